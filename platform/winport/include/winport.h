@@ -1,0 +1,18 @@
+// The Windows layer in one include: every part of the system includes this header.
+// Each concern keeps its own header below; add a new one under its section.
+#pragma once
+
+// ---- base types
+#include "winport/wintypes.h"
+
+// ---- strings, code page, collections, objects
+
+// ---- files, archives, paths, INI files, global memory
+
+// ---- kernel: time, threads, locks, mappings, loading, processes, drives
+
+// ---- sockets
+
+// ---- windows, messages, dialogs, controls, resources
+
+// ---- drawing, GDI objects, fonts, bitmaps
