@@ -1,0 +1,9 @@
+// The geometry library in one include.
+#pragma once
+
+#include "geomconst.h"
+#include "dpoint.h"
+#include "drect.h"
+#include "dvector.h"
+#include "3ddpoint.h"
+#include "matric.h"
