@@ -6,6 +6,12 @@
 #include "winport/wintypes.h"
 
 // ---- strings, code page, collections, objects
+#include "winport/winerror.h"
+#include "winport/codepage.h"
+#include "winport/cstring.h"
+#include "winport/trace.h"
+#include "winport/object.h"
+#include "winport/collections.h"
 
 // ---- files, archives, paths, INI files, global memory
 
