@@ -1,0 +1,199 @@
+// Frame, checksum, whitening and field reading of the controller link.
+//
+// CRC-16/ARC, table form: crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8), starting from 0, over the bytes
+// in order; the table is the reflected polynomial 0xA001 applied to every byte value. "123456789" gives
+// 0xBB3D.
+//
+// Whitening: the covered run of count bytes is taken as little-endian 16-bit words; word k is XORed with
+// table entry (key + count + k) AND 0xFF, and an odd last byte with the low byte of its entry. Both ends
+// know the key (the destination port) and the count (datagram length - 2), so the same call undoes it.
+//
+// Receivers validate before they read: a datagram must hold a whole header, no more than
+// FC_MAX_DATAGRAM bytes, and at least the payload its len field announces; only then is the CRC computed.
+#include "netcncdriver/fcframe.h"
+#include "netcncdriver/fcwhitentable.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr std::array<WORD, 256> MakeCrcTable() {
+    std::array<WORD, 256> table{};
+    for (unsigned value = 0; value < 256; ++value) {
+        WORD crc = static_cast<WORD>(value);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<WORD>((crc >> 1) ^ 0xA001) : static_cast<WORD>(crc >> 1);
+        table[value] = crc;
+    }
+    return table;
+}
+constexpr std::array<WORD, 256> kCrcTable = MakeCrcTable();
+
+const FC_PACKET_HEADER* HeaderOf(const void* packet) {
+    return static_cast<const FC_PACKET_HEADER*>(packet);
+}
+
+char FoldCase(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Decimal reading over a run that need not be NUL-terminated.
+DWORD ParseDecimalRun(const char* text, size_t length) {
+    size_t i = 0;
+    while (i < length && text[i] == ' ')
+        ++i;
+    DWORD value = 0;
+    for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10u + static_cast<DWORD>(text[i] - '0');
+    return value;
+}
+
+} // namespace
+
+WORD FCQ_BF_CRC16(const void* data, WORD count) {
+    if (count > FC_CRC_MAX_COUNT)
+        return FC_CRC_OVERLONG;
+    const BYTE* bytes = static_cast<const BYTE*>(data);
+    WORD crc = 0;
+    for (WORD i = 0; i < count; ++i)
+        crc = static_cast<WORD>(kCrcTable[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8));
+    return crc;
+}
+
+bool FCQ_BF_CheckCRC(const void* packet, size_t datagramLength) {
+    if (packet == nullptr || datagramLength < FC_HEADER_SIZE)
+        return false;
+    const FC_PACKET_HEADER* header = HeaderOf(packet);
+    const size_t len = header->len;
+    if (len > datagramLength - FC_HEADER_SIZE || len > FC_MAX_PAYLOAD)
+        return false;
+    const BYTE* covered = static_cast<const BYTE*>(packet) + offsetof(FC_PACKET_HEADER, seq);
+    return header->crc == FCQ_BF_CRC16(covered, static_cast<WORD>(len + 6));
+}
+
+void FCQ_BF_Whiten(WORD key, void* bytes, size_t count) {
+    BYTE* p = static_cast<BYTE*>(bytes);
+    unsigned index = (key + count) & 0xFF;
+    for (; count >= 2; count -= 2, p += 2) {
+        const WORD mask = FCQ_WhitenTable[index];
+        p[0] ^= LOBYTE(mask);
+        p[1] ^= HIBYTE(mask);
+        index = (index + 1) & 0xFF;
+    }
+    if (count == 1)
+        p[0] ^= LOBYTE(FCQ_WhitenTable[index]);
+}
+
+void FCQ_WhitenDatagram(WORD key, void* datagram, size_t length) {
+    if (datagram != nullptr && length > 2)
+        FCQ_BF_Whiten(key, static_cast<BYTE*>(datagram) + 2, length - 2);
+}
+
+size_t FCQ_SealPacket(void* packet, size_t bufferSize, WORD seq, WORD type, WORD len) {
+    if (packet == nullptr || len > FC_MAX_PAYLOAD || bufferSize < FC_HEADER_SIZE + len)
+        return 0;
+    FC_PACKET_HEADER* header = static_cast<FC_PACKET_HEADER*>(packet);
+    header->magic = FC_PACKET_MAGIC;
+    header->seq = seq;
+    header->type = type;
+    header->len = len;
+    const BYTE* covered = static_cast<const BYTE*>(packet) + offsetof(FC_PACKET_HEADER, seq);
+    header->crc = FCQ_BF_CRC16(covered, static_cast<WORD>(len + 6));
+    return FC_HEADER_SIZE + len;
+}
+
+size_t FCQ_BuildPacket(void* buffer, size_t bufferSize, WORD seq, WORD type, const void* payload, WORD len) {
+    if (buffer == nullptr || len > FC_MAX_PAYLOAD || bufferSize < FC_HEADER_SIZE + len ||
+        (payload == nullptr && len != 0))
+        return 0;
+    if (len != 0)
+        FCQ_MemMove(static_cast<BYTE*>(buffer) + FC_HEADER_SIZE, payload, len);
+    return FCQ_SealPacket(buffer, bufferSize, seq, type, len);
+}
+
+FCQ_DATAGRAM_CHECK FCQ_CheckDatagram(const void* datagram, size_t length) {
+    if (datagram == nullptr || length < FC_HEADER_SIZE || length > FC_MAX_DATAGRAM)
+        return FCQ_DATAGRAM_BAD_SIZE;
+    if (HeaderOf(datagram)->len > length - FC_HEADER_SIZE)
+        return FCQ_DATAGRAM_BAD_LENGTH;
+    return FCQ_BF_CheckCRC(datagram, length) ? FCQ_DATAGRAM_OK : FCQ_DATAGRAM_BAD_CRC;
+}
+
+int FCQ_GetParam(const char* text, int textLength, const char* key, char* valueBuffer, int valueBufferSize,
+                 DWORD* number) {
+    const bool canWrite = valueBuffer != nullptr && valueBufferSize > 0;
+    if (canWrite)
+        valueBuffer[0] = '\0';
+    if (number != nullptr)
+        *number = 0;
+    if (text == nullptr || key == nullptr || key[0] == '\0' || valueBufferSize <= 0 || textLength <= 0)
+        return 0;
+    const int keyLength = static_cast<int>(std::strlen(key));
+    if (textLength <= keyLength + 2)
+        return 0;
+
+    for (int i = 0; i < textLength - keyLength - 2; ++i) {
+        if (text[i + keyLength] != '[')
+            continue;
+        int k = 0;
+        while (k < keyLength && FoldCase(text[i + k]) == FoldCase(key[k]))
+            ++k;
+        if (k < keyLength)
+            continue;
+
+        // The first match decides, also when its value is empty.
+        const char* value = text + i + keyLength + 1;
+        const int available = textLength - (i + keyLength + 1);
+        int length = 0;
+        while (length < available && length < valueBufferSize - 1 && value[length] != ']' &&
+               value[length] != '\0')
+            ++length;
+        if (length == 0 || (valueBuffer == nullptr && number == nullptr))
+            return 0;
+        if (valueBuffer != nullptr) {
+            std::memcpy(valueBuffer, value, static_cast<size_t>(length));
+            valueBuffer[length] = '\0';
+        }
+        if (number != nullptr)
+            *number = ParseDecimalRun(value, static_cast<size_t>(length));
+        return length;
+    }
+    return 0;
+}
+
+DWORD FCQ_ParseDecimal(const char* text) {
+    return text == nullptr ? 0 : ParseDecimalRun(text, std::strlen(text));
+}
+
+DWORD FCQ_ParseHex(const char* text) {
+    if (text == nullptr)
+        return 0;
+    const char* p = text;
+    for (const char* q = text; *q != '\0'; ++q) {
+        if (*q == 'x' || *q == 'X') {
+            p = q + 1;
+            break;
+        }
+    }
+    DWORD value = 0;
+    for (int digits = 0; digits < 8; ++digits, ++p) {
+        const char c = *p;
+        DWORD nibble;
+        if (c >= '0' && c <= '9')
+            nibble = static_cast<DWORD>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            nibble = static_cast<DWORD>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            nibble = static_cast<DWORD>(c - 'A' + 10);
+        else
+            break;
+        value = (value << 4) | nibble;
+    }
+    return value;
+}
+
+void FCQ_MemMove(void* destination, const void* source, size_t count) {
+    if (count != 0)
+        std::memmove(destination, source, count);
+}
