@@ -6,7 +6,7 @@
 #include "winport/wintypes.h"
 
 // ---- strings, code page, collections, objects
-#include "winport/winerror.h"
+#include "winport/lasterror.h"
 #include "winport/codepage.h"
 #include "winport/cstring.h"
 #include "winport/trace.h"

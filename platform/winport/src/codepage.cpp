@@ -1,7 +1,7 @@
 // Code page 936 conversions through iconv. Each thread keeps its own converters, so no conversion waits for
 // another. Bytes that do not convert become '?' unless the caller asked for strict conversion.
 #include "winport/codepage.h"
-#include "winport/winerror.h"
+#include "winport/lasterror.h"
 
 #include <cerrno>
 #include <cstring>
