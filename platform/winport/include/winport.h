@@ -16,6 +16,14 @@
 // ---- files, archives, paths, INI files, global memory
 
 // ---- kernel: time, threads, locks, mappings, loading, processes, drives
+#include "winport/lasterror.h"
+#include "winport/clock.h"
+#include "winport/timeutil.h"
+#include "winport/handle.h"
+#include "winport/thread.h"
+#include "winport/sync.h"
+#include "winport/filehandle.h"
+#include "winport/mapping.h"
 
 // ---- sockets
 

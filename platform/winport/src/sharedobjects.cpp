@@ -1,0 +1,252 @@
+// Named objects shared between processes, over POSIX shared memory.
+//
+// Each named mapping or mutex is one segment "/wp<uid>.<kind>.<name>" (the name with "Global\" or
+// "Local\" removed and every byte outside [A-Za-z0-9._-] written as %XX), readable by this user only.
+//
+// Lifetime, as on Windows, where a named object lives while any process holds a handle (or view) to it:
+// every process that holds a segment keeps a shared flock on its descriptor. The kernel drops those
+// locks when a process ends, also when it crashes. So:
+//   - the holder that closes last (it can take the lock exclusively) removes the segment;
+//   - a create that finds a segment nobody holds (left behind by a crashed run) takes it as new: it is
+//     emptied and zero-filled again and reported as created, so a stale segment never reaches the next run;
+//   - an open of a segment nobody holds removes it and reports it missing.
+// Create, open and close run under one exclusive lock per user (a flock on "/wp<uid>.names" plus a mutex
+// for the threads of this process), so these steps never interleave between processes.
+#include "sharedobjects.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace winport::detail {
+
+namespace {
+
+class NameLock {
+public:
+    NameLock() : guard_(ProcessLock()) {
+        fd_ = LockFd();
+        if (fd_ >= 0)
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~NameLock() {
+        if (fd_ >= 0)
+            flock(fd_, LOCK_UN);
+    }
+
+private:
+    static std::mutex& ProcessLock() {
+        static auto* m = new std::mutex;
+        return *m;
+    }
+    static int LockFd() {
+        static int fd = [] {
+            char name[64];
+            snprintf(name, sizeof name, "/wp%u.names", unsigned(getuid()));
+            return shm_open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        }();
+        return fd;
+    }
+    std::lock_guard<std::mutex> guard_;
+    int fd_;
+};
+
+bool SegmentName(const char* kind, const char* name, std::string& out) {
+    std::string n = name;
+    for (const char* prefix : {"Global\\", "Local\\"})
+        if (n.rfind(prefix, 0) == 0) {
+            n.erase(0, strlen(prefix));
+            break;
+        }
+    char head[64];
+    snprintf(head, sizeof head, "/wp%u.%s.", unsigned(getuid()), kind);
+    out = head;
+    for (unsigned char c : n) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+            c == '-')
+            out += char(c);
+        else {
+            char hex[4];
+            snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return !n.empty() && out.size() <= 250;
+}
+
+} // namespace
+
+NamedSegment::~NamedSegment() {
+    NameLock lock;
+    if (base)
+        munmap(base, size);
+    if (fd >= 0) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            shm_unlink(shmName.c_str());
+        close(fd);
+    }
+}
+
+std::shared_ptr<NamedSegment> OpenNamedSegment(const char* kind, const char* name, size_t size, bool create,
+                                               void (*init)(void* base)) {
+    auto seg = std::make_shared<NamedSegment>();
+    if (!name || !SegmentName(kind, name, seg->shmName)) {
+        SetLastError(name && *name ? ERROR_FILENAME_EXCED_RANGE : ERROR_INVALID_NAME);
+        return nullptr;
+    }
+    if (create && size == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    NameLock lock;
+    seg->fd = shm_open(seg->shmName.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    if (seg->fd < 0) {
+        winport::SetLastErrorFromErrno();
+        return nullptr;
+    }
+    const bool unused = flock(seg->fd, LOCK_EX | LOCK_NB) == 0;
+    if (unused) {
+        if (!create) {
+            shm_unlink(seg->shmName.c_str());
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return nullptr; // the destructor closes the descriptor
+        }
+        if (ftruncate(seg->fd, 0) != 0 || ftruncate(seg->fd, off_t(size)) != 0) {
+            winport::SetLastErrorFromErrno();
+            shm_unlink(seg->shmName.c_str());
+            return nullptr;
+        }
+        seg->created = true;
+    }
+    flock(seg->fd, LOCK_SH); // converts our exclusive lock, or joins the other holders
+    struct stat st;
+    if (fstat(seg->fd, &st) != 0 || st.st_size <= 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    seg->size = size_t(st.st_size);
+    void* base = mmap(nullptr, seg->size, PROT_READ | PROT_WRITE, MAP_SHARED, seg->fd, 0);
+    if (base == MAP_FAILED) {
+        winport::SetLastErrorFromErrno();
+        return nullptr;
+    }
+    seg->base = base;
+    if (seg->created && init)
+        init(base);
+    SetLastError(create && !seg->created ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return seg;
+}
+
+namespace {
+
+struct SharedMutexBlock {
+    uint32_t magic; // offset 0
+    uint32_t spare; // offset 4
+    pthread_mutex_t mutex; // offset 8
+};
+static_assert(sizeof(SharedMutexBlock) == 8 + sizeof(pthread_mutex_t));
+constexpr uint32_t kSharedMutexMagic = 0x5854554D; // "MUTX"
+
+void InitSharedMutex(void* base) {
+    auto* block = static_cast<SharedMutexBlock*>(base);
+    pthread_mutexattr_t a;
+    pthread_mutexattr_init(&a);
+    pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
+    pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
+    pthread_mutex_init(&block->mutex, &a);
+    pthread_mutexattr_destroy(&a);
+    block->magic = kSharedMutexMagic;
+}
+
+DWORD FromLockResult(pthread_mutex_t* m, int r) {
+    switch (r) {
+    case 0: return WAIT_OBJECT_0;
+    case EOWNERDEAD:
+        // The owner died holding it: we own it now; make it usable again and say it was abandoned.
+        pthread_mutex_consistent(m);
+        return WAIT_ABANDONED;
+    case EBUSY:
+    case ETIMEDOUT: return WAIT_TIMEOUT;
+    default: SetLastError(winport::ErrorFromErrno(r)); return WAIT_FAILED;
+    }
+}
+
+class SharedMutexObject : public KernelObject {
+public:
+    explicit SharedMutexObject(std::shared_ptr<NamedSegment> s)
+        : seg(std::move(s)), mutex(&static_cast<SharedMutexBlock*>(seg->base)->mutex) {}
+    bool Waitable() const override { return true; }
+    bool Polled() const override { return true; }
+    DWORD TryAcquire(DWORD) override { return FromLockResult(mutex, pthread_mutex_trylock(mutex)); }
+    void GiveBack(DWORD) override { pthread_mutex_unlock(mutex); }
+    DWORD WaitAlone(DWORD, ULONGLONG deadline) override {
+        if (deadline == winport::kNoDeadline)
+            return FromLockResult(mutex, pthread_mutex_lock(mutex));
+        for (;;) {
+            ULONGLONG slice = winport::RealWaitSlice(deadline);
+            if (slice == 0)
+                return TryAcquire(0);
+            timespec until;
+            clock_gettime(CLOCK_MONOTONIC, &until);
+            until.tv_sec += time_t(slice / 1000);
+            until.tv_nsec += long(slice % 1000) * 1000000;
+            if (until.tv_nsec >= 1000000000) {
+                until.tv_sec += 1;
+                until.tv_nsec -= 1000000000;
+            }
+            DWORD r = FromLockResult(mutex, pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &until));
+            if (r != WAIT_TIMEOUT)
+                return r;
+        }
+    }
+
+    std::shared_ptr<NamedSegment> seg;
+    pthread_mutex_t* mutex;
+};
+
+} // namespace
+
+HANDLE OpenSharedMutex(const char* name, bool create, bool initialOwner) {
+    auto seg = OpenNamedSegment("mutex", name, sizeof(SharedMutexBlock), create, InitSharedMutex);
+    if (!seg)
+        return nullptr;
+    DWORD error = GetLastError();
+    if (seg->size < sizeof(SharedMutexBlock) ||
+        static_cast<SharedMutexBlock*>(seg->base)->magic != kSharedMutexMagic) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    auto obj = std::make_shared<SharedMutexObject>(seg);
+    if (initialOwner)
+        obj->WaitAlone(0, winport::kNoDeadline);
+    HANDLE h = NewHandle(obj);
+    SetLastError(error);
+    return h;
+}
+
+bool IsSharedMutex(KernelObject& object) { return dynamic_cast<SharedMutexObject*>(&object) != nullptr; }
+
+bool ReleaseSharedMutex(KernelObject& object) {
+    auto* m = dynamic_cast<SharedMutexObject*>(&object);
+    if (!m) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    int r = pthread_mutex_unlock(m->mutex);
+    if (r != 0) {
+        SetLastError(r == EPERM ? ERROR_NOT_OWNER : winport::ErrorFromErrno(r));
+        return false;
+    }
+    return true;
+}
+
+} // namespace winport::detail
