@@ -122,11 +122,6 @@ FCQ_DATAGRAM_CHECK FCQ_CheckDatagram(const void* datagram, size_t length) {
 
 int FCQ_GetParam(const char* text, int textLength, const char* key, char* valueBuffer, int valueBufferSize,
                  DWORD* number) {
-    const bool canWrite = valueBuffer != nullptr && valueBufferSize > 0;
-    if (canWrite)
-        valueBuffer[0] = '\0';
-    if (number != nullptr)
-        *number = 0;
     if (text == nullptr || key == nullptr || key[0] == '\0' || valueBufferSize <= 0 || textLength <= 0)
         return 0;
     const int keyLength = static_cast<int>(std::strlen(key));

@@ -74,7 +74,7 @@ FCQ_DATAGRAM_CHECK FCQ_CheckDatagram(const void* datagram, size_t length);
 // or the end of the text, at most valueBufferSize - 1 characters; an empty value counts as absent.
 // valueBuffer (may be null) receives the value with a NUL; number (may be null) receives it read by
 // FCQ_ParseDecimal. Returns the value length, or 0 when absent or when neither output was given; on 0
-// the given outputs are emptied.
+// the outputs are left as they were, so a caller's default stands.
 int FCQ_GetParam(const char* text, int textLength, const char* key, char* valueBuffer, int valueBufferSize,
                  DWORD* number);
 

@@ -226,9 +226,12 @@ TEST(FcFrame, GetParam) {
         DWORD number = 0xDEAD;
         const int size = c.bufferSize;
         EXPECT_EQ(FCQ_GetParam(text.data(), length, c.key, value, size, &number), c.result) << c.text;
-        if (size > 0) {
-            EXPECT_STREQ(value, c.value) << c.text;
+        if (c.result == 0) { // a missing field leaves the caller's defaults
+            EXPECT_EQ(value[0], '#') << c.text;
+            EXPECT_EQ(number, 0xDEADu) << c.text;
+            continue;
         }
+        EXPECT_STREQ(value, c.value) << c.text;
         EXPECT_EQ(number, c.number) << c.text;
     }
 }
