@@ -14,6 +14,7 @@
 #include "netcncdriver/fcwhitentable.h"
 
 #include <array>
+#include <cstdarg>
 #include <cstring>
 
 namespace {
@@ -29,6 +30,8 @@ constexpr std::array<WORD, 256> MakeCrcTable() {
     return table;
 }
 constexpr std::array<WORD, 256> kCrcTable = MakeCrcTable();
+
+constexpr int kLogLineSize = 2048; // with its NUL
 
 const FC_PACKET_HEADER* HeaderOf(const void* packet) {
     return static_cast<const FC_PACKET_HEADER*>(packet);
@@ -191,4 +194,17 @@ DWORD FCQ_ParseHex(const char* text) {
 void FCQ_MemMove(void* destination, const void* source, size_t count) {
     if (count != 0)
         std::memmove(destination, source, count);
+}
+
+void FCQ_LogRaw(const char* format, ...) {
+    if (format == nullptr)
+        return;
+    CString line;
+    va_list args;
+    va_start(args, format);
+    winport::AppendFormatV(line, format, args);
+    va_end(args);
+    if (line.GetLength() >= kLogLineSize)
+        line = line.Left(kLogLineSize - 1);
+    OutputDebugString(line);
 }

@@ -88,3 +88,10 @@ DWORD FCQ_ParseHex(const char* text);
 
 // Byte copy that is correct for overlapping runs.
 void FCQ_MemMove(void* destination, const void* source, size_t count);
+
+// Packet and status lines of the link go to the debug trace. The line is formatted with the Windows
+// printf rules (%lu takes a DWORD) and cut to 2047 characters; it carries its own line end.
+void FCQ_LogRaw(const char* format, ...);
+template <typename... A> void FCQ_Log(const char* format, const A&... args) {
+    FCQ_LogRaw(format, winport::VarArg(args)...);
+}

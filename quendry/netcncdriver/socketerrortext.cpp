@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kErrorTextSize = 2048; // 2047 characters and the NUL
+
 struct ErrorText {
     int code;
     const char* text;
@@ -107,4 +109,10 @@ int FCQ_SocketErrorText(int code, char* buffer, int size) {
     int written = (it != end && it->code == code) ? std::snprintf(buffer, size, "%d:%s", code, it->text)
                                                   : std::snprintf(buffer, size, "%s", "Unkown error");
     return std::clamp(written, 0, size - 1);
+}
+
+CString FCQ_SocketErrorString(int code) {
+    char text[kErrorTextSize];
+    FCQ_SocketErrorText(code, text, sizeof text);
+    return CString(text);
 }

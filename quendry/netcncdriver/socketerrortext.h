@@ -8,3 +8,6 @@
 // Writes the text of code into buffer, cut to size - 1 characters and NUL-terminated (nothing is written
 // when size is 0). Returns the number of characters written.
 int FCQ_SocketErrorText(int code, char* buffer, int size);
+
+// The same text as a string object.
+CString FCQ_SocketErrorString(int code);

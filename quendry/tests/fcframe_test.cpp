@@ -284,3 +284,19 @@ TEST(FcFrame, MemMoveOverlapsBothWays) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FcFrame, LogLinesGoToTheTraceWithWindowsFormatRules) {
+    winport::TraceCapture capture;
+    const DWORD address = 0xFE00A8C0;
+    FCQ_Log("Sent FC_PACKET_TYPE_INIT: seq = %u, %08lX:%04X\r\n", 5u, address, 0xC61Eu);
+    FCQ_Log("%s", CString("named\r\n"));
+    FCQ_Log("%s", std::string(3000, 'x').c_str());
+    const std::string text = capture.Text();
+    const std::string expected = "Sent FC_PACKET_TYPE_INIT: seq = 5, FE00A8C0:C61E\r\nnamed\r\n";
+    EXPECT_EQ(text.substr(0, expected.size()), expected);
+    EXPECT_EQ(text.size() - expected.size(), 2047u) << "a line is cut to its buffer";
+}
+
+} // namespace

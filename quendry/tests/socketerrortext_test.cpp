@@ -55,3 +55,12 @@ TEST(SocketErrorText, EveryCoveredCodeHasItsText) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SocketErrorText, AsStringObject) {
+    EXPECT_STREQ(FCQ_SocketErrorString(10054), "10054:Connection reset by peer");
+    EXPECT_STREQ(FCQ_SocketErrorString(1), "Unkown error");
+}
+
+} // namespace
