@@ -5,7 +5,12 @@
 #   qd_bench(name SOURCES ... [LINKS ...])                      Google Benchmark program (QD_BENCH only)
 
 set(QD_WARNINGS -Wall -Wextra)
-set(QD_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+# The alignment check stays off: the file and device records are packed as the controllers and stored
+# files expect, so the points inside a figure record (and the doubles of other packed records) lie at odd
+# offsets, and even constructing such a record runs the point constructor there; x86-64 reads and
+# writes unaligned doubles correctly.
+set(QD_SANITIZERS -fsanitize=address,undefined -fno-sanitize=alignment -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
 
 function(qd_common target)
   target_compile_options(${target} PRIVATE ${QD_WARNINGS})
