@@ -7,3 +7,6 @@
 #include "dvector.h"
 #include "3ddpoint.h"
 #include "matric.h"
+#include "curvemeasure.h"
+#include "pointdist.h"
+#include "eqsolve.h"

@@ -1,0 +1,391 @@
+// Polynomial and linear equation solvers.
+//
+// Degree 2 to 4 are closed forms: the quadratic formula (each root taken from the form that does not
+// cancel), Cardano's formula and its trigonometric form for three real roots, and Ferrari's method,
+// which splits the quartic into two quadratics through one root of its resolvent cubic.
+//
+// Degree 5 and 6 are solved on an interval [lo, hi]: the roots of the derivative cut the interval into
+// pieces on which the polynomial is monotone; each piece whose ends have opposite signs holds exactly one
+// root, found by Newton steps kept inside the sign change. A derivative root where the polynomial
+// nearly vanishes is a double root (the curve touches zero without changing sign) and is reported as such.
+//
+// The quartic's closed form loses digits through the resolvent; each of its roots gets up to two Newton
+// steps on the quartic itself, each kept only when it lowers the polynomial's value.
+//
+// The 3 and 4 variable linear systems use Gauss-Jordan elimination with the pivot chosen by column.
+#include "eqsolve.h"
+#include "geomconst.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Relative size of the cubic discriminant, against the size of its terms, below which it is taken as
+// zero: a double root then gives a discriminant that rounding alone keeps from being exactly zero.
+constexpr double kCubicDoubleRootRel = 1e-12;
+// Relative size of a polynomial's value, against the sum of its terms' magnitudes, below which a root of
+// the derivative counts as a double root.
+constexpr double kTouchRel = 1e-14;
+
+double PolyValue(const double* c, int degree, double x) {
+    double powers[7];
+    powers[0] = 1;
+    for (int i = 1; i <= degree; i++)
+        powers[i] = powers[i - 1] * x;
+    double sum = 0;
+    for (int k = 0; k <= degree; k++)
+        sum += c[k] * powers[degree - k];
+    return sum;
+}
+
+double PolyMagnitude(const double* c, int degree, double x) {
+    double ax = std::fabs(x), p = 1, sum = 0;
+    for (int k = degree; k >= 0; k--, p *= ax)
+        sum += std::fabs(c[k]) * p;
+    return sum;
+}
+
+// Bisection as GetAnswerbyTwoDivide does it; each value is computed once.
+double Bisect(const double* c, int degree, double lo, double hi) {
+    double m = (lo + hi) / 2;
+    if (degree != 5 && degree != 6)
+        return m;
+    double fm = PolyValue(c, degree, m), flo = PolyValue(c, degree, lo);
+    while (std::fabs(fm) >= GEOM_POLY_EPS) {
+        if (fm * flo > 0)
+            lo = m, flo = fm;
+        else
+            hi = m;
+        if (std::fabs(lo - hi) < GEOM_POLY_EPS)
+            break;
+        double next = (lo + hi) / 2;
+        // Far from zero neighbouring doubles lie further apart than the interval tolerance: stop when the
+        // interval cannot be halved any more.
+        if (next == lo || next == hi)
+            break;
+        m = next;
+        fm = PolyValue(c, degree, m);
+    }
+    return m;
+}
+
+// f and f' by Horner's rule.
+void ValueAndSlope(const double* c, int degree, double x, double& f, double& df) {
+    f = c[0], df = 0;
+    for (int k = 1; k <= degree; k++)
+        df = df * x + f, f = f * x + c[k];
+}
+
+// The root inside a sign change, with GetAnswerbyTwoDivide's stop rules (|f| below GEOM_POLY_EPS, or the
+// bracket narrower than that), reached by Newton steps kept inside the bracket; a step that leaves the
+// bracket or shrinks it too slowly is replaced by a bisection.
+double BracketedRoot(const double* c, int degree, double lo, double hi, double flo) {
+    double x = (lo + hi) / 2, stepOld = std::fabs(hi - lo), step = stepOld;
+    for (int iter = 0; iter < 200; iter++) {
+        double f, df;
+        ValueAndSlope(c, degree, x, f, df);
+        if (std::fabs(f) < GEOM_POLY_EPS) {
+            // Near a close pair of roots the slope is small and a value below the tolerance still leaves
+            // the root far off: one more Newton step, when it stays in the bracket, costs nothing.
+            double last = df != 0 ? x - f / df : x;
+            return (last - lo) * (last - hi) <= 0 ? last : x;
+        }
+        if ((f > 0) == (flo > 0))
+            lo = x, flo = f;
+        else
+            hi = x;
+        if (std::fabs(hi - lo) < GEOM_POLY_EPS)
+            return x;
+        double next = df != 0 ? x - f / df : lo;
+        bool inside = (next - lo) * (next - hi) < 0;
+        if (!inside || std::fabs(2 * f) > std::fabs(stepOld * df)) {
+            next = (lo + hi) / 2;
+            stepOld = step, step = std::fabs(hi - lo) / 2;
+        } else {
+            stepOld = step, step = std::fabs(next - x);
+        }
+        if (next == x)
+            return x;
+        x = next;
+    }
+    return x;
+}
+
+// Insertion sort of at most four derivative roots.
+void SortAscending(double* v, int n) {
+    for (int i = 1; i < n; i++)
+        for (int j = i; j > 0 && v[j] < v[j - 1]; j--)
+            std::swap(v[j], v[j - 1]);
+}
+
+// Walks the points lo, interior derivative roots, hi, and writes every root of the polynomial found on
+// the way, ascending.
+int WalkRoots(const double* c, int degree, const double* points, int count, double* roots) {
+    double values[8];
+    bool zero[8];
+    for (int i = 0; i < count; i++) {
+        values[i] = PolyValue(c, degree, points[i]);
+        double v = std::fabs(values[i]);
+        bool interior = i > 0 && i < count - 1;
+        zero[i] = v < GEOM_POLY_EPS || (interior && v <= kTouchRel * PolyMagnitude(c, degree, points[i]));
+    }
+    int n = 0, k = 0;
+    while (k < count) {
+        if (zero[k]) {
+            roots[n++] = points[k];
+            k++;
+            continue;
+        }
+        if (k == count - 1)
+            break;
+        if (zero[k + 1]) {
+            roots[n++] = points[k + 1];
+            k += 2;
+            continue;
+        }
+        double f0 = values[k], f1 = values[k + 1];
+        if ((f0 < 0 && f1 > 0) || (f0 > 0 && f1 < 0))
+            roots[n++] = BracketedRoot(c, degree, points[k], points[k + 1], f0);
+        k++;
+    }
+    return n;
+}
+
+} // namespace
+
+int GetRealAnswerOfTwoTimeEquation(double a, double b, double c, double* roots) {
+    if (std::fabs(a) < GEOM_EPS && std::fabs(b) < GEOM_EPS)
+        return 0;
+    double m = std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
+    if (m > GEOM_EPS && std::fabs(a / m) > GEOM_EPS)
+        a /= m, b /= m, c /= m;
+    if (std::fabs(a) < GEOM_EPS) {
+        roots[0] = -c / b;
+        return 1;
+    }
+    double disc = b * b - 4 * a * c;
+    if (disc < -1.0000000000000002e-10)
+        return 0;
+    double r = std::sqrt(std::fabs(disc));
+    if (r > GEOM_EPS) {
+        // (r - b) / 2a and (-b - r) / 2a, the one that would cancel taken as 2c / (the other numerator).
+        if (b > 0) {
+            roots[0] = -2 * c / (b + r);
+            roots[1] = (-b - r) / (2 * a);
+        } else if (b < 0) {
+            roots[0] = (r - b) / (2 * a);
+            roots[1] = 2 * c / (r - b);
+        } else {
+            roots[0] = r / (2 * a);
+            roots[1] = -r / (2 * a);
+        }
+        return 2;
+    }
+    roots[0] = -b / (2 * a);
+    return 1;
+}
+
+int GetRealAnswerOfThreeTimeEquation(double a, double b, double c, double d, double* roots) {
+    if (std::fabs(a) > GEOM_EPS)
+        return GetRealAnswerOfThreeTimeEquation(b / a, c / a, d / a, roots);
+    return GetRealAnswerOfTwoTimeEquation(b, c, d, roots);
+}
+
+int GetRealAnswerOfThreeTimeEquation(double a, double b, double c, double* roots) {
+    double p = (3 * b - a * a) / 3;
+    double q = (2 * a * a * a - 9 * a * b + 27 * c) / 27;
+    double disc = p * p * p / 27 + q * q / 4;
+    double s0 = a / 3;
+    double pMag = (std::fabs(3 * b) + a * a) / 3;
+    double qMag = (2 * std::fabs(a * a * a) + 9 * std::fabs(a * b) + 27 * std::fabs(c)) / 27;
+    double scale = std::max(pMag * pMag * pMag / 27, qMag * qMag / 4);
+    if (disc >= 0 && disc <= kCubicDoubleRootRel * scale && (p != 0 || q != 0)) {
+        // A double root: u = v, the roots 2u and -u (less s0).
+        double u = pow_1_3(-q / 2);
+        roots[0] = 2 * u - s0;
+        roots[1] = -u - s0;
+        return 2;
+    }
+    if (disc >= 0) {
+        double h = std::sqrt(disc);
+        double u = pow_1_3(h - q / 2), v = pow_1_3(-q / 2 - h);
+        roots[0] = u + v - s0;
+        return 1;
+    }
+    double r = std::sqrt(-p / 3);
+    double t = std::atan2(std::sqrt(-disc), -q / 2) / 3;
+    roots[0] = 2 * r * std::cos(t) - s0;
+    roots[1] = 2 * r * std::cos(t + 2.0943951023933334) - s0;
+    roots[2] = 2 * r * std::cos(t + 4.188790204786667) - s0;
+    return 3;
+}
+
+int GetRealAnswerOfFourTimeEquation(double a, double b, double c, double d, double* roots) {
+    int n = 0;
+    if (std::fabs(a) < GEOM_EPS && std::fabs(c) < GEOM_EPS) {
+        double g = b * b - 4 * d;
+        if (g < -GEOM_EPS)
+            return 0;
+        double h = std::sqrt(std::fabs(g));
+        for (double s : {h - b, -h - b}) {
+            if (std::fabs(s) < GEOM_EPS) {
+                roots[n++] = 0;
+            } else if (s > 0) {
+                roots[n++] = -std::sqrt(std::fabs(s) / 2);
+                roots[n++] = std::sqrt(std::fabs(s) / 2);
+            }
+        }
+        return n;
+    }
+    double ys[3];
+    int ny = GetRealAnswerOfThreeTimeEquation(-b, a * c - 4 * d, 4 * b * d - a * a * d - c * c, ys);
+    int pick = -1;
+    for (int i = 0; i < ny && pick < 0; i++) {
+        double y = ys[i];
+        if (a * a / 4 - b + y >= 0 && 4 * y * y - 16 * d >= 0)
+            pick = i;
+    }
+    if (pick < 0)
+        return 0;
+    double y = ys[pick];
+    double r = std::sqrt(a * a / 4 - b + y), p = a * r, v = std::sqrt(4 * y * y - 16 * d);
+    double w = a * a / 2 - b - y, h = a / 2;
+    auto pair = [&](double e, double base) {
+        if (e >= 0) {
+            double s = std::sqrt(e);
+            roots[n++] = (base + s) / 2;
+            roots[n++] = (base - s) / 2;
+        }
+    };
+    if (a * y > 2 * c) {
+        pair(w + p - v, -(h + r));
+        pair(w - p + v, r - h);
+    } else {
+        pair(w - p - v, r - h);
+        pair(w + p + v, -(h + r));
+    }
+    const double quartic[5] = {1, a, b, c, d};
+    for (int i = 0; i < n; i++)
+        for (int step = 0; step < 2; step++) {
+            double f, df, f2, df2;
+            ValueAndSlope(quartic, 4, roots[i], f, df);
+            if (df == 0 || f == 0)
+                break;
+            double x = roots[i] - f / df;
+            ValueAndSlope(quartic, 4, x, f2, df2);
+            if (!(std::fabs(f2) < std::fabs(f)))
+                break;
+            roots[i] = x;
+        }
+    return n;
+}
+
+double GetFiveEquationValue(double* c, double x) { return PolyValue(c, 5, x); }
+
+double GetSixEquationValue(double* c, double x) { return PolyValue(c, 6, x); }
+
+double GetAnswerbyTwoDivide(double* c, int degree, double lo, double hi) { return Bisect(c, degree, lo, hi); }
+
+double pow_1_3(double x) { return x < 0 ? -std::pow(-x, 0.3333333333333333) : std::pow(x, 0.3333333333333333); }
+
+void NormalCoefficient(double* c, int n) {
+    if (std::fabs(c[0]) <= GEOM_POLY_EPS)
+        return;
+    double lead = c[0];
+    for (int i = 0; i < n; i++)
+        c[i] /= lead;
+}
+
+int GetAnswerofFiveEquation(double* c, double* roots, double lo, double hi) {
+    if (std::fabs(c[0]) > GEOM_POLY_EPS) {
+        double lead = 5 * c[0];
+        double dr[4];
+        int nd = GetRealAnswerOfFourTimeEquation(4 * c[1] / lead, 3 * c[2] / lead, 2 * c[3] / lead, c[4] / lead, dr);
+        SortAscending(dr, nd);
+        double points[6];
+        int count = 0;
+        points[count++] = lo;
+        for (int i = 0; i < nd; i++)
+            if (dr[i] > lo && dr[i] < hi)
+                points[count++] = dr[i];
+        points[count++] = hi;
+        return WalkRoots(c, 5, points, count, roots);
+    }
+    if (std::fabs(c[1]) > GEOM_POLY_EPS)
+        return GetRealAnswerOfFourTimeEquation(c[2] / c[1], c[3] / c[1], c[4] / c[1], c[5] / c[1], roots);
+    if (std::fabs(c[2]) > GEOM_EPS)
+        return GetRealAnswerOfThreeTimeEquation(c[3] / c[2], c[4] / c[2], c[5] / c[2], roots);
+    return GetRealAnswerOfTwoTimeEquation(c[3], c[4], c[5], roots);
+}
+
+int GetAnswerofSixEquation(double* c, double* roots, double lo, double hi) {
+    NormalCoefficient(c, 7);
+    if (std::fabs(c[0]) <= GEOM_POLY_EPS)
+        return GetAnswerofFiveEquation(c + 1, roots, lo, hi);
+    double d[6] = {6 * c[0], 5 * c[1], 4 * c[2], 3 * c[3], 2 * c[4], c[5]};
+    double dr[5];
+    int nd = GetAnswerofFiveEquation(d, dr, lo, hi);
+    double points[7];
+    int count = 0;
+    points[count++] = lo;
+    for (int i = 0; i < nd; i++)
+        if (dr[i] > lo && dr[i] < hi)
+            points[count++] = dr[i];
+    points[count++] = hi;
+    return WalkRoots(c, 6, points, count, roots);
+}
+
+int GetAnswerofTwoElements(double m[2][2], double v[2]) {
+    double det = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+    if (std::fabs(det) < GEOM_EPS)
+        return 0;
+    double v0 = v[0], v1 = v[1];
+    v[0] = (v0 * m[1][1] - m[0][1] * v1) / det;
+    v[1] = (m[0][0] * v1 - m[1][0] * v0) / det;
+    return 1;
+}
+
+namespace {
+
+template <int N> int GaussJordan(double (*m)[N], double* v, bool lastColumnFirst) {
+    bool chosen[N] = {};
+    for (int step = 0; step < N; step++) {
+        int col = lastColumnFirst ? N - 1 - step : step;
+        int pivot = -1;
+        double best = 0;
+        for (int r = 0; r < N; r++)
+            if (!chosen[r] && (pivot < 0 || std::fabs(m[r][col]) > best))
+                pivot = r, best = std::fabs(m[r][col]);
+        if (best < GEOM_EPS)
+            return 0;
+        chosen[pivot] = true;
+        for (int i = 0; i < N; i++) {
+            if (i == pivot)
+                continue;
+            double f = -m[i][col] / m[pivot][col];
+            for (int k = 0; k < N; k++)
+                m[i][k] += f * m[pivot][k];
+            v[i] += f * v[pivot];
+        }
+    }
+    double x[N];
+    for (int r = 0; r < N; r++) {
+        int col = 0;
+        for (int k = 1; k < N; k++)
+            if (std::fabs(m[r][k]) > std::fabs(m[r][col]))
+                col = k;
+        if (std::fabs(m[r][col]) < GEOM_EPS)
+            return 0;
+        x[col] = v[r] / m[r][col];
+    }
+    for (int k = 0; k < N; k++)
+        v[k] = x[k];
+    return 1;
+}
+
+} // namespace
+
+int GetAnswerofThreeElements(double m[3][3], double v[3]) { return GaussJordan<3>(m, v, true); }
+
+int GetAnswerofFourElements(double m[4][4], double v[4]) { return GaussJordan<4>(m, v, false); }

@@ -1,0 +1,218 @@
+#include "eqsolve.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+std::vector<double> Take(const double* r, int n) { return std::vector<double>(r, r + n); }
+
+void ExpectRoots(const std::vector<double>& got, const std::vector<double>& want, double tol, const char* what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < want.size(); i++)
+        EXPECT_NEAR(got[i], want[i], tol) << what << " root " << i;
+}
+} // namespace
+
+TEST(Solver, QuadraticCountsAndOrder) {
+    struct Case {
+        double a, b, c;
+        std::vector<double> roots;
+    } cases[] = {
+        {1, -2, 1, {1}},                      // double root
+        {1, -3, 2, {2, 1}},                   // (r - b) / 2a first
+        {0.000001, 1, -2, {2}},               // leading coefficient below tolerance: linear
+        {0.001, 1000, 1, {-0.001, -1000000}}, // not scaled
+        {0, 0.000001, 1, {}},                 // both leading coefficients below tolerance
+        {1, 0, 1, {}},
+        {2, 0, -8, {2, -2}},
+    };
+    for (const auto& c : cases) {
+        double r[2];
+        int n = GetRealAnswerOfTwoTimeEquation(c.a, c.b, c.c, r);
+        ExpectRoots(Take(r, n), c.roots, 1e-6 * (1 + std::fabs(c.roots.empty() ? 0 : c.roots.back())), "quadratic");
+    }
+    // The small root of the unscaled case is accurate, not cancelled away.
+    double r[2];
+    GetRealAnswerOfTwoTimeEquation(0.001, 1000, 1, r);
+    EXPECT_NEAR(r[0], -0.001000000001, 1e-15);
+}
+
+TEST(Solver, CubicReportsDoubleRoots) {
+    struct Case {
+        double a, b, c; // monic x^3 + a x^2 + b x + c
+        std::vector<double> roots;
+    } cases[] = {
+        {-6, 11, -6, {3, 1, 2}},
+        {0, -3, 2, {-2, 1}},        // double root at 1 is reported
+        {-4, 5, -2, {2, 1}},        // (x - 1)^2 (x - 2)
+        {0, 0, 0, {0}},             // triple root once
+        {-3, 3, -1, {1}},           // (x - 1)^3
+        {0, 0, 1, {-1}},            // one real root
+    };
+    for (const auto& c : cases) {
+        double r[3];
+        int n = GetRealAnswerOfThreeTimeEquation(c.a, c.b, c.c, r);
+        ExpectRoots(Take(r, n), c.roots, 2e-5, "cubic");
+    }
+    // A double root whose discriminant rounding leaves slightly positive: (x - 0.1)^2 (x + 0.3).
+    double a = -(0.1 + 0.1 - 0.3), b = 0.1 * 0.1 - 2 * 0.1 * 0.3, c = 0.1 * 0.1 * 0.3;
+    double r[3];
+    int n = GetRealAnswerOfThreeTimeEquation(a, b, c, r);
+    std::vector<double> got = Take(r, n);
+    std::sort(got.begin(), got.end());
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_NEAR(got.front(), -0.3, 1e-9);
+    EXPECT_NEAR(got.back(), 0.1, 1e-6);
+    // The general form with a negligible leading coefficient falls to the quadratic.
+    EXPECT_EQ(GetRealAnswerOfThreeTimeEquation(0.000001, 1, -3, 2, r), 2);
+    EXPECT_EQ(GetRealAnswerOfThreeTimeEquation(2, -12, 22, -12, r), 3);
+}
+
+TEST(Solver, QuarticCases) {
+    struct Case {
+        double a, b, c, d;
+        std::vector<double> roots; // in the reported order
+        bool sorted;
+    } cases[] = {
+        {0, -5, 0, 4, {-2, 2, -1, 1}, false},
+        {0, 0, 0, 1, {}, false},
+        {0, -1, 0, 0, {-1, 1, 0}, false},
+        // (x - 1)(x - 2)(x - 3)(x - 4)
+        {-10, 35, -50, 24, {1, 2, 3, 4}, true},
+        // (x + 1)(x - 2)(x^2 + 1): two real roots
+        {-1, -1, -1, -2, {-1, 2}, true},
+        // (x - 1)^2 (x + 2)(x - 5)
+        {-5, -3, 17, -10, {-2, 1, 1, 5}, true},
+    };
+    for (const auto& c : cases) {
+        double r[4];
+        int n = GetRealAnswerOfFourTimeEquation(c.a, c.b, c.c, c.d, r);
+        std::vector<double> got = Take(r, n);
+        if (c.sorted)
+            std::sort(got.begin(), got.end());
+        ExpectRoots(got, c.roots, 1e-6, "quartic");
+    }
+}
+
+TEST(Solver, QuinticAndSexticOnAnInterval) {
+    struct Case {
+        std::vector<double> roots; // distinct real roots of the product (x - r)
+        std::vector<double> extra; // a quadratic factor x^2 + e0 x + e1 with no real roots, or none
+        double lo, hi;
+        std::vector<double> want;
+    } cases[] = {
+        {{-3, -1, 0.5, 2, 4}, {}, -10, 10, {-3, -1, 0.5, 2, 4}},
+        {{-3, -1, 0.5, 2, 4}, {}, -2, 3, {-1, 0.5, 2}},
+        {{-2, 0, 1}, {0, 1}, -5, 5, {-2, 0, 1}},
+        {{1, 1, 3, -2, 5}, {}, -10, 10, {-2, 1, 3, 5}},      // a double root found at the derivative's root
+        {{-1, 2, 3, 4, 5, 6}, {}, -10, 10, {-1, 2, 3, 4, 5, 6}},
+        {{0.3, 0.3, -1, 2, 2, 7}, {}, -10, 10, {-1, 0.3, 2, 7}}, // two double roots
+        {{-4, 1, 2, 9}, {1, 1}, -10, 10, {-4, 1, 2, 9}},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> p{1};
+        auto mul = [&](std::vector<double> f) {
+            std::vector<double> out(p.size() + f.size() - 1, 0.0);
+            for (size_t i = 0; i < p.size(); i++)
+                for (size_t j = 0; j < f.size(); j++)
+                    out[i + j] += p[i] * f[j];
+            p = out;
+        };
+        for (double r : c.roots)
+            mul({1, -r});
+        if (!c.extra.empty())
+            mul({1, c.extra[0], c.extra[1]});
+        double r[6];
+        int n;
+        if (p.size() == 6) {
+            for (double& v : p)
+                v *= 2.5; // not monic
+            n = GetAnswerofFiveEquation(p.data(), r, c.lo, c.hi);
+        } else {
+            ASSERT_EQ(p.size(), 7u);
+            for (double& v : p)
+                v *= -0.5;
+            n = GetAnswerofSixEquation(p.data(), r, c.lo, c.hi);
+            EXPECT_DOUBLE_EQ(p[0], 1); // made monic in place
+        }
+        ExpectRoots(Take(r, n), c.want, 1e-5, "degree 5/6");
+    }
+    // A root exactly at lo is reported once, first.
+    double q[6] = {1, 0, 0, 0, 0, -32}; // x^5 = 32
+    double r[5];
+    ASSERT_EQ(GetAnswerofFiveEquation(q, r, 2, 5), 1);
+    EXPECT_EQ(r[0], 2);
+    // Lower degrees when the leading coefficients vanish.
+    double quartic[6] = {0, 1, 0, -5, 0, 4};
+    EXPECT_EQ(GetAnswerofFiveEquation(quartic, r, 0, 1), 4);
+    // Bisection far from zero terminates although neighbouring doubles lie further apart than 1e-8.
+    double far[6] = {1, 0, 0, 0, 0, -std::pow(3.0e8, 5)};
+    EXPECT_EQ(GetAnswerofFiveEquation(far, r, 1e8, 1e9), 1);
+    EXPECT_NEAR(r[0], 3e8, 1e-3);
+    EXPECT_EQ(GetAnswerbyTwoDivide(q, 4, 1, 3), 2); // other degrees: the midpoint
+    EXPECT_DOUBLE_EQ(pow_1_3(-27), -3);
+}
+
+TEST(Solver, RandomPolynomialsWithRealRootsFixedSeed) {
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> u(-10, 10);
+    for (int t = 0; t < 300; t++) {
+        double rs[6];
+        for (double& x : rs)
+            x = u(rng);
+        std::sort(rs, rs + 6);
+        std::vector<double> p{1};
+        for (double r : rs) {
+            std::vector<double> out(p.size() + 1, 0.0);
+            for (size_t i = 0; i < p.size(); i++)
+                out[i] += p[i], out[i + 1] -= p[i] * r;
+            p = out;
+        }
+        double got[6];
+        int n = GetAnswerofSixEquation(p.data(), got, -11, 11);
+        // Roots closer than the solver can separate may merge; every reported root is a true one.
+        ASSERT_GE(n, 1);
+        for (int i = 0; i < n; i++) {
+            double best = 1e9;
+            for (double r : rs)
+                best = std::min(best, std::fabs(r - got[i]));
+            EXPECT_LT(best, 1e-5) << "case " << t;
+        }
+        bool separated = true;
+        for (int i = 0; i < 5; i++)
+            separated &= rs[i + 1] - rs[i] > 0.05;
+        if (separated) {
+            EXPECT_EQ(n, 6) << "case " << t;
+        }
+    }
+}
+
+TEST(Solver, LinearSystems) {
+    double m2[2][2] = {{2, 1}, {1, 3}}, v2[2] = {3, 5};
+    ASSERT_EQ(GetAnswerofTwoElements(m2, v2), 1);
+    EXPECT_NEAR(v2[0], 0.8, 1e-12);
+    EXPECT_NEAR(v2[1], 1.4, 1e-12);
+    double s2[2][2] = {{0.003, 0}, {0, 0.003}}, w2[2] = {1, 1}; // det 0.000009
+    EXPECT_EQ(GetAnswerofTwoElements(s2, w2), 0);
+    EXPECT_EQ(w2[0], 1);
+
+    double m3[3][3] = {{1, 2, 3}, {0, 1, 4}, {5, 6, 0}}, v3[3] = {14, 14, 17};
+    ASSERT_EQ(GetAnswerofThreeElements(m3, v3), 1);
+    EXPECT_NEAR(v3[0], 1, 1e-9);
+    EXPECT_NEAR(v3[1], 2, 1e-9);
+    EXPECT_NEAR(v3[2], 3, 1e-9);
+    double s3[3][3] = {{1, 2, 3}, {2, 4, 6}, {1, 1, 1}}, w3[3] = {1, 2, 3};
+    EXPECT_EQ(GetAnswerofThreeElements(s3, w3), 0);
+
+    // A zero pivot in the first row of the first column with a usable one below.
+    double m4[4][4] = {{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 2, 1}, {0, 0, 1, 1}}, v4[4] = {2, 1, 7, 4};
+    ASSERT_EQ(GetAnswerofFourElements(m4, v4), 1);
+    EXPECT_NEAR(v4[0], 1, 1e-12);
+    EXPECT_NEAR(v4[1], 2, 1e-12);
+    EXPECT_NEAR(v4[2], 3, 1e-12);
+    EXPECT_NEAR(v4[3], 1, 1e-12);
+}
