@@ -24,6 +24,7 @@
 #include "winport/sync.h"
 #include "winport/filehandle.h"
 #include "winport/mapping.h"
+#include "winport/process.h"
 
 // ---- sockets
 

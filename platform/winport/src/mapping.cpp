@@ -147,7 +147,8 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const bool copy = access & FILE_MAP_COPY;
+    // FILE_MAP_ALL_ACCESS holds the copy bit too: only the copy flag alone (with read) means copy-on-write.
+    const bool copy = (access & ~FILE_MAP_READ) == FILE_MAP_COPY;
     const bool write = access & (FILE_MAP_WRITE | FILE_MAP_COPY);
     if (write && !copy && !m->writable) {
         SetLastError(ERROR_ACCESS_DENIED);

@@ -95,7 +95,8 @@ TEST(Time, FakeWallClockGivesLocalTimeAndFormats) {
         {"%Q stays", "%Q stays"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(now.FormatText(c.format), c.expected) << c.format;
+        EXPECT_STREQ(now.Format(c.format), c.expected) << c.format;
+    EXPECT_STREQ(COleDateTime(2024, 3, 6, 7, 8, 9).Format("%Y-%m-%d %H:%M:%S"), "2024-03-06 07:08:09");
 }
 
 TEST(Time, CalendarConversionsAgree) {

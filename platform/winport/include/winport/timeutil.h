@@ -6,6 +6,7 @@
 // "%#m", "%#H", ... drop leading zeros. An unknown conversion is copied as it stands.
 #pragma once
 
+#include "winport/cstring.h"
 #include "winport/wintypes.h"
 
 #include <ctime>
@@ -93,7 +94,8 @@ public:
     std::tm GetLocalTm() const { return Local(); }
     std::tm GetGmtTm() const;
     BOOL GetAsSystemTime(SYSTEMTIME& time) const;
-    // Format and FormatGmt return a CString; they are declared with the string class.
+    CString Format(LPCTSTR format) const { return CString(FormatText(format).c_str()); }
+    CString FormatGmt(LPCTSTR format) const { return CString(FormatGmtText(format).c_str()); }
     std::string FormatText(const char* format) const { return winport::FormatTime(format, Local()); }
     std::string FormatGmtText(const char* format) const { return winport::FormatTime(format, GetGmtTm()); }
 
@@ -156,6 +158,7 @@ public:
     int GetDayOfYear() const { return Fields().tm_yday + 1; }
     BOOL GetAsSystemTime(SYSTEMTIME& time) const;
     std::string FormatText(const char* format) const { return winport::FormatTime(format, Fields()); }
+    CString Format(LPCTSTR format) const { return CString(FormatText(format).c_str()); }
 
     bool operator==(const COleDateTime& o) const { return m_dt == o.m_dt; }
     auto operator<=>(const COleDateTime& o) const { return m_dt <=> o.m_dt; }
