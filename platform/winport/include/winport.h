@@ -29,5 +29,10 @@
 // ---- sockets
 
 // ---- windows, messages, dialogs, controls, resources
+#include "winport/winmsg.h"
+#include "winport/msgmap.h"
+#include "winport/msgqueue.h"
+#include "winport/wnd.h"
+#include "winport/controls.h"
 
 // ---- drawing, GDI objects, fonts, bitmaps
