@@ -14,6 +14,10 @@
 #include "winport/collections.h"
 
 // ---- files, archives, paths, INI files, global memory
+#include "winport/paths.h"
+#include "winport/exceptions.h"
+#include "winport/file.h"
+#include "winport/archive.h"
 
 // ---- kernel: time, threads, locks, mappings, loading, processes, drives
 #include "winport/lasterror.h"

@@ -9,6 +9,7 @@
 // buckets in order when iterated; a new key goes to the front of its bucket.
 #pragma once
 
+#include "winport/archive.h"
 #include "winport/cstring.h"
 #include "winport/object.h"
 
@@ -191,6 +192,19 @@ public:
     }
 
 
+    // The count, then the elements: plain records as raw bytes, CStrings in their archive form.
+    void Serialize(CArchive& ar) override {
+        CObject::Serialize(ar);
+        if (ar.IsStoring()) {
+            ar.WriteCount(DWORD_PTR(m_nSize));
+        } else {
+            const DWORD_PTR count = ar.ReadCount();
+            ar.CheckBytesLeft(ULONGLONG(count) * (std::is_same_v<TYPE, CString> ? 1 : sizeof(TYPE)));
+            SetSize(INT_PTR(count));
+        }
+        SerializeElements<TYPE>(ar, m_pData, m_nSize);
+    }
+
 protected:
     void Reallocate(INT_PTR newMax) {
         TYPE* block = nullptr;
@@ -312,6 +326,21 @@ public:
         Node* n = new Node{at ? at->next : nullptr, at, TYPE(v)};
         Link(n);
         return Pos(n);
+    }
+
+    void Serialize(CArchive& ar) override {
+        CObject::Serialize(ar);
+        if (ar.IsStoring()) {
+            ar.WriteCount(DWORD_PTR(m_nCount));
+            for (Node* n = m_pHead; n; n = n->next)
+                SerializeElements<TYPE>(ar, &n->data, 1);
+            return;
+        }
+        for (DWORD_PTR count = ar.ReadCount(); count > 0; --count) {
+            TYPE v{};
+            SerializeElements<TYPE>(ar, &v, 1);
+            AddTail(v);
+        }
     }
 
     POSITION Find(ARG_TYPE v, POSITION startAfter = nullptr) const {

@@ -23,12 +23,14 @@ typedef int16_t SHORT;
 typedef uint16_t USHORT;
 typedef float FLOAT;
 typedef double DOUBLE;
-typedef int64_t LONGLONG;
-typedef uint64_t ULONGLONG;
-typedef int64_t __int64;
-typedef int64_t INT64;
-typedef uint64_t UINT64;
-typedef uint64_t DWORD64;
+// The 64-bit Windows types are `long long`, not int64_t (`long` here), so that overloads can keep the
+// 64-bit types apart from `long`, which is 32 bits on Windows.
+typedef long long LONGLONG;
+typedef unsigned long long ULONGLONG;
+typedef long long __int64;
+typedef long long INT64;
+typedef unsigned long long UINT64;
+typedef unsigned long long DWORD64;
 typedef int32_t INT32;
 typedef uint32_t UINT32;
 typedef int16_t INT16;
@@ -65,6 +67,26 @@ typedef LONG* LPLONG;
 typedef BOOL* LPBOOL;
 typedef int* LPINT;
 typedef UINT* LPUINT;
+typedef UINT* PUINT;
+
+// 64-bit integers in two 32-bit halves, little-endian as on Windows.
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    };
+    LONGLONG QuadPart;
+};
+union ULARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        DWORD HighPart;
+    };
+    ULONGLONG QuadPart;
+};
+typedef LARGE_INTEGER* PLARGE_INTEGER;
+typedef ULARGE_INTEGER* PULARGE_INTEGER;
+static_assert(sizeof(LARGE_INTEGER) == 8 && sizeof(ULARGE_INTEGER) == 8);
 
 typedef void* HANDLE;
 typedef HANDLE* PHANDLE;

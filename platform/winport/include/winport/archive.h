@@ -1,0 +1,133 @@
+// CArchive: the class library's binary archive over a CFile.
+//
+// Values are written little-endian at their fixed Windows widths with no padding or tags: BYTE, char and
+// bool 1 byte; WORD and short 2; int, LONG, UINT, DWORD and float 4; double, LONGLONG and ULONGLONG 8. There
+// are deliberately no `long` overloads (64 bits here, 32 on Windows): use LONG or DWORD.
+//
+// Counts (WriteCount/ReadCount): below 0xFFFF a WORD; otherwise the WORD 0xFFFF and then the count as a
+// DWORD.
+// Strings: a length prefix, then the bytes without a terminator. Below 0xFF the length is one BYTE;
+// below 0xFFFE the BYTE 0xFF and a WORD; otherwise 0xFF, the WORD 0xFFFF and a DWORD. On loading, the
+// marker 0xFF 0xFFFE announces a UTF-16 string (a second prefix counts its characters), which is turned
+// into the code page.
+//
+// The archive buffers. Storing writes the buffer out when it is full, on Flush, on Close and when GetFile
+// is called, so code that reaches for the file finds everything written. Loading reads ahead; GetFile and
+// Flush give the unread bytes back to the file, so its position is where the archive stopped. A value that
+// the data ends in the middle of throws CArchiveException* (endOfFile); Read itself returns what it got.
+#pragma once
+
+#include "winport/exceptions.h"
+#include "winport/file.h"
+
+class WINPORT_API CArchive {
+public:
+    enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
+
+    CArchive(CFile* file, UINT mode, int bufferSize = 4096, void* buffer = nullptr);
+    ~CArchive(); // closes (flushing when storing) unless already closed or bNoFlushOnDelete
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    BOOL IsLoading() const { return (m_nMode & load) != 0; }
+    BOOL IsStoring() const { return (m_nMode & load) == 0; }
+    CFile* GetFile(); // flushes first, see above
+
+    UINT Read(void* buffer, UINT count);
+    void Write(const void* buffer, UINT count);
+    void Flush();
+    void Close();
+    void Abort(); // drops unwritten data and detaches from the file
+
+    // Loading: throws endOfFile when the file holds fewer than `bytes` unread bytes, so a damaged count
+    // fails before anything is allocated for it.
+    void CheckBytesLeft(ULONGLONG bytes);
+
+    void WriteCount(DWORD_PTR count);
+    DWORD_PTR ReadCount();
+    void WriteString(LPCSTR text); // the text alone, no terminator or line break
+    BOOL ReadString(CString& line); // up to "\n" (CR LF or LF), the break removed; FALSE at the end
+
+    CArchive& operator<<(BYTE v) { return Put(&v, 1); }
+    CArchive& operator<<(char v) { return Put(&v, 1); }
+    CArchive& operator<<(bool v) {
+        const BYTE b = v ? 1 : 0;
+        return Put(&b, 1);
+    }
+    CArchive& operator<<(WORD v) { return Put(&v, 2); }
+    CArchive& operator<<(short v) { return Put(&v, 2); }
+    CArchive& operator<<(int v) { return Put(&v, 4); }
+    CArchive& operator<<(unsigned v) { return Put(&v, 4); }
+    CArchive& operator<<(float v) { return Put(&v, 4); }
+    CArchive& operator<<(double v) { return Put(&v, 8); }
+    CArchive& operator<<(long long v) { return Put(&v, 8); }
+    CArchive& operator<<(unsigned long long v) { return Put(&v, 8); }
+    CArchive& operator<<(const CString& s);
+    CArchive& operator<<(long) = delete;
+    CArchive& operator<<(unsigned long) = delete;
+
+    CArchive& operator>>(BYTE& v) { return Get(&v, 1); }
+    CArchive& operator>>(char& v) { return Get(&v, 1); }
+    CArchive& operator>>(bool& v) {
+        BYTE b = 0;
+        Get(&b, 1);
+        v = b != 0;
+        return *this;
+    }
+    CArchive& operator>>(WORD& v) { return Get(&v, 2); }
+    CArchive& operator>>(short& v) { return Get(&v, 2); }
+    CArchive& operator>>(int& v) { return Get(&v, 4); }
+    CArchive& operator>>(unsigned& v) { return Get(&v, 4); }
+    CArchive& operator>>(float& v) { return Get(&v, 4); }
+    CArchive& operator>>(double& v) { return Get(&v, 8); }
+    CArchive& operator>>(long long& v) { return Get(&v, 8); }
+    CArchive& operator>>(unsigned long long& v) { return Get(&v, 8); }
+    CArchive& operator>>(CString& s);
+    CArchive& operator>>(long&) = delete;
+    CArchive& operator>>(unsigned long&) = delete;
+
+    // Whatever the caller keeps with the archive (the class library keeps the document here).
+    void* m_pDocument = nullptr;
+
+private:
+    CArchive& Put(const void* p, UINT n);
+    CArchive& Get(void* p, UINT n); // throws endOfFile when fewer than n bytes are left
+    void FillBuffer();
+    void ThrowIfClosed() const;
+
+    CFile* m_pFile;
+    UINT m_nMode;
+    std::vector<BYTE> m_buffer;
+    size_t m_cur = 0; // storing: bytes held; loading: next byte to hand out
+    size_t m_end = 0; // loading: bytes held
+    bool m_closed = false;
+};
+
+// Element archiving for the collections: plain records as raw bytes, CStrings in their archive form.
+template <typename T> void SerializeElements(CArchive& ar, T* elements, INT_PTR count) {
+    if (count <= 0)
+        return;
+    if constexpr (std::is_same_v<T, CString>) {
+        for (INT_PTR i = 0; i < count; ++i) {
+            if (ar.IsStoring())
+                ar << elements[i];
+            else
+                ar >> elements[i];
+        }
+    } else if constexpr (std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>) {
+        const size_t bytes = size_t(count) * sizeof(T);
+        BYTE* p = reinterpret_cast<BYTE*>(elements);
+        // In pieces, as the byte count of one Read or Write is 32-bit.
+        for (size_t done = 0; done < bytes;) {
+            const UINT piece = UINT(std::min<size_t>(bytes - done, 0x40000000));
+            if (ar.IsStoring()) {
+                ar.Write(p + done, piece);
+            } else if (ar.Read(p + done, piece) != piece) {
+                AfxThrowArchiveException(CArchiveException::endOfFile);
+            }
+            done += piece;
+        }
+    } else {
+        AfxThrowNotSupportedException(); // pointers and classes have no archive form of their own
+    }
+}

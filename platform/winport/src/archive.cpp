@@ -1,0 +1,246 @@
+#include "winport/archive.h"
+#include "winport/codepage.h"
+
+#include <algorithm>
+
+CArchive::CArchive(CFile* file, UINT mode, int bufferSize, void*)
+    : m_pFile(file), m_nMode(mode), m_buffer(size_t(std::max(bufferSize, 128))) {}
+
+CArchive::~CArchive() {
+    if (m_closed || !m_pFile)
+        return;
+    if (m_nMode & bNoFlushOnDelete) {
+        Abort();
+        return;
+    }
+    try {
+        Close();
+    } catch (CException* e) {
+        e->Delete(); // a destructor cannot report it
+        m_closed = true;
+    }
+}
+
+void CArchive::ThrowIfClosed() const {
+    if (m_closed || !m_pFile)
+        AfxThrowArchiveException(CArchiveException::genericException);
+}
+
+CFile* CArchive::GetFile() {
+    if (!m_closed && m_pFile)
+        Flush();
+    return m_pFile;
+}
+
+void CArchive::Flush() {
+    ThrowIfClosed();
+    if (IsStoring()) {
+        if (m_cur > 0) {
+            const size_t n = m_cur;
+            m_cur = 0;
+            m_pFile->Write(m_buffer.data(), UINT(n));
+        }
+        return;
+    }
+    // Give the bytes read ahead back, so the file stands where the archive stopped.
+    if (m_end > m_cur)
+        m_pFile->Seek(-(LONGLONG)(m_end - m_cur), CFile::current);
+    m_cur = m_end = 0;
+}
+
+void CArchive::Close() {
+    if (m_closed)
+        return;
+    if (m_pFile && IsStoring())
+        Flush();
+    m_closed = true;
+}
+
+void CArchive::Abort() {
+    m_cur = m_end = 0;
+    m_closed = true;
+}
+
+CArchive& CArchive::Put(const void* p, UINT n) {
+    Write(p, n);
+    return *this;
+}
+
+CArchive& CArchive::Get(void* p, UINT n) {
+    if (Read(p, n) != n)
+        AfxThrowArchiveException(CArchiveException::endOfFile, m_pFile ? m_pFile->GetFilePath().GetString() : nullptr);
+    return *this;
+}
+
+void CArchive::Write(const void* buffer, UINT count) {
+    ThrowIfClosed();
+    if (IsLoading())
+        AfxThrowArchiveException(CArchiveException::readOnly);
+    const BYTE* p = static_cast<const BYTE*>(buffer);
+    if (count >= m_buffer.size()) {
+        Flush();
+        m_pFile->Write(p, count);
+        return;
+    }
+    if (m_cur + count > m_buffer.size())
+        Flush();
+    memcpy(m_buffer.data() + m_cur, p, count);
+    m_cur += count;
+}
+
+void CArchive::FillBuffer() {
+    m_cur = 0;
+    m_end = m_pFile->Read(m_buffer.data(), UINT(m_buffer.size()));
+}
+
+UINT CArchive::Read(void* buffer, UINT count) {
+    ThrowIfClosed();
+    if (IsStoring())
+        AfxThrowArchiveException(CArchiveException::writeOnly);
+    BYTE* p = static_cast<BYTE*>(buffer);
+    UINT done = 0;
+    while (done < count) {
+        if (m_cur == m_end) {
+            if (count - done >= m_buffer.size()) {
+                const UINT n = m_pFile->Read(p + done, count - done);
+                done += n;
+                break;
+            }
+            FillBuffer();
+            if (m_end == 0)
+                break;
+        }
+        const size_t n = std::min<size_t>(m_end - m_cur, count - done);
+        memcpy(p + done, m_buffer.data() + m_cur, n);
+        m_cur += n;
+        done += UINT(n);
+    }
+    return done;
+}
+
+void CArchive::CheckBytesLeft(ULONGLONG bytes) {
+    ThrowIfClosed();
+    if (IsStoring())
+        return;
+    const ULONGLONG buffered = m_end - m_cur;
+    if (bytes <= buffered)
+        return;
+    const ULONGLONG pos = m_pFile->GetPosition(), length = m_pFile->GetLength();
+    if (pos > length || bytes - buffered > length - pos)
+        AfxThrowArchiveException(CArchiveException::endOfFile, m_pFile->GetFilePath().GetString());
+}
+
+void CArchive::WriteCount(DWORD_PTR count) {
+    if (count < 0xFFFF) {
+        *this << (WORD)count;
+    } else {
+        *this << (WORD)0xFFFF;
+        *this << (DWORD)count;
+    }
+}
+
+DWORD_PTR CArchive::ReadCount() {
+    WORD w;
+    *this >> w;
+    if (w != 0xFFFF)
+        return w;
+    DWORD d;
+    *this >> d;
+    return d;
+}
+
+void CArchive::WriteString(LPCSTR text) {
+    if (text)
+        Write(text, UINT(strlen(text)));
+}
+
+BOOL CArchive::ReadString(CString& line) {
+    line.Empty();
+    CString out;
+    bool any = false;
+    BYTE c;
+    while (Read(&c, 1) == 1) {
+        any = true;
+        if (c == '\n')
+            break;
+        out.Append(reinterpret_cast<const char*>(&c), 1);
+    }
+    if (!any)
+        return FALSE;
+    if (out.GetLength() > 0 && out[out.GetLength() - 1] == '\r')
+        out.Delete(out.GetLength() - 1);
+    line = static_cast<CString&&>(out);
+    return TRUE;
+}
+
+CArchive& CArchive::operator<<(const CString& s) {
+    const DWORD len = (DWORD)s.GetLength();
+    if (len < 0xFF) {
+        *this << (BYTE)len;
+    } else if (len < 0xFFFE) {
+        *this << (BYTE)0xFF << (WORD)len;
+    } else {
+        *this << (BYTE)0xFF << (WORD)0xFFFF << len;
+    }
+    Write(s.GetString(), len);
+    return *this;
+}
+
+namespace {
+
+// The length after the first prefix byte; wide is set when the UTF-16 marker came first.
+DWORD ReadStringLength(CArchive& ar, bool& wide) {
+    BYTE b;
+    ar >> b;
+    if (b < 0xFF)
+        return b;
+    WORD w;
+    ar >> w;
+    if (w == 0xFFFE) {
+        wide = true;
+        return ReadStringLength(ar, wide);
+    }
+    if (w < 0xFFFF)
+        return w;
+    DWORD d;
+    ar >> d;
+    return d;
+}
+
+} // namespace
+
+CArchive& CArchive::operator>>(CString& s) {
+    bool wide = false;
+    const DWORD len = ReadStringLength(*this, wide);
+    if (!wide) {
+        CString out;
+        // Grown as the bytes arrive, so a corrupt length cannot ask for gigabytes up front.
+        char chunk[4096];
+        for (DWORD done = 0; done < len;) {
+            const UINT piece = UINT(std::min<DWORD>(len - done, sizeof chunk));
+            Get(chunk, piece);
+            out.Append(chunk, int(piece));
+            done += piece;
+        }
+        s = static_cast<CString&&>(out);
+        return *this;
+    }
+    std::u16string text;
+    for (DWORD i = 0; i < len; ++i) {
+        WORD ch;
+        *this >> ch;
+        text.push_back(char16_t(ch));
+    }
+    if (text.empty()) {
+        s.Empty();
+        return *this;
+    }
+    const int need = WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    CString out;
+    if (need > 0) {
+        WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), out.GetBuffer(need), need, nullptr, nullptr);
+        out.ReleaseBuffer(need);
+    }
+    s = static_cast<CString&&>(out);
+    return *this;
+}

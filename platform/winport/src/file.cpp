@@ -1,0 +1,528 @@
+#include "winport/file.h"
+#include "winport/codepage.h"
+#include "winport/lasterror.h"
+#include "winport/paths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+IMPLEMENT_DYNAMIC(CFile, CObject)
+IMPLEMENT_DYNAMIC(CStdioFile, CFile)
+IMPLEMENT_DYNAMIC(CFileFind, CObject)
+
+const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
+
+namespace {
+
+// Where the name part of a Windows path starts, stepping over double-byte characters.
+int NameStart(const CString& path) {
+    return std::max(path.ReverseFind('\\'), path.ReverseFind('/')) + 1;
+}
+
+CString TitleOf(const CString& name) {
+    const int dot = name.ReverseFind('.');
+    return dot > 0 ? name.Left(dot) : name;
+}
+
+bool IsAbsolute(const CString& path) {
+    return (path.GetLength() >= 2 && path[1] == ':') || (!path.IsEmpty() && (path[0] == '\\' || path[0] == '/'));
+}
+
+CString CurrentFolder() {
+    char buf[4096];
+    return getcwd(buf, sizeof buf) ? winport::WindowsPath(std::string(buf) + "/") : CString();
+}
+
+void FillStatus(const struct stat& st, const CString& name, CFileStatus& status) {
+    status.m_ctime = st.st_ctime;
+    status.m_mtime = st.st_mtime;
+    status.m_atime = st.st_atime;
+    status.m_size = (ULONGLONG)st.st_size;
+    status.m_attribute = S_ISDIR(st.st_mode) ? CFile::directory : CFile::archive;
+    if (!(st.st_mode & S_IWUSR))
+        status.m_attribute |= CFile::readOnly;
+    status.m_padding = 0;
+    snprintf(status.m_szFullName, sizeof status.m_szFullName, "%s", name.GetString());
+}
+
+// '*' any run, '?' one byte; ASCII letters compare case-insensitively.
+bool Matches(const char* pattern, const char* name) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern == '?' || (*pattern && lower(*pattern) == lower(*name))) {
+            ++pattern, ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
+}
+
+} // namespace
+
+// ---- CFile
+
+CFile::CFile() : m_hFile(hFileNull) {}
+
+CFile::CFile(LPCSTR fileName, UINT openFlags) : m_hFile(hFileNull) {
+    CFileException error;
+    if (!Open(fileName, openFlags, &error))
+        throw new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+}
+
+CFile::~CFile() {
+    if (m_fd >= 0)
+        Abort();
+}
+
+BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
+    if (m_fd >= 0)
+        Abort();
+    const CString name(fileName);
+    m_strFileName = IsAbsolute(name) || name.IsEmpty() ? name : CurrentFolder() + name;
+    const auto fail = [&](LONG osError) {
+        SetLastError((DWORD)osError);
+        if (error) {
+            error->m_cause = CFileException::OsErrorToException(osError);
+            error->m_lOsError = osError;
+            error->m_strFileName = fileName;
+        }
+        return FALSE;
+    };
+    const std::string native = winport::NativePath(fileName);
+    if (native.empty())
+        return fail(ERROR_PATH_NOT_FOUND);
+    int flags = O_CLOEXEC;
+    switch (openFlags & 3) {
+    case modeWrite:
+        flags |= O_WRONLY;
+        break;
+    case modeReadWrite:
+        flags |= O_RDWR;
+        break;
+    default:
+        flags |= O_RDONLY;
+        break;
+    }
+    if (openFlags & modeCreate)
+        flags |= O_CREAT | ((openFlags & modeNoTruncate) ? 0 : O_TRUNC);
+    const int fd = open(native.c_str(), flags, 0666);
+    if (fd < 0)
+        return fail((LONG)winport::ErrorFromErrno(errno));
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        return fail(ERROR_ACCESS_DENIED);
+    }
+    m_fd = fd;
+    m_hFile = (HANDLE)(intptr_t)fd;
+    return TRUE;
+}
+
+void CFile::ThrowErrno(int err) const {
+    if (err == EBADF && m_fd >= 0) // reading a file opened for writing only, or the other way round
+        CFileException::ThrowOsError((LONG)ERROR_ACCESS_DENIED, m_strFileName);
+    CFileException::ThrowErrno(err, m_strFileName);
+}
+
+UINT CFile::Read(void* buffer, UINT count) {
+    UINT done = 0;
+    while (done < count) {
+        const ssize_t n = read(m_fd, static_cast<char*>(buffer) + done, count - done);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno(errno);
+        }
+        done += UINT(n);
+    }
+    return done;
+}
+
+void CFile::Write(const void* buffer, UINT count) {
+    UINT done = 0;
+    while (done < count) {
+        const ssize_t n = write(m_fd, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ThrowErrno(n < 0 ? errno : ENOSPC);
+        done += UINT(n);
+    }
+}
+
+ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {
+    const int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
+    const off_t pos = lseek(m_fd, (off_t)offset, whence);
+    if (pos < 0) {
+        if (errno == EINVAL) // a position before the start
+            throw new CFileException(CFileException::badSeek, (LONG)ERROR_NEGATIVE_SEEK, m_strFileName);
+        ThrowErrno(errno);
+    }
+    return (ULONGLONG)pos;
+}
+
+ULONGLONG CFile::GetPosition() const {
+    const off_t pos = lseek(m_fd, 0, SEEK_CUR);
+    if (pos < 0)
+        ThrowErrno(errno);
+    return (ULONGLONG)pos;
+}
+
+ULONGLONG CFile::GetLength() const {
+    struct stat st;
+    if (fstat(m_fd, &st) != 0)
+        ThrowErrno(errno);
+    return (ULONGLONG)st.st_size;
+}
+
+void CFile::SetLength(ULONGLONG length) {
+    if (ftruncate(m_fd, (off_t)length) != 0)
+        ThrowErrno(errno);
+}
+
+void CFile::Flush() {
+    if (m_fd < 0)
+        return;
+    if (fdatasync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        ThrowErrno(errno);
+}
+
+void CFile::Close() {
+    if (m_fd < 0)
+        return;
+    const int fd = m_fd;
+    m_fd = -1;
+    m_hFile = hFileNull;
+    if (close(fd) != 0 && errno != EINTR)
+        ThrowErrno(errno);
+}
+
+void CFile::Abort() {
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+    m_hFile = hFileNull;
+}
+
+BOOL CFile::GetStatus(CFileStatus& status) const {
+    struct stat st;
+    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+        return FALSE;
+    FillStatus(st, m_strFileName, status);
+    return TRUE;
+}
+
+BOOL CFile::GetStatus(LPCSTR fileName, CFileStatus& status) {
+    const std::string native = winport::NativePath(fileName);
+    struct stat st;
+    if (native.empty() || stat(native.c_str(), &st) != 0)
+        return FALSE;
+    const CString name(fileName);
+    FillStatus(st, IsAbsolute(name) ? name : CurrentFolder() + name, status);
+    return TRUE;
+}
+
+void CFile::Rename(LPCSTR oldName, LPCSTR newName) {
+    if (!MoveFile(oldName, newName))
+        CFileException::ThrowOsError((LONG)GetLastError(), oldName);
+}
+
+void CFile::Remove(LPCSTR fileName) {
+    if (!DeleteFile(fileName))
+        CFileException::ThrowOsError((LONG)GetLastError(), fileName);
+}
+
+CString CFile::GetFileName() const { return m_strFileName.Mid(NameStart(m_strFileName)); }
+
+CString CFile::GetFileTitle() const { return TitleOf(GetFileName()); }
+
+// ---- CStdioFile
+
+CStdioFile::CStdioFile(LPCSTR fileName, UINT openFlags) {
+    CFileException error;
+    if (!Open(fileName, openFlags, &error))
+        throw new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+}
+
+CStdioFile::~CStdioFile() {
+    if (m_pStream)
+        Abort();
+}
+
+BOOL CStdioFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
+    if (m_pStream)
+        Abort();
+    if (!CFile::Open(fileName, openFlags & ~UINT(typeText | typeBinary), error))
+        return FALSE;
+    const char* mode = (openFlags & 3) == modeWrite ? "w" : (openFlags & 3) == modeReadWrite ? "r+" : "r";
+    m_pStream = fdopen(m_fd, mode);
+    if (!m_pStream) {
+        const int err = errno;
+        CFile::Abort();
+        SetLastError(winport::ErrorFromErrno(err));
+        if (error) {
+            error->m_cause = CFileException::ErrnoToException(err);
+            error->m_lOsError = (LONG)winport::ErrorFromErrno(err);
+            error->m_strFileName = fileName;
+        }
+        return FALSE;
+    }
+    m_text = !(openFlags & typeBinary);
+    return TRUE;
+}
+
+int CStdioFile::GetChar() {
+    const int c = getc(m_pStream);
+    if (c == '\r' && m_text) {
+        const int next = getc(m_pStream);
+        if (next == '\n')
+            return '\n';
+        if (next != EOF)
+            ungetc(next, m_pStream);
+    }
+    return c;
+}
+
+BOOL CStdioFile::ReadString(CString& line) {
+    line.Empty();
+    int c = GetChar();
+    if (c == EOF) {
+        if (ferror(m_pStream))
+            ThrowErrno(errno);
+        return FALSE;
+    }
+    CString out;
+    char chunk[256];
+    int used = 0;
+    for (; c != EOF && c != '\n'; c = GetChar()) {
+        chunk[used++] = (char)c;
+        if (used == (int)sizeof chunk)
+            out.Append(chunk, used), used = 0;
+    }
+    out.Append(chunk, used);
+    if (c == EOF && ferror(m_pStream))
+        ThrowErrno(errno);
+    line = static_cast<CString&&>(out);
+    return TRUE;
+}
+
+LPSTR CStdioFile::ReadString(LPSTR buffer, UINT maxChars) {
+    if (!buffer || maxChars == 0)
+        return nullptr;
+    UINT used = 0;
+    while (used + 1 < maxChars) {
+        const int c = GetChar();
+        if (c == EOF)
+            break;
+        buffer[used++] = (char)c;
+        if (c == '\n')
+            break;
+    }
+    buffer[used] = '\0';
+    if (ferror(m_pStream))
+        ThrowErrno(errno);
+    return used == 0 ? nullptr : buffer;
+}
+
+void CStdioFile::WriteString(LPCSTR text) {
+    if (!text)
+        AfxThrowFileException(CFileException::genericException, -1, m_strFileName);
+    Write(text, (UINT)strlen(text));
+}
+
+UINT CStdioFile::Read(void* buffer, UINT count) {
+    if (!m_text) {
+        const size_t n = fread(buffer, 1, count, m_pStream);
+        if (n < count && ferror(m_pStream))
+            ThrowErrno(errno);
+        return UINT(n);
+    }
+    UINT n = 0;
+    for (int c; n < count && (c = GetChar()) != EOF;)
+        static_cast<char*>(buffer)[n++] = (char)c;
+    if (n < count && ferror(m_pStream))
+        ThrowErrno(errno);
+    return n;
+}
+
+void CStdioFile::Write(const void* buffer, UINT count) {
+    const char* p = static_cast<const char*>(buffer);
+    if (!m_text) {
+        if (fwrite(p, 1, count, m_pStream) != count)
+            ThrowErrno(errno);
+        return;
+    }
+    for (UINT i = 0; i < count;) {
+        const char* nl = static_cast<const char*>(memchr(p + i, '\n', count - i));
+        const UINT run = nl ? UINT(nl - (p + i)) : count - i;
+        if (run && fwrite(p + i, 1, run, m_pStream) != run)
+            ThrowErrno(errno);
+        i += run;
+        if (nl) {
+            if (fwrite("\r\n", 1, 2, m_pStream) != 2)
+                ThrowErrno(errno);
+            ++i;
+        }
+    }
+}
+
+ULONGLONG CStdioFile::Seek(LONGLONG offset, UINT from) {
+    const int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
+    if (fseeko(m_pStream, (off_t)offset, whence) != 0) {
+        if (errno == EINVAL)
+            throw new CFileException(CFileException::badSeek, (LONG)ERROR_NEGATIVE_SEEK, m_strFileName);
+        ThrowErrno(errno);
+    }
+    return GetPosition();
+}
+
+ULONGLONG CStdioFile::GetPosition() const {
+    const off_t pos = ftello(m_pStream);
+    if (pos < 0)
+        ThrowErrno(errno);
+    return (ULONGLONG)pos;
+}
+
+ULONGLONG CStdioFile::GetLength() const {
+    fflush(m_pStream);
+    return CFile::GetLength();
+}
+
+void CStdioFile::SetLength(ULONGLONG length) {
+    if (fflush(m_pStream) != 0)
+        ThrowErrno(errno);
+    CFile::SetLength(length);
+}
+
+void CStdioFile::Flush() {
+    if (m_pStream && fflush(m_pStream) != 0)
+        ThrowErrno(errno);
+}
+
+void CStdioFile::Close() {
+    if (!m_pStream)
+        return CFile::Close();
+    FILE* stream = m_pStream;
+    m_pStream = nullptr;
+    m_fd = -1;
+    m_hFile = hFileNull;
+    if (fclose(stream) != 0)
+        ThrowErrno(errno);
+}
+
+void CStdioFile::Abort() {
+    if (m_pStream)
+        fclose(m_pStream);
+    else if (m_fd >= 0)
+        close(m_fd);
+    m_pStream = nullptr;
+    m_fd = -1;
+    m_hFile = hFileNull;
+}
+
+// ---- CFileFind
+
+BOOL CFileFind::FindFile(LPCSTR pattern, DWORD) {
+    Close();
+    const CString full(pattern && *pattern ? pattern : "*.*");
+    const int split = NameStart(full);
+    CString spec = full.Mid(split);
+    if (spec == "*.*")
+        spec = "*";
+    std::string native;
+    if (split > 0) {
+        m_root = full.Left(split - 1);
+        native = winport::NativePath(full.Left(split));
+    } else {
+        m_root = CurrentFolder();
+        m_root = m_root.Left(m_root.GetLength() - 1);
+        native = ".";
+    }
+    if (native.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    DIR* dir = opendir(native.c_str());
+    if (!dir) {
+        SetLastError(winport::ErrorFromErrno(errno));
+        return FALSE;
+    }
+    if (native.back() != '/')
+        native += '/';
+    while (dirent* e = readdir(dir)) {
+        const bool ascii = std::all_of(e->d_name, e->d_name + strlen(e->d_name),
+                                       [](char c) { return (unsigned char)c < 0x80; });
+        const CString name = ascii ? CString(e->d_name) : CString(winport::Utf8ToAcpString(e->d_name).c_str());
+        if (!Matches(spec, name))
+            continue;
+        struct stat st;
+        if (stat((native + e->d_name).c_str(), &st) != 0)
+            continue;
+        m_entries.push_back(Entry{name, S_ISDIR(st.st_mode), !(st.st_mode & S_IWUSR), (ULONGLONG)st.st_size,
+                                  st.st_mtime});
+    }
+    closedir(dir);
+    std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+        const int c = a.name.CompareNoCase(b.name);
+        return c != 0 ? c < 0 : a.name.Compare(b.name) < 0;
+    });
+    if (m_entries.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CFileFind::FindNextFile() {
+    if (m_next >= m_entries.size())
+        return FALSE;
+    ++m_next;
+    return m_next < m_entries.size();
+}
+
+void CFileFind::Close() {
+    m_entries.clear();
+    m_next = 0;
+    m_root.Empty();
+}
+
+CString CFileFind::GetFileName() const { return Current() ? Current()->name : CString(); }
+
+CString CFileFind::GetFilePath() const {
+    if (!Current())
+        return CString();
+    return m_root.IsEmpty() ? Current()->name : m_root + "\\" + Current()->name;
+}
+
+CString CFileFind::GetFileTitle() const { return TitleOf(GetFileName()); }
+ULONGLONG CFileFind::GetLength() const { return Current() ? Current()->size : 0; }
+BOOL CFileFind::IsDirectory() const { return Current() && Current()->directory; }
+BOOL CFileFind::IsReadOnly() const { return Current() && Current()->readOnly; }
+
+BOOL CFileFind::IsDots() const {
+    return Current() && Current()->directory && (Current()->name == "." || Current()->name == "..");
+}
+
+BOOL CFileFind::GetLastWriteTime(__time64_t& time) const {
+    if (!Current())
+        return FALSE;
+    time = Current()->mtime;
+    return TRUE;
+}

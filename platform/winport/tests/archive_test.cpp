@@ -1,0 +1,164 @@
+#include "wintestdir.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+using ArchiveTest = WinTestDir;
+
+namespace {
+std::vector<BYTE> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+} // namespace
+
+TEST_F(ArchiveTest, ValuesAndStringsHaveTheirFixedLayout) {
+    {
+        CFile f("T:\\v.bin", CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&f, CArchive::store);
+        ar << (BYTE)0x12 << (WORD)0x3456 << (short)-2 << (int)-3 << (LONG)0x01020304 << (DWORD)0xA0B0C0D0;
+        ar << 1.5f << 2.0 << true << CString("ab") << CString();
+        ar.Close();
+    }
+    const std::vector<BYTE> want = {
+        0x12,                                           // BYTE
+        0x56, 0x34,                                     // WORD
+        0xFE, 0xFF,                                     // short
+        0xFD, 0xFF, 0xFF, 0xFF,                         // int
+        0x04, 0x03, 0x02, 0x01,                         // LONG
+        0xD0, 0xC0, 0xB0, 0xA0,                         // DWORD
+        0x00, 0x00, 0xC0, 0x3F,                         // float 1.5
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, // double 2.0
+        0x01,                                           // bool
+        0x02, 'a', 'b',                                 // CString, short form
+        0x00,                                           // empty CString
+    };
+    EXPECT_EQ(ReadBytes(Native("v.bin")), want);
+
+    CFile f("T:\\v.bin", CFile::modeRead);
+    CArchive ar(&f, CArchive::load);
+    BYTE b;
+    WORD w;
+    short s;
+    int i;
+    LONG l;
+    DWORD d;
+    float fl;
+    double db;
+    bool bo;
+    CString s1, s2;
+    ar >> b >> w >> s >> i >> l >> d >> fl >> db >> bo >> s1 >> s2;
+    EXPECT_EQ(b, 0x12);
+    EXPECT_EQ(w, 0x3456);
+    EXPECT_EQ(s, -2);
+    EXPECT_EQ(i, -3);
+    EXPECT_EQ(l, 0x01020304);
+    EXPECT_EQ(d, 0xA0B0C0D0u);
+    EXPECT_EQ(fl, 1.5f);
+    EXPECT_EQ(db, 2.0);
+    EXPECT_TRUE(bo);
+    EXPECT_STREQ(s1, "ab");
+    EXPECT_TRUE(s2.IsEmpty());
+    EXPECT_TRUE(ThrowsPointer<CArchiveException>([&] { ar >> b; })); // the end of the data
+}
+
+TEST_F(ArchiveTest, CountsAndLongStringsBelowAndAboveTheirMarkers) {
+    const struct {
+        DWORD count;
+        std::vector<BYTE> bytes;
+    } counts[] = {
+        {0, {0x00, 0x00}},
+        {0xFFFE, {0xFE, 0xFF}},
+        {0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
+        {0x12345, {0xFF, 0xFF, 0x45, 0x23, 0x01, 0x00}},
+    };
+    for (const auto& c : counts) {
+        {
+            CFile f("T:\\c.bin", CFile::modeCreate | CFile::modeWrite);
+            CArchive ar(&f, CArchive::store);
+            ar.WriteCount(c.count);
+        }
+        EXPECT_EQ(ReadBytes(Native("c.bin")), c.bytes) << c.count;
+        CFile f("T:\\c.bin", CFile::modeRead);
+        CArchive ar(&f, CArchive::load);
+        EXPECT_EQ(ar.ReadCount(), c.count);
+    }
+
+    const struct {
+        int length;
+        std::vector<BYTE> prefix;
+    } strings[] = {
+        {0xFE, {0xFE}},
+        {0xFF, {0xFF, 0xFF, 0x00}},
+        {0xFFFD, {0xFF, 0xFD, 0xFF}},
+        {0xFFFE, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
+    };
+    for (const auto& c : strings) {
+        const CString text('x', c.length);
+        {
+            CFile f("T:\\s.bin", CFile::modeCreate | CFile::modeWrite);
+            CArchive ar(&f, CArchive::store);
+            ar << text;
+        }
+        const std::vector<BYTE> bytes = ReadBytes(Native("s.bin"));
+        ASSERT_EQ(bytes.size(), c.prefix.size() + size_t(c.length));
+        EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + c.prefix.size()), c.prefix) << c.length;
+        CFile f("T:\\s.bin", CFile::modeRead);
+        CArchive ar(&f, CArchive::load);
+        CString back;
+        ar >> back;
+        EXPECT_EQ(back, text);
+    }
+}
+
+TEST_F(ArchiveTest, ArraysSerializeAsCountThenRawElements) {
+    CWordArray words;
+    words.Add(1);
+    words.Add(0x0203);
+    CDWordArray big;
+    big.SetSize(0x10000);
+    big[0xFFFF] = 0xDEADBEEF;
+    CStringArray names;
+    names.Add("a");
+    {
+        CFile f("T:\\arr.bin", CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&f, CArchive::store);
+        words.Serialize(ar);
+        big.Serialize(ar);
+        names.Serialize(ar);
+    }
+    const std::vector<BYTE> bytes = ReadBytes(Native("arr.bin"));
+    const std::vector<BYTE> head = {0x02, 0x00, 0x01, 0x00, 0x03, 0x02, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00};
+    ASSERT_EQ(bytes.size(), head.size() + 0x10000 * 4 + 4);
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + head.size()), head);
+    EXPECT_EQ(std::vector<BYTE>(bytes.end() - 8, bytes.end()),
+              (std::vector<BYTE>{0xEF, 0xBE, 0xAD, 0xDE, 0x01, 0x00, 0x01, 'a'}));
+
+    CFile f("T:\\arr.bin", CFile::modeRead);
+    CArchive ar(&f, CArchive::load);
+    CWordArray words2;
+    CDWordArray big2;
+    CStringArray names2;
+    words2.Serialize(ar);
+    big2.Serialize(ar);
+    names2.Serialize(ar);
+    EXPECT_EQ(words2[1], 0x0203);
+    EXPECT_EQ(big2.GetSize(), 0x10000);
+    EXPECT_EQ(big2[0xFFFF], 0xDEADBEEFu);
+    EXPECT_STREQ(names2[0], "a");
+    // GetFile hands back the bytes read ahead: the file stands at the archive's end.
+    EXPECT_EQ(ar.GetFile()->GetPosition(), bytes.size());
+}
+
+TEST_F(ArchiveTest, DamagedCountsFailWithoutHugeAllocations) {
+    {
+        CFile f("T:\\bad.bin", CFile::modeCreate | CFile::modeWrite);
+        const BYTE bytes[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x01, 0x02};
+        f.Write(bytes, sizeof bytes);
+    }
+    CFile f("T:\\bad.bin", CFile::modeRead);
+    CArchive ar(&f, CArchive::load);
+    CDWordArray arr;
+    EXPECT_TRUE(ThrowsPointer<CArchiveException>([&] { arr.Serialize(ar); }));
+}

@@ -1,0 +1,99 @@
+#include "wintestdir.h"
+
+#include <fstream>
+
+using PathsTest = WinTestDir;
+
+TEST_F(PathsTest, WindowsPathsMapToNativeOnesWithCaseFallback) {
+    std::filesystem::create_directories(Native("Jobs/Sub"));
+    std::ofstream(Native("Jobs/Sub/Part.DAT")) << "x";
+    const struct {
+        const char* windows;
+        std::string native;
+    } cases[] = {
+        {"T:\\Jobs\\Sub\\Part.DAT", Native("Jobs/Sub/Part.DAT")},
+        {"t:\\JOBS\\sub\\part.dat", Native("Jobs/Sub/Part.DAT")}, // case-insensitive fall-back
+        {"T:\\jobs\\new\\file.txt", Native("Jobs/new/file.txt")}, // the missing part stays as written
+        {"T:/Jobs/Sub/", Native("Jobs/Sub/")},
+        {"Q:\\anything", ""}, // an unmapped drive
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(winport::NativePath(c.windows), c.native) << c.windows;
+
+    // Chinese names are stored as UTF-8; a trail byte 0x5C is no separator.
+    const char* name = "T:\\\xD5\x5C.txt";
+    EXPECT_EQ(winport::NativePath(name), Native("誠.txt"));
+    EXPECT_STREQ(winport::WindowsPath(Native("誠.txt")), name);
+    EXPECT_STREQ(winport::WindowsPath("/usr/lib/"), "Z:\\usr\\lib\\");
+    EXPECT_FALSE(PathFileExists("T:\\nothing"));
+    EXPECT_TRUE(PathFileExists("T:\\jobs\\SUB\\part.dat"));
+}
+
+TEST(Paths, SafeJoinKeepsOutsideNamesInTheirFolder) {
+    const struct {
+        const char* name;
+        const char* joined; // nullptr: refused
+    } cases[] = {
+        {"job1.dat", "C:\\Jobs\\job1.dat"},
+        {"sub\\job1.dat", "C:\\Jobs\\sub\\job1.dat"},
+        {"\xD5\x5C.dat", "C:\\Jobs\\\xD5\x5C.dat"}, // a double-byte name ending in 0x5C
+        {"..\\evil.dat", nullptr},
+        {"sub\\..\\..\\evil", nullptr},
+        {"..", nullptr},
+        {"C:\\Windows\\x", nullptr},
+        {"\\abs", nullptr},
+        {"/abs", nullptr},
+        {"a:b", nullptr},
+        {"a\\\\b", nullptr},
+        {"a*b", nullptr},
+        {"a\nb", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        CString out("untouched");
+        const BOOL ok = winport::SafeJoinPath("C:\\Jobs", c.name, out);
+        EXPECT_EQ(ok, c.joined != nullptr) << c.name;
+        EXPECT_STREQ(out, c.joined ? c.joined : "untouched") << c.name;
+    }
+    CString out;
+    EXPECT_TRUE(winport::SafeJoinPath("C:\\Jobs\\", "a", out));
+    EXPECT_STREQ(out, "C:\\Jobs\\a");
+}
+
+TEST_F(PathsTest, ProgramFolderTempNamesAndFileCalls) {
+    char module[MAX_PATH];
+    const DWORD len = GetModuleFileName(nullptr, module, MAX_PATH);
+    ASSERT_GT(len, 0u);
+    const CString folder = winport::GetProgramFolder();
+    EXPECT_EQ(CString(module).Left(folder.GetLength()), folder);
+    EXPECT_EQ(folder.Right(1), "\\");
+    winport::SetProgramFolder(m_native.c_str());
+    EXPECT_STREQ(winport::GetProgramFolder(), winport::WindowsPath(m_native + "/"));
+    winport::SetProgramFolder(nullptr);
+
+    char temp[MAX_PATH];
+    const UINT n = GetTempFileName("T:\\", "quendry", 0, temp);
+    ASSERT_NE(n, 0u);
+    EXPECT_STREQ(temp, AfxFormat("T:\\que%X.TMP", n));
+    EXPECT_TRUE(PathFileExists(temp));
+    EXPECT_EQ(GetTempFileName("T:", "ab", 0x1A2B, temp), 0x1A2Bu);
+    EXPECT_STREQ(temp, "T:\\ab1A2B.TMP");
+
+    ULARGE_INTEGER freeBytes, total;
+    EXPECT_TRUE(GetDiskFreeSpaceEx("T:\\", &freeBytes, &total, nullptr));
+    EXPECT_GT(total.QuadPart, 0u);
+
+    EXPECT_TRUE(CreateDirectory("T:\\Out", nullptr));
+    EXPECT_FALSE(CreateDirectory("T:\\out", nullptr));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(GetFileAttributes("T:\\OUT") & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+    std::ofstream(Native("a.txt")) << "abc";
+    EXPECT_TRUE(CopyFile("T:\\a.txt", "T:\\Out\\b.txt", TRUE));
+    EXPECT_FALSE(CopyFile("T:\\a.txt", "T:\\Out\\b.txt", TRUE));
+    EXPECT_FALSE(MoveFile("T:\\a.txt", "T:\\Out\\B.TXT")); // the target exists
+    EXPECT_TRUE(MoveFile("T:\\a.txt", "T:\\Out\\c.txt"));
+    EXPECT_TRUE(DeleteFile("T:\\Out\\c.txt"));
+    EXPECT_FALSE(DeleteFile("T:\\Out\\c.txt"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetFileAttributes("T:\\Out\\c.txt"), INVALID_FILE_ATTRIBUTES);
+}

@@ -1,0 +1,36 @@
+// A fresh temporary folder per test, mapped as drive T: so tests can use Windows paths ("T:\\a.dat").
+#pragma once
+
+#include "winport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+// True when f throws an E* (which is then deleted, as a handler must).
+template <class E, class F> bool ThrowsPointer(F f) {
+    try {
+        f();
+    } catch (E* e) {
+        e->Delete();
+        return true;
+    }
+    return false;
+}
+
+class WinTestDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/winport-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_native = tmpl;
+        winport::SetDriveRoot('T', tmpl);
+    }
+    void TearDown() override {
+        winport::SetDriveRoot('T', nullptr);
+        std::filesystem::remove_all(m_native);
+    }
+    std::string Native(const std::string& rel) const { return m_native + "/" + rel; }
+    std::string m_native;
+};
