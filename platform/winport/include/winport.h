@@ -40,3 +40,9 @@
 #include "winport/controls.h"
 
 // ---- drawing, GDI objects, fonts, bitmaps
+#include "winport/gdiobj.h"
+#include "winport/font.h"
+#include "winport/glyph.h"
+#include "winport/dc.h"
+#include "winport/dib.h"
+#include "winport/png.h"

@@ -1,0 +1,428 @@
+// Device-independent bitmaps: decoding rows of 1, 4, 8, 16, 24 and 32 bits per pixel through their
+// colour table or bit masks, encoding bitmaps back into DIBs, .bmp files, and drawing DIBs into DCs.
+//
+// Rows are padded to 32 bits and stored bottom-up unless the height is negative. Blocks that come
+// from files are checked whole (ParsePackedDIB) before any pixel is read; the Win32 calls that take a
+// header and bits apart trust their caller for the length of the bits, as Windows does.
+#include "gdi_internal.h"
+
+#include "winport/dib.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+using namespace winport_gdi;
+
+namespace {
+
+// Largest .bmp file read into memory.
+constexpr size_t kMaxBmpFile = 512u << 20;
+constexpr long long kMaxDibPixels = 1LL << 28;
+
+struct DibView {
+    const BITMAPINFOHEADER* h = nullptr;
+    const RGBQUAD* colors = nullptr;
+    DWORD colorCount = 0;
+    const BYTE* bits = nullptr;
+    DWORD rowBytes = 0;
+    LONG width = 0, height = 0;
+    bool topDown = false;
+    DWORD masks[3] = {0, 0, 0};
+    const WORD* palIndices = nullptr; // DIB_PAL_COLORS
+    std::vector<PALETTEENTRY> pal;
+
+    // Colour of pixel (x, y), y counted from the top of the picture.
+    uint32_t Pixel(int x, int y) const {
+        const int row = topDown ? y : height - 1 - y;
+        const BYTE* p = bits + (size_t)row * rowBytes;
+        DWORD index = 0;
+        switch (h->biBitCount) {
+        case 1:
+            index = (p[x >> 3] >> (7 - (x & 7))) & 1;
+            break;
+        case 4:
+            index = (x & 1) ? p[x >> 1] & 15 : p[x >> 1] >> 4;
+            break;
+        case 8:
+            index = p[x];
+            break;
+        case 16: {
+            const DWORD v = p[2 * x] | (p[2 * x + 1] << 8);
+            if (h->biCompression == BI_BITFIELDS)
+                return Masked(v);
+            return Scale((v >> 10) & 31, 31) << 16 | Scale((v >> 5) & 31, 31) << 8 | Scale(v & 31, 31);
+        }
+        case 24:
+            return (uint32_t)p[3 * x + 2] << 16 | (uint32_t)p[3 * x + 1] << 8 | p[3 * x];
+        case 32: {
+            const DWORD v = p[4 * x] | (p[4 * x + 1] << 8) | (p[4 * x + 2] << 16) | ((DWORD)p[4 * x + 3] << 24);
+            return h->biCompression == BI_BITFIELDS ? Masked(v) : (v & 0xFFFFFF);
+        }
+        }
+        if (palIndices) {
+            if (pal.empty())
+                return 0;
+            const PALETTEENTRY& e = pal[palIndices[index] % pal.size()];
+            return (uint32_t)e.peRed << 16 | (uint32_t)e.peGreen << 8 | e.peBlue;
+        }
+        if (index >= colorCount)
+            return 0;
+        const RGBQUAD& q = colors[index];
+        return (uint32_t)q.rgbRed << 16 | (uint32_t)q.rgbGreen << 8 | q.rgbBlue;
+    }
+
+    static uint32_t Scale(DWORD v, DWORD max) { return max ? (v * 255 + max / 2) / max : 0; }
+    static uint32_t Channel(DWORD v, DWORD mask) {
+        if (!mask)
+            return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1))
+            ++shift;
+        const DWORD m = mask >> shift;
+        return Scale((v & mask) >> shift, m);
+    }
+    uint32_t Masked(DWORD v) const {
+        return Channel(v, masks[0]) << 16 | Channel(v, masks[1]) << 8 | Channel(v, masks[2]);
+    }
+};
+
+bool ValidHeader(const BITMAPINFOHEADER& h) {
+    const WORD bc = h.biBitCount;
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
+        return false;
+    if (bc != 1 && bc != 4 && bc != 8 && bc != 16 && bc != 24 && bc != 32)
+        return false;
+    if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && (bc == 16 || bc == 32)))
+        return false;
+    const long long pixels = (long long)h.biWidth * std::abs((long long)h.biHeight);
+    return pixels <= kMaxDibPixels;
+}
+
+DWORD ColorCount(const BITMAPINFOHEADER& h) {
+    if (h.biBitCount > 8)
+        return 0;
+    const DWORD all = 1u << h.biBitCount;
+    return h.biClrUsed && h.biClrUsed < all ? h.biClrUsed : all;
+}
+
+// A view of a header and bits given apart (no length known for the bits).
+bool MakeView(const BITMAPINFO* info, const void* bits, UINT usage, DcObj* dc, DibView& v) {
+    if (!info || !bits || !ValidHeader(info->bmiHeader))
+        return false;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    v.h = &h;
+    v.width = h.biWidth;
+    v.height = std::abs(h.biHeight);
+    v.topDown = h.biHeight < 0;
+    v.rowBytes = DibRowBytes(h.biWidth, h.biBitCount);
+    v.bits = static_cast<const BYTE*>(bits);
+    const BYTE* table = reinterpret_cast<const BYTE*>(info) + h.biSize;
+    if (h.biCompression == BI_BITFIELDS)
+        std::memcpy(v.masks, table, sizeof(v.masks));
+    v.colorCount = ColorCount(h);
+    if (usage == DIB_PAL_COLORS && v.colorCount) {
+        v.palIndices = reinterpret_cast<const WORD*>(table);
+        PALETTEENTRY e[256];
+        const UINT n = dc ? GetPaletteEntries((HPALETTE)dc->st.paletteH, 0, 256, e) : 0;
+        v.pal.assign(e, e + n);
+    } else
+        v.colors = reinterpret_cast<const RGBQUAD*>(table);
+    return true;
+}
+
+std::shared_ptr<Surface> ToSurface(const DibView& v) {
+    auto s = NewSurface(v.width, v.height, 32);
+    if (!s)
+        return nullptr;
+    for (int y = 0; y < v.height; ++y)
+        for (int x = 0; x < v.width; ++x)
+            s->px[(size_t)y * v.width + x] = v.Pixel(x, y);
+    return s;
+}
+
+int Luma(uint32_t p) { return (int)((((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11 + 50) / 100); }
+
+// Writes surface rows into DIB rows of the header's format; colour tables are greys for 8 bits and
+// black and white for 1 bit.
+void EncodeRow(const Surface& s, int y, WORD bitCount, BYTE* out) {
+    const uint32_t* row = &s.px[(size_t)y * s.width];
+    for (int x = 0; x < s.width; ++x) {
+        const uint32_t p = row[x];
+        switch (bitCount) {
+        case 1:
+            if (Luma(p) >= 128)
+                out[x >> 3] |= (BYTE)(0x80 >> (x & 7));
+            break;
+        case 8:
+            out[x] = (BYTE)Luma(p);
+            break;
+        case 24:
+            out[3 * x] = (BYTE)p, out[3 * x + 1] = (BYTE)(p >> 8), out[3 * x + 2] = (BYTE)(p >> 16);
+            break;
+        case 32:
+            out[4 * x] = (BYTE)p, out[4 * x + 1] = (BYTE)(p >> 8), out[4 * x + 2] = (BYTE)(p >> 16), out[4 * x + 3] = 0;
+            break;
+        }
+    }
+}
+
+void WriteTable(WORD bitCount, RGBQUAD* table) {
+    if (bitCount == 1) {
+        table[0] = RGBQUAD{0, 0, 0, 0};
+        table[1] = RGBQUAD{255, 255, 255, 0};
+    } else if (bitCount == 8) {
+        for (int i = 0; i < 256; ++i)
+            table[i] = RGBQUAD{(BYTE)i, (BYTE)i, (BYTE)i, 0};
+    }
+}
+
+} // namespace
+
+bool ParsePackedDIB(const void* dib, size_t bytes, PackedDibLayout& out) {
+    if (!dib || bytes < sizeof(BITMAPINFOHEADER))
+        return false;
+    const BYTE* p = static_cast<const BYTE*>(dib);
+    const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(p);
+    if (!ValidHeader(*h) || h->biSize > bytes)
+        return false;
+    const DWORD colors = ColorCount(*h);
+    size_t tableBytes = (size_t)colors * sizeof(RGBQUAD);
+    if (h->biCompression == BI_BITFIELDS && h->biSize == sizeof(BITMAPINFOHEADER))
+        tableBytes = 3 * sizeof(DWORD);
+    const DWORD rowBytes = DibRowBytes(h->biWidth, h->biBitCount);
+    const unsigned long long need =
+        (unsigned long long)h->biSize + tableBytes + (unsigned long long)rowBytes * std::abs((long long)h->biHeight);
+    if (need > bytes)
+        return false;
+    out.header = h;
+    out.colors = reinterpret_cast<const RGBQUAD*>(p + h->biSize);
+    out.colorCount = colors;
+    out.bits = p + h->biSize + tableBytes;
+    out.rowBytes = rowBytes;
+    out.width = h->biWidth;
+    out.height = std::abs(h->biHeight);
+    out.topDown = h->biHeight < 0;
+    return true;
+}
+
+HBITMAP CreateBitmapFromPackedDIB(const void* dib, size_t bytes) {
+    PackedDibLayout l;
+    if (!ParsePackedDIB(dib, bytes, l))
+        return nullptr;
+    DibView v;
+    MakeView(reinterpret_cast<const BITMAPINFO*>(l.header), l.bits, DIB_RGB_COLORS, nullptr, v);
+    auto s = ToSurface(v);
+    if (!s)
+        return nullptr;
+    auto bm = std::make_shared<BitmapObj>();
+    bm->surf = s;
+    return (HBITMAP)Register(bm, OBJ_BITMAP);
+}
+
+bool PackedDIBFromBitmap(HBITMAP h, WORD bitCount, std::vector<BYTE>& out) {
+    auto bm = LookupAs<BitmapObj>(h, OBJ_BITMAP);
+    if (!bm || (bitCount != 1 && bitCount != 8 && bitCount != 24 && bitCount != 32))
+        return false;
+    const Surface& s = *bm->surf;
+    const DWORD colors = bitCount <= 8 ? 1u << bitCount : 0;
+    const DWORD rowBytes = DibRowBytes(s.width, bitCount);
+    out.assign(sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD) + (size_t)rowBytes * s.height, 0);
+    BITMAPINFOHEADER hdr{sizeof(BITMAPINFOHEADER), s.width, s.height, 1, bitCount, BI_RGB,
+                         rowBytes * (DWORD)s.height, 3780, 3780, colors, 0};
+    std::memcpy(out.data(), &hdr, sizeof(hdr));
+    WriteTable(bitCount, reinterpret_cast<RGBQUAD*>(out.data() + sizeof(hdr)));
+    BYTE* bits = out.data() + sizeof(hdr) + colors * sizeof(RGBQUAD);
+    for (int y = 0; y < s.height; ++y)
+        EncodeRow(s, y, bitCount, bits + (size_t)(s.height - 1 - y) * rowBytes);
+    return true;
+}
+
+bool PackedDIBFromBmpFile(const void* file, size_t bytes, std::vector<BYTE>& dib) {
+    if (!file || bytes < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
+        return false;
+    const BYTE* p = static_cast<const BYTE*>(file);
+    BITMAPFILEHEADER fh;
+    std::memcpy(&fh, p, sizeof(fh));
+    if (fh.bfType != 0x4D42)
+        return false;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, p + sizeof(fh), sizeof(h));
+    if (!ValidHeader(h) || sizeof(fh) + (size_t)h.biSize > bytes)
+        return false;
+    size_t tableBytes = (size_t)ColorCount(h) * sizeof(RGBQUAD);
+    if (h.biCompression == BI_BITFIELDS && h.biSize == sizeof(BITMAPINFOHEADER))
+        tableBytes = 3 * sizeof(DWORD);
+    const size_t headBytes = h.biSize + tableBytes;
+    const size_t bitsBytes = (size_t)DibRowBytes(h.biWidth, h.biBitCount) * (size_t)std::abs((long long)h.biHeight);
+    const size_t bitsAt = fh.bfOffBits ? fh.bfOffBits : sizeof(fh) + headBytes;
+    if (sizeof(fh) + headBytes > bytes || bitsAt < sizeof(fh) + h.biSize || bitsAt > bytes || bytes - bitsAt < bitsBytes)
+        return false;
+    dib.assign(p + sizeof(fh), p + sizeof(fh) + headBytes);
+    dib.insert(dib.end(), p + bitsAt, p + bitsAt + bitsBytes);
+    return true;
+}
+
+bool BmpFileFromPackedDIB(const void* dib, size_t bytes, std::vector<BYTE>& file) {
+    PackedDibLayout l;
+    if (!ParsePackedDIB(dib, bytes, l))
+        return false;
+    const size_t used = (size_t)(l.bits - static_cast<const BYTE*>(dib)) + (size_t)l.rowBytes * l.height;
+    BITMAPFILEHEADER fh{0x4D42, (DWORD)(sizeof(BITMAPFILEHEADER) + used), 0, 0,
+                        (DWORD)(sizeof(BITMAPFILEHEADER) + (l.bits - static_cast<const BYTE*>(dib)))};
+    file.resize(sizeof(fh));
+    std::memcpy(file.data(), &fh, sizeof(fh));
+    const BYTE* p = static_cast<const BYTE*>(dib);
+    file.insert(file.end(), p, p + used);
+    return true;
+}
+
+bool ReadBmpFile(LPCTSTR path, std::vector<BYTE>& dib) {
+    if (!path)
+        return false;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || (size_t)size > kMaxBmpFile)
+        return false;
+    std::vector<BYTE> file((size_t)size);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(file.data()), size))
+        return false;
+    return PackedDIBFromBmpFile(file.data(), file.size(), dib);
+}
+
+bool WriteBmpFile(LPCTSTR path, const void* dib, size_t bytes) {
+    std::vector<BYTE> file;
+    if (!path || !BmpFileFromPackedDIB(dib, bytes, file))
+        return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()), (std::streamsize)file.size());
+    return (bool)out;
+}
+
+int SetDIBitsToDevice(HDC h, int x, int y, DWORD w, DWORD hh, int sx, int sy, UINT startScan, UINT scans,
+                      const void* bits, const BITMAPINFO* info, UINT usage) {
+    DcObj* dc = LookupDc(h);
+    if (!dc)
+        return 0;
+    CallGuard g(dc, "SetDIBitsToDevice", {x, y, (long)w, (long)hh, sx, sy, (long)startScan, (long)scans});
+    DibView v;
+    if (g.failed || !MakeView(info, bits, usage, dc, v))
+        return 0;
+    if (!g.draw)
+        return (int)scans;
+    // The bits hold scans startScan .. startScan + scans - 1, counted from the bottom of the picture
+    // (from the top for a top-down DIB); (sx, sy) is the lower left corner of the source rectangle.
+    const POINT d = ToDevice(dc->st, POINT{x, y});
+    Transfer(*dc, d.x, d.y, (int)w, (int)hh, 0, 0, (double)w, (double)hh, SRCCOPY, [&](int px, int py, uint32_t& out) {
+        const int col = sx + px;
+        const int fromBottom = v.topDown ? -1 : sy + ((int)hh - 1 - py);
+        const int fromTop = v.topDown ? sy + py : -1;
+        if (col < 0 || col >= v.width)
+            return false;
+        const int scan = v.topDown ? fromTop : fromBottom;
+        if (scan < (int)startScan || scan >= (int)(startScan + scans) || scan >= v.height)
+            return false;
+        DibView band = v;
+        band.height = (int)scans;
+        band.bits = v.bits;
+        const int local = scan - (int)startScan;
+        out = band.Pixel(col, v.topDown ? local : (int)scans - 1 - local);
+        return true;
+    });
+    return (int)scans;
+}
+
+int StretchDIBits(HDC h, int x, int y, int w, int hh, int sx, int sy, int sw, int sh, const void* bits,
+                  const BITMAPINFO* info, UINT usage, DWORD rop) {
+    DcObj* dc = LookupDc(h);
+    if (!dc)
+        return 0;
+    CallGuard g(dc, "StretchDIBits", {x, y, w, hh, sx, sy, sw, sh, (long)rop});
+    DibView v;
+    if (g.failed || !MakeView(info, bits, usage, dc, v))
+        return 0;
+    if (!g.draw)
+        return v.height;
+    const POINT d0 = ToDevice(dc->st, POINT{x, y}), d1 = ToDevice(dc->st, POINT{x + w, y + hh});
+    // A bottom-up DIB's source rectangle is measured from its lower left corner.
+    const int top = v.topDown ? sy : v.height - sy - sh;
+    Transfer(*dc, d0.x, d0.y, d1.x - d0.x, d1.y - d0.y, sx, top, sw, sh, rop, [&](int px, int py, uint32_t& out) {
+        if (px < 0 || py < 0 || px >= v.width || py >= v.height)
+            return false;
+        out = v.Pixel(px, py);
+        return true;
+    });
+    return v.height;
+}
+
+int GetDIBits(HDC h, HBITMAP hbm, UINT startScan, UINT scans, LPVOID bits, LPBITMAPINFO info, UINT) {
+    auto bm = LookupAs<BitmapObj>(hbm, OBJ_BITMAP);
+    if (!LookupDc(h) || !bm || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
+        return 0;
+    const Surface& s = *bm->surf;
+    BITMAPINFOHEADER& hdr = info->bmiHeader;
+    if (!bits) {
+        hdr.biWidth = s.width;
+        hdr.biHeight = s.height;
+        hdr.biPlanes = 1;
+        if (hdr.biBitCount == 0)
+            hdr.biBitCount = (WORD)(s.bitsPixel == 1 ? 1 : 32);
+        hdr.biCompression = BI_RGB;
+        hdr.biSizeImage = DibRowBytes(s.width, hdr.biBitCount) * (DWORD)s.height;
+        return s.height;
+    }
+    const WORD bc = hdr.biBitCount;
+    if ((bc != 1 && bc != 8 && bc != 24 && bc != 32) || hdr.biWidth != s.width)
+        return 0;
+    const bool topDown = hdr.biHeight < 0;
+    const DWORD rowBytes = DibRowBytes(s.width, bc);
+    WriteTable(bc, info->bmiColors);
+    BYTE* out = static_cast<BYTE*>(bits);
+    int done = 0;
+    for (UINT k = 0; k < scans && startScan + k < (UINT)s.height; ++k, ++done) {
+        const UINT scan = startScan + k; // counted from the bottom, or from the top for top-down
+        const int y = topDown ? (int)scan : s.height - 1 - (int)scan;
+        BYTE* row = out + (size_t)k * rowBytes;
+        std::memset(row, 0, rowBytes);
+        EncodeRow(s, y, bc, row);
+    }
+    return done;
+}
+
+int SetDIBits(HDC h, HBITMAP hbm, UINT startScan, UINT scans, const void* bits, const BITMAPINFO* info, UINT usage) {
+    auto bm = LookupAs<BitmapObj>(hbm, OBJ_BITMAP);
+    DibView v;
+    if (!bm || !MakeView(info, bits, usage, LookupDc(h), v))
+        return 0;
+    Surface& s = *bm->surf;
+    int done = 0;
+    DibView band = v;
+    band.height = (int)scans;
+    for (UINT k = 0; k < scans && startScan + k < (UINT)v.height; ++k, ++done) {
+        const UINT scan = startScan + k;
+        const int y = v.topDown ? (int)scan : v.height - 1 - (int)scan;
+        if (y < 0 || y >= s.height)
+            continue;
+        const int local = v.topDown ? (int)k : (int)scans - 1 - (int)k;
+        for (int x = 0; x < std::min(s.width, (int)v.width); ++x)
+            s.px[(size_t)y * s.width + x] = s.Quantize(band.Pixel(x, local));
+    }
+    return done;
+}
+
+HBITMAP CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage) {
+    if (!header || !ValidHeader(*header))
+        return nullptr;
+    HBITMAP bm = nullptr;
+    if (h)
+        bm = CreateCompatibleBitmap(h, header->biWidth, std::abs(header->biHeight));
+    else
+        bm = CreateBitmap(header->biWidth, std::abs(header->biHeight), 1, 1, nullptr);
+    if (bm && (init & CBM_INIT) && bits && info)
+        SetDIBits(h, bm, 0, (UINT)std::abs(info->bmiHeader.biHeight), bits, info, usage);
+    return bm;
+}
