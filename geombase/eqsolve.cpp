@@ -24,6 +24,8 @@ namespace {
 // Relative size of the cubic discriminant, against the size of its terms, below which it is taken as
 // zero: a double root then gives a discriminant that rounding alone keeps from being exactly zero.
 constexpr double kCubicDoubleRootRel = 1e-12;
+// Relative size of a quartic factor's discriminant, against its terms, below which it is taken as zero.
+constexpr double kQuarticDoubleRootRel = 1e-12;
 // Relative size of a polynomial's value, against the sum of its terms' magnitudes, below which a root of
 // the derivative counts as a double root.
 constexpr double kTouchRel = 1e-14;
@@ -251,7 +253,11 @@ int GetRealAnswerOfFourTimeEquation(double a, double b, double c, double d, doub
     double y = ys[pick];
     double r = std::sqrt(a * a / 4 - b + y), p = a * r, v = std::sqrt(4 * y * y - 16 * d);
     double w = a * a / 2 - b - y, h = a / 2;
+    // A discriminant that rounding alone pushed below zero belongs to a double root.
+    const double eZero = -kQuarticDoubleRootRel * (std::fabs(w) + std::fabs(p) + std::fabs(v));
     auto pair = [&](double e, double base) {
+        if (e < 0 && e >= eZero)
+            e = 0;
         if (e >= 0) {
             double s = std::sqrt(e);
             roots[n++] = (base + s) / 2;

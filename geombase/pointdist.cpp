@@ -40,3 +40,40 @@ double GetDistPtToDefineLine(CDPoint p, CDPoint a, CDPoint b, CDPoint& foot) {
 }
 
 double GetDistPtToCircle(CDPoint p, CDPoint centre, double r) { return std::fabs(GetDistPtToPt(p, centre) - r); }
+
+namespace {
+
+// The distance of q from the segment a-b, by its coordinates along and across the segment, with the
+// ends widened by the tolerance; v = b - a and len its length.
+double SegmentDistance(const CDPoint& q, const CDPoint& a, const CDPoint& v, double len) {
+    if (len < GEOM_EPS)
+        return GetDistPtToPt(q, a);
+    double wx = q.x - a.x, wy = q.y - a.y;
+    double along = (v.x * wx + v.y * wy) / len, across = (v.x * wy - v.y * wx) / len;
+    if (along > -GEOM_EPS && along < len + GEOM_EPS)
+        return std::fabs(across);
+    double off = along >= len + GEOM_EPS ? along - len : along;
+    return std::sqrt(off * off + across * across);
+}
+
+} // namespace
+
+int GetMaxDistMultiPtToDefineLine(double& dmax, CArray<CDPoint, CDPoint>& points, CDPoint a, CDPoint b, int from,
+                                  int to) {
+    CDPoint v = b - a;
+    double len = v.GetLength();
+    int index = -1;
+    for (int i = from; i < to; i++) {
+        double d = SegmentDistance(points[i], a, v, len);
+        if (index < 0 || d > dmax)
+            index = i, dmax = d;
+    }
+    return index;
+}
+
+void GetDistMultiPtToDefineLine(double* out, CArray<CDPoint, CDPoint>& points, CDPoint a, CDPoint b) {
+    CDPoint v = b - a;
+    double len = v.GetLength();
+    for (INT_PTR i = 0; i < points.GetSize(); i++)
+        out[i] = SegmentDistance(points[i], a, v, len);
+}

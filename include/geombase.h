@@ -10,3 +10,6 @@
 #include "curvemeasure.h"
 #include "pointdist.h"
 #include "eqsolve.h"
+#include "intersect.h"
+#include "rectclip.h"
+#include "curvepoints.h"

@@ -1,0 +1,277 @@
+#include "geombase.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Expect {
+    CDPoint point;
+    int32_t flag;
+};
+
+void ExpectPoints(const CIntersectPointArray& got, int result, const std::vector<Expect>& want, const char* what) {
+    ASSERT_EQ(result, (int)want.size()) << what;
+    ASSERT_EQ(got.GetSize(), (INT_PTR)want.size()) << what;
+    for (size_t i = 0; i < want.size(); i++) {
+        EXPECT_TRUE(got[i].point == want[i].point)
+            << what << " point " << i << ": " << got[i].point.x << "," << got[i].point.y;
+        EXPECT_EQ(got[i].flag, want[i].flag) << what << " point " << i;
+    }
+}
+
+CDPoint OnEllipse(CDPoint c, double a, double b, double angle, double t) {
+    double x = a * std::cos(t), y = b * std::sin(t);
+    return CDPoint(c.x + x * std::cos(angle) - y * std::sin(angle), c.y + x * std::sin(angle) + y * std::cos(angle));
+}
+
+// |(q - c) in the ellipse's frame|^2 on the unit scale: 1 on the ellipse.
+double EllipseResidual(CDPoint q, CDPoint c, double a, double b, double angle) {
+    CDPoint d = q - c;
+    double x = d.x * std::cos(angle) + d.y * std::sin(angle), y = -d.x * std::sin(angle) + d.y * std::cos(angle);
+    return x * x / (a * a) + y * y / (b * b) - 1;
+}
+
+const double h = std::sqrt(12.5); // 5 / sqrt(2)
+
+} // namespace
+
+TEST(Intersect, SegmentWithSegment) {
+    struct Case {
+        const char* name;
+        CDPoint a1, a2, b1, b2;
+        std::vector<Expect> want;
+    } cases[] = {
+        {"crossing outside both", {0, 0}, {1, 0}, {5, -1}, {5, -2}, {{{5, 0}, 0}}},
+        {"crossing inside both", {0, 0}, {4, 4}, {0, 4}, {4, 0}, {{{2, 2}, 3}}},
+        {"T-junction", {0, 0}, {10, 0}, {4, 0}, {4, 5}, {{{4, 0}, 3}}},
+        {"on a only", {0, 0}, {10, 0}, {4, 1}, {4, 5}, {{{4, 0}, 1}}},
+        {"collinear overlap", {0, 0}, {10, 0}, {5, 0}, {20, 0}, {{{5, 0}, 3}, {{10, 0}, 3}}},
+        {"collinear shared end", {0, 0}, {10, 0}, {10, 0}, {20, 0}, {{{10, 0}, 3}}},
+        {"collinear inside", {0, 0}, {10, 0}, {2, 0}, {3, 0}, {{{2, 0}, 3}, {{3, 0}, 3}}},
+        {"collinear apart", {0, 0}, {1, 0}, {2, 0}, {3, 0}, {}},
+        {"distinct parallels", {0, 0}, {10, 0}, {0, 1}, {10, 1}, {}},
+        {"degenerate", {1, 1}, {1, 1}, {0, 0}, {2, 2}, {}},
+    };
+    for (const auto& c : cases) {
+        CIntersectPointArray out;
+        out.Add(tagINTERSECTPOINT{}); // emptied first
+        ExpectPoints(out, GetPointsofLineLineIntersect(out, c.a1, c.a2, c.b1, c.b2), c.want, c.name);
+    }
+}
+
+TEST(Intersect, SegmentWithCircleAndArc) {
+    struct Case {
+        const char* name;
+        CDPoint p1, p2;
+        std::vector<Expect> want;
+    } cases[] = {
+        {"tangent from above, reaching", {-1, 5}, {1, 5}, {{{0, 5}, 19}}},
+        {"tangent from above, short", {2, 5}, {3, 5}, {{{0, 5}, 18}}},
+        {"horizontal chord", {-10, 3}, {10, 3}, {{{-4, 3}, 3}, {{4, 3}, 3}}},
+        {"vertical chord, half reaching", {3, 0}, {3, 10}, {{{3, -4}, 2}, {{3, 4}, 3}}},
+        {"diagonal", {-10, -10}, {10, 10}, {{{h, h}, 3}, {{-h, -h}, 3}}},
+        {"miss", {6, -10}, {6, 10}, {}},
+        {"degenerate", {1, 1}, {1, 1}, {}},
+    };
+    for (const auto& c : cases) {
+        CIntersectPointArray out;
+        ExpectPoints(out, GetPointsofLineCircleIntersect(out, c.p1, c.p2, CDPoint(0, 0), 5), c.want, c.name);
+    }
+    // A tangent that is parallel to neither axis: one touching point.
+    CIntersectPointArray out;
+    CDPoint t(3, 4), dir(-4, 3);
+    ExpectPoints(out, GetPointsofLineCircleIntersect(out, t - dir, t + dir, CDPoint(0, 0), 5), {{t, 19}}, "slanted");
+
+    // The arc from (5, 0) to (0, 5): its circle meets the chord also outside the sweep.
+    CIntersectPointArray arc;
+    int n = GetPointsofLineArcIntersect(arc, CDPoint(-10, 3), CDPoint(10, 3), CDPoint(0, 0), 5, CDPoint(5, 0),
+                                        CDPoint(0, 5));
+    ExpectPoints(arc, n, {{{-4, 3}, 1}, {{4, 3}, 3}}, "arc");
+}
+
+TEST(Intersect, SegmentWithEllipse) {
+    CIntersectPointArray out;
+    // Parallel to the major axis, touching the minor vertex: two equal points, no touching bit.
+    int n = GetPointsofLineEllipseIntersect(out, CDPoint(-1, 2), CDPoint(1, 2), CDPoint(0, 0), 4, 2, 0);
+    ExpectPoints(out, n, {{{0, 2}, 3}, {{0, 2}, 3}}, "minor vertex");
+    // A tangent parallel to neither axis: one point with the touching bit.
+    double t = 0.8;
+    CDPoint p = OnEllipse(CDPoint(1, 2), 4, 2, 0.3, t);
+    CDPoint d = OnEllipse(CDPoint(0, 0), 4, 2, 0.3, t + 1e-3) - OnEllipse(CDPoint(0, 0), 4, 2, 0.3, t - 1e-3);
+    d = d * (1 / d.GetLength());
+    n = GetPointsofLineEllipseIntersect(out, p - d, p + d, CDPoint(1, 2), 4, 2, 0.3);
+    ASSERT_EQ(n, 1);
+    EXPECT_TRUE(out[0].point == p);
+    EXPECT_EQ(out[0].flag, 19);
+    // A crossing of a rotated ellipse: both points on the ellipse, flagged by the segment's reach.
+    n = GetPointsofLineEllipseIntersect(out, CDPoint(1, 2), CDPoint(20, 9), CDPoint(1, 2), 4, 2, 0.3);
+    ASSERT_EQ(n, 2);
+    int inside = 0;
+    for (int i = 0; i < 2; i++) {
+        EXPECT_NEAR(EllipseResidual(out[i].point, CDPoint(1, 2), 4, 2, 0.3), 0, 1e-9);
+        inside += out[i].flag == 3;
+        EXPECT_TRUE(out[i].flag == 2 || out[i].flag == 3);
+    }
+    EXPECT_EQ(inside, 1);
+    // A circle given as an ellipse takes the circle's road (which appends).
+    out.RemoveAll();
+    out.Add(tagINTERSECTPOINT{});
+    EXPECT_EQ(GetPointsofLineEllipseIntersect(out, CDPoint(-10, 3), CDPoint(10, 3), CDPoint(0, 0), 5, 5, 1), 2);
+    EXPECT_EQ(out.GetSize(), 3);
+    // An elliptic arc: only the crossing within the sweep gets bit 1.
+    n = GetPointsofLineEArcIntersect(out, CDPoint(-10, 1), CDPoint(10, 1), CDPoint(0, 0), 4, 2, 0,
+                                     OnEllipse(CDPoint(0, 0), 4, 2, 0, -0.5), OnEllipse(CDPoint(0, 0), 4, 2, 0, 1.2));
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(out[0].flag + out[1].flag, 1 + 3);
+    EXPECT_GT(out[out[0].flag == 3 ? 0 : 1].point.x, 0);
+}
+
+TEST(Intersect, CircleWithCircle) {
+    struct Case {
+        const char* name;
+        CDPoint c1;
+        double r1;
+        CDPoint c2;
+        double r2;
+        int result;
+        std::vector<Expect> want;
+    } cases[] = {
+        {"equal, 2r apart", {0, 0}, 2, {4, 0}, 2, 1, {{{2, 0}, 19}}},
+        {"concentric equal", {1, 1}, 2, {1, 1}, 2, 4, {}},
+        {"crossing, dy = 0", {0, 0}, 5, {6, 0}, 5, 2, {{{3, 4}, 3}, {{3, -4}, 3}}},
+        {"crossing, dx = 0", {0, 0}, 5, {0, 6}, 5, 2, {{{4, 3}, 3}, {{-4, 3}, 3}}},
+        {"inside touching", {0, 0}, 5, {2, 0}, 3, 1, {{{5, 0}, 19}}},
+        {"inside apart", {0, 0}, 5, {1, 0}, 1, 0, {}},
+        {"apart", {0, 0}, 1, {5, 0}, 1, 0, {}},
+    };
+    for (const auto& c : cases) {
+        CIntersectPointArray out;
+        int n = GetPointsofCircleCircleIntersect(out, c.c1, c.r1, c.c2, c.r2);
+        EXPECT_EQ(n, c.result) << c.name;
+        ExpectPoints(out, (int)out.GetSize(), c.want, c.name);
+    }
+    // General position: both points on both circles, piece 0.
+    CIntersectPointArray out;
+    ASSERT_EQ(GetPointsofCircleCircleIntersect(out, CDPoint(1, 2), 3, CDPoint(3, 5), 2.5), 2);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_NEAR(GetDistPtToPt(out[i].point, CDPoint(1, 2)), 3, 1e-9);
+        EXPECT_NEAR(GetDistPtToPt(out[i].point, CDPoint(3, 5)), 2.5, 1e-9);
+        EXPECT_EQ(out[i].piece, 0);
+    }
+}
+
+TEST(Intersect, EllipseWithEllipse) {
+    CIntersectPointArray out;
+    // Regression: a cross of two equal ellipses, four points at (+-x, +-x) with x = 4 / sqrt(5); the
+    // points sharing cos f make double roots of the quartic, and each point is still reported once.
+    int n = GetPointsofEllipseEllipseIntersect(out, CDPoint(0, 0), 4, 2, 0, CDPoint(0, 0), 4, 2, 1.5707963267948966);
+    ASSERT_EQ(n, 4);
+    double x = 4 / std::sqrt(5.0);
+    int quadrants = 0;
+    for (int i = 0; i < 4; i++) {
+        EXPECT_NEAR(std::fabs(out[i].point.x), x, 1e-6);
+        EXPECT_NEAR(std::fabs(out[i].point.y), x, 1e-6);
+        EXPECT_EQ(out[i].flag, 3);
+        quadrants |= 1 << ((out[i].point.x > 0) + 2 * (out[i].point.y > 0));
+    }
+    EXPECT_EQ(quadrants, 15);
+
+    // Shifted and rotated: every point lies on both.
+    n = GetPointsofEllipseEllipseIntersect(out, CDPoint(1, 1), 5, 2, 0.4, CDPoint(2, 0), 3, 1.5, -0.7);
+    ASSERT_GE(n, 2);
+    for (int i = 0; i < n; i++) {
+        EXPECT_NEAR(EllipseResidual(out[i].point, CDPoint(1, 1), 5, 2, 0.4), 0, 1e-6);
+        EXPECT_NEAR(EllipseResidual(out[i].point, CDPoint(2, 0), 3, 1.5, -0.7), 0, 1e-6);
+    }
+
+    // Regression: touching at a shared vertex (cos f = 1) is reported once, not once per sign of the sine
+    // and per copy of the double root.
+    n = GetPointsofEllipseEllipseIntersect(out, CDPoint(0, 0), 4, 2, 0, CDPoint(8, 0), 4, 1, 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_TRUE(out[0].point == CDPoint(4, 0));
+    EXPECT_EQ(out[0].flag, 19);
+    // Concentric, crossing four times.
+    n = GetPointsofEllipseEllipseIntersect(out, CDPoint(0, 0), 4, 2, 0, CDPoint(0, 0), 5, 1, 0.3);
+    EXPECT_EQ(n, 4);
+
+    // Circles take the circle road; a circle with an ellipse is the first ellipse of the pair.
+    EXPECT_EQ(GetPointsofEllipseEllipseIntersect(out, CDPoint(1, 1), 2, 2, 0, CDPoint(1, 1), 2, 2, 3), 4);
+    n = GetPointsofCircleEllipseIntersect(out, CDPoint(0, 0), 3, CDPoint(0, 0), 4, 2, 0);
+    ASSERT_EQ(n, 4);
+    for (int i = 0; i < 4; i++)
+        EXPECT_NEAR(GetDistPtToPt(out[i].point, CDPoint(0, 0)), 3, 1e-6);
+}
+
+TEST(Intersect, ArcPairsFlagTheirSweeps) {
+    CIntersectPointArray out;
+    // Coinciding circles: the four ends, flagged by the arcs they lie on.
+    int n = GetPointsofArcArcIntersect(out, CDPoint(0, 0), 5, CDPoint(5, 0), CDPoint(0, 5), CDPoint(0, 0), 5,
+                                       CDPoint(3, 4), CDPoint(-5, 0));
+    ExpectPoints(out, n, {{{5, 0}, 1}, {{0, 5}, 3}, {{3, 4}, 3}, {{-5, 0}, 2}}, "coinciding arcs");
+
+    // Circles crossing at (3, 4) and (3, -4); the first arc covers the upper point only.
+    out.RemoveAll();
+    n = GetPointsofArcArcIntersect(out, CDPoint(0, 0), 5, CDPoint(5, 0), CDPoint(-5, 0), CDPoint(6, 0), 5,
+                                   CDPoint(1, 0), CDPoint(11, 0));
+    ExpectPoints(out, n, {{{3, 4}, 1}, {{3, -4}, 2}}, "crossing arcs");
+
+    out.RemoveAll();
+    n = GetPointsofCircleArcIntersect(out, CDPoint(0, 0), 5, CDPoint(6, 0), 5, CDPoint(11, 0), CDPoint(1, 0));
+    ExpectPoints(out, n, {{{3, 4}, 3}, {{3, -4}, 1}}, "circle with arc");
+
+    out.RemoveAll();
+    n = GetPointsofCircleArcIntersect(out, CDPoint(0, 0), 5, CDPoint(0, 0), 5, CDPoint(5, 0), CDPoint(0, 5));
+    ExpectPoints(out, n, {{{5, 0}, 3}, {{0, 5}, 3}}, "circle with arc on it");
+
+    // An ellipse and an arc of a circle crossing it at four points, two within the sweep.
+    n = GetPointsofEllipseArcIntersect(out, CDPoint(0, 0), 4, 2, 0, CDPoint(0, 0), 3, CDPoint(3, 0), CDPoint(-3, 0));
+    ASSERT_EQ(n, 4);
+    int onArc = 0;
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(out[i].flag & 1, 1);
+        onArc += (out[i].flag & 2) != 0;
+        EXPECT_EQ((out[i].flag & 2) != 0, out[i].point.y > 0);
+    }
+    EXPECT_EQ(onArc, 2);
+}
+
+TEST(Intersect, PointHelpers) {
+    EXPECT_EQ(GetRelationOfPtLine(CDPoint(3, 3), CDPoint(1, 1), CDPoint(1, 1)), 0);
+    EXPECT_EQ(GetRelationOfPtLine(CDPoint(0, 1), CDPoint(0, 0), CDPoint(1, 0)), 1);
+    EXPECT_EQ(GetRelationOfPtLine(CDPoint(0, -1), CDPoint(0, 0), CDPoint(1, 0)), -1);
+    EXPECT_EQ(GetRelationOfPtLine(CDPoint(5, 0.000009), CDPoint(0, 0), CDPoint(1, 0)), 0);
+    EXPECT_EQ(IsPtOnArc(CDPoint(-5, 0), CDPoint(0, 0), 5, CDPoint(5, 0), CDPoint(5, 0)), 1);
+    EXPECT_EQ(IsPtOnArc(CDPoint(0, -5), CDPoint(0, 0), 5, CDPoint(5, 0), CDPoint(0, 5)), 0);
+    EXPECT_EQ(IsPtOnArc(CDPoint(0, 5.000001), CDPoint(0, 0), 5, CDPoint(5, 0), CDPoint(0, 5)), 1);
+    EXPECT_EQ(IsPtOnLine(CDPoint(5, 3), CDPoint(0, 0), CDPoint(10, 0)), 1); // beside, within the range
+    EXPECT_EQ(IsPtOnLine(CDPoint(11, 0), CDPoint(0, 0), CDPoint(10, 0)), 0);
+
+    double A, B, C;
+    GetLineEquation(CDPoint(0, 2), CDPoint(4, 2), A, B, C);
+    EXPECT_DOUBLE_EQ(A, 0);
+    EXPECT_DOUBLE_EQ(B, -1);
+    EXPECT_DOUBLE_EQ(C, -2);
+
+    EXPECT_TRUE(GetCircleRate(CDPoint(5, 0), CDPoint(0, 0), 5) == CDPoint(0, -5)); // clockwise
+    CDPoint t = GetEllipseRate(CDPoint(4, 0), CDPoint(0, 0), 4, 2, 0);
+    EXPECT_TRUE(t.x == 0 && t.y < 0);
+
+    // Feet of the normals: each lies on the ellipse and its normal passes through p.
+    CDPoint c(1, -1), p(1.5, -0.6);
+    CDPointArray feet;
+    int n = GetPointofNormalEllipse(feet, p, c, 4, 2, 0.5);
+    EXPECT_EQ(n, 4); // a point near the centre sees four normals
+    for (int i = 0; i < n; i++) {
+        EXPECT_NEAR(EllipseResidual(feet[i], c, 4, 2, 0.5), 0, 1e-6);
+        CDPoint tan = GetEllipseRate(feet[i], c, 4, 2, 0.5), v = p - feet[i];
+        EXPECT_NEAR((tan.x * v.x + tan.y * v.y) / tan.GetLength(), 0, 1e-5);
+    }
+    // Outside the evolute on the minor axis: the two vertices, each found for both signs of x = 0.
+    feet.RemoveAll();
+    ASSERT_EQ(GetPointofNormalEllipse(feet, CDPoint(0, 10), CDPoint(0, 0), 4, 2, 0), 4);
+    for (int i = 0; i < 4; i++)
+        EXPECT_TRUE(feet[i] == CDPoint(0, i < 2 ? 2 : -2));
+}
