@@ -24,7 +24,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iconv.h>
 #include <map>
@@ -76,6 +78,7 @@ struct Library {
         if (FT_Init_FreeType(&ft))
             ft = nullptr;
         FcInit();
+        std::atexit([] { FcFini(); }); // fontconfig's caches are not a leak of ours
     }
 };
 
@@ -514,15 +517,41 @@ DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size
     FT_Vector advance = face->glyph->advance;
     FT_Vector_Transform(&advance, &m);
 
+    // The black box is the inked part of the glyph's 1-bit image, as Windows reports it.
     FT_BBox box;
     FT_Outline_Get_CBox(&outline, &box);
-    const bool empty = outline.n_points == 0;
-    const long x0 = empty ? 0 : (long)std::floor(box.xMin / 64.0), x1 = empty ? 1 : (long)std::ceil(box.xMax / 64.0);
-    const long y0 = empty ? 0 : (long)std::floor(box.yMin / 64.0), y1 = empty ? 1 : (long)std::ceil(box.yMax / 64.0);
+    const long cx0 = (long)std::floor(box.xMin / 64.0), cx1 = (long)std::ceil(box.xMax / 64.0);
+    const long cy0 = (long)std::floor(box.yMin / 64.0), cy1 = (long)std::ceil(box.yMax / 64.0);
+    std::vector<std::vector<bool>> ink; // rows from the top
+    long minCol = LONG_MAX, maxCol = -1, minRow = LONG_MAX, maxRow = -1;
+    if (outline.n_points > 0 && cx1 > cx0 && cy1 > cy0 && (cx1 - cx0) * (cy1 - cy0) <= (1L << 24)) {
+        const int pitch = (int)(((cx1 - cx0) + 31) / 32) * 4;
+        std::vector<BYTE> raw((size_t)pitch * (size_t)(cy1 - cy0), 0);
+        FT_Bitmap bm;
+        FT_Bitmap_Init(&bm);
+        bm.rows = (unsigned)(cy1 - cy0);
+        bm.width = (unsigned)(cx1 - cx0);
+        bm.pitch = pitch;
+        bm.buffer = raw.data();
+        bm.pixel_mode = FT_PIXEL_MODE_MONO;
+        bm.num_grays = 2;
+        FT_Outline_Translate(&outline, -cx0 * 64, -cy0 * 64);
+        FT_Outline_Get_Bitmap(Lib().ft, &outline, &bm);
+        FT_Outline_Translate(&outline, cx0 * 64, cy0 * 64);
+        ink.assign((size_t)(cy1 - cy0), std::vector<bool>((size_t)(cx1 - cx0), false));
+        for (long y = 0; y < cy1 - cy0; ++y)
+            for (long x = 0; x < cx1 - cx0; ++x)
+                if (raw[(size_t)y * pitch + (size_t)(x >> 3)] & (0x80 >> (x & 7))) {
+                    ink[(size_t)y][(size_t)x] = true;
+                    minCol = std::min(minCol, x), maxCol = std::max(maxCol, x);
+                    minRow = std::min(minRow, y), maxRow = std::max(maxRow, y);
+                }
+    }
+    const bool empty = maxCol < 0;
     GLYPHMETRICS metrics{};
-    metrics.gmBlackBoxX = (UINT)std::max(1L, x1 - x0);
-    metrics.gmBlackBoxY = (UINT)std::max(1L, y1 - y0);
-    metrics.gmptGlyphOrigin = POINT{(LONG)x0, (LONG)(empty ? 0 : y1)};
+    metrics.gmBlackBoxX = empty ? 1 : (UINT)(maxCol - minCol + 1);
+    metrics.gmBlackBoxY = empty ? 1 : (UINT)(maxRow - minRow + 1);
+    metrics.gmptGlyphOrigin = empty ? POINT{0, 0} : POINT{(LONG)(cx0 + minCol), (LONG)(cy1 - minRow)};
     metrics.gmCellIncX = (SHORT)((advance.x + 32) >> 6);
     metrics.gmCellIncY = (SHORT)((advance.y + 32) >> 6);
     if (gm)
@@ -534,18 +563,12 @@ DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size
     if (kind == GGO_BITMAP) {
         if (empty)
             return 0;
-        const int pitch = (int)(((metrics.gmBlackBoxX + 31) / 32) * 4);
-        data.assign((size_t)pitch * metrics.gmBlackBoxY, 0);
-        FT_Bitmap bm;
-        FT_Bitmap_Init(&bm);
-        bm.rows = metrics.gmBlackBoxY;
-        bm.width = metrics.gmBlackBoxX;
-        bm.pitch = pitch;
-        bm.buffer = data.data();
-        bm.pixel_mode = FT_PIXEL_MODE_MONO;
-        bm.num_grays = 2;
-        FT_Outline_Translate(&outline, -x0 * 64, -y0 * 64);
-        FT_Outline_Get_Bitmap(Lib().ft, &outline, &bm);
+        const size_t pitch = ((metrics.gmBlackBoxX + 31) / 32) * 4;
+        data.assign(pitch * metrics.gmBlackBoxY, 0);
+        for (UINT y = 0; y < metrics.gmBlackBoxY; ++y)
+            for (UINT x = 0; x < metrics.gmBlackBoxX; ++x)
+                if (ink[(size_t)(minRow + y)][(size_t)(minCol + x)])
+                    data[y * pitch + (x >> 3)] |= (BYTE)(0x80 >> (x & 7));
     } else {
         auto put = [&](const void* p, size_t n) {
             const BYTE* b = (const BYTE*)p;

@@ -173,9 +173,9 @@ TEST(Drawing, ClippingLimitsPolygonFill) {
         s.dc.SelectStockObject(BLACK_BRUSH);
         s.dc.Polygon(big, 4);
         s.dc.SelectClipRgn(nullptr); // GetPixel reports pixels outside the clip region as CLR_INVALID
-        if (c.black >= 0)
+        if (c.black >= 0) {
             EXPECT_EQ(s.Count(kBlack), c.black) << c.name;
-        else {
+        } else {
             EXPECT_EQ(s.dc.GetPixel(2, 2), kBlack) << c.name;
             EXPECT_EQ(s.dc.GetPixel(12, 2), kWhite) << c.name; // beyond the rectangle
             EXPECT_EQ(s.dc.GetPixel(8, 15), kWhite) << c.name; // beyond the triangle
