@@ -18,6 +18,8 @@
 #include "winport/exceptions.h"
 #include "winport/file.h"
 #include "winport/archive.h"
+#include "winport/ini.h"
+#include "winport/globalmem.h"
 
 // ---- kernel: time, threads, locks, mappings, loading, processes, drives
 #include "winport/lasterror.h"

@@ -1,0 +1,165 @@
+#include "winport/globalmem.h"
+#include "winport/lasterror.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#ifndef ERROR_NOT_LOCKED
+#define ERROR_NOT_LOCKED 158u
+#endif
+
+namespace {
+
+struct Block {
+    void* data;
+    SIZE_T size; // bytes asked for
+    UINT flags;  // GMEM_MOVEABLE or not
+    UINT locks;
+};
+
+std::mutex g_lock;
+std::unordered_map<HGLOBAL, Block> g_blocks; // by handle
+std::unordered_map<void*, HGLOBAL> g_byData; // handle of each block's data
+std::atomic<int> g_failNext{0};
+uintptr_t g_nextHandle = 0x10000; // moveable handles are numbers, never addresses
+
+bool ShouldFail() {
+    int n = g_failNext.load();
+    while (n > 0)
+        if (g_failNext.compare_exchange_weak(n, n - 1))
+            return true;
+    return false;
+}
+
+Block* FindLocked(HGLOBAL mem) {
+    auto it = g_blocks.find(mem);
+    if (it == g_blocks.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+} // namespace
+
+void winport::FailNextGlobalAlloc(int count) { g_failNext = count > 0 ? count : 0; }
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+    if (ShouldFail()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    void* data = (flags & GMEM_ZEROINIT) ? calloc(1, bytes ? bytes : 1) : malloc(bytes ? bytes : 1);
+    if (!data) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(g_lock);
+    const UINT kind = flags & GMEM_MOVEABLE;
+    HGLOBAL h = kind ? reinterpret_cast<HGLOBAL>(g_nextHandle += 16) : data;
+    g_blocks[h] = Block{data, bytes, kind, 0};
+    g_byData[data] = h;
+    return h;
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    Block* b = FindLocked(mem);
+    if (!b)
+        return nullptr;
+    if (flags & GMEM_MODIFY) {
+        b->flags = (b->flags & ~GMEM_MOVEABLE) | (flags & GMEM_MOVEABLE);
+        return mem;
+    }
+    const bool grows = bytes > b->size;
+    const bool mayMove = b->flags == GMEM_MOVEABLE ? (b->locks == 0 || (flags & GMEM_MOVEABLE))
+                                                   : (flags & GMEM_MOVEABLE) != 0;
+    if (grows && (!mayMove || ShouldFail())) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (!grows) {
+        b->size = bytes;
+        return mem;
+    }
+    void* data = realloc(b->data, bytes);
+    if (!data) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (flags & GMEM_ZEROINIT)
+        memset(static_cast<char*>(data) + b->size, 0, bytes - b->size);
+    g_byData.erase(b->data);
+    Block moved{data, bytes, b->flags, b->locks};
+    HGLOBAL h = mem;
+    if (moved.flags != GMEM_MOVEABLE) { // a fixed block's handle is its address
+        g_blocks.erase(mem);
+        h = data;
+    }
+    g_blocks[h] = moved;
+    g_byData[data] = h;
+    return h;
+}
+
+LPVOID GlobalLock(HGLOBAL mem) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    Block* b = FindLocked(mem);
+    if (!b)
+        return nullptr;
+    if (b->flags == GMEM_MOVEABLE && b->locks < GMEM_LOCKCOUNT)
+        ++b->locks;
+    return b->data;
+}
+
+BOOL GlobalUnlock(HGLOBAL mem) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    Block* b = FindLocked(mem);
+    if (!b)
+        return FALSE;
+    if (b->flags != GMEM_MOVEABLE || b->locks == 0) {
+        SetLastError(b->flags != GMEM_MOVEABLE ? NO_ERROR : ERROR_NOT_LOCKED);
+        return FALSE;
+    }
+    if (--b->locks > 0)
+        return TRUE;
+    SetLastError(NO_ERROR);
+    return FALSE;
+}
+
+HGLOBAL GlobalFree(HGLOBAL mem) {
+    if (!mem)
+        return nullptr;
+    std::lock_guard<std::mutex> hold(g_lock);
+    Block* b = FindLocked(mem);
+    if (!b)
+        return mem;
+    free(b->data);
+    g_byData.erase(b->data);
+    g_blocks.erase(mem);
+    return nullptr;
+}
+
+SIZE_T GlobalSize(HGLOBAL mem) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    Block* b = FindLocked(mem);
+    return b ? b->size : 0;
+}
+
+UINT GlobalFlags(HGLOBAL mem) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    Block* b = FindLocked(mem);
+    return b ? (b->locks & GMEM_LOCKCOUNT) : GMEM_INVALID_HANDLE;
+}
+
+HGLOBAL GlobalHandle(LPCVOID pointer) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto it = g_byData.find(const_cast<void*>(pointer));
+    if (it == g_byData.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return it->second;
+}

@@ -1,0 +1,131 @@
+#include "wintestdir.h"
+
+#include <fstream>
+#include <sstream>
+
+using IniTest = WinTestDir;
+
+namespace {
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+} // namespace
+
+TEST_F(IniTest, ReadsWithTheWindowsRules) {
+    std::ofstream(Native("p.ini")) << "[System]\r\n"
+                                      "  LogFile = 1  \r\n"
+                                      "Name=\"quoted text\"\r\n"
+                                      "Neg=-12abc\r\n"
+                                      "Empty=\r\n"
+                                      "[ Other ]\n"
+                                      "key=other\n";
+    const struct {
+        const char* section;
+        const char* key;
+        const char* def;
+        DWORD size;
+        const char* want;
+        DWORD ret;
+    } cases[] = {
+        {"system", "LOGFILE", "d", 64, "1", 1},           // names without case, value trimmed
+        {"System", "Name", "", 64, "quoted text", 11},   // quotes removed
+        {"System", "Name", "", 6, "quote", 5},           // cut to size - 1
+        {"System", "Missing", "dflt  ", 64, "dflt", 4},  // default with its trailing blanks stripped
+        {"System", "Missing", nullptr, 64, "", 0},
+        {"Nowhere", "LogFile", "d", 64, "d", 1},
+        {"Other", "key", "", 64, "other", 5},            // a bracketed name is trimmed too
+        {"System", "Empty", "d", 64, "", 0},
+    };
+    char buf[64];
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.def, buf, c.size, "T:\\P.INI"), c.ret) << c.key;
+        EXPECT_STREQ(buf, c.want) << c.key;
+    }
+    EXPECT_EQ(GetPrivateProfileInt("System", "LogFile", 7, "T:\\p.ini"), 1u);
+    EXPECT_EQ((int)GetPrivateProfileInt("System", "Neg", 7, "T:\\p.ini"), -12);
+    EXPECT_EQ(GetPrivateProfileInt("System", "Empty", 7, "T:\\p.ini"), 7u);
+    EXPECT_EQ(GetPrivateProfileInt("System", "Name", 7, "T:\\p.ini"), 0u);
+    EXPECT_EQ(GetPrivateProfileInt("System", "Missing", 7, "T:\\p.ini"), 7u);
+
+    // Name lists: zero-separated, one more zero at the end, cut with two zeros.
+    EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", buf, 64, "T:\\p.ini"), 13u);
+    EXPECT_EQ(std::string(buf, 14), std::string("System\0Other\0", 13) + '\0');
+    EXPECT_EQ(GetPrivateProfileString("System", nullptr, "", buf, 64, "T:\\p.ini"), 23u);
+    EXPECT_EQ(std::string(buf, 23), std::string("LogFile\0Name\0Neg\0Empty\0", 23));
+    EXPECT_EQ(GetPrivateProfileSectionNames(buf, 5, "T:\\p.ini"), 3u);
+    EXPECT_EQ(std::string(buf, 5), std::string("Sys\0\0", 5));
+}
+
+TEST_F(IniTest, WritesInPlaceCreatesAndDeletes) {
+    EXPECT_TRUE(WritePrivateProfileString("Main", "a", "1", "T:\\w.ini")); // file and section created
+    EXPECT_TRUE(WritePrivateProfileString("Main", "b", "2", "T:\\w.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("Second", "c", "3", "T:\\w.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("MAIN", "A", "10", "T:\\w.ini")); // replaced where it stands
+    EXPECT_TRUE(WritePrivateProfileString("main", "new", "x", "T:\\w.ini")); // after the section's last key
+    EXPECT_EQ(ReadAll(Native("w.ini")), "[Main]\r\na=10\r\nb=2\r\nnew=x\r\n[Second]\r\nc=3\r\n");
+
+    EXPECT_TRUE(WritePrivateProfileString("Main", "b", nullptr, "T:\\w.ini")); // a key deleted
+    EXPECT_TRUE(WritePrivateProfileString("Second", nullptr, nullptr, "T:\\w.ini")); // a section deleted
+    EXPECT_TRUE(WritePrivateProfileString("Main", "gone", nullptr, "T:\\w.ini")); // nothing to delete
+    EXPECT_EQ(ReadAll(Native("w.ini")), "[Main]\r\na=10\r\nnew=x\r\n");
+
+    // Lines it does not change keep their bytes, comments included.
+    std::ofstream(Native("keep.ini")) << "; comment\n[S]\nk = v ; tail\n\n[T]\nz=1";
+    EXPECT_TRUE(WritePrivateProfileString("S", "k2", "w", "T:\\keep.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("T", "y", "2", "T:\\keep.ini"));
+    EXPECT_EQ(ReadAll(Native("keep.ini")), "; comment\n[S]\nk = v ; tail\nk2=w\r\n\n[T]\nz=1\r\ny=2\r\n");
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", "T:\\no\\such\\folder.ini"));
+}
+
+TEST_F(IniTest, AppProfileLivesInItsIniFile) {
+    winport::SetAppProfileFile("T:\\app.ini");
+    EXPECT_STREQ(winport::GetAppProfileString("Settings", "Unit", "mm"), "mm");
+    EXPECT_TRUE(winport::WriteAppProfileInt("Settings", "Count", -3));
+    EXPECT_TRUE(winport::WriteAppProfileString("Settings", "Unit", "inch"));
+    EXPECT_EQ((int)winport::GetAppProfileInt("Settings", "Count", 0), -3);
+    EXPECT_STREQ(winport::GetAppProfileString("settings", "unit"), "inch");
+    char buf[16];
+    EXPECT_EQ(GetProfileString("Settings", "Unit", "", buf, sizeof buf), 4u);
+    winport::SetAppProfileFile(nullptr);
+    EXPECT_EQ(ReadAll(Native("app.ini")), "[Settings]\r\nCount=-3\r\nUnit=inch\r\n");
+    EXPECT_EQ(winport::GetAppProfileFile().Right(4), ".ini");
+}
+
+TEST(GlobalMemory, MoveableBlocksLockAndFailOnRequest) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8192);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GlobalSize(h), 8192u);
+    BYTE* p = static_cast<BYTE*>(GlobalLock(h));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0] | p[8191], 0);
+    EXPECT_EQ(GlobalHandle(p), h);
+    EXPECT_EQ(GlobalLock(h), p);
+    EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 2u);
+    EXPECT_EQ(GlobalReAlloc(h, 16384, 0), nullptr); // locked: may not move
+    EXPECT_TRUE(GlobalUnlock(h));
+    EXPECT_FALSE(GlobalUnlock(h));
+    EXPECT_EQ(GetLastError(), (DWORD)NO_ERROR);
+    p[10] = 7;
+    ASSERT_EQ(GlobalReAlloc(h, 16384, GMEM_ZEROINIT), h);
+    p = static_cast<BYTE*>(GlobalLock(h));
+    EXPECT_EQ(p[10], 7);
+    EXPECT_EQ(p[16383], 0);
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalFree(h), nullptr);
+    EXPECT_EQ(GlobalLock(h), nullptr); // a freed handle is reported, not used
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+
+    HGLOBAL fixed = GlobalAlloc(GPTR, 4);
+    EXPECT_EQ(GlobalLock(fixed), fixed); // a fixed block's handle is its address
+    GlobalFree(fixed);
+
+    winport::FailNextGlobalAlloc();
+    EXPECT_EQ(GlobalAlloc(GHND, 16), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
+    HGLOBAL again = GlobalAlloc(GHND, 16);
+    EXPECT_NE(again, nullptr);
+    GlobalFree(again);
+}
