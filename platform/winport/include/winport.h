@@ -40,6 +40,11 @@
 #include "winport/msgqueue.h"
 #include "winport/wnd.h"
 #include "winport/controls.h"
+#include "winport/resources.h"
+#include "winport/dialog.h"
+#include "winport/ddx.h"
+#include "winport/winapp.h"
+#include "winport/scripted_user.h"
 
 // ---- drawing, GDI objects, fonts, bitmaps
 #include "winport/gdiobj.h"

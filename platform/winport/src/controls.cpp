@@ -543,12 +543,12 @@ public:
 
 struct Registrar {
     Registrar() {
-        RegisterControlClass("Button", [] { return std::make_unique<ButtonImpl>(); });
-        RegisterControlClass("Edit", [] { return std::make_unique<EditImpl>(); });
-        RegisterControlClass("Static", [] { return std::make_unique<StaticImpl>(); });
-        RegisterControlClass("ComboBox", [] { return std::make_unique<ComboImpl>(); });
-        RegisterControlClass("ListBox", [] { return std::make_unique<ListBoxImpl>(); });
-        RegisterControlClass("ScrollBar", [] { return std::make_unique<ScrollBarImpl>(); });
+        RegisterControlClass("Button", [] { return std::make_unique<ButtonImpl>(); }, [] { return (CWnd*)new CButton; });
+        RegisterControlClass("Edit", [] { return std::make_unique<EditImpl>(); }, [] { return (CWnd*)new CEdit; });
+        RegisterControlClass("Static", [] { return std::make_unique<StaticImpl>(); }, [] { return (CWnd*)new CStatic; });
+        RegisterControlClass("ComboBox", [] { return std::make_unique<ComboImpl>(); }, [] { return (CWnd*)new CComboBox; });
+        RegisterControlClass("ListBox", [] { return std::make_unique<ListBoxImpl>(); }, [] { return (CWnd*)new CListBox; });
+        RegisterControlClass("ScrollBar", [] { return std::make_unique<ScrollBarImpl>(); }, [] { return (CWnd*)new CScrollBar; });
     }
 } g_registrar;
 

@@ -109,7 +109,9 @@ template <class T> T* ControlState(HWND hwnd, const char* className) {
 
 // Window classes: creates the control behaviour for a class name (null when the name is no control).
 using ControlFactory = std::function<std::unique_ptr<ControlImpl>()>;
-void RegisterControlClass(const char* className, ControlFactory factory);
+// The behaviour of a window class and the wrapper object FromHandle makes for its windows.
+void RegisterControlClass(const char* className, ControlFactory factory, CWnd* (*wrapper)() = nullptr);
+CWnd* NewWrapperFor(const std::string& className);
 
 
 // ---- messages
@@ -128,6 +130,8 @@ void DestroyTree(HWND hwnd);
 CPoint ClientOriginOf(HWND hwnd);
 // Makes a dialog item whose kind is open a radio button (CheckRadioButton, DDX_Radio).
 void SettleRadio(HWND hwnd);
+// The window whose control notifications UpdateData holds back on this thread.
+extern thread_local HWND t_lockoutNotify;
 // Keyboard state set by the scriptable user.
 void SetKeyDown(int vk, bool down);
 void ForgetWindowInQueue(HWND hwnd);

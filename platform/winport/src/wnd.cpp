@@ -13,6 +13,7 @@ namespace winport::detail {
 namespace {
 thread_local MSG t_current{};
 }
+thread_local HWND t_lockoutNotify = nullptr;
 
 LRESULT CallWindowObject(CWnd* wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     MSG saved = t_current;
@@ -63,7 +64,7 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
         return nullptr;
     if (!r->wnd) {
         // The layer's own object for a window nobody attached to; it lives as long as the window.
-        CWnd* w = new CWnd;
+        CWnd* w = NewWrapperFor(r->className);
         w->m_hWnd = hWnd;
         r->wnd = w;
         r->ownedWrappers.push_back(w);
@@ -252,6 +253,8 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
         if (nID == 0)
             return FALSE;
         nCode = CN_COMMAND; // menu items and accelerators
+    } else if (t_lockoutNotify == m_hWnd) {
+        return TRUE; // UpdateData is moving values into the controls
     } else if (ReflectChildNotify(WM_COMMAND, wParam, lParam, nullptr)) {
         return TRUE;
     }

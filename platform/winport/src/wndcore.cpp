@@ -23,6 +23,11 @@ std::map<std::string, ControlFactory>& ControlClasses() {
     return *m;
 }
 
+std::map<std::string, CWnd* (*)()>& WrapperClasses() {
+    static auto* m = new std::map<std::string, CWnd* (*)()>;
+    return *m;
+}
+
 struct ClassInfo {
     WNDCLASS wc{};
     std::string name;
@@ -92,9 +97,19 @@ std::vector<WindowRecord*> AllRecords() {
     return v;
 }
 
-void RegisterControlClass(const char* className, ControlFactory factory) {
+void RegisterControlClass(const char* className, ControlFactory factory, CWnd* (*wrapper)()) {
     std::lock_guard<std::recursive_mutex> g(Lock());
     ControlClasses()[className] = std::move(factory);
+    if (wrapper)
+        WrapperClasses()[className] = wrapper;
+}
+
+CWnd* NewWrapperFor(const std::string& className) {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    for (auto& [name, make] : WrapperClasses())
+        if (strcasecmp(name.c_str(), className.c_str()) == 0)
+            return make();
+    return new CWnd;
 }
 
 void InstallClassBehaviour(WindowRecord& rec) {
@@ -118,6 +133,10 @@ void SettleKind(HWND hwnd, LPCTSTR className) {
     r->className = className;
     r->kindPending = false;
     InstallClassBehaviour(*r);
+    // The layer's own object for the window becomes one of the new kind's class at the next FromHandle;
+    // the old one stays valid (and attached to nothing) until the window goes.
+    if (r->wnd && std::find(r->ownedWrappers.begin(), r->ownedWrappers.end(), r->wnd) != r->ownedWrappers.end())
+        r->wnd = nullptr;
 }
 
 HWND NewWindow(LPCTSTR className, LPCTSTR text, DWORD style, DWORD exStyle, const RECT& rect, HWND parent, UINT id) {

@@ -1,0 +1,63 @@
+// The program's resources without a resource file: a program registers its dialog templates, icons,
+// cursors, accelerator tables and tool bars once at start (string tables live with the strings). Icons and
+// cursors are opaque handles that name their id; a resource that was never registered cannot be loaded,
+// as on Windows.
+#pragma once
+
+#include "winport/winmsg.h"
+
+#include <string>
+#include <vector>
+
+namespace winport {
+
+// One control of a dialog template, placed in dialog units.
+struct DialogItemTemplate {
+    int id;
+    std::string className; // "Button", "Edit", "Static", "ComboBox", "ListBox", "SysListView32", ...
+    std::string text;
+    DWORD style;           // control style; WS_CHILD is added
+    int x, y, cx, cy;      // dialog units
+    DWORD exStyle = 0;
+    bool visible = true;   // WS_VISIBLE is added unless false, as a resource script does
+};
+
+struct DialogTemplate {
+    UINT id = 0;
+    std::string caption;
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    int x = 0, y = 0, cx = 200, cy = 120; // dialog units
+    std::vector<DialogItemTemplate> items; // in tab order
+    DWORD exStyle = 0;
+};
+
+WINPORT_API void RegisterDialogTemplate(const DialogTemplate& tmpl);
+// The template of that id, or null.
+WINPORT_API const DialogTemplate* FindDialogTemplate(UINT id);
+WINPORT_API void RegisterIcon(UINT id);
+WINPORT_API void RegisterCursor(UINT id);
+WINPORT_API void RegisterAccelerators(UINT id, const std::vector<ACCEL>& table);
+// A tool bar resource: its command ids in order (0 for a separator) and the size of one image.
+WINPORT_API void RegisterToolBar(UINT id, const std::vector<UINT>& buttons, int cx = 16, int cy = 15);
+WINPORT_API const std::vector<UINT>* FindToolBar(UINT id);
+// The resource id an icon or cursor handle names; 0 for a handle that names none.
+WINPORT_API UINT ResourceIdOf(HANDLE handle);
+// Drops every registered resource (tests).
+WINPORT_API void ClearResources();
+
+} // namespace winport
+
+WINPORT_API HICON LoadIcon(HINSTANCE hInstance, LPCTSTR lpIconName);
+WINPORT_API BOOL DestroyIcon(HICON hIcon);
+WINPORT_API HICON CopyIcon(HICON hIcon);
+WINPORT_API HACCEL LoadAccelerators(HINSTANCE hInstance, LPCTSTR lpTableName);
+WINPORT_API HACCEL CreateAcceleratorTable(LPACCEL paccel, int cAccel);
+WINPORT_API BOOL DestroyAcceleratorTable(HACCEL hAccel);
+WINPORT_API int CopyAcceleratorTable(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries);
+// Matches a key-down (or character) message against the table, taking Shift, Ctrl and Alt from the key
+// state; on a match sends WM_COMMAND (the command id, 1 in the high word) to hWnd and returns 1.
+WINPORT_API int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
+WINPORT_API HINSTANCE AfxGetResourceHandle();
+WINPORT_API HINSTANCE AfxGetInstanceHandle();
+WINPORT_API HINSTANCE AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType);
+WINPORT_API void AfxSetResourceHandle(HINSTANCE hInstResource);

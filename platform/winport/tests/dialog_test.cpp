@@ -1,0 +1,314 @@
+// Dialogs: data exchange both ways, the parse rules, radio groups, modal runs driven by a script, and
+// message box answers that change the path taken.
+#include "winport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum { IDD_SETTINGS = 300, IDC_NAME = 1001, IDC_COUNT, IDC_SPEED, IDC_ENABLE, IDC_MODE_A, IDC_MODE_B, IDC_MODE_C,
+       IDC_UNIT_MM, IDC_UNIT_IN, IDC_MODEL };
+
+class SettingsDlg : public CDialog {
+public:
+    SettingsDlg() : CDialog(IDD_SETTINGS) {}
+    CString m_name = "router";
+    int m_count = 3;
+    double m_speed = 12.5;
+    int m_enable = 1;
+    int m_mode = 2;
+    int m_unit = 0;
+    int m_model = 1;
+    CComboBox m_cbModel;
+    int initCalls = 0;
+
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Control(pDX, IDC_MODEL, m_cbModel);
+        DDX_Text(pDX, IDC_NAME, m_name);
+        DDV_MaxChars(pDX, m_name, 8);
+        DDX_Text(pDX, IDC_COUNT, m_count);
+        DDV_MinMaxInt(pDX, m_count, 1, 99);
+        DDX_Text(pDX, IDC_SPEED, m_speed);
+        DDX_Check(pDX, IDC_ENABLE, m_enable);
+        DDX_Radio(pDX, IDC_MODE_A, m_mode);
+        DDX_Radio(pDX, IDC_UNIT_MM, m_unit);
+        DDX_CBIndex(pDX, IDC_MODEL, m_model);
+    }
+    BOOL OnInitDialog() override {
+        ++initCalls;
+        // The list is filled before the values go in, as dialogs usually do.
+        CComboBox* cb = static_cast<CComboBox*>(GetDlgItem(IDC_MODEL));
+        cb->AddString("M-300");
+        cb->AddString("M-100");
+        cb->AddString("M-200");
+        return CDialog::OnInitDialog();
+    }
+};
+
+void RegisterSettingsTemplate() {
+    winport::DialogTemplate t;
+    t.id = IDD_SETTINGS;
+    t.caption = "Settings";
+    t.items = {
+        {IDC_NAME, "Edit", "", WS_TABSTOP | ES_AUTOHSCROLL, 10, 10, 80, 12},
+        {IDC_COUNT, "Edit", "", WS_TABSTOP, 10, 26, 40, 12},
+        {IDC_SPEED, "Edit", "", WS_TABSTOP, 10, 42, 40, 12},
+        {IDC_ENABLE, "Button", "Enable", WS_TABSTOP | BS_AUTOCHECKBOX, 10, 58, 60, 10},
+        {IDC_MODE_A, "Button", "A", WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 10, 70, 30, 10},
+        {IDC_MODE_B, "Button", "B", BS_AUTORADIOBUTTON, 40, 70, 30, 10},
+        {IDC_MODE_C, "Button", "C", BS_AUTORADIOBUTTON, 70, 70, 30, 10},
+        {IDC_UNIT_MM, "Button", "mm", WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 10, 82, 30, 10},
+        {IDC_UNIT_IN, "Button", "in", BS_AUTORADIOBUTTON, 40, 82, 30, 10},
+        {IDC_MODEL, "ComboBox", "", WS_GROUP | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_SORT, 10, 94, 60, 50},
+        {IDOK, "Button", "OK", WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 100, 100, 40, 14},
+        {IDCANCEL, "Button", "Cancel", WS_TABSTOP, 150, 100, 40, 14},
+    };
+    winport::RegisterDialogTemplate(t);
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        winport::user::Reset();
+        RegisterSettingsTemplate();
+    }
+    void TearDown() override { winport::user::Reset(); }
+};
+
+CString TextOf(CWnd& dlg, int id) {
+    CString s;
+    dlg.GetDlgItemText(id, s);
+    return s;
+}
+
+TEST_F(DialogTest, ScriptedModalRunMovesValuesBothWays) {
+    SettingsDlg dlg;
+    winport::user::OnNextModal<SettingsDlg>([](SettingsDlg& d) {
+        // What the user sees after initialisation.
+        EXPECT_STREQ(TextOf(d, IDC_NAME), "router");
+        EXPECT_STREQ(TextOf(d, IDC_COUNT), "3");
+        EXPECT_STREQ(TextOf(d, IDC_SPEED), "12.5");
+        EXPECT_EQ(d.IsDlgButtonChecked(IDC_ENABLE), 1u);
+        EXPECT_EQ(d.GetCheckedRadioButton(IDC_MODE_A, IDC_MODE_C), IDC_MODE_C);
+        EXPECT_EQ(d.GetCheckedRadioButton(IDC_UNIT_MM, IDC_UNIT_IN), IDC_UNIT_MM);
+        // Sorted list: M-100, M-200, M-300; index 1 is M-200.
+        CString model;
+        d.m_cbModel.GetWindowText(model);
+        EXPECT_STREQ(model, "M-200");
+        // What the user does.
+        winport::user::Type(&d, IDC_NAME, "laser");
+        winport::user::Type(&d, IDC_COUNT, " 42 ");
+        winport::user::Type(&d, IDC_SPEED, "0.25");
+        winport::user::Click(&d, IDC_ENABLE);
+        winport::user::Click(&d, IDC_MODE_A);
+        winport::user::Click(&d, IDC_UNIT_IN);
+        winport::user::Select(&d, IDC_MODEL, 2);
+        winport::user::Click(&d, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.initCalls, 1);
+    EXPECT_STREQ(dlg.m_name, "laser");
+    EXPECT_EQ(dlg.m_count, 42);
+    EXPECT_DOUBLE_EQ(dlg.m_speed, 0.25);
+    EXPECT_EQ(dlg.m_enable, 0);
+    EXPECT_EQ(dlg.m_mode, 0);
+    EXPECT_EQ(dlg.m_unit, 1);
+    EXPECT_EQ(dlg.m_model, 2);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+}
+
+TEST_F(DialogTest, FailedParseShowsTheMessageAndKeepsTheDialogOpen) {
+    SettingsDlg dlg;
+    winport::user::OnNextModal(IDD_SETTINGS, [](CDialog& d) {
+        winport::user::Type(&d, IDC_COUNT, "12a");
+        winport::user::Click(&d, IDOK);
+        EXPECT_FALSE(d.HasEnded());
+        EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(IDC_COUNT));
+        winport::user::Type(&d, IDC_COUNT, "120");
+        winport::user::Click(&d, IDOK);
+        EXPECT_FALSE(d.HasEnded());
+        winport::user::Type(&d, IDC_COUNT, "12");
+        winport::user::Type(&d, IDC_NAME, "much too long");
+        winport::user::Click(&d, IDOK);
+        EXPECT_FALSE(d.HasEnded());
+        winport::user::Click(&d, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    auto boxes = winport::user::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "Please enter an integer.");
+    EXPECT_EQ(boxes[0].type, (UINT)(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(boxes[1].text, "Please enter an integer between 1 and 99.");
+    EXPECT_EQ(boxes[2].text, "Please enter no more than 8 characters.");
+    // A value is stored before its check runs, and the exchange stops at the first failure, as the class
+    // library does: 120 failed its range check after being stored; the name failed before the count came.
+    EXPECT_EQ(dlg.m_count, 120);
+}
+
+TEST_F(DialogTest, ParseRulesOfNumbers) {
+    struct Case {
+        const char* text;
+        bool intOk;
+        int intValue;
+        bool uintOk;
+        bool realOk;
+        double realValue;
+    } cases[] = {
+        {"42", true, 42, true, true, 42},
+        {"  -7\t", true, -7, false, true, -7},
+        {"0", true, 0, true, true, 0},
+        {"", false, 0, false, false, 0},
+        {"+0", false, 0, false, false, 0},
+        {"abc", false, 0, false, false, 0},
+        {"12a", false, 0, false, false, 0},
+        {"3.5", false, 0, false, true, 3.5},
+        {".0", false, 0, false, false, 0},
+        {"1e3", false, 0, false, true, 1000},
+        {"99999999999", true, 2147483647, true, true, 99999999999.0},
+    };
+    struct Probe : CDialog {
+        int i = 0;
+        UINT u = 0;
+        double d = 0;
+        int which = 0;
+        void DoDataExchange(CDataExchange* pDX) override {
+            if (which == 0)
+                DDX_Text(pDX, 10, i);
+            else if (which == 1)
+                DDX_Text(pDX, 10, u);
+            else
+                DDX_Text(pDX, 10, d);
+        }
+    } probe;
+    ASSERT_TRUE(probe.Create(999u));
+    for (const Case& c : cases) {
+        probe.SetDlgItemText(10, c.text);
+        probe.which = 0;
+        EXPECT_EQ(probe.UpdateData(TRUE), c.intOk) << "int " << c.text;
+        if (c.intOk) {
+            EXPECT_EQ(probe.i, c.intValue) << c.text;
+        }
+        probe.which = 1;
+        EXPECT_EQ(probe.UpdateData(TRUE), c.uintOk) << "uint " << c.text;
+        probe.which = 2;
+        EXPECT_EQ(probe.UpdateData(TRUE), c.realOk) << "double " << c.text;
+        if (c.realOk) {
+            EXPECT_DOUBLE_EQ(probe.d, c.realValue) << c.text;
+        }
+    }
+    // Values go out with the class library's formats.
+    probe.which = 2;
+    probe.d = 1.0 / 3.0;
+    probe.UpdateData(FALSE);
+    EXPECT_STREQ(TextOf(probe, 10), "0.333333333333333");
+    probe.DestroyWindow();
+}
+
+TEST_F(DialogTest, ItemsMadeOnFirstUseTakeTheirKindFromThatUse) {
+    // No template for this dialog: every control comes into being when first addressed.
+    struct Loose : CDialog {
+        Loose() : CDialog(777u) {}
+        CString text = "abc";
+        int radio = 1;
+        int check = 1;
+        CComboBox combo;
+        void DoDataExchange(CDataExchange* pDX) override {
+            DDX_Text(pDX, 1, text);
+            DDX_Radio(pDX, 10, radio);
+            DDX_Check(pDX, 20, check);
+            DDX_Control(pDX, 30, combo);
+        }
+    } dlg;
+    winport::user::OnNextModal(777, [](CDialog& d) {
+        char cls[32];
+        d.GetDlgItem(1)->GetClassName(cls, sizeof cls);
+        EXPECT_STREQ(cls, "Edit");
+        d.GetDlgItem(30)->GetClassName(cls, sizeof cls);
+        EXPECT_STREQ(cls, "ComboBox");
+        EXPECT_EQ(d.GetCheckedRadioButton(10, 11), 11);
+        winport::user::Click(&d, 10); // the other radio of the group clears
+        EXPECT_EQ(d.IsDlgButtonChecked(11), 0u);
+        winport::user::Check(&d, 20, BST_UNCHECKED);
+        winport::user::Type(&d, 1, "xyz");
+    }); // no click: the dialog ends with its default button (OK)
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_STREQ(dlg.text, "xyz");
+    EXPECT_EQ(dlg.radio, 0);
+    EXPECT_EQ(dlg.check, 0);
+}
+
+// A dialog whose Cancel asks before discarding: the answer decides whether it closes.
+class EditorDlg : public CDialog {
+public:
+    EditorDlg() : CDialog(IDD_SETTINGS) {}
+    bool saved = false;
+    void OnCancel() override {
+        int answer = MessageBox("Save changes?", "Editor", MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            return; // stays open
+        saved = answer == IDYES;
+        EndDialog(answer == IDYES ? IDOK : IDCANCEL);
+    }
+};
+
+TEST_F(DialogTest, MessageBoxAnswerChangesThePathTaken) {
+    struct Case {
+        std::vector<int> answers;
+        INT_PTR result;
+        bool saved;
+        size_t boxes;
+    } cases[] = {
+        {{IDYES}, IDOK, true, 1},
+        {{IDNO}, IDCANCEL, false, 1},
+        {{IDCANCEL, IDNO}, IDCANCEL, false, 2},
+        {{}, IDOK, true, 1}, // unanswered: the default button, Yes
+    };
+    for (const Case& c : cases) {
+        winport::user::Reset();
+        for (int a : c.answers)
+            winport::user::AnswerNextMessageBox(a);
+        EditorDlg dlg;
+        winport::user::OnNextModal(IDD_SETTINGS, [](CDialog& d) {
+            winport::user::PressKey(d.GetDlgItem(IDC_NAME)->m_hWnd, VK_ESCAPE);
+            if (!d.HasEnded())
+                winport::user::Click(&d, IDCANCEL);
+        });
+        EXPECT_EQ(dlg.DoModal(), c.result);
+        EXPECT_EQ(dlg.saved, c.saved);
+        auto boxes = winport::user::MessageBoxes();
+        ASSERT_EQ(boxes.size(), c.boxes);
+        EXPECT_EQ(boxes[0].text, "Save changes?");
+        EXPECT_EQ(boxes[0].caption, "Editor");
+        EXPECT_EQ(boxes[0].type, (UINT)(MB_YESNOCANCEL | MB_ICONQUESTION));
+    }
+}
+
+class TickingDlg : public CDialog {
+public:
+    TickingDlg() : CDialog(IDD_SETTINGS) {}
+    int ticks = 0;
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        SetTimer(1, 10, nullptr);
+        return TRUE;
+    }
+    afx_msg void OnTimer(UINT_PTR) {
+        if (++ticks == 3)
+            PostMessage(WM_KEYDOWN, VK_RETURN, 0); // as if the user pressed Return
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TickingDlg, CDialog)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, AModalLoopRunsTimersUntilReturnPressesTheDefaultButton) {
+    winport::user::SetRunModalLoops(true);
+    TickingDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.ticks, 3);
+}
+
+} // namespace
