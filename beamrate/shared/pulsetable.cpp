@@ -1,0 +1,403 @@
+// The ramp builders.
+//
+// 16 MHz ramp (USB lasers and machine tools). It works from the top speed downwards, one pulse at a time,
+// and so lists the entries from the fastest to the slowest before turning the list round. With X the pulse
+// rate and C the acceleration in pulses, each pulse lowers X by C / X. Between two acceleration levels the
+// square of the acceleration changes linearly with the speed (blend rate w, one pulse taking H / clock
+// seconds); below the lowest level the acceleration stays until the slow-down speed, then a final
+// acceleration shrinks by the same rule until it runs out (end B). A ramp that reaches the start pulse
+// rate first (end A) gets the start period as its slowest entry, with count 1.
+//
+// Network and 3D ramps work from the start speed upwards in three phases (a rising share, a straight
+// share, a tapering share) and append; each step is one pulse of dt = dpp / v seconds.
+#include "pulsetable.h"
+
+#include "pulseconv.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace motioncore {
+
+namespace {
+
+double LevelSpeed(const tagSPEEDPARA& sp, int i) { return i >= 0 ? sp.level[i].dSpeed : sp.dJumpSpeed; }
+double LevelAcc(const tagSPEEDPARA& sp, int i) { return i >= 0 ? sp.level[i].dAcc : sp.dWorkSpeed; }
+
+bool PositiveFinite(double v) { return std::isfinite(v) && v > 0; }
+
+// The slow-down speed the laser builder will use (the record's, or its default).
+double SlowDownSpeed(const tagSPEEDPARA& sp, RampKind kind) {
+    if (kind == RampKind::Laser && std::fabs(sp.fSlowDownSpeed) < kEps)
+        return (double)(float)(sp.level[0].dSpeed / 2);
+    return sp.fSlowDownSpeed;
+}
+
+double FinalAcc(const tagSPEEDPARA& sp, RampKind kind) {
+    return kind == RampKind::Laser ? (double)sp.fFinalAcc : sp.level[0].dAcc;
+}
+
+// Blend rate between level n and level n - 1.
+double BlendRate(const tagSPEEDPARA& sp, int n) {
+    double an = LevelAcc(sp, n), am = LevelAcc(sp, n - 1);
+    return (an * an - am * am) / (2 * (LevelSpeed(sp, n) - LevelSpeed(sp, n - 1)));
+}
+
+// Collects the runs of a table built upwards: a period that repeats the current one raises its count; a
+// new one closes the current run. Periods of 0 ticks are not kept.
+class RunCollector {
+public:
+    explicit RunCollector(PulseTable& t) : m_t(t) {}
+    void Pulse(uint32_t period) {
+        if (period == m_period && m_count < kMaxRepeat) {
+            ++m_count;
+            return;
+        }
+        Flush();
+        m_period = period;
+        m_count = 1;
+    }
+    void Flush() {
+        if (m_period > 0 && m_count > 0) {
+            m_t.periods.push_back(m_period);
+            m_t.counts.push_back((uint16_t)m_count);
+        }
+        m_count = 0;
+    }
+
+private:
+    PulseTable& m_t;
+    uint32_t m_period = 0;
+    uint32_t m_count = 0;
+};
+
+uint32_t MicroPeriod(double dt) { return (uint32_t)std::trunc(dt * 1000000); }
+
+} // namespace
+
+int ActiveLevel(const tagSPEEDPARA& sp) {
+    for (int i = SPEED_ACC_LEVELS - 1; i >= 0; --i)
+        if (sp.level[i].nUsed == 1)
+            return i;
+    return -1;
+}
+
+bool CheckRampInput(const tagSPEEDPARA& sp, RampKind kind, int clock, double dpp) {
+    if (clock <= 0 || !PositiveFinite(dpp) || sp.nStartRate <= 0)
+        return false;
+    const int n = ActiveLevel(sp);
+    for (int i = std::min(n, 0); i <= n; ++i) {
+        if (!PositiveFinite(LevelSpeed(sp, i)) || !PositiveFinite(LevelAcc(sp, i)))
+            return false;
+        if (std::trunc(LevelAcc(sp, i) / dpp) < 1)
+            return false;
+        if (i >= 1 && LevelSpeed(sp, i) == LevelSpeed(sp, i - 1))
+            return false;
+    }
+    if (std::trunc(LevelSpeed(sp, n) / dpp) < 1)
+        return false;
+    // The final phase begins below the slow-down speed, so it is reached only above the start rate.
+    if (SlowDownSpeed(sp, kind) / dpp > sp.nStartRate && !PositiveFinite(FinalAcc(sp, kind)))
+        return false;
+    return true;
+}
+
+bool BuildRampTable(PulseTable& out, tagSPEEDPARA& sp, RampKind kind, int clock, double dpp) {
+    out.periods.clear();
+    out.counts.clear();
+    if (!CheckRampInput(sp, kind, clock, dpp))
+        return false;
+    if (kind == RampKind::Laser && std::fabs(sp.fSlowDownSpeed) < kEps)
+        sp.fSlowDownSpeed = (float)(sp.level[0].dSpeed / 2);
+
+    const double slow = sp.fSlowDownSpeed;
+    const double slowRate = slow / dpp;
+    const double startRate = sp.nStartRate;
+    const bool stopBelowEps = kind == RampKind::Laser;
+    std::vector<uint32_t>& periods = out.periods; // fastest first until the end
+    std::vector<uint16_t>& counts = out.counts;
+
+    int n = ActiveLevel(sp);
+    periods.push_back((uint32_t)std::trunc(clock * dpp / LevelSpeed(sp, n)));
+    uint32_t c = 1;
+    double X = std::trunc(LevelSpeed(sp, n) / dpp);
+    double C = std::trunc(LevelAcc(sp, n) / dpp);
+    double a = LevelAcc(sp, n);
+    double w = n >= 1 ? BlendRate(sp, n) : 0;
+    bool finalPhase = false;
+    bool endA = false;
+
+    for (uint64_t pulses = 0;; ++pulses) {
+        if (pulses >= kMaxTablePulses) {
+            out.periods.clear();
+            out.counts.clear();
+            return false;
+        }
+        X -= std::fabs(C) / X;
+        if ((stopBelowEps && X < kEps) || X <= startRate) {
+            endA = true;
+            break;
+        }
+        const uint32_t H = (uint32_t)std::trunc(clock / X);
+        if (H == periods.back() && c < kMaxRepeat) {
+            ++c;
+        } else {
+            counts.push_back((uint16_t)c);
+            periods.push_back(H);
+            c = 1;
+        }
+        if (n >= 1) {
+            if (X + kEps < LevelSpeed(sp, n - 1) / dpp) {
+                --n;
+                C = std::trunc(LevelAcc(sp, n) / dpp);
+                if (n >= 1) {
+                    a = LevelAcc(sp, n);
+                    w = BlendRate(sp, n);
+                } else {
+                    a = LevelAcc(sp, 0);
+                    w = 0;
+                    C = std::trunc(a / dpp);
+                }
+            } else {
+                a -= H * w / clock;
+                if (a >= LevelAcc(sp, n - 1))
+                    a = LevelAcc(sp, n - 1);
+                C = std::trunc(a / dpp);
+            }
+        } else if (finalPhase || X + kEps < slowRate) {
+            if (!finalPhase) {
+                finalPhase = true;
+                a = FinalAcc(sp, kind);
+                w = a * a / (2 * slow);
+            }
+            a -= H * w / clock;
+            if (a < 0)
+                break; // end B
+            C = std::trunc(a / dpp);
+        }
+    }
+    counts.push_back((uint16_t)c);
+    if (endA) {
+        periods.push_back((uint32_t)(clock / sp.nStartRate));
+        counts.push_back(1);
+    }
+    std::reverse(periods.begin(), periods.end());
+    std::reverse(counts.begin(), counts.end());
+    if (kind == RampKind::Laser && out.Size() > kLaserTableLimit) {
+        periods.resize(kLaserTableCut);
+        counts.resize(kLaserTableCut);
+    }
+    return true;
+}
+
+bool BuildNetTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp) {
+    out.periods.clear();
+    out.counts.clear();
+    const int s0 = sp.nTopSpeed, s1 = sp.nStartSpeed, s2 = sp.nAcc, s3 = sp.nCornerAcc, s4 = sp.nRampShare;
+    if (s0 < 1 || s1 < 1 || s2 < 1 || s3 < 1 || s4 < 1 || s4 > 100 || !PositiveFinite(dpp))
+        return false;
+    // The phase limits are integer expressions, as the controller computes them.
+    const int limit1 = s0 * s4 / 200;
+    const int limit2 = s0 * (200 - s4) / 200;
+    if (limit1 < 1 || dpp * 1000000 / std::min(s1, limit1) >= 4294967296.0)
+        return false;
+    const double w = 100.0 * s2 * s2 / (s0 * s4);
+
+    RunCollector runs(out);
+    uint64_t pulses = 0;
+    double v = s1, dt = 0;
+    auto step = [&] {
+        dt = dpp / v;
+        runs.Pulse(MicroPeriod(dt));
+        return ++pulses < kMaxTablePulses;
+    };
+    auto fail = [&] {
+        out.periods.clear();
+        out.counts.clear();
+        return false;
+    };
+    for (;;) { // phase 1
+        const bool last = v > limit1;
+        if (last)
+            v = limit1;
+        if (!step())
+            return fail();
+        if (last)
+            break;
+        v += s2 * dt;
+    }
+    for (;;) { // phase 2
+        v += s2 * dt;
+        const bool last = v > limit2;
+        if (last)
+            v = limit2;
+        if (!step())
+            return fail();
+        if (last)
+            break;
+    }
+    double t = dt;
+    double a = s3;
+    for (;;) { // phase 3
+        v += a * dt;
+        const bool last = v > s0;
+        if (last)
+            v = s0;
+        if (!step())
+            return fail();
+        if (last)
+            break;
+        t += dt;
+        a = s2 - t * w;
+        if (a < 0)
+            break;
+    }
+    runs.Flush();
+    return true;
+}
+
+bool Build3DTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp) {
+    out.periods.clear();
+    out.counts.clear();
+    const int s0 = sp.nTopSpeed, s1 = sp.nStartSpeed, s2 = sp.nAcc, s3 = sp.nCornerAcc;
+    if (s0 < 1 || s1 < 1 || s2 < 1 || s3 < 1 || !PositiveFinite(dpp) || dpp * 1000000 >= 4294967296.0)
+        return false;
+    const int limit1 = s1 + (s0 - s1) * sp.nRampShare / 200;
+    const int s4 = std::clamp<int>(sp.nRampShare, 1, 100);
+    const int limit2 = s0 - (s0 - s1) * s4 / 200;
+    const int stopAcc = s2 / 64;
+
+    RunCollector runs(out);
+    uint64_t pulses = 0;
+    double v = s1, dt = 0;
+    auto step = [&] {
+        dt = dpp / v;
+        runs.Pulse(MicroPeriod(dt));
+        return ++pulses < kMaxTablePulses;
+    };
+    auto fail = [&] {
+        out.periods.clear();
+        out.counts.clear();
+        return false;
+    };
+    while (v < limit1) { // phase 1
+        if (!step())
+            return fail();
+        v += s2 * dt;
+    }
+    for (;;) { // phase 2
+        v += s2 * dt;
+        const bool last = v > limit2;
+        if (last)
+            v = limit2;
+        if (!step())
+            return fail();
+        if (last)
+            break;
+    }
+    double a = s3;
+    for (;;) { // phase 3
+        const double before = v;
+        v += a * dt;
+        const bool last = v > s0;
+        if (last)
+            v = s0;
+        if (!step())
+            return fail();
+        // The taper approaches the top speed; once a step gains nothing the ramp is complete.
+        if (last || v == before || s0 == limit2)
+            break;
+        a = s2 - (v - limit2) * s2 / (s0 - limit2);
+        if (a < stopAcc)
+            break;
+    }
+    runs.Flush();
+    return true;
+}
+
+namespace {
+
+// Sweep limit over five levels; `net` selects the network rule for a level distance of 0 or less.
+void LimitSweep(PulseTable& t, const double speed[5], const double dist[5], double clock, double dpp, bool net) {
+    const int n = t.Size();
+    if (n == 0 || !PositiveFinite(dpp))
+        return;
+    int end[5];
+    double budget[5];
+    for (int i = 0; i < 5; ++i) {
+        const double rate = speed[i] / dpp;
+        const double period = rate != 0 ? clock / rate : HUGE_VAL;
+        end[i] = n - 1;
+        for (int j = 0; j < n; ++j) {
+            if (t.periods[j] + kEps < period) {
+                end[i] = j;
+                break;
+            }
+        }
+        budget[i] = std::trunc(dist[i] / dpp);
+    }
+    for (int i = 4; i >= 1; --i)
+        if (budget[i] > budget[i - 1])
+            budget[i] -= budget[i - 1];
+
+    // Each round lowers every count above 1, so a level settles within kMaxRepeat rounds.
+    int s = 0;
+    for (int i = 0; i < 5; ++i) {
+        const double b = budget[i];
+        for (int round = 0; round < kMaxRepeat; ++round) {
+            double sum = 0;
+            for (int k = s; k <= end[i]; ++k)
+                sum += t.counts[k];
+            if (!(sum > b) || (net && b <= 0))
+                break;
+            double newSum = 0;
+            for (int k = s; k <= end[i]; ++k) {
+                double c = std::trunc(t.counts[k] * (b / sum));
+                t.counts[k] = (uint16_t)(c < 1 ? 1 : c);
+                newSum += t.counts[k];
+            }
+            if (!(newSum > b && b >= end[i] - s + 2))
+                break;
+        }
+        s = end[i] + 1;
+    }
+}
+
+} // namespace
+
+void LimitUsbSweep(PulseTable& t, const tagSPEEDPARA& sweep, int clock, double dpp) {
+    double speed[5], dist[5];
+    for (int i = 0; i < 5; ++i) {
+        speed[i] = sweep.nArcRadius[i];
+        dist[i] = sweep.nArcSpeedTable[i];
+    }
+    LimitSweep(t, speed, dist, clock, dpp, false);
+}
+
+void LimitNetSweep(PulseTable& t, const tagNETSWEEPACCPARA& sweep, double dpp) {
+    double speed[5], dist[5];
+    for (int i = 0; i < 5; ++i) {
+        speed[i] = sweep.nSpeed[i];
+        dist[i] = sweep.nDistance[i];
+    }
+    LimitSweep(t, speed, dist, 1000000, dpp, true);
+}
+
+int NearestEntry(const uint32_t* periods, int count, uint32_t wanted) {
+    if (count <= 1 || wanted > periods[0])
+        return 0;
+    int lo = 0, hi = count - 1;
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        if (periods[mid] == wanted)
+            return mid;
+        if (periods[mid] > wanted)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    auto distance = [wanted](uint32_t p) { return p > wanted ? p - wanted : wanted - p; };
+    return distance(periods[hi]) < distance(periods[lo]) ? hi : lo;
+}
+
+} // namespace motioncore

@@ -1,0 +1,17 @@
+#include "beamrate.h"
+
+#include "pulseconv.h"
+
+int LaserMM2PulseNumber(int axis, double mm, tagDEVICEPARA& dev) {
+    return motioncore::MMToPulses(mm, motioncore::UsbPulsesPerMM(dev, axis));
+}
+
+int NetLaserMM2PulseNumber(int axis, double mm, tagNETDEVICEPARA& dev) {
+    return motioncore::MMToPulses(mm, motioncore::NetPulsesPerMM(dev, axis));
+}
+
+double GetLaserAdvDist(tagDEVICEPARA& dev) {
+    double d0 = motioncore::UsbDistPerPulse(dev, 0);
+    double d1 = motioncore::UsbDistPerPulse(dev, 1);
+    return d1 > d0 ? d1 : d0;
+}
