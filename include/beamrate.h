@@ -17,3 +17,14 @@ BEAMRATE_API int NetLaserMM2PulseNumber(int axis, double mm, tagNETDEVICEPARA& d
 
 // The larger of the axis-0 and axis-1 distances per pulse, millimetres.
 BEAMRATE_API double GetLaserAdvDist(tagDEVICEPARA& dev);
+
+// The pulse-period table of a speed record at `clock` ticks per second for `dpp` millimetres per pulse:
+// periods (ticks per pulse, slowest first) and their repeat counts. Replaces the arrays' contents and
+// returns the number of entries; 0, with empty arrays, for a record that cannot build a ramp. A slow-down
+// speed of 0 in the record is replaced by half the level-0 speed.
+BEAMRATE_API int CreatePulseSepTable(CDWordArray& periods, CWordArray& counts, tagSPEEDPARA& speed, int clock,
+                                     double dpp);
+// The network table (microsecond periods), appended to the arrays. The clock is not used. Returns 1, or 0
+// with the arrays unchanged for a record that cannot build a ramp.
+BEAMRATE_API int CreateNetPulseSepTable(CDWordArray& periods, CWordArray& counts, tagNETSPEEDPARA& speed,
+                                        int clock, double dpp);
