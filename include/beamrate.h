@@ -5,6 +5,7 @@
 #include "winport.h"
 
 #include "ctrldatafile.h"
+#include "drect.h"
 #include "devicepara.h"
 #include "movestruct.h"
 #include "netdevicepara.h"
@@ -28,3 +29,25 @@ BEAMRATE_API int CreatePulseSepTable(CDWordArray& periods, CWordArray& counts, t
 // with the arrays unchanged for a record that cannot build a ramp.
 BEAMRATE_API int CreateNetPulseSepTable(CDWordArray& periods, CWordArray& counts, tagNETSPEEDPARA& speed,
                                         int clock, double dpp);
+
+// The start writers of laser controller data files. They build table 1 from the cutting record and
+// table 2 from the sweep record (limited by its sweep levels) into the arrays, leave the planning context
+// for the planners of the same file, and write the header and the tables at the file's position (an empty
+// file). They return the bytes written (16896 USB, 9216 network), or 0, writing nothing and leaving the
+// arrays empty, when the records cannot build the tables.
+BEAMRATE_API ULONG LaserWriteStartOutFile(CFile& file, tagDEVICEPARA& device, tagSPEEDPARA& cut,
+                                          tagSPEEDPARA& sweep, CDWordArray& periods1, CWordArray& counts1,
+                                          CDWordArray& periods2, CWordArray& counts2, double unused,
+                                          CDRect workRect, double value1, double value2, float axis2Distance,
+                                          double* unusedPtr, CString& name);
+BEAMRATE_API ULONG NetLaserWriteStartOutFile(CFile& file, tagNETDEVICEPARA& device, tagNETSPEEDPARA& cut,
+                                             tagNETSPEEDPARA& sweep, tagNETSWEEPACCPARA& sweepAcc,
+                                             CDWordArray& periods1, CWordArray& counts1,
+                                             CDWordArray& periods2, CWordArray& counts2, double unused,
+                                             CDRect workRect, double value1, double value2,
+                                             float axis2Distance, double* unusedPtr, CString& name);
+// Appends the end record and patches the header: word 81 first, 158 the end flag, 159-166 the check,
+// 171-173 second to fourth, 179-182 the work rectangle (as given), 194 last. The file is left behind the
+// header.
+BEAMRATE_API void LaserWriteEndOutFile(CFile& file, char* check, int first, int second, int third, int fourth,
+                                       CDRect& workRect, int last);

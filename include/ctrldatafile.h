@@ -27,30 +27,30 @@ constexpr int CTRL_USB_TABLE_BYTES = CTRL_USB_TABLE_ENTRIES * 2;
 constexpr int CTRL_NET_TABLE_BYTES = CTRL_NET_TABLE_ENTRIES * 2;
 
 // Bytes before the first body record.
-constexpr int CTRL_USB_LASER_START = 16896;  // header, 4 tables of 4096 bytes
-constexpr int CTRL_NET_LASER_START = 9216;   // header, 512 reserved bytes, 4 tables of 2048 bytes
-constexpr int CTRL_MACHINE_START = 8704;     // header, 2 tables of 4096 bytes
-constexpr int CTRL_USB_SLOT_START = 8704;    // header, 2 tables of 4096 bytes
-constexpr int CTRL_NET_SLOT_START = 5120;    // header, 512 reserved bytes, 2 tables of 2048 bytes
+constexpr int CTRL_USB_LASER_START = 16896; // header, 4 tables of 4096 bytes
+constexpr int CTRL_NET_LASER_START = 9216;  // header, 512 reserved bytes, 4 tables of 2048 bytes
+constexpr int CTRL_MACHINE_START = 8704;    // header, 2 tables of 4096 bytes
+constexpr int CTRL_USB_SLOT_START = 8704;   // header, 2 tables of 4096 bytes
+constexpr int CTRL_NET_SLOT_START = 5120;   // header, 512 reserved bytes, 2 tables of 2048 bytes
 
 // Header words.
 enum CtrlHeaderWord {
     CTRL_W_KIND = 0,
-    CTRL_W_TAG = 1,            // 1-8
-    CTRL_W_RECT = 73,          // 73-76: work rectangle left, right, top, bottom, whole mm
-    CTRL_W_VALUE1 = 77,        // first caller value x 100 + 50
-    CTRL_W_VALUE2 = 78,        // second caller value x 100 + 50
-    CTRL_W_TABLE_COUNT = 79,   // entries of the first period table in the file
-    CTRL_W_JUMP_INDEX = 80,    // table index of the jump speed
-    CTRL_W_WORK_INDEX = 81,    // table index of the work speed; the end writers overwrite it
-    CTRL_W_AXIS2_PULSES = 88,  // 88-89: int32, the axis-2 distance in pulses
-    CTRL_W_NAME = 90,          // name text from byte 180, zero-terminated, ending before word 158
-    CTRL_W_END_FLAG = 158,     // 6 once the end writer has run
-    CTRL_W_CHECK = 159,        // 159-166: the 16-byte check
+    CTRL_W_TAG = 1,           // 1-8
+    CTRL_W_RECT = 73,         // 73-76: work rectangle left, right, top, bottom, whole mm
+    CTRL_W_VALUE1 = 77,       // first caller value x 100 + 50
+    CTRL_W_VALUE2 = 78,       // second caller value x 100 + 50
+    CTRL_W_TABLE_COUNT = 79,  // entries of the first period table in the file
+    CTRL_W_JUMP_INDEX = 80,   // table index of the jump speed
+    CTRL_W_WORK_INDEX = 81,   // table index of the work speed; the end writers overwrite it
+    CTRL_W_AXIS2_PULSES = 88, // 88-89: int32, the axis-2 distance in pulses
+    CTRL_W_NAME = 90,         // name text from byte 180, zero-terminated, ending before word 158
+    CTRL_W_END_FLAG = 158,    // 6 once the end writer has run
+    CTRL_W_CHECK = 159,       // 159-166: the 16-byte check
     CTRL_W_END_VALUE2 = 171,
     CTRL_W_END_VALUE3 = 172,
     CTRL_W_END_VALUE4 = 173,
-    CTRL_W_END_RECT = 179,     // 179-182: the end writer's work rectangle
+    CTRL_W_END_RECT = 179, // 179-182: the end writer's work rectangle
     CTRL_W_END_LAST = 194,
 };
 

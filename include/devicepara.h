@@ -15,7 +15,8 @@ struct tagDEVICEAXISPARA {
     int32_t nSteps;      // A: motor steps per revolution, offset 0
     float fTravelRest;   // sub-hundredth remainder of the travel, set by the word codec, offset 4
     double dTravel;      // T: travel per revolution, mm, offset 8
-    int32_t nSubdivide;  // B: subdivision factor; the machine-tool planner's corner limit in table steps, offset 16
+    int32_t nSubdivide;  // B: subdivision factor; the machine-tool planner's corner limit in table steps,
+                         // offset 16
     uint8_t reserved[4]; // padding, offset 20
 };
 static_assert(sizeof(tagDEVICEAXISPARA) == 24);
@@ -27,15 +28,15 @@ static_assert(offsetof(tagDEVICEAXISPARA, nSubdivide) == 16);
 constexpr uint32_t DEVICE_THIRD_AXIS_MARKER = 21777; // 0x5511
 
 struct tagDEVICEPARA {
-    char szManufacturer[64];   // zero-terminated, offset 0
-    char szDeviceName[28];     // zero-terminated; its first 12 bytes are words 0-5 of the block, offset 64
-    int32_t nMachineDelay;     // offset 92
-    uint16_t wInputLevels;     // limit and alarm input levels, one bit per input, offset 96
-    uint16_t wInputsInUse;     // limit and alarm inputs in use, one bit per input, offset 98
-    uint8_t reserved100[16];   // offset 100
-    int32_t nWord6;            // controller value of word 6, carried, offset 116
-    int32_t nLimitValue1;      // limit dialog value (default 100), offset 120
-    int32_t nZSpeedLimit;      // limit dialog value; the machine-tool planner's Z speed limit, mm/s, offset 124
+    char szManufacturer[64]; // zero-terminated, offset 0
+    char szDeviceName[28];   // zero-terminated; its first 12 bytes are words 0-5 of the block, offset 64
+    int32_t nMachineDelay;   // offset 92
+    uint16_t wInputLevels;   // limit and alarm input levels, one bit per input, offset 96
+    uint16_t wInputsInUse;   // limit and alarm inputs in use, one bit per input, offset 98
+    uint8_t reserved100[16]; // offset 100
+    int32_t nWord6;          // controller value of word 6, carried, offset 116
+    int32_t nLimitValue1;    // limit dialog value (default 100), offset 120
+    int32_t nZSpeedLimit;    // limit dialog value; the machine-tool planner's Z speed limit, mm/s, offset 124
     int32_t nPulseFreqChoice;  // index i selects 125 / (i + 1) kHz, offset 128
     int32_t nOutputMode;       // radio index; slotting mode, offset 132
     int32_t nPulseWidth;       // percent, 1 to 100, offset 136
@@ -47,11 +48,11 @@ struct tagDEVICEPARA {
     int16_t nPulseFreqChoice2; // as the choice at 128, offset 150
     int16_t nBaseCount;        // 1 or more, offset 152
     uint8_t reserved154[34];   // offset 154
-    uint32_t nOption;          // DEVICE_THIRD_AXIS_MARKER: the third axis takes part in laser planning, offset 188
-    int32_t nId;               // slot number in its file; negative marks a free slot, offset 192
-    int32_t nRangeX;           // X working range, whole mm, offset 196
-    int32_t nRangeY;           // Y working range, whole mm, offset 200
-    int32_t nRangeZ;           // third-axis working range, whole mm, offset 204
+    uint32_t nOption; // DEVICE_THIRD_AXIS_MARKER: the third axis takes part in laser planning, offset 188
+    int32_t nId;      // slot number in its file; negative marks a free slot, offset 192
+    int32_t nRangeX;  // X working range, whole mm, offset 196
+    int32_t nRangeY;  // Y working range, whole mm, offset 200
+    int32_t nRangeZ;  // third-axis working range, whole mm, offset 204
     tagDEVICEAXISPARA axis[4]; // X, Y, Z and the fourth axis, offsets 208, 232, 256, 280
 };
 static_assert(sizeof(tagDEVICEPARA) == 304);
@@ -89,17 +90,17 @@ struct tagSPEEDPARA {
     tagSPEEDACCLEVEL level[SPEED_ACC_LEVELS]; // levels in use have ascending speeds, offset 96
     int16_t nStartRate;                       // start pulse rate, pulses/s, offset 216
     uint16_t nCornerSpeed;                    // corner speed, mm/s, offset 218
-    float fSlowDownSpeed;                     // mm/s; 0 asks the laser table builder for half the level-0 speed, offset 220
-    int16_t nArcSpeed;                        // arc speed of the largest arc radius in use, offset 224
-    int16_t nSweepRampPulses;                 // sweep ramp pulse limit, pulses, offset 226
-    uint8_t reserved228[4];                   // padding, offset 228
-    double dLiftSpeed;                        // speed of upward machine-tool moves, mm/s, offset 232
-    double dSpeedCopy;                        // mm/s, offset 240
-    float fCompensation1;                     // mm, signed, offset 248
-    float fCompensation2;                     // mm, signed, offset 252
-    int32_t nCompensation3;                   // offset 256
-    float fFinalAcc;                          // final (work) acceleration of the laser table, mm/s^2, offset 260
-    float fAccLength;                         // acceleration length, offset 264
+    float fSlowDownSpeed;     // mm/s; 0 asks the laser table builder for half the level-0 speed, offset 220
+    int16_t nArcSpeed;        // arc speed of the largest arc radius in use, offset 224
+    int16_t nSweepRampPulses; // sweep ramp pulse limit, pulses, offset 226
+    uint8_t reserved228[4];   // padding, offset 228
+    double dLiftSpeed;        // speed of upward machine-tool moves, mm/s, offset 232
+    double dSpeedCopy;        // mm/s, offset 240
+    float fCompensation1;     // mm, signed, offset 248
+    float fCompensation2;     // mm, signed, offset 252
+    int32_t nCompensation3;   // offset 256
+    float fFinalAcc;          // final (work) acceleration of the laser table, mm/s^2, offset 260
+    float fAccLength;         // acceleration length, offset 264
     // Arc radius limits 1 to 5 (mm); the sweep speed record reads them as the sweep level speeds (mm/s).
     int32_t nArcRadius[SPEED_ACC_LEVELS]; // offset 268
     // Arc speeds 1 to 5 (mm/s); the sweep speed record reads them as the sweep level distances (mm).

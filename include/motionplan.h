@@ -5,6 +5,7 @@
 #include "winport.h"
 
 #include "ctrldatafile.h"
+#include "drect.h"
 #include "devicepara.h"
 #include "jobinfo.h"
 #include "movestruct.h"
@@ -19,3 +20,16 @@
 // the arrays are unchanged.
 MOTIONPLAN_API int CreatePulseSepTable(CDWordArray& periods, CWordArray& counts, tagSPEEDPARA& speed,
                                        int clock, double dpp);
+
+extern "C" {
+// The start writer of machine-tool controller data files: builds the table into the arrays (cleared
+// first) and writes header and table at the file's position (an empty file). Returns 8704, or 0, writing
+// nothing, when the records cannot build the table.
+MOTIONPLAN_API int MachineWriteStartOutFile(CFile& file, tagDEVICEPARA& device, tagSPEEDPARA& speed,
+                                            CDWordArray& periods, CWordArray& counts, CDRect workRect,
+                                            double value1, double value2, double axis2Distance, void* unused,
+                                            CString& name);
+// Appends the end record and patches the header: words 81, 172 and 173 first, 158 the end flag, 159-166
+// the check, 179-182 the work rectangle (as given), 194 last. The file is left behind the header.
+MOTIONPLAN_API void MachineWriteEndOutFile(CFile& file, char* check, int first, CDRect& workRect, int last);
+}

@@ -40,18 +40,18 @@ constexpr uint16_t MOVESTRUCT_PARAM = 0xFFFF;
 
 #pragma pack(push, 1)
 struct tagMOVESTRUCT {
-    uint16_t nKind;          // MOVESTRUCT_*; other values are skipped, offset 0
-    uint8_t reserved2[4];    // offset 2
-    uint8_t byFlags;         // bit 0 on an arc record: the record adds no point, offset 6
-    uint8_t reserved7[11];   // offset 7
-    char cParamLetter;       // "F", "S" or "T" on a parameter record, offset 18
-    uint8_t reserved19[2];   // offset 19
-    double dParamValue;      // parameter value, offset 21
-    uint8_t reserved29[37];  // offset 29
-    double dX;               // target X, mm, offset 66
-    double dY;               // target Y, mm, offset 74
-    double dZ;               // target Z, mm, offset 82
-    uint8_t reserved90[28];  // bytes 114-117 hold a value of the writer's own; never interpreted, offset 90
+    uint16_t nKind;         // MOVESTRUCT_*; other values are skipped, offset 0
+    uint8_t reserved2[4];   // offset 2
+    uint8_t byFlags;        // bit 0 on an arc record: the record adds no point, offset 6
+    uint8_t reserved7[11];  // offset 7
+    char cParamLetter;      // "F", "S" or "T" on a parameter record, offset 18
+    uint8_t reserved19[2];  // offset 19
+    double dParamValue;     // parameter value, offset 21
+    uint8_t reserved29[37]; // offset 29
+    double dX;              // target X, mm, offset 66
+    double dY;              // target Y, mm, offset 74
+    double dZ;              // target Z, mm, offset 82
+    uint8_t reserved90[28]; // bytes 114-117 hold a value of the writer's own; never interpreted, offset 90
 };
 #pragma pack(pop)
 static_assert(sizeof(tagMOVESTRUCT) == 118);

@@ -11,9 +11,9 @@
 
 // One axis of the network device record (8 bytes). Pulses per millimetre = pulses x 10000 / lead.
 struct tagNETAXISPARA {
-    int32_t nLead;     // travel per motor revolution, 0.0001 mm, offset 0
-    uint16_t wPulses;  // pulses per motor revolution, offset 4
-    uint16_t wTravel;  // axis length, whole mm, offset 6
+    int32_t nLead;    // travel per motor revolution, 0.0001 mm, offset 0
+    uint16_t wPulses; // pulses per motor revolution, offset 4
+    uint16_t wTravel; // axis length, whole mm, offset 6
 };
 static_assert(sizeof(tagNETAXISPARA) == 8);
 static_assert(offsetof(tagNETAXISPARA, wPulses) == 4 && offsetof(tagNETAXISPARA, wTravel) == 6);
@@ -52,23 +52,23 @@ static_assert(offsetof(tagNETDEVICEPARA, nLimitBack) == 132);
 
 // A network speed profile: sixteen signed 16-bit values.
 struct tagNETSPEEDPARA {
-    int16_t nTopSpeed;       // maximum speed, mm/s, offset 0
-    int16_t nStartSpeed;     // minimum (start) speed, mm/s, offset 2
-    int16_t nAcc;            // line acceleration, mm/s^2, offset 4
-    int16_t nCornerAcc;      // curve acceleration: first step of the last ramp phase, mm/s^2; also the
-                             // corner factor in hundredths, offset 6
-    int16_t nRampShare;      // load (inertia) factor: ramp share in percent of half the top speed, offset 8
-    int16_t nRefRadius;      // reference circle radius, mm, offset 10
-    int16_t nRefSpeed;       // speed on the reference circle, mm/s, offset 12
-    int16_t nZSpeed;         // highest Z speed, mm/s, offset 14
-    int16_t nWorkSpeed;      // cutting speed, mm/s, offset 16
-    int16_t nPlungeSpeed;    // mm/s, offset 18
-    int16_t nJumpSpeed;      // travel speed, mm/s, offset 20
-    int16_t nZAcc;           // Z acceleration; corner factor (hundredths) of turns that change the Z share
-                             // in one plane, offset 22
-    int16_t nComplexAcc;     // three-axis acceleration; corner factor (hundredths) of other Z turns, offset 24
-    int16_t nSweepRampLen;   // stable factor: the sweep ramp length of the start writers, offset 26
-    int16_t reserved28[2];   // offset 28
+    int16_t nTopSpeed;     // maximum speed, mm/s, offset 0
+    int16_t nStartSpeed;   // minimum (start) speed, mm/s, offset 2
+    int16_t nAcc;          // line acceleration, mm/s^2, offset 4
+    int16_t nCornerAcc;    // curve acceleration: first step of the last ramp phase, mm/s^2; also the
+                           // corner factor in hundredths, offset 6
+    int16_t nRampShare;    // load (inertia) factor: ramp share in percent of half the top speed, offset 8
+    int16_t nRefRadius;    // reference circle radius, mm, offset 10
+    int16_t nRefSpeed;     // speed on the reference circle, mm/s, offset 12
+    int16_t nZSpeed;       // highest Z speed, mm/s, offset 14
+    int16_t nWorkSpeed;    // cutting speed, mm/s, offset 16
+    int16_t nPlungeSpeed;  // mm/s, offset 18
+    int16_t nJumpSpeed;    // travel speed, mm/s, offset 20
+    int16_t nZAcc;         // Z acceleration; corner factor (hundredths) of turns that change the Z share
+                           // in one plane, offset 22
+    int16_t nComplexAcc;   // three-axis acceleration; corner factor (hundredths) of other Z turns, offset 24
+    int16_t nSweepRampLen; // stable factor: the sweep ramp length of the start writers, offset 26
+    int16_t reserved28[2]; // offset 28
 };
 static_assert(sizeof(tagNETSPEEDPARA) == 32);
 static_assert(offsetof(tagNETSPEEDPARA, nCornerAcc) == 6);
@@ -99,24 +99,24 @@ static_assert(offsetof(tagNETSWEEPACCPARA, nLaserOff) == 50);
 
 // Slotting-machine settings: the first 24 bytes of the 60-byte block.
 struct tagNETSLOTPARA {
-    uint16_t wMode;      // offset 0
-    uint16_t wValue1;    // offset 2
-    uint16_t wValue2;    // offset 4
-    uint16_t wValue3;    // offset 6
-    int32_t nGap;        // hundredths of a millimetre, offset 8
-    int32_t nCutOff;     // cut-off offset, hundredths of a millimetre, offset 12
-    int32_t nValue4;     // hundredths, offset 16
-    uint32_t nCheck;     // 0 or 1, offset 20
+    uint16_t wMode;   // offset 0
+    uint16_t wValue1; // offset 2
+    uint16_t wValue2; // offset 4
+    uint16_t wValue3; // offset 6
+    int32_t nGap;     // hundredths of a millimetre, offset 8
+    int32_t nCutOff;  // cut-off offset, hundredths of a millimetre, offset 12
+    int32_t nValue4;  // hundredths, offset 16
+    uint32_t nCheck;  // 0 or 1, offset 20
 };
 static_assert(sizeof(tagNETSLOTPARA) == 24);
 static_assert(offsetof(tagNETSLOTPARA, nGap) == 8 && offsetof(tagNETSLOTPARA, nCutOff) == 12);
 
 // The controller's settings record: body of .nst files and of the settings command.
 struct tagNETDEVICESETTINGS {
-    tagNETDEVICEPARA devPara;    // offset 0
-    tagNETSPEEDPARA speedPara;   // first (cutting) profile, offset 148
-    tagNETSPEEDPARA speedPara2;  // second (sweep) profile, offset 180
-    union {                      // offset 212
+    tagNETDEVICEPARA devPara;   // offset 0
+    tagNETSPEEDPARA speedPara;  // first (cutting) profile, offset 148
+    tagNETSPEEDPARA speedPara2; // second (sweep) profile, offset 180
+    union {                     // offset 212
         tagNETSWEEPACCPARA sweepAccPara;
         tagNETSLOTPARA slotPara;
     };

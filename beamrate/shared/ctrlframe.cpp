@@ -17,7 +17,9 @@ uint16_t CtrlHeader::Word(int w) const {
     return v;
 }
 
-void CtrlHeader::SetLong(int w, int32_t value) { std::memcpy(bytes + 2 * w, &value, 4); }
+void CtrlHeader::SetLong(int w, int32_t value) {
+    std::memcpy(bytes + 2 * w, &value, 4);
+}
 
 int32_t CtrlHeader::Long(int w) const {
     int32_t v;
@@ -25,9 +27,13 @@ int32_t CtrlHeader::Long(int w) const {
     return v;
 }
 
-void CtrlHeader::SetRounded(int w, double value) { SetWord(w, TruncToInt(value + 0.5)); }
+void CtrlHeader::SetRounded(int w, double value) {
+    SetWord(w, TruncToInt(value + 0.5));
+}
 
-void CtrlHeader::SetHundredths(int w, double value) { SetWord(w, TruncToInt(value * 100 + 50)); }
+void CtrlHeader::SetHundredths(int w, double value) {
+    SetWord(w, TruncToInt(value * 100 + 50));
+}
 
 void CtrlHeader::SetRect(int w, double left, double right, double top, double bottom) {
     SetRounded(w, left);
@@ -61,11 +67,17 @@ void CtrlHeader::SetName(const char* text, size_t length) {
         std::memcpy(bytes + CTRL_NAME_OFFSET, text, n);
 }
 
-void CtrlHeader::SetCheck(const char* check) { std::memcpy(bytes + 2 * CTRL_W_CHECK, check, 16); }
+void CtrlHeader::SetCheck(const char* check) {
+    std::memcpy(bytes + 2 * CTRL_W_CHECK, check, 16);
+}
 
-uint16_t UsbTableEntry(uint32_t period) { return (uint16_t)((period >> 4) + ((period & 15) >= 8 ? 1 : 0)); }
+uint16_t UsbTableEntry(uint32_t period) {
+    return (uint16_t)((period >> 4) + ((period & 15) >= 8 ? 1 : 0));
+}
 
-uint16_t NetTableEntry(uint32_t period) { return (uint16_t)period; }
+uint16_t NetTableEntry(uint32_t period) {
+    return (uint16_t)period;
+}
 
 int PutTableBlocks(uint8_t* dst, int maxEntries, const uint32_t* periods, const uint16_t* counts, int count,
                    uint16_t (*entry)(uint32_t)) {

@@ -7,7 +7,9 @@ namespace motioncore {
 
 namespace {
 
-bool ValidAxis(int axis) { return axis >= 0 && axis <= 2; }
+bool ValidAxis(int axis) {
+    return axis >= 0 && axis <= 2;
+}
 
 // A x B as the 32-bit product of the original platform (wrapping, never undefined).
 int32_t StepProduct(const tagDEVICEAXISPARA& g) {

@@ -21,10 +21,16 @@ namespace motioncore {
 
 namespace {
 
-double LevelSpeed(const tagSPEEDPARA& sp, int i) { return i >= 0 ? sp.level[i].dSpeed : sp.dJumpSpeed; }
-double LevelAcc(const tagSPEEDPARA& sp, int i) { return i >= 0 ? sp.level[i].dAcc : sp.dWorkSpeed; }
+double LevelSpeed(const tagSPEEDPARA& sp, int i) {
+    return i >= 0 ? sp.level[i].dSpeed : sp.dJumpSpeed;
+}
+double LevelAcc(const tagSPEEDPARA& sp, int i) {
+    return i >= 0 ? sp.level[i].dAcc : sp.dWorkSpeed;
+}
 
-bool PositiveFinite(double v) { return std::isfinite(v) && v > 0; }
+bool PositiveFinite(double v) {
+    return std::isfinite(v) && v > 0;
+}
 
 // The slow-down speed the laser builder will use (the record's, or its default).
 double SlowDownSpeed(const tagSPEEDPARA& sp, RampKind kind) {
@@ -71,7 +77,9 @@ private:
     uint32_t m_count = 0;
 };
 
-uint32_t MicroPeriod(double dt) { return (uint32_t)std::trunc(dt * 1000000); }
+uint32_t MicroPeriod(double dt) {
+    return (uint32_t)std::trunc(dt * 1000000);
+}
 
 } // namespace
 
@@ -318,7 +326,8 @@ bool Build3DTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp) {
 namespace {
 
 // Sweep limit over five levels; `net` selects the network rule for a level distance of 0 or less.
-void LimitSweep(PulseTable& t, const double speed[5], const double dist[5], double clock, double dpp, bool net) {
+void LimitSweep(PulseTable& t, const double speed[5], const double dist[5], double clock, double dpp,
+                bool net) {
     const int n = t.Size();
     if (n == 0 || !PositiveFinite(dpp))
         return;

@@ -44,7 +44,8 @@ int ActiveLevel(const tagSPEEDPARA& sp);
 // True when the record, clock and distance per pulse can build a ramp: positive clock, distance per pulse
 // and start pulse rate; every level from 0 to the active one with a positive speed and an acceleration of
 // at least one pulse per second squared; no two neighbouring levels of the ramp with the same speed; a top
-// speed of at least one pulse per second; a positive final acceleration where the ramp reaches the slow-down speed above the start rate.
+// speed of at least one pulse per second; a positive final acceleration where the ramp reaches the slow-down
+// speed above the start rate.
 bool CheckRampInput(const tagSPEEDPARA& sp, RampKind kind, int clock, double dpp);
 
 // Builds the ramp into `out` (emptied first). False, with `out` empty and the record unchanged, when the

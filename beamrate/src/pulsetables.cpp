@@ -6,7 +6,8 @@
 
 using namespace motioncore;
 
-int CreatePulseSepTable(CDWordArray& periods, CWordArray& counts, tagSPEEDPARA& speed, int clock, double dpp) {
+int CreatePulseSepTable(CDWordArray& periods, CWordArray& counts, tagSPEEDPARA& speed, int clock,
+                        double dpp) {
     PulseTable t;
     BuildRampTable(t, speed, RampKind::Laser, clock, dpp);
     CopyTable(t, periods, counts);

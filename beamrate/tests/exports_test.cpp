@@ -45,8 +45,8 @@ TEST(LaserExports, CreateNetPulseSepTableAppends) {
 TEST(LaserExports, MillimetresToPulsesAndStepLength) {
     tagDEVICEPARA dev;
     std::memset(&dev, 0, sizeof dev);
-    dev.axis[0] = {200, 0, 5.0, 2, {}};  // 80 pulses/mm, 0.0125 mm per pulse
-    dev.axis[1] = {200, 0, 5.0, 4, {}};  // 160 pulses/mm
+    dev.axis[0] = {200, 0, 5.0, 2, {}}; // 80 pulses/mm, 0.0125 mm per pulse
+    dev.axis[1] = {200, 0, 5.0, 4, {}}; // 160 pulses/mm
     EXPECT_EQ(LaserMM2PulseNumber(0, -1.25, dev), -100);
     EXPECT_EQ(LaserMM2PulseNumber(1, 1.25, dev), 200);
     EXPECT_EQ(LaserMM2PulseNumber(2, 1.25, dev), 0); // no third axis

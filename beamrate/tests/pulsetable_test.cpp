@@ -58,8 +58,8 @@ TEST(PulseConversion, RoundsHalfAwayFromZeroWithTheSign) {
         double mm, perMM;
         int pulses;
     } cases[] = {
-        {-1.25, 80, -100}, {0.5 / 80, 80, 1}, {-0.5 / 80, 80, -1}, {0, 80, 0},
-        {0.49 / 80, 80, 0}, {1e12, 1e3, INT_MAX}, {1, HUGE_VAL, 0}, {1, NAN, 0},
+        {-1.25, 80, -100},  {0.5 / 80, 80, 1},    {-0.5 / 80, 80, -1}, {0, 80, 0},
+        {0.49 / 80, 80, 0}, {1e12, 1e3, INT_MAX}, {1, HUGE_VAL, 0},    {1, NAN, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MMToPulses(c.mm, c.perMM), c.pulses) << c.mm << " mm at " << c.perMM;
@@ -95,7 +95,7 @@ TEST(NearestEntry, FindsTheClosestPeriod) {
         int index;
     } cases[] = {
         {5, 2000, 0}, {5, 1000, 0}, {5, 500, 1}, {5, 400, 1}, // a tie gives the slower entry
-        {5, 401, 1},  {5, 399, 2},  {5, 150, 3}, {5, 149, 4}, {5, 50, 4}, {5, 0, 4},
+        {5, 401, 1},  {5, 399, 2},  {5, 150, 3}, {5, 149, 4},  {5, 50, 4}, {5, 0, 4},
         {2, 10, 1},   {2, 999, 0},  {1, 10, 0},  {1, 5000, 0}, {0, 10, 0},
     };
     for (const auto& c : cases)
@@ -126,9 +126,20 @@ TEST(RampTable, HandComputedRamps) {
          {492, 158, 97, 75, 63, 55, 50},
          {1, 1, 1, 1, 1, 1, 1}},
         // The machine-tool builder keeps the slow-down speed 0, so it decelerates down to the start rate.
-        {"machine tool", {{20, 40}}, 1, 40, RampKind::Machine, {1000, 158, 97, 75, 63, 55, 50}, {1, 1, 1, 1, 1, 1, 1}},
+        {"machine tool",
+         {{20, 40}},
+         1,
+         40,
+         RampKind::Machine,
+         {1000, 158, 97, 75, 63, 55, 50},
+         {1, 1, 1, 1, 1, 1, 1}},
         // Level 1 (20 mm/s, 30) blends into level 0 (10 mm/s, 60) on the way down.
-        {"two levels", {{10, 60}, {20, 30}}, 2, 30, RampKind::Laser, {440, 274, 102, 72, 60, 54, 50},
+        {"two levels",
+         {{10, 60}, {20, 30}},
+         2,
+         30,
+         RampKind::Laser,
+         {440, 274, 102, 72, 60, 54, 50},
          {1, 1, 1, 1, 1, 1, 1}},
     };
     for (const auto& c : cases) {
@@ -167,7 +178,7 @@ TEST(RampTable, RealisticLaserRamp) {
     EXPECT_EQ(t.Size(), 565);
     EXPECT_EQ(t.periods.front(), 16000u); // 16000000 / 1000
     EXPECT_EQ(t.counts.front(), 1);
-    EXPECT_EQ(t.periods.back(), 533u);    // trunc(16000000 x 0.01 / 300)
+    EXPECT_EQ(t.periods.back(), 533u); // trunc(16000000 x 0.01 / 300)
     EXPECT_EQ(t.counts.back(), 3);
     EXPECT_EQ(Pulses(t), 740u);
     EXPECT_TRUE(Descending(t));

@@ -1,0 +1,146 @@
+// Machine-tool controller data files, and the laser writers next to them in one process.
+#include "beamrate.h"
+#include "memfile.h"
+#include "motionplan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// 100 pulses per millimetre on axes 0 and 2 (0.01 mm per pulse).
+tagDEVICEPARA Device() {
+    tagDEVICEPARA dev;
+    std::memset(&dev, 0, sizeof dev);
+    dev.axis[0] = {200, 0, 10.0, 5, {}};
+    dev.axis[1] = dev.axis[0];
+    dev.axis[2] = dev.axis[0];
+    return dev;
+}
+
+tagSPEEDPARA Speed() {
+    tagSPEEDPARA sp;
+    std::memset(&sp, 0, sizeof sp);
+    sp.level[0] = {1, 0, 0, 100, 8000};
+    sp.level[1] = {1, 0, 0, 300, 5000};
+    sp.nStartRate = 1000;
+    sp.fSlowDownSpeed = 50;
+    sp.dJumpSpeed = 300;
+    sp.dWorkSpeed = 100;
+    return sp;
+}
+
+} // namespace
+
+TEST(MachineFile, HeaderWordsTableAndEndPatch) {
+    tagDEVICEPARA dev = Device();
+    tagSPEEDPARA sp = Speed();
+    CDWordArray periods;
+    CWordArray counts;
+    periods.Add(3); // the writer clears the arrays itself
+    counts.Add(3);
+    CString name = "part";
+    MemFile f;
+    ASSERT_EQ(MachineWriteStartOutFile(f, dev, sp, periods, counts, CDRect(-2.5, 4, 7.49, -1), 2.0, 0.994,
+                                       3.0, nullptr, name),
+              8704);
+    ASSERT_EQ(f.data.size(), 8704u);
+    ASSERT_GT(periods.GetSize(), 1);
+    EXPECT_EQ(periods[0], 16000u); // start rate 1000 pulses/s
+    EXPECT_EQ(periods[periods.GetSize() - 1], 533u);
+    struct Word {
+        int word;
+        uint16_t value;
+    } words[] = {
+        {0, 101},     {1, 'Q'},  {8, '5'},
+        {73, 0xFFFE},                                                     // -2.5 + 0.5 = -2
+        {74, 7},                                                          // 7.49
+        {75, 0},                                                          // -1 + 0.5 truncated toward zero
+        {76, 4},      {77, 250}, {78, 149},                               // 0.994 x 100 + 50 = 149.4
+        {88, 300},    {89, 0},   {80, (uint16_t)(periods.GetSize() - 1)}, // 300 mm/s: the top-speed entry
+    };
+    for (const auto& w : words)
+        EXPECT_EQ(f.HeaderWord(w.word), w.value) << "word " << w.word;
+    EXPECT_EQ(f.HeaderWord(79), periods.GetSize());
+    EXPECT_EQ(f.Text(180), "part");
+    EXPECT_EQ(f.Word(512), 1000);
+    EXPECT_EQ(f.Word(512 + 4096), counts[0]);
+    EXPECT_FLOAT_EQ(sp.fSlowDownSpeed, 50);
+
+    char check[16];
+    for (int i = 0; i < 16; ++i)
+        check[i] = (char)i;
+    CDRect end(1, 2, 3, 4);
+    MachineWriteEndOutFile(f, check, 42, end, 5);
+    ASSERT_EQ(f.data.size(), 8704u + 16);
+    EXPECT_EQ(f.Word(8704), 0xFFFF);
+    EXPECT_EQ(f.pos, 512u);
+    struct Word patched[] = {
+        {81, 42}, {158, 6}, {171, 0}, {172, 42}, {173, 42}, {179, 1}, {180, 3}, {181, 2}, {182, 4}, {194, 5},
+    };
+    for (const auto& w : patched)
+        EXPECT_EQ(f.HeaderWord(w.word), w.value) << "word " << w.word;
+    EXPECT_EQ(std::memcmp(f.data.data() + 318, check, 16), 0);
+}
+
+TEST(MachineFile, TableLongerThanItsBlockIsAnnouncedAsStored) {
+    tagDEVICEPARA dev = Device();
+    dev.axis[0] = {200, 0, 1.0, 5, {}}; // 0.001 mm per pulse
+    tagSPEEDPARA sp = Speed();
+    sp.level[1] = {};
+    sp.level[0] = {1, 0, 0, 1000, 50};
+    sp.nStartRate = 100;
+    sp.fSlowDownSpeed = 0;
+    CDWordArray periods;
+    CWordArray counts;
+    CString name;
+    MemFile f;
+    ASSERT_EQ(MachineWriteStartOutFile(f, dev, sp, periods, counts, CDRect(), 0, 0, 0, nullptr, name), 8704);
+    ASSERT_GT(periods.GetSize(), 2048);
+    EXPECT_EQ(f.HeaderWord(79), 2048);
+    EXPECT_EQ(f.HeaderWord(80), 2047);
+    EXPECT_EQ(f.data.size(), 8704u);
+}
+
+TEST(MachineFile, RecordsThatCannotBuildATableWriteNothing) {
+    tagDEVICEPARA dev = Device();
+    tagSPEEDPARA sp = Speed();
+    sp.level[0].dAcc = 0;
+    CDWordArray periods;
+    CWordArray counts;
+    CString name;
+    MemFile f;
+    EXPECT_EQ(MachineWriteStartOutFile(f, dev, sp, periods, counts, CDRect(), 0, 0, 0, nullptr, name), 0);
+    EXPECT_TRUE(f.data.empty());
+}
+
+// With the machine-tool library bound first, the laser start writer must still build with the laser
+// builder: the same ramp ends early with the laser's final acceleration (slow-down speed defaulted), and
+// decelerates to the start rate (16000000 ticks at 1 pulse/s) in the machine-tool file.
+TEST(TwoLibraries, EachStartWriterUsesItsOwnBuilder) {
+    tagDEVICEPARA dev;
+    std::memset(&dev, 0, sizeof dev);
+    dev.axis[0] = {1, 0, 1.0, 1, {}}; // 1 mm per pulse
+    dev.axis[2] = dev.axis[0];
+    tagSPEEDPARA sp;
+    std::memset(&sp, 0, sizeof sp);
+    sp.level[0] = {1, 0, 0, 20, 40};
+    sp.nStartRate = 1;
+    sp.fFinalAcc = 40;
+    tagSPEEDPARA sweep = sp;
+    CDWordArray p1, p2;
+    CWordArray c1, c2;
+    CString name;
+    MemFile laser, machine;
+    tagSPEEDPARA mSp = sp;
+    ASSERT_EQ(
+        LaserWriteStartOutFile(laser, dev, sp, sweep, p1, c1, p2, c2, 0, CDRect(), 0, 0, 0, nullptr, name),
+        16896u);
+    ASSERT_EQ(MachineWriteStartOutFile(machine, dev, mSp, p2, c2, CDRect(), 0, 0, 0, nullptr, name), 8704);
+    EXPECT_NE(p1[0], 16000000u);
+    EXPECT_FLOAT_EQ(sp.fSlowDownSpeed, 10);
+    EXPECT_EQ(p2[0], 16000000u);
+    EXPECT_EQ(machine.Word(512), (uint16_t)(16000000 >> 4));
+    EXPECT_FLOAT_EQ(mSp.fSlowDownSpeed, 0);
+}
