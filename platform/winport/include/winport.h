@@ -33,6 +33,7 @@
 #include "winport/process.h"
 
 // ---- sockets
+#include "winport/winsock.h"
 
 // ---- windows, messages, dialogs, controls, resources
 #include "winport/winmsg.h"
