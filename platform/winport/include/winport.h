@@ -31,6 +31,8 @@
 #include "winport/filehandle.h"
 #include "winport/mapping.h"
 #include "winport/process.h"
+#include "winport/module.h"
+#include "winport/drives.h"
 
 // ---- sockets
 #include "winport/winsock.h"

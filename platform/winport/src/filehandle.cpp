@@ -1,6 +1,7 @@
 #include "winport/filehandle.h"
 
 #include "fileobject.h"
+#include "winport/paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,11 +18,14 @@ winport::detail::FileObject::~FileObject() {
         unlink(path.c_str());
 }
 
-HANDLE CreateFile(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags, HANDLE) {
-    if (!path || !*path) {
+HANDLE CreateFile(LPCSTR windowsPath, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
+                  HANDLE) {
+    const std::string native = windowsPath && *windowsPath ? winport::NativePath(windowsPath) : std::string();
+    if (native.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
+    const char* path = native.c_str();
     const bool read = access & (GENERIC_READ | GENERIC_ALL);
     const bool write = access & (GENERIC_WRITE | GENERIC_ALL);
     int oflags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);

@@ -1,6 +1,7 @@
 #include "winport/process.h"
 
 #include "kernelobject.h"
+#include "winport/paths.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -92,7 +93,8 @@ std::vector<std::string> SplitCommandLine(const char* commandLine) {
 
 BOOL StartProcess(const std::string& program, const std::vector<std::string>& argv, const char* currentDirectory,
                   LPPROCESS_INFORMATION info, const std::vector<std::string>* environment) {
-    std::string path = ResolveProgram(program);
+    std::string path = ResolveProgram(winport::NativePath(program.c_str()));
+    std::string folder = currentDirectory && *currentDirectory ? winport::NativePath(currentDirectory) : "";
     if (path.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
@@ -112,8 +114,8 @@ BOOL StartProcess(const std::string& program, const std::vector<std::string>& ar
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (currentDirectory && *currentDirectory)
-        posix_spawn_file_actions_addchdir_np(&actions, currentDirectory);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
     int r = posix_spawn(&pid, path.c_str(), &actions, nullptr, args.data(), environment ? env.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -193,16 +195,17 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
 HINSTANCE ShellExecute(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT) {
     if (!file || !*file || (verb && *verb && strcasecmp(verb, "open") != 0))
         return reinterpret_cast<HINSTANCE>(intptr_t(SE_ERR_NOASSOC));
-    std::string program = ResolveProgram(file);
+    std::string program = ResolveProgram(winport::NativePath(file));
     if (program.empty()) {
         struct stat st;
-        return reinterpret_cast<HINSTANCE>(intptr_t(stat(file, &st) == 0 ? SE_ERR_NOASSOC : SE_ERR_FNF));
+        bool exists = stat(winport::NativePath(file).c_str(), &st) == 0;
+        return reinterpret_cast<HINSTANCE>(intptr_t(exists ? SE_ERR_NOASSOC : SE_ERR_FNF));
     }
     std::vector<std::string> args{file};
     for (auto& a : winport::SplitCommandLine(parameters))
         args.push_back(a);
     PROCESS_INFORMATION info{};
-    if (!winport::StartProcess(program, args, directory, &info))
+    if (!winport::StartProcess(file, args, directory, &info))
         return reinterpret_cast<HINSTANCE>(intptr_t(SE_ERR_FNF));
     CloseHandle(info.hProcess);
     CloseHandle(info.hThread);

@@ -1,6 +1,6 @@
 // Files by handle: CreateFile and the calls on its handle, for code that maps files or works with
 // Win32 file handles directly (the class library's file classes live in their own header).
-// Share modes are accepted and not enforced. Paths are used as given.
+// Share modes are accepted and not enforced. Paths are Windows paths (paths.h).
 #pragma once
 
 #include "winport/handle.h"

@@ -2,7 +2,8 @@
 // the arguments, and a program named without a folder is not looked up on the search path. A Windows
 // command line is split into arguments by the Windows rules (blanks separate; double quotes group;
 // backslashes escape a quote only). A program name ending in ".exe" that does not exist is tried without
-// the extension. The process handle is signalled when the program ends.
+// the extension. Program and folder names are Windows paths (paths.h). The process handle is signalled
+// when the program ends.
 #pragma once
 
 #include "winport/handle.h"
