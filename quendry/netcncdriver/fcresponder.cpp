@@ -12,12 +12,15 @@
 #include "netcncdriver/fcresponder.h"
 
 #include "common/ticksince.h"
+#include "netcncdriver/cncprofile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -317,4 +320,100 @@ void FCQ_BlockRetrieveStep(FC_SESSION* session) {
         FCQ_Log("Block Resent:%d, retry=%d\r\n", static_cast<int>(g_retrieval.blockNumber),
                 static_cast<int>(g_retrieval.tries));
     }
+}
+
+namespace {
+
+// A value of a field text ends at its first "]" on the other side, so it is cut there.
+std::string FieldText(const char* value, size_t size) {
+    size_t n = 0;
+    while (n < size && value[n] != '\0' && value[n] != ']')
+        ++n;
+    return std::string(value, n);
+}
+
+} // namespace
+
+void FCQ_SendProbe(FC_SESSION* session, WORD port) {
+    if (session != nullptr)
+        FCQ_SendControl(session, FC_PACKET_TYPE_PROBE, 0, nullptr, 0, FC_BROADCAST_ADDRESS, port);
+}
+
+void FCQ_SendSettings(FC_SESSION* session, const CNC_PROFILE& profile, WORD port, const struct tm* clock) {
+    if (session == nullptr)
+        return;
+    std::tm now{};
+    if (clock == nullptr) {
+        const std::time_t seconds = std::time(nullptr);
+        localtime_r(&seconds, &now);
+        clock = &now;
+    }
+    char text[FC_SLOT_PACKET_SIZE];
+    const int n =
+        std::snprintf(text, sizeof text,
+                      "XID[%u]DHCP[%u]LOG[%u]IP[%u]SUBNET[%u]GATEWAY[%u]DNS[%u]PORT[%u]CLOCK[%u,%u]MAC[%s]"
+                      "NAME[%s]",
+                      profile.xid, profile.dhcp, profile.log, profile.ip, profile.subnet, profile.gateway,
+                      profile.dns, profile.port, ClockDateValue(*clock), ClockTimeValue(*clock),
+                      FieldText(profile.mac, sizeof profile.mac).c_str(),
+                      FieldText(profile.name, sizeof profile.name).c_str());
+    if (n > 0 && static_cast<size_t>(n) < sizeof text)
+        FCQ_SendControl(session, FC_PACKET_TYPE_CONFIG, 0, text, static_cast<WORD>(n + 1),
+                        FC_BROADCAST_ADDRESS, port);
+}
+
+int FCQ_SendBlocks(FC_SESSION* session, DWORD type, DWORD parameter, const void* data, int length) {
+    if (session == nullptr || data == nullptr || length <= 0)
+        return 0;
+    const DWORD xid = FCQ_GetModuleIdentity().xid;
+    const BYTE* bytes = static_cast<const BYTE*>(data);
+    BYTE packet[sizeof(FC_BLOCK_HEADER) + FC_BLOCK_DATA_MAX];
+    EnterCriticalSection(&session->sendLock);
+    int taken = 0;
+    while (taken < length && session->outstanding < session->sendSlotCount) {
+        const int n = std::min(length - taken, FC_BLOCK_DATA_MAX);
+        const FC_BLOCK_HEADER header{type, xid, parameter, static_cast<DWORD>(n)};
+        std::memcpy(packet, &header, sizeof header);
+        std::memcpy(packet + sizeof header, bytes + taken, static_cast<size_t>(n));
+        if (FCQ_UL_Send(session, packet, static_cast<int>(sizeof header) + n, 0, 0) == 0)
+            break;
+        taken += n;
+    }
+    LeaveCriticalSection(&session->sendLock);
+    return taken;
+}
+
+int FCQ_ReceiveRaw(FC_SESSION* session, void* buffer, int length) {
+    if (session == nullptr || buffer == nullptr || length <= 0)
+        return 0;
+    EnterCriticalSection(&session->receiveLock);
+    BYTE* out = static_cast<BYTE*>(buffer);
+    int copied = 0;
+    while (copied < length && session->receiveSlots[session->receiveHead].state == FC_SLOT_RECEIVED) {
+        FC_SLOT& slot = session->receiveSlots[session->receiveHead];
+        WORD len;
+        std::memcpy(&len, slot.packet + offsetof(FC_PACKET_HEADER, len), sizeof len);
+        BYTE* payload = slot.packet + FC_HEADER_SIZE;
+        const int take = std::min<int>(len, length - copied);
+        std::memcpy(out + copied, payload, static_cast<size_t>(take));
+        copied += take;
+        if (take < len) {
+            std::memmove(payload, payload + take, static_cast<size_t>(len - take));
+            const WORD rest = static_cast<WORD>(len - take);
+            std::memcpy(slot.packet + offsetof(FC_PACKET_HEADER, len), &rest, sizeof rest);
+            break;
+        }
+        slot.state = FC_SLOT_FREE;
+        --session->receivedCount;
+        session->receiveHead = (session->receiveHead + 1) % session->receiveSlotCount;
+        if (session->busy) {
+            session->busy = 0;
+            session->lastActivityTick = StoredTick();
+            const WORD ready = 0;
+            FCQ_SendControl(session, FC_PACKET_TYPE_BUSY, 0, &ready, sizeof ready);
+            session->lastSendTick = StoredTick();
+        }
+    }
+    LeaveCriticalSection(&session->receiveLock);
+    return copied;
 }

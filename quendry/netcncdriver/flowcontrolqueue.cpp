@@ -884,8 +884,8 @@ void FCQ_PostNotify(FC_SESSION* session, WPARAM code) {
         session->notifyMessage == 0)
         return;
     const FCQ_NOTIFY_POSTER poster = g_poster.load();
-    if (poster != nullptr)
-        poster(session->notifyWindow, session->notifyMessage, code, session->notifyLParam);
+    (poster != nullptr ? poster : &::PostMessage)(session->notifyWindow, session->notifyMessage, code,
+                                                  session->notifyLParam);
 }
 
 FCQ_NOTIFY_POSTER FCQ_SetNotifyPoster(FCQ_NOTIFY_POSTER poster) {

@@ -201,8 +201,8 @@ void FCQ_BF_SendTo(FC_SESSION* session, const void* packet, size_t length, DWORD
 // whenever it closes.
 void FCQ_SetResponderMode(FC_SESSION* session, int mode);
 
-// Process-wide hooks. The poster defaults to none (notifications are dropped); the sequence source
-// defaults to the system's random source. Each returns the previous hook; null restores the default.
+// Process-wide hooks. The poster defaults to PostMessage; the sequence source defaults to the
+// system's random source. Each returns the previous hook; null restores the default.
 FCQ_NOTIFY_POSTER FCQ_SetNotifyPoster(FCQ_NOTIFY_POSTER poster);
 FCQ_SEQUENCE_SOURCE FCQ_SetSequenceSource(FCQ_SEQUENCE_SOURCE source);
 

@@ -2,6 +2,7 @@
 // over the simulator's in-memory datagram pipe, on the fake clock. Every test starts 4 s before the
 // 32-bit tick counter wraps, so every time-out is also checked across the wrap.
 #include "common/ticksince.h"
+#include "netcncdriver/cncprofile.h"
 #include "netcncdriver/fcresponder.h"
 #include "netcncdriver/flowcontrolqueue.h"
 #include "simpipe.h"
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <string>
@@ -677,6 +680,64 @@ TEST_F(SessionLink, ResponderAnswersRequests) {
     EXPECT_GE(took, 2000);
     EXPECT_LE(took, 2100);
     EXPECT_TRUE(Logged("Block Retrieve Timeout\r\n"));
+}
+
+TEST_F(SessionLink, ControllerBlocksAndRawReading) {
+    Connect();
+    std::string data(2500, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7);
+    EXPECT_EQ(FCQ_SendBlocks(controller, 5, 66, data.data(), static_cast<int>(data.size())), 2500);
+    const std::vector<BYTE> block = Block(9, 1, "raw");
+    FCQ_UL_Send(station, block.data(), static_cast<int>(block.size()), 0, 0);
+    RunUntil([&] { return controller->outstanding == 0 && station->outstanding == 0; }, 1000);
+
+    std::string received;
+    std::vector<int> sizes;
+    char buffer[2048];
+    DWORD type = 0, parameter = 0;
+    for (int n;
+         (n = FCQ_UL_Receive(station, buffer, sizeof buffer, &type, &parameter, nullptr, nullptr)) > 0;) {
+        sizes.push_back(n);
+        received.append(buffer, static_cast<size_t>(n));
+        EXPECT_EQ(type, 5u);
+        EXPECT_EQ(parameter, 66u);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{1008, 1008, 484}));
+    EXPECT_EQ(received, data);
+
+    BYTE raw[32];
+    ASSERT_EQ(FCQ_ReceiveRaw(controller, raw, 10), 10);
+    ASSERT_EQ(FCQ_ReceiveRaw(controller, raw + 10, sizeof raw - 10), static_cast<int>(block.size()) - 10);
+    EXPECT_EQ(std::vector<BYTE>(raw, raw + block.size()), block);
+}
+
+TEST_F(SessionLink, ProbeAndSettingsBroadcasts) {
+    CNC_PROFILE profile{};
+    profile.xid = 12;
+    profile.dhcp = 1;
+    profile.ip = 0x7F000001;
+    profile.port = 7878;
+    std::snprintf(profile.mac, sizeof profile.mac, "%s", "00:01:02:03:04:05");
+    std::snprintf(profile.name, sizeof profile.name, "%s", "Left]IP[1"); // cut before its "]"
+    std::tm clock{};
+    clock.tm_year = 126; // 2026
+    clock.tm_mon = 11;
+    clock.tm_mday = 13;
+    clock.tm_hour = 9;
+    clock.tm_min = 5;
+    clock.tm_sec = 7;
+    FCQ_SendProbe(station, 7878);
+    FCQ_SendSettings(station, profile, 7878, &clock);
+    const Endpoint broadcast{FC_BROADCAST_ADDRESS, 7878};
+    ASSERT_EQ(pipe.Sent().size(), 2u);
+    EXPECT_EQ(pipe.Sent()[0].to, broadcast);
+    EXPECT_EQ(pipe.Sent()[0].packet.type, FC_PACKET_TYPE_PROBE);
+    EXPECT_EQ(pipe.Sent()[1].to, broadcast);
+    EXPECT_EQ(pipe.Sent()[1].packet.type, FC_PACKET_TYPE_CONFIG);
+    EXPECT_STREQ(reinterpret_cast<const char*>(pipe.Sent()[1].packet.payload.data()),
+                 "XID[12]DHCP[1]LOG[0]IP[2130706433]SUBNET[0]GATEWAY[0]DNS[0]PORT[7878]CLOCK[261213,90507]"
+                 "MAC[00:01:02:03:04:05]NAME[Left]");
 }
 
 TEST(SessionModule, InitialSequencesAreRandomAndIdentitySurvivesASecondSession) {
