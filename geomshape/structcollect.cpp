@@ -1,0 +1,128 @@
+// Block record collections: see structcollect.h for the layout and the free-list rules.
+//
+// A block is only ever added after it has been allocated and locked, so every index below
+// blocks x records-per-block has storage. Add, SetAt and RemoveAt keep every index they hand out or
+// accept below that bound, which is why they refuse rather than write when a block is missing or an
+// index lies outside what was handed out.
+#include "structcollect.h"
+
+#include "memallocfail.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr int kDefaultBlockBytes = 65536;
+// The free list keeps 16-bit entries.
+constexpr int kMaxFreeIndex = 0xFFFF;
+constexpr int kFreeListGrow = 64;
+constexpr int kFreeListGrowSmall = 8;
+constexpr int kBlockListGrow = 8;
+
+} // namespace
+
+CStructCollect::CStructCollect(int nRecordSize) : CStructCollect(nRecordSize, kDefaultBlockBytes) {
+    m_FreeList.SetSize(0, kFreeListGrow);
+    if (m_Blocks.GetSize() == 0)
+        ShowMemAllocFail();
+}
+
+CStructCollect::CStructCollect(int nRecordSize, int nBlockBytes) : m_nCount(0), m_nRecordSize(nRecordSize) {
+    m_nRecordsPerBlock = nRecordSize > 0 ? nBlockBytes / nRecordSize : 0;
+    if (m_nRecordsPerBlock < 1)
+        m_nRecordsPerBlock = 1;
+    m_nBlockBytes = m_nRecordSize * m_nRecordsPerBlock;
+    m_Blocks.SetSize(0, kBlockListGrow);
+    m_FreeList.SetSize(0, kFreeListGrowSmall);
+    AllocateBlock();
+}
+
+CStructCollect::~CStructCollect() {
+    for (INT_PTR b = 0; b < m_Blocks.GetSize(); b++) {
+        HGLOBAL h = GlobalHandle(m_Blocks.GetAt(b));
+        GlobalUnlock(h);
+        GlobalFree(h);
+    }
+    m_Blocks.RemoveAll();
+    m_FreeList.RemoveAll();
+}
+
+BOOL CStructCollect::AllocateBlock() {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, m_nBlockBytes);
+    if (h == nullptr)
+        return FALSE;
+    void* p = GlobalLock(h);
+    if (p == nullptr) {
+        GlobalFree(h);
+        return FALSE;
+    }
+    m_Blocks.Add(p);
+    return TRUE;
+}
+
+BOOL CStructCollect::ReserveFor(int nMore) {
+    long long needed = (long long)m_nCount + nMore - m_FreeList.GetSize();
+    while ((long long)m_Blocks.GetSize() * m_nRecordsPerBlock < needed) {
+        if (!AllocateBlock())
+            return FALSE;
+    }
+    return TRUE;
+}
+
+void CStructCollect::RemoveAll() {
+    m_nCount = 0;
+    m_FreeList.SetSize(0, kFreeListGrowSmall);
+}
+
+int CStructCollect::Add(const void* pRecord) {
+    if (m_FreeList.GetSize() > 0) {
+        int k = m_FreeList.GetAt(0);
+        m_FreeList.RemoveAt(0);
+        memcpy(GetAt(k), pRecord, m_nRecordSize);
+        return k;
+    }
+    if (m_nCount == INT_MAX)
+        return STRUCT_COLLECT_FAILED;
+    if (m_nCount >= m_Blocks.GetSize() * m_nRecordsPerBlock && !AllocateBlock())
+        return STRUCT_COLLECT_FAILED;
+    memcpy(GetAt(m_nCount), pRecord, m_nRecordSize);
+    return m_nCount++;
+}
+
+void* CStructCollect::GetAt(int i) const {
+    return static_cast<BYTE*>(m_Blocks.GetAt(i / m_nRecordsPerBlock)) +
+           (i % m_nRecordsPerBlock) * m_nRecordSize;
+}
+
+int CStructCollect::SetAt(const void* pRecord, int i) {
+    if (i == m_nCount)
+        return Add(pRecord);
+    if (i < 0 || i > m_nCount)
+        return STRUCT_COLLECT_FAILED;
+    for (INT_PTR j = 0; j < m_FreeList.GetSize(); j++) {
+        if (m_FreeList.GetAt(j) == i) {
+            m_FreeList.RemoveAt(j);
+            break;
+        }
+    }
+    memcpy(GetAt(i), pRecord, m_nRecordSize);
+    return i;
+}
+
+int CStructCollect::RemoveAt(int i) {
+    if (i < 0)
+        return 0;
+    if (i >= m_nCount || i > kMaxFreeIndex)
+        return STRUCT_COLLECT_FAILED;
+    for (INT_PTR j = 0; j < m_FreeList.GetSize(); j++) {
+        if (m_FreeList.GetAt(j) == i)
+            return i;
+    }
+    m_FreeList.Add((WORD)i);
+    return i;
+}
+
+int CStructCollect::GetNewPos() const {
+    return m_FreeList.GetSize() > 0 ? (int)m_FreeList.GetAt(0) : m_nCount;
+}

@@ -1,0 +1,29 @@
+// A chain of figures: the record collection of tagFIGURE. Indexes are positions in the chain; a chain
+// is closed when point 3 of its last figure equals point 0 of its first. Operations that walk the
+// chain walk the indexes 0 .. GetSizes() - 1.
+//
+// Archive form, at the archive's current position, little-endian:
+//   offset 0        int32 n, the number of records
+//   offset 4 + 70i  record i as tagFIGURE, i = 0 .. n - 1
+// Type codes are stored and read as they are.
+#pragma once
+
+#include "figure.h"
+#include "matric.h"
+#include "structcollect.h"
+
+class GEOMSHAPE_API CFigureArray : public CTypedStructCollect<tagFIGURE> {
+public:
+    using CTypedStructCollect::CTypedStructCollect;
+
+    // Moves points 0 and 3 of every figure, and points 1 and 2 of every figure that is not a line.
+    void MoveGraph(double dx, double dy);
+    // Multiplies all four points of every figure by the matrix; flags are left as they are.
+    void operator*=(const CMatric& m);
+
+    // Writes n and the n records; returns the bytes written, 4 + 70 n.
+    ULONG WriteToFile(CArchive& ar);
+    // Reads n records and appends them; returns the bytes read, 4 + 70 n. A negative n, an archive
+    // that ends before the announced records, or a failed allocation appends nothing and returns 0.
+    ULONG ReadFromFile(CArchive& ar);
+};

@@ -1,0 +1,77 @@
+// Fixed-size records kept in large blocks of moveable global memory.
+//
+// Record i lives in block i / records-per-block at byte offset (i mod records-per-block) x record size.
+// Blocks are locked once when they are allocated and stay locked until the collection is destroyed, so
+// a record never moves: a reference from ElementAt stays valid while further records are added. The
+// count is the next new index; removed indexes go onto a 16-bit free list and are handed out again,
+// oldest first, before the count grows. Removing a record does not touch its bytes.
+//
+// Record types that hold doubles at odd offsets are packed; copy their points into a local value before
+// calling a member on them (a member call binds `this` to the misaligned field).
+#pragma once
+
+#include "geomshape_api.h"
+#include "winport.h"
+
+// Result of Add, SetAt and RemoveAt when they refuse or cannot store a record.
+inline constexpr int STRUCT_COLLECT_FAILED = -1;
+
+class GEOMSHAPE_API CStructCollect {
+public:
+    // 65536-byte blocks; the first block is allocated at once, and "MemAlloc Fail" is shown when it
+    // cannot be (the first Add then tries again).
+    explicit CStructCollect(int nRecordSize);
+    // Blocks of nBlockBytes rounded down to whole records (at least one record per block).
+    CStructCollect(int nRecordSize, int nBlockBytes);
+    ~CStructCollect();
+    CStructCollect(const CStructCollect&) = delete;
+    CStructCollect& operator=(const CStructCollect&) = delete;
+
+    // Count 0 and an empty free list; the blocks stay allocated with their old bytes.
+    virtual void RemoveAll();
+
+    // Copies one record into the oldest freed slot, else appends it; returns its index, or
+    // STRUCT_COLLECT_FAILED when a new block was needed and could not be allocated.
+    int Add(const void* pRecord);
+    // Address of record i (i below the count; not checked).
+    void* GetAt(int i) const;
+    // Overwrites record i and takes i off the free list; i equal to the count adds as Add does.
+    // An index outside 0 .. count is refused with STRUCT_COLLECT_FAILED.
+    int SetAt(const void* pRecord, int i);
+    // Puts i on the free list and returns i; a negative i returns 0. An index that was never handed
+    // out, or that the 16-bit free list cannot hold, is refused with STRUCT_COLLECT_FAILED.
+    int RemoveAt(int i);
+    // Records handed out so far, freed ones included.
+    int GetSizes() const { return m_nCount; }
+    // The index the next Add will use.
+    int GetNewPos() const;
+
+protected:
+    int m_nBlockBytes;      // bytes per block = record size x records per block
+    int m_nCount;           // records handed out so far (the next new index), freed ones included
+    int m_nRecordSize;      // bytes per record
+    int m_nRecordsPerBlock; // records per block
+    CPtrArray m_Blocks;     // locked block addresses in index order
+    CWordArray m_FreeList;  // freed indexes, oldest first
+
+    // Makes sure that nMore further records fit without a new allocation by Add; FALSE when a block
+    // could not be allocated (the blocks allocated so far are kept).
+    BOOL ReserveFor(int nMore);
+
+private:
+    BOOL AllocateBlock();
+};
+
+// The typed form of the collection: record type R, copied byte for byte.
+template <class R> class GEOMSHAPE_API CTypedStructCollect : public CStructCollect {
+public:
+    CTypedStructCollect() : CStructCollect(sizeof(R)) {}
+    explicit CTypedStructCollect(int nBlockBytes) : CStructCollect(sizeof(R), nBlockBytes) {}
+
+    int Add(const R& r) { return CStructCollect::Add(&r); }
+    int SetAt(const R& r, int i) { return CStructCollect::SetAt(&r, i); }
+    R GetAt(int i) const { return *static_cast<const R*>(CStructCollect::GetAt(i)); }
+    R operator[](int i) const { return GetAt(i); }
+    R& ElementAt(int i) { return *static_cast<R*>(CStructCollect::GetAt(i)); }
+    R& operator[](int i) { return ElementAt(i); }
+};
