@@ -10,7 +10,8 @@
 // The flag gives the direction of ellipses and arcs: non-zero runs from point 0 to point 3 in the
 // direction of increasing angle (counter-clockwise with y upwards), 0 the other way.
 //
-// The points lie at odd offsets: copy one into a local CDPoint before calling a member on it.
+// The record is packed as files hold it, so its points lie at odd offsets; work on a local copy of a
+// point (CDPoint p = f.pt[k]) rather than on the field itself.
 #pragma once
 
 #include "dpoint.h"

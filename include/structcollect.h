@@ -5,9 +5,6 @@
 // a record never moves: a reference from ElementAt stays valid while further records are added. The
 // count is the next new index; removed indexes go onto a 16-bit free list and are handed out again,
 // oldest first, before the count grows. Removing a record does not touch its bytes.
-//
-// Record types that hold doubles at odd offsets are packed; copy their points into a local value before
-// calling a member on them (a member call binds `this` to the misaligned field).
 #pragma once
 
 #include "geomshape_api.h"
