@@ -56,3 +56,4 @@
 #include "winport/dc.h"
 #include "winport/dib.h"
 #include "winport/png.h"
+#include "winport/windc.h"

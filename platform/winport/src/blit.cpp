@@ -144,20 +144,20 @@ BOOL BitBlt(HDC h, int x, int y, int w, int hh, HDC src, int sx, int sy, DWORD r
         sw = e.x - sx, sh = e.y - sy;
     }
     // Recorded under its own name: a caller's BitBlt is one call, not a StretchBlt.
-    const bool wasRecording = dc->recording;
+    const bool wasRecording = dc->log->recording;
     if (wasRecording) {
         CallGuard g(dc, "BitBlt", {x, y, w, hh, sx, sy, (long)rop});
         if (g.failed)
             return FALSE;
         if (!g.draw)
             return TRUE;
-        dc->recording = false;
+        dc->log->recording = false;
     } else {
         CallGuard g(dc, "BitBlt", {});
         if (g.failed)
             return FALSE;
     }
     const BOOL ok = StretchBlt(h, x, y, w, hh, src, sx, sy, sw, sh, rop);
-    dc->recording = wasRecording;
+    dc->log->recording = wasRecording;
     return ok;
 }

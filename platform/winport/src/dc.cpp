@@ -135,6 +135,14 @@ DcObj* LookupDc(HDC h) {
     return it == D().dcs.end() ? nullptr : it->second.get();
 }
 
+HDC NewSurfaceDc(std::shared_ptr<Surface> surface, std::shared_ptr<DcLog> log) {
+    auto dc = std::make_unique<DcObj>();
+    dc->ownSurface = std::move(surface);
+    if (log)
+        dc->log = std::move(log);
+    return AddDc(std::move(dc));
+}
+
 Surface* DcObj::Target() {
     if (memory)
         return st.bitmap ? st.bitmap->surf.get() : nullptr;
@@ -209,7 +217,7 @@ Canvas MakeCanvas(DcObj& dc) {
 }
 
 CallGuard::CallGuard(DcObj* d, const char* name, std::initializer_list<long> args) : dc(d) {
-    for (auto& f : dc->failing) {
+    for (auto& f : dc->log->failing) {
         if (f.first == name && f.second != 0) {
             failed = true;
             if (f.second > 0)
@@ -217,7 +225,7 @@ CallGuard::CallGuard(DcObj* d, const char* name, std::initializer_list<long> arg
             break;
         }
     }
-    if (dc->recording) {
+    if (dc->log->recording) {
         DcCall c;
         c.name = name;
         c.args = args;
@@ -233,10 +241,10 @@ CallGuard::CallGuard(DcObj* d, const char* name, std::initializer_list<long> arg
         c.mapMode = s.mapMode;
         c.windowOrg = s.windowOrg;
         c.viewportOrg = s.viewportOrg;
-        dc->calls.push_back(std::move(c));
-        rec = &dc->calls.back();
+        dc->log->calls.push_back(std::move(c));
+        rec = &dc->log->calls.back();
     }
-    draw = !failed && (!dc->recording || dc->drawPixels);
+    draw = !failed && (!dc->log->recording || dc->log->drawPixels);
 }
 
 } // namespace winport_gdi
@@ -777,37 +785,37 @@ BOOL RectVisible(HDC h, LPCRECT r) {
 
 void DcStartRecording(HDC h, BOOL drawPixels) {
     if (DcObj* dc = LookupDc(h)) {
-        dc->recording = true;
-        dc->drawPixels = drawPixels != FALSE;
+        dc->log->recording = true;
+        dc->log->drawPixels = drawPixels != FALSE;
     }
 }
 
 void DcStopRecording(HDC h) {
     if (DcObj* dc = LookupDc(h))
-        dc->recording = false;
+        dc->log->recording = false;
 }
 
 const std::vector<DcCall>& DcRecordedCalls(HDC h) {
     static const std::vector<DcCall> none;
     DcObj* dc = LookupDc(h);
-    return dc ? dc->calls : none;
+    return dc ? dc->log->calls : none;
 }
 
 void DcClearRecordedCalls(HDC h) {
     if (DcObj* dc = LookupDc(h))
-        dc->calls.clear();
+        dc->log->calls.clear();
 }
 
 void DcFailCall(HDC h, LPCSTR name, int times) {
     DcObj* dc = LookupDc(h);
     if (!dc || !name)
         return;
-    for (auto& f : dc->failing)
+    for (auto& f : dc->log->failing)
         if (f.first == name) {
             f.second = times;
             return;
         }
-    dc->failing.push_back({name, times});
+    dc->log->failing.push_back({name, times});
 }
 
 // ---- CDC

@@ -88,6 +88,14 @@ template <class T> std::shared_ptr<T> LookupAs(HGDIOBJ h, DWORD type) {
 std::shared_ptr<Surface> NewSurface(int w, int h, int bpp);
 HBITMAP DefaultBitmap(); // the 1 x 1 monochrome bitmap of a new memory DC
 
+// What a DC records and which calls it fails; the DCs of one window share theirs.
+struct DcLog {
+    bool recording = false;
+    bool drawPixels = true;
+    std::vector<DcCall> calls;
+    std::vector<std::pair<std::string, int>> failing;
+};
+
 // Everything SaveDC keeps.
 struct DcState {
     HGDIOBJ penH = nullptr, brushH = nullptr, fontH = nullptr, bitmapH = nullptr, paletteH = nullptr;
@@ -121,10 +129,7 @@ struct DcObj {
     bool lazySurface = false;            // device DCs make theirs on first use
     DcState st;
     std::vector<DcState> saved;
-    bool recording = false;
-    bool drawPixels = true;
-    std::vector<DcCall> calls;
-    std::vector<std::pair<std::string, int>> failing;
+    std::shared_ptr<DcLog> log = std::make_shared<DcLog>(); // shared by all DCs of one window
     std::unique_ptr<CDC> wrapper; // FromHandle's wrapper for a DC no CDC owns
 
     Surface* Target();
@@ -132,6 +137,8 @@ struct DcObj {
 };
 
 DcObj* LookupDc(HDC h);
+// A DC drawing straight onto a surface, writing its record into log (a window's DCs share one).
+HDC NewSurfaceDc(std::shared_ptr<Surface> surface, std::shared_ptr<DcLog> log);
 
 // Logical to device and back, with the DC's mapping mode; rounding to the nearest pixel.
 POINT ToDevice(const DcState& s, POINT p);

@@ -1002,10 +1002,10 @@ int DrawText(HDC h, LPCTSTR text, int count, LPRECT r, UINT format) {
                 const int uw = LineWidth(h, l.text.substr((size_t)l.underline, (size_t)CharLen(l.text, (size_t)l.underline)));
                 RECT u{ux, y + tm.tmAscent + 1, ux + uw, y + tm.tmAscent + 2};
                 HBRUSH b = CreateSolidBrush(dc->st.textColor);
-                const bool rec = dc->recording;
-                dc->recording = false;
+                const bool rec = dc->log->recording;
+                dc->log->recording = false;
                 FillRect(h, &u, b);
-                dc->recording = rec;
+                dc->log->recording = rec;
                 DeleteObject(b);
             }
             y += lineHeight;

@@ -4,6 +4,7 @@
 // deleting a selected object never leaves the context drawing from freed memory.
 #pragma once
 
+#include "winport/winmsg.h"
 #include "winport/wintypes.h"
 
 // ---- pen styles
@@ -314,11 +315,5 @@ public:
 
 // Bitmap resources: a program registers its bitmaps (a packed DIB: BITMAPINFOHEADER, colour table,
 // bits) under an id or a name; LoadBitmap finds them there.
-#ifndef MAKEINTRESOURCE
-#define MAKEINTRESOURCE(i) ((LPTSTR)(ULONG_PTR)(WORD)(i))
-#endif
-#ifndef IS_INTRESOURCE
-#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
-#endif
 WINPORT_API BOOL RegisterBitmapResource(LPCTSTR nameOrId, const void* packedDib, size_t bytes);
 WINPORT_API HBITMAP LoadBitmap(HINSTANCE inst, LPCTSTR nameOrId);
