@@ -141,7 +141,13 @@ TEST(MessageQueue, PostedAndSentMessagesFromAnotherThreadRunOnTheOwnersThread) {
         DispatchMessage(&msg);
     }
     worker.join();
-    EXPECT_EQ(g_log, "range-200;range-201;range-202;ping;range-209;");
+    // Posted messages keep their order. A sent call runs before the posted messages waiting in the queue,
+    // so where it falls among the first three depends on when the owner woke; it always precedes 209,
+    // which the worker posted after its send returned.
+    std::string posted = g_log;
+    posted.erase(posted.find("ping;"), 5);
+    EXPECT_EQ(posted, "range-200;range-201;range-202;range-209;");
+    EXPECT_LT(g_log.find("ping;"), g_log.find("range-209"));
     EXPECT_EQ(sent, 42);
     EXPECT_EQ(w.pingThread, owner);
 }
