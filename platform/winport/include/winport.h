@@ -12,6 +12,8 @@
 #include "winport/trace.h"
 #include "winport/object.h"
 #include "winport/collections.h"
+#include "winport/extension.h"
+#include "winport/stringtable.h"
 
 // ---- files, archives, paths, INI files, global memory
 #include "winport/paths.h"

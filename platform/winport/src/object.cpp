@@ -19,7 +19,8 @@ std::vector<CRuntimeClass*>& Registry() {
 } // namespace
 
 CRuntimeClass CObject::classCObject = {"CObject", (int)sizeof(CObject), 0xFFFF, nullptr, nullptr};
-static winport::ClassRegistration winport_class_registration_CObject(RUNTIME_CLASS(CObject));
+static winport::ClassRegistration winport_class_registration_CObject
+    __attribute__((init_priority(WINPORT_CLASS_INIT_PRIORITY))){RUNTIME_CLASS(CObject)};
 
 CRuntimeClass* CObject::GetRuntimeClass() const { return RUNTIME_CLASS(CObject); }
 

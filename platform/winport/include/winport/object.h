@@ -59,6 +59,10 @@ private:
 };
 } // namespace winport
 
+// Class records are registered before the other static objects of their library (a DllMain may create
+// objects by class name).
+#define WINPORT_CLASS_INIT_PRIORITY 200
+
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
 #define DECLARE_DYNAMIC(class_name)                                                                          \
@@ -76,7 +80,8 @@ public:                                                                         
     CRuntimeClass class_name::class##class_name = {#class_name, (int)sizeof(class class_name), schema, create, \
                                                    RUNTIME_CLASS(base_class_name)};                          \
     CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }                 \
-    static winport::ClassRegistration winport_class_registration_##class_name(RUNTIME_CLASS(class_name));
+    static winport::ClassRegistration winport_class_registration_##class_name                                 \
+        __attribute__((init_priority(WINPORT_CLASS_INIT_PRIORITY))){RUNTIME_CLASS(class_name)};
 
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                       \
     WINPORT_IMPLEMENT_CLASS(class_name, base_class_name, 0xFFFF, nullptr)
