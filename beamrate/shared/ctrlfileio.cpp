@@ -41,6 +41,14 @@ void FoldMoveLines(char* check, const tagNEWMOVELINE* records, INT_PTR count, in
     }
 }
 
+ULONG WriteRealMoveLine(CFile& file, CMoveLineArray& lines) {
+    return WriteMoveLines(file, lines.GetData(), lines.GetSize());
+}
+
+void GetVerifyData(char* check, CMoveLineArray& lines, int& highest) {
+    FoldMoveLines(check, lines.GetData(), lines.GetSize(), highest);
+}
+
 int NetRampPulseLimit(const tagNETDEVICEPARA& dev, const tagNETSPEEDPARA& speed) {
     if (speed.nSweepRampLen <= 0 || dev.axis[0].nLead <= 0)
         return 1000;

@@ -29,6 +29,11 @@ ULONG WriteMoveLines(CFile& file, const tagNEWMOVELINE* records, INT_PTR count);
 // Folds the records into the 16-byte check and raises `highest` to the largest speed-table index seen.
 void FoldMoveLines(char* check, const tagNEWMOVELINE* records, INT_PTR count, int& highest);
 
+// The array forms under the names the planners use (the tool-path library exports its own).
+typedef CArray<tagNEWMOVELINE, tagNEWMOVELINE&> CMoveLineArray;
+ULONG WriteRealMoveLine(CFile& file, CMoveLineArray& lines);
+void GetVerifyData(char* check, CMoveLineArray& lines, int& highest);
+
 // The ramp pulse limit that a network start writer leaves for the planners: the sweep ramp length of the
 // first speed record (offset 26) x axis-0 pulses per revolution x 100 / axis-0 lead when the length is
 // positive, else 1000. Saturates at the 32-bit range; a lead of 0 or less gives 1000.

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -311,4 +313,42 @@ TEST(NetLaserFile, RecordsThatCannotBuildATableWriteNothing) {
                                         nullptr, name),
               0u);
     EXPECT_TRUE(f.data.empty());
+}
+
+// The same frame through the layer's file class on disk: start, records, end patch, read back.
+TEST(UsbLaserFile, RoundTripThroughAFileOnDisk) {
+    char dir[] = "/tmp/laserfile_testXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/job.dat";
+    UsbJob job;
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeReadWrite));
+        ASSERT_EQ(LaserWriteStartOutFile(file, job.dev, job.cut, job.sweep, job.p1, job.c1, job.p2, job.c2, 0,
+                                         CDRect(0, 0, 10, 10), 0, 0, 0, nullptr, job.name),
+                  16896u);
+        const uint8_t record[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+        file.Write(record, sizeof record);
+        char check[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+        CDRect r(0, 0, 10, 10);
+        LaserWriteEndOutFile(file, check, 3, 0, 0, 0, r, 1);
+        EXPECT_EQ(file.GetPosition(), 512u);
+        EXPECT_EQ(file.GetLength(), 16896u + 32);
+        file.Close();
+    }
+    CFile in;
+    ASSERT_TRUE(in.Open(path.c_str(), CFile::modeRead));
+    uint8_t header[512];
+    ASSERT_EQ(in.Read(header, sizeof header), 512u);
+    EXPECT_EQ(header[0] | header[1] << 8, 357);
+    EXPECT_EQ(header[162] | header[163] << 8, 3); // word 81
+    EXPECT_EQ(header[316] | header[317] << 8, 6); // word 158
+    EXPECT_EQ(header[318], 9);                    // check byte 0
+    in.Seek(16896 + 16, CFile::begin);
+    uint8_t end[16];
+    ASSERT_EQ(in.Read(end, sizeof end), 16u);
+    EXPECT_EQ(end[0] | end[1] << 8, 0xFFFF);
+    in.Close();
+    std::remove(path.c_str());
+    rmdir(dir);
 }

@@ -55,6 +55,32 @@ TEST(MoveLines, CheckIsTheXorOfAllRecordsAndTheHighestIndexIsKept) {
     }
 }
 
+TEST(MoveLines, ArrayForms) {
+    CMoveLineArray lines;
+    tagNEWMOVELINE rec{};
+    rec.nSpeedIndex = 12;
+    rec.nX = 0x0102;
+    lines.Add(rec);
+    rec.nX = 0x0300;
+    rec.nSpeedIndex = 40;
+    lines.Add(rec);
+    MemFile f;
+    EXPECT_EQ(WriteRealMoveLine(f, lines), 32u);
+    EXPECT_EQ(f.writes, (std::vector<UINT>{32}));
+    EXPECT_EQ(f.Word(16), 0x0300);
+    char check[16] = {};
+    int highest = 0;
+    GetVerifyData(check, lines, highest);
+    EXPECT_EQ(highest, 40);
+    EXPECT_EQ((uint8_t)check[0], 0x02);
+    EXPECT_EQ((uint8_t)check[1], 0x02);
+    EXPECT_EQ((uint8_t)check[12], 12 ^ 40);
+    CMoveLineArray empty;
+    MemFile g;
+    EXPECT_EQ(WriteRealMoveLine(g, empty), 0u);
+    EXPECT_TRUE(g.data.empty());
+}
+
 TEST(MoveLines, RampPulseLimitOfTheNetworkStartWriters) {
     tagNETDEVICEPARA dev{};
     dev.axis[0] = {50000, 10000, 0}; // 5 mm lead, 10000 pulses
