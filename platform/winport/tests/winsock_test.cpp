@@ -49,6 +49,10 @@ TEST(Winsock, UdpRoundTripOnLoopback) {
     EXPECT_EQ(select(0, &readable, nullptr, nullptr, &tv), 0); // nothing yet; the first argument is ignored
     EXPECT_EQ(tv.tv_usec, 10);                                   // the time-out is left as it was
 
+    EXPECT_EQ(recvfrom(sb, buf, sizeof buf - 1, 0, NULL, NULL), SOCKET_ERROR); // NULL lengths still compile
+    DWORD blocking = 0;
+    EXPECT_EQ(ioctlsocket(sa, FIONBIO, &blocking), 0);
+
     const char msg[] = "\x5a\xa5hello";
     EXPECT_EQ(sendto(sa, msg, sizeof msg, 0, (sockaddr*)&b, sizeof b), int(sizeof msg));
     FD_ZERO(&readable);

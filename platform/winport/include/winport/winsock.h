@@ -33,6 +33,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <concepts>
 #include <string>
 #include <vector>
 
@@ -129,37 +130,56 @@ WINPORT_API int closesocket(SOCKET s);
 // FIONBIO (non-blocking on or off) and FIONREAD (bytes waiting).
 WINPORT_API int ioctlsocket(SOCKET s, long command, u_long* argument);
 
-// Length-as-int forms of the POSIX calls.
-inline ssize_t recvfrom(SOCKET s, void* buffer, size_t length, int flags, sockaddr* from, int* fromLength) {
+// Length-as-int forms of the POSIX calls. They are templates on the length type so that a call with
+// NULL lengths still finds the POSIX form alone.
+template <class Int>
+    requires std::same_as<Int, int>
+inline ssize_t recvfrom(SOCKET s, void* buffer, size_t length, int flags, sockaddr* from, Int* fromLength) {
     socklen_t n = fromLength ? socklen_t(*fromLength) : 0;
     ssize_t r = ::recvfrom(s, buffer, length, flags, from, fromLength ? &n : nullptr);
     if (fromLength && r >= 0)
         *fromLength = int(n);
     return r;
 }
-inline int getsockname(SOCKET s, sockaddr* name, int* length) {
+template <class Int>
+    requires std::same_as<Int, int>
+inline int getsockname(SOCKET s, sockaddr* name, Int* length) {
     socklen_t n = socklen_t(*length);
     int r = ::getsockname(s, name, &n);
     *length = int(n);
     return r;
 }
-inline int getpeername(SOCKET s, sockaddr* name, int* length) {
+template <class Int>
+    requires std::same_as<Int, int>
+inline int getpeername(SOCKET s, sockaddr* name, Int* length) {
     socklen_t n = socklen_t(*length);
     int r = ::getpeername(s, name, &n);
     *length = int(n);
     return r;
 }
-inline int getsockopt(SOCKET s, int level, int option, void* value, int* length) {
+template <class Int>
+    requires std::same_as<Int, int>
+inline int getsockopt(SOCKET s, int level, int option, void* value, Int* length) {
     socklen_t n = socklen_t(*length);
     int r = ::getsockopt(s, level, option, value, &n);
     *length = int(n);
     return r;
 }
-inline SOCKET accept(SOCKET s, sockaddr* address, int* length) {
+template <class Int>
+    requires std::same_as<Int, int>
+inline SOCKET accept(SOCKET s, sockaddr* address, Int* length) {
     socklen_t n = length ? socklen_t(*length) : 0;
     int r = ::accept(s, address, length ? &n : nullptr);
     if (length)
         *length = int(n);
+    return r;
+}
+// A DWORD argument, as Windows code often passes (DWORD is u_long there).
+inline int ioctlsocket(SOCKET s, long command, DWORD* argument) {
+    u_long value = argument ? *argument : 0;
+    int r = ioctlsocket(s, command, argument ? &value : nullptr);
+    if (argument)
+        *argument = DWORD(value);
     return r;
 }
 
