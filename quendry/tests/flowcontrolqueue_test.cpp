@@ -372,44 +372,54 @@ TEST_F(SessionLink, SequenceWrapsAt65535) {
 // The controller does not read: its 256-slot ring fills, later packets get BUSY, and reading one block
 // lets the next one in at once.
 TEST_F(SessionLink, BusyReceiverHoldsThePacketWithoutCostingTries) {
-    Connect();
-    constexpr int kBlocks = FC_SLOT_COUNT + 3;
-    int sent = 0;
-    const auto refill = [&] {
-        for (; sent < kBlocks && FCQ_UL_CanSend(station) == 1; ++sent)
-            SendBlock(station, sent);
-    };
-    RunUntil(
-        [&] {
-            refill();
-            return controller->receivedCount == FC_SLOT_COUNT;
-        },
-        60000);
-    RunFor(5000); // BUSY answers for 5 s
-    EXPECT_EQ(controller->receivedCount, FC_SLOT_COUNT);
-    EXPECT_EQ(controller->busy, 1);
-    EXPECT_TRUE(Logged("I am busy, seq="));
-    EXPECT_TRUE(Logged("\tFC_PACKET_TYPE_BUSY received, seq="));
-    EXPECT_GT(pipe.CountSent(kControllerAt, FC_PACKET_TYPE_BUSY), 3);
-    const FC_SLOT& head = station->sendSlots[station->sendHead];
-    EXPECT_EQ(head.tries, 0u);
-    EXPECT_EQ(State(station), FC_STATE_CONNECTED);
+    for (const bool readyLost : {false, true}) {
+        SCOPED_TRACE(readyLost ? "BUSY (0) lost" : "BUSY (0) delivered");
+        pipe.ClearSent();
+        Connect();
+        constexpr int kBlocks = FC_SLOT_COUNT + 3;
+        int sent = 0;
+        const auto refill = [&] {
+            for (; sent < kBlocks && FCQ_UL_CanSend(station) == 1; ++sent)
+                SendBlock(station, sent);
+        };
+        RunUntil(
+            [&] {
+                refill();
+                return controller->receivedCount == FC_SLOT_COUNT;
+            },
+            60000);
+        RunFor(5000); // BUSY answers for 5 s
+        EXPECT_EQ(controller->receivedCount, FC_SLOT_COUNT);
+        EXPECT_EQ(controller->busy, 1);
+        EXPECT_TRUE(Logged("I am busy, seq="));
+        EXPECT_TRUE(Logged("\tFC_PACKET_TYPE_BUSY received, seq="));
+        EXPECT_GT(pipe.CountSent(kControllerAt, FC_PACKET_TYPE_BUSY), 3);
+        EXPECT_EQ(station->sendSlots[station->sendHead].tries, 0u);
+        EXPECT_EQ(State(station), FC_STATE_CONNECTED);
 
-    char buffer[2048];
-    pipe.ClearSent();
-    ASSERT_GT(FCQ_UL_Receive(controller, buffer, sizeof buffer, nullptr, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(pipe.Sent().size(), 1u); // BUSY (0) leaves at once
-    EXPECT_EQ(pipe.Sent()[0].packet.type, FC_PACKET_TYPE_BUSY);
-    EXPECT_EQ(pipe.Sent()[0].packet.payload, (std::vector<BYTE>{0, 0}));
-    int next = 1;
-    EXPECT_GE(RunUntil(
-                  [&] {
-                      refill();
-                      ReadBlocks(controller, next);
-                      return next == kBlocks;
-                  },
-                  10000),
-              0);
+        char buffer[2048];
+        pipe.ClearSent();
+        pipe.SetFaultRule([&](const SentDatagram& d) {
+            return readyLost && d.packet.type == FC_PACKET_TYPE_BUSY ? Fault::Drop : Fault::Deliver;
+        });
+        ASSERT_GT(FCQ_UL_Receive(controller, buffer, sizeof buffer, nullptr, nullptr, nullptr, nullptr), 0);
+        ASSERT_EQ(pipe.Sent().size(), 1u); // BUSY (0) leaves at once
+        EXPECT_EQ(pipe.Sent()[0].packet.type, FC_PACKET_TYPE_BUSY);
+        EXPECT_EQ(pipe.Sent()[0].packet.payload, (std::vector<BYTE>{0, 0}));
+        pipe.SetFaultRule(nullptr);
+        int next = 1;
+        EXPECT_GE(RunUntil(
+                      [&] {
+                          refill();
+                          ReadBlocks(controller, next);
+                          return next == kBlocks;
+                      },
+                      10000),
+                  0);
+        FCQ_Close(station, 0);
+        FCQ_Close(controller, 0);
+        pipe.Deliver();
+    }
 }
 
 TEST_F(SessionLink, EndlessBusyFailsThePacket) {
