@@ -418,14 +418,6 @@ void FCQ_SendError(FC_SESSION* session, int code) {
 
 // ---- Transmission ----
 
-void FCQ_SetSocket(FC_SESSION* session, INT_PTR socket) {
-    if (session == nullptr)
-        return;
-    Guard stateLock(session->stateLock);
-    session->socket = socket;
-    session->sendFunction = FCQ_BF_SendTo;
-}
-
 void FCQ_SetTransmit(FC_SESSION* session, FCQ_TRANSMIT transmit, void* context) {
     if (session == nullptr)
         return;
