@@ -174,7 +174,7 @@ TEST(StructCollect, FailedFirstBlockIsReportedAndAllocatedLater) {
     ShownMessages shown;
     FailNextAllocation();
     Peek<CFigureArray> a;
-    EXPECT_EQ(shown.Text(), "MemAlloc Fail\n");
+    EXPECT_EQ(shown.Text(), "MemAlloc Fail|" + std::to_string(MB_OK) + "\n");
     EXPECT_EQ(a.Blocks(), 0);
     EXPECT_EQ(a.GetSizes(), 0);
     EXPECT_EQ(a.Add(Figure(1)), 0);

@@ -16,13 +16,17 @@ inline void FailNextAllocation() {
     winport::FailNextGlobalAlloc();
 }
 
-// What the user was shown while the object lived.
+// The message boxes shown while the object lived, as "text|type" lines.
 class ShownMessages {
 public:
-    std::string Text() const { return m_trace.Text(); }
-
-private:
-    winport::TraceCapture m_trace;
+    ShownMessages() { winport::user::ClearMessageBoxes(); }
+    ~ShownMessages() { winport::user::ClearMessageBoxes(); }
+    std::string Text() const {
+        std::string s;
+        for (const winport::user::MessageBoxRecord& r : winport::user::MessageBoxes())
+            s += r.text + "|" + std::to_string(r.type) + "\n";
+        return s;
+    }
 };
 
 // Archives over a scratch file below the test's temporary folder.
