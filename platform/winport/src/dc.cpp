@@ -27,7 +27,7 @@ struct DcTable {
     std::unordered_map<HDC, CDC*> owners;
     DeviceProfile profiles[2] = {
         {508, 286, 1920, 1080, 96, 96, 32, DT_RASDISPLAY}, // a 96 dpi screen
-        {210, 297, 4960, 7016, 600, 600, 32, DT_RASPRINTER}, // A4 at 600 dpi
+        {210, 297, 2480, 3508, 300, 300, 32, DT_RASPRINTER}, // A4 at 300 dpi
     };
 };
 
@@ -744,10 +744,18 @@ int GetClipBox(HDC h, LPRECT box) {
     DcObj* dc = LookupDc(h);
     if (!dc || !box)
         return ERROR;
-    Canvas c = MakeCanvas(*dc);
-    if (!c.s) {
-        *box = RECT{0, 0, 0, 0};
-        return NULLREGION;
+    Canvas c;
+    if (dc->lazySurface) { // a device page not drawn on yet: its size is known without making it
+        const DeviceProfile p = dc->Profile();
+        const Region whole = Region::FromRect(0, 0, p.horzRes, p.vertRes);
+        c.clip = dc->st.hasClip ? Region::Combine(dc->st.clip, whole, RGN_AND).rects : whole.rects;
+        c.box = Region{c.clip}.Box();
+    } else {
+        c = MakeCanvas(*dc);
+        if (!c.s) {
+            *box = RECT{0, 0, 0, 0};
+            return NULLREGION;
+        }
     }
     POINT a = ToLogical(dc->st, POINT{c.box.left, c.box.top}), b = ToLogical(dc->st, POINT{c.box.right, c.box.bottom});
     *box = RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
@@ -901,8 +909,14 @@ void CDC::DPtoLP(LPSIZE s) const {
 }
 
 void CDC::FillSolidRect(LPCRECT r, COLORREF c) {
-    ::SetBkColor(m_hDC, c);
-    ::ExtTextOut(m_hDC, 0, 0, ETO_OPAQUE, r, nullptr, 0, nullptr);
+    DcObj* dc = LookupDc(m_hDC);
+    if (!dc || !r)
+        return;
+    // Recorded as one call; the background colour stays set, as the class library leaves it.
+    CallGuard g(dc, "FillSolidRect", {r->left, r->top, r->right, r->bottom, (long)c});
+    dc->st.bkColor = c;
+    if (g.draw)
+        DrawTextLine(*dc, 0, 0, ETO_OPAQUE, r, nullptr, 0, nullptr);
 }
 
 void CDC::FillSolidRect(int x, int y, int w, int h, COLORREF c) {

@@ -7,6 +7,8 @@
 #include "gdi_internal.h"
 
 #include "winport/dib.h"
+#include "winport/globalmem.h"
+#include "winport/paths.h"
 
 #include <algorithm>
 #include <cstring>
@@ -280,7 +282,7 @@ bool BmpFileFromPackedDIB(const void* dib, size_t bytes, std::vector<BYTE>& file
 bool ReadBmpFile(LPCTSTR path, std::vector<BYTE>& dib) {
     if (!path)
         return false;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::ifstream in(winport::NativePath(path), std::ios::binary | std::ios::ate);
     if (!in)
         return false;
     const std::streamoff size = in.tellg();
@@ -297,7 +299,7 @@ bool WriteBmpFile(LPCTSTR path, const void* dib, size_t bytes) {
     std::vector<BYTE> file;
     if (!path || !BmpFileFromPackedDIB(dib, bytes, file))
         return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(winport::NativePath(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(file.data()), (std::streamsize)file.size());
     return (bool)out;
 }
@@ -425,4 +427,52 @@ HBITMAP CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init, const 
     if (bm && (init & CBM_INIT) && bits && info)
         SetDIBits(h, bm, 0, (UINT)std::abs(info->bmiHeader.biHeight), bits, info, usage);
     return bm;
+}
+
+// ---- packed DIBs in global memory
+
+namespace {
+HGLOBAL ToGlobal(const std::vector<BYTE>& dib) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, dib.size());
+    if (!h)
+        return nullptr;
+    void* p = GlobalLock(h);
+    if (!p) {
+        GlobalFree(h);
+        return nullptr;
+    }
+    std::memcpy(p, dib.data(), dib.size());
+    GlobalUnlock(h);
+    return h;
+}
+} // namespace
+
+HGLOBAL GlobalDIBFromBitmap(HBITMAP bm, WORD bitCount) {
+    std::vector<BYTE> dib;
+    return PackedDIBFromBitmap(bm, bitCount, dib) ? ToGlobal(dib) : nullptr;
+}
+
+HBITMAP BitmapFromGlobalDIB(HGLOBAL dib) {
+    const SIZE_T size = dib ? GlobalSize(dib) : 0;
+    const void* p = size ? GlobalLock(dib) : nullptr;
+    if (!p)
+        return nullptr;
+    HBITMAP bm = CreateBitmapFromPackedDIB(p, size);
+    GlobalUnlock(dib);
+    return bm;
+}
+
+HGLOBAL ReadBmpFileToGlobal(LPCTSTR path) {
+    std::vector<BYTE> dib;
+    return ReadBmpFile(path, dib) ? ToGlobal(dib) : nullptr;
+}
+
+BOOL WriteBmpFileFromGlobal(LPCTSTR path, HGLOBAL dib) {
+    const SIZE_T size = dib ? GlobalSize(dib) : 0;
+    const void* p = size ? GlobalLock(dib) : nullptr;
+    if (!p)
+        return FALSE;
+    const bool ok = WriteBmpFile(path, p, size);
+    GlobalUnlock(dib);
+    return ok;
 }

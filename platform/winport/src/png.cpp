@@ -2,6 +2,7 @@
 // read as RGB composed over white, with a size check before the pixels are allocated.
 #include "gdi_internal.h"
 
+#include "winport/paths.h"
 #include "winport/png.h"
 
 #include <cstring>
@@ -38,7 +39,7 @@ bool SaveSurface(const Surface* s, LPCTSTR path) {
         return false;
     png_image img = Image(*s);
     const std::vector<BYTE> rgb = ToRgb(*s);
-    const int ok = png_image_write_to_file(&img, path, 0, rgb.data(), 0, nullptr);
+    const int ok = png_image_write_to_file(&img, winport::NativePath(path).c_str(), 0, rgb.data(), 0, nullptr);
     png_image_free(&img);
     return ok != 0;
 }
@@ -98,7 +99,7 @@ HBITMAP LoadBitmapPng(LPCTSTR path) {
     png_image img;
     std::memset(&img, 0, sizeof(img));
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path))
+    if (!png_image_begin_read_from_file(&img, winport::NativePath(path).c_str()))
         return nullptr;
     return FinishRead(img);
 }

@@ -153,3 +153,29 @@ TEST(Dib, BitmapResourcesLoadByIdAndName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Dib, PackedDibsInGlobalMemory) {
+    HBITMAP bm = Picture();
+    HGLOBAL dib = GlobalDIBFromBitmap(bm, 24);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(GlobalSize(dib), sizeof(BITMAPINFOHEADER) + DibRowBytes(5, 24) * 3);
+    HBITMAP back = BitmapFromGlobalDIB(dib);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Read(back, 5, 3), Read(bm, 5, 3));
+    const auto path = (TempDir() / "global.bmp").string();
+    ASSERT_TRUE(WriteBmpFileFromGlobal(path.c_str(), dib));
+    HGLOBAL read = ReadBmpFileToGlobal(path.c_str());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(GlobalSize(read), GlobalSize(dib));
+    winport::FailNextGlobalAlloc(1);
+    EXPECT_EQ(GlobalDIBFromBitmap(bm, 24), nullptr);
+    EXPECT_EQ(GlobalFree(dib), nullptr);
+    EXPECT_EQ(GlobalFree(read), nullptr);
+    for (HBITMAP h : {bm, back})
+        DeleteObject(h);
+    std::filesystem::remove_all(TempDir());
+}
+
+} // namespace

@@ -93,5 +93,13 @@ WINPORT_API bool PackedDIBFromBitmap(HBITMAP bm, WORD bitCount, std::vector<BYTE
 // A .bmp file's bytes to a packed DIB and back.
 WINPORT_API bool PackedDIBFromBmpFile(const void* file, size_t bytes, std::vector<BYTE>& dib);
 WINPORT_API bool BmpFileFromPackedDIB(const void* dib, size_t bytes, std::vector<BYTE>& file);
+// Paths are Windows paths (or native ones).
 WINPORT_API bool ReadBmpFile(LPCTSTR path, std::vector<BYTE>& dib);
 WINPORT_API bool WriteBmpFile(LPCTSTR path, const void* dib, size_t bytes);
+
+// Packed DIBs in moveable global memory, as the picture code passes them around: the caller owns the
+// block and frees it with GlobalFree. Null on failure (a bad bitmap or file, or no memory).
+WINPORT_API HGLOBAL GlobalDIBFromBitmap(HBITMAP bm, WORD bitCount);
+WINPORT_API HBITMAP BitmapFromGlobalDIB(HGLOBAL dib);
+WINPORT_API HGLOBAL ReadBmpFileToGlobal(LPCTSTR path);
+WINPORT_API BOOL WriteBmpFileFromGlobal(LPCTSTR path, HGLOBAL dib);

@@ -1,5 +1,5 @@
 // PNG pictures of bitmaps, through libpng: to keep a drawing for a person to look at, and to load
-// pictures as bitmaps. Paths are paths of this system (forward slashes).
+// pictures as bitmaps. Paths are Windows paths (or native ones).
 #pragma once
 
 #include "winport/gdiobj.h"
