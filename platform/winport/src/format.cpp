@@ -180,10 +180,14 @@ void winport::AppendFormatV(CString& out, const char* fmt, va_list apIn) {
             }
             break;
         }
-        case 'p':
-            spec += 'p';
-            AppendPiece(out, spec.c_str(), va_arg(ap, void*));
+        case 'p': { // as Windows prints it: all the digits of the address, upper case, no "0x"
+            char hex[32];
+            snprintf(hex, sizeof hex, "%0*llX", int(2 * sizeof(void*)),
+                     (unsigned long long)(uintptr_t)va_arg(ap, void*));
+            spec += 's';
+            AppendPiece(out, spec.c_str(), hex);
             break;
+        }
         case 'n':
             (void)va_arg(ap, void*);
             break;

@@ -6,7 +6,7 @@
 #include <mutex>
 
 // The resource module comes from the windows part of the layer; without it the look-up starts at the chain.
-HINSTANCE AfxGetResourceHandle() __attribute__((weak));
+WINPORT_API HINSTANCE AfxGetResourceHandle() __attribute__((weak));
 
 namespace {
 

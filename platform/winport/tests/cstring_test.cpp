@@ -22,6 +22,7 @@ TEST(Format, FollowsTheWindowsPrintfRules) {
         {AfxFormat("%s|%5s|%-5s|%.2s|%s", "ab", "ab", "ab", "abc", (const char*)nullptr),
          "ab|   ab|ab   |ab|(null)"},
         {AfxFormat("%Lf|%lf", 1.5, 2.5), "1.500000|2.500000"},
+        {AfxFormat("%p|%n|%q", (void*)0x12AB, (int*)nullptr), "00000000000012AB||%q"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(c.got, c.want);
