@@ -344,8 +344,14 @@ void FCQ_SendSettings(FC_SESSION* session, const CNC_PROFILE& profile, WORD port
         return;
     std::tm now{};
     if (clock == nullptr) {
-        const std::time_t seconds = std::time(nullptr);
-        localtime_r(&seconds, &now);
+        SYSTEMTIME local;
+        GetLocalTime(&local);
+        now.tm_year = local.wYear - 1900;
+        now.tm_mon = local.wMonth - 1;
+        now.tm_mday = local.wDay;
+        now.tm_hour = local.wHour;
+        now.tm_min = local.wMinute;
+        now.tm_sec = local.wSecond;
         clock = &now;
     }
     char text[FC_SLOT_PACKET_SIZE];

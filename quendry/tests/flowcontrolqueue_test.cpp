@@ -204,6 +204,27 @@ TEST_F(SessionLink, DataBothWaysInOrderWithNotifications) {
     EXPECT_EQ(pipe.CountSent(kControllerAt, FC_PACKET_TYPE_ACK), 20);
 }
 
+TEST_F(SessionLink, SendTakesWhatTheRingHoldsAndOnlyForThePeer) {
+    Connect();
+    const std::vector<BYTE> big(300 * 1024, 0x11);
+    const int size = static_cast<int>(big.size());
+    EXPECT_EQ(FCQ_UL_Send(station, big.data(), size, kStrangerAt.ip + 1, 0), 0);
+    EXPECT_EQ(FCQ_UL_Send(station, big.data(), size, 0, kStrangerAt.port), 0);
+    EXPECT_EQ(station->outstanding, 0);
+    pipe.SetFaultRule(
+        [](const SentDatagram& d) { return d.to == kStationAt ? Fault::Drop : Fault::Deliver; });
+    EXPECT_EQ(FCQ_UL_Send(station, big.data(), size, kControllerAt.ip, kControllerAt.port),
+              FC_SLOT_COUNT * FC_DATA_PAYLOAD_MAX);
+    EXPECT_EQ(FCQ_UL_CanSend(station), 0);
+    EXPECT_EQ(FCQ_UL_Send(station, big.data(), size, 0, 0), 0);
+    pipe.SetFaultRule(nullptr);
+    ASSERT_GE(RunUntil([&] { return station->outstanding == 0; }, 5000), 0);
+    EXPECT_EQ(FCQ_UL_CanSend(station), 1);
+    char buffer[FC_DATA_PAYLOAD_MAX];
+    EXPECT_EQ(controller->receivedCount, FC_SLOT_COUNT);
+    EXPECT_EQ(FCQ_ReceiveRaw(controller, buffer, sizeof buffer), FC_DATA_PAYLOAD_MAX);
+}
+
 TEST_F(SessionLink, ReceiveSplitsBlocksAndDropsMalformedOnes) {
     Connect();
     const std::vector<BYTE> good = Block(3, 9, "0123456789");
