@@ -45,6 +45,8 @@
 #include "winport/msgqueue.h"
 #include "winport/wnd.h"
 #include "winport/controls.h"
+#include "winport/listctrl.h"
+#include "winport/commctrls.h"
 #include "winport/resources.h"
 #include "winport/dialog.h"
 #include "winport/ddx.h"

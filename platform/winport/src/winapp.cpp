@@ -1,5 +1,6 @@
 // The application object and the program's entry through AfxWinMain.
 #include "winport/winapp.h"
+#include "winport/ini.h"
 #include "winport/paths.h"
 #include "winport/resources.h"
 #include "winport/scripted_user.h"
@@ -73,6 +74,19 @@ HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const { return ::Loa
 void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
     m_registryKey = lpszRegistryKey ? lpszRegistryKey : "";
     m_pszRegistryKey = m_registryKey.c_str();
+}
+
+CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault) {
+    return winport::GetAppProfileString(lpszSection, lpszEntry, lpszDefault);
+}
+UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault) {
+    return winport::GetAppProfileInt(lpszSection, lpszEntry, nDefault);
+}
+BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue) {
+    return winport::WriteAppProfileString(lpszSection, lpszEntry, lpszValue);
+}
+BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue) {
+    return winport::WriteAppProfileInt(lpszSection, lpszEntry, nValue);
 }
 
 void CWinApp::OnAppExit() {

@@ -1,9 +1,7 @@
-// Paint DCs of windows: BeginPaint validates the window and hands out the window's DC.
-#include "winport/wnd.h"
+// Paint DCs of windows: BeginPaint validates the window and hands out a DC on the window's client bitmap.
+#include "winport/windc.h"
 
 #include <cstring>
-
-BOOL ValidateRect(HWND hWnd, LPCRECT lpRect);
 
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     memset(lpPaint, 0, sizeof *lpPaint);
@@ -11,7 +9,12 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
         return nullptr;
     GetClientRect(hWnd, &lpPaint->rcPaint);
     ValidateRect(hWnd, nullptr);
+    lpPaint->hdc = GetDC(hWnd);
     return lpPaint->hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
+    if (lpPaint && lpPaint->hdc)
+        ReleaseDC(hWnd, lpPaint->hdc);
+    return TRUE;
+}
