@@ -2,6 +2,7 @@
 #pragma once
 
 #include "geomconst.h"
+#include "geombaseinit.h"
 #include "dpoint.h"
 #include "drect.h"
 #include "dvector.h"
