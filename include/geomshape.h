@@ -1,0 +1,13 @@
+// The contour library in one include.
+#pragma once
+
+#include "geomshape_api.h"
+#include "structcollect.h"
+#include "recordcollects.h"
+#include "figure.h"
+#include "figurearray.h"
+#include "correspondingcollect.h"
+
+// Adds this library's resources and classes to the resource and class chain of the calling module.
+// The host program calls it once; the chain owns the link object it makes.
+GEOMSHAPE_API void InitDataClltDLL();
