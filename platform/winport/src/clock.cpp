@@ -26,14 +26,19 @@ int64_t realWallMs() {
 
 } // namespace
 
-ULONGLONG GetTickCount64() { return g_fake.load() ? g_fakeTick.load() : realTick(); }
+ULONGLONG GetTickCount64() {
+    return g_fake.load() ? g_fakeTick.load() : realTick();
+}
 
-DWORD GetTickCount() { return DWORD(GetTickCount64()); }
+DWORD GetTickCount() {
+    return DWORD(GetTickCount64());
+}
 
 void Sleep(DWORD ms) {
     if (!g_fake.load()) {
         if (ms == INFINITE)
-            for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::hours(24));
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
     }
@@ -58,11 +63,17 @@ void UseFakeClock(ULONGLONG startTick, int64_t wallStartUnixMs, FakeSleep sleep)
     g_fake = true;
 }
 
-void UseRealClock() { g_fake = false; }
+void UseRealClock() {
+    g_fake = false;
+}
 
-bool IsFakeClock() { return g_fake.load(); }
+bool IsFakeClock() {
+    return g_fake.load();
+}
 
-void AdvanceClock(ULONGLONG ms) { g_fakeTick.fetch_add(ms); }
+void AdvanceClock(ULONGLONG ms) {
+    g_fakeTick.fetch_add(ms);
+}
 
 void AdvanceClockTo(ULONGLONG tick) {
     ULONGLONG now = g_fakeTick.load();

@@ -31,7 +31,7 @@ struct Mount {
 };
 
 std::mutex g_lock;
-std::map<char, FakeDrive> g_fake;         // under g_lock
+std::map<char, FakeDrive> g_fake;          // under g_lock
 std::map<char, std::string> g_mediaDrives; // letters given to media mounts, under g_lock
 
 // /proc/self/mounts escapes blanks and a few other bytes as \ooo.

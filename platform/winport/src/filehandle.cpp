@@ -18,8 +18,8 @@ winport::detail::FileObject::~FileObject() {
         unlink(path.c_str());
 }
 
-HANDLE CreateFile(LPCSTR windowsPath, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
-                  HANDLE) {
+HANDLE CreateFile(LPCSTR windowsPath, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                  DWORD flags, HANDLE) {
     const std::string native = windowsPath && *windowsPath ? winport::NativePath(windowsPath) : std::string();
     if (native.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -30,12 +30,23 @@ HANDLE CreateFile(LPCSTR windowsPath, DWORD access, DWORD, LPSECURITY_ATTRIBUTES
     const bool write = access & (GENERIC_WRITE | GENERIC_ALL);
     int oflags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
     switch (disposition) {
-    case CREATE_NEW: oflags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: oflags |= O_CREAT | O_TRUNC; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: oflags |= O_CREAT; break;
-    case TRUNCATE_EXISTING: oflags |= O_TRUNC; break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+    case CREATE_NEW:
+        oflags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        oflags |= O_CREAT | O_TRUNC;
+        break;
+    case OPEN_EXISTING:
+        break;
+    case OPEN_ALWAYS:
+        oflags |= O_CREAT;
+        break;
+    case TRUNCATE_EXISTING:
+        oflags |= O_TRUNC;
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
     }
     struct stat st;
     const bool existed = stat(path, &st) == 0;
@@ -46,8 +57,9 @@ HANDLE CreateFile(LPCSTR windowsPath, DWORD access, DWORD, LPSECURITY_ATTRIBUTES
     int fd = open(path, oflags, 0666);
     if (fd < 0) {
         int e = errno;
-        SetLastError(e == EEXIST ? ERROR_FILE_EXISTS : e == ENOENT && (oflags & O_CREAT) ? ERROR_PATH_NOT_FOUND
-                                                                                         : winport::ErrorFromErrno(e));
+        SetLastError(e == EEXIST                         ? ERROR_FILE_EXISTS
+                     : e == ENOENT && (oflags & O_CREAT) ? ERROR_PATH_NOT_FOUND
+                                                         : winport::ErrorFromErrno(e));
         return INVALID_HANDLE_VALUE;
     }
     auto f = std::make_shared<FileObject>();
@@ -57,8 +69,9 @@ HANDLE CreateFile(LPCSTR windowsPath, DWORD access, DWORD, LPSECURITY_ATTRIBUTES
     f->deleteOnClose = flags & FILE_FLAG_DELETE_ON_CLOSE;
     f->path = path;
     HANDLE h = NewHandle(f);
-    SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
-                                                                                       : ERROR_SUCCESS);
+    SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
+                     ? ERROR_ALREADY_EXISTS
+                     : ERROR_SUCCESS);
     return h;
 }
 
@@ -131,8 +144,12 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD metho
     auto f = FileOf(file);
     if (!f)
         return INVALID_SET_FILE_POINTER;
-    int64_t d = distanceHigh ? int64_t((uint64_t(uint32_t(*distanceHigh)) << 32) | uint32_t(distance)) : distance;
-    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+    int64_t d =
+        distanceHigh ? int64_t((uint64_t(uint32_t(*distanceHigh)) << 32) | uint32_t(distance)) : distance;
+    int whence = method == FILE_BEGIN     ? SEEK_SET
+                 : method == FILE_CURRENT ? SEEK_CUR
+                 : method == FILE_END     ? SEEK_END
+                                          : -1;
     if (whence < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;

@@ -125,8 +125,8 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         if (!waitAll) {
             for (DWORD i = 0; i < count; ++i) {
                 auto& o = objects[i];
-                DWORD r = o->Polled() ? o->TryAcquire(tid)
-                                      : (o->Signalled(tid) ? o->Acquire(tid) : WAIT_TIMEOUT);
+                DWORD r =
+                    o->Polled() ? o->TryAcquire(tid) : (o->Signalled(tid) ? o->Acquire(tid) : WAIT_TIMEOUT);
                 if (r != WAIT_TIMEOUT)
                     return r + i;
             }
@@ -170,6 +170,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         if (deadline == winport::kNoDeadline && !polled)
             SignalChanged().wait(lock);
         else
-            SignalChanged().wait_for(lock, std::chrono::milliseconds(polled ? std::min<ULONGLONG>(slice, 1) : slice));
+            SignalChanged().wait_for(
+                lock, std::chrono::milliseconds(polled ? std::min<ULONGLONG>(slice, 1) : slice));
     }
 }

@@ -73,7 +73,9 @@ HMODULE LoadLibrary(LPCSTR name) {
     return module;
 }
 
-HMODULE LoadLibraryEx(LPCSTR name, HANDLE, DWORD) { return LoadLibrary(name); }
+HMODULE LoadLibraryEx(LPCSTR name, HANDLE, DWORD) {
+    return LoadLibrary(name);
+}
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     if (!module || !name || reinterpret_cast<uintptr_t>(name) < 0x10000) {

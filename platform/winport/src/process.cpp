@@ -24,10 +24,10 @@ public:
     bool Waitable() const override { return true; }
     bool Signalled(DWORD) const override { return ended; }
     pid_t pid = 0;
-    bool ended = false;                  // under SignalLock
-    DWORD exitCode = STILL_ACTIVE;       // under SignalLock
-    bool terminated = false;             // under SignalLock
-    DWORD terminateCode = 0;             // under SignalLock
+    bool ended = false;            // under SignalLock
+    DWORD exitCode = STILL_ACTIVE; // under SignalLock
+    bool terminated = false;       // under SignalLock
+    DWORD terminateCode = 0;       // under SignalLock
 };
 
 bool IsProgramFile(const std::string& path) {
@@ -91,8 +91,9 @@ std::vector<std::string> SplitCommandLine(const char* commandLine) {
     return args;
 }
 
-BOOL StartProcess(const std::string& program, const std::vector<std::string>& argv, const char* currentDirectory,
-                  LPPROCESS_INFORMATION info, const std::vector<std::string>* environment) {
+BOOL StartProcess(const std::string& program, const std::vector<std::string>& argv,
+                  const char* currentDirectory, LPPROCESS_INFORMATION info,
+                  const std::vector<std::string>* environment) {
     std::string path = ResolveProgram(winport::NativePath(program.c_str()));
     std::string folder = currentDirectory && *currentDirectory ? winport::NativePath(currentDirectory) : "";
     if (path.empty()) {
@@ -117,7 +118,8 @@ BOOL StartProcess(const std::string& program, const std::vector<std::string>& ar
     if (!folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
-    int r = posix_spawn(&pid, path.c_str(), &actions, nullptr, args.data(), environment ? env.data() : environ);
+    int r =
+        posix_spawn(&pid, path.c_str(), &actions, nullptr, args.data(), environment ? env.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     if (r != 0) {
         SetLastError(winport::ErrorFromErrno(r));
@@ -130,7 +132,7 @@ BOOL StartProcess(const std::string& program, const std::vector<std::string>& ar
         while (waitpid(obj->pid, &status, 0) < 0 && errno == EINTR) {
         }
         std::lock_guard<std::mutex> g(SignalLock());
-        obj->exitCode = obj->terminated ? obj->terminateCode
+        obj->exitCode = obj->terminated     ? obj->terminateCode
                         : WIFEXITED(status) ? DWORD(WEXITSTATUS(status))
                                             : DWORD(128 + WTERMSIG(status));
         obj->ended = true;
@@ -148,7 +150,8 @@ BOOL StartProcess(const std::string& program, const std::vector<std::string>& ar
 } // namespace winport
 
 BOOL CreateProcess(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
-                   DWORD, LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFO, LPPROCESS_INFORMATION info) {
+                   DWORD, LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFO,
+                   LPPROCESS_INFORMATION info) {
     std::vector<std::string> args = winport::SplitCommandLine(commandLine);
     std::string program = application && *application ? application : args.empty() ? std::string() : args[0];
     if (program.empty()) {

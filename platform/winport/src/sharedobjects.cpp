@@ -70,8 +70,8 @@ bool SegmentName(const char* kind, const char* name, std::string& out) {
     snprintf(head, sizeof head, "/wp%u.%s.", unsigned(getuid()), kind);
     out = head;
     for (unsigned char c : n) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-            c == '-')
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+            c == '_' || c == '-')
             out += char(c);
         else {
             char hex[4];
@@ -148,8 +148,8 @@ std::shared_ptr<NamedSegment> OpenNamedSegment(const char* kind, const char* nam
 namespace {
 
 struct SharedMutexBlock {
-    uint32_t magic; // offset 0
-    uint32_t spare; // offset 4
+    uint32_t magic;        // offset 0
+    uint32_t spare;        // offset 4
     pthread_mutex_t mutex; // offset 8
 };
 static_assert(sizeof(SharedMutexBlock) == 8 + sizeof(pthread_mutex_t));
@@ -169,14 +169,18 @@ void InitSharedMutex(void* base) {
 
 DWORD FromLockResult(pthread_mutex_t* m, int r) {
     switch (r) {
-    case 0: return WAIT_OBJECT_0;
+    case 0:
+        return WAIT_OBJECT_0;
     case EOWNERDEAD:
         // The owner died holding it: we own it now; make it usable again and say it was abandoned.
         pthread_mutex_consistent(m);
         return WAIT_ABANDONED;
     case EBUSY:
-    case ETIMEDOUT: return WAIT_TIMEOUT;
-    default: SetLastError(winport::ErrorFromErrno(r)); return WAIT_FAILED;
+    case ETIMEDOUT:
+        return WAIT_TIMEOUT;
+    default:
+        SetLastError(winport::ErrorFromErrno(r));
+        return WAIT_FAILED;
     }
 }
 
@@ -233,7 +237,9 @@ HANDLE OpenSharedMutex(const char* name, bool create, bool initialOwner) {
     return h;
 }
 
-bool IsSharedMutex(KernelObject& object) { return dynamic_cast<SharedMutexObject*>(&object) != nullptr; }
+bool IsSharedMutex(KernelObject& object) {
+    return dynamic_cast<SharedMutexObject*>(&object) != nullptr;
+}
 
 bool ReleaseSharedMutex(KernelObject& object) {
     auto* m = dynamic_cast<SharedMutexObject*>(&object);

@@ -78,17 +78,27 @@ public:
 
 } // namespace
 
-void InitializeCriticalSection(LPCRITICAL_SECTION section) { InitRecursive(&section->mutex); }
+void InitializeCriticalSection(LPCRITICAL_SECTION section) {
+    InitRecursive(&section->mutex);
+}
 
 BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD) {
     InitRecursive(&section->mutex);
     return TRUE;
 }
 
-void EnterCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_lock(&section->mutex); }
-BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) { return pthread_mutex_trylock(&section->mutex) == 0; }
-void LeaveCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_unlock(&section->mutex); }
-void DeleteCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_destroy(&section->mutex); }
+void EnterCriticalSection(LPCRITICAL_SECTION section) {
+    pthread_mutex_lock(&section->mutex);
+}
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
+    return pthread_mutex_trylock(&section->mutex) == 0;
+}
+void LeaveCriticalSection(LPCRITICAL_SECTION section) {
+    pthread_mutex_unlock(&section->mutex);
+}
+void DeleteCriticalSection(LPCRITICAL_SECTION section) {
+    pthread_mutex_destroy(&section->mutex);
+}
 
 HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
     if (name && *name)
@@ -150,9 +160,15 @@ BOOL SetEventState(HANDLE event, bool state, bool pulse) {
 }
 } // namespace
 
-BOOL SetEvent(HANDLE event) { return SetEventState(event, true, false); }
-BOOL ResetEvent(HANDLE event) { return SetEventState(event, false, false); }
-BOOL PulseEvent(HANDLE event) { return SetEventState(event, true, true); }
+BOOL SetEvent(HANDLE event) {
+    return SetEventState(event, true, false);
+}
+BOOL ResetEvent(HANDLE event) {
+    return SetEventState(event, false, false);
+}
+BOOL PulseEvent(HANDLE event) {
+    return SetEventState(event, true, true);
+}
 
 CSyncObject::CSyncObject(LPCTSTR) {}
 CSyncObject::~CSyncObject() {
@@ -165,10 +181,16 @@ BOOL CSyncObject::Lock(DWORD timeout) {
     return r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
 }
 
-BOOL CSyncObject::Unlock(LONG, LPLONG) { return TRUE; }
+BOOL CSyncObject::Unlock(LONG, LPLONG) {
+    return TRUE;
+}
 
-CCriticalSection::CCriticalSection() { InitializeCriticalSection(&m_sect); }
-CCriticalSection::~CCriticalSection() { DeleteCriticalSection(&m_sect); }
+CCriticalSection::CCriticalSection() {
+    InitializeCriticalSection(&m_sect);
+}
+CCriticalSection::~CCriticalSection() {
+    DeleteCriticalSection(&m_sect);
+}
 
 BOOL CCriticalSection::Lock() {
     EnterCriticalSection(&m_sect);
@@ -207,24 +229,36 @@ CMutex::CMutex(BOOL initiallyOwn, LPCTSTR name, LPSECURITY_ATTRIBUTES security) 
     m_hObject = CreateMutex(security, initiallyOwn, name);
 }
 
-BOOL CMutex::Unlock() { return ReleaseMutex(m_hObject); }
+BOOL CMutex::Unlock() {
+    return ReleaseMutex(m_hObject);
+}
 
 CEvent::CEvent(BOOL initiallyOwn, BOOL manualReset, LPCTSTR name, LPSECURITY_ATTRIBUTES security)
     : CSyncObject(name) {
     m_hObject = CreateEvent(security, manualReset, initiallyOwn, name);
 }
 
-BOOL CEvent::SetEvent() { return ::SetEvent(m_hObject); }
-BOOL CEvent::ResetEvent() { return ::ResetEvent(m_hObject); }
-BOOL CEvent::PulseEvent() { return ::PulseEvent(m_hObject); }
-BOOL CEvent::Unlock() { return TRUE; }
+BOOL CEvent::SetEvent() {
+    return ::SetEvent(m_hObject);
+}
+BOOL CEvent::ResetEvent() {
+    return ::ResetEvent(m_hObject);
+}
+BOOL CEvent::PulseEvent() {
+    return ::PulseEvent(m_hObject);
+}
+BOOL CEvent::Unlock() {
+    return TRUE;
+}
 
 CSingleLock::CSingleLock(CSyncObject* object, BOOL initialLock) : m_pObject(object) {
     if (initialLock)
         Lock();
 }
 
-CSingleLock::~CSingleLock() { Unlock(); }
+CSingleLock::~CSingleLock() {
+    Unlock();
+}
 
 BOOL CSingleLock::Lock(DWORD timeout) {
     if (!m_pObject)

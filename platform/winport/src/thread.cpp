@@ -88,7 +88,8 @@ DWORD WINAPI BeginThreadEntry(LPVOID p) {
 }
 } // namespace
 
-uintptr_t _beginthreadex(void*, unsigned, unsigned (*start)(void*), void* param, unsigned flags, unsigned* threadId) {
+uintptr_t _beginthreadex(void*, unsigned, unsigned (*start)(void*), void* param, unsigned flags,
+                         unsigned* threadId) {
     if (!start) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -105,8 +106,12 @@ uintptr_t _beginthreadex(void*, unsigned, unsigned (*start)(void*), void* param,
     return reinterpret_cast<uintptr_t>(h);
 }
 
-void ExitThread(DWORD exitCode) { throw ThreadExit{exitCode}; }
-void _endthreadex(unsigned exitCode) { throw ThreadExit{exitCode}; }
+void ExitThread(DWORD exitCode) {
+    throw ThreadExit{exitCode};
+}
+void _endthreadex(unsigned exitCode) {
+    throw ThreadExit{exitCode};
+}
 
 DWORD ResumeThread(HANDLE thread) {
     auto obj = ObjectAs<ThreadObject>(thread);
@@ -153,8 +158,12 @@ int GetThreadPriority(HANDLE thread) {
     return obj->priority;
 }
 
-DWORD GetCurrentThreadId() { return CurrentThreadId(); }
-DWORD GetCurrentProcessId() { return DWORD(getpid()); }
+DWORD GetCurrentThreadId() {
+    return CurrentThreadId();
+}
+DWORD GetCurrentProcessId() {
+    return DWORD(getpid());
+}
 
 CWinThread::CWinThread() = default;
 CWinThread::CWinThread(AFX_THREADPROC proc, LPVOID param) : m_pfnThreadProc(proc), m_pThreadParams(param) {}
@@ -175,12 +184,24 @@ BOOL CWinThread::CreateThread(DWORD flags, UINT, LPSECURITY_ATTRIBUTES) {
     return TRUE;
 }
 
-DWORD CWinThread::ResumeThread() { return ::ResumeThread(m_hThread); }
-BOOL CWinThread::SetThreadPriority(int priority) { return ::SetThreadPriority(m_hThread, priority); }
-int CWinThread::GetThreadPriority() { return ::GetThreadPriority(m_hThread); }
-BOOL CWinThread::InitInstance() { return FALSE; }
-int CWinThread::Run() { return ExitInstance(); }
-int CWinThread::ExitInstance() { return 0; }
+DWORD CWinThread::ResumeThread() {
+    return ::ResumeThread(m_hThread);
+}
+BOOL CWinThread::SetThreadPriority(int priority) {
+    return ::SetThreadPriority(m_hThread, priority);
+}
+int CWinThread::GetThreadPriority() {
+    return ::GetThreadPriority(m_hThread);
+}
+BOOL CWinThread::InitInstance() {
+    return FALSE;
+}
+int CWinThread::Run() {
+    return ExitInstance();
+}
+int CWinThread::ExitInstance() {
+    return 0;
+}
 
 namespace {
 struct AutoDelete {
@@ -229,4 +250,6 @@ void AfxEndThread(UINT exitCode, BOOL deleteObject) {
     ExitThread(exitCode);
 }
 
-CWinThread* AfxGetThread() { return t_currentWinThread; }
+CWinThread* AfxGetThread() {
+    return t_currentWinThread;
+}

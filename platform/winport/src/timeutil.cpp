@@ -197,7 +197,8 @@ int64_t UnixFromFileTime(const FILETIME& time) {
 CTime::CTime(int year, int month, int day, int hour, int minute, int second, int dst)
     : m_time(LocalToUnix(year, month, day, hour, minute, second, dst)) {}
 
-CTime::CTime(const SYSTEMTIME& t, int dst) : CTime(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, dst) {}
+CTime::CTime(const SYSTEMTIME& t, int dst)
+    : CTime(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, dst) {}
 
 CTime::CTime(const FILETIME& t, int) : m_time(winport::UnixFromFileTime(t)) {}
 
@@ -206,8 +207,12 @@ CTime CTime::GetCurrentTime() {
     return CTime(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
 }
 
-std::tm CTime::Local() const { return TmFromUnixLocal(m_time); }
-std::tm CTime::GetGmtTm() const { return TmFromUnixUtc(m_time); }
+std::tm CTime::Local() const {
+    return TmFromUnixLocal(m_time);
+}
+std::tm CTime::GetGmtTm() const {
+    return TmFromUnixUtc(m_time);
+}
 
 BOOL CTime::GetAsSystemTime(SYSTEMTIME& time) const {
     time = SystemTimeFromTm(Local(), 0);

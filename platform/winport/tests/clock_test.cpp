@@ -88,10 +88,8 @@ TEST(Time, FakeWallClockGivesLocalTimeAndFormats) {
         const char* format;
         const char* expected;
     } cases[] = {
-        {"%Y%m%d", "20240306"},
-        {"%H:%M:%S: ", "00:00:00: "},
-        {"%#d.%#m.%y", "6.3.24"},
-        {"%a %b %j 100%%", "Wed Mar 066 100%"},
+        {"%Y%m%d", "20240306"},   {"%H:%M:%S: ", "00:00:00: "},
+        {"%#d.%#m.%y", "6.3.24"}, {"%a %b %j 100%%", "Wed Mar 066 100%"},
         {"%Q stays", "%Q stays"},
     };
     for (const auto& c : cases)

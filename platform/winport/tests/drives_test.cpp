@@ -25,14 +25,18 @@ TEST(Drives, FakeRemovableDriveWithItsSerialNumber) {
     struct Case {
         const char* root;
         UINT type;
-    } cases[] = {{"R:\\", DRIVE_REMOVABLE}, {"r:", DRIVE_REMOVABLE}, {"Z:\\", DRIVE_FIXED}, {"Q:\\", DRIVE_NO_ROOT_DIR},
+    } cases[] = {{"R:\\", DRIVE_REMOVABLE},
+                 {"r:", DRIVE_REMOVABLE},
+                 {"Z:\\", DRIVE_FIXED},
+                 {"Q:\\", DRIVE_NO_ROOT_DIR},
                  {"R:\\sub", DRIVE_NO_ROOT_DIR}};
     for (const auto& c : cases)
         EXPECT_EQ(GetDriveType(c.root), c.type) << c.root;
 
     char name[32], fsName[32];
     DWORD serial = 0, maxLen = 0, flags = 0;
-    ASSERT_TRUE(GetVolumeInformation("R:\\", name, sizeof name, &serial, &maxLen, &flags, fsName, sizeof fsName));
+    ASSERT_TRUE(
+        GetVolumeInformation("R:\\", name, sizeof name, &serial, &maxLen, &flags, fsName, sizeof fsName));
     EXPECT_EQ(serial, 0x1234ABCDu);
     EXPECT_STREQ(name, "CARD");
     EXPECT_EQ(maxLen, 255u);

@@ -70,7 +70,8 @@ TEST(Mapping, NamedMappingIsSharedAndReportsAnExistingName) {
     Shared s;
     ASSERT_NE(s.view, nullptr);
     EXPECT_EQ(s.view[34087], 0); // zero-filled to the size asked for
-    HANDLE again = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 100, s.mapName.c_str());
+    HANDLE again =
+        CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 100, s.mapName.c_str());
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     char* second = static_cast<char*>(MapViewOfFile(again, FILE_MAP_WRITE, 0, 0, 0));
     ASSERT_NE(second, nullptr);
@@ -163,7 +164,8 @@ TEST(Mapping, FileMappingGrowsTheFileAndRemaps) {
     int fd = mkstemp(tmpl);
     ASSERT_GE(fd, 0);
     close(fd);
-    HANDLE f = CreateFile(tmpl, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE f = CreateFile(tmpl, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(CreateFileMapping(f, nullptr, PAGE_READWRITE, 0, 0, nullptr), nullptr); // empty file
@@ -223,8 +225,8 @@ TEST(Process, CreateProcessRunsWithoutAShell) {
     std::string peer = BinFolder() + "winport_peer";
     std::string line = "winport_peer \"$(touch /tmp/winport_never)\" x y";
     PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcess((peer + ".exe").c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                              nullptr, &pi));
+    ASSERT_TRUE(CreateProcess((peer + ".exe").c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, nullptr, &pi));
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
@@ -232,6 +234,7 @@ TEST(Process, CreateProcessRunsWithoutAShell) {
     EXPECT_NE(access("/tmp/winport_never", F_OK), 0);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    EXPECT_FALSE(CreateProcess("/nonexistent/prog", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+    EXPECT_FALSE(CreateProcess("/nonexistent/prog", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               nullptr, &pi));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }

@@ -38,8 +38,8 @@ TEST(Module, LoadsByNameFromTheProgramFolder) {
 TEST(Module, RefusesLibrariesOutsideTheProgramFolder) {
     fs::path other = fs::temp_directory_path() / ("winport_mod_" + std::to_string(getpid()));
     fs::create_directories(other);
-    fs::copy_file(winport::GetNativeProgramFolder() + "libwinport_testplugin.so", other / "libcopiedplugin.so",
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(winport::GetNativeProgramFolder() + "libwinport_testplugin.so",
+                  other / "libcopiedplugin.so", fs::copy_options::overwrite_existing);
     std::string elsewhere = (other / "copiedplugin").string();
     struct Case {
         const char* name;

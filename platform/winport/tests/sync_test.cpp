@@ -51,7 +51,10 @@ TEST(Sync, MutexIsRecursiveOwnedAndTimesOut) {
     EXPECT_TRUE(ReleaseMutex(mutex));
     EXPECT_TRUE(ReleaseMutex(mutex));
     EXPECT_FALSE(ReleaseMutex(mutex));
-    std::thread([&] { other = WaitForSingleObject(mutex, 0); ReleaseMutex(mutex); }).join();
+    std::thread([&] {
+        other = WaitForSingleObject(mutex, 0);
+        ReleaseMutex(mutex);
+    }).join();
     EXPECT_EQ(other, WAIT_OBJECT_0);
 }
 

@@ -8,7 +8,9 @@
 
 namespace {
 
-DWORD WINAPI ReturnParam(LPVOID p) { return DWORD(reinterpret_cast<uintptr_t>(p)); }
+DWORD WINAPI ReturnParam(LPVOID p) {
+    return DWORD(reinterpret_cast<uintptr_t>(p));
+}
 
 DWORD WINAPI WaitForEvent(LPVOID p) {
     WaitForSingleObject(static_cast<HANDLE>(p), INFINITE);
@@ -91,7 +93,12 @@ TEST(Thread, AfxBeginThreadAndInterlocked) {
 TEST(Thread, AutoDeleteThreadRunsToTheEnd) {
     static std::atomic<int> ran{0};
     ran = 0;
-    CWinThread* t = AfxBeginThread([](LPVOID) -> UINT { ran = 1; return 0; }, nullptr);
+    CWinThread* t = AfxBeginThread(
+        [](LPVOID) -> UINT {
+            ran = 1;
+            return 0;
+        },
+        nullptr);
     ASSERT_NE(t, nullptr);
     for (int i = 0; i < 5000 && !ran; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -47,7 +47,7 @@ TEST(Winsock, UdpRoundTripOnLoopback) {
     FD_SET(sb, &readable);
     timeval tv{0, 10};
     EXPECT_EQ(select(0, &readable, nullptr, nullptr, &tv), 0); // nothing yet; the first argument is ignored
-    EXPECT_EQ(tv.tv_usec, 10);                                   // the time-out is left as it was
+    EXPECT_EQ(tv.tv_usec, 10);                                 // the time-out is left as it was
 
     EXPECT_EQ(recvfrom(sb, buf, sizeof buf - 1, 0, NULL, NULL), SOCKET_ERROR); // NULL lengths still compile
     DWORD blocking = 0;

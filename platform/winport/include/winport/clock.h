@@ -12,7 +12,8 @@
 //   FakeSleep::Waits: Sleep(n) waits until other code (the test) has moved the clock n ms ahead; time
 //     then moves only when the test says so.
 // Waits with a time-out (WaitForSingleObject, timed locks, WaitUntilTick) never move the fake clock: they
-// end when their object is signalled or when the clock has been moved past their deadline.
+// end when their object is signalled or when the clock has been moved past their deadline, so a test that
+// expects a time-out moves the clock from another thread.
 #pragma once
 
 #include "winport/wintypes.h"

@@ -30,8 +30,9 @@ WINPORT_API DWORD GetLogicalDrives();
 WINPORT_API DWORD GetLogicalDriveStrings(DWORD size, LPSTR buffer);
 // root is "X:\" or "X:" (null: the drive of the current folder).
 WINPORT_API UINT GetDriveType(LPCSTR root);
-WINPORT_API BOOL GetVolumeInformation(LPCSTR root, LPSTR volumeName, DWORD volumeNameSize, LPDWORD serialNumber,
-                                      LPDWORD maxComponentLength, LPDWORD fileSystemFlags, LPSTR fileSystemName,
+WINPORT_API BOOL GetVolumeInformation(LPCSTR root, LPSTR volumeName, DWORD volumeNameSize,
+                                      LPDWORD serialNumber, LPDWORD maxComponentLength,
+                                      LPDWORD fileSystemFlags, LPSTR fileSystemName,
                                       DWORD fileSystemNameSize);
 
 namespace winport {

@@ -46,7 +46,8 @@ WINPORT_API HANDLE CreateFile(LPCSTR path, DWORD access, DWORD shareMode, LPSECU
                               DWORD disposition, DWORD flags, HANDLE templateFile);
 // Overlapped operation is not supported: overlapped must be null.
 WINPORT_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
-WINPORT_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped);
+WINPORT_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
+                           LPOVERLAPPED overlapped);
 // With distanceHigh the distance is 64-bit (high part in and out); without it, 32-bit signed.
 WINPORT_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method);
 // Cuts or extends the file at the present position.

@@ -36,4 +36,5 @@ WINPORT_API BOOL CloseHandle(HANDLE handle);
 WINPORT_API DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 // Returns WAIT_OBJECT_0 + i (or WAIT_ABANDONED_0 + i) for the first signalled object, or with waitAll
 // when all of them are signalled at once.
-WINPORT_API DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
+WINPORT_API DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                         DWORD milliseconds);

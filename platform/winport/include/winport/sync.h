@@ -30,7 +30,8 @@ WINPORT_API HANDLE OpenMutex(DWORD access, BOOL inherit, LPCSTR name);
 // FALSE with ERROR_NOT_OWNER when the calling thread does not own the mutex.
 WINPORT_API BOOL ReleaseMutex(HANDLE mutex);
 
-WINPORT_API HANDLE CreateEvent(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState, LPCSTR name);
+WINPORT_API HANDLE CreateEvent(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState,
+                               LPCSTR name);
 WINPORT_API BOOL SetEvent(HANDLE event);
 WINPORT_API BOOL ResetEvent(HANDLE event);
 // Releases the threads waiting now (one of them for an auto-reset event) and leaves the event reset.
@@ -66,7 +67,8 @@ public:
 
 class WINPORT_API CMutex : public CSyncObject {
 public:
-    explicit CMutex(BOOL initiallyOwn = FALSE, LPCTSTR name = nullptr, LPSECURITY_ATTRIBUTES security = nullptr);
+    explicit CMutex(BOOL initiallyOwn = FALSE, LPCTSTR name = nullptr,
+                    LPSECURITY_ATTRIBUTES security = nullptr);
     BOOL Unlock() override;
 };
 

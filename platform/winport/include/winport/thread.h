@@ -25,10 +25,10 @@ typedef UINT (*AFX_THREADPROC)(LPVOID param);
 #define THREAD_PRIORITY_TIME_CRITICAL 15
 #define THREAD_PRIORITY_ERROR_RETURN 0x7FFFFFFF
 
-WINPORT_API HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, size_t stackSize, LPTHREAD_START_ROUTINE start,
-                                LPVOID param, DWORD flags, LPDWORD threadId);
-WINPORT_API uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(void*), void* param,
-                                     unsigned flags, unsigned* threadId);
+WINPORT_API HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, size_t stackSize,
+                                LPTHREAD_START_ROUTINE start, LPVOID param, DWORD flags, LPDWORD threadId);
+WINPORT_API uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(void*),
+                                     void* param, unsigned flags, unsigned* threadId);
 [[noreturn]] WINPORT_API void ExitThread(DWORD exitCode);
 [[noreturn]] WINPORT_API void _endthreadex(unsigned exitCode);
 // Previous suspend count; only a thread created suspended can be resumed (-1 otherwise).
@@ -72,8 +72,9 @@ private:
     static DWORD WINAPI Entry(LPVOID self);
 };
 
-WINPORT_API CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL,
-                                       UINT stackSize = 0, DWORD flags = 0, LPSECURITY_ATTRIBUTES security = nullptr);
+WINPORT_API CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param,
+                                       int priority = THREAD_PRIORITY_NORMAL, UINT stackSize = 0,
+                                       DWORD flags = 0, LPSECURITY_ATTRIBUTES security = nullptr);
 [[noreturn]] WINPORT_API void AfxEndThread(UINT exitCode, BOOL deleteObject = TRUE);
 // The CWinThread of the calling thread when it was started by AfxBeginThread, else null.
 WINPORT_API CWinThread* AfxGetThread();

@@ -103,8 +103,14 @@ public:
     CTimeSpan operator-(CTime t) const { return m_time - t.m_time; }
     CTime operator-(CTimeSpan s) const { return m_time - s.m_timeSpan; }
     CTime operator+(CTimeSpan s) const { return m_time + s.m_timeSpan; }
-    CTime& operator+=(CTimeSpan s) { m_time += s.m_timeSpan; return *this; }
-    CTime& operator-=(CTimeSpan s) { m_time -= s.m_timeSpan; return *this; }
+    CTime& operator+=(CTimeSpan s) {
+        m_time += s.m_timeSpan;
+        return *this;
+    }
+    CTime& operator-=(CTimeSpan s) {
+        m_time -= s.m_timeSpan;
+        return *this;
+    }
 
     int64_t m_time = 0;
 

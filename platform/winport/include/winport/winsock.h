@@ -133,7 +133,7 @@ WINPORT_API int ioctlsocket(SOCKET s, long command, u_long* argument);
 // Length-as-int forms of the POSIX calls. They are templates on the length type so that a call with
 // NULL lengths still finds the POSIX form alone.
 template <class Int>
-    requires std::same_as<Int, int>
+requires std::same_as<Int, int>
 inline ssize_t recvfrom(SOCKET s, void* buffer, size_t length, int flags, sockaddr* from, Int* fromLength) {
     socklen_t n = fromLength ? socklen_t(*fromLength) : 0;
     ssize_t r = ::recvfrom(s, buffer, length, flags, from, fromLength ? &n : nullptr);
@@ -142,7 +142,7 @@ inline ssize_t recvfrom(SOCKET s, void* buffer, size_t length, int flags, sockad
     return r;
 }
 template <class Int>
-    requires std::same_as<Int, int>
+requires std::same_as<Int, int>
 inline int getsockname(SOCKET s, sockaddr* name, Int* length) {
     socklen_t n = socklen_t(*length);
     int r = ::getsockname(s, name, &n);
@@ -150,7 +150,7 @@ inline int getsockname(SOCKET s, sockaddr* name, Int* length) {
     return r;
 }
 template <class Int>
-    requires std::same_as<Int, int>
+requires std::same_as<Int, int>
 inline int getpeername(SOCKET s, sockaddr* name, Int* length) {
     socklen_t n = socklen_t(*length);
     int r = ::getpeername(s, name, &n);
@@ -158,7 +158,7 @@ inline int getpeername(SOCKET s, sockaddr* name, Int* length) {
     return r;
 }
 template <class Int>
-    requires std::same_as<Int, int>
+requires std::same_as<Int, int>
 inline int getsockopt(SOCKET s, int level, int option, void* value, Int* length) {
     socklen_t n = socklen_t(*length);
     int r = ::getsockopt(s, level, option, value, &n);
@@ -166,7 +166,7 @@ inline int getsockopt(SOCKET s, int level, int option, void* value, Int* length)
     return r;
 }
 template <class Int>
-    requires std::same_as<Int, int>
+requires std::same_as<Int, int>
 inline SOCKET accept(SOCKET s, sockaddr* address, Int* length) {
     socklen_t n = length ? socklen_t(*length) : 0;
     int r = ::accept(s, address, length ? &n : nullptr);
