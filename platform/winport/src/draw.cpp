@@ -24,6 +24,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Length of the chords that approximate curves, in device pixels.
 constexpr double kChord = 2.0;
+// Segments with an end further than this many pixels outside the surface are cut to it before stepping.
+constexpr long kFar = 1 << 16;
+// Chords of one flattened curve, at most (the clamp is done in floating point: huge shapes overflow int).
+constexpr int kMaxChords = 4096;
+// Sides of the polygon that stands for a wide pen's round cap, at most.
+constexpr int kMaxDiscSides = 256;
 
 struct DPt {
     double x, y;
@@ -125,7 +131,49 @@ private:
         return true;
     }
 
+    // A segment reaching far outside the surface is first cut to the surface (plus a margin), so a line
+    // to a distant point costs no more than one across the picture; the dash pattern keeps its phase.
     void Segment(long x0, long y0, long x1, long y1) {
+        const long steps = std::max(std::labs(x1 - x0), std::labs(y1 - y0));
+        const RECT& b = c_.box;
+        auto near = [&](long x, long y) {
+            return x > b.left - kFar && x < b.right + kFar && y > b.top - kFar && y < b.bottom + kFar;
+        };
+        if (steps == 0 || (near(x0, y0) && near(x1, y1))) {
+            Walk(x0, y0, x1, y1);
+            return;
+        }
+        double t0 = 0, t1 = 1;
+        const double dx = (double)(x1 - x0), dy = (double)(y1 - y0);
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {(double)x0 - (b.left - 2), (double)(b.right + 2) - x0, (double)y0 - (b.top - 2),
+                             (double)(b.bottom + 2) - y0};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0) {
+                    styleStep_ += steps;
+                    return;
+                }
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+        }
+        if (t0 > t1) {
+            styleStep_ += steps;
+            return;
+        }
+        const long s0 = (long)std::floor(t0 * steps), s1 = std::min(steps, (long)std::ceil(t1 * steps) + 1);
+        styleStep_ += s0;
+        Walk(x0 + Round(dx * s0 / steps), y0 + Round(dy * s0 / steps), x0 + Round(dx * s1 / steps),
+             y0 + Round(dy * s1 / steps));
+        styleStep_ += steps - s1;
+    }
+
+    void Walk(long x0, long y0, long x1, long y1) {
         const long dx = std::labs(x1 - x0), dy = -std::labs(y1 - y0);
         const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
         long err = dx + dy;
@@ -163,7 +211,7 @@ private:
     void Wide(const std::vector<Path>& paths) {
         const double hw = pen_.width / 2.0;
         std::vector<std::vector<double>> polys;
-        const int discSides = std::max(8, (int)std::ceil(kPi * pen_.width / kChord));
+        const int discSides = std::clamp((int)std::ceil(kPi * pen_.width / kChord), 8, kMaxDiscSides);
         auto disc = [&](DPt c) {
             std::vector<double> d;
             for (int i = 0; i < discSides; ++i) {
@@ -289,7 +337,7 @@ int InsideFrameWidth(const DcState& s) {
 // Points of an elliptic arc from parameter a0 over the signed sweep, pixel-centre coordinates.
 void ArcPoints(std::vector<DPt>& out, double cx, double cy, double rx, double ry, double a0, double sweep) {
     const double r = std::max(rx, ry);
-    const int n = std::max(2, std::min(4096, (int)std::ceil(std::fabs(sweep) * r / kChord)));
+    const int n = (int)std::clamp(std::ceil(std::fabs(sweep) * r / kChord), 8.0, (double)kMaxChords);
     for (int i = 0; i <= n; ++i) {
         const double t = a0 + sweep * i / n;
         out.push_back(DPt{cx + rx * std::cos(t), cy - ry * std::sin(t)});
@@ -331,7 +379,7 @@ ArcGeom MakeArc(const DcState& s, int l, int t, int r, int b, int xs, int ys, in
 void Bezier(std::vector<DPt>& out, DPt p0, DPt p1, DPt p2, DPt p3) {
     const double len = std::hypot(p1.x - p0.x, p1.y - p0.y) + std::hypot(p2.x - p1.x, p2.y - p1.y) +
                        std::hypot(p3.x - p2.x, p3.y - p2.y);
-    const int n = std::max(1, std::min(4096, (int)std::ceil(len / kChord)));
+    const int n = (int)std::clamp(std::ceil(len / kChord), 1.0, (double)kMaxChords);
     for (int i = 1; i <= n; ++i) {
         const double t = (double)i / n, u = 1 - t;
         out.push_back(DPt{u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,

@@ -17,6 +17,8 @@ namespace winport_gdi {
 
 namespace {
 
+constexpr double kLimit = 1 << 30;
+
 struct Edge {
     double x0, y0, x1, y1;
     int dir;
@@ -113,7 +115,8 @@ Region Region::FromPolygons(const std::vector<std::vector<double>>& xy, int fill
         runs.clear();
         row = nextRow;
     };
-    ScanPolygons(xy, fillMode, (int)std::floor(top), (int)std::ceil(bottom), [&](int y, int x0, int x1) {
+    ScanPolygons(xy, fillMode, (int)std::clamp(std::floor(top), -kLimit, kLimit),
+                 (int)std::clamp(std::ceil(bottom), -kLimit, kLimit), [&](int y, int x0, int x1) {
         if (y != row) {
             if (row != INT32_MIN && y != row + 1)
                 lastBand.clear();
@@ -214,8 +217,8 @@ void ScanPolygons(const std::vector<std::vector<double>>& xy, int fillMode, int 
     double lo = edges.front().y0, hi = lo;
     for (const Edge& e : edges)
         hi = std::max(hi, e.y1);
-    rowFrom = std::max(rowFrom, (int)std::floor(lo) - 1);
-    rowTo = std::min(rowTo, (int)std::ceil(hi) + 1);
+    rowFrom = std::max(rowFrom, (int)std::clamp(std::floor(lo) - 1, -kLimit, kLimit));
+    rowTo = std::min(rowTo, (int)std::clamp(std::ceil(hi) + 1, -kLimit, kLimit));
     std::vector<const Edge*> active;
     std::vector<std::pair<double, int>> xings;
     size_t next = 0;
@@ -238,7 +241,9 @@ void ScanPolygons(const std::vector<std::vector<double>>& xy, int fillMode, int 
             const bool inside = fillMode == WINDING ? wind != 0 : (wind & 1) != 0;
             if (!inside)
                 continue;
-            const int x0 = (int)std::ceil(xings[i].first - 0.5), x1 = (int)std::ceil(xings[i + 1].first - 0.5);
+            // Crossings far outside any surface are held to a range that still converts to int.
+            const double a = std::clamp(xings[i].first, -kLimit, kLimit), b = std::clamp(xings[i + 1].first, -kLimit, kLimit);
+            const int x0 = (int)std::ceil(a - 0.5), x1 = (int)std::ceil(b - 0.5);
             if (x0 < x1)
                 fn(y, x0, x1);
         }

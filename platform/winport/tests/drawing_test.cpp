@@ -51,6 +51,18 @@ TEST(Drawing, LineLeavesOutItsLastPixel) {
     }
 }
 
+TEST(Drawing, FarCoordinatesAreCutToTheSurface) {
+    Surface s(20, 10);
+    s.dc.MoveTo(-1000000000, 5);
+    s.dc.LineTo(1000000000, 5);
+    CPen wide(PS_SOLID, 3, kBlack);
+    s.dc.SelectObject(&wide);
+    s.dc.SelectStockObject(NULL_BRUSH);
+    s.dc.Ellipse(-2000000000, -2000000000, 2000000000, 2000000000);
+    s.dc.SelectStockObject(BLACK_PEN);
+    EXPECT_EQ(s.Count(kBlack), 20);
+}
+
 TEST(Drawing, DottedPenAlternatesThreePixels) {
     Surface s(20, 3);
     CPen dot(PS_DOT, 1, kBlack);
