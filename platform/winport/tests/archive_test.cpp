@@ -6,6 +6,13 @@
 
 using ArchiveTest = WinTestDir;
 
+// Pointers other than texts, and `long` (32 bits on Windows, 64 here), have no archive form.
+template <typename A, typename V> concept Storable = requires(A& ar, V v) { ar << v; };
+template <typename A, typename V> concept Loadable = requires(A& ar, V& v) { ar >> v; };
+static_assert(!Storable<CArchive, int*> && !Storable<CArchive, long> && !Loadable<CArchive, long>);
+static_assert(Storable<CArchive, LONG> && Storable<CArchive, DWORD> && Storable<CArchive, LONGLONG>);
+static_assert(Storable<CArchive, const char*> && Loadable<CArchive, CString>);
+
 namespace {
 std::vector<BYTE> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -18,7 +25,7 @@ TEST_F(ArchiveTest, ValuesAndStringsHaveTheirFixedLayout) {
         CFile f("T:\\v.bin", CFile::modeCreate | CFile::modeWrite);
         CArchive ar(&f, CArchive::store);
         ar << (BYTE)0x12 << (WORD)0x3456 << (short)-2 << (int)-3 << (LONG)0x01020304 << (DWORD)0xA0B0C0D0;
-        ar << 1.5f << 2.0 << true << CString("ab") << CString();
+        ar << 1.5f << 2.0 << true << "ab" << CString();
         ar.Close();
     }
     const std::vector<BYTE> want = {

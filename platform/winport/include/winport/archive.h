@@ -20,6 +20,9 @@
 #include "winport/exceptions.h"
 #include "winport/file.h"
 
+#include <algorithm>
+#include <type_traits>
+
 class WINPORT_API CArchive {
 public:
     enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
@@ -63,6 +66,10 @@ public:
     CArchive& operator<<(long long v) { return Put(&v, 8); }
     CArchive& operator<<(unsigned long long v) { return Put(&v, 8); }
     CArchive& operator<<(const CString& s);
+    // A text is written as a CString; any other pointer is refused at compile time (it would otherwise be
+    // taken as a bool).
+    CArchive& operator<<(const char* s) { return *this << CString(s); }
+    template <typename T> CArchive& operator<<(const T*) = delete;
     CArchive& operator<<(long) = delete;
     CArchive& operator<<(unsigned long) = delete;
 
