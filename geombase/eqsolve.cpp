@@ -10,7 +10,7 @@
 // nearly vanishes is a double root (the curve touches zero without changing sign) and is reported as such.
 //
 // The quartic's closed form loses digits through the resolvent; each of its roots gets up to two Newton
-// steps on the quartic itself, each kept only when it lowers the polynomial's value.
+// steps on the quartic itself, each kept only when it is short and lowers the polynomial's value.
 //
 // The 3 and 4 variable linear systems use Gauss-Jordan elimination with the pivot chosen by column.
 #include "eqsolve.h"
@@ -24,6 +24,8 @@ namespace {
 // Relative size of the cubic discriminant, against the size of its terms, below which it is taken as
 // zero: a double root then gives a discriminant that rounding alone keeps from being exactly zero.
 constexpr double kCubicDoubleRootRel = 1e-12;
+// Largest Newton correction of a quartic root, relative to 1 + |root|.
+constexpr double kPolishStepRel = 1e-4;
 // Relative size of a quartic factor's discriminant, against its terms, below which it is taken as zero.
 constexpr double kQuarticDoubleRootRel = 1e-12;
 // Relative size of a polynomial's value, against the sum of its terms' magnitudes, below which a root of
@@ -279,6 +281,9 @@ int GetRealAnswerOfFourTimeEquation(double a, double b, double c, double d, doub
             if (df == 0 || f == 0)
                 break;
             double x = roots[i] - f / df;
+            // A long step would leave the root for a neighbouring one.
+            if (!(std::fabs(x - roots[i]) <= kPolishStepRel * (1 + std::fabs(roots[i]))))
+                break;
             ValueAndSlope(quartic, 4, x, f2, df2);
             if (!(std::fabs(f2) < std::fabs(f)))
                 break;
