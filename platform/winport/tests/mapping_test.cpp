@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -237,4 +238,31 @@ TEST(Process, CreateProcessRunsWithoutAShell) {
     EXPECT_FALSE(CreateProcess("/nonexistent/prog", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                nullptr, &pi));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Mapping, NamedMutexJoinsWaitsForSeveralObjects) {
+    Shared s;
+    HANDLE ev = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> held{false}, release{false};
+    std::thread owner([&] {
+        HANDLE m = OpenMutex(SYNCHRONIZE, FALSE, s.mutexName.c_str());
+        EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+        held = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ReleaseMutex(m);
+        CloseHandle(m);
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    HANDLE both[] = {ev, s.mutex};
+    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 20), WAIT_TIMEOUT);
+    SetEvent(ev);
+    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 1000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 20), WAIT_TIMEOUT); // the mutex is still held
+    release = true;
+    owner.join();
+    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 1000), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(s.mutex));
+    CloseHandle(ev);
 }
