@@ -52,6 +52,9 @@
 #include "winport/ddx.h"
 #include "winport/winapp.h"
 #include "winport/scripted_user.h"
+#include "winport/propsheet.h"
+#include "winport/propgrid.h"
+#include "winport/shell.h"
 
 // ---- drawing, GDI objects, fonts, bitmaps
 #include "winport/gdiobj.h"

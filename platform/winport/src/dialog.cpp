@@ -98,7 +98,7 @@ BOOL CDialog::Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd) {
 
 BOOL CDialog::CreateDialogWindow(CWnd* pParentWnd, bool modal) {
     const winport::DialogTemplate* t = winport::FindDialogTemplate(m_nIDHelp);
-    DWORD style = t ? t->style : (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+    DWORD style = t ? t->style : DefaultTemplateStyle();
     CRect rc = t ? DluToPixels(t->x, t->y, t->cx, t->cy) : CRect(0, 0, 400, 300);
     HWND parent = pParentWnd ? pParentWnd->m_hWnd : nullptr;
     // A child dialog made without a parent (a page placed into its sheet later) starts as a top-level window.

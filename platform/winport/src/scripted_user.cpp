@@ -325,6 +325,12 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
     return MessageBox(main ? main->m_hWnd : nullptr, lpszText, AfxGetAppName(), nType);
 }
 
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
+    CString prompt;
+    prompt.LoadString(nIDPrompt);
+    return AfxMessageBox(prompt, nType, nIDHelp == (UINT)-1 ? nIDPrompt : nIDHelp);
+}
+
 int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
     return ::MessageBox(m_hWnd, lpszText, lpszCaption ? lpszCaption : AfxGetAppName(), nType);
 }

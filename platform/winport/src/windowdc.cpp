@@ -1,4 +1,5 @@
 // Paint DCs of windows: BeginPaint validates the window and hands out a DC on the window's client bitmap.
+#include "winport/font.h"
 #include "winport/windc.h"
 
 #include <cstring>
@@ -17,4 +18,13 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     if (lpPaint && lpPaint->hdc)
         ReleaseDC(hWnd, lpPaint->hdc);
     return TRUE;
+}
+
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont ? pFont->m_hObject : nullptr), bRedraw);
+}
+
+CFont* CWnd::GetFont() const {
+    HFONT f = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    return f ? CFont::FromHandle(f) : nullptr;
 }

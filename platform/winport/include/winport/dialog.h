@@ -50,6 +50,8 @@ public:
 protected:
     // Makes the dialog window (modal or modeless) from the template and runs WM_INITDIALOG.
     BOOL CreateDialogWindow(CWnd* pParentWnd, bool modal);
+    // The style of a dialog whose template is not registered.
+    virtual DWORD DefaultTemplateStyle() const { return WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME; }
     afx_msg LRESULT HandleInitDialog(WPARAM, LPARAM);
     afx_msg void OnClose();
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -90,4 +90,6 @@ WINPORT_API void RecordCommonDialog(const char* kind, const std::string& title, 
 // Message boxes: recorded and answered by the scriptable user.
 WINPORT_API int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);
 WINPORT_API int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+// The prompt is the string of that id in the string table.
+WINPORT_API int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
 WINPORT_API BOOL MessageBeep(UINT uType);
