@@ -180,6 +180,8 @@ void PressKey(HWND target, UINT vk, std::vector<UINT> modifiers) {
     winport::PumpUntilIdle();
 }
 
+void SetKeyState(int vk, bool down) { winport::detail::SetKeyDown(vk, down); }
+
 void ClickAt(HWND target, POINT pt, bool right) {
     LPARAM lp = MAKELPARAM(pt.x, pt.y);
     ::SendMessage(target, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, lp);

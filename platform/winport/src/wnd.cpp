@@ -35,6 +35,11 @@ END_MESSAGE_MAP()
 
 CWnd::CWnd() = default;
 
+const CWnd CWnd::wndTop(HWND_TOP);
+const CWnd CWnd::wndBottom(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
+
 CWnd::~CWnd() {
     if (m_hWnd && ::IsWindow(m_hWnd)) {
         HWND h = m_hWnd;
@@ -549,10 +554,7 @@ void CWnd::MoveWindow(LPCRECT r, BOOL bRepaint) {
     ::MoveWindow(m_hWnd, r->left, r->top, r->right - r->left, r->bottom - r->top, bRepaint);
 }
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
-    // The class library's &wndTop, &wndBottom... are passed as the HWND_* values.
-    HWND after = reinterpret_cast<HWND>(const_cast<CWnd*>(pWndInsertAfter));
-    if (pWndInsertAfter && ::IsWindow(pWndInsertAfter->m_hWnd))
-        after = pWndInsertAfter->m_hWnd;
+    HWND after = pWndInsertAfter ? pWndInsertAfter->m_hWnd : HWND_TOP;
     return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, nFlags);
 }
 void CWnd::ClientToScreen(LPPOINT lpPoint) const { ::ClientToScreen(m_hWnd, lpPoint); }

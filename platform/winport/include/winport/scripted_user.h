@@ -43,6 +43,8 @@ WINPORT_API void Select(CWnd* dlg, int id, int index);
 // Presses a key on the window: WM_KEYDOWN through the pre-translation path and dispatch, then WM_KEYUP.
 // Modifier keys (VK_SHIFT, VK_CONTROL, VK_MENU) are held down while it is pressed.
 WINPORT_API void PressKey(HWND target, UINT vk, std::vector<UINT> modifiers = {});
+// Holds a key down (or lets it go) for GetKeyState, as a user holding Shift or Ctrl.
+WINPORT_API void SetKeyState(int vk, bool down);
 // A mouse click (button down, up) at a client point of the window.
 WINPORT_API void ClickAt(HWND target, POINT pt, bool right = false);
 

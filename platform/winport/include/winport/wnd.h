@@ -32,7 +32,14 @@ class WINPORT_API CWnd : public CCmdTarget {
 public:
     HWND m_hWnd = nullptr;
 
+    // The z-order places SetWindowPos takes (&wndTop ...), as the class library names them.
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
+
     CWnd();
+    explicit CWnd(HWND placeholder) : m_hWnd(placeholder) {}
     ~CWnd() override;
 
     // ---- handle map
