@@ -14,8 +14,12 @@ using namespace winport_gdi;
 
 namespace {
 
-bool NeedsSource(BYTE code) { return ((code >> 2) ^ code) & 0x33; }
-bool NeedsPattern(BYTE code) { return ((code >> 4) ^ code) & 0x0F; }
+bool NeedsSource(BYTE code) {
+    return ((code >> 2) ^ code) & 0x33;
+}
+bool NeedsPattern(BYTE code) {
+    return ((code >> 4) ^ code) & 0x0F;
+}
 
 RECT Normal(POINT a, POINT b) {
     return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
@@ -27,8 +31,8 @@ namespace winport_gdi {
 
 // Copies (stretching) a source of pixels into the destination DC with a raster operation. The source
 // is given as a function of a source device pixel that returns false outside it.
-bool Transfer(DcObj& dst, int dx, int dy, int dw, int dh, double sx, double sy, double sw, double sh, DWORD rop,
-              const std::function<bool(int, int, uint32_t&)>& source) {
+bool Transfer(DcObj& dst, int dx, int dy, int dw, int dh, double sx, double sy, double sw, double sh,
+              DWORD rop, const std::function<bool(int, int, uint32_t&)>& source) {
     Canvas c = MakeCanvas(dst);
     if (!c.s)
         return false;

@@ -26,7 +26,7 @@ struct DcTable {
     std::unordered_map<HDC, std::unique_ptr<DcObj>> dcs;
     std::unordered_map<HDC, CDC*> owners;
     DeviceProfile profiles[2] = {
-        {508, 286, 1920, 1080, 96, 96, 32, DT_RASDISPLAY}, // a 96 dpi screen
+        {508, 286, 1920, 1080, 96, 96, 32, DT_RASDISPLAY},   // a 96 dpi screen
         {210, 297, 2480, 3508, 300, 300, 32, DT_RASPRINTER}, // A4 at 300 dpi
     };
 };
@@ -72,14 +72,18 @@ HDC NewDeviceDc(LPCTSTR driver, LPCTSTR device) {
     return AddDc(std::move(dc));
 }
 
-long Round(double v) { return (long)std::floor(v + 0.5); }
+long Round(double v) {
+    return (long)std::floor(v + 0.5);
+}
 
 Region DeviceRect(const DcState& s, int l, int t, int r, int b) {
     POINT a = ToDevice(s, POINT{l, t}), c = ToDevice(s, POINT{r, b});
     return Region::FromRect(a.x, a.y, c.x, c.y);
 }
 
-Region ClipBase(const DcState& s) { return s.hasClip ? s.clip : Region::FromRect(-kHuge, -kHuge, kHuge, kHuge); }
+Region ClipBase(const DcState& s) {
+    return s.hasClip ? s.clip : Region::FromRect(-kHuge, -kHuge, kHuge, kHuge);
+}
 
 void SetMetricExtents(DcObj& dc, int mode) {
     const DeviceProfile p = dc.Profile();
@@ -159,19 +163,25 @@ Surface* DcObj::Target() {
 POINT ToDevice(const DcState& s, POINT p) {
     if (s.mapMode == MM_TEXT)
         return POINT{p.x - s.windowOrg.x + s.viewportOrg.x, p.y - s.windowOrg.y + s.viewportOrg.y};
-    return POINT{(LONG)(Round((double)(p.x - s.windowOrg.x) * s.viewportExt.cx / s.windowExt.cx) + s.viewportOrg.x),
-                 (LONG)(Round((double)(p.y - s.windowOrg.y) * s.viewportExt.cy / s.windowExt.cy) + s.viewportOrg.y)};
+    return POINT{
+        (LONG)(Round((double)(p.x - s.windowOrg.x) * s.viewportExt.cx / s.windowExt.cx) + s.viewportOrg.x),
+        (LONG)(Round((double)(p.y - s.windowOrg.y) * s.viewportExt.cy / s.windowExt.cy) + s.viewportOrg.y)};
 }
 
 POINT ToLogical(const DcState& s, POINT p) {
     if (s.mapMode == MM_TEXT)
         return POINT{p.x - s.viewportOrg.x + s.windowOrg.x, p.y - s.viewportOrg.y + s.windowOrg.y};
-    return POINT{(LONG)(Round((double)(p.x - s.viewportOrg.x) * s.windowExt.cx / s.viewportExt.cx) + s.windowOrg.x),
-                 (LONG)(Round((double)(p.y - s.viewportOrg.y) * s.windowExt.cy / s.viewportExt.cy) + s.windowOrg.y)};
+    return POINT{
+        (LONG)(Round((double)(p.x - s.viewportOrg.x) * s.windowExt.cx / s.viewportExt.cx) + s.windowOrg.x),
+        (LONG)(Round((double)(p.y - s.viewportOrg.y) * s.windowExt.cy / s.viewportExt.cy) + s.windowOrg.y)};
 }
 
-double ScaleX(const DcState& s) { return (double)s.viewportExt.cx / s.windowExt.cx; }
-double ScaleY(const DcState& s) { return (double)s.viewportExt.cy / s.windowExt.cy; }
+double ScaleX(const DcState& s) {
+    return (double)s.viewportExt.cx / s.windowExt.cx;
+}
+double ScaleY(const DcState& s) {
+    return (double)s.viewportExt.cy / s.windowExt.cy;
+}
 
 uint32_t Rop2(int rop2, uint32_t pen, uint32_t dst) {
     // rop2 - 1 is a truth table over (pen bit, destination bit): bit index pen * 2 + dst.
@@ -275,8 +285,12 @@ HDC CreateCompatibleDC(HDC reference) {
     return AddDc(std::move(dc));
 }
 
-HDC CreateDC(LPCTSTR driver, LPCTSTR device, LPCTSTR, const void*) { return NewDeviceDc(driver, device); }
-HDC CreateIC(LPCTSTR driver, LPCTSTR device, LPCTSTR, const void*) { return NewDeviceDc(driver, device); }
+HDC CreateDC(LPCTSTR driver, LPCTSTR device, LPCTSTR, const void*) {
+    return NewDeviceDc(driver, device);
+}
+HDC CreateIC(LPCTSTR driver, LPCTSTR device, LPCTSTR, const void*) {
+    return NewDeviceDc(driver, device);
+}
 
 HDC CreateBitmapSurfaceDC(HBITMAP target) {
     auto bm = LookupAs<BitmapObj>(target, OBJ_BITMAP);
@@ -394,7 +408,9 @@ HPALETTE SelectPalette(HDC h, HPALETTE pal, BOOL) {
     return prev;
 }
 
-UINT RealizePalette(HDC h) { return LookupDc(h) ? 0 : GDI_ERROR; }
+UINT RealizePalette(HDC h) {
+    return LookupDc(h) ? 0 : GDI_ERROR;
+}
 
 int GetDeviceCaps(HDC h, int index) {
     DcObj* dc = LookupDc(h);
@@ -479,7 +495,7 @@ BOOL RestoreDC(HDC h, int saved) {
 
 // ---- attributes
 
-#define WINPORT_DC_ATTR(Type, SetName, GetName, field, Name)                                                   \
+#define WINPORT_DC_ATTR(Type, SetName, GetName, field, Name)                                                 \
     Type SetName(HDC h, Type v) {                                                                            \
         DcObj* dc = LookupDc(h);                                                                             \
         if (!dc)                                                                                             \
@@ -506,7 +522,9 @@ int SetBkMode(HDC h, int mode) {
     CallGuard g(dc, "SetBkMode", {mode});
     return std::exchange(dc->st.bkMode, mode);
 }
-int GetBkMode(HDC h) { return LookupDc(h) ? LookupDc(h)->st.bkMode : 0; }
+int GetBkMode(HDC h) {
+    return LookupDc(h) ? LookupDc(h)->st.bkMode : 0;
+}
 
 int SetROP2(HDC h, int rop2) {
     DcObj* dc = LookupDc(h);
@@ -515,7 +533,9 @@ int SetROP2(HDC h, int rop2) {
     CallGuard g(dc, "SetROP2", {rop2});
     return std::exchange(dc->st.rop2, rop2);
 }
-int GetROP2(HDC h) { return LookupDc(h) ? LookupDc(h)->st.rop2 : 0; }
+int GetROP2(HDC h) {
+    return LookupDc(h) ? LookupDc(h)->st.rop2 : 0;
+}
 
 int SetPolyFillMode(HDC h, int mode) {
     DcObj* dc = LookupDc(h);
@@ -524,7 +544,9 @@ int SetPolyFillMode(HDC h, int mode) {
     CallGuard g(dc, "SetPolyFillMode", {mode});
     return std::exchange(dc->st.polyFillMode, mode);
 }
-int GetPolyFillMode(HDC h) { return LookupDc(h) ? LookupDc(h)->st.polyFillMode : 0; }
+int GetPolyFillMode(HDC h) {
+    return LookupDc(h) ? LookupDc(h)->st.polyFillMode : 0;
+}
 
 int SetArcDirection(HDC h, int dir) {
     DcObj* dc = LookupDc(h);
@@ -532,7 +554,9 @@ int SetArcDirection(HDC h, int dir) {
         return 0;
     return std::exchange(dc->st.arcDirection, dir);
 }
-int GetArcDirection(HDC h) { return LookupDc(h) ? LookupDc(h)->st.arcDirection : 0; }
+int GetArcDirection(HDC h) {
+    return LookupDc(h) ? LookupDc(h)->st.arcDirection : 0;
+}
 
 BOOL SetBrushOrgEx(HDC h, int x, int y, LPPOINT old) {
     DcObj* dc = LookupDc(h);
@@ -567,7 +591,9 @@ int SetMapMode(HDC h, int mode) {
     FixIsotropic(dc->st);
     return prev;
 }
-int GetMapMode(HDC h) { return LookupDc(h) ? LookupDc(h)->st.mapMode : 0; }
+int GetMapMode(HDC h) {
+    return LookupDc(h) ? LookupDc(h)->st.mapMode : 0;
+}
 
 BOOL SetWindowOrgEx(HDC h, int x, int y, LPPOINT old) {
     DcObj* dc = LookupDc(h);
@@ -685,7 +711,9 @@ BOOL DPtoLP(HDC h, LPPOINT pts, int count) {
 
 // ---- clipping
 
-int SelectClipRgn(HDC h, HRGN rgn) { return ExtSelectClipRgn(h, rgn, RGN_COPY); }
+int SelectClipRgn(HDC h, HRGN rgn) {
+    return ExtSelectClipRgn(h, rgn, RGN_COPY);
+}
 
 int ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
     DcObj* dc = LookupDc(h);
@@ -757,7 +785,8 @@ int GetClipBox(HDC h, LPRECT box) {
             return NULLREGION;
         }
     }
-    POINT a = ToLogical(dc->st, POINT{c.box.left, c.box.top}), b = ToLogical(dc->st, POINT{c.box.right, c.box.bottom});
+    POINT a = ToLogical(dc->st, POINT{c.box.left, c.box.top}),
+          b = ToLogical(dc->st, POINT{c.box.right, c.box.bottom});
     *box = RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     return c.clip.empty() ? NULLREGION : c.clip.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
@@ -786,7 +815,8 @@ BOOL RectVisible(HDC h, LPCRECT r) {
     if (!dc || !r)
         return FALSE;
     Canvas c = MakeCanvas(*dc);
-    return !Region::Combine(Region{c.clip}, DeviceRect(dc->st, r->left, r->top, r->right, r->bottom), RGN_AND).Empty();
+    return !Region::Combine(Region{c.clip}, DeviceRect(dc->st, r->left, r->top, r->right, r->bottom), RGN_AND)
+                .Empty();
 }
 
 // ---- recording
@@ -935,7 +965,9 @@ void CDC::Draw3dRect(int x, int y, int w, int h, COLORREF topLeft, COLORREF bott
     FillSolidRect(x, y + h, w, -1, bottomRight);
 }
 
-BOOL CDC::TextOut(int x, int y, LPCTSTR text) { return TextOut(x, y, text, text ? (int)std::strlen(text) : 0); }
+BOOL CDC::TextOut(int x, int y, LPCTSTR text) {
+    return TextOut(x, y, text, text ? (int)std::strlen(text) : 0);
+}
 
 CSize CDC::GetTextExtent(LPCTSTR text, int count) const {
     SIZE s{0, 0};
@@ -943,4 +975,6 @@ CSize CDC::GetTextExtent(LPCTSTR text, int count) const {
     return s;
 }
 
-CSize CDC::GetTextExtent(LPCTSTR text) const { return GetTextExtent(text, text ? (int)std::strlen(text) : 0); }
+CSize CDC::GetTextExtent(LPCTSTR text) const {
+    return GetTextExtent(text, text ? (int)std::strlen(text) : 0);
+}

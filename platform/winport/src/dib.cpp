@@ -58,7 +58,8 @@ struct DibView {
         case 24:
             return (uint32_t)p[3 * x + 2] << 16 | (uint32_t)p[3 * x + 1] << 8 | p[3 * x];
         case 32: {
-            const DWORD v = p[4 * x] | (p[4 * x + 1] << 8) | (p[4 * x + 2] << 16) | ((DWORD)p[4 * x + 3] << 24);
+            const DWORD v =
+                p[4 * x] | (p[4 * x + 1] << 8) | (p[4 * x + 2] << 16) | ((DWORD)p[4 * x + 3] << 24);
             return h->biCompression == BI_BITFIELDS ? Masked(v) : (v & 0xFFFFFF);
         }
         }
@@ -143,7 +144,9 @@ std::shared_ptr<Surface> ToSurface(const DibView& v) {
     return s;
 }
 
-int Luma(uint32_t p) { return (int)((((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11 + 50) / 100); }
+int Luma(uint32_t p) {
+    return (int)((((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11 + 50) / 100);
+}
 
 // Writes surface rows into DIB rows of the header's format; colour tables are greys for 8 bits and
 // black and white for 1 bit.
@@ -163,7 +166,8 @@ void EncodeRow(const Surface& s, int y, WORD bitCount, BYTE* out) {
             out[3 * x] = (BYTE)p, out[3 * x + 1] = (BYTE)(p >> 8), out[3 * x + 2] = (BYTE)(p >> 16);
             break;
         case 32:
-            out[4 * x] = (BYTE)p, out[4 * x + 1] = (BYTE)(p >> 8), out[4 * x + 2] = (BYTE)(p >> 16), out[4 * x + 3] = 0;
+            out[4 * x] = (BYTE)p, out[4 * x + 1] = (BYTE)(p >> 8), out[4 * x + 2] = (BYTE)(p >> 16),
+                    out[4 * x + 3] = 0;
             break;
         }
     }
@@ -193,8 +197,8 @@ bool ParsePackedDIB(const void* dib, size_t bytes, PackedDibLayout& out) {
     if (h->biCompression == BI_BITFIELDS && h->biSize == sizeof(BITMAPINFOHEADER))
         tableBytes = 3 * sizeof(DWORD);
     const DWORD rowBytes = DibRowBytes(h->biWidth, h->biBitCount);
-    const unsigned long long need =
-        (unsigned long long)h->biSize + tableBytes + (unsigned long long)rowBytes * std::abs((long long)h->biHeight);
+    const unsigned long long need = (unsigned long long)h->biSize + tableBytes +
+                                    (unsigned long long)rowBytes * std::abs((long long)h->biHeight);
     if (need > bytes)
         return false;
     out.header = h;
@@ -230,8 +234,8 @@ bool PackedDIBFromBitmap(HBITMAP h, WORD bitCount, std::vector<BYTE>& out) {
     const DWORD colors = bitCount <= 8 ? 1u << bitCount : 0;
     const DWORD rowBytes = DibRowBytes(s.width, bitCount);
     out.assign(sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD) + (size_t)rowBytes * s.height, 0);
-    BITMAPINFOHEADER hdr{sizeof(BITMAPINFOHEADER), s.width, s.height, 1, bitCount, BI_RGB,
-                         rowBytes * (DWORD)s.height, 3780, 3780, colors, 0};
+    BITMAPINFOHEADER hdr{sizeof(BITMAPINFOHEADER),   s.width, s.height, 1,      bitCount, BI_RGB,
+                         rowBytes * (DWORD)s.height, 3780,    3780,     colors, 0};
     std::memcpy(out.data(), &hdr, sizeof(hdr));
     WriteTable(bitCount, reinterpret_cast<RGBQUAD*>(out.data() + sizeof(hdr)));
     BYTE* bits = out.data() + sizeof(hdr) + colors * sizeof(RGBQUAD);
@@ -256,9 +260,11 @@ bool PackedDIBFromBmpFile(const void* file, size_t bytes, std::vector<BYTE>& dib
     if (h.biCompression == BI_BITFIELDS && h.biSize == sizeof(BITMAPINFOHEADER))
         tableBytes = 3 * sizeof(DWORD);
     const size_t headBytes = h.biSize + tableBytes;
-    const size_t bitsBytes = (size_t)DibRowBytes(h.biWidth, h.biBitCount) * (size_t)std::abs((long long)h.biHeight);
+    const size_t bitsBytes =
+        (size_t)DibRowBytes(h.biWidth, h.biBitCount) * (size_t)std::abs((long long)h.biHeight);
     const size_t bitsAt = fh.bfOffBits ? fh.bfOffBits : sizeof(fh) + headBytes;
-    if (sizeof(fh) + headBytes > bytes || bitsAt < sizeof(fh) + h.biSize || bitsAt > bytes || bytes - bitsAt < bitsBytes)
+    if (sizeof(fh) + headBytes > bytes || bitsAt < sizeof(fh) + h.biSize || bitsAt > bytes ||
+        bytes - bitsAt < bitsBytes)
         return false;
     dib.assign(p + sizeof(fh), p + sizeof(fh) + headBytes);
     dib.insert(dib.end(), p + bitsAt, p + bitsAt + bitsBytes);
@@ -318,22 +324,23 @@ int SetDIBitsToDevice(HDC h, int x, int y, DWORD w, DWORD hh, int sx, int sy, UI
     // The bits hold scans startScan .. startScan + scans - 1, counted from the bottom of the picture
     // (from the top for a top-down DIB); (sx, sy) is the lower left corner of the source rectangle.
     const POINT d = ToDevice(dc->st, POINT{x, y});
-    Transfer(*dc, d.x, d.y, (int)w, (int)hh, 0, 0, (double)w, (double)hh, SRCCOPY, [&](int px, int py, uint32_t& out) {
-        const int col = sx + px;
-        const int fromBottom = v.topDown ? -1 : sy + ((int)hh - 1 - py);
-        const int fromTop = v.topDown ? sy + py : -1;
-        if (col < 0 || col >= v.width)
-            return false;
-        const int scan = v.topDown ? fromTop : fromBottom;
-        if (scan < (int)startScan || scan >= (int)(startScan + scans) || scan >= v.height)
-            return false;
-        DibView band = v;
-        band.height = (int)scans;
-        band.bits = v.bits;
-        const int local = scan - (int)startScan;
-        out = band.Pixel(col, v.topDown ? local : (int)scans - 1 - local);
-        return true;
-    });
+    Transfer(*dc, d.x, d.y, (int)w, (int)hh, 0, 0, (double)w, (double)hh, SRCCOPY,
+             [&](int px, int py, uint32_t& out) {
+                 const int col = sx + px;
+                 const int fromBottom = v.topDown ? -1 : sy + ((int)hh - 1 - py);
+                 const int fromTop = v.topDown ? sy + py : -1;
+                 if (col < 0 || col >= v.width)
+                     return false;
+                 const int scan = v.topDown ? fromTop : fromBottom;
+                 if (scan < (int)startScan || scan >= (int)(startScan + scans) || scan >= v.height)
+                     return false;
+                 DibView band = v;
+                 band.height = (int)scans;
+                 band.bits = v.bits;
+                 const int local = scan - (int)startScan;
+                 out = band.Pixel(col, v.topDown ? local : (int)scans - 1 - local);
+                 return true;
+             });
     return (int)scans;
 }
 
@@ -351,12 +358,13 @@ int StretchDIBits(HDC h, int x, int y, int w, int hh, int sx, int sy, int sw, in
     const POINT d0 = ToDevice(dc->st, POINT{x, y}), d1 = ToDevice(dc->st, POINT{x + w, y + hh});
     // A bottom-up DIB's source rectangle is measured from its lower left corner.
     const int top = v.topDown ? sy : v.height - sy - sh;
-    Transfer(*dc, d0.x, d0.y, d1.x - d0.x, d1.y - d0.y, sx, top, sw, sh, rop, [&](int px, int py, uint32_t& out) {
-        if (px < 0 || py < 0 || px >= v.width || py >= v.height)
-            return false;
-        out = v.Pixel(px, py);
-        return true;
-    });
+    Transfer(*dc, d0.x, d0.y, d1.x - d0.x, d1.y - d0.y, sx, top, sw, sh, rop,
+             [&](int px, int py, uint32_t& out) {
+                 if (px < 0 || py < 0 || px >= v.width || py >= v.height)
+                     return false;
+                 out = v.Pixel(px, py);
+                 return true;
+             });
     return v.height;
 }
 
@@ -394,7 +402,8 @@ int GetDIBits(HDC h, HBITMAP hbm, UINT startScan, UINT scans, LPVOID bits, LPBIT
     return done;
 }
 
-int SetDIBits(HDC h, HBITMAP hbm, UINT startScan, UINT scans, const void* bits, const BITMAPINFO* info, UINT usage) {
+int SetDIBits(HDC h, HBITMAP hbm, UINT startScan, UINT scans, const void* bits, const BITMAPINFO* info,
+              UINT usage) {
     auto bm = LookupAs<BitmapObj>(hbm, OBJ_BITMAP);
     DibView v;
     if (!bm || !MakeView(info, bits, usage, LookupDc(h), v))
@@ -415,8 +424,8 @@ int SetDIBits(HDC h, HBITMAP hbm, UINT startScan, UINT scans, const void* bits, 
     return done;
 }
 
-HBITMAP CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
-                       UINT usage) {
+HBITMAP CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* info, UINT usage) {
     if (!header || !ValidHeader(*header))
         return nullptr;
     HBITMAP bm = nullptr;

@@ -39,7 +39,9 @@ struct Path {
     bool closed = false;
 };
 
-long Round(double v) { return (long)std::floor(v + 0.5); }
+long Round(double v) {
+    return (long)std::floor(v + 0.5);
+}
 
 struct PenInfo {
     bool null = true;
@@ -64,7 +66,8 @@ PenInfo GetPen(const DcState& s) {
 
 // Dash patterns of the cosmetic pens, in pixels: on, off, on, off ...
 const std::vector<int>& DashPattern(int style) {
-    static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
+    static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6},
+        dashDotDot{9, 3, 3, 3, 3, 3};
     switch (style) {
     case PS_DASH:
         return dash;
@@ -80,12 +83,15 @@ const std::vector<int>& DashPattern(int style) {
 }
 
 typedef uint64_t PixelKey;
-inline PixelKey Key(int x, int y) { return ((uint64_t)(uint32_t)x << 32) | (uint32_t)y; }
+inline PixelKey Key(int x, int y) {
+    return ((uint64_t)(uint32_t)x << 32) | (uint32_t)y;
+}
 
 // Draws paths with the pen; with mark set, only collects the pixels the pen would touch.
 class Stroker {
 public:
-    Stroker(DcObj& dc, Canvas& c, std::unordered_set<PixelKey>* mark) : dc_(dc), c_(c), mark_(mark), pen_(GetPen(dc.st)) {}
+    Stroker(DcObj& dc, Canvas& c, std::unordered_set<PixelKey>* mark)
+        : dc_(dc), c_(c), mark_(mark), pen_(GetPen(dc.st)) {}
 
     void Draw(const std::vector<Path>& paths) {
         if (pen_.null || !c_.s)
@@ -204,7 +210,8 @@ private:
         }
         if (area < 0)
             for (size_t i = 0; i < n / 2; ++i)
-                std::swap(poly[2 * i], poly[2 * (n - 1 - i)]), std::swap(poly[2 * i + 1], poly[2 * (n - 1 - i) + 1]);
+                std::swap(poly[2 * i], poly[2 * (n - 1 - i)]),
+                    std::swap(poly[2 * i + 1], poly[2 * (n - 1 - i) + 1]);
         polys.push_back(std::move(poly));
     }
 
@@ -456,7 +463,7 @@ bool BrushPixel(const DcState& st, const BrushObj* brush, int x, int y, uint32_t
         return FALSE;                                                                                        \
     CallGuard g(dc, name, {__VA_ARGS__});                                                                    \
     if (g.failed)                                                                                            \
-        return FALSE
+    return FALSE
 
 BOOL MoveToEx(HDC h, int x, int y, LPPOINT old) {
     WINPORT_DC("MoveTo", x, y);
@@ -573,7 +580,8 @@ BOOL PolyBezier(HDC h, const POINT* pts, DWORD count) {
         Path p;
         p.pts.push_back(Dev(dc->st, pts[0]));
         for (DWORD i = 1; i + 2 < count; i += 3)
-            Bezier(p.pts, Dev(dc->st, pts[i - 1]), Dev(dc->st, pts[i]), Dev(dc->st, pts[i + 1]), Dev(dc->st, pts[i + 2]));
+            Bezier(p.pts, Dev(dc->st, pts[i - 1]), Dev(dc->st, pts[i]), Dev(dc->st, pts[i + 1]),
+                   Dev(dc->st, pts[i + 2]));
         Render(*dc, {p}, false, ALTERNATE);
     }
     return TRUE;
@@ -650,7 +658,8 @@ BOOL Ellipse(HDC h, int l, int t, int r, int b) {
 namespace {
 enum class ArcKind { Arc, ArcTo, Chord, Pie };
 
-BOOL ArcCommon(HDC h, const char* name, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+BOOL ArcCommon(HDC h, const char* name, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe,
+               int ye) {
     WINPORT_DC(name, l, t, r, b, xs, ys, xe, ye);
     const ArcGeom a = MakeArc(dc->st, l, t, r, b, xs, ys, xe, ye);
     Path p;
@@ -660,7 +669,8 @@ BOOL ArcCommon(HDC h, const char* name, ArcKind kind, int l, int t, int r, int b
         const DPt cur = Dev(dc->st, dc->st.current);
         p.pts.insert(p.pts.begin(), cur);
         if (!a.empty)
-            dc->st.current = ToLogical(dc->st, POINT{(LONG)Round(p.pts.back().x), (LONG)Round(p.pts.back().y)});
+            dc->st.current =
+                ToLogical(dc->st, POINT{(LONG)Round(p.pts.back().x), (LONG)Round(p.pts.back().y)});
     }
     if (!g.draw || p.pts.empty())
         return TRUE;
@@ -859,7 +869,9 @@ BOOL DrawEdge(HDC h, LPRECT r, UINT edge, UINT flags) {
 }
 
 namespace {
-std::shared_ptr<RegionObj> RegionOf(HRGN h) { return LookupAs<RegionObj>(h, OBJ_REGION); }
+std::shared_ptr<RegionObj> RegionOf(HRGN h) {
+    return LookupAs<RegionObj>(h, OBJ_REGION);
+}
 } // namespace
 
 BOOL FillRgn(HDC h, HRGN rgn, HBRUSH brush) {
@@ -871,8 +883,10 @@ BOOL FillRgn(HDC h, HRGN rgn, HBRUSH brush) {
     if (g.draw) {
         Canvas c = MakeCanvas(*dc);
         for (RECT x : r->rgn.rects) {
-            x.left += dc->st.viewportOrg.x - dc->st.windowOrg.x, x.right += dc->st.viewportOrg.x - dc->st.windowOrg.x;
-            x.top += dc->st.viewportOrg.y - dc->st.windowOrg.y, x.bottom += dc->st.viewportOrg.y - dc->st.windowOrg.y;
+            x.left += dc->st.viewportOrg.x - dc->st.windowOrg.x,
+                x.right += dc->st.viewportOrg.x - dc->st.windowOrg.x;
+            x.top += dc->st.viewportOrg.y - dc->st.windowOrg.y,
+                x.bottom += dc->st.viewportOrg.y - dc->st.windowOrg.y;
             FillDevRect(*dc, c, x, b.get());
         }
     }
@@ -926,6 +940,15 @@ BOOL InvertRgn(HDC h, HRGN rgn) {
 
 // ---- pixels
 
+namespace {
+// One pixel needs no canvas: a bounds test and, with a clip region, one lookup.
+bool PixelVisible(DcObj& dc, const Surface* s, POINT p) {
+    if (!s || p.x < 0 || p.y < 0 || p.x >= s->width || p.y >= s->height)
+        return false;
+    return !dc.st.hasClip || dc.st.clip.Contains(p.x, p.y);
+}
+} // namespace
+
 COLORREF SetPixel(HDC h, int x, int y, COLORREF color) {
     DcObj* dc = LookupDc(h);
     if (!dc)
@@ -935,24 +958,26 @@ COLORREF SetPixel(HDC h, int x, int y, COLORREF color) {
         return CLR_INVALID;
     if (!g.draw)
         return PlainColor(color);
-    Canvas c = MakeCanvas(*dc);
+    Surface* s = dc->Target();
     const POINT p = ToDevice(dc->st, POINT{x, y});
-    if (!c.Visible(p.x, p.y))
+    if (!PixelVisible(*dc, s, p))
         return CLR_INVALID;
-    uint32_t& d = c.s->px[(size_t)p.y * c.s->width + p.x];
-    d = c.s->Quantize(ToPixel(PlainColor(color)));
+    uint32_t& d = s->px[(size_t)p.y * s->width + p.x];
+    d = s->Quantize(ToPixel(PlainColor(color)));
     return ToColor(d);
 }
 
-BOOL SetPixelV(HDC h, int x, int y, COLORREF color) { return SetPixel(h, x, y, color) != CLR_INVALID; }
+BOOL SetPixelV(HDC h, int x, int y, COLORREF color) {
+    return SetPixel(h, x, y, color) != CLR_INVALID;
+}
 
 COLORREF GetPixel(HDC h, int x, int y) {
     DcObj* dc = LookupDc(h);
     if (!dc)
         return CLR_INVALID;
-    Canvas c = MakeCanvas(*dc);
+    Surface* s = dc->Target();
     const POINT p = ToDevice(dc->st, POINT{x, y});
-    if (!c.Visible(p.x, p.y))
+    if (!PixelVisible(*dc, s, p))
         return CLR_INVALID;
-    return ToColor(c.s->px[(size_t)p.y * c.s->width + p.x]);
+    return ToColor(s->px[(size_t)p.y * s->width + p.x]);
 }

@@ -14,10 +14,16 @@
 namespace winport_gdi {
 
 // Pixels are 0x00RRGGBB words, the memory order of a 32-bit DIB (blue, green, red, unused).
-inline uint32_t ToPixel(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-inline COLORREF ToColor(uint32_t p) { return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF); }
+inline uint32_t ToPixel(COLORREF c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+inline COLORREF ToColor(uint32_t p) {
+    return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+}
 // PALETTEINDEX and PALETTERGB colours lose their flag byte; an index of the default palette is not kept.
-inline COLORREF PlainColor(COLORREF c) { return c & 0x00FFFFFF; }
+inline COLORREF PlainColor(COLORREF c) {
+    return c & 0x00FFFFFF;
+}
 
 struct Surface {
     int width = 0;
@@ -130,7 +136,7 @@ struct DcObj {
     DcState st;
     std::vector<DcState> saved;
     std::shared_ptr<DcLog> log = std::make_shared<DcLog>(); // shared by all DCs of one window
-    std::unique_ptr<CDC> wrapper; // FromHandle's wrapper for a DC no CDC owns
+    std::unique_ptr<CDC> wrapper;                           // FromHandle's wrapper for a DC no CDC owns
 
     Surface* Target();
     DeviceProfile Profile() const { return GetDeviceProfile(device); }
@@ -178,8 +184,8 @@ Canvas MakeCanvas(DcObj& dc);
 
 // Stretches a source into the DC with a ternary raster operation; source(x, y, pixel) returns false
 // outside the source. Destination and source rectangles are in device units.
-bool Transfer(DcObj& dst, int dx, int dy, int dw, int dh, double sx, double sy, double sw, double sh, DWORD rop,
-              const std::function<bool(int, int, uint32_t&)>& source);
+bool Transfer(DcObj& dst, int dx, int dy, int dw, int dh, double sx, double sy, double sw, double sh,
+              DWORD rop, const std::function<bool(int, int, uint32_t&)>& source);
 
 // The colour a brush gives at device pixel (x, y); false where it leaves the pixel alone.
 bool BrushPixel(const DcState& st, const BrushObj* brush, int x, int y, uint32_t& out);
@@ -196,9 +202,11 @@ struct CallGuard {
 // ---- text, implemented with FreeType
 struct TextRun;
 bool TextExtent(DcObj& dc, const char* text, int count, SIZE& out);
-bool DrawTextLine(DcObj& dc, int x, int y, UINT options, const RECT* r, const char* text, int count, const INT* dx);
+bool DrawTextLine(DcObj& dc, int x, int y, UINT options, const RECT* r, const char* text, int count,
+                  const INT* dx);
 bool TextMetrics(DcObj& dc, TEXTMETRIC& tm);
-DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size, void* buffer, const MAT2* mat);
+DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size, void* buffer,
+                   const MAT2* mat);
 int TextFace(DcObj& dc, int size, char* face);
 bool CharAbc(DcObj& dc, UINT ch, ABC& abc);
 // Decodes code page 936 bytes to code points, one per character.

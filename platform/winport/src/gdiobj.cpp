@@ -79,14 +79,20 @@ struct Stock {
         objects[WHITE_PEN] = MakeStockPen(PS_SOLID, RGB(255, 255, 255));
         objects[BLACK_PEN] = MakeStockPen(PS_SOLID, RGB(0, 0, 0));
         objects[NULL_PEN] = MakeStockPen(PS_NULL, 0);
-        objects[OEM_FIXED_FONT] = MakeStockFont(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, OEM_CHARSET, "Terminal");
-        objects[ANSI_FIXED_FONT] = MakeStockFont(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, ANSI_CHARSET, "Courier");
-        objects[ANSI_VAR_FONT] = MakeStockFont(12, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, ANSI_CHARSET, "MS Sans Serif");
-        objects[SYSTEM_FONT] = MakeStockFont(16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, GB2312_CHARSET, "System");
+        objects[OEM_FIXED_FONT] =
+            MakeStockFont(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, OEM_CHARSET, "Terminal");
+        objects[ANSI_FIXED_FONT] =
+            MakeStockFont(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, ANSI_CHARSET, "Courier");
+        objects[ANSI_VAR_FONT] =
+            MakeStockFont(12, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, ANSI_CHARSET, "MS Sans Serif");
+        objects[SYSTEM_FONT] =
+            MakeStockFont(16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, GB2312_CHARSET, "System");
         objects[DEVICE_DEFAULT_FONT] = objects[SYSTEM_FONT];
-        objects[SYSTEM_FIXED_FONT] = MakeStockFont(16, FW_NORMAL, FIXED_PITCH | FF_MODERN, GB2312_CHARSET, "Fixedsys");
+        objects[SYSTEM_FIXED_FONT] =
+            MakeStockFont(16, FW_NORMAL, FIXED_PITCH | FF_MODERN, GB2312_CHARSET, "Fixedsys");
         // "宋体" (SimSun) in code page 936, 9 points at 96 dots per inch
-        objects[DEFAULT_GUI_FONT] = MakeStockFont(-12, FW_NORMAL, DEFAULT_PITCH, GB2312_CHARSET, "\xCB\xCE\xCC\xE5");
+        objects[DEFAULT_GUI_FONT] =
+            MakeStockFont(-12, FW_NORMAL, DEFAULT_PITCH, GB2312_CHARSET, "\xCB\xCE\xCC\xE5");
         auto pal = std::make_shared<PaletteObj>();
         static const BYTE vga[20][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
                                         {0, 0, 128},     {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
@@ -119,7 +125,9 @@ const COLORREF kSysColors[31] = {
     RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240), RGB(192, 192, 192), RGB(10, 36, 106),
     RGB(212, 208, 200)};
 
-std::shared_ptr<Surface> CopySurface(const Surface& s) { return std::make_shared<Surface>(s); }
+std::shared_ptr<Surface> CopySurface(const Surface& s) {
+    return std::make_shared<Surface>(s);
+}
 
 } // namespace
 
@@ -150,7 +158,9 @@ std::shared_ptr<Surface> NewSurface(int w, int h, int bpp) {
     return s;
 }
 
-HBITMAP DefaultBitmap() { return (HBITMAP)S().defaultBitmap; }
+HBITMAP DefaultBitmap() {
+    return (HBITMAP)S().defaultBitmap;
+}
 
 } // namespace winport_gdi
 
@@ -343,11 +353,12 @@ int GetObject(HGDIOBJ obj, int size, LPVOID out) {
         return put(&static_cast<FontObj*>(o.get())->lf, sizeof(LOGFONT));
     case OBJ_BITMAP: {
         const Surface& s = *static_cast<BitmapObj*>(o.get())->surf;
-        BITMAP bm{0, s.width, s.height, ((s.width * s.bitsPixel + 15) / 16) * 2, 1, (WORD)s.bitsPixel, nullptr};
+        BITMAP bm{0, s.width,           s.height, ((s.width * s.bitsPixel + 15) / 16) * 2,
+                  1, (WORD)s.bitsPixel, nullptr};
         return put(&bm, sizeof(BITMAP));
     }
     case OBJ_PAL: {
-        const WORD n = (WORD)static_cast<PaletteObj*>(o.get())->entries.size();
+        const WORD n = (WORD) static_cast<PaletteObj*>(o.get())->entries.size();
         return put(&n, sizeof(WORD));
     }
     default:
@@ -373,7 +384,9 @@ HBRUSH GetSysColorBrush(int index) {
 // ---- regions
 
 namespace {
-std::shared_ptr<RegionObj> Rgn(HRGN h) { return LookupAs<RegionObj>(h, OBJ_REGION); }
+std::shared_ptr<RegionObj> Rgn(HRGN h) {
+    return LookupAs<RegionObj>(h, OBJ_REGION);
+}
 
 HRGN NewRegion(Region g) {
     auto r = std::make_shared<RegionObj>();
@@ -397,7 +410,9 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
     return NewRegion(Region::FromRect(left, top, right, bottom));
 }
 
-HRGN CreateRectRgnIndirect(LPCRECT r) { return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : nullptr; }
+HRGN CreateRectRgnIndirect(LPCRECT r) {
+    return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : nullptr;
+}
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
     const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
@@ -458,7 +473,8 @@ BOOL RectInRegion(HRGN rgn, LPCRECT rc) {
     auto r = Rgn(rgn);
     if (!r || !rc)
         return FALSE;
-    return !Region::Combine(r->rgn, Region::FromRect(rc->left, rc->top, rc->right, rc->bottom), RGN_AND).Empty();
+    return !Region::Combine(r->rgn, Region::FromRect(rc->left, rc->top, rc->right, rc->bottom), RGN_AND)
+                .Empty();
 }
 
 int GetRgnBox(HRGN rgn, LPRECT box) {
@@ -610,8 +626,12 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
     return Attach(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
 }
 
-BOOL CBitmap::LoadBitmap(UINT id) { return Attach(::LoadBitmap(nullptr, MAKEINTRESOURCE(id))); }
-BOOL CBitmap::LoadBitmap(LPCTSTR name) { return Attach(::LoadBitmap(nullptr, name)); }
+BOOL CBitmap::LoadBitmap(UINT id) {
+    return Attach(::LoadBitmap(nullptr, MAKEINTRESOURCE(id)));
+}
+BOOL CBitmap::LoadBitmap(LPCTSTR name) {
+    return Attach(::LoadBitmap(nullptr, name));
+}
 
 int CPalette::GetEntryCount() const {
     WORD n = 0;

@@ -39,7 +39,8 @@ bool SaveSurface(const Surface* s, LPCTSTR path) {
         return false;
     png_image img = Image(*s);
     const std::vector<BYTE> rgb = ToRgb(*s);
-    const int ok = png_image_write_to_file(&img, winport::NativePath(path).c_str(), 0, rgb.data(), 0, nullptr);
+    const int ok =
+        png_image_write_to_file(&img, winport::NativePath(path).c_str(), 0, rgb.data(), 0, nullptr);
     png_image_free(&img);
     return ok != 0;
 }

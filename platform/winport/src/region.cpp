@@ -80,9 +80,8 @@ bool Apply(int mode, bool a, bool b) {
 }
 
 void SortRects(std::vector<RECT>& v) {
-    std::sort(v.begin(), v.end(), [](const RECT& a, const RECT& b) {
-        return a.top != b.top ? a.top < b.top : a.left < b.left;
-    });
+    std::sort(v.begin(), v.end(),
+              [](const RECT& a, const RECT& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
 }
 
 } // namespace
@@ -117,16 +116,16 @@ Region Region::FromPolygons(const std::vector<std::vector<double>>& xy, int fill
     };
     ScanPolygons(xy, fillMode, (int)std::clamp(std::floor(top), -kLimit, kLimit),
                  (int)std::clamp(std::ceil(bottom), -kLimit, kLimit), [&](int y, int x0, int x1) {
-        if (y != row) {
-            if (row != INT32_MIN && y != row + 1)
-                lastBand.clear();
-            flush(y);
-        }
-        if (!runs.empty() && runs.back().second >= x0)
-            runs.back().second = std::max(runs.back().second, x1);
-        else
-            runs.push_back({x0, x1});
-    });
+                     if (y != row) {
+                         if (row != INT32_MIN && y != row + 1)
+                             lastBand.clear();
+                         flush(y);
+                     }
+                     if (!runs.empty() && runs.back().second >= x0)
+                         runs.back().second = std::max(runs.back().second, x1);
+                     else
+                         runs.push_back({x0, x1});
+                 });
     flush(INT32_MIN);
     SortRects(g.rects);
     return g;
@@ -242,7 +241,8 @@ void ScanPolygons(const std::vector<std::vector<double>>& xy, int fillMode, int 
             if (!inside)
                 continue;
             // Crossings far outside any surface are held to a range that still converts to int.
-            const double a = std::clamp(xings[i].first, -kLimit, kLimit), b = std::clamp(xings[i + 1].first, -kLimit, kLimit);
+            const double a = std::clamp(xings[i].first, -kLimit, kLimit),
+                         b = std::clamp(xings[i + 1].first, -kLimit, kLimit);
             const int x0 = (int)std::ceil(a - 0.5), x1 = (int)std::ceil(b - 0.5);
             if (x0 < x1)
                 fn(y, x0, x1);

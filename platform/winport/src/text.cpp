@@ -66,14 +66,15 @@ uint32_t DecodeOne(const unsigned char* p, int n) {
     const std::string u = Convert("CP936", "UTF-32LE", std::string((const char*)p, (size_t)n));
     if (u.size() != 4)
         return '?';
-    return (uint32_t)(unsigned char)u[0] | (uint32_t)(unsigned char)u[1] << 8 | (uint32_t)(unsigned char)u[2] << 16 |
-           (uint32_t)(unsigned char)u[3] << 24;
+    return (uint32_t)(unsigned char)u[0] | (uint32_t)(unsigned char)u[1] << 8 |
+           (uint32_t)(unsigned char)u[2] << 16 | (uint32_t)(unsigned char)u[3] << 24;
 }
 
 struct Library {
     FT_Library ft = nullptr;
-    std::map<std::pair<std::string, int>, FT_Face> faces;                       // (file, index)
-    std::map<std::tuple<std::string, int, int, int>, std::pair<std::string, int>> matches; // (name, weight, italic, cjk)
+    std::map<std::pair<std::string, int>, FT_Face> faces; // (file, index)
+    std::map<std::tuple<std::string, int, int, int>, std::pair<std::string, int>>
+        matches; // (name, weight, italic, cjk)
     Library() {
         if (FT_Init_FreeType(&ft))
             ft = nullptr;
@@ -139,9 +140,11 @@ bool IsCjkName(const std::string& utf8) {
     for (unsigned char c : utf8)
         if (c >= 0x80)
             return true;
-    static const char* names[] = {"simsun", "simhei", "nsimsun", "kaiti", "fangsong", "microsoft yahei", "wenquanyi"};
+    static const char* names[] = {"simsun",   "simhei",          "nsimsun",  "kaiti",
+                                  "fangsong", "microsoft yahei", "wenquanyi"};
     std::string low(utf8);
-    std::transform(low.begin(), low.end(), low.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+    std::transform(low.begin(), low.end(), low.begin(),
+                   [](unsigned char c) { return (char)std::tolower(c); });
     for (const char* n : names)
         if (low.find(n) != std::string::npos)
             return true;
@@ -171,7 +174,8 @@ bool Realise(DcObj& dc, Font& out) {
     out.lf = dc.st.font->lf;
     out.sx = std::fabs(ScaleX(dc.st));
     out.sy = std::fabs(ScaleY(dc.st));
-    std::string name = Convert("CP936", "UTF-8", std::string(out.lf.lfFaceName, strnlen(out.lf.lfFaceName, LF_FACESIZE)));
+    std::string name =
+        Convert("CP936", "UTF-8", std::string(out.lf.lfFaceName, strnlen(out.lf.lfFaceName, LF_FACESIZE)));
     if (name == "System" || name == "Fixedsys" || name == "Terminal")
         name = name == "System" ? "sans-serif" : "monospace";
     const bool cjk = out.lf.lfCharSet == GB2312_CHARSET || IsCjkName(name);
@@ -262,8 +266,8 @@ std::vector<Char> Split(const char* text, int count) {
     std::vector<Char> out;
     const unsigned char* p = (const unsigned char*)text;
     for (int i = 0; i < count;) {
-        const int n = (p[i] >= 0x81 && p[i] <= 0xFE && i + 1 < count && p[i + 1] >= 0x40 && p[i + 1] != 0x7F &&
-                       p[i + 1] != 0xFF)
+        const int n = (p[i] >= 0x81 && p[i] <= 0xFE && i + 1 < count && p[i + 1] >= 0x40 &&
+                       p[i + 1] != 0x7F && p[i + 1] != 0xFF)
                           ? 2
                           : 1;
         out.push_back(Char{DecodeOne(p + i, n), n});
@@ -272,7 +276,9 @@ std::vector<Char> Split(const char* text, int count) {
     return out;
 }
 
-int Count(const char* text, int count) { return count < 0 ? (text ? (int)std::strlen(text) : 0) : count; }
+int Count(const char* text, int count) {
+    return count < 0 ? (text ? (int)std::strlen(text) : 0) : count;
+}
 
 // Device-pixel width of the text, with character spacing and explicit advances when given.
 int Width(const Font& f, const std::vector<Char>& chars, int extra) {
@@ -314,7 +320,8 @@ void DrawGlyphs(DcObj& dc, Canvas& c, const Font& f, int x, int baseline, const 
         for (int t = 0; t < thick; ++t)
             c.Spans(y + t, x, x + total, [&](int a, int b) {
                 for (int px = a; px < b; ++px)
-                    if (!clip || (px >= clip->left && px < clip->right && y + t >= clip->top && y + t < clip->bottom))
+                    if (!clip ||
+                        (px >= clip->left && px < clip->right && y + t >= clip->top && y + t < clip->bottom))
                         c.s->px[(size_t)(y + t) * c.s->width + px] = c.s->Quantize(color);
             });
     };
@@ -325,7 +332,9 @@ void DrawGlyphs(DcObj& dc, Canvas& c, const Font& f, int x, int baseline, const 
         line(baseline - f.ascent / 3, thick);
 }
 
-long Round(double v) { return (long)std::floor(v + 0.5); }
+long Round(double v) {
+    return (long)std::floor(v + 0.5);
+}
 
 } // namespace
 
@@ -375,8 +384,9 @@ bool TextMetrics(DcObj& dc, TEXTMETRIC& tm) {
     tm.tmUnderlined = f.lf.lfUnderline;
     tm.tmStruckOut = f.lf.lfStrikeOut;
     // TMPF_FIXED_PITCH set means a variable pitch, as on Windows.
-    tm.tmPitchAndFamily = (BYTE)(TMPF_VECTOR | TMPF_TRUETYPE | (FT_IS_FIXED_WIDTH(f.face) ? 0 : TMPF_FIXED_PITCH) |
-                                 (f.lf.lfPitchAndFamily & 0xF0));
+    tm.tmPitchAndFamily =
+        (BYTE)(TMPF_VECTOR | TMPF_TRUETYPE | (FT_IS_FIXED_WIDTH(f.face) ? 0 : TMPF_FIXED_PITCH) |
+               (f.lf.lfPitchAndFamily & 0xF0));
     tm.tmCharSet = f.lf.lfCharSet;
     return true;
 }
@@ -417,7 +427,8 @@ bool CharAbc(DcObj& dc, UINT ch, ABC& abc) {
     return true;
 }
 
-bool DrawTextLine(DcObj& dc, int x, int y, UINT options, const RECT* r, const char* text, int count, const INT* dx) {
+bool DrawTextLine(DcObj& dc, int x, int y, UINT options, const RECT* r, const char* text, int count,
+                  const INT* dx) {
     std::lock_guard<std::recursive_mutex> lock(Mu());
     Canvas c = MakeCanvas(dc);
     if (!c.s)
@@ -472,7 +483,8 @@ bool DrawTextLine(DcObj& dc, int x, int y, UINT options, const RECT* r, const ch
     if (dc.st.bkMode == OPAQUE && !(options & ETO_OPAQUE)) {
         const uint32_t bk = ToPixel(PlainColor(dc.st.bkColor));
         const int top = baseline - f.ascent;
-        for (int yy = std::max(top, (int)c.box.top); yy < std::min(top + f.ascent + f.descent, (int)c.box.bottom); ++yy)
+        for (int yy = std::max(top, (int)c.box.top);
+             yy < std::min(top + f.ascent + f.descent, (int)c.box.bottom); ++yy)
             c.Spans(yy, left, left + width, [&](int a0, int b0) {
                 for (int xx = a0; xx < b0; ++xx)
                     if (!(options & ETO_CLIPPED) || !r ||
@@ -482,13 +494,17 @@ bool DrawTextLine(DcObj& dc, int x, int y, UINT options, const RECT* r, const ch
     }
     DrawGlyphs(dc, c, f, left, baseline, chars, adv, (options & ETO_CLIPPED) && r ? &dr : nullptr);
     if (align & TA_UPDATECP) {
-        POINT end = ToLogical(dc.st, POINT{(align & TA_CENTER) == TA_CENTER ? d.x : (align & TA_RIGHT) ? left : left + width, d.y});
+        POINT end = ToLogical(dc.st, POINT{(align & TA_CENTER) == TA_CENTER ? d.x
+                                           : (align & TA_RIGHT)             ? left
+                                                                            : left + width,
+                                           d.y});
         dc.st.current.x = end.x;
     }
     return true;
 }
 
-DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size, void* buffer, const MAT2* mat) {
+DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size, void* buffer,
+                   const MAT2* mat) {
     std::lock_guard<std::recursive_mutex> lock(Mu());
     Font f;
     if (!mat || !Realise(dc, f))
@@ -507,7 +523,8 @@ DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size
         const uint32_t cp = ch > 0xFF ? DecodeOne(b, 2) : DecodeOne(b + 1, 1);
         face = FaceFor(f, cp, glyph);
     }
-    const FT_Int32 flags = FT_LOAD_NO_BITMAP | ((format & GGO_UNHINTED) ? FT_LOAD_NO_HINTING : FT_LOAD_DEFAULT);
+    const FT_Int32 flags =
+        FT_LOAD_NO_BITMAP | ((format & GGO_UNHINTED) ? FT_LOAD_NO_HINTING : FT_LOAD_DEFAULT);
     if (!LoadGlyph(f, face, glyph, flags) || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return GDI_ERROR;
     FT_Outline& outline = face->glyph->outline;
@@ -624,7 +641,9 @@ DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size
                 const bool closing = i == m2;
                 const FT_Vector p = closing ? pts[0] : pts[i];
                 const int tag = closing ? FT_CURVE_TAG_ON : tags[i];
-                WORD type = tag == FT_CURVE_TAG_ON ? TT_PRIM_LINE : tag == FT_CURVE_TAG_CUBIC ? TT_PRIM_CSPLINE : TT_PRIM_QSPLINE;
+                WORD type = tag == FT_CURVE_TAG_ON      ? TT_PRIM_LINE
+                            : tag == FT_CURVE_TAG_CUBIC ? TT_PRIM_CSPLINE
+                                                        : TT_PRIM_QSPLINE;
                 if (type == TT_PRIM_LINE) {
                     // An on-curve point ends a pending spline, or continues the straight lines.
                     if (!recs.empty() && recs.back().first != TT_PRIM_LINE && !recs.back().second.empty() &&
@@ -638,7 +657,8 @@ DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size
                         recs.push_back({TT_PRIM_LINE, {}});
                     recs.back().second.push_back(p);
                 } else {
-                    const bool continueSpline = !recs.empty() && recs.back().first == type && tags[i - 1] != FT_CURVE_TAG_ON;
+                    const bool continueSpline =
+                        !recs.empty() && recs.back().first == type && tags[i - 1] != FT_CURVE_TAG_ON;
                     if (!continueSpline)
                         recs.push_back({type, {}});
                     recs.back().second.push_back(p);
@@ -679,9 +699,9 @@ HFONT CreateFontIndirect(const LOGFONT* lf) {
     return (HFONT)Register(f, OBJ_FONT);
 }
 
-HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
-                 DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
-                 DWORD pitchAndFamily, LPCTSTR face) {
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                 DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                 DWORD quality, DWORD pitchAndFamily, LPCTSTR face) {
     LOGFONT lf{};
     lf.lfHeight = height;
     lf.lfWidth = width;
@@ -747,7 +767,7 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONT* lf, CDC* dc) {
         return FALSE;                                                                                        \
     CallGuard g(dc, __VA_ARGS__);                                                                            \
     if (g.failed)                                                                                            \
-        return FALSE
+    return FALSE
 
 BOOL TextOut(HDC h, int x, int y, LPCTSTR text, int count) {
     WINPORT_TEXT_DC("TextOut", {x, y, count});
@@ -772,7 +792,9 @@ BOOL GetTextExtentPoint32(HDC h, LPCTSTR text, int count, LPSIZE size) {
     return TextExtent(*dc, text, count, *size);
 }
 
-BOOL GetTextExtentPoint(HDC h, LPCTSTR text, int count, LPSIZE size) { return GetTextExtentPoint32(h, text, count, size); }
+BOOL GetTextExtentPoint(HDC h, LPCTSTR text, int count, LPSIZE size) {
+    return GetTextExtentPoint32(h, text, count, size);
+}
 
 BOOL GetTextMetrics(HDC h, LPTEXTMETRIC tm) {
     DcObj* dc = LookupDc(h);
@@ -807,9 +829,12 @@ BOOL GetCharWidth32(HDC h, UINT first, UINT last, LPINT widths) {
     return TRUE;
 }
 
-BOOL GetCharWidth(HDC h, UINT first, UINT last, LPINT widths) { return GetCharWidth32(h, first, last, widths); }
+BOOL GetCharWidth(HDC h, UINT first, UINT last, LPINT widths) {
+    return GetCharWidth32(h, first, last, widths);
+}
 
-DWORD GetGlyphOutline(HDC h, UINT ch, UINT format, LPGLYPHMETRICS gm, DWORD size, LPVOID buffer, const MAT2* mat) {
+DWORD GetGlyphOutline(HDC h, UINT ch, UINT format, LPGLYPHMETRICS gm, DWORD size, LPVOID buffer,
+                      const MAT2* mat) {
     DcObj* dc = LookupDc(h);
     if (!dc)
         return GDI_ERROR;
@@ -996,10 +1021,12 @@ int DrawText(HDC h, LPCTSTR text, int count, LPRECT r, UINT format) {
                 x = r->left + (width - w) / 2;
             else if (format & DT_RIGHT)
                 x = r->right - w;
-            DrawTextLine(*dc, x, y, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, r, l.text.data(), (int)l.text.size(), nullptr);
+            DrawTextLine(*dc, x, y, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, r, l.text.data(),
+                         (int)l.text.size(), nullptr);
             if (l.underline >= 0 && l.underline < (int)l.text.size()) {
                 const int ux = x + LineWidth(h, l.text.substr(0, (size_t)l.underline));
-                const int uw = LineWidth(h, l.text.substr((size_t)l.underline, (size_t)CharLen(l.text, (size_t)l.underline)));
+                const int uw = LineWidth(
+                    h, l.text.substr((size_t)l.underline, (size_t)CharLen(l.text, (size_t)l.underline)));
                 RECT u{ux, y + tm.tmAscent + 1, ux + uw, y + tm.tmAscent + 2};
                 HBRUSH b = CreateSolidBrush(dc->st.textColor);
                 const bool rec = dc->log->recording;

@@ -78,9 +78,13 @@ HDC GetDC(HWND wnd) {
     return NewSurfaceDc(LookupAs<BitmapObj>(ws->bitmap, OBJ_BITMAP)->surf, ws->log);
 }
 
-HDC GetWindowDC(HWND wnd) { return GetDC(wnd); }
+HDC GetWindowDC(HWND wnd) {
+    return GetDC(wnd);
+}
 
-int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc) ? 1 : 0; }
+int ReleaseDC(HWND, HDC dc) {
+    return DeleteDC(dc) ? 1 : 0;
+}
 
 HBITMAP GetWindowClientBitmap(HWND wnd) {
     std::lock_guard<std::mutex> lock(Mu());
@@ -132,7 +136,9 @@ void WindowFailCall(HWND wnd, LPCSTR name, int times) {
     log->failing.push_back({name, times});
 }
 
-CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd ? wnd->GetSafeHwnd() : nullptr) { Attach(::GetDC(m_hWnd)); }
+CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd ? wnd->GetSafeHwnd() : nullptr) {
+    Attach(::GetDC(m_hWnd));
+}
 
 CClientDC::~CClientDC() {
     HDC h = Detach();
@@ -140,7 +146,9 @@ CClientDC::~CClientDC() {
         ::ReleaseDC(m_hWnd, h);
 }
 
-CWindowDC::CWindowDC(CWnd* wnd) : m_hWnd(wnd ? wnd->GetSafeHwnd() : nullptr) { Attach(::GetWindowDC(m_hWnd)); }
+CWindowDC::CWindowDC(CWnd* wnd) : m_hWnd(wnd ? wnd->GetSafeHwnd() : nullptr) {
+    Attach(::GetWindowDC(m_hWnd));
+}
 
 CWindowDC::~CWindowDC() {
     HDC h = Detach();

@@ -99,9 +99,10 @@ TEST(Dib, PalettedDibsDrawThroughStretchDIBits) {
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bm = CreateBitmap(8, 4, 1, 32, nullptr);
     HGDIOBJ old = SelectObject(dc, bm);
-    ASSERT_EQ(StretchDIBits(dc, 0, 0, 8, 4, 0, 0, 4, 2, bits, (BITMAPINFO*)&info, DIB_RGB_COLORS, SRCCOPY), 2);
+    ASSERT_EQ(StretchDIBits(dc, 0, 0, 8, 4, 0, 0, 4, 2, bits, (BITMAPINFO*)&info, DIB_RGB_COLORS, SRCCOPY),
+              2);
     const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
-    EXPECT_EQ(GetPixel(dc, 0, 0), red);  // top row starts with 0
+    EXPECT_EQ(GetPixel(dc, 0, 0), red); // top row starts with 0
     EXPECT_EQ(GetPixel(dc, 2, 1), blue);
     EXPECT_EQ(GetPixel(dc, 0, 3), blue); // bottom row starts with 1
     EXPECT_EQ(GetPixel(dc, 7, 3), red);

@@ -79,7 +79,8 @@ TEST(Drawing, DottedPenAlternatesThreePixels) {
 TEST(Drawing, XorRubberBandDrawnTwiceLeavesNothing) {
     struct Case {
         int rop2, width, style;
-    } cases[] = {{R2_XORPEN, 1, PS_SOLID}, {R2_NOTXORPEN, 1, PS_DASH}, {R2_XORPEN, 3, PS_SOLID}, {R2_NOT, 1, PS_DOT}};
+    } cases[] = {
+        {R2_XORPEN, 1, PS_SOLID}, {R2_NOTXORPEN, 1, PS_DASH}, {R2_XORPEN, 3, PS_SOLID}, {R2_NOT, 1, PS_DOT}};
     for (const auto& c : cases) {
         Surface s(60, 40);
         for (int y = 0; y < 40; ++y)
@@ -286,8 +287,9 @@ TEST(Drawing, BitBltRasterOperations) {
         DWORD rop;
         COLORREF expect;
     } cases[] = {
-        {SRCCOPY, src},       {SRCINVERT, src ^ dst}, {SRCAND, src & dst},        {SRCPAINT, src | dst},
-        {DSTINVERT, ~dst & 0xFFFFFF}, {PATCOPY, pat}, {BLACKNESS, 0},             {WHITENESS, 0xFFFFFF},
+        {SRCCOPY, src},        {SRCINVERT, src ^ dst},       {SRCAND, src & dst},
+        {SRCPAINT, src | dst}, {DSTINVERT, ~dst & 0xFFFFFF}, {PATCOPY, pat},
+        {BLACKNESS, 0},        {WHITENESS, 0xFFFFFF},
     };
     for (const auto& c : cases) {
         Surface from(4, 4), to(4, 4);

@@ -129,7 +129,8 @@ TEST(Text, GlyphOutlinesInTheNativeLayout) {
         UINT ch;
         size_t contours; // 0: any
         int curves;      // -1: either
-    } cases[] = {{'L', 1, 0}, {'O', 2, 1}, {'B', 3, 1}, {0xD6D0, 0, -1} /* 中, from the linked Chinese font */};
+    } cases[] = {
+        {'L', 1, 0}, {'O', 2, 1}, {'B', 3, 1}, {0xD6D0, 0, -1} /* 中, from the linked Chinese font */};
     for (const auto& c : cases) {
         GLYPHMETRICS gm{};
         const DWORD size = p.dc.GetGlyphOutline(c.ch, GGO_NATIVE, &gm, 0, nullptr, &identity);
@@ -153,7 +154,8 @@ TEST(Text, GlyphOutlinesInTheNativeLayout) {
             }
             for (const POINTFX& q : k.pts) {
                 const double x = FixedToDouble(q.x), y = FixedToDouble(q.y);
-                minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+                minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y),
+                maxY = std::max(maxY, y);
             }
             if (c.curves == 0) // straight outlines: every step is horizontal or vertical
                 for (size_t i = 0; i < k.pts.size(); ++i) {
@@ -177,7 +179,8 @@ TEST(Text, GlyphOutlinesInTheNativeLayout) {
     const DWORD size = p.dc.GetGlyphOutline('O', GGO_NATIVE, &gm, 0, nullptr, &identity);
     std::vector<BYTE> byChar(size), byIndex(size);
     p.dc.GetGlyphOutline('O', GGO_NATIVE, &gm, size, byChar.data(), &identity);
-    EXPECT_EQ(p.dc.GetGlyphOutline(index, GGO_NATIVE | GGO_GLYPH_INDEX, &gm, size, byIndex.data(), &identity), size);
+    EXPECT_EQ(p.dc.GetGlyphOutline(index, GGO_NATIVE | GGO_GLYPH_INDEX, &gm, size, byIndex.data(), &identity),
+              size);
     EXPECT_EQ(byChar, byIndex);
 }
 
@@ -198,7 +201,8 @@ TEST(Text, GlyphMetricsBitmapAndErrors) {
     for (UINT y = 0; y < gm.gmBlackBoxY; ++y)
         EXPECT_TRUE(bits[y * ((gm.gmBlackBoxX + 31) / 32) * 4] & 0x80) << y;
     EXPECT_EQ(p.dc.GetGlyphOutline('L', GGO_NATIVE, &gm, 0, nullptr, nullptr), GDI_ERROR); // no matrix
-    EXPECT_EQ(p.dc.GetGlyphOutline(0xFFFF, GGO_NATIVE | GGO_GLYPH_INDEX, &gm, 0, nullptr, &identity), GDI_ERROR);
+    EXPECT_EQ(p.dc.GetGlyphOutline(0xFFFF, GGO_NATIVE | GGO_GLYPH_INDEX, &gm, 0, nullptr, &identity),
+              GDI_ERROR);
 }
 
 } // namespace

@@ -176,14 +176,14 @@
 // The devices a DC can stand for and what GetDeviceCaps reports for them; a test may change them.
 enum class DeviceKind { Screen, Printer };
 struct DeviceProfile {
-    int horzSizeMm;  // HORZSIZE
-    int vertSizeMm;  // VERTSIZE
-    int horzRes;     // HORZRES, pixels
-    int vertRes;     // VERTRES, pixels
-    int logPixelsX;  // LOGPIXELSX, dots per inch
-    int logPixelsY;  // LOGPIXELSY
-    int bitsPixel;   // BITSPIXEL
-    int technology;  // DT_RASDISPLAY or DT_RASPRINTER
+    int horzSizeMm; // HORZSIZE
+    int vertSizeMm; // VERTSIZE
+    int horzRes;    // HORZRES, pixels
+    int vertRes;    // VERTRES, pixels
+    int logPixelsX; // LOGPIXELSX, dots per inch
+    int logPixelsY; // LOGPIXELSY
+    int bitsPixel;  // BITSPIXEL
+    int technology; // DT_RASDISPLAY or DT_RASPRINTER
 };
 WINPORT_API void SetDeviceProfile(DeviceKind kind, const DeviceProfile& profile);
 WINPORT_API DeviceProfile GetDeviceProfile(DeviceKind kind);
@@ -341,7 +341,9 @@ public:
     virtual ~CDC();
 
     // ---- creation
-    BOOL CreateCompatibleDC(CDC* reference) { return Attach(::CreateCompatibleDC(reference ? reference->m_hDC : nullptr)); }
+    BOOL CreateCompatibleDC(CDC* reference) {
+        return Attach(::CreateCompatibleDC(reference ? reference->m_hDC : nullptr));
+    }
     BOOL CreateDC(LPCTSTR driver, LPCTSTR device, LPCTSTR output, const void* init);
     BOOL CreateIC(LPCTSTR driver, LPCTSTR device, LPCTSTR output, const void* init) {
         return Attach(::CreateIC(driver, device, output, init));
@@ -362,13 +364,20 @@ public:
     CGdiObject* SelectObject(CGdiObject* obj) { return SelectGdiObject(obj); }
     int SelectObject(CRgn* rgn) { return ::SelectClipRgn(m_hDC, rgn ? (HRGN)rgn->m_hObject : nullptr); }
     HGDIOBJ SelectObject(HGDIOBJ obj) { return ::SelectObject(m_hDC, obj); }
-    CGdiObject* SelectStockObject(int index) { return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(index))); }
+    CGdiObject* SelectStockObject(int index) {
+        return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(index)));
+    }
     CPen* GetCurrentPen() const { return CPen::FromHandle((HPEN)::GetCurrentObject(m_hDC, OBJ_PEN)); }
-    CBrush* GetCurrentBrush() const { return CBrush::FromHandle((HBRUSH)::GetCurrentObject(m_hDC, OBJ_BRUSH)); }
+    CBrush* GetCurrentBrush() const {
+        return CBrush::FromHandle((HBRUSH)::GetCurrentObject(m_hDC, OBJ_BRUSH));
+    }
     CFont* GetCurrentFont() const { return CFont::FromHandle((HFONT)::GetCurrentObject(m_hDC, OBJ_FONT)); }
-    CBitmap* GetCurrentBitmap() const { return CBitmap::FromHandle((HBITMAP)::GetCurrentObject(m_hDC, OBJ_BITMAP)); }
+    CBitmap* GetCurrentBitmap() const {
+        return CBitmap::FromHandle((HBITMAP)::GetCurrentObject(m_hDC, OBJ_BITMAP));
+    }
     CPalette* SelectPalette(CPalette* pal, BOOL background) {
-        return CPalette::FromHandle(::SelectPalette(m_hDC, pal ? (HPALETTE)pal->m_hObject : nullptr, background));
+        return CPalette::FromHandle(
+            ::SelectPalette(m_hDC, pal ? (HPALETTE)pal->m_hObject : nullptr, background));
     }
     UINT RealizePalette() { return ::RealizePalette(m_hDC); }
     int GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hDC, index); }
@@ -392,27 +401,71 @@ public:
     UINT GetTextAlign() const { return ::GetTextAlign(m_hDC); }
     int SetArcDirection(int dir) { return ::SetArcDirection(m_hDC, dir); }
     int GetArcDirection() const { return ::GetArcDirection(m_hDC); }
-    CPoint SetBrushOrg(int x, int y) { POINT o{}; ::SetBrushOrgEx(m_hDC, x, y, &o); return o; }
+    CPoint SetBrushOrg(int x, int y) {
+        POINT o{};
+        ::SetBrushOrgEx(m_hDC, x, y, &o);
+        return o;
+    }
     CPoint SetBrushOrg(POINT p) { return SetBrushOrg(p.x, p.y); }
     int SetTextCharacterExtra(int extra) { return ::SetTextCharacterExtra(m_hDC, extra); }
 
     // ---- mapping
     int SetMapMode(int mode) { return ::SetMapMode(m_hDC, mode); }
     int GetMapMode() const { return ::GetMapMode(m_hDC); }
-    CPoint SetWindowOrg(int x, int y) { POINT o{}; ::SetWindowOrgEx(m_hDC, x, y, &o); return o; }
+    CPoint SetWindowOrg(int x, int y) {
+        POINT o{};
+        ::SetWindowOrgEx(m_hDC, x, y, &o);
+        return o;
+    }
     CPoint SetWindowOrg(POINT p) { return SetWindowOrg(p.x, p.y); }
-    CPoint OffsetWindowOrg(int dx, int dy) { POINT o{}; ::OffsetWindowOrgEx(m_hDC, dx, dy, &o); return o; }
-    CPoint GetWindowOrg() const { POINT p{}; ::GetWindowOrgEx(m_hDC, &p); return p; }
-    CPoint SetViewportOrg(int x, int y) { POINT o{}; ::SetViewportOrgEx(m_hDC, x, y, &o); return o; }
+    CPoint OffsetWindowOrg(int dx, int dy) {
+        POINT o{};
+        ::OffsetWindowOrgEx(m_hDC, dx, dy, &o);
+        return o;
+    }
+    CPoint GetWindowOrg() const {
+        POINT p{};
+        ::GetWindowOrgEx(m_hDC, &p);
+        return p;
+    }
+    CPoint SetViewportOrg(int x, int y) {
+        POINT o{};
+        ::SetViewportOrgEx(m_hDC, x, y, &o);
+        return o;
+    }
     CPoint SetViewportOrg(POINT p) { return SetViewportOrg(p.x, p.y); }
-    CPoint OffsetViewportOrg(int dx, int dy) { POINT o{}; ::OffsetViewportOrgEx(m_hDC, dx, dy, &o); return o; }
-    CPoint GetViewportOrg() const { POINT p{}; ::GetViewportOrgEx(m_hDC, &p); return p; }
-    CSize SetWindowExt(int x, int y) { SIZE o{}; ::SetWindowExtEx(m_hDC, x, y, &o); return o; }
+    CPoint OffsetViewportOrg(int dx, int dy) {
+        POINT o{};
+        ::OffsetViewportOrgEx(m_hDC, dx, dy, &o);
+        return o;
+    }
+    CPoint GetViewportOrg() const {
+        POINT p{};
+        ::GetViewportOrgEx(m_hDC, &p);
+        return p;
+    }
+    CSize SetWindowExt(int x, int y) {
+        SIZE o{};
+        ::SetWindowExtEx(m_hDC, x, y, &o);
+        return o;
+    }
     CSize SetWindowExt(SIZE s) { return SetWindowExt(s.cx, s.cy); }
-    CSize GetWindowExt() const { SIZE s{}; ::GetWindowExtEx(m_hDC, &s); return s; }
-    CSize SetViewportExt(int x, int y) { SIZE o{}; ::SetViewportExtEx(m_hDC, x, y, &o); return o; }
+    CSize GetWindowExt() const {
+        SIZE s{};
+        ::GetWindowExtEx(m_hDC, &s);
+        return s;
+    }
+    CSize SetViewportExt(int x, int y) {
+        SIZE o{};
+        ::SetViewportExtEx(m_hDC, x, y, &o);
+        return o;
+    }
     CSize SetViewportExt(SIZE s) { return SetViewportExt(s.cx, s.cy); }
-    CSize GetViewportExt() const { SIZE s{}; ::GetViewportExtEx(m_hDC, &s); return s; }
+    CSize GetViewportExt() const {
+        SIZE s{};
+        ::GetViewportExtEx(m_hDC, &s);
+        return s;
+    }
     void LPtoDP(LPPOINT pts, int count = 1) const { ::LPtoDP(m_hDC, pts, count); }
     void LPtoDP(LPRECT r) const { ::LPtoDP(m_hDC, (LPPOINT)r, 2); }
     void LPtoDP(LPSIZE s) const;
@@ -436,36 +489,68 @@ public:
     BOOL RectVisible(LPCRECT r) const { return ::RectVisible(m_hDC, r); }
 
     // ---- lines and curves
-    CPoint GetCurrentPosition() const { POINT p{}; ::GetCurrentPositionEx(m_hDC, &p); return p; }
-    CPoint MoveTo(int x, int y) { POINT o{}; ::MoveToEx(m_hDC, x, y, &o); return o; }
+    CPoint GetCurrentPosition() const {
+        POINT p{};
+        ::GetCurrentPositionEx(m_hDC, &p);
+        return p;
+    }
+    CPoint MoveTo(int x, int y) {
+        POINT o{};
+        ::MoveToEx(m_hDC, x, y, &o);
+        return o;
+    }
     CPoint MoveTo(POINT p) { return MoveTo(p.x, p.y); }
     BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
     BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
     BOOL Polyline(const POINT* pts, int count) { return ::Polyline(m_hDC, pts, count); }
     BOOL PolylineTo(const POINT* pts, int count) { return ::PolylineTo(m_hDC, pts, count); }
-    BOOL PolyPolyline(const POINT* pts, const DWORD* counts, int n) { return ::PolyPolyline(m_hDC, pts, counts, n); }
+    BOOL PolyPolyline(const POINT* pts, const DWORD* counts, int n) {
+        return ::PolyPolyline(m_hDC, pts, counts, n);
+    }
     BOOL PolyBezier(const POINT* pts, int count) { return ::PolyBezier(m_hDC, pts, count); }
     BOOL PolyBezierTo(const POINT* pts, int count) { return ::PolyBezierTo(m_hDC, pts, count); }
-    BOOL Arc(int l, int t, int r, int b, int xs, int ys, int xe, int ye) { return ::Arc(m_hDC, l, t, r, b, xs, ys, xe, ye); }
-    BOOL Arc(LPCRECT r, POINT s, POINT e) { return Arc(r->left, r->top, r->right, r->bottom, s.x, s.y, e.x, e.y); }
-    BOOL ArcTo(int l, int t, int r, int b, int xs, int ys, int xe, int ye) { return ::ArcTo(m_hDC, l, t, r, b, xs, ys, xe, ye); }
-    BOOL ArcTo(LPCRECT r, POINT s, POINT e) { return ArcTo(r->left, r->top, r->right, r->bottom, s.x, s.y, e.x, e.y); }
+    BOOL Arc(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+        return ::Arc(m_hDC, l, t, r, b, xs, ys, xe, ye);
+    }
+    BOOL Arc(LPCRECT r, POINT s, POINT e) {
+        return Arc(r->left, r->top, r->right, r->bottom, s.x, s.y, e.x, e.y);
+    }
+    BOOL ArcTo(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+        return ::ArcTo(m_hDC, l, t, r, b, xs, ys, xe, ye);
+    }
+    BOOL ArcTo(LPCRECT r, POINT s, POINT e) {
+        return ArcTo(r->left, r->top, r->right, r->bottom, s.x, s.y, e.x, e.y);
+    }
 
     // ---- filled shapes
     BOOL Polygon(const POINT* pts, int count) { return ::Polygon(m_hDC, pts, count); }
-    BOOL PolyPolygon(const POINT* pts, const INT* counts, int n) { return ::PolyPolygon(m_hDC, pts, counts, n); }
+    BOOL PolyPolygon(const POINT* pts, const INT* counts, int n) {
+        return ::PolyPolygon(m_hDC, pts, counts, n);
+    }
     BOOL Rectangle(int l, int t, int r, int b) { return ::Rectangle(m_hDC, l, t, r, b); }
     BOOL Rectangle(LPCRECT r) { return Rectangle(r->left, r->top, r->right, r->bottom); }
     BOOL RoundRect(int l, int t, int r, int b, int w, int h) { return ::RoundRect(m_hDC, l, t, r, b, w, h); }
     BOOL RoundRect(LPCRECT r, POINT p) { return RoundRect(r->left, r->top, r->right, r->bottom, p.x, p.y); }
     BOOL Ellipse(int l, int t, int r, int b) { return ::Ellipse(m_hDC, l, t, r, b); }
     BOOL Ellipse(LPCRECT r) { return Ellipse(r->left, r->top, r->right, r->bottom); }
-    BOOL Chord(int l, int t, int r, int b, int xs, int ys, int xe, int ye) { return ::Chord(m_hDC, l, t, r, b, xs, ys, xe, ye); }
-    BOOL Chord(LPCRECT r, POINT s, POINT e) { return Chord(r->left, r->top, r->right, r->bottom, s.x, s.y, e.x, e.y); }
-    BOOL Pie(int l, int t, int r, int b, int xs, int ys, int xe, int ye) { return ::Pie(m_hDC, l, t, r, b, xs, ys, xe, ye); }
-    BOOL Pie(LPCRECT r, POINT s, POINT e) { return Pie(r->left, r->top, r->right, r->bottom, s.x, s.y, e.x, e.y); }
-    void FillRect(LPCRECT r, CBrush* brush) { ::FillRect(m_hDC, r, brush ? (HBRUSH)brush->m_hObject : nullptr); }
-    void FrameRect(LPCRECT r, CBrush* brush) { ::FrameRect(m_hDC, r, brush ? (HBRUSH)brush->m_hObject : nullptr); }
+    BOOL Chord(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+        return ::Chord(m_hDC, l, t, r, b, xs, ys, xe, ye);
+    }
+    BOOL Chord(LPCRECT r, POINT s, POINT e) {
+        return Chord(r->left, r->top, r->right, r->bottom, s.x, s.y, e.x, e.y);
+    }
+    BOOL Pie(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+        return ::Pie(m_hDC, l, t, r, b, xs, ys, xe, ye);
+    }
+    BOOL Pie(LPCRECT r, POINT s, POINT e) {
+        return Pie(r->left, r->top, r->right, r->bottom, s.x, s.y, e.x, e.y);
+    }
+    void FillRect(LPCRECT r, CBrush* brush) {
+        ::FillRect(m_hDC, r, brush ? (HBRUSH)brush->m_hObject : nullptr);
+    }
+    void FrameRect(LPCRECT r, CBrush* brush) {
+        ::FrameRect(m_hDC, r, brush ? (HBRUSH)brush->m_hObject : nullptr);
+    }
     void InvertRect(LPCRECT r) { ::InvertRect(m_hDC, r); }
     void DrawFocusRect(LPCRECT r) { ::DrawFocusRect(m_hDC, r); }
     BOOL DrawEdge(LPRECT r, UINT edge, UINT flags) { return ::DrawEdge(m_hDC, r, edge, flags); }
@@ -474,7 +559,9 @@ public:
     void FillSolidRect(int x, int y, int w, int h, COLORREF c);
     void Draw3dRect(LPCRECT r, COLORREF topLeft, COLORREF bottomRight);
     void Draw3dRect(int x, int y, int w, int h, COLORREF topLeft, COLORREF bottomRight);
-    BOOL FillRgn(CRgn* rgn, CBrush* brush) { return ::FillRgn(m_hDC, (HRGN)rgn->m_hObject, (HBRUSH)brush->m_hObject); }
+    BOOL FillRgn(CRgn* rgn, CBrush* brush) {
+        return ::FillRgn(m_hDC, (HRGN)rgn->m_hObject, (HBRUSH)brush->m_hObject);
+    }
     BOOL FrameRgn(CRgn* rgn, CBrush* brush, int w, int h) {
         return ::FrameRgn(m_hDC, (HRGN)rgn->m_hObject, (HBRUSH)brush->m_hObject, w, h);
     }
@@ -496,7 +583,9 @@ public:
     }
 
     // ---- text (code page 936 bytes; -1 as count means up to the terminating zero)
-    virtual BOOL TextOut(int x, int y, LPCTSTR text, int count) { return ::TextOut(m_hDC, x, y, text, count); }
+    virtual BOOL TextOut(int x, int y, LPCTSTR text, int count) {
+        return ::TextOut(m_hDC, x, y, text, count);
+    }
     BOOL TextOut(int x, int y, LPCTSTR text);
     virtual BOOL ExtTextOut(int x, int y, UINT options, LPCRECT r, LPCTSTR text, UINT count, LPINT dx) {
         return ::ExtTextOut(m_hDC, x, y, options, r, text, count, dx);
@@ -509,13 +598,20 @@ public:
     CSize GetTextExtent(LPCTSTR text) const;
     CSize GetOutputTextExtent(LPCTSTR text, int count) const { return GetTextExtent(text, count); }
     CSize GetOutputTextExtent(LPCTSTR text) const { return GetTextExtent(text); }
-    BOOL GetTextExtentPoint32(LPCTSTR text, int count, LPSIZE s) const { return ::GetTextExtentPoint32(m_hDC, text, count, s); }
+    BOOL GetTextExtentPoint32(LPCTSTR text, int count, LPSIZE s) const {
+        return ::GetTextExtentPoint32(m_hDC, text, count, s);
+    }
     BOOL GetTextMetrics(LPTEXTMETRIC tm) const { return ::GetTextMetrics(m_hDC, tm); }
     BOOL GetOutputTextMetrics(LPTEXTMETRIC tm) const { return ::GetTextMetrics(m_hDC, tm); }
     int GetTextFace(int size, LPTSTR face) const { return ::GetTextFace(m_hDC, size, face); }
-    BOOL GetCharWidth(UINT first, UINT last, LPINT widths) const { return ::GetCharWidth(m_hDC, first, last, widths); }
-    BOOL GetCharABCWidths(UINT first, UINT last, LPABC abc) const { return ::GetCharABCWidths(m_hDC, first, last, abc); }
-    DWORD GetGlyphOutline(UINT ch, UINT format, LPGLYPHMETRICS gm, DWORD size, LPVOID buffer, const MAT2* mat) const {
+    BOOL GetCharWidth(UINT first, UINT last, LPINT widths) const {
+        return ::GetCharWidth(m_hDC, first, last, widths);
+    }
+    BOOL GetCharABCWidths(UINT first, UINT last, LPABC abc) const {
+        return ::GetCharABCWidths(m_hDC, first, last, abc);
+    }
+    DWORD GetGlyphOutline(UINT ch, UINT format, LPGLYPHMETRICS gm, DWORD size, LPVOID buffer,
+                          const MAT2* mat) const {
         return ::GetGlyphOutline(m_hDC, ch, format, gm, size, buffer, mat);
     }
 

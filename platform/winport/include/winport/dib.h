@@ -58,7 +58,9 @@ static_assert(sizeof(BITMAPINFO) == 44 && offsetof(BITMAPINFO, bmiColors) == 40)
 typedef BITMAPINFO* LPBITMAPINFO;
 
 // Bytes of one row of a DIB: rows are padded to 32 bits.
-inline DWORD DibRowBytes(LONG width, WORD bitCount) { return (((DWORD)width * bitCount + 31) / 32) * 4; }
+inline DWORD DibRowBytes(LONG width, WORD bitCount) {
+    return (((DWORD)width * bitCount + 31) / 32) * 4;
+}
 
 // Where the parts of a packed DIB lie, after checking them against its size; false for a block that is
 // not a readable DIB (unknown header, bit count or compression, sizes beyond the block).

@@ -59,22 +59,23 @@
 #define TMPF_DEVICE 0x08
 
 struct LOGFONT {
-    LONG lfHeight;          // logical units: < 0 character height, > 0 cell height, 0 default, offset 0
-    LONG lfWidth;           // average width, 0 = matching the height, offset 4
-    LONG lfEscapement;      // tenths of a degree, offset 8
-    LONG lfOrientation;     // offset 12
-    LONG lfWeight;          // FW_*, offset 16
-    BYTE lfItalic;          // offset 20
-    BYTE lfUnderline;       // offset 21
-    BYTE lfStrikeOut;       // offset 22
-    BYTE lfCharSet;         // offset 23
-    BYTE lfOutPrecision;    // offset 24
-    BYTE lfClipPrecision;   // offset 25
-    BYTE lfQuality;         // offset 26
-    BYTE lfPitchAndFamily;  // offset 27
+    LONG lfHeight;                // logical units: < 0 character height, > 0 cell height, 0 default, offset 0
+    LONG lfWidth;                 // average width, 0 = matching the height, offset 4
+    LONG lfEscapement;            // tenths of a degree, offset 8
+    LONG lfOrientation;           // offset 12
+    LONG lfWeight;                // FW_*, offset 16
+    BYTE lfItalic;                // offset 20
+    BYTE lfUnderline;             // offset 21
+    BYTE lfStrikeOut;             // offset 22
+    BYTE lfCharSet;               // offset 23
+    BYTE lfOutPrecision;          // offset 24
+    BYTE lfClipPrecision;         // offset 25
+    BYTE lfQuality;               // offset 26
+    BYTE lfPitchAndFamily;        // offset 27
     CHAR lfFaceName[LF_FACESIZE]; // code page 936, zero-terminated, offset 28
 };
-static_assert(sizeof(LOGFONT) == 60 && offsetof(LOGFONT, lfCharSet) == 23 && offsetof(LOGFONT, lfFaceName) == 28);
+static_assert(sizeof(LOGFONT) == 60 && offsetof(LOGFONT, lfCharSet) == 23 &&
+              offsetof(LOGFONT, lfFaceName) == 28);
 typedef LOGFONT LOGFONTA;
 typedef LOGFONT* LPLOGFONT;
 typedef const LOGFONT* LPCLOGFONT;
@@ -119,8 +120,9 @@ public:
     BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
                     BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
                     BYTE quality, BYTE pitchAndFamily, LPCTSTR face) {
-        return Attach(::CreateFont(height, width, escapement, orientation, weight, italic, underline, strikeOut,
-                                   charSet, outPrecision, clipPrecision, quality, pitchAndFamily, face));
+        return Attach(::CreateFont(height, width, escapement, orientation, weight, italic, underline,
+                                   strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily,
+                                   face));
     }
     // Height in tenths of a point, converted with the device's LOGPIXELSY (the screen's without a DC).
     BOOL CreatePointFont(int pointSize, LPCTSTR face, CDC* dc = nullptr);

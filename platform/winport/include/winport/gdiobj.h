@@ -162,16 +162,17 @@ struct PALETTEENTRY {
 static_assert(sizeof(PALETTEENTRY) == 4);
 
 struct LOGPALETTE {
-    WORD palVersion;              // 0x300, offset 0
-    WORD palNumEntries;           // offset 2
-    PALETTEENTRY palPalEntry[1];  // palNumEntries entries, offset 4
+    WORD palVersion;             // 0x300, offset 0
+    WORD palNumEntries;          // offset 2
+    PALETTEENTRY palPalEntry[1]; // palNumEntries entries, offset 4
 };
 static_assert(sizeof(LOGPALETTE) == 8);
 typedef LOGPALETTE* LPLOGPALETTE;
 
 WINPORT_API HPEN CreatePen(int style, int width, COLORREF color);
 WINPORT_API HPEN CreatePenIndirect(const LOGPEN* lp);
-WINPORT_API HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD styleCount, const DWORD* styles);
+WINPORT_API HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD styleCount,
+                              const DWORD* styles);
 WINPORT_API HBRUSH CreateSolidBrush(COLORREF color);
 WINPORT_API HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 WINPORT_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
@@ -274,7 +275,9 @@ public:
     BOOL CreateRectRgn(int l, int t, int r, int b) { return Attach(::CreateRectRgn(l, t, r, b)); }
     BOOL CreateRectRgnIndirect(LPCRECT r) { return Attach(::CreateRectRgnIndirect(r)); }
     BOOL CreateEllipticRgn(int l, int t, int r, int b) { return Attach(::CreateEllipticRgn(l, t, r, b)); }
-    BOOL CreateEllipticRgnIndirect(LPCRECT r) { return CreateEllipticRgn(r->left, r->top, r->right, r->bottom); }
+    BOOL CreateEllipticRgnIndirect(LPCRECT r) {
+        return CreateEllipticRgn(r->left, r->top, r->right, r->bottom);
+    }
     BOOL CreatePolygonRgn(const POINT* pts, int count, int mode) {
         return Attach(::CreatePolygonRgn(pts, count, mode));
     }
@@ -282,7 +285,8 @@ public:
         return Attach(::CreatePolyPolygonRgn(pts, counts, polygons, mode));
     }
     int CombineRgn(const CRgn* a, const CRgn* b, int mode) {
-        return ::CombineRgn((HRGN)m_hObject, (HRGN)a->GetSafeHandle(), b ? (HRGN)b->GetSafeHandle() : nullptr, mode);
+        return ::CombineRgn((HRGN)m_hObject, (HRGN)a->GetSafeHandle(), b ? (HRGN)b->GetSafeHandle() : nullptr,
+                            mode);
     }
     int CopyRgn(const CRgn* src) { return CombineRgn(src, nullptr, RGN_COPY); }
     int OffsetRgn(int dx, int dy) { return ::OffsetRgn((HRGN)m_hObject, dx, dy); }

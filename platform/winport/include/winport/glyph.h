@@ -24,7 +24,7 @@
 
 #pragma pack(push, 1)
 struct FIXED {
-    WORD fract; // 1/65536 units, offset 0
+    WORD fract;  // 1/65536 units, offset 0
     SHORT value; // integer part, offset 2
 };
 struct MAT2 {
@@ -38,14 +38,14 @@ struct POINTFX {
     FIXED y; // y grows upwards from the baseline, offset 4
 };
 struct TTPOLYCURVE {
-    WORD wType;        // TT_PRIM_*, offset 0
-    WORD cpfx;         // number of points that follow, offset 2
-    POINTFX apfx[1];   // offset 4
+    WORD wType;      // TT_PRIM_*, offset 0
+    WORD cpfx;       // number of points that follow, offset 2
+    POINTFX apfx[1]; // offset 4
 };
 struct TTPOLYGONHEADER {
-    DWORD cb;          // bytes of this polygon, header and curves, offset 0
-    DWORD dwType;      // TT_POLYGON_TYPE, offset 4
-    POINTFX pfxStart;  // offset 8
+    DWORD cb;         // bytes of this polygon, header and curves, offset 0
+    DWORD dwType;     // TT_POLYGON_TYPE, offset 4
+    POINTFX pfxStart; // offset 8
 };
 #pragma pack(pop)
 static_assert(sizeof(FIXED) == 4 && sizeof(MAT2) == 16 && sizeof(POINTFX) == 8);
@@ -55,19 +55,19 @@ typedef TTPOLYGONHEADER* LPTTPOLYGONHEADER;
 typedef TTPOLYCURVE* LPTTPOLYCURVE;
 
 struct GLYPHMETRICS {
-    UINT gmBlackBoxX;       // device units, offset 0
-    UINT gmBlackBoxY;       // offset 4
-    POINT gmptGlyphOrigin;  // black box's upper left corner from the origin, y up, offset 8
-    SHORT gmCellIncX;       // advance, offset 16
-    SHORT gmCellIncY;       // offset 18
+    UINT gmBlackBoxX;      // device units, offset 0
+    UINT gmBlackBoxY;      // offset 4
+    POINT gmptGlyphOrigin; // black box's upper left corner from the origin, y up, offset 8
+    SHORT gmCellIncX;      // advance, offset 16
+    SHORT gmCellIncY;      // offset 18
 };
 static_assert(sizeof(GLYPHMETRICS) == 20 && offsetof(GLYPHMETRICS, gmCellIncX) == 16);
 typedef GLYPHMETRICS* LPGLYPHMETRICS;
 
 struct ABC {
-    int abcA; // offset 0
+    int abcA;  // offset 0
     UINT abcB; // offset 4
-    int abcC; // offset 8
+    int abcC;  // offset 8
 };
 static_assert(sizeof(ABC) == 12);
 typedef ABC* LPABC;
@@ -79,4 +79,6 @@ inline FIXED FixedFromDouble(double v) {
     f.value = (SHORT)(raw >> 16);
     return f;
 }
-inline double FixedToDouble(FIXED f) { return f.value + f.fract / 65536.0; }
+inline double FixedToDouble(FIXED f) {
+    return f.value + f.fract / 65536.0;
+}
