@@ -1,12 +1,10 @@
 #include "winport/stringtable.h"
 #include "winport/codepage.h"
 #include "winport/extension.h"
+#include "winport/resources.h"
 
 #include <map>
 #include <mutex>
-
-// The resource module comes from the windows part of the layer; without it the look-up starts at the chain.
-WINPORT_API HINSTANCE AfxGetResourceHandle() __attribute__((weak));
 
 namespace {
 
@@ -52,8 +50,7 @@ BOOL winport::FindModuleString(HMODULE module, UINT id, CString& text) {
 
 BOOL winport::FindString(UINT id, CString& text) {
     std::vector<HMODULE> order;
-    if (AfxGetResourceHandle)
-        order.push_back(AfxGetResourceHandle());
+    order.push_back(AfxGetResourceHandle());
     for (HMODULE m : GetLibraryChain())
         order.push_back(m);
     order.push_back(nullptr);

@@ -71,6 +71,13 @@ TEST(Extension, StringsAreFoundThroughTheChain) {
     winport::RegisterStringTable(other.hModule, {{101, "Newer"}});
     EXPECT_TRUE(s.LoadString(101));
     EXPECT_STREQ(s, "Newer"); // the newest library comes first
+    winport::RegisterStringTable(reinterpret_cast<HMODULE>(0x5678), {{101, "Resource module"}});
+    const HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(reinterpret_cast<HINSTANCE>(0x5678));
+    EXPECT_TRUE(s.LoadString(101));
+    EXPECT_STREQ(s, "Resource module"); // the resource module comes before the chain
+    AfxSetResourceHandle(previous);
+    winport::UnregisterStringTable(reinterpret_cast<HMODULE>(0x5678));
     AfxTermExtensionModule(other);
     winport::UnregisterStringTable(other.hModule);
     EXPECT_TRUE(s.LoadString(101));
