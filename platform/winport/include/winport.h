@@ -64,3 +64,6 @@
 #include "winport/dib.h"
 #include "winport/png.h"
 #include "winport/windc.h"
+
+// ---- window regions (shaped windows, for layouts that clip children)
+#include "winport/windowregion.h"
