@@ -49,6 +49,46 @@ static_assert(offsetof(tagNETDEVICEPARA, nInputMask) == 100);
 static_assert(offsetof(tagNETDEVICEPARA, wMotorBits) == 104);
 static_assert(offsetof(tagNETDEVICEPARA, nOriginPos) == 112);
 static_assert(offsetof(tagNETDEVICEPARA, nLimitBack) == 132);
+static_assert(offsetof(tagNETDEVICEPARA, wSettings) == 64 && offsetof(tagNETDEVICEPARA, reserved72) == 72);
+static_assert(offsetof(tagNETDEVICEPARA, reserved106) == 106 &&
+              offsetof(tagNETDEVICEPARA, reserved118) == 118);
+static_assert(offsetof(tagNETDEVICEPARA, nPowerOnHome) == 114 &&
+              offsetof(tagNETDEVICEPARA, nOriginSpeed) == 116);
+static_assert(offsetof(tagNETDEVICEPARA, reserved138) == 138);
+
+// Inputs of nInputLevels and nInputMask, by bit number. A used input (mask bit set) is active high with
+// its level bit 0 and active low with it 1; an ignored input has both bits 0. Bits from NET_INPUT_COUNT
+// up are written as zero.
+enum NET_INPUT_BIT : int {
+    NET_INPUT_X_MINUS = 0,
+    NET_INPUT_X_PLUS = 1,
+    NET_INPUT_Y_MINUS = 2,
+    NET_INPUT_Y_PLUS = 3,
+    NET_INPUT_Z_MINUS = 4,
+    NET_INPUT_Z_PLUS = 5,
+    NET_INPUT_R = 6,
+    NET_INPUT_TO_ORIGIN = 7, // the input that moves the tool to the origin
+    NET_INPUT_PROTECTION = 8,
+    NET_INPUT_FOOTPLATE = 9,
+    NET_INPUT_COUNT = 10
+};
+
+// Bits of wMotorBits; bits 5 to 15 are written as zero.
+constexpr uint16_t NET_MOTOR_PULSE_HIGH_TO_LOW = 0x0001; // pulse edge; clear: low to high
+// The direction level that turns an axis clockwise is low when its bit is set (axis 0 X, 1 Y, 2 Z, 3 R).
+constexpr uint16_t NetMotorDirLowBit(int axis) {
+    return uint16_t(0x0002u << axis);
+}
+
+// nOriginPos: the corner of the origin.
+enum NET_ORIGIN_POS : int16_t {
+    NET_ORIGIN_BOTTOM_LEFT = 0,
+    NET_ORIGIN_BOTTOM_RIGHT = 1,
+    NET_ORIGIN_TOP_LEFT = 2,
+    NET_ORIGIN_TOP_RIGHT = 3
+};
+// nPowerOnHome: what the controller does about the origin when it is switched on.
+enum NET_POWER_ON_HOME : int16_t { NET_POWER_ON_GO_HOME = 0, NET_POWER_ON_STAY = 1, NET_POWER_ON_ASK = 2 };
 
 // A network speed profile: sixteen signed 16-bit values.
 struct tagNETSPEEDPARA {
@@ -81,6 +121,7 @@ static_assert(offsetof(tagNETSPEEDPARA, nJumpSpeed) == 20);
 static_assert(offsetof(tagNETSPEEDPARA, nZAcc) == 22);
 static_assert(offsetof(tagNETSPEEDPARA, nComplexAcc) == 24);
 static_assert(offsetof(tagNETSPEEDPARA, nSweepRampLen) == 26);
+static_assert(offsetof(tagNETSPEEDPARA, reserved28) == 28);
 
 constexpr int NET_SWEEP_LEVELS = 5;
 
@@ -95,6 +136,8 @@ struct tagNETSWEEPACCPARA {
 };
 static_assert(sizeof(tagNETSWEEPACCPARA) == 60);
 static_assert(offsetof(tagNETSWEEPACCPARA, nDistance) == 10);
+static_assert(offsetof(tagNETSWEEPACCPARA, nBacklash) == 20 && offsetof(tagNETSWEEPACCPARA, nYSpeed) == 30);
+static_assert(offsetof(tagNETSWEEPACCPARA, nLaserOn) == 40);
 static_assert(offsetof(tagNETSWEEPACCPARA, nLaserOff) == 50);
 
 // Slotting-machine settings: the first 24 bytes of the 60-byte block.

@@ -1,0 +1,166 @@
+#include "config/workparameters.h"
+
+#include "common/stationhelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// A program folder of its own, so the program's INI file starts out missing.
+class WorkParameters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/quendry-work-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_folder = std::string(tmpl) + "/";
+        winport::SetProgramFolder(m_folder.c_str());
+        for (int i = 0; i < kOriginPointCount; ++i)
+            SetOriginPoint(i, 0, 0, 0, 0, 0);
+    }
+    void TearDown() override {
+        winport::SetProgramFolder(nullptr);
+        std::filesystem::remove_all(m_folder);
+    }
+    static ImportParameters Current() {
+        ImportParameters params;
+        ExchangeImportParameters(1, &params);
+        return params;
+    }
+
+    std::string m_folder;
+};
+
+TEST_F(WorkParameters, DefaultsAreLoadedAndWrittenBack) {
+    ASSERT_FALSE(std::filesystem::exists(GetDefaultIniPath().GetString()));
+    LoadImportParameters();
+    const ImportParameters p = Current();
+    EXPECT_EQ(p.nUseGSpeed | p.nIsImage | p.nSmoothData | p.nUseRaxis | p.nRotateAxis, 0);
+    EXPECT_EQ(p.fImageStartDistance + p.fImageSpeedLimit + p.fSmoothError + p.fSpeedDownDistance +
+                  p.fObjectRadius,
+              0.0f);
+    EXPECT_EQ(p.fFeedSpeed, 50.0f);
+    EXPECT_EQ(p.fTravelSpeed, 100.0f);
+    EXPECT_EQ(p.fPlungeSpeed, 10.0f);
+    EXPECT_EQ(p.fLiftHeight, 5.0f);
+    EXPECT_EQ(p.nStopDelay, 2);
+
+    const struct {
+        const char* key;
+        const char* value;
+    } keys[] = {{"UseGSpeed", "0"},
+                {"IsImage", "0"},
+                {"ImageStartDistance(mm)", "0"},
+                {"ImageSpeedLimit(mm/s)", "0"},
+                {"SmoothData", "0"},
+                {"SmoothError(mm)", "0"},
+                {"FeedSpeed(mm/s)", "50"},
+                {"TravelSpeed(mm/s)", "100"},
+                {"PlungeSpeed(mm/s)", "10"},
+                {"LiftHeight(mm)", "5"},
+                {"SpeedDownDistance(mm)", "0"},
+                {"StopDelay(second)", "2"},
+                {"UseRaxis", "0"},
+                {"RotateAxis", "0"},
+                {"ObjectRadius(mm)", "0"}};
+    for (const auto& k : keys) {
+        char buffer[64];
+        GetPrivateProfileString("ImportParameters", k.key, "missing", buffer, sizeof buffer,
+                                GetDefaultIniPath());
+        EXPECT_STREQ(buffer, k.value) << k.key;
+    }
+}
+
+TEST_F(WorkParameters, ValuesAreConvertedByTheirType) {
+    const struct {
+        const char* key;
+        const char* text;
+        size_t offset;
+        bool real;
+        double expected;
+    } cases[] = {
+        {"FeedSpeed(mm/s)", "12.5", offsetof(ImportParameters, fFeedSpeed), true, 12.5},
+        {"UseGSpeed", "1", offsetof(ImportParameters, nUseGSpeed), false, 1},
+        {"SmoothData", "yes", offsetof(ImportParameters, nSmoothData), false, 0},
+        {"StopDelay(second)", " -3s", offsetof(ImportParameters, nStopDelay), false, -3},
+        {"RotateAxis", "99999999999", offsetof(ImportParameters, nRotateAxis), false, 2147483647},
+        {"ObjectRadius(mm)", "abc", offsetof(ImportParameters, fObjectRadius), true, 0},
+        {"LiftHeight(mm)", "1e300", offsetof(ImportParameters, fLiftHeight), true, 3.4028234663852886e38},
+        {"SmoothError(mm)", "0.05mm", offsetof(ImportParameters, fSmoothError), true, 0.05f},
+    };
+    for (const auto& c : cases)
+        WriteIniString("ImportParameters", c.key, c.text);
+    LoadImportParameters();
+    const ImportParameters p = Current();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const char* field = reinterpret_cast<const char*>(&p) + c.offset;
+        if (c.real) {
+            float value;
+            memcpy(&value, field, 4);
+            EXPECT_EQ(value, float(c.expected));
+        } else {
+            int32_t value;
+            memcpy(&value, field, 4);
+            EXPECT_EQ(value, int32_t(c.expected));
+        }
+    }
+}
+
+TEST_F(WorkParameters, ExchangeCopiesTheBlockBothWays) {
+    ImportParameters in{};
+    in.fFeedSpeed = 33.25f;
+    in.nRotateAxis = 2;
+    ExchangeImportParameters(0, &in);
+    ImportParameters out;
+    ExchangeImportParameters(7, &out);
+    EXPECT_EQ(memcmp(&in, &out, sizeof in), 0);
+    ExchangeImportParameters(0, &out);
+    const ImportParameters now = Current();
+    EXPECT_EQ(memcmp(&now, &in, sizeof in), 0);
+    EXPECT_FALSE(std::filesystem::exists(GetDefaultIniPath().GetString())); // memory only
+}
+
+TEST_F(WorkParameters, OriginTable) {
+    double x = 9, y = 9, z = 9, r = 9;
+    for (int index : {-1, 12, 1000}) {
+        EXPECT_EQ(GetOriginPoint(index, x, y, z, r), -1);
+        SetOriginPoint(index, 1, 1, 2, 3, 4); // ignored
+    }
+    EXPECT_EQ(x + y + z + r, 36);
+    EXPECT_EQ(GetOriginPoint(5, x, y, z, r), 0);
+    EXPECT_EQ(x + y + z + r, 0);
+
+    SetOriginPoint(11, 1, 10.5, -2, 3.25, 0);
+    EXPECT_EQ(GetOriginPoint(11, x, y, z, r), 1);
+    EXPECT_EQ(x, 10.5);
+    EXPECT_EQ(y, -2);
+    EXPECT_EQ(z, 3.25);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(GetOriginPoint(10, x, y, z, r), 0);
+}
+
+TEST_F(WorkParameters, CurrentControllerRecords) {
+    CNC_PROFILE profile{};
+    profile.xid = 0x12345678;
+    strcpy(profile.name, "CNC-1");
+    SetCurrentDeviceInfo(profile);
+    CNC_PROFILE gotProfile{};
+    EXPECT_EQ(GetCurrentDeviceInfo(gotProfile), 1);
+    EXPECT_EQ(gotProfile.xid, 0x12345678u);
+    EXPECT_STREQ(gotProfile.name, "CNC-1");
+
+    CNC_CONFIG_ENTRY entry{};
+    entry.nXID = 7;
+    entry.settings.devPara.axis[0].nLead = 50000;
+    SetCurrentDeviceConfig(entry);
+    CNC_CONFIG_ENTRY gotEntry{};
+    EXPECT_EQ(GetCurrentDeviceConfig(gotEntry), 1);
+    EXPECT_EQ(memcmp(&gotEntry, &entry, sizeof entry), 0);
+}
+
+} // namespace
