@@ -147,7 +147,13 @@ INT_PTR CDialog::DoModal() {
     }
     if (ownerWasEnabled)
         ::EnableWindow(ownerHwnd, FALSE);
-    if (!m_bEnded)
+    // Shown once set up, unless its own set-up chose to hide it (a dialog that lives behind a tray icon).
+    int showCalls;
+    {
+        std::lock_guard<std::recursive_mutex> g(Lock());
+        showCalls = Require(m_hWnd).showCalls;
+    }
+    if (!m_bEnded && showCalls == 0)
         ShowWindow(SW_SHOWNORMAL);
     if (!m_bEnded)
         RunModal(*this);

@@ -54,6 +54,7 @@ struct WindowRecord {
     bool redraw = true;
     bool destroying = false;
     bool created = false;
+    int showCalls = 0;                   // ShowWindow calls so far (a modal dialog hidden by its own set-up stays hidden)
     std::shared_ptr<ThreadQueue> queue;  // owning thread
     std::unique_ptr<ControlImpl> impl;   // control state, or null for a plain window
     bool kindPending = false;            // a dialog item whose kind its first use decides

@@ -28,3 +28,8 @@ CFont* CWnd::GetFont() const {
     HFONT f = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
     return f ? CFont::FromHandle(f) : nullptr;
 }
+
+CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
+CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
+int CWnd::ReleaseDC(CDC* pDC) { return pDC ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0; }
+int CWnd::GetWindowRgn(HRGN) const { return 0; }

@@ -736,6 +736,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
             return FALSE;
         wasVisible = (r->style & WS_VISIBLE) != 0;
         show = nCmdShow != SW_HIDE;
+        ++r->showCalls;
         bool minimize = nCmdShow == SW_MINIMIZE || nCmdShow == SW_SHOWMINIMIZED || nCmdShow == SW_SHOWMINNOACTIVE;
         bool maximize = nCmdShow == SW_SHOWMAXIMIZED;
         bool restore = nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWNORMAL;

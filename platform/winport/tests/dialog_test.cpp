@@ -284,6 +284,26 @@ TEST_F(DialogTest, MessageBoxAnswerChangesThePathTaken) {
     }
 }
 
+TEST_F(DialogTest, AModalDialogHiddenByItsOwnSetUpStaysHidden) {
+    struct Hidden : CDialog {
+        Hidden() : CDialog(IDD_SETTINGS) {}
+        BOOL OnInitDialog() override {
+            CDialog::OnInitDialog();
+            ShowWindow(SW_HIDE);
+            return TRUE;
+        }
+    } hidden;
+    bool visible = true;
+    winport::user::OnNextModal(IDD_SETTINGS, [&](CDialog& d) { visible = d.IsWindowVisible(); });
+    EXPECT_EQ(hidden.DoModal(), IDOK);
+    EXPECT_FALSE(visible);
+
+    SettingsDlg shown;
+    winport::user::OnNextModal(IDD_SETTINGS, [&](CDialog& d) { visible = d.IsWindowVisible(); });
+    shown.DoModal();
+    EXPECT_TRUE(visible);
+}
+
 class TickingDlg : public CDialog {
 public:
     TickingDlg() : CDialog(IDD_SETTINGS) {}
