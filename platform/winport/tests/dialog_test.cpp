@@ -325,6 +325,7 @@ ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 TEST_F(DialogTest, AModalLoopRunsTimersUntilReturnPressesTheDefaultButton) {
+    winport::UseRealClock(); // the loop waits for real timer ticks
     winport::user::SetRunModalLoops(true);
     TickingDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDOK);

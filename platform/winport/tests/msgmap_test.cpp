@@ -135,12 +135,15 @@ TEST(MessageQueue, PostedAndSentMessagesFromAnotherThreadRunOnTheOwnersThread) {
         ::PostMessage(w.m_hWnd, WM_COMMAND, 209, 0);
     });
     g_log.clear();
-    while (g_log.find("range-209") == std::string::npos) {
+    bool quit = false;
+    while (!quit && g_log.find("range-209") == std::string::npos) {
         MSG msg;
-        ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
-        DispatchMessage(&msg);
+        quit = !GetMessage(&msg, nullptr, 0, 0);
+        if (!quit)
+            DispatchMessage(&msg);
     }
     worker.join();
+    ASSERT_FALSE(quit);
     // Posted messages keep their order. A sent call runs before the posted messages waiting in the queue,
     // so where it falls among the first three depends on when the owner woke; it always precedes 209,
     // which the worker posted after its send returned.
