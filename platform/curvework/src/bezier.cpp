@@ -1,0 +1,344 @@
+// Measures, parts and flattening of one cubic Bezier curve.
+//
+// Lengths integrate the speed |B'(t)| by five-point Gauss-Legendre rules on halves, quarters, ... until a
+// piece and its two halves agree; the speed is a polynomial's square root, smooth except at cusps, where the
+// halving goes deeper. A length inverts to a parameter by Newton steps kept inside a shrinking bracket.
+//
+// Flattening subdivides at t = 1/2 until the two handles of a part lie within the step of the chord from
+// its start to its end: the part lies in the convex hull of its control points, and no hull point is
+// farther from that chord than the farthest handle, so the chord is then a valid polyline piece.
+//
+// The nearest point solves (B(t) - p) . B'(t) = 0, a quintic, and compares its roots in 0 .. 1 with the
+// two ends; a sampled minimum refined by Newton steps guards against a root the solver missed.
+#include "bezier.h"
+
+#include "eqsolve.h"
+#include "pointdist.h"
+#include "splinecore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace curvework;
+
+namespace {
+
+// Relative accuracy of lengths, and the deepest halving of one curve.
+constexpr double LENGTH_REL_TOL = 1e-11;
+constexpr int LENGTH_MAX_DEPTH = 24;
+// Deepest subdivision of flattening: at most 2^18 chords per curve.
+constexpr int FLATTEN_MAX_DEPTH = 18;
+// Samples of the safety net of the nearest point.
+constexpr int NEAREST_SAMPLES = 16;
+
+const double kGaussX[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
+                           0.9061798459386640};
+const double kGaussW[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
+                           0.2369268850561891};
+
+double Gauss(const CDPoint* p, double a, double b) {
+    double h = (b - a) / 2, m = (a + b) / 2, s = 0;
+    for (int i = 0; i < 5; i++)
+        s += kGaussW[i] * Len(Deriv(p, m + h * kGaussX[i]));
+    return s * h;
+}
+
+double AdaptiveLength(const CDPoint* p, double a, double b, double whole, double tol, int depth) {
+    double m = (a + b) / 2;
+    double left = Gauss(p, a, m), right = Gauss(p, m, b);
+    if (depth >= LENGTH_MAX_DEPTH || std::fabs(left + right - whole) <= tol)
+        return left + right;
+    return AdaptiveLength(p, a, m, left, tol / 2, depth + 1) +
+           AdaptiveLength(p, m, b, right, tol / 2, depth + 1);
+}
+
+double PolygonLength(const CDPoint* p) {
+    return Len(p[1] - p[0]) + Len(p[2] - p[1]) + Len(p[3] - p[2]);
+}
+
+double LengthTo(const CDPoint* p, double t) {
+    if (t <= 0)
+        return 0;
+    double tol = LENGTH_REL_TOL * (PolygonLength(p) + 1e-12);
+    return AdaptiveLength(p, 0, t, Gauss(p, 0, t), tol, 0);
+}
+
+void Flatten(const CDPoint* p, double step, int depth, CDPointArray& out) {
+    CDPoint foot;
+    double d1 = GetDistPtToDefineLine(p[1], p[0], p[3], foot);
+    double d2 = GetDistPtToDefineLine(p[2], p[0], p[3], foot);
+    if ((d1 <= step && d2 <= step) || depth >= FLATTEN_MAX_DEPTH) {
+        out.Add(p[3]);
+        return;
+    }
+    CDPoint left[4], right[4];
+    SubCurve(p, 0, 0.5, left);
+    SubCurve(p, 0.5, 1, right);
+    right[0] = left[3];
+    Flatten(left, step, depth + 1, out);
+    Flatten(right, step, depth + 1, out);
+}
+
+double DistSq(const CDPoint* p, double t, const CDPoint& q) {
+    CDPoint d = Eval(p, t) - q;
+    return Dot(d, d);
+}
+
+// Newton steps on g(t) = (B(t) - q) . B'(t), kept within 0 .. 1 and only while they bring B nearer to q.
+double RefineNearest(const CDPoint* p, const CDPoint& q, double t) {
+    double best = DistSq(p, t, q);
+    for (int k = 0; k < 8; k++) {
+        CDPoint d = Eval(p, t) - q, v = Deriv(p, t), w = Deriv2(p, t);
+        double g = Dot(d, v), dg = Dot(v, v) + Dot(d, w);
+        if (dg <= 0)
+            break;
+        double n = std::clamp(t - g / dg, 0.0, 1.0);
+        double dn = DistSq(p, n, q);
+        if (!(dn < best))
+            break;
+        t = n, best = dn;
+    }
+    return t;
+}
+
+double NearestParam(const CDPoint* p, const CDPoint& q) {
+    double A[2], B[2], C[2], D[2];
+    double cx[4], cy[4];
+    CubicCoefs(p[0].x, p[1].x, p[2].x, p[3].x, cx);
+    CubicCoefs(p[0].y, p[1].y, p[2].y, p[3].y, cy);
+    A[0] = cx[0], B[0] = cx[1], C[0] = cx[2], D[0] = cx[3] - q.x;
+    A[1] = cy[0], B[1] = cy[1], C[1] = cy[2], D[1] = cy[3] - q.y;
+    auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1]; };
+    double c[6] = {3 * dot(A, A),
+                   5 * dot(A, B),
+                   4 * dot(A, C) + 2 * dot(B, B),
+                   3 * dot(B, C) + 3 * dot(A, D),
+                   dot(C, C) + 2 * dot(B, D),
+                   dot(D, C)};
+    double m = 0;
+    for (double v : c)
+        m = std::max(m, std::fabs(v));
+    double candidates[8];
+    int n = 0;
+    candidates[n++] = 0;
+    candidates[n++] = 1;
+    if (m > 0 && std::isfinite(m)) {
+        for (double& v : c)
+            v /= m;
+        double roots[5];
+        int k = GetAnswerofFiveEquation(c, roots, 0, 1);
+        for (int i = 0; i < k && i < 5; i++)
+            if (roots[i] >= 0 && roots[i] <= 1)
+                candidates[n++] = RefineNearest(p, q, roots[i]);
+    }
+    double sampled = 0, sampledD = DistSq(p, 0, q);
+    for (int i = 1; i <= NEAREST_SAMPLES; i++) {
+        double t = double(i) / NEAREST_SAMPLES, d = DistSq(p, t, q);
+        if (d < sampledD)
+            sampled = t, sampledD = d;
+    }
+    double best = RefineNearest(p, q, sampled), bestD = DistSq(p, best, q);
+    for (int i = 0; i < n; i++) {
+        double d = DistSq(p, candidates[i], q);
+        if (d < bestD)
+            best = candidates[i], bestD = d;
+    }
+    return best;
+}
+
+} // namespace
+
+double GetLengthSpline(const CDPoint* curve) {
+    return LengthTo(curve, 1);
+}
+
+double SplitByLength(CDPoint* out, const CDPoint* curve, double d) {
+    double total = LengthTo(curve, 1);
+    double t;
+    if (d <= 0 || total <= 0)
+        t = 0;
+    else if (d >= total)
+        t = 1;
+    else {
+        double lo = 0, hi = 1;
+        t = d / total;
+        for (int k = 0; k < 60; k++) {
+            double f = LengthTo(curve, t) - d;
+            if (std::fabs(f) <= LENGTH_REL_TOL * total * 10)
+                break;
+            (f > 0 ? hi : lo) = t;
+            double speed = Len(Deriv(curve, t));
+            double n = speed > 0 ? t - f / speed : (lo + hi) / 2;
+            t = (n > lo && n < hi) ? n : (lo + hi) / 2;
+            if (hi - lo < 1e-15)
+                break;
+        }
+    }
+    GetSplitSpline(out, curve, 0, t);
+    return t;
+}
+
+void GetSplitSpline(CDPoint* out, const CDPoint* curve, double t1, double t2) {
+    SubCurve(curve, t1, t2, out);
+}
+
+void GetFirstPartSpline(const CDPoint* curve, double t, CDPoint* out) {
+    SubCurve(curve, 0, t, out);
+}
+
+void GetSecondPartSpline(const CDPoint* curve, double t, CDPoint* out) {
+    SubCurve(curve, t, 1, out);
+}
+
+void GetSplinePara(CDPoint* out, const CDPoint* curve) {
+    double cx[4], cy[4];
+    CubicCoefs(curve[0].x, curve[1].x, curve[2].x, curve[3].x, cx);
+    CubicCoefs(curve[0].y, curve[1].y, curve[2].y, curve[3].y, cy);
+    for (int i = 0; i < 4; i++)
+        out[i] = CDPoint(cx[i], cy[i]);
+}
+
+void GetSplineCtrlPoints(CDPoint* converted, const CDPoint* curve) {
+    GetSplinePara(converted, curve);
+}
+
+CDPoint GetSplinePoint(const CDPoint* c, double t) {
+    return ((c[0] * t + c[1]) * t + c[2]) * t + c[3];
+}
+
+CDPoint GetSplineRate(const CDPoint* c, double t) {
+    return (c[0] * (3 * t) + c[1] * 2) * t + c[2];
+}
+
+int GetSplinePoint(const CDPoint* curve, CDPointArray& out, double step) {
+    out.RemoveAll();
+    if (!(step > 0) || !std::isfinite(step))
+        return 0;
+    out.Add(curve[0]);
+    Flatten(curve, step, 0, out);
+    out[out.GetSize() - 1] = curve[3];
+    return int(out.GetSize());
+}
+
+int GetSplinePoint(const CDPointArray& curves, CDPointArray& out, double step) {
+    out.RemoveAll();
+    INT_PTR n = curves.GetSize();
+    if (!(step > 0) || !std::isfinite(step) || n < 4)
+        return 0;
+    out.Add(curves[0]);
+    for (INT_PTR k = 0; k + 3 < n; k += 3) {
+        Flatten(curves.GetData() + k, step, 0, out);
+        out[out.GetSize() - 1] = curves[k + 3];
+    }
+    return int(out.GetSize());
+}
+
+double GetSplinePara(const CDPoint* curve, CDPoint p) {
+    return NearestParam(curve, p);
+}
+
+int GetSplineSpecPoint(double* out, const CDPoint* curve) {
+    double found[4];
+    int n = 0;
+    for (int axis = 0; axis < 2; axis++) {
+        double c[4];
+        if (axis == 0)
+            CubicCoefs(curve[0].x, curve[1].x, curve[2].x, curve[3].x, c);
+        else
+            CubicCoefs(curve[0].y, curve[1].y, curve[2].y, curve[3].y, c);
+        double d[4] = {0, 3 * c[0], 2 * c[1], c[2]};
+        double roots[3];
+        int k = CubicRoots(d, GEOM_EPS, 1 - GEOM_EPS, roots);
+        for (int i = 0; i < k && n < 4; i++)
+            if (roots[i] > GEOM_EPS && roots[i] < 1 - GEOM_EPS)
+                found[n++] = roots[i];
+    }
+    std::sort(found, found + n);
+    int kept = 0;
+    for (int i = 0; i < n; i++)
+        if (kept == 0 || found[i] - out[kept - 1] >= GEOM_EPS)
+            out[kept++] = found[i];
+    return kept;
+}
+
+int SortAndAddEnds(double* list, int n) {
+    std::vector<double> v(list, list + std::max(n, 0));
+    std::sort(v.begin(), v.end());
+    int count = 0;
+    list[count++] = 0;
+    for (double t : v)
+        if (t > GEOM_EPS && t < 1 - GEOM_EPS && t - list[count - 1] >= GEOM_EPS)
+            list[count++] = t;
+    list[count++] = 1;
+    return count;
+}
+
+int SplineIsLine(const CDPoint* curve) {
+    int ia = 0, ib = 0;
+    double longest = -1;
+    for (int i = 0; i < 4; i++)
+        for (int j = i + 1; j < 4; j++) {
+            double l = Len(curve[j] - curve[i]);
+            if (l > longest)
+                longest = l, ia = i, ib = j;
+        }
+    if (longest < GEOM_EPS)
+        return 1;
+    CDPoint dir = (curve[ib] - curve[ia]) * (1 / longest);
+    for (int i = 0; i < 4; i++)
+        if (std::fabs(Cross(dir, curve[i] - curve[ia])) >= GEOM_EPS)
+            return 0;
+    return 1;
+}
+
+double GetDistPtToSpline(CDPoint p, const CDPoint* curve, CDPoint& nearest) {
+    nearest = Eval(curve, NearestParam(curve, p));
+    return Len(nearest - p);
+}
+
+double GetDistPtToSpline(CDPoint p, const CDPoint* curve) {
+    CDPoint nearest;
+    return GetDistPtToSpline(p, curve, nearest);
+}
+
+int GetBezierCtrlPoints(CDPointArray& out, const CDPointArray& pass) {
+    out.RemoveAll();
+    INT_PTR count = pass.GetSize();
+    if (count < 2)
+        return 0;
+    if (count == 2) {
+        out.Add(pass[0]);
+        out.Add(pass[1]);
+        return 2;
+    }
+    // A C2 chain with free (natural) ends: the first handles h[i] of the n curves solve a tridiagonal
+    // system, and each second handle follows from the continuity of the second derivative.
+    int n = int(count - 1);
+    std::vector<CDPoint> rhs(n), h(n);
+    std::vector<double> a(n), b(n), c(n);
+    for (int i = 0; i < n; i++) {
+        if (i == 0)
+            a[i] = 0, b[i] = 2, c[i] = 1, rhs[i] = pass[0] + pass[1] * 2;
+        else if (i == n - 1)
+            a[i] = 2, b[i] = 7, c[i] = 0, rhs[i] = pass[n - 1] * 8 + pass[n];
+        else
+            a[i] = 1, b[i] = 4, c[i] = 1, rhs[i] = pass[i] * 4 + pass[i + 1] * 2;
+    }
+    for (int i = 1; i < n; i++) {
+        double m = a[i] / b[i - 1];
+        b[i] -= m * c[i - 1];
+        rhs[i] -= rhs[i - 1] * m;
+    }
+    h[n - 1] = rhs[n - 1] * (1 / b[n - 1]);
+    for (int i = n - 2; i >= 0; i--)
+        h[i] = (rhs[i] - h[i + 1] * c[i]) * (1 / b[i]);
+    out.Add(pass[0]);
+    for (int i = 0; i < n; i++) {
+        CDPoint second = i < n - 1 ? pass[i + 1] * 2 - h[i + 1] : (pass[n] + h[n - 1]) * 0.5;
+        out.Add(h[i]);
+        out.Add(second);
+        out.Add(pass[i + 1]);
+    }
+    return int(out.GetSize());
+}

@@ -1,0 +1,112 @@
+#include "splinecore.h"
+
+#include "eqsolve.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace curvework {
+
+namespace {
+
+double Horner(const double* c, int degree, double t) {
+    double v = c[0];
+    for (int i = 1; i <= degree; i++)
+        v = v * t + c[i];
+    return v;
+}
+
+double HornerDeriv(const double* c, int degree, double t) {
+    double v = 0;
+    for (int i = 0; i < degree; i++)
+        v = v * t + c[i] * (degree - i);
+    return v;
+}
+
+// Newton steps that are kept only while they lower the polynomial's value.
+double Polish(const double* c, int degree, double t) {
+    double f = std::fabs(Horner(c, degree, t));
+    for (int k = 0; k < 4 && f > 0; k++) {
+        double d = HornerDeriv(c, degree, t);
+        if (d == 0)
+            break;
+        double n = t - Horner(c, degree, t) / d;
+        double fn = std::fabs(Horner(c, degree, n));
+        if (!(fn < f))
+            break;
+        t = n, f = fn;
+    }
+    return t;
+}
+
+int Finish(const double* c, int degree, double* found, int n, double lo, double hi, double* roots) {
+    int count = 0;
+    for (int i = 0; i < n; i++) {
+        if (!std::isfinite(found[i]))
+            continue;
+        double t = Polish(c, degree, found[i]);
+        if (t < lo - PARAM_EPS || t > hi + PARAM_EPS)
+            continue;
+        roots[count++] = std::clamp(t, lo, hi);
+    }
+    std::sort(roots, roots + count);
+    int kept = 0;
+    for (int i = 0; i < count; i++)
+        if (kept == 0 || roots[i] - roots[kept - 1] > PARAM_EPS)
+            roots[kept++] = roots[i];
+    return kept;
+}
+
+} // namespace
+
+void CubicCoefs(double p0, double p1, double p2, double p3, double* c) {
+    c[0] = -p0 + 3 * p1 - 3 * p2 + p3;
+    c[1] = 3 * p0 - 6 * p1 + 3 * p2;
+    c[2] = -3 * p0 + 3 * p1;
+    c[3] = p0;
+}
+
+int CubicRoots(const double* c, double lo, double hi, double* roots) {
+    double m = std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2]), std::fabs(c[3])});
+    if (m == 0 || !std::isfinite(m))
+        return 0;
+    double s[4] = {c[0] / m, c[1] / m, c[2] / m, c[3] / m};
+    if (std::fabs(s[0]) < 1e-12 && std::fabs(s[1]) < 1e-12 && std::fabs(s[2]) < 1e-12)
+        return 0; // a non-zero constant
+    double found[3];
+    int n = GetRealAnswerOfThreeTimeEquation(s[0], s[1], s[2], s[3], found);
+    return Finish(c, 3, found, n, lo, hi, roots);
+}
+
+int SexticRoots(const double* c, double lo, double hi, double* roots) {
+    double m = 0;
+    for (int i = 0; i <= 6; i++)
+        m = std::max(m, std::fabs(c[i]));
+    if (m == 0 || !std::isfinite(m))
+        return 0;
+    double s[7];
+    for (int i = 0; i <= 6; i++)
+        s[i] = c[i] / m;
+    // The solver searches within the interval; widen it a little so that roots at its ends are found.
+    double found[6];
+    int n = GetAnswerofSixEquation(s, found, lo - 1e-6, hi + 1e-6);
+    return Finish(c, 6, found, std::min(n, 6), lo, hi, roots);
+}
+
+void SubCurve(const CDPoint* p, double u, double v, CDPoint* out) {
+    // Polar form f(a, b, c): de Casteljau with a different parameter on each level. The part from u to v
+    // has the control points f(u, u, u), f(u, u, v), f(u, v, v), f(v, v, v).
+    auto polar = [p](double a, double b, double c) {
+        CDPoint l1[3], l2[2];
+        for (int i = 0; i < 3; i++)
+            l1[i] = p[i] * (1 - a) + p[i + 1] * a;
+        for (int i = 0; i < 2; i++)
+            l2[i] = l1[i] * (1 - b) + l1[i + 1] * b;
+        return l2[0] * (1 - c) + l2[1] * c;
+    };
+    CDPoint r[4] = {polar(u, u, u), polar(u, u, v), polar(u, v, v), polar(v, v, v)};
+    for (int i = 0; i < 4; i++)
+        out[i] = r[i];
+}
+
+} // namespace curvework
