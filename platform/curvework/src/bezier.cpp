@@ -9,10 +9,10 @@
 // farther from that chord than the farthest handle, so the chord is then a valid polyline piece.
 //
 // The nearest point solves (B(t) - p) . B'(t) = 0, a quintic, and compares its roots in 0 .. 1 with the
-// two ends; a sampled minimum refined by Newton steps guards against a root the solver missed.
+// two ends; a sampled minimum refined by a golden-section search guards against a root the solver missed
+// (roots cluster where the point lies beside a cusp).
 #include "bezier.h"
 
-#include "eqsolve.h"
 #include "pointdist.h"
 #include "splinecore.h"
 
@@ -102,6 +102,22 @@ double RefineNearest(const CDPoint* p, const CDPoint& q, double t) {
     return t;
 }
 
+// Golden-section search for the nearest point within lo .. hi (clamped to 0 .. 1); it needs no derivative,
+// so it also converges beside a cusp, where B' vanishes and Newton steps stall.
+double Golden(const CDPoint* p, const CDPoint& q, double lo, double hi) {
+    const double r = (std::sqrt(5.0) - 1) / 2;
+    lo = std::max(lo, 0.0), hi = std::min(hi, 1.0);
+    double x1 = hi - r * (hi - lo), x2 = lo + r * (hi - lo);
+    double f1 = DistSq(p, x1, q), f2 = DistSq(p, x2, q);
+    for (int k = 0; k < 100 && hi - lo > 1e-15; k++) {
+        if (f1 < f2)
+            hi = x2, x2 = x1, f2 = f1, x1 = hi - r * (hi - lo), f1 = DistSq(p, x1, q);
+        else
+            lo = x1, x1 = x2, f1 = f2, x2 = lo + r * (hi - lo), f2 = DistSq(p, x2, q);
+    }
+    return (lo + hi) / 2;
+}
+
 double NearestParam(const CDPoint* p, const CDPoint& q) {
     double A[2], B[2], C[2], D[2];
     double cx[4], cy[4];
@@ -116,29 +132,23 @@ double NearestParam(const CDPoint* p, const CDPoint& q) {
                    3 * dot(B, C) + 3 * dot(A, D),
                    dot(C, C) + 2 * dot(B, D),
                    dot(D, C)};
-    double m = 0;
-    for (double v : c)
-        m = std::max(m, std::fabs(v));
-    double candidates[8];
+    double candidates[7];
     int n = 0;
     candidates[n++] = 0;
     candidates[n++] = 1;
-    if (m > 0 && std::isfinite(m)) {
-        for (double& v : c)
-            v /= m;
-        double roots[5];
-        int k = GetAnswerofFiveEquation(c, roots, 0, 1);
-        for (int i = 0; i < k && i < 5; i++)
-            if (roots[i] >= 0 && roots[i] <= 1)
-                candidates[n++] = RefineNearest(p, q, roots[i]);
-    }
+    double roots[5];
+    int k = QuinticRoots(c, 0, 1, roots);
+    for (int i = 0; i < k; i++)
+        candidates[n++] = RefineNearest(p, q, roots[i]);
     double sampled = 0, sampledD = DistSq(p, 0, q);
     for (int i = 1; i <= NEAREST_SAMPLES; i++) {
         double t = double(i) / NEAREST_SAMPLES, d = DistSq(p, t, q);
         if (d < sampledD)
             sampled = t, sampledD = d;
     }
-    double best = RefineNearest(p, q, sampled), bestD = DistSq(p, best, q);
+    double best =
+        RefineNearest(p, q, Golden(p, q, sampled - 1.0 / NEAREST_SAMPLES, sampled + 1.0 / NEAREST_SAMPLES));
+    double bestD = DistSq(p, best, q);
     for (int i = 0; i < n; i++) {
         double d = DistSq(p, candidates[i], q);
         if (d < bestD)

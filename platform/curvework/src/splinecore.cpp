@@ -9,6 +9,9 @@ namespace curvework {
 
 namespace {
 
+// Samples of the scan for sign changes that the solvers' roots do not explain.
+constexpr int SCAN_SAMPLES = 128;
+
 double Horner(const double* c, int degree, double t) {
     double v = c[0];
     for (int i = 1; i <= degree; i++)
@@ -39,6 +42,18 @@ double Polish(const double* c, int degree, double t) {
     return t;
 }
 
+double Bisect(const double* c, int degree, double a, double b) {
+    double fa = Horner(c, degree, a);
+    for (int k = 0; k < 80 && b - a > 1e-16; k++) {
+        double m = (a + b) / 2, fm = Horner(c, degree, m);
+        if ((fm < 0) == (fa < 0))
+            a = m, fa = fm;
+        else
+            b = m;
+    }
+    return (a + b) / 2;
+}
+
 int Finish(const double* c, int degree, double* found, int n, double lo, double hi, double* roots) {
     int count = 0;
     for (int i = 0; i < n; i++) {
@@ -48,6 +63,20 @@ int Finish(const double* c, int degree, double* found, int n, double lo, double 
         if (t < lo - PARAM_EPS || t > hi + PARAM_EPS)
             continue;
         roots[count++] = std::clamp(t, lo, hi);
+    }
+    // A sign change between samples that holds no root found is a root the solver missed (its quartic can
+    // lose the real roots of a quartic symmetric about a point); it is found by bisection.
+    double a = lo, fa = Horner(c, degree, lo);
+    for (int i = 1; i <= SCAN_SAMPLES && count < degree; i++) {
+        double b = lo + (hi - lo) * i / SCAN_SAMPLES, fb = Horner(c, degree, b);
+        if ((fa < 0 && fb > 0) || (fa > 0 && fb < 0)) {
+            bool held = false;
+            for (int k = 0; k < count; k++)
+                held = held || (roots[k] >= a - PARAM_EPS && roots[k] <= b + PARAM_EPS);
+            if (!held)
+                roots[count++] = Bisect(c, degree, a, b);
+        }
+        a = b, fa = fb;
     }
     std::sort(roots, roots + count);
     int kept = 0;
@@ -76,6 +105,20 @@ int CubicRoots(const double* c, double lo, double hi, double* roots) {
     double found[3];
     int n = GetRealAnswerOfThreeTimeEquation(s[0], s[1], s[2], s[3], found);
     return Finish(c, 3, found, n, lo, hi, roots);
+}
+
+int QuinticRoots(const double* c, double lo, double hi, double* roots) {
+    double m = 0;
+    for (int i = 0; i <= 5; i++)
+        m = std::max(m, std::fabs(c[i]));
+    if (m == 0 || !std::isfinite(m))
+        return 0;
+    double s[6];
+    for (int i = 0; i <= 5; i++)
+        s[i] = c[i] / m;
+    double found[5];
+    int n = GetAnswerofFiveEquation(s, found, lo - 1e-6, hi + 1e-6);
+    return Finish(c, 5, found, std::min(n, 5), lo, hi, roots);
 }
 
 int SexticRoots(const double* c, double lo, double hi, double* roots) {

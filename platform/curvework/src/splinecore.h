@@ -50,7 +50,8 @@ void CubicCoefs(double p0, double p1, double p2, double p3, double* c);
 
 // Real roots of c[0] t^3 + ... + c[3] within lo .. hi, ascending, repeats within PARAM_EPS merged.
 int CubicRoots(const double* c, double lo, double hi, double* roots);
-// The same for c[0] t^6 + ... + c[6] (at most 6 roots).
+// The same for c[0] t^5 + ... + c[5] (at most 5 roots) and for c[0] t^6 + ... + c[6] (at most 6 roots).
+int QuinticRoots(const double* c, double lo, double hi, double* roots);
 int SexticRoots(const double* c, double lo, double hi, double* roots);
 
 // Control points of the part from u to v, by the curve's polar form (reversed when u > v).

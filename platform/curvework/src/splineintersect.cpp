@@ -16,7 +16,6 @@
 
 #include "bezier.h"
 #include "ellipsectrl.h"
-#include "pointdist.h"
 #include "rectclip.h"
 #include "splinecore.h"
 
@@ -33,7 +32,7 @@ constexpr double TOUCH_SIN = 1e-4;
 constexpr double FLAT_TOL = 1e-6;
 constexpr double MEET_TOL = 1e-7;
 // Most pairs of parts examined for two splines.
-constexpr int PAIR_BUDGET = 200000;
+constexpr int PAIR_BUDGET = 20000;
 
 bool Parallel(CDPoint u, CDPoint v) {
     double lu = Len(u), lv = Len(v);
@@ -47,6 +46,7 @@ struct Found {
     double u; // on the second spline (spline with spline only)
     CDPoint pt;
     int flag;
+    bool ends = false; // two curve ends that meet
 };
 
 // Sorts by t and merges points closer than GEOM_EPS, the merged point touching.
@@ -122,10 +122,15 @@ struct Part {
     double t0, t1;
 };
 
+// Distance from p to the segment a b (to a when the segment has no length).
+double SegmentDist(CDPoint p, CDPoint a, CDPoint b) {
+    CDPoint d = b - a;
+    double l2 = Dot(d, d), t = l2 > 0 ? std::clamp(Dot(p - a, d) / l2, 0.0, 1.0) : 0;
+    return Len(p - (a + d * t));
+}
+
 bool Flat(const Part& s) {
-    CDPoint foot;
-    return GetDistPtToDefineLine(s.p[1], s.p[0], s.p[3], foot) <= FLAT_TOL &&
-           GetDistPtToDefineLine(s.p[2], s.p[0], s.p[3], foot) <= FLAT_TOL;
+    return SegmentDist(s.p[1], s.p[0], s.p[3]) <= FLAT_TOL && SegmentDist(s.p[2], s.p[0], s.p[3]) <= FLAT_TOL;
 }
 
 void Box(const Part& s, double* box) {
@@ -149,41 +154,51 @@ struct SplinePair {
     std::vector<Found> found;
     int budget = PAIR_BUDGET;
 
+    // Newton steps from (t, u); the nearest pair of points met is kept. A gap within MEET_TOL is a common
+    // point; at a touching point the steps converge slowly, so there a gap within GEOM_EPS also counts.
     void Polish(double t, double u) {
-        for (int k = 0; k < 12; k++) {
+        double bt = t, bu = u, best = Len(Eval(P, t) - Eval(Q, u));
+        for (int k = 0; k < 16 && best > 1e-13; k++) {
             CDPoint d = Eval(P, t) - Eval(Q, u);
-            if (Len(d) < 1e-13)
-                break;
             CDPoint dp = Deriv(P, t), dq = Deriv(Q, u);
-            double det = Cross(dp, CDPoint(-dq.x, -dq.y));
-            if (std::fabs(det) < 1e-14)
+            double det = -Cross(dp, dq);
+            if (std::fabs(det) < 1e-300)
                 break;
-            // Solve dp * dt - dq * du = -d.
-            double dt = Cross(CDPoint(-d.x, -d.y), CDPoint(-dq.x, -dq.y)) / det;
-            double du = Cross(dp, CDPoint(-d.x, -d.y)) / det;
+            // dp dt - dq du = -d
+            double dt = Cross(d, dq) / det;
+            double du = Cross(dp, d) / -det;
             t = std::clamp(t + dt, 0.0, 1.0), u = std::clamp(u + du, 0.0, 1.0);
+            double gap = Len(Eval(P, t) - Eval(Q, u));
+            if (gap < best)
+                best = gap, bt = t, bu = u;
         }
-        CDPoint a = Eval(P, t), b = Eval(Q, u);
-        if (Len(a - b) > MEET_TOL)
+        bool touch = Parallel(Deriv(P, bt), Deriv(Q, bu));
+        if (best > MEET_TOL && !(touch && best < GEOM_EPS))
             return;
+        for (const Found& e : found)
+            if (e.ends && Len(e.pt - Eval(P, bt)) < GEOM_EPS)
+                return; // the exact meeting of two ends stands for it
         int flag = INTERSECT_ON_FIRST | INTERSECT_ON_SECOND;
-        if (Parallel(Deriv(P, t), Deriv(Q, u)))
+        if (touch)
             flag |= INTERSECT_TOUCH;
-        found.push_back(Found{t, u, a, flag});
+        found.push_back(Found{bt, bu, Eval(P, bt), flag, false});
     }
 
     void Chords(const Part& a, const Part& b) {
         CDPoint r = a.p[3] - a.p[0], s = b.p[3] - b.p[0], w = b.p[0] - a.p[0];
         double den = Cross(r, s);
-        double x, y;
-        if (std::fabs(den) > 1e-12 * (Len(r) * Len(s) + 1e-300)) {
-            x = Cross(w, s) / den, y = Cross(w, r) / den;
+        auto at = [&](double x, double y) { Polish(a.t0 + (a.t1 - a.t0) * x, b.t0 + (b.t1 - b.t0) * y); };
+        if (std::fabs(den) > 1e-9 * (Len(r) * Len(s))) {
+            double x = Cross(w, s) / den, y = Cross(w, r) / den;
             if (x < -0.5 || x > 1.5 || y < -0.5 || y > 1.5)
                 return;
-            x = std::clamp(x, 0.0, 1.0), y = std::clamp(y, 0.0, 1.0);
-        } else
-            x = y = 0.5; // parallel chords: the parts touch, or overlap
-        Polish(a.t0 + (a.t1 - a.t0) * x, b.t0 + (b.t1 - b.t0) * y);
+            at(std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0));
+            return;
+        }
+        // Parallel chords: the parts touch, meet end to end, or overlap.
+        for (double x : {0.0, 0.5, 1.0})
+            for (double y : {0.0, 0.5, 1.0})
+                at(x, y);
     }
 
     void Recurse(const Part& a, const Part& b) {
@@ -192,8 +207,8 @@ struct SplinePair {
         double ba[4], bb[4];
         Box(a, ba);
         Box(b, bb);
-        if (ba[0] > bb[1] + GEOM_EPS || bb[0] > ba[1] + GEOM_EPS || ba[2] > bb[3] + GEOM_EPS ||
-            bb[2] > ba[3] + GEOM_EPS)
+        if (ba[0] > bb[1] + MEET_TOL || bb[0] > ba[1] + MEET_TOL || ba[2] > bb[3] + MEET_TOL ||
+            bb[2] > ba[3] + MEET_TOL)
             return;
         bool fa = Flat(a), fb = Flat(b);
         bool tiny = a.t1 - a.t0 < 1e-12 && b.t1 - b.t0 < 1e-12;
@@ -277,6 +292,16 @@ int GetPointsofSplineSplineIntersect(CIntersectPointArray& out, const CDPoint* s
     for (int i = 0; i < 4; i++)
         a.p[i] = spline1[i], b.p[i] = spline2[i];
     a.t0 = b.t0 = 0, a.t1 = b.t1 = 1;
+    for (double t : {0.0, 1.0})
+        for (double u : {0.0, 1.0}) {
+            CDPoint pt = Eval(spline1, t);
+            if (Len(pt - Eval(spline2, u)) > MEET_TOL)
+                continue;
+            int flag = INTERSECT_ON_FIRST | INTERSECT_ON_SECOND;
+            if (Parallel(Deriv(spline1, t), Deriv(spline2, u)))
+                flag |= INTERSECT_TOUCH;
+            pair.found.push_back(Found{t, u, pt, flag, true});
+        }
     pair.Recurse(a, b);
     Emit(pair.found, out);
     return int(out.GetSize());

@@ -18,7 +18,7 @@ const EllipseCase kEllipses[] = {
     {{1, 1}, 1000, 1, 2.5},          // long and thin
 };
 
-double Cross2(CDPoint u, CDPoint v) {
+double Cross(CDPoint u, CDPoint v) {
     return u.x * v.y - u.y * v.x;
 }
 
@@ -47,7 +47,7 @@ TEST(EllipseCtrl, WholeEllipseStartsAtTheMajorAxisEnd) {
         EXPECT_LT(Dist(ctrl[ctrl.GetSize() - 1], start), 1e-9);
         // Counter-clockwise: the first curve's middle is at a small positive parameter.
         CDPoint mid = At(ctrl.GetData(), 0.5), quarterLater = EllipseAt(e.c, e.a, e.b, e.angle, 0.3);
-        EXPECT_GT(Cross2(start - e.c, mid - e.c) * Cross2(start - e.c, quarterLater - e.c), 0);
+        EXPECT_GT(Cross(start - e.c, mid - e.c) * Cross(start - e.c, quarterLater - e.c), 0);
     }
 }
 

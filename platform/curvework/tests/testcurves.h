@@ -19,6 +19,16 @@ inline double Dist(CDPoint a, CDPoint b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+inline double Cross(CDPoint u, CDPoint v) {
+    return u.x * v.y - u.y * v.x;
+}
+inline double Dot(CDPoint u, CDPoint v) {
+    return u.x * v.x + u.y * v.y;
+}
+inline double Len(CDPoint u) {
+    return std::hypot(u.x, u.y);
+}
+
 inline double SampledLength(const CDPoint* p, int n = 200000) {
     double l = 0;
     CDPoint last = p[0];
@@ -51,6 +61,12 @@ inline CDPoint EllipseAt(CDPoint c, double a, double b, double angle, double t) 
 inline double EllipseOff(CDPoint p, CDPoint c, double a, double b, double angle) {
     CDPoint q = (p - c).GetRotate(-angle);
     return std::fabs(std::hypot(q.x / a, q.y / b) - 1);
+}
+
+// x^2 / a^2 + y^2 / b^2 - 1 of p in the ellipse's own frame: negative inside, positive outside.
+inline double EllipseLevel(CDPoint p, CDPoint c, double a, double b, double angle) {
+    CDPoint q = (p - c).GetRotate(-angle);
+    return (q.x / a) * (q.x / a) + (q.y / b) * (q.y / b) - 1;
 }
 
 } // namespace cwtest
