@@ -1,0 +1,98 @@
+// The panel program simulator. It opens "PanelTx_<job>" (the panel's commands) and "PanelRx_<job>" (the
+// station's replies) with 128 slots, as the panel program does, and acts as told:
+//
+//   panelsim echo <job> <count>     pops count replies from PanelRx (waiting up to 10 s for each) and
+//                                   pushes each back unchanged as a command into PanelTx
+//   panelsim fill <job>             pushes numbered commands into PanelTx until the ring refuses one;
+//                                   the exit code is the number stored
+//   panelsim oversize <job>         pushes one 300-byte command (bytes 0, 1, 2, ...); the exit code is the
+//                                   length the queue stored
+//   panelsim state <job> <word>     exit code 0 when the state word of PanelRx is word
+//   panelsim hold <job> <ms>        takes the lock of PanelTx, holds it ms, releases it
+//   panelsim die <job>              takes the lock of PanelTx and ends without releasing it
+//
+// Other exit codes: 2 bad arguments, 3 a queue could not be opened, 4 a step failed.
+#include "sharedmemoryqueue.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kBadArguments = 2;
+constexpr int kNoQueue = 3;
+constexpr int kFailed = 4;
+constexpr auto kReplyWait = std::chrono::seconds(10);
+
+bool OpenQueue(CSharedMemoryQueue& queue, const char* prefix, const char* job) {
+    CString name;
+    name.Format("%s%s", prefix, job);
+    return queue.Create(name, kPanelQueueSlots) == 1;
+}
+
+int Echo(CSharedMemoryQueue& tx, CSharedMemoryQueue& rx, int count) {
+    for (int i = 0; i < count; ++i) {
+        BYTE message[kQueueMessageMax];
+        int length = 0;
+        const auto until = std::chrono::steady_clock::now() + kReplyWait;
+        while (rx.GetUsedCount() == 0) {
+            if (std::chrono::steady_clock::now() > until)
+                return kFailed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        length = rx.Pop(message, sizeof message);
+        if (tx.Push(message, length) != length)
+            return kFailed;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3)
+        return kBadArguments;
+    const std::string command = argv[1];
+    const char* job = argv[2];
+    CSharedMemoryQueue tx, rx;
+    if (!OpenQueue(tx, "PanelTx_", job) || !OpenQueue(rx, "PanelRx_", job))
+        return kNoQueue;
+
+    if (command == "echo" && argc > 3)
+        return Echo(tx, rx, atoi(argv[3]));
+    if (command == "fill") {
+        int stored = 0;
+        for (;;) {
+            CString text;
+            text.Format("command %d", stored);
+            if (tx.Push(static_cast<LPCTSTR>(text), text.GetLength() + 1) == 0)
+                return stored;
+            ++stored;
+        }
+    }
+    if (command == "oversize") {
+        BYTE message[300];
+        for (size_t i = 0; i < sizeof message; ++i)
+            message[i] = BYTE(i);
+        return tx.Push(message, int(sizeof message));
+    }
+    if (command == "state" && argc > 3)
+        return rx.GetState() == argv[3] ? 0 : kFailed;
+    if (command == "hold" && argc > 3) {
+        if (!tx.Lock(kQueueLockTimeout))
+            return kFailed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(atoi(argv[3])));
+        tx.Unlock();
+        return 0;
+    }
+    if (command == "die") {
+        if (!tx.Lock(kQueueLockTimeout))
+            return kFailed;
+        _exit(0);
+    }
+    return kBadArguments;
+}
