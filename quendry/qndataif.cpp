@@ -1,0 +1,297 @@
+#include "qndataif.h"
+
+#include "common/pagewindowregistry.h"
+#include "common/stationhelpers.h"
+#include "jobname.h"
+
+#include <cstdlib>
+#include <cstring>
+
+double g_JobTravelSpeed = 100.0;
+double g_JobPlungeSpeed = 50.0;
+
+CQNDataIF g_QNDataIF;
+
+namespace {
+
+// Trimmed, '/' turned into '\'.
+CString NormalisePath(CString text) {
+    text.Trim();
+    text.Replace("/", "\\");
+    return text;
+}
+
+} // namespace
+
+CQNDataIF::CQNDataIF() {
+    memset(&m_jobInfo, 0, sizeof m_jobInfo);
+    memset(&m_configEntry, 0, sizeof m_configEntry);
+}
+
+CQNDataIF::~CQNDataIF() {
+    // A conversion that outlived StopConvert's wait still runs in this object and in the library: let it
+    // end before either goes away.
+    while (m_finished == 0)
+        Sleep(kConvertPollInterval);
+    CloseMoveFile();
+    // Idle at program exit, when the layer's thread records may already be gone: take no lock then.
+    if (m_library) {
+        CSingleLock lock(&m_lock, TRUE);
+        ReleaseLibraryLocked();
+    }
+}
+
+void CQNDataIF::ReleaseLibraryLocked() {
+    if (m_library)
+        FreeLibrary(m_library);
+    m_library = nullptr;
+    m_getFinished = nullptr;
+    m_transData = nullptr;
+}
+
+void CQNDataIF::CloseMoveFile() {
+    if (m_moveFile.IsOpen())
+        m_moveFile.Abort();
+}
+
+int CQNDataIF::StartConvert(CString jobsFolder, CString jobName, const CNC_CONFIG_ENTRY* entry,
+                            const CNC_PROFILE* profile) {
+    // A conversion that is still running keeps the library and this object's records in use.
+    if (m_finished == 0)
+        return 0;
+    memset(&m_configEntry, 0, sizeof m_configEntry);
+    if (entry)
+        memcpy(&m_configEntry, entry, sizeof m_configEntry);
+    memset(m_deviceId, 0, sizeof m_deviceId);
+    if (profile)
+        memcpy(m_deviceId, profile->did, sizeof m_deviceId);
+
+    m_jobsFolder = NormalisePath(jobsFolder);
+    m_jobName = NormalisePath(jobName);
+    if (m_jobsFolder.IsEmpty() || m_jobsFolder[m_jobsFolder.GetLength() - 1] != '\\')
+        m_jobsFolder += "\\";
+
+    InterlockedExchange(&m_stop, 0);
+    InterlockedExchange(&m_finished, 0);
+
+    auto fail = [this] {
+        InterlockedExchange(&m_finished, 1);
+        return 0;
+    };
+    // The name builds paths below the jobs folder; it must not reach outside it.
+    if (!IsSafeJobName(m_jobName))
+        return fail();
+
+    CString infoPath, movePath;
+    infoPath.Format("%s%s\\%s.jobinfo", m_jobsFolder, m_jobName, m_jobName);
+    movePath.Format("%s%s\\%s.structs", m_jobsFolder, m_jobName, m_jobName);
+    if (!LoadJobInfo(infoPath) || !OpenJobFile(movePath))
+        return fail();
+
+    HMODULE library = LoadLibrary(m_libraryName);
+    if (!library)
+        return fail();
+    auto getFinished = reinterpret_cast<QNTransGetFinishedProc>(GetProcAddress(library, "QNTransGetFinished"));
+    auto transData = reinterpret_cast<QNTransDataProc>(GetProcAddress(library, "QNTransData"));
+    if (!getFinished || !transData) {
+        FreeLibrary(library);
+        return fail();
+    }
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        m_library = library;
+        m_getFinished = getFinished;
+        m_transData = transData;
+    }
+
+    m_worker = AfxBeginThread(ConvertThreadProc, this);
+    if (!m_worker) {
+        CloseMoveFile();
+        InterlockedExchange(&m_finished, 1);
+        CSingleLock lock(&m_lock, TRUE);
+        ReleaseLibraryLocked();
+        return 0;
+    }
+    return 1;
+}
+
+void CQNDataIF::StopConvert() {
+    if (m_finished != 0)
+        return;
+    InterlockedExchange(&m_stop, 1);
+    const ULONGLONG deadline = GetTickCount64() + kConvertStopWait;
+    while (m_finished == 0 && GetTickCount64() < deadline)
+        Sleep(kConvertPollInterval);
+    if (m_finished == 0)
+        return; // still converting: the worker closes nothing of ours and releases the library itself
+    CloseMoveFile();
+    CSingleLock lock(&m_lock, TRUE);
+    ReleaseLibraryLocked();
+}
+
+bool CQNDataIF::IsFinished() const {
+    return m_finished > 0;
+}
+
+int CQNDataIF::GetProgress() {
+    CSingleLock lock(&m_lock, TRUE);
+    if (!m_getFinished)
+        return 0;
+    if (m_finished > 0)
+        return 100;
+    return m_getFinished();
+}
+
+int CQNDataIF::GetEstimatedTime() {
+    CSingleLock lock(&m_lock, TRUE);
+    return m_result;
+}
+
+int CQNDataIF::GetTotalCount() {
+    CSingleLock lock(&m_lock, TRUE);
+    return m_jobInfo.nPathCount;
+}
+
+CString CQNDataIF::GetDataFilePath() const {
+    CString path;
+    path.Format("%s%s\\%s.dat", m_jobsFolder, m_jobName, m_jobName);
+    return path;
+}
+
+int CQNDataIF::LoadJobInfo(LPCTSTR path) {
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        m_recordCount = 0;
+    }
+    CFile file;
+    if (!path || !file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone))
+        return 0;
+    JOB_INFO info;
+    bool whole = false;
+    try {
+        whole = file.GetLength() >= sizeof info && file.Read(&info, sizeof info) == sizeof info;
+    } catch (CFileException* e) {
+        e->Delete();
+    }
+    file.Abort();
+    if (!whole)
+        return 0;
+
+    CString line;
+    line.Format("Flip(%d, %d, %d), type=%d\r\n", info.nFlip[0], info.nFlip[1], info.nFlip[2],
+                int(info.byJobType));
+    WriteLogFile("output", line, 0);
+
+    int32_t count = info.nPathCount;
+    for (int32_t copies : info.nCopies)
+        count = int32_t(uint32_t(count) * uint32_t(copies < 1 ? 1 : copies)); // 32-bit, wrapping
+    info.nPathCount = count;
+    CSingleLock lock(&m_lock, TRUE);
+    m_jobInfo = info;
+    return 1;
+}
+
+int CQNDataIF::OpenJobFile(LPCTSTR path) {
+    CString stored(path ? path : "");
+    const int dot = stored.ReverseFind('.');
+    if (dot >= 0)
+        stored = stored.Left(dot);
+    stored += ".structs";
+    m_moveFilePath = stored;
+    CloseMoveFile();
+    if (!PathFileExists(m_moveFilePath))
+        return 0;
+    if (!m_moveFile.Open(m_moveFilePath, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone))
+        return 0;
+    const ULONGLONG records = m_moveFile.GetLength() / kMoveRecordSize;
+    CSingleLock lock(&m_lock, TRUE);
+    m_recordCount = records > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(records);
+    return 1;
+}
+
+int CQNDataIF::GetJobInfo(JOB_INFO& info) {
+    CSingleLock lock(&m_lock, TRUE);
+    info = m_jobInfo;
+    return 1;
+}
+
+int CQNDataIF::GetRecordCount() {
+    CSingleLock lock(&m_lock, TRUE);
+    return m_recordCount;
+}
+
+int CQNDataIF::ReadMoveRecord(int index, void* record) {
+    if (!m_moveFile.IsOpen() || !record || index < 0)
+        return 0;
+    try {
+        m_moveFile.Seek(LONGLONG(index) * kMoveRecordSize, CFile::begin);
+        return m_moveFile.Read(record, kMoveRecordSize) == UINT(kMoveRecordSize) ? 1 : 0;
+    } catch (CFileException* e) {
+        e->Delete();
+        return 0;
+    }
+}
+
+UINT CQNDataIF::ConvertThreadProc(LPVOID param) {
+    return static_cast<CQNDataIF*>(param)->ConvertWorker();
+}
+
+void CQNDataIF::FillSpeedRule(tagSPEEDRULER& rule, float liftHeight) const {
+    const JOB_INFO& job = m_jobInfo;
+    const double smoothing = job.dValue2572[7];
+    rule.nUseJobSpeeds = int32_t(job.byOption[3]);
+    rule.nSlowStart = job.nImageMode;
+    rule.fSlowStartDist = float(job.dImageStartDist);
+    rule.fSlowStartSpeed = float(job.dImageSpeedLimit);
+    rule.nSmooth = smoothing > kSmoothingOnAbove ? 1 : 0;
+    rule.fSmoothTol = float(smoothing);
+    rule.fCutSpeed = float(job.dCutSpeed);
+    rule.fTravelSpeed = float(job.dTravelSpeed);
+    rule.fPlungeSpeed = float(job.dPlungeSpeed);
+    rule.fLiftHeight = liftHeight;
+    rule.fSlowDownDist = float(job.dSpeedDownDist);
+    rule.nSpindleDelay = job.nStopDelay;
+    rule.nRotary = int32_t(job.nRotaryInUse);
+    rule.nRotaryOnY = int32_t(job.nRotaryAxis);
+    rule.fObjectRadius = float(job.dObjectRadius);
+}
+
+UINT CQNDataIF::ConvertWorker() {
+    CloseMoveFile();
+    CString moveFile;
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        moveFile.Format("%s%s\\%s.structs", m_jobsFolder, m_jobName, m_jobName);
+    }
+
+    char lift[260] = {};
+    GetPrivateProfileString("Device", "ParkingLift(mm)", kDefaultLiftHeight, lift, sizeof lift,
+                            GetModuleFolder() + "Parameters.ini");
+    tagSPEEDRULER rule;
+    FillSpeedRule(rule, float(atof(lift)));
+    g_JobTravelSpeed = rule.fTravelSpeed;
+    g_JobPlungeSpeed = rule.fPlungeSpeed;
+
+    CString line;
+    line.Format("Travel=%.3f, Cutting=%.3f, Plunge=%.3f", double(rule.fTravelSpeed), double(rule.fCutSpeed),
+                double(rule.fPlungeSpeed));
+    PostLogTextTo(0, line);
+    line.Format("F Code=%d, SlowDown=%.3f, Lift=%.3f, SpindleDelay=%d", rule.nUseJobSpeeds,
+                double(rule.fSlowDownDist), double(rule.fLiftHeight), rule.nSpindleDelay);
+    PostLogTextTo(0, line);
+
+    if (m_transData) {
+        const uint32_t seconds = m_transData(&m_jobInfo, reinterpret_cast<const uint32_t*>(m_deviceId),
+                                             &m_configEntry, &moveFile, &rule,
+                                             reinterpret_cast<volatile int32_t*>(&m_stop));
+        CSingleLock lock(&m_lock, TRUE);
+        m_result = int32_t(seconds);
+    }
+    InterlockedExchange(&m_finished, 1);
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        ReleaseLibraryLocked();
+    }
+    OutputDebugString(winport::Utf8ToAcp("线程终止\r\n"));
+    return 0;
+}
