@@ -978,3 +978,53 @@ CSize CDC::GetTextExtent(LPCTSTR text, int count) const {
 CSize CDC::GetTextExtent(LPCTSTR text) const {
     return GetTextExtent(text, text ? (int)std::strlen(text) : 0);
 }
+
+// ---- printing
+
+int StartDoc(HDC h, const DOCINFO* info) {
+    static int jobs = 0;
+    DcObj* dc = LookupDc(h);
+    if (!dc || !info)
+        return SP_ERROR;
+    CallGuard g(dc, "StartDoc", {});
+    if (g.rec && info->lpszDocName)
+        g.rec->text = info->lpszDocName;
+    return g.failed ? SP_ERROR : ++jobs;
+}
+
+int EndDoc(HDC h) {
+    DcObj* dc = LookupDc(h);
+    if (!dc)
+        return SP_ERROR;
+    CallGuard g(dc, "EndDoc", {});
+    return g.failed ? SP_ERROR : 1;
+}
+
+int AbortDoc(HDC h) {
+    DcObj* dc = LookupDc(h);
+    if (!dc)
+        return SP_ERROR;
+    CallGuard g(dc, "AbortDoc", {});
+    return 1;
+}
+
+int StartPage(HDC h) {
+    DcObj* dc = LookupDc(h);
+    if (!dc)
+        return SP_ERROR;
+    CallGuard g(dc, "StartPage", {});
+    if (g.failed)
+        return SP_ERROR;
+    if (g.draw && !dc->memory && !dc->lazySurface) // a page that was drawn on starts white again
+        if (Surface* s = dc->Target())
+            std::fill(s->px.begin(), s->px.end(), 0xFFFFFFu);
+    return 1;
+}
+
+int EndPage(HDC h) {
+    DcObj* dc = LookupDc(h);
+    if (!dc)
+        return SP_ERROR;
+    CallGuard g(dc, "EndPage", {});
+    return g.failed ? SP_ERROR : 1;
+}

@@ -324,6 +324,13 @@ TEST(Drawing, DeviceCapsFollowTheProfile) {
     EXPECT_EQ(printer.GetDeviceCaps(HORZSIZE), 210);
     EXPECT_EQ(printer.GetDeviceCaps(VERTRES), 3508);
     EXPECT_EQ(printer.GetDeviceCaps(LOGPIXELSX), 300);
+    printer.StartRecording(FALSE);
+    EXPECT_GT(printer.StartDoc("job"), 0);
+    EXPECT_EQ(printer.StartPage(), 1);
+    printer.FailCall("EndPage", 1);
+    EXPECT_EQ(printer.EndPage(), SP_ERROR);
+    EXPECT_EQ(printer.EndDoc(), 1);
+    EXPECT_EQ(printer.GetRecordedCalls().front().text, "job");
     CDC screen;
     screen.CreateCompatibleDC(nullptr);
     EXPECT_EQ(screen.GetDeviceCaps(HORZRES), GetDeviceProfile(DeviceKind::Screen).horzRes);

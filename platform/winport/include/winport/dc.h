@@ -321,6 +321,22 @@ WINPORT_API DWORD GetGlyphOutline(HDC dc, UINT ch, UINT format, LPGLYPHMETRICS g
 // Glyph indices of the selected font's first face for code page 936 text, one per character.
 WINPORT_API DWORD GetGlyphIndices(HDC dc, LPCTSTR text, int count, LPWORD indices, DWORD flags);
 
+// ---- printing: a printer DC's page is its surface; StartPage clears it to white
+#define SP_ERROR (-1)
+struct DOCINFO {
+    int cbSize;
+    LPCTSTR lpszDocName;
+    LPCTSTR lpszOutput;
+    LPCTSTR lpszDatatype;
+    DWORD fwType;
+};
+typedef DOCINFO* LPDOCINFO;
+WINPORT_API int StartDoc(HDC dc, const DOCINFO* info); // a job number > 0, or <= 0 on failure
+WINPORT_API int EndDoc(HDC dc);
+WINPORT_API int AbortDoc(HDC dc);
+WINPORT_API int StartPage(HDC dc);
+WINPORT_API int EndPage(HDC dc);
+
 // ---- recording and failing calls
 WINPORT_API void DcStartRecording(HDC dc, BOOL drawPixels);
 WINPORT_API void DcStopRecording(HDC dc);
@@ -614,6 +630,17 @@ public:
                           const MAT2* mat) const {
         return ::GetGlyphOutline(m_hDC, ch, format, gm, size, buffer, mat);
     }
+
+    // ---- printing
+    int StartDoc(LPCTSTR name) {
+        DOCINFO di{sizeof(DOCINFO), name, nullptr, nullptr, 0};
+        return ::StartDoc(m_hDC, &di);
+    }
+    int StartDoc(LPDOCINFO info) { return ::StartDoc(m_hDC, info); }
+    int EndDoc() { return ::EndDoc(m_hDC); }
+    int AbortDoc() { return ::AbortDoc(m_hDC); }
+    int StartPage() { return ::StartPage(m_hDC); }
+    int EndPage() { return ::EndPage(m_hDC); }
 
     // ---- recording (see the top of this file)
     void StartRecording(BOOL drawPixels = TRUE) { DcStartRecording(m_hDC, drawPixels); }
