@@ -1,5 +1,6 @@
 // Data blocks and file transfers inside a session: the block header that leads every data block, the
-// transfer record a session carries, and the steps through which the session drives a transfer.
+// transfer record a session carries, the operations that start and stop a transfer, and the steps
+// through which the session drives it. See fcfilexfer.cpp for the protocol.
 #pragma once
 
 #include "winport.h"
@@ -20,11 +21,71 @@ static_assert(sizeof(FC_BLOCK_HEADER) == 16);
 static_assert(offsetof(FC_BLOCK_HEADER, type) == 0 && offsetof(FC_BLOCK_HEADER, xid) == 4);
 static_assert(offsetof(FC_BLOCK_HEADER, parameter) == 8 && offsetof(FC_BLOCK_HEADER, length) == 12);
 
-inline constexpr WORD FC_PACKET_FILE_MASK = 0xFF00; // sub-type byte of a data packet's type
-inline constexpr WORD FC_PACKET_FILE_DATA = 0x030C;
+// File packets: data packets whose type carries a sub-type in its high byte (sub-type * 256 + 12).
+inline constexpr WORD FC_PACKET_FILE_MASK = 0xFF00;
+inline constexpr WORD FC_PACKET_FILE_OPEN = 0x010C;      // the open request text with its NUL
+inline constexpr WORD FC_PACKET_FILE_OPEN_ACK = 0x020C;  // int32: >= 0 opened, < 0 refused
+inline constexpr WORD FC_PACKET_FILE_DATA = 0x030C;      // up to 1024 bytes of file content
+inline constexpr WORD FC_PACKET_FILE_CLOSE = 0x040C;     // "%d, FILE[%s]" with its NUL
+inline constexpr WORD FC_PACKET_FILE_CLOSE_ACK = 0x050C; // int32 code
 
 inline constexpr int FC_FILE_DEFERRED_MAX = 10;
 inline constexpr int FC_FILE_NAME_SIZE = 128;
+inline constexpr DWORD FC_FILE_TIMEOUT_MS = 20000; // no file activity for this long ends a transfer
+inline constexpr DWORD FC_FILE_DATA_MAX = 1024;    // file bytes in one FILE_DATA packet
+
+// Operations and file states of the record.
+enum : int {
+    FC_FILE_OP_NONE = 0,
+    FC_FILE_OP_GET = 1, // controller file into a local file
+    FC_FILE_OP_PUT = 2, // local file to the controller
+};
+enum : int {
+    FC_FILE_STATE_NONE = 0, // no transfer, or an open request being handled
+    FC_FILE_STATE_OPENING = 1,
+    FC_FILE_STATE_OPENED = 2,
+    FC_FILE_STATE_TRANSFERRING = 3,
+    FC_FILE_STATE_CLOSING = 5,
+};
+
+// Drives (the letter after "|" in an open call).
+enum : int {
+    FC_DRIVE_S = 0, // job store, "S:/name"
+    FC_DRIVE_U = 1, // "U:/name"
+    FC_DRIVE_F = 2, // flash: base and optional size
+    FC_DRIVE_K = 3,
+    FC_DRIVE_P = 4,
+    FC_DRIVE_B = 5, // base only
+};
+inline constexpr char FC_DRIVE_LETTERS[] = "SUFKPB"; // indexed by drive code
+inline constexpr DWORD FC_FLASH_BASE_CLOCK = 0xF000; // drive K at this base carries the local clock
+inline constexpr DWORD FC_FLASH_BASE_NONE = 0xFFFFFFFF;
+
+// Result codes of a transfer.
+enum : int {
+    FC_FILE_OPENED = 2, // the controller's side opened the file (in FILE_OPEN_ACK)
+    FC_FILE_OK = 0,
+    FC_FILE_ERROR_NO_SESSION = -5, // no session, a transfer in progress, or the session ended
+    FC_FILE_ERROR_NOT_FOUND = -14,
+    FC_ERROR_FILE_IN_PROGRESS = -17, // the controller's side is busy with another transfer
+    FC_FILE_ERROR_OPEN = -18,
+    FC_FILE_ERROR_EMPTY = -19,
+    FC_FILE_ERROR_WRITE = -20,
+    FC_FILE_ERROR_READ = -21, // reading the local file failed
+    FC_FILE_ERROR_CANCELLED = -22,
+    FC_FILE_ERROR_TIMEOUT = -23,       // no file activity for FC_FILE_TIMEOUT_MS
+    FC_FILE_ERROR_DEFERRED_FULL = -24, // a control entry found the deferred list full
+};
+
+// Notification codes (wParam of the notify message).
+enum : WPARAM {
+    FC_NOTIFY_FILE_OPENING = 7, // the peer opened a file on this side
+    FC_NOTIFY_FILE_OPENED = 8,
+    FC_NOTIFY_FILE_OPEN_FAILED = 9,
+    FC_NOTIFY_FILE_TIMEOUT = 10,
+    FC_NOTIFY_FILE_CLOSED = 12,
+    FC_NOTIFY_FILE_FAILED = 13,
+};
 
 // The file transfer of a session; all zero means no transfer (no file name).
 struct FC_FILE_XFER {
@@ -42,17 +103,52 @@ struct FC_FILE_XFER {
     FILE* localFile; // null when closed
     int drive;
     DWORD deferredCount;
-    DWORD deferred[FC_FILE_DEFERRED_MAX]; // sub-type in the top byte, signed 16-bit code in the low 16 bits
+    DWORD deferred[FC_FILE_DEFERRED_MAX]; // oldest first; sub-type in the top byte, signed 16-bit code below
     char fileName[FC_FILE_NAME_SIZE];     // local path, "\" as separator
     char saveAsName[FC_FILE_NAME_SIZE];   // name on the controller
+    int peerOpened;                       // 1: the peer asked for this transfer (controller's side)
+    int closeStepDone;                    // 1 once the answering side's close step has run
+    int failurePosted;                    // 1 once "File Failed" was posted for this transfer
 };
 
 struct FC_SESSION;
 
+// Starts a transfer. text: a local path, optionally followed by "|", a drive letter, ":" and a remote
+// name (drives S and U) or "base[:size]" in hexadecimal (F, K, P; B takes the base alone). Returns 2
+// when the open request waits to be sent, else a negative result code (nothing is left behind).
+int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text);
+// Cancels the current transfer: the peer is told (FILE_CLOSE with -22 and three ERR -22 reports).
+void FCQ_UL_CancelFile(FC_SESSION* session);
+// Closes the local file and clears the record without telling the peer.
+void FCQ_UL_AbortFile(FC_SESSION* session);
+// True while a transfer moves data: the network thread then polls without waiting.
+bool FCQ_UL_IsTransferBusy(FC_SESSION* session);
+int FCQ_UL_GetFileState(FC_SESSION* session);      // -1 without a transfer
+int FCQ_UL_GetFileResult(FC_SESSION* session);     // last file result; -1 without a session
+long FCQ_UL_GetFileBytesSent(FC_SESSION* session); // -1 without a transfer
+
+// The controller's side: the steps that open and close the file of a transfer the peer asked for.
+// Without them the open succeeds and nothing is stored.
+struct FC_FILE_REQUEST {
+    int operation; // as asked by the peer: GET reads the file, PUT writes it
+    int drive;
+    DWORD size;
+    DWORD flashBase; // FC_FLASH_BASE_NONE when not given
+    DWORD flashSize;
+    const char* fileName;   // the peer's own name of its file
+    const char* saveAsName; // the name on this side, as received: never trusted as a path
+};
+// Returns the file to read (GET) or write (PUT), positioned where the transfer starts, or null to refuse.
+typedef FILE* (*FCQ_FILE_OPEN_STEP)(void* context, const FC_FILE_REQUEST& request);
+// The peer closed the transfer with code (>= 0: complete). Returns the code for FILE_CLOSE_ACK. Also run
+// with a negative code when the transfer ends any other way. The file is closed by the session after.
+typedef int (*FCQ_FILE_CLOSE_STEP)(void* context, FILE* file, int code, DWORD bytesWritten);
+void FCQ_SetFileSteps(FC_SESSION* session, FCQ_FILE_OPEN_STEP open, FCQ_FILE_CLOSE_STEP close, void* context);
+
 // Steps the session runs for the transfer. With no file name set each of them does nothing.
 bool FCQ_FileIsOpen(const FC_SESSION* session);  // a file name is set and the local file is open
-void FCQ_FileTouch(FC_SESSION* session);         // activity tick = now while the file is open
-void FCQ_FileDrop(FC_SESSION* session);          // closes the local file and clears the record
+void FCQ_FileTouch(FC_SESSION* session);         // activity tick = now while a transfer exists
+void FCQ_FileDrop(FC_SESSION* session);          // the session ended: fails a live transfer and clears it
 void FCQ_FileOnLastAcked(FC_SESSION* session);   // the packet marked last was acknowledged
 void FCQ_FileOnCancelError(FC_SESSION* session); // the peer reported a cancelled transfer (ERR -22)
 DWORD FCQ_PumpFile(FC_SESSION* session);         // queues file packets; returns the file bytes queued

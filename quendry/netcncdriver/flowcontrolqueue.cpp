@@ -155,6 +155,42 @@ void AcceptData(FC_SESSION* session, BYTE* packet, WORD seq, WORD type, size_t l
     Acknowledge(session, seq);
 }
 
+// Command data overtakes file packets that have not left yet: a stop must not wait behind a job upload.
+// Sequences are only a promise until a packet is sent, so the waiting ones are renumbered in their new
+// order. Send lock held.
+int FirstWaitingFilePacket(FC_SESSION* session) {
+    for (int k = 0; k < session->outstanding; ++k) {
+        const int at = (session->sendHead + k) % session->sendSlotCount;
+        const FC_SLOT& slot = session->sendSlots[at];
+        if (slot.state == FC_SLOT_QUEUED && (HeaderOf(slot.packet).type & FC_PACKET_FILE_MASK) != 0)
+            return at;
+    }
+    return -1;
+}
+
+// Moves the newest slot to ring index `at`, the slots from there on one place back, and renumbers them.
+void MoveLastBefore(FC_SESSION* session, int at) {
+    const int count = session->sendSlotCount;
+    const int last = (session->sendTail + count - 1) % count;
+    const WORD firstSeq = HeaderOf(session->sendSlots[at].packet).seq;
+    FC_SLOT moving = session->sendSlots[last];
+    for (int i = last; i != at;) {
+        const int before = (i + count - 1) % count;
+        session->sendSlots[i] = session->sendSlots[before];
+        i = before;
+    }
+    session->sendSlots[at] = moving;
+    WORD seq = firstSeq;
+    for (int i = at;; i = (i + 1) % count) {
+        FC_SLOT& slot = session->sendSlots[i];
+        const FC_PACKET_HEADER header = HeaderOf(slot.packet);
+        FCQ_SealPacket(slot.packet, sizeof slot.packet, seq, header.type, header.len);
+        seq = static_cast<WORD>(seq + 1);
+        if (i == last)
+            break;
+    }
+}
+
 void OnAck(FC_SESSION* session, WORD seq) {
     TakeRoundTrip(session);
     session->lastActivityTick = StoredTick();
@@ -187,10 +223,9 @@ void OnAck(FC_SESSION* session, WORD seq) {
             }
         }
     }
-    if (FCQ_FileIsOpen(session)) {
-        FCQ_FileTouch(session);
+    FCQ_FileTouch(session); // the peer's progress keeps a transfer alive, also once its file is read
+    if (FCQ_FileIsOpen(session))
         session->file.pumpedBytes += FCQ_PumpFile(session);
-    }
 }
 
 void OnBusy(FC_SESSION* session, WORD seq, const BYTE* payload, WORD len) {
@@ -570,9 +605,12 @@ int FCQ_UL_Send(FC_SESSION* session, const void* data, int length, DWORD address
             slot.state = FC_SLOT_SENT;
             slot.sendTick = StoredTick();
         }
+        const int fileAt = FirstWaitingFilePacket(session);
         session->nextSendSeq = static_cast<WORD>(session->nextSendSeq + 1);
         ++session->outstanding;
         session->sendTail = (session->sendTail + 1) % session->sendSlotCount;
+        if (fileAt >= 0)
+            MoveLastBefore(session, fileAt);
         taken += len;
     }
     return taken;
