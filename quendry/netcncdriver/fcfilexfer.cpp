@@ -567,11 +567,12 @@ DWORD FCQ_PumpFile(FC_SESSION* session) {
             const int32_t value = code;
             std::memcpy(payload, &value, sizeof value);
             len = sizeof value;
-            if (code < 0 && code != FC_ERROR_FILE_IN_PROGRESS)
-                session->lastFileResult = code;
             FCQ_Log("Send delay reply: %d\r\n", code);
-            if (code < 0)
+            // A busy answer refuses another request; the transfer running here goes on.
+            if (code < 0 && code != FC_ERROR_FILE_IN_PROGRESS) {
+                session->lastFileResult = code;
                 PostFailure(session);
+            }
         }
         QueueTailSlot(session, type, static_cast<WORD>(std::min<int>(len, static_cast<int>(room))), 0);
         file.activityTick = StoredTick();

@@ -316,6 +316,36 @@ TEST_F(FileTransfer, RefusedOpensAndNamesOutsideTheStore) {
     EXPECT_EQ(FCQ_UL_GetState(station), FC_STATE_CONNECTED);
 }
 
+// Starts a 300 KiB upload and runs it until some data has gone. A lost answer now and then keeps the
+// upload from finishing within one delivery round.
+void StartBigUpload(FileTransfer& t, FC_SESSION* station, const std::string& path) {
+    auto count = std::make_shared<int>(0);
+    t.pipe.SetFaultRule([count](const SentDatagram& d) {
+        return d.from == kControllerAt && ++*count % 20 == 0 ? Fault::Drop : Fault::Deliver;
+    });
+    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (path + "|S:big.dat").c_str()), 2);
+    ASSERT_GE(t.RunUntil([&] { return FCQ_UL_GetFileBytesSent(station) > 16 * 1024; }), 0);
+    ASSERT_EQ(FCQ_UL_GetFileState(station), FC_FILE_STATE_TRANSFERRING);
+    t.pipe.SetFaultRule(nullptr);
+}
+
+TEST_F(FileTransfer, BusyControllerRefusesASecondOpenAndKeepsItsTransfer) {
+    Connect();
+    const std::string path = Local("big.dat", Pattern(300 * 1024, 2));
+    StartBigUpload(*this, station, path);
+    FCQ_UL_AbortFile(station); // the controller is not told
+    EXPECT_EQ(FCQ_UL_GetFileResult(station), -22);
+    g_stationNotes.clear();
+    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (path + "|S:other.dat").c_str()), 2);
+    ASSERT_GE(RunUntil([&] { return FCQ_UL_GetFileState(station) == -1; }), 0);
+    EXPECT_EQ(FCQ_UL_GetFileResult(station), FC_ERROR_FILE_IN_PROGRESS);
+    EXPECT_EQ(g_stationNotes, std::vector<WPARAM>{FC_NOTIFY_FILE_OPEN_FAILED});
+    EXPECT_EQ(FCQ_UL_GetFileState(controller), FC_FILE_STATE_TRANSFERRING); // its own transfer goes on
+    RunToEnd(30000); // until the controller's transfer times out
+    EXPECT_FALSE(Exists(store->PathOf('S', "big.dat")));
+    EXPECT_FALSE(Exists(store->PathOf('S', "big.dat") + ".part"));
+}
+
 FILE* FullDiskOpen(void*, const FC_FILE_REQUEST&) {
     FILE* file = std::fopen("/dev/full", "wb");
     if (file != nullptr)
@@ -334,19 +364,6 @@ TEST_F(FileTransfer, PeerCloseWithAWriteError) {
     EXPECT_EQ(g_stationNotes[1], FC_NOTIFY_FILE_FAILED); // before "closed"
     EXPECT_EQ(g_stationNotes[2], FC_NOTIFY_FILE_CLOSED);
     EXPECT_EQ(FCQ_UL_GetState(station), FC_STATE_CONNECTED);
-}
-
-// Starts a 300 KiB upload and runs it until some data has gone. A lost answer now and then keeps the
-// upload from finishing within one delivery round.
-void StartBigUpload(FileTransfer& t, FC_SESSION* station, const std::string& path) {
-    auto count = std::make_shared<int>(0);
-    t.pipe.SetFaultRule([count](const SentDatagram& d) {
-        return d.from == kControllerAt && ++*count % 20 == 0 ? Fault::Drop : Fault::Deliver;
-    });
-    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (path + "|S:big.dat").c_str()), 2);
-    ASSERT_GE(t.RunUntil([&] { return FCQ_UL_GetFileBytesSent(station) > 16 * 1024; }), 0);
-    ASSERT_EQ(FCQ_UL_GetFileState(station), FC_FILE_STATE_TRANSFERRING);
-    t.pipe.SetFaultRule(nullptr);
 }
 
 TEST_F(FileTransfer, AbnormalEndsFailTheTransfer) {
