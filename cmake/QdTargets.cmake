@@ -56,7 +56,7 @@ function(qd_test name)
   # Fixtures are read from the source tree; tests write only below their own temporary folders.
   target_compile_definitions(${name} PRIVATE QD_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 180)
 endfunction()
 
 function(qd_bench name)

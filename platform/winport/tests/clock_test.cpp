@@ -28,19 +28,27 @@ TEST(Clock, SleepAdvancesOrWaitsForTheFakeClock) {
     }
     {
         FakeClock clock(1000, -1, FakeSleep::Waits);
-        std::atomic<bool> woke{false};
+        std::atomic<bool> started{false}, woke{false};
         std::thread sleeper([&] {
+            started = true;
             Sleep(500);
             woke = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The sleeper takes its deadline from the tick it starts on: let it start before moving time.
+        while (!started.load())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_FALSE(woke.load());
         clock.Advance(499);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_FALSE(woke.load());
         clock.Advance(1);
-        sleeper.join();
+        for (int i = 0; i < 2000 && !woke.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_TRUE(woke.load());
+        if (!woke.load())
+            clock.Advance(1000000); // never leave the test hanging on a late sleeper
+        sleeper.join();
     }
 }
 
