@@ -65,5 +65,6 @@
 #include "winport/png.h"
 #include "winport/windc.h"
 
-// ---- window regions (shaped windows, for layouts that clip children)
+// ---- window regions (shaped windows, for layouts that clip children) and icons drawn into a DC
 #include "winport/windowregion.h"
+#include "winport/icondraw.h"
