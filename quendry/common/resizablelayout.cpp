@@ -46,6 +46,9 @@ void CRSLayout::AnchorWindow(HWND hwnd, CSize anchorTL, CSize anchorBR) {
     ASSERT(::IsWindow(hwnd));
     ASSERT(::IsChild(wnd->GetSafeHwnd(), hwnd));
     ASSERT(anchorTL != ANCHOR_NONE);
+    // Without a window the entry would read as a callback entry among the window entries.
+    if (!hwnd)
+        return;
 
     LayoutInfo info;
     info.hwnd = hwnd;

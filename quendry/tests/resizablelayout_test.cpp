@@ -231,6 +231,17 @@ TEST(ResizableLayout, CallbackEntriesFollowWindowEntries) {
     EXPECT_EQ(wnd.GetLayoutEntries()[3].hwnd, nullptr);
 }
 
+TEST(ResizableLayout, AMissingControlIsNotRegistered) {
+    LayoutWnd wnd(300, 200);
+    int asserts = 0;
+    auto old = winport::SetAssertHook([&](const char*, int) { ++asserts; });
+    wnd.AnchorWindow(nullptr, ANCHOR_TOP_LEFT, ANCHOR_NONE);
+    winport::SetAssertHook(old);
+    EXPECT_GE(asserts, 1);
+    EXPECT_TRUE(wnd.GetLayoutEntries().empty());
+    wnd.LayoutControls(); // nothing to place, no callback asked
+}
+
 TEST(ResizableLayout, ShiftedMarginsAndRemoval) {
     LayoutWnd wnd(300, 200);
     HWND edit = wnd.Child("Edit", 0, CRect(10, 20, 110, 70));
