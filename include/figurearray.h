@@ -8,6 +8,7 @@
 // Type codes are stored and read as they are.
 #pragma once
 
+#include "drect.h"
 #include "figure.h"
 #include "matric.h"
 #include "structcollect.h"
@@ -26,4 +27,7 @@ public:
     // Reads n records and appends them; returns the bytes read, 4 + 70 n. A negative n, an archive
     // that ends before the announced records, or a failed allocation appends nothing and returns 0.
     ULONG ReadFromFile(CArchive& ar);
+
+    // Union of the exact bounding rectangles of all figures; four zeros for an empty array.
+    CDRect GetOutRect();
 };

@@ -6,6 +6,7 @@
 #include "recordcollects.h"
 #include "figure.h"
 #include "figurearray.h"
+#include "figuregeom.h"
 #include "correspondingcollect.h"
 
 // Adds this library's resources and classes to the resource and class chain of the calling module.
