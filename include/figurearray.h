@@ -30,4 +30,22 @@ public:
 
     // Union of the exact bounding rectangles of all figures; four zeros for an empty array.
     CDRect GetOutRect();
+
+    // The pieces of the chain from the start position (figure, parameter) to the end position, appended
+    // to out, walking forwards (forward = 1) or backwards, across the closing point when needed and
+    // within one round of the chain. The outer ends of the appended pieces are set exactly to startPoint
+    // and endPoint. An empty chain appends nothing.
+    void CopyPartTo(CFigureArray& out, const CDPoint& startPoint, int startFigure, double startT,
+                    const CDPoint& endPoint, int endFigure, double endT, int forward);
+    void CopyPosPartTo(CFigureArray& out, const CDPoint& startPoint, int startFigure, double startT,
+                       const CDPoint& endPoint, int endFigure, double endT);
+    void CopyNegPartTo(CFigureArray& out, const CDPoint& startPoint, int startFigure, double startT,
+                       const CDPoint& endPoint, int endFigure, double endT);
+    // The first non-empty piece of the forward (backward) walk, with point 0 set to startPoint. When the
+    // two positions coincide, the walk goes on to the end of the next (previous) figure. An empty chain
+    // gives a zeroed figure.
+    tagFIGURE GetNextFirstFigure(const CDPoint& startPoint, int startFigure, double startT, const CDPoint& endPoint,
+                                 int endFigure, double endT);
+    tagFIGURE GetPrevFirstFigure(const CDPoint& startPoint, int startFigure, double startT, const CDPoint& endPoint,
+                                 int endFigure, double endT);
 };

@@ -7,6 +7,8 @@
 #include "figure.h"
 #include "figurearray.h"
 #include "figuregeom.h"
+#include "figureparts.h"
+#include "beziersplit.h"
 #include "correspondingcollect.h"
 
 // Adds this library's resources and classes to the resource and class chain of the calling module.

@@ -1,0 +1,136 @@
+// Splitting Beziers and converting figures to segments and Beziers.
+//
+// A Bezier is cut at its extreme points first, so every piece is monotone in x and y. For offsetting,
+// the pieces are further halved while the estimate of their radius of curvature (the distance from the
+// crossing of the normals at both ends to the nearer end) is not above the offset distance: such a piece
+// would fold over when offset. Ellipses and arcs go through the spline library's Bezier approximation,
+// a quarter turn or less per curve.
+#include "beziersplit.h"
+
+#include "bezier.h"
+#include "ellipsectrl.h"
+#include "figuregeom.h"
+#include "figureinternal.h"
+#include "intersect.h"
+
+#include <cmath>
+#include <deque>
+#include <vector>
+
+namespace {
+
+// Room for the extreme-point parameters and the two ends.
+constexpr int SPECIAL_POINTS = 12;
+// A piece narrower than this in the curve parameter is accepted without further halving, so the
+// halving always ends.
+constexpr double MIN_PIECE_SPAN = GEOM_EPS;
+// Added to 2 |d| for a straight curve, so that it always passes the offset test.
+constexpr double STRAIGHT_MARGIN = 0.0001;
+
+tagFIGURE BezierFigure(const CDPoint* four, int type) {
+    tagFIGURE f;
+    f.type = (INT16)type;
+    for (int k = 0; k < 4; k++)
+        f.pt[k] = four[k];
+    f.flag = 0;
+    return f;
+}
+
+// Appends the groups of four control points in order, or from the last group to the first with each
+// group's points reversed.
+void AppendGroups(CFigureArray& out, const CDPointArray& ctrl, bool reversed) {
+    int groups = (int)ctrl.GetSize() / 4;
+    for (int g = 0; g < groups; g++) {
+        CDPoint four[4];
+        int src = reversed ? groups - 1 - g : g;
+        for (int k = 0; k < 4; k++)
+            four[k] = ctrl[src * 4 + (reversed ? 3 - k : k)];
+        out.Add(BezierFigure(four, FIG_BEZIER));
+    }
+}
+
+} // namespace
+
+double GetOffsetSize(const CDPoint* c, double d) {
+    if (SplineIsLine(c))
+        return 2 * std::fabs(d) + STRAIGHT_MARGIN;
+    CDPoint p0 = c[0], p3 = c[3];
+    // Parallel normals, or normals on one line (which the line intersection reports by their shared
+    // ends), do not cross in one point.
+    CDPoint u = c[1] - p0, v = c[2] - p3;
+    double lu = u.GetLength(), lv = v.GetLength();
+    if (lu < GEOM_EPS || lv < GEOM_EPS || std::fabs(u.x * v.y - u.y * v.x) / (lu * lv) < GEOM_EPS)
+        return 2 * std::fabs(d);
+    CIntersectPointArray hits;
+    int n = GetPointsofLineLineIntersect(hits, p0, p0 + (c[1] - p0).GetRotate(GEOM_HALF_PI), p3,
+                                         p3 + (c[2] - p3).GetRotate(GEOM_HALF_PI));
+    if (n != 1)
+        return 2 * std::fabs(d);
+    CDPoint centre = hits[0].point;
+    return std::min((centre - p0).GetLength(), (centre - p3).GetLength());
+}
+
+void AddSingleBezier(CFigureArray& out, const CDPoint* controls, double tolerance) {
+    double values[SPECIAL_POINTS];
+    int n = GetSplineSpecPoint(values, controls);
+    n = SortAndAddEnds(values, n);
+    std::deque<double> queue(values, values + n);
+    if (queue.size() < 2)
+        return;
+    std::vector<double> accepted;
+    double t0 = queue.front();
+    queue.pop_front();
+    double t1 = queue.front();
+    accepted.push_back(t0);
+    CDPoint piece[4];
+    for (;;) {
+        if (tolerance >= 0 && t1 - t0 >= MIN_PIECE_SPAN) {
+            double h = tolerance / 2;
+            GetSplitSpline(piece, controls, t0, t1);
+            if (GetOffsetSize(piece, h) <= h + GEOM_EPS) {
+                t1 = (t0 + t1) / 2;
+                continue;
+            }
+        }
+        accepted.push_back(t1);
+        if (std::fabs(t1 - queue.front()) < GEOM_EPS)
+            queue.pop_front();
+        if (queue.empty())
+            break;
+        t0 = t1;
+        t1 = queue.front();
+    }
+    for (size_t i = 0; i + 1 < accepted.size(); i++) {
+        GetSplitSpline(piece, controls, accepted[i], accepted[i + 1]);
+        if (piece[0] == piece[3])
+            continue;
+        bool straight = SplineIsLine(piece) || piece[0] == piece[1] || piece[2] == piece[3];
+        out.Add(BezierFigure(piece, straight ? FIG_LINE : FIG_BEZIER));
+    }
+}
+
+void ChangeFigToOnlyBezier(CFigureArray& out, const tagFIGURE& f) {
+    CDPoint centre, start, end;
+    double a, b, angle;
+    CDPointArray ctrl;
+    ctrl.SetSize(0, 256);
+    switch (f.type) {
+    case FIG_LINE:
+    case FIG_BEZIER:
+        out.Add(f);
+        break;
+    case FIG_ELLIPSE:
+        GetEllipseParas(f, centre, a, b, angle);
+        GetEllipseCtrl(ctrl, centre, a, b, angle);
+        AppendGroups(out, ctrl, f.flag == 0);
+        break;
+    case FIG_EARC:
+        GetEllipseParas(f, centre, a, b, angle);
+        figint::ArcEnds(f, start, end);
+        GetEArcCtrl(ctrl, centre, a, b, angle, start, end);
+        AppendGroups(out, ctrl, f.flag == 0);
+        break;
+    default:
+        break;
+    }
+}
