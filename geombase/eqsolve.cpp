@@ -28,6 +28,9 @@ constexpr double kCubicDoubleRootRel = 1e-12;
 constexpr double kPolishStepRel = 1e-4;
 // Relative size of a quartic factor's discriminant, against its terms, below which it is taken as zero.
 constexpr double kQuarticDoubleRootRel = 1e-12;
+// Relative size of a resolvent expression (a^2/4 - b + y, or 4y^2 - 16d), against its terms, below which
+// a negative value is rounding and is taken as zero.
+constexpr double kResolventZeroRel = 1e-10;
 // Relative size of a polynomial's value, against the sum of its terms' magnitudes, below which a root of
 // the derivative counts as a double root.
 constexpr double kTouchRel = 1e-14;
@@ -205,10 +208,14 @@ int GetRealAnswerOfThreeTimeEquation(double a, double b, double c, double* roots
     double qMag = (2 * std::fabs(a * a * a) + 9 * std::fabs(a * b) + 27 * std::fabs(c)) / 27;
     double scale = std::max(pMag * pMag * pMag / 27, qMag * qMag / 4);
     if (disc >= 0 && disc <= kCubicDoubleRootRel * scale && (p != 0 || q != 0)) {
-        // A double root: u = v, the roots 2u and -u (less s0).
-        double u = pow_1_3(-q / 2);
-        roots[0] = 2 * u - s0;
-        roots[1] = -u - s0;
+        // A double root (u = v, the roots 2u and -u less s0). D is only zero within rounding, and near a
+        // cluster of three roots a D that is small against the terms can still leave u and v apart: the
+        // single root is taken from both, as when D is clearly positive, and the double root as the mean
+        // of the other two, which the sum of the roots gives.
+        double h = std::sqrt(disc);
+        double s = pow_1_3(h - q / 2) + pow_1_3(-q / 2 - h);
+        roots[0] = s - s0;
+        roots[1] = -s / 2 - s0;
         return 2;
     }
     if (disc >= 0) {
@@ -244,16 +251,23 @@ int GetRealAnswerOfFourTimeEquation(double a, double b, double c, double d, doub
     }
     double ys[3];
     int ny = GetRealAnswerOfThreeTimeEquation(-b, a * c - 4 * d, 4 * b * d - a * a * d - c * c, ys);
+    // o and t of a resolvent root are zero exactly when the quartic is symmetric about a point (or has
+    // a double pair); rounding then leaves them a hair below zero, which counts as zero. Such a quartic
+    // with one real pair has a single real resolvent root, and losing it lost every root.
     int pick = -1;
     for (int i = 0; i < ny && pick < 0; i++) {
         double y = ys[i];
-        if (a * a / 4 - b + y >= 0 && 4 * y * y - 16 * d >= 0)
+        double o = a * a / 4 - b + y, t = 4 * y * y - 16 * d;
+        double oTol = kResolventZeroRel * (a * a / 4 + std::fabs(b) + std::fabs(y));
+        double tTol = kResolventZeroRel * (4 * y * y + 16 * std::fabs(d));
+        if (o >= -oTol && t >= -tTol)
             pick = i;
     }
     if (pick < 0)
         return 0;
     double y = ys[pick];
-    double r = std::sqrt(a * a / 4 - b + y), p = a * r, v = std::sqrt(4 * y * y - 16 * d);
+    double r = std::sqrt(std::max(0.0, a * a / 4 - b + y)), p = a * r;
+    double v = std::sqrt(std::max(0.0, 4 * y * y - 16 * d));
     double w = a * a / 2 - b - y, h = a / 2;
     // A discriminant that rounding alone pushed below zero belongs to a double root.
     const double eZero = -kQuarticDoubleRootRel * (std::fabs(w) + std::fabs(p) + std::fabs(v));

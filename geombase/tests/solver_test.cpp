@@ -216,3 +216,53 @@ TEST(Solver, LinearSystems) {
     EXPECT_NEAR(v4[2], 3, 1e-12);
     EXPECT_NEAR(v4[3], 1, 1e-12);
 }
+
+// A quartic symmetric about a point with one real pair of roots has a single real resolvent root, at
+// which a^2/4 - b + y is zero; rounding left it just below zero and every root was lost, also inside the
+// degree 5 and 6 walks that solve such a quartic for their derivative.
+TEST(Solver, QuarticSymmetricAboutAPointKeepsItsRoots) {
+    struct Case {
+        double a, b, c, d;
+        std::vector<double> roots; // in the order reported
+        bool sorted;
+    } cases[] = {
+        // (x - 0.3)(x - 0.7)(x^2 - x + 0.34)
+        {-2, 1.55, -0.55, 0.0714, {0.7, 0.3}, false},
+        // (t^2 - 0.16)(t^2 + 0.04), t = x + 1.5
+        {6, 13.38, 13.14, 4.7861, {-1.1, -1.9}, false},
+        // (t^2 - 0.36)(t^2 + 0.25), t = x + 0.75
+        {3, 3.265, 1.5225, 0.16453125, {-0.15, -1.35}, false},
+        // (x - 0.1)(x - 0.3)(x - 0.7)(x - 0.9)
+        {-2, 1.3, -0.3, 0.0189, {0.1, 0.3, 0.7, 0.9}, true},
+        // (t^2 - 1)(t^2 + 1), t = x + 0.000005: a and c just above the biquadratic tolerance
+        {2e-5, 1.5e-10, 5e-16, -1, {-1.000005, 0.999995}, true},
+    };
+    for (const auto& c : cases) {
+        double r[4];
+        std::vector<double> got = Take(r, GetRealAnswerOfFourTimeEquation(c.a, c.b, c.c, c.d, r));
+        if (c.sorted)
+            std::sort(got.begin(), got.end());
+        ExpectRoots(got, c.roots, 1e-9, "symmetric quartic");
+    }
+    // Through the degree 5 route with a vanishing leading coefficient.
+    double quintic[6] = {0, 1, -2, 1.55, -0.55, 0.0714};
+    double r[6];
+    ExpectRoots(Take(r, GetAnswerofFiveEquation(quintic, r, 0, 1)), {0.7, 0.3}, 1e-9, "quintic");
+
+    struct SexticCase {
+        std::vector<double> c; // highest power first
+        double lo, hi;
+        std::vector<double> want;
+    } sextics[] = {
+        {{1, -3, 4.3125, -3.625, 1.575, -0.2625, 0.008125},
+         0,
+         1,
+         {0.039502915624, 0.274431652739, 0.725568347261, 0.960497084376}},
+        // (x - 0.1)(x - 0.3)(x - 0.7)(x - 0.9)(x^2 - x + 0.75)
+        {{1, -3, 4.05, -3.1, 1.2939, -0.2439, 0.014175}, -0.5, 1.5, {0.1, 0.3, 0.7, 0.9}},
+    };
+    for (auto& s : sextics) {
+        ASSERT_EQ(s.c.size(), 7u);
+        ExpectRoots(Take(r, GetAnswerofSixEquation(s.c.data(), r, s.lo, s.hi)), s.want, 1e-8, "sextic");
+    }
+}
