@@ -48,4 +48,9 @@ public:
                                  int endFigure, double endT);
     tagFIGURE GetPrevFirstFigure(const CDPoint& startPoint, int startFigure, double startT, const CDPoint& endPoint,
                                  int endFigure, double endT);
+
+    // Rotational sense of the closed chain: 1 when it passes its leftmost, lowest, rightmost and highest
+    // points in this cyclic order (counter-clockwise with y upwards), also for a chain too small to tell;
+    // else 0. The array holds the same figures afterwards, compacted from index 0.
+    int GetAdvDirection();
 };

@@ -9,6 +9,7 @@
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "beziersplit.h"
+#include "ringarray.h"
 #include "correspondingcollect.h"
 
 // Adds this library's resources and classes to the resource and class chain of the calling module.

@@ -1,0 +1,182 @@
+// Transforms that change every figure of a ring set in place, and the measures of a set: bounding
+// rectangles, closedness and the running lengths along each ring.
+//
+// Each transform visits the rings in order and the figures of each ring in order and rewrites the figure
+// in place; its type and flag stay. A transform whose amount is below GEOM_EPS changes nothing, so a
+// no-op move or turn leaves the coordinates bit for bit as they were.
+#include "ringarray.h"
+
+#include "figuregeom.h"
+
+#include <cmath>
+
+namespace {
+
+bool BelowEps(double v) {
+    return std::fabs(v) < GEOM_EPS;
+}
+
+// Applies fn to every figure of every ring, in ring and figure order.
+template <class F> void ForEachFigure(CRingArray& set, F fn) {
+    for (int r = 0; r < set.GetRingNumbers(); r++) {
+        const int first = (int)set.m_RingStart[r], n = set.m_FigureNum[r];
+        for (int i = 0; i < n; i++)
+            fn(set.m_FigureArray.ElementAt(first + i));
+    }
+}
+
+template <class F> void ForEachFigure(const CRingArray& set, F fn) {
+    for (int r = 0; r < set.GetRingNumbers(); r++) {
+        const int first = (int)set.m_RingStart[r], n = set.m_FigureNum[r];
+        for (int i = 0; i < n; i++)
+            fn(set.m_FigureArray.GetAt(first + i));
+    }
+}
+
+// Replaces every point of the figure by fn(point).
+template <class F> void MapPoints(tagFIGURE& f, F fn) {
+    for (int k = 0; k < 4; k++) {
+        CDPoint p = f.pt[k];
+        f.pt[k] = fn(p);
+    }
+}
+
+template <class R> CDRect UnionOfFigures(const CRingArray& set, R rectOf) {
+    CDRect all;
+    bool any = false;
+    ForEachFigure(set, [&](const tagFIGURE& f) {
+        CDRect r = rectOf(f);
+        if (any)
+            all.UnionRect(all, r);
+        else
+            all = r;
+        any = true;
+    });
+    return all;
+}
+
+} // namespace
+
+void CRingArray::MoveGraph(double dx, double dy, int flag) {
+    if (BelowEps(dx) && BelowEps(dy))
+        return;
+    ForEachFigure(*this, [&](tagFIGURE& f) {
+        if (flag == 0) {
+            MapPoints(f, [&](CDPoint p) { return CDPoint(p.x + dx, p.y + dy); });
+            return;
+        }
+        CDPoint p0 = f.pt[0], p3 = f.pt[3];
+        // Exact comparisons: only figures drawn exactly upright or level follow a page edge.
+        if (p0.x == p3.x) {
+            p0.x += dx, p3.x += dx;
+        } else if (p0.y == p3.y) {
+            p0.y += dy, p3.y += dy;
+        } else {
+            return;
+        }
+        f.pt[0] = p0;
+        f.pt[3] = p3;
+    });
+}
+
+int CRingArray::Stretch(const CDPoint& base, double sx, double sy) {
+    if (BelowEps(sx - 1) && BelowEps(sy - 1))
+        return 0;
+    ForEachFigure(*this, [&](tagFIGURE& f) { f = ::Stretch(f, base, sx, sy); });
+    return 1;
+}
+
+void CRingArray::Rotate(double angle) {
+    if (BelowEps(angle))
+        return;
+    ForEachFigure(*this, [&](tagFIGURE& f) { MapPoints(f, [&](CDPoint p) { return p.GetRotate(angle); }); });
+}
+
+void CRingArray::Slop(double angle) {
+    if (BelowEps(angle))
+        return;
+    const double t = std::tan(angle);
+    ForEachFigure(*this, [&](tagFIGURE& f) { MapPoints(f, [&](CDPoint p) { return CDPoint(p.x + t * p.y, p.y); }); });
+}
+
+void CRingArray::Change2Dimision(const CMatric* matrix) {
+    if (!matrix)
+        return;
+    const CMatric& m = *matrix;
+    ForEachFigure(*this, [&](tagFIGURE& f) {
+        switch (f.type) {
+        case FIG_LINE: {
+            CDPoint p0 = f.pt[0], p3 = f.pt[3];
+            f.pt[0] = p0 * m;
+            f.pt[3] = p3 * m;
+            break;
+        }
+        case FIG_ELLIPSE:
+        case FIG_EARC:
+        case FIG_BEZIER:
+            MapPoints(f, [&](CDPoint p) { return p * m; });
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void CRingArray::ChangeCor(CDPoint origin, int flag, double sx, double sy) {
+    ForEachFigure(*this, [&](tagFIGURE& f) {
+        MapPoints(f, [&](CDPoint p) {
+            CDPoint q(sx * p.x, sy * p.y);
+            if (flag == 0)
+                q = CDPoint(-q.y, q.x);
+            return q + origin;
+        });
+    });
+}
+
+int CRingArray::RegularPage(const CDRect& rect) {
+    ForEachFigure(*this, [&](tagFIGURE& f) {
+        if (f.type != FIG_LINE)
+            return;
+        CDPoint p0 = f.pt[0], p3 = f.pt[3];
+        if (BelowEps(p0.x - p3.x)) {
+            p0.y = rect.top;
+            p3.y = rect.bottom;
+        } else if (BelowEps(p0.y - p3.y)) {
+            p0.x = rect.left;
+            p3.x = rect.right;
+        }
+        f.pt[0] = p0;
+        f.pt[3] = p3;
+    });
+    return 1;
+}
+
+CDRect CRingArray::GetOutRect() const {
+    return UnionOfFigures(*this, [](const tagFIGURE& f) { return ::GetOutRect(f); });
+}
+
+CDRect CRingArray::GetQuickOutRect() const {
+    return UnionOfFigures(*this, [](const tagFIGURE& f) { return ::GetQuickOutRect(f); });
+}
+
+int CRingArray::IsClose() const {
+    for (int r = 0; r < GetRingNumbers(); r++) {
+        const int n = m_FigureNum[r];
+        if (n == 0)
+            continue;
+        CDPoint head = GetFigure(r, 0).pt[0], tail = GetFigure(r, n - 1).pt[3];
+        if (head != tail)
+            return 0;
+    }
+    return 1;
+}
+
+void CRingArray::SetInitLength(CArray<double, double>& lengths) const {
+    for (int r = 0; r < GetRingNumbers(); r++) {
+        double sum = 0;
+        for (int i = 0; i < m_FigureNum[r]; i++) {
+            sum += GetLineLength(GetFigure(r, i));
+            lengths.Add(sum);
+        }
+    }
+}

@@ -1,0 +1,188 @@
+// The ring array: the contour container that drawing tools, paths, writers and imports hand around.
+//
+// A ring is one contour, a chain of figures; it is closed when point 3 of its last figure meets point 0
+// of its first. All figures of all rings lie in one figure array, ring after ring, and three parallel
+// tables describe the rings: where each starts, how many figures it has (16 bits) and an attribute word
+// that callers use to label rings (fill parts, selected regions, colours; 0 is the plain attribute).
+//
+// Invariants: ring i is figures m_RingStart[i] .. m_RingStart[i] + m_FigureNum[i] - 1; rings are only
+// ever appended, at the end of the figure array; every builder appends one entry to each table. The
+// attribute table alone may be shorter (SetInitRingAttr rebuilds it), so the attribute accessors check
+// the index against its own size. A ring may hold no figure at all. A ring is limited to
+// RING_MAX_FIGURES figures: a longer one is refused, never stored with a wrapped count.
+//
+// Indexes of rings and figures are not checked, except by the attribute accessors; callers keep them
+// below GetRingNumbers and GetRingFigureNumber. A set cannot be copied or assigned as a whole; Add
+// copies one set into another (two different sets). The builders and Add/AddPure reach
+// AddNewRing (CFigureArray&) and AddNewPureRing through the table of virtual operations, so a subclass
+// that overrides those two also changes what the builders store.
+//
+// The destructor is not virtual: destroy a derived set through its own type.
+#pragma once
+
+#include "drect.h"
+#include "figurearray.h"
+#include "geomshape_api.h"
+#include "intersect.h"
+#include "matric.h"
+
+// Largest number of figures one ring can hold (the figure count table holds 16 bits).
+inline constexpr int RING_MAX_FIGURES = 65535;
+// Grow size of the three ring tables after construction and RemoveAll.
+inline constexpr int RING_TABLE_GROW = 32;
+
+class GEOMSHAPE_API CRingArray {
+public:
+    CFigureArray m_FigureArray; // the figures of all rings, ring after ring, each in drawing order
+    CDWordArray m_RingStart;    // per ring: index in m_FigureArray of its first figure
+    CWordArray m_FigureNum;     // per ring: its number of figures, 0 .. RING_MAX_FIGURES
+    CWordArray m_RingAttr;      // per ring: its attribute word (0 plain); may be shorter than the others
+    // One int32 per ring, the index of the ring that encloses it (-1 for none), kept between calls of the
+    // attribute selection that computes it. Null unless that selection holds one; allocate it with
+    // new int[], release it with FreeNestBuffer. The destructor releases it.
+    int* m_pRingNest;
+
+    CRingArray();
+    ~CRingArray();
+    CRingArray(const CRingArray&) = delete;
+    CRingArray& operator=(const CRingArray&) = delete;
+
+    // ---- Virtual operations, in the order of the table of virtual operations ----
+
+    // Empties the figure array (its blocks stay allocated) and the three tables (grow size 32).
+    virtual void RemoveAll();
+    // Four lines (left, top) -> (right, top) -> (right, bottom) -> (left, bottom) -> (left, top); every
+    // corner multiplied by the matrix when one is given.
+    virtual void Add(const CDRect& rect, const CMatric* matrix);
+    // Appends every ring of other through AddNewRing (CFigureArray&), each new ring taking its source
+    // ring's attribute; a ring that adds nothing (no figures) leaves the attributes alone. Returns this
+    // set's ring count.
+    virtual int Add(CRingArray& other);
+    // The same through AddNewPureRing.
+    virtual int AddPure(CRingArray& other);
+    // One ring of lines joining the points in order; steps shorter than GEOM_EPS add no line (the ring then
+    // has a gap below GEOM_EPS, and may hold no line at all). Fewer than two points add nothing.
+    virtual void AddNewRing(const CDPointArray& points);
+    // The figures copied as one ring with attribute 0; returns the index of the last figure in this set's
+    // figure array. An empty array, or one longer than RING_MAX_FIGURES, adds nothing and returns 0.
+    virtual int AddNewRing(CFigureArray& figures);
+    // The figures as one ring of lines and Beziers only: ellipses and arcs become Beziers, Beziers are cut
+    // at their extreme points, mark points are dropped. Always adds a ring, an empty one too (unless the
+    // result is longer than RING_MAX_FIGURES, which adds nothing); returns the figure total - 1.
+    virtual int AddNewPureRing(CFigureArray& figures);
+
+    // ---- Bookkeeping and accessors ----
+
+    // RemoveAll with grow size grow for the three tables; the first argument is not used.
+    void SetSizes(int unused, int grow);
+    int GetRingNumbers() const { return (int)m_RingStart.GetSize(); }
+    int GetRingFigureNumber(int ring) const { return m_FigureNum[ring]; }
+    // out is emptied (its virtual RemoveAll) and receives copies of the ring's figures in order.
+    void GetRing(CFigureArray& out, int ring) const;
+    // The ring without its degenerate figures (zero-length lines and arcs, Beziers collapsed to a point,
+    // mark points after a dropped figure); Beziers flat in x or y become lines. A ring of one figure keeps
+    // it. Returns the number of figures appended to out (which is emptied first).
+    int GetNoPointRing(CFigureArray& out, int ring) const;
+    tagFIGURE GetFigure(int ring, int index) const { return m_FigureArray.GetAt((int)m_RingStart[ring] + index); }
+    void SetFigure(int ring, int index, const tagFIGURE& figure) {
+        m_FigureArray.SetAt(figure, (int)m_RingStart[ring] + index);
+    }
+    // Appends the rings of other cleaned by GetNoPointRing and closed onto their last point; rings left
+    // with fewer than two figures are not added. Returns this set's ring count.
+    int NoPointAdd(CRingArray& other);
+    // 1 when the set is one ring of one FIG_POINT figure; else 0.
+    int IsMarkPoint() const;
+
+    // ---- Builders: each adds one ring with attribute 0 through AddNewRing (CFigureArray&) ----
+
+    // One FIG_POINT figure at p.
+    void AddPoint(const CDPoint& p);
+    void AddLine(const CDPoint& a, const CDPoint& b);
+    // The closed outline of the rectangle with corners p1 and p2 turned by angle about its centre.
+    void AddRectangle(const CDPoint& p1, const CDPoint& p2, double angle);
+    // Ellipse about centre, semi-axes a >= b, major axis at angle; starts at the end of the major axis.
+    void AddEllipse(const CDPoint& centre, double a, double b, double angle);
+    // Rectangle with corners p1 and p2, turned by angle, with corners of the given radius: style 0 round
+    // (counter-clockwise arcs), 1 inverse (clockwise arcs about the corners), 2 or more cut straight.
+    void AddRdRect(const CDPoint& p1, const CDPoint& p2, double radius, double angle, int corner);
+    // Lines from point to point; fewer than two points add nothing.
+    void AddPolyline(const CDPointArray& points);
+    // The polyline closed back to the first point when the last one differs; one point adds nothing.
+    void AddPolygon(const CDPointArray& points);
+    // Elliptic arc from start to end in direction dir; kind 8 closes it through the centre (a sector),
+    // kind 9 by its chord, any other kind leaves it open.
+    void AddArc(int kind, CDPoint centre, double a, double b, double angle, const CDPoint& start,
+                const CDPoint& end, int dir);
+    // Ring sector between the circle through start and end about centre and the circle of radius r; the
+    // first, third and fifth arguments are not used.
+    void AddFan(int unused1, CDPoint centre, double unused3, double r, double unused5, const CDPoint& start,
+                const CDPoint& end, int dir);
+    // Cubic Beziers through 3m + 1 points, consecutive curves sharing their ends.
+    void AddBezier(const CDPointArray& points);
+
+    // ---- Ring attributes ----
+
+    // The ring's attribute; 0 when the ring has no entry in the attribute table.
+    int GetRingAttr(int ring) const;
+    // Stores attr (16 bits) for the ring; nothing when the ring has no entry in the attribute table.
+    void SetRingAttr(int ring, int attr);
+    // Rebuilds the attribute table: one entry attr per ring.
+    void SetInitRingAttr(int attr);
+    // Every attribute 0 becomes attr.
+    void ChangeBaseAttrType(int attr);
+    // Every attribute equal to from[j] (the first j that matches) becomes to[j].
+    void ChangeAttrType(const CWordArray& to, const CWordArray& from);
+    // The distinct attributes in order of first appearance; a single non-zero value gets a 0 appended
+    // and gives 1. Returns the number of entries, and 0 (out untouched) for an empty attribute table.
+    int GetAttrTypeArray(CWordArray& out) const;
+    // Copies every ring of attribute attr into out (passed empty), each keeping attr.
+    void GetAttrSmplRing(CRingArray& out, int attr) const;
+
+    // ---- Transforms and measures ----
+
+    // Flag 0: every point of every figure moves by (dx, dy). Otherwise only vertical figures move in x
+    // and horizontal ones in y (points 0 and 3 exactly equal in x, or else in y). Nothing for a move below
+    // GEOM_EPS in both directions.
+    void MoveGraph(double dx, double dy, int flag);
+    // Every figure scaled about base; 0 and nothing changed when both factors are within GEOM_EPS of 1.
+    int Stretch(const CDPoint& base, double sx, double sy);
+    // Every point turned counter-clockwise about the origin (quarter turns exact); nothing below GEOM_EPS.
+    void Rotate(double angle);
+    // Every point sheared to (x + tan(angle) y, y); nothing below GEOM_EPS.
+    void Slop(double angle);
+    // Every point of lines, ellipses, arcs and Beziers multiplied by the matrix; mark points stay. Nothing
+    // for a null matrix.
+    void Change2Dimision(const CMatric* matrix);
+    // Every point scaled by (sx, sy), then (flag 0) turned a quarter turn counter-clockwise, then moved
+    // by origin.
+    void ChangeCor(CDPoint origin, int flag, double sx, double sy);
+    // Vertical lines run from rect top to rect bottom, horizontal ones from rect left to rect right.
+    // Returns 1.
+    int RegularPage(const CDRect& rect);
+    // Union of the exact (quick) bounding rectangles of all figures; four zeros without figures.
+    CDRect GetOutRect() const;
+    CDRect GetQuickOutRect() const;
+    // 0 when a ring with figures ends away from its start; else 1 (also for an empty set).
+    int IsClose() const;
+    // Appends, per figure of every ring, the length from the ring's start to the figure's end.
+    void SetInitLength(CArray<double, double>& lengths) const;
+
+    // ---- Members of later groups ----
+    // Each group adds its members below under its own heading, in this order: containment and clipping;
+    // intersections and distances; selection by attribute and area; nesting and output order; drawing;
+    // files and archive forms. Nothing of the members above changes for them.
+
+protected:
+    // Releases the nesting buffer and sets the member to null.
+    void FreeNestBuffer();
+
+private:
+    // Appends the ring bookkeeping for figures already appended to the figure array from first on.
+    void AppendRingEntry(int first, int count);
+};
+
+// Every ring of in as a ring of segments in out (emptied first): curves are flattened within step, and
+// each segment carries in its flag the index within its ring of the figure it comes from. source
+// (emptied first) receives, per ring of out, the index of the ring of in it comes from. Rings that give
+// no segment, or one segment whose ends meet, are left out.
+GEOMSHAPE_API void GetLineRing(CRingArray& out, CWordArray& source, CRingArray& in, double step);
