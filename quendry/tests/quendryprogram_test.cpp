@@ -1,0 +1,146 @@
+// The station program started as the panel starts it: a copy of the program in a folder of its own (the
+// program folder is the folder of the program file), with each form of the command line.
+#include "jobinfo.h"
+#include "sharedmemoryqueue.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kStartBound = std::chrono::seconds(30); // start-up under the sanitizers on a busy machine
+
+std::string BinFolder() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string path(buf, n > 0 ? size_t(n) : 0);
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + kStartBound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class StationProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/quendry-program-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_folder = tmpl;
+        fs::copy_file(BinFolder() + "Quendry", m_folder / "Quendry");
+        fs::create_symlink(BinFolder() + "libwinport.so", m_folder / "libwinport.so");
+        static int serial = 0;
+        m_job = "Prog" + std::to_string(getpid()) + "_" + std::to_string(++serial);
+    }
+    void TearDown() override {
+        Stop();
+        fs::remove_all(m_folder);
+    }
+    void Stop() {
+        if (m_process) {
+            TerminateProcess(m_process, 1);
+            WaitForSingleObject(m_process, 10000);
+            CloseHandle(m_process);
+            m_process = nullptr;
+        }
+    }
+
+    void WriteJob(const char* connect) {
+        JOB_INFO info;
+        memset(&info, 0, sizeof info);
+        strcpy(info.szConnect, connect);
+        fs::create_directories(m_folder / "Jobs" / m_job);
+        std::ofstream out(m_folder / "Jobs" / m_job / (m_job + ".jobinfo"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&info), sizeof info);
+    }
+    void Start(const std::string& cmdLine) {
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(winport::StartProcess((m_folder / "Quendry").string(), {"Quendry", cmdLine},
+                                          m_folder.string().c_str(), &pi));
+        CloseHandle(pi.hThread);
+        m_process = pi.hProcess;
+    }
+    // The exit code once the program has ended by itself, or STILL_ACTIVE.
+    DWORD WaitExit() {
+        DWORD code = STILL_ACTIVE;
+        if (WaitForSingleObject(m_process, DWORD(kStartBound.count() * 1000)) == WAIT_OBJECT_0)
+            GetExitCodeProcess(m_process, &code);
+        return code;
+    }
+    bool Running() {
+        DWORD code = 0;
+        return GetExitCodeProcess(m_process, &code) && code == STILL_ACTIVE;
+    }
+
+    fs::path m_folder;
+    std::string m_job;
+    HANDLE m_process = nullptr;
+};
+
+TEST_F(StationProgram, OpensTheJobsQueuesAndMarksTheReplyQueueAttaching) {
+    for (const std::string form : {"%s", "1|%s|0|*[PART]"}) {
+        SCOPED_TRACE(form);
+        m_job += "x";
+        WriteJob("NET:%M1:127.0.0.1:7878");
+        CString cmdLine;
+        cmdLine.Format(form.c_str(), m_job.c_str());
+        Start(cmdLine.GetString());
+        const std::string rxName = "PanelRx_" + m_job;
+        ASSERT_TRUE(WaitFor([&] {
+            HANDLE h = OpenFileMapping(FILE_MAP_READ, FALSE, rxName.c_str());
+            if (h)
+                CloseHandle(h);
+            return h != nullptr || !Running();
+        }));
+        CSharedMemoryQueue rx, tx;
+        ASSERT_EQ(rx.Create(rxName.c_str(), kPanelQueueSlots), 1);
+        ASSERT_EQ(tx.Create(("PanelTx_" + m_job).c_str(), kPanelQueueSlots), 1);
+        EXPECT_FALSE(rx.IsCreator());
+        EXPECT_FALSE(tx.IsCreator()) << "the station made both queues";
+        EXPECT_TRUE(WaitFor([&] { return rx.GetState() == "ATTACHING"; })) << rx.GetState().GetString();
+        EXPECT_EQ(rx.GetErrorText(), CString(""));
+        EXPECT_TRUE(Running());
+        Stop();
+    }
+}
+
+TEST_F(StationProgram, AMissingJobFileIsReportedInTheReplyQueue) {
+    // The panel made the queues first and keeps them, as it may.
+    CSharedMemoryQueue tx, rx;
+    ASSERT_EQ(tx.Create(("PanelTx_" + m_job).c_str(), kPanelQueueSlots), 1);
+    ASSERT_EQ(rx.Create(("PanelRx_" + m_job).c_str(), kPanelQueueSlots), 1);
+    Start(m_job);
+    EXPECT_TRUE(WaitFor([&] { return rx.GetErrorText() == "Failed to open job file"; }));
+    EXPECT_EQ(rx.GetState(), CString("READY"));
+    EXPECT_TRUE(Running()) << "start-up goes on without queues";
+}
+
+TEST_F(StationProgram, EndsAtOnceWhenTheJobNameLeavesTheJobsFolder) {
+    Start("1|..\\" + m_job + "|0");
+    EXPECT_EQ(WaitExit(), 0u);
+    std::ifstream log(m_folder /
+                      (CTime::GetCurrentTime().Format("%Y%m%d").GetString() + std::string(".log")));
+    std::string line;
+    std::getline(log, line);
+    EXPECT_NE(line.find("Invalid job name"), std::string::npos);
+}
+
+} // namespace
