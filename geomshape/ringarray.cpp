@@ -330,8 +330,8 @@ void CRingArray::AddArc(int kind, CDPoint centre, double a, double b, double ang
     AddNewRing(figs);
 }
 
-void CRingArray::AddFan(int, CDPoint centre, double, double r, double, const CDPoint& start, const CDPoint& end,
-                        int dir) {
+void CRingArray::AddFan(int, CDPoint centre, double, double r, double, const CDPoint& start,
+                        const CDPoint& end, int dir) {
     CDPoint i1, i2;
     GetEArcRealPoint(i1, centre, r, r, 0, start);
     GetEArcRealPoint(i2, centre, r, r, 0, end);
@@ -353,7 +353,8 @@ void CRingArray::AddBezier(const CDPointArray& points) {
 }
 
 void CRingArray::Add(const CDRect& rect, const CMatric* matrix) {
-    CDPoint v[4] = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}};
+    CDPoint v[4] = {
+        {rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}};
     if (matrix)
         for (CDPoint& p : v)
             p *= *matrix;

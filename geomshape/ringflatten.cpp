@@ -31,7 +31,8 @@ constexpr double ADV_SIDE_OFFSET = 5.0;
 constexpr int SOURCE_LIST_GROW = 8;
 
 // The points of one curve figure in its own direction; nothing for segments, mark points and unknown
-// types. An elliptic arc always goes through the elliptic discretisation, circles too.
+// types. An elliptic arc always goes through the elliptic discretisation, circles too. A whole ellipse
+// starts at the end of its major axis.
 void CurvePoints(CDPointArray& pts, const tagFIGURE& f, double step) {
     CDPoint centre;
     double a, b, angle;
@@ -45,13 +46,6 @@ void CurvePoints(CDPointArray& pts, const tagFIGURE& f, double step) {
         GetEllipseParas(f, centre, a, b, angle);
         CDPoint p0 = f.pt[0], p3 = f.pt[3];
         GetEllipseArcPoints(pts, centre, a, b, angle, f.flag ? p0 : p3, f.flag ? p3 : p0, step);
-        if (!f.flag) {
-            for (INT_PTR i = 0, j = pts.GetSize() - 1; i < j; i++, j--) {
-                CDPoint tmp = pts[i];
-                pts[i] = pts[j];
-                pts[j] = tmp;
-            }
-        }
         break;
     }
     case FIG_BEZIER: {
@@ -63,6 +57,14 @@ void CurvePoints(CDPointArray& pts, const tagFIGURE& f, double step) {
     }
     default:
         break;
+    }
+    // The discretisation runs counter-clockwise; a clockwise ellipse or arc is walked the other way.
+    if ((f.type == FIG_ELLIPSE || f.type == FIG_EARC) && !f.flag) {
+        for (INT_PTR i = 0, j = pts.GetSize() - 1; i < j; i++, j--) {
+            CDPoint tmp = pts[i];
+            pts[i] = pts[j];
+            pts[j] = tmp;
+        }
     }
 }
 

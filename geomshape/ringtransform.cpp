@@ -96,7 +96,8 @@ void CRingArray::Slop(double angle) {
     if (BelowEps(angle))
         return;
     const double t = std::tan(angle);
-    ForEachFigure(*this, [&](tagFIGURE& f) { MapPoints(f, [&](CDPoint p) { return CDPoint(p.x + t * p.y, p.y); }); });
+    ForEachFigure(
+        *this, [&](tagFIGURE& f) { MapPoints(f, [&](CDPoint p) { return CDPoint(p.x + t * p.y, p.y); }); });
 }
 
 void CRingArray::Change2Dimision(const CMatric* matrix) {

@@ -83,7 +83,9 @@ public:
     // mark points after a dropped figure); Beziers flat in x or y become lines. A ring of one figure keeps
     // it. Returns the number of figures appended to out (which is emptied first).
     int GetNoPointRing(CFigureArray& out, int ring) const;
-    tagFIGURE GetFigure(int ring, int index) const { return m_FigureArray.GetAt((int)m_RingStart[ring] + index); }
+    tagFIGURE GetFigure(int ring, int index) const {
+        return m_FigureArray.GetAt((int)m_RingStart[ring] + index);
+    }
     void SetFigure(int ring, int index, const tagFIGURE& figure) {
         m_FigureArray.SetAt(figure, (int)m_RingStart[ring] + index);
     }

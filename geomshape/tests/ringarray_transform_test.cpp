@@ -1,0 +1,291 @@
+// Ring transforms checked against the transform matrices of the geometry library, and the measures of
+// ring sets: bounding rectangles, closedness and running lengths.
+#include "ringarray.h"
+
+#include "figtestutil.h"
+#include "figuregeom.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace figtest;
+
+namespace {
+
+// One ring of each figure type, with points that no transform maps onto themselves.
+void FillMixed(CRingArray& set) {
+    CFigureArray figs;
+    figs.Add(Line({1, 2}, {4, 3}));
+    figs.Add(Arc({4, 3}, {3, 4}, 1, {3, 3}));
+    figs.Add(Bezier({3, 4}, {2, 5}, {1, 4}, {1, 2}));
+    set.AddNewRing(figs);
+    figs.RemoveAll();
+    figs.Add(Fig(FIG_ELLIPSE, {7, 1}, {5, 1}, {6.5, 1}, {7, 1}, 1));
+    set.AddNewRing(figs);
+    set.AddPoint(CDPoint(-2, 5));
+}
+
+std::vector<tagFIGURE> AllFigures(const CRingArray& set) {
+    std::vector<tagFIGURE> all;
+    for (int r = 0; r < set.GetRingNumbers(); r++)
+        for (int i = 0; i < set.GetRingFigureNumber(r); i++)
+            all.push_back(set.GetFigure(r, i));
+    return all;
+}
+
+// Expects every point k of every figure to be want(old point, figure type, k); type and flag unchanged.
+void ExpectMapped(const std::vector<tagFIGURE>& before, const CRingArray& after,
+                  const std::function<CDPoint(CDPoint, int, int)>& want, const std::string& what) {
+    std::vector<tagFIGURE> now = AllFigures(after);
+    ASSERT_EQ(now.size(), before.size()) << what;
+    for (size_t i = 0; i < now.size(); i++) {
+        EXPECT_EQ(now[i].type, before[i].type) << what;
+        EXPECT_EQ(now[i].flag, before[i].flag) << what;
+        for (int k = 0; k < 4; k++)
+            ExpectNear(now[i].pt[k], want(before[i].pt[k], before[i].type, k), 1e-9,
+                       what + " figure " + std::to_string(i) + " point " + std::to_string(k));
+    }
+}
+
+// A quarter turn counter-clockwise, (x, y) -> (-y, x), with exact elements.
+CMatric QuarterTurn() {
+    const double v[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    return CMatric(v, 3);
+}
+
+} // namespace
+
+TEST(RingTransform, AgainstMatrices) {
+    const CDPoint base(1.5, -2);
+    const double t = 0.3;
+    struct Case {
+        const char* name;
+        std::function<void(CRingArray&)> apply;
+        CMatric m;
+        bool markMoves;     // a mark point is transformed too
+        bool lineInnerMove; // points 1 and 2 of a line are transformed too
+    } cases[] = {
+        {"rotate", [&](CRingArray& s) { s.Rotate(t); }, GetBaseRotateMatric(-t), true, true},
+        {"slop", [&](CRingArray& s) { s.Slop(t); }, GetBaseKrewMatric(std::tan(t), 0), true, true},
+        {"move", [&](CRingArray& s) { s.MoveGraph(2, -3, 0); }, GetOffsetMatric(2, -3), true, true},
+        {"matrix",
+         [&](CRingArray& s) {
+             CMatric m = GetRotateMatric(base, t) * GetOffsetMatric(1, 1);
+             s.Change2Dimision(&m);
+         },
+         GetRotateMatric(base, t) * GetOffsetMatric(1, 1), false, false},
+        {"change of coordinates, turned", [&](CRingArray& s) { s.ChangeCor(CDPoint(10, 20), 0, 2, 3); },
+         GetBaseStretchMatric(2, 3) * QuarterTurn() * GetOffsetMatric(10, 20), true, true},
+        {"change of coordinates", [&](CRingArray& s) { s.ChangeCor(CDPoint(10, 20), 1, 2, 3); },
+         GetBaseStretchMatric(2, 3) * GetOffsetMatric(10, 20), true, true},
+    };
+    for (const Case& k : cases) {
+        CRingArray set;
+        FillMixed(set);
+        std::vector<tagFIGURE> before = AllFigures(set);
+        k.apply(set);
+        ExpectMapped(
+            before, set,
+            [&](CDPoint p, int type, int i) {
+                if (type == FIG_POINT && !k.markMoves)
+                    return p;
+                if (type == FIG_LINE && (i == 1 || i == 2) && !k.lineInnerMove)
+                    return p;
+                return p * k.m;
+            },
+            k.name);
+    }
+}
+
+TEST(RingTransform, StretchFollowsTheFigureStretch) {
+    CRingArray set;
+    FillMixed(set);
+    std::vector<tagFIGURE> before = AllFigures(set);
+    const CDPoint base(1, 1);
+    EXPECT_EQ(set.Stretch(base, 2, 0.5), 1);
+    std::vector<tagFIGURE> now = AllFigures(set);
+    for (size_t i = 0; i < now.size(); i++) {
+        tagFIGURE want = Stretch(before[i], base, 2, 0.5);
+        EXPECT_EQ(std::memcmp(&want, &now[i], sizeof want), 0) << "figure " << i;
+    }
+    tagFIGURE line = set.GetFigure(0, 0);
+    ExpectNear(line.pt[3], CDPoint(4, 3) * GetStretchMatric(base, 2, 0.5), 1e-12, "line end");
+}
+
+TEST(RingTransform, AmountsBelowTheToleranceChangeNothing) {
+    struct Case {
+        const char* name;
+        std::function<int(CRingArray&)> apply;
+        int result;
+    } cases[] = {
+        {"move",
+         [](CRingArray& s) {
+             s.MoveGraph(0.000005, -0.000005, 0);
+             return 0;
+         },
+         0},
+        {"move by edges",
+         [](CRingArray& s) {
+             s.MoveGraph(0.000005, -0.000005, 1);
+             return 0;
+         },
+         0},
+        {"stretch", [](CRingArray& s) { return s.Stretch(CDPoint(3, 3), 1.000004, 1.000006); }, 0},
+        {"rotate",
+         [](CRingArray& s) {
+             s.Rotate(-0.000009);
+             return 0;
+         },
+         0},
+        {"slop",
+         [](CRingArray& s) {
+             s.Slop(0.000009);
+             return 0;
+         },
+         0},
+        {"null matrix",
+         [](CRingArray& s) {
+             s.Change2Dimision(nullptr);
+             return 0;
+         },
+         0},
+    };
+    for (const Case& k : cases) {
+        CRingArray set;
+        FillMixed(set);
+        std::vector<tagFIGURE> before = AllFigures(set);
+        EXPECT_EQ(k.apply(set), k.result) << k.name;
+        std::vector<tagFIGURE> now = AllFigures(set);
+        EXPECT_EQ(std::memcmp(now.data(), before.data(), now.size() * sizeof(tagFIGURE)), 0) << k.name;
+    }
+}
+
+TEST(RingTransform, MoveByEdgesAndQuarterTurns) {
+    CRingArray set;
+    set.AddLine(CDPoint(2, 0), CDPoint(2, 5));
+    set.AddLine(CDPoint(0, 2), CDPoint(5, 2));
+    set.AddLine(CDPoint(0, 0), CDPoint(1, 1));
+    set.MoveGraph(1, 1, 1);
+    ExpectNear(set.GetFigure(0, 0).pt[0], {3, 0}, 0, "vertical moves in x");
+    ExpectNear(set.GetFigure(0, 0).pt[3], {3, 5}, 0, "vertical moves in x");
+    ExpectNear(set.GetFigure(1, 0).pt[0], {0, 3}, 0, "horizontal moves in y");
+    ExpectNear(set.GetFigure(1, 0).pt[3], {5, 3}, 0, "horizontal moves in y");
+    ExpectNear(set.GetFigure(2, 0).pt[0], {0, 0}, 0, "slanted stays");
+    ExpectNear(set.GetFigure(2, 0).pt[3], {1, 1}, 0, "slanted stays");
+
+    CRingArray turn;
+    turn.AddLine(CDPoint(1, 0), CDPoint(2, 3));
+    turn.Rotate(1.5708);
+    tagFIGURE f = turn.GetFigure(0, 0);
+    EXPECT_EQ(CDPoint(f.pt[0]).x, 0.0);
+    EXPECT_EQ(CDPoint(f.pt[0]).y, 1.0);
+    EXPECT_EQ(CDPoint(f.pt[3]).x, -3.0);
+    EXPECT_EQ(CDPoint(f.pt[3]).y, 2.0);
+
+    CRingArray cor;
+    cor.AddPoint(CDPoint(1, 2));
+    cor.ChangeCor(CDPoint(10, 20), 0, 1, 1);
+    ExpectNear(cor.GetFigure(0, 0).pt[0], {8, 21}, 0, "turned");
+    cor.RemoveAll();
+    cor.AddPoint(CDPoint(1, 2));
+    cor.ChangeCor(CDPoint(10, 20), 1, 1, 1);
+    ExpectNear(cor.GetFigure(0, 0).pt[0], {11, 22}, 0, "moved");
+}
+
+TEST(RingTransform, RegularPageSnapsPageLines) {
+    CRingArray set;
+    set.AddLine(CDPoint(10, 5), CDPoint(10, 7));
+    set.AddLine(CDPoint(3, 9), CDPoint(4, 9));
+    set.AddLine(CDPoint(1, 1), CDPoint(2, 2));
+    set.AddArc(0, CDPoint(0, 0), 1, 1, 0, CDPoint(1, 0), CDPoint(1, 0.000001), 1);
+    EXPECT_EQ(set.RegularPage(CDRect(0, 0, 100, 50)), 1);
+    ExpectNear(set.GetFigure(0, 0).pt[0], {10, 0}, 0, "vertical to the top");
+    ExpectNear(set.GetFigure(0, 0).pt[3], {10, 50}, 0, "vertical to the bottom");
+    ExpectNear(set.GetFigure(1, 0).pt[0], {0, 9}, 0, "horizontal to the left");
+    ExpectNear(set.GetFigure(1, 0).pt[3], {100, 9}, 0, "horizontal to the right");
+    ExpectNear(set.GetFigure(2, 0).pt[3], {2, 2}, 0, "slanted stays");
+    ExpectNear(set.GetFigure(3, 0).pt[3], {1, 0.000001}, 0, "arcs stay");
+}
+
+TEST(RingMeasure, OutRectangles) {
+    CRingArray set;
+    EXPECT_TRUE(set.GetOutRect() == CDRect(0, 0, 0, 0));
+    EXPECT_TRUE(set.GetQuickOutRect() == CDRect(0, 0, 0, 0));
+    set.AddNewRing(CDPointArray()); // nothing
+    CDPointArray same;
+    same.Add(CDPoint(7, 7));
+    same.Add(CDPoint(7, 7));
+    set.AddNewRing(same); // a ring without figures adds nothing to the rectangle
+    EXPECT_TRUE(set.GetOutRect() == CDRect(0, 0, 0, 0));
+
+    CFigureArray figs;
+    figs.Add(Bezier({0, 0}, {0, 4}, {4, 4}, {4, 0}));
+    set.AddNewRing(figs);
+    set.AddLine(CDPoint(5, -1), CDPoint(6, -2));
+    CDRect exact = set.GetOutRect(), quick = set.GetQuickOutRect();
+    EXPECT_NEAR(exact.left, 0, 1e-9);
+    EXPECT_NEAR(exact.right, 6, 1e-9);
+    EXPECT_NEAR(exact.top, -2, 1e-9);
+    EXPECT_NEAR(exact.bottom, 3, 1e-9) << "the curve's own top";
+    EXPECT_NEAR(quick.bottom, 4, 1e-9) << "the control points";
+}
+
+TEST(RingMeasure, IsClose) {
+    struct Case {
+        const char* name;
+        std::function<void(CRingArray&)> build;
+        int closed;
+    } cases[] = {
+        {"empty set", [](CRingArray&) {}, 1},
+        {"one open ring", [](CRingArray& s) { s.AddLine(CDPoint(0, 0), CDPoint(1, 0)); }, 0},
+        {"closed polygon", [](CRingArray& s) { s.Add(CDRect(0, 0, 1, 1), nullptr); }, 1},
+        {"ellipse", [](CRingArray& s) { s.AddEllipse(CDPoint(0, 0), 2, 1, 0.3); }, 1},
+        {"mark point", [](CRingArray& s) { s.AddPoint(CDPoint(1, 1)); }, 1},
+        {"gap within the tolerance",
+         [](CRingArray& s) {
+             CDPointArray p;
+             p.Add(CDPoint(0, 0)), p.Add(CDPoint(1, 0)), p.Add(CDPoint(0, 0.000009));
+             s.AddNewRing(p);
+         },
+         1},
+        {"empty ring skipped",
+         [](CRingArray& s) {
+             CDPointArray p;
+             p.Add(CDPoint(0, 0)), p.Add(CDPoint(0, 0));
+             s.AddNewRing(p);
+         },
+         1},
+        {"closed then open",
+         [](CRingArray& s) {
+             s.Add(CDRect(0, 0, 1, 1), nullptr);
+             s.AddLine(CDPoint(0, 0), CDPoint(1, 0));
+         },
+         0},
+    };
+    for (const Case& k : cases) {
+        CRingArray set;
+        k.build(set);
+        EXPECT_EQ(set.IsClose(), k.closed) << k.name;
+    }
+}
+
+TEST(RingMeasure, RunningLengthsPerRing) {
+    CRingArray set;
+    CDPointArray p;
+    p.Add(CDPoint(0, 0)), p.Add(CDPoint(1, 0)), p.Add(CDPoint(1, 1));
+    set.AddNewRing(p);
+    set.AddNewRing(p);
+    set.AddArc(0, CDPoint(0, 0), 1, 1, 0, CDPoint(1, 0), CDPoint(-1, 0), 1);
+    CArray<double, double> lengths;
+    lengths.Add(42);
+    set.SetInitLength(lengths);
+    std::vector<double> want = {42, 1, 2, 1, 2, GEOM_PI};
+    ASSERT_EQ(lengths.GetSize(), (INT_PTR)want.size());
+    for (size_t i = 0; i < want.size(); i++)
+        EXPECT_NEAR(lengths[i], want[i], 1e-6) << i;
+}
