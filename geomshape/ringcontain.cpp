@@ -178,24 +178,6 @@ bool CountCrossings(const CRingArray& set, CDPoint point, double tol, int& right
     return true;
 }
 
-// The union of the exact rectangles of the ring's figures; four zeros for a ring without figures.
-CDRect RingRect(const CRingArray& set, int ring) {
-    CDRect all;
-    const int n = set.GetRingFigureNumber(ring);
-    for (int k = 0; k < n; k++) {
-        CDRect r = GetOutRect(set.GetFigure(ring, k));
-        if (k == 0) {
-            all = r;
-        } else {
-            all.left = std::min(all.left, r.left);
-            all.right = std::max(all.right, r.right);
-            all.top = std::min(all.top, r.top);
-            all.bottom = std::max(all.bottom, r.bottom);
-        }
-    }
-    return all;
-}
-
 } // namespace
 
 int GetIntPointofRealLineSpline(double* xs, double y, CDPoint* p) {
@@ -310,10 +292,12 @@ void CRingArray::GetOutRing(CRingArray& out) {
     if (n == 0)
         return;
     std::vector<CDRect> rects(n);
-    for (int i = 0; i < n; i++)
-        rects[i] = RingRect(*this, i);
-    std::vector<char> marked(n, 0);
     CFigureArray ring(WORK_FIGURE_BLOCK);
+    for (int i = 0; i < n; i++) {
+        GetRing(ring, i);
+        rects[i] = ring.GetOutRect();
+    }
+    std::vector<char> marked(n, 0);
     for (int i = 0; i < n; i++) {
         if (GetRingFigureNumber(i) == 0)
             continue;

@@ -5,6 +5,7 @@
 
 #include "bezier.h"
 #include "figtestutil.h"
+#include "ringcontaintestutil.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,9 @@
 #include <vector>
 
 using namespace figtest;
+using namespace ringtest;
 
 namespace {
-
-void AddBox(CRingArray& set, double l, double t, double r, double b) {
-    CDPointArray pts;
-    for (CDPoint p : {CDPoint(l, t), CDPoint(r, t), CDPoint(r, b), CDPoint(l, b)})
-        pts.Add(p);
-    set.AddPolygon(pts);
-}
-
-void AddFigures(CRingArray& set, std::initializer_list<tagFIGURE> figures) {
-    CFigureArray figs;
-    for (const tagFIGURE& f : figures)
-        figs.Add(f);
-    set.AddNewRing(figs);
-}
 
 struct PointCase {
     const char* name;
@@ -248,10 +236,7 @@ TEST(RingContain, OutermostRings) {
     // Two rings with the same bounds: the first is kept, the diamond inside it is not.
     CRingArray same, out2;
     AddBox(same, 0, 0, 10, 10);
-    CDPointArray diamond;
-    for (CDPoint p : {CDPoint(5, 0), CDPoint(10, 5), CDPoint(5, 10), CDPoint(0, 5)})
-        diamond.Add(p);
-    same.AddPolygon(diamond);
+    AddPolygon(same, {{5, 0}, {10, 5}, {5, 10}, {0, 5}});
     same.GetOutRing(out2);
     ASSERT_EQ(out2.GetRingNumbers(), 1);
     ExpectNear(out2.GetFigure(0, 0).pt[0], CDPoint(0, 0), 0, "the square");

@@ -3,6 +3,7 @@
 #include "ringarray.h"
 
 #include "figtestutil.h"
+#include "ringcontaintestutil.h"
 #include "figureparts.h"
 
 #include <gtest/gtest.h>
@@ -11,22 +12,9 @@
 #include <vector>
 
 using namespace figtest;
+using namespace ringtest;
 
 namespace {
-
-void AddPolygon(CRingArray& set, std::initializer_list<CDPoint> points) {
-    CDPointArray pts;
-    for (CDPoint p : points)
-        pts.Add(p);
-    set.AddPolygon(pts);
-}
-
-void AddFigures(CRingArray& set, std::initializer_list<tagFIGURE> figures) {
-    CFigureArray figs;
-    for (const tagFIGURE& f : figures)
-        figs.Add(f);
-    set.AddNewRing(figs);
-}
 
 // The area the ring encloses, from its flattened outline.
 double RingArea(CRingArray& set, int ring) {

@@ -5,6 +5,7 @@
 #include "ringintersect.h"
 
 #include "figtestutil.h"
+#include "ringcontaintestutil.h"
 #include "figuregeom.h"
 #include "pointdist.h"
 #include "splineintersect.h"
@@ -15,17 +16,11 @@
 #include <string>
 
 using namespace figtest;
+using namespace ringtest;
 
 namespace {
 
 constexpr int BOTH = INTERSECT_ON_FIRST | INTERSECT_ON_SECOND;
-
-void AddBox(CRingArray& set, double l, double t, double r, double b) {
-    CDPointArray pts;
-    for (CDPoint p : {CDPoint(l, t), CDPoint(r, t), CDPoint(r, b), CDPoint(l, b)})
-        pts.Add(p);
-    set.AddPolygon(pts);
-}
 
 // The point at deg degrees on the circle about c of radius r.
 CDPoint At(CDPoint c, double r, double deg) {
