@@ -174,6 +174,41 @@ public:
     // intersections and distances; selection by attribute and area; nesting and output order; drawing;
     // files and archive forms. Nothing of the members above changes for them.
 
+    // ---- Containment and clipping ----
+
+    // Even-odd test over all rings: 1 inside, or within GEOM_EPS (in x) of the boundary on the line
+    // through the point; 0 outside.
+    int IsPointInIt(CDPoint point) const;
+    // 1 inside, -1 outside, 0 within 0.0001 (in x) of the boundary (unsure is then 0); unsure is 1 when
+    // the parities of the crossings left and right of the point differ (the set is open on that line).
+    int IsPointInIt(CDPoint point, int& unsure) const;
+    // -1 when a middle point of the figure lies outside the set's bounds; otherwise the two-argument
+    // IsPointInIt of a middle point of the figure, halving it towards its start while the answer is unsure.
+    int IsfigInIt(const tagFIGURE& figure);
+    // The first non-zero IsfigInIt over the figures in order; 0 when all are 0.
+    int IsfigArrayInIt(CFigureArray& figures);
+    // Appends to out the rings that no other ring of the set encloses.
+    void GetOutRing(CRingArray& out);
+    // Appends to out the pieces of the rings that lie in rect, chained into open rings; 1 when any piece
+    // was kept, else 0.
+    int CutUnCloseRing(CRingArray& out, CDRect& rect) const;
+    // Normalises rect in place, then appends to out the closed rings that result from cutting the set's
+    // rings, taken as closed, to rect. 1 when out received a ring, else 0.
+    int CutCloseRing(CRingArray& out, CDRect& rect);
+
+    // ---- Intersections and distances ----
+
+    // The length along the ring from its first point to point, which lies on figure index of the ring;
+    // lengths is what SetInitLength gave for this set.
+    double GetDistToStart(const CArray<double, double>& lengths, int ring, int index, const CDPoint& point) const;
+    // The smallest distance from point to a figure of the set; ring and index receive that figure (the first
+    // of equal ones) and point the nearest point on it. A set without a measurable figure gives
+    // GEOM_NO_DISTANCE with ring and index -1 and point unchanged.
+    double GetMinGraphPtDist(CDPoint& point, int& ring, int& index) const;
+    double GetMinGraphPtDist(CDPoint& point, int& ring) const;
+    // 1 when point lies closer than tolerance to some figure of the set, else 0.
+    int IsPtOnIt(const CDPoint& point, double tolerance) const;
+
 protected:
     // Releases the nesting buffer and sets the member to null.
     void FreeNestBuffer();
