@@ -79,10 +79,10 @@ ROUTEMATH_API void Set3DLineCurveAttr(CPtLineCurveAttrArray& attrs, CArray<CV3DD
 // gives 0.
 ROUTEMATH_API double GetArcMaxSpeed(const tagSPEEDPARA& speed, double radius, double upper);
 
-// out is emptied and receives the figures of in, in order, with every Bezier curve replaced by circular
-// arcs and lines that stay within tolerance (mm) of it, and every run of at least three connected
-// lines (flag 0) whose corners lie on one circle within tolerance, turning by at most ARC_MAX_TURN, replaced
-// by arcs of at most a half turn. Other figures are copied unchanged. Arcs are FIG_EARC figures (start,
-// centre, centre, end; flag 1 counter-clockwise, 0 clockwise). in and out may be the same array. A tolerance
-// below ARC_MIN_TOLERANCE (or not a number) is raised to it.
+// The output array comes first, the input second. out is emptied and receives the figures of in, in order,
+// with every Bezier curve replaced by circular arcs and lines that stay within tolerance (mm) of it, and
+// every run of at least three connected lines (flag 0) whose corners lie on one circle within tolerance,
+// turning by at most ARC_MAX_TURN, replaced by arcs of at most a half turn. Other figures are copied
+// unchanged. Arcs are FIG_EARC figures (start, centre, centre, end; flag 1 counter-clockwise, 0 clockwise).
+// in and out may be the same array. A tolerance below ARC_MIN_TOLERANCE (or not a number) is raised to it.
 ROUTEMATH_API void ChangeBezierToArc(CFigureArray& out, CFigureArray& in, double tolerance);

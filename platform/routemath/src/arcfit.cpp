@@ -9,10 +9,10 @@
 //    GEOM_EPS and at most ARC_MAX_TURN radians. Its turn normal is the unit cross product of the two
 //    segment directions. This keeps straight runs (no turn) and polygon corners (large turns) out.
 // 2. Runs, greedily from the first point. A run starts at point s when vertices s + 1 and s + 2 qualify
-//    and turn the same way; its circle passes through points s, s + 1 or s + 2 (the middle) and s + 3,
+//    and turn the same way; its circle passes through points s, s + 2 (the middle) and s + 3,
 //    and all four points must lie within the tolerance of it. The run grows one point at a time while the
 //    vertex before the new point qualifies and turns the same way, and the new point lies within the
-//    tolerance of the circle (and, when asked, its chord's sagitta is within the tolerance and the sweep
+//    tolerance of the circle (and, when asked, its whole chord does, the sagitta included, and the sweep
 //    stays within the limit). A point that misses the circle triggers a refit through the first, middle
 //    and last point, re-checking every point of the run; a refit is allowed only once the run has grown
 //    by a quarter since the last fit, so a run costs time linear in its length. When the run stops, a
@@ -73,9 +73,14 @@ double ChordAngle(const Circle& c, double chord) {
     return 2.0 * std::asin(std::min(1.0, chord / (2.0 * c.radius)));
 }
 
-double Sagitta(const Circle& c, double chord) {
-    const double half = chord / 2.0;
-    return c.radius - std::sqrt(std::max(0.0, c.radius * c.radius - half * half));
+// The largest distance of the chord from a to b from the circle: at its ends, or where the chord comes
+// closest to the centre (the chord bows inwards by the sagitta there).
+double ChordDeviation(const Circle& c, Vec3 a, Vec3 b) {
+    const Vec3 d = b - a;
+    const double dd = Dot(d, d);
+    double t = dd > 0 ? Dot(c.centre - a, d) / dd : 0;
+    t = std::min(1.0, std::max(0.0, t));
+    return std::max({DistanceToCircle(c, a), DistanceToCircle(c, b), DistanceToCircle(c, a + d * t)});
 }
 
 class RunFinder {
@@ -157,7 +162,7 @@ private:
             if (DistanceToCircle(c, m_p[k]) > m_opt.tolerance)
                 return false;
         for (int k = first; k < last; ++k)
-            if (m_opt.chordsWithin && Sagitta(c, m_len[k]) > m_opt.tolerance)
+            if (m_opt.chordsWithin && ChordDeviation(c, m_p[k], m_p[k + 1]) > m_opt.tolerance)
                 return false;
         return m_opt.maxSweep <= 0 || Sweep(c, first, last) <= m_opt.maxSweep;
     }
@@ -166,7 +171,7 @@ private:
     bool Accepts(const Circle& c, int e, double sweep) const {
         if (DistanceToCircle(c, m_p[e + 1]) > m_opt.tolerance)
             return false;
-        if (m_opt.chordsWithin && Sagitta(c, m_len[e]) > m_opt.tolerance)
+        if (m_opt.chordsWithin && ChordDeviation(c, m_p[e], m_p[e + 1]) > m_opt.tolerance)
             return false;
         return m_opt.maxSweep <= 0 || sweep + ChordAngle(c, m_len[e]) <= m_opt.maxSweep;
     }
