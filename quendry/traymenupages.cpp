@@ -1,5 +1,7 @@
 #include "traymenupages.h"
 
+#include "config/deviceconfigdlg.h"
+
 namespace {
 
 constexpr StationPageSlot kSlots[kStationPageCount] = {
@@ -28,5 +30,7 @@ CXPropertyPage* CreateStationPage(int slot) {
     const StationPageSlot* s = GetStationPageSlot(slot);
     if (!s)
         return nullptr;
+    if (slot == 4)
+        return new CDeviceConfigDlg;
     return new CPlainStationPage(*s);
 }

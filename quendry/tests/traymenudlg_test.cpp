@@ -248,7 +248,8 @@ TEST_F(TrayDialog, StandAloneStartOpensTheQueuesHidesAndShowsTheTrayIcon) {
         // Five pages at registry indexes 1 to 5, the dialog at 0, the first tab selected, all disabled.
         EXPECT_EQ(PageWindowCount.load(), kStationPageCount);
         ASSERT_EQ(d.m_sheet.GetItemCount(), kStationPageCount);
-        EXPECT_STREQ(CString(*d.m_sheet.GetItem(3)), "Settings");
+        // The pages are built in the language of Parameters.ini (Chinese here), before the command line.
+        EXPECT_STREQ(CString(*d.m_sheet.GetItem(3)), winport::Utf8ToAcp(" 参数设置 "));
         EXPECT_TRUE(d.m_sheet.GetPage(0)->GetStyle() & WS_VISIBLE);
         EXPECT_FALSE(d.m_sheet.IsWindowEnabled());
         CString title;
