@@ -44,9 +44,13 @@ CADODatabase::CADODatabase() {
     commandTimeout = (LONG)winport::GetAppProfileInt(kProfileSection, kTimeoutKey, 0);
 }
 
-CADODatabase::~CADODatabase() { Close(); }
+CADODatabase::~CADODatabase() {
+    Close();
+}
 
-void CADODatabase::ReportError(LPCTSTR text) { TRACE("%s\n", text); }
+void CADODatabase::ReportError(LPCTSTR text) {
+    TRACE("%s\n", text);
+}
 
 CString CADODatabase::GetProviderError() const {
     CString text;
@@ -155,7 +159,8 @@ BOOL CADODatabase::Open(LPCTSTR connect, BOOL promptNew) {
     }
     if (!errorText.IsEmpty())
         ReportError(errorText);
-    if (!result && !errorText.IsEmpty() && AfxMessageBox(errorText, MB_RETRYCANCEL | MB_ICONQUESTION) == IDRETRY) {
+    if (!result && !errorText.IsEmpty() &&
+        AfxMessageBox(errorText, MB_RETRYCANCEL | MB_ICONQUESTION) == IDRETRY) {
         connectionString.Empty();
         return Open(nullptr, TRUE);
     }

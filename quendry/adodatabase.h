@@ -48,7 +48,7 @@ public:
     std::atomic<BOOL> busy{FALSE};
     CMutex lock;
     LONG state = adStateClosed;
-    LONG commandTimeout = 0; // seconds
+    LONG commandTimeout = 0;         // seconds
     BOOL recordsetInterface = FALSE; // a row count's recordset is held
 
 private:

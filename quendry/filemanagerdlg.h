@@ -17,7 +17,7 @@ public:
     void OnCancel() override {}
     CWnd* GetLayoutWnd() override { return this; }
 
-    CFolderTreeCtrl m_wndShellTree; // control 1103
+    CFolderTreeCtrl m_wndShellTree;  // control 1103
     CMyShellListCtrl m_wndShellList; // control 1044
     LONG m_lastParam = 0;
     BOOL m_bConnected = FALSE;

@@ -62,6 +62,6 @@ private:
     void FillSubfolders(HTREEITEM item);
 
     CFolderListCtrl* m_list = nullptr;
-    std::vector<CString> m_paths;   // item data - 1 indexes this; data 0 is the computer item
-    std::set<HTREEITEM> m_filled;   // items whose subfolders are in the tree
+    std::vector<CString> m_paths; // item data - 1 indexes this; data 0 is the computer item
+    std::set<HTREEITEM> m_filled; // items whose subfolders are in the tree
 };

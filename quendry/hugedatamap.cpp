@@ -12,7 +12,9 @@ namespace {
 // Tries of a fresh work file name before Create gives up.
 constexpr int kNameTries = 1000;
 
-DWORD FileLength(DWORD slots) { return slots * kHugeDataSlotBytes + kHugeDataHeadBytes; }
+DWORD FileLength(DWORD slots) {
+    return slots * kHugeDataSlotBytes + kHugeDataHeadBytes;
+}
 
 // Sets the file's length (all 32 bits of it, so lengths past 2 GB are not taken as negative).
 bool SetFileLength(HANDLE file, DWORD length) {
@@ -42,7 +44,9 @@ DWORD HugeDataKeptBytes(WORD kind) {
 
 CHugeDataMap::CHugeDataMap() = default;
 
-CHugeDataMap::~CHugeDataMap() { Close(); }
+CHugeDataMap::~CHugeDataMap() {
+    Close();
+}
 
 BOOL CHugeDataMap::Create(DWORD initialSize) {
     CSingleLock hold(&m_lock, TRUE);
@@ -218,7 +222,9 @@ BOOL CHugeDataMap::InsertStore(DWORD index, CHugeDataMap* other) {
     return TRUE;
 }
 
-void CHugeDataMap::Sync() { CSingleLock hold(&m_lock, TRUE); }
+void CHugeDataMap::Sync() {
+    CSingleLock hold(&m_lock, TRUE);
+}
 
 BOOL CHugeDataMap::Reserve(DWORD n, DWORD extra) {
     if (n > kHugeDataMaxSlots - m_count)
@@ -235,7 +241,8 @@ BOOL CHugeDataMap::Reserve(DWORD n, DWORD extra) {
         target = predicted >= double(kHugeDataMaxSlots) ? kHugeDataMaxSlots : DWORD(predicted);
     }
     if (target <= m_capacity)
-        target = DWORD(std::min<ULONGLONG>(ULONGLONG(m_capacity) + extra + kHugeDataSpareSlots, kHugeDataMaxSlots));
+        target = DWORD(
+            std::min<ULONGLONG>(ULONGLONG(m_capacity) + extra + kHugeDataSpareSlots, kHugeDataMaxSlots));
     // A prediction below what is being written still has to hold it.
     target = std::max(target, needed);
     return Grow(target) && m_capacity >= needed;

@@ -24,17 +24,17 @@
 // system the records were first written on, kept here as a 32-bit field of the caller's.
 #pragma pack(push, 1)
 struct HUGE_DATA_RECORD {
-    DWORD head;       // offset 0
-    WORD kind;        // offset 4: decides how many bytes a slot keeps
-    BYTE body[109];   // offset 6
+    DWORD head;     // offset 0
+    WORD kind;      // offset 4: decides how many bytes a slot keeps
+    BYTE body[109]; // offset 6
 };
 #pragma pack(pop)
 static_assert(sizeof(HUGE_DATA_RECORD) == 115);
 static_assert(offsetof(HUGE_DATA_RECORD, kind) == 4 && offsetof(HUGE_DATA_RECORD, body) == 6);
 
-inline constexpr DWORD kHugeDataHeadBytes = 8;   // bytes before slot 0
-inline constexpr DWORD kHugeDataSlotBytes = 107; // bytes of one slot
-inline constexpr DWORD kHugeDataSpareSlots = 10; // free slots kept ahead of the writes
+inline constexpr DWORD kHugeDataHeadBytes = 8;      // bytes before slot 0
+inline constexpr DWORD kHugeDataSlotBytes = 107;    // bytes of one slot
+inline constexpr DWORD kHugeDataSpareSlots = 10;    // free slots kept ahead of the writes
 inline constexpr double kHugeDataMinRate = 0.00001; // a rate at or below this predicts nothing
 // The most slots whose file length still fits 32 bits.
 inline constexpr DWORD kHugeDataMaxSlots = (0xFFFFFFFFu - kHugeDataHeadBytes) / kHugeDataSlotBytes;
@@ -85,7 +85,9 @@ private:
     // records of a store); FALSE when they do not fit even after growing.
     BOOL Reserve(DWORD n, DWORD extra);
     BOOL Grow(DWORD newCapacity);
-    LPBYTE Slot(DWORD index) const { return m_view + kHugeDataHeadBytes + size_t(index) * kHugeDataSlotBytes; }
+    LPBYTE Slot(DWORD index) const {
+        return m_view + kHugeDataHeadBytes + size_t(index) * kHugeDataSlotBytes;
+    }
     void WriteSlot(DWORD index, const HUGE_DATA_RECORD& record);
     void OpenGap(DWORD index, DWORD n);
 

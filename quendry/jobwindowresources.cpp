@@ -30,7 +30,8 @@ std::vector<DialogTemplate> Templates() {
     jobManager.items = {
         {(int)IDC_JOB_LIST, "SysListView32", "", kChild | LVS_REPORT, 7, 7, 300, 205},
         {0, "Button", "Send to Machine", BS_GROUPBOX, 314, 7, 89, 110},
-        {(int)IDC_DRIVE_SD_CARD, "Button", "SD Card", kChild | BS_AUTORADIOBUTTON | WS_GROUP, 320, 20, 70, 10},
+        {(int)IDC_DRIVE_SD_CARD, "Button", "SD Card", kChild | BS_AUTORADIOBUTTON | WS_GROUP, 320, 20, 70,
+         10},
         {(int)IDC_DRIVE_U_FLASH, "Button", "U Flash", kChild | BS_AUTORADIOBUTTON, 320, 34, 70, 10},
         {(int)IDC_DRIVE_NAND_FLASH, "Button", "Nand Flash", kChild | BS_AUTORADIOBUTTON, 320, 48, 70, 10},
         {(int)IDC_JOB_ADD, "Button", "Add", kChild | BS_PUSHBUTTON, 320, 64, 70, 14},
@@ -39,8 +40,14 @@ std::vector<DialogTemplate> Templates() {
     };
     all.push_back(jobManager);
 
-    DialogTemplate rename{IDD_JOB_RENAME, winport::Utf8ToAcp("下发作业重命名"),
-                          WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 312, 81, {}};
+    DialogTemplate rename{IDD_JOB_RENAME,
+                          winport::Utf8ToAcp("下发作业重命名"),
+                          WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                          0,
+                          0,
+                          312,
+                          81,
+                          {}};
     rename.items = {
         {0, "Static", winport::Utf8ToAcp("本地作业文件路径"), 0, 7, 9, 70, 8},
         {(int)IDC_LOCAL_JOB_PATH, "Edit", "", kChild | ES_AUTOHSCROLL, 80, 7, 225, 14},
@@ -51,8 +58,14 @@ std::vector<DialogTemplate> Templates() {
     };
     all.push_back(rename);
 
-    all.push_back({IDD_WIZARD_CONTAINER, winport::Utf8ToAcp("作业向导"),
-                                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 400, 241, {}});
+    all.push_back({IDD_WIZARD_CONTAINER,
+                   winport::Utf8ToAcp("作业向导"),
+                   WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                   0,
+                   0,
+                   400,
+                   241,
+                   {}});
     const struct {
         UINT id;
         int cx, cy;

@@ -49,6 +49,7 @@ void CWizardPage::OnSize(UINT nType, int cx, int cy) {
 }
 
 CWizardParamDlg::CWizardParamDlg(CWnd*) : CWizardPage(IDD_WIZARD_PARAM, IDS_WIZARD_SPEED) {}
-CWizardProcessingDlg::CWizardProcessingDlg(CWnd*) : CWizardPage(IDD_WIZARD_PROCESSING, IDS_WIZARD_OPTIMIZATION) {}
+CWizardProcessingDlg::CWizardProcessingDlg(CWnd*)
+    : CWizardPage(IDD_WIZARD_PROCESSING, IDS_WIZARD_OPTIMIZATION) {}
 CWizardSendDlg::CWizardSendDlg(CWnd*) : CWizardPage(IDD_WIZARD_SEND, IDS_WIZARD_SEND_JOB) {}
 CWizardStartJobDlg::CWizardStartJobDlg(CWnd*) : CWizardPage(IDD_WIZARD_START_JOB, IDS_WIZARD_START_JOB) {}

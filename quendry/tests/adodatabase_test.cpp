@@ -33,7 +33,8 @@ protected:
         g_OperateAccount = "op'erator";
         RecordingDatabase db;
         ASSERT_TRUE(db.Open(g_OperateLogConnect, FALSE));
-        ASSERT_TRUE(db.ExecuteSQL("create table OperateLog (Account text, OperateTime text, XID integer, Memo text)"));
+        ASSERT_TRUE(db.ExecuteSQL(
+            "create table OperateLog (Account text, OperateTime text, XID integer, Memo text)"));
     }
     void TearDown() override {
         g_OperateLogConnect.Empty();

@@ -55,7 +55,8 @@ protected:
     size_t FilesInTemp() {
         std::error_code ec;
         size_t n = 0;
-        for (auto it = fs::directory_iterator(m_folder + "Temp", ec); !ec && it != fs::directory_iterator(); ++it)
+        for (auto it = fs::directory_iterator(m_folder + "Temp", ec); !ec && it != fs::directory_iterator();
+             ++it)
             ++n;
         return n;
     }
@@ -141,7 +142,7 @@ TEST_F(WorkStore, InsertMovesLaterRecordsUpAndRefusesPastTheEnd) {
     for (BYTE f : {1, 2, 3})
         map.Append(new CountedRecord(1, f));
     EXPECT_TRUE(map.Insert(1, new CountedRecord(1, 9)));
-    EXPECT_TRUE(map.Insert(4, new CountedRecord(1, 4))); // at count: an append
+    EXPECT_TRUE(map.Insert(4, new CountedRecord(1, 4)));  // at count: an append
     EXPECT_FALSE(map.Insert(6, new CountedRecord(1, 7))); // past count
     EXPECT_TRUE(map.SetRecord(0, new CountedRecord(3, 5)));
     EXPECT_FALSE(map.SetRecord(5, new CountedRecord(3, 5)));

@@ -44,22 +44,14 @@ TEST(JobRename, NamesFollowTheControllersEightThreeRule) {
         std::string name;
         bool accepted;
     } const cases[] = {
-        {"ABCDEFGH.DAT", true},
-        {"ABCDEFGHI.DAT", false},
-        {"JOB.DATA", false},
-        {"JOB", true},
-        {"JOBS", false},
-        {"A.B.CD", false},
-        {"A.B", true},
-        {five + ".dat", false},
-        {four + ".dat", true},
-        {"", false},
-        {"A\\B.DAT", false},
-        {"A/B.DAT", false},
-        {"C:B.DAT", false},
-        {"A*.DAT", false},
-        {"A?.DAT", false},
-        {"A\x01.DAT", false},
+        {"ABCDEFGH.DAT", true}, {"ABCDEFGHI.DAT", false},
+        {"JOB.DATA", false},    {"JOB", true},
+        {"JOBS", false},        {"A.B.CD", false},
+        {"A.B", true},          {five + ".dat", false},
+        {four + ".dat", true},  {"", false},
+        {"A\\B.DAT", false},    {"A/B.DAT", false},
+        {"C:B.DAT", false},     {"A*.DAT", false},
+        {"A?.DAT", false},      {"A\x01.DAT", false},
         {"\xB1\x5C.DAT", true}, // its 0x5C is a trail byte
     };
     for (const Case& c : cases)
@@ -100,7 +92,8 @@ TEST_F(Windows, RenameDialogKeepsAskingUntilTheNameFits) {
 }
 
 TEST_F(Windows, RenameDialogCancelKeepsNoName) {
-    winport::user::OnNextModal<CJobRenameDlg>([](CJobRenameDlg& dlg) { winport::user::Click(&dlg, IDCANCEL); });
+    winport::user::OnNextModal<CJobRenameDlg>(
+        [](CJobRenameDlg& dlg) { winport::user::Click(&dlg, IDCANCEL); });
     CJobRenameDlg dlg(nullptr, "job.dat");
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(winport::user::MessageBoxes().empty());
@@ -284,7 +277,7 @@ TEST_F(FileManager, UpdateCodesSetTheLinkFlags) {
         LONG last;
         BOOL connected, busy;
     } const cases[] = {
-        {201, 5, 5, TRUE, FALSE}, {205, 6, 6, TRUE, TRUE},   {209, 9, 9, TRUE, TRUE},
+        {201, 5, 5, TRUE, FALSE}, {205, 6, 6, TRUE, TRUE},    {209, 9, 9, TRUE, TRUE},
         {200, 4, 0, TRUE, TRUE},  {206, -1, -1, TRUE, FALSE}, {202, 0, 0, FALSE, FALSE},
     };
     for (const Case& c : cases) {

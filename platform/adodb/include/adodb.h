@@ -35,13 +35,18 @@ typedef LONG HRESULT;
 #endif
 
 // The data-access error codes this layer reports.
-#define ADO_E_OBJECT_CLOSED ((HRESULT)0x800A0E78L)   // the operation needs an open object
-#define ADO_E_OBJECT_OPEN ((HRESULT)0x800A0E79L)     // the object is open already
-#define ADO_E_PROVIDER ((HRESULT)0x80004005L)        // the database reported an error
+#define ADO_E_OBJECT_CLOSED ((HRESULT)0x800A0E78L) // the operation needs an open object
+#define ADO_E_OBJECT_OPEN ((HRESULT)0x800A0E79L)   // the object is open already
+#define ADO_E_PROVIDER ((HRESULT)0x80004005L)      // the database reported an error
 
 enum ObjectStateEnum { adStateClosed = 0, adStateOpen = 1 };
-enum CursorTypeEnum { adOpenUnspecified = -1, adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2,
-                      adOpenStatic = 3 };
+enum CursorTypeEnum {
+    adOpenUnspecified = -1,
+    adOpenForwardOnly = 0,
+    adOpenKeyset = 1,
+    adOpenDynamic = 2,
+    adOpenStatic = 3
+};
 enum LockTypeEnum { adLockUnspecified = -1, adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3 };
 enum CommandTypeEnum { adCmdUnspecified = -1, adCmdText = 1 };
 enum CursorLocationEnum { adUseServer = 2, adUseClient = 3 };

@@ -83,7 +83,9 @@ CString AdoErrorMessage(HRESULT code) {
 
 AdoConnection::AdoConnection() = default;
 
-AdoConnection::~AdoConnection() { Close(); }
+AdoConnection::~AdoConnection() {
+    Close();
+}
 
 void AdoConnection::ClearErrors() {
     m_errors.clear();
@@ -107,8 +109,8 @@ HRESULT AdoConnection::Fail(HRESULT code, LPCTSTR description, LONG native, LPCT
 
 HRESULT AdoConnection::FailFromDatabase() {
     const int code = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_ERROR;
-    return Fail(code == SQLITE_NOMEM ? E_OUTOFMEMORY : ADO_E_PROVIDER, m_db ? sqlite3_errmsg(m_db) : "no database",
-                code, SqlStateOf(code));
+    return Fail(code == SQLITE_NOMEM ? E_OUTOFMEMORY : ADO_E_PROVIDER,
+                m_db ? sqlite3_errmsg(m_db) : "no database", code, SqlStateOf(code));
 }
 
 HRESULT AdoConnection::Open(LPCTSTR connectionString, LPCTSTR, LPCTSTR, LONG) {
@@ -173,12 +175,13 @@ HRESULT AdoCommand::Execute(LONG* rows) {
         return m_connection->FailFromDatabase();
     if (!stmt || !OnlyEndOfStatement(tail)) {
         sqlite3_finalize(stmt);
-        return m_connection->Fail(ADO_E_PROVIDER, "A command holds exactly one statement.", SQLITE_ERROR, "42000");
+        return m_connection->Fail(ADO_E_PROVIDER, "A command holds exactly one statement.", SQLITE_ERROR,
+                                  "42000");
     }
     if (sqlite3_bind_parameter_count(stmt) != (int)m_parameters.size()) {
         sqlite3_finalize(stmt);
-        return m_connection->Fail(E_INVALIDARG, "The parameters do not match the command's places.", SQLITE_RANGE,
-                                  "07002");
+        return m_connection->Fail(E_INVALIDARG, "The parameters do not match the command's places.",
+                                  SQLITE_RANGE, "07002");
     }
     int rc = SQLITE_OK;
     for (size_t i = 0; i < m_parameters.size() && rc == SQLITE_OK; ++i) {
@@ -211,7 +214,9 @@ HRESULT AdoCommand::Execute(LONG* rows) {
 
 // ---- recordset
 
-AdoRecordset::~AdoRecordset() { Close(); }
+AdoRecordset::~AdoRecordset() {
+    Close();
+}
 
 HRESULT AdoRecordset::Open(LPCTSTR source, AdoConnection* connection, CursorTypeEnum, LockTypeEnum, LONG) {
     if (m_stmt)
@@ -227,7 +232,8 @@ HRESULT AdoRecordset::Open(LPCTSTR source, AdoConnection* connection, CursorType
         return connection->FailFromDatabase();
     if (!stmt || !OnlyEndOfStatement(tail)) {
         sqlite3_finalize(stmt);
-        return connection->Fail(ADO_E_PROVIDER, "A command holds exactly one statement.", SQLITE_ERROR, "42000");
+        return connection->Fail(ADO_E_PROVIDER, "A command holds exactly one statement.", SQLITE_ERROR,
+                                "42000");
     }
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -265,7 +271,9 @@ HRESULT AdoRecordset::MoveNext() {
     return rc == SQLITE_DONE ? S_OK : m_connection->FailFromDatabase();
 }
 
-LONG AdoRecordset::GetFieldCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+LONG AdoRecordset::GetFieldCount() const {
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
 
 HRESULT AdoRecordset::GetCollect(LONG field, AdoValue& value) const {
     if (!m_stmt)

@@ -18,7 +18,8 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         folder = tmpl;
         std::ofstream(folder / "log.db").flush(); // an empty file is an empty database
-        connect = "Provider=any; Data Source=" + winport::WindowsPath((folder / "log.db").string()) + "; Pwd=x";
+        connect =
+            "Provider=any; Data Source=" + winport::WindowsPath((folder / "log.db").string()) + "; Pwd=x";
         ASSERT_EQ(db.Open(connect, "", "", adConnectUnspecified), S_OK);
         command.SetActiveConnection(&db);
     }
