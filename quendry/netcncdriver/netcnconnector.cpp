@@ -274,6 +274,7 @@ void CNetCNConnector::Wake() {
 
 void CNetCNConnector::ThreadMain() {
     SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
+    WORD localPort = 0;
     bool ok = s != INVALID_SOCKET;
     if (!ok)
         FCQ_Log("UDP socket failed, Err: %s\r\n", (LPCSTR)FCQ_SocketErrorString(WSAGetLastError()));
@@ -298,7 +299,7 @@ void CNetCNConnector::ThreadMain() {
             ok = false;
         } else {
             m_localAddress = ntohl(local.sin_addr.s_addr);
-            m_localPort = ntohs(local.sin_port);
+            localPort = ntohs(local.sin_port);
         }
     }
     // The wake-up socket: other threads send it one byte to end a wait early.
@@ -327,6 +328,7 @@ void CNetCNConnector::ThreadMain() {
             std::lock_guard<std::recursive_mutex> lock(m_deviceLock);
             m_socket = s;
         }
+        m_localPort = localPort; // commands can go out from here on
         FCQ_Log(winport::Utf8ToAcp("CNC 控制已启动: CNC 端口=%u"), static_cast<unsigned>(m_controllerPort.load()));
         RunLoop(s);
     } else {
@@ -362,8 +364,11 @@ void CNetCNConnector::RunLoop(SOCKET s) {
                 ip = m_target.ip;
                 port = static_cast<WORD>(m_target.port);
             }
-            FCQ_UL_Connect(session, ip, port);
-            FCQ_Log("Call FCQ_UL_Connect: %08lX:%ld\r\n", ip, static_cast<long>(port));
+            // A target without an address is not connected to: address 0 would reach this machine.
+            if (ip != 0 && port != 0) {
+                FCQ_UL_Connect(session, ip, port);
+                FCQ_Log("Call FCQ_UL_Connect: %08lX:%ld\r\n", ip, static_cast<long>(port));
+            }
         }
     }
     {

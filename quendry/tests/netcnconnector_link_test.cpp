@@ -1,0 +1,508 @@
+// The connector against simulated controllers on loopback UDP: connecting, settings, status records,
+// texts, bulk transfers, command resends counted on the controller's side, discovery and expiry, and the
+// hostile answers a controller (or a stranger) may send. The tick clock is fake, so resend intervals and
+// expiry are stepped exactly; datagrams travel in real time, so each step waits (briefly) for them.
+#include "netcnconnector_sink.h"
+#include "netcncdriver/fcresponder.h"
+#include "simcontroller.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using netcncsim::ControllerIdentity;
+using netcncsim::SimController;
+using netcncsim::SimDatagram;
+using netcncsim::SimFile;
+
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(10);
+constexpr auto kSettle = std::chrono::milliseconds(60); // time for a datagram that should not come
+
+bool WaitFor(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void Settle() {
+    std::this_thread::sleep_for(kSettle);
+}
+
+tagNETDEVICESETTINGS PatternSettings(BYTE seed) {
+    tagNETDEVICESETTINGS settings;
+    BYTE* bytes = reinterpret_cast<BYTE*>(&settings);
+    for (size_t i = 0; i < sizeof settings; ++i)
+        bytes[i] = static_cast<BYTE>(seed + i * 7);
+    return settings;
+}
+
+ControllerIdentity NamedController(DWORD xid, const char* name) {
+    ControllerIdentity identity;
+    identity.xid = xid;
+    identity.name = name;
+    return identity;
+}
+
+class ConnectorLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.Ok());
+        sim.SetSettings(0, PatternSettings(3));
+        connector.SetControllerPort(sim.Port());
+        connector.SetBroadcastAddress(netcncsim::kLoopback);
+        connector.SetNotifyWindow(&sink, UM_CNC_NOTIFY);
+    }
+    void TearDown() override { connector.Stop(); }
+
+    void ConnectToSim() {
+        const CNC_PROFILE target = sim.Target();
+        ASSERT_EQ(connector.Connect(&target), 1);
+        ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_CONNECTED) > 0; }));
+        ASSERT_EQ(connector.GetDeviceState(), FC_STATE_CONNECTED);
+    }
+    // Moves the clock by interval and waits until the controller has received `count` packets of type.
+    bool StepUntil(WORD type, int count, DWORD interval) {
+        while (sim.Received(type) < count) {
+            const int before = sim.Received(type);
+            clock.Advance(interval);
+            if (!WaitFor([&] { return sim.Received(type) > before; }))
+                return false;
+        }
+        return true;
+    }
+
+    winport::FakeClock clock{100000};
+    SimController sim{NamedController(0xA1, "main")};
+    NotifySink sink;
+    CNetCNConnector connector;
+};
+
+TEST_F(ConnectorLink, ConnectsAndTakesTheControllersSettingsOnce) {
+    ConnectToSim();
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_SETTINGS) > 0; }));
+    Settle();
+    EXPECT_EQ(sink.Count(CNC_NOTIFY_SETTINGS), 1) << "a settings reply in connect mode takes effect once";
+    EXPECT_EQ(connector.GetCurrentXID(), 0xA1u);
+    CNC_CONFIG_ENTRY entry;
+    ASSERT_EQ(connector.GetDeviceConfig(0xA1, &entry), 1);
+    const tagNETDEVICESETTINGS expected = PatternSettings(3);
+    EXPECT_EQ(std::memcmp(&entry.settings, &expected, sizeof expected), 0);
+    CNC_PROFILE profile;
+    ASSERT_EQ(connector.GetDeviceInfo(0xA1, &profile), 1) << "the session answer lists the controller";
+    EXPECT_STREQ(profile.name, "main");
+
+    // The settings request was answered: no resend follows.
+    clock.Advance(kCncCommandRetryMs + 1);
+    Settle();
+    EXPECT_EQ(sim.Received(FC_PACKET_TYPE_SETTINGS_GET), 1);
+
+    EXPECT_EQ(connector.Disconnect(), 2);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_CLOSED) > 0; }));
+    EXPECT_NE(connector.GetDeviceState(), FC_STATE_CONNECTED);
+    EXPECT_TRUE(connector.IsRunning()) << "the thread keeps running until Stop";
+}
+
+TEST_F(ConnectorLink, StatusRecordsAndTextsReachTheWindow) {
+    ConnectToSim();
+    sim.SendStatus(0xB2, 1); // another controller's record
+    sim.SendStatus(0xA1, 0x1234);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_STATUS) > 0; }));
+    Settle();
+    EXPECT_EQ(sink.Count(CNC_NOTIFY_STATUS), 1);
+    EXPECT_EQ(connector.GetStatusValue(), 0x1234u);
+    BYTE record[kCncStatusRecordBytes];
+    ASSERT_EQ(connector.GetStatusRecord(record), 1);
+    DWORD xid;
+    std::memcpy(&xid, record, sizeof xid);
+    EXPECT_EQ(xid, 0xA1u);
+    EXPECT_EQ(connector.GetStatusRecord(record), 0) << "a record is taken once";
+
+    sim.SendText(FC_PACKET_TYPE_TEXT, "Job done");
+    const std::string longText(700, 'L');
+    sim.SendText(FC_PACKET_TYPE_TEXT, longText);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_TEXT) == 2; }));
+    EXPECT_EQ(sink.texts[0], "Job done");
+    EXPECT_EQ(sink.texts[1], longText.substr(0, kCncPostedTextBytes - 1)) << "cut to the posted buffer";
+}
+
+TEST_F(ConnectorLink, FileListsOfAnySizeArePublishedNewestFirst) {
+    ConnectToSim();
+    for (int files : {0, 1, 500}) {
+        std::vector<SimFile> drive;
+        for (int i = 0; i < files; ++i)
+            drive.push_back({"job" + std::to_string(i) + ".dat", static_cast<DWORD>(1000 + i),
+                             static_cast<DWORD>((i * 7919) % 1000)});
+        sim.SetFiles(drive);
+        const int before = sink.Count(CNC_NOTIFY_FILE_LIST);
+        connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 's', nullptr, FALSE);
+        ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_LIST) > before; })) << files;
+        EXPECT_EQ(sim.LastBulkText(), "S,*.*");
+        EXPECT_EQ(connector.IsBulkActive(), 0);
+
+        int count = -1;
+        DWORD total = 0, free = 0;
+        CNC_FILE_ENTRY* list = connector.GetFileList(&count, &total, &free);
+        EXPECT_EQ(count, files);
+        DWORD expectedTotal = 0;
+        for (const SimFile& file : drive)
+            expectedTotal += file.size;
+        EXPECT_EQ(total, expectedTotal);
+        EXPECT_EQ(free, 123456u);
+        std::set<std::string> names;
+        int entries = 0;
+        for (CNC_FILE_ENTRY* entry = list; entry != nullptr; entry = entry->next, ++entries) {
+            names.insert(entry->name);
+            if (entry->next != nullptr) {
+                EXPECT_GE(entry->dateTime, entry->next->dateTime);
+                EXPECT_EQ(entry->next->prev, entry);
+            }
+        }
+        EXPECT_EQ(entries, files);
+        EXPECT_EQ(names.size(), static_cast<size_t>(files));
+        if (list != nullptr) {
+            EXPECT_EQ(list->prev, nullptr);
+        }
+        CNetCNConnector::FreeFileList(list);
+    }
+}
+
+TEST_F(ConnectorLink, DeleteRemovesTheFileAndReportsIt) {
+    sim.SetFiles({{"keep.dat", 10, 1}, {"job.dat", 20, 2}});
+    ConnectToSim();
+    connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, 'S', "job.dat", FALSE);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_DELETED) > 0; }));
+    EXPECT_EQ(sim.LastBulkText(), "S,job.dat");
+    ASSERT_EQ(sim.Files().size(), 1u);
+    EXPECT_EQ(sim.Files()[0].name, "keep.dat");
+
+    // A drive that is no letter, and a busy controller, which gets no request at all.
+    connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, '9', "x.dat", FALSE);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_DELETED) > 1; }));
+    EXPECT_EQ(sim.LastBulkText(), "0,x.dat");
+    ControllerIdentity busy = sim.Identity();
+    busy.status |= CNC_STATUS_WORKING;
+    const std::string text = netcncsim::BuildIdentityText(busy);
+    connector.UpdateDeviceFromText(text.c_str(), static_cast<int>(text.size() + 1), FALSE);
+    const int requests = sim.Received(FC_PACKET_TYPE_BLOCK_GET);
+    connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', nullptr, FALSE);
+    Settle();
+    EXPECT_EQ(sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests);
+}
+
+TEST_F(ConnectorLink, StartStopAndSettingsCommandsAreAnsweredAndNotResent) {
+    ConnectToSim();
+    ASSERT_EQ(connector.SendCommandString("1 job.dat", 9, FALSE), 1);
+    connector.SendCancel(FALSE);
+    connector.SendPause(FALSE);
+    connector.SendResume(FALSE);
+    ASSERT_EQ(connector.SendCommandText("hello", FALSE), 1);
+    connector.QueueKey(17);
+    connector.QueueKey(18); // waits for the first key's answer
+    CNC_CONFIG_ENTRY entry{};
+    entry.settings = PatternSettings(9);
+    connector.SendDeviceConfig(&entry);
+    ASSERT_TRUE(WaitFor([&] {
+        return sim.Received(FC_PACKET_TYPE_START) == 1 && sim.Received(FC_PACKET_TYPE_CANCEL) == 1 &&
+               sim.Received(FC_PACKET_TYPE_PAUSE) == 1 && sim.Received(FC_PACKET_TYPE_RESUME) == 1 &&
+               sim.Received(FC_PACKET_TYPE_NOTICE) == 1 && sim.Received(FC_PACKET_TYPE_SETTINGS) == 1 &&
+               sim.Received(FC_PACKET_TYPE_VKEY) == 2;
+    }));
+    EXPECT_EQ(sim.LastCommandString(), "1 job.dat");
+    EXPECT_EQ(sim.LastNotice(), "hello");
+    const std::vector<BYTE> record = sim.LastSettingsRecord();
+    ASSERT_EQ(record.size(), sizeof(CNC_SETTINGS_PAYLOAD));
+    CNC_SETTINGS_PAYLOAD payload;
+    std::memcpy(&payload, record.data(), sizeof payload);
+    EXPECT_EQ(payload.count, 4);
+    EXPECT_EQ(payload.sizes[0], 148);
+    EXPECT_EQ(payload.sizes[3], 60);
+    EXPECT_EQ(std::memcmp(&payload.settings, &entry.settings, sizeof entry.settings), 0);
+    const std::vector<WORD> keys = sim.KeySequences();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(static_cast<WORD>(keys[0] + 1), keys[1]);
+
+    for (int i = 0; i < 4; ++i) {
+        clock.Advance(kCncCommandRetryMs + 1);
+        Settle();
+    }
+    for (WORD type : std::vector<WORD>{FC_PACKET_TYPE_START, FC_PACKET_TYPE_CANCEL, FC_PACKET_TYPE_PAUSE, FC_PACKET_TYPE_RESUME,
+                      FC_PACKET_TYPE_NOTICE, FC_PACKET_TYPE_SETTINGS})
+        EXPECT_EQ(sim.Received(type), 1) << type;
+    EXPECT_EQ(sim.Received(FC_PACKET_TYPE_VKEY), 2);
+}
+
+TEST_F(ConnectorLink, UnansweredCommandsAreResentAsOftenAsAllowed) {
+    struct Case {
+        WORD type;
+        std::function<void(CNetCNConnector&)> send;
+        int sends; // first send and resends
+        DWORD interval;
+    };
+    const std::vector<Case> cases = {
+        {FC_PACKET_TYPE_PAUSE, [](CNetCNConnector& c) { c.SendPause(FALSE); }, 4, kCncCommandRetryMs},
+        {FC_PACKET_TYPE_RESUME, [](CNetCNConnector& c) { c.SendResume(FALSE); }, 4, kCncCommandRetryMs},
+        {FC_PACKET_TYPE_CANCEL, [](CNetCNConnector& c) { c.SendCancel(FALSE); }, 4, kCncCommandRetryMs},
+        {FC_PACKET_TYPE_START, [](CNetCNConnector& c) { c.SendCommandString("0 a.dat", 7, FALSE); }, 4,
+         kCncCommandRetryMs},
+        {FC_PACKET_TYPE_NOTICE, [](CNetCNConnector& c) { c.SendCommandText("note", FALSE); }, 4,
+         kCncCommandRetryMs},
+        {FC_PACKET_TYPE_SETTINGS,
+         [](CNetCNConnector& c) {
+             CNC_CONFIG_ENTRY entry{};
+             c.SendDeviceConfig(&entry);
+         },
+         4, kCncCommandRetryMs},
+        {FC_PACKET_TYPE_SETTINGS_GET, [](CNetCNConnector& c) { c.RequestDeviceConfig(FALSE); }, 4,
+         kCncCommandRetryMs},
+        {FC_PACKET_TYPE_VKEY, [](CNetCNConnector& c) { c.SendKey(5, FALSE); }, 6, kCncCommandRetryMs},
+        {FC_PACKET_TYPE_BLOCK_GET,
+         [](CNetCNConnector& c) { c.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', nullptr, FALSE); }, 6,
+         kCncBulkTimeoutMs},
+    };
+    ConnectToSim();
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_SETTINGS) > 0; }));
+    for (const Case& c : cases) {
+        sim.Mute(c.type);
+        sim.ClearCounts();
+        c.send(connector);
+        ASSERT_TRUE(WaitFor([&] { return sim.Received(c.type) == 1; })) << c.type;
+        // Just inside the interval nothing is resent.
+        clock.Advance(c.interval);
+        Settle();
+        EXPECT_EQ(sim.Received(c.type), 1) << c.type;
+        clock.Advance(1);
+        ASSERT_TRUE(WaitFor([&] { return sim.Received(c.type) == 2; })) << c.type;
+        ASSERT_TRUE(StepUntil(c.type, c.sends, c.interval + 1)) << c.type;
+        clock.Advance(c.interval + 1);
+        Settle();
+        EXPECT_EQ(sim.Received(c.type), c.sends) << c.type << ": no resend after the last";
+        sim.Mute(c.type, false);
+        if (c.type == FC_PACKET_TYPE_VKEY) {
+            const std::vector<WORD> sequences = sim.KeySequences();
+            EXPECT_EQ(std::set<WORD>(sequences.begin(), sequences.end()).size(), 1u) << "resends keep the key's number";
+        }
+    }
+    EXPECT_EQ(connector.IsBulkActive(), 0) << "the bulk request ended after its last resend";
+}
+
+TEST_F(ConnectorLink, DiscoveryListsEveryControllerAndDropsTheSilentOnes) {
+    sim.AddController(NamedController(0xB2, "second"));
+    sim.AddController(NamedController(0xC3, "third"));
+    sim.SetSettings(2, PatternSettings(5));
+    ASSERT_EQ(connector.StartThread(1), 1);
+    EXPECT_EQ(connector.StartThread(1), 0) << "no second thread";
+    CNC_PROFILE target = sim.Target();
+    EXPECT_EQ(connector.Connect(&target), 0) << "no second thread";
+
+    Settle();
+    EXPECT_EQ(sim.Received(FC_PACKET_TYPE_PROBE), 0) << "the first cycle comes one probe period after the start";
+    clock.Advance(kCncProbePeriodMs + 1);
+    ASSERT_TRUE(WaitFor([&] { return connector.GetDeviceCount() == 3 && connector.GetSettingsCount() == 3; }));
+    EXPECT_EQ(sim.Received(FC_PACKET_TYPE_SETTINGS_GET), 1);
+    CNC_CONFIG_ENTRY entry;
+    ASSERT_EQ(connector.GetDeviceConfig(0xC3, &entry), 1);
+    const tagNETDEVICESETTINGS expected = PatternSettings(5);
+    EXPECT_EQ(std::memcmp(&entry.settings, &expected, sizeof expected), 0);
+    EXPECT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_SETTINGS) == 3; }));
+
+    sim.SetSilent(1, true);
+    sink.Clear();
+    const DWORD silentSince = GetTickCount();
+    int cycles = 1;
+    while (GetTickCount() - silentSince <= kCncExpiryAgeMs) {
+        clock.Advance(kCncProbePeriodMs + 1);
+        ++cycles;
+        ASSERT_TRUE(WaitFor([&] { return sim.Received(FC_PACKET_TYPE_PROBE) == cycles; }));
+        if (GetTickCount() - silentSince <= kCncExpiryAgeMs) {
+            EXPECT_EQ(connector.GetDeviceCount(), 3);
+        }
+    }
+    ASSERT_TRUE(WaitFor([&] { return connector.GetDeviceCount() == 2; }));
+    CNC_PROFILE profile;
+    EXPECT_EQ(connector.GetDeviceInfo(0xB2, &profile), 0);
+    EXPECT_EQ(connector.GetDeviceConfig(0xB2, &entry), 0);
+    EXPECT_EQ(connector.GetDeviceInfo(0xC3, &profile), 1);
+    EXPECT_GE(sink.Count(CNC_NOTIFY_DEVICE_LIST), 1);
+    EXPECT_EQ(connector.IsIdentityOverdue(), 0) << "probe answers keep coming";
+
+    connector.Stop();
+    EXPECT_FALSE(connector.IsRunning());
+    EXPECT_EQ(connector.GetDeviceCount(), 0) << "Stop empties the lists";
+}
+
+TEST_F(ConnectorLink, DamagedOrStrangeAnswersChangeNothing) {
+    // Discovery mode: settings replies and profile changes with a wrong checksum are dropped.
+    ASSERT_EQ(connector.StartThread(0), 1);
+    ASSERT_TRUE(WaitFor([&] { return connector.GetLocalPort() != 0; }));
+    const WORD station = connector.GetLocalPort();
+    SimDatagram settings{0, FC_PACKET_TYPE_SETTINGS_DATA, sim.SettingsReply(0), true};
+    sim.Send(settings, station);
+    const std::string identity = netcncsim::BuildIdentityText(sim.Identity());
+    SimDatagram profile{0, FC_PACKET_TYPE_PROFILE, std::vector<BYTE>(identity.begin(), identity.end()), true};
+    profile.payload.push_back(0);
+    sim.Send(profile, station);
+    settings.badCrc = false;
+    sim.Send(settings, station); // the intact reply is taken
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_SETTINGS) == 1; }));
+    Settle();
+    EXPECT_EQ(connector.GetDeviceCount(), 0);
+    EXPECT_EQ(connector.GetSettingsCount(), 1);
+    EXPECT_EQ(sink.Count(CNC_NOTIFY_SETTINGS), 1);
+    connector.Stop();
+    sink.Clear();
+    connector.SetNotifyWindow(&sink, UM_CNC_NOTIFY); // Stop forgets the window
+
+    // Connect mode: a stranger's settings reply, and a probe answer that names the target from elsewhere.
+    SimController stranger{NamedController(0xA1, "impostor")};
+    stranger.SetSettings(0, PatternSettings(77));
+    ConnectToSim();
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_SETTINGS) == 1; }));
+    stranger.Send({0, FC_PACKET_TYPE_SETTINGS_DATA, stranger.SettingsReply(0), false}, connector.GetLocalPort());
+    stranger.SendText(FC_PACKET_TYPE_PROBE_ACK, netcncsim::BuildIdentityText(stranger.Identity()),
+                      connector.GetLocalPort());
+    ASSERT_TRUE(WaitFor([&] {
+        CNC_PROFILE p;
+        return connector.GetDeviceInfo(0xA1, &p) && std::string(p.name) == "impostor";
+    }));
+    Settle();
+    EXPECT_EQ(sink.Count(CNC_NOTIFY_SETTINGS), 1) << "settings only from the target";
+    CNC_CONFIG_ENTRY entry;
+    ASSERT_EQ(connector.GetDeviceConfig(0xA1, &entry), 1);
+    const tagNETDEVICESETTINGS expected = PatternSettings(3);
+    EXPECT_EQ(std::memcmp(&entry.settings, &expected, sizeof expected), 0);
+    connector.SendPause(FALSE);
+    ASSERT_TRUE(WaitFor([&] { return sim.Received(FC_PACKET_TYPE_PAUSE) == 1; })) << "commands still go to the target";
+    EXPECT_EQ(stranger.Received(FC_PACKET_TYPE_PAUSE), 0);
+
+    // An error text reaches the window once although both paths see it.
+    sim.SendText(FC_PACKET_TYPE_ERR, "-7, FAILED: test");
+    sim.SendText(FC_PACKET_TYPE_ERR, "3, only a note");
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_ERROR) > 0; }));
+    Settle();
+    EXPECT_EQ(sink.Count(CNC_NOTIFY_ERROR), 1);
+}
+
+TEST_F(ConnectorLink, AListWithAMissingBlockIsNotPublished) {
+    std::vector<SimFile> drive;
+    for (int i = 0; i < 200; ++i)
+        drive.push_back({"f" + std::to_string(i) + ".dat", 1, static_cast<DWORD>(i)});
+    sim.SetFiles(drive);
+    ConnectToSim();
+    sim.SkipBlocks({1});
+    connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', nullptr, FALSE);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_BULK_FAILED) > 0; }));
+    EXPECT_EQ(sink.Count(CNC_NOTIFY_FILE_LIST), 0);
+    int count = -1;
+    EXPECT_EQ(connector.GetFileList(&count, nullptr, nullptr), nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(connector.IsBulkActive(), 0);
+
+    sim.SkipBlocks({});
+    connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', nullptr, FALSE);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_LIST) > 0; }));
+    CNC_FILE_ENTRY* list = connector.GetFileList(&count, nullptr, nullptr);
+    EXPECT_EQ(count, 200);
+    CNetCNConnector::FreeFileList(list);
+}
+
+TEST_F(ConnectorLink, ATargetWithoutAddressGetsNoBroadcastCommands) {
+    CNC_PROFILE target = sim.Target();
+    target.ip = 0;
+    ASSERT_EQ(connector.Connect(&target), 1);
+    ASSERT_TRUE(WaitFor([&] { return connector.GetLocalPort() != 0; }));
+    Settle();
+    connector.SendPause(FALSE);
+    ASSERT_EQ(connector.SendCommandString("1 a.dat", 7, FALSE), 1);
+    connector.SendKey(3, FALSE);
+    CNC_CONFIG_ENTRY entry{};
+    connector.SendDeviceConfig(&entry);
+    clock.Advance(kCncProbePeriodMs + 1);
+    ASSERT_TRUE(WaitFor([&] { return sim.Received(FC_PACKET_TYPE_PROBE) > 0; })) << "a probe may be broadcast";
+    Settle();
+    for (WORD type : std::vector<WORD>{FC_PACKET_TYPE_PAUSE, FC_PACKET_TYPE_START, FC_PACKET_TYPE_VKEY, FC_PACKET_TYPE_SETTINGS,
+                      FC_PACKET_TYPE_INIT})
+        EXPECT_EQ(sim.Received(type), 0) << type;
+    EXPECT_EQ(connector.GetDeviceState(), -1);
+}
+
+TEST_F(ConnectorLink, DataBlocksTravelBothWays) {
+    ConnectToSim();
+    const BYTE record[16] = {2, 0, 0, 0, 1, 2, 3, 4};
+    EXPECT_EQ(connector.SendData(1, 1, record, sizeof record), 32);
+    BYTE received[64] = {};
+    DWORD type = 0, parameter = 0, address = 0;
+    WORD port = 0;
+    int n = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        n = FCQ_UL_Receive(sim.Session(), received, sizeof received, &type, &parameter, &address, &port);
+        return n > 0;
+    }));
+    EXPECT_EQ(n, 16);
+    EXPECT_EQ(std::memcmp(received, record, sizeof record), 0);
+    EXPECT_EQ(connector.SendData(1, 1, record, kCncSendDataMax + 1), 0) << "one data packet at most";
+
+    const BYTE reply[32] = {4, 1};
+    ASSERT_EQ(FCQ_SendBlocks(sim.Session(), 1, 1, reply, sizeof reply), 32);
+    ASSERT_TRUE(WaitFor([&] { return connector.HasReceivedData() > 0; }));
+    EXPECT_EQ(connector.ReceiveData(&type, &parameter, received, sizeof received), 32);
+    EXPECT_EQ(std::memcmp(received, reply, sizeof reply), 0);
+}
+
+// Processor time of the whole process over one second of real time, in ms.
+double ProcessorMsOverASecond() {
+    rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    getrusage(RUSAGE_SELF, &after);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(after.ru_utime) - ms(before.ru_utime) + ms(after.ru_stime) - ms(before.ru_stime);
+}
+
+TEST(ConnectorIdle, TheNetworkThreadWaitsInsteadOfSpinning) {
+    constexpr double kIdleLimitMs = 50; // of 1000: a thread that spun would use nearly all of it
+    // Nobody answers: a bound socket that never reads.
+    const SOCKET silent = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof local;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&local), &length), 0);
+
+    CNetCNConnector connector;
+    connector.SetControllerPort(ntohs(local.sin_port));
+    connector.SetBroadcastAddress(netcncsim::kLoopback);
+    ASSERT_EQ(connector.StartThread(0), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const double discovery = ProcessorMsOverASecond();
+    EXPECT_LT(discovery, kIdleLimitMs) << "discovery mode";
+    const auto stopStart = std::chrono::steady_clock::now();
+    connector.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopStart, std::chrono::milliseconds(500)) << "Stop wakes the thread";
+
+    CNC_PROFILE target{};
+    target.ip = netcncsim::kLoopback;
+    target.port = ntohs(local.sin_port);
+    ASSERT_EQ(connector.Connect(&target), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const double connecting = ProcessorMsOverASecond();
+    EXPECT_LT(connecting, kIdleLimitMs) << "connect mode, session waiting for an answer";
+    connector.Stop();
+    closesocket(silent);
+}
+
+} // namespace

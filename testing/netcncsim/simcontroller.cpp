@@ -1,0 +1,406 @@
+#include "simcontroller.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace netcncsim {
+
+namespace {
+
+constexpr long kWaitMicroseconds = 2000; // longest wait for a datagram between two session steps
+constexpr size_t kListPieceBytes = 900;
+constexpr size_t kFirmwarePieceBytes = 1000;
+constexpr DWORD kFreeKb = 123456;
+constexpr WORD kSettingsSizes[4] = {148, 32, 32, 60};
+
+} // namespace
+
+std::vector<std::string> FileListPieces(const std::vector<SimFile>& files, DWORD freeKb, size_t pieceBytes) {
+    std::vector<std::string> items;
+    DWORD total = 0;
+    for (const SimFile& file : files) {
+        char item[300];
+        std::snprintf(item, sizeof item, "|[F]%u:%u:%s", file.size, file.dateTime, file.name.c_str());
+        items.emplace_back(item);
+        total += file.size;
+    }
+    char totals[64];
+    std::snprintf(totals, sizeof totals, "|[L]%u:%u:%u", static_cast<unsigned>(files.size()), total, freeKb);
+    items.emplace_back(totals);
+    std::vector<std::string> pieces(1);
+    for (const std::string& item : items) {
+        if (!pieces.back().empty() && pieces.back().size() + item.size() > pieceBytes)
+            pieces.emplace_back();
+        pieces.back() += item;
+    }
+    return pieces;
+}
+
+SimController::SimController(const ControllerIdentity& identity) {
+    m_controllers.push_back({identity, {}, false});
+    m_socket = socket(AF_INET, SOCK_DGRAM, 0);
+    if (m_socket == INVALID_SOCKET)
+        return;
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof local;
+    if (bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        closesocket(m_socket);
+        m_socket = INVALID_SOCKET;
+        return;
+    }
+    m_port = ntohs(local.sin_port);
+    u_long on = 1;
+    ioctlsocket(m_socket, FIONBIO, &on);
+    m_session = FCQ_Create(0);
+    FCQ_SetResponderMode(m_session, 1);
+    FCQ_SetTransmit(m_session, &SimController::Transmit, this);
+    m_thread = std::thread([this] { Run(); });
+}
+
+SimController::~SimController() {
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    FCQ_Destroy(m_session);
+    if (m_socket != INVALID_SOCKET)
+        closesocket(m_socket);
+}
+
+CNC_PROFILE SimController::Target() const {
+    CNC_PROFILE target{};
+    target.ip = kLoopback;
+    target.port = m_port;
+    std::lock_guard<std::mutex> lock(m_lock);
+    target.xid = m_controllers[0].identity.xid;
+    std::snprintf(target.name, sizeof target.name, "%s", m_controllers[0].identity.name.c_str());
+    return target;
+}
+
+void SimController::AddController(const ControllerIdentity& identity) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_controllers.push_back({identity, {}, false});
+}
+
+void SimController::SetSilent(size_t index, bool silent) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_controllers.at(index).silent = silent;
+}
+
+ControllerIdentity SimController::Identity(size_t index) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_controllers.at(index).identity;
+}
+
+void SimController::SetIdentity(size_t index, const ControllerIdentity& identity) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_controllers.at(index).identity = identity;
+}
+
+void SimController::SetSettings(size_t index, const tagNETDEVICESETTINGS& settings) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_controllers.at(index).settings = settings;
+}
+
+void SimController::Mute(WORD type, bool muted) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (muted)
+        m_muted.insert(type);
+    else
+        m_muted.erase(type);
+}
+
+int SimController::Received(WORD type) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_received.find(type);
+    return found == m_received.end() ? 0 : found->second;
+}
+
+void SimController::ClearCounts() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_received.clear();
+    m_keySequences.clear();
+    m_blockAcks.clear();
+}
+
+void SimController::SetFiles(const std::vector<SimFile>& files) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_files = files;
+}
+
+std::vector<SimFile> SimController::Files() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_files;
+}
+
+void SimController::SetFirmware(const std::vector<BYTE>& image) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_firmware = image;
+}
+
+void SimController::SkipBlocks(const std::set<int>& blocks) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_skipBlocks = blocks;
+}
+
+std::vector<BYTE> SimController::LastSettingsRecord() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lastSettings;
+}
+
+std::string SimController::LastCommandString() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lastCommandString;
+}
+
+std::string SimController::LastNotice() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lastNotice;
+}
+
+std::string SimController::LastBulkText() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lastBulkText;
+}
+
+std::vector<WORD> SimController::KeySequences() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_keySequences;
+}
+
+std::vector<WORD> SimController::BlockAcks() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_blockAcks;
+}
+
+void SimController::SendTo(WORD seq, WORD type, const void* payload, size_t length, WORD port, bool badCrc) {
+    std::vector<BYTE> bytes = EncodeDatagram(seq, type, payload, length, port);
+    if (bytes.empty() || port == 0)
+        return;
+    if (badCrc) {
+        FCQ_WhitenDatagram(port, bytes.data(), bytes.size());
+        bytes[offsetof(FC_PACKET_HEADER, crc)] ^= 0x5A;
+        FCQ_WhitenDatagram(port, bytes.data(), bytes.size());
+    }
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    sendto(m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+void SimController::Send(const SimDatagram& datagram, WORD port) {
+    SendTo(datagram.seq, datagram.type, datagram.payload.data(), datagram.payload.size(),
+           port != 0 ? port : m_stationPort.load(), datagram.badCrc);
+}
+
+void SimController::SendText(WORD type, const std::string& text, WORD port) {
+    SimDatagram datagram;
+    datagram.type = type;
+    datagram.payload.assign(text.begin(), text.end());
+    datagram.payload.push_back(0);
+    Send(datagram, port);
+}
+
+std::vector<BYTE> SimController::SettingsReply(size_t index) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const Controller& controller = m_controllers.at(index);
+    std::vector<BYTE> payload(sizeof(CNC_SETTINGS_REPLY_HEAD) + sizeof kSettingsSizes + sizeof(tagNETDEVICESETTINGS));
+    const CNC_SETTINGS_REPLY_HEAD head{controller.identity.xid, 4};
+    std::memcpy(payload.data(), &head, sizeof head);
+    std::memcpy(payload.data() + sizeof head, kSettingsSizes, sizeof kSettingsSizes);
+    std::memcpy(payload.data() + sizeof head + sizeof kSettingsSizes, &controller.settings,
+                sizeof controller.settings);
+    return payload;
+}
+
+void SimController::SendStatus(DWORD xid, DWORD value) {
+    SimDatagram datagram;
+    datagram.type = FC_PACKET_TYPE_STATUS;
+    datagram.payload.assign(kCncStatusRecordBytes, 0);
+    std::memcpy(datagram.payload.data(), &xid, sizeof xid);
+    std::memcpy(datagram.payload.data() + 36, &value, sizeof value);
+    Send(datagram);
+}
+
+// The session's datagrams leave here; its identity answers speak for controller 0, not for the module.
+void SimController::Transmit(void* context, const void* datagram, size_t length, DWORD address, WORD port) {
+    SimController* self = static_cast<SimController*>(context);
+    std::vector<BYTE> bytes(static_cast<const BYTE*>(datagram), static_cast<const BYTE*>(datagram) + length);
+    FCQ_WhitenDatagram(port, bytes.data(), bytes.size());
+    FC_PACKET_HEADER header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (header.type == FC_PACKET_TYPE_INIT_ACK || header.type == FC_PACKET_TYPE_BYE_ACK) {
+        ControllerIdentity identity = self->Identity(0);
+        identity.state = static_cast<DWORD>(self->m_session->state.load());
+        bytes = EncodeTextDatagram(header.seq, header.type, BuildIdentityText(identity), port);
+    } else {
+        FCQ_WhitenDatagram(port, bytes.data(), bytes.size());
+    }
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(address);
+    to.sin_port = htons(port);
+    sendto(self->m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+void SimController::Run() {
+    BYTE datagram[FC_MAX_DATAGRAM + 64];
+    while (!m_stop) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(m_socket, &readable);
+        const timeval wait = {0, kWaitMicroseconds};
+        select(0, &readable, nullptr, nullptr, &wait);
+        for (;;) {
+            sockaddr_in from = {};
+            int fromLength = sizeof from;
+            const ssize_t n = recvfrom(m_socket, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from),
+                                       &fromLength);
+            if (n <= 0)
+                break;
+            Handle(datagram, static_cast<size_t>(n), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port));
+        }
+        FCQ_Poll(m_session);
+    }
+}
+
+void SimController::Handle(const BYTE* bytes, size_t length, DWORD address, WORD port) {
+    std::vector<BYTE> datagram(bytes, bytes + length);
+    FCQ_WhitenDatagram(m_port, datagram.data(), datagram.size());
+    m_stationPort = port;
+    if (FCQ_CheckDatagram(datagram.data(), datagram.size()) == FCQ_DATAGRAM_OK) {
+        FC_PACKET_HEADER header;
+        std::memcpy(&header, datagram.data(), sizeof header);
+        if (HandleCommand(header.type, header.seq, datagram.data() + FC_HEADER_SIZE, header.len, address, port))
+            return;
+    }
+    FCQ_OnPacket(m_session, datagram.data(), datagram.size(), address, port);
+}
+
+bool SimController::HandleCommand(WORD type, WORD seq, const BYTE* payload, WORD len, DWORD, WORD port) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    ++m_received[type];
+    const bool muted = m_muted.count(type) != 0;
+    const char* text = reinterpret_cast<const char*>(payload);
+    switch (type) {
+    case FC_PACKET_TYPE_PROBE:
+        if (!muted)
+            for (Controller& controller : m_controllers)
+                if (!controller.silent) {
+                    const std::string identity = BuildIdentityText(controller.identity);
+                    SendTo(0, FC_PACKET_TYPE_PROBE_ACK, identity.c_str(), identity.size() + 1, port);
+                }
+        return true;
+    case FC_PACKET_TYPE_CONFIG:
+        if (!muted)
+            for (Controller& controller : m_controllers)
+                if (!controller.silent && ApplySettingsText(controller.identity, text, len)) {
+                    const std::string identity = BuildIdentityText(controller.identity);
+                    SendTo(0, FC_PACKET_TYPE_CONFIG_ACK, identity.c_str(), identity.size() + 1, port);
+                }
+        return true;
+    case FC_PACKET_TYPE_SETTINGS:
+        m_lastSettings.assign(payload, payload + len);
+        if (!muted)
+            SendTo(0, FC_PACKET_TYPE_SETTINGS_ACK, nullptr, 0, port);
+        return true;
+    case FC_PACKET_TYPE_SETTINGS_GET:
+        if (!muted) {
+            const size_t count = m_controllers.size();
+            for (size_t i = 0; i < count; ++i) {
+                if (m_controllers[i].silent)
+                    continue;
+                lock.unlock();
+                const std::vector<BYTE> reply = SettingsReply(i);
+                lock.lock();
+                SendTo(0, FC_PACKET_TYPE_SETTINGS_DATA, reply.data(), reply.size(), port);
+            }
+        }
+        return true;
+    case FC_PACKET_TYPE_START:
+        m_lastCommandString.assign(text, len);
+        [[fallthrough]];
+    case FC_PACKET_TYPE_PAUSE:
+    case FC_PACKET_TYPE_RESUME:
+    case FC_PACKET_TYPE_CANCEL:
+        if (!muted)
+            SendTo(0, static_cast<WORD>(type + 1), nullptr, 0, port);
+        return true;
+    case FC_PACKET_TYPE_VKEY:
+        m_keySequences.push_back(seq);
+        if (!muted)
+            SendTo(seq, FC_PACKET_TYPE_VKEY_ACK, nullptr, 0, port);
+        return true;
+    case FC_PACKET_TYPE_NOTICE:
+        m_lastNotice.assign(text, strnlen(text, len));
+        if (!muted)
+            SendTo(0, FC_PACKET_TYPE_NOTICE_ACK, nullptr, 0, port);
+        return true;
+    case FC_PACKET_TYPE_BLOCK_GET:
+        if (len > sizeof(CNC_BULK_REQUEST_HEAD))
+            m_lastBulkText.assign(text + sizeof(CNC_BULK_REQUEST_HEAD),
+                                  strnlen(text + sizeof(CNC_BULK_REQUEST_HEAD), len - sizeof(CNC_BULK_REQUEST_HEAD)));
+        if (!muted)
+            AnswerBulk(payload, len, port);
+        return true;
+    case FC_PACKET_TYPE_BLOCK_DATA_ACK:
+        m_blockAcks.push_back(seq);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Answers a bulk request with its acknowledgement and then every block at once (m_lock held).
+void SimController::AnswerBulk(const BYTE* payload, WORD len, WORD port) {
+    if (len < sizeof(CNC_BULK_REQUEST_HEAD))
+        return;
+    CNC_BULK_REQUEST_HEAD head;
+    std::memcpy(&head, payload, sizeof head);
+    const std::string text = m_lastBulkText;
+    SendTo(0, FC_PACKET_TYPE_BLOCK_GET_ACK, nullptr, 0, port);
+
+    std::vector<std::vector<BYTE>> pieces;
+    if (head.kind == BLOCK_TYPE_FILE_LIST) {
+        for (const std::string& piece : FileListPieces(m_files, kFreeKb, kListPieceBytes)) {
+            std::vector<BYTE> bytes(piece.begin(), piece.end());
+            bytes.push_back(0);
+            pieces.push_back(bytes);
+        }
+    } else if (head.kind == BLOCK_TYPE_FILE_DELETE) {
+        const size_t comma = text.find(',');
+        const std::string name = comma == std::string::npos ? text : text.substr(comma + 1);
+        m_files.erase(std::remove_if(m_files.begin(), m_files.end(),
+                                     [&](const SimFile& file) { return file.name == name; }),
+                      m_files.end());
+        pieces.emplace_back();
+    } else if (head.kind == BLOCK_TYPE_FILE_FW) {
+        for (size_t at = 0; at < m_firmware.size(); at += kFirmwarePieceBytes)
+            pieces.emplace_back(m_firmware.begin() + static_cast<long>(at),
+                                m_firmware.begin() + static_cast<long>(std::min(at + kFirmwarePieceBytes, m_firmware.size())));
+        if (pieces.empty())
+            pieces.emplace_back();
+    } else {
+        return;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const WORD seq = m_nextBlockSeq++;
+        if (m_skipBlocks.count(static_cast<int>(i)) != 0)
+            continue;
+        CNC_BLOCK_DATA_HEAD block{0, head.requestId};
+        if (i == 0)
+            block.flags |= CNC_BLOCK_FLAG_FIRST;
+        if (i + 1 == pieces.size())
+            block.flags |= CNC_BLOCK_FLAG_LAST;
+        std::vector<BYTE> bytes(sizeof block);
+        std::memcpy(bytes.data(), &block, sizeof block);
+        bytes.insert(bytes.end(), pieces[i].begin(), pieces[i].end());
+        SendTo(seq, FC_PACKET_TYPE_BLOCK_DATA, bytes.data(), bytes.size(), port);
+    }
+}
+
+} // namespace netcncsim

@@ -1,0 +1,129 @@
+// A network controller on loopback UDP that answers every command packet the station sends: probes,
+// settings texts, settings requests and records, job commands, key codes, command texts and bulk
+// requests (file list, delete, firmware read-back), and runs a session (INIT, data, BYE) through the
+// session code in responder mode. Several controllers may share its socket, as on one broadcast segment:
+// each answers probes and settings requests with its own identity; the first one holds the session.
+//
+// Every command received is counted by type (answered or not), so a test counts the station's resends;
+// a muted type is counted and not answered. Tests also make it send what a controller may send on its
+// own (texts, status records, profile changes, error texts) and hostile forms of each.
+#pragma once
+
+#include "netcncdriver/netcnconnector.h"
+#include "simcodec.h"
+#include "simpipe.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace netcncsim {
+
+struct SimFile {
+    std::string name;
+    DWORD size = 0;
+    DWORD dateTime = 0; // MS-DOS date and time
+};
+
+// One answer the simulator sends: the station's address is the sender of the last packet received.
+struct SimDatagram {
+    WORD seq = 0;
+    WORD type = 0;
+    std::vector<BYTE> payload;
+    bool badCrc = false;
+};
+
+class SimController {
+public:
+    explicit SimController(const ControllerIdentity& identity = ControllerIdentity());
+    ~SimController();
+    SimController(const SimController&) = delete;
+    SimController& operator=(const SimController&) = delete;
+
+    bool Ok() const { return m_socket != INVALID_SOCKET; }
+    WORD Port() const { return m_port; }
+    // A connect target for the station: 127.0.0.1, this socket's port, the first identity's XID.
+    CNC_PROFILE Target() const;
+
+    // More controllers behind the same socket; index 0 is the constructor's.
+    void AddController(const ControllerIdentity& identity);
+    // A silent controller answers nothing (it has left the network).
+    void SetSilent(size_t index, bool silent);
+    ControllerIdentity Identity(size_t index = 0) const;
+    void SetIdentity(size_t index, const ControllerIdentity& identity);
+    void SetSettings(size_t index, const tagNETDEVICESETTINGS& settings);
+
+    void Mute(WORD type, bool muted = true);
+    int Received(WORD type) const;
+    void ClearCounts();
+
+    // The controller's drive, the firmware image it returns, and what it was told.
+    void SetFiles(const std::vector<SimFile>& files);
+    std::vector<SimFile> Files() const;
+    void SetFirmware(const std::vector<BYTE>& image);
+    // Bulk blocks of these numbers (0 = first) are left out of the next transfers.
+    void SkipBlocks(const std::set<int>& blocks);
+    std::vector<BYTE> LastSettingsRecord() const; // 282-byte payload of the last command 52
+    std::string LastCommandString() const;        // payload of the last command 70
+    std::string LastNotice() const;               // text of the last command 77
+    std::string LastBulkText() const;             // request text of the last command 80
+    std::vector<WORD> KeySequences() const;       // sequence fields of the key codes received
+    std::vector<WORD> BlockAcks() const;          // sequence fields of the block acknowledgements
+    WORD StationPort() const { return m_stationPort.load(); }
+
+    // Sends to the station's address and port (the last sender), or to `port` on loopback when given.
+    void Send(const SimDatagram& datagram, WORD port = 0);
+    void SendText(WORD type, const std::string& text, WORD port = 0);
+    // A settings reply (55) of controller `index`.
+    std::vector<BYTE> SettingsReply(size_t index) const;
+    // A status record (76) for the controller's XID with `value` at byte 36.
+    void SendStatus(DWORD xid, DWORD value);
+
+    FC_SESSION* Session() { return m_session; }
+
+private:
+    struct Controller {
+        ControllerIdentity identity;
+        tagNETDEVICESETTINGS settings{};
+        bool silent = false;
+    };
+    void Run();
+    void Handle(const BYTE* datagram, size_t length, DWORD address, WORD port);
+    bool HandleCommand(WORD type, WORD seq, const BYTE* payload, WORD len, DWORD address, WORD port);
+    void AnswerBulk(const BYTE* payload, WORD len, WORD port);
+    void SendTo(WORD seq, WORD type, const void* payload, size_t length, WORD port, bool badCrc = false);
+    static void Transmit(void* context, const void* datagram, size_t length, DWORD address, WORD port);
+
+    SOCKET m_socket = INVALID_SOCKET;
+    WORD m_port = 0;
+    FC_SESSION* m_session = nullptr;
+    std::atomic<bool> m_stop{false};
+    std::atomic<WORD> m_stationPort{0};
+    std::thread m_thread;
+
+    mutable std::mutex m_lock;
+    std::vector<Controller> m_controllers;
+    std::set<WORD> m_muted;
+    std::map<WORD, int> m_received;
+    std::vector<SimFile> m_files;
+    std::vector<BYTE> m_firmware;
+    std::set<int> m_skipBlocks;
+    std::vector<BYTE> m_lastSettings;
+    std::string m_lastCommandString;
+    std::string m_lastNotice;
+    std::string m_lastBulkText;
+    std::vector<WORD> m_keySequences;
+    std::vector<WORD> m_blockAcks;
+    WORD m_nextBlockSeq = 100;
+};
+
+// The file-list text of a drive as a controller sends it: items "|[F]size:time:name" and the totals
+// "|[L]count:size:free", cut into pieces of at most `pieceBytes` at item boundaries.
+std::vector<std::string> FileListPieces(const std::vector<SimFile>& files, DWORD freeKb, size_t pieceBytes);
+
+} // namespace netcncsim
