@@ -165,7 +165,8 @@ int CRingArray::AddNewPureRing(CFigureArray& figures) {
 
 int CRingArray::Add(CRingArray& other) {
     CFigureArray figures(LOCAL_FIGURE_BLOCK);
-    for (int r = 0; r < other.GetRingNumbers(); r++) {
+    const int rings = other.GetRingNumbers(); // fixed first, so a set added to itself doubles once
+    for (int r = 0; r < rings; r++) {
         other.GetRing(figures, r);
         const int before = GetRingNumbers();
         AddNewRing(figures);
@@ -179,7 +180,8 @@ int CRingArray::Add(CRingArray& other) {
 
 int CRingArray::AddPure(CRingArray& other) {
     CFigureArray figures(LOCAL_FIGURE_BLOCK);
-    for (int r = 0; r < other.GetRingNumbers(); r++) {
+    const int rings = other.GetRingNumbers();
+    for (int r = 0; r < rings; r++) {
         other.GetRing(figures, r);
         const int before = GetRingNumbers();
         AddNewPureRing(figures);
@@ -240,7 +242,8 @@ int CRingArray::GetNoPointRing(CFigureArray& out, int ring) const {
 
 int CRingArray::NoPointAdd(CRingArray& other) {
     CFigureArray clean(LOCAL_FIGURE_BLOCK);
-    for (int r = 0; r < other.GetRingNumbers(); r++) {
+    const int rings = other.GetRingNumbers();
+    for (int r = 0; r < rings; r++) {
         if (other.GetNoPointRing(clean, r) <= 1)
             continue;
         tagFIGURE& head = clean.ElementAt(0);

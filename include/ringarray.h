@@ -13,9 +13,9 @@
 //
 // Indexes of rings and figures are not checked, except by the attribute accessors; callers keep them
 // below GetRingNumbers and GetRingFigureNumber. A set cannot be copied or assigned as a whole; Add
-// copies one set into another (two different sets). The builders and Add/AddPure reach
-// AddNewRing (CFigureArray&) and AddNewPureRing through the table of virtual operations, so a subclass
-// that overrides those two also changes what the builders store.
+// copies one set into another (a set added to itself gets each of its rings once more). The builders
+// and Add/AddPure reach AddNewRing (CFigureArray&) and AddNewPureRing through the table of virtual
+// operations, so a subclass that overrides those two also changes what the builders store.
 //
 // The destructor is not virtual: destroy a derived set through its own type.
 #pragma once

@@ -549,3 +549,15 @@ TEST(RingArray, AttributeTypeList) {
         EXPECT_EQ(got, k.list);
     }
 }
+
+TEST(RingArray, SetAddedToItselfDoublesOnce) {
+    CRingArray set;
+    set.AddLine(CDPoint(0, 0), CDPoint(1, 0));
+    set.Add(CDRect(0, 0, 1, 1), nullptr);
+    set.SetRingAttr(1, 3);
+    EXPECT_EQ(set.Add(set), 4);
+    EXPECT_EQ(Attrs(set), (std::vector<int>{0, 3, 0, 3}));
+    EXPECT_EQ(set.AddPure(set), 8);
+    EXPECT_EQ(set.NoPointAdd(set), 12) << "the four rectangles; single lines are not added";
+    ExpectConsistent(set);
+}
