@@ -30,11 +30,11 @@ constexpr int WORK_FIGURE_BLOCK = 64 * (int)sizeof(tagFIGURE);
 // A figure in the terms the curve intersections take.
 struct Curve {
     int type = 0;
-    CDPoint p0, p3;          // segment ends
-    CDPoint centre;          // ellipse and arc
+    CDPoint p0, p3; // segment ends
+    CDPoint centre; // ellipse and arc
     double a = 0, b = 0, angle = 0;
-    CDPoint start, end;      // arc, counter-clockwise
-    CDPoint controls[4];     // Bezier
+    CDPoint start, end;  // arc, counter-clockwise
+    CDPoint controls[4]; // Bezier
 };
 
 Curve Describe(const tagFIGURE& f) {
@@ -95,8 +95,8 @@ int WithEllipse(CIntersectPointArray& out, const Curve& e, const Curve& o) {
 // Arc with an arc or a Bezier.
 int WithArc(CIntersectPointArray& out, const Curve& e, const Curve& o) {
     if (o.type == FIG_EARC)
-        return GetPointsofEArcEArcIntersect(out, e.centre, e.a, e.b, e.angle, e.start, e.end, o.centre, o.a, o.b,
-                                            o.angle, o.start, o.end);
+        return GetPointsofEArcEArcIntersect(out, e.centre, e.a, e.b, e.angle, e.start, e.end, o.centre, o.a,
+                                            o.b, o.angle, o.start, o.end);
     return GetPointsofEArcSplineIntersect(out, e.centre, e.a, e.b, e.angle, e.start, e.end, o.controls);
 }
 

@@ -11,7 +11,8 @@ class CRingArray;
 // INTERSECT_ON_FIRST of a point's flag speaks of the first curve of the intersection that was called,
 // which for some pairs is f2: the two bits together mean that the point lies on both figures. Mark points
 // and unknown types give 0 and leave points as it was.
-GEOMSHAPE_API int GetFigureInsectPoints(const tagFIGURE& f1, const tagFIGURE& f2, CIntersectPointArray& points);
+GEOMSHAPE_API int GetFigureInsectPoints(const tagFIGURE& f1, const tagFIGURE& f2,
+                                        CIntersectPointArray& points);
 // Appends every point that lies on a figure of ring1 and a figure of ring2, pair by pair (figures of
 // ring1 in order, each with the figures of ring2 in order), testing only figures whose bounding
 // rectangles meet. Returns 0.

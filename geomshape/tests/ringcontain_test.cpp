@@ -94,7 +94,8 @@ TEST(RingContain, RingsWithArcsEllipsesAndBeziers) {
                         {"beside the arc at mid height", {-4.8, 1}, 1, 1, 0},
                     },
                     set == &upper ? "upper half disc" : "clockwise upper half disc");
-    CheckPoints(lower, {{"inside", {0, -2}, 1, 1, 0}, {"above the chord", {0, 2}, 0, -1, 0}}, "lower half disc");
+    CheckPoints(lower, {{"inside", {0, -2}, 1, 1, 0}, {"above the chord", {0, 2}, 0, -1, 0}},
+                "lower half disc");
 
     // A circle that starts at its top: the scan line through the top only touches it.
     CRingArray circle;

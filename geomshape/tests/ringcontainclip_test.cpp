@@ -45,18 +45,55 @@ TEST(RingClip, OpenPiecesByKind) {
     } cases[] = {
         {"line across", Line({-5, 5}, {15, 5}), 1, 1, FIG_LINE, 0, {0, 5}, {10, 5}},
         {"line outside", Line({-5, -5}, {-1, 20}), 0, 0, 0, 0, {}, {}},
-        {"circle inside kept whole", Fig(FIG_ELLIPSE, {7, 5}, {5, 5}, {5, 5}, {7, 5}, 1), 1, 1, FIG_ELLIPSE, 1,
-         {7, 5}, {7, 5}},
+        {"circle inside kept whole",
+         Fig(FIG_ELLIPSE, {7, 5}, {5, 5}, {5, 5}, {7, 5}, 1),
+         1,
+         1,
+         FIG_ELLIPSE,
+         1,
+         {7, 5},
+         {7, 5}},
         {"circle outside", Fig(FIG_ELLIPSE, {-7, 5}, {-10, 5}, {-10, 5}, {-7, 5}, 1), 0, 0, 0, 0, {}, {}},
-        {"circle across the left side", Fig(FIG_ELLIPSE, {3, 5}, {0, 5}, {0, 5}, {3, 5}, 0), 1, 1, FIG_EARC, 1,
-         {0, 2}, {0, 8}},
-        {"clockwise arc across the left side", Arc({-3 * s, 5 + 3 * s}, {-3 * s, 5 - 3 * s}, 0, {0, 5}), 1, 1,
-         FIG_EARC, 0, {0, 8}, {0, 2}},
-        {"counter-clockwise arc across the left side", Arc({-3 * s, 5 - 3 * s}, {-3 * s, 5 + 3 * s}, 1, {0, 5}), 1,
-         1, FIG_EARC, 1, {0, 2}, {0, 8}},
-        {"straight bezier across", Bezier({-5, 5}, {0, 5}, {10, 5}, {15, 5}), 1, 1, FIG_BEZIER, 0, {0, 5},
+        {"circle across the left side",
+         Fig(FIG_ELLIPSE, {3, 5}, {0, 5}, {0, 5}, {3, 5}, 0),
+         1,
+         1,
+         FIG_EARC,
+         1,
+         {0, 2},
+         {0, 8}},
+        {"clockwise arc across the left side",
+         Arc({-3 * s, 5 + 3 * s}, {-3 * s, 5 - 3 * s}, 0, {0, 5}),
+         1,
+         1,
+         FIG_EARC,
+         0,
+         {0, 8},
+         {0, 2}},
+        {"counter-clockwise arc across the left side",
+         Arc({-3 * s, 5 - 3 * s}, {-3 * s, 5 + 3 * s}, 1, {0, 5}),
+         1,
+         1,
+         FIG_EARC,
+         1,
+         {0, 2},
+         {0, 8}},
+        {"straight bezier across",
+         Bezier({-5, 5}, {0, 5}, {10, 5}, {15, 5}),
+         1,
+         1,
+         FIG_BEZIER,
+         0,
+         {0, 5},
          {10, 5}},
-        {"bezier inside kept whole", Bezier({1, 1}, {9, 1}, {9, 9}, {1, 9}), 1, 1, FIG_BEZIER, 0, {1, 1}, {1, 9}},
+        {"bezier inside kept whole",
+         Bezier({1, 1}, {9, 1}, {9, 9}, {1, 9}),
+         1,
+         1,
+         FIG_BEZIER,
+         0,
+         {1, 1},
+         {1, 9}},
         {"mark point", Mark({5, 5}), 0, 0, 0, 0, {}, {}},
     };
     for (const Case& k : cases) {
@@ -116,6 +153,34 @@ TEST(RingClip, OpenPiecesChainUntilAGap) {
     EXPECT_EQ(out4.GetRingNumbers(), 2);
 }
 
+// The closed sets the cutting table starts from.
+void Square(CRingArray& s) {
+    AddPolygon(s, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+}
+void SmallTriangle(CRingArray& s) {
+    AddPolygon(s, {{2, 2}, {4, 2}, {4, 4}});
+}
+void FarTriangle(CRingArray& s) {
+    AddPolygon(s, {{20, 2}, {24, 2}, {24, 4}});
+}
+// A base 0..10 by 0..2 with three teeth 2 wide reaching up to 6.
+void Comb(CRingArray& s) {
+    AddPolygon(
+        s,
+        {{0, 0}, {10, 0}, {10, 6}, {8, 6}, {8, 2}, {6, 2}, {6, 6}, {4, 6}, {4, 2}, {2, 2}, {2, 6}, {0, 6}});
+}
+void Circle(CRingArray& s) {
+    s.AddEllipse(CDPoint(0, 0), 5, 5, 0);
+}
+void CircleStartingOutside(CRingArray& s) {
+    s.AddEllipse(CDPoint(0, 0), 5, 5, 3.5);
+}
+// The hole runs the same way round as the frame, so stitching must turn its piece round.
+void FrameWithHole(CRingArray& s) {
+    Square(s);
+    AddPolygon(s, {{3, 3}, {7, 3}, {7, 7}, {3, 7}});
+}
+
 TEST(RingClip, ClosedRingsStitchedAlongTheEdges) {
     const double quarterDisc = GEOM_PI * 25 / 4;
     struct Case {
@@ -125,42 +190,21 @@ TEST(RingClip, ClosedRingsStitchedAlongTheEdges) {
         int result;
         std::vector<double> areas; // per ring of the result
     } cases[] = {
-        {"square cut to its right half", [](CRingArray& s) { AddPolygon(s, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}); },
-         CDRect(5, 0, 20, 20), 1, {50}},
-        {"ring wholly inside", [](CRingArray& s) { AddPolygon(s, {{2, 2}, {4, 2}, {4, 4}}); }, CDRect(0, 0, 10, 10),
-         1, {2}},
-        {"ring wholly outside", [](CRingArray& s) { AddPolygon(s, {{20, 2}, {24, 2}, {24, 4}}); },
-         CDRect(0, 0, 10, 10), 0, {}},
-        {"rectangle beyond the set's far side", [](CRingArray& s) { AddPolygon(s, {{0, 0}, {4, 0}, {4, 4}}); },
-         CDRect(0, 50, 10, 60), 0, {}},
-        {"ring around the rectangle", [](CRingArray& s) { AddPolygon(s, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}); },
-         CDRect(2, 2, 8, 8), 1, {36}},
-        {"rectangle given corner first", [](CRingArray& s) { AddPolygon(s, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}); },
-         CDRect(8, 8, 2, 2), 1, {36}},
-        // A comb of three teeth: cutting below the tips keeps one ring, cutting the tips off gives three.
-        {"comb base with tooth stubs",
-         [](CRingArray& s) {
-             AddPolygon(s, {{0, 0}, {10, 0}, {10, 6}, {8, 6}, {8, 2}, {6, 2}, {6, 6}, {4, 6}, {4, 2}, {2, 2},
-                            {2, 6}, {0, 6}});
-         },
-         CDRect(-1, -1, 11, 4), 1, {32}},
-        {"comb tips",
-         [](CRingArray& s) {
-             AddPolygon(s, {{0, 0}, {10, 0}, {10, 6}, {8, 6}, {8, 2}, {6, 2}, {6, 6}, {4, 6}, {4, 2}, {2, 2},
-                            {2, 6}, {0, 6}});
-         },
-         CDRect(-1, 4, 11, 11), 1, {4, 4, 4}},
-        {"circle across a corner", [](CRingArray& s) { s.AddEllipse(CDPoint(0, 0), 5, 5, 0); },
-         CDRect(0, 0, 10, 10), 1, {quarterDisc}},
-        {"circle starting outside across a corner", [](CRingArray& s) { s.AddEllipse(CDPoint(0, 0), 5, 5, 3.5); },
-         CDRect(0, 0, 10, 10), 1, {quarterDisc}},
-        // The hole runs the same way round as the frame: its piece is turned round to close the C shape.
-        {"frame with a hole cut through the hole",
-         [](CRingArray& s) {
-             AddPolygon(s, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-             AddPolygon(s, {{3, 3}, {7, 3}, {7, 7}, {3, 7}});
-         },
-         CDRect(5, -1, 20, 20), 1, {42}},
+        {"square cut to its right half", Square, CDRect(5, 0, 20, 20), 1, {50}},
+        {"ring wholly inside", SmallTriangle, CDRect(0, 0, 10, 10), 1, {2}},
+        {"ring wholly outside", FarTriangle, CDRect(0, 0, 10, 10), 0, {}},
+        {"rectangle beyond the set's far side", SmallTriangle, CDRect(0, 50, 10, 60), 0, {}},
+        {"ring around the rectangle", Square, CDRect(2, 2, 8, 8), 1, {36}},
+        {"rectangle given corner first", Square, CDRect(8, 8, 2, 2), 1, {36}},
+        {"comb base with tooth stubs", Comb, CDRect(-1, -1, 11, 4), 1, {32}},
+        {"comb tips", Comb, CDRect(-1, 4, 11, 11), 1, {4, 4, 4}},
+        {"circle across a corner", Circle, CDRect(0, 0, 10, 10), 1, {quarterDisc}},
+        {"circle starting outside across a corner",
+         CircleStartingOutside,
+         CDRect(0, 0, 10, 10),
+         1,
+         {quarterDisc}},
+        {"frame with a hole cut through the hole", FrameWithHole, CDRect(5, -1, 20, 20), 1, {42}},
     };
     for (const Case& k : cases) {
         CRingArray set, out;

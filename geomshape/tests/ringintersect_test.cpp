@@ -36,8 +36,9 @@ struct Named {
 const Named kFigures[] = {
     {"line", Line({-10, 0.3}, {10, -0.2})},
     {"circle", Fig(FIG_ELLIPSE, {3, 0}, {0, 0}, {0, 0}, {3, 0}, 1)},
-    {"turned ellipse", Fig(FIG_ELLIPSE, At({0, 0}, 5, 0.3 * 180 / GEOM_PI), {0, 0},
-                           At({0, 0}, std::sqrt(22.75), 0.3 * 180 / GEOM_PI), At({0, 0}, 5, 0.3 * 180 / GEOM_PI), 1)},
+    {"turned ellipse",
+     Fig(FIG_ELLIPSE, At({0, 0}, 5, 0.3 * 180 / GEOM_PI), {0, 0},
+         At({0, 0}, std::sqrt(22.75), 0.3 * 180 / GEOM_PI), At({0, 0}, 5, 0.3 * 180 / GEOM_PI), 1)},
     {"arc", Fig(FIG_EARC, At({-1, 0}, 3.5, -100), {-1, 0}, {-1, 0}, At({-1, 0}, 3.5, 100), 1)},
     {"clockwise arc", Fig(FIG_EARC, At({0, -1}, 3.5, 190), {0, -1}, {0, -1}, At({0, -1}, 3.5, -10), 0)},
     {"bezier", Bezier({-6, -2}, {-1, 5}, {1, -5}, {6, 2})},
