@@ -195,6 +195,7 @@ TEST(RingClip, ClosedRingsStitchedAlongTheEdges) {
         {"ring wholly outside", FarTriangle, CDRect(0, 0, 10, 10), 0, {}},
         {"rectangle beyond the set's far side", SmallTriangle, CDRect(0, 50, 10, 60), 0, {}},
         {"ring around the rectangle", Square, CDRect(2, 2, 8, 8), 1, {36}},
+        {"square across a corner", Square, CDRect(5, 5, 20, 20), 1, {25}},
         {"rectangle given corner first", Square, CDRect(8, 8, 2, 2), 1, {36}},
         {"comb base with tooth stubs", Comb, CDRect(-1, -1, 11, 4), 1, {32}},
         {"comb tips", Comb, CDRect(-1, 4, 11, 11), 1, {4, 4, 4}},
