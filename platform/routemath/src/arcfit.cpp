@@ -17,7 +17,8 @@
 //    and last point, re-checking every point of the run; a refit is allowed only once the run has grown
 //    by a quarter since the last fit, so a run costs time linear in its length. When the run stops, a
 //    last fit through its first, middle and last point is kept if it still holds, so that the circle
-//    passes exactly through both ends. The next run may start at the end point of this one.
+//    passes exactly through both ends; when it does not and exact ends are asked for, the run goes back
+//    to the end of its last fit. The next run may start at the end point of this one.
 //
 // Invariants: every point of a run lies within the tolerance of its circle (distance to the circle in
 // space: out of plane and radially); all turns of a run have the same sense, so the points go round the
@@ -36,6 +37,9 @@ double Length(Vec3 a) {
 }
 
 namespace {
+
+// Rounding allowance of the sweep limit, so that an exact half circle counts as a half turn (radians).
+constexpr double SWEEP_SLACK = 1e-9;
 
 struct Circle {
     Vec3 centre;
@@ -124,6 +128,8 @@ public:
             }
             int e = s + 3;
             int fitted = 4;
+            Circle lastFit = c; // passes exactly through s and lastFitEnd
+            int lastFitEnd = e;
             double sweep = Sweep(c, s, e);
             while (e + 1 < m_n && m_ok[e] && Dot(m_normal[e], m_normal[s + 1]) > 0) {
                 if (Accepts(c, e, sweep)) {
@@ -135,6 +141,8 @@ public:
                 Circle refit;
                 if (count * 4 >= fitted * 5 && Fit(s, e + 1, refit)) {
                     c = refit;
+                    lastFit = refit;
+                    lastFitEnd = e + 1;
                     fitted = count;
                     sweep = Sweep(c, s, e + 1);
                     ++e;
@@ -143,8 +151,12 @@ public:
                 break;
             }
             Circle exact;
-            if (Fit(s, e, exact))
+            if (Fit(s, e, exact)) {
                 c = exact;
+            } else if (m_opt.exactEnds) {
+                c = lastFit;
+                e = lastFitEnd;
+            }
             runs.push_back(ArcRun{s, e, c.centre, c.radius, c.normal});
             s = e;
         }
@@ -164,7 +176,7 @@ private:
         for (int k = first; k < last; ++k)
             if (m_opt.chordsWithin && ChordDeviation(c, m_p[k], m_p[k + 1]) > m_opt.tolerance)
                 return false;
-        return m_opt.maxSweep <= 0 || Sweep(c, first, last) <= m_opt.maxSweep;
+        return m_opt.maxSweep <= 0 || Sweep(c, first, last) <= m_opt.maxSweep + SWEEP_SLACK;
     }
 
     // Whether segment e (from the run's last point e to point e + 1) continues the run on circle c.
@@ -173,7 +185,7 @@ private:
             return false;
         if (m_opt.chordsWithin && ChordDeviation(c, m_p[e], m_p[e + 1]) > m_opt.tolerance)
             return false;
-        return m_opt.maxSweep <= 0 || sweep + ChordAngle(c, m_len[e]) <= m_opt.maxSweep;
+        return m_opt.maxSweep <= 0 || sweep + ChordAngle(c, m_len[e]) <= m_opt.maxSweep + SWEEP_SLACK;
     }
 
     double Sweep(const Circle& c, int first, int last) const {

@@ -32,6 +32,7 @@ struct ArcFitOptions {
     double tolerance = 0;      // mm: every point of a run lies this close to its circle
     double maxSweep = 0;       // radians: the largest sweep of one run; 0 for no limit
     bool chordsWithin = false; // every chord, not only its ends, lies within the tolerance
+    bool exactEnds = false;    // the circle passes exactly through the first and last point of each run
 };
 
 // Points first .. last (at least four) lie on one circle: centre, radius, and the unit normal about which

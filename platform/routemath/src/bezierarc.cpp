@@ -253,6 +253,7 @@ void AddLines(CFigureArray& out, const std::vector<tagFIGURE>& src, size_t first
     options.tolerance = tol;
     options.maxSweep = M_PI;
     options.chordsWithin = true;
+    options.exactEnds = true;
     const std::vector<ArcRun> runs = FindArcRuns(pts, {}, options);
     size_t next = 0; // next point index not yet covered
     for (const ArcRun& run : runs) {

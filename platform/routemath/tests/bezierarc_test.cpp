@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -183,6 +184,25 @@ TEST(BezierToArc, LineRunsOnACircleBecomeArcs) {
     // A tolerance below the sagitta (0.019) keeps the chords.
     ChangeBezierToArc(out, in, 0.01);
     EXPECT_EQ(out.GetSizes(), in.GetSizes());
+}
+
+TEST(BezierToArc, NoisyLineRunsStayWithinToleranceAlongEveryChord) {
+    // Corners up to 0.004 off a circle of radius 20 and chords bowing 0.0055 inwards: a corner inside the
+    // circle plus the bow of its chord exceeds the tolerance unless whole chords are checked.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> noise(-0.004, 0.004);
+    std::vector<P> poly;
+    for (int s = 0; s <= 120; ++s) {
+        const double a = s * 0.9 * 2 * M_PI / 120, r = 20 + (s == 0 || s == 120 ? 0 : noise(rng));
+        poly.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    CFigureArray in, out;
+    for (size_t s = 1; s < poly.size(); ++s)
+        in.Add(Line(poly[s - 1], poly[s]));
+    ChangeBezierToArc(out, in, 0.01);
+    ExpectChain(out, poly.front(), poly.back());
+    EXPECT_LT(out.GetSizes(), in.GetSizes());
+    EXPECT_LE(Deviation(poly, SampleOutput(out)), 0.01 * 1.001);
 }
 
 TEST(BezierToArc, OtherFiguresPassAndArraysMayAlias) {
