@@ -9,6 +9,7 @@
 #include "devicepara.h"
 #include "movestruct.h"
 #include "netdevicepara.h"
+#include "processmsg.h"
 
 #define BEAMRATE_API __attribute__((visibility("default")))
 
@@ -51,3 +52,10 @@ BEAMRATE_API ULONG NetLaserWriteStartOutFile(CFile& file, tagNETDEVICEPARA& devi
 // header.
 BEAMRATE_API void LaserWriteEndOutFile(CFile& file, char* check, int first, int second, int third, int fourth,
                                        CDRect& workRect, int last);
+
+// The running time of a finished USB or network laser controller data file, in whole seconds (a job under
+// one second counts as 1). Replays every move through the file's tables from the start of the file and
+// leaves the position behind the end record. Sends WM_SETPROCESS with each new percent to the main window
+// of the running program, when there is one. Returns 0 for a file without records, and for a file that is
+// short, of another kind, without tables or without an end record.
+BEAMRATE_API ULONG LaserStimulateOut(CFile& file);

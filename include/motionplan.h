@@ -10,6 +10,7 @@
 #include "jobinfo.h"
 #include "movestruct.h"
 #include "netdevicepara.h"
+#include "processmsg.h"
 
 #define MOTIONPLAN_API __attribute__((visibility("default")))
 
@@ -32,4 +33,11 @@ MOTIONPLAN_API int MachineWriteStartOutFile(CFile& file, tagDEVICEPARA& device, 
 // Appends the end record and patches the header: words 81, 172 and 173 first, 158 the end flag, 159-166
 // the check, 179-182 the work rectangle (as given), 194 last. The file is left behind the header.
 MOTIONPLAN_API void MachineWriteEndOutFile(CFile& file, char* check, int first, CDRect& workRect, int last);
+
+// The running time of a finished machine-tool (kind 101) or network station controller data file, in whole
+// seconds (a job under one second counts as 1). Dispatches at most one waiting message of the calling
+// thread per record; each new percent goes to the main window (WM_SETPROCESS) and to the conversion
+// progress. Returns 0 for a file without records, and for a file that is short, of another kind, without
+// a table or without an end record.
+MOTIONPLAN_API int MachineStimulateOut(CFile& file);
 }
