@@ -369,3 +369,49 @@ TEST(MovePlan, InputsThatCannotBePlanned) {
         EXPECT_FALSE(CheckLaserPlanInput(in, q, f)) << c.name;
     }
 }
+
+TEST(MovePlan, SpeedFieldsAndReachableTopOnASmallTable) {
+    const uint32_t periods[] = {1000, 500, 250, 125};
+    const uint16_t counts[] = {1, 2, 4, 8};
+    const PlanTable t{periods, counts, 4};
+    struct Fields {
+        const char* name;
+        int target, count;
+        uint32_t slower, faster;
+        bool startIsSlower;
+        SpeedFields expected;
+    } fields[] = {
+        // From rest to rest: up through every entry, 86 pulses at the top, down again.
+        {"rest to rest", 3, 100, 1000, 1000, true, {0, 1, 3, 86}},
+        // Start and target at one entry: both fields hold the count left at the peak, no upward phase.
+        {"flat", 0, 10, 1000, 1000, true, {0, 10, 0, 10}},
+        // Starting at the faster end (entry 2): its own count, the top, then down to rest.
+        {"from the faster end", 3, 100, 1000, 250, false, {2, 4, 3, 89}},
+        // Too short to reach the faster end: the move accelerates all along.
+        {"accelerating only", 3, 2, 1000, 125, true, {0, 1, 1, 1}},
+    };
+    for (const auto& c : fields) {
+        const SpeedFields f = PlanSpeedFields(t, c.target, c.count, c.slower, c.faster, c.startIsSlower);
+        EXPECT_EQ(f.startIndex, c.expected.startIndex) << c.name;
+        EXPECT_EQ(f.startPulses, c.expected.startPulses) << c.name;
+        EXPECT_EQ(f.targetIndex, c.expected.targetIndex) << c.name;
+        EXPECT_EQ(f.targetPulses, c.expected.targetPulses) << c.name;
+    }
+    struct Top {
+        const char* name;
+        int count;
+        uint32_t slower, faster, cruise;
+        int flag, rampLimit;
+        uint32_t expected;
+    } tops[] = {
+        {"cruise no faster than the faster end", 100, 1000, 250, 250, 0, 0, 250},
+        {"long enough for the cruise", 1000, 1000, 1000, 125, 0, 0, 125},
+        {"short: stops climbing at a quarter of the count", 10, 1000, 1000, 125, 0, 0, 250},
+        {"laser on within the ramp limit holds the faster end", 20, 1000, 250, 125, 1, 20, 250},
+        {"laser on beyond the ramp limit", 20, 1000, 250, 125, 1, 5, 250},
+        {"laser on beyond the ramp limit, long", 200, 1000, 250, 125, 1, 5, 125},
+    };
+    for (const auto& c : tops)
+        EXPECT_EQ(ReachableTop(t, c.count, c.slower, c.faster, c.cruise, c.flag, c.rampLimit), c.expected)
+            << c.name;
+}

@@ -1,0 +1,136 @@
+// Move planning and output simulation throughput: records planned per second for polylines of 10^3 to
+// 10^6 points (circles of cuts with jumps between them), and records simulated per second on a 100 MB file.
+#include "ctrlfileio.h"
+#include "ctrlsimulate.h"
+#include "moveplan.h"
+#include "pulsetable.h"
+
+#include "beamrate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace motioncore;
+
+namespace {
+
+tagDEVICEPARA Device() {
+    tagDEVICEPARA dev;
+    std::memset(&dev, 0, sizeof dev);
+    dev.axis[0] = {200, 0, 10.0, 5, {}}; // 100 pulses per millimetre
+    dev.axis[1] = dev.axis[2] = dev.axis[0];
+    return dev;
+}
+
+tagSPEEDPARA Speed() {
+    tagSPEEDPARA sp;
+    std::memset(&sp, 0, sizeof sp);
+    sp.level[0] = {1, 0, 0, 100, 8000};
+    sp.level[1] = {1, 0, 0, 300, 5000};
+    sp.nStartRate = 1000, sp.fFinalAcc = 3000, sp.dJumpSpeed = 300, sp.dWorkSpeed = 100, sp.nCornerSpeed = 20;
+    return sp;
+}
+
+// Circles of 100 points (radius 20 mm) on a grid, a jump between each two.
+void Polyline(size_t n, std::vector<C3DDPoint>& pts, std::vector<uint16_t>& flags) {
+    pts.clear();
+    flags.clear();
+    for (size_t i = 0; pts.size() < n; ++i) {
+        const double cx = 50.0 * (double)(i % 20), cy = 50.0 * (double)(i / 20 % 20);
+        for (int k = 0; k <= 100 && pts.size() < n; ++k) {
+            const double a = 2 * M_PI * k / 100;
+            pts.emplace_back(cx + 20 * std::cos(a), cy + 20 * std::sin(a), 0);
+            flags.push_back(k == 100 ? 0 : 1);
+        }
+    }
+}
+
+void BM_PlanUsbLaserMoves(benchmark::State& state) {
+    tagSPEEDPARA sp = Speed();
+    PulseTable t;
+    BuildRampTable(t, sp, RampKind::Laser, kPlanClock, 0.01);
+    LaserPlanInput in;
+    in.table = {t.periods.data(), t.counts.data(), t.Size()};
+    in.device = Device();
+    in.speed = sp;
+    in.rampPulseLimit = 50;
+    std::vector<C3DDPoint> source, pts;
+    std::vector<uint16_t> sourceFlags, flags;
+    Polyline((size_t)state.range(0), source, sourceFlags);
+    std::vector<tagNEWMOVELINE> out;
+    size_t records = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pts = source;
+        flags = sourceFlags;
+        state.ResumeTiming();
+        records += PlanUsbLaserMoves(out, pts, flags, in, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["records/s"] = benchmark::Counter((double)records, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlanUsbLaserMoves)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+
+// A file in memory: the simulation reads it in blocks.
+class BenchFile : public CFile {
+public:
+    std::vector<uint8_t> data;
+    size_t pos = 0;
+    UINT Read(void* buffer, UINT count) override {
+        const size_t n = std::min<size_t>(count, data.size() - pos);
+        std::memcpy(buffer, data.data() + pos, n);
+        pos += n;
+        return (UINT)n;
+    }
+    void Write(const void* buffer, UINT count) override {
+        if (pos + count > data.size())
+            data.resize(pos + count);
+        std::memcpy(data.data() + pos, buffer, count);
+        pos += count;
+    }
+    ULONGLONG Seek(LONGLONG offset, UINT from) override {
+        const LONGLONG base = from == begin ? 0 : from == current ? (LONGLONG)pos : (LONGLONG)data.size();
+        pos = (size_t)(base + offset);
+        return pos;
+    }
+    ULONGLONG GetPosition() const override { return pos; }
+    ULONGLONG GetLength() const override { return data.size(); }
+};
+
+void BM_LaserStimulateOut100MB(benchmark::State& state) {
+    tagDEVICEPARA dev = Device();
+    tagSPEEDPARA cut = Speed(), sweep = Speed();
+    CDWordArray p1, p2;
+    CWordArray c1, c2;
+    CString name = "bench";
+    BenchFile f;
+    LaserWriteStartOutFile(f, dev, cut, sweep, p1, c1, p2, c2, 0, CDRect(0, 0, 1000, 1000), 0, 0, 0, nullptr,
+                           name);
+    // The records of planned circles, repeated up to 100 MB.
+    PulseTable t;
+    BuildRampTable(t, cut, RampKind::Laser, kPlanClock, 0.01);
+    LaserPlanInput in;
+    in.table = {t.periods.data(), t.counts.data(), t.Size()};
+    in.device = dev;
+    in.speed = cut;
+    std::vector<C3DDPoint> pts;
+    std::vector<uint16_t> flags;
+    Polyline(100000, pts, flags);
+    std::vector<tagNEWMOVELINE> recs;
+    PlanUsbLaserMoves(recs, pts, flags, in, nullptr);
+    const size_t total = 100u * 1024 * 1024 / sizeof(tagNEWMOVELINE);
+    for (size_t done = 0; done < total; done += recs.size())
+        WriteMoveLines(f, recs.data(), (INT_PTR)std::min(recs.size(), total - done));
+    char check[16] = {};
+    CDRect rect(0, 0, 1000, 1000);
+    LaserWriteEndOutFile(f, check, 0, 0, 0, 0, rect, 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LaserStimulateOut(f));
+    state.counters["records/s"] =
+        benchmark::Counter((double)total * (double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LaserStimulateOut100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
