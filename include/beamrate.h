@@ -4,6 +4,7 @@
 
 #include "winport.h"
 
+#include "3ddpoint.h"
 #include "ctrldatafile.h"
 #include "drect.h"
 #include "devicepara.h"
@@ -59,3 +60,19 @@ BEAMRATE_API void LaserWriteEndOutFile(CFile& file, char* check, int first, int 
 // of the running program, when there is one. Returns 0 for a file without records, and for a file that is
 // short, of another kind, without tables or without an end record.
 BEAMRATE_API ULONG LaserStimulateOut(CFile& file);
+
+// Plans a laser polyline (points in millimetres, one flag per point for the segment that leaves it: 0 jump,
+// 1 to 3 laser-on kinds) into 16-byte move records for USB controllers, with speeds as indexes into
+// table 1 of the file (periods and repeat counts from LaserWriteStartOutFile, whose ramp pulse limit it
+// uses). Corners slow down to the corner speed of the speed record, points on arcs to the arc speed of the
+// path calculation library; in direct mode (non-zero) every corner that is not straight stops. The points
+// and flags are changed in place (X and Y scaled to one pulse length, collinear points merged unless
+// keepPoints, long segments split, points on the pulse grid; one flag per point). The output is emptied
+// and refilled; returns the number of records. Fewer than two points return 0 and leave the output
+// untouched; input that cannot be planned (empty table, an axis without pulses, too few flags, points or
+// speeds that are not finite or beyond the 32-bit pulse range) returns 0 with the output empty.
+BEAMRATE_API ULONG GetLaserRealNewMoveLineArray(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& out,
+                                                CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& flags,
+                                                CDWordArray& periods, CWordArray& counts, int direct,
+                                                tagDEVICEPARA& device, tagSPEEDPARA& speed, int unused1,
+                                                int keepPoints, int unused2);

@@ -411,9 +411,17 @@ bool CheckLaserPlanInput(const LaserPlanInput& in, const std::vector<C3DDPoint>&
         return false;
     if (points.size() < 2 || flags.size() + 1 < points.size())
         return false;
-    for (const auto& p : points)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-            return false;
+    // Every coordinate must convert to pulses within the 32-bit range.
+    const double limit = (double)INT32_MAX - 1;
+    double ppm[3];
+    for (int a = 0; a < 3; ++a)
+        ppm[a] = UsbPulsesPerMM(in.device, a);
+    for (const auto& p : points) {
+        const double c[3] = {p.x, p.y, p.z};
+        for (int a = 0; a < 3; ++a)
+            if (!std::isfinite(c[a]) || !(std::fabs(c[a] * ppm[a]) < limit))
+                return false;
+    }
     return true;
 }
 

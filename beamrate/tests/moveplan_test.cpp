@@ -353,6 +353,7 @@ TEST(MovePlan, InputsThatCannotBePlanned) {
         {"one point", [](auto&, auto& pts, auto&) { pts.pop_back(); }},
         {"no flags", [](auto&, auto&, auto& flags) { flags.clear(); }},
         {"not a number", [](auto&, auto& pts, auto&) { pts[1].x = NAN; }},
+        {"beyond the pulse range", [](auto&, auto& pts, auto&) { pts[1].y = 3e7; }},
         {"empty table", [](auto& in, auto&, auto&) { in.table.size = 0; }},
         {"axis without pulses", [](auto& in, auto&, auto&) { in.device.axis[1].nSteps = 0; }},
         {"third axis without pulses",
