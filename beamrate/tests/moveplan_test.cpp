@@ -53,6 +53,11 @@ struct Planner {
         EXPECT_TRUE(CheckLaserPlanInput(in, pts, flags));
         return PlanUsbLaserMoves(out, pts, flags, in, arcs);
     }
+    // The path speed (mm/s) of a table index along a record's major axis.
+    double SpeedOfIndex(const tagNEWMOVELINE& r, int index) const {
+        const double x = r.nX, y = r.nY, major = (r.byAxis & 0x0F) ? y : x;
+        return (double)kPlanClock / table.periods[index] / kPulsesPerMM * std::hypot(x, y) / major;
+    }
     // The index of the table entry nearest to a path speed along a record's major axis.
     int IndexOfSpeed(const tagNEWMOVELINE& r, double mmPerSecond) const {
         const double x = r.nX, y = r.nY, major = (r.byAxis & 0x0F) ? y : x;
@@ -139,6 +144,12 @@ TEST(MovePlan, ClosedAndOpenShapesReturnExactlyToTheirPulsePositions) {
             SCOPED_TRACE(c.name);
             Walk(p.table, r);
             EXPECT_LE(std::max(r.nX, r.nY), kMaxSegmentPulses);
+        }
+        // Where a move ends and the next begins, the path speed does not jump up by more than one entry.
+        for (size_t i = 0; i + 1 < p.out.size(); ++i) {
+            const tagNEWMOVELINE &a = p.out[i], &b = p.out[i + 1];
+            const double endSpeed = p.SpeedOfIndex(a, Walk(p.table, a));
+            EXPECT_LE(b.nStartIndex, p.IndexOfSpeed(b, endSpeed) + 1) << c.name << " record " << i + 1;
         }
     }
 }
