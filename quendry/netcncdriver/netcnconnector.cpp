@@ -41,8 +41,8 @@ CNetCNConnector g_DiscoveryConnector;
 
 namespace {
 
-constexpr DWORD kSessionStepMs = 20;    // longest wait while a session exists
-constexpr DWORD kLongestWaitMs = 1000;  // longest wait without any timer
+constexpr DWORD kSessionStepMs = 20;   // longest wait while a session exists
+constexpr DWORD kLongestWaitMs = 1000; // longest wait without any timer
 constexpr size_t kSendBufferBytes = 1600;
 constexpr int kConfigLogMax = 500;
 constexpr int kBulkLogText = 64;
@@ -329,7 +329,8 @@ void CNetCNConnector::ThreadMain() {
             m_socket = s;
         }
         m_localPort = localPort; // commands can go out from here on
-        FCQ_Log(winport::Utf8ToAcp("CNC 控制已启动: CNC 端口=%u"), static_cast<unsigned>(m_controllerPort.load()));
+        FCQ_Log(winport::Utf8ToAcp("CNC 控制已启动: CNC 端口=%u"),
+                static_cast<unsigned>(m_controllerPort.load()));
         RunLoop(s);
     } else {
         // A link that cannot open its socket is reported as closed, so the window does not wait for it.
@@ -415,15 +416,16 @@ void CNetCNConnector::RunLoop(SOCKET s) {
                 FCQ_Log("%s\r\n", "Socket exeception");
             if (FD_ISSET(m_wakeSocket, &readable)) {
                 BYTE drain[16];
-                while (recvfrom(m_wakeSocket, drain, sizeof drain, 0, nullptr, static_cast<int*>(nullptr)) > 0) {
+                while (recvfrom(m_wakeSocket, drain, sizeof drain, 0, nullptr, static_cast<int*>(nullptr)) >
+                       0) {
                 }
             }
             if (FD_ISSET(s, &readable)) {
                 std::memset(buffer, 0, sizeof buffer);
                 sockaddr_in from = {};
                 int fromLength = sizeof from;
-                const ssize_t n = recvfrom(s, buffer, sizeof buffer - 1, 0, reinterpret_cast<sockaddr*>(&from),
-                                           &fromLength);
+                const ssize_t n = recvfrom(s, buffer, sizeof buffer - 1, 0,
+                                           reinterpret_cast<sockaddr*>(&from), &fromLength);
                 if (n > 0) {
                     FCQ_WhitenDatagram(m_localPort.load(), buffer, static_cast<size_t>(n));
                     buffer[n] = 0;
@@ -799,8 +801,8 @@ void CNetCNConnector::SendBeep(const CNC_PROFILE& profile) {
     if (length < 0 || profile.ip == 0)
         return;
     BYTE packet[kCncTextPacketBytes + FC_HEADER_SIZE];
-    const size_t n = FCQ_BuildPacket(packet, sizeof packet, 0, FC_PACKET_TYPE_CONFIG, text,
-                                     static_cast<WORD>(length + 1));
+    const size_t n =
+        FCQ_BuildPacket(packet, sizeof packet, 0, FC_PACKET_TYPE_CONFIG, text, static_cast<WORD>(length + 1));
     SendPacket(packet, n, profile.ip, static_cast<WORD>(profile.port));
 }
 
@@ -810,8 +812,8 @@ void CNetCNConnector::SendNetSettings(const CNC_PROFILE& profile, DWORD reset, B
     if (length < 0)
         return;
     BYTE packet[kCncTextPacketBytes + FC_HEADER_SIZE];
-    const size_t n = FCQ_BuildPacket(packet, sizeof packet, 0, FC_PACKET_TYPE_CONFIG, text,
-                                     static_cast<WORD>(length + 1));
+    const size_t n =
+        FCQ_BuildPacket(packet, sizeof packet, 0, FC_PACKET_TYPE_CONFIG, text, static_cast<WORD>(length + 1));
     SendPacket(packet, n, m_broadcastAddress, static_cast<WORD>(profile.port));
 }
 
@@ -839,7 +841,8 @@ void CNetCNConnector::ClearAllPending(bool includeConfigAndNotice) {
 }
 
 void CNetCNConnector::RunRetries() {
-    static constexpr PendingCommand order[] = {kSettingsGet, kSettings, kPause, kResume, kNotice, kConfig, kCancel};
+    static constexpr PendingCommand order[] = {kSettingsGet, kSettings, kPause, kResume,
+                                               kNotice,      kConfig,   kCancel};
     for (PendingCommand command : order) {
         {
             std::lock_guard<std::recursive_mutex> lock(m_commandLock);
@@ -973,7 +976,8 @@ void CNetCNConnector::HandleBlock(const FC_PACKET_HEADER& header, const BYTE* pa
                     if (len > sizeof(CNC_BLOCK_DATA_HEAD))
                         std::memcpy(text, payload + sizeof(CNC_BLOCK_DATA_HEAD),
                                     std::min<size_t>(kBulkLogText, len - sizeof(CNC_BLOCK_DATA_HEAD)));
-                    FCQ_Log("BLOCK_TYPE_FILE_LIST received, seq=%d, %s\r\n", static_cast<int>(header.seq), text);
+                    FCQ_Log("BLOCK_TYPE_FILE_LIST received, seq=%d, %s\r\n", static_cast<int>(header.seq),
+                            text);
                     OnFileListBlock(payload, len);
                     if (last)
                         done = m_bulkGap ? CNC_NOTIFY_BULK_FAILED : CNC_NOTIFY_FILE_LIST;
@@ -1161,7 +1165,8 @@ void CNetCNConnector::FreeFileList(CNC_FILE_ENTRY* head) {
 // ---- dispatch
 
 void CNetCNConnector::HandleErrorText(const BYTE* payload, WORD len) {
-    const std::string text(reinterpret_cast<const char*>(payload), strnlen(reinterpret_cast<const char*>(payload), len));
+    const std::string text(reinterpret_cast<const char*>(payload),
+                           strnlen(reinterpret_cast<const char*>(payload), len));
     FCQ_Log("%s\r\n", text.c_str());
     if (ReadSignedDecimal(text.c_str()) < 0)
         PostNotify(CNC_NOTIFY_ERROR);
@@ -1821,8 +1826,9 @@ int CNetCNConnector::GetLocalAddresses(CStringArray& addresses, CStringArray& br
         const DWORD mask = ParseDottedAddress(m_adapters[i].mask);
         const DWORD broadcast = (address & mask) | ~mask;
         CString text;
-        text.Format("%d.%d.%d.%d", static_cast<int>(broadcast >> 24), static_cast<int>((broadcast >> 16) & 0xFF),
-                    static_cast<int>((broadcast >> 8) & 0xFF), static_cast<int>(broadcast & 0xFF));
+        text.Format("%d.%d.%d.%d", static_cast<int>(broadcast >> 24),
+                    static_cast<int>((broadcast >> 16) & 0xFF), static_cast<int>((broadcast >> 8) & 0xFF),
+                    static_cast<int>(broadcast & 0xFF));
         addresses.Add(m_adapters[i].address);
         broadcasts.Add(text);
     }

@@ -34,9 +34,9 @@ inline constexpr UINT UM_CNC_NOTIFY = 0x8131;
 
 // Notification codes (wParam of UM_CNC_NOTIFY). 4, 5 and 7 to 13 are posted by the session itself.
 enum : WPARAM {
-    CNC_NOTIFY_DEVICE_LIST = 1,  // a device or settings entry was added or expired, a probe answer came
-    CNC_NOTIFY_CONFIG_ACK = 2,   // a settings text was accepted (CONFIG answer)
-    CNC_NOTIFY_CONNECTED = 3,    // the session became connected
+    CNC_NOTIFY_DEVICE_LIST = 1,   // a device or settings entry was added or expired, a probe answer came
+    CNC_NOTIFY_CONFIG_ACK = 2,    // a settings text was accepted (CONFIG answer)
+    CNC_NOTIFY_CONNECTED = 3,     // the session became connected
     CNC_NOTIFY_DATA_RECEIVED = 4, // FC_NOTIFY_DATA_ARRIVED
     CNC_NOTIFY_DATA_SENT = 5,     // FC_NOTIFY_SEND_DONE
     CNC_NOTIFY_CLOSED = 6,        // the session closed (also: the socket could not be opened or bound)
@@ -102,7 +102,7 @@ inline constexpr int kCncCommandStringMax = kCncPacketBufferBytes - 10; // 502 b
 inline constexpr int kCncPostedTextBytes = 256;                         // the text posted with code 17
 inline constexpr int kCncStatusRecordBytes = 72;
 inline constexpr int kCncBulkPatternMax = 64;
-inline constexpr int kCncSendDataMax = 1008; // data bytes of SendData: header and data in one data packet
+inline constexpr int kCncSendDataMax = 1008;  // data bytes of SendData: header and data in one data packet
 inline constexpr DWORD kCncStopWaitMs = 5000; // longest wait of Stop for the network thread (real time)
 inline constexpr int kCncAdapterMax = 64;
 
@@ -167,7 +167,9 @@ public:
     DWORD GetBroadcastAddress() const { return m_broadcastAddress; }
 
     void SetNotifyWindow(HWND window, UINT message);
-    void SetNotifyWindow(CWnd* window, UINT message) { SetNotifyWindow(window ? window->GetSafeHwnd() : nullptr, message); }
+    void SetNotifyWindow(CWnd* window, UINT message) {
+        SetNotifyWindow(window ? window->GetSafeHwnd() : nullptr, message);
+    }
 
     // Life of the network thread. StartThread returns 1, or 0 when a thread already runs (no second one
     // is started). Stop waits at most kCncStopWaitMs; when the thread did not end by then it is left to end
@@ -254,7 +256,17 @@ private:
         int retries = 0;
         DWORD sendTime = 0;
     };
-    enum PendingCommand { kSettingsGet, kSettings, kPause, kResume, kCancel, kNotice, kConfig, kStart, kPendingCount };
+    enum PendingCommand {
+        kSettingsGet,
+        kSettings,
+        kPause,
+        kResume,
+        kCancel,
+        kNotice,
+        kConfig,
+        kStart,
+        kPendingCount
+    };
 
     void ResetState();
     void ThreadMain();
@@ -318,8 +330,8 @@ private:
     std::recursive_mutex m_commandLock;
     Pending m_pending[kPendingCount];
     CNC_SETTINGS_PAYLOAD m_settingsPayload{}; // command 52: the four blocks last sent
-    std::string m_storedNotice;      // command 77
-    CNC_NET_CONFIG m_storedConfig{}; // command 3
+    std::string m_storedNotice;               // command 77
+    CNC_NET_CONFIG m_storedConfig{};          // command 3
     bool m_hasStoredConfig = false;
     int m_storedStringLength = 0; // command 70
     char m_storedString[1024] = {};

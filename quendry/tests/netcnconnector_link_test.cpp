@@ -5,13 +5,18 @@
 #include "netcnconnector_sink.h"
 #include "netcncdriver/fcresponder.h"
 #include "simcontroller.h"
+#include "simfilestore.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <set>
 #include <string>
@@ -239,8 +244,8 @@ TEST_F(ConnectorLink, StartStopAndSettingsCommandsAreAnsweredAndNotResent) {
         clock.Advance(kCncCommandRetryMs + 1);
         Settle();
     }
-    for (WORD type : std::vector<WORD>{FC_PACKET_TYPE_START, FC_PACKET_TYPE_CANCEL, FC_PACKET_TYPE_PAUSE, FC_PACKET_TYPE_RESUME,
-                      FC_PACKET_TYPE_NOTICE, FC_PACKET_TYPE_SETTINGS})
+    for (WORD type : std::vector<WORD>{FC_PACKET_TYPE_START, FC_PACKET_TYPE_CANCEL, FC_PACKET_TYPE_PAUSE,
+                                       FC_PACKET_TYPE_RESUME, FC_PACKET_TYPE_NOTICE, FC_PACKET_TYPE_SETTINGS})
         EXPECT_EQ(sim.Received(type), 1) << type;
     EXPECT_EQ(sim.Received(FC_PACKET_TYPE_VKEY), 2);
 }
@@ -293,7 +298,8 @@ TEST_F(ConnectorLink, UnansweredCommandsAreResentAsOftenAsAllowed) {
         sim.Mute(c.type, false);
         if (c.type == FC_PACKET_TYPE_VKEY) {
             const std::vector<WORD> sequences = sim.KeySequences();
-            EXPECT_EQ(std::set<WORD>(sequences.begin(), sequences.end()).size(), 1u) << "resends keep the key's number";
+            EXPECT_EQ(std::set<WORD>(sequences.begin(), sequences.end()).size(), 1u)
+                << "resends keep the key's number";
         }
     }
     EXPECT_EQ(connector.IsBulkActive(), 0) << "the bulk request ended after its last resend";
@@ -309,9 +315,11 @@ TEST_F(ConnectorLink, DiscoveryListsEveryControllerAndDropsTheSilentOnes) {
     EXPECT_EQ(connector.Connect(&target), 0) << "no second thread";
 
     Settle();
-    EXPECT_EQ(sim.Received(FC_PACKET_TYPE_PROBE), 0) << "the first cycle comes one probe period after the start";
+    EXPECT_EQ(sim.Received(FC_PACKET_TYPE_PROBE), 0)
+        << "the first cycle comes one probe period after the start";
     clock.Advance(kCncProbePeriodMs + 1);
-    ASSERT_TRUE(WaitFor([&] { return connector.GetDeviceCount() == 3 && connector.GetSettingsCount() == 3; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return connector.GetDeviceCount() == 3 && connector.GetSettingsCount() == 3; }));
     EXPECT_EQ(sim.Received(FC_PACKET_TYPE_SETTINGS_GET), 1);
     CNC_CONFIG_ENTRY entry;
     ASSERT_EQ(connector.GetDeviceConfig(0xC3, &entry), 1);
@@ -371,7 +379,8 @@ TEST_F(ConnectorLink, DamagedOrStrangeAnswersChangeNothing) {
     stranger.SetSettings(0, PatternSettings(77));
     ConnectToSim();
     ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_SETTINGS) == 1; }));
-    stranger.Send({0, FC_PACKET_TYPE_SETTINGS_DATA, stranger.SettingsReply(0), false}, connector.GetLocalPort());
+    stranger.Send({0, FC_PACKET_TYPE_SETTINGS_DATA, stranger.SettingsReply(0), false},
+                  connector.GetLocalPort());
     stranger.SendText(FC_PACKET_TYPE_PROBE_ACK, netcncsim::BuildIdentityText(stranger.Identity()),
                       connector.GetLocalPort());
     ASSERT_TRUE(WaitFor([&] {
@@ -385,7 +394,8 @@ TEST_F(ConnectorLink, DamagedOrStrangeAnswersChangeNothing) {
     const tagNETDEVICESETTINGS expected = PatternSettings(3);
     EXPECT_EQ(std::memcmp(&entry.settings, &expected, sizeof expected), 0);
     connector.SendPause(FALSE);
-    ASSERT_TRUE(WaitFor([&] { return sim.Received(FC_PACKET_TYPE_PAUSE) == 1; })) << "commands still go to the target";
+    ASSERT_TRUE(WaitFor([&] { return sim.Received(FC_PACKET_TYPE_PAUSE) == 1; }))
+        << "commands still go to the target";
     EXPECT_EQ(stranger.Received(FC_PACKET_TYPE_PAUSE), 0);
 
     // An error text reaches the window once although both paths see it.
@@ -431,10 +441,11 @@ TEST_F(ConnectorLink, ATargetWithoutAddressGetsNoBroadcastCommands) {
     CNC_CONFIG_ENTRY entry{};
     connector.SendDeviceConfig(&entry);
     clock.Advance(kCncProbePeriodMs + 1);
-    ASSERT_TRUE(WaitFor([&] { return sim.Received(FC_PACKET_TYPE_PROBE) > 0; })) << "a probe may be broadcast";
+    ASSERT_TRUE(WaitFor([&] { return sim.Received(FC_PACKET_TYPE_PROBE) > 0; }))
+        << "a probe may be broadcast";
     Settle();
-    for (WORD type : std::vector<WORD>{FC_PACKET_TYPE_PAUSE, FC_PACKET_TYPE_START, FC_PACKET_TYPE_VKEY, FC_PACKET_TYPE_SETTINGS,
-                      FC_PACKET_TYPE_INIT})
+    for (WORD type : std::vector<WORD>{FC_PACKET_TYPE_PAUSE, FC_PACKET_TYPE_START, FC_PACKET_TYPE_VKEY,
+                                       FC_PACKET_TYPE_SETTINGS, FC_PACKET_TYPE_INIT})
         EXPECT_EQ(sim.Received(type), 0) << type;
     EXPECT_EQ(connector.GetDeviceState(), -1);
 }
@@ -460,6 +471,93 @@ TEST_F(ConnectorLink, DataBlocksTravelBothWays) {
     ASSERT_TRUE(WaitFor([&] { return connector.HasReceivedData() > 0; }));
     EXPECT_EQ(connector.ReceiveData(&type, &parameter, received, sizeof received), 32);
     EXPECT_EQ(std::memcmp(received, reply, sizeof reply), 0);
+}
+
+// A folder of its own below the system's temporary folder, removed at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/netcnconnector-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+    std::string path;
+};
+
+std::vector<BYTE> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ConnectorLink, FirmwareIsReadBackIntoItsFile) {
+    TempFolder folder;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path); // the read-back file lands in the current folder
+    std::vector<BYTE> image(2500);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<BYTE>(i * 13);
+    sim.SetFirmware(image);
+    ConnectToSim();
+    connector.SendBulkRequest(BLOCK_TYPE_FILE_FW, 0, nullptr, FALSE);
+    const bool done = WaitFor([&] { return sink.Count(CNC_NOTIFY_FIRMWARE_DONE) > 0; });
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(ReadAll(folder.path + "/test_fw.fw"), image);
+    EXPECT_EQ(sim.BlockAcks().size(), 3u) << "each block is acknowledged";
+}
+
+TEST_F(ConnectorLink, AFileIsSentToTheControllersDrive) {
+    TempFolder folder;
+    netcncsim::FileStore store(folder.path + "/store/");
+    store.Attach(sim.Session());
+    const std::string local = folder.path + "/job.dat";
+    std::vector<BYTE> content(5000);
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<BYTE>(i % 251);
+    std::ofstream(local, std::ios::binary)
+        .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    ConnectToSim();
+    EXPECT_EQ(connector.SendFile((folder.path + "/missing.dat|S:job.dat").c_str(), FC_FILE_OP_PUT), 0);
+    ASSERT_EQ(connector.SendFile((local + "|S:job.dat").c_str(), FC_FILE_OP_PUT), 1);
+    ASSERT_TRUE(WaitFor([&] { return connector.GetFileState() == -1; }));
+    EXPECT_EQ(connector.GetFileResult(), 0);
+    EXPECT_EQ(ReadAll(store.PathOf('S', "job.dat")), content);
+    EXPECT_GE(sink.Count(CNC_NOTIFY_FILE_CLOSED), 1);
+    store.Detach(sim.Session());
+}
+
+TEST_F(ConnectorLink, SettingsTextsAndProfileChangesInDiscoveryMode) {
+    ASSERT_EQ(connector.StartThread(0), 1);
+    ASSERT_TRUE(WaitFor([&] { return connector.GetLocalPort() != 0; }));
+    Settle();
+    CNC_NET_CONFIG config{};
+    std::snprintf(config.name, sizeof config.name, "%s", "renamed");
+    config.xid = sim.Identity().xid;
+    config.dhcp = 0;
+    config.ip = netcncsim::kLoopback;
+    config.tProtect = config.noForce = config.loForce = config.hiForce = CNC_SIZE_NOT_GIVEN;
+    config.xMax = config.zMax = CNC_SIZE_NOT_GIVEN;
+    ASSERT_EQ(connector.SendNetConfig(&config, FALSE), 1);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_CONFIG_ACK) == 1; }));
+    EXPECT_EQ(sim.Identity().name, "renamed");
+    CNC_PROFILE profile;
+    ASSERT_EQ(connector.GetDeviceInfo(config.xid, &profile), 1);
+    EXPECT_STREQ(profile.name, "renamed");
+    config.xid = 0;
+    EXPECT_EQ(connector.SendNetConfig(&config, FALSE), 0) << "no controller named";
+
+    // A profile change lists the controller and puts the next cycle off by a whole period.
+    ControllerIdentity other = NamedController(0xD4, "changed");
+    sim.SendText(FC_PACKET_TYPE_PROFILE, netcncsim::BuildIdentityText(other), connector.GetLocalPort());
+    ASSERT_TRUE(WaitFor([&] { return connector.GetDeviceInfo(0xD4, &profile) == 1; }));
+    clock.Advance(kCncProbePeriodMs);
+    Settle();
+    EXPECT_EQ(sim.Received(FC_PACKET_TYPE_PROBE), 0);
+    clock.Advance(1);
+    EXPECT_TRUE(WaitFor([&] { return sim.Received(FC_PACKET_TYPE_PROBE) == 1; }));
 }
 
 // Processor time of the whole process over one second of real time, in ms.
@@ -492,7 +590,8 @@ TEST(ConnectorIdle, TheNetworkThreadWaitsInsteadOfSpinning) {
     EXPECT_LT(discovery, kIdleLimitMs) << "discovery mode";
     const auto stopStart = std::chrono::steady_clock::now();
     connector.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - stopStart, std::chrono::milliseconds(500)) << "Stop wakes the thread";
+    EXPECT_LT(std::chrono::steady_clock::now() - stopStart, std::chrono::milliseconds(500))
+        << "Stop wakes the thread";
 
     CNC_PROFILE target{};
     target.ip = netcncsim::kLoopback;

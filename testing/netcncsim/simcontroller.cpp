@@ -208,7 +208,8 @@ void SimController::SendText(WORD type, const std::string& text, WORD port) {
 std::vector<BYTE> SimController::SettingsReply(size_t index) const {
     std::lock_guard<std::mutex> lock(m_lock);
     const Controller& controller = m_controllers.at(index);
-    std::vector<BYTE> payload(sizeof(CNC_SETTINGS_REPLY_HEAD) + sizeof kSettingsSizes + sizeof(tagNETDEVICESETTINGS));
+    std::vector<BYTE> payload(sizeof(CNC_SETTINGS_REPLY_HEAD) + sizeof kSettingsSizes +
+                              sizeof(tagNETDEVICESETTINGS));
     const CNC_SETTINGS_REPLY_HEAD head{controller.identity.xid, 4};
     std::memcpy(payload.data(), &head, sizeof head);
     std::memcpy(payload.data() + sizeof head, kSettingsSizes, sizeof kSettingsSizes);
@@ -258,8 +259,8 @@ void SimController::Run() {
         for (;;) {
             sockaddr_in from = {};
             int fromLength = sizeof from;
-            const ssize_t n = recvfrom(m_socket, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from),
-                                       &fromLength);
+            const ssize_t n = recvfrom(m_socket, datagram, sizeof datagram, 0,
+                                       reinterpret_cast<sockaddr*>(&from), &fromLength);
             if (n <= 0)
                 break;
             Handle(datagram, static_cast<size_t>(n), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port));
@@ -275,7 +276,8 @@ void SimController::Handle(const BYTE* bytes, size_t length, DWORD address, WORD
     if (FCQ_CheckDatagram(datagram.data(), datagram.size()) == FCQ_DATAGRAM_OK) {
         FC_PACKET_HEADER header;
         std::memcpy(&header, datagram.data(), sizeof header);
-        if (HandleCommand(header.type, header.seq, datagram.data() + FC_HEADER_SIZE, header.len, address, port))
+        if (HandleCommand(header.type, header.seq, datagram.data() + FC_HEADER_SIZE, header.len, address,
+                          port))
             return;
     }
     FCQ_OnPacket(m_session, datagram.data(), datagram.size(), address, port);
@@ -342,8 +344,9 @@ bool SimController::HandleCommand(WORD type, WORD seq, const BYTE* payload, WORD
         return true;
     case FC_PACKET_TYPE_BLOCK_GET:
         if (len > sizeof(CNC_BULK_REQUEST_HEAD))
-            m_lastBulkText.assign(text + sizeof(CNC_BULK_REQUEST_HEAD),
-                                  strnlen(text + sizeof(CNC_BULK_REQUEST_HEAD), len - sizeof(CNC_BULK_REQUEST_HEAD)));
+            m_lastBulkText.assign(
+                text + sizeof(CNC_BULK_REQUEST_HEAD),
+                strnlen(text + sizeof(CNC_BULK_REQUEST_HEAD), len - sizeof(CNC_BULK_REQUEST_HEAD)));
         if (!muted)
             AnswerBulk(payload, len, port);
         return true;
@@ -381,7 +384,8 @@ void SimController::AnswerBulk(const BYTE* payload, WORD len, WORD port) {
     } else if (head.kind == BLOCK_TYPE_FILE_FW) {
         for (size_t at = 0; at < m_firmware.size(); at += kFirmwarePieceBytes)
             pieces.emplace_back(m_firmware.begin() + static_cast<long>(at),
-                                m_firmware.begin() + static_cast<long>(std::min(at + kFirmwarePieceBytes, m_firmware.size())));
+                                m_firmware.begin() +
+                                    static_cast<long>(std::min(at + kFirmwarePieceBytes, m_firmware.size())));
         if (pieces.empty())
             pieces.emplace_back();
     } else {
