@@ -5,6 +5,7 @@
 #include "common/stationhelpers.h"
 #include "config/workparameters.h"
 #include "jobname.h"
+#include "netcncdriver/netcnconnector.h"
 #include "qndataif.h"
 #include "traymenupages.h"
 #include "traymenustate.h"
@@ -187,6 +188,7 @@ ON_WM_DESTROY()
 ON_WM_TIMER()
 ON_MESSAGE(UM_TRAY_NOTIFY, &CTrayMenuDlg::OnTrayNotify)
 ON_MESSAGE(UM_CNC_LOG_TEXT, &CTrayMenuDlg::OnCncLogText)
+ON_MESSAGE(UM_CNC_NOTIFY, &CTrayMenuDlg::OnCncNotify)
 ON_MESSAGE(UM_CNC_UPDATE_PARAM, &CTrayMenuDlg::OnCncUpdateParam)
 ON_MESSAGE(UM_CNC_JOB_STATE, &CTrayMenuDlg::OnCncJobState)
 ON_BN_CLICKED(IDC_DISCOVERY, &CTrayMenuDlg::OnDiscovery)
@@ -545,6 +547,9 @@ void CTrayMenuDlg::Quit(int result) {
     ClosePanelQueues();
     EndDialog(result);
 }
+
+static_assert(UM_CNC_LOG_TEXT < UM_CNC_NOTIFY && UM_CNC_NOTIFY < UM_CNC_JOB_STATE,
+              "the link's messages are drained as one range");
 
 void CTrayMenuDlg::OnDestroy() {
     // Nothing may reach this dialog or its pages through the registry once their windows are gone (a

@@ -5,6 +5,7 @@
 #include "traymenudlg.h"
 
 #include "common/pagewindowregistry.h"
+#include "netcncdriver/netcnconnector.h"
 #include "traymenustate.h"
 
 void CTrayMenuDlg::OnConnect() {}
@@ -15,7 +16,9 @@ void CTrayMenuDlg::OnIpSettings() {}
 
 void CTrayMenuDlg::OnStartConvert() {}
 
-LRESULT CTrayMenuDlg::OnCncNotify(WPARAM, LPARAM) {
+LRESULT CTrayMenuDlg::OnCncNotify(WPARAM wParam, LPARAM lParam) {
+    if (wParam == CNC_NOTIFY_TEXT)
+        FreePostedText(lParam);
     return 0;
 }
 
@@ -34,9 +37,11 @@ int CTrayMenuDlg::PollPanelCommand() {
     return 0;
 }
 
-void CTrayMenuDlg::StopMainConnector() {}
+void CTrayMenuDlg::StopMainConnector() {
+    g_MainConnector.Stop();
+}
 
 void CTrayMenuDlg::FreeQueuedText(const MSG& msg) {
-    if (msg.message == UM_CNC_JOB_STATE)
+    if (msg.message == UM_CNC_JOB_STATE || (msg.message == UM_CNC_NOTIFY && msg.wParam == CNC_NOTIFY_TEXT))
         FreePostedText(msg.lParam);
 }

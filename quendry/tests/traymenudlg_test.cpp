@@ -1,6 +1,7 @@
 #include "common/pagewindowregistry.h"
 #include "common/stationhelpers.h"
 #include "config/workparameters.h"
+#include "netcncdriver/netcnconnector.h"
 #include "config/device.h"
 #include "qndataif.h"
 #include "traymenuapp.h"
@@ -435,9 +436,22 @@ TEST_F(TrayDialog, TrayIconAndCloseBox) {
     }
 }
 
-// Cancel, the panel's Exit (which arrives as Cancel) and Enter all stop a running conversion and close
-// the queues before the dialog ends.
-TEST_F(TrayDialog, QuittingStopsTheConversionAndTheQueuesFirst) {
+// Cancel, the panel's Exit (which arrives as Cancel) and Enter all stop a running conversion, the main
+// connector's network thread and the queues before the dialog ends.
+TEST_F(TrayDialog, QuittingStopsTheConversionTheLinkAndTheQueuesFirst) {
+    // A target on loopback that takes the connector's datagrams and never answers.
+    const SOCKET peer = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    int length = sizeof address;
+    ASSERT_EQ(getsockname(peer, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    CNC_PROFILE target{};
+    target.ip = INADDR_LOOPBACK;
+    target.port = ntohs(address.sin_port);
+    target.xid = 0x1234;
+
     fs::copy_file(BinFolder() + "libmotionplan_stub.so", m_folder / "libmotionplan_stub.so");
     g_QNDataIF.SetLibraryName("motionplan_stub");
     WriteJob(JobRecord("", "hold 1"));
@@ -454,6 +468,9 @@ TEST_F(TrayDialog, QuittingStopsTheConversionAndTheQueuesFirst) {
             CNC_CONFIG_ENTRY entry{};
             ASSERT_EQ(g_QNDataIF.StartConvert(g_ProgramFolder + "Jobs\\", m_job.c_str(), &entry), 1);
             EXPECT_FALSE(g_QNDataIF.IsFinished());
+            g_MainConnector.SetNotifyWindow(&d, UM_CNC_NOTIFY);
+            ASSERT_EQ(g_MainConnector.Connect(&target), 1);
+            EXPECT_TRUE(g_MainConnector.IsRunning());
             // The conversion holds until the file appears; quitting has to wait for it.
             releaser = std::thread([go] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -462,6 +479,7 @@ TEST_F(TrayDialog, QuittingStopsTheConversionAndTheQueuesFirst) {
             d.SendMessage(WM_COMMAND, button);
             EXPECT_TRUE(g_QNDataIF.IsFinished());
             EXPECT_TRUE(fs::exists(JobFile(m_job, ".dat")));
+            EXPECT_FALSE(g_MainConnector.IsRunning());
             EXPECT_EQ(d.m_pCmdQueue, nullptr);
             EXPECT_EQ(d.m_pReplyQueue, nullptr);
             EXPECT_TRUE(d.HasEnded());
@@ -472,6 +490,7 @@ TEST_F(TrayDialog, QuittingStopsTheConversionAndTheQueuesFirst) {
             << "the queues are gone with the station's side";
     }
     g_QNDataIF.SetLibraryName("motionplan");
+    closesocket(peer);
 }
 
 // ---- the application object
