@@ -16,6 +16,8 @@
 // 4. Otherwise the curve is halved at t = 1/2 and each half is fitted the same way; a part still too far
 //    off at BIARC_MAX_DEPTH (a cusp) becomes the flattening of the spline library within the tolerance.
 //
+// A Bezier with a control point that is not a finite number is copied as it is.
+//
 // Runs of lines: connected lines of flag 0 (lines with another flag carry information of their own and
 // are kept) are combined into arcs by the recognition of arcfit.cpp, with the caller's tolerance, the
 // chords within the tolerance of the arc, and at most a half turn per arc. The arc passes exactly
@@ -272,6 +274,15 @@ bool IsPlainLine(const tagFIGURE& f) {
     return f.type == FIG_LINE && f.flag == 0;
 }
 
+bool HasFinitePoints(const tagFIGURE& f) {
+    for (int k = 0; k < 4; ++k) {
+        const CDPoint p = f.pt[k];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void ChangeBezierToArc(CFigureArray& out, CFigureArray& in, double tolerance) {
@@ -283,7 +294,7 @@ void ChangeBezierToArc(CFigureArray& out, CFigureArray& in, double tolerance) {
     size_t i = 0;
     while (i < src.size()) {
         const tagFIGURE& f = src[i];
-        if (f.type == FIG_BEZIER) {
+        if (f.type == FIG_BEZIER && HasFinitePoints(f)) {
             CDPoint c[4];
             for (int k = 0; k < 4; ++k)
                 c[k] = f.pt[k];

@@ -225,6 +225,12 @@ TEST(BezierToArc, OtherFiguresPassAndArraysMayAlias) {
     EXPECT_EQ(figs.GetAt(figs.GetSizes() - 1).type, FIG_ELLIPSE);
     EXPECT_TRUE(CDPoint(figs.GetAt(1).pt[0]) == CDPoint(0, 0));
 
+    CFigureArray broken;
+    broken.Add(Bezier({0, 0}, {std::nan(""), 1}, {2, 2}, {3, 0}));
+    ChangeBezierToArc(broken, broken, 0.01);
+    ASSERT_EQ(broken.GetSizes(), 1);
+    EXPECT_EQ(broken.GetAt(0).type, FIG_BEZIER);
+
     CFigureArray empty, out;
     out.Add(point);
     ChangeBezierToArc(out, empty, 0.01);
