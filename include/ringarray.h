@@ -26,6 +26,8 @@
 #include "intersect.h"
 #include "matric.h"
 
+class CDrawOutput;
+
 // Largest number of figures one ring can hold (the figure count table holds 16 bits).
 inline constexpr int RING_MAX_FIGURES = 65535;
 // Grow size of the three ring tables after construction and RemoveAll.
@@ -208,6 +210,17 @@ public:
     double GetMinGraphPtDist(CDPoint& point, int& ring) const;
     // 1 when point lies closer than tolerance to some figure of the set, else 0.
     int IsPtOnIt(const CDPoint& point, double tolerance) const;
+
+    // ---- Drawing ----
+
+    // Draws the rings straight into dc: a point p goes to (trunc(sx (p.x - origin.x) + 0.5) + offset.x,
+    // trunc(sy (p.y - origin.y) + 0.5) + offset.y), curves flattened at one device unit. Closed sets are
+    // filled with the DC's brush (when they fit the first point buffer) and every ring is outlined with
+    // its pen. Nothing is drawn when neither scale is above 0.
+    void Draw(CDC* dc, const CPoint& offset, const CDPoint& origin, double sx, double sy);
+    // Marks the editable points of every ring with XOR handles of output: figure ends, ellipse axis ends,
+    // the middle of elliptic arcs and the inner Bezier control points, with dashed lines to their ends.
+    void DrawKnotRing(CDC* dc, CDrawOutput* output, const CDRect& clip);
 
 protected:
     // Releases the nesting buffer and sets the member to null.

@@ -1,0 +1,4 @@
+// The picture library in one include.
+#pragma once
+
+#include "rasterdib.h"
