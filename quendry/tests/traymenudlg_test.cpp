@@ -436,6 +436,36 @@ TEST_F(TrayDialog, TrayIconAndCloseBox) {
     }
 }
 
+TEST_F(TrayDialog, TheSheetFillsTheFreeAreaAndFollowsResizes) {
+    Run("", [&](CTrayMenuDlg& d) {
+        auto rectOf = [&](CWnd* w) {
+            CRect r;
+            w->GetWindowRect(&r);
+            d.ScreenToClient(&r);
+            return r;
+        };
+        for (int grow : {0, 120}) {
+            SCOPED_TRACE(grow);
+            if (grow) {
+                CRect w;
+                d.GetWindowRect(&w);
+                d.MoveWindow(w.left, w.top, w.Width() + grow, w.Height() + grow);
+            }
+            CRect client;
+            d.GetClientRect(&client);
+            const CRect sheet = rectOf(&d.m_sheet);
+            const CRect group = rectOf(d.GetDlgItem(IDC_STATUS_GROUP));
+            const CRect log = rectOf(d.GetDlgItem(IDC_LOG_LIST));
+            EXPECT_EQ(sheet.left, group.right + 1);
+            EXPECT_EQ(sheet.top, rectOf(d.GetDlgItem(IDC_DISCOVERY)).bottom);
+            EXPECT_EQ(sheet.right, client.right - 1);
+            EXPECT_EQ(sheet.bottom, log.top - 8);
+            EXPECT_EQ(log.right, rectOf(d.GetDlgItem(IDC_CONNECT)).right) << "both keep their right margin";
+        }
+        d.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+}
+
 // Cancel, the panel's Exit (which arrives as Cancel) and Enter all stop a running conversion, the main
 // connector's network thread and the queues before the dialog ends.
 TEST_F(TrayDialog, QuittingStopsTheConversionTheLinkAndTheQueuesFirst) {
