@@ -328,7 +328,8 @@ void CNetCNConnector::ThreadMain() {
             std::lock_guard<std::recursive_mutex> lock(m_deviceLock);
             m_socket = s;
         }
-        m_localPort = localPort; // commands can go out from here on
+        m_probeTime = Now();
+        m_localPort = localPort; // commands can go out, and the probe period runs, from here on
         FCQ_Log(winport::Utf8ToAcp("CNC 控制已启动: CNC 端口=%u"),
                 static_cast<unsigned>(m_controllerPort.load()));
         RunLoop(s);
@@ -376,7 +377,6 @@ void CNetCNConnector::RunLoop(SOCKET s) {
         std::lock_guard<std::recursive_mutex> lock(m_statusLock);
         m_session = session;
     }
-    m_probeTime = Now();
     {
         std::lock_guard<std::recursive_mutex> lock(m_deviceLock);
         m_lastSessionState = FCQ_UL_GetState(session);
@@ -1200,8 +1200,8 @@ void CNetCNConnector::RefreshTarget(DWORD xid) {
 }
 
 void CNetCNConnector::HandleSettingsData(const BYTE* payload, WORD len, DWORD, WORD) {
+    ClearPending(kSettingsGet); // before the window hears of it
     StoreDeviceConfig(payload, len, TRUE);
-    ClearPending(kSettingsGet);
 }
 
 void CNetCNConnector::Dispatch(BYTE* datagram, int length, DWORD fromAddress, WORD fromPort) {

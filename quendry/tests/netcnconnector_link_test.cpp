@@ -240,6 +240,7 @@ TEST_F(ConnectorLink, StartStopAndSettingsCommandsAreAnsweredAndNotResent) {
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(static_cast<WORD>(keys[0] + 1), keys[1]);
 
+    Settle(); // the answers arrive
     for (int i = 0; i < 4; ++i) {
         clock.Advance(kCncCommandRetryMs + 1);
         Settle();
@@ -313,6 +314,7 @@ TEST_F(ConnectorLink, DiscoveryListsEveryControllerAndDropsTheSilentOnes) {
     EXPECT_EQ(connector.StartThread(1), 0) << "no second thread";
     CNC_PROFILE target = sim.Target();
     EXPECT_EQ(connector.Connect(&target), 0) << "no second thread";
+    ASSERT_TRUE(WaitFor([&] { return connector.GetLocalPort() != 0; }));
 
     Settle();
     EXPECT_EQ(sim.Received(FC_PACKET_TYPE_PROBE), 0)
