@@ -345,3 +345,32 @@ TEST(LaserStimulate, PlannedFileAgainstTheTimeFromItsOwnTables) {
     ASSERT_GT(micros, 2000000u);
     EXPECT_EQ(LaserStimulateOut(f), (ULONG)(micros / 1000000));
 }
+
+TEST(LaserStimulate, NetworkFileFromTheStartWriter) {
+    // 100 pulses per millimetre; the ramp starts at 10 mm/s: 1000 microseconds per pulse at entry 0.
+    tagNETDEVICEPARA dev;
+    std::memset(&dev, 0, sizeof dev);
+    for (auto& a : dev.axis)
+        a = {100000, 1000, 0};
+    tagNETSPEEDPARA sp;
+    std::memset(&sp, 0, sizeof sp);
+    sp.nTopSpeed = 300, sp.nStartSpeed = 10, sp.nAcc = 2000, sp.nCornerAcc = 2000, sp.nRampShare = 30;
+    sp.nJumpSpeed = 300, sp.nWorkSpeed = 100;
+    tagNETSWEEPACCPARA acc;
+    std::memset(&acc, 0, sizeof acc);
+    CDWordArray p1, p2;
+    CWordArray c1, c2;
+    CString name = "net";
+    MemFile f;
+    ASSERT_EQ(NetLaserWriteStartOutFile(f, dev, sp, sp, acc, p1, c1, p2, c2, 0, CDRect(0, 0, 1, 1), 0, 0, 0,
+                                        nullptr, name),
+              9216u);
+    ASSERT_EQ(p1[0], 1000u);
+    tagNEWMOVELINE rec{};
+    rec.nX = 2500, rec.nStartPulses = 2500, rec.nTargetPulses = 2500; // 2.5 s at entry 0
+    f.Write(&rec, sizeof rec);
+    char check[16] = {};
+    CDRect rect(0, 0, 1, 1);
+    LaserWriteEndOutFile(f, check, 0, 0, 0, 0, rect, 0);
+    EXPECT_EQ(LaserStimulateOut(f), 2u);
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -154,4 +155,31 @@ TEST(MachineStimulate, ProgressAndMessagesWhileItRuns) {
     EXPECT_EQ(run.seconds, 3);
     EXPECT_EQ(run.posted, 3);
     EXPECT_EQ(run.percents, (std::vector<WPARAM>{33, 66, 100}));
+}
+
+TEST(MachineStimulate, FileFromTheStartWriter) {
+    // 100 pulses per millimetre and a start rate of 1000 pulses per second: entry 0 is 1000 microseconds.
+    tagDEVICEPARA dev;
+    std::memset(&dev, 0, sizeof dev);
+    dev.axis[0] = {200, 0, 10.0, 5, {}};
+    dev.axis[1] = dev.axis[2] = dev.axis[0];
+    tagSPEEDPARA sp;
+    std::memset(&sp, 0, sizeof sp);
+    sp.level[0] = {1, 0, 0, 100, 8000};
+    sp.nStartRate = 1000, sp.dJumpSpeed = 100, sp.dWorkSpeed = 100;
+    CDWordArray periods;
+    CWordArray counts;
+    CString name = "machine";
+    MemFile f;
+    ASSERT_EQ(
+        MachineWriteStartOutFile(f, dev, sp, periods, counts, CDRect(0, 0, 1, 1), 0, 0, 0, nullptr, name),
+        8704);
+    ASSERT_EQ(periods[0], 16000u);
+    tagNEWMOVELINE rec{};
+    rec.nX = 2500, rec.nStartPulses = 2500, rec.nTargetPulses = 2500; // 2.5 s at entry 0
+    f.Write(&rec, sizeof rec);
+    char check[16] = {};
+    CDRect rect(0, 0, 1, 1);
+    MachineWriteEndOutFile(f, check, 0, rect, 0);
+    EXPECT_EQ(MachineStimulateOut(f), 2);
 }
