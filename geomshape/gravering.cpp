@@ -1,0 +1,587 @@
+// The engraving ring array: rings in the hatch frame, their index of y-monotone pieces and the sweep.
+//
+// Index. A piece is a part of one figure along which y rises strictly (by at least GEOM_EPS) from its low
+// to its high end: a line that is not horizontal, or a part of a Bezier between its parameters where
+// y' = 0 or y'' = 0. Horizontal lines only add their height. Heights of both ends go into the sorted
+// height index (no two within GEOM_EPS); each piece hangs in the list of the height of its low end, newest
+// first. Pieces and heights of newly added rings wait in a pending list and are sorted in together before
+// the next read (LinkPending).
+//
+// Sweep. For scan lines y rising, InsertNewFig drops the active pieces that end below y + GEOM_EPS and
+// inserts the pieces of the heights passed that reach above it, each by binary search on its x over the
+// heights it shares with the others. Every active piece is then crossed by the line, left to right.
+//
+// Scans guard their own end: the scan lines are y0 + k step (no drift), and a step that is not a positive
+// finite number, or that would need more than GRAVE_MAX_SCAN_LINES lines, is refused.
+#include "graveringarray.h"
+
+#include "beziersplit.h"
+#include "eqsolve.h"
+#include "figuregeom.h"
+#include "ringcontain.h"
+#include "winport.h"
+
+#include "bezier.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+CDPoint ToHatch(const CDPoint& p, double angle) { return std::fabs(angle) > GEOM_EPS ? p.GetRotate(angle) : p; }
+
+tagFIGURE RotateFigure(tagFIGURE f, double angle) {
+    if (std::fabs(angle) <= GEOM_EPS)
+        return f;
+    const int last = f.type == FIG_BEZIER ? 3 : 0;
+    for (int k = 0; k < 4; k++) {
+        if (k == 0 || k == 3 || last) {
+            CDPoint p = f.pt[k];
+            f.pt[k] = p.GetRotate(angle);
+        }
+    }
+    return f;
+}
+
+bool OutsideBand(const CDRect& r, int set, double lo, double hi) {
+    if (!set)
+        return false;
+    const double y1 = std::min(r.top, r.bottom), y2 = std::max(r.top, r.bottom);
+    return y1 > hi || y2 < lo;
+}
+
+} // namespace
+
+// ---- Construction ----
+
+CGraveRingArray::CGraveRingArray() { Init(0); }
+
+CGraveRingArray::CGraveRingArray(int style) {
+    Init(0);
+    SetGraveStyle(style);
+}
+
+void CGraveRingArray::Init(int style) {
+    m_nGraveStyle = style;
+    m_dGraveAngle = 0;
+    m_pHeightIndex = nullptr;
+    m_pFigureIndex = nullptr;
+    m_nHeightSize = m_nHeightNum = m_nIndexSize = m_nIndexNum = 0;
+    m_nLinkedNum = 0;
+    m_nPathStart = 0;
+    m_bSetMinMax = 0;
+    m_dMinY = m_dMaxY = 0;
+    m_CrossRing.SetSize(0, 1024);
+    m_CrossFigure.SetSize(0, 1024);
+    SetInitBufferSize();
+}
+
+CGraveRingArray::~CGraveRingArray() { FreeBuffers(); }
+
+void CGraveRingArray::FreeBuffers() {
+    delete[] m_pHeightIndex;
+    delete[] m_pFigureIndex;
+    m_pHeightIndex = nullptr;
+    m_pFigureIndex = nullptr;
+    m_nHeightSize = m_nHeightNum = m_nIndexSize = m_nIndexNum = 0;
+    m_nLinkedNum = 0;
+    m_PendingHeights.clear();
+}
+
+void CGraveRingArray::SetInitBufferSize() {
+    FreeBuffers();
+    m_pHeightIndex = new tagHEIGHTINDEX[GRAVE_INDEX_INIT];
+    m_pFigureIndex = new tagFIGUREINDEX[GRAVE_INDEX_INIT];
+    m_nHeightSize = m_nIndexSize = GRAVE_INDEX_INIT;
+}
+
+void CGraveRingArray::RemoveAll() {
+    CRingArray::RemoveAll();
+    FreeBuffers();
+}
+
+void CGraveRingArray::SetGraveStyle(int style) {
+    m_nGraveStyle = style;
+    switch (style) {
+    case 1: m_dGraveAngle = GEOM_HALF_PI; break;
+    case 2: m_dGraveAngle = 0.7853981625; break;
+    case 3: m_dGraveAngle = 2.3561944875; break;
+    default: m_dGraveAngle = 0; break;
+    }
+}
+
+double CGraveRingArray::SetGraveAngle(double degrees) {
+    m_dGraveAngle = degrees * GEOM_PI / 180;
+    return m_dGraveAngle;
+}
+
+void CGraveRingArray::SetMinMax(double min, double max) {
+    m_dMinY = min;
+    m_dMaxY = max;
+    m_bSetMinMax = 1;
+}
+
+// ---- Adding rings ----
+
+void CGraveRingArray::AppendRing(int first, int count, const CFigureArray& rotated, int attr) {
+    m_RingStart.Add((DWORD)first);
+    m_FigureNum.Add((WORD)count);
+    // The copy gets the same ring even when it is empty, so that both number their rings alike.
+    CRingArray& c = m_RotateRing;
+    c.m_RingStart.Add((DWORD)c.m_FigureArray.GetSizes());
+    c.m_FigureNum.Add((WORD)count);
+    c.m_RingAttr.SetAtGrow(c.GetRingNumbers() - 1, (WORD)attr);
+    for (int i = 0; i < count; i++)
+        c.m_FigureArray.Add(rotated.GetAt(i));
+}
+
+int CGraveRingArray::Add(CRingArray& rings) {
+    const int n = rings.GetRingNumbers();
+    CFigureArray clean(16 * (int)sizeof(tagFIGURE));
+    for (int i = 0; i < n; i++) {
+        if (rings.GetNoPointRing(clean, i) < 1)
+            continue;
+        if (OutsideBand(clean.GetOutRect(), m_bSetMinMax, m_dMinY, m_dMaxY))
+            continue;
+        const int before = GetRingNumbers();
+        AddNewRing(clean);
+        if (GetRingNumbers() > before)
+            m_RotateRing.SetRingAttr(before, rings.GetRingAttr(i));
+    }
+    return GetRingNumbers();
+}
+
+int CGraveRingArray::AddNewRing(CFigureArray& figures) {
+    const int n = figures.GetSizes();
+    if (n > RING_MAX_FIGURES)
+        return m_FigureArray.GetSizes() - 1;
+    const int ring = GetRingNumbers(), first = m_FigureArray.GetSizes();
+    CFigureArray local(16 * (int)sizeof(tagFIGURE));
+    for (int i = 0; i < n; i++) {
+        const tagFIGURE f = RotateFigure(figures.GetAt(i), m_dGraveAngle);
+        m_FigureArray.Add(f);
+        local.Add(f);
+    }
+    AppendRing(first, n, local, 0);
+    for (int i = 0; i < n; i++)
+        InsertFig(ring, i, local.GetAt(i));
+    return m_FigureArray.GetSizes() - 1;
+}
+
+void CGraveRingArray::AddNewRing(const CDPointArray& points) {
+    const int n = (int)points.GetSize();
+    const int count = n < 2 ? 0 : n - 1;
+    if (count > RING_MAX_FIGURES)
+        return;
+    const int ring = GetRingNumbers(), first = m_FigureArray.GetSizes();
+    CFigureArray local(16 * (int)sizeof(tagFIGURE));
+    for (int i = 0; i < count; i++) {
+        tagFIGURE f;
+        f.type = FIG_LINE;
+        f.pt[0] = f.pt[1] = ToHatch(points[i], m_dGraveAngle);
+        f.pt[2] = f.pt[3] = ToHatch(points[i + 1], m_dGraveAngle);
+        m_FigureArray.Add(f);
+        local.Add(f);
+    }
+    AppendRing(first, count, local, 0);
+    for (int i = 0; i < count; i++) {
+        const tagFIGURE f = local.GetAt(i);
+        if (!OutsideBand(::GetOutRect(f), m_bSetMinMax, m_dMinY, m_dMaxY))
+            InsertFig(ring, i, f);
+    }
+}
+
+void CGraveRingArray::InsertRotateLine(int, int, CDPoint a, CDPoint b) {
+    if (GetRingNumbers() > 1)
+        return;
+    a = ToHatch(a, m_dGraveAngle);
+    b = ToHatch(b, m_dGraveAngle);
+    tagFIGURE f;
+    f.type = FIG_LINE;
+    f.pt[0] = f.pt[1] = a;
+    f.pt[2] = f.pt[3] = b;
+    if (GetRingNumbers() == 0) {
+        CFigureArray none(16 * (int)sizeof(tagFIGURE));
+        AppendRing(m_FigureArray.GetSizes(), 0, none, 0);
+    }
+    if (m_FigureNum[0] >= RING_MAX_FIGURES)
+        return;
+    m_FigureArray.Add(f);
+    m_FigureNum[0] = (WORD)(m_FigureNum[0] + 1);
+    CRingArray& c = m_RotateRing;
+    c.m_FigureArray.Add(f);
+    c.m_FigureNum[0] = (WORD)(c.m_FigureNum[0] + 1);
+    InsertLine(0, m_FigureNum[0] - 1, a, b);
+}
+
+// ---- The index ----
+
+void CGraveRingArray::InsertFig(int ring, int figure, const tagFIGURE& fig) {
+    if (fig.type == FIG_LINE) {
+        InsertLine(ring, figure, fig.pt[0], fig.pt[3]);
+    } else if (fig.type == FIG_BEZIER) {
+        CDPoint p[4];
+        for (int k = 0; k < 4; k++)
+            p[k] = fig.pt[k];
+        InsertBezier(ring, figure, p);
+    }
+}
+
+void CGraveRingArray::StorePiece(tagFIGUREINDEX& piece) {
+    if (m_nIndexNum >= m_nIndexSize - 4)
+        ExpandFigureIndex(m_pFigureIndex ? GRAVE_PIECE_GROW : GRAVE_INDEX_INIT);
+    piece.next = -1;
+    piece.self = m_nIndexNum;
+    m_pFigureIndex[m_nIndexNum++] = piece;
+    m_PendingHeights.push_back(piece.high.y);
+    m_PendingHeights.push_back(piece.low.y);
+}
+
+void CGraveRingArray::InsertLine(int ring, int figure, CDPoint a, CDPoint b) {
+    if (std::fabs(a.y - b.y) < GEOM_EPS) {
+        m_PendingHeights.push_back(a.y);
+        return;
+    }
+    tagFIGUREINDEX piece{};
+    piece.ring = ring;
+    piece.figure = figure;
+    const bool aLow = a.y < b.y;
+    piece.low = aLow ? a : b;
+    piece.high = aLow ? b : a;
+    piece.lowPara = aLow ? 0 : 1;
+    piece.highPara = aLow ? 1 : 0;
+    StorePiece(piece);
+}
+
+void CGraveRingArray::InsertBezier(int ring, int figure, const CDPoint* points) {
+    CDPoint coef[4], conv[4];
+    GetSplinePara(coef, points);
+    double t[8], roots[2];
+    int n = GetRealAnswerOfTwoTimeEquation(3 * coef[0].y, 2 * coef[1].y, coef[2].y, roots);
+    int k = 0;
+    for (int i = 0; i < n; i++)
+        t[k++] = roots[i];
+    if (std::fabs(6 * coef[0].y) > GEOM_EPS)
+        t[k++] = -2 * coef[1].y / (6 * coef[0].y);
+    int m = 0;
+    for (int i = 0; i < k; i++)
+        if (t[i] > GEOM_EPS && t[i] < 1 - GEOM_EPS)
+            t[m++] = t[i];
+    m = SortAndAddEnds(t, m);
+    if (m < 2)
+        return;
+    GetSplineCtrlPoints(conv, points);
+    CDPoint prev = GetSplinePoint(conv, t[0]);
+    for (int i = 0; i + 1 < m; i++) {
+        const CDPoint cur = GetSplinePoint(conv, t[i + 1]);
+        if (std::fabs(prev.y - cur.y) >= GEOM_EPS) {
+            tagFIGUREINDEX piece{};
+            piece.ring = ring;
+            piece.figure = figure;
+            const bool firstLow = prev.y < cur.y;
+            piece.low = firstLow ? prev : cur;
+            piece.high = firstLow ? cur : prev;
+            piece.lowPara = firstLow ? t[i] : t[i + 1];
+            piece.highPara = firstLow ? t[i + 1] : t[i];
+            StorePiece(piece);
+        }
+        prev = cur;
+    }
+}
+
+void CGraveRingArray::ExpandHeightIndex(int n) {
+    auto* grown = new tagHEIGHTINDEX[m_nHeightSize + n];
+    if (m_nHeightNum)
+        std::memcpy(grown, m_pHeightIndex, sizeof(tagHEIGHTINDEX) * m_nHeightNum);
+    delete[] m_pHeightIndex;
+    m_pHeightIndex = grown;
+    m_nHeightSize += n;
+}
+
+void CGraveRingArray::ExpandFigureIndex(int n) {
+    auto* grown = new tagFIGUREINDEX[m_nIndexSize + n];
+    if (m_nIndexNum)
+        std::memcpy(grown, m_pFigureIndex, sizeof(tagFIGUREINDEX) * m_nIndexNum);
+    delete[] m_pFigureIndex;
+    m_pFigureIndex = grown;
+    m_nIndexSize += n;
+}
+
+namespace {
+
+// Index of the entry nearest to y in the sorted heights (count > 0).
+int NearestHeight(const tagHEIGHTINDEX* h, int count, double y) {
+    int lo = 0, hi = count;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (h[mid].height < y)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == count)
+        return count - 1;
+    if (lo > 0 && y - h[lo - 1].height < h[lo].height - y)
+        return lo - 1;
+    return lo;
+}
+
+} // namespace
+
+void CGraveRingArray::LinkPending() {
+    if (m_PendingHeights.empty() && m_nLinkedNum == m_nIndexNum)
+        return;
+    std::vector<double> add;
+    if (!m_PendingHeights.empty()) {
+        std::sort(m_PendingHeights.begin(), m_PendingHeights.end());
+        // Existing heights stay; a new height joins an existing one or the new one before it within GEOM_EPS.
+        for (double y : m_PendingHeights) {
+            if (m_nHeightNum) {
+                const int k = NearestHeight(m_pHeightIndex, m_nHeightNum, y);
+                if (std::fabs(m_pHeightIndex[k].height - y) < GEOM_EPS)
+                    continue;
+            }
+            if (!add.empty() && y - add.back() < GEOM_EPS)
+                continue;
+            add.push_back(y);
+        }
+        m_PendingHeights.clear();
+    }
+    if (!add.empty()) {
+        const int total = m_nHeightNum + (int)add.size();
+        if (!m_pHeightIndex || total > m_nHeightSize - 4)
+            ExpandHeightIndex(total + GRAVE_HEIGHT_GROW - m_nHeightSize);
+        // Merge from the back so that the entries move at most once.
+        int i = m_nHeightNum - 1, j = (int)add.size() - 1, w = total - 1;
+        while (j >= 0) {
+            if (i >= 0 && m_pHeightIndex[i].height > add[j])
+                m_pHeightIndex[w--] = m_pHeightIndex[i--];
+            else
+                m_pHeightIndex[w--] = tagHEIGHTINDEX{add[j], add[j], -1}, j--;
+        }
+        m_nHeightNum = total;
+    }
+    for (int p = m_nLinkedNum; p < m_nIndexNum; p++) {
+        tagFIGUREINDEX& piece = m_pFigureIndex[p];
+        tagHEIGHTINDEX& h = m_pHeightIndex[NearestHeight(m_pHeightIndex, m_nHeightNum, piece.low.y)];
+        piece.next = h.head;
+        h.head = p;
+    }
+    m_nLinkedNum = m_nIndexNum;
+}
+
+int CGraveRingArray::InsertNewHeight(double y) {
+    LinkPending();
+    if (!m_pHeightIndex || m_nHeightNum >= m_nHeightSize - 4)
+        ExpandHeightIndex(GRAVE_HEIGHT_GROW);
+    int at;
+    if (m_nHeightNum == 0) {
+        at = 0;
+    } else {
+        const int k = NearestHeight(m_pHeightIndex, m_nHeightNum, y);
+        if (std::fabs(m_pHeightIndex[k].height - y) < GEOM_EPS)
+            return k;
+        at = m_pHeightIndex[k].height < y ? k + 1 : k;
+    }
+    std::memmove(m_pHeightIndex + at + 1, m_pHeightIndex + at, sizeof(tagHEIGHTINDEX) * (m_nHeightNum - at));
+    m_pHeightIndex[at] = tagHEIGHTINDEX{y, y, -1};
+    m_nHeightNum++;
+    return at;
+}
+
+void CGraveRingArray::InsertNewFig(int height, tagFIGUREINDEX& piece) {
+    LinkPending();
+    if (!m_pFigureIndex || m_nIndexNum >= m_nIndexSize - 4)
+        ExpandFigureIndex(m_pFigureIndex ? GRAVE_PIECE_GROW : GRAVE_INDEX_INIT);
+    piece.next = m_pHeightIndex[height].head;
+    piece.self = m_nIndexNum;
+    m_pFigureIndex[m_nIndexNum] = piece;
+    m_pHeightIndex[height].head = m_nIndexNum;
+    m_nLinkedNum = ++m_nIndexNum;
+}
+
+// ---- The sweep ----
+
+double CGraveRingArray::GetFigIntersect(const tagFIGUREINDEX& piece, double y) const {
+    const tagFIGURE f = m_FigureArray.GetAt((int)m_RingStart[piece.ring] + piece.figure);
+    const CDPoint p0 = f.pt[0], p3 = f.pt[3];
+    if (f.type != FIG_BEZIER)
+        return p0.x + (p3.x - p0.x) * (y - p0.y) / (p3.y - p0.y);
+    CDPoint curve[4], part[4];
+    for (int k = 0; k < 4; k++)
+        curve[k] = f.pt[k];
+    GetSplitSpline(part, curve, std::min(piece.lowPara, piece.highPara), std::max(piece.lowPara, piece.highPara));
+    double xs[3];
+    if (GetIntPointofRealLineSpline(xs, y, part) > 0)
+        return xs[0];
+    // The line passes an end of the piece within rounding: take the nearer end.
+    return std::fabs(y - piece.low.y) < std::fabs(y - piece.high.y) ? piece.low.x : piece.high.x;
+}
+
+int CGraveRingArray::CompareFigIndex(const tagFIGUREINDEX& a, const tagFIGUREINDEX& b) const {
+    const double lo = std::max(a.low.y, b.low.y), hi = std::min(a.high.y, b.high.y);
+    const double m = (lo + hi) / 2;
+    return GetFigIntersect(a, m) - GetFigIntersect(b, m) >= GEOM_EPS ? 1 : -1;
+}
+
+void CGraveRingArray::InsertFigIndex(CArray<tagFIGUREINDEX, tagFIGUREINDEX>& active, const tagFIGUREINDEX& piece) {
+    const int n = (int)active.GetSize();
+    if (n == 0) {
+        active.Add(piece);
+        return;
+    }
+    if (CompareFigIndex(active[0], piece) == 1) {
+        active.InsertAt(0, piece);
+        return;
+    }
+    if (CompareFigIndex(active[n - 1], piece) == -1) {
+        active.Add(piece);
+        return;
+    }
+    int lo = 0, hi = n - 1;
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        if (CompareFigIndex(active[mid], piece) == -1)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    active.InsertAt(hi, piece);
+}
+
+int CGraveRingArray::InsertNewFig(CArray<tagFIGUREINDEX, tagFIGUREINDEX>& active, int h, double y) {
+    LinkPending();
+    const double top = y + GEOM_EPS;
+    // Drop the ended pieces in one pass, keeping the order.
+    int w = 0;
+    const int n = (int)active.GetSize();
+    for (int i = 0; i < n; i++)
+        if (!(active[i].high.y < top))
+            active[w++] = active[i];
+    if (w < n)
+        active.SetSize(w);
+    if (h >= m_nHeightNum)
+        return h + 1;
+    for (; h < m_nHeightNum && m_pHeightIndex[h].height < top; h++)
+        for (int p = m_pHeightIndex[h].head; p >= 0; p = m_pFigureIndex[p].next)
+            if (m_pFigureIndex[p].high.y > top)
+                InsertFigIndex(active, m_pFigureIndex[p]);
+    return h;
+}
+
+void CGraveRingArray::GetGraveLineNumbers(CArray<tagFIGUREINDEX, tagFIGUREINDEX>& active, int& count,
+                                          double y) const {
+    const double top = y + GEOM_EPS;
+    for (INT_PTR i = 0; i < active.GetSize(); i++)
+        if (active[i].high.y >= top && active[i].low.y <= top)
+            count++;
+}
+
+void CGraveRingArray::GetGraveLines(CArray<tagFIGUREINDEX, tagFIGUREINDEX>& active, CDPointArray& out, double y) {
+    const double top = y + GEOM_EPS;
+    for (INT_PTR i = 0; i < active.GetSize(); i++) {
+        const tagFIGUREINDEX& p = active[i];
+        if (p.high.y < top || p.low.y > top)
+            continue;
+        const double x = std::fabs(p.low.y - y) < GEOM_EPS ? p.low.x : GetFigIntersect(p, y);
+        out.Add(CDPoint(x, y));
+        m_CrossRing.Add((WORD)p.ring);
+        m_CrossFigure.Add((WORD)p.figure);
+    }
+}
+
+// ---- Scans ----
+
+namespace {
+
+bool GoodStep(double step, double from, double to) {
+    return std::isfinite(step) && step > 0 && std::isfinite(from) && std::isfinite(to) &&
+           (to - from) / step < GRAVE_MAX_SCAN_LINES;
+}
+
+} // namespace
+
+double CGraveRingArray::GetScanStart(double step) const {
+    const double h0 = m_pHeightIndex[0].height;
+    if (h0 > GEOM_EPS)
+        return (double)(long long)(h0 / step - 1) * step;
+    if (h0 < -GEOM_EPS)
+        return -((double)(long long)(std::fabs(h0) / step + 1) * step);
+    return h0;
+}
+
+int CGraveRingArray::GetDrawLines(CWnd*, CDPointArray& out, double y0, double step) {
+    LinkPending();
+    out.SetSize(0, 1024);
+    if (m_nHeightNum == 0)
+        return GoodStep(step, 0, 0) ? 1 : 0;
+    const double lowest = m_pHeightIndex[0].height, highest = m_pHeightIndex[m_nHeightNum - 1].height;
+    if (y0 < lowest)
+        y0 = lowest;
+    if (!GoodStep(step, y0, highest))
+        return 0;
+    CArray<tagFIGUREINDEX, tagFIGUREINDEX> active;
+    active.SetSize(0, 8);
+    int h = 0;
+    for (long long k = 0;; k++) {
+        const double y = y0 + (double)k * step;
+        h = InsertNewFig(active, h, y);
+        if (active.GetSize())
+            GetGraveLines(active, out, y);
+        else if (h >= m_nHeightNum)
+            break;
+    }
+    return 1;
+}
+
+void CGraveRingArray::GetFirstLines(CDPointArray& out, double y1, double y2, int side) {
+    InsertNewHeight(y1);
+    InsertNewHeight(y2);
+    CArray<tagFIGUREINDEX, tagFIGUREINDEX> active;
+    active.SetSize(0, 8);
+    int h = 0;
+    double prev = m_pHeightIndex[0].height;
+    for (;;) {
+        double next = h + 1 < m_nHeightNum ? m_pHeightIndex[h + 1].height : y2;
+        if (next > y2)
+            next = y2;
+        const double m = (prev + next) / 2;
+        const int t = InsertNewFig(active, h, m);
+        double limit = t < m_nHeightNum ? m_pHeightIndex[t].height : y2;
+        if (limit > y2)
+            limit = y2;
+        bool chosen = false;
+        if (m > y1) {
+            int pick = -1;
+            for (INT_PTR i = 0; i < active.GetSize(); i++) {
+                const tagFIGUREINDEX& p = active[i];
+                const double x = p.low.x + (p.high.x - p.low.x) * (m - p.low.y) / (p.high.y - p.low.y);
+                if (side == 0) {
+                    if (x > -GEOM_EPS)
+                        break;
+                    pick = (int)i;
+                } else if (x > GEOM_EPS) {
+                    pick = (int)i;
+                    break;
+                }
+            }
+            if (pick >= 0) {
+                chosen = true;
+                const tagFIGUREINDEX& p = active[pick];
+                const double s = std::max(y1, prev), e = std::min(next, limit);
+                if (!(s <= y1 - GEOM_EPS) && !(e >= y2 + GEOM_EPS)) {
+                    const double dx = (p.high.x - p.low.x) / (p.high.y - p.low.y);
+                    out.Add(CDPoint(p.low.x + dx * (s - p.low.y), s));
+                    out.Add(CDPoint(p.low.x + dx * (e - p.low.y), e));
+                }
+            }
+        }
+        if ((chosen || !(m > y1)) && t >= m_nHeightNum)
+            break;
+        if (next > y2 - GEOM_EPS)
+            break;
+        prev = next;
+        h = t;
+    }
+}

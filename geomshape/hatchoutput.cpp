@@ -1,0 +1,235 @@
+// Hatch line output: the crossings of the scan become hatch segments for laser sweeps and grid fills.
+//
+// The scan runs twice, first counting so that the crossing list, the line starts and the crossing words
+// are sized once, then collecting. Crossings are paired per scan line, left to right: when a line has an
+// odd number of crossings (an open ring), its last crossing is dropped, so segment i of the whole list is
+// always crossings 2i and 2i + 1 and no line shifts the pairing of another. Lines with no segment are not
+// recorded. The line-start list holds the first crossing of every recorded line and ends with the count.
+//
+// Output modes: 0 one segment per polyline, left to right; 1 the same with the direction alternating
+// from line to line; any other value the zigzag of SortOutputLines. SortOutputLines joins a segment to the
+// unused segment of the neighbouring line whose end on the pen's side is nearest to the last one (within
+// two spacings), goes up while it can, then turns down once, and starts a new polyline from the lowest,
+// leftmost unused segment. Each of its polylines opens and closes by running its end segments twice.
+// Polylines longer than GRAVE_MAX_POLYLINE points are cut, each part starting where the last one ended.
+#include "graveringarray.h"
+#include "hatchinternal.h"
+#include "pointdist.h"
+
+#include <cmath>
+
+namespace {
+
+bool StepUsable(double step) { return std::isfinite(step) && step > 0; }
+
+} // namespace
+
+void CGraveRingArray::RotateBack(CDPointArray& out, INT_PTR first) const {
+    if (std::fabs(m_dGraveAngle) <= GEOM_EPS)
+        return;
+    for (INT_PTR i = first; i < out.GetSize(); i++)
+        out[i] = out[i].GetRotate(-m_dGraveAngle);
+}
+
+int CGraveRingArray::ScanCrossings(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0,
+                                   double step) {
+    const double highest = m_pHeightIndex[m_nHeightNum - 1].height;
+    if (!StepUsable(step) || !std::isfinite(y0) || (highest - y0) / step >= GRAVE_MAX_SCAN_LINES)
+        return 0;
+    CArray<tagFIGUREINDEX, tagFIGUREINDEX> active;
+    active.SetSize(0, 8);
+
+    // Counting pass.
+    long long crossCount = 0, lineCount = 0;
+    {
+        hatch::Progress bar(progress, 2);
+        int h = 0;
+        for (long long k = 0;; k++) {
+            const double y = y0 + (double)k * step;
+            h = InsertNewFig(active, h, y);
+            if (active.GetSize()) {
+                int n = 0;
+                GetGraveLineNumbers(active, n, y);
+                if (n >= 2)
+                    crossCount += n & ~1, lineCount++;
+            } else if (h >= m_nHeightNum) {
+                break;
+            }
+            bar.Report(std::min(h, m_nHeightNum), m_nHeightNum);
+        }
+    }
+    crossings.SetSize(0, (INT_PTR)crossCount + 2);
+    lineStarts.SetSize(0, (INT_PTR)lineCount + 2);
+    m_CrossRing.SetSize(0, (INT_PTR)crossCount + 2);
+    m_CrossFigure.SetSize(0, (INT_PTR)crossCount + 2);
+
+    // Collecting pass.
+    hatch::Progress bar(progress, 2);
+    active.SetSize(0, 8);
+    int h = 0;
+    for (long long k = 0;; k++) {
+        const double y = y0 + (double)k * step;
+        h = InsertNewFig(active, h, y);
+        if (active.GetSize()) {
+            const INT_PTR first = crossings.GetSize();
+            GetGraveLines(active, crossings, y);
+            INT_PTR n = crossings.GetSize() - first;
+            if (n & 1)
+                n--;
+            if (n < 2)
+                n = 0;
+            crossings.SetSize(first + n);
+            m_CrossRing.SetSize(first + n);
+            m_CrossFigure.SetSize(first + n);
+            if (n)
+                lineStarts.Add((DWORD)first);
+        } else if (h >= m_nHeightNum) {
+            break;
+        }
+        bar.Report(std::min(h, m_nHeightNum), m_nHeightNum);
+    }
+    lineStarts.Add((DWORD)crossings.GetSize());
+    return 1;
+}
+
+int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray& counts, double sortSpacing,
+                                  double step, int, int mode) {
+    if (!StepUsable(step))
+        return 0;
+    LinkPending();
+    if (m_nHeightNum == 0)
+        return 1;
+    if (std::fabs(m_pHeightIndex[0].height) / step >= 1e15)
+        return 0;
+    const double y0 = GetScanStart(step);
+    CDPointArray crossings;
+    CDWordArray lineStarts;
+    if (!ScanCrossings(progress, crossings, lineStarts, y0, step))
+        return 0;
+    const INT_PTR first = out.GetSize();
+    const int n = (int)crossings.GetSize();
+    out.SetSize(first, n > 0 ? n : 1);
+    counts.SetSize(counts.GetSize(), n / 2 + 2);
+
+    if (mode == 0) {
+        hatch::Progress bar(progress, 2);
+        for (int i = 0; i + 1 < n; i += 2) {
+            if (GetDistPtToPt(crossings[i], crossings[i + 1]) >= GEOM_EPS) {
+                out.Add(crossings[i]);
+                out.Add(crossings[i + 1]);
+                counts.Add(2);
+            }
+            bar.Report(i, n);
+        }
+    } else if (mode == 1) {
+        const int lines = hatch::LineCount(lineStarts);
+        for (int k = 0; k < lines; k++) {
+            const int s = (int)lineStarts[k], e = (int)lineStarts[k + 1];
+            const bool ltr = (k & 1) == 0;
+            for (int j = 0; j + 1 < e - s; j += 2) {
+                // Left to right: (s, s+1), (s+2, s+3) ...; right to left: (e-1, e-2), (e-3, e-4) ...
+                const int a = ltr ? s + j : e - 1 - j, b = ltr ? s + j + 1 : e - 2 - j;
+                const CDPoint pa = crossings[a], pb = crossings[b];
+                if (GetDistPtToPt(pa, pb) < GEOM_EPS)
+                    continue;
+                const bool aFirst = ltr ? pa.x < pb.x : pa.x > pb.x;
+                out.Add(aFirst ? pa : pb);
+                out.Add(aFirst ? pb : pa);
+                counts.Add(2);
+            }
+        }
+    } else {
+        SortOutputLines(out, counts, crossings, lineStarts, sortSpacing);
+    }
+    RotateBack(out, first);
+    return 1;
+}
+
+void CGraveRingArray::SortOutputLines(CDPointArray& out, CWordArray& counts, const CDPointArray& c,
+                                      const CDWordArray& lineStarts, double spacing, int) {
+    const int segs = hatch::SegmentCount(c), lines = hatch::LineCount(lineStarts);
+    if (segs < 1 || lines < 1)
+        return;
+    auto left = [&](int s) { return c[2 * s]; };
+    auto right = [&](int s) { return c[2 * s + 1]; };
+    auto degenerate = [&](int s) { return !(left(s).x + GEOM_EPS < right(s).x); };
+    CArray<BYTE, BYTE> used;
+    used.SetSize(segs);
+
+    INT_PTR start = out.GetSize();
+    int last = 0, h = 1, cursor = 0, lastLine = 0;
+    bool penRight = true, up = true;
+    CDPoint ret = right(0);
+    used[0] = 1;
+    if (!degenerate(0)) {
+        out.Add(right(0));
+        out.Add(left(0));
+        out.Add(right(0));
+    }
+    for (;;) {
+        bool ends = false;
+        if (h >= lines) {
+            // No line above: turn down once, or end going down.
+            if (up)
+                up = false, h -= 2;
+            else
+                ends = true;
+        }
+        if (!ends && h < 0)
+            ends = true;
+        if (!ends) {
+            int best = -1;
+            double bestDist = 0;
+            const CDPoint L = left(last), R = right(last);
+            const int lineFirst = hatch::LineFirst(lineStarts, h), lineEnd = hatch::LineEnd(lineStarts, h);
+            if (lineFirst < lineEnd && std::fabs(c[2 * lineFirst].y - L.y) <= spacing + GEOM_EPS) {
+                for (int s = hatch::FirstReaching(c, lineStarts, h, L.x);
+                     s < lineEnd && left(s).x <= R.x + GEOM_EPS; s++) {
+                    if (used[s])
+                        continue;
+                    const double d = penRight ? std::fabs(right(s).x - R.x) : std::fabs(left(s).x - L.x);
+                    if (best < 0 || d < bestDist)
+                        best = s, bestDist = d;
+                }
+            }
+            if (best >= 0 && bestDist <= 2 * spacing) {
+                used[best] = 1;
+                const CDPoint a = penRight ? right(best) : left(best), b = penRight ? left(best) : right(best);
+                out.Add(a);
+                out.Add(b);
+                ret = a;
+                penRight = !penRight;
+                last = best;
+                lastLine = h;
+                h = up ? h + 1 : h - 1;
+                continue;
+            }
+            if (up) {
+                up = false;
+                h = lastLine - 1;
+                continue;
+            }
+            ends = true;
+        }
+        // The polyline ends: run back over its last segment, then start the next one.
+        if (out.GetSize() > start) {
+            if (GetDistPtToPt(out[out.GetSize() - 1], ret) >= GEOM_EPS)
+                out.Add(ret);
+            hatch::ClosePolyline(out, counts, start);
+        }
+        start = out.GetSize();
+        while (cursor < segs && (used[cursor] || degenerate(cursor)))
+            used[cursor++] = 1;
+        if (cursor >= segs)
+            break;
+        last = cursor;
+        used[last] = 1;
+        out.Add(left(last));
+        out.Add(right(last));
+        ret = left(last);
+        penRight = true;
+        up = true;
+        lastLine = GetCurrHeightIndex(last, lineStarts);
+        h = lastLine + 1;
+    }
+}

@@ -1,0 +1,254 @@
+// Hatch line output: alternating lines, zigzag sorting, continuous linking, the polyline split and progress.
+#include "graveringarray.h"
+#include "ringcontain.h"
+#include "ringcontaintestutil.h"
+#include "winport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using ringtest::AddBox;
+
+double Len(const CDPoint& a, const CDPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+struct Key {
+    long long ax, ay, bx, by;
+    bool operator<(const Key& o) const {
+        return std::tie(ax, ay, bx, by) < std::tie(o.ax, o.ay, o.bx, o.by);
+    }
+};
+long long Q(double v) { return std::llround(v * 1e4); }
+// An undirected segment as a key (ends rounded to 0.0001).
+Key SegKey(CDPoint a, CDPoint b) {
+    if (std::make_pair(Q(a.x), Q(a.y)) > std::make_pair(Q(b.x), Q(b.y)))
+        std::swap(a, b);
+    return {Q(a.x), Q(a.y), Q(b.x), Q(b.y)};
+}
+
+// The hatch segments of mode 0 at angle 0 (in the drawing, which is the hatch frame).
+std::set<Key> Hatches(CRingArray& drawing, double step) {
+    CGraveRingArray g;
+    g.Add(drawing);
+    CDPointArray out;
+    CWordArray counts;
+    g.GetDrawLines(nullptr, out, counts, 0, step, 0, 0);
+    std::set<Key> s;
+    for (INT_PTR i = 0; i + 1 < out.GetSize(); i += 2)
+        s.insert(SegKey(out[i], out[i + 1]));
+    return s;
+}
+
+// Checks the polylines: counts add up to the points, and every hatch segment is run along by some
+// horizontal move of some polyline (a move may run over several hatch segments only where they join).
+void ExpectCovers(const CDPointArray& out, const CWordArray& counts, const std::set<Key>& hatches) {
+    INT_PTR total = 0;
+    for (INT_PTR k = 0; k < counts.GetSize(); k++) {
+        EXPECT_GE(counts[k], 1);
+        EXPECT_LE(counts[k], GRAVE_MAX_POLYLINE);
+        total += counts[k];
+    }
+    ASSERT_EQ(total, out.GetSize());
+    std::set<Key> moves;
+    INT_PTR at = 0;
+    for (INT_PTR k = 0; k < counts.GetSize(); k++) {
+        for (INT_PTR i = at; i + 1 < at + counts[k]; i++)
+            moves.insert(SegKey(out[i], out[i + 1]));
+        at += counts[k];
+    }
+    for (const Key& h : hatches)
+        EXPECT_TRUE(moves.count(h)) << h.ax / 1e4 << "," << h.ay / 1e4 << " - " << h.bx / 1e4;
+}
+
+TEST(HatchOutput, AlternatingLinesOnARectangle) {
+    CRingArray drawing;
+    AddBox(drawing, 0, 4, 10, 0);
+    CGraveRingArray g;
+    g.Add(drawing);
+    CDPointArray out;
+    CWordArray counts;
+    ASSERT_EQ(g.GetDrawLines(nullptr, out, counts, 0, 1, 0, 1), 1);
+    ASSERT_EQ(counts.GetSize(), 4);
+    for (INT_PTR k = 0; k < counts.GetSize(); k++) {
+        EXPECT_EQ(counts[k], 2);
+        const bool leftToRight = k % 2 == 0;
+        EXPECT_EQ(out[2 * k].x, leftToRight ? 0 : 10) << k;
+        EXPECT_EQ(out[2 * k + 1].x, leftToRight ? 10 : 0) << k;
+        EXPECT_EQ(out[2 * k].y, (double)k);
+    }
+}
+
+TEST(HatchOutput, ZigzagKeepsEverySegment) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> boxes; // l, t, r, b
+        int polylines;
+    };
+    const Case cases[] = {
+        {"square: one zigzag", {{0, 10, 10, 0}}, 1},
+        {"square with a hole", {{0, 10, 10, 0}, {3, 7, 7, 3}}, -1},
+        {"two squares apart", {{0, 10, 10, 0}, {20, 10, 30, 0}}, 2},
+        {"one scan line", {{0, 0.5, 10, 0}}, 1},
+        {"last line split by a notch", {{0, 2, 10, 0}, {4, 2.2, 6, 1.6}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRingArray drawing;
+        for (const auto& b : c.boxes)
+            AddBox(drawing, b[0], b[1], b[2], b[3]);
+        CGraveRingArray g;
+        g.Add(drawing);
+        CDPointArray out;
+        CWordArray counts;
+        ASSERT_EQ(g.GetDrawLines(nullptr, out, counts, 1, 1, 0, 2), 1);
+        if (c.polylines > 0) {
+            EXPECT_EQ(counts.GetSize(), c.polylines);
+        }
+        ExpectCovers(out, counts, Hatches(drawing, 1));
+        // Within a polyline the hatch moves alternate in direction.
+        INT_PTR at = 0;
+        for (INT_PTR k = 0; k < counts.GetSize(); k++) {
+            int lastDir = 0;
+            for (INT_PTR i = at; i + 1 < at + counts[k]; i++) {
+                if (out[i].y != out[i + 1].y)
+                    continue;
+                const int dir = out[i + 1].x > out[i].x ? 1 : -1;
+                EXPECT_NE(dir, lastDir);
+                lastDir = dir;
+            }
+            at += counts[k];
+        }
+    }
+}
+
+TEST(HatchOutput, LinkedPathsStayInsideAndKeepEverySegment) {
+    struct Case {
+        const char* name;
+        double angle;
+        double link;
+        bool hole;
+        int polylines; // -1: not checked
+    };
+    const Case cases[] = {
+        {"square", 0, 10, false, 1},
+        {"square at 45 degrees", 45, 10, false, 1},
+        {"square with hole", 0, 10, true, -1},
+        {"square with hole at 90 degrees", 90, 10, true, -1},
+        {"square with hole, short links", 0, 0.01, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRingArray drawing;
+        AddBox(drawing, 0, 10, 10, 0);
+        if (c.hole)
+            AddBox(drawing, 3, 7, 7, 3);
+        CGraveRingArray g;
+        g.SetGraveAngle(c.angle);
+        g.Add(drawing);
+        CDPointArray out;
+        CWordArray counts;
+        ASSERT_EQ(g.GetContinueDrawLines(out, counts, 0, 0.5, 0, 0, c.link), 1);
+        if (c.polylines > 0) {
+            EXPECT_EQ(counts.GetSize(), c.polylines);
+        }
+        INT_PTR at = 0;
+        for (INT_PTR k = 0; k < counts.GetSize(); k++) {
+            for (INT_PTR i = at; i + 1 < at + counts[k]; i++) {
+                const CDPoint mid((out[i].x + out[i + 1].x) / 2, (out[i].y + out[i + 1].y) / 2);
+                int unsure = 0;
+                EXPECT_TRUE(drawing.IsPointInIt(mid, unsure) != -1 || drawing.IsPtOnIt(mid, 1e-6))
+                    << mid.x << "," << mid.y;
+                if (c.link < 1) {
+                    // Short links never run along the contour between blocks.
+                    EXPECT_LE(Len(out[i], out[i + 1]), 10.5);
+                }
+            }
+            at += counts[k];
+        }
+        if (c.angle == 0)
+            ExpectCovers(out, counts, Hatches(drawing, 0.5));
+        if (c.hole) {
+            CDPointArray longOut;
+            CWordArray longCounts;
+            g.GetContinueDrawLines(longOut, longCounts, 0, 0.5, 0, 0, 100);
+            EXPECT_LE(longCounts.GetSize(), counts.GetSize());
+        }
+    }
+}
+
+TEST(HatchOutput, LongPolylinesAreCutAt32000Points) {
+    CRingArray drawing;
+    AddBox(drawing, 0, 170, 1, 0);
+    CGraveRingArray g;
+    g.Add(drawing);
+    for (int which = 0; which < 2; which++) {
+        SCOPED_TRACE(which == 0 ? "zigzag" : "linked");
+        CDPointArray out;
+        CWordArray counts;
+        if (which == 0) {
+            ASSERT_EQ(g.GetDrawLines(nullptr, out, counts, 0.01, 0.01, 0, 2), 1);
+        } else {
+            ASSERT_EQ(g.GetContinueDrawLines(out, counts, 0, 0.01, 0, 0, 10), 1);
+        }
+        ASSERT_GE(counts.GetSize(), 2);
+        EXPECT_EQ(counts[0], GRAVE_MAX_POLYLINE);
+        INT_PTR total = 0;
+        for (INT_PTR k = 0; k < counts.GetSize(); k++)
+            total += counts[k];
+        EXPECT_EQ(total, out.GetSize());
+        // The next part starts where the last one ended.
+        EXPECT_EQ(Len(out[GRAVE_MAX_POLYLINE - 1], out[GRAVE_MAX_POLYLINE]), 0);
+    }
+}
+
+// Counts the progress reports it receives.
+class ProgressWnd : public CWnd {
+public:
+    std::vector<std::pair<WPARAM, LPARAM>> reports;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_GETPROGRESS) {
+            reports.emplace_back(wParam, lParam);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST(HatchOutput, ProgressOnlyToThePassedWindow) {
+    ProgressWnd passed, other;
+    ASSERT_TRUE(passed.CreateEx(0, nullptr, "passed", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0));
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0));
+    CRingArray drawing;
+    AddBox(drawing, 0, 10, 10, 0);
+    AddBox(drawing, 3, 7, 7, 3);
+    CGraveRingArray g;
+    g.Add(drawing);
+    CDPointArray out;
+    CWordArray counts;
+    g.GetDrawLines(nullptr, out, counts, 0, 0.1, 0, 0);
+    EXPECT_TRUE(passed.reports.empty());
+    g.GetDrawLines(&passed, out, counts, 0, 0.1, 0, 0);
+    ASSERT_FALSE(passed.reports.empty());
+    LPARAM last = 0;
+    for (const auto& r : passed.reports) {
+        EXPECT_EQ(r.first, 2u);
+        EXPECT_GE(r.second, 1);
+        EXPECT_LE(r.second, 100);
+        if (r.second <= last)
+            last = 0; // a new pass starts from 0
+        EXPECT_GT(r.second, last);
+        last = r.second;
+    }
+    EXPECT_TRUE(other.reports.empty());
+    passed.DestroyWindow();
+    other.DestroyWindow();
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// The engraving ring array: fills its rings with parallel hatch lines.
+//
+// Every figure is turned about the origin by the hatch angle when it is added, so that the hatch lines
+// become the horizontal scan lines y = constant of the "hatch frame". The rotated outline is indexed once
+// as pieces along which y rises strictly (lines and y-monotone parts of Beziers; ellipses and arcs give
+// no piece, so callers add rings of lines and Beziers, as AddPure makes them). Each piece hangs in the
+// list of the height where it starts; the height index is sorted and holds no two heights closer than
+// GEOM_EPS. A sweep upwards through that index keeps the active list of pieces that the scan line crosses,
+// sorted left to right by insertion, and reads the crossings off it without sorting.
+//
+// The scan operations (gravering.cpp), the hatch line output (hatchoutput.cpp) and the linking into
+// continuous tool paths (hatchlink.cpp) work in the hatch frame; the ones that return hatch lines turn
+// their output back by the negative angle.
+//
+// The rotated copy holds the same rings as this set, ring for ring and figure for figure, with their
+// attributes; the linking measures contour positions on it by the ring and figure words of the crossings.
+//
+// Progress goes to a window only when the caller passes one, as WM_GETPROGRESS (bar in wParam, percent in
+// lParam, sent only when the percent grows); the answer is not read.
+#pragma once
+
+#include "geomshape_api.h"
+#include "ringarray.h"
+
+#include <vector>
+
+#ifndef WM_GETPROGRESS
+#define WM_GETPROGRESS (WM_USER + 400)
+#endif
+
+class CWnd;
+
+// One height of the index.
+struct tagHEIGHTINDEX {
+    double height;  // mm in the hatch frame
+    double height2; // the same value
+    int head;       // first piece starting at this height, -1 for none
+};
+
+// One y-monotone piece of a figure.
+struct tagFIGUREINDEX {
+    int ring;          // ring index in this set
+    int figure;        // figure index within its ring
+    CDPoint low;       // the end with the smaller y
+    CDPoint high;      // the end with the larger y
+    double lowPara;    // curve parameter of low on its figure (lines: 0 at point 0, 1 at point 3)
+    double highPara;   // curve parameter of high
+    int word1;         // 0 when made
+    int word2;         // 0 when made
+    int next;          // next piece starting at the same height, -1 ends the list
+    int self;          // own index in the piece buffer
+};
+
+// A block: segments stacked on consecutive scan lines, one per line, bounded by the same two rings.
+// Eighteen 32-bit words.
+struct tagCONTHATCHLINE {
+    int firstSeg;     // segment on its first scan line
+    int lastSeg;      // segment on its last scan line
+    int firstLine;    // scan line of firstSeg
+    int lastLine;     // scan line of lastSeg
+    int narrowSeg;    // the segment of the smallest width
+    int enterStart;   // 1: the path enters at firstSeg, 0: at lastSeg
+    int enterLeft;    // 1: at the left end of that segment, 0: at its right end
+    int endEntrySide; // 1: the path leaves on the side where it entered
+    int chainEnd;     // -1 when the block ends a chain
+    int next;         // block visited after this one, -1 none
+    int inserted;     // block visited as a detour from this one, -1 none
+    int insertCorner; // corner where the detour starts (0 left/1 right of first, 2 left/3 right of last)
+    int visited;      // 1 once the block has a place in a path
+    int nearChain;    // -1 when made
+    int spare[4];     // 0 when made
+};
+static_assert(sizeof(tagCONTHATCHLINE) == 72);
+
+// Contour position (mm along its ring from the ring's start) of each corner of a block, in corner order.
+struct tagBLOCKDIST {
+    double pos[4];
+};
+
+// Capacity of the two index buffers when made, and their growth.
+inline constexpr int GRAVE_INDEX_INIT = 10240;
+inline constexpr int GRAVE_HEIGHT_GROW = 1024;
+inline constexpr int GRAVE_PIECE_GROW = 10240;
+// Most scan lines one scan may run; a step so small that a fill needs more is refused.
+inline constexpr double GRAVE_MAX_SCAN_LINES = 50000000.0;
+// Most points of one output polyline (its count is 16 bits); longer ones are cut.
+inline constexpr int GRAVE_MAX_POLYLINE = 32000;
+
+class GEOMSHAPE_API CGraveRingArray : public CRingArray {
+public:
+    int m_nGraveStyle;            // the last hatch preset (0 none)
+    double m_dGraveAngle;         // radians; the rings are stored turned by it
+    CRingArray m_RotateRing;      // the same rings as a plain ring array, for contour positions
+    tagHEIGHTINDEX* m_pHeightIndex; // sorted heights
+    tagFIGUREINDEX* m_pFigureIndex; // pieces
+    int m_nHeightSize, m_nHeightNum; // entries allocated, used
+    int m_nIndexSize, m_nIndexNum;   // entries allocated, used
+    CWordArray m_CrossRing;       // per crossing of the last scan: ring of its piece
+    CWordArray m_CrossFigure;     // per crossing: figure (within its ring) of its piece
+    int m_bSetMinMax;             // 1 after SetMinMax
+    double m_dMinY, m_dMaxY;      // the band of SetMinMax
+
+    CGraveRingArray();
+    explicit CGraveRingArray(int style);
+    ~CGraveRingArray();
+    CGraveRingArray(const CGraveRingArray&) = delete;
+    CGraveRingArray& operator=(const CGraveRingArray&) = delete;
+
+    // Empties the set and frees both index buffers; the rotated copy, band, angle and crossing words stay.
+    void RemoveAll() override;
+    using CRingArray::Add;
+    // Adds the rings (cleaned of degenerate figures) that meet the band; returns this set's ring count.
+    int Add(CRingArray& rings) override;
+    // One ring of lines through the points, in the hatch frame, indexed (lines outside the band are not).
+    void AddNewRing(const CDPointArray& points) override;
+    // One ring in the hatch frame, indexed; an empty array adds an empty ring. A ring longer than
+    // RING_MAX_FIGURES adds nothing. Returns this set's figure total - 1.
+    int AddNewRing(CFigureArray& figures) override;
+
+    // Style 1: 90 degrees, 2: 45, 3: 135, any other: 0.
+    void SetGraveStyle(int style);
+    // Sets the angle from degrees and returns it in radians; the style stays.
+    double SetGraveAngle(double degrees);
+    void SetMinMax(double min, double max);
+
+    // Appends the line a-b, turned into the hatch frame, to ring 0 and indexes it; the ints are not used.
+    // Refused (nothing added) when the set holds more than one ring, where the line would not lie in ring 0.
+    void InsertRotateLine(int, int, CDPoint a, CDPoint b);
+    void InsertFig(int ring, int figure, const tagFIGURE& fig);
+    void InsertLine(int ring, int figure, CDPoint a, CDPoint b);
+    void InsertBezier(int ring, int figure, const CDPoint* points);
+    int InsertNewHeight(double y);
+    void InsertNewFig(int height, tagFIGUREINDEX& piece);
+    void ExpandHeightIndex(int n);
+    void ExpandFigureIndex(int n);
+    // Frees both buffers and allocates new ones of GRAVE_INDEX_INIT entries; both counts 0.
+    void SetInitBufferSize();
+
+    // ---- The sweep ----
+    // One step to height y: drops the pieces that end below it, adds those that start below and reach
+    // above it; returns the next height index to process.
+    int InsertNewFig(CArray<tagFIGUREINDEX, tagFIGUREINDEX>& active, int height, double y);
+    void InsertFigIndex(CArray<tagFIGUREINDEX, tagFIGUREINDEX>& active, const tagFIGUREINDEX& piece);
+    // 1 when a lies right of b (by at least GEOM_EPS) over their common heights, else -1.
+    int CompareFigIndex(const tagFIGUREINDEX& a, const tagFIGUREINDEX& b) const;
+    double GetFigIntersect(const tagFIGUREINDEX& piece, double y) const;
+    void GetGraveLineNumbers(CArray<tagFIGUREINDEX, tagFIGUREINDEX>& active, int& count, double y) const;
+    void GetGraveLines(CArray<tagFIGUREINDEX, tagFIGUREINDEX>& active, CDPointArray& out, double y);
+    // The contour pieces next to the vertical axis (side 0 left of it, else right) within y1 .. y2.
+    void GetFirstLines(CDPointArray& out, double y1, double y2, int side);
+    // All crossing points of a scan from y0 (or the lowest height) at spacing step, in the hatch frame.
+    // 0 and nothing when step is not a positive finite number or would need too many scan lines.
+    int GetDrawLines(CWnd* progress, CDPointArray& out, double y0, double step);
+
+    // ---- Hatch line output ----
+    // Hatch segments at spacing step turned back to the drawing: mode 0 one direction, 1 alternating,
+    // other values zigzag polylines (SortOutputLines with sortSpacing). 0 for a bad step, else 1.
+    int GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray& counts, double sortSpacing, double step, int,
+                     int mode);
+    void SortOutputLines(CDPointArray& out, CWordArray& counts, const CDPointArray& crossings,
+                         const CDWordArray& lineStarts, double spacing, int = 0);
+    // Continuous tool paths through blocks of segments, joined along the contour where that is not longer
+    // than linkLength. 0 for a bad step, else 1.
+    int GetContinueDrawLines(CDPointArray& out, CWordArray& counts, double, double step, int, int,
+                             double linkLength);
+    void GetContinueOutputLines(CDPointArray& out, CWordArray& counts, const CDPointArray& crossings,
+                                const CDWordArray& lineStarts, double step, double linkLength);
+
+    // ---- Members of later groups ----
+
+protected:
+    using BlockArray = CArray<tagCONTHATCHLINE, tagCONTHATCHLINE>;
+
+    // The crossing list and line starts of a scan from y0 at spacing step (per-line even counts; lines
+    // with fewer than two crossings are not recorded); progress bar 2 when a window is given.
+    int ScanCrossings(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0, double step);
+    // The first scan height for step: a multiple of step below the lowest height.
+    double GetScanStart(double step) const;
+    // Turns the points from index first on back by -angle.
+    void RotateBack(CDPointArray& out, INT_PTR first) const;
+
+    void GetContinueBlock(CWnd* progress, BlockArray& blocks, const CDPointArray& crossings,
+                          const CDWordArray& lineStarts, double step);
+    int GetContinueBlock(int& narrowest, int segment, int line, int* used, const CDPointArray& crossings,
+                         const CDWordArray& lineStarts, double step);
+    static int GetCurrHeightIndex(int segment, const CDWordArray& lineStarts);
+    static int IsHorzLineComm(const CDPoint& a1, const CDPoint& a2, const CDPoint& b1, const CDPoint& b2);
+    int GetNextLine(int segment, int line, CDPoint& left, CDPoint& right, const CDPointArray& crossings,
+                    const CDWordArray& lineStarts) const;
+    int SetContinueBlockStatus(BlockArray& blocks, const tagBLOCKDIST* dist, const double* ringLength);
+    int GetNextNearBlock(int ring, int block, BlockArray& blocks, const tagBLOCKDIST* dist,
+                         const double* ringLength);
+    int GetNeedInsertBlock(CWordArray& chain, int& ring, BlockArray& blocks, const tagBLOCKDIST* dist,
+                           const double* ringLength);
+    double GetNearBlockDist(int& corner, int& otherCorner, int block, int other, const BlockArray& blocks,
+                            const tagBLOCKDIST* dist, const double* ringLength) const;
+    double GetNearBlockDist(int ring, int& corner, double position, const tagCONTHATCHLINE& block,
+                            const tagBLOCKDIST& dist, double ringLength) const;
+    void GetLastPath(int block, CDPointArray& out, CWordArray& counts, BlockArray& blocks,
+                     const CDPointArray& crossings, const CDWordArray& lineStarts,
+                     const CArray<double, double>& lengths, const double* ringLength, double linkLength);
+    void GetBlockPath(CDPointArray& out, const tagCONTHATCHLINE& block, const CDPointArray& crossings,
+                      const CDWordArray& lineStarts, const CArray<double, double>& lengths,
+                      const double* ringLength);
+    void GetBlockStartPath(CDPointArray& out, const tagCONTHATCHLINE& block, const CDPointArray& crossings,
+                           const CDWordArray& lineStarts, const CArray<double, double>& lengths,
+                           const double* ringLength);
+    void GetBlockEndPath(CDPointArray& out, const tagCONTHATCHLINE& block, const CDPointArray& crossings,
+                         const CDWordArray& lineStarts, const CArray<double, double>& lengths,
+                         const double* ringLength);
+    int ConnectBlock(CDPointArray& out, const tagCONTHATCHLINE from, const tagCONTHATCHLINE& to,
+                     const CDPointArray& crossings, const CArray<double, double>& lengths,
+                     const double* ringLength, int mode, double linkLength);
+    int GetPathCnntLine(CDPointArray& out, int ring, int figureA, int figureB, const CDPoint& from,
+                        const CDPoint& to, const CArray<double, double>& lengths, const double* ringLength,
+                        int mode, double linkLength);
+
+private:
+    // Pieces from m_nLinkedNum on and the heights in m_PendingHeights are not in the height index yet:
+    // adding a ring only appends them, and LinkPending sorts them in once before the next read, so that
+    // building the index of n pieces costs O(n log n) and not one shift of the index per height.
+    int m_nLinkedNum;
+    std::vector<double> m_PendingHeights;
+    void LinkPending();
+    // Where the polyline being linked starts in the output; AppendNew does not repeat its last point.
+    INT_PTR m_nPathStart;
+    void AppendNew(CDPointArray& out, const CDPoint& p) const;
+
+    void Init(int style);
+    void FreeBuffers();
+    // Appends the ring bookkeeping of figures already in m_FigureArray, and the same ring to the copy.
+    void AppendRing(int first, int count, const CFigureArray& rotated, int attr);
+    void StorePiece(tagFIGUREINDEX& piece);
+    // The zigzag walk of a block from its entry segment; see hatchlink.cpp.
+    void WalkBlock(CDPointArray& out, const tagCONTHATCHLINE& block, int extra, bool appendEntry,
+                   const CDPointArray& crossings, const CDWordArray& lineStarts,
+                   const CArray<double, double>& lengths, const double* ringLength);
+};
