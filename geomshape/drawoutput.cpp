@@ -6,6 +6,7 @@
 // the last path. Both blocks grow in fixed steps and never shrink, so a context that paints again and
 // again stops allocating once its buffers are large enough.
 #include "drawoutput.h"
+#include "drawoutputflatten.h"
 
 #include "curvepoints.h"
 #include "curvework.h"
@@ -40,7 +41,9 @@ int RoundClient(double v) {
     return (int)v;
 }
 
-bool SamePoint(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+bool SamePoint(POINT a, POINT b) {
+    return a.x == b.x && a.y == b.y;
+}
 
 // The screen's width in millimetres and pixels, from a memory DC made compatible with the screen.
 void ReadScreenRes(int& size, int& pixels) {
@@ -84,7 +87,9 @@ CPoint CDrawOutput::PPtoCP(const CDPoint& point) {
     return CPoint(cx, cy);
 }
 
-int CDrawOutput::GetDrawColorIndex() { return m_nDrawColorIndex; }
+int CDrawOutput::GetDrawColorIndex() {
+    return m_nDrawColorIndex;
+}
 
 // ---- Settings
 
@@ -94,9 +99,13 @@ int CDrawOutput::SetDrawStatus(int status) {
     return old;
 }
 
-double CDrawOutput::SetShowScale(double scale) { return m_dShowScale = scale; }
+double CDrawOutput::SetShowScale(double scale) {
+    return m_dShowScale = scale;
+}
 
-int CDrawOutput::SetYAxisDrct(int direction) { return m_nYAxisDrct = direction; }
+int CDrawOutput::SetYAxisDrct(int direction) {
+    return m_nYAxisDrct = direction;
+}
 
 int CDrawOutput::SetFillOut(int fill) {
     const int old = m_bFillOut;
@@ -110,7 +119,9 @@ int CDrawOutput::SetDrawBaseLine(int draw) {
     return old;
 }
 
-int CDrawOutput::SetLineWidth(int width) { return m_nLineWidth = width; }
+int CDrawOutput::SetLineWidth(int width) {
+    return m_nLineWidth = width;
+}
 
 CDPoint CDrawOutput::SetClientOrg(CDPoint origin) {
     const CDPoint old = m_ClientOrg;
@@ -128,7 +139,9 @@ void CDrawOutput::SetDeviceRes(int size, int pixels) {
     m_nDevicePixels = pixels;
 }
 
-bool CDrawOutput::CanDraw() const { return m_dShowScale > 0; }
+bool CDrawOutput::CanDraw() const {
+    return m_dShowScale > 0;
+}
 
 // ---- Conversions
 
@@ -179,7 +192,9 @@ CDSize CDrawOutput::CPtoPP(const CSize& size) {
     return CDSize(size.cx * M / P / S, size.cy * M / P / S);
 }
 
-double CDrawOutput::DPtoLP(int pixels) const { return (double)m_nDeviceSize * pixels / (double)m_nDevicePixels; }
+double CDrawOutput::DPtoLP(int pixels) const {
+    return (double)m_nDeviceSize * pixels / (double)m_nDevicePixels;
+}
 
 int CDrawOutput::LPtoDP(double mm) const {
     return RoundClient((double)m_nDevicePixels * mm / (double)m_nDeviceSize);
@@ -304,7 +319,9 @@ void CDrawOutput::DrawPolyline(CDC*, const CDPoint* points, int n, const CDRect&
     dropSinglePoint();
 }
 
-void CDrawOutput::FlattenFigure(const tagFIGURE& figure, double t, CDPointArray& out) {
+namespace drawoutput_detail {
+
+void FlattenFigure(const tagFIGURE& figure, double t, bool bothLineEnds, CDPointArray& out) {
     out.RemoveAll();
     CDPoint centre;
     double a = 0, b = 0, angle = 0;
@@ -312,7 +329,7 @@ void CDrawOutput::FlattenFigure(const tagFIGURE& figure, double t, CDPointArray&
     switch (figure.type) {
     case FIG_LINE:
         out.Add(p0);
-        if (p3 != p0)
+        if (bothLineEnds || p3 != p0)
             out.Add(p3);
         break;
     case FIG_ELLIPSE:
@@ -343,6 +360,8 @@ void CDrawOutput::FlattenFigure(const tagFIGURE& figure, double t, CDPointArray&
     }
 }
 
+} // namespace drawoutput_detail
+
 void CDrawOutput::DrawQuickRing(CDC*, CRingArray& rings) {
     if (!CanDraw())
         return;
@@ -352,7 +371,7 @@ void CDrawOutput::DrawQuickRing(CDC*, CRingArray& rings) {
         const int count = rings.GetRingFigureNumber(r);
         const DWORD pathsBefore = m_nLineNum;
         for (int k = 0; k < count; ++k) {
-            FlattenFigure(rings.GetFigure(r, k), t, points);
+            drawoutput_detail::FlattenFigure(rings.GetFigure(r, k), t, false, points);
             AddPoints(points, k == 0);
         }
         if (m_nLineNum == pathsBefore)
@@ -430,7 +449,8 @@ int CDrawOutput::DrawOut(CDC* dc) {
             CGdiObject* oldPen = dc->SelectStockObject(NULL_PEN);
             if (m_nLineNum == 1) {
                 dc->Polygon(m_pPointBuff, (int)m_pLineBuff[0]);
-            } else if (!dc->PolyPolygon(m_pPointBuff, reinterpret_cast<const INT*>(m_pLineBuff), (int)m_nLineNum)) {
+            } else if (!dc->PolyPolygon(m_pPointBuff, reinterpret_cast<const INT*>(m_pLineBuff),
+                                        (int)m_nLineNum)) {
                 const POINT* p = m_pPointBuff;
                 for (DWORD i = 0; i < m_nLineNum; p += m_pLineBuff[i++])
                     if (m_pLineBuff[i] > 1)

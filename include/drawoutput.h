@@ -194,37 +194,35 @@ protected:
     void ExpandLineBuff();
 
     // Internal helpers of the buffer.
-    void StoreClientPoint(POINT p);  // appends to the last path, growing the buffer first when full
-    void OpenPath();                 // a new, empty path
-    void RemoveLastPath();           // the last path and its points
-    void EmptyBuff();                // every used path length to 0, both counts to 0
-    bool CanDraw() const;            // the show scale is above 0
-    // Flattens one figure into document points at tolerance t, from its point 0 to its point 3.
-    static void FlattenFigure(const tagFIGURE& figure, double t, CDPointArray& out);
+    void StoreClientPoint(POINT p); // appends to the last path, growing the buffer first when full
+    void OpenPath();                // a new, empty path
+    void RemoveLastPath();          // the last path and its points
+    void EmptyBuff();               // every used path length to 0, both counts to 0
+    bool CanDraw() const;           // the show scale is above 0
     // One Polyline (a path) or PolyPolyline (several) of the buffer; with fallBack a failing PolyPolyline
     // is replaced by one Polyline per path of two or more points.
     void DrawBuffLines(CDC* dc, bool fallBack);
 
     // Members in declaration order.
-    int m_nDrawStatus;     // 0 screen, 1 printing, 2 cutter output
-    int m_bFillOut;        // buffered paths are also filled
-    int m_nLineWidth;      // kept for callers
-    int m_bDrawBaseLine;   // kept for callers
-    int m_nYAxisDrct;      // 1 client y grows with document y, 0 document y up
-    int m_nWndHeight;      // pixels, used with Y direction 0
-    double m_dShowScale;   // show scale
-    CDPoint m_ClientOrg;   // document point at client (0, 0)
-    CBitmap m_FlagBmp;     // handle cells, attached by the owner
-    int m_nDeviceSize;     // device width, mm
-    int m_nDevicePixels;   // device width, pixels
-    POINT* m_pPointBuff;   // client points of all paths, path after path
-    DWORD* m_pLineBuff;    // points per path; entries beyond m_nLineNum are 0
-    DWORD m_nPointNum;     // points used
+    int m_nDrawStatus;      // 0 screen, 1 printing, 2 cutter output
+    int m_bFillOut;         // buffered paths are also filled
+    int m_nLineWidth;       // kept for callers
+    int m_bDrawBaseLine;    // kept for callers
+    int m_nYAxisDrct;       // 1 client y grows with document y, 0 document y up
+    int m_nWndHeight;       // pixels, used with Y direction 0
+    double m_dShowScale;    // show scale
+    CDPoint m_ClientOrg;    // document point at client (0, 0)
+    CBitmap m_FlagBmp;      // handle cells, attached by the owner
+    int m_nDeviceSize;      // device width, mm
+    int m_nDevicePixels;    // device width, pixels
+    POINT* m_pPointBuff;    // client points of all paths, path after path
+    DWORD* m_pLineBuff;     // points per path; entries beyond m_nLineNum are 0
+    DWORD m_nPointNum;      // points used
     DWORD m_nPointBuffSize; // point capacity
-    DWORD m_nLineNum;      // paths used
-    DWORD m_nLineBuffSize; // path capacity
-    int m_nDrawColorIndex; // kept for callers
-    CFile m_File;          // constructed and destroyed with the context, never opened here
+    DWORD m_nLineNum;       // paths used
+    DWORD m_nLineBuffSize;  // path capacity
+    int m_nDrawColorIndex;  // kept for callers
+    CFile m_File;           // constructed and destroyed with the context, never opened here
 };
 
 // Puts into out what of rings lies inside clip: 0 when nothing does. Rings wholly inside are appended whole;

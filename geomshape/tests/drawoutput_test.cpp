@@ -52,7 +52,7 @@ TEST(DrawOutput, PointMappingRoundTrips) {
         {100, 100, 1.0, {0, 0}, 1, 0, {10, 20}, {10, 20}},
         {100, 200, 0.5, {0, 0}, 1, 0, {10, 20}, {10, 20}},
         {100, 100, 2.0, {5, -5}, 1, 0, {10, 20}, {10, 50}},
-        {100, 100, 1.0, {0, 0}, 0, 300, {0, 0}, {0, 300}},      // the origin at the bottom with y up
+        {100, 100, 1.0, {0, 0}, 0, 300, {0, 0}, {0, 300}}, // the origin at the bottom with y up
         {100, 100, 1.0, {10, 10}, 0, 300, {30, 60}, {20, 250}},
         {300, 1000, 0.25, {-40, 8}, 0, 500, {80, 128}, {100, 400}},
     };
@@ -96,7 +96,13 @@ TEST(DrawOutput, RoundingTruncatesTowardZeroAfterTheHalf) {
     struct Case {
         double doc;
         int client;
-    } cases[] = {{-1.7, -1}, {-1.2, 0}, {-0.5, 0}, {0.49, 0}, {0.5, 1}, {1.7, 2}, {1e30, DRAW_COORD_LIMIT},
+    } cases[] = {{-1.7, -1},
+                 {-1.2, 0},
+                 {-0.5, 0},
+                 {0.49, 0},
+                 {0.5, 1},
+                 {1.7, 2},
+                 {1e30, DRAW_COORD_LIMIT},
                  {-1e30, -DRAW_COORD_LIMIT}};
     CDrawOutput out;
     SetUnitMapping(out);

@@ -53,6 +53,21 @@ inline void SetUnitMapping(CDrawOutput& out, double scale = 1.0) {
     out.SetClientOrg(CDPoint(0, 0));
 }
 
+// A drawing context whose flag bitmap holds three 8 x 8 cells, each all white, so that a handle inverts an
+// 8 x 8 block of a white surface.
+struct FlaggedOutput {
+    CDrawOutput out;
+    explicit FlaggedOutput(double scale) {
+        SetUnitMapping(out, scale);
+        CDC mem;
+        mem.CreateCompatibleDC(nullptr);
+        out.GetFlagBmp()->CreateBitmap(24, 8, 1, 32, nullptr);
+        CBitmap* old = mem.SelectObject(out.GetFlagBmp());
+        mem.FillSolidRect(0, 0, 24, 8, kWhite);
+        mem.SelectObject(old);
+    }
+};
+
 // "x,y x,y ..." of a point list.
 inline std::string Pts(const std::vector<POINT>& pts) {
     std::string s;
@@ -66,8 +81,8 @@ inline std::string Strokes(const std::vector<DcCall>& calls) {
     std::string s;
     for (const DcCall& c : calls)
         if ((c.name == "MoveTo" || c.name == "LineTo") && c.args.size() >= 2)
-            s += (s.empty() ? "" : " ") + std::string(c.name == "MoveTo" ? "M" : "L") + std::to_string(c.args[0]) +
-                 "," + std::to_string(c.args[1]);
+            s += (s.empty() ? "" : " ") + std::string(c.name == "MoveTo" ? "M" : "L") +
+                 std::to_string(c.args[0]) + "," + std::to_string(c.args[1]);
     return s;
 }
 
