@@ -227,7 +227,16 @@ Canvas MakeCanvas(DcObj& dc) {
 }
 
 CallGuard::CallGuard(DcObj* d, const char* name, std::initializer_list<long> args) : dc(d) {
+    bool spared = false;
+    for (auto& s : dc->log->sparing)
+        if (s.first == name && s.second > 0) {
+            --s.second;
+            spared = true;
+            break;
+        }
     for (auto& f : dc->log->failing) {
+        if (spared)
+            break;
         if (f.first == name && f.second != 0) {
             failed = true;
             if (f.second > 0)
@@ -854,6 +863,19 @@ void DcFailCall(HDC h, LPCSTR name, int times) {
             return;
         }
     dc->log->failing.push_back({name, times});
+}
+
+void DcFailCallAfter(HDC h, LPCSTR name, int skip, int times) {
+    DcObj* dc = LookupDc(h);
+    if (!dc || !name)
+        return;
+    DcFailCall(h, name, times);
+    for (auto& s : dc->log->sparing)
+        if (s.first == name) {
+            s.second = skip;
+            return;
+        }
+    dc->log->sparing.push_back({name, skip});
 }
 
 // ---- CDC

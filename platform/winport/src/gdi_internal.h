@@ -100,6 +100,7 @@ struct DcLog {
     bool drawPixels = true;
     std::vector<DcCall> calls;
     std::vector<std::pair<std::string, int>> failing;
+    std::vector<std::pair<std::string, int>> sparing; // calls let through before failing ones
 };
 
 // Everything SaveDC keeps.

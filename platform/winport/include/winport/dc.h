@@ -344,6 +344,8 @@ WINPORT_API const std::vector<DcCall>& DcRecordedCalls(HDC dc);
 WINPORT_API void DcClearRecordedCalls(HDC dc);
 // Makes the next `times` calls of that name fail (times < 0: every call until set to 0 again).
 WINPORT_API void DcFailCall(HDC dc, LPCSTR name, int times);
+// Lets the next `skip` calls of that name through, then fails `times` of them as DcFailCall does.
+WINPORT_API void DcFailCallAfter(HDC dc, LPCSTR name, int skip, int times);
 
 class WINPORT_API CDC {
 public:
