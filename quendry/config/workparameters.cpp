@@ -21,7 +21,9 @@ WorkData g_work; // zero-initialised: nothing loaded, no origin valid
 
 constexpr const char* kSection = "ImportParameters";
 
-enum class KeyType { Integer, Real };
+// A flag is an integer that also takes the words the speed parameter dialog writes ("enable" 1, "disable"
+// 0); any other text reads as an integer.
+enum class KeyType { Integer, Flag, Real };
 
 struct KeyOfField {
     const char* key;
@@ -32,10 +34,10 @@ struct KeyOfField {
 
 // In the order the keys are read.
 constexpr KeyOfField kKeys[] = {
-    {"UseGSpeed", "0", KeyType::Integer, offsetof(ImportParameters, nUseGSpeed)},
-    {"SmoothData", "0", KeyType::Integer, offsetof(ImportParameters, nSmoothData)},
-    {"IsImage", "0", KeyType::Integer, offsetof(ImportParameters, nIsImage)},
-    {"UseRaxis", "0", KeyType::Integer, offsetof(ImportParameters, nUseRaxis)},
+    {"UseGSpeed", "0", KeyType::Flag, offsetof(ImportParameters, nUseGSpeed)},
+    {"SmoothData", "0", KeyType::Flag, offsetof(ImportParameters, nSmoothData)},
+    {"IsImage", "0", KeyType::Flag, offsetof(ImportParameters, nIsImage)},
+    {"UseRaxis", "0", KeyType::Flag, offsetof(ImportParameters, nUseRaxis)},
     {"ImageStartDistance(mm)", "0", KeyType::Real, offsetof(ImportParameters, fImageStartDistance)},
     {"ImageSpeedLimit(mm/s)", "0", KeyType::Real, offsetof(ImportParameters, fImageSpeedLimit)},
     {"SmoothError(mm)", "0", KeyType::Real, offsetof(ImportParameters, fSmoothError)},
@@ -72,6 +74,16 @@ float ReadReal(const char* text) {
     return float(value);
 }
 
+int32_t ReadFlag(CString text) {
+    CString word = text;
+    word.Trim();
+    if (word.CompareNoCase("enable") == 0)
+        return 1;
+    if (word.CompareNoCase("disable") == 0)
+        return 0;
+    return ReadInteger(text);
+}
+
 bool IndexInTable(int index) {
     return index >= 0 && index < kOriginPointCount;
 }
@@ -104,8 +116,8 @@ void LoadImportParameters() {
     for (const KeyOfField& field : kKeys) {
         const CString text = GetIniString(kSection, field.key, field.defaultValue);
         char* target = reinterpret_cast<char*>(&params) + field.offset;
-        if (field.type == KeyType::Integer) {
-            const int32_t value = ReadInteger(text);
+        if (field.type != KeyType::Real) {
+            const int32_t value = field.type == KeyType::Flag ? ReadFlag(text) : ReadInteger(text);
             memcpy(target, &value, sizeof value);
         } else {
             const float value = ReadReal(text);

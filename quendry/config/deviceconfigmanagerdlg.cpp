@@ -1,0 +1,253 @@
+#include "config/deviceconfigmanagerdlg.h"
+
+#include "common/stationhelpers.h"
+#include "config/deviceconfigdlg.h"
+#include "traymenustate.h"
+
+namespace {
+
+// After this many settings files examined, the scan pauses for kScanPauseMs.
+constexpr int kScanPauseEvery = 100;
+constexpr DWORD kScanPauseMs = 50;
+int g_scannedFiles = 0;
+
+// The sheet's place: the client area less this much at the top and at the other sides.
+constexpr int kSheetTop = 35;
+constexpr int kSheetMargin = 5;
+
+constexpr UINT kMainIcon = 128;
+
+BOOL IsEnglish() {
+    return g_Language == 1;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CDeviceConfigManagerDlg, CDialog)
+ON_WM_TIMER()
+ON_WM_SIZE()
+ON_CBN_SELCHANGE(IDC_MANAGER_MODELS, &CDeviceConfigManagerDlg::OnSelChangeModel)
+ON_BN_CLICKED(IDC_MANAGER_SAVE, &CDeviceConfigManagerDlg::OnSave)
+ON_BN_CLICKED(IDC_MANAGER_CANCEL, &CDeviceConfigManagerDlg::OnCancelButton)
+END_MESSAGE_MAP()
+
+CDeviceConfigManagerDlg::CDeviceConfigManagerDlg(CWnd* pParent)
+    : CDialog(IDD_DEVICE_CONFIG_MANAGER, pParent) {
+    RegisterSettingsEditorResources(IsEnglish());
+    m_hIcon = ::LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(kMainIcon));
+}
+
+void CDeviceConfigManagerDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_MANAGER_MODELS, m_cbModels);
+}
+
+BOOL CDeviceConfigManagerDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    m_strFolder = GetModuleFolder() + "EDevices\\";
+    m_strFolder.Replace('/', '\\');
+    MakeDirectoryPath(m_strFolder);
+    ListFiles(m_strFolder, "*.nst", TRUE);
+    CDWordArray order;
+    SortFilesByTime(order);
+    for (INT_PTR i = 0; i < order.GetSize(); ++i) {
+        const DWORD index = order[i];
+        CString path = m_arrFiles[index];
+        path.Replace('/', '\\');
+        path.Replace(':', '\\');
+        CString name = path.Mid(path.ReverseFind('\\') + 1);
+        const int dot = name.ReverseFind('.');
+        if (dot >= 0)
+            name = name.Left(dot);
+        const int at = m_cbModels.AddString(name);
+        if (at >= 0)
+            m_cbModels.SetItemData(at, index);
+    }
+    m_cbModels.SetCurSel(0);
+    if (m_cbModels.GetCount() > 0)
+        g_ConfigDeviceSet.Load(SettingsNameOf(0));
+
+    CRect client;
+    GetClientRect(&client);
+    CRect place(client.left + kSheetMargin, client.top + kSheetTop, client.right - kSheetMargin,
+                client.bottom - kSheetMargin);
+    m_sheet.Create(WS_CHILD | WS_VISIBLE, place, this, (UINT)-1);
+    m_pages[0] = new CConfigMotionPage;
+    m_pages[1] = new CConfigLimitPage;
+    m_pages[2] = new CConfigMotorPage;
+    m_pages[3] = new CConfigHomePage;
+    m_pages[4] = new CConfigSpeedPage;
+    for (CDeviceSettingPage*& page : m_pages) {
+        if (!m_sheet.AddPage(page)) {
+            delete page; // never attached, so it has no window to delete it
+            page = nullptr;
+        }
+    }
+    m_sheet.SelectTab(0);
+
+    AnchorItem(IDC_MODEL_LABEL, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT);
+    AnchorItem(IDC_MANAGER_MODELS, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT);
+    AnchorItem(IDC_MANAGER_SAVE, ANCHOR_TOP_RIGHT, ANCHOR_TOP_RIGHT);
+    AnchorItem(IDC_MANAGER_CANCEL, ANCHOR_TOP_RIGHT, ANCHOR_TOP_RIGHT);
+    AnchorWindow(m_sheet.m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT);
+
+    SetTimer(kReloadTimer, kReloadDelayMs);
+    return TRUE;
+}
+
+CDeviceSettingPage* CDeviceConfigManagerDlg::GetSettingPage(int index) const {
+    return index >= 0 && index < kPages ? m_pages[index] : nullptr;
+}
+
+void CDeviceConfigManagerDlg::PostReload() {
+    for (CDeviceSettingPage* page : m_pages)
+        if (page && page->GetSafeHwnd())
+            page->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_PAGE_RELOAD, BN_CLICKED), 0);
+}
+
+void CDeviceConfigManagerDlg::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != kReloadTimer) {
+        CDialog::OnTimer(nIDEvent);
+        return;
+    }
+    KillTimer(kReloadTimer);
+    PostReload();
+}
+
+void CDeviceConfigManagerDlg::OnSelChangeModel() {
+    const int selected = m_cbModels.GetCurSel();
+    if (selected < 0)
+        return;
+    g_ConfigDeviceSet.Load(SettingsNameOf(selected));
+    PostReload();
+    UpdateData(FALSE);
+}
+
+void CDeviceConfigManagerDlg::OnSize(UINT nType, int cx, int cy) {
+    CDialog::OnSize(nType, cx, cy);
+    if (nType == SIZE_MINIMIZED)
+        return;
+    LayoutControls();
+    Invalidate();
+}
+
+void CDeviceConfigManagerDlg::OnOK() {
+    // Enter only takes the chosen name; the dialog stays open.
+    CString name;
+    const int selected = m_cbModels.GetCurSel();
+    if (selected >= 0)
+        m_cbModels.GetLBText(selected, name);
+}
+
+void CDeviceConfigManagerDlg::OnSave() {
+    // Every page is checked before any stores, so a refused value leaves the file as it was.
+    for (int i = 0; i < kPages; ++i) {
+        if (m_pages[i] && m_pages[i]->GetSafeHwnd() && !m_pages[i]->CheckPage()) {
+            m_sheet.SelectTab(i);
+            return;
+        }
+    }
+    for (CDeviceSettingPage* page : m_pages)
+        if (page && page->GetSafeHwnd())
+            page->StorePage();
+    // The setters report nothing; one more save tells whether the file could be written.
+    if (!g_ConfigDeviceSet.Save(CString())) {
+        CString message;
+        const CString name = g_ConfigDeviceSet.GetName();
+        if (IsEnglish())
+            message.Format("The settings could not be saved to the file %s.nst.", (LPCTSTR)name);
+        else
+            message.Format(winport::Utf8ToAcp("设备参数无法保存到文件【%s.nst】。"), (LPCTSTR)name);
+        AfxMessageBox(message, MB_OK | MB_ICONERROR);
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+void CDeviceConfigManagerDlg::OnCancelButton() {
+    EndDialog(IDCANCEL);
+}
+
+// ---- the settings files
+
+int CDeviceConfigManagerDlg::ListFiles(CString folder, CString filter, BOOL recursive) {
+    m_arrFolders.RemoveAll();
+    m_arrFiles.RemoveAll();
+    filter.Trim();
+    filter.MakeLower();
+    ScanFolder(folder, filter);
+    while (recursive && m_arrFolders.GetSize() > 0) {
+        const CString next = m_arrFolders[0];
+        m_arrFolders.RemoveAt(0);
+        ScanFolder(next, filter);
+    }
+    return 1;
+}
+
+int CDeviceConfigManagerDlg::ScanFolder(CString path, CString filter) {
+    path.Replace('/', '\\');
+    const int slash = path.ReverseFind('\\');
+    path = slash >= 0 ? path.Left(slash + 1) : CString();
+    if (path.IsEmpty() || path[path.GetLength() - 1] != '\\')
+        path += '\\';
+    CFileFind finder;
+    if (!finder.FindFile(path + "*.nst"))
+        return 0;
+    for (BOOL more = TRUE; more;) {
+        more = finder.FindNextFile();
+        const CString name = finder.GetFileName();
+        if (finder.IsDots())
+            continue;
+        if (finder.IsDirectory()) {
+            m_arrFolders.Add(path + name + "\\*.*");
+            continue;
+        }
+        if (finder.GetLength() == 0)
+            continue;
+        if (++g_scannedFiles % kScanPauseEvery == 0)
+            Sleep(kScanPauseMs);
+        const int dot = name.ReverseFind('.');
+        CString extension = dot >= 0 ? name.Mid(dot + 1) : CString();
+        extension.MakeLower();
+        if (filter.IsEmpty() || filter.Find("*.*") >= 0 ||
+            (!extension.IsEmpty() && filter.Find(extension) >= 0))
+            m_arrFiles.Add(path + name);
+    }
+    finder.Close();
+    return 1;
+}
+
+void CDeviceConfigManagerDlg::SortFilesByTime(CDWordArray& order) {
+    order.RemoveAll();
+    CQArray<FILE_SORT, FILE_SORT&> files;
+    for (INT_PTR i = 0; i < m_arrFiles.GetSize(); ++i) {
+        CFileStatus status;
+        if (!CFile::GetStatus(m_arrFiles[i], status))
+            continue;
+        FILE_SORT entry{(int32_t)i, (DWORD)status.m_mtime};
+        files.Add(entry);
+    }
+    files.QuickSort(FALSE);
+    for (INT_PTR i = 0; i < files.GetSize(); ++i)
+        order.Add((DWORD)files[i].nIndex);
+}
+
+CString CDeviceConfigManagerDlg::SettingsNameOf(int listIndex) {
+    if (listIndex < 0 || listIndex >= m_cbModels.GetCount())
+        return CString();
+    const DWORD_PTR index = m_cbModels.GetItemData(listIndex);
+    if (index >= (DWORD_PTR)m_arrFiles.GetSize())
+        return CString();
+    CString path = m_arrFiles[(INT_PTR)index];
+    path.Replace('/', '\\');
+    if (path.GetLength() <= m_strFolder.GetLength() || path.Left(m_strFolder.GetLength()) != m_strFolder)
+        return CString();
+    CString name = path.Mid(m_strFolder.GetLength());
+    const int dot = name.ReverseFind('.');
+    if (dot <= name.ReverseFind('\\'))
+        return CString();
+    return name.Left(dot);
+}

@@ -1,0 +1,163 @@
+#include "config/speedparamdlg.h"
+
+#include "common/stationhelpers.h"
+#include "traymenustate.h"
+
+#include <cfloat>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kSection = "ImportParameters";
+constexpr int kRotaryAxisChoices = 4;
+
+// Integers and reals as the work-parameter loader reads them: the leading number, 0 without one, held
+// to the field's range.
+int32_t TextToInteger(const CString& text) {
+    const long long value = std::strtoll(text, nullptr, 10);
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
+}
+
+float TextToReal(const CString& text) {
+    const double value = std::strtod(text, nullptr);
+    if (!(value == value))
+        return 0.0f;
+    return value > FLT_MAX ? FLT_MAX : value < -FLT_MAX ? -FLT_MAX : float(value);
+}
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CSpeedParamDlg, CDialog)
+
+BEGIN_MESSAGE_MAP(CSpeedParamDlg, CDialog)
+ON_BN_CLICKED(IDC_SMOOTH_DATA, &CSpeedParamDlg::OnDependentCheck)
+ON_BN_CLICKED(IDC_IS_IMAGE, &CSpeedParamDlg::OnDependentCheck)
+ON_BN_CLICKED(IDC_USE_R_AXIS, &CSpeedParamDlg::OnDependentCheck)
+END_MESSAGE_MAP()
+
+CSpeedParamDlg::CSpeedParamDlg(CWnd* pParent) : CDialog(IDD_SPEED_PARAM, pParent) {
+    RegisterSettingsEditorResources(g_Language == 1);
+}
+
+void CSpeedParamDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Check(pDX, IDC_USE_G_SPEED, m_bUseGSpeed);
+    DDX_Text(pDX, IDC_FEED_SPEED, m_strFeedSpeed);
+    DDX_Text(pDX, IDC_TRAVEL_SPEED, m_strTravelSpeed);
+    DDX_Text(pDX, IDC_PLUNGE_SPEED, m_strPlungeSpeed);
+    DDX_Check(pDX, IDC_SMOOTH_DATA, m_bSmoothData);
+    DDX_Text(pDX, IDC_SMOOTH_ERROR, m_strSmoothError);
+    DDX_Check(pDX, IDC_IS_IMAGE, m_bIsImage);
+    DDX_Text(pDX, IDC_IMAGE_START_DISTANCE, m_strImageStartDistance);
+    DDX_Text(pDX, IDC_IMAGE_SPEED_LIMIT, m_strImageSpeedLimit);
+    DDX_Check(pDX, IDC_USE_R_AXIS, m_bUseRaxis);
+    DDX_CBIndex(pDX, IDC_ROTATE_AXIS, m_nRotateAxis);
+    DDX_Text(pDX, IDC_OBJECT_RADIUS, m_strObjectRadius);
+    DDX_Text(pDX, IDC_STOP_DELAY, m_strStopDelay);
+    DDX_Text(pDX, IDC_LIFT_HEIGHT, m_strLiftHeight);
+    DDX_Text(pDX, IDC_SPEED_DOWN_DISTANCE, m_strSpeedDownDistance);
+}
+
+BOOL CSpeedParamDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_ROTATE_AXIS))) {
+        for (int i = 0; i < kRotaryAxisChoices; ++i) {
+            CString item;
+            item.Format("%d", i);
+            box->AddString(item);
+        }
+    }
+    LoadFromIni();
+    UpdateData(FALSE);
+    UpdateEnabledStates();
+    return TRUE;
+}
+
+void CSpeedParamDlg::LoadFromIni() {
+    auto flag = [](const char* key) { return IsEnabledText(GetIniString(kSection, key, "false")) ? 1 : 0; };
+    m_bUseGSpeed = flag("UseGSpeed");
+    m_bSmoothData = flag("SmoothData");
+    m_bIsImage = flag("IsImage");
+    m_bUseRaxis = flag("UseRaxis");
+    m_strFeedSpeed = GetIniString(kSection, "FeedSpeed(mm/s)", "100");
+    m_strTravelSpeed = GetIniString(kSection, "TravelSpeed(mm/s)", "100");
+    m_strPlungeSpeed = GetIniString(kSection, "PlungeSpeed(mm/s)", "10");
+    m_strSmoothError = GetIniString(kSection, "SmoothError(mm)", "0.02");
+    m_strImageStartDistance = GetIniString(kSection, "ImageStartDistance(mm)", "0");
+    m_strImageSpeedLimit = GetIniString(kSection, "ImageSpeedLimit(mm/s)", "0");
+    m_strObjectRadius = GetIniString(kSection, "ObjectRadius(mm)", "0");
+    m_strStopDelay = GetIniString(kSection, "StopDelay(second)", "5");
+    m_strLiftHeight = GetIniString(kSection, "LiftHeight(mm)", "5");
+    m_strSpeedDownDistance = GetIniString(kSection, "SpeedDownDistance(mm)", "0");
+    m_nRotateAxis = TextToInteger(GetIniString(kSection, "RotateAxis", "0"));
+}
+
+void CSpeedParamDlg::UpdateEnabledStates() {
+    auto enable = [this](int id, int on) {
+        if (CWnd* item = GetDlgItem(id))
+            item->EnableWindow(on != 0);
+    };
+    enable(IDC_SMOOTH_ERROR, m_bSmoothData);
+    enable(IDC_IMAGE_START_DISTANCE, m_bIsImage);
+    enable(IDC_IMAGE_SPEED_LIMIT, m_bIsImage);
+    enable(IDC_ROTATE_AXIS, m_bUseRaxis);
+    enable(IDC_OBJECT_RADIUS, m_bUseRaxis);
+}
+
+void CSpeedParamDlg::OnDependentCheck() {
+    UpdateData(TRUE);
+    UpdateEnabledStates();
+}
+
+void CSpeedParamDlg::OnOK() {
+    if (!UpdateData(TRUE))
+        return;
+    m_strRotateAxis = "0";
+    auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_ROTATE_AXIS));
+    if (box && m_nRotateAxis >= 0 && m_nRotateAxis < box->GetCount())
+        box->GetLBText(m_nRotateAxis, m_strRotateAxis);
+    SaveToIni();
+    ImportParameters params = BuildImportParameters();
+    ExchangeImportParameters(0, &params);
+    EndDialog(IDOK);
+}
+
+void CSpeedParamDlg::SaveToIni() {
+    auto flag = [](const char* key, int on) { WriteIniString(kSection, key, on ? "enable" : "disable"); };
+    flag("UseGSpeed", m_bUseGSpeed);
+    flag("SmoothData", m_bSmoothData);
+    flag("IsImage", m_bIsImage);
+    flag("UseRaxis", m_bUseRaxis);
+    WriteIniString(kSection, "ImageStartDistance(mm)", m_strImageStartDistance);
+    WriteIniString(kSection, "ImageSpeedLimit(mm/s)", m_strImageSpeedLimit);
+    WriteIniString(kSection, "SmoothError(mm)", m_strSmoothError);
+    WriteIniString(kSection, "FeedSpeed(mm/s)", m_strFeedSpeed);
+    WriteIniString(kSection, "TravelSpeed(mm/s)", m_strTravelSpeed);
+    WriteIniString(kSection, "PlungeSpeed(mm/s)", m_strPlungeSpeed);
+    WriteIniString(kSection, "LiftHeight(mm)", m_strLiftHeight);
+    WriteIniString(kSection, "SpeedDownDistance(mm)", m_strSpeedDownDistance);
+    WriteIniString(kSection, "StopDelay(second)", m_strStopDelay);
+    WriteIniString(kSection, "RotateAxis", m_strRotateAxis);
+    WriteIniString(kSection, "ObjectRadius(mm)", m_strObjectRadius);
+}
+
+ImportParameters CSpeedParamDlg::BuildImportParameters() const {
+    ImportParameters p{};
+    p.nUseGSpeed = m_bUseGSpeed ? 1 : 0;
+    p.nIsImage = m_bIsImage ? 1 : 0;
+    p.fImageStartDistance = TextToReal(m_strImageStartDistance);
+    p.fImageSpeedLimit = TextToReal(m_strImageSpeedLimit);
+    p.nSmoothData = m_bSmoothData ? 1 : 0;
+    p.fSmoothError = TextToReal(m_strSmoothError);
+    p.fFeedSpeed = TextToReal(m_strFeedSpeed);
+    p.fTravelSpeed = TextToReal(m_strTravelSpeed);
+    p.fPlungeSpeed = TextToReal(m_strPlungeSpeed);
+    p.fLiftHeight = TextToReal(m_strLiftHeight);
+    p.fSpeedDownDistance = TextToReal(m_strSpeedDownDistance);
+    p.nStopDelay = TextToInteger(m_strStopDelay);
+    p.nUseRaxis = m_bUseRaxis ? 1 : 0;
+    p.nRotateAxis = TextToInteger(m_strRotateAxis);
+    p.fObjectRadius = TextToReal(m_strObjectRadius);
+    return p;
+}

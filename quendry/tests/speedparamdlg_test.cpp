@@ -1,0 +1,180 @@
+#include "config/speedparamdlg.h"
+
+#include "common/stationhelpers.h"
+#include "traymenustate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr const char* kSection = "ImportParameters";
+
+// A program folder of its own, so the program's INI file starts out missing.
+class SpeedParamDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/quendry-speedpara-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_folder = std::string(tmpl) + "/";
+        winport::SetProgramFolder(m_folder.c_str());
+        winport::user::Reset();
+        ExchangeImportParameters(1, &m_saved);
+    }
+    void TearDown() override {
+        ExchangeImportParameters(0, &m_saved);
+        winport::SetProgramFolder(nullptr);
+        winport::user::Reset();
+        std::filesystem::remove_all(m_folder);
+    }
+    static std::string Ini(const char* key) { return std::string(GetIniString(kSection, key, "<missing>")); }
+    static std::string Text(CDialog& dlg, int id) {
+        CString s;
+        dlg.GetDlgItemText(id, s);
+        return std::string(s);
+    }
+    static bool Enabled(CDialog& dlg, int id) { return dlg.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    static ImportParameters Block() {
+        ImportParameters p;
+        ExchangeImportParameters(1, &p);
+        return p;
+    }
+
+    std::string m_folder;
+    ImportParameters m_saved{};
+};
+
+TEST_F(SpeedParamDialog, WithoutIniShowsItsDefaultsAndWritesThemBack) {
+    winport::user::OnNextModal<CSpeedParamDlg>([](CSpeedParamDlg& dlg) {
+        const std::map<int, std::string> texts = {
+            {IDC_FEED_SPEED, "100"},        {IDC_TRAVEL_SPEED, "100"},       {IDC_PLUNGE_SPEED, "10"},
+            {IDC_SMOOTH_ERROR, "0.02"},     {IDC_IMAGE_START_DISTANCE, "0"}, {IDC_IMAGE_SPEED_LIMIT, "0"},
+            {IDC_OBJECT_RADIUS, "0"},       {IDC_STOP_DELAY, "5"},           {IDC_LIFT_HEIGHT, "5"},
+            {IDC_SPEED_DOWN_DISTANCE, "0"},
+        };
+        for (const auto& [id, text] : texts)
+            EXPECT_EQ(Text(dlg, id), text) << id;
+        for (int id : {IDC_USE_G_SPEED, IDC_SMOOTH_DATA, IDC_IS_IMAGE, IDC_USE_R_AXIS})
+            EXPECT_EQ(dlg.IsDlgButtonChecked(id), 0u) << id;
+        // Every dependent control is off while its check is clear.
+        for (int id : {IDC_SMOOTH_ERROR, IDC_IMAGE_START_DISTANCE, IDC_IMAGE_SPEED_LIMIT, IDC_ROTATE_AXIS,
+                       IDC_OBJECT_RADIUS})
+            EXPECT_FALSE(Enabled(dlg, id)) << id;
+        dlg.EndDialog(IDCANCEL);
+    });
+    CSpeedParamDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+
+    const std::map<std::string, std::string> file = {
+        {"UseGSpeed", "false"},         {"SmoothData", "false"},        {"IsImage", "false"},
+        {"UseRaxis", "false"},          {"FeedSpeed(mm/s)", "100"},     {"TravelSpeed(mm/s)", "100"},
+        {"PlungeSpeed(mm/s)", "10"},    {"SmoothError(mm)", "0.02"},    {"ImageStartDistance(mm)", "0"},
+        {"ImageSpeedLimit(mm/s)", "0"}, {"ObjectRadius(mm)", "0"},      {"StopDelay(second)", "5"},
+        {"LiftHeight(mm)", "5"},        {"SpeedDownDistance(mm)", "0"}, {"RotateAxis", "0"},
+    };
+    for (const auto& [key, value] : file)
+        EXPECT_EQ(Ini(key.c_str()), value) << key;
+}
+
+TEST_F(SpeedParamDialog, ChecksEnableTheirControls) {
+    const struct {
+        int check;
+        std::vector<int> dependents;
+    } cases[] = {
+        {IDC_SMOOTH_DATA, {IDC_SMOOTH_ERROR}},
+        {IDC_IS_IMAGE, {IDC_IMAGE_START_DISTANCE, IDC_IMAGE_SPEED_LIMIT}},
+        {IDC_USE_R_AXIS, {IDC_ROTATE_AXIS, IDC_OBJECT_RADIUS}},
+    };
+    winport::user::OnNextModal<CSpeedParamDlg>([&](CSpeedParamDlg& dlg) {
+        for (const auto& c : cases) {
+            winport::user::Click(&dlg, c.check);
+            for (int id : c.dependents)
+                EXPECT_TRUE(Enabled(dlg, id)) << id;
+            winport::user::Click(&dlg, c.check);
+            for (int id : c.dependents)
+                EXPECT_FALSE(Enabled(dlg, id)) << id;
+        }
+        dlg.EndDialog(IDCANCEL);
+    });
+    CSpeedParamDlg dlg;
+    dlg.DoModal();
+}
+
+TEST_F(SpeedParamDialog, SavedValuesSurviveTheWorkParameterLoader) {
+    WriteIniString(kSection, "RotateAxis", "2");
+    winport::user::OnNextModal<CSpeedParamDlg>([](CSpeedParamDlg& dlg) {
+        EXPECT_EQ(Text(dlg, IDC_ROTATE_AXIS), "2");
+        winport::user::Click(&dlg, IDC_SMOOTH_DATA);
+        winport::user::Click(&dlg, IDC_USE_R_AXIS);
+        winport::user::Type(&dlg, IDC_FEED_SPEED, "12.5");
+        winport::user::Type(&dlg, IDC_SMOOTH_ERROR, "0.05mm"); // written as typed, read as far as a number
+        winport::user::Type(&dlg, IDC_STOP_DELAY, "abc");
+        winport::user::Type(&dlg, IDC_OBJECT_RADIUS, "30");
+        winport::user::Click(&dlg, IDOK);
+    });
+    CSpeedParamDlg dlg;
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+
+    EXPECT_EQ(Ini("SmoothData"), "enable");
+    EXPECT_EQ(Ini("UseRaxis"), "enable");
+    EXPECT_EQ(Ini("UseGSpeed"), "disable");
+    EXPECT_EQ(Ini("SmoothError(mm)"), "0.05mm");
+    EXPECT_EQ(Ini("StopDelay(second)"), "abc");
+    EXPECT_EQ(Ini("RotateAxis"), "2");
+
+    // The block the dialog stored and the block the loader reads from the file agree.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "stored by the dialog" : "read by the loader");
+        if (pass == 1) {
+            ImportParameters zero{};
+            ExchangeImportParameters(0, &zero);
+            LoadImportParameters();
+        }
+        const ImportParameters p = Block();
+        EXPECT_EQ(p.nSmoothData, 1);
+        EXPECT_EQ(p.nUseRaxis, 1);
+        EXPECT_EQ(p.nUseGSpeed, 0);
+        EXPECT_EQ(p.nIsImage, 0);
+        EXPECT_EQ(p.fFeedSpeed, 12.5f);
+        EXPECT_EQ(p.fSmoothError, 0.05f);
+        EXPECT_EQ(p.nStopDelay, 0);
+        EXPECT_EQ(p.nRotateAxis, 2);
+        EXPECT_EQ(p.fObjectRadius, 30.0f);
+        EXPECT_EQ(p.fTravelSpeed, 100.0f);
+    }
+}
+
+TEST_F(SpeedParamDialog, TypedRotaryAxisWithoutSelectionSavesZero) {
+    WriteIniString(kSection, "RotateAxis", "3");
+    winport::user::OnNextModal<CSpeedParamDlg>([](CSpeedParamDlg& dlg) {
+        winport::user::Click(&dlg, IDC_USE_R_AXIS);
+        static_cast<CComboBox*>(dlg.GetDlgItem(IDC_ROTATE_AXIS))->SetCurSel(-1);
+        winport::user::Type(&dlg, IDC_ROTATE_AXIS, "7");
+        winport::user::Click(&dlg, IDOK);
+    });
+    CSpeedParamDlg dlg;
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(Ini("RotateAxis"), "0");
+    EXPECT_EQ(Block().nRotateAxis, 0);
+}
+
+TEST_F(SpeedParamDialog, CancelWritesNothing) {
+    WriteIniString(kSection, "FeedSpeed(mm/s)", "77");
+    ImportParameters before{};
+    before.fFeedSpeed = 1;
+    ExchangeImportParameters(0, &before);
+    winport::user::OnNextModal<CSpeedParamDlg>([](CSpeedParamDlg& dlg) {
+        winport::user::Type(&dlg, IDC_FEED_SPEED, "12");
+        winport::user::Click(&dlg, IDCANCEL);
+    });
+    CSpeedParamDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(Ini("FeedSpeed(mm/s)"), "77");
+    EXPECT_EQ(Block().fFeedSpeed, 1.0f);
+}
+
+} // namespace
