@@ -111,8 +111,8 @@ void RegisterLimitTemplate() {
         t.items.push_back({IDC_STATIC, "Static", row.label, 0, 7, y, 85, 8});
         for (int i = 0; i < 3; ++i)
             t.items.push_back({row.ids[i], "Button", "",
-                               BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0u), 100 + 40 * i, y,
-                               12, 10});
+                               DWORD(BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0)), 100 + 40 * i,
+                               y, 12, 10});
         y += 14;
     }
     t.items.push_back({IDC_STATIC, "Static", "", WS_GROUP, 0, 0, 0, 0, 0, false}); // ends the last group
