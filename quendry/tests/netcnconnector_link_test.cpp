@@ -562,6 +562,27 @@ TEST_F(ConnectorLink, SettingsTextsAndProfileChangesInDiscoveryMode) {
     EXPECT_TRUE(WaitFor([&] { return sim.Received(FC_PACKET_TYPE_PROBE) == 1; }));
 }
 
+TEST(ConnectorFailure, ASocketThatCannotBeOpenedIsReportedAsClosed) {
+    NotifySink sink;
+    CNetCNConnector connector;
+    connector.SetNotifyWindow(&sink, UM_CNC_NOTIFY);
+    // No descriptor left for the process: the lowest free one becomes the limit.
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    ASSERT_EQ(connector.StartThread(0), 1);
+    const bool ended = WaitFor([&] { return !connector.IsRunning(); });
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(sink.Count(CNC_NOTIFY_CLOSED), 1);
+    connector.Stop();
+}
+
 // Processor time of the whole process over one second of real time, in ms.
 double ProcessorMsOverASecond() {
     rusage before, after;
