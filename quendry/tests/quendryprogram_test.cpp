@@ -29,6 +29,19 @@ std::string BinFolder() {
     return path.substr(0, path.rfind('/') + 1);
 }
 
+std::string Today() {
+    return CTime::GetCurrentTime().Format("%Y%m%d").GetString();
+}
+
+// The job file lines ("Flip(...)") of the output log.
+int JobLines(const fs::path& path) {
+    std::ifstream in(path);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);)
+        lines += line.find("Flip(") != std::string::npos;
+    return lines;
+}
+
 bool WaitFor(const std::function<bool()>& done) {
     const auto until = std::chrono::steady_clock::now() + kStartBound;
     while (!done()) {
@@ -95,29 +108,44 @@ protected:
     HANDLE m_process = nullptr;
 };
 
-TEST_F(StationProgram, OpensTheJobsQueuesAndMarksTheReplyQueueAttaching) {
-    for (const std::string form : {"%s", "1|%s|0|*[PART]"}) {
-        SCOPED_TRACE(form);
+TEST_F(StationProgram, EachFormOfTheCommandLineOpensTheQueuesOrNot) {
+    // With the output log on, the job file's line shows that start-up has gone past the queues.
+    std::ofstream(m_folder / "Quendry.ini") << "[System]\r\nLogFile=ENABLE\r\nLogList=output\r\n";
+    const fs::path output = m_folder / (Today() + "-output.log");
+    struct Case {
+        const char* form;
+        bool queues;
+    } cases[] = {
+        {"%s", true},
+        {"1|%s|0|*[PART]", true},
+        {"0|%s|3|D:\\OUT\\A.DAT", true},
+        {"0|%s|-1|x", false},
+    };
+    int started = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
         m_job += "x";
         WriteJob("NET:%M1:127.0.0.1:7878");
         CString cmdLine;
-        cmdLine.Format(form.c_str(), m_job.c_str());
+        cmdLine.Format(c.form, m_job.c_str());
         Start(cmdLine.GetString());
+        ++started;
+        ASSERT_TRUE(WaitFor([&] { return JobLines(output) == started || !Running(); })) << JobLines(output);
+        ASSERT_TRUE(Running());
         const std::string rxName = "PanelRx_" + m_job;
-        ASSERT_TRUE(WaitFor([&] {
-            HANDLE h = OpenFileMapping(FILE_MAP_READ, FALSE, rxName.c_str());
-            if (h)
-                CloseHandle(h);
-            return h != nullptr || !Running();
-        }));
-        CSharedMemoryQueue rx, tx;
-        ASSERT_EQ(rx.Create(rxName.c_str(), kPanelQueueSlots), 1);
-        ASSERT_EQ(tx.Create(("PanelTx_" + m_job).c_str(), kPanelQueueSlots), 1);
-        EXPECT_FALSE(rx.IsCreator());
-        EXPECT_FALSE(tx.IsCreator()) << "the station made both queues";
-        EXPECT_TRUE(WaitFor([&] { return rx.GetState() == "ATTACHING"; })) << rx.GetState().GetString();
-        EXPECT_EQ(rx.GetErrorText(), CString(""));
-        EXPECT_TRUE(Running());
+        HANDLE mapping = OpenFileMapping(FILE_MAP_READ, FALSE, rxName.c_str());
+        EXPECT_EQ(mapping != nullptr, c.queues);
+        if (mapping)
+            CloseHandle(mapping);
+        if (c.queues) {
+            CSharedMemoryQueue rx, tx;
+            ASSERT_EQ(rx.Create(rxName.c_str(), kPanelQueueSlots), 1);
+            ASSERT_EQ(tx.Create(("PanelTx_" + m_job).c_str(), kPanelQueueSlots), 1);
+            EXPECT_FALSE(rx.IsCreator());
+            EXPECT_FALSE(tx.IsCreator()) << "the station made both queues";
+            EXPECT_TRUE(WaitFor([&] { return rx.GetState() == "ATTACHING"; })) << rx.GetState().GetString();
+            EXPECT_EQ(rx.GetErrorText(), CString(""));
+        }
         Stop();
     }
 }
@@ -136,8 +164,7 @@ TEST_F(StationProgram, AMissingJobFileIsReportedInTheReplyQueue) {
 TEST_F(StationProgram, EndsAtOnceWhenTheJobNameLeavesTheJobsFolder) {
     Start("1|..\\" + m_job + "|0");
     EXPECT_EQ(WaitExit(), 0u);
-    std::ifstream log(m_folder /
-                      (CTime::GetCurrentTime().Format("%Y%m%d").GetString() + std::string(".log")));
+    std::ifstream log(m_folder / (Today() + ".log"));
     std::string line;
     std::getline(log, line);
     EXPECT_NE(line.find("Invalid job name"), std::string::npos);
