@@ -299,3 +299,51 @@ TEST(DrawOutputBuffer, NoScaleDrawsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The protected appenders, as a derived context (the cutter output) uses them.
+class AppendingOutput : public CDrawOutput {
+public:
+    using CDrawOutput::AddOnlyPoint;
+    using CDrawOutput::AddPoints;
+};
+
+TEST(DrawOutputBuffer, AppendersOpenPathsAndSkipRepeats) {
+    Surface s;
+    AppendingOutput out;
+    SetUnitMapping(out);
+    EXPECT_EQ(out.AddOnlyPoint(CDPoint(1, 1), 0), 1);     // no path open yet: one is opened for it
+    EXPECT_EQ(out.AddOnlyPoint(CDPoint(1.2, 1.2), 0), 1); // the same pixel
+    EXPECT_EQ(out.AddOnlyPoint(CDPoint(5, 1), 0), 1);
+    CDPointArray pts;
+    pts.Add(CDPoint(5, 1));
+    pts.Add(CDPoint(5, 1));
+    pts.Add(CDPoint(9, 9));
+    EXPECT_EQ(out.AddPoints(pts, 1), 2); // a new path keeps its first point even where the last one ended
+    EXPECT_EQ(out.AddPoints(pts, 0), 2);
+    out.DrawOut(&s.dc);
+    const DcCall* c = Find(s, "PolyPolyline");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Counts(*c), "2 4");
+    EXPECT_EQ(Pts(c->points), "1,1 5,1 5,1 9,9 5,1 9,9");
+}
+
+// Regression: a visible piece of a clipped polyline that maps to one pixel used to stay behind as a path
+// of one point, which makes the Poly-Poly call of the flush fail, so the arrow flush drew no line at all.
+TEST(DrawOutputBuffer, SinglePixelPiecesLeaveNoPath) {
+    Surface s;
+    CDrawOutput out;
+    SetUnitMapping(out);
+    const CDPoint a[] = {{10, 10}, {40, 10}}, b[] = {{100.2, 50}, {300, 50}}, c[] = {{10, 60}, {40, 60}};
+    out.DrawPolyline(&s.dc, a, 2, CDRect(0, 0, 100, 100));
+    out.DrawPolyline(&s.dc, b, 2, CDRect(0, 0, 100.4, 100)); // visible from 100.2 to 100.4 only
+    out.DrawPolyline(&s.dc, c, 2, CDRect(0, 0, 100, 100));
+    out.DrawArrowOut(&s.dc);
+    const DcCall* lines = Find(s, "PolyPolyline");
+    ASSERT_NE(lines, nullptr);
+    EXPECT_FALSE(lines->failed);
+    EXPECT_EQ(Counts(*lines), "2 2");
+}
+
+} // namespace
