@@ -25,7 +25,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
+
+static_assert(std::is_trivially_copyable_v<tagFIGUREINDEX> && std::is_trivially_copyable_v<tagHEIGHTINDEX>);
 
 namespace {
 
@@ -80,8 +85,8 @@ void CGraveRingArray::Init(int style) {
 CGraveRingArray::~CGraveRingArray() { FreeBuffers(); }
 
 void CGraveRingArray::FreeBuffers() {
-    delete[] m_pHeightIndex;
-    delete[] m_pFigureIndex;
+    std::free(m_pHeightIndex);
+    std::free(m_pFigureIndex);
     m_pHeightIndex = nullptr;
     m_pFigureIndex = nullptr;
     m_nHeightSize = m_nHeightNum = m_nIndexSize = m_nIndexNum = 0;
@@ -91,9 +96,8 @@ void CGraveRingArray::FreeBuffers() {
 
 void CGraveRingArray::SetInitBufferSize() {
     FreeBuffers();
-    m_pHeightIndex = new tagHEIGHTINDEX[GRAVE_INDEX_INIT];
-    m_pFigureIndex = new tagFIGUREINDEX[GRAVE_INDEX_INIT];
-    m_nHeightSize = m_nIndexSize = GRAVE_INDEX_INIT;
+    ExpandHeightIndex(GRAVE_INDEX_INIT);
+    ExpandFigureIndex(GRAVE_INDEX_INIT);
 }
 
 void CGraveRingArray::RemoveAll() {
@@ -124,16 +128,9 @@ void CGraveRingArray::SetMinMax(double min, double max) {
 
 // ---- Adding rings ----
 
-void CGraveRingArray::AppendRing(int first, int count, const CFigureArray& rotated, int attr) {
+void CGraveRingArray::AppendRing(int first, int count) {
     m_RingStart.Add((DWORD)first);
     m_FigureNum.Add((WORD)count);
-    // The copy gets the same ring even when it is empty, so that both number their rings alike.
-    CRingArray& c = m_RotateRing;
-    c.m_RingStart.Add((DWORD)c.m_FigureArray.GetSizes());
-    c.m_FigureNum.Add((WORD)count);
-    c.m_RingAttr.SetAtGrow(c.GetRingNumbers() - 1, (WORD)attr);
-    for (int i = 0; i < count; i++)
-        c.m_FigureArray.Add(rotated.GetAt(i));
 }
 
 int CGraveRingArray::Add(CRingArray& rings) {
@@ -144,10 +141,7 @@ int CGraveRingArray::Add(CRingArray& rings) {
             continue;
         if (OutsideBand(clean.GetOutRect(), m_bSetMinMax, m_dMinY, m_dMaxY))
             continue;
-        const int before = GetRingNumbers();
         AddNewRing(clean);
-        if (GetRingNumbers() > before)
-            m_RotateRing.SetRingAttr(before, rings.GetRingAttr(i));
     }
     return GetRingNumbers();
 }
@@ -157,15 +151,12 @@ int CGraveRingArray::AddNewRing(CFigureArray& figures) {
     if (n > RING_MAX_FIGURES)
         return m_FigureArray.GetSizes() - 1;
     const int ring = GetRingNumbers(), first = m_FigureArray.GetSizes();
-    CFigureArray local(16 * (int)sizeof(tagFIGURE));
     for (int i = 0; i < n; i++) {
         const tagFIGURE f = RotateFigure(figures.GetAt(i), m_dGraveAngle);
         m_FigureArray.Add(f);
-        local.Add(f);
+        InsertFig(ring, i, f);
     }
-    AppendRing(first, n, local, 0);
-    for (int i = 0; i < n; i++)
-        InsertFig(ring, i, local.GetAt(i));
+    AppendRing(first, n);
     return m_FigureArray.GetSizes() - 1;
 }
 
@@ -175,21 +166,16 @@ void CGraveRingArray::AddNewRing(const CDPointArray& points) {
     if (count > RING_MAX_FIGURES)
         return;
     const int ring = GetRingNumbers(), first = m_FigureArray.GetSizes();
-    CFigureArray local(16 * (int)sizeof(tagFIGURE));
     for (int i = 0; i < count; i++) {
         tagFIGURE f;
         f.type = FIG_LINE;
         f.pt[0] = f.pt[1] = ToHatch(points[i], m_dGraveAngle);
         f.pt[2] = f.pt[3] = ToHatch(points[i + 1], m_dGraveAngle);
         m_FigureArray.Add(f);
-        local.Add(f);
-    }
-    AppendRing(first, count, local, 0);
-    for (int i = 0; i < count; i++) {
-        const tagFIGURE f = local.GetAt(i);
         if (!OutsideBand(::GetOutRect(f), m_bSetMinMax, m_dMinY, m_dMaxY))
             InsertFig(ring, i, f);
     }
+    AppendRing(first, count);
 }
 
 void CGraveRingArray::InsertRotateLine(int, int, CDPoint a, CDPoint b) {
@@ -201,17 +187,12 @@ void CGraveRingArray::InsertRotateLine(int, int, CDPoint a, CDPoint b) {
     f.type = FIG_LINE;
     f.pt[0] = f.pt[1] = a;
     f.pt[2] = f.pt[3] = b;
-    if (GetRingNumbers() == 0) {
-        CFigureArray none(16 * (int)sizeof(tagFIGURE));
-        AppendRing(m_FigureArray.GetSizes(), 0, none, 0);
-    }
+    if (GetRingNumbers() == 0)
+        AppendRing(m_FigureArray.GetSizes(), 0);
     if (m_FigureNum[0] >= RING_MAX_FIGURES)
         return;
     m_FigureArray.Add(f);
     m_FigureNum[0] = (WORD)(m_FigureNum[0] + 1);
-    CRingArray& c = m_RotateRing;
-    c.m_FigureArray.Add(f);
-    c.m_FigureNum[0] = (WORD)(c.m_FigureNum[0] + 1);
     InsertLine(0, m_FigureNum[0] - 1, a, b);
 }
 
@@ -230,7 +211,7 @@ void CGraveRingArray::InsertFig(int ring, int figure, const tagFIGURE& fig) {
 
 void CGraveRingArray::StorePiece(tagFIGUREINDEX& piece) {
     if (m_nIndexNum >= m_nIndexSize - 4)
-        ExpandFigureIndex(m_pFigureIndex ? GRAVE_PIECE_GROW : GRAVE_INDEX_INIT);
+        ExpandFigureIndex(m_pFigureIndex ? std::max(GRAVE_PIECE_GROW, m_nIndexSize) : GRAVE_INDEX_INIT);
     piece.next = -1;
     piece.self = m_nIndexNum;
     m_pFigureIndex[m_nIndexNum++] = piece;
@@ -284,27 +265,28 @@ void CGraveRingArray::InsertBezier(int ring, int figure, const CDPoint* points) 
             piece.high = firstLow ? cur : prev;
             piece.lowPara = firstLow ? t[i] : t[i + 1];
             piece.highPara = firstLow ? t[i + 1] : t[i];
+            piece.word1 = FIG_BEZIER;
             StorePiece(piece);
         }
         prev = cur;
     }
 }
 
+// The buffers hold plain records and grow with realloc: a large block is remapped rather than copied, and
+// pages are touched only as entries are used.
 void CGraveRingArray::ExpandHeightIndex(int n) {
-    auto* grown = new tagHEIGHTINDEX[m_nHeightSize + n];
-    if (m_nHeightNum)
-        std::memcpy(grown, m_pHeightIndex, sizeof(tagHEIGHTINDEX) * m_nHeightNum);
-    delete[] m_pHeightIndex;
-    m_pHeightIndex = grown;
+    void* grown = std::realloc(m_pHeightIndex, sizeof(tagHEIGHTINDEX) * (size_t)(m_nHeightSize + n));
+    if (!grown)
+        throw std::bad_alloc();
+    m_pHeightIndex = static_cast<tagHEIGHTINDEX*>(grown);
     m_nHeightSize += n;
 }
 
 void CGraveRingArray::ExpandFigureIndex(int n) {
-    auto* grown = new tagFIGUREINDEX[m_nIndexSize + n];
-    if (m_nIndexNum)
-        std::memcpy(grown, m_pFigureIndex, sizeof(tagFIGUREINDEX) * m_nIndexNum);
-    delete[] m_pFigureIndex;
-    m_pFigureIndex = grown;
+    void* grown = std::realloc(m_pFigureIndex, sizeof(tagFIGUREINDEX) * (size_t)(m_nIndexSize + n));
+    if (!grown)
+        throw std::bad_alloc();
+    m_pFigureIndex = static_cast<tagFIGUREINDEX*>(grown);
     m_nIndexSize += n;
 }
 
@@ -404,10 +386,10 @@ void CGraveRingArray::InsertNewFig(int height, tagFIGUREINDEX& piece) {
 // ---- The sweep ----
 
 double CGraveRingArray::GetFigIntersect(const tagFIGUREINDEX& piece, double y) const {
+    // A line piece holds both ends of its line, so the figure need not be fetched.
+    if (piece.word1 != FIG_BEZIER)
+        return piece.low.x + (piece.high.x - piece.low.x) * (y - piece.low.y) / (piece.high.y - piece.low.y);
     const tagFIGURE f = m_FigureArray.GetAt((int)m_RingStart[piece.ring] + piece.figure);
-    const CDPoint p0 = f.pt[0], p3 = f.pt[3];
-    if (f.type != FIG_BEZIER)
-        return p0.x + (p3.x - p0.x) * (y - p0.y) / (p3.y - p0.y);
     CDPoint curve[4], part[4];
     for (int k = 0; k < 4; k++)
         curve[k] = f.pt[k];

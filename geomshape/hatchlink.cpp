@@ -10,8 +10,8 @@
 // contour, the shorter way round) to an exit of the current block's far segment. When none is left on
 // that ring, a detour is sought: the unvisited block with the shortest contour distance from one of its
 // corners to a corner of a block of the chain since the last detour; the path leaves that block there,
-// runs the detour chain and comes back. Contour positions are measured once per block corner on the
-// rotated copy, which numbers rings and figures exactly as this set does.
+// runs the detour chain and comes back. Contour positions are measured once per block corner on this set,
+// which holds the rings in the hatch frame under the ring and figure numbers of the crossings.
 //
 // Paths. Within a block the path zigzags from line to line; each line change follows the contour between
 // the two crossings on the pen's side, or takes the corner move when the contour way is not shorter.
@@ -84,19 +84,19 @@ void CGraveRingArray::GetContinueOutputLines(CDPointArray& out, CWordArray& coun
     if (nb == 0)
         return;
     CArray<double, double> lengths;
-    m_RotateRing.SetInitLength(lengths);
-    const int rings = m_RotateRing.GetRingNumbers();
+    SetInitLength(lengths);
+    const int rings = GetRingNumbers();
     std::vector<double> ringLength(rings > 0 ? rings : 1, 0.0);
     for (int r = 0; r < rings; r++) {
-        const int n = m_RotateRing.GetRingFigureNumber(r);
+        const int n = GetRingFigureNumber(r);
         if (n > 0)
-            ringLength[r] = lengths[(INT_PTR)m_RotateRing.m_RingStart[r] + n - 1];
+            ringLength[r] = lengths[(INT_PTR)m_RingStart[r] + n - 1];
     }
     std::vector<tagBLOCKDIST> dist(nb);
     for (int b = 0; b < nb; b++)
         for (int k = 0; k < 4; k++) {
             const int x = CornerCross(blocks[b], k);
-            dist[b].pos[k] = m_RotateRing.GetDistToStart(lengths, m_CrossRing[x], m_CrossFigure[x], crossings[x]);
+            dist[b].pos[k] = GetDistToStart(lengths, m_CrossRing[x], m_CrossFigure[x], crossings[x]);
         }
     for (;;) {
         const int first = SetContinueBlockStatus(blocks, dist.data(), ringLength.data());
@@ -449,7 +449,7 @@ int CGraveRingArray::ConnectBlock(CDPointArray& out, const tagCONTHATCHLINE from
 int CGraveRingArray::GetPathCnntLine(CDPointArray& out, int ring, int figureA, int figureB, const CDPoint& from,
                                      const CDPoint& to, const CArray<double, double>& lengths,
                                      const double* ringLength, int mode, double linkLength) {
-    const CRingArray& rr = m_RotateRing;
+    const CRingArray& rr = *this;
     const double pA = rr.GetDistToStart(lengths, ring, figureA, from);
     const double pB = rr.GetDistToStart(lengths, ring, figureB, to);
     const double L = ringLength[ring];

@@ -12,8 +12,8 @@
 // continuous tool paths (hatchlink.cpp) work in the hatch frame; the ones that return hatch lines turn
 // their output back by the negative angle.
 //
-// The rotated copy holds the same rings as this set, ring for ring and figure for figure, with their
-// attributes; the linking measures contour positions on it by the ring and figure words of the crossings.
+// The set itself holds the rings in the hatch frame, so the linking measures contour positions on it by
+// the ring and figure words of the crossings; no second copy of the rings is kept.
 //
 // Progress goes to a window only when the caller passes one, as WM_GETPROGRESS (bar in wParam, percent in
 // lParam, sent only when the percent grows); the answer is not read.
@@ -45,7 +45,7 @@ struct tagFIGUREINDEX {
     CDPoint high;      // the end with the larger y
     double lowPara;    // curve parameter of low on its figure (lines: 0 at point 0, 1 at point 3)
     double highPara;   // curve parameter of high
-    int word1;         // 0 when made
+    int word1;         // FIG_BEZIER for a piece of a Bezier, 0 for a line
     int word2;         // 0 when made
     int next;          // next piece starting at the same height, -1 ends the list
     int self;          // own index in the piece buffer
@@ -90,7 +90,6 @@ class GEOMSHAPE_API CGraveRingArray : public CRingArray {
 public:
     int m_nGraveStyle;            // the last hatch preset (0 none)
     double m_dGraveAngle;         // radians; the rings are stored turned by it
-    CRingArray m_RotateRing;      // the same rings as a plain ring array, for contour positions
     tagHEIGHTINDEX* m_pHeightIndex; // sorted heights
     tagFIGUREINDEX* m_pFigureIndex; // pieces
     int m_nHeightSize, m_nHeightNum; // entries allocated, used
@@ -106,7 +105,7 @@ public:
     CGraveRingArray(const CGraveRingArray&) = delete;
     CGraveRingArray& operator=(const CGraveRingArray&) = delete;
 
-    // Empties the set and frees both index buffers; the rotated copy, band, angle and crossing words stay.
+    // Empties the set and frees both index buffers; the band, angle and crossing words stay.
     void RemoveAll() override;
     using CRingArray::Add;
     // Adds the rings (cleaned of degenerate figures) that meet the band; returns this set's ring count.
@@ -228,8 +227,8 @@ private:
 
     void Init(int style);
     void FreeBuffers();
-    // Appends the ring bookkeeping of figures already in m_FigureArray, and the same ring to the copy.
-    void AppendRing(int first, int count, const CFigureArray& rotated, int attr);
+    // Appends the ring bookkeeping of figures already in m_FigureArray (no attribute word).
+    void AppendRing(int first, int count);
     void StorePiece(tagFIGUREINDEX& piece);
     // The zigzag walk of a block from its entry segment; see hatchlink.cpp.
     void WalkBlock(CDPointArray& out, const tagCONTHATCHLINE& block, int extra, bool appendEntry,

@@ -192,7 +192,7 @@ TEST(GraveFill, BandSkipsRingsAndLinksOnTheRingsKept) {
     CGraveRingArray g;
     g.SetMinMax(-1, 20);
     EXPECT_EQ(g.Add(drawing), 1);
-    EXPECT_EQ(g.m_RotateRing.GetRingNumbers(), 1);
+    EXPECT_EQ(g.GetRingNumbers(), 1);
     CDPointArray out;
     CWordArray counts;
     ASSERT_EQ(g.GetContinueDrawLines(out, counts, 0, 0.5, 0, 0, 10), 1);
