@@ -11,6 +11,7 @@
 #include "movestruct.h"
 #include "netdevicepara.h"
 #include "processmsg.h"
+#include "slotfoldline.h"
 
 #define BEAMRATE_API __attribute__((visibility("default")))
 
@@ -76,3 +77,69 @@ BEAMRATE_API ULONG GetLaserRealNewMoveLineArray(CArray<tagNEWMOVELINE, tagNEWMOV
                                                 CDWordArray& periods, CWordArray& counts, int direct,
                                                 tagDEVICEPARA& device, tagSPEEDPARA& speed, int unused1,
                                                 int keepPoints, int unused2);
+
+// Plans a laser polyline for network controllers (1 MHz table 1 of NetLaserWriteStartOutFile, whose ramp
+// limits it uses); arguments and results as GetLaserRealNewMoveLineArray. All three axes take part; flag 4
+// is a further laser-on kind. Corners slow down by the corner factor and the reference radius of the speed
+// record; in job output, short peaks between short segments are smoothed.
+BEAMRATE_API ULONG GetNetLaserRealNewMoveLineArray(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& out,
+                                                   CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& flags,
+                                                   CDWordArray& periods, CWordArray& counts, int direct,
+                                                   tagNETDEVICEPARA& device, tagNETSPEEDPARA& speed,
+                                                   int unused1, int keepPoints, int unused2);
+// Plans a job on a turning cylinder: z is the length on its surface and repeats after `circumference` mm;
+// every move turns the short way (any number of turns). Job output, points merged, no arcs. The points come
+// back with z made continuous (each at most half a circumference from the one before). A circumference
+// that is not a positive number, and input the network planner refuses, give 0 with the output empty.
+BEAMRATE_API ULONG GetNetRotateLaserRealNewMoveLineArray(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& out,
+                                                         CArray<C3DDPoint, C3DDPoint&>& points,
+                                                         CWordArray& flags, CDWordArray& periods,
+                                                         CWordArray& counts, tagNETDEVICEPARA& device,
+                                                         tagNETSPEEDPARA& speed, double circumference);
+
+// Slotting and folding machine files. A job is: a start writer, the strip records of every outline (each
+// folded into the caller's 16-byte check, cleared by the caller before the start), then an end writer.
+//
+// The start writers build the table of the first speed record on the axis-0 distance per pulse (16 MHz for
+// USB files, 1 MHz for network files) into the arrays and write header and table: 8704 bytes (USB, kind
+// 357) or 5120 bytes (network, kind 768, both network writers alike). A record that builds no table gives
+// a header announcing 0 entries and empty tables.
+BEAMRATE_API void SlotWriteStartOutFile(CFile& file, tagDEVICEPARA& device, tagSPEEDPARA& speed,
+                                        CDWordArray& periods, CWordArray& counts);
+BEAMRATE_API void NetSlotWriteStartOutFile(CFile& file, tagNETDEVICEPARA& device, tagNETSPEEDPARA& speed,
+                                           CDWordArray& periods, CWordArray& counts);
+BEAMRATE_API void NetFoldWriteStartOutFile(CFile& file, tagNETDEVICEPARA& device, tagNETSPEEDPARA& speed,
+                                           CDWordArray& periods, CWordArray& counts);
+// Slotting records: feed by `length` mm on axis 0, then the caller's mark (feed), a cut or an advanced cut.
+BEAMRATE_API void SlotWriteNormalNewLine(CFile& file, char* check, double length, short mark,
+                                         tagDEVICEPARA& device, tagSPEEDPARA& unused);
+BEAMRATE_API void SlotWriteCutInfo(CFile& file, char* check, double length, tagDEVICEPARA& device,
+                                   tagSPEEDPARA& unused);
+BEAMRATE_API void SlotWriteAdvCutInfo(CFile& file, char* check, double length, tagDEVICEPARA& device,
+                                      tagSPEEDPARA& unused);
+BEAMRATE_API void NetSlotWriteNormalNewLine(CFile& file, char* check, double length, short mark,
+                                            tagNETDEVICEPARA& device, tagNETSPEEDPARA& unused);
+BEAMRATE_API void NetSlotWriteCutInfo(CFile& file, char* check, double length, tagNETDEVICEPARA& device,
+                                      tagNETSPEEDPARA& unused);
+BEAMRATE_API void NetSlotWriteAdvCutInfo(CFile& file, char* check, double length, tagNETDEVICEPARA& device,
+                                         tagNETSPEEDPARA& unused);
+// Folding records. The cut ends an outline. A straight segment is fed by `length` mm and bent by the
+// wanted angle (radians, signed) mapped through the fold compensation tables (table 1 machine angles,
+// table 2 wanted angles, degrees). An arc of `length` mm and `radius` mm is fed and bent in pieces of at
+// most `largestPieceDeg` degrees and, where the arc is long enough, at least `smallestPiece` mm, turning
+// clockwise when `direction` is set; its last piece bends by `endAngle`. Both return FALSE and write
+// nothing when the tables are not of equal size or their wanted angles not strictly ascending, for angles
+// or lengths that are not finite numbers, and (arcs) for a radius or a largest piece angle of 0.
+BEAMRATE_API void NetFoldWriteCutInfo(CFile& file, char* check);
+BEAMRATE_API BOOL NetFoldWriteLineInfo(CFile& file, char* check, double length, double angle,
+                                       tagNETDEVICEPARA& device, double* unused,
+                                       CArray<double, double>& table1, CArray<double, double>& table2);
+BEAMRATE_API BOOL NetFoldWriteClockArcInfo(CFile& file, char* check, double length, double endAngle,
+                                           double radius, int direction, double largestPieceDeg,
+                                           double smallestPiece, tagNETDEVICEPARA& device, double* unused,
+                                           CArray<double, double>& table1, CArray<double, double>& table2);
+// Append the end record and patch the header: the check, the caller's values (slotting: words 172, 173,
+// 171 take first, second, third; folding: word 172 the value) and the fixed work square. USB and network
+// slotting files share SlotWriteEndOutFile.
+BEAMRATE_API void SlotWriteEndOutFile(CFile& file, char* check, int first, int second, int third);
+BEAMRATE_API void NetFoldWriteEndOutFile(CFile& file, char* check, int value);

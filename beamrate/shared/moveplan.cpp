@@ -12,32 +12,8 @@ namespace motioncore {
 
 namespace {
 
-constexpr uint16_t kMaxZCount = 0xFFFF;
-
-// Byte 7 of a record from the segment flag: laser on with its kind, or the major axis alone.
-uint8_t AxisByte(int major, int flag) {
-    switch (flag) {
-    case 1:
-        return (uint8_t)(0x80 | major);
-    case 2:
-        return (uint8_t)(0xA0 | major);
-    case 3:
-        return (uint8_t)(0xC0 | major);
-    default:
-        return (uint8_t)major;
-    }
-}
-
-C3DDPoint Unit(C3DDPoint v) {
-    const double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (len >= kEps)
-        v *= 1.0 / len;
-    return v;
-}
-
 double Dist(const C3DDPoint& a, const C3DDPoint& b) {
-    const C3DDPoint d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return VectorLength(a - b);
 }
 
 // State of one planning call: the device copy with equal X and Y resolution and the scale factors.
@@ -67,12 +43,7 @@ private:
     bool Collinear(const C3DDPoint& a, const C3DDPoint& b, const C3DDPoint& c) const {
         return Dist(Direction(a, b), Direction(b, c)) < kCollinearTol;
     }
-    uint32_t PeriodOfRate(double rate) const {
-        if (rate <= kEps)
-            return m_in.table.periods[0];
-        const double p = std::trunc(kPlanClock / rate + 0.5);
-        return p >= (double)UINT32_MAX ? UINT32_MAX : (uint32_t)p;
-    }
+    uint32_t PeriodOfRate(double rate) const { return PlanPeriodOfRate(m_in.table, kPlanClock, rate); }
     // 1 / the real length of a unit vector in scaled units.
     double RealFactor(const C3DDPoint& u) const {
         return 1.0 / std::sqrt(u.y * u.y / (m_s1 * m_s1) + u.x * u.x / (m_s0 * m_s0));
@@ -115,19 +86,9 @@ void UsbLaserPlanner::Equalise(std::vector<C3DDPoint>& pts) {
 }
 
 void UsbLaserPlanner::Merge(std::vector<C3DDPoint>& pts, std::vector<uint16_t>& flags) const {
-    // Compaction: the last kept point, the candidate and the point after it; a dropped candidate leaves
-    // the kept point to be compared with the next one, as removing it in place would.
-    size_t kept = 0;
-    for (size_t i = 1; i < pts.size(); ++i) {
-        const bool last = i + 1 == pts.size();
-        if (!last && flags[kept] == flags[i] && Collinear(pts[kept], pts[i], pts[i + 1]))
-            continue;
-        ++kept;
-        pts[kept] = pts[i];
-        flags[kept] = flags[i];
-    }
-    pts.resize(kept + 1);
-    flags.resize(kept + 1);
+    MergeCollinearPoints(pts, flags, [this](const C3DDPoint& a, const C3DDPoint& b, const C3DDPoint& c) {
+        return Collinear(a, b, c);
+    });
 }
 
 void UsbLaserPlanner::FindArcs(const std::vector<C3DDPoint>& pts, std::vector<uint16_t>& flags) {
@@ -145,43 +106,10 @@ void UsbLaserPlanner::FindArcs(const std::vector<C3DDPoint>& pts, std::vector<ui
 }
 
 void UsbLaserPlanner::CleanAndSplit(std::vector<C3DDPoint>& pts, std::vector<uint16_t>& flags) {
-    std::vector<C3DDPoint> outPts;
-    std::vector<uint16_t> outFlags;
-    std::vector<PointAttr> outAttrs;
-    outPts.reserve(pts.size());
-    outFlags.reserve(pts.size());
-    auto push = [&](const C3DDPoint& p, uint16_t f, const PointAttr& a) {
-        outPts.push_back(p);
-        outFlags.push_back(f);
-        if (m_useArcs)
-            outAttrs.push_back(a);
-    };
-    const PointAttr none;
-    push(pts[0], flags[0], m_useArcs ? m_attrs[0] : none);
-    for (size_t i = 1; i < pts.size(); ++i) {
-        const C3DDPoint from = outPts.back(), d = pts[i] - from;
-        int m = std::max(std::abs(Pulses(0, d.x)), std::abs(Pulses(1, d.y)));
-        if (m_third)
-            m = std::max(m, std::abs(Pulses(2, d.z)));
-        const PointAttr& attr = m_useArcs ? m_attrs[i] : none;
-        if (m == 0) {
-            // The point is dropped, but the segment that leaves it keeps its flag: the kept point now
-            // starts that segment (a cut that begins where a jump ended stays a cut).
-            outFlags.back() = flags[i];
-            continue;
-        }
-        if (m > kMaxSegmentPulses) {
-            const int n = (m + kMaxSegmentPulses - 1) / kMaxSegmentPulses;
-            const uint16_t f = outFlags.back();
-            for (int j = 1; j < n; ++j)
-                push(from + d * ((double)j / n), f, attr);
-        }
-        push(pts[i], flags[i], attr);
-    }
-    pts.swap(outPts);
-    flags.swap(outFlags);
-    if (m_useArcs)
-        m_attrs.swap(outAttrs);
+    CleanAndSplitPoints(pts, flags, m_useArcs ? &m_attrs : nullptr, [this](const C3DDPoint& d) {
+        const int m = std::max(std::abs(Pulses(0, d.x)), std::abs(Pulses(1, d.y)));
+        return m_third ? std::max(m, std::abs(Pulses(2, d.z))) : m;
+    });
 }
 
 double CornerSpeedOf(const C3DDPoint& u1, const C3DDPoint& u2, double cornerSpeed, double limit) {
@@ -230,74 +158,28 @@ std::vector<double> UsbLaserPlanner::JunctionSpeeds(const std::vector<C3DDPoint>
         }
         v[j] = onArc && c >= arcSpeed ? arcSpeed : c;
     }
-    // Both ends of every segment are held to its cruise speed (in direct mode only laser-on kind 1).
-    for (size_t s = 0; s + 1 < n; ++s) {
-        double cap;
-        if (m_in.direct) {
-            if (flags[s] != 1)
-                continue;
-            cap = sp.dWorkSpeed;
-        } else {
-            cap = flags[s] ? sp.dWorkSpeed : sp.dJumpSpeed;
-        }
-        v[s] = std::min(v[s], cap);
-        v[s + 1] = std::min(v[s + 1], cap);
-    }
+    HoldToCruise(v, flags, m_in.direct, sp.dWorkSpeed, sp.dJumpSpeed);
     return v;
 }
 
 void UsbLaserPlanner::MakeReachable(const std::vector<C3DDPoint>& pts, std::vector<double>& v) const {
-    const PlanTable& t = m_in.table;
-    const size_t segs = pts.size() - 1;
-    std::deque<size_t> queue;
-    std::vector<char> queued(segs, 1);
-    for (size_t s = 0; s < segs; ++s)
-        queue.push_back(s);
-    while (!queue.empty()) {
-        const size_t s = queue.front();
-        queue.pop_front();
-        queued[s] = 0;
-        const C3DDPoint d = pts[s + 1] - pts[s];
+    MakeSegmentsReachable(m_in.table, kPlanClock, pts, v, [this](const C3DDPoint& d) {
         const int cx = std::abs(Pulses(0, d.x)), cy = std::abs(Pulses(1, d.y));
         const int cz = m_third ? std::abs(Pulses(2, d.z)) : 0;
         int major = cy > cx ? 1 : 0;
-        int count = std::max(cx, cy);
+        SegmentDrive s;
+        s.count = std::max(cx, cy);
         if (cz > cx && cz > cy)
-            major = 2, count = cz;
+            major = 2, s.count = cz;
         C3DDPoint u = d;
         if (!m_third)
             u.z = 0;
         u = Unit(u);
-        const double r = std::fabs(major == 0 ? u.x : major == 1 ? u.y : u.z);
-        const double factor = RealFactor(u) * r;
-        if (!std::isfinite(factor) || factor <= 0)
-            continue;
-        double& lo = v[s] <= v[s + 1] ? v[s] : v[s + 1];
-        double& hi = v[s] <= v[s + 1] ? v[s + 1] : v[s];
-        const uint32_t a = PeriodOfRate(Pulses(major, factor * lo));
-        const uint32_t c = PeriodOfRate(Pulses(major, factor * hi));
-        if (a == c)
-            continue;
-        int i = t.Index(a);
-        const int ic = t.Index(c);
-        int64_t left = count;
-        while (left > t.counts[i] && i < ic) {
-            left -= t.counts[i];
-            ++i;
-        }
-        i = std::min(i, t.size - 1);
-        const uint32_t g =
-            i == t.size - 1 ? t.periods[i] : (uint32_t)(((uint64_t)t.periods[i] + t.periods[i + 1]) / 2);
-        const double reach = (double)kPlanClock / g * m_dpp[major] / factor;
-        if (hi - reach < kEps)
-            continue;
-        hi = reach;
-        for (size_t nb : {s - 1, s + 1})
-            if (nb < segs && !queued[nb]) {
-                queued[nb] = 1;
-                queue.push_back(nb);
-            }
-    }
+        s.factor = RealFactor(u) * std::fabs(major == 0 ? u.x : major == 1 ? u.y : u.z);
+        s.dpp = m_dpp[major];
+        s.pulses = [this, major](double mm) { return Pulses(major, mm); };
+        return s;
+    });
 }
 
 void UsbLaserPlanner::Snap(std::vector<C3DDPoint>& pts) const {
@@ -313,60 +195,29 @@ void UsbLaserPlanner::Encode(std::vector<tagNEWMOVELINE>& out, const std::vector
                              const std::vector<uint16_t>& flags, const std::vector<double>& v) const {
     const PlanTable& t = m_in.table;
     const tagSPEEDPARA& sp = m_in.speed;
-    // Where the machine is, in pulses. Each record moves it from there to the next point; what a record
-    // leaves out (a jump made diagonal, a Z run beyond the field, a segment without plane pulses) is part
-    // of the next record, so the position never drifts from the points.
-    int64_t mx = Pulses(0, pts[0].x), my = Pulses(1, pts[0].y), mz = Pulses(2, pts[0].z);
-    const size_t n = pts.size();
-    for (size_t r = 1; r < n; ++r) {
+    auto pulses = [this](int axis, double mm) { return Pulses(axis, mm); };
+    ForEachPulseMove(pts, flags, pulses, false, [&](size_t r, const PulseMove& mv) {
         const int f = flags[r - 1];
-        const int64_t dx = Pulses(0, pts[r].x) - mx, dy = Pulses(1, pts[r].y) - my,
-                      dz = Pulses(2, pts[r].z) - mz;
-        int64_t X = std::llabs(dx), Y = std::llabs(dy), Z = std::min<int64_t>(std::llabs(dz), kMaxZCount);
-        // A jump whose counts differ by one runs at 45 degrees; the pulse it leaves goes to the next
-        // record, so only the last segment keeps its exact counts.
-        if (f == 0 && X > 0 && Y > 0 && std::llabs(X - Y) <= 1 && r + 1 < n)
-            X = Y;
-        if (X == 0 && Y == 0)
-            continue;
-        mx += dx < 0 ? -X : X;
-        my += dy < 0 ? -Y : Y;
-        mz += dz < 0 ? -Z : Z;
-
-        const int major = Y > X ? 1 : 0;
-        const int count = (int)(major ? Y : X);
-        C3DDPoint u(dx < 0 ? -X * m_dpp[0] : X * m_dpp[0], dy < 0 ? -Y * m_dpp[1] : Y * m_dpp[1],
-                    m_third ? (dz < 0 ? -Z * m_dpp[2] : Z * m_dpp[2]) : 0);
+        const int major = mv.Y > mv.X ? 1 : 0;
+        const int count = (int)(major ? mv.Y : mv.X);
+        C3DDPoint u(mv.dx < 0 ? -mv.X * m_dpp[0] : mv.X * m_dpp[0],
+                    mv.dy < 0 ? -mv.Y * m_dpp[1] : mv.Y * m_dpp[1],
+                    m_third ? (mv.dz < 0 ? -mv.Z * m_dpp[2] : mv.Z * m_dpp[2]) : 0);
         u = Unit(u);
         const double l = RealFactor(u);
         const double um = std::fabs(major ? u.y : u.x);
         const double cruise = f == 0 ? sp.dJumpSpeed : sp.dWorkSpeed;
-        uint32_t m = PeriodOfRate(Pulses(0, um * v[r - 1] * l));
-        uint32_t e = PeriodOfRate(Pulses(0, um * v[r] * l));
-        const uint32_t o = PeriodOfRate(Pulses(major, um * l * cruise));
-        m = std::max(m, o);
-        e = std::max(e, o);
-        const uint32_t slower = std::max(m, e), faster = std::min(m, e);
-        uint32_t target;
-        if (m_useArcs && (m_attrs[r - 1].bits & kAttrOnArc) && (m_attrs[r].bits & kAttrOnArc))
-            target = faster;
-        else
-            target = ReachableTop(t, count, slower, faster, o, f, m_in.rampPulseLimit);
-        const SpeedFields sf = PlanSpeedFields(t, t.Index(target), count, slower, faster, m >= e);
-
         tagNEWMOVELINE rec{};
-        rec.nX = (uint16_t)X;
-        rec.nY = (uint16_t)Y;
-        rec.nZ = (uint16_t)Z;
-        rec.byDir =
-            (uint8_t)((dx >= 0 ? MOVE_DIR_X : 0) | (dy >= 0 ? MOVE_DIR_Y : 0) | (dz >= 0 ? MOVE_DIR_Z : 0));
-        rec.byAxis = AxisByte(major, f);
-        rec.nStartIndex = (int16_t)sf.startIndex;
-        rec.nStartPulses = (uint16_t)sf.startPulses;
-        rec.nSpeedIndex = (int16_t)sf.targetIndex;
-        rec.nTargetPulses = (uint16_t)sf.targetPulses;
+        mv.PutCounts(rec);
+        rec.byAxis = MoveAxisByte(major, f, false);
+        const bool onArcs = m_useArcs && (m_attrs[r - 1].bits & kAttrOnArc) && (m_attrs[r].bits & kAttrOnArc);
+        SetRecordSpeeds(rec, t, count, PeriodOfRate(Pulses(0, um * v[r - 1] * l)),
+                        PeriodOfRate(Pulses(0, um * v[r] * l)), PeriodOfRate(Pulses(major, um * l * cruise)),
+                        onArcs, [&](uint32_t slower, uint32_t faster, uint32_t c) {
+                            return ReachableTop(t, count, slower, faster, c, f, m_in.rampPulseLimit);
+                        });
         out.push_back(rec);
-    }
+    });
 }
 
 size_t UsbLaserPlanner::Plan(std::vector<tagNEWMOVELINE>& out, std::vector<C3DDPoint>& pts,
@@ -389,18 +240,232 @@ size_t UsbLaserPlanner::Plan(std::vector<tagNEWMOVELINE>& out, std::vector<C3DDP
 
 } // namespace
 
+void MergeCollinearPoints(
+    std::vector<C3DDPoint>& pts, std::vector<uint16_t>& flags,
+    const std::function<bool(const C3DDPoint&, const C3DDPoint&, const C3DDPoint&)>& collinear) {
+    // Compaction: the last kept point, the candidate and the point after it; a dropped candidate leaves
+    // the kept point to be compared with the next one, as removing it in place would.
+    size_t kept = 0;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const bool last = i + 1 == pts.size();
+        if (!last && flags[kept] == flags[i] && collinear(pts[kept], pts[i], pts[i + 1]))
+            continue;
+        ++kept;
+        pts[kept] = pts[i];
+        flags[kept] = flags[i];
+    }
+    pts.resize(kept + 1);
+    flags.resize(kept + 1);
+}
+
+void CleanAndSplitPoints(std::vector<C3DDPoint>& pts, std::vector<uint16_t>& flags,
+                         std::vector<PointAttr>* attrs,
+                         const std::function<int(const C3DDPoint&)>& majorPulses) {
+    std::vector<C3DDPoint> outPts;
+    std::vector<uint16_t> outFlags;
+    std::vector<PointAttr> outAttrs;
+    outPts.reserve(pts.size());
+    outFlags.reserve(pts.size());
+    const PointAttr none;
+    auto attrOf = [&](size_t i) -> const PointAttr& { return attrs ? (*attrs)[i] : none; };
+    auto push = [&](const C3DDPoint& p, uint16_t f, const PointAttr& a) {
+        outPts.push_back(p);
+        outFlags.push_back(f);
+        if (attrs)
+            outAttrs.push_back(a);
+    };
+    push(pts[0], flags[0], attrOf(0));
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const C3DDPoint from = outPts.back(), d = pts[i] - from;
+        const int m = majorPulses(d);
+        if (m == 0) {
+            // The point is dropped, but the segment that leaves it keeps its flag: the kept point now
+            // starts that segment (a cut that begins where a jump ended stays a cut).
+            outFlags.back() = flags[i];
+            continue;
+        }
+        if (m > kMaxSegmentPulses) {
+            const int n = (m + kMaxSegmentPulses - 1) / kMaxSegmentPulses;
+            const uint16_t f = outFlags.back();
+            for (int j = 1; j < n; ++j)
+                push(from + d * ((double)j / n), f, attrOf(i));
+        }
+        push(pts[i], flags[i], attrOf(i));
+    }
+    pts.swap(outPts);
+    flags.swap(outFlags);
+    if (attrs)
+        attrs->swap(outAttrs);
+}
+
+void HoldToCruise(std::vector<double>& v, const std::vector<uint16_t>& flags, bool direct, double work,
+                  double jump) {
+    for (size_t s = 0; s + 1 < v.size(); ++s) {
+        double cap;
+        if (direct) {
+            if (flags[s] != 1)
+                continue;
+            cap = work;
+        } else {
+            cap = flags[s] ? work : jump;
+        }
+        v[s] = std::min(v[s], cap);
+        v[s + 1] = std::min(v[s + 1], cap);
+    }
+}
+
+uint8_t MoveAxisByte(int major, int flag, bool kindFour) {
+    switch (flag) {
+    case 1:
+        return (uint8_t)(0x80 | major);
+    case 2:
+        return (uint8_t)(0xA0 | major);
+    case 3:
+        return (uint8_t)(0xC0 | major);
+    case 4:
+        return kindFour ? (uint8_t)(0x90 | major) : (uint8_t)major;
+    default:
+        return (uint8_t)major;
+    }
+}
+
+double VectorLength(const C3DDPoint& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+C3DDPoint Unit(C3DDPoint v) {
+    const double len = VectorLength(v);
+    if (len >= kEps)
+        v *= 1.0 / len;
+    return v;
+}
+
+uint32_t PlanPeriodOfRate(const PlanTable& t, int clock, double rate) {
+    if (rate <= kEps)
+        return t.periods[0];
+    const double p = std::trunc(clock / rate + 0.5);
+    return p >= (double)UINT32_MAX ? UINT32_MAX : (uint32_t)p;
+}
+
+void MakeSegmentsReachable(const PlanTable& t, int clock, const std::vector<C3DDPoint>& pts,
+                           std::vector<double>& v,
+                           const std::function<SegmentDrive(const C3DDPoint&)>& drive) {
+    const size_t segs = pts.size() - 1;
+    std::deque<size_t> queue;
+    std::vector<char> queued(segs, 1);
+    for (size_t s = 0; s < segs; ++s)
+        queue.push_back(s);
+    while (!queue.empty()) {
+        const size_t s = queue.front();
+        queue.pop_front();
+        queued[s] = 0;
+        const SegmentDrive sd = drive(pts[s + 1] - pts[s]);
+        if (!std::isfinite(sd.factor) || sd.factor <= 0)
+            continue;
+        double& lo = v[s] <= v[s + 1] ? v[s] : v[s + 1];
+        double& hi = v[s] <= v[s + 1] ? v[s + 1] : v[s];
+        const uint32_t a = PlanPeriodOfRate(t, clock, sd.pulses(sd.factor * lo));
+        const uint32_t c = PlanPeriodOfRate(t, clock, sd.pulses(sd.factor * hi));
+        if (a == c)
+            continue;
+        int i = t.Index(a);
+        const int ic = t.Index(c);
+        int64_t left = sd.count;
+        while (left > t.counts[i] && i < ic) {
+            left -= t.counts[i];
+            ++i;
+        }
+        i = std::min(i, t.size - 1);
+        const uint32_t g =
+            i == t.size - 1 ? t.periods[i] : (uint32_t)(((uint64_t)t.periods[i] + t.periods[i + 1]) / 2);
+        const double reach = (double)clock / g * sd.dpp / sd.factor;
+        if (hi - reach < kEps)
+            continue;
+        hi = reach;
+        for (size_t nb : {s - 1, s + 1})
+            if (nb < segs && !queued[nb]) {
+                queued[nb] = 1;
+                queue.push_back(nb);
+            }
+    }
+}
+
+void PulseMove::PutCounts(tagNEWMOVELINE& rec) const {
+    rec.nX = (uint16_t)X;
+    rec.nY = (uint16_t)Y;
+    rec.nZ = (uint16_t)Z;
+    rec.byDir =
+        (uint8_t)((dx >= 0 ? MOVE_DIR_X : 0) | (dy >= 0 ? MOVE_DIR_Y : 0) | (dz >= 0 ? MOVE_DIR_Z : 0));
+}
+
+void ForEachPulseMove(const std::vector<C3DDPoint>& pts, const std::vector<uint16_t>& flags,
+                      const std::function<int(int, double)>& pulses, bool zAlone,
+                      const std::function<void(size_t, const PulseMove&)>& emit) {
+    constexpr int64_t kMaxZCount = 0xFFFF;
+    int64_t mx = pulses(0, pts[0].x), my = pulses(1, pts[0].y), mz = pulses(2, pts[0].z);
+    const size_t n = pts.size();
+    for (size_t r = 1; r < n; ++r) {
+        PulseMove mv;
+        mv.dx = pulses(0, pts[r].x) - mx;
+        mv.dy = pulses(1, pts[r].y) - my;
+        mv.dz = pulses(2, pts[r].z) - mz;
+        mv.X = std::llabs(mv.dx);
+        mv.Y = std::llabs(mv.dy);
+        mv.Z = std::min<int64_t>(std::llabs(mv.dz), kMaxZCount);
+        // A jump whose counts differ by one runs at 45 degrees; the pulse it leaves goes to the next
+        // record, so only the last segment keeps its exact counts.
+        if (flags[r - 1] == 0 && mv.X > 0 && mv.Y > 0 && std::llabs(mv.X - mv.Y) <= 1 && r + 1 < n)
+            mv.X = mv.Y;
+        if (mv.X == 0 && mv.Y == 0 && (!zAlone || mv.Z == 0))
+            continue;
+        mx += mv.dx < 0 ? -mv.X : mv.X;
+        my += mv.dy < 0 ? -mv.Y : mv.Y;
+        mz += mv.dz < 0 ? -mv.Z : mv.Z;
+        emit(r, mv);
+    }
+}
+
+void SetRecordSpeeds(tagNEWMOVELINE& rec, const PlanTable& t, int count, uint32_t m, uint32_t e, uint32_t o,
+                     bool arcShortcut, const std::function<uint32_t(uint32_t, uint32_t, uint32_t)>& top) {
+    m = std::max(m, o);
+    e = std::max(e, o);
+    const uint32_t slower = std::max(m, e), faster = std::min(m, e);
+    const uint32_t target = arcShortcut ? faster : top(slower, faster, o);
+    const SpeedFields sf = PlanSpeedFields(t, t.Index(target), count, slower, faster, m >= e);
+    rec.nStartIndex = (int16_t)sf.startIndex;
+    rec.nStartPulses = (uint16_t)sf.startPulses;
+    rec.nSpeedIndex = (int16_t)sf.targetIndex;
+    rec.nTargetPulses = (uint16_t)sf.targetPulses;
+}
+
 int PlanTable::Index(uint32_t period) const {
     return NearestEntry(periods, size, period);
 }
 
-bool CheckLaserPlanInput(const LaserPlanInput& in, const std::vector<C3DDPoint>& points,
-                         const std::vector<uint16_t>& flags) {
-    const PlanTable& t = in.table;
+bool CheckPlanTable(const PlanTable& t) {
     if (t.size < 1 || !t.periods || !t.counts)
         return false;
     for (int i = 0; i < t.size; ++i)
         if (t.periods[i] == 0 || t.counts[i] == 0)
             return false;
+    return true;
+}
+
+bool PointsWithinPulseRange(const std::vector<C3DDPoint>& points, const double ppm[3]) {
+    const double limit = (double)INT32_MAX - 1;
+    for (const auto& p : points) {
+        const double c[3] = {p.x, p.y, p.z};
+        for (int a = 0; a < 3; ++a)
+            if (!std::isfinite(c[a]) || !(std::fabs(c[a] * ppm[a]) < limit))
+                return false;
+    }
+    return true;
+}
+
+bool CheckLaserPlanInput(const LaserPlanInput& in, const std::vector<C3DDPoint>& points,
+                         const std::vector<uint16_t>& flags) {
+    if (!CheckPlanTable(in.table))
+        return false;
     const int axes = in.device.nOption == DEVICE_THIRD_AXIS_MARKER ? 3 : 2;
     for (int a = 0; a < axes; ++a) {
         const double d = UsbDistPerPulse(in.device, a);
@@ -411,18 +476,10 @@ bool CheckLaserPlanInput(const LaserPlanInput& in, const std::vector<C3DDPoint>&
         return false;
     if (points.size() < 2 || flags.size() + 1 < points.size())
         return false;
-    // Every coordinate must convert to pulses within the 32-bit range.
-    const double limit = (double)INT32_MAX - 1;
     double ppm[3];
     for (int a = 0; a < 3; ++a)
         ppm[a] = UsbPulsesPerMM(in.device, a);
-    for (const auto& p : points) {
-        const double c[3] = {p.x, p.y, p.z};
-        for (int a = 0; a < 3; ++a)
-            if (!std::isfinite(c[a]) || !(std::fabs(c[a] * ppm[a]) < limit))
-                return false;
-    }
-    return true;
+    return PointsWithinPulseRange(points, ppm);
 }
 
 size_t PlanUsbLaserMoves(std::vector<tagNEWMOVELINE>& out, std::vector<C3DDPoint>& points,

@@ -77,6 +77,18 @@ struct LaserPlanInput {
     int rampPulseLimit = 0;  // from the start writer of the file
 };
 
+// Byte 7 of a record from the segment flag: bit 7 and the kind bits for laser-on flags 1 to 3 (and 4 when
+// `kindFour`), the major axis alone otherwise.
+uint8_t MoveAxisByte(int major, int flag, bool kindFour);
+// Length of a vector, and the vector scaled to length 1 (a vector shorter than kEps is kept as it is).
+double VectorLength(const C3DDPoint& v);
+C3DDPoint Unit(C3DDPoint v);
+
+// True when the table has entries and every period and repeat count is positive.
+bool CheckPlanTable(const PlanTable& t);
+// True when every coordinate is finite and converts (pulses per mm of each axis) within the 32-bit range.
+bool PointsWithinPulseRange(const std::vector<C3DDPoint>& points, const double ppm[3]);
+
 // True when the input can be planned: a table of positive periods, axes with pulses, finite points and
 // speeds, at least one flag per segment.
 bool CheckLaserPlanInput(const LaserPlanInput& in, const std::vector<C3DDPoint>& points,
@@ -104,5 +116,69 @@ SpeedFields PlanSpeedFields(const PlanTable& t, int target, int count, uint32_t 
 // The corner speed of a turn between two directions (pulse units): 0 beyond 60 degrees, else
 // min(limit, cornerSpeed / sine of the turn), the limit for a straight turn.
 double CornerSpeed(C3DDPoint u1, C3DDPoint u2, double cornerSpeed, double limit);
+
+// The passes that the USB and the network planners share; each planner gives its own measure of a
+// segment.
+
+// Merging: drops a point between two segments that `collinear` (first, middle, last point) takes as one
+// direction and whose flags are equal; compacts in one pass.
+void MergeCollinearPoints(
+    std::vector<C3DDPoint>& pts, std::vector<uint16_t>& flags,
+    const std::function<bool(const C3DDPoint&, const C3DDPoint&, const C3DDPoint&)>& collinear);
+
+// Cleaning and splitting: `majorPulses` of a segment vector gives its largest axis count; a segment without
+// pulses is dropped (the kept point takes the flag of the segment that left the dropped one), a longer one
+// than kMaxSegmentPulses is cut into equal pieces that copy its flag and its end point's attribute. `attrs`
+// (may be null) stays index-aligned with the points.
+void CleanAndSplitPoints(std::vector<C3DDPoint>& pts, std::vector<uint16_t>& flags,
+                         std::vector<PointAttr>* attrs,
+                         const std::function<int(const C3DDPoint&)>& majorPulses);
+
+// How a segment is driven: `count` pulses on its major axis, whose pulses per second are
+// pulses(factor x path speed); `dpp` is that axis' millimetres per pulse. `factor` 0 leaves the segment
+// out of the reachability test.
+struct SegmentDrive {
+    int count = 0;
+    double factor = 0;
+    double dpp = 0;
+    std::function<int(double)> pulses;
+};
+
+// Reachability: lowers the higher junction speed of every segment that cannot climb to it from the lower
+// one within its pulses through the table at `clock`, and tests its neighbours again, until nothing changes.
+void MakeSegmentsReachable(const PlanTable& t, int clock, const std::vector<C3DDPoint>& pts,
+                           std::vector<double>& v,
+                           const std::function<SegmentDrive(const C3DDPoint&)>& drive);
+
+// Holds both ends of every segment to its cruise speed: the work speed with the laser on, the jump speed
+// off; in direct mode only laser-on kind 1 segments, at the work speed.
+void HoldToCruise(std::vector<double>& v, const std::vector<uint16_t>& flags, bool direct, double work,
+                  double jump);
+
+// The period of a pulse rate at `clock`, rounded; the table's first (slowest) period for a rate of about 0.
+uint32_t PlanPeriodOfRate(const PlanTable& t, int clock, double rate);
+
+// One move between two points in pulses: the signed differences and the absolute counts.
+struct PulseMove {
+    int64_t dx = 0, dy = 0, dz = 0;
+    int64_t X = 0, Y = 0, Z = 0;
+    // The counts and direction bits of a record.
+    void PutCounts(tagNEWMOVELINE& rec) const;
+};
+
+// Encoding walk over snapped points with running pulse positions (`pulses(axis, mm)`): each move goes
+// from where the machine is to the next point, so what a record leaves out goes into the next one. A jump
+// whose plane counts differ by one runs at 45 degrees (the last move keeps its exact counts); a z run is
+// cut to 65535. A move without plane pulses is skipped (its z carried) unless `zAlone`, and a move without
+// any pulses always is. `emit` receives the segment index r (point r - 1 to r) and the move.
+void ForEachPulseMove(const std::vector<C3DDPoint>& pts, const std::vector<uint16_t>& flags,
+                      const std::function<int(int, double)>& pulses, bool zAlone,
+                      const std::function<void(size_t, const PulseMove&)>& emit);
+
+// The speed fields of a record whose move starts at period m, ends at period e and cruises at period o
+// (both ends held to the cruise); `top(slower, faster, cruise)` gives its target period unless
+// `arcShortcut` holds it to its faster end.
+void SetRecordSpeeds(tagNEWMOVELINE& rec, const PlanTable& t, int count, uint32_t m, uint32_t e, uint32_t o,
+                     bool arcShortcut, const std::function<uint32_t(uint32_t, uint32_t, uint32_t)>& top);
 
 } // namespace motioncore

@@ -1,0 +1,70 @@
+// Speed planning of network laser move lines, and of rotary jobs engraved on a turning cylinder.
+//
+// The plan is the one of the USB planner (moveplan.h) at 1 MHz over all three axes, with these
+// differences:
+//  - Corners follow the network rule: no z in the directions, 0 beyond 60 degrees, else the corner factor
+//    divided by the chord of the turn (a cubic blend towards the straight-through speed below 5 degrees),
+//    limited by the speed that a circle through the corner allows when a reference radius is set.
+//  - Short peaks: inside every run of moving points, a junction that is faster than both neighbours and
+//    lies between two segments shorter than the ramp length limit is lowered to the straight
+//    interpolation of its neighbours (at most four sweeps a run).
+//  - Reachable top: the repeat counts of the table plus ramp shares, the cumulative counts scaled so
+//    that they never exceed the ramp pulse limit of the file.
+//  - Rotary jobs: z is a length on the cylinder's surface and repeats after the circumference C. Before
+//    planning, every z difference is brought into [-C/2, C/2] (any number of turns) and z is made
+//    continuous, so every later pass (merging, splitting, encoding) sees the short way round and a merged
+//    segment keeps the direction of its parts. A move whose z count exceeds both plane counts is
+//    recorded on axis 2 and its rates come from its direction in all three axes, so a move that only
+//    turns the cylinder runs at its path speed like any other.
+#pragma once
+
+#include "moveplan.h"
+#include "netdevicepara.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace motioncore {
+
+constexpr int kNetPlanClock = 1000000;
+
+struct NetPlanInput {
+    PlanTable table; // microsecond periods
+    tagNETDEVICEPARA device{};
+    tagNETSPEEDPARA speed{};
+    bool direct = false;
+    bool keepPoints = false;
+    bool rotary = false;
+    double circumference = 0; // mm along z, rotary jobs
+    int rampPulseLimit = 0;   // from the start writer of the file
+    double rampLengthLimit = 0;
+};
+
+// True when the input can be planned: a table of positive periods, three axes with pulses, finite points
+// within the 32-bit pulse range, a flag per segment, and for rotary jobs a positive circumference.
+bool CheckNetPlanInput(const NetPlanInput& in, const std::vector<C3DDPoint>& points,
+                       const std::vector<uint16_t>& flags);
+
+// Plans the polyline (checked input) into `out` (emptied first); points and flags are changed in place.
+// `arcs` (its attributes only) may be null; rotary jobs use none. Returns the number of records; 0 when a
+// rotary job winds beyond the pulse range.
+size_t PlanNetLaserMoves(std::vector<tagNEWMOVELINE>& out, std::vector<C3DDPoint>& points,
+                         std::vector<uint16_t>& flags, const NetPlanInput& in, const ArcService* arcs);
+
+// A z difference brought into [-C/2, C/2] by whole turns; unchanged for a circumference that is not
+// positive.
+double WrapRotary(double dz, double circumference);
+
+// Cumulative repeat counts of entries 1..i, scaled down so that the last is at most the ramp pulse limit.
+std::vector<uint32_t> RampShares(const PlanTable& t, int rampPulseLimit);
+
+// The target period of a network move (count major pulses from the slower end p towards the faster end
+// q, at most the cruise period c).
+uint32_t NetReachableTop(const PlanTable& t, const std::vector<uint32_t>& shares, int count, uint32_t p,
+                         uint32_t q, uint32_t c);
+
+// The junction speed of the network corner rule for incoming vector a and outgoing vector b (mm), at
+// most `limit`.
+double NetCornerSpeed(const C3DDPoint& a, const C3DDPoint& b, double limit, const tagNETSPEEDPARA& sp);
+
+} // namespace motioncore
