@@ -178,3 +178,28 @@ TEST_F(SpeedParamDialog, CancelWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpeedParamDialog, LoaderReadsTheFlagWordsTheDialogWrites) {
+    const struct {
+        const char* text;
+        int32_t flag;
+    } cases[] = {{"enable", 1}, {" ENABLE ", 1}, {"disable", 0}, {"Disable", 0},
+                 {"1", 1},      {"3", 3},        {"yes", 0},     {"enabled", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const char* key : {"UseGSpeed", "SmoothData", "IsImage", "UseRaxis"})
+            WriteIniString(kSection, key, c.text);
+        WriteIniString(kSection, "RotateAxis", "1"); // not a flag: words read as 0 there
+        LoadImportParameters();
+        const ImportParameters p = Block();
+        EXPECT_EQ(p.nUseGSpeed, c.flag);
+        EXPECT_EQ(p.nSmoothData, c.flag);
+        EXPECT_EQ(p.nIsImage, c.flag);
+        EXPECT_EQ(p.nUseRaxis, c.flag);
+        EXPECT_EQ(p.nRotateAxis, 1);
+    }
+}
+
+} // namespace
