@@ -4,6 +4,7 @@
 
 #include "winport.h"
 
+#include "3ddpoint.h"
 #include "ctrldatafile.h"
 #include "drect.h"
 #include "devicepara.h"
@@ -40,4 +41,16 @@ MOTIONPLAN_API void MachineWriteEndOutFile(CFile& file, char* check, int first, 
 // progress. Returns 0 for a file without records, and for a file that is short, of another kind, without
 // a table or without an end record.
 MOTIONPLAN_API int MachineStimulateOut(CFile& file);
+
+// Plans a machine-tool polyline (millimetres; left scaled to the coarsest axis, merged, split and snapped)
+// into move records against table 1 (16 MHz) of a machine-tool file. feed: 0 a rapid at the jump speed,
+// 1 a feed at the work speed with bit 7 of byte 7 set, any other value the work speed without it. Returns
+// the number of records (the array is emptied first); 0 with fewer than two points, for input that cannot
+// be planned (a table without periods or with more entries than a record's index can name, an axis
+// without pulses, coordinates or speeds that are not finite or lie beyond the 32-bit pulse range), and
+// when a value would not fit its 16-bit record field (nothing is written cut).
+MOTIONPLAN_API int MachineGetRealNewMoveLineArray(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& out,
+                                                  CArray<C3DDPoint, C3DDPoint&>& points, CDWordArray& periods,
+                                                  CWordArray& counts, tagDEVICEPARA& device,
+                                                  tagSPEEDPARA& speed, int feed);
 }
