@@ -150,6 +150,26 @@ TEST(GraveFill, PresetsIndexAndReuse) {
     EXPECT_EQ(g.m_nHeightNum, 0);
 }
 
+TEST(GraveFill, FirstLinesBesideTheVerticalAxis) {
+    struct Case {
+        int side;
+        double x; // the side of the box next to the axis on that side
+    };
+    for (const Case& c : {Case{0, -4}, Case{1, 6}}) {
+        CRingArray drawing;
+        AddBox(drawing, -4, 10, 6, 0);
+        CGraveRingArray g;
+        g.Add(drawing);
+        CDPointArray out;
+        g.GetFirstLines(out, 2, 8, c.side);
+        ASSERT_EQ(out.GetSize(), 2) << c.side;
+        EXPECT_EQ(out[0].x, c.x);
+        EXPECT_EQ(out[0].y, 2);
+        EXPECT_EQ(out[1].x, c.x);
+        EXPECT_EQ(out[1].y, 8);
+    }
+}
+
 TEST(GraveFill, UnusableStepFailsWithoutOutput) {
     CRingArray drawing;
     Square(drawing);
