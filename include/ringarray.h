@@ -211,6 +211,25 @@ public:
     // 1 when point lies closer than tolerance to some figure of the set, else 0.
     int IsPtOnIt(const CDPoint& point, double tolerance) const;
 
+    // ---- Selection by attribute and area ----
+
+    // Gives attr to the innermost rings around point (the rings that enclose it and none of the other rings
+    // that do). 1 when some ring encloses point, else 0 and nothing changes.
+    int SetRingAttr(int attr, const CDPoint& point);
+    // Copies into out (through its AddNewRing) the rings of attribute attr, in ring order. In a closed set
+    // the rings directly inside each of them follow (the holes of a region), except inside a ring whose own
+    // enclosing ring carries attr too; each ring is copied once. The nesting is computed afresh with mode 0
+    // or 3, and taken from the previous call with mode 1 or 2 when that call left it for the same number of
+    // rings (else computed afresh); mode 2 or 3 releases it afterwards. The third argument is not used.
+    void GetAttrAllRing(CRingArray& out, int attr, int unused, int mode);
+    // The area a closed set encloses, holes subtracted (each ring flattened within 0.01); 0 for an open set.
+    double CalcArea();
+    // Number of rings m_pRingNest was made for; it is valid only while it equals the ring count.
+    int m_RingNestCount = 0;
+
+    // ---- Nesting and output order ----
+    // Free functions, in ringnest.h (GetPropInOut, SortRingIntoOut, SortbyNearDist).
+
     // ---- Drawing ----
 
     // Draws the rings straight into dc: a point p goes to (trunc(sx (p.x - origin.x) + 0.5) + offset.x,

@@ -1,0 +1,223 @@
+// Nesting of letter-like ring sets, their inside-before-outside order with region numbers, and the
+// travel order of closed and open sets.
+#include "ringnest.h"
+
+#include "figtestutil.h"
+#include "ringcontaintestutil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace figtest;
+using namespace ringtest;
+
+namespace {
+
+void AddCircle(CRingArray& set, double x, double y, double r) {
+    set.AddEllipse(CDPoint(x, y), r, r, 0);
+}
+
+std::vector<int> Levels(const CWordArray& levels) {
+    std::vector<int> v;
+    for (INT_PTR i = 0; i < levels.GetSize(); i++)
+        v.push_back(levels[i]);
+    return v;
+}
+
+// The bounding rectangle's left and top of each ring, to name rings by where they lie.
+std::vector<CDPoint> Corners(CRingArray& set) {
+    std::vector<CDPoint> v;
+    CFigureArray figs;
+    for (int i = 0; i < set.GetRingNumbers(); i++) {
+        set.GetRing(figs, i);
+        CDRect r = figs.GetOutRect();
+        v.push_back(CDPoint(r.left, r.top));
+    }
+    return v;
+}
+
+struct NestCase {
+    const char* name;
+    void (*build)(CRingArray&);
+    std::vector<int> depths;
+    std::vector<int> parents;
+};
+
+TEST(RingNest, LetterShapes) {
+    const std::vector<NestCase> cases = {
+        {"an 8: one outline, two holes",
+         [](CRingArray& s) {
+             AddBox(s, 0, 0, 10, 20);
+             AddBox(s, 2, 2, 8, 8);
+             AddBox(s, 2, 12, 8, 18);
+         },
+         {0, 1, 1},
+         {-1, 0, 0}},
+        {"an O inside an O, smallest first",
+         [](CRingArray& s) {
+             AddCircle(s, 0, 0, 3);
+             AddCircle(s, 0, 0, 10);
+             AddCircle(s, 0, 0, 5);
+             AddCircle(s, 0, 0, 8);
+         },
+         {3, 0, 2, 1},
+         {2, -1, 3, 1}},
+        {"square, round hole, square island",
+         [](CRingArray& s) {
+             AddBox(s, 0, 0, 30, 30);
+             AddCircle(s, 15, 15, 10);
+             AddBox(s, 12, 12, 18, 18);
+         },
+         {0, 1, 2},
+         {-1, 0, 1}},
+        {"an open ring is never a parent",
+         [](CRingArray& s) {
+             CDPointArray pts;
+             for (CDPoint p : {CDPoint(0, 0), CDPoint(10, 0), CDPoint(10, 10), CDPoint(0, 10), CDPoint(0, 1)})
+                 pts.Add(p);
+             s.AddPolyline(pts);
+             AddBox(s, 2, 2, 8, 8);
+         },
+         {0, 0},
+         {-1, -1}},
+        {"two squares apart, each with a hole",
+         [](CRingArray& s) {
+             AddBox(s, 0, 0, 10, 10);
+             AddBox(s, 20, 0, 30, 10);
+             AddBox(s, 22, 2, 28, 8);
+             AddBox(s, 2, 2, 8, 8);
+         },
+         {0, 0, 1, 1},
+         {-1, -1, 1, 0}},
+    };
+    for (const NestCase& k : cases) {
+        CRingArray set;
+        k.build(set);
+        CWordArray levels;
+        levels.Add(99); // emptied first
+        std::vector<int> parents(set.GetRingNumbers(), -7);
+        GetPropInOut(set, levels, parents.data());
+        EXPECT_EQ(Levels(levels), k.depths) << k.name;
+        EXPECT_EQ(parents, k.parents) << k.name;
+    }
+}
+
+TEST(RingNest, InsideBeforeOutsideWithRegionNumbers) {
+    struct OrderCase {
+        const char* name;
+        void (*build)(CRingArray&);
+        std::vector<CDPoint> corners; // of the rings of out, in order
+        std::vector<int> regions;
+        std::vector<int> depths;
+        std::vector<int> parents;
+    };
+    const std::vector<OrderCase> cases = {
+        {"island, hole, square",
+         [](CRingArray& s) {
+             AddBox(s, 0, 0, 30, 30);
+             AddCircle(s, 15, 15, 10);
+             AddBox(s, 12, 12, 18, 18);
+         },
+         {{12, 12}, {5, 5}, {0, 0}},
+         {1, 2, 2},
+         {2, 1, 0},
+         {1, 2, -1}},
+        {"two squares with holes: each hole right before its square",
+         [](CRingArray& s) {
+             AddBox(s, 0, 0, 10, 10);
+             AddBox(s, 20, 0, 30, 10);
+             AddBox(s, 22, 2, 28, 8);
+             AddBox(s, 2, 2, 8, 8);
+         },
+         {{22, 2}, {20, 0}, {2, 2}, {0, 0}},
+         {1, 1, 2, 2},
+         {1, 0, 1, 0},
+         {1, -1, 3, -1}},
+        {"an O inside an O",
+         [](CRingArray& s) {
+             AddCircle(s, 0, 0, 10);
+             AddCircle(s, 0, 0, 8);
+             AddCircle(s, 0, 0, 5);
+             AddCircle(s, 0, 0, 3);
+         },
+         {{-3, -3}, {-5, -5}, {-8, -8}, {-10, -10}},
+         {1, 1, 2, 2},
+         {3, 2, 1, 0},
+         {1, 2, 3, -1}},
+    };
+    for (const OrderCase& k : cases) {
+        CRingArray in, out;
+        k.build(in);
+        CWordArray levels, attributes;
+        std::vector<int> parents(in.GetRingNumbers());
+        GetPropInOut(in, levels, parents.data());
+        SortRingIntoOut(out, in, attributes, 1, levels, parents.data());
+        ASSERT_EQ(out.GetRingNumbers(), in.GetRingNumbers()) << k.name;
+        std::vector<CDPoint> corners = Corners(out);
+        for (size_t i = 0; i < corners.size(); i++)
+            ExpectNear(corners[i], k.corners[i], 1e-4, std::string(k.name) + " ring " + std::to_string(i));
+        EXPECT_EQ(Levels(attributes), k.regions) << k.name;
+        EXPECT_EQ(Levels(levels), k.depths) << k.name;
+        EXPECT_EQ(parents, k.parents) << k.name;
+    }
+}
+
+TEST(RingNest, BadParentsLoseNoRing) {
+    CRingArray in, out;
+    AddBox(in, 0, 0, 10, 10);
+    AddBox(in, 20, 0, 30, 10);
+    AddBox(in, 40, 0, 50, 10);
+    CWordArray levels, attributes;
+    for (int i = 0; i < 3; i++)
+        levels.Add(0);
+    std::vector<int> parents = {1, 0, 77}; // a cycle and an index out of range
+    SortRingIntoOut(out, in, attributes, 1, levels, parents.data());
+    EXPECT_EQ(out.GetRingNumbers(), 3);
+    EXPECT_EQ(attributes.GetSize(), 3);
+}
+
+TEST(RingNest, NearDistOrderOfClosedAndOpenSets) {
+    // Closed: three squares in a row, handed over out of order, come out as one sweep along the row.
+    CRingArray closed;
+    AddBox(closed, 40, 0, 50, 10);
+    AddBox(closed, 0, 0, 10, 10);
+    AddBox(closed, 20, 0, 30, 10);
+    closed.SetInitRingAttr(5);
+    SortbyNearDist(closed);
+    std::vector<CDPoint> corners = Corners(closed);
+    ASSERT_EQ(corners.size(), 3u);
+    EXPECT_NEAR(corners[0].x, 40, 1e-4);
+    EXPECT_NEAR(corners[1].x, 20, 1e-4);
+    EXPECT_NEAR(corners[2].x, 0, 1e-4);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(closed.GetRingAttr(i), 0);
+
+    // Open: the second polyline lies reversed beyond the first one's end and is taken reversed.
+    CRingArray open;
+    open.AddLine(CDPoint(20, 0), CDPoint(11, 0));
+    open.AddLine(CDPoint(0, 0), CDPoint(10, 0));
+    open.SetInitRingAttr(3);
+    SortbyNearDist(open);
+    ASSERT_EQ(open.GetRingNumbers(), 2);
+    ExpectNear(open.GetFigure(0, 0).pt[0], CDPoint(0, 0), 0, "first starts at the lower left");
+    ExpectNear(open.GetFigure(1, 0).pt[0], CDPoint(11, 0), 0, "second reversed");
+    ExpectNear(open.GetFigure(1, 0).pt[3], CDPoint(20, 0), 0, "second reversed");
+    EXPECT_EQ(open.GetRingAttr(0), 0);
+    EXPECT_EQ(open.GetRingAttr(1), 0);
+}
+
+TEST(RingNest, EmptySetsStayEmpty) {
+    CRingArray in, out;
+    CWordArray levels, attributes;
+    GetPropInOut(in, levels, nullptr);
+    SortRingIntoOut(out, in, attributes, 1, levels, nullptr);
+    SortbyNearDist(in);
+    EXPECT_EQ(levels.GetSize(), 0);
+    EXPECT_EQ(attributes.GetSize(), 0);
+    EXPECT_EQ(out.GetRingNumbers(), 0);
+    EXPECT_EQ(in.GetRingNumbers(), 0);
+}
+
+} // namespace
