@@ -56,12 +56,23 @@ struct StationQueues {
 };
 
 // Waits until another process holds the lock of queue.
+// The panel also takes the lock for a moment while it opens the queue, so one refused try proves nothing:
+// the lock counts as held once it has been refused for 300 ms in a row.
 bool WaitUntilHeldElsewhere(CSharedMemoryQueue& queue) {
-    for (int i = 0; i < 5000; ++i) {
-        if (!queue.Lock(0))
-            return true;
-        queue.Unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    using namespace std::chrono;
+    const auto giveUp = steady_clock::now() + seconds(20);
+    auto refusedSince = steady_clock::time_point::max();
+    while (steady_clock::now() < giveUp) {
+        if (!queue.Lock(0)) {
+            if (refusedSince == steady_clock::time_point::max())
+                refusedSince = steady_clock::now();
+            else if (steady_clock::now() - refusedSince >= milliseconds(300))
+                return true;
+        } else {
+            queue.Unlock();
+            refusedSince = steady_clock::time_point::max();
+        }
+        std::this_thread::sleep_for(milliseconds(1));
     }
     return false;
 }
@@ -301,7 +312,7 @@ TEST(SharedMemoryQueue, ALockHeldPastItsTimeOutFailsAndADeadHolderIsRecovered) {
 TEST(SharedMemoryQueue, AHolderThatLetsGoInTimeIsWaitedFor) {
     StationQueues q;
     HANDLE panel = nullptr;
-    ASSERT_EQ(RunPanel({"hold", q.job, "100"}, &panel), 0u);
+    ASSERT_EQ(RunPanel({"hold", q.job, "1000"}, &panel), 0u);
     ASSERT_TRUE(WaitUntilHeldElsewhere(q.tx));
     EXPECT_EQ(q.tx.Push("after", 5), 5);
     WaitForSingleObject(panel, 20000);
