@@ -241,6 +241,42 @@ public:
     // the middle of elliptic arcs and the inner Bezier control points, with dashed lines to their ends.
     void DrawKnotRing(CDC* dc, CDrawOutput* output, const CDRect& clip);
 
+    // ---- Files and archive forms ----
+
+    // The archive form (ringfile.h); returns the bytes written. More than 32767 rings or attribute words
+    // throw CArchiveException (badIndex) before anything is written.
+    ULONG WriteToFile(CArchive& ar);
+    // Appends the rings of the archive form through AddNewRing (CFigureArray&); a ring of no figures adds
+    // nothing. When m > 0 the m words replace the attribute list. Returns the bytes read. A count that is
+    // negative, above RING_MAX_FIGURES or beyond the archive's end throws CArchiveException (badIndex or
+    // endOfFile) and leaves the set as it was.
+    ULONG ReadFromFile(CArchive& ar);
+    // The file form with the version trailer (ringfile.h); more than 65535 rings or attribute words throw
+    // CFileException (invalidFile) before anything is written.
+    void SaveTo(CFile& file);
+    // Appends the rings of the file form (either head; with or without the trailer). A damaged or truncated
+    // file throws CFileException (invalidFile or endOfFile) and leaves the set as it was.
+    void LoadFrom(CFile& file);
+    // Appends the rings of the old 68-byte form, an empty ring for a count of 0; errors as LoadFrom.
+    void LoadFromOld(CFile& file);
+    // Shape-library records (shapelibrecord.h) with the fixed key, or with a tag's key when flag is
+    // non-zero. The readers scale only the rings they read to fit width x height, proportions kept, and
+    // append them; a record cut short throws CArchiveException (endOfFile) and appends nothing.
+    void SaveTuKu(CArchive& ar);
+    void LoadTuKu(CArchive& ar, double height, double width);
+    void SaveProfTuKu(CArchive& ar, int flag, const char* tag);
+    void LoadProfTuKu(CArchive& ar, double height, double width, int flag, const char* tag);
+
+    // Text bodies for other programs, appended at the file's position, each line ended by CR LF: PostScript
+    // path operators in points (the prolog defines "u" and "s"), HPGL in plotter units with the ring
+    // attribute + 1 as pen, DXF POLYLINE entities with handles from handle on. Ellipses and elliptic arcs
+    // are written as Beziers (line chains in HPGL and DXF); marks only as HPGL lines. 1 when every figure
+    // was written; 0 when one was left out (unknown type, coordinate not finite or beyond the format's
+    // range). Write errors throw the file's exception.
+    int WriteEps(CFile& file);
+    int WritePlt(CFile& file);
+    int WriteDXF(CFile& file, int& handle);
+
 protected:
     // Releases the nesting buffer and sets the member to null.
     void FreeNestBuffer();
