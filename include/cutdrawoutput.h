@@ -1,0 +1,133 @@
+// The cutter output writer: contours as point runs of the cutter output file.
+//
+// File layout (little-endian):
+//   0    16 bytes   head, written by the caller
+//   16   224 bytes  device block, written by the caller
+//   240  240 bytes  tagNEW2DCUTOUTPARA, written by the caller and rewritten by CutFinish
+//   480  ...        point data: per path its points as int32 x, int32 y in dots, paths one after another
+//   then            the start-point table, tagCUTSTARTPOINT records in cutting order; its offset is the
+//                   parameter block's last field. A file without paths holds one record {-1, 0, ...}.
+// Document millimetres map to dots by the cutter resolution from the client origin; points left of or
+// above the origin are written at 0 and counted (GetClampedPointCount), so the caller can refuse the job.
+#pragma once
+
+#include "drawoutput.h"
+#include "geomshape_api.h"
+#include "structcollect.h"
+
+#include <cstddef>
+
+#pragma pack(push, 1)
+// The cutter parameter block: 240 bytes. Bytes other than the named fields belong to the caller.
+struct tagNEW2DCUTOUTPARA {
+    BYTE head[16];        // offset 0: the caller's
+    INT32 nColorIndex;    // offset 16: colour index of the job
+    BYTE settings[196];   // offset 20: the caller's cutter settings
+    INT32 bExtentValid;   // offset 216: 0 until the first point is mapped
+    INT32 nMinX;          // offset 220: smallest x of all mapped points, dots
+    INT32 nMinY;          // offset 224: smallest y, dots
+    INT32 nMaxX;          // offset 228: largest x, dots
+    INT32 nMaxY;          // offset 232: largest y, dots
+    INT32 nStartPointPos; // offset 236: file offset of the start-point table
+};
+
+// One entry of the start-point table: 28 bytes.
+struct tagCUTSTARTPOINT {
+    INT32 nNext;   // offset 0: index of the next record in cutting order; -1 ends the list
+    INT32 nPos;    // offset 4: file offset of the path's point data
+    INT32 nCount;  // offset 8: points written for the path
+    INT32 x;       // offset 12: first point of the path, dots
+    INT32 y;       // offset 16
+    INT32 nBatchX; // offset 20: first point of the batch the path was written in, dots
+    INT32 nBatchY; // offset 24
+};
+#pragma pack(pop)
+static_assert(sizeof(tagNEW2DCUTOUTPARA) == 240);
+static_assert(offsetof(tagNEW2DCUTOUTPARA, nColorIndex) == 16 &&
+              offsetof(tagNEW2DCUTOUTPARA, bExtentValid) == 216 &&
+              offsetof(tagNEW2DCUTOUTPARA, nMinX) == 220 && offsetof(tagNEW2DCUTOUTPARA, nMaxY) == 232 &&
+              offsetof(tagNEW2DCUTOUTPARA, nStartPointPos) == 236);
+static_assert(sizeof(tagCUTSTARTPOINT) == 28 && offsetof(tagCUTSTARTPOINT, nPos) == 4 &&
+              offsetof(tagCUTSTARTPOINT, nCount) == 8 && offsetof(tagCUTSTARTPOINT, x) == 12 &&
+              offsetof(tagCUTSTARTPOINT, nBatchX) == 20);
+
+inline constexpr int CUTFILE_PARA_OFFSET = 240;
+inline constexpr int CUTFILE_DATA_OFFSET = 480;
+// Height of the bands in which sorted paths are cut left to right, dots.
+inline constexpr int CUT_SORT_BAND = 1000;
+
+// The start-point table: a list linked through nNext inside a record collection, so inserting in cutting
+// order never moves a record. Records are only appended.
+class GEOMSHAPE_API CCutStartPointCollect : public CTypedStructCollect<tagCUTSTARTPOINT> {
+public:
+    CCutStartPointCollect();
+    explicit CCutStartPointCollect(int nBlockBytes);
+
+    // Stores the record at the next index and links it in: at the end, or with sorting on before the
+    // first record of the same batch that lies in a higher band (or in the same band further right).
+    // Returns the index, or STRUCT_COLLECT_FAILED when it could not be stored.
+    int Add(const tagCUTSTARTPOINT& record);
+    // Returns the new flag.
+    int SetOutputSort(int sort) { return m_nOutputSort = sort; }
+    int GetHead() const { return m_nHead; }
+    void RemoveAll() override;
+    // Appends the records in list order at the end of the file, or the single record {-1, 0, ...} when
+    // the table is empty.
+    void WriteToTempFile(CFile& file);
+
+private:
+    int m_nHead;       // first record in cutting order, -1 when empty
+    int m_nOutputSort; // 1: sort within each batch
+};
+
+class GEOMSHAPE_API CCutDrawOutput : public CDrawOutput {
+public:
+    CCutDrawOutput();
+    ~CCutDrawOutput();
+
+    using CDrawOutput::CPtoPP;
+    using CDrawOutput::PPtoCP;
+    // dots x 25.4 / resolution x.
+    double CPtoPP(int dots) override;
+    // Document point to dots from the client origin, rounded half up; a negative coordinate is written as
+    // 0 and counted. Widens the extent of the parameter block.
+    CPoint PPtoCP(const CDPoint& point) override;
+    // The parameter block's colour index.
+    int GetDrawColorIndex() override;
+
+    // Returns x.
+    int SetCutterResolutionDPI(int x, int y);
+    // Close-add distance = trunc(resolution x * mm / 25.4) dots; returns mm truncated.
+    int SetCutterCloseAddDist(float mm);
+    void GetCutOutPara(tagNEW2DCUTOUTPARA* para) const;
+    void SetCutOutPara(const tagNEW2DCUTOUTPARA* para);
+    // Empties the start-point table and sets its sort flag.
+    void ClearSPIndex(int sort);
+    // Flattens the rings at one dot into the buffer, one path per ring, and writes them with CutOut.
+    void CutRing(CFile& file, CRingArray& rings);
+    // Appends every buffered path at the end of the file (closed ones with the closing overlap), adds their
+    // start-point records as one batch, and empties the buffer. Returns 0.
+    int CutOut(CFile& file);
+    // Appends the start-point table and rewrites the parameter block at offset 240 with the extent and
+    // the table's offset.
+    void CutFinish(CFile& file);
+    // Appends the start-point table; returns its offset. The parameter block in the file is left alone.
+    LONG CutTempFinish(CFile& file);
+    // The rectangle's outline, in dots, buffered as a closed ring and drawn into the DC.
+    void CutOutRect(CDC* dc, const CDRect& clip, const CDRect& rect);
+
+    // Points written at 0 because they lay left of or above the client origin, over the writer's life.
+    int GetClampedPointCount() const { return m_nClampedPoints; }
+    const CCutStartPointCollect& GetStartPoints() const { return m_SPIndex; }
+
+private:
+    // Writes path i of the buffer at the end of the file; returns the points written.
+    int WritePath(CFile& file, const POINT* points, int n);
+
+    int m_nResolutionX;              // dots per inch
+    int m_nResolutionY;              // dots per inch
+    int m_nCloseAddDist;             // dots
+    tagNEW2DCUTOUTPARA m_CutOutPara; // the parameter block
+    CCutStartPointCollect m_SPIndex; // the start-point table
+    int m_nClampedPoints;            // see GetClampedPointCount
+};
