@@ -11,7 +11,9 @@
 // above the origin are written at 0 and counted (GetClampedPointCount), so the caller can refuse the job.
 #pragma once
 
+#include "3ddpoint.h"
 #include "drawoutput.h"
+#include "figurearray.h"
 #include "geomshape_api.h"
 #include "structcollect.h"
 
@@ -41,6 +43,25 @@ struct tagCUTSTARTPOINT {
     INT32 nBatchX; // offset 20: first point of the batch the path was written in, dots
     INT32 nBatchY; // offset 24
 };
+
+// The knife engraving style, filled by the caller: 196 bytes. Bytes other than the named fields are the
+// caller's.
+struct tagGRAVEKNIFESTYLE {
+    BYTE reserved0[124]; // offset 0
+    BYTE nStartKind;     // offset 124: 3 or more starts the engraving at depth 0
+    BYTE reserved1[3];   // offset 125
+    BYTE nEndKind;       // offset 128: 3 or more ends it at depth 0
+    BYTE reserved2[9];   // offset 129
+    BYTE nBridgeMode;    // offset 138: 0 none, 1 by count, 2 by spacing
+    BYTE reserved3;      // offset 139
+    union {
+        INT32 nBridgeNum;   // offset 140, mode 1: bridges per contour
+        float fBridgeSpace; // offset 140, mode 2: length of cut between bridges, mm
+    };
+    float fBridgeLen;   // offset 144: mm
+    float fBridgeDepth; // offset 148: depth of bridges in Get3DLinePointArray
+    BYTE reserved4[44]; // offset 152
+};
 #pragma pack(pop)
 static_assert(sizeof(tagNEW2DCUTOUTPARA) == 240);
 static_assert(offsetof(tagNEW2DCUTOUTPARA, nColorIndex) == 16 &&
@@ -50,6 +71,12 @@ static_assert(offsetof(tagNEW2DCUTOUTPARA, nColorIndex) == 16 &&
 static_assert(sizeof(tagCUTSTARTPOINT) == 28 && offsetof(tagCUTSTARTPOINT, nPos) == 4 &&
               offsetof(tagCUTSTARTPOINT, nCount) == 8 && offsetof(tagCUTSTARTPOINT, x) == 12 &&
               offsetof(tagCUTSTARTPOINT, nBatchX) == 20);
+static_assert(sizeof(tagGRAVEKNIFESTYLE) == 196 && offsetof(tagGRAVEKNIFESTYLE, nStartKind) == 124 &&
+              offsetof(tagGRAVEKNIFESTYLE, nEndKind) == 128 &&
+              offsetof(tagGRAVEKNIFESTYLE, nBridgeMode) == 138 &&
+              offsetof(tagGRAVEKNIFESTYLE, nBridgeNum) == 140 &&
+              offsetof(tagGRAVEKNIFESTYLE, fBridgeLen) == 144 &&
+              offsetof(tagGRAVEKNIFESTYLE, fBridgeDepth) == 148);
 
 inline constexpr int CUTFILE_PARA_OFFSET = 240;
 inline constexpr int CUTFILE_DATA_OFFSET = 480;
@@ -116,6 +143,16 @@ public:
     // The rectangle's outline, in dots, buffered as a closed ring and drawn into the DC.
     void CutOutRect(CDC* dc, const CDRect& clip, const CDRect& rect);
 
+    // With bridges, buffers only the cut pieces of every ring (a mode-1 count below 1 is stored back as 1);
+    // without, DrawRing. The caller flushes the buffer.
+    void DrawBridgeRing(CDC* dc, const CDRect& clip, CRingArray& rings, tagGRAVEKNIFESTYLE& style);
+    // Writes at the file's position the depth passes of the first ring in dots: int32 point count x pass
+    // count, then per pass every point as int32 x, y, z (z at most (pass + 1) x step and depth); cut pieces
+    // at depth, bridges at bridgeDepth, a single-point cut piece as a plunge from 0. Open contours are cut
+    // back and forth. A depth or step of 0 or less gives one pass.
+    void GraveOut(CFile& file, CDC* dc, CDRect clip, int depth, int step, int bridgeDepth, CRingArray& rings,
+                  tagGRAVEKNIFESTYLE& style, int keepFirst, int keepLast);
+
     // Points written at 0 because they lay left of or above the client origin, over the writer's life.
     int GetClampedPointCount() const { return m_nClampedPoints; }
     const CCutStartPointCollect& GetStartPoints() const { return m_SPIndex; }
@@ -131,3 +168,10 @@ private:
     CCutStartPointCollect m_SPIndex; // the start-point table
     int m_nClampedPoints;            // see GetClampedPointCount
 };
+
+// Appends the figures as a 3D point list in mm: cut pieces at min(depth, limit), bridges at the style's
+// bridge depth (at most limit); keepFirst and keepLast keep the first and last figure out of the bridge
+// split. With the style's start (end) kind at 3 or more the first (last) appended point gets z 0.
+GEOMSHAPE_API void Get3DLinePointArray(CArray<C3DDPoint, C3DDPoint&>& out, CFigureArray& figures,
+                                       double tolerance, int keepFirst, int keepLast,
+                                       tagGRAVEKNIFESTYLE style, double depth, double limit);
