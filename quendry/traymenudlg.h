@@ -98,6 +98,10 @@ struct StationCommandLine {
 };
 StationCommandLine ParseStationCommandLine(CString text);
 
+// Millimetres of a position in motor steps on axis: steps / pulses x lead / 10000; 0 for 0 steps and
+// while the axis has no pulse count (before the controller's settings arrive).
+double StepsToMillimetres(LONG steps, const tagNETAXISPARA& axis);
+
 // Fills the address (first number in the highest byte) and the port of profile from a last-used text
 // "name@a.b.c.d:port"; a text without "@" changes nothing, and parsing stops at the first missing separator
 // with the fields already read kept.
@@ -115,6 +119,8 @@ BOOL AppendDailyLogLine(const CString& folder, const CString& line);
 
 // Registers the dialog template, the icons, the tool bar and the strings of the tray dialog.
 void RegisterTrayMenuResources();
+
+struct CNC_REPORT;
 
 class CTrayMenuDlg : public CDialogEx, public CRSLayout {
 public:
@@ -136,6 +142,10 @@ public:
 
     // Handled in traymenulink.cpp: the panel's command queue (one message per call; 0 when none).
     int PollPanelCommand();
+    // Restores and shows the dialog above every window, then as a normal window, in the foreground.
+    void BringToFront();
+    // One report of the controller (status, origin, job list, limit, job progress), as timer 1 reads them.
+    void HandleControllerReport(const CNC_REPORT& report);
 
     // The program's argument text (set by the application before the dialog runs).
     CString m_strCmdLine;
@@ -203,6 +213,12 @@ protected:
     afx_msg LRESULT OnCncJobState(WPARAM wParam, LPARAM lParam);
     // The work of timers 1, 2 and 9 after the control values were taken.
     void OnLinkTimer(UINT_PTR nIDEvent);
+    // Timer 2: the connect attempt was not answered in time.
+    void OnConnectTimeout();
+    // A conversion that did not start or gave no result: log lines and the reply queue's "ERROR".
+    void ReportConversionFailed();
+    // Timer 1: one received data block of the controller, record by record.
+    void ReadControllerReports();
     // Stops the main connector: its network thread ends and its session is closed.
     void StopMainConnector();
     // Frees the heap text that a message of the link still queued for this window carries.

@@ -1,0 +1,264 @@
+// The tray dialog's controller link against the simulated controller on loopback, with the fake clock:
+// connect, the identity probe and the settings taken, the connect time-out in both forms, the reports of
+// the controller as timer 1 reads them.
+#include "common/pagewindowregistry.h"
+#include "common/stationhelpers.h"
+#include "config/workparameters.h"
+#include "netcncdriver/cnccommandrecord.h"
+#include "netcncdriver/netcnconnector.h"
+#include "simcontroller.h"
+#include "traymenudlg.h"
+#include "traymenustate.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using netcncsim::SimController;
+
+constexpr auto kPatience = std::chrono::seconds(10);
+
+tagNETDEVICESETTINGS AxisSettings() {
+    tagNETDEVICESETTINGS settings{};
+    for (auto& axis : settings.devPara.axis) {
+        axis.nLead = 50000; // 5 mm per revolution
+        axis.wPulses = 1000;
+    }
+    return settings;
+}
+
+class TrayLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.Ok());
+        sim.SetSettings(0, AxisSettings());
+        char tmpl[] = "/tmp/quendry-link-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_folder = tmpl;
+        winport::SetProgramFolder((m_folder.string() + "/").c_str());
+        g_ProgramFolder = GetModuleFolder();
+        winport::user::Reset();
+        RegisterTrayMenuResources();
+        static int serial = 0;
+        m_job = "Link" + std::to_string(getpid()) + "_" + std::to_string(++serial);
+        JOB_INFO info;
+        memset(&info, 0, sizeof info);
+        const fs::path job = m_folder / "Jobs" / m_job / (m_job + ".jobinfo");
+        fs::create_directories(job.parent_path());
+        std::ofstream(job, std::ios::binary).write(reinterpret_cast<const char*>(&info), sizeof info);
+        g_MainConnector.SetControllerPort(sim.Port());
+        g_MainConnector.SetBroadcastAddress(netcncsim::kLoopback);
+        g_JobStartState = -1;
+    }
+    void TearDown() override {
+        g_MainConnector.Stop();
+        g_MainConnector.SetControllerPort(7878);
+        g_MainConnector.SetBroadcastAddress(0xFFFFFFFF);
+        winport::user::Reset();
+        winport::SetProgramFolder(nullptr);
+        g_ProgramFolder.Empty();
+        fs::remove_all(m_folder);
+    }
+    void StoreLastUsed(const std::string& text) {
+        std::ofstream(m_folder / "quendry_tests.ini") << "[Machine]\r\nLastUsed=" << text << "\r\n";
+    }
+    std::string SimTarget() const { return "SIM@127.0.0.1:" + std::to_string(sim.Port()); }
+    INT_PTR Run(const std::string& cmdLine, std::function<void(CTrayMenuDlg&)> driver) {
+        winport::user::OnNextModal<CTrayMenuDlg>(std::move(driver));
+        CTrayMenuDlg dlg;
+        dlg.m_strCmdLine = cmdLine.c_str();
+        return dlg.DoModal();
+    }
+    // Pumps the dialog's messages and moves the fake clock one tick of timer 1 at a time until done.
+    bool Until(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (winport::PumpUntilIdle(), !done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    CString ReplyState() {
+        CSharedMemoryQueue rx;
+        EXPECT_EQ(rx.Create(("PanelRx_" + m_job).c_str(), kPanelQueueSlots), 1);
+        return rx.GetState();
+    }
+
+    winport::FakeClock clock{100000};
+    SimController sim;
+    fs::path m_folder;
+    std::string m_job;
+};
+
+TEST_F(TrayLink, ConnectsProbesAndTakesTheSettings) {
+    StoreLastUsed(SimTarget());
+    Run(m_job, [&](CTrayMenuDlg& d) {
+        ASSERT_EQ(d.m_nLinkState, kLinkIdle) << "the stand-alone form waits for the user";
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED));
+        EXPECT_EQ(d.m_nLinkState, kLinkConnecting);
+        EXPECT_EQ(ReplyState(), CString("ATTACHING"));
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED));
+        EXPECT_EQ(d.m_nLinkState, kLinkConnecting) << "Connect while connecting does nothing";
+
+        ASSERT_TRUE(Until([&] { return d.m_nLinkState == kLinkConnected; }));
+        ASSERT_TRUE(Until([&] { return d.m_nProbeState == 0; })) << "probe, identity, settings";
+        EXPECT_EQ(ReplyState(), CString("ATTACHED"));
+        EXPECT_GE(sim.Received(FC_PACKET_TYPE_PROBE), 1);
+        EXPECT_EQ(g_JobStartState, 1) << "the next status report decides the start";
+        EXPECT_EQ(d.m_config.settings.devPara.axis[0].nLead, 50000);
+        CNC_CONFIG_ENTRY stored;
+        ASSERT_EQ(GetCurrentDeviceConfig(stored), 1);
+        EXPECT_EQ(stored.settings.devPara.axis[2].wPulses, 1000);
+        EXPECT_EQ(g_ConnectedXID, LONG(sim.Identity().xid));
+        CString caption;
+        d.GetDlgItem(IDC_CONNECT)->GetWindowText(caption);
+        EXPECT_STREQ(caption, "Disconnect");
+
+        // Connect while connected disconnects; timer 1 then sees the link gone.
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED));
+        ASSERT_TRUE(Until([&] {
+            clock.Advance(kPollPeriod);
+            return d.m_nLinkState == kLinkIdle;
+        }));
+        EXPECT_EQ(g_ConnectedXID, 0);
+        EXPECT_EQ(ReplyState(), CString("READY"));
+        EXPECT_FALSE(g_MainConnector.IsRunning());
+        d.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_EQ(GetIniString("Machine", "LastUsed", ""), CString(SimTarget().c_str()));
+}
+
+TEST_F(TrayLink, AnUnansweredConnectTimesOut) {
+    sim.SetSilent(0, true);
+    StoreLastUsed(SimTarget());
+    struct Case {
+        bool panel;
+        INT_PTR result;
+    } cases[] = {{false, IDCANCEL}, {true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        winport::user::ClearMessageBoxes();
+        bool timedOut = false;
+        const INT_PTR result = Run(c.panel ? "1|" + m_job + "|0" : m_job, [&](CTrayMenuDlg& d) {
+            if (!c.panel)
+                d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED));
+            ASSERT_TRUE(Until([&] { return d.m_nLinkState == kLinkConnecting; }));
+            clock.Advance(2900);
+            winport::PumpUntilIdle();
+            EXPECT_EQ(d.m_nLinkState, kLinkConnecting);
+            clock.Advance(200);
+            ASSERT_TRUE(Until([&] { return !d.m_hWnd || d.m_nLinkState == kLinkIdle; }));
+            timedOut = true;
+            if (!c.panel) {
+                EXPECT_EQ(ReplyState(), CString("ERROR"));
+                EXPECT_FALSE(g_MainConnector.IsRunning());
+                d.SendMessage(WM_COMMAND, IDCANCEL);
+            }
+        });
+        EXPECT_TRUE(timedOut);
+        EXPECT_EQ(result, c.result) << "the panel form ends the program";
+        const auto boxes = winport::user::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Failed to connect, or Maybe occupied");
+    }
+}
+
+CNC_REPORT Status(int motion, int online, int spindle, LONG x, LONG y, LONG z) {
+    CNC_REPORT r{};
+    r.type = CNC_REPORT_STATUS;
+    r.motionBits = motion;
+    r.online = online;
+    r.spindleBits = spindle;
+    r.x = x;
+    r.y = y;
+    r.z = z;
+    return r;
+}
+
+TEST_F(TrayLink, StatusReportsDecideTheStartAndShowThePosition) {
+    Run(m_job, [&](CTrayMenuDlg& d) {
+        d.m_config.settings = AxisSettings();
+        ClearLinkStateWords();
+        int updates = 0;
+        // The state words change one, three or no times; the position shows in mm, Z upwards.
+        struct Case {
+            CNC_REPORT report;
+            const char *x, *y, *z;
+            bool moving;
+        } cases[] = {
+            {Status(0, 1, 3, 2000, 0, 1000), "10.00", "0.00", "-5.00", false},
+            {Status(0, 1, 3, 2000, 0, 1000), "10.00", "0.00", "-5.00", false},
+            {Status(5, 1, 3, -200, 2, 0), "-1.00", "0.01", "0.00", true},
+        };
+        for (const Case& c : cases) {
+            d.HandleControllerReport(c.report);
+            CString text;
+            d.GetDlgItem(IDC_POS_X)->GetWindowText(text);
+            EXPECT_STREQ(text, c.x);
+            d.GetDlgItem(IDC_POS_Y)->GetWindowText(text);
+            EXPECT_STREQ(text, c.y);
+            d.GetDlgItem(IDC_POS_Z)->GetWindowText(text);
+            EXPECT_STREQ(text, c.z);
+            EXPECT_EQ(g_AxesMoving, c.moving ? 1 : 0);
+            EXPECT_EQ(static_cast<CMFCButton*>(d.GetDlgItem(IDC_MOVING))->GetImageResourceId(),
+                      c.moving ? IDB_MOVING_EN : IDB_STOPPED_EN);
+        }
+        EXPECT_EQ(g_MachineOnline, 1);
+        EXPECT_EQ(g_SpindleState, 3);
+        (void)updates;
+
+        // Settings taken, then a report at rest starts the conversion; one while moving does not.
+        g_JobStartState = 1;
+        d.HandleControllerReport(Status(1, 1, 0, 0, 0, 0));
+        EXPECT_EQ(g_JobStartState, 2);
+        MSG msg;
+        EXPECT_FALSE(::PeekMessage(&msg, d.m_hWnd, WM_COMMAND, WM_COMMAND, PM_NOREMOVE));
+        g_JobStartState = 1;
+        d.HandleControllerReport(Status(0, 1, 0, 0, 0, 0));
+        ASSERT_TRUE(::PeekMessage(&msg, d.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+        EXPECT_EQ(LOWORD(msg.wParam), IDC_START_CONVERT);
+
+        // Without settings a position shows 0.00 rather than an infinity.
+        memset(&d.m_config, 0, sizeof d.m_config);
+        d.HandleControllerReport(Status(0, 1, 0, 1234, 0, 0));
+        CString text;
+        d.GetDlgItem(IDC_POS_X)->GetWindowText(text);
+        EXPECT_STREQ(text, "0.00");
+        d.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+}
+
+TEST_F(TrayLink, JobProgressGoesToThePanel) {
+    Run(m_job, [&](CTrayMenuDlg& d) {
+        CSharedMemoryQueue rx;
+        ASSERT_EQ(rx.Create(("PanelRx_" + m_job).c_str(), kPanelQueueSlots), 1);
+        char buf[256];
+        while (rx.Pop(buf, sizeof buf) > 0) {
+        }
+        InterlockedExchange(&g_JobRunning, 1);
+        CNC_REPORT r{};
+        r.type = CNC_REPORT_PROGRESS;
+        r.percent = 100;
+        d.HandleControllerReport(r);
+        EXPECT_EQ(g_JobRunning, 0);
+        const int n = rx.Pop(buf, sizeof buf);
+        ASSERT_EQ(n, 28);
+        EXPECT_EQ(buf[0], 25);
+        EXPECT_EQ(buf[2], 24);
+        EXPECT_EQ(rx.GetState(), CString("ATTACHING")) << "progress leaves the state word alone";
+        d.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+}
+
+} // namespace
