@@ -10,6 +10,17 @@
 #include "figureparts.h"
 #include "beziersplit.h"
 #include "ringarray.h"
+#include "ringcontain.h"
+#include "ringintersect.h"
+#include "ringinsectcollect.h"
+#include "ringnest.h"
+#include "ringorder.h"
+#include "pathposition.h"
+#include "cornerround.h"
+#include "graveringarray.h"
+#include "truetypering.h"
+#include "drawoutput.h"
+#include "drawprim.h"
 #include "correspondingcollect.h"
 
 // Adds this library's resources and classes to the resource and class chain of the calling module.

@@ -264,7 +264,11 @@ int GetSplineSpecPoint(double* out, const CDPoint* curve) {
             if (roots[i] > GEOM_EPS && roots[i] < 1 - GEOM_EPS)
                 found[n++] = roots[i];
     }
-    std::sort(found, found + n);
+    // At most four values: an insertion sort (std::sort over this fixed array trips a false bounds warning
+    // of the optimiser).
+    for (int i = 1; i < n; i++)
+        for (int j = i; j > 0 && found[j] < found[j - 1]; j--)
+            std::swap(found[j], found[j - 1]);
     int kept = 0;
     for (int i = 0; i < n; i++)
         if (kept == 0 || found[i] - out[kept - 1] >= GEOM_EPS)

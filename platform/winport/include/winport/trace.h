@@ -49,9 +49,13 @@ template <typename... A> void AfxTrace(const char* fmt, const A&... args) {
     winport::TraceRaw(fmt, winport::VarArg(args)...);
 }
 
+// In a release build a trace evaluates nothing, but its arguments still count as used, so a value kept
+// only for the trace raises no warning there.
+template <typename... A> int AfxTraceUnused(const A&... args);
+
 #ifdef NDEBUG
-#define TRACE(...) ((void)0)
-#define TRACE0(s) ((void)0)
+#define TRACE(...) ((void)sizeof(AfxTraceUnused(__VA_ARGS__)))
+#define TRACE0(s) ((void)sizeof(AfxTraceUnused(s)))
 #define ASSERT(f) ((void)0)
 #define VERIFY(f) ((void)(f))
 #else
