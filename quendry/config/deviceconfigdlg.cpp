@@ -244,7 +244,8 @@ int CDeviceConfigDlg::ListFiles(CString folder, CString pattern, BOOL flag) {
     return 1;
 }
 
-int CDeviceConfigDlg::ScanFolder(CString path, CString pattern, BOOL) {
+int ScanSettingsFolder(CString path, const CString& filter, BOOL upperExtension, CStringArray& folders,
+                       CStringArray& files) {
     path = FolderOf(path);
     if (path.IsEmpty() || path[path.GetLength() - 1] != '\\')
         path += '\\';
@@ -257,7 +258,7 @@ int CDeviceConfigDlg::ScanFolder(CString path, CString pattern, BOOL) {
         if (finder.IsDots())
             continue;
         if (finder.IsDirectory()) {
-            m_arrFolders.Add(path + name + "\\*.*");
+            folders.Add(path + name + "\\*.*");
             continue;
         }
         if (finder.GetLength() == 0)
@@ -266,21 +267,24 @@ int CDeviceConfigDlg::ScanFolder(CString path, CString pattern, BOOL) {
             Sleep(kScanPauseMs);
         const int dot = name.ReverseFind('.');
         CString extension = dot >= 0 ? name.Mid(dot + 1) : CString();
-        extension.MakeUpper();
-        if (pattern.IsEmpty() || pattern.Find("*.*") >= 0 ||
-            (!extension.IsEmpty() && pattern.Find(extension) >= 0))
-            m_arrFiles.Add(path + name);
+        if (upperExtension)
+            extension.MakeUpper();
+        else
+            extension.MakeLower();
+        if (filter.IsEmpty() || filter.Find("*.*") >= 0 ||
+            (!extension.IsEmpty() && filter.Find(extension) >= 0))
+            files.Add(path + name);
     }
     finder.Close();
     return 1;
 }
 
-void CDeviceConfigDlg::SortFilesByTime(CDWordArray& order) {
+void SortSettingsFilesByTime(const CStringArray& names, CDWordArray& order) {
     order.RemoveAll();
     CQArray<FILE_SORT, FILE_SORT&> files;
-    for (INT_PTR i = 0; i < m_arrFiles.GetSize(); ++i) {
+    for (INT_PTR i = 0; i < names.GetSize(); ++i) {
         CFileStatus status;
-        if (!CFile::GetStatus(m_arrFiles[i], status))
+        if (!CFile::GetStatus(names[i], status))
             continue;
         FILE_SORT entry{(int32_t)i, (DWORD)status.m_mtime};
         files.Add(entry);
@@ -290,6 +294,14 @@ void CDeviceConfigDlg::SortFilesByTime(CDWordArray& order) {
     files.QuickSort(FALSE);
     for (INT_PTR i = 0; i < files.GetSize(); ++i)
         order.Add((DWORD)files[i].nIndex);
+}
+
+int CDeviceConfigDlg::ScanFolder(CString path, CString pattern, BOOL) {
+    return ScanSettingsFolder(path, pattern, TRUE, m_arrFolders, m_arrFiles);
+}
+
+void CDeviceConfigDlg::SortFilesByTime(CDWordArray& order) {
+    SortSettingsFilesByTime(m_arrFiles, order);
 }
 
 CString CDeviceConfigDlg::SettingsNameOf(int listIndex) {

@@ -84,6 +84,14 @@ inline constexpr int IDC_SEND_CONFIGURATION = 1085;
 // Registers the page's dialog template and strings in English (english set) or Chinese.
 void RegisterDeviceConfigResources(BOOL english);
 
+// The settings files (*.nst, not empty) in the folder of path join files when the filter names their
+// extension (or holds "*.*"); the extension is compared upper-case or lower-case as upperExtension says.
+// Sub-folders join folders as "<folder>\<name>\*.*". 0 when the folder holds no *.nst entry, else 1.
+int ScanSettingsFolder(CString path, const CString& filter, BOOL upperExtension, CStringArray& folders,
+                       CStringArray& files);
+// Indices into files, newest file first; files whose time cannot be read are left out.
+void SortSettingsFilesByTime(const CStringArray& files, CDWordArray& order);
+
 class CDeviceConfigDlg : public CXPropertyPage, public CRSLayout {
 public:
     // The page works with the main connector unless given another one.

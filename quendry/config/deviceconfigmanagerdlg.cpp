@@ -6,11 +6,6 @@
 
 namespace {
 
-// After this many settings files examined, the scan pauses for kScanPauseMs.
-constexpr int kScanPauseEvery = 100;
-constexpr DWORD kScanPauseMs = 50;
-int g_scannedFiles = 0;
-
 // The sheet's place: the client area less this much at the top and at the other sides.
 constexpr int kSheetTop = 35;
 constexpr int kSheetMargin = 5;
@@ -188,51 +183,11 @@ int CDeviceConfigManagerDlg::ListFiles(CString folder, CString filter, BOOL recu
 }
 
 int CDeviceConfigManagerDlg::ScanFolder(CString path, CString filter) {
-    path.Replace('/', '\\');
-    const int slash = path.ReverseFind('\\');
-    path = slash >= 0 ? path.Left(slash + 1) : CString();
-    if (path.IsEmpty() || path[path.GetLength() - 1] != '\\')
-        path += '\\';
-    CFileFind finder;
-    if (!finder.FindFile(path + "*.nst"))
-        return 0;
-    for (BOOL more = TRUE; more;) {
-        more = finder.FindNextFile();
-        const CString name = finder.GetFileName();
-        if (finder.IsDots())
-            continue;
-        if (finder.IsDirectory()) {
-            m_arrFolders.Add(path + name + "\\*.*");
-            continue;
-        }
-        if (finder.GetLength() == 0)
-            continue;
-        if (++g_scannedFiles % kScanPauseEvery == 0)
-            Sleep(kScanPauseMs);
-        const int dot = name.ReverseFind('.');
-        CString extension = dot >= 0 ? name.Mid(dot + 1) : CString();
-        extension.MakeLower();
-        if (filter.IsEmpty() || filter.Find("*.*") >= 0 ||
-            (!extension.IsEmpty() && filter.Find(extension) >= 0))
-            m_arrFiles.Add(path + name);
-    }
-    finder.Close();
-    return 1;
+    return ScanSettingsFolder(path, filter, FALSE, m_arrFolders, m_arrFiles);
 }
 
 void CDeviceConfigManagerDlg::SortFilesByTime(CDWordArray& order) {
-    order.RemoveAll();
-    CQArray<FILE_SORT, FILE_SORT&> files;
-    for (INT_PTR i = 0; i < m_arrFiles.GetSize(); ++i) {
-        CFileStatus status;
-        if (!CFile::GetStatus(m_arrFiles[i], status))
-            continue;
-        FILE_SORT entry{(int32_t)i, (DWORD)status.m_mtime};
-        files.Add(entry);
-    }
-    files.QuickSort(FALSE);
-    for (INT_PTR i = 0; i < files.GetSize(); ++i)
-        order.Add((DWORD)files[i].nIndex);
+    SortSettingsFilesByTime(m_arrFiles, order);
 }
 
 CString CDeviceConfigManagerDlg::SettingsNameOf(int listIndex) {
