@@ -310,15 +310,16 @@ CString CDeviceConfigDlg::SettingsNameOf(int listIndex) {
     const DWORD_PTR index = m_cbModel.GetItemData(listIndex);
     if (index >= (DWORD_PTR)m_arrFiles.GetSize())
         return CString();
-    CString path = m_arrFiles[(INT_PTR)index];
+    return SettingsNameFromPath(m_arrFiles[(INT_PTR)index], m_strFolder);
+}
+
+CString SettingsNameFromPath(CString path, const CString& folder) {
     path.Replace('/', '\\');
-    // Every listed path begins with the EDevices folder the scan started from.
-    if (path.GetLength() <= m_strFolder.GetLength() || path.Left(m_strFolder.GetLength()) != m_strFolder)
+    if (path.GetLength() <= folder.GetLength() || path.Left(folder.GetLength()) != folder)
         return CString();
-    CString name = path.Mid(m_strFolder.GetLength());
+    CString name = path.Mid(folder.GetLength());
     const int dot = name.ReverseFind('.');
-    const int slash = name.ReverseFind('\\');
-    if (dot <= slash)
+    if (dot <= name.ReverseFind('\\'))
         return CString();
     return name.Left(dot);
 }

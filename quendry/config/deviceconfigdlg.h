@@ -91,6 +91,9 @@ int ScanSettingsFolder(CString path, const CString& filter, BOOL upperExtension,
                        CStringArray& files);
 // Indices into files, newest file first; files whose time cannot be read are left out.
 void SortSettingsFilesByTime(const CStringArray& files, CDWordArray& order);
+// The settings name of a listed file: its path after folder (the EDevices folder the scan started from),
+// without the extension; empty when the path does not lie below folder or has no extension.
+CString SettingsNameFromPath(CString path, const CString& folder);
 
 class CDeviceConfigDlg : public CXPropertyPage, public CRSLayout {
 public:

@@ -196,13 +196,5 @@ CString CDeviceConfigManagerDlg::SettingsNameOf(int listIndex) {
     const DWORD_PTR index = m_cbModels.GetItemData(listIndex);
     if (index >= (DWORD_PTR)m_arrFiles.GetSize())
         return CString();
-    CString path = m_arrFiles[(INT_PTR)index];
-    path.Replace('/', '\\');
-    if (path.GetLength() <= m_strFolder.GetLength() || path.Left(m_strFolder.GetLength()) != m_strFolder)
-        return CString();
-    CString name = path.Mid(m_strFolder.GetLength());
-    const int dot = name.ReverseFind('.');
-    if (dot <= name.ReverseFind('\\'))
-        return CString();
-    return name.Left(dot);
+    return SettingsNameFromPath(m_arrFiles[(INT_PTR)index], m_strFolder);
 }
