@@ -632,32 +632,28 @@ int CNetCNConnector::SendNetConfig(const CNC_NET_CONFIG* config, BOOL retry) {
     return SendCommand(FC_PACKET_TYPE_CONFIG, 0, text, static_cast<size_t>(length) + 1, false) ? 1 : 0;
 }
 
-void CNetCNConnector::SendPause(BOOL retry) {
+void CNetCNConnector::SendPlainCommand(PendingCommand command, WORD type, BOOL retry) {
     if (!retry) {
         std::lock_guard<std::recursive_mutex> lock(m_commandLock);
-        m_pending[kPause] = {kCncCommandRetries, Now()};
+        m_pending[command] = {kCncCommandRetries, Now()};
     }
-    SendCommand(FC_PACKET_TYPE_PAUSE, 0, nullptr, 0, true);
+    SendCommand(type, 0, nullptr, 0, true);
+}
+
+void CNetCNConnector::SendPause(BOOL retry) {
+    SendPlainCommand(kPause, FC_PACKET_TYPE_PAUSE, retry);
     if (!retry)
         Wake();
 }
 
 void CNetCNConnector::SendResume(BOOL retry) {
-    if (!retry) {
-        std::lock_guard<std::recursive_mutex> lock(m_commandLock);
-        m_pending[kResume] = {kCncCommandRetries, Now()};
-    }
-    SendCommand(FC_PACKET_TYPE_RESUME, 0, nullptr, 0, true);
+    SendPlainCommand(kResume, FC_PACKET_TYPE_RESUME, retry);
     if (!retry)
         Wake();
 }
 
 void CNetCNConnector::SendCancel(BOOL retry) {
-    if (!retry) {
-        std::lock_guard<std::recursive_mutex> lock(m_commandLock);
-        m_pending[kCancel] = {kCncCommandRetries, Now()};
-    }
-    SendCommand(FC_PACKET_TYPE_CANCEL, 0, nullptr, 0, true);
+    SendPlainCommand(kCancel, FC_PACKET_TYPE_CANCEL, retry);
     {
         std::lock_guard<std::recursive_mutex> lock(m_statusLock);
         FCQ_UL_AbortFile(m_session.load());

@@ -295,6 +295,8 @@ private:
     void RefreshTarget(DWORD xid);
     void SendSettingsRecord();
     void SendNetConfigStored();
+    // A command without data: its retries are armed on the first sending (not on a resend), then it leaves.
+    void SendPlainCommand(PendingCommand command, WORD type, BOOL retry);
     void SendCommandStringStored();
     void SendBulkStored();
     void SendKeyStored(bool retry);
