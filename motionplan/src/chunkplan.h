@@ -1,0 +1,31 @@
+// Planning of one piece of a 3D machine-tool job (a travel between two polylines, or a chunk of cut
+// points) into network controller move records. Every piece starts and ends at speed 0; cutting a job
+// into pieces is the caller's work.
+#pragma once
+
+#include "3ddpoint.h"
+#include "jobinfo.h"
+#include "moveplan.h"
+#include "movestruct.h"
+#include "netdevicepara.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace motionplan_detail {
+
+struct ChunkPlanInput {
+    tagNETDEVICEPARA device{};   // unified device: every axis group that of the coarsest axis
+    tagNETSPEEDPARA speed{};     // the first speed record
+    tagSPEEDRULER job{};         // the job speeds
+    double scale[3] = {1, 1, 1}; // the scale factors of X, Y and Z that made one pulse one length
+    motioncore::PlanTable table; // the 1 MHz period table and its repeat counts
+    bool cutting = true;         // cut chunks, and travel pieces when surface mode is off
+};
+
+// Plans `points` (scaled coordinates; w is the point's speed in mm/min; changed in place) into `out`
+// (emptied first). Recomputes the library's ramp pulse limit. Returns the number of records.
+size_t PlanChunkMoves(std::vector<tagNEWMOVELINE>& out, std::vector<CV3DDPoint>& points,
+                      const ChunkPlanInput& in);
+
+} // namespace motionplan_detail
