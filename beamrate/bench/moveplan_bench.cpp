@@ -6,32 +6,16 @@
 #include "pulsetable.h"
 
 #include "beamrate.h"
+#include "memfile.h"
+#include "testdevice.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
 
 using namespace motioncore;
 
 namespace {
-
-tagDEVICEPARA Device() {
-    tagDEVICEPARA dev;
-    std::memset(&dev, 0, sizeof dev);
-    dev.axis[0] = {200, 0, 10.0, 5, {}}; // 100 pulses per millimetre
-    dev.axis[1] = dev.axis[2] = dev.axis[0];
-    return dev;
-}
-
-tagSPEEDPARA Speed() {
-    tagSPEEDPARA sp;
-    std::memset(&sp, 0, sizeof sp);
-    sp.level[0] = {1, 0, 0, 100, 8000};
-    sp.level[1] = {1, 0, 0, 300, 5000};
-    sp.nStartRate = 1000, sp.fFinalAcc = 3000, sp.dJumpSpeed = 300, sp.dWorkSpeed = 100, sp.nCornerSpeed = 20;
-    return sp;
-}
 
 // Circles of 100 points (radius 20 mm) on a grid, a jump between each two.
 void Polyline(size_t n, std::vector<C3DDPoint>& pts, std::vector<uint16_t>& flags) {
@@ -48,12 +32,12 @@ void Polyline(size_t n, std::vector<C3DDPoint>& pts, std::vector<uint16_t>& flag
 }
 
 void BM_PlanUsbLaserMoves(benchmark::State& state) {
-    tagSPEEDPARA sp = Speed();
+    tagSPEEDPARA sp = TestLaserSpeed();
     PulseTable t;
     BuildRampTable(t, sp, RampKind::Laser, kPlanClock, 0.01);
     LaserPlanInput in;
     in.table = {t.periods.data(), t.counts.data(), t.Size()};
-    in.device = Device();
+    in.device = TestUsbDevice();
     in.speed = sp;
     in.rampPulseLimit = 50;
     std::vector<C3DDPoint> source, pts;
@@ -73,39 +57,13 @@ void BM_PlanUsbLaserMoves(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanUsbLaserMoves)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 
-// A file in memory: the simulation reads it in blocks.
-class BenchFile : public CFile {
-public:
-    std::vector<uint8_t> data;
-    size_t pos = 0;
-    UINT Read(void* buffer, UINT count) override {
-        const size_t n = std::min<size_t>(count, data.size() - pos);
-        std::memcpy(buffer, data.data() + pos, n);
-        pos += n;
-        return (UINT)n;
-    }
-    void Write(const void* buffer, UINT count) override {
-        if (pos + count > data.size())
-            data.resize(pos + count);
-        std::memcpy(data.data() + pos, buffer, count);
-        pos += count;
-    }
-    ULONGLONG Seek(LONGLONG offset, UINT from) override {
-        const LONGLONG base = from == begin ? 0 : from == current ? (LONGLONG)pos : (LONGLONG)data.size();
-        pos = (size_t)(base + offset);
-        return pos;
-    }
-    ULONGLONG GetPosition() const override { return pos; }
-    ULONGLONG GetLength() const override { return data.size(); }
-};
-
 void BM_LaserStimulateOut100MB(benchmark::State& state) {
-    tagDEVICEPARA dev = Device();
-    tagSPEEDPARA cut = Speed(), sweep = Speed();
+    tagDEVICEPARA dev = TestUsbDevice();
+    tagSPEEDPARA cut = TestLaserSpeed(), sweep = TestLaserSpeed();
     CDWordArray p1, p2;
     CWordArray c1, c2;
     CString name = "bench";
-    BenchFile f;
+    VectorFile f; // the simulation reads it in blocks
     LaserWriteStartOutFile(f, dev, cut, sweep, p1, c1, p2, c2, 0, CDRect(0, 0, 1000, 1000), 0, 0, 0, nullptr,
                            name);
     // The records of planned circles, repeated up to 100 MB.

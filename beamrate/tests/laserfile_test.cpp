@@ -3,6 +3,7 @@
 #include "beamrate.h"
 #include "ctrlframe.h"
 #include "memfile.h"
+#include "testdevice.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,14 @@ namespace {
 
 // 100 pulses per millimetre on axis 0 (0.01 mm per pulse), 250 on axis 2.
 tagDEVICEPARA UsbDevice() {
-    tagDEVICEPARA dev;
-    std::memset(&dev, 0, sizeof dev);
-    dev.axis[0] = {200, 0, 10.0, 5, {}};
-    dev.axis[1] = dev.axis[0];
+    tagDEVICEPARA dev = TestUsbDevice();
     dev.axis[2] = {200, 0, 4.0, 5, {}};
     return dev;
 }
 
 tagSPEEDPARA CutSpeed() {
-    tagSPEEDPARA sp;
-    std::memset(&sp, 0, sizeof sp);
-    sp.level[0] = {1, 0, 0, 100, 8000};
-    sp.level[1] = {1, 0, 0, 300, 5000};
-    sp.nStartRate = 1000;
+    tagSPEEDPARA sp = TestUsbSpeed();
     sp.fFinalAcc = 3000;
-    sp.dJumpSpeed = 300;
-    sp.dWorkSpeed = 100;
     sp.nSweepRampPulses = 77;
     return sp;
 }
@@ -43,20 +35,9 @@ tagSPEEDPARA SweepSpeed() {
     return sp;
 }
 
-// 10 mm lead, 1000 pulses per revolution: 100 pulses per millimetre on every axis.
-tagNETDEVICEPARA NetDevice() {
-    tagNETDEVICEPARA dev;
-    std::memset(&dev, 0, sizeof dev);
-    for (auto& a : dev.axis)
-        a = {100000, 1000, 0};
-    return dev;
-}
-
 tagNETSPEEDPARA NetSpeed() {
-    tagNETSPEEDPARA sp;
-    std::memset(&sp, 0, sizeof sp);
-    sp.nTopSpeed = 300, sp.nStartSpeed = 10, sp.nAcc = 2000, sp.nCornerAcc = 2000, sp.nRampShare = 30;
-    sp.nJumpSpeed = 300, sp.nWorkSpeed = 100, sp.nSweepRampLen = 5;
+    tagNETSPEEDPARA sp = TestNetSpeed();
+    sp.nSweepRampLen = 5;
     return sp;
 }
 
@@ -230,7 +211,7 @@ TEST(UsbLaserFile, RecordsThatCannotBuildATableWriteNothing) {
 }
 
 TEST(NetLaserFile, HeaderWordsAndTables) {
-    tagNETDEVICEPARA dev = NetDevice();
+    tagNETDEVICEPARA dev = TestNetDevice();
     tagNETSPEEDPARA cut = NetSpeed(), sweep = NetSpeed();
     tagNETSWEEPACCPARA acc;
     std::memset(&acc, 0, sizeof acc);
@@ -272,7 +253,7 @@ TEST(NetLaserFile, HeaderWordsAndTables) {
 }
 
 TEST(NetLaserFile, TableLongerThanItsBlockIsAnnouncedAsStored) {
-    tagNETDEVICEPARA dev = NetDevice();
+    tagNETDEVICEPARA dev = TestNetDevice();
     for (auto& a : dev.axis)
         a = {100000, 100, 0}; // 0.1 mm per pulse
     tagNETSPEEDPARA cut = NetSpeed();
@@ -295,7 +276,7 @@ TEST(NetLaserFile, TableLongerThanItsBlockIsAnnouncedAsStored) {
 }
 
 TEST(NetLaserFile, RecordsThatCannotBuildATableWriteNothing) {
-    tagNETDEVICEPARA dev = NetDevice();
+    tagNETDEVICEPARA dev = TestNetDevice();
     tagNETSPEEDPARA cut = NetSpeed(), sweep = NetSpeed();
     tagNETSWEEPACCPARA acc;
     std::memset(&acc, 0, sizeof acc);

@@ -4,7 +4,9 @@
 #include "ctrlfileio.h"
 #include "ctrlsimulate.h"
 #include "moveplan.h"
+#include "ownthread.h"
 #include "simfile.h"
+#include "testdevice.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +20,9 @@ namespace {
 // Table 1: 50, 20 and 10 ms per pulse, 10 pulses each; table 2: 50 and 25 ms, 8 each. The jump cap is the
 // fastest entry, the work cap the middle one.
 SimFileSpec Spec(std::vector<SimRecord> records, uint16_t kind = CTRL_FILE_USB) {
-    SimFileSpec s;
-    s.kind = kind;
-    s.cap80 = 2, s.cap81 = 1;
-    s.periods1 = {50000, 20000, 10000};
-    s.counts1 = {10, 10, 10};
+    SimFileSpec s = ThreeEntrySpec(std::move(records), kind);
     s.periods2 = {50000, 25000};
     s.counts2 = {8, 8};
-    s.records = std::move(records);
-    s.records.push_back(EndRecord());
     return s;
 }
 
@@ -46,10 +42,6 @@ const SimRecord kImageBytes = {0x8003, 100, 10, 0x0800, 0, 0, 0, 0};
 const SimRecord kImageBits = {0x8003, 100, 10, 0, 0, 0, 0, 0};
 const SimRecord kPixels = {0x1234, 0x5678, 0, 0, 0, 0, 0, 0};
 const SimRecord kPixelsLikeEnd = {0xFFFF, 0xFFFF, 0, 0, 0, 0, 0, 0};
-
-std::vector<SimRecord> Repeat(const SimRecord& r, int n) {
-    return std::vector<SimRecord>((size_t)n, r);
-}
 
 std::vector<SimRecord> Join(std::initializer_list<std::vector<SimRecord>> parts) {
     std::vector<SimRecord> all;
@@ -234,12 +226,7 @@ TEST(LaserStimulate, ProgressGoesToTheMainWindowOncePerPercentUpTo100) {
     f.data.insert(f.data.end(), 16, 0);
     ProgressRun run;
     run.file = &f;
-    CWinThread* t = AfxBeginThread(RunWithMainWindow, &run, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-    ASSERT_NE(t, nullptr);
-    t->m_bAutoDelete = FALSE;
-    t->ResumeThread();
-    ASSERT_EQ(WaitForSingleObject(t->m_hThread, 60000), WAIT_OBJECT_0);
-    delete t;
+    ASSERT_TRUE(RunOnOwnThread(RunWithMainWindow, &run));
     EXPECT_EQ(run.seconds, 14u);
     ASSERT_FALSE(run.percents.empty());
     for (size_t i = 1; i < run.percents.size(); ++i)
@@ -285,16 +272,9 @@ uint64_t PulseByPulseMicros(const std::vector<uint32_t>& periods, const std::vec
 } // namespace
 
 TEST(LaserStimulate, PlannedFileAgainstTheTimeFromItsOwnTables) {
-    tagDEVICEPARA dev;
-    std::memset(&dev, 0, sizeof dev);
-    dev.axis[0] = {200, 0, 10.0, 5, {}}; // 100 pulses per millimetre
-    dev.axis[1] = dev.axis[2] = dev.axis[0];
-    tagSPEEDPARA cut;
-    std::memset(&cut, 0, sizeof cut);
-    cut.level[0] = {1, 0, 0, 100, 8000};
-    cut.level[1] = {1, 0, 0, 300, 5000};
-    cut.nStartRate = 1000, cut.fFinalAcc = 3000, cut.dJumpSpeed = 300, cut.dWorkSpeed = 60,
-    cut.nCornerSpeed = 20;
+    tagDEVICEPARA dev = TestUsbDevice(); // 100 pulses per millimetre
+    tagSPEEDPARA cut = TestLaserSpeed();
+    cut.dWorkSpeed = 60;
     tagSPEEDPARA sweep = cut;
     CDWordArray p1, p2;
     CWordArray c1, c2;
@@ -348,14 +328,8 @@ TEST(LaserStimulate, PlannedFileAgainstTheTimeFromItsOwnTables) {
 
 TEST(LaserStimulate, NetworkFileFromTheStartWriter) {
     // 100 pulses per millimetre; the ramp starts at 10 mm/s: 1000 microseconds per pulse at entry 0.
-    tagNETDEVICEPARA dev;
-    std::memset(&dev, 0, sizeof dev);
-    for (auto& a : dev.axis)
-        a = {100000, 1000, 0};
-    tagNETSPEEDPARA sp;
-    std::memset(&sp, 0, sizeof sp);
-    sp.nTopSpeed = 300, sp.nStartSpeed = 10, sp.nAcc = 2000, sp.nCornerAcc = 2000, sp.nRampShare = 30;
-    sp.nJumpSpeed = 300, sp.nWorkSpeed = 100;
+    tagNETDEVICEPARA dev = TestNetDevice();
+    tagNETSPEEDPARA sp = TestNetSpeed();
     tagNETSWEEPACCPARA acc;
     std::memset(&acc, 0, sizeof acc);
     CDWordArray p1, p2;

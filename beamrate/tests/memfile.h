@@ -1,4 +1,5 @@
-// A file in memory for the writers' tests: it keeps the bytes, the position and the size of every write.
+// Files in memory for the writers' tests and the benchmarks: VectorFile keeps the bytes and the position;
+// MemFile also keeps the size of every write and reads words back at byte offsets.
 #pragma once
 
 #include "winport.h"
@@ -8,10 +9,9 @@
 #include <string>
 #include <vector>
 
-class MemFile : public CFile {
+class VectorFile : public CFile {
 public:
     std::vector<uint8_t> data;
-    std::vector<UINT> writes;
     size_t pos = 0;
 
     UINT Read(void* buffer, UINT count) override {
@@ -21,7 +21,6 @@ public:
         return (UINT)n;
     }
     void Write(const void* buffer, UINT count) override {
-        writes.push_back(count);
         if (pos + count > data.size())
             data.resize(pos + count);
         std::memcpy(data.data() + pos, buffer, count);
@@ -34,6 +33,16 @@ public:
     }
     ULONGLONG GetPosition() const override { return pos; }
     ULONGLONG GetLength() const override { return data.size(); }
+};
+
+class MemFile : public VectorFile {
+public:
+    std::vector<UINT> writes;
+
+    void Write(const void* buffer, UINT count) override {
+        writes.push_back(count);
+        VectorFile::Write(buffer, count);
+    }
 
     uint16_t Word(size_t byteOffset) const {
         uint16_t v;

@@ -4,11 +4,11 @@
 #include "pulseconv.h"
 #include "pulsetable.h"
 #include "recordwalk.h"
+#include "testdevice.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 
 using namespace motioncore;
@@ -17,35 +17,13 @@ namespace {
 
 constexpr double kPulsesPerMM = 100; // every axis of the test device
 
-tagDEVICEPARA Device() {
-    tagDEVICEPARA dev;
-    std::memset(&dev, 0, sizeof dev);
-    dev.axis[0] = {200, 0, 10.0, 5, {}};
-    dev.axis[1] = dev.axis[0];
-    dev.axis[2] = dev.axis[0];
-    return dev;
-}
-
-tagSPEEDPARA Speed() {
-    tagSPEEDPARA sp;
-    std::memset(&sp, 0, sizeof sp);
-    sp.level[0] = {1, 0, 0, 100, 8000};
-    sp.level[1] = {1, 0, 0, 300, 5000};
-    sp.nStartRate = 1000;
-    sp.fFinalAcc = 3000;
-    sp.dJumpSpeed = 300;
-    sp.dWorkSpeed = 100;
-    sp.nCornerSpeed = 20;
-    return sp;
-}
-
 struct Planner {
     PulseTable table;
     LaserPlanInput in;
     std::vector<tagNEWMOVELINE> out;
     Planner() {
-        in.device = Device();
-        in.speed = Speed();
+        in.device = TestUsbDevice();
+        in.speed = TestLaserSpeed();
         EXPECT_TRUE(BuildRampTable(table, in.speed, RampKind::Laser, kPlanClock, 1 / kPulsesPerMM));
         in.table = {table.periods.data(), table.counts.data(), table.Size()};
         in.rampPulseLimit = 77;

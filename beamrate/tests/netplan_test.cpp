@@ -7,6 +7,7 @@
 #include "pulseconv.h"
 #include "pulsetable.h"
 #include "recordwalk.h"
+#include "testdevice.h"
 
 #include <gtest/gtest.h>
 
@@ -19,29 +20,13 @@ namespace {
 
 constexpr double kPulsesPerMM = 100; // every axis of the test device
 
-tagNETDEVICEPARA NetDevice() {
-    tagNETDEVICEPARA dev;
-    std::memset(&dev, 0, sizeof dev);
-    for (auto& a : dev.axis)
-        a = {100000, 1000, 0};
-    return dev;
-}
-
-tagNETSPEEDPARA NetSpeed() {
-    tagNETSPEEDPARA sp;
-    std::memset(&sp, 0, sizeof sp);
-    sp.nTopSpeed = 300, sp.nStartSpeed = 10, sp.nAcc = 2000, sp.nCornerAcc = 2000, sp.nRampShare = 30;
-    sp.nJumpSpeed = 300, sp.nWorkSpeed = 100;
-    return sp;
-}
-
 struct NetPlanner {
     PulseTable table;
     NetPlanInput in;
     std::vector<tagNEWMOVELINE> out;
     explicit NetPlanner(double circumference = 0) {
-        in.device = NetDevice();
-        in.speed = NetSpeed();
+        in.device = TestNetDevice();
+        in.speed = TestNetSpeed();
         EXPECT_TRUE(BuildNetTable(table, in.speed, 1 / kPulsesPerMM));
         in.table = {table.periods.data(), table.counts.data(), table.Size()};
         in.rampPulseLimit = 500;
@@ -75,7 +60,7 @@ void ExpectRunnable(const NetPlanner& p, const char* name) {
 } // namespace
 
 TEST(NetCorner, TurnsAgainstTheCornerFactorAndTheReferenceRadius) {
-    tagNETSPEEDPARA sp = NetSpeed(); // K = 20
+    tagNETSPEEDPARA sp = TestNetSpeed(); // K = 20
     const double v = 150;
     auto turn = [](double deg, double len = 10) {
         const double a = deg * M_PI / 180;
@@ -92,12 +77,12 @@ TEST(NetCorner, TurnsAgainstTheCornerFactorAndTheReferenceRadius) {
     EXPECT_LT(small, 300);
     sp.nCornerAcc = 10000; // K / e5 above V: the blend never passes V
     EXPECT_EQ(NetCornerSpeed(in, turn(3), v, sp), v);
-    EXPECT_EQ(NetCornerSpeed(in, turn(30), 30, NetSpeed()), 30);
+    EXPECT_EQ(NetCornerSpeed(in, turn(30), 30, TestNetSpeed()), 30);
     // z takes no part in the direction.
-    EXPECT_NEAR(NetCornerSpeed(C3DDPoint(10, 0, 5), turn(30), v, NetSpeed()), 20 / 0.517638, 0.01);
+    EXPECT_NEAR(NetCornerSpeed(C3DDPoint(10, 0, 5), turn(30), v, TestNetSpeed()), 20 / 0.517638, 0.01);
 
     // The radius limit: a circle through the corner of two 10-mm legs turning 30 degrees.
-    sp = NetSpeed();
+    sp = TestNetSpeed();
     sp.nCornerAcc = 10000;
     sp.nRefRadius = 10, sp.nRefSpeed = 50;
     // The circle through (10, 0), (0, 0) and 10 (cos 150, sin 150): radius 19.32 mm, so
@@ -276,7 +261,7 @@ TEST(NetPlan, InputThatCannotBePlanned) {
     p.in.circumference = 100;
     p.in.device.axis[2].wPulses = 0;
     EXPECT_FALSE(CheckNetPlanInput(p.in, pts, flags));
-    p.in.device = NetDevice();
+    p.in.device = TestNetDevice();
     pts[1].z = NAN;
     EXPECT_FALSE(CheckNetPlanInput(p.in, pts, flags));
 }
@@ -285,8 +270,8 @@ TEST(NetPlanExports, PlannersThroughTheCallersArrays) {
     // The start writer leaves the ramp limits; a circle is planned with the arcs of the path calculation
     // library: its points on arcs run through without stopping.
     MemFile f;
-    tagNETDEVICEPARA dev = NetDevice();
-    tagNETSPEEDPARA cut = NetSpeed(), sweep = NetSpeed();
+    tagNETDEVICEPARA dev = TestNetDevice();
+    tagNETSPEEDPARA cut = TestNetSpeed(), sweep = TestNetSpeed();
     cut.nSweepRampLen = 5;
     tagNETSWEEPACCPARA acc;
     std::memset(&acc, 0, sizeof acc);

@@ -6,6 +6,7 @@
 #include "memfile.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 typedef std::array<uint16_t, 8> SimRecord;
@@ -54,4 +55,21 @@ inline SimRecord Move(uint16_t x, uint16_t startIndex, uint16_t startPulses, uin
 
 inline SimRecord EndRecord() {
     return {CTRL_END_MARK, 0, 0, 0, 0, 0, 0, 0};
+}
+
+// Table 1 of three entries, 50, 20 and 10 ms per pulse with 10 pulses each, the jump cap on the fastest
+// entry (2) and the work cap on the middle one (1); then the records and the end record.
+inline SimFileSpec ThreeEntrySpec(std::vector<SimRecord> records, uint16_t kind) {
+    SimFileSpec s;
+    s.kind = kind;
+    s.cap80 = 2, s.cap81 = 1;
+    s.periods1 = {50000, 20000, 10000};
+    s.counts1 = {10, 10, 10};
+    s.records = std::move(records);
+    s.records.push_back(EndRecord());
+    return s;
+}
+
+inline std::vector<SimRecord> Repeat(const SimRecord& r, int n) {
+    return std::vector<SimRecord>((size_t)n, r);
 }

@@ -6,6 +6,7 @@
 #include "foldcomp.h"
 #include "memfile.h"
 #include "pulsetable.h"
+#include "testdevice.h"
 
 #include <gtest/gtest.h>
 
@@ -18,41 +19,10 @@ namespace {
 
 constexpr double kDeg = kFoldPi / 180;
 
-// 100 pulses per millimetre on every axis; axis 2 turns 1000 pulses per revolution.
-tagNETDEVICEPARA NetDevice() {
-    tagNETDEVICEPARA dev;
-    std::memset(&dev, 0, sizeof dev);
-    for (auto& a : dev.axis)
-        a = {100000, 1000, 0};
-    return dev;
-}
-
-tagNETSPEEDPARA NetSpeed() {
-    tagNETSPEEDPARA sp;
-    std::memset(&sp, 0, sizeof sp);
-    sp.nTopSpeed = 300, sp.nStartSpeed = 10, sp.nAcc = 2000, sp.nCornerAcc = 2000, sp.nRampShare = 30;
-    sp.nJumpSpeed = 300, sp.nWorkSpeed = 100;
-    return sp;
-}
-
-tagDEVICEPARA UsbDevice() {
-    tagDEVICEPARA dev;
-    std::memset(&dev, 0, sizeof dev);
-    dev.axis[0] = {200, 0, 10.0, 5, {}};
-    dev.axis[1] = dev.axis[0];
-    dev.axis[2] = dev.axis[0];
-    return dev;
-}
-
+// The USB settings of the slotting tests: the shared levels, ending with the final acceleration.
 tagSPEEDPARA UsbSpeed() {
-    tagSPEEDPARA sp;
-    std::memset(&sp, 0, sizeof sp);
-    sp.level[0] = {1, 0, 0, 100, 8000};
-    sp.level[1] = {1, 0, 0, 300, 5000};
-    sp.nStartRate = 1000;
+    tagSPEEDPARA sp = TestUsbSpeed();
     sp.fFinalAcc = 3000;
-    sp.dJumpSpeed = 300;
-    sp.dWorkSpeed = 100;
     return sp;
 }
 
@@ -79,7 +49,7 @@ void ExpectCommonHeader(const MemFile& f, uint16_t kind) {
 
 TEST(SlotFoldStart, UsbHeaderAnnouncesTheWholeTableAndBlocksHoldIt) {
     MemFile f;
-    tagDEVICEPARA dev = UsbDevice();
+    tagDEVICEPARA dev = TestUsbDevice();
     tagSPEEDPARA sp = UsbSpeed();
     CDWordArray periods;
     CWordArray counts;
@@ -104,11 +74,11 @@ TEST(SlotFoldStart, NetHeaderWordsAsTheControllersReadThem) {
         int16_t start, acc;
         int minSize, maxSize;
     };
-    tagNETDEVICEPARA dev = NetDevice();
+    tagNETDEVICEPARA dev = TestNetDevice();
     for (const Case c : {Case{10, 2000, 2, 1023}, Case{2, 20, 1025, 100000}}) {
         for (auto writer : {NetSlotWriteStartOutFile, NetFoldWriteStartOutFile}) {
             MemFile f;
-            tagNETSPEEDPARA sp = NetSpeed();
+            tagNETSPEEDPARA sp = TestNetSpeed();
             sp.nStartSpeed = c.start, sp.nAcc = c.acc, sp.nCornerAcc = c.acc;
             CDWordArray periods;
             CWordArray counts;
@@ -136,7 +106,7 @@ TEST(SlotFoldStart, NetHeaderWordsAsTheControllersReadThem) {
 
 TEST(SlotFoldStart, ARecordWithoutTableGivesTheWordsOfAnEmptyTable) {
     MemFile usb, net;
-    tagDEVICEPARA dev = UsbDevice();
+    tagDEVICEPARA dev = TestUsbDevice();
     tagSPEEDPARA sp = UsbSpeed();
     sp.nStartRate = 0;
     CDWordArray periods;
@@ -146,8 +116,8 @@ TEST(SlotFoldStart, ARecordWithoutTableGivesTheWordsOfAnEmptyTable) {
     EXPECT_EQ(usb.HeaderWord(79), 0);
     EXPECT_EQ(usb.HeaderWord(80), 2047);
     EXPECT_EQ(usb.HeaderWord(81), 0xFFFF);
-    tagNETDEVICEPARA ndev = NetDevice();
-    tagNETSPEEDPARA nsp = NetSpeed();
+    tagNETDEVICEPARA ndev = TestNetDevice();
+    tagNETSPEEDPARA nsp = TestNetSpeed();
     nsp.nTopSpeed = 0;
     NetSlotWriteStartOutFile(net, ndev, nsp, periods, counts);
     EXPECT_EQ(net.data.size(), (size_t)CTRL_NET_SLOT_START);
@@ -159,10 +129,10 @@ TEST(SlotFoldStart, ARecordWithoutTableGivesTheWordsOfAnEmptyTable) {
 TEST(SlotFoldRecords, SlottingRecordsWordByWordWithTheCheck) {
     MemFile f;
     char check[16] = {};
-    tagDEVICEPARA dev = UsbDevice();
+    tagDEVICEPARA dev = TestUsbDevice();
     tagSPEEDPARA sp = UsbSpeed();
-    tagNETDEVICEPARA ndev = NetDevice();
-    tagNETSPEEDPARA nsp = NetSpeed();
+    tagNETDEVICEPARA ndev = TestNetDevice();
+    tagNETSPEEDPARA nsp = TestNetSpeed();
     SlotWriteNormalNewLine(f, check, 12.345, 7, dev, sp);    // 1235 pulses
     SlotWriteCutInfo(f, check, 1000.0, dev, sp);             // 100000 pulses: high half 1
     SlotWriteAdvCutInfo(f, check, -0.5, dev, sp);            // -50 pulses
@@ -220,7 +190,7 @@ TEST(FoldCompensation, TablesAreChecked) {
 struct FoldFixture {
     MemFile f;
     char check[16] = {};
-    tagNETDEVICEPARA dev = NetDevice();
+    tagNETDEVICEPARA dev = TestNetDevice();
     CArray<double, double> machine, wanted;
     FoldFixture() {
         for (double v : {-95.0, 0.0, 97.0})
@@ -322,8 +292,8 @@ TEST(FoldRecords, RefusedInputWritesNothing) {
 TEST(SlotFoldEnd, EndWritersPatchTheirWords) {
     for (int kind = 0; kind < 2; ++kind) {
         MemFile f;
-        tagNETDEVICEPARA dev = NetDevice();
-        tagNETSPEEDPARA sp = NetSpeed();
+        tagNETDEVICEPARA dev = TestNetDevice();
+        tagNETSPEEDPARA sp = TestNetSpeed();
         CDWordArray periods;
         CWordArray counts;
         char check[16];

@@ -1,51 +1,21 @@
 // Records simulated per second on a 100 MB machine-tool file, with one message-queue look per record.
+#include "memfile.h"
 #include "motionplan.h"
+#include "testdevice.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
 
-class BenchFile : public CFile {
-public:
-    std::vector<uint8_t> data;
-    size_t pos = 0;
-    UINT Read(void* buffer, UINT count) override {
-        const size_t n = std::min<size_t>(count, data.size() - pos);
-        std::memcpy(buffer, data.data() + pos, n);
-        pos += n;
-        return (UINT)n;
-    }
-    void Write(const void* buffer, UINT count) override {
-        if (pos + count > data.size())
-            data.resize(pos + count);
-        std::memcpy(data.data() + pos, buffer, count);
-        pos += count;
-    }
-    ULONGLONG Seek(LONGLONG offset, UINT from) override {
-        const LONGLONG base = from == begin ? 0 : from == current ? (LONGLONG)pos : (LONGLONG)data.size();
-        pos = (size_t)(base + offset);
-        return pos;
-    }
-    ULONGLONG GetPosition() const override { return pos; }
-    ULONGLONG GetLength() const override { return data.size(); }
-};
-
 void BM_MachineStimulateOut100MB(benchmark::State& state) {
-    tagDEVICEPARA dev;
-    std::memset(&dev, 0, sizeof dev);
-    dev.axis[0] = {200, 0, 10.0, 5, {}};
-    dev.axis[1] = dev.axis[2] = dev.axis[0];
-    tagSPEEDPARA sp;
-    std::memset(&sp, 0, sizeof sp);
-    sp.level[0] = {1, 0, 0, 100, 8000};
-    sp.nStartRate = 1000, sp.dJumpSpeed = 100, sp.dWorkSpeed = 100;
+    tagDEVICEPARA dev = TestUsbDevice();
+    tagSPEEDPARA sp = TestSlowUsbSpeed();
     CDWordArray periods;
     CWordArray counts;
     CString name = "bench";
-    BenchFile f;
+    VectorFile f;
     MachineWriteStartOutFile(f, dev, sp, periods, counts, CDRect(0, 0, 100, 100), 0, 0, 0, nullptr, name);
     // Moves of 2 mm from rest to rest through the table.
     tagNEWMOVELINE rec{};

@@ -2,6 +2,7 @@
 #include "beamrate.h"
 #include "memfile.h"
 #include "motionplan.h"
+#include "testdevice.h"
 
 #include <gtest/gtest.h>
 
@@ -9,32 +10,17 @@
 
 namespace {
 
-// 100 pulses per millimetre on axes 0 and 2 (0.01 mm per pulse).
-tagDEVICEPARA Device() {
-    tagDEVICEPARA dev;
-    std::memset(&dev, 0, sizeof dev);
-    dev.axis[0] = {200, 0, 10.0, 5, {}};
-    dev.axis[1] = dev.axis[0];
-    dev.axis[2] = dev.axis[0];
-    return dev;
-}
-
+// The shared levels, slowing down to 50 mm/s.
 tagSPEEDPARA Speed() {
-    tagSPEEDPARA sp;
-    std::memset(&sp, 0, sizeof sp);
-    sp.level[0] = {1, 0, 0, 100, 8000};
-    sp.level[1] = {1, 0, 0, 300, 5000};
-    sp.nStartRate = 1000;
+    tagSPEEDPARA sp = TestUsbSpeed();
     sp.fSlowDownSpeed = 50;
-    sp.dJumpSpeed = 300;
-    sp.dWorkSpeed = 100;
     return sp;
 }
 
 } // namespace
 
 TEST(MachineFile, HeaderWordsTableAndEndPatch) {
-    tagDEVICEPARA dev = Device();
+    tagDEVICEPARA dev = TestUsbDevice();
     tagSPEEDPARA sp = Speed();
     CDWordArray periods;
     CWordArray counts;
@@ -85,7 +71,7 @@ TEST(MachineFile, HeaderWordsTableAndEndPatch) {
 }
 
 TEST(MachineFile, TableLongerThanItsBlockIsAnnouncedAsStored) {
-    tagDEVICEPARA dev = Device();
+    tagDEVICEPARA dev = TestUsbDevice();
     dev.axis[0] = {200, 0, 1.0, 5, {}}; // 0.001 mm per pulse
     tagSPEEDPARA sp = Speed();
     sp.level[1] = {};
@@ -104,7 +90,7 @@ TEST(MachineFile, TableLongerThanItsBlockIsAnnouncedAsStored) {
 }
 
 TEST(MachineFile, RecordsThatCannotBuildATableWriteNothing) {
-    tagDEVICEPARA dev = Device();
+    tagDEVICEPARA dev = TestUsbDevice();
     tagSPEEDPARA sp = Speed();
     sp.level[0].dAcc = 0;
     CDWordArray periods;

@@ -1,29 +1,19 @@
 // The running time of machine-tool and station files: one table, both caps, top-bit records passed over,
 // rounding, hostile files, progress to the main window and messages dispatched while it runs.
 #include "motionplan.h"
+#include "ownthread.h"
 #include "simfile.h"
+#include "testdevice.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 namespace {
 
 // 50, 20 and 10 ms per pulse, 10 pulses each; jump cap 2, work cap 1.
 SimFileSpec Spec(std::vector<SimRecord> records, uint16_t kind = CTRL_FILE_MACHINE) {
-    SimFileSpec s;
-    s.kind = kind;
-    s.cap80 = 2, s.cap81 = 1;
-    s.periods1 = {50000, 20000, 10000};
-    s.counts1 = {10, 10, 10};
-    s.records = std::move(records);
-    s.records.push_back(EndRecord());
-    return s;
-}
-
-std::vector<SimRecord> Repeat(const SimRecord& r, int n) {
-    return std::vector<SimRecord>((size_t)n, r);
+    return ThreeEntrySpec(std::move(records), kind);
 }
 
 const SimRecord kJump = Move(60, 0, 10, 2, 20);      // 1.6 s
@@ -146,12 +136,7 @@ TEST(MachineStimulate, ProgressAndMessagesWhileItRuns) {
     f.data = Spec(Repeat(kJump, 2)).Bytes();
     StimulateRun run;
     run.file = &f;
-    CWinThread* t = AfxBeginThread(RunOnThread, &run, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-    ASSERT_NE(t, nullptr);
-    t->m_bAutoDelete = FALSE;
-    t->ResumeThread();
-    ASSERT_EQ(WaitForSingleObject(t->m_hThread, 60000), WAIT_OBJECT_0);
-    delete t;
+    ASSERT_TRUE(RunOnOwnThread(RunOnThread, &run));
     EXPECT_EQ(run.seconds, 3);
     EXPECT_EQ(run.posted, 3);
     EXPECT_EQ(run.percents, (std::vector<WPARAM>{33, 66, 100}));
@@ -159,14 +144,8 @@ TEST(MachineStimulate, ProgressAndMessagesWhileItRuns) {
 
 TEST(MachineStimulate, FileFromTheStartWriter) {
     // 100 pulses per millimetre and a start rate of 1000 pulses per second: entry 0 is 1000 microseconds.
-    tagDEVICEPARA dev;
-    std::memset(&dev, 0, sizeof dev);
-    dev.axis[0] = {200, 0, 10.0, 5, {}};
-    dev.axis[1] = dev.axis[2] = dev.axis[0];
-    tagSPEEDPARA sp;
-    std::memset(&sp, 0, sizeof sp);
-    sp.level[0] = {1, 0, 0, 100, 8000};
-    sp.nStartRate = 1000, sp.dJumpSpeed = 100, sp.dWorkSpeed = 100;
+    tagDEVICEPARA dev = TestUsbDevice();
+    tagSPEEDPARA sp = TestSlowUsbSpeed();
     CDWordArray periods;
     CWordArray counts;
     CString name = "machine";
