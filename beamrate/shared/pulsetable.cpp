@@ -81,6 +81,51 @@ uint32_t MicroPeriod(double dt) {
     return (uint32_t)std::trunc(dt * 1000000);
 }
 
+// The pulses of a table built upwards: each one lasts dt = dpp / v seconds at the current speed v (whole
+// microseconds in the table) and joins the runs. Step() is false once the table has grown too long; the
+// table is then left empty.
+class UpwardSteps {
+public:
+    UpwardSteps(PulseTable& t, double dpp, double startSpeed)
+        : v(startSpeed), m_t(t), m_runs(t), m_dpp(dpp) {}
+
+    double v;
+    double dt = 0;
+
+    bool Step() {
+        dt = m_dpp / v;
+        m_runs.Pulse(MicroPeriod(dt));
+        if (++m_pulses < kMaxTablePulses)
+            return true;
+        m_t.periods.clear();
+        m_t.counts.clear();
+        return false;
+    }
+
+    // The straight share: the speed gains acc x dt before each pulse, up to the limit, where the last pulse
+    // is taken.
+    bool Straight(double acc, double limit) {
+        for (;;) {
+            v += acc * dt;
+            const bool last = v > limit;
+            if (last)
+                v = limit;
+            if (!Step())
+                return false;
+            if (last)
+                return true;
+        }
+    }
+
+    void Finish() { m_runs.Flush(); }
+
+private:
+    PulseTable& m_t;
+    RunCollector m_runs;
+    double m_dpp;
+    uint64_t m_pulses = 0;
+};
+
 } // namespace
 
 int ActiveLevel(const tagSPEEDPARA& sp) {
@@ -211,39 +256,21 @@ bool BuildNetTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp) {
         return false;
     const double w = 100.0 * s2 * s2 / (s0 * s4);
 
-    RunCollector runs(out);
-    uint64_t pulses = 0;
-    double v = s1, dt = 0;
-    auto step = [&] {
-        dt = dpp / v;
-        runs.Pulse(MicroPeriod(dt));
-        return ++pulses < kMaxTablePulses;
-    };
-    auto fail = [&] {
-        out.periods.clear();
-        out.counts.clear();
-        return false;
-    };
+    UpwardSteps ramp(out, dpp, s1);
+    double& v = ramp.v;
+    const double& dt = ramp.dt;
     for (;;) { // phase 1
         const bool last = v > limit1;
         if (last)
             v = limit1;
-        if (!step())
-            return fail();
+        if (!ramp.Step())
+            return false;
         if (last)
             break;
         v += s2 * dt;
     }
-    for (;;) { // phase 2
-        v += s2 * dt;
-        const bool last = v > limit2;
-        if (last)
-            v = limit2;
-        if (!step())
-            return fail();
-        if (last)
-            break;
-    }
+    if (!ramp.Straight(s2, limit2)) // phase 2
+        return false;
     double t = dt;
     double a = s3;
     for (;;) { // phase 3
@@ -251,8 +278,8 @@ bool BuildNetTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp) {
         const bool last = v > s0;
         if (last)
             v = s0;
-        if (!step())
-            return fail();
+        if (!ramp.Step())
+            return false;
         if (last)
             break;
         t += dt;
@@ -260,7 +287,7 @@ bool BuildNetTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp) {
         if (a < 0)
             break;
     }
-    runs.Flush();
+    ramp.Finish();
     return true;
 }
 
@@ -275,34 +302,16 @@ bool Build3DTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp) {
     const int limit2 = s0 - (s0 - s1) * s4 / 200;
     const int stopAcc = s2 / 64;
 
-    RunCollector runs(out);
-    uint64_t pulses = 0;
-    double v = s1, dt = 0;
-    auto step = [&] {
-        dt = dpp / v;
-        runs.Pulse(MicroPeriod(dt));
-        return ++pulses < kMaxTablePulses;
-    };
-    auto fail = [&] {
-        out.periods.clear();
-        out.counts.clear();
-        return false;
-    };
+    UpwardSteps ramp(out, dpp, s1);
+    double& v = ramp.v;
+    const double& dt = ramp.dt;
     while (v < limit1) { // phase 1
-        if (!step())
-            return fail();
+        if (!ramp.Step())
+            return false;
         v += s2 * dt;
     }
-    for (;;) { // phase 2
-        v += s2 * dt;
-        const bool last = v > limit2;
-        if (last)
-            v = limit2;
-        if (!step())
-            return fail();
-        if (last)
-            break;
-    }
+    if (!ramp.Straight(s2, limit2)) // phase 2
+        return false;
     double a = s3;
     for (;;) { // phase 3
         const double before = v;
@@ -310,8 +319,8 @@ bool Build3DTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp) {
         const bool last = v > s0;
         if (last)
             v = s0;
-        if (!step())
-            return fail();
+        if (!ramp.Step())
+            return false;
         // The taper approaches the top speed; once a step gains nothing the ramp is complete.
         if (last || v == before || s0 == limit2)
             break;
@@ -319,7 +328,7 @@ bool Build3DTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp) {
         if (a < stopAcc)
             break;
     }
-    runs.Flush();
+    ramp.Finish();
     return true;
 }
 
