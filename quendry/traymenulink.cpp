@@ -13,7 +13,9 @@
 // the reply header field, the rest is its value.
 #include "traymenudlg.h"
 
+#include "common/pageipsetdlg.h"
 #include "common/pagewindowregistry.h"
+#include "common/searchingdlg.h"
 #include "common/stationhelpers.h"
 #include "config/workparameters.h"
 #include "netcncdriver/cnccommandrecord.h"
@@ -33,6 +35,8 @@ namespace {
 constexpr UINT kConnectTimeout = 3000; // ms from Connect until an unanswered attempt is given up
 constexpr int kDeviceConnected = 3;    // GetDeviceState of an open session
 constexpr const char* kConvertFailedText = "Failed to convert job";
+constexpr const char* kNetSettingsNotSentText =
+    "The network settings were not sent: no link to a controller is open";
 
 // Codes broadcast to the pages with UM_CNC_UPDATE_PARAM.
 constexpr UINT kParamLinkConnected = 201;
@@ -122,14 +126,50 @@ void CTrayMenuDlg::OnConnect() {
 void CTrayMenuDlg::OnDiscovery() {
     UpdateData(TRUE);
     m_strLastUsed.Empty();
-    // The discovery dialog (CSearchingDlg) is not in the program yet: once it is, run it here and, after
-    // OK, take its profile into m_profile, store "%s@%u.%u.%u.%u:%lu" as LastUsed and post IDC_CONNECT.
+    RegisterSearchingResources(g_Language == 1);
+    CSearchingDlg dlg(this);
+    if (dlg.DoModal() == IDOK) {
+        m_profile = dlg.m_selectedProfile;
+        const DWORD ip = m_profile.ip;
+        m_strLastUsed.Format("%s@%u.%u.%u.%u:%lu", m_profile.name, unsigned(ip >> 24 & 0xFF),
+                             unsigned(ip >> 16 & 0xFF), unsigned(ip >> 8 & 0xFF), unsigned(ip & 0xFF),
+                             DWORD(m_profile.port));
+        WriteIniString("Machine", "LastUsed", m_strLastUsed);
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED), 0);
+    }
     UpdateData(FALSE);
 }
 
 void CTrayMenuDlg::OnIpSettings() {
-    // The network address dialog (CPageIPSetDlg) is not in the program yet; nothing is asked or sent.
-    PostLogTextTo(0, "Network settings are not available");
+    RegisterPageIPSetResources();
+    CNC_PROFILE current;
+    GetCurrentDeviceInfo(current);
+    CPageIPSetDlg dlg(this);
+    dlg.m_profile = current;
+    if (dlg.DoModal() != IDOK)
+        return;
+    CNC_NET_CONFIG config;
+    dlg.FillNetConfig(current.xid, &config);
+    const DWORD was = m_profile.ip, now = dlg.m_dwResultIP;
+    CString question;
+    question.Format(IDS_MACHINE_CHANGE, m_profile.name, int(was >> 24 & 0xFF), int(was >> 16 & 0xFF),
+                    int(was >> 8 & 0xFF), int(was & 0xFF), dlg.m_strName.GetString(), int(now >> 24 & 0xFF),
+                    int(now >> 16 & 0xFF), int(now >> 8 & 0xFF), int(now & 0xFF));
+    if (StationMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    // The text goes out only through a connector whose network thread runs; the discovery dialog's own
+    // connector has stopped by now, so the main link carries it when one is open.
+    CNetCNConnector* connector = g_MainConnector.IsRunning()        ? &g_MainConnector
+                                 : g_DiscoveryConnector.IsRunning() ? &g_DiscoveryConnector
+                                                                    : nullptr;
+    CString line;
+    if (connector && connector->SendNetConfig(&config, FALSE)) {
+        line.Format("Network settings sent to %s", m_profile.name);
+        PostLogTextTo(0, line);
+        WriteLogFile("cnc", line + "\r\n");
+    } else {
+        StationMessageBox(kNetSettingsNotSentText, MB_OK | MB_ICONWARNING);
+    }
 }
 
 void CTrayMenuDlg::OnStartConvert() {

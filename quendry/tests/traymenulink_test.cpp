@@ -1,7 +1,9 @@
 // The tray dialog's controller link against the simulated controller on loopback, with the fake clock:
 // connect, the identity probe and the settings taken, the connect time-out in both forms, the reports of
 // the controller as timer 1 reads them.
+#include "common/pageipsetdlg.h"
 #include "common/pagewindowregistry.h"
+#include "common/searchingdlg.h"
 #include "common/stationhelpers.h"
 #include "config/workparameters.h"
 #include "netcncdriver/cnccommandrecord.h"
@@ -37,6 +39,12 @@ tagNETDEVICESETTINGS AxisSettings() {
     return settings;
 }
 
+int NoHostAddresses(CStringArray& addresses, CStringArray& second) {
+    addresses.RemoveAll();
+    second.RemoveAll();
+    return 0;
+}
+
 class TrayLink : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,14 +64,20 @@ protected:
         const fs::path job = m_folder / "Jobs" / m_job / (m_job + ".jobinfo");
         fs::create_directories(job.parent_path());
         std::ofstream(job, std::ios::binary).write(reinterpret_cast<const char*>(&info), sizeof info);
-        g_MainConnector.SetControllerPort(sim.Port());
-        g_MainConnector.SetBroadcastAddress(netcncsim::kLoopback);
+        for (CNetCNConnector* c : {&g_MainConnector, &g_DiscoveryConnector}) {
+            c->SetControllerPort(sim.Port());
+            c->SetBroadcastAddress(netcncsim::kLoopback);
+        }
+        CSearchingDlg::s_hostAddresses = &NoHostAddresses;
         g_JobStartState = -1;
     }
     void TearDown() override {
-        g_MainConnector.Stop();
-        g_MainConnector.SetControllerPort(7878);
-        g_MainConnector.SetBroadcastAddress(0xFFFFFFFF);
+        for (CNetCNConnector* c : {&g_MainConnector, &g_DiscoveryConnector}) {
+            c->Stop();
+            c->SetControllerPort(7878);
+            c->SetBroadcastAddress(0xFFFFFFFF);
+        }
+        CSearchingDlg::s_hostAddresses = &CNetCNConnector::GetHostAddresses;
         winport::user::Reset();
         winport::SetProgramFolder(nullptr);
         g_ProgramFolder.Empty();
@@ -172,6 +186,107 @@ TEST_F(TrayLink, AnUnansweredConnectTimesOut) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "Failed to connect, or Maybe occupied");
     }
+}
+
+TEST_F(TrayLink, DiscoveryChoosesTheControllerToConnectTo) {
+    netcncsim::ControllerIdentity identity = sim.Identity();
+    identity.name = "Picked";
+    identity.port = sim.Port(); // the identity's port is where the station connects
+    sim.SetIdentity(0, identity);
+    StoreLastUsed("OLD@127.0.0.1:1");
+    for (bool choose : {false, true}) {
+        SCOPED_TRACE(choose);
+        Run(m_job, [&](CTrayMenuDlg& d) {
+            bool listed = false;
+            winport::user::OnNextModal<CSearchingDlg>([&](CSearchingDlg& s) {
+                if (!choose) {
+                    winport::user::Click(&s, IDCANCEL);
+                    return;
+                }
+                ASSERT_TRUE(Until([&] {
+                    clock.Advance(kCncProbePeriodMs + 1);
+                    winport::PumpFor(CSearchingDlg::kRefreshPeriodMs);
+                    return s.m_wndList.GetItemCount() == 1;
+                }));
+                listed = true;
+                winport::user::ClickListItem(s.m_wndList.GetSafeHwnd(), 0);
+                winport::user::Click(&s, IDOK);
+            });
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DISCOVERY, BN_CLICKED));
+            CString lastUsed;
+            d.GetDlgItem(IDC_LAST_USED)->GetWindowText(lastUsed);
+            if (!choose) {
+                EXPECT_EQ(lastUsed, CString("")) << "a cancelled discovery leaves the edit empty";
+                d.UpdateLinkControls();
+                EXPECT_FALSE(d.GetDlgItem(IDC_CONNECT)->IsWindowEnabled());
+                winport::PumpUntilIdle();
+                EXPECT_EQ(d.m_nLinkState, kLinkIdle) << "nothing to connect to";
+                EXPECT_EQ(GetIniString("Machine", "LastUsed", ""), CString("OLD@127.0.0.1:1"));
+            } else {
+                EXPECT_TRUE(listed);
+                EXPECT_EQ(lastUsed, CString(("Picked@127.0.0.1:" + std::to_string(sim.Port())).c_str()));
+                EXPECT_EQ(GetIniString("Machine", "LastUsed", ""), lastUsed);
+                EXPECT_FALSE(g_DiscoveryConnector.IsRunning());
+                ASSERT_TRUE(Until([&] { return d.m_nProbeState == 0; })) << "the posted Connect reaches it";
+                EXPECT_EQ(g_ConnectedXID, LONG(identity.xid));
+            }
+            d.SendMessage(WM_COMMAND, IDCANCEL);
+        });
+    }
+}
+
+TEST_F(TrayLink, NetworkSettingsGoOutOnlyThroughARunningLink) {
+    using winport::user::Click;
+    const char* const question = "Machine SimController:127.0.0.1 will be changed as Renamed:10.0.0.5,Continue?";
+    auto change = [&](CTrayMenuDlg& d, int answer) {
+        winport::user::OnNextModal<CPageIPSetDlg>([&](CPageIPSetDlg& p) {
+            CString shown;
+            p.GetDlgItemText(IDC_IPSET_NAME, shown);
+            EXPECT_EQ(shown, CString("SimController")) << "the current controller is shown";
+            Click(&p, IDC_IPSET_FIXED);
+            winport::user::Type(&p, IDC_IPSET_NAME, "Renamed");
+            winport::user::TypeAddress(p.GetDlgItem(IDC_IPSET_ADDRESS)->GetSafeHwnd(), 10, 0, 0, 5);
+            winport::user::TypeAddress(p.GetDlgItem(IDC_IPSET_MASK)->GetSafeHwnd(), 255, 255, 255, 0);
+            winport::user::TypeAddress(p.GetDlgItem(IDC_IPSET_GATEWAY)->GetSafeHwnd(), 10, 0, 0, 1);
+            Click(&p, IDOK);
+        });
+        winport::user::ClearMessageBoxes();
+        winport::user::AnswerNextMessageBox(answer);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_IP_SETTINGS, BN_CLICKED));
+        const auto boxes = winport::user::MessageBoxes();
+        EXPECT_FALSE(boxes.empty());
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes[0].text, question);
+            EXPECT_EQ(boxes[0].type, UINT(MB_YESNO | MB_ICONQUESTION));
+        }
+        return boxes;
+    };
+
+    // No link open: the user is told that nothing went out.
+    Run(m_job, [&](CTrayMenuDlg& d) {
+        CNC_PROFILE known = sim.Target();
+        strcpy(known.name, "SimController");
+        SetCurrentDeviceInfo(known);
+        d.m_profile = known;
+        const auto boxes = change(d, IDYES);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text, "The network settings were not sent: no link to a controller is open");
+        EXPECT_EQ(sim.Received(FC_PACKET_TYPE_CONFIG), 0);
+        d.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+
+    // Over the open link: No sends nothing, Yes renames the controller.
+    StoreLastUsed(SimTarget());
+    Run(m_job, [&](CTrayMenuDlg& d) {
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED));
+        ASSERT_TRUE(Until([&] { return d.m_nProbeState == 0; }));
+        EXPECT_EQ(change(d, IDNO).size(), 1u);
+        EXPECT_EQ(sim.Received(FC_PACKET_TYPE_CONFIG), 0);
+        EXPECT_EQ(change(d, IDYES).size(), 1u);
+        EXPECT_TRUE(Until([&] { return sim.Identity().name == "Renamed"; }));
+        EXPECT_EQ(sim.Received(FC_PACKET_TYPE_CONFIG), 1) << "one first send, no retry yet";
+        d.SendMessage(WM_COMMAND, IDCANCEL);
+    });
 }
 
 CNC_REPORT Status(int motion, int online, int spindle, LONG x, LONG y, LONG z) {
