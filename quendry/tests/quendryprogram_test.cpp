@@ -170,4 +170,24 @@ TEST_F(StationProgram, EndsAtOnceWhenTheJobNameLeavesTheJobsFolder) {
     EXPECT_NE(line.find("Invalid job name"), std::string::npos);
 }
 
+TEST_F(StationProgram, ThePanelsExitCommandEndsTheProgram) {
+    WriteJob("NET:%M1:127.0.0.1:7878");
+    Start(m_job); // the stand-alone form opens the queues and waits
+    const std::string rxName = "PanelRx_" + m_job;
+    CSharedMemoryQueue rx, tx;
+    // Open the queues only once the station has made them, so the station is their creator.
+    ASSERT_TRUE(WaitFor([&] {
+        HANDLE mapping = OpenFileMapping(FILE_MAP_READ, FALSE, rxName.c_str());
+        if (mapping)
+            CloseHandle(mapping);
+        return mapping != nullptr || !Running();
+    }));
+    ASSERT_EQ(rx.Create(rxName.c_str(), kPanelQueueSlots), 1);
+    ASSERT_EQ(tx.Create(("PanelTx_" + m_job).c_str(), kPanelQueueSlots), 1);
+    ASSERT_TRUE(WaitFor([&] { return rx.GetState() == "ATTACHING"; }));
+    const BYTE exitCommand[4] = {9, 0, 0, 0}; // code 9, no payload
+    ASSERT_EQ(tx.Push(exitCommand, sizeof exitCommand), int(sizeof exitCommand));
+    EXPECT_EQ(WaitExit(), 0u);
+}
+
 } // namespace

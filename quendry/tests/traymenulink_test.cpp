@@ -7,6 +7,7 @@
 #include "common/stationhelpers.h"
 #include "config/workparameters.h"
 #include "netcncdriver/cnccommandrecord.h"
+#include "netcncdriver/fcresponder.h"
 #include "netcncdriver/netcnconnector.h"
 #include "simcontroller.h"
 #include "traymenudlg.h"
@@ -287,6 +288,92 @@ TEST_F(TrayLink, NetworkSettingsGoOutOnlyThroughARunningLink) {
         EXPECT_EQ(sim.Received(FC_PACKET_TYPE_CONFIG), 1) << "one first send, no retry yet";
         d.SendMessage(WM_COMMAND, IDCANCEL);
     });
+}
+
+// A record of the controller as it travels in a data block.
+CNC_COMMAND_RECORD Record(BYTE kind, BYTE sub, BYTE arg1, BYTE arg2, DWORD value, DWORD y = 0, DWORD z = 0) {
+    CNC_COMMAND_RECORD r{};
+    r.kind = kind;
+    r.sub = sub;
+    r.arg1 = arg1;
+    r.arg2 = arg2;
+    r.value = value;
+    memcpy(r.more, &y, 4);
+    memcpy(r.more + 4, &z, 4);
+    return r;
+}
+
+TEST_F(TrayLink, ABlockOfReportsStartsTheConversionWhichFailsWithoutItsFiles) {
+    StoreLastUsed(SimTarget());
+    Run(m_job, [&](CTrayMenuDlg& d) {
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED));
+        ASSERT_TRUE(Until([&] { return d.m_nProbeState == 0; }));
+        ASSERT_EQ(g_JobStartState, 1);
+        g_ConvertedJobReady = 0;
+        // Status at rest and origin 3, then 8 bytes that make no record.
+        BYTE block[40] = {};
+        const CNC_COMMAND_RECORD status = Record(CNC_KIND_STATUS, 1, CNC_STATUS_ONLINE_BIT, 0, 2000, 400, 1000);
+        const CNC_COMMAND_RECORD origin = Record(CNC_KIND_ORIGIN, 3, CNC_ORIGIN_VALID, 0, 1000, 0, 200);
+        memcpy(block, &status, 16);
+        memcpy(block + 16, &origin, 16);
+        memset(block + 32, CNC_KIND_STATUS, 8);
+        ASSERT_EQ(FCQ_SendBlocks(sim.Session(), 1, 1, block, sizeof block), int(sizeof block));
+        ASSERT_TRUE(Until([&] {
+            clock.Advance(kPollPeriod);
+            return g_JobStartState == 2;
+        }));
+        CString text;
+        d.GetDlgItem(IDC_POS_X)->GetWindowText(text);
+        EXPECT_STREQ(text, "10.00");
+        d.GetDlgItem(IDC_POS_Y)->GetWindowText(text);
+        EXPECT_STREQ(text, "2.00");
+        d.GetDlgItem(IDC_POS_Z)->GetWindowText(text);
+        EXPECT_STREQ(text, "-5.00");
+        double x = 0, y = 0, z = 0, r = 0;
+        EXPECT_EQ(GetOriginPoint(3, x, y, z, r), 1);
+        EXPECT_DOUBLE_EQ(x, 5.0);
+        EXPECT_DOUBLE_EQ(z, 1.0) << "origins keep the controller's sign";
+        EXPECT_EQ(g_MachineOnline, 1);
+
+        // At rest, so the conversion was asked for; the job has no move file, so it fails openly.
+        winport::PumpUntilIdle();
+        CSharedMemoryQueue rx;
+        ASSERT_EQ(rx.Create(("PanelRx_" + m_job).c_str(), kPanelQueueSlots), 1);
+        EXPECT_EQ(rx.GetState(), CString("ERROR"));
+        EXPECT_EQ(rx.GetErrorText(), CString("Failed to convert job"));
+        EXPECT_EQ(d.m_bConverting, 0);
+        EXPECT_EQ(g_ConvertedJobReady, 0) << "nothing is offered for sending";
+        d.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+}
+
+TEST_F(TrayLink, ALostLinkEndsThePanelFormWithoutABox) {
+    JOB_INFO info;
+    memset(&info, 0, sizeof info);
+    snprintf(info.szConnect, sizeof info.szConnect, "NET:%%SIM:127.0.0.1:%u", unsigned(sim.Port()));
+    std::ofstream(m_folder / "Jobs" / m_job / (m_job + ".jobinfo"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(&info), sizeof info);
+    winport::user::ClearMessageBoxes();
+    bool lost = false;
+    const INT_PTR result = Run("1|" + m_job + "|0", [&](CTrayMenuDlg& d) {
+        ASSERT_TRUE(Until([&] { return d.m_nProbeState == 0; })) << "the panel form connects by itself";
+        EXPECT_EQ(ReplyState(), CString("ATTACHED"));
+        FCQ_Close(sim.Session(), 0); // the controller drops the session
+        ASSERT_TRUE(Until([&] {
+            clock.Advance(kPollPeriod);
+            return d.m_nLinkState == kLinkIdle;
+        })) << g_MainConnector.GetDeviceState();
+        lost = true;
+    });
+    EXPECT_TRUE(lost);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    EXPECT_FALSE(g_MainConnector.IsRunning());
+    EXPECT_EQ(g_ConnectedXID, 0);
+    HANDLE mapping = OpenFileMapping(FILE_MAP_READ, FALSE, ("PanelRx_" + m_job).c_str());
+    EXPECT_EQ(mapping, nullptr) << "the queues were closed";
+    if (mapping)
+        CloseHandle(mapping);
 }
 
 CNC_REPORT Status(int motion, int online, int spindle, LONG x, LONG y, LONG z) {
