@@ -280,6 +280,8 @@ void SimController::Handle(const BYTE* bytes, size_t length, DWORD address, WORD
                           port))
             return;
     }
+    if (m_holdSession)
+        return;
     FCQ_OnPacket(m_session, datagram.data(), datagram.size(), address, port);
 }
 

@@ -59,6 +59,9 @@ public:
     void SetSettings(size_t index, const tagNETDEVICESETTINGS& settings);
 
     void Mute(WORD type, bool muted = true);
+    // While held, the session's packets from the station are dropped (commands are still answered): a
+    // file transfer stalls where it is until the hold ends and the station resends.
+    void HoldSession(bool hold) { m_holdSession = hold; }
     int Received(WORD type) const;
     void ClearCounts();
 
@@ -104,6 +107,7 @@ private:
     FC_SESSION* m_session = nullptr;
     std::atomic<bool> m_stop{false};
     std::atomic<WORD> m_stationPort{0};
+    std::atomic<bool> m_holdSession{false};
     std::thread m_thread;
 
     mutable std::mutex m_lock;
