@@ -1,6 +1,8 @@
 #include "traymenupages.h"
 
 #include "config/deviceconfigdlg.h"
+#include "origincheckdlg.h"
+#include "remotejobdlg.h"
 
 namespace {
 
@@ -30,6 +32,10 @@ CXPropertyPage* CreateStationPage(int slot) {
     const StationPageSlot* s = GetStationPageSlot(slot);
     if (!s)
         return nullptr;
+    if (slot == 1)
+        return new CRemoteJobDlg;
+    if (slot == 3)
+        return new COriginCheckDlg;
     if (slot == 4)
         return new CDeviceConfigDlg;
     return new CPlainStationPage(*s);

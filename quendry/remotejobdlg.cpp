@@ -1,0 +1,527 @@
+#include "remotejobdlg.h"
+
+#include "common/pagewindowregistry.h"
+#include "netcncdriver/cnccommandrecord.h"
+#include "netcncdriver/netcnconnector.h"
+#include "traymenustate.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kDeviceConnected = 3; // GetDeviceState of an open session
+constexpr int kColumnCount = 4;
+constexpr int kTitlePadding = 10;  // beside a column title
+constexpr int kNarrowPadding = 10; // more for the name and the size columns
+constexpr int kColumnPadding = 20; // beside every column but the last
+constexpr int kLastColumnGap = 5;  // between the last column and the list's edge
+constexpr int kShortNameBytes = 8; // names on the controller's drive
+constexpr const char* kSendRefusedText = "Failed to sending";
+
+// A byte count as a progress bar position (the bar counts in int).
+int ProgressValue(long long bytes) {
+    return bytes <= 0 ? 0 : bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
+}
+
+void Trace(const CString& line) {
+    OutputDebugString(line);
+}
+
+} // namespace
+
+// ---- helpers
+
+CString ControllerShortName(CString path) {
+    path.Replace('/', '\\');
+    path.Replace(':', '\\');
+    const int dot = path.ReverseFind('.');
+    if (dot >= 0)
+        path = path.Left(dot);
+    const int slash = path.ReverseFind('\\');
+    if (slash >= 0)
+        path = path.Mid(slash + 1);
+    if (path.GetLength() > kShortNameBytes) {
+        path = path.Left(kShortNameBytes);
+        // A byte with its high bit set opens a double-byte character or closes the one opened before it.
+        bool open = false;
+        for (int i = 0; i < kShortNameBytes; ++i)
+            open = (static_cast<unsigned char>(path[i]) & 0x80) != 0 ? !open : false;
+        if (open)
+            path.SetAt(kShortNameBytes - 1, '~');
+    }
+    return path;
+}
+
+CString FileListLine(const char* name, DWORD size, DWORD dateTime) {
+    const DWORD time = dateTime & 0xFFFF;
+    CString line;
+    line.Format("%s,%lu,%04d-%02d-%02d  %02d:%02d:%02d", name, size, int((dateTime >> 25) + 1980),
+                int((dateTime >> 21) & 15), int((dateTime >> 16) & 31), int(time >> 11),
+                int((time & 0x7E0) >> 5), int((time & 31) * 2));
+    return line;
+}
+
+bool SplitFileListLine(const CString& line, CString& name, CString& size, CString& date) {
+    const int second = line.ReverseFind(',');
+    if (second < 0)
+        return false;
+    const int first = line.Left(second).ReverseFind(',');
+    if (first < 0)
+        return false;
+    name = line.Left(first);
+    size = line.Mid(first + 1, second - first - 1);
+    date = line.Mid(second + 1);
+    return true;
+}
+
+bool BuildStartCommand(int option, char drive, const char* job, char (&text)[kStartCommandBufferBytes]) {
+    const int n = std::snprintf(text, sizeof text, "%d %c:/%s", option, drive, job != nullptr ? job : "");
+    if (n < 0 || n >= kStartCommandBufferBytes) {
+        text[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+// ---- the start-option dialog
+
+BEGIN_MESSAGE_MAP(CJobStartOptionDlg, CDialog)
+ON_COMMAND_RANGE(IDC_START_OPTION_NEW_ORIGIN, IDC_START_OPTION_NEAREST, &CJobStartOptionDlg::OnOption)
+END_MESSAGE_MAP()
+
+CJobStartOptionDlg::CJobStartOptionDlg(CWnd* pParent) : CDialog(IDD_JOB_START_OPTION, pParent) {
+    RegisterRemoteJobResources(g_Language == 1);
+}
+
+void CJobStartOptionDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+}
+
+BOOL CJobStartOptionDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CheckOption();
+    return TRUE;
+}
+
+void CJobStartOptionDlg::CheckOption() {
+    CheckRadioButton(IDC_START_OPTION_NEW_ORIGIN, IDC_START_OPTION_NEAREST,
+                     IDC_START_OPTION_NEW_ORIGIN + option);
+}
+
+void CJobStartOptionDlg::OnOption(UINT id) {
+    UpdateData(TRUE);
+    option = static_cast<int>(id) - IDC_START_OPTION_NEW_ORIGIN;
+    CheckOption();
+}
+
+// ---- the page
+
+BEGIN_MESSAGE_MAP(CRemoteJobDlg, CXPropertyPage)
+ON_WM_SIZE()
+ON_WM_TIMER()
+ON_BN_CLICKED(IDC_REMOTE_DRIVE_SD, &CRemoteJobDlg::OnDriveSD)
+ON_BN_CLICKED(IDC_REMOTE_DRIVE_UFLASH, &CRemoteJobDlg::OnDriveUFlash)
+ON_BN_CLICKED(IDC_REMOTE_RETRIEVE_LIST, &CRemoteJobDlg::OnRetrieveList)
+ON_BN_CLICKED(IDC_REMOTE_SEND_JOB, &CRemoteJobDlg::OnSendJob)
+ON_BN_CLICKED(IDC_REMOTE_DELETE_JOB, &CRemoteJobDlg::OnDeleteJob)
+ON_BN_CLICKED(IDC_REMOTE_START_JOB, &CRemoteJobDlg::OnStartJob)
+ON_NOTIFY(NM_CLICK, IDC_REMOTE_JOB_LIST, &CRemoteJobDlg::OnListClick)
+ON_NOTIFY(LVN_ITEMCHANGED, IDC_REMOTE_JOB_LIST, &CRemoteJobDlg::OnListItemChanged)
+ON_MESSAGE(UM_CNC_UPDATE_PARAM, &CRemoteJobDlg::OnUpdateParam)
+END_MESSAGE_MAP()
+
+CRemoteJobDlg::CRemoteJobDlg(CNetCNConnector* connector)
+    : CXPropertyPage(IDD_REMOTE_JOB), m_connector(connector ? connector : &g_MainConnector),
+      m_watch(m_connector) {
+    RegisterRemoteJobResources(g_Language == 1);
+    caption = LoadText(IDS_REMOTE_JOB_CAPTION);
+}
+
+CString CRemoteJobDlg::LoadText(UINT id) const {
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+void CRemoteJobDlg::DoDataExchange(CDataExchange* pDX) {
+    CXPropertyPage::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_REMOTE_JOB_LIST, list);
+    DDX_Control(pDX, IDC_REMOTE_PROGRESS, progress);
+    DDX_Text(pDX, IDC_REMOTE_FILTER, filter);
+    DDX_Text(pDX, IDC_REMOTE_JOB_NAME, jobNameText);
+}
+
+BOOL CRemoteJobDlg::OnInitDialog() {
+    CXPropertyPage::OnInitDialog();
+    AnchorItem(IDC_REMOTE_JOB_LIST, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_LEFT);
+    for (int id :
+         {IDC_REMOTE_DRIVE_SD, IDC_REMOTE_DRIVE_UFLASH, IDC_REMOTE_JOB_COUNT, IDC_REMOTE_RETRIEVE_LIST,
+          IDC_REMOTE_SEND_JOB, IDC_REMOTE_DELETE_JOB, IDC_REMOTE_START_JOB})
+        AnchorItem(id, ANCHOR_TOP_LEFT, ANCHOR_TOP_LEFT);
+    AnchorItem(IDC_REMOTE_SEND_RATE, ANCHOR_BOTTOM_LEFT, ANCHOR_BOTTOM_LEFT);
+    AnchorItem(IDC_REMOTE_PROGRESS, ANCHOR_BOTTOM_LEFT, ANCHOR_BOTTOM_LEFT);
+
+    list.InsertColumn(0, LoadText(IDS_JOB_FILE), LVCFMT_LEFT, 120);
+    list.InsertColumn(1, LoadText(IDS_JOB_SIZE), LVCFMT_RIGHT, 80);
+    list.InsertColumn(2, LoadText(IDS_JOB_DATETIME), LVCFMT_RIGHT, 120);
+    list.InsertColumn(3, "", LVCFMT_RIGHT, 120);
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    SetTimer(kRemoteJobTimerId, kRemoteJobTimerMs, nullptr);
+    UpdateButtons();
+    return TRUE;
+}
+
+void CRemoteJobDlg::OnSize(UINT nType, int cx, int cy) {
+    CXPropertyPage::OnSize(nType, cx, cy);
+    if (nType == SIZE_MINIMIZED)
+        return;
+    LayoutControls();
+    Invalidate();
+}
+
+BOOL CRemoteJobDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // The button names itself in lParam; the tray dialog's command after a conversion carries none.
+    if (LOWORD(wParam) == IDC_REMOTE_SEND_JOB)
+        m_sendFromButton = lParam != 0;
+    return CXPropertyPage::OnCommand(wParam, lParam);
+}
+
+void CRemoteJobDlg::UpdateButtons() {
+    CheckDlgButton(IDC_REMOTE_DRIVE_SD, drive == 'S' ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_REMOTE_DRIVE_UFLASH, drive == 'U' ? BST_CHECKED : BST_UNCHECKED);
+    const bool moving = g_AxesMoving != 0;
+    SetDlgItemText(IDC_REMOTE_START_JOB, LoadText(moving ? IDS_STOP_JOB : IDS_START_JOB));
+    GetDlgItem(IDC_REMOTE_START_JOB)->EnableWindow(g_MachineOnline != 0);
+    for (int id : {IDC_REMOTE_DELETE_JOB, IDC_REMOTE_RETRIEVE_LIST, IDC_REMOTE_SEND_JOB})
+        GetDlgItem(id)->EnableWindow(!moving);
+}
+
+// ---- the file list
+
+void CRemoteJobDlg::OnDriveSD() {
+    UpdateData(TRUE);
+    drive = 'S';
+    UpdateButtons();
+    list.DeleteAllItems();
+    RetrieveList();
+}
+
+void CRemoteJobDlg::OnDriveUFlash() {
+    UpdateData(TRUE);
+    drive = 'U';
+    UpdateButtons();
+    list.DeleteAllItems();
+    RetrieveList();
+}
+
+void CRemoteJobDlg::OnRetrieveList() {
+    RetrieveList();
+}
+
+void CRemoteJobDlg::RetrieveList() {
+    UpdateData(TRUE);
+    list.DeleteAllItems();
+    if (m_connector->GetDeviceState() == kDeviceConnected)
+        m_connector->SendBulkRequest(BLOCK_TYPE_FILE_LIST, drive,
+                                     filter.IsEmpty() ? nullptr : filter.GetString(), FALSE);
+}
+
+void CRemoteJobDlg::TakeFileList() {
+    fileLines.RemoveAll();
+    int count = 0;
+    DWORD totalSize = 0, freeSpace = 0;
+    CNC_FILE_ENTRY* head = m_connector->GetFileList(&count, &totalSize, &freeSpace);
+    if (head == nullptr)
+        return;
+    CString line;
+    line.Format("Total: FileNum=%lu, TotalSize=%lu bytes, TotalFree=%lu kbytes\r\n",
+                static_cast<DWORD>(count), totalSize, freeSpace);
+    Trace(line);
+    for (const CNC_FILE_ENTRY* entry = head; entry != nullptr; entry = entry->next) {
+        // The name is taken only within its field, terminated or not.
+        const CString name(entry->name, static_cast<int>(strnlen(entry->name, sizeof entry->name)));
+        const CString text = FileListLine(name, entry->size, entry->dateTime);
+        fileLines.Add(text);
+        Trace(text + "\r\n");
+    }
+    CNetCNConnector::FreeFileList(head);
+    RefreshList();
+}
+
+void CRemoteJobDlg::RefreshList() {
+    bool changed = false;
+    int r = 0;
+    for (INT_PTR i = 0; i < fileLines.GetSize(); ++i) {
+        CString cells[3];
+        if (!SplitFileListLine(fileLines[i], cells[0], cells[1], cells[2]))
+            continue;
+        if (r < list.GetItemCount()) {
+            for (int c = 0; c < 3; ++c) {
+                if (list.GetItemText(r, c) != cells[c]) {
+                    list.SetItemText(r, c, cells[c]);
+                    changed = true;
+                }
+            }
+        } else {
+            list.InsertItem(LVIF_TEXT | LVIF_PARAM, r, cells[0], 0, 0, 0, r);
+            list.SetItemText(r, 1, cells[1]);
+            list.SetItemText(r, 2, cells[2]);
+            changed = true;
+        }
+        ++r;
+    }
+    while (list.GetItemCount() > r) {
+        list.DeleteItem(list.GetItemCount() - 1);
+        changed = true;
+    }
+    if (changed)
+        FitColumns();
+    CString count;
+    count.Format(g_Language == 1 ? "Total Jobs: %d" : winport::Utf8ToAcp("作业总数: %d"),
+                 list.GetItemCount());
+    SetDlgItemText(IDC_REMOTE_JOB_COUNT, count);
+    if (list.GetItemCount() >= kRemoteJobWarnRows)
+        AfxMessageBox(LoadText(IDS_TOO_MANY_JOBS), MB_OK);
+}
+
+void CRemoteJobDlg::FitColumns() {
+    CClientDC dc(&list);
+    CFont* font = list.GetFont();
+    CFont* old = font ? dc.SelectObject(font) : nullptr;
+    auto width = [&dc](const CString& text) { return static_cast<int>(dc.GetTextExtent(text).cx); };
+    const UINT titles[kColumnCount - 1] = {IDS_JOB_FILE, IDS_JOB_SIZE, IDS_JOB_DATETIME};
+    int others = 0;
+    for (int c = 0; c < kColumnCount - 1; ++c) {
+        int w = width(LoadText(titles[c])) + kTitlePadding;
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            w = std::max(w, width(list.GetItemText(r, c)));
+        if (c == 0 || c == 1)
+            w += kNarrowPadding;
+        w += kColumnPadding;
+        list.SetColumnWidth(c, w);
+        others += w;
+    }
+    if (old)
+        dc.SelectObject(old);
+    CRect client;
+    list.GetClientRect(&client);
+    list.SetColumnWidth(kColumnCount - 1, client.Width() - others - kLastColumnGap);
+}
+
+// ---- selection
+
+void CRemoteJobDlg::OnListClick(NMHDR* pNMHDR, LRESULT* pResult) {
+    OnSelection(reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->iItem);
+    *pResult = 0;
+}
+
+void CRemoteJobDlg::OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
+    const NMLISTVIEW* change = reinterpret_cast<NMLISTVIEW*>(pNMHDR);
+    *pResult = 0;
+    // Cell texts written by a refresh are reported too; only a change of the selection counts.
+    if ((change->uChanged & LVIF_STATE) == 0 ||
+        ((change->uNewState ^ change->uOldState) & LVIS_SELECTED) == 0)
+        return;
+    OnSelection(change->iItem);
+}
+
+void CRemoteJobDlg::OnSelection(int item) {
+    UpdateData(TRUE);
+    const int selected = list.GetNextItem(-1, LVNI_SELECTED);
+    if (item == -1 || selected == -1) {
+        selectedJob.Empty();
+        jobNameText.Empty();
+        UpdateData(FALSE);
+        progress.SetRange32(0, 100);
+        progress.SetPos(0);
+        return;
+    }
+    // A row just deselected names itself; the job is then the row that is selected now.
+    const int row = (list.GetItemState(item, LVIS_SELECTED) & LVIS_SELECTED) != 0 ? item : selected;
+    selectedJob = list.GetItemText(row, 0);
+    selectedJob.Trim();
+    jobNameText = selectedJob;
+    UpdateData(FALSE);
+}
+
+// ---- sending
+
+void CRemoteJobDlg::OnSendJob() {
+    const bool fromButton = m_sendFromButton;
+    m_sendFromButton = false;
+    SendJob(fromButton);
+}
+
+void CRemoteJobDlg::SendJob(bool fromButton) {
+    UpdateData(TRUE);
+    const bool convertedJob = g_ConvertedJobReady != 0;
+    if (transferRunning) {
+        if (convertedJob && !fromButton) {
+            // The converted job waits for the running send instead of cancelling it.
+            convertedJobWaiting = TRUE;
+            return;
+        }
+        // The user's press cancels the running send; a waiting converted job stays waiting. The file dialog
+        // comes first, as for any press without a converted job, and its choice is not used.
+        if (!convertedJob) {
+            CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,
+                               "All Files (*.dat)|*.dat||", AfxGetMainWnd());
+            dialog.DoModal();
+        }
+        m_watch.Cancel();
+        transferRunning = 0;
+        return;
+    }
+    CString path;
+    if (convertedJob) {
+        if (m_watch.IsConnectorBusy()) {
+            // A cancelled send still closing, or another page's transfer: wait for the connector.
+            convertedJobWaiting = TRUE;
+            return;
+        }
+        g_ConvertedJobReady = 0;
+        convertedJobWaiting = FALSE;
+        path = g_ConvertedJobPath;
+    } else {
+        CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,
+                           "All Files (*.dat)|*.dat||", AfxGetMainWnd());
+        if (dialog.DoModal() == IDOK)
+            path = dialog.GetPathName();
+    }
+    StartSend(path);
+}
+
+void CRemoteJobDlg::StartSend(const CString& path) {
+    const CString remote = ControllerShortName(path) + ".dat";
+    progress.SetRange32(0, 1000);
+    CFileStatus status;
+    if (!path.IsEmpty() && CFile::GetStatus(path, status)) {
+        progress.SetRange32(0, ProgressValue(static_cast<long long>(status.m_size)));
+        progress.SetPos(0);
+    }
+    CString text = path;
+    const int comma = text.Find(',');
+    if (comma >= 0)
+        text = text.Left(comma);
+    if (drive == 'U')
+        text += "|U:";
+    else if (drive == 'S')
+        text += "|S:";
+    else
+        return;
+    text += remote;
+    if (m_watch.Start(text, FC_FILE_OP_PUT))
+        transferRunning = 1;
+    else
+        PostLogTextTo(0, kSendRefusedText);
+}
+
+void CRemoteJobDlg::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != kRemoteJobTimerId)
+        return;
+    if (transferRunning) {
+        const TransferWatchStep step = m_watch.Poll();
+        switch (step.event) {
+        case TRANSFER_RUNNING:
+            SetDlgItemText(IDC_REMOTE_SEND_RATE, FormatTransferRate(step.rate));
+            progress.SetPos(ProgressValue(step.bytesDone));
+            break;
+        case TRANSFER_SUCCEEDED:
+            transferRunning = 0;
+            PostLogTextTo(0, LoadText(IDS_JOB_SENT));
+            Trace("PostMessage: IDC_BUTTON_REFRESH\r\n");
+            PostMessage(WM_COMMAND, MAKEWPARAM(IDC_REMOTE_RETRIEVE_LIST, BN_CLICKED), 0);
+            break;
+        case TRANSFER_FAILED:
+            transferRunning = 0;
+            PostLogTextTo(0, LoadText(IDS_JOB_SEND_FAILED));
+            break;
+        case TRANSFER_IDLE:
+            transferRunning = 0;
+            break;
+        }
+    }
+    if (convertedJobWaiting && !transferRunning && !m_watch.IsConnectorBusy()) {
+        convertedJobWaiting = FALSE;
+        if (g_ConvertedJobReady)
+            SendJob(false);
+    }
+}
+
+// ---- delete, start, stop
+
+void CRemoteJobDlg::OnDeleteJob() {
+    UpdateData(TRUE);
+    // Without a job name the controller would take its default pattern and delete every file.
+    if (selectedJob.IsEmpty())
+        return;
+    CString question;
+    question.Format(LoadText(IDS_CONFIRM_DELETE_JOB), drive, selectedJob.GetString());
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    if (m_connector->GetDeviceState() == kDeviceConnected) {
+        m_connector->SendBulkRequest(BLOCK_TYPE_FILE_DELETE, drive, selectedJob, FALSE);
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDC_REMOTE_RETRIEVE_LIST, BN_CLICKED), 0);
+    }
+    UpdateData(FALSE);
+}
+
+void CRemoteJobDlg::OnStartJob() {
+    if (selectedJob.IsEmpty())
+        return;
+    int row = -1;
+    for (int r = 0; r < list.GetItemCount() && row < 0; ++r) {
+        CString name = list.GetItemText(r, 0);
+        name.Trim();
+        if (name == selectedJob)
+            row = r;
+    }
+    if (row < 0)
+        return;
+    if (g_AxesMoving != 0) {
+        const CNC_COMMAND_RECORD stop = CncStopJobRecord();
+        m_connector->SendData(1, 1, &stop, sizeof stop);
+        return;
+    }
+    CJobStartOptionDlg dialog(this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    char text[kStartCommandBufferBytes];
+    const CString job = list.GetItemText(row, 0);
+    if (!BuildStartCommand(dialog.option, drive, job, text)) {
+        CString line;
+        line.Format("Job name too long to start: %c:/%s", drive, job.GetString());
+        PostLogTextTo(0, line);
+        return;
+    }
+    m_connector->SendCommandString(text, static_cast<int>(std::strlen(text)), FALSE);
+    PostLogTextTo(0, text);
+    InterlockedExchange(&g_JobRunning, 1);
+    UpdateButtons();
+}
+
+// ---- the tray dialog's updates
+
+LRESULT CRemoteJobDlg::OnUpdateParam(WPARAM wParam, LPARAM lParam) {
+    if (lParam != 0)
+        FreePostedText(lParam); // a text that belongs to this window; the page uses none
+    switch (static_cast<UINT>(wParam)) {
+    case 202:
+        fileLines.RemoveAll();
+        list.DeleteAllItems();
+        break;
+    case 207:
+        TakeFileList();
+        break;
+    case 210:
+        UpdateButtons();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}

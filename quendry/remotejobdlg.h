@@ -1,0 +1,152 @@
+// The remote-jobs page: the job files on one drive of the connected controller (SD card or USB flash), a
+// local controller data file sent there, a job file deleted, started with a start option or stopped.
+//
+// The road of a job ends here: when a conversion has finished, the tray dialog leaves the converted file's
+// path in g_ConvertedJobPath, sets g_ConvertedJobReady and posts command 1014 to the page, which sends the
+// file without asking. Starting it stays with the user.
+//
+// Sending. One transfer at a time runs on the connector, followed by the page's transfer watch from its
+// 50 ms timer (rate label, progress bar, and at the end "Job was sent successfully" or "Failed to send
+// job" in the station log). A converted job that arrives while a transfer runs or is still closing waits
+// and goes out as soon as the connector is free; it is never dropped for a running send. The Send Job
+// button pressed during a send cancels that send and leaves a waiting converted job where it is.
+//
+// The file list. The connector's list comes as lines "name,size,date"; the rows follow the lines, and only
+// cells whose text changed are written, so a refresh with the same list leaves the rows and the column
+// widths alone. The size and the date hold no comma, so a line is split at its last two commas and a name
+// may hold commas of its own.
+//
+// Selection. The job name follows the selected row. The list also reports a change for every cell text
+// that a refresh writes; such reports leave the job name alone, so Delete and Start never act on a row that
+// is not the selected one.
+#pragma once
+
+#include "common/resizablelayout.h"
+#include "common/xpropertypage.h"
+#include "transferwatch.h"
+#include "winport.h"
+
+class CNetCNConnector;
+
+// Resource ids of the page and of the start-option dialog.
+inline constexpr UINT IDD_REMOTE_JOB = 144;
+inline constexpr UINT IDD_JOB_START_OPTION = 191;
+inline constexpr UINT IDS_REMOTE_JOB_CAPTION = 102;
+inline constexpr UINT IDS_JOB_FILE = 109;
+inline constexpr UINT IDS_JOB_SIZE = 110;
+inline constexpr UINT IDS_JOB_DATETIME = 111;
+inline constexpr UINT IDS_JOB_SENT = 116;
+inline constexpr UINT IDS_JOB_SEND_FAILED = 117;
+inline constexpr UINT IDS_CONFIRM_DELETE_JOB = 119;
+inline constexpr UINT IDS_STOP_JOB = 128;
+inline constexpr UINT IDS_START_JOB = 129;
+inline constexpr UINT IDS_TOO_MANY_JOBS = 140;
+
+inline constexpr int IDC_REMOTE_JOB_LIST = 1007;
+inline constexpr int IDC_REMOTE_DRIVE_SD = 1008;
+inline constexpr int IDC_REMOTE_DRIVE_UFLASH = 1009;
+inline constexpr int IDC_REMOTE_DELETE_JOB = 1012;
+inline constexpr int IDC_REMOTE_START_JOB = 1013;
+inline constexpr int IDC_REMOTE_SEND_JOB = 1014;
+inline constexpr int IDC_REMOTE_RETRIEVE_LIST = 1015;
+inline constexpr int IDC_REMOTE_PAUSE_JOB = 1026;
+inline constexpr int IDC_REMOTE_PROGRESS = 1030;
+inline constexpr int IDC_REMOTE_FILTER = 1033;
+inline constexpr int IDC_REMOTE_FILTER_LABEL = 1034;
+inline constexpr int IDC_REMOTE_SEND_RATE = 1054;
+inline constexpr int IDC_REMOTE_JOB_NAME_LABEL = 1076;
+inline constexpr int IDC_REMOTE_JOB_NAME = 1077;
+inline constexpr int IDC_REMOTE_JOB_COUNT = 1091;
+
+inline constexpr int IDC_START_OPTION_NEW_ORIGIN = 1074;
+inline constexpr int IDC_START_OPTION_LAST_ORIGIN = 1075;
+inline constexpr int IDC_START_OPTION_CONTINUE = 1076;
+inline constexpr int IDC_START_OPTION_NEAREST = 1077;
+
+inline constexpr UINT kRemoteJobTimerId = 1;
+inline constexpr UINT kRemoteJobTimerMs = 50;
+inline constexpr int kRemoteJobWarnRows = 50; // from this many rows on, the warning box on every refresh
+inline constexpr int kStartCommandBufferBytes = 128; // the start text holds at most 127 characters
+
+// Registers the page's template 144, the start-option template 191 and their strings, English (english set)
+// or Chinese.
+void RegisterRemoteJobResources(BOOL english);
+
+// The name a local path is stored under on the controller, without ".dat": "/" and ":" as "\", the text
+// before its last "." and after its last "\", at most 8 bytes; when those 8 bytes end with the first byte of
+// a double-byte character, the eighth becomes "~".
+CString ControllerShortName(CString path);
+// One line of the page's file list: "%s,%lu,%04d-%02d-%02d  %02d:%02d:%02d" from the name, the size and
+// the FAT date (high 16 bits) and time (low 16 bits).
+CString FileListLine(const char* name, DWORD size, DWORD dateTime);
+// Splits a file-list line into name, size and date at its last two commas; false for a line with fewer.
+bool SplitFileListLine(const CString& line, CString& name, CString& size, CString& date);
+// The start text "%d %s" of option and "%c:/%s" (drive, job) into a buffer of kStartCommandBufferBytes;
+// false, with nothing usable in text, when it would not fit (a cut name would start another file).
+bool BuildStartCommand(int option, char drive, const char* job, char (&text)[kStartCommandBufferBytes]);
+
+class CJobStartOptionDlg : public CDialog {
+public:
+    explicit CJobStartOptionDlg(CWnd* pParent = nullptr);
+
+    int option = 0; // 0 new origin, 1 last origin, 2 continue, 3 nearest
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void CheckOption();
+    afx_msg void OnOption(UINT id);
+    DECLARE_MESSAGE_MAP()
+};
+
+class CRemoteJobDlg : public CXPropertyPage, public CRSLayout {
+public:
+    // The page works with the main connector unless given another one.
+    explicit CRemoteJobDlg(CNetCNConnector* connector = nullptr);
+
+    void UpdateButtons();
+    void RetrieveList();
+    void TakeFileList();
+    void RefreshList();
+    void FitColumns();
+
+    char drive = 'S';
+    CString selectedJob;
+    CStringArray fileLines;
+    LONG transferRunning = 0;
+    CListCtrl list;
+    CProgressCtrl progress;
+    CString filter;
+    CString jobNameText;
+    // A converted job waits for the connector to be free (see the top of the file).
+    BOOL convertedJobWaiting = FALSE;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    CWnd* GetLayoutWnd() override { return this; }
+
+    void SendJob(bool fromButton);
+    void StartSend(const CString& path);
+    void OnSelection(int item);
+    CString LoadText(UINT id) const;
+
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnDriveSD();
+    afx_msg void OnDriveUFlash();
+    afx_msg void OnRetrieveList();
+    afx_msg void OnSendJob();
+    afx_msg void OnDeleteJob();
+    afx_msg void OnStartJob();
+    afx_msg void OnListClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg LRESULT OnUpdateParam(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CNetCNConnector* m_connector;
+    CTransferWatch m_watch;
+    bool m_sendFromButton = false; // the 1014 being handled came from the button, not from the tray dialog
+};

@@ -1,0 +1,558 @@
+// The remote-jobs page against the simulated controller on loopback, with the fake clock: the list of the
+// controller's files, sending (with the failures a send can meet and a converted job that comes during a
+// send), deleting, starting and stopping. The test plays the tray dialog: it forwards the connector's
+// file-list notification as update code 207 and sets the station's state words.
+#include "remotejobdlg.h"
+
+#include "common/pagewindowregistry.h"
+#include "netcnconnector_sink.h"
+#include "simlink.h"
+#include "traymenupages.h"
+#include "traymenustate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using netcncsim::SimFile;
+using simlink::WaitFor;
+
+// The station log: the lines posted to the window at index 0.
+class LogSink : public CWnd {
+public:
+    LogSink() { CreateEx(0, nullptr, "log", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0); }
+    ~LogSink() override {
+        winport::PumpUntilIdle();
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int Count(const std::string& text) {
+        winport::PumpUntilIdle();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.size() >= text.size() &&
+                   line.compare(line.size() - text.size(), text.size(), text) == 0;
+        }));
+    }
+    std::vector<std::string> lines;
+
+protected:
+    LRESULT OnLogText(WPARAM, LPARAM lParam) {
+        lines.emplace_back(static_cast<const char*>(TakePostedText(lParam)));
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(LogSink, CWnd)
+ON_MESSAGE(UM_CNC_LOG_TEXT, &LogSink::OnLogText)
+END_MESSAGE_MAP()
+
+// The page, counting the cell texts its list reports written.
+class CountingRemoteJobDlg : public CRemoteJobDlg {
+public:
+    using CRemoteJobDlg::CRemoteJobDlg;
+    int cellWrites = 0;
+
+protected:
+    void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
+        if ((reinterpret_cast<NMLISTVIEW*>(pNMHDR)->uChanged & LVIF_TEXT) != 0)
+            ++cellWrites;
+        CRemoteJobDlg::OnListItemChanged(pNMHDR, pResult);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CountingRemoteJobDlg, CRemoteJobDlg)
+ON_NOTIFY(LVN_ITEMCHANGED, IDC_REMOTE_JOB_LIST, &CountingRemoteJobDlg::OnItemChanged)
+END_MESSAGE_MAP()
+
+constexpr DWORD kJob1Time = 0x42B47064; // 2013-05-20 14:03:08
+
+class RemoteJobs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        winport::user::Reset();
+        g_Language = 1;
+        ClearLinkStateWords();
+        InterlockedExchange(&g_MachineOnline, 1);
+        g_ConvertedJobReady = 0;
+        g_ConvertedJobPath.Empty();
+        ClearStationWindows();
+        PageWindowCount = 1;
+        RegisterStationWindow(0, &log);
+        host.CreateEx(0, nullptr, "tray", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 700, 500), nullptr, 0);
+        page = new CountingRemoteJobDlg(&connector);
+        ASSERT_TRUE(page->Create(IDD_REMOTE_JOB, &host));
+        RegisterStationWindow(1, page);
+    }
+    void TearDown() override {
+        if (page)
+            page->DestroyWindow(); // deletes itself
+        host.DestroyWindow();
+        ClearStationWindows();
+        PageWindowCount = 0;
+        ClearLinkStateWords();
+        g_ConvertedJobReady = 0;
+        g_ConvertedJobPath.Empty();
+        winport::user::Reset();
+    }
+
+    // One tick of the page's timer.
+    void Tick() {
+        clock.Advance(kRemoteJobTimerMs);
+        winport::PumpUntilIdle();
+    }
+    // Ticks until the page's send is over.
+    bool TickUntilSent() {
+        return WaitFor([&] {
+            Tick();
+            return page->transferRunning == 0;
+        });
+    }
+    // Asks for the list as the buttons do and hands it to the page as the tray dialog does.
+    void RetrieveList() {
+        const int lists = sink.Count(CNC_NOTIFY_FILE_LIST);
+        winport::user::Click(page, IDC_REMOTE_RETRIEVE_LIST);
+        ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_LIST) > lists; }));
+        page->SendMessage(UM_CNC_UPDATE_PARAM, 207, 0);
+    }
+    std::vector<std::string> Row(int row) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < 3; ++c)
+            cells.emplace_back(static_cast<LPCTSTR>(page->list.GetItemText(row, c)));
+        return cells;
+    }
+    void Select(int row) { page->list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED); }
+    std::string Text(int id) {
+        CString text;
+        page->GetDlgItemText(id, text);
+        return static_cast<LPCTSTR>(text);
+    }
+    bool Enabled(int id) { return page->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    void ChooseFile(const std::string& path) {
+        winport::user::FileDialogAnswer answer;
+        answer.paths = {path};
+        winport::user::AnswerNextFileDialog(answer);
+    }
+    // The tray dialog's command after a finished conversion.
+    void PostConvertedJob(const std::string& path) {
+        g_ConvertedJobPath = path.c_str();
+        g_ConvertedJobReady = 1;
+        page->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_REMOTE_SEND_JOB, BN_CLICKED), 0);
+        winport::PumpUntilIdle();
+    }
+    size_t OpenDialogs() {
+        const auto dialogs = winport::user::CommonDialogs();
+        return static_cast<size_t>(
+            std::count_if(dialogs.begin(), dialogs.end(), [](const auto& d) { return d.kind == "open"; }));
+    }
+
+    winport::FakeClock clock{100000};
+    LogSink log;
+    NotifySink sink;
+    CNetCNConnector connector;
+    simlink::Link link{connector};
+    CWnd host;
+    CountingRemoteJobDlg* page = nullptr;
+};
+
+TEST(RemoteJobText, ShortNamesLinesAndStartTexts) {
+    struct NameCase {
+        const char* path;
+        const char* name;
+    } names[] = {
+        {"C:\\jobs\\VeryLongName.dat", "VeryLong"},
+        {"D:\\jobs\\abc", "abc"},
+        {"C:\\jobs\\part.dat", "part"},
+        {"/tmp/x.y/job.v2.dat", "job.v2"},
+        {"C:name", "name"},
+        {"C:\\a\\1234567\xB0\xA1.dat", "1234567~"}, // byte 8 opens a double-byte character
+        {"C:\\a\\123456\xB0\xA1x.dat", "123456\xB0\xA1"},
+        {"", ""},
+    };
+    for (const NameCase& c : names)
+        EXPECT_EQ(ControllerShortName(c.path), CString(c.name)) << c.path;
+
+    EXPECT_EQ(FileListLine("JOB1.DAT", 20480, kJob1Time), CString("JOB1.DAT,20480,2013-05-20  14:03:08"));
+    struct SplitCase {
+        const char* line;
+        bool ok;
+        const char *name, *size, *date;
+    } splits[] = {
+        {"JOB1.DAT,20480,2013-05-20  14:03:08", true, "JOB1.DAT", "20480", "2013-05-20  14:03:08"},
+        {"a,b.dat,7,2013-05-20  14:03:08", true, "a,b.dat", "7", "2013-05-20  14:03:08"},
+        {"JOB1.DAT,20480", false, "", "", ""},
+        {"", false, "", "", ""},
+    };
+    for (const SplitCase& c : splits) {
+        CString name, size, date;
+        ASSERT_EQ(SplitFileListLine(c.line, name, size, date), c.ok) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(name, CString(c.name));
+            EXPECT_EQ(size, CString(c.size));
+            EXPECT_EQ(date, CString(c.date));
+        }
+    }
+
+    char text[kStartCommandBufferBytes];
+    ASSERT_TRUE(BuildStartCommand(3, 'S', "JOB1.DAT", text));
+    EXPECT_STREQ(text, "3 S:/JOB1.DAT");
+    const std::string fits(kStartCommandBufferBytes - 1 - 5, 'n'); // "0 S:/" and the name: 127 characters
+    ASSERT_TRUE(BuildStartCommand(0, 'U', fits.c_str(), text));
+    EXPECT_EQ(std::string(text), "0 U:/" + fits);
+    EXPECT_FALSE(BuildStartCommand(0, 'U', (fits + "n").c_str(), text));
+    EXPECT_STREQ(text, "");
+}
+
+TEST_F(RemoteJobs, ListsTheChosenDrive) {
+    link.sim.SetFiles({{"JOB1.DAT", 20480, kJob1Time}, {"B,2.DAT", 7, 0}});
+    ASSERT_TRUE(link.Connect(&sink));
+    EXPECT_EQ(page->caption, CString("Job Manager"));
+    EXPECT_EQ(page->list.GetItemCount(), 0);
+    EXPECT_EQ(page->drive, 'S');
+    EXPECT_EQ(page->IsDlgButtonChecked(IDC_REMOTE_DRIVE_SD), BST_CHECKED);
+
+    winport::user::Click(page, IDC_REMOTE_DRIVE_UFLASH);
+    EXPECT_EQ(page->drive, 'U');
+    EXPECT_EQ(page->IsDlgButtonChecked(IDC_REMOTE_DRIVE_UFLASH), BST_CHECKED);
+    EXPECT_EQ(page->IsDlgButtonChecked(IDC_REMOTE_DRIVE_SD), BST_UNCHECKED);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_LIST) == 1; }));
+    EXPECT_EQ(link.sim.LastBulkText(), "U,*.*");
+    page->SendMessage(UM_CNC_UPDATE_PARAM, 207, 0);
+    ASSERT_EQ(page->list.GetItemCount(), 2);
+    EXPECT_EQ(Row(0), (std::vector<std::string>{"JOB1.DAT", "20480", "2013-05-20  14:03:08"}));
+    EXPECT_EQ(Row(1), (std::vector<std::string>{"B,2.DAT", "7", "1980-00-00  00:00:00"}));
+    EXPECT_EQ(Text(IDC_REMOTE_JOB_COUNT), "Total Jobs: 2");
+
+    // The same list again writes no cell and leaves the widths alone.
+    page->list.SetColumnWidth(0, 7);
+    page->cellWrites = 0;
+    page->SendMessage(UM_CNC_UPDATE_PARAM, 207, 0);
+    EXPECT_EQ(page->cellWrites, 0);
+    EXPECT_EQ(page->list.GetColumnWidth(0), 7);
+
+    // The link closing empties the list; Retrieve List without a link only empties it.
+    page->SendMessage(UM_CNC_UPDATE_PARAM, 202, 0);
+    EXPECT_EQ(page->list.GetItemCount(), 0);
+    EXPECT_EQ(page->fileLines.GetSize(), 0);
+    page->SendMessage(UM_CNC_UPDATE_PARAM, 207, 0);
+    connector.Stop();
+    const int requests = link.sim.Received(FC_PACKET_TYPE_BLOCK_GET);
+    winport::user::Click(page, IDC_REMOTE_RETRIEVE_LIST);
+    EXPECT_EQ(page->list.GetItemCount(), 0);
+    EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests);
+}
+
+TEST_F(RemoteJobs, RefreshFollowsTheLinesAndWarnsFromFiftyRows) {
+    struct Case {
+        int lines;
+        bool warned;
+    } cases[] = {{49, false}, {50, true}, {51, true}, {3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        winport::user::ClearMessageBoxes();
+        page->fileLines.RemoveAll();
+        page->fileLines.Add("no second comma,1");
+        for (int i = 0; i < c.lines; ++i) {
+            CString line;
+            line.Format("F%02d.DAT,%d,2013-05-20  14:03:08", i, i);
+            page->fileLines.Add(line);
+        }
+        page->RefreshList();
+        EXPECT_EQ(page->list.GetItemCount(), c.lines);
+        EXPECT_EQ(Row(0)[0], "F00.DAT") << "the line without two commas uses no row";
+        EXPECT_EQ(Text(IDC_REMOTE_JOB_COUNT), "Total Jobs: " + std::to_string(c.lines));
+        const auto boxes = winport::user::MessageBoxes();
+        ASSERT_EQ(boxes.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(boxes[0].text.substr(0, 29), "More than 50 files in device ");
+        }
+    }
+}
+
+TEST_F(RemoteJobs, SendsAFileAndAsksForTheListAgain) {
+    const std::string local = link.folder.Write("jobs/VeryLongName.dat", 1000000);
+    ASSERT_TRUE(link.Connect(&sink));
+    ChooseFile(local);
+    winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+    EXPECT_EQ(OpenDialogs(), 1u) << "no conversion finished: the file dialog";
+    ASSERT_EQ(page->transferRunning, 1);
+    int low = -1, high = -1;
+    page->progress.GetRange(low, high);
+    EXPECT_EQ(high, 1000000);
+    const int requests = link.sim.Received(FC_PACKET_TYPE_BLOCK_GET);
+    ASSERT_TRUE(TickUntilSent());
+    EXPECT_EQ(log.Count("Job was sent successfully"), 1);
+    EXPECT_EQ(log.Count("Failed to send job"), 0);
+    EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "VeryLong.dat")), simlink::ReadAll(local));
+    ASSERT_TRUE(WaitFor([&] { return link.sim.Received(FC_PACKET_TYPE_BLOCK_GET) > requests; }))
+        << "the list is asked for again";
+    EXPECT_NE(Text(IDC_REMOTE_SEND_RATE).find("B/s"), std::string::npos);
+
+    // A cancelled file dialog sends nothing.
+    winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+    EXPECT_EQ(page->transferRunning, 0);
+    EXPECT_EQ(log.Count("Failed to sending"), 1);
+}
+
+TEST_F(RemoteJobs, AFailedUploadIsReportedAsAFailure) {
+    ASSERT_TRUE(link.Connect(&sink));
+    const std::string local = link.folder.Write("job.dat", 200000);
+    enum Trouble { kRefusedOpen, kControllerError, kTimeOut };
+    struct Case {
+        const char* name;
+        Trouble trouble;
+    } cases[] = {
+        {"the controller cannot open the file", kRefusedOpen},
+        {"an error text of the controller", kControllerError},
+        {"the controller goes silent (last: the link may end with it)", kTimeOut},
+    };
+    int failures = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.trouble == kRefusedOpen)
+            std::filesystem::remove_all(link.store.Root() + "S");
+        else
+            link.sim.HoldSession(true);
+        ChooseFile(local);
+        const int requests = link.sim.Received(FC_PACKET_TYPE_BLOCK_GET);
+        winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+        ASSERT_EQ(page->transferRunning, 1);
+        if (c.trouble == kControllerError) {
+            link.sim.SendText(FC_PACKET_TYPE_ERR, "-7, FAILED: test");
+            ASSERT_TRUE(WaitFor([&] { return connector.GetFileResult() < 0; }));
+            link.sim.HoldSession(false);
+            ASSERT_TRUE(link.ResendUntil(clock, [&] {
+                winport::PumpUntilIdle();
+                return page->transferRunning == 0;
+            }));
+        } else if (c.trouble == kTimeOut) {
+            ASSERT_TRUE(WaitFor([&] {
+                clock.Advance(FC_FILE_TIMEOUT_MS / 4);
+                winport::PumpUntilIdle();
+                return page->transferRunning == 0;
+            }));
+        } else {
+            ASSERT_TRUE(TickUntilSent());
+        }
+        EXPECT_EQ(log.Count("Failed to send job"), ++failures);
+        EXPECT_EQ(log.Count("Job was sent successfully"), 0);
+        EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests) << "no list after a failure";
+        link.sim.HoldSession(false);
+        std::filesystem::create_directories(link.store.Root() + "S");
+    }
+}
+
+TEST_F(RemoteJobs, AConvertedJobArrivingDuringASendWaitsForIt) {
+    const std::string first = link.folder.Write("first.dat", 50000);
+    const std::string converted = link.folder.Write("Jobs/conv/conv.dat", 60000);
+    ASSERT_TRUE(link.Connect(&sink));
+    link.sim.HoldSession(true);
+    ChooseFile(first);
+    winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+    ASSERT_EQ(page->transferRunning, 1);
+
+    PostConvertedJob(converted);
+    EXPECT_EQ(page->transferRunning, 1) << "the running send goes on";
+    EXPECT_EQ(g_ConvertedJobReady, 1) << "the converted job is not taken yet";
+    EXPECT_TRUE(page->convertedJobWaiting);
+    EXPECT_EQ(OpenDialogs(), 1u);
+
+    link.sim.HoldSession(false);
+    ASSERT_TRUE(link.ResendUntil(clock, [&] {
+        winport::PumpUntilIdle();
+        return log.Count("Job was sent successfully") == 2;
+    }));
+    EXPECT_EQ(g_ConvertedJobReady, 0);
+    EXPECT_FALSE(page->convertedJobWaiting);
+    EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "first.dat")), simlink::ReadAll(first));
+    EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "conv.dat")), simlink::ReadAll(converted));
+    EXPECT_EQ(log.Count("Failed to send job"), 0);
+}
+
+TEST_F(RemoteJobs, SendJobDuringASendCancelsItAndKeepsAWaitingConvertedJob) {
+    const std::string first = link.folder.Write("first.dat", 50000);
+    const std::string converted = link.folder.Write("conv.dat", 60000);
+    ASSERT_TRUE(link.Connect(&sink));
+    struct Case {
+        const char* name;
+        bool convertedWaits;
+    } cases[] = {{"nothing waits: the file dialog comes and is not used", false},
+                 {"a converted job waits: it stays and goes next", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(link.store.PathOf('S', "first.dat"));
+        link.sim.HoldSession(true);
+        ChooseFile(first);
+        winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+        ASSERT_EQ(page->transferRunning, 1);
+        if (c.convertedWaits)
+            PostConvertedJob(converted);
+        const size_t dialogs = OpenDialogs();
+        ChooseFile(converted); // offered to the file dialog, never sent from it
+        winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+        EXPECT_EQ(page->transferRunning, 0) << "cancelled";
+        EXPECT_EQ(OpenDialogs(), dialogs + (c.convertedWaits ? 0u : 1u));
+        EXPECT_EQ(g_ConvertedJobReady, c.convertedWaits ? 1 : 0);
+        link.sim.HoldSession(false);
+        ASSERT_TRUE(link.ResendUntil(clock, [&] {
+            winport::PumpUntilIdle();
+            return connector.GetFileState() <= 0 && page->transferRunning == 0 && !page->convertedJobWaiting;
+        }));
+        EXPECT_FALSE(std::filesystem::exists(link.store.PathOf('S', "first.dat")));
+        EXPECT_EQ(log.Count("Failed to send job"), 0) << "a cancel is not a failure";
+        EXPECT_EQ(log.Count("Job was sent successfully"), c.convertedWaits ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(link.store.PathOf('S', "conv.dat")), c.convertedWaits);
+        EXPECT_EQ(g_ConvertedJobReady, 0);
+    }
+}
+
+TEST_F(RemoteJobs, DeletesOnlyTheSelectedJobAfterYes) {
+    link.sim.SetFiles({{"JOB1.DAT", 20480, kJob1Time}, {"JOB2.DAT", 100, kJob1Time}});
+    ASSERT_TRUE(link.Connect(&sink));
+    RetrieveList();
+    ASSERT_EQ(page->list.GetItemCount(), 2);
+    const int requests = link.sim.Received(FC_PACKET_TYPE_BLOCK_GET);
+
+    // Nothing selected: no question, no request (the controller's default pattern names every file).
+    winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests);
+
+    const int row = Row(0)[0] == "JOB2.DAT" ? 0 : 1;
+    Select(row);
+    EXPECT_EQ(page->selectedJob, CString("JOB2.DAT"));
+    EXPECT_EQ(Text(IDC_REMOTE_JOB_NAME), "JOB2.DAT");
+    // A refresh that rewrites another row's cells leaves the selected job as it is.
+    page->fileLines.SetAt(1 - row, "OTHER.DAT,1,2013-05-20  14:03:08");
+    page->RefreshList();
+    EXPECT_EQ(page->selectedJob, CString("JOB2.DAT"));
+    // Deselecting the row clears the choice.
+    page->list.SetItemState(row, 0, LVIS_SELECTED);
+    EXPECT_EQ(page->selectedJob, CString(""));
+    EXPECT_EQ(Text(IDC_REMOTE_JOB_NAME), "");
+    Select(row);
+
+    winport::user::AnswerNextMessageBox(IDNO);
+    winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_EQ(winport::user::MessageBoxes()[0].text, "Job S:JOB2.DAT will be deleted\r\n\r\nContinue?");
+    EXPECT_EQ(winport::user::MessageBoxes()[0].type & (MB_YESNO | MB_ICONQUESTION),
+              UINT(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests);
+
+    winport::user::AnswerNextMessageBox(IDYES);
+    winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
+    ASSERT_TRUE(WaitFor([&] { return link.sim.Files().size() == 1; }));
+    EXPECT_EQ(link.sim.Files()[0].name, "JOB1.DAT");
+    ASSERT_TRUE(WaitFor([&] { return link.sim.Received(FC_PACKET_TYPE_BLOCK_GET) == requests + 2; }))
+        << "the delete, then the list again";
+    EXPECT_EQ(link.sim.LastBulkText(), "S,*.*");
+}
+
+TEST_F(RemoteJobs, StartsWithTheChosenOptionAndStopsARunningJob) {
+    link.sim.SetFiles({{"JOB1.DAT", 20480, kJob1Time}});
+    ASSERT_TRUE(link.Connect(&sink));
+    RetrieveList();
+    Select(0);
+
+    InterlockedExchange(&g_MachineOnline, 0);
+    page->SendMessage(UM_CNC_UPDATE_PARAM, 210, 0);
+    EXPECT_FALSE(Enabled(IDC_REMOTE_START_JOB)) << "offline";
+    InterlockedExchange(&g_MachineOnline, 1);
+    page->SendMessage(UM_CNC_UPDATE_PARAM, 210, 0);
+    ASSERT_TRUE(Enabled(IDC_REMOTE_START_JOB));
+    EXPECT_EQ(Text(IDC_REMOTE_START_JOB), "Start Job");
+
+    struct Case {
+        int click; // radio of the option, 0 for none
+        bool ok;
+        const char* sent;
+    } cases[] = {
+        {IDC_START_OPTION_NEAREST, false, nullptr},
+        {0, true, "0 S:/JOB1.DAT"},
+        {IDC_START_OPTION_NEAREST, true, "3 S:/JOB1.DAT"},
+        {IDC_START_OPTION_CONTINUE, true, "2 S:/JOB1.DAT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent ? c.sent : "cancelled");
+        InterlockedExchange(&g_JobRunning, 0);
+        const int starts = link.sim.Received(FC_PACKET_TYPE_START);
+        int preset = -1;
+        winport::user::OnNextModal<CJobStartOptionDlg>([&](CJobStartOptionDlg& d) {
+            preset = d.option;
+            EXPECT_EQ(d.IsDlgButtonChecked(IDC_START_OPTION_NEW_ORIGIN), BST_CHECKED);
+            if (c.click)
+                winport::user::Click(&d, c.click);
+            EXPECT_EQ(d.IsDlgButtonChecked(c.click ? c.click : IDC_START_OPTION_NEW_ORIGIN), BST_CHECKED);
+            d.EndDialog(c.ok ? IDOK : IDCANCEL);
+        });
+        winport::user::Click(page, IDC_REMOTE_START_JOB);
+        EXPECT_EQ(preset, 0) << "every start begins with a new origin";
+        if (!c.ok) {
+            EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_START), starts);
+            EXPECT_EQ(g_JobRunning, 0);
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return link.sim.Received(FC_PACKET_TYPE_START) > starts; }));
+        EXPECT_EQ(link.sim.LastCommandString(), c.sent);
+        EXPECT_EQ(log.Count(c.sent), 1);
+        EXPECT_EQ(g_JobRunning, 1);
+    }
+
+    // While the axes move the button stops the job; delete, list and send are off.
+    InterlockedExchange(&g_AxesMoving, 1);
+    page->SendMessage(UM_CNC_UPDATE_PARAM, 210, 0);
+    EXPECT_EQ(Text(IDC_REMOTE_START_JOB), "Stop Job");
+    for (int id : {IDC_REMOTE_DELETE_JOB, IDC_REMOTE_RETRIEVE_LIST, IDC_REMOTE_SEND_JOB})
+        EXPECT_FALSE(Enabled(id)) << id;
+    const int starts = link.sim.Received(FC_PACKET_TYPE_START);
+    winport::user::Click(page, IDC_REMOTE_START_JOB);
+    const std::vector<BYTE> stop = simlink::ReceivedBlock(link.sim);
+    EXPECT_EQ(stop, (std::vector<BYTE>{5, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_START), starts);
+}
+
+TEST_F(RemoteJobs, StartDoesNothingWithoutItsRowOrWithANameTooLongForTheText) {
+    ASSERT_TRUE(link.Connect(&sink));
+    const std::string longName(130, 'L');
+    page->fileLines.Add((longName + ",1,2013-05-20  14:03:08").c_str());
+    page->fileLines.Add("JOB1.DAT,1,2013-05-20  14:03:08");
+    page->RefreshList();
+    Select(0);
+    winport::user::OnNextModal<CJobStartOptionDlg>([](CJobStartOptionDlg& d) { d.EndDialog(IDOK); });
+    winport::user::Click(page, IDC_REMOTE_START_JOB);
+    EXPECT_EQ(log.Count("Job name too long to start: S:/" + longName), 1);
+    EXPECT_EQ(g_JobRunning, 0);
+
+    // The selected name is no longer listed: no dialog, nothing sent.
+    Select(1);
+    page->fileLines.SetAt(1, "JOB9.DAT,1,2013-05-20  14:03:08");
+    page->RefreshList();
+    bool asked = false;
+    winport::user::OnNextModal<CJobStartOptionDlg>([&](CJobStartOptionDlg& d) {
+        asked = true;
+        d.EndDialog(IDCANCEL);
+    });
+    winport::user::Click(page, IDC_REMOTE_START_JOB);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_START), 0);
+}
+
+TEST(RemoteJobPageSlot, TheSheetsFirstPageIsTheRemoteJobsPage) {
+    g_Language = 1;
+    CXPropertyPage* page = CreateStationPage(1);
+    ASSERT_NE(dynamic_cast<CRemoteJobDlg*>(page), nullptr);
+    EXPECT_EQ(page->caption, CString("Job Manager"));
+    delete page;
+    g_Language = 0;
+    page = CreateStationPage(1);
+    EXPECT_EQ(page->caption, CString(winport::Utf8ToAcp(" 作业管理 ")));
+    delete page;
+    g_Language = 1;
+}
+
+} // namespace
