@@ -10,10 +10,11 @@
 
 namespace motioncore {
 
-namespace {
-
 const double kCornerChordMax = std::sqrt(2 - 2 * std::cos(1.04719755));     // 60 degrees
 const double kCornerChordBlend = std::sqrt(2 - 2 * std::cos(0.0872664625)); // about 5 degrees
+
+namespace {
+
 constexpr int kPeakSweeps = 4;
 constexpr double kNetPi = 3.14159265;
 
@@ -154,37 +155,10 @@ std::vector<double> NetLaserPlanner::JunctionSpeeds(const std::vector<C3DDPoint>
 }
 
 void NetLaserPlanner::SmoothPeaks(const std::vector<C3DDPoint>& pts, std::vector<double>& v) const {
-    const size_t n = pts.size();
-    const double limit = m_in.rampLengthLimit;
-    auto segLen = [&](size_t s) { return VectorLength(pts[s + 1] - pts[s]); };
-    size_t from = 1;
-    while (from + 1 < n) {
-        size_t b = from;
-        while (b < n && !(v[b] > kEps))
-            ++b;
-        if (b + 1 >= n)
-            break;
-        size_t e = b + 1;
-        while (e + 1 < n && !(v[e] < kEps))
-            ++e;
-        for (int sweep = 0; sweep < kPeakSweeps && e - b >= 2; ++sweep) {
-            bool changed = false;
-            for (size_t j = b + 1; j < e; ++j) {
-                const double a = v[j - 1], mid = v[j], c = v[j + 1];
-                if (!(mid > a + kEps && mid > c + kEps))
-                    continue;
-                const double l1 = segLen(j - 1), l2 = segLen(j);
-                const double lowered = a + (c - a) * l1 / (l1 + l2);
-                if (lowered < mid && l1 < limit && l2 < limit) {
-                    v[j] = lowered;
-                    changed = true;
-                }
-            }
-            if (!changed)
-                break;
-        }
-        from = e + 1;
-    }
+    std::vector<double> lengths(pts.size() - 1);
+    for (size_t s = 0; s + 1 < pts.size(); ++s)
+        lengths[s] = VectorLength(pts[s + 1] - pts[s]);
+    SmoothShortPeaks(v, lengths, m_in.rampLengthLimit);
 }
 
 void NetLaserPlanner::MakeReachable(const std::vector<C3DDPoint>& pts, std::vector<double>& v) const {
@@ -264,6 +238,38 @@ size_t NetLaserPlanner::Plan(std::vector<tagNEWMOVELINE>& out, std::vector<C3DDP
 
 } // namespace
 
+void SmoothShortPeaks(std::vector<double>& v, const std::vector<double>& lengths, double limit) {
+    const size_t n = v.size();
+    size_t from = 1;
+    while (from + 1 < n) {
+        size_t b = from;
+        while (b < n && !(v[b] > kEps))
+            ++b;
+        if (b + 1 >= n)
+            break;
+        size_t e = b + 1;
+        while (e + 1 < n && !(v[e] < kEps))
+            ++e;
+        for (int sweep = 0; sweep < kPeakSweeps && e - b >= 2; ++sweep) {
+            bool changed = false;
+            for (size_t j = b + 1; j < e; ++j) {
+                const double a = v[j - 1], mid = v[j], c = v[j + 1];
+                if (!(mid > a + kEps && mid > c + kEps))
+                    continue;
+                const double l1 = lengths[j - 1], l2 = lengths[j];
+                const double lowered = a + (c - a) * l1 / (l1 + l2);
+                if (lowered < mid && l1 < limit && l2 < limit) {
+                    v[j] = lowered;
+                    changed = true;
+                }
+            }
+            if (!changed)
+                break;
+        }
+        from = e + 1;
+    }
+}
+
 bool CheckNetPlanInput(const NetPlanInput& in, const std::vector<C3DDPoint>& points,
                        const std::vector<uint16_t>& flags) {
     if (!CheckPlanTable(in.table))
@@ -332,6 +338,25 @@ uint32_t NetReachableTop(const PlanTable& t, const std::vector<uint32_t>& shares
     return c;
 }
 
+double CornerChordSpeed(double e, double k, double limit) {
+    return e >= kCornerChordBlend
+               ? k / e
+               : limit + (k / kCornerChordBlend - limit) * std::pow(e / kCornerChordBlend, 3);
+}
+
+double NetRadiusSpeed(const C3DDPoint& A, const C3DDPoint& B, double sine, const tagNETSPEEDPARA& sp) {
+    if (!(sp.nRefRadius > kEps))
+        return HUGE_VAL;
+    const double turn = kNetPi - std::asin(std::min(1.0, sine));
+    const CDPoint three[3] = {CDPoint(VectorLength(A), 0), CDPoint(0, 0),
+                              CDPoint(VectorLength(B) * std::cos(turn), VectorLength(B) * std::sin(turn))};
+    CDPoint centre;
+    double rho = 0;
+    if (!GetCircleCenterbyPassPoints(three, centre, rho) || !(rho > 0))
+        return HUGE_VAL;
+    return std::max(std::sqrt(rho / sp.nRefRadius) * sp.nRefSpeed, (double)sp.nStartSpeed);
+}
+
 double NetCornerSpeed(const C3DDPoint& A, const C3DDPoint& B, double limit, const tagNETSPEEDPARA& sp) {
     const C3DDPoint a = Unit(C3DDPoint(A.x, A.y, 0)), b = Unit(C3DDPoint(B.x, B.y, 0));
     const double e = VectorLength(a - b);
@@ -341,24 +366,8 @@ double NetCornerSpeed(const C3DDPoint& A, const C3DDPoint& B, double limit, cons
     const double s = std::sqrt(std::max(0.0, 1 - cosTurn * cosTurn));
     if (s < kEps)
         return limit;
-    const double k = sp.nCornerAcc / 100.0;
-    double w = e >= kCornerChordBlend
-                   ? k / e
-                   : limit + (k / kCornerChordBlend - limit) * std::pow(e / kCornerChordBlend, 3);
-    w = std::min(w, limit);
-    if (sp.nRefRadius > kEps) {
-        const double turn = kNetPi - std::asin(std::min(1.0, s));
-        const CDPoint three[3] = {
-            CDPoint(VectorLength(A), 0), CDPoint(0, 0),
-            CDPoint(VectorLength(B) * std::cos(turn), VectorLength(B) * std::sin(turn))};
-        CDPoint centre;
-        double rho = 0;
-        if (GetCircleCenterbyPassPoints(three, centre, rho) && rho > 0) {
-            const double r = std::max(std::sqrt(rho / sp.nRefRadius) * sp.nRefSpeed, (double)sp.nStartSpeed);
-            w = std::min(w, r);
-        }
-    }
-    return w;
+    const double w = std::min(CornerChordSpeed(e, sp.nCornerAcc / 100.0, limit), limit);
+    return std::min(w, NetRadiusSpeed(A, B, s, sp));
 }
 
 } // namespace motioncore

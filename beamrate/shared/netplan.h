@@ -63,6 +63,25 @@ std::vector<uint32_t> RampShares(const PlanTable& t, int rampPulseLimit);
 uint32_t NetReachableTop(const PlanTable& t, const std::vector<uint32_t>& shares, int count, uint32_t p,
                          uint32_t q, uint32_t c);
 
+// Chords of a turn between two unit directions: beyond kCornerChordMax (60 degrees) a corner stops;
+// below kCornerChordBlend (about 5 degrees) its speed blends towards the straight-through one.
+extern const double kCornerChordMax;
+extern const double kCornerChordBlend;
+
+// The corner speed of a turn of chord e (above 0) for corner factor k: k / e, or below kCornerChordBlend
+// the cubic blend from k / kCornerChordBlend towards `limit`. Not capped at the limit.
+double CornerChordSpeed(double e, double k, double limit);
+
+// The speed that a circle through a corner allows (incoming vector a, outgoing b, sine of the turn), at
+// least the start speed; HUGE_VAL when the record sets no reference radius or the points are collinear.
+double NetRadiusSpeed(const C3DDPoint& a, const C3DDPoint& b, double sine, const tagNETSPEEDPARA& sp);
+
+// Smoothing of short peaks over the junction speeds v: inside every run of moving points, a junction
+// faster than both neighbours whose two segments (lengths[s] is segment s, point s to s + 1) are both
+// shorter than `limit` is lowered to the straight interpolation of its neighbours; at most four sweeps
+// a run.
+void SmoothShortPeaks(std::vector<double>& v, const std::vector<double>& lengths, double limit);
+
 // The junction speed of the network corner rule for incoming vector a and outgoing vector b (mm), at
 // most `limit`.
 double NetCornerSpeed(const C3DDPoint& a, const C3DDPoint& b, double limit, const tagNETSPEEDPARA& sp);

@@ -24,8 +24,24 @@ struct ChunkPlanInput {
 };
 
 // Plans `points` (scaled coordinates; w is the point's speed in mm/min; changed in place) into `out`
-// (emptied first). Recomputes the library's ramp pulse limit. Returns the number of records.
+// (emptied first). Recomputes the library's ramp pulse limit. Returns the number of records; 0 for a
+// piece that yields none and for input that cannot be planned (see CheckChunkPlanInput).
 size_t PlanChunkMoves(std::vector<tagNEWMOVELINE>& out, std::vector<CV3DDPoint>& points,
                       const ChunkPlanInput& in);
+
+// The parts of the plan that can be looked at on their own.
+
+// True when the input can be planned: a table of positive periods whose indexes fit the records, three
+// axes with pulses, positive finite scale factors, finite points and speeds within the 32-bit pulse range.
+bool CheckChunkPlanInput(const ChunkPlanInput& in, const std::vector<CV3DDPoint>& points);
+
+// The kind of a piece: a contour without one dominant plane direction, a raster line (one direction holds
+// more than half of the plane length) with few z changes, or a relief raster line with many.
+enum ChunkClass : int { kChunkContour = 0, kChunkRaster = 1, kChunkRelief = 2 };
+ChunkClass ClassifyChunk(const std::vector<CV3DDPoint>& points);
+
+// The junction speed of the 3D corner rule for incoming vector a and outgoing vector b (millimetres), at
+// most `limit`.
+double ChunkCornerSpeed(const C3DDPoint& a, const C3DDPoint& b, double limit, const tagNETSPEEDPARA& sp);
 
 } // namespace motionplan_detail
