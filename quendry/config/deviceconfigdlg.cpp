@@ -305,12 +305,17 @@ void CDeviceConfigDlg::SortFilesByTime(CDWordArray& order) {
 }
 
 CString CDeviceConfigDlg::SettingsNameOf(int listIndex) {
-    if (listIndex < 0 || listIndex >= m_cbModel.GetCount())
+    return SettingsNameOfListEntry(m_cbModel, m_arrFiles, m_strFolder, listIndex);
+}
+
+CString SettingsNameOfListEntry(const CComboBox& list, const CStringArray& files, const CString& folder,
+                                int listIndex) {
+    if (listIndex < 0 || listIndex >= list.GetCount())
         return CString();
-    const DWORD_PTR index = m_cbModel.GetItemData(listIndex);
-    if (index >= (DWORD_PTR)m_arrFiles.GetSize())
+    const DWORD_PTR index = list.GetItemData(listIndex);
+    if (index >= (DWORD_PTR)files.GetSize())
         return CString();
-    return SettingsNameFromPath(m_arrFiles[(INT_PTR)index], m_strFolder);
+    return SettingsNameFromPath(files[(INT_PTR)index], folder);
 }
 
 CString SettingsNameFromPath(CString path, const CString& folder) {

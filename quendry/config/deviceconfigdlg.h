@@ -94,6 +94,10 @@ void SortSettingsFilesByTime(const CStringArray& files, CDWordArray& order);
 // The settings name of a listed file: its path after folder (the EDevices folder the scan started from),
 // without the extension; empty when the path does not lie below folder or has no extension.
 CString SettingsNameFromPath(CString path, const CString& folder);
+// The settings name of a model list entry whose item data is its index into files; empty for an entry or
+// an index out of range.
+CString SettingsNameOfListEntry(const CComboBox& list, const CStringArray& files, const CString& folder,
+                                int listIndex);
 
 class CDeviceConfigDlg : public CXPropertyPage, public CRSLayout {
 public:

@@ -191,10 +191,5 @@ void CDeviceConfigManagerDlg::SortFilesByTime(CDWordArray& order) {
 }
 
 CString CDeviceConfigManagerDlg::SettingsNameOf(int listIndex) {
-    if (listIndex < 0 || listIndex >= m_cbModels.GetCount())
-        return CString();
-    const DWORD_PTR index = m_cbModels.GetItemData(listIndex);
-    if (index >= (DWORD_PTR)m_arrFiles.GetSize())
-        return CString();
-    return SettingsNameFromPath(m_arrFiles[(INT_PTR)index], m_strFolder);
+    return SettingsNameOfListEntry(m_cbModels, m_arrFiles, m_strFolder, listIndex);
 }

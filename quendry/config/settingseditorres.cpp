@@ -13,11 +13,22 @@ std::string Acp(const char* utf8) {
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL;
 
-// Every page carries the hidden, disabled "OK" and "Reload" buttons.
-void AddPageButtons(winport::DialogTemplate& t) {
+// A settings page: a frameless child of cx x cy dialog units.
+winport::DialogTemplate PageTemplate(UINT id, int cx, int cy) {
+    winport::DialogTemplate t;
+    t.id = id;
+    t.style = kPageStyle;
+    t.cx = cx;
+    t.cy = cy;
+    return t;
+}
+
+// Every page carries the hidden, disabled "OK" and "Reload" buttons after its own controls.
+void RegisterPage(winport::DialogTemplate& t) {
     t.items.push_back({IDOK, "Button", "OK", BS_PUSHBUTTON | WS_DISABLED, 0, 0, 10, 10, 0, false});
     t.items.push_back(
         {IDC_PAGE_RELOAD, "Button", "Reload", BS_PUSHBUTTON | WS_DISABLED, 12, 0, 10, 10, 0, false});
+    winport::RegisterDialogTemplate(t);
 }
 
 // A label and an edit on one row.
@@ -62,11 +73,7 @@ void RegisterSpeedParamTemplate() {
 }
 
 void RegisterHomeTemplate() {
-    winport::DialogTemplate t;
-    t.id = IDD_CONFIG_HOME;
-    t.style = kPageStyle;
-    t.cx = 250;
-    t.cy = 160;
+    winport::DialogTemplate t = PageTemplate(IDD_CONFIG_HOME, 250, 160);
     t.items.push_back({IDC_STATIC, "Static", "Origin Position", 0, 7, 9, 80, 8});
     t.items.push_back(
         {IDC_ORIGIN_POSITION, "ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 90, 7, 100, 60});
@@ -77,16 +84,11 @@ void RegisterHomeTemplate() {
     AddLabelledEdit(t, IDC_X_LIMIT_BACK, "X-Limit Backward", 7, 57, 80);
     AddLabelledEdit(t, IDC_Y_LIMIT_BACK, "Y-Limit Backward", 7, 73, 80);
     AddLabelledEdit(t, IDC_Z_LIMIT_BACK, "Z-Limit Backward", 7, 89, 80);
-    AddPageButtons(t);
-    winport::RegisterDialogTemplate(t);
+    RegisterPage(t);
 }
 
 void RegisterLimitTemplate() {
-    winport::DialogTemplate t;
-    t.id = IDD_CONFIG_LIMIT;
-    t.style = kPageStyle;
-    t.cx = 250;
-    t.cy = 180;
+    winport::DialogTemplate t = PageTemplate(IDD_CONFIG_LIMIT, 250, 180);
     t.items.push_back({IDC_STATIC, "Static", "High", 0, 100, 7, 30, 8});
     t.items.push_back({IDC_STATIC, "Static", "Low", 0, 140, 7, 30, 8});
     t.items.push_back({IDC_STATIC, "Static", "Ignore", 0, 180, 7, 30, 8});
@@ -116,16 +118,11 @@ void RegisterLimitTemplate() {
         y += 14;
     }
     t.items.push_back({IDC_STATIC, "Static", "", WS_GROUP, 0, 0, 0, 0, 0, false}); // ends the last group
-    AddPageButtons(t);
-    winport::RegisterDialogTemplate(t);
+    RegisterPage(t);
 }
 
 void RegisterMotorTemplate() {
-    winport::DialogTemplate t;
-    t.id = IDD_CONFIG_MOTOR;
-    t.style = kPageStyle;
-    t.cx = 250;
-    t.cy = 120;
+    winport::DialogTemplate t = PageTemplate(IDD_CONFIG_MOTOR, 250, 120);
     t.items.push_back({IDC_STATIC, "Static", "High", 0, 100, 7, 50, 8});
     t.items.push_back({IDC_STATIC, "Static", "Low", 0, 160, 7, 50, 8});
     struct Row {
@@ -150,16 +147,11 @@ void RegisterMotorTemplate() {
         y += 14;
     }
     t.items.push_back({IDC_STATIC, "Static", "", WS_GROUP, 0, 0, 0, 0, 0, false});
-    AddPageButtons(t);
-    winport::RegisterDialogTemplate(t);
+    RegisterPage(t);
 }
 
 void RegisterMotionTemplate() {
-    winport::DialogTemplate t;
-    t.id = IDD_CONFIG_MOTION;
-    t.style = kPageStyle;
-    t.cx = 250;
-    t.cy = 160;
+    winport::DialogTemplate t = PageTemplate(IDD_CONFIG_MOTION, 250, 160);
     AddLabelledEdit(t, IDC_MACHINE_NAME, "Machine Name", 7, 7, 60, 80);
     AddLabelledEdit(t, IDC_MANUFACTURER, "Manufacturer", 7, 23, 60, 80);
     t.items.push_back({IDC_STATIC, "Static", "Lead", 0, 30, 41, 50, 8});
@@ -175,16 +167,11 @@ void RegisterMotionTemplate() {
     t.items.push_back({IDC_STATIC, "Static", "R", 0, 7, 103, 20, 8});
     t.items.push_back({IDC_R_PULSE, "Edit", "", kEdit, 90, 101, 50, 12});
     AddLabelledEdit(t, IDC_GEAR_RATIO, "Gear Ratio", 7, 117, 80, 50);
-    AddPageButtons(t);
-    winport::RegisterDialogTemplate(t);
+    RegisterPage(t);
 }
 
 void RegisterSpeedTemplate() {
-    winport::DialogTemplate t;
-    t.id = IDD_CONFIG_SPEED;
-    t.style = kPageStyle;
-    t.cx = 300;
-    t.cy = 190;
+    winport::DialogTemplate t = PageTemplate(IDD_CONFIG_SPEED, 300, 190);
     struct Row {
         int id;
         const char* label;
@@ -212,16 +199,11 @@ void RegisterSpeedTemplate() {
         {IDC_CURVE_TYPE, "ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 190, 7, 100, 60});
     t.items.push_back({IDC_RAMP_PREVIEW, "Button", "", BS_OWNERDRAW, 145, 24, 145, 130});
     t.items.push_back({IDC_PREVIEW, "Button", "Preview", BS_PUSHBUTTON | WS_TABSTOP, 240, 160, 50, 14});
-    AddPageButtons(t);
-    winport::RegisterDialogTemplate(t);
+    RegisterPage(t);
 }
 
 void RegisterLaserScanTemplate() {
-    winport::DialogTemplate t;
-    t.id = IDD_CONFIG_LASER_SCAN;
-    t.style = kPageStyle;
-    t.cx = 300;
-    t.cy = 200;
+    winport::DialogTemplate t = PageTemplate(IDD_CONFIG_LASER_SCAN, 300, 200);
     t.items.push_back({IDC_SCAN_LIST, "SysListView32", "",
                        LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 7, 286,
                        90});
@@ -237,8 +219,7 @@ void RegisterLaserScanTemplate() {
     AddLabelledEdit(t, IDC_PWM_FREQUENCY, Acp("PWM频率"), left, 151);
     t.items.push_back({IDC_SCAN_MODIFY, "Button", Acp("修改"), BS_PUSHBUTTON | WS_TABSTOP, 180, 175, 50, 14});
     t.items.push_back({IDC_SCAN_DELETE, "Button", Acp("删除"), BS_PUSHBUTTON | WS_TABSTOP, 240, 175, 50, 14});
-    AddPageButtons(t);
-    winport::RegisterDialogTemplate(t);
+    RegisterPage(t);
 }
 
 void RegisterManagerTemplate(BOOL english) {

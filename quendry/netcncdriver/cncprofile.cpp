@@ -69,6 +69,19 @@ template <size_t N> std::string FieldValue(const char (&field)[N]) {
     return value;
 }
 
+// A number that is sent only when it differs from its field's "not given" value.
+struct OptionalField {
+    const char* key;
+    DWORD value;
+    DWORD notSent;
+};
+
+template <size_t N> void AddOptionalFields(TextBuilder& text, const OptionalField (&fields)[N]) {
+    for (const OptionalField& field : fields)
+        if (field.value != field.notSent)
+            text.Add("%s[%u]", field.key, field.value);
+}
+
 DWORD ReadNumber(const char* text, int textLength, const char* key) {
     DWORD value = 0;
     char scratch[kValueBufferSize];
@@ -157,12 +170,7 @@ int BuildNetConfigText(const CNC_NET_CONFIG& config, char* buffer, int size) {
     const std::string name = FieldValue(config.name);
     if (!name.empty())
         text.Add("NAME[%s]", name.c_str());
-    struct Optional {
-        const char* key;
-        DWORD value;
-        DWORD notSent;
-    };
-    const Optional fields[] = {
+    const OptionalField fields[] = {
         {"IP", config.ip, 0},
         {"SUBNET", config.subnet, 0},
         {"GATEWAY", config.gateway, 0},
@@ -177,9 +185,7 @@ int BuildNetConfigText(const CNC_NET_CONFIG& config, char* buffer, int size) {
         {"TONGAP", config.tOnGap, 0},
         {"HEATMODE", config.heatMode, 0},
     };
-    for (const Optional& field : fields)
-        if (field.value != field.notSent)
-            text.Add("%s[%u]", field.key, field.value);
+    AddOptionalFields(text, fields);
     return text.Finish();
 }
 
@@ -216,12 +222,12 @@ int BuildNetSettingsText(const CNC_PROFILE& profile, DWORD reset, bool withClock
     const std::string name = FieldValue(profile.name);
     if (!name.empty())
         text.Add("NAME[%s]", name.c_str());
-    if (profile.xMax != CNC_SIZE_NOT_GIVEN)
-        text.Add("XMAX[%u]", profile.xMax);
-    if (profile.yMax != CNC_SIZE_NOT_GIVEN)
-        text.Add("YMAX[%u]", profile.yMax);
-    if (profile.zMax != CNC_SIZE_NOT_GIVEN)
-        text.Add("ZMAX[%u]", profile.zMax);
+    const OptionalField sizes[] = {
+        {"XMAX", profile.xMax, CNC_SIZE_NOT_GIVEN},
+        {"YMAX", profile.yMax, CNC_SIZE_NOT_GIVEN},
+        {"ZMAX", profile.zMax, CNC_SIZE_NOT_GIVEN},
+    };
+    AddOptionalFields(text, sizes);
     return text.Finish();
 }
 
