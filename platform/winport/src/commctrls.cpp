@@ -514,15 +514,24 @@ BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nI
     return CWnd::Create("SysTabControl32", nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
-LONG CTabCtrl::InsertItem(int nItem, TCITEM* p) {
-    TabImpl* tc = TC(m_hWnd);
-    TabItem it;
+namespace {
+
+// Takes the fields of p that its mask names.
+void ApplyTabItem(TabItem& it, const TCITEM* p) {
     if (p->mask & TCIF_TEXT)
         it.text = p->pszText ? p->pszText : "";
     if (p->mask & TCIF_IMAGE)
         it.image = p->iImage;
     if (p->mask & TCIF_PARAM)
         it.data = p->lParam;
+}
+
+} // namespace
+
+LONG CTabCtrl::InsertItem(int nItem, TCITEM* p) {
+    TabImpl* tc = TC(m_hWnd);
+    TabItem it;
+    ApplyTabItem(it, p);
     nItem = std::clamp(nItem, 0, (int)tc->items.size());
     tc->items.insert(tc->items.begin() + nItem, it);
     if (tc->cur < 0)
@@ -580,13 +589,7 @@ BOOL CTabCtrl::SetItem(int nItem, TCITEM* p) {
     TabImpl* tc = TC(m_hWnd);
     if (nItem < 0 || nItem >= (int)tc->items.size())
         return FALSE;
-    TabItem& it = tc->items[nItem];
-    if (p->mask & TCIF_TEXT)
-        it.text = p->pszText ? p->pszText : "";
-    if (p->mask & TCIF_IMAGE)
-        it.image = p->iImage;
-    if (p->mask & TCIF_PARAM)
-        it.data = p->lParam;
+    ApplyTabItem(tc->items[nItem], p);
     Invalidate(FALSE);
     return TRUE;
 }

@@ -586,6 +586,48 @@ int SetTextCharacterExtra(HDC h, int extra) {
 
 // ---- mapping
 
+namespace {
+
+// Sets one origin of the mapping and hands back the previous one.
+BOOL SetOrigin(HDC h, const char* call, POINT DcState::*origin, int x, int y, LPPOINT old) {
+    DcObj* dc = LookupDc(h);
+    if (!dc)
+        return FALSE;
+    CallGuard g(dc, call, {x, y});
+    if (old)
+        *old = dc->st.*origin;
+    dc->st.*origin = POINT{x, y};
+    return TRUE;
+}
+
+// Sets one extent of the mapping and hands back the previous one. Only the isotropic and anisotropic
+// modes take it (the fixed modes ignore it); neither side may be 0.
+BOOL SetExtent(HDC h, const char* call, SIZE DcState::*extent, int x, int y, LPSIZE old) {
+    DcObj* dc = LookupDc(h);
+    if (!dc)
+        return FALSE;
+    CallGuard g(dc, call, {x, y});
+    if (old)
+        *old = dc->st.*extent;
+    if (dc->st.mapMode != MM_ISOTROPIC && dc->st.mapMode != MM_ANISOTROPIC)
+        return TRUE;
+    if (x == 0 || y == 0)
+        return FALSE;
+    dc->st.*extent = SIZE{x, y};
+    FixIsotropic(dc->st);
+    return TRUE;
+}
+
+template <typename T> BOOL GetMapping(HDC h, T* out, T DcState::*field) {
+    DcObj* dc = LookupDc(h);
+    if (!dc || !out)
+        return FALSE;
+    *out = dc->st.*field;
+    return TRUE;
+}
+
+} // namespace
+
 int SetMapMode(HDC h, int mode) {
     DcObj* dc = LookupDc(h);
     if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC)
@@ -605,25 +647,11 @@ int GetMapMode(HDC h) {
 }
 
 BOOL SetWindowOrgEx(HDC h, int x, int y, LPPOINT old) {
-    DcObj* dc = LookupDc(h);
-    if (!dc)
-        return FALSE;
-    CallGuard g(dc, "SetWindowOrg", {x, y});
-    if (old)
-        *old = dc->st.windowOrg;
-    dc->st.windowOrg = POINT{x, y};
-    return TRUE;
+    return SetOrigin(h, "SetWindowOrg", &DcState::windowOrg, x, y, old);
 }
 
 BOOL SetViewportOrgEx(HDC h, int x, int y, LPPOINT old) {
-    DcObj* dc = LookupDc(h);
-    if (!dc)
-        return FALSE;
-    CallGuard g(dc, "SetViewportOrg", {x, y});
-    if (old)
-        *old = dc->st.viewportOrg;
-    dc->st.viewportOrg = POINT{x, y};
-    return TRUE;
+    return SetOrigin(h, "SetViewportOrg", &DcState::viewportOrg, x, y, old);
 }
 
 BOOL OffsetWindowOrgEx(HDC h, int dx, int dy, LPPOINT old) {
@@ -637,67 +665,27 @@ BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, LPPOINT old) {
 }
 
 BOOL SetWindowExtEx(HDC h, int x, int y, LPSIZE old) {
-    DcObj* dc = LookupDc(h);
-    if (!dc)
-        return FALSE;
-    CallGuard g(dc, "SetWindowExt", {x, y});
-    if (old)
-        *old = dc->st.windowExt;
-    if (dc->st.mapMode != MM_ISOTROPIC && dc->st.mapMode != MM_ANISOTROPIC)
-        return TRUE; // the fixed modes ignore it
-    if (x == 0 || y == 0)
-        return FALSE;
-    dc->st.windowExt = SIZE{x, y};
-    FixIsotropic(dc->st);
-    return TRUE;
+    return SetExtent(h, "SetWindowExt", &DcState::windowExt, x, y, old);
 }
 
 BOOL SetViewportExtEx(HDC h, int x, int y, LPSIZE old) {
-    DcObj* dc = LookupDc(h);
-    if (!dc)
-        return FALSE;
-    CallGuard g(dc, "SetViewportExt", {x, y});
-    if (old)
-        *old = dc->st.viewportExt;
-    if (dc->st.mapMode != MM_ISOTROPIC && dc->st.mapMode != MM_ANISOTROPIC)
-        return TRUE;
-    if (x == 0 || y == 0)
-        return FALSE;
-    dc->st.viewportExt = SIZE{x, y};
-    FixIsotropic(dc->st);
-    return TRUE;
+    return SetExtent(h, "SetViewportExt", &DcState::viewportExt, x, y, old);
 }
 
 BOOL GetWindowOrgEx(HDC h, LPPOINT p) {
-    DcObj* dc = LookupDc(h);
-    if (!dc || !p)
-        return FALSE;
-    *p = dc->st.windowOrg;
-    return TRUE;
+    return GetMapping(h, p, &DcState::windowOrg);
 }
 
 BOOL GetViewportOrgEx(HDC h, LPPOINT p) {
-    DcObj* dc = LookupDc(h);
-    if (!dc || !p)
-        return FALSE;
-    *p = dc->st.viewportOrg;
-    return TRUE;
+    return GetMapping(h, p, &DcState::viewportOrg);
 }
 
 BOOL GetWindowExtEx(HDC h, LPSIZE s) {
-    DcObj* dc = LookupDc(h);
-    if (!dc || !s)
-        return FALSE;
-    *s = dc->st.windowExt;
-    return TRUE;
+    return GetMapping(h, s, &DcState::windowExt);
 }
 
 BOOL GetViewportExtEx(HDC h, LPSIZE s) {
-    DcObj* dc = LookupDc(h);
-    if (!dc || !s)
-        return FALSE;
-    *s = dc->st.viewportExt;
-    return TRUE;
+    return GetMapping(h, s, &DcState::viewportExt);
 }
 
 BOOL LPtoDP(HDC h, LPPOINT pts, int count) {

@@ -607,51 +607,52 @@ BOOL PolyBezierTo(HDC h, const POINT* pts, DWORD count) {
     return TRUE;
 }
 
-BOOL Rectangle(HDC h, int l, int t, int r, int b) {
-    WINPORT_DC("Rectangle", l, t, r, b);
-    if (!g.draw)
-        return TRUE;
-    Box x = DevBox(dc->st, l, t, r, b, InsideFrameWidth(dc->st));
+namespace {
+
+// A closed figure in the box l, t, r, b, filled and framed: outline(box, points) gives its outline in
+// device units. Nothing is drawn for a box that is empty once an inside-frame pen is taken off it.
+template <class Outline> void BoxFigure(DcObj& dc, int l, int t, int r, int b, Outline&& outline) {
+    Box x = DevBox(dc.st, l, t, r, b, InsideFrameWidth(dc.st));
     if (x.empty)
-        return TRUE;
+        return;
     Path p;
     p.closed = true;
-    p.pts = {{x.l, x.t}, {x.r, x.t}, {x.r, x.b}, {x.l, x.b}};
-    Render(*dc, {p}, true, ALTERNATE);
+    outline(x, p.pts);
+    Render(dc, {p}, true, ALTERNATE);
+}
+
+} // namespace
+
+BOOL Rectangle(HDC h, int l, int t, int r, int b) {
+    WINPORT_DC("Rectangle", l, t, r, b);
+    if (g.draw)
+        BoxFigure(*dc, l, t, r, b, [](const Box& x, std::vector<DPt>& pts) {
+            pts = {{x.l, x.t}, {x.r, x.t}, {x.r, x.b}, {x.l, x.b}};
+        });
     return TRUE;
 }
 
 BOOL RoundRect(HDC h, int l, int t, int r, int b, int w, int hh) {
     WINPORT_DC("RoundRect", l, t, r, b, w, hh);
-    if (!g.draw)
-        return TRUE;
-    Box x = DevBox(dc->st, l, t, r, b, InsideFrameWidth(dc->st));
-    if (x.empty)
-        return TRUE;
-    const double rx = std::min(std::fabs(w * ScaleX(dc->st)) / 2, (x.r - x.l) / 2);
-    const double ry = std::min(std::fabs(hh * ScaleY(dc->st)) / 2, (x.b - x.t) / 2);
-    Path p;
-    p.closed = true;
-    ArcPoints(p.pts, x.r - rx, x.t + ry, rx, ry, 0, kPi / 2);
-    ArcPoints(p.pts, x.l + rx, x.t + ry, rx, ry, kPi / 2, kPi / 2);
-    ArcPoints(p.pts, x.l + rx, x.b - ry, rx, ry, kPi, kPi / 2);
-    ArcPoints(p.pts, x.r - rx, x.b - ry, rx, ry, 3 * kPi / 2, kPi / 2);
-    Render(*dc, {p}, true, ALTERNATE);
+    if (g.draw)
+        BoxFigure(*dc, l, t, r, b, [&](const Box& x, std::vector<DPt>& pts) {
+            const double rx = std::min(std::fabs(w * ScaleX(dc->st)) / 2, (x.r - x.l) / 2);
+            const double ry = std::min(std::fabs(hh * ScaleY(dc->st)) / 2, (x.b - x.t) / 2);
+            ArcPoints(pts, x.r - rx, x.t + ry, rx, ry, 0, kPi / 2);
+            ArcPoints(pts, x.l + rx, x.t + ry, rx, ry, kPi / 2, kPi / 2);
+            ArcPoints(pts, x.l + rx, x.b - ry, rx, ry, kPi, kPi / 2);
+            ArcPoints(pts, x.r - rx, x.b - ry, rx, ry, 3 * kPi / 2, kPi / 2);
+        });
     return TRUE;
 }
 
 BOOL Ellipse(HDC h, int l, int t, int r, int b) {
     WINPORT_DC("Ellipse", l, t, r, b);
-    if (!g.draw)
-        return TRUE;
-    Box x = DevBox(dc->st, l, t, r, b, InsideFrameWidth(dc->st));
-    if (x.empty)
-        return TRUE;
-    Path p;
-    p.closed = true;
-    ArcPoints(p.pts, (x.l + x.r) / 2, (x.t + x.b) / 2, (x.r - x.l) / 2, (x.b - x.t) / 2, 0, 2 * kPi);
-    p.pts.pop_back();
-    Render(*dc, {p}, true, ALTERNATE);
+    if (g.draw)
+        BoxFigure(*dc, l, t, r, b, [](const Box& x, std::vector<DPt>& pts) {
+            ArcPoints(pts, (x.l + x.r) / 2, (x.t + x.b) / 2, (x.r - x.l) / 2, (x.b - x.t) / 2, 0, 2 * kPi);
+            pts.pop_back();
+        });
     return TRUE;
 }
 
