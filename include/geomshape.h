@@ -18,6 +18,7 @@
 #include "pathposition.h"
 #include "cornerround.h"
 #include "graveringarray.h"
+#include "hatchresult.h"
 #include "truetypering.h"
 #include "drawoutput.h"
 #include "drawprim.h"

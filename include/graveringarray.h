@@ -20,6 +20,7 @@
 #pragma once
 
 #include "geomshape_api.h"
+#include "3ddpoint.h"
 #include "ringarray.h"
 
 #include <vector>
@@ -234,4 +235,44 @@ private:
     void WalkBlock(CDPointArray& out, const tagCONTHATCHLINE& block, int extra, bool appendEntry,
                    const CDPointArray& crossings, const CDWordArray& lineStarts,
                    const CArray<double, double>& lengths, const double* ringLength);
+
+    // ---- Hole points (holepoints.cpp); short and narrow laser paths (shortpath.cpp) ----
+public:
+    // Drill points along the hatch segments of a scan at lineSpacing, in the hatch frame: each hole is the
+    // polyline (x, y, 0) - (x, y, depth), count 2. 0 and nothing appended when a spacing is not a positive
+    // finite number or the fill would need too many scan lines or holes, else 1.
+    int GetHolePoints(CArray<C3DDPoint, C3DDPoint>& out, CWordArray& counts, double holeSpacing,
+                      double lineSpacing, double depth, int stagger);
+    // The holes of a crossing list and its line starts; stagger 1 shifts the holes of odd lines by half a
+    // spacing. 0 and nothing appended for an unusable spacing or too many holes, else 1.
+    int SetHolePoints(CArray<C3DDPoint, C3DDPoint>& out, CWordArray& counts, const CDPointArray& crossings,
+                      const CDWordArray& lineStarts, double holeSpacing, double depth, int stagger);
+
+    // Laser paths of one segment per polyline at spacing step, turned back to the drawing: type 2 sweeps
+    // block by block, moving to the nearest unfinished block; type 3 keeps the parts narrower than
+    // minWidth; other types give nothing. The int before type is not used. 0 for a bad step, else 1.
+    int GetShortPathDrawLines(CWnd* progress, CDPointArray& out, CWordArray& counts, double minWidth,
+                              double step, int, int type);
+    // Sweeps one block in one direction, one polyline per segment; returns the last point appended.
+    CDPoint GetShortLaserPath(CDPointArray& out, CWordArray& counts, const CDPointArray& crossings,
+                              const CDWordArray& lineStarts, const tagCONTHATCHLINE& block);
+    // The unvisited block with the corner nearest to from (-1 when none); sets its entry flags.
+    int GetNearBlock(const CDPoint& from, BlockArray& blocks, const CDPointArray& crossings,
+                     const CDWordArray& lineStarts) const;
+    // The narrow parts of all segments.
+    void GetNarrowSwapLaserPath(CWnd* progress, CDPointArray& out, CWordArray& counts,
+                                const CDPointArray& crossings, const CDWordArray& lineStarts, double minWidth,
+                                double step);
+    // Follows one chain of overlapping segments upwards from a segment and appends its narrow parts.
+    void GetNarrowPath(CDPointArray& out, CWordArray& counts, int segment, int line,
+                       const CDPointArray& crossings, const CDWordArray& lineStarts, int* used,
+                       double* referenceHeight, double minWidth, double step);
+    // The narrow parts of one block's zigzag; returns the zigzag's last point.
+    CDPoint GetNarrowLaserPath(CDPointArray& out, CWordArray& counts, const CDPointArray& crossings,
+                               const CDWordArray& lineStarts, const tagCONTHATCHLINE& block, double minWidth);
+
+protected:
+    // Length of the common part of the two segments' x ranges; 0 when they lie more than GEOM_EPS apart.
+    static double GetHorzLineComm(const CDPoint& a1, const CDPoint& a2, const CDPoint& b1,
+                                  const CDPoint& b2);
 };
