@@ -105,13 +105,25 @@ public:
             return false;
         return WaitFor([&] { return m_connector.GetDeviceState() == FC_STATE_CONNECTED; });
     }
-    // Moves the fake clock past the session's resend interval until done (the held packets go again).
+    // Moves the fake clock on in small steps until done, so held packets are resent, giving the wire time
+    // to answer after each step: the session must not reach its connection time-out (15 s without a reply)
+    // just because the machine is slow to deliver the answers.
     bool ResendUntil(winport::FakeClock& clock, const std::function<bool()>& done) {
-        return WaitFor([&] {
-            clock.Advance(FC_PACKET_TIMEOUT_MAX_MS + 1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            return done();
-        });
+        constexpr DWORD kStepMs = 300;
+        constexpr auto kStepPatience = std::chrono::milliseconds(100);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            clock.Advance(kStepMs);
+            const auto stepEnd = std::chrono::steady_clock::now() + kStepPatience;
+            while (std::chrono::steady_clock::now() < stepEnd) {
+                winport::PumpUntilIdle();
+                if (done())
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+        }
     }
 
     Folder folder;

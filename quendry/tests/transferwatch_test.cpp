@@ -72,7 +72,7 @@ TEST_F(TransferWatchTest, ReportsEachEndOnceWithItsResult) {
             link.sim.SendText(FC_PACKET_TYPE_ERR, "-7, FAILED: test");
             ASSERT_TRUE(WaitFor([&] { return connector.GetFileResult() == FC_FILE_ERROR_CANCELLED; }));
             link.sim.HoldSession(false);
-            step = [&] { clock.Advance(FC_PACKET_TIMEOUT_MAX_MS + 1); };
+            ASSERT_TRUE(link.ResendUntil(clock, [&] { return !watch.IsConnectorBusy(); }));
         } else if (c.trouble == kTimeOut) {
             step = [&] { clock.Advance(FC_FILE_TIMEOUT_MS / 4); };
         }
@@ -121,8 +121,14 @@ TEST_F(TransferWatchTest, RefusesWhileAnotherTransferRunsOrCloses) {
     EXPECT_EQ(connector.GetFileResult(), FC_FILE_ERROR_CANCELLED);
     EXPECT_EQ(first.Poll().event, TRANSFER_IDLE) << "a cancelled transfer is not reported";
 
+    // Packets of the cancelled transfer that the controller dropped may still wait for their resend.
     ASSERT_TRUE(second.Start((small + "|S:b.dat").c_str()));
-    EXPECT_EQ(PollToEnd(second).end.event, TRANSFER_SUCCEEDED);
+    TransferWatchStep end;
+    ASSERT_TRUE(link.ResendUntil(clock, [&] {
+        end = second.Poll();
+        return end.event != TRANSFER_RUNNING;
+    }));
+    EXPECT_EQ(end.event, TRANSFER_SUCCEEDED);
 }
 
 TEST(TransferRate, FormatsAsThePagesShowIt) {
