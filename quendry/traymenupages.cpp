@@ -1,8 +1,10 @@
 #include "traymenupages.h"
 
 #include "config/deviceconfigdlg.h"
+#include "movecontroldlg.h"
 #include "origincheckdlg.h"
 #include "remotejobdlg.h"
+#include "upgradedlg.h"
 
 namespace {
 
@@ -34,9 +36,13 @@ CXPropertyPage* CreateStationPage(int slot) {
         return nullptr;
     if (slot == 1)
         return new CRemoteJobDlg;
+    if (slot == 2)
+        return new CMoveControlDlg;
     if (slot == 3)
         return new COriginCheckDlg;
     if (slot == 4)
         return new CDeviceConfigDlg;
+    if (slot == 5)
+        return new CUpgradeDlg;
     return new CPlainStationPage(*s);
 }

@@ -68,3 +68,6 @@
 // ---- window regions (shaped windows, for layouts that clip children) and icons drawn into a DC
 #include "winport/windowregion.h"
 #include "winport/icondraw.h"
+
+// ---- mouse presses of the scriptable user, routed by capture as real ones are
+#include "winport/mouseinput.h"
