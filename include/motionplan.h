@@ -12,8 +12,25 @@
 #include "movestruct.h"
 #include "netdevicepara.h"
 #include "processmsg.h"
+#include "qntrans.h"
+
+#include <cstddef>
+#include <cstdint>
 
 #define MOTIONPLAN_API __attribute__((visibility("default")))
+
+// The settings of one polyline of a 3D engraving job (24 bytes). Only the tool and the spindle speed take
+// effect in the planning; the other fields are carried.
+struct tagCTRLPARA {
+    double dFeed;     // feed speed as the job gives it, offset 0
+    int32_t nTool;    // tool number, offset 8
+    int32_t nSpindle; // spindle speed, offset 12
+    int32_t nFlag;    // offset 16
+    int32_t nSpare;   // offset 20
+};
+static_assert(sizeof(tagCTRLPARA) == 24);
+static_assert(offsetof(tagCTRLPARA, nTool) == 8 && offsetof(tagCTRLPARA, nSpindle) == 12);
+static_assert(offsetof(tagCTRLPARA, nFlag) == 16 && offsetof(tagCTRLPARA, nSpare) == 20);
 
 // The machine-tool table: as the laser library's function of the same name and signature, except that it
 // puts the new entries in front of what the arrays hold (callers pass empty ones), leaves the record
@@ -53,4 +70,26 @@ MOTIONPLAN_API int MachineGetRealNewMoveLineArray(CArray<tagNEWMOVELINE, tagNEWM
                                                   CArray<C3DDPoint, C3DDPoint&>& points, CDWordArray& periods,
                                                   CWordArray& counts, tagDEVICEPARA& device,
                                                   tagSPEEDPARA& speed, int feed);
+
+// The station's job conversion (qntrans.h has the contract of both).
+MOTIONPLAN_API int32_t QNTransGetFinished(void);
+MOTIONPLAN_API uint32_t QNTransData(const JOB_INFO* job, const uint32_t* deviceId, CNC_CONFIG_ENTRY* config,
+                                    const char* moveFile, tagSPEEDRULER* rule, volatile int32_t* stop);
+
+// Adds the library to the resource and class chain of the calling module.
+MOTIONPLAN_API void InitMotionplanDLL(void);
 }
+
+// A 3D engraving job (polylines in millimetres, Z normalised: 0 the work surface, positive in the
+// material) becomes a whole network controller data file written into `file` (empty, open for reading and
+// writing): header, period table, the travel and cut records of every polyline, the tool-section tables,
+// the end record; the file is then simulated. The device and both speed records are changed in place
+// (the unified axis groups, the job's speeds); the points come back in millimetres. Returns the simulated
+// running time in whole seconds (a job shorter than one second gives 1, a job without moves 0); 0, writing
+// nothing, when the records cannot plan (an axis without pulses, a speed record that builds no table), a
+// point is not finite or lies beyond the pulse range, or the counts do not match the points.
+MOTIONPLAN_API ULONG NetPrepare3DEngraveData(CFile& file, CString& name,
+                                             CArray<CV3DDPoint, CV3DDPoint&>& points, CDWordArray& counts,
+                                             CArray<tagCTRLPARA, tagCTRLPARA&>& ctrls, tagSPEEDRULER& rule,
+                                             double lift, tagNETDEVICEPARA& device, tagNETSPEEDPARA& speed1,
+                                             tagNETSPEEDPARA& speed2, tagNETSWEEPACCPARA& sweep);

@@ -1,28 +1,38 @@
 // The two entry points of the motion planning library that the station loads by name to convert a job
-// into a controller data file. Both run on the station's side of the call; the library exports them as
-// plain C names.
+// into a controller data file. Both are plain C names with C types, so the station and the library agree
+// on them whatever either is built with; this header is the one declaration both sides use.
 //
-//   QNTransGetFinished: progress of the running conversion in percent (whole move records read times 100
-//   divided by the record count), 0 right after loading. Changes nothing.
-//   QNTransData: converts the job's move file; returns the estimated working time in seconds, or 0 when
-//   the move file cannot be opened or the data file cannot be created. Arguments, all pointers:
-//     job        the job's 2740-byte record (read only);
-//     deviceId   the controller's device identity, four 32-bit words (read only);
+//   QNTransGetFinished: progress of the running conversion in percent of the pass that runs (reading the
+//   move file, planning, simulating; each pass counts 0 to 100), 0 right after loading. Changes nothing;
+//   may be called from any thread while QNTransData runs.
+//
+//   QNTransData: converts the job's move file into its controller data file. Arguments, all pointers:
+//     job        the job's 2740-byte record (read only): its cutting speed seeds the feed speed, its item
+//                count only sizes the working arrays (any value, 0 or huge, is safe);
+//     deviceId   the controller's device identity, four 32-bit words (not read);
 //     config     a copy of the controller's 284-byte configuration entry, which the library writes into
-//                (the job's speeds, rotary axis words), so nothing must read it afterwards;
-//     moveFile   the CString holding the path of the .structs file; the data file is written beside it
-//                with the extension ".dat";
-//     rule       the job speeds, filled by the station;
-//     stop       the station's stop flag (not read by the library).
+//                (the job's speeds, the unified axis groups), so nothing must read it afterwards;
+//     moveFile   the path of the .structs file as a zero-terminated string, in the Windows form the
+//                station builds (system code page, '\' or '/' as separators); the data file is written
+//                beside it: the path with the extension of its last component replaced by ".dat";
+//     rule       the job speeds, filled by the station (read; restored before the call returns);
+//     stop       the station's stop flag: when it becomes non-zero the conversion ends within a bounded
+//                time (between records, polylines and chunks) as a failure.
+//   Result:
+//     0          failure: the move file cannot be opened or holds non-finite coordinates, the data file
+//                cannot be created or written, the controller settings cannot plan, or the stop flag was
+//                set. No data file is left behind (a partial one is removed).
+//     1 or more  success: the data file is complete; the value is the estimated working time in whole
+//                seconds, at least 1 (a job shorter than one second, or without moves, still gives 1).
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
-class CString;
 struct JOB_INFO;
 struct CNC_CONFIG_ENTRY;
 struct tagSPEEDRULER;
 
-typedef int32_t (*QNTransGetFinishedProc)();
-typedef uint32_t (*QNTransDataProc)(const JOB_INFO* job, const uint32_t* deviceId, CNC_CONFIG_ENTRY* config,
-                                    const CString* moveFile, tagSPEEDRULER* rule, volatile int32_t* stop);
+typedef int32_t (*QNTransGetFinishedProc)(void);
+typedef uint32_t (*QNTransDataProc)(const struct JOB_INFO* job, const uint32_t* deviceId,
+                                    struct CNC_CONFIG_ENTRY* config, const char* moveFile,
+                                    struct tagSPEEDRULER* rule, volatile int32_t* stop);

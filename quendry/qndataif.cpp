@@ -282,7 +282,7 @@ UINT CQNDataIF::ConvertWorker() {
 
     if (m_transData) {
         const uint32_t seconds = m_transData(&m_jobInfo, reinterpret_cast<const uint32_t*>(m_deviceId),
-                                             &m_configEntry, &moveFile, &rule,
+                                             &m_configEntry, LPCSTR(moveFile), &rule,
                                              reinterpret_cast<volatile int32_t*>(&m_stop));
         CSingleLock lock(&m_lock, TRUE);
         m_result = int32_t(seconds);

@@ -45,12 +45,13 @@ STUB_EXPORT int32_t QNTransGetFinished() {
 #endif
 
 STUB_EXPORT uint32_t QNTransData(const JOB_INFO* job, const uint32_t* deviceId, CNC_CONFIG_ENTRY* config,
-                                 const CString* moveFile, tagSPEEDRULER* rule, volatile int32_t*) {
+                                 const char* movePath, tagSPEEDRULER* rule, volatile int32_t*) {
     g_progress = 0;
+    const CString moveFile(movePath);
     CFile in;
-    if (!in.Open(*moveFile, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone))
+    if (!in.Open(moveFile, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone))
         return 0;
-    CString dataFile = *moveFile;
+    CString dataFile = moveFile;
     const int dot = dataFile.ReverseFind('.');
     if (dot >= 0)
         dataFile = dataFile.Left(dot);
@@ -67,7 +68,7 @@ STUB_EXPORT uint32_t QNTransData(const JOB_INFO* job, const uint32_t* deviceId, 
     for (int i = 0; i < count; ++i) {
         g_progress = int32_t(int64_t(i) * 100 / count);
         if (i == holdAt)
-            WaitForGo(*moveFile);
+            WaitForGo(moveFile);
         if (in.Read(record, kRecordSize) != kRecordSize)
             break;
     }

@@ -1,0 +1,582 @@
+// 3D engraving preparation: polylines of a milling or engraving job (millimetres, Z 0 the work surface,
+// positive in the material) become a whole network controller data file.
+//
+// The passes:
+//  1. Checks at the border: the counts must match the points, every point must be finite, every axis must
+//     have pulses, the first speed record must build a table, and every scaled point must lie within the
+//     pulse range. Nothing is written and no record is changed before all of them pass.
+//  2. A rotary job puts the rotary axis group in place of X (or Y). Then one pulse is made the same length
+//     on every axis: the points are scaled to the coarsest axis, whose group the other axes take.
+//  3. File start: header, two tables of tool sections (filled at the end), the period table of the first
+//     speed record and its repeat counts, 5120 bytes in all.
+//  4. Every polyline: a tool section begins where the tool or the spindle speed changes; the tool travels
+//     from where it is to the polyline's entry point (a 45-degree move first when the plane move is not
+//     along an axis or a diagonal), then the cut is planned in chunks. In surface mode the cut is trimmed
+//     to start and end at the work surface and travels run with the cutting flag off. Chunks hold about
+//     5000 points: a chunk is closed at a point where the path turns back in X and in Y, since every chunk
+//     starts and ends at speed 0.
+//  5. End record, header patch (the highest speed index of the cuts, the check, the lift and the start
+//     point), the tool-section tables, then the file is replayed for its running time and the points are
+//     given back in millimetres.
+//
+// The records of a polyline are written in blocks of kMoveLineBlock; the file length that a tool section
+// keeps counts what is still waiting to be written.
+#include "engraveprep.h"
+
+#include "chunkplan.h"
+#include "ctrlfileio.h"
+#include "ctrlframe.h"
+#include "machinecontext.h"
+#include "pulseconv.h"
+#include "pulsetable.h"
+#include "transprogress.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace motioncore;
+
+namespace motionplan_detail {
+
+namespace {
+
+constexpr double kLiftStep = 0.01;        // mm a travel rises when it starts where it ends
+constexpr size_t kChunkPoints = 5000;     // points a chunk holds before it may be closed
+constexpr int kMaxSections = 16;          // entries of each tool-section table
+constexpr double kMaxPulsePosition = 2e9; // pulses; a point further out cannot be encoded
+constexpr int kRotaryPulseLimit = 65536;  // rotary pulses per turn that the controller can count
+constexpr int kSectionTableWord = 100;    // last word of a tool table entry
+
+// Header words of a 3D engraving file beside those of the common frame.
+enum EngraveHeaderWord {
+    kWordSpindleDelay = 158,
+    kWordStartX = 196, // 196-197: int32, X of the first point in pulses
+    kWordStartY = 198, // 198-199
+    kWordStartZ = 200, // 200-201
+    kWordPlungeIndex = 203,
+    kWordSectionCount = 210,
+    kWordSectionMark = 211,
+    kWordSingleSection = 212,
+};
+constexpr int kSpindleTableOffset = 768;
+constexpr int kToolTableOffset = 896;
+constexpr int kSectionEntryBytes = 8;
+constexpr int kToolTablesEnd = 1024;
+constexpr int kPeriodTableOffset = 1024;
+
+const char kRotaryParasError[] = "Error Rotate Paras";
+
+bool Stopped(const volatile int32_t* stop) {
+    return stop && *stop != 0;
+}
+
+// The rotary axis parameters cannot be counted by the controller: the conversion goes on, so the message
+// goes to the trace that the station keeps as its diagnostic log instead of a box that would hold the
+// conversion thread.
+void ReportRotaryParasError() {
+    OutputDebugString(CString(kRotaryParasError) + "\r\n");
+}
+
+void SendToMainWindow(UINT message, int percent) {
+    CWnd* main = AfxGetMainWnd();
+    if (main && main->m_hWnd)
+        ::SendMessage(main->m_hWnd, message, (WPARAM)percent, 0);
+}
+
+void DispatchOneMessage() {
+    MSG msg;
+    if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+    }
+}
+
+// Percent of the planning pass, sent when it changes.
+class PlanProgress {
+public:
+    void Report(int percent) {
+        if (percent == m_last)
+            return;
+        m_last = percent;
+        SetTransProgress(percent);
+        SendToMainWindow(WM_SETPROCESS, percent);
+    }
+
+private:
+    int m_last = -1;
+};
+
+struct Unification {
+    double scale[3] = {1, 1, 1}; // factor of each axis that makes one pulse one length
+    double dpp = 0;              // mm per pulse of the coarsest axis
+};
+
+// Gives every axis group the travel and pulses of the coarsest axis. False when an axis has no pulses
+// or no travel.
+bool UnifyAxes(tagNETDEVICEPARA& dev, Unification& u) {
+    double dist[3];
+    for (int k = 0; k < 3; ++k) {
+        if (dev.axis[k].wPulses == 0 || dev.axis[k].nLead <= 0)
+            return false;
+        dist[k] = NetDistPerPulse(dev, k);
+    }
+    int c = 0;
+    if (dist[1] > dist[c])
+        c = 1;
+    if (dist[2] > dist[c])
+        c = 2;
+    for (int k = 0; k < 3; ++k) {
+        u.scale[k] = dist[c] / dist[k];
+        if (k != c) {
+            dev.axis[k].nLead = dev.axis[c].nLead;
+            dev.axis[k].wPulses = dev.axis[c].wPulses;
+        }
+    }
+    u.dpp = dist[c];
+    return true;
+}
+
+int16_t JobSpeed(float speed) {
+    return (int16_t)std::clamp(TruncToInt(speed), (int)INT16_MIN, (int)INT16_MAX);
+}
+
+// Index of the table entry nearest to a speed (mm/s) at `ppm` pulses per millimetre.
+int SpeedIndex(const PlanTable& t, double speed, double ppm) {
+    const double rate = speed * ppm;
+    uint32_t period = UINT32_MAX;
+    if (rate > 0 && std::isfinite(rate))
+        period = (uint32_t)std::min(std::trunc(CTRL_NET_CLOCK / rate), (double)UINT32_MAX);
+    return NearestEntry(t.periods, t.size, period);
+}
+
+// The point where the line from a towards b meets the surface (Z = 0); the point above a when a lies in
+// the material or the line runs level.
+CV3DDPoint SurfacePoint(const CV3DDPoint& a, const CV3DDPoint& b) {
+    CV3DDPoint s = a;
+    s.z = 0;
+    if (a.z > 0 || std::fabs(a.z - b.z) < kEps)
+        return s;
+    const double t = -a.z / (b.z - a.z);
+    s.x = a.x + (b.x - a.x) * t;
+    s.y = a.y + (b.y - a.y) * t;
+    return s;
+}
+
+bool SamePosition(const CV3DDPoint& a, const CV3DDPoint& b) {
+    return std::fabs(a.x - b.x) < kEps && std::fabs(a.y - b.y) < kEps && std::fabs(a.z - b.z) < kEps;
+}
+
+// Records written in blocks, folded into the check as they come.
+class RecordSink {
+public:
+    RecordSink(CFile& file, ULONGLONG length) : m_file(file), m_written(length) {}
+
+    void Add(const std::vector<tagNEWMOVELINE>& records) {
+        int unused = 0;
+        FoldMoveLines(m_check, records.data(), (INT_PTR)records.size(), unused);
+        m_pending.insert(m_pending.end(), records.begin(), records.end());
+        m_records += records.size();
+        if ((INT_PTR)m_pending.size() >= kMoveLineBlock)
+            Flush();
+    }
+    void Flush() {
+        m_written += WriteMoveLines(m_file, m_pending.data(), (INT_PTR)m_pending.size());
+        m_pending.clear();
+    }
+    // The file length once everything added is written.
+    ULONGLONG Length() const { return m_written + m_pending.size() * sizeof(tagNEWMOVELINE); }
+    const char* Check() const { return m_check; }
+    uint64_t Records() const { return m_records; }
+
+private:
+    CFile& m_file;
+    ULONGLONG m_written;
+    std::vector<tagNEWMOVELINE> m_pending;
+    char m_check[CTRL_RECORD_SIZE] = {};
+    uint64_t m_records = 0;
+};
+
+// The per-polyline planning of one file.
+class PolylinePlanner {
+public:
+    PolylinePlanner(RecordSink& sink, const ChunkPlanInput& input, double ppm, const volatile int32_t* stop)
+        : m_sink(sink), m_in(input), m_ppm(ppm), m_stop(stop), m_jobSpeeds(input.job.nUseJobSpeeds) {}
+
+    // Plans every polyline; false when the stop flag ended the planning.
+    bool PlanAll(std::span<const CV3DDPoint> points, std::span<const uint32_t> counts,
+                 std::span<const tagCTRLPARA> ctrls) {
+        if (points.size() < 2)
+            return true;
+        SendToMainWindow(WM_SETPROCESSSTART, 0);
+        m_pos = points[0];
+        m_pos.z = 0;
+        size_t first = 0;
+        for (size_t i = 0; i < counts.size(); ++i) {
+            if (Stopped(m_stop))
+                return false;
+            StartSection(ctrls[i]);
+            m_progress.Report((int)((uint64_t)first * 100 / points.size()));
+            if (counts[i] > 0 && !PlanPolyline(points.subspan(first, counts[i]), i == 0))
+                return false;
+            first += counts[i];
+        }
+        if (m_sectionEnds.size() < m_tools.size())
+            m_sectionEnds.push_back(m_sink.Length());
+        return true;
+    }
+
+    int Highest() const { return m_highest; }
+    const std::vector<int32_t>& Tools() const { return m_tools; }
+    const std::vector<int32_t>& Spindles() const { return m_spindles; }
+    const std::vector<ULONGLONG>& SectionEnds() const { return m_sectionEnds; }
+
+private:
+    void StartSection(const tagCTRLPARA& ctrl) {
+        if (ctrl.nTool == m_lastTool && ctrl.nSpindle == m_lastSpindle)
+            return;
+        if (!m_tools.empty())
+            m_sectionEnds.push_back(m_sink.Length());
+        m_tools.push_back(ctrl.nTool);
+        m_spindles.push_back(ctrl.nSpindle);
+        m_lastTool = ctrl.nTool;
+        m_lastSpindle = ctrl.nSpindle;
+    }
+
+    bool PlanPolyline(std::span<const CV3DDPoint> line, bool firstLine) {
+        const bool surface = g_nMachineSurfaceMode != 0;
+        CV3DDPoint entry = line[0];
+        if (surface)
+            entry = SurfacePoint(line[0], line.size() > 1 ? line[1] : line[0]);
+        if (firstLine)
+            m_pos.z = entry.z;
+        Travel(entry, surface);
+
+        std::vector<CV3DDPoint> cut(line.begin(), line.end());
+        if (surface)
+            TrimToSurface(cut);
+        m_pos = cut.back();
+        m_in.job.nUseJobSpeeds = m_jobSpeeds;
+        if (m_in.job.nSlowStart)
+            SlowStart(cut);
+        m_in.cutting = true;
+        const bool planned = PlanCut(cut);
+        m_in.job.nUseJobSpeeds = m_jobSpeeds;
+        return planned;
+    }
+
+    CV3DDPoint Snap(CV3DDPoint p) const {
+        p.x = MMToPulses(p.x, m_ppm) / m_ppm;
+        p.y = MMToPulses(p.y, m_ppm) / m_ppm;
+        p.z = MMToPulses(p.z, m_ppm) / m_ppm;
+        return p;
+    }
+
+    // From the tool position to the entry point; a travel that starts where it ends rises a little first.
+    void Travel(const CV3DDPoint& entry, bool surface) {
+        std::vector<CV3DDPoint> pts{m_pos};
+        if (SamePosition(m_pos, entry)) {
+            CV3DDPoint up = m_pos;
+            up.z -= kLiftStep * m_in.scale[2];
+            pts.push_back(up);
+        }
+        pts.push_back(entry);
+        for (CV3DDPoint& p : pts)
+            p = Snap(p);
+        const double dx = pts[1].x - pts[0].x, dy = pts[1].y - pts[0].y;
+        const double ax = std::fabs(dx), ay = std::fabs(dy);
+        if (ax > kEps && ay > kEps && std::fabs(ax - ay) > kEps) {
+            const double side = std::min(ax, ay);
+            CV3DDPoint diagonal = pts[1];
+            diagonal.x = pts[0].x + std::copysign(side, dx);
+            diagonal.y = pts[0].y + std::copysign(side, dy);
+            pts.insert(pts.begin() + 1, diagonal);
+        }
+        m_in.cutting = !surface;
+        PlanPiece(pts, false);
+    }
+
+    // Surface mode: the cut starts and ends at the work surface, without the moves above it.
+    static void TrimToSurface(std::vector<CV3DDPoint>& cut) {
+        size_t from = 0;
+        while (cut.size() - from > 2 && cut[from].z < -kEps && cut[from + 1].z < -kEps)
+            ++from;
+        cut.erase(cut.begin(), cut.begin() + (std::ptrdiff_t)from);
+        while (cut.size() > 2 && cut[cut.size() - 1].z < -kEps && cut[cut.size() - 2].z < -kEps)
+            cut.pop_back();
+        const CV3DDPoint& second = cut.size() > 1 ? cut[1] : cut[0];
+        if (cut.front().z > kEps) {
+            CV3DDPoint above = cut.front();
+            above.z = 0;
+            cut.insert(cut.begin(), above);
+        } else if (cut.front().z < -kEps) {
+            cut.front() = SurfacePoint(cut.front(), second);
+        }
+        const CV3DDPoint& before = cut.size() > 1 ? cut[cut.size() - 2] : cut.back();
+        if (cut.back().z > kEps) {
+            CV3DDPoint above = cut.back();
+            above.z = 0;
+            cut.push_back(above);
+        } else if (cut.back().z < -kEps) {
+            cut.back() = SurfacePoint(cut.back(), before);
+        }
+    }
+
+    // The first stretch of the cut runs at the slow-start speed, the rest at the cutting speed unless the
+    // job's own speeds are kept; a point that already asks for a lower speed keeps it.
+    void SlowStart(std::vector<CV3DDPoint>& cut) {
+        const double slowDist = m_in.job.fSlowStartDist, slowSpeed = m_in.job.fSlowStartSpeed;
+        const double cutSpeed = m_in.speed.nWorkSpeed;
+        auto apply = [](CV3DDPoint& p, double speed) {
+            if (!(std::fabs(p.w) >= kEps && p.w <= speed))
+                p.w = 60 * speed;
+        };
+        double sum = 0;
+        for (size_t j = 1; j < cut.size(); ++j) {
+            sum += std::hypot((cut[j].x - cut[j - 1].x) / m_in.scale[0],
+                              (cut[j].y - cut[j - 1].y) / m_in.scale[1]);
+            if (slowDist > sum)
+                apply(cut[j], slowSpeed);
+            else if (!m_jobSpeeds)
+                apply(cut[j], cutSpeed);
+        }
+        m_in.job.nUseJobSpeeds = 1;
+    }
+
+    static bool TurnsBack(const std::vector<CV3DDPoint>& pts, size_t k) {
+        const double ax = pts[k].x - pts[k - 1].x, ay = pts[k].y - pts[k - 1].y;
+        const double bx = pts[k + 1].x - pts[k].x, by = pts[k + 1].y - pts[k].y;
+        return ax * bx < kEps && ay * by < kEps;
+    }
+
+    bool PlanCut(const std::vector<CV3DDPoint>& cut) {
+        size_t start = 0;
+        for (size_t k = 1; k + 1 < cut.size(); ++k) {
+            if (k - start + 1 <= kChunkPoints || !TurnsBack(cut, k))
+                continue;
+            PlanPiece(std::vector<CV3DDPoint>(cut.begin() + (std::ptrdiff_t)start,
+                                              cut.begin() + (std::ptrdiff_t)k + 1),
+                      true);
+            m_progress.Report((int)((uint64_t)k * 100 / cut.size()));
+            DispatchOneMessage();
+            if (Stopped(m_stop))
+                return false;
+            start = k;
+        }
+        PlanPiece(std::vector<CV3DDPoint>(cut.begin() + (std::ptrdiff_t)start, cut.end()), true);
+        return true;
+    }
+
+    void PlanPiece(std::vector<CV3DDPoint> pts, bool cut) {
+        PlanChunkMoves(m_records, pts, m_in);
+        if (cut)
+            for (const tagNEWMOVELINE& r : m_records)
+                m_highest = std::max(m_highest, (int)r.nSpeedIndex);
+        m_sink.Add(m_records);
+    }
+
+    RecordSink& m_sink;
+    ChunkPlanInput m_in;
+    double m_ppm;
+    const volatile int32_t* m_stop;
+    int32_t m_jobSpeeds;
+    PlanProgress m_progress;
+    CV3DDPoint m_pos; // where the tool is, scaled
+    int m_highest = 0;
+    std::vector<tagNEWMOVELINE> m_records;
+    int32_t m_lastTool = -1, m_lastSpindle = -1;
+    std::vector<int32_t> m_tools, m_spindles;
+    std::vector<ULONGLONG> m_sectionEnds;
+};
+
+// Scales the points for planning and gives them back in millimetres on every way out.
+class ScaledPoints {
+public:
+    ScaledPoints(std::span<CV3DDPoint> pts, const double* scale) : m_pts(pts), m_scale(scale) {
+        for (CV3DDPoint& p : m_pts) {
+            p.x *= m_scale[0];
+            p.y *= m_scale[1];
+            p.z *= m_scale[2];
+        }
+    }
+    ~ScaledPoints() {
+        for (CV3DDPoint& p : m_pts) {
+            p.x /= m_scale[0];
+            p.y /= m_scale[1];
+            p.z /= m_scale[2];
+        }
+    }
+    ScaledPoints(const ScaledPoints&) = delete;
+    ScaledPoints& operator=(const ScaledPoints&) = delete;
+
+private:
+    std::span<CV3DDPoint> m_pts;
+    const double* m_scale;
+};
+
+void WriteFileStart(CFile& file, const CString& name, const PlanTable& table, const tagNETSPEEDPARA& speed,
+                    double ppm) {
+    std::vector<uint8_t> start(kEngraveStartBytes, 0);
+    CtrlHeader h;
+    h.SetWord(CTRL_W_KIND, CTRL_FILE_NET);
+    h.SetTag();
+    h.SetWord(CTRL_W_TABLE_COUNT, table.size);
+    h.SetWord(CTRL_W_JUMP_INDEX,
+              std::min(SpeedIndex(table, speed.nJumpSpeed, ppm), CTRL_NET_TABLE_ENTRIES - 1));
+    h.SetWord(CTRL_W_WORK_INDEX, SpeedIndex(table, speed.nWorkSpeed, ppm));
+    h.SetWord(kWordPlungeIndex, SpeedIndex(table, speed.nPlungeSpeed, ppm));
+    h.SetName(name, (size_t)name.GetLength());
+    std::memcpy(start.data(), h.bytes, CTRL_HEADER_SIZE);
+    PutTableBlocks(start.data() + kPeriodTableOffset, CTRL_NET_TABLE_ENTRIES, table.periods, table.counts,
+                   table.size, NetTableEntry);
+    file.Write(start.data(), (UINT)start.size());
+}
+
+void PutWord(uint8_t* at, int64_t value) {
+    const uint16_t w = (uint16_t)value;
+    std::memcpy(at, &w, sizeof w);
+}
+
+// Words 210 to 215 and the spindle and tool tables, one entry per section (at most 16).
+void WriteSectionTables(CFile& file, const PolylinePlanner& plan) {
+    uint8_t head[kToolTablesEnd];
+    file.SeekToBegin();
+    if (file.Read(head, sizeof head) != sizeof head)
+        return;
+    CtrlHeader h;
+    std::memcpy(h.bytes, head, CTRL_HEADER_SIZE);
+    const size_t sections = plan.Tools().size();
+    h.SetWord(kWordSectionCount, std::max<size_t>(sections, 1));
+    h.SetWord(kWordSectionMark, 0xFFFF);
+    h.SetWord(kWordSingleSection, sections < 2 ? 0xFFFF : 0);
+    for (int w = kWordSingleSection + 1; w <= kWordSingleSection + 3; ++w)
+        h.SetWord(w, 0);
+    std::memcpy(head, h.bytes, CTRL_HEADER_SIZE);
+    std::memset(head + CTRL_HEADER_SIZE, 0, sizeof head - CTRL_HEADER_SIZE);
+    const size_t entries = std::min<size_t>(plan.SectionEnds().size(), kMaxSections);
+    for (size_t k = 0; k < entries; ++k) {
+        const int64_t last = ((int64_t)plan.SectionEnds()[k] - kEngraveStartBytes) / CTRL_RECORD_SIZE - 1;
+        uint8_t* spindle = head + kSpindleTableOffset + k * kSectionEntryBytes;
+        uint8_t* tool = head + kToolTableOffset + k * kSectionEntryBytes;
+        PutWord(spindle, plan.Spindles()[k]);
+        PutWord(tool, plan.Tools()[k]);
+        PutWord(tool + 2, last >> 9);
+        PutWord(tool + 4, last & 511);
+        PutWord(tool + 6, kSectionTableWord);
+    }
+    file.SeekToBegin();
+    file.Write(head, sizeof head);
+}
+
+bool PointsUsable(std::span<const CV3DDPoint> pts, const Unification& u, double ppm) {
+    for (const CV3DDPoint& p : pts) {
+        const double v[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k)
+            if (!std::isfinite(v[k]) || std::fabs(v[k] * u.scale[k] * ppm) > kMaxPulsePosition)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJob& job,
+                               const tagSPEEDRULER& rule, double lift, const EngraveRecords& records,
+                               const volatile int32_t* stop, uint32_t& seconds) {
+    seconds = 0;
+    uint64_t counted = 0;
+    for (uint32_t c : job.counts)
+        counted += c;
+    if (counted > job.points.size() || job.ctrls.size() < job.counts.size())
+        return EngraveStatus::BadInput;
+
+    tagNETDEVICEPARA dev = records.device;
+    tagNETSPEEDPARA speed1 = records.speed1, speed2 = records.speed2;
+    if (rule.nRotary) {
+        if ((uint32_t)dev.wRotaryPulses * dev.wRotaryGear / 100 > (uint32_t)kRotaryPulseLimit)
+            ReportRotaryParasError();
+        // The rotary group (lead, pulses, gear) has the layout of an axis group.
+        std::memcpy(&dev.axis[rule.nRotaryOnY ? 1 : 0],
+                    reinterpret_cast<const uint8_t*>(&dev) + offsetof(tagNETDEVICEPARA, nRotaryValue),
+                    sizeof(tagNETAXISPARA));
+    }
+    Unification u;
+    if (!UnifyAxes(dev, u))
+        return EngraveStatus::BadInput;
+    const double ppm = NetPulsesPerMM(dev, 0);
+    if (!PointsUsable(job.points, u, ppm))
+        return EngraveStatus::BadInput;
+    for (tagNETSPEEDPARA* sp : {&speed1, &speed2}) {
+        sp->nWorkSpeed = JobSpeed(rule.fCutSpeed);
+        sp->nJumpSpeed = JobSpeed(rule.fTravelSpeed);
+        sp->nPlungeSpeed = JobSpeed(rule.fPlungeSpeed);
+    }
+    PulseTable table;
+    if (!Build3DTable(table, speed1, u.dpp))
+        return EngraveStatus::BadInput;
+    records.device = dev;
+    records.speed1 = speed1;
+    records.speed2 = speed2;
+
+    // Records name only entries that the file holds.
+    ChunkPlanInput input;
+    input.device = dev;
+    input.speed = speed1;
+    input.job = rule;
+    std::copy(u.scale, u.scale + 3, input.scale);
+    input.table =
+        PlanTable{table.periods.data(), table.counts.data(), std::min(table.Size(), CTRL_NET_TABLE_ENTRIES)};
+
+    ScaledPoints scaled(job.points, u.scale);
+    WriteFileStart(file, name, input.table, speed1, ppm);
+    g_nMachineRampPulseLimit = NetRampPulseLimit(dev, speed1);
+    g_dMachinePeakLength = speed1.nSweepRampLen / 100.0;
+
+    RecordSink sink(file, kEngraveStartBytes);
+    PolylinePlanner planner(sink, input, ppm, stop);
+    if (!planner.PlanAll(job.points, job.counts, job.ctrls))
+        return EngraveStatus::Stopped;
+    sink.Flush();
+
+    WriteEndRecordAndPatch(file, [&](CtrlHeader& h) {
+        h.SetWord(CTRL_W_WORK_INDEX, planner.Highest());
+        h.SetWord(kWordSpindleDelay, rule.nSpindleDelay);
+        h.SetCheck(sink.Check());
+        h.SetLong(CTRL_W_AXIS2_PULSES, MMToPulses(lift * u.scale[2], ppm));
+        if (!job.points.empty()) {
+            h.SetLong(kWordStartX, MMToPulses(job.points[0].x, ppm));
+            h.SetLong(kWordStartY, MMToPulses(job.points[0].y, ppm));
+        }
+        h.SetLong(kWordStartZ, 0);
+    });
+    WriteSectionTables(file, planner);
+    if (Stopped(stop))
+        return EngraveStatus::Stopped;
+    const int simulated = MachineStimulateOut(file);
+    seconds = (uint32_t)std::max(simulated, 0);
+    if (seconds == 0 && sink.Records() > 0)
+        return EngraveStatus::Failed;
+    return EngraveStatus::Ok;
+}
+
+} // namespace motionplan_detail
+
+using namespace motionplan_detail;
+
+ULONG NetPrepare3DEngraveData(CFile& file, CString& name, CArray<CV3DDPoint, CV3DDPoint&>& points,
+                              CDWordArray& counts, CArray<tagCTRLPARA, tagCTRLPARA&>& ctrls,
+                              tagSPEEDRULER& rule, double lift, tagNETDEVICEPARA& device,
+                              tagNETSPEEDPARA& speed1, tagNETSPEEDPARA& speed2, tagNETSWEEPACCPARA& sweep) {
+    static_assert(sizeof(DWORD) == sizeof(uint32_t));
+    const EngraveJob job{std::span<CV3DDPoint>(points.GetData(), (size_t)points.GetSize()),
+                         std::span<const uint32_t>(reinterpret_cast<const uint32_t*>(counts.GetData()),
+                                                   (size_t)counts.GetSize()),
+                         std::span<const tagCTRLPARA>(ctrls.GetData(), (size_t)ctrls.GetSize())};
+    uint32_t seconds = 0;
+    const EngraveStatus status = Prepare3DEngrave(
+        file, name, job, rule, lift, EngraveRecords{device, speed1, speed2, sweep}, nullptr, seconds);
+    return status == EngraveStatus::Ok ? seconds : 0;
+}

@@ -1,0 +1,335 @@
+// The 3D engraving preparation as a caller sees it: the file frame it writes, the records it changes in
+// place, the points it gives back, the tool sections, the rotary check and the input it refuses.
+#include "memfile.h"
+#include "motionplan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kStart = 5120;
+
+// A period table as the file holds it.
+struct PulseTable {
+    std::vector<uint16_t> periods, counts;
+    int Size() const { return (int)periods.size(); }
+};
+
+struct Records {
+    tagNETDEVICEPARA device;
+    tagNETSPEEDPARA speed1, speed2;
+    tagNETSWEEPACCPARA sweep;
+};
+
+// `pulses` per revolution of 5 mm on each axis: 1000 per millimetre unless given otherwise.
+Records Machine(uint16_t xPulses = 5000, uint16_t yPulses = 5000, uint16_t zPulses = 5000) {
+    Records r;
+    std::memset(&r, 0, sizeof r);
+    r.device.axis[0] = {50000, xPulses, 1000};
+    r.device.axis[1] = {50000, yPulses, 800};
+    r.device.axis[2] = {50000, zPulses, 100};
+    tagNETSPEEDPARA& s = r.speed1;
+    s.nTopSpeed = 200;
+    s.nStartSpeed = 10;
+    s.nAcc = 1000;
+    s.nCornerAcc = 500;
+    s.nRampShare = 50;
+    s.nZSpeed = 50;
+    s.nZAcc = 100;
+    s.nComplexAcc = 100;
+    s.nSweepRampLen = 10;
+    r.speed2 = s;
+    r.speed2.nTopSpeed = 150;
+    return r;
+}
+
+tagSPEEDRULER Rule() {
+    tagSPEEDRULER r;
+    std::memset(&r, 0, sizeof r);
+    r.fCutSpeed = 20.7f;
+    r.fTravelSpeed = 100;
+    r.fPlungeSpeed = 5;
+    r.nSpindleDelay = 4;
+    return r;
+}
+
+struct Job {
+    CArray<CV3DDPoint, CV3DDPoint&> points;
+    CDWordArray counts;
+    CArray<tagCTRLPARA, tagCTRLPARA&> ctrls;
+
+    Job& Line(std::vector<CV3DDPoint> pts, int tool = 1, int spindle = 24000) {
+        for (CV3DDPoint& p : pts)
+            points.Add(p);
+        counts.Add((DWORD)pts.size());
+        tagCTRLPARA c{20, tool, spindle, 0, 10};
+        ctrls.Add(c);
+        return *this;
+    }
+};
+
+// A square of side 10 at depth 1, entered and left at the surface.
+std::vector<CV3DDPoint> Square(double x, double y) {
+    return {{x, y, -2}, {x, y, 1}, {x + 10, y, 1}, {x + 10, y + 10, 1}, {x, y + 10, 1}, {x, y, 1}, {x, y, 1}};
+}
+
+struct Run {
+    MemFile file;
+    ULONG seconds = 0;
+};
+
+ULONG Prepare(MemFile& f, Job& job, Records& r, tagSPEEDRULER rule = Rule(), double lift = 10,
+              const char* name = "engrave") {
+    CString text(name);
+    return NetPrepare3DEngraveData(f, text, job.points, job.counts, job.ctrls, rule, lift, r.device, r.speed1,
+                                   r.speed2, r.sweep);
+}
+
+// The period table of the file as the planner used it.
+PulseTable FileTable(const MemFile& f) {
+    PulseTable t;
+    for (int i = 0; i < 1024; ++i) {
+        const uint16_t p = f.Word(1024 + 2 * (size_t)i), c = f.Word(3072 + 2 * (size_t)i);
+        if (!p)
+            break;
+        t.periods.push_back(p);
+        t.counts.push_back(c);
+    }
+    return t;
+}
+
+std::vector<tagNEWMOVELINE> MoveRecords(const MemFile& f) {
+    std::vector<tagNEWMOVELINE> recs((f.data.size() - kStart) / 16 - 1);
+    if (!recs.empty())
+        std::memcpy(recs.data(), f.data.data() + kStart, recs.size() * sizeof(tagNEWMOVELINE));
+    return recs;
+}
+
+} // namespace
+
+TEST(Engrave3D, WritesTheFrameAndChangesTheRecordsInPlace) {
+    Job job;
+    job.Line(Square(3, 4)).Line(Square(30, 4));
+    Records r = Machine();
+    MemFile f;
+    const ULONG seconds = Prepare(f, job, r, Rule(), 10, std::string(150, 'n').c_str());
+
+    ASSERT_GE(f.data.size(), (size_t)kStart + 16);
+    EXPECT_EQ((f.data.size() - kStart) % 16, 0u);
+    EXPECT_EQ(f.HeaderWord(0), CTRL_FILE_NET);
+    EXPECT_EQ(f.Text(2), std::string("Q"));
+    const PulseTable t = FileTable(f);
+    ASSERT_GT(t.Size(), 1);
+    EXPECT_EQ(f.HeaderWord(79), t.Size());
+    EXPECT_LT(f.HeaderWord(80), t.Size());
+    EXPECT_LT(f.HeaderWord(203), f.HeaderWord(80)); // plunging is slower than travelling
+    EXPECT_EQ(f.Text(180), std::string(135, 'n'));
+    EXPECT_EQ(f.HeaderWord(158), 4);
+    EXPECT_EQ(f.Long(2 * 88), 10000); // lift, Z pulses
+    EXPECT_EQ(f.Long(2 * 196), 3000); // first point, X pulses
+    EXPECT_EQ(f.Long(2 * 198), 4000); // first point, Y pulses
+    EXPECT_EQ(f.Long(2 * 200), 0);
+    EXPECT_EQ(f.Word(f.data.size() - 16), CTRL_END_MARK);
+
+    // The check is the XOR of the move records; the highest target index of the cuts is in word 81.
+    const std::vector<tagNEWMOVELINE> recs = MoveRecords(f);
+    uint8_t check[16] = {};
+    for (const tagNEWMOVELINE& rec : recs)
+        for (int i = 0; i < 16; ++i)
+            check[i] ^= reinterpret_cast<const uint8_t*>(&rec)[i];
+    EXPECT_EQ(std::memcmp(check, f.data.data() + 2 * 159, 16), 0);
+    int highest = 0;
+    for (const tagNEWMOVELINE& rec : recs)
+        if (rec.byAxis & MOVE_LASER_ON)
+            highest = std::max(highest, (int)rec.nSpeedIndex);
+    EXPECT_EQ((int16_t)f.HeaderWord(81), highest);
+
+    // The job's speeds in both speed records, truncated; everything else kept.
+    for (const tagNETSPEEDPARA* sp : {&r.speed1, &r.speed2}) {
+        EXPECT_EQ(sp->nWorkSpeed, 20);
+        EXPECT_EQ(sp->nJumpSpeed, 100);
+        EXPECT_EQ(sp->nPlungeSpeed, 5);
+    }
+    EXPECT_EQ(r.speed2.nTopSpeed, 150);
+    // The points come back in millimetres.
+    EXPECT_DOUBLE_EQ(job.points[2].x, 13);
+    EXPECT_DOUBLE_EQ(job.points[2].z, 1);
+
+    // The file replays to the running time returned.
+    MemFile replay;
+    replay.data = f.data;
+    EXPECT_EQ((int)seconds, MachineStimulateOut(replay));
+}
+
+TEST(Engrave3D, AxesTakeTheCoarsestAxis) {
+    // Z has 500 pulses per millimetre, the others 1000: every axis group becomes Z's, the points are scaled
+    // so that the pulses in the file are still each axis' own, and come back unchanged.
+    Job job;
+    job.Line(Square(3, 4));
+    Records r = Machine(5000, 5000, 2500);
+    MemFile f;
+    Prepare(f, job, r);
+    for (const tagNETAXISPARA& a : r.device.axis) {
+        EXPECT_EQ(a.nLead, 50000);
+        EXPECT_EQ(a.wPulses, 2500);
+    }
+    EXPECT_EQ(r.device.axis[1].wTravel, 800); // the axis length stays the axis' own
+    EXPECT_EQ(f.Long(2 * 196), 3000);
+    EXPECT_EQ(f.Long(2 * 198), 4000);
+    EXPECT_EQ(f.Long(2 * 88), 5000); // 10 mm lift on a Z of 500 pulses per millimetre
+    for (int i = 0; i < job.points.GetSize(); ++i) {
+        EXPECT_NEAR(job.points[i].x, Square(3, 4)[i].x, 1e-12);
+        EXPECT_NEAR(job.points[i].y, Square(3, 4)[i].y, 1e-12);
+        EXPECT_NEAR(job.points[i].z, Square(3, 4)[i].z, 1e-12);
+    }
+}
+
+TEST(Engrave3D, ToolSections) {
+    struct Case {
+        const char* name;
+        std::vector<int> tools; // one polyline per entry
+        int count, single;      // words 210 and 212
+    };
+    const Case cases[] = {
+        {"one polyline", {1}, 1, 0xFFFF},
+        {"one tool", {1, 1, 1}, 1, 0xFFFF},
+        {"two tools", {1, 2}, 2, 0},
+        {"a tool taken again opens a section", {1, 2, 1}, 3, 0},
+        {"more sections than table entries", std::vector<int>(17, 0), 17, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> tools = c.tools;
+        if (tools[0] == 0)
+            for (int i = 0; i < (int)tools.size(); ++i)
+                tools[i] = i + 1;
+        // The records that each prefix of the job writes: a section ends with the last record of its
+        // last polyline.
+        std::vector<size_t> recordsAfter;
+        for (size_t n = 1; n <= tools.size(); ++n) {
+            Job part;
+            for (size_t i = 0; i < n; ++i)
+                part.Line(Square(20.0 * (double)i, 0), tools[i], 1000 * tools[i]);
+            Records r = Machine();
+            MemFile f;
+            Prepare(f, part, r);
+            recordsAfter.push_back((f.data.size() - kStart) / 16 - 1);
+        }
+        Job job;
+        for (size_t i = 0; i < tools.size(); ++i)
+            job.Line(Square(20.0 * (double)i, 0), tools[i], 1000 * tools[i]);
+        Records r = Machine();
+        MemFile f;
+        Prepare(f, job, r);
+        EXPECT_EQ(f.HeaderWord(210), c.count);
+        EXPECT_EQ(f.HeaderWord(211), 0xFFFF);
+        EXPECT_EQ(f.HeaderWord(212), c.single);
+        std::vector<size_t> ends;
+        for (size_t i = 0; i < tools.size(); ++i)
+            if (i + 1 == tools.size() || tools[i + 1] != tools[i])
+                ends.push_back(i);
+        for (size_t k = 0; k < 16; ++k) {
+            const size_t spindle = 768 + 8 * k, tool = 896 + 8 * k;
+            if (k >= ends.size()) {
+                EXPECT_EQ(f.Word(tool), 0) << k;
+                EXPECT_EQ(f.Word(tool + 6), 0) << k;
+                continue;
+            }
+            const int64_t last = (int64_t)recordsAfter[ends[k]] - 1;
+            EXPECT_EQ(f.Word(spindle), 1000 * tools[ends[k]]) << k;
+            EXPECT_EQ(f.Word(tool), tools[ends[k]]) << k;
+            EXPECT_EQ(f.Word(tool + 2), (uint16_t)(last >> 9)) << k;
+            EXPECT_EQ(f.Word(tool + 4), (uint16_t)(last & 511)) << k;
+            EXPECT_EQ(f.Word(tool + 6), 100) << k;
+        }
+    }
+}
+
+TEST(Engrave3D, RotaryParametersOutOfRangeAreLoggedAndTheJobGoesOn) {
+    for (int onY = 0; onY < 2; ++onY) {
+        SCOPED_TRACE(onY);
+        Job job;
+        job.Line(Square(3, 4));
+        Records r = Machine();
+        r.device.nRotaryValue = 360000; // 36 mm a turn: the coarsest axis
+        r.device.wRotaryPulses = 1000;
+        r.device.wRotaryGear = 10000; // 1000 x 10000 / 100 pulses a turn: more than the controller counts
+        tagSPEEDRULER rule = Rule();
+        rule.nRotary = -1;
+        rule.nRotaryOnY = onY;
+        winport::user::ClearMessageBoxes();
+        winport::TraceCapture trace;
+        MemFile f;
+        Prepare(f, job, r, rule);
+        EXPECT_NE(trace.Text().find("Error Rotate Paras"), std::string::npos);
+        EXPECT_TRUE(winport::user::MessageBoxes().empty());
+        EXPECT_GT(f.data.size(), (size_t)kStart);
+        // The rotary group took the place of X (or Y) and, being the coarsest, of every axis.
+        EXPECT_EQ(r.device.axis[2].nLead, 360000);
+        EXPECT_EQ(r.device.axis[2].wPulses, 1000);
+        EXPECT_EQ(r.device.axis[onY ? 1 : 0].wTravel, 10000);
+    }
+    // Within range: nothing is logged.
+    Job job;
+    job.Line(Square(3, 4));
+    Records r = Machine();
+    r.device.nRotaryValue = 360000;
+    r.device.wRotaryPulses = 1000;
+    r.device.wRotaryGear = 100;
+    tagSPEEDRULER rule = Rule();
+    rule.nRotary = 1;
+    winport::TraceCapture trace;
+    MemFile f;
+    Prepare(f, job, r, rule);
+    EXPECT_EQ(trace.Text().find("Error Rotate Paras"), std::string::npos);
+}
+
+TEST(Engrave3D, FewerThanTwoPointsWriteTheFrameOnly) {
+    for (int points = 0; points < 2; ++points) {
+        Job job;
+        if (points)
+            job.Line({{1, 2, 3}});
+        Records r = Machine();
+        MemFile f;
+        EXPECT_EQ(Prepare(f, job, r), 0u);
+        ASSERT_EQ(f.data.size(), (size_t)kStart + 16);
+        EXPECT_EQ(f.HeaderWord(210), 1);
+        EXPECT_EQ(f.HeaderWord(212), 0xFFFF);
+        EXPECT_EQ(f.Word(kStart), CTRL_END_MARK);
+    }
+}
+
+TEST(Engrave3D, RefusesInputItCannotPlanAndWritesNothing) {
+    struct Case {
+        const char* name;
+        void (*edit)(Job&, Records&);
+    };
+    const Case cases[] = {
+        {"axis without pulses", [](Job&, Records& r) { r.device.axis[1].wPulses = 0; }},
+        {"axis without travel", [](Job&, Records& r) { r.device.axis[2].nLead = 0; }},
+        {"speed record that builds no table", [](Job&, Records& r) { r.speed1.nTopSpeed = 0; }},
+        {"point not finite", [](Job& j, Records&) { j.points[3].y = NAN; }},
+        {"point beyond the pulse range", [](Job& j, Records&) { j.points[3].x = 1e7; }},
+        {"more points counted than given", [](Job& j, Records&) { j.counts[0] = 100; }},
+        {"fewer settings than polylines", [](Job& j, Records&) { j.ctrls.RemoveAt(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job job;
+        job.Line(Square(3, 4));
+        Records r = Machine();
+        c.edit(job, r);
+        const Records before = r;
+        const CV3DDPoint point = job.points[2];
+        MemFile f;
+        EXPECT_EQ(Prepare(f, job, r), 0u);
+        EXPECT_TRUE(f.data.empty());
+        EXPECT_EQ(std::memcmp(&before, &r, sizeof r), 0);
+        EXPECT_EQ(job.points[2].x, point.x);
+    }
+}

@@ -1,0 +1,531 @@
+// The station's job conversion through the two entry points, bound by name from the library loaded as
+// the station loads it: move files written record by record, converted into data files whose header words
+// show how the records were grouped, joined and normalised; failures that leave no data file; the stop flag.
+#include "motionplan.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kStart = 5120; // bytes before the first move record
+
+struct Entry {
+    HMODULE library = nullptr;
+    QNTransGetFinishedProc progress = nullptr;
+    QNTransDataProc convert = nullptr;
+};
+
+// Loads the library and binds both entry points by name, as the station does at each conversion.
+Entry Bind() {
+    Entry e;
+    e.library = LoadLibrary("motionplan");
+    if (e.library) {
+        e.progress =
+            reinterpret_cast<QNTransGetFinishedProc>(GetProcAddress(e.library, "QNTransGetFinished"));
+        e.convert = reinterpret_cast<QNTransDataProc>(GetProcAddress(e.library, "QNTransData"));
+    }
+    return e;
+}
+
+tagMOVESTRUCT Record(uint16_t kind) {
+    tagMOVESTRUCT r;
+    std::memset(&r, 0, sizeof r);
+    r.nKind = kind;
+    return r;
+}
+
+// A move file written record by record.
+struct Moves {
+    std::vector<tagMOVESTRUCT> records;
+
+    Moves& Move(uint16_t kind, double x, double y, double z) {
+        tagMOVESTRUCT r = Record(kind);
+        r.dX = x;
+        r.dY = y;
+        r.dZ = z;
+        records.push_back(r);
+        return *this;
+    }
+    Moves& Rapid(double x, double y, double z) { return Move(MOVESTRUCT_RAPID, x, y, z); }
+    Moves& Feed(double x, double y, double z) { return Move(MOVESTRUCT_FEED, x, y, z); }
+    // An arc whose record contributes no point: its coordinates are not read.
+    Moves& ArcWithoutPoint() {
+        Move(MOVESTRUCT_ARC_CCW, NAN, NAN, NAN);
+        records.back().byFlags = 1;
+        return *this;
+    }
+    Moves& Param(char letter, double value) {
+        tagMOVESTRUCT r = Record(MOVESTRUCT_PARAM);
+        r.cParamLetter = letter;
+        r.dParamValue = value;
+        records.push_back(r);
+        return *this;
+    }
+    // A square of side 10 at depth z, entered and left at the travel height 2.
+    Moves& Square(double x, double y, double z) {
+        Rapid(x, y, 2)
+            .Feed(x, y, z)
+            .Feed(x + 10, y, z)
+            .Feed(x + 10, y + 10, z)
+            .Feed(x, y + 10, z)
+            .Feed(x, y, z);
+        return Rapid(x, y, 2);
+    }
+};
+
+// 1000 pulses per millimetre on every axis.
+CNC_CONFIG_ENTRY Config() {
+    CNC_CONFIG_ENTRY e;
+    std::memset(&e, 0, sizeof e);
+    for (tagNETAXISPARA& a : e.settings.devPara.axis)
+        a = {50000, 5000, 1000};
+    tagNETSPEEDPARA& s = e.settings.speedPara;
+    s.nTopSpeed = 200;
+    s.nStartSpeed = 10;
+    s.nAcc = 1000;
+    s.nCornerAcc = 500;
+    s.nRampShare = 50;
+    s.nZSpeed = 50;
+    s.nZAcc = 100;
+    s.nComplexAcc = 100;
+    s.nSweepRampLen = 10;
+    e.settings.speedPara2 = s;
+    return e;
+}
+
+tagSPEEDRULER Rule() {
+    tagSPEEDRULER r;
+    std::memset(&r, 0, sizeof r);
+    r.fCutSpeed = 20;
+    r.fTravelSpeed = 100;
+    r.fPlungeSpeed = 5;
+    r.fLiftHeight = 10;
+    r.fSlowDownDist = 2;
+    r.nSpindleDelay = 3;
+    return r;
+}
+
+JOB_INFO Job(int32_t pathCount = 4) {
+    JOB_INFO j;
+    std::memset(&j, 0, sizeof j);
+    j.dCutSpeed = 20;
+    j.nPathCount = pathCount;
+    return j;
+}
+
+std::vector<uint8_t> ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+uint16_t Word(const std::vector<uint8_t>& d, int w) {
+    return (uint16_t)(d[2 * w] | d[2 * w + 1] << 8);
+}
+
+int32_t Long(const std::vector<uint8_t>& d, int w) {
+    return (int32_t)((uint32_t)Word(d, w) | (uint32_t)Word(d, w + 1) << 16);
+}
+
+// A jobs folder mapped to drive Q:, so the paths are the Windows paths the station builds.
+class StationConversion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/motionplan-convert-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_root = tmpl;
+        winport::SetDriveRoot('Q', tmpl);
+        m_entry = Bind();
+        ASSERT_NE(m_entry.progress, nullptr);
+        ASSERT_NE(m_entry.convert, nullptr);
+    }
+    void TearDown() override {
+        if (m_entry.library)
+            FreeLibrary(m_entry.library);
+        winport::SetDriveRoot('Q', nullptr);
+        fs::remove_all(m_root);
+    }
+
+    // Writes <root>/Jobs/<folder>/<file> and returns its path as the station gives it.
+    std::string WriteMoves(const Moves& m, const std::string& folder = "job",
+                           const std::string& file = "job.structs") {
+        const fs::path dir = m_root / "Jobs" / folder;
+        fs::create_directories(dir);
+        std::ofstream out(dir / file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(m.records.data()),
+                  (std::streamsize)(m.records.size() * sizeof(tagMOVESTRUCT)));
+        return "Q:\\Jobs\\" + folder + "\\" + file;
+    }
+    fs::path DataFile(const std::string& folder = "job", const std::string& file = "job.dat") const {
+        return m_root / "Jobs" / folder / file;
+    }
+
+    uint32_t Convert(const std::string& path, JOB_INFO job = Job(), volatile int32_t* stop = nullptr) {
+        CNC_CONFIG_ENTRY config = Config();
+        tagSPEEDRULER rule = Rule();
+        const uint32_t did[4] = {1, 2, 3, 4};
+        volatile int32_t noStop = 0;
+        return m_entry.convert(&job, did, &config, path.c_str(), &rule, stop ? stop : &noStop);
+    }
+
+    fs::path m_root;
+    Entry m_entry;
+};
+
+// The check as the header holds it: the XOR of the move records, each byte XORed with the binding of
+// the file tag (first eight bytes: tag character i + 3 turned left by three bits; last eight: character
+// i + 5 with its bits reversed).
+void ExpectCheckBoundToTag(const std::vector<uint8_t>& d) {
+    uint8_t check[16] = {};
+    for (size_t at = kStart; at + 16 < d.size(); at += 16)
+        for (int i = 0; i < 16; ++i)
+            check[i] ^= d[at + i];
+    uint8_t tag[8];
+    for (int i = 0; i < 8; ++i)
+        tag[i] = (uint8_t)Word(d, 1 + i);
+    for (int i = 0; i < 16; ++i) {
+        uint8_t bind = 0;
+        if (i < 8) {
+            bind = std::rotl(tag[(i + 3) % 8], 3);
+        } else {
+            const uint8_t c = tag[(i + 5) % 8];
+            for (int b = 0; b < 8; ++b)
+                if (c & (1 << b))
+                    bind |= (uint8_t)(0x80 >> b);
+        }
+        EXPECT_EQ(d[2 * 159 + i], (uint8_t)(check[i] ^ bind)) << "check byte " << i;
+    }
+}
+
+} // namespace
+
+TEST_F(StationConversion, WritesACompleteDataFileBesideTheMoveFile) {
+    Moves m;
+    m.Square(0, 0, -1).Square(20, 0, -2);
+    // A helix of two turns of radius 5 down to -3, then a rapid away.
+    m.Rapid(45, 0, 2).Feed(45, 0, 0);
+    for (int i = 1; i <= 72; ++i) {
+        const double a = i * 3.14159265 / 18;
+        m.Feed(40 + 5 * std::cos(a), 5 * std::sin(a), -3.0 * i / 72);
+    }
+    m.Rapid(0, 0, 10);
+    const uint32_t seconds = Convert(WriteMoves(m));
+    ASSERT_GE(seconds, 1u);
+    EXPECT_EQ(m_entry.progress(), 100);
+
+    const std::vector<uint8_t> d = ReadAll(DataFile());
+    ASSERT_GE(d.size(), (size_t)kStart + 16);
+    ASSERT_EQ((d.size() - kStart) % 16, 0u);
+    EXPECT_EQ(Word(d, 0), CTRL_FILE_NET);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(Word(d, 1 + i), (uint16_t)CTRL_FILE_TAG[i]);
+    EXPECT_STREQ(reinterpret_cast<const char*>(d.data() + 180), "job");
+    EXPECT_EQ(Word(d, d.size() / 2 - 8), CTRL_END_MARK);
+    // Extent in whole millimetres: X 0 to 45, Y -5 to 10; depths 0 to 3 below the surface, travel 2 above.
+    EXPECT_EQ(Word(d, 73), 0);
+    EXPECT_EQ(Word(d, 74), 45);
+    EXPECT_EQ((int16_t)Word(d, 75), -4); // -5 + 0.5, truncated toward zero
+    EXPECT_EQ(Word(d, 76), 10);
+    EXPECT_EQ((int16_t)Word(d, 77), -199); // -200 + 0.5, truncated toward zero
+    EXPECT_EQ(Word(d, 78), 300);
+    EXPECT_EQ(Word(d, 158), 3);    // spindle delay
+    EXPECT_EQ(Word(d, 177), 2000); // slow-down distance, Z pulses
+    EXPECT_EQ(Long(d, 184), 0);    // the surface is the top of the cut range
+    EXPECT_EQ(Word(d, 186), 1);
+    EXPECT_EQ(Word(d, 187), 1);
+    EXPECT_EQ(Word(d, 210), 1); // one tool section
+    EXPECT_EQ(Word(d, 212), 0xFFFF);
+    EXPECT_EQ(Long(d, 232), (int32_t)((d.size() - kStart) / 16));
+    EXPECT_EQ(Long(d, 88), 10000); // lift
+    ExpectCheckBoundToTag(d);
+
+    // The header's running time is the one the file replays to.
+    CFile f;
+    ASSERT_TRUE(f.Open(DataFile().c_str(), CFile::modeRead | CFile::typeBinary));
+    const int replayed = MachineStimulateOut(f);
+    EXPECT_EQ(Long(d, 234), replayed);
+    EXPECT_EQ(seconds, (uint32_t)std::max(replayed, 1));
+}
+
+TEST_F(StationConversion, GroupsJoinsAndNormalisesTheMoves) {
+    struct Case {
+        const char* name;
+        Moves moves;
+        int minX, maxX, minY, maxY; // words 73 to 76
+        int minZ, maxZ;             // words 77, 78: hundredths of a millimetre below the surface, + 0.5
+                                    // truncated toward zero
+        int surfaceOffset;          // words 184-185, Z pulses
+        int travel, cut;            // words 236-237 and 240-241, mm
+    };
+    const Case cases[] = {
+        {"a job that starts with a feed starts at the origin",
+         Moves().Feed(10, 0, -1).Feed(10, 10, -1).Rapid(10, 10, 5), 0, 10, 0, 10, 0, 100, 0, 0, 20},
+        {"rapid, feed, feed, rapid: one polyline of four points",
+         Moves().Rapid(5, 5, 2).Feed(5, 5, -1).Feed(25, 5, -1).Rapid(25, 5, 2), 5, 25, 5, 6, -199, 100, 0, 7,
+         23},
+        {"an arc without a point opens a polyline that the next rapid closes",
+         Moves()
+             .Rapid(0, 0, 2)
+             .Feed(0, 0, -1)
+             .Feed(10, 0, -1)
+             .Rapid(10, 20, 2)
+             .ArcWithoutPoint()
+             .Rapid(30, 0, 2)
+             .Feed(30, 0, -1)
+             .Feed(30, 10, -1)
+             .Rapid(30, 10, 2),
+         0, 30, 0, 20, -199, 100, 0, 48, 26},
+        {"unknown kinds and parameter letters are passed over",
+         Moves()
+             .Rapid(5, 5, 2)
+             .Move(7, NAN, NAN, NAN)
+             .Param('X', NAN)
+             .Feed(5, 5, -1)
+             .Feed(25, 5, -1)
+             .Rapid(25, 5, 2),
+         5, 25, 5, 6, -199, 100, 0, 7, 23},
+        {"contour passes that plunge again where they ended are joined",
+         Moves().Square(0, 0, -1).Square(0, 0, -2), 0, 10, 0, 10, -199, 200, 0, 0, 84},
+        {"a path that only moves in Z walks to the last point",
+         Moves().Rapid(5, 5, 2).Feed(5, 5, -1).Rapid(5, 5, 2).Feed(5, 5, -2).Rapid(5, 5, 2), 5, 6, 5, 6, -199,
+         200, 0, 7, 4},
+        {"cut range below zero, travel above: depths",
+         Moves().Rapid(0, 0, 5).Feed(0, 0, -1).Feed(10, 0, -5).Rapid(10, 0, 5), 0, 10, 0, 1, -499, 500, 0, 0,
+         17},
+        {"heights already depths, travel at the surface",
+         Moves().Rapid(0, 0, 0).Feed(0, 0, 1).Feed(10, 0, 5).Rapid(10, 0, 0), 0, 10, 0, 1, 0, 500, 0, 0, 12},
+        {"cut range across zero", Moves().Rapid(0, 0, 5).Feed(0, 0, 2).Feed(10, 0, -1).Rapid(10, 0, 5), 0, 10,
+         0, 1, -299, 300, 2000, 0, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(Convert(WriteMoves(c.moves)), 1u);
+        const std::vector<uint8_t> d = ReadAll(DataFile());
+        ASSERT_GE(d.size(), (size_t)kStart);
+        EXPECT_EQ((int16_t)Word(d, 73), c.minX);
+        EXPECT_EQ((int16_t)Word(d, 74), c.maxX);
+        EXPECT_EQ((int16_t)Word(d, 75), c.minY);
+        EXPECT_EQ((int16_t)Word(d, 76), c.maxY);
+        EXPECT_EQ((int16_t)Word(d, 77), c.minZ);
+        EXPECT_EQ((int16_t)Word(d, 78), c.maxZ);
+        EXPECT_EQ(Long(d, 184), c.surfaceOffset);
+        EXPECT_EQ(Long(d, 236), c.travel);
+        EXPECT_EQ(Long(d, 240), c.cut);
+    }
+}
+
+TEST_F(StationConversion, ParametersApplyToTheFollowingPolylines) {
+    Moves m;
+    m.Param('T', 2.9).Param('S', 12000).Param('F', 5).Param('F', 7);
+    m.Rapid(0, 0, 2).Feed(0, 0, -1).Feed(10, 0, -1).Rapid(10, 0, 2);
+    m.Param('T', 3);
+    m.Rapid(20, 0, 2).Feed(20, 0, -1).Feed(30, 0, -1).Rapid(30, 0, 2);
+    // A huge and a zero item count only size the arrays.
+    for (int32_t pathCount : {0, -5, 0x7FFFFFFF}) {
+        SCOPED_TRACE(pathCount);
+        ASSERT_GE(Convert(WriteMoves(m), Job(pathCount)), 1u);
+        const std::vector<uint8_t> d = ReadAll(DataFile());
+        ASSERT_GE(d.size(), (size_t)kStart);
+        EXPECT_EQ(Word(d, 210), 2);
+        EXPECT_EQ(Word(d, 212), 0);
+        EXPECT_EQ(Word(d, 768 / 2), 12000); // spindle table
+        EXPECT_EQ(Word(d, 776 / 2), 12000);
+        EXPECT_EQ(Word(d, 896 / 2), 2); // tool table
+        EXPECT_EQ(Word(d, 904 / 2), 3);
+        EXPECT_EQ(Word(d, 902 / 2), 100);
+    }
+}
+
+TEST_F(StationConversion, FailuresLeaveNoDataFile) {
+    const Moves square = Moves().Square(0, 0, -1);
+    struct Case {
+        const char* name;
+        std::string path;
+        bool makeOldDataFile;
+    };
+    const std::string good = WriteMoves(square);
+    WriteMoves(Moves().Rapid(0, 0, 2).Feed(0, 0, -1).Feed(NAN, 3, -1).Rapid(0, 0, 2), "nan", "job.structs");
+    WriteMoves(Moves().Rapid(0, 0, 2).Feed(0, 0, -1).Feed(1e300, 3, -1).Rapid(0, 0, 2), "far", "job.structs");
+    WriteMoves(square, "samename", "job.dat");
+    const Case cases[] = {
+        {"missing move file", "Q:\\Jobs\\absent\\job.structs", false},
+        {"non-finite coordinate", "Q:\\Jobs\\nan\\job.structs", true},
+        {"coordinate beyond the pulse range", "Q:\\Jobs\\far\\job.structs", true},
+        {"unmapped drive", "P:\\Jobs\\job\\job.structs", false},
+        {"empty path", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = c.path.size() > 8 ? c.path.substr(8, c.path.find('\\', 8) - 8) : "x";
+        if (c.makeOldDataFile)
+            std::ofstream(DataFile(folder)) << "old";
+        EXPECT_EQ(Convert(c.path), 0u);
+        EXPECT_FALSE(fs::exists(DataFile(folder)));
+    }
+    // A move file named like its data file is not emptied.
+    EXPECT_EQ(Convert("Q:\\Jobs\\samename\\job.dat"), 0u);
+    EXPECT_EQ(fs::file_size(DataFile("samename")), square.records.size() * sizeof(tagMOVESTRUCT));
+
+    // Null arguments.
+    CNC_CONFIG_ENTRY config = Config();
+    tagSPEEDRULER rule = Rule();
+    const JOB_INFO job = Job();
+    EXPECT_EQ(m_entry.convert(nullptr, nullptr, &config, good.c_str(), &rule, nullptr), 0u);
+    EXPECT_EQ(m_entry.convert(&job, nullptr, nullptr, good.c_str(), &rule, nullptr), 0u);
+    EXPECT_EQ(m_entry.convert(&job, nullptr, &config, good.c_str(), nullptr, nullptr), 0u);
+    EXPECT_FALSE(fs::exists(DataFile()));
+    // A settings record that cannot plan (an axis without pulses).
+    config.settings.devPara.axis[1].wPulses = 0;
+    EXPECT_EQ(m_entry.convert(&job, nullptr, &config, good.c_str(), &rule, nullptr), 0u);
+    EXPECT_FALSE(fs::exists(DataFile()));
+}
+
+TEST_F(StationConversion, EmptyAndTruncatedMoveFilesStillConvert) {
+    // No records at all, and a trailing piece shorter than a record: a job without moves, which still
+    // reports success, with the default extent.
+    const std::string path = WriteMoves(Moves());
+    EXPECT_EQ(Convert(path), 1u);
+    std::vector<uint8_t> d = ReadAll(DataFile());
+    ASSERT_EQ(d.size(), (size_t)kStart + 16);
+    EXPECT_EQ(Word(d, 74), 210);
+    EXPECT_EQ(Word(d, 76), 297);
+    EXPECT_EQ(Long(d, 234), 0);
+    EXPECT_EQ(Long(d, 232), 1);
+
+    std::ofstream(m_root / "Jobs" / "job" / "job.structs", std::ios::binary | std::ios::app) << "short";
+    EXPECT_EQ(Convert(path), 1u);
+    EXPECT_EQ(ReadAll(DataFile()).size(), (size_t)kStart + 16);
+}
+
+TEST_F(StationConversion, PathsSplitOnBothSeparators) {
+    // A dot in a folder name is not an extension; '/' separates like '\'.
+    WriteMoves(Moves().Square(0, 0, -1), "a.b", "job");
+    ASSERT_GE(Convert("Q:/Jobs/a.b/job"), 1u);
+    const std::vector<uint8_t> d = ReadAll(DataFile("a.b", "job.dat"));
+    ASSERT_GE(d.size(), (size_t)kStart);
+    EXPECT_STREQ(reinterpret_cast<const char*>(d.data() + 180), "job");
+
+    WriteMoves(Moves().Square(0, 0, -1), "mixed", "name.structs");
+    ASSERT_GE(Convert("Q:\\Jobs/mixed\\name.structs"), 1u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(ReadAll(DataFile("mixed", "name.dat")).data() + 180), "name");
+}
+
+namespace {
+
+// Sets the stop flag once the planning pass reports `at` percent or more.
+class StoppingWindow : public CWnd {
+public:
+    volatile int32_t* stop = nullptr;
+    int at = 50;
+    int starts = 0;
+    std::vector<int> percents;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_SETPROCESSSTART) {
+            ++starts;
+            return 0;
+        }
+        if (message == WM_SETPROCESS) {
+            percents.push_back((int)wParam);
+            if ((int)wParam >= at && stop)
+                *stop = 1;
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+struct StopRun {
+    QNTransDataProc convert = nullptr;
+    std::string path;
+    bool stopping = true;
+    uint32_t result = 0;
+    int starts = 0;
+    std::vector<int> percents;
+};
+
+UINT ConvertWithMainWindow(LPVOID param) {
+    auto* run = static_cast<StopRun*>(param);
+    volatile int32_t stop = 0;
+    StoppingWindow w;
+    EXPECT_TRUE(w.CreateEx(0, nullptr, "main", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0));
+    w.stop = run->stopping ? &stop : nullptr;
+    AfxGetThread()->m_pMainWnd = &w;
+    JOB_INFO job = Job();
+    CNC_CONFIG_ENTRY config = Config();
+    tagSPEEDRULER rule = Rule();
+    run->result = run->convert(&job, nullptr, &config, run->path.c_str(), &rule, &stop);
+    AfxGetThread()->m_pMainWnd = nullptr;
+    run->starts = w.starts;
+    run->percents = w.percents;
+    w.DestroyWindow();
+    return 0;
+}
+
+void RunOnThread(StopRun& run) {
+    CWinThread* t = AfxBeginThread(ConvertWithMainWindow, &run, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    ASSERT_NE(t, nullptr);
+    t->m_bAutoDelete = FALSE;
+    t->ResumeThread();
+    WaitForSingleObject(t->m_hThread, INFINITE);
+    delete t;
+}
+
+} // namespace
+
+TEST_F(StationConversion, StopFlagEndsTheConversionWithoutAFile) {
+    Moves m;
+    for (int i = 0; i < 20; ++i)
+        m.Square(20.0 * i, 0, -1);
+
+    StopRun whole;
+    whole.convert = m_entry.convert;
+    whole.path = WriteMoves(m);
+    whole.stopping = false;
+    RunOnThread(whole);
+    EXPECT_GE(whole.result, 1u);
+    EXPECT_EQ(whole.starts, 1);
+    ASSERT_FALSE(whole.percents.empty());
+    EXPECT_TRUE(fs::exists(DataFile()));
+
+    StopRun stopped = whole;
+    stopped.stopping = true;
+    stopped.percents.clear();
+    RunOnThread(stopped);
+    EXPECT_EQ(stopped.result, 0u);
+    EXPECT_FALSE(fs::exists(DataFile()));
+    // Stopped right after the planning reached half of the job: the old data file is gone too.
+    ASSERT_FALSE(stopped.percents.empty());
+    EXPECT_GE(stopped.percents.back(), 50);
+    EXPECT_LT(stopped.percents.size(), whole.percents.size());
+
+    // A flag set before the start stops the reading pass.
+    volatile int32_t stop = 1;
+    EXPECT_EQ(Convert(whole.path, Job(), &stop), 0u);
+    EXPECT_FALSE(fs::exists(DataFile()));
+}
+
+TEST(MotionplanModule, RegistersAtLoadAndJoinsTheChainOnRequest) {
+    const HMODULE self = LoadLibrary("motionplan");
+    ASSERT_NE(self, nullptr);
+    EXPECT_FALSE(winport::ModuleAttachFailed(self));
+    const std::vector<HMODULE> before = winport::GetLibraryChain();
+    EXPECT_EQ(std::count(before.begin(), before.end(), self), 0);
+    InitMotionplanDLL();
+    const std::vector<HMODULE> after = winport::GetLibraryChain();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.front(), self);
+    FreeLibrary(self);
+}
