@@ -93,3 +93,15 @@ MOTIONPLAN_API ULONG NetPrepare3DEngraveData(CFile& file, CString& name,
                                              CArray<tagCTRLPARA, tagCTRLPARA&>& ctrls, tagSPEEDRULER& rule,
                                              double lift, tagNETDEVICEPARA& device, tagNETSPEEDPARA& speed1,
                                              tagNETSPEEDPARA& speed2, tagNETSWEEPACCPARA& sweep);
+
+// The variant for jobs whose points also carry a rotary axis angle (degrees, the first further value): the
+// job is cut into linear runs (the angle kept) and rotary runs (X kept, the X drive turning the rotary
+// axis), each between two mode records (0x8200 / 0x8201 linear, 0x8202 / 0x8203 rotary) and planned with
+// its own axes; surface mode is off meanwhile. The Z of the caller's points is negated and stays so; a
+// travel speed below the cutting speed is raised to it in `rule`. Result and refusals as above.
+MOTIONPLAN_API ULONG NetPrepareABC3DEngraveData(CFile& file, CString& name,
+                                                CArray<CV3DDPoint, CV3DDPoint&>& points, CDWordArray& counts,
+                                                CArray<tagCTRLPARA, tagCTRLPARA&>& ctrls, tagSPEEDRULER& rule,
+                                                double lift, tagNETDEVICEPARA& device,
+                                                tagNETSPEEDPARA& speed1, tagNETSPEEDPARA& speed2,
+                                                tagNETSWEEPACCPARA& sweep);

@@ -19,6 +19,10 @@
 //     point), the tool-section tables, then the file is replayed for its running time and the points are
 //     given back in millimetres.
 //
+// The rotary variant cuts the job into runs: a linear run keeps the rotary angle, a rotary run keeps X and
+// lets the X drive turn the rotary axis (X becomes the angle as a length of X). Each run is planned as
+// above with its own axes, between two mode records that tell the controller which runs.
+//
 // The records of a polyline are written in blocks of kMoveLineBlock; the file length that a tool section
 // keeps counts what is still waiting to be written.
 #include "engraveprep.h"
@@ -50,6 +54,9 @@ constexpr int kMaxSections = 16;          // entries of each tool-section table
 constexpr double kMaxPulsePosition = 2e9; // pulses; a point further out cannot be encoded
 constexpr int kRotaryPulseLimit = 65536;  // rotary pulses per turn that the controller can count
 constexpr int kSectionTableWord = 100;    // last word of a tool table entry
+// Mode records around the runs of a rotary job (the first word; the code + 1 closes the run).
+constexpr uint16_t kLinearRunStart = 0x8200;
+constexpr uint16_t kRotaryRunStart = 0x8202;
 
 // Header words of a 3D engraving file beside those of the common frame.
 enum EngraveHeaderWord {
@@ -200,33 +207,44 @@ private:
     uint64_t m_records = 0;
 };
 
-// The per-polyline planning of one file.
+// The per-polyline planning of one file: the tool sections and the tool position run on from one call of
+// PlanRun to the next.
 class PolylinePlanner {
 public:
-    PolylinePlanner(RecordSink& sink, const ChunkPlanInput& input, double ppm, const volatile int32_t* stop)
-        : m_sink(sink), m_in(input), m_ppm(ppm), m_stop(stop), m_jobSpeeds(input.job.nUseJobSpeeds) {}
+    PolylinePlanner(RecordSink& sink, const volatile int32_t* stop) : m_sink(sink), m_stop(stop) {}
 
-    // Plans every polyline; false when the stop flag ended the planning.
-    bool PlanAll(std::span<const CV3DDPoint> points, std::span<const uint32_t> counts,
-                 std::span<const tagCTRLPARA> ctrls) {
-        if (points.size() < 2)
-            return true;
-        SendToMainWindow(WM_SETPROCESSSTART, 0);
-        m_pos = points[0];
-        m_pos.z = 0;
+    // The axes, speeds and table that the following runs are planned with.
+    void SetGeometry(const ChunkPlanInput& input, double ppm) {
+        m_in = input;
+        m_ppm = ppm;
+        m_jobSpeeds = input.job.nUseJobSpeeds;
+    }
+
+    // Plans the polylines of one run with the tool at `start` (scaled); with `entryHeight` the tool first
+    // takes the height of the first entry point. False when the stop flag ended the planning.
+    bool PlanRun(std::span<const CV3DDPoint> points, std::span<const uint32_t> counts,
+                 std::span<const tagCTRLPARA> ctrls, const CV3DDPoint& start, bool entryHeight) {
+        m_pos = start;
         size_t first = 0;
         for (size_t i = 0; i < counts.size(); ++i) {
             if (Stopped(m_stop))
                 return false;
             StartSection(ctrls[i]);
-            m_progress.Report((int)((uint64_t)first * 100 / points.size()));
-            if (counts[i] > 0 && !PlanPolyline(points.subspan(first, counts[i]), i == 0))
+            m_progress.Report((int)((uint64_t)first * 100 / std::max<size_t>(points.size(), 1)));
+            if (counts[i] > 0 && !PlanPolyline(points.subspan(first, counts[i]), entryHeight && i == 0))
                 return false;
             first += counts[i];
         }
+        return true;
+    }
+
+    // A record of its own (a mode record), written and folded into the check like the moves.
+    void AddRecord(const tagNEWMOVELINE& record) { m_sink.Add(std::vector<tagNEWMOVELINE>{record}); }
+
+    // The last section ends with the file.
+    void Finish() {
         if (m_sectionEnds.size() < m_tools.size())
             m_sectionEnds.push_back(m_sink.Length());
-        return true;
     }
 
     int Highest() const { return m_highest; }
@@ -262,6 +280,7 @@ private:
         m_in.job.nUseJobSpeeds = m_jobSpeeds;
         if (m_in.job.nSlowStart)
             SlowStart(cut);
+        DefaultSpeeds(cut);
         m_in.cutting = true;
         const bool planned = PlanCut(cut);
         m_in.job.nUseJobSpeeds = m_jobSpeeds;
@@ -296,6 +315,7 @@ private:
             pts.insert(pts.begin() + 1, diagonal);
         }
         m_in.cutting = !surface;
+        DefaultSpeeds(pts);
         PlanPiece(pts, false);
     }
 
@@ -346,6 +366,16 @@ private:
         m_in.job.nUseJobSpeeds = 1;
     }
 
+    // Where the job's own speeds are kept, a point without a speed of its own (the move file gives none)
+    // runs at the cutting speed rather than at none.
+    void DefaultSpeeds(std::vector<CV3DDPoint>& pts) const {
+        if (!m_in.job.nUseJobSpeeds)
+            return;
+        for (CV3DDPoint& p : pts)
+            if (std::fabs(p.w) < kEps)
+                p.w = 60.0 * m_in.speed.nWorkSpeed;
+    }
+
     static bool TurnsBack(const std::vector<CV3DDPoint>& pts, size_t k) {
         const double ax = pts[k].x - pts[k - 1].x, ay = pts[k].y - pts[k - 1].y;
         const double bx = pts[k + 1].x - pts[k].x, by = pts[k + 1].y - pts[k].y;
@@ -379,10 +409,10 @@ private:
     }
 
     RecordSink& m_sink;
-    ChunkPlanInput m_in;
-    double m_ppm;
     const volatile int32_t* m_stop;
-    int32_t m_jobSpeeds;
+    ChunkPlanInput m_in;
+    double m_ppm = 1;
+    int32_t m_jobSpeeds = 0;
     PlanProgress m_progress;
     CV3DDPoint m_pos; // where the tool is, scaled
     int m_highest = 0;
@@ -481,18 +511,159 @@ bool PointsUsable(std::span<const CV3DDPoint> pts, const Unification& u, double 
     return true;
 }
 
+// Speeds that end up in the points must be numbers (the others are saturated where they are used).
+bool SlowStartUsable(const tagSPEEDRULER& rule) {
+    return !rule.nSlowStart || (std::isfinite(rule.fSlowStartDist) && std::isfinite(rule.fSlowStartSpeed));
+}
+
+bool CountsMatch(const EngraveJob& job) {
+    uint64_t counted = 0;
+    for (uint32_t c : job.counts)
+        counted += c;
+    return counted <= job.points.size() && job.ctrls.size() >= job.counts.size();
+}
+
+void PutJobSpeeds(tagNETSPEEDPARA& speed, const tagSPEEDRULER& rule) {
+    speed.nWorkSpeed = JobSpeed(rule.fCutSpeed);
+    speed.nJumpSpeed = JobSpeed(rule.fTravelSpeed);
+    speed.nPlungeSpeed = JobSpeed(rule.fPlungeSpeed);
+}
+
+// The planner's view of the table: only the entries that the file holds, so that no record names another.
+PlanTable FileTable(const PulseTable& table) {
+    return PlanTable{table.periods.data(), table.counts.data(),
+                     std::min(table.Size(), CTRL_NET_TABLE_ENTRIES)};
+}
+
+void SetPlanningContext(const tagNETDEVICEPARA& dev, const tagNETSPEEDPARA& speed) {
+    g_nMachineRampPulseLimit = NetRampPulseLimit(dev, speed);
+    g_dMachinePeakLength = speed.nSweepRampLen / 100.0;
+}
+
+// Header values of the file's start point and lift, in pulses.
+struct StartPulses {
+    int32_t x = 0, y = 0, z = 0, lift = 0;
+};
+
+// The end record, the header patch, the tool-section tables and the replay.
+EngraveStatus FinishFile(CFile& file, RecordSink& sink, PolylinePlanner& planner, const tagSPEEDRULER& rule,
+                         const StartPulses& start, const volatile int32_t* stop, uint32_t& seconds) {
+    planner.Finish();
+    sink.Flush();
+    WriteEndRecordAndPatch(file, [&](CtrlHeader& h) {
+        h.SetWord(CTRL_W_WORK_INDEX, planner.Highest());
+        h.SetWord(kWordSpindleDelay, rule.nSpindleDelay);
+        h.SetCheck(sink.Check());
+        h.SetLong(CTRL_W_AXIS2_PULSES, start.lift);
+        h.SetLong(kWordStartX, start.x);
+        h.SetLong(kWordStartY, start.y);
+        h.SetLong(kWordStartZ, start.z);
+    });
+    WriteSectionTables(file, planner);
+    if (Stopped(stop))
+        return EngraveStatus::Stopped;
+    const int simulated = MachineStimulateOut(file);
+    seconds = (uint32_t)std::max(simulated, 0);
+    if (seconds == 0 && sink.Records() > 0)
+        return EngraveStatus::Failed;
+    return EngraveStatus::Ok;
+}
+
+// Surface mode is off while a rotary job is planned and on again however the planning ends.
+class SurfaceModeOff {
+public:
+    SurfaceModeOff() { g_nMachineSurfaceMode = 0; }
+    ~SurfaceModeOff() { g_nMachineSurfaceMode = 1; }
+    SurfaceModeOff(const SurfaceModeOff&) = delete;
+    SurfaceModeOff& operator=(const SurfaceModeOff&) = delete;
+};
+
+// One run of a rotary job: points that keep their angle (linear) or their X (rotary), in polylines that
+// each belong to one polyline of the job.
+struct AxisRun {
+    bool rotary = false;
+    std::vector<CV3DDPoint> points;
+    std::vector<uint32_t> counts;
+    std::vector<tagCTRLPARA> ctrls;
+    uint32_t open = 0; // points of the job's current polyline in the run
+    size_t owner = 0;  // that polyline
+    ChunkPlanInput input;
+    double ppm = 1;
+};
+
+// Cuts the job into linear and rotary runs. A point that leaves a linear run while also moving in X, Y or
+// Z first gets a point at its position with the old angle; one that leaves a rotary run while also
+// turning first gets the old position turned to its angle; either closes the run, and the next run starts
+// at that point.
+std::vector<AxisRun> SplitIntoRuns(const EngraveJob& job) {
+    std::vector<AxisRun> runs;
+    AxisRun run;
+    auto append = [](AxisRun& r, const CV3DDPoint& p, size_t owner) {
+        if (r.open == 0)
+            r.owner = owner;
+        r.points.push_back(p);
+        ++r.open;
+    };
+    auto enter = [&](AxisRun& r) {
+        if (r.open == 0)
+            return;
+        r.counts.push_back(r.open);
+        r.ctrls.push_back(job.ctrls[r.owner]);
+        r.open = 0;
+    };
+    CV3DDPoint q;
+    size_t at = 0;
+    for (size_t c = 0; c < job.counts.size(); ++c) {
+        for (uint32_t j = 0; j < job.counts[c]; ++j, ++at) {
+            const CV3DDPoint& p = job.points[at];
+            const bool fits =
+                at == 0 || (run.rotary ? std::fabs(p.x - q.x) < kEps : std::fabs(p.u1 - q.u1) < kEps);
+            if (fits) {
+                append(run, p, c);
+                q = p;
+                continue;
+            }
+            if (run.open == 0)
+                append(run, q, c);
+            if (!run.rotary) {
+                if (std::fabs(p.x - q.x) > kEps || std::fabs(p.y - q.y) > kEps ||
+                    std::fabs(p.z - q.z) > kEps) {
+                    CV3DDPoint turned = p;
+                    turned.u1 = q.u1;
+                    append(run, turned, c);
+                    q = turned;
+                }
+            } else if (std::fabs(p.u1 - q.u1) > kEps) {
+                CV3DDPoint turned = q;
+                turned.u1 = p.u1;
+                append(run, turned, c);
+                q = turned;
+            }
+            enter(run);
+            const bool rotary = !run.rotary;
+            runs.push_back(std::move(run));
+            run = AxisRun();
+            run.rotary = rotary;
+            append(run, q, c);
+            append(run, p, c);
+            q = p;
+        }
+        enter(run);
+    }
+    enter(run);
+    if (!run.points.empty())
+        runs.push_back(std::move(run));
+    return runs;
+}
+
 } // namespace
 
 EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJob& job,
                                const tagSPEEDRULER& rule, double lift, const EngraveRecords& records,
                                const volatile int32_t* stop, uint32_t& seconds) {
     seconds = 0;
-    uint64_t counted = 0;
-    for (uint32_t c : job.counts)
-        counted += c;
-    if (counted > job.points.size() || job.ctrls.size() < job.counts.size())
+    if (!CountsMatch(job) || !SlowStartUsable(rule))
         return EngraveStatus::BadInput;
-
     tagNETDEVICEPARA dev = records.device;
     tagNETSPEEDPARA speed1 = records.speed1, speed2 = records.speed2;
     if (rule.nRotary) {
@@ -509,11 +680,8 @@ EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJo
     const double ppm = NetPulsesPerMM(dev, 0);
     if (!PointsUsable(job.points, u, ppm))
         return EngraveStatus::BadInput;
-    for (tagNETSPEEDPARA* sp : {&speed1, &speed2}) {
-        sp->nWorkSpeed = JobSpeed(rule.fCutSpeed);
-        sp->nJumpSpeed = JobSpeed(rule.fTravelSpeed);
-        sp->nPlungeSpeed = JobSpeed(rule.fPlungeSpeed);
-    }
+    PutJobSpeeds(speed1, rule);
+    PutJobSpeeds(speed2, rule);
     PulseTable table;
     if (!Build3DTable(table, speed1, u.dpp))
         return EngraveStatus::BadInput;
@@ -521,62 +689,171 @@ EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJo
     records.speed1 = speed1;
     records.speed2 = speed2;
 
-    // Records name only entries that the file holds.
     ChunkPlanInput input;
     input.device = dev;
     input.speed = speed1;
     input.job = rule;
     std::copy(u.scale, u.scale + 3, input.scale);
-    input.table =
-        PlanTable{table.periods.data(), table.counts.data(), std::min(table.Size(), CTRL_NET_TABLE_ENTRIES)};
+    input.table = FileTable(table);
 
     ScaledPoints scaled(job.points, u.scale);
     WriteFileStart(file, name, input.table, speed1, ppm);
-    g_nMachineRampPulseLimit = NetRampPulseLimit(dev, speed1);
-    g_dMachinePeakLength = speed1.nSweepRampLen / 100.0;
+    SetPlanningContext(dev, speed1);
 
     RecordSink sink(file, kEngraveStartBytes);
-    PolylinePlanner planner(sink, input, ppm, stop);
-    if (!planner.PlanAll(job.points, job.counts, job.ctrls))
-        return EngraveStatus::Stopped;
-    sink.Flush();
+    PolylinePlanner planner(sink, stop);
+    planner.SetGeometry(input, ppm);
+    StartPulses start;
+    start.lift = MMToPulses(lift * u.scale[2], ppm);
+    if (job.points.size() >= 2) {
+        SendToMainWindow(WM_SETPROCESSSTART, 0);
+        CV3DDPoint tool = job.points[0];
+        tool.z = 0;
+        if (!planner.PlanRun(job.points, job.counts, job.ctrls, tool, true))
+            return EngraveStatus::Stopped;
+    }
+    if (!job.points.empty()) {
+        start.x = MMToPulses(job.points[0].x, ppm);
+        start.y = MMToPulses(job.points[0].y, ppm);
+    }
+    return FinishFile(file, sink, planner, rule, start, stop, seconds);
+}
 
-    WriteEndRecordAndPatch(file, [&](CtrlHeader& h) {
-        h.SetWord(CTRL_W_WORK_INDEX, planner.Highest());
-        h.SetWord(kWordSpindleDelay, rule.nSpindleDelay);
-        h.SetCheck(sink.Check());
-        h.SetLong(CTRL_W_AXIS2_PULSES, MMToPulses(lift * u.scale[2], ppm));
-        if (!job.points.empty()) {
-            h.SetLong(kWordStartX, MMToPulses(job.points[0].x, ppm));
-            h.SetLong(kWordStartY, MMToPulses(job.points[0].y, ppm));
+EngraveStatus PrepareABC3DEngrave(CFile& file, const CString& name, const EngraveJob& job,
+                                  tagSPEEDRULER& rule, double lift, const EngraveRecords& records,
+                                  const volatile int32_t* stop, uint32_t& seconds) {
+    seconds = 0;
+    if (!CountsMatch(job) || !SlowStartUsable(rule))
+        return EngraveStatus::BadInput;
+    for (const CV3DDPoint& p : job.points)
+        if (!std::isfinite(p.u1))
+            return EngraveStatus::BadInput;
+    const tagNETDEVICEPARA passed = records.device;
+    tagNETDEVICEPARA unifiedPassed = passed;
+    Unification first;
+    if (!UnifyAxes(unifiedPassed, first))
+        return EngraveStatus::BadInput;
+
+    // One turn of the rotary axis as a length of X.
+    const uint32_t turnPulses = (uint32_t)passed.wRotaryPulses * passed.wRotaryGear / 100;
+    const double turnLength = turnPulses / (double)passed.axis[0].wPulses * passed.axis[0].nLead / 10000.0;
+
+    tagSPEEDRULER jobRule = rule;
+    if (jobRule.fTravelSpeed < jobRule.fCutSpeed)
+        jobRule.fTravelSpeed = jobRule.fCutSpeed;
+    tagNETSPEEDPARA speed1 = records.speed1, speed2 = records.speed2;
+    PutJobSpeeds(speed1, jobRule);
+    PutJobSpeeds(speed2, jobRule);
+    PulseTable table;
+    if (!Build3DTable(table, speed1, first.dpp))
+        return EngraveStatus::BadInput;
+
+    // Every run gets its own axes: a linear run the axes as passed, a rotary run X as passed, driving the
+    // rotary axis, with the others as the run before left them; then one pulse is made one length.
+    std::vector<CV3DDPoint> negated(job.points.begin(), job.points.end());
+    for (CV3DDPoint& p : negated)
+        p.z = -p.z;
+    const EngraveJob flipped{negated, job.counts, job.ctrls};
+    std::vector<AxisRun> runs = SplitIntoRuns(flipped);
+    tagNETDEVICEPARA dev = passed;
+    for (AxisRun& run : runs) {
+        if (run.rotary) {
+            dev.axis[0] = passed.axis[0];
+            for (CV3DDPoint& p : run.points)
+                p.x = p.u1 * turnLength / 360;
+        } else {
+            dev = passed;
         }
-        h.SetLong(kWordStartZ, 0);
-    });
-    WriteSectionTables(file, planner);
-    if (Stopped(stop))
-        return EngraveStatus::Stopped;
-    const int simulated = MachineStimulateOut(file);
-    seconds = (uint32_t)std::max(simulated, 0);
-    if (seconds == 0 && sink.Records() > 0)
-        return EngraveStatus::Failed;
-    return EngraveStatus::Ok;
+        Unification u;
+        if (!UnifyAxes(dev, u))
+            return EngraveStatus::BadInput;
+        run.ppm = NetPulsesPerMM(dev, 0);
+        if (!PointsUsable(run.points, u, run.ppm))
+            return EngraveStatus::BadInput;
+        for (CV3DDPoint& p : run.points) {
+            p.x *= u.scale[0];
+            p.y *= u.scale[1];
+            p.z *= u.scale[2];
+        }
+        run.input.device = dev;
+        run.input.speed = speed1;
+        run.input.job = jobRule;
+        std::copy(u.scale, u.scale + 3, run.input.scale);
+        run.input.table = FileTable(table);
+    }
+
+    rule = jobRule;
+    std::copy(negated.begin(), negated.end(), job.points.begin());
+    records.device = dev;
+    records.speed1 = speed1;
+    records.speed2 = speed2;
+    SurfaceModeOff surfaceOff;
+    const PlanTable fileTable = FileTable(table);
+    const double firstPpm = NetPulsesPerMM(unifiedPassed, 0);
+    WriteFileStart(file, name, fileTable, speed1, firstPpm);
+    SetPlanningContext(unifiedPassed, speed1);
+
+    RecordSink sink(file, kEngraveStartBytes);
+    PolylinePlanner planner(sink, stop);
+    if (job.points.size() >= 2) {
+        SendToMainWindow(WM_SETPROCESSSTART, 0);
+        for (const AxisRun& run : runs) {
+            tagNEWMOVELINE mode{};
+            mode.nX = run.rotary ? kRotaryRunStart : kLinearRunStart;
+            planner.AddRecord(mode);
+            planner.SetGeometry(run.input, run.ppm);
+            if (!planner.PlanRun(run.points, run.counts, run.ctrls, run.points[0], false))
+                return EngraveStatus::Stopped;
+            mode.nX = (uint16_t)(mode.nX + 1);
+            planner.AddRecord(mode);
+        }
+    }
+    StartPulses start;
+    start.lift = MMToPulses(lift, NetPulsesPerMM(passed, 2));
+    if (!job.points.empty()) {
+        start.x = MMToPulses(job.points[0].x, NetPulsesPerMM(passed, 0));
+        start.y = MMToPulses(job.points[0].y, NetPulsesPerMM(passed, 1));
+        start.z = MMToPulses(job.points[0].z, NetPulsesPerMM(passed, 2));
+    }
+    return FinishFile(file, sink, planner, jobRule, start, stop, seconds);
 }
 
 } // namespace motionplan_detail
 
 using namespace motionplan_detail;
 
+namespace {
+
+EngraveJob JobOf(CArray<CV3DDPoint, CV3DDPoint&>& points, CDWordArray& counts,
+                 CArray<tagCTRLPARA, tagCTRLPARA&>& ctrls) {
+    static_assert(sizeof(DWORD) == sizeof(uint32_t));
+    return EngraveJob{std::span<CV3DDPoint>(points.GetData(), (size_t)points.GetSize()),
+                      std::span<const uint32_t>(reinterpret_cast<const uint32_t*>(counts.GetData()),
+                                                (size_t)counts.GetSize()),
+                      std::span<const tagCTRLPARA>(ctrls.GetData(), (size_t)ctrls.GetSize())};
+}
+
+} // namespace
+
 ULONG NetPrepare3DEngraveData(CFile& file, CString& name, CArray<CV3DDPoint, CV3DDPoint&>& points,
                               CDWordArray& counts, CArray<tagCTRLPARA, tagCTRLPARA&>& ctrls,
                               tagSPEEDRULER& rule, double lift, tagNETDEVICEPARA& device,
                               tagNETSPEEDPARA& speed1, tagNETSPEEDPARA& speed2, tagNETSWEEPACCPARA& sweep) {
-    static_assert(sizeof(DWORD) == sizeof(uint32_t));
-    const EngraveJob job{std::span<CV3DDPoint>(points.GetData(), (size_t)points.GetSize()),
-                         std::span<const uint32_t>(reinterpret_cast<const uint32_t*>(counts.GetData()),
-                                                   (size_t)counts.GetSize()),
-                         std::span<const tagCTRLPARA>(ctrls.GetData(), (size_t)ctrls.GetSize())};
     uint32_t seconds = 0;
-    const EngraveStatus status = Prepare3DEngrave(
-        file, name, job, rule, lift, EngraveRecords{device, speed1, speed2, sweep}, nullptr, seconds);
+    const EngraveStatus status =
+        Prepare3DEngrave(file, name, JobOf(points, counts, ctrls), rule, lift,
+                         EngraveRecords{device, speed1, speed2, sweep}, nullptr, seconds);
+    return status == EngraveStatus::Ok ? seconds : 0;
+}
+
+ULONG NetPrepareABC3DEngraveData(CFile& file, CString& name, CArray<CV3DDPoint, CV3DDPoint&>& points,
+                                 CDWordArray& counts, CArray<tagCTRLPARA, tagCTRLPARA&>& ctrls,
+                                 tagSPEEDRULER& rule, double lift, tagNETDEVICEPARA& device,
+                                 tagNETSPEEDPARA& speed1, tagNETSPEEDPARA& speed2,
+                                 tagNETSWEEPACCPARA& sweep) {
+    uint32_t seconds = 0;
+    const EngraveStatus status =
+        PrepareABC3DEngrave(file, name, JobOf(points, counts, ctrls), rule, lift,
+                            EngraveRecords{device, speed1, speed2, sweep}, nullptr, seconds);
     return status == EngraveStatus::Ok ? seconds : 0;
 }

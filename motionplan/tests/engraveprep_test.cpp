@@ -307,29 +307,126 @@ TEST(Engrave3D, FewerThanTwoPointsWriteTheFrameOnly) {
 TEST(Engrave3D, RefusesInputItCannotPlanAndWritesNothing) {
     struct Case {
         const char* name;
-        void (*edit)(Job&, Records&);
+        void (*edit)(Job&, Records&, tagSPEEDRULER&);
     };
     const Case cases[] = {
-        {"axis without pulses", [](Job&, Records& r) { r.device.axis[1].wPulses = 0; }},
-        {"axis without travel", [](Job&, Records& r) { r.device.axis[2].nLead = 0; }},
-        {"speed record that builds no table", [](Job&, Records& r) { r.speed1.nTopSpeed = 0; }},
-        {"point not finite", [](Job& j, Records&) { j.points[3].y = NAN; }},
-        {"point beyond the pulse range", [](Job& j, Records&) { j.points[3].x = 1e7; }},
-        {"more points counted than given", [](Job& j, Records&) { j.counts[0] = 100; }},
-        {"fewer settings than polylines", [](Job& j, Records&) { j.ctrls.RemoveAt(0); }},
+        {"axis without pulses", [](Job&, Records& r, tagSPEEDRULER&) { r.device.axis[1].wPulses = 0; }},
+        {"axis without travel", [](Job&, Records& r, tagSPEEDRULER&) { r.device.axis[2].nLead = 0; }},
+        {"speed record that builds no table",
+         [](Job&, Records& r, tagSPEEDRULER&) { r.speed1.nTopSpeed = 0; }},
+        {"point not finite", [](Job& j, Records&, tagSPEEDRULER&) { j.points[3].y = NAN; }},
+        {"point beyond the pulse range", [](Job& j, Records&, tagSPEEDRULER&) { j.points[3].x = 1e7; }},
+        {"more points counted than given", [](Job& j, Records&, tagSPEEDRULER&) { j.counts[0] = 100; }},
+        {"slow start at a speed that is not a number",
+         [](Job&, Records&, tagSPEEDRULER& rule) {
+             rule.nSlowStart = 1;
+             rule.fSlowStartSpeed = NAN;
+         }},
+        {"fewer settings than polylines", [](Job& j, Records&, tagSPEEDRULER&) { j.ctrls.RemoveAt(0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Job job;
         job.Line(Square(3, 4));
         Records r = Machine();
-        c.edit(job, r);
+        tagSPEEDRULER rule = Rule();
+        c.edit(job, r, rule);
         const Records before = r;
         const CV3DDPoint point = job.points[2];
         MemFile f;
-        EXPECT_EQ(Prepare(f, job, r), 0u);
+        EXPECT_EQ(Prepare(f, job, r, rule), 0u);
         EXPECT_TRUE(f.data.empty());
         EXPECT_EQ(std::memcmp(&before, &r, sizeof r), 0);
         EXPECT_EQ(job.points[2].x, point.x);
     }
+}
+
+namespace {
+
+CV3DDPoint Turned(double x, double y, double z, double angle) {
+    CV3DDPoint p(x, y, z);
+    p.u1 = angle;
+    return p;
+}
+
+// The mode codes of the records, in order.
+std::vector<uint16_t> ModeRecords(const MemFile& f) {
+    std::vector<uint16_t> modes;
+    for (const tagNEWMOVELINE& r : MoveRecords(f))
+        if (r.nX >= 0x8200 && r.nX <= 0x8203 && !r.nY && !r.nZ && !r.byDir && !r.byAxis && !r.nStartIndex &&
+            !r.nStartPulses && !r.nSpeedIndex && !r.nTargetPulses)
+            modes.push_back(r.nX);
+    return modes;
+}
+
+ULONG PrepareRotary(MemFile& f, Job& job, Records& r, tagSPEEDRULER& rule) {
+    CString text("rotary");
+    return NetPrepareABC3DEngraveData(f, text, job.points, job.counts, job.ctrls, rule, 10, r.device,
+                                      r.speed1, r.speed2, r.sweep);
+}
+
+// A rotary axis of 3600 pulses a turn on the X drive (3.6 mm of X a turn).
+Records RotaryMachine() {
+    Records r = Machine();
+    r.device.nRotaryValue = 50000;
+    r.device.wRotaryPulses = 3600;
+    r.device.wRotaryGear = 100;
+    return r;
+}
+
+} // namespace
+
+TEST(Engrave3DRotary, RunsBetweenModeRecords) {
+    struct Case {
+        const char* name;
+        std::vector<CV3DDPoint> points;
+        std::vector<uint16_t> modes;
+    };
+    const Case cases[] = {
+        {"one angle: one linear run",
+         {Turned(0, 0, -1, 30), Turned(10, 0, -1, 30), Turned(10, 10, -1, 30)},
+         {0x8200, 0x8201}},
+        {"only turning after the first point: a linear run of one point, then a rotary run",
+         {Turned(5, 0, -1, 0), Turned(5, 0, -1, 90), Turned(5, 0, -1, 180)},
+         {0x8200, 0x8201, 0x8202, 0x8203}},
+        {"moving, turning, moving",
+         {Turned(0, 0, -1, 0), Turned(10, 0, -1, 0), Turned(10, 0, -1, 90), Turned(20, 0, -1, 90)},
+         {0x8200, 0x8201, 0x8202, 0x8203, 0x8200, 0x8201}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job job;
+        job.Line(c.points);
+        Records r = RotaryMachine();
+        tagSPEEDRULER rule = Rule();
+        rule.fTravelSpeed = 5; // below the cutting speed: raised to it
+        MemFile f;
+        PrepareRotary(f, job, r, rule);
+        ASSERT_GE(f.data.size(), (size_t)kStart + 16);
+        EXPECT_EQ(ModeRecords(f), c.modes);
+        EXPECT_FLOAT_EQ(rule.fTravelSpeed, rule.fCutSpeed);
+        EXPECT_EQ(r.speed1.nJumpSpeed, 20);
+        // The caller's points keep their Z negated; the header holds the first one in Z pulses.
+        EXPECT_DOUBLE_EQ(job.points[0].z, 1);
+        EXPECT_EQ(f.Long(2 * 200), 1000);
+    }
+}
+
+TEST(Engrave3DRotary, SurfaceModeIsOnAgainAfterARotaryJob) {
+    auto plain = [] {
+        Job job;
+        job.Line(Square(3, 4));
+        Records r = Machine();
+        MemFile f;
+        Prepare(f, job, r);
+        return f.data;
+    };
+    const std::vector<uint8_t> before = plain();
+    Job job;
+    job.Line({Turned(0, 0, -1, 0), Turned(10, 0, -1, 0)});
+    Records r = RotaryMachine();
+    tagSPEEDRULER rule = Rule();
+    MemFile f;
+    PrepareRotary(f, job, r, rule);
+    EXPECT_EQ(plain(), before);
 }
