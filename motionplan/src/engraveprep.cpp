@@ -248,6 +248,8 @@ public:
     }
 
     int Highest() const { return m_highest; }
+    // A piece could not be planned (PlanRun then answered false).
+    bool Refused() const { return m_refused; }
     const std::vector<int32_t>& Tools() const { return m_tools; }
     const std::vector<int32_t>& Spindles() const { return m_spindles; }
     const std::vector<ULONGLONG>& SectionEnds() const { return m_sectionEnds; }
@@ -271,7 +273,8 @@ private:
             entry = SurfacePoint(line[0], line.size() > 1 ? line[1] : line[0]);
         if (firstLine)
             m_pos.z = entry.z;
-        Travel(entry, surface);
+        if (!Travel(entry, surface))
+            return false;
 
         std::vector<CV3DDPoint> cut(line.begin(), line.end());
         if (surface)
@@ -295,7 +298,7 @@ private:
     }
 
     // From the tool position to the entry point; a travel that starts where it ends rises a little first.
-    void Travel(const CV3DDPoint& entry, bool surface) {
+    bool Travel(const CV3DDPoint& entry, bool surface) {
         std::vector<CV3DDPoint> pts{m_pos};
         if (SamePosition(m_pos, entry)) {
             CV3DDPoint up = m_pos;
@@ -316,7 +319,7 @@ private:
         }
         m_in.cutting = !surface;
         DefaultSpeeds(pts);
-        PlanPiece(pts, false);
+        return PlanPiece(pts, false);
     }
 
     // Surface mode: the cut starts and ends at the work surface, without the moves above it.
@@ -387,25 +390,44 @@ private:
         for (size_t k = 1; k + 1 < cut.size(); ++k) {
             if (k - start + 1 <= kChunkPoints || !TurnsBack(cut, k))
                 continue;
-            PlanPiece(std::vector<CV3DDPoint>(cut.begin() + (std::ptrdiff_t)start,
-                                              cut.begin() + (std::ptrdiff_t)k + 1),
-                      true);
+            if (!PlanPiece(std::vector<CV3DDPoint>(cut.begin() + (std::ptrdiff_t)start,
+                                                   cut.begin() + (std::ptrdiff_t)k + 1),
+                           true))
+                return false;
             m_progress.Report((int)((uint64_t)k * 100 / cut.size()));
             DispatchOneMessage();
             if (Stopped(m_stop))
                 return false;
             start = k;
         }
-        PlanPiece(std::vector<CV3DDPoint>(cut.begin() + (std::ptrdiff_t)start, cut.end()), true);
-        return true;
+        return PlanPiece(std::vector<CV3DDPoint>(cut.begin() + (std::ptrdiff_t)start, cut.end()), true);
     }
 
-    void PlanPiece(std::vector<CV3DDPoint> pts, bool cut) {
-        PlanChunkMoves(m_records, pts, m_in);
+    // True when some point of the piece lies at least one pulse away from its first point.
+    bool MovesAPulse(const std::vector<CV3DDPoint>& pts) const {
+        for (const CV3DDPoint& p : pts)
+            if (MMToPulses(p.x, m_ppm) != MMToPulses(pts[0].x, m_ppm) ||
+                MMToPulses(p.y, m_ppm) != MMToPulses(pts[0].y, m_ppm) ||
+                MMToPulses(p.z, m_ppm) != MMToPulses(pts[0].z, m_ppm))
+                return true;
+        return false;
+    }
+
+    // A piece that moves but cannot be planned would leave a gap in the file: the machine would be
+    // somewhere else than every later record assumes. The file is then refused as a whole.
+    bool PlanPiece(std::vector<CV3DDPoint> pts, bool cut) {
+        if (pts.size() < 2)
+            return true;
+        const bool moves = MovesAPulse(pts);
+        if (!CheckChunkPlanInput(m_in, pts) || (PlanChunkMoves(m_records, pts, m_in) == 0 && moves)) {
+            m_refused = true;
+            return false;
+        }
         if (cut)
             for (const tagNEWMOVELINE& r : m_records)
                 m_highest = std::max(m_highest, (int)r.nSpeedIndex);
         m_sink.Add(m_records);
+        return true;
     }
 
     RecordSink& m_sink;
@@ -416,6 +438,7 @@ private:
     PlanProgress m_progress;
     CV3DDPoint m_pos; // where the tool is, scaled
     int m_highest = 0;
+    bool m_refused = false;
     std::vector<tagNEWMOVELINE> m_records;
     int32_t m_lastTool = -1, m_lastSpindle = -1;
     std::vector<int32_t> m_tools, m_spindles;
@@ -710,7 +733,7 @@ EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJo
         CV3DDPoint tool = job.points[0];
         tool.z = 0;
         if (!planner.PlanRun(job.points, job.counts, job.ctrls, tool, true))
-            return EngraveStatus::Stopped;
+            return planner.Refused() ? EngraveStatus::Failed : EngraveStatus::Stopped;
     }
     if (!job.points.empty()) {
         start.x = MMToPulses(job.points[0].x, ppm);
@@ -803,7 +826,7 @@ EngraveStatus PrepareABC3DEngrave(CFile& file, const CString& name, const Engrav
             planner.AddRecord(mode);
             planner.SetGeometry(run.input, run.ppm);
             if (!planner.PlanRun(run.points, run.counts, run.ctrls, run.points[0], false))
-                return EngraveStatus::Stopped;
+                return planner.Refused() ? EngraveStatus::Failed : EngraveStatus::Stopped;
             mode.nX = (uint16_t)(mode.nX + 1);
             planner.AddRecord(mode);
         }

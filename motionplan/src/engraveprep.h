@@ -13,7 +13,7 @@ enum class EngraveStatus {
     Ok,
     Stopped,  // the stop flag was set; the file holds what was written so far
     BadInput, // nothing was written and no record was changed
-    Failed,   // the finished file did not simulate
+    Failed,   // a piece could not be planned, or the finished file did not simulate
 };
 
 struct EngraveJob {

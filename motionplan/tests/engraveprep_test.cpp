@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -429,4 +430,133 @@ TEST(Engrave3DRotary, SurfaceModeIsOnAgainAfterARotaryJob) {
     MemFile f;
     PrepareRotary(f, job, r, rule);
     EXPECT_EQ(plain(), before);
+}
+
+namespace {
+
+// Signed pulses of a record on each axis.
+void AddPulses(const tagNEWMOVELINE& r, int64_t& x, int64_t& y, int64_t& z) {
+    x += (r.byDir & MOVE_DIR_X) ? r.nX : -(int64_t)r.nX;
+    y += (r.byDir & MOVE_DIR_Y) ? r.nY : -(int64_t)r.nY;
+    z += (r.byDir & MOVE_DIR_Z) ? r.nZ : -(int64_t)r.nZ;
+}
+
+} // namespace
+
+TEST(Engrave3D, TravelsRunOffTheCutAndEndWhereTheCutsBegin) {
+    // Surface mode: travels run with the cutting flag off. The first travel starts where the first cut
+    // begins and rises 0.01 mm; a travel of 10 mm in X and 4 mm in Y runs 4 by 4 at 45 degrees first; a
+    // cut that starts 2 mm deep begins with a plunge from the surface.
+    Job job;
+    job.Line({{-5, 0, -2}, {-5, 0, 1}, {0, 0, 1}, {0, 0, 1}});
+    job.Line({{10, 4, -2}, {10, 4, 1}, {20, 4, 1}, {20, 4, 1}});
+    job.Line({{30, 4, 2}, {40, 4, 2}, {40, 4, 2}});
+    Records r = Machine();
+    MemFile f;
+    const ULONG seconds = Prepare(f, job, r);
+    EXPECT_GE(seconds, 1u);
+    const std::vector<tagNEWMOVELINE> recs = MoveRecords(f);
+    ASSERT_FALSE(recs.empty());
+
+    std::vector<std::array<int64_t, 3>> travel;
+    int64_t x = 0, y = 0, z = 0;
+    bool plungeSeen = false;
+    for (size_t i = 0; i < recs.size(); ++i) {
+        int64_t dx = 0, dy = 0, dz = 0;
+        AddPulses(recs[i], dx, dy, dz);
+        x += dx, y += dy, z += dz;
+        if (!(recs[i].byAxis & MOVE_LASER_ON))
+            travel.push_back({dx, dy, dz});
+        else if (x == 35000 && dz == 2000)
+            plungeSeen = true;
+    }
+    // From the first cut's surface point to the end of the last cut, at the surface again.
+    EXPECT_EQ(x, 45000);
+    EXPECT_EQ(y, 4000);
+    EXPECT_EQ(z, 0);
+    EXPECT_TRUE(plungeSeen);
+    const std::vector<std::array<int64_t, 3>> expected = {
+        {0, 0, -10}, {0, 0, 10}, {4000, 4000, 0}, {6000, 0, 0}, {10000, 0, 0}};
+    EXPECT_EQ(travel, expected);
+}
+
+TEST(Engrave3D, SlowStartAndJobSpeeds) {
+    // A relief line of 100 mm along X at 20 mm/s, its depth changing at every millimetre (a raster line
+    // keeps its points' speeds, and its points are not merged away).
+    auto time = [](int slowStart, int jobSpeeds) {
+        std::vector<CV3DDPoint> pts{{0, 0, -2}};
+        for (int i = 0; i <= 100; ++i)
+            pts.push_back({(double)i, 0, i % 2 ? 1.1 : 1.0});
+        pts.push_back(pts.back());
+        Job job;
+        job.Line(pts);
+        Records r = Machine();
+        tagSPEEDRULER rule = Rule();
+        rule.nSlowStart = slowStart;
+        rule.fSlowStartDist = 80;
+        rule.fSlowStartSpeed = 10; // the table's start speed
+        rule.nUseJobSpeeds = jobSpeeds;
+        MemFile f;
+        return Prepare(f, job, r, rule);
+    };
+    const ULONG plain = time(0, 0);
+    EXPECT_GE(plain, 5u);
+    // The first 80 mm at 10 mm/s take about 4 s more.
+    EXPECT_GE(time(1, 0), plain + 3);
+    // Keeping the job's own speeds where the points carry none runs at the cutting speed, not at none.
+    EXPECT_EQ(time(0, 1), plain);
+}
+
+TEST(Engrave3D, LongCutsArePlannedInChunksThatKeepEveryPulse) {
+    // A raster of 120 rows of 50 points (6000 points in one polyline): chunks close where a row turns.
+    std::vector<CV3DDPoint> pts{{0, 0, -2}};
+    for (int row = 0; row < 120; ++row)
+        for (int i = 0; i < 50; ++i) {
+            const int col = row % 2 ? 49 - i : i;
+            pts.push_back({col * 0.2, row * 0.2, 1 + 0.1 * ((col + row) % 3)});
+        }
+    pts.push_back(pts.back());
+    Job job;
+    job.Line(pts);
+    Records r = Machine();
+    MemFile f;
+    EXPECT_GE(Prepare(f, job, r), 1u);
+    int64_t x = 0, y = 0, z = 0;
+    for (const tagNEWMOVELINE& rec : MoveRecords(f))
+        AddPulses(rec, x, y, z);
+    // From the entry above the first point to the surface above the last.
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 119 * 200);
+    EXPECT_EQ(z, 0);
+}
+
+TEST(Engrave3DRotary, ALeavingPointThatAlsoTurnsFinishesTheTurnFirst) {
+    // Turning 0 -> 90 at X 5, then moving to X 15 at 180: the rotary run turns on to 180 before it closes,
+    // so its X drive runs half a turn (1800 pulses), and the linear run only moves.
+    Job job;
+    job.Line({Turned(5, 0, -1, 0), Turned(5, 0, -1, 90), Turned(15, 0, -1, 180)});
+    Records r = RotaryMachine();
+    tagSPEEDRULER rule = Rule();
+    MemFile f;
+    PrepareRotary(f, job, r, rule);
+    int64_t y = 0, z = 0;
+    int run = -1;
+    std::vector<int64_t> xPerRun;
+    for (const tagNEWMOVELINE& rec : MoveRecords(f)) {
+        if (rec.nX == 0x8200 || rec.nX == 0x8202) {
+            xPerRun.push_back(0);
+            ++run;
+            continue;
+        }
+        if (rec.nX == 0x8201 || rec.nX == 0x8203)
+            continue;
+        int64_t dx = 0;
+        AddPulses(rec, dx, y, z);
+        ASSERT_GE(run, 0);
+        xPerRun[(size_t)run] += dx;
+    }
+    ASSERT_EQ(xPerRun.size(), 3u);
+    EXPECT_EQ(xPerRun[1], 1800);
+    EXPECT_EQ(xPerRun[0], 0);
+    EXPECT_EQ(xPerRun[2], 10000); // each run plans from its own start: 5 to 15 mm
 }

@@ -223,7 +223,8 @@ TEST_F(StationConversion, WritesACompleteDataFileBesideTheMoveFile) {
     }
     m.Rapid(0, 0, 10);
     const uint32_t seconds = Convert(WriteMoves(m));
-    ASSERT_GE(seconds, 1u);
+    // Two squares of 40 mm and about 63 mm of helix at 20 mm/s.
+    ASSERT_GE(seconds, 7u);
     EXPECT_EQ(m_entry.progress(), 100);
 
     const std::vector<uint8_t> d = ReadAll(DataFile());
