@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -48,14 +49,16 @@ struct Chunk {
     ChunkPlanInput in;
     std::vector<tagNEWMOVELINE> out;
     std::vector<CV3DDPoint> pts;
+    double ppm;
 
-    Chunk() {
+    // 1 mm per revolution: the pulses per revolution are the pulses per millimetre.
+    explicit Chunk(uint16_t pulsesPerMM = (uint16_t)kPpm) : ppm(pulsesPerMM) {
         std::memset(&in.device, 0, sizeof in.device);
         for (auto& a : in.device.axis)
-            a = {10000, 100, 0}; // 1 mm and 100 pulses per revolution
+            a = {10000, pulsesPerMM, 0};
         std::memset(&in.job, 0, sizeof in.job);
         in.speed = Speed();
-        EXPECT_TRUE(motioncore::Build3DTable(table, in.speed, kDpp));
+        EXPECT_TRUE(motioncore::Build3DTable(table, in.speed, 1 / ppm));
         in.table = {table.periods.data(), table.counts.data(), table.Size()};
         motionplan_detail::g_dMachinePeakLength = 0;
     }
@@ -66,7 +69,7 @@ struct Chunk {
     // Table index of a path speed (mm/s) along a record's direction.
     int IndexOfSpeed(const tagNEWMOVELINE& r, double speed) const {
         const double len = std::sqrt((double)r.nX * r.nX + (double)r.nY * r.nY + (double)r.nZ * r.nZ);
-        const double rate = motioncore::MMToPulses(speed * Major(r) / len, kPpm);
+        const double rate = motioncore::MMToPulses(speed * Major(r) / len, ppm);
         return in.table.Index(motioncore::PlanPeriodOfRate(in.table, 1000000, rate));
     }
     // Replays the records: every record runs through the table, the piece starts and ends at rest, and
@@ -81,16 +84,16 @@ struct Chunk {
         int64_t x, y, z;
         SumPulses(out, x, y, z);
         const CV3DDPoint &a = given.front(), &b = given.back();
-        EXPECT_EQ(x, motioncore::MMToPulses(b.x, kPpm) - motioncore::MMToPulses(a.x, kPpm));
-        EXPECT_EQ(y, motioncore::MMToPulses(b.y, kPpm) - motioncore::MMToPulses(a.y, kPpm));
-        EXPECT_EQ(z, motioncore::MMToPulses(b.z, kPpm) - motioncore::MMToPulses(a.z, kPpm));
+        EXPECT_EQ(x, motioncore::MMToPulses(b.x, ppm) - motioncore::MMToPulses(a.x, ppm));
+        EXPECT_EQ(y, motioncore::MMToPulses(b.y, ppm) - motioncore::MMToPulses(a.y, ppm));
+        EXPECT_EQ(z, motioncore::MMToPulses(b.z, ppm) - motioncore::MMToPulses(a.z, ppm));
     }
     // The z speed limit and the corner limits on every record: record r runs from point r to point r + 1
     // of the planned points; no record runs its z axis above the highest z speed, and none leaves or
     // reaches a corner faster than the corner rule allows.
     void CheckLimits() const {
         ASSERT_EQ(out.size() + 1, pts.size());
-        const double top = std::min(1000000.0 / table.periods.back() * kDpp, (double)in.speed.nJumpSpeed);
+        const double top = std::min(1000000.0 / table.periods.back() / ppm, (double)in.speed.nJumpSpeed);
         std::vector<double> corner(pts.size(), 0.0);
         for (size_t j = 1; j + 1 < pts.size(); ++j) {
             const C3DDPoint a(pts[j].x - pts[j - 1].x, pts[j].y - pts[j - 1].y, pts[j].z - pts[j - 1].z);
@@ -166,6 +169,306 @@ TEST(ChunkPlan, HelixAndReliefReplayToTheirEnds) {
         k.CheckLimits();
         for (const auto& r : k.out)
             EXPECT_EQ(r.byAxis & 0xF0, c.cutting ? 0x80 : 0);
+    }
+}
+
+TEST(ChunkPlan, PieceClasses) {
+    // Parallel strokes 10 mm long, 0.5 mm apart; every row at its own depth.
+    auto strokes = [](int rows, bool alongY) {
+        std::vector<CV3DDPoint> p;
+        for (int r = 0; r < rows; ++r) {
+            const double a = r % 2 ? 10 : 0, b = r % 2 ? 0 : 10, c = r * 0.5, z = r * 0.1;
+            p.push_back(alongY ? CV3DDPoint(c, a, z) : CV3DDPoint(a, c, z));
+            p.push_back(alongY ? CV3DDPoint(c, b, z) : CV3DDPoint(b, c, z));
+        }
+        return p;
+    };
+    const std::vector<CV3DDPoint> square = {CV3DDPoint(0, 0, 0), CV3DDPoint(10, 0, 0), CV3DDPoint(10, 10, 0),
+                                            CV3DDPoint(0, 10, 0), CV3DDPoint(0, 0, 0)};
+    struct Case {
+        const char* name;
+        std::vector<CV3DDPoint> points;
+        int pieceClass;
+        int rampPulses; // without a ramp pulse value
+    };
+    const Case cases[] = {
+        {"square contour", square, motionplan_detail::kChunkContour, 1000},
+        {"strokes along x, 3 z changes", strokes(4, false), motionplan_detail::kChunkRaster, 100},
+        {"strokes along x, 8 z changes", strokes(9, false), motionplan_detail::kChunkRelief, 100},
+        // Strokes running up and down y are one direction, as strokes running left and right along x are.
+        {"strokes along y, 3 z changes", strokes(4, true), motionplan_detail::kChunkRaster, 100},
+        {"one line", {CV3DDPoint(0, 0, 0), CV3DDPoint(3, 4, 0)}, motionplan_detail::kChunkRaster, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ClassifyChunk(c.points), c.pieceClass);
+        Chunk k;
+        EXPECT_GT(k.Plan(c.points), 0u);
+        k.Replay(c.points);
+        EXPECT_EQ(motionplan_detail::g_nMachineRampPulseLimit, c.rampPulses);
+        // A ramp pulse value in the speed record gives the limit in pulses: 5 x 100 x 100 / 10000.
+        k.in.speed.nSweepRampLen = 5;
+        k.Plan(c.points);
+        EXPECT_EQ(motionplan_detail::g_nMachineRampPulseLimit, 5);
+    }
+}
+
+TEST(ChunkPlan, CornerRule) {
+    const double top = 300;
+    const double e5 = std::sqrt(2 - 2 * std::cos(0.0872664625));
+    auto turn = [](double deg) { return C3DDPoint(std::cos(deg * kPi / 180), std::sin(deg * kPi / 180), 0); };
+    auto chord = [](double deg) { return 2 * std::sin(deg * kPi / 360); };
+    tagNETSPEEDPARA radius = Speed();
+    radius.nRefRadius = 10;
+    radius.nRefSpeed = 50;
+    struct Case {
+        const char* name;
+        C3DDPoint a, b;
+        tagNETSPEEDPARA sp;
+        double speed;
+    };
+    const Case cases[] = {
+        {"straight", C3DDPoint(1, 0, 0), C3DDPoint(5, 0, 0), Speed(), top},
+        {"90 degrees in the plane", C3DDPoint(1, 0, 0), C3DDPoint(0, 1, 0), Speed(), 0},
+        {"61 degrees", C3DDPoint(1, 0, 0), turn(61), Speed(), 0},
+        {"30 degrees, factor 20", C3DDPoint(1, 0, 0), turn(30), Speed(), 20 / chord(30)},
+        {"3 degrees: cubic blend", C3DDPoint(1, 0, 0), turn(3), Speed(),
+         top + (20 / e5 - top) * std::pow(chord(3) / e5, 3)},
+        // Climbing in the x-z plane keeps y: the factor of turns within a vertical axis plane (10).
+        {"climb with x and y kept apart", C3DDPoint(1, 0, 0), C3DDPoint(1, 0, 0.5), Speed(),
+         10 / motioncore::VectorLength(C3DDPoint(1, 0, 0) - motioncore::Unit(C3DDPoint(1, 0, 0.5)))},
+        // A turn that changes x, y and the z share: the factor of other turns (5).
+        {"turn in all three axes", C3DDPoint(1, 0, 0), C3DDPoint(1, 0.3, 0.3), Speed(),
+         5 / motioncore::VectorLength(C3DDPoint(1, 0, 0) - motioncore::Unit(C3DDPoint(1, 0.3, 0.3)))},
+        // Circle through the corner: radius 2 x 1 mm x sin 75 degrees, sqrt(rho / 10) x 50 mm/s.
+        {"horizontal corner under the radius limit", C3DDPoint(1, 0, 0), turn(30), radius,
+         std::sqrt(2 * std::sin(75 * kPi / 180) / 10) * 50},
+        {"radius limit raised to the start speed", C3DDPoint(0.1, 0, 0), turn(30) * 0.1, radius, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(ChunkCornerSpeed(c.a, c.b, top, c.sp), c.speed, 1e-6);
+    }
+    // Corners that climb are not limited by the circle through them.
+    const C3DDPoint a(1, 0, 0.2), b(std::cos(0.5), std::sin(0.5), 0.2);
+    EXPECT_EQ(ChunkCornerSpeed(a, b, top, radius), ChunkCornerSpeed(a, b, top, Speed()));
+}
+
+// Speed indexes of single records and short pieces.
+TEST(ChunkPlan, CruiseSpeedsAndTheCuttingBit) {
+    Chunk k;
+    auto plan = [&](std::vector<CV3DDPoint> p, bool cutting) {
+        k.in.cutting = cutting;
+        k.Plan(p);
+        k.Replay(p);
+        return k.out;
+    };
+    // A plunge of 3 mm runs at the plunge speed (20 mm/s, under the z limit of 30).
+    auto r = plan({CV3DDPoint(0, 0, 0), CV3DDPoint(0, 0, 3)}, true);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].nZ, 300);
+    EXPECT_EQ(r[0].byDir & MOVE_DIR_Z, MOVE_DIR_Z);
+    EXPECT_EQ(r[0].byAxis, MOVE_LASER_ON | 2);
+    EXPECT_EQ(r[0].nSpeedIndex, k.IndexOfSpeed(r[0], 20));
+    // Lifting out of the material runs at the cutting speed, held to the highest z speed.
+    r = plan({CV3DDPoint(0, 0, 3), CV3DDPoint(0, 0, 0)}, true);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].byDir & MOVE_DIR_Z, 0);
+    EXPECT_EQ(r[0].nSpeedIndex, k.IndexOfSpeed(r[0], 30));
+    // Travel pieces in surface mode: travel speed, bit 7 clear; cut chunks: cutting speed, bit 7 set.
+    r = plan({CV3DDPoint(0, 0, 0), CV3DDPoint(50, 0, 0)}, false);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].byAxis, 0);
+    EXPECT_EQ(r[0].nSpeedIndex, k.IndexOfSpeed(r[0], 150));
+    r = plan({CV3DDPoint(0, 0, 0), CV3DDPoint(50, 0, 0)}, true);
+    EXPECT_EQ(r[0].byAxis, MOVE_LASER_ON);
+    EXPECT_EQ(r[0].nSpeedIndex, k.IndexOfSpeed(r[0], 100));
+    // 65000 pulses on the major axis: three records.
+    r = plan({CV3DDPoint(0, 0, 0), CV3DDPoint(-650, 1, 0)}, true);
+    ASSERT_EQ(r.size(), 3u);
+    for (const auto& rec : r)
+        EXPECT_LE(rec.nX, 30000);
+    // A 90-degree corner: the first move stops, the second starts from rest.
+    r = plan({CV3DDPoint(0, 0, 0), CV3DDPoint(20, 0, 0), CV3DDPoint(20, 20, 0)}, true);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(Walk(k.table, r[0]), 0);
+    EXPECT_EQ(r[1].nStartIndex, 0);
+    // Slight turns that the corner rule would take at the travel speed stay within the cutting speed.
+    r = plan({CV3DDPoint(0, 0, 0), CV3DDPoint(30, 0, 0), CV3DDPoint(60, 0.5, 0), CV3DDPoint(90, 1.5, 0)},
+             true);
+    ASSERT_EQ(r.size(), 3u);
+    for (size_t i = 0; i < r.size(); ++i) {
+        EXPECT_LE(r[i].nSpeedIndex, k.IndexOfSpeed(r[i], 100));
+        EXPECT_LE(Walk(k.table, r[i]), k.IndexOfSpeed(r[i], 100));
+    }
+    EXPECT_GT(r[1].nStartIndex, 0);
+}
+
+TEST(ChunkPlan, ClimbAtFortyFiveDegreesHoldsBothEnds) {
+    Chunk k;
+    k.in.speed.nZAcc = 30000; // corners no obstacle
+    const std::vector<CV3DDPoint> p = {CV3DDPoint(0, 0, 0), CV3DDPoint(20, 0, 0), CV3DDPoint(30, 0, 10),
+                                       CV3DDPoint(50, 0, 10)};
+    ASSERT_EQ(k.Plan(p), 3u);
+    k.Replay(p);
+    k.CheckLimits();
+    const double limit = 30 * std::sqrt(2.0);
+    EXPECT_EQ(Walk(k.table, k.out[0]), k.IndexOfSpeed(k.out[0], limit));
+    EXPECT_EQ(k.out[1].nStartIndex, k.IndexOfSpeed(k.out[1], limit));
+    EXPECT_EQ(k.out[1].nSpeedIndex, k.IndexOfSpeed(k.out[1], limit));
+    EXPECT_EQ(k.out[2].nStartIndex, k.IndexOfSpeed(k.out[2], limit));
+}
+
+TEST(ChunkPlan, ContoursTopOutAtTheFasterEndRasterLinesClimb) {
+    // Turns of 20 degrees: corner speed 20 / 0.347 = 57.6 mm/s, above half the cutting speed.
+    std::vector<CV3DDPoint> polygon;
+    for (int i = 0; i <= 36; ++i)
+        polygon.emplace_back(OnGrid(20 * std::cos(i * kPi / 9)), OnGrid(20 * std::sin(i * kPi / 9)), 0);
+    const double side = 40 * std::sin(kPi / 18);
+    const std::vector<CV3DDPoint> raster = {
+        CV3DDPoint(0, 0, 0), CV3DDPoint(100, 0, 0),
+        CV3DDPoint(100 + side * std::cos(kPi / 9), side * std::sin(kPi / 9), 0),
+        CV3DDPoint(200 + side * std::cos(kPi / 9), side * std::sin(kPi / 9), 0)};
+    Chunk k;
+    ASSERT_EQ(ClassifyChunk(polygon), motionplan_detail::kChunkContour);
+    ASSERT_EQ(ClassifyChunk(raster), motionplan_detail::kChunkRaster);
+    ASSERT_EQ(k.Plan(polygon), 36u);
+    k.Replay(polygon);
+    k.CheckLimits();
+    for (size_t i = 1; i + 1 < k.out.size(); ++i) {
+        const auto& r = k.out[i];
+        EXPECT_GT(r.nStartIndex, k.IndexOfSpeed(r, 50));
+        EXPECT_EQ(r.nSpeedIndex, std::max<int>(r.nStartIndex, Walk(k.table, r))) << i;
+    }
+    ASSERT_EQ(k.Plan(raster), 3u);
+    k.Replay(raster);
+    const auto& mid = k.out[1];
+    EXPECT_GT(mid.nStartIndex, k.IndexOfSpeed(mid, 50));
+    EXPECT_GT(mid.nSpeedIndex, std::max<int>(mid.nStartIndex, Walk(k.table, mid)));
+}
+
+TEST(ChunkPlan, MergingAndSplitting) {
+    Chunk k;
+    // Two segments shorter than 0.01 in a row become one.
+    std::vector<CV3DDPoint> p = {CV3DDPoint(0, 0, 0), CV3DDPoint(0.006, 0.004, 0), CV3DDPoint(0.012, 0, 0),
+                                 CV3DDPoint(5, 3, 0)};
+    EXPECT_EQ(k.Plan(p), 2u);
+    EXPECT_EQ(k.pts.size(), 3u);
+    k.Replay(p);
+    // Pulses are counted between pulse positions: on 10 pulses per millimetre, x = 2.04 lies on pulse
+    // 20, 2.06 on pulse 21 (a move of one pulse although the 0.02 mm between them round to none) and
+    // 2.042 on pulse 20 again (dropped without moving the end).
+    Chunk coarse(10);
+    for (double last : {2.06, 2.042}) {
+        SCOPED_TRACE(last);
+        p = {CV3DDPoint(0, 0, 0), CV3DDPoint(2.04, 0, 0.5), CV3DDPoint(last, 0, 0.5)};
+        EXPECT_EQ(coarse.Plan(p), last == 2.06 ? 2u : 1u);
+        coarse.Replay(p);
+    }
+    // A piece that never leaves its pulse position yields nothing.
+    p = {CV3DDPoint(0, 0, 0), CV3DDPoint(0.002, 0.002, 0.002)};
+    EXPECT_EQ(k.Plan(p), 0u);
+    EXPECT_TRUE(k.out.empty());
+}
+
+TEST(ChunkPlan, JobFeedsHoldEveryRecord) {
+    Chunk k;
+    k.in.job.nUseJobSpeeds = 1;
+    // A fast cut turning by 20 degrees into a slow one (a raster line: contours run at their top feed):
+    // the fast move slows down to the slow feed before the corner, so the slow record starts where the
+    // fast one ends.
+    const double c = std::cos(kPi / 9), s = std::sin(kPi / 9);
+    const std::vector<CV3DDPoint> p = {CV3DDPoint(0, 0, 0, 6000), CV3DDPoint(60, 0, 0, 6000),
+                                       CV3DDPoint(60 + 10 * c, 10 * s, 0, 600)};
+    ASSERT_EQ(ClassifyChunk(p), motionplan_detail::kChunkRaster);
+    ASSERT_EQ(k.Plan(p), 2u);
+    k.Replay(p);
+    EXPECT_EQ(k.out[0].nSpeedIndex, k.IndexOfSpeed(k.out[0], 100));
+    EXPECT_LE(Walk(k.table, k.out[0]), k.IndexOfSpeed(k.out[0], 10));
+    EXPECT_LE(k.out[1].nSpeedIndex, k.IndexOfSpeed(k.out[1], 10));
+    // Travel pieces without the cutting flag ignore the feeds.
+    k.in.cutting = false;
+    const std::vector<CV3DDPoint> travel = {CV3DDPoint(0, 0, 0, 600), CV3DDPoint(50, 0, 0, 600)};
+    ASSERT_EQ(k.Plan(travel), 1u);
+    EXPECT_EQ(k.out[0].nSpeedIndex, k.IndexOfSpeed(k.out[0], 150));
+}
+
+TEST(ChunkPlan, ContourRunsAreSmoothedIntoArcs) {
+    // A 40-gon of radius 10 at depth 1 with a lead-in from outside; smoothing within 0.05 mm.
+    std::vector<CV3DDPoint> p = {CV3DDPoint(15, 0, 0, 1200), CV3DDPoint(15, 0, 1, 1200)};
+    for (int i = 0; i <= 40; ++i)
+        p.emplace_back(10 + 10 * std::cos(i * kPi / 20 + kPi), 10 * std::sin(i * kPi / 20 + kPi), 1, 600 + i);
+    Chunk k;
+    k.in.job.nSmooth = 1;
+    k.in.job.fSmoothTol = 0.05f;
+    ASSERT_EQ(ClassifyChunk(p), motionplan_detail::kChunkContour);
+    EXPECT_GT(k.Plan(p), 50u);
+    k.Replay(p);
+    for (size_t i = 2; i < k.pts.size(); ++i) {
+        EXPECT_DOUBLE_EQ(k.pts[i].z, 1);
+        EXPECT_NEAR(std::hypot(k.pts[i].x - 10, k.pts[i].y), 10, 0.08);
+        EXPECT_EQ(k.pts[i].w, 1200); // every point runs at the piece's top feed
+    }
+    // Without smoothing the polygon's corners stay.
+    k.in.job.nSmooth = 0;
+    EXPECT_EQ(k.Plan(p), 42u);
+}
+
+TEST(ChunkPlan, ScaledAxesMeetAtTheirJunctionSpeeds) {
+    // X has twice the pulses per millimetre of Y and Z: the points come with x doubled (scale 2) on a
+    // device of 100 pulses per scaled millimetre. Real geometry: 1 mm along x, then a turn of 20 degrees
+    // (57.6 mm/s) that the short move cannot reach; both records must agree on the lowered speed.
+    Chunk k;
+    k.in.scale[0] = 2;
+    const double c = std::cos(kPi / 9), s = std::sin(kPi / 9);
+    const std::vector<CV3DDPoint> p = {CV3DDPoint(0, 0, 0), CV3DDPoint(2, 0, 0),
+                                       CV3DDPoint(2 + 2 * 40 * c, 40 * s, 0)};
+    ASSERT_EQ(k.Plan(p), 2u);
+    k.Replay(p);
+    // Real path speed at entry i of the table along a record.
+    auto real = [&](const tagNEWMOVELINE& r, int i) {
+        const C3DDPoint u = motioncore::Unit(C3DDPoint(r.nX, r.nY, r.nZ));
+        const double l = 1 / motioncore::VectorLength(C3DDPoint(u.x / 2, u.y, u.z));
+        const double um = Major(r) / motioncore::VectorLength(C3DDPoint(r.nX, r.nY, r.nZ));
+        return 1e6 / k.table.periods[(size_t)i] / k.ppm / (um * l);
+    };
+    const double end = real(k.out[0], Walk(k.table, k.out[0]));
+    const double start = real(k.out[1], k.out[1].nStartIndex);
+    EXPECT_LT(end, 50);
+    EXPECT_NEAR(end, start, 0.05 * start);
+}
+
+TEST(ChunkPlan, InputThatCannotBePlanned) {
+    const std::vector<CV3DDPoint> line = {CV3DDPoint(0, 0, 0), CV3DDPoint(10, 0, 0)};
+    std::vector<uint32_t> longPeriods(40000, 100);
+    std::vector<uint16_t> longCounts(40000, 1);
+    struct Case {
+        const char* name;
+        std::function<void(Chunk&, std::vector<CV3DDPoint>&)> spoil;
+    };
+    const Case cases[] = {
+        {"one point", [](Chunk&, std::vector<CV3DDPoint>& p) { p.pop_back(); }},
+        {"empty table", [](Chunk& k, std::vector<CV3DDPoint>&) { k.in.table.size = 0; }},
+        {"zero repeat count", [](Chunk& k, std::vector<CV3DDPoint>&) { k.table.counts[3] = 0; }},
+        {"table beyond the index fields",
+         [&](Chunk& k, std::vector<CV3DDPoint>&) {
+             k.in.table = {longPeriods.data(), longCounts.data(), (int)longPeriods.size()};
+         }},
+        {"axis without travel", [](Chunk& k, std::vector<CV3DDPoint>&) { k.in.device.axis[2].nLead = 0; }},
+        {"axis without pulses", [](Chunk& k, std::vector<CV3DDPoint>&) { k.in.device.axis[1].wPulses = 0; }},
+        {"zero scale", [](Chunk& k, std::vector<CV3DDPoint>&) { k.in.scale[1] = 0; }},
+        {"coordinate not a number", [](Chunk&, std::vector<CV3DDPoint>& p) { p[1].y = std::nan(""); }},
+        {"feed not a number", [](Chunk&, std::vector<CV3DDPoint>& p) { p[0].w = HUGE_VAL; }},
+        {"beyond the pulse range", [](Chunk&, std::vector<CV3DDPoint>& p) { p[1].x = 3.0e7; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Chunk k;
+        std::vector<CV3DDPoint> p = line;
+        c.spoil(k, p);
+        k.out.assign(3, tagNEWMOVELINE{});
+        EXPECT_EQ(k.Plan(p), 0u);
+        EXPECT_TRUE(k.out.empty());
     }
 }
 
