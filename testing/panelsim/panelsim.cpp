@@ -10,11 +10,15 @@
 //   panelsim state <job> <word>     exit code 0 when the state word of PanelRx is word
 //   panelsim hold <job> <ms>        takes the lock of PanelTx, holds it ms, releases it
 //   panelsim die <job>              takes the lock of PanelTx and ends without releasing it
+//   panelsim exit <job>             pushes the Exit command (code 9, no payload) into PanelTx
+//   panelsim watch <job> <seconds>  prints the state word and error text of PanelRx whenever they change,
+//                                   and every reply it pops, one line each, for the given seconds
 //
 // Other exit codes: 2 bad arguments, 3 a queue could not be opened, 4 a step failed.
 #include "sharedmemoryqueue.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -47,6 +51,51 @@ int Echo(CSharedMemoryQueue& tx, CSharedMemoryQueue& rx, int count) {
         length = rx.Pop(message, sizeof message);
         if (tx.Push(message, length) != length)
             return kFailed;
+    }
+    return 0;
+}
+
+// One reply as a line: its code, its length and what the panel reads from it.
+void PrintReply(const BYTE* message, int length) {
+    if (length < 4) {
+        std::printf("reply of %d bytes\n", length);
+        return;
+    }
+    const unsigned code = message[0] | message[1] << 8;
+    const int payload = length - 4;
+    std::printf("reply %u", code);
+    if (code == 30 && payload >= 1)
+        std::printf(": job file %s", message[4] == 1 ? "opened" : "not opened");
+    else if (code == 20 && payload >= 1)
+        std::printf(": \"%.*s\"", int(strnlen(reinterpret_cast<const char*>(message + 4), size_t(payload))),
+                    reinterpret_cast<const char*>(message + 4));
+    else if ((code == 21 || code == 25) && payload >= 8) {
+        uint32_t figures[2];
+        memcpy(figures, message + 4, sizeof figures);
+        std::printf(": %u of %u", figures[0], figures[1]);
+    }
+    std::printf("\n");
+}
+
+int Watch(CSharedMemoryQueue& rx, int seconds) {
+    CString state, error;
+    bool first = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        const CString nowState = rx.GetState(), nowError = rx.GetErrorText();
+        if (first || nowState != state || nowError != error) {
+            first = false;
+            state = nowState;
+            error = nowError;
+            std::printf("state %s%s%s%s\n", state.GetString(), error.IsEmpty() ? "" : " (",
+                        error.GetString(), error.IsEmpty() ? "" : ")");
+        }
+        while (rx.GetUsedCount() > 0) {
+            BYTE message[kQueueMessageMax];
+            PrintReply(message, rx.Pop(message, sizeof message));
+        }
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return 0;
 }
@@ -89,6 +138,12 @@ int main(int argc, char** argv) {
         tx.Unlock();
         return 0;
     }
+    if (command == "exit") {
+        const BYTE exitCommand[4] = {9, 0, 0, 0};
+        return tx.Push(exitCommand, int(sizeof exitCommand)) == int(sizeof exitCommand) ? 0 : kFailed;
+    }
+    if (command == "watch" && argc > 3)
+        return Watch(rx, atoi(argv[3]));
     if (command == "die") {
         if (!tx.Lock(kQueueLockTimeout))
             return kFailed;

@@ -1,0 +1,163 @@
+// The road of a job through the station, end to end on loopback: the panel form of the command line
+// names a job whose context file names the simulated controller; the station connects, takes the
+// controller's settings, converts the job with the motion planning library once the controller reports
+// the machine at rest, and sends the data file to the controller's SD drive, which stores it. The panel's
+// reply queue shows the state words in the order the road gives them.
+#include "common/stationhelpers.h"
+#include "netcncdriver/cnccommandrecord.h"
+#include "netcncdriver/fcresponder.h"
+#include "netcncdriver/netcnconnector.h"
+#include "qndataif.h"
+#include "simcontroller.h"
+#include "simfilestore.h"
+#include "simsettings.h"
+#include "traymenudlg.h"
+#include "traymenustate.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kPatience = std::chrono::seconds(30); // conversion and upload under the sanitizers
+constexpr const char* kPlanningLibrary = "motionplan_stub";
+
+std::string BinFolder() {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    const std::string path(buf, n > 0 ? size_t(n) : 0);
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+std::vector<char> ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class StationRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.Ok());
+        sim.SetSettings(0, netcncsim::WorkingMachineSettings());
+        char tmpl[] = "/tmp/quendry-road-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_folder = tmpl;
+        store = std::make_unique<netcncsim::FileStore>((m_folder / "controller").string() + "/");
+        store->Attach(sim.Session());
+        // The library is loaded from the program folder, as the station loads it.
+        const std::string library = "lib" + std::string(kPlanningLibrary) + ".so";
+        fs::create_symlink(BinFolder() + library, m_folder / library);
+        g_QNDataIF.SetLibraryName(kPlanningLibrary);
+        winport::SetProgramFolder((m_folder.string() + "/").c_str());
+        g_ProgramFolder = GetModuleFolder();
+        winport::user::Reset();
+        RegisterTrayMenuResources();
+        m_job = "R" + std::to_string(getpid() % 1000000);
+        PROCESS_INFORMATION pi{};
+        const std::string connect = "NET:%SIM:127.0.0.1:" + std::to_string(sim.Port());
+        ASSERT_TRUE(winport::StartProcess(BinFolder() + "samplejob", {"samplejob", m_folder.string(), m_job, connect},
+                                          m_folder.string().c_str(), &pi));
+        ASSERT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+        DWORD code = 1;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        ASSERT_EQ(code, 0u) << "the sample job was written";
+        g_JobStartState = -1;
+        g_ConvertedJobReady = 0;
+    }
+    void TearDown() override {
+        g_MainConnector.Stop();
+        store->Detach(sim.Session());
+        g_QNDataIF.SetLibraryName("motionplan");
+        winport::user::Reset();
+        winport::SetProgramFolder(nullptr);
+        g_ProgramFolder.Empty();
+        fs::remove_all(m_folder);
+    }
+    // Pumps the dialog's messages and moves the fake clock one tick of timer 1 at a time until done,
+    // noting every change of the reply queue's state word.
+    bool Until(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (winport::PumpUntilIdle(), NoteState(), !done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            clock.Advance(kPollPeriod);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    void NoteState() {
+        if (!rx.IsOpen())
+            return;
+        const std::string state = rx.GetState().GetString();
+        if (states.empty() || states.back() != state)
+            states.push_back(state);
+    }
+    // The files the controller stored on its SD drive.
+    std::vector<fs::path> StoredFiles() {
+        std::vector<fs::path> files;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(fs::path(store->PathOf('S', "x")).parent_path(), error))
+            if (entry.path().extension() != ".part")
+                files.push_back(entry.path());
+        return files;
+    }
+
+    winport::FakeClock clock{100000};
+    netcncsim::SimController sim;
+    std::unique_ptr<netcncsim::FileStore> store;
+    CSharedMemoryQueue rx;
+    std::vector<std::string> states;
+    fs::path m_folder;
+    std::string m_job;
+};
+
+TEST_F(StationRoad, TheJobIsConvertedAndTheControllerStoresTheStationsFile) {
+    const fs::path dat = m_folder / "Jobs" / m_job / (m_job + ".dat");
+    winport::user::OnNextModal<CTrayMenuDlg>([&](CTrayMenuDlg& d) {
+        ASSERT_EQ(rx.Create(("PanelRx_" + m_job).c_str(), kPanelQueueSlots), 1);
+        ASSERT_TRUE(Until([&] { return g_JobStartState == 1; })) << "connected and the settings taken";
+        EXPECT_EQ(d.m_config.settings.devPara.axis[0].wPulses, 1000);
+
+        // The controller reports the machine at rest: the conversion starts and ends.
+        CNC_COMMAND_RECORD status{};
+        status.kind = CNC_KIND_STATUS;
+        status.sub = 1;
+        status.arg1 = CNC_STATUS_ONLINE_BIT;
+        ASSERT_EQ(FCQ_SendBlocks(sim.Session(), 1, 1, &status, sizeof status), int(sizeof status));
+        ASSERT_TRUE(Until([&] { return g_JobStartState == 2 && !d.m_bConverting && !d.m_strElapsed.IsEmpty(); }));
+        EXPECT_GT(g_QNDataIF.GetEstimatedTime(), 0);
+        CString line;
+        d.m_cbLog.GetLBText(0, line);
+        EXPECT_GE(line.Find("Post-processing is done for the job " + CString(m_job.c_str())), 0) << line;
+
+        // The data file goes to the controller's SD drive.
+        ASSERT_TRUE(Until([&] { return !StoredFiles().empty() && g_MainConnector.GetFileState() <= 0; }));
+        const auto stored = StoredFiles();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].filename().string(), m_job + ".dat");
+        const std::vector<char> sent = ReadAll(dat);
+        EXPECT_GT(sent.size(), 0u);
+        EXPECT_EQ(ReadAll(stored[0]), sent) << "byte for byte the station's data file";
+        EXPECT_EQ(g_ConvertedJobReady, 0) << "the converted file was taken for sending";
+        d.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    CTrayMenuDlg dlg;
+    dlg.m_strCmdLine = ("1|" + m_job + "|0").c_str();
+    dlg.DoModal();
+    EXPECT_EQ(states, (std::vector<std::string>{"ATTACHING", "ATTACHED"}));
+}
+
+} // namespace
