@@ -129,7 +129,9 @@ TEST_F(TrayLink, ConnectsProbesAndTakesTheSettings) {
         ASSERT_TRUE(Until([&] { return d.m_nLinkState == kLinkConnected; }));
         ASSERT_TRUE(Until([&] { return d.m_nProbeState == 0; })) << "probe, identity, settings";
         EXPECT_EQ(ReplyState(), CString("ATTACHED"));
-        EXPECT_GE(sim.Received(FC_PACKET_TYPE_PROBE), 1);
+        // The connector asks for the settings on its own when the session opens, so they may be taken
+        // before the probe of the connected event has reached the controller.
+        EXPECT_TRUE(Until([&] { return sim.Received(FC_PACKET_TYPE_PROBE) >= 1; }));
         EXPECT_EQ(g_JobStartState, 1) << "the next status report decides the start";
         EXPECT_EQ(d.m_config.settings.devPara.axis[0].nLead, 50000);
         CNC_CONFIG_ENTRY stored;
