@@ -5,14 +5,20 @@
 #include "remotejobdlg.h"
 
 #include "common/pagewindowregistry.h"
+#include "common/stationhelpers.h"
 #include "netcnconnector_sink.h"
 #include "simlink.h"
+#include "traymenudlg.h"
 #include "traymenupages.h"
 #include "traymenustate.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -553,6 +559,69 @@ TEST(RemoteJobPageSlot, TheSheetsFirstPageIsTheRemoteJobsPage) {
     EXPECT_EQ(page->caption, CString(winport::Utf8ToAcp(" 作业管理 ")));
     delete page;
     g_Language = 1;
+}
+
+// The page in the tray dialog's sheet: the tray dialog's command after a finished conversion sends the
+// converted job to the connected controller; the result reaches the tray dialog's log list and the list
+// comes back through the tray dialog's code 207.
+TEST(RemoteJobsInTheTray, TheConvertedJobGoesToTheConnectedController) {
+    winport::FakeClock clock{100000};
+    simlink::Link link{g_MainConnector};
+    link.sim.SetFiles({{"CONV.DAT", 60000, kJob1Time}});
+    const std::string program = link.folder.path + "program/";
+    std::filesystem::create_directories(program);
+    winport::SetProgramFolder(program.c_str());
+    g_ProgramFolder = GetModuleFolder();
+    winport::user::Reset();
+    RegisterTrayMenuResources();
+    g_Language = 1;
+    g_JobStartState = -1;
+    g_ConvertedJobReady = 0;
+    const std::string job = "Send" + std::to_string(getpid());
+    JOB_INFO info;
+    memset(&info, 0, sizeof info);
+    const std::filesystem::path jobInfo = std::filesystem::path(program) / "Jobs" / job / (job + ".jobinfo");
+    std::filesystem::create_directories(jobInfo.parent_path());
+    std::ofstream(jobInfo, std::ios::binary).write(reinterpret_cast<const char*>(&info), sizeof info);
+    std::ofstream(program + "quendry_tests.ini")
+        << "[Machine]\r\nLastUsed=SIM@127.0.0.1:" << link.sim.Port() << "\r\n";
+    const std::string converted = link.folder.Write("program/Jobs/" + job + "/" + job + ".dat", 60000);
+
+    bool sent = false;
+    winport::user::OnNextModal<CTrayMenuDlg>([&](CTrayMenuDlg& d) {
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED));
+        ASSERT_TRUE(WaitFor([&] { return d.m_nLinkState == kLinkConnected && d.m_nProbeState == 0; }));
+        auto* page = dynamic_cast<CRemoteJobDlg*>(d.m_sheet.GetPage(0));
+        ASSERT_NE(page, nullptr);
+        g_ConvertedJobPath = converted.c_str();
+        g_ConvertedJobReady = 1;
+        page->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_REMOTE_SEND_JOB, BN_CLICKED), 0);
+        ASSERT_TRUE(WaitFor([&] {
+            clock.Advance(10);
+            return page->list.GetItemCount() == 1;
+        })) << "sent, then the list asked for again and shown";
+        EXPECT_EQ(page->list.GetItemText(0, 0), CString("CONV.DAT"));
+        EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', job.substr(0, 8) + ".dat")),
+                  simlink::ReadAll(converted));
+        bool logged = false;
+        for (int i = 0; i < d.m_cbLog.GetCount(); ++i) {
+            CString line;
+            d.m_cbLog.GetLBText(i, line);
+            logged = logged || line.Find("Job was sent successfully") >= 0;
+        }
+        EXPECT_TRUE(logged);
+        sent = true;
+        d.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    CTrayMenuDlg dlg;
+    dlg.m_strCmdLine = job.c_str();
+    dlg.DoModal();
+    EXPECT_TRUE(sent);
+    g_ConvertedJobReady = 0;
+    g_ConvertedJobPath.Empty();
+    winport::user::Reset();
+    winport::SetProgramFolder(nullptr);
+    g_ProgramFolder.Empty();
 }
 
 } // namespace
