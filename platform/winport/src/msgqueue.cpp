@@ -43,8 +43,15 @@ struct ThreadQueue {
 
 namespace {
 
-std::mutex g_queuesLock;
-std::map<DWORD, std::weak_ptr<ThreadQueue>> g_queues;
+// Never destroyed: a detached thread may end (and drop its queue here) while the process runs its exit.
+std::mutex& QueuesLock() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::map<DWORD, std::weak_ptr<ThreadQueue>>& Queues() {
+    static auto* queues = new std::map<DWORD, std::weak_ptr<ThreadQueue>>;
+    return *queues;
+}
 
 // Completes the sent calls that a thread leaves behind when it ends, so their senders do not wait forever.
 struct QueueHolder {
@@ -63,8 +70,8 @@ struct QueueHolder {
             item->done = true;
             item->sender->cv.notify_all();
         }
-        std::lock_guard<std::mutex> g(g_queuesLock);
-        g_queues.erase(q->threadId);
+        std::lock_guard<std::mutex> g(QueuesLock());
+        Queues().erase(q->threadId);
     }
 };
 thread_local QueueHolder t_queue;
@@ -208,8 +215,8 @@ std::shared_ptr<ThreadQueue> CurrentQueue() {
     if (!t_queue.q) {
         t_queue.q = std::make_shared<ThreadQueue>();
         t_queue.q->threadId = GetCurrentThreadId();
-        std::lock_guard<std::mutex> g(g_queuesLock);
-        g_queues[t_queue.q->threadId] = t_queue.q;
+        std::lock_guard<std::mutex> g(QueuesLock());
+        Queues()[t_queue.q->threadId] = t_queue.q;
     }
     return t_queue.q;
 }
@@ -292,9 +299,9 @@ BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
     std::shared_ptr<ThreadQueue> q;
     {
-        std::lock_guard<std::mutex> g(g_queuesLock);
-        auto it = g_queues.find(idThread);
-        if (it != g_queues.end())
+        std::lock_guard<std::mutex> g(QueuesLock());
+        auto it = Queues().find(idThread);
+        if (it != Queues().end())
             q = it->second.lock();
     }
     if (!q)
