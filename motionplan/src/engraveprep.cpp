@@ -88,8 +88,12 @@ void ReportRotaryParasError() {
     OutputDebugString(CString(kRotaryParasError) + "\r\n");
 }
 
+// Only a main window of the calling thread hears the progress: the station converts on a worker thread
+// while its own main window belongs to the user interface thread, which may be waiting for the conversion
+// to end (a message sent across would hold the conversion until that thread pumps again).
 void SendToMainWindow(UINT message, int percent) {
-    CWnd* main = AfxGetMainWnd();
+    CWinThread* thread = AfxGetThread();
+    CWnd* main = thread ? thread->m_pMainWnd : nullptr;
     if (main && main->m_hWnd)
         ::SendMessage(main->m_hWnd, message, (WPARAM)percent, 0);
 }
@@ -268,17 +272,15 @@ private:
 
     bool PlanPolyline(std::span<const CV3DDPoint> line, bool firstLine) {
         const bool surface = g_nMachineSurfaceMode != 0;
-        CV3DDPoint entry = line[0];
+        std::vector<CV3DDPoint> cut(line.begin(), line.end());
         if (surface)
-            entry = SurfacePoint(line[0], line.size() > 1 ? line[1] : line[0]);
+            TrimToSurface(cut);
+        // The travel ends where the cut begins: the records of a piece are relative to its first point.
+        const CV3DDPoint entry = cut.front();
         if (firstLine)
             m_pos.z = entry.z;
         if (!Travel(entry, surface))
             return false;
-
-        std::vector<CV3DDPoint> cut(line.begin(), line.end());
-        if (surface)
-            TrimToSurface(cut);
         m_pos = cut.back();
         m_in.job.nUseJobSpeeds = m_jobSpeeds;
         if (m_in.job.nSlowStart)

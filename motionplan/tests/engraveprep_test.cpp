@@ -560,3 +560,29 @@ TEST(Engrave3DRotary, ALeavingPointThatAlsoTurnsFinishesTheTurnFirst) {
     EXPECT_EQ(xPerRun[0], 0);
     EXPECT_EQ(xPerRun[2], 10000); // each run plans from its own start: 5 to 15 mm
 }
+
+TEST(Engrave3D, ACutThatBeginsAboveTheSurfaceStartsWhereItsTravelEnds) {
+    // The first polyline runs at the travel height before it plunges: its cut, trimmed to the surface,
+    // starts at X 10, and so does the travel to it.
+    Job job;
+    job.Line({{0, 0, -5}, {10, 0, -5}, {10, 0, 1}, {20, 0, 1}, {20, 0, 1}});
+    job.Line({{30, 5, -5}, {30, 5, 1}, {40, 5, 1}, {40, 5, 1}});
+    Records r = Machine();
+    MemFile f;
+    EXPECT_GE(Prepare(f, job, r), 1u);
+    int64_t x = 0, y = 0, z = 0, travelX = 0;
+    bool firstTravel = true;
+    for (const tagNEWMOVELINE& rec : MoveRecords(f)) {
+        int64_t dx = 0, dy = 0, dz = 0;
+        AddPulses(rec, dx, dy, dz);
+        x += dx, y += dy, z += dz;
+        if (rec.byAxis & MOVE_LASER_ON)
+            firstTravel = false;
+        else if (firstTravel)
+            travelX += dx;
+    }
+    EXPECT_EQ(travelX, 10000);
+    EXPECT_EQ(x, 40000);
+    EXPECT_EQ(y, 5000);
+    EXPECT_EQ(z, 0);
+}
