@@ -401,6 +401,29 @@ TEST_F(MovePage, AContinuousJogStopsWhenTheHoldIsLost) {
     EXPECT_TRUE(host.lines.empty());
 }
 
+// Another window taking the capture tells the held button at once: the stop goes out before any tick of
+// the page's watch.
+TEST_F(MovePage, AContinuousJogStopsAtOnceWhenAnotherWindowTakesTheCapture) {
+    Open();
+    Connect();
+    CWnd other;
+    ASSERT_TRUE(
+        other.CreateEx(0, nullptr, "other", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+    Press(IDC_MOVE_X_MINUS);
+    ASSERT_EQ(page->jogButton, IDC_MOVE_X_MINUS);
+    EXPECT_EQ(Hex(Received()), Hex({Bytes({3, 2, 0, 0, 0x10, 0x27})}));
+    other.SetCapture();
+    EXPECT_EQ(page->jogButton, 0);
+    EXPECT_EQ(Hex(Received()), Hex({kStop}));
+    Release(IDC_MOVE_X_MINUS); // the user lets go afterwards: the release reaches the capture holder
+    Tick();
+    EXPECT_EQ(Hex(Received()), "");
+    ReleaseCapture();
+    other.DestroyWindow();
+    winport::PumpUntilIdle();
+    EXPECT_TRUE(host.lines.empty());
+}
+
 TEST_F(MovePage, AStopWithoutASessionIsReported) {
     Open();
     Connect();

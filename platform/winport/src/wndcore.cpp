@@ -332,15 +332,20 @@ HWND CreateWindowCore(CWnd* obj, CREATESTRUCT& cs, bool lazyItems) {
 
 void DestroyTree(HWND h) {
     std::vector<HWND> children, owned;
+    bool hadCapture = false;
     {
         std::lock_guard<std::recursive_mutex> g(Lock());
         WindowRecord* r = Find(h);
         if (!r || r->destroying)
             return;
         r->destroying = true;
-        if (g_capture == h)
+        hadCapture = g_capture == h;
+        if (hadCapture)
             g_capture = nullptr;
     }
+    // A window that goes while holding the capture lets it go first, as a release would.
+    if (hadCapture)
+        ::SendMessage(h, WM_CAPTURECHANGED, 0, 0);
     ::SendMessage(h, WM_DESTROY, 0, 0);
     {
         std::lock_guard<std::recursive_mutex> g(Lock());
@@ -860,10 +865,18 @@ BOOL SetForegroundWindow(HWND hWnd) { return IsWindow(hWnd) ? (SetActiveWindow(h
 BOOL BringWindowToTop(HWND hWnd) { return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 BOOL FlashWindow(HWND hWnd, BOOL) { return IsWindow(hWnd); }
 
+// The window that loses the capture is told at once, with the window that takes it (0 when none does), so
+// that a press it was tracking ends; taking the capture again for the window that holds it tells nobody.
 HWND SetCapture(HWND hWnd) {
-    std::lock_guard<std::recursive_mutex> g(Lock());
-    HWND old = g_capture;
-    g_capture = Find(hWnd) ? hWnd : nullptr;
+    HWND old, now;
+    {
+        std::lock_guard<std::recursive_mutex> g(Lock());
+        old = g_capture;
+        now = Find(hWnd) ? hWnd : nullptr;
+        g_capture = now;
+    }
+    if (old && old != now && IsWindow(old))
+        SendMessage(old, WM_CAPTURECHANGED, 0, (LPARAM)now);
     return old;
 }
 
