@@ -453,7 +453,7 @@ BOOL CFileFind::FindFile(LPCSTR pattern, DWORD) {
     } else {
         m_root = CurrentFolder();
         m_root = m_root.Left(m_root.GetLength() - 1);
-        native = ".";
+        native.assign(1, '.');
     }
     if (native.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
