@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr auto kPatience = std::chrono::seconds(30); // conversion and upload under the sanitizers
-constexpr const char* kPlanningLibrary = "motionplan_stub";
+constexpr const char* kPlanningLibrary = "motionplan";
 
 std::string BinFolder() {
     char buf[4096];
