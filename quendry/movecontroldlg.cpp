@@ -359,8 +359,8 @@ void CMoveControlDlg::OnTimer(UINT_PTR nIDEvent) {
     UpdateButtonStates();
     if (jogButton == 0)
         return;
-    // The hold must still be able to end by a release on the button: the layer does not tell every
-    // button that another window took the capture or that the window holding the page was hidden.
+    // A backstop for the messages that end a hold: hiding the window that holds the page tells no
+    // button, and a button can be disabled or lose the capture while a message is still on its way.
     CMyBitmapButton* held = Button(jogButton);
     if (!IsWindowVisible() || !held->IsWindowEnabled() || GetCapture() != held)
         StopJog();
