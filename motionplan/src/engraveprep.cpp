@@ -33,6 +33,7 @@
 #include "machinecontext.h"
 #include "pulseconv.h"
 #include "pulsetable.h"
+#include "threadwindow.h"
 #include "transprogress.h"
 
 #include <algorithm>
@@ -88,24 +89,6 @@ void ReportRotaryParasError() {
     OutputDebugString(CString(kRotaryParasError) + "\r\n");
 }
 
-// Only a main window of the calling thread hears the progress: the station converts on a worker thread
-// while its own main window belongs to the user interface thread, which may be waiting for the conversion
-// to end (a message sent across would hold the conversion until that thread pumps again).
-void SendToMainWindow(UINT message, int percent) {
-    CWinThread* thread = AfxGetThread();
-    CWnd* main = thread ? thread->m_pMainWnd : nullptr;
-    if (main && main->m_hWnd)
-        ::SendMessage(main->m_hWnd, message, (WPARAM)percent, 0);
-}
-
-void DispatchOneMessage() {
-    MSG msg;
-    if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-    }
-}
-
 // Percent of the planning pass, sent when it changes.
 class PlanProgress {
 public:
@@ -114,7 +97,7 @@ public:
             return;
         m_last = percent;
         SetTransProgress(percent);
-        SendToMainWindow(WM_SETPROCESS, percent);
+        SendToOwnMainWindow(WM_SETPROCESS, (WPARAM)percent);
     }
 
 private:
@@ -731,7 +714,7 @@ EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJo
     StartPulses start;
     start.lift = MMToPulses(lift * u.scale[2], ppm);
     if (job.points.size() >= 2) {
-        SendToMainWindow(WM_SETPROCESSSTART, 0);
+        SendToOwnMainWindow(WM_SETPROCESSSTART, 0);
         CV3DDPoint tool = job.points[0];
         tool.z = 0;
         if (!planner.PlanRun(job.points, job.counts, job.ctrls, tool, true))
@@ -821,7 +804,7 @@ EngraveStatus PrepareABC3DEngrave(CFile& file, const CString& name, const Engrav
     RecordSink sink(file, kEngraveStartBytes);
     PolylinePlanner planner(sink, stop);
     if (job.points.size() >= 2) {
-        SendToMainWindow(WM_SETPROCESSSTART, 0);
+        SendToOwnMainWindow(WM_SETPROCESSSTART, 0);
         for (const AxisRun& run : runs) {
             tagNEWMOVELINE mode{};
             mode.nX = run.rotary ? kRotaryRunStart : kLinearRunStart;

@@ -2,12 +2,13 @@
 // records (every other record with the top bit set is passed over), every move held to the caps of
 // words 80 and 81. While it reads, it dispatches at most one waiting message of the calling thread per
 // record, so that the windows of that thread stay alive, and reports its percent both to the main window
-// and as the conversion progress. A file that stops before its end record is not a finished job and
+// (when it belongs to the calling thread) and as the conversion progress. A file that stops before its end record is not a finished job and
 // gives 0.
 #include "motionplan.h"
 
 #include "ctrlsimulate.h"
 #include "processmsg.h"
+#include "threadwindow.h"
 #include "transprogress.h"
 
 #include <climits>
@@ -20,17 +21,7 @@ void ReportPercent(int percent) {
     if (percent < 0)
         return;
     motionplan_detail::SetTransProgress(percent);
-    CWnd* main = AfxGetMainWnd();
-    if (main && main->m_hWnd)
-        ::SendMessage(main->m_hWnd, WM_SETPROCESS, (WPARAM)percent, 0);
-}
-
-void DispatchOneMessage() {
-    MSG msg;
-    if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-    }
+    motionplan_detail::SendToOwnMainWindow(WM_SETPROCESS, (WPARAM)percent);
 }
 
 } // namespace
@@ -46,7 +37,7 @@ extern "C" int MachineStimulateOut(CFile& file) {
     uint64_t micros = 0;
     bool ended = false;
     while (const uint8_t* rec = reader.Next()) {
-        DispatchOneMessage();
+        motionplan_detail::DispatchOneMessage();
         ReportPercent(progress.Step());
         const uint16_t w0 = RecWord(rec, 0);
         if (w0 == CTRL_END_MARK) {

@@ -142,6 +142,40 @@ TEST(MachineStimulate, ProgressAndMessagesWhileItRuns) {
     EXPECT_EQ(run.percents, (std::vector<WPARAM>{33, 66, 100}));
 }
 
+namespace {
+
+struct ForeignMainRun {
+    MemFile* file = nullptr;
+    CWnd* foreignMain = nullptr;
+    int seconds = 0;
+};
+
+UINT RunWithForeignMain(LPVOID param) {
+    auto* run = static_cast<ForeignMainRun*>(param);
+    AfxGetThread()->m_pMainWnd = run->foreignMain;
+    run->seconds = MachineStimulateOut(*run->file);
+    AfxGetThread()->m_pMainWnd = nullptr;
+    return 0;
+}
+
+} // namespace
+
+TEST(MachineStimulate, MainWindowOfAnotherThreadHearsNothing) {
+    // The station converts on a worker thread while its main window's thread waits for the conversion:
+    // a progress message sent across would hold the run until that wait gives up.
+    MainWindow w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "main", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0));
+    MemFile f;
+    f.data = Spec(Repeat(kJump, 2)).Bytes();
+    ForeignMainRun run;
+    run.file = &f;
+    run.foreignMain = &w;
+    ASSERT_TRUE(RunOnOwnThread(RunWithForeignMain, &run));
+    EXPECT_EQ(run.seconds, 3);
+    EXPECT_TRUE(w.percents.empty());
+    w.DestroyWindow();
+}
+
 TEST(MachineStimulate, FileFromTheStartWriter) {
     // 100 pulses per millimetre and a start rate of 1000 pulses per second: entry 0 is 1000 microseconds.
     tagDEVICEPARA dev = TestUsbDevice();
