@@ -3,6 +3,7 @@
 // peak resident memory of the conversion can be read from the child's resource usage; the counter gives it
 // above what the process held when the child began.
 #include "motionplan.h"
+#include "stationjobbuild.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,12 +31,7 @@ std::string WriteReliefJob() {
     const std::string path = std::string(dir) + "/relief.structs";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     auto put = [&](uint16_t kind, double x, double y, double z) {
-        tagMOVESTRUCT r;
-        std::memset(&r, 0, sizeof r);
-        r.nKind = kind;
-        r.dX = x;
-        r.dY = y;
-        r.dZ = z;
+        const tagMOVESTRUCT r = StationMove(kind, x, y, z);
         out.write(reinterpret_cast<const char*>(&r), sizeof r);
     };
     put(MOVESTRUCT_RAPID, 0, 0, 5);
@@ -48,25 +44,6 @@ std::string WriteReliefJob() {
         }
     }
     return path;
-}
-
-CNC_CONFIG_ENTRY Config() {
-    CNC_CONFIG_ENTRY e;
-    std::memset(&e, 0, sizeof e);
-    for (tagNETAXISPARA& a : e.settings.devPara.axis)
-        a = {50000, 5000, 1000};
-    tagNETSPEEDPARA& s = e.settings.speedPara;
-    s.nTopSpeed = 200;
-    s.nStartSpeed = 10;
-    s.nAcc = 1000;
-    s.nCornerAcc = 500;
-    s.nRampShare = 50;
-    s.nZSpeed = 50;
-    s.nZAcc = 100;
-    s.nComplexAcc = 100;
-    s.nSweepRampLen = 10;
-    e.settings.speedPara2 = s;
-    return e;
 }
 
 long ResidentKilobytes() {
@@ -91,17 +68,9 @@ void BM_StationConvert1MRecords(benchmark::State& state) {
         const long before = ResidentKilobytes();
         const pid_t child = fork();
         if (child == 0) {
-            JOB_INFO job;
-            std::memset(&job, 0, sizeof job);
-            job.dCutSpeed = 20;
-            job.nPathCount = 1;
-            CNC_CONFIG_ENTRY config = Config();
-            tagSPEEDRULER rule;
-            std::memset(&rule, 0, sizeof rule);
-            rule.fCutSpeed = 20;
-            rule.fTravelSpeed = 100;
-            rule.fPlungeSpeed = 5;
-            rule.fLiftHeight = 10;
+            JOB_INFO job = StationJob(1);
+            CNC_CONFIG_ENTRY config = StationConfig();
+            tagSPEEDRULER rule = StationRule();
             volatile int32_t stop = 0;
             const uint32_t s = QNTransData(&job, nullptr, &config, path.c_str(), &rule, &stop);
             std::ofstream(path + ".seconds") << s;

@@ -2,6 +2,7 @@
 // place, the points it gives back, the tool sections, the rotary check and the input it refuses.
 #include "memfile.h"
 #include "motionplan.h"
+#include "stationjobbuild.h"
 
 #include <gtest/gtest.h>
 
@@ -34,27 +35,16 @@ Records Machine(uint16_t xPulses = 5000, uint16_t yPulses = 5000, uint16_t zPuls
     r.device.axis[0] = {50000, xPulses, 1000};
     r.device.axis[1] = {50000, yPulses, 800};
     r.device.axis[2] = {50000, zPulses, 100};
-    tagNETSPEEDPARA& s = r.speed1;
-    s.nTopSpeed = 200;
-    s.nStartSpeed = 10;
-    s.nAcc = 1000;
-    s.nCornerAcc = 500;
-    s.nRampShare = 50;
-    s.nZSpeed = 50;
-    s.nZAcc = 100;
-    s.nComplexAcc = 100;
-    s.nSweepRampLen = 10;
-    r.speed2 = s;
+    r.speed1 = StationSpeed();
+    r.speed2 = r.speed1;
     r.speed2.nTopSpeed = 150;
     return r;
 }
 
 tagSPEEDRULER Rule() {
-    tagSPEEDRULER r;
-    std::memset(&r, 0, sizeof r);
+    tagSPEEDRULER r = StationRule();
     r.fCutSpeed = 20.7f;
-    r.fTravelSpeed = 100;
-    r.fPlungeSpeed = 5;
+    r.fLiftHeight = 0;
     r.nSpindleDelay = 4;
     return r;
 }

@@ -2,6 +2,7 @@
 // controller runs them, running positions that never drift, corner limits per axis, the corner ceiling,
 // lift and Z speed limits, splitting, and input that cannot be planned.
 #include "motionplan.h"
+#include "testdevice.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,7 @@ tagDEVICEPARA Device(int cornerLimit = 5) {
 }
 
 tagSPEEDPARA Speed() {
-    tagSPEEDPARA sp;
-    std::memset(&sp, 0, sizeof sp);
-    sp.level[0] = {1, 0, 0, 100, 8000};
-    sp.level[1] = {1, 0, 0, 300, 5000};
-    sp.nStartRate = 1000;
-    sp.dJumpSpeed = 300;
-    sp.dWorkSpeed = 100;
+    tagSPEEDPARA sp = TestUsbSpeed();
     sp.dLiftSpeed = 20;
     return sp;
 }

@@ -2,6 +2,7 @@
 // the station loads it: move files written record by record, converted into data files whose header words
 // show how the records were grouped, joined and normalised; failures that leave no data file; the stop flag.
 #include "motionplan.h"
+#include "stationjobbuild.h"
 
 #include <gtest/gtest.h>
 
@@ -41,23 +42,12 @@ Entry Bind() {
     return e;
 }
 
-tagMOVESTRUCT Record(uint16_t kind) {
-    tagMOVESTRUCT r;
-    std::memset(&r, 0, sizeof r);
-    r.nKind = kind;
-    return r;
-}
-
 // A move file written record by record.
 struct Moves {
     std::vector<tagMOVESTRUCT> records;
 
     Moves& Move(uint16_t kind, double x, double y, double z) {
-        tagMOVESTRUCT r = Record(kind);
-        r.dX = x;
-        r.dY = y;
-        r.dZ = z;
-        records.push_back(r);
+        records.push_back(StationMove(kind, x, y, z));
         return *this;
     }
     Moves& Rapid(double x, double y, double z) { return Move(MOVESTRUCT_RAPID, x, y, z); }
@@ -69,7 +59,7 @@ struct Moves {
         return *this;
     }
     Moves& Param(char letter, double value) {
-        tagMOVESTRUCT r = Record(MOVESTRUCT_PARAM);
+        tagMOVESTRUCT r = StationMove(MOVESTRUCT_PARAM);
         r.cParamLetter = letter;
         r.dParamValue = value;
         records.push_back(r);
@@ -87,44 +77,19 @@ struct Moves {
     }
 };
 
-// 1000 pulses per millimetre on every axis.
 CNC_CONFIG_ENTRY Config() {
-    CNC_CONFIG_ENTRY e;
-    std::memset(&e, 0, sizeof e);
-    for (tagNETAXISPARA& a : e.settings.devPara.axis)
-        a = {50000, 5000, 1000};
-    tagNETSPEEDPARA& s = e.settings.speedPara;
-    s.nTopSpeed = 200;
-    s.nStartSpeed = 10;
-    s.nAcc = 1000;
-    s.nCornerAcc = 500;
-    s.nRampShare = 50;
-    s.nZSpeed = 50;
-    s.nZAcc = 100;
-    s.nComplexAcc = 100;
-    s.nSweepRampLen = 10;
-    e.settings.speedPara2 = s;
-    return e;
+    return StationConfig();
 }
 
 tagSPEEDRULER Rule() {
-    tagSPEEDRULER r;
-    std::memset(&r, 0, sizeof r);
-    r.fCutSpeed = 20;
-    r.fTravelSpeed = 100;
-    r.fPlungeSpeed = 5;
-    r.fLiftHeight = 10;
+    tagSPEEDRULER r = StationRule();
     r.fSlowDownDist = 2;
     r.nSpindleDelay = 3;
     return r;
 }
 
 JOB_INFO Job(int32_t pathCount = 4) {
-    JOB_INFO j;
-    std::memset(&j, 0, sizeof j);
-    j.dCutSpeed = 20;
-    j.nPathCount = pathCount;
-    return j;
+    return StationJob(pathCount);
 }
 
 std::vector<uint8_t> ReadAll(const fs::path& p) {
