@@ -431,7 +431,15 @@ void SetRecordSpeeds(tagNEWMOVELINE& rec, const PlanTable& t, int count, uint32_
     e = std::max(e, o);
     const uint32_t slower = std::max(m, e), faster = std::min(m, e);
     const uint32_t target = arcShortcut ? faster : top(slower, faster, o);
-    const SpeedFields sf = PlanSpeedFields(t, t.Index(target), count, slower, faster, m >= e);
+    PutSpeedFields(rec, PlanSpeedFields(t, t.Index(target), count, slower, faster, m >= e));
+}
+
+bool SpeedFieldsFit(const SpeedFields& sf) {
+    return sf.startPulses >= 0 && sf.startPulses <= UINT16_MAX && sf.targetPulses >= 0 &&
+           sf.targetPulses <= UINT16_MAX;
+}
+
+void PutSpeedFields(tagNEWMOVELINE& rec, const SpeedFields& sf) {
     rec.nStartIndex = (int16_t)sf.startIndex;
     rec.nStartPulses = (uint16_t)sf.startPulses;
     rec.nSpeedIndex = (int16_t)sf.targetIndex;
@@ -451,14 +459,19 @@ bool CheckPlanTable(const PlanTable& t) {
     return true;
 }
 
-bool PointsWithinPulseRange(const std::vector<C3DDPoint>& points, const double ppm[3]) {
+bool PointWithinPulseRange(const C3DDPoint& p, const double ppm[3]) {
     const double limit = (double)INT32_MAX - 1;
-    for (const auto& p : points) {
-        const double c[3] = {p.x, p.y, p.z};
-        for (int a = 0; a < 3; ++a)
-            if (!std::isfinite(c[a]) || !(std::fabs(c[a] * ppm[a]) < limit))
-                return false;
-    }
+    const double c[3] = {p.x, p.y, p.z};
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(c[a]) || !(std::fabs(c[a] * ppm[a]) < limit))
+            return false;
+    return true;
+}
+
+bool PointsWithinPulseRange(const std::vector<C3DDPoint>& points, const double ppm[3]) {
+    for (const auto& p : points)
+        if (!PointWithinPulseRange(p, ppm))
+            return false;
     return true;
 }
 

@@ -87,6 +87,7 @@ C3DDPoint Unit(C3DDPoint v);
 // True when the table has entries and every period and repeat count is positive.
 bool CheckPlanTable(const PlanTable& t);
 // True when every coordinate is finite and converts (pulses per mm of each axis) within the 32-bit range.
+bool PointWithinPulseRange(const C3DDPoint& p, const double ppm[3]);
 bool PointsWithinPulseRange(const std::vector<C3DDPoint>& points, const double ppm[3]);
 
 // True when the input can be planned: a table of positive periods, axes with pulses, finite points and
@@ -112,6 +113,10 @@ struct SpeedFields {
 };
 SpeedFields PlanSpeedFields(const PlanTable& t, int target, int count, uint32_t p, uint32_t q,
                             bool startIsSlower);
+// True when both pulse counts fit the 16-bit count fields of a record.
+bool SpeedFieldsFit(const SpeedFields& sf);
+// Writes the fields into the record (counts cast to its 16-bit fields).
+void PutSpeedFields(tagNEWMOVELINE& rec, const SpeedFields& sf);
 
 // The corner speed of a turn between two directions (pulse units): 0 beyond 60 degrees, else
 // min(limit, cornerSpeed / sine of the turn), the limit for a straight turn.

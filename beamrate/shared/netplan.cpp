@@ -163,16 +163,8 @@ void NetLaserPlanner::SmoothPeaks(const std::vector<C3DDPoint>& pts, std::vector
 
 void NetLaserPlanner::MakeReachable(const std::vector<C3DDPoint>& pts, std::vector<double>& v) const {
     MakeSegmentsReachable(m_in.table, kNetPlanClock, pts, v, [this](const C3DDPoint& d) {
-        const int cx = std::abs(Pulses(0, d.x)), cy = std::abs(Pulses(1, d.y)), cz = std::abs(Pulses(2, d.z));
-        int major = cy > cx ? 1 : 0;
-        SegmentDrive s;
-        s.count = std::max(cx, cy);
-        if (cz > cx && cz > cy)
-            major = 2, s.count = cz;
-        s.factor = RateFactor(d, major);
-        s.dpp = m_dpp[major];
-        s.pulses = [this, major](double mm) { return Pulses(major, mm); };
-        return s;
+        return MajorAxisDrive(d, m_ppm, m_dpp,
+                              [this](const C3DDPoint& u, int major) { return RateFactor(u, major); });
     });
 }
 
@@ -314,6 +306,22 @@ std::vector<uint32_t> RampShares(const PlanTable& t, int rampPulseLimit) {
             e = (uint32_t)std::trunc(e * share);
     }
     return k;
+}
+
+SegmentDrive MajorAxisDrive(const C3DDPoint& d, const double ppm[3], const double dpp[3],
+                            const std::function<double(const C3DDPoint&, int)>& rateFactor) {
+    const int cx = std::abs(MMToPulses(d.x, ppm[0])), cy = std::abs(MMToPulses(d.y, ppm[1])),
+              cz = std::abs(MMToPulses(d.z, ppm[2]));
+    int major = cy > cx ? 1 : 0;
+    SegmentDrive s;
+    s.count = std::max(cx, cy);
+    if (cz > cx && cz > cy)
+        major = 2, s.count = cz;
+    s.factor = rateFactor(d, major);
+    s.dpp = dpp[major];
+    const double axisPpm = ppm[major];
+    s.pulses = [axisPpm](double mm) { return MMToPulses(mm, axisPpm); };
+    return s;
 }
 
 uint32_t NetReachableTop(const PlanTable& t, const std::vector<uint32_t>& shares, int count, uint32_t p,

@@ -338,18 +338,14 @@ bool ChunkPlanner::Encode(std::vector<tagNEWMOVELINE>& out, const std::vector<CV
         const bool climb = m_class == kChunkRaster || (uint64_t)slower >= 2ull * o;
         const uint32_t target = climb ? NetReachableTop(t, m_shares, count, slower, faster, o) : faster;
         const SpeedFields sf = PlanSpeedFields(t, t.Index(target), count, slower, faster, m >= e);
-        if (sf.startPulses < 0 || sf.startPulses > kMaxCountField || sf.targetPulses < 0 ||
-            sf.targetPulses > kMaxCountField) {
+        if (!SpeedFieldsFit(sf)) {
             ok = false;
             return;
         }
         tagNEWMOVELINE rec{};
         mv.PutCounts(rec);
         rec.byAxis = (uint8_t)(on | major);
-        rec.nStartIndex = (int16_t)sf.startIndex;
-        rec.nStartPulses = (uint16_t)sf.startPulses;
-        rec.nSpeedIndex = (int16_t)sf.targetIndex;
-        rec.nTargetPulses = (uint16_t)sf.targetPulses;
+        PutSpeedFields(rec, sf);
         out.push_back(rec);
     });
     return ok;
@@ -405,17 +401,8 @@ size_t ChunkPlanner::Plan(std::vector<tagNEWMOVELINE>& out, std::vector<CV3DDPoi
     for (size_t i = 0; i < pts.size(); ++i)
         plain[i] = C3DDPoint(pts[i].x, pts[i].y, pts[i].z);
     MakeSegmentsReachable(m_in.table, kNetPlanClock, plain, v, [this](const C3DDPoint& d) {
-        const int cx = std::abs(MMToPulses(d.x, m_ppm[0])), cy = std::abs(MMToPulses(d.y, m_ppm[1])),
-                  cz = std::abs(MMToPulses(d.z, m_ppm[2]));
-        int major = cy > cx ? 1 : 0;
-        SegmentDrive s;
-        s.count = std::max(cx, cy);
-        if (cz > cx && cz > cy)
-            major = 2, s.count = cz;
-        s.factor = RateFactor(d, major);
-        s.dpp = m_dpp[major];
-        s.pulses = [this, major](double mm) { return MMToPulses(mm, m_ppm[major]); };
-        return s;
+        return MajorAxisDrive(d, m_ppm, m_dpp,
+                              [this](const C3DDPoint& u, int major) { return RateFactor(u, major); });
     });
     if (!Encode(out, pts, v))
         out.clear();
@@ -478,15 +465,9 @@ bool CheckChunkPlanInput(const ChunkPlanInput& in, const std::vector<CV3DDPoint>
         if (!(in.scale[a] > 0) || !std::isfinite(in.scale[a]))
             return false;
     }
-    const double limit = (double)INT32_MAX - 1;
-    for (const auto& p : points) {
-        const double c[3] = {p.x, p.y, p.z};
-        for (int a = 0; a < 3; ++a)
-            if (!std::isfinite(c[a]) || !(std::fabs(c[a] * ppm[a]) < limit))
-                return false;
-        if (!std::isfinite(p.w))
+    for (const auto& p : points)
+        if (!PointWithinPulseRange(C3DDPoint(p.x, p.y, p.z), ppm) || !std::isfinite(p.w))
             return false;
-    }
     return true;
 }
 

@@ -254,8 +254,7 @@ bool MachinePlanner::Encode(std::vector<tagNEWMOVELINE>& out, const std::vector<
         const uint32_t target =
             MachineReachableTop(m_t, count, slower, faster, o, m_in.feed, m_in.rampPulseLimit);
         const SpeedFields sf = PlanSpeedFields(m_t, m_t.Index(target), count, slower, faster, m >= e);
-        if (sf.startPulses < 0 || sf.startPulses > kMaxCountField || sf.targetPulses < 0 ||
-            sf.targetPulses > kMaxCountField)
+        if (!SpeedFieldsFit(sf))
             return false;
 
         tagNEWMOVELINE rec{};
@@ -265,10 +264,7 @@ bool MachinePlanner::Encode(std::vector<tagNEWMOVELINE>& out, const std::vector<
         rec.byDir =
             (uint8_t)((dx >= 0 ? MOVE_DIR_X : 0) | (dy >= 0 ? MOVE_DIR_Y : 0) | (dz >= 0 ? MOVE_DIR_Z : 0));
         rec.byAxis = (uint8_t)(m_in.feed == kMachineFeed ? MOVE_LASER_ON | major : major);
-        rec.nStartIndex = (int16_t)sf.startIndex;
-        rec.nStartPulses = (uint16_t)sf.startPulses;
-        rec.nSpeedIndex = (int16_t)sf.targetIndex;
-        rec.nTargetPulses = (uint16_t)sf.targetPulses;
+        PutSpeedFields(rec, sf);
         out.push_back(rec);
     }
     return true;
