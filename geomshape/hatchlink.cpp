@@ -59,17 +59,11 @@ int CGraveRingArray::GetContinueDrawLines(CDPointArray& out, CWordArray& counts,
                                           double linkLength) {
     if (!std::isfinite(step) || step <= 0)
         return 0;
-    LinkPending();
-    m_CrossRing.SetSize(0, 1024);
-    m_CrossFigure.SetSize(0, 1024);
-    if (m_nHeightNum == 0)
-        return 1;
     CDPointArray crossings;
     CDWordArray lineStarts;
-    crossings.SetSize(0, 1024);
-    lineStarts.SetSize(0, 32);
-    if (!ScanCrossings(nullptr, crossings, lineStarts, m_pHeightIndex[0].height, step))
-        return 0;
+    int result;
+    if (!ScanFromLowest(nullptr, crossings, lineStarts, step, result))
+        return result;
     const INT_PTR first = out.GetSize();
     GetContinueOutputLines(out, counts, crossings, lineStarts, step, linkLength);
     RotateBack(out, first);

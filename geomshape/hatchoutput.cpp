@@ -92,6 +92,22 @@ int CGraveRingArray::ScanCrossings(CWnd* progress, CDPointArray& crossings, CDWo
     return 1;
 }
 
+bool CGraveRingArray::ScanFromLowest(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts,
+                                     double step, int& result) {
+    LinkPending();
+    m_CrossRing.SetSize(0, 1024);
+    m_CrossFigure.SetSize(0, 1024);
+    if (m_nHeightNum == 0) {
+        result = 1;
+        return false;
+    }
+    if (!ScanCrossings(progress, crossings, lineStarts, m_pHeightIndex[0].height, step)) {
+        result = 0;
+        return false;
+    }
+    return true;
+}
+
 int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray& counts, double sortSpacing,
                                   double step, int, int mode) {
     if (!StepUsable(step))

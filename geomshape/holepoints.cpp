@@ -62,17 +62,11 @@ int CGraveRingArray::GetHolePoints(CArray<C3DDPoint, C3DDPoint>& out, CWordArray
                                    double lineSpacing, double depth, int stagger) {
     if (!SpacingUsable(holeSpacing) || !SpacingUsable(lineSpacing))
         return 0;
-    LinkPending();
-    m_CrossRing.SetSize(0, 1024);
-    m_CrossFigure.SetSize(0, 1024);
-    if (m_nHeightNum == 0)
-        return 1;
     CDPointArray crossings;
     CDWordArray lineStarts;
-    crossings.SetSize(0, 1024);
-    lineStarts.SetSize(0, 32);
-    if (!ScanCrossings(nullptr, crossings, lineStarts, m_pHeightIndex[0].height, lineSpacing))
-        return 0;
+    int result;
+    if (!ScanFromLowest(nullptr, crossings, lineStarts, lineSpacing, result))
+        return result;
     return SetHolePoints(out, counts, crossings, lineStarts, holeSpacing, depth, stagger);
 }
 

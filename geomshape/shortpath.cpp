@@ -42,21 +42,45 @@ void AppendSegment(CDPointArray& out, CWordArray& counts, const CDPointArray& c,
     counts.Add(2);
 }
 
+// The segments of a block from its entry end to its far end, two points each in the order the beam runs
+// them: every segment from the side of the entry corner, or, with alternate, turning on every line (a
+// zigzag). nextLine(seg, line) is the segment of line that follows seg, or -1 where the block ends early.
+template <class NextLine>
+std::vector<CDPoint> BlockSweep(const tagCONTHATCHLINE& block, const CDPointArray& c, bool alternate,
+                                NextLine nextLine) {
+    const bool up = block.enterStart != 0;
+    bool leftFirst = block.enterLeft != 0;
+    int seg = up ? block.firstSeg : block.lastSeg;
+    int line = up ? block.firstLine : block.lastLine;
+    const int farLine = up ? block.lastLine : block.firstLine;
+    std::vector<CDPoint> sweep;
+    for (;;) {
+        const CDPoint L = c[2 * seg], R = c[2 * seg + 1];
+        sweep.push_back(leftFirst ? L : R);
+        sweep.push_back(leftFirst ? R : L);
+        if (line == farLine)
+            break;
+        line += up ? 1 : -1;
+        seg = nextLine(seg, line);
+        if (seg < 0)
+            break;
+        if (alternate)
+            leftFirst = !leftFirst;
+    }
+    return sweep;
+}
+
 } // namespace
 
 int CGraveRingArray::GetShortPathDrawLines(CWnd* progress, CDPointArray& out, CWordArray& counts,
                                            double minWidth, double step, int, int type) {
     if (!StepUsable(step))
         return 0;
-    LinkPending();
-    m_CrossRing.SetSize(0, 1024);
-    m_CrossFigure.SetSize(0, 1024);
-    if (m_nHeightNum == 0)
-        return 1;
     CDPointArray crossings;
     CDWordArray lineStarts;
-    if (!ScanCrossings(progress, crossings, lineStarts, m_pHeightIndex[0].height, step))
-        return 0;
+    int result;
+    if (!ScanFromLowest(progress, crossings, lineStarts, step, result))
+        return result;
     const INT_PTR first = out.GetSize();
     if (type == 2) {
         BlockArray blocks;
@@ -84,26 +108,16 @@ int CGraveRingArray::GetShortPathDrawLines(CWnd* progress, CDPointArray& out, CW
 
 CDPoint CGraveRingArray::GetShortLaserPath(CDPointArray& out, CWordArray& counts, const CDPointArray& c,
                                            const CDWordArray& ls, const tagCONTHATCHLINE& block) {
-    const bool up = block.enterStart != 0, leftFirst = block.enterLeft != 0;
-    int seg = up ? block.firstSeg : block.lastSeg;
-    int line = up ? block.firstLine : block.lastLine;
-    const int farLine = up ? block.lastLine : block.firstLine;
-    CDPoint last;
-    for (;;) {
-        const CDPoint L = c[2 * seg], R = c[2 * seg + 1];
-        out.Add(leftFirst ? L : R);
-        out.Add(leftFirst ? R : L);
-        counts.Add(2);
-        last = leftFirst ? R : L;
-        if (line == farLine)
-            break;
-        line += up ? 1 : -1;
+    const std::vector<CDPoint> sweep = BlockSweep(block, c, false, [&](int seg, int line) {
         CDPoint l, r;
-        seg = GetNextLine(seg, line, l, r, c, ls);
-        if (seg < 0)
-            break;
+        return GetNextLine(seg, line, l, r, c, ls);
+    });
+    for (size_t i = 0; i < sweep.size(); i += 2) {
+        out.Add(sweep[i]);
+        out.Add(sweep[i + 1]);
+        counts.Add(2);
     }
-    return last;
+    return sweep.back();
 }
 
 int CGraveRingArray::GetNearBlock(const CDPoint& from, BlockArray& blocks, const CDPointArray& c,
@@ -223,25 +237,10 @@ CDPoint CGraveRingArray::GetNarrowLaserPath(CDPointArray& out, CWordArray& count
                                             const CDWordArray& ls, const tagCONTHATCHLINE& block,
                                             double minWidth) {
     // The block's zigzag, one pair of points per segment in the order the beam would run them.
-    const bool up = block.enterStart != 0;
-    bool leftFirst = block.enterLeft != 0;
-    int seg = up ? block.firstSeg : block.lastSeg;
-    int line = up ? block.firstLine : block.lastLine;
-    const int farLine = up ? block.lastLine : block.firstLine;
-    std::vector<CDPoint> zig;
-    for (;;) {
-        const CDPoint L = c[2 * seg], R = c[2 * seg + 1];
-        zig.push_back(leftFirst ? L : R);
-        zig.push_back(leftFirst ? R : L);
-        if (line == farLine)
-            break;
-        line += up ? 1 : -1;
+    const std::vector<CDPoint> zig = BlockSweep(block, c, true, [&](int seg, int line) {
         CDPoint l, r;
-        seg = GetNextLine(seg, line, l, r, c, ls);
-        if (seg < 0)
-            break;
-        leftFirst = !leftFirst;
-    }
+        return GetNextLine(seg, line, l, r, c, ls);
+    });
 
     const int n = (int)zig.size() / 2;
     auto width = [&](int i) { return std::fabs(zig[2 * i + 1].x - zig[2 * i].x); };

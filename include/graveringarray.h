@@ -222,6 +222,11 @@ private:
     int m_nLinkedNum;
     std::vector<double> m_PendingHeights;
     void LinkPending();
+    // The scan the hatch paths start from: links the pending pieces, empties the crossing record and scans
+    // from the lowest height at spacing step. false when there is nothing to work on, with result set to
+    // what the caller returns: 1 (nothing to fill) without heights, 0 when the scan is refused.
+    bool ScanFromLowest(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double step,
+                        int& result);
     // Where the polyline being linked starts in the output; AppendNew does not repeat its last point.
     INT_PTR m_nPathStart;
     void AppendNew(CDPointArray& out, const CDPoint& p) const;

@@ -1,6 +1,7 @@
 // Hatch line output: alternating lines, zigzag sorting, continuous linking, the polyline split and progress.
 #include "graveringarray.h"
 #include "ringcontain.h"
+#include "progresstestwnd.h"
 #include "ringcontaintestutil.h"
 #include "winport.h"
 
@@ -15,6 +16,7 @@
 
 namespace {
 
+using hatchtest::ProgressWnd;
 using ringtest::AddBox;
 
 double Len(const CDPoint& a, const CDPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -207,19 +209,6 @@ TEST(HatchOutput, LongPolylinesAreCutAt32000Points) {
         EXPECT_EQ(Len(out[GRAVE_MAX_POLYLINE - 1], out[GRAVE_MAX_POLYLINE]), 0);
     }
 }
-
-// Counts the progress reports it receives.
-class ProgressWnd : public CWnd {
-public:
-    std::vector<std::pair<WPARAM, LPARAM>> reports;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_GETPROGRESS) {
-            reports.emplace_back(wParam, lParam);
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
 
 TEST(HatchOutput, ProgressOnlyToThePassedWindow) {
     ProgressWnd passed, other;

@@ -1,5 +1,6 @@
 // Block-wise short laser paths and narrow-part extraction.
 #include "graveringarray.h"
+#include "progresstestwnd.h"
 #include "ringcontaintestutil.h"
 #include "winport.h"
 
@@ -14,6 +15,7 @@
 
 namespace {
 
+using hatchtest::ProgressWnd;
 using ringtest::AddBox;
 using ringtest::AddPolygon;
 
@@ -262,19 +264,6 @@ TEST(NarrowPath, OneBlockKeepsItsNarrowPartAndLowWideRuns) {
         EXPECT_EQ((int)lines.size(), c.count);
     }
 }
-
-// Counts the progress reports it receives.
-class ProgressWnd : public CWnd {
-public:
-    std::vector<std::pair<WPARAM, LPARAM>> reports;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_GETPROGRESS) {
-            reports.emplace_back(wParam, lParam);
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
 
 TEST(ShortPath, ProgressGoesOnlyToThePassedWindow) {
     ProgressWnd passed, other;
