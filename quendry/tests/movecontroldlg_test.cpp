@@ -8,6 +8,7 @@
 #include "netcncdriver/netcnconnector.h"
 #include "qndataif.h"
 #include "simcontroller.h"
+#include "stationtest.h"
 #include "traymenustate.h"
 
 #include <gtest/gtest.h>
@@ -26,20 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using netcncsim::SimController;
+using stationtest::WaitFor;
 using Record = std::array<BYTE, 16>;
 
-constexpr auto kPatience = std::chrono::seconds(10);
 constexpr BYTE kMarkerKind = 0xEE; // a record no button sends: everything before it has arrived
-
-bool WaitFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 Record Bytes(std::initializer_list<int> head, int byte8 = 0) {
     Record r{};
@@ -89,12 +80,7 @@ class MovePage : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Ok());
-        char tmpl[] = "/tmp/quendry-move-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_folder = tmpl;
-        winport::SetProgramFolder((m_folder.string() + "/").c_str());
-        winport::user::Reset();
-        g_Language = 1;
+        ASSERT_NO_FATAL_FAILURE(stationtest::EnterProgramFolder("/tmp/quendry-move-XXXXXX", m_folder));
         SetAxes(AxisSettings(50000, 1600)); // X: 5 mm a turn, 1600 pulses: 32 pulses a step
         g_JobTravelSpeed = 100.0;
         g_JobPlungeSpeed = 50.0;
@@ -115,9 +101,7 @@ protected:
         ClearLinkStateWords();
         g_JobTravelSpeed = 100.0;
         g_JobPlungeSpeed = 50.0;
-        winport::user::Reset();
-        winport::SetProgramFolder(nullptr);
-        fs::remove_all(m_folder);
+        stationtest::LeaveProgramFolder(m_folder);
     }
     static void SetAxes(const tagNETDEVICESETTINGS& settings) {
         CNC_CONFIG_ENTRY entry{};
@@ -129,11 +113,7 @@ protected:
         ASSERT_TRUE(page->Create(IDD_MOVE_CONTROL, &host));
         page->ShowWindow(SW_SHOW);
     }
-    void Connect() {
-        const CNC_PROFILE target = sim.Target();
-        ASSERT_EQ(connector.Connect(&target), 1);
-        ASSERT_TRUE(WaitFor([&] { return connector.GetDeviceState() == FC_STATE_CONNECTED; }));
-    }
+    void Connect() { stationtest::Connect(connector, sim); }
     HWND Button(int id) { return page->GetDlgItem(id)->GetSafeHwnd(); }
     void Press(int id) { winport::user::MouseDown(Button(id), {4, 4}); }
     void Release(int id) { winport::user::MouseUp(Button(id), {4, 4}); }

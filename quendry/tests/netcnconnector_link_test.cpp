@@ -6,6 +6,7 @@
 #include "netcncdriver/fcresponder.h"
 #include "simcontroller.h"
 #include "simfilestore.h"
+#include "stationtest.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +31,9 @@ using netcncsim::SimFile;
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(10);
 constexpr auto kSettle = std::chrono::milliseconds(60); // time for a datagram that should not come
 
-bool WaitFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using stationtest::WaitFor;
 
 void Settle() {
     std::this_thread::sleep_for(kSettle);

@@ -9,6 +9,7 @@
 #include "netcncdriver/netcnconnector.h"
 #include "simcontroller.h"
 #include "simfilestore.h"
+#include "stationtest.h"
 #include "traymenustate.h"
 #include "transferwatch.h"
 
@@ -35,13 +36,7 @@ using Bytes = std::vector<char>;
 constexpr auto kPatience = std::chrono::seconds(20);
 
 bool WaitFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return stationtest::WaitFor(done, kPatience);
 }
 
 Bytes Pattern(size_t size) {
@@ -83,12 +78,7 @@ class UpgradePage : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Ok());
-        char tmpl[] = "/tmp/quendry-upgrade-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_folder = tmpl;
-        winport::SetProgramFolder((m_folder.string() + "/").c_str());
-        winport::user::Reset();
-        g_Language = 1;
+        ASSERT_NO_FATAL_FAILURE(stationtest::EnterProgramFolder("/tmp/quendry-upgrade-XXXXXX", m_folder));
         host.CreateEx(0, nullptr, "tray", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 700, 500), nullptr, 0);
         connector.SetControllerPort(sim.Port());
         connector.SetBroadcastAddress(netcncsim::kLoopback);
@@ -99,19 +89,13 @@ protected:
         host.DestroyWindow();
         connector.Stop();
         SetCurrentDeviceInfo(CNC_PROFILE{});
-        winport::user::Reset();
-        winport::SetProgramFolder(nullptr);
-        fs::remove_all(m_folder);
+        stationtest::LeaveProgramFolder(m_folder);
     }
     void Open() {
         page = new CUpgradeDlg(&connector);
         ASSERT_TRUE(page->Create(IDD_FIRMWARE_UPGRADE, &host));
     }
-    void Connect() {
-        const CNC_PROFILE target = sim.Target();
-        ASSERT_EQ(connector.Connect(&target), 1);
-        ASSERT_TRUE(WaitFor([&] { return connector.GetDeviceState() == FC_STATE_CONNECTED; }));
-    }
+    void Connect() { stationtest::Connect(connector, sim, kPatience); }
     // The controller connected, in the mode given.
     void Connected(bool upgradeMode, DWORD version = 0x0105, DWORD built = 0x20130520) {
         CNC_PROFILE profile{};
