@@ -603,7 +603,8 @@ DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size
         for (int k = 0; k < outline.n_contours; ++k) {
             const int last = outline.contours[k];
             const int n = last - first + 1;
-            if (n <= 0) {
+            // A contour of one point (a hinting anchor) outlines nothing; the native buffer has none.
+            if (n < 2) {
                 first = last + 1;
                 continue;
             }
