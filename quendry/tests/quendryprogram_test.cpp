@@ -113,7 +113,7 @@ std::vector<std::string> SegmentsOf(const std::string& job) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator("/dev/shm", error)) {
         const std::string name = entry.path().filename().string();
-        for (const std::string tail : {"_" + job, "_" + job + "-Mutex"})
+        for (const std::string& tail : {"_" + job, "_" + job + "-Mutex"})
             if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
                 names.push_back(name);
     }
