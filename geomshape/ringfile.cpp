@@ -47,11 +47,14 @@ void AppendRings(CRingArray& set, const RingList& rings, bool addEmpty) {
     }
 }
 
-void ReplaceAttributes(CRingArray& set, const std::vector<WORD>& words) {
+// The stored words replace the attribute list, less the word of every ring without figures: that ring is
+// not added, and the words after it must stay with their own rings. Words beyond the rings are kept.
+void ReplaceAttributes(CRingArray& set, const RingList& rings, const std::vector<WORD>& words) {
     set.m_RingAttr.RemoveAll();
     set.m_RingAttr.SetSize(0, 32);
-    for (WORD w : words)
-        set.m_RingAttr.Add(w);
+    for (size_t i = 0; i < words.size(); i++)
+        if (i >= rings.size() || !rings[i].empty())
+            set.m_RingAttr.Add(words[i]);
 }
 
 // ---- CFile reading with bounds ----
@@ -165,7 +168,7 @@ ULONG CRingArray::ReadFromFile(CArchive& ar) {
         ar >> w;
     AppendRings(*this, rings, false);
     if (m > 0)
-        ReplaceAttributes(*this, attrs);
+        ReplaceAttributes(*this, rings, attrs);
     return bytes + 2 * (ULONG)m;
 }
 
@@ -239,7 +242,7 @@ void CRingArray::LoadFrom(CFile& file) {
             }
     AppendRings(*this, rings, false);
     if (longHead)
-        ReplaceAttributes(*this, attrs);
+        ReplaceAttributes(*this, rings, attrs);
 }
 
 void CRingArray::LoadFromOld(CFile& file) {

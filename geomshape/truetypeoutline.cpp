@@ -55,7 +55,9 @@ void SplineFrom(CFigureArray& figures, POINT pen, const POINTFX& from, const POI
 }
 
 // The polygon whose header starts at offset (its byte count cb checked by the caller) as one ring.
-// Returns false when its first curve has no point, which ends the whole walk.
+// A polygon without curve records adds no ring and the walk goes on with the next one (fonts keep
+// one-point contours as hinting anchors). Returns false when its first curve has no point or runs past
+// the polygon, which ends the whole walk.
 bool PolygonToRing(CRingArray& rings, POINT pen, const char* buffer, ULONG offset, ULONG cb) {
     TTPOLYGONHEADER header;
     std::memcpy(&header, buffer + offset, sizeof(header));
@@ -85,7 +87,7 @@ bool PolygonToRing(CRingArray& rings, POINT pen, const char* buffer, ULONG offse
         first = false;
     }
     if (first)
-        return false; // not even one curve record fits: nothing to walk
+        return pos == end; // no curve at all: skipped; a record cut by the polygon's end: damaged
     if (!SamePoint(last, header.pfxStart))
         SplineFrom(figures, pen, last, &header.pfxStart, 1, TT_PRIM_LINE);
     if (figures.GetSizes() > 0)

@@ -140,18 +140,45 @@ TEST(RingFile, ArchiveRoundTripsEveryTypeWithHeadAndSize) {
     }
 }
 
-TEST(RingFile, ArchiveRingWithoutFiguresAddsNoRing) {
-    CRingArray src;
-    FillAllTypes(src, true);
-    CFigureArray none;
-    src.AddNewPureRing(none); // an empty third ring
-    src.m_RingAttr.SetSize(3);
-    src.m_RingAttr[2] = 9;
-    const std::vector<BYTE> bytes = StoreBytes([&](CArchive& ar) { src.WriteToFile(ar); });
-    CRingArray dst;
-    LoadBytes(bytes, [&](CArchive& ar) { dst.ReadFromFile(ar); });
-    EXPECT_EQ(dst.GetRingNumbers(), 2);
-    EXPECT_EQ(Attrs(dst), (std::vector<WORD>{7, 0xFFFF, 9}));
+// A ring without figures is not read back, and its attribute word goes with it: the rings after it keep
+// their own words (attributes label rings, the pen of a plotter output among them).
+TEST(RingFile, RingWithoutFiguresTakesItsAttributeAlong) {
+    struct Form {
+        const char* name;
+        std::function<void(CRingArray&, CRingArray&)> roundTrip;
+    } forms[] = {
+        {"archive form",
+         [](CRingArray& src, CRingArray& dst) {
+             const std::vector<BYTE> bytes = StoreBytes([&](CArchive& ar) { src.WriteToFile(ar); });
+             LoadBytes(bytes, [&](CArchive& ar) { dst.ReadFromFile(ar); });
+         }},
+        {"file form",
+         [](CRingArray& src, CRingArray& dst) {
+             EXPECT_EQ(LoadFile(SaveFile(src), [&](CFile& f) { dst.LoadFrom(f); }), -1);
+         }},
+    };
+    for (const Form& form : forms)
+        for (int empty = 0; empty < 4; empty++) { // the empty ring at the start, in the middle, at the end
+            CRingArray src;
+            std::vector<WORD> kept;
+            for (int r = 0; r < 4; r++) {
+                CFigureArray figures;
+                if (r != empty)
+                    figures.Add(Fig(FIG_LINE, CDPoint(r, 0), CDPoint(), CDPoint(), CDPoint(r, 1)));
+                src.AddNewPureRing(figures);
+                src.SetRingAttr(r, 11 * (r + 1));
+                if (r != empty)
+                    kept.push_back((WORD)(11 * (r + 1)));
+            }
+            ASSERT_EQ(Attrs(src), (std::vector<WORD>{11, 22, 33, 44}));
+            CRingArray dst;
+            form.roundTrip(src, dst);
+            ASSERT_EQ(dst.GetRingNumbers(), 3) << form.name << ", empty ring " << empty;
+            EXPECT_EQ(Attrs(dst), kept) << form.name << ", empty ring " << empty;
+            for (int r = 0; r < 3; r++) // each ring is still the one its word labels
+                EXPECT_EQ(dst.GetFigure(r, 0).pt[0].x, kept[(size_t)r] / 11 - 1)
+                    << form.name << ", ring " << r;
+        }
 }
 
 TEST(RingFile, DamagedArchiveIsRefusedAndLeavesTheSet) {

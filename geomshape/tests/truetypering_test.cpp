@@ -2,6 +2,9 @@
 // words of installed fonts into closed rings, a glyph that fails half-way, and the raw glyph data.
 #include "truetypering.h"
 
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,7 +122,12 @@ TEST(TrueTypeOutline, BuffersWellFormedAndDamaged) {
              o.Polygon(0, 0).Curve(TT_PRIM_LINE, {{4, 0}, {4, 4}}).Count(8);
          },
          0, ""},
-        {"a polygon without room for a curve", [](Outline& o) { o.Polygon(0, 0).End(); }, 0, ""},
+        {"a polygon without curves is skipped",
+         [&](Outline& o) {
+             o.Polygon(0, 0).End();
+             square(o);
+         },
+         0, "LLLL"},
         {"a buffer shorter than a header", square, -30, ""},
         {"a size that cuts the polygon", square, -4, ""},
         {"a curve record running past its polygon",
@@ -421,6 +429,85 @@ TEST(TrueTypeText, RawOutlineAndBitmapOfOneGlyph) {
     EXPECT_EQ(width, (int)gm.gmBlackBoxX);
     EXPECT_EQ(GetTTFTextBmp(bmp.data(), (int)bmp.size() - 1, height, width, &f.dc, letterO, 1),
               -1); // too small
+}
+
+// The installed font file that fontconfig gives for a family and holds the code point, as FreeType's
+// face; null when there is none.
+struct FreeTypeFace {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    FreeTypeFace(const char* family, FcChar32 cp) {
+        FcPattern* pat = FcNameParse((const FcChar8*)family);
+        FcCharSet* chars = FcCharSetCreate();
+        FcCharSetAddChar(chars, cp);
+        FcPatternAddCharSet(pat, FC_CHARSET, chars);
+        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult res;
+        FcPattern* m = FcFontMatch(nullptr, pat, &res);
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (m && FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch && FT_Init_FreeType(&lib) == 0) {
+            FcPatternGetInteger(m, FC_INDEX, 0, &index);
+            if (FT_New_Face(lib, (const char*)file, index, &face) == 0 && FT_Get_Char_Index(face, cp) == 0) {
+                FT_Done_Face(face);
+                face = nullptr;
+            }
+        }
+        if (m)
+            FcPatternDestroy(m);
+        FcCharSetDestroy(chars);
+        FcPatternDestroy(pat);
+    }
+    ~FreeTypeFace() {
+        if (face)
+            FT_Done_Face(face);
+        if (lib)
+            FT_Done_FreeType(lib);
+    }
+    // Contours that outline something (two points or more) at the pixel size.
+    int Contours(FcChar32 cp, int ppem) {
+        FT_Set_Pixel_Sizes(face, 0, (FT_UInt)ppem);
+        if (FT_Load_Char(face, cp, FT_LOAD_NO_BITMAP) != 0)
+            return -1;
+        int n = 0, first = 0;
+        for (int k = 0; k < face->glyph->outline.n_contours; ++k) {
+            const int last = face->glyph->outline.contours[k];
+            n += last - first >= 1;
+            first = last + 1;
+        }
+        return n;
+    }
+};
+
+// Every contour of a letter becomes a ring, also after a one-point contour (a hinting anchor) that
+// outlines nothing: the accents of the pinyin vowels, the parts of Cyrillic and Chinese letters.
+TEST(TrueTypeText, EveryContourOfALetterBecomesARing) {
+    struct Case {
+        const char* text; // code page 936
+        FcChar32 cp;
+        const char* family; // the font that draws it: the Chinese font stands in for the Latin one
+    } cases[] = {
+        {"\xA8\xAB", 0x01D0, "DejaVu Sans"},       {"\xA8\xB2", 0x00FA, "DejaVu Sans"},
+        {"\xA8\xB3", 0x01D4, "DejaVu Sans"},       {"\xA8\xB4", 0x00F9, "DejaVu Sans"},
+        {"\xA8\xB5", 0x01D6, "DejaVu Sans"},       {"\xA8\xB6", 0x01D8, "DejaVu Sans"},
+        {"\xA8\xB7", 0x01DA, "DejaVu Sans"},       {"\xA8\xB8", 0x01DC, "DejaVu Sans"},
+        {"\xA8\xB9", 0x00FC, "DejaVu Sans"},       {"\xA7\xED", 0x044B, "DejaVu Sans"},
+        {"\xC5\xDA", 0x70AE, "WenQuanYi Zen Hei"}, {"\xCF\xA5", 0x819D, "WenQuanYi Zen Hei"},
+    };
+    FontDc f(-48);
+    for (const Case& c : cases) {
+        FreeTypeFace ft(c.family, c.cp);
+        ASSERT_NE(ft.face, nullptr) << c.family << " with " << std::hex << c.cp;
+        const int contours = ft.Contours(c.cp, 48);
+        ASSERT_GE(contours, 2) << std::hex << c.cp;
+        std::vector<unsigned char> text = Bytes(c.text);
+        CRingArray rings;
+        ASSERT_EQ(GetTTFTextBorder(rings, &f.dc, POINT{0, 0}, text.data(), (int)text.size()), 1)
+            << std::hex << c.cp;
+        EXPECT_EQ(rings.GetRingNumbers(), contours) << std::hex << c.cp;
+        EXPECT_EQ(rings.IsClose(), 1) << std::hex << c.cp;
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The station program started as the panel starts it: a copy of the program in a folder of its own (the
 // program folder is the folder of the program file), with each form of the command line.
 #include "jobinfo.h"
+#include "panelpeer.h"
 #include "sharedmemoryqueue.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,12 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr auto kStartBound = std::chrono::seconds(30); // start-up under the sanitizers on a busy machine
 
-std::string BinFolder() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string path(buf, n > 0 ? size_t(n) : 0);
-    return path.substr(0, path.rfind('/') + 1);
-}
+using panelpeer::BinFolder;
 
 std::string Today() {
     return CTime::GetCurrentTime().Format("%Y%m%d").GetString();
@@ -67,12 +64,14 @@ protected:
         Stop();
         fs::remove_all(m_folder);
     }
+    // Kills the station, as a crash would end it, and removes what it left of its queues.
     void Stop() {
         if (m_process) {
             TerminateProcess(m_process, 1);
             WaitForSingleObject(m_process, 10000);
             CloseHandle(m_process);
             m_process = nullptr;
+            panelpeer::RemoveLeftQueues(m_job);
         }
     }
 
@@ -107,6 +106,19 @@ protected:
     std::string m_job;
     HANDLE m_process = nullptr;
 };
+
+// The shared-memory segments of the job's queues and their locks.
+std::vector<std::string> SegmentsOf(const std::string& job) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/dev/shm", error)) {
+        const std::string name = entry.path().filename().string();
+        for (const std::string& tail : {"_" + job, "_" + job + "-Mutex"})
+            if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+                names.push_back(name);
+    }
+    return names;
+}
 
 TEST_F(StationProgram, EachFormOfTheCommandLineOpensTheQueuesOrNot) {
     // With the output log on, the job file's line shows that start-up has gone past the queues.
@@ -188,6 +200,30 @@ TEST_F(StationProgram, ThePanelsExitCommandEndsTheProgram) {
     const BYTE exitCommand[4] = {9, 0, 0, 0}; // code 9, no payload
     ASSERT_EQ(tx.Push(exitCommand, sizeof exitCommand), int(sizeof exitCommand));
     EXPECT_EQ(WaitExit(), 0u);
+}
+
+// A panel told to end closes its queues; what the killed station leaves, the cleaning removes.
+TEST_F(StationProgram, AnEndedPanelAndAKilledStationLeaveNoSharedMemory) {
+    // With the output log on, the job file's line shows that start-up has gone past the queues.
+    std::ofstream(m_folder / "Quendry.ini") << "[System]\r\nLogFile=ENABLE\r\nLogList=output\r\n";
+    const fs::path output = m_folder / (Today() + "-output.log");
+    WriteJob("NET:%M1:127.0.0.1:7878");
+    HANDLE panel = nullptr;
+    DWORD panelId = 0;
+    ASSERT_EQ(panelpeer::RunPanel({"watch", m_job, "60"}, &panel, &panelId), 0u);
+    Start(m_job);
+    // Both programs hold both queues and their locks.
+    ASSERT_TRUE(WaitFor([&] { return SegmentsOf(m_job).size() == 4 && JobLines(output) == 1; }))
+        << SegmentsOf(m_job).size();
+    ASSERT_EQ(kill(pid_t(panelId), SIGTERM), 0);
+    ASSERT_EQ(WaitForSingleObject(panel, 20000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(panel, &code);
+    CloseHandle(panel);
+    EXPECT_EQ(code, 0u) << "the panel ended by its own return";
+    EXPECT_EQ(SegmentsOf(m_job).size(), 4u) << "the station still holds them";
+    Stop();
+    EXPECT_EQ(SegmentsOf(m_job), std::vector<std::string>());
 }
 
 } // namespace

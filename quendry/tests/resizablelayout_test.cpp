@@ -233,11 +233,14 @@ TEST(ResizableLayout, CallbackEntriesFollowWindowEntries) {
 
 TEST(ResizableLayout, AMissingControlIsNotRegistered) {
     LayoutWnd wnd(300, 200);
+    winport::TraceCapture trace; // the reports of the assertions provoked here
     int asserts = 0;
     auto old = winport::SetAssertHook([&](const char*, int) { ++asserts; });
     wnd.AnchorWindow(nullptr, ANCHOR_TOP_LEFT, ANCHOR_NONE);
     winport::SetAssertHook(old);
+#ifndef NDEBUG // where assertions are compiled in
     EXPECT_GE(asserts, 1);
+#endif
     EXPECT_TRUE(wnd.GetLayoutEntries().empty());
     wnd.LayoutControls(); // nothing to place, no callback asked
 }

@@ -1,3 +1,4 @@
+#include "panelpeer.h"
 #include "sharedmemoryqueue.h"
 
 #include <gtest/gtest.h>
@@ -13,37 +14,13 @@
 
 namespace {
 
-std::string BinFolder() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string path(buf, n > 0 ? size_t(n) : 0);
-    return path.substr(0, path.rfind('/') + 1);
-}
-
 // Job names unique to this run, so that parallel runs on one machine never meet.
 std::string UniqueJob() {
     static int serial = 0;
     return "QueueTest" + std::to_string(getpid()) + "_" + std::to_string(++serial);
 }
 
-// Starts the panel simulator; with process null waits for its exit code.
-DWORD RunPanel(const std::vector<std::string>& args, HANDLE* process = nullptr) {
-    std::vector<std::string> argv{"panelsim"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    PROCESS_INFORMATION pi{};
-    if (!winport::StartProcess(BinFolder() + "panelsim", argv, nullptr, &pi))
-        return 1000 + GetLastError();
-    CloseHandle(pi.hThread);
-    if (process) {
-        *process = pi.hProcess;
-        return 0;
-    }
-    DWORD code = 999;
-    if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    return code;
-}
+using panelpeer::RunPanel;
 
 // The station's side: both queues of one job, created as the tray dialog creates them.
 struct StationQueues {

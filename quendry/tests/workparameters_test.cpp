@@ -26,6 +26,12 @@ protected:
         winport::SetProgramFolder(nullptr);
         std::filesystem::remove_all(m_folder);
     }
+    // The program's INI file where the layer keeps it (its Windows form is no path here).
+    std::string IniFile() const {
+        const std::string path = winport::NativePath(GetDefaultIniPath());
+        EXPECT_EQ(path.rfind(m_folder, 0), 0u) << path;
+        return path;
+    }
     static ImportParameters Current() {
         ImportParameters params;
         ExchangeImportParameters(1, &params);
@@ -36,7 +42,7 @@ protected:
 };
 
 TEST_F(WorkParameters, DefaultsAreLoadedAndWrittenBack) {
-    ASSERT_FALSE(std::filesystem::exists(GetDefaultIniPath().GetString()));
+    ASSERT_FALSE(std::filesystem::exists(IniFile()));
     LoadImportParameters();
     const ImportParameters p = Current();
     EXPECT_EQ(p.nUseGSpeed | p.nIsImage | p.nSmoothData | p.nUseRaxis | p.nRotateAxis, 0);
@@ -73,6 +79,7 @@ TEST_F(WorkParameters, DefaultsAreLoadedAndWrittenBack) {
                                 GetDefaultIniPath());
         EXPECT_STREQ(buffer, k.value) << k.key;
     }
+    EXPECT_TRUE(std::filesystem::exists(IniFile()));
 }
 
 TEST_F(WorkParameters, ValuesAreConvertedByTheirType) {
@@ -122,7 +129,7 @@ TEST_F(WorkParameters, ExchangeCopiesTheBlockBothWays) {
     ExchangeImportParameters(0, &out);
     const ImportParameters now = Current();
     EXPECT_EQ(memcmp(&now, &in, sizeof in), 0);
-    EXPECT_FALSE(std::filesystem::exists(GetDefaultIniPath().GetString())); // memory only
+    EXPECT_FALSE(std::filesystem::exists(IniFile())); // memory only
 }
 
 TEST_F(WorkParameters, OriginTable) {

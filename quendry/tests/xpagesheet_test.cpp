@@ -103,11 +103,14 @@ TEST_F(Sheet, RemovePageDestroysIt) {
 }
 
 TEST_F(Sheet, TabsComeOnlyWithPages) {
+    winport::TraceCapture trace; // the report of the assertion provoked here
     int asserts = 0;
     auto old = winport::SetAssertHook([&](const char*, int) { ++asserts; });
     EXPECT_EQ(sheet.InsertItem("loose"), -1);
     winport::SetAssertHook(old);
+#ifndef NDEBUG // where assertions are compiled in
     EXPECT_EQ(asserts, 1);
+#endif
     EXPECT_EQ(sheet.GetItemCount(), 0);
 }
 

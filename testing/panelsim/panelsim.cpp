@@ -13,11 +13,19 @@
 //   panelsim exit <job>             pushes the Exit command (code 9, no payload) into PanelTx
 //   panelsim watch <job> <seconds>  prints the state word and error text of PanelRx whenever they change,
 //                                   and every reply it pops, one line each, for the given seconds
+//   panelsim clean <job>            opens the names of both queues and their locks without making them,
+//                                   which removes what an ended program left of them (a name some
+//                                   running program still holds is left alone)
+//
+// Told to end (SIGTERM, SIGINT or SIGHUP), it stops waiting and closes its queues before it ends, so that
+// the last of the two programs to close a queue removes it.
 //
 // Other exit codes: 2 bad arguments, 3 a queue could not be opened, 4 a step failed.
 #include "sharedmemoryqueue.h"
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +39,46 @@ constexpr int kBadArguments = 2;
 constexpr int kNoQueue = 3;
 constexpr int kFailed = 4;
 constexpr auto kReplyWait = std::chrono::seconds(10);
+constexpr auto kPollStep = std::chrono::milliseconds(20);
+
+volatile std::sig_atomic_t g_endRequested = 0;
+
+void RequestEnd(int) {
+    g_endRequested = 1;
+}
+
+void EndOnSignals() {
+    struct sigaction action = {};
+    action.sa_handler = RequestEnd;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+// Sleeps for the given time in steps; false when told to end meanwhile.
+bool Pause(std::chrono::milliseconds time) {
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (!g_endRequested) {
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= left.zero())
+            return true;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kPollStep));
+    }
+    return false;
+}
+
+// Opening a name without making it removes it when no program holds it any more.
+void RemoveLeftNames(const char* job) {
+    for (const char* prefix : {"PanelTx_", "PanelRx_"}) {
+        CString name;
+        name.Format("%s%s", prefix, job);
+        if (HANDLE mapping = OpenFileMapping(FILE_MAP_READ, FALSE, name))
+            CloseHandle(mapping);
+        name += "-Mutex";
+        if (HANDLE mutex = OpenMutex(SYNCHRONIZE, FALSE, name))
+            CloseHandle(mutex);
+    }
+}
 
 bool OpenQueue(CSharedMemoryQueue& queue, const char* prefix, const char* job) {
     CString name;
@@ -44,7 +92,7 @@ int Echo(CSharedMemoryQueue& tx, CSharedMemoryQueue& rx, int count) {
         int length = 0;
         const auto until = std::chrono::steady_clock::now() + kReplyWait;
         while (rx.GetUsedCount() == 0) {
-            if (std::chrono::steady_clock::now() > until)
+            if (std::chrono::steady_clock::now() > until || g_endRequested)
                 return kFailed;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -81,7 +129,7 @@ int Watch(CSharedMemoryQueue& rx, int seconds) {
     CString state, error;
     bool first = true;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
+    while (std::chrono::steady_clock::now() < until && !g_endRequested) {
         const CString nowState = rx.GetState(), nowError = rx.GetErrorText();
         if (first || nowState != state || nowError != error) {
             first = false;
@@ -95,7 +143,7 @@ int Watch(CSharedMemoryQueue& rx, int seconds) {
             PrintReply(message, rx.Pop(message, sizeof message));
         }
         std::fflush(stdout);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Pause(kPollStep);
     }
     return 0;
 }
@@ -107,6 +155,11 @@ int main(int argc, char** argv) {
         return kBadArguments;
     const std::string command = argv[1];
     const char* job = argv[2];
+    if (command == "clean") {
+        RemoveLeftNames(job);
+        return 0;
+    }
+    EndOnSignals();
     CSharedMemoryQueue tx, rx;
     if (!OpenQueue(tx, "PanelTx_", job) || !OpenQueue(rx, "PanelRx_", job))
         return kNoQueue;
@@ -134,9 +187,9 @@ int main(int argc, char** argv) {
     if (command == "hold" && argc > 3) {
         if (!tx.Lock(kQueueLockTimeout))
             return kFailed;
-        std::this_thread::sleep_for(std::chrono::milliseconds(atoi(argv[3])));
+        const bool held = Pause(std::chrono::milliseconds(atoi(argv[3])));
         tx.Unlock();
-        return 0;
+        return held ? 0 : kFailed;
     }
     if (command == "exit") {
         const BYTE exitCommand[4] = {9, 0, 0, 0};

@@ -82,6 +82,15 @@ bool SegmentName(const char* kind, const char* name, std::string& out) {
     return !n.empty() && out.size() <= 250;
 }
 
+// Removes the name of a segment that nobody else holds and lets go of it, under the name lock. The
+// destructor, which runs once that lock is released, then has nothing left to remove: by then the name may
+// already belong to a new segment that another program made.
+void RemoveUnheld(NamedSegment& seg) {
+    shm_unlink(seg.shmName.c_str());
+    close(seg.fd);
+    seg.fd = -1;
+}
+
 } // namespace
 
 NamedSegment::~NamedSegment() {
@@ -115,13 +124,13 @@ std::shared_ptr<NamedSegment> OpenNamedSegment(const char* kind, const char* nam
     const bool unused = flock(seg->fd, LOCK_EX | LOCK_NB) == 0;
     if (unused) {
         if (!create) {
-            shm_unlink(seg->shmName.c_str());
+            RemoveUnheld(*seg);
             SetLastError(ERROR_FILE_NOT_FOUND);
-            return nullptr; // the destructor closes the descriptor
+            return nullptr;
         }
         if (ftruncate(seg->fd, 0) != 0 || ftruncate(seg->fd, off_t(size)) != 0) {
             winport::SetLastErrorFromErrno();
-            shm_unlink(seg->shmName.c_str());
+            RemoveUnheld(*seg);
             return nullptr;
         }
         seg->created = true;

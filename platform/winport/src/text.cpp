@@ -75,6 +75,8 @@ struct Library {
     std::map<std::pair<std::string, int>, FT_Face> faces; // (file, index)
     std::map<std::tuple<std::string, int, int, int>, std::pair<std::string, int>>
         matches; // (name, weight, italic, cjk)
+    std::pair<std::string, int> chinese; // the linked Chinese font, once found
+    bool chineseSearched = false;
     Library() {
         if (FT_Init_FreeType(&ft))
             ft = nullptr;
@@ -96,7 +98,7 @@ FT_Face OpenFace(const std::string& file, int index) {
         return it->second;
     FT_Face face = nullptr;
     if (!L.ft || FT_New_Face(L.ft, file.c_str(), index, &face))
-        face = nullptr;
+        return nullptr; // not remembered: a file that could not be opened now may open on the next call
     L.faces[key] = face;
     return face;
 }
@@ -134,6 +136,50 @@ std::pair<std::string, int> Match(const std::string& name, int weight, bool ital
     FcPatternDestroy(pat);
     L.matches[key] = result;
     return result;
+}
+
+// The font linked in for the Chinese characters that a face lacks, as Windows links one: the first of
+// fontconfig's fonts for Chinese text, best first, whose file really holds Chinese glyphs. A plain match
+// by family name is not enough: a fontconfig that does not know the font (its font list not yet brought up
+// to date) answers with some other font. When none is found, the search runs again once fontconfig's
+// configuration or font folders have changed, so a font installed or listed later is still found.
+std::pair<std::string, int> ChineseFont() {
+    constexpr FcChar32 kHanProbe = 0x4E2D; // a common Chinese character
+    Library& L = Lib();
+    if (!L.chinese.first.empty())
+        return L.chinese;
+    if (L.chineseSearched) {
+        if (FcConfigUptoDate(nullptr))
+            return L.chinese;
+        FcInitReinitialize();
+    }
+    L.chineseSearched = true;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, (const FcChar8*)"WenQuanYi Zen Hei");
+    FcPatternAddString(pat, FC_LANG, (const FcChar8*)"zh-cn");
+    FcCharSet* han = FcCharSetCreate();
+    FcCharSetAddChar(han, kHanProbe);
+    FcPatternAddCharSet(pat, FC_CHARSET, han);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcFontSet* fonts = FcFontSort(nullptr, pat, FcFalse, nullptr, &res);
+    for (int i = 0; fonts && i < fonts->nfont && L.chinese.first.empty(); ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+        FT_Face face = OpenFace((const char*)file, index);
+        if (face && FT_Get_Char_Index(face, kHanProbe) != 0)
+            L.chinese = {(const char*)file, index};
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcCharSetDestroy(han);
+    FcPatternDestroy(pat);
+    return L.chinese;
 }
 
 bool IsCjkName(const std::string& utf8) {
@@ -183,7 +229,7 @@ bool Realise(DcObj& dc, Font& out) {
     out.face = file.first.empty() ? nullptr : OpenFace(file.first, file.second);
     if (!out.face)
         return false;
-    const auto cjkFile = Match("WenQuanYi Zen Hei", FW_NORMAL, false, true);
+    const auto cjkFile = ChineseFont();
     if (!cjkFile.first.empty() && cjkFile != file)
         out.fallback = OpenFace(cjkFile.first, cjkFile.second);
     out.emboldenPrimary = out.lf.lfWeight >= FW_SEMIBOLD && !(out.face->style_flags & FT_STYLE_FLAG_BOLD);
@@ -603,7 +649,8 @@ DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size
         for (int k = 0; k < outline.n_contours; ++k) {
             const int last = outline.contours[k];
             const int n = last - first + 1;
-            if (n <= 0) {
+            // A contour of one point (a hinting anchor) outlines nothing; the native buffer has none.
+            if (n < 2) {
                 first = last + 1;
                 continue;
             }

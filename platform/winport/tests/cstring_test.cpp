@@ -139,14 +139,22 @@ TEST(Trace, SinkCapturesDebugOutputAndAsserts) {
     int hooked = 0;
     auto old = winport::SetAssertHook([&](const char*, int) { ++hooked; });
     OutputDebugString("one\n");
+    winport::AssertFailed("here.cpp", 7); // what a failed ASSERT calls, in every build
+    EXPECT_EQ(hooked, 1);
     TRACE("%s=%d\n", CString("two"), 2);
     ASSERT(1 + 1 == 3);
     int evaluated = 0;
     VERIFY(++evaluated == 1);
     winport::SetAssertHook(old);
     const std::string text = capture.Text();
-    EXPECT_NE(text.find("one\ntwo=2\n"), std::string::npos);
-    EXPECT_NE(text.find("ASSERT failed"), std::string::npos);
+    EXPECT_EQ(text.find("one\nASSERT failed: here.cpp(7)\n"), 0u) << text;
+    EXPECT_EQ(evaluated, 1); // VERIFY evaluates its argument in every build
+#ifdef NDEBUG
+    // Traces and assertions are compiled out.
+    EXPECT_EQ(text.find("two"), std::string::npos) << text;
     EXPECT_EQ(hooked, 1);
-    EXPECT_EQ(evaluated, 1);
+#else
+    EXPECT_NE(text.find("two=2\nASSERT failed: "), std::string::npos) << text;
+    EXPECT_EQ(hooked, 2);
+#endif
 }

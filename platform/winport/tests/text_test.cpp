@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,6 +59,51 @@ TEST(Text, MetricsAndExtentsFollowTheWindowsHeightRules) {
     EXPECT_EQ(three.cy, a.tmHeight);
     const CSize han = em.dc.GetTextExtent(kChinese); // drawn by the Chinese font linked in
     EXPECT_GE(han.cx, 2 * 16);
+}
+
+// The Chinese font is linked in whatever fontconfig's caches hold and even where fontconfig answers the
+// font's family name with another font: a program started under a configuration of its own (the system's
+// font folders, a cache folder of its own) measures Chinese text as wide with an empty cache, with the
+// cache it wrote, and with a rule that gives the Chinese family's name to a Latin font.
+TEST(Text, TheLinkedChineseFontDoesNotDependOnFontconfigsState) {
+    char tmpl[] = "/tmp/winport-fonts-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string folder = tmpl;
+    auto configure = [&](const char* rule) {
+        std::ofstream(folder + "/fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                                              << "  <dir>/usr/share/fonts</dir>\n"
+                                              << "  <cachedir>" << folder << "/cache</cachedir>\n"
+                                              << rule << "</fontconfig>\n";
+    };
+    auto width = [&] {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e)
+            if (strncmp(*e, "FONTCONFIG_", 11) != 0)
+                environment.push_back(*e);
+        environment.push_back("FONTCONFIG_FILE=" + folder + "/fonts.conf");
+        PROCESS_INFORMATION pi{};
+        DWORD code = 999;
+        if (winport::StartProcess(winport::GetNativeProgramFolder() + "winport_peer",
+                                  {"winport_peer", "chinese-width", "-20"}, nullptr, &pi, &environment)) {
+            if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
+                GetExitCodeProcess(pi.hProcess, &code);
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        }
+        return code;
+    };
+    Page em(10, 10, -20);
+    const DWORD here = (DWORD)em.dc.GetTextExtent(kChinese).cx;
+    ASSERT_GE(here, 2u * 16);
+    configure("");
+    EXPECT_EQ(width(), here) << "an empty cache";
+    EXPECT_EQ(width(), here) << "the cache just written";
+    configure(
+        "  <match target=\"pattern\"><test name=\"family\"><string>WenQuanYi Zen Hei</string></test>\n"
+        "    <edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>DejaVu Sans</string></edit>"
+        "</match>\n");
+    EXPECT_EQ(width(), here) << "the Chinese family's name given to a Latin font";
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Text, TextOutAndDrawTextPlaceTheInk) {

@@ -6,6 +6,8 @@
 //   winport_peer hold <mapping> <mutex> <ms>  takes the mutex, sets the byte at 600, holds it ms, releases
 //   winport_peer die-holding <mapping> <mutex> takes the mutex, sets the byte at 600, ends without release
 //   winport_peer crash-creating <mapping>     creates the mapping, writes "stale" at 0, ends without closing
+//   winport_peer chinese-width <height>       exits with the width of two Chinese characters in DejaVu Sans
+//                                              of that height (drawn by the linked Chinese font)
 #include "winport.h"
 
 #include <chrono>
@@ -35,6 +37,17 @@ int main(int argc, char** argv) {
             return 3;
         strcpy(view, "stale");
         _exit(0);
+    }
+    if (!strcmp(command, "chinese-width")) {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CFont font;
+        font.CreateFont(atoi(argv[2]), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                        "DejaVu Sans");
+        CFont* old = dc.SelectObject(&font);
+        const int width = dc.GetTextExtent("\xD6\xD0\xCE\xC4").cx;
+        dc.SelectObject(old);
+        return width;
     }
     if (argc < 4)
         return 2;
