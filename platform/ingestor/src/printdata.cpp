@@ -66,7 +66,7 @@ struct ReaderContext {
     int32_t pen;
     uint8_t penDown, relative, phase, terminator;
     char cmd[2];
-    uint8_t haveX, paramCount, numLen, numBad;
+    uint8_t haveX, dropPair, paramCount, numLen, numBad;
     char num[MAX_NUMBER];
 };
 static_assert(sizeof(ReaderContext) < PRINTDATA_MIN_BUFFER / 2);
@@ -182,7 +182,7 @@ private:
 
     void StartCommand() {
         c.phase = PH_PARAMS;
-        c.haveX = c.paramCount = c.numLen = c.numBad = 0;
+        c.haveX = c.dropPair = c.paramCount = c.numLen = c.numBad = 0;
         if (Is("IN")) {
             Flush();
             c.penDown = c.relative = 0;
@@ -245,17 +245,14 @@ private:
         const double v = bad ? 0 : strtod(text, nullptr);
         c.numLen = c.numBad = 0;
         if (Is("PU") || Is("PD") || Is("PA") || Is("PR")) {
-            if (bad) {
-                c.haveX = 0;
-                m_dropPair = true;
-            } else if (!c.haveX) {
+            if (!c.haveX) {
                 c.pendingX = v;
                 c.haveX = 1;
+                c.dropPair = bad;
             } else {
                 c.haveX = 0;
-                if (!m_dropPair)
+                if (!c.dropPair && !bad)
                     MoveTo(c.relative ? c.x + c.pendingX : c.pendingX, c.relative ? c.y + v : v);
-                m_dropPair = false;
             }
         } else if (c.paramCount++ == 0) {
             c.firstParam = bad ? 0 : v;
@@ -265,7 +262,6 @@ private:
     // Ends the command in hand. A pen change after drawn rings ends the group: the call stops after it.
     void FinishCommand() {
         NumberDone();
-        m_dropPair = false;
         if (!Is("SP"))
             return;
         const double wanted = c.paramCount > 0 ? c.firstParam : 0;
@@ -310,7 +306,6 @@ private:
     CRingArray& m_rings;
     const bool m_mirror;
     const bool m_draw;
-    bool m_dropPair = false;
     bool m_stopPending = false;
     int m_ringsDrawn = 0;
     std::vector<CDPoint> m_stretch; // plotter units
