@@ -103,9 +103,7 @@ public:
         case PH_PARAMS:
             return FeedParam(b);
         case PH_LABEL:
-            if (b == c.terminator)
-                c.phase = PH_IDLE;
-            return true;
+            return Until(b, c.terminator, PH_IDLE);
         case PH_COMMENT:
             if (b == '"')
                 c.phase = PH_COMMENT_TEXT;
@@ -113,13 +111,9 @@ public:
                 c.phase = PH_IDLE;
             return true;
         case PH_COMMENT_TEXT:
-            if (b == '"')
-                c.phase = PH_PARAMS;
-            return true;
+            return Until(b, '"', PH_PARAMS);
         case PH_TO_SEMICOLON:
-            if (b == ';')
-                c.phase = PH_IDLE;
-            return true;
+            return Until(b, ';', PH_IDLE);
         case PH_TERMINATOR:
             if (b == ';') {
                 c.terminator = ETX;
@@ -139,9 +133,7 @@ public:
             c.phase = strchr("@HIMNT", b) && b ? PH_ESCAPE_COLON : PH_IDLE;
             return true;
         case PH_ESCAPE_COLON:
-            if (b == ':')
-                c.phase = PH_IDLE;
-            return true;
+            return Until(b, ':', PH_IDLE);
         case PH_ESCAPE_PARAM:
             if (b >= '@' && b <= '^')
                 c.phase = PH_IDLE;
@@ -179,6 +171,12 @@ private:
     static bool IsLetter(BYTE b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
     static char Upper(BYTE b) { return (char)(b >= 'a' ? b - 32 : b); }
     bool Is(const char* m) const { return c.cmd[0] == m[0] && c.cmd[1] == m[1]; }
+    // Steps over bytes up to end, which leads to the phase next.
+    bool Until(BYTE b, BYTE end, Phase next) {
+        if (b == end)
+            c.phase = next;
+        return true;
+    }
 
     void StartCommand() {
         c.phase = PH_PARAMS;
