@@ -5,6 +5,11 @@
 #   qd_bench(name SOURCES ... [LINKS ...])                      Google Benchmark program (QD_BENCH only)
 
 set(QD_WARNINGS -Wall -Wextra)
+# GCC 12 reports impossible overlaps inside its own inlined std::string copies once optimised
+# (-Wrestrict on char_traits' memcpy); the warning says nothing about this code, so it is off there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND QD_WARNINGS -Wno-restrict)
+endif()
 # The alignment check stays off: the file and device records are packed as the controllers and stored
 # files expect, so the points inside a figure record (and the doubles of other packed records) lie at odd
 # offsets, and even constructing such a record runs the point constructor there; x86-64 reads and

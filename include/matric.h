@@ -34,12 +34,17 @@ public:
     // A dimension outside 1..3 is ignored.
     void SetDimision(int n);
     double GetData(int row, int col) const {
-        return (row >= 0 && col >= 0 && row < m_dimension && col < m_dimension) ? m_data[row * m_dimension + col]
-                                                                                 : 0.0;
+        return InRange(row, col) ? m_data[row * m_dimension + col] : 0.0;
     }
     void SetData(int row, int col, double value) {
-        if (row >= 0 && col >= 0 && row < m_dimension && col < m_dimension)
+        if (InRange(row, col))
             m_data[row * m_dimension + col] = value;
+    }
+
+    // Also bounds the dimension itself, so the element index provably stays inside the nine elements.
+    bool InRange(int row, int col) const {
+        return m_dimension >= 1 && m_dimension <= 3 && row >= 0 && col >= 0 && row < m_dimension &&
+               col < m_dimension;
     }
 
     // Results have m's dimension; elements outside a matrix's dimension count as 0.

@@ -55,7 +55,7 @@ TEST(SimCodec, IdentityTextRoundTrip) {
     const std::vector<BYTE> wire =
         netcncsim::EncodeTextDatagram(0x7777, 8, BuildIdentityText(id), kStationPort);
 
-    FC_PACKET_HEADER header;
+    FC_PACKET_HEADER header{};
     std::string text;
     ASSERT_TRUE(StationReceive(wire, kStationPort, header, text));
     EXPECT_EQ(header.seq, 0x7777);
@@ -125,7 +125,7 @@ TEST(SimCodec, SettingsTextsChangeTheController) {
     EXPECT_EQ(id.xMax, 1300u) << "a size not sent stays";
 
     // The controller's answer shows the new settings to the station.
-    FC_PACKET_HEADER header;
+    FC_PACKET_HEADER header{};
     std::string answer;
     ASSERT_TRUE(StationReceive(netcncsim::EncodeTextDatagram(0, 4, BuildIdentityText(id), kStationPort),
                                kStationPort, header, answer));
@@ -161,7 +161,7 @@ TEST(SimCodec, SettingsTextsChangeTheController) {
 TEST(SimCodec, TruncatedAndOversizedDatagramsAreDropped) {
     netcncsim::ControllerIdentity id;
     const std::vector<BYTE> wire = netcncsim::EncodeTextDatagram(1, 2, BuildIdentityText(id), kStationPort);
-    FC_PACKET_HEADER header;
+    FC_PACKET_HEADER header{};
     std::string text;
     for (size_t n = 0; n < wire.size(); ++n) {
         std::vector<BYTE> cut(wire.begin(), wire.begin() + n);
