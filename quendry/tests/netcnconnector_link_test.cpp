@@ -634,6 +634,24 @@ TEST_F(ConnectorLink, SessionPacketsFromAStrangerLeaveTheUploadRunning) {
     store.Detach(sim.Session());
 }
 
+TEST_F(ConnectorLink, AStrangersErrorWhileConnectingIsDropped) {
+    sim.HoldSession(true); // the controller has not answered INIT yet
+    const CNC_PROFILE target = sim.Target();
+    ASSERT_EQ(connector.Connect(&target), 1);
+    ASSERT_TRUE(WaitFor([&] { return connector.GetDeviceState() == FC_STATE_CONNECTING; }));
+    SimController stranger{NamedController(0xE5, "stranger")};
+    stranger.SendText(FC_PACKET_TYPE_ERR, "-22, forged", connector.GetLocalPort());
+    Settle();
+    EXPECT_EQ(sink.Count(CNC_NOTIFY_ERROR), 0);
+    EXPECT_EQ(connector.GetDeviceState(), FC_STATE_CONNECTING);
+    sim.HoldSession(false);
+    for (int step = 0; step < 20 && connector.GetDeviceState() != FC_STATE_CONNECTED; ++step) {
+        clock.Advance(300); // INIT is sent again
+        WaitFor([&] { return connector.GetDeviceState() == FC_STATE_CONNECTED; }, std::chrono::seconds(1));
+    }
+    EXPECT_EQ(connector.GetDeviceState(), FC_STATE_CONNECTED);
+}
+
 TEST(ConnectorFailure, ASocketThatCannotBeOpenedIsReportedAsClosed) {
     NotifySink sink;
     CNetCNConnector connector;
