@@ -486,6 +486,27 @@ std::vector<BYTE> ReadAll(const std::string& path) {
     return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A local job file of `size` bytes of a pattern, and the controller's file store attached to its session.
+struct Upload {
+    Upload(SimController& controller, size_t size) : store(folder.path + "/store/"), sim(controller) {
+        store.Attach(sim.Session());
+        content.resize(size);
+        for (size_t i = 0; i < content.size(); ++i)
+            content[i] = static_cast<BYTE>(i % 251);
+        std::ofstream(local, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    }
+    ~Upload() { store.Detach(sim.Session()); }
+    Upload(const Upload&) = delete;
+    Upload& operator=(const Upload&) = delete;
+
+    TempFolder folder;
+    netcncsim::FileStore store;
+    const std::string local = folder.path + "/job.dat";
+    std::vector<BYTE> content;
+    SimController& sim;
+};
+
 TEST_F(ConnectorLink, FirmwareIsReadBackIntoItsFile) {
     TempFolder folder;
     const std::filesystem::path before = std::filesystem::current_path();
@@ -504,23 +525,14 @@ TEST_F(ConnectorLink, FirmwareIsReadBackIntoItsFile) {
 }
 
 TEST_F(ConnectorLink, AFileIsSentToTheControllersDrive) {
-    TempFolder folder;
-    netcncsim::FileStore store(folder.path + "/store/");
-    store.Attach(sim.Session());
-    const std::string local = folder.path + "/job.dat";
-    std::vector<BYTE> content(5000);
-    for (size_t i = 0; i < content.size(); ++i)
-        content[i] = static_cast<BYTE>(i % 251);
-    std::ofstream(local, std::ios::binary)
-        .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    Upload upload(sim, 5000);
     ConnectToSim();
-    EXPECT_EQ(connector.SendFile((folder.path + "/missing.dat|S:job.dat").c_str(), FC_FILE_OP_PUT), 0);
-    ASSERT_EQ(connector.SendFile((local + "|S:job.dat").c_str(), FC_FILE_OP_PUT), 1);
+    EXPECT_EQ(connector.SendFile((upload.folder.path + "/missing.dat|S:job.dat").c_str(), FC_FILE_OP_PUT), 0);
+    ASSERT_EQ(connector.SendFile((upload.local + "|S:job.dat").c_str(), FC_FILE_OP_PUT), 1);
     ASSERT_TRUE(WaitFor([&] { return connector.GetFileState() == -1; }));
     EXPECT_EQ(connector.GetFileResult(), 0);
-    EXPECT_EQ(ReadAll(store.PathOf('S', "job.dat")), content);
+    EXPECT_EQ(ReadAll(upload.store.PathOf('S', "job.dat")), upload.content);
     EXPECT_GE(sink.Count(CNC_NOTIFY_FILE_CLOSED), 1);
-    store.Detach(sim.Session());
 }
 
 TEST_F(ConnectorLink, SettingsTextsAndProfileChangesInDiscoveryMode) {
@@ -558,19 +570,11 @@ TEST_F(ConnectorLink, SettingsTextsAndProfileChangesInDiscoveryMode) {
 // controller holds the upload where it is meanwhile). None of them may end the upload, re-describe the
 // target, reach the window or make the station answer its controller; the file then arrives whole.
 TEST_F(ConnectorLink, SessionPacketsFromAStrangerLeaveTheUploadRunning) {
-    TempFolder folder;
-    netcncsim::FileStore store(folder.path + "/store/");
-    store.Attach(sim.Session());
-    const std::string local = folder.path + "/job.dat";
-    std::vector<BYTE> content(60000);
-    for (size_t i = 0; i < content.size(); ++i)
-        content[i] = static_cast<BYTE>(i * 31 + 7);
-    std::ofstream(local, std::ios::binary)
-        .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    Upload upload(sim, 60000);
     ConnectToSim();
     ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_SETTINGS) > 0; }));
     sim.HoldSession(true);
-    ASSERT_EQ(connector.SendFile((local + "|S:job.dat").c_str(), FC_FILE_OP_PUT), 1);
+    ASSERT_EQ(connector.SendFile((upload.local + "|S:job.dat").c_str(), FC_FILE_OP_PUT), 1);
     ASSERT_GT(connector.GetFileState(), 0);
 
     SimController stranger{NamedController(0xE5, "stranger")};
@@ -625,13 +629,12 @@ TEST_F(ConnectorLink, SessionPacketsFromAStrangerLeaveTheUploadRunning) {
     }
     ASSERT_EQ(connector.GetFileState(), -1);
     EXPECT_EQ(connector.GetFileResult(), 0);
-    EXPECT_EQ(ReadAll(store.PathOf('S', "job.dat")), content) << "byte for byte";
+    EXPECT_EQ(ReadAll(upload.store.PathOf('S', "job.dat")), upload.content) << "byte for byte";
 
     // The controller's own text still reaches the window.
     sim.SendText(FC_PACKET_TYPE_TEXT, "from the controller");
     ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_TEXT) == 1; }));
     EXPECT_EQ(sink.texts[0], "from the controller");
-    store.Detach(sim.Session());
 }
 
 TEST_F(ConnectorLink, AStrangersErrorWhileConnectingIsDropped) {
