@@ -397,6 +397,12 @@ BOOL CTrayMenuDlg::OpenPanelQueues() {
         if (m_pReplyQueue->Create(name, kPanelQueueSlots))
             return TRUE;
     }
+    // The program ends without its queues: the panel cannot hear why, so the log says it.
+    const DWORD error = GetLastError();
+    CString line;
+    line.Format("[SYS] Panel queue %s cannot be opened (error %lu)", name.GetString(), error);
+    AddLogLine(CTime::GetCurrentTime().Format("%d %H:%M:%S ") + line);
+    WriteLogFile("shm", line + "\r\n");
     ClosePanelQueues();
     return FALSE;
 }

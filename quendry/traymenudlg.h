@@ -217,6 +217,8 @@ protected:
     void OnConnectTimeout();
     // A conversion that did not start or gave no result: log lines and the reply queue's "ERROR".
     void ReportConversionFailed();
+    // The panel form's link was lost: the pages' last lines, the log line and the reply queue's "ERROR".
+    void ReportLinkLost();
     // Timer 1: one received data block of the controller, record by record.
     void ReadControllerReports();
     // Stops the main connector: its network thread ends and its session is closed.

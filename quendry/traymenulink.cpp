@@ -22,6 +22,7 @@
 #include "netcncdriver/netcnconnector.h"
 #include "panelmessage.h"
 #include "qndataif.h"
+#include "remotejobdlg.h"
 #include "traymenustate.h"
 
 #include <cctype>
@@ -35,6 +36,7 @@ namespace {
 constexpr UINT kConnectTimeout = 3000; // ms from Connect until an unanswered attempt is given up
 constexpr int kDeviceConnected = 3;    // GetDeviceState of an open session
 constexpr const char* kConvertFailedText = "Failed to convert job";
+constexpr const char* kLinkLostText = "Link to the controller lost";
 constexpr const char* kNetSettingsNotSentText =
     "The network settings were not sent: no link to a controller is open";
 
@@ -275,24 +277,27 @@ LRESULT CTrayMenuDlg::OnCncNotify(WPARAM wParam, LPARAM lParam) {
     case CNC_NOTIFY_TEXT:
         text.Format("Reprint:%s", TakePostedText(lParam).GetString());
         break;
-    case CNC_NOTIFY_SETTINGS:
-        if (m_nProbeState == 2) {
-            const DWORD xid = g_MainConnector.GetCurrentXID();
+    case CNC_NOTIFY_SETTINGS: {
+        // Only the record of the controller asked for ends the wait: another controller's reply from the
+        // same address is stored by the connector and changes nothing here.
+        const DWORD xid = g_MainConnector.GetCurrentXID();
+        CNC_CONFIG_ENTRY config;
+        if (m_nProbeState == 2 && g_MainConnector.GetDeviceConfig(xid, &config)) {
             if (g_MainConnector.GetDeviceInfo(xid, &m_profile))
                 SetCurrentDeviceInfo(m_profile);
-            if (g_MainConnector.GetDeviceConfig(xid, &m_config)) {
-                g_QNDataIF.StopConvert();
-                BroadcastParamUpdate(0, kParamNewSettings, 0);
-                SetCurrentDeviceConfig(m_config);
-                if (g_JobStartState < 0)
-                    g_JobStartState = 1;
-                UpdateLinkControls();
-                BroadcastParamUpdate(0, kParamStateWords, 0);
-            }
+            m_config = config;
+            g_QNDataIF.StopConvert();
+            BroadcastParamUpdate(0, kParamNewSettings, 0);
+            SetCurrentDeviceConfig(m_config);
+            if (g_JobStartState < 0)
+                g_JobStartState = 1;
+            UpdateLinkControls();
+            BroadcastParamUpdate(0, kParamStateWords, 0);
             m_nProbeState = 0;
             WriteLogFile("cnc", "Work Parameters Received\r\n");
         }
         break;
+    }
     case CNC_NOTIFY_FILE_DELETED:
         text = "File Deleted";
         PostParamUpdate(kRemoteJobsIndex, kParamFileDeleted, CString());
@@ -381,12 +386,29 @@ void CTrayMenuDlg::OnLinkTimer(UINT_PTR nIDEvent) {
             GetDlgItem(id)->SetWindowText("");
         UpdateLinkControls();
         if (!g_StandAlone) {
+            ReportLinkLost();
             Quit(0);
             return;
         }
         SetReplyState(m_pReplyQueue, "READY");
         if (m_strJobName.IsEmpty() && !m_sheet.IsWindowEnabled())
             m_sheet.EnableWindow(TRUE);
+    }
+}
+
+void CTrayMenuDlg::ReportLinkLost() {
+    // The program ends next: the remote-jobs page takes its last look at its upload now (the link is
+    // stopped, so a running one shows as failed), and its line and this one are queued before the end,
+    // which writes every queued line. The panel hears it as an error, as of a failed conversion.
+    if (CXPropertyPage* page = m_sheet.GetPage(0))
+        page->SendMessage(WM_TIMER, kRemoteJobTimerId, 0);
+    CString line;
+    line.Format("[SYS] %s: job %s", kLinkLostText, m_strJobName.GetString());
+    PostLogTextTo(0, line);
+    WriteLogFile("cnc", line + "\r\n");
+    if (m_pReplyQueue) {
+        m_pReplyQueue->SetState("ERROR");
+        m_pReplyQueue->SetErrorText(kLinkLostText);
     }
 }
 

@@ -16,7 +16,9 @@
 // are handled in either mode; then, when a session to a target exists, the datagram goes to the session
 // and the command answers, texts, status records and bulk blocks are handled. Error texts, BYE answers and
 // settings replies are handled in one of those two places only, so each takes effect once, and in connect
-// mode a settings reply counts only from the target's address and port.
+// mode a settings reply counts only from the target's address and port. While a session runs, the packets
+// that belong to it (errors, INIT and BYE answers, texts, the requests the session answers) count only from
+// its peer: from anyone else they are dropped with a trace line before the session sees them.
 //
 // Locks: device (both lists, the target, every send, the session state watch), file list, command
 // (pending commands, stored texts, bulk transfer), key, status (meters, status record, identity time and
@@ -80,6 +82,30 @@ long ReadSignedDecimal(const char* text) {
     while (*text >= '0' && *text <= '9' && value < 100000000)
         value = value * 10 + (*text++ - '0');
     return negative ? -value : value;
+}
+
+// Packets that belong to the session: its errors, the answers to INIT and BYE, BYE itself, the
+// controller's texts and the requests the session answers on its own. While a session runs they count
+// only from its peer; from anyone else one datagram could end an upload, re-describe the target, reach
+// the window as the controller's word or make the station answer its controller.
+bool BelongsToSession(WORD type) {
+    switch (type) {
+    case FC_PACKET_TYPE_ERR:
+    case FC_PACKET_TYPE_INIT_ACK:
+    case FC_PACKET_TYPE_BYE:
+    case FC_PACKET_TYPE_BYE_ACK:
+    case FC_PACKET_TYPE_BYE_ACK2:
+    case FC_PACKET_TYPE_TEXT:
+    case FC_PACKET_TYPE_START:
+    case FC_PACKET_TYPE_PAUSE:
+    case FC_PACKET_TYPE_RESUME:
+    case FC_PACKET_TYPE_CANCEL:
+    case FC_PACKET_TYPE_BLOCK_GET:
+    case FC_PACKET_TYPE_BLOCK_DATA_ACK:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool SameText(const char* a, const char* b) {
@@ -1196,7 +1222,10 @@ void CNetCNConnector::RefreshTarget(DWORD xid) {
 }
 
 void CNetCNConnector::HandleSettingsData(const BYTE* payload, WORD len, DWORD, WORD) {
-    ClearPending(kSettingsGet); // before the window hears of it
+    // In connect mode the request stands until the target's own record came; a record of another
+    // controller answering from the same address is stored but leaves the request to be resent.
+    if (!m_connectMode || (len >= sizeof(DWORD) && ReadDword(payload) == GetCurrentXID()))
+        ClearPending(kSettingsGet); // before the window hears of it
     StoreDeviceConfig(payload, len, TRUE);
 }
 
@@ -1213,6 +1242,12 @@ void CNetCNConnector::Dispatch(BYTE* datagram, int length, DWORD fromAddress, WO
     WORD targetPort;
     const bool toSession = session != nullptr && TargetAddress(targetIp, targetPort);
     const bool fromTarget = toSession && fromAddress == targetIp && fromPort == targetPort;
+    if (intact && toSession && !fromTarget && BelongsToSession(header.type)) {
+        FCQ_Log("Packet type %u from %u.%u.%u.%u:%u dropped: not the session's peer\r\n",
+                unsigned(header.type), unsigned(fromAddress >> 24), unsigned(fromAddress >> 16 & 0xFF),
+                unsigned(fromAddress >> 8 & 0xFF), unsigned(fromAddress & 0xFF), unsigned(fromPort));
+        return;
+    }
 
     if (intact) {
         switch (header.type) {

@@ -486,6 +486,27 @@ std::vector<BYTE> ReadAll(const std::string& path) {
     return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A local job file of `size` bytes of a pattern, and the controller's file store attached to its session.
+struct Upload {
+    Upload(SimController& controller, size_t size) : store(folder.path + "/store/"), sim(controller) {
+        store.Attach(sim.Session());
+        content.resize(size);
+        for (size_t i = 0; i < content.size(); ++i)
+            content[i] = static_cast<BYTE>(i % 251);
+        std::ofstream(local, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    }
+    ~Upload() { store.Detach(sim.Session()); }
+    Upload(const Upload&) = delete;
+    Upload& operator=(const Upload&) = delete;
+
+    TempFolder folder;
+    netcncsim::FileStore store;
+    const std::string local = folder.path + "/job.dat";
+    std::vector<BYTE> content;
+    SimController& sim;
+};
+
 TEST_F(ConnectorLink, FirmwareIsReadBackIntoItsFile) {
     TempFolder folder;
     const std::filesystem::path before = std::filesystem::current_path();
@@ -504,23 +525,14 @@ TEST_F(ConnectorLink, FirmwareIsReadBackIntoItsFile) {
 }
 
 TEST_F(ConnectorLink, AFileIsSentToTheControllersDrive) {
-    TempFolder folder;
-    netcncsim::FileStore store(folder.path + "/store/");
-    store.Attach(sim.Session());
-    const std::string local = folder.path + "/job.dat";
-    std::vector<BYTE> content(5000);
-    for (size_t i = 0; i < content.size(); ++i)
-        content[i] = static_cast<BYTE>(i % 251);
-    std::ofstream(local, std::ios::binary)
-        .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    Upload upload(sim, 5000);
     ConnectToSim();
-    EXPECT_EQ(connector.SendFile((folder.path + "/missing.dat|S:job.dat").c_str(), FC_FILE_OP_PUT), 0);
-    ASSERT_EQ(connector.SendFile((local + "|S:job.dat").c_str(), FC_FILE_OP_PUT), 1);
+    EXPECT_EQ(connector.SendFile((upload.folder.path + "/missing.dat|S:job.dat").c_str(), FC_FILE_OP_PUT), 0);
+    ASSERT_EQ(connector.SendFile((upload.local + "|S:job.dat").c_str(), FC_FILE_OP_PUT), 1);
     ASSERT_TRUE(WaitFor([&] { return connector.GetFileState() == -1; }));
     EXPECT_EQ(connector.GetFileResult(), 0);
-    EXPECT_EQ(ReadAll(store.PathOf('S', "job.dat")), content);
+    EXPECT_EQ(ReadAll(upload.store.PathOf('S', "job.dat")), upload.content);
     EXPECT_GE(sink.Count(CNC_NOTIFY_FILE_CLOSED), 1);
-    store.Detach(sim.Session());
 }
 
 TEST_F(ConnectorLink, SettingsTextsAndProfileChangesInDiscoveryMode) {
@@ -552,6 +564,95 @@ TEST_F(ConnectorLink, SettingsTextsAndProfileChangesInDiscoveryMode) {
     EXPECT_EQ(sim.Received(FC_PACKET_TYPE_PROBE), 0);
     clock.Advance(1);
     EXPECT_TRUE(WaitFor([&] { return sim.Received(FC_PACKET_TYPE_PROBE) == 1; }));
+}
+
+// A stranger on another port forges the packets that belong to the session while an upload runs (the
+// controller holds the upload where it is meanwhile). None of them may end the upload, re-describe the
+// target, reach the window or make the station answer its controller; the file then arrives whole.
+TEST_F(ConnectorLink, SessionPacketsFromAStrangerLeaveTheUploadRunning) {
+    Upload upload(sim, 60000);
+    ConnectToSim();
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_SETTINGS) > 0; }));
+    sim.HoldSession(true);
+    ASSERT_EQ(connector.SendFile((upload.local + "|S:job.dat").c_str(), FC_FILE_OP_PUT), 1);
+    ASSERT_GT(connector.GetFileState(), 0);
+
+    SimController stranger{NamedController(0xE5, "stranger")};
+    ASSERT_TRUE(stranger.Ok());
+    const auto bytes = [](const std::string& text) {
+        std::vector<BYTE> payload(text.begin(), text.end());
+        payload.push_back(0);
+        return payload;
+    };
+    const std::vector<BYTE> identity = bytes(netcncsim::BuildIdentityText(stranger.Identity()));
+    const struct {
+        const char* what;
+        WORD type;
+        std::vector<BYTE> payload;
+        WORD answer; // what the station would send its controller, 0 for none
+    } cases[] = {
+        {"ERR that cancels the file", FC_PACKET_TYPE_ERR, bytes("-22, forged"), 0},
+        {"ERR with a negative code", FC_PACKET_TYPE_ERR, bytes("-7, FAILED: forged"), 0},
+        {"empty BYE_ACK", FC_PACKET_TYPE_BYE_ACK, {}, 0},
+        {"BYE_ACK with an identity", FC_PACKET_TYPE_BYE_ACK, identity, 0},
+        {"INIT_ACK with an identity", FC_PACKET_TYPE_INIT_ACK, identity, FC_PACKET_TYPE_SETTINGS_GET},
+        {"BYE", FC_PACKET_TYPE_BYE, {}, FC_PACKET_TYPE_BYE_ACK},
+        {"BYE_ACK2", FC_PACKET_TYPE_BYE_ACK2, {}, 0},
+        {"controller text", FC_PACKET_TYPE_TEXT, bytes("forged text"), 0},
+        {"START", FC_PACKET_TYPE_START, bytes("1 forged.dat"), FC_PACKET_TYPE_START_ACK},
+        {"PAUSE", FC_PACKET_TYPE_PAUSE, {}, FC_PACKET_TYPE_PAUSE_ACK},
+        {"RESUME", FC_PACKET_TYPE_RESUME, {}, FC_PACKET_TYPE_RESUME_ACK},
+        {"CANCEL", FC_PACKET_TYPE_CANCEL, {}, FC_PACKET_TYPE_CANCEL_ACK},
+        {"BLOCK_GET", FC_PACKET_TYPE_BLOCK_GET, {1, 0, 1, 0, 0, 0, 0}, FC_PACKET_TYPE_BLOCK_GET_ACK},
+    };
+    const int settingsAsked = sim.Received(FC_PACKET_TYPE_SETTINGS_GET);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stranger.Send({0, c.type, c.payload, false}, connector.GetLocalPort());
+        Settle();
+        EXPECT_GT(connector.GetFileState(), 0) << "the upload still runs";
+        EXPECT_EQ(connector.GetDeviceState(), FC_STATE_CONNECTED);
+        EXPECT_EQ(connector.GetCurrentXID(), 0xA1u);
+        EXPECT_EQ(sink.Count(CNC_NOTIFY_ERROR), 0);
+        EXPECT_EQ(sink.Count(CNC_NOTIFY_TEXT), 0);
+        EXPECT_EQ(sink.Count(CNC_NOTIFY_CLOSED), 0);
+        if (c.answer != 0) {
+            EXPECT_EQ(sim.Received(c.answer), c.answer == FC_PACKET_TYPE_SETTINGS_GET ? settingsAsked : 0);
+        }
+    }
+
+    // The controller takes the upload up again; the stalled packet is resent and the rest follows.
+    sim.HoldSession(false);
+    for (int step = 0; step < 100 && connector.GetFileState() > 0; ++step) {
+        clock.Advance(300);
+        WaitFor([&] { return connector.GetFileState() <= 0; }, std::chrono::seconds(1));
+    }
+    ASSERT_EQ(connector.GetFileState(), -1);
+    EXPECT_EQ(connector.GetFileResult(), 0);
+    EXPECT_EQ(ReadAll(upload.store.PathOf('S', "job.dat")), upload.content) << "byte for byte";
+
+    // The controller's own text still reaches the window.
+    sim.SendText(FC_PACKET_TYPE_TEXT, "from the controller");
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_TEXT) == 1; }));
+    EXPECT_EQ(sink.texts[0], "from the controller");
+}
+
+TEST_F(ConnectorLink, AStrangersErrorWhileConnectingIsDropped) {
+    sim.HoldSession(true); // the controller has not answered INIT yet
+    const CNC_PROFILE target = sim.Target();
+    ASSERT_EQ(connector.Connect(&target), 1);
+    ASSERT_TRUE(WaitFor([&] { return connector.GetDeviceState() == FC_STATE_CONNECTING; }));
+    SimController stranger{NamedController(0xE5, "stranger")};
+    stranger.SendText(FC_PACKET_TYPE_ERR, "-22, forged", connector.GetLocalPort());
+    Settle();
+    EXPECT_EQ(sink.Count(CNC_NOTIFY_ERROR), 0);
+    EXPECT_EQ(connector.GetDeviceState(), FC_STATE_CONNECTING);
+    sim.HoldSession(false);
+    for (int step = 0; step < 20 && connector.GetDeviceState() != FC_STATE_CONNECTED; ++step) {
+        clock.Advance(300); // INIT is sent again
+        WaitFor([&] { return connector.GetDeviceState() == FC_STATE_CONNECTED; }, std::chrono::seconds(1));
+    }
+    EXPECT_EQ(connector.GetDeviceState(), FC_STATE_CONNECTED);
 }
 
 TEST(ConnectorFailure, ASocketThatCannotBeOpenedIsReportedAsClosed) {

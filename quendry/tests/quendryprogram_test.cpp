@@ -182,6 +182,21 @@ TEST_F(StationProgram, EndsAtOnceWhenTheJobNameLeavesTheJobsFolder) {
     EXPECT_NE(line.find("Invalid job name"), std::string::npos);
 }
 
+TEST_F(StationProgram, AQueueThatCannotBeOpenedIsNamedInTheLog) {
+    // Something else holds the command queue's name with a mapping too small for a queue.
+    HANDLE squatter =
+        CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 100, ("PanelTx_" + m_job).c_str());
+    ASSERT_NE(squatter, nullptr);
+    WriteJob("NET:%M1:127.0.0.1:7878");
+    Start("1|" + m_job + "|0");
+    EXPECT_EQ(WaitExit(), 0u);
+    CloseHandle(squatter);
+    std::ifstream log(m_folder / (Today() + ".log"));
+    std::string line;
+    std::getline(log, line);
+    EXPECT_NE(line.find("[SYS] Panel queue PanelTx_" + m_job + " cannot be opened"), std::string::npos) << line;
+}
+
 TEST_F(StationProgram, ThePanelsExitCommandEndsTheProgram) {
     WriteJob("NET:%M1:127.0.0.1:7878");
     Start(m_job); // the stand-alone form opens the queues and waits

@@ -63,10 +63,19 @@ protected:
         g_ProgramFolder = GetModuleFolder();
         winport::user::Reset();
         RegisterTrayMenuResources();
-        m_job = "R" + std::to_string(getpid() % 1000000);
+        WriteSampleJob("R" + std::to_string(getpid() % 1000000));
+        g_JobStartState = -1;
+        g_ConvertedJobReady = 0;
+    }
+    // Writes the sample job that the station is started with. job: its name as the station gets it, in
+    // the system code page; on disk its folder and files carry the name in UTF-8.
+    void WriteSampleJob(const std::string& job) {
+        m_job = job;
+        m_diskJob = winport::AcpToUtf8(job);
         PROCESS_INFORMATION pi{};
         const std::string connect = "NET:%SIM:127.0.0.1:" + std::to_string(sim.Port());
-        ASSERT_TRUE(winport::StartProcess(BinFolder() + "samplejob", {"samplejob", m_folder.string(), m_job, connect},
+        ASSERT_TRUE(winport::StartProcess(BinFolder() + "samplejob",
+                                          {"samplejob", m_folder.string(), m_diskJob, connect},
                                           m_folder.string().c_str(), &pi));
         ASSERT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
         DWORD code = 1;
@@ -74,8 +83,6 @@ protected:
         CloseHandle(pi.hProcess);
         CloseHandle(pi.hThread);
         ASSERT_EQ(code, 0u) << "the sample job was written";
-        g_JobStartState = -1;
-        g_ConvertedJobReady = 0;
     }
     void TearDown() override {
         g_MainConnector.Stop();
@@ -115,23 +122,23 @@ protected:
         return files;
     }
 
-    winport::FakeClock clock{100000};
-    netcncsim::SimController sim;
-    std::unique_ptr<netcncsim::FileStore> store;
-    CSharedMemoryQueue rx;
-    std::vector<std::string> states;
-    fs::path m_folder;
-    std::string m_job;
-};
-
-TEST_F(StationRoad, TheJobIsConvertedAndTheControllerStoresTheStationsFile) {
-    const fs::path dat = m_folder / "Jobs" / m_job / (m_job + ".dat");
-    winport::user::OnNextModal<CTrayMenuDlg>([&](CTrayMenuDlg& d) {
-        ASSERT_EQ(rx.Create(("PanelRx_" + m_job).c_str(), kPanelQueueSlots), 1);
+    // Starts the station in the panel form with the job; driver runs while the dialog is up.
+    INT_PTR RunStation(const std::function<void(CTrayMenuDlg&)>& driver) {
+        winport::user::OnNextModal<CTrayMenuDlg>([&](CTrayMenuDlg& d) {
+            ASSERT_EQ(rx.Create(("PanelRx_" + m_job).c_str(), kPanelQueueSlots), 1) << "the panel's side";
+            driver(d);
+        });
+        CTrayMenuDlg dlg;
+        dlg.m_strCmdLine = ("1|" + m_job + "|0").c_str();
+        return dlg.DoModal();
+    }
+    // Connected and the settings taken; the controller reports the machine at rest, and the job is
+    // converted.
+    void Convert(CTrayMenuDlg& d, const std::function<void()>& beforeTheReport = {}) {
         ASSERT_TRUE(Until([&] { return g_JobStartState == 1; })) << "connected and the settings taken";
         EXPECT_EQ(d.m_config.settings.devPara.axis[0].wPulses, 1000);
-
-        // The controller reports the machine at rest: the conversion starts and ends.
+        if (beforeTheReport)
+            beforeTheReport();
         CNC_COMMAND_RECORD status{};
         status.kind = CNC_KIND_STATUS;
         status.sub = 1;
@@ -142,22 +149,73 @@ TEST_F(StationRoad, TheJobIsConvertedAndTheControllerStoresTheStationsFile) {
         CString line;
         d.m_cbLog.GetLBText(0, line);
         EXPECT_GE(line.Find("Post-processing is done for the job " + CString(m_job.c_str())), 0) << line;
+    }
+    // The whole road: conversion, then the data file on the controller's SD drive, byte for byte, under
+    // the name the station gives it there (the job name cut to 8 bytes).
+    void WalkTheRoad() {
+        const fs::path dat = m_folder / "Jobs" / m_diskJob / (m_diskJob + ".dat");
+        RunStation([&](CTrayMenuDlg& d) {
+            Convert(d);
+            ASSERT_TRUE(Until([&] { return !StoredFiles().empty() && g_MainConnector.GetFileState() <= 0; }));
+            const auto stored = StoredFiles();
+            ASSERT_EQ(stored.size(), 1u);
+            EXPECT_EQ(stored[0], fs::path(store->PathOf('S', m_job.substr(0, 8) + ".dat")));
+            const std::vector<char> sent = ReadAll(dat);
+            EXPECT_GT(sent.size(), 0u);
+            EXPECT_EQ(ReadAll(stored[0]), sent) << "byte for byte the station's data file";
+            EXPECT_EQ(g_ConvertedJobReady, 0) << "the converted file was taken for sending";
+            d.SendMessage(WM_COMMAND, IDCANCEL);
+        });
+        EXPECT_EQ(states, (std::vector<std::string>{"ATTACHING", "ATTACHED"}));
+    }
 
-        // The data file goes to the controller's SD drive.
-        ASSERT_TRUE(Until([&] { return !StoredFiles().empty() && g_MainConnector.GetFileState() <= 0; }));
-        const auto stored = StoredFiles();
-        ASSERT_EQ(stored.size(), 1u);
-        EXPECT_EQ(stored[0].filename().string(), m_job + ".dat");
-        const std::vector<char> sent = ReadAll(dat);
-        EXPECT_GT(sent.size(), 0u);
-        EXPECT_EQ(ReadAll(stored[0]), sent) << "byte for byte the station's data file";
-        EXPECT_EQ(g_ConvertedJobReady, 0) << "the converted file was taken for sending";
-        d.SendMessage(WM_COMMAND, IDCANCEL);
+    winport::FakeClock clock{100000};
+    netcncsim::SimController sim;
+    std::unique_ptr<netcncsim::FileStore> store;
+    CSharedMemoryQueue rx;
+    std::vector<std::string> states;
+    fs::path m_folder;
+    std::string m_job;
+    std::string m_diskJob;
+};
+
+
+TEST_F(StationRoad, TheJobIsConvertedAndTheControllerStoresTheStationsFile) {
+    WalkTheRoad();
+}
+
+TEST_F(StationRoad, AJobWithALongChineseNameWalksTheWholeRoad) {
+    // 40 characters, 80 bytes in the system code page: longer than the queue names could once be.
+    const std::string name = winport::Utf8ToAcpString(
+        "激光切割雕刻机床作业测试名称长度四十个汉字的任务在站点全程运行检查无误完成好了吧");
+    ASSERT_EQ(name.size(), 80u);
+    WriteSampleJob(name);
+    WalkTheRoad();
+}
+
+TEST_F(StationRoad, ALostLinkDuringTheUploadEndsWithAnErrorForThePanel) {
+    bool lost = false;
+    const INT_PTR result = RunStation([&](CTrayMenuDlg& d) {
+        // From the status report on, the controller takes no data: the upload stalls at its start, and
+        // the station gives it up together with its link.
+        Convert(d, [&] {
+            ASSERT_TRUE(Until([&] { return FCQ_UL_HasData(sim.Session()) > 0; }))
+                << "the pages' requests at connect time have arrived";
+            sim.HoldData(true);
+        });
+        ASSERT_TRUE(Until([&] { return g_MainConnector.GetFileState() > 0 || d.m_nLinkState == kLinkIdle; }));
+        EXPECT_GT(g_MainConnector.GetFileState(), 0) << "the upload started";
+        ASSERT_TRUE(Until([&] { return d.m_nLinkState == kLinkIdle; }));
+        lost = true;
     });
-    CTrayMenuDlg dlg;
-    dlg.m_strCmdLine = ("1|" + m_job + "|0").c_str();
-    dlg.DoModal();
-    EXPECT_EQ(states, (std::vector<std::string>{"ATTACHING", "ATTACHED"}));
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(result, 0) << "the panel form ends the program";
+    EXPECT_EQ(rx.GetState(), CString("ERROR"));
+    EXPECT_EQ(rx.GetErrorText(), CString("Link to the controller lost"));
+    std::ifstream log(m_folder / (CTime::GetCurrentTime().Format("%Y%m%d").GetString() + std::string(".log")));
+    const std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lines.find("Failed to send job"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Link to the controller lost"), std::string::npos) << lines;
 }
 
 } // namespace

@@ -156,6 +156,40 @@ TEST_F(TrayLink, ConnectsProbesAndTakesTheSettings) {
     EXPECT_EQ(GetIniString("Machine", "LastUsed", ""), CString(SimTarget().c_str()));
 }
 
+TEST_F(TrayLink, AnotherControllersSettingsDoNotEndTheWait) {
+    // A second controller answers from the same address and port; its reply comes first.
+    netcncsim::ControllerIdentity other = sim.Identity();
+    other.xid = sim.Identity().xid + 1;
+    other.name = "Other";
+    sim.AddController(other);
+    tagNETDEVICESETTINGS otherSettings = AxisSettings();
+    otherSettings.devPara.axis[0].nLead = 12345;
+    sim.SetSettings(1, otherSettings);
+    sim.Mute(FC_PACKET_TYPE_SETTINGS_GET); // the test answers, in its own order
+    StoreLastUsed(SimTarget());
+    Run(m_job, [&](CTrayMenuDlg& d) {
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED));
+        ASSERT_TRUE(Until([&] { return d.m_nProbeState == 2; })) << "the settings were asked for";
+        const int asked = sim.Received(FC_PACKET_TYPE_SETTINGS_GET);
+        sim.Send({0, FC_PACKET_TYPE_SETTINGS_DATA, sim.SettingsReply(1), false});
+        CNC_CONFIG_ENTRY entry;
+        ASSERT_TRUE(Until([&] { return g_MainConnector.GetDeviceConfig(other.xid, &entry) == 1; }));
+        winport::PumpUntilIdle();
+        EXPECT_EQ(d.m_nProbeState, 2) << "still waiting for the controller's own settings";
+        EXPECT_EQ(g_JobStartState, -1);
+        clock.Advance(kCncCommandRetryMs + 1);
+        EXPECT_TRUE(Until([&] { return sim.Received(FC_PACKET_TYPE_SETTINGS_GET) > asked; }))
+            << "the request stands and is resent";
+
+        sim.Send({0, FC_PACKET_TYPE_SETTINGS_DATA, sim.SettingsReply(0), false});
+        ASSERT_TRUE(Until([&] { return d.m_nProbeState == 0; }));
+        EXPECT_EQ(d.m_config.nXID, sim.Identity().xid);
+        EXPECT_EQ(d.m_config.settings.devPara.axis[0].nLead, 50000);
+        EXPECT_EQ(g_JobStartState, 1);
+        d.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+}
+
 TEST_F(TrayLink, AnUnansweredConnectTimesOut) {
     sim.SetSilent(0, true);
     StoreLastUsed(SimTarget());

@@ -279,6 +279,8 @@ void SimController::Handle(const BYTE* bytes, size_t length, DWORD address, WORD
         if (HandleCommand(header.type, header.seq, datagram.data() + FC_HEADER_SIZE, header.len, address,
                           port))
             return;
+        if (m_holdData && LOBYTE(header.type) == FC_PACKET_TYPE_DATA)
+            return;
     }
     if (m_holdSession)
         return;

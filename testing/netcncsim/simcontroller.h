@@ -62,6 +62,9 @@ public:
     // While held, the session's packets from the station are dropped (commands are still answered): a
     // file transfer stalls where it is until the hold ends and the station resends.
     void HoldSession(bool hold) { m_holdSession = hold; }
+    // While held, only the station's data packets (blocks and file transfer packets) are dropped; the
+    // session's control packets still pass, so the link stays open until the station gives up on the data.
+    void HoldData(bool hold) { m_holdData = hold; }
     int Received(WORD type) const;
     void ClearCounts();
 
@@ -108,6 +111,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<WORD> m_stationPort{0};
     std::atomic<bool> m_holdSession{false};
+    std::atomic<bool> m_holdData{false};
     std::thread m_thread;
 
     mutable std::mutex m_lock;

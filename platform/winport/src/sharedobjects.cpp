@@ -1,7 +1,8 @@
 // Named objects shared between processes, over POSIX shared memory.
 //
 // Each named mapping or mutex is one segment "/wp<uid>.<kind>.<name>" (the name with "Global\" or
-// "Local\" removed and every byte outside [A-Za-z0-9._-] written as %XX), readable by this user only.
+// "Local\" removed and every byte outside [A-Za-z0-9._-] written as %XX; a name too long for that ends
+// in a hash of itself, see SegmentName), readable by this user only.
 //
 // Lifetime, as on Windows, where a named object lives while any process holds a handle (or view) to it:
 // every process that holds a segment keeps a shared flock on its descriptor. The kernel drops those
@@ -59,6 +60,29 @@ private:
     int fd_;
 };
 
+// Longest segment name: the system allows 255 bytes for a name in its shared-memory folder.
+constexpr size_t kSegmentNameMax = 250;
+
+// FNV-1a with 128 bits, as 32 hexadecimal digits: stable across builds and processes.
+std::string NameHash(const std::string& name) {
+    __extension__ typedef unsigned __int128 Hash;
+    Hash h = (Hash(0x6c62272e07bb0142ULL) << 64) | 0x62b821756295c58dULL;
+    const Hash prime = (Hash(1) << 88) | 0x13B;
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= prime;
+    }
+    char text[33];
+    snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(h >> 64),
+             static_cast<unsigned long long>(h));
+    return text;
+}
+
+// The segment of a name: written out whole when that fits; a longer name (a name of double-byte
+// characters costs nine bytes per character written out) keeps the part that fits, then "~" and a hash
+// of the whole name, so that every name has a segment and two names share one only by a hash collision.
+// "~" is always escaped in a name written out whole, so the two forms never meet; the cut never splits
+// an escape.
 bool SegmentName(const char* kind, const char* name, std::string& out) {
     std::string n = name;
     for (const char* prefix : {"Global\\", "Local\\"})
@@ -66,20 +90,32 @@ bool SegmentName(const char* kind, const char* name, std::string& out) {
             n.erase(0, strlen(prefix));
             break;
         }
+    if (n.empty())
+        return false;
     char head[64];
     snprintf(head, sizeof head, "/wp%u.%s.", unsigned(getuid()), kind);
-    out = head;
+    std::string written;
     for (unsigned char c : n) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
             c == '_' || c == '-')
-            out += char(c);
+            written += char(c);
         else {
             char hex[4];
             snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
+            written += hex;
         }
     }
-    return !n.empty() && out.size() <= 250;
+    out = head + written;
+    if (out.size() <= kSegmentNameMax)
+        return true;
+    const std::string hash = NameHash(n);
+    size_t keep = kSegmentNameMax - strlen(head) - 1 - hash.size();
+    if (keep >= 1 && written[keep - 1] == '%')
+        keep -= 1;
+    else if (keep >= 2 && written[keep - 2] == '%')
+        keep -= 2;
+    out = head + written.substr(0, keep) + "~" + hash;
+    return true;
 }
 
 // Removes the name of a segment that nobody else holds and lets go of it, under the name lock. The
