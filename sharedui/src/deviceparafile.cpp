@@ -178,20 +178,8 @@ void ListUsed(const CString& path, const std::function<void(const Rec&)>& visit)
 // name := the program folder's path of file; a missing file is created with an empty head.
 int NameParaFile(CString& name, const char* file) {
     name = sharedui::ProgramFile(file);
-    if (GetFileAttributes(name) != INVALID_FILE_ATTRIBUTES)
-        return 1;
-    CFile created;
-    if (!created.Open(name, CFile::modeCreate | CFile::modeWrite))
-        return 1;
-    try {
-        const tagPARAFILEHEAD head{PARAFILE_VERSION, 0, kNoActive};
-        created.Write(&head, sizeof head);
-        created.Close();
-    } catch (CException* e) {
-        e->Delete();
-        created.Abort();
-        DeleteFile(name);
-    }
+    const tagPARAFILEHEAD head{PARAFILE_VERSION, 0, kNoActive};
+    sharedui::CreateMissingFile(name, &head, sizeof head);
     return 1;
 }
 

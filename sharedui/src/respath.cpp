@@ -31,29 +31,6 @@ void ForEachIniKey(const CString& file, const char* section, DWORD listSize, Add
 
 } // namespace
 
-CString sharedui::ProgramFolder() {
-    std::vector<char> path(MAX_PATH);
-    for (;;) {
-        const DWORD n = GetModuleFileName(nullptr, path.data(), (DWORD)path.size());
-        if (n == 0)
-            return CString();
-        if (n + 1 < path.size())
-            break;
-        path.resize(path.size() * 2); // possibly cut: read it again with room to spare
-    }
-    CString full(path.data());
-    const int cut = full.ReverseFind('\\');
-    return cut < 0 ? CString() : full.Left(cut);
-}
-
-CString sharedui::ProgramFile(const char* name) { return ProgramFolder() + "\\" + name; }
-
-CString sharedui::LanguageFile(const char* name) {
-    CString language;
-    GetResPath(language);
-    return ProgramFolder() + language + "\\" + name;
-}
-
 void GetResPath(CString& out) {
     CString file;
     GetSystemParaFileName(file);
@@ -80,21 +57,8 @@ int GetDlgParaFileName(CString& name) {
     if (name.IsEmpty())
         name = kDefaultDlgParaName;
     name = sharedui::LanguageFile(name);
-    if (GetFileAttributes(name) != INVALID_FILE_ATTRIBUTES)
-        return 0;
-    CFile file;
-    if (!file.Open(name, CFile::modeCreate | CFile::modeReadWrite))
-        return 0;
-    try {
-        const std::vector<BYTE> zeros(DLGPARA_FILE_SIZE, 0);
-        file.Write(zeros.data(), (UINT)zeros.size());
-        file.Close();
-    } catch (CException* e) {
-        e->Delete();
-        // A file cut short would pass for a good one next time: leave none.
-        file.Abort();
-        DeleteFile(name);
-    }
+    const std::vector<BYTE> zeros(DLGPARA_FILE_SIZE, 0);
+    sharedui::CreateMissingFile(name, zeros.data(), (UINT)zeros.size());
     return 0;
 }
 

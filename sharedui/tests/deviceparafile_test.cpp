@@ -120,8 +120,9 @@ TEST_F(DeviceFile, RemovedSlotIsReusedAndItsBytesStay) {
 
     tagDEVICEPARA next = Device("Maker D", "five", 5);
     EXPECT_EQ(AddNewDevice(m_file, next), 0);
-    EXPECT_EQ(Read("deviceset.cfg").size(), 12u + 3 * 304);
-    EXPECT_EQ(Bytes(Read("deviceset.cfg").begin(), Read("deviceset.cfg").begin() + 12), Head(3, -1));
+    const Bytes after = Read("deviceset.cfg");
+    EXPECT_EQ(after.size(), 12u + 3 * 304);
+    EXPECT_EQ(Bytes(after.begin(), after.begin() + 12), Head(3, -1));
 }
 
 TEST_F(DeviceFile, IdsOutsideTheSlotsChangeNothing) {
@@ -152,7 +153,8 @@ TEST_F(DeviceFile, ActiveSlotAndItsRemoval) {
     memcpy(&out, untouched.data(), sizeof out);
     EXPECT_EQ(GetActiveDevice(m_file, out), -1);
     EXPECT_EQ(BytesOf(out), untouched);
-    EXPECT_EQ(Bytes(Read("deviceset.cfg").begin(), Read("deviceset.cfg").begin() + 12), Head(3, 2));
+    const Bytes after = Read("deviceset.cfg");
+    EXPECT_EQ(Bytes(after.begin(), after.begin() + 12), Head(3, 2));
 }
 
 TEST_F(DeviceFile, ListingsAppendUsedSlotsInOrder) {

@@ -36,7 +36,12 @@ TEST_F(ModeFile, OlderAndCurrentFormsLoad) {
     } cases[] = {
         {"older form: count 2 and 192 bytes", Count(2) + Prefix(a, 96) + Prefix(b, 96),
          {Prefix(a, 96) + Bytes(48, 0), Prefix(b, 96) + Bytes(48, 0)}},
-        {"count 3 and two records", Count(3) + a + b, {Prefix(a, 96) + Bytes(48, 0), Prefix(b, 96) + Bytes(48, 0)}},
+        // 292 bytes: shorter than three full records, so the older form, which these bytes are as well.
+        {"count 3 and two full records", Count(3) + a + b,
+         {Prefix(a, 96) + Bytes(48, 0), Bytes(a.begin() + 96, a.end()) + Prefix(b, 48) + Bytes(48, 0),
+          Bytes(b.begin() + 48, b.end()) + Bytes(48, 0)}},
+        {"count 3 and two older records", Count(3) + Prefix(a, 96) + Prefix(b, 96),
+         {Prefix(a, 96) + Bytes(48, 0), Prefix(b, 96) + Bytes(48, 0)}},
         {"count 3 and three records", Count(3) + a + b + c, {a, b, c}},
         {"empty table", Count(0), {}},
         {"negative count", Count(-1) + a, {}},
@@ -111,6 +116,10 @@ TEST_F(PowerFile, PairsAreInterleavedAndReadBack) {
     EXPECT_EQ(m_first[2], 1000);
     EXPECT_EQ(m_second[2], 100);
     EXPECT_EQ(m_first[3], -7);
+
+    n = -2; // a negative count is stored as none
+    SaveDefaultPowerValue(m_file, n, first, second);
+    EXPECT_EQ(Read("English/lasernewpower.cfg"), Count(0));
 }
 
 TEST_F(PowerFile, CountsAreBoundedByWhatFitsAndWhatIsThere) {

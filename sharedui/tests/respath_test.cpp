@@ -36,6 +36,19 @@ TEST_F(LanguageFolder, IniFileNamesLieInTheLanguageFolder) {
     EXPECT_EQ(name, Folder() + "\\chs\\Font.ini");
 }
 
+// A program folder far longer than the usual path buffer is taken whole. (The system parameter file
+// lies in the program folder too: without it the language folder name stays empty.)
+TEST_F(LanguageFolder, LongProgramPathIsTakenWhole) {
+    const std::string deep = m_native + "/" + std::string(200, 'd') + "/" + std::string(200, 'e');
+    winport::SetProgramFolder(deep.c_str());
+    CString name = "baseset.ini";
+    GetINIFileName(name);
+    const CString expected = winport::GetProgramFolder() + "baseset.ini"; // the folder, "", "\\", the name
+    EXPECT_GT(name.GetLength(), 400);
+    EXPECT_EQ(name, expected);
+    winport::SetProgramFolder(m_native.c_str());
+}
+
 TEST_F(LanguageFolder, DialogParameterFileIsBornAsZerosAndNeverTouchedAgain) {
     CString name;
     EXPECT_EQ(GetDlgParaFileName(name), 0);
