@@ -6,9 +6,12 @@
 
 namespace ingestor_detail {
 
-bool FileLength(CFile& file, ULONGLONG& length) {
+namespace {
+
+// Runs a file call; false, the exception ended, when it throws.
+template <class Call> bool Quietly(Call call) {
     try {
-        length = file.GetLength();
+        call();
         return true;
     } catch (CFileException* e) {
         e->Delete();
@@ -16,21 +19,24 @@ bool FileLength(CFile& file, ULONGLONG& length) {
     }
 }
 
+} // namespace
+
+bool FileLength(CFile& file, ULONGLONG& length) {
+    return Quietly([&] { length = file.GetLength(); });
+}
+
 long ReadAt(CFile& file, ULONGLONG offset, void* buffer, UINT count) {
-    try {
+    UINT total = 0;
+    const bool ok = Quietly([&] {
         file.Seek((LONGLONG)offset, CFile::begin);
-        UINT total = 0;
         while (total < count) {
             const UINT got = file.Read((BYTE*)buffer + total, count - total);
             if (got == 0)
                 break;
             total += got;
         }
-        return (long)total;
-    } catch (CFileException* e) {
-        e->Delete();
-        return -1;
-    }
+    });
+    return ok ? (long)total : -1;
 }
 
 bool ReadExactAt(CFile& file, ULONGLONG offset, void* buffer, UINT count) {
@@ -38,34 +44,18 @@ bool ReadExactAt(CFile& file, ULONGLONG offset, void* buffer, UINT count) {
 }
 
 bool WriteAt(CFile& file, ULONGLONG offset, const void* buffer, UINT count) {
-    try {
+    return Quietly([&] {
         file.Seek((LONGLONG)offset, CFile::begin);
         file.Write(buffer, count);
-        return true;
-    } catch (CFileException* e) {
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool SetFileLength(CFile& file, ULONGLONG length) {
-    try {
-        file.SetLength(length);
-        return true;
-    } catch (CFileException* e) {
-        e->Delete();
-        return false;
-    }
+    return Quietly([&] { file.SetLength(length); });
 }
 
 bool SeekTo(CFile& file, ULONGLONG offset) {
-    try {
-        file.Seek((LONGLONG)offset, CFile::begin);
-        return true;
-    } catch (CFileException* e) {
-        e->Delete();
-        return false;
-    }
+    return Quietly([&] { file.Seek((LONGLONG)offset, CFile::begin); });
 }
 
 void CloseQuietly(CFile& file) {

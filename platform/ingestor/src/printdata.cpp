@@ -66,7 +66,7 @@ struct ReaderContext {
     int32_t pen;
     uint8_t penDown, relative, phase, terminator;
     char cmd[2];
-    uint8_t haveX, paramCount, numLen, numBad;
+    uint8_t haveX, dropPair, paramCount, numLen, numBad;
     char num[MAX_NUMBER];
 };
 static_assert(sizeof(ReaderContext) < PRINTDATA_MIN_BUFFER / 2);
@@ -103,9 +103,7 @@ public:
         case PH_PARAMS:
             return FeedParam(b);
         case PH_LABEL:
-            if (b == c.terminator)
-                c.phase = PH_IDLE;
-            return true;
+            return Until(b, c.terminator, PH_IDLE);
         case PH_COMMENT:
             if (b == '"')
                 c.phase = PH_COMMENT_TEXT;
@@ -113,13 +111,9 @@ public:
                 c.phase = PH_IDLE;
             return true;
         case PH_COMMENT_TEXT:
-            if (b == '"')
-                c.phase = PH_PARAMS;
-            return true;
+            return Until(b, '"', PH_PARAMS);
         case PH_TO_SEMICOLON:
-            if (b == ';')
-                c.phase = PH_IDLE;
-            return true;
+            return Until(b, ';', PH_IDLE);
         case PH_TERMINATOR:
             if (b == ';') {
                 c.terminator = ETX;
@@ -136,12 +130,10 @@ public:
             c.phase = b == '.' ? PH_ESCAPE_DOT : (b >= '!' && b <= '/') ? PH_ESCAPE_PARAM : PH_IDLE;
             return true;
         case PH_ESCAPE_DOT:
-            c.phase = strchr("@HIMNT", b) && b ? PH_ESCAPE_COLON : PH_IDLE;
+            c.phase = b && strchr("@HIMNT", b) ? PH_ESCAPE_COLON : PH_IDLE;
             return true;
         case PH_ESCAPE_COLON:
-            if (b == ':')
-                c.phase = PH_IDLE;
-            return true;
+            return Until(b, ':', PH_IDLE);
         case PH_ESCAPE_PARAM:
             if (b >= '@' && b <= '^')
                 c.phase = PH_IDLE;
@@ -179,10 +171,16 @@ private:
     static bool IsLetter(BYTE b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
     static char Upper(BYTE b) { return (char)(b >= 'a' ? b - 32 : b); }
     bool Is(const char* m) const { return c.cmd[0] == m[0] && c.cmd[1] == m[1]; }
+    // Steps over bytes up to end, which leads to the phase next.
+    bool Until(BYTE b, BYTE end, Phase next) {
+        if (b == end)
+            c.phase = next;
+        return true;
+    }
 
     void StartCommand() {
         c.phase = PH_PARAMS;
-        c.haveX = c.paramCount = c.numLen = c.numBad = 0;
+        c.haveX = c.dropPair = c.paramCount = c.numLen = c.numBad = 0;
         if (Is("IN")) {
             Flush();
             c.penDown = c.relative = 0;
@@ -245,17 +243,14 @@ private:
         const double v = bad ? 0 : strtod(text, nullptr);
         c.numLen = c.numBad = 0;
         if (Is("PU") || Is("PD") || Is("PA") || Is("PR")) {
-            if (bad) {
-                c.haveX = 0;
-                m_dropPair = true;
-            } else if (!c.haveX) {
+            if (!c.haveX) {
                 c.pendingX = v;
                 c.haveX = 1;
+                c.dropPair = bad;
             } else {
                 c.haveX = 0;
-                if (!m_dropPair)
+                if (!c.dropPair && !bad)
                     MoveTo(c.relative ? c.x + c.pendingX : c.pendingX, c.relative ? c.y + v : v);
-                m_dropPair = false;
             }
         } else if (c.paramCount++ == 0) {
             c.firstParam = bad ? 0 : v;
@@ -265,7 +260,6 @@ private:
     // Ends the command in hand. A pen change after drawn rings ends the group: the call stops after it.
     void FinishCommand() {
         NumberDone();
-        m_dropPair = false;
         if (!Is("SP"))
             return;
         const double wanted = c.paramCount > 0 ? c.firstParam : 0;
@@ -310,7 +304,6 @@ private:
     CRingArray& m_rings;
     const bool m_mirror;
     const bool m_draw;
-    bool m_dropPair = false;
     bool m_stopPending = false;
     int m_ringsDrawn = 0;
     std::vector<CDPoint> m_stretch; // plotter units
