@@ -53,15 +53,18 @@ public:
         m_file.SeekToBegin();
         m_file.Write(&m_head, sizeof m_head);
     }
-    // The first free slot, or a new one at the end (the head's count then raised and rewritten).
-    int TakeSlot() {
+    // The first free slot, or the slot number just past the last one.
+    int FreeSlot() {
         Rec rec;
         for (int slot = 0; slot < m_slots; ++slot)
             if (Read(slot, rec) && rec.nId < 0)
                 return slot;
+        return m_slots;
+    }
+    // Counts one more slot (written at the end before) in the head.
+    void Grow() {
         m_head.nSlots = ++m_slots;
         WriteHead();
-        return m_slots - 1;
     }
     void SetActive(int32_t id) {
         m_head.nActive = id;
@@ -102,10 +105,12 @@ Result WithSlotFile(const CString& path, Result failed, Work work) {
 
 template <class Rec> int AddRecord(const CString& path, Rec& rec) {
     return WithSlotFile<Rec>(path, -1, [&](SlotFile<Rec>& file) {
-        const int slot = file.TakeSlot();
+        const int slot = file.FreeSlot();
         Rec stored = rec;
         stored.nId = slot;
-        file.Write(slot, stored);
+        file.Write(slot, stored); // the record first: a failed write leaves the head as it was
+        if (slot == file.Slots())
+            file.Grow();
         rec.nId = slot;
         return slot;
     });
