@@ -23,6 +23,13 @@ struct PulseTable {
     std::vector<uint32_t> periods; // clock ticks per pulse
     std::vector<uint16_t> counts;  // pulses at the period of the same index
     int Size() const { return (int)periods.size(); }
+    // Keeps the first (slowest) `entries` entries: the part of the table that a file's block holds.
+    void CutTo(int entries) {
+        if (entries >= 0 && Size() > entries) {
+            periods.resize((size_t)entries);
+            counts.resize((size_t)entries);
+        }
+    }
 };
 
 constexpr uint64_t kMaxTablePulses = 2048ull * 65535ull;
