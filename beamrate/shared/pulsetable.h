@@ -66,6 +66,9 @@ bool BuildRampTable(PulseTable& out, tagSPEEDPARA& sp, RampKind kind, int clock,
 bool BuildNetTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp);
 
 // The 3D engraving builder of the machine-tool library (microseconds; the ramp share limited to 1..100).
+// False, with `out` empty, for a top, start speed or acceleration below 1, a top speed below the start
+// speed, a distance per pulse that is not positive or makes periods beyond 32 bits, or a ramp past
+// kMaxTablePulses.
 bool Build3DTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp);
 
 // Limits the repeat counts of a sweep table by five sweep levels (speed mm/s, distance mm): the pulses
