@@ -148,7 +148,7 @@ std::vector<double> NetLaserPlanner::JunctionSpeeds(const std::vector<C3DDPoint>
         if (m_direct)
             v[j] = Collinear(pts[j - 1], pts[j], pts[j + 1]) ? top : 0;
         else
-            v[j] = NetCornerSpeed(Real(pts[j] - pts[j - 1]), Real(pts[j + 1] - pts[j]), top, sp);
+            v[j] = NetCornerSpeed(Real(pts[j] - pts[j - 1]), Real(pts[j + 1] - pts[j]), top, sp, m_in.rotary);
     }
     HoldToCruise(v, flags, m_direct, sp.nWorkSpeed, sp.nJumpSpeed);
     return v;
@@ -365,8 +365,10 @@ double NetRadiusSpeed(const C3DDPoint& A, const C3DDPoint& B, double sine, const
     return std::max(std::sqrt(rho / sp.nRefRadius) * sp.nRefSpeed, (double)sp.nStartSpeed);
 }
 
-double NetCornerSpeed(const C3DDPoint& A, const C3DDPoint& B, double limit, const tagNETSPEEDPARA& sp) {
-    const C3DDPoint a = Unit(C3DDPoint(A.x, A.y, 0)), b = Unit(C3DDPoint(B.x, B.y, 0));
+double NetCornerSpeed(const C3DDPoint& A, const C3DDPoint& B, double limit, const tagNETSPEEDPARA& sp,
+                      bool withZ) {
+    const C3DDPoint a = Unit(C3DDPoint(A.x, A.y, withZ ? A.z : 0)),
+                    b = Unit(C3DDPoint(B.x, B.y, withZ ? B.z : 0));
     const double e = VectorLength(a - b);
     if (e > kCornerChordMax)
         return 0;
