@@ -185,7 +185,9 @@ void NetLaserPlanner::Encode(std::vector<tagNEWMOVELINE>& out, const std::vector
         const int f = flags[r - 1];
         int major = mv.Y > mv.X ? 1 : 0;
         int count = (int)(major ? mv.Y : mv.X);
-        if (m_in.rotary && mv.Z > mv.X && mv.Z > mv.Y)
+        // A move in z alone drives axis 2 (it would make no pulse on a plane axis); a rotary move whose
+        // turn is its longest axis does so too.
+        if ((mv.X == 0 && mv.Y == 0) || (m_in.rotary && mv.Z > mv.X && mv.Z > mv.Y))
             major = 2, count = (int)mv.Z;
         const C3DDPoint d(mv.dx < 0 ? -mv.X * m_dpp[0] : mv.X * m_dpp[0],
                           mv.dy < 0 ? -mv.Y * m_dpp[1] : mv.Y * m_dpp[1],

@@ -9,6 +9,7 @@
 //  - Short peaks: inside every run of moving points, a junction that is faster than both neighbours and
 //    lies between two segments shorter than the ramp length limit is lowered to the straight
 //    interpolation of its neighbours (at most four sweeps a run).
+//  - A move in z alone is recorded on axis 2 and runs at its path speed along z.
 //  - Reachable top: the repeat counts of the table plus ramp shares, the cumulative counts scaled so
 //    that they never exceed the ramp pulse limit of the file.
 //  - Rotary jobs: z is a length on the cylinder's surface and repeats after the circumference C. Before

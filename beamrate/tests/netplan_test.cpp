@@ -162,6 +162,21 @@ TEST(NetPlan, LineAndSquareRunThroughTheTable) {
     ASSERT_EQ(p.Plan(pts, flags), 3u);
     EXPECT_EQ(p.out[1].nStartIndex, 0);
     EXPECT_EQ(p.out[2].nZ, 300);
+
+    // Moves in z alone drive axis 2, so the lift and the descent are made and the path ends on its last
+    // point.
+    p.in.direct = false;
+    pts = {{0, 0, 0}, {0, 0, 4}, {20, 0, 4}, {20, 0, 0}};
+    flags = {0, 1, 0, 0};
+    ASSERT_EQ(p.Plan(pts, flags), 3u);
+    EXPECT_EQ(p.out[0].byAxis, 0x02);
+    EXPECT_EQ(p.out[1].byAxis, 0x80);
+    EXPECT_EQ(p.out[2].byAxis, 0x02);
+    SumPulses(p.out, x, y, z);
+    EXPECT_EQ(x, 2000);
+    EXPECT_EQ(z, 0);
+    EXPECT_EQ(p.out[0].nZ, 400);
+    ExpectRunnable(p, "lift");
 }
 
 TEST(NetPlan, ShortPeaksAreLowered) {
