@@ -3,6 +3,7 @@
 #include "beamrate.h"
 #include "ctrlframe.h"
 #include "memfile.h"
+#include "tableblock.h"
 #include "testdevice.h"
 
 #include <gtest/gtest.h>
@@ -288,37 +289,21 @@ TEST(NetLaserFile, TableLongerThanItsBlockIsCutInTheFileAndTheArrays) {
                                             nullptr, name),
                   9216u);
         EXPECT_EQ(f.data.size(), 9216u);
-        ASSERT_EQ(p1.GetSize(), 1024);
-        ASSERT_EQ(c1.GetSize(), 1024);
         EXPECT_EQ(p2.GetSize(), 1024);
-        EXPECT_EQ(p1[1023], whole[1023]); // the slow end is kept
-        EXPECT_EQ(f.HeaderWord(79), 1024);
-        EXPECT_LT(f.HeaderWord(80), 1024);
-        EXPECT_LT(f.HeaderWord(81), 1024);
-        EXPECT_EQ(f.Word(1024 + 2 * 1023), (uint16_t)p1[1023]);
-        EXPECT_EQ(f.Word(1024 + 2048 + 2 * 1023), c1[1023]);
-
-        // Two long jumps planned on the arrays name only entries of the file's table; on the whole ramp
-        // the planner uses the same entries and plans the same records.
-        CArray<tagNEWMOVELINE, tagNEWMOVELINE&> out, onWhole;
-        auto plan = [&](CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& recs, CDWordArray& p, CWordArray& n) {
-            CArray<C3DDPoint, C3DDPoint&> pts;
-            CWordArray flags;
-            for (const C3DDPoint& q : {C3DDPoint(0, 0, 0), C3DDPoint(400, 0, 0), C3DDPoint(400, 300, 0)}) {
-                C3DDPoint pt = q;
-                pts.Add(pt);
-                flags.Add(0);
-            }
-            return GetNetLaserRealNewMoveLineArray(recs, pts, flags, p, n, 0, dev, cut, 0, 0, 0);
-        };
-        ASSERT_GE(plan(out, p1, c1), 2u);
-        for (INT_PTR i = 0; i < out.GetSize(); ++i) {
-            EXPECT_GE(out[i].nStartIndex, 0) << i;
-            EXPECT_LE(out[i].nStartIndex, out[i].nSpeedIndex) << i;
-            EXPECT_LT(out[i].nSpeedIndex, 1024) << i;
-        }
-        ASSERT_EQ(plan(onWhole, whole, wholeCounts), (ULONG)out.GetSize());
-        EXPECT_EQ(std::memcmp(onWhole.GetData(), out.GetData(), out.GetSize() * sizeof(tagNEWMOVELINE)), 0);
+        ExpectCutToBlock(f, p1, c1, whole, 1024, 1024, (uint16_t)p1[1023]);
+        // Two long jumps.
+        ExpectPlannedWithinBlock(
+            p1, c1, whole, wholeCounts, 1024, [&](MoveLines& recs, CDWordArray& p, CWordArray& n) {
+                CArray<C3DDPoint, C3DDPoint&> pts;
+                CWordArray flags;
+                for (const C3DDPoint& q :
+                     {C3DDPoint(0, 0, 0), C3DDPoint(400, 0, 0), C3DDPoint(400, 300, 0)}) {
+                    C3DDPoint pt = q;
+                    pts.Add(pt);
+                    flags.Add(0);
+                }
+                return (INT_PTR)GetNetLaserRealNewMoveLineArray(recs, pts, flags, p, n, 0, dev, cut, 0, 0, 0);
+            });
     }
 }
 

@@ -1,6 +1,7 @@
 // Machine-tool controller data files, and the laser writers next to them in one process.
 #include "beamrate.h"
 #include "memfile.h"
+#include "tableblock.h"
 #include "motionplan.h"
 #include "testdevice.h"
 
@@ -128,32 +129,15 @@ TEST(MachineFile, TableLongerThanItsBlockIsCutInTheFileAndTheArrays) {
         ASSERT_EQ(MachineWriteStartOutFile(f, c.dev, c.sp, periods, counts, CDRect(), 0, 0, 0, nullptr, name),
                   8704);
         EXPECT_EQ(f.data.size(), 8704u);
-        ASSERT_EQ(periods.GetSize(), 2048);
-        ASSERT_EQ(counts.GetSize(), 2048);
-        EXPECT_EQ(periods[2047], whole[2047]); // the slow end is kept
-        EXPECT_EQ(f.HeaderWord(79), 2048);
-        EXPECT_LT(f.HeaderWord(80), 2048);
-        EXPECT_LT(f.HeaderWord(81), 2048);
-        EXPECT_EQ(f.Word(512 + 2 * 2047), (uint16_t)((periods[2047] + 8) >> 4));
-        EXPECT_EQ(f.Word(512 + 4096 + 2 * 2047), counts[2047]);
-
-        // A rapid planned on the arrays names only entries of the file's table; on the whole ramp the
-        // planner uses the same entries and plans the same records.
-        CArray<tagNEWMOVELINE, tagNEWMOVELINE&> out, onWhole;
-        auto plan = [&](CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& recs, CDWordArray& p, CWordArray& n) {
-            CArray<C3DDPoint, C3DDPoint&> pts;
-            pts.Add(c.from);
-            pts.Add(c.to);
-            return MachineGetRealNewMoveLineArray(recs, pts, p, n, c.dev, c.sp, 0);
-        };
-        ASSERT_GT(plan(out, periods, counts), 0);
-        for (INT_PTR i = 0; i < out.GetSize(); ++i) {
-            EXPECT_GE(out[i].nStartIndex, 0) << i;
-            EXPECT_LE(out[i].nStartIndex, out[i].nSpeedIndex) << i;
-            EXPECT_LT(out[i].nSpeedIndex, 2048) << i;
-        }
-        ASSERT_EQ(plan(onWhole, whole, wholeCounts), out.GetSize());
-        EXPECT_EQ(std::memcmp(onWhole.GetData(), out.GetData(), out.GetSize() * sizeof(tagNEWMOVELINE)), 0);
+        ExpectCutToBlock(f, periods, counts, whole, 2048, 512, (uint16_t)((periods[2047] + 8) >> 4));
+        // A rapid.
+        ExpectPlannedWithinBlock(
+            periods, counts, whole, wholeCounts, 2048, [&](MoveLines& recs, CDWordArray& p, CWordArray& n) {
+                CArray<C3DDPoint, C3DDPoint&> pts;
+                pts.Add(c.from);
+                pts.Add(c.to);
+                return (INT_PTR)MachineGetRealNewMoveLineArray(recs, pts, p, n, c.dev, c.sp, 0);
+            });
     }
 }
 
