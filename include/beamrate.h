@@ -36,8 +36,9 @@ BEAMRATE_API int CreateNetPulseSepTable(CDWordArray& periods, CWordArray& counts
 // The start writers of laser controller data files. They build table 1 from the cutting record and
 // table 2 from the sweep record (limited by its sweep levels) into the arrays, leave the planning context
 // for the planners of the same file, and write the header and the tables at the file's position (an empty
-// file). They return the bytes written (16896 USB, 9216 network), or 0, writing nothing and leaving the
-// arrays empty, when the records cannot build the tables.
+// file). A table longer than its block (2048 USB, 1024 network entries) is cut to the block, in the file
+// and in the arrays alike. They return the bytes written (16896 USB, 9216 network), or 0, writing nothing
+// and leaving the arrays empty, when the records cannot build the tables.
 BEAMRATE_API ULONG LaserWriteStartOutFile(CFile& file, tagDEVICEPARA& device, tagSPEEDPARA& cut,
                                           tagSPEEDPARA& sweep, CDWordArray& periods1, CWordArray& counts1,
                                           CDWordArray& periods2, CWordArray& counts2, double unused,
@@ -71,7 +72,8 @@ BEAMRATE_API ULONG LaserStimulateOut(CFile& file);
 // keepPoints, long segments split, points on the pulse grid; one flag per point). The output is emptied
 // and refilled; returns the number of records. Fewer than two points return 0 and leave the output
 // untouched; input that cannot be planned (empty table, an axis without pulses, too few flags, points or
-// speeds that are not finite or beyond the 32-bit pulse range) returns 0 with the output empty.
+// speeds that are not finite or beyond the 32-bit pulse range) returns 0 with the output empty. Only the
+// table entries that the file's block holds (the first 2048) are used.
 BEAMRATE_API ULONG GetLaserRealNewMoveLineArray(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& out,
                                                 CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& flags,
                                                 CDWordArray& periods, CWordArray& counts, int direct,
@@ -81,7 +83,8 @@ BEAMRATE_API ULONG GetLaserRealNewMoveLineArray(CArray<tagNEWMOVELINE, tagNEWMOV
 // Plans a laser polyline for network controllers (1 MHz table 1 of NetLaserWriteStartOutFile, whose ramp
 // limits it uses); arguments and results as GetLaserRealNewMoveLineArray. All three axes take part; flag 4
 // is a further laser-on kind. Corners slow down by the corner factor and the reference radius of the speed
-// record; in job output, short peaks between short segments are smoothed.
+// record; in job output, short peaks between short segments are smoothed. Only the table entries that the
+// file's block holds (the first 1024) are used.
 BEAMRATE_API ULONG GetNetLaserRealNewMoveLineArray(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& out,
                                                    CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& flags,
                                                    CDWordArray& periods, CWordArray& counts, int direct,

@@ -42,8 +42,9 @@ MOTIONPLAN_API int CreatePulseSepTable(CDWordArray& periods, CWordArray& counts,
 
 extern "C" {
 // The start writer of machine-tool controller data files: builds the table into the arrays (cleared
-// first) and writes header and table at the file's position (an empty file). Returns 8704, or 0, writing
-// nothing, when the records cannot build the table.
+// first) and writes header and table at the file's position (an empty file). A table longer than the
+// file's block of 2048 entries is cut to it, in the file and in the arrays alike. Returns 8704, or 0,
+// writing nothing, when the records cannot build the table.
 MOTIONPLAN_API int MachineWriteStartOutFile(CFile& file, tagDEVICEPARA& device, tagSPEEDPARA& speed,
                                             CDWordArray& periods, CWordArray& counts, CDRect workRect,
                                             double value1, double value2, double axis2Distance, void* unused,
@@ -63,9 +64,9 @@ MOTIONPLAN_API int MachineStimulateOut(CFile& file);
 // into move records against table 1 (16 MHz) of a machine-tool file. feed: 0 a rapid at the jump speed,
 // 1 a feed at the work speed with bit 7 of byte 7 set, any other value the work speed without it. Returns
 // the number of records (the array is emptied first); 0 with fewer than two points, for input that cannot
-// be planned (a table without periods or with more entries than a record's index can name, an axis
-// without pulses, coordinates or speeds that are not finite or lie beyond the 32-bit pulse range), and
-// when a value would not fit its 16-bit record field (nothing is written cut).
+// be planned (a table without periods, an axis without pulses, coordinates or speeds that are not finite
+// or lie beyond the 32-bit pulse range), and when a value would not fit its 16-bit record field (nothing
+// is written cut). Only the table entries that the file's block holds (the first 2048) are used.
 MOTIONPLAN_API int MachineGetRealNewMoveLineArray(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& out,
                                                   CArray<C3DDPoint, C3DDPoint&>& points, CDWordArray& periods,
                                                   CWordArray& counts, tagDEVICEPARA& device,

@@ -175,7 +175,11 @@ void UsbLaserPlanner::MakeReachable(const std::vector<C3DDPoint>& pts, std::vect
         if (!m_third)
             u.z = 0;
         u = Unit(u);
-        s.factor = RealFactor(u) * std::fabs(major == 0 ? u.x : major == 1 ? u.y : u.z);
+        // A move in z alone runs at its path speed along z (which is not scaled).
+        s.factor = cx == 0 && cy == 0 ? 1.0
+                                      : RealFactor(u) * std::fabs(major == 0   ? u.x
+                                                                  : major == 1 ? u.y
+                                                                               : u.z);
         s.dpp = m_dpp[major];
         s.pulses = [this, major](double mm) { return Pulses(major, mm); };
         return s;
@@ -196,24 +200,30 @@ void UsbLaserPlanner::Encode(std::vector<tagNEWMOVELINE>& out, const std::vector
     const PlanTable& t = m_in.table;
     const tagSPEEDPARA& sp = m_in.speed;
     auto pulses = [this](int axis, double mm) { return Pulses(axis, mm); };
-    ForEachPulseMove(pts, flags, pulses, false, [&](size_t r, const PulseMove& mv) {
+    // On third-axis devices a move in z alone is a record of its own on axis 2 (the lift and the descent
+    // between two paths); elsewhere z is not driven and such a move is left out.
+    ForEachPulseMove(pts, flags, pulses, m_third, [&](size_t r, const PulseMove& mv) {
         const int f = flags[r - 1];
-        const int major = mv.Y > mv.X ? 1 : 0;
-        const int count = (int)(major ? mv.Y : mv.X);
+        const bool zAlone = mv.X == 0 && mv.Y == 0;
+        const int major = zAlone ? 2 : mv.Y > mv.X ? 1 : 0;
+        const int count = (int)(zAlone ? mv.Z : major ? mv.Y : mv.X);
         C3DDPoint u(mv.dx < 0 ? -mv.X * m_dpp[0] : mv.X * m_dpp[0],
                     mv.dy < 0 ? -mv.Y * m_dpp[1] : mv.Y * m_dpp[1],
                     m_third ? (mv.dz < 0 ? -mv.Z * m_dpp[2] : mv.Z * m_dpp[2]) : 0);
         u = Unit(u);
-        const double l = RealFactor(u);
-        const double um = std::fabs(major ? u.y : u.x);
+        // Pulses per second on the rate axis for a path speed: the plane speed of a plane move, the path
+        // speed along z of a move in z alone.
+        const double factor = zAlone ? 1.0 : RealFactor(u) * std::fabs(major ? u.y : u.x);
+        const int rateAxis = zAlone ? 2 : 0;
         const double cruise = f == 0 ? sp.dJumpSpeed : sp.dWorkSpeed;
         tagNEWMOVELINE rec{};
         mv.PutCounts(rec);
         rec.byAxis = MoveAxisByte(major, f, false);
         const bool onArcs = m_useArcs && (m_attrs[r - 1].bits & kAttrOnArc) && (m_attrs[r].bits & kAttrOnArc);
-        SetRecordSpeeds(rec, t, count, PeriodOfRate(Pulses(0, um * v[r - 1] * l)),
-                        PeriodOfRate(Pulses(0, um * v[r] * l)), PeriodOfRate(Pulses(major, um * l * cruise)),
-                        onArcs, [&](uint32_t slower, uint32_t faster, uint32_t c) {
+        SetRecordSpeeds(rec, t, count, PeriodOfRate(Pulses(rateAxis, factor * v[r - 1])),
+                        PeriodOfRate(Pulses(rateAxis, factor * v[r])),
+                        PeriodOfRate(Pulses(major, factor * cruise)), onArcs,
+                        [&](uint32_t slower, uint32_t faster, uint32_t c) {
                             return ReachableTop(t, count, slower, faster, c, f, m_in.rampPulseLimit);
                         });
         out.push_back(rec);

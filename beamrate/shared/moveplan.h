@@ -20,7 +20,8 @@
 //  7. Snapping: the points move onto the pulse grid.
 //  8. Encoding: pulse counts come from running pulse positions (each point in pulses, the difference to
 //     where the machine is), so rounding never drifts; the speed profile is the start index, the highest
-//     index the move reaches (limited by its length and cruise speed) and the pulses at both.
+//     index the move reaches (limited by its length and cruise speed) and the pulses at both. On
+//     third-axis devices a move in z alone is recorded on axis 2 at its path speed along z.
 //
 // Merging and cleaning compact the arrays in one pass each, so the plan is linear in the points apart from
 // the reachability passes, which revisit only segments next to a change.

@@ -148,7 +148,7 @@ std::vector<double> NetLaserPlanner::JunctionSpeeds(const std::vector<C3DDPoint>
         if (m_direct)
             v[j] = Collinear(pts[j - 1], pts[j], pts[j + 1]) ? top : 0;
         else
-            v[j] = NetCornerSpeed(Real(pts[j] - pts[j - 1]), Real(pts[j + 1] - pts[j]), top, sp);
+            v[j] = NetCornerSpeed(Real(pts[j] - pts[j - 1]), Real(pts[j + 1] - pts[j]), top, sp, m_in.rotary);
     }
     HoldToCruise(v, flags, m_direct, sp.nWorkSpeed, sp.nJumpSpeed);
     return v;
@@ -185,7 +185,9 @@ void NetLaserPlanner::Encode(std::vector<tagNEWMOVELINE>& out, const std::vector
         const int f = flags[r - 1];
         int major = mv.Y > mv.X ? 1 : 0;
         int count = (int)(major ? mv.Y : mv.X);
-        if (m_in.rotary && mv.Z > mv.X && mv.Z > mv.Y)
+        // A move in z alone drives axis 2 (it would make no pulse on a plane axis); a rotary move whose
+        // turn is its longest axis does so too.
+        if ((mv.X == 0 && mv.Y == 0) || (m_in.rotary && mv.Z > mv.X && mv.Z > mv.Y))
             major = 2, count = (int)mv.Z;
         const C3DDPoint d(mv.dx < 0 ? -mv.X * m_dpp[0] : mv.X * m_dpp[0],
                           mv.dy < 0 ? -mv.Y * m_dpp[1] : mv.Y * m_dpp[1],
@@ -365,8 +367,10 @@ double NetRadiusSpeed(const C3DDPoint& A, const C3DDPoint& B, double sine, const
     return std::max(std::sqrt(rho / sp.nRefRadius) * sp.nRefSpeed, (double)sp.nStartSpeed);
 }
 
-double NetCornerSpeed(const C3DDPoint& A, const C3DDPoint& B, double limit, const tagNETSPEEDPARA& sp) {
-    const C3DDPoint a = Unit(C3DDPoint(A.x, A.y, 0)), b = Unit(C3DDPoint(B.x, B.y, 0));
+double NetCornerSpeed(const C3DDPoint& A, const C3DDPoint& B, double limit, const tagNETSPEEDPARA& sp,
+                      bool withZ) {
+    const C3DDPoint a = Unit(C3DDPoint(A.x, A.y, withZ ? A.z : 0)),
+                    b = Unit(C3DDPoint(B.x, B.y, withZ ? B.z : 0));
     const double e = VectorLength(a - b);
     if (e > kCornerChordMax)
         return 0;

@@ -2,12 +2,14 @@
 //
 // The plan is the one of the USB planner (moveplan.h) at 1 MHz over all three axes, with these
 // differences:
-//  - Corners follow the network rule: no z in the directions, 0 beyond 60 degrees, else the corner factor
-//    divided by the chord of the turn (a cubic blend towards the straight-through speed below 5 degrees),
-//    limited by the speed that a circle through the corner allows when a reference radius is set.
+//  - Corners follow the network rule: no z in the directions (rotary jobs measure the turn with z, the
+//    way round the cylinder), 0 beyond 60 degrees, else the corner factor divided by the chord of the
+//    turn (a cubic blend towards the straight-through speed below 5 degrees), limited by the speed that a
+//    circle through the corner allows when a reference radius is set.
 //  - Short peaks: inside every run of moving points, a junction that is faster than both neighbours and
 //    lies between two segments shorter than the ramp length limit is lowered to the straight
 //    interpolation of its neighbours (at most four sweeps a run).
+//  - A move in z alone is recorded on axis 2 and runs at its path speed along z.
 //  - Reachable top: the repeat counts of the table plus ramp shares, the cumulative counts scaled so
 //    that they never exceed the ramp pulse limit of the file.
 //  - Rotary jobs: z is a length on the cylinder's surface and repeats after the circumference C. Before
@@ -89,7 +91,9 @@ double NetRadiusSpeed(const C3DDPoint& a, const C3DDPoint& b, double sine, const
 void SmoothShortPeaks(std::vector<double>& v, const std::vector<double>& lengths, double limit);
 
 // The junction speed of the network corner rule for incoming vector a and outgoing vector b (mm), at
-// most `limit`.
-double NetCornerSpeed(const C3DDPoint& a, const C3DDPoint& b, double limit, const tagNETSPEEDPARA& sp);
+// most `limit`. The turn is measured in the plane, or with `withZ` in all three axes (rotary jobs, where
+// z is a length on the cylinder's surface).
+double NetCornerSpeed(const C3DDPoint& a, const C3DDPoint& b, double limit, const tagNETSPEEDPARA& sp,
+                      bool withZ = false);
 
 } // namespace motioncore

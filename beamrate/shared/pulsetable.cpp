@@ -297,6 +297,10 @@ bool Build3DTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp) {
     const int s0 = sp.nTopSpeed, s1 = sp.nStartSpeed, s2 = sp.nAcc, s3 = sp.nCornerAcc;
     if (s0 < 1 || s1 < 1 || s2 < 1 || s3 < 1 || !PositiveFinite(dpp) || dpp * 1000000 >= 4294967296.0)
         return false;
+    // A top speed below the start speed would list faster entries before slower ones, which the
+    // nearest-entry search and the controller cannot step through.
+    if (s0 < s1)
+        return false;
     const int limit1 = s1 + (s0 - s1) * sp.nRampShare / 200;
     const int s4 = std::clamp<int>(sp.nRampShare, 1, 100);
     const int limit2 = s0 - (s0 - s1) * s4 / 200;

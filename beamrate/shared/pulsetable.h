@@ -23,6 +23,13 @@ struct PulseTable {
     std::vector<uint32_t> periods; // clock ticks per pulse
     std::vector<uint16_t> counts;  // pulses at the period of the same index
     int Size() const { return (int)periods.size(); }
+    // Keeps the first (slowest) `entries` entries: the part of the table that a file's block holds.
+    void CutTo(int entries) {
+        if (entries >= 0 && Size() > entries) {
+            periods.resize((size_t)entries);
+            counts.resize((size_t)entries);
+        }
+    }
 };
 
 constexpr uint64_t kMaxTablePulses = 2048ull * 65535ull;
@@ -59,6 +66,9 @@ bool BuildRampTable(PulseTable& out, tagSPEEDPARA& sp, RampKind kind, int clock,
 bool BuildNetTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp);
 
 // The 3D engraving builder of the machine-tool library (microseconds; the ramp share limited to 1..100).
+// False, with `out` empty, for a top, start speed or acceleration below 1, a top speed below the start
+// speed, a distance per pulse that is not positive or makes periods beyond 32 bits, or a ramp past
+// kMaxTablePulses.
 bool Build3DTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp);
 
 // Limits the repeat counts of a sweep table by five sweep levels (speed mm/s, distance mm): the pulses

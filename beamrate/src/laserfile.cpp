@@ -35,6 +35,14 @@ void FillCommonWords(CtrlHeader& h, CDRect rect, double value1, double value2, i
     h.SetName(name, (size_t)name.GetLength());
 }
 
+// A table longer than its block is cut to the block, keeping its slow end. The caller plans with the
+// arrays these tables are copied into and the speed words index them, so no record or word can name an
+// entry that the file does not hold.
+void CutToBlocks(PulseTable& t1, PulseTable& t2, int entries) {
+    t1.CutTo(entries);
+    t2.CutTo(entries);
+}
+
 int Index(const PulseTable& t, uint32_t period) {
     return NearestEntry(t.periods.data(), t.Size(), period);
 }
@@ -56,6 +64,7 @@ ULONG LaserWriteStartOutFile(CFile& file, tagDEVICEPARA& dev, tagSPEEDPARA& cut,
         return 0;
     }
     LimitUsbSweep(t2, sweep, CTRL_USB_CLOCK, dpp);
+    CutToBlocks(t1, t2, CTRL_USB_TABLE_ENTRIES);
     beamrate_detail::g_nRampPulseLimit = cut.nSweepRampPulses;
     CopyTable(t1, periods1, counts1);
     CopyTable(t2, periods2, counts2);
@@ -63,7 +72,7 @@ ULONG LaserWriteStartOutFile(CFile& file, tagDEVICEPARA& dev, tagSPEEDPARA& cut,
     std::vector<uint8_t> out(CTRL_USB_LASER_START, 0);
     CtrlHeader h;
     h.SetWord(CTRL_W_KIND, CTRL_FILE_USB);
-    h.SetWord(CTRL_W_TABLE_COUNT, std::min(t1.Size(), CTRL_USB_TABLE_ENTRIES));
+    h.SetWord(CTRL_W_TABLE_COUNT, t1.Size());
     const int jump =
         Index(t1, PeriodOfRate(CTRL_USB_CLOCK, MMToPulses(cut.dJumpSpeed, UsbPulsesPerMM(dev, 0))));
     h.SetWord(CTRL_W_JUMP_INDEX, std::min(jump, CTRL_USB_TABLE_ENTRIES - 1));
@@ -93,6 +102,7 @@ ULONG NetLaserWriteStartOutFile(CFile& file, tagNETDEVICEPARA& dev, tagNETSPEEDP
         return 0;
     }
     LimitNetSweep(t2, sweepAcc, dpp);
+    CutToBlocks(t1, t2, CTRL_NET_TABLE_ENTRIES);
     beamrate_detail::g_nRampPulseLimit = NetRampPulseLimit(dev, cut);
     beamrate_detail::g_dRampLengthLimit = beamrate_detail::g_nRampPulseLimit / 100.0;
     CopyTable(t1, periods1, counts1);
@@ -101,8 +111,7 @@ ULONG NetLaserWriteStartOutFile(CFile& file, tagNETDEVICEPARA& dev, tagNETSPEEDP
     std::vector<uint8_t> out(CTRL_NET_LASER_START, 0);
     CtrlHeader h;
     h.SetWord(CTRL_W_KIND, CTRL_FILE_NET);
-    // The count of entries that the file really holds: a longer table is cut to its block.
-    h.SetWord(CTRL_W_TABLE_COUNT, std::min(t1.Size(), CTRL_NET_TABLE_ENTRIES));
+    h.SetWord(CTRL_W_TABLE_COUNT, t1.Size());
     const int jump =
         Index(t1, PeriodOfRate(CTRL_NET_CLOCK, MMToPulses(cut.nJumpSpeed, NetPulsesPerMM(dev, 0))));
     h.SetWord(CTRL_W_JUMP_INDEX, std::min(jump, CTRL_NET_TABLE_ENTRIES - 1));

@@ -1,6 +1,7 @@
 // The exported USB laser planner: the caller's arrays in and out, the path calculation library for arcs.
 #include "beamrate.h"
 
+#include "ctrldatafile.h"
 #include "moveplan.h"
 #include "planarrays.h"
 #include "planningcontext.h"
@@ -63,7 +64,7 @@ ULONG GetLaserRealNewMoveLineArray(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& out,
         return 0;
     beamrate_detail::PlanArrays a(points, flags, periods, counts);
     LaserPlanInput in;
-    in.table = a.Table();
+    in.table = a.Table(CTRL_USB_TABLE_ENTRIES);
     in.device = device;
     in.speed = speed;
     in.direct = direct != 0;

@@ -2,6 +2,7 @@
 // library for arcs (network job output only), the ramp limits of the file's start writer.
 #include "beamrate.h"
 
+#include "ctrldatafile.h"
 #include "netplan.h"
 #include "planarrays.h"
 #include "planningcontext.h"
@@ -16,7 +17,7 @@ ULONG PlanNet(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& out, CArray<C3DDPoint, C3
     if (points.GetSize() < 2)
         return 0;
     beamrate_detail::PlanArrays a(points, flags, periods, counts);
-    in.table = a.Table();
+    in.table = a.Table(CTRL_NET_TABLE_ENTRIES);
     in.rampPulseLimit = beamrate_detail::g_nRampPulseLimit;
     in.rampLengthLimit = beamrate_detail::g_dRampLengthLimit;
     out.RemoveAll();

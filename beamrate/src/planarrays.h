@@ -23,8 +23,11 @@ struct PlanArrays {
         : points(pts.GetData(), pts.GetData() + pts.GetSize()), flags(f.GetData(), f.GetData() + f.GetSize()),
           periods(p.GetData(), p.GetData() + p.GetSize()), counts(c.GetData(), c.GetData() + c.GetSize()) {}
 
-    motioncore::PlanTable Table() const {
-        return {periods.data(), counts.data(), (int)std::min(periods.size(), counts.size())};
+    // The entries that a file's table block holds (`blockEntries`): a longer table is cut to its block in
+    // the file, so its further entries are never named by a record.
+    motioncore::PlanTable Table(int blockEntries) const {
+        const size_t n = std::min({periods.size(), counts.size(), (size_t)blockEntries});
+        return {periods.data(), counts.data(), (int)n};
     }
 
     // Hands the records, points and flags back to the caller; returns the number of records.

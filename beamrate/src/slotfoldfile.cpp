@@ -159,7 +159,7 @@ BOOL NetFoldWriteLineInfo(CFile& file, char* check, double length, double angle,
                           double* /*unused*/, CArray<double, double>& table1,
                           CArray<double, double>& table2) {
     const FoldTables tables(table1, table2);
-    if (!tables.ok || !std::isfinite(angle))
+    if (!tables.ok || !std::isfinite(angle) || !std::isfinite(length))
         return FALSE;
     const int bend = FoldBendPulses(tables.Map(angle), Axis2Pulses(dev));
     WriteStrip(file, check, FoldRecord(NetLaserMM2PulseNumber(0, length, dev), bend, angle >= 0));
@@ -171,7 +171,7 @@ BOOL NetFoldWriteClockArcInfo(CFile& file, char* check, double length, double en
                               tagNETDEVICEPARA& dev, double* /*unused*/, CArray<double, double>& table1,
                               CArray<double, double>& table2) {
     const FoldTables tables(table1, table2);
-    if (!tables.ok || !std::isfinite(endAngle) || !std::isfinite(length))
+    if (!tables.ok || !std::isfinite(endAngle) || !std::isfinite(length) || !std::isfinite(smallestPiece))
         return FALSE;
     // A radius or a piece angle of 0 gives no arc angle or no piece count: the arc is not written.
     if (!std::isfinite(radius) || std::fabs(radius) < kEps || !std::isfinite(largestPieceDeg) ||

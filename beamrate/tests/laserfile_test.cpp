@@ -3,6 +3,7 @@
 #include "beamrate.h"
 #include "ctrlframe.h"
 #include "memfile.h"
+#include "tableblock.h"
 #include "testdevice.h"
 
 #include <gtest/gtest.h>
@@ -252,27 +253,58 @@ TEST(NetLaserFile, HeaderWordsAndTables) {
     EXPECT_EQ(f.Word(1024 + 2 * (size_t)p1.GetSize()), 0);
 }
 
-TEST(NetLaserFile, TableLongerThanItsBlockIsAnnouncedAsStored) {
-    tagNETDEVICEPARA dev = TestNetDevice();
-    for (auto& a : dev.axis)
-        a = {100000, 100, 0}; // 0.1 mm per pulse
-    tagNETSPEEDPARA cut = NetSpeed();
-    cut.nStartSpeed = 1, cut.nTopSpeed = 2000, cut.nAcc = 100, cut.nCornerAcc = 100, cut.nRampShare = 100;
-    tagNETSPEEDPARA sweep = cut;
-    tagNETSWEEPACCPARA acc;
-    std::memset(&acc, 0, sizeof acc);
-    CDWordArray p1, p2;
-    CWordArray c1, c2;
-    CString name;
-    MemFile f;
-    ASSERT_EQ(NetLaserWriteStartOutFile(f, dev, cut, sweep, acc, p1, c1, p2, c2, 0, CDRect(), 0, 0, 0,
-                                        nullptr, name),
-              9216u);
-    ASSERT_GT(p1.GetSize(), 1024);
-    EXPECT_EQ(f.HeaderWord(79), 1024);
-    EXPECT_LE(f.HeaderWord(80), 1023);
-    EXPECT_EQ(f.Word(1024 + 2 * 1023), (uint16_t)p1[1023]);
-    EXPECT_EQ(f.data.size(), 9216u);
+// A ramp with more distinct periods than the block holds is cut to the block, keeping its slow end, in
+// the file and in the arrays that the planners then use: the header words and every planned index name
+// entries that the file holds.
+TEST(NetLaserFile, TableLongerThanItsBlockIsCutInTheFileAndTheArrays) {
+    struct Case {
+        const char* name;
+        tagNETAXISPARA axis;
+        int16_t top, start, acc, share;
+        int built; // entries of the whole ramp
+    } cases[] = {
+        {"0.1 mm per pulse, up to 2000 mm/s", {100000, 100, 0}, 2000, 1, 100, 100, 1445},
+        {"50 pulses per mm, from 1 mm/s", {200000, 1000, 0}, 300, 1, 30, 30, 1242},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tagNETDEVICEPARA dev = TestNetDevice();
+        for (auto& a : dev.axis)
+            a = c.axis;
+        tagNETSPEEDPARA cut = NetSpeed();
+        cut.nTopSpeed = c.top, cut.nStartSpeed = c.start, cut.nAcc = c.acc, cut.nCornerAcc = c.acc;
+        cut.nRampShare = c.share;
+        cut.nJumpSpeed = c.top;
+        tagNETSPEEDPARA sweep = cut;
+        tagNETSWEEPACCPARA acc;
+        std::memset(&acc, 0, sizeof acc);
+        CDWordArray whole, p1, p2;
+        CWordArray wholeCounts, c1, c2;
+        const double dpp = c.axis.nLead / (c.axis.wPulses * 10000.0);
+        ASSERT_EQ(CreateNetPulseSepTable(whole, wholeCounts, cut, 1000000, dpp), 1);
+        EXPECT_EQ(whole.GetSize(), c.built);
+        CString name;
+        MemFile f;
+        ASSERT_EQ(NetLaserWriteStartOutFile(f, dev, cut, sweep, acc, p1, c1, p2, c2, 0, CDRect(), 0, 0, 0,
+                                            nullptr, name),
+                  9216u);
+        EXPECT_EQ(f.data.size(), 9216u);
+        EXPECT_EQ(p2.GetSize(), 1024);
+        ExpectCutToBlock(f, p1, c1, whole, 1024, 1024, (uint16_t)p1[1023]);
+        // Two long jumps.
+        ExpectPlannedWithinBlock(
+            p1, c1, whole, wholeCounts, 1024, [&](MoveLines& recs, CDWordArray& p, CWordArray& n) {
+                CArray<C3DDPoint, C3DDPoint&> pts;
+                CWordArray flags;
+                for (const C3DDPoint& q :
+                     {C3DDPoint(0, 0, 0), C3DDPoint(400, 0, 0), C3DDPoint(400, 300, 0)}) {
+                    C3DDPoint pt = q;
+                    pts.Add(pt);
+                    flags.Add(0);
+                }
+                return (INT_PTR)GetNetLaserRealNewMoveLineArray(recs, pts, flags, p, n, 0, dev, cut, 0, 0, 0);
+            });
+    }
 }
 
 TEST(NetLaserFile, RecordsThatCannotBuildATableWriteNothing) {

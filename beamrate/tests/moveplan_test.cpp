@@ -32,15 +32,18 @@ struct Planner {
         EXPECT_TRUE(CheckLaserPlanInput(in, pts, flags));
         return PlanUsbLaserMoves(out, pts, flags, in, arcs);
     }
+    // Major pulses per path length of a record: its plane length, or for a move in z alone its z count.
+    static double MajorShare(const tagNEWMOVELINE& r) {
+        const double plane = std::hypot((double)r.nX, (double)r.nY);
+        return plane > 0 ? Major(r) / plane : 1;
+    }
     // The path speed (mm/s) of a table index along a record's major axis.
     double SpeedOfIndex(const tagNEWMOVELINE& r, int index) const {
-        const double x = r.nX, y = r.nY, major = (r.byAxis & 0x0F) ? y : x;
-        return (double)kPlanClock / table.periods[index] / kPulsesPerMM * std::hypot(x, y) / major;
+        return (double)kPlanClock / table.periods[index] / kPulsesPerMM / MajorShare(r);
     }
     // The index of the table entry nearest to a path speed along a record's major axis.
     int IndexOfSpeed(const tagNEWMOVELINE& r, double mmPerSecond) const {
-        const double x = r.nX, y = r.nY, major = (r.byAxis & 0x0F) ? y : x;
-        const double rate = mmPerSecond * kPulsesPerMM * major / std::hypot(x, y);
+        const double rate = mmPerSecond * kPulsesPerMM * MajorShare(r);
         return NearestEntry(table.periods.data(), table.Size(), (uint32_t)(kPlanClock / rate + 0.5));
     }
 };
@@ -61,6 +64,7 @@ TEST(MovePlan, ClosedAndOpenShapesReturnExactlyToTheirPulsePositions) {
         const char* name;
         std::vector<C3DDPoint> pts;
         std::vector<uint16_t> flags;
+        bool third = false; // a device whose third axis takes part
     } cases[] = {
         {"line", {{0, 0, 0}, {50, 0, 0}}, {1, 0}},
         {"square",
@@ -71,16 +75,25 @@ TEST(MovePlan, ClosedAndOpenShapesReturnExactlyToTheirPulsePositions) {
         {"zigzag",
          {{0, 0, 0}, {1.01, 1.00, 0}, {2.02, 0, 0}, {3.03, 1.01, 0}, {4.04, 0, 0}, {4.04, 3, 0}, {0, 0, 0}},
          {0, 0, 0, 1, 0, 3, 0}},
+        // Lift, cut, descend: the moves in z alone are records of their own on axis 2.
+        {"lift and descent", {{0, 0, 0}, {0, 0, 4}, {20, 0, 4}, {20, 0, 0}}, {0, 1, 0, 0}, true},
+        {"descent at the end", {{0, 0, 4}, {20, 0, 4}, {20, 0, 3.005}}, {1, 0, 0}, true},
     };
     for (auto& c : cases) {
         Planner p;
+        if (c.third)
+            p.in.device.nOption = DEVICE_THIRD_AXIS_MARKER;
         const C3DDPoint first = c.pts.front(), last = c.pts.back();
         ASSERT_GT(p.Plan(c.pts, c.flags), 0u) << c.name;
         int64_t x, y, z;
         SumPulses(p.out, x, y, z);
         EXPECT_EQ(x, MMToPulses(last.x, kPulsesPerMM) - MMToPulses(first.x, kPulsesPerMM)) << c.name;
         EXPECT_EQ(y, MMToPulses(last.y, kPulsesPerMM) - MMToPulses(first.y, kPulsesPerMM)) << c.name;
-        EXPECT_EQ(z, 0) << c.name;
+        EXPECT_EQ(z, MMToPulses(last.z, kPulsesPerMM) - MMToPulses(first.z, kPulsesPerMM)) << c.name;
+        for (const auto& r : p.out)
+            if (r.nX == 0 && r.nY == 0) {
+                EXPECT_EQ(r.byAxis & 0x0F, 2) << c.name;
+            }
         EXPECT_EQ(p.out.front().nStartIndex, 0) << c.name << ": the job starts at rest";
         EXPECT_EQ(Walk(p.table, p.out.back()), 0) << c.name << ": the job ends at rest";
         for (const auto& r : p.out) {

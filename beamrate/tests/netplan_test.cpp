@@ -162,6 +162,21 @@ TEST(NetPlan, LineAndSquareRunThroughTheTable) {
     ASSERT_EQ(p.Plan(pts, flags), 3u);
     EXPECT_EQ(p.out[1].nStartIndex, 0);
     EXPECT_EQ(p.out[2].nZ, 300);
+
+    // Moves in z alone drive axis 2, so the lift and the descent are made and the path ends on its last
+    // point.
+    p.in.direct = false;
+    pts = {{0, 0, 0}, {0, 0, 4}, {20, 0, 4}, {20, 0, 0}};
+    flags = {0, 1, 0, 0};
+    ASSERT_EQ(p.Plan(pts, flags), 3u);
+    EXPECT_EQ(p.out[0].byAxis, 0x02);
+    EXPECT_EQ(p.out[1].byAxis, 0x80);
+    EXPECT_EQ(p.out[2].byAxis, 0x02);
+    SumPulses(p.out, x, y, z);
+    EXPECT_EQ(x, 2000);
+    EXPECT_EQ(z, 0);
+    EXPECT_EQ(p.out[0].nZ, 400);
+    ExpectRunnable(p, "lift");
 }
 
 TEST(NetPlan, ShortPeaksAreLowered) {
@@ -214,6 +229,8 @@ TEST(NetRotary, JobsTurnTheShortWayAcrossTheSeam) {
         {"several turns", {{0, 0, 5}, {10, 0, 5 + 3 * c + 20}, {20, 0, 5 - 2 * c}}, 2000 - 2000},
         // Each step is a third of a turn forward: merged into one line, it still turns forward.
         {"merged steps", {{0, 0, 0}, {10, 0, 30}, {20, 0, 60}, {30, 0, 90}}, 9000},
+        // An 85-degree turn from X onto the cylinder: it advances X too, but is no straight line.
+        {"turn from X onto the cylinder", {{0, 0, 0}, {10, 0, 0}, {12, 0, 25}}, 2500},
     };
     for (auto& k : cases) {
         NetPlanner p(c);
@@ -223,6 +240,12 @@ TEST(NetRotary, JobsTurnTheShortWayAcrossTheSeam) {
         SumPulses(p.out, x, y, z);
         EXPECT_EQ(z, k.wantZ) << k.name;
         ExpectRunnable(p, k.name);
+        // Every corner of these jobs turns by more than 60 degrees on the cylinder's surface: it is taken
+        // at the table's start speed.
+        for (size_t i = 1; i < p.out.size(); ++i) {
+            EXPECT_EQ(Walk(p.table, p.out[i - 1]), 0) << k.name << " record " << i - 1;
+            EXPECT_EQ(p.out[i].nStartIndex, 0) << k.name << " record " << i;
+        }
     }
 }
 

@@ -276,12 +276,15 @@ TEST(FoldRecords, RefusedInputWritesNothing) {
     EXPECT_FALSE(NetFoldWriteLineInfo(x.f, x.check, 10, 0.5, x.dev, nullptr, x.machine, shortTable));
     EXPECT_FALSE(NetFoldWriteLineInfo(x.f, x.check, 10, 0.5, x.dev, nullptr, x.machine, unordered));
     EXPECT_FALSE(NetFoldWriteLineInfo(x.f, x.check, 10, std::nan(""), x.dev, nullptr, x.machine, x.wanted));
+    EXPECT_FALSE(NetFoldWriteLineInfo(x.f, x.check, std::nan(""), 0.5, x.dev, nullptr, x.machine, x.wanted));
+    EXPECT_FALSE(NetFoldWriteLineInfo(x.f, x.check, -INFINITY, 0.5, x.dev, nullptr, x.machine, x.wanted));
     struct Case {
-        double radius, largestDeg;
+        double radius, largestDeg, smallest = 1;
     };
-    for (const Case c : {Case{0, 10}, Case{20, 0}, Case{std::nan(""), 10}, Case{20, INFINITY}})
-        EXPECT_FALSE(NetFoldWriteClockArcInfo(x.f, x.check, 10, 0.5, c.radius, 0, c.largestDeg, 1, x.dev,
-                                              nullptr, x.machine, x.wanted));
+    for (const Case c : {Case{0, 10}, Case{20, 0}, Case{std::nan(""), 10}, Case{20, INFINITY},
+                         Case{20, 10, std::nan("")}, Case{20, 10, INFINITY}})
+        EXPECT_FALSE(NetFoldWriteClockArcInfo(x.f, x.check, 10, 0.5, c.radius, 0, c.largestDeg, c.smallest,
+                                              x.dev, nullptr, x.machine, x.wanted));
     EXPECT_FALSE(
         NetFoldWriteClockArcInfo(x.f, x.check, 10, 0.5, 20, 0, 10, 1, x.dev, nullptr, x.machine, unordered));
     EXPECT_TRUE(x.f.data.empty());

@@ -11,7 +11,8 @@
 //     and lines within the job's tolerance and flattened again; every point then runs at the piece's top
 //     feed.
 //  4. Merging: a point between two segments of one 3D direction, or next to a segment shorter than
-//     kShortSegment, is dropped. Contours get their arc attributes.
+//     kShortSegment, is dropped, as long as the move that replaces the dropped points passes within
+//     kMergeDeviation of each of them. Contours get their arc attributes.
 //  5. Splitting: a segment without pulses is dropped, a longer one than kMaxSegmentPulses is cut into
 //     equal pieces. Pulses are counted between the points' pulse positions, the same positions the
 //     encoding runs through, so a dropped point never moves the machine's end position. Raster pieces
@@ -59,8 +60,9 @@ constexpr double kDirectionTol = 0.001; // distance of two plane unit directions
 constexpr int kReliefZSegments = 6;     // z changes that make a raster line a relief line
 constexpr int kRasterRampPulses = 100;  // ramp pulse limit without a ramp pulse value: raster pieces
 constexpr int kContourRampPulses = 1000;
-constexpr double kShortSegment = 0.01; // merging: a segment shorter than this joins its neighbour
-constexpr double kFlattenStep = 0.005; // mm: flattening of smoothed runs
+constexpr double kShortSegment = 0.01;   // merging: a segment shorter than this joins its neighbour
+constexpr double kMergeDeviation = 0.01; // mm: merging keeps the path this near every dropped point
+constexpr double kFlattenStep = 0.005;   // mm: flattening of smoothed runs
 constexpr int kMaxIndexField = INT16_MAX;
 constexpr int kMaxCountField = UINT16_MAX;
 
@@ -118,6 +120,8 @@ private:
     double CruiseSpeed(const int64_t d[3], double endFeed) const;
 
     void SmoothPlaneRuns(std::vector<CV3DDPoint>& pts) const;
+    // Distance in real millimetres from p to the straight move from `from` to `to`.
+    double RealDistance(const CV3DDPoint& p, const CV3DDPoint& from, const CV3DDPoint& to) const;
     void Merge(std::vector<CV3DDPoint>& pts) const;
     void FindArcs(std::vector<CV3DDPoint>& pts);
     void CleanAndSplit(std::vector<CV3DDPoint>& pts);
@@ -198,20 +202,49 @@ void ChunkPlanner::SmoothPlaneRuns(std::vector<CV3DDPoint>& pts) const {
     pts.swap(out);
 }
 
+double ChunkPlanner::RealDistance(const CV3DDPoint& p, const CV3DDPoint& from, const CV3DDPoint& to) const {
+    auto real = [this](const CV3DDPoint& q) { return Real(C3DDPoint(q.x, q.y, q.z)); };
+    const C3DDPoint a = real(from), d = real(to) - a, q = real(p) - a;
+    const double len2 = d.x * d.x + d.y * d.y + d.z * d.z;
+    const double t = len2 > 0 ? std::clamp((q.x * d.x + q.y * d.y + q.z * d.z) / len2, 0.0, 1.0) : 0.0;
+    return VectorLength(q - d * t);
+}
+
 void ChunkPlanner::Merge(std::vector<CV3DDPoint>& pts) const {
-    // Compaction against the last kept point, as removing in place and looking again would do.
+    // Compaction against the last kept point, as removing in place and looking again would do. A point is
+    // dropped only while the move from the kept point to the next one passes within kMergeDeviation of
+    // every point dropped since the kept one, so a run of short segments never becomes a straight move
+    // that leaves the path. The dropped points still lie in their own slots, from `run` on.
+    //
+    // `worst` bounds their distance from the current move. When the move's end advances from e to e',
+    // every point of the old move lies within dist(e, new move) of the new one, so the bound grows by that
+    // much (the point just dropped was e itself); only when the bound exceeds the deviation are the
+    // dropped points measured again. A straight run is so checked in one step per point.
     auto vec = [](const CV3DDPoint& a, const CV3DDPoint& b) {
         return C3DDPoint(b.x - a.x, b.y - a.y, b.z - a.z);
     };
-    size_t kept = 0;
+    size_t kept = 0, run = 1;
+    double worst = 0;
     for (size_t i = 1; i < pts.size(); ++i) {
         if (i + 1 < pts.size()) {
             const C3DDPoint a = vec(pts[kept], pts[i]), b = vec(pts[i], pts[i + 1]);
             if (VectorLength(a) < kShortSegment || VectorLength(b) < kShortSegment ||
-                VectorLength(Unit(a) - Unit(b)) < kCollinearTol)
-                continue;
+                VectorLength(Unit(a) - Unit(b)) < kCollinearTol) {
+                double bound = worst + RealDistance(pts[i], pts[kept], pts[i + 1]);
+                if (bound > kMergeDeviation) {
+                    bound = 0;
+                    for (size_t k = run; k <= i && bound <= kMergeDeviation; ++k)
+                        bound = std::max(bound, RealDistance(pts[k], pts[kept], pts[i + 1]));
+                }
+                if (bound <= kMergeDeviation) {
+                    worst = bound;
+                    continue;
+                }
+            }
         }
         pts[++kept] = pts[i];
+        run = i + 1;
+        worst = 0;
     }
     pts.resize(kept + 1);
 }

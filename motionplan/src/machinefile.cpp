@@ -22,13 +22,15 @@ extern "C" int MachineWriteStartOutFile(CFile& file, tagDEVICEPARA& dev, tagSPEE
     PulseTable t;
     if (!BuildRampTable(t, speed, RampKind::Machine, CTRL_USB_CLOCK, dpp))
         return 0;
+    // A longer ramp is cut to the block, keeping its slow end. The caller plans with these arrays and the
+    // speed words index them, so no record or word can name an entry that the file does not hold.
+    t.CutTo(CTRL_USB_TABLE_ENTRIES);
     CopyTable(t, periods, counts);
 
     std::vector<uint8_t> out(CTRL_MACHINE_START, 0);
     CtrlHeader h;
     h.SetWord(CTRL_W_KIND, CTRL_FILE_MACHINE);
-    // The count of entries that the file really holds: a longer table is cut to its block.
-    h.SetWord(CTRL_W_TABLE_COUNT, std::min(t.Size(), CTRL_USB_TABLE_ENTRIES));
+    h.SetWord(CTRL_W_TABLE_COUNT, t.Size());
     auto index = [&](double speedMM, int axis) {
         uint32_t period = PeriodOfRate(CTRL_USB_CLOCK, MMToPulses(speedMM, MachinePulsesPerMM(dev, axis)));
         return NearestEntry(t.periods.data(), t.Size(), period);

@@ -1,6 +1,7 @@
 // The exported machine-tool planner: the caller's arrays in and out, the library's planning context.
 #include "motionplan.h"
 
+#include "ctrldatafile.h"
 #include "machinecontext.h"
 #include "machineplan.h"
 
@@ -26,6 +27,8 @@ int MachineGetRealNewMoveLineArray(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& out,
     in.rampPulseLimit = g_nMachineRampPulseLimit;
     if (!CheckMachinePlanInput(in, pts))
         return 0;
+    // Only the entries that the file's table block holds: a longer table is cut to its block in the file.
+    in.table.size = std::min(in.table.size, CTRL_USB_TABLE_ENTRIES);
     std::vector<tagNEWMOVELINE> recs;
     PlanMachineMoves(recs, pts, in);
     out.SetSize((INT_PTR)recs.size());

@@ -355,6 +355,45 @@ TEST(ChunkPlan, MergingAndSplitting) {
     EXPECT_EQ(k.Plan(p), 2u);
     EXPECT_EQ(k.pts.size(), 3u);
     k.Replay(p);
+    // Runs of short segments after a plunge, on 1000 pulses per millimetre: merging may drop points only
+    // while the machine's path stays within 0.01 mm of each of them (plus half a pulse of snapping on
+    // every axis), so a small circle is cut as a circle and a slow drift keeps its plunge point.
+    struct Run {
+        const char* name;
+        std::vector<CV3DDPoint> pts;
+    } runs[] = {{"circle of 5-micrometre chords", {CV3DDPoint(0.5, 0, 0), CV3DDPoint(0.5, 0, 1)}},
+                {"drift of 2.2-micrometre steps", {CV3DDPoint(0, 0, 0), CV3DDPoint(0, 0, 1)}}};
+    for (int i = 1; i <= 628; ++i)
+        runs[0].pts.emplace_back(0.5 * std::cos(i * 2 * kPi / 628), 0.5 * std::sin(i * 2 * kPi / 628), 1);
+    for (int i = 1; i <= 199; ++i)
+        runs[1].pts.emplace_back(i * 0.0022, 0, 1);
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        Chunk fine(1000);
+        EXPECT_GT(fine.Plan(run.pts), 1u);
+        fine.Replay(run.pts);
+        // The machine's positions after each record, in millimetres.
+        const CV3DDPoint& a = run.pts.front();
+        std::vector<C3DDPoint> path = {C3DDPoint(motioncore::MMToPulses(a.x, 1000) / 1000.0,
+                                                 motioncore::MMToPulses(a.y, 1000) / 1000.0,
+                                                 motioncore::MMToPulses(a.z, 1000) / 1000.0)};
+        for (const auto& r : fine.out)
+            path.push_back(path.back() + C3DDPoint((r.byDir & MOVE_DIR_X ? 1 : -1) * r.nX / 1000.0,
+                                                   (r.byDir & MOVE_DIR_Y ? 1 : -1) * r.nY / 1000.0,
+                                                   (r.byDir & MOVE_DIR_Z ? 1 : -1) * r.nZ / 1000.0));
+        double farthest = 0; // of the given points from the path
+        for (const CV3DDPoint& q : run.pts) {
+            double nearest = HUGE_VAL;
+            for (size_t j = 0; j + 1 < path.size(); ++j) {
+                const C3DDPoint d = path[j + 1] - path[j], w = C3DDPoint(q.x, q.y, q.z) - path[j];
+                const double len2 = d.x * d.x + d.y * d.y + d.z * d.z;
+                const double t = std::clamp((w.x * d.x + w.y * d.y + w.z * d.z) / len2, 0.0, 1.0);
+                nearest = std::min(nearest, motioncore::VectorLength(w - d * t));
+            }
+            farthest = std::max(farthest, nearest);
+        }
+        EXPECT_LE(farthest, 0.01 + 0.0005 * std::sqrt(3.0));
+    }
     // Pulses are counted between pulse positions: on 10 pulses per millimetre, x = 2.04 lies on pulse
     // 20, 2.06 on pulse 21 (a move of one pulse although the 0.02 mm between them round to none) and
     // 2.042 on pulse 20 again (dropped without moving the end).

@@ -305,6 +305,9 @@ TEST(Engrave3D, RefusesInputItCannotPlanAndWritesNothing) {
         {"axis without travel", [](Job&, Records& r, tagSPEEDRULER&) { r.device.axis[2].nLead = 0; }},
         {"speed record that builds no table",
          [](Job&, Records& r, tagSPEEDRULER&) { r.speed1.nTopSpeed = 0; }},
+        // Its table would run from faster to slower entries.
+        {"top speed below the start speed",
+         [](Job&, Records& r, tagSPEEDRULER&) { r.speed1.nTopSpeed = r.speed1.nStartSpeed - 1; }},
         {"point not finite", [](Job& j, Records&, tagSPEEDRULER&) { j.points[3].y = NAN; }},
         {"point beyond the pulse range", [](Job& j, Records&, tagSPEEDRULER&) { j.points[3].x = 1e7; }},
         {"more points counted than given", [](Job& j, Records&, tagSPEEDRULER&) { j.counts[0] = 100; }},

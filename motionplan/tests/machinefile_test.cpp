@@ -1,6 +1,7 @@
 // Machine-tool controller data files, and the laser writers next to them in one process.
 #include "beamrate.h"
 #include "memfile.h"
+#include "tableblock.h"
 #include "motionplan.h"
 #include "testdevice.h"
 
@@ -70,23 +71,74 @@ TEST(MachineFile, HeaderWordsTableAndEndPatch) {
     EXPECT_EQ(std::memcmp(f.data.data() + 318, check, 16), 0);
 }
 
-TEST(MachineFile, TableLongerThanItsBlockIsAnnouncedAsStored) {
-    tagDEVICEPARA dev = TestUsbDevice();
-    dev.axis[0] = {200, 0, 1.0, 5, {}}; // 0.001 mm per pulse
-    tagSPEEDPARA sp = Speed();
-    sp.level[1] = {};
-    sp.level[0] = {1, 0, 0, 1000, 50};
-    sp.nStartRate = 100;
-    sp.fSlowDownSpeed = 0;
-    CDWordArray periods;
-    CWordArray counts;
-    CString name;
-    MemFile f;
-    ASSERT_EQ(MachineWriteStartOutFile(f, dev, sp, periods, counts, CDRect(), 0, 0, 0, nullptr, name), 8704);
-    ASSERT_GT(periods.GetSize(), 2048);
-    EXPECT_EQ(f.HeaderWord(79), 2048);
-    EXPECT_EQ(f.HeaderWord(80), 2047);
-    EXPECT_EQ(f.data.size(), 8704u);
+// A ramp with more distinct periods than the block holds is cut to the block, keeping its slow end, in
+// the file and in the arrays that the planner then uses: the header words and every planned index name
+// entries that the file holds.
+TEST(MachineFile, TableLongerThanItsBlockIsCutInTheFileAndTheArrays) {
+    struct Case {
+        const char* name;
+        tagDEVICEPARA dev;
+        tagSPEEDPARA sp;
+        int built; // entries of the whole ramp
+        C3DDPoint from, to;
+    };
+    Case cases[2] = {};
+    {
+        Case& c = cases[0];
+        c.name = "fine X axis";
+        c.dev = TestUsbDevice();
+        c.dev.axis[0] = {200, 0, 1.0, 5, {}}; // 0.001 mm per pulse
+        c.sp = Speed();
+        c.sp.level[1] = {};
+        c.sp.level[0] = {1, 0, 0, 1000, 50};
+        c.sp.nStartRate = 100;
+        c.sp.fSlowDownSpeed = 0;
+        c.built = 2692;
+        c.from = C3DDPoint(0, 0, 0);
+        c.to = C3DDPoint(40, 10, 0);
+    }
+    {
+        // A heavy gantry: slow levels from a slow start rate.
+        Case& c = cases[1];
+        c.name = "heavy gantry";
+        c.dev = TestUsbDevice();
+        c.sp = Speed();
+        c.sp.level[0] = {1, 0, 0, 60, 300};
+        c.sp.level[1] = {1, 0, 0, 300, 300};
+        c.sp.nStartRate = 100;
+        c.sp.fSlowDownSpeed = 0;
+        c.sp.dJumpSpeed = c.sp.dWorkSpeed = 300;
+        c.built = 2535;
+        c.from = C3DDPoint(10, 10, 5);
+        c.to = C3DDPoint(100, 30, 5);
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDWordArray whole;
+        CWordArray wholeCounts;
+        tagSPEEDPARA sp = c.sp;
+        const tagDEVICEAXISPARA& x = c.dev.axis[0];
+        const int built =
+            CreatePulseSepTable(whole, wholeCounts, sp, 16000000, x.dTravel / (x.nSteps * x.nSubdivide));
+        EXPECT_EQ(built, c.built);
+
+        CDWordArray periods;
+        CWordArray counts;
+        CString name;
+        MemFile f;
+        ASSERT_EQ(MachineWriteStartOutFile(f, c.dev, c.sp, periods, counts, CDRect(), 0, 0, 0, nullptr, name),
+                  8704);
+        EXPECT_EQ(f.data.size(), 8704u);
+        ExpectCutToBlock(f, periods, counts, whole, 2048, 512, (uint16_t)((periods[2047] + 8) >> 4));
+        // A rapid.
+        ExpectPlannedWithinBlock(
+            periods, counts, whole, wholeCounts, 2048, [&](MoveLines& recs, CDWordArray& p, CWordArray& n) {
+                CArray<C3DDPoint, C3DDPoint&> pts;
+                pts.Add(c.from);
+                pts.Add(c.to);
+                return (INT_PTR)MachineGetRealNewMoveLineArray(recs, pts, p, n, c.dev, c.sp, 0);
+            });
+    }
 }
 
 TEST(MachineFile, RecordsThatCannotBuildATableWriteNothing) {

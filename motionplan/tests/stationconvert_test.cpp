@@ -353,8 +353,12 @@ TEST_F(StationConversion, FailuresLeaveNoDataFile) {
     EXPECT_EQ(m_entry.convert(&job, nullptr, nullptr, good.c_str(), &rule, nullptr), 0u);
     EXPECT_EQ(m_entry.convert(&job, nullptr, &config, good.c_str(), nullptr, nullptr), 0u);
     EXPECT_FALSE(fs::exists(DataFile()));
-    // A settings record that cannot plan (an axis without pulses).
+    // Settings records that cannot plan: an axis without pulses, a top speed below the start speed.
     config.settings.devPara.axis[1].wPulses = 0;
+    EXPECT_EQ(m_entry.convert(&job, nullptr, &config, good.c_str(), &rule, nullptr), 0u);
+    EXPECT_FALSE(fs::exists(DataFile()));
+    config = Config();
+    config.settings.speedPara.nTopSpeed = config.settings.speedPara.nStartSpeed - 1;
     EXPECT_EQ(m_entry.convert(&job, nullptr, &config, good.c_str(), &rule, nullptr), 0u);
     EXPECT_FALSE(fs::exists(DataFile()));
 }
