@@ -18,6 +18,9 @@
 
 namespace {
 
+// Relative rounding of a solver's root beyond an ellipse's semi-axis that still counts as the vertex.
+constexpr double kVertexRoundRel = 1e-12;
+
 tagINTERSECTPOINT Item(const CDPoint& p, int32_t flag) {
     tagINTERSECTPOINT it{};
     it.point = p;
@@ -99,7 +102,10 @@ int GetPointofNormalEllipse(CDPointArray& out, CDPoint p, CDPoint centre, double
     int n = std::fabs(k4) <= GEOM_EPS ? GetRealAnswerOfThreeTimeEquation(k3, k2, k1, k0, roots)
                                       : GetRealAnswerOfFourTimeEquation(k3 / k4, k2 / k4, k1 / k4, k0 / k4, roots);
     for (int i = 0; i < n; i++) {
+        // A foot at a vertex of the minor axis may come out a rounding beyond it.
         double y = roots[i];
+        if (std::fabs(y) > b && std::fabs(y) <= b * (1 + kVertexRoundRel))
+            y = std::copysign(b, y);
         if (!(std::fabs(y) <= b))
             continue;
         double x = std::sqrt(std::fabs((1 - y * y / b2) * a2));
