@@ -8,6 +8,11 @@
 // curves followed by the chord test IsPtOnArc, which sets or clears the arc's flag bit; points outside a
 // bounded curve are still reported with the bit clear.
 //
+// A line meets an ellipse in a quadratic along the axis (of the ellipse's frame) that the line runs along
+// more, so that the two crossings stay apart for lines near the ellipse's axes at any turn. The count 4 of
+// a pair with an elliptic arc means coinciding circles only while no point was found: a circle and an
+// ellipse can cross four times.
+//
 // Flags: bit 0 the first curve, bit 1 the second, bit 4 a touching point. Points are moved into and out
 // of an ellipse's own frame with the exact quarter-turn rotation of CDPoint::GetRotate.
 #include "intersect.h"
@@ -229,7 +234,8 @@ int GetPointsofLineEllipseIntersect(CIntersectPointArray& out, const CDPoint& p1
             found[count++] = CDPoint(v, -w);
             found[count++] = CDPoint(v, w);
         }
-    } else {
+    } else if (std::fabs(B) >= std::fabs(A)) {
+        // y = (C - A x) / B put into the ellipse: a quadratic in x.
         double k2 = B * B * b * b + A * A * a * a, k1 = -2 * A * C * a * a, k0 = C * C * a * a - B * B * a * a * b * b;
         if (std::fabs(k2) > GEOM_EPS)
             k1 /= k2, k0 /= k2, k2 = 1;
@@ -237,6 +243,16 @@ int GetPointsofLineEllipseIntersect(CIntersectPointArray& out, const CDPoint& p1
         int n = GetRealAnswerOfTwoTimeEquation(k2, k1, k0, roots);
         for (int i = 0; i < n; i++)
             found[count++] = CDPoint(roots[i], (C - A * roots[i]) / B);
+    } else {
+        // A line nearer the own y axis: dividing by the small B would squeeze both crossings into nearly
+        // one x, so x = (C - B y) / A is put in instead, a quadratic in y.
+        double k2 = B * B * b * b + A * A * a * a, k1 = -2 * B * C * b * b, k0 = C * C * b * b - A * A * a * a * b * b;
+        if (std::fabs(k2) > GEOM_EPS)
+            k1 /= k2, k0 /= k2, k2 = 1;
+        double roots[2];
+        int n = GetRealAnswerOfTwoTimeEquation(k2, k1, k0, roots);
+        for (int i = 0; i < n; i++)
+            found[count++] = CDPoint((C - B * roots[i]) / A, roots[i]);
     }
     for (int i = 0; i < count; i++) {
         CDPoint p = found[i].GetRotate(angle) + centre;
@@ -343,7 +359,7 @@ int GetPointsofCircleArcIntersect(CIntersectPointArray& out, CDPoint c1, double 
 int GetPointsofCircleEArcIntersect(CIntersectPointArray& out, CDPoint c1, double r, CDPoint c2, double a, double b,
                                    double angle, CDPoint start, CDPoint end) {
     int n = GetPointsofCircleEllipseIntersect(out, c1, r, c2, a, b, angle);
-    if (n == 4) {
+    if (n == 4 && out.GetSize() == 0) {
         AddEnds(out, {start, end});
         n = 2;
     }
@@ -442,7 +458,7 @@ int GetPointsofArcArcIntersect(CIntersectPointArray& out, CDPoint c1, double r1,
 int GetPointsofArcEArcIntersect(CIntersectPointArray& out, CDPoint c1, double r, CDPoint start1, CDPoint end1,
                                 CDPoint c2, double a, double b, double angle, CDPoint start2, CDPoint end2) {
     int n = GetPointsofCircleEllipseIntersect(out, c1, r, c2, a, b, angle);
-    if (n == 4) {
+    if (n == 4 && out.GetSize() == 0) {
         AddEnds(out, {start1, end1, start2, end2});
         n = 4;
     }
