@@ -16,8 +16,7 @@
 // When the closed form finds as many roots, the refined values are reported in its order.
 //
 // The cubic's discriminant D is taken as zero (a double root) only within its rounding error, which comes
-// from the depressed coefficients p and q and from forming D itself. Cubic roots get up to two short
-// Newton steps on the cubic, each kept only when it lowers the polynomial's value.
+// from the depressed coefficients p and q and from forming D itself.
 //
 // Non-finite coefficients or bounds have no roots.
 //
@@ -27,17 +26,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
+constexpr double kDoubleEps = std::numeric_limits<double>::epsilon();
 // Multiple of the estimated rounding error of the cubic discriminant below which it is taken as zero: a
 // double root then gives a discriminant that rounding alone keeps from being exactly zero.
 constexpr double kCubicDoubleRootErr = 64;
-// Largest Newton correction of a quartic root, relative to 1 + |root|.
-constexpr double kPolishStepRel = 1e-4;
 // Relative size of a quartic factor's discriminant, against its terms, below which it is taken as zero.
 constexpr double kQuarticDoubleRootRel = 1e-12;
-constexpr double kDoubleEps = 2.220446049250313e-16;
 // Relative size of a resolvent expression (a^2/4 - b + y, or 4y^2 - 16d), against its terms, below which
 // a negative value is rounding and is taken as zero.
 constexpr double kResolventZeroRel = 1e-10;
@@ -98,12 +96,16 @@ void ValueAndSlope(const double* c, int degree, double x, double& f, double& df)
 // bracket or shrinks it too slowly is replaced by a bisection. Without exact, GetAnswerbyTwoDivide's stop
 // rules hold (|f| below GEOM_POLY_EPS, or the bracket narrower than that); with exact, the steps go on
 // until the value is zero, the bracket is a few units of the last place wide or a step stands still.
-double BracketedRoot(const double* c, int degree, double lo, double hi, double flo, bool exact = false) {
-    double x = (lo + hi) / 2, stepOld = std::fabs(hi - lo), step = stepOld;
+double BracketedRoot(const double* c, int degree, double lo, double hi, double flo, bool exact = false,
+                     double start = NAN) {
+    double x = (start - lo) * (start - hi) < 0 ? start : (lo + hi) / 2, stepOld = std::fabs(hi - lo), step = stepOld;
     for (int iter = 0; iter < 200; iter++) {
         double f, df;
         ValueAndSlope(c, degree, x, f, df);
-        if (f == 0 || (!exact && std::fabs(f) < GEOM_POLY_EPS)) {
+        // With exact, a Newton correction down to rounding means the root is reached: its value is
+        // rounding too, and its sign would only send the next steps bisecting the whole bracket.
+        if (f == 0 || (!exact && std::fabs(f) < GEOM_POLY_EPS) ||
+            (exact && std::fabs(f) <= 4 * kDoubleEps * std::fabs(x * df))) {
             // Near a close pair of roots the slope is small and a value below the tolerance still leaves
             // the root far off: one more Newton step, when it stays in the bracket, costs nothing.
             double last = df != 0 ? x - f / df : x;
@@ -129,25 +131,6 @@ double BracketedRoot(const double* c, int degree, double lo, double hi, double f
         x = next;
     }
     return x;
-}
-
-// Up to two Newton steps on each root, each kept only when it is short (a long one would leave the root
-// for a neighbouring one) and lowers the polynomial's value.
-void PolishRoots(const double* c, int degree, double* roots, int n) {
-    for (int i = 0; i < n; i++)
-        for (int step = 0; step < 2; step++) {
-            double f, df, f2, df2;
-            ValueAndSlope(c, degree, roots[i], f, df);
-            if (df == 0 || f == 0)
-                break;
-            double x = roots[i] - f / df;
-            if (!(std::fabs(x - roots[i]) <= kPolishStepRel * (1 + std::fabs(roots[i]))))
-                break;
-            ValueAndSlope(c, degree, x, f2, df2);
-            if (!(std::fabs(f2) < std::fabs(f)))
-                break;
-            roots[i] = x;
-        }
 }
 
 bool AllFinite(std::initializer_list<double> values) {
@@ -239,9 +222,10 @@ int GetRealAnswerOfThreeTimeEquation(double a, double b, double c, double d, dou
     return GetRealAnswerOfTwoTimeEquation(b, c, d, roots);
 }
 
-int GetRealAnswerOfThreeTimeEquation(double a, double b, double c, double* roots) {
-    if (!AllFinite({a, b, c}))
-        return 0;
+namespace {
+
+// The monic cubic's closed form, without polishing.
+int CubicRoots(double a, double b, double c, double* roots) {
     double p = (3 * b - a * a) / 3;
     double q = (2 * a * a * a - 9 * a * b + 27 * c) / 27;
     double disc = p * p * p / 27 + q * q / 4;
@@ -276,9 +260,15 @@ int GetRealAnswerOfThreeTimeEquation(double a, double b, double c, double* roots
         roots[2] = 2 * r * std::cos(t + 4.188790204786667) - s0;
         n = 3;
     }
-    const double cubic[4] = {1, a, b, c};
-    PolishRoots(cubic, 3, roots, n);
     return n;
+}
+
+} // namespace
+
+int GetRealAnswerOfThreeTimeEquation(double a, double b, double c, double* roots) {
+    if (!AllFinite({a, b, c}))
+        return 0;
+    return CubicRoots(a, b, c, roots);
 }
 
 namespace {
@@ -287,7 +277,7 @@ namespace {
 int FerrariRoots(double a, double b, double c, double d, double* roots) {
     int n = 0;
     double ys[3];
-    int ny = GetRealAnswerOfThreeTimeEquation(-b, a * c - 4 * d, 4 * b * d - a * a * d - c * c, ys);
+    int ny = CubicRoots(-b, a * c - 4 * d, 4 * b * d - a * a * d - c * c, ys);
     // o and t of a resolvent root are zero exactly when the quartic is symmetric about a point (or has
     // a double pair); rounding then leaves them a hair below zero, which counts as zero. Such a quartic
     // with one real pair has a single real resolvent root, and losing it lost every root.
@@ -328,8 +318,9 @@ int FerrariRoots(double a, double b, double c, double d, double* roots) {
 }
 
 // The real roots of x^4 + a x^3 + b x^2 + c x + d, ascending, a double root twice: isolated between the
-// roots of the derivative and refined to full precision.
-int IsolatedQuarticRoots(double a, double b, double c, double d, double* roots) {
+// roots of the derivative and refined to full precision, each from the guess (of the closed form) that
+// lies in its interval, when there is one.
+int IsolatedQuarticRoots(double a, double b, double c, double d, const double* guesses, int ng, double* roots) {
     const double quartic[5] = {1, a, b, c, d};
     // Every root lies within twice the largest of |a|, |b|^(1/2), |c|^(1/3) and |d / 2|^(1/4); beyond
     // that the quartic is positive.
@@ -337,7 +328,7 @@ int IsolatedQuarticRoots(double a, double b, double c, double d, double* roots) 
                                  std::sqrt(std::sqrt(std::fabs(d) / 2))});
     bound = bound > 0 ? bound * 1.0625 : 1;
     double critical[3];
-    int nc = GetRealAnswerOfThreeTimeEquation(0.75 * a, 0.5 * b, 0.25 * c, critical);
+    int nc = CubicRoots(0.75 * a, 0.5 * b, 0.25 * c, critical);
     SortAscending(critical, nc);
     double points[5], values[5];
     bool zero[5];
@@ -367,8 +358,13 @@ int IsolatedQuarticRoots(double a, double b, double c, double d, double* roots) 
             continue;
         }
         if (i + 1 < count && !zero[i + 1] && (values[i] > 0) != (values[i + 1] > 0) && values[i] != 0 &&
-            values[i + 1] != 0)
-            roots[n++] = BracketedRoot(quartic, 4, points[i], points[i + 1], values[i], true);
+            values[i + 1] != 0) {
+            double start = NAN;
+            for (int g = 0; g < ng; g++)
+                if (guesses[g] > points[i] && guesses[g] < points[i + 1])
+                    start = guesses[g];
+            roots[n++] = BracketedRoot(quartic, 4, points[i], points[i + 1], values[i], true, start);
+        }
     }
     return n;
 }
@@ -395,14 +391,17 @@ int GetRealAnswerOfFourTimeEquation(double a, double b, double c, double d, doub
         return n;
     }
     double isolated[4], closed[4];
-    n = IsolatedQuarticRoots(a, b, c, d, isolated);
-    if (FerrariRoots(a, b, c, d, closed) != n) {
+    const int nClosed = FerrariRoots(a, b, c, d, closed);
+    n = IsolatedQuarticRoots(a, b, c, d, closed, nClosed, isolated);
+    if (nClosed != n) {
         std::copy(isolated, isolated + n, roots);
         return n;
     }
     // The closed form found as many roots: its order, the refined values.
     int order[4] = {0, 1, 2, 3};
-    std::sort(order, order + n, [&](int i, int j) { return closed[i] < closed[j]; });
+    for (int i = 1; i < n; i++)
+        for (int j = i; j > 0 && closed[order[j]] < closed[order[j - 1]]; j--)
+            std::swap(order[j], order[j - 1]);
     for (int i = 0; i < n; i++)
         roots[order[i]] = isolated[i];
     return n;
