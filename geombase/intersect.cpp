@@ -234,25 +234,22 @@ int GetPointsofLineEllipseIntersect(CIntersectPointArray& out, const CDPoint& p1
             found[count++] = CDPoint(v, -w);
             found[count++] = CDPoint(v, w);
         }
-    } else if (std::fabs(B) >= std::fabs(A)) {
-        // y = (C - A x) / B put into the ellipse: a quadratic in x.
-        double k2 = B * B * b * b + A * A * a * a, k1 = -2 * A * C * a * a, k0 = C * C * a * a - B * B * a * a * b * b;
-        if (std::fabs(k2) > GEOM_EPS)
-            k1 /= k2, k0 /= k2, k2 = 1;
-        double roots[2];
-        int n = GetRealAnswerOfTwoTimeEquation(k2, k1, k0, roots);
-        for (int i = 0; i < n; i++)
-            found[count++] = CDPoint(roots[i], (C - A * roots[i]) / B);
     } else {
-        // A line nearer the own y axis: dividing by the small B would squeeze both crossings into nearly
-        // one x, so x = (C - B y) / A is put in instead, a quadratic in y.
-        double k2 = B * B * b * b + A * A * a * a, k1 = -2 * B * C * b * b, k0 = C * C * b * b - A * A * a * a * b * b;
+        // The coordinate u along which the line runs more, with the other one v = (C - P u) / Q put into
+        // u^2 / pu^2 + v^2 / pv^2 = 1: y = (C - A x) / B, or, for a line nearer the own y axis, where
+        // dividing by the small B would squeeze both crossings into nearly one x, x = (C - B y) / A.
+        const bool alongX = std::fabs(B) >= std::fabs(A);
+        const double P = alongX ? A : B, Q = alongX ? B : A, pu = alongX ? a : b, pv = alongX ? b : a;
+        double k2 = Q * Q * pv * pv + P * P * pu * pu, k1 = -2 * P * C * pu * pu,
+               k0 = C * C * pu * pu - Q * Q * pu * pu * pv * pv;
         if (std::fabs(k2) > GEOM_EPS)
             k1 /= k2, k0 /= k2, k2 = 1;
         double roots[2];
         int n = GetRealAnswerOfTwoTimeEquation(k2, k1, k0, roots);
-        for (int i = 0; i < n; i++)
-            found[count++] = CDPoint((C - B * roots[i]) / A, roots[i]);
+        for (int i = 0; i < n; i++) {
+            const double u = roots[i], v = (C - P * u) / Q;
+            found[count++] = alongX ? CDPoint(u, v) : CDPoint(v, u);
+        }
     }
     for (int i = 0; i < count; i++) {
         CDPoint p = found[i].GetRotate(angle) + centre;

@@ -11,6 +11,15 @@
 namespace {
 std::vector<double> Take(const double* r, int n) { return std::vector<double>(r, r + n); }
 
+// p times f, coefficients highest first.
+void Multiply(std::vector<double>& p, const std::vector<double>& f) {
+    std::vector<double> out(p.size() + f.size() - 1, 0.0);
+    for (size_t i = 0; i < p.size(); i++)
+        for (size_t j = 0; j < f.size(); j++)
+            out[i + j] += p[i] * f[j];
+    p = out;
+}
+
 void ExpectRoots(const std::vector<double>& got, const std::vector<double>& want, double tol, const char* what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t i = 0; i < want.size(); i++)
@@ -122,17 +131,10 @@ TEST(Solver, QuinticAndSexticOnAnInterval) {
     };
     for (const auto& c : cases) {
         std::vector<double> p{1};
-        auto mul = [&](std::vector<double> f) {
-            std::vector<double> out(p.size() + f.size() - 1, 0.0);
-            for (size_t i = 0; i < p.size(); i++)
-                for (size_t j = 0; j < f.size(); j++)
-                    out[i + j] += p[i] * f[j];
-            p = out;
-        };
         for (double r : c.roots)
-            mul({1, -r});
+            Multiply(p, {1, -r});
         if (!c.extra.empty())
-            mul({1, c.extra[0], c.extra[1]});
+            Multiply(p, {1, c.extra[0], c.extra[1]});
         double r[6];
         int n;
         if (p.size() == 6) {
@@ -279,17 +281,10 @@ namespace {
 // The polynomial with the given real roots and complex pairs re +- im i, highest power first.
 std::vector<double> FromRoots(const std::vector<double>& real, const std::vector<std::pair<double, double>>& pairs) {
     std::vector<double> p{1};
-    auto mul = [&](std::vector<double> f) {
-        std::vector<double> out(p.size() + f.size() - 1, 0.0);
-        for (size_t i = 0; i < p.size(); i++)
-            for (size_t j = 0; j < f.size(); j++)
-                out[i + j] += p[i] * f[j];
-        p = out;
-    };
     for (double r : real)
-        mul({1, -r});
+        Multiply(p, {1, -r});
     for (const auto& z : pairs)
-        mul({1, -2 * z.first, z.first * z.first + z.second * z.second});
+        Multiply(p, {1, -2 * z.first, z.first * z.first + z.second * z.second});
     return p;
 }
 
