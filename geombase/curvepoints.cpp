@@ -8,6 +8,10 @@
 // The first half is refined before the second, so points come out in order along the curve; the
 // refinement ends on every sub-arc whose middle lies closer to its chord than the step, or whose chord is
 // no longer than the tolerance.
+//
+// The arrays grow with their size once they are large (a fine step on a large curve makes hundreds of
+// thousands of points), and a step so fine for the radius that a full turn would need more than
+// kMaxTurnPoints points is refused like an unusable one: nothing is added.
 #include "curvepoints.h"
 #include "rectclip.h"
 
@@ -15,7 +19,23 @@
 
 namespace {
 
-bool UsableStep(double step) { return std::isfinite(step) && step > 0; }
+// The bisection stops on a sub-arc whose middle lies within the step of its chord: a circle of radius r
+// (or an ellipse of major semi-axis r, refined in its parameter) takes about 2 pi sqrt(r / (8 step))
+// sub-arcs a turn, up to twice that where the halving overshoots.
+constexpr double kMaxTurnPoints = 1 << 21;
+
+bool UsableStep(double step, double radius) {
+    return std::isfinite(step) && step > 0 && GEOM_TWO_PI * std::sqrt(std::fabs(radius) / (8 * step)) <= kMaxTurnPoints;
+}
+
+// From 1024 points on, the growth step follows the array's size, so that reallocations stay few however
+// many points a fine step makes.
+void Append(CDPointArray& out, const CDPoint& p) {
+    const INT_PTR n = out.GetSize();
+    if (n >= 1024 && (n & (n - 1)) == 0)
+        out.SetSize(n, n);
+    out.Add(p);
+}
 
 // Turned by an angle with plain cos and sin.
 CDPoint Turn(const CDPoint& p, double angle) {
@@ -44,7 +64,7 @@ void Refine(CDPointArray& out, const CDPoint& q, const CDPoint& p, double step, 
         Refine(out, q, m, step, middle);
         Refine(out, m, p, step, middle);
     } else {
-        out.Add(p);
+        Append(out, p);
     }
 }
 
@@ -62,7 +82,7 @@ CDPoint AxisPoint(const CDPoint& centre, double a, double b, double angle, int j
 
 void GetArcofLessThanOneEighth(CDPointArray& out, CDPoint centre, double r, double step, CDPoint start,
                                CDPoint end) {
-    if (!UsableStep(step))
+    if (!UsableStep(step, r))
         return;
     double sx = (start.x + end.x) / 2 - centre.x > 0 ? 1 : -1;
     double sy = (start.y + end.y) / 2 - centre.y > 0 ? 1 : -1;
@@ -72,13 +92,13 @@ void GetArcofLessThanOneEighth(CDPointArray& out, CDPoint centre, double r, doub
         return CDPoint(centre.x + sx * r * std::sqrt(std::fabs(1 + k) / 2),
                        centre.y + sy * r * std::sqrt(std::fabs(1 - k) / 2));
     };
-    out.Add(start);
+    Append(out, start);
     Refine(out, start, end, step, middle);
 }
 
 void GetEArcofLessThanOneFourth(CDPointArray& out, CDPoint centre, double a, double b, double angle, double step,
                                 CDPoint start, CDPoint end) {
-    if (!UsableStep(step))
+    if (!UsableStep(step, a))
         return;
     auto frame = [&](const CDPoint& p) { return Turn(p - centre, -angle); };
     CDPoint fs = frame(start), fe = frame(end);
@@ -90,12 +110,12 @@ void GetEArcofLessThanOneFourth(CDPointArray& out, CDPoint centre, double a, dou
         CDPoint m(sx * a * std::sqrt(std::fabs(1 + k) / 2), sy * b * std::sqrt(std::fabs(1 - k) / 2));
         return Turn(m, angle) + centre;
     };
-    out.Add(start);
+    Append(out, start);
     Refine(out, start, end, step, middle);
 }
 
 void GetCirclePoints(CDPointArray& out, CDPoint centre, double r, double step) {
-    if (r < GEOM_EPS || !UsableStep(step))
+    if (r < GEOM_EPS || !UsableStep(step, r))
         return;
     out.SetSize(0, 15);
     CDPoint prev(centre.x + r, centre.y);
@@ -107,7 +127,7 @@ void GetCirclePoints(CDPointArray& out, CDPoint centre, double r, double step) {
 }
 
 void GetEllipsePoints(CDPointArray& out, CDPoint centre, double a, double b, double angle, double step) {
-    if (a < GEOM_EPS || b < GEOM_EPS || a < b || !UsableStep(step))
+    if (a < GEOM_EPS || b < GEOM_EPS || a < b || !UsableStep(step, a))
         return;
     angle = ReduceAngle(angle);
     out.SetSize(0, 15);
@@ -120,7 +140,7 @@ void GetEllipsePoints(CDPointArray& out, CDPoint centre, double a, double b, dou
 }
 
 void GetArcPoints(CDPointArray& out, CDPoint centre, double r, CDPoint start, CDPoint end, double step) {
-    if (r < GEOM_EPS || std::fabs(start.x - end.x) + std::fabs(start.y - end.y) < GEOM_EPS || !UsableStep(step))
+    if (r < GEOM_EPS || std::fabs(start.x - end.x) + std::fabs(start.y - end.y) < GEOM_EPS || !UsableStep(step, r))
         return;
     CDPoint vs = start - centre, ve = end - centre, cs = vs, ce = ve;
     int s = GetArcOrgStartPoint(vs, GetArcOrgPoint(cs));
@@ -142,7 +162,7 @@ void GetArcPoints(CDPointArray& out, CDPoint centre, double r, CDPoint start, CD
 
 void GetEllipseArcPoints(CDPointArray& out, CDPoint centre, double a, double b, double angle, CDPoint start,
                          CDPoint end, double step) {
-    if (a < GEOM_EPS || b < GEOM_EPS || a < b || !UsableStep(step))
+    if (a < GEOM_EPS || b < GEOM_EPS || a < b || !UsableStep(step, a))
         return;
     angle = ReduceAngle(angle);
     CDPoint rs, re;

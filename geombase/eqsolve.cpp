@@ -9,8 +9,16 @@
 // root, found by Newton steps kept inside the sign change. A derivative root where the polynomial
 // nearly vanishes is a double root (the curve touches zero without changing sign) and is reported as such.
 //
-// The quartic's closed form loses digits through the resolvent; each of its roots gets up to two Newton
-// steps on the quartic itself, each kept only when it is short and lowers the polynomial's value.
+// The quartic's closed form loses digits through the resolvent, and for clustered roots it can lose real
+// roots or report false ones. Its roots are therefore isolated between the roots of its derivative (a
+// cubic) inside a bound on all roots, each sign change refined by bracketed Newton steps to full
+// precision, and a derivative root where the quartic vanishes within rounding taken as a double root.
+// When the closed form finds as many roots, the refined values are reported in its order.
+//
+// The cubic's discriminant D is taken as zero (a double root) only within its rounding error, which comes
+// from the depressed coefficients p and q and from forming D itself.
+//
+// Non-finite coefficients or bounds have no roots.
 //
 // The 3 and 4 variable linear systems use Gauss-Jordan elimination with the pivot chosen by column.
 #include "eqsolve.h"
@@ -18,14 +26,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-// Relative size of the cubic discriminant, against the size of its terms, below which it is taken as
-// zero: a double root then gives a discriminant that rounding alone keeps from being exactly zero.
-constexpr double kCubicDoubleRootRel = 1e-12;
-// Largest Newton correction of a quartic root, relative to 1 + |root|.
-constexpr double kPolishStepRel = 1e-4;
+constexpr double kDoubleEps = std::numeric_limits<double>::epsilon();
+// Multiple of the estimated rounding error of the cubic discriminant below which it is taken as zero: a
+// double root then gives a discriminant that rounding alone keeps from being exactly zero.
+constexpr double kCubicDoubleRootErr = 64;
 // Relative size of a quartic factor's discriminant, against its terms, below which it is taken as zero.
 constexpr double kQuarticDoubleRootRel = 1e-12;
 // Relative size of a resolvent expression (a^2/4 - b + y, or 4y^2 - 16d), against its terms, below which
@@ -84,15 +92,20 @@ void ValueAndSlope(const double* c, int degree, double x, double& f, double& df)
         df = df * x + f, f = f * x + c[k];
 }
 
-// The root inside a sign change, with GetAnswerbyTwoDivide's stop rules (|f| below GEOM_POLY_EPS, or the
-// bracket narrower than that), reached by Newton steps kept inside the bracket; a step that leaves the
-// bracket or shrinks it too slowly is replaced by a bisection.
-double BracketedRoot(const double* c, int degree, double lo, double hi, double flo) {
-    double x = (lo + hi) / 2, stepOld = std::fabs(hi - lo), step = stepOld;
+// The root inside a sign change, reached by Newton steps kept inside the bracket; a step that leaves the
+// bracket or shrinks it too slowly is replaced by a bisection. Without exact, GetAnswerbyTwoDivide's stop
+// rules hold (|f| below GEOM_POLY_EPS, or the bracket narrower than that); with exact, the steps go on
+// until the value is zero, the bracket is a few units of the last place wide or a step stands still.
+double BracketedRoot(const double* c, int degree, double lo, double hi, double flo, bool exact = false,
+                     double start = NAN) {
+    double x = (start - lo) * (start - hi) < 0 ? start : (lo + hi) / 2, stepOld = std::fabs(hi - lo), step = stepOld;
     for (int iter = 0; iter < 200; iter++) {
         double f, df;
         ValueAndSlope(c, degree, x, f, df);
-        if (std::fabs(f) < GEOM_POLY_EPS) {
+        // With exact, a Newton correction down to rounding means the root is reached: its value is
+        // rounding too, and its sign would only send the next steps bisecting the whole bracket.
+        if (f == 0 || (!exact && std::fabs(f) < GEOM_POLY_EPS) ||
+            (exact && std::fabs(f) <= 4 * kDoubleEps * std::fabs(x * df))) {
             // Near a close pair of roots the slope is small and a value below the tolerance still leaves
             // the root far off: one more Newton step, when it stays in the bracket, costs nothing.
             double last = df != 0 ? x - f / df : x;
@@ -102,7 +115,8 @@ double BracketedRoot(const double* c, int degree, double lo, double hi, double f
             lo = x, flo = f;
         else
             hi = x;
-        if (std::fabs(hi - lo) < GEOM_POLY_EPS)
+        double width = std::fabs(hi - lo);
+        if (exact ? width <= 4 * kDoubleEps * std::max(std::fabs(lo), std::fabs(hi)) : width < GEOM_POLY_EPS)
             return x;
         double next = df != 0 ? x - f / df : lo;
         bool inside = (next - lo) * (next - hi) < 0;
@@ -117,6 +131,13 @@ double BracketedRoot(const double* c, int degree, double lo, double hi, double f
         x = next;
     }
     return x;
+}
+
+bool AllFinite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
 }
 
 // Insertion sort of at most four derivative roots.
@@ -162,6 +183,8 @@ int WalkRoots(const double* c, int degree, const double* points, int count, doub
 } // namespace
 
 int GetRealAnswerOfTwoTimeEquation(double a, double b, double c, double* roots) {
+    if (!AllFinite({a, b, c}))
+        return 0;
     if (std::fabs(a) < GEOM_EPS && std::fabs(b) < GEOM_EPS)
         return 0;
     double m = std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
@@ -199,58 +222,62 @@ int GetRealAnswerOfThreeTimeEquation(double a, double b, double c, double d, dou
     return GetRealAnswerOfTwoTimeEquation(b, c, d, roots);
 }
 
-int GetRealAnswerOfThreeTimeEquation(double a, double b, double c, double* roots) {
+namespace {
+
+// The monic cubic's closed form, without polishing.
+int CubicRoots(double a, double b, double c, double* roots) {
     double p = (3 * b - a * a) / 3;
     double q = (2 * a * a * a - 9 * a * b + 27 * c) / 27;
     double disc = p * p * p / 27 + q * q / 4;
     double s0 = a / 3;
-    double pMag = (std::fabs(3 * b) + a * a) / 3;
-    double qMag = (2 * std::fabs(a * a * a) + 9 * std::fabs(a * b) + 27 * std::fabs(c)) / 27;
-    double scale = std::max(pMag * pMag * pMag / 27, qMag * qMag / 4);
-    if (disc >= 0 && disc <= kCubicDoubleRootRel * scale && (p != 0 || q != 0)) {
+    // Rounding error of D: p and q carry the error of the terms they are formed from, which D weighs by
+    // its slopes p^2 / 9 and |q| / 2, and forming D adds the error of its own two terms.
+    double pErr = kDoubleEps * (std::fabs(3 * b) + a * a) / 3;
+    double qErr = kDoubleEps * (2 * std::fabs(a * a * a) + 9 * std::fabs(a * b) + 27 * std::fabs(c)) / 27;
+    double discErr = p * p / 9 * pErr + std::fabs(q) / 2 * qErr +
+                     kDoubleEps * (std::fabs(p * p * p) / 27 + q * q / 4);
+    int n;
+    if (disc >= 0 && disc <= kCubicDoubleRootErr * discErr && (p != 0 || q != 0)) {
         // A double root (u = v, the roots 2u and -u less s0). D is only zero within rounding, and near a
         // cluster of three roots a D that is small against the terms can still leave u and v apart: the
         // single root is taken from both, as when D is clearly positive, and the double root as the mean
         // of the other two, which the sum of the roots gives.
         double h = std::sqrt(disc);
-        double s = pow_1_3(h - q / 2) + pow_1_3(-q / 2 - h);
-        roots[0] = s - s0;
-        roots[1] = -s / 2 - s0;
-        return 2;
-    }
-    if (disc >= 0) {
+        double sum = pow_1_3(h - q / 2) + pow_1_3(-q / 2 - h);
+        roots[0] = sum - s0;
+        roots[1] = -sum / 2 - s0;
+        n = 2;
+    } else if (disc >= 0) {
         double h = std::sqrt(disc);
         double u = pow_1_3(h - q / 2), v = pow_1_3(-q / 2 - h);
         roots[0] = u + v - s0;
-        return 1;
+        n = 1;
+    } else {
+        double r = std::sqrt(-p / 3);
+        double t = std::atan2(std::sqrt(-disc), -q / 2) / 3;
+        roots[0] = 2 * r * std::cos(t) - s0;
+        roots[1] = 2 * r * std::cos(t + 2.0943951023933334) - s0;
+        roots[2] = 2 * r * std::cos(t + 4.188790204786667) - s0;
+        n = 3;
     }
-    double r = std::sqrt(-p / 3);
-    double t = std::atan2(std::sqrt(-disc), -q / 2) / 3;
-    roots[0] = 2 * r * std::cos(t) - s0;
-    roots[1] = 2 * r * std::cos(t + 2.0943951023933334) - s0;
-    roots[2] = 2 * r * std::cos(t + 4.188790204786667) - s0;
-    return 3;
+    return n;
 }
 
-int GetRealAnswerOfFourTimeEquation(double a, double b, double c, double d, double* roots) {
+} // namespace
+
+int GetRealAnswerOfThreeTimeEquation(double a, double b, double c, double* roots) {
+    if (!AllFinite({a, b, c}))
+        return 0;
+    return CubicRoots(a, b, c, roots);
+}
+
+namespace {
+
+// The quartic's closed form (Ferrari), in the order it finds the roots.
+int FerrariRoots(double a, double b, double c, double d, double* roots) {
     int n = 0;
-    if (std::fabs(a) < GEOM_EPS && std::fabs(c) < GEOM_EPS) {
-        double g = b * b - 4 * d;
-        if (g < -GEOM_EPS)
-            return 0;
-        double h = std::sqrt(std::fabs(g));
-        for (double s : {h - b, -h - b}) {
-            if (std::fabs(s) < GEOM_EPS) {
-                roots[n++] = 0;
-            } else if (s > 0) {
-                roots[n++] = -std::sqrt(std::fabs(s) / 2);
-                roots[n++] = std::sqrt(std::fabs(s) / 2);
-            }
-        }
-        return n;
-    }
     double ys[3];
-    int ny = GetRealAnswerOfThreeTimeEquation(-b, a * c - 4 * d, 4 * b * d - a * a * d - c * c, ys);
+    int ny = CubicRoots(-b, a * c - 4 * d, 4 * b * d - a * a * d - c * c, ys);
     // o and t of a resolvent root are zero exactly when the quartic is symmetric about a point (or has
     // a double pair); rounding then leaves them a hair below zero, which counts as zero. Such a quartic
     // with one real pair has a single real resolvent root, and losing it lost every root.
@@ -287,22 +314,96 @@ int GetRealAnswerOfFourTimeEquation(double a, double b, double c, double d, doub
         pair(w - p - v, r - h);
         pair(w + p + v, -(h + r));
     }
+    return n;
+}
+
+// The real roots of x^4 + a x^3 + b x^2 + c x + d, ascending, a double root twice: isolated between the
+// roots of the derivative and refined to full precision, each from the guess (of the closed form) that
+// lies in its interval, when there is one.
+int IsolatedQuarticRoots(double a, double b, double c, double d, const double* guesses, int ng, double* roots) {
     const double quartic[5] = {1, a, b, c, d};
-    for (int i = 0; i < n; i++)
-        for (int step = 0; step < 2; step++) {
-            double f, df, f2, df2;
-            ValueAndSlope(quartic, 4, roots[i], f, df);
-            if (df == 0 || f == 0)
-                break;
-            double x = roots[i] - f / df;
-            // A long step would leave the root for a neighbouring one.
-            if (!(std::fabs(x - roots[i]) <= kPolishStepRel * (1 + std::fabs(roots[i]))))
-                break;
-            ValueAndSlope(quartic, 4, x, f2, df2);
-            if (!(std::fabs(f2) < std::fabs(f)))
-                break;
-            roots[i] = x;
+    // Every root lies within twice the largest of |a|, |b|^(1/2), |c|^(1/3) and |d / 2|^(1/4); beyond
+    // that the quartic is positive.
+    double bound = 2 * std::max({std::fabs(a), std::sqrt(std::fabs(b)), std::cbrt(std::fabs(c)),
+                                 std::sqrt(std::sqrt(std::fabs(d) / 2))});
+    bound = bound > 0 ? bound * 1.0625 : 1;
+    double critical[3];
+    int nc = CubicRoots(0.75 * a, 0.5 * b, 0.25 * c, critical);
+    SortAscending(critical, nc);
+    double points[5], values[5];
+    bool zero[5];
+    int count = 0;
+    points[count++] = -bound;
+    for (int i = 0; i < nc; i++)
+        if (critical[i] > -bound && critical[i] < bound && critical[i] > points[count - 1])
+            points[count++] = critical[i];
+    points[count++] = bound;
+    for (int i = 0; i < count; i++) {
+        values[i] = PolyValue(quartic, 4, points[i]);
+        bool interior = i > 0 && i < count - 1;
+        zero[i] = interior && std::fabs(values[i]) <= kTouchRel * PolyMagnitude(quartic, 4, points[i]);
+    }
+    int n = 0;
+    for (int i = 0; i < count && n < 4; i++) {
+        if (zero[i]) {
+            // A run of derivative roots where the quartic vanishes is one root: twice when the quartic
+            // keeps its sign across it (a double root), once when it changes sign.
+            int last = i;
+            while (last + 1 < count && zero[last + 1])
+                last++;
+            roots[n++] = points[i];
+            if (n < 4 && (values[i - 1] > 0) == (values[last + 1] > 0))
+                roots[n++] = points[i];
+            i = last;
+            continue;
         }
+        if (i + 1 < count && !zero[i + 1] && (values[i] > 0) != (values[i + 1] > 0) && values[i] != 0 &&
+            values[i + 1] != 0) {
+            double start = NAN;
+            for (int g = 0; g < ng; g++)
+                if (guesses[g] > points[i] && guesses[g] < points[i + 1])
+                    start = guesses[g];
+            roots[n++] = BracketedRoot(quartic, 4, points[i], points[i + 1], values[i], true, start);
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+int GetRealAnswerOfFourTimeEquation(double a, double b, double c, double d, double* roots) {
+    if (!AllFinite({a, b, c, d}))
+        return 0;
+    int n = 0;
+    if (std::fabs(a) < GEOM_EPS && std::fabs(c) < GEOM_EPS) {
+        double g = b * b - 4 * d;
+        if (g < -GEOM_EPS)
+            return 0;
+        double h = std::sqrt(std::fabs(g));
+        for (double s : {h - b, -h - b}) {
+            if (std::fabs(s) < GEOM_EPS) {
+                roots[n++] = 0;
+            } else if (s > 0) {
+                roots[n++] = -std::sqrt(std::fabs(s) / 2);
+                roots[n++] = std::sqrt(std::fabs(s) / 2);
+            }
+        }
+        return n;
+    }
+    double isolated[4], closed[4];
+    const int nClosed = FerrariRoots(a, b, c, d, closed);
+    n = IsolatedQuarticRoots(a, b, c, d, closed, nClosed, isolated);
+    if (nClosed != n) {
+        std::copy(isolated, isolated + n, roots);
+        return n;
+    }
+    // The closed form found as many roots: its order, the refined values.
+    int order[4] = {0, 1, 2, 3};
+    for (int i = 1; i < n; i++)
+        for (int j = i; j > 0 && closed[order[j]] < closed[order[j - 1]]; j--)
+            std::swap(order[j], order[j - 1]);
+    for (int i = 0; i < n; i++)
+        roots[order[i]] = isolated[i];
     return n;
 }
 
@@ -323,6 +424,8 @@ void NormalCoefficient(double* c, int n) {
 }
 
 int GetAnswerofFiveEquation(double* c, double* roots, double lo, double hi) {
+    if (!AllFinite({c[0], c[1], c[2], c[3], c[4], c[5], lo, hi}))
+        return 0;
     if (std::fabs(c[0]) > GEOM_POLY_EPS) {
         double lead = 5 * c[0];
         double dr[4];
@@ -345,6 +448,8 @@ int GetAnswerofFiveEquation(double* c, double* roots, double lo, double hi) {
 }
 
 int GetAnswerofSixEquation(double* c, double* roots, double lo, double hi) {
+    if (!AllFinite({c[0], c[1], c[2], c[3], c[4], c[5], c[6], lo, hi}))
+        return 0;
     NormalCoefficient(c, 7);
     if (std::fabs(c[0]) <= GEOM_POLY_EPS)
         return GetAnswerofFiveEquation(c + 1, roots, lo, hi);

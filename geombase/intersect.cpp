@@ -8,6 +8,11 @@
 // curves followed by the chord test IsPtOnArc, which sets or clears the arc's flag bit; points outside a
 // bounded curve are still reported with the bit clear.
 //
+// A line meets an ellipse in a quadratic along the axis (of the ellipse's frame) that the line runs along
+// more, so that the two crossings stay apart for lines near the ellipse's axes at any turn. The count 4 of
+// a pair with an elliptic arc means coinciding circles only while no point was found: a circle and an
+// ellipse can cross four times.
+//
 // Flags: bit 0 the first curve, bit 1 the second, bit 4 a touching point. Points are moved into and out
 // of an ellipse's own frame with the exact quarter-turn rotation of CDPoint::GetRotate.
 #include "intersect.h"
@@ -17,6 +22,9 @@
 #include <cmath>
 
 namespace {
+
+// Relative rounding of a solver's root beyond an ellipse's semi-axis that still counts as the vertex.
+constexpr double kVertexRoundRel = 1e-12;
 
 tagINTERSECTPOINT Item(const CDPoint& p, int32_t flag) {
     tagINTERSECTPOINT it{};
@@ -99,7 +107,10 @@ int GetPointofNormalEllipse(CDPointArray& out, CDPoint p, CDPoint centre, double
     int n = std::fabs(k4) <= GEOM_EPS ? GetRealAnswerOfThreeTimeEquation(k3, k2, k1, k0, roots)
                                       : GetRealAnswerOfFourTimeEquation(k3 / k4, k2 / k4, k1 / k4, k0 / k4, roots);
     for (int i = 0; i < n; i++) {
+        // A foot at a vertex of the minor axis may come out a rounding beyond it.
         double y = roots[i];
+        if (std::fabs(y) > b && std::fabs(y) <= b * (1 + kVertexRoundRel))
+            y = std::copysign(b, y);
         if (!(std::fabs(y) <= b))
             continue;
         double x = std::sqrt(std::fabs((1 - y * y / b2) * a2));
@@ -224,13 +235,21 @@ int GetPointsofLineEllipseIntersect(CIntersectPointArray& out, const CDPoint& p1
             found[count++] = CDPoint(v, w);
         }
     } else {
-        double k2 = B * B * b * b + A * A * a * a, k1 = -2 * A * C * a * a, k0 = C * C * a * a - B * B * a * a * b * b;
+        // The coordinate u along which the line runs more, with the other one v = (C - P u) / Q put into
+        // u^2 / pu^2 + v^2 / pv^2 = 1: y = (C - A x) / B, or, for a line nearer the own y axis, where
+        // dividing by the small B would squeeze both crossings into nearly one x, x = (C - B y) / A.
+        const bool alongX = std::fabs(B) >= std::fabs(A);
+        const double P = alongX ? A : B, Q = alongX ? B : A, pu = alongX ? a : b, pv = alongX ? b : a;
+        double k2 = Q * Q * pv * pv + P * P * pu * pu, k1 = -2 * P * C * pu * pu,
+               k0 = C * C * pu * pu - Q * Q * pu * pu * pv * pv;
         if (std::fabs(k2) > GEOM_EPS)
             k1 /= k2, k0 /= k2, k2 = 1;
         double roots[2];
         int n = GetRealAnswerOfTwoTimeEquation(k2, k1, k0, roots);
-        for (int i = 0; i < n; i++)
-            found[count++] = CDPoint(roots[i], (C - A * roots[i]) / B);
+        for (int i = 0; i < n; i++) {
+            const double u = roots[i], v = (C - P * u) / Q;
+            found[count++] = alongX ? CDPoint(u, v) : CDPoint(v, u);
+        }
     }
     for (int i = 0; i < count; i++) {
         CDPoint p = found[i].GetRotate(angle) + centre;
@@ -337,7 +356,7 @@ int GetPointsofCircleArcIntersect(CIntersectPointArray& out, CDPoint c1, double 
 int GetPointsofCircleEArcIntersect(CIntersectPointArray& out, CDPoint c1, double r, CDPoint c2, double a, double b,
                                    double angle, CDPoint start, CDPoint end) {
     int n = GetPointsofCircleEllipseIntersect(out, c1, r, c2, a, b, angle);
-    if (n == 4) {
+    if (n == 4 && out.GetSize() == 0) {
         AddEnds(out, {start, end});
         n = 2;
     }
@@ -436,7 +455,7 @@ int GetPointsofArcArcIntersect(CIntersectPointArray& out, CDPoint c1, double r1,
 int GetPointsofArcEArcIntersect(CIntersectPointArray& out, CDPoint c1, double r, CDPoint start1, CDPoint end1,
                                 CDPoint c2, double a, double b, double angle, CDPoint start2, CDPoint end2) {
     int n = GetPointsofCircleEllipseIntersect(out, c1, r, c2, a, b, angle);
-    if (n == 4) {
+    if (n == 4 && out.GetSize() == 0) {
         AddEnds(out, {start1, end1, start2, end2});
         n = 4;
     }

@@ -9,7 +9,11 @@
 //
 // Sweep. For scan lines y rising, InsertNewFig drops the active pieces that end below y + GEOM_EPS and
 // inserts the pieces of the heights passed that reach above it, each by binary search on its x over the
-// heights it shares with the others. Every active piece is then crossed by the line, left to right.
+// heights it shares with the others. Every active piece is then crossed by the line, left to right; where
+// pieces crossed each other since the last line, the list is put back in order along the line first.
+//
+// A ring with a coordinate that is not a finite number is refused, and the scans fail while the set holds
+// such a refusal; no scan reports success with a point that is not finite.
 //
 // Scans guard their own end: the scan lines are y0 + k step (no drift), and a step that is not a positive
 // finite number, or that would need more than GRAVE_MAX_SCAN_LINES lines, is refused.
@@ -76,6 +80,7 @@ void CGraveRingArray::Init(int style) {
     m_nLinkedNum = 0;
     m_nPathStart = 0;
     m_bSetMinMax = 0;
+    m_bRefusedRing = 0;
     m_dMinY = m_dMaxY = 0;
     m_CrossRing.SetSize(0, 1024);
     m_CrossFigure.SetSize(0, 1024);
@@ -103,6 +108,7 @@ void CGraveRingArray::SetInitBufferSize() {
 void CGraveRingArray::RemoveAll() {
     CRingArray::RemoveAll();
     FreeBuffers();
+    m_bRefusedRing = 0;
 }
 
 void CGraveRingArray::SetGraveStyle(int style) {
@@ -146,10 +152,25 @@ int CGraveRingArray::Add(CRingArray& rings) {
     return GetRingNumbers();
 }
 
+bool CGraveRingArray::FiniteFigure(const tagFIGURE& f) {
+    // x - x is 0 for a finite x and NaN otherwise.
+    double sum = 0;
+    for (int k = 0; k < 4; k++)
+        sum += (f.pt[k].x - f.pt[k].x) + (f.pt[k].y - f.pt[k].y);
+    return sum == 0;
+}
+
 int CGraveRingArray::AddNewRing(CFigureArray& figures) {
     const int n = figures.GetSizes();
     if (n > RING_MAX_FIGURES)
         return m_FigureArray.GetSizes() - 1;
+    // A ring with a point that is not a finite number is refused whole: it would put such points into the
+    // index and the output.
+    for (int i = 0; i < n; i++)
+        if (!FiniteFigure(figures.ElementAt(i))) {
+            m_bRefusedRing = 1;
+            return m_FigureArray.GetSizes() - 1;
+        }
     const int ring = GetRingNumbers(), first = m_FigureArray.GetSizes();
     for (int i = 0; i < n; i++) {
         const tagFIGURE f = RotateFigure(figures.GetAt(i), m_dGraveAngle);
@@ -165,6 +186,12 @@ void CGraveRingArray::AddNewRing(const CDPointArray& points) {
     const int count = n < 2 ? 0 : n - 1;
     if (count > RING_MAX_FIGURES)
         return;
+    for (int i = 0; i < n; i++) {
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) {
+            m_bRefusedRing = 1;
+            return;
+        }
+    }
     const int ring = GetRingNumbers(), first = m_FigureArray.GetSizes();
     for (int i = 0; i < count; i++) {
         tagFIGURE f;
@@ -187,6 +214,10 @@ void CGraveRingArray::InsertRotateLine(int, int, CDPoint a, CDPoint b) {
     f.type = FIG_LINE;
     f.pt[0] = f.pt[1] = a;
     f.pt[2] = f.pt[3] = b;
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) {
+        m_bRefusedRing = 1;
+        return;
+    }
     if (GetRingNumbers() == 0)
         AppendRing(m_FigureArray.GetSizes(), 0);
     if (m_FigureNum[0] >= RING_MAX_FIGURES)
@@ -462,14 +493,59 @@ void CGraveRingArray::GetGraveLineNumbers(CArray<tagFIGUREINDEX, tagFIGUREINDEX>
 
 void CGraveRingArray::GetGraveLines(CArray<tagFIGUREINDEX, tagFIGUREINDEX>& active, CDPointArray& out, double y) {
     const double top = y + GEOM_EPS;
-    for (INT_PTR i = 0; i < active.GetSize(); i++) {
+    const int n = (int)active.GetSize();
+    const INT_PTR first = out.GetSize(), firstWord = m_CrossRing.GetSize();
+    // Where each active piece meets the line; a piece that starts a rounding above it sits at its low end.
+    if (m_LineX.size() < (size_t)n)
+        m_LineX.resize((size_t)n);
+    double* xs = m_LineX.data();
+    bool sorted = true;
+    for (int i = 0; i < n; i++) {
         const tagFIGUREINDEX& p = active[i];
+        const bool crosses = !(p.high.y < top || p.low.y > top);
+        const double x = !crosses || std::fabs(p.low.y - y) < GEOM_EPS ? p.low.x : GetFigIntersect(p, y);
+        sorted = sorted && (i == 0 || !(x < xs[i - 1]));
+        xs[i] = x;
+        if (crosses && sorted) {
+            out.Add(CDPoint(x, y));
+            m_CrossRing.Add((WORD)p.ring);
+            m_CrossFigure.Add((WORD)p.figure);
+        }
+    }
+    if (sorted)
+        return;
+    // Pieces that crossed each other since the last line (a ring crossing itself, or overlapping rings)
+    // leave the list out of order: it is put back in order along the line, so that the crossings pair by
+    // the even-odd rule and later pieces are inserted in their place. Few pieces swap at a time, so an
+    // insertion sort (stable: equal crossings keep their order) costs little.
+    tagFIGUREINDEX* a = active.GetData();
+    for (int i = 1; i < n; i++) {
+        const double x = xs[i];
+        const tagFIGUREINDEX piece = a[i];
+        int j = i;
+        for (; j > 0 && x < xs[j - 1]; j--) {
+            xs[j] = xs[j - 1];
+            a[j] = a[j - 1];
+        }
+        xs[j] = x;
+        a[j] = piece;
+    }
+    // The crossings written before the disorder showed are written again in order, in place.
+    INT_PTR k = 0;
+    for (int i = 0; i < n; i++) {
+        const tagFIGUREINDEX& p = a[i];
         if (p.high.y < top || p.low.y > top)
             continue;
-        const double x = std::fabs(p.low.y - y) < GEOM_EPS ? p.low.x : GetFigIntersect(p, y);
-        out.Add(CDPoint(x, y));
-        m_CrossRing.Add((WORD)p.ring);
-        m_CrossFigure.Add((WORD)p.figure);
+        if (first + k < out.GetSize()) {
+            out[first + k] = CDPoint(xs[i], y);
+            m_CrossRing[firstWord + k] = (WORD)p.ring;
+            m_CrossFigure[firstWord + k] = (WORD)p.figure;
+        } else {
+            out.Add(CDPoint(xs[i], y));
+            m_CrossRing.Add((WORD)p.ring);
+            m_CrossFigure.Add((WORD)p.figure);
+        }
+        k++;
     }
 }
 
@@ -496,6 +572,8 @@ double CGraveRingArray::GetScanStart(double step) const {
 int CGraveRingArray::GetDrawLines(CWnd*, CDPointArray& out, double y0, double step) {
     LinkPending();
     out.SetSize(0, 1024);
+    if (m_bRefusedRing)
+        return 0;
     if (m_nHeightNum == 0)
         return GoodStep(step, 0, 0) ? 1 : 0;
     const double lowest = m_pHeightIndex[0].height, highest = m_pHeightIndex[m_nHeightNum - 1].height;
@@ -514,7 +592,8 @@ int CGraveRingArray::GetDrawLines(CWnd*, CDPointArray& out, double y0, double st
         else if (h >= m_nHeightNum)
             break;
     }
-    return 1;
+    CWordArray noCounts;
+    return KeepFiniteOutput(out, 0, noCounts, 0) ? 1 : 0;
 }
 
 void CGraveRingArray::GetFirstLines(CDPointArray& out, double y1, double y2, int side) {

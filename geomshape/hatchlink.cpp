@@ -64,10 +64,10 @@ int CGraveRingArray::GetContinueDrawLines(CDPointArray& out, CWordArray& counts,
     int result;
     if (!ScanFromLowest(nullptr, crossings, lineStarts, step, result))
         return result;
-    const INT_PTR first = out.GetSize();
+    const INT_PTR first = out.GetSize(), firstCount = counts.GetSize();
     GetContinueOutputLines(out, counts, crossings, lineStarts, step, linkLength);
     RotateBack(out, first);
-    return 1;
+    return KeepFiniteOutput(out, first, counts, firstCount) ? 1 : 0;
 }
 
 void CGraveRingArray::GetContinueOutputLines(CDPointArray& out, CWordArray& counts, const CDPointArray& crossings,

@@ -92,11 +92,28 @@ int CGraveRingArray::ScanCrossings(CWnd* progress, CDPointArray& crossings, CDWo
     return 1;
 }
 
+bool CGraveRingArray::KeepFiniteOutput(CDPointArray& out, INT_PTR first, CWordArray& counts, INT_PTR firstCount) {
+    // x - x is 0 for a finite x and NaN otherwise, so the sum is 0 only when every point is finite.
+    const CDPoint* p = out.GetData();
+    double sum = 0;
+    for (INT_PTR i = first; i < out.GetSize(); i++)
+        sum += (p[i].x - p[i].x) + (p[i].y - p[i].y);
+    if (sum == 0)
+        return true;
+    out.SetSize(first);
+    counts.SetSize(firstCount);
+    return false;
+}
+
 bool CGraveRingArray::ScanFromLowest(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts,
                                      double step, int& result) {
     LinkPending();
     m_CrossRing.SetSize(0, 1024);
     m_CrossFigure.SetSize(0, 1024);
+    if (m_bRefusedRing) {
+        result = 0;
+        return false;
+    }
     if (m_nHeightNum == 0) {
         result = 1;
         return false;
@@ -110,7 +127,7 @@ bool CGraveRingArray::ScanFromLowest(CWnd* progress, CDPointArray& crossings, CD
 
 int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray& counts, double sortSpacing,
                                   double step, int, int mode) {
-    if (!StepUsable(step))
+    if (!StepUsable(step) || m_bRefusedRing)
         return 0;
     LinkPending();
     if (m_nHeightNum == 0)
@@ -122,7 +139,7 @@ int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray&
     CDWordArray lineStarts;
     if (!ScanCrossings(progress, crossings, lineStarts, y0, step))
         return 0;
-    const INT_PTR first = out.GetSize();
+    const INT_PTR first = out.GetSize(), firstCount = counts.GetSize();
     const int n = (int)crossings.GetSize();
     out.SetSize(first, n > 0 ? n : 1);
     counts.SetSize(counts.GetSize(), n / 2 + 2);
@@ -158,7 +175,7 @@ int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray&
         SortOutputLines(out, counts, crossings, lineStarts, sortSpacing);
     }
     RotateBack(out, first);
-    return 1;
+    return KeepFiniteOutput(out, first, counts, firstCount) ? 1 : 0;
 }
 
 void CGraveRingArray::SortOutputLines(CDPointArray& out, CWordArray& counts, const CDPointArray& c,

@@ -149,18 +149,20 @@ public:
     // The contour pieces next to the vertical axis (side 0 left of it, else right) within y1 .. y2.
     void GetFirstLines(CDPointArray& out, double y1, double y2, int side);
     // All crossing points of a scan from y0 (or the lowest height) at spacing step, in the hatch frame.
-    // 0 and nothing when step is not a positive finite number or would need too many scan lines.
+    // 0 and nothing when step is not a positive finite number or would need too many scan lines, or
+    // after a ring with a point that is not finite was refused.
     int GetDrawLines(CWnd* progress, CDPointArray& out, double y0, double step);
 
     // ---- Hatch line output ----
     // Hatch segments at spacing step turned back to the drawing: mode 0 one direction, 1 alternating,
-    // other values zigzag polylines (SortOutputLines with sortSpacing). 0 for a bad step, else 1.
+    // other values zigzag polylines (SortOutputLines with sortSpacing). 0 (nothing appended) for a bad
+    // step or after a ring with a point that is not finite was refused, else 1.
     int GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray& counts, double sortSpacing, double step, int,
                      int mode);
     void SortOutputLines(CDPointArray& out, CWordArray& counts, const CDPointArray& crossings,
                          const CDWordArray& lineStarts, double spacing, int = 0);
     // Continuous tool paths through blocks of segments, joined along the contour where that is not longer
-    // than linkLength. 0 for a bad step, else 1.
+    // than linkLength. 0 for a bad step or a refused ring (as GetDrawLines), else 1.
     int GetContinueDrawLines(CDPointArray& out, CWordArray& counts, double, double step, int, int,
                              double linkLength);
     void GetContinueOutputLines(CDPointArray& out, CWordArray& counts, const CDPointArray& crossings,
@@ -222,6 +224,14 @@ private:
     int m_nLinkedNum;
     std::vector<double> m_PendingHeights;
     void LinkPending();
+    // The crossings of the current scan line, one per active piece (GetGraveLines), kept between lines.
+    std::vector<double> m_LineX;
+    // 1 when a ring with a coordinate that is not a finite number was refused since the set was emptied:
+    // the hatch of the rest would be silently incomplete, so the scans fail while it is set.
+    int m_bRefusedRing;
+    static bool FiniteFigure(const tagFIGURE& f);
+    // Drops what a scan appended when a point of it is not finite; false then.
+    static bool KeepFiniteOutput(CDPointArray& out, INT_PTR first, CWordArray& counts, INT_PTR firstCount);
     // The scan the hatch paths start from: links the pending pieces, empties the crossing record and scans
     // from the lowest height at spacing step. false when there is nothing to work on, with result set to
     // what the caller returns: 1 (nothing to fill) without heights, 0 when the scan is refused.

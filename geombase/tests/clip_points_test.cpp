@@ -220,6 +220,23 @@ TEST(Discretise, CircleAndArcs) {
     out.RemoveAll();
     GetArcPoints(out, CDPoint(0, 0), 10, CDPoint(10, 0), CDPoint(10, 0), 0.01);
     EXPECT_EQ(out.GetSize(), 0);
+
+    // A very fine step makes many points; the array grows with its size (growing 15 points at a time
+    // made this quadratic: seconds for a whole circle). Every chord still keeps to the step.
+    GetCirclePoints(out, CDPoint(0, 0), 10, 1e-8);
+    ASSERT_EQ(out.GetSize(), 131080);
+    for (INT_PTR i = 1; i < out.GetSize(); i += 997) {
+        CDPoint mid = (out[i] + out[i - 1]) * 0.5;
+        EXPECT_LT(10 - GetDistPtToPt(mid, CDPoint(0, 0)), 1e-8);
+    }
+    // A step so fine for the radius that a turn would take millions of points is refused: nothing added.
+    out.RemoveAll();
+    GetCirclePoints(out, CDPoint(0, 0), 10, 1e-13);
+    GetArcPoints(out, CDPoint(0, 0), 10, CDPoint(10, 0), CDPoint(0, 10), 1e-13);
+    GetArcofLessThanOneEighth(out, CDPoint(0, 0), 10, 1e-13, CDPoint(10, 0), CDPoint(7, 7));
+    GetEllipsePoints(out, CDPoint(0, 0), 10, 5, 0, 1e-13);
+    GetEllipseArcPoints(out, CDPoint(0, 0), 10, 5, 0, CDPoint(10, 0), CDPoint(0, 5), 1e-13);
+    EXPECT_EQ(out.GetSize(), 0);
     EXPECT_EQ(GetArcOrgStartPoint(CDPoint(0, 10), 1), 2);
     EXPECT_EQ(GetArcOrgEndPoint(CDPoint(0, 10), 2), 1);
     CDPoint p(-3, 4);

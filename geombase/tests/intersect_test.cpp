@@ -116,6 +116,32 @@ TEST(Intersect, SegmentWithEllipse) {
         EXPECT_TRUE(out[i].flag == 2 || out[i].flag == 3);
     }
     EXPECT_EQ(inside, 1);
+    // Lines near an own axis of an ellipse turned near a quarter turn or none: two crossings on the
+    // ellipse, not one merged touching point between them.
+    struct NearAxis {
+        const char* name;
+        CDPoint p1, p2, c;
+        double a, b, angle, x; // the crossings lie at about +-x (in the line's direction)
+    } nearAxis[] = {
+        {"a quarter turn and a bit", {-300, 150}, {300, 150}, {0, 0}, 200, 100, 1.5707963267948966 + 0.0001, 66.1438},
+        {"a quarter turn less a bit", {-300, 150}, {300, 150}, {0, 0}, 200, 100, 1.5707963267948966 - 0.0001, 66.1438},
+        {"a quarter turn and a hair", {-300, 150}, {300, 150}, {0, 0}, 200, 100, 1.5707963267948966 + 2e-5, 66.1438},
+        {"no turn, vertical line", {150, -300}, {150, 300}, {0, 0}, 200, 100, 0.0001, 66.1438},
+    };
+    for (const auto& c : nearAxis) {
+        n = GetPointsofLineEllipseIntersect(out, c.p1, c.p2, c.c, c.a, c.b, c.angle);
+        ASSERT_EQ(n, 2) << c.name;
+        bool horizontal = c.p1.y == c.p2.y;
+        double along[2];
+        for (int i = 0; i < 2; i++) {
+            EXPECT_EQ(out[i].flag, 3) << c.name;
+            EXPECT_NEAR(EllipseResidual(out[i].point, c.c, c.a, c.b, c.angle), 0, 1e-9) << c.name;
+            EXPECT_NEAR(horizontal ? out[i].point.y : out[i].point.x, horizontal ? c.p1.y : c.p1.x, 1e-9) << c.name;
+            along[i] = horizontal ? out[i].point.x : out[i].point.y;
+        }
+        EXPECT_NEAR(std::fabs(along[0]), c.x, 0.05) << c.name;
+        EXPECT_NEAR(along[0], -along[1], 0.1) << c.name;
+    }
     // A circle given as an ellipse takes the circle's road (which appends).
     out.RemoveAll();
     out.Add(tagINTERSECTPOINT{});
@@ -225,6 +251,28 @@ TEST(Intersect, ArcPairsFlagTheirSweeps) {
     out.RemoveAll();
     n = GetPointsofCircleArcIntersect(out, CDPoint(0, 0), 5, CDPoint(0, 0), 5, CDPoint(5, 0), CDPoint(0, 5));
     ExpectPoints(out, n, {{{5, 0}, 3}, {{0, 5}, 3}}, "circle with arc on it");
+
+    // A circle (or a circular arc) crossing an elliptic arc's ellipse four times: not the coinciding
+    // circles' count, so no arc ends are added; only the first-quadrant crossing lies on both arcs.
+    const CDPoint q1(std::sqrt(84.375), std::sqrt(15.625));
+    for (bool arcFirst : {false, true}) {
+        out.RemoveAll();
+        n = arcFirst ? GetPointsofArcEArcIntersect(out, CDPoint(0, 0), 10, CDPoint(10, 0), CDPoint(0, 10), CDPoint(0, 0),
+                                                   15, 5, 0, CDPoint(15, 0), CDPoint(0, 5))
+                     : GetPointsofCircleEArcIntersect(out, CDPoint(0, 0), 10, CDPoint(0, 0), 15, 5, 0, CDPoint(15, 0),
+                                                      CDPoint(0, 5));
+        ASSERT_EQ(n, 4) << arcFirst;
+        ASSERT_EQ(out.GetSize(), 4) << arcFirst;
+        int found = 0;
+        for (int i = 0; i < 4; i++) {
+            EXPECT_NEAR(std::fabs(out[i].point.x), q1.x, 1e-6);
+            EXPECT_NEAR(std::fabs(out[i].point.y), q1.y, 1e-6);
+            const bool first = out[i].point.x > 0 && out[i].point.y > 0;
+            found += first;
+            EXPECT_EQ(out[i].flag, first ? 3 : (arcFirst ? 0 : 1)) << arcFirst << " point " << i;
+        }
+        EXPECT_EQ(found, 1);
+    }
 
     // An ellipse and an arc of a circle crossing it at four points, two within the sweep.
     n = GetPointsofEllipseArcIntersect(out, CDPoint(0, 0), 4, 2, 0, CDPoint(0, 0), 3, CDPoint(3, 0), CDPoint(-3, 0));

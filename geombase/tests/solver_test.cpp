@@ -5,10 +5,20 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
 std::vector<double> Take(const double* r, int n) { return std::vector<double>(r, r + n); }
+
+// p times f, coefficients highest first.
+void Multiply(std::vector<double>& p, const std::vector<double>& f) {
+    std::vector<double> out(p.size() + f.size() - 1, 0.0);
+    for (size_t i = 0; i < p.size(); i++)
+        for (size_t j = 0; j < f.size(); j++)
+            out[i + j] += p[i] * f[j];
+    p = out;
+}
 
 void ExpectRoots(const std::vector<double>& got, const std::vector<double>& want, double tol, const char* what) {
     ASSERT_EQ(got.size(), want.size()) << what;
@@ -52,6 +62,8 @@ TEST(Solver, CubicReportsDoubleRoots) {
         {0, 0, 0, {0}},             // triple root once
         {-3, 3, -1, {1}},           // (x - 1)^3
         {0, 0, 1, {-1}},            // one real root
+        // One real root 9 and the close complex pair 10 +- 0.01i: not a double root at 10.
+        {-29, 280.0001, -900.0009, {9}},
     };
     for (const auto& c : cases) {
         double r[3];
@@ -87,6 +99,10 @@ TEST(Solver, QuarticCases) {
         {-1, -1, -1, -2, {-1, 2}, true},
         // (x - 1)^2 (x + 2)(x - 5)
         {-5, -3, 17, -10, {-2, 1, 1, 5}, true},
+        // Clustered roots -9, -8.96, -8.95, -8.88: none lost, none moved.
+        {35.79, 480.3428, 2865.20016, 6408.94464, {-9, -8.96, -8.95, -8.88}, true},
+        // No real root, although the closed form found two.
+        {33.100309889456426, 410.87003275924042, 2266.7489719401824, 4689.674709996304, {}, false},
     };
     for (const auto& c : cases) {
         double r[4];
@@ -115,17 +131,10 @@ TEST(Solver, QuinticAndSexticOnAnInterval) {
     };
     for (const auto& c : cases) {
         std::vector<double> p{1};
-        auto mul = [&](std::vector<double> f) {
-            std::vector<double> out(p.size() + f.size() - 1, 0.0);
-            for (size_t i = 0; i < p.size(); i++)
-                for (size_t j = 0; j < f.size(); j++)
-                    out[i + j] += p[i] * f[j];
-            p = out;
-        };
         for (double r : c.roots)
-            mul({1, -r});
+            Multiply(p, {1, -r});
         if (!c.extra.empty())
-            mul({1, c.extra[0], c.extra[1]});
+            Multiply(p, {1, c.extra[0], c.extra[1]});
         double r[6];
         int n;
         if (p.size() == 6) {
@@ -265,4 +274,98 @@ TEST(Solver, QuarticSymmetricAboutAPointKeepsItsRoots) {
         ASSERT_EQ(s.c.size(), 7u);
         ExpectRoots(Take(r, GetAnswerofSixEquation(s.c.data(), r, s.lo, s.hi)), s.want, 1e-8, "sextic");
     }
+}
+
+namespace {
+
+// The polynomial with the given real roots and complex pairs re +- im i, highest power first.
+std::vector<double> FromRoots(const std::vector<double>& real, const std::vector<std::pair<double, double>>& pairs) {
+    std::vector<double> p{1};
+    for (double r : real)
+        Multiply(p, {1, -r});
+    for (const auto& z : pairs)
+        Multiply(p, {1, -2 * z.first, z.first * z.first + z.second * z.second});
+    return p;
+}
+
+// Every reported root is near a known one and no known root is missed; the tolerance is the root's
+// condition: the rounding of the coefficients (about eps times the sum of the terms' magnitudes) divided
+// by the slope there.
+void ExpectKnownRoots(const std::vector<double>& p, const std::vector<double>& known, const double* got, int n,
+                      const std::string& what) {
+    auto tolerance = [&](double x) {
+        double mag = 0, slope = 0, xp = 1;
+        int degree = (int)p.size() - 1;
+        for (int k = degree; k >= 0; k--, xp *= std::fabs(x))
+            mag += std::fabs(p[k]) * xp;
+        for (size_t i = 0; i < p.size() - 1; i++)
+            slope = slope * x + p[i] * double(degree - (int)i);
+        return 1e-12 + 1e3 * 2.2e-16 * mag / std::max(std::fabs(slope), 1e-300);
+    };
+    EXPECT_EQ(n, (int)known.size()) << what;
+    for (int i = 0; i < n; i++) {
+        double best = 1e300;
+        for (double r : known)
+            best = std::min(best, std::fabs(r - got[i]));
+        EXPECT_LE(best, tolerance(got[i])) << what << " reported root " << got[i];
+    }
+    for (double r : known) {
+        double best = 1e300;
+        for (int i = 0; i < n; i++)
+            best = std::min(best, std::fabs(r - got[i]));
+        EXPECT_LE(best, tolerance(r)) << what << " lost root " << r;
+    }
+}
+
+} // namespace
+
+// Cubics with one real root away from 0 and a close complex pair, and quartics with clustered real roots
+// or clustered real roots beside a close pair: every root is found, no false one reported.
+TEST(Solver, ClusteredRootsFixedSeed) {
+    std::mt19937 rng(4711);
+    std::uniform_real_distribution<double> centre(-10, 10), spread(0.01, 0.05), imag(0.005, 0.05);
+    for (int t = 0; t < 400; t++) {
+        std::string what = "case " + std::to_string(t);
+        double c = centre(rng), r[4];
+        // The cubic: the real root at c, the pair a few units away.
+        double far = c + (t % 2 ? 1 : -1) * (1 + 3 * spread(rng) * 20);
+        std::vector<double> p3 = FromRoots({far}, {{c, imag(rng)}});
+        ExpectKnownRoots(p3, {far}, r, GetRealAnswerOfThreeTimeEquation(p3[1], p3[2], p3[3], r), "cubic " + what);
+
+        // The quartic: four roots at least 0.01 apart within 0.2 of c, or two of them and a close pair.
+        std::vector<double> real{c};
+        while ((int)real.size() < 4) {
+            double x = real.back() + spread(rng);
+            real.push_back(x);
+        }
+        std::vector<double> p4 = FromRoots(real, {});
+        ExpectKnownRoots(p4, real, r, GetRealAnswerOfFourTimeEquation(p4[1], p4[2], p4[3], p4[4], r),
+                         "quartic " + what);
+        std::vector<double> two{real[0], real[1]};
+        p4 = FromRoots(two, {{real[2], imag(rng)}});
+        ExpectKnownRoots(p4, two, r, GetRealAnswerOfFourTimeEquation(p4[1], p4[2], p4[3], p4[4], r),
+                         "quartic with a pair " + what);
+        p4 = FromRoots({}, {{real[0], imag(rng)}, {real[2], imag(rng)}});
+        ExpectKnownRoots(p4, {}, r, GetRealAnswerOfFourTimeEquation(p4[1], p4[2], p4[3], p4[4], r),
+                         "quartic with two pairs " + what);
+    }
+}
+
+TEST(Solver, NonFiniteInputHasNoRoots) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    double r[6];
+    EXPECT_EQ(GetRealAnswerOfTwoTimeEquation(1, nan, 1, r), 0);
+    EXPECT_EQ(GetRealAnswerOfThreeTimeEquation(1, 2, inf, 1, r), 0);
+    EXPECT_EQ(GetRealAnswerOfThreeTimeEquation(nan, 0, -1, r), 0);
+    EXPECT_EQ(GetRealAnswerOfFourTimeEquation(1, -inf, 0, -1, r), 0);
+    EXPECT_EQ(GetRealAnswerOfFourTimeEquation(0, -5, 0, nan, r), 0); // the biquadratic road too
+    double quintic[6] = {1, 0, 0, 0, 0, -32};
+    EXPECT_EQ(GetAnswerofFiveEquation(quintic, r, 0, inf), 0);
+    quintic[3] = nan;
+    EXPECT_EQ(GetAnswerofFiveEquation(quintic, r, 0, 5), 0);
+    double sextic[7] = {1, 0, 0, 0, 0, 0, -64};
+    EXPECT_EQ(GetAnswerofSixEquation(sextic, r, -inf, 5), 0);
+    EXPECT_EQ(GetAnswerofSixEquation(sextic, r, nan, 5), 0);
+    sextic[6] = inf;
+    EXPECT_EQ(GetAnswerofSixEquation(sextic, r, 0, 5), 0);
 }

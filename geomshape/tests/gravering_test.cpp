@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -224,3 +226,203 @@ TEST(GraveFill, BandSkipsRingsAndLinksOnTheRingsKept) {
 }
 
 } // namespace
+
+namespace {
+
+using Outline = std::vector<CDPoint>;
+
+// Even-odd containment by a ray to the right over the polygons' edges, independent of the ring code.
+bool InsideEvenOdd(const std::vector<Outline>& rings, const CDPoint& p) {
+    bool in = false;
+    for (const Outline& r : rings)
+        for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+            if ((r[i].y > p.y) != (r[j].y > p.y) &&
+                p.x < r[j].x + (r[i].x - r[j].x) * (p.y - r[j].y) / (r[i].y - r[j].y))
+                in = !in;
+    return in;
+}
+
+double DistToEdges(const std::vector<Outline>& rings, const CDPoint& p) {
+    double best = 1e300;
+    for (const Outline& r : rings)
+        for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+            const CDPoint a = r[j], b = r[i];
+            const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+            double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+            t = std::max(0.0, std::min(1.0, t));
+            best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+        }
+    return best;
+}
+
+// The length of the scan line y inside the polygons by the even-odd rule.
+double InsideLength(const std::vector<Outline>& rings, double y) {
+    std::vector<double> xs;
+    for (const Outline& r : rings)
+        for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+            if ((r[i].y > y) != (r[j].y > y))
+                xs.push_back(r[j].x + (r[i].x - r[j].x) * (y - r[j].y) / (r[i].y - r[j].y));
+    std::sort(xs.begin(), xs.end());
+    double len = 0;
+    for (size_t i = 0; i + 1 < xs.size(); i += 2)
+        len += xs[i + 1] - xs[i];
+    return len;
+}
+
+Outline RegularPolygon(double cx, double cy, double r, int n, int turn = 1) {
+    Outline p;
+    for (int k = 0; k < n; k++) {
+        const double t = GEOM_HALF_PI + 2 * 3.141592653589793 * turn * k / n;
+        p.push_back(CDPoint(cx + r * std::cos(t), cy + r * std::sin(t)));
+    }
+    return p;
+}
+
+} // namespace
+
+// Rings that cross themselves or each other: the hatch is the even-odd region, nothing outside it and
+// nothing of it lost, at any angle; the linked paths stay inside or on the outlines.
+TEST(GraveFill, SelfCrossingAndOverlappingRingsByEvenOdd) {
+    struct Case {
+        const char* name;
+        std::vector<Outline> rings;
+    };
+    const Case cases[] = {
+        {"bow tie", {{{0, 0.5}, {10, 10.5}, {10, 0.5}, {0, 10.5}}}},
+        {"pentagram", {RegularPolygon(0, 0, 10, 5, 2)}},
+        {"overlapping circles", {RegularPolygon(0, 0, 5, 48), RegularPolygon(6, 0.3, 5, 48)}},
+        {"letter O with a bar across", {RegularPolygon(0, 0, 6, 40), RegularPolygon(0, 0, 4, 40),
+                                        {{-8, -1.1}, {8, -1.1}, {8, 1.1}, {-8, 1.1}}}},
+    };
+    const double step = 0.25;
+    for (const Case& c : cases) {
+        CRingArray drawing;
+        for (const Outline& r : c.rings) {
+            CDPointArray pts;
+            for (const CDPoint& p : r)
+                pts.Add(p);
+            drawing.AddPolygon(pts);
+        }
+        for (double deg : kAngles) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(deg));
+            CGraveRingArray g;
+            g.SetGraveAngle(deg);
+            g.Add(drawing);
+            const double angle = g.m_dGraveAngle;
+            std::vector<Outline> hatchFrame = c.rings;
+            for (Outline& r : hatchFrame)
+                for (CDPoint& p : r)
+                    p = p.GetRotate(angle);
+
+            CDPointArray out;
+            CWordArray counts;
+            ASSERT_EQ(g.GetDrawLines(nullptr, out, counts, 0, step, 0, 0), 1);
+            std::map<long long, double> lineLength;
+            for (INT_PTR i = 0; i + 1 < out.GetSize(); i += 2) {
+                const CDPoint a = out[i].GetRotate(angle), b = out[i + 1].GetRotate(angle);
+                const CDPoint mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+                EXPECT_TRUE(InsideEvenOdd(hatchFrame, mid)) << "segment " << a.x << "," << a.y << " - " << b.x;
+                lineLength[std::llround(a.y / step)] += std::fabs(b.x - a.x);
+            }
+            // Every scan line carries the whole inside length.
+            for (const auto& line : lineLength)
+                EXPECT_NEAR(line.second, InsideLength(hatchFrame, line.first * step), 1e-6) << line.first * step;
+            double total = 0, expected = 0;
+            for (const auto& line : lineLength)
+                total += line.second;
+            for (long long k = -100; k <= 100; k++)
+                expected += InsideLength(hatchFrame, k * step);
+            EXPECT_NEAR(total, expected, 1e-5);
+
+            CDPointArray linked;
+            CWordArray linkedCounts;
+            ASSERT_EQ(g.GetContinueDrawLines(linked, linkedCounts, 0, step, 0, 0, 10), 1);
+            INT_PTR at = 0;
+            for (INT_PTR k = 0; k < linkedCounts.GetSize(); k++) {
+                for (INT_PTR i = at; i + 1 < at + linkedCounts[k]; i++) {
+                    const CDPoint a = linked[i].GetRotate(angle), b = linked[i + 1].GetRotate(angle);
+                    const CDPoint mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+                    if (std::fabs(a.y - b.y) < 1e-9 && std::fabs(a.x - b.x) > 1e-6) {
+                        EXPECT_TRUE(InsideEvenOdd(hatchFrame, mid)) << "hatch move at " << mid.x << "," << mid.y;
+                    } else {
+                        EXPECT_TRUE(InsideEvenOdd(hatchFrame, mid) || DistToEdges(hatchFrame, mid) < step)
+                            << "link move at " << mid.x << "," << mid.y;
+                    }
+                }
+                at += linkedCounts[k];
+            }
+        }
+    }
+    // The bow tie at y = 1: the two tips, not the empty middle.
+    CRingArray bowTie;
+    ringtest::AddPolygon(bowTie, {{0, 0.5}, {10, 10.5}, {10, 0.5}, {0, 10.5}});
+    CGraveRingArray g;
+    g.Add(bowTie);
+    CDPointArray out;
+    CWordArray counts;
+    ASSERT_EQ(g.GetDrawLines(nullptr, out, counts, 0, 1, 0, 0), 1);
+    std::vector<std::pair<double, double>> atOne;
+    for (INT_PTR i = 0; i + 1 < out.GetSize(); i += 2)
+        if (out[i].y == 1)
+            atOne.push_back({out[i].x, out[i + 1].x});
+    ASSERT_EQ(atOne.size(), 2u);
+    EXPECT_DOUBLE_EQ(atOne[0].first, 0);
+    EXPECT_DOUBLE_EQ(atOne[0].second, 0.5);
+    EXPECT_DOUBLE_EQ(atOne[1].first, 9.5);
+    EXPECT_DOUBLE_EQ(atOne[1].second, 10);
+}
+
+// A ring with a point that is not a finite number (beside a good square) makes every scan fail with
+// nothing appended; the set takes it again once emptied.
+TEST(GraveFill, RingWithNonFinitePointFailsTheScans) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Case {
+        const char* name;
+        std::function<void(CRingArray&)> add;
+    };
+    const Case cases[] = {
+        {"NaN corner", [&](CRingArray& s) { AddPolygon(s, {{20, 0}, {30, nan}, {30, 10}}); }},
+        {"infinite corner", [&](CRingArray& s) { AddPolygon(s, {{20, 0}, {inf, 0}, {30, 10}}); }},
+        {"NaN Bezier handle",
+         [&](CRingArray& s) {
+             tagFIGURE b;
+             b.type = FIG_BEZIER;
+             b.pt[0] = CDPoint(20, 0), b.pt[1] = CDPoint(nan, 5), b.pt[2] = CDPoint(30, 5), b.pt[3] = CDPoint(30, 0);
+             tagFIGURE l;
+             l.type = FIG_LINE;
+             l.pt[0] = l.pt[1] = CDPoint(30, 0);
+             l.pt[2] = l.pt[3] = CDPoint(20, 0);
+             ringtest::AddFigures(s, {b, l});
+         }},
+    };
+    for (const Case& c : cases) {
+        for (double deg : {0.0, 45.0}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(deg));
+            CRingArray drawing;
+            Square(drawing);
+            c.add(drawing);
+            CGraveRingArray g;
+            g.SetGraveAngle(deg);
+            EXPECT_EQ(g.Add(drawing), 1); // the broken ring is not taken
+            for (int mode : {0, 1, 2}) {
+                CDPointArray out;
+                CWordArray counts;
+                EXPECT_EQ(g.GetDrawLines(nullptr, out, counts, 0.5, 0.5, 0, mode), 0) << mode;
+                EXPECT_EQ(out.GetSize(), 0);
+                EXPECT_EQ(counts.GetSize(), 0);
+            }
+            CDPointArray out;
+            CWordArray counts;
+            EXPECT_EQ(g.GetContinueDrawLines(out, counts, 0, 0.5, 0, 0, 10), 0);
+            EXPECT_EQ(g.GetDrawLines(nullptr, out, 0, 0.5), 0);
+            EXPECT_EQ(out.GetSize(), 0);
+            EXPECT_EQ(counts.GetSize(), 0);
+            g.RemoveAll();
+            CRingArray square;
+            Square(square);
+            g.Add(square);
+            EXPECT_EQ(g.GetContinueDrawLines(out, counts, 0, 0.5, 0, 0, 10), 1);
+            EXPECT_GT(out.GetSize(), 0);
+        }
+    }
+}

@@ -131,6 +131,29 @@ TEST(RingContain, RingsWithArcsEllipsesAndBeziers) {
                 },
                 "turned ellipse");
 
+    // Turned within a hair of a quarter turn: the scan line meets it twice, not in one touching point.
+    CRingArray upright;
+    upright.AddEllipse(CDPoint(0, 0), 200, 100, GEOM_HALF_PI + 0.0001);
+    CheckPoints(upright,
+                {
+                    {"inside right of the axis", {10, 150}, 1, 1, 0},
+                    {"inside left of the axis", {-50, 150}, 1, 1, 0},
+                    {"outside beside it", {80, 150}, 0, -1, 0},
+                },
+                "ellipse turned near a quarter turn");
+
+    // A side with a nearly flat inflection at y = 5, crossed once there (y - 5 = 10 s^3 + 0.0012 s with
+    // s = t - 0.5); the region lies left of it.
+    CRingArray flat;
+    AddFigures(flat, {Bezier({0, 3.7494}, {3, 6.2498}, {6, 3.7502}, {9, 6.2506}), Line({9, 6.2506}, {-10, 6.2506}),
+                      Line({-10, 6.2506}, {-10, 3.7494}), Line({-10, 3.7494}, {0, 3.7494})});
+    CheckPoints(flat,
+                {
+                    {"inside beside the inflection", {2, 5}, 1, 1, 0},
+                    {"outside beside the inflection", {7, 5}, 0, -1, 0},
+                },
+                "nearly flat inflection");
+
     // A D shape whose Bezier turns round exactly on the scan line y = 0 (its x extreme, 5.25).
     CRingArray d;
     AddFigures(d, {Line({0, -5}, {0, 5}), Bezier({0, 5}, {7, 5}, {7, -5}, {0, -5})});
