@@ -195,6 +195,27 @@ void NetLink::RequestFileList(char drive) {
     m_station->connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, drive, nullptr, FALSE);
 }
 
+void NetLink::TakeReports(NetReports& reports) {
+    CNetCNConnector& connector = m_station->connector;
+    BYTE block[kCncReceiveBufferBytes];
+    while (connector.HasReceivedData() > 0) {
+        DWORD type = 0, parameter = 0;
+        const int length = connector.ReceiveData(&type, &parameter, block, sizeof block);
+        if (length <= 0)
+            break;
+        for (const CNC_REPORT& report : ReadCncReports(block, length)) {
+            if (report.type == CNC_REPORT_STATUS) {
+                reports.position = true;
+                reports.xyz[0] = report.x;
+                reports.xyz[1] = report.y;
+                reports.xyz[2] = report.z;
+            } else if (report.type == CNC_REPORT_JOB_LIST_CHANGED) {
+                reports.listChanged = true;
+            }
+        }
+    }
+}
+
 bool NetLink::IsBulkActive() {
     return m_station->connector.IsBulkActive() != 0;
 }

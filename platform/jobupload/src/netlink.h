@@ -5,6 +5,7 @@
 
 #include "winport.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ struct NetFile {
     std::string name;
     DWORD size = 0;
     DWORD dateTime = 0;
+};
+
+// What the controller's reports since the last look said.
+struct NetReports {
+    bool position = false; // xyz holds the latest position
+    int32_t xyz[3] = {};   // motor steps
+    bool listChanged = false;
 };
 
 // Results of FileState.
@@ -68,6 +76,8 @@ public:
     int SendRecord(const void* record, int length);
     int SendCommandString(const char* text);
     void RequestFileList(char drive);
+    // Reads every data block the controller sent and keeps what its reports say.
+    void TakeReports(NetReports& reports);
     void DeleteFile(char drive, const char* name);
     // Waits (at most timeoutMs, real time) until the socket is open, then probes and asks for settings.
     void ProbeNow(DWORD timeoutMs);

@@ -37,6 +37,9 @@ constexpr auto kQueryAnswerTime = std::chrono::milliseconds(1000); // an unanswe
 constexpr auto kWatchStep = std::chrono::milliseconds(20);
 constexpr auto kSettingsWait = std::chrono::milliseconds(3000);
 constexpr char kNetPrefix[] = "NET:%";
+constexpr int kStartOption = 0;          // a job sent to run at once starts with the first option
+constexpr int kTransferCancelled = -22;  // the link's result of a cancelled transfer
+constexpr char kRetryName[] = "NetDrct.dat"; // the name under which a direct job is sent again
 
 // Controller status bits (the identity's CHKBIT word).
 constexpr DWORD kStatusWorking = 0x400;
@@ -122,7 +125,6 @@ struct __attribute__((visibility("hidden"))) CUSBDevCnnt::Impl {
     std::thread watchThread;
     std::atomic<int> netTransfer{-1}; // -1 idle, 1 running, 0 ended (reported once)
     std::string startName;
-    int startMode = 0;
     bool startAfter = false;
     std::atomic<int> paused{0};
     std::atomic<int> sysFileUpdate{0};
@@ -596,6 +598,8 @@ int CUSBDevCnnt::GetAxisZNumber() {
 
 int CUSBDevCnnt::QueryCorPos(int) {
     Impl& d = *m_impl;
+    if (d.open && m_nPort == DEV_PORT_NET)
+        return IsNetDeviceCnnt(); // a network controller reports its position on its own
     if (!d.open || m_nPort != DEV_PORT_USB)
         return 0;
     USB_POSITION_RECORD position{};
@@ -1040,12 +1044,24 @@ void CUSBDevCnnt::Impl::WatchLoop() {
                                 : (device.status & kStatusWorking) != 0 ? DEV_WORK_RUNNING
                                                                         : DEV_WORK_IDLE;
         }
+        jobupload_internal::NetReports reports;
+        net.TakeReports(reports);
+        if (reports.position) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (std::memcmp(position.machine, reports.xyz, sizeof reports.xyz) != 0)
+                positionChanged = true;
+            std::memcpy(position.machine, reports.xyz, sizeof reports.xyz);
+        }
+        if (reports.listChanged) {
+            sysFileUpdate = 1;
+            Post(WM_NET_CNC_FILE_CHANGE, NET_FILE_LIST_CHANGED, 0);
+        }
         if (netTransfer.load() == 1 && net.FileState() == jobupload_internal::NET_FILE_IDLE) {
             const int result = net.FileResult();
             if (result == 0) {
                 if (startAfter) {
                     CString text;
-                    text.Format("%d %c:/%s", startMode, target.drive, startName.c_str());
+                    text.Format("%d %c:/%s", kStartOption, target.drive, startName.c_str());
                     net.SendCommandString(text);
                 }
                 netTransfer = 0;
@@ -1053,6 +1069,11 @@ void CUSBDevCnnt::Impl::WatchLoop() {
                 self.m_nErrorKind = result;
                 self.m_bError = 1;
                 netTransfer = -1;
+                Post(WM_ERROR_REPORT, static_cast<WPARAM>(result), 0);
+                // A job sent to run at once is offered for one more try, unless it was cancelled or was
+                // that try already.
+                if (startAfter && result != kTransferCancelled && startName != kRetryName)
+                    Post(WM_NET_DRCT_RETRY, 0, 0);
             }
             self.m_bTransfer = 0;
         }

@@ -225,6 +225,41 @@ TEST_F(NetPort, TheFileListUploadsAndStarts) {
         EXPECT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), bad, 1, 0, 0, 0), 0) << bad;
 }
 
+TEST_F(NetPort, CommandRecordsGoOutWholeAndReportsMoveThePosition) {
+    OpenAlpha();
+    ASSERT_EQ(cnnt.InitDevPara(), 1);
+    const tagCMDPARA record{3, 2, 1, 1, 12345, -2, 0x01020304};
+    tagCMDPARA sent = record;
+    ASSERT_EQ(cnnt.SendDeviceCommand(&window, sent), 1);
+    const std::vector<BYTE> block = sim.ReceivedBlock();
+    ASSERT_EQ(block.size(), sizeof record);
+    EXPECT_EQ(0, std::memcmp(block.data(), &record, sizeof record));
+
+    // A status report of the controller (kind 2: X, Y, Z in motor steps) is the position; a job-list
+    // report tells the window that the list changed.
+    std::vector<BYTE> reports(32, 0);
+    reports[0] = 2;
+    reports[1] = 1;
+    const int32_t steps[3] = {2000, 400, -200};
+    std::memcpy(reports.data() + 4, steps, sizeof steps);
+    reports[16] = 6;
+    reports[17] = 4;
+    ASSERT_TRUE(sim.SendRecords(reports));
+    ASSERT_TRUE(WaitFor([&] { return cnnt.QueryCorPos(3) == 1 && cnnt.IsCorChange() == 1; }));
+    double xyz[3] = {};
+    ASSERT_EQ(cnnt.GetCurPos(xyz, 3), 1);
+    EXPECT_DOUBLE_EQ(xyz[0], 10.0); // 200 pulses per mm
+    EXPECT_DOUBLE_EQ(xyz[1], 2.0);
+    EXPECT_DOUBLE_EQ(xyz[2], -1.0);
+    EXPECT_TRUE(WaitFor([&] {
+        for (const auto& m : window.Of(WM_NET_CNC_FILE_CHANGE))
+            if (m.wParam == NET_FILE_LIST_CHANGED)
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(cnnt.SetSysFileUpdate(0), 1);
+}
+
 TEST_F(NetPort, PauseCancelAndALostLink) {
     OpenAlpha();
     cnnt.m_pNetSession->SendPause(0);
@@ -255,6 +290,24 @@ TEST_F(NetPort, PauseCancelAndALostLink) {
         return cnnt.m_bLinked.load() == 0;
     }, std::chrono::seconds(20)));
     EXPECT_EQ(cnnt.IsNetDeviceCnnt(), 0);
+}
+
+TEST_F(NetPort, AFailedDirectTransferIsReportedAndOfferedForOneRetry) {
+    OpenAlpha();
+    const std::string path = folder.Write("job.dat", jobuploadtest::Pattern(400000, 1));
+    sim.HoldSession(true);
+    ASSERT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), "JOB.DAT", 1, 0, 0, 1), 1);
+    EXPECT_GT(cnnt.GetNetFileTransBytes(), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        clock.Advance(1000);
+        return cnnt.m_bError.load() == 1;
+    }, std::chrono::seconds(20)));
+    EXPECT_LT(cnnt.m_nErrorKind.load(), 0);
+    EXPECT_EQ(cnnt.m_bTransfer.load(), 0);
+    EXPECT_LT(cnnt.GetNetFileTransBytes(), 0);
+    EXPECT_TRUE(WaitFor([&] { return window.Of(WM_NET_DRCT_RETRY).size() == 1; }));
+    EXPECT_EQ(window.Of(WM_ERROR_REPORT).size(), 1u);
+    EXPECT_TRUE(sim.Stored("JOB.DAT").empty() || jobuploadtest::ReadAll(sim.Stored("JOB.DAT")).empty());
 }
 
 TEST_F(NetPort, AControllerNamedByAddressIsReachedWithoutDiscovery) {

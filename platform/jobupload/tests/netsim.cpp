@@ -1,7 +1,11 @@
 #include "netsim.h"
 
+#include "netcncdriver/fcresponder.h"
 #include "simcontroller.h"
 #include "simfilestore.h"
+
+#include <chrono>
+#include <thread>
 
 namespace netsim {
 
@@ -81,6 +85,25 @@ std::vector<BYTE> Controllers::LastSettingsRecord() const {
 
 std::string Controllers::LastCommandString() const {
     return m_sim->controller.LastCommandString();
+}
+
+std::vector<BYTE> Controllers::ReceivedBlock() {
+    BYTE data[kCncSendDataMax] = {};
+    DWORD type = 0, parameter = 0, address = 0;
+    WORD port = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+        const int n = FCQ_UL_Receive(m_sim->controller.Session(), data, sizeof data, &type, &parameter, &address, &port);
+        if (n > 0)
+            return std::vector<BYTE>(data, data + n);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return {};
+}
+
+bool Controllers::SendRecords(const std::vector<BYTE>& records) {
+    const int length = static_cast<int>(records.size());
+    return FCQ_SendBlocks(m_sim->controller.Session(), 1, 1, records.data(), length) == length;
 }
 
 std::string Controllers::Stored(const std::string& name) const {

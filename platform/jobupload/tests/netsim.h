@@ -46,6 +46,10 @@ public:
     int Received(Packet packet) const;
     std::vector<BYTE> LastSettingsRecord() const;
     std::string LastCommandString() const;
+    // The next data block the first controller's session received (empty when none came in 5 s).
+    std::vector<BYTE> ReceivedBlock();
+    // Sends records to the station as one data block of the first controller's session.
+    bool SendRecords(const std::vector<BYTE>& records);
     // The native path of a file stored on drive S.
     std::string Stored(const std::string& name) const;
 
