@@ -180,6 +180,7 @@ void NetLink::SendResume() {
 }
 
 void NetLink::SendCancel() {
+    m_cancelled = true;
     m_station->connector.SendCancel(FALSE);
 }
 
@@ -232,10 +233,12 @@ bool NetLink::FileList(std::vector<NetFile>& files) {
 }
 
 int NetLink::SendFile(const char* text) {
+    m_cancelled = false;
     return m_station->connector.SendFile(text, FC_FILE_OP_PUT);
 }
 
 int NetLink::SendFirmware(const char* path) {
+    m_cancelled = false;
     CString text;
     text.Format("%s|F:0x%05X", path, static_cast<UINT>(kFirmwareFlashBase));
     return m_station->connector.SendFile(text, FC_FILE_OP_PUT);
@@ -254,6 +257,7 @@ long NetLink::FileBytesDone() {
 }
 
 void NetLink::CancelFile() {
+    m_cancelled = true;
     m_station->connector.CancelFileTransfer();
 }
 

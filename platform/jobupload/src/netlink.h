@@ -5,6 +5,7 @@
 
 #include "winport.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -91,8 +92,11 @@ public:
     int FileResult(); // 0 success, negative: the link's failure code
     long FileBytesDone();
     void CancelFile();
+    // Whether the transfer last started was cancelled from this side.
+    bool WasCancelled() const { return m_cancelled.load(); }
 
 private:
+    std::atomic<bool> m_cancelled{false};
     struct Station;
     Station* m_station;
 };

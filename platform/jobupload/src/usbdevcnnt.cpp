@@ -38,7 +38,6 @@ constexpr auto kWatchStep = std::chrono::milliseconds(20);
 constexpr auto kSettingsWait = std::chrono::milliseconds(3000);
 constexpr char kNetPrefix[] = "NET:%";
 constexpr int kStartOption = 0;          // a job sent to run at once starts with the first option
-constexpr int kTransferCancelled = -22;  // the link's result of a cancelled transfer
 constexpr char kRetryName[] = "NetDrct.dat"; // the name under which a direct job is sent again
 
 // Controller status bits (the identity's CHKBIT word).
@@ -1058,6 +1057,7 @@ void CUSBDevCnnt::Impl::WatchLoop() {
         }
         if (netTransfer.load() == 1 && net.FileState() == jobupload_internal::NET_FILE_IDLE) {
             const int result = net.FileResult();
+            self.m_bTransfer = 0;
             if (result == 0) {
                 if (startAfter) {
                     CString text;
@@ -1072,10 +1072,9 @@ void CUSBDevCnnt::Impl::WatchLoop() {
                 Post(WM_ERROR_REPORT, static_cast<WPARAM>(result), 0);
                 // A job sent to run at once is offered for one more try, unless it was cancelled or was
                 // that try already.
-                if (startAfter && result != kTransferCancelled && startName != kRetryName)
+                if (startAfter && !net.WasCancelled() && startName != kRetryName)
                     Post(WM_NET_DRCT_RETRY, 0, 0);
             }
-            self.m_bTransfer = 0;
         }
         self.m_bBusy = self.m_bTransfer.load();
         std::this_thread::sleep_for(kWatchStep);

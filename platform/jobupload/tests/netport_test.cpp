@@ -305,9 +305,23 @@ TEST_F(NetPort, AFailedDirectTransferIsReportedAndOfferedForOneRetry) {
     EXPECT_LT(cnnt.m_nErrorKind.load(), 0);
     EXPECT_EQ(cnnt.m_bTransfer.load(), 0);
     EXPECT_LT(cnnt.GetNetFileTransBytes(), 0);
-    EXPECT_TRUE(WaitFor([&] { return window.Of(WM_NET_DRCT_RETRY).size() == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return window.Of(WM_NET_DRCT_RETRY).size() == 1; })) << cnnt.m_nErrorKind.load();
     EXPECT_EQ(window.Of(WM_ERROR_REPORT).size(), 1u);
     EXPECT_TRUE(sim.Stored("JOB.DAT").empty() || jobuploadtest::ReadAll(sim.Stored("JOB.DAT")).empty());
+}
+
+TEST_F(NetPort, ACancelledTransferIsNotOfferedForRetry) {
+    OpenAlpha();
+    const std::string path = folder.Write("job.dat", jobuploadtest::Pattern(400000, 1));
+    sim.HoldSession(true);
+    ASSERT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), "JOB.DAT", 1, 0, 0, 1), 1);
+    cnnt.m_pNetSession->SendCancel(0);
+    ASSERT_TRUE(WaitFor([&] {
+        clock.Advance(1000);
+        return cnnt.m_bTransfer.load() == 0;
+    }, std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(window.Of(WM_NET_DRCT_RETRY).empty());
 }
 
 TEST_F(NetPort, AControllerNamedByAddressIsReachedWithoutDiscovery) {
