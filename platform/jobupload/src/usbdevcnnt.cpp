@@ -137,6 +137,11 @@ struct __attribute__((visibility("hidden"))) CUSBDevCnnt::Impl {
         if (target != nullptr)
             PostMessage(target, message, wParam, lParam);
     }
+    bool ReadIdentity(USB_IDENTITY_RECORD& identity) {
+        return Control(USB_REQ_IDENTITY, nullptr, 0, &identity, sizeof identity) == sizeof identity;
+    }
+    // The network controller of the session, as the link last heard it.
+    bool LinkedDevice(NetDevice& device) { return Net()->Device(Net()->CurrentXid(), device); }
     void ReportLoop();
     void WatchLoop();
     void TransferToDisk(std::string source, std::string name, USB_FILE_OPEN_RECORD open, bool toDrive);
@@ -174,7 +179,7 @@ int CUSBDevCnnt::OpenUSBDevice(HWND window, int link) {
     case DEV_PORT_USB: {
         d.usb = FindUsbDevice(d.path.c_str());
         USB_IDENTITY_RECORD identity{};
-        if (!d.usb || d.Control(USB_REQ_IDENTITY, nullptr, 0, &identity, sizeof identity) != sizeof identity) {
+        if (!d.usb || !d.ReadIdentity(identity)) {
             d.usb.reset();
             return 0;
         }
@@ -311,7 +316,7 @@ int CUSBDevCnnt::GetDeviceAuth(int* machineType, DWORD* authorised) {
     DWORD allowed = 1;
     if (m_nPort == DEV_PORT_USB) {
         USB_IDENTITY_RECORD identity{};
-        if (d.Control(USB_REQ_IDENTITY, nullptr, 0, &identity, sizeof identity) != sizeof identity)
+        if (!d.ReadIdentity(identity))
             return 0;
         type = identity.machineType;
         allowed = identity.authorised;
@@ -319,7 +324,7 @@ int CUSBDevCnnt::GetDeviceAuth(int* machineType, DWORD* authorised) {
         type = d.driveHead.machineType;
     } else {
         NetDevice device;
-        if (!d.Net()->Device(d.Net()->CurrentXid(), device))
+        if (!d.LinkedDevice(device))
             return 0;
         type = static_cast<int>(device.type);
     }
@@ -337,12 +342,12 @@ int CUSBDevCnnt::GetUserNameA(char* name) {
     std::memset(name, 0, 13);
     if (m_nPort == DEV_PORT_USB) {
         USB_IDENTITY_RECORD identity{};
-        if (d.Control(USB_REQ_IDENTITY, nullptr, 0, &identity, sizeof identity) != sizeof identity)
+        if (!d.ReadIdentity(identity))
             return 0;
         std::memcpy(name, identity.userName, 12);
     } else if (m_nPort == DEV_PORT_NET) {
         NetDevice device;
-        if (!d.Net()->Device(d.Net()->CurrentXid(), device))
+        if (!d.LinkedDevice(device))
             return 0;
         std::strncpy(name, device.name.c_str(), 12);
     } else {
@@ -379,7 +384,7 @@ int CUSBDevCnnt::GetDeviceID(BYTE* id) {
         return 0;
     if (m_nPort == DEV_PORT_USB) {
         USB_IDENTITY_RECORD identity{};
-        if (d.Control(USB_REQ_IDENTITY, nullptr, 0, &identity, sizeof identity) != sizeof identity)
+        if (!d.ReadIdentity(identity))
             return 0;
         std::memcpy(id, identity.deviceId, 8);
     } else if (m_nPort == DEV_PORT_NET) {
@@ -1130,7 +1135,7 @@ int CUSBDevCnnt::GetNetDeviceStatusBits(DWORD* bits) {
     if (m_nPort != DEV_PORT_NET || !d.session || bits == nullptr)
         return 0;
     NetDevice device;
-    if (!d.Net()->Device(d.Net()->CurrentXid(), device))
+    if (!d.LinkedDevice(device))
         return 0;
     *bits = device.status;
     return 1;
