@@ -221,6 +221,14 @@ TEST_F(NetPort, TheFileListUploadsAndStarts) {
     EXPECT_TRUE(WaitFor([&] { return sim.LastCommandString() == "2 S:/OLD.DAT"; }));
     EXPECT_EQ(cnnt.StartWork(window, 5, 0), 0);
 
+    // Firmware goes to the controller's flash.
+    const std::vector<BYTE> firmware = jobuploadtest::Pattern(3000, 9);
+    ASSERT_EQ(cnnt.UpdateNetProg(winport::WindowsPath(folder.Write("new.fw", firmware))), 1);
+    ASSERT_TRUE(TransferEnds(sawBytes));
+    const std::vector<BYTE> flash = jobuploadtest::ReadAll(sim.FlashImage());
+    ASSERT_GE(flash.size(), 0x28000u + firmware.size());
+    EXPECT_EQ(std::vector<BYTE>(flash.begin() + 0x28000, flash.begin() + 0x28000 + firmware.size()), firmware);
+
     for (const char* bad : {"..\\UP.DAT", "A/B.DAT", "S:X.DAT"})
         EXPECT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), bad, 1, 0, 0, 0), 0) << bad;
 }

@@ -106,6 +106,10 @@ bool Controllers::SendRecords(const std::vector<BYTE>& records) {
     return FCQ_SendBlocks(m_sim->controller.Session(), 1, 1, records.data(), length) == length;
 }
 
+std::string Controllers::FlashImage() const {
+    return m_sim->store.FlashImagePath();
+}
+
 std::string Controllers::Stored(const std::string& name) const {
     return m_sim->store.PathOf('S', name);
 }

@@ -50,6 +50,8 @@ public:
     std::vector<BYTE> ReceivedBlock();
     // Sends records to the station as one data block of the first controller's session.
     bool SendRecords(const std::vector<BYTE>& records);
+    // The native path of the controller's flash image.
+    std::string FlashImage() const;
     // The native path of a file stored on drive S.
     std::string Stored(const std::string& name) const;
 
