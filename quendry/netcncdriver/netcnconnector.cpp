@@ -317,7 +317,7 @@ void CNetCNConnector::ThreadMain() {
             FCQ_Log("set SO_BROADCAST failed, Err: %s\n", (LPCSTR)FCQ_SocketErrorString(WSAGetLastError()));
         sockaddr_in local = {};
         local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        local.sin_addr.s_addr = htonl(m_bindAddress.load());
         int length = sizeof local;
         if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
             getsockname(s, reinterpret_cast<sockaddr*>(&local), &length) != 0) {

@@ -165,6 +165,8 @@ public:
     WORD GetControllerPort() const { return m_controllerPort; }
     void SetBroadcastAddress(DWORD address) { m_broadcastAddress = address; }
     DWORD GetBroadcastAddress() const { return m_broadcastAddress; }
+    // The local address the socket binds to (host order); 0, the default, binds every interface.
+    void SetBindAddress(DWORD address) { m_bindAddress = address; }
 
     void SetNotifyWindow(HWND window, UINT message);
     void SetNotifyWindow(CWnd* window, UINT message) {
@@ -307,6 +309,7 @@ private:
     // Settings.
     std::atomic<WORD> m_controllerPort{FC_CONTROLLER_PORT};
     std::atomic<DWORD> m_broadcastAddress{kCncBroadcastAddress};
+    std::atomic<DWORD> m_bindAddress{0};
 
     // Device lists (device lock).
     std::recursive_mutex m_deviceLock;

@@ -1,0 +1,240 @@
+// The controller connection library: one link to one controller, on USB (port 1), through a device file
+// on a local drive (ports 2 and 4) or on the network (port 3). Calls answer nonzero on success.
+//
+// CUSBDevCnnt is the link the device panel and the design libraries drive. Its public data members are
+// read and written directly by the callers; those that the library's threads, a caller's worker thread
+// and the user interface thread share are atomics. Progress and reports reach the window that a call
+// names as posted messages (WM_TRANS_*, WM_USB_STATUS_REPORT, WM_NET_*).
+//
+// CNetServer finds network controllers (a connector in discovery mode); CNetCNConnector is the network
+// session of a link (and the discovery connector of a server).
+#pragma once
+
+#include "cmdpara.h"
+#include "jobupload_api.h"
+#include "winport.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+inline constexpr UINT WM_TRANS_FINISH = 0x7934;        // a transfer to the device's disk ended
+inline constexpr UINT WM_TRANS_SIZE = 0x7935;          // lParam: bytes sent so far
+inline constexpr UINT WM_USB_STATUS_REPORT = 0x7938;   // lParam: const tagCMDPARA* report
+inline constexpr UINT WM_ERROR_REPORT = 0x7939;        // wParam: error kind; answered 1
+inline constexpr UINT WM_NET_DRCT_RETRY = 0x793D;      // a direct network transfer should be sent again
+inline constexpr UINT WM_NET_CNC_FILE_CHANGE = 0x793E; // wParam: NET_FILE_* below
+
+enum : WPARAM {
+    NET_FILE_LIST_CHANGED = 1,
+    NET_FILE_LINKED = 3,
+    NET_FILE_CLOSED = 12,
+    NET_FILE_LIST_READY = 14,
+};
+
+// Ports (CUSBDevCnnt::m_nPort).
+enum : int { DEV_PORT_USB = 1, DEV_PORT_DRIVE = 2, DEV_PORT_NET = 3, DEV_PORT_NET_DRIVE = 4 };
+
+// Work states (CUSBDevCnnt::m_nWorkState).
+enum : int { DEV_WORK_IDLE = 0, DEV_WORK_RUNNING = 1, DEV_WORK_PAUSED = 2 };
+
+// Sizes of the reported parameter blocks: the USB block of 120 words, and for network controllers a
+// 12-byte head of the library's own before the 272-byte settings record.
+inline constexpr int DEV_USB_PARA_BYTES = 240;
+inline constexpr int DEV_NET_PARA_HEAD = 12;
+inline constexpr int DEV_NET_PARA_BYTES = DEV_NET_PARA_HEAD + 272;
+
+// One file of a network controller's list (in memory only; the list belongs to the caller, who frees it
+// with CNetCNConnector::DeleteFileList).
+struct tagFileInfo {
+    DWORD dwReserved;
+    tagFileInfo* pNext; // null at the end
+    DWORD dwSize;       // bytes
+    DWORD dwDateTime;   // packed: bits 25-31 year - 1980, 21-24 month, 16-20 day, 11-15 h, 5-10 min, 0-4 s/2
+    char szName[256];
+};
+
+namespace jobupload_internal {
+class NetLink;
+class RelayWindow;
+} // namespace jobupload_internal
+
+// The station's link code, which this library is built on, has a class of the same name; the inline
+// namespace keeps the two apart in the library while callers name this one plainly.
+inline namespace jobupload_api {
+
+class JOBUPLOAD_API CNetCNConnector {
+public:
+    CNetCNConnector();
+    ~CNetCNConnector();
+    CNetCNConnector(const CNetCNConnector&) = delete;
+    CNetCNConnector& operator=(const CNetCNConnector&) = delete;
+
+    void SendPause(BOOL retry);
+    void SendCancel(BOOL retry);
+    // The controller's file list as last received, in the controller's order; null when there is none.
+    tagFileInfo* GetFileList();
+    static void DeleteFileList(tagFileInfo* list);
+
+    // A discovery connector that is told of the controllers this session links to.
+    void SetListenner(CNetCNConnector* listener);
+    // The window that gets WM_NET_CNC_FILE_CHANGE; null stops the messages.
+    void SetNotifyWnd(HWND window);
+    void SetNotifyWnd(CWnd* window) { SetNotifyWnd(window ? window->GetSafeHwnd() : nullptr); }
+    // Ends the network thread (waits a bounded time).
+    void Stop();
+
+    jobupload_internal::NetLink& Link() { return *m_link; }
+
+private:
+    jobupload_internal::NetLink* m_link;
+    jobupload_internal::RelayWindow* m_relay = nullptr;
+};
+
+} // namespace jobupload_api
+
+class JOBUPLOAD_API CNetServer {
+public:
+    CNetServer();
+    ~CNetServer();
+    CNetServer(const CNetServer&) = delete;
+    CNetServer& operator=(const CNetServer&) = delete;
+
+    // Settings of the wire: the local address to bind ("" every interface), the controllers' port and
+    // the broadcast address (host order).
+    void SetLoaclBindIP(const char* address);
+    void SetControllerPort(WORD port);
+    void SetBroadcastAddress(DWORD address);
+
+    int Start(); // 1 started (or already running)
+    void Stop();
+    // 1 when the list of controllers changed since the last call.
+    int RefreshOnLineCNC();
+    int GetCNCCount();
+    // name: at least 32 bytes.
+    int GetCNCName(int index, char* name, DWORD* xid);
+    // ip: host order.
+    int GetOnLineCNCIP(DWORD xid, DWORD* ip);
+    // idText: at least 16 bytes (the machine name of the settings record); sizes in whole mm.
+    int GetCNCBaseParasbyXID(char* idText, int* type, int* x, int* y, int* z, DWORD xid);
+
+    CNetCNConnector m_Connector; // the discovery connector
+
+private:
+    std::string m_bindAddress;
+    DWORD m_lastSignature = 0;
+};
+
+class JOBUPLOAD_API CUSBDevCnnt {
+public:
+    CUSBDevCnnt();
+    ~CUSBDevCnnt();
+    CUSBDevCnnt(const CUSBDevCnnt&) = delete;
+    CUSBDevCnnt& operator=(const CUSBDevCnnt&) = delete;
+
+    // ---- members the callers use directly
+    CNetCNConnector* m_pNetSession = nullptr; // port 3 while open
+    int m_nMachineType = 0;
+    DWORD m_dwZAxisWord = 0; // bits 0-7 active Z, bits 8-15 flags
+    BYTE m_bZAxisByte = 0;   // the byte after the word: the device's number of Z axes
+    std::atomic<int> m_nOpenCmdCount{0}; // parameter queries not yet answered
+    std::atomic<int> m_bTransfer{0};     // a transfer to the device's disk runs
+    std::atomic<int> m_bLinked{0};       // the device is open and answers (network: session connected)
+    std::atomic<int> m_bBusy{0};         // the device is busy with a transfer or a listing
+    std::atomic<int> m_bStop{0};         // the link is being closed
+    std::atomic<int> m_nWorkState{0};    // DEV_WORK_*
+    std::atomic<int> m_bError{0};
+    std::atomic<int> m_nErrorKind{0};
+    int m_nPort = DEV_PORT_USB;
+
+    DWORD GetParaFlag() const { return m_dwParaFlag.load(); }
+    void SetParaFlag(DWORD flags) { m_dwParaFlag.store(flags); }
+
+    // ---- open and close
+    void SetCurrentPortType(int port);
+    // path: USB interface path, device file path, controller name or "NET:%<name>:<address>:<port>".
+    void SetNewDeviceName(const char* path, DWORD xid);
+    // link 0 opens only to read or write parameters (no reports, no network session for port 4).
+    int OpenUSBDevice(HWND window, int link);
+    int OpenUSBDevice(CWnd* window, int link) { return OpenUSBDevice(window ? window->GetSafeHwnd() : nullptr, link); }
+    int InitDevPara();
+    void CloseUSBDevice();
+    int IsDeviceOpen();
+    int HasDevCnnt();
+    // Network settings used when the link opens a session (as the discovery server's).
+    void SetNetControllerPort(WORD port) { m_netPort = port; }
+    void SetNetBroadcastAddress(DWORD address) { m_netBroadcast = address; }
+
+    // ---- identity and parameters
+    int GetDeviceAuth(int* machineType, DWORD* authorised = nullptr);
+    int GetUserNameA(char* name); // 12 bytes and a terminator; first byte 0xFF: none
+    int SetUserName(const char* name);
+    int GetDeviceID(BYTE* id); // 8 bytes
+    // The parameter block: USB and drive devices the 240-byte block, network controllers the 12-byte head
+    // and the 272-byte settings record. buffer: at least DEV_NET_PARA_BYTES bytes.
+    int ReportDevParas(void* buffer);
+    int ResetDevParas(const void* buffer);
+
+    // ---- commands
+    int SendDeviceCommand(HWND window, tagCMDPARA& command);
+    int SendDeviceCommand(CWnd* window, tagCMDPARA& command) {
+        return SendDeviceCommand(window ? window->GetSafeHwnd() : nullptr, command);
+    }
+    int GetPara(int id, int* value);
+    int SetPara(int id, int* value);
+    int MM2Pulse(double mm, BYTE axis);
+    int GetPulsePerCircle(int axis);
+    int GetAxisZNumber();
+
+    // ---- position
+    int QueryCorPos(int mode);
+    int IsCorChange();
+    // xyz: 3 values in mm; mode 3 machine coordinates, 2 from the origin.
+    int GetCurPos(double* xyz, int mode);
+    // mode 4: to machine coordinates; 5: by the given distances from the current position.
+    int MoveTo(double x, double y, double z, int mode);
+    int SetOrg(int kind);
+    int GetOrgString(CStringArray& origins);
+
+    // ---- the device's disk
+    int IsFileNameSearch();
+    int GetFileNumber();
+    int ReadFileList(int count);
+    int GetFileName(int index, char* name); // name: at least 16 bytes
+    int GetFileLength(int index, DWORD* bytes, DWORD* dateTime, DWORD* fileIndex);
+    void FinishFileList();
+    int DelSlctFile(HWND window, DWORD fileIndex, int last, const char* name);
+    int FormatDisk(HWND window);
+    int TransDataToDisk(HWND window, const char* path, const char* name, int jobFlag, int a, int b, int start);
+    int IsJobSendFinish();
+    int StartWork(HWND window, DWORD fileIndex, int mode);
+    int PauseCurrJob(HWND window, DWORD fileIndex);
+
+    // ---- network controllers
+    int IsNetDeviceCnnt();
+    int IsNetDeviceBusy();
+    int IsPaused();
+    int IsReadyToCnnt();
+    int ConnectNetCNC();
+    int DisConnectNetCNC();
+    int GetNetDeviceStatusBits(DWORD* bits);
+    long GetNetFileTransBytes();
+    int UpdateCNCList(int force);
+    int UpdateNetProg(const char* path);
+    int SetSysFileUpdate(int update);
+
+private:
+    struct Impl;
+    std::atomic<DWORD> m_dwParaFlag{0};
+    WORD m_netPort = 7878;
+    DWORD m_netBroadcast = 0xFFFFFFFF;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// The registered USB controllers: their count; with a buffer, their paths in 256-byte zero-filled slots.
+JOBUPLOAD_API int EnumUsbDevice(const GUID* interfaceClass, char* buffer);
+// 1 when the file begins with a controller data file header (word 0 357, 768 or 101, then the tag).
+JOBUPLOAD_API int IsFileDspData(const char* path);

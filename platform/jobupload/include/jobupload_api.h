@@ -1,0 +1,4 @@
+// Export macro of the controller connection library: symbols are hidden unless marked.
+#pragma once
+
+#define JOBUPLOAD_API __attribute__((visibility("default")))

@@ -1,0 +1,1180 @@
+// CUSBDevCnnt: one link to one controller, by port.
+//
+// USB (1): the device's control pipe answers requests at once; a report thread reads the interrupt pipe
+//   while the link is open with link 1 and turns parameter answers into values and arrival bits, and
+//   every other report into WM_USB_STATUS_REPORT to the window last named.
+// Drive (2, 4): the device file holds the identity and the parameter block; the drive's root folder is
+//   the device's disk; commands are refused.
+// Network (3): a session of the station's link to the controller; a watch thread keeps the link, busy,
+//   work-state and transfer members current.
+// Transfers to a USB or drive disk run on a thread of their own, reporting WM_TRANS_SIZE per block and
+// one WM_TRANS_FINISH. Every wait of these threads is bounded, and each ends when the link closes.
+#include "jobupload.h"
+
+#include "devicefile.h"
+#include "netlink.h"
+#include "usbtransport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+using jobupload_internal::DEVICE_FILE_HEAD;
+using jobupload_internal::kDeviceFileBlockOffset;
+using jobupload_internal::NetDevice;
+using jobupload_internal::NetLink;
+
+namespace {
+
+constexpr int kParaIds = 256;
+constexpr int kReportSlots = 256;            // posted reports stay valid until this many more arrive
+constexpr DWORD kReportPollMs = 50;          // one wait of the report thread
+constexpr auto kQueryAnswerTime = std::chrono::milliseconds(1000); // an unanswered query counts no more
+constexpr auto kWatchStep = std::chrono::milliseconds(20);
+constexpr auto kSettingsWait = std::chrono::milliseconds(3000);
+constexpr char kNetPrefix[] = "NET:%";
+constexpr int kStartOption = 0;          // a job sent to run at once starts with the first option
+constexpr char kRetryName[] = "NetDrct.dat"; // the name under which a direct job is sent again
+
+// Controller status bits (the identity's CHKBIT word).
+constexpr DWORD kStatusWorking = 0x400;
+constexpr DWORD kStatusPaused = 0x800;
+
+WORD WordAt(const BYTE* block, int word) {
+    return static_cast<WORD>(block[2 * word] | (block[2 * word + 1] << 8));
+}
+
+// Pulses per motor revolution and mm per revolution of an axis of the 120-word block (X words 12-15,
+// Y 18-21, Z 24-27): steps x subdivision, and travel word / 100 plus its remainder word / 100000.
+bool UsbAxis(const BYTE* block, int axis, double& pulsesPerRev, double& mmPerRev) {
+    if (axis < 0 || axis > 2)
+        return false;
+    const int base = 12 + 6 * axis;
+    const double steps = WordAt(block, base);
+    const double sub = WordAt(block, base + 3) != 0 ? WordAt(block, base + 3) : 1;
+    pulsesPerRev = steps * sub;
+    mmPerRev = WordAt(block, base + 2) / 100.0 + WordAt(block, base + 1) / 100000.0;
+    return pulsesPerRev > 0 && mmPerRev > 0;
+}
+
+// The same from the network settings record: pulses and lead (0.0001 mm) of the device record's axis.
+bool NetAxis(const BYTE* entry, int axis, double& pulsesPerRev, double& mmPerRev) {
+    if (axis < 0 || axis > 2)
+        return false;
+    const BYTE* record = entry + DEV_NET_PARA_HEAD + 32 + 8 * axis;
+    int32_t lead;
+    std::memcpy(&lead, record, 4);
+    pulsesPerRev = static_cast<WORD>(record[4] | (record[5] << 8));
+    mmPerRev = lead / 10000.0;
+    return pulsesPerRev > 0 && mmPerRev > 0;
+}
+
+// A file name as a controller's disk takes it: one path component, no drive or stream.
+bool IsPlainName(const char* name) {
+    if (name == nullptr || *name == '\0')
+        return false;
+    return std::strpbrk(name, "\\/:") == nullptr && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+} // namespace
+
+struct __attribute__((visibility("hidden"))) CUSBDevCnnt::Impl {
+    explicit Impl(CUSBDevCnnt& owner) : self(owner) {}
+
+    CUSBDevCnnt& self;
+    std::string path;
+    DWORD xid = 0;
+    bool open = false;
+    std::atomic<HWND> window{nullptr};
+
+    std::mutex lock; // the values below that the threads write
+    int paraValue[kParaIds] = {};
+    bool paraKnown[kParaIds] = {};
+    BYTE paraBlock[DEV_NET_PARA_BYTES] = {};
+    bool hasParaBlock = false;
+    USB_IDENTITY_RECORD identity{};
+    USB_POSITION_RECORD position{};
+    USB_POSITION_RECORD shown{};
+    bool positionChanged = false;
+    int32_t storedOrigin[3] = {};
+    std::vector<USB_FILE_RECORD> files;
+    tagCMDPARA reports[kReportSlots] = {};
+    int nextReport = 0;
+    std::chrono::steady_clock::time_point lastQuery{};
+
+    // USB
+    std::shared_ptr<CUsbEndpoint> usb;
+    std::thread reportThread;
+    std::atomic<bool> stopThreads{false};
+
+    // Drive
+    std::string driveRoot; // Windows form, ends with '\'
+    DEVICE_FILE_HEAD driveHead{};
+
+    // Transfer to a USB or drive disk
+    std::thread transferThread;
+
+    // Network
+    std::unique_ptr<CNetCNConnector> session;
+    NetDevice target;
+    std::thread watchThread;
+    std::atomic<int> netTransfer{-1}; // -1 idle, 1 running, 0 ended (reported once)
+    std::string startName;
+    bool startAfter = false;
+    std::atomic<int> paused{0};
+    std::atomic<int> sysFileUpdate{0};
+
+    NetLink* Net() { return session ? &session->Link() : nullptr; }
+    int Control(WORD request, const void* out, int outLength, void* in, int inSize) {
+        return usb ? usb->Control(request, out, outLength, in, inSize) : -1;
+    }
+    void Post(UINT message, WPARAM wParam, LPARAM lParam) {
+        const HWND target = window.load();
+        if (target != nullptr)
+            PostMessage(target, message, wParam, lParam);
+    }
+    bool ReadIdentity(USB_IDENTITY_RECORD& identity) {
+        return Control(USB_REQ_IDENTITY, nullptr, 0, &identity, sizeof identity) == sizeof identity;
+    }
+    // The network controller of the session, as the link last heard it.
+    bool LinkedDevice(NetDevice& device) { return Net()->Device(Net()->CurrentXid(), device); }
+    void ReportLoop();
+    void WatchLoop();
+    void TransferToDisk(std::string source, std::string name, USB_FILE_OPEN_RECORD open, bool toDrive);
+    bool PulsesPerMm(int axis, double& perMm, double* perRev = nullptr);
+    void StopThreads();
+};
+
+CUSBDevCnnt::CUSBDevCnnt() : m_impl(std::make_unique<Impl>(*this)) {}
+
+CUSBDevCnnt::~CUSBDevCnnt() {
+    CloseUSBDevice();
+}
+
+// ---- open and close
+
+void CUSBDevCnnt::SetCurrentPortType(int port) {
+    m_nPort = port;
+}
+
+void CUSBDevCnnt::SetNewDeviceName(const char* path, DWORD xid) {
+    m_impl->path = path != nullptr ? path : "";
+    m_impl->xid = xid;
+}
+
+int CUSBDevCnnt::OpenUSBDevice(HWND window, int link) {
+    CloseUSBDevice();
+    Impl& d = *m_impl;
+    d.stopThreads = false;
+    m_bStop = 0;
+    m_bError = 0;
+    m_nErrorKind = 0;
+    m_nOpenCmdCount = 0;
+    d.window = window;
+    switch (m_nPort) {
+    case DEV_PORT_USB: {
+        d.usb = FindUsbDevice(d.path.c_str());
+        USB_IDENTITY_RECORD identity{};
+        if (!d.usb || !d.ReadIdentity(identity)) {
+            d.usb.reset();
+            return 0;
+        }
+        {
+            std::lock_guard<std::mutex> guard(d.lock);
+            d.identity = identity;
+        }
+        m_bZAxisByte = identity.zAxisCount;
+        if (link)
+            d.reportThread = std::thread([&d] { d.ReportLoop(); });
+        break;
+    }
+    case DEV_PORT_DRIVE:
+    case DEV_PORT_NET_DRIVE: {
+        bool network = false;
+        if (!jobupload_internal::ReadDeviceFileHead(d.path.c_str(), d.driveHead, network) ||
+            network != (m_nPort == DEV_PORT_NET_DRIVE))
+            return 0;
+        const CString full(d.path.c_str());
+        const int slash = full.ReverseFind('\\');
+        d.driveRoot = slash >= 0 ? std::string(full.Left(slash + 1)) : std::string();
+        break;
+    }
+    case DEV_PORT_NET: {
+        NetDevice device;
+        const std::string& text = d.path;
+        if (text.compare(0, sizeof kNetPrefix - 1, kNetPrefix) == 0) {
+            // "NET:%<name>:<address>:<port>": a controller named by its address, discovered or not.
+            const std::string rest = text.substr(sizeof kNetPrefix - 1);
+            const size_t portColon = rest.rfind(':');
+            const size_t addressColon = portColon == std::string::npos ? std::string::npos : rest.rfind(':', portColon - 1);
+            if (addressColon == std::string::npos || portColon == 0)
+                return 0;
+            in_addr address{};
+            const std::string dotted = rest.substr(addressColon + 1, portColon - addressColon - 1);
+            char* end = nullptr;
+            const unsigned long port = std::strtoul(rest.c_str() + portColon + 1, &end, 10);
+            if (inet_pton(AF_INET, dotted.c_str(), &address) != 1 || port == 0 || port > 0xFFFF || *end != '\0')
+                return 0;
+            device.name = rest.substr(0, addressColon);
+            device.ip = ntohl(address.s_addr);
+            device.port = port;
+            device.xid = d.xid;
+        } else if (!jobupload_internal::FindKnownController(d.xid, text.c_str(), device)) {
+            return 0;
+        }
+        d.target = device;
+        d.session = std::make_unique<CNetCNConnector>();
+        m_pNetSession = d.session.get();
+        NetLink& net = d.session->Link();
+        net.SetControllerPort(m_netPort);
+        net.SetBroadcastAddress(m_netBroadcast);
+        if (!net.Connect(device.ip, static_cast<WORD>(device.port), device.xid)) {
+            m_pNetSession = nullptr;
+            d.session.reset();
+            return 0;
+        }
+        d.netTransfer = -1;
+        d.paused = 0;
+        d.watchThread = std::thread([&d] { d.WatchLoop(); });
+        break;
+    }
+    default:
+        return 0;
+    }
+    d.open = true;
+    if (m_nPort != DEV_PORT_NET)
+        m_bLinked = 1;
+    return 1;
+}
+
+int CUSBDevCnnt::InitDevPara() {
+    Impl& d = *m_impl;
+    if (!d.open)
+        return 0;
+    BYTE block[DEV_NET_PARA_BYTES] = {};
+    if (!ReportDevParas(block))
+        return 0;
+    std::lock_guard<std::mutex> guard(d.lock);
+    std::memcpy(d.paraBlock, block, sizeof block);
+    d.hasParaBlock = true;
+    return 1;
+}
+
+void CUSBDevCnnt::Impl::StopThreads() {
+    stopThreads = true;
+    if (reportThread.joinable())
+        reportThread.join();
+    if (transferThread.joinable())
+        transferThread.join();
+    if (watchThread.joinable())
+        watchThread.join();
+}
+
+void CUSBDevCnnt::CloseUSBDevice() {
+    Impl& d = *m_impl;
+    m_bStop = 1;
+    d.StopThreads();
+    if (d.session) {
+        d.session->Link().Disconnect();
+        d.session->Stop();
+    }
+    m_pNetSession = nullptr;
+    d.session.reset();
+    d.usb.reset();
+    d.open = false;
+    {
+        std::lock_guard<std::mutex> guard(d.lock);
+        d.hasParaBlock = false;
+        d.files.clear();
+    }
+    m_bLinked = 0;
+    m_bBusy = 0;
+    m_bTransfer = 0;
+    m_nWorkState = 0;
+    m_nOpenCmdCount = 0;
+}
+
+int CUSBDevCnnt::IsDeviceOpen() {
+    return m_impl->open ? 1 : 0;
+}
+
+int CUSBDevCnnt::HasDevCnnt() {
+    return m_impl->path.empty() ? 0 : 1;
+}
+
+// ---- identity and parameters
+
+int CUSBDevCnnt::GetDeviceAuth(int* machineType, DWORD* authorised) {
+    Impl& d = *m_impl;
+    if (!d.open)
+        return 0;
+    int type = m_nMachineType;
+    DWORD allowed = 1;
+    if (m_nPort == DEV_PORT_USB) {
+        USB_IDENTITY_RECORD identity{};
+        if (!d.ReadIdentity(identity))
+            return 0;
+        type = identity.machineType;
+        allowed = identity.authorised;
+    } else if (m_nPort == DEV_PORT_DRIVE || m_nPort == DEV_PORT_NET_DRIVE) {
+        type = d.driveHead.machineType;
+    } else {
+        NetDevice device;
+        if (!d.LinkedDevice(device))
+            return 0;
+        type = static_cast<int>(device.type);
+    }
+    if (machineType != nullptr)
+        *machineType = type;
+    if (authorised != nullptr)
+        *authorised = allowed;
+    return 1;
+}
+
+int CUSBDevCnnt::GetUserNameA(char* name) {
+    Impl& d = *m_impl;
+    if (!d.open || name == nullptr)
+        return 0;
+    std::memset(name, 0, 13);
+    if (m_nPort == DEV_PORT_USB) {
+        USB_IDENTITY_RECORD identity{};
+        if (!d.ReadIdentity(identity))
+            return 0;
+        std::memcpy(name, identity.userName, 12);
+    } else if (m_nPort == DEV_PORT_NET) {
+        NetDevice device;
+        if (!d.LinkedDevice(device))
+            return 0;
+        std::strncpy(name, device.name.c_str(), 12);
+    } else {
+        std::memcpy(name, d.driveHead.userName, 12);
+    }
+    return 1;
+}
+
+int CUSBDevCnnt::SetUserName(const char* name) {
+    Impl& d = *m_impl;
+    if (!d.open || name == nullptr)
+        return 0;
+    char bytes[12] = {};
+    std::strncpy(bytes, name, sizeof bytes);
+    if (m_nPort == DEV_PORT_USB)
+        return d.Control(USB_REQ_SET_NAME, bytes, sizeof bytes, nullptr, 0) >= 0 ? 1 : 0;
+    if (m_nPort == DEV_PORT_DRIVE || m_nPort == DEV_PORT_NET_DRIVE) {
+        FILE* file = std::fopen(winport::NativePath(d.path.c_str()).c_str(), "r+b");
+        if (file == nullptr)
+            return 0;
+        const bool ok = std::fseek(file, offsetof(DEVICE_FILE_HEAD, userName), SEEK_SET) == 0 &&
+                        std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+        std::fclose(file);
+        if (ok)
+            std::memcpy(d.driveHead.userName, bytes, sizeof bytes);
+        return ok ? 1 : 0;
+    }
+    return 0; // a network controller's name is one of its settings, set from the station
+}
+
+int CUSBDevCnnt::GetDeviceID(BYTE* id) {
+    Impl& d = *m_impl;
+    if (!d.open || id == nullptr)
+        return 0;
+    if (m_nPort == DEV_PORT_USB) {
+        USB_IDENTITY_RECORD identity{};
+        if (!d.ReadIdentity(identity))
+            return 0;
+        std::memcpy(id, identity.deviceId, 8);
+    } else if (m_nPort == DEV_PORT_NET) {
+        const DWORD xid = d.Net()->CurrentXid();
+        std::memset(id, 0, 8);
+        std::memcpy(id, &xid, sizeof xid);
+    } else {
+        std::memcpy(id, d.driveHead.deviceId, 8);
+    }
+    return 1;
+}
+
+int CUSBDevCnnt::ReportDevParas(void* buffer) {
+    Impl& d = *m_impl;
+    if (!d.open || buffer == nullptr)
+        return 0;
+    switch (m_nPort) {
+    case DEV_PORT_USB:
+        return d.Control(USB_REQ_READ_PARAS, nullptr, 0, buffer, DEV_USB_PARA_BYTES) == DEV_USB_PARA_BYTES ? 1 : 0;
+    case DEV_PORT_DRIVE:
+    case DEV_PORT_NET_DRIVE: {
+        const int bytes = m_nPort == DEV_PORT_DRIVE ? DEV_USB_PARA_BYTES : DEV_NET_PARA_BYTES;
+        if (d.driveHead.blockBytes != static_cast<uint32_t>(bytes))
+            return 0;
+        FILE* file = std::fopen(winport::NativePath(d.path.c_str()).c_str(), "rb");
+        if (file == nullptr)
+            return 0;
+        const bool ok = std::fseek(file, kDeviceFileBlockOffset, SEEK_SET) == 0 &&
+                        std::fread(buffer, 1, bytes, file) == static_cast<size_t>(bytes);
+        std::fclose(file);
+        return ok ? 1 : 0;
+    }
+    case DEV_PORT_NET: {
+        NetLink& net = *d.Net();
+        BYTE entry[DEV_NET_PARA_BYTES];
+        const auto end = std::chrono::steady_clock::now() + kSettingsWait;
+        bool asked = false;
+        for (;;) {
+            const DWORD xid = net.CurrentXid();
+            if (xid != 0 && net.Settings(xid, entry))
+                break;
+            if (!asked && xid != 0) {
+                net.RequestSettings();
+                asked = true;
+            }
+            if (std::chrono::steady_clock::now() > end || m_bStop.load())
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::memcpy(buffer, entry, sizeof entry);
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+int CUSBDevCnnt::ResetDevParas(const void* buffer) {
+    Impl& d = *m_impl;
+    if (!d.open || buffer == nullptr)
+        return 0;
+    int result = 0;
+    switch (m_nPort) {
+    case DEV_PORT_USB:
+        result = d.Control(USB_REQ_WRITE_PARAS, buffer, DEV_USB_PARA_BYTES, nullptr, 0) >= 0 ? 1 : 0;
+        break;
+    case DEV_PORT_DRIVE:
+    case DEV_PORT_NET_DRIVE: {
+        const int bytes = m_nPort == DEV_PORT_DRIVE ? DEV_USB_PARA_BYTES : DEV_NET_PARA_BYTES;
+        FILE* file = std::fopen(winport::NativePath(d.path.c_str()).c_str(), "r+b");
+        if (file == nullptr)
+            return 0;
+        const uint32_t length = static_cast<uint32_t>(bytes);
+        result = std::fseek(file, offsetof(DEVICE_FILE_HEAD, blockBytes), SEEK_SET) == 0 &&
+                         std::fwrite(&length, 1, 4, file) == 4 &&
+                         std::fseek(file, kDeviceFileBlockOffset, SEEK_SET) == 0 &&
+                         std::fwrite(buffer, 1, bytes, file) == static_cast<size_t>(bytes)
+                     ? 1
+                     : 0;
+        if (std::fclose(file) != 0)
+            result = 0;
+        if (result)
+            d.driveHead.blockBytes = length;
+        break;
+    }
+    case DEV_PORT_NET: {
+        if (d.Net()->CurrentXid() == 0)
+            return 0;
+        BYTE entry[DEV_NET_PARA_BYTES];
+        std::memcpy(entry, buffer, sizeof entry);
+        const DWORD xid = d.Net()->CurrentXid();
+        std::memcpy(entry + 4, &xid, 4);
+        d.Net()->WriteSettings(entry);
+        result = 1;
+        break;
+    }
+    default:
+        return 0;
+    }
+    if (result) {
+        std::lock_guard<std::mutex> guard(d.lock);
+        std::memcpy(d.paraBlock, buffer, m_nPort == DEV_PORT_USB || m_nPort == DEV_PORT_DRIVE ? DEV_USB_PARA_BYTES
+                                                                                             : DEV_NET_PARA_BYTES);
+        d.hasParaBlock = true;
+    }
+    return result;
+}
+
+// ---- commands
+
+int CUSBDevCnnt::SendDeviceCommand(HWND window, tagCMDPARA& command) {
+    Impl& d = *m_impl;
+    if (!d.open)
+        return 0;
+    if (window != nullptr)
+        d.window = window;
+    if (m_nPort == DEV_PORT_NET) {
+        if (command.bCmd == 2) {
+            // A network controller has no parameters by id: the query is answered at once, without a value.
+            m_dwParaFlag.fetch_or(1u << (command.bSubCmd % 32));
+            return 1;
+        }
+        return d.Net()->SendRecord(&command, sizeof command);
+    }
+    if (m_nPort != DEV_PORT_USB)
+        return 0;
+    if (command.bCmd == 2) {
+        ++m_nOpenCmdCount;
+        std::lock_guard<std::mutex> guard(d.lock);
+        d.lastQuery = std::chrono::steady_clock::now();
+    }
+    tagCMDPARA answer{};
+    if (d.Control(USB_REQ_COMMAND, &command, sizeof command, &answer, sizeof answer) != sizeof answer) {
+        if (command.bCmd == 2 && m_nOpenCmdCount.load() > 0)
+            --m_nOpenCmdCount;
+        return 0;
+    }
+    command.bAxis = answer.bAxis;
+    if (command.bCmd == 1 && command.bSubCmd == 31) {
+        m_dwZAxisWord = static_cast<DWORD>(command.lX);
+        m_bZAxisByte = answer.bAxis;
+    }
+    return 1;
+}
+
+int CUSBDevCnnt::GetPara(int id, int* value) {
+    Impl& d = *m_impl;
+    if (id < 0 || id >= kParaIds || value == nullptr)
+        return 0;
+    std::lock_guard<std::mutex> guard(d.lock);
+    if (!d.paraKnown[id])
+        return 0;
+    *value = d.paraValue[id];
+    return 1;
+}
+
+int CUSBDevCnnt::SetPara(int id, int* value) {
+    Impl& d = *m_impl;
+    if (!d.open || m_nPort != DEV_PORT_USB || id < 0 || id >= kParaIds || value == nullptr)
+        return 0;
+    tagCMDPARA command{};
+    command.bCmd = 1;
+    command.bSubCmd = static_cast<uint8_t>(id);
+    command.lX = *value;
+    tagCMDPARA answer{};
+    if (d.Control(USB_REQ_COMMAND, &command, sizeof command, &answer, sizeof answer) != sizeof answer)
+        return 0;
+    std::lock_guard<std::mutex> guard(d.lock);
+    d.paraValue[id] = *value;
+    d.paraKnown[id] = true;
+    return 1;
+}
+
+bool CUSBDevCnnt::Impl::PulsesPerMm(int axis, double& perMm, double* perRev) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!hasParaBlock)
+        return false;
+    double pulses = 0, mm = 0;
+    const bool ok = self.m_nPort == DEV_PORT_NET || self.m_nPort == DEV_PORT_NET_DRIVE
+                        ? NetAxis(paraBlock, axis, pulses, mm)
+                        : UsbAxis(paraBlock, axis, pulses, mm);
+    if (!ok)
+        return false;
+    perMm = pulses / mm;
+    if (perRev != nullptr)
+        *perRev = pulses;
+    return true;
+}
+
+int CUSBDevCnnt::MM2Pulse(double mm, BYTE axis) {
+    double perMm = 0;
+    if (!m_impl->PulsesPerMm(axis, perMm))
+        return 0;
+    return static_cast<int>(std::lround(mm * perMm));
+}
+
+int CUSBDevCnnt::GetPulsePerCircle(int axis) {
+    double perMm = 0, perRev = 0;
+    if (!m_impl->PulsesPerMm(axis, perMm, &perRev))
+        return 0;
+    return static_cast<int>(perRev);
+}
+
+int CUSBDevCnnt::GetAxisZNumber() {
+    Impl& d = *m_impl;
+    if (!d.open)
+        return 0;
+    if (m_nPort != DEV_PORT_USB)
+        return 1;
+    std::lock_guard<std::mutex> guard(d.lock);
+    return std::max<int>(1, d.identity.zAxisCount);
+}
+
+// ---- position
+
+int CUSBDevCnnt::QueryCorPos(int) {
+    Impl& d = *m_impl;
+    if (d.open && m_nPort == DEV_PORT_NET)
+        return IsNetDeviceCnnt(); // a network controller reports its position on its own
+    if (!d.open || m_nPort != DEV_PORT_USB)
+        return 0;
+    USB_POSITION_RECORD position{};
+    if (d.Control(USB_REQ_POSITION, nullptr, 0, &position, sizeof position) != sizeof position)
+        return 0;
+    m_nWorkState = position.workState;
+    std::lock_guard<std::mutex> guard(d.lock);
+    if (std::memcmp(&position, &d.shown, offsetof(USB_POSITION_RECORD, workState)) != 0)
+        d.positionChanged = true;
+    d.position = position;
+    return 1;
+}
+
+int CUSBDevCnnt::IsCorChange() {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> guard(d.lock);
+    return d.positionChanged ? 1 : 0;
+}
+
+int CUSBDevCnnt::GetCurPos(double* xyz, int mode) {
+    Impl& d = *m_impl;
+    if (!d.open || xyz == nullptr || (mode != 2 && mode != 3))
+        return 0;
+    USB_POSITION_RECORD position;
+    {
+        std::lock_guard<std::mutex> guard(d.lock);
+        position = d.position;
+        d.shown = position;
+        d.positionChanged = false;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        double perMm = 0;
+        if (!d.PulsesPerMm(axis, perMm))
+            return 0;
+        const double pulses = mode == 3 ? position.machine[axis] : double(position.machine[axis]) - position.origin[axis];
+        xyz[axis] = pulses / perMm;
+    }
+    return 1;
+}
+
+int CUSBDevCnnt::MoveTo(double x, double y, double z, int mode) {
+    if (mode != 4 && mode != 5)
+        return 0;
+    tagCMDPARA command{};
+    command.bCmd = 3;
+    command.bSubCmd = static_cast<uint8_t>(mode);
+    command.lX = MM2Pulse(x, 0);
+    command.lY = MM2Pulse(y, 1);
+    command.lZ = MM2Pulse(z, 2);
+    return SendDeviceCommand(static_cast<HWND>(nullptr), command);
+}
+
+int CUSBDevCnnt::SetOrg(int kind) {
+    Impl& d = *m_impl;
+    if (!d.open || m_nPort != DEV_PORT_USB || !QueryCorPos(3))
+        return 0;
+    std::lock_guard<std::mutex> guard(d.lock);
+    const bool xy = kind == 1 || kind == 3 || kind == 8 || kind == 9;
+    const bool z = kind == 2 || kind == 3;
+    for (int axis = 0; axis < 3; ++axis)
+        if ((axis < 2 && xy) || (axis == 2 && z))
+            d.storedOrigin[axis] = d.position.machine[axis];
+    return xy || z ? 1 : 0;
+}
+
+int CUSBDevCnnt::GetOrgString(CStringArray& origins) {
+    Impl& d = *m_impl;
+    origins.RemoveAll();
+    if (!d.open || m_nPort != DEV_PORT_USB)
+        return 0;
+    int32_t table[USB_ORIGIN_COUNT][3] = {};
+    if (d.Control(USB_REQ_ORIGINS, nullptr, 0, table, sizeof table) != sizeof table)
+        return 0;
+    for (int i = 0; i < USB_ORIGIN_COUNT; ++i) {
+        double mm[3] = {};
+        for (int axis = 0; axis < 3; ++axis) {
+            double perMm = 0;
+            mm[axis] = d.PulsesPerMm(axis, perMm) ? table[i][axis] / perMm : 0.0;
+        }
+        CString text;
+        text.Format("%d: X%.2f Y%.2f Z%.2f", i + 1, mm[0], mm[1], mm[2]);
+        origins.Add(text);
+    }
+    return static_cast<int>(origins.GetSize());
+}
+
+// ---- reports of a USB device
+
+void CUSBDevCnnt::Impl::ReportLoop() {
+    while (!stopThreads.load()) {
+        tagCMDPARA report{};
+        const int got = usb->ReadReport(report, kReportPollMs);
+        if (got < 0) {
+            self.m_bLinked = 0;
+            return;
+        }
+        if (got == 0) {
+            // Queries that no answer followed within the answer time count no more, so a waiting
+            // query round goes on.
+            std::lock_guard<std::mutex> guard(lock);
+            if (self.m_nOpenCmdCount.load() > 0 && std::chrono::steady_clock::now() - lastQuery > kQueryAnswerTime)
+                self.m_nOpenCmdCount = 0;
+            continue;
+        }
+        if (report.bCmd == 1 || report.bCmd == 2) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                paraValue[report.bSubCmd] = report.lX;
+                paraKnown[report.bSubCmd] = true;
+            }
+            self.m_dwParaFlag.fetch_or(1u << (report.bSubCmd % 32));
+            if (report.bCmd == 2) {
+                int open = self.m_nOpenCmdCount.load();
+                while (open > 0 && !self.m_nOpenCmdCount.compare_exchange_weak(open, open - 1)) {
+                }
+            }
+            continue;
+        }
+        tagCMDPARA* slot;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            slot = &reports[nextReport];
+            nextReport = (nextReport + 1) % kReportSlots;
+            *slot = report;
+        }
+        Post(WM_USB_STATUS_REPORT, 0, reinterpret_cast<LPARAM>(slot));
+    }
+}
+
+// ---- the device's disk
+
+int CUSBDevCnnt::IsFileNameSearch() {
+    return 0; // a listing is read whole by ReadFileList
+}
+
+int CUSBDevCnnt::GetFileNumber() {
+    Impl& d = *m_impl;
+    if (!d.open)
+        return -1;
+    if (m_nPort == DEV_PORT_USB) {
+        DWORD count = 0;
+        if (d.Control(USB_REQ_FILE_COUNT, nullptr, 0, &count, sizeof count) != sizeof count)
+            return -1;
+        return static_cast<int>(count);
+    }
+    if (m_nPort == DEV_PORT_DRIVE || m_nPort == DEV_PORT_NET_DRIVE) {
+        // The files of the drive's root folder, the device files excepted.
+        std::vector<USB_FILE_RECORD> files;
+        std::error_code error;
+        const std::string root = winport::NativePath(d.driveRoot.c_str());
+        for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+            std::error_code kind;
+            if (!entry.is_regular_file(kind))
+                continue;
+            const CString name(winport::Utf8ToAcp(entry.path().filename().string().c_str()));
+            CString lower(name);
+            lower.MakeLower();
+            if (lower.Right(4) == ".vrg" || lower.Right(4) == ".nrg" || name.GetLength() >= 16)
+                continue;
+            USB_FILE_RECORD record{};
+            record.index = static_cast<uint32_t>(files.size());
+            std::error_code sizeError;
+            const auto size = entry.file_size(sizeError);
+            record.length = sizeError ? 0 : static_cast<uint32_t>(std::min<uintmax_t>(size, 0xFFFFFFFFu));
+            record.dateTime = jobupload_internal::PackedFileTime(entry.path().string());
+            std::strncpy(record.name, name, sizeof record.name - 1);
+            files.push_back(record);
+        }
+        if (error)
+            return -1;
+        std::lock_guard<std::mutex> guard(d.lock);
+        d.files = files;
+        return static_cast<int>(files.size());
+    }
+    return -1; // a network controller's list comes whole (UpdateCNCList)
+}
+
+int CUSBDevCnnt::ReadFileList(int count) {
+    Impl& d = *m_impl;
+    if (!d.open || count < 0)
+        return 0;
+    if (m_nPort != DEV_PORT_USB)
+        return m_nPort == DEV_PORT_DRIVE || m_nPort == DEV_PORT_NET_DRIVE ? 1 : 0;
+    std::vector<USB_FILE_RECORD> files;
+    for (DWORD i = 0; i < static_cast<DWORD>(count); ++i) {
+        USB_FILE_RECORD record{};
+        if (d.Control(USB_REQ_FILE_ENTRY, &i, sizeof i, &record, sizeof record) != sizeof record)
+            break;
+        record.name[sizeof record.name - 1] = '\0';
+        files.push_back(record);
+    }
+    std::lock_guard<std::mutex> guard(d.lock);
+    d.files = files;
+    return 1;
+}
+
+int CUSBDevCnnt::GetFileName(int index, char* name) {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> guard(d.lock);
+    if (name == nullptr || index < 0 || index >= static_cast<int>(d.files.size()))
+        return 0;
+    std::memcpy(name, d.files[index].name, sizeof d.files[index].name);
+    return 1;
+}
+
+int CUSBDevCnnt::GetFileLength(int index, DWORD* bytes, DWORD* dateTime, DWORD* fileIndex) {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> guard(d.lock);
+    if (index < 0 || index >= static_cast<int>(d.files.size()))
+        return 0;
+    const USB_FILE_RECORD& record = d.files[index];
+    if (bytes != nullptr)
+        *bytes = record.length;
+    if (dateTime != nullptr)
+        *dateTime = record.dateTime;
+    if (fileIndex != nullptr)
+        *fileIndex = record.index;
+    return 1;
+}
+
+void CUSBDevCnnt::FinishFileList() {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->files.clear();
+}
+
+int CUSBDevCnnt::DelSlctFile(HWND window, DWORD fileIndex, int, const char* name) {
+    Impl& d = *m_impl;
+    if (!d.open)
+        return 0;
+    if (window != nullptr)
+        d.window = window;
+    switch (m_nPort) {
+    case DEV_PORT_USB: {
+        USB_FILE_RECORD record{};
+        record.index = fileIndex;
+        if (name != nullptr)
+            std::strncpy(record.name, name, sizeof record.name - 1);
+        return d.Control(USB_REQ_FILE_DELETE, &record, sizeof record, nullptr, 0) >= 0 ? 1 : 0;
+    }
+    case DEV_PORT_DRIVE:
+    case DEV_PORT_NET_DRIVE: {
+        CString target;
+        if (!IsPlainName(name) || !winport::SafeJoinPath(d.driveRoot.c_str(), name, target))
+            return 0;
+        CString lower(name);
+        lower.MakeLower();
+        if (lower.Right(4) == ".vrg" || lower.Right(4) == ".nrg")
+            return 0; // the device file itself is not one of the device's files
+        return ::DeleteFile(target) ? 1 : 0;
+    }
+    case DEV_PORT_NET:
+        if (!IsPlainName(name) || !d.Net()->IsConnected())
+            return 0;
+        d.Net()->DeleteFile(d.target.drive, name);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int CUSBDevCnnt::FormatDisk(HWND window) {
+    Impl& d = *m_impl;
+    if (!d.open || m_nPort != DEV_PORT_USB)
+        return 0;
+    if (window != nullptr)
+        d.window = window;
+    return d.Control(USB_REQ_FORMAT, nullptr, 0, nullptr, 0) >= 0 ? 1 : 0;
+}
+
+void CUSBDevCnnt::Impl::TransferToDisk(std::string source, std::string target, USB_FILE_OPEN_RECORD open,
+                                       bool toDrive) {
+    FILE* in = std::fopen(source.c_str(), "rb");
+    FILE* out = toDrive ? std::fopen(target.c_str(), "wb") : nullptr;
+    bool ok = in != nullptr && (!toDrive || out != nullptr) &&
+              (toDrive || Control(USB_REQ_FILE_OPEN, &open, sizeof open, nullptr, 0) >= 0);
+    long sent = 0;
+    std::vector<BYTE> block(USB_FILE_CHUNK);
+    while (ok && !stopThreads.load()) {
+        const size_t got = std::fread(block.data(), 1, block.size(), in);
+        if (got == 0) {
+            ok = std::ferror(in) == 0;
+            break;
+        }
+        ok = toDrive ? std::fwrite(block.data(), 1, got, out) == got
+                     : Control(USB_REQ_FILE_DATA, block.data(), static_cast<int>(got), nullptr, 0) >= 0;
+        if (ok) {
+            sent += static_cast<long>(got);
+            Post(WM_TRANS_SIZE, 0, sent);
+        }
+    }
+    if (stopThreads.load())
+        ok = false;
+    if (in != nullptr)
+        std::fclose(in);
+    if (toDrive) {
+        if (out != nullptr && std::fclose(out) != 0)
+            ok = false;
+        if (!ok) {
+            std::error_code error;
+            std::filesystem::remove(target, error);
+        }
+    } else if (usb) {
+        const DWORD keep = ok ? 1 : 0;
+        if (Control(USB_REQ_FILE_CLOSE, &keep, sizeof keep, nullptr, 0) < 0)
+            ok = false;
+    }
+    if (!ok) {
+        self.m_nErrorKind = 1;
+        self.m_bError = 1;
+        Post(WM_ERROR_REPORT, 1, 0);
+    }
+    self.m_bTransfer = 0;
+    self.m_bBusy = 0;
+    Post(WM_TRANS_FINISH, ok ? 1 : 0, 0);
+}
+
+int CUSBDevCnnt::TransDataToDisk(HWND window, const char* path, const char* name, int jobFlag, int, int, int start) {
+    Impl& d = *m_impl;
+    if (!d.open || path == nullptr || !IsPlainName(name) || m_bTransfer.load() || !m_bLinked.load())
+        return 0;
+    if (window != nullptr)
+        d.window = window;
+    const std::string source = winport::NativePath(path);
+    std::error_code error;
+    if (source.empty() || !std::filesystem::is_regular_file(source, error))
+        return 0;
+    if (m_nPort == DEV_PORT_NET) {
+        NetLink& net = *d.Net();
+        if (!net.IsConnected() || net.FileState() == jobupload_internal::NET_FILE_RUNNING)
+            return 0;
+        CString text;
+        text.Format("%s|%c:%s", path, d.target.drive, name);
+        d.startName = name;
+        d.startAfter = start != 0;
+        m_bTransfer = 1;
+        d.netTransfer = 1;
+        if (!net.SendFile(text)) {
+            d.netTransfer = -1;
+            m_bTransfer = 0;
+            return 0;
+        }
+        m_bError = 0;
+        d.paused = 0;
+        return 1;
+    }
+    if (d.transferThread.joinable())
+        d.transferThread.join();
+    USB_FILE_OPEN_RECORD open{};
+    std::string target;
+    if (m_nPort == DEV_PORT_USB) {
+        if (std::strlen(name) >= sizeof open.name)
+            return 0;
+        std::strncpy(open.name, name, sizeof open.name - 1);
+        const auto size = std::filesystem::file_size(source, error);
+        if (error || size > 0xFFFFFFFFu)
+            return 0;
+        open.length = static_cast<uint32_t>(size);
+        open.jobFlag = jobFlag ? 1 : 0;
+        open.start = start ? 1 : 0;
+    } else if (m_nPort == DEV_PORT_DRIVE || m_nPort == DEV_PORT_NET_DRIVE) {
+        CString joined;
+        if (!winport::SafeJoinPath(d.driveRoot.c_str(), name, joined))
+            return 0;
+        target = winport::NativePath(joined);
+        if (target.empty() || target == source)
+            return 0;
+    } else {
+        return 0;
+    }
+    m_bError = 0;
+    m_bTransfer = 1;
+    m_bBusy = 1;
+    const bool toDrive = m_nPort != DEV_PORT_USB;
+    d.transferThread = std::thread([&d, source, target, open, toDrive] { d.TransferToDisk(source, target, open, toDrive); });
+    return 1;
+}
+
+int CUSBDevCnnt::IsJobSendFinish() {
+    return m_bTransfer.load() ? 0 : 1;
+}
+
+int CUSBDevCnnt::StartWork(HWND window, DWORD fileIndex, int mode) {
+    Impl& d = *m_impl;
+    if (!d.open)
+        return 0;
+    if (window != nullptr)
+        d.window = window;
+    if (m_nPort == DEV_PORT_USB) {
+        const DWORD request[2] = {fileIndex, static_cast<DWORD>(mode)};
+        if (d.Control(USB_REQ_START, request, sizeof request, nullptr, 0) < 0)
+            return 0;
+        m_nWorkState = DEV_WORK_RUNNING;
+        return 1;
+    }
+    if (m_nPort == DEV_PORT_NET) {
+        // The row of the list as the controller last sent it.
+        std::vector<jobupload_internal::NetFile> files;
+        d.Net()->FileList(files);
+        if (fileIndex >= files.size())
+            return 0;
+        CString text;
+        text.Format("%d %c:/%s", mode, d.target.drive, files[fileIndex].name.c_str());
+        return d.Net()->SendCommandString(text);
+    }
+    return 0;
+}
+
+int CUSBDevCnnt::PauseCurrJob(HWND window, DWORD fileIndex) {
+    Impl& d = *m_impl;
+    if (!d.open)
+        return 0;
+    if (window != nullptr)
+        d.window = window;
+    if (m_nPort == DEV_PORT_USB) {
+        if (d.Control(USB_REQ_PAUSE, &fileIndex, sizeof fileIndex, nullptr, 0) < 0)
+            return 0;
+        m_nWorkState = DEV_WORK_PAUSED;
+        return 1;
+    }
+    if (m_nPort == DEV_PORT_NET) {
+        d.Net()->SendPause();
+        d.paused = 1;
+        return 1;
+    }
+    return 0;
+}
+
+// ---- network controllers
+
+void CUSBDevCnnt::Impl::WatchLoop() {
+    NetLink& net = session->Link();
+    while (!stopThreads.load()) {
+        const bool connected = net.IsConnected();
+        self.m_bLinked = connected ? 1 : 0;
+        NetDevice device;
+        if (net.Device(net.CurrentXid(), device)) {
+            std::lock_guard<std::mutex> guard(lock);
+            target.status = device.status;
+            target.type = device.type;
+            target.name = device.name;
+            self.m_nWorkState = (device.status & kStatusPaused) != 0    ? DEV_WORK_PAUSED
+                                : (device.status & kStatusWorking) != 0 ? DEV_WORK_RUNNING
+                                                                        : DEV_WORK_IDLE;
+        }
+        jobupload_internal::NetReports reports;
+        net.TakeReports(reports);
+        if (reports.position) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (std::memcmp(position.machine, reports.xyz, sizeof reports.xyz) != 0)
+                positionChanged = true;
+            std::memcpy(position.machine, reports.xyz, sizeof reports.xyz);
+        }
+        if (reports.listChanged) {
+            sysFileUpdate = 1;
+            Post(WM_NET_CNC_FILE_CHANGE, NET_FILE_LIST_CHANGED, 0);
+        }
+        if (netTransfer.load() == 1 && net.FileState() == jobupload_internal::NET_FILE_IDLE) {
+            const int result = net.FileResult();
+            self.m_bTransfer = 0;
+            if (result == 0) {
+                if (startAfter) {
+                    CString text;
+                    text.Format("%d %c:/%s", kStartOption, target.drive, startName.c_str());
+                    net.SendCommandString(text);
+                }
+                netTransfer = 0;
+            } else {
+                self.m_nErrorKind = result;
+                self.m_bError = 1;
+                netTransfer = -1;
+                Post(WM_ERROR_REPORT, static_cast<WPARAM>(result), 0);
+                // A job sent to run at once is offered for one more try, unless it was cancelled or was
+                // that try already.
+                if (startAfter && !net.WasCancelled() && startName != kRetryName)
+                    Post(WM_NET_DRCT_RETRY, 0, 0);
+            }
+        }
+        self.m_bBusy = self.m_bTransfer.load();
+        std::this_thread::sleep_for(kWatchStep);
+    }
+}
+
+int CUSBDevCnnt::IsNetDeviceCnnt() {
+    Impl& d = *m_impl;
+    return m_nPort == DEV_PORT_NET && d.session && d.Net()->IsConnected() ? 1 : 0;
+}
+
+int CUSBDevCnnt::IsNetDeviceBusy() {
+    Impl& d = *m_impl;
+    if (m_nPort != DEV_PORT_NET || !d.session)
+        return 0;
+    std::lock_guard<std::mutex> guard(d.lock);
+    return m_bTransfer.load() || (d.target.status & kStatusWorking) != 0 ? 1 : 0;
+}
+
+int CUSBDevCnnt::IsPaused() {
+    Impl& d = *m_impl;
+    if (m_nPort != DEV_PORT_NET || !d.session)
+        return 0;
+    std::lock_guard<std::mutex> guard(d.lock);
+    return d.paused.load() || (d.target.status & kStatusPaused) != 0 ? 1 : 0;
+}
+
+int CUSBDevCnnt::IsReadyToCnnt() {
+    Impl& d = *m_impl;
+    return m_nPort == DEV_PORT_NET && d.session && !d.Net()->IsRunning() ? 1 : 0;
+}
+
+int CUSBDevCnnt::ConnectNetCNC() {
+    Impl& d = *m_impl;
+    if (m_nPort != DEV_PORT_NET || !d.session || d.Net()->IsRunning())
+        return 0;
+    d.paused = 0;
+    return d.Net()->Connect(d.target.ip, static_cast<WORD>(d.target.port), d.target.xid);
+}
+
+int CUSBDevCnnt::DisConnectNetCNC() {
+    Impl& d = *m_impl;
+    if (m_nPort != DEV_PORT_NET || !d.session)
+        return 0;
+    d.Net()->Disconnect();
+    d.Net()->Stop();
+    m_bLinked = 0;
+    return 1;
+}
+
+int CUSBDevCnnt::GetNetDeviceStatusBits(DWORD* bits) {
+    Impl& d = *m_impl;
+    if (m_nPort != DEV_PORT_NET || !d.session || bits == nullptr)
+        return 0;
+    NetDevice device;
+    if (!d.LinkedDevice(device))
+        return 0;
+    *bits = device.status;
+    return 1;
+}
+
+long CUSBDevCnnt::GetNetFileTransBytes() {
+    Impl& d = *m_impl;
+    if (m_nPort != DEV_PORT_NET || !d.session)
+        return -1;
+    int state = d.netTransfer.load();
+    if (state == 1) {
+        const long done = d.Net()->FileBytesDone();
+        return done > 0 ? done : 1; // a transfer under way counts at least one byte
+    }
+    if (state == 0 && d.netTransfer.compare_exchange_strong(state, -1))
+        return 0; // the end of a transfer is reported once
+    return -1;
+}
+
+int CUSBDevCnnt::UpdateCNCList(int) {
+    Impl& d = *m_impl;
+    if (m_nPort != DEV_PORT_NET || !d.session || !d.Net()->IsConnected() || d.Net()->IsBulkActive())
+        return 0;
+    d.Net()->RequestFileList(d.target.drive);
+    return 1;
+}
+
+int CUSBDevCnnt::UpdateNetProg(const char* path) {
+    Impl& d = *m_impl;
+    if (m_nPort != DEV_PORT_NET || !d.session || path == nullptr || !d.Net()->IsConnected())
+        return 0;
+    if (!d.Net()->SendFirmware(path))
+        return 0;
+    d.startAfter = false;
+    m_bTransfer = 1;
+    d.netTransfer = 1;
+    return 1;
+}
+
+int CUSBDevCnnt::SetSysFileUpdate(int update) {
+    return m_impl->sysFileUpdate.exchange(update);
+}

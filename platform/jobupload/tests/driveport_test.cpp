@@ -1,0 +1,167 @@
+// Device files on a local drive (ports 2 and 4), and the job file test.
+#include "jobuploadtest.h"
+
+#include "ctrldatafile.h"
+
+using jobuploadtest::Folder;
+using jobuploadtest::Recorder;
+using jobuploadtest::WaitFor;
+
+namespace {
+
+constexpr char kDrive = 'K';
+
+// The head of a device file: identity bytes (or the network magic and identity), name, type, block size.
+std::vector<BYTE> DeviceFile(bool network, const BYTE identity[4], const char* name, int type, int blockBytes) {
+    std::vector<BYTE> bytes(64 + blockBytes, 0);
+    if (network) {
+        std::memcpy(bytes.data(), "MORLAXNETCNC", 12);
+        std::memcpy(bytes.data() + 36, identity, 4);
+    } else {
+        std::memcpy(bytes.data(), identity, 4);
+    }
+    std::memcpy(bytes.data() + 16, name, std::strlen(name));
+    std::memcpy(bytes.data() + 28, &type, 4);
+    std::memcpy(bytes.data() + 48, &blockBytes, 4);
+    for (int i = 0; i < blockBytes; ++i)
+        bytes[64 + i] = static_cast<BYTE>(i * 3);
+    return bytes;
+}
+
+class DrivePort : public ::testing::Test {
+protected:
+    void SetUp() override { winport::SetFakeDrive(kDrive, folder.path.c_str(), DRIVE_REMOVABLE, 0x12345678); }
+    void TearDown() override {
+        cnnt.CloseUSBDevice();
+        winport::RemoveFakeDrive(kDrive);
+    }
+    int Open(int port, const char* name) {
+        cnnt.SetCurrentPortType(port);
+        cnnt.SetNewDeviceName(CString("K:\\") + name, 0);
+        return cnnt.OpenUSBDevice(&window, 1);
+    }
+
+    Folder folder;
+    CUSBDevCnnt cnnt;
+    Recorder window;
+};
+
+const BYTE kIdentity[4] = {0x0A, 0x1B, 0x2C, 0x3D};
+
+TEST_F(DrivePort, ADeviceFileOpensOnlyUnderTheNameOfItsIdentity) {
+    const std::vector<BYTE> file = DeviceFile(false, kIdentity, "CARD", 2, DEV_USB_PARA_BYTES);
+    folder.Write("0a1b2c3d.vrg", file);
+    folder.Write("0A1B2C3E.vrg", file);
+    folder.Write("0A1B2C3D.nrg", file);
+    EXPECT_EQ(Open(DEV_PORT_DRIVE, "0A1B2C3E.vrg"), 0);
+    EXPECT_EQ(Open(DEV_PORT_NET_DRIVE, "0A1B2C3D.nrg"), 0);
+    EXPECT_EQ(Open(DEV_PORT_DRIVE, "MISSING0.vrg"), 0);
+    ASSERT_EQ(Open(DEV_PORT_DRIVE, "0A1B2C3D.VRG"), 1); // the name compares without regard to case
+
+    int type = 0;
+    ASSERT_EQ(cnnt.GetDeviceAuth(&type), 1);
+    EXPECT_EQ(type, 2);
+    char name[13];
+    ASSERT_EQ(cnnt.GetUserNameA(name), 1);
+    EXPECT_STREQ(name, "CARD");
+    ASSERT_EQ(cnnt.SetUserName("SHOP"), 1);
+    ASSERT_EQ(cnnt.GetUserNameA(name), 1);
+    EXPECT_STREQ(name, "SHOP");
+
+    BYTE block[DEV_NET_PARA_BYTES] = {};
+    ASSERT_EQ(cnnt.ReportDevParas(block), 1);
+    EXPECT_EQ(0, std::memcmp(block, file.data() + 64, DEV_USB_PARA_BYTES));
+    block[10] = 0xEE;
+    ASSERT_EQ(cnnt.ResetDevParas(block), 1);
+    const std::vector<BYTE> stored = jobuploadtest::ReadAll(folder.path + "0a1b2c3d.vrg");
+    EXPECT_EQ(stored[64 + 10], 0xEE);
+    EXPECT_EQ(0, std::memcmp(stored.data() + 16, "SHOP", 5));
+
+    // A drive device takes no commands.
+    tagCMDPARA home{3, 3, 0, 0, 0, 0, 0};
+    EXPECT_EQ(cnnt.SendDeviceCommand(&window, home), 0);
+    EXPECT_EQ(cnnt.StartWork(window, 0, 0), 0);
+    EXPECT_EQ(cnnt.FormatDisk(window), 0);
+}
+
+TEST_F(DrivePort, AJobIsCopiedIntoTheDriveAndListed) {
+    folder.Write("0A1B2C3D.vrg", DeviceFile(false, kIdentity, "CARD", 1, DEV_USB_PARA_BYTES));
+    ASSERT_EQ(Open(DEV_PORT_DRIVE, "0A1B2C3D.vrg"), 1);
+    Folder source;
+    const std::vector<BYTE> job = jobuploadtest::Pattern(9000, 5);
+    const std::string path = source.Write("job.dat", job);
+    ASSERT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), "JOB2.DAT", 1, 0, 0, 0), 1);
+    ASSERT_TRUE(WaitFor([&] { return !window.Of(WM_TRANS_FINISH).empty(); }));
+    EXPECT_EQ(jobuploadtest::ReadAll(folder.path + "JOB2.DAT"), job);
+    EXPECT_EQ(window.Of(WM_TRANS_SIZE).back().lParam, 9000);
+
+    const int count = cnnt.GetFileNumber();
+    ASSERT_EQ(count, 1); // the device file is not one of the disk's files
+    ASSERT_EQ(cnnt.ReadFileList(count), 1);
+    char name[16];
+    DWORD bytes = 0, date = 0, index = 9;
+    ASSERT_EQ(cnnt.GetFileName(0, name), 1);
+    ASSERT_EQ(cnnt.GetFileLength(0, &bytes, &date, &index), 1);
+    EXPECT_STREQ(name, "JOB2.DAT");
+    EXPECT_EQ(bytes, 9000u);
+    EXPECT_GE(date >> 25, 40u); // written now: after 2020
+    EXPECT_EQ(index, 0u);
+
+    // Names from outside never leave the drive's root, and the device file stays.
+    for (const char* bad : {"..\\OUT.DAT", "SUB\\IN.DAT", "/tmp/x.dat"})
+        EXPECT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), bad, 1, 0, 0, 0), 0) << bad;
+    EXPECT_EQ(cnnt.DelSlctFile(window, 0, 1, "..\\0A1B2C3D.vrg"), 0);
+    EXPECT_EQ(cnnt.DelSlctFile(window, 0, 1, "0A1B2C3D.vrg"), 0);
+    ASSERT_EQ(cnnt.DelSlctFile(window, 0, 1, "JOB2.DAT"), 1);
+    EXPECT_EQ(cnnt.GetFileNumber(), 0);
+}
+
+TEST_F(DrivePort, ANetworkDeviceFileReportsTheNetworkBlock) {
+    const BYTE identity[4] = {0x78, 0x56, 0x34, 0x12}; // u32 0x12345678
+    const std::vector<BYTE> file = DeviceFile(true, identity, "NETCARD", 1, DEV_NET_PARA_BYTES);
+    folder.Write("12345678.nrg", file);
+    std::vector<BYTE> badMagic = file;
+    badMagic[14] = 'X'; // the magic text must be zero-padded
+    folder.Write("12345679.nrg", badMagic);
+    EXPECT_EQ(Open(DEV_PORT_NET_DRIVE, "12345679.nrg"), 0);
+    ASSERT_EQ(Open(DEV_PORT_NET_DRIVE, "12345678.nrg"), 1);
+    BYTE block[DEV_NET_PARA_BYTES] = {};
+    ASSERT_EQ(cnnt.ReportDevParas(block), 1);
+    EXPECT_EQ(0, std::memcmp(block, file.data() + 64, DEV_NET_PARA_BYTES));
+}
+
+TEST(JobFile, OnlyAControllerDataFileHeaderCounts) {
+    Folder folder;
+    const auto header = [](WORD kind, const char* tag) {
+        std::vector<BYTE> bytes(CTRL_HEADER_SIZE, 0);
+        bytes[0] = static_cast<BYTE>(kind);
+        bytes[1] = static_cast<BYTE>(kind >> 8);
+        for (int i = 0; i < 8 && tag[i] != '\0'; ++i)
+            bytes[2 + 2 * i] = static_cast<BYTE>(tag[i]);
+        return bytes;
+    };
+    const std::vector<BYTE> full = header(CTRL_FILE_USB, CTRL_FILE_TAG);
+    const std::vector<BYTE> text = {'G', '0', '0', ' ', 'X', '1', '0', '\r', '\n', 'G', '0', '1', ' ', 'Y', '2', '0', '\r', '\n'};
+    struct Case {
+        const char* name;
+        std::vector<BYTE> bytes;
+        int expected;
+    } cases[] = {
+        {"usb.dat", header(CTRL_FILE_USB, CTRL_FILE_TAG), 1},
+        {"net.dat", header(CTRL_FILE_NET, CTRL_FILE_TAG), 1},
+        {"machine.dat", header(CTRL_FILE_MACHINE, CTRL_FILE_TAG), 1},
+        {"otherkind.dat", header(769, CTRL_FILE_TAG), 0},
+        {"othertag.dat", header(CTRL_FILE_USB, "QAWN0816"), 0},
+        {"text.nc", text, 0},
+        {"short.dat", std::vector<BYTE>(full.begin(), full.begin() + 10), 0},
+        {"empty.dat", {}, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.Write(c.name, c.bytes);
+        EXPECT_EQ(IsFileDspData(winport::WindowsPath(path)), c.expected) << c.name;
+    }
+    EXPECT_EQ(IsFileDspData(winport::WindowsPath(folder.path + "missing.dat")), 0);
+    EXPECT_EQ(IsFileDspData(nullptr), 0);
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+// Simulated network controllers for the connection library's tests, behind names of the tests' own: the
+// simulator speaks through the station's link code, whose connector class shares its name with the
+// library's public network session, so the two never meet in one source file.
+#pragma once
+
+#include "netdevicepara.h"
+#include "winport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace netsim {
+
+struct Identity {
+    DWORD xid = 0;
+    std::string name;
+    DWORD ip = 0x7F000001; // host order
+};
+
+struct File {
+    std::string name;
+    DWORD size = 0;
+    DWORD dateTime = 0;
+};
+
+enum class Packet { Pause, Cancel };
+
+inline constexpr DWORD kLoopback = 0x7F000001;
+
+// Controllers behind one socket on loopback, with a file store behind the first one's session.
+class Controllers {
+public:
+    Controllers(const Identity& first, const std::string& storeRoot);
+    ~Controllers();
+    Controllers(const Controllers&) = delete;
+    Controllers& operator=(const Controllers&) = delete;
+
+    bool Ok() const;
+    WORD Port() const;
+    void Add(const Identity& identity);
+    void SetSettings(size_t index, const tagNETDEVICESETTINGS& settings);
+    void SetSilent(size_t index, bool silent);
+    void HoldSession(bool hold);
+    void SetFiles(const std::vector<File>& files);
+    int Received(Packet packet) const;
+    std::vector<BYTE> LastSettingsRecord() const;
+    std::string LastCommandString() const;
+    // The next data block the first controller's session received (empty when none came in 5 s).
+    std::vector<BYTE> ReceivedBlock();
+    // Sends records to the station as one data block of the first controller's session.
+    bool SendRecords(const std::vector<BYTE>& records);
+    // The native path of the controller's flash image.
+    std::string FlashImage() const;
+    // The native path of a file stored on drive S.
+    std::string Stored(const std::string& name) const;
+
+private:
+    void OwnPort(size_t index);
+    struct Sim;
+    std::unique_ptr<Sim> m_sim;
+};
+
+} // namespace netsim
