@@ -1,0 +1,8 @@
+// The parameter-record library in one include.
+#pragma once
+
+#include "colormanage.h"
+#include "dlgpara.h"
+#include "printdata.h"
+#include "recfile.h"
+#include "syspara.h"

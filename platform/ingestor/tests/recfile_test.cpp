@@ -1,0 +1,183 @@
+#include "ingestortest.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int PAYLOAD = 12;
+
+class RecFileTest : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        Use("laserpower.cfg", PAYLOAD);
+    }
+    void Use(const char* name, int length) {
+        m_rec.SetRecParaFileName(Path(name));
+        m_rec.SetRecParaLength(length);
+        m_rec.OpenRecParaFile(m_file);
+    }
+    // What a dialog does to save a named set: add a record, then write index, name and payload.
+    int Save(const char* name, BYTE fill) {
+        m_rec.OpenRecParaFile(m_file);
+        const int index = m_rec.AddNewRec(m_file);
+        WriteRecord(index, name, fill);
+        return index;
+    }
+    void WriteRecord(int index, const char* name, BYTE fill, int length = PAYLOAD) {
+        char field[RECPARA_NAME_LENGTH] = {};
+        strncpy(field, name, RECPARA_NAME_LENGTH - 1);
+        const int32_t index32 = index;
+        m_file.Write(&index32, 4);
+        m_file.Write(field, sizeof field);
+        const std::vector<BYTE> payload((size_t)length, fill);
+        m_file.Write(payload.data(), (UINT)payload.size());
+    }
+    // Reads a set back as a dialog recalls it.
+    std::vector<BYTE> Recall(int index) {
+        std::vector<BYTE> bytes(sizeof(tagRECPARAHEAD) + PAYLOAD);
+        m_rec.OpenRecParaFile(m_file);
+        if (!m_rec.MoveToCurrRec(m_file, index))
+            return {};
+        bytes.resize(m_file.Read(bytes.data(), (UINT)bytes.size()));
+        return std::vector<BYTE>(bytes.begin() + sizeof(tagRECPARAHEAD), bytes.end());
+    }
+    std::vector<std::pair<CString, WORD>> List() {
+        CStringArray names;
+        CWordArray indices;
+        m_rec.OpenRecParaFile(m_file);
+        const int n = m_rec.GetRecNameIndexArray(m_file, names, indices);
+        EXPECT_EQ(n, names.GetSize());
+        std::vector<std::pair<CString, WORD>> out;
+        for (int i = 0; i < n; i++)
+            out.push_back({names[i], indices[i]});
+        return out;
+    }
+    static std::vector<std::pair<CString, WORD>> L(std::initializer_list<std::pair<const char*, WORD>> items) {
+        std::vector<std::pair<CString, WORD>> out;
+        for (const auto& [name, index] : items)
+            out.push_back({CString(name), index});
+        return out;
+    }
+
+    CFileRecPara m_rec;
+    CFile m_file;
+};
+
+TEST_F(RecFileTest, AMissingFileIsEmptyAndAddingCreatesIt) {
+    EXPECT_FALSE(m_file.IsOpen());
+    EXPECT_TRUE(List().empty());
+    const int index = m_rec.AddNewRec(m_file);
+    EXPECT_EQ(index, 0);
+    ASSERT_TRUE(m_file.IsOpen());
+    EXPECT_EQ(m_file.GetPosition(), sizeof(tagRECPARAFILEHEAD));
+    WriteRecord(index, "first", 0x11);
+    m_file.Close();
+
+    const std::vector<BYTE> bytes = Bytes("laserpower.cfg");
+    ASSERT_EQ(bytes.size(), sizeof(tagRECPARAFILEHEAD) + sizeof(tagRECPARAHEAD) + PAYLOAD);
+    EXPECT_EQ(memcmp(bytes.data(), "RECPARA1", 8), 0);
+    EXPECT_EQ(bytes[8], PAYLOAD); // the payload length at offset 8
+    EXPECT_EQ(List(), L({{"first", 0}}));
+}
+
+TEST_F(RecFileTest, RemovingKeepsTheOtherIndices) {
+    EXPECT_EQ(Save("one", 1), 0);
+    EXPECT_EQ(Save("two", 2), 1);
+    EXPECT_EQ(Save("three", 3), 2);
+    m_rec.OpenRecParaFile(m_file);
+    EXPECT_TRUE(m_rec.RemoveRec(m_file, 1));
+    EXPECT_FALSE(m_rec.RemoveRec(m_file, 1));
+    EXPECT_EQ(List(), L({{"one", 0}, {"three", 2}}));
+    EXPECT_EQ(Recall(2), std::vector<BYTE>(PAYLOAD, 3));
+    EXPECT_EQ(Recall(0), std::vector<BYTE>(PAYLOAD, 1));
+    EXPECT_EQ(Save("four", 4), 3);
+    EXPECT_EQ(List(), L({{"one", 0}, {"three", 2}, {"four", 3}}));
+}
+
+TEST_F(RecFileTest, NamesUpToSixtyThreeCharactersComeBackWhole) {
+    const std::string name63(63, 'N');
+    const int index = Save(name63.c_str(), 9);
+    EXPECT_EQ(List(), L({{name63.c_str(), (WORD)index}}));
+}
+
+TEST_F(RecFileTest, ACutLastRecordIsIgnoredAndOverwritten) {
+    Save("one", 1);
+    Save("two", 2);
+    m_file.Close();
+    std::vector<BYTE> bytes = Bytes("laserpower.cfg");
+    const size_t whole = bytes.size();
+    bytes.erase(bytes.end() - 5, bytes.end()); // the second record cut short
+    Put("laserpower.cfg", bytes);
+    EXPECT_EQ(List(), L({{"one", 0}}));
+    EXPECT_EQ(Save("again", 7), 1);
+    m_file.Close();
+    EXPECT_EQ(Bytes("laserpower.cfg").size(), whole);
+    EXPECT_EQ(List(), L({{"one", 0}, {"again", 1}}));
+}
+
+TEST_F(RecFileTest, AFileOfAnotherRecordLengthIsLeftUntouched) {
+    Save("one", 1);
+    m_file.Close();
+    const std::vector<BYTE> before = Bytes("laserpower.cfg");
+    Use("laserpower.cfg", PAYLOAD + 4);
+    EXPECT_TRUE(List().empty());
+    EXPECT_EQ(m_rec.AddNewRec(m_file), -1);
+    WriteRecord(0, "lost", 5, PAYLOAD + 4); // the caller writes as always; nothing reaches the file
+    EXPECT_FALSE(m_rec.MoveToCurrRec(m_file, 0));
+    WriteRecord(0, "lost", 5, PAYLOAD + 4);
+    EXPECT_FALSE(m_rec.RemoveRec(m_file, 0));
+    m_file.Close();
+    EXPECT_EQ(Bytes("laserpower.cfg"), before);
+
+    Put("other.cfg", {'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}); // not a record file at all
+    Use("other.cfg", PAYLOAD);
+    EXPECT_TRUE(List().empty());
+    EXPECT_EQ(m_rec.AddNewRec(m_file), -1);
+    m_file.Close();
+    EXPECT_EQ(Bytes("other.cfg").size(), 8u);
+}
+
+TEST_F(RecFileTest, IndicesStayWithinSixteenBits) {
+    // A file whose records use 65535 and 0: the next index is the lowest free one.
+    std::vector<BYTE> bytes;
+    tagRECPARAFILEHEAD head{};
+    memcpy(head.szMagic, "RECPARA1", 8);
+    head.dwRecLength = PAYLOAD;
+    AppendBytes(bytes, head);
+    for (int32_t index : {65535, 0, 70000}) { // 70000 only a damaged file holds: not listed, kept
+        tagRECPARAHEAD rec{};
+        rec.nIndex = index;
+        snprintf(rec.szName, sizeof rec.szName, "r%d", index);
+        AppendBytes(bytes, rec);
+        bytes.insert(bytes.end(), PAYLOAD, 0);
+    }
+    Put("laserpower.cfg", bytes);
+    EXPECT_EQ(List(), L({{"r65535", 65535}, {"r0", 0}}));
+    EXPECT_EQ(Save("next", 1), 1);
+    EXPECT_EQ(Save("next", 2), 2);
+    m_file.Close();
+    EXPECT_EQ(Bytes("laserpower.cfg").size(), bytes.size() + 2 * (sizeof(tagRECPARAHEAD) + PAYLOAD));
+}
+
+TEST_F(RecFileTest, UserRecordFilesLieInTheLanguageFolder) {
+    CString name = "laseroutset.cfg";
+    GetUserRecFileName(name);
+    EXPECT_EQ(name, Path("laseroutset.cfg")); // no language chosen yet
+
+    const int32_t block10[4] = {128, 30, 2, 0};
+    CString sys;
+    GetSystemParaFileName(sys);
+    ASSERT_TRUE(WriteSystemPara(sys, 10, block10));
+    name = "laseroutset.cfg";
+    GetUserRecFileName(name);
+    EXPECT_EQ(name, Path("English\\laseroutset.cfg"));
+
+    for (const char* outside : {"..\\escape.cfg", "C:\\abs.cfg", "\\root.cfg", "a|b.cfg", ""}) {
+        name = outside;
+        GetUserRecFileName(name);
+        EXPECT_TRUE(name.IsEmpty()) << outside;
+    }
+}
+
+} // namespace
