@@ -38,6 +38,7 @@
 #pragma once
 
 #include "colormanage.h"
+#include "drawoutput.h"
 #include "graphset.h"
 #include "imageset.h"
 #include "recordkeep_api.h"
@@ -210,7 +211,7 @@ public:
     // Cuts every selected graph element of the page along a line through p1 and p2 (the whole line), the
     // outline of the rectangle of corners p1 and p2 turned by angle about its centre, or the ellipse of half
     // axes a (along angle) and b: closed elements fall into the regions on either side, open ones into
-    // pieces. The pieces replace the element (same colour and kind) and are selected. Returns the number of
+    // pieces. The pieces replace the element (its colour, graph kind 14) and are selected. Returns the number of
     // new elements.
     int CutSelByLine(int page, CDPoint p1, CDPoint p2);
     int CutSelByRect(int page, CDPoint p1, CDPoint p2, double angle);
@@ -303,6 +304,7 @@ private:
     std::map<int, PageGrid> m_grids;
     bool m_indexDirty = true;
     std::vector<unsigned> m_seen; // per id, the query stamp that last reported it
+    std::vector<int> m_layerPos;  // per id, its place in m_order
     unsigned m_stamp = 0;
 };
 

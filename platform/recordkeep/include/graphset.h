@@ -41,6 +41,11 @@ public:
     int Duplicate(int index);
     // Empties the set.
     void RemoveAll() { m_items.clear(); }
+    // Exchanges the contents of two entries (the undo journal's exchange); nothing for an index outside.
+    void SwapItems(int a, int b) {
+        if (a >= 0 && b >= 0 && a < GetSize() && b < GetSize())
+            std::swap(m_items[a], m_items[b]);
+    }
 
 private:
     std::vector<std::unique_ptr<CGraphItem>> m_items;

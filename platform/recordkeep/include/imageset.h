@@ -33,6 +33,11 @@ public:
     CImageItem* GetItem(int index);
     int Duplicate(int index);
     void RemoveAll() { m_items.clear(); }
+    // Exchanges the contents of two entries (the undo journal's exchange); nothing for an index outside.
+    void SwapItems(int a, int b) {
+        if (a >= 0 && b >= 0 && a < GetSize() && b < GetSize())
+            std::swap(m_items[a], m_items[b]);
+    }
 
 private:
     std::vector<std::unique_ptr<CImageItem>> m_items;

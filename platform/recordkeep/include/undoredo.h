@@ -69,6 +69,7 @@ public:
     void RemoveAll();
 
 private:
+    friend class CEleSet;
     struct Entry {
         int kind;
         int id;
