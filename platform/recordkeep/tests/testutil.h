@@ -107,6 +107,18 @@ inline double Area(CEleSet& set, int id) {
     return GetRegionArea(rings);
 }
 
+// The cause of the archive exception that f throws, or -1 when it throws none; the exception is ended.
+template <typename F> int ArchiveCause(F f) {
+    try {
+        f();
+    } catch (CArchiveException* e) {
+        const int cause = e->m_cause;
+        e->Delete();
+        return cause;
+    }
+    return -1;
+}
+
 // A temporary file that goes away with the object.
 struct TempFile {
     std::string path;
