@@ -122,12 +122,17 @@ template <typename F> int ArchiveCause(F f) {
 // A temporary file that goes away with the object.
 struct TempFile {
     std::string path;
+    // In a folder of this process's own, so that opening a name never scans a crowded folder.
     explicit TempFile(const char* name) {
-        path = (std::filesystem::temp_directory_path() /
-                (std::string("recordkeep_") + std::to_string(::getpid()) + "_" + name))
-                   .string();
+        const auto folder = std::filesystem::temp_directory_path() / ("recordkeep_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        path = (folder / name).string();
     }
-    ~TempFile() { std::filesystem::remove(path); }
+    ~TempFile() {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        std::filesystem::remove(std::filesystem::path(path).parent_path(), ec); // once it is empty
+    }
     std::vector<BYTE> Bytes() const {
         CFile f(path.c_str(), CFile::modeRead);
         std::vector<BYTE> b((size_t)f.GetLength());
