@@ -9,6 +9,7 @@
 #include "undoredo.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,8 @@ void CEleSet::Serialize(CArchive& ar) {
             Fail(CArchiveException::badIndex);
         ar.CheckBytesLeft((ULONGLONG)count * kHeadBytes);
         m_elements.assign((size_t)nextId, Element());
+        CFigureArray figures; // reused, so that its blocks are allocated once
+        std::vector<tagFIGURE> buffer;
         for (int k = 0; k < count; ++k) {
             int id = 0, set = 0, page = 0;
             unsigned attr = 0, bytes = 0;
@@ -128,27 +131,27 @@ void CEleSet::Serialize(CArchive& ar) {
                 UINT used = kGraphFixedBytes;
                 if (rings < 0 || (ULONGLONG)rings * 8 > bytes - used)
                     Fail(CArchiveException::badIndex);
-                CRingArray ra;
+                CRingArray none;
+                index = m_graphSet.AddRingArray(page, none, rect, &at, flag, kind);
+                CRingArray& ra = m_graphSet.GetItem(index)->rings;
                 for (int r = 0; r < rings; ++r) {
                     int n = 0, ringAttr = 0;
                     ar >> n >> ringAttr;
                     used += 8;
                     if (n < 1 || n > RING_MAX_FIGURES || (ULONGLONG)n * 70 > bytes - used)
                         Fail(CArchiveException::badIndex);
-                    CFigureArray figures;
-                    for (int i = 0; i < n; ++i) {
-                        tagFIGURE f;
-                        if (ar.Read(&f, sizeof f) != sizeof f)
-                            Fail(CArchiveException::endOfFile);
+                    buffer.resize((size_t)n);
+                    if (ar.Read(buffer.data(), 70u * n) != 70u * n)
+                        Fail(CArchiveException::endOfFile);
+                    figures.RemoveAll();
+                    for (const tagFIGURE& f : buffer)
                         figures.Add(f);
-                    }
                     used += 70u * n;
                     ra.AddNewRing(figures);
                     ra.SetRingAttr(ra.GetRingNumbers() - 1, ringAttr);
                 }
                 if (used != bytes)
                     Fail(CArchiveException::badIndex);
-                index = m_graphSet.AddRingArray(page, ra, rect, &at, flag, kind);
                 break;
             }
             case ELESET_TABLE: {

@@ -61,27 +61,26 @@ void AddPath(CRingArray& out, const Path& path, bool close, int number) {
     CDPointArray points;
     for (const IntPoint& p : path)
         points.Add(CDPoint(FromGrid(p.X), FromGrid(p.Y)));
+    const int before = out.GetRingNumbers();
     if (close)
         out.AddPolygon(points);
     else
         out.AddPolyline(points);
-    const int ring = out.GetRingNumbers() - 1;
-    if (ring >= 0)
-        out.SetRingAttr(ring, number);
+    if (out.GetRingNumbers() > before)
+        out.SetRingAttr(before, number);
 }
 
 int WritePieces(CRingArray& out, const PolyTree& tree, bool skipOuter = false) {
-    // Islands inside holes are pieces of their own, numbered after the pieces around them.
+    // Islands inside holes are pieces of their own, numbered after the pieces around them: the tree is
+    // walked breadth first.
     int next = 0;
+    std::vector<const PolyNode*> queue(tree.Childs.begin(), tree.Childs.end());
     std::vector<const PolyNode*> outers;
-    std::vector<const PolyNode*> stack(tree.Childs.begin(), tree.Childs.end());
-    while (!stack.empty()) {
-        const PolyNode* n = stack.front();
-        stack.erase(stack.begin());
+    for (size_t i = 0; i < queue.size(); ++i) {
+        const PolyNode* n = queue[i];
         if (!n->IsHole())
             outers.push_back(n);
-        for (const PolyNode* c : n->Childs)
-            stack.push_back(c);
+        queue.insert(queue.end(), n->Childs.begin(), n->Childs.end());
     }
     for (const PolyNode* o : outers) {
         if (!skipOuter)
