@@ -130,7 +130,7 @@ public:
             c.phase = b == '.' ? PH_ESCAPE_DOT : (b >= '!' && b <= '/') ? PH_ESCAPE_PARAM : PH_IDLE;
             return true;
         case PH_ESCAPE_DOT:
-            c.phase = strchr("@HIMNT", b) && b ? PH_ESCAPE_COLON : PH_IDLE;
+            c.phase = b && strchr("@HIMNT", b) ? PH_ESCAPE_COLON : PH_IDLE;
             return true;
         case PH_ESCAPE_COLON:
             return Until(b, ':', PH_IDLE);

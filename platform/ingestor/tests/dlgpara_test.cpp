@@ -92,8 +92,9 @@ TEST_F(DlgParaTest, ALargerSizeMovesTheSlotKeepingItsBytes) {
     DWORD moved = 0;
     EXPECT_NE(GetDlgParaOffsetAndSize(m_file, 10, moved, 24), 0);
     EXPECT_NE(moved, a);
-    std::vector<BYTE> expected = Pattern(10, 8);
-    expected.resize(24, 0);
+    std::vector<BYTE> expected(24, 0); // the old bytes, then zeros
+    const std::vector<BYTE> old = Pattern(10, 8);
+    std::copy(old.begin(), old.end(), expected.begin());
     EXPECT_EQ(ReadRecord(moved, 24), expected);
     WriteRecord(moved, Pattern(10, 24, 1)); // the larger writer never reaches its neighbour
     EXPECT_EQ(ReadRecord(b, 8), Pattern(11, 8));
