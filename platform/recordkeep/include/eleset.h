@@ -269,6 +269,9 @@ private:
     int ShowEle(int id);
     int ExchangeEle(int id, int other);
     int DuplicateEntry(int set, int index);
+    int MoveEleToEnd(int id, bool top);
+    // The union of the elements' rectangles; four zeros for none.
+    CDRect UnionOfRects(const std::vector<int>& ids);
     void DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int id, const COLORREF* colour);
     void RecordAdded(int id);
     void RecordRemoved(int id);

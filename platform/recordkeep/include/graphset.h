@@ -9,6 +9,7 @@
 
 #include "recordcollects.h"
 #include "recordkeep_api.h"
+#include "subsetstore.h"
 #include "ringarray.h"
 
 #include <memory>
@@ -25,28 +26,11 @@ struct CGraphItem {
     int kind = 14; // graph kind
 };
 
-class RECORDKEEP_API CGraphSet {
+class RECORDKEEP_API CGraphSet : public CSubSetStore<CGraphItem> {
 public:
-    CGraphSet() = default;
-    CGraphSet(const CGraphSet&) = delete;
-    CGraphSet& operator=(const CGraphSet&) = delete;
-
     // Copies the rings into a new entry and returns its index. A null attribute gives {0, 0, 0, 0}.
     int AddRingArray(int page, CRingArray& rings, CDRect& rect, tagELEATTRIBUTE* attr, int flag, int kind);
-    int GetSize() const { return (int)m_items.size(); }
-    // The entry of an index; null for an index outside the set.
-    CGraphItem* GetItem(int index);
     // A new entry holding a copy of entry index (its rings, rectangle, attribute and kind); -1 for an index
     // outside the set.
     int Duplicate(int index);
-    // Empties the set.
-    void RemoveAll() { m_items.clear(); }
-    // Exchanges the contents of two entries (the undo journal's exchange); nothing for an index outside.
-    void SwapItems(int a, int b) {
-        if (a >= 0 && b >= 0 && a < GetSize() && b < GetSize())
-            std::swap(m_items[a], m_items[b]);
-    }
-
-private:
-    std::vector<std::unique_ptr<CGraphItem>> m_items;
 };

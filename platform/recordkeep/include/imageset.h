@@ -5,6 +5,7 @@
 #include "drect.h"
 #include "rasterdib.h"
 #include "recordkeep_api.h"
+#include "subsetstore.h"
 
 #include <memory>
 #include <vector>
@@ -19,28 +20,13 @@ struct CImageItem {
     ~CImageItem();
 };
 
-class RECORDKEEP_API CImageSet {
+class RECORDKEEP_API CImageSet : public CSubSetStore<CImageItem> {
 public:
-    CImageSet() = default;
-    CImageSet(const CImageSet&) = delete;
-    CImageSet& operator=(const CImageSet&) = delete;
-
     // A copy of the picture shown in rect on page; returns the new index, -1 for a null or empty block.
     int AddAnImage(HDIB dib, CDRect rect, int page);
     // Takes the block itself (no copy); returns the new index.
     int AdoptImage(HDIB dib, const CDRect& rect, int page);
-    int GetSize() const { return (int)m_items.size(); }
-    CImageItem* GetItem(int index);
     int Duplicate(int index);
-    void RemoveAll() { m_items.clear(); }
-    // Exchanges the contents of two entries (the undo journal's exchange); nothing for an index outside.
-    void SwapItems(int a, int b) {
-        if (a >= 0 && b >= 0 && a < GetSize() && b < GetSize())
-            std::swap(m_items[a], m_items[b]);
-    }
-
-private:
-    std::vector<std::unique_ptr<CImageItem>> m_items;
 };
 
 // A copy of a global memory block; null for a null or empty block.

@@ -3,6 +3,7 @@
 
 #include "drect.h"
 #include "recordkeep_api.h"
+#include "subsetstore.h"
 #include "ringarray.h"
 
 #include <memory>
@@ -19,25 +20,10 @@ struct CTableItem {
     void GetRings(CRingArray& out) const;
 };
 
-class RECORDKEEP_API CTableSet {
+class RECORDKEEP_API CTableSet : public CSubSetStore<CTableItem> {
 public:
-    CTableSet() = default;
-    CTableSet(const CTableSet&) = delete;
-    CTableSet& operator=(const CTableSet&) = delete;
-
     // A table at origin of the given size; rows and columns below 1 become 1, a negative extent is
     // turned so that origin stays the corner of smaller x and y. Returns the new index.
     int AddAnTable(CDPoint origin, CDSize size, int rows, int cols, double lineWidth, int page);
-    int GetSize() const { return (int)m_items.size(); }
-    CTableItem* GetItem(int index);
     int Duplicate(int index);
-    void RemoveAll() { m_items.clear(); }
-    // Exchanges the contents of two entries (the undo journal's exchange); nothing for an index outside.
-    void SwapItems(int a, int b) {
-        if (a >= 0 && b >= 0 && a < GetSize() && b < GetSize())
-            std::swap(m_items[a], m_items[b]);
-    }
-
-private:
-    std::vector<std::unique_ptr<CTableItem>> m_items;
 };

@@ -127,19 +127,12 @@ void CEleSet::DrawSlctFlag(CDC* dc, CDrawOutput* output, CDRect& visible, int pa
 void CEleSet::DrawSlctRect(CDC* dc, CDrawOutput* output, CDRect& visible, int page) {
     if (!dc || !output)
         return;
-    bool any = false;
-    CDRect frame;
-    for (int id : m_sel) {
-        if (GetElePage(id) != page)
-            continue;
-        const CDRect r = GetEleRect(id);
-        if (any)
-            frame |= r;
-        else
-            frame = r, any = true;
-    }
-    if (any)
-        output->DrawSlctRect(dc, visible, frame, m_palette.GetSlctColor(), 0, 1);
+    std::vector<int> onPage;
+    for (int id : m_sel)
+        if (GetElePage(id) == page)
+            onPage.push_back(id);
+    if (!onPage.empty())
+        output->DrawSlctRect(dc, visible, UnionOfRects(onPage), m_palette.GetSlctColor(), 0, 1);
 }
 
 void CEleSet::DrawLockFlag(CDC* dc, CDrawOutput* output, CDRect& visible, int page) {

@@ -231,25 +231,19 @@ int CEleSet::GetEleLayer(int id) const {
     return -1;
 }
 
-int CEleSet::MoveEleTopLayer(int id) {
+int CEleSet::MoveEleToEnd(int id, bool top) {
     auto it = std::find(m_order.begin(), m_order.end(), id);
     if (!Find(id) || it == m_order.end())
         return 0;
     m_order.erase(it);
-    m_order.push_back(id);
+    m_order.insert(top ? m_order.end() : m_order.begin(), id);
     Touch();
     return 1;
 }
 
-int CEleSet::MoveEleBottomLayer(int id) {
-    auto it = std::find(m_order.begin(), m_order.end(), id);
-    if (!Find(id) || it == m_order.end())
-        return 0;
-    m_order.erase(it);
-    m_order.insert(m_order.begin(), id);
-    Touch();
-    return 1;
-}
+int CEleSet::MoveEleTopLayer(int id) { return MoveEleToEnd(id, true); }
+
+int CEleSet::MoveEleBottomLayer(int id) { return MoveEleToEnd(id, false); }
 
 // Swaps with the next live element above (up) or below, so hidden elements do not absorb the step.
 int CEleSet::MoveEleNextLayer(int id) {
@@ -492,9 +486,7 @@ int CEleSet::GetCursorStatus(CDPoint point, double tolerance, int page, int& id)
         if (GetElePage(s) == page)
             onPage.push_back(s);
     if (!onPage.empty()) {
-        CDRect f = GetEleRect(onPage[0]);
-        for (size_t i = 1; i < onPage.size(); ++i)
-            f |= GetEleRect(onPage[i]);
+        const CDRect f = UnionOfRects(onPage);
         const double xs[3] = {f.left, (f.left + f.right) / 2, f.right};
         const double ys[3] = {f.top, (f.top + f.bottom) / 2, f.bottom};
         // Handle codes by column (left, middle, right) and row (top, middle, bottom).
@@ -560,35 +552,30 @@ CDRect CEleSet::GetEleRect(int id) {
     }
 }
 
-CDRect CEleSet::GetAllSlctRectOut() {
+CDRect CEleSet::UnionOfRects(const std::vector<int>& ids) {
     CDRect out;
-    bool any = false;
-    for (int id : m_sel) {
-        const CDRect r = GetEleRect(id);
-        if (any)
-            out |= r;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const CDRect r = GetEleRect(ids[i]);
+        if (i == 0)
+            out = r;
         else
-            out = r, any = true;
+            out |= r;
     }
     return out;
 }
 
+CDRect CEleSet::GetAllSlctRectOut() { return UnionOfRects(m_sel); }
+
 CDRect CEleSet::GetOutputEleRectOut(int page, int selectedOnly, int colourIndex) {
-    CDRect out;
-    bool any = false;
+    std::vector<int> ids;
     for (int id : m_order) {
         const Element* e = Find(id);
         if (!e || e->page != page || (selectedOnly && !IsEleSelected(id)))
             continue;
-        if (colourIndex >= 0 && GetEleColorIndex(id) != colourIndex)
-            continue;
-        const CDRect r = GetEleRect(id);
-        if (any)
-            out |= r;
-        else
-            out = r, any = true;
+        if (colourIndex < 0 || GetEleColorIndex(id) == colourIndex)
+            ids.push_back(id);
     }
-    return out;
+    return UnionOfRects(ids);
 }
 
 CDRect CEleSet::GetAllOutRect(int page) { return GetOutputEleRectOut(page, 0, -1); }

@@ -16,12 +16,7 @@ int CGraphSet::AddRingArray(int page, CRingArray& rings, CDRect& rect, tagELEATT
         item->attr = *attr;
     item->flag = flag;
     item->kind = kind;
-    m_items.push_back(std::move(item));
-    return (int)m_items.size() - 1;
-}
-
-CGraphItem* CGraphSet::GetItem(int index) {
-    return index >= 0 && index < (int)m_items.size() ? m_items[index].get() : nullptr;
+    return Append(std::move(item));
 }
 
 int CGraphSet::Duplicate(int index) {
@@ -68,12 +63,7 @@ int CImageSet::AdoptImage(HDIB dib, const CDRect& rect, int page) {
     item->rect = rect;
     item->rect.NormalizeRect();
     item->page = page;
-    m_items.push_back(std::move(item));
-    return (int)m_items.size() - 1;
-}
-
-CImageItem* CImageSet::GetItem(int index) {
-    return index >= 0 && index < (int)m_items.size() ? m_items[index].get() : nullptr;
+    return Append(std::move(item));
 }
 
 int CImageSet::Duplicate(int index) {
@@ -108,12 +98,7 @@ int CTableSet::AddAnTable(CDPoint origin, CDSize size, int rows, int cols, doubl
     item->cols = cols < 1 ? 1 : cols;
     item->lineWidth = lineWidth;
     item->page = page;
-    m_items.push_back(std::move(item));
-    return (int)m_items.size() - 1;
-}
-
-CTableItem* CTableSet::GetItem(int index) {
-    return index >= 0 && index < (int)m_items.size() ? m_items[index].get() : nullptr;
+    return Append(std::move(item));
 }
 
 int CTableSet::Duplicate(int index) {
@@ -121,6 +106,5 @@ int CTableSet::Duplicate(int index) {
     if (!src)
         return -1;
     auto item = std::make_unique<CTableItem>(*src);
-    m_items.push_back(std::move(item));
-    return (int)m_items.size() - 1;
+    return Append(std::move(item));
 }
