@@ -122,9 +122,12 @@ template <typename F> int ArchiveCause(F f) {
 // A temporary file that goes away with the object.
 struct TempFile {
     std::string path;
-    // In a folder of this process's own, so that opening a name never scans a crowded folder.
+    // In a folder of this process's own, so that opening a name never scans a crowded folder; in memory
+    // where the system has a memory file system, since closing an archive syncs its file.
     explicit TempFile(const char* name) {
-        const auto folder = std::filesystem::temp_directory_path() / ("recordkeep_" + std::to_string(::getpid()));
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        const auto folder = base / ("recordkeep_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         path = (folder / name).string();
     }
