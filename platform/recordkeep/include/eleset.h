@@ -1,0 +1,324 @@
+// The element set: every element of a drawing, with its sub-sets, selection, locks, drawing order, undo
+// link and design palette.
+//
+// Elements have int ids (-1 none), given in increasing order and never reused while the set lives; the ids
+// are part of the stored body, so paths and undo entries that name an element by id stay bound across
+// storing and loading. Each element lies in one sub-set (set numbers below) at an index inside it, on a
+// page, with attribute bits (ELE_ATTR_...). Removing an element hides it and keeps it whole, so that undo
+// gives it back under its id; hidden elements take part in nothing else.
+//
+// Drawing order: elements are drawn bottom first; a new element goes on top.
+//
+// Picking rules (ChangeSlctStatus, GetNearEleGraph, GetCursorStatus):
+// - An element is under a point when the point lies closer than the tolerance to its outline (graph
+//   elements), or inside its rectangle grown by the tolerance (pictures and tables). Of several, the one
+//   with the nearest outline wins, and of equally near ones the upper one.
+// - Locked elements and elements of other pages are never picked, by point or by rectangle.
+// - Click: without Shift the selection becomes the element under the point alone, or empty on nothing;
+//   with Shift the element under the point is added to the selection, or taken out when it was selected,
+//   and a Shift click on nothing changes nothing.
+// - Rectangle: the elements whose rectangles lie wholly inside it. Neither key: they become the
+//   selection; Shift: they are added; Ctrl: they are taken out; Shift and Ctrl: each changes its state.
+// - The selection keeps the order in which elements were selected.
+//
+// Hit codes of GetCursorStatus, with the selection frame F (the union of the selected elements'
+// rectangles of the page) and the tolerance t; id receives -1 unless said otherwise:
+//   2 (left, top), 4 (left, bottom), 6 (right, top), 8 (right, bottom): within t of that corner of F;
+//   3, 7, 10, 12: within t of the middle of the left, right, top, bottom edge;
+//   20, 21, 22: a table that is the only selected element: 20 within t of an inner row line, 21 of an
+//     inner column line, 22 inside a cell; id the table's id (tested after the handles);
+//   14: the rotation request, outside a corner of F beyond the corner handle: between t and 3 t from the
+//     corner along both axes;
+//   5, 9, 11, 13: the move grips, within t of the left, right, top, bottom edge elsewhere;
+//   1: inside F; or, outside F, on an element of the page that can be picked (id that element).
+//   0: nothing.
+// Smaller y is "top", as the views show it.
+//
+// Offsets of the element set's own (ChangeGraphBolder, ChangeEleBold) are described at their calls.
+#pragma once
+
+#include "colormanage.h"
+#include "drawoutput.h"
+#include "graphset.h"
+#include "imageset.h"
+#include "recordkeep_api.h"
+#include "tableset.h"
+
+#include <map>
+#include <vector>
+
+class CUndoRedo;
+class CTextSet;
+class CPathManager;
+
+// Set numbers.
+inline constexpr int ELESET_GRAPH = 0;
+inline constexpr int ELESET_TEXT = 1; // reserved for the text set
+inline constexpr int ELESET_TABLE = 2;
+inline constexpr int ELESET_IMAGE = 3;
+
+// Set kinds of MorGetSetIndex.
+inline constexpr int ELEKIND_GRAPH = 1;
+inline constexpr int ELEKIND_TEXT = 2;
+inline constexpr int ELEKIND_TABLE = 3;
+inline constexpr int ELEKIND_IMAGE = 4;
+
+// Attribute bits.
+inline constexpr DWORD ELE_ATTR_LOCKED = 2;
+inline constexpr DWORD ELE_ATTR_EDITING = 8;
+
+// Version of the body that Serialize stores.
+inline constexpr DWORD ELESET_BODY_VERSION = 1;
+
+class RECORDKEEP_API CEleSet {
+public:
+    CEleSet();
+    // A set with the given palette, not read from the system parameter file (the clipboard, tests).
+    explicit CEleSet(const CColorManage& palette);
+    CEleSet(const CEleSet&) = delete;
+    CEleSet& operator=(const CEleSet&) = delete;
+
+    // ---- Virtual operations, in the order of the table of virtual operations ----
+
+    // 1. Every element of the page, bottom first, in its palette colour; screen 1 draws on the screen,
+    //    0 prints (the DC's raster operation is set to copy for the drawing and restored).
+    virtual void DrawAllEle(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int screen);
+    // 2. The same in one colour.
+    virtual void DrawAllEleOneColor(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int screen,
+                                    COLORREF colour);
+    // 3. The elements of the page whose colour index is colourIndex (-1 all), only the selected ones when
+    //    selectedOnly is set, in their palette colours: the output views' drawing.
+    virtual void DrawColorEle(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int colourIndex,
+                              int selectedOnly);
+    // 4. One element with the DC's current raster operation.
+    virtual void DrawEle(CDC* dc, CDrawOutput* output, CDRect& visible, int id);
+    // 5. An element's measure box: its rectangle with a tick at the middle of each side, in XOR.
+    virtual void DrawMeasureBox(CDC* dc, CDrawOutput* output, CDRect& visible, int id);
+    // 6. The hit test (see the top of this file).
+    virtual int GetCursorStatus(CDPoint point, double tolerance, int page, int& id);
+    // 7. The element under the point (picking rules); -1 when none.
+    virtual int GetNearEleGraph(CDPoint point, int page, double tolerance);
+    // 8. The union of the selected elements' rectangles; four zeros without a selection.
+    virtual CDRect GetAllSlctRectOut();
+    // 9. The union of the rectangles of the page's elements; four zeros without elements.
+    virtual CDRect GetAllOutRect(int page);
+    // 10. The selection marks: a handle at the corners of every selected element of the page (XOR).
+    virtual void DrawSlctFlag(CDC* dc, CDrawOutput* output, CDRect& visible, int page);
+    // 11. The handles of the selection frame of the page (XOR).
+    virtual void DrawSlctRect(CDC* dc, CDrawOutput* output, CDRect& visible, int page);
+    // 12. The union of the rectangles of the page's elements of colourIndex (-1 all), only the selected
+    //     ones when selectedOnly is set.
+    virtual CDRect GetOutputEleRectOut(int page, int selectedOnly, int colourIndex);
+    // 13. The lock marks: a cross at the corners of every locked element of the page (XOR).
+    virtual void DrawLockFlag(CDC* dc, CDrawOutput* output, CDRect& visible, int page);
+    // 14. The element's outline rings appended to out: a graph element's rings, a table's frame and
+    //     lines, a picture's rectangle. 0 for an id the set does not hold.
+    virtual int GetRealGraphRing(CRingArray& out, int id);
+    // 15. One element's rectangle; four zeros for an id the set does not hold.
+    virtual CDRect GetEleRect(int id);
+    virtual ~CEleSet();
+
+    // ---- Sub-sets ----
+
+    CGraphSet* GetGraphSet() { return &m_graphSet; }
+    CImageSet* GetImageSet() { return &m_imageSet; }
+    CTableSet* GetTableSet() { return &m_tableSet; }
+    // The text set's place; null until a text set is attached.
+    CTextSet* GetTextSet() { return m_pTextSet; }
+    void SetTextSet(CTextSet* textSet) { m_pTextSet = textSet; }
+    CPathManager* GetPathManager() { return m_pPathManager; }
+    void SetPathManager(CPathManager* manager) { m_pPathManager = manager; }
+    CColorManage* GetColorManage() { return &m_palette; }
+
+    // ---- Elements ----
+
+    // A new element for entry index of set number setIndex on page; returns its id, -1 for an unknown set
+    // or an index the sub-set does not hold. The last argument is not used.
+    int AddAnEle(int setIndex, int index, int page, int unused);
+    // Hides the element (kept whole for undo), takes it out of the selection and the lock list. 0 for an id
+    // the set does not hold.
+    int RemoveEle(int id);
+    int IsEleValid(int id) const;
+    int GetEleSetIndex(int id) const;
+    int GetEleTypeID(int id) const;
+    int GetElePage(int id) const;
+    // Element ids of the page in drawing order (bottom first); returns the count. The word form adds only
+    // ids below 65536 and returns the number it added.
+    int GetAllEleID(CDWordArray& ids, int page);
+    int GetAllEleID(CWordArray& ids, int page);
+    int GetEleNumber() const;
+    DWORD GetEleAttr(int id) const;
+    int SetEleAttr(int id, int attr);
+    int ClearEleAttr(int id, int attr);
+    // The colour index of an element's attribute record; 0 for pictures and tables.
+    int GetEleColorIndex(int id);
+    // Empties the set: elements, sub-sets, selection, locks; ids start again from 0.
+    void RemoveAll();
+
+    // ---- Locks ----
+
+    // Adds the selected elements to the lock list (those not yet in it); returns the list's size.
+    int AddNewSelLockObj();
+    // Empties the lock list (the attribute bits stay as they are).
+    void UnselLockObj();
+    int GetLockObjNumber() const { return (int)m_locks.size(); }
+    int GetLockObjID(int i) const;
+
+    // ---- Drawing order ----
+
+    int MoveEleTopLayer(int id);
+    int MoveEleBottomLayer(int id);
+    // One place up (towards the top) or down.
+    int MoveEleNextLayer(int id);
+    int MoveElePrevLayer(int id);
+    // The element's place in the drawing order, 0 at the bottom; -1 for an id the set does not hold.
+    int GetEleLayer(int id) const;
+
+    // ---- Selection ----
+
+    int GetSelEleNumbers() const { return (int)m_sel.size(); }
+    int GetSelEleID(int i) const;
+    int GetRealSelEleArray(CDWordArray& ids);
+    int GetRealSelEleArray(CWordArray& ids);
+    void ClearSelElements() { m_sel.clear(); }
+    // Appends an element to the selection; 0 when it is not held or already selected.
+    int AppendNewSelEleID(int id);
+    int IsEleSelected(int id) const;
+    // Removes the selected elements, recording each (kind 2) in the undo journal.
+    int RemoveAllSlct();
+    // By point and by rectangle (picking rules); both return the selection count.
+    int ChangeSlctStatus(CDPoint point, int page, double tolerance, int shift);
+    int ChangeSlctStatus(CDRect rect, int page, int shift, int ctrl);
+
+    // ---- Queries ----
+
+    // The outline rings with every ring's attribute word set to the element's colour index, curves as
+    // lines and Beziers.
+    int GetRealPureGraphRing(CRingArray& out, int id);
+    // The centre of an element of graph kind 6 to 9 (its first ellipse or arc figure); 1 when it has one.
+    int GetRadiusCenter(int id, CDPoint& centre);
+
+    // ---- Edits (recorded in the undo journal by themselves unless said otherwise) ----
+
+    // Moves and stretches are recorded by the caller.
+    int MoveEle(int id, CDPoint offset);
+    int StretchEle(int id, CDPoint& base, double sx, double sy);
+    // The matrix applied to element id (pictures and tables: to their rectangle); recorded as an exchange.
+    int Trans2DimEle(CMatric* matrix, int id);
+    // A copy of element id put into dest (this set or another, the clipboard) on page; returns the
+    // copy's id, -1 when id is not held. Not recorded; the last argument is not used.
+    int CopyEleToDest(CEleSet* dest, int id, int page, int unused);
+    // Cuts every selected graph element of the page along a line through p1 and p2 (the whole line), the
+    // outline of the rectangle of corners p1 and p2 turned by angle about its centre, or the ellipse of half
+    // axes a (along angle) and b: closed elements fall into the regions on either side, open ones into
+    // pieces. The pieces replace the element (its colour, graph kind 14) and are selected. Returns the number of
+    // new elements.
+    int CutSelByLine(int page, CDPoint p1, CDPoint p2);
+    int CutSelByRect(int page, CDPoint p1, CDPoint p2, double angle);
+    int CutSelByEllipse(int page, CDPoint centre, double a, double b, double angle);
+    // Splits every selected graph element of the page by the closed rings: the parts inside and outside
+    // them, piece by piece.
+    int SplitSlctEle(int page, CRingArray& rings);
+    // The selected graph elements of the page (two or more) become one element: CombEles mode 0 the union
+    // of their regions, 1 the intersection, 2 the first selected minus the others; CombineSelEles the
+    // exclusive or (what an odd number of them covers). The result takes the first one's colour and is
+    // selected; the sources are removed. Returns the new id, -1 when nothing was made.
+    int CombEles(int page, int mode);
+    int CombineSelEles(int page);
+    // Offset contours beside element id: count contours (at least 1), the k-th offset by k x distance / 2
+    // from the outline (the distance is the full width of the border, as GetBorderData takes it); direction
+    // 0 outwards (grows the region), 1 inwards; style 1 round corners, 0 mitred; keepSource 0 removes the
+    // source. Each contour set becomes one element of the colour. Returns the number of new elements.
+    int ChangeGraphBolder(void* progress, int id, double distance, int colour, int direction, int keepSource,
+                          int count, int style);
+    // The outline drawn bold: a band of the width around every ring of element id (half on each side)
+    // becomes a new element of the colour; outerOnly 1 keeps only the band's outer contours (the region
+    // grown by half the width), 0 both sides of the band. The fourth argument is not used; style as above.
+    // Returns the new id, -1 when nothing was made.
+    int ChangeEleBold(int id, double width, int colour, int unused, int outerOnly, int style);
+    // Every selected graph element gets the colour index (recorded as exchanges). Returns the count.
+    int ChangeSelColorIndex(int index);
+
+    // ---- Undo ----
+
+    // Links the set and the journal both ways; null unlinks.
+    void SetUndoRedo(CUndoRedo* undo);
+    CUndoRedo* GetUndoRedo() const { return m_pUndo; }
+
+    // ---- Body ----
+
+    // Stores or loads the body (format in the library's README). Loading replaces the set; a damaged body
+    // throws CArchiveException and leaves the set empty. The undo journal is emptied by a load.
+    void Serialize(CArchive& ar);
+    // The body version of the last body loaded or stored.
+    DWORD GetBodyVersion() const { return m_bodyVersion; }
+
+private:
+    friend class CUndoRedo;
+    struct Element {
+        int set = -1;
+        int index = -1;
+        int page = 0;
+        DWORD attr = 0;
+        bool live = false;
+    };
+    const Element* Find(int id) const;
+    Element* Find(int id);
+    // Undo journal's operations.
+    int HideEle(int id);
+    int ShowEle(int id);
+    int ExchangeEle(int id, int other);
+    int DuplicateEntry(int set, int index);
+    int MoveEleToEnd(int id, bool top);
+    // The union of the elements' rectangles; four zeros for none.
+    CDRect UnionOfRects(const std::vector<int>& ids);
+    void DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int id, const COLORREF* colour);
+    void RecordAdded(int id);
+    void RecordRemoved(int id);
+    // Replaces graph element src by the numbered pieces of result (one element each).
+    int ReplaceByPieces(int id, CRingArray& pieces, std::vector<int>& made);
+    int CutSelByRegion(int page, CRingArray& cutter);
+    int Combine(int page, int operation);
+    // Spatial index of the live elements of each page, rebuilt when the set changed.
+    void Candidates(int page, const CDRect& area, std::vector<int>& ids);
+    void Touch() { m_indexDirty = true; }
+    int PickAt(CDPoint point, int page, double tolerance, bool lockedToo);
+
+    CColorManage m_palette;
+    CGraphSet m_graphSet;
+    CImageSet m_imageSet;
+    CTableSet m_tableSet;
+    CTextSet* m_pTextSet = nullptr;
+    CPathManager* m_pPathManager = nullptr;
+    CUndoRedo* m_pUndo = nullptr;
+    std::vector<Element> m_elements; // by id
+    std::vector<int> m_order;        // ids, bottom first, hidden ones included
+    std::vector<int> m_sel;
+    std::vector<int> m_locks;
+    DWORD m_bodyVersion = ELESET_BODY_VERSION;
+
+    struct PageGrid {
+        CDRect bounds;
+        int nx = 1, ny = 1;
+        double cw = 1, ch = 1;
+        std::vector<std::vector<int>> cells;
+        std::vector<int> wide; // elements spanning many cells, tested always
+    };
+    std::map<int, PageGrid> m_grids;
+    bool m_indexDirty = true;
+    std::vector<unsigned> m_seen; // per id, the query stamp that last reported it
+    std::vector<int> m_layerPos;  // per id, its place in m_order
+    unsigned m_stamp = 0;
+};
+
+// The sub-sets of a set and their set numbers; null or -1 for a null set.
+RECORDKEEP_API CGraphSet* MorGetGraphSet(CEleSet* set);
+RECORDKEEP_API CTextSet* MorGetTextSet(CEleSet* set);
+RECORDKEEP_API CTableSet* MorGetTableSet(CEleSet* set);
+RECORDKEEP_API CImageSet* MorGetImageSet(CEleSet* set);
+RECORDKEEP_API int MorGetGraphSetIndex(CEleSet* set);
+RECORDKEEP_API int MorGetTextSetIndex(CEleSet* set);
+RECORDKEEP_API int MorGetTableSetIndex(CEleSet* set);
+RECORDKEEP_API int MorGetImageSetIndex(CEleSet* set);
+// The set number of a set kind (ELEKIND_...); -1 for another kind.
+RECORDKEEP_API int MorGetSetIndex(CEleSet* set, int kind);

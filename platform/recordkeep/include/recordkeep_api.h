@@ -1,0 +1,4 @@
+// Export macro of the element-set library: symbols are hidden unless marked.
+#pragma once
+
+#define RECORDKEEP_API __attribute__((visibility("default")))

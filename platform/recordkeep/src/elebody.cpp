@@ -1,0 +1,207 @@
+// The body of the element set (format with offsets in the library's README).
+//
+// Storing writes the live elements in drawing order, each as a head with its payload size and its
+// payload. Loading reads into this set after emptying it; every count and size is checked against what
+// the archive still holds before anything is made for it, and any damage empties the set again before the
+// archive exception goes on to the caller, so nothing half-read stays.
+#include "eleset.h"
+
+#include "undoredo.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr UINT kHeadBytes = 20;       // id, set, page, attributes, payload size
+constexpr UINT kGraphFixedBytes = 60; // kind, flag, attribute record, rectangle, ring count
+constexpr UINT kTableBytes = 48;
+constexpr UINT kImageFixedBytes = 36;
+
+void Fail(int cause) { AfxThrowArchiveException(cause); }
+
+void WriteRect(CArchive& ar, const CDRect& r) { ar << r.left << r.right << r.top << r.bottom; }
+
+CDRect ReadRect(CArchive& ar) {
+    CDRect r;
+    ar >> r.left >> r.right >> r.top >> r.bottom;
+    return r;
+}
+
+UINT RingBytes(const CRingArray& rings) {
+    UINT bytes = 4;
+    for (int r = 0; r < rings.GetRingNumbers(); ++r)
+        bytes += 8 + 70u * rings.GetRingFigureNumber(r);
+    return bytes;
+}
+
+} // namespace
+
+void CEleSet::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        std::vector<int> live;
+        for (int id : m_order)
+            if (Find(id))
+                live.push_back(id);
+        ar << (unsigned)ELESET_BODY_VERSION << (int)m_elements.size();
+        ar.Write(m_palette.GetDesignPalette(), sizeof(tagDesignPalette));
+        ar << (int)live.size();
+        for (int id : live) {
+            const Element& e = m_elements[id];
+            ar << id << e.set << e.page << (unsigned)e.attr;
+            switch (e.set) {
+            case ELESET_GRAPH: {
+                CGraphItem* g = m_graphSet.GetItem(e.index);
+                ar << (unsigned)(kGraphFixedBytes + RingBytes(g->rings) - 4);
+                ar << g->kind << g->flag;
+                ar.Write(&g->attr, sizeof(tagELEATTRIBUTE));
+                WriteRect(ar, g->rect);
+                ar << g->rings.GetRingNumbers();
+                for (int r = 0; r < g->rings.GetRingNumbers(); ++r) {
+                    const int n = g->rings.GetRingFigureNumber(r);
+                    ar << n << g->rings.GetRingAttr(r);
+                    for (int i = 0; i < n; ++i) {
+                        const tagFIGURE f = g->rings.GetFigure(r, i);
+                        ar.Write(&f, sizeof f);
+                    }
+                }
+                break;
+            }
+            case ELESET_TABLE: {
+                const CTableItem* t = m_tableSet.GetItem(e.index);
+                ar << kTableBytes << t->origin.x << t->origin.y << t->size.cx << t->size.cy << t->rows << t->cols
+                   << t->lineWidth;
+                break;
+            }
+            case ELESET_IMAGE: {
+                const CImageItem* im = m_imageSet.GetItem(e.index);
+                const UINT bytes = (UINT)GlobalSize(im->dib);
+                ar << (unsigned)(kImageFixedBytes + bytes);
+                WriteRect(ar, im->rect);
+                ar << bytes;
+                ar.Write(GlobalLock(im->dib), bytes);
+                GlobalUnlock(im->dib);
+                break;
+            }
+            }
+        }
+        m_bodyVersion = ELESET_BODY_VERSION;
+        return;
+    }
+
+    RemoveAll();
+    try {
+        unsigned version = 0;
+        int nextId = 0, count = 0;
+        ar >> version;
+        if (version != ELESET_BODY_VERSION)
+            Fail(CArchiveException::badSchema);
+        ar >> nextId;
+        tagDesignPalette palette;
+        if (ar.Read(&palette, sizeof palette) != sizeof palette)
+            Fail(CArchiveException::endOfFile);
+        if (palette.nColorNum < 0 || palette.nColorNum > DESIGN_PALETTE_MAX)
+            Fail(CArchiveException::badIndex);
+        ar >> count;
+        if (nextId < 0 || count < 0 || count > nextId)
+            Fail(CArchiveException::badIndex);
+        ar.CheckBytesLeft((ULONGLONG)count * kHeadBytes);
+        m_elements.assign((size_t)nextId, Element());
+        CFigureArray figures; // reused, so that its blocks are allocated once
+        std::vector<tagFIGURE> buffer;
+        for (int k = 0; k < count; ++k) {
+            int id = 0, set = 0, page = 0;
+            unsigned attr = 0, bytes = 0;
+            ar >> id >> set >> page >> attr >> bytes;
+            if (id < 0 || id >= nextId || m_elements[id].live)
+                Fail(CArchiveException::badIndex);
+            ar.CheckBytesLeft(bytes);
+            int index = -1;
+            switch (set) {
+            case ELESET_GRAPH: {
+                if (bytes < kGraphFixedBytes)
+                    Fail(CArchiveException::badIndex);
+                int kind = 0, flag = 0, rings = 0;
+                tagELEATTRIBUTE at;
+                ar >> kind >> flag;
+                if (ar.Read(&at, sizeof at) != sizeof at)
+                    Fail(CArchiveException::endOfFile);
+                CDRect rect = ReadRect(ar);
+                ar >> rings;
+                UINT used = kGraphFixedBytes;
+                if (rings < 0 || (ULONGLONG)rings * 8 > bytes - used)
+                    Fail(CArchiveException::badIndex);
+                CRingArray none;
+                index = m_graphSet.AddRingArray(page, none, rect, &at, flag, kind);
+                CRingArray& ra = m_graphSet.GetItem(index)->rings;
+                for (int r = 0; r < rings; ++r) {
+                    int n = 0, ringAttr = 0;
+                    ar >> n >> ringAttr;
+                    used += 8;
+                    if (n < 1 || n > RING_MAX_FIGURES || (ULONGLONG)n * 70 > bytes - used)
+                        Fail(CArchiveException::badIndex);
+                    buffer.resize((size_t)n);
+                    if (ar.Read(buffer.data(), 70u * n) != 70u * n)
+                        Fail(CArchiveException::endOfFile);
+                    figures.RemoveAll();
+                    for (const tagFIGURE& f : buffer)
+                        figures.Add(f);
+                    used += 70u * n;
+                    ra.AddNewRing(figures);
+                    ra.SetRingAttr(ra.GetRingNumbers() - 1, ringAttr);
+                }
+                if (used != bytes)
+                    Fail(CArchiveException::badIndex);
+                break;
+            }
+            case ELESET_TABLE: {
+                if (bytes != kTableBytes)
+                    Fail(CArchiveException::badIndex);
+                CDPoint origin;
+                CDSize size;
+                int rows = 0, cols = 0;
+                double width = 0;
+                ar >> origin.x >> origin.y >> size.cx >> size.cy >> rows >> cols >> width;
+                if (rows < 1 || cols < 1)
+                    Fail(CArchiveException::badIndex);
+                index = m_tableSet.AddAnTable(origin, size, rows, cols, width, page);
+                break;
+            }
+            case ELESET_IMAGE: {
+                if (bytes < kImageFixedBytes)
+                    Fail(CArchiveException::badIndex);
+                CDRect rect = ReadRect(ar);
+                unsigned dibBytes = 0;
+                ar >> dibBytes;
+                if (dibBytes == 0 || dibBytes != bytes - kImageFixedBytes)
+                    Fail(CArchiveException::badIndex);
+                HDIB dib = GlobalAlloc(GMEM_MOVEABLE, dibBytes);
+                if (!dib)
+                    AfxThrowMemoryException();
+                const UINT got = ar.Read(GlobalLock(dib), dibBytes);
+                GlobalUnlock(dib);
+                index = m_imageSet.AdoptImage(dib, rect, page);
+                if (got != dibBytes)
+                    Fail(CArchiveException::endOfFile);
+                break;
+            }
+            default: Fail(CArchiveException::badSchema);
+            }
+            Element& e = m_elements[id];
+            e.set = set;
+            e.index = index;
+            e.page = page;
+            e.attr = attr;
+            e.live = true;
+            m_order.push_back(id);
+            if (attr & ELE_ATTR_LOCKED)
+                m_locks.push_back(id);
+        }
+        *m_palette.GetDesignPalette() = palette;
+    } catch (...) {
+        RemoveAll();
+        throw;
+    }
+    Touch();
+    m_bodyVersion = ELESET_BODY_VERSION;
+}

@@ -1,0 +1,151 @@
+// Drawing of elements and of their marks. Elements are drawn through the drawing context in their palette
+// colours; the marks (selection handles, lock crosses, measure boxes) are drawn in XOR, so drawing them a
+// second time removes them. Every drawing restores the DC's pen and raster operation.
+#include "eleset.h"
+
+namespace {
+
+// Half the size of a lock cross, in device units.
+constexpr int kLockCrossUnits = 4;
+
+class PenScope {
+public:
+    PenScope(CDC* dc, int style, COLORREF colour, int rop = -1) : m_dc(dc), m_pen(style, 1, colour) {
+        m_old = dc->SelectObject(&m_pen);
+        if (rop >= 0)
+            m_oldRop = dc->SetROP2(rop);
+    }
+    ~PenScope() {
+        if (m_oldRop >= 0)
+            m_dc->SetROP2(m_oldRop);
+        m_dc->SelectObject(m_old);
+    }
+    PenScope(const PenScope&) = delete;
+    PenScope& operator=(const PenScope&) = delete;
+
+private:
+    CDC* m_dc;
+    CPen m_pen;
+    CPen* m_old;
+    int m_oldRop = -1;
+};
+
+void Corners(const CDRect& r, CDPoint out[4]) {
+    out[0] = CDPoint(r.left, r.top);
+    out[1] = CDPoint(r.right, r.top);
+    out[2] = CDPoint(r.right, r.bottom);
+    out[3] = CDPoint(r.left, r.bottom);
+}
+
+} // namespace
+
+void CEleSet::DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int id, const COLORREF* colour) {
+    const Element* e = Find(id);
+    if (!e || !dc || !output)
+        return;
+    CDRect rect = GetEleRect(id);
+    if (!rect.IsIntersect(visible))
+        return;
+    if (e->set == ELESET_IMAGE) {
+        output->DrawImage(dc, rect, m_imageSet.GetItem(e->index)->dib);
+        return;
+    }
+    const COLORREF c = colour ? *colour : m_palette.GetRGBColor(dc, GetEleColorIndex(id));
+    PenScope pen(dc, PS_SOLID, c);
+    if (e->set == ELESET_GRAPH) {
+        output->DrawRing(dc, visible, m_graphSet.GetItem(e->index)->rings);
+    } else {
+        CRingArray rings;
+        m_tableSet.GetItem(e->index)->GetRings(rings);
+        output->DrawRing(dc, visible, rings);
+    }
+    output->DrawOut(dc);
+}
+
+void CEleSet::DrawAllEle(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int) {
+    if (!dc)
+        return;
+    const int rop = dc->SetROP2(R2_COPYPEN);
+    for (int id : m_order)
+        if (GetElePage(id) == page)
+            DrawOne(dc, output, visible, id, nullptr);
+    dc->SetROP2(rop);
+}
+
+void CEleSet::DrawAllEleOneColor(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int, COLORREF colour) {
+    if (!dc)
+        return;
+    const int rop = dc->SetROP2(R2_COPYPEN);
+    for (int id : m_order)
+        if (GetElePage(id) == page)
+            DrawOne(dc, output, visible, id, &colour);
+    dc->SetROP2(rop);
+}
+
+void CEleSet::DrawColorEle(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int colourIndex,
+                           int selectedOnly) {
+    for (int id : m_order) {
+        if (GetElePage(id) != page || (selectedOnly && !IsEleSelected(id)))
+            continue;
+        if (colourIndex >= 0 && GetEleColorIndex(id) != colourIndex)
+            continue;
+        DrawOne(dc, output, visible, id, nullptr);
+    }
+}
+
+void CEleSet::DrawEle(CDC* dc, CDrawOutput* output, CDRect& visible, int id) {
+    DrawOne(dc, output, visible, id, nullptr);
+}
+
+void CEleSet::DrawMeasureBox(CDC* dc, CDrawOutput* output, CDRect& visible, int id) {
+    if (!dc || !output || !Find(id))
+        return;
+    const CDRect r = GetEleRect(id);
+    PenScope pen(dc, PS_DOT, RGB(255, 255, 255), R2_XORPEN);
+    output->DrawRectangle(dc, visible, r);
+    const double tick = output->CPtoPP(kLockCrossUnits);
+    const CDPoint mid((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    output->DrawLine(dc, visible, CDPoint(mid.x, r.top - tick), CDPoint(mid.x, r.top));
+    output->DrawLine(dc, visible, CDPoint(mid.x, r.bottom), CDPoint(mid.x, r.bottom + tick));
+    output->DrawLine(dc, visible, CDPoint(r.left - tick, mid.y), CDPoint(r.left, mid.y));
+    output->DrawLine(dc, visible, CDPoint(r.right, mid.y), CDPoint(r.right + tick, mid.y));
+}
+
+void CEleSet::DrawSlctFlag(CDC* dc, CDrawOutput* output, CDRect& visible, int page) {
+    if (!dc || !output)
+        return;
+    for (int id : m_sel) {
+        if (GetElePage(id) != page)
+            continue;
+        CDPoint c[4];
+        Corners(GetEleRect(id), c);
+        for (const CDPoint& p : c)
+            output->DrawHandle(dc, visible, p, HANDLE_CELL_NORMAL);
+    }
+}
+
+void CEleSet::DrawSlctRect(CDC* dc, CDrawOutput* output, CDRect& visible, int page) {
+    if (!dc || !output)
+        return;
+    std::vector<int> onPage;
+    for (int id : m_sel)
+        if (GetElePage(id) == page)
+            onPage.push_back(id);
+    if (!onPage.empty())
+        output->DrawSlctRect(dc, visible, UnionOfRects(onPage), m_palette.GetSlctColor(), 0, 1);
+}
+
+void CEleSet::DrawLockFlag(CDC* dc, CDrawOutput* output, CDRect& visible, int page) {
+    if (!dc || !output || m_locks.empty())
+        return;
+    PenScope pen(dc, PS_SOLID, RGB(255, 255, 255), R2_XORPEN);
+    const double h = output->CPtoPP(kLockCrossUnits);
+    for (int id : m_locks) {
+        if (GetElePage(id) != page)
+            continue;
+        CDPoint c[4];
+        Corners(GetEleRect(id), c);
+        for (const CDPoint& p : c)
+            output->DrawCrossLine(dc, visible, p, h);
+    }
+}

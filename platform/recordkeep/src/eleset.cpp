@@ -1,0 +1,628 @@
+// The element set: elements, attributes, locks, drawing order, selection, picking and queries.
+//
+// Picking runs on a grid per page: the page's live elements are bucketed by their rectangles into
+// about one cell per element (elements spanning many cells are kept aside and tested always); a query
+// visits the cells its area meets, rejects by rectangle and measures the outline only of the rest. The
+// grid is rebuilt on the first query after any change.
+#include "eleset.h"
+
+#include "undoredo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kWideCells = 64; // an element meeting more cells than this is kept aside
+
+} // namespace
+
+CEleSet::CEleSet() = default;
+
+CEleSet::CEleSet(const CColorManage& palette) : m_palette(palette) {}
+
+CEleSet::~CEleSet() {
+    if (m_pUndo && m_pUndo->m_pEleSet == this)
+        m_pUndo->m_pEleSet = nullptr;
+}
+
+void CEleSet::SetUndoRedo(CUndoRedo* undo) {
+    if (m_pUndo == undo)
+        return;
+    CUndoRedo* old = m_pUndo;
+    m_pUndo = undo;
+    if (old && old->m_pEleSet == this)
+        old->SetEleSet(nullptr);
+    if (undo && undo->m_pEleSet != this)
+        undo->SetEleSet(this);
+}
+
+const CEleSet::Element* CEleSet::Find(int id) const {
+    if (id < 0 || id >= (int)m_elements.size() || !m_elements[id].live)
+        return nullptr;
+    return &m_elements[id];
+}
+
+CEleSet::Element* CEleSet::Find(int id) {
+    return const_cast<Element*>(static_cast<const CEleSet*>(this)->Find(id));
+}
+
+// ---- Sub-sets ----
+
+CGraphSet* MorGetGraphSet(CEleSet* set) { return set ? set->GetGraphSet() : nullptr; }
+CTextSet* MorGetTextSet(CEleSet* set) { return set ? set->GetTextSet() : nullptr; }
+CTableSet* MorGetTableSet(CEleSet* set) { return set ? set->GetTableSet() : nullptr; }
+CImageSet* MorGetImageSet(CEleSet* set) { return set ? set->GetImageSet() : nullptr; }
+int MorGetGraphSetIndex(CEleSet* set) { return set ? ELESET_GRAPH : -1; }
+int MorGetTextSetIndex(CEleSet* set) { return set ? ELESET_TEXT : -1; }
+int MorGetTableSetIndex(CEleSet* set) { return set ? ELESET_TABLE : -1; }
+int MorGetImageSetIndex(CEleSet* set) { return set ? ELESET_IMAGE : -1; }
+
+int MorGetSetIndex(CEleSet* set, int kind) {
+    if (!set)
+        return -1;
+    switch (kind) {
+    case ELEKIND_GRAPH: return ELESET_GRAPH;
+    case ELEKIND_TEXT: return ELESET_TEXT;
+    case ELEKIND_TABLE: return ELESET_TABLE;
+    case ELEKIND_IMAGE: return ELESET_IMAGE;
+    default: return -1;
+    }
+}
+
+// ---- Elements ----
+
+int CEleSet::AddAnEle(int setIndex, int index, int page, int) {
+    bool held = false;
+    switch (setIndex) {
+    case ELESET_GRAPH: held = m_graphSet.GetItem(index) != nullptr; break;
+    case ELESET_TABLE: held = m_tableSet.GetItem(index) != nullptr; break;
+    case ELESET_IMAGE: held = m_imageSet.GetItem(index) != nullptr; break;
+    default: break;
+    }
+    if (!held)
+        return -1;
+    Element e;
+    e.set = setIndex;
+    e.index = index;
+    e.page = page;
+    e.live = true;
+    m_elements.push_back(e);
+    const int id = (int)m_elements.size() - 1;
+    m_order.push_back(id);
+    Touch();
+    return id;
+}
+
+int CEleSet::HideEle(int id) {
+    Element* e = Find(id);
+    if (!e)
+        return 0;
+    e->live = false;
+    m_sel.erase(std::remove(m_sel.begin(), m_sel.end(), id), m_sel.end());
+    m_locks.erase(std::remove(m_locks.begin(), m_locks.end(), id), m_locks.end());
+    Touch();
+    return 1;
+}
+
+int CEleSet::ShowEle(int id) {
+    if (id < 0 || id >= (int)m_elements.size() || m_elements[id].live || m_elements[id].set < 0)
+        return 0;
+    m_elements[id].live = true;
+    if (m_elements[id].attr & ELE_ATTR_LOCKED)
+        m_locks.push_back(id);
+    Touch();
+    return 1;
+}
+
+int CEleSet::RemoveEle(int id) { return HideEle(id); }
+
+int CEleSet::IsEleValid(int id) const { return Find(id) ? 1 : 0; }
+
+int CEleSet::GetEleSetIndex(int id) const {
+    const Element* e = Find(id);
+    return e ? e->set : -1;
+}
+
+int CEleSet::GetEleTypeID(int id) const {
+    const Element* e = Find(id);
+    return e ? e->index : -1;
+}
+
+int CEleSet::GetElePage(int id) const {
+    const Element* e = Find(id);
+    return e ? e->page : -1;
+}
+
+int CEleSet::GetAllEleID(CDWordArray& ids, int page) {
+    ids.RemoveAll();
+    for (int id : m_order) {
+        const Element* e = Find(id);
+        if (e && e->page == page)
+            ids.Add((DWORD)id);
+    }
+    return (int)ids.GetSize();
+}
+
+int CEleSet::GetAllEleID(CWordArray& ids, int page) {
+    ids.RemoveAll();
+    for (int id : m_order) {
+        const Element* e = Find(id);
+        if (e && e->page == page && id <= 0xFFFF)
+            ids.Add((WORD)id);
+    }
+    return (int)ids.GetSize();
+}
+
+int CEleSet::GetEleNumber() const {
+    int n = 0;
+    for (const Element& e : m_elements)
+        n += e.live ? 1 : 0;
+    return n;
+}
+
+DWORD CEleSet::GetEleAttr(int id) const {
+    const Element* e = Find(id);
+    return e ? e->attr : 0;
+}
+
+int CEleSet::SetEleAttr(int id, int attr) {
+    Element* e = Find(id);
+    if (!e)
+        return 0;
+    e->attr |= (DWORD)attr;
+    return 1;
+}
+
+int CEleSet::ClearEleAttr(int id, int attr) {
+    Element* e = Find(id);
+    if (!e)
+        return 0;
+    e->attr &= ~(DWORD)attr;
+    return 1;
+}
+
+int CEleSet::GetEleColorIndex(int id) {
+    const Element* e = Find(id);
+    if (!e || e->set != ELESET_GRAPH)
+        return 0;
+    return m_graphSet.GetItem(e->index)->attr.color;
+}
+
+void CEleSet::RemoveAll() {
+    m_graphSet.RemoveAll();
+    m_tableSet.RemoveAll();
+    m_imageSet.RemoveAll();
+    m_elements.clear();
+    m_order.clear();
+    m_sel.clear();
+    m_locks.clear();
+    m_seen.clear();
+    m_grids.clear();
+    Touch();
+    if (m_pUndo)
+        m_pUndo->RemoveAll();
+}
+
+// ---- Locks ----
+
+int CEleSet::AddNewSelLockObj() {
+    for (int id : m_sel)
+        if (std::find(m_locks.begin(), m_locks.end(), id) == m_locks.end())
+            m_locks.push_back(id);
+    return (int)m_locks.size();
+}
+
+void CEleSet::UnselLockObj() { m_locks.clear(); }
+
+int CEleSet::GetLockObjID(int i) const { return i >= 0 && i < (int)m_locks.size() ? m_locks[i] : -1; }
+
+// ---- Drawing order ----
+
+int CEleSet::GetEleLayer(int id) const {
+    if (!Find(id))
+        return -1;
+    int layer = 0;
+    for (int other : m_order) {
+        if (other == id)
+            return layer;
+        layer += Find(other) ? 1 : 0;
+    }
+    return -1;
+}
+
+int CEleSet::MoveEleToEnd(int id, bool top) {
+    auto it = std::find(m_order.begin(), m_order.end(), id);
+    if (!Find(id) || it == m_order.end())
+        return 0;
+    m_order.erase(it);
+    m_order.insert(top ? m_order.end() : m_order.begin(), id);
+    Touch();
+    return 1;
+}
+
+int CEleSet::MoveEleTopLayer(int id) { return MoveEleToEnd(id, true); }
+
+int CEleSet::MoveEleBottomLayer(int id) { return MoveEleToEnd(id, false); }
+
+// Swaps with the next live element above (up) or below, so hidden elements do not absorb the step.
+int CEleSet::MoveEleNextLayer(int id) {
+    auto it = std::find(m_order.begin(), m_order.end(), id);
+    if (!Find(id) || it == m_order.end())
+        return 0;
+    auto next = it + 1;
+    while (next != m_order.end() && !Find(*next))
+        ++next;
+    if (next == m_order.end())
+        return 0;
+    std::rotate(it, it + 1, next + 1);
+    Touch();
+    return 1;
+}
+
+int CEleSet::MoveElePrevLayer(int id) {
+    auto it = std::find(m_order.begin(), m_order.end(), id);
+    if (!Find(id) || it == m_order.end() || it == m_order.begin())
+        return 0;
+    auto prev = it - 1;
+    while (prev != m_order.begin() && !Find(*prev))
+        --prev;
+    if (!Find(*prev))
+        return 0;
+    std::rotate(prev, it, it + 1);
+    Touch();
+    return 1;
+}
+
+// ---- Selection ----
+
+int CEleSet::GetSelEleID(int i) const { return i >= 0 && i < (int)m_sel.size() ? m_sel[i] : -1; }
+
+int CEleSet::GetRealSelEleArray(CDWordArray& ids) {
+    ids.RemoveAll();
+    for (int id : m_sel)
+        ids.Add((DWORD)id);
+    return (int)ids.GetSize();
+}
+
+int CEleSet::GetRealSelEleArray(CWordArray& ids) {
+    ids.RemoveAll();
+    for (int id : m_sel)
+        if (id <= 0xFFFF)
+            ids.Add((WORD)id);
+    return (int)ids.GetSize();
+}
+
+int CEleSet::AppendNewSelEleID(int id) {
+    if (!Find(id) || IsEleSelected(id))
+        return 0;
+    m_sel.push_back(id);
+    return 1;
+}
+
+int CEleSet::IsEleSelected(int id) const { return std::find(m_sel.begin(), m_sel.end(), id) != m_sel.end() ? 1 : 0; }
+
+int CEleSet::RemoveAllSlct() {
+    const std::vector<int> ids = m_sel;
+    CDPoint origin;
+    if (m_pUndo)
+        m_pUndo->StartANewUndo(origin, 1.0);
+    for (int id : ids) {
+        RecordRemoved(id);
+        HideEle(id);
+    }
+    if (m_pUndo)
+        m_pUndo->EndANewUndo();
+    return (int)ids.size();
+}
+
+void CEleSet::RecordAdded(int id) {
+    if (m_pUndo)
+        m_pUndo->AddUndo(UNDO_ADDED, 0, id, GetElePage(id));
+}
+
+void CEleSet::RecordRemoved(int id) {
+    if (m_pUndo)
+        m_pUndo->AddUndo(UNDO_REMOVED, 0, id, GetElePage(id));
+}
+
+int CEleSet::ChangeSlctStatus(CDPoint point, int page, double tolerance, int shift) {
+    const int id = PickAt(point, page, tolerance, false);
+    if (!shift) {
+        m_sel.clear();
+        if (id >= 0)
+            m_sel.push_back(id);
+    } else if (id >= 0) {
+        auto it = std::find(m_sel.begin(), m_sel.end(), id);
+        if (it != m_sel.end())
+            m_sel.erase(it);
+        else
+            m_sel.push_back(id);
+    }
+    return (int)m_sel.size();
+}
+
+int CEleSet::ChangeSlctStatus(CDRect rect, int page, int shift, int ctrl) {
+    rect.NormalizeRect();
+    std::vector<int> inside;
+    for (int id : m_order) {
+        const Element* e = Find(id);
+        if (!e || e->page != page || (e->attr & ELE_ATTR_LOCKED))
+            continue;
+        const CDRect r = GetEleRect(id);
+        if (r.IsInside(&rect))
+            inside.push_back(id);
+    }
+    if (!shift && !ctrl) {
+        m_sel = inside;
+    } else {
+        for (int id : inside) {
+            auto it = std::find(m_sel.begin(), m_sel.end(), id);
+            const bool selected = it != m_sel.end();
+            if (shift && ctrl) {
+                if (selected)
+                    m_sel.erase(it);
+                else
+                    m_sel.push_back(id);
+            } else if (shift && !selected) {
+                m_sel.push_back(id);
+            } else if (ctrl && selected) {
+                m_sel.erase(it);
+            }
+        }
+    }
+    return (int)m_sel.size();
+}
+
+// ---- Picking ----
+
+void CEleSet::Candidates(int page, const CDRect& area, std::vector<int>& ids) {
+    ids.clear();
+    if (m_indexDirty) {
+        m_grids.clear();
+        std::map<int, std::vector<std::pair<int, CDRect>>> byPage;
+        for (int id : m_order) {
+            const Element* e = Find(id);
+            if (e)
+                byPage[e->page].push_back({id, GetEleRect(id)});
+        }
+        for (auto& [p, list] : byPage) {
+            PageGrid& g = m_grids[p];
+            g.bounds = list.front().second;
+            for (const auto& item : list)
+                g.bounds |= item.second;
+            const double n = std::sqrt((double)list.size());
+            g.nx = g.ny = std::max(1, std::min(2048, (int)n));
+            g.cw = std::max(g.bounds.Width() / g.nx, GEOM_EPS);
+            g.ch = std::max(g.bounds.Height() / g.ny, GEOM_EPS);
+            g.cells.assign((size_t)g.nx * g.ny, {});
+            for (const auto& [id, r] : list) {
+                const int x0 = std::clamp((int)((r.left - g.bounds.left) / g.cw), 0, g.nx - 1);
+                const int x1 = std::clamp((int)((r.right - g.bounds.left) / g.cw), 0, g.nx - 1);
+                const int y0 = std::clamp((int)((r.top - g.bounds.top) / g.ch), 0, g.ny - 1);
+                const int y1 = std::clamp((int)((r.bottom - g.bounds.top) / g.ch), 0, g.ny - 1);
+                if ((x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
+                    g.wide.push_back(id);
+                    continue;
+                }
+                for (int y = y0; y <= y1; ++y)
+                    for (int x = x0; x <= x1; ++x)
+                        g.cells[(size_t)y * g.nx + x].push_back(id);
+            }
+        }
+        m_seen.assign(m_elements.size(), 0);
+        m_layerPos.assign(m_elements.size(), -1);
+        for (size_t i = 0; i < m_order.size(); ++i)
+            m_layerPos[m_order[i]] = (int)i;
+        m_stamp = 0;
+        m_indexDirty = false;
+    }
+    auto it = m_grids.find(page);
+    if (it == m_grids.end())
+        return;
+    const PageGrid& g = it->second;
+    if (++m_stamp == 0) {
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        m_stamp = 1;
+    }
+    for (int id : g.wide)
+        ids.push_back(id);
+    if (area.right < g.bounds.left || area.left > g.bounds.right || area.bottom < g.bounds.top ||
+        area.top > g.bounds.bottom)
+        return;
+    const int x0 = std::clamp((int)((area.left - g.bounds.left) / g.cw), 0, g.nx - 1);
+    const int x1 = std::clamp((int)((area.right - g.bounds.left) / g.cw), 0, g.nx - 1);
+    const int y0 = std::clamp((int)((area.top - g.bounds.top) / g.ch), 0, g.ny - 1);
+    const int y1 = std::clamp((int)((area.bottom - g.bounds.top) / g.ch), 0, g.ny - 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            for (int id : g.cells[(size_t)y * g.nx + x])
+                if (m_seen[id] != m_stamp) {
+                    m_seen[id] = m_stamp;
+                    ids.push_back(id);
+                }
+}
+
+int CEleSet::PickAt(CDPoint point, int page, double tolerance, bool lockedToo) {
+    CDRect area(point.x - tolerance, point.y - tolerance, point.x + tolerance, point.y + tolerance);
+    std::vector<int> ids;
+    Candidates(page, area, ids);
+    int best = -1;
+    double bestDist = tolerance;
+    int bestLayer = -1;
+    for (int id : ids) {
+        const Element* e = Find(id);
+        if (!e || (!lockedToo && (e->attr & ELE_ATTR_LOCKED)))
+            continue;
+        CDRect r = GetEleRect(id);
+        r.InflateRect(tolerance, tolerance);
+        if (!r.PtInRect(point))
+            continue;
+        double dist = 0;
+        if (e->set == ELESET_GRAPH) {
+            CDPoint p = point;
+            int ring = -1;
+            dist = m_graphSet.GetItem(e->index)->rings.GetMinGraphPtDist(p, ring);
+            if (!(dist < tolerance))
+                continue;
+        }
+        // Of equally near ones the upper wins.
+        const int layer = m_layerPos[id];
+        if (best < 0 || dist < bestDist - GEOM_EPS || (dist <= bestDist + GEOM_EPS && layer > bestLayer))
+            best = id, bestDist = dist, bestLayer = layer;
+    }
+    return best;
+}
+
+int CEleSet::GetNearEleGraph(CDPoint point, int page, double tolerance) {
+    return PickAt(point, page, tolerance, false);
+}
+
+int CEleSet::GetCursorStatus(CDPoint point, double tolerance, int page, int& id) {
+    id = -1;
+    const double t = tolerance;
+    std::vector<int> onPage;
+    for (int s : m_sel)
+        if (GetElePage(s) == page)
+            onPage.push_back(s);
+    if (!onPage.empty()) {
+        const CDRect f = UnionOfRects(onPage);
+        const double xs[3] = {f.left, (f.left + f.right) / 2, f.right};
+        const double ys[3] = {f.top, (f.top + f.bottom) / 2, f.bottom};
+        // Handle codes by column (left, middle, right) and row (top, middle, bottom).
+        static const int codes[3][3] = {{2, 3, 4}, {10, 0, 12}, {6, 7, 8}};
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                if (codes[c][r] && std::fabs(point.x - xs[c]) < t && std::fabs(point.y - ys[r]) < t)
+                    return codes[c][r];
+        if (onPage.size() == 1 && GetEleSetIndex(onPage[0]) == ELESET_TABLE) {
+            const CTableItem* tb = m_tableSet.GetItem(GetEleTypeID(onPage[0]));
+            const CDRect r = tb->GetRect();
+            if (r.PtInRect(point) && point.x > r.left + t && point.x < r.right - t && point.y > r.top + t &&
+                point.y < r.bottom - t) {
+                id = onPage[0];
+                for (int i = 1; i < tb->rows; ++i)
+                    if (std::fabs(point.y - (r.top + tb->size.cy * i / tb->rows)) < t)
+                        return 20;
+                for (int j = 1; j < tb->cols; ++j)
+                    if (std::fabs(point.x - (r.left + tb->size.cx * j / tb->cols)) < t)
+                        return 21;
+                return 22;
+            }
+        }
+        for (int c = 0; c < 3; c += 2)
+            for (int r = 0; r < 3; r += 2) {
+                const double u = (point.x - xs[c]) * (c == 0 ? -1 : 1);
+                const double v = (point.y - ys[r]) * (r == 0 ? -1 : 1);
+                if (u >= t && u <= 3 * t && v >= t && v <= 3 * t)
+                    return 14;
+            }
+        const bool inY = point.y > f.top - t && point.y < f.bottom + t;
+        const bool inX = point.x > f.left - t && point.x < f.right + t;
+        if (inY && std::fabs(point.x - f.left) < t)
+            return 5;
+        if (inY && std::fabs(point.x - f.right) < t)
+            return 9;
+        if (inX && std::fabs(point.y - f.top) < t)
+            return 11;
+        if (inX && std::fabs(point.y - f.bottom) < t)
+            return 13;
+        if (f.PtInRect(point))
+            return 1;
+    }
+    const int pick = PickAt(point, page, t, false);
+    if (pick >= 0) {
+        id = pick;
+        return 1;
+    }
+    return 0;
+}
+
+// ---- Queries ----
+
+CDRect CEleSet::GetEleRect(int id) {
+    const Element* e = Find(id);
+    if (!e)
+        return CDRect();
+    switch (e->set) {
+    case ELESET_GRAPH: return m_graphSet.GetItem(e->index)->rect;
+    case ELESET_TABLE: return m_tableSet.GetItem(e->index)->GetRect();
+    case ELESET_IMAGE: return m_imageSet.GetItem(e->index)->rect;
+    default: return CDRect();
+    }
+}
+
+CDRect CEleSet::UnionOfRects(const std::vector<int>& ids) {
+    CDRect out;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const CDRect r = GetEleRect(ids[i]);
+        if (i == 0)
+            out = r;
+        else
+            out |= r;
+    }
+    return out;
+}
+
+CDRect CEleSet::GetAllSlctRectOut() { return UnionOfRects(m_sel); }
+
+CDRect CEleSet::GetOutputEleRectOut(int page, int selectedOnly, int colourIndex) {
+    std::vector<int> ids;
+    for (int id : m_order) {
+        const Element* e = Find(id);
+        if (!e || e->page != page || (selectedOnly && !IsEleSelected(id)))
+            continue;
+        if (colourIndex < 0 || GetEleColorIndex(id) == colourIndex)
+            ids.push_back(id);
+    }
+    return UnionOfRects(ids);
+}
+
+CDRect CEleSet::GetAllOutRect(int page) { return GetOutputEleRectOut(page, 0, -1); }
+
+int CEleSet::GetRealGraphRing(CRingArray& out, int id) {
+    const Element* e = Find(id);
+    if (!e)
+        return 0;
+    switch (e->set) {
+    case ELESET_GRAPH: out.Add(m_graphSet.GetItem(e->index)->rings); break;
+    case ELESET_TABLE: m_tableSet.GetItem(e->index)->GetRings(out); break;
+    case ELESET_IMAGE: {
+        const CDRect r = m_imageSet.GetItem(e->index)->rect;
+        out.AddRectangle(r.TopLeft(), r.BottomRight(), 0);
+        break;
+    }
+    default: return 0;
+    }
+    return 1;
+}
+
+int CEleSet::GetRealPureGraphRing(CRingArray& out, int id) {
+    CRingArray rings;
+    if (!GetRealGraphRing(rings, id))
+        return 0;
+    const int first = out.GetRingNumbers();
+    out.AddPure(rings);
+    const int colour = GetEleColorIndex(id);
+    for (int r = first; r < out.GetRingNumbers(); ++r)
+        out.SetRingAttr(r, colour);
+    return 1;
+}
+
+int CEleSet::GetRadiusCenter(int id, CDPoint& centre) {
+    const Element* e = Find(id);
+    if (!e || e->set != ELESET_GRAPH)
+        return 0;
+    CGraphItem* g = m_graphSet.GetItem(e->index);
+    if (g->kind < 6 || g->kind > 9)
+        return 0;
+    for (int r = 0; r < g->rings.GetRingNumbers(); ++r)
+        for (int i = 0; i < g->rings.GetRingFigureNumber(r); ++i) {
+            const tagFIGURE f = g->rings.GetFigure(r, i);
+            if (f.type == FIG_ELLIPSE || f.type == FIG_EARC) {
+                centre = f.pt[1];
+                return 1;
+            }
+        }
+    return 0;
+}

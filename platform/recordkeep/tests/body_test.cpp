@@ -1,0 +1,206 @@
+#include "testutil.h"
+
+#include <cstdlib>
+
+using namespace rktest;
+
+namespace {
+
+const char* kGolden = QD_FIXTURES "/body_v1.bin";
+
+// Two graph elements (one of them locked), a picture, a table and three guide lines; one element was
+// removed before storing, so the stored ids have a gap.
+struct Fixture {
+    Doc d;
+    CHintLineSet lines;
+    int line, square, picture, table;
+    Fixture() {
+        // A palette of the test's own, so that the bytes do not follow the default colours.
+        tagDesignPalette* palette = d.set.GetColorManage()->GetDesignPalette();
+        std::memset(palette, 0, sizeof *palette);
+        palette->nColorNum = 8;
+        palette->nCurrIndex = 3;
+        for (int i = 0; i < 8; ++i)
+            palette->crColor[i] = RGB(30 * i, 255 - 30 * i, 7 * i);
+        CRingArray rings;
+        rings.AddLine(CDPoint(1, 2), CDPoint(3, 4));
+        line = AddRings(d.set, rings, 2, 0, 1);
+        const int gone = AddSquare(d.set, 0, 0, 1, 1);
+        square = AddSquare(d.set, 10, 10, 20, 15, 5, 1);
+        picture = AddPicture(d.set, CDRect(30, 30, 40, 35));
+        table = AddTable(d.set, 50, 50, 30, 20, 2, 3);
+        d.set.RemoveEle(gone);
+        d.set.SetEleAttr(square, ELE_ATTR_LOCKED);
+        d.set.MoveEleBottomLayer(table);
+        lines.AddNewHintLine(12.5, 0, 0);
+        lines.AddNewHintLine(40, 0, 1);
+        lines.AddNewHintLine(7.25, 1, 0);
+    }
+};
+
+// The body followed by the guide lines, as the design file holds them.
+void Store(const char* path, CEleSet& set, CHintLineSet& lines) {
+    CFile f(path, CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&f, CArchive::store);
+    set.Serialize(ar);
+    lines.Serialize(ar);
+}
+
+void Load(const char* path, CEleSet& set, CHintLineSet& lines) {
+    CFile f(path, CFile::modeRead);
+    CArchive ar(&f, CArchive::load);
+    set.Serialize(ar);
+    lines.Serialize(ar);
+}
+
+template <typename T> T At(const std::vector<BYTE>& b, size_t offset) {
+    T v;
+    std::memcpy(&v, b.data() + offset, sizeof v);
+    return v;
+}
+
+TEST(Body, StoredBytesMatchTheGoldenFile) {
+    Fixture fx;
+    TempFile tmp("golden.bin");
+    Store(tmp.path.c_str(), fx.d.set, fx.lines);
+    const std::vector<BYTE> bytes = tmp.Bytes();
+    if (std::getenv("RECORDKEEP_WRITE_GOLDEN")) {
+        CFile f(kGolden, CFile::modeCreate | CFile::modeWrite);
+        f.Write(bytes.data(), (UINT)bytes.size());
+    }
+    CFile f(kGolden, CFile::modeRead);
+    std::vector<BYTE> golden((size_t)f.GetLength());
+    f.Read(golden.data(), (UINT)golden.size());
+    EXPECT_EQ(bytes, golden);
+
+    // Fields at the offsets the README gives.
+    EXPECT_EQ(At<DWORD>(bytes, 0), ELESET_BODY_VERSION);
+    EXPECT_EQ(At<int>(bytes, 4), 5);                        // next id
+    EXPECT_EQ(At<int>(bytes, 8), 8);                        // the palette's colour count
+    EXPECT_EQ(At<int>(bytes, 8 + 4), 3);                    // the palette's current index
+    EXPECT_EQ(At<int>(bytes, 1040), 4);                     // elements stored
+    EXPECT_EQ(At<int>(bytes, 1044), fx.table);              // bottom first
+    EXPECT_EQ(At<int>(bytes, 1044 + 4), ELESET_TABLE);
+    EXPECT_EQ(At<DWORD>(bytes, 1044 + 16), 48u);            // table payload
+    EXPECT_EQ(At<double>(bytes, 1064), 50.0);               // table origin x
+    EXPECT_EQ(At<int>(bytes, 1064 + 32), 2);                // rows
+    const size_t lineHead = 1064 + 48;
+    EXPECT_EQ(At<int>(bytes, lineHead), fx.line);
+    EXPECT_EQ(At<int>(bytes, lineHead + 20), 1);            // graph kind
+    EXPECT_EQ(At<int>(bytes, lineHead + 28), 2);            // colour index
+    EXPECT_EQ(At<int>(bytes, lineHead + 76), 1);            // one ring
+    EXPECT_EQ(At<int>(bytes, lineHead + 80), 1);            // of one figure
+    EXPECT_EQ(At<INT16>(bytes, lineHead + 88), FIG_LINE);
+}
+
+TEST(Body, LoadsBackEqualAndKeepsIds) {
+    Fixture fx;
+    TempFile tmp("roundtrip.bin");
+    Store(tmp.path.c_str(), fx.d.set, fx.lines);
+    Doc back;
+    CHintLineSet lines;
+    Load(tmp.path.c_str(), back.set, lines);
+    EXPECT_EQ(back.set.GetEleNumber(), 4);
+    for (int id : {fx.line, fx.square, fx.picture, fx.table}) {
+        EXPECT_EQ(back.set.GetEleSetIndex(id), fx.d.set.GetEleSetIndex(id)) << id;
+        EXPECT_EQ(back.set.GetElePage(id), fx.d.set.GetElePage(id)) << id;
+        EXPECT_EQ(back.set.GetEleAttr(id), fx.d.set.GetEleAttr(id)) << id;
+        EXPECT_EQ(back.set.GetEleLayer(id), fx.d.set.GetEleLayer(id)) << id;
+        EXPECT_TRUE(SameRect(back.set.GetEleRect(id), fx.d.set.GetEleRect(id))) << id;
+        EXPECT_EQ(back.set.GetEleColorIndex(id), fx.d.set.GetEleColorIndex(id)) << id;
+    }
+    EXPECT_EQ(back.set.IsEleValid(1), 0);
+    EXPECT_EQ(back.set.GetLockObjID(0), fx.square);
+    EXPECT_EQ(back.set.GetBodyVersion(), ELESET_BODY_VERSION);
+    EXPECT_EQ(lines.GetHintLineNumber(0), 2);
+    EXPECT_EQ(lines.GetHintLinePos(0, 1), 7.25);
+    EXPECT_EQ(back.set.GetColorManage()->GetDesignPalette()->nCurrIndex, 3);
+    // Stored again, the bytes are the same.
+    TempFile again("again.bin");
+    Store(again.path.c_str(), back.set, lines);
+    EXPECT_EQ(again.Bytes(), tmp.Bytes());
+    // New ids go on after the stored ones.
+    EXPECT_EQ(AddSquare(back.set, 0, 0, 1, 1), 5);
+}
+
+TEST(Body, ACutAtEveryLengthFailsCleanly) {
+    Fixture fx;
+    TempFile tmp("cut.bin");
+    Store(tmp.path.c_str(), fx.d.set, fx.lines);
+    const std::vector<BYTE> bytes = tmp.Bytes();
+    size_t bodyBytes = 0;
+    {
+        TempFile body("bodyonly.bin");
+        CFile f(body.path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&f, CArchive::store);
+        fx.d.set.Serialize(ar);
+        ar.Close();
+        bodyBytes = (size_t)f.GetLength();
+    }
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        tmp.Write(std::vector<BYTE>(bytes.begin(), bytes.begin() + cut));
+        Doc target; // a set with a locked element, so that emptying is seen
+        const int held = AddSquare(target.set, 0, 0, 1, 1);
+        target.set.SetEleAttr(held, ELE_ATTR_LOCKED);
+        target.set.AppendNewSelEleID(held);
+        target.set.AddNewSelLockObj();
+        CHintLineSet lines;
+        lines.AddNewHintLine(1, 0, 0);
+        const int cause = ArchiveCause([&] { Load(tmp.path.c_str(), target.set, lines); });
+        EXPECT_GE(cause, 0) << cut;
+        if (cut < bodyBytes) {
+            EXPECT_EQ(target.set.GetEleNumber(), 0) << cut;
+            EXPECT_EQ(target.set.GetLockObjNumber(), 0) << cut;
+            EXPECT_EQ(target.set.GetSelEleNumbers(), 0) << cut;
+        } else {
+            EXPECT_EQ(target.set.GetEleNumber(), 4) << cut;
+            EXPECT_EQ(lines.GetHintLineNumber(0) + lines.GetHintLineNumber(1), 0) << cut;
+        }
+    }
+}
+
+TEST(Body, DamagedFieldsAreRefused) {
+    Fixture fx;
+    TempFile tmp("damaged.bin");
+    Store(tmp.path.c_str(), fx.d.set, fx.lines);
+    const std::vector<BYTE> good = tmp.Bytes();
+    const size_t lineHead = 1064 + 48;
+    struct Case {
+        const char* what;
+        size_t offset;
+        int value;
+        int cause;
+    } cases[] = {
+        {"unknown version", 0, 2, CArchiveException::badSchema},
+        {"negative next id", 4, -1, CArchiveException::badIndex},
+        {"palette count beyond 256", 8, 257, CArchiveException::badIndex},
+        {"more elements than ids", 1040, 6, CArchiveException::badIndex},
+        {"element count beyond the file", 1040, 0x7FFFFFFF, CArchiveException::badIndex},
+        {"id beyond the next id", 1044, 5, CArchiveException::badIndex},
+        {"unknown set", 1044 + 4, 1, CArchiveException::badSchema},
+        {"table payload size", 1044 + 16, 40, CArchiveException::badIndex},
+        {"table without rows", 1064 + 32, 0, CArchiveException::badIndex},
+        {"payload beyond the file", lineHead + 16, 0x7FFFFFF0, CArchiveException::endOfFile},
+        {"ring count beyond the payload", lineHead + 76, 1000, CArchiveException::badIndex},
+        {"figure count beyond the payload", lineHead + 80, 2, CArchiveException::badIndex},
+        {"ring without figures", lineHead + 80, 0, CArchiveException::badIndex},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> b = good;
+        std::memcpy(b.data() + c.offset, &c.value, 4);
+        tmp.Write(b);
+        Fixture target;
+        CHintLineSet lines;
+        EXPECT_EQ(ArchiveCause([&] { Load(tmp.path.c_str(), target.d.set, lines); }), c.cause) << c.what;
+        EXPECT_EQ(target.d.set.GetEleNumber(), 0) << c.what;
+    }
+    // A duplicated id: the second element claims the first one's id.
+    std::vector<BYTE> b = good;
+    std::memcpy(b.data() + lineHead, &fx.table, 4);
+    tmp.Write(b);
+    Fixture target;
+    CHintLineSet lines;
+    EXPECT_EQ(ArchiveCause([&] { Load(tmp.path.c_str(), target.d.set, lines); }), CArchiveException::badIndex);
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+#include "testutil.h"
+
+using namespace rktest;
+
+namespace {
+
+std::vector<int> Selection(const CEleSet& set) {
+    std::vector<int> v;
+    for (int i = 0; i < set.GetSelEleNumbers(); ++i)
+        v.push_back(set.GetSelEleID(i));
+    return v;
+}
+
+TEST(EleSet, ElementsLiveInSubSetsUnderIdsThatAreNeverReused) {
+    Doc d;
+    CEleSet& s = d.set;
+    const int a = AddSquare(s, 0, 0, 10, 10);
+    const int t = AddTable(s, 0, 0, 30, 20, 2, 3);
+    const int p = AddPicture(s, CDRect(0, 0, 5, 5), 2);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(t, 1);
+    EXPECT_EQ(p, 2);
+    EXPECT_EQ(s.GetEleSetIndex(a), MorGetSetIndex(&s, ELEKIND_GRAPH));
+    EXPECT_EQ(s.GetEleSetIndex(t), MorGetSetIndex(&s, ELEKIND_TABLE));
+    EXPECT_EQ(s.GetEleSetIndex(p), MorGetSetIndex(&s, ELEKIND_IMAGE));
+    EXPECT_EQ(MorGetSetIndex(&s, ELEKIND_TEXT), MorGetTextSetIndex(&s));
+    EXPECT_EQ(MorGetSetIndex(&s, 9), -1);
+    EXPECT_EQ(MorGetTextSet(&s), nullptr);
+    EXPECT_EQ(s.GetEleTypeID(t), 0);
+    EXPECT_EQ(s.GetElePage(p), 2);
+    // Unknown sets and indexes give no element; unknown ids answer "none".
+    EXPECT_EQ(s.AddAnEle(ELESET_GRAPH, 7, 0, 0), -1);
+    EXPECT_EQ(s.AddAnEle(ELESET_TEXT, 0, 0, 0), -1);
+    EXPECT_EQ(s.GetEleSetIndex(-1), -1);
+    EXPECT_EQ(s.GetEleTypeID(99), -1);
+    // A removed id is not given again.
+    EXPECT_EQ(s.RemoveEle(a), 1);
+    EXPECT_EQ(s.RemoveEle(a), 0);
+    EXPECT_EQ(s.GetEleSetIndex(a), -1);
+    EXPECT_EQ(AddSquare(s, 0, 0, 1, 1), 3);
+    CDWordArray ids;
+    EXPECT_EQ(s.GetAllEleID(ids, 0), 2);
+    EXPECT_EQ(ids[0], 1u);
+    EXPECT_EQ(ids[1], 3u);
+    EXPECT_EQ(s.GetAllEleID(ids, 2), 1);
+}
+
+TEST(EleSet, AttributesLocksAndDrawingOrder) {
+    Doc d;
+    CEleSet& s = d.set;
+    const int a = AddSquare(s, 0, 0, 1, 1), b = AddSquare(s, 2, 0, 3, 1), c = AddSquare(s, 4, 0, 5, 1);
+    s.SetEleAttr(a, ELE_ATTR_LOCKED);
+    s.SetEleAttr(a, ELE_ATTR_EDITING);
+    EXPECT_EQ(s.GetEleAttr(a), ELE_ATTR_LOCKED | ELE_ATTR_EDITING);
+    s.ClearEleAttr(a, ELE_ATTR_EDITING);
+    EXPECT_EQ(s.GetEleAttr(a), ELE_ATTR_LOCKED);
+
+    s.AppendNewSelEleID(b);
+    s.AppendNewSelEleID(c);
+    EXPECT_EQ(s.AppendNewSelEleID(c), 0);
+    EXPECT_EQ(s.AddNewSelLockObj(), 2);
+    EXPECT_EQ(s.AddNewSelLockObj(), 2);
+    EXPECT_EQ(s.GetLockObjID(0), b);
+    EXPECT_EQ(s.GetLockObjID(2), -1);
+    s.UnselLockObj();
+    EXPECT_EQ(s.GetLockObjNumber(), 0);
+
+    struct Case {
+        int (CEleSet::*op)(int);
+        int id;
+        std::vector<int> order;
+    } cases[] = {
+        {&CEleSet::MoveEleTopLayer, a, {b, c, a}},
+        {&CEleSet::MoveEleBottomLayer, a, {a, b, c}},
+        {&CEleSet::MoveEleNextLayer, a, {b, a, c}},
+        {&CEleSet::MoveEleNextLayer, c, {b, a, c}}, // already on top
+        {&CEleSet::MoveElePrevLayer, c, {b, c, a}},
+        {&CEleSet::MoveElePrevLayer, b, {b, c, a}}, // already at the bottom
+    };
+    for (const Case& k : cases) {
+        (s.*k.op)(k.id);
+        for (int layer = 0; layer < 3; ++layer)
+            EXPECT_EQ(s.GetEleLayer(k.order[layer]), layer) << "element " << k.order[layer];
+    }
+    // A hidden element does not absorb a one-place step.
+    s.RemoveEle(c);
+    s.MoveEleNextLayer(b);
+    EXPECT_EQ(s.GetEleLayer(b), 1);
+    EXPECT_EQ(s.GetEleLayer(a), 0);
+}
+
+// Four squares: A and B selectable on page 0, C locked on page 0, D on page 1.
+struct Board {
+    Doc d;
+    int a, b, c, dd;
+    Board() {
+        a = AddSquare(d.set, 0, 0, 10, 10);
+        b = AddSquare(d.set, 20, 0, 30, 10);
+        c = AddSquare(d.set, 40, 0, 50, 10);
+        dd = AddSquare(d.set, 0, 0, 10, 10, 0, 1);
+        d.set.SetEleAttr(c, ELE_ATTR_LOCKED);
+    }
+    void Select(const std::vector<int>& ids) {
+        d.set.ClearSelElements();
+        for (int id : ids)
+            d.set.AppendNewSelEleID(id);
+    }
+};
+
+TEST(EleSet, SelectionByPointAndRectangle) {
+    Board bd;
+    const int A = bd.a, B = bd.b, C = bd.c;
+    struct Case {
+        const char* what;
+        std::vector<int> before;
+        bool rect;
+        CDPoint p1, p2;
+        int shift, ctrl;
+        std::vector<int> after;
+    } cases[] = {
+        {"click on an outline", {B}, false, {0, 5}, {}, 0, 0, {A}},
+        {"click inside, away from the outline", {A}, false, {5, 5}, {}, 0, 0, {}},
+        {"click on nothing", {A, B}, false, {15, 50}, {}, 0, 0, {}},
+        {"Shift click adds", {A}, false, {20, 5}, {}, 1, 0, {A, B}},
+        {"Shift click takes out", {A, B}, false, {0.5, 5}, {}, 1, 0, {B}},
+        {"Shift click on nothing", {A}, false, {15, 50}, {}, 1, 0, {A}},
+        {"click on a locked element", {A}, false, {40, 5}, {}, 0, 0, {}},
+        {"rectangle", {}, true, {-1, -1}, {31, 11}, 0, 0, {A, B}},
+        {"rectangle over a locked element", {}, true, {-1, -1}, {51, 11}, 0, 0, {A, B}},
+        {"rectangle cutting an element", {}, true, {-1, -1}, {25, 11}, 0, 0, {A}},
+        {"Shift rectangle adds", {A}, true, {19, -1}, {31, 11}, 1, 0, {A, B}},
+        {"Ctrl rectangle takes out", {A, B}, true, {-1, -1}, {11, 11}, 0, 1, {B}},
+        {"Shift Ctrl rectangle toggles", {A}, true, {31, 11}, {-1, -1}, 1, 1, {B}},
+        {"selection order kept", {B}, false, {0, 5}, {}, 1, 0, {B, A}},
+    };
+    for (const Case& k : cases) {
+        bd.Select(k.before);
+        if (k.rect)
+            bd.d.set.ChangeSlctStatus(CDRect(k.p1, k.p2), 0, k.shift, k.ctrl);
+        else
+            bd.d.set.ChangeSlctStatus(k.p1, 0, 1.0, k.shift);
+        EXPECT_EQ(Selection(bd.d.set), k.after) << k.what;
+    }
+    (void)C;
+}
+
+TEST(EleSet, HitCodesOfTheSelectionFrameAndOfTables) {
+    Doc d;
+    CEleSet& s = d.set;
+    const int sq = AddSquare(s, 10, 10, 30, 20);
+    const int other = AddSquare(s, 40, 40, 45, 45);
+    const int locked = AddSquare(s, 60, 60, 65, 65);
+    s.SetEleAttr(locked, ELE_ATTR_LOCKED);
+    const int table = AddTable(s, 100, 100, 30, 20, 2, 3);
+    s.AppendNewSelEleID(sq);
+    struct Case {
+        CDPoint p;
+        int code, id;
+    } cases[] = {
+        {{10, 10}, 2, -1}, {{10, 20}, 4, -1}, {{30, 10}, 6, -1}, {{30, 20}, 8, -1},
+        {{10, 15}, 3, -1}, {{30, 15}, 7, -1}, {{20, 10}, 10, -1}, {{20, 20}, 12, -1},
+        {{10, 12.5}, 5, -1}, {{30, 17.5}, 9, -1}, {{14, 10}, 11, -1}, {{26, 20}, 13, -1},
+        {{8, 8}, 14, -1}, {{32.5, 22}, 14, -1}, {{8.5, 21.5}, 14, -1},
+        {{20, 15}, 1, -1}, {{40, 42}, 1, other}, {{60, 62}, 0, -1}, {{0, 50}, 0, -1},
+    };
+    for (const Case& k : cases) {
+        int id = 99;
+        EXPECT_EQ(s.GetCursorStatus(k.p, 1.0, 0, id), k.code) << k.p.x << "," << k.p.y;
+        EXPECT_EQ(id, k.id) << k.p.x << "," << k.p.y;
+    }
+    // Another page has no selection there.
+    int id = 0;
+    EXPECT_EQ(s.GetCursorStatus(CDPoint(20, 15), 1.0, 1, id), 0);
+
+    s.ClearSelElements();
+    s.AppendNewSelEleID(table);
+    const Case tableCases[] = {
+        {{105, 110}, 20, table}, {{110, 105}, 21, table}, {{120.5, 115}, 21, table},
+        {{105, 105}, 22, table}, {{100, 100}, 2, -1},     {{115, 100}, 10, -1},
+    };
+    for (const Case& k : tableCases) {
+        EXPECT_EQ(s.GetCursorStatus(k.p, 1.0, 0, id), k.code) << k.p.x << "," << k.p.y;
+        EXPECT_EQ(id, k.id) << k.p.x << "," << k.p.y;
+    }
+}
+
+TEST(EleSet, QueriesOfRectanglesRingsAndNearElements) {
+    Doc d;
+    CEleSet& s = d.set;
+    const int a = AddSquare(s, 0, 0, 10, 10, 3);
+    const int b = AddSquare(s, 20, 0, 30, 10, 5);
+    const int t = AddTable(s, 0, 20, 30, 20, 2, 3);
+    CRingArray circle;
+    circle.AddEllipse(CDPoint(50, 50), 5, 5, 0);
+    const int c = AddRings(s, circle, 0, 0, 6);
+    s.AppendNewSelEleID(b);
+    EXPECT_TRUE(SameRect(s.GetAllSlctRectOut(), CDRect(20, 0, 30, 10)));
+    EXPECT_TRUE(SameRect(s.GetAllOutRect(0), CDRect(0, 0, 55, 55)));
+    EXPECT_TRUE(SameRect(s.GetAllOutRect(4), CDRect()));
+    EXPECT_TRUE(SameRect(s.GetOutputEleRectOut(0, 0, 3), CDRect(0, 0, 10, 10)));
+    EXPECT_TRUE(SameRect(s.GetOutputEleRectOut(0, 1, -1), CDRect(20, 0, 30, 10)));
+    EXPECT_EQ(s.GetNearEleGraph(CDPoint(10.5, 5), 0, 1.0), a);
+    EXPECT_EQ(s.GetNearEleGraph(CDPoint(15, 5), 0, 1.0), -1);
+    EXPECT_EQ(s.GetNearEleGraph(CDPoint(15, 30), 0, 1.0), t);
+    CRingArray rings;
+    EXPECT_EQ(s.GetRealGraphRing(rings, t), 1);
+    EXPECT_EQ(rings.GetRingNumbers(), 1 + 1 + 2); // frame, one row line, two column lines
+    rings.RemoveAll();
+    s.GetRealPureGraphRing(rings, b);
+    EXPECT_EQ(rings.GetRingAttr(0), 5);
+    CDPoint centre;
+    EXPECT_EQ(s.GetRadiusCenter(c, centre), 1);
+    EXPECT_TRUE(centre == CDPoint(50, 50));
+    EXPECT_EQ(s.GetRadiusCenter(a, centre), 0);
+}
+
+TEST(EleSet, MovesStretchesAndCopiesIntoAnotherSet) {
+    Doc d;
+    CEleSet& s = d.set;
+    const int a = AddSquare(s, 0, 0, 10, 10);
+    const int t = AddTable(s, 0, 0, 10, 10, 1, 1);
+    s.MoveEle(a, CDPoint(5, 5));
+    EXPECT_TRUE(SameRect(s.GetEleRect(a), CDRect(5, 5, 15, 15)));
+    CDPoint base(5, 5);
+    s.StretchEle(a, base, 2, 0.5);
+    EXPECT_TRUE(SameRect(s.GetEleRect(a), CDRect(5, 5, 25, 10)));
+    s.StretchEle(t, base, -1, 1);
+    EXPECT_TRUE(SameRect(s.GetEleRect(t), CDRect(0, 0, 10, 10)));
+    CEleSet clip(DefaultPalette());
+    const int copy = s.CopyEleToDest(&clip, a, 0, 1);
+    EXPECT_EQ(copy, 0);
+    EXPECT_TRUE(clip.GetEleRect(copy) == s.GetEleRect(a));
+    EXPECT_EQ(s.CopyEleToDest(&clip, 42, 0, 1), -1);
+    // Editing the copy leaves the source alone.
+    clip.MoveEle(copy, CDPoint(1, 0));
+    EXPECT_TRUE(SameRect(s.GetEleRect(a), CDRect(5, 5, 25, 10)));
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+// Region work on ring arrays: borders (offsets and bands), boolean combining of regions and cutting of
+// regions and open contours by other regions.
+//
+// Rings are flattened into chains of lines within SHAPEMERGE_FLAT_STEP before the work, and every
+// result is made of lines. A ring counts as closed when its last point meets its first within GEOM_EPS;
+// closed rings of one set together form a region by the even-odd rule (a ring inside another is a hole).
+// Coordinates are worked on in steps of SHAPEMERGE_UNIT millimetres.
+//
+// Result sets number their pieces: every ring of a closed result carries as its attribute word the
+// number of the piece it belongs to (0, 1, ...), an outer contour and the holes directly inside it sharing
+// one number; a piece lists its outer contour first. Open results carry one number per ring.
+#pragma once
+
+#include "ringarray.h"
+#include "shapemerge_api.h"
+
+// Chord tolerance of flattened curves, mm.
+inline constexpr double SHAPEMERGE_FLAT_STEP = 0.01;
+// Grid of the work, mm.
+inline constexpr double SHAPEMERGE_UNIT = 0.0001;
+
+// Boolean operations of CombineRegions.
+enum {
+    SM_UNION = 0,      // covered by either set
+    SM_INTERSECT = 1,  // covered by both
+    SM_DIFFERENCE = 2, // covered by the subject and not by the clip
+    SM_XOR = 3,        // covered by exactly one of them
+};
+
+// Borders of the rings of in, appended to out; returns the number of rings appended.
+// - Closed rings form a region, offset by distance / 2: a positive distance shrinks the area, a negative
+//   one grows it. flagA non-zero leaves the outer frame out: the result's rings that no other result
+//   ring encloses are dropped, only the inner contours stay.
+// - Open rings become the outline of a band of width |distance| around them, half on each side (flagA is
+//   not used for them).
+// - flagB non-zero rounds the corners (and the band's ends); 0 gives mitred corners and square ends.
+// The first argument is a progress window, not used (callers pass none). A distance within GEOM_EPS of
+// 0 copies the closed rings and appends no band.
+SHAPEMERGE_API int GetBorderData(void* progress, CRingArray& out, CRingArray& in, double distance, int flagA,
+                                 int flagB);
+
+// The region of subject combined with the region of clip by operation (SM_...), appended to out in
+// numbered pieces; returns the number of pieces. Open rings of either set are not used.
+SHAPEMERGE_API int CombineRegions(CRingArray& out, CRingArray& subject, CRingArray& clip, int operation);
+
+// The open rings of subject cut by the region of clip: the pieces inside it are appended to inside, the
+// others to outside, one numbered ring each. Returns the number of pieces appended to both.
+SHAPEMERGE_API int CutOpenRings(CRingArray& inside, CRingArray& outside, CRingArray& subject, CRingArray& clip);
+
+// The region of in split into its connected pieces (numbered as above); returns their number.
+SHAPEMERGE_API int GetRegionPieces(CRingArray& out, CRingArray& in);
+
+// Area of the region of in (even-odd), mm^2.
+SHAPEMERGE_API double GetRegionArea(CRingArray& in);

@@ -1,0 +1,109 @@
+#include "shapemerge.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+void Square(CRingArray& set, double l, double t, double r, double b) {
+    set.AddRectangle(CDPoint(l, t), CDPoint(r, b), 0);
+}
+
+// A 10 x 10 square and the same square with a 4 x 4 hole.
+struct Shapes {
+    CRingArray square, holed;
+    Shapes() {
+        Square(square, 0, 0, 10, 10);
+        Square(holed, 0, 0, 10, 10);
+        Square(holed, 3, 3, 7, 7);
+    }
+};
+
+TEST(ShapeMerge, RegionAreaHonoursHoles) {
+    Shapes s;
+    EXPECT_NEAR(GetRegionArea(s.square), 100, 1e-6);
+    EXPECT_NEAR(GetRegionArea(s.holed), 84, 1e-6);
+}
+
+// Offsets of closed regions: half the distance, positive shrinks, mitred corners keep the square square.
+TEST(ShapeMerge, BorderOffsetsClosedRegionsByHalfTheDistance) {
+    struct Case {
+        bool holed;
+        double distance;
+        int flagA, flagB;
+        double area;
+        int rings;
+    } cases[] = {
+        {false, 2, 0, 0, 64, 1},               // 1 mm inwards: 8 x 8
+        {false, -2, 0, 0, 144, 1},             // 1 mm outwards, mitred: 12 x 12
+        {false, -2, 0, 1, 140 + M_PI, 1},      // rounded corners: 4 quarter circles of radius 1
+        {true, 2, 0, 0, 64 - 36, 2},           // the hole grows to 6 x 6
+        {true, 2, 1, 0, 36, 1},                // outer frame left out: only the hole's contour
+    };
+    for (const Case& c : cases) {
+        Shapes s;
+        CRingArray out;
+        const int n = GetBorderData(nullptr, out, c.holed ? s.holed : s.square, c.distance, c.flagA, c.flagB);
+        EXPECT_EQ(n, c.rings) << c.distance << " " << c.flagA << c.flagB;
+        EXPECT_NEAR(GetRegionArea(out), c.area, 0.05) << c.distance << " " << c.flagA << c.flagB;
+    }
+}
+
+TEST(ShapeMerge, BorderOfAnOpenLineIsABandAroundIt) {
+    CRingArray line, out;
+    line.AddLine(CDPoint(0, 0), CDPoint(10, 0));
+    EXPECT_EQ(GetBorderData(nullptr, out, line, 2, 0, 0), 1);
+    EXPECT_NEAR(GetRegionArea(out), 20, 1e-3);
+    const CDRect r = out.GetOutRect();
+    EXPECT_NEAR(r.top, -1, 1e-4);
+    EXPECT_NEAR(r.bottom, 1, 1e-4);
+}
+
+TEST(ShapeMerge, CombineOperationsByArea) {
+    CRingArray a, b;
+    Square(a, 0, 0, 10, 10);
+    Square(b, 5, 0, 15, 10);
+    const double areas[] = {150, 50, 50, 100};
+    const int pieces[] = {1, 1, 1, 2};
+    for (int op = SM_UNION; op <= SM_XOR; ++op) {
+        CRingArray out;
+        EXPECT_EQ(CombineRegions(out, a, b, op), pieces[op]) << op;
+        EXPECT_NEAR(GetRegionArea(out), areas[op], 1e-6) << op;
+    }
+    CRingArray out;
+    EXPECT_EQ(CombineRegions(out, a, b, 7), 0);
+}
+
+// A ring with a hole stays one piece; the pieces of a split keep their holes under their number.
+TEST(ShapeMerge, PiecesKeepTheirHoles) {
+    Shapes s;
+    CRingArray cut, out;
+    Square(cut, -1, -1, 5, 11); // the left half
+    EXPECT_EQ(CombineRegions(out, s.holed, cut, SM_DIFFERENCE), 1);
+    out.RemoveAll();
+    EXPECT_EQ(GetRegionPieces(out, s.holed), 1);
+    EXPECT_EQ(out.GetRingNumbers(), 2);
+    EXPECT_EQ(out.GetRingAttr(0), 0);
+    EXPECT_EQ(out.GetRingAttr(1), 0);
+    CRingArray two;
+    Square(two, 0, 0, 1, 1);
+    Square(two, 5, 5, 6, 6);
+    out.RemoveAll();
+    EXPECT_EQ(GetRegionPieces(out, two), 2);
+    EXPECT_EQ(out.GetRingAttr(1), 1);
+}
+
+TEST(ShapeMerge, OpenRingsAreCutInsideAndOutside) {
+    CRingArray path, region, in, out;
+    CDPointArray pts;
+    pts.Add(CDPoint(-5, 5));
+    pts.Add(CDPoint(15, 5));
+    path.AddPolyline(pts);
+    Square(region, 0, 0, 10, 10);
+    EXPECT_EQ(CutOpenRings(in, out, path, region), 3);
+    EXPECT_EQ(in.GetRingNumbers(), 1);
+    EXPECT_EQ(out.GetRingNumbers(), 2);
+}
+
+} // namespace
