@@ -21,6 +21,7 @@ struct tagDEVICEAXISPARA {
 };
 static_assert(sizeof(tagDEVICEAXISPARA) == 24);
 static_assert(offsetof(tagDEVICEAXISPARA, nSteps) == 0);
+static_assert(offsetof(tagDEVICEAXISPARA, fTravelRest) == 4);
 static_assert(offsetof(tagDEVICEAXISPARA, dTravel) == 8);
 static_assert(offsetof(tagDEVICEAXISPARA, nSubdivide) == 16);
 
@@ -57,13 +58,29 @@ struct tagDEVICEPARA {
 };
 static_assert(sizeof(tagDEVICEPARA) == 304);
 static_assert(offsetof(tagDEVICEPARA, szDeviceName) == 64);
+static_assert(offsetof(tagDEVICEPARA, nMachineDelay) == 92);
 static_assert(offsetof(tagDEVICEPARA, wInputLevels) == 96);
+static_assert(offsetof(tagDEVICEPARA, wInputsInUse) == 98);
+static_assert(offsetof(tagDEVICEPARA, reserved100) == 100);
+static_assert(offsetof(tagDEVICEPARA, nWord6) == 116);
+static_assert(offsetof(tagDEVICEPARA, nLimitValue1) == 120);
 static_assert(offsetof(tagDEVICEPARA, nZSpeedLimit) == 124);
+static_assert(offsetof(tagDEVICEPARA, nPulseFreqChoice) == 128);
 static_assert(offsetof(tagDEVICEPARA, nOutputMode) == 132);
+static_assert(offsetof(tagDEVICEPARA, nPulseWidth) == 136);
+static_assert(offsetof(tagDEVICEPARA, wPortLevel2) == 140);
+static_assert(offsetof(tagDEVICEPARA, wPortLevel1) == 142);
 static_assert(offsetof(tagDEVICEPARA, nLength1) == 144);
+static_assert(offsetof(tagDEVICEPARA, nLength2) == 146);
+static_assert(offsetof(tagDEVICEPARA, nLimitChoice) == 148);
+static_assert(offsetof(tagDEVICEPARA, nPulseFreqChoice2) == 150);
 static_assert(offsetof(tagDEVICEPARA, nBaseCount) == 152);
+static_assert(offsetof(tagDEVICEPARA, reserved154) == 154);
 static_assert(offsetof(tagDEVICEPARA, nOption) == 188);
 static_assert(offsetof(tagDEVICEPARA, nId) == 192);
+static_assert(offsetof(tagDEVICEPARA, nRangeX) == 196);
+static_assert(offsetof(tagDEVICEPARA, nRangeY) == 200);
+static_assert(offsetof(tagDEVICEPARA, nRangeZ) == 204);
 static_assert(offsetof(tagDEVICEPARA, axis) == 208);
 static_assert(offsetof(tagDEVICEPARA, axis) + 24 == 232 && offsetof(tagDEVICEPARA, axis) + 48 == 256);
 
@@ -76,6 +93,7 @@ struct tagSPEEDACCLEVEL {
     double dAcc;        // acceleration, mm/s^2, offset 16
 };
 static_assert(sizeof(tagSPEEDACCLEVEL) == 24);
+static_assert(offsetof(tagSPEEDACCLEVEL, nArcRadius) == 4 && offsetof(tagSPEEDACCLEVEL, nArcSpeed) == 6);
 static_assert(offsetof(tagSPEEDACCLEVEL, dSpeed) == 8 && offsetof(tagSPEEDACCLEVEL, dAcc) == 16);
 
 constexpr int SPEED_ACC_LEVELS = 5;
@@ -108,6 +126,9 @@ struct tagSPEEDPARA {
     uint8_t reserved308[36];                  // offset 308
 };
 static_assert(sizeof(tagSPEEDPARA) == 344);
+static_assert(offsetof(tagSPEEDPARA, nGroup) == 64);
+static_assert(offsetof(tagSPEEDPARA, nId) == 68);
+static_assert(offsetof(tagSPEEDPARA, dSpeed) == 72);
 static_assert(offsetof(tagSPEEDPARA, dJumpSpeed) == 80);
 static_assert(offsetof(tagSPEEDPARA, dWorkSpeed) == 88);
 static_assert(offsetof(tagSPEEDPARA, level) == 96);
@@ -116,7 +137,14 @@ static_assert(offsetof(tagSPEEDPARA, nCornerSpeed) == 218);
 static_assert(offsetof(tagSPEEDPARA, fSlowDownSpeed) == 220);
 static_assert(offsetof(tagSPEEDPARA, nArcSpeed) == 224);
 static_assert(offsetof(tagSPEEDPARA, nSweepRampPulses) == 226);
+static_assert(offsetof(tagSPEEDPARA, reserved228) == 228);
 static_assert(offsetof(tagSPEEDPARA, dLiftSpeed) == 232);
+static_assert(offsetof(tagSPEEDPARA, dSpeedCopy) == 240);
+static_assert(offsetof(tagSPEEDPARA, fCompensation1) == 248);
+static_assert(offsetof(tagSPEEDPARA, fCompensation2) == 252);
+static_assert(offsetof(tagSPEEDPARA, nCompensation3) == 256);
 static_assert(offsetof(tagSPEEDPARA, fFinalAcc) == 260);
+static_assert(offsetof(tagSPEEDPARA, fAccLength) == 264);
 static_assert(offsetof(tagSPEEDPARA, nArcRadius) == 268);
 static_assert(offsetof(tagSPEEDPARA, nArcSpeedTable) == 288);
+static_assert(offsetof(tagSPEEDPARA, reserved308) == 308);

@@ -53,6 +53,8 @@
 #include "winport/winapp.h"
 #include "winport/scripted_user.h"
 #include "winport/propsheet.h"
+#include "winport/frame.h"
+#include "winport/keyboard.h"
 #include "winport/propgrid.h"
 #include "winport/shell.h"
 

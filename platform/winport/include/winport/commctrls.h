@@ -352,10 +352,19 @@ public:
 #define AFX_IDW_STATUS_BAR 0xE801
 #define AFX_IDW_DIALOGBAR 0xE805
 
+class CFrameWnd;
+
 class WINPORT_API CControlBar : public CWnd {
     DECLARE_DYNAMIC(CControlBar)
 public:
-    void EnableDocking(DWORD) {}
+    // Docking is kept as state: the sides the bar may dock on, whether it floats, and the frame that
+    // docked it (frame.h).
+    void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
+    BOOL IsFloating() const { return m_bFloating; }
+    CFrameWnd* GetDockingFrame() const { return m_pDockSite; }
+    DWORD m_dwDockStyle = 0;
+    BOOL m_bFloating = FALSE;
+    CFrameWnd* m_pDockSite = nullptr;
     void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
     DWORD GetBarStyle() const { return m_dwStyle; }
     // Runs the owner's update handlers for every item (what the framework does when it is idle).
