@@ -2,3 +2,4 @@
 #pragma once
 
 #include "toolparafile.h"
+#include "stimulate3d.h"
