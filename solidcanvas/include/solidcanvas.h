@@ -3,3 +3,4 @@
 
 #include "toolparafile.h"
 #include "stimulate3d.h"
+#include "dlgtooledit.h"
