@@ -16,32 +16,33 @@ inline constexpr int LASERMODEINFO_OLD_SIZE = 96;
 
 struct tagLASERMODEINFO {
     char szName[LASERMODE_NAME_LEN]; // at most 10 bytes, zero-terminated when shorter, offset 0
-    int16_t nSelector;   // 0 first choice, -1 third choice, any other value the second choice with this
-                         // number, offset 10
-    uint8_t byKind;      // 0 and 1 cut kinds (kind 1 stores a start power of 100), 2 and more sweep kinds,
-                         // offset 12
-    uint8_t byOnOff;     // on/off option of the cut page; 0 for sweep kinds, offset 13
-    uint8_t byPower;     // percent, 0 to 100, offset 14
-    uint8_t byMinPower;  // percent, offset 15
-    int16_t nStartPower; // percent, 0 to 100, offset 16
-    int16_t nStartTime;  // 0 or more, offset 18
-    int16_t nPulseFreq;  // 0 or more, offset 20
-    int16_t nScale;      // 100 as the mode pages write it, offset 22
-    int16_t nSpeed;      // tenths of a mm/s; the power table builder puts the last curve point's first
-                         // coordinate here, offset 24
+    int16_t nSelector;    // 0 first choice, -1 third choice, any other value the second choice with this
+                          // number, offset 10
+    uint8_t byKind;       // 0 and 1 cut kinds (kind 1 stores a start power of 100), 2 and more sweep kinds,
+                          // offset 12
+    uint8_t byOnOff;      // on/off option of the cut page; 0 for sweep kinds, offset 13
+    uint8_t byPower;      // percent, 0 to 100, offset 14
+    uint8_t byMinPower;   // percent, offset 15
+    int16_t nStartPower;  // percent, 0 to 100, offset 16
+    int16_t nStartTime;   // 0 or more, offset 18
+    int16_t nPulseFreq;   // 0 or more, offset 20
+    int16_t nScale;       // 100 as the mode pages write it, offset 22
+    int16_t nSpeed;       // tenths of a mm/s; the power table builder puts the last curve point's first
+                          // coordinate here, offset 24
     int16_t nPowerPoints; // points of the power curve; readers take at most LASERMODE_POWER_POINTS, offset 26
     uint8_t reserved28[2]; // offset 28
     int16_t nSweepLength;  // sweep kinds: hundredths of a mm, offset 30
-    int16_t nPowerX[LASERMODE_POWER_POINTS]; // power curve, first coordinate of each point, ascending, offset 32
+    int16_t
+        nPowerX[LASERMODE_POWER_POINTS]; // power curve, first coordinate of each point, ascending, offset 32
     int16_t nPowerY[LASERMODE_POWER_POINTS]; // power curve, power of each point, percent 0 to 100, offset 64
-    int16_t nLeadInStyle;   // index into the lead-in style list, offset 96
-    uint8_t reserved98[6];  // offset 98
-    double dLeadInLength;   // mm, offset 104
-    double dLeadInAngle;    // degrees, a whole number, offset 112
-    int16_t nLeadOutStyle;  // offset 120
-    uint8_t reserved122[6]; // offset 122
-    double dLeadOutLength;  // mm, offset 128
-    double dLeadOutAngle;   // degrees, a whole number, offset 136
+    int16_t nLeadInStyle;                    // index into the lead-in style list, offset 96
+    uint8_t reserved98[6];                   // offset 98
+    double dLeadInLength;                    // mm, offset 104
+    double dLeadInAngle;                     // degrees, a whole number, offset 112
+    int16_t nLeadOutStyle;                   // offset 120
+    uint8_t reserved122[6];                  // offset 122
+    double dLeadOutLength;                   // mm, offset 128
+    double dLeadOutAngle;                    // degrees, a whole number, offset 136
 };
 static_assert(sizeof(tagLASERMODEINFO) == LASERMODEINFO_SIZE);
 static_assert(offsetof(tagLASERMODEINFO, nSelector) == 10);

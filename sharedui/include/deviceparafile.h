@@ -71,4 +71,5 @@ SHAREDUI_API void GetSpeedPara(const CString& file, int id, tagSPEEDPARA& speed)
 SHAREDUI_API int GetActiveSpeedPara(const CString& file, tagSPEEDPARA& speed);
 SHAREDUI_API void SetActiveSpeedParaID(const CString& file, int id);
 // Appends the template name and id of every used slot of that group, in slot order.
-SHAREDUI_API void GetAllSpeedParaTmplName(const CString& file, int group, CStringArray& names, CWordArray& ids);
+SHAREDUI_API void GetAllSpeedParaTmplName(const CString& file, int group, CStringArray& names,
+                                          CWordArray& ids);

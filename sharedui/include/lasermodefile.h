@@ -23,7 +23,8 @@ inline constexpr int LASER_POWER_PAIRS_MAX = 16;
 
 // Empties modes, then appends the file's records in order. A file that cannot be opened leaves modes
 // untouched.
-SHAREDUI_API void LoadModeInfoFromFile(const CString& file, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes);
+SHAREDUI_API void LoadModeInfoFromFile(const CString& file,
+                                       CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes);
 // Creates or truncates the file and writes the count and every record in the full form.
 SHAREDUI_API void SaveModeInfoToFile(const CString& file, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes);
 // Creates or truncates the file and writes n and the n pairs (first[i], second[i]); a negative n is

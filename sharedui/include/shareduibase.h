@@ -41,7 +41,8 @@ inline constexpr int INI_LIST_VALUE_MAX = 79;
 SHAREDUI_API void GetININameString(const CString& file, const char* section, CStringArray& values,
                                    CStringArray& keys);
 // As GetININameString, with each text taken as a decimal number and kept in 16 bits.
-SHAREDUI_API void GetININameValue(const CString& file, const char* section, CWordArray& values, CStringArray& keys);
+SHAREDUI_API void GetININameValue(const CString& file, const char* section, CWordArray& values,
+                                  CStringArray& keys);
 
 // The active view of the main window; when it has none, the first pane of the main window's active MDI
 // child. Null when there is no main window, no active child, or the pane is not a view.

@@ -19,14 +19,12 @@ constexpr const char* kCutSpeedFile = "speedcut.cfg";
 constexpr int32_t kNoActive = -1;
 
 // The text of a fixed-size name field, which need not be zero-terminated.
-template <size_t N>
-CString FieldText(const char (&field)[N]) {
+template <size_t N> CString FieldText(const char (&field)[N]) {
     return CString(field, (int)strnlen(field, N));
 }
 
 // One open slot file of records Rec (each with its slot number in nId).
-template <class Rec>
-class SlotFile {
+template <class Rec> class SlotFile {
 public:
     // Opens the file for reading and writing and reads its head. FALSE when either fails.
     BOOL Open(const CString& path) {
@@ -35,7 +33,8 @@ public:
         if (m_file.Read(&m_head, sizeof m_head) != sizeof m_head)
             return FALSE;
         const ULONGLONG held = (m_file.GetLength() - sizeof m_head) / sizeof(Rec);
-        m_slots = (int)std::clamp<long long>(m_head.nSlots, 0, (long long)std::min<ULONGLONG>(held, INT32_MAX));
+        m_slots =
+            (int)std::clamp<long long>(m_head.nSlots, 0, (long long)std::min<ULONGLONG>(held, INT32_MAX));
         return TRUE;
     }
     int Slots() const { return m_slots; }
@@ -54,15 +53,18 @@ public:
         m_file.SeekToBegin();
         m_file.Write(&m_head, sizeof m_head);
     }
-    // The first free slot, or a new one at the end (the head's count then raised and rewritten).
-    int TakeSlot() {
+    // The first free slot, or the slot number just past the last one.
+    int FreeSlot() {
         Rec rec;
         for (int slot = 0; slot < m_slots; ++slot)
             if (Read(slot, rec) && rec.nId < 0)
                 return slot;
+        return m_slots;
+    }
+    // Counts one more slot (written at the end before) in the head.
+    void Grow() {
         m_head.nSlots = ++m_slots;
         WriteHead();
-        return m_slots - 1;
     }
     void SetActive(int32_t id) {
         m_head.nActive = id;
@@ -78,7 +80,9 @@ public:
     }
 
 private:
-    void Seek(int slot) { m_file.Seek((LONGLONG)sizeof m_head + (LONGLONG)slot * (LONGLONG)sizeof(Rec), CFile::begin); }
+    void Seek(int slot) {
+        m_file.Seek((LONGLONG)sizeof m_head + (LONGLONG)slot * (LONGLONG)sizeof(Rec), CFile::begin);
+    }
 
     CFile m_file;
     tagPARAFILEHEAD m_head{};
@@ -99,20 +103,20 @@ Result WithSlotFile(const CString& path, Result failed, Work work) {
     }
 }
 
-template <class Rec>
-int AddRecord(const CString& path, Rec& rec) {
+template <class Rec> int AddRecord(const CString& path, Rec& rec) {
     return WithSlotFile<Rec>(path, -1, [&](SlotFile<Rec>& file) {
-        const int slot = file.TakeSlot();
+        const int slot = file.FreeSlot();
         Rec stored = rec;
         stored.nId = slot;
-        file.Write(slot, stored);
+        file.Write(slot, stored); // the record first: a failed write leaves the head as it was
+        if (slot == file.Slots())
+            file.Grow();
         rec.nId = slot;
         return slot;
     });
 }
 
-template <class Rec>
-int ChangeRecord(const CString& path, int id, Rec& rec) {
+template <class Rec> int ChangeRecord(const CString& path, int id, Rec& rec) {
     return WithSlotFile<Rec>(path, 0, [&](SlotFile<Rec>& file) {
         if (!file.InRange(id))
             return 0;
@@ -122,8 +126,7 @@ int ChangeRecord(const CString& path, int id, Rec& rec) {
     });
 }
 
-template <class Rec>
-int RemoveRecord(const CString& path, int id) {
+template <class Rec> int RemoveRecord(const CString& path, int id) {
     return WithSlotFile<Rec>(path, 0, [&](SlotFile<Rec>& file) {
         Rec rec;
         if (!file.InRange(id) || !file.Read(id, rec))
@@ -134,8 +137,7 @@ int RemoveRecord(const CString& path, int id) {
     });
 }
 
-template <class Rec>
-int ReadRecord(const CString& path, int id, Rec& out) {
+template <class Rec> int ReadRecord(const CString& path, int id, Rec& out) {
     return WithSlotFile<Rec>(path, 0, [&](SlotFile<Rec>& file) {
         Rec rec;
         if (!file.InRange(id) || !file.Read(id, rec))
@@ -146,8 +148,7 @@ int ReadRecord(const CString& path, int id, Rec& out) {
 }
 
 // The active slot's record and id; -1 and out untouched when there is none or it has been removed.
-template <class Rec>
-int ReadActive(const CString& path, Rec& out) {
+template <class Rec> int ReadActive(const CString& path, Rec& out) {
     return WithSlotFile<Rec>(path, -1, [&](SlotFile<Rec>& file) {
         const int id = file.Active();
         Rec rec;
@@ -158,8 +159,7 @@ int ReadActive(const CString& path, Rec& out) {
     });
 }
 
-template <class Rec>
-void WriteActive(const CString& path, int id) {
+template <class Rec> void WriteActive(const CString& path, int id) {
     WithSlotFile<Rec>(path, 0, [&](SlotFile<Rec>& file) {
         if (file.InRange(id))
             file.SetActive(id);
@@ -167,8 +167,7 @@ void WriteActive(const CString& path, int id) {
     });
 }
 
-template <class Rec>
-void ListUsed(const CString& path, const std::function<void(const Rec&)>& visit) {
+template <class Rec> void ListUsed(const CString& path, const std::function<void(const Rec&)>& visit) {
     WithSlotFile<Rec>(path, 0, [&](SlotFile<Rec>& file) {
         file.ForEachUsed(visit);
         return 0;
@@ -189,16 +188,34 @@ int GetDeviceFileName(CString& name) {
     const CString file = name.IsEmpty() ? CString(kDeviceFile) : name;
     return NameParaFile(name, file);
 }
-int GetCutDeviceFileName(CString& name) { return NameParaFile(name, kCutDeviceFile); }
-int GetSpeedParaFileName(CString& name) { return NameParaFile(name, kSpeedFile); }
-int GetCutSpeedParaFileName(CString& name) { return NameParaFile(name, kCutSpeedFile); }
+int GetCutDeviceFileName(CString& name) {
+    return NameParaFile(name, kCutDeviceFile);
+}
+int GetSpeedParaFileName(CString& name) {
+    return NameParaFile(name, kSpeedFile);
+}
+int GetCutSpeedParaFileName(CString& name) {
+    return NameParaFile(name, kCutSpeedFile);
+}
 
-int AddNewDevice(const CString& file, tagDEVICEPARA& device) { return AddRecord(file, device); }
-int ChangeDevice(const CString& file, int id, tagDEVICEPARA& device) { return ChangeRecord(file, id, device); }
-int RemoveDevice(const CString& file, int id) { return RemoveRecord<tagDEVICEPARA>(file, id); }
-int GetDevicePara(const CString& file, int id, tagDEVICEPARA& device) { return ReadRecord(file, id, device); }
-int GetActiveDevice(const CString& file, tagDEVICEPARA& device) { return ReadActive(file, device); }
-void SetActiveDeviceID(const CString& file, int id) { WriteActive<tagDEVICEPARA>(file, id); }
+int AddNewDevice(const CString& file, tagDEVICEPARA& device) {
+    return AddRecord(file, device);
+}
+int ChangeDevice(const CString& file, int id, tagDEVICEPARA& device) {
+    return ChangeRecord(file, id, device);
+}
+int RemoveDevice(const CString& file, int id) {
+    return RemoveRecord<tagDEVICEPARA>(file, id);
+}
+int GetDevicePara(const CString& file, int id, tagDEVICEPARA& device) {
+    return ReadRecord(file, id, device);
+}
+int GetActiveDevice(const CString& file, tagDEVICEPARA& device) {
+    return ReadActive(file, device);
+}
+void SetActiveDeviceID(const CString& file, int id) {
+    WriteActive<tagDEVICEPARA>(file, id);
+}
 
 void GetAllManufactureName(const CString& file, CStringArray& names) {
     ListUsed<tagDEVICEPARA>(file, [&](const tagDEVICEPARA& device) {
@@ -210,7 +227,8 @@ void GetAllManufactureName(const CString& file, CStringArray& names) {
     });
 }
 
-void GetAllDeviceName(const CString& file, const CString& manufacturer, CStringArray& names, CWordArray& ids) {
+void GetAllDeviceName(const CString& file, const CString& manufacturer, CStringArray& names,
+                      CWordArray& ids) {
     ListUsed<tagDEVICEPARA>(file, [&](const tagDEVICEPARA& device) {
         if (FieldText(device.szManufacturer) != manufacturer)
             return;
@@ -226,12 +244,24 @@ void GetAllDeviceName(const CString& file, CStringArray& names, CWordArray& ids)
     });
 }
 
-int AddNewSpeedPara(const CString& file, tagSPEEDPARA& speed) { return AddRecord(file, speed); }
-int ChangeSpeedPara(const CString& file, int id, tagSPEEDPARA& speed) { return ChangeRecord(file, id, speed); }
-int RemoveSpeedPara(const CString& file, int id) { return RemoveRecord<tagSPEEDPARA>(file, id); }
-void GetSpeedPara(const CString& file, int id, tagSPEEDPARA& speed) { ReadRecord(file, id, speed); }
-int GetActiveSpeedPara(const CString& file, tagSPEEDPARA& speed) { return ReadActive(file, speed); }
-void SetActiveSpeedParaID(const CString& file, int id) { WriteActive<tagSPEEDPARA>(file, id); }
+int AddNewSpeedPara(const CString& file, tagSPEEDPARA& speed) {
+    return AddRecord(file, speed);
+}
+int ChangeSpeedPara(const CString& file, int id, tagSPEEDPARA& speed) {
+    return ChangeRecord(file, id, speed);
+}
+int RemoveSpeedPara(const CString& file, int id) {
+    return RemoveRecord<tagSPEEDPARA>(file, id);
+}
+void GetSpeedPara(const CString& file, int id, tagSPEEDPARA& speed) {
+    ReadRecord(file, id, speed);
+}
+int GetActiveSpeedPara(const CString& file, tagSPEEDPARA& speed) {
+    return ReadActive(file, speed);
+}
+void SetActiveSpeedParaID(const CString& file, int id) {
+    WriteActive<tagSPEEDPARA>(file, id);
+}
 
 void GetAllSpeedParaTmplName(const CString& file, int group, CStringArray& names, CWordArray& ids) {
     ListUsed<tagSPEEDPARA>(file, [&](const tagSPEEDPARA& speed) {

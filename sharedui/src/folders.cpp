@@ -19,7 +19,9 @@ CString sharedui::ProgramFolder() {
     return cut < 0 ? CString() : full.Left(cut);
 }
 
-CString sharedui::ProgramFile(const char* name) { return ProgramFolder() + "\\" + name; }
+CString sharedui::ProgramFile(const char* name) {
+    return ProgramFolder() + "\\" + name;
+}
 
 CString sharedui::LanguageFile(const char* name) {
     CString language;

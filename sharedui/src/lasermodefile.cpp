@@ -18,7 +18,8 @@ void LoadModeInfoFromFile(const CString& file, CArray<tagLASERMODEINFO, tagLASER
         // loop below reads nothing).
         const ULONGLONG fullLength = sizeof count + (ULONGLONG)(uint32_t)count * LASERMODEINFO_SIZE;
         const UINT recordSize = length < fullLength ? LASERMODEINFO_OLD_SIZE : LASERMODEINFO_SIZE;
-        // Records are appended as they arrive; the count reserves nothing, so a damaged count costs no memory.
+        // Records are appended as they arrive; the count reserves nothing, so a damaged count costs no
+        // memory.
         for (int32_t i = 0; i < count; ++i) {
             tagLASERMODEINFO mode;
             memset(&mode, 0, sizeof mode);

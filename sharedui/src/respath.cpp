@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kDefaultIniName = "Morlax3D.ini";
 constexpr const char* kDefaultDlgParaName = "dlgPara.dat";
-constexpr DWORD kIniKeyListSize = 8192;    // key list of GetININameString
+constexpr DWORD kIniKeyListSize = 8192;      // key list of GetININameString
 constexpr DWORD kIniValueKeyListSize = 4095; // key list of GetININameValue
 
 // Reads the section's key list (listSize bytes) and hands each key with its text, in file order, to add.
@@ -40,10 +40,17 @@ void GetResPath(CString& out) {
     int32_t language = 0;
     memcpy(&language, block.data() + SYSPARA_LANGUAGE_OFFSET, sizeof language);
     switch (language) {
-    case 0: out = "\\chs"; break;
-    case 1: out = "\\cht"; break;
-    case 2: out = "\\English"; break;
-    default: break;
+    case 0:
+        out = "\\chs";
+        break;
+    case 1:
+        out = "\\cht";
+        break;
+    case 2:
+        out = "\\English";
+        break;
+    default:
+        break;
     }
 }
 

@@ -12,7 +12,8 @@ public:
 
 // Makes a view the first pane of parent.
 void AddPane(CWnd& pane, CWnd& parent) {
-    ASSERT_TRUE(pane.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &parent, AFX_IDW_PANE_FIRST));
+    ASSERT_TRUE(pane.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &parent,
+                            AFX_IDW_PANE_FIRST));
 }
 
 TEST(ActiveView, MainFrameViewFirstThenTheActiveChildsPane) {
@@ -33,13 +34,15 @@ TEST(ActiveView, MainFrameViewFirstThenTheActiveChildsPane) {
     app.m_pMainWnd = &mdi;
     EXPECT_EQ(MorGetActiveView(), nullptr); // no child
     CMDIChildWnd first, second;
-    ASSERT_TRUE(first.Create(nullptr, "1", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, &mdi));
+    ASSERT_TRUE(first.Create(nullptr, "1", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                             CFrameWnd::rectDefault, &mdi));
     PlainView firstView;
     AddPane(firstView, first);
     EXPECT_EQ(MorGetActiveView(), &firstView);
 
     // A child whose first pane is no view gives none.
-    ASSERT_TRUE(second.Create(nullptr, "2", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, &mdi));
+    ASSERT_TRUE(second.Create(nullptr, "2", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                              CFrameWnd::rectDefault, &mdi));
     CWnd notAView;
     AddPane(notAView, second);
     EXPECT_EQ(MorGetActiveView(), nullptr);
@@ -56,7 +59,9 @@ TEST(ActiveView, MainFrameViewFirstThenTheActiveChildsPane) {
     app.m_pMainWnd = nullptr;
 }
 
-HKL Layout(UINT_PTR id) { return reinterpret_cast<HKL>(id); }
+HKL Layout(UINT_PTR id) {
+    return reinterpret_cast<HKL>(id);
+}
 
 std::vector<HKL> Installed() {
     std::vector<HKL> list(GetKeyboardLayoutList(0, nullptr));

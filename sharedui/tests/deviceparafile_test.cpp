@@ -26,10 +26,11 @@ tagSPEEDPARA Speed(const char* name, int group) {
     return s;
 }
 
-Bytes Head(int32_t slots, int32_t active) { return BytesOf(tagPARAFILEHEAD{PARAFILE_VERSION, slots, active}); }
+Bytes Head(int32_t slots, int32_t active) {
+    return BytesOf(tagPARAFILEHEAD{PARAFILE_VERSION, slots, active});
+}
 
-template <class Rec>
-Bytes Slot(Rec rec, int32_t id) {
+template <class Rec> Bytes Slot(Rec rec, int32_t id) {
     rec.nId = id;
     return BytesOf(rec);
 }
@@ -227,8 +228,7 @@ TEST_F(DeviceFile, DamagedHeadsReadAsTheSlotsThatAreThere) {
         tagDEVICEPARA added = m_devices[2];
         EXPECT_EQ(AddNewDevice(m_file, added), c.slotsThere) << c.what;
         const Bytes after = Read("deviceset.cfg");
-        EXPECT_EQ(Bytes(after.begin(), after.begin() + 12), Head(c.slotsThere + 1, c.active))
-            << c.what;
+        EXPECT_EQ(Bytes(after.begin(), after.begin() + 12), Head(c.slotsThere + 1, c.active)) << c.what;
     }
 }
 
@@ -263,7 +263,8 @@ TEST_F(SpeedFile, SlotsTemplatesAndTheActiveOne) {
     tagSPEEDPARA speeds[3] = {Speed("fast", 1), Speed("slow", 2), Speed("fine", 1)};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(AddNewSpeedPara(m_file, speeds[i]), i);
-    EXPECT_EQ(Read("speedset.cfg"), Head(3, -1) + Slot(speeds[0], 0) + Slot(speeds[1], 1) + Slot(speeds[2], 2));
+    EXPECT_EQ(Read("speedset.cfg"),
+              Head(3, -1) + Slot(speeds[0], 0) + Slot(speeds[1], 1) + Slot(speeds[2], 2));
 
     CStringArray names;
     CWordArray ids;

@@ -14,9 +14,13 @@ tagLASERMODEINFO Mode(uint8_t seed) {
     return m;
 }
 
-Bytes Count(int32_t n) { return BytesOf(n); }
+Bytes Count(int32_t n) {
+    return BytesOf(n);
+}
 
-Bytes Prefix(const Bytes& b, size_t n) { return Bytes(b.begin(), b.begin() + (std::ptrdiff_t)n); }
+Bytes Prefix(const Bytes& b, size_t n) {
+    return Bytes(b.begin(), b.begin() + (std::ptrdiff_t)n);
+}
 
 class ModeFile : public ProgramFolderTest {
 protected:
@@ -34,13 +38,16 @@ TEST_F(ModeFile, OlderAndCurrentFormsLoad) {
         Bytes file;
         std::vector<Bytes> modes;
     } cases[] = {
-        {"older form: count 2 and 192 bytes", Count(2) + Prefix(a, 96) + Prefix(b, 96),
+        {"older form: count 2 and 192 bytes",
+         Count(2) + Prefix(a, 96) + Prefix(b, 96),
          {Prefix(a, 96) + Bytes(48, 0), Prefix(b, 96) + Bytes(48, 0)}},
         // 292 bytes: shorter than three full records, so the older form, which these bytes are as well.
-        {"count 3 and two full records", Count(3) + a + b,
+        {"count 3 and two full records",
+         Count(3) + a + b,
          {Prefix(a, 96) + Bytes(48, 0), Bytes(a.begin() + 96, a.end()) + Prefix(b, 48) + Bytes(48, 0),
           Bytes(b.begin() + 48, b.end()) + Bytes(48, 0)}},
-        {"count 3 and two older records", Count(3) + Prefix(a, 96) + Prefix(b, 96),
+        {"count 3 and two older records",
+         Count(3) + Prefix(a, 96) + Prefix(b, 96),
          {Prefix(a, 96) + Bytes(48, 0), Prefix(b, 96) + Bytes(48, 0)}},
         {"count 3 and three records", Count(3) + a + b + c, {a, b, c}},
         {"empty table", Count(0), {}},

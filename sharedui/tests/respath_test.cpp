@@ -73,8 +73,9 @@ class IniReaders : public ProgramFolderTest {
 protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
-        WriteText("English/test.ini", "[Units]\r\nzeta=12\r\nalpha=70000\r\nlong=" + m_long + "\r\nneg=-1\r\n"
-                                      "[Other]\r\nx=1\r\n");
+        WriteText("English/test.ini", "[Units]\r\nzeta=12\r\nalpha=70000\r\nlong=" + m_long +
+                                          "\r\nneg=-1\r\n"
+                                          "[Other]\r\nx=1\r\n");
         m_file = Path("English\\test.ini");
     }
     const std::string m_long = std::string(150, 'a') + std::string(50, 'b');

@@ -18,9 +18,9 @@ using SystemParameters = ProgramFolderTest;
 TEST_F(SystemParameters, EveryBlockHasItsSizeAndReadsBack) {
     const struct {
         int block, size;
-    } blocks[] = {{3, 104}, {4, 32}, {5, 32},  {6, 32},  {7, 32},    {8, 48},  {33, 48},   {10, 16},
-                  {11, 28}, {12, 12}, {13, 32}, {14, 28}, {15, 56}, {16, 64}, {17, 1032}, {18, 52},
-                  {19, 1792}, {20, 240}};
+    } blocks[] = {{3, 104}, {4, 32},  {5, 32},    {6, 32},  {7, 32},    {8, 48},
+                  {33, 48}, {10, 16}, {11, 28},   {12, 12}, {13, 32},   {14, 28},
+                  {15, 56}, {16, 64}, {17, 1032}, {18, 52}, {19, 1792}, {20, 240}};
     CString file;
     GetSystemParaFileName(file);
     for (const auto& b : blocks) {
@@ -31,7 +31,8 @@ TEST_F(SystemParameters, EveryBlockHasItsSizeAndReadsBack) {
     for (const auto& b : blocks) {
         std::vector<BYTE> read((size_t)b.size + 8, 0xEE); // the bytes beyond the block stay
         ASSERT_TRUE(ReadSystemPara(file, b.block, read.data())) << b.block;
-        EXPECT_EQ(std::vector<BYTE>(read.begin(), read.begin() + b.size), Pattern(b.size, b.block)) << b.block;
+        EXPECT_EQ(std::vector<BYTE>(read.begin(), read.begin() + b.size), Pattern(b.size, b.block))
+            << b.block;
         EXPECT_EQ(read[(size_t)b.size], 0xEE) << b.block;
     }
 }

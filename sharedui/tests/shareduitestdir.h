@@ -17,8 +17,7 @@
 
 using Bytes = std::vector<uint8_t>;
 
-template <class T>
-Bytes BytesOf(const T& value) {
+template <class T> Bytes BytesOf(const T& value) {
     const auto* p = reinterpret_cast<const uint8_t*>(&value);
     return Bytes(p, p + sizeof value);
 }

@@ -14,18 +14,20 @@ void DestroyOwnWindow(CWnd* wnd) {
         ::DestroyWindow(wnd->m_hWnd);
 }
 
-bool HasStyle(HWND hwnd, DWORD bits) { return (::GetWindowLong(hwnd, GWL_STYLE) & bits) != 0; }
+bool HasStyle(HWND hwnd, DWORD bits) {
+    return (::GetWindowLong(hwnd, GWL_STYLE) & bits) != 0;
+}
 
 // The frame's default class, as the class library names it.
 const char kFrameClass[] = "AfxFrameOrView";
 
-BOOL CreateFrameWindow(CWnd* frame, LPCTSTR className, LPCTSTR title, DWORD style, DWORD exStyle, const RECT& rect,
-                       HWND parent, void* context) {
+BOOL CreateFrameWindow(CWnd* frame, LPCTSTR className, LPCTSTR title, DWORD style, DWORD exStyle,
+                       const RECT& rect, HWND parent, void* context) {
     int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
     if (rect.left == CW_USEDEFAULT)
         x = y = cx = cy = CW_USEDEFAULT;
-    return frame->CreateEx(exStyle, className ? className : kFrameClass, title, style, x, y, cx, cy, parent, nullptr,
-                           context);
+    return frame->CreateEx(exStyle, className ? className : kFrameClass, title, style, x, y, cx, cy, parent,
+                           nullptr, context);
 }
 
 } // namespace
@@ -46,7 +48,9 @@ END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd() = default;
 
-CFrameWnd::~CFrameWnd() { DestroyOwnWindow(this); }
+CFrameWnd::~CFrameWnd() {
+    DestroyOwnWindow(this);
+}
 
 BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                        CWnd* pParentWnd, LPCTSTR, DWORD dwExStyle, void* pContext) {
@@ -54,7 +58,9 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
                              pParentWnd ? pParentWnd->m_hWnd : nullptr, pContext);
 }
 
-CView* CFrameWnd::GetActiveView() const { return m_pViewActive; }
+CView* CFrameWnd::GetActiveView() const {
+    return m_pViewActive;
+}
 
 void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
     CView* old = m_pViewActive;
@@ -69,7 +75,9 @@ void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
         pViewNew->OnActivateView(TRUE, pViewNew, old);
 }
 
-CFrameWnd* CFrameWnd::GetActiveFrame() { return this; }
+CFrameWnd* CFrameWnd::GetActiveFrame() {
+    return this;
+}
 
 CRect CFrameWnd::LayoutBars() {
     CRect client;
@@ -145,17 +153,27 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-void CFrameWnd::EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY; }
+void CFrameWnd::EnableDocking(DWORD dwDockStyle) {
+    m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY;
+}
 
 void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT) {
     if (!pBar)
         return;
     DWORD side = 0;
     switch (nDockBarID) {
-    case AFX_IDW_DOCKBAR_TOP: side = CBRS_ALIGN_TOP; break;
-    case AFX_IDW_DOCKBAR_BOTTOM: side = CBRS_ALIGN_BOTTOM; break;
-    case AFX_IDW_DOCKBAR_LEFT: side = CBRS_ALIGN_LEFT; break;
-    case AFX_IDW_DOCKBAR_RIGHT: side = CBRS_ALIGN_RIGHT; break;
+    case AFX_IDW_DOCKBAR_TOP:
+        side = CBRS_ALIGN_TOP;
+        break;
+    case AFX_IDW_DOCKBAR_BOTTOM:
+        side = CBRS_ALIGN_BOTTOM;
+        break;
+    case AFX_IDW_DOCKBAR_LEFT:
+        side = CBRS_ALIGN_LEFT;
+        break;
+    case AFX_IDW_DOCKBAR_RIGHT:
+        side = CBRS_ALIGN_RIGHT;
+        break;
     default: {
         const DWORD allowed = pBar->m_dwDockStyle & m_dwDockStyle;
         for (DWORD s : {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT})
@@ -207,20 +225,24 @@ BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
 ON_WM_CREATE()
 END_MESSAGE_MAP()
 
-CMDIFrameWnd::~CMDIFrameWnd() { DestroyOwnWindow(this); }
+CMDIFrameWnd::~CMDIFrameWnd() {
+    DestroyOwnWindow(this);
+}
 
 int CMDIFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
     // The client is the frame's first pane, so the frame's layout sizes it.
-    m_hWndMDIClient = ::CreateWindowEx(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
-                                       m_hWnd, reinterpret_cast<HMENU>((UINT_PTR)AFX_IDW_PANE_FIRST), nullptr, nullptr);
+    m_hWndMDIClient =
+        ::CreateWindowEx(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, m_hWnd,
+                         reinterpret_cast<HMENU>((UINT_PTR)AFX_IDW_PANE_FIRST), nullptr, nullptr);
     return m_hWndMDIClient ? 0 : -1;
 }
 
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
     CMDIChildWnd* active = nullptr;
-    if (m_hWndActiveChild && ::IsWindow(m_hWndActiveChild) && ::GetParent(m_hWndActiveChild) == m_hWndMDIClient)
+    if (m_hWndActiveChild && ::IsWindow(m_hWndActiveChild) &&
+        ::GetParent(m_hWndActiveChild) == m_hWndMDIClient)
         active = DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromHandlePermanent(m_hWndActiveChild));
     if (pbMaximized)
         *pbMaximized = active && active->IsZoomed();
@@ -271,7 +293,9 @@ BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CMDIChildWnd::~CMDIChildWnd() { DestroyOwnWindow(this); }
+CMDIChildWnd::~CMDIChildWnd() {
+    DestroyOwnWindow(this);
+}
 
 BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                           CMDIFrameWnd* pParentWnd, void* pContext) {
@@ -279,21 +303,25 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
     if (!frame || !frame->m_hWndMDIClient)
         return FALSE;
     m_pMDIFrame = frame;
-    if (!CreateFrameWindow(this, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, 0, rect, frame->m_hWndMDIClient,
-                           pContext))
+    if (!CreateFrameWindow(this, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, 0, rect,
+                           frame->m_hWndMDIClient, pContext))
         return FALSE;
     frame->MDIActivate(this);
     return TRUE;
 }
 
-CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const { return m_pMDIFrame; }
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const {
+    return m_pMDIFrame;
+}
 
 void CMDIChildWnd::MDIActivate() {
     if (m_pMDIFrame)
         m_pMDIFrame->MDIActivate(this);
 }
 
-void CMDIChildWnd::MDIDestroy() { DestroyWindow(); }
+void CMDIChildWnd::MDIDestroy() {
+    DestroyWindow();
+}
 
 void CMDIChildWnd::OnDestroy() {
     if (m_pMDIFrame)
@@ -341,6 +369,7 @@ void CView::LeaveFrame() {
     if (!m_hWnd || !::IsWindow(m_hWnd))
         return;
     for (HWND h = ::GetParent(m_hWnd); h; h = ::GetParent(h))
-        if (auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandlePermanent(h)); frame && frame->GetActiveView() == this)
+        if (auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandlePermanent(h));
+            frame && frame->GetActiveView() == this)
             frame->SetActiveView(nullptr, FALSE);
 }

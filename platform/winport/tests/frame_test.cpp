@@ -30,7 +30,8 @@ TEST(Frame, BarsDockAlongTheEdgesAndThePaneFillsTheRest) {
     const UINT indicators[] = {ID_SEPARATOR, 100};
     status.SetIndicators(indicators, 2);
     PlainView view;
-    ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &frame, AFX_IDW_PANE_FIRST));
+    ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &frame,
+                            AFX_IDW_PANE_FIRST));
     frame.RecalcLayout();
     EXPECT_EQ(ChildRect(tools), CRect(0, 0, 400, 26));
     EXPECT_EQ(ChildRect(status), CRect(0, 280, 400, 300));
@@ -81,8 +82,10 @@ TEST(Frame, MdiChildrenTakeTurnsAsActiveChild) {
     EXPECT_EQ(frame.GetActiveFrame(), &frame);
 
     CMDIChildWnd first, second, third;
-    ASSERT_TRUE(first.Create(nullptr, "1", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, &frame));
-    ASSERT_TRUE(second.Create(nullptr, "2", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, &frame));
+    ASSERT_TRUE(first.Create(nullptr, "1", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                             CFrameWnd::rectDefault, &frame));
+    ASSERT_TRUE(second.Create(nullptr, "2", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                              CFrameWnd::rectDefault, &frame));
     EXPECT_EQ(frame.MDIGetActive(), &second);
     EXPECT_EQ(frame.GetActiveFrame(), &second);
     frame.MDINext();
@@ -110,7 +113,9 @@ TEST(Frame, MdiChildrenTakeTurnsAsActiveChild) {
     EXPECT_FALSE(orphan.Create(nullptr, "x"));
 }
 
-HKL Layout(UINT_PTR id) { return reinterpret_cast<HKL>(id); }
+HKL Layout(UINT_PTR id) {
+    return reinterpret_cast<HKL>(id);
+}
 
 TEST(KeyboardLayouts, ActivationReordersOnlyWhenAsked) {
     winport::SetKeyboardLayouts({Layout(0x04090409), Layout(0x08040804), Layout(0x04040404)});
