@@ -20,7 +20,8 @@ const CDRect kWork(0, 0, 400, 300);
 
 std::vector<C3DDPoint> Path(double maxHeight) {
     std::mt19937 rng(2026);
-    std::uniform_real_distribution<double> length(5, 40), turn(0, 6.283185307179586), depth(maxHeight / 3, maxHeight);
+    std::uniform_real_distribution<double> length(5, 40), turn(0, 6.283185307179586),
+        depth(maxHeight / 3, maxHeight);
     std::vector<C3DDPoint> points{C3DDPoint(200, 150, depth(rng))};
     for (double total = 0; total < kPathLength;) {
         const C3DDPoint& from = points.back();
@@ -67,7 +68,8 @@ void BM_SweepVConePath(benchmark::State& state) {
     carve.EndDraw();
     const long long stamps = Stamps(path, templateSize);
     state.counters["stamps"] = (double)stamps;
-    state.counters["stamps_per_s"] = benchmark::Counter((double)stamps, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["stamps_per_s"] =
+        benchmark::Counter((double)stamps, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SweepVConePath)->Arg(11)->Arg(33)->Arg(65)->Unit(benchmark::kMillisecond)->UseRealTime();
 

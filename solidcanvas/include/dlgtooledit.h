@@ -11,11 +11,11 @@
 // Dialog template and control ids.
 constexpr UINT IDD_TOOL_EDIT = 2001;
 constexpr int IDC_LISTTOOLNAME = 1477;
-constexpr int IDC_RADIOTOOL1 = 2015;   // shape 0; shapes 1 to 4 at 2017, 2019, 2021, 2023
-constexpr int IDC_BTTNTOOL1 = 2016;    // picture button of shape 0; the others at 2018 ... 2024
-constexpr int IDC_EDITTOPWIDTH = 2005; // its label 2006
-constexpr int IDC_EDITANGLE = 2007;    // its label 2008
-constexpr int IDC_EDITRADIUS = 2009;   // its label 2010
+constexpr int IDC_RADIOTOOL1 = 2015;      // shape 0; shapes 1 to 4 at 2017, 2019, 2021, 2023
+constexpr int IDC_BTTNTOOL1 = 2016;       // picture button of shape 0; the others at 2018 ... 2024
+constexpr int IDC_EDITTOPWIDTH = 2005;    // its label 2006
+constexpr int IDC_EDITANGLE = 2007;       // its label 2008
+constexpr int IDC_EDITRADIUS = 2009;      // its label 2010
 constexpr int IDC_EDITBOTTOMWIDTH = 2011; // its label 2012
 constexpr int IDC_EDITTOOLNAME = 1182;
 constexpr int IDC_BTTNADDTOOL = 1485;

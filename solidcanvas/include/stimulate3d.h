@@ -73,20 +73,20 @@ private:
     int ColumnOf(double x) const;
     int RowOf(double y) const;
 
-    DWORD m_dwStandClr = 0;       // colour of level 0 in the picture's palette
-    int m_bKeepDIB = 0;           // the picture's handle was handed on: never free it
-    HDIB m_hDIB = nullptr;        // 256-colour bottom-up picture, one byte per cell
-    double m_dUnitLength = 0;     // mm per cell, in the picture and the template
-    double m_dToolHalfWidth = 0;  // mm, the tool's half-width at the maximum height
-    int m_nTempSize = 0;          // cells per side of the template, odd
-    std::vector<BYTE> m_temp;     // template levels, row by row
-    CDRect m_rtShow;              // mm, what the picture covers
-    CDRect m_rtClip;              // mm, the show rectangle widened by the tool's half-width
-    double m_dMaxHeight = 0;      // mm, the depth of level 255
-    int m_nWidth = 0;             // picture pixels
+    DWORD m_dwStandClr = 0;      // colour of level 0 in the picture's palette
+    int m_bKeepDIB = 0;          // the picture's handle was handed on: never free it
+    HDIB m_hDIB = nullptr;       // 256-colour bottom-up picture, one byte per cell
+    double m_dUnitLength = 0;    // mm per cell, in the picture and the template
+    double m_dToolHalfWidth = 0; // mm, the tool's half-width at the maximum height
+    int m_nTempSize = 0;         // cells per side of the template, odd
+    std::vector<BYTE> m_temp;    // template levels, row by row
+    CDRect m_rtShow;             // mm, what the picture covers
+    CDRect m_rtClip;             // mm, the show rectangle widened by the tool's half-width
+    double m_dMaxHeight = 0;     // mm, the depth of level 255
+    int m_nWidth = 0;            // picture pixels
     int m_nHeight = 0;
-    int m_nRowBytes = 0;          // bytes per picture row (a multiple of 4)
-    LPBYTE m_pBits = nullptr;     // the picture's pixels between StartDraw and EndDraw
+    int m_nRowBytes = 0;      // bytes per picture row (a multiple of 4)
+    LPBYTE m_pBits = nullptr; // the picture's pixels between StartDraw and EndDraw
 };
 
 // Clips the segment's projection on the XY plane to rect and moves p1 and p2 to the clipped ends, their z

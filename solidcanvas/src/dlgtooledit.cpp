@@ -14,8 +14,12 @@
 namespace {
 
 // Radio button and picture button of each shape.
-int RadioOf(int shape) { return IDC_RADIOTOOL1 + 2 * shape; }
-int PictureOf(int shape) { return IDC_BTTNTOOL1 + 2 * shape; }
+int RadioOf(int shape) {
+    return IDC_RADIOTOOL1 + 2 * shape;
+}
+int PictureOf(int shape) {
+    return IDC_BTTNTOOL1 + 2 * shape;
+}
 // The cells of the shapes in the bitmap strips: source x of shapes 0 to 4, all at source y 1.
 constexpr int kCellX[TOOL_SHAPE_COUNT] = {0, 30, 57, 86, 113};
 constexpr int kCellY = 1;
@@ -23,7 +27,9 @@ constexpr int kCellSize = 28;
 // Client point of the shape picture's top left corner.
 constexpr int kPictureX = 200, kPictureY = 100;
 
-bool UsesAngleAndBottom(int shape) { return shape == TOOL_SHAPE_VCONE || shape == TOOL_SHAPE_TIPPEDCONE; }
+bool UsesAngleAndBottom(int shape) {
+    return shape == TOOL_SHAPE_VCONE || shape == TOOL_SHAPE_TIPPEDCONE;
+}
 bool UsesRadius(int shape) {
     return shape == TOOL_SHAPE_BALL || shape == TOOL_SHAPE_BULLNOSE || shape == TOOL_SHAPE_TIPPEDCONE;
 }
@@ -36,22 +42,28 @@ void RegisterToolEditTemplate() {
     t.id = IDD_TOOL_EDIT;
     t.cx = 320;
     t.cy = 200;
-    t.items.push_back({IDC_LISTTOOLNAME, "ListBox", "", WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY, 7, 7, 90, 150});
+    t.items.push_back(
+        {IDC_LISTTOOLNAME, "ListBox", "", WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY, 7, 7, 90, 150});
     for (int shape = 0; shape < TOOL_SHAPE_COUNT; ++shape)
-        t.items.push_back({RadioOf(shape), "Button", "", (DWORD)((shape == 0 ? WS_GROUP | WS_TABSTOP : 0) | BS_AUTORADIOBUTTON),
-                           105, 7 + 22 * shape, 10, 10});
+        t.items.push_back({RadioOf(shape), "Button", "",
+                           (DWORD)((shape == 0 ? WS_GROUP | WS_TABSTOP : 0) | BS_AUTORADIOBUTTON), 105,
+                           7 + 22 * shape, 10, 10});
     for (int shape = 0; shape < TOOL_SHAPE_COUNT; ++shape)
-        t.items.push_back({PictureOf(shape), "Button", "", (DWORD)((shape == 0 ? WS_GROUP : 0) | BS_OWNERDRAW), 117,
-                           4 + 22 * shape, 19, 19});
+        t.items.push_back({PictureOf(shape), "Button", "",
+                           (DWORD)((shape == 0 ? WS_GROUP : 0) | BS_OWNERDRAW), 117, 4 + 22 * shape, 19, 19});
     const struct {
         int edit, label, y;
-    } values[] = {{IDC_EDITTOPWIDTH, 2006, 7}, {IDC_EDITANGLE, 2008, 23}, {IDC_EDITRADIUS, 2010, 39},
+    } values[] = {{IDC_EDITTOPWIDTH, 2006, 7},
+                  {IDC_EDITANGLE, 2008, 23},
+                  {IDC_EDITRADIUS, 2010, 39},
                   {IDC_EDITBOTTOMWIDTH, 2012, 55}};
     for (const auto& v : values) {
         t.items.push_back({v.label, "Static", "", 0, 145, v.y + 2, 50, 8});
-        t.items.push_back({v.edit, "Edit", "", WS_GROUP | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 200, v.y, 50, 12});
+        t.items.push_back(
+            {v.edit, "Edit", "", WS_GROUP | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 200, v.y, 50, 12});
     }
-    t.items.push_back({IDC_EDITTOOLNAME, "Edit", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 145, 71, 105, 12});
+    t.items.push_back(
+        {IDC_EDITTOOLNAME, "Edit", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 145, 71, 105, 12});
     t.items.push_back({IDC_BTTNADDTOOL, "Button", "", WS_TABSTOP, 7, 162, 40, 14});
     t.items.push_back({IDC_BTTNDELTOOL, "Button", "", WS_TABSTOP, 52, 162, 40, 14});
     t.items.push_back({IDC_BTTNCHANGETOOL, "Button", "", WS_TABSTOP, 97, 162, 40, 14});
@@ -87,7 +99,9 @@ ON_WM_PAINT()
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-CDlgToolEdit::CDlgToolEdit(CWnd* pParent) : CDialog(IDD_TOOL_EDIT, pParent) { RegisterToolEditTemplate(); }
+CDlgToolEdit::CDlgToolEdit(CWnd* pParent) : CDialog(IDD_TOOL_EDIT, pParent) {
+    RegisterToolEditTemplate();
+}
 
 CDlgToolEdit::~CDlgToolEdit() = default;
 
@@ -351,10 +365,13 @@ void CDlgToolEdit::OnPaint() {
         delete palette;
         palette = nullptr;
     }
-    RECT destination{kPictureX, kPictureY, kPictureX + width, kPictureY + height}, source{0, 0, width, height};
+    RECT destination{kPictureX, kPictureY, kPictureX + width, kPictureY + height},
+        source{0, 0, width, height};
     PaintDIB(dc.GetSafeHdc(), &destination, dib, &source, palette);
     delete palette;
     GlobalFree(dib);
 }
 
-HBRUSH CDlgToolEdit::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) { return CDialog::OnCtlColor(pDC, pWnd, nCtlColor); }
+HBRUSH CDlgToolEdit::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+}

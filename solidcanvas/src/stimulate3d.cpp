@@ -30,9 +30,13 @@ constexpr int kMaxTemplateCells = 8193;
 // Templates of this many cells and more are stamped at every (M / 32 + 1)-th grid line only.
 constexpr int kDenseStampCells = 32;
 
-int RoundHalfUp(double v) { return (int)(v + 0.5); }
+int RoundHalfUp(double v) {
+    return (int)(v + 0.5);
+}
 
-bool Finite(const C3DDPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool Finite(const C3DDPoint& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 } // namespace
 
@@ -46,7 +50,9 @@ CStimulate3D::CStimulate3D(double unitLength, CDRect& showRect, tagTOOLPARA& too
     SetShowRect(showRect);
 }
 
-CStimulate3D::CStimulate3D(const CStimulate3D& other) { CopyFrom(other); }
+CStimulate3D::CStimulate3D(const CStimulate3D& other) {
+    CopyFrom(other);
+}
 
 CStimulate3D& CStimulate3D::operator=(const CStimulate3D& other) {
     if (this != &other) {
@@ -56,7 +62,9 @@ CStimulate3D& CStimulate3D::operator=(const CStimulate3D& other) {
     return *this;
 }
 
-CStimulate3D::~CStimulate3D() { FreePicture(); }
+CStimulate3D::~CStimulate3D() {
+    FreePicture();
+}
 
 void CStimulate3D::CopyFrom(const CStimulate3D& other) {
     m_dwStandClr = other.m_dwStandClr;
@@ -183,8 +191,12 @@ int CStimulate3D::LevelOf(double depth) const {
     return level >= 255 ? 255 : level <= 0 ? 0 : RoundHalfUp(level);
 }
 
-int CStimulate3D::ColumnOf(double x) const { return RoundHalfUp((x - m_rtShow.left) / m_dUnitLength); }
-int CStimulate3D::RowOf(double y) const { return RoundHalfUp((y - m_rtShow.top) / m_dUnitLength); }
+int CStimulate3D::ColumnOf(double x) const {
+    return RoundHalfUp((x - m_rtShow.left) / m_dUnitLength);
+}
+int CStimulate3D::RowOf(double y) const {
+    return RoundHalfUp((y - m_rtShow.top) / m_dUnitLength);
+}
 
 void CStimulate3D::SetDibData(int K, int L, int w) {
     if (!m_pBits || m_nTempSize == 0)
@@ -212,8 +224,8 @@ int CStimulate3D::AddLines(C3DDPoint p1, C3DDPoint p2) {
     if (!m_pBits || !Finite(p1) || !Finite(p2) || !(m_dUnitLength > 0))
         return 0;
     const CDRect& clip = m_rtClip;
-    if (std::max(p1.x, p2.x) < clip.left || std::min(p1.x, p2.x) > clip.right || std::max(p1.y, p2.y) < clip.top ||
-        std::min(p1.y, p2.y) > clip.bottom)
+    if (std::max(p1.x, p2.x) < clip.left || std::min(p1.x, p2.x) > clip.right ||
+        std::max(p1.y, p2.y) < clip.top || std::min(p1.y, p2.y) > clip.bottom)
         return 0;
     CDRect clipCopy = clip;
     if (!Get3DLineClip(clipCopy, p1, p2))

@@ -16,10 +16,14 @@ int MeasuredShape(const tagTOOLPARA& tool) {
     return tool.nToolType >= 0 && tool.nToolType < TOOL_SHAPE_COUNT ? tool.nToolType : TOOL_SHAPE_FLAT;
 }
 
-double Tan(double degrees) { return std::tan(degrees * TOOL_DEG_TO_RAD); }
+double Tan(double degrees) {
+    return std::tan(degrees * TOOL_DEG_TO_RAD);
+}
 
 // Half the chord of a circle of radius r at height h above its lowest point (NaN beyond the circle).
-double CircleHalfWidth(double r, double h) { return std::sqrt(r * r - (r - h) * (r - h)); }
+double CircleHalfWidth(double r, double h) {
+    return std::sqrt(r * r - (r - h) * (r - h));
+}
 
 } // namespace
 
@@ -117,13 +121,14 @@ int IsSameToolPara(tagTOOLPARA& a, tagTOOLPARA& b) {
     auto same = [](double x, double y) { return !(std::fabs(x - y) > GEOM_EPS); };
     switch (MeasuredShape(a)) {
     case TOOL_SHAPE_VCONE:
-        return same(a.dAngle, b.dAngle) && same(a.dTopWidth, b.dTopWidth) && same(a.dBottomWidth, b.dBottomWidth);
+        return same(a.dAngle, b.dAngle) && same(a.dTopWidth, b.dTopWidth) &&
+               same(a.dBottomWidth, b.dBottomWidth);
     case TOOL_SHAPE_BALL:
     case TOOL_SHAPE_BULLNOSE:
         return same(a.dTopWidth, b.dTopWidth) && same(a.dRadius, b.dRadius);
     case TOOL_SHAPE_TIPPEDCONE:
-        return same(a.dAngle, b.dAngle) && same(a.dTopWidth, b.dTopWidth) && same(a.dBottomWidth, b.dBottomWidth) &&
-               same(a.dRadius, b.dRadius);
+        return same(a.dAngle, b.dAngle) && same(a.dTopWidth, b.dTopWidth) &&
+               same(a.dBottomWidth, b.dBottomWidth) && same(a.dRadius, b.dRadius);
     default:
         return same(a.dTopWidth, b.dTopWidth);
     }

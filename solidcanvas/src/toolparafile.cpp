@@ -41,7 +41,9 @@ public:
     bool ReadActive(tagTOOLPARA& tool) { return ReadAt(0, &tool, sizeof tool); }
     bool WriteActive(const tagTOOLPARA& tool) { return WriteAt(0, &tool, sizeof tool); }
     bool ReadRecord(int slot, tagTOOLPARA& tool) { return ReadAt(RecordOffset(slot), &tool, sizeof tool); }
-    bool WriteRecord(int slot, const tagTOOLPARA& tool) { return WriteAt(RecordOffset(slot), &tool, sizeof tool); }
+    bool WriteRecord(int slot, const tagTOOLPARA& tool) {
+        return WriteAt(RecordOffset(slot), &tool, sizeof tool);
+    }
 
 private:
     static ULONGLONG RecordOffset(int slot) { return kFirstRecord + (ULONGLONG)slot * sizeof(tagTOOLPARA); }
@@ -80,11 +82,15 @@ private:
 };
 
 // The slot that tool number n names in a library of `count` records (count > 0).
-int ClampedSlot(int n, int count) { return std::min(ToolSlotOfId(n), count - 1); }
+int ClampedSlot(int n, int count) {
+    return std::min(ToolSlotOfId(n), count - 1);
+}
 
 } // namespace
 
-int ToolSlotOfId(int id) { return id == TOOL_ID_DELETED_FIRST ? 0 : (id < 0 ? -id : id); }
+int ToolSlotOfId(int id) {
+    return id == TOOL_ID_DELETED_FIRST ? 0 : (id < 0 ? -id : id);
+}
 
 int GetToolParaFile(CString& path) {
     path = solidcanvas::ProgramFolderFile("ToolPara.dat");

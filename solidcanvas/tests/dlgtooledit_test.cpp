@@ -39,8 +39,9 @@ protected:
     }
     // Two flat tools, a V-cone and a ball.
     void AddMixed() {
-        std::vector<tagTOOLPARA> tools = {MakeTool("flat 3", TOOL_SHAPE_FLAT, 3), MakeTool("vee 6", TOOL_SHAPE_VCONE, 6, 0.2, 0, 30),
-                                          MakeTool("flat 6", TOOL_SHAPE_FLAT, 6), MakeTool("ball 2", TOOL_SHAPE_BALL, 2, 0, 1)};
+        std::vector<tagTOOLPARA> tools = {
+            MakeTool("flat 3", TOOL_SHAPE_FLAT, 3), MakeTool("vee 6", TOOL_SHAPE_VCONE, 6, 0.2, 0, 30),
+            MakeTool("flat 6", TOOL_SHAPE_FLAT, 6), MakeTool("ball 2", TOOL_SHAPE_BALL, 2, 0, 1)};
         for (tagTOOLPARA& t : tools)
             AddToolPara(t);
     }
@@ -49,23 +50,25 @@ protected:
 TEST_F(ToolEditor, OkOnAListedToolChoosesItUnlessItWasChanged) {
     AddMixed();
     // Unchanged: the listed tool, nothing added.
-    EXPECT_EQ(Choose(2, [](CDialog& dlg) {
-                  EXPECT_EQ(Names(dlg), (std::vector<std::string>{"flat 3", "flat 6"}));
-                  EXPECT_EQ(List(dlg).GetCurSel(), 1);
-                  EXPECT_EQ(Text(dlg, IDC_EDITTOOLNAME), "flat 6");
-                  EXPECT_EQ(Text(dlg, IDC_EDITTOPWIDTH), "6");
-                  Click(&dlg, IDOK);
-              }),
+    EXPECT_EQ(Choose(2,
+                     [](CDialog& dlg) {
+                         EXPECT_EQ(Names(dlg), (std::vector<std::string>{"flat 3", "flat 6"}));
+                         EXPECT_EQ(List(dlg).GetCurSel(), 1);
+                         EXPECT_EQ(Text(dlg, IDC_EDITTOOLNAME), "flat 6");
+                         EXPECT_EQ(Text(dlg, IDC_EDITTOPWIDTH), "6");
+                         Click(&dlg, IDOK);
+                     }),
               2);
     EXPECT_EQ(StoredCount(), 4);
 
     // Another item picked, its top width changed: a new tool of that name.
-    EXPECT_EQ(Choose(2, [](CDialog& dlg) {
-                  winport::user::Select(&dlg, IDC_LISTTOOLNAME, 0);
-                  EXPECT_EQ(Text(dlg, IDC_EDITTOPWIDTH), "3");
-                  Type(&dlg, IDC_EDITTOPWIDTH, "4.5");
-                  Click(&dlg, IDOK);
-              }),
+    EXPECT_EQ(Choose(2,
+                     [](CDialog& dlg) {
+                         winport::user::Select(&dlg, IDC_LISTTOOLNAME, 0);
+                         EXPECT_EQ(Text(dlg, IDC_EDITTOPWIDTH), "3");
+                         Type(&dlg, IDC_EDITTOPWIDTH, "4.5");
+                         Click(&dlg, IDOK);
+                     }),
               4);
     EXPECT_EQ(StoredCount(), 5);
     EXPECT_STREQ(StoredRecord(4).szName, "flat 3");
@@ -73,32 +76,35 @@ TEST_F(ToolEditor, OkOnAListedToolChoosesItUnlessItWasChanged) {
     EXPECT_EQ(StoredRecord(0).dTopWidth, 3.0); // the listed tool stays as it was
 
     // A value the shape does not show is no change.
-    EXPECT_EQ(Choose(0, [](CDialog& dlg) {
-                  Type(&dlg, IDC_EDITANGLE, "12");
-                  Click(&dlg, IDOK);
-              }),
+    EXPECT_EQ(Choose(0,
+                     [](CDialog& dlg) {
+                         Type(&dlg, IDC_EDITANGLE, "12");
+                         Click(&dlg, IDOK);
+                     }),
               0);
     EXPECT_EQ(StoredCount(), 5);
 
     // Cancel chooses nothing and stores nothing.
-    EXPECT_EQ(Choose(0, [](CDialog& dlg) {
-                  Type(&dlg, IDC_EDITTOPWIDTH, "8");
-                  Click(&dlg, IDCANCEL);
-              }),
+    EXPECT_EQ(Choose(0,
+                     [](CDialog& dlg) {
+                         Type(&dlg, IDC_EDITTOPWIDTH, "8");
+                         Click(&dlg, IDCANCEL);
+                     }),
               -1);
     EXPECT_EQ(StoredCount(), 5);
 }
 
 TEST_F(ToolEditor, OkWithNoToolOfTheShapeAddsTheDialogsTool) {
     // An empty library.
-    EXPECT_EQ(Choose(0, [](CDialog& dlg) {
-                  EXPECT_EQ(List(dlg).GetCount(), 0);
-                  Type(&dlg, IDC_EDITTOOLNAME, "first");
-                  Type(&dlg, IDC_EDITTOPWIDTH, "2");
-                  Type(&dlg, IDC_EDITBOTTOMWIDTH, "3");
-                  Type(&dlg, IDC_EDITANGLE, "45");
-                  Click(&dlg, IDOK);
-              }),
+    EXPECT_EQ(Choose(0,
+                     [](CDialog& dlg) {
+                         EXPECT_EQ(List(dlg).GetCount(), 0);
+                         Type(&dlg, IDC_EDITTOOLNAME, "first");
+                         Type(&dlg, IDC_EDITTOPWIDTH, "2");
+                         Type(&dlg, IDC_EDITBOTTOMWIDTH, "3");
+                         Type(&dlg, IDC_EDITANGLE, "45");
+                         Click(&dlg, IDOK);
+                     }),
               0);
     ASSERT_EQ(StoredCount(), 1);
     const tagTOOLPARA first = StoredRecord(0);
@@ -110,14 +116,15 @@ TEST_F(ToolEditor, OkWithNoToolOfTheShapeAddsTheDialogsTool) {
 
     // A shape of which the library holds no tool.
     AddMixed();
-    EXPECT_EQ(Choose(1, [](CDialog& dlg) {
-                  winport::user::Check(&dlg, IDC_RADIOTOOL1 + 2 * TOOL_SHAPE_BULLNOSE);
-                  EXPECT_EQ(List(dlg).GetCount(), 0);
-                  Type(&dlg, IDC_EDITTOOLNAME, "bull");
-                  Type(&dlg, IDC_EDITTOPWIDTH, "1");
-                  Type(&dlg, IDC_EDITRADIUS, "1");
-                  Click(&dlg, IDOK);
-              }),
+    EXPECT_EQ(Choose(1,
+                     [](CDialog& dlg) {
+                         winport::user::Check(&dlg, IDC_RADIOTOOL1 + 2 * TOOL_SHAPE_BULLNOSE);
+                         EXPECT_EQ(List(dlg).GetCount(), 0);
+                         Type(&dlg, IDC_EDITTOOLNAME, "bull");
+                         Type(&dlg, IDC_EDITTOPWIDTH, "1");
+                         Type(&dlg, IDC_EDITRADIUS, "1");
+                         Click(&dlg, IDOK);
+                     }),
               5);
     EXPECT_EQ(StoredRecord(5).nToolType, TOOL_SHAPE_BULLNOSE);
     EXPECT_EQ(StoredRecord(5).dTopWidth, 2.0); // at least twice the corner radius

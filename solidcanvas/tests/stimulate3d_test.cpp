@@ -38,7 +38,9 @@ public:
     }
 };
 
-CDRect Work(double right = 10, double bottom = 10) { return CDRect(0, 0, right, bottom); }
+CDRect Work(double right = 10, double bottom = 10) {
+    return CDRect(0, 0, right, bottom);
+}
 
 TEST(CarvingTemplate, FlatAndBallTemplates) {
     CDRect work = Work();

@@ -103,7 +103,13 @@ TEST(ToolGeometry, SameTool) {
         tagTOOLPARA a, b;
         int same;
     } cases[] = {
-        {"names differ", v, with(v, [](tagTOOLPARA& t) { std::strcpy(t.szName, "two"); t.nID = 9; }), 1},
+        {"names differ", v,
+         with(v,
+              [](tagTOOLPARA& t) {
+                  std::strcpy(t.szName, "two");
+                  t.nID = 9;
+              }),
+         1},
         {"unused radius differs", v, with(v, [](tagTOOLPARA& t) { t.dRadius = 5; }), 1},
         {"angle differs", v, with(v, [](tagTOOLPARA& t) { t.dAngle = 45; }), 0},
         {"shape differs", v, with(v, [](tagTOOLPARA& t) { t.nToolType = TOOL_SHAPE_TIPPEDCONE; }), 0},

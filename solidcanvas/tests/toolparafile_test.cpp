@@ -11,11 +11,34 @@ TEST_F(ToolLibrary, EveryFunctionCreatesAMissingFileOf116ZeroBytes) {
         const char* name;
         std::function<void()> call;
     } cases[] = {
-        {"GetToolParaFile", [] { CString p; EXPECT_EQ(GetToolParaFile(p), 1); }},
-        {"GetActiveToolPara", [] { tagTOOLPARA t = MakeTool("x", 0, 1); GetActiveToolPara(t); EXPECT_EQ(t.nID, 0); }},
-        {"GetAllToolName", [] { CStringArray n; CWordArray i; EXPECT_EQ(GetAllToolName(n, i), 0); }},
-        {"GetToolPara", [] { tagTOOLPARA t = MakeTool("x", 0, 1); GetToolPara(0, t); EXPECT_EQ(t.nID, -1); }},
-        {"SetToolPara", [] { tagTOOLPARA t = MakeTool("x", 0, 1); SetToolPara(0, t); }},
+        {"GetToolParaFile",
+         [] {
+             CString p;
+             EXPECT_EQ(GetToolParaFile(p), 1);
+         }},
+        {"GetActiveToolPara",
+         [] {
+             tagTOOLPARA t = MakeTool("x", 0, 1);
+             GetActiveToolPara(t);
+             EXPECT_EQ(t.nID, 0);
+         }},
+        {"GetAllToolName",
+         [] {
+             CStringArray n;
+             CWordArray i;
+             EXPECT_EQ(GetAllToolName(n, i), 0);
+         }},
+        {"GetToolPara",
+         [] {
+             tagTOOLPARA t = MakeTool("x", 0, 1);
+             GetToolPara(0, t);
+             EXPECT_EQ(t.nID, -1);
+         }},
+        {"SetToolPara",
+         [] {
+             tagTOOLPARA t = MakeTool("x", 0, 1);
+             SetToolPara(0, t);
+         }},
         {"DeleteToolPara", [] { DeleteToolPara(0); }},
     };
     for (const auto& c : cases) {
@@ -68,7 +91,8 @@ TEST_F(ToolLibrary, ToolNumbersReadTheirSlotClampedToTheLast) {
     const struct {
         int n;
         const char* name;
-    } cases[] = {{0, "T0"}, {3, "T3"}, {-3, "T3"}, {4, "T4"}, {99, "T4"}, {-99, "T4"}, {TOOL_ID_DELETED_FIRST, "T0"}};
+    } cases[] = {
+        {0, "T0"}, {3, "T3"}, {-3, "T3"}, {4, "T4"}, {99, "T4"}, {-99, "T4"}, {TOOL_ID_DELETED_FIRST, "T0"}};
     for (const auto& c : cases) {
         tagTOOLPARA t = MakeTool("none", 0, 0);
         GetToolPara(c.n, t);

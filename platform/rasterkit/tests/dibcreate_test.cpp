@@ -16,7 +16,7 @@ TEST(DibCreate, NullPicturesByColourCount) {
         WORD bitCount;
         DWORD rowBytes, table;
     } cases[] = {
-        {3, 2, 256, 8, 4, 256}, {5, 1, 16, 4, 4, 16}, {33, 2, 2, 1, 8, 2},
+        {3, 2, 256, 8, 4, 256}, {5, 1, 16, 4, 4, 16},  {33, 2, 2, 1, 8, 2},
         {2, 2, 0, 24, 8, 0},    {2, 2, 300, 24, 8, 0},
     };
     for (const auto& c : cases) {
@@ -97,7 +97,13 @@ TEST(DibCreate, BitmapFilesFromTheCurrentPosition) {
         bool readable;
     } cases[] = {
         {"whole file", bmp, 0, true},
-        {"after a prefix", [&] { std::vector<BYTE> b(9, 0xAB); b.insert(b.end(), bmp.begin(), bmp.end()); return b; }(), 9, true},
+        {"after a prefix",
+         [&] {
+             std::vector<BYTE> b(9, 0xAB);
+             b.insert(b.end(), bmp.begin(), bmp.end());
+             return b;
+         }(),
+         9, true},
         {"cut short", std::vector<BYTE>(bmp.begin(), bmp.end() - 10), 0, false},
         {"empty", {}, 0, false},
         {"not a bitmap", std::vector<BYTE>(200, 0x42), 0, false},

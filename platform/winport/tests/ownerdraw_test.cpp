@@ -26,10 +26,12 @@ END_MESSAGE_MAP()
 
 TEST(OwnerDraw, ButtonIsDrawnByItsParentWhenPaintedAndOnRequest) {
     OwnerParent parent;
-    ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+    ASSERT_TRUE(
+        parent.CreateEx(0, nullptr, "parent", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
     CButton owner, plain;
     ASSERT_TRUE(owner.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 40, 30), &parent, 2016));
-    ASSERT_TRUE(plain.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(50, 10, 80, 30), &parent, 2017));
+    ASSERT_TRUE(
+        plain.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(50, 10, 80, 30), &parent, 2017));
 
     owner.Invalidate();
     owner.UpdateWindow();
