@@ -2,6 +2,7 @@
 #include "dlgtooledit.h"
 
 #include "geomconst.h"
+#include "paintpicture.h"
 #include "programfolder.h"
 #include "rasterdib.h"
 #include "toolparafile.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -352,23 +352,7 @@ void CDlgToolEdit::OnPaint() {
     file.Close();
     if (!dib)
         return;
-    LPVOID locked = GlobalLock(dib);
-    const int width = (int)DIBWidth(locked), height = (int)DIBHeight(locked);
-    GlobalUnlock(dib);
-    CPalette* palette = new (std::nothrow) CPalette;
-    if (!palette) {
-        GlobalFree(dib);
-        AfxMessageBox("Mem Alloc Error");
-        return;
-    }
-    if (!CreateDIBPalette(dib, palette)) {
-        delete palette;
-        palette = nullptr;
-    }
-    RECT destination{kPictureX, kPictureY, kPictureX + width, kPictureY + height},
-        source{0, 0, width, height};
-    PaintDIB(dc.GetSafeHdc(), &destination, dib, &source, palette);
-    delete palette;
+    solidcanvas::PaintWholePicture(dc.GetSafeHdc(), kPictureX, kPictureY, dib);
     GlobalFree(dib);
 }
 

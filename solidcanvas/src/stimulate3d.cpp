@@ -15,6 +15,7 @@
 #include "stimulate3d.h"
 
 #include "geomconst.h"
+#include "paintpicture.h"
 #include "rectclip.h"
 #include "toolparafile.h"
 
@@ -259,23 +260,8 @@ int CStimulate3D::AddLines(C3DDPoint p1, C3DDPoint p2) {
 }
 
 void CStimulate3D::Draw(CDC* dc, int x, int y) {
-    if (!m_hDIB || !dc)
-        return;
-    LPVOID locked = GlobalLock(m_hDIB);
-    const int w = (int)DIBWidth(locked), h = (int)DIBHeight(locked);
-    GlobalUnlock(m_hDIB);
-    CPalette* palette = new (std::nothrow) CPalette;
-    if (!palette) {
-        AfxMessageBox("Mem Alloc Error");
-        return;
-    }
-    if (!CreateDIBPalette(m_hDIB, palette)) {
-        delete palette;
-        palette = nullptr;
-    }
-    RECT destination{x, y, x + w, y + h}, source{0, 0, w, h};
-    PaintDIB(dc->GetSafeHdc(), &destination, m_hDIB, &source, palette);
-    delete palette;
+    if (m_hDIB && dc)
+        solidcanvas::PaintWholePicture(dc->GetSafeHdc(), x, y, m_hDIB);
 }
 
 int Get3DLineClip(CDRect& rect, C3DDPoint& p1, C3DDPoint& p2) {
