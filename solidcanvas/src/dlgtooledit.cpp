@@ -241,8 +241,7 @@ tagTOOLPARA CDlgToolEdit::GetToolPara() {
 int CDlgToolEdit::IsToolParaChange(tagTOOLPARA& tool) {
     if (tool.nToolType != m_nToolType)
         return 1;
-    if (std::strncmp(tool.szName, m_strName, sizeof tool.szName) != 0 ||
-        m_strName.GetLength() >= (int)sizeof tool.szName)
+    if (std::strncmp(tool.szName, m_strName, sizeof tool.szName) != 0)
         return 1;
     auto differs = [](double a, double b) { return std::fabs(a - b) > GEOM_EPS; };
     if (differs(tool.dTopWidth, m_dTopWidth))

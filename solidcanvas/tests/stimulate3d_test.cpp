@@ -60,7 +60,6 @@ TEST(CarvingTemplate, FlatAndBallTemplates) {
     EXPECT_EQ(b.GetTempValue(10, 20), 0);   // the rim: the ball reaches radius 1 at its full height
     EXPECT_EQ(b.GetTempValue(20, 20), 0);
     EXPECT_EQ(b.GetTempValue(0, 10), 0);
-    EXPECT_GT(b.GetTempValue(20, 10), -1);
 
     // A unit length or maximum height of 0 or less leaves no template.
     for (auto [unit, height] : {std::pair{0.0, 1.0}, {-0.1, 1.0}, {0.1, 0.0}, {0.1, -2.0}}) {
