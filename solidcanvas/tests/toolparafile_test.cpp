@@ -183,7 +183,8 @@ TEST_F(ToolLibrary, DamagedCountsReadAsTheRecordsPresent) {
     // A half record at the end is not a record.
     WriteLibrary(tools, 2);
     Bytes b = Read();
-    b.resize(b.size() - 50);
+    ASSERT_GT(b.size(), 50u);
+    b.erase(b.end() - 50, b.end());
     Write(b);
     CStringArray names;
     CWordArray ids;
