@@ -31,16 +31,21 @@ SHAREDUI_API tagLENGTHUNIT ReadUnitRecord(int block);
 // The value in millimetres (per second) as shown in that unit: the rounded number, not yet formatted.
 SHAREDUI_API double UnitShownValue(double value, const tagLENGTHUNIT& unit);
 
-class SHAREDUI_API CEditMetric : public CEdit {
-    DECLARE_DYNAMIC(CEditMetric)
+// What both unit edits are: the unit record of their block (copied at construction), the spin and the
+// label, made on demand by CreateSpin.
+class SHAREDUI_API CUnitEdit : public CEdit {
+    DECLARE_DYNAMIC(CUnitEdit)
 public:
-    CEditMetric();
     // Creates the spin and the label in the edit's parent; once, after the edit is bound to its item.
     void CreateSpin();
     void UpdateSpin(int delta);
+    // Shows a value in mm (or mm/s) in the unit read anew.
     void SetInitValue(float value);
+    // The shown text as a number (0 for a text that is none) times the factor read anew.
     float GetLastValue();
+    // Disables the spin with the edit's read-only state; the edit's answer.
     BOOL SetReadOnly(BOOL bReadOnly = TRUE);
+    // Shows or hides the spin and the label with the edit; the edit's answer.
     BOOL ShowWindow(int nCmdShow);
 
     tagLENGTHUNIT m_unit;
@@ -48,28 +53,27 @@ public:
     CStatic m_label;
 
 protected:
+    CUnitEdit(int block, int labelWidth);
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     DECLARE_MESSAGE_MAP()
+
+private:
+    int m_block;
+    int m_labelWidth;
 };
 
-class SHAREDUI_API CEditSpeed : public CEdit {
+// Lengths: block 8, label strip UNIT_LABEL_WIDTH_METRIC.
+class SHAREDUI_API CEditMetric : public CUnitEdit {
+    DECLARE_DYNAMIC(CEditMetric)
+public:
+    CEditMetric();
+};
+
+// Speeds: block 33, label strip UNIT_LABEL_WIDTH_SPEED.
+class SHAREDUI_API CEditSpeed : public CUnitEdit {
     DECLARE_DYNAMIC(CEditSpeed)
 public:
     CEditSpeed();
-    void CreateSpin();
-    void UpdateSpin(int delta);
-    void SetInitValue(float value);
-    float GetLastValue();
-    BOOL SetReadOnly(BOOL bReadOnly = TRUE);
-    BOOL ShowWindow(int nCmdShow);
-
-    tagLENGTHUNIT m_unit;
-    CSpinButtonCtrl m_spin;
-    CStatic m_label;
-
-protected:
-    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-    DECLARE_MESSAGE_MAP()
 };
 
 // Data exchange of a length (mm) or speed (mm/s) through an edit, in the user's unit. A text that is no

@@ -29,6 +29,15 @@ void AddRadioGroup(DialogTemplate& t, int group, int buttons, int x, int y) {
                            (DWORD)(kTab | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0)), x + 40 * i, y, 36, 10});
 }
 
+// A dialog of radio groups one under the other; returns the next free row.
+template <size_t N>
+int AddRadioRows(DialogTemplate& t, const int (&groups)[N], int buttons) {
+    int row = 0;
+    for (int group : groups)
+        AddRadioGroup(t, group, buttons, 100, 7 + 13 * row++);
+    return row;
+}
+
 std::vector<DialogTemplate> Templates() {
     std::vector<DialogTemplate> all;
 
@@ -42,9 +51,7 @@ std::vector<DialogTemplate> Templates() {
     all.push_back(popup);
 
     DialogTemplate lmt{IDD_LMT_SET, "", kModal, 0, 0, 280, 250, {}};
-    int row = 0;
-    for (int group : LMT_STATUS_GROUPS)
-        AddRadioGroup(lmt, group, 3, 100, 7 + 13 * row++);
+    int row = AddRadioRows(lmt, LMT_STATUS_GROUPS, 3);
     lmt.items.push_back({IDC_LMT_VALUE1, "Edit", "", kEdit | WS_GROUP, 60, 7 + 13 * row, 50, 12});
     lmt.items.push_back({IDC_LMT_VALUE2, "Edit", "", kEdit, 160, 7 + 13 * row, 50, 12});
     lmt.items.push_back({IDC_LMT_VALUE3, "Edit", "", kEdit, 220, 7 + 13 * row++, 50, 12});
@@ -53,16 +60,12 @@ std::vector<DialogTemplate> Templates() {
     all.push_back(lmt);
 
     DialogTemplate netLmt{IDD_NET_LMT_SET, "", kModal, 0, 0, 240, 170, {}};
-    row = 0;
-    for (int group : NET_LMT_STATUS_GROUPS)
-        AddRadioGroup(netLmt, group, 3, 100, 7 + 13 * row++);
+    AddRadioRows(netLmt, NET_LMT_STATUS_GROUPS, 3);
     AddOkCancel(netLmt);
     all.push_back(netLmt);
 
     DialogTemplate mask{IDD_NET_MOTOR_MASK, "", kModal, 0, 0, 200, 110, {}};
-    row = 0;
-    for (int group : NET_MOTOR_MASK_GROUPS)
-        AddRadioGroup(mask, group, 2, 100, 7 + 13 * row++);
+    AddRadioRows(mask, NET_MOTOR_MASK_GROUPS, 2);
     AddOkCancel(mask);
     all.push_back(mask);
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-// Both edits behave alike on their own record; only the block and the label width differ.
 CString FixedFormat(int decimals) {
     CString format;
     format.Format("%%.%df", decimals);
@@ -62,13 +61,6 @@ void MakeSpin(CEdit& edit, CSpinButtonCtrl& spin, CStatic& label, const tagLENGT
     label.SetWindowText(CString(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel)));
 }
 
-void ShowParts(CSpinButtonCtrl& spin, CStatic& label, int nCmdShow) {
-    if (spin.m_hWnd)
-        spin.ShowWindow(nCmdShow);
-    if (label.m_hWnd)
-        label.ShowWindow(nCmdShow);
-}
-
 void ExchangeUnit(CDataExchange* pDX, int nIDC, float& value, int block) {
     const tagLENGTHUNIT unit = ReadUnitRecord(block);
     if (pDX->m_bSaveAndValidate) {
@@ -102,59 +94,42 @@ double UnitShownValue(double value, const tagLENGTHUNIT& unit) {
     return n;
 }
 
-// ---- lengths
+// ---- the edits
 
-IMPLEMENT_DYNAMIC(CEditMetric, CEdit)
+IMPLEMENT_DYNAMIC(CUnitEdit, CEdit)
 
-BEGIN_MESSAGE_MAP(CEditMetric, CEdit)
+BEGIN_MESSAGE_MAP(CUnitEdit, CEdit)
 ON_WM_CREATE()
 END_MESSAGE_MAP()
 
-CEditMetric::CEditMetric() : m_unit(ReadUnitRecord(SYSPARA_LENGTH_UNIT_BLOCK)) {}
+CUnitEdit::CUnitEdit(int block, int labelWidth)
+    : m_unit(ReadUnitRecord(block)), m_block(block), m_labelWidth(labelWidth) {}
 
-int CEditMetric::OnCreate(LPCREATESTRUCT lpCreateStruct) { return CEdit::OnCreate(lpCreateStruct) == -1 ? -1 : 0; }
-void CEditMetric::CreateSpin() { MakeSpin(*this, m_spin, m_label, m_unit, UNIT_LABEL_WIDTH_METRIC); }
-void CEditMetric::UpdateSpin(int delta) { StepEdit(*this, m_unit, delta); }
-void CEditMetric::SetInitValue(float value) { ShowValue(*this, SYSPARA_LENGTH_UNIT_BLOCK, value); }
-float CEditMetric::GetLastValue() { return ReadValue(*this, SYSPARA_LENGTH_UNIT_BLOCK); }
+int CUnitEdit::OnCreate(LPCREATESTRUCT lpCreateStruct) { return CEdit::OnCreate(lpCreateStruct) == -1 ? -1 : 0; }
+void CUnitEdit::CreateSpin() { MakeSpin(*this, m_spin, m_label, m_unit, m_labelWidth); }
+void CUnitEdit::UpdateSpin(int delta) { StepEdit(*this, m_unit, delta); }
+void CUnitEdit::SetInitValue(float value) { ShowValue(*this, m_block, value); }
+float CUnitEdit::GetLastValue() { return ReadValue(*this, m_block); }
 
-BOOL CEditMetric::SetReadOnly(BOOL bReadOnly) {
+BOOL CUnitEdit::SetReadOnly(BOOL bReadOnly) {
     if (m_spin.m_hWnd)
         m_spin.EnableWindow(!bReadOnly);
     return CEdit::SetReadOnly(bReadOnly);
 }
 
-BOOL CEditMetric::ShowWindow(int nCmdShow) {
-    ShowParts(m_spin, m_label, nCmdShow);
-    return CEdit::ShowWindow(nCmdShow);
-}
-
-// ---- speeds
-
-IMPLEMENT_DYNAMIC(CEditSpeed, CEdit)
-
-BEGIN_MESSAGE_MAP(CEditSpeed, CEdit)
-ON_WM_CREATE()
-END_MESSAGE_MAP()
-
-CEditSpeed::CEditSpeed() : m_unit(ReadUnitRecord(SYSPARA_SPEED_UNIT_BLOCK)) {}
-
-int CEditSpeed::OnCreate(LPCREATESTRUCT lpCreateStruct) { return CEdit::OnCreate(lpCreateStruct) == -1 ? -1 : 0; }
-void CEditSpeed::CreateSpin() { MakeSpin(*this, m_spin, m_label, m_unit, UNIT_LABEL_WIDTH_SPEED); }
-void CEditSpeed::UpdateSpin(int delta) { StepEdit(*this, m_unit, delta); }
-void CEditSpeed::SetInitValue(float value) { ShowValue(*this, SYSPARA_SPEED_UNIT_BLOCK, value); }
-float CEditSpeed::GetLastValue() { return ReadValue(*this, SYSPARA_SPEED_UNIT_BLOCK); }
-
-BOOL CEditSpeed::SetReadOnly(BOOL bReadOnly) {
+BOOL CUnitEdit::ShowWindow(int nCmdShow) {
     if (m_spin.m_hWnd)
-        m_spin.EnableWindow(!bReadOnly);
-    return CEdit::SetReadOnly(bReadOnly);
-}
-
-BOOL CEditSpeed::ShowWindow(int nCmdShow) {
-    ShowParts(m_spin, m_label, nCmdShow);
+        m_spin.ShowWindow(nCmdShow);
+    if (m_label.m_hWnd)
+        m_label.ShowWindow(nCmdShow);
     return CEdit::ShowWindow(nCmdShow);
 }
+
+IMPLEMENT_DYNAMIC(CEditMetric, CUnitEdit)
+CEditMetric::CEditMetric() : CUnitEdit(SYSPARA_LENGTH_UNIT_BLOCK, UNIT_LABEL_WIDTH_METRIC) {}
+
+IMPLEMENT_DYNAMIC(CEditSpeed, CUnitEdit)
+CEditSpeed::CEditSpeed() : CUnitEdit(SYSPARA_SPEED_UNIT_BLOCK, UNIT_LABEL_WIDTH_SPEED) {}
 
 // ---- exchange and validation
 
@@ -186,10 +161,8 @@ void RouteUnitSpin(NMHDR* pNMHDR, LRESULT* pResult) {
     if (!target)
         target = CWnd::GetFocus();
     const int delta = reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
-    if (CEditMetric* metric = DYNAMIC_DOWNCAST(CEditMetric, target))
-        metric->UpdateSpin(delta);
-    else if (CEditSpeed* speed = DYNAMIC_DOWNCAST(CEditSpeed, target))
-        speed->UpdateSpin(delta);
+    if (CUnitEdit* edit = DYNAMIC_DOWNCAST(CUnitEdit, target))
+        edit->UpdateSpin(delta);
 }
 
 IMPLEMENT_DYNAMIC(CDlgUnit, CDialog)

@@ -1,20 +1,12 @@
 // The arc speed limit dialog (levels from and to the speed record, the level rule, the stepping limits)
 // and the automatic tool change dialog (lengths in units, enabled by the switch).
 #include "dlgarclntset.h"
-#include "shareduitestdir.h"
+#include "dialogtestdir.h"
 
 namespace {
 
-class ArcDialogs : public ProgramFolderTest {
+class ArcDialogs : public DialogFolderTest {
 protected:
-    void SetUp() override {
-        ProgramFolderTest::SetUp();
-        winport::user::Reset();
-    }
-    void TearDown() override {
-        winport::user::Reset();
-        ProgramFolderTest::TearDown();
-    }
     static tagSPEEDPARA Record(std::array<int, 5> radius, std::array<int, 5> speed) {
         tagSPEEDPARA record{};
         for (int i = 0; i < SPEED_ACC_LEVELS; ++i) {

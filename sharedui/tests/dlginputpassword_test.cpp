@@ -1,20 +1,12 @@
 // The settings password dialog against the stored and the master password, and the pop-up list's size,
 // place and chosen value.
 #include "dlginputpassword.h"
-#include "shareduitestdir.h"
+#include "dialogtestdir.h"
 
 namespace {
 
-class PasswordDialog : public ProgramFolderTest {
+class PasswordDialog : public DialogFolderTest {
 protected:
-    void SetUp() override {
-        ProgramFolderTest::SetUp();
-        winport::user::Reset();
-    }
-    void TearDown() override {
-        winport::user::Reset();
-        ProgramFolderTest::TearDown();
-    }
     // Whether typing the text and pressing OK closes the dialog with IDOK.
     static bool Opens(const char* typed) {
         bool ended = false;

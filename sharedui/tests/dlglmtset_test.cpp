@@ -1,20 +1,12 @@
 // The limit, homing and motor-mask dialogs: input statuses from and to the USB words and the network
 // values, the limit choice, the homing fields and the motor bits.
 #include "dlglmtset.h"
-#include "shareduitestdir.h"
+#include "dialogtestdir.h"
 
 namespace {
 
-class LimitDialogs : public ProgramFolderTest {
+class LimitDialogs : public DialogFolderTest {
 protected:
-    void SetUp() override {
-        ProgramFolderTest::SetUp();
-        winport::user::Reset();
-    }
-    void TearDown() override {
-        winport::user::Reset();
-        ProgramFolderTest::TearDown();
-    }
     // The index of the checked button of a group, -1 when none is.
     static int Checked(CDialog& dlg, int group, int buttons) {
         int checked = -1;

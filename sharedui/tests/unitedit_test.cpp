@@ -1,7 +1,7 @@
 // The unit edits: values shown in the user's unit and read back in millimetres, stepping by the unit's
 // step, the spin routing of the unit bases (a clicked spin and the arrow keys), and the rule for unit
 // records that are missing or unusable.
-#include "shareduitestdir.h"
+#include "dialogtestdir.h"
 #include "unitedit.h"
 
 #include <cmath>
@@ -46,16 +46,8 @@ public:
     float m_length1 = 0, m_length2 = 0, m_speed = 0;
 };
 
-class UnitEdits : public ProgramFolderTest {
+class UnitEdits : public DialogFolderTest {
 protected:
-    void SetUp() override {
-        ProgramFolderTest::SetUp();
-        winport::user::Reset();
-    }
-    void TearDown() override {
-        winport::user::Reset();
-        ProgramFolderTest::TearDown();
-    }
     void Store(int block, const tagLENGTHUNIT& unit) {
         CString file;
         GetSystemParaFileName(file);
