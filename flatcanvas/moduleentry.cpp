@@ -16,6 +16,20 @@ HMODULE g_flatcanvasResource = nullptr;
 
 constexpr const char* kResourceLibraryName = "\\flatcanvasres.dll";
 
+// The hit codes with a cursor of their own: the handles of the selection rectangle (1 to 14), the
+// table-editing kinds (20 to 22) and the horizontal and vertical hint lines (80, 81).
+struct CodeCursor {
+    int code;
+    UINT cursor;
+};
+constexpr CodeCursor kCodeCursors[] = {
+    {1, IDC_FC_HANDLE_MOVE},  {5, IDC_FC_HANDLE_MOVE},  {9, IDC_FC_HANDLE_MOVE}, {11, IDC_FC_HANDLE_MOVE},
+    {13, IDC_FC_HANDLE_MOVE}, {14, IDC_FC_HANDLE_MOVE}, {2, IDC_FC_HANDLE_NS},   {8, IDC_FC_HANDLE_NS},
+    {3, IDC_FC_HANDLE_NESW},  {7, IDC_FC_HANDLE_NESW},  {4, IDC_FC_HANDLE_WE},   {6, IDC_FC_HANDLE_WE},
+    {10, IDC_FC_HANDLE_NWSE}, {12, IDC_FC_HANDLE_NWSE}, {20, IDC_FC_HINT_HORZ},  {80, IDC_FC_HINT_HORZ},
+    {21, IDC_FC_HINT_VERT},   {81, IDC_FC_HINT_VERT},   {22, IDC_FC_TABLE_CELL},
+};
+
 // The running program's full file name, whatever its length.
 CString ProgramPath() {
     std::vector<char> path(MAX_PATH);
@@ -69,7 +83,9 @@ HMODULE flatcanvas::LoadResourceLibrary() {
     return LoadLibrary(ResourceLibraryPath(ProgramPath()));
 }
 
-HMODULE flatcanvas::GetResourceLibrary() { return g_flatcanvasResource; }
+HMODULE flatcanvas::GetResourceLibrary() {
+    return g_flatcanvasResource;
+}
 
 void flatcanvas::SetResourceLibrary(HMODULE resource) {
     if (g_flatcanvasResource && g_flatcanvasResource != resource)
@@ -78,17 +94,9 @@ void flatcanvas::SetResourceLibrary(HMODULE resource) {
 }
 
 HCURSOR GetCurrCursor(int code) {
-    UINT id = 0;
-    switch (code) {
-    case 1: case 5: case 9: case 11: case 13: case 14: id = IDC_FC_HANDLE_MOVE; break;
-    case 2: case 8: id = IDC_FC_HANDLE_NS; break;
-    case 3: case 7: id = IDC_FC_HANDLE_NESW; break;
-    case 4: case 6: id = IDC_FC_HANDLE_WE; break;
-    case 10: case 12: id = IDC_FC_HANDLE_NWSE; break;
-    case 20: case 80: id = IDC_FC_HINT_HORZ; break;
-    case 21: case 81: id = IDC_FC_HINT_VERT; break;
-    case 22: id = IDC_FC_TABLE_CELL; break;
-    default: return LoadCursor(nullptr, IDC_CROSS);
-    }
-    return LoadCursor(AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_GROUP_CURSOR), MAKEINTRESOURCE(id));
+    for (const CodeCursor& entry : kCodeCursors)
+        if (entry.code == code)
+            return LoadCursor(AfxFindResourceHandle(MAKEINTRESOURCE(entry.cursor), RT_GROUP_CURSOR),
+                              MAKEINTRESOURCE(entry.cursor));
+    return LoadCursor(nullptr, IDC_CROSS);
 }

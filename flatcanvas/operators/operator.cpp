@@ -95,9 +95,13 @@ int COperator::OnRButtonUp(CZoom2DView*, UINT, CDPoint) {
     return 1;
 }
 
-int COperator::OnMouseWheel(CZoom2DView*, UINT, short, CDPoint) { return 0; }
+int COperator::OnMouseWheel(CZoom2DView*, UINT, short, CDPoint) {
+    return 0;
+}
 void COperator::OnKeyDown(CZoom2DView*, UINT, UINT) {}
-int COperator::SetInitParas() { return 1; }
+int COperator::SetInitParas() {
+    return 1;
+}
 void COperator::SetParas() {}
 
 int COperator::GetContextSubMenuIndex(int& menuChoice) {
@@ -105,15 +109,27 @@ int COperator::GetContextSubMenuIndex(int& menuChoice) {
     return m_pView ? m_pView->GetSubMenuIndex((int)m_nOperator) : -1;
 }
 
-int COperator::SaveTempFile() { return -1; }
-int COperator::NeedResetCurrOper() { return 0; }
-int COperator::NeedStopCurrOper() { return 0; }
-int COperator::ProcessDeleteKey() { return 0; }
+int COperator::SaveTempFile() {
+    return -1;
+}
+int COperator::NeedResetCurrOper() {
+    return 0;
+}
+int COperator::NeedStopCurrOper() {
+    return 0;
+}
+int COperator::ProcessDeleteKey() {
+    return 0;
+}
 void COperator::SaveDownData(CDPoint) {}
 void COperator::SaveUpData(CDPoint) {}
 void COperator::SaveMoveData(CDPoint) {}
-int COperator::CanBeUndo() { return 0; }
-int COperator::CanBeRedo() { return 0; }
+int COperator::CanBeUndo() {
+    return 0;
+}
+int COperator::CanBeRedo() {
+    return 0;
+}
 void COperator::DoUndo() {}
 void COperator::DoRedo() {}
 void COperator::OnDraw(CDC*) {}
@@ -123,7 +139,9 @@ void COperator::OnPaint(CDC* pDC, CDRect) {
         OnDraw(pDC);
 }
 
-int COperator::CanbeChangeView() { return 1; }
+int COperator::CanbeChangeView() {
+    return 1;
+}
 void COperator::DrawMoveFlags(CZoom2DView*, CDPoint&) {}
 
 void COperator::EndOperator(int) {
@@ -144,7 +162,9 @@ void COperator::EndOperator(int) {
 }
 
 void COperator::GetLastResult(CRingArray&, int&) {}
-void COperator::StartOperator() { m_bTrackDone = 0; }
+void COperator::StartOperator() {
+    m_bTrackDone = 0;
+}
 
 void COperator::StartTrack() {
     m_bTracking = 1;
@@ -159,4 +179,6 @@ void COperator::EndTrack() {
 
 void COperator::JumpTrack() {}
 void COperator::SetCursorByPosition(CDPoint) {}
-HCURSOR COperator::GetCursorHandle(CDPoint&) { return m_hCursor; }
+HCURSOR COperator::GetCursorHandle(CDPoint&) {
+    return m_hCursor;
+}

@@ -80,13 +80,13 @@ public:
 
 protected:
     CZoom2DView* m_pView = nullptr;
-    UINT m_nOperator = 0;       // command id of the tool
-    int m_bTracking = 0;        // a drag is tracked
-    int m_bTrackDone = 0;       // the last drag ended with a button release
-    int m_bButtonDown = 0;      // the left button went down here and is not up yet
-    int m_nStep = 0;            // step of a multi-click tool; 0 idle
-    int m_bStepChanged = 0;     // set by tools when the right button moved their step on
-    UINT m_nFlags = 0;          // key and button flags of the last mouse message
+    UINT m_nOperator = 0;   // command id of the tool
+    int m_bTracking = 0;    // a drag is tracked
+    int m_bTrackDone = 0;   // the last drag ended with a button release
+    int m_bButtonDown = 0;  // the left button went down here and is not up yet
+    int m_nStep = 0;        // step of a multi-click tool; 0 idle
+    int m_bStepChanged = 0; // set by tools when the right button moved their step on
+    UINT m_nFlags = 0;      // key and button flags of the last mouse message
     int m_nRotateStyle = 1;
     COLORREF m_clrNeutral = 255; // feedback colour
     HCURSOR m_hCursor = nullptr; // owned

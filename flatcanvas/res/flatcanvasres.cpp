@@ -7,7 +7,7 @@
 namespace {
 
 constexpr UINT kCursors[] = {IDC_FC_HANDLE_MOVE, IDC_FC_HANDLE_NS, IDC_FC_HANDLE_NESW, IDC_FC_HANDLE_WE,
-                             IDC_FC_HANDLE_NWSE, IDC_FC_HINT_HORZ, IDC_FC_HINT_VERT, IDC_FC_TABLE_CELL};
+                             IDC_FC_HANDLE_NWSE, IDC_FC_HINT_HORZ, IDC_FC_HINT_VERT,   IDC_FC_TABLE_CELL};
 
 const winport::StringTableEntry kStrings[] = {
     {IDS_FC_TWAIN_DSM_NAME, "twaindsm.dll"},

@@ -38,8 +38,14 @@ TEST_F(ResourceLibrary, LoadsFromTheLanguageFolderAndGivesItsCursorsAndStrings) 
     const struct {
         std::initializer_list<int> codes;
         UINT cursor;
-    } table[] = {{{1, 5, 9, 11, 13, 14}, 30988}, {{2, 8}, 30983}, {{3, 7}, 30986}, {{4, 6}, 30984},
-                 {{10, 12}, 30985},           {{20, 80}, 106},   {{21, 81}, 105},  {{22}, 114}};
+    } table[] = {{{1, 5, 9, 11, 13, 14}, 30988},
+                 {{2, 8}, 30983},
+                 {{3, 7}, 30986},
+                 {{4, 6}, 30984},
+                 {{10, 12}, 30985},
+                 {{20, 80}, 106},
+                 {{21, 81}, 105},
+                 {{22}, 114}};
     for (const auto& row : table)
         for (int code : row.codes) {
             HCURSOR cursor = GetCurrCursor(code);

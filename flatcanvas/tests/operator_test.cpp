@@ -18,7 +18,9 @@ struct Appended {
 
 class RecordingView : public CZoom2DView {
 public:
-    RecordingView() { EXPECT_TRUE(CreateEx(0, nullptr, "view", WS_OVERLAPPED, CRect(0, 0, 80, 40), nullptr, 0)); }
+    RecordingView() {
+        EXPECT_TRUE(CreateEx(0, nullptr, "view", WS_OVERLAPPED, CRect(0, 0, 80, 40), nullptr, 0));
+    }
     ~RecordingView() override { DestroyWindow(); }
     COLORREF GetNeutralColor() override { return RGB(0, 200, 0); }
     int GetSubMenuIndex(int command) override { return command - 41000; }
@@ -221,6 +223,27 @@ TEST(Operator, PaintRedrawsOnlyWhileThereIsFeedback) {
     tool.OnLButtonDown(&view, MK_LBUTTON, CDPoint(10, 10));
     tool.OnPaint(&dc, CDRect());
     EXPECT_EQ(tool.draws, 2);
+}
+
+// The plain zoom view, made at run time from its class record, answers the operators with its defaults
+// and finds no operator when the main window does not answer.
+TEST(ZoomView, MadeAtRunTimeAnswersWithItsDefaults) {
+    CObject* made = RUNTIME_CLASS(CZoom2DView)->CreateObject();
+    auto* view = dynamic_cast<CZoom2DView*>(made);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->IsKindOf(RUNTIME_CLASS(CView)));
+    EXPECT_EQ(view->GetNeutralColor(), 255u);
+    EXPECT_EQ(view->GetSubMenuIndex(41007), -1);
+    EXPECT_EQ(view->GetSnapPoint(CDPoint(3, 4)).x, 3);
+    CDocument doc;
+    doc.AddView(view);
+    EXPECT_EQ(view->GetDocument(), &doc);
+    LineTool tool;
+    tool.SetView(view);
+    int choice = 0;
+    EXPECT_EQ(tool.GetContextSubMenuIndex(choice), -1);
+    delete made;
+    EXPECT_TRUE(doc.GetViews().empty());
 }
 
 } // namespace

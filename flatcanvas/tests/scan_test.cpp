@@ -67,7 +67,8 @@ protected:
         m_script = LoadLibrary("twaindsm.dll");
         ASSERT_NE(m_script, nullptr);
         m_log = reinterpret_cast<LogFn>(GetProcAddress(m_script, "ScriptDsmLog"));
-        reinterpret_cast<SetupFn>(GetProcAddress(m_script, "ScriptDsmSetup"))(pictures, cancelAt, event, failEnable);
+        reinterpret_cast<SetupFn>(GetProcAddress(m_script, "ScriptDsmSetup"))(pictures, cancelAt, event,
+                                                                              failEnable);
     }
     std::string Log() const { return m_log(); }
     BOOL SourceEvent() {
@@ -101,7 +102,8 @@ TEST_F(Scanning, TwoPendingPicturesGiveTwoMessagesThenTheSourceCloses) {
     ASSERT_EQ(m_window.handles.size(), 2u);
     EXPECT_NE(m_window.handles[0], 0u);
     EXPECT_NE(m_window.handles[1], 0u);
-    EXPECT_EQ(Log(), kOpened + ",PROCESSEVENT,PROCESSEVENT,IMAGEINFO,NATIVEXFER,ENDXFER,NATIVEXFER,ENDXFER," + kClosed);
+    EXPECT_EQ(Log(), kOpened + ",PROCESSEVENT,PROCESSEVENT,IMAGEINFO,NATIVEXFER,ENDXFER,NATIVEXFER,ENDXFER," +
+                         kClosed);
     EXPECT_TRUE(AllClosed());
 }
 

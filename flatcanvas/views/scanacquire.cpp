@@ -126,7 +126,9 @@ int DCCloseDSM() {
     return g_scan.managerOpen;
 }
 
-BOOL DCIsDSMOpen() { return g_scan.managerOpen; }
+BOOL DCIsDSMOpen() {
+    return g_scan.managerOpen;
+}
 
 int DCOpenDS() {
     if (g_scan.sourceOpen)
@@ -163,9 +165,15 @@ void DCDisableDS() {
     CallSource(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
 }
 
-int DCIsDSOpen() { return g_scan.sourceOpen; }
-int DCIsDSEnabled() { return g_scan.sourceEnabled; }
-void DCSetDSEnabled(int enabled) { g_scan.sourceEnabled = enabled ? 1 : 0; }
+int DCIsDSOpen() {
+    return g_scan.sourceOpen;
+}
+int DCIsDSEnabled() {
+    return g_scan.sourceEnabled;
+}
+void DCSetDSEnabled(int enabled) {
+    g_scan.sourceEnabled = enabled ? 1 : 0;
+}
 
 TW_UINT16 DCSelectDS() {
     TW_IDENTITY chosen{};

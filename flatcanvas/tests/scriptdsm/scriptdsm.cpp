@@ -11,7 +11,7 @@ namespace {
 
 struct Script {
     int pictures = 1;
-    int cancelAt = -1;           // index of the transfer that is cancelled
+    int cancelAt = -1; // index of the transfer that is cancelled
     TW_UINT16 event = MSG_XFERREADY;
     bool failEnable = false;
     int transferred = 0;
@@ -41,10 +41,12 @@ SCRIPTDSM_API void ScriptDsmSetup(int pictures, int cancelAt, TW_UINT16 event, i
     g_script.failEnable = failEnable != 0;
 }
 
-SCRIPTDSM_API const char* ScriptDsmLog() { return g_script.log.c_str(); }
+SCRIPTDSM_API const char* ScriptDsmLog() {
+    return g_script.log.c_str();
+}
 
-SCRIPTDSM_API TW_UINT16 DSM_Entry(pTW_IDENTITY, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 message,
-                                  TW_MEMREF pData) {
+SCRIPTDSM_API TW_UINT16 DSM_Entry(pTW_IDENTITY, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UINT16 DAT,
+                                  TW_UINT16 message, TW_MEMREF pData) {
     if (DG == DG_CONTROL && DAT == DAT_PARENT && message == MSG_OPENDSM) {
         Log("OPENDSM");
         g_script.managerOpen = true;

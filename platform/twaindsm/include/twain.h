@@ -53,29 +53,29 @@ static_assert(sizeof(TW_IDENTITY) == 156);
 static_assert(offsetof(TW_IDENTITY, SupportedGroups) == 50 && offsetof(TW_IDENTITY, ProductName) == 122);
 
 struct TW_USERINTERFACE {
-    TW_BOOL ShowUI;     // offset 0
-    TW_BOOL ModalUI;    // offset 2
-    TW_HANDLE hParent;  // offset 4
+    TW_BOOL ShowUI;    // offset 0
+    TW_BOOL ModalUI;   // offset 2
+    TW_HANDLE hParent; // offset 4
 };
 static_assert(sizeof(TW_USERINTERFACE) == 4 + sizeof(TW_HANDLE));
 
 struct TW_EVENT {
-    TW_MEMREF pEvent;     // the window message (MSG*), offset 0
-    TW_UINT16 TWMessage;  // MSG_XFERREADY, MSG_CLOSEDSREQ or MSG_NULL back, offset 8
+    TW_MEMREF pEvent;    // the window message (MSG*), offset 0
+    TW_UINT16 TWMessage; // MSG_XFERREADY, MSG_CLOSEDSREQ or MSG_NULL back, offset 8
 };
 static_assert(sizeof(TW_EVENT) == sizeof(TW_MEMREF) + 2);
 
 struct TW_IMAGEINFO {
-    TW_FIX32 XResolution;     // dots per inch, offset 0
-    TW_FIX32 YResolution;     // offset 4
-    TW_INT32 ImageWidth;      // pixels, offset 8
-    TW_INT32 ImageLength;     // pixels, offset 12
-    TW_INT16 SamplesPerPixel; // offset 16
+    TW_FIX32 XResolution;      // dots per inch, offset 0
+    TW_FIX32 YResolution;      // offset 4
+    TW_INT32 ImageWidth;       // pixels, offset 8
+    TW_INT32 ImageLength;      // pixels, offset 12
+    TW_INT16 SamplesPerPixel;  // offset 16
     TW_INT16 BitsPerSample[8]; // offset 18
-    TW_INT16 BitsPerPixel;    // offset 34
-    TW_BOOL Planar;           // offset 36
-    TW_INT16 PixelType;       // TWPT_*, offset 38
-    TW_UINT16 Compression;    // TWCP_*, offset 40
+    TW_INT16 BitsPerPixel;     // offset 34
+    TW_BOOL Planar;            // offset 36
+    TW_INT16 PixelType;        // TWPT_*, offset 38
+    TW_UINT16 Compression;     // TWCP_*, offset 40
 };
 static_assert(sizeof(TW_IMAGEINFO) == 42 && offsetof(TW_IMAGEINFO, BitsPerPixel) == 34);
 
@@ -86,9 +86,9 @@ struct TW_PENDINGXFERS {
 static_assert(sizeof(TW_PENDINGXFERS) == 6);
 
 struct TW_CAPABILITY {
-    TW_UINT16 Cap;         // CAP_* / ICAP_*, offset 0
-    TW_UINT16 ConType;     // TWON_*, offset 2
-    TW_HANDLE hContainer;  // global memory holding the container, offset 4
+    TW_UINT16 Cap;        // CAP_* / ICAP_*, offset 0
+    TW_UINT16 ConType;    // TWON_*, offset 2
+    TW_HANDLE hContainer; // global memory holding the container, offset 4
 };
 static_assert(sizeof(TW_CAPABILITY) == 4 + sizeof(TW_HANDLE));
 

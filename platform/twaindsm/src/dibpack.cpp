@@ -6,7 +6,9 @@ namespace {
 
 constexpr double kInchesPerMetre = 10000.0 / 254.0;
 
-int RowBytes(int width, int bitCount) { return ((width * bitCount + 31) / 32) * 4; }
+int RowBytes(int width, int bitCount) {
+    return ((width * bitCount + 31) / 32) * 4;
+}
 
 BYTE Sample(const BYTE* row, int index, int depth) {
     if (depth == 16) {

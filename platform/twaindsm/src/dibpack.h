@@ -11,10 +11,10 @@ enum class ScanFormat { Gray, Rgb };
 
 struct ScanFrame {
     ScanFormat format = ScanFormat::Gray;
-    int depth = 8;          // bits per sample: 1, 8 or 16 (16-bit samples in the host's byte order)
-    int width = 0;          // pixels per line
+    int depth = 8; // bits per sample: 1, 8 or 16 (16-bit samples in the host's byte order)
+    int width = 0; // pixels per line
     int lines = 0;
-    int bytesPerLine = 0;   // of the rows in `data`
+    int bytesPerLine = 0; // of the rows in `data`
     int dpi = 0;
     std::vector<BYTE> data; // rows top to bottom; at 1 bit a set bit is black
 };

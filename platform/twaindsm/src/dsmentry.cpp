@@ -87,7 +87,8 @@ int FindSource(const TW_IDENTITY& id) {
 
 // The last source chosen, else the first one; -1 without sources.
 int DefaultSource() {
-    const CString chosen = winport::GetAppProfileString(TWAINDSM_PROFILE_SECTION, TWAINDSM_PROFILE_DEFAULT, "");
+    const CString chosen =
+        winport::GetAppProfileString(TWAINDSM_PROFILE_SECTION, TWAINDSM_PROFILE_DEFAULT, "");
     for (size_t i = 0; i < g_dsm.sources.size(); ++i)
         if (g_dsm.sources[i].name == (const char*)chosen)
             return (int)i;
@@ -123,7 +124,8 @@ bool SetNumber(const char* name, double value) {
         word = SANE_FIX(value);
     else
         return false;
-    return sane_control_option(g_dsm.handle, option, SANE_ACTION_SET_VALUE, &word, nullptr) == SANE_STATUS_GOOD;
+    return sane_control_option(g_dsm.handle, option, SANE_ACTION_SET_VALUE, &word, nullptr) ==
+           SANE_STATUS_GOOD;
 }
 
 double GetNumber(const char* name, double otherwise) {
@@ -147,8 +149,8 @@ bool SetText(const char* name, std::initializer_list<const char*> wanted) {
             if (strcasecmp(*s, want) == 0 && (SANE_Int)strlen(*s) < d->size) {
                 std::vector<char> value((size_t)d->size, 0);
                 strcpy(value.data(), *s);
-                return sane_control_option(g_dsm.handle, option, SANE_ACTION_SET_VALUE, value.data(), nullptr) ==
-                       SANE_STATUS_GOOD;
+                return sane_control_option(g_dsm.handle, option, SANE_ACTION_SET_VALUE, value.data(),
+                                           nullptr) == SANE_STATUS_GOOD;
             }
     return false;
 }
@@ -181,7 +183,8 @@ TW_UINT16 SetCapability(const TW_CAPABILITY* cap) {
         case TWPT_BW:
             // Devices without a line-art mode give one bit per pixel as grey at depth 1.
             done = SetText(SANE_NAME_SCAN_MODE, {SANE_VALUE_SCAN_MODE_LINEART}) ||
-                   (SetText(SANE_NAME_SCAN_MODE, {SANE_VALUE_SCAN_MODE_GRAY}) && SetNumber(SANE_NAME_BIT_DEPTH, 1));
+                   (SetText(SANE_NAME_SCAN_MODE, {SANE_VALUE_SCAN_MODE_GRAY}) &&
+                    SetNumber(SANE_NAME_BIT_DEPTH, 1));
             break;
         case TWPT_GRAY:
             done = SetText(SANE_NAME_SCAN_MODE, {SANE_VALUE_SCAN_MODE_GRAY});
@@ -281,7 +284,8 @@ TW_UINT16 NativeTransfer(HGLOBAL* picture) {
 
 class CSourceSelectDlg : public CDialog {
 public:
-    CSourceSelectDlg(int selected, CWnd* parent) : CDialog(IDD_TWAINDSM_SELECT, parent), m_selected(selected) {}
+    CSourceSelectDlg(int selected, CWnd* parent)
+        : CDialog(IDD_TWAINDSM_SELECT, parent), m_selected(selected) {}
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
         CListBox* list = static_cast<CListBox*>(GetDlgItem(IDC_TWAINDSM_SOURCES));
@@ -304,10 +308,11 @@ void RegisterSelectDialog() {
         t.caption = "Select Source";
         t.cx = kDialogListWidth + 60;
         t.cy = 110;
-        t.items = {{IDC_TWAINDSM_SOURCES, "ListBox", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 7, 7,
-                    kDialogListWidth, 96},
-                   {IDOK, "Button", "Select", BS_DEFPUSHBUTTON | WS_TABSTOP, kDialogListWidth + 12, 7, 40, 14},
-                   {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, kDialogListWidth + 12, 25, 40, 14}};
+        t.items = {
+            {IDC_TWAINDSM_SOURCES, "ListBox", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 7, 7,
+             kDialogListWidth, 96},
+            {IDOK, "Button", "Select", BS_DEFPUSHBUTTON | WS_TABSTOP, kDialogListWidth + 12, 7, 40, 14},
+            {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, kDialogListWidth + 12, 25, 40, 14}};
         winport::RegisterDialogTemplate(t);
         return true;
     }();
@@ -362,7 +367,8 @@ TW_UINT16 OpenSource(TW_IDENTITY* id) {
 }
 
 bool IsOpenSource(const TW_IDENTITY* dest) {
-    return dest && g_dsm.handle && g_dsm.current >= 0 && dest->Id == g_dsm.sources[(size_t)g_dsm.current].identity.Id;
+    return dest && g_dsm.handle && g_dsm.current >= 0 &&
+           dest->Id == g_dsm.sources[(size_t)g_dsm.current].identity.Id;
 }
 
 TW_UINT16 ProcessEvent(TW_EVENT* event) {
@@ -467,8 +473,8 @@ TW_UINT16 ManagerRequest(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
 
 } // namespace
 
-extern "C" TW_UINT16 DSM_Entry(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
-                               TW_MEMREF pData) {
+extern "C" TW_UINT16 DSM_Entry(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UINT16 DAT,
+                               TW_UINT16 MSG, TW_MEMREF pData) {
     if (!pOrigin)
         return TWRC_FAILURE;
     if (!g_dsm.open && !(DG == DG_CONTROL && DAT == DAT_PARENT && MSG == MSG_OPENDSM))

@@ -38,8 +38,12 @@ void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint) {
             view->OnUpdate(pSender, lHint, pHint);
 }
 
-BOOL CDocument::IsModified() { return m_bModified; }
-void CDocument::SetModifiedFlag(BOOL bModified) { m_bModified = bModified; }
+BOOL CDocument::IsModified() {
+    return m_bModified;
+}
+void CDocument::SetModifiedFlag(BOOL bModified) {
+    m_bModified = bModified;
+}
 
 BOOL CDocument::OnNewDocument() {
     SetModifiedFlag(FALSE);
