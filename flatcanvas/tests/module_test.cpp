@@ -82,6 +82,19 @@ TEST_F(ResourceLibrary, MissingOrOutsideTheProgramFolderLoadsNothing) {
     FreeLibrary(res);
 }
 
+// A program folder far longer than the usual path buffer is taken whole, so the library is still found.
+TEST_F(ResourceLibrary, LongProgramPathIsTakenWhole) {
+    const std::string deep = m_native + "/" + std::string(200, 'd') + "/" + std::string(200, 'e');
+    std::filesystem::create_directories(deep + "/chs");
+    std::filesystem::copy_file(m_built + "chs/libflatcanvasres.so", deep + "/chs/libflatcanvasres.so");
+    winport::SetProgramFolder(deep.c_str());
+    SetLanguage(0);
+    HMODULE res = flatcanvas::LoadResourceLibrary();
+    EXPECT_NE(res, nullptr);
+    if (res)
+        FreeLibrary(res);
+}
+
 TEST(Module, InitExportAddsAChainRecord) {
     const size_t before = winport::GetLibraryChain().size();
     InitFlatcanvasDLL();
