@@ -53,6 +53,7 @@
 #include "winport/winapp.h"
 #include "winport/scripted_user.h"
 #include "winport/propsheet.h"
+#include "winport/document.h"
 #include "winport/frame.h"
 #include "winport/keyboard.h"
 #include "winport/propgrid.h"
