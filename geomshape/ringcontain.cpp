@@ -18,9 +18,18 @@
 // The test of a figure takes a middle point of it. When that point's answer is unsure (the parities left
 // and right of it differ, as when the set is not closed on that line), the figure is halved towards its
 // start and the test repeats, until the answer is sure or the piece has shrunk to a point. A figure that
-// runs nearly level is tested on copies turned a quarter turn, so that the scan line does not run along it.
+// runs nearly level is tested in the frame turned a quarter turn, so that the scan line does not run along
+// it; its figures are turned one at a time as the scan reaches them, which counts the same crossings as a
+// turned copy of the set would.
+//
+// Figures are read where they lie in the set's figure blocks, and a figure that cannot reach the scan line
+// costs a few comparisons. The outermost-ring extraction takes every ring's rectangle once: a rectangle's
+// possible holders are the rings whose vertical extent holds its top, and the later tests against the
+// growing output walk only the output rings that reach the scan line (ringcontainindex.h). Crossings are
+// counted, not ordered, so every form gives the answers of the plain walk over the whole set.
 #include "ringarray.h"
 #include "ringcontain.h"
+#include "ringcontainindex.h"
 
 #include "bezier.h"
 #include "ellipsectrl.h"
@@ -37,7 +46,7 @@ namespace {
 
 // Boundary tolerance of the two-argument point test (mm in x).
 constexpr double UNSURE_BOUNDARY = 0.0001;
-// A figure whose ends differ by less than this in y, and more in x, is tested on turned copies (mm).
+// A figure whose ends differ by less than this in y, and more in x, is tested in the turned frame (mm).
 constexpr double LEVEL_CHORD = 0.00004;
 // Bound on the halvings of a figure whose middle point stays unsure; a piece of a figure of any drawing
 // size has shrunk far below GEOM_EPS long before.
@@ -46,6 +55,13 @@ constexpr int MAX_HALVINGS = 80;
 constexpr int MAX_FIGURE_CROSSINGS = SPLINE_MAX_LINE_CROSSINGS;
 // Block size of working figure arrays (bytes): a ring rarely needs more than one block.
 constexpr int WORK_FIGURE_BLOCK = 64 * (int)sizeof(tagFIGURE);
+// How far beyond a figure's reach on the scan axis a line is still walked (mm, plus a share of the
+// coordinate): more than any tolerance of the crossing tests, so that no crossing is missed.
+constexpr double REACH_MARGIN = 1e-4;
+constexpr double REACH_MARGIN_SHARE = 1e-9;
+// Bands of the ring indexes: at most this many per ring, plus a few.
+constexpr int BANDS_PER_RING = 2;
+constexpr int BANDS_EXTRA = 16;
 
 // Whether a touching point of a circle or ellipse at (x, y) counts: only near an end of an arc, within
 // half the given radius along the line or across it.
@@ -117,18 +133,20 @@ int EllipseCrossings(const tagFIGURE& f, double y, CDPoint c, double a, double b
     return n;
 }
 
-// The x values where the horizontal line at height y crosses the figure; returns their number.
-int FigureCrossings(const tagFIGURE& f, double y, double* xs) {
+// The x value where the segment p-q crosses the horizontal line at height y, in the band closed at the
+// lower end and open at the upper end; returns 0 or 1.
+inline int LineCrossing(CDPoint p, CDPoint q, double y, double* xs) {
+    if (p.y > q.y)
+        std::swap(p, q);
+    if (std::fabs(p.y - q.y) < GEOM_EPS || y < p.y - GEOM_EPS || y > q.y - GEOM_EPS)
+        return 0;
+    xs[0] = p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y);
+    return 1;
+}
+
+// The x values where the horizontal line at height y crosses a curved figure; returns their number.
+int CurveCrossings(const tagFIGURE& f, double y, double* xs) {
     switch (f.type) {
-    case FIG_LINE: {
-        CDPoint p = f.pt[0], q = f.pt[3];
-        if (p.y > q.y)
-            std::swap(p, q);
-        if (std::fabs(p.y - q.y) < GEOM_EPS || y < p.y - GEOM_EPS || y > q.y - GEOM_EPS)
-            return 0;
-        xs[0] = p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y);
-        return 1;
-    }
     case FIG_ELLIPSE:
     case FIG_EARC: {
         CDPoint c;
@@ -156,26 +174,98 @@ int FigureCrossings(const tagFIGURE& f, double y, double* xs) {
     }
 }
 
-// Counts the crossings of the set's figures with the line through the point. Returns false as soon as a
-// crossing lies within tol of the point; otherwise right and left hold the crossings on either side.
-bool CountCrossings(const CRingArray& set, CDPoint point, double tol, int& right, int& left) {
-    right = left = 0;
+inline CDPoint Turn(CDPoint p) {
+    return CDPoint(-p.y, p.x);
+}
+
+// Adds the crossings of one figure (turned a quarter turn first when Turned) with the line through the
+// point; false as soon as one lies within tol of the point.
+template <bool Turned>
+inline bool AddFigureCrossings(const tagFIGURE& f, CDPoint point, double tol, int& right, int& left) {
     double xs[MAX_FIGURE_CROSSINGS];
-    for (int ring = 0; ring < set.GetRingNumbers(); ring++) {
-        const int n = set.GetRingFigureNumber(ring);
-        for (int k = 0; k < n; k++) {
-            int m = FigureCrossings(set.GetFigure(ring, k), point.y, xs);
-            for (int i = 0; i < m; i++) {
-                if (std::fabs(xs[i] - point.x) < tol)
-                    return false;
-                if (xs[i] > point.x)
-                    right++;
-                else
-                    left++;
-            }
-        }
+    int m;
+    const int type = f.type;
+    if (type == FIG_LINE) {
+        CDPoint p = f.pt[0], q = f.pt[3];
+        if (Turned)
+            p = Turn(p), q = Turn(q);
+        m = LineCrossing(p, q, point.y, xs);
+    } else if (type == FIG_ELLIPSE || type == FIG_EARC || type == FIG_BEZIER) {
+        m = Turned ? CurveCrossings(ringcontain::QuarterTurned(f), point.y, xs) : CurveCrossings(f, point.y, xs);
+    } else {
+        return true;
+    }
+    for (int i = 0; i < m; i++) {
+        if (std::fabs(xs[i] - point.x) < tol)
+            return false;
+        if (xs[i] > point.x)
+            right++;
+        else
+            left++;
     }
     return true;
+}
+
+template <bool Turned>
+bool AddRingCrossings(const CRingArray& set, int ring, CDPoint point, double tol, int& right, int& left) {
+    const int first = (int)set.m_RingStart[ring], n = set.m_FigureNum[ring];
+    for (int k = 0; k < n; k++)
+        if (!AddFigureCrossings<Turned>(ringcontain::FigureAt(set, first + k), point, tol, right, left))
+            return false;
+    return true;
+}
+
+bool AddRingCrossings(const CRingArray& set, int ring, CDPoint point, double tol, bool turned, int& right,
+                      int& left) {
+    return turned ? AddRingCrossings<true>(set, ring, point, tol, right, left)
+                  : AddRingCrossings<false>(set, ring, point, tol, right, left);
+}
+
+// Counts the crossings of the set's figures with the line through the point. Returns false as soon as a
+// crossing lies within tol of the point; otherwise right and left hold the crossings on either side.
+bool CountCrossings(const CRingArray& set, CDPoint point, double tol, bool turned, int& right, int& left) {
+    right = left = 0;
+    for (int ring = 0; ring < set.GetRingNumbers(); ring++)
+        if (!AddRingCrossings(set, ring, point, tol, turned, right, left))
+            return false;
+    return true;
+}
+
+// The whole set, every figure walked for every line.
+class WholeSet : public ringcontain::ContainSet {
+public:
+    explicit WholeSet(const CRingArray& set) : m_set(set) {}
+    CDRect Bounds(bool turned) override {
+        if (!turned)
+            return m_set.GetOutRect();
+        ringcontain::RectFold fold;
+        for (int ring = 0; ring < m_set.GetRingNumbers(); ring++)
+            fold.AddRing(m_set, ring, true);
+        return fold.Get();
+    }
+    bool Count(CDPoint point, double tol, bool turned, int& right, int& left) override {
+        return CountCrossings(m_set, point, tol, turned, right, left);
+    }
+
+private:
+    const CRingArray& m_set;
+};
+
+double Widen(double v) {
+    return REACH_MARGIN + REACH_MARGIN_SHARE * std::fabs(v);
+}
+
+// Whether rectangle inner lies within outer as the outermost-ring extraction and the nesting decide it:
+// their intersection equals inner.
+bool RectWithin(const CDRect& inner, const CDRect& outer) {
+    CDRect common;
+    return common.IntersectRect(inner, outer) && common == inner;
+}
+
+// A rectangle whose containers can be looked up by the vertical extent that holds its top.
+bool Searchable(const CDRect& r) {
+    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom) &&
+           r.left <= r.right && r.top <= r.bottom;
 }
 
 } // namespace
@@ -228,47 +318,47 @@ int GetIntPointofLineSpline(double* xs, double y, const CDPoint* controls) {
     return n;
 }
 
-int CRingArray::IsPointInIt(CDPoint point) const {
-    int right, left;
-    if (!CountCrossings(*this, point, GEOM_EPS, right, left))
-        return 1;
-    return right & 1;
+namespace ringcontain {
+
+tagFIGURE QuarterTurned(const tagFIGURE& f) {
+    tagFIGURE t = f;
+    for (int k = 0; k < 4; k++)
+        t.pt[k] = Turn(f.pt[k]);
+    return t;
 }
 
-int CRingArray::IsPointInIt(CDPoint point, int& unsure) const {
-    int right, left;
-    if (!CountCrossings(*this, point, UNSURE_BOUNDARY, right, left)) {
-        unsure = 0;
-        return 0;
-    }
-    unsure = (right & 1) != (left & 1) ? 1 : 0;
-    return (right & 1) ? 1 : -1;
+void RectFold::Add(const tagFIGURE& f, bool turned) {
+    CDRect r = turned ? ::GetOutRect(QuarterTurned(f)) : ::GetOutRect(f);
+    if (m_any)
+        m_rect.UnionRect(m_rect, r);
+    else
+        m_rect = r;
+    m_any = true;
 }
 
-int CRingArray::IsfigInIt(const tagFIGURE& figure) {
+void RectFold::AddRing(const CRingArray& set, int ring, bool turned) {
+    const int first = (int)set.m_RingStart[ring], n = set.m_FigureNum[ring];
+    for (int k = 0; k < n; k++)
+        Add(FigureAt(set, first + k), turned);
+}
+
+int FigureTest(ContainSet& set, const tagFIGURE& figure) {
     CDPoint p0 = figure.pt[0], p3 = figure.pt[3];
     double dx = std::fabs(p3.x - p0.x), dy = std::fabs(p3.y - p0.y);
-    if (dy < LEVEL_CHORD && dx > dy) {
-        CRingArray turned;
-        turned.Add(*this);
-        turned.Rotate(GEOM_HALF_PI);
-        tagFIGURE f = figure;
-        for (int k = 0; k < 4; k++) {
-            CDPoint p = f.pt[k];
-            f.pt[k] = CDPoint(-p.y, p.x);
-        }
-        return turned.IsfigInIt(f);
-    }
-    const CDRect bounds = GetOutRect();
-    tagFIGURE piece = figure;
+    // A nearly level figure is tested in the turned frame, where it runs nearly upright.
+    const bool turned = dy < LEVEL_CHORD && dx > dy;
+    tagFIGURE piece = turned ? QuarterTurned(figure) : figure;
+    const CDRect bounds = set.Bounds(turned);
     int r = 0;
     for (int step = 0; step < MAX_HALVINGS; step++) {
         CDPoint m = GetMiddlePoint(piece);
         if (!bounds.PtInRect(m))
             return -1;
-        int unsure;
-        r = IsPointInIt(m, unsure);
-        if (!unsure)
+        int right, left;
+        if (!set.Count(m, UNSURE_BOUNDARY, turned, right, left))
+            return 0;
+        r = (right & 1) ? 1 : -1;
+        if ((right & 1) == (left & 1))
             return r;
         // A piece that has shrunk onto its middle point cannot give another point to try.
         CDPoint s = piece.pt[0], e = piece.pt[3];
@@ -278,9 +368,187 @@ int CRingArray::IsfigInIt(const tagFIGURE& figure) {
     return r;
 }
 
+int RingFiguresTest(ContainSet& set, const CRingArray& owner, int ring) {
+    const int first = (int)owner.m_RingStart[ring], n = owner.m_FigureNum[ring];
+    for (int k = 0; k < n; k++) {
+        int r = FigureTest(set, FigureAt(owner, first + k));
+        if (r != 0)
+            return r;
+    }
+    return 0;
+}
+
+CDRect RingView::Bounds(bool turned) {
+    if (!turned)
+        return m_rect;
+    if (!m_haveTurned) {
+        RectFold fold;
+        fold.AddRing(m_set, m_ring, true);
+        m_turned = fold.Get();
+        m_haveTurned = true;
+    }
+    return m_turned;
+}
+
+bool RingView::Count(CDPoint point, double tol, bool turned, int& right, int& left) {
+    right = left = 0;
+    return AddRingCrossings(m_set, m_ring, point, tol, turned, right, left);
+}
+
+void BandIndex::Init(double lo, double hi, double band, int maxBands) {
+    m_lo = lo;
+    m_count = 1;
+    m_scale = 0;
+    const double span = hi - lo;
+    if (std::isfinite(lo) && std::isfinite(span) && span > 0 && std::isfinite(band) && band > 0 && maxBands > 1) {
+        double want = std::ceil(span / band);
+        m_count = want >= maxBands ? maxBands : std::max(1, (int)want);
+        m_scale = m_count / span;
+    }
+    m_bands.assign(m_count, {});
+}
+
+int BandIndex::Slot(double v) const {
+    double t = (v - m_lo) * m_scale;
+    if (!(t > 0))
+        return 0;
+    if (t >= m_count - 1)
+        return m_count - 1;
+    return (int)t;
+}
+
+void BandIndex::Insert(int id, double lo, double hi) {
+    const int a = Slot(lo), b = Slot(hi);
+    for (int k = a; k <= b; k++)
+        m_bands[k].push_back(id);
+}
+
+RingReach ReachOf(const CRingArray& set, int ring) {
+    RingReach r{0, 0, 0, 0, true, true};
+    auto take = [&](double xlo, double xhi, double ylo, double yhi) {
+        if (r.none) {
+            r = {ylo, yhi, xlo, xhi, true, false};
+        } else {
+            r.yLo = std::min(r.yLo, ylo), r.yHi = std::max(r.yHi, yhi);
+            r.xLo = std::min(r.xLo, xlo), r.xHi = std::max(r.xHi, xhi);
+        }
+        if (!(std::isfinite(xlo) && std::isfinite(xhi) && std::isfinite(ylo) && std::isfinite(yhi)))
+            r.finite = false;
+    };
+    const int first = (int)set.m_RingStart[ring], n = set.m_FigureNum[ring];
+    for (int k = 0; k < n; k++) {
+        const tagFIGURE& f = FigureAt(set, first + k);
+        switch (f.type) {
+        case FIG_LINE: {
+            CDPoint p = f.pt[0], q = f.pt[3];
+            take(std::min(p.x, q.x), std::max(p.x, q.x), std::min(p.y, q.y), std::max(p.y, q.y));
+            break;
+        }
+        case FIG_BEZIER: {
+            CDPoint p = f.pt[0];
+            double xlo = p.x, xhi = p.x, ylo = p.y, yhi = p.y;
+            for (int i = 1; i < 4; i++) {
+                p = f.pt[i];
+                xlo = std::min(xlo, p.x), xhi = std::max(xhi, p.x);
+                ylo = std::min(ylo, p.y), yhi = std::max(yhi, p.y);
+            }
+            take(xlo, xhi, ylo, yhi);
+            break;
+        }
+        case FIG_ELLIPSE:
+        case FIG_EARC: {
+            CDPoint c;
+            double a, b, angle;
+            GetEllipseParas(f, c, a, b, angle);
+            take(c.x - a, c.x + a, c.y - a, c.y + a);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (!r.none) {
+        r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
+        if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))
+            r.finite = false;
+    }
+    return r;
+}
+
+GrowingSet::GrowingSet(const CRingArray& set, const CDRect& span, double band, int maxBands) : m_set(set) {
+    m_yBands.Init(span.top, span.bottom, band, maxBands);
+    m_xBands.Init(span.left, span.right, band, maxBands);
+}
+
+void GrowingSet::AddRing(int ring) {
+    if ((int)m_reach.size() <= ring)
+        m_reach.resize(ring + 1, RingReach{0, 0, 0, 0, true, true});
+    const RingReach r = ReachOf(m_set, ring);
+    m_reach[ring] = r;
+    m_bounds.AddRing(m_set, ring, false);
+    if (r.none)
+        return;
+    if (!r.finite) {
+        m_always.push_back(ring);
+        return;
+    }
+    m_yBands.Insert(ring, r.yLo, r.yHi);
+    m_xBands.Insert(ring, r.xLo, r.xHi);
+}
+
+CDRect GrowingSet::Bounds(bool turned) {
+    if (!turned)
+        return m_bounds.Get();
+    for (; m_turnedUpTo < (int)m_reach.size(); m_turnedUpTo++)
+        m_turnedBounds.AddRing(m_set, m_turnedUpTo, true);
+    return m_turnedBounds.Get();
+}
+
+bool GrowingSet::Count(CDPoint point, double tol, bool turned, int& right, int& left) {
+    right = left = 0;
+    // In the turned frame the scan line at height point.y runs along x = point.y of the set's own frame.
+    const double v = point.y;
+    for (int ring : turned ? m_xBands.At(v) : m_yBands.At(v)) {
+        const RingReach& r = m_reach[ring];
+        if (turned ? (v < r.xLo || v > r.xHi) : (v < r.yLo || v > r.yHi))
+            continue;
+        if (!AddRingCrossings(m_set, ring, point, tol, turned, right, left))
+            return false;
+    }
+    for (int ring : m_always)
+        if (!AddRingCrossings(m_set, ring, point, tol, turned, right, left))
+            return false;
+    return true;
+}
+
+} // namespace ringcontain
+
+int CRingArray::IsPointInIt(CDPoint point) const {
+    int right, left;
+    if (!CountCrossings(*this, point, GEOM_EPS, false, right, left))
+        return 1;
+    return right & 1;
+}
+
+int CRingArray::IsPointInIt(CDPoint point, int& unsure) const {
+    int right, left;
+    if (!CountCrossings(*this, point, UNSURE_BOUNDARY, false, right, left)) {
+        unsure = 0;
+        return 0;
+    }
+    unsure = (right & 1) != (left & 1) ? 1 : 0;
+    return (right & 1) ? 1 : -1;
+}
+
+int CRingArray::IsfigInIt(const tagFIGURE& figure) {
+    WholeSet set(*this);
+    return ringcontain::FigureTest(set, figure);
+}
+
 int CRingArray::IsfigArrayInIt(CFigureArray& figures) {
+    WholeSet set(*this);
     for (int i = 0; i < figures.GetSizes(); i++) {
-        int r = IsfigInIt(figures.GetAt(i));
+        int r = ringcontain::FigureTest(set, figures.GetAt(i));
         if (r != 0)
             return r;
     }
@@ -292,35 +560,82 @@ void CRingArray::GetOutRing(CRingArray& out) {
     if (n == 0)
         return;
     std::vector<CDRect> rects(n);
-    CFigureArray ring(WORK_FIGURE_BLOCK);
+    std::vector<double> heights;
+    CDRect span;
+    bool anySpan = false;
     for (int i = 0; i < n; i++) {
-        GetRing(ring, i);
-        rects[i] = ring.GetOutRect();
+        ringcontain::RectFold fold;
+        fold.AddRing(*this, i, false);
+        rects[i] = fold.Get();
+        if (GetRingFigureNumber(i) == 0 || !Searchable(rects[i]))
+            continue;
+        heights.push_back(rects[i].Height());
+        if (anySpan)
+            span.UnionRect(span, rects[i]);
+        else
+            span = rects[i], anySpan = true;
     }
+    double band = 0;
+    if (!heights.empty()) {
+        std::nth_element(heights.begin(), heights.begin() + (std::ptrdiff_t)heights.size() / 2, heights.end());
+        band = heights[heights.size() / 2];
+    }
+    const int maxBands = BANDS_PER_RING * n + BANDS_EXTRA;
+
+    // Rings that may hold a ring's rectangle hold its top in their vertical extent.
+    ringcontain::BandIndex holders;
+    std::vector<int> anywhere;
+    holders.Init(span.top, span.bottom, band, maxBands);
+    for (int j = 0; j < n; j++) {
+        if (GetRingFigureNumber(j) == 0)
+            continue;
+        const CDRect& r = rects[j];
+        if (Searchable(r))
+            holders.Insert(j, r.top - Widen(r.top), r.bottom + Widen(r.bottom));
+        else
+            anywhere.push_back(j);
+    }
+    auto heldBy = [&](int i, int j) { return j != i && GetRingFigureNumber(j) != 0 && RectWithin(rects[i], rects[j]); };
+
+    CFigureArray ring(WORK_FIGURE_BLOCK);
     std::vector<char> marked(n, 0);
+    std::vector<int> outers;
     for (int i = 0; i < n; i++) {
         if (GetRingFigureNumber(i) == 0)
             continue;
         bool inside = false;
-        for (int j = 0; j < n && !inside; j++) {
-            if (j == i || GetRingFigureNumber(j) == 0)
-                continue;
-            CDRect common;
-            inside = common.IntersectRect(rects[i], rects[j]) && common == rects[i];
+        if (Searchable(rects[i])) {
+            for (int j : holders.At(rects[i].top))
+                if ((inside = heldBy(i, j)))
+                    break;
+            for (size_t k = 0; k < anywhere.size() && !inside; k++)
+                inside = heldBy(i, anywhere[k]);
+        } else {
+            for (int j = 0; j < n && !inside; j++)
+                inside = heldBy(i, j);
         }
-        if (!inside) {
-            GetRing(ring, i);
-            out.AddNewRing(ring);
-            marked[i] = 1;
-        }
+        if (!inside)
+            outers.push_back(i);
     }
+
+    // The output as it grows: its own rings first, then every ring copied to it.
+    ringcontain::GrowingSet grown(out, span, band, maxBands);
+    int known = 0;
+    auto copy = [&](int i) {
+        GetRing(ring, i);
+        out.AddNewRing(ring);
+        marked[i] = 1;
+        for (; known < out.GetRingNumbers(); known++)
+            grown.AddRing(known);
+    };
+    for (; known < out.GetRingNumbers(); known++)
+        grown.AddRing(known);
+    for (int i : outers)
+        copy(i);
     for (int i = 0; i < n; i++) {
         if (marked[i] || GetRingFigureNumber(i) == 0)
             continue;
-        if (out.IsfigInIt(GetFigure(i, 0)) != 1) {
-            GetRing(ring, i);
-            out.AddNewRing(ring);
-            marked[i] = 1;
-        }
+        if (ringcontain::FigureTest(grown, ringcontain::FigureAt(*this, (int)m_RingStart[i])) != 1)
+            copy(i);
     }
 }

@@ -17,6 +17,7 @@
 // band's top.
 #include "ringnest.h"
 #include "ringnestplace.h"
+#include "ringcontainindex.h"
 
 #include "figuregeom.h"
 #include "geomconst.h"
@@ -165,6 +166,24 @@ std::vector<ringnest::PlaceItem> RingItems(CRingArray& rings, int n) {
     return items;
 }
 
+// Whether rectangle inner lies within outer: their intersection equals inner.
+bool RectWithin(const CDRect& inner, const CDRect& outer) {
+    CDRect common;
+    return common.IntersectRect(inner, outer) && common == inner;
+}
+
+// A rectangle whose holders can be looked up by the vertical extent that holds its top.
+bool Searchable(const CDRect& r) {
+    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom) &&
+           r.left <= r.right && r.top <= r.bottom;
+}
+
+// How far beyond a ring's vertical extent its possible holdings are looked up (mm, plus a share of the
+// coordinate), well beyond the GEOM_EPS of the rectangle tests.
+double Widen(double v) {
+    return 1e-4 + 1e-9 * std::fabs(v);
+}
+
 bool RingClosed(const CRingArray& rings, int i) {
     int count = rings.GetRingFigureNumber(i);
     if (count == 0)
@@ -173,6 +192,162 @@ bool RingClosed(const CRingArray& rings, int i) {
     return s == e;
 }
 
+
+// Largest first, as a selection sort orders the rings: for each position, any later ring that is wider
+// by GEOM_EPS or more, or as wide within GEOM_EPS and higher, is swapped in and becomes the reference.
+std::vector<int> SelectionOrder(const std::vector<ringnest::PlaceItem>& items) {
+    const int n = (int)items.size();
+    std::vector<double> w(n), h(n);
+    for (int i = 0; i < n; i++)
+        w[i] = items[i].rect.Width(), h[i] = items[i].rect.Height();
+    std::vector<int> order(n);
+    for (int i = 0; i < n; i++)
+        order[i] = i;
+    for (int p = 0; p < n; p++) {
+        for (int q = p + 1; q < n; q++) {
+            const int ref = order[p], r = order[q];
+            if (w[r] - w[ref] >= GEOM_EPS || (std::fabs(w[r] - w[ref]) < GEOM_EPS && h[r] > h[ref]))
+                std::swap(order[p], order[q]);
+        }
+    }
+    return order;
+}
+
+// The same order by classes, when the widths fall into groups narrower than GEOM_EPS that lie GEOM_EPS or
+// more apart: then "larger" ranks the groups by width and, within a group, the rings by height, and the
+// selection sort puts the classes (group, height) in that order. Within a class its order can differ from
+// the selection sort's; cls receives each ring's class (0 the largest). Empty when the widths do not fall
+// into such groups (or a measure is not a number).
+std::vector<int> ClassOrder(const std::vector<ringnest::PlaceItem>& items, std::vector<int>& cls) {
+    const int n = (int)items.size();
+    std::vector<double> w(n), h(n);
+    for (int i = 0; i < n; i++) {
+        w[i] = items[i].rect.Width(), h[i] = items[i].rect.Height();
+        if (std::isnan(w[i]) || std::isnan(h[i]))
+            return {};
+    }
+    std::vector<int> byWidth(n);
+    for (int i = 0; i < n; i++)
+        byWidth[i] = i;
+    std::sort(byWidth.begin(), byWidth.end(), [&](int a, int b) { return w[a] < w[b]; });
+    std::vector<int> group(n);
+    int groups = 0;
+    for (int k = 0, first = 0; k < n; k++) {
+        if (k > 0 && !(w[byWidth[k]] - w[byWidth[k - 1]] < GEOM_EPS)) {
+            groups++;
+            first = k;
+        }
+        if (!(w[byWidth[k]] - w[byWidth[first]] < GEOM_EPS))
+            return {};
+        group[byWidth[k]] = groups;
+    }
+    std::vector<int> order = byWidth;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        if (group[a] != group[b])
+            return group[a] > group[b];
+        if (h[a] != h[b])
+            return h[a] > h[b];
+        return a < b;
+    });
+    cls.assign(n, 0);
+    for (int k = 1; k < n; k++) {
+        const int a = order[k - 1], b = order[k];
+        cls[b] = cls[a] + ((group[a] != group[b] || h[a] != h[b]) ? 1 : 0);
+    }
+    return order;
+}
+
+// Each ring's parent: the last closed ring before it in the order whose rectangle holds its rectangle and
+// whose figure test finds it inside. With classes given, the order within a class is not the selection
+// sort's; false when that order could change a parent (a ring and its parent in one class, or another
+// ring of the parent's or of the ring's own class that holds the ring too).
+bool FindParents(CRingArray& rings, const std::vector<ringnest::PlaceItem>& items, const std::vector<int>& order,
+                 const std::vector<int>* cls, int* parents) {
+    const int n = (int)items.size();
+    std::vector<int> pos(n);
+    for (int k = 0; k < n; k++)
+        pos[order[k]] = k;
+    std::vector<char> closed(n);
+    std::vector<double> heights;
+    for (int i = 0; i < n; i++) {
+        closed[i] = RingClosed(rings, i);
+        if (closed[i] && Searchable(items[i].rect))
+            heights.push_back(items[i].rect.Height());
+    }
+    // Possible holders of a rectangle hold its top in their vertical extent.
+    CDRect span;
+    bool any = false;
+    for (int i = 0; i < n; i++)
+        if (closed[i] && Searchable(items[i].rect)) {
+            if (any)
+                span.UnionRect(span, items[i].rect);
+            else
+                span = items[i].rect, any = true;
+        }
+    double band = 0;
+    if (!heights.empty()) {
+        std::nth_element(heights.begin(), heights.begin() + (std::ptrdiff_t)heights.size() / 2, heights.end());
+        band = heights[heights.size() / 2];
+    }
+    ringcontain::BandIndex holders;
+    holders.Init(span.top, span.bottom, band, 2 * n + 16);
+    std::vector<int> anywhere;
+    for (int i = 0; i < n; i++) {
+        if (!closed[i])
+            continue;
+        const CDRect& r = items[i].rect;
+        if (Searchable(r))
+            holders.Insert(i, r.top - Widen(r.top), r.bottom + Widen(r.bottom));
+        else
+            anywhere.push_back(i);
+    }
+
+    std::vector<int> candidates;
+    // Whether ring outer holds ring inner, by rectangle and figure test; the tests are kept per pair.
+    auto holds = [&](int outer, int inner) {
+        ringcontain::RingView single(rings, outer, items[outer].rect);
+        return ringcontain::RingFiguresTest(single, rings, inner) == 1;
+    };
+    for (int w = 0; w < n; w++) {
+        parents[w] = -1;
+        if (rings.GetRingFigureNumber(w) == 0)
+            continue;
+        candidates.clear();
+        auto consider = [&](int t) {
+            if (t != w && closed[t] && RectWithin(items[w].rect, items[t].rect))
+                candidates.push_back(t);
+        };
+        if (Searchable(items[w].rect)) {
+            for (int t : holders.At(items[w].rect.top))
+                consider(t);
+            for (int t : anywhere)
+                consider(t);
+        } else {
+            for (int t = 0; t < n; t++)
+                consider(t);
+        }
+        std::sort(candidates.begin(), candidates.end(), [&](int a, int b) { return pos[a] > pos[b]; });
+        int found = -1;
+        for (int t : candidates)
+            if (pos[t] < pos[w] && holds(t, w)) {
+                found = t;
+                break;
+            }
+        parents[w] = found;
+        if (!cls)
+            continue;
+        const std::vector<int>& c = *cls;
+        if (found >= 0 && c[found] == c[w])
+            return false;
+        for (int t : candidates) {
+            const bool sameAsRing = c[t] == c[w] && pos[t] > pos[w];
+            const bool sameAsParent = found >= 0 && t != found && c[t] == c[found] && pos[t] < pos[found];
+            if ((sameAsRing || sameAsParent) && holds(t, w))
+                return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 namespace ringnest {
@@ -227,43 +402,14 @@ void GetPropInOut(CRingArray& rings, CWordArray& levels, int* parents) {
         return;
     std::vector<ringnest::PlaceItem> items = RingItems(rings, n);
 
-    // Largest first: wider, or as wide within GEOM_EPS and higher.
-    std::vector<int> order(n);
-    for (int i = 0; i < n; i++)
-        order[i] = i;
-    for (int p = 0; p < n; p++) {
-        for (int q = p + 1; q < n; q++) {
-            const CDRect &ref = items[order[p]].rect, &r = items[order[q]].rect;
-            double w = r.Width(), wRef = ref.Width();
-            if (w - wRef >= GEOM_EPS || (std::fabs(w - wRef) < GEOM_EPS && r.Height() > ref.Height()))
-                std::swap(order[p], order[q]);
-        }
+    std::vector<int> cls;
+    std::vector<int> order = ClassOrder(items, cls);
+    if (order.empty() || !FindParents(rings, items, order, &cls, parents)) {
+        order = SelectionOrder(items);
+        FindParents(rings, items, order, nullptr, parents);
     }
 
-    for (int i = 0; i < n; i++)
-        parents[i] = -1;
-    CRingArray single;
-    CFigureArray figs(WORK_FIGURE_BLOCK);
-    for (int t = 0; t < n; t++) {
-        const int outer = order[t];
-        if (!RingClosed(rings, outer))
-            continue;
-        single.RemoveAll();
-        rings.GetRing(figs, outer);
-        single.AddNewRing(figs);
-        for (int w = t + 1; w < n; w++) {
-            const int inner = order[w];
-            if (rings.GetRingFigureNumber(inner) == 0)
-                continue;
-            CDRect common;
-            if (!common.IntersectRect(items[inner].rect, items[outer].rect) || !(common == items[inner].rect))
-                continue;
-            rings.GetRing(figs, inner);
-            if (single.IsfigArrayInIt(figs) == 1)
-                parents[inner] = outer;
-        }
-    }
-
+    // Parents come before their children in the size order, so each parent's depth is final when used.
     std::vector<int> depth(n, 0);
     for (int i : order)
         if (parents[i] >= 0)
