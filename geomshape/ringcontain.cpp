@@ -189,6 +189,11 @@ inline bool AddFigureCrossings(const tagFIGURE& f, CDPoint point, double tol, in
         CDPoint p = f.pt[0], q = f.pt[3];
         if (Turned)
             p = Turn(p), q = Turn(q);
+        // Most segments lie wholly above or below the line: the band test of LineCrossing, without its swap.
+        // The differences from both band ends have one sign exactly when the line misses the band; a product
+        // that underflows or is not a number leaves the segment to LineCrossing.
+        if ((point.y - (p.y - GEOM_EPS)) * (point.y - (q.y - GEOM_EPS)) > 0)
+            return true;
         m = LineCrossing(p, q, point.y, xs);
     } else if (type == FIG_ELLIPSE || type == FIG_EARC || type == FIG_BEZIER) {
         m = Turned ? CurveCrossings(ringcontain::QuarterTurned(f), point.y, xs) : CurveCrossings(f, point.y, xs);
@@ -208,11 +213,11 @@ inline bool AddFigureCrossings(const tagFIGURE& f, CDPoint point, double tol, in
 
 template <bool Turned>
 bool AddRingCrossings(const CRingArray& set, int ring, CDPoint point, double tol, int& right, int& left) {
-    const int first = (int)set.m_RingStart[ring], n = set.m_FigureNum[ring];
-    for (int k = 0; k < n; k++)
-        if (!AddFigureCrossings<Turned>(ringcontain::FigureAt(set, first + k), point, tol, right, left))
-            return false;
-    return true;
+    int r = 0, l = 0;
+    const bool sure = ringcontain::WalkRing(
+        set, ring, [point, tol, &r, &l](const tagFIGURE& f) { return AddFigureCrossings<Turned>(f, point, tol, r, l); });
+    right += r, left += l;
+    return sure;
 }
 
 bool AddRingCrossings(const CRingArray& set, int ring, CDPoint point, double tol, bool turned, int& right,
@@ -337,9 +342,10 @@ void RectFold::Add(const tagFIGURE& f, bool turned) {
 }
 
 void RectFold::AddRing(const CRingArray& set, int ring, bool turned) {
-    const int first = (int)set.m_RingStart[ring], n = set.m_FigureNum[ring];
-    for (int k = 0; k < n; k++)
-        Add(FigureAt(set, first + k), turned);
+    WalkRing(set, ring, [&](const tagFIGURE& f) {
+        Add(f, turned);
+        return true;
+    });
 }
 
 int FigureTest(ContainSet& set, const tagFIGURE& figure) {
@@ -369,13 +375,9 @@ int FigureTest(ContainSet& set, const tagFIGURE& figure) {
 }
 
 int RingFiguresTest(ContainSet& set, const CRingArray& owner, int ring) {
-    const int first = (int)owner.m_RingStart[ring], n = owner.m_FigureNum[ring];
-    for (int k = 0; k < n; k++) {
-        int r = FigureTest(set, FigureAt(owner, first + k));
-        if (r != 0)
-            return r;
-    }
-    return 0;
+    int r = 0;
+    WalkRing(owner, ring, [&](const tagFIGURE& f) { return (r = FigureTest(set, f)) == 0; });
+    return r;
 }
 
 CDRect RingView::Bounds(bool turned) {
@@ -435,9 +437,7 @@ RingReach ReachOf(const CRingArray& set, int ring) {
         if (!(std::isfinite(xlo) && std::isfinite(xhi) && std::isfinite(ylo) && std::isfinite(yhi)))
             r.finite = false;
     };
-    const int first = (int)set.m_RingStart[ring], n = set.m_FigureNum[ring];
-    for (int k = 0; k < n; k++) {
-        const tagFIGURE& f = FigureAt(set, first + k);
+    WalkRing(set, ring, [&](const tagFIGURE& f) {
         switch (f.type) {
         case FIG_LINE: {
             CDPoint p = f.pt[0], q = f.pt[3];
@@ -466,7 +466,8 @@ RingReach ReachOf(const CRingArray& set, int ring) {
         default:
             break;
         }
-    }
+        return true;
+    });
     if (!r.none) {
         r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
         if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))

@@ -20,6 +20,22 @@ inline const tagFIGURE& FigureAt(const CRingArray& set, int index) {
     return *static_cast<const tagFIGURE*>(set.m_FigureArray.CStructCollect::GetAt(index));
 }
 
+// Calls fn with every figure of the ring in order, read in place block run by block run; stops and returns
+// false as soon as fn returns false.
+template <class F> inline bool WalkRing(const CRingArray& set, int ring, F fn) {
+    int i = (int)set.m_RingStart[ring], left = set.m_FigureNum[ring];
+    while (left > 0) {
+        int run;
+        const tagFIGURE* f = static_cast<const tagFIGURE*>(set.m_FigureArray.GetRunAt(i, run));
+        const int k = run < left ? run : left;
+        for (int j = 0; j < k; j++)
+            if (!fn(f[j]))
+                return false;
+        i += k, left -= k;
+    }
+    return true;
+}
+
 // The figure turned a quarter turn counter-clockwise ((x, y) becomes (-y, x), exactly).
 tagFIGURE QuarterTurned(const tagFIGURE& f);
 

@@ -6,7 +6,16 @@
 //
 // Flattening subdivides at t = 1/2 until the two handles of a part lie within the step of the chord from
 // its start to its end: the part lies in the convex hull of its control points, and no hull point is
-// farther from that chord than the farthest handle, so the chord is then a valid polyline piece.
+// farther from that chord than the farthest handle, so the chord is then a valid polyline piece. The
+// distance of a handle is the one GetDistPtToDefineLine measures (to the chord as a segment, or to the
+// start when the chord is shorter than the square root of GEOM_EPS). It is compared squared, without a
+// square root: the cross product with the chord against step x chord length, or the squared distance to an
+// end against step squared. Both that measure and GetDistPtToDefineLine's own carry rounding errors below
+// a bound that grows with the coordinates' size and falls with the chord's length; only a comparison that
+// falls within that bound of the step is made by GetDistPtToDefineLine itself, so every decision is the
+// one it gives. A part is halved by de Casteljau's construction, whose midpoints are exactly the points of
+// the polar form at 0, 1/2 and 1. A curve whose coordinates are not all finite numbers, or a step or size
+// beyond the ranges where the bound holds, is flattened by the polar form and GetDistPtToDefineLine alone.
 //
 // The nearest point solves (B(t) - p) . B'(t) = 0, a quintic, and compares its roots in 0 .. 1 with the
 // two ends; a sampled minimum refined by a golden-section search guards against a root the solver missed
@@ -17,6 +26,7 @@
 #include "splinecore.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -64,20 +74,144 @@ double LengthTo(const CDPoint* p, double t) {
     return AdaptiveLength(p, 0, t, Gauss(p, 0, t), tol, 0);
 }
 
-void Flatten(const CDPoint* p, double step, int depth, CDPointArray& out) {
+// The flattening of curves outside the ranges of the fast test: every distance from GetDistPtToDefineLine,
+// every half from the polar form.
+void FlattenPlain(const CDPoint* p, double step, int depth, std::vector<CDPoint>& out) {
     CDPoint foot;
     double d1 = GetDistPtToDefineLine(p[1], p[0], p[3], foot);
     double d2 = GetDistPtToDefineLine(p[2], p[0], p[3], foot);
     if ((d1 <= step && d2 <= step) || depth >= FLATTEN_MAX_DEPTH) {
-        out.Add(p[3]);
+        out.push_back(p[3]);
         return;
     }
     CDPoint left[4], right[4];
     SubCurve(p, 0, 0.5, left);
     SubCurve(p, 0.5, 1, right);
     right[0] = left[3];
-    Flatten(left, step, depth + 1, out);
-    Flatten(right, step, depth + 1, out);
+    FlattenPlain(left, step, depth + 1, out);
+    FlattenPlain(right, step, depth + 1, out);
+}
+
+// Relative size of the rounding bound of the flatness measures (in units of DBL_EPSILON), and the ranges of
+// step and coordinates within which it holds.
+constexpr double FLAT_GUARD = 64;
+constexpr double FLAT_RANGE_LO = 1e-100, FLAT_RANGE_HI = 1e100;
+// The chord length below which GetDistPtToDefineLine measures from the start: sqrt(GEOM_EPS) and more.
+constexpr double SHORT_CHORD_MIN = 0.0031;
+// Share of step squared within which the start distance of a short chord is left to the square root.
+constexpr double SHORT_CHORD_BAND = 1e-12;
+
+// The flatness decision of one curve's parts, as GetDistPtToDefineLine (handle, start, end) <= step gives it.
+class FlatTest {
+public:
+    // m: the largest coordinate (in magnitude) of the whole curve; every part lies within its hull.
+    FlatTest(double step, double m) : m_step(step) {
+        const double e1 = FLAT_GUARD * DBL_EPSILON * (m + step), e2 = FLAT_GUARD * DBL_EPSILON * m * m;
+        m_below = step > e1 ? (step - e1) * (step - e1) : -1;
+        m_belowLen = 2 * (step - e1) * e2;
+        m_above = (step + e1) * (step + e1);
+        m_aboveLen = 2 * (step + e1) * e2;
+        m_aboveConst = e2 * e2;
+        // At the ends the chord is at least SHORT_CHORD_MIN long, which bounds e2 / length.
+        const double e = e1 + e2 / SHORT_CHORD_MIN;
+        m_endBelow = step > e ? (step - e) * (step - e) : -1;
+        m_endAbove = (step + e) * (step + e);
+        m_shortBelow = step * step * (1 - SHORT_CHORD_BAND);
+        m_shortAbove = step * step * (1 + SHORT_CHORD_BAND);
+    }
+
+    bool Flat(const CDPoint* p) const {
+        const double dx = p[0].x - p[3].x, dy = p[0].y - p[3].y, n = dx * dx + dy * dy;
+        if (n < GEOM_EPS)
+            return Short(p[1], p[0]) && Short(p[2], p[0]);
+        // Bounds of (step -+ e1 -+ e2 / L)^2 L^2, with L <= |dx| + |dy|.
+        const double l1 = std::fabs(dx) + std::fabs(dy);
+        const double below = m_below * n - m_belowLen * l1, above = m_above * n + m_aboveLen * l1 + m_aboveConst;
+        return Handle(p[1], p, -dx, -dy, n, below, above) && Handle(p[2], p, -dx, -dy, n, below, above);
+    }
+
+private:
+    // The start distance of a handle of a short chord.
+    bool Short(const CDPoint& h, const CDPoint& a) const {
+        const double ux = h.x - a.x, uy = h.y - a.y, s = ux * ux + uy * uy;
+        if (s <= m_shortBelow)
+            return true;
+        if (s > m_shortAbove)
+            return false;
+        return std::sqrt(s) <= m_step;
+    }
+
+    bool Handle(const CDPoint& h, const CDPoint* p, double vx, double vy, double n, double below, double above) const {
+        const double ux = h.x - p[0].x, uy = h.y - p[0].y, dot = ux * vx + uy * vy;
+        double q, lo, hi;
+        if (dot >= 0 && dot <= n) {
+            const double c = ux * vy - uy * vx;
+            q = c * c, lo = below, hi = above;
+        } else {
+            const double wx = h.x - p[3].x, wy = h.y - p[3].y;
+            q = std::min(ux * ux + uy * uy, wx * wx + wy * wy), lo = m_endBelow, hi = m_endAbove;
+        }
+        if (q <= lo)
+            return true;
+        if (q > hi)
+            return false;
+        CDPoint foot;
+        return GetDistPtToDefineLine(h, p[0], p[3], foot) <= m_step;
+    }
+
+    double m_step;
+    double m_below, m_belowLen, m_above, m_aboveLen, m_aboveConst;
+    double m_endBelow, m_endAbove;
+    double m_shortBelow, m_shortAbove;
+};
+
+inline CDPoint Half(const CDPoint& a, const CDPoint& b) {
+    return CDPoint(a.x * 0.5 + b.x * 0.5, a.y * 0.5 + b.y * 0.5);
+}
+
+// Appends the ends of the flattened parts after the curve's start.
+void Flatten(const CDPoint* curve, double step, std::vector<CDPoint>& out) {
+    double m = 0;
+    bool finite = true;
+    for (int i = 0; i < 4; i++) {
+        finite = finite && std::isfinite(curve[i].x) && std::isfinite(curve[i].y);
+        m = std::max({m, std::fabs(curve[i].x), std::fabs(curve[i].y)});
+    }
+    if (!finite || m > FLAT_RANGE_HI || step < FLAT_RANGE_LO || step > FLAT_RANGE_HI) {
+        FlattenPlain(curve, step, 0, out);
+        return;
+    }
+    const FlatTest test(step, m);
+    // Parts still to look at, the next one on top; each level halves the part above it.
+    struct Part {
+        CDPoint p[4];
+        int depth;
+    } stack[FLATTEN_MAX_DEPTH + 2];
+    int top = 0;
+    stack[0] = {{curve[0], curve[1], curve[2], curve[3]}, 0};
+    while (top >= 0) {
+        Part& part = stack[top];
+        const CDPoint* p = part.p;
+        if (part.depth >= FLATTEN_MAX_DEPTH || test.Flat(p)) {
+            out.push_back(p[3]);
+            top--;
+            continue;
+        }
+        const CDPoint m01 = Half(p[0], p[1]), m12 = Half(p[1], p[2]), m23 = Half(p[2], p[3]);
+        const CDPoint m012 = Half(m01, m12), m123 = Half(m12, m23), mid = Half(m012, m123);
+        const int depth = part.depth + 1;
+        // The right half goes below the left one, which is looked at first.
+        stack[top + 1] = {{p[0], m01, m012, mid}, depth};
+        part = {{mid, m123, m23, p[3]}, depth};
+        top++;
+    }
+}
+
+// out: the points gathered, written in one go.
+void Store(const std::vector<CDPoint>& points, CDPointArray& out) {
+    const INT_PTR base = out.GetSize();
+    out.SetSize(base + (INT_PTR)points.size());
+    std::copy(points.begin(), points.end(), out.GetData() + base);
 }
 
 double DistSq(const CDPoint* p, double t, const CDPoint& q) {
@@ -225,9 +359,12 @@ int GetSplinePoint(const CDPoint* curve, CDPointArray& out, double step) {
     out.RemoveAll();
     if (!(step > 0) || !std::isfinite(step))
         return 0;
-    out.Add(curve[0]);
-    Flatten(curve, step, 0, out);
-    out[out.GetSize() - 1] = curve[3];
+    thread_local std::vector<CDPoint> points;
+    points.clear();
+    points.push_back(curve[0]);
+    Flatten(curve, step, points);
+    points.back() = curve[3];
+    Store(points, out);
     return int(out.GetSize());
 }
 
@@ -236,11 +373,14 @@ int GetSplinePoint(const CDPointArray& curves, CDPointArray& out, double step) {
     INT_PTR n = curves.GetSize();
     if (!(step > 0) || !std::isfinite(step) || n < 4)
         return 0;
-    out.Add(curves[0]);
+    thread_local std::vector<CDPoint> points;
+    points.clear();
+    points.push_back(curves[0]);
     for (INT_PTR k = 0; k + 3 < n; k += 3) {
-        Flatten(curves.GetData() + k, step, 0, out);
-        out[out.GetSize() - 1] = curves[k + 3];
+        Flatten(curves.GetData() + k, step, points);
+        points.back() = curves[k + 3];
     }
+    Store(points, out);
     return int(out.GetSize());
 }
 
