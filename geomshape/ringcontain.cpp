@@ -44,6 +44,10 @@
 
 namespace {
 
+using ringcontain::RectWithin;
+using ringcontain::Searchable;
+using ringcontain::Widen;
+
 // Boundary tolerance of the two-argument point test (mm in x).
 constexpr double UNSURE_BOUNDARY = 0.0001;
 // A figure whose ends differ by less than this in y, and more in x, is tested in the turned frame (mm).
@@ -55,13 +59,14 @@ constexpr int MAX_HALVINGS = 80;
 constexpr int MAX_FIGURE_CROSSINGS = SPLINE_MAX_LINE_CROSSINGS;
 // Block size of working figure arrays (bytes): a ring rarely needs more than one block.
 constexpr int WORK_FIGURE_BLOCK = 64 * (int)sizeof(tagFIGURE);
-// How far beyond a figure's reach on the scan axis a line is still walked (mm, plus a share of the
-// coordinate): more than any tolerance of the crossing tests, so that no crossing is missed.
-constexpr double REACH_MARGIN = 1e-4;
-constexpr double REACH_MARGIN_SHARE = 1e-9;
-// Bands of the ring indexes: at most this many per ring, plus a few.
-constexpr int BANDS_PER_RING = 2;
+// Bands and cells of the ring indexes: at most this many per ring, plus a few.
+constexpr int BANDS_PER_RING = 4;
 constexpr int BANDS_EXTRA = 16;
+// A box that touches more grid cells than this is kept in a list of its own.
+constexpr int LARGE_BOX_CELLS = 64;
+// How far beyond the span of its crossings a clean ring's box reaches along the scan line (mm): more than
+// the boundary tolerance of both point tests.
+constexpr double CLEAN_BOX_MARGIN = 0.0003;
 
 // Whether a touching point of a circle or ellipse at (x, y) counts: only near an end of an arc, within
 // half the given radius along the line or across it.
@@ -256,23 +261,6 @@ private:
     const CRingArray& m_set;
 };
 
-double Widen(double v) {
-    return REACH_MARGIN + REACH_MARGIN_SHARE * std::fabs(v);
-}
-
-// Whether rectangle inner lies within outer as the outermost-ring extraction and the nesting decide it:
-// their intersection equals inner.
-bool RectWithin(const CDRect& inner, const CDRect& outer) {
-    CDRect common;
-    return common.IntersectRect(inner, outer) && common == inner;
-}
-
-// A rectangle whose containers can be looked up by the vertical extent that holds its top.
-bool Searchable(const CDRect& r) {
-    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom) &&
-           r.left <= r.right && r.top <= r.bottom;
-}
-
 } // namespace
 
 int GetIntPointofRealLineSpline(double* xs, double y, CDPoint* p) {
@@ -397,32 +385,54 @@ bool RingView::Count(CDPoint point, double tol, bool turned, int& right, int& le
     return AddRingCrossings(m_set, m_ring, point, tol, turned, right, left);
 }
 
-void BandIndex::Init(double lo, double hi, double band, int maxBands) {
+void SlotAxis::Init(double lo, double hi, double size, int maxSlots) {
     m_lo = lo;
     m_count = 1;
     m_scale = 0;
     const double span = hi - lo;
-    if (std::isfinite(lo) && std::isfinite(span) && span > 0 && std::isfinite(band) && band > 0 && maxBands > 1) {
-        double want = std::ceil(span / band);
-        m_count = want >= maxBands ? maxBands : std::max(1, (int)want);
+    if (std::isfinite(lo) && std::isfinite(span) && span > 0 && std::isfinite(size) && size > 0 && maxSlots > 1) {
+        const double want = std::ceil(span / size);
+        m_count = want >= maxSlots ? maxSlots : std::max(1, (int)want);
         m_scale = m_count / span;
     }
-    m_bands.assign(m_count, {});
 }
 
-int BandIndex::Slot(double v) const {
-    double t = (v - m_lo) * m_scale;
-    if (!(t > 0))
-        return 0;
-    if (t >= m_count - 1)
-        return m_count - 1;
-    return (int)t;
+void BandIndex::Init(double lo, double hi, double band, int maxBands) {
+    m_axis.Init(lo, hi, band, maxBands);
+    m_bands.assign(m_axis.Count(), {});
 }
 
 void BandIndex::Insert(int id, double lo, double hi) {
-    const int a = Slot(lo), b = Slot(hi);
+    const int a = m_axis.Slot(lo), b = m_axis.Slot(hi);
     for (int k = a; k <= b; k++)
         m_bands[k].push_back(id);
+}
+
+void CellIndex::Init(const CDRect& span, double cell, int maxCells) {
+    const double w = span.right - span.left, h = span.bottom - span.top;
+    // Cells no smaller than the share of the span that maxCells of them cover.
+    if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && maxCells > 0)
+        cell = std::max(cell, std::sqrt(w * h / maxCells));
+    m_x.Init(span.left, span.right, cell, maxCells);
+    m_y.Init(span.top, span.bottom, cell, maxCells);
+    while ((long long)m_x.Count() * m_y.Count() > maxCells) {
+        cell *= 1.5;
+        m_x.Init(span.left, span.right, cell, maxCells);
+        m_y.Init(span.top, span.bottom, cell, maxCells);
+    }
+    m_cells.assign((size_t)m_x.Count() * m_y.Count(), {});
+    m_large.clear();
+}
+
+void CellIndex::Insert(int id, double xlo, double xhi, double ylo, double yhi) {
+    const int x0 = m_x.Slot(xlo), x1 = m_x.Slot(xhi), y0 = m_y.Slot(ylo), y1 = m_y.Slot(yhi);
+    if ((long long)(x1 - x0 + 1) * (y1 - y0 + 1) > LARGE_BOX_CELLS) {
+        m_large.push_back(id);
+        return;
+    }
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++)
+            m_cells[(size_t)y * m_x.Count() + x].push_back(id);
 }
 
 RingReach ReachOf(const CRingArray& set, int ring) {
@@ -476,14 +486,103 @@ RingReach ReachOf(const CRingArray& set, int ring) {
     return r;
 }
 
-GrowingSet::GrowingSet(const CRingArray& set, const CDRect& span, double band, int maxBands) : m_set(set) {
-    m_yBands.Init(span.top, span.bottom, band, maxBands);
-    m_xBands.Init(span.left, span.right, band, maxBands);
+GrowingSet::GrowingSet(const CRingArray& set, const CDRect& span, double cell, int maxCells)
+    : m_set(set), m_frames(2) {
+    m_yBands.Init(span.top, span.bottom, cell, maxCells);
+    m_xBands.Init(span.left, span.right, cell, maxCells);
+    for (int f = 0; f < 2; f++) {
+        m_frames[f].boxes.Init(span, cell, maxCells);
+        // Level segments lie in bands of the line's axis: y for the scan along x, x for the turned scan.
+        if (f == 0)
+            m_frames[f].levelBands.Init(span.top, span.bottom, cell, maxCells);
+        else
+            m_frames[f].levelBands.Init(span.left, span.right, cell, maxCells);
+    }
+}
+
+// The line's coordinate and the scan coordinate of a point of the set in the scan direction of frame f.
+static inline double LineOf(const CDPoint& p, int f) {
+    return f ? p.x : p.y;
+}
+static inline double ScanOf(const CDPoint& p, int f) {
+    return f ? p.y : p.x;
+}
+
+bool GrowingSet::AddClean(int ring) {
+    const int n = m_set.m_FigureNum[ring];
+    if (n == 0)
+        return false;
+    // Segments only, every coordinate finite, each segment starting exactly where the one before it ends
+    // and the last ending exactly where the first starts.
+    CDPoint prev;
+    bool first = true, clean = true;
+    CDPoint start;
+    WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
+        CDPoint p = fig.pt[0], q = fig.pt[3];
+        if (fig.type != FIG_LINE || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
+            !std::isfinite(q.y) || (!first && !(p.x == prev.x && p.y == prev.y)))
+            return clean = false;
+        if (first)
+            start = p, first = false;
+        prev = q;
+        return true;
+    });
+    if (!clean || !(prev.x == start.x && prev.y == start.y))
+        return false;
+    for (int f = 0; f < 2; f++) {
+        Frame& fr = m_frames[f];
+        double lineLo = 0, lineHi = 0, scanLo = 0, scanHi = 0;
+        bool any = false;
+        WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
+            const CDPoint p = fig.pt[0], q = fig.pt[3];
+            const double pl = LineOf(p, f), ql = LineOf(q, f);
+            // The band end as the crossing test computes it (in the turned frame the line coordinate of a
+            // point is its x, exactly).
+            fr.ends.emplace(pl - GEOM_EPS + 0.0, ring);
+            const double dl = std::fabs(pl - ql);
+            if (dl < GEOM_EPS) {
+                const double a = pl - GEOM_EPS, b = ql - GEOM_EPS;
+                fr.levels.push_back({ring, std::min(a, b), std::max(a, b)});
+                fr.levelBands.Insert((int)fr.levels.size() - 1, std::min(a, b), std::max(a, b));
+                return true;
+            }
+            // A crossing lies within the band GEOM_EPS below the segment's span on the line's axis, and
+            // along the scan axis within the segment's span stretched by the share GEOM_EPS of it.
+            const double ps = ScanOf(p, f), qs = ScanOf(q, f);
+            const double stretch = std::fabs(ps - qs) * (2 * GEOM_EPS / dl);
+            const double l0 = std::min(pl, ql) - GEOM_EPS, l1 = std::max(pl, ql);
+            const double s0 = std::min(ps, qs) - stretch, s1 = std::max(ps, qs) + stretch;
+            if (!any)
+                lineLo = l0, lineHi = l1, scanLo = s0, scanHi = s1, any = true;
+            else
+                lineLo = std::min(lineLo, l0), lineHi = std::max(lineHi, l1), scanLo = std::min(scanLo, s0),
+                scanHi = std::max(scanHi, s1);
+            return true;
+        });
+        if ((int)fr.box.size() <= ring)
+            fr.box.resize(ring + 1);
+        if (!any) {
+            fr.box[ring] = CDRect(1, 1, -1, -1); // holds no point
+            continue;
+        }
+        // Beyond the boundary tolerances of the point tests, and the rounding of the crossings.
+        lineLo -= Widen(lineLo), lineHi += Widen(lineHi);
+        scanLo -= CLEAN_BOX_MARGIN + Widen(scanLo), scanHi += CLEAN_BOX_MARGIN + Widen(scanHi);
+        CDRect& b = fr.box[ring];
+        b = f ? CDRect(lineLo, scanLo, lineHi, scanHi) : CDRect(scanLo, lineLo, scanHi, lineHi);
+        if (!(std::isfinite(b.left) && std::isfinite(b.right) && std::isfinite(b.top) && std::isfinite(b.bottom)))
+            return false;
+        fr.boxes.Insert(ring, b.left, b.right, b.top, b.bottom);
+    }
+    return true;
 }
 
 void GrowingSet::AddRing(int ring) {
-    if ((int)m_reach.size() <= ring)
+    if ((int)m_reach.size() <= ring) {
         m_reach.resize(ring + 1, RingReach{0, 0, 0, 0, true, true});
+        m_clean.resize(ring + 1, 0);
+        m_seen.resize(ring + 1, 0);
+    }
     const RingReach r = ReachOf(m_set, ring);
     m_reach[ring] = r;
     m_bounds.AddRing(m_set, ring, false);
@@ -491,6 +590,10 @@ void GrowingSet::AddRing(int ring) {
         return;
     if (!r.finite) {
         m_always.push_back(ring);
+        return;
+    }
+    if (AddClean(ring)) {
+        m_clean[ring] = 1;
         return;
     }
     m_yBands.Insert(ring, r.yLo, r.yHi);
@@ -507,19 +610,43 @@ CDRect GrowingSet::Bounds(bool turned) {
 
 bool GrowingSet::Count(CDPoint point, double tol, bool turned, int& right, int& left) {
     right = left = 0;
-    // In the turned frame the scan line at height point.y runs along x = point.y of the set's own frame.
+    if (++m_pass == 0) {
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        m_pass = 1;
+    }
+    bool sure = true;
+    auto walk = [&](int ring) {
+        if (!sure || m_seen[ring] == m_pass)
+            return;
+        m_seen[ring] = m_pass;
+        sure = AddRingCrossings(m_set, ring, point, tol, turned, right, left);
+    };
+    // The point in the set's own frame; in the turned frame the scan line at height point.y runs along
+    // x = point.y of the set's own frame.
+    const CDPoint own = turned ? CDPoint(point.y, -point.x) : point;
     const double v = point.y;
+    const Frame& fr = m_frames[turned ? 1 : 0];
+    fr.boxes.ForEachAt(own.x, own.y, [&](int ring) {
+        if (fr.box[ring].PtInRect(own))
+            walk(ring);
+    });
+    auto range = fr.ends.equal_range(v + 0.0);
+    for (auto it = range.first; it != range.second; ++it)
+        walk(it->second);
+    for (int k : fr.levelBands.At(v)) {
+        const Frame::Level& l = fr.levels[k];
+        if (v >= l.lo && v <= l.hi)
+            walk(l.ring);
+    }
     for (int ring : turned ? m_xBands.At(v) : m_yBands.At(v)) {
         const RingReach& r = m_reach[ring];
         if (turned ? (v < r.xLo || v > r.xHi) : (v < r.yLo || v > r.yHi))
             continue;
-        if (!AddRingCrossings(m_set, ring, point, tol, turned, right, left))
-            return false;
+        walk(ring);
     }
     for (int ring : m_always)
-        if (!AddRingCrossings(m_set, ring, point, tol, turned, right, left))
-            return false;
-    return true;
+        walk(ring);
+    return sure;
 }
 
 } // namespace ringcontain
@@ -583,16 +710,17 @@ void CRingArray::GetOutRing(CRingArray& out) {
     }
     const int maxBands = BANDS_PER_RING * n + BANDS_EXTRA;
 
-    // Rings that may hold a ring's rectangle hold its top in their vertical extent.
-    ringcontain::BandIndex holders;
+    // A ring whose rectangle holds another's holds its top left corner.
+    ringcontain::CellIndex holders;
     std::vector<int> anywhere;
-    holders.Init(span.top, span.bottom, band, maxBands);
+    holders.Init(span, band, maxBands);
     for (int j = 0; j < n; j++) {
         if (GetRingFigureNumber(j) == 0)
             continue;
         const CDRect& r = rects[j];
         if (Searchable(r))
-            holders.Insert(j, r.top - Widen(r.top), r.bottom + Widen(r.bottom));
+            holders.Insert(j, r.left - Widen(r.left), r.right + Widen(r.right), r.top - Widen(r.top),
+                           r.bottom + Widen(r.bottom));
         else
             anywhere.push_back(j);
     }
@@ -606,9 +734,7 @@ void CRingArray::GetOutRing(CRingArray& out) {
             continue;
         bool inside = false;
         if (Searchable(rects[i])) {
-            for (int j : holders.At(rects[i].top))
-                if ((inside = heldBy(i, j)))
-                    break;
+            holders.ForEachAt(rects[i].left, rects[i].top, [&](int j) { inside = inside || heldBy(i, j); });
             for (size_t k = 0; k < anywhere.size() && !inside; k++)
                 inside = heldBy(i, anywhere[k]);
         } else {

@@ -11,9 +11,31 @@
 
 #include "ringarray.h"
 
+#include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace ringcontain {
+
+// How far beyond a figure's reach on the scan axis a line is still walked, and beyond a ring's rectangle
+// its possible holdings are looked up (mm, plus a share of the coordinate): more than any tolerance of the
+// crossing and rectangle tests, so that nothing is missed.
+inline double Widen(double v) {
+    return 1e-4 + 1e-9 * (v < 0 ? -v : v);
+}
+
+// Whether rectangle inner lies within outer as the outermost-ring extraction and the nesting decide it:
+// their intersection equals inner.
+inline bool RectWithin(const CDRect& inner, const CDRect& outer) {
+    CDRect common;
+    return common.IntersectRect(inner, outer) && common == inner;
+}
+
+// A rectangle of finite, ordered sides, whose holders can be looked up by its top left corner.
+inline bool Searchable(const CDRect& r) {
+    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom) &&
+           r.left <= r.right && r.top <= r.bottom;
+}
 
 // Reads figure index of the set's figure array where it lies, without copying the record.
 inline const tagFIGURE& FigureAt(const CRingArray& set, int index) {
@@ -83,22 +105,60 @@ private:
     CDRect m_turned;
 };
 
-// Ids kept in equal bands of one axis; an id lies in every band that its interval touches. Values beyond
-// the first or last band fall into it, so an interval that holds a value always shares a band with it.
+// Equal slots of one axis; values beyond the first or last slot fall into it.
+class SlotAxis {
+public:
+    // Slots of about width `size` over lo .. hi, at most maxSlots of them (one when the span or the width is
+    // not a positive number).
+    void Init(double lo, double hi, double size, int maxSlots);
+    int Count() const { return m_count; }
+    int Slot(double v) const {
+        const double t = (v - m_lo) * m_scale;
+        if (!(t > 0))
+            return 0;
+        if (t >= m_count - 1)
+            return m_count - 1;
+        return (int)t;
+    }
+
+private:
+    double m_lo = 0, m_scale = 0;
+    int m_count = 1;
+};
+
+// Ids kept in equal bands of one axis; an id lies in every band that its interval touches, so an interval
+// that holds a value always shares a band with it.
 class BandIndex {
 public:
-    // Bands of about width `band` over lo .. hi, at most maxBands of them (one when the span or the width
-    // is not a positive number).
     void Init(double lo, double hi, double band, int maxBands);
     // lo <= hi, both finite.
     void Insert(int id, double lo, double hi);
-    const std::vector<int>& At(double v) const { return m_bands[Slot(v)]; }
+    const std::vector<int>& At(double v) const { return m_bands[m_axis.Slot(v)]; }
 
 private:
-    int Slot(double v) const;
-    double m_lo = 0, m_scale = 0;
-    int m_count = 1;
+    SlotAxis m_axis;
     std::vector<std::vector<int>> m_bands = std::vector<std::vector<int>>(1);
+};
+
+// Ids kept in a grid of equal cells over a rectangle; an id lies in every cell that its box touches, or,
+// when the box touches more than a few cells, in a list of large boxes that every look-up returns too.
+class CellIndex {
+public:
+    void Init(const CDRect& span, double cell, int maxCells);
+    // A finite box, xlo <= xhi and ylo <= yhi.
+    void Insert(int id, double xlo, double xhi, double ylo, double yhi);
+    // Calls fn with every id whose box may hold (x, y); an id may come more than once.
+    template <class F> void ForEachAt(double x, double y, F fn) const {
+        for (int id : m_cells[(size_t)m_y.Slot(y) * m_x.Count() + m_x.Slot(x)])
+            fn(id);
+        for (int id : m_large)
+            fn(id);
+    }
+
+private:
+    SlotAxis m_x, m_y;
+    std::vector<std::vector<int>> m_cells = std::vector<std::vector<int>>(1);
+    std::vector<int> m_large;
 };
 
 // Where a ring can cross a scan line: its figures' reach on y (and on x, the scan axis of the turned
@@ -111,21 +171,47 @@ struct RingReach {
 };
 RingReach ReachOf(const CRingArray& set, int ring);
 
-// A set that only grows by whole rings (the output of the outermost-ring extraction), with its rings'
-// reach kept in bands of both axes. Add each ring after the set received it.
+// A set that only grows by whole rings (the output of the outermost-ring extraction). Add each ring after
+// the set received it.
+//
+// A ring of segments joined exactly end to end, closed exactly, crosses a scan line an even number of
+// times, except where the line passes exactly through the lower band end of a vertex or within the band
+// of a level segment (whose few crossings the count leaves out). Such a ring changes neither parity when
+// all its crossings lie on one side of the point, so a line walks it only when the point lies in the box
+// where its crossings can fall, or when the line meets one of those exceptions; the boxes lie in a grid,
+// the exceptions in a table of band ends and in bands of the line's axis. Every other ring is walked
+// whenever its reach meets the line.
 class GrowingSet : public ContainSet {
 public:
-    // lo, hi: the span the rings are expected in on each axis; band: a typical ring height; maxBands.
-    GrowingSet(const CRingArray& set, const CDRect& span, double band, int maxBands);
+    // span: where the rings are expected (others fall into the edge cells); cell: a typical ring height.
+    GrowingSet(const CRingArray& set, const CDRect& span, double cell, int maxCells);
     void AddRing(int ring);
     CDRect Bounds(bool turned) override;
     bool Count(CDPoint point, double tol, bool turned, int& right, int& left) override;
 
 private:
+    // The look-ups of one scan direction (0 along x, 1 along y in the set's own frame).
+    struct Frame {
+        CellIndex boxes;                      // clean rings by the box where their crossings can fall
+        std::vector<CDRect> box;              // per ring: that box in the set's own frame, widened
+        std::unordered_multimap<double, int> ends; // clean rings by the lower band ends of their vertices
+        BandIndex levelBands;                 // level segments of clean rings, by index into levels
+        struct Level {
+            int ring;
+            double lo, hi;
+        };
+        std::vector<Level> levels;
+    };
+    bool AddClean(int ring);
+
     const CRingArray& m_set;
     std::vector<RingReach> m_reach;
+    std::vector<char> m_clean;
     std::vector<int> m_always;
     BandIndex m_yBands, m_xBands;
+    std::vector<Frame> m_frames;
+    std::vector<unsigned> m_seen;
+    unsigned m_pass = 0;
     RectFold m_bounds, m_turnedBounds;
     // Rings folded into the turned bounds so far; they are folded when first asked for.
     int m_turnedUpTo = 0;

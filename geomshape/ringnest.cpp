@@ -28,6 +28,10 @@
 
 namespace {
 
+using ringcontain::RectWithin;
+using ringcontain::Searchable;
+using ringcontain::Widen;
+
 // Block size of working figure arrays (bytes).
 constexpr int WORK_FIGURE_BLOCK = 64 * (int)sizeof(tagFIGURE);
 
@@ -166,24 +170,6 @@ std::vector<ringnest::PlaceItem> RingItems(CRingArray& rings, int n) {
     return items;
 }
 
-// Whether rectangle inner lies within outer: their intersection equals inner.
-bool RectWithin(const CDRect& inner, const CDRect& outer) {
-    CDRect common;
-    return common.IntersectRect(inner, outer) && common == inner;
-}
-
-// A rectangle whose holders can be looked up by the vertical extent that holds its top.
-bool Searchable(const CDRect& r) {
-    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom) &&
-           r.left <= r.right && r.top <= r.bottom;
-}
-
-// How far beyond a ring's vertical extent its possible holdings are looked up (mm, plus a share of the
-// coordinate), well beyond the GEOM_EPS of the rectangle tests.
-double Widen(double v) {
-    return 1e-4 + 1e-9 * std::fabs(v);
-}
-
 bool RingClosed(const CRingArray& rings, int i) {
     int count = rings.GetRingFigureNumber(i);
     if (count == 0)
@@ -274,7 +260,6 @@ bool FindParents(CRingArray& rings, const std::vector<ringnest::PlaceItem>& item
         if (closed[i] && Searchable(items[i].rect))
             heights.push_back(items[i].rect.Height());
     }
-    // Possible holders of a rectangle hold its top in their vertical extent.
     CDRect span;
     bool any = false;
     for (int i = 0; i < n; i++)
@@ -289,15 +274,17 @@ bool FindParents(CRingArray& rings, const std::vector<ringnest::PlaceItem>& item
         std::nth_element(heights.begin(), heights.begin() + (std::ptrdiff_t)heights.size() / 2, heights.end());
         band = heights[heights.size() / 2];
     }
-    ringcontain::BandIndex holders;
-    holders.Init(span.top, span.bottom, band, 2 * n + 16);
+    // A ring whose rectangle holds another's holds its top left corner.
+    ringcontain::CellIndex holders;
+    holders.Init(span, band, 4 * n + 16);
     std::vector<int> anywhere;
     for (int i = 0; i < n; i++) {
         if (!closed[i])
             continue;
         const CDRect& r = items[i].rect;
         if (Searchable(r))
-            holders.Insert(i, r.top - Widen(r.top), r.bottom + Widen(r.bottom));
+            holders.Insert(i, r.left - Widen(r.left), r.right + Widen(r.right), r.top - Widen(r.top),
+                           r.bottom + Widen(r.bottom));
         else
             anywhere.push_back(i);
     }
@@ -318,8 +305,7 @@ bool FindParents(CRingArray& rings, const std::vector<ringnest::PlaceItem>& item
                 candidates.push_back(t);
         };
         if (Searchable(items[w].rect)) {
-            for (int t : holders.At(items[w].rect.top))
-                consider(t);
+            holders.ForEachAt(items[w].rect.left, items[w].rect.top, consider);
             for (int t : anywhere)
                 consider(t);
         } else {

@@ -236,4 +236,37 @@ TEST(RingContainSameAnswers, OutermostRingsIntoAFilledOutput) {
     ExpectSameRings(out, plainOut);
 }
 
+// A ring tested at a height where rings of segments to its left and right cross the scan line an odd number
+// of times: exactly at the lower band end of a vertex the line runs through (both sides of the vertex
+// count), and within the band of a segment that rises by less than the tolerance (which counts nowhere).
+// Their crossings decide that the ring lies outside the box around it.
+TEST(RingContainSameAnswers, OutermostRingsWhereTheScanLineMeetsABandEnd) {
+    const double atVertexEnd = 5 - GEOM_EPS, inLevelBand = 5 - 0.75 * GEOM_EPS;
+    struct Case {
+        const char* name;
+        double y;       // height of the tested ring's first middle point
+        CDPoint rise;   // the vertex after (10, 0), mirrored on the left
+        CDPoint next;   // the vertex after it
+    } cases[] = {
+        {"through a vertex", atVertexEnd, CDPoint(11, 5), CDPoint(10, 10)},
+        {"in a level segment's band", inLevelBand, CDPoint(15, 5), CDPoint(16, 5 + 0.5 * GEOM_EPS)},
+    };
+    for (const Case& c : cases) {
+        CRingArray set;
+        auto side = [&](double s) {
+            ringtest::AddPolygon(set, {CDPoint(s * 10, 0), CDPoint(s * c.rise.x, c.rise.y), CDPoint(s * c.next.x, c.next.y),
+                                       CDPoint(s * 10, 10), CDPoint(s * 20, 10), CDPoint(s * 20, 0)});
+        };
+        side(-1);
+        ringtest::AddBox(set, -5, 0, 5, 10);
+        side(1);
+        ringtest::AddPolygon(set, {CDPoint(0, c.y - 0.5), CDPoint(0, c.y + 0.5), CDPoint(1, c.y)});
+        CRingArray out, plainOut;
+        set.GetOutRing(out);
+        plainring::GetOutRing(set, plainOut);
+        EXPECT_EQ(plainOut.GetRingNumbers(), 4) << c.name;
+        ExpectSameRings(out, plainOut);
+    }
+}
+
 } // namespace
