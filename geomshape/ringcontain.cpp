@@ -40,6 +40,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -408,6 +411,51 @@ void BandIndex::Insert(int id, double lo, double hi) {
         m_bands[k].push_back(id);
 }
 
+size_t ValueSet::Hash(double v, size_t mask) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits ^= bits >> 33;
+    bits *= 0xff51afd7ed558ccdULL;
+    bits ^= bits >> 33;
+    return (size_t)bits & mask;
+}
+
+void ValueSet::Insert(double v) {
+    v += 0.0;
+    if (2 * (m_count + 1) > m_slots.size()) {
+        std::vector<double> old;
+        old.swap(m_slots);
+        m_slots.assign(old.empty() ? 64 : old.size() * 2, std::numeric_limits<double>::quiet_NaN());
+        m_count = 0;
+        for (double o : old)
+            if (!std::isnan(o))
+                Insert(o);
+    }
+    const size_t mask = m_slots.size() - 1;
+    for (size_t k = Hash(v, mask);; k = (k + 1) & mask) {
+        if (m_slots[k] == v)
+            return;
+        if (std::isnan(m_slots[k])) {
+            m_slots[k] = v;
+            m_count++;
+            return;
+        }
+    }
+}
+
+bool ValueSet::Holds(double v) const {
+    if (m_slots.empty())
+        return false;
+    v += 0.0;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t k = Hash(v, mask);; k = (k + 1) & mask) {
+        if (m_slots[k] == v)
+            return true;
+        if (std::isnan(m_slots[k]))
+            return false;
+    }
+}
+
 void CellIndex::Init(const CDRect& span, double cell, int maxCells) {
     const double w = span.right - span.left, h = span.bottom - span.top;
     // Cells no smaller than the share of the span that maxCells of them cover.
@@ -491,12 +539,12 @@ GrowingSet::GrowingSet(const CRingArray& set, const CDRect& span, double cell, i
     m_yBands.Init(span.top, span.bottom, cell, maxCells);
     m_xBands.Init(span.left, span.right, cell, maxCells);
     for (int f = 0; f < 2; f++) {
-        m_frames[f].boxes.Init(span, cell, maxCells);
-        // Level segments lie in bands of the line's axis: y for the scan along x, x for the turned scan.
-        if (f == 0)
-            m_frames[f].levelBands.Init(span.top, span.bottom, cell, maxCells);
-        else
-            m_frames[f].levelBands.Init(span.left, span.right, cell, maxCells);
+        Frame& fr = m_frames[f];
+        fr.boxes.Init(span, cell, maxCells);
+        // Bands of the line's axis: y for the scan along x, x for the turned scan.
+        const double lo = f ? span.left : span.top, hi = f ? span.right : span.bottom;
+        fr.levelBands.Init(lo, hi, cell, maxCells);
+        fr.cleanBands.Init(lo, hi, cell, maxCells);
     }
 }
 
@@ -538,7 +586,7 @@ bool GrowingSet::AddClean(int ring) {
             const double pl = LineOf(p, f), ql = LineOf(q, f);
             // The band end as the crossing test computes it (in the turned frame the line coordinate of a
             // point is its x, exactly).
-            fr.ends.emplace(pl - GEOM_EPS + 0.0, ring);
+            fr.ends.Insert(pl - GEOM_EPS);
             const double dl = std::fabs(pl - ql);
             if (dl < GEOM_EPS) {
                 const double a = pl - GEOM_EPS, b = ql - GEOM_EPS;
@@ -573,6 +621,7 @@ bool GrowingSet::AddClean(int ring) {
         if (!(std::isfinite(b.left) && std::isfinite(b.right) && std::isfinite(b.top) && std::isfinite(b.bottom)))
             return false;
         fr.boxes.Insert(ring, b.left, b.right, b.top, b.bottom);
+        fr.cleanBands.Insert(ring, lineLo, lineHi);
     }
     return true;
 }
@@ -630,9 +679,9 @@ bool GrowingSet::Count(CDPoint point, double tol, bool turned, int& right, int& 
         if (fr.box[ring].PtInRect(own))
             walk(ring);
     });
-    auto range = fr.ends.equal_range(v + 0.0);
-    for (auto it = range.first; it != range.second; ++it)
-        walk(it->second);
+    if (fr.ends.Holds(v))
+        for (int ring : fr.cleanBands.At(v))
+            walk(ring);
     for (int k : fr.levelBands.At(v)) {
         const Frame::Level& l = fr.levels[k];
         if (v >= l.lo && v <= l.hi)

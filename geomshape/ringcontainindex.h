@@ -12,7 +12,7 @@
 #include "ringarray.h"
 
 #include <cmath>
-#include <unordered_map>
+#include <cstddef>
 #include <vector>
 
 namespace ringcontain {
@@ -161,6 +161,18 @@ private:
     std::vector<int> m_large;
 };
 
+// A set of finite numbers in one open-addressed table (zeros of either sign are one value).
+class ValueSet {
+public:
+    void Insert(double v);
+    bool Holds(double v) const;
+
+private:
+    static size_t Hash(double v, size_t mask);
+    std::vector<double> m_slots; // NaN marks a free slot
+    size_t m_count = 0;
+};
+
 // Where a ring can cross a scan line: its figures' reach on y (and on x, the scan axis of the turned
 // frame), widened beyond the tolerances of the crossing tests. finite is false when a coordinate is not a
 // finite number; such a ring is walked for every line. none is true when no figure can cross any line.
@@ -179,8 +191,8 @@ RingReach ReachOf(const CRingArray& set, int ring);
 // of a level segment (whose few crossings the count leaves out). Such a ring changes neither parity when
 // all its crossings lie on one side of the point, so a line walks it only when the point lies in the box
 // where its crossings can fall, or when the line meets one of those exceptions; the boxes lie in a grid,
-// the exceptions in a table of band ends and in bands of the line's axis. Every other ring is walked
-// whenever its reach meets the line.
+// the exceptions in a table of band ends (a line through one of them walks every clean ring that reaches
+// it) and in bands of the line's axis. Every other ring is walked whenever its reach meets the line.
 class GrowingSet : public ContainSet {
 public:
     // span: where the rings are expected (others fall into the edge cells); cell: a typical ring height.
@@ -194,7 +206,8 @@ private:
     struct Frame {
         CellIndex boxes;                      // clean rings by the box where their crossings can fall
         std::vector<CDRect> box;              // per ring: that box in the set's own frame, widened
-        std::unordered_multimap<double, int> ends; // clean rings by the lower band ends of their vertices
+        ValueSet ends;                        // the lower band ends of clean rings' vertices
+        BandIndex cleanBands;                 // clean rings by their reach on the line's axis
         BandIndex levelBands;                 // level segments of clean rings, by index into levels
         struct Level {
             int ring;
