@@ -74,14 +74,47 @@ double LengthTo(const CDPoint* p, double t) {
     return AdaptiveLength(p, 0, t, Gauss(p, 0, t), tol, 0);
 }
 
+// The points of a flattening as they come: the first few in place, the rest in a vector.
+class PointSink {
+public:
+    void Add(const CDPoint& p) {
+        if (m_count < LOCAL_POINTS)
+            m_local[m_count] = {p.x, p.y};
+        else
+            m_more.push_back(p);
+        m_count++;
+    }
+    void SetLast(const CDPoint& p) {
+        if (m_count <= LOCAL_POINTS)
+            m_local[m_count - 1] = {p.x, p.y};
+        else
+            m_more.back() = p;
+    }
+    // out is sized to the points (keeping its storage) and receives them.
+    void StoreTo(CDPointArray& out) const {
+        out.SetSize(m_count);
+        CDPoint* d = out.GetData();
+        const int local = std::min(m_count, LOCAL_POINTS);
+        for (int i = 0; i < local; i++)
+            d[i] = CDPoint(m_local[i].x, m_local[i].y);
+        std::copy(m_more.begin(), m_more.end(), d + local);
+    }
+
+private:
+    static constexpr int LOCAL_POINTS = 256;
+    tagDPOINT m_local[LOCAL_POINTS]; // left uninitialised: only the first m_count are read
+    std::vector<CDPoint> m_more;
+    int m_count = 0;
+};
+
 // The flattening of curves outside the ranges of the fast test: every distance from GetDistPtToDefineLine,
 // every half from the polar form.
-void FlattenPlain(const CDPoint* p, double step, int depth, std::vector<CDPoint>& out) {
+void FlattenPlain(const CDPoint* p, double step, int depth, PointSink& out) {
     CDPoint foot;
     double d1 = GetDistPtToDefineLine(p[1], p[0], p[3], foot);
     double d2 = GetDistPtToDefineLine(p[2], p[0], p[3], foot);
     if ((d1 <= step && d2 <= step) || depth >= FLATTEN_MAX_DEPTH) {
-        out.push_back(p[3]);
+        out.Add(p[3]);
         return;
     }
     CDPoint left[4], right[4];
@@ -101,39 +134,49 @@ constexpr double SHORT_CHORD_MIN = 0.0031;
 // Share of step squared within which the start distance of a short chord is left to the square root.
 constexpr double SHORT_CHORD_BAND = 1e-12;
 
+// A point as two lanes (x, y), so that the halving works on both coordinates at once; each lane computes
+// exactly what the same operation on one coordinate does.
+typedef double Lanes __attribute__((vector_size(16)));
+
+inline CDPoint ToPoint(Lanes v) {
+    return CDPoint(v[0], v[1]);
+}
+
 // The flatness decision of one curve's parts, as GetDistPtToDefineLine (handle, start, end) <= step gives it.
 class FlatTest {
 public:
     // m: the largest coordinate (in magnitude) of the whole curve; every part lies within its hull.
-    FlatTest(double step, double m) : m_step(step) {
+    //
+    // A handle at distance D from a chord of length L is compared by q = (cross product)^2 against
+    // step^2 L^2. Both this q and GetDistPtToDefineLine's D are off by less than e1 + e2 / L in distance,
+    // with e1 and e2 below; so q decides alone where it lies farther than (2 step + e1) e1 L^2 +
+    // 2 (step + e1) e2 L + e2^2 from step^2 L^2. As L >= sqrt(GEOM_EPS) there, L <= L^2 / sqrt(GEOM_EPS),
+    // and the band is at most m_bandLen L^2 + m_bandConst; twice that, and the rounding of q and of the
+    // comparison itself, is the band used.
+    FlatTest(double step, double m) : m_step(step), m_step2(step * step) {
         const double e1 = FLAT_GUARD * DBL_EPSILON * (m + step), e2 = FLAT_GUARD * DBL_EPSILON * m * m;
-        m_below = step > e1 ? (step - e1) * (step - e1) : -1;
-        m_belowLen = 2 * (step - e1) * e2;
-        m_above = (step + e1) * (step + e1);
-        m_aboveLen = 2 * (step + e1) * e2;
-        m_aboveConst = e2 * e2;
-        // At the ends the chord is at least SHORT_CHORD_MIN long, which bounds e2 / length.
+        m_bandLen = 2 * ((2 * step + e1) * e1 + 2 * (step + e1) * e2 / SHORT_CHORD_MIN) + 8 * DBL_EPSILON * m_step2;
+        m_bandConst = 2 * e2 * e2;
+        // At the ends the chord is at least SHORT_CHORD_MIN long, which bounds e2 / L.
         const double e = e1 + e2 / SHORT_CHORD_MIN;
         m_endBelow = step > e ? (step - e) * (step - e) : -1;
         m_endAbove = (step + e) * (step + e);
-        m_shortBelow = step * step * (1 - SHORT_CHORD_BAND);
-        m_shortAbove = step * step * (1 + SHORT_CHORD_BAND);
+        m_shortBelow = m_step2 * (1 - SHORT_CHORD_BAND);
+        m_shortAbove = m_step2 * (1 + SHORT_CHORD_BAND);
     }
 
-    bool Flat(const CDPoint* p) const {
-        const double dx = p[0].x - p[3].x, dy = p[0].y - p[3].y, n = dx * dx + dy * dy;
+    bool Flat(const Lanes* p) const {
+        const double dx = p[0][0] - p[3][0], dy = p[0][1] - p[3][1], n = dx * dx + dy * dy;
         if (n < GEOM_EPS)
             return Short(p[1], p[0]) && Short(p[2], p[0]);
-        // Bounds of (step -+ e1 -+ e2 / L)^2 L^2, with L <= |dx| + |dy|.
-        const double l1 = std::fabs(dx) + std::fabs(dy);
-        const double below = m_below * n - m_belowLen * l1, above = m_above * n + m_aboveLen * l1 + m_aboveConst;
-        return Handle(p[1], p, -dx, -dy, n, below, above) && Handle(p[2], p, -dx, -dy, n, below, above);
+        const double limit = m_step2 * n, band = m_bandLen * n + m_bandConst;
+        return Handle(p[1], p, -dx, -dy, n, limit, band) && Handle(p[2], p, -dx, -dy, n, limit, band);
     }
 
 private:
     // The start distance of a handle of a short chord.
-    bool Short(const CDPoint& h, const CDPoint& a) const {
-        const double ux = h.x - a.x, uy = h.y - a.y, s = ux * ux + uy * uy;
+    bool Short(Lanes h, Lanes a) const {
+        const double ux = h[0] - a[0], uy = h[1] - a[1], s = ux * ux + uy * uy;
         if (s <= m_shortBelow)
             return true;
         if (s > m_shortAbove)
@@ -141,36 +184,53 @@ private:
         return std::sqrt(s) <= m_step;
     }
 
-    bool Handle(const CDPoint& h, const CDPoint* p, double vx, double vy, double n, double below, double above) const {
-        const double ux = h.x - p[0].x, uy = h.y - p[0].y, dot = ux * vx + uy * vy;
-        double q, lo, hi;
+    bool Handle(Lanes h, const Lanes* p, double vx, double vy, double n, double limit, double band) const {
+        const double ux = h[0] - p[0][0], uy = h[1] - p[0][1], dot = ux * vx + uy * vy;
         if (dot >= 0 && dot <= n) {
-            const double c = ux * vy - uy * vx;
-            q = c * c, lo = below, hi = above;
+            const double c = ux * vy - uy * vx, d = c * c - limit;
+            if (d > band)
+                return false;
+            if (d < -band)
+                return true;
         } else {
-            const double wx = h.x - p[3].x, wy = h.y - p[3].y;
-            q = std::min(ux * ux + uy * uy, wx * wx + wy * wy), lo = m_endBelow, hi = m_endAbove;
+            const double wx = h[0] - p[3][0], wy = h[1] - p[3][1];
+            const double q = std::min(ux * ux + uy * uy, wx * wx + wy * wy);
+            if (q <= m_endBelow)
+                return true;
+            if (q > m_endAbove)
+                return false;
         }
-        if (q <= lo)
-            return true;
-        if (q > hi)
-            return false;
         CDPoint foot;
-        return GetDistPtToDefineLine(h, p[0], p[3], foot) <= m_step;
+        return GetDistPtToDefineLine(ToPoint(h), ToPoint(p[0]), ToPoint(p[3]), foot) <= m_step;
     }
 
-    double m_step;
-    double m_below, m_belowLen, m_above, m_aboveLen, m_aboveConst;
+    double m_step, m_step2;
+    double m_bandLen, m_bandConst;
     double m_endBelow, m_endAbove;
     double m_shortBelow, m_shortAbove;
 };
 
-inline CDPoint Half(const CDPoint& a, const CDPoint& b) {
-    return CDPoint(a.x * 0.5 + b.x * 0.5, a.y * 0.5 + b.y * 0.5);
+// The midpoint as the polar form computes it at 1/2: each coordinate halved, then added.
+inline Lanes Half(Lanes a, Lanes b) {
+    const Lanes h = {0.5, 0.5};
+    return a * h + b * h;
+}
+
+// Appends the end of the part when it is flat (or as deep as halving goes), else of both its halves.
+void Halve(const FlatTest& test, const Lanes* p, int depth, PointSink& out) {
+    if (depth >= FLATTEN_MAX_DEPTH || test.Flat(p)) {
+        out.Add(ToPoint(p[3]));
+        return;
+    }
+    const Lanes m01 = Half(p[0], p[1]), m12 = Half(p[1], p[2]), m23 = Half(p[2], p[3]);
+    const Lanes m012 = Half(m01, m12), m123 = Half(m12, m23), mid = Half(m012, m123);
+    const Lanes left[4] = {p[0], m01, m012, mid}, right[4] = {mid, m123, m23, p[3]};
+    Halve(test, left, depth + 1, out);
+    Halve(test, right, depth + 1, out);
 }
 
 // Appends the ends of the flattened parts after the curve's start.
-void Flatten(const CDPoint* curve, double step, std::vector<CDPoint>& out) {
+void Flatten(const CDPoint* curve, double step, PointSink& out) {
     double m = 0;
     bool finite = true;
     for (int i = 0; i < 4; i++) {
@@ -182,36 +242,9 @@ void Flatten(const CDPoint* curve, double step, std::vector<CDPoint>& out) {
         return;
     }
     const FlatTest test(step, m);
-    // Parts still to look at, the next one on top; each level halves the part above it.
-    struct Part {
-        CDPoint p[4];
-        int depth;
-    } stack[FLATTEN_MAX_DEPTH + 2];
-    int top = 0;
-    stack[0] = {{curve[0], curve[1], curve[2], curve[3]}, 0};
-    while (top >= 0) {
-        Part& part = stack[top];
-        const CDPoint* p = part.p;
-        if (part.depth >= FLATTEN_MAX_DEPTH || test.Flat(p)) {
-            out.push_back(p[3]);
-            top--;
-            continue;
-        }
-        const CDPoint m01 = Half(p[0], p[1]), m12 = Half(p[1], p[2]), m23 = Half(p[2], p[3]);
-        const CDPoint m012 = Half(m01, m12), m123 = Half(m12, m23), mid = Half(m012, m123);
-        const int depth = part.depth + 1;
-        // The right half goes below the left one, which is looked at first.
-        stack[top + 1] = {{p[0], m01, m012, mid}, depth};
-        part = {{mid, m123, m23, p[3]}, depth};
-        top++;
-    }
-}
-
-// out: the points gathered, written in one go.
-void Store(const std::vector<CDPoint>& points, CDPointArray& out) {
-    const INT_PTR base = out.GetSize();
-    out.SetSize(base + (INT_PTR)points.size());
-    std::copy(points.begin(), points.end(), out.GetData() + base);
+    const Lanes p[4] = {{curve[0].x, curve[0].y}, {curve[1].x, curve[1].y}, {curve[2].x, curve[2].y},
+                        {curve[3].x, curve[3].y}};
+    Halve(test, p, 0, out);
 }
 
 double DistSq(const CDPoint* p, double t, const CDPoint& q) {
@@ -356,31 +389,31 @@ CDPoint GetSplineRate(const CDPoint* c, double t) {
 }
 
 int GetSplinePoint(const CDPoint* curve, CDPointArray& out, double step) {
-    out.RemoveAll();
-    if (!(step > 0) || !std::isfinite(step))
+    if (!(step > 0) || !std::isfinite(step)) {
+        out.RemoveAll();
         return 0;
-    thread_local std::vector<CDPoint> points;
-    points.clear();
-    points.push_back(curve[0]);
+    }
+    PointSink points;
+    points.Add(curve[0]);
     Flatten(curve, step, points);
-    points.back() = curve[3];
-    Store(points, out);
+    points.SetLast(curve[3]);
+    points.StoreTo(out);
     return int(out.GetSize());
 }
 
 int GetSplinePoint(const CDPointArray& curves, CDPointArray& out, double step) {
-    out.RemoveAll();
     INT_PTR n = curves.GetSize();
-    if (!(step > 0) || !std::isfinite(step) || n < 4)
+    if (!(step > 0) || !std::isfinite(step) || n < 4) {
+        out.RemoveAll();
         return 0;
-    thread_local std::vector<CDPoint> points;
-    points.clear();
-    points.push_back(curves[0]);
+    }
+    PointSink points;
+    points.Add(curves[0]);
     for (INT_PTR k = 0; k + 3 < n; k += 3) {
         Flatten(curves.GetData() + k, step, points);
-        points.back() = curves[k + 3];
+        points.SetLast(curves[k + 3]);
     }
-    Store(points, out);
+    points.StoreTo(out);
     return int(out.GetSize());
 }
 
