@@ -1,8 +1,15 @@
 // Nesting of rings and their output order.
 //
-// Nesting: the rings are sorted by size, largest first, and every closed ring is tried as the enclosure of
-// each ring after it whose bounding rectangle lies within its own; as smaller rings come later, the last
-// enclosure found is the smallest. Depths follow in the same order, since a parent always comes first.
+// Nesting: the rings are ordered by size, largest first, and a ring's parent is the last closed ring before
+// it in that order whose bounding rectangle holds its own and whose figure test finds it inside; as smaller
+// rings come later, that is the smallest enclosure. The holders of a rectangle are looked up in a grid by
+// its top left corner and tried from the last one back, so each ring costs the few rings around it. The
+// order is the one a selection sort by width (within GEOM_EPS, then by height) gives; where the widths fall
+// into groups narrower than GEOM_EPS and farther apart, that order ranks whole classes (group, height) and
+// comes from a sort, and only the order within a class can differ from the selection sort's. A parent that
+// such a difference could change (a ring held by a ring of its own class, or by two rings of its parent's
+// class) sends the whole nesting back to the selection sort's own order. Depths follow in the size order,
+// since a parent always comes first.
 //
 // Inside-before-outside order: the outermost rings are put into travel order; then each ring of the list
 // is replaced by its children in travel order followed by itself, until every ring stands after all rings

@@ -234,6 +234,14 @@ TEST(RingContainSameAnswers, OutermostRingsIntoAFilledOutput) {
     set.GetOutRing(out);
     plainring::GetOutRing(set, plainOut);
     ExpectSameRings(out, plainOut);
+
+    // The set as its own output: the outermost rings are appended behind its rings and take part too.
+    CRingArray self, plainSelf;
+    BuildText(self, 24);
+    BuildText(plainSelf, 24);
+    self.GetOutRing(self);
+    plainring::GetOutRing(plainSelf, plainSelf);
+    ExpectSameRings(self, plainSelf);
 }
 
 // A ring tested at a height where rings of segments to its left and right cross the scan line an odd number

@@ -7,10 +7,10 @@
 //     (both handles within the step of the chord taken as a segment, compared squared; from the start
 //     when the chord is shorter than the square root of GEOM_EPS), into one reused vector;
 //   DistanceHalving: the same halving measured by GetDistPtToDefineLine and halved by the polar form, four
-//     evaluations per half.
+//     evaluations per half (tests/plainhalving.h, the reference of the tests).
 // The counter tells the points produced, the same for every row.
 #include "bezier.h"
-#include "pointdist.h"
+#include "plainhalving.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kCurves = 10000;
-constexpr int kMaxDepth = 18;
+constexpr int kMaxDepth = plainhalving::MAX_DEPTH;
 
 const std::vector<CDPoint>& Curves() {
     static const std::vector<CDPoint> curves = [] {
@@ -104,36 +104,6 @@ void BM_PlainHalving(benchmark::State& state) {
     state.counters["points"] = (double)points;
 }
 
-void PolarPart(const CDPoint* p, double u, double v, CDPoint* out) {
-    auto polar = [p](double a, double b, double c) {
-        CDPoint l1[3], l2[2];
-        for (int i = 0; i < 3; i++)
-            l1[i] = p[i] * (1 - a) + p[i + 1] * a;
-        for (int i = 0; i < 2; i++)
-            l2[i] = l1[i] * (1 - b) + l1[i + 1] * b;
-        return l2[0] * (1 - c) + l2[1] * c;
-    };
-    CDPoint r[4] = {polar(u, u, u), polar(u, u, v), polar(u, v, v), polar(v, v, v)};
-    for (int i = 0; i < 4; i++)
-        out[i] = r[i];
-}
-
-void DistanceHalving(const CDPoint* p, double step, int depth, std::vector<CDPoint>& out) {
-    CDPoint foot;
-    const double d1 = GetDistPtToDefineLine(p[1], p[0], p[3], foot);
-    const double d2 = GetDistPtToDefineLine(p[2], p[0], p[3], foot);
-    if ((d1 <= step && d2 <= step) || depth >= kMaxDepth) {
-        out.push_back(p[3]);
-        return;
-    }
-    CDPoint left[4], right[4];
-    PolarPart(p, 0, 0.5, left);
-    PolarPart(p, 0.5, 1, right);
-    right[0] = left[3];
-    DistanceHalving(left, step, depth + 1, out);
-    DistanceHalving(right, step, depth + 1, out);
-}
-
 void BM_DistanceHalving(benchmark::State& state) {
     const std::vector<CDPoint>& c = Curves();
     const double step = StepOf(state);
@@ -143,8 +113,7 @@ void BM_DistanceHalving(benchmark::State& state) {
         points = 0;
         for (int i = 0; i < kCurves; i++) {
             out.clear();
-            out.push_back(c[4 * i]);
-            DistanceHalving(&c[4 * i], step, 0, out);
+            plainhalving::Flatten(&c[4 * i], step, out);
             points += (long long)out.size();
         }
         benchmark::DoNotOptimize(out.data());

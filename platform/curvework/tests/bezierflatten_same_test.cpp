@@ -1,10 +1,9 @@
 // Flattening gives exactly the points of the plain halving: every part measured by GetDistPtToDefineLine and
-// halved by the polar form, as the reference below does it. The curves cover sizes from micrometres to
+// halved by the polar form (plainhalving.h). The curves cover sizes from micrometres to
 // metres, positions far from the origin, handles at exactly the step from the chord, short chords, loops,
 // straight and collapsed curves and coordinates that are not numbers.
+#include "plainhalving.h"
 #include "testcurves.h"
-
-#include "pointdist.h"
 
 #include <gtest/gtest.h>
 
@@ -15,42 +14,9 @@
 
 namespace {
 
-constexpr int kMaxDepth = 18;
-
-void PolarPart(const CDPoint* p, double u, double v, CDPoint* out) {
-    auto polar = [p](double a, double b, double c) {
-        CDPoint l1[3], l2[2];
-        for (int i = 0; i < 3; i++)
-            l1[i] = p[i] * (1 - a) + p[i + 1] * a;
-        for (int i = 0; i < 2; i++)
-            l2[i] = l1[i] * (1 - b) + l1[i + 1] * b;
-        return l2[0] * (1 - c) + l2[1] * c;
-    };
-    CDPoint r[4] = {polar(u, u, u), polar(u, u, v), polar(u, v, v), polar(v, v, v)};
-    for (int i = 0; i < 4; i++)
-        out[i] = r[i];
-}
-
-void PlainHalving(const CDPoint* p, double step, int depth, std::vector<CDPoint>& out) {
-    CDPoint foot;
-    double d1 = GetDistPtToDefineLine(p[1], p[0], p[3], foot);
-    double d2 = GetDistPtToDefineLine(p[2], p[0], p[3], foot);
-    if ((d1 <= step && d2 <= step) || depth >= kMaxDepth) {
-        out.push_back(p[3]);
-        return;
-    }
-    CDPoint left[4], right[4];
-    PolarPart(p, 0, 0.5, left);
-    PolarPart(p, 0.5, 1, right);
-    right[0] = left[3];
-    PlainHalving(left, step, depth + 1, out);
-    PlainHalving(right, step, depth + 1, out);
-}
-
 std::vector<CDPoint> Plain(const CDPoint* p, double step) {
-    std::vector<CDPoint> out{p[0]};
-    PlainHalving(p, step, 0, out);
-    out.back() = p[3];
+    std::vector<CDPoint> out;
+    plainhalving::Flatten(p, step, out);
     return out;
 }
 
@@ -144,7 +110,7 @@ TEST(BezierFlattenSamePoints, ChainsOfCurves) {
         GetSplinePoint(chain, got, step);
         std::vector<CDPoint> want{chain[0]};
         for (int k = 0; k + 3 < (int)chain.GetSize(); k += 3) {
-            PlainHalving(chain.GetData() + k, step, 0, want);
+            plainhalving::Halve(chain.GetData() + k, step, 0, want);
             want.back() = chain[k + 3];
         }
         ASSERT_EQ(got.GetSize(), (INT_PTR)want.size());
