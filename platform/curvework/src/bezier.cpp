@@ -134,12 +134,14 @@ constexpr double SHORT_CHORD_MIN = 0.0031;
 // Share of step squared within which the start distance of a short chord is left to the square root.
 constexpr double SHORT_CHORD_BAND = 1e-12;
 
-// A point as two lanes (x, y), so that the halving works on both coordinates at once; each lane computes
-// exactly what the same operation on one coordinate does.
-typedef double Lanes __attribute__((vector_size(16)));
+// A point of a part being halved: plain coordinates, also by index.
+struct PartPoint {
+    double x, y;
+    double operator[](int i) const { return i ? y : x; }
+};
 
-inline CDPoint ToPoint(Lanes v) {
-    return CDPoint(v[0], v[1]);
+inline CDPoint ToPoint(PartPoint v) {
+    return CDPoint(v.x, v.y);
 }
 
 // The flatness decision of one curve's parts, as GetDistPtToDefineLine (handle, start, end) <= step gives it.
@@ -165,7 +167,7 @@ public:
         m_shortAbove = m_step2 * (1 + SHORT_CHORD_BAND);
     }
 
-    bool Flat(const Lanes* p) const {
+    bool Flat(const PartPoint* p) const {
         const double dx = p[0][0] - p[3][0], dy = p[0][1] - p[3][1], n = dx * dx + dy * dy;
         if (n < GEOM_EPS)
             return Short(p[1], p[0]) && Short(p[2], p[0]);
@@ -175,7 +177,7 @@ public:
 
 private:
     // The start distance of a handle of a short chord.
-    bool Short(Lanes h, Lanes a) const {
+    [[gnu::noinline]] bool Short(PartPoint h, PartPoint a) const {
         const double ux = h[0] - a[0], uy = h[1] - a[1], s = ux * ux + uy * uy;
         if (s <= m_shortBelow)
             return true;
@@ -184,7 +186,7 @@ private:
         return std::sqrt(s) <= m_step;
     }
 
-    bool Handle(Lanes h, const Lanes* p, double vx, double vy, double n, double limit, double band) const {
+    bool Handle(PartPoint h, const PartPoint* p, double vx, double vy, double n, double limit, double band) const {
         const double ux = h[0] - p[0][0], uy = h[1] - p[0][1], dot = ux * vx + uy * vy;
         if (dot >= 0 && dot <= n) {
             const double c = ux * vy - uy * vx, d = c * c - limit;
@@ -200,8 +202,13 @@ private:
             if (q > m_endAbove)
                 return false;
         }
+        return Exact(h, p[0], p[3]);
+    }
+
+    // The decisions within the rounding band, by GetDistPtToDefineLine itself.
+    [[gnu::cold]] [[gnu::noinline]] bool Exact(PartPoint h, PartPoint a, PartPoint b) const {
         CDPoint foot;
-        return GetDistPtToDefineLine(ToPoint(h), ToPoint(p[0]), ToPoint(p[3]), foot) <= m_step;
+        return GetDistPtToDefineLine(ToPoint(h), ToPoint(a), ToPoint(b), foot) <= m_step;
     }
 
     double m_step, m_step2;
@@ -211,20 +218,19 @@ private:
 };
 
 // The midpoint as the polar form computes it at 1/2: each coordinate halved, then added.
-inline Lanes Half(Lanes a, Lanes b) {
-    const Lanes h = {0.5, 0.5};
-    return a * h + b * h;
+inline PartPoint Half(const PartPoint& a, const PartPoint& b) {
+    return PartPoint{a.x * 0.5 + b.x * 0.5, a.y * 0.5 + b.y * 0.5};
 }
 
 // Appends the end of the part when it is flat (or as deep as halving goes), else of both its halves.
-void Halve(const FlatTest& test, const Lanes* p, int depth, PointSink& out) {
+void Halve(const FlatTest& test, const PartPoint* p, int depth, PointSink& out) {
     if (depth >= FLATTEN_MAX_DEPTH || test.Flat(p)) {
         out.Add(ToPoint(p[3]));
         return;
     }
-    const Lanes m01 = Half(p[0], p[1]), m12 = Half(p[1], p[2]), m23 = Half(p[2], p[3]);
-    const Lanes m012 = Half(m01, m12), m123 = Half(m12, m23), mid = Half(m012, m123);
-    const Lanes left[4] = {p[0], m01, m012, mid}, right[4] = {mid, m123, m23, p[3]};
+    const PartPoint m01 = Half(p[0], p[1]), m12 = Half(p[1], p[2]), m23 = Half(p[2], p[3]);
+    const PartPoint m012 = Half(m01, m12), m123 = Half(m12, m23), mid = Half(m012, m123);
+    const PartPoint left[4] = {p[0], m01, m012, mid}, right[4] = {mid, m123, m23, p[3]};
     Halve(test, left, depth + 1, out);
     Halve(test, right, depth + 1, out);
 }
@@ -242,7 +248,7 @@ void Flatten(const CDPoint* curve, double step, PointSink& out) {
         return;
     }
     const FlatTest test(step, m);
-    const Lanes p[4] = {{curve[0].x, curve[0].y}, {curve[1].x, curve[1].y}, {curve[2].x, curve[2].y},
+    const PartPoint p[4] = {{curve[0].x, curve[0].y}, {curve[1].x, curve[1].y}, {curve[2].x, curve[2].y},
                         {curve[3].x, curve[3].y}};
     Halve(test, p, 0, out);
 }
