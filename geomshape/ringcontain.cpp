@@ -22,10 +22,10 @@
 // it; its figures are turned one at a time as the scan reaches them, which counts the same crossings as a
 // turned copy of the set would.
 //
-// Figures are read where they lie in the set's figure blocks, and a figure that cannot reach the scan line
-// costs a few comparisons. The outermost-ring extraction takes every ring's rectangle once: a rectangle's
-// possible holders are the rings whose vertical extent holds its top, and the later tests against the
-// growing output walk only the output rings that reach the scan line (ringcontainindex.h). Crossings are
+// Figures are read where they lie in the set's figure blocks, and a segment that cannot reach the scan line
+// costs a few comparisons. The outermost-ring extraction takes every ring's rectangle once and finds a
+// rectangle's possible holders in a grid by its top left corner; the later tests against the growing output
+// walk only the output rings whose crossings can matter to the point (ringcontainindex.h). Crossings are
 // counted, not ordered, so every form gives the answers of the plain walk over the whole set.
 #include "ringarray.h"
 #include "ringcontain.h"
