@@ -4,11 +4,11 @@
 // it in that order whose bounding rectangle holds its own and whose figure test finds it inside; as smaller
 // rings come later, that is the smallest enclosure. The holders of a rectangle are looked up in a grid by
 // its top left corner and tried from the last one back, so each ring costs the few rings around it. The
-// order is the one a selection sort by width (within GEOM_EPS, then by height) gives; where the widths fall
-// into groups narrower than GEOM_EPS and farther apart, that order ranks whole classes (group, height) and
-// comes from a sort, and only the order within a class can differ from the selection sort's. A parent that
-// such a difference could change (a ring held by a ring of its own class, or by two rings of its parent's
-// class) sends the whole nesting back to the selection sort's own order. Depths follow in the size order,
+// order is the one a selection sort by width (within GEOM_EPS, then by height) gives. It comes from a sort
+// that ranks whole classes as the selection sort does (width groups, and heights within a narrow group);
+// only the order within a class can differ from the selection sort's. A parent that such a difference
+// could change (a ring held by a ring of its own class, or by two rings of its parent's class) sends the
+// whole nesting back to the selection sort's own order. Depths follow in the size order,
 // since a parent always comes first.
 //
 // Inside-before-outside order: the outermost rings are put into travel order; then each ring of the list
@@ -206,11 +206,12 @@ std::vector<int> SelectionOrder(const std::vector<ringnest::PlaceItem>& items) {
     return order;
 }
 
-// The same order by classes, when the widths fall into groups narrower than GEOM_EPS that lie GEOM_EPS or
-// more apart: then "larger" ranks the groups by width and, within a group, the rings by height, and the
-// selection sort puts the classes (group, height) in that order. Within a class its order can differ from
-// the selection sort's; cls receives each ring's class (0 the largest). Empty when the widths do not fall
-// into such groups (or a measure is not a number).
+// The same order by classes. The widths fall into groups, each a run of widths (in ascending order) less
+// than GEOM_EPS apart, and the runs GEOM_EPS or more apart: "larger" ranks the groups by width, so the
+// selection sort puts the groups in that order, each as one block. Within a group narrower than GEOM_EPS
+// "larger" ranks the rings by height, so its classes are its heights; a wider group, where "larger" is not
+// an order, is one class. Within a class the order can differ from the selection sort's; cls receives each
+// ring's class (0 the largest). Empty when a measure is not a number.
 std::vector<int> ClassOrder(const std::vector<ringnest::PlaceItem>& items, std::vector<int>& cls) {
     const int n = (int)items.size();
     std::vector<double> w(n), h(n);
@@ -224,28 +225,29 @@ std::vector<int> ClassOrder(const std::vector<ringnest::PlaceItem>& items, std::
         byWidth[i] = i;
     std::sort(byWidth.begin(), byWidth.end(), [&](int a, int b) { return w[a] < w[b]; });
     std::vector<int> group(n);
-    int groups = 0;
+    std::vector<char> loose; // per group: as wide as GEOM_EPS or more
     for (int k = 0, first = 0; k < n; k++) {
-        if (k > 0 && !(w[byWidth[k]] - w[byWidth[k - 1]] < GEOM_EPS)) {
-            groups++;
+        if (k == 0 || !(w[byWidth[k]] - w[byWidth[k - 1]] < GEOM_EPS)) {
+            loose.push_back(0);
             first = k;
         }
         if (!(w[byWidth[k]] - w[byWidth[first]] < GEOM_EPS))
-            return {};
-        group[byWidth[k]] = groups;
+            loose.back() = 1;
+        group[byWidth[k]] = (int)loose.size() - 1;
     }
+    auto byHeight = [&](int a) { return !loose[group[a]]; };
     std::vector<int> order = byWidth;
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         if (group[a] != group[b])
             return group[a] > group[b];
-        if (h[a] != h[b])
+        if (byHeight(a) && h[a] != h[b])
             return h[a] > h[b];
         return a < b;
     });
     cls.assign(n, 0);
     for (int k = 1; k < n; k++) {
         const int a = order[k - 1], b = order[k];
-        cls[b] = cls[a] + ((group[a] != group[b] || h[a] != h[b]) ? 1 : 0);
+        cls[b] = cls[a] + ((group[a] != group[b] || (byHeight(a) && h[a] != h[b])) ? 1 : 0);
     }
     return order;
 }

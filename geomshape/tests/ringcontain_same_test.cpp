@@ -214,6 +214,16 @@ TEST(RingContainSameAnswers, NestingOfTiedAndChainedSizes) {
     ringtest::AddBox(set, 22, 2, 24, 4);
     ExpectSameAnswers(set, 5);
 
+    // Widths 0, 0.6 and 1.2 tolerances over 10 with falling heights: the selection sort puts the widest
+    // first though it is the lowest; a square held by the first and the last of them takes the one the
+    // sort leaves last.
+    CRingArray chained;
+    ringtest::AddBox(chained, 0, 0, 10, 10);
+    ringtest::AddBox(chained, 100, 0, 110 + e, 5);
+    ringtest::AddBox(chained, 0, 0, 10 + 2 * e, 9.9999);
+    ringtest::AddBox(chained, 3, 3, 5, 5);
+    ExpectSameAnswers(chained, 7);
+
     CRingArray tied;
     ringtest::AddBox(tied, 0, 0, 10, 10);
     ringtest::AddBox(tied, 0, 0, 10, 10);
