@@ -131,6 +131,7 @@ constexpr double FLAT_GUARD = 64;
 constexpr double FLAT_RANGE_LO = 1e-100, FLAT_RANGE_HI = 1e100;
 // The chord length below which GetDistPtToDefineLine measures from the start: sqrt(GEOM_EPS) and more.
 constexpr double SHORT_CHORD_MIN = 0.0031;
+constexpr double PER_SHORT_CHORD = 1 / SHORT_CHORD_MIN * (1 + 1e-12);
 // Share of step squared within which the start distance of a short chord is left to the square root.
 constexpr double SHORT_CHORD_BAND = 1e-12;
 
@@ -147,7 +148,7 @@ inline CDPoint ToPoint(PartPoint v) {
 // The flatness decision of one curve's parts, as GetDistPtToDefineLine (handle, start, end) <= step gives it.
 class FlatTest {
 public:
-    // m: the largest coordinate (in magnitude) of the whole curve; every part lies within its hull.
+    // m: at least the largest coordinate (in magnitude) of the whole curve; every part lies within its hull.
     //
     // A handle at distance D from a chord of length L is compared by q = (cross product)^2 against
     // step^2 L^2. Both this q and GetDistPtToDefineLine's D are off by less than e1 + e2 / L in distance,
@@ -157,10 +158,10 @@ public:
     // comparison itself, is the band used.
     FlatTest(double step, double m) : m_step(step), m_step2(step * step) {
         const double e1 = FLAT_GUARD * DBL_EPSILON * (m + step), e2 = FLAT_GUARD * DBL_EPSILON * m * m;
-        m_bandLen = 2 * ((2 * step + e1) * e1 + 2 * (step + e1) * e2 / SHORT_CHORD_MIN) + 8 * DBL_EPSILON * m_step2;
+        m_bandLen = 2 * ((2 * step + e1) * e1 + 2 * (step + e1) * e2 * PER_SHORT_CHORD) + 8 * DBL_EPSILON * m_step2;
         m_bandConst = 2 * e2 * e2;
         // At the ends the chord is at least SHORT_CHORD_MIN long, which bounds e2 / L.
-        const double e = e1 + e2 / SHORT_CHORD_MIN;
+        const double e = e1 + e2 * PER_SHORT_CHORD;
         m_endBelow = step > e ? (step - e) * (step - e) : -1;
         m_endAbove = (step + e) * (step + e);
         m_shortBelow = m_step2 * (1 - SHORT_CHORD_BAND);
@@ -237,13 +238,12 @@ void Halve(const FlatTest& test, const PartPoint* p, int depth, PointSink& out) 
 
 // Appends the ends of the flattened parts after the curve's start.
 void Flatten(const CDPoint* curve, double step, PointSink& out) {
+    // The sum of the coordinates' magnitudes bounds each of them, and is no number, or infinite, when one
+    // of them is.
     double m = 0;
-    bool finite = true;
-    for (int i = 0; i < 4; i++) {
-        finite = finite && std::isfinite(curve[i].x) && std::isfinite(curve[i].y);
-        m = std::max({m, std::fabs(curve[i].x), std::fabs(curve[i].y)});
-    }
-    if (!finite || m > FLAT_RANGE_HI || step < FLAT_RANGE_LO || step > FLAT_RANGE_HI) {
+    for (int i = 0; i < 4; i++)
+        m += std::fabs(curve[i].x) + std::fabs(curve[i].y);
+    if (!(m <= FLAT_RANGE_HI) || !(step >= FLAT_RANGE_LO && step <= FLAT_RANGE_HI)) {
         FlattenPlain(curve, step, 0, out);
         return;
     }
@@ -408,7 +408,8 @@ int GetSplinePoint(const CDPoint* curve, CDPointArray& out, double step) {
 }
 
 int GetSplinePoint(const CDPointArray& curves, CDPointArray& out, double step) {
-    INT_PTR n = curves.GetSize();
+    // The output is emptied first, so a chain flattened into itself gives nothing.
+    INT_PTR n = &curves == &out ? 0 : curves.GetSize();
     if (!(step > 0) || !std::isfinite(step) || n < 4) {
         out.RemoveAll();
         return 0;

@@ -117,6 +117,11 @@ TEST(BezierFlattenSamePoints, ChainsOfCurves) {
         for (size_t k = 0; k < want.size(); k++)
             ASSERT_TRUE(got[(INT_PTR)k].x == want[k].x && got[(INT_PTR)k].y == want[k].y) << k;
     }
+    // The output is emptied before the chain is read, so a chain flattened into itself gives nothing.
+    CDPointArray self;
+    self.Copy(chain);
+    EXPECT_EQ(GetSplinePoint(self, self, 0.01), 0);
+    EXPECT_EQ(self.GetSize(), 0);
 }
 
 } // namespace
