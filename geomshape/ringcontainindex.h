@@ -4,9 +4,10 @@
 // A test needs three things of the set: its bounding rectangle, the same rectangle in the frame turned a
 // quarter turn (for figures that run nearly level), and the crossings of a scan line with its figures.
 // The whole set answers them by walking every figure (CRingArray::IsfigInIt); one ring of a set answers
-// them for that ring alone, read in place; and a growing set keeps every ring's reach on the scan axis in
-// bands, so that a scan line walks only the rings that can reach it. The answers are the same in all
-// three forms: crossings are counted, not ordered, and a figure that cannot reach the line gives none.
+// them for that ring alone, read in place; and a growing set keeps its rings in grids and bands, so that a
+// scan line walks only the rings whose crossings can change the answer (GrowingSet below). The answers are
+// the same in all three forms: crossings are counted, not ordered, a figure that cannot reach the line
+// gives none, and a ring left out adds an even number of crossings, all on one side of the point.
 #pragma once
 
 #include "ringarray.h"
@@ -147,7 +148,7 @@ public:
     void Init(const CDRect& span, double cell, int maxCells);
     // A finite box, xlo <= xhi and ylo <= yhi.
     void Insert(int id, double xlo, double xhi, double ylo, double yhi);
-    // Calls fn with every id whose box may hold (x, y); an id may come more than once.
+    // Calls fn once with every id whose box may hold (x, y).
     template <class F> void ForEachAt(double x, double y, F fn) const {
         for (int id : m_cells[(size_t)m_y.Slot(y) * m_x.Count() + m_x.Slot(x)])
             fn(id);
