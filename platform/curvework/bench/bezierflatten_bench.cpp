@@ -86,7 +86,8 @@ void PlainHalving(const CDPoint* p, double step, int depth, std::vector<CDPoint>
     PlainHalving(right, step, depth + 1, out);
 }
 
-void BM_PlainHalving(benchmark::State& state) {
+// Times a reference that appends one curve's polyline to a vector, reused from curve to curve.
+template <class F> void RunReference(benchmark::State& state, F flatten) {
     const std::vector<CDPoint>& c = Curves();
     const double step = StepOf(state);
     std::vector<CDPoint> out;
@@ -95,8 +96,7 @@ void BM_PlainHalving(benchmark::State& state) {
         points = 0;
         for (int i = 0; i < kCurves; i++) {
             out.clear();
-            out.push_back(c[4 * i]);
-            PlainHalving(&c[4 * i], step, 0, out);
+            flatten(&c[4 * i], step, out);
             points += (long long)out.size();
         }
         benchmark::DoNotOptimize(out.data());
@@ -104,21 +104,15 @@ void BM_PlainHalving(benchmark::State& state) {
     state.counters["points"] = (double)points;
 }
 
+void BM_PlainHalving(benchmark::State& state) {
+    RunReference(state, [](const CDPoint* p, double step, std::vector<CDPoint>& out) {
+        out.push_back(p[0]);
+        PlainHalving(p, step, 0, out);
+    });
+}
+
 void BM_DistanceHalving(benchmark::State& state) {
-    const std::vector<CDPoint>& c = Curves();
-    const double step = StepOf(state);
-    std::vector<CDPoint> out;
-    long long points = 0;
-    for (auto _ : state) {
-        points = 0;
-        for (int i = 0; i < kCurves; i++) {
-            out.clear();
-            plainhalving::Flatten(&c[4 * i], step, out);
-            points += (long long)out.size();
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["points"] = (double)points;
+    RunReference(state, plainhalving::Flatten);
 }
 
 // Argument: the step in micrometres.
