@@ -168,42 +168,39 @@ public:
         m_shortAbove = m_step2 * (1 + SHORT_CHORD_BAND);
     }
 
-    bool Flat(const PartPoint* p) const {
-        const double dx = p[0][0] - p[3][0], dy = p[0][1] - p[3][1], n = dx * dx + dy * dy;
-        if (n < GEOM_EPS)
-            return Short(p[1], p[0]) && Short(p[2], p[0]);
-        const double limit = m_step2 * n, band = m_bandLen * n + m_bandConst;
-        return Handle(p[1], p, -dx, -dy, n, limit, band) && Handle(p[2], p, -dx, -dy, n, limit, band);
-    }
+    bool Flat(const PartPoint* p) const { return Within(p[1], p[0], p[3]) && Within(p[2], p[0], p[3]); }
 
 private:
-    // The start distance of a handle of a short chord.
-    [[gnu::noinline]] bool Short(PartPoint h, PartPoint a) const {
-        const double ux = h[0] - a[0], uy = h[1] - a[1], s = ux * ux + uy * uy;
-        if (s <= m_shortBelow)
-            return true;
-        if (s > m_shortAbove)
-            return false;
-        return std::sqrt(s) <= m_step;
-    }
-
-    bool Handle(PartPoint h, const PartPoint* p, double vx, double vy, double n, double limit, double band) const {
-        const double ux = h[0] - p[0][0], uy = h[1] - p[0][1], dot = ux * vx + uy * vy;
+    // Whether handle h lies within the step of the chord a-b.
+    bool Within(const PartPoint& h, const PartPoint& a, const PartPoint& b) const {
+        // The chord's squared length as GetDistPtToDefineLine computes it (b - a is exactly -(a - b)).
+        const double vx = b.x - a.x, vy = b.y - a.y, n = vx * vx + vy * vy;
+        const double ux = h.x - a.x, uy = h.y - a.y;
+        if (n < GEOM_EPS) {
+            // A short chord is measured from its start.
+            const double s = ux * ux + uy * uy;
+            if (s <= m_shortBelow)
+                return true;
+            if (s > m_shortAbove)
+                return false;
+            return std::sqrt(s) <= m_step;
+        }
+        const double dot = ux * vx + uy * vy;
         if (dot >= 0 && dot <= n) {
-            const double c = ux * vy - uy * vx, d = c * c - limit;
+            const double c = ux * vy - uy * vx, d = c * c - m_step2 * n, band = m_bandLen * n + m_bandConst;
             if (d > band)
                 return false;
             if (d < -band)
                 return true;
         } else {
-            const double wx = h[0] - p[3][0], wy = h[1] - p[3][1];
+            const double wx = h.x - b.x, wy = h.y - b.y;
             const double q = std::min(ux * ux + uy * uy, wx * wx + wy * wy);
             if (q <= m_endBelow)
                 return true;
             if (q > m_endAbove)
                 return false;
         }
-        return Exact(h, p[0], p[3]);
+        return Exact(h, a, b);
     }
 
     // The decisions within the rounding band, by GetDistPtToDefineLine itself.
