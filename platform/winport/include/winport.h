@@ -71,5 +71,8 @@
 #include "winport/windowregion.h"
 #include "winport/icondraw.h"
 
+// ---- controls drawn by their parent on WM_DRAWITEM
+#include "winport/ownerdraw.h"
+
 // ---- mouse presses of the scriptable user, routed by capture as real ones are
 #include "winport/mouseinput.h"
