@@ -19,6 +19,8 @@
 #include "lasermodeinfo.h"
 #include "toolpara.h"
 
+#include <unordered_map>
+
 // Messages to the bound path list page: wParam the source element id, lParam the path (0 and 0 for the
 // third).
 inline constexpr UINT WM_PATHADDNEW = WM_USER + 140;    // after a path was appended; for every path on binding
@@ -122,8 +124,10 @@ public:
 
 private:
     void Notify(UINT message, WPARAM wParam, LPARAM lParam);
-    // The union of the element's paths' output ranges, flipped in y against the job height.
+    // The path's output range flipped in y against the job height, normalised.
     CDRect FlippedRange(CBasePath* path, const CDRect& job);
+    // The users' sequence key of every element that has paths.
+    std::unordered_map<int, int> UserSequenceKeys() const;
 
     tagTEXTFILECFGTYPE m_TextCfg{};
     int m_nTextOutMode = 0;

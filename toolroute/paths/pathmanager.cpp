@@ -36,6 +36,19 @@ template <typename Key> void ExchangeSortAscending(std::vector<Key>& keys, CWord
 
 // The indices of each element's paths, in list order.
 using ElementPaths = std::unordered_map<int, std::vector<int>>;
+// The users' sequence key of each element.
+using ElementKeys = std::unordered_map<int, int>;
+
+// Orders ids ascending by their elements' keys (0 for an element without paths).
+void SortByElementKeys(CWordArray& ids, const ElementKeys& keyOf) {
+    const INT_PTR n = ids.GetSize();
+    std::vector<int> keys(n);
+    for (INT_PTR i = 0; i < n; i++) {
+        auto it = keyOf.find(ids[i]);
+        keys[i] = it == keyOf.end() ? 0 : it->second;
+    }
+    ExchangeSortAscending(keys, ids, 0, n);
+}
 
 } // namespace
 
@@ -356,6 +369,8 @@ void CPathManager::SortOutEle(CWordArray& eleIds, CWordArray& keys, CDRect& job)
         keys[i] = (WORD)sortKeys[i];
 
     ElementPaths paths;
+    ElementKeys userKeys;
+    bool userKeysMade = false;
     bool anyUnnumbered = false;
     for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
         paths[m_PathList[i]->GetSrcEleID()].push_back((int)i);
@@ -387,18 +402,22 @@ void CPathManager::SortOutEle(CWordArray& eleIds, CWordArray& keys, CDRect& job)
             }
             rects.push_back(united);
         }
-        if (anyUnnumbered)
+        if (anyUnnumbered) {
             SortRegion(group, rects.data());
-        else
-            SortByUserDefSeq(group);
+        } else {
+            if (!userKeysMade)
+                userKeys = UserSequenceKeys(), userKeysMade = true;
+            SortByElementKeys(group, userKeys);
+        }
         result.Append(group);
         start = end;
     }
     eleIds.Copy(result);
 }
 
-void CPathManager::SortByUserDefSeq(CWordArray& eleIds) {
-    const INT_PTR n = eleIds.GetSize();
+// An element's key: its first path's order number, replaced by any later path's number that is positive
+// and smaller (or positive where the key is still 0).
+std::unordered_map<int, int> CPathManager::UserSequenceKeys() const {
     std::unordered_map<int, int> keyOf;
     for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
         CBasePath* path = m_PathList[i];
@@ -407,13 +426,10 @@ void CPathManager::SortByUserDefSeq(CWordArray& eleIds) {
         if (!added && number > 0 && (it->second == 0 || number < it->second))
             it->second = number;
     }
-    std::vector<int> keys(n);
-    for (INT_PTR i = 0; i < n; i++) {
-        auto it = keyOf.find(eleIds[i]);
-        keys[i] = it == keyOf.end() ? 0 : it->second;
-    }
-    ExchangeSortAscending(keys, eleIds, 0, n);
+    return keyOf;
 }
+
+void CPathManager::SortByUserDefSeq(CWordArray& eleIds) { SortByElementKeys(eleIds, UserSequenceKeys()); }
 
 // ---- Job placement ----
 
