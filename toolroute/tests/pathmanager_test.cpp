@@ -5,6 +5,8 @@
 
 #include "ringorder.h"
 
+#include <set>
+
 using namespace pathtest;
 
 namespace {
@@ -378,4 +380,61 @@ TEST(PathManager, ArchiveEntriesOfEdgeExtendAndUnknownKinds) {
     EXPECT_EQ(cause, CArchiveException::badIndex);
     EXPECT_EQ(bad.GetAllPathNumber(), 1);
     EXPECT_EQ(CPathManager::CreateDesignPath(4), nullptr);
+}
+
+TEST(PathManager, DrawShowsOrderNumbersWhileTheDisplayIsOn) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bm;
+    bm.CreateBitmap(200, 200, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bm);
+    dc.FillSolidRect(0, 0, 200, 200, RGB(255, 255, 255));
+    dc.StartRecording(TRUE);
+    CDrawOutput out; // one millimetre one pixel, y downwards from the origin
+    out.SetDeviceRes(100, 100);
+    out.SetShowScale(1);
+    out.SetYAxisDrct(1);
+    out.SetClientOrg(CDPoint(0, 0));
+
+    CPathManager m;
+    m.AddNewPath(Path(1, 0, CDRect(100, 20, 150, 60)));
+    m.AddNewPath(Path(2, 0, CDRect(100, 120, 150, 160)));
+    const CDRect view(0, 0, 200, 200);
+    auto texts = [&] {
+        std::vector<DcCall> got;
+        for (const DcCall& c : dc.GetRecordedCalls())
+            if (c.name == "TextOut")
+                got.push_back(c);
+        return got;
+    };
+    m.Draw(&dc, &out, view);
+    EXPECT_TRUE(texts().empty());
+
+    CDRect job(0, 0, 200, 200);
+    ASSERT_EQ(m.ResetShowSort(job), 1);
+    m.Draw(&dc, &out, view);
+    const auto shown = texts();
+    ASSERT_EQ(shown.size(), 2u);
+    std::set<std::string> numbers{shown[0].text, shown[1].text};
+    EXPECT_EQ(numbers, (std::set<std::string>{"1", "2"}));
+    // The first path's number ends at its range's left edge and bottom.
+    EXPECT_EQ(shown[0].args[0], 100);
+    EXPECT_EQ(shown[0].args[1], 60);
+    EXPECT_EQ(shown[0].bkMode, TRANSPARENT);
+    int blue = 0, misplaced = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 200; x++)
+            if (dc.GetPixel(x, y) == RGB(0, 0, 255)) {
+                ++blue;
+                misplaced += x >= 100 || !((y < 60 && y > 20) || (y < 160 && y > 120));
+            }
+    EXPECT_GT(blue, 0);
+    EXPECT_EQ(misplaced, 0);
+
+    dc.ClearRecordedCalls();
+    m.DrawSinglePath(&dc, &out, view, 1);
+    m.DrawSinglePath(&dc, &out, view, 2); // outside the list: nothing
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(texts()[0].args[1], 160);
+    dc.SelectObject(old);
 }
