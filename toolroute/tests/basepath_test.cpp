@@ -54,6 +54,22 @@ TEST(BasePath, WritesEveryFieldWhateverTheVersion) {
     EXPECT_EQ(bytes, BaseRecord(true, true).b);
 }
 
+TEST(BasePath, LongKeyListTakesTheWideCount) {
+    // 0xFFFF ids or more: the 16-bit count 0xFFFF, then the count as 32 bits.
+    TestPath p(1, 0);
+    for (int i = 0; i < 0x10000; i++)
+        p.Keys().Add((WORD)i);
+    const auto bytes = Stored([&](CArchive& ar) { p.CBasePath::WriteEle(ar); });
+    ASSERT_EQ(bytes.size(), 40u + 2 + 4 + 2 * 0x10000);
+    EXPECT_EQ(bytes[40], 0xFF);
+    EXPECT_EQ(bytes[41], 0xFF);
+    EXPECT_EQ(bytes[42] | bytes[43] << 8 | bytes[44] << 16 | bytes[45] << 24, 0x10000);
+    TestPath back;
+    Loaded(bytes, [&](CArchive& ar) { back.CBasePath::ReadEle(nullptr, ar, 1, 215); });
+    EXPECT_EQ(back.Keys().GetSize(), 0x10000);
+    EXPECT_EQ(back.GetMaxKeyID(), 0xFFFF);
+}
+
 TEST(BasePath, ReadsTheFieldsItsDocumentVersionHolds) {
     struct Case {
         int version;

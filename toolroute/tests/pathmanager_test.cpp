@@ -379,6 +379,25 @@ TEST(PathManager, ArchiveEntriesOfEdgeExtendAndUnknownKinds) {
     });
     EXPECT_EQ(cause, CArchiveException::badIndex);
     EXPECT_EQ(bad.GetAllPathNumber(), 1);
+
+    // A record cut short ends the read with the archive's end-of-file error; the half-read path is not kept.
+    Bytes cut;
+    cut.Put<int32_t>(1).Put<int32_t>(1);
+    cut.b.insert(cut.b.end(), first.begin(), first.end() - 3);
+    CPathManager shortRead;
+    cause = -1;
+    const int live = TestPath::s_live;
+    Loaded(cut.b, [&](CArchive& ar) {
+        try {
+            shortRead.ReadEle(ar, 5, 219);
+        } catch (CArchiveException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        }
+    });
+    EXPECT_EQ(cause, CArchiveException::endOfFile);
+    EXPECT_EQ(shortRead.GetAllPathNumber(), 0);
+    EXPECT_EQ(TestPath::s_live, live);
     EXPECT_EQ(CPathManager::CreateDesignPath(4), nullptr);
 }
 
