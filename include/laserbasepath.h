@@ -40,15 +40,15 @@ public:
     int GetModeGroup() const { return m_nModeGroup; }
 
 protected:
-    CDWordArray m_SweepPulses;     // sweep acceleration periods
-    CWordArray m_SweepCounts;      // sweep acceleration repeat counts
-    int m_nMaxPower = 0;           // percent
-    int32_t m_nLaserPara1 = 0;     // kind field
-    float m_fLaserPara2 = 0;       // kind field (100.0 for the cut and drill kinds)
-    int32_t m_nLaserPara3 = 0;     // kind field
-    float m_fSpeed = 0;            // working speed
-    int m_nModeGroup = -1;         // index of the mode in the document's mode table, -1 none yet
-    int32_t m_nLaserPara4 = 0;     // kind field
+    CDWordArray m_SweepPulses; // sweep acceleration periods
+    CWordArray m_SweepCounts;  // sweep acceleration repeat counts
+    int m_nMaxPower = 0;       // percent
+    int32_t m_nLaserPara1 = 0; // kind field
+    float m_fLaserPara2 = 0;   // kind field (100.0 for the cut and drill kinds)
+    int32_t m_nLaserPara3 = 0; // kind field
+    float m_fSpeed = 0;        // working speed
+    int m_nModeGroup = -1;     // index of the mode in the document's mode table, -1 none yet
+    int32_t m_nLaserPara4 = 0; // kind field
     tagLASERPOWERCURVE m_PowerCurve{};
     int32_t m_nLaserPara5 = 0;     // kind field
     tagLASERMODEINFO m_ModeInfo{}; // copy of the document mode the path uses

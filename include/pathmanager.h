@@ -23,8 +23,8 @@
 
 // Messages to the bound path list page: wParam the source element id, lParam the path (0 and 0 for the
 // third).
-inline constexpr UINT WM_PATHADDNEW = WM_USER + 140;    // after a path was appended; for every path on binding
-inline constexpr UINT WM_PATHDELETE = WM_USER + 141;    // before a path is deleted
+inline constexpr UINT WM_PATHADDNEW = WM_USER + 140; // after a path was appended; for every path on binding
+inline constexpr UINT WM_PATHDELETE = WM_USER + 141; // before a path is deleted
 inline constexpr UINT WM_ALLPATHDELETE = WM_USER + 142; // after all paths were deleted
 
 inline constexpr int PATH_LIST_GROW = 10240;
@@ -69,7 +69,8 @@ public:
     // Index of the nearest hit path (the earlier one among equal distances), or -1.
     int GetNearPathID(CDPoint& pt, CRingArray& hitRings, int& ring, CDPoint& nearPt, double tolerance);
     int GetRectSlctPoints(int index, CDRect& rect, CDPointArray& points);
-    int ChangeLaserCutFlag(CDC* dc, CDrawOutput* output, CDRect view, int srcEleId, CDPoint pt, double tolerance);
+    int ChangeLaserCutFlag(CDC* dc, CDrawOutput* output, CDRect view, int srcEleId, CDPoint pt,
+                           double tolerance);
     int SetPathStart(int index, int ring, CDPoint pt);
     int ReversePathRing(int index, int ring);
     int MovePathRingPrev(int index, int ring);

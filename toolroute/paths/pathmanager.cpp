@@ -22,8 +22,8 @@ PathKindFactory g_extraFactory = nullptr;
 
 // Exchange sort as the ordering uses it: every later entry whose key is strictly smaller is swapped into
 // the current position, the ids carried along.
-template <typename Key> void ExchangeSortAscending(std::vector<Key>& keys, CWordArray& ids, INT_PTR first,
-                                                   INT_PTR count) {
+template <typename Key>
+void ExchangeSortAscending(std::vector<Key>& keys, CWordArray& ids, INT_PTR first, INT_PTR count) {
     for (INT_PTR i = 0; i < count; i++)
         for (INT_PTR j = i + 1; j < count; j++)
             if (keys[j] < keys[i]) {
@@ -52,7 +52,9 @@ void SortByElementKeys(CWordArray& ids, const ElementKeys& keyOf) {
 
 } // namespace
 
-void SetExtraPathKindFactory(PathKindFactory factory) { g_extraFactory = factory; }
+void SetExtraPathKindFactory(PathKindFactory factory) {
+    g_extraFactory = factory;
+}
 
 CPathManager::CPathManager() {
     m_PathList.SetSize(0, PATH_LIST_GROW);
@@ -202,7 +204,8 @@ CBasePath* CPathManager::GetExtendPath(int srcEleId, int styleBits) {
 
 // ---- Hit testing and editing ----
 
-int CPathManager::GetNearPathID(CDPoint& pt, CRingArray& hitRings, int& ring, CDPoint& nearPt, double tolerance) {
+int CPathManager::GetNearPathID(CDPoint& pt, CRingArray& hitRings, int& ring, CDPoint& nearPt,
+                                double tolerance) {
     int best = -1;
     double bestDist = 0;
     CRingArray scratch;
@@ -429,7 +432,9 @@ std::unordered_map<int, int> CPathManager::UserSequenceKeys() const {
     return keyOf;
 }
 
-void CPathManager::SortByUserDefSeq(CWordArray& eleIds) { SortByElementKeys(eleIds, UserSequenceKeys()); }
+void CPathManager::SortByUserDefSeq(CWordArray& eleIds) {
+    SortByElementKeys(eleIds, UserSequenceKeys());
+}
 
 // ---- Job placement ----
 
@@ -522,7 +527,9 @@ void CPathManager::ReadEle(CArchive& ar, int srcEleId, int docVersion) {
     }
 }
 
-int CPathManager::OutputFile(CFile&, int) { return 0; }
+int CPathManager::OutputFile(CFile&, int) {
+    return 0;
+}
 
 void CPathManager::SetStandardTextPara(tagTEXTFILECFGTYPE& cfg, int mode) {
     m_TextCfg = cfg;

@@ -43,9 +43,13 @@ TestPath* Path(int ele, int priority = 0, CDRect range = CDRect(), int layer = 0
     return p;
 }
 
-TestPath* At(CPathManager& m, int i) { return static_cast<TestPath*>(m.GetPath(i)); }
+TestPath* At(CPathManager& m, int i) {
+    return static_cast<TestPath*>(m.GetPath(i));
+}
 
-CBasePath* TestKinds(int kind) { return kind == 1 || kind == 31 ? new TestPath(0, 0, kind) : nullptr; }
+CBasePath* TestKinds(int kind) {
+    return kind == 1 || kind == 31 ? new TestPath(0, 0, kind) : nullptr;
+}
 
 class FactoryScope {
 public:
