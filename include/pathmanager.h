@@ -39,7 +39,8 @@ public:
 
     // ---- Ownership ----
 
-    // Takes ownership, turns the order display off, sends WM_PATHADDNEW; returns the new index.
+    // Takes ownership, turns the order display off, sends WM_PATHADDNEW; returns the new index. A null
+    // path is refused with -1.
     int AddNewPath(CBasePath* path);
     // Every path of the element; the order display stays as it is.
     void DeletePath(int srcEleId);

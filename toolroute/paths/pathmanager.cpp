@@ -76,10 +76,12 @@ void CPathManager::Notify(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int CPathManager::AddNewPath(CBasePath* path) {
+    // A null path would stand in the list for every later operation to trip over.
+    if (!path)
+        return -1;
     m_bShowSort = 0;
     const int index = (int)m_PathList.Add(path);
-    if (path)
-        Notify(WM_PATHADDNEW, (WPARAM)path->GetSrcEleID(), (LPARAM)path);
+    Notify(WM_PATHADDNEW, (WPARAM)path->GetSrcEleID(), (LPARAM)path);
     return index;
 }
 
@@ -125,6 +127,8 @@ CBasePath* CPathManager::GetPath(int index) const {
     return index >= 0 && index < m_PathList.GetSize() ? m_PathList[index] : nullptr;
 }
 
+// Each kind joins this switch with its class. Code 8 builds a laser cut path, as code 1 does: the
+// path-set files name a cut path with rotate-cut pages so. Reading a document is another matter (ReadEle).
 CBasePath* CPathManager::CreateDesignPath(int kind) {
     switch (kind) {
     default:

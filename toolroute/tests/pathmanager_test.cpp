@@ -93,6 +93,10 @@ TEST(PathManager, ListPageMessagesAndOwnership) {
         EXPECT_EQ(page.got.back().id, WM_PATHADDNEW);
         EXPECT_EQ(page.got.back().l, (LPARAM)added);
 
+        EXPECT_EQ(m.AddNewPath(nullptr), -1); // refused: nothing appended, nothing sent
+        EXPECT_EQ(m.GetAllPathNumber(), 2);
+        EXPECT_EQ(page.got.back().l, (LPARAM)added);
+
         TestPath stranger;
         m.DeletePath(&stranger); // not in the list: nothing happens
         EXPECT_EQ(m.GetAllPathNumber(), 2);
