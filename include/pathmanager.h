@@ -20,6 +20,7 @@
 #include "toolpara.h"
 
 #include <unordered_map>
+#include <vector>
 
 // Messages to the bound path list page: wParam the source element id, lParam the path (0 and 0 for the
 // third).
@@ -128,6 +129,8 @@ private:
     void Notify(UINT message, WPARAM wParam, LPARAM lParam);
     // The path's output range flipped in y against the job height, normalised.
     CDRect FlippedRange(CBasePath* path, const CDRect& job);
+    // Appends the path indices, then orders the appended part by descending priority (exchange sort).
+    void AppendByPriority(CWordArray& out, const std::vector<int>& indices) const;
     // The users' sequence key of every element that has paths.
     std::unordered_map<int, int> UserSequenceKeys() const;
 

@@ -185,16 +185,22 @@ void CPathManager::CopyPathtoDest(CPathManager* dest, int srcEleId, int newEleId
     }
 }
 
-void CPathManager::GetPathIDArray(CWordArray& out, int srcEleId) {
+void CPathManager::AppendByPriority(CWordArray& out, const std::vector<int>& indices) const {
     const INT_PTR first = out.GetSize();
     std::vector<int> keys;
-    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
-        if (m_PathList[i]->GetSrcEleID() == srcEleId) {
-            out.Add((WORD)i);
-            keys.push_back(-m_PathList[i]->m_nPriority);
-        }
+    for (int i : indices) {
+        out.Add((WORD)i);
+        keys.push_back(-m_PathList[i]->m_nPriority);
     }
     ExchangeSortAscending(keys, out, first, (INT_PTR)keys.size());
+}
+
+void CPathManager::GetPathIDArray(CWordArray& out, int srcEleId) {
+    std::vector<int> own;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+        if (m_PathList[i]->GetSrcEleID() == srcEleId)
+            own.push_back((int)i);
+    AppendByPriority(out, own);
 }
 
 CBasePath* CPathManager::GetExtendPath(int srcEleId, int styleBits) {
@@ -325,14 +331,8 @@ int CPathManager::ResetShowSort(CDRect& job) {
     SortOutEle(eleIds, keys, job);
     int number = 1;
     for (INT_PTR e = 0; e < eleIds.GetSize(); e++) {
-        const std::vector<int>& own = paths[eleIds[e]];
         CWordArray order;
-        std::vector<int> prio;
-        for (int i : own) {
-            order.Add((WORD)i);
-            prio.push_back(-m_PathList[i]->m_nPriority);
-        }
-        ExchangeSortAscending(prio, order, 0, order.GetSize());
+        AppendByPriority(order, paths[eleIds[e]]);
         for (INT_PTR k = 0; k < order.GetSize(); k++)
             m_PathList[order[k]]->m_nOrderNum = number++;
     }
