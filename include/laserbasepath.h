@@ -30,7 +30,7 @@ public:
     // byte: the current entry when it still matches, else the first equal one, else a new entry
     // appended for the record.
     void UpdateModeInfoGroup(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes) override;
-    // Slot 41: 1 for the kinds that sweep.
+    // The first operation added behind the base table: 1 for the kinds that sweep.
     virtual int IsSweepPath();
 
     // Replaces both tables with copies.
