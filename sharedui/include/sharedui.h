@@ -1,6 +1,7 @@
 // The shared UI library in one include.
 #pragma once
 
+#include "devicelistfile.h"
 #include "deviceparafile.h"
 #include "lasermodefile.h"
 #include "shareduibase.h"
