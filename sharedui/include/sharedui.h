@@ -4,4 +4,5 @@
 #include "devicelistfile.h"
 #include "deviceparafile.h"
 #include "lasermodefile.h"
+#include "platparafile.h"
 #include "shareduibase.h"
