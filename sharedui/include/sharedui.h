@@ -5,4 +5,5 @@
 #include "deviceparafile.h"
 #include "lasermodefile.h"
 #include "platparafile.h"
+#include "shapelibrary.h"
 #include "shareduibase.h"
