@@ -46,6 +46,7 @@
 #include "winport/msgqueue.h"
 #include "winport/wnd.h"
 #include "winport/controls.h"
+#include "winport/ownerdraw.h"
 #include "winport/listctrl.h"
 #include "winport/commctrls.h"
 #include "winport/resources.h"

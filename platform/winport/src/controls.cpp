@@ -6,6 +6,7 @@
 //   Combo box and list box: items with item data, kept sorted (case-insensitive, a new item after equal ones)
 //     with CBS_SORT/LBS_SORT; setting the selection by program sends nothing, as on Windows.
 #include "winport/controls.h"
+#include "winport/ownerdraw.h"
 #include "window_internal.h"
 
 #include <algorithm>
@@ -63,6 +64,11 @@ public:
             return true;
         case BM_CLICK:
             Click(hwnd);
+            return true;
+        case WM_PAINT:
+            if (!winport::IsOwnerDrawn(hwnd))
+                return false;
+            winport::PaintOwnerDrawn(hwnd);
             return true;
         case WM_GETDLGCODE: {
             DWORD type = StyleOf(hwnd) & BS_TYPEMASK;
@@ -212,8 +218,13 @@ class StaticImpl : public ControlImpl {
 public:
     HANDLE image = nullptr;
     HICON icon = nullptr;
-    bool WndProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+    bool WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
         switch (msg) {
+        case WM_PAINT:
+            if (!winport::IsOwnerDrawn(hwnd))
+                return false;
+            winport::PaintOwnerDrawn(hwnd);
+            return true;
         case STM_SETIMAGE:
             result = (LRESULT)(wParam == IMAGE_ICON ? (HANDLE)icon : image);
             if (wParam == IMAGE_ICON)
