@@ -5,5 +5,6 @@
 #include "deviceparafile.h"
 #include "lasermodefile.h"
 #include "platparafile.h"
+#include "progressdlg.h"
 #include "shapelibrary.h"
 #include "shareduibase.h"
