@@ -10,10 +10,10 @@ inline constexpr int MACHINE2D_MANUFACTURER_LEN = 32;
 inline constexpr int MACHINE2D_DEVICENAME_LEN = 48;
 
 struct tagMACHINE2DPARA {
-    uint8_t reserved0[4];                           // offset 0
+    uint8_t reserved0[4];                            // offset 0
     char szManufacturer[MACHINE2D_MANUFACTURER_LEN]; // zero-terminated when shorter, offset 4
     char szDeviceName[MACHINE2D_DEVICENAME_LEN];     // zero-terminated when shorter, offset 36
-    uint8_t settings84[140];                        // the machine pages' settings, offset 84
+    uint8_t settings84[140];                         // the machine pages' settings, offset 84
 };
 static_assert(sizeof(tagMACHINE2DPARA) == 224);
 static_assert(offsetof(tagMACHINE2DPARA, szManufacturer) == 4);

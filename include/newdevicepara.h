@@ -9,18 +9,18 @@
 inline constexpr int32_t NEWDEVICE_IN_USE = 64; // the in-use mark of a used slot; 0 marks a free slot
 
 struct tagNEWDEVICEPARA {
-    int32_t nInUse;        // NEWDEVICE_IN_USE when the slot is in use, 0 when free, offset 0
-    int32_t nKind;         // machine kind, a single bit, offset 4
-    int32_t nId;           // the slot number; -1 after removal, offset 8
-    int32_t nReserved12;   // offset 12
-    int32_t nPorts;        // ports offered: bit 0 first family (items 0-3), bit 1 second (4, 5), bit 3 fourth
-                           // (6), bit 2 third (7), offset 16
-    int32_t nData1Offset;  // file offset of data block 1, offset 20
-    int32_t nData1Length;  // bytes, offset 24
-    int32_t nData2Offset;  // file offset of data block 2, offset 28
-    int32_t nData2Length;  // bytes; 0 or less: no block 2, offset 32
-    int32_t nUserList;     // 1 when the machine is in the user's own list, offset 36
-    int32_t nPortItem;     // the chosen port's item number, 0 to 7, offset 40
+    int32_t nInUse;       // NEWDEVICE_IN_USE when the slot is in use, 0 when free, offset 0
+    int32_t nKind;        // machine kind, a single bit, offset 4
+    int32_t nId;          // the slot number; -1 after removal, offset 8
+    int32_t nReserved12;  // offset 12
+    int32_t nPorts;       // ports offered: bit 0 first family (items 0-3), bit 1 second (4, 5), bit 3 fourth
+                          // (6), bit 2 third (7), offset 16
+    int32_t nData1Offset; // file offset of data block 1, offset 20
+    int32_t nData1Length; // bytes, offset 24
+    int32_t nData2Offset; // file offset of data block 2, offset 28
+    int32_t nData2Length; // bytes; 0 or less: no block 2, offset 32
+    int32_t nUserList;    // 1 when the machine is in the user's own list, offset 36
+    int32_t nPortItem;    // the chosen port's item number, 0 to 7, offset 40
     uint8_t reserved44[20];
 };
 static_assert(sizeof(tagNEWDEVICEPARA) == 64);

@@ -6,20 +6,20 @@
 #include <cstdint>
 
 struct tagPlatPara {
-    int32_t nKind;          // mode, 0 to 2; 0 is the empty kind, offset 0
-    int32_t nHalving;       // yes/no halving switch, offset 4
-    uint32_t nCount;        // count, 1 to 250, offset 8
-    float fLength1;         // mm, offset 12
-    float fLength2;         // mm, offset 16
-    uint8_t reserved20[4];  // offset 20
-    float fValue24;         // offset 24
-    int32_t nChoice;        // radio index 0 to 2, offset 28
-    int32_t nEntryStyle;    // offset 32
-    float fEntryLength;     // mm, offset 36
-    int32_t nEntryAngle;    // degrees, offset 40
-    int32_t nExitStyle;     // offset 44
-    float fExitLength;      // mm, offset 48
-    int32_t nExitAngle;     // degrees, offset 52
+    int32_t nKind;         // mode, 0 to 2; 0 is the empty kind, offset 0
+    int32_t nHalving;      // yes/no halving switch, offset 4
+    uint32_t nCount;       // count, 1 to 250, offset 8
+    float fLength1;        // mm, offset 12
+    float fLength2;        // mm, offset 16
+    uint8_t reserved20[4]; // offset 20
+    float fValue24;        // offset 24
+    int32_t nChoice;       // radio index 0 to 2, offset 28
+    int32_t nEntryStyle;   // offset 32
+    float fEntryLength;    // mm, offset 36
+    int32_t nEntryAngle;   // degrees, offset 40
+    int32_t nExitStyle;    // offset 44
+    float fExitLength;     // mm, offset 48
+    int32_t nExitAngle;    // degrees, offset 52
 };
 static_assert(sizeof(tagPlatPara) == 56);
 static_assert(offsetof(tagPlatPara, nHalving) == 4);

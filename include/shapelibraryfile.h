@@ -33,16 +33,17 @@ static_assert(sizeof(tagSYMBOLINDEX) == 16);
 
 inline constexpr int SYMBOLLIB_INDEX_OFFSET = sizeof(tagSymbolManageHead);
 // The first byte behind the index, where the first symbol record goes.
-inline constexpr int SYMBOLLIB_DATA_OFFSET = SYMBOLLIB_INDEX_OFFSET + SYMBOLLIB_MAX_SYMBOLS * (int)sizeof(tagSYMBOLINDEX);
+inline constexpr int SYMBOLLIB_DATA_OFFSET =
+    SYMBOLLIB_INDEX_OFFSET + SYMBOLLIB_MAX_SYMBOLS * (int)sizeof(tagSYMBOLINDEX);
 
 inline constexpr int32_t TUKULIB_VERSION = 101;
 inline constexpr const char* TUKULIB_MAGIC = "KVD";
 
 // The first 36 bytes of a graphic library.
 struct tagTUKUFILEHEAD {
-    int32_t nVersion;       // TUKULIB_VERSION, offset 0
-    char szMagic[4];        // "KVD" and its zero, offset 4
-    uint8_t reserved8[28];  // zero, offset 8
+    int32_t nVersion;      // TUKULIB_VERSION, offset 0
+    char szMagic[4];       // "KVD" and its zero, offset 4
+    uint8_t reserved8[28]; // zero, offset 8
 };
 static_assert(sizeof(tagTUKUFILEHEAD) == 36);
 static_assert(offsetof(tagTUKUFILEHEAD, szMagic) == 4);
@@ -62,15 +63,15 @@ inline constexpr int32_t TUKU_GROUP = 1;
 #pragma pack(push, 1)
 // One graphic or group of a graphic library (58 bytes, packed).
 struct tagTUKUMANAGE {
-    uint8_t user0[18];       // the library's users' (name and settings), offset 0
-    double dWidth;           // width of the box the graphic is fitted into when read, offset 18
-    double dHeight;          // height of that box, offset 26
-    int32_t nGroup;          // TUKU_GROUP for a group, which has no graphic record, offset 34
-    int32_t nDataOffset;     // file offset of the graphic record, offset 38
-    int32_t nDataLength;     // bytes, offset 42
-    int32_t nPosition;       // the record's own position in the list, offset 46
-    int32_t nGroupPosition;  // the position of the group it belongs to, offset 50
-    uint8_t user54[4];       // the library's users', offset 54
+    uint8_t user0[18];      // the library's users' (name and settings), offset 0
+    double dWidth;          // width of the box the graphic is fitted into when read, offset 18
+    double dHeight;         // height of that box, offset 26
+    int32_t nGroup;         // TUKU_GROUP for a group, which has no graphic record, offset 34
+    int32_t nDataOffset;    // file offset of the graphic record, offset 38
+    int32_t nDataLength;    // bytes, offset 42
+    int32_t nPosition;      // the record's own position in the list, offset 46
+    int32_t nGroupPosition; // the position of the group it belongs to, offset 50
+    uint8_t user54[4];      // the library's users', offset 54
 };
 #pragma pack(pop)
 static_assert(sizeof(tagTUKUMANAGE) == 58);

@@ -33,10 +33,10 @@ inline constexpr int DEVLIST_DATA_OFFSET = DEVLIST_RECORDS_OFFSET + DEVLIST_SLOT
 inline constexpr int DEVLIST_ACTIVE_ID_MAX = 65279;
 
 struct tagDEVLISTHEAD {
-    int32_t nVersion;                       // DEVLIST_VERSION, offset 0
-    int32_t nSlots;                         // offset 4
-    int32_t nUnused;                        // -1, offset 8
-    int32_t nActive[DEVLIST_KIND_BITS];     // offset 12
+    int32_t nVersion;                   // DEVLIST_VERSION, offset 0
+    int32_t nSlots;                     // offset 4
+    int32_t nUnused;                    // -1, offset 8
+    int32_t nActive[DEVLIST_KIND_BITS]; // offset 12
 };
 static_assert(sizeof(tagDEVLISTHEAD) == DEVLIST_RECORDS_OFFSET);
 static_assert(offsetof(tagDEVLISTHEAD, nSlots) == 4 && offsetof(tagDEVLISTHEAD, nActive) == 12);
@@ -75,7 +75,8 @@ SHAREDUI_API void SetActiveNewDeviceID(const CString& file, int id, int kindMask
 // Manufacturer names of the used slots of a kind in the mask, each name once, in slot order.
 SHAREDUI_API void GetAllNewManufactureName(const CString& file, CStringArray& names, int kindMask);
 // Device name and id of every used slot of a kind in the mask.
-SHAREDUI_API void GetAllNewDeviceName(const CString& file, CStringArray& names, CWordArray& ids, int kindMask);
+SHAREDUI_API void GetAllNewDeviceName(const CString& file, CStringArray& names, CWordArray& ids,
+                                      int kindMask);
 // The same, limited to the slots of that manufacturer.
 SHAREDUI_API void GetAllNewDeviceName(const CString& file, const CString& manufacturer, CStringArray& names,
                                       CWordArray& ids, int kindMask);

@@ -12,14 +12,14 @@
 #define WM_GETPROGRESS (WM_USER + 400)
 
 inline constexpr UINT IDD_PROGRESS = 207;
-inline constexpr UINT IDC_PROGRESS_BAR = 1306;      // owner-drawn, bar 0
+inline constexpr UINT IDC_PROGRESS_BAR = 1306; // owner-drawn, bar 0
 inline constexpr UINT IDD_DRIVE_SELECT = 1231;
 inline constexpr UINT IDC_DRIVE_LIST = 1316;
 inline constexpr UINT IDC_DRIVE_SET_LABEL = 1317;
 inline constexpr UINT IDC_DRIVE_LABEL = 1318;
 inline constexpr UINT IDS_DRIVE_FREE_SPACE = 40095; // takes the free space in millions of bytes (double)
 inline constexpr int PROGRESS_BARS = 3;
-inline constexpr UINT PROGRESS_BLOCK = 32768;       // bytes copied or compared between two reports
+inline constexpr UINT PROGRESS_BLOCK = 32768; // bytes copied or compared between two reports
 
 class SHAREDUI_API CDlgProgress : public CDialog {
 public:
@@ -27,7 +27,7 @@ public:
     // destroys it.
     explicit CDlgProgress(CWnd* pParent);
 
-    BOOL m_bCancel = FALSE;                  // set by the dialog's Cancel
+    BOOL m_bCancel = FALSE; // set by the dialog's Cancel
     int m_nPercent[PROGRESS_BARS] = {0, 0, 0};
 
 protected:

@@ -64,11 +64,12 @@ SHAREDUI_API int WriteTukuManage(CTukuManageArray& list, tagTUKUHEAD& head, cons
 SHAREDUI_API int GetTukuData(CRingArray& rings, tagTUKUMANAGE& manage, const CString& file, int flag,
                              const CString& magic);
 // The same for management record index of the file.
-SHAREDUI_API int GetTukuData(CRingArray& rings, int index, const CString& file, int flag, const CString& magic);
+SHAREDUI_API int GetTukuData(CRingArray& rings, int index, const CString& file, int flag,
+                             const CString& magic);
 // Writes the rings as the new graphic of record index and puts manage, pointing at it, in its place in the
 // list; 0 for a group. The previous graphic record stays unused in the file.
-SHAREDUI_API int ChangeTuku(CTukuManageArray& list, tagTUKUMANAGE& manage, const CString& file, CRingArray& rings,
-                            int index);
+SHAREDUI_API int ChangeTuku(CTukuManageArray& list, tagTUKUMANAGE& manage, const CString& file,
+                            CRingArray& rings, int index);
 // Adds a graphic (with the rings) or a group (manage.nGroup == TUKU_GROUP, rings unused) to list and file.
 // It goes behind the records of its group (a group before the group's first graphic), takes that position,
 // and the positions and group positions at or after it move up by one.

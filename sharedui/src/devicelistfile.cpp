@@ -9,6 +9,7 @@
 #include "devicepara.h"
 #include "folders.h"
 #include "machine2dpara.h"
+#include "slotfile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr const char* kDeviceListFile = "devall.cfg";
-constexpr int kRecordSize = sizeof(tagNEWDEVICEPARA);
 
 // The largest data block 1 and 2 of a kind; 0 when the kind has no fixed records.
 struct KindBlocks {
@@ -36,54 +36,17 @@ KindBlocks BlocksOf(int kind) {
     }
 }
 
-template <size_t N> CString FieldText(const char (&field)[N]) {
-    return CString(field, (int)strnlen(field, N));
-}
+using sharedui::FieldText;
 CString FieldText(const char* field, size_t size) {
     return CString(field, (int)strnlen(field, size));
 }
 
-class DeviceList {
+bool FreeByMark(const tagNEWDEVICEPARA& rec) {
+    return rec.nInUse == 0;
+}
+
+class DeviceList : public sharedui::SlotFile<tagDEVLISTHEAD, tagNEWDEVICEPARA, FreeByMark> {
 public:
-    BOOL Open(const CString& path) {
-        if (!m_file.Open(path, CFile::modeReadWrite))
-            return FALSE;
-        if (m_file.Read(&m_head, sizeof m_head) != sizeof m_head)
-            return FALSE;
-        const ULONGLONG length = m_file.GetLength();
-        const ULONGLONG held = (length - DEVLIST_RECORDS_OFFSET) / kRecordSize;
-        m_slots = (int)std::clamp<long long>(m_head.nSlots, 0, (long long)std::min<ULONGLONG>(held, INT32_MAX));
-        return TRUE;
-    }
-    int Slots() const { return m_slots; }
-    bool InRange(int id) const { return id >= 0 && id < m_slots; }
-    tagDEVLISTHEAD& Head() { return m_head; }
-
-    BOOL Read(int slot, tagNEWDEVICEPARA& rec) {
-        Seek(slot);
-        return m_file.Read(&rec, sizeof rec) == sizeof rec;
-    }
-    void Write(int slot, const tagNEWDEVICEPARA& rec) {
-        Seek(slot);
-        m_file.Write(&rec, sizeof rec);
-    }
-    void WriteHead() {
-        m_file.SeekToBegin();
-        m_file.Write(&m_head, sizeof m_head);
-    }
-    // The first free slot, or the slot number just past the last one.
-    int FreeSlot() {
-        tagNEWDEVICEPARA rec;
-        for (int slot = 0; slot < m_slots; ++slot)
-            if (Read(slot, rec) && rec.nInUse == 0)
-                return slot;
-        return m_slots;
-    }
-    void Grow() {
-        m_head.nSlots = ++m_slots;
-        WriteHead();
-    }
-
     // Appends the record's blocks behind the record area and points the record at them. FALSE (nothing
     // written) when the end of the file lies beyond what a 32-bit offset reaches.
     BOOL AppendBlocks(tagNEWDEVICEPARA& rec, const void* block1, const void* block2) {
@@ -123,31 +86,16 @@ public:
     void ForEachUsed(int kindMask, const std::function<void(const tagNEWDEVICEPARA&, const char*)>& visit) {
         for (int slot = 0; slot < m_slots; ++slot) {
             tagNEWDEVICEPARA rec;
-            if (!Read(slot, rec) || rec.nInUse == 0 || !(rec.nKind & kindMask))
+            if (!Read(slot, rec) || FreeByMark(rec) || !(rec.nKind & kindMask))
                 continue;
             const std::vector<char> block = NameBlock(rec);
             visit(rec, block.empty() ? nullptr : block.data());
         }
     }
-
-private:
-    void Seek(int slot) { m_file.Seek(DEVLIST_RECORDS_OFFSET + (LONGLONG)slot * kRecordSize, CFile::begin); }
-
-    CFile m_file;
-    tagDEVLISTHEAD m_head{};
-    int m_slots = 0;
 };
 
 template <class Result, class Work> Result WithDeviceList(const CString& path, Result failed, Work work) {
-    try {
-        DeviceList list;
-        if (!list.Open(path))
-            return failed;
-        return work(list);
-    } catch (CException* e) {
-        e->Delete();
-        return failed;
-    }
+    return sharedui::WithOpenFile<DeviceList>(path, failed, work);
 }
 
 CString NameOrEmpty(int kind, const char* block, CString (*name)(int, const char*)) {
@@ -246,7 +194,8 @@ int GetNewDevicePara(const CString& file, int id, tagNEWDEVICEPARA& device, void
         if (!list.Inside(rec.nData1Offset, rec.nData1Length) ||
             (second && !list.Inside(rec.nData2Offset, rec.nData2Length)))
             return 0;
-        if (limit.block1 > 0 && (rec.nData1Length > limit.block1 || (second && rec.nData2Length > limit.block2)))
+        if (limit.block1 > 0 &&
+            (rec.nData1Length > limit.block1 || (second && rec.nData2Length > limit.block2)))
             return 0;
         // Both blocks into our own buffers first: a read that fails leaves the caller's untouched.
         std::vector<char> one((size_t)rec.nData1Length), two(second ? (size_t)rec.nData2Length : 0);
@@ -286,7 +235,7 @@ int GetActiveNewDevice(const CString& file, tagNEWDEVICEPARA& device, int kindMa
         for (int bit = 0; bit < DEVLIST_KIND_BITS; ++bit) {
             if (!((uint32_t)kindMask & (1u << bit)))
                 continue;
-            const int id = list.Head().nActive[bit];
+            const int id = list.HeadRecord().nActive[bit];
             if (id < 0)
                 continue;
             if (id > DEVLIST_ACTIVE_ID_MAX)
@@ -307,7 +256,7 @@ void SetActiveNewDeviceID(const CString& file, int id, int kindMask) {
     WithDeviceList(file, 0, [&](DeviceList& list) {
         for (int bit = 0; bit < DEVLIST_KIND_BITS; ++bit)
             if ((uint32_t)kindMask & (1u << bit))
-                list.Head().nActive[bit] = id;
+                list.HeadRecord().nActive[bit] = id;
         list.WriteHead();
         return 0;
     });
@@ -330,8 +279,8 @@ void GetAllNewDeviceName(const CString& file, CStringArray& names, CWordArray& i
     ListDevices(file, names, ids, kindMask, [](const tagNEWDEVICEPARA&, const char*) { return true; });
 }
 
-void GetAllNewDeviceName(const CString& file, const CString& manufacturer, CStringArray& names, CWordArray& ids,
-                         int kindMask) {
+void GetAllNewDeviceName(const CString& file, const CString& manufacturer, CStringArray& names,
+                         CWordArray& ids, int kindMask) {
     ListDevices(file, names, ids, kindMask, [&](const tagNEWDEVICEPARA& rec, const char* block) {
         return NameOrEmpty(rec.nKind, block, GetManufactureName) == manufacturer;
     });
@@ -348,7 +297,8 @@ CString GetManufactureName(int kind, const char* block1) {
         return FieldText(reinterpret_cast<const tagMACHINE2DPARA*>(block1)->szManufacturer);
     case 4:
     case 8:
-        return FieldText(block1 + offsetof(tagDEVICEPARA, szManufacturer), sizeof(tagDEVICEPARA::szManufacturer));
+        return FieldText(block1 + offsetof(tagDEVICEPARA, szManufacturer),
+                         sizeof(tagDEVICEPARA::szManufacturer));
     default:
         return CString();
     }

@@ -163,7 +163,8 @@ int WriteTukuManage(CTukuManageArray& list, tagTUKUHEAD& head, const CString& fi
     });
 }
 
-int GetTukuData(CRingArray& rings, tagTUKUMANAGE& manage, const CString& file, int flag, const CString& magic) {
+int GetTukuData(CRingArray& rings, tagTUKUMANAGE& manage, const CString& file, int flag,
+                const CString& magic) {
     tagTUKUFILEHEAD fileHead;
     if (!ReadTukuFileHead(fileHead, file) || manage.nGroup == TUKU_GROUP)
         return 0;
@@ -173,7 +174,8 @@ int GetTukuData(CRingArray& rings, tagTUKUMANAGE& manage, const CString& file, i
     const int32_t offset = manage.nDataOffset, length = manage.nDataLength;
     const double width = manage.dWidth, height = manage.dHeight;
     return WithFile(file, kReadOnly, [&](CFile& f) {
-        if (offset < TUKULIB_DATA_OFFSET || length <= 0 || (ULONGLONG)offset + (ULONGLONG)length > f.GetLength())
+        if (offset < TUKULIB_DATA_OFFSET || length <= 0 ||
+            (ULONGLONG)offset + (ULONGLONG)length > f.GetLength())
             return 0;
         f.Seek(offset, CFile::begin);
         CArchive ar(&f, CArchive::load);
@@ -190,8 +192,10 @@ int GetTukuData(CRingArray& rings, int index, const CString& file, int flag, con
     return GetTukuData(rings, list[index], file, flag, magic);
 }
 
-int ChangeTuku(CTukuManageArray& list, tagTUKUMANAGE& manage, const CString& file, CRingArray& rings, int index) {
-    if (index < 0 || index >= list.GetSize() || list[index].nGroup == TUKU_GROUP || manage.nGroup == TUKU_GROUP)
+int ChangeTuku(CTukuManageArray& list, tagTUKUMANAGE& manage, const CString& file, CRingArray& rings,
+               int index) {
+    if (index < 0 || index >= list.GetSize() || list[index].nGroup == TUKU_GROUP ||
+        manage.nGroup == TUKU_GROUP)
         return 0;
     tagTUKUMANAGE record = manage;
     tagTUKUHEAD head;

@@ -49,7 +49,9 @@ void sharedui::RegisterOwnStrings() {
 void sharedui::RegisterOwnDialogs() {
     RegisterOwnStrings();
     const bool english = English();
-    auto text = [english](const char* en, const char* zh) { return std::string(english ? en : winport::Utf8ToAcp(zh)); };
+    auto text = [english](const char* en, const char* zh) {
+        return std::string(english ? en : winport::Utf8ToAcp(zh));
+    };
     const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
 
     winport::DialogTemplate progress;
@@ -69,8 +71,8 @@ void sharedui::RegisterOwnDialogs() {
     drives.cx = 220;
     drives.cy = 140;
     drives.items = {
-        {(int)IDC_DRIVE_LIST, "ListBox", "", LBS_NOTIFY | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 8, 8,
-         204, 80},
+        {(int)IDC_DRIVE_LIST, "ListBox", "",
+         LBS_NOTIFY | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 8, 8, 204, 80},
         {(int)IDC_DRIVE_LABEL, "Edit", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 8, 96, 140, 14},
         {(int)IDC_DRIVE_SET_LABEL, "Button", text("Set Label", "设置名称"), button, 156, 96, 56, 14},
         {IDOK, "Button", text("OK", "确定"), BS_DEFPUSHBUTTON | WS_TABSTOP, 104, 118, 50, 14},

@@ -30,7 +30,8 @@ public:
         if (m_file.Read(&m_head, sizeof m_head) != sizeof m_head)
             return FALSE;
         const ULONGLONG held = (m_file.GetLength() - sizeof m_head) / PLATTABLE_SIZE;
-        m_tables = (int)std::clamp<long long>(m_head.nTables, 0, (long long)std::min<ULONGLONG>(held, INT32_MAX));
+        m_tables =
+            (int)std::clamp<long long>(m_head.nTables, 0, (long long)std::min<ULONGLONG>(held, INT32_MAX));
         return TRUE;
     }
     bool InRange(int index) const { return index >= 0 && index < m_tables; }
@@ -71,7 +72,9 @@ public:
     }
 
 private:
-    static LONGLONG Offset(int index) { return (LONGLONG)sizeof(tagPLATPARAHEAD) + (LONGLONG)index * PLATTABLE_SIZE; }
+    static LONGLONG Offset(int index) {
+        return (LONGLONG)sizeof(tagPLATPARAHEAD) + (LONGLONG)index * PLATTABLE_SIZE;
+    }
     void Seek(int index) { m_file.Seek(Offset(index), CFile::begin); }
 
     CFile m_file;

@@ -1,7 +1,7 @@
 // The device list file: a new file byte for byte, slots and appended blocks, changes and removal, active
 // ids per kind, listings by kind mask, damaged records, the full record area, and the command-text codec.
 #include "devicepara.h"
-#include "listarrays.h"
+#include "testvalues.h"
 #include "machine2dpara.h"
 #include "shareduitestdir.h"
 
@@ -35,12 +35,6 @@ tagNEWDEVICEPARA Entry(int kind, int len1, int len2, int userList = 0) {
     e.nPorts = 5;
     e.reserved44[19] = 0xEE; // carried as given
     return e;
-}
-
-int32_t Int32At(const Bytes& b, size_t at) {
-    int32_t v;
-    memcpy(&v, b.data() + at, sizeof v);
-    return v;
 }
 
 class DeviceList : public ProgramFolderTest {
@@ -277,7 +271,9 @@ TEST(CommandWords, EditableAndStoredFormsBothWays) {
         const char* stored;
         const char* editable;
     } cases[] = {
-        {"\r\n\x01" "A", "\\r\\n\\01A"},
+        {"\r\n\x01"
+         "A",
+         "\\r\\n\\01A"},
         {"\xB0\xA1", "\\b0\\a1"},
         {"a\\b\tc", "a\\\\b\\tc"},
         {"\x7F\x1F ~", "\x7F\\1f ~"},
@@ -297,13 +293,10 @@ TEST(CommandWords, StoredFormEdgeCases) {
         const char* editable;
         const char* stored;
     } cases[] = {
-        {"\\N\\R", "\n\r"},
-        {"\\4A\\4a", "JJ"},
-        {"ab\\", "ab"},      // a trailing backslash ends the text
-        {"ab\\4", "ab"},     // so does an escape cut short
-        {"\\zz", "\\zz"},    // not hexadecimal: copied as written
-        {"\\4g\\n", "\\4g\n"},
-        {"\\Tx", "\\Tx"},    // only a lower-case t is a tab
+        {"\\N\\R", "\n\r"},    {"\\4A\\4a", "JJ"}, {"ab\\", "ab"}, // a trailing backslash ends the text
+        {"ab\\4", "ab"},                                           // so does an escape cut short
+        {"\\zz", "\\zz"},                                          // not hexadecimal: copied as written
+        {"\\4g\\n", "\\4g\n"}, {"\\Tx", "\\Tx"},                   // only a lower-case t is a tab
     };
     for (const auto& c : cases) {
         char out[16];

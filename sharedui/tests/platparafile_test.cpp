@@ -1,6 +1,6 @@
 // Platform design tables: the file byte for byte, adding and changing tables, the active index, reading
 // entries, long names, and the entry described in words.
-#include "listarrays.h"
+#include "testvalues.h"
 #include "shareduitestdir.h"
 
 namespace {

@@ -63,7 +63,8 @@ protected:
         std::filesystem::create_directory(Native("stick"));
         winport::SetFakeDrive('R', Native("card").c_str(), DRIVE_REMOVABLE, 0x1234, "");
         winport::SetFakeDrive('S', Native("stick").c_str(), DRIVE_REMOVABLE, 0x5678, "");
-        ASSERT_TRUE(m_recorder.CreateEx(0, nullptr, "recorder", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0));
+        ASSERT_TRUE(
+            m_recorder.CreateEx(0, nullptr, "recorder", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0));
     }
     void TearDown() override {
         m_recorder.DestroyWindow();
@@ -146,7 +147,8 @@ TEST_F(RemovableDrive, ProgressMessageStoresPercentDrawsBarAndAnswersCancel) {
         LPARAM percent;
         std::array<int, 3> after;
     } cases[] = {
-        {0, 50, {50, 0, 0}}, {1, 40, {50, 40, 0}}, {3, 20, {50, 40, 0}}, {0, 101, {50, 40, 0}}, {2, -1, {50, 40, 0}},
+        {0, 50, {50, 0, 0}},   {1, 40, {50, 40, 0}}, {3, 20, {50, 40, 0}},
+        {0, 101, {50, 40, 0}}, {2, -1, {50, 40, 0}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(dlg.SendMessage(WM_GETPROGRESS, c.index, c.percent), 1);

@@ -1,6 +1,7 @@
 // Symbol and graphic libraries: new files byte for byte, adding, inserting, deleting, moving and
 // compacting symbols, graphics and groups placed in the management list, changes, and damaged files.
 #include "shareduitestdir.h"
+#include "testvalues.h"
 
 namespace {
 
@@ -8,12 +9,6 @@ namespace {
 void Rects(CRingArray& rings, int count) {
     for (int i = 0; i < count; ++i)
         rings.Add(CDRect(10.0 * i, 0, 10.0 * i + 5, 4), nullptr);
-}
-
-int32_t Int32At(const Bytes& b, size_t at) {
-    int32_t v;
-    memcpy(&v, b.data() + at, sizeof v);
-    return v;
 }
 
 class SymbolLibrary : public ProgramFolderTest {
@@ -61,7 +56,8 @@ TEST_F(SymbolLibrary, NewLibraryIsHeadAndEmptyIndex) {
 
     // The folder gets its backslash once; a long title is cut at a character boundary.
     CString name = "two.smb";
-    ASSERT_EQ(CreateNewSymbolmanage(Folder() + "\\", name, CString(std::string(30, 't').c_str()) + "\xB0\xA1"), 1);
+    ASSERT_EQ(
+        CreateNewSymbolmanage(Folder() + "\\", name, CString(std::string(30, 't').c_str()) + "\xB0\xA1"), 1);
     EXPECT_EQ(name, Path("two.smb"));
     tagSymbolManageHead head;
     ASSERT_EQ(GetSymbolManageHead(name, head), 1);
@@ -181,10 +177,23 @@ tagTUKUMANAGE Group(int group) {
     return m;
 }
 
-using GraphicLibrary = ProgramFolderTest;
+class GraphicLibrary : public ProgramFolderTest {
+protected:
+    // A library made as callers make it, by reading its list, and a graphic of one ring.
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        m_file = Path("g.kvd");
+        ASSERT_EQ(ReadTukuManage(m_list, m_head, m_file), 1);
+        Rects(m_rings, 1);
+    }
+    CString m_file;
+    CTukuManageArray m_list;
+    tagTUKUHEAD m_head{};
+    CRingArray m_rings;
+};
 
 TEST_F(GraphicLibrary, NewLibraryAndFirstGraphic) {
-    const CString file = Path("g.kvd");
+    const CString file = Path("new.kvd"); // made by ReadTukuHead
     tagTUKUHEAD head{};
     ASSERT_EQ(ReadTukuHead(head, file), 1);
     Bytes expected(44, 0);
@@ -192,7 +201,7 @@ TEST_F(GraphicLibrary, NewLibraryAndFirstGraphic) {
     memcpy(expected.data(), &version, 4);
     memcpy(expected.data() + 4, "KVD", 4);
     memcpy(expected.data() + 40, &offset, 4);
-    EXPECT_EQ(Read("g.kvd"), expected);
+    EXPECT_EQ(Read("new.kvd"), expected);
     EXPECT_EQ(head.nCount, 0);
     EXPECT_EQ(head.nOffset, 44);
     tagTUKUFILEHEAD fileHead;
@@ -208,7 +217,7 @@ TEST_F(GraphicLibrary, NewLibraryAndFirstGraphic) {
     EXPECT_EQ(m.nDataOffset, 44);
     EXPECT_EQ(head.nCount, 1);
     EXPECT_EQ(head.nOffset, 44 + m.nDataLength);
-    const Bytes bytes = Read("g.kvd");
+    const Bytes bytes = Read("new.kvd");
     ASSERT_EQ(bytes.size(), (size_t)head.nOffset + 58);
     EXPECT_EQ(Bytes(bytes.begin() + head.nOffset, bytes.end()), BytesOf(m));
 
@@ -229,12 +238,10 @@ TEST_F(GraphicLibrary, NewLibraryAndFirstGraphic) {
 }
 
 TEST_F(GraphicLibrary, GroupGoesAfterItsGroupsAndBeforeItsGraphics) {
-    const CString file = Path("g.kvd");
-    CTukuManageArray list;
-    tagTUKUHEAD head{};
-    ASSERT_EQ(ReadTukuManage(list, head, file), 1); // creates the library, as callers do first
-    CRingArray rings;
-    Rects(rings, 1);
+    const CString& file = m_file;
+    CTukuManageArray& list = m_list;
+    tagTUKUHEAD& head = m_head;
+    CRingArray& rings = m_rings;
     tagTUKUMANAGE records[] = {Group(-1), Group(0), Graphic(0, 10, 10), Graphic(0, 10, 10)};
     for (auto& r : records)
         ASSERT_EQ(InsertNewTuku(list, r, head, file, rings), 1);
@@ -270,12 +277,11 @@ TEST_F(GraphicLibrary, GroupGoesAfterItsGroupsAndBeforeItsGraphics) {
 }
 
 TEST_F(GraphicLibrary, ChangeWritesANewRecordAndKeepsTheList) {
-    const CString file = Path("g.kvd");
-    CTukuManageArray list;
-    tagTUKUHEAD head{};
-    ASSERT_EQ(ReadTukuManage(list, head, file), 1); // creates the library, as callers do first
-    CRingArray one, three;
-    Rects(one, 1);
+    const CString& file = m_file;
+    CTukuManageArray& list = m_list;
+    tagTUKUHEAD& head = m_head;
+    CRingArray& one = m_rings;
+    CRingArray three;
     Rects(three, 3);
     tagTUKUMANAGE group = Group(-1), graphic = Graphic(0, 30, 30);
     ASSERT_EQ(InsertNewTuku(list, group, head, file, one), 1);
@@ -297,12 +303,10 @@ TEST_F(GraphicLibrary, ChangeWritesANewRecordAndKeepsTheList) {
 }
 
 TEST_F(GraphicLibrary, DamagedListsAreRefused) {
-    const CString file = Path("g.kvd");
-    CTukuManageArray list;
-    tagTUKUHEAD head{};
-    ASSERT_EQ(ReadTukuManage(list, head, file), 1); // creates the library, as callers do first
-    CRingArray rings;
-    Rects(rings, 1);
+    const CString& file = m_file;
+    CTukuManageArray& list = m_list;
+    tagTUKUHEAD& head = m_head;
+    CRingArray& rings = m_rings;
     tagTUKUMANAGE m = Graphic(-1, 10, 10);
     ASSERT_EQ(InsertNewTuku(list, m, head, file, rings), 1);
     const Bytes good = Read("g.kvd");

@@ -1,8 +1,10 @@
-// The contents of the listing arrays as plain vectors, for comparisons in the tests.
+// Values the tests compare: listing arrays as plain vectors, 32-bit fields of file bytes.
 #pragma once
 
 #include "winport.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,4 +20,10 @@ inline std::vector<int> IdsOf(const CWordArray& a) {
     for (INT_PTR i = 0; i < a.GetSize(); ++i)
         out.push_back(a[i]);
     return out;
+}
+
+inline int32_t Int32At(const std::vector<uint8_t>& bytes, size_t at) {
+    int32_t v;
+    memcpy(&v, bytes.data() + at, sizeof v);
+    return v;
 }
