@@ -228,8 +228,16 @@ TEST_F(RemovableDrive, DriveListShowsFreeSpaceAndLabelAndWritesNewLabelHidden) {
     EXPECT_EQ(Read("stick/device.id"), (Bytes{'N', 'E', 'W'}));
     EXPECT_TRUE(GetFileAttributes("S:\\device.id") & FILE_ATTRIBUTE_HIDDEN);
 
-    winport::user::OnNextModal(IDD_DRIVE_SELECT, [&](CDialog& dlg) { winport::user::Click(&dlg, IDCANCEL); });
+    // The new label is read back the next time the dialog comes up.
+    std::string again;
+    winport::user::OnNextModal(IDD_DRIVE_SELECT, [&](CDialog& dlg) {
+        CString line;
+        static_cast<CListBox*>(dlg.GetDlgItem(IDC_DRIVE_LIST))->GetText(1, line);
+        again = line.GetString();
+        winport::user::Click(&dlg, IDCANCEL);
+    });
     EXPECT_EQ(DoSelectDrive(drives), -1);
+    EXPECT_GE(FreeSpaceOf(again, "S:", "[ NEW ]"), 0) << again;
 }
 
 } // namespace
