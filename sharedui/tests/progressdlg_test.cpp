@@ -4,6 +4,7 @@
 #include "shareduitestdir.h"
 
 #include <cctype>
+#include <functional>
 
 namespace {
 
@@ -12,9 +13,12 @@ constexpr UINT kTick = WM_APP + 7;
 class Recorder : public CWnd {
 public:
     std::vector<int> seen;
+    std::function<void()> during; // runs at every report, in the middle of the work
     afx_msg LRESULT OnTick(WPARAM, LPARAM) {
         auto* dlg = static_cast<CDlgProgress*>(CWnd::FromHandlePermanent(::FindWindow(nullptr, "Progress")));
         seen.push_back(dlg ? dlg->m_nPercent[0] : -1);
+        if (during)
+            during();
         return 0;
     }
     // Posts n ticks for the reports to hand out; Drain removes those left over.
@@ -137,6 +141,21 @@ TEST_F(RemovableDrive, FailedCopiesAndDifferencesAreReported) {
         EXPECT_EQ(ProgressVerifyFile(Path("job.dat"), "R:\\job.dat"), c.result) << c.what;
     }
     EXPECT_EQ(ProgressVerifyFile(Path("job.dat"), "R:\\missing.dat"), 0);
+
+    // A source cut short while it is copied fails the copy, and the partial copy is removed; a second
+    // file cut short while it is compared is a difference.
+    m_recorder.during = [&] { std::filesystem::resize_file(Native("job.dat"), 1000); };
+    Write("job.dat", job);
+    m_recorder.Arm(3);
+    EXPECT_EQ(ProgressCopyFile(Path("job.dat"), "R:\\copy.dat"), 0);
+    EXPECT_FALSE(Exists("card/copy.dat"));
+    Write("job.dat", job);
+    Write("card/job.dat", job);
+    m_recorder.during = [&] { std::filesystem::resize_file(Native("card/job.dat"), 1000); };
+    m_recorder.Arm(3);
+    EXPECT_EQ(ProgressVerifyFile(Path("job.dat"), "R:\\job.dat"), 0);
+    m_recorder.during = nullptr;
+    m_recorder.Drain();
     EXPECT_EQ(ProgressVerifyFile(Path("missing.dat"), "R:\\job.dat"), 0);
 }
 
