@@ -1,6 +1,10 @@
 // The shared UI library in one include.
 #pragma once
 
+#include "devicelistfile.h"
 #include "deviceparafile.h"
 #include "lasermodefile.h"
+#include "platparafile.h"
+#include "progressdlg.h"
+#include "shapelibrary.h"
 #include "shareduibase.h"

@@ -5,6 +5,7 @@
 // the operation with its failure result.
 #include "deviceparafile.h"
 #include "folders.h"
+#include "slotfile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,89 +19,34 @@ constexpr const char* kSpeedFile = "speedset.cfg";
 constexpr const char* kCutSpeedFile = "speedcut.cfg";
 constexpr int32_t kNoActive = -1;
 
-// The text of a fixed-size name field, which need not be zero-terminated.
-template <size_t N> CString FieldText(const char (&field)[N]) {
-    return CString(field, (int)strnlen(field, N));
+using sharedui::FieldText;
+
+template <class Rec> bool FreeById(const Rec& rec) {
+    return rec.nId < 0;
 }
 
 // One open slot file of records Rec (each with its slot number in nId).
-template <class Rec> class SlotFile {
+template <class Rec> class SlotFile : public sharedui::SlotFile<tagPARAFILEHEAD, Rec, FreeById<Rec>> {
 public:
-    // Opens the file for reading and writing and reads its head. FALSE when either fails.
-    BOOL Open(const CString& path) {
-        if (!m_file.Open(path, CFile::modeReadWrite))
-            return FALSE;
-        if (m_file.Read(&m_head, sizeof m_head) != sizeof m_head)
-            return FALSE;
-        const ULONGLONG held = (m_file.GetLength() - sizeof m_head) / sizeof(Rec);
-        m_slots =
-            (int)std::clamp<long long>(m_head.nSlots, 0, (long long)std::min<ULONGLONG>(held, INT32_MAX));
-        return TRUE;
-    }
-    int Slots() const { return m_slots; }
-    bool InRange(int id) const { return id >= 0 && id < m_slots; }
-    int32_t Active() const { return m_head.nActive; }
-
-    BOOL Read(int slot, Rec& rec) {
-        Seek(slot);
-        return m_file.Read(&rec, sizeof rec) == sizeof rec;
-    }
-    void Write(int slot, const Rec& rec) {
-        Seek(slot);
-        m_file.Write(&rec, sizeof rec);
-    }
-    void WriteHead() {
-        m_file.SeekToBegin();
-        m_file.Write(&m_head, sizeof m_head);
-    }
-    // The first free slot, or the slot number just past the last one.
-    int FreeSlot() {
-        Rec rec;
-        for (int slot = 0; slot < m_slots; ++slot)
-            if (Read(slot, rec) && rec.nId < 0)
-                return slot;
-        return m_slots;
-    }
-    // Counts one more slot (written at the end before) in the head.
-    void Grow() {
-        m_head.nSlots = ++m_slots;
-        WriteHead();
-    }
+    int32_t Active() const { return this->m_head.nActive; }
     void SetActive(int32_t id) {
-        m_head.nActive = id;
-        WriteHead();
+        this->m_head.nActive = id;
+        this->WriteHead();
     }
     // Calls visit for every used slot in order.
     void ForEachUsed(const std::function<void(const Rec&)>& visit) {
-        m_file.Seek(sizeof m_head, CFile::begin);
+        this->m_file.Seek(sizeof this->m_head, CFile::begin);
         Rec rec;
-        for (int slot = 0; slot < m_slots && m_file.Read(&rec, sizeof rec) == sizeof rec; ++slot)
-            if (rec.nId >= 0)
+        for (int slot = 0; slot < this->m_slots && this->m_file.Read(&rec, sizeof rec) == sizeof rec; ++slot)
+            if (!FreeById(rec))
                 visit(rec);
     }
-
-private:
-    void Seek(int slot) {
-        m_file.Seek((LONGLONG)sizeof m_head + (LONGLONG)slot * (LONGLONG)sizeof(Rec), CFile::begin);
-    }
-
-    CFile m_file;
-    tagPARAFILEHEAD m_head{};
-    int m_slots = 0;
 };
 
 // Runs work on the open file; a file that cannot be opened, or a file error, gives failed.
 template <class Rec, class Result, class Work>
 Result WithSlotFile(const CString& path, Result failed, Work work) {
-    try {
-        SlotFile<Rec> file;
-        if (!file.Open(path))
-            return failed;
-        return work(file);
-    } catch (CException* e) {
-        e->Delete();
-        return failed;
-    }
+    return sharedui::WithOpenFile<SlotFile<Rec>>(path, failed, work);
 }
 
 template <class Rec> int AddRecord(const CString& path, Rec& rec) {

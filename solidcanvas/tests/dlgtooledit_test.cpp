@@ -227,7 +227,7 @@ TEST_F(ToolEditor, PictureButtonsAndTheShapePicture) {
         CBitmap* old = dc.SelectObject(&bm);
         for (int shape = 0; shape < 5; ++shape) {
             dc.FillSolidRect(0, 0, 40, 40, RGB(255, 255, 255));
-            winport::SendDrawItem(dlg.GetDlgItem(IDC_BTTNTOOL1 + 2 * shape)->m_hWnd, dc.m_hDC);
+            winport::DrawOwnerDrawnItem(dlg.GetDlgItem(IDC_BTTNTOOL1 + 2 * shape)->m_hWnd, dc.m_hDC);
             const int shift = shape == TOOL_SHAPE_FLAT ? 1 : 0; // the current shape from the other strip
             EXPECT_EQ(dc.GetPixel(0, 0), RGB(40 * shape + shift, 100, 200)) << shape;
             EXPECT_EQ(dc.GetPixel(26, 27), RGB(40 * shape + shift, 100, 200)) << shape;

@@ -8,6 +8,7 @@
 // ---- strings, code page, collections, objects
 #include "winport/lasterror.h"
 #include "winport/codepage.h"
+#include "winport/textfit.h"
 #include "winport/cstring.h"
 #include "winport/trace.h"
 #include "winport/object.h"
@@ -45,6 +46,7 @@
 #include "winport/msgqueue.h"
 #include "winport/wnd.h"
 #include "winport/controls.h"
+#include "winport/ownerdraw.h"
 #include "winport/listctrl.h"
 #include "winport/commctrls.h"
 #include "winport/resources.h"
@@ -73,7 +75,6 @@
 #include "winport/icondraw.h"
 
 // ---- controls drawn by their parent on WM_DRAWITEM
-#include "winport/ownerdraw.h"
 
 // ---- mouse presses of the scriptable user, routed by capture as real ones are
 #include "winport/mouseinput.h"

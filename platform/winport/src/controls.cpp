@@ -66,16 +66,9 @@ public:
             Click(hwnd);
             return true;
         case WM_PAINT:
-            if ((StyleOf(hwnd) & BS_TYPEMASK) != BS_OWNERDRAW)
+            if (!winport::IsOwnerDrawn(hwnd))
                 return false;
-            {
-                PAINTSTRUCT ps;
-                if (HDC dc = ::BeginPaint(hwnd, &ps)) {
-                    winport::SendDrawItem(hwnd, dc);
-                    ::EndPaint(hwnd, &ps);
-                }
-            }
-            result = 0;
+            winport::PaintOwnerDrawn(hwnd);
             return true;
         case WM_GETDLGCODE: {
             DWORD type = StyleOf(hwnd) & BS_TYPEMASK;
@@ -227,8 +220,13 @@ class StaticImpl : public ControlImpl {
 public:
     HANDLE image = nullptr;
     HICON icon = nullptr;
-    bool WndProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+    bool WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
         switch (msg) {
+        case WM_PAINT:
+            if (!winport::IsOwnerDrawn(hwnd))
+                return false;
+            winport::PaintOwnerDrawn(hwnd);
+            return true;
         case STM_SETIMAGE:
             result = (LRESULT)(wParam == IMAGE_ICON ? (HANDLE)icon : image);
             if (wParam == IMAGE_ICON)

@@ -1,4 +1,5 @@
 #include "winport/paths.h"
+#include "fileattrib.h"
 #include "winport/codepage.h"
 #include "winport/lasterror.h"
 
@@ -484,7 +485,7 @@ DWORD GetFileAttributes(LPCSTR path) {
     DWORD attrs = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
     if (!(st.st_mode & S_IWUSR))
         attrs |= FILE_ATTRIBUTE_READONLY;
-    return attrs;
+    return attrs | winport::detail::ReadDosAttributes(native);
 }
 
 BOOL SetFileAttributes(LPCSTR path, DWORD attributes) {
@@ -499,7 +500,15 @@ BOOL SetFileAttributes(LPCSTR path, DWORD attributes) {
         mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
     else
         mode |= S_IWUSR;
-    return chmod(native.c_str(), mode) == 0 ? TRUE : Fail(errno);
+    // The hidden and system bits need write access: set them while the file is still writable.
+    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly)
+        winport::detail::WriteDosAttributes(native, attributes);
+    if (chmod(native.c_str(), mode) != 0)
+        return Fail(errno);
+    if (!readOnly)
+        winport::detail::WriteDosAttributes(native, attributes);
+    return TRUE;
 }
 
 BOOL PathFileExists(LPCSTR path) {

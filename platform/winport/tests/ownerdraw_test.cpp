@@ -1,9 +1,72 @@
-// Owner-drawn buttons: drawn by their parent on WM_DRAWITEM when painted, or into a DC a test gives.
+// Owner-drawn statics and buttons: the parent draws them on WM_DRAWITEM, when they paint and when a test
+// asks for the drawing into a DC of its own.
 #include "winport.h"
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+class Parent : public CWnd {
+public:
+    std::vector<DRAWITEMSTRUCT> asked;
+    afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT dis) {
+        EXPECT_EQ(id, (int)dis->CtlID);
+        asked.push_back(*dis);
+        CDC* dc = CDC::FromHandle(dis->hDC);
+        dc->FillSolidRect(&dis->rcItem, RGB(0, 0, 255));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Parent, CWnd)
+ON_WM_DRAWITEM()
+END_MESSAGE_MAP()
+
+TEST(OwnerDraw, ParentDrawsStaticAndButtonOnPaintAndOnRequest) {
+    Parent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    CStatic bar;
+    ASSERT_TRUE(bar.Create("", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, CRect(10, 10, 110, 30), &parent, 1306));
+    CButton button;
+    ASSERT_TRUE(button.Create("b", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 40, 50, 60), &parent, 7));
+    CStatic plain;
+    ASSERT_TRUE(plain.Create("", WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(60, 40, 90, 60), &parent, 8));
+    EXPECT_TRUE(winport::IsOwnerDrawn(bar.m_hWnd));
+    EXPECT_FALSE(winport::IsOwnerDrawn(plain.m_hWnd));
+
+    bar.Invalidate();
+    bar.UpdateWindow();
+    ASSERT_EQ(parent.asked.size(), 1u);
+    EXPECT_EQ(parent.asked[0].CtlType, (UINT)ODT_STATIC);
+    EXPECT_EQ(parent.asked[0].itemAction, (UINT)ODA_DRAWENTIRE);
+    EXPECT_EQ(CRect(parent.asked[0].rcItem), CRect(0, 0, 100, 20));
+    {
+        CClientDC dc(&bar);
+        EXPECT_EQ(dc.GetPixel(50, 10), RGB(0, 0, 255));
+    }
+
+    button.SetState(TRUE);
+    CDC mem;
+    ASSERT_TRUE(mem.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(40, 20, 1, 32, nullptr));
+    CBitmap* old = mem.SelectObject(&bitmap);
+    winport::DrawOwnerDrawnItem(button.m_hWnd, mem.m_hDC);
+    ASSERT_EQ(parent.asked.size(), 2u);
+    EXPECT_EQ(parent.asked[1].CtlType, (UINT)ODT_BUTTON);
+    EXPECT_EQ(parent.asked[1].CtlID, 7u);
+    EXPECT_TRUE(parent.asked[1].itemState & ODS_SELECTED);
+    EXPECT_EQ(mem.GetPixel(5, 5), RGB(0, 0, 255));
+    mem.SelectObject(old);
+
+    EXPECT_EQ(winport::DrawOwnerDrawnItem(plain.m_hWnd, mem.m_hDC), 0);
+    plain.Invalidate();
+    plain.UpdateWindow();
+    EXPECT_EQ(parent.asked.size(), 2u);
+    parent.DestroyWindow();
+}
 
 // Fills the whole item red, or blue while it is pushed, and keeps what it was asked.
 class OwnerParent : public CWnd {
@@ -58,13 +121,13 @@ TEST(OwnerDraw, ButtonIsDrawnByItsParentWhenPaintedAndOnRequest) {
     CBitmap* old = dc.SelectObject(&bm);
     owner.SetState(TRUE);
     owner.EnableWindow(FALSE);
-    winport::SendDrawItem(owner.m_hWnd, dc.m_hDC);
+    winport::DrawOwnerDrawnItem(owner.m_hWnd, dc.m_hDC);
     EXPECT_EQ(parent.draws, 2);
     EXPECT_EQ(parent.last.hDC, dc.m_hDC);
     EXPECT_EQ(parent.last.itemState, (UINT)(ODS_SELECTED | ODS_DISABLED));
     EXPECT_EQ(dc.GetPixel(5, 5), RGB(0, 0, 255));
     dc.SelectObject(old);
-    EXPECT_EQ(winport::SendDrawItem(nullptr, dc.m_hDC), 0);
+    EXPECT_EQ(winport::DrawOwnerDrawnItem(nullptr, dc.m_hDC), 0);
 }
 
 } // namespace
