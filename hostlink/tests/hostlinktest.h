@@ -33,6 +33,17 @@ inline std::ostream& operator<<(std::ostream& out, const tagCMDPARA& c) {
                << ", " << c.lX << ", " << c.lY << ", " << c.lZ << "}";
 }
 
+// The move-control sheet keeps its pages whatever key reaches it; a plain modeless sheet would end with
+// its OK or Cancel button.
+class HostSheet : public CPropertySheet {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+            return TRUE;
+        return CPropertySheet::OnCommand(wParam, lParam);
+    }
+};
+
 class HostlinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -103,5 +114,19 @@ protected:
     std::string m_native;
     std::shared_ptr<usbdevsim::SimUsbController> m_sim;
     CUSBDevCnnt m_cnnt;
-    CPropertySheet m_sheet;
+    HostSheet m_sheet;
 };
+
+// A key held down (WM_KEYDOWN, through the pre-translation path as the message loop sends it) and let go.
+inline void KeyDownOn(HWND target, UINT vk) {
+    MSG msg{target, WM_KEYDOWN, vk, 1, GetTickCount(), {0, 0}};
+    if (!AfxPreTranslateMessage(&msg))
+        DispatchMessage(&msg);
+    winport::PumpUntilIdle();
+}
+inline void KeyUpOn(HWND target, UINT vk) {
+    MSG msg{target, WM_KEYUP, vk, (LPARAM)0xC0000001u, GetTickCount(), {0, 0}};
+    if (!AfxPreTranslateMessage(&msg))
+        DispatchMessage(&msg);
+    winport::PumpUntilIdle();
+}
