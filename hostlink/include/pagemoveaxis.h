@@ -10,6 +10,7 @@
 
 #include "hostlink_api.h"
 #include "jobupload.h"
+#include "movecontinuous.h"
 #include "unitedit.h"
 #include "winport.h"
 
@@ -58,8 +59,6 @@ public:
 
     // A mouse jog in progress, shared by all pages.
     static int s_bMouseJog;
-    // The key of a keyboard jog in progress (0: none).
-    UINT m_nJogKey = 0;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -85,11 +84,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    hostlink::ContinuousHold m_hold;
     void SendMove(int buttonId, bool continuous);
     void SaveOrigin();
     void TypedMove(int editId);
     void EndJog();
-    bool IsJogHoldLost();
     void ShowPosition();
     CBitmapButton* MoveButtons(int index);
 };

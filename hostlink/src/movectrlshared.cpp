@@ -112,8 +112,4 @@ int PageWorkState(CUSBDevCnnt* connection) {
     return state == DEV_WORK_PAUSED ? DEV_WORK_IDLE : state;
 }
 
-BOOL IsInside(CWnd* page, HWND window) {
-    return window != nullptr && (window == page->GetSafeHwnd() || ::IsChild(page->GetSafeHwnd(), window));
-}
-
 } // namespace hostlink

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "jobupload.h"
+#include "movecontinuous.h"
 #include "winport.h"
 
 namespace hostlink {
@@ -35,7 +36,5 @@ int SendCommand(CUSBDevCnnt* connection, CWnd* window, tagCMDPARA& command);
 int32_t SpeedValue(float speed);
 // The work state as the pages compare it (paused counted as idle).
 int PageWorkState(CUSBDevCnnt* connection);
-// TRUE when the window is the page or lies inside it.
-BOOL IsInside(CWnd* page, HWND window);
 
 } // namespace hostlink

@@ -79,7 +79,7 @@ ON_WM_DESTROY()
 ON_MESSAGE(WM_ERROR_REPORT, &CPageMoveAxis::OnErrorReport)
 END_MESSAGE_MAP()
 
-CPageMoveAxis::CPageMoveAxis() : CPropertyPage(IDD_PAGE_MOVEAXIS) {}
+CPageMoveAxis::CPageMoveAxis() : CPropertyPage(IDD_PAGE_MOVEAXIS), m_hold(s_bMouseJog) {}
 
 CPageMoveAxis::~CPageMoveAxis() = default;
 
@@ -250,7 +250,7 @@ void CPageMoveAxis::OnMoveButton(UINT nID) {
     if (!MoveOfButton((int)nID))
         return;
     if (m_nMoveMode == 1) {
-        m_nJogKey = 0;
+        m_hold.StartKey(0);
         tagCMDPARA stop = MakeCmd(CMD_STOP);
         SendOwnUSBCommand(stop);
     } else {
@@ -259,26 +259,10 @@ void CPageMoveAxis::OnMoveButton(UINT nID) {
 }
 
 void CPageMoveAxis::EndJog() {
-    const bool mouse = s_bMouseJog && GetCapture() == this;
-    if (!mouse && m_nJogKey == 0)
+    if (!m_hold.End(this))
         return;
-    m_nJogKey = 0;
-    if (mouse) {
-        s_bMouseJog = 0; // before the capture goes, so its WM_CAPTURECHANGED finds no jog
-        ReleaseCapture();
-    }
     tagCMDPARA stop = MakeCmd(CMD_STOP);
     SendOwnUSBCommand(stop);
-}
-
-bool CPageMoveAxis::IsJogHoldLost() {
-    if (!IsWindowVisible())
-        return true;
-    CWnd* top = GetTopLevelParent();
-    const HWND active = ::GetActiveWindow();
-    if (active != nullptr && top != nullptr && active != top->GetSafeHwnd())
-        return true;
-    return m_nJogKey != 0 && !IsInside(this, ::GetFocus());
 }
 
 void CPageMoveAxis::OnSetXYOrg() {
@@ -457,14 +441,13 @@ BOOL CPageMoveAxis::PreTranslateMessage(MSG* pMsg) {
     if (message == WM_LBUTTONDOWN && m_nMoveMode == 1) {
         const int id = ::GetDlgCtrlID(pMsg->hwnd);
         if (::GetParent(pMsg->hwnd) == m_hWnd && MoveOfButton(id) && ::IsWindowEnabled(pMsg->hwnd)) {
-            s_bMouseJog = 1;
             UpdateData(TRUE);
-            SetCapture();
+            m_hold.StartMouse(this);
             SendMove(id, true);
             return TRUE;
         }
     }
-    if (message == WM_LBUTTONUP && s_bMouseJog && pMsg->hwnd == m_hWnd) {
+    if (message == WM_LBUTTONUP && m_hold.MouseHeld(this)) {
         EndJog();
         return TRUE;
     }
@@ -474,7 +457,7 @@ BOOL CPageMoveAxis::PreTranslateMessage(MSG* pMsg) {
         const bool plain = IsNotEditCtrl(target) != 0;
         const MoveDirection* move = MoveOfKey(key);
         if (message == WM_KEYUP) {
-            if (move && key == m_nJogKey) {
+            if (move && key == m_hold.Key()) {
                 // The held key ends its jog wherever the focus went inside the page.
                 SendMessage(WM_COMMAND, MAKEWPARAM(move->button, BN_CLICKED),
                             (LPARAM)::GetDlgItem(m_hWnd, move->button));
@@ -505,7 +488,7 @@ BOOL CPageMoveAxis::PreTranslateMessage(MSG* pMsg) {
         if (plain && move) {
             if (m_nMoveMode == 1) {
                 UpdateData(TRUE);
-                m_nJogKey = key;
+                m_hold.StartKey(key);
             }
             SendMove(move->button, m_nMoveMode == 1);
             return TRUE;
@@ -534,8 +517,7 @@ BOOL CPageMoveAxis::PreTranslateMessage(MSG* pMsg) {
 LRESULT CPageMoveAxis::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CAPTURECHANGED:
-        if (s_bMouseJog && reinterpret_cast<HWND>(lParam) != m_hWnd) {
-            s_bMouseJog = 0;
+        if (m_hold.CaptureLost(this, reinterpret_cast<HWND>(lParam))) {
             tagCMDPARA stop = MakeCmd(CMD_STOP);
             SendOwnUSBCommand(stop);
         }
@@ -555,9 +537,8 @@ void CPageMoveAxis::OnTimer(UINT_PTR nIDEvent) {
         CPropertyPage::OnTimer(nIDEvent);
         return;
     }
-    if ((s_bMouseJog && GetCapture() == this) || m_nJogKey != 0)
-        if (IsJogHoldLost())
-            EndJog();
+    if (m_hold.Held(this) && m_hold.Lost(this))
+        EndJog();
     if (m_pUSBCnnt == nullptr || !m_bPageActive)
         return;
     m_pUSBCnnt->QueryCorPos(3);
