@@ -11,8 +11,8 @@
 //   3     10               lX, lY, lZ = pulses for X, Y, Z                     shift the origin
 //   5     14               -                                                   device update over USB
 //   6     -                -                                                   stop the continuous move
-//   7     1, 8 or 9        bAxis = 0 on sending                                set the XY origin (plain, Shift, Ctrl)
-//   7     2                -                                                   set the Z origin
+//   7     1, 8 or 9        bAxis = 0 on sending                                set the XY origin (plain,
+//   Shift, Ctrl) 7     2                -                                                   set the Z origin
 //   7     3                -                                                   set the origin here
 //   7     4                bAxis = slot index, nStyle = choice                 store the origin in a slot
 //   7     5                bAxis = slot index                                  recall an origin from a slot
@@ -32,14 +32,14 @@ enum : uint8_t {
 };
 
 enum : uint8_t {
-    SUB_ZAXIS_WORD = 31,     // with CMD_WRITE_PARA
-    SUB_MOVE_DIST = 1,       // with CMD_MOVE
+    SUB_ZAXIS_WORD = 31, // with CMD_WRITE_PARA
+    SUB_MOVE_DIST = 1,   // with CMD_MOVE
     SUB_MOVE_CONTINUOUS = 2,
     SUB_MOVE_HOME = 3,
     SUB_MOVE_TEST = 6,
     SUB_MOVE_SHIFT_ORG = 10,
-    SUB_UPDATE_USB = 14,     // with CMD_UPDATE
-    SUB_ORG_XY = 1,          // with CMD_ORIGIN
+    SUB_UPDATE_USB = 14, // with CMD_UPDATE
+    SUB_ORG_XY = 1,      // with CMD_ORIGIN
     SUB_ORG_Z = 2,
     SUB_ORG_HERE = 3,
     SUB_ORG_STORE = 4,

@@ -30,9 +30,9 @@ public:
     CEditMetric m_editPos;
     CEditSpeed m_editSpeed;
     CComboBox m_cmbMoveDist;
-    int m_nMoveMode = 0; // 0 by distance, 1 continuous
-    float m_fSpeed = 100; // mm/s
-    float m_fPos = 0;     // mm
+    int m_nMoveMode = 0;   // 0 by distance, 1 continuous
+    float m_fSpeed = 100;  // mm/s
+    float m_fPos = 0;      // mm
     float m_fMoveDist = 0; // mm
     int m_bAbsCor = 1;
     int m_nLastWorkState = -1;

@@ -42,7 +42,9 @@ constexpr int kHintInset = 3;
 constexpr UINT kMiddleDoubleClick = 0x0209;
 constexpr UINT kToolTipTextMax = 80;
 
-bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+bool KeyDown(int key) {
+    return (GetKeyState(key) & 0x8000) != 0;
+}
 
 } // namespace
 
@@ -100,16 +102,17 @@ void CPageMoveAxis::DoDataExchange(CDataExchange* pDX) {
 }
 
 CBitmapButton* CPageMoveAxis::MoveButtons(int index) {
-    CBitmapButton* const all[] = {&m_btnSetZOrg, &m_btnSetXYOrg, &m_btnSaveOrg, &m_btnZUp,   &m_btnZDown, &m_btnYDown,
-                                  &m_btnXRight,  &m_btnXLeft,    &m_btnHome,    &m_btnLoadOrg, &m_btnYUp};
+    CBitmapButton* const all[] = {&m_btnSetZOrg, &m_btnSetXYOrg, &m_btnSaveOrg, &m_btnZUp,
+                                  &m_btnZDown,   &m_btnYDown,    &m_btnXRight,  &m_btnXLeft,
+                                  &m_btnHome,    &m_btnLoadOrg,  &m_btnYUp};
     return index >= 0 && index < 11 ? all[index] : nullptr;
 }
 
 BOOL CPageMoveAxis::OnInitDialog() {
     CPropertyPage::OnInitDialog();
-    static const int kBitmapIds[11] = {IDC_SET_ZORG,    IDC_SET_XYORG, IDC_SAVE_ORG,   IDC_MOVE_ZUP,
-                                       IDC_MOVE_ZDOWN,  IDC_MOVE_YDOWN, IDC_MOVE_XRIGHT, IDC_MOVE_XLEFT,
-                                       IDC_MOVE_HOME,   IDC_LOAD_ORG,   IDC_MOVE_YUP};
+    static const int kBitmapIds[11] = {IDC_SET_ZORG,   IDC_SET_XYORG,  IDC_SAVE_ORG,    IDC_MOVE_ZUP,
+                                       IDC_MOVE_ZDOWN, IDC_MOVE_YDOWN, IDC_MOVE_XRIGHT, IDC_MOVE_XLEFT,
+                                       IDC_MOVE_HOME,  IDC_LOAD_ORG,   IDC_MOVE_YUP};
     for (int i = 0; i < 11; ++i)
         MoveButtons(i)->AutoLoad(kBitmapIds[i], this);
     m_editSpeed.CreateSpin();
@@ -240,9 +243,10 @@ void CPageMoveAxis::SendMove(int buttonId, bool continuous) {
     const MoveDirection* move = MoveOfButton(buttonId);
     if (move == nullptr)
         return;
-    tagCMDPARA cmd = continuous ? MakeCmd(CMD_MOVE, SUB_MOVE_CONTINUOUS, move->axis, move->direction, SpeedValue(m_fSpeed))
-                                : MakeCmd(CMD_MOVE, SUB_MOVE_DIST, move->axis, move->direction,
-                                          MM2Pulse(m_fMoveDist, move->axis));
+    tagCMDPARA cmd =
+        continuous ? MakeCmd(CMD_MOVE, SUB_MOVE_CONTINUOUS, move->axis, move->direction, SpeedValue(m_fSpeed))
+                   : MakeCmd(CMD_MOVE, SUB_MOVE_DIST, move->axis, move->direction,
+                             MM2Pulse(m_fMoveDist, move->axis));
     SendOwnUSBCommand(cmd);
 }
 
@@ -266,7 +270,9 @@ void CPageMoveAxis::EndJog() {
 }
 
 void CPageMoveAxis::OnSetXYOrg() {
-    const uint8_t kind = KeyDown(VK_SHIFT) ? SUB_ORG_XY_SHIFT : KeyDown(VK_CONTROL) ? SUB_ORG_XY_CTRL : SUB_ORG_XY;
+    const uint8_t kind = KeyDown(VK_SHIFT)     ? SUB_ORG_XY_SHIFT
+                         : KeyDown(VK_CONTROL) ? SUB_ORG_XY_CTRL
+                                               : SUB_ORG_XY;
     tagCMDPARA cmd = MakeCmd(CMD_ORIGIN, kind, 0);
     if (SendOwnUSBCommand(cmd) && cmd.bAxis == 0)
         m_pUSBCnnt->SetOrg(kind);
@@ -373,8 +379,8 @@ void CPageMoveAxis::OnOrgShift() {
     CDlgCoordinate dlg(this);
     if (dlg.DoModal() != IDOK)
         return;
-    tagCMDPARA cmd = MakeCmd(CMD_MOVE, SUB_MOVE_SHIFT_ORG, 0, 0, MM2Pulse(dlg.m_fFirst, 0), MM2Pulse(dlg.m_fSecond, 1),
-                             MM2Pulse(dlg.m_fThird, 2));
+    tagCMDPARA cmd = MakeCmd(CMD_MOVE, SUB_MOVE_SHIFT_ORG, 0, 0, MM2Pulse(dlg.m_fFirst, 0),
+                             MM2Pulse(dlg.m_fSecond, 1), MM2Pulse(dlg.m_fThird, 2));
     SendOwnUSBCommand(cmd);
 }
 

@@ -74,10 +74,12 @@ UINT QueryDevParas(LPVOID param) {
 
 } // namespace
 
-tagDEVPARASET g_DevParaEngraver[DEVPARA_ENGRAVER_COUNT] = {
-    kEngraverStart[0], kEngraverStart[1], kEngraverStart[2], kEngraverStart[3], kEngraverStart[4], kEngraverStart[5]};
-tagDEVPARASET g_DevParaOther[DEVPARA_OTHER_COUNT] = {kOtherStart[0], kOtherStart[1], kOtherStart[2], kOtherStart[3],
-                                                      kOtherStart[4], kOtherStart[5], kOtherStart[6]};
+tagDEVPARASET g_DevParaEngraver[DEVPARA_ENGRAVER_COUNT] = {kEngraverStart[0], kEngraverStart[1],
+                                                           kEngraverStart[2], kEngraverStart[3],
+                                                           kEngraverStart[4], kEngraverStart[5]};
+tagDEVPARASET g_DevParaOther[DEVPARA_OTHER_COUNT] = {kOtherStart[0], kOtherStart[1], kOtherStart[2],
+                                                     kOtherStart[3], kOtherStart[4], kOtherStart[5],
+                                                     kOtherStart[6]};
 
 void ResetDevParaTables() {
     for (int i = 0; i < DEVPARA_ENGRAVER_COUNT; ++i)
@@ -178,7 +180,8 @@ void CPageparaSet::ResetParaList(tagDEVPARASET* pTable, int nCount) {
     bool differs = false;
     for (int i = 0; i < nCount && !differs; ++i) {
         int value = 0;
-        differs = m_pUSBCnnt->GetPara(pTable[i].nID, &value) && (value != pTable[i].nValue || !pTable[i].bValid);
+        differs =
+            m_pUSBCnnt->GetPara(pTable[i].nID, &value) && (value != pTable[i].nValue || !pTable[i].bValid);
     }
     if (differs && pTable == m_pParaTable && nCount == m_nParaCount)
         FillList();

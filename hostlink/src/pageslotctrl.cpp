@@ -14,14 +14,16 @@ struct ToolButton {
     uint8_t state;
 };
 constexpr ToolButton kTools[] = {
-    {IDC_SLOT_ON, SLOT_TOOL_SLOT, SLOT_TOOL_ON},   {IDC_PRESS_ON, SLOT_TOOL_PRESS, SLOT_TOOL_ON},
-    {IDC_CUT_ON, SLOT_TOOL_CUT, SLOT_TOOL_ON},     {IDC_SLOT_OFF, SLOT_TOOL_SLOT, SLOT_TOOL_OFF},
+    {IDC_SLOT_ON, SLOT_TOOL_SLOT, SLOT_TOOL_ON},     {IDC_PRESS_ON, SLOT_TOOL_PRESS, SLOT_TOOL_ON},
+    {IDC_CUT_ON, SLOT_TOOL_CUT, SLOT_TOOL_ON},       {IDC_SLOT_OFF, SLOT_TOOL_SLOT, SLOT_TOOL_OFF},
     {IDC_PRESS_OFF, SLOT_TOOL_PRESS, SLOT_TOOL_OFF}, {IDC_CUT_OFF, SLOT_TOOL_CUT, SLOT_TOOL_OFF},
 };
 
 constexpr char kSlotMachineName[] = "SLOT";
 
-bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+bool KeyDown(int key) {
+    return (GetKeyState(key) & 0x8000) != 0;
+}
 
 // Back is direction 0 (Left), forward 1 (Right).
 int FeedButtonOfKey(UINT key) {
@@ -198,7 +200,8 @@ BOOL CPageSlotCtrl::PreTranslateMessage(MSG* pMsg) {
     if (message == WM_KEYUP) {
         if (feedButton && (plain || key == m_hold.Key())) {
             if (m_nMoveMode == 1 || key == m_hold.Key())
-                SendMessage(WM_COMMAND, MAKEWPARAM(feedButton, BN_CLICKED), (LPARAM)::GetDlgItem(m_hWnd, feedButton));
+                SendMessage(WM_COMMAND, MAKEWPARAM(feedButton, BN_CLICKED),
+                            (LPARAM)::GetDlgItem(m_hWnd, feedButton));
             return TRUE;
         }
         return CPageUnitSet::PreTranslateMessage(pMsg);
@@ -215,8 +218,9 @@ BOOL CPageSlotCtrl::PreTranslateMessage(MSG* pMsg) {
         m_hold.End(this);
         tagCMDPARA stop = MakeCmd(CMD_STOP);
         SendOwnUSBCommand(stop);
-        tagCMDPARA second = m_nMoveMode == 1 ? MakeCmd(CMD_STOP, SUB_MOVE_CONTINUOUS, 0, 0, SpeedValue(m_fSpeed))
-                                             : MakeCmd(CMD_STOP, SUB_MOVE_DIST, 0, 0, MM2Pulse(m_fMoveDist, 0));
+        tagCMDPARA second = m_nMoveMode == 1
+                                ? MakeCmd(CMD_STOP, SUB_MOVE_CONTINUOUS, 0, 0, SpeedValue(m_fSpeed))
+                                : MakeCmd(CMD_STOP, SUB_MOVE_DIST, 0, 0, MM2Pulse(m_fMoveDist, 0));
         SendOwnUSBCommand(second);
         return TRUE;
     }

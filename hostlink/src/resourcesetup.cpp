@@ -24,7 +24,8 @@ constexpr DWORD kRadioFirst = kTab | BS_AUTORADIOBUTTON | WS_GROUP;
 constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
 
 void AddOkCancel(DialogTemplate& t) {
-    t.items.push_back({IDOK, "Button", "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, t.cx - 110, t.cy - 21, 50, 14});
+    t.items.push_back(
+        {IDOK, "Button", "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, t.cx - 110, t.cy - 21, 50, 14});
     t.items.push_back({IDCANCEL, "Button", "Cancel", kButton, t.cx - 57, t.cy - 21, 50, 14});
 }
 
@@ -70,8 +71,8 @@ std::vector<DialogTemplate> Templates() {
         {IDC_PARA_SPIN, "msctls_updown32", "", UDS_ARROWKEYS, 90, 120, 10, 12},
         {IDC_PARA_PLUS, "Button", "PLUS", kBitmapButton, 150, 8, 24, 24},
         {IDC_PARA_MINUS, "Button", "MINUS", kBitmapButton, 150, 40, 24, 24},
-        {IDC_PARA_LIST, "ListBox", "", kTab | LBS_NOTIFY | LBS_HASSTRINGS | LBS_USETABSTOPS | WS_VSCROLL, 182, 8,
-         140, 130},
+        {IDC_PARA_LIST, "ListBox", "", kTab | LBS_NOTIFY | LBS_HASSTRINGS | LBS_USETABSTOPS | WS_VSCROLL, 182,
+         8, 140, 130},
     };
     all.push_back(para);
 
@@ -113,7 +114,8 @@ std::vector<DialogTemplate> Templates() {
 
     DialogTemplate zflag{IDD_ZAXIS_FLAG, "", kModal, 0, 0, 180, 90, {}};
     for (int i = 0; i < 4; ++i)
-        zflag.items.push_back({IDC_ZFLAG_0 + i, "Button", "", kTab | BS_AUTOCHECKBOX, 7, 7 + 14 * i, 160, 10});
+        zflag.items.push_back(
+            {IDC_ZFLAG_0 + i, "Button", "", kTab | BS_AUTOCHECKBOX, 7, 7 + 14 * i, 160, 10});
     AddOkCancel(zflag);
     all.push_back(zflag);
 

@@ -29,8 +29,8 @@ inline bool operator==(const tagCMDPARA& a, const tagCMDPARA& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 inline std::ostream& operator<<(std::ostream& out, const tagCMDPARA& c) {
-    return out << "{" << int(c.bCmd) << ", " << int(c.bSubCmd) << ", " << int(c.bAxis) << ", " << int(c.nStyle)
-               << ", " << c.lX << ", " << c.lY << ", " << c.lZ << "}";
+    return out << "{" << int(c.bCmd) << ", " << int(c.bSubCmd) << ", " << int(c.bAxis) << ", "
+               << int(c.nStyle) << ", " << c.lX << ", " << c.lY << ", " << c.lZ << "}";
 }
 
 // The move-control sheet keeps its pages whatever key reaches it; a plain modeless sheet would end with

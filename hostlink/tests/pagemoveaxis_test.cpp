@@ -91,9 +91,9 @@ TEST_F(AxisPage, HomeEndAndSpaceKeys) {
     KeyDownOn(plain, VK_HOME);
     KeyDownOn(plain, VK_END);
     KeyDownOn(plain, VK_SPACE);
-    EXPECT_EQ(CommandsSince(mark), (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, SUB_MOVE_HOME),
-                                                            MakeCmd(CMD_ORIGIN, SUB_ORG_Z),
-                                                            MakeCmd(CMD_ORIGIN, SUB_ORG_HERE)}));
+    EXPECT_EQ(CommandsSince(mark),
+              (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, SUB_MOVE_HOME), MakeCmd(CMD_ORIGIN, SUB_ORG_Z),
+                                       MakeCmd(CMD_ORIGIN, SUB_ORG_HERE)}));
 }
 
 TEST_F(AxisPage, XYOriginFormsAndTheSetOrgThatFollows) {
@@ -143,7 +143,8 @@ TEST_F(AxisPage, MouseJogStopsWhenTheCaptureIsLost) {
     winport::user::MouseDown(Item(IDC_MOVE_ZUP), {4, 4});
     ::SetCapture(other.GetSafeHwnd());
     ::ReleaseCapture();
-    EXPECT_EQ(CommandsSince(mark), (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, SUB_MOVE_CONTINUOUS, 2, 0, 30000), kStop}));
+    EXPECT_EQ(CommandsSince(mark),
+              (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, SUB_MOVE_CONTINUOUS, 2, 0, 30000), kStop}));
     other.DestroyWindow();
 }
 
@@ -252,7 +253,8 @@ TEST_F(AxisPage, ActiveZAndZAxisFlagsWriteTheWord) {
     m_cnnt.m_dwZAxisWord = 0xFFFF0300; // the panel writes the upper half as 0
     size_t mark = Mark();
     winport::user::Select(&m_page, IDC_ACTIVE_Z, 2);
-    EXPECT_EQ(CommandsSince(mark), (std::vector<tagCMDPARA>{MakeCmd(CMD_WRITE_PARA, SUB_ZAXIS_WORD, 3, 0, 0x0302)}));
+    EXPECT_EQ(CommandsSince(mark),
+              (std::vector<tagCMDPARA>{MakeCmd(CMD_WRITE_PARA, SUB_ZAXIS_WORD, 3, 0, 0x0302)}));
     EXPECT_EQ(m_cnnt.m_dwZAxisWord, 0x0302u);
 
     winport::user::OnNextModal<CDlgZAxisFlag>([](CDlgZAxisFlag& dlg) {
@@ -264,7 +266,8 @@ TEST_F(AxisPage, ActiveZAndZAxisFlagsWriteTheWord) {
     });
     mark = Mark();
     winport::user::Click(&m_page, IDC_ZAXIS_SET);
-    EXPECT_EQ(CommandsSince(mark), (std::vector<tagCMDPARA>{MakeCmd(CMD_WRITE_PARA, SUB_ZAXIS_WORD, 3, 0, 0x0A02)}));
+    EXPECT_EQ(CommandsSince(mark),
+              (std::vector<tagCMDPARA>{MakeCmd(CMD_WRITE_PARA, SUB_ZAXIS_WORD, 3, 0, 0x0A02)}));
 }
 
 TEST_F(AxisPage, OriginsAreStoredAndRecalledOnlyWithAnOpenDevice) {
@@ -342,7 +345,8 @@ TEST_F(AxisPage, TypedMovesAndThePositionPoll) {
     winport::user::SetKeyState(VK_CONTROL, true);
     KeyDownOn(Item(IDC_POS_X), VK_RETURN);
     winport::user::SetKeyState(VK_CONTROL, false);
-    EXPECT_EQ(CommandsSince(mark), (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, 4, 0, 0, 12000, 20000, -3000)}));
+    EXPECT_EQ(CommandsSince(mark),
+              (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, 4, 0, 0, 12000, 20000, -3000)}));
     // Shift: only the edited axis's difference, by mode 5 (the device is now at X 12).
     ::SetWindowText(Item(IDC_POS_X), "15");
     mark = Mark();

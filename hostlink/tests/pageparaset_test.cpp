@@ -66,7 +66,8 @@ TEST_F(ParaPage, FrequencyAndValueTexts) {
     const struct {
         int32_t value;
         const char* shown;
-    } cases[] = {{100, "20.00kHz"}, {2000, "1000Hz"}, {4000, "500Hz"}, {1999, "1.00kHz"}, {0, "0"}, {-4, "-4"}};
+    } cases[] = {{100, "20.00kHz"}, {2000, "1000Hz"}, {4000, "500Hz"},
+                 {1999, "1.00kHz"}, {0, "0"},         {-4, "-4"}};
     for (const auto& c : cases) {
         entry.nValue = c.value;
         EXPECT_STREQ(page.GetParaStr(&entry, 0), name + " \t" + c.shown) << c.value;

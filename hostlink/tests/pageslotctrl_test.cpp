@@ -21,12 +21,13 @@ TEST_F(SlotPage, ToolButtonsSendToolRecords) {
     const struct {
         int id;
         uint8_t tool, state;
-    } cases[] = {{IDC_SLOT_ON, 0, 0},  {IDC_SLOT_OFF, 0, 1}, {IDC_PRESS_ON, 1, 0},
-                 {IDC_PRESS_OFF, 1, 1}, {IDC_CUT_ON, 2, 0},  {IDC_CUT_OFF, 2, 1}};
+    } cases[] = {{IDC_SLOT_ON, 0, 0},   {IDC_SLOT_OFF, 0, 1}, {IDC_PRESS_ON, 1, 0},
+                 {IDC_PRESS_OFF, 1, 1}, {IDC_CUT_ON, 2, 0},   {IDC_CUT_OFF, 2, 1}};
     for (const auto& c : cases) {
         const size_t mark = Mark();
         winport::user::Click(&m_page, c.id);
-        EXPECT_EQ(CommandsSince(mark), (std::vector<tagCMDPARA>{MakeCmd(CMD_SLOT_TOOL, 0, c.tool, c.state, 10)}));
+        EXPECT_EQ(CommandsSince(mark),
+                  (std::vector<tagCMDPARA>{MakeCmd(CMD_SLOT_TOOL, 0, c.tool, c.state, 10)}));
     }
     const size_t mark = Mark();
     winport::user::Click(&m_page, IDC_SLOT_HOME);
@@ -84,7 +85,8 @@ TEST_F(SlotPage, EscSendsTwoStops) {
     ::SetFocus(Item(IDC_SLOT_SPEED));
     const size_t mark = Mark();
     KeyDownOn(Item(IDC_SLOT_SPEED), VK_ESCAPE);
-    EXPECT_EQ(CommandsSince(mark), (std::vector<tagCMDPARA>{kStop, MakeCmd(CMD_STOP, SUB_MOVE_CONTINUOUS, 0, 0, 1250)}));
+    EXPECT_EQ(CommandsSince(mark),
+              (std::vector<tagCMDPARA>{kStop, MakeCmd(CMD_STOP, SUB_MOVE_CONTINUOUS, 0, 0, 1250)}));
 }
 
 TEST_F(SlotPage, SpeedInAnotherUnitIsKeptInMillimetresPerSecond) {

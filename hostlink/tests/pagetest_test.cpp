@@ -11,7 +11,8 @@ namespace {
 class TestPage : public HostlinkTest {
 protected:
     void Spin(int delta) {
-        NMUPDOWN nm{{::GetDlgItem(m_page.GetSafeHwnd(), IDC_TEST_SPIN), IDC_TEST_SPIN, UDN_DELTAPOS}, 0, delta};
+        NMUPDOWN nm{
+            {::GetDlgItem(m_page.GetSafeHwnd(), IDC_TEST_SPIN), IDC_TEST_SPIN, UDN_DELTAPOS}, 0, delta};
         m_page.SendMessage(WM_NOTIFY, IDC_TEST_SPIN, (LPARAM)&nm);
     }
     CPageTest m_page;

@@ -15,7 +15,9 @@ BOOL LoadOptional(CBitmap& bitmap, LPCTSTR name) {
     return name != nullptr && bitmap.LoadBitmap(name);
 }
 
-LPCTSTR IdName(UINT id) { return id ? MAKEINTRESOURCE(id) : nullptr; }
+LPCTSTR IdName(UINT id) {
+    return id ? MAKEINTRESOURCE(id) : nullptr;
+}
 
 } // namespace
 
@@ -38,8 +40,8 @@ BOOL CBitmapButton::AutoLoad(UINT nID, CWnd* pParent) {
     static const char* const kSuffix[4] = {"U", "D", "F", "X"};
     for (int i = 0; i < 4; ++i)
         m_strLoadedNames[i] = caption + kSuffix[i];
-    if (caption.IsEmpty() || !LoadBitmaps(m_strLoadedNames[0], m_strLoadedNames[1], m_strLoadedNames[2],
-                                          m_strLoadedNames[3]))
+    if (caption.IsEmpty() ||
+        !LoadBitmaps(m_strLoadedNames[0], m_strLoadedNames[1], m_strLoadedNames[2], m_strLoadedNames[3]))
         return FALSE;
     SizeToContent();
     return TRUE;

@@ -20,9 +20,11 @@ public:
 
 TEST(BitmapButton, AutoLoadTakesTheImagesTheCaptionNames) {
     ClickCounter parent;
-    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
-    HWND item = ::CreateWindowEx(0, "Button", "KNOB", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 10, 40, 30,
-                                 parent.GetSafeHwnd(), reinterpret_cast<HMENU>((UINT_PTR)7), nullptr, nullptr);
+    ASSERT_TRUE(
+        parent.CreateEx(0, nullptr, "p", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    HWND item =
+        ::CreateWindowEx(0, "Button", "KNOB", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 10, 40, 30,
+                         parent.GetSafeHwnd(), reinterpret_cast<HMENU>((UINT_PTR)7), nullptr, nullptr);
     ASSERT_NE(item, nullptr);
     CBitmapButton missing;
     EXPECT_FALSE(missing.AutoLoad(7, &parent)); // no "KNOBU" yet: bound, but a plain button
@@ -63,7 +65,8 @@ TEST(BitmapButton, AutoLoadTakesTheImagesTheCaptionNames) {
 
 TEST(ToolTipCtrl, KeepsToolsAndFindsTheOneUnderTheMouse) {
     CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, nullptr, "o", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    ASSERT_TRUE(
+        owner.CreateEx(0, nullptr, "o", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
     CToolTipCtrl tip;
     ASSERT_TRUE(tip.Create(&owner));
     CRect left(0, 0, 50, 50), right(60, 0, 110, 50);

@@ -50,10 +50,10 @@ class WINPORT_API CToolTipCtrl : public CWnd {
     DECLARE_DYNAMIC(CToolTipCtrl)
 public:
     struct Tool {
-        HWND window;    // the window the tool belongs to
-        UINT_PTR id;    // its id (with TTF_IDISHWND the handle of a child window)
-        CRect rect;     // in the window's client coordinates; empty: the whole window
-        CString text;   // LPSTR_TEXTCALLBACK is kept as an empty text with callback set
+        HWND window;  // the window the tool belongs to
+        UINT_PTR id;  // its id (with TTF_IDISHWND the handle of a child window)
+        CRect rect;   // in the window's client coordinates; empty: the whole window
+        CString text; // LPSTR_TEXTCALLBACK is kept as an empty text with callback set
         bool callback;
     };
 
