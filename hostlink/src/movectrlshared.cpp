@@ -1,5 +1,6 @@
 #include "movectrlshared.h"
 
+#include "devcommand.h"
 #include "sharedui.h"
 #include "unitedit.h"
 
@@ -101,6 +102,48 @@ int SendCommand(CUSBDevCnnt* connection, CWnd* window, tagCMDPARA& command) {
     if (connection == nullptr)
         return 0;
     return connection->SendDeviceCommand(window, command);
+}
+
+void SendStop(CUSBDevCnnt* connection, CWnd* window) {
+    tagCMDPARA stop = MakeCmd(CMD_STOP);
+    SendCommand(connection, window, stop);
+}
+
+int PulsesOf(CUSBDevCnnt* connection, double mm, BYTE axis) {
+    return connection ? connection->MM2Pulse(mm, axis) : 0;
+}
+
+void HoldWindowMessage(ContinuousHold& hold, CUSBDevCnnt* connection, CWnd* page, UINT message, WPARAM wParam,
+                       LPARAM lParam) {
+    if (message == WM_CAPTURECHANGED && hold.CaptureLost(page, reinterpret_cast<HWND>(lParam)))
+        SendStop(connection, page);
+    else if (message == WM_SHOWWINDOW && !wParam)
+        EndHold(hold, connection, page);
+}
+
+void EndHold(ContinuousHold& hold, CUSBDevCnnt* connection, CWnd* page) {
+    if (hold.End(page))
+        SendStop(connection, page);
+}
+
+BOOL IsItemOf(CWnd* page, HWND window, std::initializer_list<int> ids) {
+    if (window == nullptr)
+        return FALSE;
+    for (int id : ids) {
+        const HWND item = ::GetDlgItem(page->GetSafeHwnd(), id);
+        if (item != nullptr && (window == item || ::IsChild(item, window)))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+CRect ItemRect(CWnd* page, int id) {
+    CRect rect(0, 0, 0, 0);
+    if (CWnd* item = page->GetDlgItem(id)) {
+        item->GetWindowRect(&rect);
+        page->ScreenToClient(&rect);
+    }
+    return rect;
 }
 
 int32_t SpeedValue(float speed) {

@@ -4,6 +4,8 @@
 
 #include "jobupload.h"
 #include "movecontinuous.h"
+
+#include <initializer_list>
 #include "winport.h"
 
 namespace hostlink {
@@ -32,6 +34,21 @@ void WriteMoveSpeed(const CString& machineName, float speed);
 
 // Sends a record with the page window; 0 without an open connection.
 int SendCommand(CUSBDevCnnt* connection, CWnd* window, tagCMDPARA& command);
+// The stop {6}.
+void SendStop(CUSBDevCnnt* connection, CWnd* window);
+// The connection's pulses for mm on an axis; 0 without a connection.
+int PulsesOf(CUSBDevCnnt* connection, double mm, BYTE axis);
+// What a page with a continuous hold does with its own messages: a lost capture ends a mouse hold with
+// the stop, and hiding the page ends any hold with it.
+void HoldWindowMessage(ContinuousHold& hold, CUSBDevCnnt* connection, CWnd* page, UINT message, WPARAM wParam,
+                       LPARAM lParam);
+// Ends a hold with the stop; nothing without a hold.
+void EndHold(ContinuousHold& hold, CUSBDevCnnt* connection, CWnd* page);
+// TRUE when the window is one of the page's items of these ids or lies inside one.
+BOOL IsItemOf(CWnd* page, HWND window, std::initializer_list<int> ids);
+// An item's rectangle in the page's client coordinates; empty when there is no such item.
+CRect ItemRect(CWnd* page, int id);
+
 // round(speed x 100), the continuous-move value.
 int32_t SpeedValue(float speed);
 // The work state as the pages compare it (paused counted as idle).

@@ -126,12 +126,9 @@ BOOL CPageMoveAxis::OnInitDialog() {
     if (m_ToolTip.GetSafeHwnd() == nullptr)
         m_ToolTip.Create(this);
     for (int id = IDC_MOVE_HOME; id <= IDC_MOVE_ZDOWN; ++id) {
-        CWnd* control = GetDlgItem(id);
-        if (control == nullptr)
+        if (GetDlgItem(id) == nullptr)
             continue;
-        CRect rect;
-        control->GetWindowRect(&rect);
-        ScreenToClient(&rect);
+        CRect rect = ItemRect(this, id);
         CString text;
         text.LoadString(id);
         m_ToolTip.AddTool(this, text, &rect, id);
@@ -159,7 +156,7 @@ int CPageMoveAxis::SendOwnUSBCommand(tagCMDPARA& cmd) {
 }
 
 int CPageMoveAxis::MM2Pulse(double mm, BYTE axis) {
-    return m_pUSBCnnt ? m_pUSBCnnt->MM2Pulse(mm, axis) : 0;
+    return PulsesOf(m_pUSBCnnt, mm, axis);
 }
 
 void CPageMoveAxis::SetInitMoveDist() {
@@ -167,25 +164,15 @@ void CPageMoveAxis::SetInitMoveDist() {
 }
 
 int CPageMoveAxis::IsNotEditCtrl(CWnd* pWnd) {
-    if (pWnd == nullptr)
-        return 1;
-    const HWND h = pWnd->GetSafeHwnd();
-    for (int id : {IDC_POS_X, IDC_POS_Y, IDC_POS_Z, IDC_MOVE_SPEED, IDC_MOVE_DIST}) {
-        const HWND edit = ::GetDlgItem(m_hWnd, id);
-        if (edit != nullptr && (h == edit || ::IsChild(edit, h)))
-            return 0;
-    }
-    return 1;
+    return pWnd == nullptr || !IsItemOf(this, pWnd->GetSafeHwnd(),
+                                        {IDC_POS_X, IDC_POS_Y, IDC_POS_Z, IDC_MOVE_SPEED, IDC_MOVE_DIST});
 }
 
 int CPageMoveAxis::ShowHintMessage(CPoint point) {
     for (int id = IDC_MOVE_HOME; id <= IDC_MOVE_ZDOWN; ++id) {
-        CWnd* control = GetDlgItem(id);
-        if (control == nullptr)
+        if (GetDlgItem(id) == nullptr)
             continue;
-        CRect rect;
-        control->GetWindowRect(&rect);
-        ScreenToClient(&rect);
+        CRect rect = ItemRect(this, id);
         rect.DeflateRect(kHintInset, kHintInset);
         if (!rect.PtInRect(point))
             continue;
@@ -255,18 +242,14 @@ void CPageMoveAxis::OnMoveButton(UINT nID) {
         return;
     if (m_nMoveMode == 1) {
         m_hold.StartKey(0);
-        tagCMDPARA stop = MakeCmd(CMD_STOP);
-        SendOwnUSBCommand(stop);
+        SendStop(m_pUSBCnnt, this);
     } else {
         SendMove((int)nID, false);
     }
 }
 
 void CPageMoveAxis::EndJog() {
-    if (!m_hold.End(this))
-        return;
-    tagCMDPARA stop = MakeCmd(CMD_STOP);
-    SendOwnUSBCommand(stop);
+    EndHold(m_hold, m_pUSBCnnt, this);
 }
 
 void CPageMoveAxis::OnSetXYOrg() {
@@ -521,20 +504,7 @@ BOOL CPageMoveAxis::PreTranslateMessage(MSG* pMsg) {
 }
 
 LRESULT CPageMoveAxis::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_CAPTURECHANGED:
-        if (m_hold.CaptureLost(this, reinterpret_cast<HWND>(lParam))) {
-            tagCMDPARA stop = MakeCmd(CMD_STOP);
-            SendOwnUSBCommand(stop);
-        }
-        break;
-    case WM_SHOWWINDOW:
-        if (!wParam)
-            EndJog();
-        break;
-    default:
-        break;
-    }
+    HoldWindowMessage(m_hold, m_pUSBCnnt, this, message, wParam, lParam);
     return CPropertyPage::WindowProc(message, wParam, lParam);
 }
 

@@ -2,6 +2,7 @@
 
 #include "devcommand.h"
 #include "hostlinkres.h"
+#include "movectrlshared.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -286,16 +287,8 @@ void CPageparaSet::WaitQueryEnd(BOOL cancel) {
 }
 
 CRect CPageparaSet::GetDrawRect() {
-    CRect buttons, edit;
-    if (CWnd* plus = GetDlgItem(IDC_PARA_PLUS)) {
-        plus->GetWindowRect(&buttons);
-        ScreenToClient(&buttons);
-    }
-    if (CWnd* value = GetDlgItem(IDC_PARA_VALUE)) {
-        value->GetWindowRect(&edit);
-        ScreenToClient(&edit);
-    }
-    CRect rect(0, 0, buttons.left, edit.top);
+    CRect rect(0, 0, hostlink::ItemRect(this, IDC_PARA_PLUS).left,
+               hostlink::ItemRect(this, IDC_PARA_VALUE).top);
     rect.DeflateRect(kPictureInset, kPictureInset);
     return rect;
 }

@@ -91,7 +91,7 @@ int CPageSlotCtrl::SendOwnUSBCommand(tagCMDPARA& cmd) {
 }
 
 int CPageSlotCtrl::MM2Pulse(double mm, BYTE axis) {
-    return m_pUSBCnnt ? m_pUSBCnnt->MM2Pulse(mm, axis) : 0;
+    return PulsesOf(m_pUSBCnnt, mm, axis);
 }
 
 void CPageSlotCtrl::SetInitMoveDist() {
@@ -99,15 +99,8 @@ void CPageSlotCtrl::SetInitMoveDist() {
 }
 
 int CPageSlotCtrl::IsNotEditCtrl(CWnd* pWnd) {
-    if (pWnd == nullptr)
-        return 1;
-    const HWND h = pWnd->GetSafeHwnd();
-    for (int id : {IDC_SLOT_POS, IDC_SLOT_SPEED, IDC_SLOT_DIST}) {
-        const HWND edit = ::GetDlgItem(m_hWnd, id);
-        if (edit != nullptr && (h == edit || ::IsChild(edit, h)))
-            return 0;
-    }
-    return 1;
+    return pWnd == nullptr ||
+           !IsItemOf(this, pWnd->GetSafeHwnd(), {IDC_SLOT_POS, IDC_SLOT_SPEED, IDC_SLOT_DIST});
 }
 
 void CPageSlotCtrl::OnTool(UINT nID) {
@@ -130,18 +123,14 @@ void CPageSlotCtrl::SendFeed(BYTE direction, bool continuous) {
 void CPageSlotCtrl::OnFeed(UINT nID) {
     if (m_nMoveMode == 1) {
         m_hold.StartKey(0);
-        tagCMDPARA stop = MakeCmd(CMD_STOP);
-        SendOwnUSBCommand(stop);
+        SendStop(m_pUSBCnnt, this);
     } else {
         SendFeed(nID == IDC_SLOT_FORWARD ? 1 : 0, false);
     }
 }
 
 void CPageSlotCtrl::EndFeed() {
-    if (!m_hold.End(this))
-        return;
-    tagCMDPARA stop = MakeCmd(CMD_STOP);
-    SendOwnUSBCommand(stop);
+    EndHold(m_hold, m_pUSBCnnt, this);
 }
 
 void CPageSlotCtrl::OnHome() {
@@ -216,8 +205,7 @@ BOOL CPageSlotCtrl::PreTranslateMessage(MSG* pMsg) {
     }
     if (key == VK_ESCAPE) {
         m_hold.End(this);
-        tagCMDPARA stop = MakeCmd(CMD_STOP);
-        SendOwnUSBCommand(stop);
+        SendStop(m_pUSBCnnt, this);
         tagCMDPARA second = m_nMoveMode == 1
                                 ? MakeCmd(CMD_STOP, SUB_MOVE_CONTINUOUS, 0, 0, SpeedValue(m_fSpeed))
                                 : MakeCmd(CMD_STOP, SUB_MOVE_DIST, 0, 0, MM2Pulse(m_fMoveDist, 0));
@@ -239,12 +227,7 @@ BOOL CPageSlotCtrl::PreTranslateMessage(MSG* pMsg) {
 }
 
 LRESULT CPageSlotCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CAPTURECHANGED && m_hold.CaptureLost(this, reinterpret_cast<HWND>(lParam))) {
-        tagCMDPARA stop = MakeCmd(CMD_STOP);
-        SendOwnUSBCommand(stop);
-    } else if (message == WM_SHOWWINDOW && !wParam) {
-        EndFeed();
-    }
+    HoldWindowMessage(m_hold, m_pUSBCnnt, this, message, wParam, lParam);
     return CPageUnitSet::WindowProc(message, wParam, lParam);
 }
 
