@@ -184,6 +184,15 @@ TEST_F(ParaPage, HeldButtonStepsOnEveryTickAndOnceMoreOnTheClick) {
     m_page.SendMessage(WM_TIMER, 1);
     ASSERT_TRUE(WaitRoundEnd());
     EXPECT_EQ(g_DevParaOther[0].nValue, 101 + 4); // the press, two ticks, the click
+
+    // A hold whose button lost the mouse (the release never came) steps no more.
+    winport::user::MouseDown(plus, {3, 3});
+    ::ReleaseCapture();
+    m_page.SendMessage(WM_TIMER, 1);
+    m_page.SendMessage(WM_TIMER, 1);
+    EXPECT_EQ(m_page.m_bPlusHeld, 0);
+    ASSERT_TRUE(WaitRoundEnd());
+    EXPECT_EQ(g_DevParaOther[0].nValue, 101 + 5);
 }
 
 } // namespace
