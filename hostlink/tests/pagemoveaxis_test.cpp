@@ -361,6 +361,14 @@ TEST_F(AxisPage, SpeedIsKeptInTheProfileWithTwoDecimals) {
     Open();
     m_page.SetMachineType(1);
     EXPECT_FLOAT_EQ(m_page.m_fSpeed, 100.0f);
+    // A laser has no Z: its edit, spin, label and caption are hidden; an engraver shows them.
+    EXPECT_FALSE(::IsWindowVisible(Item(IDC_POS_Z)));
+    EXPECT_FALSE(::IsWindowVisible(Item(IDC_POS_Z_LABEL)));
+    EXPECT_FALSE(m_page.m_editZ.m_spin.IsWindowVisible());
+    EXPECT_FALSE(::IsWindowVisible(Item(IDC_ACTIVE_Z))); // one Z axis
+    m_page.SetMachineType(0);
+    EXPECT_TRUE(::IsWindowVisible(Item(IDC_POS_Z)));
+    m_page.SetMachineType(1);
     ::SetFocus(Item(IDC_MOVE_SPEED));
     ::SetWindowText(Item(IDC_MOVE_SPEED), "45.678");
     KeyDownOn(Item(IDC_MOVE_SPEED), VK_RETURN);

@@ -196,3 +196,28 @@ TEST_F(ParaPage, HeldButtonStepsOnEveryTickAndOnceMoreOnTheClick) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParaPage, PaintsTheSelectedParameterLarge) {
+    AnswerAll(g_DevParaOther, DEVPARA_OTHER_COUNT);
+    Open(1);
+    Settle();
+    winport::user::Select(&m_page, IDC_PARA_LIST, 0);
+    m_page.UpdateWindow();
+    const CRect rect = m_page.GetDrawRect();
+    ASSERT_FALSE(rect.IsRectEmpty());
+    CDC* dc = m_page.GetDC();
+    // The 3-pixel frame in 0xFF0000 on the rectangle's edge, the red text inside.
+    EXPECT_EQ(dc->GetPixel(rect.left + rect.Width() / 2, rect.top), (COLORREF)0xFF0000);
+    CRect inner = rect;
+    inner.DeflateRect(8, 8);
+    int red = 0;
+    for (int y = inner.top; y < inner.bottom; ++y)
+        for (int x = inner.left; x < inner.right; ++x)
+            red += dc->GetPixel(x, y) == (COLORREF)255;
+    m_page.ReleaseDC(dc);
+    EXPECT_GT(red, 20);
+}
+
+} // namespace
