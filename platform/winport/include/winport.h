@@ -78,3 +78,7 @@
 
 // ---- mouse presses of the scriptable user, routed by capture as real ones are
 #include "winport/mouseinput.h"
+
+// ---- bitmap buttons and tool tips
+#include "winport/bitmapbutton.h"
+#include "winport/tooltip.h"

@@ -1,0 +1,64 @@
+// The hold of a continuous move of the move-control pages: a mouse press on a move button (the page
+// holds the mouse capture) or a move key held down. Whatever ends the hold (the release wherever it
+// lands, the capture lost, the focus or the activation gone, the page hidden or destroyed) ends the move.
+#pragma once
+
+#include "winport.h"
+
+namespace hostlink {
+
+// TRUE when the window is the page or lies inside it.
+inline BOOL IsInside(CWnd* page, HWND window) {
+    return window != nullptr && (window == page->GetSafeHwnd() || ::IsChild(page->GetSafeHwnd(), window));
+}
+
+// The hold of a continuous move: a mouse press (the page holds the capture; the flag is shared by all
+// pages of a kind) or a key. End() ends either and says whether the caller must send the stop.
+class ContinuousHold {
+public:
+    explicit ContinuousHold(int& sharedMouseFlag) : m_mouse(sharedMouseFlag) {}
+
+    void StartMouse(CWnd* page) {
+        m_mouse = 1;
+        page->SetCapture();
+    }
+    void StartKey(UINT key) { m_key = key; }
+    UINT Key() const { return m_key; }
+    bool MouseHeld(CWnd* page) const { return m_mouse && CWnd::GetCapture() == page; }
+    bool Held(CWnd* page) const { return MouseHeld(page) || m_key != 0; }
+    // Ends the hold; true when there was one.
+    bool End(CWnd* page) {
+        const bool mouse = MouseHeld(page);
+        if (!mouse && m_key == 0)
+            return false;
+        m_key = 0;
+        if (mouse) {
+            m_mouse = 0; // first, so that the WM_CAPTURECHANGED of the release finds no hold
+            ReleaseCapture();
+        }
+        return true;
+    }
+    // WM_CAPTURECHANGED of the page: true when a mouse hold ended with the capture.
+    bool CaptureLost(CWnd* page, HWND newCapture) {
+        if (!m_mouse || newCapture == page->GetSafeHwnd())
+            return false;
+        m_mouse = 0;
+        return true;
+    }
+    // True when the page is hidden, another window is active, or a key hold lost the keyboard focus.
+    bool Lost(CWnd* page) const {
+        if (!page->IsWindowVisible())
+            return true;
+        CWnd* top = page->GetTopLevelParent();
+        const HWND active = ::GetActiveWindow();
+        if (active != nullptr && top != nullptr && active != top->GetSafeHwnd())
+            return true;
+        return m_key != 0 && !IsInside(page, ::GetFocus());
+    }
+
+private:
+    int& m_mouse;
+    UINT m_key = 0;
+};
+
+} // namespace hostlink

@@ -1,0 +1,57 @@
+// What the axis page and the slot page share: the point-move distance list of "MoveCtrl.ini", the
+// quick-move speed in the host profile, and the hold of a continuous move.
+#pragma once
+
+#include "jobupload.h"
+#include "movecontinuous.h"
+
+#include <initializer_list>
+#include "winport.h"
+
+namespace hostlink {
+
+inline constexpr char kMoveDistSection[] = "POINT MOVE DIST";
+inline constexpr char kMoveSpeedSection[] = "MOVESPEED";
+inline constexpr char kMoveSpeedDefault[] = "100.0";
+inline constexpr int kTypedDistMaxChars = 17;
+inline constexpr UINT kPollTimer = 1;
+inline constexpr UINT kPollMs = 100;
+
+// Fills the box with the distances of "MoveCtrl.ini" (hundredths of a millimetre, in key order) shown in
+// the user's length unit, each with its value as item data; selects the middle one and makes it the
+// distance (mm). Without distances the box stays empty and the distance as it was.
+void FillMoveDistList(CComboBox& box, float& distance);
+// Enter in the distance box: a typed text that begins an entry selects that entry; otherwise a positive
+// number (in the user's unit) becomes the distance and a new entry at the top. FALSE (and a beep) for a
+// text that is no positive number.
+BOOL TakeTypedMoveDist(CComboBox& box, float& distance);
+// The item's distance in mm (its data x 0.01), or FALSE without a selection.
+BOOL SelectedMoveDist(CComboBox& box, float& distance);
+
+// The quick-move speed of a machine type from the host profile ("%.2f" under "MOVESPEED").
+float ReadMoveSpeed(const CString& machineName);
+void WriteMoveSpeed(const CString& machineName, float speed);
+
+// Sends a record with the page window; 0 without an open connection.
+int SendCommand(CUSBDevCnnt* connection, CWnd* window, tagCMDPARA& command);
+// The stop {6}.
+void SendStop(CUSBDevCnnt* connection, CWnd* window);
+// The connection's pulses for mm on an axis; 0 without a connection.
+int PulsesOf(CUSBDevCnnt* connection, double mm, BYTE axis);
+// What a page with a continuous hold does with its own messages: a lost capture ends a mouse hold with
+// the stop, and hiding the page ends any hold with it.
+void HoldWindowMessage(ContinuousHold& hold, CUSBDevCnnt* connection, CWnd* page, UINT message, WPARAM wParam,
+                       LPARAM lParam);
+// Ends a hold with the stop; nothing without a hold.
+void EndHold(ContinuousHold& hold, CUSBDevCnnt* connection, CWnd* page);
+// TRUE when the window is one of the page's items of these ids or lies inside one.
+BOOL IsItemOf(CWnd* page, HWND window, std::initializer_list<int> ids);
+// An item's rectangle in the page's client coordinates; empty when there is no such item.
+CRect ItemRect(CWnd* page, int id);
+
+// round(speed x 100), the continuous-move value.
+int32_t SpeedValue(float speed);
+// The work state as the pages compare it (paused counted as idle).
+int PageWorkState(CUSBDevCnnt* connection);
+
+} // namespace hostlink
