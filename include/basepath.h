@@ -52,9 +52,11 @@ public:
                       int showOrder);
     // Append the path's move records to an open controller data file; return the bytes written.
     virtual int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed,
-                          CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job);
+                          CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex,
+                          CDRect& job);
     virtual int NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed,
-                          CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job);
+                          CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex,
+                          CDRect& job);
     virtual void SetSweepAccPara(tagNETSWEEPACCPARA& para);
     virtual int OutputFile(CFile& file, int flag);
     // The rectangle the path covers (mm, document coordinates); the least and greatest z of its points.
@@ -131,23 +133,23 @@ protected:
     // Replaces the key ids with the given list.
     void CopyDataToDst(CWordArray& keyIds);
 
-    int m_nTextOutMode = 0;            // 0 controller data job, any other value a text job
-    tagTEXTFILECFGTYPE m_TextCfg{};    // text output settings
-    int m_nActiveKeyID = 0;            // region written by the current machine output
-    double m_dSafeHeight = 0;          // mm above the work surface
-    int m_nSrcEleID = 0;               // source element id
-    CWordArray m_KeyIDArray;           // ids the kind attaches to its parts
-    int m_nLayerID = 0;                // layer number
-    double m_dWorkDist = 0;            // distance produced by the last output, mm
-    int m_nPriority = 0;               // output priority
+    int m_nTextOutMode = 0;         // 0 controller data job, any other value a text job
+    tagTEXTFILECFGTYPE m_TextCfg{}; // text output settings
+    int m_nActiveKeyID = 0;         // region written by the current machine output
+    double m_dSafeHeight = 0;       // mm above the work surface
+    int m_nSrcEleID = 0;            // source element id
+    CWordArray m_KeyIDArray;        // ids the kind attaches to its parts
+    int m_nLayerID = 0;             // layer number
+    double m_dWorkDist = 0;         // distance produced by the last output, mm
+    int m_nPriority = 0;            // output priority
     int m_nCalcType = PATH_CALC_CONTOURS;
-    int m_nSlctColor = -1;             // colour index for calc by colour
-    CDPoint m_FillSeedPt;              // seed point for point fill
-    int m_bDirty = 0;                  // the source element changed
-    int m_nOrderNum = 0;               // user-visible output order, 0 = none
-    CDRect m_RealOutRect;              // bounding rectangle of the source geometry, mm
-    int m_nExtendStyle = 0;            // edge-extension pair bits
-    CDRect m_SegmentRegion;            // band rectangle of the current output pass
+    int m_nSlctColor = -1;  // colour index for calc by colour
+    CDPoint m_FillSeedPt;   // seed point for point fill
+    int m_bDirty = 0;       // the source element changed
+    int m_nOrderNum = 0;    // user-visible output order, 0 = none
+    CDRect m_RealOutRect;   // bounding rectangle of the source geometry, mm
+    int m_nExtendStyle = 0; // edge-extension pair bits
+    CDRect m_SegmentRegion; // band rectangle of the current output pass
 
     friend class CPathManager;
 };

@@ -30,7 +30,7 @@ public:
     // byte: the current entry when it still matches, else the first equal one, else a new entry
     // appended for the record.
     void UpdateModeInfoGroup(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes) override;
-    // Slot 41: 1 for the kinds that sweep.
+    // The first operation added behind the base table: 1 for the kinds that sweep.
     virtual int IsSweepPath();
 
     // Replaces both tables with copies.
@@ -40,15 +40,15 @@ public:
     int GetModeGroup() const { return m_nModeGroup; }
 
 protected:
-    CDWordArray m_SweepPulses;     // sweep acceleration periods
-    CWordArray m_SweepCounts;      // sweep acceleration repeat counts
-    int m_nMaxPower = 0;           // percent
-    int32_t m_nLaserPara1 = 0;     // kind field
-    float m_fLaserPara2 = 0;       // kind field (100.0 for the cut and drill kinds)
-    int32_t m_nLaserPara3 = 0;     // kind field
-    float m_fSpeed = 0;            // working speed
-    int m_nModeGroup = -1;         // index of the mode in the document's mode table, -1 none yet
-    int32_t m_nLaserPara4 = 0;     // kind field
+    CDWordArray m_SweepPulses; // sweep acceleration periods
+    CWordArray m_SweepCounts;  // sweep acceleration repeat counts
+    int m_nMaxPower = 0;       // percent
+    int32_t m_nLaserPara1 = 0; // kind field
+    float m_fLaserPara2 = 0;   // kind field (100.0 for the cut and drill kinds)
+    int32_t m_nLaserPara3 = 0; // kind field
+    float m_fSpeed = 0;        // working speed
+    int m_nModeGroup = -1;     // index of the mode in the document's mode table, -1 none yet
+    int32_t m_nLaserPara4 = 0; // kind field
     tagLASERPOWERCURVE m_PowerCurve{};
     int32_t m_nLaserPara5 = 0;     // kind field
     tagLASERMODEINFO m_ModeInfo{}; // copy of the document mode the path uses

@@ -40,11 +40,11 @@ protected:
     // One text line for a point; empty for a dialect without lines.
     CString FormatTextLine(const C3DDPoint& point, int cutting) const;
 
-    tagTOOLPARA m_ToolPara{};      // the tool
-    float m_fTotalDepth = 0;       // mm, positive downwards
-    float m_fMachinePara1 = 0;     // kind parameter
-    float m_fFeedSpeed = 0;        // mm/s
-    int m_bLayered = 0;            // nonzero: cut the depth in passes
-    float m_fLayerDepth = 0;       // depth per pass, mm
-    int32_t m_nMachinePara2 = 0;   // kind field
+    tagTOOLPARA m_ToolPara{};    // the tool
+    float m_fTotalDepth = 0;     // mm, positive downwards
+    float m_fMachinePara1 = 0;   // kind parameter
+    float m_fFeedSpeed = 0;      // mm/s
+    int m_bLayered = 0;          // nonzero: cut the depth in passes
+    float m_fLayerDepth = 0;     // depth per pass, mm
+    int32_t m_nMachinePara2 = 0; // kind field
 };

@@ -20,11 +20,12 @@
 #include "toolpara.h"
 
 #include <unordered_map>
+#include <vector>
 
 // Messages to the bound path list page: wParam the source element id, lParam the path (0 and 0 for the
 // third).
-inline constexpr UINT WM_PATHADDNEW = WM_USER + 140;    // after a path was appended; for every path on binding
-inline constexpr UINT WM_PATHDELETE = WM_USER + 141;    // before a path is deleted
+inline constexpr UINT WM_PATHADDNEW = WM_USER + 140; // after a path was appended; for every path on binding
+inline constexpr UINT WM_PATHDELETE = WM_USER + 141; // before a path is deleted
 inline constexpr UINT WM_ALLPATHDELETE = WM_USER + 142; // after all paths were deleted
 
 inline constexpr int PATH_LIST_GROW = 10240;
@@ -39,7 +40,8 @@ public:
 
     // ---- Ownership ----
 
-    // Takes ownership, turns the order display off, sends WM_PATHADDNEW; returns the new index.
+    // Takes ownership, turns the order display off, sends WM_PATHADDNEW; returns the new index. A null
+    // path is refused with -1.
     int AddNewPath(CBasePath* path);
     // Every path of the element; the order display stays as it is.
     void DeletePath(int srcEleId);
@@ -69,7 +71,8 @@ public:
     // Index of the nearest hit path (the earlier one among equal distances), or -1.
     int GetNearPathID(CDPoint& pt, CRingArray& hitRings, int& ring, CDPoint& nearPt, double tolerance);
     int GetRectSlctPoints(int index, CDRect& rect, CDPointArray& points);
-    int ChangeLaserCutFlag(CDC* dc, CDrawOutput* output, CDRect view, int srcEleId, CDPoint pt, double tolerance);
+    int ChangeLaserCutFlag(CDC* dc, CDrawOutput* output, CDRect view, int srcEleId, CDPoint pt,
+                           double tolerance);
     int SetPathStart(int index, int ring, CDPoint pt);
     int ReversePathRing(int index, int ring);
     int MovePathRingPrev(int index, int ring);
@@ -126,6 +129,8 @@ private:
     void Notify(UINT message, WPARAM wParam, LPARAM lParam);
     // The path's output range flipped in y against the job height, normalised.
     CDRect FlippedRange(CBasePath* path, const CDRect& job);
+    // Appends the path indices, then orders the appended part by descending priority (exchange sort).
+    void AppendByPriority(CWordArray& out, const std::vector<int>& indices) const;
     // The users' sequence key of every element that has paths.
     std::unordered_map<int, int> UserSequenceKeys() const;
 

@@ -17,14 +17,14 @@ inline constexpr int TEXTFILE_END_BYTES = 396;
 inline constexpr double MM_PER_INCH = 25.4;
 
 struct tagTEXTFILECFGTYPE {
-    int32_t nType;           // dialect, offset 0
-    uint8_t reserved4[8];    // offset 4
-    int32_t nZReverse;       // 1 = z written with the opposite sign, offset 12
-    int32_t nInch;           // 1 = G-code coordinates in inches, offset 16
-    int32_t nHPGLUnits;      // HPGL plotter units per inch, offset 20
+    int32_t nType;                      // dialect, offset 0
+    uint8_t reserved4[8];               // offset 4
+    int32_t nZReverse;                  // 1 = z written with the opposite sign, offset 12
+    int32_t nInch;                      // 1 = G-code coordinates in inches, offset 16
+    int32_t nHPGLUnits;                 // HPGL plotter units per inch, offset 20
     char szStart[TEXTFILE_START_BYTES]; // zero-terminated start text, with escapes, offset 24
     char szEnd[TEXTFILE_END_BYTES];     // zero-terminated end text, with escapes, offset 152
-    int32_t nDecimals;       // decimal places of G-code coordinates, offset 548
+    int32_t nDecimals;                  // decimal places of G-code coordinates, offset 548
 };
 static_assert(sizeof(tagTEXTFILECFGTYPE) == 552);
 static_assert(offsetof(tagTEXTFILECFGTYPE, nZReverse) == 12 && offsetof(tagTEXTFILECFGTYPE, nInch) == 16);

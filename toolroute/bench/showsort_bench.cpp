@@ -29,7 +29,8 @@ void BM_ResetShowSort(benchmark::State& state) {
     for (int e = 0; e < elements; e++) {
         const double x = (e % 100) * 12.0, y = (e / 100) * 12.0;
         for (int k = 0; k < 2; k++)
-            manager.AddNewPath(new GridPath(e + 1, descending ? elements - e + k : k, CDRect(x, y, x + 10, y + 10)));
+            manager.AddNewPath(
+                new GridPath(e + 1, descending ? elements - e + k : k, CDRect(x, y, x + 10, y + 10)));
     }
     CDRect job(0, 0, 1200, 1200);
     for (auto _ : state) {
@@ -37,7 +38,11 @@ void BM_ResetShowSort(benchmark::State& state) {
         benchmark::DoNotOptimize(manager.ResetShowSort(job));
     }
 }
-BENCHMARK(BM_ResetShowSort)->Args({1000, 0})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResetShowSort)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

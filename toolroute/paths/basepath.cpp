@@ -5,7 +5,9 @@ CBasePath::CBasePath() = default;
 
 CBasePath::CBasePath(int srcEleId, int priority) : m_nSrcEleID(srcEleId), m_nPriority(priority) {}
 
-CBasePath::~CBasePath() { m_KeyIDArray.RemoveAll(); }
+CBasePath::~CBasePath() {
+    m_KeyIDArray.RemoveAll();
+}
 
 void CBasePath::Calc(int srcEleId, CRingArray& rings) {
     m_nSrcEleID = srcEleId;
@@ -34,28 +36,34 @@ void CBasePath::Draw(CDC* dc, CDrawOutput* output, CDRect, CColorManage&, DWORD,
     dc->SetTextColor(oldColour);
 }
 
-int CBasePath::OutputUSB(CFile&, C3DDPoint&, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&, CWordArray&, char*, int&,
-                         CDRect&) {
+int CBasePath::OutputUSB(CFile&, C3DDPoint&, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&, CWordArray&, char*,
+                         int&, CDRect&) {
     return 0;
 }
 
-int CBasePath::NetOutput(CFile&, C3DDPoint&, tagNETDEVICEPARA, tagNETSPEEDPARA, CDWordArray&, CWordArray&, char*,
-                         int&, CDRect&) {
+int CBasePath::NetOutput(CFile&, C3DDPoint&, tagNETDEVICEPARA, tagNETSPEEDPARA, CDWordArray&, CWordArray&,
+                         char*, int&, CDRect&) {
     return 0;
 }
 
 void CBasePath::SetSweepAccPara(tagNETSWEEPACCPARA&) {}
 
-int CBasePath::OutputFile(CFile&, int) { return 0; }
+int CBasePath::OutputFile(CFile&, int) {
+    return 0;
+}
 
 CDRect CBasePath::GetOutRange(double& zMin, double& zMax) {
     zMin = zMax = 0;
     return CDRect();
 }
 
-CDRect CBasePath::GetMoveRange(float) { return CDRect(); }
+CDRect CBasePath::GetMoveRange(float) {
+    return CDRect();
+}
 
-int CBasePath::GetDesignPathType() { return 0; }
+int CBasePath::GetDesignPathType() {
+    return 0;
+}
 
 CString CBasePath::GetPathName() {
     CString name;
@@ -63,52 +71,92 @@ CString CBasePath::GetPathName() {
     return name;
 }
 
-CString CBasePath::GetInitParaFileName() { return CString("nullpath.cfg"); }
+CString CBasePath::GetInitParaFileName() {
+    return CString("nullpath.cfg");
+}
 
-int CBasePath::SaveDesignToFile(CFile&, int) { return 0; }
+int CBasePath::SaveDesignToFile(CFile&, int) {
+    return 0;
+}
 
-int CBasePath::ReadDesignToFile(CFile&, int) { return 0; }
+int CBasePath::ReadDesignToFile(CFile&, int) {
+    return 0;
+}
 
-int CBasePath::EditPara(CString&, CPathManager*) { return 0; }
+int CBasePath::EditPara(CString&, CPathManager*) {
+    return 0;
+}
 
-CBasePath* CBasePath::CreateNew() { return nullptr; }
+CBasePath* CBasePath::CreateNew() {
+    return nullptr;
+}
 
-C3DDPoint CBasePath::GetStartPoint(CDRect&, tagNETDEVICEPARA&) { return C3DDPoint(0, 0, 0); }
+C3DDPoint CBasePath::GetStartPoint(CDRect&, tagNETDEVICEPARA&) {
+    return C3DDPoint(0, 0, 0);
+}
 
-C3DDPoint CBasePath::GetStartPoint(CDRect&, tagDEVICEPARA&) { return C3DDPoint(0, 0, 0); }
+C3DDPoint CBasePath::GetStartPoint(CDRect&, tagDEVICEPARA&) {
+    return C3DDPoint(0, 0, 0);
+}
 
 void CBasePath::CopyDataToDst(CBasePath* dst) {
     if (dst)
         dst->CopyDataToDst(m_KeyIDArray);
 }
 
-double CBasePath::GetCurrAccLength() { return PATH_DEFAULT_ACC_LENGTH; }
+double CBasePath::GetCurrAccLength() {
+    return PATH_DEFAULT_ACC_LENGTH;
+}
 
 void CBasePath::GetResultRegion(CRingArray&) {}
 
-int CBasePath::ChangeLaserCutFlag(CDC*, CDrawOutput*, CDRect, int, CDPoint, double) { return 0; }
+int CBasePath::ChangeLaserCutFlag(CDC*, CDrawOutput*, CDRect, int, CDPoint, double) {
+    return 0;
+}
 
-int CBasePath::GetNearPathID(CDPoint&, CRingArray&, int&, CDPoint&, double&, double) { return 0; }
+int CBasePath::GetNearPathID(CDPoint&, CRingArray&, int&, CDPoint&, double&, double) {
+    return 0;
+}
 
-int CBasePath::GetRectSlctPoints(CDRect&, CDPointArray&) { return -1; }
+int CBasePath::GetRectSlctPoints(CDRect&, CDPointArray&) {
+    return -1;
+}
 
-int CBasePath::SetPathStart(int, CDPoint) { return 0; }
+int CBasePath::SetPathStart(int, CDPoint) {
+    return 0;
+}
 
-int CBasePath::ReversePathRing(int) { return 0; }
+int CBasePath::ReversePathRing(int) {
+    return 0;
+}
 
-int CBasePath::MovePathRingPrev(int) { return -1; }
+int CBasePath::MovePathRingPrev(int) {
+    return -1;
+}
 
-int CBasePath::MovePathRingNext(int) { return -1; }
+int CBasePath::MovePathRingNext(int) {
+    return -1;
+}
 
-int CBasePath::RemoveNewCutWordPt(CDPointArray&) { return 0; }
+int CBasePath::RemoveNewCutWordPt(CDPointArray&) {
+    return 0;
+}
 
-int CBasePath::RemoveNewCutWordPt(int, CDPoint, double) { return 0; }
+int CBasePath::RemoveNewCutWordPt(int, CDPoint, double) {
+    return 0;
+}
 
-int CBasePath::ReverseNewCutWordInner(int, CDPoint, double) { return 0; }
+int CBasePath::ReverseNewCutWordInner(int, CDPoint, double) {
+    return 0;
+}
 
-int CBasePath::AddNewCutWordPt(int, CDPoint, double) { return 0; }
+int CBasePath::AddNewCutWordPt(int, CDPoint, double) {
+    return 0;
+}
 
-int CBasePath::GetMaxPowerOut() { return 0; }
+int CBasePath::GetMaxPowerOut() {
+    return 0;
+}
 
 double CBasePath::GetMaxSpeed(int& unit) {
     unit = 2;
@@ -174,4 +222,6 @@ void CBasePath::SetStandardTextPara(tagTEXTFILECFGTYPE& cfg, int mode) {
     m_nTextOutMode = mode;
 }
 
-void CBasePath::CopyDataToDst(CWordArray& keyIds) { m_KeyIDArray.Copy(keyIds); }
+void CBasePath::CopyDataToDst(CWordArray& keyIds) {
+    m_KeyIDArray.Copy(keyIds);
+}

@@ -10,7 +10,9 @@ void SetDefaultPowerCurve(tagLASERPOWERCURVE& curve) {
     }
 }
 
-CLaserBasePath::CLaserBasePath() { SetDefaultPowerCurve(m_PowerCurve); }
+CLaserBasePath::CLaserBasePath() {
+    SetDefaultPowerCurve(m_PowerCurve);
+}
 
 CLaserBasePath::CLaserBasePath(int srcEleId, int priority) : CBasePath(srcEleId, priority) {
     SetDefaultPowerCurve(m_PowerCurve);
@@ -18,7 +20,9 @@ CLaserBasePath::CLaserBasePath(int srcEleId, int priority) : CBasePath(srcEleId,
 
 CLaserBasePath::~CLaserBasePath() = default;
 
-int CLaserBasePath::GetMaxPowerOut() { return m_nMaxPower * 255 / 100; }
+int CLaserBasePath::GetMaxPowerOut() {
+    return m_nMaxPower * 255 / 100;
+}
 
 double CLaserBasePath::GetMaxSpeed(int& unit) {
     unit = IsSweepPath() ? 2 : 1;
@@ -40,11 +44,15 @@ void CLaserBasePath::UpdateModeInfoGroup(CArray<tagLASERMODEINFO, tagLASERMODEIN
     m_nModeGroup = count;
 }
 
-int CLaserBasePath::IsSweepPath() { return 1; }
+int CLaserBasePath::IsSweepPath() {
+    return 1;
+}
 
 void CLaserBasePath::SetSweepAcctable(CDWordArray& pulses, CWordArray& counts) {
     m_SweepPulses.Copy(pulses);
     m_SweepCounts.Copy(counts);
 }
 
-void CLaserBasePath::SetModeInfoDetail(tagLASERMODEINFO& mode) { m_ModeInfo = mode; }
+void CLaserBasePath::SetModeInfoDetail(tagLASERMODEINFO& mode) {
+    m_ModeInfo = mode;
+}

@@ -14,7 +14,9 @@ constexpr double kDepthEps = GEOM_EPS;
 constexpr const char* kGcodeRapid = "G00X%%.%dfY%%.%dfZ%%.%df\r\n";
 constexpr const char* kGcodeCut = "G01X%%.%dfY%%.%dfZ%%.%df\r\n";
 
-int PlotterUnits(double mm, int unitsPerInch) { return (int)(unitsPerInch * mm / MM_PER_INCH + 0.5); }
+int PlotterUnits(double mm, int unitsPerInch) {
+    return (int)(unitsPerInch * mm / MM_PER_INCH + 0.5);
+}
 
 } // namespace
 

@@ -40,4 +40,6 @@ WINPORT_RUN_DLLMAIN(ToolrouteDllMain);
 
 } // namespace
 
-extern "C" TOOLROUTE_API void InitToolrouteDLL(void) { new CDynLinkLibrary(g_toolrouteModule, TRUE); }
+extern "C" TOOLROUTE_API void InitToolrouteDLL(void) {
+    new CDynLinkLibrary(g_toolrouteModule, TRUE);
+}

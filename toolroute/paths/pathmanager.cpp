@@ -23,8 +23,8 @@ PathKindFactory g_extraFactory = nullptr;
 
 // Exchange sort as the ordering uses it: every later entry whose key is strictly smaller is swapped into
 // the current position, the ids carried along.
-template <typename Key> void ExchangeSortAscending(std::vector<Key>& keys, CWordArray& ids, INT_PTR first,
-                                                   INT_PTR count) {
+template <typename Key>
+void ExchangeSortAscending(std::vector<Key>& keys, CWordArray& ids, INT_PTR first, INT_PTR count) {
     for (INT_PTR i = 0; i < count; i++)
         for (INT_PTR j = i + 1; j < count; j++)
             if (keys[j] < keys[i]) {
@@ -53,7 +53,9 @@ void SortByElementKeys(CWordArray& ids, const ElementKeys& keyOf) {
 
 } // namespace
 
-void SetExtraPathKindFactory(PathKindFactory factory) { g_extraFactory = factory; }
+void SetExtraPathKindFactory(PathKindFactory factory) {
+    g_extraFactory = factory;
+}
 
 CPathManager::CPathManager() {
     m_PathList.SetSize(0, PATH_LIST_GROW);
@@ -75,10 +77,12 @@ void CPathManager::Notify(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int CPathManager::AddNewPath(CBasePath* path) {
+    // A null path would stand in the list for every later operation to trip over.
+    if (!path)
+        return -1;
     m_bShowSort = 0;
     const int index = (int)m_PathList.Add(path);
-    if (path)
-        Notify(WM_PATHADDNEW, (WPARAM)path->GetSrcEleID(), (LPARAM)path);
+    Notify(WM_PATHADDNEW, (WPARAM)path->GetSrcEleID(), (LPARAM)path);
     return index;
 }
 
@@ -124,6 +128,8 @@ CBasePath* CPathManager::GetPath(int index) const {
     return index >= 0 && index < m_PathList.GetSize() ? m_PathList[index] : nullptr;
 }
 
+// Each kind joins this switch with its class. Code 8 builds a laser cut path, as code 1 does: the
+// path-set files name a cut path with rotate-cut pages so. Reading a document is another matter (ReadEle).
 CBasePath* CPathManager::CreateDesignPath(int kind) {
     if (g_extraFactory)
         if (CBasePath* path = g_extraFactory(kind))
@@ -186,16 +192,22 @@ void CPathManager::CopyPathtoDest(CPathManager* dest, int srcEleId, int newEleId
     }
 }
 
-void CPathManager::GetPathIDArray(CWordArray& out, int srcEleId) {
+void CPathManager::AppendByPriority(CWordArray& out, const std::vector<int>& indices) const {
     const INT_PTR first = out.GetSize();
     std::vector<int> keys;
-    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
-        if (m_PathList[i]->GetSrcEleID() == srcEleId) {
-            out.Add((WORD)i);
-            keys.push_back(-m_PathList[i]->m_nPriority);
-        }
+    for (int i : indices) {
+        out.Add((WORD)i);
+        keys.push_back(-m_PathList[i]->m_nPriority);
     }
     ExchangeSortAscending(keys, out, first, (INT_PTR)keys.size());
+}
+
+void CPathManager::GetPathIDArray(CWordArray& out, int srcEleId) {
+    std::vector<int> own;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+        if (m_PathList[i]->GetSrcEleID() == srcEleId)
+            own.push_back((int)i);
+    AppendByPriority(out, own);
 }
 
 CBasePath* CPathManager::GetExtendPath(int srcEleId, int styleBits) {
@@ -209,7 +221,8 @@ CBasePath* CPathManager::GetExtendPath(int srcEleId, int styleBits) {
 
 // ---- Hit testing and editing ----
 
-int CPathManager::GetNearPathID(CDPoint& pt, CRingArray& hitRings, int& ring, CDPoint& nearPt, double tolerance) {
+int CPathManager::GetNearPathID(CDPoint& pt, CRingArray& hitRings, int& ring, CDPoint& nearPt,
+                                double tolerance) {
     int best = -1;
     double bestDist = 0;
     CRingArray scratch;
@@ -325,14 +338,8 @@ int CPathManager::ResetShowSort(CDRect& job) {
     SortOutEle(eleIds, keys, job);
     int number = 1;
     for (INT_PTR e = 0; e < eleIds.GetSize(); e++) {
-        const std::vector<int>& own = paths[eleIds[e]];
         CWordArray order;
-        std::vector<int> prio;
-        for (int i : own) {
-            order.Add((WORD)i);
-            prio.push_back(-m_PathList[i]->m_nPriority);
-        }
-        ExchangeSortAscending(prio, order, 0, order.GetSize());
+        AppendByPriority(order, paths[eleIds[e]]);
         for (INT_PTR k = 0; k < order.GetSize(); k++)
             m_PathList[order[k]]->m_nOrderNum = number++;
     }
@@ -436,7 +443,9 @@ std::unordered_map<int, int> CPathManager::UserSequenceKeys() const {
     return keyOf;
 }
 
-void CPathManager::SortByUserDefSeq(CWordArray& eleIds) { SortByElementKeys(eleIds, UserSequenceKeys()); }
+void CPathManager::SortByUserDefSeq(CWordArray& eleIds) {
+    SortByElementKeys(eleIds, UserSequenceKeys());
+}
 
 // ---- Job placement ----
 
@@ -529,7 +538,9 @@ void CPathManager::ReadEle(CArchive& ar, int srcEleId, int docVersion) {
     }
 }
 
-int CPathManager::OutputFile(CFile&, int) { return 0; }
+int CPathManager::OutputFile(CFile&, int) {
+    return 0;
+}
 
 void CPathManager::SetStandardTextPara(tagTEXTFILECFGTYPE& cfg, int mode) {
     m_TextCfg = cfg;

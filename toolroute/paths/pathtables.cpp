@@ -50,7 +50,9 @@ template <typename T> int CopyTable(CArray<T, T&>& to, CArray<T, T&>& from) {
 }
 
 // A percentage of the curve as a table entry; stored curves outside 0..100 are held at its ends.
-BYTE Percent(double v) { return (BYTE)std::clamp((int)v, 0, 100); }
+BYTE Percent(double v) {
+    return (BYTE)std::clamp((int)v, 0, 100);
+}
 
 } // namespace
 
@@ -62,7 +64,9 @@ int CPathManager::GetLaserModeInfo(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& 
     return CopyTable(out, m_ModeTable);
 }
 
-int CPathManager::SetLaserModeInfo(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& in) { return CopyTable(m_ModeTable, in); }
+int CPathManager::SetLaserModeInfo(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& in) {
+    return CopyTable(m_ModeTable, in);
+}
 
 int CPathManager::GetLaserModeInfo(tagLASERMODEINFO& out, int index) {
     if (index < 0 || index >= m_ModeTable.GetSize())
@@ -71,19 +75,30 @@ int CPathManager::GetLaserModeInfo(tagLASERMODEINFO& out, int index) {
     return index;
 }
 
-int CPathManager::GetLayerInfo(CArray<tagLAYERINFO, tagLAYERINFO&>& out) { return CopyTable(out, m_LayerTable); }
-
-int CPathManager::SetLayerInfo(CArray<tagLAYERINFO, tagLAYERINFO&>& in) { return CopyTable(m_LayerTable, in); }
-
-void CPathManager::WriteLaserModeInfo(CArchive& ar) { WriteTable(ar, m_ModeTable); }
-
-void CPathManager::ReadLaserModeInfo(CArchive& ar, int docVersion) {
-    ReadTable(ar, m_ModeTable, docVersion <= PATH_DOC_VERSION_OLD_MODES ? LASERMODEINFO_OLD_SIZE : LASERMODEINFO_SIZE);
+int CPathManager::GetLayerInfo(CArray<tagLAYERINFO, tagLAYERINFO&>& out) {
+    return CopyTable(out, m_LayerTable);
 }
 
-void CPathManager::WriteLayerInfo(CArchive& ar) { WriteTable(ar, m_LayerTable); }
+int CPathManager::SetLayerInfo(CArray<tagLAYERINFO, tagLAYERINFO&>& in) {
+    return CopyTable(m_LayerTable, in);
+}
 
-void CPathManager::ReadLayerInfo(CArchive& ar) { ReadTable(ar, m_LayerTable, sizeof(tagLAYERINFO)); }
+void CPathManager::WriteLaserModeInfo(CArchive& ar) {
+    WriteTable(ar, m_ModeTable);
+}
+
+void CPathManager::ReadLaserModeInfo(CArchive& ar, int docVersion) {
+    ReadTable(ar, m_ModeTable,
+              docVersion <= PATH_DOC_VERSION_OLD_MODES ? LASERMODEINFO_OLD_SIZE : LASERMODEINFO_SIZE);
+}
+
+void CPathManager::WriteLayerInfo(CArchive& ar) {
+    WriteTable(ar, m_LayerTable);
+}
+
+void CPathManager::ReadLayerInfo(CArchive& ar) {
+    ReadTable(ar, m_LayerTable, sizeof(tagLAYERINFO));
+}
 
 int CPathManager::GetAllToolParas(CArray<tagTOOLPARA, tagTOOLPARA&>& tools) {
     for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {

@@ -74,7 +74,8 @@ TEST(BasePath, ReadsTheFieldsItsDocumentVersionHolds) {
     struct Case {
         int version;
         bool layerAndExtend, order;
-    } cases[] = {{207, false, false}, {208, false, false}, {214, true, false}, {215, true, true}, {219, true, true}};
+    } cases[] = {
+        {207, false, false}, {208, false, false}, {214, true, false}, {215, true, true}, {219, true, true}};
     for (const Case& c : cases) {
         // 208 holds the layer but not yet the extend style.
         Bytes b;

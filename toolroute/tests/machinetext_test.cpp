@@ -64,7 +64,8 @@ TEST(MachineOutputText, GoldenFiles) {
         {"layered_retract.nc", {Settings(TEXTFILE_GCODE), 3, 1, 1, 2, kTriangle, 1}},
         // 1 + 9 + 1 lines.
         {"layered_noretract.nc", {Settings(TEXTFILE_GCODE), 3, 1, 1, 2, kTriangle, 0}},
-        {"inch_two_places.nc", {Settings(TEXTFILE_GCODE, 2, 1), 10, 0, 0, 2.54, {C3DDPoint(25.4, 50.8, 2.54)}, 0}},
+        {"inch_two_places.nc",
+         {Settings(TEXTFILE_GCODE, 2, 1), 10, 0, 0, 2.54, {C3DDPoint(25.4, 50.8, 2.54)}, 0}},
         // 1016 units per inch: 10 mm is 400.
         {"hpgl_3d.plt", {Settings(TEXTFILE_HPGL_3D), 1, 0, 0, 2.54, {C3DDPoint(10, 20, 1)}, 0}},
         {"hpgl_2d.plt", {Settings(TEXTFILE_HPGL_2D), 1, 0, 0, 2.54, {C3DDPoint(10, 20, 1)}, 0}},
@@ -101,8 +102,8 @@ TEST(MachineOutputText, PassDepths) {
     for (const Case& c : cases) {
         TestMachinePath path;
         C3DDPoint pos;
-        const auto bytes =
-            Write(path, {Settings(TEXTFILE_GCODE), c.total, c.step, c.layered, 1, {C3DDPoint(0, 0, 9)}, 0}, pos);
+        const auto bytes = Write(
+            path, {Settings(TEXTFILE_GCODE), c.total, c.step, c.layered, 1, {C3DDPoint(0, 0, 9)}, 0}, pos);
         std::string text(bytes.begin(), bytes.end());
         std::vector<std::string> cuts;
         for (size_t at = text.find("G01"); at != std::string::npos; at = text.find("G01", at + 1))

@@ -43,9 +43,13 @@ TestPath* Path(int ele, int priority = 0, CDRect range = CDRect(), int layer = 0
     return p;
 }
 
-TestPath* At(CPathManager& m, int i) { return static_cast<TestPath*>(m.GetPath(i)); }
+TestPath* At(CPathManager& m, int i) {
+    return static_cast<TestPath*>(m.GetPath(i));
+}
 
-CBasePath* TestKinds(int kind) { return kind == 1 || kind == 31 ? new TestPath(0, 0, kind) : nullptr; }
+CBasePath* TestKinds(int kind) {
+    return kind == 1 || kind == 31 ? new TestPath(0, 0, kind) : nullptr;
+}
 
 class FactoryScope {
 public:
@@ -87,6 +91,10 @@ TEST(PathManager, ListPageMessagesAndOwnership) {
         EXPECT_EQ(m.AddNewPath(added), 1);
         EXPECT_EQ(m.IsShowSort(), 0); // adding turns the display off
         EXPECT_EQ(page.got.back().id, WM_PATHADDNEW);
+        EXPECT_EQ(page.got.back().l, (LPARAM)added);
+
+        EXPECT_EQ(m.AddNewPath(nullptr), -1); // refused: nothing appended, nothing sent
+        EXPECT_EQ(m.GetAllPathNumber(), 2);
         EXPECT_EQ(page.got.back().l, (LPARAM)added);
 
         TestPath stranger;

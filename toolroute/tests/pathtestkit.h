@@ -79,14 +79,17 @@ struct Bytes {
 // the base record is one int32 tag.
 class TestPath : public CBasePath {
 public:
-    TestPath(int ele = 0, int priority = 0, int kind = 1) : CBasePath(ele, priority), m_kind(kind) { ++s_live; }
+    TestPath(int ele = 0, int priority = 0, int kind = 1) : CBasePath(ele, priority), m_kind(kind) {
+        ++s_live;
+    }
     ~TestPath() override { --s_live; }
     int GetDesignPathType() override { return m_kind; }
     CDRect GetOutRange(double& zMin, double& zMax) override {
         zMin = zMax = 0;
         return m_range;
     }
-    int GetNearPathID(CDPoint&, CRingArray& hit, int& ring, CDPoint& nearPt, double& distance, double) override {
+    int GetNearPathID(CDPoint&, CRingArray& hit, int& ring, CDPoint& nearPt, double& distance,
+                      double) override {
         if (m_hitDist < 0)
             return 0;
         hit.AddPoint(CDPoint(m_tag, 0));
