@@ -135,7 +135,11 @@ public:
     void GetParaBlock(tagLASERCUTPARA& block);
     void SetParaBlock(const tagLASERCUTPARA& block);
 
-    CRingArray& GetCutRings() { return m_CutRings; }
+    // The cut rings, for changes too: the hit box is worked out again afterwards.
+    CRingArray& GetCutRings() {
+        m_bHitBoxValid = 0;
+        return m_CutRings;
+    }
     CFigureArray& GetEntryFigs() { return m_EntryFigs; }
     CFigureArray& GetExitFigs() { return m_ExitFigs; }
 
@@ -177,4 +181,10 @@ protected:
     int m_bCornerRound = 0;       // round the corners of the cut rings
     float m_fCornerRadius = 0;    // mm
     int m_nHeaderOption = 0;      // byte 7 of the path header record: 0 gives 2, otherwise 1
+
+private:
+    // Bounding box of the cut rings, kept for the hit test of every mouse move; every change of the
+    // rings' extent (Calc, moves, reading, copying in, outside access) clears the valid flag.
+    CDRect m_HitBox;
+    int m_bHitBoxValid = 0;
 };

@@ -20,6 +20,7 @@
 #include "figureparts.h"
 #include "geomconst.h"
 #include "pathmanager.h"
+#include "pointdist.h"
 #include "ringnest.h"
 #include "shapemerge.h"
 
@@ -99,6 +100,7 @@ void CLaserCutPath::SetLengthWord(float mm) { m_nLaserPara4 = std::bit_cast<int3
 
 void CLaserCutPath::Calc(int srcEleId, CRingArray& rings) {
     CBasePath::Calc(srcEleId, rings);
+    m_bHitBoxValid = 0;
     // The element's other paths are calculated from the same rings: this one works on its own copy.
     CRingArray source;
     source.Add(rings);
@@ -311,6 +313,7 @@ C3DDPoint CLaserCutPath::GetStartPoint(CDRect& job, tagDEVICEPARA&) {
 void CLaserCutPath::MoveEle(double dx, double dy) {
     CLaserBasePath::MoveEle(dx, dy);
     m_CutRings.MoveGraph(dx, dy, 0);
+    m_bHitBoxValid = 0;
     m_EntryFigs.MoveGraph(dx, dy);
     m_ExitFigs.MoveGraph(dx, dy);
 }
@@ -333,6 +336,7 @@ void CLaserCutPath::CopyDataToDst(CBasePath* dst) {
 
 void CLaserCutPath::CopyDataFromSrc(CRingArray& rings, CFigureArray& entries, CFigureArray& exits) {
     m_CutRings.Add(rings);
+    m_bHitBoxValid = 0;
     for (int i = 0; i < entries.GetSizes(); i++)
         m_EntryFigs.Add(entries[i]);
     for (int i = 0; i < exits.GetSizes(); i++)
@@ -359,6 +363,19 @@ int CLaserCutPath::ChangeLaserCutFlag(CDC* dc, CDrawOutput* output, CDRect view,
 
 int CLaserCutPath::GetNearPathID(CDPoint& pt, CRingArray& hitRings, int& ring, CDPoint& nearPt, double& distance,
                                  double tolerance) {
+    if (!m_bHitBoxValid) {
+        m_HitBox = m_CutRings.GetOutRect();
+        m_bHitBoxValid = 1;
+    }
+    // A point farther than the tolerance from the rings' box is no hit; nothing else is measured.
+    if (m_CutRings.GetRingNumbers() > 0 &&
+        (pt.x < m_HitBox.left - tolerance || pt.x > m_HitBox.right + tolerance ||
+         pt.y < m_HitBox.top - tolerance || pt.y > m_HitBox.bottom + tolerance)) {
+        nearPt = pt;
+        ring = -1;
+        distance = GEOM_NO_DISTANCE;
+        return 0;
+    }
     nearPt = pt;
     distance = m_CutRings.GetMinGraphPtDist(nearPt, ring);
     if (!(distance < tolerance))
@@ -672,6 +689,7 @@ void CLaserCutPath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, i
     m_CutRings.RemoveAll();
     m_EntryFigs.RemoveAll();
     m_ExitFigs.RemoveAll();
+    m_bHitBoxValid = 0;
     m_CutRings.ReadFromFile(ar);
     // A figure count the archive cannot hold would leave every later field out of step.
     if (m_EntryFigs.ReadFromFile(ar) == 0 || m_ExitFigs.ReadFromFile(ar) == 0)

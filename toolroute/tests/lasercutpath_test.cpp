@@ -303,6 +303,12 @@ TEST(LaserCutPath, NearPathIdNeedsADistanceBelowTheTolerance) {
     EXPECT_EQ(ring, 0);
     ExpectPoint(nearPt, 5, 0, "nearest");
     EXPECT_EQ(hit.GetRingNumbers(), 1);
+    // The box that spares far paths the measuring follows the rings when they move.
+    CDPoint here(5, -0.1), there(105, -0.1);
+    EXPECT_EQ(p.GetNearPathID(here, hit, ring, nearPt, distance, 0.5), 1);
+    p.MoveEle(100, 0);
+    EXPECT_EQ(p.GetNearPathID(here, hit, ring, nearPt, distance, 0.5), 0);
+    EXPECT_EQ(p.GetNearPathID(there, hit, ring, nearPt, distance, 0.5), 1);
 }
 
 TEST(LaserCutPath, SetPathStartOnASideAndAtACorner) {
