@@ -2,8 +2,8 @@
 //
 // Directions at a joint: at a figure's start, towards point 3 for a line and towards point 1 for a
 // Bezier; at its end, from point 0 (line) or point 2 (Bezier) towards point 3. Ellipses and elliptic arcs
-// keep their centre and focus in points 1 and 2, so their tangent is taken from a short piece of the
-// figure instead. A direction shorter than GEOM_EPS is undefined.
+// keep their centre and focus in points 1 and 2, so their tangent line is used instead, in the sense of
+// a short piece of the figure at that end. A direction shorter than GEOM_EPS is undefined.
 //
 // Corners. With u the unit vector from a vertex back along the incoming figure and v the unit vector
 // forward along the outgoing one, c = v.x u.y - v.y u.x is positive at the left turns of a ring (the
@@ -30,7 +30,7 @@ namespace {
 C3DDPoint g_toolDirection(1, 0, 0);
 int g_startLineFlag = 0;
 
-// Fraction of an ellipse's or arc's sweep whose chord gives its end tangent.
+// Fraction of an ellipse's or arc's sweep whose chord tells the sense of its end tangent.
 constexpr double TANGENT_PIECE = 0.001;
 
 bool IsCurveWithCentre(const tagFIGURE& f) { return f.type == FIG_ELLIPSE || f.type == FIG_EARC; }
@@ -44,24 +44,32 @@ bool Unit(CDPoint d, CDPoint& out) {
     return true;
 }
 
+// The tangent of an ellipse or arc at its start (atEnd false) or end, in its running sense: the tangent
+// line's direction, turned to agree with the chord of a short piece at that end.
+bool CurveTangent(const tagFIGURE& f, bool atEnd, CDPoint& d) {
+    if (GetLineLength(f) < GEOM_EPS)
+        return false;
+    tagFIGURE piece = f;
+    if (!(atEnd ? GetPartFig(piece, 1 - TANGENT_PIECE, 1) : GetPartFig(piece, 0, TANGENT_PIECE)))
+        return false;
+    const CDPoint a = piece.pt[0], b = piece.pt[3];
+    const CDPoint chord = b - a;
+    const CDPoint at = atEnd ? f.pt[3] : f.pt[0];
+    CDPoint q;
+    CDPoint line;
+    if (GetTagentLine(f, at, q) && Unit(q - at, line)) {
+        d = line.x * chord.x + line.y * chord.y < 0 ? CDPoint(-line.x, -line.y) : line;
+        return true;
+    }
+    return Unit(chord, d);
+}
+
 bool StartDirection(const tagFIGURE& f, CDPoint& d) {
     const CDPoint p0 = f.pt[0], p1 = f.pt[1], p3 = f.pt[3];
     if (f.type == FIG_LINE)
         return Unit(p3 - p0, d);
-    if (IsCurveWithCentre(f)) {
-        if (GetLineLength(f) < GEOM_EPS)
-            return false;
-        tagFIGURE piece = f;
-        if (!GetPartFig(piece, 0, TANGENT_PIECE))
-            return false;
-        const CDPoint a = piece.pt[0], b = piece.pt[3];
-        const CDPoint chord = b - a;
-        const double len = std::hypot(chord.x, chord.y);
-        if (len <= 0)
-            return false;
-        d = CDPoint(chord.x / len, chord.y / len);
-        return true;
-    }
+    if (IsCurveWithCentre(f))
+        return CurveTangent(f, false, d);
     return Unit(p1 - p0, d);
 }
 
@@ -69,20 +77,8 @@ bool EndDirection(const tagFIGURE& f, CDPoint& d) {
     const CDPoint p0 = f.pt[0], p2 = f.pt[2], p3 = f.pt[3];
     if (f.type == FIG_LINE)
         return Unit(p3 - p0, d);
-    if (IsCurveWithCentre(f)) {
-        if (GetLineLength(f) < GEOM_EPS)
-            return false;
-        tagFIGURE piece = f;
-        if (!GetPartFig(piece, 1 - TANGENT_PIECE, 1))
-            return false;
-        const CDPoint a = piece.pt[0], b = piece.pt[3];
-        const CDPoint chord = b - a;
-        const double len = std::hypot(chord.x, chord.y);
-        if (len <= 0)
-            return false;
-        d = CDPoint(chord.x / len, chord.y / len);
-        return true;
-    }
+    if (IsCurveWithCentre(f))
+        return CurveTangent(f, true, d);
     return Unit(p3 - p2, d);
 }
 

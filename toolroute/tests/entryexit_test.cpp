@@ -194,6 +194,21 @@ TEST(EntryExit, AdvanceDirectionAndCorners) {
     ExpectPoint(corner.GetFigure(1, 0).pt[0], 0, 0, "open ring");
 }
 
+// Ellipses and arcs keep their centre in point 1: the joint's direction is their tangent, not the way to
+// the centre.
+TEST(EntryExit, LeadOnACircleFollowsItsTangent) {
+    CRingArray rings;
+    rings.AddEllipse(CDPoint(0, 0), 5, 5, 0);
+    CFigureArray in, out;
+    tagENTRYEXITPARA entry = Para(LEAD_LINE, 0, 2), none = Para(LEAD_NONE, 0, 0);
+    SetEntryExitDatas(in, out, rings, 1, entry, none, 0, 0, 0);
+    ASSERT_EQ(in.GetSizes(), 1);
+    const CDPoint start = in[0].pt[0], joint = in[0].pt[3];
+    ExpectPoint(joint, 5, 0, "joint");
+    EXPECT_NEAR(start.x, 5, 1e-3);
+    EXPECT_NEAR(std::fabs(start.y), 4, 1e-3);
+}
+
 TEST(EntryExit, ToolDirectionResets) {
     ToolDirection() = C3DDPoint(0, 1, 0);
     StartLineFlag() = 1;

@@ -568,6 +568,23 @@ TEST(LaserCutPath, ArchiveRecordOfVersions217And203) {
     EXPECT_EQ(std::memcmp(&q.Mode(), &p.Mode(), sizeof(tagLASERMODEINFO)), 0);
     EXPECT_EQ(Stored([&](CArchive& ar) { q.WriteEle(ar); }), written);
 
+    // A lead figure count that cannot be is the archive's format error, not fields read out of step.
+    auto damaged = written;
+    const size_t entryCount = BaseRecord(true).b.size() + head.b.size() + emptyRings.size();
+    const int32_t minusOne = -1;
+    std::memcpy(damaged.data() + entryCount, &minusOne, 4);
+    int cause = -1;
+    Loaded(damaged, [&](CArchive& ar) {
+        CutProbe bad;
+        try {
+            bad.ReadEle(nullptr, ar, 1, 217);
+        } catch (CArchiveException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        }
+    });
+    EXPECT_EQ(cause, CArchiveException::badIndex);
+
     // Version 203: no layer, the older block instead of the curve, nothing after the closing compensation.
     Bytes old = BaseRecord(false);
     Bytes oldHead = CutHead(p, false);
