@@ -82,23 +82,12 @@ bool EndDirection(const tagFIGURE& f, CDPoint& d) {
     return Unit(p3 - p2, d);
 }
 
-// d turned counter-clockwise by angle; quarter turns within GEOM_EPS are done exactly.
+// d turned counter-clockwise by angle, brought into 0 .. 2 pi first so that every quarter turn is exact.
 CDPoint Rotated(CDPoint d, double angle) {
-    const double quarters = std::round(angle / GEOM_HALF_PI);
-    if (std::fabs(angle - quarters * GEOM_HALF_PI) < GEOM_EPS) {
-        switch (((long long)quarters % 4 + 4) % 4) {
-        case 0:
-            return d;
-        case 1:
-            return CDPoint(-d.y, d.x);
-        case 2:
-            return CDPoint(-d.x, -d.y);
-        default:
-            return CDPoint(d.y, -d.x);
-        }
-    }
-    const double c = std::cos(angle), s = std::sin(angle);
-    return CDPoint(d.x * c - d.y * s, d.x * s + d.y * c);
+    double turn = std::fmod(angle, GEOM_TWO_PI);
+    if (turn < 0)
+        turn += GEOM_TWO_PI;
+    return d.GetRotate(turn);
 }
 
 tagFIGURE Line(CDPoint a, CDPoint b) {
@@ -212,14 +201,10 @@ struct RingBoxes {
             for (int k = 0; k < n; k++) {
                 const CDRect box = GetOutRect(rings.GetFigure(r, k));
                 figure.push_back(box);
-                if (k == 0) {
+                if (k == 0)
                     all = box;
-                } else {
-                    all.left = std::min(all.left, box.left);
-                    all.top = std::min(all.top, box.top);
-                    all.right = std::max(all.right, box.right);
-                    all.bottom = std::max(all.bottom, box.bottom);
-                }
+                else
+                    all |= box;
             }
             ring[r] = all;
         }

@@ -486,19 +486,19 @@ int MoveGroup(CRingArray& rings, CRingArray& copy, const std::vector<int>& marks
     return moved;
 }
 
-} // namespace
-
-int CLaserCutPath::MovePathRingPrev(int ring) {
-    const int count = m_CutRings.GetRingNumbers();
+// Moves ring, with the rings nested in it, before its previous sibling (step -1) or behind its next one
+// (step 1), siblings sharing the ring's parent. The ring's new index, or -1 and nothing changed.
+int MoveRingAmongSiblings(CRingArray& rings, int ring, int step) {
+    const int count = rings.GetRingNumbers();
     if (ring < 0 || ring >= count)
         return -1;
     CRingArray copy;
-    copy.Add(m_CutRings);
+    copy.Add(rings);
     CWordArray levels;
     std::vector<int> parents(count, -1);
     GetPropInOut(copy, levels, parents.data());
     int sibling = -1;
-    for (int r = ring - 1; r >= 0 && sibling < 0; r--)
+    for (int r = ring + step; r >= 0 && r < count && sibling < 0; r += step)
         if (parents[r] == parents[ring])
             sibling = r;
     if (sibling < 0)
@@ -506,33 +506,23 @@ int CLaserCutPath::MovePathRingPrev(int ring) {
     std::vector<int> marks(count, 0);
     MarkSubtree(marks, parents, sibling, 1);
     MarkSubtree(marks, parents, ring, 2);
-    // From the first ring of the sibling's group on: the moved group first, then the rest.
-    const int moved = MoveGroup(m_CutRings, copy, marks, 2, ring);
-    SetEntryExitFigs(0);
+    // The earlier of the two groups keeps its place for the later one, which comes first from there on.
+    return MoveGroup(rings, copy, marks, step < 0 ? 2 : 1, ring);
+}
+
+} // namespace
+
+int CLaserCutPath::MovePathRingPrev(int ring) {
+    const int moved = MoveRingAmongSiblings(m_CutRings, ring, -1);
+    if (moved >= 0)
+        SetEntryExitFigs(0);
     return moved;
 }
 
 int CLaserCutPath::MovePathRingNext(int ring) {
-    const int count = m_CutRings.GetRingNumbers();
-    if (ring < 0 || ring >= count)
-        return -1;
-    CRingArray copy;
-    copy.Add(m_CutRings);
-    CWordArray levels;
-    std::vector<int> parents(count, -1);
-    GetPropInOut(copy, levels, parents.data());
-    int sibling = -1;
-    for (int r = ring + 1; r < count && sibling < 0; r++)
-        if (parents[r] == parents[ring])
-            sibling = r;
-    if (sibling < 0)
-        return -1;
-    std::vector<int> marks(count, 0);
-    MarkSubtree(marks, parents, sibling, 1);
-    MarkSubtree(marks, parents, ring, 2);
-    // From the first ring of the given ring's group on: the sibling's group first, then the rest.
-    const int moved = MoveGroup(m_CutRings, copy, marks, 1, ring);
-    SetEntryExitFigs(0);
+    const int moved = MoveRingAmongSiblings(m_CutRings, ring, 1);
+    if (moved >= 0)
+        SetEntryExitFigs(0);
     return moved;
 }
 
