@@ -20,9 +20,9 @@ inline constexpr int LEAD_LINE_ALT = 3;
 
 // One lead setting of a cut path, 12 bytes, stored in the cut kinds' parameter blocks.
 struct tagENTRYEXITPARA {
-    int32_t nType;   // offset 0: LEAD_*
-    float fAngle;    // offset 4: degrees between the lead and the contour's direction at the joint
-    float fLength;   // offset 8: mm; a straight lead is twice this long, an arc lead exactly this long
+    int32_t nType; // offset 0: LEAD_*
+    float fAngle;  // offset 4: degrees between the lead and the contour's direction at the joint
+    float fLength; // offset 8: mm; a straight lead is twice this long, an arc lead exactly this long
 };
 static_assert(sizeof(tagENTRYEXITPARA) == 12);
 static_assert(offsetof(tagENTRYEXITPARA, fAngle) == 4 && offsetof(tagENTRYEXITPARA, fLength) == 8);
@@ -42,9 +42,9 @@ TOOLROUTE_API void MoveStartPointToCorner(CRingArray& rings);
 // leads. With forward 0 the rings run reversed: the exit setting then builds the lead at the reversed
 // ring's start, which goes reversed to exits, and the entry setting the one at its end, to entries.
 // rings receives the rings with their chosen starts, in their own running sense.
-TOOLROUTE_API void SetEntryExitDatas(CFigureArray& entries, CFigureArray& exits, CRingArray& rings, int forward,
-                                     tagENTRYEXITPARA& entry, tagENTRYEXITPARA& exit, int toCorner, int toMiddle,
-                                     int adjustStart);
+TOOLROUTE_API void SetEntryExitDatas(CFigureArray& entries, CFigureArray& exits, CRingArray& rings,
+                                     int forward, tagENTRYEXITPARA& entry, tagENTRYEXITPARA& exit,
+                                     int toCorner, int toMiddle, int adjustStart);
 
 // Resets the tool direction to (1, 0, 0) and the start-line flag to 0, before every laser job.
 TOOLROUTE_API void SetInitToolDrct();

@@ -37,44 +37,44 @@ inline constexpr int LASER_CUT_OLD_CURVE_BYTES = 24;
 // the dash fields; below 104 the fields from the trailing offset on.
 #pragma pack(push, 1)
 struct tagLASERCUTPARA {
-    int32_t nVersion;           // offset 0: LASER_CUT_PARA_VERSION
-    int32_t nPriority;          // offset 4
-    int32_t nLayer;             // offset 8
-    int32_t nCutPos;            // offset 12: cut position 0 .. 3
-    int32_t bCompensate;        // offset 16
-    float fCompDist;            // offset 20: mm
-    int32_t nExitStyle;         // offset 24: lead-out type
-    float fExitAngle;           // offset 28: degrees
-    float fExitLength;          // offset 32: mm
-    float fCurveTol;            // offset 36: mm
-    int32_t nMaxPower;          // offset 40: percent
-    float fSpeed;               // offset 44: mm/s
-    int32_t nEntryStyle;        // offset 48: lead-in type
-    float fEntryAngle;          // offset 52: degrees
-    float fEntryLength;         // offset 56: mm
-    tagLASERPOWERCURVE curve;   // offset 60
-    int32_t nModeKind;          // offset 188: first laser word, the mode-kind flag
-    float fCloseComp;           // offset 192: mm, overcut (> 0) or gap (< 0) at the closing point
-    float fMinPower;            // offset 196: percent, third laser word
-    float fLaserPara2;          // offset 200: second laser word
-    int32_t nSmoothMode;        // offset 204
-    float fSmoothValue;         // offset 208: mm
-    int32_t nReserved;          // offset 212
-    int32_t bStartAtCorner;     // offset 216
-    int32_t nDirection;         // offset 220
-    int32_t nModeGroup;         // offset 224: version 101 on
-    tagLASERMODEINFO mode;      // offset 228: version 102 on (96 bytes up to 104)
-    float fLengthWord;          // offset 372: mm, version 103 on
-    int32_t bDashCut;           // offset 376
-    float fDashLength;          // offset 380: mm
-    float fGapLength;           // offset 384: mm
-    int32_t nGapPower;          // offset 388: percent
-    int32_t bTrailOffset;       // offset 392: version 104 on
-    float fTrailLength;         // offset 396: mm
-    float fSwivelAngle;         // offset 400: degrees
-    int32_t bCornerRound;       // offset 404
-    float fCornerRadius;        // offset 408: mm
-    int32_t nHeaderOption;      // offset 412
+    int32_t nVersion;         // offset 0: LASER_CUT_PARA_VERSION
+    int32_t nPriority;        // offset 4
+    int32_t nLayer;           // offset 8
+    int32_t nCutPos;          // offset 12: cut position 0 .. 3
+    int32_t bCompensate;      // offset 16
+    float fCompDist;          // offset 20: mm
+    int32_t nExitStyle;       // offset 24: lead-out type
+    float fExitAngle;         // offset 28: degrees
+    float fExitLength;        // offset 32: mm
+    float fCurveTol;          // offset 36: mm
+    int32_t nMaxPower;        // offset 40: percent
+    float fSpeed;             // offset 44: mm/s
+    int32_t nEntryStyle;      // offset 48: lead-in type
+    float fEntryAngle;        // offset 52: degrees
+    float fEntryLength;       // offset 56: mm
+    tagLASERPOWERCURVE curve; // offset 60
+    int32_t nModeKind;        // offset 188: first laser word, the mode-kind flag
+    float fCloseComp;         // offset 192: mm, overcut (> 0) or gap (< 0) at the closing point
+    float fMinPower;          // offset 196: percent, third laser word
+    float fLaserPara2;        // offset 200: second laser word
+    int32_t nSmoothMode;      // offset 204
+    float fSmoothValue;       // offset 208: mm
+    int32_t nReserved;        // offset 212
+    int32_t bStartAtCorner;   // offset 216
+    int32_t nDirection;       // offset 220
+    int32_t nModeGroup;       // offset 224: version 101 on
+    tagLASERMODEINFO mode;    // offset 228: version 102 on (96 bytes up to 104)
+    float fLengthWord;        // offset 372: mm, version 103 on
+    int32_t bDashCut;         // offset 376
+    float fDashLength;        // offset 380: mm
+    float fGapLength;         // offset 384: mm
+    int32_t nGapPower;        // offset 388: percent
+    int32_t bTrailOffset;     // offset 392: version 104 on
+    float fTrailLength;       // offset 396: mm
+    float fSwivelAngle;       // offset 400: degrees
+    int32_t bCornerRound;     // offset 404
+    float fCornerRadius;      // offset 408: mm
+    int32_t nHeaderOption;    // offset 412
 };
 #pragma pack(pop)
 static_assert(sizeof(tagLASERCUTPARA) == 416);
@@ -152,35 +152,35 @@ protected:
     float GetLengthWord() const;
     void SetLengthWord(float mm);
 
-    CRingArray m_CutRings;        // calculated rings in cut order and direction
-    CFigureArray m_EntryFigs;     // lead-in figure of ring i at index i
-    CFigureArray m_ExitFigs;      // lead-out figure of ring i at index i
-    int m_nCutPos = 0;            // 0 .. 3
-    int m_bCompensate = 0;        // offset the contours (positions 0 and 1)
-    float m_fCompDist = 0;        // mm
-    int m_nExitStyle = 0;         // lead-out type, LEAD_*
-    float m_fExitAngle = 0;       // degrees
-    float m_fExitLength = 0;      // mm
-    float m_fCurveTol = 0;        // mm, chord tolerance of curves on output
-    int m_nEntryStyle = 0;        // lead-in type, LEAD_*
-    float m_fEntryAngle = 0;      // degrees
-    float m_fEntryLength = 0;     // mm
-    float m_fCloseComp = 0;       // mm: > 0 overcut past the closing point, < 0 a gap before it
-    int m_nSmoothMode = 0;        // 0 none, 1 round corners, other: Beziers to arcs on output
-    float m_fSmoothValue = 0;     // mm
-    int m_nReserved = 0;          // stored and copied
-    int m_bStartAtCorner = 0;     // move each ring's start to a corner
-    int m_nDirection = 0;         // running sense handed to SetAdvDrct
-    int m_bDashCut = 0;           // cut in dashes
-    float m_fDashLength = 0;      // mm, a cut piece
-    float m_fGapLength = 0;       // mm, a gap piece
-    int m_nGapPower = 0;          // percent
-    int m_bTrailOffset = 0;       // trailing-tool offset on output
-    float m_fTrailLength = 0;     // mm; the tool offset of the rotate cut
-    float m_fSwivelAngle = 0;     // degrees; the split angle of the rotate cut
-    int m_bCornerRound = 0;       // round the corners of the cut rings
-    float m_fCornerRadius = 0;    // mm
-    int m_nHeaderOption = 0;      // byte 7 of the path header record: 0 gives 2, otherwise 1
+    CRingArray m_CutRings;     // calculated rings in cut order and direction
+    CFigureArray m_EntryFigs;  // lead-in figure of ring i at index i
+    CFigureArray m_ExitFigs;   // lead-out figure of ring i at index i
+    int m_nCutPos = 0;         // 0 .. 3
+    int m_bCompensate = 0;     // offset the contours (positions 0 and 1)
+    float m_fCompDist = 0;     // mm
+    int m_nExitStyle = 0;      // lead-out type, LEAD_*
+    float m_fExitAngle = 0;    // degrees
+    float m_fExitLength = 0;   // mm
+    float m_fCurveTol = 0;     // mm, chord tolerance of curves on output
+    int m_nEntryStyle = 0;     // lead-in type, LEAD_*
+    float m_fEntryAngle = 0;   // degrees
+    float m_fEntryLength = 0;  // mm
+    float m_fCloseComp = 0;    // mm: > 0 overcut past the closing point, < 0 a gap before it
+    int m_nSmoothMode = 0;     // 0 none, 1 round corners, other: Beziers to arcs on output
+    float m_fSmoothValue = 0;  // mm
+    int m_nReserved = 0;       // stored and copied
+    int m_bStartAtCorner = 0;  // move each ring's start to a corner
+    int m_nDirection = 0;      // running sense handed to SetAdvDrct
+    int m_bDashCut = 0;        // cut in dashes
+    float m_fDashLength = 0;   // mm, a cut piece
+    float m_fGapLength = 0;    // mm, a gap piece
+    int m_nGapPower = 0;       // percent
+    int m_bTrailOffset = 0;    // trailing-tool offset on output
+    float m_fTrailLength = 0;  // mm; the tool offset of the rotate cut
+    float m_fSwivelAngle = 0;  // degrees; the split angle of the rotate cut
+    int m_bCornerRound = 0;    // round the corners of the cut rings
+    float m_fCornerRadius = 0; // mm
+    int m_nHeaderOption = 0;   // byte 7 of the path header record: 0 gives 2, otherwise 1
 
 private:
     // Bounding box of the cut rings, kept for the hit test of every mouse move; every change of the

@@ -33,7 +33,9 @@ int g_startLineFlag = 0;
 // Fraction of an ellipse's or arc's sweep whose chord tells the sense of its end tangent.
 constexpr double TANGENT_PIECE = 0.001;
 
-bool IsCurveWithCentre(const tagFIGURE& f) { return f.type == FIG_ELLIPSE || f.type == FIG_EARC; }
+bool IsCurveWithCentre(const tagFIGURE& f) {
+    return f.type == FIG_ELLIPSE || f.type == FIG_EARC;
+}
 
 // Unit direction, or false when shorter than GEOM_EPS.
 bool Unit(CDPoint d, CDPoint& out) {
@@ -356,7 +358,8 @@ void MoveStartPointToCorner(CRingArray& rings) {
 }
 
 void SetEntryExitDatas(CFigureArray& entries, CFigureArray& exits, CRingArray& rings, int forward,
-                       tagENTRYEXITPARA& entry, tagENTRYEXITPARA& exit, int toCorner, int toMiddle, int adjustStart) {
+                       tagENTRYEXITPARA& entry, tagENTRYEXITPARA& exit, int toCorner, int toMiddle,
+                       int adjustStart) {
     if (!forward)
         ReverseRings(rings);
     if (entry.nType == LEAD_NONE && exit.nType == LEAD_NONE) {
@@ -420,6 +423,10 @@ void SetInitToolDrct() {
     g_startLineFlag = 0;
 }
 
-C3DDPoint& ToolDirection() { return g_toolDirection; }
+C3DDPoint& ToolDirection() {
+    return g_toolDirection;
+}
 
-int& StartLineFlag() { return g_startLineFlag; }
+int& StartLineFlag() {
+    return g_startLineFlag;
+}

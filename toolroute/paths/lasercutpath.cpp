@@ -91,10 +91,18 @@ CLaserCutPath::~CLaserCutPath() {
     m_CutRings.RemoveAll();
 }
 
-float CLaserCutPath::GetMinPower() const { return std::bit_cast<float>(m_nLaserPara3); }
-void CLaserCutPath::SetMinPower(float percent) { m_nLaserPara3 = std::bit_cast<int32_t>(percent); }
-float CLaserCutPath::GetLengthWord() const { return std::bit_cast<float>(m_nLaserPara4); }
-void CLaserCutPath::SetLengthWord(float mm) { m_nLaserPara4 = std::bit_cast<int32_t>(mm); }
+float CLaserCutPath::GetMinPower() const {
+    return std::bit_cast<float>(m_nLaserPara3);
+}
+void CLaserCutPath::SetMinPower(float percent) {
+    m_nLaserPara3 = std::bit_cast<int32_t>(percent);
+}
+float CLaserCutPath::GetLengthWord() const {
+    return std::bit_cast<float>(m_nLaserPara4);
+}
+void CLaserCutPath::SetLengthWord(float mm) {
+    m_nLaserPara4 = std::bit_cast<int32_t>(mm);
+}
 
 // ---- Calculation ----
 
@@ -192,8 +200,8 @@ void CLaserCutPath::SetEntryExitFigs(int flag) {
         return;
     tagENTRYEXITPARA entry{m_nEntryStyle, m_fEntryAngle, m_fEntryLength};
     tagENTRYEXITPARA exit{m_nExitStyle, m_fExitAngle, m_fExitLength};
-    SetEntryExitDatas(m_EntryFigs, m_ExitFigs, m_CutRings, m_nCutPos == 0 ? 1 : 0, entry, exit, m_bStartAtCorner,
-                      1, flag);
+    SetEntryExitDatas(m_EntryFigs, m_ExitFigs, m_CutRings, m_nCutPos == 0 ? 1 : 0, entry, exit,
+                      m_bStartAtCorner, 1, flag);
 }
 
 // ---- Drawing ----
@@ -277,16 +285,22 @@ void CLaserCutPath::DrawFlagLine(CDC* dc, CDrawOutput* output, CDRect& view, tag
 
 // ---- Simple slots ----
 
-int CLaserCutPath::OutputFile(CFile&, int) { return 0; }
+int CLaserCutPath::OutputFile(CFile&, int) {
+    return 0;
+}
 
 CDRect CLaserCutPath::GetOutRange(double& zMin, double& zMax) {
     zMin = zMax = 0;
     return m_CutRings.GetOutRect();
 }
 
-CDRect CLaserCutPath::GetMoveRange(float) { return m_CutRings.GetOutRect(); }
+CDRect CLaserCutPath::GetMoveRange(float) {
+    return m_CutRings.GetOutRect();
+}
 
-int CLaserCutPath::GetDesignPathType() { return DESIGN_PATH_LASER_CUT; }
+int CLaserCutPath::GetDesignPathType() {
+    return DESIGN_PATH_LASER_CUT;
+}
 
 CString CLaserCutPath::GetPathName() {
     CString name;
@@ -294,9 +308,13 @@ CString CLaserCutPath::GetPathName() {
     return name;
 }
 
-CString CLaserCutPath::GetInitParaFileName() { return CString(LASER_CUT_INIT_FILE); }
+CString CLaserCutPath::GetInitParaFileName() {
+    return CString(LASER_CUT_INIT_FILE);
+}
 
-int CLaserCutPath::IsSweepPath() { return 0; }
+int CLaserCutPath::IsSweepPath() {
+    return 0;
+}
 
 C3DDPoint CLaserCutPath::GetStartPoint(CDRect& job, tagNETDEVICEPARA&) {
     if (m_CutRings.GetRingNumbers() <= 0 || m_CutRings.GetRingFigureNumber(0) <= 0)
@@ -361,8 +379,8 @@ int CLaserCutPath::ChangeLaserCutFlag(CDC* dc, CDrawOutput* output, CDRect view,
     return 1;
 }
 
-int CLaserCutPath::GetNearPathID(CDPoint& pt, CRingArray& hitRings, int& ring, CDPoint& nearPt, double& distance,
-                                 double tolerance) {
+int CLaserCutPath::GetNearPathID(CDPoint& pt, CRingArray& hitRings, int& ring, CDPoint& nearPt,
+                                 double& distance, double tolerance) {
     if (!m_bHitBoxValid) {
         m_HitBox = m_CutRings.GetOutRect();
         m_bHitBoxValid = 1;
@@ -635,11 +653,11 @@ int CLaserCutPath::ReadDesignToFile(CFile& file, int) {
     else if (version >= 102)
         read(offsetof(tagLASERCUTPARA, mode), LASERMODEINFO_OLD_SIZE);
     if (version >= 103)
-        read(offsetof(tagLASERCUTPARA, fLengthWord), offsetof(tagLASERCUTPARA, bTrailOffset) -
-                                                         offsetof(tagLASERCUTPARA, fLengthWord));
+        read(offsetof(tagLASERCUTPARA, fLengthWord),
+             offsetof(tagLASERCUTPARA, bTrailOffset) - offsetof(tagLASERCUTPARA, fLengthWord));
     if (version >= 104)
-        read(offsetof(tagLASERCUTPARA, bTrailOffset), sizeof(tagLASERCUTPARA) -
-                                                          offsetof(tagLASERCUTPARA, bTrailOffset));
+        read(offsetof(tagLASERCUTPARA, bTrailOffset),
+             sizeof(tagLASERCUTPARA) - offsetof(tagLASERCUTPARA, bTrailOffset));
     SetParaBlock(block);
     return 1;
 }

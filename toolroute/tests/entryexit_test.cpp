@@ -22,7 +22,9 @@ void Square(CRingArray& rings, double x = 0, double y = 0, double s = 10) {
     Polygon(rings, {CDPoint(x, y), CDPoint(x + s, y), CDPoint(x + s, y + s), CDPoint(x, y + s)});
 }
 
-tagENTRYEXITPARA Para(int type, float angle, float length) { return tagENTRYEXITPARA{type, angle, length}; }
+tagENTRYEXITPARA Para(int type, float angle, float length) {
+    return tagENTRYEXITPARA{type, angle, length};
+}
 
 void ExpectPoint(CDPoint p, double x, double y, const char* what) {
     EXPECT_NEAR(p.x, x, 1e-6) << what;
@@ -37,7 +39,7 @@ TEST(EntryExit, StraightLeadsAtTheirAngle) {
         float outAngle;
         double outX, outY; // end of the lead-out, which starts at (0, 0)
     } cases[] = {
-        {90, 0, -4, 180, 0, -4},   // lead-out straight on past the end
+        {90, 0, -4, 180, 0, -4}, // lead-out straight on past the end
         {0, -4, 0, 135, 2 * std::sqrt(2.0), -2 * std::sqrt(2.0)},
         {45, -2 * std::sqrt(2.0), -2 * std::sqrt(2.0), 180, 0, -4},
     };
@@ -93,7 +95,8 @@ TEST(EntryExit, StartChoiceTakesTheFirstFlattestConvexCorner) {
     {
         // An L starting at its inner (right-turn) corner restarts at the next corner.
         CRingArray rings;
-        Polygon(rings, {CDPoint(1, 1), CDPoint(1, 2), CDPoint(0, 2), CDPoint(0, 0), CDPoint(2, 0), CDPoint(2, 1)});
+        Polygon(rings,
+                {CDPoint(1, 1), CDPoint(1, 2), CDPoint(0, 2), CDPoint(0, 0), CDPoint(2, 0), CDPoint(2, 1)});
         CFigureArray in, out;
         SetEntryExitDatas(in, out, rings, 1, entry, none, 1, 0, 1);
         ExpectPoint(rings.GetFigure(0, 0).pt[0], 1, 2, "L start");
@@ -163,7 +166,7 @@ TEST(EntryExit, ReversedRunSwapsTheLeads) {
 
 TEST(EntryExit, AdvanceDirectionAndCorners) {
     CRingArray rings;
-    Square(rings);                                                              // counter-clockwise
+    Square(rings);                                                                // counter-clockwise
     Polygon(rings, {CDPoint(2, 2), CDPoint(2, 4), CDPoint(4, 4), CDPoint(4, 2)}); // clockwise
     Square(rings, 20, 0, 1);
     CWordArray flags;

@@ -175,9 +175,9 @@ TEST(LaserCutPath, CompensationSides) {
         float dist;
         double left, right; // of the offset 10 x 10 square
     } cases[] = {
-        {1, 0.2f, 0.1, 9.9},    // inside
-        {0, 0.2f, -0.1, 10.1},  // outside, around the frame's hole
-        {0, -0.2f, 0.1, 9.9},   // a negative distance still finds its frame outside the contours
+        {1, 0.2f, 0.1, 9.9},   // inside
+        {0, 0.2f, -0.1, 10.1}, // outside, around the frame's hole
+        {0, -0.2f, 0.1, 9.9},  // a negative distance still finds its frame outside the contours
     };
     for (const Case& c : cases) {
         CutProbe p(1, 0);

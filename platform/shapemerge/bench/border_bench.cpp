@@ -60,7 +60,8 @@ void BM_ClipperOffsetAlone(benchmark::State& state) {
         ClipperLib::Path path;
         for (int k = 0; k < lines.GetRingFigureNumber(r); k++) {
             const CDPoint p = lines.GetFigure(r, k).pt[0];
-            path.push_back(ClipperLib::IntPoint(std::llround(p.x / SHAPEMERGE_UNIT), std::llround(p.y / SHAPEMERGE_UNIT)));
+            path.push_back(ClipperLib::IntPoint(std::llround(p.x / SHAPEMERGE_UNIT),
+                                                std::llround(p.y / SHAPEMERGE_UNIT)));
         }
         paths.push_back(path);
     }
