@@ -115,6 +115,8 @@ void CLaserCutPath::Calc(int srcEleId, CRingArray& rings) {
     CWordArray levels;
     levels.SetSize(0, LEVEL_LIST_GROW);
     CRingArray work;
+    // The key ids are the region numbers of the cut rings, one per ring, refilled by every calculation.
+    m_KeyIDArray.RemoveAll();
     if (m_nCutPos == 3)
         m_bCompensate = 0;
 

@@ -49,6 +49,7 @@ public:
     float LengthWord() const { return GetLengthWord(); }
     void SetLength(float v) { SetLengthWord(v); }
     int ModeKind() const { return m_nLaserPara1; }
+    CWordArray& Keys() { return m_KeyIDArray; }
 };
 
 void Square(CRingArray& rings, double x, double y, double s) {
@@ -167,6 +168,10 @@ TEST(LaserCutPath, RotateCutSwitchesTheCompensationOff) {
     }
     EXPECT_LT(holeAt, squareAt);
     EXPECT_EQ(p.GetEntryFigs().GetSizes(), 0);
+    // One region number per cut ring, however often the path is calculated.
+    p.Calc(1, rings);
+    EXPECT_EQ(p.Keys().GetSize(), 3);
+    EXPECT_EQ(p.GetMaxKeyID(), 2);
 }
 
 TEST(LaserCutPath, CompensationSides) {
