@@ -1,7 +1,7 @@
-// Borders of letter outlines: a 1000-glyph text in a TrueType font, about 5 mm high, offset by a 0.1 mm
-// width with round corners. BM_GetBorderData runs the whole call (flattening, grid conversion, offset,
-// writing the rings back); BM_ClipperOffsetAlone runs only Clipper's offset on the same polygons,
-// flattened and converted once beforehand, so the ratio of the two is what the layer adds.
+// Borders of letter outlines: a text of 1000 glyphs (no spaces) in a TrueType font, about 5 mm high,
+// offset by a 0.1 mm width with round corners. BM_GetBorderData runs the whole call (flattening, grid
+// conversion, offset, writing the rings back); BM_ClipperOffsetAlone runs only Clipper's offset on the
+// same polygons, flattened and converted once beforehand, so the ratio of the two is what the layer adds.
 #include "shapemerge.h"
 
 #include "truetypering.h"
@@ -26,7 +26,7 @@ CRingArray& Text() {
         CFont font;
         font.CreateFont(100, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
         CFont* old = dc.SelectObject(&font);
-        const std::string line = "The quick brown fox jumps over the lazy dog 0123456789 ";
+        const std::string line = "ThequickbrownfoxjumpsoverthelazydogPACKMYBOXWITHFIVEDOZENLIQUORJUGS0123456789";
         for (int row = 0; row < 20; row++) {
             std::string text;
             while (text.size() < 50)
