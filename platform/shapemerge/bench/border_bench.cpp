@@ -26,7 +26,8 @@ CRingArray& Text() {
         CFont font;
         font.CreateFont(100, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
         CFont* old = dc.SelectObject(&font);
-        const std::string line = "ThequickbrownfoxjumpsoverthelazydogPACKMYBOXWITHFIVEDOZENLIQUORJUGS0123456789";
+        const std::string line =
+            "ThequickbrownfoxjumpsoverthelazydogPACKMYBOXWITHFIVEDOZENLIQUORJUGS0123456789";
         for (int row = 0; row < 20; row++) {
             std::string text;
             while (text.size() < 50)
