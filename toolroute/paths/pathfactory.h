@@ -1,5 +1,6 @@
-// The path factory's seam for tests: a function consulted for every kind code that the factory itself
-// does not build, so that the manager's archive can be tried with small kinds of a test. Null by default.
+// The path factory's seam for tests: a function consulted first for every kind code (a null answer leaves
+// the code to the factory's own kinds), so that the manager's archive can be tried with small kinds of a
+// test. Null by default.
 #pragma once
 
 #include "basepath.h"

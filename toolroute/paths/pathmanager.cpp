@@ -9,6 +9,7 @@
 // from the exchange sorts themselves.
 #include "pathmanager.h"
 
+#include "lasercutpath.h"
 #include "pathfactory.h"
 #include "ringorder.h"
 
@@ -130,9 +131,15 @@ CBasePath* CPathManager::GetPath(int index) const {
 // Each kind joins this switch with its class. Code 8 builds a laser cut path, as code 1 does: the
 // path-set files name a cut path with rotate-cut pages so. Reading a document is another matter (ReadEle).
 CBasePath* CPathManager::CreateDesignPath(int kind) {
+    if (g_extraFactory)
+        if (CBasePath* path = g_extraFactory(kind))
+            return path;
     switch (kind) {
+    case DESIGN_PATH_LASER_CUT:
+    case DESIGN_PATH_EDGE_EXTEND:
+        return new CLaserCutPath;
     default:
-        return g_extraFactory ? g_extraFactory(kind) : nullptr;
+        return nullptr;
     }
 }
 

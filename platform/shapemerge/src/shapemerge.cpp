@@ -83,7 +83,8 @@ int WritePieces(CRingArray& out, const PolyTree& tree, bool skipOuter = false) {
         queue.insert(queue.end(), n->Childs.begin(), n->Childs.end());
     }
     for (const PolyNode* o : outers) {
-        if (!skipOuter)
+        // Only the contours that nothing encloses are left out: islands inside holes stay.
+        if (!skipOuter || o->Parent != &tree)
             AddPath(out, o->Contour, true, next);
         for (const PolyNode* hole : o->Childs)
             AddPath(out, hole->Contour, true, next);

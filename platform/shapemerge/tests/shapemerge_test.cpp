@@ -50,6 +50,33 @@ TEST(ShapeMerge, BorderOffsetsClosedRegionsByHalfTheDistance) {
     }
 }
 
+// The frame form of the cut paths: a frame around a ring with a hole, offset with the frame left out,
+// gives the ring grown and its hole shrunk; the hole's contour is an island of the framed region and must
+// stay although it is an outer contour there.
+TEST(ShapeMerge, BorderLeavesOutOnlyTheFrame) {
+    Shapes s;
+    CRingArray framed, out;
+    Square(framed, -10, -10, 20, 20);
+    framed.Add(s.holed);
+    EXPECT_EQ(GetBorderData(nullptr, out, framed, 2, 1, 0), 2);
+    const CDRect r = out.GetOutRect();
+    EXPECT_NEAR(r.left, -1, 1e-4);
+    EXPECT_NEAR(r.right, 11, 1e-4);
+    EXPECT_NEAR(GetRegionArea(out), 144 - 4, 1e-3); // the 12 x 12 outline and the 2 x 2 island
+    // Round corners on the same set: the grown ring's corners become quarter circles.
+    out.RemoveAll();
+    EXPECT_EQ(GetBorderData(nullptr, out, framed, 2, 1, 1), 2);
+    EXPECT_NEAR(GetRegionArea(out), 140 + M_PI - 4, 0.05);
+}
+
+TEST(ShapeMerge, BorderOfAnAreaShrunkAwayIsEmpty) {
+    Shapes s;
+    CRingArray out;
+    EXPECT_EQ(GetBorderData(nullptr, out, s.square, 10.5, 0, 1), 0);
+    EXPECT_EQ(GetBorderData(nullptr, out, s.holed, 7, 0, 0), 0); // the band between hole and edge is 3 wide
+    EXPECT_EQ(out.GetRingNumbers(), 0);
+}
+
 TEST(ShapeMerge, BorderOfAnOpenLineIsABandAroundIt) {
     CRingArray line, out;
     line.AddLine(CDPoint(0, 0), CDPoint(10, 0));
