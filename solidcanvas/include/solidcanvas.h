@@ -4,3 +4,4 @@
 #include "toolparafile.h"
 #include "stimulate3d.h"
 #include "dlgtooledit.h"
+#include "opengl3dview.h"
