@@ -5,3 +5,5 @@
 #include "stimulate3d.h"
 #include "dlgtooledit.h"
 #include "opengl3dview.h"
+#include "pagelightset.h"
+#include "pagematerial.h"
