@@ -43,15 +43,22 @@ public:
     static void ResetRotateCounters() { s_nRotateCount[0] = s_nRotateCount[1] = s_nRotateCount[2] = 0; }
     static const int* RotateCounters() { return s_nRotateCount; }
     void Redraw() { DrawScene(); }
+    void RedrawFrame() { DrawFrame(); }
 
     int m_nScenes = 0;
     int m_nFrames = 0;
     bool m_bCube = false;
+    CTestGLView* m_pNested = nullptr; // drawn from within this view's scene, both ways
 
 protected:
     // A cube of half side 0.4 centred on (-1, 1, 0), its faces with their normals, in one grey.
     void DrawRealScene() override {
         ++m_nScenes;
+        if (m_pNested) {
+            m_pNested->Redraw();
+            m_pNested->RedrawFrame();
+            MakeCurrent();
+        }
         if (!m_bCube)
             return;
         constexpr float h = 0.4f;

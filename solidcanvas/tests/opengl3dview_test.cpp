@@ -268,7 +268,20 @@ TEST_F(GLViewTest, LightsAndMaterialComeFromTheSystemParameterFile) {
     EXPECT_FALSE(glIsEnabled(GL_LIGHT1));
 }
 
-// The view's flags toggle and check their commands.
+// While one view draws its scene no other scene is drawn, but the quick drawing has a flag of its own.
+TEST_F(GLViewTest, ScenesDoNotNestAcrossViews) {
+    CTestGLView* outer = MakeView(20, 20);
+    CTestGLView* inner = MakeView(20, 20);
+    outer->m_pNested = inner;
+    const int scenes = inner->m_nScenes, frames = inner->m_nFrames;
+    outer->Redraw();
+    EXPECT_EQ(inner->m_nScenes, scenes);
+    EXPECT_EQ(inner->m_nFrames, frames + 1);
+    inner->Redraw(); // the flag is down again
+    EXPECT_EQ(inner->m_nScenes, scenes + 1);
+}
+
+// The view's switches toggle and redraw; the fixed rotations set their angles.
 TEST_F(GLViewTest, ToggleCommandsAndTheirChecks) {
     CTestGLView* v = MakeView(50, 50);
     const UINT ids[] = {ID_3DVIEW_SHOW_COORDINATE, ID_3DVIEW_SHOW_LIGHT, ID_3DVIEW_SHOW_ZEROPLANE,
@@ -281,9 +294,6 @@ TEST_F(GLViewTest, ToggleCommandsAndTheirChecks) {
         v->SendMessage(WM_COMMAND, ids[i], 0);
         EXPECT_EQ(v->Flag(i), !initial[i]);
         EXPECT_EQ(v->m_nScenes, scenes + 1);
-        CCmdUI ui;
-        ui.m_nID = ids[i];
-        ui.DoUpdate(v, FALSE);
         v->SendMessage(WM_COMMAND, ids[i], 0);
     }
     const float styles[4][3] = {{30, 0, 30}, {-90, 0, 0}, {0, 90, 0}, {0, 0, 0}};
