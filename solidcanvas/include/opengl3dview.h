@@ -96,6 +96,8 @@ protected:
     double ClientAspect() const;
     // Makes this view's context current when another view's is.
     BOOL MakeCurrent();
+    void BeginDrawing(unsigned int frontFace);
+    void EndDrawing();
 
     CDRect m_rectObj;              // extent of the shown object in x and y
     double m_dObjValue = 0;        // kept for derived views

@@ -246,20 +246,17 @@ void COpenGL3DView::OnDraw(CDC*) {
     DrawScene();
 }
 
-void COpenGL3DView::DrawScene() {
-    if (s_bDrawingScene || !MakeCurrent())
-        return;
-    s_bDrawingScene = TRUE;
+// What both drawings start with: clear, the turned model-view matrix pushed, and the material.
+void COpenGL3DView::BeginDrawing(GLenum frontFace) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glPushMatrix();
-    glFrontFace(GL_CCW);
+    glFrontFace(frontFace);
     glEnable(GL_LIGHTING);
     glRotatef(m_fRotate[0], 1, 0, 0);
     glRotatef(m_fRotate[1], 0, 1, 0);
     glRotatef(m_fRotate[2], 0, 0, 1);
-
     float v[4];
     ToFloats(m_material.dAmbient, v);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, v);
@@ -268,6 +265,20 @@ void COpenGL3DView::DrawScene() {
     ToFloats(m_material.dSpecular, v);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, v);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m_material.fShininess);
+}
+
+// Pops the matrix and shows the finished frame.
+void COpenGL3DView::EndDrawing() {
+    glPopMatrix();
+    glFinish();
+    SwapBuffers(wglGetCurrentDC());
+}
+
+void COpenGL3DView::DrawScene() {
+    if (s_bDrawingScene || !MakeCurrent())
+        return;
+    s_bDrawingScene = TRUE;
+    BeginDrawing(GL_CCW);
 
     glDisable(GL_LIGHTING);
     if (m_bShowCoordinate) {
@@ -285,6 +296,7 @@ void COpenGL3DView::DrawScene() {
     }
 
     glEnable(GL_LIGHTING);
+    float v[4];
     for (int i = 0; i < GL_VIEW_LIGHT_COUNT; ++i) {
         const tagLIGHTSET& l = m_light[i];
         const GLenum light = GL_LIGHT0 + i;
@@ -317,9 +329,7 @@ void COpenGL3DView::DrawScene() {
     }
 
     glEnable(GL_LIGHTING);
-    glPopMatrix();
-    glFinish();
-    SwapBuffers(wglGetCurrentDC());
+    EndDrawing();
     s_bDrawingScene = FALSE;
 }
 
@@ -327,27 +337,9 @@ void COpenGL3DView::DrawFrame() {
     if (s_bDrawingFrame || !MakeCurrent())
         return;
     s_bDrawingFrame = TRUE;
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glPushMatrix();
-    glFrontFace(GL_CW);
-    glEnable(GL_LIGHTING);
-    glRotatef(m_fRotate[0], 1, 0, 0);
-    glRotatef(m_fRotate[1], 0, 1, 0);
-    glRotatef(m_fRotate[2], 0, 0, 1);
-    float v[4];
-    ToFloats(m_material.dAmbient, v);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, v);
-    ToFloats(m_material.dDiffuse, v);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, v);
-    ToFloats(m_material.dSpecular, v);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, v);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m_material.fShininess);
+    BeginDrawing(GL_CW);
     DrawRealFrame();
-    glPopMatrix();
-    glFinish();
-    SwapBuffers(wglGetCurrentDC());
+    EndDrawing();
     s_bDrawingFrame = FALSE;
 }
 
