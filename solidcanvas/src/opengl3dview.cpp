@@ -220,7 +220,8 @@ void COpenGL3DView::SetObjSize(CDRect& rect, double value, double depth) {
 }
 
 void COpenGL3DView::OnSize(UINT nType, int cx, int cy) {
-    if (cy > 0 && MakeCurrent()) {
+    // Made current again so the frame buffer takes the window's new size.
+    if (cy > 0 && m_hRC && m_pDC && wglMakeCurrent(m_pDC->GetSafeHdc(), m_hRC)) {
         glViewport(0, 0, cx, cy);
         m_dViewPara[1] = (double)cx / cy;
         SetInitProjection();

@@ -346,6 +346,15 @@ TEST_F(GLViewTest, CubeSceneShowsAxesAndLighting) {
     EXPECT_EQ(GetGValue(dark), GetBValue(dark));
     EXPECT_LT(GetRValue(dark), GetRValue(lit));
     EXPECT_GT(GetRValue(dark), 0);
+
+    // A smaller window draws the whole frame at its new size: the plain projection of x -1.5 to 1.5 puts
+    // one unit at 33 pixels from the new centre.
+    v->SendMessage(WM_COMMAND, ID_3DVIEW_SHOW_COORDINATE, 0);
+    v->MoveWindow(0, 0, 100, 100);
+    v->Redraw();
+    CClientDC small(v);
+    EXPECT_TRUE(small.GetPixel(70, 50) == RGB(255, 0, 0) || small.GetPixel(70, 49) == RGB(255, 0, 0));
+    EXPECT_TRUE(small.GetPixel(50, 30) == RGB(0, 255, 0) || small.GetPixel(49, 30) == RGB(0, 255, 0));
 }
 
 } // namespace
