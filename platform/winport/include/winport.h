@@ -69,6 +69,7 @@
 #include "winport/dib.h"
 #include "winport/png.h"
 #include "winport/windc.h"
+#include "winport/wgl.h"
 
 // ---- window regions (shaped windows, for layouts that clip children) and icons drawn into a DC
 #include "winport/windowregion.h"

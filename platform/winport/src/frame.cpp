@@ -79,6 +79,16 @@ CFrameWnd* CFrameWnd::GetActiveFrame() {
     return this;
 }
 
+// Commands from menus and tool bars reach the view the user works in first, as the class library routes them.
+BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    CFrameWnd* active = GetActiveFrame();
+    if (active && active != this && active->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (CView* view = GetActiveView(); view && view->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 CRect CFrameWnd::LayoutBars() {
     CRect client;
     GetClientRect(&client);

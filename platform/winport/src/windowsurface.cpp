@@ -27,6 +27,12 @@ std::map<HWND, WindowSurface>& Surfaces() {
     return *m;
 }
 
+// The window each window DC was made for, until it is released.
+std::map<HDC, HWND>& DcWindows() {
+    static auto* m = new std::map<HDC, HWND>;
+    return *m;
+}
+
 void DropDead() {
     auto& m = Surfaces();
     for (auto it = m.begin(); it != m.end();) {
@@ -75,7 +81,10 @@ HDC GetDC(HWND wnd) {
     WindowSurface* ws = Ensure(wnd);
     if (!ws)
         return nullptr;
-    return NewSurfaceDc(LookupAs<BitmapObj>(ws->bitmap, OBJ_BITMAP)->surf, ws->log);
+    HDC dc = NewSurfaceDc(LookupAs<BitmapObj>(ws->bitmap, OBJ_BITMAP)->surf, ws->log);
+    if (dc)
+        DcWindows()[dc] = wnd;
+    return dc;
 }
 
 HDC GetWindowDC(HWND wnd) {
@@ -83,7 +92,19 @@ HDC GetWindowDC(HWND wnd) {
 }
 
 int ReleaseDC(HWND, HDC dc) {
+    {
+        std::lock_guard<std::mutex> lock(Mu());
+        DcWindows().erase(dc);
+    }
     return DeleteDC(dc) ? 1 : 0;
+}
+
+HWND WindowFromDC(HDC dc) {
+    std::lock_guard<std::mutex> lock(Mu());
+    auto it = DcWindows().find(dc);
+    if (it == DcWindows().end() || !IsWindow(it->second) || !LookupDc(dc))
+        return nullptr;
+    return it->second;
 }
 
 HBITMAP GetWindowClientBitmap(HWND wnd) {

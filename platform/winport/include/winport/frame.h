@@ -54,6 +54,9 @@ public:
     // This frame; a multiple-document frame answers its active child, or itself when it has none.
     virtual CFrameWnd* GetActiveFrame();
 
+    // ---- command routing: the active child frame, then the active view, then the frame itself
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
     // ---- layout and status bar
     virtual void RecalcLayout(BOOL bNotify = TRUE);
     void SetMessageText(LPCTSTR lpszText);

@@ -10,6 +10,8 @@
 WINPORT_API HDC GetDC(HWND wnd);       // null: a screen DC
 WINPORT_API HDC GetWindowDC(HWND wnd); // the client bitmap too: windows have no drawn frame here
 WINPORT_API int ReleaseDC(HWND wnd, HDC dc);
+// The window a DC from GetDC or GetWindowDC draws for, null for other DCs and released ones.
+WINPORT_API HWND WindowFromDC(HDC dc);
 // The window's client bitmap (owned by the layer; valid while the window lives).
 WINPORT_API HBITMAP GetWindowClientBitmap(HWND wnd);
 WINPORT_API void WindowStartRecording(HWND wnd, BOOL drawPixels);
