@@ -1054,7 +1054,10 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nI
 }
 
 BOOL CDialogBar::OnCommand(WPARAM wParam, LPARAM lParam) {
-    // The bar's controls speak to the bar's owner (the frame or dialog holding it).
+    // A command the bar's own map handles stays with the bar; the others go to the bar's owner (the frame
+    // or dialog holding it).
+    if (CControlBar::OnCommand(wParam, lParam))
+        return TRUE;
     if (CWnd* owner = GetParent())
         return (BOOL)owner->SendMessage(WM_COMMAND, wParam, lParam);
     return CControlBar::OnCommand(wParam, lParam);
