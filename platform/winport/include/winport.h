@@ -76,6 +76,7 @@
 #include "winport/ownerdraw.h"
 #include "winport/ownerdrawlist.h"
 #include "winport/menu.h"
+#include "winport/mci.h"
 
 // ---- mouse presses of the scriptable user, routed by capture as real ones are
 #include "winport/mouseinput.h"

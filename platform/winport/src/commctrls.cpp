@@ -939,7 +939,7 @@ void CToolBar::SetButtonStyle(int nIndex, UINT nStyle) {
     BarImpl* b = TBAR(m_hWnd);
     if (!b->Valid(nIndex))
         return;
-    b->items[nIndex].style = nStyle & 0xFF;
+    b->items[nIndex].style = nStyle & (0xFF | TBBS_WRAPPED);
     b->items[nIndex].checked = nStyle & TBBS_CHECKED;
     b->items[nIndex].enabled = !(nStyle & TBBS_DISABLED);
 }

@@ -345,6 +345,7 @@ public:
 #define TBBS_CHECKBOX TBSTYLE_CHECK
 #define TBBS_CHECKED 0x0100
 #define TBBS_DISABLED 0x0400
+#define TBBS_WRAPPED 0x00010000 // the button ends a row
 #define SBPS_NORMAL 0x0000
 #define SBPS_STRETCH 0x08000000
 #define ID_SEPARATOR 0
@@ -365,6 +366,10 @@ public:
     DWORD m_dwDockStyle = 0;
     BOOL m_bFloating = FALSE;
     CFrameWnd* m_pDockSite = nullptr;
+    void SetBorders(int cxLeft = 0, int cyTop = 0, int cxRight = 0, int cyBottom = 0) {
+        m_cxLeftBorder = cxLeft, m_cyTopBorder = cyTop, m_cxRightBorder = cxRight, m_cyBottomBorder = cyBottom;
+    }
+    int m_cxLeftBorder = 6, m_cyTopBorder = 2, m_cxRightBorder = 6, m_cyBottomBorder = 2; // pixels
     void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
     DWORD GetBarStyle() const { return m_dwStyle; }
     // Runs the owner's update handlers for every item (what the framework does when it is idle).
