@@ -77,6 +77,8 @@
 #include "winport/ownerdrawlist.h"
 #include "winport/menu.h"
 #include "winport/mci.h"
+#include "winport/registry.h"
+#include "winport/tooltiptext.h"
 
 // ---- mouse presses of the scriptable user, routed by capture as real ones are
 #include "winport/mouseinput.h"

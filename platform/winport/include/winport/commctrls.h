@@ -377,10 +377,62 @@ public:
     DWORD m_dwStyle = 0;
 };
 
+// One button of a tool bar control as the common controls describe it, 20 bytes (the data and string
+// fields keep 32 bits, as on 32-bit Windows).
+struct TBBUTTON {
+    int iBitmap;     // image index, offset 0
+    int idCommand;   // command id, 0 for a separator, offset 4
+    BYTE fsState;    // TBSTATE_*, offset 8
+    BYTE fsStyle;    // TBSTYLE_*, offset 9
+    BYTE bReserved[2];
+    DWORD dwData;    // the owner's value, offset 12
+    INT iString;     // string index, offset 16
+};
+static_assert(sizeof(TBBUTTON) == 20);
+typedef TBBUTTON* LPTBBUTTON;
+#define TBSTATE_CHECKED 0x01
+#define TBSTATE_PRESSED 0x02
+#define TBSTATE_ENABLED 0x04
+#define TBSTATE_HIDDEN 0x08
+#define TBSTATE_WRAP 0x20
+// The customisation notifications a tool bar control sends its parent (with an NMTOOLBAR).
+#define TBN_FIRST (0U - 700U)
+#define TBN_GETBUTTONINFOA (TBN_FIRST - 0)
+#define TBN_BEGINDRAG (TBN_FIRST - 1)
+#define TBN_ENDDRAG (TBN_FIRST - 2)
+#define TBN_BEGINADJUST (TBN_FIRST - 3)
+#define TBN_ENDADJUST (TBN_FIRST - 4)
+#define TBN_RESET (TBN_FIRST - 5)
+#define TBN_QUERYINSERT (TBN_FIRST - 6)
+#define TBN_QUERYDELETE (TBN_FIRST - 7)
+#define TBN_TOOLBARCHANGE (TBN_FIRST - 8)
+#define TBN_CUSTHELP (TBN_FIRST - 9)
+#define TBN_GETBUTTONINFO TBN_GETBUTTONINFOA
+struct NMTOOLBARA {
+    NMHDR hdr;
+    int iItem;
+    TBBUTTON tbButton;
+    int cchText;
+    LPSTR pszText;
+    RECT rcButton;
+};
+typedef NMTOOLBARA NMTOOLBAR;
+typedef NMTOOLBARA* LPNMTOOLBAR;
+
 // A tool bar keeps its buttons (command ids, styles, texts); a click sends the command to its owner.
 class WINPORT_API CToolBarCtrl : public CWnd {
     DECLARE_DYNAMIC(CToolBarCtrl)
 public:
+    virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    BOOL AddButtons(int nNumButtons, LPTBBUTTON lpButtons);
+    BOOL InsertButton(int nIndex, LPTBBUTTON lpButton);
+    BOOL DeleteButton(int nIndex);
+    BOOL GetButton(int nIndex, LPTBBUTTON lpButton) const;
+    // The buttons (command, image, state, style, data, in order) as one binary value of a registry key
+    // (registry.h), and back: restoring replaces every button with the saved ones. A missing or damaged
+    // value leaves the buttons as they are.
+    void SaveState(HKEY hKeyRoot, LPCTSTR lpszSubKey, LPCTSTR lpszValueName);
+    void RestoreState(HKEY hKeyRoot, LPCTSTR lpszSubKey, LPCTSTR lpszValueName);
     BOOL EnableButton(int nID, BOOL bEnable = TRUE);
     BOOL CheckButton(int nID, BOOL bCheck = TRUE);
     BOOL PressButton(int nID, BOOL bPress = TRUE);
