@@ -147,7 +147,15 @@ BOOL CNewPaletteBar::NeedText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
     CString text;
     if (id != 0)
         text.LoadString(id);
-    text = text.Left(TOOLTIP_TEXT_MAX);
+    // At most TOOLTIP_TEXT_MAX bytes, never half of a double-byte character.
+    int keep = 0;
+    while (keep < text.GetLength()) {
+        const int step = ((BYTE)text[keep] & 0x80) && keep + 1 < text.GetLength() ? 2 : 1;
+        if (keep + step > TOOLTIP_TEXT_MAX)
+            break;
+        keep += step;
+    }
+    text = text.Left(keep);
     if (wide) {
         TOOLTIPTEXTW* request = reinterpret_cast<TOOLTIPTEXTW*>(pNMHDR);
         std::vector<WCHAR> converted((size_t)text.GetLength() + 1, 0);

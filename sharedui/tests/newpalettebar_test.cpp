@@ -113,6 +113,14 @@ TEST_F(PaletteCustomiseTest, ToolTipTextsAreCutTo79CharactersInBothForms) {
     EXPECT_TRUE(CNewPaletteBar::OnNeedTextA(3001, &a.hdr, &result));
     EXPECT_EQ(std::string(a.szText), longText.substr(0, 79));
 
+    // A double-byte character across the 79th byte is left out whole.
+    const std::string mixed = std::string(78, 'q') + "\u4E2D" + "tail";
+    winport::RegisterStringTable(nullptr, {{3003, mixed.c_str()}});
+    TOOLTIPTEXTA cut{};
+    cut.hdr = NMHDR{nullptr, 3003, TTN_NEEDTEXTA};
+    EXPECT_TRUE(CNewPaletteBar::OnNeedTextA(3003, &cut.hdr, &result));
+    EXPECT_EQ(std::string(cut.szText), std::string(78, 'q'));
+
     TOOLTIPTEXTW w{};
     w.hdr = NMHDR{nullptr, 3001, TTN_NEEDTEXTW};
     EXPECT_TRUE(CNewPaletteBar::OnNeedTextW(3001, &w.hdr, &result));
