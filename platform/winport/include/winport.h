@@ -76,6 +76,11 @@
 #include "winport/icondraw.h"
 
 // ---- controls drawn by their parent on WM_DRAWITEM
+#include "winport/ownerdrawlist.h"
+#include "winport/menu.h"
+#include "winport/mci.h"
+#include "winport/registry.h"
+#include "winport/tooltiptext.h"
 
 // ---- mouse presses of the scriptable user, routed by capture as real ones are
 #include "winport/mouseinput.h"
