@@ -704,6 +704,19 @@ CWnd* CSpinButtonCtrl::SetBuddy(CWnd* pWndBuddy) {
     SpinImpl* ud = UD(m_hWnd);
     HWND old = ud->buddy;
     ud->buddy = pWndBuddy ? pWndBuddy->m_hWnd : nullptr;
+    // An aligned spin takes its width from the buddy's side and sits there at the buddy's height.
+    if (pWndBuddy && (GetStyle() & UDS_ALIGNRIGHT)) {
+        CRect own, buddy;
+        GetWindowRect(own);
+        pWndBuddy->GetWindowRect(buddy);
+        if (CWnd* parent = GetParent()) {
+            parent->ScreenToClient(buddy);
+        }
+        const int width = own.Width() > 0 ? own.Width() : ::GetSystemMetrics(SM_CXVSCROLL);
+        buddy.right = std::max(buddy.left, buddy.right - width);
+        pWndBuddy->MoveWindow(buddy);
+        MoveWindow(buddy.right, buddy.top, width, buddy.Height());
+    }
     return CWnd::FromHandle(old);
 }
 
@@ -1048,6 +1061,9 @@ BOOL CDialogBar::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CDialogBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    // A notification the bar's own map handles stays with the bar.
+    if (CControlBar::OnNotify(wParam, lParam, pResult))
+        return TRUE;
     if (CWnd* owner = GetParent()) {
         *pResult = owner->SendMessage(WM_NOTIFY, wParam, lParam);
         return TRUE;
@@ -1124,9 +1140,23 @@ void winport::user::SelectTab(HWND tab, int index) {
     NotifyParent(tab, h2, TCN_SELCHANGE);
 }
 
-void winport::user::SpinClick(HWND spin, int delta) {
+namespace {
+// One step of the spin towards its upper end (delta +1) or lower end (-1). A press of the mouse holds the
+// capture while the spin notifies, as the arrows of an up-down control do on Windows.
+void SpinStep(HWND spin, int delta, bool mouse) {
     if (!::IsWindowEnabled(spin))
         return;
+    struct CaptureHeld {
+        bool held;
+        explicit CaptureHeld(HWND w, bool take) : held(take) {
+            if (held)
+                ::SetCapture(w);
+        }
+        ~CaptureHeld() {
+            if (held)
+                ::ReleaseCapture();
+        }
+    } capture(spin, mouse);
     CSpinButtonCtrl* w = static_cast<CSpinButtonCtrl*>(CWnd::FromHandle(spin));
     int pos = w->GetPos32();
     SpinImpl* ud = UD(spin);
@@ -1147,6 +1177,23 @@ void winport::user::SpinClick(HWND spin, int delta) {
     UINT msg = (::GetWindowLong(spin, GWL_STYLE) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
     ::SendMessage(parent, msg, MAKEWPARAM(SB_THUMBPOSITION, (WORD)w->GetPos32()), (LPARAM)spin);
     ::SendMessage(parent, msg, MAKEWPARAM(SB_ENDSCROLL, (WORD)w->GetPos32()), (LPARAM)spin);
+}
+} // namespace
+
+void winport::user::SpinClick(HWND spin, int delta) { SpinStep(spin, delta, true); }
+
+bool winport::detail::SpinBuddyKey(HWND buddy, UINT vk) {
+    if (vk != VK_UP && vk != VK_DOWN)
+        return false;
+    HWND parent = ::GetParent(buddy);
+    for (HWND h = parent ? ::GetWindow(parent, GW_CHILD) : nullptr; h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        SpinImpl* ud = ImplOf<SpinImpl>(h);
+        if (ud && ud->buddy == buddy && (::GetWindowLong(h, GWL_STYLE) & UDS_ARROWKEYS)) {
+            SpinStep(h, vk == VK_UP ? +1 : -1, false);
+            return true;
+        }
+    }
+    return false;
 }
 
 void winport::user::MoveSlider(HWND slider, int pos) {

@@ -197,6 +197,8 @@ public:
         case WM_GETDLGCODE:
             result = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
             return true;
+        case WM_KEYDOWN:
+            return SpinBuddyKey(hwnd, (UINT)wParam);
         case WM_SETFOCUS:
             NotifyParentCommand(hwnd, EN_SETFOCUS);
             return true;
@@ -513,6 +515,46 @@ public:
         case LB_GETHORIZONTALEXTENT:
             result = extent;
             return true;
+        case LB_GETITEMHEIGHT:
+            result = LIST_ITEM_HEIGHT;
+            return true;
+        case LB_GETITEMRECT: {
+            if (!list.Valid((int)wParam)) {
+                result = LB_ERR;
+                return true;
+            }
+            CRect rc;
+            ::GetClientRect(hwnd, rc);
+            const int y = ((int)wParam - top) * LIST_ITEM_HEIGHT;
+            *reinterpret_cast<RECT*>(lParam) = CRect(0, y, rc.right, y + LIST_ITEM_HEIGHT);
+            result = 1;
+            return true;
+        }
+        case LB_ITEMFROMPOINT: {
+            const int y = (int)(short)HIWORD(lParam);
+            const int count = (int)list.items.size();
+            int index = y < 0 ? top : top + y / LIST_ITEM_HEIGHT;
+            const bool outside = index >= count;
+            index = count ? std::min(index, count - 1) : 0;
+            result = MAKELONG(index, outside ? 1 : 0);
+            return true;
+        }
+        case WM_LBUTTONDOWN: {
+            if (Multi(hwnd))
+                return false;
+            LRESULT hit = 0;
+            WndProc(hwnd, LB_ITEMFROMPOINT, 0, lParam, hit);
+            if (HIWORD(hit) || list.items.empty())
+                return true;
+            ::SetFocus(hwnd);
+            if (list.cur != (int)LOWORD(hit)) {
+                list.cur = (int)LOWORD(hit);
+                ::InvalidateRect(hwnd, nullptr, FALSE);
+                if (StyleOf(hwnd) & LBS_NOTIFY)
+                    NotifyParentCommand(hwnd, LBN_SELCHANGE);
+            }
+            return true;
+        }
         case LB_SETHORIZONTALEXTENT: {
             extent = (int)wParam;
             // The horizontal scroll range follows the extent beyond the client width.
@@ -715,6 +757,14 @@ int CListBox::GetTopIndex() const { LBX; return (int)SendMessage(LB_GETTOPINDEX)
 int CListBox::SetTopIndex(int i) { LBX; return (int)SendMessage(LB_SETTOPINDEX, (WPARAM)i); }
 int CListBox::GetHorizontalExtent() const { LBX; return (int)SendMessage(LB_GETHORIZONTALEXTENT); }
 void CListBox::SetHorizontalExtent(int cx) { LBX; SendMessage(LB_SETHORIZONTALEXTENT, (WPARAM)cx); }
+int CListBox::GetItemRect(int n, LPRECT r) const { LBX; return (int)SendMessage(LB_GETITEMRECT, (WPARAM)n, (LPARAM)r); }
+int CListBox::GetItemHeight(int n) const { LBX; return (int)SendMessage(LB_GETITEMHEIGHT, (WPARAM)n); }
+UINT CListBox::ItemFromPoint(CPoint pt, BOOL& bOutside) const {
+    LBX;
+    DWORD r = (DWORD)SendMessage(LB_ITEMFROMPOINT, 0, MAKELPARAM(pt.x, pt.y));
+    bOutside = HIWORD(r) != 0;
+    return LOWORD(r);
+}
 
 BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return CWnd::Create("ScrollBar", nullptr, dwStyle, rect, pParentWnd, nID);

@@ -131,6 +131,9 @@ void DestroyTree(HWND hwnd);
 CPoint ClientOriginOf(HWND hwnd);
 // Makes a dialog item whose kind is open a radio button (CheckRadioButton, DDX_Radio).
 void SettleRadio(HWND hwnd);
+// An arrow key on a window that a spin with UDS_ARROWKEYS has as its buddy steps that spin; false when
+// no such spin takes the key.
+bool SpinBuddyKey(HWND buddy, UINT vk);
 // The window whose control notifications UpdateData holds back on this thread.
 extern thread_local HWND t_lockoutNotify;
 // Keyboard state set by the scriptable user.

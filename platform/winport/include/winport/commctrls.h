@@ -494,7 +494,10 @@ namespace winport::user {
 // A user's click on a tab (TCN_SELCHANGING, which the parent may refuse with TRUE, then TCN_SELCHANGE).
 WINPORT_API void SelectTab(HWND tab, int index);
 // A click on a spin arrow: UDN_DELTAPOS (a non-zero answer refuses), the new position, the buddy's text,
-// then WM_VSCROLL/WM_HSCROLL with SB_THUMBPOSITION to the parent.
+// then WM_VSCROLL/WM_HSCROLL with SB_THUMBPOSITION to the parent; the spin holds the mouse capture while
+// it notifies. The up and down arrow keys on the buddy of a spin with UDS_ARROWKEYS step it the same way
+// (+1 and -1), without the capture. A spin with UDS_ALIGNRIGHT sits at its buddy's right side, taking its
+// width from the buddy.
 WINPORT_API void SpinClick(HWND spin, int delta);
 // Moves a slider to a position: WM_HSCROLL/WM_VSCROLL with TB_THUMBPOSITION and then TB_ENDTRACK.
 WINPORT_API void MoveSlider(HWND slider, int pos);

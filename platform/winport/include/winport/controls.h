@@ -91,6 +91,10 @@ public:
     LPCTSTR GetDefaultControlClass() const override { return "ComboBox"; }
 };
 
+// A press of the left button on an item of a single-selection list box selects it (LBN_SELCHANGE with
+// LBS_NOTIFY), as a user's click does.
+inline constexpr int LIST_ITEM_HEIGHT = 16;
+
 class WINPORT_API CListBox : public CWnd {
     DECLARE_DYNAMIC(CListBox)
 public:
@@ -118,6 +122,11 @@ public:
     int SetTopIndex(int nIndex);
     int GetHorizontalExtent() const;
     void SetHorizontalExtent(int cxExtent);
+    // Items are LIST_ITEM_HEIGHT pixels high and the client's width, from the top item down.
+    int GetItemRect(int nIndex, LPRECT lpRect) const;
+    int GetItemHeight(int nIndex) const;
+    // The item at a client point (low word) and 1 in the high word when the point is below the last item.
+    UINT ItemFromPoint(CPoint pt, BOOL& bOutside) const;
     LPCTSTR GetDefaultControlClass() const override { return "ListBox"; }
 };
 

@@ -1,0 +1,130 @@
+// Unit edits: lengths and speeds are kept in millimetres (per second) and shown in the user's units.
+//
+// CEditMetric (lengths, block 8) and CEditSpeed (speeds, block 33) convert at the edge of a dialog; a spin
+// (id IDC_UNIT_SPIN) beside each steps the shown value by the unit's step, and a label (id
+// IDC_UNIT_LABEL) names the unit. DDX_TextMetric and DDX_TextSpeed do the same conversion in a dialog's
+// data exchange. The bases CDlgUnit, CPageUnitSet and CDlgUnitBar route the spins' UDN_DELTAPOS to the
+// edit they belong to, so that a dialog built on them needs no code of its own for it.
+//
+// Showing a value v (mm): n = v / factor x 10^decimals rounded half away from zero, shown n x 0.1^decimals
+// with that many decimals. Reading: the typed number times the factor. Both read the unit record anew,
+// so a change of units shows at the next exchange; the spin step and the label use the copy an edit took
+// when it was constructed. Stepping: x - delta x step, a result within UNIT_ZERO_TOLERANCE of 0 shows
+// as 0; it is not limited.
+#pragma once
+
+#include "lengthunit.h"
+#include "sharedui_api.h"
+#include "winport.h"
+
+#define IDC_UNIT_SPIN 10000
+#define IDC_UNIT_LABEL 0xFFFF
+
+inline constexpr double UNIT_ZERO_TOLERANCE = 0.00001;
+// Width of the label strip taken from the right of the edit.
+inline constexpr int UNIT_LABEL_WIDTH_METRIC = 24;
+inline constexpr int UNIT_LABEL_WIDTH_SPEED = 56;
+
+// The unit record of block 8 or 33, read anew from the system parameter file, with the rule of
+// lengthunit.h applied.
+SHAREDUI_API tagLENGTHUNIT ReadUnitRecord(int block);
+// The value in millimetres (per second) as shown in that unit: the rounded number, not yet formatted.
+SHAREDUI_API double UnitShownValue(double value, const tagLENGTHUNIT& unit);
+
+// What both unit edits are: the unit record of their block (copied at construction), the spin and the
+// label, made on demand by CreateSpin.
+class SHAREDUI_API CUnitEdit : public CEdit {
+    DECLARE_DYNAMIC(CUnitEdit)
+public:
+    // Creates the spin and the label in the edit's parent; once, after the edit is bound to its item.
+    void CreateSpin();
+    void UpdateSpin(int delta);
+    // Shows a value in mm (or mm/s) in the unit read anew.
+    void SetInitValue(float value);
+    // The shown text as a number (0 for a text that is none) times the factor read anew.
+    float GetLastValue();
+    // Disables the spin with the edit's read-only state; the edit's answer.
+    BOOL SetReadOnly(BOOL bReadOnly = TRUE);
+    // Shows or hides the spin and the label with the edit; the edit's answer.
+    BOOL ShowWindow(int nCmdShow);
+
+    tagLENGTHUNIT m_unit;
+    CSpinButtonCtrl m_spin;
+    CStatic m_label;
+
+protected:
+    CUnitEdit(int block, int labelWidth);
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int m_block;
+    int m_labelWidth;
+};
+
+// Lengths: block 8, label strip UNIT_LABEL_WIDTH_METRIC.
+class SHAREDUI_API CEditMetric : public CUnitEdit {
+    DECLARE_DYNAMIC(CEditMetric)
+public:
+    CEditMetric();
+};
+
+// Speeds: block 33, label strip UNIT_LABEL_WIDTH_SPEED.
+class SHAREDUI_API CEditSpeed : public CUnitEdit {
+    DECLARE_DYNAMIC(CEditSpeed)
+public:
+    CEditSpeed();
+};
+
+// Data exchange of a length (mm) or speed (mm/s) through an edit, in the user's unit. A text that is no
+// number fails the exchange with the class library's message.
+SHAREDUI_API void DDX_TextMetric(CDataExchange* pDX, int nIDC, float& value);
+SHAREDUI_API void DDX_TextSpeed(CDataExchange* pDX, int nIDC, float& value);
+
+// Validators the dialogs list after their exchanges; every value passes.
+SHAREDUI_API void DDV_NonNegativeDouble(CDataExchange* pDX, const double& value);
+SHAREDUI_API void DDV_NonNegativeFloat(CDataExchange* pDX, const float& value);
+SHAREDUI_API void DDV_NonNegativeInt(CDataExchange* pDX, const int& value);
+SHAREDUI_API void DDV_PositiveDouble(CDataExchange* pDX, const double& value);
+SHAREDUI_API void DDV_PositiveFloat(CDataExchange* pDX, const float& value);
+SHAREDUI_API void DDV_PositiveInt(CDataExchange* pDX, const int& value);
+
+// The spin routing every window holding unit edits enters for UDN_DELTAPOS of IDC_UNIT_SPIN: the buddy of
+// the spin holding the mouse capture (a click on its arrows), else the edit with the focus (the arrow
+// keys), is stepped by the notification's delta. A target that is no unit edit is left alone. The
+// result is 0.
+SHAREDUI_API void RouteUnitSpin(NMHDR* pNMHDR, LRESULT* pResult);
+
+class SHAREDUI_API CDlgUnit : public CDialog {
+    DECLARE_DYNAMIC(CDlgUnit)
+public:
+    CDlgUnit(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnDeltaposSpinSize(NMHDR* pNMHDR, LRESULT* pResult);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+class SHAREDUI_API CPageUnitSet : public CPropertyPage {
+    DECLARE_DYNCREATE(CPageUnitSet)
+public:
+    CPageUnitSet();
+    explicit CPageUnitSet(UINT nIDTemplate);
+    CPageUnitSet(UINT nIDTemplate, UINT nIDCaption);
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnDeltaposSpinSize(NMHDR* pNMHDR, LRESULT* pResult);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+class SHAREDUI_API CDlgUnitBar : public CDialogBar {
+    DECLARE_DYNAMIC(CDlgUnitBar)
+public:
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnDeltaposSpinSize(NMHDR* pNMHDR, LRESULT* pResult);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
