@@ -114,13 +114,7 @@ void EnumFaces(CComboBox& list, int group, BYTE charSet, const char* face, FONTE
     g_pEnumList = nullptr;
 }
 
-void SendToView(UINT message, WPARAM wParam, LPARAM lParam, bool focus) {
-    if (CView* view = MorGetActiveView()) {
-        view->SendMessage(message, wParam, lParam);
-        if (focus)
-            view->SetFocus();
-    }
-}
+using sharedui::SendToActiveView;
 
 } // namespace
 
@@ -197,7 +191,7 @@ void CShowFontStyleWnd::DrawFontSample(CDC* dc, const CRect& rect) {
     sample.LoadString(m_nScript == FONT_SCRIPT_WESTERN ? IDS_FONTSAMPLE_WESTERN : IDS_FONTSAMPLE_CHINESE);
     CRingArray rings;
     if (m_nGroup > FONT_GROUP_INDEX_WESTERN) {
-        SendToView(WM_CLOSEUSERFONTFILE, 0, 0, false);
+        SendToActiveView(WM_CLOSEUSERFONTFILE, 0, 0, false);
         TEXTMETRIC tm{};
         const int head = ReadFontHead(m_strFont, tm, 0);
         if (head <= 0) {
@@ -624,7 +618,7 @@ void CFontToolBar::OnSelchangeCmbfontname() {
     font.nGroup = -1;
     font.nCharSet = 1;
     GetCurrFontInfo(font);
-    SendToView(WM_FONTNAMECHANGE, 0, (LPARAM)&font, true);
+    SendToActiveView(WM_FONTNAMECHANGE, 0, (LPARAM)&font, true);
     if (m_wndShowFont.m_hWnd && m_cmbFontName.GetCurSel() >= 0) {
         const CString name = SelectedText(m_cmbFontName);
         const int g = GroupIndex();
@@ -645,7 +639,7 @@ void CFontToolBar::OnSelchangeCmbfontheight() {
     CString text;
     m_cmbFontHeight.GetLBText(i, text);
     m_cmbFontWidth.SetWindowText(text);
-    SendToView(WM_FONTATTRCHANGE, FONTATTR_HEIGHT_WIDTH, (LPARAM)m_dSize, false);
+    SendToActiveView(WM_FONTATTRCHANGE, FONTATTR_HEIGHT_WIDTH, (LPARAM)m_dSize, false);
 }
 
 void CFontToolBar::OnSelchangeCmbfontwidth() {
@@ -653,7 +647,7 @@ void CFontToolBar::OnSelchangeCmbfontwidth() {
     if (i < 0)
         return;
     m_dSize[1] = (LONG)m_cmbFontWidth.GetItemData(i) / 100.0;
-    SendToView(WM_FONTATTRCHANGE, FONTATTR_WIDTH, (LPARAM)&m_dSize[1], false);
+    SendToActiveView(WM_FONTATTRCHANGE, FONTATTR_WIDTH, (LPARAM)&m_dSize[1], false);
 }
 
 void CFontToolBar::OnFontNameDropDown() {
@@ -676,7 +670,7 @@ void CFontToolBar::OnFontNameCloseUp() {
 
 void CFontToolBar::OnBttnAbsSize() {
     m_nAbsSize = m_nAbsSize ? 0 : 1;
-    SendToView(WM_FONTATTRCHANGE, FONTATTR_ABS_SIZE, m_nAbsSize, false);
+    SendToActiveView(WM_FONTATTRCHANGE, FONTATTR_ABS_SIZE, m_nAbsSize, false);
 }
 
 void CFontToolBar::OnUpdateBttnAbsSize(CCmdUI* pCmdUI) {
@@ -685,11 +679,11 @@ void CFontToolBar::OnUpdateBttnAbsSize(CCmdUI* pCmdUI) {
 }
 
 void CFontToolBar::OnBttnSplitText() {
-    SendToView(WM_TEXTBLOCKSPLIT, 0, 0, false);
+    SendToActiveView(WM_TEXTBLOCKSPLIT, 0, 0, false);
 }
 
 void CFontToolBar::OnBttnDelTextIntersect() {
-    SendToView(WM_TEXTDELINTERSECT, 0, 0, false);
+    SendToActiveView(WM_TEXTDELINTERSECT, 0, 0, false);
 }
 
 void CFontToolBar::OnUpdateAlwaysChecked(CCmdUI* pCmdUI) {
@@ -758,13 +752,13 @@ void CFontToolBar::TypedSize(bool heightList) {
             m_cmbFontWidth.SetCurSel(0);
         }
         m_cmbFontWidth.SetWindowText(typed);
-        SendToView(WM_FONTATTRCHANGE, FONTATTR_HEIGHT_WIDTH, (LPARAM)m_dSize, false);
+        SendToActiveView(WM_FONTATTRCHANGE, FONTATTR_HEIGHT_WIDTH, (LPARAM)m_dSize, false);
     } else {
         if (!take(m_cmbFontWidth, m_dSize[1])) {
             MessageBeep(MB_ICONEXCLAMATION);
             return;
         }
-        SendToView(WM_FONTATTRCHANGE, FONTATTR_WIDTH, (LPARAM)&m_dSize[1], false);
+        SendToActiveView(WM_FONTATTRCHANGE, FONTATTR_WIDTH, (LPARAM)&m_dSize[1], false);
     }
 }
 

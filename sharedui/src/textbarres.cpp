@@ -1,5 +1,7 @@
 #include "textbarres.h"
 
+#include "shareduibase.h"
+
 #include <mutex>
 #include <vector>
 
@@ -50,3 +52,11 @@ void RegisterTextBarResources() {
 }
 
 } // namespace sharedui
+
+void sharedui::SendToActiveView(UINT message, WPARAM wParam, LPARAM lParam, bool focus) {
+    if (CView* view = MorGetActiveView()) {
+        view->SendMessage(message, wParam, lParam);
+        if (focus)
+            view->SetFocus();
+    }
+}

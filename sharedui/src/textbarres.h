@@ -34,5 +34,7 @@ namespace sharedui {
 
 // Registers the tool bars, the bitmap and the strings above once.
 void RegisterTextBarResources();
+// Sends the message to the active view (nothing without one), then gives it the focus when asked.
+void SendToActiveView(UINT message, WPARAM wParam, LPARAM lParam, bool focus);
 
 } // namespace sharedui
