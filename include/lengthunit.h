@@ -19,13 +19,13 @@ inline constexpr int SYSPARA_SPEED_UNIT_BLOCK = 33;
 inline constexpr int LENGTHUNIT_MAX_DECIMALS = 9;
 
 struct tagLENGTHUNIT {
-    int32_t nUnit;          // 1-based position in the options page's unit list, offset 0
-    uint8_t reserved4[4];   // offset 4
-    double dFactor;         // mm (or mm/s) per shown unit, offset 8
-    int32_t nDecimals;      // decimals shown, offset 16
-    uint8_t reserved20[4];  // padding, offset 20
-    double dSpinStep;       // one spin step, in shown units, offset 24
-    char szLabel[16];       // unit label, zero-terminated unless it fills all 16 bytes, offset 32
+    int32_t nUnit;         // 1-based position in the options page's unit list, offset 0
+    uint8_t reserved4[4];  // offset 4
+    double dFactor;        // mm (or mm/s) per shown unit, offset 8
+    int32_t nDecimals;     // decimals shown, offset 16
+    uint8_t reserved20[4]; // padding, offset 20
+    double dSpinStep;      // one spin step, in shown units, offset 24
+    char szLabel[16];      // unit label, zero-terminated unless it fills all 16 bytes, offset 32
 };
 static_assert(sizeof(tagLENGTHUNIT) == 48);
 static_assert(offsetof(tagLENGTHUNIT, dFactor) == 8);

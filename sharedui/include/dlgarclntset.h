@@ -28,10 +28,10 @@ struct ArcLevelIds {
     int check, radiusEdit, radiusSpin, speedEdit, speedSpin;
 };
 inline constexpr ArcLevelIds ARC_LEVEL_IDS[SPEED_ACC_LEVELS] = {{1352, 1353, 1356, 1354, 1357},
-                                                                 {1355, 1358, 1359, 1360, 1361},
-                                                                 {1362, 1363, 1364, 1365, 1366},
-                                                                 {1367, 1368, 1369, 1370, 1371},
-                                                                 {1372, 1373, 1374, 1375, 1376}};
+                                                                {1355, 1358, 1359, 1360, 1361},
+                                                                {1362, 1363, 1364, 1365, 1366},
+                                                                {1367, 1368, 1369, 1370, 1371},
+                                                                {1372, 1373, 1374, 1375, 1376}};
 
 class SHAREDUI_API CDlgArcLntSet : public CDialog {
     DECLARE_DYNAMIC(CDlgArcLntSet)

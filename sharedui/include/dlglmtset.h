@@ -51,8 +51,8 @@ constexpr int RadioButtonId(int group, int index) {
 inline constexpr int LMT_STATUS_COUNT = 14;
 inline constexpr int LMT_STATUS_GROUPS[LMT_STATUS_COUNT] = {1155, 1152, 1137, 1143, 1149, 1134, 1140,
                                                             1146, 1158, 1391, 1064, 1066, 1068, 1070};
-inline constexpr uint16_t LMT_STATUS_BITS[LMT_STATUS_COUNT] = {1,  2,   128,  8,    4,     16,    32,
-                                                               64, 256, 512,    4096, 8192, 16384, 32768};
+inline constexpr uint16_t LMT_STATUS_BITS[LMT_STATUS_COUNT] = {1,  2,   128, 8,    4,    16,    32,
+                                                               64, 256, 512, 4096, 8192, 16384, 32768};
 // CDlgNetLmtSet: the radio groups of input bits 0 to 9.
 inline constexpr int NET_LMT_STATUS_GROUPS[NET_INPUT_COUNT] = {1104, 1107, 1110, 1113, 1116,
                                                                1119, 1125, 1153, 1128, 1134};

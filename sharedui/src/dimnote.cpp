@@ -38,8 +38,8 @@ void Line(CDC* dc, int x1, int y1, int x2, int y2) {
 
 void Leader(CDC* dc, CPoint s, CPoint e) {
     const int dx = std::abs(s.x - e.x), dy = std::abs(s.y - e.y);
-    const CPoint bend = dx < dy ? CPoint(e.x, s.y < e.y ? s.y + dx : s.y - dx)
-                                : CPoint(s.x < e.x ? s.x + dy : s.x - dy, e.y);
+    const CPoint bend =
+        dx < dy ? CPoint(e.x, s.y < e.y ? s.y + dx : s.y - dx) : CPoint(s.x < e.x ? s.x + dy : s.x - dy, e.y);
     dc->MoveTo(s);
     dc->LineTo(bend);
     dc->LineTo(e);

@@ -66,8 +66,9 @@ void CDlgArcLntSet::OnDeltaposLevelSpin(UINT nID, NMHDR* pNMHDR, LRESULT* pResul
         const bool radius = (int)nID == ids.radiusSpin;
         const int edit = radius ? ids.radiusEdit : ids.speedEdit;
         int value = (int)GetDlgItemInt(edit) - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
-        const int least =
-            i == 0 ? 1 : (int)GetDlgItemInt(radius ? ARC_LEVEL_IDS[i - 1].radiusEdit : ARC_LEVEL_IDS[i - 1].speedEdit);
+        const int least = i == 0 ? 1
+                                 : (int)GetDlgItemInt(radius ? ARC_LEVEL_IDS[i - 1].radiusEdit
+                                                             : ARC_LEVEL_IDS[i - 1].speedEdit);
         SetDlgItemInt(edit, (UINT)std::max(value, least));
         return;
     }
@@ -104,7 +105,8 @@ CDlgArcLntSetAlt::CDlgArcLntSetAlt(CWnd* pParent) : CDlgArcLntSet(IDD_ARC_LNT_SE
 // ---- automatic tool change
 
 namespace {
-constexpr int kToolChangeLengthIds[3] = {IDC_TOOL_CHANGE_LENGTH1, IDC_TOOL_CHANGE_LENGTH2, IDC_TOOL_CHANGE_LENGTH3};
+constexpr int kToolChangeLengthIds[3] = {IDC_TOOL_CHANGE_LENGTH1, IDC_TOOL_CHANGE_LENGTH2,
+                                         IDC_TOOL_CHANGE_LENGTH3};
 }
 
 IMPLEMENT_DYNAMIC(CDlgAutoToolChange, CDlgUnit)

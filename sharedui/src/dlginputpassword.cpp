@@ -27,8 +27,8 @@ BOOL ReadIniKey(const CString& file, const char* section, const char* key, CStri
 } // namespace
 
 BOOL GetMasterPassword(CString& password) {
-    return ReadIniKey(sharedui::ProgramFile(MASTER_PASSWORD_FILE), MASTER_PASSWORD_SECTION, MASTER_PASSWORD_KEY,
-                      password) &&
+    return ReadIniKey(sharedui::ProgramFile(MASTER_PASSWORD_FILE), MASTER_PASSWORD_SECTION,
+                      MASTER_PASSWORD_KEY, password) &&
            !password.IsEmpty();
 }
 

@@ -55,7 +55,8 @@ int GetNetLmtStatus(const tagNETDEVICEPARA& device, int n) {
 
 IMPLEMENT_DYNAMIC(CDlgLmtSet, CDialog)
 
-CDlgLmtSet::CDlgLmtSet(CWnd* pParent) : CDialog((sharedui::RegisterSmallDialogTemplates(), IDD_LMT_SET), pParent) {
+CDlgLmtSet::CDlgLmtSet(CWnd* pParent)
+    : CDialog((sharedui::RegisterSmallDialogTemplates(), IDD_LMT_SET), pParent) {
     std::fill(std::begin(m_nStatus), std::end(m_nStatus), 0);
     std::fill(std::end(m_nStatus) - 4, std::end(m_nStatus), -1);
 }

@@ -26,12 +26,12 @@ void AddOkCancel(DialogTemplate& t) {
 void AddRadioGroup(DialogTemplate& t, int group, int buttons, int x, int y) {
     for (int i = 0; i < buttons; ++i)
         t.items.push_back({RadioButtonId(group, i), "Button", "",
-                           (DWORD)(kTab | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0)), x + 40 * i, y, 36, 10});
+                           (DWORD)(kTab | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0)), x + 40 * i, y, 36,
+                           10});
 }
 
 // A dialog of radio groups one under the other; returns the next free row.
-template <size_t N>
-int AddRadioRows(DialogTemplate& t, const int (&groups)[N], int buttons) {
+template <size_t N> int AddRadioRows(DialogTemplate& t, const int (&groups)[N], int buttons) {
     int row = 0;
     for (int group : groups)
         AddRadioGroup(t, group, buttons, 100, 7 + 13 * row++);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -45,8 +46,8 @@ void MakeSpin(CEdit& edit, CSpinButtonCtrl& spin, CStatic& label, const tagLENGT
     CWnd* parent = edit.GetParent();
     if (!parent || spin.m_hWnd)
         return;
-    spin.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | UDS_ARROWKEYS | UDS_ALIGNRIGHT, CRect(0, 0, 0, 0), parent,
-                IDC_UNIT_SPIN);
+    spin.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | UDS_ARROWKEYS | UDS_ALIGNRIGHT, CRect(0, 0, 0, 0),
+                parent, IDC_UNIT_SPIN);
     label.Create("", WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_CENTERIMAGE, CRect(0, 0, 0, 0), parent,
                  IDC_UNIT_LABEL);
     CRect rect;
@@ -105,11 +106,21 @@ END_MESSAGE_MAP()
 CUnitEdit::CUnitEdit(int block, int labelWidth)
     : m_unit(ReadUnitRecord(block)), m_block(block), m_labelWidth(labelWidth) {}
 
-int CUnitEdit::OnCreate(LPCREATESTRUCT lpCreateStruct) { return CEdit::OnCreate(lpCreateStruct) == -1 ? -1 : 0; }
-void CUnitEdit::CreateSpin() { MakeSpin(*this, m_spin, m_label, m_unit, m_labelWidth); }
-void CUnitEdit::UpdateSpin(int delta) { StepEdit(*this, m_unit, delta); }
-void CUnitEdit::SetInitValue(float value) { ShowValue(*this, m_block, value); }
-float CUnitEdit::GetLastValue() { return ReadValue(*this, m_block); }
+int CUnitEdit::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    return CEdit::OnCreate(lpCreateStruct) == -1 ? -1 : 0;
+}
+void CUnitEdit::CreateSpin() {
+    MakeSpin(*this, m_spin, m_label, m_unit, m_labelWidth);
+}
+void CUnitEdit::UpdateSpin(int delta) {
+    StepEdit(*this, m_unit, delta);
+}
+void CUnitEdit::SetInitValue(float value) {
+    ShowValue(*this, m_block, value);
+}
+float CUnitEdit::GetLastValue() {
+    return ReadValue(*this, m_block);
+}
 
 BOOL CUnitEdit::SetReadOnly(BOOL bReadOnly) {
     if (m_spin.m_hWnd)
@@ -172,8 +183,12 @@ ON_NOTIFY(UDN_DELTAPOS, IDC_UNIT_SPIN, &CDlgUnit::OnDeltaposSpinSize)
 END_MESSAGE_MAP()
 
 CDlgUnit::CDlgUnit(UINT nIDTemplate, CWnd* pParentWnd) : CDialog(nIDTemplate, pParentWnd) {}
-void CDlgUnit::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
-void CDlgUnit::OnDeltaposSpinSize(NMHDR* pNMHDR, LRESULT* pResult) { RouteUnitSpin(pNMHDR, pResult); }
+void CDlgUnit::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+}
+void CDlgUnit::OnDeltaposSpinSize(NMHDR* pNMHDR, LRESULT* pResult) {
+    RouteUnitSpin(pNMHDR, pResult);
+}
 
 IMPLEMENT_DYNCREATE(CPageUnitSet, CPropertyPage)
 
@@ -184,8 +199,12 @@ END_MESSAGE_MAP()
 CPageUnitSet::CPageUnitSet() = default;
 CPageUnitSet::CPageUnitSet(UINT nIDTemplate) : CPropertyPage(nIDTemplate) {}
 CPageUnitSet::CPageUnitSet(UINT nIDTemplate, UINT nIDCaption) : CPropertyPage(nIDTemplate, nIDCaption) {}
-void CPageUnitSet::DoDataExchange(CDataExchange* pDX) { CPropertyPage::DoDataExchange(pDX); }
-void CPageUnitSet::OnDeltaposSpinSize(NMHDR* pNMHDR, LRESULT* pResult) { RouteUnitSpin(pNMHDR, pResult); }
+void CPageUnitSet::DoDataExchange(CDataExchange* pDX) {
+    CPropertyPage::DoDataExchange(pDX);
+}
+void CPageUnitSet::OnDeltaposSpinSize(NMHDR* pNMHDR, LRESULT* pResult) {
+    RouteUnitSpin(pNMHDR, pResult);
+}
 
 IMPLEMENT_DYNAMIC(CDlgUnitBar, CDialogBar)
 
@@ -193,5 +212,9 @@ BEGIN_MESSAGE_MAP(CDlgUnitBar, CDialogBar)
 ON_NOTIFY(UDN_DELTAPOS, IDC_UNIT_SPIN, &CDlgUnitBar::OnDeltaposSpinSize)
 END_MESSAGE_MAP()
 
-void CDlgUnitBar::DoDataExchange(CDataExchange* pDX) { CDialogBar::DoDataExchange(pDX); }
-void CDlgUnitBar::OnDeltaposSpinSize(NMHDR* pNMHDR, LRESULT* pResult) { RouteUnitSpin(pNMHDR, pResult); }
+void CDlgUnitBar::DoDataExchange(CDataExchange* pDX) {
+    CDialogBar::DoDataExchange(pDX);
+}
+void CDlgUnitBar::OnDeltaposSpinSize(NMHDR* pNMHDR, LRESULT* pResult) {
+    RouteUnitSpin(pNMHDR, pResult);
+}

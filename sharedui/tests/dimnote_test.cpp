@@ -53,9 +53,7 @@ struct Canvas {
         }
         return out;
     }
-    bool PenAndBrushAsBefore() const {
-        return dc.GetCurrentPen() == &pen && dc.GetCurrentBrush() == &brush;
-    }
+    bool PenAndBrushAsBefore() const { return dc.GetCurrentPen() == &pen && dc.GetCurrentBrush() == &brush; }
 };
 
 using Lines = std::vector<std::string>;
@@ -65,12 +63,13 @@ TEST(DimensionNotes, PointNoteDrawsACrossAndABracket) {
     canvas.dc.StartRecording(FALSE);
     CPoint p(20, 30), t1(60, 10), t2(60, 40);
     DrawPointNote(&canvas.dc, p, t1, t2);
-    EXPECT_EQ(canvas.Calls(true), (Lines{"MoveTo 17 30 pen 0/1/0", "LineTo 23 30 pen 0/1/0", "MoveTo 20 27 pen 0/1/0",
-                                         "LineTo 20 33 pen 0/1/0", "MoveTo 20 30 pen ff0000/1/0",
-                                         "LineTo 25 25 pen ff0000/1/0", "LineTo 50 25 pen ff0000/1/0",
-                                         "MoveTo 50 10 pen ff0000/1/0", "LineTo 60 10 pen ff0000/1/0",
-                                         "MoveTo 50 40 pen ff0000/1/0", "LineTo 60 40 pen ff0000/1/0",
-                                         "MoveTo 50 10 pen ff0000/1/0", "LineTo 50 40 pen ff0000/1/0"}));
+    EXPECT_EQ(
+        canvas.Calls(true),
+        (Lines{"MoveTo 17 30 pen 0/1/0", "LineTo 23 30 pen 0/1/0", "MoveTo 20 27 pen 0/1/0",
+               "LineTo 20 33 pen 0/1/0", "MoveTo 20 30 pen ff0000/1/0", "LineTo 25 25 pen ff0000/1/0",
+               "LineTo 50 25 pen ff0000/1/0", "MoveTo 50 10 pen ff0000/1/0", "LineTo 60 10 pen ff0000/1/0",
+               "MoveTo 50 40 pen ff0000/1/0", "LineTo 60 40 pen ff0000/1/0", "MoveTo 50 10 pen ff0000/1/0",
+               "LineTo 50 40 pen ff0000/1/0"}));
     EXPECT_TRUE(canvas.PenAndBrushAsBefore());
 }
 
@@ -90,8 +89,8 @@ TEST(DimensionNotes, LeadersRunAtFortyFiveDegreesThenStraight) {
         const Lines calls = canvas.Calls();
         ASSERT_GE(calls.size(), 3u);
         const Lines leader(calls.end() - 3, calls.end());
-        EXPECT_EQ(leader, (Lines{"MoveTo 0 0", c.bend, "LineTo " + std::to_string(c.to.x) + ' ' +
-                                                          std::to_string(c.to.y)}))
+        EXPECT_EQ(leader, (Lines{"MoveTo 0 0", c.bend,
+                                 "LineTo " + std::to_string(c.to.x) + ' ' + std::to_string(c.to.y)}))
             << c.to.x << ',' << c.to.y;
     }
 }
@@ -103,9 +102,10 @@ TEST(DimensionNotes, DistanceNoteHasArrowheadsADotAndALeader) {
     canvas.dc.StartRecording(FALSE);
     CPoint a(10, 50), b(90, 50), t(60, 90);
     DrawDistNote(&canvas.dc, a, b, t);
-    EXPECT_EQ(canvas.Calls(), (Lines{"MoveTo 10 50", "LineTo 90 50", "MoveTo 10 50", "LineTo 16 46", "MoveTo 10 50",
-                                     "LineTo 16 53", "MoveTo 90 50", "LineTo 83 53", "MoveTo 90 50", "LineTo 83 46",
-                                     "Ellipse 46 46 54 54", "MoveTo 50 50", "LineTo 60 60", "LineTo 60 90"}));
+    EXPECT_EQ(canvas.Calls(),
+              (Lines{"MoveTo 10 50", "LineTo 90 50", "MoveTo 10 50", "LineTo 16 46", "MoveTo 10 50",
+                     "LineTo 16 53", "MoveTo 90 50", "LineTo 83 53", "MoveTo 90 50", "LineTo 83 46",
+                     "Ellipse 46 46 54 54", "MoveTo 50 50", "LineTo 60 60", "LineTo 60 90"}));
     const auto& calls = canvas.dc.GetRecordedCalls();
     for (const DcCall& c : calls) {
         if (c.name == "LineTo" && c.args == std::vector<long>{16, 46}) {
@@ -126,8 +126,8 @@ TEST(DimensionNotes, DistanceNoteHasArrowheadsADotAndALeader) {
     DrawDistNote(&same.dc, p, q, t2);
     const Lines calls2 = same.Calls();
     EXPECT_EQ(Lines(calls2.begin(), calls2.begin() + 10),
-              (Lines{"MoveTo 20 20", "LineTo 20 20", "MoveTo 20 20", "LineTo 20 20", "MoveTo 20 20", "LineTo 20 20",
-                     "MoveTo 20 20", "LineTo 20 20", "MoveTo 20 20", "LineTo 20 20"}));
+              (Lines{"MoveTo 20 20", "LineTo 20 20", "MoveTo 20 20", "LineTo 20 20", "MoveTo 20 20",
+                     "LineTo 20 20", "MoveTo 20 20", "LineTo 20 20", "MoveTo 20 20", "LineTo 20 20"}));
 }
 
 TEST(DimensionNotes, AngleNoteDrawsArmsThreeArcWidthsAndALeader) {
@@ -149,9 +149,10 @@ TEST(DimensionNotes, CornerShapesNotchOrCutEachCorner) {
     canvas.dc.StartRecording(TRUE);
     CRect r(10, 10, 70, 50);
     DrawReverseRdRect(&canvas.dc, r, 8);
-    EXPECT_EQ(canvas.Calls(), (Lines{"MoveTo 18 10", "LineTo 62 10", "ArcTo 62 2 78 18 62 10 70 18", "LineTo 70 42",
-                                     "ArcTo 62 42 78 58 70 42 62 50", "LineTo 18 50", "ArcTo 2 42 18 58 18 50 10 42",
-                                     "LineTo 10 18", "ArcTo 2 2 18 18 10 18 18 10"}));
+    EXPECT_EQ(canvas.Calls(),
+              (Lines{"MoveTo 18 10", "LineTo 62 10", "ArcTo 62 2 78 18 62 10 70 18", "LineTo 70 42",
+                     "ArcTo 62 42 78 58 70 42 62 50", "LineTo 18 50", "ArcTo 2 42 18 58 18 50 10 42",
+                     "LineTo 10 18", "ArcTo 2 2 18 18 10 18 18 10"}));
     // Counter-clockwise by default: each quarter circle bends into the rectangle, the corner stays empty.
     auto inked = [&](int x, int y) {
         for (int dy = -1; dy <= 1; ++dy)
@@ -169,8 +170,9 @@ TEST(DimensionNotes, CornerShapesNotchOrCutEachCorner) {
     Canvas chamfer(80, 60);
     chamfer.dc.StartRecording(FALSE);
     DrawChamferRect(&chamfer.dc, r, 5);
-    EXPECT_EQ(chamfer.Calls(), (Lines{"Polyline 9 (15,10) (65,10) (70,15) (70,45) (65,50) (15,50) (10,45) (10,15) "
-                                      "(15,10)"}));
+    EXPECT_EQ(chamfer.Calls(),
+              (Lines{"Polyline 9 (15,10) (65,10) (70,15) (70,45) (65,50) (15,50) (10,45) (10,15) "
+                     "(15,10)"}));
 }
 
 // All five notes in one picture, kept in the test's temporary folder for a person to look at.

@@ -89,10 +89,11 @@ TEST_F(ArcDialogs, SteppingStopsAtTheLevelBefore) {
         const struct {
             int spin, edit, delta, shown;
         } steps[] = {
-            {1364, 1363, 1, 11}, {1364, 1363, 1, 10}, {1364, 1363, 1, 10}, // level 3 radius stops at level 2's
-            {1364, 1363, -5, 15},                                         // upwards is free
-            {1366, 1365, 3, 40},                                          // level 3 speed stops at 40
-            {1356, 1353, 1, 1},  {1356, 1353, 1, 1},                      // level 1 stops at 1
+            {1364, 1363, 1, 11},  {1364, 1363, 1, 10},
+            {1364, 1363, 1, 10},                      // level 3 radius stops at level 2's
+            {1364, 1363, -5, 15},                     // upwards is free
+            {1366, 1365, 3, 40},                      // level 3 speed stops at 40
+            {1356, 1353, 1, 1},   {1356, 1353, 1, 1}, // level 1 stops at 1
             {1357, 1354, 1, 1},
         };
         for (const auto& s : steps) {

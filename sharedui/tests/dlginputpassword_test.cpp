@@ -30,7 +30,9 @@ TEST_F(PasswordDialog, AcceptsTheStoredAndTheMasterPasswordOnly) {
         const char* baseset; // "baseset.ini"; null: none
         std::vector<std::pair<const char*, bool>> typed;
     } const cases[] = {
-        {"46803", "[USERPARA]\r\nDEBUG=0\r\n", {{"46803", true}, {"46804", false}, {"", false}, {" 46803", false}}},
+        {"46803",
+         "[USERPARA]\r\nDEBUG=0\r\n",
+         {{"46803", true}, {"46804", false}, {"", false}, {" 46803", false}}},
         {"46803", nullptr, {{"46803", true}, {"", false}}},
         {"46803",
          "[USERPARA]\r\nPASSWORD=Abc12\r\n",

@@ -36,8 +36,8 @@ TEST(LimitStatus, UsbWordsGiveStatusesAndBack) {
 
 TEST_F(LimitDialogs, NetworkInputsShowTheirStatusesAndStoreThemBack) {
     struct Case {
-        uint32_t levels, mask;           // given
-        int status[NET_INPUT_COUNT];     // shown
+        uint32_t levels, mask;       // given
+        int status[NET_INPUT_COUNT]; // shown
         uint32_t storedLevels, storedMask;
     } const cases[] = {
         {0x200, 0x200, {2, 2, 2, 2, 2, 2, 2, 2, 2, 1}, 0x200, 0x200},

@@ -66,11 +66,9 @@ TEST_F(UnitEdits, ValuesShowInTheUsersUnitAndReadBackInMillimetres) {
         float mm;
         const char* shown;
     } const cases[] = {
-        {Unit(25.4, 3, 0.1, "in"), 25.4f, "1.000"},
-        {Unit(1.0, 2, 0.1, "mm"), -1.5f, "-1.50"},
-        {Unit(1.0, 2, 0.1, "mm"), 0.125f, "0.13"},   // half away from zero
-        {Unit(1.0, 2, 0.1, "mm"), -0.125f, "-0.13"},
-        {Unit(10.0, 0, 1.0, "cm"), 14.9f, "1"},
+        {Unit(25.4, 3, 0.1, "in"), 25.4f, "1.000"},      {Unit(1.0, 2, 0.1, "mm"), -1.5f, "-1.50"},
+        {Unit(1.0, 2, 0.1, "mm"), 0.125f, "0.13"}, // half away from zero
+        {Unit(1.0, 2, 0.1, "mm"), -0.125f, "-0.13"},     {Unit(10.0, 0, 1.0, "cm"), 14.9f, "1"},
         {Unit(1.0, 12, 0.1, "mm"), 1.0f, "1.000000000"}, // decimals held at 9
         {Unit(1.0, -3, 0.1, "mm"), 2.4f, "2"},
     };

@@ -43,7 +43,8 @@ TEST(UpDown, HoldsTheCaptureWhileClickedAndStepsOnTheBuddysArrowKeys) {
     ASSERT_TRUE(buddy.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 30), &owner, 70));
     ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE, CRect(10, 40, 110, 60), &owner, 72));
     CSpinButtonCtrl spin;
-    ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS | UDS_ALIGNRIGHT, CRect(0, 0, 12, 0), &owner, 71));
+    ASSERT_TRUE(
+        spin.Create(WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS | UDS_ALIGNRIGHT, CRect(0, 0, 12, 0), &owner, 71));
     spin.SetBuddy(&buddy);
     CRect b, s;
     buddy.GetWindowRect(b);
@@ -61,8 +62,8 @@ TEST(UpDown, HoldsTheCaptureWhileClickedAndStepsOnTheBuddysArrowKeys) {
     other.SetFocus();
     winport::user::PressKey(other.m_hWnd, VK_UP); // no spin has this edit as its buddy
     // The default range runs from 100 down to 0, so the upper arrow moves by -1.
-    EXPECT_EQ(owner.Only("notify"), (std::vector<std::string>{"notify 71 delta -1 captured", "notify 71 delta -1",
-                                                   "notify 71 delta 1"}));
+    EXPECT_EQ(owner.Only("notify"), (std::vector<std::string>{"notify 71 delta -1 captured",
+                                                              "notify 71 delta -1", "notify 71 delta 1"}));
     owner.DestroyWindow();
 }
 
