@@ -240,6 +240,33 @@ TEST_F(FontToolBarTest, SystemFontsByCharacterSetAndFontRecords) {
     bar->DestroyWindow();
 }
 
+TEST_F(FontToolBarTest, PreviewFollowsTheDroppedDownNameList) {
+    auto bar = MakeBar();
+    CShowFontStyleWnd& preview = bar->m_wndShowFont;
+    ASSERT_TRUE(preview.m_hWnd);
+    EXPECT_EQ(bar->m_cmbFontName.m_pShowWnd, &preview);
+    EXPECT_FALSE(preview.IsWindowVisible());
+    bar->m_cmbFontName.ShowDropDown(TRUE);
+    EXPECT_TRUE(preview.IsWindowVisible());
+    CRect list, shown;
+    bar->m_cmbFontName.GetWindowRect(&list);
+    preview.GetWindowRect(&shown);
+    EXPECT_EQ(shown.left, list.right);
+    EXPECT_EQ(shown.Size(), CSize(240, 80));
+
+    // Moving through the dropped list: the item under the cursor is previewed.
+    const int serif = bar->m_cmbFontName.FindStringExact(-1, "DejaVu Serif");
+    ASSERT_GE(serif, 0);
+    bar->m_cmbFontName.SetCurSel(serif);
+    CClientDC dc(&bar->m_cmbFontName);
+    bar->m_cmbFontName.SendMessage(WM_CTLCOLORLISTBOX, (WPARAM)dc.GetSafeHdc(), (LPARAM)bar->m_cmbFontName.m_hWnd);
+    EXPECT_STREQ(preview.m_strFont, "DejaVu Serif");
+    EXPECT_EQ(dc.GetTextColor(), (COLORREF)0xFF0000);
+    bar->m_cmbFontName.ShowDropDown(FALSE);
+    EXPECT_FALSE(preview.IsWindowVisible());
+    bar->DestroyWindow();
+}
+
 struct Canvas {
     CDC dc;
     CBitmap bitmap;
