@@ -21,12 +21,12 @@
 inline constexpr int SYSPARA_FONT_CHOICE_BLOCK = 18;
 #pragma pack(push, 1)
 struct tagFONTCHOICE {
-    int32_t nGroup;                 // FONT_GROUP_SYSTEM, or the group's item data (FONT_GROUP_USER), offset 0
-    char szName[FONT_NAME_SIZE];    // font name, zero-terminated, offset 4
-    int32_t nCharSet;               // character set number, offset 36
-    float fHeight;                  // character height, mm, offset 40
-    float fWidth;                   // character width, mm, offset 44
-    int32_t nReserved;              // 0, offset 48
+    int32_t nGroup;              // FONT_GROUP_SYSTEM, or the group's item data (FONT_GROUP_USER), offset 0
+    char szName[FONT_NAME_SIZE]; // font name, zero-terminated, offset 4
+    int32_t nCharSet;            // character set number, offset 36
+    float fHeight;               // character height, mm, offset 40
+    float fWidth;                // character width, mm, offset 44
+    int32_t nReserved;           // 0, offset 48
 };
 #pragma pack(pop)
 static_assert(sizeof(tagFONTCHOICE) == 52 && offsetof(tagFONTCHOICE, nCharSet) == 36 &&

@@ -2,14 +2,14 @@
 // mode, to the main window), and the codes they carry.
 #pragma once
 
-#define WM_FONTATTRCHANGE 0x0407     // wParam an attribute code below; lParam the value or a pointer to it
-#define WM_FONTNAMECHANGE 0x0410     // wParam 0, lParam a FONTSTRUCT*
-#define WM_TEXTARRANGECHANGE 0x0436  // wParam an arrangement kind below, lParam its value
-#define WM_CLOSEUSERFONTFILE 0x0450  // 0, 0: close the user font file the view holds open
-#define WM_TEXTQUICKINPUT 0x046F     // 0, 0
-#define WM_TEXTBLOCKSPLIT 0x0471     // 0, 0
-#define WM_TEXTDELINTERSECT 0x04A1   // 0, 0
-#define WM_FONTMANAGECHANGE 0x07EC   // wParam the mode 1 to 3, lParam 0; to the main window
+#define WM_FONTATTRCHANGE 0x0407    // wParam an attribute code below; lParam the value or a pointer to it
+#define WM_FONTNAMECHANGE 0x0410    // wParam 0, lParam a FONTSTRUCT*
+#define WM_TEXTARRANGECHANGE 0x0436 // wParam an arrangement kind below, lParam its value
+#define WM_CLOSEUSERFONTFILE 0x0450 // 0, 0: close the user font file the view holds open
+#define WM_TEXTQUICKINPUT 0x046F    // 0, 0
+#define WM_TEXTBLOCKSPLIT 0x0471    // 0, 0
+#define WM_TEXTDELINTERSECT 0x04A1  // 0, 0
+#define WM_FONTMANAGECHANGE 0x07EC  // wParam the mode 1 to 3, lParam 0; to the main window
 
 // Attribute codes of WM_FONTATTRCHANGE.
 enum : int {

@@ -37,12 +37,12 @@ public:
     // and block alignments with the images of the horizontal or the vertical arrangement.
     void ChangeAlignBitmap();
 
-    int m_nArrange;     // 0 horizontal, 1 vertical, 2 along a curve
-    int m_nDirection;   // 1 forwards, 0 reversed
-    int m_nAlign;       // line alignment 0 to 3
-    int m_nWholeAlign;  // block alignment 0 to 3
-    int m_nCurvePlace;  // 0 to 2
-    int m_nCurveSide;   // 0 or 1
+    int m_nArrange;    // 0 horizontal, 1 vertical, 2 along a curve
+    int m_nDirection;  // 1 forwards, 0 reversed
+    int m_nAlign;      // line alignment 0 to 3
+    int m_nWholeAlign; // block alignment 0 to 3
+    int m_nCurvePlace; // 0 to 2
+    int m_nCurveSide;  // 0 or 1
 
 protected:
     afx_msg void OnBttnArrangeChange(UINT nID);
@@ -80,14 +80,14 @@ public:
     CEdit m_edit[VALUE_COUNT];
     CSpinButtonCtrl m_spin[VALUE_COUNT];
     CFont m_font;
-    int m_nBorder;     // percent
-    int m_nItalic;     // degrees
-    int m_nWordDist;   // percent
-    int m_nRowDist;    // percent
-    int m_nBaseLine;   // percent
+    int m_nBorder;   // percent
+    int m_nItalic;   // degrees
+    int m_nWordDist; // percent
+    int m_nRowDist;  // percent
+    int m_nBaseLine; // percent
     int m_bBorder;
     int m_bItalic;
-    int m_nCase;       // 0 as typed, 1 or 2
+    int m_nCase; // 0 as typed, 1 or 2
     CString m_strBorder, m_strWordDist, m_strRowDist, m_strBaseLine;
 
 protected:

@@ -81,7 +81,8 @@ int g_nEnumGroup = 0;
 
 int CALLBACK AddFaceOfGroup(const LOGFONT* lf, const TEXTMETRIC* tm, DWORD, LPARAM) {
     const char* name = lf->lfFaceName;
-    if (name[0] == '@' || (g_nEnumGroup >= 0 && IsChineseName(name) != (g_nEnumGroup == FONT_GROUP_INDEX_CHINESE)))
+    if (name[0] == '@' ||
+        (g_nEnumGroup >= 0 && IsChineseName(name) != (g_nEnumGroup == FONT_GROUP_INDEX_CHINESE)))
         return 1;
     if (g_pEnumList->FindStringExact(-1, name) >= 0)
         return 1;
@@ -234,7 +235,8 @@ void CShowFontStyleWnd::DrawFontSample(CDC* dc, const CRect& rect) {
     if (rings.GetRingNumbers() == 0 || w <= 0 || h <= 0)
         return;
     const double scale = std::min(rect.Width() / w, rect.Height() / h);
-    const CPoint offset(rect.left + (int)((rect.Width() - w * scale) / 2), rect.top + (int)((rect.Height() - h * scale) / 2));
+    const CPoint offset(rect.left + (int)((rect.Width() - w * scale) / 2),
+                        rect.top + (int)((rect.Height() - h * scale) / 2));
     CBrush ink(kPreviewInk);
     oldBrush = dc->SelectObject(&ink);
     CPen* oldPen = (CPen*)dc->SelectStockObject(NULL_PEN);
@@ -299,7 +301,8 @@ CFontToolBar::CFontToolBar() : m_dSize{40, 40}, m_nWord(0), m_nAbsSize(0), m_nCu
 }
 
 int CFontToolBar::CreateOwn(CFrameWnd* pFrame) {
-    if (!CreateEx(pFrame, TBSTYLE_FLAT, kBarStyle, CRect(0, 0, 0, 0), kBarId) || !LoadToolBar(IDR_FONT_TOOLBAR))
+    if (!CreateEx(pFrame, TBSTYLE_FLAT, kBarStyle, CRect(0, 0, 0, 0), kBarId) ||
+        !LoadToolBar(IDR_FONT_TOOLBAR))
         return 0;
     SetItemRect();
     GetToolBarCtrl().SetOwner(this);
@@ -319,24 +322,28 @@ int CFontToolBar::GroupIndex() const {
 
 int32_t CFontToolBar::GroupWord() const {
     const int g = GroupIndex();
-    return g == FONT_GROUP_INDEX_CHINESE || g == FONT_GROUP_INDEX_WESTERN ? FONT_GROUP_SYSTEM
-                                                                          : (int32_t)m_cmbFontGroup.GetItemData(g);
+    return g == FONT_GROUP_INDEX_CHINESE || g == FONT_GROUP_INDEX_WESTERN
+               ? FONT_GROUP_SYSTEM
+               : (int32_t)m_cmbFontGroup.GetItemData(g);
 }
 
 int CFontToolBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CToolBar::OnCreate(lpCreateStruct) == -1)
         return -1;
     if (!m_font.GetSafeHandle())
-        m_font.CreateFont(8, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                          DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+        sharedui::CreateBarControlFont(m_font);
     const DWORD list = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP;
     if (!m_cmbCharSet.Create(list | CBS_DROPDOWNLIST, CRect(0, 0, 96, 240), this, IDC_CMB_CHARSET) ||
         !m_cmbFontGroup.Create(list | CBS_DROPDOWNLIST, CRect(0, 0, 128, 240), this, IDC_CMB_FONTGROUP) ||
-        !m_cmbFontName.Create(list | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 128, 300), this, IDC_CMB_FONTNAME) ||
-        !m_cmbFontHeight.Create(list | CBS_DROPDOWN | CBS_AUTOHSCROLL, CRect(0, 0, 112, 300), this, IDC_CMB_FONTHEIGHT) ||
-        !m_cmbFontWidth.Create(list | CBS_DROPDOWN | CBS_AUTOHSCROLL, CRect(0, 0, 112, 300), this, IDC_CMB_FONTWIDTH))
+        !m_cmbFontName.Create(list | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 128, 300), this,
+                              IDC_CMB_FONTNAME) ||
+        !m_cmbFontHeight.Create(list | CBS_DROPDOWN | CBS_AUTOHSCROLL, CRect(0, 0, 112, 300), this,
+                                IDC_CMB_FONTHEIGHT) ||
+        !m_cmbFontWidth.Create(list | CBS_DROPDOWN | CBS_AUTOHSCROLL, CRect(0, 0, 112, 300), this,
+                               IDC_CMB_FONTWIDTH))
         return -1;
-    for (CComboBox* c : {&m_cmbCharSet, &m_cmbFontGroup, (CComboBox*)&m_cmbFontName, &m_cmbFontHeight, &m_cmbFontWidth})
+    for (CComboBox* c :
+         {&m_cmbCharSet, &m_cmbFontGroup, (CComboBox*)&m_cmbFontName, &m_cmbFontHeight, &m_cmbFontWidth})
         c->SetFont(&m_font);
     SetInitFontGroup();
     SetInitFontHeight();
@@ -349,7 +356,9 @@ int CFontToolBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         const int script = IsChineseName(name) ? FONT_SCRIPT_CHINESE : FONT_SCRIPT_WESTERN;
         const int index = (int)m_cmbFontName.GetItemData(m_cmbFontName.GetCurSel());
         m_wndShowFont.SetNewFontStyle(g > FONT_GROUP_INDEX_WESTERN && index < m_arrUserFontPath.GetSize()
-                                          ? m_arrUserFontPath[index] : name, script, g);
+                                          ? m_arrUserFontPath[index]
+                                          : name,
+                                      script, g);
     }
     m_wndShowFont.ShowWindow(SW_HIDE);
     m_cmbFontName.m_pShowWnd = &m_wndShowFont;
@@ -361,8 +370,11 @@ void CFontToolBar::SetItemRect() {
         CWnd* list;
         int width;
         int dropped;
-    } places[] = {{&m_cmbCharSet, 96, 240}, {&m_cmbFontGroup, 128, 240}, {&m_cmbFontName, 128, 300},
-                  {&m_cmbFontHeight, 112, 300}, {&m_cmbFontWidth, 112, 300}};
+    } places[] = {{&m_cmbCharSet, 96, 240},
+                  {&m_cmbFontGroup, 128, 240},
+                  {&m_cmbFontName, 128, 300},
+                  {&m_cmbFontHeight, 112, 300},
+                  {&m_cmbFontWidth, 112, 300}};
     for (const auto& p : places) {
         const UINT id = (UINT)p.list->GetDlgCtrlID();
         const int index = CommandToIndex(id);
@@ -371,7 +383,8 @@ void CFontToolBar::SetItemRect() {
         SetButtonInfo(index, id, TBBS_SEPARATOR, p.width);
         CRect r;
         GetItemRect(index, &r);
-        p.list->SetWindowPos(nullptr, r.left, r.top, p.width, p.dropped, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        p.list->SetWindowPos(nullptr, r.left, r.top, p.width, p.dropped,
+                             SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
 }
 
@@ -573,7 +586,7 @@ int CFontToolBar::ChangeCharSet(int charSet) {
     m_cmbFontName.SetCurSel(0);
     if (m_cmbFontName.GetCurSel() >= 0)
         m_cmbFontGroup.SetCurSel(IsChineseName(SelectedText(m_cmbFontName)) ? FONT_GROUP_INDEX_CHINESE
-                                                                             : FONT_GROUP_INDEX_WESTERN);
+                                                                            : FONT_GROUP_INDEX_WESTERN);
     ResetCharset();
     i = ItemWithData(m_cmbCharSet, (DWORD_PTR)charSet);
     m_cmbCharSet.SetCurSel(i);

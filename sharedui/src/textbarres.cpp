@@ -31,15 +31,16 @@ namespace sharedui {
 void RegisterTextBarResources() {
     static std::once_flag once;
     std::call_once(once, [] {
-        winport::RegisterToolBar(IDR_FONT_TOOLBAR,
-                                 {IDC_CMB_CHARSET, IDC_CMB_FONTGROUP, IDC_CMB_FONTNAME, ID_BTTN_HEIGHT_MARK,
-                                  IDC_CMB_FONTHEIGHT, ID_BTTN_WIDTH_MARK, IDC_CMB_FONTWIDTH, ID_SEPARATOR,
-                                  ID_BTTN_ABSSIZE, ID_SEPARATOR, ID_BTTN_SPLITTEXT, ID_BTTN_DELTEXTINTERSECT});
+        winport::RegisterToolBar(
+            IDR_FONT_TOOLBAR, {IDC_CMB_CHARSET, IDC_CMB_FONTGROUP, IDC_CMB_FONTNAME, ID_BTTN_HEIGHT_MARK,
+                               IDC_CMB_FONTHEIGHT, ID_BTTN_WIDTH_MARK, IDC_CMB_FONTWIDTH, ID_SEPARATOR,
+                               ID_BTTN_ABSSIZE, ID_SEPARATOR, ID_BTTN_SPLITTEXT, ID_BTTN_DELTEXTINTERSECT});
         // Border, slant, word spacing, line spacing and baseline: a button, the edit's and the spin's
         // places, a separator; then the two case buttons.
-        winport::RegisterToolBar(IDR_FONT_ATTR, {40026, 40001, 40002, ID_SEPARATOR, 40003, 40004, 40005, ID_SEPARATOR,
-                                                 40006, 40007, 40008, ID_SEPARATOR, 40009, 40010, 40011, ID_SEPARATOR,
-                                                 40012, 40013, 40014, ID_SEPARATOR, 40015, 40016});
+        winport::RegisterToolBar(IDR_FONT_ATTR,
+                                 {40026, 40001, 40002, ID_SEPARATOR, 40003, 40004, 40005, ID_SEPARATOR,
+                                  40006, 40007, 40008, ID_SEPARATOR, 40009, 40010, 40011, ID_SEPARATOR,
+                                  40012, 40013, 40014, ID_SEPARATOR, 40015, 40016});
         winport::RegisterToolBar(IDR_FONT_MANAGE, {40037, 40038, 40039});
         RegisterAlignBitmap();
         winport::RegisterStringTable(nullptr, {{IDS_FONTGROUP_CHINESE, "System Chinese fonts"},
@@ -59,4 +60,9 @@ void sharedui::SendToActiveView(UINT message, WPARAM wParam, LPARAM lParam, bool
         if (focus)
             view->SetFocus();
     }
+}
+
+void sharedui::CreateBarControlFont(CFont& font) {
+    font.CreateFont(8, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
 }

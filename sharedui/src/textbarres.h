@@ -34,6 +34,9 @@ namespace sharedui {
 
 // Registers the tool bars, the bitmap and the strings above once.
 void RegisterTextBarResources();
+// The font of the bars' lists and edits: the system's icon title font, which this layer does not
+// report, so the fallback "MS Sans Serif" of height 8.
+void CreateBarControlFont(CFont& font);
 // Sends the message to the active view (nothing without one), then gives it the focus when asked.
 void SendToActiveView(UINT message, WPARAM wParam, LPARAM lParam, bool focus);
 

@@ -28,9 +28,10 @@ constexpr int kAlignCodes[4] = {0, 1, 2, 4};
 constexpr UINT ID_QUICK_INPUT = 40030, ID_DIR_REVERSED = 40017, ID_DIR_FORWARD = 40018, ID_HORIZONTAL = 40019,
                ID_VERTICAL = 40020, ID_CURVE = 40048, ID_ALIGN_FIRST = 40022, ID_WHOLE_FIRST = 40040,
                ID_CURVE_PLACE_FIRST = 40049, ID_CURVE_SIDE_0 = 40052, ID_CURVE_SIDE_1 = 40053;
-constexpr UINT kAlignButtons[17] = {ID_QUICK_INPUT, ID_SEPARATOR, ID_DIR_FORWARD, ID_DIR_REVERSED, ID_HORIZONTAL,
-                                    ID_VERTICAL, ID_CURVE, ID_SEPARATOR, 40022, 40023, 40024, 40025, ID_SEPARATOR,
-                                    40040, 40041, 40042, 40043};
+constexpr UINT kAlignButtons[17] = {
+    ID_QUICK_INPUT, ID_SEPARATOR, ID_DIR_FORWARD, ID_DIR_REVERSED, ID_HORIZONTAL, ID_VERTICAL,
+    ID_CURVE,       ID_SEPARATOR, 40022,          40023,           40024,         40025,
+    ID_SEPARATOR,   40040,        40041,          40042,           40043};
 constexpr int kCurveSeparatorWidth = 6, kAlignSeparatorWidth = 4, kCurveBlankWidth = 640;
 
 // Attribute bar commands.
@@ -171,7 +172,8 @@ void CFontAlignBar::OnBttnArrangeChange(UINT nID) {
         SendCurve();
         return;
     }
-    const int bits = (m_nDirection == 0 ? TEXT_ARRANGE_REVERSED : 0) + (m_nArrange == 1 ? TEXT_ARRANGE_VERTICAL : 0);
+    const int bits =
+        (m_nDirection == 0 ? TEXT_ARRANGE_REVERSED : 0) + (m_nArrange == 1 ? TEXT_ARRANGE_VERTICAL : 0);
     SendToActiveView(WM_TEXTARRANGECHANGE, TEXTARRANGE_BITS, bits, false);
 }
 
@@ -206,7 +208,9 @@ void CFontAlignBar::OnUpdateBttnArrange(CCmdUI* pCmdUI) {
         pCmdUI->SetCheck(m_nDirection == 1);
         break;
     default:
-        pCmdUI->SetCheck(m_nArrange == (pCmdUI->m_nID == ID_HORIZONTAL ? 0 : pCmdUI->m_nID == ID_VERTICAL ? 1 : 2));
+        pCmdUI->SetCheck(m_nArrange == (pCmdUI->m_nID == ID_HORIZONTAL ? 0
+                                        : pCmdUI->m_nID == ID_VERTICAL ? 1
+                                                                       : 2));
         break;
     }
 }
@@ -254,7 +258,8 @@ CFontAttrBar::CFontAttrBar()
 }
 
 int CFontAttrBar::CreateOwn(CFrameWnd* pFrame) {
-    if (!CreateEx(pFrame, TBSTYLE_FLAT, kBarStyle, CRect(0, 0, 0, 0), kAttrBarId) || !LoadToolBar(IDR_FONT_ATTR))
+    if (!CreateEx(pFrame, TBSTYLE_FLAT, kBarStyle, CRect(0, 0, 0, 0), kAttrBarId) ||
+        !LoadToolBar(IDR_FONT_ATTR))
         return 0;
     CString title;
     title.LoadString(IDS_FONT_ATTR_TITLE);
@@ -267,12 +272,12 @@ int CFontAttrBar::CreateOwn(CFrameWnd* pFrame) {
 int CFontAttrBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CToolBar::OnCreate(lpCreateStruct) == -1)
         return -1;
-    m_font.CreateFont(8, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                      DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+    sharedui::CreateBarControlFont(m_font);
     for (int i = 0; i < VALUE_COUNT; ++i) {
         const DWORD edit = WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | (i == BORDER ? ES_NUMBER : 0);
         if (!m_edit[i].Create(edit, CRect(0, 0, kEditWidth, kControlHeight), this, EDIT_IDS[i]) ||
-            !m_spin[i].Create(WS_CHILD | UDS_ARROWKEYS, CRect(0, 0, kSpinWidth, kControlHeight), this, EDIT_IDS[i] + 1))
+            !m_spin[i].Create(WS_CHILD | UDS_ARROWKEYS, CRect(0, 0, kSpinWidth, kControlHeight), this,
+                              EDIT_IDS[i] + 1))
             return -1;
         m_edit[i].SetFont(&m_font);
     }
@@ -288,8 +293,8 @@ void CFontAttrBar::SetItemRect() {
             SetButtonInfo(index, EDIT_IDS[i] + k, TBBS_SEPARATOR, width);
             CRect r;
             GetItemRect(index, &r);
-            controls[k]->SetWindowPos(nullptr, r.left, r.top + (r.Height() - kControlHeight) / 2, width, kControlHeight,
-                                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            controls[k]->SetWindowPos(nullptr, r.left, r.top + (r.Height() - kControlHeight) / 2, width,
+                                      kControlHeight, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         }
     }
     m_edit[BORDER].EnableWindow(m_bBorder);
@@ -392,11 +397,21 @@ void CFontAttrBar::Step(int which, NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
 }
 
-void CFontAttrBar::OnDeltaposSpinBorder(NMHDR* pNMHDR, LRESULT* pResult) { Step(BORDER, pNMHDR, pResult); }
-void CFontAttrBar::OnDeltaposSpinItalic(NMHDR* pNMHDR, LRESULT* pResult) { Step(SLANT, pNMHDR, pResult); }
-void CFontAttrBar::OnDeltaposSpinWordDist(NMHDR* pNMHDR, LRESULT* pResult) { Step(WORD_SPACE, pNMHDR, pResult); }
-void CFontAttrBar::OnDeltaposSpinRowDist(NMHDR* pNMHDR, LRESULT* pResult) { Step(LINE_SPACE, pNMHDR, pResult); }
-void CFontAttrBar::OnDeltaposSpinBaseLine(NMHDR* pNMHDR, LRESULT* pResult) { Step(BASELINE, pNMHDR, pResult); }
+void CFontAttrBar::OnDeltaposSpinBorder(NMHDR* pNMHDR, LRESULT* pResult) {
+    Step(BORDER, pNMHDR, pResult);
+}
+void CFontAttrBar::OnDeltaposSpinItalic(NMHDR* pNMHDR, LRESULT* pResult) {
+    Step(SLANT, pNMHDR, pResult);
+}
+void CFontAttrBar::OnDeltaposSpinWordDist(NMHDR* pNMHDR, LRESULT* pResult) {
+    Step(WORD_SPACE, pNMHDR, pResult);
+}
+void CFontAttrBar::OnDeltaposSpinRowDist(NMHDR* pNMHDR, LRESULT* pResult) {
+    Step(LINE_SPACE, pNMHDR, pResult);
+}
+void CFontAttrBar::OnDeltaposSpinBaseLine(NMHDR* pNMHDR, LRESULT* pResult) {
+    Step(BASELINE, pNMHDR, pResult);
+}
 
 void CFontAttrBar::OnBttnUpperLowerCase(UINT nID) {
     const int mode = nID == ID_CASE_1 ? 1 : 2;
@@ -474,7 +489,8 @@ CFontManageBar::CFontManageBar() : m_nMode(1) {
 }
 
 int CFontManageBar::CreateOwn(CFrameWnd* pFrame) {
-    if (!CreateEx(pFrame, TBSTYLE_FLAT, kBarStyle, CRect(0, 0, 0, 0), kManageBarId) || !LoadToolBar(IDR_FONT_MANAGE))
+    if (!CreateEx(pFrame, TBSTYLE_FLAT, kBarStyle, CRect(0, 0, 0, 0), kManageBarId) ||
+        !LoadToolBar(IDR_FONT_MANAGE))
         return 0;
     GetToolBarCtrl().SetOwner(this);
     return 1;

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr int kCharSetList = 40035, kGroupList = 40027, kNameList = 40032, kHeightList = 40028, kWidthList = 40029;
+constexpr int kCharSetList = 40035, kGroupList = 40027, kNameList = 40032, kHeightList = 40028,
+              kWidthList = 40029;
 
 class FontToolBarTest : public TextBarTest {
 protected:
@@ -22,13 +23,15 @@ protected:
         WriteIni(true);
     }
     void WriteFont(const char* file, const char* name) {
-        ASSERT_TRUE(WriteUserFontFile(Path((std::string("English\\fonts\\") + file).c_str()), UserFontMetrics(100, 80),
-                                      "Outline", name, {GB2312_CHARSET, RUSSIAN_CHARSET, 77},
+        ASSERT_TRUE(WriteUserFontFile(Path((std::string("English\\fonts\\") + file).c_str()),
+                                      UserFontMetrics(100, 80), "Outline", name,
+                                      {GB2312_CHARSET, RUSSIAN_CHARSET, 77},
                                       {{'A', 50, &m_glyph}, {'a', 50, &m_glyph}, {'1', 50, &m_glyph}}));
     }
     void WriteIni(bool withUserFonts) {
-        std::string ini = "[CHARSET]\r\nWestern=0\r\nChinese GB2312=134\r\nChinese BIG5=136\r\nCyrillic=204\r\n"
-                          "[FONTHEIGHT]\r\nh1=50\r\nh2=100\r\n[FONT PATH]\r\n";
+        std::string ini =
+            "[CHARSET]\r\nWestern=0\r\nChinese GB2312=134\r\nChinese BIG5=136\r\nCyrillic=204\r\n"
+            "[FONTHEIGHT]\r\nh1=50\r\nh2=100\r\n[FONT PATH]\r\n";
         if (withUserFonts)
             ini += std::string("p1=") + (LPCTSTR)Path("English\\fonts") + "\r\n";
         WriteText("English/Font.ini", ini);
@@ -259,7 +262,8 @@ TEST_F(FontToolBarTest, PreviewFollowsTheDroppedDownNameList) {
     ASSERT_GE(serif, 0);
     bar->m_cmbFontName.SetCurSel(serif);
     CClientDC dc(&bar->m_cmbFontName);
-    bar->m_cmbFontName.SendMessage(WM_CTLCOLORLISTBOX, (WPARAM)dc.GetSafeHdc(), (LPARAM)bar->m_cmbFontName.m_hWnd);
+    bar->m_cmbFontName.SendMessage(WM_CTLCOLORLISTBOX, (WPARAM)dc.GetSafeHdc(),
+                                   (LPARAM)bar->m_cmbFontName.m_hWnd);
     EXPECT_STREQ(preview.m_strFont, "DejaVu Serif");
     EXPECT_EQ(dc.GetTextColor(), (COLORREF)0xFF0000);
     bar->m_cmbFontName.ShowDropDown(FALSE);
@@ -299,7 +303,8 @@ TEST_F(FontToolBarTest, PreviewFitsTheSampleRedOnLightYellow) {
     ASSERT_TRUE(preview.OwnCreate(&m_frame));
     CRect client;
     preview.GetClientRect(&client);
-    EXPECT_EQ(preview.GetStyle() & (WS_POPUP | WS_DISABLED | WS_BORDER), (DWORD)(WS_POPUP | WS_DISABLED | WS_BORDER));
+    EXPECT_EQ(preview.GetStyle() & (WS_POPUP | WS_DISABLED | WS_BORDER),
+              (DWORD)(WS_POPUP | WS_DISABLED | WS_BORDER));
 
     const COLORREF red = RGB(255, 0, 0), yellow = RGB(255, 255, 128);
     {

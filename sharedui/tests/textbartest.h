@@ -85,7 +85,8 @@ protected:
     // A user's choice in a list: the selection, then CBN_SELCHANGE to the list's parent.
     static void Choose(CComboBox& list, int index) {
         list.SetCurSel(index);
-        list.GetParent()->SendMessage(WM_COMMAND, MAKEWPARAM(list.GetDlgCtrlID(), CBN_SELCHANGE), (LPARAM)list.m_hWnd);
+        list.GetParent()->SendMessage(WM_COMMAND, MAKEWPARAM(list.GetDlgCtrlID(), CBN_SELCHANGE),
+                                      (LPARAM)list.m_hWnd);
     }
     std::vector<SentMessage> Sent(UINT message) const {
         std::vector<SentMessage> out;

@@ -24,16 +24,44 @@ TEST_F(TextLayoutBarsTest, ArrangementButtonsFollowTheArrangement) {
     ASSERT_EQ(bar.CreateOwn(&m_frame), 1);
     EXPECT_EQ(bar.GetDlgCtrlID(), 32882);
     ASSERT_EQ(bar.GetCount(), 17);
-    EXPECT_EQ(Buttons(bar, 0, 7), (std::vector<std::pair<UINT, int>>{
-                                      {40030, 0}, {0, 0}, {40018, 1}, {40017, 2}, {40019, 3}, {40020, 4}, {40048, 5}, {0, 0}}));
+    EXPECT_EQ(Buttons(bar, 0, 7),
+              (std::vector<std::pair<UINT, int>>{
+                  {40030, 0}, {0, 0}, {40018, 1}, {40017, 2}, {40019, 3}, {40020, 4}, {40048, 5}, {0, 0}}));
     using B = std::vector<std::pair<UINT, int>>;
     const struct {
         UINT command;
         B buttons; // 8 to 16; a separator's image is its width
     } cases[] = {
-        {40048, {{40049, 22}, {40050, 23}, {40051, 24}, {0, 6}, {40053, 25}, {40052, 26}, {0, 640}, {0, 640}, {0, 640}}},
-        {40020, {{40022, 14}, {40023, 15}, {40024, 16}, {40025, 17}, {0, 4}, {40040, 18}, {40041, 19}, {40042, 20}, {40043, 21}}},
-        {40019, {{40022, 6}, {40023, 7}, {40024, 8}, {40025, 9}, {0, 4}, {40040, 10}, {40041, 11}, {40042, 12}, {40043, 13}}},
+        {40048,
+         {{40049, 22},
+          {40050, 23},
+          {40051, 24},
+          {0, 6},
+          {40053, 25},
+          {40052, 26},
+          {0, 640},
+          {0, 640},
+          {0, 640}}},
+        {40020,
+         {{40022, 14},
+          {40023, 15},
+          {40024, 16},
+          {40025, 17},
+          {0, 4},
+          {40040, 18},
+          {40041, 19},
+          {40042, 20},
+          {40043, 21}}},
+        {40019,
+         {{40022, 6},
+          {40023, 7},
+          {40024, 8},
+          {40025, 9},
+          {0, 4},
+          {40040, 10},
+          {40041, 11},
+          {40042, 12},
+          {40043, 13}}},
     };
     for (const auto& c : cases) {
         Click(bar, c.command);
@@ -75,7 +103,8 @@ TEST_F(TextLayoutBarsTest, ArrangementAndAlignmentMessages) {
         EXPECT_EQ(s.wParam, c.kind) << c.clicks.back();
         if (c.kind == TEXTARRANGE_CURVE && c.message == WM_TEXTARRANGECHANGE) {
             EXPECT_EQ(s.curve.head[0], 1);
-            EXPECT_EQ(s.curve.word[0] * 100 + s.curve.word[1] * 10 + s.curve.body[0], c.value) << c.clicks.back();
+            EXPECT_EQ(s.curve.word[0] * 100 + s.curve.word[1] * 10 + s.curve.body[0], c.value)
+                << c.clicks.back();
         } else {
             EXPECT_EQ(s.lParam, c.value) << c.clicks.back();
         }
@@ -98,11 +127,12 @@ TEST_F(TextLayoutBarsTest, AlignStyleThroughTheTextRecord) {
         {0, 0, 0, 0, 4, 1, 0, 1, 3, 1, 0},
         {1 | 2, 0, 0, 0, 2, 4, 1, 0, 2, 3, 3},
         {16, 1, 2, 1, 0, 0, 2, 0, 2, 3, 18}, // along a curve: both alignments stay as they were
-        {2, 0, 0, 0, 3, 7, 0, 0, 2, 3, 2},  // codes that are none of 0, 1, 2, 4 change nothing
+        {2, 0, 0, 0, 3, 7, 0, 0, 2, 3, 2},   // codes that are none of 0, 1, 2, 4 change nothing
     };
     for (const auto& c : cases) {
         EDITINFO in{};
-        in.nArrange = c.bits, in.nCurveReversed = c.reversed, in.nCurvePlace = c.place, in.nCurveSide = c.side;
+        in.nArrange = c.bits, in.nCurveReversed = c.reversed, in.nCurvePlace = c.place,
+        in.nCurveSide = c.side;
         in.nLineAlign = c.line, in.nBlockAlign = c.block;
         bar.SetAlignStyle(&in);
         EXPECT_EQ(bar.m_nArrange, c.arrange) << c.bits;
@@ -152,7 +182,8 @@ protected:
         const auto sent = Sent(WM_FONTATTRCHANGE);
         if (sent.empty())
             return {0, NAN};
-        return {sent.back().wParam, sent.back().values.empty() ? (double)sent.back().lParam : sent.back().values[0]};
+        return {sent.back().wParam,
+                sent.back().values.empty() ? (double)sent.back().lParam : sent.back().values[0]};
     }
     CFontAttrBar m_bar;
 };
@@ -227,7 +258,8 @@ TEST_F(FontAttrBarTest, TogglesTypedValuesAndTheTextRecord) {
     EXPECT_NEAR(Last().second, 89 * SLANT_RADIANS_PER_DEGREE, 1e-12);
 
     // The case buttons: each a second time returns to 0.
-    for (auto [id, expected] : std::vector<std::pair<UINT, int>>{{40016, 2}, {40016, 0}, {40015, 1}, {40016, 2}, {40015, 1}}) {
+    for (auto [id, expected] :
+         std::vector<std::pair<UINT, int>>{{40016, 2}, {40016, 0}, {40015, 1}, {40016, 2}, {40015, 1}}) {
         Click(m_bar, id);
         EXPECT_EQ(Last(), (std::pair<WPARAM, double>{FONTATTR_LETTER_CASE, (double)expected})) << id;
     }

@@ -27,23 +27,23 @@ inline constexpr uint32_t USERFONT_MAX_CHARS = 65536;
 
 #pragma pack(push, 1)
 struct tagUSERFONTHEAD {
-    char szMagic[8];                         // USERFONT_MAGIC, offset 0
-    uint32_t dwVersion;                      // USERFONT_VERSION, offset 8
-    uint32_t dwCharCount;                    // entries of the character table, offset 12
-    TEXTMETRIC tm;                           // font units; tmHeight > 0, offset 16
-    char szGroup[USERFONT_TEXT_SIZE];        // group name, code page 936, zero-terminated, offset 72
-    char szName[USERFONT_TEXT_SIZE];         // display name, code page 936, zero-terminated, offset 104
-    uint16_t wCharSetCount;                  // 0 .. USERFONT_MAX_CHARSETS, offset 136
+    char szMagic[8];                           // USERFONT_MAGIC, offset 0
+    uint32_t dwVersion;                        // USERFONT_VERSION, offset 8
+    uint32_t dwCharCount;                      // entries of the character table, offset 12
+    TEXTMETRIC tm;                             // font units; tmHeight > 0, offset 16
+    char szGroup[USERFONT_TEXT_SIZE];          // group name, code page 936, zero-terminated, offset 72
+    char szName[USERFONT_TEXT_SIZE];           // display name, code page 936, zero-terminated, offset 104
+    uint16_t wCharSetCount;                    // 0 .. USERFONT_MAX_CHARSETS, offset 136
     uint16_t wCharSets[USERFONT_MAX_CHARSETS]; // Windows character set numbers, offset 138
-    uint8_t reserved[6];                     // offset 170
+    uint8_t reserved[6];                       // offset 170
 };
 // One entry of the character table, which follows the head, sorted by code.
 struct tagUSERFONTCHAR {
-    uint16_t wCode;     // character code, offset 0
-    uint16_t reserved;  // offset 2
-    int32_t nAdvance;   // advance width, font units, offset 4
-    uint32_t dwOffset;  // of the outline record in the file, offset 8
-    uint32_t dwSize;    // bytes of the outline record, offset 12
+    uint16_t wCode;    // character code, offset 0
+    uint16_t reserved; // offset 2
+    int32_t nAdvance;  // advance width, font units, offset 4
+    uint32_t dwOffset; // of the outline record in the file, offset 8
+    uint32_t dwSize;   // bytes of the outline record, offset 12
 };
 #pragma pack(pop)
 static_assert(sizeof(tagUSERFONTHEAD) == 176);

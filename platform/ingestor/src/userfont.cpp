@@ -21,7 +21,8 @@ struct OpenFont {
 
 // Opens the file and checks its head and that its character table lies in it.
 bool OpenFontFile(const CString& path, OpenFont& font) {
-    if (path.IsEmpty() || !OpenFile(font.file, path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary))
+    if (path.IsEmpty() ||
+        !OpenFile(font.file, path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary))
         return false;
     const tagUSERFONTHEAD& h = font.head;
     if (!FileLength(font.file, font.length) || !ReadExactAt(font.file, 0, &font.head, sizeof font.head) ||
@@ -56,7 +57,8 @@ bool FindChar(OpenFont& font, uint32_t count, int code, tagUSERFONTCHAR& entry) 
     uint32_t lo = 0, hi = count;
     while (lo < hi) {
         const uint32_t mid = lo + (hi - lo) / 2;
-        if (!ReadExactAt(font.file, sizeof(tagUSERFONTHEAD) + (ULONGLONG)mid * sizeof entry, &entry, sizeof entry))
+        if (!ReadExactAt(font.file, sizeof(tagUSERFONTHEAD) + (ULONGLONG)mid * sizeof entry, &entry,
+                         sizeof entry))
             return false;
         if (entry.wCode == code)
             return true;

@@ -72,7 +72,8 @@ TEST_F(UserFontTest, UnreadableFilesFailAndNameFallsBackToTheFile) {
     EXPECT_STREQ(name, "Kai");
     EXPECT_STREQ(group, "My Fonts");
 
-    // Cuts of the file all through it, and a few damaged heads and tables, fail cleanly or read only what is there.
+    // Cuts of the file all through it, and a few damaged heads and tables, fail cleanly or read only what is
+    // there.
     for (size_t cut = 0; cut < good.size(); cut += 3) {
         Put("cut.vfn", std::vector<BYTE>(good.begin(), good.begin() + (long)cut));
         TEXTMETRIC tm{};
@@ -89,11 +90,11 @@ TEST_F(UserFontTest, UnreadableFilesFailAndNameFallsBackToTheFile) {
         size_t offset;
         std::vector<BYTE> bytes;
     } damages[] = {
-        {0, {'X'}},                                               // magic
-        {8, {2}},                                                 // version
-        {12, {0xFF, 0xFF, 0xFF, 0x7F}},                           // character count far past the file
-        {16, {0, 0, 0, 0}},                                       // no height
-        {136, {17, 0}},                                           // too many character sets
+        {0, {'X'}},                     // magic
+        {8, {2}},                       // version
+        {12, {0xFF, 0xFF, 0xFF, 0x7F}}, // character count far past the file
+        {16, {0, 0, 0, 0}},             // no height
+        {136, {17, 0}},                 // too many character sets
     };
     for (const Damage& d : damages) {
         std::vector<BYTE> bad = good;
@@ -116,7 +117,8 @@ TEST_F(UserFontTest, UnreadableFilesFailAndNameFallsBackToTheFile) {
     }
     // An outline whose record claims fewer bytes than its rings take is refused.
     std::vector<BYTE> bad = good;
-    const size_t last = sizeof(tagUSERFONTHEAD) + 2 * sizeof(tagUSERFONTCHAR) + offsetof(tagUSERFONTCHAR, dwSize);
+    const size_t last =
+        sizeof(tagUSERFONTHEAD) + 2 * sizeof(tagUSERFONTCHAR) + offsetof(tagUSERFONTCHAR, dwSize);
     const uint32_t tiny = 4;
     memcpy(bad.data() + last, &tiny, 4);
     Put("bad.vfn", bad);

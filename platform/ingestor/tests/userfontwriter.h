@@ -9,9 +9,9 @@
 #include <vector>
 
 struct UserFontGlyph {
-    uint16_t code;      // character code (userfont.h)
-    int32_t advance;    // font units
-    CRingArray* rings;  // outline in font units, y down from the cell's top
+    uint16_t code;     // character code (userfont.h)
+    int32_t advance;   // font units
+    CRingArray* rings; // outline in font units, y down from the cell's top
 };
 
 // Metrics of a font of cell height height with ascent ascent.

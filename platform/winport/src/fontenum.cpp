@@ -30,13 +30,20 @@ struct CharSetProbe {
     FcChar32 probes[2];
 };
 constexpr CharSetProbe kProbes[] = {
-    {GB2312_CHARSET, "CHINESE_GB2312", {0x4E2D, 0x6C49}}, {CHINESEBIG5_CHARSET, "CHINESE_BIG5", {0x7E41, 0x9AD4}},
-    {SHIFTJIS_CHARSET, "Japanese", {0x3042, 0x65E5}},      {HANGUL_CHARSET, "Hangul", {0xAC00, 0xAC00}},
-    {ANSI_CHARSET, "Western", {'A', 0x00E9}},              {EASTEUROPE_CHARSET, "Central European", {0x0151, 0x0151}},
-    {RUSSIAN_CHARSET, "Cyrillic", {0x0436, 0x0436}},       {GREEK_CHARSET, "Greek", {0x03B1, 0x03B1}},
-    {TURKISH_CHARSET, "Turkish", {0x011F, 0x011F}},        {BALTIC_CHARSET, "Baltic", {0x0117, 0x0117}},
-    {VIETNAMESE_CHARSET, "Vietnamese", {0x01B0, 0x01B0}},  {HEBREW_CHARSET, "Hebrew", {0x05D0, 0x05D0}},
-    {ARABIC_CHARSET, "Arabic", {0x0627, 0x0627}},          {THAI_CHARSET, "Thai", {0x0E01, 0x0E01}},
+    {GB2312_CHARSET, "CHINESE_GB2312", {0x4E2D, 0x6C49}},
+    {CHINESEBIG5_CHARSET, "CHINESE_BIG5", {0x7E41, 0x9AD4}},
+    {SHIFTJIS_CHARSET, "Japanese", {0x3042, 0x65E5}},
+    {HANGUL_CHARSET, "Hangul", {0xAC00, 0xAC00}},
+    {ANSI_CHARSET, "Western", {'A', 0x00E9}},
+    {EASTEUROPE_CHARSET, "Central European", {0x0151, 0x0151}},
+    {RUSSIAN_CHARSET, "Cyrillic", {0x0436, 0x0436}},
+    {GREEK_CHARSET, "Greek", {0x03B1, 0x03B1}},
+    {TURKISH_CHARSET, "Turkish", {0x011F, 0x011F}},
+    {BALTIC_CHARSET, "Baltic", {0x0117, 0x0117}},
+    {VIETNAMESE_CHARSET, "Vietnamese", {0x01B0, 0x01B0}},
+    {HEBREW_CHARSET, "Hebrew", {0x05D0, 0x05D0}},
+    {ARABIC_CHARSET, "Arabic", {0x0627, 0x0627}},
+    {THAI_CHARSET, "Thai", {0x0E01, 0x0E01}},
 };
 constexpr int kProbeCount = (int)(sizeof kProbes / sizeof kProbes[0]);
 
@@ -70,7 +77,8 @@ void AddPattern(std::map<std::string, Family>& families, FcPattern* p) {
     for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
         names.push_back(CutFace(winport::Utf8ToAcpString((const char*)name)));
         FcChar8* lang = nullptr;
-        const std::string l = FcPatternGetString(p, FC_FAMILYLANG, i, &lang) == FcResultMatch ? (const char*)lang : "";
+        const std::string l =
+            FcPatternGetString(p, FC_FAMILYLANG, i, &lang) == FcResultMatch ? (const char*)lang : "";
         if (chosen.empty() && l == "zh-cn")
             chosen = names.back();
         if (zhAny.empty() && l.rfind("zh", 0) == 0)
@@ -107,7 +115,8 @@ void FillMetrics(const Family& f, NEWTEXTMETRICEX& tm) {
     if (!lib && FT_Init_FreeType(&lib))
         lib = nullptr;
     NEWTEXTMETRIC& m = tm.ntmTm;
-    m.tmHeight = kEnumEm, m.tmAscent = kEnumEm * 4 / 5, m.tmDescent = kEnumEm / 5, m.tmAveCharWidth = kEnumEm / 2;
+    m.tmHeight = kEnumEm, m.tmAscent = kEnumEm * 4 / 5, m.tmDescent = kEnumEm / 5,
+    m.tmAveCharWidth = kEnumEm / 2;
     FT_Face face = nullptr;
     if (lib && !f.file.empty() && !FT_New_Face(lib, f.file.c_str(), f.index, &face)) {
         const double em = face->units_per_EM > 0 ? face->units_per_EM : 2048;
@@ -117,7 +126,8 @@ void FillMetrics(const Family& f, NEWTEXTMETRICEX& tm) {
         m.tmHeight = m.tmAscent + m.tmDescent;
         m.ntmSizeEM = (UINT)em;
         m.ntmCellHeight = (UINT)(face->ascender - face->descender);
-        if (const auto* os2 = (const TT_OS2*)FT_Get_Sfnt_Table(face, FT_SFNT_OS2); os2 && os2->xAvgCharWidth > 0) {
+        if (const auto* os2 = (const TT_OS2*)FT_Get_Sfnt_Table(face, FT_SFNT_OS2);
+            os2 && os2->xAvgCharWidth > 0) {
             m.tmAveCharWidth = scale(os2->xAvgCharWidth);
             m.ntmAvgWidth = (UINT)os2->xAvgCharWidth;
         }
@@ -139,8 +149,8 @@ int EnumFontFamiliesEx(HDC, LPLOGFONT lf, FONTENUMPROC proc, LPARAM lParam, DWOR
         std::atexit([] { FcFini(); }); // fontconfig's caches are not a leak of ours
     });
     FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_CHARSET, FC_SCALABLE,
-                                            nullptr);
+    FcObjectSet* objects =
+        FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_CHARSET, FC_SCALABLE, nullptr);
     FcFontSet* set = FcFontList(nullptr, pattern, objects);
     std::map<std::string, Family> families;
     for (int i = 0; set && i < set->nfont; ++i)
@@ -160,7 +170,8 @@ int EnumFontFamiliesEx(HDC, LPLOGFONT lf, FONTENUMPROC proc, LPARAM lParam, DWOR
         NEWTEXTMETRICEX tm{};
         FillMetrics(f, tm);
         for (int i = 0; i < kProbeCount; ++i) {
-            if (!(f.covered & (1u << i)) || (lf->lfCharSet != DEFAULT_CHARSET && lf->lfCharSet != kProbes[i].charSet))
+            if (!(f.covered & (1u << i)) ||
+                (lf->lfCharSet != DEFAULT_CHARSET && lf->lfCharSet != kProbes[i].charSet))
                 continue;
             ENUMLOGFONTEX elf{};
             elf.elfLogFont.lfHeight = tm.ntmTm.tmHeight;
@@ -175,7 +186,8 @@ int EnumFontFamiliesEx(HDC, LPLOGFONT lf, FONTENUMPROC proc, LPARAM lParam, DWOR
             strncpy((char*)elf.elfScript, kProbes[i].script, sizeof elf.elfScript - 1);
             strcpy((char*)elf.elfStyle, "Regular");
             tm.ntmTm.tmCharSet = (BYTE)kProbes[i].charSet;
-            result = proc(&elf.elfLogFont, &tm.ntmTm, f.scalable ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE, lParam);
+            result =
+                proc(&elf.elfLogFont, &tm.ntmTm, f.scalable ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE, lParam);
             if (result == 0)
                 return 0;
         }

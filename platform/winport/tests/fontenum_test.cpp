@@ -68,9 +68,7 @@ TEST(ToolBarItems, SeparatorsTakeTheWidthTheirInfoGives) {
     bar.SetButtons(ids, 4);
     bar.SetButtonInfo(2, 102, TBBS_SEPARATOR, 96);
     CRect r;
-    const struct {
-        int index, left, right;
-    } cases[] = {{0, 0, 23}, {1, 23, 31}, {2, 31, 127}, {3, 127, 150}};
+    const struct { int index, left, right; } cases[] = {{0, 0, 23}, {1, 23, 31}, {2, 31, 127}, {3, 127, 150}};
     for (const auto& c : cases) {
         bar.GetItemRect(c.index, &r);
         EXPECT_EQ(r.left, c.left) << c.index;

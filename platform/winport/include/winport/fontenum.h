@@ -24,18 +24,18 @@
 #define EASTEUROPE_CHARSET 238
 
 struct ENUMLOGFONTEX {
-    LOGFONT elfLogFont;    // offset 0
-    BYTE elfFullName[64];  // offset 60
-    BYTE elfStyle[32];     // offset 124
-    BYTE elfScript[32];    // offset 156
+    LOGFONT elfLogFont;   // offset 0
+    BYTE elfFullName[64]; // offset 60
+    BYTE elfStyle[32];    // offset 124
+    BYTE elfScript[32];   // offset 156
 };
 static_assert(sizeof(ENUMLOGFONTEX) == 188);
 
 struct NEWTEXTMETRIC : TEXTMETRIC {
-    DWORD ntmFlags;        // offset 56
-    UINT ntmSizeEM;        // design units per em, offset 60
-    UINT ntmCellHeight;    // offset 64
-    UINT ntmAvgWidth;      // offset 68
+    DWORD ntmFlags;     // offset 56
+    UINT ntmSizeEM;     // design units per em, offset 60
+    UINT ntmCellHeight; // offset 64
+    UINT ntmAvgWidth;   // offset 68
 };
 struct FONTSIGNATURE {
     DWORD fsUsb[4];
@@ -47,7 +47,8 @@ struct NEWTEXTMETRICEX {
 };
 
 // Called once per family and character set; a return of 0 ends the enumeration.
-typedef int(CALLBACK* FONTENUMPROC)(const LOGFONT* lpelfe, const TEXTMETRIC* lpntme, DWORD FontType, LPARAM lParam);
+typedef int(CALLBACK* FONTENUMPROC)(const LOGFONT* lpelfe, const TEXTMETRIC* lpntme, DWORD FontType,
+                                    LPARAM lParam);
 
 // lf->lfCharSet DEFAULT_CHARSET: every character set, else only that one; lf->lfFaceName empty: every
 // family, else that family alone (matched against all its names, case-insensitively). The LOGFONT is
