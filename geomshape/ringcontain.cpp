@@ -18,9 +18,18 @@
 // The test of a figure takes a middle point of it. When that point's answer is unsure (the parities left
 // and right of it differ, as when the set is not closed on that line), the figure is halved towards its
 // start and the test repeats, until the answer is sure or the piece has shrunk to a point. A figure that
-// runs nearly level is tested on copies turned a quarter turn, so that the scan line does not run along it.
+// runs nearly level is tested in the frame turned a quarter turn, so that the scan line does not run along
+// it; its figures are turned one at a time as the scan reaches them, which counts the same crossings as a
+// turned copy of the set would.
+//
+// Figures are read where they lie in the set's figure blocks, and a segment that cannot reach the scan line
+// costs a few comparisons. The outermost-ring extraction takes every ring's rectangle once and finds a
+// rectangle's possible holders in a grid by its top left corner; the later tests against the growing output
+// walk only the output rings whose crossings can matter to the point (ringcontainindex.h). Crossings are
+// counted, not ordered, so every form gives the answers of the plain walk over the whole set.
 #include "ringarray.h"
 #include "ringcontain.h"
+#include "ringcontainindex.h"
 
 #include "bezier.h"
 #include "ellipsectrl.h"
@@ -31,13 +40,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
 
+using ringcontain::RectWithin;
+using ringcontain::Searchable;
+using ringcontain::Widen;
+
 // Boundary tolerance of the two-argument point test (mm in x).
 constexpr double UNSURE_BOUNDARY = 0.0001;
-// A figure whose ends differ by less than this in y, and more in x, is tested on turned copies (mm).
+// A figure whose ends differ by less than this in y, and more in x, is tested in the turned frame (mm).
 constexpr double LEVEL_CHORD = 0.00004;
 // Bound on the halvings of a figure whose middle point stays unsure; a piece of a figure of any drawing
 // size has shrunk far below GEOM_EPS long before.
@@ -46,6 +62,14 @@ constexpr int MAX_HALVINGS = 80;
 constexpr int MAX_FIGURE_CROSSINGS = SPLINE_MAX_LINE_CROSSINGS;
 // Block size of working figure arrays (bytes): a ring rarely needs more than one block.
 constexpr int WORK_FIGURE_BLOCK = 64 * (int)sizeof(tagFIGURE);
+// Bands and cells of the ring indexes: at most this many per ring, plus a few.
+constexpr int BANDS_PER_RING = 4;
+constexpr int BANDS_EXTRA = 16;
+// A box that touches more grid cells than this is kept in a list of its own.
+constexpr int LARGE_BOX_CELLS = 64;
+// How far beyond the span of its crossings a clean ring's box reaches along the scan line (mm): more than
+// the boundary tolerance of both point tests.
+constexpr double CLEAN_BOX_MARGIN = 0.0003;
 
 // Whether a touching point of a circle or ellipse at (x, y) counts: only near an end of an arc, within
 // half the given radius along the line or across it.
@@ -117,18 +141,20 @@ int EllipseCrossings(const tagFIGURE& f, double y, CDPoint c, double a, double b
     return n;
 }
 
-// The x values where the horizontal line at height y crosses the figure; returns their number.
-int FigureCrossings(const tagFIGURE& f, double y, double* xs) {
+// The x value where the segment p-q crosses the horizontal line at height y, in the band closed at the
+// lower end and open at the upper end; returns 0 or 1.
+inline int LineCrossing(CDPoint p, CDPoint q, double y, double* xs) {
+    if (p.y > q.y)
+        std::swap(p, q);
+    if (std::fabs(p.y - q.y) < GEOM_EPS || y < p.y - GEOM_EPS || y > q.y - GEOM_EPS)
+        return 0;
+    xs[0] = p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y);
+    return 1;
+}
+
+// The x values where the horizontal line at height y crosses a curved figure; returns their number.
+int CurveCrossings(const tagFIGURE& f, double y, double* xs) {
     switch (f.type) {
-    case FIG_LINE: {
-        CDPoint p = f.pt[0], q = f.pt[3];
-        if (p.y > q.y)
-            std::swap(p, q);
-        if (std::fabs(p.y - q.y) < GEOM_EPS || y < p.y - GEOM_EPS || y > q.y - GEOM_EPS)
-            return 0;
-        xs[0] = p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y);
-        return 1;
-    }
     case FIG_ELLIPSE:
     case FIG_EARC: {
         CDPoint c;
@@ -156,27 +182,87 @@ int FigureCrossings(const tagFIGURE& f, double y, double* xs) {
     }
 }
 
-// Counts the crossings of the set's figures with the line through the point. Returns false as soon as a
-// crossing lies within tol of the point; otherwise right and left hold the crossings on either side.
-bool CountCrossings(const CRingArray& set, CDPoint point, double tol, int& right, int& left) {
-    right = left = 0;
+inline CDPoint Turn(CDPoint p) {
+    return CDPoint(-p.y, p.x);
+}
+
+// Adds the crossings of one figure (turned a quarter turn first when Turned) with the line through the
+// point; false as soon as one lies within tol of the point.
+template <bool Turned>
+inline bool AddFigureCrossings(const tagFIGURE& f, CDPoint point, double tol, int& right, int& left) {
     double xs[MAX_FIGURE_CROSSINGS];
-    for (int ring = 0; ring < set.GetRingNumbers(); ring++) {
-        const int n = set.GetRingFigureNumber(ring);
-        for (int k = 0; k < n; k++) {
-            int m = FigureCrossings(set.GetFigure(ring, k), point.y, xs);
-            for (int i = 0; i < m; i++) {
-                if (std::fabs(xs[i] - point.x) < tol)
-                    return false;
-                if (xs[i] > point.x)
-                    right++;
-                else
-                    left++;
-            }
-        }
+    int m;
+    const int type = f.type;
+    if (type == FIG_LINE) {
+        CDPoint p = f.pt[0], q = f.pt[3];
+        if (Turned)
+            p = Turn(p), q = Turn(q);
+        // Most segments lie wholly above or below the line: the band test of LineCrossing, without its swap.
+        // The differences from both band ends have one sign exactly when the line misses the band; a product
+        // that underflows or is not a number leaves the segment to LineCrossing.
+        if ((point.y - (p.y - GEOM_EPS)) * (point.y - (q.y - GEOM_EPS)) > 0)
+            return true;
+        m = LineCrossing(p, q, point.y, xs);
+    } else if (type == FIG_ELLIPSE || type == FIG_EARC || type == FIG_BEZIER) {
+        m = Turned ? CurveCrossings(ringcontain::QuarterTurned(f), point.y, xs) : CurveCrossings(f, point.y, xs);
+    } else {
+        return true;
+    }
+    for (int i = 0; i < m; i++) {
+        if (std::fabs(xs[i] - point.x) < tol)
+            return false;
+        if (xs[i] > point.x)
+            right++;
+        else
+            left++;
     }
     return true;
 }
+
+template <bool Turned>
+bool AddRingCrossings(const CRingArray& set, int ring, CDPoint point, double tol, int& right, int& left) {
+    int r = 0, l = 0;
+    const bool sure = ringcontain::WalkRing(
+        set, ring, [point, tol, &r, &l](const tagFIGURE& f) { return AddFigureCrossings<Turned>(f, point, tol, r, l); });
+    right += r, left += l;
+    return sure;
+}
+
+bool AddRingCrossings(const CRingArray& set, int ring, CDPoint point, double tol, bool turned, int& right,
+                      int& left) {
+    return turned ? AddRingCrossings<true>(set, ring, point, tol, right, left)
+                  : AddRingCrossings<false>(set, ring, point, tol, right, left);
+}
+
+// Counts the crossings of the set's figures with the line through the point. Returns false as soon as a
+// crossing lies within tol of the point; otherwise right and left hold the crossings on either side.
+bool CountCrossings(const CRingArray& set, CDPoint point, double tol, bool turned, int& right, int& left) {
+    right = left = 0;
+    for (int ring = 0; ring < set.GetRingNumbers(); ring++)
+        if (!AddRingCrossings(set, ring, point, tol, turned, right, left))
+            return false;
+    return true;
+}
+
+// The whole set, every figure walked for every line.
+class WholeSet : public ringcontain::ContainSet {
+public:
+    explicit WholeSet(const CRingArray& set) : m_set(set) {}
+    CDRect Bounds(bool turned) override {
+        if (!turned)
+            return m_set.GetOutRect();
+        ringcontain::RectFold fold;
+        for (int ring = 0; ring < m_set.GetRingNumbers(); ring++)
+            fold.AddRing(m_set, ring, true);
+        return fold.Get();
+    }
+    bool Count(CDPoint point, double tol, bool turned, int& right, int& left) override {
+        return CountCrossings(m_set, point, tol, turned, right, left);
+    }
+
+private:
+    const CRingArray& m_set;
+};
 
 } // namespace
 
@@ -228,47 +314,48 @@ int GetIntPointofLineSpline(double* xs, double y, const CDPoint* controls) {
     return n;
 }
 
-int CRingArray::IsPointInIt(CDPoint point) const {
-    int right, left;
-    if (!CountCrossings(*this, point, GEOM_EPS, right, left))
-        return 1;
-    return right & 1;
+namespace ringcontain {
+
+tagFIGURE QuarterTurned(const tagFIGURE& f) {
+    tagFIGURE t = f;
+    for (int k = 0; k < 4; k++)
+        t.pt[k] = Turn(f.pt[k]);
+    return t;
 }
 
-int CRingArray::IsPointInIt(CDPoint point, int& unsure) const {
-    int right, left;
-    if (!CountCrossings(*this, point, UNSURE_BOUNDARY, right, left)) {
-        unsure = 0;
-        return 0;
-    }
-    unsure = (right & 1) != (left & 1) ? 1 : 0;
-    return (right & 1) ? 1 : -1;
+void RectFold::Add(const tagFIGURE& f, bool turned) {
+    CDRect r = turned ? ::GetOutRect(QuarterTurned(f)) : ::GetOutRect(f);
+    if (m_any)
+        m_rect.UnionRect(m_rect, r);
+    else
+        m_rect = r;
+    m_any = true;
 }
 
-int CRingArray::IsfigInIt(const tagFIGURE& figure) {
+void RectFold::AddRing(const CRingArray& set, int ring, bool turned) {
+    WalkRing(set, ring, [&](const tagFIGURE& f) {
+        Add(f, turned);
+        return true;
+    });
+}
+
+int FigureTest(ContainSet& set, const tagFIGURE& figure) {
     CDPoint p0 = figure.pt[0], p3 = figure.pt[3];
     double dx = std::fabs(p3.x - p0.x), dy = std::fabs(p3.y - p0.y);
-    if (dy < LEVEL_CHORD && dx > dy) {
-        CRingArray turned;
-        turned.Add(*this);
-        turned.Rotate(GEOM_HALF_PI);
-        tagFIGURE f = figure;
-        for (int k = 0; k < 4; k++) {
-            CDPoint p = f.pt[k];
-            f.pt[k] = CDPoint(-p.y, p.x);
-        }
-        return turned.IsfigInIt(f);
-    }
-    const CDRect bounds = GetOutRect();
-    tagFIGURE piece = figure;
+    // A nearly level figure is tested in the turned frame, where it runs nearly upright.
+    const bool turned = dy < LEVEL_CHORD && dx > dy;
+    tagFIGURE piece = turned ? QuarterTurned(figure) : figure;
+    const CDRect bounds = set.Bounds(turned);
     int r = 0;
     for (int step = 0; step < MAX_HALVINGS; step++) {
         CDPoint m = GetMiddlePoint(piece);
         if (!bounds.PtInRect(m))
             return -1;
-        int unsure;
-        r = IsPointInIt(m, unsure);
-        if (!unsure)
+        int right, left;
+        if (!set.Count(m, UNSURE_BOUNDARY, turned, right, left))
+            return 0;
+        r = (right & 1) ? 1 : -1;
+        if ((right & 1) == (left & 1))
             return r;
         // A piece that has shrunk onto its middle point cannot give another point to try.
         CDPoint s = piece.pt[0], e = piece.pt[3];
@@ -278,9 +365,367 @@ int CRingArray::IsfigInIt(const tagFIGURE& figure) {
     return r;
 }
 
+int RingFiguresTest(ContainSet& set, const CRingArray& owner, int ring) {
+    int r = 0;
+    WalkRing(owner, ring, [&](const tagFIGURE& f) { return (r = FigureTest(set, f)) == 0; });
+    return r;
+}
+
+CDRect RingView::Bounds(bool turned) {
+    if (!turned)
+        return m_rect;
+    if (!m_haveTurned) {
+        RectFold fold;
+        fold.AddRing(m_set, m_ring, true);
+        m_turned = fold.Get();
+        m_haveTurned = true;
+    }
+    return m_turned;
+}
+
+bool RingView::Count(CDPoint point, double tol, bool turned, int& right, int& left) {
+    right = left = 0;
+    return AddRingCrossings(m_set, m_ring, point, tol, turned, right, left);
+}
+
+void SlotAxis::Init(double lo, double hi, double size, int maxSlots) {
+    m_lo = lo;
+    m_count = 1;
+    m_scale = 0;
+    const double span = hi - lo;
+    if (std::isfinite(lo) && std::isfinite(span) && span > 0 && std::isfinite(size) && size > 0 && maxSlots > 1) {
+        const double want = std::ceil(span / size);
+        m_count = want >= maxSlots ? maxSlots : std::max(1, (int)want);
+        m_scale = m_count / span;
+    }
+}
+
+void BandIndex::Init(double lo, double hi, double band, int maxBands) {
+    m_axis.Init(lo, hi, band, maxBands);
+    m_bands.assign(m_axis.Count(), {});
+}
+
+void BandIndex::Insert(int id, double lo, double hi) {
+    const int a = m_axis.Slot(lo), b = m_axis.Slot(hi);
+    for (int k = a; k <= b; k++)
+        m_bands[k].push_back(id);
+}
+
+size_t ValueSet::Hash(double v, size_t mask) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits ^= bits >> 33;
+    bits *= 0xff51afd7ed558ccdULL;
+    bits ^= bits >> 33;
+    return (size_t)bits & mask;
+}
+
+void ValueSet::Insert(double v) {
+    v += 0.0;
+    if (2 * (m_count + 1) > m_slots.size()) {
+        std::vector<double> old;
+        old.swap(m_slots);
+        m_slots.assign(old.empty() ? 64 : old.size() * 2, std::numeric_limits<double>::quiet_NaN());
+        m_count = 0;
+        for (double o : old)
+            if (!std::isnan(o))
+                Insert(o);
+    }
+    const size_t mask = m_slots.size() - 1;
+    for (size_t k = Hash(v, mask);; k = (k + 1) & mask) {
+        if (m_slots[k] == v)
+            return;
+        if (std::isnan(m_slots[k])) {
+            m_slots[k] = v;
+            m_count++;
+            return;
+        }
+    }
+}
+
+bool ValueSet::Holds(double v) const {
+    if (m_slots.empty())
+        return false;
+    v += 0.0;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t k = Hash(v, mask);; k = (k + 1) & mask) {
+        if (m_slots[k] == v)
+            return true;
+        if (std::isnan(m_slots[k]))
+            return false;
+    }
+}
+
+void CellIndex::Init(const CDRect& span, double cell, int maxCells) {
+    const double w = span.right - span.left, h = span.bottom - span.top;
+    // Cells no smaller than the share of the span that maxCells of them cover.
+    if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && maxCells > 0)
+        cell = std::max(cell, std::sqrt(w * h / maxCells));
+    m_x.Init(span.left, span.right, cell, maxCells);
+    m_y.Init(span.top, span.bottom, cell, maxCells);
+    while ((long long)m_x.Count() * m_y.Count() > maxCells) {
+        cell *= 1.5;
+        m_x.Init(span.left, span.right, cell, maxCells);
+        m_y.Init(span.top, span.bottom, cell, maxCells);
+    }
+    m_cells.assign((size_t)m_x.Count() * m_y.Count(), {});
+    m_large.clear();
+}
+
+void CellIndex::Insert(int id, double xlo, double xhi, double ylo, double yhi) {
+    const int x0 = m_x.Slot(xlo), x1 = m_x.Slot(xhi), y0 = m_y.Slot(ylo), y1 = m_y.Slot(yhi);
+    if ((long long)(x1 - x0 + 1) * (y1 - y0 + 1) > LARGE_BOX_CELLS) {
+        m_large.push_back(id);
+        return;
+    }
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++)
+            m_cells[(size_t)y * m_x.Count() + x].push_back(id);
+}
+
+RingReach ReachOf(const CRingArray& set, int ring) {
+    RingReach r{0, 0, 0, 0, true, true};
+    auto take = [&](double xlo, double xhi, double ylo, double yhi) {
+        if (r.none) {
+            r = {ylo, yhi, xlo, xhi, true, false};
+        } else {
+            r.yLo = std::min(r.yLo, ylo), r.yHi = std::max(r.yHi, yhi);
+            r.xLo = std::min(r.xLo, xlo), r.xHi = std::max(r.xHi, xhi);
+        }
+        if (!(std::isfinite(xlo) && std::isfinite(xhi) && std::isfinite(ylo) && std::isfinite(yhi)))
+            r.finite = false;
+    };
+    WalkRing(set, ring, [&](const tagFIGURE& f) {
+        switch (f.type) {
+        case FIG_LINE: {
+            CDPoint p = f.pt[0], q = f.pt[3];
+            take(std::min(p.x, q.x), std::max(p.x, q.x), std::min(p.y, q.y), std::max(p.y, q.y));
+            break;
+        }
+        case FIG_BEZIER: {
+            CDPoint p = f.pt[0];
+            double xlo = p.x, xhi = p.x, ylo = p.y, yhi = p.y;
+            for (int i = 1; i < 4; i++) {
+                p = f.pt[i];
+                xlo = std::min(xlo, p.x), xhi = std::max(xhi, p.x);
+                ylo = std::min(ylo, p.y), yhi = std::max(yhi, p.y);
+            }
+            take(xlo, xhi, ylo, yhi);
+            break;
+        }
+        case FIG_ELLIPSE:
+        case FIG_EARC: {
+            CDPoint c;
+            double a, b, angle;
+            GetEllipseParas(f, c, a, b, angle);
+            take(c.x - a, c.x + a, c.y - a, c.y + a);
+            break;
+        }
+        default:
+            break;
+        }
+        return true;
+    });
+    if (!r.none) {
+        r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
+        if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))
+            r.finite = false;
+    }
+    return r;
+}
+
+GrowingSet::GrowingSet(const CRingArray& set, const CDRect& span, double cell, int maxCells)
+    : m_set(set), m_frames(2) {
+    m_yBands.Init(span.top, span.bottom, cell, maxCells);
+    m_xBands.Init(span.left, span.right, cell, maxCells);
+    for (int f = 0; f < 2; f++) {
+        Frame& fr = m_frames[f];
+        fr.boxes.Init(span, cell, maxCells);
+        // Bands of the line's axis: y for the scan along x, x for the turned scan.
+        const double lo = f ? span.left : span.top, hi = f ? span.right : span.bottom;
+        fr.levelBands.Init(lo, hi, cell, maxCells);
+        fr.cleanBands.Init(lo, hi, cell, maxCells);
+    }
+}
+
+// The line's coordinate and the scan coordinate of a point of the set in the scan direction of frame f.
+static inline double LineOf(const CDPoint& p, int f) {
+    return f ? p.x : p.y;
+}
+static inline double ScanOf(const CDPoint& p, int f) {
+    return f ? p.y : p.x;
+}
+
+bool GrowingSet::AddClean(int ring) {
+    const int n = m_set.m_FigureNum[ring];
+    if (n == 0)
+        return false;
+    // Segments only, every coordinate finite, each segment starting exactly where the one before it ends
+    // and the last ending exactly where the first starts.
+    CDPoint prev;
+    bool first = true, clean = true;
+    CDPoint start;
+    WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
+        CDPoint p = fig.pt[0], q = fig.pt[3];
+        if (fig.type != FIG_LINE || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
+            !std::isfinite(q.y) || (!first && !(p.x == prev.x && p.y == prev.y)))
+            return clean = false;
+        if (first)
+            start = p, first = false;
+        prev = q;
+        return true;
+    });
+    if (!clean || !(prev.x == start.x && prev.y == start.y))
+        return false;
+    for (int f = 0; f < 2; f++) {
+        Frame& fr = m_frames[f];
+        double lineLo = 0, lineHi = 0, scanLo = 0, scanHi = 0;
+        bool any = false;
+        WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
+            const CDPoint p = fig.pt[0], q = fig.pt[3];
+            const double pl = LineOf(p, f), ql = LineOf(q, f);
+            // The band end as the crossing test computes it (in the turned frame the line coordinate of a
+            // point is its x, exactly).
+            fr.ends.Insert(pl - GEOM_EPS);
+            const double dl = std::fabs(pl - ql);
+            if (dl < GEOM_EPS) {
+                const double a = pl - GEOM_EPS, b = ql - GEOM_EPS;
+                fr.levels.push_back({ring, std::min(a, b), std::max(a, b)});
+                fr.levelBands.Insert((int)fr.levels.size() - 1, std::min(a, b), std::max(a, b));
+                return true;
+            }
+            // A crossing lies within the band GEOM_EPS below the segment's span on the line's axis, and
+            // along the scan axis within the segment's span stretched by the share GEOM_EPS of it.
+            const double ps = ScanOf(p, f), qs = ScanOf(q, f);
+            const double stretch = std::fabs(ps - qs) * (2 * GEOM_EPS / dl);
+            const double l0 = std::min(pl, ql) - GEOM_EPS, l1 = std::max(pl, ql);
+            const double s0 = std::min(ps, qs) - stretch, s1 = std::max(ps, qs) + stretch;
+            if (!any)
+                lineLo = l0, lineHi = l1, scanLo = s0, scanHi = s1, any = true;
+            else
+                lineLo = std::min(lineLo, l0), lineHi = std::max(lineHi, l1), scanLo = std::min(scanLo, s0),
+                scanHi = std::max(scanHi, s1);
+            return true;
+        });
+        if ((int)fr.box.size() <= ring)
+            fr.box.resize(ring + 1);
+        if (!any) {
+            fr.box[ring] = CDRect(1, 1, -1, -1); // holds no point
+            continue;
+        }
+        // Beyond the boundary tolerances of the point tests, and the rounding of the crossings.
+        lineLo -= Widen(lineLo), lineHi += Widen(lineHi);
+        scanLo -= CLEAN_BOX_MARGIN + Widen(scanLo), scanHi += CLEAN_BOX_MARGIN + Widen(scanHi);
+        CDRect& b = fr.box[ring];
+        b = f ? CDRect(lineLo, scanLo, lineHi, scanHi) : CDRect(scanLo, lineLo, scanHi, lineHi);
+        if (!(std::isfinite(b.left) && std::isfinite(b.right) && std::isfinite(b.top) && std::isfinite(b.bottom)))
+            return false;
+        fr.boxes.Insert(ring, b.left, b.right, b.top, b.bottom);
+        fr.cleanBands.Insert(ring, lineLo, lineHi);
+    }
+    return true;
+}
+
+void GrowingSet::AddRing(int ring) {
+    if ((int)m_reach.size() <= ring) {
+        m_reach.resize(ring + 1, RingReach{0, 0, 0, 0, true, true});
+        m_clean.resize(ring + 1, 0);
+        m_seen.resize(ring + 1, 0);
+    }
+    const RingReach r = ReachOf(m_set, ring);
+    m_reach[ring] = r;
+    m_bounds.AddRing(m_set, ring, false);
+    if (r.none)
+        return;
+    if (!r.finite) {
+        m_always.push_back(ring);
+        return;
+    }
+    if (AddClean(ring)) {
+        m_clean[ring] = 1;
+        return;
+    }
+    m_yBands.Insert(ring, r.yLo, r.yHi);
+    m_xBands.Insert(ring, r.xLo, r.xHi);
+}
+
+CDRect GrowingSet::Bounds(bool turned) {
+    if (!turned)
+        return m_bounds.Get();
+    for (; m_turnedUpTo < (int)m_reach.size(); m_turnedUpTo++)
+        m_turnedBounds.AddRing(m_set, m_turnedUpTo, true);
+    return m_turnedBounds.Get();
+}
+
+bool GrowingSet::Count(CDPoint point, double tol, bool turned, int& right, int& left) {
+    right = left = 0;
+    if (++m_pass == 0) {
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        m_pass = 1;
+    }
+    bool sure = true;
+    auto walk = [&](int ring) {
+        if (!sure || m_seen[ring] == m_pass)
+            return;
+        m_seen[ring] = m_pass;
+        sure = AddRingCrossings(m_set, ring, point, tol, turned, right, left);
+    };
+    // The point in the set's own frame; in the turned frame the scan line at height point.y runs along
+    // x = point.y of the set's own frame.
+    const CDPoint own = turned ? CDPoint(point.y, -point.x) : point;
+    const double v = point.y;
+    const Frame& fr = m_frames[turned ? 1 : 0];
+    fr.boxes.ForEachAt(own.x, own.y, [&](int ring) {
+        if (fr.box[ring].PtInRect(own))
+            walk(ring);
+    });
+    if (fr.ends.Holds(v))
+        for (int ring : fr.cleanBands.At(v))
+            walk(ring);
+    for (int k : fr.levelBands.At(v)) {
+        const Frame::Level& l = fr.levels[k];
+        if (v >= l.lo && v <= l.hi)
+            walk(l.ring);
+    }
+    for (int ring : turned ? m_xBands.At(v) : m_yBands.At(v)) {
+        const RingReach& r = m_reach[ring];
+        if (turned ? (v < r.xLo || v > r.xHi) : (v < r.yLo || v > r.yHi))
+            continue;
+        walk(ring);
+    }
+    for (int ring : m_always)
+        walk(ring);
+    return sure;
+}
+
+} // namespace ringcontain
+
+int CRingArray::IsPointInIt(CDPoint point) const {
+    int right, left;
+    if (!CountCrossings(*this, point, GEOM_EPS, false, right, left))
+        return 1;
+    return right & 1;
+}
+
+int CRingArray::IsPointInIt(CDPoint point, int& unsure) const {
+    int right, left;
+    if (!CountCrossings(*this, point, UNSURE_BOUNDARY, false, right, left)) {
+        unsure = 0;
+        return 0;
+    }
+    unsure = (right & 1) != (left & 1) ? 1 : 0;
+    return (right & 1) ? 1 : -1;
+}
+
+int CRingArray::IsfigInIt(const tagFIGURE& figure) {
+    WholeSet set(*this);
+    return ringcontain::FigureTest(set, figure);
+}
+
 int CRingArray::IsfigArrayInIt(CFigureArray& figures) {
+    WholeSet set(*this);
     for (int i = 0; i < figures.GetSizes(); i++) {
-        int r = IsfigInIt(figures.GetAt(i));
+        int r = ringcontain::FigureTest(set, figures.GetAt(i));
         if (r != 0)
             return r;
     }
@@ -292,35 +737,81 @@ void CRingArray::GetOutRing(CRingArray& out) {
     if (n == 0)
         return;
     std::vector<CDRect> rects(n);
-    CFigureArray ring(WORK_FIGURE_BLOCK);
+    std::vector<double> heights;
+    CDRect span;
+    bool anySpan = false;
     for (int i = 0; i < n; i++) {
-        GetRing(ring, i);
-        rects[i] = ring.GetOutRect();
+        ringcontain::RectFold fold;
+        fold.AddRing(*this, i, false);
+        rects[i] = fold.Get();
+        if (GetRingFigureNumber(i) == 0 || !Searchable(rects[i]))
+            continue;
+        heights.push_back(rects[i].Height());
+        if (anySpan)
+            span.UnionRect(span, rects[i]);
+        else
+            span = rects[i], anySpan = true;
     }
+    double band = 0;
+    if (!heights.empty()) {
+        std::nth_element(heights.begin(), heights.begin() + (std::ptrdiff_t)heights.size() / 2, heights.end());
+        band = heights[heights.size() / 2];
+    }
+    const int maxBands = BANDS_PER_RING * n + BANDS_EXTRA;
+
+    // A ring whose rectangle holds another's holds its top left corner.
+    ringcontain::CellIndex holders;
+    std::vector<int> anywhere;
+    holders.Init(span, band, maxBands);
+    for (int j = 0; j < n; j++) {
+        if (GetRingFigureNumber(j) == 0)
+            continue;
+        const CDRect& r = rects[j];
+        if (Searchable(r))
+            holders.Insert(j, r.left - Widen(r.left), r.right + Widen(r.right), r.top - Widen(r.top),
+                           r.bottom + Widen(r.bottom));
+        else
+            anywhere.push_back(j);
+    }
+    auto heldBy = [&](int i, int j) { return j != i && GetRingFigureNumber(j) != 0 && RectWithin(rects[i], rects[j]); };
+
+    CFigureArray ring(WORK_FIGURE_BLOCK);
     std::vector<char> marked(n, 0);
+    std::vector<int> outers;
     for (int i = 0; i < n; i++) {
         if (GetRingFigureNumber(i) == 0)
             continue;
         bool inside = false;
-        for (int j = 0; j < n && !inside; j++) {
-            if (j == i || GetRingFigureNumber(j) == 0)
-                continue;
-            CDRect common;
-            inside = common.IntersectRect(rects[i], rects[j]) && common == rects[i];
+        if (Searchable(rects[i])) {
+            holders.ForEachAt(rects[i].left, rects[i].top, [&](int j) { inside = inside || heldBy(i, j); });
+            for (size_t k = 0; k < anywhere.size() && !inside; k++)
+                inside = heldBy(i, anywhere[k]);
+        } else {
+            for (int j = 0; j < n && !inside; j++)
+                inside = heldBy(i, j);
         }
-        if (!inside) {
-            GetRing(ring, i);
-            out.AddNewRing(ring);
-            marked[i] = 1;
-        }
+        if (!inside)
+            outers.push_back(i);
     }
+
+    // The output as it grows: its own rings first, then every ring copied to it.
+    ringcontain::GrowingSet grown(out, span, band, maxBands);
+    int known = 0;
+    auto copy = [&](int i) {
+        GetRing(ring, i);
+        out.AddNewRing(ring);
+        marked[i] = 1;
+        for (; known < out.GetRingNumbers(); known++)
+            grown.AddRing(known);
+    };
+    for (; known < out.GetRingNumbers(); known++)
+        grown.AddRing(known);
+    for (int i : outers)
+        copy(i);
     for (int i = 0; i < n; i++) {
         if (marked[i] || GetRingFigureNumber(i) == 0)
             continue;
-        if (out.IsfigInIt(GetFigure(i, 0)) != 1) {
-            GetRing(ring, i);
-            out.AddNewRing(ring);
-            marked[i] = 1;
-        }
+        if (ringcontain::FigureTest(grown, ringcontain::FigureAt(*this, (int)m_RingStart[i])) != 1)
+            copy(i);
     }
 }

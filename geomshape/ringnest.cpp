@@ -1,8 +1,15 @@
 // Nesting of rings and their output order.
 //
-// Nesting: the rings are sorted by size, largest first, and every closed ring is tried as the enclosure of
-// each ring after it whose bounding rectangle lies within its own; as smaller rings come later, the last
-// enclosure found is the smallest. Depths follow in the same order, since a parent always comes first.
+// Nesting: the rings are ordered by size, largest first, and a ring's parent is the last closed ring before
+// it in that order whose bounding rectangle holds its own and whose figure test finds it inside; as smaller
+// rings come later, that is the smallest enclosure. The holders of a rectangle are looked up in a grid by
+// its top left corner and tried from the last one back, so each ring costs the few rings around it. The
+// order is the one a selection sort by width (within GEOM_EPS, then by height) gives. It comes from a sort
+// that ranks whole classes as the selection sort does (width groups, and heights within a narrow group);
+// only the order within a class can differ from the selection sort's. A parent that such a difference
+// could change (a ring held by a ring of its own class, or by two rings of its parent's class) sends the
+// whole nesting back to the selection sort's own order. Depths follow in the size order,
+// since a parent always comes first.
 //
 // Inside-before-outside order: the outermost rings are put into travel order; then each ring of the list
 // is replaced by its children in travel order followed by itself, until every ring stands after all rings
@@ -17,6 +24,7 @@
 // band's top.
 #include "ringnest.h"
 #include "ringnestplace.h"
+#include "ringcontainindex.h"
 
 #include "figuregeom.h"
 #include "geomconst.h"
@@ -26,6 +34,10 @@
 #include <limits>
 
 namespace {
+
+using ringcontain::RectWithin;
+using ringcontain::Searchable;
+using ringcontain::Widen;
 
 // Block size of working figure arrays (bytes).
 constexpr int WORK_FIGURE_BLOCK = 64 * (int)sizeof(tagFIGURE);
@@ -173,6 +185,164 @@ bool RingClosed(const CRingArray& rings, int i) {
     return s == e;
 }
 
+
+// Largest first, as a selection sort orders the rings: for each position, any later ring that is wider
+// by GEOM_EPS or more, or as wide within GEOM_EPS and higher, is swapped in and becomes the reference.
+std::vector<int> SelectionOrder(const std::vector<ringnest::PlaceItem>& items) {
+    const int n = (int)items.size();
+    std::vector<double> w(n), h(n);
+    for (int i = 0; i < n; i++)
+        w[i] = items[i].rect.Width(), h[i] = items[i].rect.Height();
+    std::vector<int> order(n);
+    for (int i = 0; i < n; i++)
+        order[i] = i;
+    for (int p = 0; p < n; p++) {
+        for (int q = p + 1; q < n; q++) {
+            const int ref = order[p], r = order[q];
+            if (w[r] - w[ref] >= GEOM_EPS || (std::fabs(w[r] - w[ref]) < GEOM_EPS && h[r] > h[ref]))
+                std::swap(order[p], order[q]);
+        }
+    }
+    return order;
+}
+
+// The same order by classes. The widths fall into groups, each a run of widths (in ascending order) less
+// than GEOM_EPS apart, and the runs GEOM_EPS or more apart: "larger" ranks the groups by width, so the
+// selection sort puts the groups in that order, each as one block. Within a group narrower than GEOM_EPS
+// "larger" ranks the rings by height, so its classes are its heights; a wider group, where "larger" is not
+// an order, is one class. Within a class the order can differ from the selection sort's; cls receives each
+// ring's class (0 the largest). Empty when a measure is not a number.
+std::vector<int> ClassOrder(const std::vector<ringnest::PlaceItem>& items, std::vector<int>& cls) {
+    const int n = (int)items.size();
+    std::vector<double> w(n), h(n);
+    for (int i = 0; i < n; i++) {
+        w[i] = items[i].rect.Width(), h[i] = items[i].rect.Height();
+        if (std::isnan(w[i]) || std::isnan(h[i]))
+            return {};
+    }
+    std::vector<int> byWidth(n);
+    for (int i = 0; i < n; i++)
+        byWidth[i] = i;
+    std::sort(byWidth.begin(), byWidth.end(), [&](int a, int b) { return w[a] < w[b]; });
+    std::vector<int> group(n);
+    std::vector<char> loose; // per group: as wide as GEOM_EPS or more
+    for (int k = 0, first = 0; k < n; k++) {
+        if (k == 0 || !(w[byWidth[k]] - w[byWidth[k - 1]] < GEOM_EPS)) {
+            loose.push_back(0);
+            first = k;
+        }
+        if (!(w[byWidth[k]] - w[byWidth[first]] < GEOM_EPS))
+            loose.back() = 1;
+        group[byWidth[k]] = (int)loose.size() - 1;
+    }
+    auto byHeight = [&](int a) { return !loose[group[a]]; };
+    std::vector<int> order = byWidth;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        if (group[a] != group[b])
+            return group[a] > group[b];
+        if (byHeight(a) && h[a] != h[b])
+            return h[a] > h[b];
+        return a < b;
+    });
+    cls.assign(n, 0);
+    for (int k = 1; k < n; k++) {
+        const int a = order[k - 1], b = order[k];
+        cls[b] = cls[a] + ((group[a] != group[b] || (byHeight(a) && h[a] != h[b])) ? 1 : 0);
+    }
+    return order;
+}
+
+// Each ring's parent: the last closed ring before it in the order whose rectangle holds its rectangle and
+// whose figure test finds it inside. With classes given, the order within a class is not the selection
+// sort's; false when that order could change a parent (a ring and its parent in one class, or another
+// ring of the parent's or of the ring's own class that holds the ring too).
+bool FindParents(CRingArray& rings, const std::vector<ringnest::PlaceItem>& items, const std::vector<int>& order,
+                 const std::vector<int>* cls, int* parents) {
+    const int n = (int)items.size();
+    std::vector<int> pos(n);
+    for (int k = 0; k < n; k++)
+        pos[order[k]] = k;
+    std::vector<char> closed(n);
+    std::vector<double> heights;
+    for (int i = 0; i < n; i++) {
+        closed[i] = RingClosed(rings, i);
+        if (closed[i] && Searchable(items[i].rect))
+            heights.push_back(items[i].rect.Height());
+    }
+    CDRect span;
+    bool any = false;
+    for (int i = 0; i < n; i++)
+        if (closed[i] && Searchable(items[i].rect)) {
+            if (any)
+                span.UnionRect(span, items[i].rect);
+            else
+                span = items[i].rect, any = true;
+        }
+    double band = 0;
+    if (!heights.empty()) {
+        std::nth_element(heights.begin(), heights.begin() + (std::ptrdiff_t)heights.size() / 2, heights.end());
+        band = heights[heights.size() / 2];
+    }
+    // A ring whose rectangle holds another's holds its top left corner.
+    ringcontain::CellIndex holders;
+    holders.Init(span, band, 4 * n + 16);
+    std::vector<int> anywhere;
+    for (int i = 0; i < n; i++) {
+        if (!closed[i])
+            continue;
+        const CDRect& r = items[i].rect;
+        if (Searchable(r))
+            holders.Insert(i, r.left - Widen(r.left), r.right + Widen(r.right), r.top - Widen(r.top),
+                           r.bottom + Widen(r.bottom));
+        else
+            anywhere.push_back(i);
+    }
+
+    std::vector<int> candidates;
+    // Whether ring outer holds ring inner, by rectangle and figure test; the tests are kept per pair.
+    auto holds = [&](int outer, int inner) {
+        ringcontain::RingView single(rings, outer, items[outer].rect);
+        return ringcontain::RingFiguresTest(single, rings, inner) == 1;
+    };
+    for (int w = 0; w < n; w++) {
+        parents[w] = -1;
+        if (rings.GetRingFigureNumber(w) == 0)
+            continue;
+        candidates.clear();
+        auto consider = [&](int t) {
+            if (t != w && closed[t] && RectWithin(items[w].rect, items[t].rect))
+                candidates.push_back(t);
+        };
+        if (Searchable(items[w].rect)) {
+            holders.ForEachAt(items[w].rect.left, items[w].rect.top, consider);
+            for (int t : anywhere)
+                consider(t);
+        } else {
+            for (int t = 0; t < n; t++)
+                consider(t);
+        }
+        std::sort(candidates.begin(), candidates.end(), [&](int a, int b) { return pos[a] > pos[b]; });
+        int found = -1;
+        for (int t : candidates)
+            if (pos[t] < pos[w] && holds(t, w)) {
+                found = t;
+                break;
+            }
+        parents[w] = found;
+        if (!cls)
+            continue;
+        const std::vector<int>& c = *cls;
+        if (found >= 0 && c[found] == c[w])
+            return false;
+        for (int t : candidates) {
+            const bool sameAsRing = c[t] == c[w] && pos[t] > pos[w];
+            const bool sameAsParent = found >= 0 && t != found && c[t] == c[found] && pos[t] < pos[found];
+            if ((sameAsRing || sameAsParent) && holds(t, w))
+                return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 namespace ringnest {
@@ -227,43 +397,14 @@ void GetPropInOut(CRingArray& rings, CWordArray& levels, int* parents) {
         return;
     std::vector<ringnest::PlaceItem> items = RingItems(rings, n);
 
-    // Largest first: wider, or as wide within GEOM_EPS and higher.
-    std::vector<int> order(n);
-    for (int i = 0; i < n; i++)
-        order[i] = i;
-    for (int p = 0; p < n; p++) {
-        for (int q = p + 1; q < n; q++) {
-            const CDRect &ref = items[order[p]].rect, &r = items[order[q]].rect;
-            double w = r.Width(), wRef = ref.Width();
-            if (w - wRef >= GEOM_EPS || (std::fabs(w - wRef) < GEOM_EPS && r.Height() > ref.Height()))
-                std::swap(order[p], order[q]);
-        }
+    std::vector<int> cls;
+    std::vector<int> order = ClassOrder(items, cls);
+    if (order.empty() || !FindParents(rings, items, order, &cls, parents)) {
+        order = SelectionOrder(items);
+        FindParents(rings, items, order, nullptr, parents);
     }
 
-    for (int i = 0; i < n; i++)
-        parents[i] = -1;
-    CRingArray single;
-    CFigureArray figs(WORK_FIGURE_BLOCK);
-    for (int t = 0; t < n; t++) {
-        const int outer = order[t];
-        if (!RingClosed(rings, outer))
-            continue;
-        single.RemoveAll();
-        rings.GetRing(figs, outer);
-        single.AddNewRing(figs);
-        for (int w = t + 1; w < n; w++) {
-            const int inner = order[w];
-            if (rings.GetRingFigureNumber(inner) == 0)
-                continue;
-            CDRect common;
-            if (!common.IntersectRect(items[inner].rect, items[outer].rect) || !(common == items[inner].rect))
-                continue;
-            rings.GetRing(figs, inner);
-            if (single.IsfigArrayInIt(figs) == 1)
-                parents[inner] = outer;
-        }
-    }
-
+    // Parents come before their children in the size order, so each parent's depth is final when used.
     std::vector<int> depth(n, 0);
     for (int i : order)
         if (parents[i] >= 0)

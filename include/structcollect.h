@@ -32,6 +32,13 @@ public:
     int Add(const void* pRecord);
     // Address of record i (i below the count; not checked).
     void* GetAt(int i) const;
+    // Address of record i, and in run the number of records from i on that follow it in its block (so
+    // that they can be read with a stride of the record size).
+    const void* GetRunAt(int i, int& run) const {
+        const int b = i / m_nRecordsPerBlock, k = i - b * m_nRecordsPerBlock;
+        run = m_nRecordsPerBlock - k;
+        return static_cast<const BYTE*>(m_Blocks.GetAt(b)) + k * m_nRecordSize;
+    }
     // Overwrites record i and takes i off the free list; i equal to the count adds as Add does.
     // An index outside 0 .. count is refused with STRUCT_COLLECT_FAILED.
     int SetAt(const void* pRecord, int i);

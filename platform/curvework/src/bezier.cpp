@@ -6,7 +6,16 @@
 //
 // Flattening subdivides at t = 1/2 until the two handles of a part lie within the step of the chord from
 // its start to its end: the part lies in the convex hull of its control points, and no hull point is
-// farther from that chord than the farthest handle, so the chord is then a valid polyline piece.
+// farther from that chord than the farthest handle, so the chord is then a valid polyline piece. The
+// distance of a handle is the one GetDistPtToDefineLine measures (to the chord as a segment, or to the
+// start when the chord is shorter than the square root of GEOM_EPS). It is compared squared, without a
+// square root: the cross product with the chord against step x chord length, or the squared distance to an
+// end against step squared. Both that measure and GetDistPtToDefineLine's own carry rounding errors below
+// a bound that grows with the coordinates' size and falls with the chord's length; only a comparison that
+// falls within that bound of the step is made by GetDistPtToDefineLine itself, so every decision is the
+// one it gives. A part is halved by de Casteljau's construction, whose midpoints are exactly the points of
+// the polar form at 0, 1/2 and 1. A curve whose coordinates are not all finite numbers, or a step or size
+// beyond the ranges where the bound holds, is flattened by the polar form and GetDistPtToDefineLine alone.
 //
 // The nearest point solves (B(t) - p) . B'(t) = 0, a quintic, and compares its roots in 0 .. 1 with the
 // two ends; a sampled minimum refined by a golden-section search guards against a root the solver missed
@@ -17,6 +26,7 @@
 #include "splinecore.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -64,7 +74,42 @@ double LengthTo(const CDPoint* p, double t) {
     return AdaptiveLength(p, 0, t, Gauss(p, 0, t), tol, 0);
 }
 
-void Flatten(const CDPoint* p, double step, int depth, CDPointArray& out) {
+// The points of a flattening as they come: the first few in place, the rest in a vector.
+class PointSink {
+public:
+    void Add(const CDPoint& p) {
+        if (m_count < LOCAL_POINTS)
+            m_local[m_count] = {p.x, p.y};
+        else
+            m_more.push_back(p);
+        m_count++;
+    }
+    void SetLast(const CDPoint& p) {
+        if (m_count <= LOCAL_POINTS)
+            m_local[m_count - 1] = {p.x, p.y};
+        else
+            m_more.back() = p;
+    }
+    // out is sized to the points (keeping its storage) and receives them.
+    void StoreTo(CDPointArray& out) const {
+        out.SetSize(m_count);
+        CDPoint* d = out.GetData();
+        const int local = std::min(m_count, LOCAL_POINTS);
+        for (int i = 0; i < local; i++)
+            d[i] = CDPoint(m_local[i].x, m_local[i].y);
+        std::copy(m_more.begin(), m_more.end(), d + local);
+    }
+
+private:
+    static constexpr int LOCAL_POINTS = 256;
+    tagDPOINT m_local[LOCAL_POINTS]; // left uninitialised: only the first m_count are read
+    std::vector<CDPoint> m_more;
+    int m_count = 0;
+};
+
+// The flattening of curves outside the ranges of the fast test: every distance from GetDistPtToDefineLine,
+// every half from the polar form.
+void FlattenPlain(const CDPoint* p, double step, int depth, PointSink& out) {
     CDPoint foot;
     double d1 = GetDistPtToDefineLine(p[1], p[0], p[3], foot);
     double d2 = GetDistPtToDefineLine(p[2], p[0], p[3], foot);
@@ -76,8 +121,133 @@ void Flatten(const CDPoint* p, double step, int depth, CDPointArray& out) {
     SubCurve(p, 0, 0.5, left);
     SubCurve(p, 0.5, 1, right);
     right[0] = left[3];
-    Flatten(left, step, depth + 1, out);
-    Flatten(right, step, depth + 1, out);
+    FlattenPlain(left, step, depth + 1, out);
+    FlattenPlain(right, step, depth + 1, out);
+}
+
+// Relative size of the rounding bound of the flatness measures (in units of DBL_EPSILON), and the ranges of
+// step and coordinates within which it holds.
+constexpr double FLAT_GUARD = 64;
+constexpr double FLAT_RANGE_LO = 1e-100, FLAT_RANGE_HI = 1e100;
+// The chord length below which GetDistPtToDefineLine measures from the start: sqrt(GEOM_EPS) and more.
+constexpr double SHORT_CHORD_MIN = 0.0031;
+constexpr double PER_SHORT_CHORD = 1 / SHORT_CHORD_MIN * (1 + 1e-12);
+// Share of step squared within which the start distance of a short chord is left to the square root.
+constexpr double SHORT_CHORD_BAND = 1e-12;
+
+// A point of a part being halved: plain coordinates, also by index.
+struct PartPoint {
+    double x, y;
+    double operator[](int i) const { return i ? y : x; }
+};
+
+inline CDPoint ToPoint(PartPoint v) {
+    return CDPoint(v.x, v.y);
+}
+
+// The flatness decision of one curve's parts, as GetDistPtToDefineLine (handle, start, end) <= step gives it.
+class FlatTest {
+public:
+    // m: at least the largest coordinate (in magnitude) of the whole curve; every part lies within its hull.
+    //
+    // A handle at distance D from a chord of length L is compared by q = (cross product)^2 against
+    // step^2 L^2. Both this q and GetDistPtToDefineLine's D are off by less than e1 + e2 / L in distance,
+    // with e1 and e2 below; so q decides alone where it lies farther than (2 step + e1) e1 L^2 +
+    // 2 (step + e1) e2 L + e2^2 from step^2 L^2. As L >= sqrt(GEOM_EPS) there, L <= L^2 / sqrt(GEOM_EPS),
+    // and the band is at most m_bandLen L^2 + m_bandConst; twice that, and the rounding of q and of the
+    // comparison itself, is the band used.
+    FlatTest(double step, double m) : m_step(step), m_step2(step * step) {
+        const double e1 = FLAT_GUARD * DBL_EPSILON * (m + step), e2 = FLAT_GUARD * DBL_EPSILON * m * m;
+        m_bandLen = 2 * ((2 * step + e1) * e1 + 2 * (step + e1) * e2 * PER_SHORT_CHORD) + 8 * DBL_EPSILON * m_step2;
+        m_bandConst = 2 * e2 * e2;
+        // At the ends the chord is at least SHORT_CHORD_MIN long, which bounds e2 / L.
+        const double e = e1 + e2 * PER_SHORT_CHORD;
+        m_endBelow = step > e ? (step - e) * (step - e) : -1;
+        m_endAbove = (step + e) * (step + e);
+        m_shortBelow = m_step2 * (1 - SHORT_CHORD_BAND);
+        m_shortAbove = m_step2 * (1 + SHORT_CHORD_BAND);
+    }
+
+    bool Flat(const PartPoint* p) const { return Within(p[1], p[0], p[3]) && Within(p[2], p[0], p[3]); }
+
+private:
+    // Whether handle h lies within the step of the chord a-b.
+    bool Within(const PartPoint& h, const PartPoint& a, const PartPoint& b) const {
+        // The chord's squared length as GetDistPtToDefineLine computes it (b - a is exactly -(a - b)).
+        const double vx = b.x - a.x, vy = b.y - a.y, n = vx * vx + vy * vy;
+        const double ux = h.x - a.x, uy = h.y - a.y;
+        if (n < GEOM_EPS) {
+            // A short chord is measured from its start.
+            const double s = ux * ux + uy * uy;
+            if (s <= m_shortBelow)
+                return true;
+            if (s > m_shortAbove)
+                return false;
+            return std::sqrt(s) <= m_step;
+        }
+        const double dot = ux * vx + uy * vy;
+        if (dot >= 0 && dot <= n) {
+            const double c = ux * vy - uy * vx, d = c * c - m_step2 * n, band = m_bandLen * n + m_bandConst;
+            if (d > band)
+                return false;
+            if (d < -band)
+                return true;
+        } else {
+            const double wx = h.x - b.x, wy = h.y - b.y;
+            const double q = std::min(ux * ux + uy * uy, wx * wx + wy * wy);
+            if (q <= m_endBelow)
+                return true;
+            if (q > m_endAbove)
+                return false;
+        }
+        return Exact(h, a, b);
+    }
+
+    // The decisions within the rounding band, by GetDistPtToDefineLine itself.
+    [[gnu::cold]] [[gnu::noinline]] bool Exact(PartPoint h, PartPoint a, PartPoint b) const {
+        CDPoint foot;
+        return GetDistPtToDefineLine(ToPoint(h), ToPoint(a), ToPoint(b), foot) <= m_step;
+    }
+
+    double m_step, m_step2;
+    double m_bandLen, m_bandConst;
+    double m_endBelow, m_endAbove;
+    double m_shortBelow, m_shortAbove;
+};
+
+// The midpoint as the polar form computes it at 1/2: each coordinate halved, then added.
+inline PartPoint Half(const PartPoint& a, const PartPoint& b) {
+    return PartPoint{a.x * 0.5 + b.x * 0.5, a.y * 0.5 + b.y * 0.5};
+}
+
+// Appends the end of the part when it is flat (or as deep as halving goes), else of both its halves.
+void Halve(const FlatTest& test, const PartPoint* p, int depth, PointSink& out) {
+    if (depth >= FLATTEN_MAX_DEPTH || test.Flat(p)) {
+        out.Add(ToPoint(p[3]));
+        return;
+    }
+    const PartPoint m01 = Half(p[0], p[1]), m12 = Half(p[1], p[2]), m23 = Half(p[2], p[3]);
+    const PartPoint m012 = Half(m01, m12), m123 = Half(m12, m23), mid = Half(m012, m123);
+    const PartPoint left[4] = {p[0], m01, m012, mid}, right[4] = {mid, m123, m23, p[3]};
+    Halve(test, left, depth + 1, out);
+    Halve(test, right, depth + 1, out);
+}
+
+// Appends the ends of the flattened parts after the curve's start.
+void Flatten(const CDPoint* curve, double step, PointSink& out) {
+    // The sum of the coordinates' magnitudes bounds each of them, and is no number, or infinite, when one
+    // of them is.
+    double m = 0;
+    for (int i = 0; i < 4; i++)
+        m += std::fabs(curve[i].x) + std::fabs(curve[i].y);
+    if (!(m <= FLAT_RANGE_HI) || !(step >= FLAT_RANGE_LO && step <= FLAT_RANGE_HI)) {
+        FlattenPlain(curve, step, 0, out);
+        return;
+    }
+    const FlatTest test(step, m);
+    const PartPoint p[4] = {{curve[0].x, curve[0].y}, {curve[1].x, curve[1].y}, {curve[2].x, curve[2].y},
+                        {curve[3].x, curve[3].y}};
+    Halve(test, p, 0, out);
 }
 
 double DistSq(const CDPoint* p, double t, const CDPoint& q) {
@@ -222,25 +392,32 @@ CDPoint GetSplineRate(const CDPoint* c, double t) {
 }
 
 int GetSplinePoint(const CDPoint* curve, CDPointArray& out, double step) {
-    out.RemoveAll();
-    if (!(step > 0) || !std::isfinite(step))
+    if (!(step > 0) || !std::isfinite(step)) {
+        out.RemoveAll();
         return 0;
-    out.Add(curve[0]);
-    Flatten(curve, step, 0, out);
-    out[out.GetSize() - 1] = curve[3];
+    }
+    PointSink points;
+    points.Add(curve[0]);
+    Flatten(curve, step, points);
+    points.SetLast(curve[3]);
+    points.StoreTo(out);
     return int(out.GetSize());
 }
 
 int GetSplinePoint(const CDPointArray& curves, CDPointArray& out, double step) {
-    out.RemoveAll();
-    INT_PTR n = curves.GetSize();
-    if (!(step > 0) || !std::isfinite(step) || n < 4)
+    // The output is emptied first, so a chain flattened into itself gives nothing.
+    INT_PTR n = &curves == &out ? 0 : curves.GetSize();
+    if (!(step > 0) || !std::isfinite(step) || n < 4) {
+        out.RemoveAll();
         return 0;
-    out.Add(curves[0]);
-    for (INT_PTR k = 0; k + 3 < n; k += 3) {
-        Flatten(curves.GetData() + k, step, 0, out);
-        out[out.GetSize() - 1] = curves[k + 3];
     }
+    PointSink points;
+    points.Add(curves[0]);
+    for (INT_PTR k = 0; k + 3 < n; k += 3) {
+        Flatten(curves.GetData() + k, step, points);
+        points.SetLast(curves[k + 3]);
+    }
+    points.StoreTo(out);
     return int(out.GetSize());
 }
 

@@ -15,6 +15,20 @@ typedef HGLOBAL HDIB;
 // address of a whole packed DIB inside a global block); 0 for an address that holds no readable DIB.
 RASTERKIT_API DWORD DIBWidth(LPCVOID dib);
 RASTERKIT_API DWORD DIBHeight(LPCVOID dib);
+// The address of the first pixel row of a locked picture (the row stored first: the bottom row of a
+// bottom-up picture); null for an address that holds no readable DIB.
+RASTERKIT_API LPBYTE FindDIBBits(LPVOID dib);
+
+// Reads a .bmp file from the file's current position to its end into a new picture; null when the bytes
+// are not a readable bitmap file or no memory is left. The file stays open.
+RASTERKIT_API HDIB setBMPDIBData(CFile& file);
+
+// A new bottom-up picture of width x height pixels with a colour table of `colours` entries (1 to 256;
+// 1, 4 or 8 bits per pixel, the fewest that index them) running evenly from `colour` at entry 0 to white
+// at the last entry, every pixel 0, so the picture shows `colour`. Any other number of colours gives 24
+// bits per pixel, every pixel `colour`. Null for a width or height below 1, a picture too large for one
+// block, or no memory.
+RASTERKIT_API HDIB CreateNullDIB(int width, int height, int colours, COLORREF colour);
 
 // Fills palette (a palette object not yet created) with the picture's colour table; FALSE and palette
 // left alone for a picture without a colour table (more than 8 bits per pixel), an unreadable picture,

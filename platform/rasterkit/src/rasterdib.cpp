@@ -60,6 +60,11 @@ DWORD DIBHeight(LPCVOID dib) {
     return ParseLockedDib(dib, l) ? (DWORD)l.height : 0;
 }
 
+LPBYTE FindDIBBits(LPVOID dib) {
+    PackedDibLayout l{};
+    return ParseLockedDib(dib, l) ? const_cast<LPBYTE>(l.bits) : nullptr;
+}
+
 BOOL CreateDIBPalette(HDIB dib, CPalette* palette) {
     if (!palette)
         return FALSE;

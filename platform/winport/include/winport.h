@@ -53,6 +53,7 @@
 #include "winport/winapp.h"
 #include "winport/scripted_user.h"
 #include "winport/propsheet.h"
+#include "winport/document.h"
 #include "winport/frame.h"
 #include "winport/keyboard.h"
 #include "winport/propgrid.h"
@@ -71,6 +72,9 @@
 // ---- window regions (shaped windows, for layouts that clip children) and icons drawn into a DC
 #include "winport/windowregion.h"
 #include "winport/icondraw.h"
+
+// ---- controls drawn by their parent on WM_DRAWITEM
+#include "winport/ownerdraw.h"
 
 // ---- mouse presses of the scriptable user, routed by capture as real ones are
 #include "winport/mouseinput.h"

@@ -1,11 +1,12 @@
 // The standard controls' behaviour: what each keeps and which notifications it sends.
 //   Button: check state, pushed state, image; a click (BM_CLICK) toggles an automatic check box, checks an
 //     automatic radio button and clears the others of its group, then sends BN_CLICKED. A disabled button
-//     ignores clicks.
+//     ignores clicks. An owner-drawn button is drawn by its parent whenever it is painted (ownerdraw.h).
 //   Edit: text, limit, selection, modified flag; a new text sends EN_UPDATE and EN_CHANGE.
 //   Combo box and list box: items with item data, kept sorted (case-insensitive, a new item after equal ones)
 //     with CBS_SORT/LBS_SORT; setting the selection by program sends nothing, as on Windows.
 #include "winport/controls.h"
+#include "winport/ownerdraw.h"
 #include "window_internal.h"
 
 #include <algorithm>
@@ -63,6 +64,18 @@ public:
             return true;
         case BM_CLICK:
             Click(hwnd);
+            return true;
+        case WM_PAINT:
+            if ((StyleOf(hwnd) & BS_TYPEMASK) != BS_OWNERDRAW)
+                return false;
+            {
+                PAINTSTRUCT ps;
+                if (HDC dc = ::BeginPaint(hwnd, &ps)) {
+                    winport::SendDrawItem(hwnd, dc);
+                    ::EndPaint(hwnd, &ps);
+                }
+            }
+            result = 0;
             return true;
         case WM_GETDLGCODE: {
             DWORD type = StyleOf(hwnd) & BS_TYPEMASK;

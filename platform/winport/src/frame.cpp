@@ -339,6 +339,8 @@ END_MESSAGE_MAP()
 CView::CView() = default;
 
 CView::~CView() {
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
     LeaveFrame();
     DestroyOwnWindow(this);
 }
@@ -353,6 +355,13 @@ CFrameWnd* CView::GetParentFrame() const {
 }
 
 void CView::OnActivateView(BOOL, CView*, CView*) {}
+
+void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+
+void CView::OnUpdate(CView*, LPARAM, CObject*) {
+    if (m_hWnd)
+        Invalidate(TRUE);
+}
 
 void CView::OnPaint() {
     CPaintDC dc(this);

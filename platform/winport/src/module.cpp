@@ -16,6 +16,26 @@ namespace {
 std::mutex g_lock;
 std::map<HMODULE, int> g_loads; // LoadLibrary count of each handle, under g_lock
 
+// TRUE when a Windows folder (ending in a separator) is the program folder or a folder below it, named
+// without "." or ".." components, so that a resource library can lie in a language subfolder.
+bool InProgramFolder(const std::string& windowsFolder) {
+    size_t start = 0;
+    while (start < windowsFolder.size()) {
+        size_t end = windowsFolder.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = windowsFolder.size();
+        std::string part = windowsFolder.substr(start, end - start);
+        if (part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    std::string native = winport::NativePath(windowsFolder.c_str());
+    if (native.empty() || native.back() != '/')
+        native += '/';
+    const std::string program = winport::GetNativeProgramFolder();
+    return native.compare(0, program.size(), program) == 0;
+}
+
 // The native path of the library a name stands for, or "" (with the last error set) when the name is
 // not one that may be loaded.
 std::string LibraryPath(LPCSTR name) {
@@ -27,11 +47,10 @@ std::string LibraryPath(LPCSTR name) {
     size_t cut = n.find_last_of("\\/");
     if (cut == std::string::npos && n.size() >= 2 && n[1] == ':')
         cut = 1;
+    std::string folder = std::string(winport::GetProgramFolder());
     if (cut != std::string::npos) {
-        std::string folder = winport::NativePath(n.substr(0, cut + 1).c_str());
-        if (folder.empty() || folder.back() != '/')
-            folder += '/';
-        if (folder != winport::GetNativeProgramFolder()) {
+        folder = n.substr(0, cut + 1);
+        if (!InProgramFolder(folder)) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return std::string();
         }
@@ -45,7 +64,7 @@ std::string LibraryPath(LPCSTR name) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return std::string();
     }
-    std::string path = winport::NativePath(winport::GetProgramFolder() + ("lib" + n + ".so").c_str());
+    std::string path = winport::NativePath((folder + "lib" + n + ".so").c_str());
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         SetLastError(ERROR_MOD_NOT_FOUND);

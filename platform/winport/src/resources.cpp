@@ -21,6 +21,7 @@ struct Registry {
     std::mutex m;
     std::map<UINT, winport::DialogTemplate> dialogs;
     std::map<UINT, bool> icons, cursors;
+    std::map<std::string, UINT> namedCursors; // name (upper case) -> number of its handle
     std::map<UINT, std::shared_ptr<AccelTable>> accels;
     std::vector<std::shared_ptr<AccelTable>> created;
     std::map<UINT, std::vector<UINT>> toolbars;
@@ -29,6 +30,19 @@ struct Registry {
 Registry& Reg() {
     static auto* r = new Registry;
     return *r;
+}
+
+// Named cursors get handle numbers of their own above the 16-bit resource ids' usual range; a removed
+// name keeps its number with this bit set.
+constexpr UINT kFirstNamedCursor = 0xC000;
+constexpr UINT kUnregisteredName = 0x10000;
+
+std::string UpperName(LPCTSTR name) {
+    std::string key = name;
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z')
+            c = (char)(c - 'a' + 'A');
+    return key;
 }
 
 HINSTANCE g_resource = reinterpret_cast<HINSTANCE>((uintptr_t)0x400000);
@@ -58,6 +72,56 @@ void RegisterCursor(UINT id) {
     Reg().cursors[id] = true;
 }
 
+void RegisterCursor(LPCTSTR name) {
+    if (!name || IS_INTRESOURCE(name)) {
+        RegisterCursor((UINT)(uintptr_t)name);
+        return;
+    }
+    std::lock_guard<std::mutex> g(Reg().m);
+    auto& named = Reg().namedCursors;
+    std::string key = UpperName(name);
+    auto it = named.find(key);
+    if (it != named.end())
+        it->second &= ~kUnregisteredName;
+    else
+        named[key] = kFirstNamedCursor + (UINT)named.size();
+}
+
+void UnregisterCursor(UINT id) {
+    std::lock_guard<std::mutex> g(Reg().m);
+    Reg().cursors.erase(id);
+}
+
+void UnregisterCursor(LPCTSTR name) {
+    if (!name || IS_INTRESOURCE(name)) {
+        UnregisterCursor((UINT)(uintptr_t)name);
+        return;
+    }
+    // The number stays taken, so a handle given out earlier never names another cursor.
+    std::lock_guard<std::mutex> g(Reg().m);
+    auto it = Reg().namedCursors.find(UpperName(name));
+    if (it != Reg().namedCursors.end())
+        it->second |= kUnregisteredName;
+}
+
+HCURSOR FindCursorResource(LPCTSTR nameOrId) {
+    if (!nameOrId)
+        return nullptr;
+    std::lock_guard<std::mutex> g(Reg().m);
+    UINT id = 0;
+    if (IS_INTRESOURCE(nameOrId)) {
+        id = (UINT)(uintptr_t)nameOrId;
+        if (!Reg().cursors.count(id))
+            return nullptr;
+    } else {
+        auto it = Reg().namedCursors.find(UpperName(nameOrId));
+        if (it == Reg().namedCursors.end() || (it->second & kUnregisteredName))
+            return nullptr;
+        id = it->second;
+    }
+    return reinterpret_cast<HCURSOR>(kCursorTag | id);
+}
+
 void RegisterAccelerators(UINT id, const std::vector<ACCEL>& table) {
     std::lock_guard<std::mutex> g(Reg().m);
     Reg().accels[id] = std::make_shared<AccelTable>(AccelTable{table});
@@ -85,6 +149,8 @@ void ClearResources() {
     Reg().dialogs.clear();
     Reg().icons.clear();
     Reg().cursors.clear();
+    for (auto& named : Reg().namedCursors)
+        named.second |= kUnregisteredName;
     Reg().accels.clear();
     Reg().toolbars.clear();
 }

@@ -2,6 +2,7 @@
 // text, styles, rectangles, visibility, focus, capture, painting state, properties and scroll ranges,
 // and the default window procedure.
 #include "winport/msgqueue.h"
+#include "winport/resources.h"
 #include "window_internal.h"
 
 #include <algorithm>
@@ -1235,14 +1236,20 @@ UINT RegisterWindowMessage(LPCTSTR lpString) {
 
 // ---- cursors, keyboard, metrics
 
+namespace {
+constexpr uintptr_t kFirstSystemCursor = 32512; // IDC_ARROW and the standard cursors after it
+} // namespace
+
 HCURSOR LoadCursor(HINSTANCE, LPCTSTR lpCursorName) {
     if (!lpCursorName)
         return nullptr;
-    // A standard cursor's handle carries its id; a named cursor gets a handle of its own.
-    if (IS_INTRESOURCE(lpCursorName))
+    // A standard cursor's handle carries its id; other cursors exist only once a module registered them.
+    if (IS_INTRESOURCE(lpCursorName) && (uintptr_t)lpCursorName >= kFirstSystemCursor)
         return reinterpret_cast<HCURSOR>((uintptr_t)lpCursorName | 0x70000);
-    return reinterpret_cast<HCURSOR>((uintptr_t)RegisterWindowMessage(lpCursorName) | 0x80000);
+    return winport::FindCursorResource(lpCursorName);
 }
+
+BOOL DestroyCursor(HCURSOR hCursor) { return hCursor != nullptr; }
 
 HCURSOR SetCursor(HCURSOR hCursor) {
     std::lock_guard<std::recursive_mutex> g(Lock());

@@ -58,3 +58,24 @@ TEST(Module, RefusesLibrariesOutsideTheProgramFolder) {
     EXPECT_FALSE(FreeLibrary(h));
     fs::remove_all(other);
 }
+
+TEST(Module, LoadsFromAFolderBelowTheProgramFolderOnly) {
+    fs::path program = fs::temp_directory_path() / ("winport_sub_" + std::to_string(getpid()));
+    fs::create_directories(program / "chs");
+    fs::copy_file(winport::GetNativeProgramFolder() + "libwinport_testplugin.so", program / "chs" / "libsubplugin.so",
+                  fs::copy_options::overwrite_existing);
+    winport::SetProgramFolder(program.c_str());
+    std::string folder = std::string(winport::GetProgramFolder());
+    HMODULE h = LoadLibrary((folder + "CHS\\subplugin.dll").c_str());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(reinterpret_cast<AnswerFn>(GetProcAddress(h, "TestPluginAnswer"))(), 42);
+    FreeLibrary(h);
+    std::string dotted = folder + "chs\\..\\chs\\subplugin.dll";
+    std::string dot = folder + ".\\chs\\subplugin.dll";
+    for (const std::string& name : {std::string("chs\\subplugin.dll"), std::string("\\chs\\subplugin.dll"), dotted, dot}) {
+        EXPECT_EQ(LoadLibrary(name.c_str()), nullptr) << name;
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_MOD_NOT_FOUND) << name;
+    }
+    winport::SetProgramFolder(nullptr);
+    fs::remove_all(program);
+}

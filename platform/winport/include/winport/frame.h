@@ -14,6 +14,7 @@
 #pragma once
 
 #include "winport/commctrls.h"
+#include "winport/document.h"
 #include "winport/wnd.h"
 
 #define AFX_IDW_PANE_FIRST 0xE900
@@ -141,6 +142,12 @@ public:
     // The frame that holds this view (its nearest frame ancestor), or null.
     CFrameWnd* GetParentFrame() const;
     virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
+    // The document the view shows (CDocument::AddView), or null.
+    CDocument* GetDocument() const { return m_pDocument; }
+    // Called once after the view is made and added to its document: OnUpdate with no sender.
+    virtual void OnInitialUpdate();
+    // The document changed: the base invalidates the whole client area.
+    virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
 
     afx_msg void OnPaint();
     afx_msg void OnDestroy();
@@ -148,6 +155,9 @@ public:
 protected:
     DECLARE_MESSAGE_MAP()
 
+    CDocument* m_pDocument = nullptr;
+
 private:
+    friend class CDocument;
     void LeaveFrame();
 };

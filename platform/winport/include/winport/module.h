@@ -1,7 +1,8 @@
 // Dynamic loading. LoadLibrary("motionplan") and LoadLibrary("motionplan.dll") load libmotionplan.so
 // from the program folder (paths.h), matched without regard to case, and from nowhere else: the
 // library search path is never used, and a name with a folder part is refused unless that folder is
-// the program folder (ERROR_MOD_NOT_FOUND). A loaded library's path is registered, so
+// the program folder or a folder below it named without "." or ".." (ERROR_MOD_NOT_FOUND); a resource
+// library in the language subfolder loads that way. A loaded library's path is registered, so
 // GetModuleFileName works on its handle.
 //
 // FARPROC is the generic function pointer void (*)(void): cast it to the entry point's type.

@@ -9,6 +9,16 @@
 #include <string>
 #include <vector>
 
+// Resource types (AfxFindResourceHandle, FindResource).
+#define RT_CURSOR MAKEINTRESOURCE(1)
+#define RT_BITMAP MAKEINTRESOURCE(2)
+#define RT_ICON MAKEINTRESOURCE(3)
+#define RT_MENU MAKEINTRESOURCE(4)
+#define RT_DIALOG MAKEINTRESOURCE(5)
+#define RT_STRING MAKEINTRESOURCE(6)
+#define RT_GROUP_CURSOR MAKEINTRESOURCE(12)
+#define RT_GROUP_ICON MAKEINTRESOURCE(14)
+
 namespace winport {
 
 // One control of a dialog template, placed in dialog units.
@@ -36,6 +46,13 @@ WINPORT_API void RegisterDialogTemplate(const DialogTemplate& tmpl);
 WINPORT_API const DialogTemplate* FindDialogTemplate(UINT id);
 WINPORT_API void RegisterIcon(UINT id);
 WINPORT_API void RegisterCursor(UINT id);
+// A cursor resource named by text (an operator's cursor), and the way a module that goes takes its
+// cursors back.
+WINPORT_API void RegisterCursor(LPCTSTR name);
+WINPORT_API void UnregisterCursor(UINT id);
+WINPORT_API void UnregisterCursor(LPCTSTR name);
+// The handle of a registered cursor (by id or by name), or null; ResourceIdOf reads an id back from it.
+WINPORT_API HCURSOR FindCursorResource(LPCTSTR nameOrId);
 WINPORT_API void RegisterAccelerators(UINT id, const std::vector<ACCEL>& table);
 // A tool bar resource: its command ids in order (0 for a separator) and the size of one image.
 WINPORT_API void RegisterToolBar(UINT id, const std::vector<UINT>& buttons, int cx = 16, int cy = 15);

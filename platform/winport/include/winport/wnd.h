@@ -363,8 +363,11 @@ WINPORT_API LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = null
                                         HICON hIcon = nullptr);
 WINPORT_API UINT RegisterWindowMessage(LPCTSTR lpString);
 
-// Cursors are names: LoadCursor of a standard id gives a handle that names it; SetCursor records it.
+// Cursors are names: LoadCursor of a standard id (IDC_*) gives a handle that names it; any other id or
+// name gives a handle only when a module registered that cursor (resources.h), else null. SetCursor
+// records it.
 WINPORT_API HCURSOR LoadCursor(HINSTANCE hInstance, LPCTSTR lpCursorName);
+WINPORT_API BOOL DestroyCursor(HCURSOR hCursor);
 WINPORT_API HCURSOR SetCursor(HCURSOR hCursor);
 WINPORT_API HCURSOR GetCursor();
 WINPORT_API BOOL GetCursorPos(LPPOINT lpPoint);

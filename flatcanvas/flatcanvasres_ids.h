@@ -1,0 +1,16 @@
+// The resource ids that the 2D design library asks its resource library for. The resource library
+// registers a resource under each; its texts and pictures are its own.
+#pragma once
+
+// Cursors of the selection handles, hint lines and table-editing kinds (GetCurrCursor).
+#define IDC_FC_HANDLE_MOVE 30988 // handle codes 1, 5, 9, 11, 13, 14
+#define IDC_FC_HANDLE_NS 30983   // 2, 8
+#define IDC_FC_HANDLE_NESW 30986 // 3, 7
+#define IDC_FC_HANDLE_WE 30984   // 4, 6
+#define IDC_FC_HANDLE_NWSE 30985 // 10, 12
+#define IDC_FC_HINT_HORZ 106     // 20, 80
+#define IDC_FC_HINT_VERT 105     // 21, 81
+#define IDC_FC_TABLE_CELL 114    // 22
+
+// String 24: the file name of the scanner source manager library.
+#define IDS_FC_TWAIN_DSM_NAME 24

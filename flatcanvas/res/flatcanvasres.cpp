@@ -1,0 +1,34 @@
+// The resource library of the 2D design library. Loaded from the language folder, it registers the
+// cursors and strings that the library's code asks for by id, and takes them back when it is unloaded,
+// so that nothing of it is found once it is gone.
+#include "flatcanvasres_ids.h"
+#include "winport.h"
+
+namespace {
+
+constexpr UINT kCursors[] = {IDC_FC_HANDLE_MOVE, IDC_FC_HANDLE_NS, IDC_FC_HANDLE_NESW, IDC_FC_HANDLE_WE,
+                             IDC_FC_HANDLE_NWSE, IDC_FC_HINT_HORZ, IDC_FC_HINT_VERT,   IDC_FC_TABLE_CELL};
+
+const winport::StringTableEntry kStrings[] = {
+    {IDS_FC_TWAIN_DSM_NAME, "twaindsm.dll"},
+};
+
+BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        for (UINT id : kCursors)
+            winport::RegisterCursor(id);
+        winport::RegisterStringTable(instance, kStrings, std::size(kStrings));
+        return TRUE;
+    case DLL_PROCESS_DETACH:
+        for (UINT id : kCursors)
+            winport::UnregisterCursor(id);
+        winport::UnregisterStringTable(instance);
+        return TRUE;
+    default:
+        return TRUE;
+    }
+}
+WINPORT_RUN_DLLMAIN(FlatcanvasResDllMain);
+
+} // namespace

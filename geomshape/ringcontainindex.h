@@ -1,0 +1,234 @@
+// The containment test of figures in ring sets, as the outermost-ring extraction and the nesting of rings
+// run it many times over one set.
+//
+// A test needs three things of the set: its bounding rectangle, the same rectangle in the frame turned a
+// quarter turn (for figures that run nearly level), and the crossings of a scan line with its figures.
+// The whole set answers them by walking every figure (CRingArray::IsfigInIt); one ring of a set answers
+// them for that ring alone, read in place; and a growing set keeps its rings in grids and bands, so that a
+// scan line walks only the rings whose crossings can change the answer (GrowingSet below). The answers are
+// the same in all three forms: crossings are counted, not ordered, a figure that cannot reach the line
+// gives none, and a ring left out adds an even number of crossings, all on one side of the point.
+#pragma once
+
+#include "ringarray.h"
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace ringcontain {
+
+// How far beyond a figure's reach on the scan axis a line is still walked, and beyond a ring's rectangle
+// its possible holdings are looked up (mm, plus a share of the coordinate): more than any tolerance of the
+// crossing and rectangle tests, so that nothing is missed.
+inline double Widen(double v) {
+    return 1e-4 + 1e-9 * (v < 0 ? -v : v);
+}
+
+// Whether rectangle inner lies within outer as the outermost-ring extraction and the nesting decide it:
+// their intersection equals inner.
+inline bool RectWithin(const CDRect& inner, const CDRect& outer) {
+    CDRect common;
+    return common.IntersectRect(inner, outer) && common == inner;
+}
+
+// A rectangle of finite, ordered sides, whose holders can be looked up by its top left corner.
+inline bool Searchable(const CDRect& r) {
+    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom) &&
+           r.left <= r.right && r.top <= r.bottom;
+}
+
+// Reads figure index of the set's figure array where it lies, without copying the record.
+inline const tagFIGURE& FigureAt(const CRingArray& set, int index) {
+    return *static_cast<const tagFIGURE*>(set.m_FigureArray.CStructCollect::GetAt(index));
+}
+
+// Calls fn with every figure of the ring in order, read in place block run by block run; stops and returns
+// false as soon as fn returns false.
+template <class F> inline bool WalkRing(const CRingArray& set, int ring, F fn) {
+    int i = (int)set.m_RingStart[ring], left = set.m_FigureNum[ring];
+    while (left > 0) {
+        int run;
+        const tagFIGURE* f = static_cast<const tagFIGURE*>(set.m_FigureArray.GetRunAt(i, run));
+        const int k = run < left ? run : left;
+        for (int j = 0; j < k; j++)
+            if (!fn(f[j]))
+                return false;
+        i += k, left -= k;
+    }
+    return true;
+}
+
+// The figure turned a quarter turn counter-clockwise ((x, y) becomes (-y, x), exactly).
+tagFIGURE QuarterTurned(const tagFIGURE& f);
+
+// The union of the exact rectangles of the figures as CRingArray::GetOutRect folds it, one figure at a
+// time and in order; turned folds the rectangles of the quarter-turned figures.
+class RectFold {
+public:
+    void Add(const tagFIGURE& f, bool turned);
+    void AddRing(const CRingArray& set, int ring, bool turned);
+    const CDRect& Get() const { return m_rect; }
+
+private:
+    CDRect m_rect;
+    bool m_any = false;
+};
+
+// What the figure test asks of a set.
+class ContainSet {
+public:
+    virtual ~ContainSet() = default;
+    // The set's bounding rectangle, in the turned frame when turned.
+    virtual CDRect Bounds(bool turned) = 0;
+    // Counts the crossings of the horizontal line through point (in the turned frame when turned) with the
+    // set's figures into right and left; false as soon as one lies within tol of point.
+    virtual bool Count(CDPoint point, double tol, bool turned, int& right, int& left) = 0;
+};
+
+// The figure test of CRingArray::IsfigInIt on any form of set.
+int FigureTest(ContainSet& set, const tagFIGURE& figure);
+// CRingArray::IsfigArrayInIt for the figures of ring `ring` of `owner`, read in place.
+int RingFiguresTest(ContainSet& set, const CRingArray& owner, int ring);
+
+// One ring of a set, taken as a set of its own; rect is its bounding rectangle.
+class RingView : public ContainSet {
+public:
+    RingView(const CRingArray& set, int ring, const CDRect& rect) : m_set(set), m_ring(ring), m_rect(rect) {}
+    CDRect Bounds(bool turned) override;
+    bool Count(CDPoint point, double tol, bool turned, int& right, int& left) override;
+
+private:
+    const CRingArray& m_set;
+    int m_ring;
+    CDRect m_rect;
+    bool m_haveTurned = false;
+    CDRect m_turned;
+};
+
+// Equal slots of one axis; values beyond the first or last slot fall into it.
+class SlotAxis {
+public:
+    // Slots of about width `size` over lo .. hi, at most maxSlots of them (one when the span or the width is
+    // not a positive number).
+    void Init(double lo, double hi, double size, int maxSlots);
+    int Count() const { return m_count; }
+    int Slot(double v) const {
+        const double t = (v - m_lo) * m_scale;
+        if (!(t > 0))
+            return 0;
+        if (t >= m_count - 1)
+            return m_count - 1;
+        return (int)t;
+    }
+
+private:
+    double m_lo = 0, m_scale = 0;
+    int m_count = 1;
+};
+
+// Ids kept in equal bands of one axis; an id lies in every band that its interval touches, so an interval
+// that holds a value always shares a band with it.
+class BandIndex {
+public:
+    void Init(double lo, double hi, double band, int maxBands);
+    // lo <= hi, both finite.
+    void Insert(int id, double lo, double hi);
+    const std::vector<int>& At(double v) const { return m_bands[m_axis.Slot(v)]; }
+
+private:
+    SlotAxis m_axis;
+    std::vector<std::vector<int>> m_bands = std::vector<std::vector<int>>(1);
+};
+
+// Ids kept in a grid of equal cells over a rectangle; an id lies in every cell that its box touches, or,
+// when the box touches more than a few cells, in a list of large boxes that every look-up returns too.
+class CellIndex {
+public:
+    void Init(const CDRect& span, double cell, int maxCells);
+    // A finite box, xlo <= xhi and ylo <= yhi.
+    void Insert(int id, double xlo, double xhi, double ylo, double yhi);
+    // Calls fn once with every id whose box may hold (x, y).
+    template <class F> void ForEachAt(double x, double y, F fn) const {
+        for (int id : m_cells[(size_t)m_y.Slot(y) * m_x.Count() + m_x.Slot(x)])
+            fn(id);
+        for (int id : m_large)
+            fn(id);
+    }
+
+private:
+    SlotAxis m_x, m_y;
+    std::vector<std::vector<int>> m_cells = std::vector<std::vector<int>>(1);
+    std::vector<int> m_large;
+};
+
+// A set of finite numbers in one open-addressed table (zeros of either sign are one value).
+class ValueSet {
+public:
+    void Insert(double v);
+    bool Holds(double v) const;
+
+private:
+    static size_t Hash(double v, size_t mask);
+    std::vector<double> m_slots; // NaN marks a free slot
+    size_t m_count = 0;
+};
+
+// Where a ring can cross a scan line: its figures' reach on y (and on x, the scan axis of the turned
+// frame), widened beyond the tolerances of the crossing tests. finite is false when a coordinate is not a
+// finite number; such a ring is walked for every line. none is true when no figure can cross any line.
+struct RingReach {
+    double yLo, yHi, xLo, xHi;
+    bool finite;
+    bool none;
+};
+RingReach ReachOf(const CRingArray& set, int ring);
+
+// A set that only grows by whole rings (the output of the outermost-ring extraction). Add each ring after
+// the set received it.
+//
+// A ring of segments joined exactly end to end, closed exactly, crosses a scan line an even number of
+// times, except where the line passes exactly through the lower band end of a vertex or within the band
+// of a level segment (whose few crossings the count leaves out). Such a ring changes neither parity when
+// all its crossings lie on one side of the point, so a line walks it only when the point lies in the box
+// where its crossings can fall, or when the line meets one of those exceptions; the boxes lie in a grid,
+// the exceptions in a table of band ends (a line through one of them walks every clean ring that reaches
+// it) and in bands of the line's axis. Every other ring is walked whenever its reach meets the line.
+class GrowingSet : public ContainSet {
+public:
+    // span: where the rings are expected (others fall into the edge cells); cell: a typical ring height.
+    GrowingSet(const CRingArray& set, const CDRect& span, double cell, int maxCells);
+    void AddRing(int ring);
+    CDRect Bounds(bool turned) override;
+    bool Count(CDPoint point, double tol, bool turned, int& right, int& left) override;
+
+private:
+    // The look-ups of one scan direction (0 along x, 1 along y in the set's own frame).
+    struct Frame {
+        CellIndex boxes;                      // clean rings by the box where their crossings can fall
+        std::vector<CDRect> box;              // per ring: that box in the set's own frame, widened
+        ValueSet ends;                        // the lower band ends of clean rings' vertices
+        BandIndex cleanBands;                 // clean rings by their reach on the line's axis
+        BandIndex levelBands;                 // level segments of clean rings, by index into levels
+        struct Level {
+            int ring;
+            double lo, hi;
+        };
+        std::vector<Level> levels;
+    };
+    bool AddClean(int ring);
+
+    const CRingArray& m_set;
+    std::vector<RingReach> m_reach;
+    std::vector<char> m_clean;
+    std::vector<int> m_always;
+    BandIndex m_yBands, m_xBands;
+    std::vector<Frame> m_frames;
+    std::vector<unsigned> m_seen;
+    unsigned m_pass = 0;
+    RectFold m_bounds, m_turnedBounds;
+    // Rings folded into the turned bounds so far; they are folded when first asked for.
+    int m_turnedUpTo = 0;
+};
+
+} // namespace ringcontain

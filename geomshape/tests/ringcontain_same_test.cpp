@@ -1,0 +1,290 @@
+// The containment tests, the outermost rings and the nesting give exactly the answers of the plain walks over
+// every figure and every pair of rings (ringplainreference.h), on generated sets that mix every figure kind,
+// holes, islands, overlaps, open rings, duplicates, nearly level figures and widths that differ by less than
+// the tolerance.
+#include "ringarray.h"
+#include "ringnest.h"
+
+#include "figtestutil.h"
+#include "ringcontaintestutil.h"
+#include "ringplainreference.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+using namespace figtest;
+
+namespace {
+
+class Rng {
+public:
+    explicit Rng(uint32_t seed) : m_s(seed) {}
+    double Uniform(double lo, double hi) {
+        m_s = m_s * 1664525u + 1013904223u;
+        return lo + (hi - lo) * ((m_s >> 8) / double(1 << 24));
+    }
+    int Below(int n) { return (int)Uniform(0, n) % n; }
+
+private:
+    uint32_t m_s;
+};
+
+void AddLoop(CRingArray& set, double cx, double cy, double rx, double ry) {
+    const double k = 0.5523;
+    CDPointArray p;
+    p.Add(CDPoint(cx - rx, cy));
+    p.Add(CDPoint(cx - rx, cy + k * ry)), p.Add(CDPoint(cx - k * rx, cy + ry)), p.Add(CDPoint(cx, cy + ry));
+    p.Add(CDPoint(cx + k * rx, cy + ry)), p.Add(CDPoint(cx + rx, cy + k * ry)), p.Add(CDPoint(cx + rx, cy));
+    p.Add(CDPoint(cx + rx, cy - k * ry)), p.Add(CDPoint(cx + k * rx, cy - ry)), p.Add(CDPoint(cx, cy - ry));
+    p.Add(CDPoint(cx - k * rx, cy - ry)), p.Add(CDPoint(cx - rx, cy - k * ry)), p.Add(CDPoint(cx - rx, cy));
+    set.AddBezier(p);
+}
+
+// A star-like polygon about the centre, with some level and some upright sides.
+void AddStar(CRingArray& set, Rng& rng, double cx, double cy, double r) {
+    CDPointArray p;
+    const int n = 3 + rng.Below(9);
+    for (int i = 0; i < n; i++) {
+        double a = 6.283185307179586 * i / n, rr = r * rng.Uniform(0.5, 1.0);
+        p.Add(CDPoint(cx + rr * std::cos(a), cy + rr * std::sin(a)));
+        if (rng.Below(4) == 0) {
+            CDPoint q = p[p.GetSize() - 1];
+            p.Add(CDPoint(q.x + r * 0.2, q.y)); // a level side
+        }
+    }
+    set.AddPolygon(p);
+}
+
+// Rings of every kind scattered over a square, many nested, some overlapping, a few open or repeated.
+void BuildMixed(CRingArray& set, uint32_t seed, int count) {
+    Rng rng(seed);
+    for (int i = 0; i < count; i++) {
+        const double cx = rng.Uniform(0, 60), cy = rng.Uniform(0, 60), r = rng.Uniform(1, 8);
+        switch (rng.Below(9)) {
+        case 0:
+            ringtest::AddBox(set, cx - r, cy - r, cx + r, cy + r);
+            ringtest::AddBox(set, cx - r / 2, cy - r / 2, cx + r / 2, cy + r / 2);
+            break;
+        case 1:
+            set.AddEllipse(CDPoint(cx, cy), r, r, 0);
+            set.AddEllipse(CDPoint(cx, cy), r * 0.6, r * 0.3, rng.Uniform(0, 3));
+            break;
+        case 2:
+            set.AddArc(9, CDPoint(cx, cy), r, r, 0, CDPoint(cx + r, cy), CDPoint(cx - r, cy), 1);
+            break;
+        case 3:
+            set.AddArc(8, CDPoint(cx, cy), r, r * 0.5, 0.3, CDPoint(cx + r, cy), CDPoint(cx, cy + r), 1);
+            break;
+        case 4:
+            AddLoop(set, cx, cy, r, r * 1.4);
+            AddLoop(set, cx, cy, r * 0.5, r * 0.7);
+            AddLoop(set, cx + r * 0.1, cy, r * 0.2, r * 0.3);
+            break;
+        case 5:
+            AddStar(set, rng, cx, cy, r);
+            break;
+        case 6: {
+            CDPointArray p;
+            p.Add(CDPoint(cx, cy)), p.Add(CDPoint(cx + r, cy + r * 0.3)), p.Add(CDPoint(cx + r, cy + r));
+            set.AddPolyline(p); // open
+            break;
+        }
+        case 7: {
+            // The same plate twice, and once more a hair to the right: widths equal within the tolerance.
+            ringtest::AddBox(set, cx, cy, cx + r, cy + r);
+            ringtest::AddBox(set, cx, cy, cx + r, cy + r);
+            ringtest::AddBox(set, cx + 1e-12, cy, cx + r + 3e-12, cy + r);
+            ringtest::AddBox(set, cx + r * 0.3, cy + r * 0.3, cx + r * 0.6, cy + r * 0.6);
+            break;
+        }
+        default:
+            set.AddRdRect(CDPoint(cx - r, cy - r * 0.5), CDPoint(cx + r, cy + r * 0.5), r * 0.2, rng.Uniform(0, 1),
+                          rng.Below(3));
+            break;
+        }
+    }
+}
+
+// Glyph-like rows: outlines with holes, set so closely that neighbours overlap.
+void BuildText(CRingArray& set, int glyphs) {
+    for (int g = 0; g < glyphs; g++) {
+        const double x = (g % 12) * 3.5, y = (g / 12) * 6.0;
+        if (g % 3 == 2) {
+            ringtest::AddPolygon(set, {CDPoint(x, y), CDPoint(x + 3.4, y), CDPoint(x + 1.7, y + 5)});
+            ringtest::AddPolygon(set, {CDPoint(x + 1.0, y + 1.0), CDPoint(x + 2.4, y + 1.0), CDPoint(x + 1.7, y + 3.0)});
+        } else {
+            AddLoop(set, x + 1.8, y + 2.5, 1.9, 2.4);
+            AddLoop(set, x + 1.8, y + 2.5, 0.9, 1.6);
+        }
+    }
+}
+
+void ExpectSameRings(CRingArray& a, CRingArray& b) {
+    ASSERT_EQ(a.GetRingNumbers(), b.GetRingNumbers());
+    for (int r = 0; r < a.GetRingNumbers(); r++) {
+        ASSERT_EQ(a.GetRingFigureNumber(r), b.GetRingFigureNumber(r)) << "ring " << r;
+        for (int k = 0; k < a.GetRingFigureNumber(r); k++) {
+            tagFIGURE f = a.GetFigure(r, k), g = b.GetFigure(r, k);
+            ASSERT_EQ(0, memcmp(&f, &g, sizeof f)) << "ring " << r << " figure " << k;
+        }
+    }
+}
+
+// Points everywhere over the set, on its vertices and on the heights of its vertices.
+std::vector<CDPoint> ProbePoints(CRingArray& set, uint32_t seed, int random) {
+    Rng rng(seed);
+    CDRect b = set.GetOutRect();
+    std::vector<CDPoint> pts;
+    for (int i = 0; i < random; i++)
+        pts.emplace_back(rng.Uniform(b.left - 1, b.right + 1), rng.Uniform(b.top - 1, b.bottom + 1));
+    for (int r = 0; r < set.GetRingNumbers(); r += 3) {
+        CDPoint p = set.GetFigure(r, 0).pt[0];
+        pts.push_back(p);
+        pts.emplace_back(rng.Uniform(b.left, b.right), p.y);
+        pts.emplace_back(p.x + 0.00005, p.y + 0.5);
+    }
+    return pts;
+}
+
+void ExpectSameAnswers(CRingArray& set, uint32_t seed) {
+    for (CDPoint p : ProbePoints(set, seed, 300)) {
+        ASSERT_EQ(set.IsPointInIt(p), plainring::IsPointInIt(set, p)) << p.x << ", " << p.y;
+        int u1 = -5, u2 = -5;
+        ASSERT_EQ(set.IsPointInIt(p, u1), plainring::IsPointInIt(set, p, u2)) << p.x << ", " << p.y;
+        ASSERT_EQ(u1, u2);
+    }
+    // Every figure of every ring against the set of the rings before it, as the outermost rings use it.
+    CRingArray partial;
+    for (int r = 0; r < set.GetRingNumbers(); r++) {
+        for (int k = 0; k < set.GetRingFigureNumber(r); k++) {
+            tagFIGURE f = set.GetFigure(r, k);
+            ASSERT_EQ(partial.IsfigInIt(f), plainring::IsfigInIt(partial, f)) << "ring " << r << " figure " << k;
+        }
+        CFigureArray figs;
+        set.GetRing(figs, r);
+        partial.AddNewRing(figs);
+    }
+
+    CRingArray out, plainOut;
+    set.GetOutRing(out);
+    plainring::GetOutRing(set, plainOut);
+    ExpectSameRings(out, plainOut);
+
+    const int n = set.GetRingNumbers();
+    CWordArray levels, plainLevels;
+    std::vector<int> parents(n, -9), plainParents(n, -9);
+    GetPropInOut(set, levels, parents.data());
+    plainring::GetPropInOut(set, plainLevels, plainParents.data());
+    EXPECT_EQ(parents, plainParents);
+    ASSERT_EQ(levels.GetSize(), plainLevels.GetSize());
+    for (int i = 0; i < n; i++)
+        EXPECT_EQ(levels[i], plainLevels[i]) << "ring " << i;
+}
+
+TEST(RingContainSameAnswers, MixedSetsOfEveryFigureKind) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        CRingArray set;
+        BuildMixed(set, seed, 40);
+        ExpectSameAnswers(set, seed * 7);
+    }
+}
+
+TEST(RingContainSameAnswers, OverlappingGlyphRows) {
+    CRingArray set;
+    BuildText(set, 60);
+    ExpectSameAnswers(set, 11);
+}
+
+// Widths 0.6 and 1.2 tolerances apart chain into no clean size classes, and rings of equal size hold one
+// another: the nesting then follows the size order of the selection sort itself.
+TEST(RingContainSameAnswers, NestingOfTiedAndChainedSizes) {
+    const double e = 0.6 * GEOM_EPS;
+    CRingArray set;
+    ringtest::AddBox(set, 0, 0, 10, 10);
+    ringtest::AddBox(set, 0, 0, 10 + e, 12);
+    ringtest::AddBox(set, 0, 0, 10 + 2 * e, 8);
+    ringtest::AddBox(set, 2, 2, 6, 6);
+    ringtest::AddBox(set, 2, 2, 6, 6);
+    ringtest::AddBox(set, 20, 0, 30, 10);
+    ringtest::AddBox(set, 20, 0, 30, 10);
+    ringtest::AddBox(set, 22, 2, 24, 4);
+    ExpectSameAnswers(set, 5);
+
+    // Widths 0, 0.6 and 1.2 tolerances over 10 with falling heights: the selection sort puts the widest
+    // first though it is the lowest; a square held by the first and the last of them takes the one the
+    // sort leaves last.
+    CRingArray chained;
+    ringtest::AddBox(chained, 0, 0, 10, 10);
+    ringtest::AddBox(chained, 100, 0, 110 + e, 5);
+    ringtest::AddBox(chained, 0, 0, 10 + 2 * e, 9.9999);
+    ringtest::AddBox(chained, 3, 3, 5, 5);
+    ExpectSameAnswers(chained, 7);
+
+    CRingArray tied;
+    ringtest::AddBox(tied, 0, 0, 10, 10);
+    ringtest::AddBox(tied, 0, 0, 10, 10);
+    ringtest::AddBox(tied, 3, 3, 5, 5);
+    ringtest::AddBox(tied, 3, 3, 5, 5);
+    ExpectSameAnswers(tied, 6);
+}
+
+// The outermost rings are appended to an output that already holds rings, which take part in the tests.
+TEST(RingContainSameAnswers, OutermostRingsIntoAFilledOutput) {
+    CRingArray set;
+    BuildText(set, 24);
+    CRingArray out, plainOut;
+    for (CRingArray* o : {&out, &plainOut}) {
+        ringtest::AddBox(*o, -1, -1, 100, 100);
+        o->AddEllipse(CDPoint(5, 5), 1, 1, 0);
+    }
+    set.GetOutRing(out);
+    plainring::GetOutRing(set, plainOut);
+    ExpectSameRings(out, plainOut);
+
+    // The set as its own output: the outermost rings are appended behind its rings and take part too.
+    CRingArray self, plainSelf;
+    BuildText(self, 24);
+    BuildText(plainSelf, 24);
+    self.GetOutRing(self);
+    plainring::GetOutRing(plainSelf, plainSelf);
+    ExpectSameRings(self, plainSelf);
+}
+
+// A ring tested at a height where rings of segments to its left and right cross the scan line an odd number
+// of times: exactly at the lower band end of a vertex the line runs through (both sides of the vertex
+// count), and within the band of a segment that rises by less than the tolerance (which counts nowhere).
+// Their crossings decide that the ring lies outside the box around it.
+TEST(RingContainSameAnswers, OutermostRingsWhereTheScanLineMeetsABandEnd) {
+    const double atVertexEnd = 5 - GEOM_EPS, inLevelBand = 5 - 0.75 * GEOM_EPS;
+    struct Case {
+        const char* name;
+        double y;       // height of the tested ring's first middle point
+        CDPoint rise;   // the vertex after (10, 0), mirrored on the left
+        CDPoint next;   // the vertex after it
+    } cases[] = {
+        {"through a vertex", atVertexEnd, CDPoint(11, 5), CDPoint(10, 10)},
+        {"in a level segment's band", inLevelBand, CDPoint(15, 5), CDPoint(16, 5 + 0.5 * GEOM_EPS)},
+    };
+    for (const Case& c : cases) {
+        CRingArray set;
+        auto side = [&](double s) {
+            ringtest::AddPolygon(set, {CDPoint(s * 10, 0), CDPoint(s * c.rise.x, c.rise.y), CDPoint(s * c.next.x, c.next.y),
+                                       CDPoint(s * 10, 10), CDPoint(s * 20, 10), CDPoint(s * 20, 0)});
+        };
+        side(-1);
+        ringtest::AddBox(set, -5, 0, 5, 10);
+        side(1);
+        ringtest::AddPolygon(set, {CDPoint(0, c.y - 0.5), CDPoint(0, c.y + 0.5), CDPoint(1, c.y)});
+        CRingArray out, plainOut;
+        set.GetOutRing(out);
+        plainring::GetOutRing(set, plainOut);
+        EXPECT_EQ(plainOut.GetRingNumbers(), 4) << c.name;
+        ExpectSameRings(out, plainOut);
+    }
+}
+
+} // namespace

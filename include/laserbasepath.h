@@ -1,0 +1,55 @@
+// The base of the laser path kinds: the laser mode record the path uses, the sweep acceleration tables
+// handed in before output, the power curve and the laser parameter fields.
+#pragma once
+
+#include "basepath.h"
+#include "lasermodeinfo.h"
+
+inline constexpr int LASER_CURVE_POINTS = 16;
+
+// The 16-point power curve of a laser path (128 bytes): levels, then percentages.
+struct tagLASERPOWERCURVE {
+    int32_t nLevel[LASER_CURVE_POINTS]; // offset 0
+    float fPercent[LASER_CURVE_POINTS]; // offset 64
+};
+static_assert(sizeof(tagLASERPOWERCURVE) == 128);
+static_assert(offsetof(tagLASERPOWERCURVE, fPercent) == 64);
+
+// The default curve: level 16 i + 15 at (i + 1) 100 / 16 percent.
+TOOLROUTE_API void SetDefaultPowerCurve(tagLASERPOWERCURVE& curve);
+
+class TOOLROUTE_API CLaserBasePath : public CBasePath {
+public:
+    CLaserBasePath();
+    CLaserBasePath(int srcEleId, int priority);
+    ~CLaserBasePath() override;
+
+    int GetMaxPowerOut() override;
+    double GetMaxSpeed(int& unit) override;
+    // Keeps the mode group index on an entry of the table equal to the path's mode record byte for
+    // byte: the current entry when it still matches, else the first equal one, else a new entry
+    // appended for the record.
+    void UpdateModeInfoGroup(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes) override;
+    // The first operation added behind the base table: 1 for the kinds that sweep.
+    virtual int IsSweepPath();
+
+    // Replaces both tables with copies.
+    void SetSweepAcctable(CDWordArray& pulses, CWordArray& counts);
+    // Copies the 144-byte mode record into the path.
+    void SetModeInfoDetail(tagLASERMODEINFO& mode);
+    int GetModeGroup() const { return m_nModeGroup; }
+
+protected:
+    CDWordArray m_SweepPulses; // sweep acceleration periods
+    CWordArray m_SweepCounts;  // sweep acceleration repeat counts
+    int m_nMaxPower = 0;       // percent
+    int32_t m_nLaserPara1 = 0; // kind field
+    float m_fLaserPara2 = 0;   // kind field (100.0 for the cut and drill kinds)
+    int32_t m_nLaserPara3 = 0; // kind field
+    float m_fSpeed = 0;        // working speed
+    int m_nModeGroup = -1;     // index of the mode in the document's mode table, -1 none yet
+    int32_t m_nLaserPara4 = 0; // kind field
+    tagLASERPOWERCURVE m_PowerCurve{};
+    int32_t m_nLaserPara5 = 0;     // kind field
+    tagLASERMODEINFO m_ModeInfo{}; // copy of the document mode the path uses
+};

@@ -1,0 +1,146 @@
+// The tool-path store of one design document: it owns every path in one ordered list, answers hit tests,
+// draws the paths with an optional display of their output order, computes that order, moves all paths
+// to a job origin and back, archives the paths of each element with the document, keeps the document's
+// laser mode and layer tables, and creates paths from their kind codes.
+//
+// A path's index is its position in the list; an index outside the list names no path.
+//
+// Archive of one element's paths: int32 count, then per path its int32 kind code and its own record. The
+// archive carries no record lengths, so an entry whose code the factory does not know cannot be stepped
+// over: reading it throws the archive's invalid-format exception. Code 8 is the edge-extend kind, which
+// stores its code alone; the reader takes it as such and reads on.
+//
+// Mode table archive: int32 count, then each 144-byte mode (96 bytes up to document version 218, the
+// rest read as zeros). Layer table archive: int32 count, then each 32-byte record.
+#pragma once
+
+#include "basepath.h"
+#include "layerinfo.h"
+#include "lasermodeinfo.h"
+#include "toolpara.h"
+
+#include <unordered_map>
+#include <vector>
+
+// Messages to the bound path list page: wParam the source element id, lParam the path (0 and 0 for the
+// third).
+inline constexpr UINT WM_PATHADDNEW = WM_USER + 140; // after a path was appended; for every path on binding
+inline constexpr UINT WM_PATHDELETE = WM_USER + 141; // before a path is deleted
+inline constexpr UINT WM_ALLPATHDELETE = WM_USER + 142; // after all paths were deleted
+
+inline constexpr int PATH_LIST_GROW = 10240;
+inline constexpr int PATH_TABLE_GROW = 32;
+
+class TOOLROUTE_API CPathManager {
+public:
+    CPathManager();
+    ~CPathManager();
+    CPathManager(const CPathManager&) = delete;
+    CPathManager& operator=(const CPathManager&) = delete;
+
+    // ---- Ownership ----
+
+    // Takes ownership, turns the order display off, sends WM_PATHADDNEW; returns the new index. A null
+    // path is refused with -1.
+    int AddNewPath(CBasePath* path);
+    // Every path of the element; the order display stays as it is.
+    void DeletePath(int srcEleId);
+    // That path, when it is in the list; turns the order display off.
+    void DeletePath(CBasePath* path);
+    void DeleteAllPath();
+    // Binds the list page and announces every path to it.
+    void SetRelListPage(CPropertyPage* page);
+    int GetAllPathNumber() const { return (int)m_PathList.GetSize(); }
+    CBasePath* GetPath(int index) const;
+    // A new empty path of that kind, null for an unknown kind.
+    static CBasePath* CreateDesignPath(int kind);
+
+    // ---- Per element ----
+
+    void MoveEle(int srcEleId, double dx, double dy);
+    void SetEleDirty(int srcEleId);
+    void RecalcPath(int srcEleId, CRingArray& rings);
+    void ChangePathtoNewEle(CWordArray& oldIds, int newId);
+    void CopyPathtoDest(CPathManager* dest, int srcEleId, int newEleId);
+    // Appends the indices of the element's paths, then orders the appended part by descending priority.
+    void GetPathIDArray(CWordArray& out, int srcEleId);
+    CBasePath* GetExtendPath(int srcEleId, int styleBits);
+
+    // ---- Hit testing and editing ----
+
+    // Index of the nearest hit path (the earlier one among equal distances), or -1.
+    int GetNearPathID(CDPoint& pt, CRingArray& hitRings, int& ring, CDPoint& nearPt, double tolerance);
+    int GetRectSlctPoints(int index, CDRect& rect, CDPointArray& points);
+    int ChangeLaserCutFlag(CDC* dc, CDrawOutput* output, CDRect view, int srcEleId, CDPoint pt,
+                           double tolerance);
+    int SetPathStart(int index, int ring, CDPoint pt);
+    int ReversePathRing(int index, int ring);
+    int MovePathRingPrev(int index, int ring);
+    int MovePathRingNext(int index, int ring);
+    int ReverseNewCutWordInner(int index, int ring, CDPoint pt, double tolerance);
+    int RemoveNewCutWordPt(int index, int ring, CDPoint pt, double tolerance);
+    int AddNewCutWordPt(int index, int ring, CDPoint pt, double tolerance);
+    int RemoveNewCutWordPt(int index, CDPointArray& points);
+
+    // ---- Drawing and order ----
+
+    void Draw(CDC* dc, CDrawOutput* output, CDRect view);
+    void DrawSinglePath(CDC* dc, CDrawOutput* output, CDRect view, int index);
+    // Toggles the order display and returns the new state; turning it on numbers the paths.
+    int ResetShowSort(CDRect& job);
+    int IsShowSort() const { return m_bShowSort; }
+    // Exchanges two order numbers when their (last) paths lie on one layer; 0 when either is missing.
+    int ExChangeSort(int orderA, int orderB, CDRect& rectA, CDRect& rectB);
+    void SortOutEle(CWordArray& eleIds, CWordArray& keys, CDRect& job);
+    void SortByUserDefSeq(CWordArray& eleIds);
+
+    // ---- Job placement ----
+
+    CDRect GetAllOutRect(CDRect job);
+    CDRect MoveBlank(CDRect job, int useGiven, int corner, CDRect& used);
+    void RestoreBlank(CDRect rect);
+
+    // ---- Archive and settings ----
+
+    void WriteEle(CArchive& ar, int srcEleId);
+    void ReadEle(CArchive& ar, int srcEleId, int docVersion);
+    int OutputFile(CFile& file, int flag);
+    void SetclrBack(COLORREF colour) { m_clrBack = colour; }
+    void SetStandardTextPara(tagTEXTFILECFGTYPE& cfg, int mode);
+
+    // ---- Laser modes and layers ----
+
+    int GetLaserModeInfo(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& out);
+    int SetLaserModeInfo(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& in);
+    // Copies mode index into out and returns index; -1 (out unchanged) outside the table.
+    int GetLaserModeInfo(tagLASERMODEINFO& out, int index);
+    int GetLayerInfo(CArray<tagLAYERINFO, tagLAYERINFO&>& out);
+    int SetLayerInfo(CArray<tagLAYERINFO, tagLAYERINFO&>& in);
+    void WriteLaserModeInfo(CArchive& ar);
+    void ReadLaserModeInfo(CArchive& ar, int docVersion);
+    void WriteLayerInfo(CArchive& ar);
+    void ReadLayerInfo(CArchive& ar);
+    // Appends the tool of every machine path that the list does not hold yet; returns the tool count.
+    int GetAllToolParas(CArray<tagTOOLPARA, tagTOOLPARA&>& tools);
+    // Appends every layer used by a path and not yet listed, then sorts the list ascending.
+    void GetAllLayerInfo(CWordArray& layers);
+
+private:
+    void Notify(UINT message, WPARAM wParam, LPARAM lParam);
+    // The path's output range flipped in y against the job height, normalised.
+    CDRect FlippedRange(CBasePath* path, const CDRect& job);
+    // Appends the path indices, then orders the appended part by descending priority (exchange sort).
+    void AppendByPriority(CWordArray& out, const std::vector<int>& indices) const;
+    // The users' sequence key of every element that has paths.
+    std::unordered_map<int, int> UserSequenceKeys() const;
+
+    tagTEXTFILECFGTYPE m_TextCfg{};
+    int m_nTextOutMode = 0;
+    CArray<tagLASERMODEINFO, tagLASERMODEINFO&> m_ModeTable;
+    CArray<tagLAYERINFO, tagLAYERINFO&> m_LayerTable;
+    CPropertyPage* m_pListPage = nullptr;
+    CArray<CBasePath*, CBasePath*> m_PathList;
+    COLORREF m_clrBack = 0;
+    CColorManage m_ColorManage;
+    int m_bShowSort = 0;
+};

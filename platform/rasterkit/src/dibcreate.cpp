@@ -1,0 +1,85 @@
+// New pictures: read from a bitmap file, or made blank with a colour ramp.
+#include "rasterdib.h"
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// A moveable block holding these bytes; null when no memory is left.
+HDIB GlobalCopy(const std::vector<BYTE>& bytes) {
+    HDIB h = GlobalAlloc(GHND, bytes.size());
+    if (!h)
+        return nullptr;
+    std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
+    GlobalUnlock(h);
+    return h;
+}
+
+} // namespace
+
+HDIB setBMPDIBData(CFile& file) {
+    try {
+        const ULONGLONG at = file.GetPosition(), length = file.GetLength();
+        if (length <= at || length - at > std::numeric_limits<UINT>::max())
+            return nullptr;
+        std::vector<BYTE> bytes((size_t)(length - at));
+        if (file.Read(bytes.data(), (UINT)bytes.size()) != bytes.size())
+            return nullptr;
+        std::vector<BYTE> dib;
+        if (!PackedDIBFromBmpFile(bytes.data(), bytes.size(), dib))
+            return nullptr;
+        return GlobalCopy(dib);
+    } catch (CException* e) {
+        e->Delete();
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+HDIB CreateNullDIB(int width, int height, int colours, COLORREF colour) {
+    if (width < 1 || height < 1)
+        return nullptr;
+    const bool indexed = colours >= 1 && colours <= 256;
+    const WORD bitCount = !indexed ? 24 : colours <= 2 ? 1 : colours <= 16 ? 4 : 8;
+    const DWORD tableEntries = indexed ? (DWORD)colours : 0;
+    const unsigned long long rowBytes = ((unsigned long long)width * bitCount + 31) / 32 * 4;
+    const unsigned long long bitsBytes = rowBytes * (unsigned long long)height;
+    const unsigned long long total = sizeof(BITMAPINFOHEADER) + tableEntries * sizeof(RGBQUAD) + bitsBytes;
+    if (bitsBytes > std::numeric_limits<DWORD>::max() || total > std::numeric_limits<DWORD>::max())
+        return nullptr;
+    HDIB h = GlobalAlloc(GHND, (SIZE_T)total);
+    if (!h)
+        return nullptr;
+    BYTE* p = static_cast<BYTE*>(GlobalLock(h));
+    BITMAPINFOHEADER hdr{};
+    hdr.biSize = sizeof hdr;
+    hdr.biWidth = width;
+    hdr.biHeight = height;
+    hdr.biPlanes = 1;
+    hdr.biBitCount = bitCount;
+    hdr.biCompression = BI_RGB;
+    hdr.biSizeImage = (DWORD)bitsBytes;
+    hdr.biClrUsed = tableEntries;
+    std::memcpy(p, &hdr, sizeof hdr);
+    const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
+    RGBQUAD* table = reinterpret_cast<RGBQUAD*>(p + sizeof hdr);
+    for (DWORD i = 0; i < tableEntries; ++i) {
+        // Evenly from the colour (entry 0) to white (the last entry).
+        const int last = (int)tableEntries - 1;
+        auto ramp = [&](int c) { return (BYTE)(last ? c + (255 - c) * (int)i / last : c); };
+        table[i] = RGBQUAD{ramp(b), ramp(g), ramp(r), 0};
+    }
+    if (!indexed) {
+        BYTE* bits = p + sizeof hdr;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                BYTE* px = bits + (size_t)y * rowBytes + (size_t)x * 3;
+                px[0] = (BYTE)b, px[1] = (BYTE)g, px[2] = (BYTE)r;
+            }
+    }
+    GlobalUnlock(h);
+    return h;
+}

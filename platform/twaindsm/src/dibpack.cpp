@@ -1,0 +1,77 @@
+#include "dibpack.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr double kInchesPerMetre = 10000.0 / 254.0;
+
+int RowBytes(int width, int bitCount) {
+    return ((width * bitCount + 31) / 32) * 4;
+}
+
+BYTE Sample(const BYTE* row, int index, int depth) {
+    if (depth == 16) {
+        uint16_t v = 0;
+        memcpy(&v, row + index * 2, 2);
+        return (BYTE)(v >> 8);
+    }
+    return row[index];
+}
+
+} // namespace
+
+std::vector<BYTE> twaindsm::PackFrame(const ScanFrame& f) {
+    const bool bw = f.format == ScanFormat::Gray && f.depth == 1;
+    if (f.width <= 0 || f.lines <= 0 || f.bytesPerLine <= 0 || (!bw && f.depth != 8 && f.depth != 16) ||
+        (f.format == ScanFormat::Rgb && f.depth == 1))
+        return {};
+    const int samples = f.format == ScanFormat::Rgb ? 3 : 1;
+    if (f.bytesPerLine < (f.width * samples * f.depth + 7) / 8 ||
+        f.data.size() < (size_t)f.bytesPerLine * (size_t)f.lines)
+        return {};
+    const int bitCount = bw ? 1 : samples == 3 ? 24 : 8;
+    const int colours = bw ? 2 : samples == 3 ? 0 : 256;
+    const int rowBytes = RowBytes(f.width, bitCount);
+    const size_t headerBytes = sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD);
+    std::vector<BYTE> dib(headerBytes + (size_t)rowBytes * f.lines, 0);
+
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = f.width;
+    h.biHeight = f.lines;
+    h.biPlanes = 1;
+    h.biBitCount = (WORD)bitCount;
+    h.biCompression = BI_RGB;
+    h.biSizeImage = (DWORD)(rowBytes * f.lines);
+    h.biXPelsPerMeter = h.biYPelsPerMeter = (LONG)(f.dpi * kInchesPerMetre + 0.5);
+    h.biClrUsed = (DWORD)colours;
+    memcpy(dib.data(), &h, sizeof h);
+    for (int i = 0; i < colours; ++i) {
+        const BYTE level = bw ? (BYTE)(i * 255) : (BYTE)i;
+        RGBQUAD q{level, level, level, 0};
+        memcpy(dib.data() + sizeof h + i * sizeof q, &q, sizeof q);
+    }
+
+    BYTE* bits = dib.data() + headerBytes;
+    for (int y = 0; y < f.lines; ++y) {
+        const BYTE* src = f.data.data() + (size_t)f.bytesPerLine * y;
+        BYTE* dst = bits + (size_t)rowBytes * (f.lines - 1 - y);
+        if (bw) {
+            // A set bit is black in the scan and white (colour 1) in the bitmap; bits past the width stay 0.
+            for (int x = 0; x < f.width; ++x)
+                if (!(src[x / 8] & (0x80 >> (x % 8))))
+                    dst[x / 8] |= (BYTE)(0x80 >> (x % 8));
+        } else if (samples == 1) {
+            for (int x = 0; x < f.width; ++x)
+                dst[x] = Sample(src, x, f.depth);
+        } else {
+            for (int x = 0; x < f.width; ++x) {
+                dst[x * 3 + 0] = Sample(src, x * 3 + 2, f.depth);
+                dst[x * 3 + 1] = Sample(src, x * 3 + 1, f.depth);
+                dst[x * 3 + 2] = Sample(src, x * 3 + 0, f.depth);
+            }
+        }
+    }
+    return dib;
+}

@@ -1,0 +1,51 @@
+#include "winport/document.h"
+#include "winport/frame.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
+END_MESSAGE_MAP()
+
+CDocument::CDocument() = default;
+
+CDocument::~CDocument() {
+    for (CView* view : m_views)
+        view->m_pDocument = nullptr;
+}
+
+void CDocument::AddView(CView* pView) {
+    if (!pView || pView->m_pDocument == this)
+        return;
+    if (pView->m_pDocument)
+        pView->m_pDocument->RemoveView(pView);
+    m_views.push_back(pView);
+    pView->m_pDocument = this;
+}
+
+void CDocument::RemoveView(CView* pView) {
+    auto it = std::find(m_views.begin(), m_views.end(), pView);
+    if (it == m_views.end())
+        return;
+    m_views.erase(it);
+    pView->m_pDocument = nullptr;
+}
+
+void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint) {
+    for (CView* view : std::vector<CView*>(m_views))
+        if (view != pSender)
+            view->OnUpdate(pSender, lHint, pHint);
+}
+
+BOOL CDocument::IsModified() {
+    return m_bModified;
+}
+void CDocument::SetModifiedFlag(BOOL bModified) {
+    m_bModified = bModified;
+}
+
+BOOL CDocument::OnNewDocument() {
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}

@@ -1,0 +1,227 @@
+// CBasePath: the base behaviours of every path kind and the base archive record.
+#include "basepath.h"
+
+CBasePath::CBasePath() = default;
+
+CBasePath::CBasePath(int srcEleId, int priority) : m_nSrcEleID(srcEleId), m_nPriority(priority) {}
+
+CBasePath::~CBasePath() {
+    m_KeyIDArray.RemoveAll();
+}
+
+void CBasePath::Calc(int srcEleId, CRingArray& rings) {
+    m_nSrcEleID = srcEleId;
+    m_RealOutRect = rings.GetOutRect();
+}
+
+void CBasePath::Calc(int srcEleId, HDIB, CDRect rect) {
+    m_nSrcEleID = srcEleId;
+    m_RealOutRect = rect;
+}
+
+void CBasePath::Draw(CDC* dc, CDrawOutput* output, CDRect, CColorManage&, DWORD, int showOrder) {
+    if (!showOrder || !dc || !output)
+        return;
+    double zMin = 0, zMax = 0;
+    const CDRect range = GetOutRange(zMin, zMax);
+    const CPoint at = output->PPtoCP(CDPoint(range.left, range.bottom));
+    CString text;
+    text.Format("%d", m_nOrderNum);
+    const COLORREF oldColour = dc->SetTextColor(PATH_ORDER_TEXT_COLOR);
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
+    const UINT oldAlign = dc->SetTextAlign(TA_RIGHT | TA_BOTTOM);
+    dc->TextOut(at.x, at.y, text, text.GetLength());
+    dc->SetTextAlign(oldAlign);
+    dc->SetBkMode(oldMode);
+    dc->SetTextColor(oldColour);
+}
+
+int CBasePath::OutputUSB(CFile&, C3DDPoint&, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&, CWordArray&, char*,
+                         int&, CDRect&) {
+    return 0;
+}
+
+int CBasePath::NetOutput(CFile&, C3DDPoint&, tagNETDEVICEPARA, tagNETSPEEDPARA, CDWordArray&, CWordArray&,
+                         char*, int&, CDRect&) {
+    return 0;
+}
+
+void CBasePath::SetSweepAccPara(tagNETSWEEPACCPARA&) {}
+
+int CBasePath::OutputFile(CFile&, int) {
+    return 0;
+}
+
+CDRect CBasePath::GetOutRange(double& zMin, double& zMax) {
+    zMin = zMax = 0;
+    return CDRect();
+}
+
+CDRect CBasePath::GetMoveRange(float) {
+    return CDRect();
+}
+
+int CBasePath::GetDesignPathType() {
+    return 0;
+}
+
+CString CBasePath::GetPathName() {
+    CString name;
+    name.LoadString(IDS_PATH_NULL_NAME);
+    return name;
+}
+
+CString CBasePath::GetInitParaFileName() {
+    return CString("nullpath.cfg");
+}
+
+int CBasePath::SaveDesignToFile(CFile&, int) {
+    return 0;
+}
+
+int CBasePath::ReadDesignToFile(CFile&, int) {
+    return 0;
+}
+
+int CBasePath::EditPara(CString&, CPathManager*) {
+    return 0;
+}
+
+CBasePath* CBasePath::CreateNew() {
+    return nullptr;
+}
+
+C3DDPoint CBasePath::GetStartPoint(CDRect&, tagNETDEVICEPARA&) {
+    return C3DDPoint(0, 0, 0);
+}
+
+C3DDPoint CBasePath::GetStartPoint(CDRect&, tagDEVICEPARA&) {
+    return C3DDPoint(0, 0, 0);
+}
+
+void CBasePath::CopyDataToDst(CBasePath* dst) {
+    if (dst)
+        dst->CopyDataToDst(m_KeyIDArray);
+}
+
+double CBasePath::GetCurrAccLength() {
+    return PATH_DEFAULT_ACC_LENGTH;
+}
+
+void CBasePath::GetResultRegion(CRingArray&) {}
+
+int CBasePath::ChangeLaserCutFlag(CDC*, CDrawOutput*, CDRect, int, CDPoint, double) {
+    return 0;
+}
+
+int CBasePath::GetNearPathID(CDPoint&, CRingArray&, int&, CDPoint&, double&, double) {
+    return 0;
+}
+
+int CBasePath::GetRectSlctPoints(CDRect&, CDPointArray&) {
+    return -1;
+}
+
+int CBasePath::SetPathStart(int, CDPoint) {
+    return 0;
+}
+
+int CBasePath::ReversePathRing(int) {
+    return 0;
+}
+
+int CBasePath::MovePathRingPrev(int) {
+    return -1;
+}
+
+int CBasePath::MovePathRingNext(int) {
+    return -1;
+}
+
+int CBasePath::RemoveNewCutWordPt(CDPointArray&) {
+    return 0;
+}
+
+int CBasePath::RemoveNewCutWordPt(int, CDPoint, double) {
+    return 0;
+}
+
+int CBasePath::ReverseNewCutWordInner(int, CDPoint, double) {
+    return 0;
+}
+
+int CBasePath::AddNewCutWordPt(int, CDPoint, double) {
+    return 0;
+}
+
+int CBasePath::GetMaxPowerOut() {
+    return 0;
+}
+
+double CBasePath::GetMaxSpeed(int& unit) {
+    unit = 2;
+    return 0.0;
+}
+
+int CBasePath::IsLaserPath() {
+    const int kind = GetDesignPathType();
+    return kind >= DESIGN_PATH_LASER_FIRST && kind <= DESIGN_PATH_LASER_LAST ? 1 : 0;
+}
+
+int CBasePath::IsMachinePath() {
+    const int kind = GetDesignPathType();
+    return kind >= DESIGN_PATH_MACHINE_FIRST && kind <= DESIGN_PATH_MACHINE_LAST ? 1 : 0;
+}
+
+void CBasePath::WriteEle(CArchive& ar) {
+    ar << (int)m_nPriority << (int)m_nCalcType << (int)m_nSlctColor << m_FillSeedPt.x << m_FillSeedPt.y;
+    ar << (int)m_nLayerID << (int)m_nExtendStyle << (int)m_nOrderNum;
+    m_KeyIDArray.Serialize(ar);
+}
+
+void CBasePath::ReadEle(CPathManager*, CArchive& ar, int srcEleId, int docVersion) {
+    m_nSrcEleID = srcEleId;
+    ar >> m_nPriority >> m_nCalcType >> m_nSlctColor >> m_FillSeedPt.x >> m_FillSeedPt.y;
+    m_nLayerID = m_nExtendStyle = m_nOrderNum = 0;
+    if (docVersion >= PATH_DOC_VERSION_LAYER)
+        ar >> m_nLayerID;
+    if (docVersion >= PATH_DOC_VERSION_EXTEND)
+        ar >> m_nExtendStyle;
+    if (docVersion >= PATH_DOC_VERSION_ORDER)
+        ar >> m_nOrderNum;
+    m_KeyIDArray.Serialize(ar);
+}
+
+void CBasePath::MoveEle(double dx, double dy) {
+    m_FillSeedPt.x += dx;
+    m_FillSeedPt.y += dy;
+    m_RealOutRect.OffsetRect(dx, dy);
+}
+
+void CBasePath::UpdateModeInfoGroup(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>&) {}
+
+void CBasePath::SetCalcTypeSlctColor(int color) {
+    m_nCalcType = PATH_CALC_BY_COLOR;
+    m_nSlctColor = color;
+}
+
+void CBasePath::SetCalcTypePtFill(CDPoint& seed) {
+    m_nCalcType = PATH_CALC_POINT_FILL;
+    m_FillSeedPt = seed;
+}
+
+int CBasePath::GetMaxKeyID() const {
+    int largest = 0;
+    for (INT_PTR i = 0; i < m_KeyIDArray.GetSize(); i++)
+        largest = std::max(largest, (int)m_KeyIDArray[i]);
+    return largest;
+}
+
+void CBasePath::SetStandardTextPara(tagTEXTFILECFGTYPE& cfg, int mode) {
+    m_TextCfg = cfg;
+    m_nTextOutMode = mode;
+}
+
+void CBasePath::CopyDataToDst(CWordArray& keyIds) {
+    m_KeyIDArray.Copy(keyIds);
+}

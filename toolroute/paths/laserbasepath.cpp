@@ -1,0 +1,58 @@
+// CLaserBasePath: mode record, sweep tables and power curve of the laser kinds.
+#include "laserbasepath.h"
+
+#include <cstring>
+
+void SetDefaultPowerCurve(tagLASERPOWERCURVE& curve) {
+    for (int i = 0; i < LASER_CURVE_POINTS; i++) {
+        curve.nLevel[i] = 16 * i + 15;
+        curve.fPercent[i] = float((i + 1) * 100.0 / LASER_CURVE_POINTS);
+    }
+}
+
+CLaserBasePath::CLaserBasePath() {
+    SetDefaultPowerCurve(m_PowerCurve);
+}
+
+CLaserBasePath::CLaserBasePath(int srcEleId, int priority) : CBasePath(srcEleId, priority) {
+    SetDefaultPowerCurve(m_PowerCurve);
+}
+
+CLaserBasePath::~CLaserBasePath() = default;
+
+int CLaserBasePath::GetMaxPowerOut() {
+    return m_nMaxPower * 255 / 100;
+}
+
+double CLaserBasePath::GetMaxSpeed(int& unit) {
+    unit = IsSweepPath() ? 2 : 1;
+    return m_fSpeed;
+}
+
+void CLaserBasePath::UpdateModeInfoGroup(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes) {
+    const int count = (int)modes.GetSize();
+    auto same = [&](int i) { return std::memcmp(&modes[i], &m_ModeInfo, sizeof(tagLASERMODEINFO)) == 0; };
+    if (m_nModeGroup >= 0 && m_nModeGroup < count && same(m_nModeGroup))
+        return;
+    for (int i = 0; i < count; i++) {
+        if (same(i)) {
+            m_nModeGroup = i;
+            return;
+        }
+    }
+    modes.Add(m_ModeInfo);
+    m_nModeGroup = count;
+}
+
+int CLaserBasePath::IsSweepPath() {
+    return 1;
+}
+
+void CLaserBasePath::SetSweepAcctable(CDWordArray& pulses, CWordArray& counts) {
+    m_SweepPulses.Copy(pulses);
+    m_SweepCounts.Copy(counts);
+}
+
+void CLaserBasePath::SetModeInfoDetail(tagLASERMODEINFO& mode) {
+    m_ModeInfo = mode;
+}

@@ -1,0 +1,541 @@
+// CPathManager: ownership of the paths, per-element operations, hit testing, drawing with the output
+// order, ordering, job placement and the archive of each element's paths.
+//
+// Output order (ResetShowSort): elements are keyed by the greatest priority among their paths (at least
+// 0) and ordered with SortOutEle: an exchange sort of the keys, then, within each group of equal key, by
+// region (when any path still lacks an order number) or by the users' own numbers. Paths are then
+// numbered 1, 2, 3, ... element by element, each element's paths by descending priority. The paths of
+// each element are gathered once per call, so numbering many elements stays linear in the paths apart
+// from the exchange sorts themselves.
+#include "pathmanager.h"
+
+#include "pathfactory.h"
+#include "ringorder.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+PathKindFactory g_extraFactory = nullptr;
+
+// Exchange sort as the ordering uses it: every later entry whose key is strictly smaller is swapped into
+// the current position, the ids carried along.
+template <typename Key>
+void ExchangeSortAscending(std::vector<Key>& keys, CWordArray& ids, INT_PTR first, INT_PTR count) {
+    for (INT_PTR i = 0; i < count; i++)
+        for (INT_PTR j = i + 1; j < count; j++)
+            if (keys[j] < keys[i]) {
+                std::swap(keys[i], keys[j]);
+                const WORD t = ids[first + i];
+                ids[first + i] = ids[first + j];
+                ids[first + j] = t;
+            }
+}
+
+// The indices of each element's paths, in list order.
+using ElementPaths = std::unordered_map<int, std::vector<int>>;
+// The users' sequence key of each element.
+using ElementKeys = std::unordered_map<int, int>;
+
+// Orders ids ascending by their elements' keys (0 for an element without paths).
+void SortByElementKeys(CWordArray& ids, const ElementKeys& keyOf) {
+    const INT_PTR n = ids.GetSize();
+    std::vector<int> keys(n);
+    for (INT_PTR i = 0; i < n; i++) {
+        auto it = keyOf.find(ids[i]);
+        keys[i] = it == keyOf.end() ? 0 : it->second;
+    }
+    ExchangeSortAscending(keys, ids, 0, n);
+}
+
+} // namespace
+
+void SetExtraPathKindFactory(PathKindFactory factory) {
+    g_extraFactory = factory;
+}
+
+CPathManager::CPathManager() {
+    m_PathList.SetSize(0, PATH_LIST_GROW);
+    m_ModeTable.SetSize(0, PATH_TABLE_GROW);
+    m_LayerTable.SetSize(0, PATH_TABLE_GROW);
+}
+
+CPathManager::~CPathManager() {
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+        delete m_PathList[i];
+    m_PathList.RemoveAll();
+    m_ModeTable.RemoveAll();
+    m_LayerTable.RemoveAll();
+}
+
+void CPathManager::Notify(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_pListPage && ::IsWindow(m_pListPage->GetSafeHwnd()))
+        m_pListPage->SendMessage(message, wParam, lParam);
+}
+
+int CPathManager::AddNewPath(CBasePath* path) {
+    // A null path would stand in the list for every later operation to trip over.
+    if (!path)
+        return -1;
+    m_bShowSort = 0;
+    const int index = (int)m_PathList.Add(path);
+    Notify(WM_PATHADDNEW, (WPARAM)path->GetSrcEleID(), (LPARAM)path);
+    return index;
+}
+
+void CPathManager::DeletePath(int srcEleId) {
+    for (INT_PTR i = 0; i < m_PathList.GetSize();) {
+        CBasePath* path = m_PathList[i];
+        if (path && path->GetSrcEleID() == srcEleId) {
+            Notify(WM_PATHDELETE, (WPARAM)srcEleId, (LPARAM)path);
+            delete path;
+            m_PathList.RemoveAt(i);
+        } else {
+            i++;
+        }
+    }
+}
+
+void CPathManager::DeletePath(CBasePath* path) {
+    m_bShowSort = 0;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+        if (m_PathList[i] == path) {
+            Notify(WM_PATHDELETE, (WPARAM)path->GetSrcEleID(), (LPARAM)path);
+            delete path;
+            m_PathList.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+void CPathManager::DeleteAllPath() {
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+        delete m_PathList[i];
+    m_PathList.RemoveAll();
+    Notify(WM_ALLPATHDELETE, 0, 0);
+}
+
+void CPathManager::SetRelListPage(CPropertyPage* page) {
+    m_pListPage = page;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+        Notify(WM_PATHADDNEW, (WPARAM)m_PathList[i]->GetSrcEleID(), (LPARAM)m_PathList[i]);
+}
+
+CBasePath* CPathManager::GetPath(int index) const {
+    return index >= 0 && index < m_PathList.GetSize() ? m_PathList[index] : nullptr;
+}
+
+// Each kind joins this switch with its class. Code 8 builds a laser cut path, as code 1 does: the
+// path-set files name a cut path with rotate-cut pages so. Reading a document is another matter (ReadEle).
+CBasePath* CPathManager::CreateDesignPath(int kind) {
+    switch (kind) {
+    default:
+        return g_extraFactory ? g_extraFactory(kind) : nullptr;
+    }
+}
+
+// ---- Per element ----
+
+void CPathManager::MoveEle(int srcEleId, double dx, double dy) {
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+        if (m_PathList[i]->GetSrcEleID() == srcEleId)
+            m_PathList[i]->MoveEle(dx, dy);
+}
+
+void CPathManager::SetEleDirty(int srcEleId) {
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+        if (m_PathList[i]->GetSrcEleID() == srcEleId)
+            m_PathList[i]->SetEleDirty(1);
+}
+
+void CPathManager::RecalcPath(int srcEleId, CRingArray& rings) {
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+        if (m_PathList[i]->GetSrcEleID() == srcEleId)
+            m_PathList[i]->Calc(srcEleId, rings);
+}
+
+void CPathManager::ChangePathtoNewEle(CWordArray& oldIds, int newId) {
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+        CBasePath* path = m_PathList[i];
+        for (INT_PTR j = 0; j < oldIds.GetSize(); j++) {
+            if (path->GetSrcEleID() == (int)oldIds[j]) {
+                path->ResetEleID(newId);
+                break;
+            }
+        }
+    }
+}
+
+void CPathManager::CopyPathtoDest(CPathManager* dest, int srcEleId, int newEleId) {
+    if (!dest)
+        return;
+    const INT_PTR count = m_PathList.GetSize();
+    for (INT_PTR i = 0; i < count; i++) {
+        CBasePath* path = m_PathList[i];
+        if (path->GetSrcEleID() != srcEleId)
+            continue;
+        CBasePath* copy = path->CreateNew();
+        if (!copy)
+            continue;
+        path->CopyDataToDst(copy);
+        copy->ResetEleID(newEleId);
+        dest->AddNewPath(copy);
+    }
+}
+
+void CPathManager::AppendByPriority(CWordArray& out, const std::vector<int>& indices) const {
+    const INT_PTR first = out.GetSize();
+    std::vector<int> keys;
+    for (int i : indices) {
+        out.Add((WORD)i);
+        keys.push_back(-m_PathList[i]->m_nPriority);
+    }
+    ExchangeSortAscending(keys, out, first, (INT_PTR)keys.size());
+}
+
+void CPathManager::GetPathIDArray(CWordArray& out, int srcEleId) {
+    std::vector<int> own;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+        if (m_PathList[i]->GetSrcEleID() == srcEleId)
+            own.push_back((int)i);
+    AppendByPriority(out, own);
+}
+
+CBasePath* CPathManager::GetExtendPath(int srcEleId, int styleBits) {
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+        CBasePath* path = m_PathList[i];
+        if (path->GetSrcEleID() == srcEleId && (path->GetExtendStyle() & styleBits))
+            return path;
+    }
+    return nullptr;
+}
+
+// ---- Hit testing and editing ----
+
+int CPathManager::GetNearPathID(CDPoint& pt, CRingArray& hitRings, int& ring, CDPoint& nearPt,
+                                double tolerance) {
+    int best = -1;
+    double bestDist = 0;
+    CRingArray scratch;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+        scratch.RemoveAll();
+        int hitRing = 0;
+        CDPoint hitPt;
+        double dist = 0;
+        if (!m_PathList[i]->GetNearPathID(pt, scratch, hitRing, hitPt, dist, tolerance))
+            continue;
+        if (best < 0 || dist < bestDist) {
+            best = (int)i;
+            bestDist = dist;
+            ring = hitRing;
+            nearPt = hitPt;
+            hitRings.RemoveAll();
+            hitRings.Add(scratch);
+        }
+    }
+    return best;
+}
+
+int CPathManager::GetRectSlctPoints(int index, CDRect& rect, CDPointArray& points) {
+    CBasePath* path = GetPath(index);
+    return path ? path->GetRectSlctPoints(rect, points) : 0;
+}
+
+int CPathManager::ChangeLaserCutFlag(CDC* dc, CDrawOutput* output, CDRect view, int srcEleId, CDPoint pt,
+                                     double tolerance) {
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+        CBasePath* path = m_PathList[i];
+        if (path->GetSrcEleID() != srcEleId)
+            continue;
+        if (const int answer = path->ChangeLaserCutFlag(dc, output, view, srcEleId, pt, tolerance))
+            return answer;
+    }
+    return 0;
+}
+
+int CPathManager::SetPathStart(int index, int ring, CDPoint pt) {
+    CBasePath* path = GetPath(index);
+    return path ? path->SetPathStart(ring, pt) : 0;
+}
+
+int CPathManager::ReversePathRing(int index, int ring) {
+    CBasePath* path = GetPath(index);
+    return path ? path->ReversePathRing(ring) : 0;
+}
+
+int CPathManager::MovePathRingPrev(int index, int ring) {
+    CBasePath* path = GetPath(index);
+    return path ? path->MovePathRingPrev(ring) : -1;
+}
+
+int CPathManager::MovePathRingNext(int index, int ring) {
+    CBasePath* path = GetPath(index);
+    return path ? path->MovePathRingNext(ring) : -1;
+}
+
+int CPathManager::ReverseNewCutWordInner(int index, int ring, CDPoint pt, double tolerance) {
+    CBasePath* path = GetPath(index);
+    return path ? path->ReverseNewCutWordInner(ring, pt, tolerance) : -1;
+}
+
+int CPathManager::RemoveNewCutWordPt(int index, int ring, CDPoint pt, double tolerance) {
+    CBasePath* path = GetPath(index);
+    return path ? path->RemoveNewCutWordPt(ring, pt, tolerance) : -1;
+}
+
+int CPathManager::AddNewCutWordPt(int index, int ring, CDPoint pt, double tolerance) {
+    CBasePath* path = GetPath(index);
+    return path ? path->AddNewCutWordPt(ring, pt, tolerance) : -1;
+}
+
+int CPathManager::RemoveNewCutWordPt(int index, CDPointArray& points) {
+    CBasePath* path = GetPath(index);
+    return path ? path->RemoveNewCutWordPt(points) : -1;
+}
+
+// ---- Drawing and order ----
+
+void CPathManager::Draw(CDC* dc, CDrawOutput* output, CDRect view) {
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+        m_PathList[i]->Draw(dc, output, view, m_ColorManage, m_clrBack, m_bShowSort);
+}
+
+void CPathManager::DrawSinglePath(CDC* dc, CDrawOutput* output, CDRect view, int index) {
+    if (CBasePath* path = GetPath(index))
+        path->Draw(dc, output, view, m_ColorManage, m_clrBack, m_bShowSort);
+}
+
+int CPathManager::ResetShowSort(CDRect& job) {
+    m_bShowSort = m_bShowSort ? 0 : 1;
+    if (!m_bShowSort)
+        return 0;
+    CWordArray eleIds, keys;
+    ElementPaths paths;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+        CBasePath* path = m_PathList[i];
+        auto [it, added] = paths.try_emplace(path->GetSrcEleID());
+        if (added) {
+            eleIds.Add((WORD)path->GetSrcEleID());
+            keys.Add(0);
+        }
+        it->second.push_back((int)i);
+    }
+    for (INT_PTR e = 0; e < eleIds.GetSize(); e++) {
+        int key = 0;
+        for (int i : paths[eleIds[e]])
+            key = std::max(key, m_PathList[i]->m_nPriority);
+        keys[e] = (WORD)key;
+    }
+    SortOutEle(eleIds, keys, job);
+    int number = 1;
+    for (INT_PTR e = 0; e < eleIds.GetSize(); e++) {
+        CWordArray order;
+        AppendByPriority(order, paths[eleIds[e]]);
+        for (INT_PTR k = 0; k < order.GetSize(); k++)
+            m_PathList[order[k]]->m_nOrderNum = number++;
+    }
+    return 1;
+}
+
+int CPathManager::ExChangeSort(int orderA, int orderB, CDRect&, CDRect&) {
+    CBasePath* a = nullptr;
+    CBasePath* b = nullptr;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+        CBasePath* path = m_PathList[i];
+        if (path->m_nOrderNum == orderA)
+            a = path;
+        if (path->m_nOrderNum == orderB)
+            b = path;
+    }
+    if (!a || !b)
+        return 0;
+    if (a->GetLayerID() == b->GetLayerID())
+        std::swap(a->m_nOrderNum, b->m_nOrderNum);
+    return 1;
+}
+
+CDRect CPathManager::FlippedRange(CBasePath* path, const CDRect& job) {
+    double zMin = 0, zMax = 0;
+    CDRect r = path->GetOutRange(zMin, zMax);
+    const double h = job.Height();
+    r.top = h - r.top;
+    r.bottom = h - r.bottom;
+    r.NormalizeRect();
+    return r;
+}
+
+void CPathManager::SortOutEle(CWordArray& eleIds, CWordArray& keys, CDRect& job) {
+    const INT_PTR n = eleIds.GetSize();
+    std::vector<int> sortKeys(n);
+    for (INT_PTR i = 0; i < n; i++)
+        sortKeys[i] = i < keys.GetSize() ? keys[i] : 0;
+    ExchangeSortAscending(sortKeys, eleIds, 0, n);
+    for (INT_PTR i = 0; i < n && i < keys.GetSize(); i++)
+        keys[i] = (WORD)sortKeys[i];
+
+    ElementPaths paths;
+    ElementKeys userKeys;
+    bool userKeysMade = false;
+    bool anyUnnumbered = false;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+        paths[m_PathList[i]->GetSrcEleID()].push_back((int)i);
+        if (m_PathList[i]->m_nOrderNum == 0)
+            anyUnnumbered = true;
+    }
+
+    CWordArray result;
+    result.SetSize(0, n > 0 ? n : 1);
+    for (INT_PTR start = 0; start < n;) {
+        INT_PTR end = start + 1;
+        while (end < n && sortKeys[end] == sortKeys[start])
+            end++;
+        CWordArray group;
+        std::vector<CDRect> rects;
+        for (INT_PTR i = start; i < end; i++) {
+            group.Add(eleIds[i]);
+            CDRect united;
+            bool first = true;
+            auto it = paths.find(eleIds[i]);
+            if (it != paths.end()) {
+                for (int p : it->second) {
+                    const CDRect r = FlippedRange(m_PathList[p], job);
+                    if (first)
+                        united = r, first = false;
+                    else
+                        united.UnionRect(united, r);
+                }
+            }
+            rects.push_back(united);
+        }
+        if (anyUnnumbered) {
+            SortRegion(group, rects.data());
+        } else {
+            if (!userKeysMade)
+                userKeys = UserSequenceKeys(), userKeysMade = true;
+            SortByElementKeys(group, userKeys);
+        }
+        result.Append(group);
+        start = end;
+    }
+    eleIds.Copy(result);
+}
+
+// An element's key: its first path's order number, replaced by any later path's number that is positive
+// and smaller (or positive where the key is still 0).
+std::unordered_map<int, int> CPathManager::UserSequenceKeys() const {
+    std::unordered_map<int, int> keyOf;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+        CBasePath* path = m_PathList[i];
+        const int number = path->m_nOrderNum;
+        auto [it, added] = keyOf.try_emplace(path->GetSrcEleID(), number);
+        if (!added && number > 0 && (it->second == 0 || number < it->second))
+            it->second = number;
+    }
+    return keyOf;
+}
+
+void CPathManager::SortByUserDefSeq(CWordArray& eleIds) {
+    SortByElementKeys(eleIds, UserSequenceKeys());
+}
+
+// ---- Job placement ----
+
+CDRect CPathManager::GetAllOutRect(CDRect job) {
+    CDRect united;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+        united.UnionRect(united, FlippedRange(m_PathList[i], job));
+    return united;
+}
+
+CDRect CPathManager::MoveBlank(CDRect job, int useGiven, int corner, CDRect& used) {
+    CDRect united;
+    bool first = true;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+        const CDRect r = FlippedRange(m_PathList[i], job);
+        if (r.Width() < GEOM_EPS && r.Height() < GEOM_EPS)
+            continue;
+        if (first)
+            united = r, first = false;
+        else
+            united.UnionRect(united, r);
+    }
+    united.NormalizeRect();
+    if (!useGiven)
+        united = job;
+    used = united;
+    double ox = 0, oy = 0;
+    switch (corner) {
+    case 1:
+        ox = united.Width(), oy = united.Height();
+        break;
+    case 2:
+        oy = united.Height();
+        break;
+    case 3:
+        ox = united.Width();
+        break;
+    case 4:
+        ox = united.Width() / 2, oy = united.Height() / 2;
+        break;
+    default:
+        break;
+    }
+    CDRect reference = united;
+    reference.OffsetRect(ox, oy);
+    const double x1 = reference.left, y1 = reference.top;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+        m_PathList[i]->MoveEle(-x1, y1);
+    used.OffsetRect(-x1, y1);
+    return reference;
+}
+
+void CPathManager::RestoreBlank(CDRect rect) {
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+        m_PathList[i]->MoveEle(rect.left, -rect.top);
+}
+
+// ---- Archive and settings ----
+
+void CPathManager::WriteEle(CArchive& ar, int srcEleId) {
+    int count = 0;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+        if (m_PathList[i]->GetSrcEleID() == srcEleId)
+            count++;
+    ar << count;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+        CBasePath* path = m_PathList[i];
+        if (path->GetSrcEleID() != srcEleId)
+            continue;
+        ar << (int)path->GetDesignPathType();
+        path->WriteEle(ar);
+    }
+}
+
+void CPathManager::ReadEle(CArchive& ar, int srcEleId, int docVersion) {
+    int count = 0;
+    ar >> count;
+    for (int i = 0; i < count; i++) {
+        int kind = 0;
+        ar >> kind;
+        // The edge-extend kind stores its code alone.
+        if (kind == DESIGN_PATH_EDGE_EXTEND)
+            continue;
+        std::unique_ptr<CBasePath> path(CreateDesignPath(kind));
+        // Without record lengths the rest cannot be read in step: the document read ends here.
+        if (!path)
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        path->ReadEle(this, ar, srcEleId, docVersion);
+        m_PathList.Add(path.release());
+    }
+}
+
+int CPathManager::OutputFile(CFile&, int) {
+    return 0;
+}
+
+void CPathManager::SetStandardTextPara(tagTEXTFILECFGTYPE& cfg, int mode) {
+    m_TextCfg = cfg;
+    m_nTextOutMode = mode;
+}

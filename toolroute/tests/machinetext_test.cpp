@@ -1,0 +1,131 @@
+// Machine-tool text output of one polyline, compared with golden files: depth passes with and without
+// retract, G-code in inches, HPGL in plotter units, the z sign flip, and dialects that write nothing.
+#include "pathtestkit.h"
+
+#include <fstream>
+#include <iterator>
+
+using namespace pathtest;
+
+namespace {
+
+std::vector<unsigned char> Golden(const char* name) {
+    std::ifstream in(std::string(QD_FIXTURES) + "/" + name, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+tagTEXTFILECFGTYPE Settings(int type, int decimals = 3, int inch = 0, int units = 1016, int flip = 0) {
+    tagTEXTFILECFGTYPE cfg{};
+    cfg.nType = type;
+    cfg.nDecimals = decimals;
+    cfg.nInch = inch;
+    cfg.nHPGLUnits = units;
+    cfg.nZReverse = flip;
+    return cfg;
+}
+
+struct Job {
+    tagTEXTFILECFGTYPE cfg;
+    float total, step;
+    int layered;
+    double safe;
+    std::vector<C3DDPoint> points;
+    int retract;
+};
+
+// Writes the job into a file; returns the file's bytes and the position left behind.
+std::vector<unsigned char> Write(TestMachinePath& path, const Job& job, C3DDPoint& pos) {
+    path.SetStandardTextPara(const_cast<tagTEXTFILECFGTYPE&>(job.cfg), 1);
+    path.Total() = job.total;
+    path.Step() = job.step;
+    path.Layered() = job.layered;
+    path.SetSafeHeight(job.safe);
+    CArray<C3DDPoint, C3DDPoint&> points;
+    for (C3DDPoint p : job.points)
+        points.Add(p);
+    ScratchFile file("text.out");
+    {
+        CFile f(file.Path(), CFile::modeCreate | CFile::modeWrite);
+        path.MachineOutputText(f, pos, points, job.retract);
+    }
+    return file.Bytes();
+}
+
+const std::vector<C3DDPoint> kTriangle = {C3DDPoint(0, 0, 5), C3DDPoint(10, 0, 0.5), C3DDPoint(10, 10, 5)};
+
+} // namespace
+
+TEST(MachineOutputText, GoldenFiles) {
+    struct Case {
+        const char* golden;
+        Job job;
+    } cases[] = {
+        // Passes at 1, 2 and 3; the point at 0.5 stays at 0.5: 1 + 9 + 4 + 1 lines.
+        {"layered_retract.nc", {Settings(TEXTFILE_GCODE), 3, 1, 1, 2, kTriangle, 1}},
+        // 1 + 9 + 1 lines.
+        {"layered_noretract.nc", {Settings(TEXTFILE_GCODE), 3, 1, 1, 2, kTriangle, 0}},
+        {"inch_two_places.nc",
+         {Settings(TEXTFILE_GCODE, 2, 1), 10, 0, 0, 2.54, {C3DDPoint(25.4, 50.8, 2.54)}, 0}},
+        // 1016 units per inch: 10 mm is 400.
+        {"hpgl_3d.plt", {Settings(TEXTFILE_HPGL_3D), 1, 0, 0, 2.54, {C3DDPoint(10, 20, 1)}, 0}},
+        {"hpgl_2d.plt", {Settings(TEXTFILE_HPGL_2D), 1, 0, 0, 2.54, {C3DDPoint(10, 20, 1)}, 0}},
+        {"z_flipped.nc", {Settings(TEXTFILE_GCODE, 3, 0, 1016, 1), 1, 0, 0, 2, {C3DDPoint(1, 2, 3)}, 0}},
+    };
+    for (const Case& c : cases) {
+        TestMachinePath path;
+        C3DDPoint pos;
+        const auto written = Write(path, c.job, pos);
+        const auto golden = Golden(c.golden);
+        ASSERT_FALSE(golden.empty()) << c.golden;
+        EXPECT_EQ(std::string(written.begin(), written.end()), std::string(golden.begin(), golden.end()))
+            << c.golden;
+        const C3DDPoint& last = c.job.points.back();
+        EXPECT_EQ(pos, C3DDPoint(last.x, last.y, -c.job.safe)) << c.golden;
+    }
+}
+
+// Count of lines and the deepest cut of each pass count (a pass's lines are its points' cutting moves).
+TEST(MachineOutputText, PassDepths) {
+    struct Case {
+        const char* what;
+        float total, step;
+        int layered;
+        std::vector<const char*> cutDepths; // Z of the first point's cutting move in each pass
+    } cases[] = {
+        {"step above total: one pass at the total", 2, 5, 1, {"Z2.000"}},
+        {"not layered: one pass at the total", 2, 0.5f, 0, {"Z2.000"}},
+        // A depth per pass of 0 or less never reached the total before; now one pass at the total.
+        {"step zero", 2, 0, 1, {"Z2.000"}},
+        {"step negative", 2, -1, 1, {"Z2.000"}},
+        {"last pass held at the total", 2.5f, 1, 1, {"Z1.000", "Z2.000", "Z2.500"}},
+    };
+    for (const Case& c : cases) {
+        TestMachinePath path;
+        C3DDPoint pos;
+        const auto bytes = Write(
+            path, {Settings(TEXTFILE_GCODE), c.total, c.step, c.layered, 1, {C3DDPoint(0, 0, 9)}, 0}, pos);
+        std::string text(bytes.begin(), bytes.end());
+        std::vector<std::string> cuts;
+        for (size_t at = text.find("G01"); at != std::string::npos; at = text.find("G01", at + 1))
+            cuts.push_back(text.substr(text.find('Z', at), text.find('\r', at) - text.find('Z', at)));
+        ASSERT_EQ(cuts.size(), c.cutDepths.size()) << c.what << "\n" << text;
+        for (size_t i = 0; i < cuts.size(); i++)
+            EXPECT_EQ(cuts[i], c.cutDepths[i]) << c.what;
+    }
+    TestMachinePath flat;
+    C3DDPoint pos;
+    Write(flat, {Settings(TEXTFILE_GCODE), 2, 0.5f, 0, 1, {C3DDPoint(0, 0, 9)}, 0}, pos);
+    EXPECT_EQ(flat.Step(), 2.0f); // without the layered flag the depth per pass becomes the total
+}
+
+TEST(MachineOutputText, NothingWritten) {
+    // An unknown dialect writes nothing but still ends at the lifted last point.
+    TestMachinePath path;
+    C3DDPoint pos(7, 7, 7);
+    EXPECT_TRUE(Write(path, {Settings(3), 3, 1, 1, 2, kTriangle, 1}, pos).empty());
+    EXPECT_EQ(pos, C3DDPoint(10, 10, -2));
+    // No points: nothing written and the position kept.
+    pos = C3DDPoint(7, 7, 7);
+    EXPECT_TRUE(Write(path, {Settings(TEXTFILE_GCODE), 3, 1, 1, 2, {}, 1}, pos).empty());
+    EXPECT_EQ(pos, C3DDPoint(7, 7, 7));
+}

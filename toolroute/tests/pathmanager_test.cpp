@@ -1,0 +1,467 @@
+// Path manager: ownership and the list page's messages, hit testing, order numbers and their sorting,
+// job placement, and the archive of an element's paths.
+#include "pathfactory.h"
+#include "pathtestkit.h"
+
+#include "ringorder.h"
+
+#include <set>
+
+using namespace pathtest;
+
+namespace {
+
+// A list page that records the manager's messages.
+class RecordingPage : public CPropertyPage {
+public:
+    struct Message {
+        UINT id;
+        WPARAM w;
+        LPARAM l;
+    };
+    std::vector<Message> got;
+    LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override {
+        if (message >= WM_PATHADDNEW && message <= WM_ALLPATHDELETE) {
+            got.push_back({message, w, l});
+            return 1;
+        }
+        return CPropertyPage::WindowProc(message, w, l);
+    }
+    int Count(UINT id) const {
+        int n = 0;
+        for (const Message& m : got)
+            n += m.id == id;
+        return n;
+    }
+};
+
+TestPath* Path(int ele, int priority = 0, CDRect range = CDRect(), int layer = 0, int order = 0) {
+    auto* p = new TestPath(ele, priority);
+    p->m_range = range;
+    p->SetLayerID(layer);
+    p->Order() = order;
+    return p;
+}
+
+TestPath* At(CPathManager& m, int i) {
+    return static_cast<TestPath*>(m.GetPath(i));
+}
+
+CBasePath* TestKinds(int kind) {
+    return kind == 1 || kind == 31 ? new TestPath(0, 0, kind) : nullptr;
+}
+
+class FactoryScope {
+public:
+    FactoryScope() { SetExtraPathKindFactory(TestKinds); }
+    ~FactoryScope() { SetExtraPathKindFactory(nullptr); }
+};
+
+} // namespace
+
+TEST(PathManager, ListPageMessagesAndOwnership) {
+    {
+        RecordingPage page;
+        CPathManager m;
+        // Not yet bound: nothing is sent.
+        m.AddNewPath(Path(5));
+        m.AddNewPath(Path(6));
+        m.AddNewPath(Path(5));
+        m.AddNewPath(Path(5));
+        ASSERT_TRUE(page.Create(4000));
+        m.SetRelListPage(&page);
+        ASSERT_EQ(page.Count(WM_PATHADDNEW), 4); // one per path on binding
+        EXPECT_EQ(page.got[1].w, 6u);
+        EXPECT_EQ(page.got[1].l, (LPARAM)m.GetPath(1));
+
+        CDRect job(0, 0, 10, 10);
+        m.ResetShowSort(job);
+        m.DeletePath(5); // element form: three messages, the order display stays on
+        EXPECT_EQ(page.Count(WM_PATHDELETE), 3);
+        for (const auto& msg : page.got) {
+            if (msg.id == WM_PATHDELETE) {
+                EXPECT_EQ(msg.w, 5u);
+            }
+        }
+        EXPECT_EQ(m.GetAllPathNumber(), 1);
+        EXPECT_EQ(m.GetPath(0)->GetSrcEleID(), 6);
+        EXPECT_EQ(m.IsShowSort(), 1);
+
+        TestPath* added = Path(7);
+        EXPECT_EQ(m.AddNewPath(added), 1);
+        EXPECT_EQ(m.IsShowSort(), 0); // adding turns the display off
+        EXPECT_EQ(page.got.back().id, WM_PATHADDNEW);
+        EXPECT_EQ(page.got.back().l, (LPARAM)added);
+
+        EXPECT_EQ(m.AddNewPath(nullptr), -1); // refused: nothing appended, nothing sent
+        EXPECT_EQ(m.GetAllPathNumber(), 2);
+        EXPECT_EQ(page.got.back().l, (LPARAM)added);
+
+        TestPath stranger;
+        m.DeletePath(&stranger); // not in the list: nothing happens
+        EXPECT_EQ(m.GetAllPathNumber(), 2);
+        m.DeletePath(added);
+        EXPECT_EQ(m.GetAllPathNumber(), 1);
+        EXPECT_EQ(page.Count(WM_PATHDELETE), 4);
+
+        m.DeleteAllPath();
+        EXPECT_EQ(m.GetAllPathNumber(), 0);
+        EXPECT_EQ(page.got.back().id, WM_ALLPATHDELETE);
+        EXPECT_EQ(m.GetPath(0), nullptr);
+        EXPECT_EQ(m.GetPath(-1), nullptr);
+
+        m.AddNewPath(Path(8));
+        m.AddNewPath(Path(8));
+        page.DestroyWindow(); // a page without a window is not sent to
+        const size_t before = page.got.size();
+        m.AddNewPath(Path(9));
+        EXPECT_EQ(page.got.size(), before);
+        EXPECT_EQ(TestPath::s_live, 4); // three in the manager, the stranger
+    }
+    // The manager deleted its paths through the virtual destructor.
+    EXPECT_EQ(TestPath::s_live, 0);
+}
+
+TEST(PathManager, PerElementOperations) {
+    CPathManager m;
+    m.AddNewPath(Path(1, 1, CDRect(0, 0, 1, 1)));
+    m.AddNewPath(Path(2, 0));
+    m.AddNewPath(Path(1, 5));
+    m.AddNewPath(Path(1, 3));
+    At(m, 0)->SetExtendStyle(4);
+    At(m, 3)->SetExtendStyle(2);
+
+    CWordArray ids;
+    ids.Add(99);
+    m.GetPathIDArray(ids, 1); // appended, by descending priority
+    ASSERT_EQ(ids.GetSize(), 4);
+    EXPECT_EQ(ids[0], 99);
+    EXPECT_EQ(ids[1], 2);
+    EXPECT_EQ(ids[2], 3);
+    EXPECT_EQ(ids[3], 0);
+
+    EXPECT_EQ(m.GetExtendPath(1, 2 | 8), m.GetPath(3));
+    EXPECT_EQ(m.GetExtendPath(1, 1), nullptr);
+
+    m.MoveEle(1, 2, 3);
+    EXPECT_TRUE(At(m, 0)->m_range == CDRect(2, 3, 3, 4));
+    m.SetEleDirty(2);
+    EXPECT_EQ(At(m, 1)->Dirty(), 1);
+    EXPECT_EQ(At(m, 0)->Dirty(), 0);
+
+    CPathManager dest;
+    m.CopyPathtoDest(&dest, 1, 40);
+    ASSERT_EQ(dest.GetAllPathNumber(), 3);
+    EXPECT_EQ(dest.GetPath(0)->GetSrcEleID(), 40);
+    EXPECT_EQ(m.GetAllPathNumber(), 4);
+
+    CWordArray old;
+    old.Add(2);
+    old.Add(1);
+    m.ChangePathtoNewEle(old, 9);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(m.GetPath(i)->GetSrcEleID(), 9);
+
+    // Bad indices name no path.
+    CDPointArray pts;
+    CDRect r;
+    EXPECT_EQ(m.GetRectSlctPoints(4, r, pts), 0);
+    EXPECT_EQ(m.MovePathRingPrev(-1, 0), -1);
+    EXPECT_EQ(m.AddNewCutWordPt(7, 0, CDPoint(), 1), -1);
+    EXPECT_EQ(m.SetPathStart(4, 0, CDPoint()), 0);
+    EXPECT_EQ(m.GetRectSlctPoints(0, r, pts), -1); // a good index gives the path's own answer
+}
+
+TEST(PathManager, NearestHitAndTies) {
+    CPathManager m;
+    double dists[] = {-1, 2.0, 1.0, 1.0, 1.5};
+    for (int i = 0; i < 5; i++) {
+        TestPath* p = Path(i);
+        p->m_hitDist = dists[i];
+        p->m_tag = 10 + i;
+        m.AddNewPath(p);
+    }
+    CRingArray hit;
+    hit.AddPoint(CDPoint(99, 99));
+    int ring = -1;
+    CDPoint pt(0, 0), nearPt;
+    EXPECT_EQ(m.GetNearPathID(pt, hit, ring, nearPt, 3.0), 2); // 2 and 3 tie: the lower index
+    EXPECT_EQ(ring, 12);
+    EXPECT_EQ(nearPt.x, 12);
+    ASSERT_EQ(hit.GetRingNumbers(), 1);
+    EXPECT_EQ(hit.GetFigure(0, 0).pt[0].x, 12);
+
+    CPathManager none;
+    none.AddNewPath(Path(1));
+    EXPECT_EQ(none.GetNearPathID(pt, hit, ring, nearPt, 3.0), -1);
+}
+
+TEST(PathManager, ExchangeOfOrderNumbers) {
+    CPathManager m;
+    m.AddNewPath(Path(1, 0, CDRect(), 0, 1));
+    m.AddNewPath(Path(2, 0, CDRect(), 0, 2));
+    m.AddNewPath(Path(3, 0, CDRect(), 1, 3));
+    m.AddNewPath(Path(4, 0, CDRect(), 0, 2)); // the last path numbered 2 is this one
+    CDRect a, b;
+    EXPECT_EQ(m.ExChangeSort(1, 3, a, b), 1); // different layers: found, nothing changes
+    EXPECT_EQ(At(m, 0)->Order(), 1);
+    EXPECT_EQ(At(m, 2)->Order(), 3);
+    EXPECT_EQ(m.ExChangeSort(1, 9, a, b), 0); // a number no path carries
+    EXPECT_EQ(m.ExChangeSort(1, 2, a, b), 1);
+    EXPECT_EQ(At(m, 0)->Order(), 2);
+    EXPECT_EQ(At(m, 3)->Order(), 1);
+    EXPECT_EQ(At(m, 1)->Order(), 2);
+}
+
+TEST(PathManager, ShowSortNumbersByPriorityThenRegion) {
+    CPathManager m;
+    CDRect job(0, 0, 100, 100);
+    // Element 1 (its paths' priorities 2 and 5), 2 (0 and 1) and 3 (-4, key 0). Elements 2 and 3 share
+    // key 0 and are ordered by region.
+    m.AddNewPath(Path(2, 0, CDRect(50, 10, 60, 20)));
+    m.AddNewPath(Path(1, 2, CDRect(0, 50, 10, 60)));
+    m.AddNewPath(Path(3, -4, CDRect(0, 10, 10, 20)));
+    m.AddNewPath(Path(2, 1, CDRect(50, 10, 60, 20)));
+    m.AddNewPath(Path(1, 5, CDRect(0, 50, 10, 60)));
+    EXPECT_EQ(m.ResetShowSort(job), 1);
+    EXPECT_EQ(m.IsShowSort(), 1);
+    EXPECT_EQ(At(m, 2)->Order(), 1); // element 3 (key 0, left)
+    EXPECT_EQ(At(m, 3)->Order(), 2); // element 2, priority 1 first
+    EXPECT_EQ(At(m, 0)->Order(), 3);
+    EXPECT_EQ(At(m, 4)->Order(), 4); // element 1 (key 5), priority 5 before 2
+    EXPECT_EQ(At(m, 1)->Order(), 5);
+    // Turning it off keeps the numbers.
+    EXPECT_EQ(m.ResetShowSort(job), 0);
+    EXPECT_EQ(At(m, 1)->Order(), 5);
+}
+
+TEST(PathManager, SortOutElementsByRegionOrByUserSequence) {
+    CDRect job(0, 0, 100, 100);
+    // Three elements of one key in a row; the ranges are flipped against the job height before the
+    // region order sees them, so the same rectangles as the manager hands on give the same answer.
+    CPathManager m;
+    m.AddNewPath(Path(1, 0, CDRect(40, 0, 50, 10)));
+    m.AddNewPath(Path(2, 0, CDRect(0, 0, 10, 10)));
+    m.AddNewPath(Path(3, 0, CDRect(20, 0, 30, 10)));
+    m.AddNewPath(Path(4, 0, CDRect(0, 80, 10, 90)));
+    CWordArray ids, keys;
+    for (int e : {1, 2, 3, 4})
+        ids.Add((WORD)e), keys.Add(e == 4 ? 1 : 0);
+    CWordArray expected;
+    for (int e : {1, 2, 3})
+        expected.Add((WORD)e);
+    CDRect flipped[] = {CDRect(40, 90, 50, 100), CDRect(0, 90, 10, 100), CDRect(20, 90, 30, 100)};
+    SortRegion(expected, flipped);
+    m.SortOutEle(ids, keys, job);
+    ASSERT_EQ(ids.GetSize(), 4);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(ids[i], expected[i]) << i;
+    EXPECT_EQ(ids[3], 4); // the larger key comes last
+    EXPECT_EQ(keys[3], 1);
+
+    // Every path numbered: the users' sequence. An element's key is its smallest positive number, and a
+    // first path without a number takes the next one's.
+    CPathManager u;
+    u.AddNewPath(Path(1, 0, CDRect(), 0, 0));
+    u.AddNewPath(Path(2, 0, CDRect(), 0, 3));
+    u.AddNewPath(Path(3, 0, CDRect(), 0, 4));
+    u.AddNewPath(Path(1, 0, CDRect(), 0, 5));
+    u.AddNewPath(Path(2, 0, CDRect(), 0, 7));
+    u.AddNewPath(Path(3, 0, CDRect(), 0, 2));
+    CWordArray seq;
+    for (int e : {1, 2, 3})
+        seq.Add((WORD)e);
+    u.SortByUserDefSeq(seq);
+    EXPECT_EQ(seq[0], 3);
+    EXPECT_EQ(seq[1], 2);
+    EXPECT_EQ(seq[2], 1);
+
+    // Through SortOutEle once no path is left at 0.
+    At(u, 0)->Order() = 6;
+    CWordArray ids2, keys2;
+    for (int e : {1, 2, 3})
+        ids2.Add((WORD)e), keys2.Add(0);
+    u.SortOutEle(ids2, keys2, job);
+    EXPECT_EQ(ids2[0], 3);
+    EXPECT_EQ(ids2[1], 2);
+    EXPECT_EQ(ids2[2], 1);
+}
+
+TEST(PathManager, MoveBlankAndRestore) {
+    CPathManager m;
+    CDRect job(0, 0, 100, 100);
+    m.AddNewPath(Path(1, 0, CDRect(0, 0, 10, 10)));
+    m.AddNewPath(Path(2, 0, CDRect(20, 0, 30, 10)));
+    m.AddNewPath(Path(3, 0, CDRect(70, 70, 70, 70))); // a point range: left out of the union
+    CDRect used;
+    const CDRect reference = m.MoveBlank(job, 1, 4, used);
+    // The union (flipped: (0,90)-(30,100)) shifted by half its size: its centre comes to the origin.
+    EXPECT_TRUE(reference == CDRect(15, 95, 45, 105));
+    EXPECT_TRUE(used == CDRect(-15, 185, 15, 195));
+    const CDRect all = m.GetAllOutRect(job);
+    // The point range moved too, to (55, 165), flipped -65.
+    EXPECT_TRUE(all == CDRect(-15, -65, 55, 5));
+    EXPECT_TRUE(At(m, 0)->m_range == CDRect(-15, 95, -5, 105));
+    m.RestoreBlank(reference);
+    EXPECT_TRUE(At(m, 0)->m_range == CDRect(0, 0, 10, 10));
+    EXPECT_TRUE(At(m, 1)->m_range == CDRect(20, 0, 30, 10));
+    EXPECT_TRUE(At(m, 2)->m_range == CDRect(70, 70, 70, 70));
+
+    // Not using the given union: the job rectangle is the reference, corner 0 its own first corner.
+    const CDRect byJob = m.MoveBlank(CDRect(5, 5, 50, 50), 0, 0, used);
+    EXPECT_TRUE(byJob == CDRect(5, 5, 50, 50));
+    EXPECT_TRUE(At(m, 0)->m_range == CDRect(-5, 5, 5, 15));
+}
+
+TEST(PathManager, ArchiveOfAnElement) {
+    FactoryScope factory;
+    CPathManager m;
+    m.AddNewPath(Path(3, 1));
+    m.AddNewPath(Path(4, 2));
+    m.AddNewPath(Path(3, 7));
+    At(m, 0)->m_tag = 11;
+    At(m, 2)->m_tag = 33;
+    const auto bytes = Stored([&](CArchive& ar) { m.WriteEle(ar, 3); });
+
+    CPathManager r;
+    Loaded(bytes, [&](CArchive& ar) { r.ReadEle(ar, 8, 215); });
+    ASSERT_EQ(r.GetAllPathNumber(), 2);
+    EXPECT_EQ(At(r, 0)->m_tag, 11);
+    EXPECT_EQ(At(r, 1)->Priority(), 7);
+    EXPECT_EQ(At(r, 1)->GetSrcEleID(), 8);
+
+    // No paths: only the count is read.
+    Bytes empty;
+    empty.Put<int32_t>(0).Put<int32_t>(77);
+    int next = 0;
+    Loaded(empty.b, [&](CArchive& ar) {
+        r.ReadEle(ar, 1, 215);
+        ar >> next;
+    });
+    EXPECT_EQ(next, 77);
+    EXPECT_EQ(r.GetAllPathNumber(), 2);
+}
+
+TEST(PathManager, ArchiveEntriesOfEdgeExtendAndUnknownKinds) {
+    FactoryScope factory;
+    // The record of one test path of kind 1 with tag t, as its writer gives it.
+    auto record = [](int tag) {
+        TestPath p(0, 0, 1);
+        p.m_tag = tag;
+        return Stored([&](CArchive& ar) { p.WriteEle(ar); });
+    };
+    // A code-8 entry (the edge-extend kind, its code alone) between two other paths.
+    Bytes b;
+    b.Put<int32_t>(3).Put<int32_t>(1);
+    auto first = record(1), second = record(2);
+    b.b.insert(b.b.end(), first.begin(), first.end());
+    b.Put<int32_t>(8).Put<int32_t>(1);
+    b.b.insert(b.b.end(), second.begin(), second.end());
+    b.Put<int32_t>(0x77);
+    CPathManager m;
+    int next = 0;
+    Loaded(b.b, [&](CArchive& ar) {
+        m.ReadEle(ar, 5, 219);
+        ar >> next;
+    });
+    ASSERT_EQ(m.GetAllPathNumber(), 2);
+    EXPECT_EQ(At(m, 0)->m_tag, 1);
+    EXPECT_EQ(At(m, 1)->m_tag, 2);
+    EXPECT_EQ(next, 0x77);
+
+    // An unknown code cannot be stepped over: the read fails with the archive's format error, keeping
+    // the paths read before it.
+    Bytes u;
+    u.Put<int32_t>(2).Put<int32_t>(1);
+    u.b.insert(u.b.end(), first.begin(), first.end());
+    u.Put<int32_t>(4).Put<int32_t>(0);
+    CPathManager bad;
+    int cause = -1;
+    Loaded(u.b, [&](CArchive& ar) {
+        try {
+            bad.ReadEle(ar, 5, 219);
+        } catch (CArchiveException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        }
+    });
+    EXPECT_EQ(cause, CArchiveException::badIndex);
+    EXPECT_EQ(bad.GetAllPathNumber(), 1);
+
+    // A record cut short ends the read with the archive's end-of-file error; the half-read path is not kept.
+    Bytes cut;
+    cut.Put<int32_t>(1).Put<int32_t>(1);
+    cut.b.insert(cut.b.end(), first.begin(), first.end() - 3);
+    CPathManager shortRead;
+    cause = -1;
+    const int live = TestPath::s_live;
+    Loaded(cut.b, [&](CArchive& ar) {
+        try {
+            shortRead.ReadEle(ar, 5, 219);
+        } catch (CArchiveException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        }
+    });
+    EXPECT_EQ(cause, CArchiveException::endOfFile);
+    EXPECT_EQ(shortRead.GetAllPathNumber(), 0);
+    EXPECT_EQ(TestPath::s_live, live);
+    EXPECT_EQ(CPathManager::CreateDesignPath(4), nullptr);
+}
+
+TEST(PathManager, DrawShowsOrderNumbersWhileTheDisplayIsOn) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bm;
+    bm.CreateBitmap(200, 200, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bm);
+    dc.FillSolidRect(0, 0, 200, 200, RGB(255, 255, 255));
+    dc.StartRecording(TRUE);
+    CDrawOutput out; // one millimetre one pixel, y downwards from the origin
+    out.SetDeviceRes(100, 100);
+    out.SetShowScale(1);
+    out.SetYAxisDrct(1);
+    out.SetClientOrg(CDPoint(0, 0));
+
+    CPathManager m;
+    m.AddNewPath(Path(1, 0, CDRect(100, 20, 150, 60)));
+    m.AddNewPath(Path(2, 0, CDRect(100, 120, 150, 160)));
+    const CDRect view(0, 0, 200, 200);
+    auto texts = [&] {
+        std::vector<DcCall> got;
+        for (const DcCall& c : dc.GetRecordedCalls())
+            if (c.name == "TextOut")
+                got.push_back(c);
+        return got;
+    };
+    m.Draw(&dc, &out, view);
+    EXPECT_TRUE(texts().empty());
+
+    CDRect job(0, 0, 200, 200);
+    ASSERT_EQ(m.ResetShowSort(job), 1);
+    m.Draw(&dc, &out, view);
+    const auto shown = texts();
+    ASSERT_EQ(shown.size(), 2u);
+    std::set<std::string> numbers{shown[0].text, shown[1].text};
+    EXPECT_EQ(numbers, (std::set<std::string>{"1", "2"}));
+    // The first path's number ends at its range's left edge and bottom.
+    EXPECT_EQ(shown[0].args[0], 100);
+    EXPECT_EQ(shown[0].args[1], 60);
+    EXPECT_EQ(shown[0].bkMode, TRANSPARENT);
+    int blue = 0, misplaced = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 200; x++)
+            if (dc.GetPixel(x, y) == RGB(0, 0, 255)) {
+                ++blue;
+                misplaced += x >= 100 || !((y < 60 && y > 20) || (y < 160 && y > 120));
+            }
+    EXPECT_GT(blue, 0);
+    EXPECT_EQ(misplaced, 0);
+
+    dc.ClearRecordedCalls();
+    m.DrawSinglePath(&dc, &out, view, 1);
+    m.DrawSinglePath(&dc, &out, view, 2); // outside the list: nothing
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(texts()[0].args[1], 160);
+    dc.SelectObject(old);
+}
