@@ -64,6 +64,7 @@
 // ---- drawing, GDI objects, fonts, bitmaps
 #include "winport/gdiobj.h"
 #include "winport/font.h"
+#include "winport/fontenum.h"
 #include "winport/glyph.h"
 #include "winport/dc.h"
 #include "winport/dib.h"

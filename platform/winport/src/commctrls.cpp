@@ -928,7 +928,33 @@ void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
         return;
     b->items[nIndex].id = nID;
     b->items[nIndex].image = iImage;
+    // For a separator the image number is its width, the way bars make room for controls placed on them.
+    b->items[nIndex].width = (nStyle & TBBS_SEPARATOR) ? std::max(iImage, 0) : 0;
     SetButtonStyle(nIndex, nStyle);
+}
+
+namespace {
+// Layout of a bar's items, left to right: buttons of the standard size, separators of their own width
+// (kDefaultSeparatorWidth unless given), hidden items taking no room.
+constexpr int kToolBarButtonWidth = 23, kToolBarButtonHeight = 22, kToolBarTop = 2;
+constexpr int kDefaultSeparatorWidth = 8;
+} // namespace
+
+void CToolBar::GetItemRect(int nIndex, LPRECT lpRect) const {
+    BarImpl* b = TBAR(m_hWnd);
+    if (!lpRect || !b->Valid(nIndex))
+        return;
+    int x = 0;
+    for (int i = 0;; ++i) {
+        const BarItem& it = b->items[i];
+        int cx = it.hidden ? 0 : (it.style & TBBS_SEPARATOR) ? (it.width > 0 ? it.width : kDefaultSeparatorWidth)
+                                                            : kToolBarButtonWidth;
+        if (i == nIndex) {
+            *lpRect = {x, kToolBarTop, x + cx, kToolBarTop + kToolBarButtonHeight};
+            return;
+        }
+        x += cx;
+    }
 }
 UINT CToolBar::GetButtonStyle(int nIndex) const {
     BarImpl* b = TBAR(m_hWnd);

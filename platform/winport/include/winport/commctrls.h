@@ -457,7 +457,10 @@ public:
     UINT GetItemID(int nIndex) const;
     int GetCount() const;
     void GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const;
+    // For a separator (TBBS_SEPARATOR) iImage is its width in pixels.
     void SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage);
+    // The item's rectangle in the bar's client area.
+    void GetItemRect(int nIndex, LPRECT lpRect) const;
     UINT GetButtonStyle(int nIndex) const;
     void SetButtonStyle(int nIndex, UINT nStyle);
     BOOL SetButtonText(int nIndex, LPCTSTR lpszText);
