@@ -8,6 +8,7 @@
 // ---- strings, code page, collections, objects
 #include "winport/lasterror.h"
 #include "winport/codepage.h"
+#include "winport/textfit.h"
 #include "winport/cstring.h"
 #include "winport/trace.h"
 #include "winport/object.h"
