@@ -75,6 +75,7 @@
 
 // ---- controls drawn by their parent on WM_DRAWITEM
 #include "winport/ownerdraw.h"
+#include "winport/ownerdrawlist.h"
 
 // ---- mouse presses of the scriptable user, routed by capture as real ones are
 #include "winport/mouseinput.h"
