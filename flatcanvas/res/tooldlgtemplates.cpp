@@ -52,6 +52,12 @@ struct Builder {
         t.items.push_back({id, "Button", "", kTab | WS_GROUP | BS_OWNERDRAW, x, y, 20, 20});
         return *this;
     }
+    Builder& ColorList(int id, int x, int y) {
+        t.items.push_back({id, "ListBox", "",
+                           kTab | WS_GROUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED,
+                           x, y, 60, 60});
+        return *this;
+    }
     Builder& Combo(int id, int x, int y, int cx) {
         t.items.push_back({id, "ComboBox", "", kTab | WS_GROUP | CBS_DROPDOWNLIST | WS_VSCROLL, x, y, cx, 80});
         return *this;
@@ -153,6 +159,19 @@ std::vector<DialogTemplate> Templates() {
         Builder polyline(IDD_DLGPOLYLINEPARA, 180, 80);
         all.push_back(PointEdits(polyline, IDC_POINT_X, IDC_POINT_Y, 60).Check(IDC_POLYLINE_FLAG, 7, 42).Done());
     }
+    // Measure box: the preview stands left of the right margin edit, between the top and left margin
+    // edits.
+    all.push_back(Builder(IDD_DLGMEASUREBOX, 270, 170)
+                      .Edit(IDC_MEASURE_TOP, 50, 8, 50)
+                      .Edit(IDC_MEASURE_RIGHT, 140, 55, 50)
+                      .Edit(IDC_MEASURE_BOTTOM, 140, 85, 50)
+                      .Edit(IDC_MEASURE_LEFT, 50, 110, 50)
+                      .Check(IDC_MEASURE_ALLROUND, 200, 8)
+                      .Check(IDC_MEASURE_BOTTOMASTOP, 200, 22)
+                      .Check(IDC_MEASURE_RIGHTASLEFT, 200, 36)
+                      .ColorList(IDC_MEASURE_COLORS, 200, 52)
+                      .Radios(IDC_MEASURE_MODE, 2, 7, 130, 50, 0, 2)
+                      .Done());
     return all;
 }
 

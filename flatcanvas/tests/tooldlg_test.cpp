@@ -2,6 +2,7 @@
 // exchange), the spins' bounds, the anchor rule, the rounded rectangle's radius limit, the dialogs that
 // store two records, and the sketches.
 #include "dlgellipsepara.h"
+#include "dlgmeasurebox.h"
 #include "dlgpointpos.h"
 #include "dlgrectpara.h"
 #include "dlgregpolygon.h"
@@ -179,6 +180,22 @@ std::vector<DialogCase> AllDialogs() {
             },
             [](auto& d) { return Text(d.m_fX, d.m_fY, d.m_bFlag); }, "0 0 1 ", "1.25 2.5 0 ",
             RecordBytesOf().F(1.25f).F(2.5f).I(0), 1419),
+        Case<CDlgMeasureBox>(
+            "measure box", 1451, 32,
+            [](auto& d) {
+                d.m_bBottomAsTop = 1;
+                d.m_fBottom = 2.5f;
+                d.m_fLeft = 3.5f;
+                d.m_fRight = 4.5f;
+                d.m_fTop = 5.5f;
+                d.m_nMode = 1;
+            },
+            [](auto& d) {
+                return Text(d.m_bAllRound, d.m_bBottomAsTop, d.m_bRightAsLeft, d.m_fBottom, d.m_fLeft, d.m_fRight,
+                            d.m_fTop, d.m_nMode);
+            },
+            "0 0 0 0 0 0 0 0 ", "0 1 0 2.5 3.5 4.5 5.5 1 ",
+            RecordBytesOf().I(0).I(1).I(0).F(2.5f).F(3.5f).F(4.5f).F(5.5f).I(1), 1560),
     };
 }
 
@@ -560,6 +577,104 @@ TEST_F(ToolDialogTest, EllipseSketchIsTwiceAsWideAsHigh) {
         Click(&d, IDCANCEL);
     });
     dlg.DoModal();
+}
+
+// ---- measure box
+
+void WritePalette(int count, int current, std::initializer_list<COLORREF> colors) {
+    tagDesignPalette palette{};
+    palette.nColorNum = count;
+    palette.nCurrIndex = current;
+    std::copy(colors.begin(), colors.end(), palette.crColor);
+    CString file;
+    GetSystemParaFileName(file);
+    ASSERT_TRUE(WriteSystemPara(file, DESIGN_PALETTE_BLOCK, &palette));
+}
+
+TEST_F(ToolDialogTest, MeasureBoxCheckRules) {
+    // Checked all round, bottom as top, right as left -> enabled: the two checks, bottom, left, right.
+    const struct {
+        int allRound, bottomAsTop, rightAsLeft;
+        bool checksEnabled, bottom, left, right;
+    } cases[] = {
+        {0, 0, 0, true, true, true, true},     {0, 1, 0, true, false, true, true},
+        {0, 0, 1, true, true, true, false},    {0, 1, 1, true, false, true, false},
+        {1, 0, 0, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        CDlgMeasureBox dlg;
+        dlg.m_bAllRound = c.allRound;
+        dlg.m_bBottomAsTop = c.bottomAsTop;
+        dlg.m_bRightAsLeft = c.rightAsLeft;
+        OnNextModal(IDD_DLGMEASUREBOX, [&](CDialog& d) {
+            auto enabled = [&](int id) { return d.GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+            EXPECT_EQ(enabled(IDC_MEASURE_BOTTOMASTOP), c.checksEnabled);
+            EXPECT_EQ(enabled(IDC_MEASURE_RIGHTASLEFT), c.checksEnabled);
+            EXPECT_EQ(enabled(IDC_MEASURE_BOTTOM), c.bottom);
+            EXPECT_EQ(enabled(IDC_MEASURE_LEFT), c.left);
+            EXPECT_EQ(enabled(IDC_MEASURE_RIGHT), c.right);
+            EXPECT_TRUE(enabled(IDC_MEASURE_TOP));
+            if (c.allRound) {
+                EXPECT_EQ(d.IsDlgButtonChecked(IDC_MEASURE_BOTTOMASTOP), (UINT)BST_CHECKED);
+                EXPECT_EQ(d.IsDlgButtonChecked(IDC_MEASURE_RIGHTASLEFT), (UINT)BST_CHECKED);
+                // Cleared again, the two checks can be chosen and stay set.
+                Click(&d, IDC_MEASURE_ALLROUND);
+                EXPECT_TRUE(enabled(IDC_MEASURE_BOTTOMASTOP));
+                EXPECT_TRUE(enabled(IDC_MEASURE_LEFT));
+                EXPECT_FALSE(enabled(IDC_MEASURE_BOTTOM));
+                EXPECT_FALSE(enabled(IDC_MEASURE_RIGHT));
+            } else {
+                Click(&d, IDC_MEASURE_ALLROUND);
+                EXPECT_FALSE(enabled(IDC_MEASURE_BOTTOMASTOP));
+                EXPECT_FALSE(enabled(IDC_MEASURE_LEFT));
+                EXPECT_EQ(d.IsDlgButtonChecked(IDC_MEASURE_RIGHTASLEFT), (UINT)BST_CHECKED);
+            }
+            Click(&d, IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+}
+
+TEST_F(ToolDialogTest, MeasureBoxPreviewTakesTheChosenColour) {
+    WritePalette(3, 1, {RGB(255, 0, 0), RGB(0, 160, 0), RGB(0, 0, 200)});
+    const struct {
+        int passedIn;
+        int pick; // -1: none
+        COLORREF box;
+    } cases[] = {{-1, -1, RGB(0, 160, 0)}, {2, -1, RGB(0, 0, 200)}, {-1, 0, RGB(255, 0, 0)}};
+    for (const auto& c : cases) {
+        CDlgMeasureBox dlg;
+        dlg.m_nColor = c.passedIn;
+        OnNextModal(IDD_DLGMEASUREBOX, [&](CDialog& d) {
+            if (c.pick >= 0) {
+                d.UpdateWindow();
+                Select(&d, IDC_MEASURE_COLORS, c.pick);
+                CRect update;
+                EXPECT_TRUE(d.GetUpdateRect(&update));
+            }
+            const std::vector<DcCall> calls = PaintCalls(d);
+            const DcCall* box = FindCall(calls, "Rectangle");
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->pen.lopnColor, c.box);
+            const int w = 2 * ClientRectOf(d, IDC_MEASURE_RIGHT).left - 40;
+            EXPECT_EQ(box->args[0], 20);
+            EXPECT_EQ(box->args[2], w / 3 + 20);
+            EXPECT_EQ(box->args[1], ClientRectOf(d, IDC_MEASURE_TOP).bottom + 10);
+            if (c.pick == 0)
+                SavePicture(d, "measurebox");
+            Click(&d, IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.m_nColor, c.pick >= 0 ? c.pick : c.passedIn >= 0 ? c.passedIn : 1);
+    }
+    // An empty palette: the box in the first table colour, nothing chosen.
+    WritePalette(0, 0, {});
+    CDlgMeasureBox empty;
+    OnNextModal(IDD_DLGMEASUREBOX, [&](CDialog& d) {
+        EXPECT_NE(FindCall(PaintCalls(d), "Rectangle"), nullptr);
+        Click(&d, IDCANCEL);
+    });
+    empty.DoModal();
 }
 
 } // namespace
