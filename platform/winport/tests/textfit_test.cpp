@@ -12,9 +12,9 @@ TEST(TextFit, CutsAtCharacterBoundary) {
         int maxBytes;
         int expected;
     } cases[] = {
-        {"abc", 5, 3}, {"abc", 2, 2}, {"a\xB0\xA1", 3, 3}, {"a\xB0\xA1", 2, 1}, {"\xB0\xA1\xB0\xA1", 3, 2},
-        {"", 4, 0},    {"abc", 0, 0}, {"abc", -1, 0},      {"ab\xB0", 3, 3}, // a lead byte at the very end is
-                                                                             // a byte of its own
+        {"abc", 5, 3},           {"abc", 2, 2},           {"a\xB0\xA1", 3, 3}, {"a\xB0\xA1", 2, 1},
+        {"\xB0\xA1\xB0\xA1", 3, 2}, {"", 4, 0},          {"abc", 0, 0},       {"abc", -1, 0},
+        {"ab\xB0", 3, 3}, // a lead byte at the very end is a byte of its own
     };
     for (const auto& c : cases)
         EXPECT_EQ(winport::AcpFitBytes(c.text, c.maxBytes), c.expected) << c.text << " " << c.maxBytes;
