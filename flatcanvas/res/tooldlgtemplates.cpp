@@ -159,6 +159,15 @@ std::vector<DialogTemplate> Templates() {
         Builder polyline(IDD_DLGPOLYLINEPARA, 180, 80);
         all.push_back(PointEdits(polyline, IDC_POINT_X, IDC_POINT_Y, 60).Check(IDC_POLYLINE_FLAG, 7, 42).Done());
     }
+    all.push_back(Builder(IDD_DLGSENDTOSYMBOL, 240, 100)
+                      .Combo(IDC_SYMBOL_FOLDERS, 7, 7, 175)
+                      .Push(IDC_SYMBOL_REFRESH, 188, 7)
+                      .Combo(IDC_SYMBOL_FILES, 7, 25, 175)
+                      .Edit(IDC_SYMBOL_POSITION, 60, 45, 50)
+                      .Spin(IDC_SPINSYMBOLPOSITION, 112, 45)
+                      .Radios(IDC_SYMBOL_MODE, 2, 7, 62, 50, 0, 2)
+                      .Done());
+
     // Measure box: the preview stands left of the right margin edit, between the top and left margin
     // edits.
     all.push_back(Builder(IDD_DLGMEASUREBOX, 270, 170)

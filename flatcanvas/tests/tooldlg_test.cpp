@@ -6,7 +6,9 @@
 #include "dlgpointpos.h"
 #include "dlgrectpara.h"
 #include "dlgregpolygon.h"
+#include "dlgsendtosymbol.h"
 #include "dlgsimpletool.h"
+#include "shapelibrary.h"
 #include "tooldlgtestdir.h"
 
 #include <cmath>
@@ -180,6 +182,15 @@ std::vector<DialogCase> AllDialogs() {
             },
             [](auto& d) { return Text(d.m_fX, d.m_fY, d.m_bFlag); }, "0 0 1 ", "1.25 2.5 0 ",
             RecordBytesOf().F(1.25f).F(2.5f).I(0), 1419),
+        Case<CDlgSendToSymbol>(
+            "send to symbol library", 1450, 136,
+            [](auto& d) {
+                d.m_strPath = "C:\\lib\\a.smb";
+                d.m_nPosition = 3;
+                d.m_nMode = 1;
+            },
+            [](auto& d) { return Text((const char*)d.m_strPath, d.m_nPosition, d.m_nMode); }, " 1 0 ",
+            "C:\\lib\\a.smb 3 1 ", RecordBytesOf().T("C:\\lib\\a.smb").I(3).I(1), 1557),
         Case<CDlgMeasureBox>(
             "measure box", 1451, 32,
             [](auto& d) {
@@ -297,6 +308,7 @@ TEST_F(ToolDialogTest, SpinsKeepTheirBounds) {
         {"start angle to 0 exactly", 1404, Make<CDlgRegpolygon>(), 1402, 1410, "1", -1, 0, false},
         {"start angle 360 or more", 1406, Make<CDlgStar>(), 1402, 1410, "350", 20, 360, false},
         {"start angle inside", 1406, Make<CDlgStar>(), 1402, 1410, "180", 1, 181, false},
+        {"symbol position", 1450, Make<CDlgSendToSymbol>(), 1557, 1558, "2", -3, 1, false},
     };
     for (const SpinCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -577,6 +589,97 @@ TEST_F(ToolDialogTest, EllipseSketchIsTwiceAsWideAsHigh) {
         Click(&d, IDCANCEL);
     });
     dlg.DoModal();
+}
+
+// ---- send to symbol library
+
+class SendToSymbolTest : public ToolDialogTest {
+protected:
+    void SetUp() override {
+        ToolDialogTest::SetUp();
+        for (const char* folder : {"/empty", "/symbols"})
+            std::filesystem::create_directories(m_native + folder);
+        CString ini = "baseset.ini";
+        GetINIFileName(ini);
+        WritePrivateProfileString("SYMBOL PATH", "Empty", Folder() + "\\empty", ini);
+        WritePrivateProfileString("SYMBOL PATH", "Mine", Folder() + "\\symbols", ini);
+        CString program;
+        GetINIFileName(program);
+        WritePrivateProfileString("DEF SYMBOL", "PATH", Folder() + "\\symbols", program);
+        for (const char* title : {"Arrows", "Signs"}) {
+            CString name = CString(title) + ".smb";
+            ASSERT_TRUE(CreateNewSymbolmanage(Folder() + "\\symbols", name, title));
+            m_libraries.push_back(name);
+        }
+    }
+    std::vector<CString> m_libraries; // full paths
+};
+
+TEST_F(SendToSymbolTest, ListsFoldersAndLibrariesAndRemembersThePath) {
+    CDlgSendToSymbol dlg;
+    dlg.m_strPath = m_libraries[1];
+    OnNextModal(IDD_DLGSENDTOSYMBOL, [&](CDialog& d) {
+        CComboBox* folders = static_cast<CComboBox*>(d.GetDlgItem(IDC_SYMBOL_FOLDERS));
+        CComboBox* files = static_cast<CComboBox*>(d.GetDlgItem(IDC_SYMBOL_FILES));
+        ASSERT_EQ(folders->GetCount(), 2);
+        CString entry;
+        folders->GetLBText(1, entry);
+        EXPECT_EQ(entry, "Mine [" + Folder() + "\\symbols] ");
+        EXPECT_EQ(folders->GetCurSel(), 1);
+        // Both libraries, numbered in listing order, the remembered one chosen.
+        ASSERT_EQ(files->GetCount(), 2);
+        std::vector<std::string> texts;
+        for (int i = 0; i < 2; ++i) {
+            files->GetLBText(i, entry);
+            texts.push_back((const char*)entry);
+        }
+        EXPECT_TRUE((texts == std::vector<std::string>{"1.Arrows", "2.Signs"}) ||
+                    (texts == std::vector<std::string>{"1.Signs", "2.Arrows"}));
+        ASSERT_GE(files->GetCurSel(), 0);
+        files->GetLBText(files->GetCurSel(), entry);
+        EXPECT_EQ(entry.Mid(2), "Signs");
+
+        // A folder without libraries: the list is empty and the path stays.
+        Select(&d, IDC_SYMBOL_FOLDERS, 0);
+        EXPECT_EQ(files->GetCount(), 0);
+        Click(&d, IDC_SYMBOL_MODE + 1);
+        Type(&d, IDC_SYMBOL_POSITION, "0");
+        Click(&d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(RecordBytes(IDD_DLGSENDTOSYMBOL, 136),
+              RecordBytesOf().T((const char*)m_libraries[1]).I(1).I(1).bytes);
+}
+
+TEST_F(SendToSymbolTest, WithoutARememberedPathTheFirstLibraryIsTaken) {
+    CDlgSendToSymbol dlg;
+    std::string first;
+    OnNextModal(IDD_DLGSENDTOSYMBOL, [&](CDialog& d) {
+        CComboBox* files = static_cast<CComboBox*>(d.GetDlgItem(IDC_SYMBOL_FILES));
+        EXPECT_EQ(files->GetCurSel(), 0);
+        Click(&d, IDC_SYMBOL_REFRESH);
+        EXPECT_EQ(files->GetCount(), 2);
+        Select(&d, IDC_SYMBOL_FILES, 1);
+        Click(&d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_strPath, dlg.m_arrFiles[1]);
+    EXPECT_EQ(CDlgSendToSymbol().m_strPath, dlg.m_arrFiles[1]);
+
+    // Without a default folder nothing is chosen, and the remembered path, longer than its field, is
+    // stored cut to 127 bytes.
+    CString program;
+    GetINIFileName(program);
+    WritePrivateProfileString("DEF SYMBOL", "PATH", nullptr, program);
+    CDlgSendToSymbol longPath;
+    longPath.m_strPath = CString(std::string(200, 'p').c_str());
+    OnNextModal(IDD_DLGSENDTOSYMBOL, [](CDialog& d) {
+        EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(IDC_SYMBOL_FOLDERS))->GetCurSel(), -1);
+        EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(IDC_SYMBOL_FILES))->GetCount(), 0);
+        Click(&d, IDOK);
+    });
+    ASSERT_EQ(longPath.DoModal(), IDOK);
+    EXPECT_EQ(CDlgSendToSymbol().m_strPath, CString(std::string(127, 'p').c_str()));
 }
 
 // ---- measure box
