@@ -26,7 +26,9 @@ ON_NOTIFY(UDN_DELTAPOS, IDC_UNIT_SPIN, &CDlgUnit::OnDeltaposSpinSize)
 ON_WM_DRAWITEM()
 END_MESSAGE_MAP()
 
-CDlgEllipsePara::CDlgEllipsePara(CWnd* pParent) : CDlgUnit(IDD_DLGELLIPSEPARA, pParent) { LoadDlgPara(); }
+CDlgEllipsePara::CDlgEllipsePara(CWnd* pParent) : CDlgUnit(IDD_DLGELLIPSEPARA, pParent) {
+    LoadDlgPara();
+}
 
 CDlgEllipsePara::CDlgEllipsePara(UINT nIDTemplate, CWnd* pParent) : CDlgUnit(nIDTemplate, pParent) {}
 
@@ -72,7 +74,9 @@ void CDlgEllipsePara::OnOK() {
         SaveDlgPara();
 }
 
-COLORREF CDlgEllipsePara::GetSketchColor() { return RGB(0, 0, 0); }
+COLORREF CDlgEllipsePara::GetSketchColor() {
+    return RGB(0, 0, 0);
+}
 
 void CDlgEllipsePara::OnPaint() {
     CPaintDC dc(this);
@@ -125,7 +129,9 @@ ON_WM_DRAWITEM()
 ON_NOTIFY(UDN_DELTAPOS, IDC_UNIT_SPIN, &CDlgUnit::OnDeltaposSpinSize)
 END_MESSAGE_MAP()
 
-CDlgArcRectPara::CDlgArcRectPara(CWnd* pParent) : CDlgUnit(IDD_DLGARCRECTPARA, pParent) { LoadDlgPara(); }
+CDlgArcRectPara::CDlgArcRectPara(CWnd* pParent) : CDlgUnit(IDD_DLGARCRECTPARA, pParent) {
+    LoadDlgPara();
+}
 
 BOOL CDlgArcRectPara::LoadDlgPara() {
     tagDLGARCRECTPARA para;

@@ -35,7 +35,9 @@ ON_WM_MEASUREITEM()
 ON_NOTIFY(UDN_DELTAPOS, IDC_UNIT_SPIN, &CDlgUnit::OnDeltaposSpinSize)
 END_MESSAGE_MAP()
 
-CDlgMeasureBox::CDlgMeasureBox(CWnd* pParent) : CDlgUnit(IDD_DLGMEASUREBOX, pParent) { LoadDlgPara(); }
+CDlgMeasureBox::CDlgMeasureBox(CWnd* pParent) : CDlgUnit(IDD_DLGMEASUREBOX, pParent) {
+    LoadDlgPara();
+}
 
 BOOL CDlgMeasureBox::LoadDlgPara() {
     tagDLGMEASUREBOXPARA para;
@@ -96,7 +98,9 @@ void CDlgMeasureBox::OnOK() {
         SaveDlgPara();
 }
 
-void CDlgMeasureBox::OnCheckClicked() { ApplyCheckRules(); }
+void CDlgMeasureBox::OnCheckClicked() {
+    ApplyCheckRules();
+}
 
 void CDlgMeasureBox::ApplyCheckRules() {
     const bool allRound = IsDlgButtonChecked(IDC_MEASURE_ALLROUND) == BST_CHECKED;
@@ -114,7 +118,9 @@ void CDlgMeasureBox::ApplyCheckRules() {
     m_editTop.EnableWindow(TRUE);
 }
 
-void CDlgMeasureBox::OnColorChanged() { Invalidate(); }
+void CDlgMeasureBox::OnColorChanged() {
+    Invalidate();
+}
 
 void CDlgMeasureBox::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
     if (nIDCtl == IDC_MEASURE_COLORS) {
@@ -130,7 +136,8 @@ void CDlgMeasureBox::OnPaint() {
     const CRect top = ControlRect(*this, IDC_MEASURE_TOP);
     const CRect box(20, top.bottom + 10, w / 3 + 20, ControlRect(*this, IDC_MEASURE_LEFT).top - 10);
     const int chosen = m_listColor.m_hWnd ? m_listColor.GetCurSel() : -1;
-    const COLORREF color = m_listColor.m_palette.crColor[chosen >= 0 && chosen < DESIGN_PALETTE_MAX ? chosen : 0];
+    const COLORREF color =
+        m_listColor.m_palette.crColor[chosen >= 0 && chosen < DESIGN_PALETTE_MAX ? chosen : 0];
     {
         SketchPen pen(&dc, PS_SOLID, color);
         dc.Rectangle(&box);

@@ -11,7 +11,9 @@ BEGIN_MESSAGE_MAP(CDlgPointPos, CDlgUnit)
 ON_NOTIFY(UDN_DELTAPOS, IDC_UNIT_SPIN, &CDlgUnit::OnDeltaposSpinSize)
 END_MESSAGE_MAP()
 
-CDlgPointPos::CDlgPointPos(CWnd* pParent) : CDlgUnit(IDD_DLGPOINTPOS, pParent) { LoadDlgPara(); }
+CDlgPointPos::CDlgPointPos(CWnd* pParent) : CDlgUnit(IDD_DLGPOINTPOS, pParent) {
+    LoadDlgPara();
+}
 
 CDlgPointPos::CDlgPointPos(UINT nIDTemplate, CWnd* pParent) : CDlgUnit(nIDTemplate, pParent) {}
 

@@ -9,12 +9,14 @@ using namespace flatcanvas;
 
 namespace {
 
-constexpr int kSketchCorner = 20;    // pixels: the corner size of the sketch
-constexpr int kSketchRound = 40;     // pixels: the rounding ellipse of the sketch's rounded corners
-constexpr int kPictureCorner = 6;    // pixels: the corner size on the style buttons
-constexpr int kPictureInset = 4;     // pixels between a style button's edge and its picture
+constexpr int kSketchCorner = 20; // pixels: the corner size of the sketch
+constexpr int kSketchRound = 40;  // pixels: the rounding ellipse of the sketch's rounded corners
+constexpr int kPictureCorner = 6; // pixels: the corner size on the style buttons
+constexpr int kPictureInset = 4;  // pixels between a style button's edge and its picture
 
-CPoint CentreOf(const CWnd& dlg, int id) { return ControlRect(dlg, id).CenterPoint(); }
+CPoint CentreOf(const CWnd& dlg, int id) {
+    return ControlRect(dlg, id).CenterPoint();
+}
 
 // The corner of a style drawn into a rectangle with the current pen.
 void DrawStyledRect(CDC* pDC, int style, CRect rect, int round, int corner) {
@@ -43,11 +45,15 @@ ON_WM_PAINT()
 ON_NOTIFY(UDN_DELTAPOS, IDC_UNIT_SPIN, &CDlgUnit::OnDeltaposSpinSize)
 END_MESSAGE_MAP()
 
-CDlgRectPara::CDlgRectPara(CWnd* pParent) : CDlgUnit(IDD_DLGRECTPARA, pParent) { LoadDlgPara(); }
+CDlgRectPara::CDlgRectPara(CWnd* pParent) : CDlgUnit(IDD_DLGRECTPARA, pParent) {
+    LoadDlgPara();
+}
 
 CDlgRectPara::CDlgRectPara(UINT nIDTemplate, CWnd* pParent) : CDlgUnit(nIDTemplate, pParent) {}
 
-tagDLGRECTPARA CDlgRectPara::GetRectPara() const { return {m_nAnchor, m_fHeight, m_fWidth, m_fX, m_fY}; }
+tagDLGRECTPARA CDlgRectPara::GetRectPara() const {
+    return {m_nAnchor, m_fHeight, m_fWidth, m_fX, m_fY};
+}
 
 void CDlgRectPara::SetRectPara(const tagDLGRECTPARA& para) {
     m_nAnchor = para.nAnchor;
@@ -259,7 +265,9 @@ void CDlgRoundRectPara::DrawMore(CDC* pDC) {
         // Each corner: the two lines that close a c x c square inside it.
         const struct {
             int x, y, dx, dy;
-        } corners[] = {{r.left, r.top, c, c}, {r.right, r.top, -c, c}, {r.left, r.bottom, c, -c},
+        } corners[] = {{r.left, r.top, c, c},
+                       {r.right, r.top, -c, c},
+                       {r.left, r.bottom, c, -c},
                        {r.right, r.bottom, -c, -c}};
         for (const auto& k : corners) {
             pDC->MoveTo(k.x + k.dx, k.y);

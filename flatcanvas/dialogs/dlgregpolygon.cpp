@@ -45,7 +45,9 @@ ON_WM_PAINT()
 ON_NOTIFY(UDN_DELTAPOS, IDC_UNIT_SPIN, &CDlgUnit::OnDeltaposSpinSize)
 END_MESSAGE_MAP()
 
-CDlgRegpolygon::CDlgRegpolygon(CWnd* pParent) : CDlgUnit(IDD_DLGREGPOLYGON, pParent) { LoadDlgPara(); }
+CDlgRegpolygon::CDlgRegpolygon(CWnd* pParent) : CDlgUnit(IDD_DLGREGPOLYGON, pParent) {
+    LoadDlgPara();
+}
 
 CDlgRegpolygon::CDlgRegpolygon(UINT nIDTemplate, CWnd* pParent) : CDlgUnit(nIDTemplate, pParent) {}
 
@@ -118,7 +120,9 @@ void CDlgRegpolygon::OnDeltaposSpinstartangle(NMHDR* pNMHDR, LRESULT* pResult) {
     UpdateData(FALSE);
 }
 
-int CDlgRegpolygon::SketchCorners() const { return std::max(m_nEdgeNumber, SKETCH_MIN_CORNERS); }
+int CDlgRegpolygon::SketchCorners() const {
+    return std::max(m_nEdgeNumber, SKETCH_MIN_CORNERS);
+}
 
 void CDlgRegpolygon::OnPaint() {
     CPaintDC dc(this);
@@ -152,7 +156,9 @@ void CDlgRegpolygon::DrawMore(CDC*, CPoint, double) {}
 
 IMPLEMENT_DYNAMIC(CDlgStar, CDlgRegpolygon)
 
-CDlgStar::CDlgStar(CWnd* pParent) : CDlgRegpolygon(IDD_DLGSTAR, pParent) { LoadDlgPara(); }
+CDlgStar::CDlgStar(CWnd* pParent) : CDlgRegpolygon(IDD_DLGSTAR, pParent) {
+    LoadDlgPara();
+}
 
 BOOL CDlgStar::LoadDlgPara() {
     tagDLGSTARPARA para;

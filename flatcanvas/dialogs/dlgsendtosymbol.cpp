@@ -37,7 +37,9 @@ ON_BN_CLICKED(IDC_SYMBOL_REFRESH, &CDlgSendToSymbol::OnRefresh)
 ON_NOTIFY(UDN_DELTAPOS, IDC_SPINSYMBOLPOSITION, &CDlgSendToSymbol::OnDeltaposSpinposition)
 END_MESSAGE_MAP()
 
-CDlgSendToSymbol::CDlgSendToSymbol(CWnd* pParent) : CDialog(IDD_DLGSENDTOSYMBOL, pParent) { LoadDlgPara(); }
+CDlgSendToSymbol::CDlgSendToSymbol(CWnd* pParent) : CDialog(IDD_DLGSENDTOSYMBOL, pParent) {
+    LoadDlgPara();
+}
 
 BOOL CDlgSendToSymbol::LoadDlgPara() {
     tagDLGSENDTOSYMBOLPARA para;
@@ -140,7 +142,9 @@ void CDlgSendToSymbol::FillFiles() {
     m_strPath = m_arrFiles[selected];
 }
 
-void CDlgSendToSymbol::OnFolderChanged() { FillFiles(); }
+void CDlgSendToSymbol::OnFolderChanged() {
+    FillFiles();
+}
 
 void CDlgSendToSymbol::OnFileChanged() {
     const int chosen = m_cmbFiles.GetCurSel();

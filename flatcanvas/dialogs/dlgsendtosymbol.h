@@ -43,7 +43,7 @@ public:
     int m_nPosition = 1;
     int m_nMode = SYMBOL_MODE_INSERT;
 
-    CString m_strFolder;    // the chosen library folder
+    CString m_strFolder;     // the chosen library folder
     CStringArray m_arrFiles; // full paths of the libraries listed in 1554
 
 protected:

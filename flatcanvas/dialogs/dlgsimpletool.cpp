@@ -11,7 +11,9 @@ BEGIN_MESSAGE_MAP(CDlgEdgeNumber, CDialog)
 ON_NOTIFY(UDN_DELTAPOS, IDC_SPINEDGENUMBER, &CDlgEdgeNumber::OnDeltaposSpinedgenumber)
 END_MESSAGE_MAP()
 
-CDlgEdgeNumber::CDlgEdgeNumber(CWnd* pParent) : CDialog(IDD_DLGEDGENUMBER, pParent) { LoadDlgPara(); }
+CDlgEdgeNumber::CDlgEdgeNumber(CWnd* pParent) : CDialog(IDD_DLGEDGENUMBER, pParent) {
+    LoadDlgPara();
+}
 
 BOOL CDlgEdgeNumber::LoadDlgPara() {
     tagDLGEDGENUMBERPARA para;
@@ -49,7 +51,9 @@ BEGIN_MESSAGE_MAP(CDlgDupliCircle, CDialog)
 ON_NOTIFY(UDN_DELTAPOS, IDC_SPINDUPLICOUNT, &CDlgDupliCircle::OnDeltaposSpincopies)
 END_MESSAGE_MAP()
 
-CDlgDupliCircle::CDlgDupliCircle(CWnd* pParent) : CDialog(IDD_DLGDUPLICIRCLE, pParent) { LoadDlgPara(); }
+CDlgDupliCircle::CDlgDupliCircle(CWnd* pParent) : CDialog(IDD_DLGDUPLICIRCLE, pParent) {
+    LoadDlgPara();
+}
 
 BOOL CDlgDupliCircle::LoadDlgPara() {
     tagDLGDUPLICIRCLEPARA para;
@@ -91,7 +95,9 @@ ON_NOTIFY(UDN_DELTAPOS, IDC_SPINTABLECOLUMNS, &CDlgTableDef::OnDeltaposSpincolum
 ON_NOTIFY(UDN_DELTAPOS, IDC_UNIT_SPIN, &CDlgUnit::OnDeltaposSpinSize)
 END_MESSAGE_MAP()
 
-CDlgTableDef::CDlgTableDef(CWnd* pParent) : CDlgUnit(IDD_DLGTABLEDEF, pParent) { LoadDlgPara(); }
+CDlgTableDef::CDlgTableDef(CWnd* pParent) : CDlgUnit(IDD_DLGTABLEDEF, pParent) {
+    LoadDlgPara();
+}
 
 BOOL CDlgTableDef::LoadDlgPara() {
     tagDLGTABLEDEFPARA para;

@@ -71,7 +71,9 @@ CString FieldToText(const char (&field)[DLGPARA_TEXT_SIZE]) {
     return CString(field, length);
 }
 
-BOOL EndedWithOk(const CDialog& dlg) { return dlg.HasEnded() && dlg.m_nModalResult == IDOK; }
+BOOL EndedWithOk(const CDialog& dlg) {
+    return dlg.HasEnded() && dlg.m_nModalResult == IDOK;
+}
 
 BOOL EndOkExchange(CDialog& dlg) {
     dlg.CDialog::OnOK();

@@ -54,12 +54,13 @@ struct Builder {
     }
     Builder& ColorList(int id, int x, int y) {
         t.items.push_back({id, "ListBox", "",
-                           kTab | WS_GROUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED,
-                           x, y, 60, 60});
+                           kTab | WS_GROUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED, x, y,
+                           60, 60});
         return *this;
     }
     Builder& Combo(int id, int x, int y, int cx) {
-        t.items.push_back({id, "ComboBox", "", kTab | WS_GROUP | CBS_DROPDOWNLIST | WS_VSCROLL, x, y, cx, 80});
+        t.items.push_back(
+            {id, "ComboBox", "", kTab | WS_GROUP | CBS_DROPDOWNLIST | WS_VSCROLL, x, y, cx, 80});
         return *this;
     }
     Builder& Push(int id, int x, int y) {
@@ -67,7 +68,8 @@ struct Builder {
         return *this;
     }
     DialogTemplate Done() {
-        t.items.push_back({IDOK, "Button", "", kTab | WS_GROUP | BS_DEFPUSHBUTTON, t.cx - 110, t.cy - 21, 50, 14});
+        t.items.push_back(
+            {IDOK, "Button", "", kTab | WS_GROUP | BS_DEFPUSHBUTTON, t.cx - 110, t.cy - 21, 50, 14});
         t.items.push_back({IDCANCEL, "Button", "", kTab | BS_PUSHBUTTON, t.cx - 57, t.cy - 21, 50, 14});
         return t;
     }
@@ -75,7 +77,10 @@ struct Builder {
 
 // The centre X and Y edits with their labels, at the head of the right column.
 Builder& PointEdits(Builder& b, int xEdit, int yEdit, int x) {
-    return b.Label(IDC_LABEL_X, x - 24, 8).Edit(xEdit, x, 8).Label(IDC_LABEL_Y, x - 24, 24).Edit(yEdit, x, 24);
+    return b.Label(IDC_LABEL_X, x - 24, 8)
+        .Edit(xEdit, x, 8)
+        .Label(IDC_LABEL_Y, x - 24, 24)
+        .Edit(yEdit, x, 24);
 }
 
 std::vector<DialogTemplate> Templates() {
@@ -157,7 +162,8 @@ std::vector<DialogTemplate> Templates() {
         Builder point(IDD_DLGPOINTPOS, 180, 70);
         all.push_back(PointEdits(point, IDC_POINT_X, IDC_POINT_Y, 60).Done());
         Builder polyline(IDD_DLGPOLYLINEPARA, 180, 80);
-        all.push_back(PointEdits(polyline, IDC_POINT_X, IDC_POINT_Y, 60).Check(IDC_POLYLINE_FLAG, 7, 42).Done());
+        all.push_back(
+            PointEdits(polyline, IDC_POINT_X, IDC_POINT_Y, 60).Check(IDC_POLYLINE_FLAG, 7, 42).Done());
     }
     all.push_back(Builder(IDD_DLGSENDTOSYMBOL, 240, 100)
                       .Combo(IDC_SYMBOL_FOLDERS, 7, 7, 175)

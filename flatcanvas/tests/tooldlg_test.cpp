@@ -69,8 +69,8 @@ std::vector<DialogCase> AllDialogs() {
                 d.m_bRotate = 1;
                 d.m_nCopies = 12;
             },
-            [](auto& d) { return Text(d.m_bRotate, d.m_nCopies); }, "0 3 ", "1 12 ", RecordBytesOf().I(1).I(12),
-            1476),
+            [](auto& d) { return Text(d.m_bRotate, d.m_nCopies); }, "0 3 ", "1 12 ",
+            RecordBytesOf().I(1).I(12), 1476),
         Case<CDlgTableDef>(
             "table", 1433, 20,
             [](auto& d) {
@@ -80,7 +80,9 @@ std::vector<DialogCase> AllDialogs() {
                 d.m_nRows = 4;
                 d.m_nColumns = 6;
             },
-            [](auto& d) { return Text(d.m_fCellWidth, d.m_fCellHeight, d.m_fSpacing, d.m_nRows, d.m_nColumns); },
+            [](auto& d) {
+                return Text(d.m_fCellWidth, d.m_fCellHeight, d.m_fSpacing, d.m_nRows, d.m_nColumns);
+            },
             "0 0 0 0 0 ", "12.5 8.25 1.5 4 6 ", RecordBytesOf().F(12.5f).F(8.25f).F(1.5f).I(4).I(6), 1529),
         Case<CDlgRegpolygon>(
             "regular polygon", 1404, 20,
@@ -91,8 +93,11 @@ std::vector<DialogCase> AllDialogs() {
                 d.m_fCenterY = -20.5f;
                 d.m_fRadius = 30;
             },
-            [](auto& d) { return Text(d.m_nEdgeNumber, d.m_fStartAngle, d.m_fCenterX, d.m_fCenterY, d.m_fRadius); },
-            "6 0 0 0 0 ", "8 15.5 10.25 -20.5 30 ", RecordBytesOf().I(8).F(15.5f).F(10.25f).F(-20.5f).F(30), 1402),
+            [](auto& d) {
+                return Text(d.m_nEdgeNumber, d.m_fStartAngle, d.m_fCenterX, d.m_fCenterY, d.m_fRadius);
+            },
+            "6 0 0 0 0 ", "8 15.5 10.25 -20.5 30 ", RecordBytesOf().I(8).F(15.5f).F(10.25f).F(-20.5f).F(30),
+            1402),
         Case<CDlgStar>(
             "star", 1406, 24,
             [](auto& d) {
@@ -133,8 +138,8 @@ std::vector<DialogCase> AllDialogs() {
             [](auto& d) {
                 return Text(d.m_nAnchor, d.m_fHeight, d.m_fWidth, d.m_fX, d.m_fY, d.m_fRadius, d.m_nStyle);
             },
-            "0 0 0 0 0 0 0 ", "8 30 50 1.5 2.5 5 2 ", RecordBytesOf().I(8).F(30).F(50).F(1.5f).F(2.5f).F(5).I(2),
-            1406),
+            "0 0 0 0 0 0 0 ", "8 30 50 1.5 2.5 5 2 ",
+            RecordBytesOf().I(8).F(30).F(50).F(1.5f).F(2.5f).F(5).I(2), 1406),
         Case<CDlgRoundRectInit>(
             "rounded rectangle start", 1407, 12,
             [](auto& d) {
@@ -171,8 +176,8 @@ std::vector<DialogCase> AllDialogs() {
                 d.m_fX = 11.25f;
                 d.m_fY = -7.5f;
             },
-            [](auto& d) { return Text(d.m_fX, d.m_fY); }, "0 0 ", "11.25 -7.5 ", RecordBytesOf().F(11.25f).F(-7.5f),
-            1419),
+            [](auto& d) { return Text(d.m_fX, d.m_fY); }, "0 0 ", "11.25 -7.5 ",
+            RecordBytesOf().F(11.25f).F(-7.5f), 1419),
         Case<CDlgPolylinePara>(
             "polyline", 1415, 12,
             [](auto& d) {
@@ -202,8 +207,8 @@ std::vector<DialogCase> AllDialogs() {
                 d.m_nMode = 1;
             },
             [](auto& d) {
-                return Text(d.m_bAllRound, d.m_bBottomAsTop, d.m_bRightAsLeft, d.m_fBottom, d.m_fLeft, d.m_fRight,
-                            d.m_fTop, d.m_nMode);
+                return Text(d.m_bAllRound, d.m_bBottomAsTop, d.m_bRightAsLeft, d.m_fBottom, d.m_fLeft,
+                            d.m_fRight, d.m_fTop, d.m_nMode);
             },
             "0 0 0 0 0 0 0 0 ", "0 1 0 2.5 3.5 4.5 5.5 1 ",
             RecordBytesOf().I(0).I(1).I(0).F(2.5f).F(3.5f).F(4.5f).F(5.5f).I(1), 1560),
