@@ -81,7 +81,6 @@
 #include "winport/menu.h"
 #include "winport/mci.h"
 #include "winport/registry.h"
-#include "winport/tooltiptext.h"
 
 // ---- mouse presses of the scriptable user, routed by capture as real ones are
 #include "winport/mouseinput.h"
