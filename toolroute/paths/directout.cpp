@@ -165,7 +165,8 @@ bool WriteDirectJob(CFile& file, tagDEVICEPARA& dev, tagSPEEDPARA& first, tagSPE
 
 long LaserDrctOutPath(CUSBDevCnnt* cnnt, HWND window, CArray<CDPoint, CDPoint>& points, CWordArray& counts,
                       float speedLimit, float power) {
-    if (cnnt == nullptr)
+    // A network controller's settings are no USB parameter block: decoding them would make a nonsense job.
+    if (cnnt == nullptr || cnnt->m_nPort == DEV_PORT_NET || cnnt->m_nPort == DEV_PORT_NET_DRIVE)
         return 0;
     // Polylines that name more points than there are, or none at all, make no job.
     INT_PTR named = 0;

@@ -126,6 +126,10 @@ TEST_F(DirectOut, RefusesMissingConnectionBadCountsAndTheMachineForm) {
     tooMany.Add(7);
     EXPECT_EQ(LaserDrctOutPath(&cnnt, host.GetSafeHwnd(), points, tooMany, 50.0f, 50.0f), 0);
 
+    cnnt.SetCurrentPortType(DEV_PORT_NET_DRIVE); // a network controller's settings are no USB block
+    EXPECT_EQ(LaserDrctOutPath(&cnnt, host.GetSafeHwnd(), points, counts, 50.0f, 50.0f), 0);
+    cnnt.SetCurrentPortType(DEV_PORT_USB);
+
     CArray<C3DDPoint, C3DDPoint&> points3;
     for (INT_PTR i = 0; i < points.GetSize(); ++i) {
         C3DDPoint p(points[i].x, points[i].y, -1);
