@@ -20,13 +20,13 @@ inline constexpr int LASER_HDR_START_MARK = 390; // uint16: 1 once a start posit
 inline constexpr int LASER_HDR_START_X = 392;    // int32: start x, pulses
 inline constexpr int LASER_HDR_START_Y = 396;    // int32: start y, pulses
 inline constexpr int LASER_HDR_START_Z = 400;    // int32: start z, pulses (machine jobs)
-inline constexpr int LASER_HDR_DEPTH = 354;      // uint16: the job's depth in third-axis pulses (machine jobs)
-inline constexpr int LASER_HDR_MODE_BITS = 426;  // uint16: the mode group indices used, one bit each
-inline constexpr int LASER_HDR_MODE_ZERO = 428;  // 4 zero bytes
-inline constexpr int LASER_HDR_RECORDS = 464;    // uint32: 16-byte records after the head
-inline constexpr int LASER_HDR_RUN_TIME = 468;   // uint32: the simulated running time, s
-inline constexpr int LASER_HDR_SPARE = 472;      // uint32: zero
-inline constexpr int LASER_HDR_CUT_DIST = 476;   // int32: work distance of the paths that do not sweep, mm
+inline constexpr int LASER_HDR_DEPTH = 354;     // uint16: the job's depth in third-axis pulses (machine jobs)
+inline constexpr int LASER_HDR_MODE_BITS = 426; // uint16: the mode group indices used, one bit each
+inline constexpr int LASER_HDR_MODE_ZERO = 428; // 4 zero bytes
+inline constexpr int LASER_HDR_RECORDS = 464;   // uint32: 16-byte records after the head
+inline constexpr int LASER_HDR_RUN_TIME = 468;  // uint32: the simulated running time, s
+inline constexpr int LASER_HDR_SPARE = 472;     // uint32: zero
+inline constexpr int LASER_HDR_CUT_DIST = 476;  // int32: work distance of the paths that do not sweep, mm
 inline constexpr int LASER_HDR_SWEEP_DIST = 480; // int32: work distance of the sweep paths, mm
 
 // The trailer.
@@ -55,7 +55,7 @@ TOOLROUTE_API void GetVerifyData(char* check, CArray<tagNEWMOVELINE, tagNEWMOVEL
 // thread are dispatched while it waits. It returns 0 without a connection, when the controller does not
 // deliver its parameters or does not take the file within their bounds, when the link or the device is
 // lost, and when the temporary file cannot be made. The temporary file is removed in every case.
-inline constexpr DWORD DIRECT_PARA_WAIT_MS = 5000;     // for the controller's parameters
+inline constexpr DWORD DIRECT_PARA_WAIT_MS = 5000;      // for the controller's parameters
 inline constexpr DWORD DIRECT_TRANSFER_WAIT_MS = 10000; // for the controller to take the file
 inline constexpr DWORD DIRECT_POLL_MS = 100;
 TOOLROUTE_API long LaserDrctOutPath(CUSBDevCnnt* cnnt, HWND window, CArray<CDPoint, CDPoint>& points,

@@ -16,7 +16,8 @@ constexpr int kNetCutAt = kNetDeviceAt + (int)sizeof(tagNETDEVICEPARA);
 constexpr int kNetSweepAt = kNetCutAt + (int)sizeof(tagNETSPEEDPARA);
 constexpr int kNetSweepAccAt = kNetSweepAt + (int)sizeof(tagNETSPEEDPARA);
 static_assert(kNetCutAt == 160 && kNetSweepAt == 192 && kNetSweepAccAt == 224);
-static_assert(kNetSweepAccAt + (int)sizeof(tagNETSWEEPACCPARA) == NET_PARA_REPORT_HEAD + NET_PARA_RECORD_BYTES);
+static_assert(kNetSweepAccAt + (int)sizeof(tagNETSWEEPACCPARA) ==
+              NET_PARA_REPORT_HEAD + NET_PARA_RECORD_BYTES);
 static_assert(DEV_NET_PARA_BYTES == NET_PARA_REPORT_HEAD + NET_PARA_RECORD_BYTES);
 static_assert(DEV_USB_PARA_BYTES == DEV_PARA_WORDS * 2);
 

@@ -89,8 +89,8 @@ bool WriteDirectJob(CFile& file, tagDEVICEPARA& dev, tagSPEEDPARA& first, tagSPE
     CDWordArray pulses1, pulses2;
     CWordArray counts1, counts2;
     CString name(kDeviceJobName);
-    if (!LaserWriteStartOutFile(file, dev, first, second, pulses1, counts1, pulses2, counts2, 0.0, job, 0.0, 0.0,
-                                kAxis2Distance, nullptr, name))
+    if (!LaserWriteStartOutFile(file, dev, first, second, pulses1, counts1, pulses2, counts2, 0.0, job, 0.0,
+                                0.0, kAxis2Distance, nullptr, name))
         return false;
 
     char check[16] = {};
@@ -231,7 +231,8 @@ long LaserDrctOutPath(CUSBDevCnnt* cnnt, HWND window, CArray<CDPoint, CDPoint>& 
     return 1;
 }
 
-long MachineDrctOutPath(CUSBDevCnnt*, HWND, CArray<C3DDPoint, C3DDPoint&>&, CWordArray&, CArray<double, double>&) {
+long MachineDrctOutPath(CUSBDevCnnt*, HWND, CArray<C3DDPoint, C3DDPoint&>&, CWordArray&,
+                        CArray<double, double>&) {
     // A header without move records or end record must not be started on a machine.
     return 0;
 }

@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr double kTinyEps = 0.00001;     // a size below this counts as none
-constexpr double kWorkAreaEps = 0.0002;  // mm beyond the work area still accepted
+constexpr double kTinyEps = 0.00001;    // a size below this counts as none
+constexpr double kWorkAreaEps = 0.0002; // mm beyond the work area still accepted
 constexpr double kLeastAccLength = 1000.0;
 constexpr UINT IDS_OUTPUT_PATH_STATUS = 51066;
 constexpr UINT IDS_WORK_AREA_X = 51020;
@@ -140,8 +140,8 @@ long CPathManager::OutputUSBLaser(CFile& file, CWordArray& eleIds, CString& laye
                                   float speedLimit, CString& headerText, CString&, C3DDPoint& startPos,
                                   CDRect& job, CDRect& used, int repeat, int endPos, float zValue,
                                   int& maxPower, int& maxCutSpeed, int& maxSweepSpeed, float bandHeight) {
-    LaserJob j{file, eleIds, layerText, colours, headerText, startPos, job, used, repeat, endPos, zValue,
-               maxPower, maxCutSpeed, maxSweepSpeed, bandHeight, false};
+    LaserJob j{file,   eleIds, layerText, colours,  headerText,  startPos,      job,        used,
+               repeat, endPos, zValue,    maxPower, maxCutSpeed, maxSweepSpeed, bandHeight, false};
     maxPower = maxCutSpeed = maxSweepSpeed = 0;
     if (!GetActiveDeviceParas(j.dev, j.first, j.second))
         return 0;
@@ -155,8 +155,8 @@ long CPathManager::NetOutputUSBLaser(CFile& file, CWordArray& eleIds, CString& l
                                      float speedLimit, CString& headerText, CString&, C3DDPoint& startPos,
                                      CDRect& job, CDRect& used, int repeat, int endPos, float zValue,
                                      int& maxPower, int& maxCutSpeed, int& maxSweepSpeed, float bandHeight) {
-    LaserJob j{file, eleIds, layerText, colours, headerText, startPos, job, used, repeat, endPos, zValue,
-               maxPower, maxCutSpeed, maxSweepSpeed, bandHeight, true};
+    LaserJob j{file,   eleIds, layerText, colours,  headerText,  startPos,      job,        used,
+               repeat, endPos, zValue,    maxPower, maxCutSpeed, maxSweepSpeed, bandHeight, true};
     maxPower = maxCutSpeed = maxSweepSpeed = 0;
     // Zeroed records would only make a nonsense file: no records, no job.
     if (!GetActiveNetDeviceParas(j.netDev, j.netCut, j.netSweep, j.netSweepAcc))
@@ -227,18 +227,20 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
     const double rangeY = j.network ? j.netDev.axis[1].wTravel : j.dev.nRangeY;
     if (j.used.Width() > rangeX + kWorkAreaEps && WorkAreaRefused(IDS_WORK_AREA_X, j.used.left, j.used.right))
         return 0;
-    if (j.used.Height() > rangeY + kWorkAreaEps && WorkAreaRefused(IDS_WORK_AREA_Y, j.used.top, j.used.bottom))
+    if (j.used.Height() > rangeY + kWorkAreaEps &&
+        WorkAreaRefused(IDS_WORK_AREA_Y, j.used.top, j.used.bottom))
         return 0;
 
     // Header and tables.
     CDWordArray pulses1, pulses2;
     CWordArray counts1, counts2;
     const ULONG head =
-        j.network ? NetLaserWriteStartOutFile(j.file, j.netDev, j.netCut, j.netSweep, j.netSweepAcc, pulses1,
-                                              counts1, pulses2, counts2, leastAcc, moveRect, zMin, zMax,
-                                              j.zValue, nullptr, j.headerText)
-                  : LaserWriteStartOutFile(j.file, j.dev, j.first, j.second, pulses1, counts1, pulses2, counts2,
-                                           leastAcc, moveRect, zMin, zMax, j.zValue, nullptr, j.headerText);
+        j.network
+            ? NetLaserWriteStartOutFile(j.file, j.netDev, j.netCut, j.netSweep, j.netSweepAcc, pulses1,
+                                        counts1, pulses2, counts2, leastAcc, moveRect, zMin, zMax, j.zValue,
+                                        nullptr, j.headerText)
+            : LaserWriteStartOutFile(j.file, j.dev, j.first, j.second, pulses1, counts1, pulses2, counts2,
+                                     leastAcc, moveRect, zMin, zMax, j.zValue, nullptr, j.headerText);
     if (head == 0) // records that build no speed tables: the start writer wrote nothing
         return 0;
     const ULONG headSize = j.network ? CTRL_NET_LASER_START : CTRL_USB_LASER_START;
@@ -312,11 +314,11 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
                     if (j.network) {
                         if (sweep)
                             path->SetSweepAccPara(j.netSweepAcc);
-                        path->NetOutput(j.file, pos, j.netDev, sweep ? j.netSweep : j.netCut, pulses1, counts1,
-                                        check, maxSpeedIndex, j.job);
+                        path->NetOutput(j.file, pos, j.netDev, sweep ? j.netSweep : j.netCut, pulses1,
+                                        counts1, check, maxSpeedIndex, j.job);
                     } else {
-                        path->OutputUSB(j.file, pos, j.dev, sweep ? j.second : j.first, pulses1, counts1, check,
-                                        maxSpeedIndex, j.job);
+                        path->OutputUSB(j.file, pos, j.dev, sweep ? j.second : j.first, pulses1, counts1,
+                                        check, maxSpeedIndex, j.job);
                     }
                     (sweep ? sweepDist : cutDist) += path->GetWorkDist();
                     any = true;
@@ -347,7 +349,8 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
         end = C3DDPoint(j.used.right, j.used.bottom, pos.z);
     else if (j.endPos == kEndPosCentre)
         end = C3DDPoint((j.used.left + j.used.right) / 2, (j.used.top + j.used.bottom) / 2, pos.z);
-    if (j.repeat <= 1 && (j.endPos == kEndPosFirst || j.endPos == kEndPosSecond || j.endPos == kEndPosCentre)) {
+    if (j.repeat <= 1 &&
+        (j.endPos == kEndPosFirst || j.endPos == kEndPosSecond || j.endPos == kEndPosCentre)) {
         CArray<C3DDPoint, C3DDPoint&> line;
         line.Add(pos);
         line.Add(end);
@@ -356,7 +359,8 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
         flags.Add(0);
         CArray<tagNEWMOVELINE, tagNEWMOVELINE&> moves;
         if (j.network)
-            GetNetLaserRealNewMoveLineArray(moves, line, flags, pulses1, counts1, 0, j.netDev, j.netCut, 0, 0, 0);
+            GetNetLaserRealNewMoveLineArray(moves, line, flags, pulses1, counts1, 0, j.netDev, j.netCut, 0, 0,
+                                            0);
         else
             GetLaserRealNewMoveLineArray(moves, line, flags, pulses1, counts1, 0, j.dev, j.first, 0, 0, 0);
         WriteRealMoveLine(j.file, moves);
@@ -396,8 +400,8 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
     return (long)result;
 }
 
-void CPathManager::LaserWriteModeInfoFile(CFile& file, int modeBits, CWordArray& layers, CDWordArray& layerEnds,
-                                          int network) {
+void CPathManager::LaserWriteModeInfoFile(CFile& file, int modeBits, CWordArray& layers,
+                                          CDWordArray& layerEnds, int network) {
     BYTE header[CTRL_HEADER_SIZE] = {};
     file.SeekToBegin();
     if (file.Read(header, CTRL_HEADER_SIZE) != (UINT)CTRL_HEADER_SIZE)

@@ -38,7 +38,7 @@ TEST(DevParaCodec, AxisTravelSplitsIntoHundredthsAndANonNegativeRest) {
 TEST(DevParaCodec, FieldsRoundTripAndDecodingDerivesArcSpeedAndMark) {
     tagDEVICEPARA dev = LaserDevice();
     std::strcpy(dev.szDeviceName, "ABCDEFGHIJKLMN"); // 14 characters: 12 are kept
-    dev.nRangeZ = 70000; // low 16 bits
+    dev.nRangeZ = 70000;                             // low 16 bits
     dev.axis[3] = {400, 0.25f, 3.0, 2, {}};
     dev.wInputLevels = 0xBEEF;
     dev.nLength1 = -5;
@@ -170,9 +170,9 @@ TEST_F(ActiveDevice, BothWritersAskForTheSettingsPassword) {
             tagSPEEDPARA s1 = LaserSpeed(), s2 = LaserSpeed();
             tagNETDEVICESETTINGS net = NetSettings();
             // The device is closed: a write opens it and closes it again.
-            const int result =
-                network ? WriteActiveNetDeviceParas(net.devPara, net.speedPara, net.speedPara2, net.sweepAccPara)
-                        : WriteActiveDeviceParas(dev, s1, s2);
+            const int result = network ? WriteActiveNetDeviceParas(net.devPara, net.speedPara, net.speedPara2,
+                                                                   net.sweepAccPara)
+                                       : WriteActiveDeviceParas(dev, s1, s2);
             EXPECT_EQ(result, c.written) << network << c.baseset << c.press;
             EXPECT_EQ(asked, c.press != 0);
             EXPECT_EQ(cnnt.IsDeviceOpen(), 0);
@@ -204,7 +204,8 @@ TEST_F(ActiveDevice, NetworkRecordsComeFromBehindTheReportHead) {
     got.devPara.axis[0].wTravel = 900;
     ASSERT_EQ(WriteActiveNetDeviceParas(got.devPara, got.speedPara, got.speedPara2, got.sweepAccPara), 1);
     tagNETDEVICESETTINGS again{};
-    ASSERT_EQ(GetActiveNetDeviceParas(again.devPara, again.speedPara, again.speedPara2, again.sweepAccPara), 1);
+    ASSERT_EQ(GetActiveNetDeviceParas(again.devPara, again.speedPara, again.speedPara2, again.sweepAccPara),
+              1);
     EXPECT_EQ(again.devPara.axis[0].wTravel, 900);
 }
 

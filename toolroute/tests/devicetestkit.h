@@ -42,7 +42,8 @@ protected:
     }
 };
 
-inline constexpr char kUsbPath[] = "\\\\?\\usb#vid_0471&pid_0888#toolroute#{77f49320-16ef-11d2-ad51-006097b514dd}";
+inline constexpr char kUsbPath[] =
+    "\\\\?\\usb#vid_0471&pid_0888#toolroute#{77f49320-16ef-11d2-ad51-006097b514dd}";
 inline constexpr char kNetDrive = 'Q';
 
 // 0.01 mm a pulse on X, Y and Z; a 600 x 400 mm work area.
@@ -154,7 +155,8 @@ protected:
         const std::string path = winport::NativePath(ini);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << baseset;
-        std::ofstream(m_folder + "/install.ini", std::ios::binary) << "[USERPARA]\r\nMASTERPASSWORD=46803\r\n";
+        std::ofstream(m_folder + "/install.ini", std::ios::binary)
+            << "[USERPARA]\r\nMASTERPASSWORD=46803\r\n";
     }
 
     std::string m_folder;

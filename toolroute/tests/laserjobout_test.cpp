@@ -42,23 +42,29 @@ public:
     C3DDPoint GetStartPoint(CDRect& job, tagNETDEVICEPARA&) override { return Device(m_points[0], job); }
     int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed, CDWordArray& pulses,
                   CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job) override {
-        return Write(file, pos, pulses, counts, check, maxSpeedIndex, job, [&](auto& moves, auto& line, auto& flags) {
-            GetLaserRealNewMoveLineArray(moves, line, flags, pulses, counts, 0, device, speed, 0, 0, 0);
-        });
+        return Write(
+            file, pos, pulses, counts, check, maxSpeedIndex, job, [&](auto& moves, auto& line, auto& flags) {
+                GetLaserRealNewMoveLineArray(moves, line, flags, pulses, counts, 0, device, speed, 0, 0, 0);
+            });
     }
-    int NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed, CDWordArray& pulses,
-                  CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job) override {
-        return Write(file, pos, pulses, counts, check, maxSpeedIndex, job, [&](auto& moves, auto& line, auto& flags) {
-            GetNetLaserRealNewMoveLineArray(moves, line, flags, pulses, counts, 0, device, speed, 0, 0, 0);
-        });
+    int NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed,
+                  CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex,
+                  CDRect& job) override {
+        return Write(file, pos, pulses, counts, check, maxSpeedIndex, job,
+                     [&](auto& moves, auto& line, auto& flags) {
+                         GetNetLaserRealNewMoveLineArray(moves, line, flags, pulses, counts, 0, device, speed,
+                                                         0, 0, 0);
+                     });
     }
     std::vector<CDRect> segments;
 
 private:
-    static C3DDPoint Device(const CDPoint& p, const CDRect& job) { return C3DDPoint(p.x, job.Height() - p.y, 0); }
+    static C3DDPoint Device(const CDPoint& p, const CDRect& job) {
+        return C3DDPoint(p.x, job.Height() - p.y, 0);
+    }
     template <typename Plan>
-    int Write(CFile& file, C3DDPoint& pos, CDWordArray&, CWordArray&, char* check, int& maxSpeedIndex, CDRect& job,
-              Plan plan) {
+    int Write(CFile& file, C3DDPoint& pos, CDWordArray&, CWordArray&, char* check, int& maxSpeedIndex,
+              CDRect& job, Plan plan) {
         segments.push_back(m_SegmentRegion);
         CArray<C3DDPoint, C3DDPoint&> line;
         CWordArray flags;
@@ -73,7 +79,8 @@ private:
             line.Add(p);
             flags.Add(1);
             if (i > 0)
-                m_dWorkDist += std::hypot(m_points[i].x - m_points[i - 1].x, m_points[i].y - m_points[i - 1].y);
+                m_dWorkDist +=
+                    std::hypot(m_points[i].x - m_points[i - 1].x, m_points[i].y - m_points[i - 1].y);
         }
         CArray<tagNEWMOVELINE, tagNEWMOVELINE&> moves;
         plan(moves, line, flags);
@@ -104,12 +111,13 @@ protected:
         CWordArray colours;
         CString header("job"), spare;
         used = CDRect();
-        const long result =
-            network ? manager.NetOutputUSBLaser(file, eleIds, layerText, colours, 1000.0f, header, spare, startPos,
-                                                job, used, repeat, endPos, 0.0f, maxPower, maxCut, maxSweep,
-                                                bandHeight)
-                    : manager.OutputUSBLaser(file, eleIds, layerText, colours, 1000.0f, header, spare, startPos, job,
-                                             used, repeat, endPos, 0.0f, maxPower, maxCut, maxSweep, bandHeight);
+        const long result = network
+                                ? manager.NetOutputUSBLaser(file, eleIds, layerText, colours, 1000.0f, header,
+                                                            spare, startPos, job, used, repeat, endPos, 0.0f,
+                                                            maxPower, maxCut, maxSweep, bandHeight)
+                                : manager.OutputUSBLaser(file, eleIds, layerText, colours, 1000.0f, header,
+                                                         spare, startPos, job, used, repeat, endPos, 0.0f,
+                                                         maxPower, maxCut, maxSweep, bandHeight);
         if (file.GetLength() > 0) { // the simulation replays what was written
             EXPECT_EQ(LaserStimulateOut(file), (ULONG)result);
         }
@@ -284,12 +292,13 @@ TEST_F(LaserJob, TrailerPlacesLayerEndsInBlocksAndKeepsSixteenEntries) {
     manager.SetLaserModeInfo(modes);
     struct Case {
         int network;
-        size_t length;   // file length before the trailer
-        DWORD end;       // a layer end
-        size_t trailer;  // where the trailer lands
+        size_t length;  // file length before the trailer
+        DWORD end;      // a layer end
+        size_t trailer; // where the trailer lands
         uint16_t block, index;
     } const cases[] = {
-        {0, CTRL_USB_LASER_START + 16 * 32, CTRL_USB_LASER_START + 16 * 3000, CTRL_USB_LASER_START + 16 * 32 + 512, 2, 951},
+        {0, CTRL_USB_LASER_START + 16 * 32, CTRL_USB_LASER_START + 16 * 3000,
+         CTRL_USB_LASER_START + 16 * 32 + 512, 2, 951},
         {0, CTRL_USB_LASER_START + 16 * 33, CTRL_USB_LASER_START + 16, CTRL_USB_LASER_START + 1024, 0, 0},
         {1, CTRL_NET_LASER_START + 16 * 700, CTRL_NET_LASER_START + 16 * 600, LASER_TRAILER_NET_AT, 1, 87},
     };
@@ -297,7 +306,8 @@ TEST_F(LaserJob, TrailerPlacesLayerEndsInBlocksAndKeepsSixteenEntries) {
         {
             std::vector<BYTE> content(c.length, 0xAB);
             std::memset(content.data(), 0, CTRL_HEADER_SIZE);
-            std::ofstream(m_path, std::ios::binary).write((const char*)content.data(), (std::streamsize)content.size());
+            std::ofstream(m_path, std::ios::binary)
+                .write((const char*)content.data(), (std::streamsize)content.size());
         }
         CFile file(winport::WindowsPath(m_path), CFile::modeReadWrite);
         CWordArray layers;
