@@ -1,6 +1,7 @@
 // The strings and templates of the USB and network configuration pages and the sweep preparation page.
 // Places are in dialog units; controls the templates do not list come into being when first addressed.
 #include "configpageresources.h"
+#include "dlglmtset.h"
 #include "shareduibase.h"
 
 #include <iterator>
@@ -100,4 +101,16 @@ void sharedui::RegisterConfigPageResources() {
         {1347, "ComboBox", "", dropList, 8, 28, 100, 120},
     };
     winport::RegisterDialogTemplate(usbMore);
+
+    // The port page: 32 groups of two radio buttons, each group starting a new group.
+    winport::DialogTemplate ports = Page(1241, "Ports");
+    for (int column = 0; column < 2; ++column)
+        for (int bit = 0; bit < 16; ++bit) {
+            const int group = (column == 0 ? 1396 : 1364) + 2 * bit;
+            for (int i = 0; i < 2; ++i)
+                ports.items.push_back({RadioButtonId(group, i), "Button", "",
+                                       (DWORD)(BS_AUTORADIOBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0)),
+                                       8 + 160 * column + 40 * i, 8 + 12 * bit, 36, 10});
+        }
+    winport::RegisterDialogTemplate(ports);
 }
