@@ -3,6 +3,7 @@
 #include "netconfigpages.h"
 #include "netsweeptable.h"
 #include "dialogtestdir.h"
+#include "dlglmtset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -304,6 +305,82 @@ TEST_F(NetPages, LaserPageChangesDeletesAndClearsEmptyEntries) {
     EXPECT_EQ(out.nSpeed[1], 300);
     for (int i = 2; i < NET_SWEEP_LEVELS; ++i)
         EXPECT_EQ(out.nSpeed[i] | out.nDistance[i] | out.nLaserOff[i], 0) << i;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NetPages, DeviceDialogsEditTheKeptCopyOnlyOnOk) {
+    tagNETDEVICEPARA device = PatternDevice();
+    device.wMotorBits = 0;
+    device.nInputMask = 0x3FF;
+    device.nInputLevels = 0;
+    CPageNetDevBaseAttr page;
+    page.SetInitData(device);
+    CPropertySheet sheet("Device");
+    sheet.AddPage(&page);
+    winport::user::OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+        winport::user::OnNextModal<CDlgNetMotorMask>([](CDlgNetMotorMask& d) {
+            winport::user::Click(&d, RadioButtonId(NET_MOTOR_MASK_GROUPS[2], 1));
+            winport::user::Click(&d, IDOK);
+        });
+        winport::user::Click(&page, 1102);
+        winport::user::OnNextModal<CDlgNetLmtSet>([](CDlgNetLmtSet& d) {
+            winport::user::Click(&d, RadioButtonId(NET_LMT_STATUS_GROUPS[0], 2));
+            winport::user::Click(&d, IDCANCEL);
+        });
+        winport::user::Click(&page, 1101);
+        winport::user::Click(&s, IDOK);
+    });
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    tagNETDEVICEPARA out{};
+    page.GetLastData(out);
+    EXPECT_EQ(out.wMotorBits, 0x0004);
+    EXPECT_EQ(out.nInputMask, 0x3FFu);
+}
+
+TEST_F(NetPages, SpeedPageSpinClampsTheLoadFactorAndItsGraphIsOwnerDrawn) {
+    tagNETDEVICEPARA device = PatternDevice();
+    tagNETSPEEDPARA speed{100, 5, 400, 600, 98, 100, 80, 50, 0, 0, 0, 400, 400, 256, {0, 0}};
+    CPageNetCutSpeedParaSet page(51005);
+    page.SetInitData(device, speed);
+    CPropertySheet sheet("Speed");
+    sheet.AddPage(&page);
+    winport::user::OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+        for (auto [delta, shown] : {std::pair{-5, 100}, {150, 0}, {-30, 30}}) {
+            NMUPDOWN ud{{nullptr, IDC_NET_LOAD_SPIN, UDN_DELTAPOS}, 0, delta};
+            EXPECT_EQ(page.SendMessage(WM_NOTIFY, IDC_NET_LOAD_SPIN, (LPARAM)&ud), 0);
+            EXPECT_EQ((int)page.GetDlgItemInt(1082), shown) << delta;
+        }
+        CWnd* graph = page.GetDlgItem(IDC_NET_GRAPH);
+        ASSERT_NE(graph, nullptr);
+        CRect rc;
+        graph->GetClientRect(&rc);
+        CDC mem;
+        ASSERT_TRUE(mem.CreateCompatibleDC(nullptr));
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateBitmap(rc.Width(), rc.Height(), 1, 32, nullptr));
+        CBitmap* old = mem.SelectObject(&bitmap);
+        mem.FillSolidRect(0, 0, rc.Width(), rc.Height(), RGB(255, 255, 255));
+        winport::user::Select(&page, IDC_NET_CURVE_TYPE, 2);
+        winport::user::Click(&page, IDC_NET_PREVIEW);
+        EXPECT_EQ(page.m_nCurveType, 2);
+        mem.StartRecording();
+        EXPECT_TRUE(winport::DrawOwnerDrawnItem(graph->m_hWnd, mem.m_hDC));
+        int texts = 0;
+        for (const DcCall& call : mem.GetRecordedCalls())
+            texts += call.text.empty() ? 0 : 1;
+        EXPECT_EQ(texts, 5); // the two letters and the three values
+        EXPECT_EQ(mem.GetPixel(0, rc.Height() / 2), RGB(0, 0, 0));
+        mem.StopRecording();
+        mem.SelectObject(old);
+        winport::user::Click(&s, IDOK);
+    });
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    tagNETSPEEDPARA out = speed;
+    page.GetLastData(out);
+    EXPECT_EQ(out.nRampShare, 30);
 }
 
 } // namespace

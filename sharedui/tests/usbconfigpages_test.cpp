@@ -3,6 +3,7 @@
 #include "usbconfigpages.h"
 #include "beamrate.h"
 #include "dialogtestdir.h"
+#include "dlgarclntset.h"
 #include "dlglmtset.h"
 
 namespace {
@@ -362,6 +363,56 @@ TEST_F(UsbPages, AddChangeSheetButtonsSetTheChoiceAndEndWithOk) {
         EXPECT_EQ(sheet.m_nChoice, choice);
         EXPECT_EQ(page.oks, 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UsbPages, SpeedSpinsShortFormAndArcTable) {
+    tagDEVICEPARA device = UsbDevice();
+    tagSPEEDPARA speed = UsbSpeed();
+    CPageUSBDevSpeedPara page;
+    page.SetSpeedType(1);
+    page.SetInitData(device, speed);
+    ASSERT_EQ(RunPage(page,
+                      [&](CPropertySheet&) {
+                          EXPECT_FALSE(page.GetDlgItem(1380)->IsWindowVisible());
+                          EXPECT_FALSE(page.GetDlgItem(1388)->IsWindowVisible());
+                          struct Spin {
+                              int spin, edit, delta;
+                              double shown;
+                          } const spins[] = {
+                              {SPEED_LEVEL_IDS[0].accSpin, SPEED_LEVEL_IDS[0].accEdit, 600, 0},
+                              {SPEED_LEVEL_IDS[1].stopSpin, SPEED_LEVEL_IDS[1].stopEdit, -5, 105},
+                              {1071, 1032, 10, 100}, // not below the down speed
+                              {1071, 1032, -10, 110},
+                              {1016, 1015, 50, 1},
+                              {1014, 1013, -1, 101},
+                          };
+                          for (const Spin& sp : spins) {
+                              NMUPDOWN ud{{nullptr, (UINT_PTR)sp.spin, UDN_DELTAPOS}, 0, sp.delta};
+                              EXPECT_EQ(page.SendMessage(WM_NOTIFY, sp.spin, (LPARAM)&ud), 0);
+                              CString text;
+                              page.GetDlgItemText(sp.edit, text);
+                              EXPECT_DOUBLE_EQ(atof(text), sp.shown) << sp.spin;
+                          }
+                          // The short form's arc table: the kept record takes its values on OK.
+                          winport::user::OnNextModal<CDlgArcLntSetAlt>([](CDlgArcLntSetAlt& d) {
+                              winport::user::Type(&d, ARC_LEVEL_IDS[0].speedEdit, "33");
+                              winport::user::Click(&d, IDOK);
+                          });
+                          winport::user::Click(&page, IDC_USB_ARC_BUTTON);
+                          winport::user::Type(&page, SPEED_LEVEL_IDS[0].accEdit, "500");
+                          winport::user::Type(&page, 1032, "100");
+                      }),
+              IDOK);
+    tagSPEEDPARA out{};
+    ASSERT_EQ(page.GetData(out), 1);
+    EXPECT_EQ(out.nArcSpeedTable[0], 33);
+    EXPECT_EQ(out.level[0].nArcSpeed, 33);
+    EXPECT_EQ(out.nStartRate, 101);
+    EXPECT_EQ(out.level[1].dSpeed, 105);
 }
 
 } // namespace
