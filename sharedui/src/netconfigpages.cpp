@@ -300,13 +300,7 @@ void CPageNetCutSpeedParaSet::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CPageNetCutSpeedParaSet::OnInitDialog() {
-    CComboBox* curve = (CComboBox*)GetDlgItem(IDC_NET_CURVE_TYPE);
-    if (curve && curve->GetCount() == 0)
-        for (UINT id : {40121u, 40123u, 40124u}) {
-            CString text;
-            text.LoadString(id);
-            curve->AddString(text);
-        }
+    FillCurveTypeList(*this, IDC_NET_CURVE_TYPE);
     CPageUnitSet::OnInitDialog();
     for (CUnitEdit* edit : {(CUnitEdit*)&m_editZSpeed, (CUnitEdit*)&m_editRefSpeed,
                             (CUnitEdit*)&m_editRefRadius, (CUnitEdit*)&m_editMinSpeed,

@@ -1,6 +1,17 @@
 #include "speedgraph.h"
 #include <algorithm>
 
+void FillCurveTypeList(CWnd& page, int id) {
+    CComboBox* curve = (CComboBox*)page.GetDlgItem(id);
+    if (!curve || curve->GetCount() > 0)
+        return;
+    for (UINT text : {40121u, 40123u, 40124u}) {
+        CString s;
+        s.LoadString(text);
+        curve->AddString(s);
+    }
+}
+
 void BuildSweepListColumns(CListCtrl& list, const UINT* heads, int count, int wholeColumns) {
     while (list.DeleteColumn(0)) {
     }

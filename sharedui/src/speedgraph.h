@@ -32,6 +32,9 @@ CRect DrawSpeedGraphFrame(CDC& dc, CRect item, const char* hLetter, const char* 
 // (path length in mm, time in s, top speed in mm/s). Returns FALSE when the table gives no curve.
 BOOL DrawSpeedGraphCurve(CDC& dc, CRect rect, const SpeedGraphTable& table, const SpeedGraphScale& scale);
 
+// Fills the curve type list of a speed page (strings 40121, 40123 and 40124) when it is empty.
+void FillCurveTypeList(CWnd& page, int id);
+
 // Inserts the columns of a sweep table list: column i headed by string heads[i], as wide as the wider of
 // its header and its sample ("9999" for the first `wholeColumns`, "9.99" after) plus 24 pixels.
 void BuildSweepListColumns(CListCtrl& list, const UINT* heads, int count, int wholeColumns);

@@ -384,15 +384,7 @@ void CPageUSBDevSpeedPara::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CPageUSBDevSpeedPara::OnInitDialog() {
-    CComboBox* curve = (CComboBox*)GetDlgItem(IDC_USB_CURVE_TYPE);
-    if (curve) {
-        curve->ResetContent();
-        for (UINT id : {40121u, 40123u, 40124u}) {
-            CString text;
-            text.LoadString(id);
-            curve->AddString(text);
-        }
-    }
+    FillCurveTypeList(*this, IDC_USB_CURVE_TYPE);
     m_nCurveType = 0;
     CPropertyPage::OnInitDialog();
     if (m_nSpeedType == 1) {

@@ -3,6 +3,7 @@
 #include "netconfigpages.h"
 #include "netsweeptable.h"
 #include "dialogtestdir.h"
+#include "graphcapture.h"
 #include "dlglmtset.h"
 
 #include <algorithm>
@@ -159,23 +160,7 @@ TEST(NetPeriodTable, RecordsThatGiveNoRampGiveAnEmptyTable) {
 
 // Draws the page's graph into a bitmap of w x h and returns the recorded texts.
 std::vector<std::string> DrawNetGraph(CPageNetCutSpeedParaSet& page, const char* png) {
-    const int w = 300, h = 220;
-    CDC mem;
-    EXPECT_TRUE(mem.CreateCompatibleDC(nullptr));
-    CBitmap bitmap;
-    EXPECT_TRUE(bitmap.CreateBitmap(w, h, 1, 32, nullptr));
-    CBitmap* old = mem.SelectObject(&bitmap);
-    mem.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
-    mem.StartRecording();
-    page.DrawGraph(mem, CRect(0, 0, w, h));
-    std::vector<std::string> texts;
-    for (const DcCall& call : mem.GetRecordedCalls())
-        if (!call.text.empty())
-            texts.push_back(call.text);
-    mem.StopRecording();
-    SaveDCPng(mem.m_hDC, (::testing::TempDir() + png).c_str());
-    mem.SelectObject(old);
-    return texts;
+    return CaptureGraphTexts([&](CDC& dc, CRect r) { page.DrawGraph(dc, r); }, png);
 }
 
 TEST_F(NetPages, GraphWritesLengthTimeAndTopSpeedOfItsTable) {
