@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-static_assert(offsetof(tagNETDEVICEPARA, axis) + sizeof(tagNETAXISPARA) == 40);     // Y lead
-static_assert(offsetof(tagNETDEVICEPARA, axis) + 2 * sizeof(tagNETAXISPARA) == 48); // Z lead
+static_assert(offsetof(tagNETDEVICEPARA, axis) + sizeof(tagNETAXISPARA) == 40);         // Y lead
+static_assert(offsetof(tagNETDEVICEPARA, axis) + 2 * sizeof(tagNETAXISPARA) == 48);     // Z lead
 static_assert(offsetof(tagNETDEVICEPARA, axis) + 2 * sizeof(tagNETAXISPARA) + 6 == 54); // Z travel
 static_assert(offsetof(tagNETDEVICEPARA, wSettings) + 6 == 70);
 static_assert(offsetof(tagNETDEVICEPARA, nLimitBack) + 4 == 136);

@@ -114,11 +114,11 @@ public:
     void SetInitData(tagNETSWEEPACCPARA& table, short pwm);
     void GetLastData(tagNETSWEEPACCPARA& table, short& pwm);
 
-    CEditSpeed m_editYSpeed;     // 1120
-    CEditSpeed m_editScanSpeed;  // 1118
-    CEditMetric m_editBacklash;  // 29023
-    CEditMetric m_editDistance;  // 29024
-    CListCtrl m_list;            // 1116
+    CEditSpeed m_editYSpeed;    // 1120
+    CEditSpeed m_editScanSpeed; // 1118
+    CEditMetric m_editBacklash; // 29023
+    CEditMetric m_editDistance; // 29024
+    CListCtrl m_list;           // 1116
     float m_fDistance = 0, m_fLaserOff = 0, m_fLaserOn = 0;
     int m_nPwm = 0;
     float m_fBacklash = 0, m_fScanSpeed = 0, m_fYSpeed = 0;

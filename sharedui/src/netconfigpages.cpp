@@ -107,9 +107,9 @@ void NetCreatePeriodTable(tagNETSPEEDPARA& speed, double step, std::vector<uint3
 IMPLEMENT_DYNCREATE(CPageNetDevBaseAttr, CPageUnitSet)
 
 BEGIN_MESSAGE_MAP(CPageNetDevBaseAttr, CPageUnitSet)
-    ON_BN_CLICKED(1103, &CPageNetDevBaseAttr::OnGoHome)
-    ON_BN_CLICKED(1101, &CPageNetDevBaseAttr::OnLimits)
-    ON_BN_CLICKED(1102, &CPageNetDevBaseAttr::OnMotors)
+ON_BN_CLICKED(1103, &CPageNetDevBaseAttr::OnGoHome)
+ON_BN_CLICKED(1101, &CPageNetDevBaseAttr::OnLimits)
+ON_BN_CLICKED(1102, &CPageNetDevBaseAttr::OnMotors)
 END_MESSAGE_MAP()
 
 CPageNetDevBaseAttr::CPageNetDevBaseAttr() : CPageUnitSet(IDD_NET_DEV_BASE_ATTR) {
@@ -221,9 +221,9 @@ void CPageNetDevBaseAttr::OnMotors() {
 IMPLEMENT_DYNCREATE(CPageNetCutSpeedParaSet, CPageUnitSet)
 
 BEGIN_MESSAGE_MAP(CPageNetCutSpeedParaSet, CPageUnitSet)
-    ON_BN_CLICKED(IDC_NET_PREVIEW, &CPageNetCutSpeedParaSet::OnPreview)
-    ON_WM_DRAWITEM()
-    ON_NOTIFY(UDN_DELTAPOS, IDC_NET_LOAD_SPIN, &CPageNetCutSpeedParaSet::OnDeltaposLoad)
+ON_BN_CLICKED(IDC_NET_PREVIEW, &CPageNetCutSpeedParaSet::OnPreview)
+ON_WM_DRAWITEM()
+ON_NOTIFY(UDN_DELTAPOS, IDC_NET_LOAD_SPIN, &CPageNetCutSpeedParaSet::OnDeltaposLoad)
 END_MESSAGE_MAP()
 
 CPageNetCutSpeedParaSet::CPageNetCutSpeedParaSet() : CPageUnitSet(IDD_NET_CUT_SPEED_PARA) {
@@ -302,9 +302,9 @@ void CPageNetCutSpeedParaSet::DoDataExchange(CDataExchange* pDX) {
 BOOL CPageNetCutSpeedParaSet::OnInitDialog() {
     FillCurveTypeList(*this, IDC_NET_CURVE_TYPE);
     CPageUnitSet::OnInitDialog();
-    for (CUnitEdit* edit : {(CUnitEdit*)&m_editZSpeed, (CUnitEdit*)&m_editRefSpeed,
-                            (CUnitEdit*)&m_editRefRadius, (CUnitEdit*)&m_editMinSpeed,
-                            (CUnitEdit*)&m_editMaxSpeed})
+    for (CUnitEdit* edit :
+         {(CUnitEdit*)&m_editZSpeed, (CUnitEdit*)&m_editRefSpeed, (CUnitEdit*)&m_editRefRadius,
+          (CUnitEdit*)&m_editMinSpeed, (CUnitEdit*)&m_editMaxSpeed})
         edit->CreateSpin();
     return TRUE;
 }
@@ -354,10 +354,10 @@ void CPageNetCutSpeedParaSet::OnDeltaposLoad(NMHDR* pNMHDR, LRESULT* pResult) {
 IMPLEMENT_DYNCREATE(CPageNetLaserMore, CPageUnitSet)
 
 BEGIN_MESSAGE_MAP(CPageNetLaserMore, CPageUnitSet)
-    ON_BN_CLICKED(IDC_NET_SWEEP_DELETE, &CPageNetLaserMore::OnDelete)
-    ON_BN_CLICKED(IDC_NET_SWEEP_CHANGE, &CPageNetLaserMore::OnChange)
-    ON_NOTIFY(NM_CLICK, IDC_NET_SWEEP_LIST, &CPageNetLaserMore::OnListClick)
-    ON_NOTIFY(NM_DBLCLK, IDC_NET_SWEEP_LIST, &CPageNetLaserMore::OnListClick)
+ON_BN_CLICKED(IDC_NET_SWEEP_DELETE, &CPageNetLaserMore::OnDelete)
+ON_BN_CLICKED(IDC_NET_SWEEP_CHANGE, &CPageNetLaserMore::OnChange)
+ON_NOTIFY(NM_CLICK, IDC_NET_SWEEP_LIST, &CPageNetLaserMore::OnListClick)
+ON_NOTIFY(NM_DBLCLK, IDC_NET_SWEEP_LIST, &CPageNetLaserMore::OnListClick)
 END_MESSAGE_MAP()
 
 CPageNetLaserMore::CPageNetLaserMore() : CPageUnitSet(IDD_NET_LASER_MORE) {

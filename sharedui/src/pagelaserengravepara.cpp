@@ -66,14 +66,14 @@ int AddLaserSweepPara(CLaserSweepParaArray& entries, const tagLASERSWEEPPARASET&
 IMPLEMENT_DYNCREATE(CPageLaserEngravePara, CPageUnitSet)
 
 BEGIN_MESSAGE_MAP(CPageLaserEngravePara, CPageUnitSet)
-    ON_NOTIFY(NM_CLICK, IDC_SWEEP_LIST, &CPageLaserEngravePara::OnListClick)
-    ON_NOTIFY(NM_DBLCLK, IDC_SWEEP_LIST, &CPageLaserEngravePara::OnListClick)
-    ON_BN_CLICKED(IDC_SWEEP_ADD, &CPageLaserEngravePara::OnAdd)
-    ON_BN_CLICKED(IDC_SWEEP_CHANGE, &CPageLaserEngravePara::OnChange)
-    ON_BN_CLICKED(IDC_SWEEP_DELETE, &CPageLaserEngravePara::OnDelete)
-    ON_NOTIFY(UDN_DELTAPOS, IDC_SWEEP_SPEED_SPIN, &CPageLaserEngravePara::OnDeltaposSpeed)
-    ON_NOTIFY(UDN_DELTAPOS, IDC_SWEEP_LAG_SPIN, &CPageLaserEngravePara::OnDeltaposLag)
-    ON_NOTIFY(UDN_DELTAPOS, IDC_SWEEP_LEAD_SPIN, &CPageLaserEngravePara::OnDeltaposLead)
+ON_NOTIFY(NM_CLICK, IDC_SWEEP_LIST, &CPageLaserEngravePara::OnListClick)
+ON_NOTIFY(NM_DBLCLK, IDC_SWEEP_LIST, &CPageLaserEngravePara::OnListClick)
+ON_BN_CLICKED(IDC_SWEEP_ADD, &CPageLaserEngravePara::OnAdd)
+ON_BN_CLICKED(IDC_SWEEP_CHANGE, &CPageLaserEngravePara::OnChange)
+ON_BN_CLICKED(IDC_SWEEP_DELETE, &CPageLaserEngravePara::OnDelete)
+ON_NOTIFY(UDN_DELTAPOS, IDC_SWEEP_SPEED_SPIN, &CPageLaserEngravePara::OnDeltaposSpeed)
+ON_NOTIFY(UDN_DELTAPOS, IDC_SWEEP_LAG_SPIN, &CPageLaserEngravePara::OnDeltaposLag)
+ON_NOTIFY(UDN_DELTAPOS, IDC_SWEEP_LEAD_SPIN, &CPageLaserEngravePara::OnDeltaposLead)
 END_MESSAGE_MAP()
 
 CPageLaserEngravePara::CPageLaserEngravePara() : CPageUnitSet(IDD_LASER_ENGRAVE_PARA) {
@@ -147,8 +147,8 @@ void CPageLaserEngravePara::OnListClick(NMHDR*, LRESULT* pResult) {
 void CPageLaserEngravePara::OnAdd() {
     if (!UpdateData(TRUE))
         return;
-    AddLaserSweepPara(m_entries, tagLASERSWEEPPARASET{m_fLaserSpeed, m_fYSpeed, m_fBacklash, m_fLeadTime,
-                                                      m_fLagTime});
+    AddLaserSweepPara(m_entries,
+                      tagLASERSWEEPPARASET{m_fLaserSpeed, m_fYSpeed, m_fBacklash, m_fLeadTime, m_fLagTime});
     FillList();
     SetModified();
 }

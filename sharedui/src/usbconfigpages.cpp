@@ -35,7 +35,7 @@ CString UsbPulseFreqText(int i) {
 IMPLEMENT_DYNCREATE(CPageUSBDevAttr, CPropertyPage)
 
 BEGIN_MESSAGE_MAP(CPageUSBDevAttr, CPropertyPage)
-    ON_BN_CLICKED(IDC_USB_LIMIT_BUTTON, &CPageUSBDevAttr::OnLimits)
+ON_BN_CLICKED(IDC_USB_LIMIT_BUTTON, &CPageUSBDevAttr::OnLimits)
 END_MESSAGE_MAP()
 
 CPageUSBDevAttr::CPageUSBDevAttr() : CPropertyPage(IDD_USB_DEV_ATTR) {
@@ -113,8 +113,8 @@ void CPageUSBDevAttr::OnLimits() {
     const int allUsed = 0xFFFF;
     for (int i = 0; i < LMT_STATUS_COUNT; ++i) {
         const int bit = LMT_STATUS_BITS[i];
-        dlg.m_nStatus[i] = GetLmtStatus(bit <= 128 ? (uint16_t)m_nInputsInUse : allUsed,
-                                        (uint16_t)m_nInputLevels, bit);
+        dlg.m_nStatus[i] =
+            GetLmtStatus(bit <= 128 ? (uint16_t)m_nInputsInUse : allUsed, (uint16_t)m_nInputLevels, bit);
     }
     dlg.m_nValue1 = m_nLmtValue1;
     dlg.m_nValue2 = m_nLmtValue2;
@@ -172,7 +172,7 @@ void CPageUSBDevInOutPortSet::DoDataExchange(CDataExchange* pDX) {
 IMPLEMENT_DYNCREATE(CPageUSBDevMoreSet, CPageUnitSet)
 
 BEGIN_MESSAGE_MAP(CPageUSBDevMoreSet, CPageUnitSet)
-    ON_NOTIFY_RANGE(UDN_DELTAPOS, 1344, 1370, &CPageUSBDevMoreSet::OnDeltaposSpin)
+ON_NOTIFY_RANGE(UDN_DELTAPOS, 1344, 1370, &CPageUSBDevMoreSet::OnDeltaposSpin)
 END_MESSAGE_MAP()
 
 CPageUSBDevMoreSet::CPageUSBDevMoreSet() : CPageUnitSet(IDD_USB_DEV_MORE_SET) {
@@ -268,18 +268,19 @@ void CPageUSBDevMoreSet::OnDeltaposSpin(UINT nID, NMHDR* pNMHDR, LRESULT* pResul
 IMPLEMENT_DYNCREATE(CPageUSBDevSpeedPara, CPropertyPage)
 
 BEGIN_MESSAGE_MAP(CPageUSBDevSpeedPara, CPropertyPage)
-    ON_CONTROL_RANGE(BN_CLICKED, 1033, 1067, &CPageUSBDevSpeedPara::OnLevelCheck)
-    ON_BN_CLICKED(IDC_USB_SPEED_CHECK, &CPageUSBDevSpeedPara::OnCheckButton)
-    ON_BN_CLICKED(IDC_USB_ARC_BUTTON, &CPageUSBDevSpeedPara::OnArcTable)
-    ON_WM_DRAWITEM()
-    ON_NOTIFY_RANGE(UDN_DELTAPOS, 1014, 1389, &CPageUSBDevSpeedPara::OnDeltaposSpin)
+ON_CONTROL_RANGE(BN_CLICKED, 1033, 1067, &CPageUSBDevSpeedPara::OnLevelCheck)
+ON_BN_CLICKED(IDC_USB_SPEED_CHECK, &CPageUSBDevSpeedPara::OnCheckButton)
+ON_BN_CLICKED(IDC_USB_ARC_BUTTON, &CPageUSBDevSpeedPara::OnArcTable)
+ON_WM_DRAWITEM()
+ON_NOTIFY_RANGE(UDN_DELTAPOS, 1014, 1389, &CPageUSBDevSpeedPara::OnDeltaposSpin)
 END_MESSAGE_MAP()
 
 CPageUSBDevSpeedPara::CPageUSBDevSpeedPara() : CPropertyPage(IDD_USB_DEV_SPEED_PARA) {
     sharedui::RegisterConfigPageResources();
 }
 
-CPageUSBDevSpeedPara::CPageUSBDevSpeedPara(UINT nIDCaption) : CPropertyPage(IDD_USB_DEV_SPEED_PARA, nIDCaption) {
+CPageUSBDevSpeedPara::CPageUSBDevSpeedPara(UINT nIDCaption)
+    : CPropertyPage(IDD_USB_DEV_SPEED_PARA, nIDCaption) {
     sharedui::RegisterConfigPageResources();
 }
 
@@ -456,13 +457,26 @@ void CPageUSBDevSpeedPara::OnDeltaposSpin(UINT nID, NMHDR* pNMHDR, LRESULT* pRes
     }
     int* whole = nullptr;
     switch (nID) {
-    case 1016: whole = &m_nWorkSpeed; break;
-    case 1019: whole = &m_nWorkAcc; break;
-    case 1014: whole = &m_nStartFreq; break;
-    case 1389: whole = &m_nAccLength; break;
-    case 1381: whole = &m_nFlexible; break;
-    case 1383: whole = &m_nStable; break;
-    default: break;
+    case 1016:
+        whole = &m_nWorkSpeed;
+        break;
+    case 1019:
+        whole = &m_nWorkAcc;
+        break;
+    case 1014:
+        whole = &m_nStartFreq;
+        break;
+    case 1389:
+        whole = &m_nAccLength;
+        break;
+    case 1381:
+        whole = &m_nFlexible;
+        break;
+    case 1383:
+        whole = &m_nStable;
+        break;
+    default:
+        break;
     }
     if (!level && !whole && nID != 1071)
         return;
@@ -529,7 +543,9 @@ void CPageUSBDevSpeedPara::DrawLevels(CDC& dc, CRect r) {
         return;
     const double w = r.Width() - 12, h = r.Height() - 12;
     const double sx = w / m_dStop[used - 1], sy = h / m_dAcc[0];
-    auto at = [&](double v, double a) { return CPoint(r.left + 3 + (int)(v * sx), r.bottom - 3 - (int)(a * sy)); };
+    auto at = [&](double v, double a) {
+        return CPoint(r.left + 3 + (int)(v * sx), r.bottom - 3 - (int)(a * sy));
+    };
     dc.MoveTo(r.left + 3, r.bottom - 3);
     CPoint p = at(m_nWorkSpeed, m_nWorkAcc);
     dc.LineTo(p);
@@ -556,8 +572,8 @@ void CPageUSBDevSpeedPara::DrawLevels(CDC& dc, CRect r) {
 IMPLEMENT_DYNAMIC(CSheetAddChange, CPropertySheet)
 
 BEGIN_MESSAGE_MAP(CSheetAddChange, CPropertySheet)
-    ON_BN_CLICKED(IDC_SHEET_CHANGE, &CSheetAddChange::OnChange)
-    ON_BN_CLICKED(IDC_SHEET_ADD, &CSheetAddChange::OnAdd)
+ON_BN_CLICKED(IDC_SHEET_CHANGE, &CSheetAddChange::OnChange)
+ON_BN_CLICKED(IDC_SHEET_ADD, &CSheetAddChange::OnAdd)
 END_MESSAGE_MAP()
 
 CSheetAddChange::CSheetAddChange(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
@@ -628,7 +644,8 @@ void CSheetAddChange::OnAdd() {
 // ---------------------------------------------------------------------------------------------------------
 // CSheetCfgMachine
 
-CSheetCfgMachine::CSheetCfgMachine(LPCTSTR pszCaption, CWnd* pParentWnd) : CPropertySheet(pszCaption, pParentWnd) {}
+CSheetCfgMachine::CSheetCfgMachine(LPCTSTR pszCaption, CWnd* pParentWnd)
+    : CPropertySheet(pszCaption, pParentWnd) {}
 
 void CSheetCfgMachine::ShowExtraPage(CPropertyPage* page) {
     if (!m_pExtraPage) {

@@ -220,7 +220,7 @@ TEST(NetSweepTable, StoringKeepsUsedEntriesSortedAndClearsEmptyOnes) {
         std::vector<int> after;
     } const cases[] = {
         {{10, 20, 30}, 25, 2, {10, 20, 25, 30, 0}},
-        {{10, 20, 30}, 20, 1, {10, 20, 30, 0, 0}},          // an equal speed replaces its entry
+        {{10, 20, 30}, 20, 1, {10, 20, 30, 0, 0}},            // an equal speed replaces its entry
         {{10, 20, 30, 40, 50}, 60, -1, {10, 20, 30, 40, 50}}, // a sixth larger speed is dropped
         {{10, 20, 30, 40, 50}, 5, 0, {5, 10, 20, 30, 40}},    // the last entry falls off
         {{}, 7, 0, {7, 0, 0, 0, 0}},

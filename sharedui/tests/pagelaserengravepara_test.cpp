@@ -52,7 +52,9 @@ TEST(SweepPreparaAdd, EqualSpeedReplacesOthersGoInOrder) {
         int index;
         std::vector<float> after;
     } const cases[] = {
-        {100, 0, {100}}, {50, 0, {50, 100}}, {200, 2, {50, 100, 200}},
+        {100, 0, {100}},
+        {50, 0, {50, 100}},
+        {200, 2, {50, 100, 200}},
         {100.000005f, 1, {50, 100.000005f, 200}}, // within the tolerance: replaces, count unchanged
         {75, 1, {50, 75, 100.000005f, 200}},
     };

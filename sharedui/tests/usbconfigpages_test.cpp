@@ -50,7 +50,8 @@ TEST_F(UsbPages, AttributePageRebuildsTheLimitWordsFromTheDialog) {
         winport::user::Click(&d, RadioButtonId(LMT_STATUS_GROUPS[4], 2)); // bit 4 unused
         winport::user::Click(&d, IDOK);
     });
-    ASSERT_EQ(RunPage(page, [&](CPropertySheet&) { winport::user::Click(&page, IDC_USB_LIMIT_BUTTON); }), IDOK);
+    ASSERT_EQ(RunPage(page, [&](CPropertySheet&) { winport::user::Click(&page, IDC_USB_LIMIT_BUTTON); }),
+              IDOK);
     tagDEVICEPARA out = device;
     page.GetData(out);
     EXPECT_EQ(out.wInputsInUse & 0x00FF, 0x00FB);
@@ -218,7 +219,8 @@ TEST_F(UsbPages, ClearingALevelClearsAndDisablesTheLevelsAfterIt) {
                           for (int i = 2; i < 5; ++i) {
                               EXPECT_FALSE(page.IsDlgButtonChecked(SPEED_LEVEL_IDS[i].check)) << i;
                               EXPECT_FALSE(page.GetDlgItem(SPEED_LEVEL_IDS[i].check)->IsWindowEnabled()) << i;
-                              EXPECT_FALSE(page.GetDlgItem(SPEED_LEVEL_IDS[i].accEdit)->IsWindowEnabled()) << i;
+                              EXPECT_FALSE(page.GetDlgItem(SPEED_LEVEL_IDS[i].accEdit)->IsWindowEnabled())
+                                  << i;
                           }
                           EXPECT_TRUE(page.GetDlgItem(SPEED_LEVEL_IDS[1].check)->IsWindowEnabled());
                           EXPECT_FALSE(page.GetDlgItem(SPEED_LEVEL_IDS[1].stopEdit)->IsWindowEnabled());
