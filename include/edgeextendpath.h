@@ -10,8 +10,6 @@
 // Slant factor from the bevel's width to its horizontal depth and from a horizontal distance back to the
 // slanted one (the 45-degree bevel's root of two, as the profile has always used it).
 inline constexpr double EDGE_EXTEND_SLANT = 1.414;
-// Flattening step of the contours, mm.
-inline constexpr double EDGE_EXTEND_FLATTEN_STEP = 0.01;
 
 class TOOLROUTE_API CEdgeExtendPath : public CBasePath {
 public:

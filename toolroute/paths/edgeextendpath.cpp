@@ -4,8 +4,7 @@
 // rises from (X, 0) to the bevel's slanted width and falls back to (X + |AB|, 0) at the edge's end.
 #include "edgeextendpath.h"
 
-#include "figureparts.h"
-#include "figuregeom.h"
+#include "bevelrings.h"
 #include "pointdist.h"
 
 #include <cmath>
@@ -49,18 +48,7 @@ void CEdgeExtendPath::DevelopSurfaces(const CSurfaceParaArray& surfaces, const C
 
 void CEdgeExtendPath::Calc(int, CRingArray& rings) {
     CRingArray working;
-    for (int i = 0; i < rings.GetRingNumbers(); i++) {
-        CFigureArray figs;
-        rings.GetRing(figs, i);
-        if (figs.GetSizes() == 0)
-            continue;
-        const int dir = figs.GetAdvDirection();
-        if ((i == 0 && dir == 0) || (i > 0 && dir == 1))
-            ReverseFigureArray(figs);
-        CDPointArray pts;
-        GetLinePointArray(pts, figs, EDGE_EXTEND_FLATTEN_STEP, 1);
-        working.AddNewRing(pts);
-    }
+    GetBevelWorkRings(working, rings);
     CCalc3DPath calc;
     calc.SetGraveParas(nullptr, 45.0, std::fabs(m_dBevelWidth) / EDGE_EXTEND_SLANT, 0.0, 0.0);
     calc.AddNewRing(working);

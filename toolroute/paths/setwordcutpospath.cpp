@@ -14,6 +14,7 @@
 // ring start along the outline (mirrored for a reversed ring).
 #include "setwordcutpospath.h"
 
+#include "bevelrings.h"
 #include "calc3dpath.h"
 #include "figuregeom.h"
 #include "figureparts.h"
@@ -32,7 +33,6 @@ constexpr int COLOR_SQUARE_MARK = 2;
 constexpr COLORREF RUN_START_TEXT = RGB(0, 0, 255);
 constexpr COLORREF RUN_NEXT_TEXT = RGB(255, 0, 0);
 constexpr int MARK_PIXELS = 5;
-constexpr double BEVEL_FLATTEN_STEP = 0.01;  // mm
 constexpr double BEVEL_BREAK_SLACK = 0.01;   // mm
 constexpr double BEVEL_DEPTH_FACTOR = 1.414; // bevel width to the depth passed to the bevel calculation
 constexpr double STRIP_GAP = 10.0;           // mm between strips, and the length of the end tick
@@ -310,18 +310,7 @@ void CSetWordCutPosPath::JudgeCutPosInner() {
 
 void CSetWordCutPosPath::Calc(int, CRingArray& group, float minDepth, CDRect limit, int useLimit) {
     CRingArray scratch;
-    for (int r = 0; r < group.GetRingNumbers(); r++) {
-        CFigureArray figs;
-        group.GetRing(figs, r);
-        if (figs.GetSizes() == 0)
-            continue;
-        int dir = figs.GetAdvDirection();
-        if ((r == 0 && dir == 0) || (r > 0 && dir == 1))
-            ReverseFigureArray(figs);
-        CDPointArray pts;
-        GetLinePointArray(pts, figs, BEVEL_FLATTEN_STEP, 1);
-        scratch.AddNewRing(pts);
-    }
+    GetBevelWorkRings(scratch, group);
     CCalc3DPath calc;
     calc.SetGraveParas(nullptr, 45.0, std::fabs(m_dBevelWidth) / BEVEL_DEPTH_FACTOR, 0.0, 0.0);
     calc.AddNewRing(scratch);

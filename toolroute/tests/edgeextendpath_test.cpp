@@ -2,6 +2,7 @@
 // the slots that do nothing.
 #include "edgeextendpath.h"
 
+#include "drawprobe.h"
 #include "pathtestkit.h"
 
 #include <gtest/gtest.h>
@@ -121,22 +122,7 @@ TEST(EdgeExtendPath, NothingToBevelGivesNoRing) {
 }
 
 TEST(EdgeExtendPath, DrawsTheOpenProfileAndTheOrderNumber) {
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bm;
-    bm.CreateBitmap(200, 60, 1, 32, nullptr);
-    CBitmap* old = dc.SelectObject(&bm);
-    CDrawOutput out;
-    out.SetDeviceRes(100, 100);
-    out.SetShowScale(1);
-    out.SetYAxisDrct(1);
-    out.SetClientOrg(CDPoint(-5, -5));
-    tagCOLORSET set{};
-    set.crColor[2] = RGB(0, 255, 0);
-    set.crColor[3] = RGB(0, 0, 255);
-    set.crColor[5] = RGB(255, 255, 0);
-    tagDesignPalette palette{};
-    CColorManage colours(set, palette);
+    pathtest::DrawProbe probe(200, 60);
     CRingArray rings;
     CDPointArray pts;
     for (CDPoint p : {CDPoint(0, 0), CDPoint(40, 0), CDPoint(40, 40), CDPoint(0, 40)})
@@ -144,25 +130,17 @@ TEST(EdgeExtendPath, DrawsTheOpenProfileAndTheOrderNumber) {
     rings.AddPolygon(pts);
     CEdgeExtendPath path;
     path.Calc(1, rings);
-    dc.StartRecording(TRUE);
-    path.Draw(&dc, &out, CDRect(-5, -5, 195, 55), colours, 0, 1);
-    int profile = 0, numbers = 0;
-    for (const DcCall& c : dc.GetRecordedCalls()) {
-        profile += c.name.rfind("Poly", 0) == 0 && c.pen.lopnColor == RGB(255, 255, 0);
-        numbers += c.name == "TextOut";
-    }
-    EXPECT_GE(profile, 1);
-    EXPECT_EQ(numbers, 1);
+    const CDRect view(-5, -5, 195, 55);
+    path.Draw(&probe.dc, &probe.out, view, *probe.colours, 0, 1);
+    EXPECT_GE(probe.StrokesIn(RGB(255, 255, 0)), 1); // open: entry 5
+    EXPECT_EQ(probe.Texts().size(), 1u);
     // Without a profile only the order number.
     CRingArray none;
     path.Calc(1, none);
-    dc.ClearRecordedCalls();
-    path.Draw(&dc, &out, CDRect(-5, -5, 195, 55), colours, 0, 1);
-    int calls = 0;
-    for (const DcCall& c : dc.GetRecordedCalls())
-        calls += c.name.rfind("Poly", 0) == 0 || c.name == "LineTo";
-    EXPECT_EQ(calls, 0);
-    dc.SelectObject(old);
+    probe.dc.ClearRecordedCalls();
+    path.Draw(&probe.dc, &probe.out, view, *probe.colours, 0, 1);
+    EXPECT_EQ(probe.Lines(), 0);
+    EXPECT_EQ(probe.Texts().size(), 1u);
 }
 
 } // namespace

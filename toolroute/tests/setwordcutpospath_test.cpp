@@ -3,6 +3,7 @@
 #include "setwordcutpospath.h"
 
 #include "pathmanager.h"
+#include "drawprobe.h"
 #include "pathtestkit.h"
 
 #include <gtest/gtest.h>
@@ -559,31 +560,15 @@ TEST(SetWordCutPos, BevelBasedPositionsAtConvexCorners) {
 }
 
 TEST(SetWordCutPos, DrawsMarksAndLabels) {
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bm;
-    bm.CreateBitmap(80, 80, 1, 32, nullptr);
-    CBitmap* old = dc.SelectObject(&bm);
-    CDrawOutput out;
-    out.SetDeviceRes(100, 400);
-    out.SetShowScale(1);
-    out.SetYAxisDrct(1);
-    out.SetClientOrg(CDPoint(-5, -5));
-    tagCOLORSET set{};
-    set.crColor[2] = RGB(0, 255, 0);
-    set.crColor[5] = RGB(255, 255, 0);
-    tagDesignPalette palette{};
-    CColorManage colours(set, palette);
+    pathtest::DrawProbe probe(80, 80);
     SquarePath s;
     s.path.ReverseNewCutWordInner(0, CDPoint(10, 10), 0);
-    dc.StartRecording(TRUE);
-    s.path.Draw(&dc, &out, CDRect(-5, -5, 15, 15), colours, 0, 0);
-    std::vector<std::string> texts;
-    for (const DcCall& c : dc.GetRecordedCalls())
-        if (c.name == "TextOut")
-            texts.push_back(c.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"1-1", "2", "3", "4"}));
-    dc.SelectObject(old);
+    s.path.Draw(&probe.dc, &probe.out, CDRect(-5, -5, 15, 15), *probe.colours, 0, 0);
+    EXPECT_EQ(probe.Texts(), (std::vector<std::string>{"1-1", "2", "3", "4"}));
+    // The first of the run a square in entry 2, the others circles in entry 5; a cross where the inner
+    // flag is 0.
+    EXPECT_GE(probe.StrokesIn(RGB(0, 255, 0)), 1);
+    EXPECT_GE(probe.StrokesIn(RGB(255, 255, 0)), 3);
 }
 
 } // namespace
