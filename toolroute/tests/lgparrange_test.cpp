@@ -34,31 +34,30 @@ TEST(LgpArrange, SourceTypeOtherThanPointsOrEdgesGivesNothing) {
 }
 
 TEST(LgpArrange, LeftAndRightEdgesMeetAtTheMiddleLine) {
+    // An 11 mm wide plate, dots 1 mm, columns at x = 0.5, 1.5, ... from the left and 10.5, 9.5, ... from
+    // the right: both grids reach the middle line x = 5.5 and both keep it; the left grid may pass it by
+    // a quarter dot (its distance is reduced by half a dot), the right one never does.
     tahLGPSET s = Base();
     s.nEdgeSet = LGP_EDGE_LEFT | LGP_EDGE_RIGHT;
     s.dSpaceA = s.dSpaceB = 1;
-    CDRect r(0, 0, 10, 5);
+    CDRect r(0, 0, 11, 5);
     CDPointArray lc, ls, rc, rs;
     GetEdgeArrange(lc, ls, r, LGP_EDGE_LEFT, s);
     GetEdgeArrange(rc, rs, r, LGP_EDGE_RIGHT, s);
-    ASSERT_GT(lc.GetSize(), 0);
-    ASSERT_GT(rc.GetSize(), 0);
-    bool leftOnMiddle = false, rightOnMiddle = false;
+    double leftMax = -1, rightMin = 99;
     for (INT_PTR i = 0; i < lc.GetSize(); i++) {
-        EXPECT_LE(lc[i].x, 5 + ls[i].x / 4 + 1e-9);
-        leftOnMiddle |= std::fabs(lc[i].x - 5) < 1e-9;
+        EXPECT_LE(lc[i].x, 5.5 + ls[i].x / 4);
+        leftMax = std::max(leftMax, lc[i].x);
     }
     for (INT_PTR i = 0; i < rc.GetSize(); i++) {
-        EXPECT_GE(rc[i].x, 5 - 1e-9);
-        rightOnMiddle |= std::fabs(rc[i].x - 5.5) < 1e-9 || std::fabs(rc[i].x - 5) < 1e-9;
+        EXPECT_GE(rc[i].x, 5.5);
+        rightMin = std::min(rightMin, rc[i].x);
     }
-    // Columns at x = 0.5, 1.5, ... from both sides: the left grid reaches x = 5.5 (within a quarter dot
-    // past the middle), the right grid x = 5.5 too.
-    EXPECT_TRUE(rightOnMiddle);
-    // Each grid covers the rows y = 0.5 .. 4.5 in every column it keeps.
-    EXPECT_EQ(lc.GetSize() % 5, 0);
-    EXPECT_EQ(rc.GetSize() % 5, 0);
-    (void)leftOnMiddle;
+    EXPECT_DOUBLE_EQ(leftMax, 5.5);
+    EXPECT_DOUBLE_EQ(rightMin, 5.5);
+    // Six columns of five rows each (y = 0.5 .. 4.5).
+    EXPECT_EQ(lc.GetSize(), 30);
+    EXPECT_EQ(rc.GetSize(), 30);
 }
 
 TEST(LgpArrange, TopEdgeRowsAndBottomEdge) {
@@ -103,9 +102,26 @@ TEST(LgpArrange, CentreSourceCirclesUntilRadiusPassesBothSides) {
         // Every dot lies on a circle of whole radius.
         EXPECT_NEAR(d, std::round(d), 1e-9);
     }
-    // Circles r = 1 .. 4 are laid (4 exceeds the height 3 but not the width 4); r = 2 reaches the
-    // corners' neighbourhood, r = 3 and 4 only the parts inside the plate.
-    EXPECT_NEAR(rmax, 2, 1e-9); // the half-diagonal is 2.5: nothing beyond r = 2 lies inside
+    // Circles r = 1 .. 4 are laid (r = 5 exceeds both the width 4 and the height 3); the plate's
+    // half-diagonal is 2.5, so only r = 1 and 2 keep dots.
+    EXPECT_NEAR(rmax, 2, 1e-9);
+}
+
+TEST(LgpArrange, CirclesGoOnPastTheSmallerSide) {
+    // From the left-middle source of a 4 x 3 plate the circle r = 4 (past the height 3, not past the
+    // width 4) still reaches the plate at (4, 1.5).
+    tahLGPSET s = Base();
+    s.nSourceType = LGP_SOURCE_POINTS;
+    s.dWidth = s.dHeight = s.dMaxWidth = s.dMaxHeight = 0.1;
+    s.dSpaceA = 1;
+    s.dSpaceB = 0.5;
+    CDRect r(0, 0, 4, 3);
+    CDPointArray c, z;
+    GetPtArrange(c, z, r, 2, s);
+    double rmax = 0;
+    for (INT_PTR i = 0; i < c.GetSize(); i++)
+        rmax = std::max(rmax, std::hypot(c[i].x, c[i].y - 1.5));
+    EXPECT_NEAR(rmax, 4, 1e-9);
 }
 
 TEST(LgpArrange, OtherPointSourcesKeepTheirDistance) {
