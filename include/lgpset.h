@@ -22,8 +22,11 @@ inline constexpr int LGP_SHAPE_RECTANGLE = 2;
 inline constexpr int LGP_SHAPE_HEXAGON = 3;
 // A spacing of this or less would never end a row or a circle: such settings make no dots.
 inline constexpr double LGP_MIN_SPACING = 0.00001;
-// The arrangement stops once this many dots are placed (a 600 x 400 mm plate at 1 mm holds 240 000).
+// The arrangement stops once this many dots are placed (a 600 x 400 mm plate at 1 mm holds 240 000),
+// and an edge or a point source once it has examined this many places (circles far larger than their
+// spacing, rows that the other lit edges take over).
 inline constexpr int LGP_MAX_DOTS = 4000000;
+inline constexpr long long LGP_MAX_PLACES = 20000000;
 
 // The settings record, passed by value (lengths in mm, percents of the previous value).
 struct tahLGPSET {
@@ -48,7 +51,7 @@ struct tahLGPSET {
 };
 
 // Appends one ring per dot of the pattern in rect. Settings whose spacing could reach LGP_MIN_SPACING or
-// less give nothing.
+// less, or is not a finite number, give nothing.
 TOOLROUTE_API void GetLastLGPRing(CRingArray& rings, tahLGPSET set, CDRect& rect);
 // Dots of one lit edge (LGP_EDGE_*) or one point source (its bit), appended to centres and sizes
 // (x = width, y = height, at the centre's index).

@@ -8,8 +8,9 @@
 // inside the plate and at least r from every other lit point. After every row or circle the spacings
 // and the dot size grow or shrink by their percents, bounded by the minimum spacings and maximum sizes.
 //
-// Termination rests on positive spacings: settings whose spacing could reach LGP_MIN_SPACING or less
-// give no dots, and no arrangement places more than LGP_MAX_DOTS.
+// Termination rests on positive, finite spacings: settings whose spacing could reach LGP_MIN_SPACING or
+// less give no dots; no arrangement places more than LGP_MAX_DOTS nor examines more than LGP_MAX_PLACES
+// places for one source.
 #include "lgpset.h"
 
 #include <cmath>
@@ -23,7 +24,8 @@ constexpr int LGP_GROW_BY = 10240;
 
 // True when the spacings stay above LGP_MIN_SPACING however often the growth step runs.
 bool SpacingUsable(const tahLGPSET& s) {
-    if (!(s.dSpaceA > LGP_MIN_SPACING) || !(s.dSpaceB > LGP_MIN_SPACING))
+    if (!(s.dSpaceA > LGP_MIN_SPACING) || !(s.dSpaceB > LGP_MIN_SPACING) || !std::isfinite(s.dSpaceA) ||
+        !std::isfinite(s.dSpaceB))
         return false;
     if (s.bSpaceChange && s.nSpacePercent < 100)
         return s.dMinSpaceA > LGP_MIN_SPACING && s.dMinSpaceB > LGP_MIN_SPACING;
@@ -136,9 +138,12 @@ void GetEdgeArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, in
     const double x0 = edge == LGP_EDGE_RIGHT ? rect.right - set.dWidth / 2 : rect.left + set.dWidth / 2;
     const double y0 = edge == LGP_EDGE_BOTTOM ? rect.bottom - set.dHeight / 2 : rect.top + set.dHeight / 2;
     double x = x0, y = y0;
+    long long places = 0;
     for (;;) {
         // One row.
         while (vertical ? y <= rect.bottom : x <= rect.right) {
+            if (++places > LGP_MAX_PLACES)
+                return;
             double d = EdgeDist(rect, edge, x, y);
             if (edge == LGP_EDGE_LEFT)
                 d -= g.w / 2;
@@ -156,6 +161,8 @@ void GetEdgeArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, in
             }
             (vertical ? y : x) += g.a;
         }
+        if (++places > LGP_MAX_PLACES)
+            return;
         g.Step(set);
         // The next row; the step is taken with the spacing after the growth step.
         switch (edge) {
@@ -186,10 +193,13 @@ void GetPtArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, int 
     Growth g(set);
     const double ulen = u.GetLength();
     double r = g.a;
+    long long places = 0;
     for (;;) {
         CDPoint v(r * u.x / ulen, r * u.y / ulen);
         double dtheta = g.b / r;
         for (double theta = 0; theta <= LGP_TWO_PI - g.w / r; theta += dtheta) {
+            if (++places > LGP_MAX_PLACES)
+                return;
             CDPoint q = RotateLGP(v, theta);
             CDPoint p(s.x + q.x, s.y + q.y);
             if (!rect.PtInRect(p))
@@ -205,6 +215,8 @@ void GetPtArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, int 
                 sizes.Add(CDPoint(g.w, g.h));
             }
         }
+        if (++places > LGP_MAX_PLACES)
+            return;
         g.Step(set);
         r += g.a;
         if (r > rect.Width() && r > rect.Height())

@@ -207,6 +207,7 @@ TEST(LgpArrange, SpacingsThatCouldNeverEndARowGiveNothing) {
         {2, 2, 0, 1, 1, 50},            // shrinking A can reach 0
         {2, 2, 1, -1, 1, 0},            // shrinking B can reach below 0
         {NAN, 2, 1, 1, 0, 100},         // not a number
+        {2, INFINITY, 1, 1, 0, 100},    // the arc step of a circle would be 0
     };
     for (const Case& k : cases) {
         tahLGPSET s = Base();
