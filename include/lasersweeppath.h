@@ -85,6 +85,14 @@ static_assert(offsetof(tagLASERSWEEPPARA, fOutFactor) == 344);
 
 typedef CArray<C3DDPoint, C3DDPoint&> CSweepPointArray;
 
+// The output's seam for tests: called with every block just before it is planned (kind 0 with the job's
+// tables, 1 with the path's sweep table; mode as handed to the planner) and with every list of sweep
+// parameter records written (kind 2; points and flags empty). Null by default.
+enum { SWEEP_PROBE_JOB_BLOCK = 0, SWEEP_PROBE_SWEEP_BLOCK = 1, SWEEP_PROBE_RECORDS = 2 };
+using SweepOutputProbe = void (*)(int kind, int mode, const CSweepPointArray& points, const CWordArray& flags,
+                                  const tagSWEEPPARARECORD* records, int count);
+TOOLROUTE_API void SetSweepOutputProbe(SweepOutputProbe probe);
+
 class TOOLROUTE_API CLaserSweepPath : public CLaserBasePath {
 public:
     CLaserSweepPath();

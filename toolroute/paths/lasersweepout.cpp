@@ -14,6 +14,7 @@ namespace {
 constexpr double kEps = 0.00001;
 
 using CMoveLines = CArray<tagNEWMOVELINE, tagNEWMOVELINE&>;
+SweepOutputProbe g_probe = nullptr;
 using CPointList = CArray<C3DDPoint, C3DDPoint&>;
 
 double Len(const CDPoint& v) {
@@ -49,6 +50,10 @@ void SetSweepSpeed(tagNETSPEEDPARA& speed, float mmps) {
 
 } // namespace
 
+void SetSweepOutputProbe(SweepOutputProbe probe) {
+    g_probe = probe;
+}
+
 // The writing state of one output: the file, the records and tables handed in, and the block being built.
 template <typename Dev, typename Speed> struct CSweepWriter {
     CSweepWriter(CFile& f, Dev& d, Speed& sp, CDWordArray& jp, CWordArray& jc, CDWordArray& sp2, CWordArray& sc,
@@ -82,6 +87,8 @@ template <typename Dev, typename Speed> struct CSweepWriter {
     void Flush(bool sweepTable, int mode, int a, int b, int c) {
         while (flags.GetSize() < block.GetSize())
             flags.Add(0);
+        if (g_probe)
+            g_probe(sweepTable ? SWEEP_PROBE_SWEEP_BLOCK : SWEEP_PROBE_JOB_BLOCK, mode, block, flags, nullptr, 0);
         CMoveLines moves;
         Plan(moves, block, flags, sweepTable ? sweepPeriods : jobPeriods, sweepTable ? sweepCounts : jobCounts,
              mode, dev, speed, a, b, c);
@@ -93,6 +100,9 @@ template <typename Dev, typename Speed> struct CSweepWriter {
     // Special records count in the check, not in the job's speed-index maximum: their words are no
     // speed-table indices.
     void WriteRecords(const void* data, int n) {
+        if (g_probe)
+            g_probe(SWEEP_PROBE_RECORDS, 0, CSweepPointArray(), CWordArray(),
+                    static_cast<const tagSWEEPPARARECORD*>(data), n);
         CMoveLines lines;
         lines.SetSize(n);
         std::memcpy(lines.GetData(), data, (size_t)n * sizeof(tagNEWMOVELINE));
