@@ -505,6 +505,14 @@ TEST(LaserSweepPath, SlopeCalcOfALetterGivesLevelsFromZeroToFull) {
         EXPECT_LE(pts[i].x, 20 + 1e-9);
     }
     EXPECT_NEAR(zMax, 2, 1e-6);
+    // Every line is deeper than the outline somewhere between its ends.
+    INT_PTR at = 0;
+    for (INT_PTR g = 0; g < counts.GetSize(); at += counts[g], ++g) {
+        double deepest = 0;
+        for (INT_PTR k = at; k < at + counts[g]; ++k)
+            deepest = std::max(deepest, pts[k].z);
+        EXPECT_GT(deepest, 0.1) << "line at y " << pts[at].y;
+    }
     // Every line starts and ends on the outline.
     EXPECT_EQ(pts[0].z, 0);
     EXPECT_EQ(pts[counts[0] - 1].z, 0);
