@@ -385,46 +385,50 @@ void SweepSlope(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
     pos = C3DDPoint(position.x, position.y, 0);
 }
 
+// One output variant: nothing for a path without points; else the walk of its kind.
+template <typename Dev, typename Speed>
+void RunSweep(CLaserSweepPath& p, bool slope, CSweepPointArray& pts, CWordArray& groups,
+              CDWordArray& sweepPeriods, CWordArray& sweepCounts, double& workDist, CFile& file, C3DDPoint& pos,
+              Dev& device, Speed& speed, CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex,
+              CDRect& job) {
+    if (pts.GetSize() == 0)
+        return;
+    CSweepWriter<Dev, Speed> w(file, device, speed, pulses, counts, sweepPeriods, sweepCounts, check,
+                               maxSpeedIndex);
+    if (slope)
+        SweepSlope(p, pts, groups, w, pos, job, workDist);
+    else
+        SweepPlain(p, pts, groups, w, pos, job, workDist);
+}
+
 int CLaserSweepPath::OutputUSBNoSlop(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed,
                                      CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex,
                                      CDRect& job) {
-    if (m_Points.GetSize() == 0)
-        return 0;
-    CSweepWriter<tagDEVICEPARA, tagSPEEDPARA> w(file, device, speed, pulses, counts, m_SweepPulses,
-                                                 m_SweepCounts, check, maxSpeedIndex);
-    SweepPlain(*this, m_Points, m_Counts, w, pos, job, m_dWorkDist);
+    RunSweep(*this, false, m_Points, m_Counts, m_SweepPulses, m_SweepCounts, m_dWorkDist, file, pos, device, speed,
+             pulses, counts, check, maxSpeedIndex, job);
     return 0;
 }
 
 int CLaserSweepPath::OutputUSBSlop(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed,
                                    CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex,
                                    CDRect& job) {
-    if (m_Points.GetSize() == 0)
-        return 0;
-    CSweepWriter<tagDEVICEPARA, tagSPEEDPARA> w(file, device, speed, pulses, counts, m_SweepPulses,
-                                                 m_SweepCounts, check, maxSpeedIndex);
-    SweepSlope(*this, m_Points, m_Counts, w, pos, job, m_dWorkDist);
+    RunSweep(*this, true, m_Points, m_Counts, m_SweepPulses, m_SweepCounts, m_dWorkDist, file, pos, device, speed,
+             pulses, counts, check, maxSpeedIndex, job);
     return 0;
 }
 
 int CLaserSweepPath::OutputNETNoSlop(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device,
                                      tagNETSPEEDPARA speed, CDWordArray& pulses, CWordArray& counts,
                                      char* check, int& maxSpeedIndex, CDRect& job) {
-    if (m_Points.GetSize() == 0)
-        return 0;
-    CSweepWriter<tagNETDEVICEPARA, tagNETSPEEDPARA> w(file, device, speed, pulses, counts, m_SweepPulses,
-                                                       m_SweepCounts, check, maxSpeedIndex);
-    SweepPlain(*this, m_Points, m_Counts, w, pos, job, m_dWorkDist);
+    RunSweep(*this, false, m_Points, m_Counts, m_SweepPulses, m_SweepCounts, m_dWorkDist, file, pos, device, speed,
+             pulses, counts, check, maxSpeedIndex, job);
     return 0;
 }
 
 int CLaserSweepPath::OutputNETSlop(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed,
                                    CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex,
                                    CDRect& job) {
-    if (m_Points.GetSize() == 0)
-        return 0;
-    CSweepWriter<tagNETDEVICEPARA, tagNETSPEEDPARA> w(file, device, speed, pulses, counts, m_SweepPulses,
-                                                       m_SweepCounts, check, maxSpeedIndex);
-    SweepSlope(*this, m_Points, m_Counts, w, pos, job, m_dWorkDist);
+    RunSweep(*this, true, m_Points, m_Counts, m_SweepPulses, m_SweepCounts, m_dWorkDist, file, pos, device, speed,
+             pulses, counts, check, maxSpeedIndex, job);
     return 0;
 }

@@ -44,6 +44,16 @@ void SetOldSweepCurve(tagLASERPOWERCURVE& curve) {
     }
 }
 
+// The pulse counts of the table entries whose period (unsigned) is at least the target's whole part.
+int64_t SweepCountsFrom(const CDWordArray& periods, const CWordArray& counts, double target) {
+    const DWORD period = (DWORD)std::min(target, 4294967295.0);
+    int64_t sum = 0;
+    for (INT_PTR i = 0; i < periods.GetSize() && i < counts.GetSize(); ++i)
+        if ((DWORD)periods[i] >= period)
+            sum += counts[i];
+    return sum;
+}
+
 } // namespace
 
 CLaserSweepPath::CLaserSweepPath() {
@@ -539,11 +549,7 @@ double CLaserSweepPath::CalcAccLength(tagDEVICEPARA& d) {
     const double target = 16000000.0 / (perMm * m_fSpeed);
     if (!std::isfinite(target))
         return 0;
-    const DWORD period = (DWORD)std::min(target, 4294967295.0);
-    uint64_t sum = 0;
-    for (INT_PTR i = 0; i < m_SweepPulses.GetSize() && i < m_SweepCounts.GetSize(); ++i)
-        if ((DWORD)m_SweepPulses[i] >= period)
-            sum += m_SweepCounts[i];
+    const int64_t sum = SweepCountsFrom(m_SweepPulses, m_SweepCounts, target);
     m_fAccLength = (float)((double)sum * x.dTravel / steps);
     return m_fAccLength;
 }
@@ -556,11 +562,7 @@ double CLaserSweepPath::CalcAccLength(tagNETDEVICEPARA& d, bool wholeMillimetres
     const double target = 1000000.0 / ((double)x.wPulses * m_fSpeed / (double)x.nLead * 10000.0);
     if (!std::isfinite(target) || target < 0)
         return 0;
-    const DWORD period = (DWORD)std::min(target, 4294967295.0);
-    int64_t sum = 0;
-    for (INT_PTR i = 0; i < m_SweepPulses.GetSize() && i < m_SweepCounts.GetSize(); ++i)
-        if ((DWORD)m_SweepPulses[i] >= period)
-            sum += m_SweepCounts[i];
+    const int64_t sum = SweepCountsFrom(m_SweepPulses, m_SweepCounts, target);
     const int64_t den = (int64_t)x.wPulses * 10000;
     m_fAccLength = wholeMillimetres ? (float)((int64_t)x.nLead * sum / den)
                                     : (float)((double)x.nLead * (double)sum / (double)den);

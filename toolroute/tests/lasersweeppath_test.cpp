@@ -1,6 +1,7 @@
 // The laser sweep path: the scan computation (plain and sloped), ranges, copies, the parameter block and
 // the archive, the per-speed values and the acceleration length, the relief drawing, and the output walks
 // (seen through the output's block seam) on a USB and a network device.
+#include "devicetestkit.h"
 #include "drawprobe.h"
 #include "laserscopearray.h"
 #include "lasersweepprepara.h"
@@ -54,16 +55,10 @@ void Probe(int kind, int mode, const CSweepPointArray& points, const CWordArray&
 
 // 100 pulses a millimetre on both devices.
 tagDEVICEPARA UsbDevice() {
-    tagDEVICEPARA dev{};
-    for (int a = 0; a < 3; ++a)
-        dev.axis[a] = {200, 0, 10.0, 5, {}};
-    return dev;
+    return devicetest::LaserDevice();
 }
 tagNETDEVICEPARA NetDevice() {
-    tagNETDEVICEPARA dev{};
-    for (auto& a : dev.axis)
-        a = {100000, 1000, 600};
-    return dev;
+    return devicetest::NetSettings().devPara;
 }
 
 // A sweep whose acceleration table gives acc mm at 100 mm/s on either device.
