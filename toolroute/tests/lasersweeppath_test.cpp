@@ -805,3 +805,56 @@ TEST(LaserSweepPath, ReliefDrawingShowsDepthAsGrey) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LaserSweepOutput, StartPointFollowsTheFirstLine) {
+    const struct {
+        const char* name;
+        std::vector<std::vector<CDPoint>> groups;
+        double x, y;
+    } cases[] = {
+        {"towards larger x", {{{10, 20}, {30, 20}}}, 8, 80},
+        {"towards smaller x", {{{30, 20}, {10, 20}}}, 32, 80},
+        {"a single point runs in along +x", {{{10, 20}}}, 8, 80},
+        {"no points", {}, 0, 0},
+    };
+    for (bool net : {false, true})
+        for (const auto& c : cases) {
+            SweepFixture f(net, 2, c.groups);
+            CDRect job(0, 0, 200, 100);
+            tagDEVICEPARA usb = UsbDevice();
+            tagNETDEVICEPARA nd = NetDevice();
+            const C3DDPoint s = net ? f.path.GetStartPoint(job, nd) : f.path.GetStartPoint(job, usb);
+            EXPECT_DOUBLE_EQ(s.x, c.x) << c.name;
+            EXPECT_DOUBLE_EQ(s.y, c.y) << c.name;
+            EXPECT_EQ(s.z, 0) << c.name;
+            EXPECT_DOUBLE_EQ(f.path.GetCurrAccLength(), 2.0) << c.name;
+        }
+}
+
+TEST_F(SweepFolder, UsbOutputOutsideTheBandWritesNothing) {
+    SweepFixture f(false, 2, {{{10, 20}, {30, 20}}});
+    pathtest::ScratchFile scratch("band.bin");
+    CFile file(scratch.Path(), CFile::modeCreate | CFile::modeReadWrite);
+    CDWordArray periods;
+    CWordArray counts;
+    periods.Add(3000);
+    counts.Add(10);
+    CDRect job(0, 0, 200, 100);
+    C3DDPoint pos(1, 2, 0);
+    char check[16] = {};
+    int maxIndex = 0;
+    // The path's bottom lies at device y 80.
+    CDRect band(0, 0, 200, 50);
+    f.path.SetSegmentRegion(band);
+    EXPECT_EQ(f.path.OutputUSB(file, pos, UsbDevice(), tagSPEEDPARA{}, periods, counts, check, maxIndex, job), 0);
+    EXPECT_EQ(file.GetLength(), 0u);
+    EXPECT_EQ(pos.x, 1);
+    band = CDRect(0, 50, 200, 100);
+    f.path.SetSegmentRegion(band);
+    EXPECT_EQ(f.path.OutputUSB(file, pos, UsbDevice(), tagSPEEDPARA{}, periods, counts, check, maxIndex, job), 1);
+    EXPECT_GT(file.GetLength(), 0u);
+}
+
+} // namespace
