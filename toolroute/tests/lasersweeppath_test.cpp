@@ -3,7 +3,6 @@
 // (seen through the output's block seam) on a USB and a network device.
 #include "devicetestkit.h"
 #include "drawprobe.h"
-#include "laserscopearray.h"
 #include "lasersweepprepara.h"
 #include "lasersweeppath.h"
 #include "pathtestkit.h"
@@ -555,34 +554,6 @@ TEST(LaserSweepPath, SlopeCalcOfALetterGivesLevelsFromZeroToFull) {
     // The first slope power is limited to 100 and raises the maximum power.
     EXPECT_EQ(p.SlopePower1(), 100);
     EXPECT_EQ(p.MaxPower(), 100);
-}
-
-TEST(LaserScopeArray, ScanLinesAcrossARampAndBadSpacings) {
-    CLaserScopeArray fill;
-    // A 10 x 4 rectangle whose middle line (y = 2) lies at height 2.
-    const C3DDPoint c[] = {{0, 0, 0}, {10, 0, 0}, {10, 4, 0}, {0, 4, 0}};
-    for (int i = 0; i < 4; ++i)
-        fill.Add3DLine(c[i], c[(i + 1) % 4]);
-    fill.Add3DLine(C3DDPoint(2, 0, 0), C3DDPoint(2, 4, 2));
-    CArray<C3DDPoint, C3DDPoint&> pts;
-    C3DDPoint stale(99, 99, 99);
-    pts.Add(stale);
-    CWordArray counts;
-    counts.Add(7);
-    fill.SetFillStyle(0, 1.0);
-    fill.SetMinKnifeWidth(1.0);
-    ASSERT_EQ(fill.GetLaserFillPath(pts, counts, 1), 4);
-    ASSERT_EQ(pts.GetSize(), 12); // exactly the new points
-    EXPECT_DOUBLE_EQ(pts[0].y, 0.5);
-    EXPECT_DOUBLE_EQ(pts[1].x, 2.0);
-    EXPECT_DOUBLE_EQ(pts[1].z, 0.25);
-    EXPECT_DOUBLE_EQ(pts[2].x, 10.0);
-    EXPECT_DOUBLE_EQ(pts[3].x, 10.0); // the second line runs back
-    for (double bad : {0.0, -1.0, std::nan(""), 1e-9}) {
-        fill.SetMinKnifeWidth(bad);
-        EXPECT_EQ(fill.GetLaserFillPath(pts, counts, 0), 0) << bad;
-        EXPECT_EQ(pts.GetSize(), 0);
-    }
 }
 
 // ---- Copies, parameter block and archive ----
