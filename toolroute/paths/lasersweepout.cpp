@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -40,12 +41,18 @@ int Pulses(int axis, double mm, tagDEVICEPARA& dev) {
 int Pulses(int axis, double mm, tagNETDEVICEPARA& dev) {
     return NetLaserMM2PulseNumber(axis, mm, dev);
 }
+// A stored value as a whole number within the range of T (values that are not finite give 0).
+template <typename T> T Whole(double v) {
+    if (!std::isfinite(v))
+        return 0;
+    return (T)std::clamp(v, (double)std::numeric_limits<T>::min(), (double)std::numeric_limits<T>::max());
+}
+
 void SetSweepSpeed(tagSPEEDPARA& speed, float mmps) {
     speed.dJumpSpeed = speed.dWorkSpeed = mmps;
 }
 void SetSweepSpeed(tagNETSPEEDPARA& speed, float mmps) {
-    const double v = std::isfinite(mmps) ? std::clamp((double)mmps, -32768.0, 32767.0) : 0.0;
-    speed.nWorkSpeed = speed.nJumpSpeed = (int16_t)v;
+    speed.nWorkSpeed = speed.nJumpSpeed = Whole<int16_t>(mmps);
 }
 
 } // namespace
@@ -125,7 +132,7 @@ template <typename Dev> tagSWEEPPARARECORD StartRecord(CLaserSweepPath& p, Dev& 
     r.wPower = (uint16_t)(int)(p.MaxPower() * 255 / 100.0);
     r.wTables = (uint16_t)tables;
     r.wReserved = 0;
-    r.wFactor = (uint16_t)(int)(p.GetOutFactor() * 10.0f);
+    r.wFactor = (uint16_t)Whole<int32_t>(p.GetOutFactor() * 10.0);
     r.wModeGroup = (uint16_t)p.GetModeGroup();
     const int y = Pulses(1, ySpeed, dev);
     r.wYSpeed = (uint16_t)(y > 0 ? 1000000 / y : 0);
@@ -169,7 +176,7 @@ int CLaserSweepPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device
             return 0;
     }
     LoadDefaultSet();
-    device.nZSpeedLimit = (int32_t)m_fYSpeed;
+    device.nZSpeedLimit = Whole<int32_t>(m_fYSpeed);
     if (m_bSlope)
         OutputUSBSlop(file, pos, device, speed, pulses, counts, check, maxSpeedIndex, job);
     else

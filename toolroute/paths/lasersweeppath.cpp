@@ -324,7 +324,7 @@ double CLaserSweepPath::GetCurrAccLength() {
     return m_fAccLength;
 }
 int CLaserSweepPath::GetMaxPowerOut() {
-    return (int)(m_nMaxPower * 255 / 100.0);
+    return (int)(m_nMaxPower * 255.0 / 100.0);
 }
 double CLaserSweepPath::GetMaxSpeed(int& unit) {
     unit = 2;
