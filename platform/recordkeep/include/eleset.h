@@ -45,6 +45,7 @@
 #include "tableset.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class CUndoRedo;
@@ -67,8 +68,14 @@ inline constexpr int ELEKIND_IMAGE = 4;
 inline constexpr DWORD ELE_ATTR_LOCKED = 2;
 inline constexpr DWORD ELE_ATTR_EDITING = 8;
 
-// Version of the body that Serialize stores.
-inline constexpr DWORD ELESET_BODY_VERSION = 1;
+// Version of the body that Serialize stores; version 1 bodies (without paths) are still read.
+inline constexpr DWORD ELESET_BODY_VERSION = 2;
+inline constexpr DWORD ELESET_BODY_VERSION_NO_PATHS = 1;
+// Versions of the older body that SerializeOld reads: 101 alone, 102 and later followed by the guide lines.
+inline constexpr DWORD ELESET_OLD_BODY_FIRST = 101;
+inline constexpr DWORD ELESET_OLD_BODY_HINT_LINES = 102;
+// The document version whose path records the body holds (the path model's newest record form).
+inline constexpr int ELESET_PATH_RECORD_VERSION = 219;
 
 class RECORDKEEP_API CEleSet {
 public:
@@ -126,8 +133,8 @@ public:
     // The text set's place; null until a text set is attached.
     CTextSet* GetTextSet() { return m_pTextSet; }
     void SetTextSet(CTextSet* textSet) { m_pTextSet = textSet; }
-    CPathManager* GetPathManager() { return m_pPathManager; }
-    void SetPathManager(CPathManager* manager) { m_pPathManager = manager; }
+    // The document's path manager, owned by the set; its paths name their elements by id.
+    CPathManager* GetPathManager() { return m_pathManager.get(); }
     CColorManage* GetColorManage() { return &m_palette; }
 
     // ---- Elements ----
@@ -152,7 +159,8 @@ public:
     int ClearEleAttr(int id, int attr);
     // The colour index of an element's attribute record; 0 for pictures and tables.
     int GetEleColorIndex(int id);
-    // Empties the set: elements, sub-sets, selection, locks; ids start again from 0.
+    // Empties the set: elements, sub-sets, selection, locks, the path manager's paths; ids start again
+    // from 0.
     void RemoveAll();
 
     // ---- Locks ----
@@ -250,6 +258,8 @@ public:
     // Stores or loads the body (format in the library's README). Loading replaces the set; a damaged body
     // throws CArchiveException and leaves the set empty. The undo journal is emptied by a load.
     void Serialize(CArchive& ar);
+    // Loads the older body (format in the library's README); nothing when storing. Failures as Serialize.
+    void SerializeOld(CArchive& ar);
     // The body version of the last body loaded or stored.
     DWORD GetBodyVersion() const { return m_bodyVersion; }
 
@@ -283,13 +293,16 @@ private:
     void Candidates(int page, const CDRect& area, std::vector<int>& ids);
     void Touch() { m_indexDirty = true; }
     int PickAt(CDPoint point, int page, double tolerance, bool lockedToo);
+    // The elements after the body's head, as Serialize and SerializeOld read them.
+    void LoadElements(CArchive& ar, bool withPaths);
+    void LoadPaths(CArchive& ar, int id);
 
     CColorManage m_palette;
     CGraphSet m_graphSet;
     CImageSet m_imageSet;
     CTableSet m_tableSet;
     CTextSet* m_pTextSet = nullptr;
-    CPathManager* m_pPathManager = nullptr;
+    std::unique_ptr<CPathManager> m_pathManager;
     CUndoRedo* m_pUndo = nullptr;
     std::vector<Element> m_elements; // by id
     std::vector<int> m_order;        // ids, bottom first, hidden ones included

@@ -6,6 +6,7 @@
 // grid is rebuilt on the first query after any change.
 #include "eleset.h"
 
+#include "pathmanager.h"
 #include "undoredo.h"
 
 #include <algorithm>
@@ -17,9 +18,10 @@ constexpr int kWideCells = 64; // an element meeting more cells than this is kep
 
 } // namespace
 
-CEleSet::CEleSet() = default;
+CEleSet::CEleSet() : m_pathManager(std::make_unique<CPathManager>()) {}
 
-CEleSet::CEleSet(const CColorManage& palette) : m_palette(palette) {}
+CEleSet::CEleSet(const CColorManage& palette)
+    : m_palette(palette), m_pathManager(std::make_unique<CPathManager>()) {}
 
 CEleSet::~CEleSet() {
     if (m_pUndo && m_pUndo->m_pEleSet == this)
@@ -199,6 +201,8 @@ void CEleSet::RemoveAll() {
     m_locks.clear();
     m_seen.clear();
     m_grids.clear();
+    if (m_pathManager->GetAllPathNumber())
+        m_pathManager->DeleteAllPath();
     Touch();
     if (m_pUndo)
         m_pUndo->RemoveAll();
