@@ -130,9 +130,8 @@ public:
     CGraphSet* GetGraphSet() { return &m_graphSet; }
     CImageSet* GetImageSet() { return &m_imageSet; }
     CTableSet* GetTableSet() { return &m_tableSet; }
-    // The text set's place; null until a text set is attached.
-    CTextSet* GetTextSet() { return m_pTextSet; }
-    void SetTextSet(CTextSet* textSet) { m_pTextSet = textSet; }
+    // The text set, owned by the set: its blocks are the entries of the text elements.
+    CTextSet* GetTextSet() { return m_textSet.get(); }
     // The document's path manager, owned by the set; its paths name their elements by id.
     CPathManager* GetPathManager() { return m_pathManager.get(); }
     CColorManage* GetColorManage() { return &m_palette; }
@@ -247,6 +246,22 @@ public:
     // Every selected graph element gets the colour index (recorded as exchanges). Returns the count.
     int ChangeSelColorIndex(int index);
 
+    // ---- Texts ----
+
+    // The text blocks of the selected elements (a text element's own block, the blocks related to a graph
+    // element), in selection order, each once; returns the count.
+    int GetSelTextIDArray(CWordArray& blocks);
+    // The same for one element.
+    int GetSelTextIDArray(int id, CWordArray& blocks);
+    // The first text block of element id (see above); -1 for none.
+    int GetRelTextID(int id);
+    // The set that relates graph entries to their text blocks.
+    CTextSet* GetRelBaseSet() { return m_textSet.get(); }
+    // The element of text block index; -1 when no live element holds it.
+    int GetTextRelEleID(int block) { return GetEleIDbyTypeID(ELESET_TEXT, block); }
+    // The live element of entry index of set number set; -1 for none.
+    int GetEleIDbyTypeID(int set, int index);
+
     // ---- Undo ----
 
     // Links the set and the journal both ways; null unlinks.
@@ -301,7 +316,7 @@ private:
     CGraphSet m_graphSet;
     CImageSet m_imageSet;
     CTableSet m_tableSet;
-    CTextSet* m_pTextSet = nullptr;
+    std::unique_ptr<CTextSet> m_textSet;
     std::unique_ptr<CPathManager> m_pathManager;
     CUndoRedo* m_pUndo = nullptr;
     std::vector<Element> m_elements; // by id

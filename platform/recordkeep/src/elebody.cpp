@@ -8,6 +8,7 @@
 #include "eleset.h"
 
 #include "membuffer.h"
+#include "textset.h"
 #include "pathmanager.h"
 #include "undoredo.h"
 
@@ -20,6 +21,17 @@ constexpr UINT kHeadBytes = 20;       // id, set, page, attributes, payload size
 constexpr UINT kGraphFixedBytes = 60; // kind, flag, attribute record, rectangle, ring count
 constexpr UINT kTableBytes = 48;
 constexpr UINT kImageFixedBytes = 36;
+constexpr UINT kTextFixedBytes = 416;
+
+void WriteText(CArchive& ar, const CTextBlock& b, int relatedId) {
+    ar << (unsigned)(kTextFixedBytes + b.text.size());
+    ar << b.advDrct << b.colour << b.width << b.height << b.origin.x << b.origin.y << b.bold << b.italic;
+    ar.Write(&b.font, sizeof b.font);
+    ar.Write(&b.info, sizeof b.info);
+    ar.Write(&b.arc, sizeof b.arc);
+    ar << relatedId << (unsigned)b.text.size();
+    ar.Write(b.text.data(), (UINT)b.text.size());
+}
 
 void Fail(int cause) { AfxThrowArchiveException(cause); }
 
@@ -85,6 +97,11 @@ void CEleSet::Serialize(CArchive& ar) {
                 ar << bytes;
                 ar.Write(GlobalLock(im->dib), bytes);
                 GlobalUnlock(im->dib);
+                break;
+            }
+            case ELESET_TEXT: {
+                const CTextBlock* b = m_textSet->GetBlock(e.index);
+                WriteText(ar, *b, b->advDrct == TEXT_ADV_GRAPH ? GetEleIDbyTypeID(ELESET_GRAPH, b->relGraph) : -1);
                 break;
             }
             }
@@ -241,6 +258,30 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths) {
                 Fail(CArchiveException::endOfFile);
             break;
         }
+        case ELESET_TEXT: {
+            if (!withPaths) // older bodies hold no texts
+                Fail(CArchiveException::badSchema);
+            if (bytes < kTextFixedBytes)
+                Fail(CArchiveException::badIndex);
+            CTextBlock b;
+            unsigned textBytes = 0;
+            ar >> b.advDrct >> b.colour >> b.width >> b.height >> b.origin.x >> b.origin.y >> b.bold >> b.italic;
+            if (ar.Read(&b.font, sizeof b.font) != sizeof b.font || ar.Read(&b.info, sizeof b.info) != sizeof b.info ||
+                ar.Read(&b.arc, sizeof b.arc) != sizeof b.arc)
+                Fail(CArchiveException::endOfFile);
+            ar >> b.relGraph >> textBytes;
+            const bool knownDrct = (b.advDrct >= TEXT_ADV_RIGHT && b.advDrct <= TEXT_ADV_UP) ||
+                                   b.advDrct == TEXT_ADV_ARC || b.advDrct == TEXT_ADV_GRAPH;
+            if (textBytes != bytes - kTextFixedBytes || !(b.width > 0) || !(b.height > 0) || !knownDrct)
+                Fail(CArchiveException::badIndex);
+            b.text.resize(textBytes);
+            if (ar.Read(b.text.data(), textBytes) != textBytes)
+                Fail(CArchiveException::endOfFile);
+            b.page = page;
+            b.caret = (int)b.text.size();
+            index = m_textSet->AdoptBlock(b);
+            break;
+        }
         default: Fail(CArchiveException::badSchema);
         }
         Element& e = m_elements[id];
@@ -254,6 +295,16 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths) {
             m_locks.push_back(id);
         if (withPaths)
             LoadPaths(ar, id);
+    }
+    // Texts along a graphic name their graph by element id in the body; in the set by its entry.
+    for (int i = 0; i < m_textSet->GetSize(); ++i) {
+        CTextBlock* b = m_textSet->GetBlock(i);
+        if (b->advDrct != TEXT_ADV_GRAPH)
+            continue;
+        const Element* g = b->relGraph >= 0 && b->relGraph < nextId ? Find(b->relGraph) : nullptr;
+        if (!g || g->set != ELESET_GRAPH)
+            Fail(CArchiveException::badIndex);
+        b->relGraph = g->index;
     }
     *m_palette.GetDesignPalette() = palette;
 }

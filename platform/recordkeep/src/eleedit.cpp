@@ -7,6 +7,7 @@
 // ids. Transforms and recolouring keep a copy of the element's old contents in its sub-set and record the
 // exchange of the two.
 #include "eleset.h"
+#include "textset.h"
 
 #include "shapemerge.h"
 #include "undoredo.h"
@@ -67,6 +68,7 @@ int CEleSet::DuplicateEntry(int set, int index) {
     case ELESET_GRAPH: return m_graphSet.Duplicate(index);
     case ELESET_TABLE: return m_tableSet.Duplicate(index);
     case ELESET_IMAGE: return m_imageSet.Duplicate(index);
+    case ELESET_TEXT: return m_textSet->Duplicate(index);
     default: return -1;
     }
 }
@@ -79,6 +81,7 @@ int CEleSet::ExchangeEle(int id, int other) {
     case ELESET_GRAPH: m_graphSet.SwapItems(e->index, other); break;
     case ELESET_TABLE: m_tableSet.SwapItems(e->index, other); break;
     case ELESET_IMAGE: m_imageSet.SwapItems(e->index, other); break;
+    case ELESET_TEXT: m_textSet->SwapItems(e->index, other); break;
     default: return 0;
     }
     Touch();
@@ -98,6 +101,7 @@ int CEleSet::MoveEle(int id, CDPoint offset) {
     }
     case ELESET_TABLE: m_tableSet.GetItem(e->index)->origin += offset; break;
     case ELESET_IMAGE: m_imageSet.GetItem(e->index)->rect.OffsetRect(offset.x, offset.y); break;
+    case ELESET_TEXT: m_textSet->MoveBlock(e->index, offset); break;
     default: return 0;
     }
     Touch();
@@ -184,6 +188,15 @@ int CEleSet::CopyEleToDest(CEleSet* dest, int id, int page, int) {
     case ELESET_IMAGE: {
         const CImageItem* im = m_imageSet.GetItem(e->index);
         index = dest->m_imageSet.AddAnImage(im->dib, im->rect, page);
+        break;
+    }
+    case ELESET_TEXT: {
+        CTextBlock copy = *m_textSet->GetBlock(e->index);
+        copy.page = page;
+        copy.relGraph = dest == this ? copy.relGraph : -1;
+        if (copy.advDrct == TEXT_ADV_GRAPH && copy.relGraph < 0)
+            copy.advDrct = TEXT_ADV_RIGHT;
+        index = dest->m_textSet->AdoptBlock(copy);
         break;
     }
     default: break;

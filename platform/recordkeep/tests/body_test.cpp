@@ -242,7 +242,7 @@ TEST(Body, DamagedFieldsAreRefused) {
         {"more elements than ids", 1040, 6, CArchiveException::badIndex},
         {"element count beyond the file", 1040, 0x7FFFFFFF, CArchiveException::badIndex},
         {"id beyond the next id", 1044, 5, CArchiveException::badIndex},
-        {"unknown set", 1044 + 4, 1, CArchiveException::badSchema},
+        {"unknown set", 1044 + 4, 4, CArchiveException::badSchema},
         {"table payload size", 1044 + 16, 40, CArchiveException::badIndex},
         {"table without rows", 1064 + 32, 0, CArchiveException::badIndex},
         {"payload beyond the file", lineHead + 16, 0x7FFFFFF0, CArchiveException::endOfFile},
