@@ -15,7 +15,9 @@
 //   0 left to right, lines downwards; 1 top to bottom, columns leftwards; 2 right to left, lines
 //   downwards; 3 bottom to top, columns rightwards; 8 along an arc (SetBlockAdvToArc); 16 along a graphic
 //   (the related graph entry's first ring, from its start).
-// Alignment codes: 0 start, 1 centre, 2 end, 4 both ends (spread over the longest line).
+// Alignment codes: line alignment (of each line within the longest, attribute code 3) 0 start, 1 centre,
+// 2 end, 4 both ends (spread over the longest line); block alignment (SetBlockAlignStyle) places the
+// origin at the start (0 and 4), the middle (1) or the end (2) of the longest line.
 //
 // Caret: the view receives 0x424 (lParam: the caret height, double mm), or 0x425 for vertical text (the
 // caret width), then 0x426 (lParam: the caret's page point, CDPoint) when the caret is created or moves;
@@ -54,16 +56,16 @@ inline constexpr int TEXT_ALIGN_CENTRE = 1;
 inline constexpr int TEXT_ALIGN_END = 2;
 inline constexpr int TEXT_ALIGN_SPREAD = 4;
 
-// Word attribute codes of tagWORDINFO and the form of their values.
-inline constexpr WORD WORDATTR_BOLD = 3;        // 16-bit, 0 or 1
+// Word attribute codes of tagWORDINFO and the form of their values (as the text bars send them).
+inline constexpr WORD WORDATTR_LINEALIGN = 3;   // 16-bit alignment code 0, 1, 2 or 4
 inline constexpr WORD WORDATTR_WORDSPACE = 6;   // double, factor of the character width
 inline constexpr WORD WORDATTR_LINESPACE = 7;   // double, factor of the character height
-inline constexpr WORD WORDATTR_SLANT = 8;       // double, degrees
-inline constexpr WORD WORDATTR_WIDTH = 10;      // double, mm
-inline constexpr WORD WORDATTR_HEIGHT = 11;     // double, mm
-inline constexpr WORD WORDATTR_BASELINE = 13;   // double, factor of the character height
-inline constexpr WORD WORDATTR_BORDER = 15;     // double, border width factor
-inline constexpr WORD WORDATTR_ITALIC = 19;     // 16-bit, 0 or 1
+inline constexpr WORD WORDATTR_SLANT = 8;       // double, radians, within 89 degrees either way
+inline constexpr WORD WORDATTR_HEIGHT = 10;     // double, mm
+inline constexpr WORD WORDATTR_WIDTH = 11;      // double, mm
+inline constexpr WORD WORDATTR_BORDER = 13;     // double, border width factor, 0 for none
+inline constexpr WORD WORDATTR_BASELINE = 15;   // double, factor of the character height
+inline constexpr WORD WORDATTR_ABSSIZE = 19;    // 16-bit, 1 when the size is absolute
 inline constexpr WORD WORDATTR_LETTERCASE = 20; // 32-bit, 0 as typed, 1 upper, 2 lower
 
 #pragma pack(push, 1)
@@ -98,7 +100,7 @@ struct CTextBlock {
     EDITINFO info{};  // line and block alignment, arrangement, slant, spacing, letter case, baseline, border
     double width = 10, height = 10;
     int advDrct = TEXT_ADV_RIGHT;
-    int bold = 0, italic = 0;
+    int absSize = 0;
     int colour = 0;   // palette index
     CDPoint origin;
     tagSTRINGINPUT arc{};

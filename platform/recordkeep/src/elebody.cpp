@@ -25,7 +25,7 @@ constexpr UINT kTextFixedBytes = 416;
 
 void WriteText(CArchive& ar, const CTextBlock& b, int relatedId) {
     ar << (unsigned)(kTextFixedBytes + b.text.size());
-    ar << b.advDrct << b.colour << b.width << b.height << b.origin.x << b.origin.y << b.bold << b.italic;
+    ar << b.advDrct << b.colour << b.width << b.height << b.origin.x << b.origin.y << b.absSize << 0;
     ar.Write(&b.font, sizeof b.font);
     ar.Write(&b.info, sizeof b.info);
     ar.Write(&b.arc, sizeof b.arc);
@@ -265,7 +265,8 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths) {
                 Fail(CArchiveException::badIndex);
             CTextBlock b;
             unsigned textBytes = 0;
-            ar >> b.advDrct >> b.colour >> b.width >> b.height >> b.origin.x >> b.origin.y >> b.bold >> b.italic;
+            int reserved = 0;
+            ar >> b.advDrct >> b.colour >> b.width >> b.height >> b.origin.x >> b.origin.y >> b.absSize >> reserved;
             if (ar.Read(&b.font, sizeof b.font) != sizeof b.font || ar.Read(&b.info, sizeof b.info) != sizeof b.info ||
                 ar.Read(&b.arc, sizeof b.arc) != sizeof b.arc)
                 Fail(CArchiveException::endOfFile);

@@ -45,9 +45,9 @@ struct FontDc {
     CFont font;
     CFont* old = nullptr;
     TEXTMETRIC tm{};
-    FontDc(const char* face, int bold, int italic) {
+    explicit FontDc(const char* face) {
         dc.CreateCompatibleDC(nullptr);
-        font.CreateFont(-(int)kEm, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic ? 1 : 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+        font.CreateFont(-(int)kEm, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
                         0, 0, face);
         old = dc.SelectObject(&font);
         dc.GetTextMetrics(&tm);
@@ -58,7 +58,7 @@ struct FontDc {
 std::string FontKey(const CTextBlock& b) {
     char name[FONT_NAME_SIZE + 1] = {};
     std::memcpy(name, b.font.szFontName, FONT_NAME_SIZE);
-    return std::string(name) + (b.bold ? "|b" : "|") + (b.italic ? "i" : "");
+    return std::string(name);
 }
 
 } // namespace
@@ -99,7 +99,7 @@ int CTextFontMetric::GetCharOutline(const CTextBlock& b, const char* ch, int byt
     static thread_local std::map<std::string, std::unique_ptr<FontDc>> dcs;
     std::unique_ptr<FontDc>& f = dcs[FontKey(b)];
     if (!f)
-        f = std::make_unique<FontDc>(b.font.nGroup == FONT_GROUP_USER ? "" : name, b.bold, b.italic);
+        f = std::make_unique<FontDc>(b.font.nGroup == FONT_GROUP_USER ? "" : name);
     ascent = f->tm.tmAscent;
     advance = f->dc.GetTextExtent(ch, bytes).cx;
     std::string text(ch, (size_t)bytes);
@@ -327,11 +327,14 @@ int CTextSet::ApplyWordInfo(CTextBlock& b, const tagWORDINFO& w) {
         return 1;
     };
     switch (w.wCode) {
-    case WORDATTR_BOLD: return setI(b.bold, w.value.w ? 1 : 0);
-    case WORDATTR_ITALIC: return setI(b.italic, w.value.w ? 1 : 0);
+    case WORDATTR_LINEALIGN: {
+        const int code = (INT16)w.value.w;
+        return code == 0 || code == 1 || code == 2 || code == 4 ? setI(b.info.nLineAlign, code) : 0;
+    }
+    case WORDATTR_ABSSIZE: return setI(b.absSize, w.value.w ? 1 : 0);
     case WORDATTR_WORDSPACE: return setD(b.info.dWordSpace, w.value.d);
     case WORDATTR_LINESPACE: return setD(b.info.dLineSpace, w.value.d);
-    case WORDATTR_SLANT: return std::fabs(w.value.d) < 89 ? setD(b.info.dSlant, w.value.d * kPi / 180) : 0;
+    case WORDATTR_SLANT: return std::fabs(w.value.d) <= 89 * kPi / 180 + 1e-9 ? setD(b.info.dSlant, w.value.d) : 0;
     case WORDATTR_WIDTH: return w.value.d > 0 ? setD(b.width, w.value.d) : 0;
     case WORDATTR_HEIGHT: return w.value.d > 0 ? setD(b.height, w.value.d) : 0;
     case WORDATTR_BASELINE: return setD(b.info.dBaseLine, w.value.d);
@@ -403,9 +406,9 @@ int CTextSet::SetCurrAlignStyle(int style) { return SetBlockAlignStyle(m_active,
 
 int CTextSet::SetBlockAlignStyle(int block, int style) {
     CTextBlock* b = GetItem(block);
-    if (!b || !(style == 0 || style == 1 || style == 2 || style == 4) || b->info.nLineAlign == style)
+    if (!b || !(style == 0 || style == 1 || style == 2 || style == 4) || b->info.nBlockAlign == style)
         return 0;
-    b->info.nLineAlign = style;
+    b->info.nBlockAlign = style;
     return 1;
 }
 
@@ -621,6 +624,15 @@ void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
             }
             pos += g.advance + gap + extra;
             glyphs.push_back(std::move(g));
+        }
+    }
+    // Block alignment: the origin stands at the start, the middle or the end of the longest line.
+    if (!curved && (b.info.nBlockAlign == TEXT_ALIGN_CENTRE || b.info.nBlockAlign == TEXT_ALIGN_END)) {
+        const double shift = b.info.nBlockAlign == TEXT_ALIGN_CENTRE ? -longest / 2 : -longest;
+        const CDPoint d = vertical ? CDPoint(0, shift) : CDPoint(shift, 0);
+        for (Glyph& g : glyphs) {
+            g.rings->MoveGraph(d.x, d.y, 0);
+            g.cell += d;
         }
     }
 }

@@ -116,12 +116,23 @@ TEST(TextSet, DirectionsAndAlignmentPlaceTheCharacters) {
         double secondLineX;
     } cases[] = {{TEXT_ALIGN_START, 0}, {TEXT_ALIGN_CENTRE, adv / 2}, {TEXT_ALIGN_END, adv}};
     for (const Case& c : cases) {
-        d.texts->SetBlockAlignStyle(block, c.align);
+        tagWORDINFO w{};
+        w.wCode = WORDATTR_LINEALIGN;
+        w.value.w = (WORD)c.align;
+        d.texts->ChangeFontInfo(nullptr, block, &w, 1);
         d.texts->LayoutBlock(block, g);
         EXPECT_NEAR(g[2].cell.x, c.secondLineX, 1e-9) << c.align;
+        // The block centred on its origin.
+        EXPECT_EQ(d.texts->SetBlockAlignStyle(block, TEXT_ALIGN_CENTRE), 1);
+        d.texts->LayoutBlock(block, g);
+        EXPECT_NEAR(g[2].cell.x, c.secondLineX - adv, 1e-9) << c.align;
+        EXPECT_NEAR(g[0].cell.x, -adv, 1e-9) << c.align;
+        EXPECT_EQ(d.texts->SetBlockAlignStyle(block, TEXT_ALIGN_START), 1);
     }
     EXPECT_EQ(d.texts->SetBlockAlignStyle(block, 3), 0); // not an alignment code
-    d.texts->SetBlockAlignStyle(block, TEXT_ALIGN_START);
+    tagWORDINFO start{};
+    start.wCode = WORDATTR_LINEALIGN;
+    d.texts->ChangeFontInfo(nullptr, block, &start, 1);
     // Top to bottom: the characters go down one height each, the second line is a column to the left.
     EXPECT_EQ(d.texts->SetBlockAdvDrct(id, block, TEXT_ADV_DOWN), 1);
     EXPECT_EQ(d.texts->SetBlockAdvDrct(id, block, TEXT_ADV_DOWN), 0);
@@ -172,20 +183,24 @@ TEST(TextSet, FontInfoReportsOnlyRealChanges) {
     TextDoc d;
     const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), "ae");
     const int block = d.Block(id);
-    tagWORDINFO both[2] = {Word(WORDATTR_WIDTH, 12.5), Word(WORDATTR_HEIGHT, 12.5)};
+    // Code 23 of the size bar arrives as two entries, height and width.
+    tagWORDINFO both[2] = {Word(WORDATTR_HEIGHT, 12.5), Word(WORDATTR_WIDTH, 12.5)};
     EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, both, 2), 1);
     EXPECT_EQ(d.Of(id)->width, 12.5);
     EXPECT_EQ(d.Of(id)->height, 12.5);
     EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, both, 2), 0);
-    tagWORDINFO bold{};
-    bold.wCode = WORDATTR_BOLD;
-    bold.value.w = 1;
-    EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, &bold, 1), 1);
-    EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, &bold, 1), 0);
+    tagWORDINFO align{};
+    align.wCode = WORDATTR_LINEALIGN;
+    align.value.w = TEXT_ALIGN_SPREAD;
+    EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, &align, 1), 1);
+    EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, &align, 1), 0);
+    align.value.w = 3;
+    EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, &align, 1), 0);
+    EXPECT_EQ(d.Of(id)->info.nLineAlign, TEXT_ALIGN_SPREAD);
     struct Case {
         tagWORDINFO w;
     } refused[] = {{Word(99, 1.0)}, {Word(WORDATTR_HEIGHT, 0)}, {Word(WORDATTR_WIDTH, -3)},
-                   {Word(WORDATTR_HEIGHT, NAN)}, {Word(WORDATTR_SLANT, 90)}};
+                   {Word(WORDATTR_HEIGHT, NAN)}, {Word(WORDATTR_SLANT, 1.6)}};
     for (Case& c : refused)
         EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, &c.w, 1), 0) << c.w.wCode;
     EXPECT_EQ(d.Of(id)->height, 12.5);
