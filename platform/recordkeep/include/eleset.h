@@ -38,6 +38,7 @@
 #pragma once
 
 #include "colormanage.h"
+#include "recordcollects.h"
 #include "drawoutput.h"
 #include "graphset.h"
 #include "imageset.h"
@@ -261,6 +262,15 @@ public:
     int GetTextRelEleID(int block) { return GetEleIDbyTypeID(ELESET_TEXT, block); }
     // The live element of entry index of set number set; -1 for none.
     int GetEleIDbyTypeID(int set, int index);
+    // Every selected, unlocked text element becomes one graph element of its outlines joined where they
+    // overlap (the union of its characters' regions), in its colour, and is selected in its place.
+    // Recorded. Returns the number of texts changed.
+    int DelIntersect();
+    // The first selected text element is laid along the first ring of the first selected graph element:
+    // the record's 16-bit value at byte 20 is the placement (0 start, 1 middle, 2 end), at byte 22 the
+    // side (non-zero: the characters hang below the curve), the 32-bit value at byte 28 non-zero runs the
+    // text from the curve's end. Recorded as an arrangement change. 1 when something changed.
+    int ChangeSelTextToCurve(tagCURVELAYOUTPARA* para);
 
     // ---- Undo ----
 

@@ -14,7 +14,9 @@
 // Advance directions (SetCurrAdvDrct, SetBlockAdvDrct):
 //   0 left to right, lines downwards; 1 top to bottom, columns leftwards; 2 right to left, lines
 //   downwards; 3 bottom to top, columns rightwards; 8 along an arc (SetBlockAdvToArc); 16 along a graphic
-//   (the related graph entry's first ring, from its start).
+//   (the related graph entry's first ring: from its start, or from its end when EDITINFO's nCurveReversed
+//   is 1; placed at the curve's start, middle or end by nCurvePlace 0 to 2; standing on the curve, or
+//   hanging below it with their tops on it when nCurveSide is 1).
 // Alignment codes: line alignment (of each line within the longest, attribute code 3) 0 start, 1 centre,
 // 2 end, 4 both ends (spread over the longest line); block alignment (SetBlockAlignStyle) places the
 // origin at the start (0 and 4), the middle (1) or the end (2) of the longest line.
@@ -25,6 +27,7 @@
 #pragma once
 
 #include "drawoutput.h"
+#include "recordcollects.h"
 #include "recordkeep_api.h"
 #include "ringarray.h"
 #include "subsetstore.h"
@@ -91,6 +94,12 @@ struct tagSTRINGINPUT {
 #pragma pack(pop)
 static_assert(sizeof(tagWORDINFO) == 20 && offsetof(tagWORDINFO, value) == 4);
 static_assert(sizeof(tagSTRINGINPUT) == 40 && offsetof(tagSTRINGINPUT, ptCentre) == 24);
+
+// The attribute change lists of a document.
+class RECORDKEEP_API CWordInfoCollect : public CTypedStructCollect<tagWORDINFO> {
+public:
+    using CTypedStructCollect::CTypedStructCollect;
+};
 
 // One text block.
 struct CTextBlock {

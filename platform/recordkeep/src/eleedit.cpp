@@ -7,6 +7,7 @@
 // ids. Transforms and recolouring keep a copy of the element's old contents in its sub-set and record the
 // exchange of the two.
 #include "eleset.h"
+#include "undoscope.h"
 #include "textset.h"
 
 #include "shapemerge.h"
@@ -16,25 +17,6 @@
 #include <cmath>
 
 namespace {
-
-// Opens a nested undo group for the life of an edit.
-class UndoScope {
-public:
-    explicit UndoScope(CUndoRedo* undo) : m_undo(undo) {
-        CDPoint origin;
-        if (m_undo)
-            m_undo->StartANewUndo(origin, 1.0);
-    }
-    ~UndoScope() {
-        if (m_undo)
-            m_undo->EndANewUndo();
-    }
-    UndoScope(const UndoScope&) = delete;
-    UndoScope& operator=(const UndoScope&) = delete;
-
-private:
-    CUndoRedo* m_undo;
-};
 
 CDRect StretchRect(const CDRect& r, const CDPoint& base, double sx, double sy) {
     CDRect out(base.x + (r.left - base.x) * sx, base.y + (r.top - base.y) * sy, base.x + (r.right - base.x) * sx,
@@ -129,6 +111,18 @@ int CEleSet::StretchEle(int id, CDPoint& base, double sx, double sy) {
     case ELESET_IMAGE: {
         CImageItem* im = m_imageSet.GetItem(e->index);
         im->rect = StretchRect(im->rect, base, sx, sy);
+        break;
+    }
+    case ELESET_TEXT: {
+        // The characters grow with the stretch; the block's origin moves with it.
+        CTextBlock* t = m_textSet->GetBlock(e->index);
+        if (std::fabs(sx) < GEOM_EPS || std::fabs(sy) < GEOM_EPS)
+            return 0;
+        t->width *= std::fabs(sx);
+        t->height *= std::fabs(sy);
+        t->origin = CDPoint(base.x + (t->origin.x - base.x) * sx, base.y + (t->origin.y - base.y) * sy);
+        t->arc.ptCentre = CDPoint(base.x + (t->arc.ptCentre.x - base.x) * sx, base.y + (t->arc.ptCentre.y - base.y) * sy);
+        t->arc.dRadius *= std::sqrt(std::fabs(sx * sy));
         break;
     }
     default: return 0;

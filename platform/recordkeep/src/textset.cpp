@@ -538,7 +538,30 @@ void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
         longest = std::max(longest, lineLength(line));
     const double pitch = (vertical ? b.width : b.height) * (1 + b.info.dLineSpace);
 
-    double arcPos = 0; // length run along the arc
+    double arcPos = 0; // length run along the arc or the curve
+    // The curve of text along a graphic: its first ring's figures by their ends (curves by their chords).
+    std::vector<CDPoint> curve;
+    double curveStart = 0;
+    if (b.advDrct == TEXT_ADV_GRAPH) {
+        CGraphItem* item = m_pEleSet ? m_pEleSet->GetGraphSet()->GetItem(b.relGraph) : nullptr;
+        if (item && item->rings.GetRingNumbers() > 0)
+            for (int k = 0; k < item->rings.GetRingFigureNumber(0); ++k) {
+                const tagFIGURE f = item->rings.GetFigure(0, k);
+                if (k == 0)
+                    curve.push_back(f.pt[0]);
+                curve.push_back(f.pt[3]);
+            }
+        if (b.info.nCurveReversed)
+            std::reverse(curve.begin(), curve.end());
+        double total = 0;
+        for (size_t k = 1; k < curve.size(); ++k)
+            total += std::hypot(curve[k].x - curve[k - 1].x, curve[k].y - curve[k - 1].y);
+        const double textLength = lineLength(lines[0]);
+        if (b.info.nCurvePlace == 1)
+            curveStart = (total - textLength) / 2;
+        else if (b.info.nCurvePlace == 2)
+            curveStart = total - textLength;
+    }
     for (size_t li = 0; li < lines.size(); ++li) {
         std::vector<Raw>& line = lines[li];
         const double length = lineLength(line);
@@ -575,19 +598,8 @@ void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
                 g.cell = foot;
                 arcPos += g.advance + gap;
             } else if (b.advDrct == TEXT_ADV_GRAPH) {
-                // Along the related graph's first ring, by arc length over its lines and curves as lines.
-                CGraphItem* item = m_pEleSet ? m_pEleSet->GetGraphSet()->GetItem(b.relGraph) : nullptr;
-                std::vector<CDPoint> pts;
-                if (item && item->rings.GetRingNumbers() > 0) {
-                    // The ring's figures by their ends (curves count as their chords).
-                    for (int k = 0; k < item->rings.GetRingFigureNumber(0); ++k) {
-                        const tagFIGURE f = item->rings.GetFigure(0, k);
-                        if (k == 0)
-                            pts.push_back(f.pt[0]);
-                        pts.push_back(f.pt[3]);
-                    }
-                }
-                double want = arcPos + g.advance / 2, run = 0;
+                const std::vector<CDPoint>& pts = curve;
+                double want = curveStart + arcPos + g.advance / 2, run = 0;
                 CDPoint at = b.origin, dir(1, 0);
                 for (size_t k = 1; k < pts.size(); ++k) {
                     const double dx = pts[k].x - pts[k - 1].x, dy = pts[k].y - pts[k - 1].y;
@@ -601,7 +613,7 @@ void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
                     run += len;
                     at = pts[k];
                 }
-                g.rings->MoveGraph(-g.advance / 2, -lift, 0);
+                g.rings->MoveGraph(-g.advance / 2, b.info.nCurveSide ? ascentMm - lift : -lift, 0);
                 g.rings->Rotate(std::atan2(dir.y, dir.x));
                 g.rings->MoveGraph(at.x, at.y, 0);
                 g.cell = at;

@@ -319,6 +319,76 @@ TEST(TextSet, SelectionRelationsAndUndo) {
     EXPECT_EQ(d.Of(text)->origin.x, 61);
 }
 
+TEST(TextSet, TextAlongACurveAndJoinedOutlines) {
+    TextDoc d("WenQuanYi Zen Hei");
+    CRingArray line;
+    line.AddLine(CDPoint(0, 50), CDPoint(100, 50));
+    const int curve = AddRings(d.set, line);
+    const int text = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), "ab");
+    d.set.AppendNewSelEleID(text);
+    d.set.AppendNewSelEleID(curve);
+    tagCURVELAYOUTPARA para{};
+    para.head[0] = 1;
+    para.word[0] = 1; // the middle of the curve
+    d.Start();
+    EXPECT_EQ(d.set.ChangeSelTextToCurve(&para), 1);
+    d.End();
+    EXPECT_EQ(d.set.ChangeSelTextToCurve(&para), 0);
+    CRingArray rings;
+    d.set.GetRealGraphRing(rings, text);
+    CDRect r = rings.GetOutRect();
+    EXPECT_NEAR((r.left + r.right) / 2, 50, 1.5);
+    EXPECT_LT(r.bottom, 50 + 2.5); // standing on the line (descenders aside)
+    para.word[1] = 1; // hanging below it
+    EXPECT_EQ(d.set.ChangeSelTextToCurve(&para), 1);
+    CRingArray below;
+    d.set.GetRealGraphRing(below, text);
+    EXPECT_GT(below.GetOutRect().top, 50 - 1e-6);
+    // Undoing both changes gives the plain block back.
+    d.undo.DoUndo();
+    EXPECT_EQ(d.Of(text)->info.nCurveSide, 0);
+    d.undo.DoUndo();
+    EXPECT_EQ(d.Of(text)->advDrct, TEXT_ADV_RIGHT);
+    para.word[0] = 3;
+    EXPECT_EQ(d.set.ChangeSelTextToCurve(&para), 0);
+
+    // Overlapping characters join into one region; undo gives the text back.
+    const int overlap = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 100), "oo");
+    tagWORDINFO tight{};
+    tight.wCode = WORDATTR_WORDSPACE;
+    tight.value.d = -0.12;
+    d.texts->ChangeFontInfo(nullptr, d.Block(overlap), &tight, 1);
+    d.set.ClearSelElements();
+    d.set.AppendNewSelEleID(overlap);
+    d.Start();
+    EXPECT_EQ(d.set.DelIntersect(), 1);
+    d.End();
+    EXPECT_EQ(d.set.IsEleValid(overlap), 0);
+    const int joined = d.set.GetSelEleID(0);
+    CRingArray outline;
+    d.set.GetRealGraphRing(outline, joined);
+    EXPECT_EQ(outline.GetRingNumbers(), 3); // one outer contour and the two holes
+    d.undo.DoUndo();
+    EXPECT_EQ(d.set.IsEleValid(overlap), 1);
+    EXPECT_EQ(d.set.IsEleValid(joined), 0);
+}
+
+TEST(TextSet, StretchingAndCopyingTexts) {
+    TextDoc d;
+    const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(10, 10), "ab");
+    CDPoint base(0, 0);
+    EXPECT_EQ(d.set.StretchEle(id, base, 2, 0.5), 1);
+    EXPECT_EQ(d.Of(id)->width, 20);
+    EXPECT_EQ(d.Of(id)->height, 5);
+    EXPECT_EQ(d.Of(id)->origin.x, 20);
+    EXPECT_EQ(d.Of(id)->origin.y, 5);
+    TextDoc other;
+    const int copy = d.set.CopyEleToDest(&other.set, id, 2, 0);
+    ASSERT_GE(copy, 0);
+    EXPECT_EQ(other.Of(copy)->text, "ab");
+    EXPECT_EQ(other.set.GetElePage(copy), 2);
+}
+
 TEST(TextSet, TextsAndPathsInTheBody) {
     TextDoc d("WenQuanYi Zen Hei");
     const int square = AddSquare(d.set, 0, 0, 50, 20, 3);
