@@ -4,6 +4,7 @@
 
 #include "pathmanager.h"
 #include "winport/png.h"
+#include "../../ingestor/tests/userfontwriter.h"
 
 #include <cmath>
 
@@ -225,6 +226,34 @@ TEST(TextSet, FontsThatAreNotInstalledFallBack) {
     const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), "H");
     CRingArray rings;
     EXPECT_GT(d.set.GetRealGraphRing(rings, id), 0);
+}
+
+TEST(TextSet, ProgramOutlineFontsAreLaidOutLikeInstalledOnes) {
+    TempFile font("test.vfn");
+    CRingArray box;
+    box.AddRectangle(CDPoint(100, 0), CDPoint(600, 800), 0);
+    ASSERT_TRUE(WriteUserFontFile(font.path.c_str(), UserFontMetrics(1000, 800), "Mine", "Boxes", {GB2312_CHARSET},
+                                  {{65, 700, &box}}));
+    TextDoc d;
+    FONTSTRUCT f{};
+    std::strcpy(f.szFontName, "Boxes");
+    f.nGroup = FONT_GROUP_USER;
+    d.texts->SetDefaultFont(f);
+    d.texts->GetFontmetric()->AddUserFont("Boxes", font.path.c_str());
+    const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(10, 20), "AA");
+    CRingArray rings;
+    d.set.GetRealGraphRing(rings, id);
+    ASSERT_EQ(rings.GetRingNumbers(), 2);
+    const CDRect r = rings.GetOutRect();
+    EXPECT_NEAR(r.left, 11, 1e-3); // 100 units at 10 mm an em (outline rectangles carry a little slack)
+    EXPECT_NEAR(r.right, 10 + 7 + 6, 1e-3); // the second one advanced by 700 units
+    EXPECT_NEAR(r.top, 20, 1e-3);
+    EXPECT_NEAR(r.bottom, 28, 1e-3);
+    // Closing the font files reads them again on the next layout.
+    d.texts->GetFontmetric()->CloseFontFile();
+    CRingArray again;
+    EXPECT_EQ(d.set.GetRealGraphRing(again, id), 1);
+    EXPECT_EQ(again.GetRingNumbers(), 2);
 }
 
 TEST(TextSet, ChangeTextToGraphGivesTheOutlines) {
