@@ -133,7 +133,7 @@ int CEleSet::StretchEle(int id, CDPoint& base, double sx, double sy) {
 
 int CEleSet::Trans2DimEle(CMatric* matrix, int id) {
     Element* e = Find(id);
-    if (!e || !matrix)
+    if (!e || !matrix || e->set == ELESET_TEXT) // a text block holds no general matrix
         return 0;
     const int backup = DuplicateEntry(e->set, e->index);
     if (backup < 0)
