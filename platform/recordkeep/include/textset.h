@@ -106,15 +106,20 @@ struct CTextBlock {
     int page = 0;
     std::string text; // code page 936 bytes
     FONTSTRUCT font{};
-    EDITINFO info{};  // line and block alignment, arrangement, slant, spacing, letter case, baseline, border
-    double width = 10, height = 10;
-    int advDrct = TEXT_ADV_RIGHT;
-    int absSize = 0;
+    // Size, advance direction (nAdvDrct), line and block alignment, arrangement bits, slant, spacing,
+    // letter case, baseline, border and the curve placement.
+    EDITINFO info{};
     int colour = 0;   // palette index
     CDPoint origin;
     tagSTRINGINPUT arc{};
     int relGraph = -1; // graph entry of text along a graphic
     int caret = 0;     // byte offset, never inside a double-byte character
+    CTextBlock() { info.dCharWidth = info.dCharHeight = 10; }
+    // The advance direction with the arrangement bits that go with it.
+    void SetAdvDrct(int drct) {
+        info.nAdvDrct = drct;
+        info.nArrange = drct >= TEXT_ADV_RIGHT && drct <= TEXT_ADV_UP ? drct : TEXT_ARRANGE_CURVE;
+    }
 };
 
 // The fonts the text set lays out with.

@@ -12,6 +12,7 @@
 #include "pathmanager.h"
 #include "undoredo.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -21,11 +22,11 @@ constexpr UINT kHeadBytes = 20;       // id, set, page, attributes, payload size
 constexpr UINT kGraphFixedBytes = 60; // kind, flag, attribute record, rectangle, ring count
 constexpr UINT kTableBytes = 48;
 constexpr UINT kImageFixedBytes = 36;
-constexpr UINT kTextFixedBytes = 416;
+constexpr UINT kTextFixedBytes = 388;
 
 void WriteText(CArchive& ar, const CTextBlock& b, int relatedId) {
     ar << (unsigned)(kTextFixedBytes + b.text.size());
-    ar << b.advDrct << b.colour << b.width << b.height << b.origin.x << b.origin.y << b.absSize << 0;
+    ar << b.colour << b.origin.x << b.origin.y;
     ar.Write(&b.font, sizeof b.font);
     ar.Write(&b.info, sizeof b.info);
     ar.Write(&b.arc, sizeof b.arc);
@@ -101,7 +102,7 @@ void CEleSet::Serialize(CArchive& ar) {
             }
             case ELESET_TEXT: {
                 const CTextBlock* b = m_textSet->GetBlock(e.index);
-                WriteText(ar, *b, b->advDrct == TEXT_ADV_GRAPH ? GetEleIDbyTypeID(ELESET_GRAPH, b->relGraph) : -1);
+                WriteText(ar, *b, b->info.nAdvDrct == TEXT_ADV_GRAPH ? GetEleIDbyTypeID(ELESET_GRAPH, b->relGraph) : -1);
                 break;
             }
             }
@@ -265,15 +266,15 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths) {
                 Fail(CArchiveException::badIndex);
             CTextBlock b;
             unsigned textBytes = 0;
-            int reserved = 0;
-            ar >> b.advDrct >> b.colour >> b.width >> b.height >> b.origin.x >> b.origin.y >> b.absSize >> reserved;
+            ar >> b.colour >> b.origin.x >> b.origin.y;
             if (ar.Read(&b.font, sizeof b.font) != sizeof b.font || ar.Read(&b.info, sizeof b.info) != sizeof b.info ||
                 ar.Read(&b.arc, sizeof b.arc) != sizeof b.arc)
                 Fail(CArchiveException::endOfFile);
             ar >> b.relGraph >> textBytes;
-            const bool knownDrct = (b.advDrct >= TEXT_ADV_RIGHT && b.advDrct <= TEXT_ADV_UP) ||
-                                   b.advDrct == TEXT_ADV_ARC || b.advDrct == TEXT_ADV_GRAPH;
-            if (textBytes != bytes - kTextFixedBytes || !(b.width > 0) || !(b.height > 0) || !knownDrct)
+            const bool knownDrct = (b.info.nAdvDrct >= TEXT_ADV_RIGHT && b.info.nAdvDrct <= TEXT_ADV_UP) ||
+                                   b.info.nAdvDrct == TEXT_ADV_ARC || b.info.nAdvDrct == TEXT_ADV_GRAPH;
+            if (textBytes != bytes - kTextFixedBytes || !(b.info.dCharWidth > 0) || !(b.info.dCharHeight > 0) ||
+                !std::isfinite(b.info.dCharWidth) || !std::isfinite(b.info.dCharHeight) || !knownDrct)
                 Fail(CArchiveException::badIndex);
             b.text.resize(textBytes);
             if (ar.Read(b.text.data(), textBytes) != textBytes)
@@ -300,7 +301,7 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths) {
     // Texts along a graphic name their graph by element id in the body; in the set by its entry.
     for (int i = 0; i < m_textSet->GetSize(); ++i) {
         CTextBlock* b = m_textSet->GetBlock(i);
-        if (b->advDrct != TEXT_ADV_GRAPH)
+        if (b->info.nAdvDrct != TEXT_ADV_GRAPH)
             continue;
         const Element* g = b->relGraph >= 0 && b->relGraph < nextId ? Find(b->relGraph) : nullptr;
         if (!g || g->set != ELESET_GRAPH)

@@ -118,8 +118,8 @@ int CEleSet::StretchEle(int id, CDPoint& base, double sx, double sy) {
         CTextBlock* t = m_textSet->GetBlock(e->index);
         if (std::fabs(sx) < GEOM_EPS || std::fabs(sy) < GEOM_EPS)
             return 0;
-        t->width *= std::fabs(sx);
-        t->height *= std::fabs(sy);
+        t->info.dCharWidth *= std::fabs(sx);
+        t->info.dCharHeight *= std::fabs(sy);
         t->origin = CDPoint(base.x + (t->origin.x - base.x) * sx, base.y + (t->origin.y - base.y) * sy);
         t->arc.ptCentre = CDPoint(base.x + (t->arc.ptCentre.x - base.x) * sx, base.y + (t->arc.ptCentre.y - base.y) * sy);
         t->arc.dRadius *= std::sqrt(std::fabs(sx * sy));
@@ -188,8 +188,8 @@ int CEleSet::CopyEleToDest(CEleSet* dest, int id, int page, int) {
         CTextBlock copy = *m_textSet->GetBlock(e->index);
         copy.page = page;
         copy.relGraph = dest == this ? copy.relGraph : -1;
-        if (copy.advDrct == TEXT_ADV_GRAPH && copy.relGraph < 0)
-            copy.advDrct = TEXT_ADV_RIGHT;
+        if (copy.info.nAdvDrct == TEXT_ADV_GRAPH && copy.relGraph < 0)
+            copy.SetAdvDrct(TEXT_ADV_RIGHT);
         index = dest->m_textSet->AdoptBlock(copy);
         break;
     }

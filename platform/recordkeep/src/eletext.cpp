@@ -103,7 +103,7 @@ int CEleSet::ChangeSelTextToCurve(tagCURVELAYOUTPARA* para) {
     CTextBlock* b = m_textSet->GetBlock(GetEleTypeID(text));
     const int graphIndex = GetEleTypeID(graph);
     const int place = para->word[0], side = para->word[1] ? 1 : 0, reversed = para->body[0] ? 1 : 0;
-    if (b->advDrct == TEXT_ADV_GRAPH && b->relGraph == graphIndex && b->info.nCurvePlace == place &&
+    if (b->info.nAdvDrct == TEXT_ADV_GRAPH && b->relGraph == graphIndex && b->info.nCurvePlace == place &&
         b->info.nCurveSide == side && b->info.nCurveReversed == reversed)
         return 0;
     UndoScope scope(m_pUndo);
@@ -113,7 +113,7 @@ int CEleSet::ChangeSelTextToCurve(tagCURVELAYOUTPARA* para) {
     b->info.nCurvePlace = place;
     b->info.nCurveSide = side;
     b->info.nCurveReversed = reversed;
-    b->advDrct = TEXT_ADV_GRAPH;
+    b->SetAdvDrct(TEXT_ADV_GRAPH);
     b->relGraph = graphIndex;
     Touch();
     return 1;

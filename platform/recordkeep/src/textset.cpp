@@ -114,7 +114,7 @@ int CTextFontMetric::GetCharOutline(const CTextBlock& b, const char* ch, int byt
 
 void CTextSet::SetDefaultSize(double width, double height) {
     if (width > 0 && height > 0)
-        m_default.width = width, m_default.height = height;
+        m_default.info.dCharWidth = width, m_default.info.dCharHeight = height;
 }
 
 int CTextSet::NewElement(CTextBlock&& block) {
@@ -245,7 +245,7 @@ CDPoint CTextSet::GetCaretPoint() {
         if (g.offset == b->caret)
             return g.cell;
     // At a line end: after the line's last character, or the start of the next line.
-    const bool vertical = b->advDrct == TEXT_ADV_DOWN || b->advDrct == TEXT_ADV_UP;
+    const bool vertical = b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP;
     const Glyph* last = nullptr;
     for (const Glyph& g : glyphs)
         if (g.offset < b->caret)
@@ -256,7 +256,7 @@ CDPoint CTextSet::GetCaretPoint() {
         int line = 0;
         for (int i = 0; i < lineStart; ++i)
             line += b->text[(size_t)i] == '\n';
-        const double pitch = (vertical ? b->width : b->height) * (1 + b->info.dLineSpace);
+        const double pitch = (vertical ? b->info.dCharWidth : b->info.dCharHeight) * (1 + b->info.dLineSpace);
         return vertical ? CDPoint(b->origin.x - line * pitch, b->origin.y) : CDPoint(b->origin.x, b->origin.y + line * pitch);
     }
     return vertical ? CDPoint(last->cell.x, last->cell.y + last->advance) : CDPoint(last->cell.x + last->advance, last->cell.y);
@@ -267,8 +267,8 @@ void CTextSet::SendCaret(CWnd* view) {
     if (!view || !b || !view->GetSafeHwnd())
         return;
     CDPoint pt = GetCaretPoint();
-    double size = b->advDrct == TEXT_ADV_DOWN || b->advDrct == TEXT_ADV_UP ? b->width : b->height;
-    view->SendMessage(b->advDrct == TEXT_ADV_DOWN || b->advDrct == TEXT_ADV_UP ? WM_CHANGECARETWIDTH : WM_CHANGECARETHEIGHT,
+    double size = b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP ? b->info.dCharWidth : b->info.dCharHeight;
+    view->SendMessage(b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP ? WM_CHANGECARETWIDTH : WM_CHANGECARETHEIGHT,
                       0, (LPARAM)&size);
     view->SendMessage(WM_CHANGECARETPOS, 0, (LPARAM)&pt);
 }
@@ -331,12 +331,12 @@ int CTextSet::ApplyWordInfo(CTextBlock& b, const tagWORDINFO& w) {
         const int code = (INT16)w.value.w;
         return code == 0 || code == 1 || code == 2 || code == 4 ? setI(b.info.nLineAlign, code) : 0;
     }
-    case WORDATTR_ABSSIZE: return setI(b.absSize, w.value.w ? 1 : 0);
+    case WORDATTR_ABSSIZE: return setI(b.info.nAbsSize, w.value.w ? 1 : 0);
     case WORDATTR_WORDSPACE: return setD(b.info.dWordSpace, w.value.d);
     case WORDATTR_LINESPACE: return setD(b.info.dLineSpace, w.value.d);
     case WORDATTR_SLANT: return std::fabs(w.value.d) <= 89 * kPi / 180 + 1e-9 ? setD(b.info.dSlant, w.value.d) : 0;
-    case WORDATTR_WIDTH: return w.value.d > 0 ? setD(b.width, w.value.d) : 0;
-    case WORDATTR_HEIGHT: return w.value.d > 0 ? setD(b.height, w.value.d) : 0;
+    case WORDATTR_WIDTH: return w.value.d > 0 ? setD(b.info.dCharWidth, w.value.d) : 0;
+    case WORDATTR_HEIGHT: return w.value.d > 0 ? setD(b.info.dCharHeight, w.value.d) : 0;
     case WORDATTR_BASELINE: return setD(b.info.dBaseLine, w.value.d);
     case WORDATTR_BORDER: return w.value.d >= 0 ? setD(b.info.dBorder, w.value.d) : 0;
     case WORDATTR_LETTERCASE: {
@@ -367,9 +367,9 @@ int CTextSet::SetCurrAdvDrct(int element, int drct) { return SetBlockAdvDrct(ele
 
 int CTextSet::SetBlockAdvDrct(int, int block, int drct) {
     CTextBlock* b = GetItem(block);
-    if (!b || drct < TEXT_ADV_RIGHT || drct > TEXT_ADV_UP || b->advDrct == drct)
+    if (!b || drct < TEXT_ADV_RIGHT || drct > TEXT_ADV_UP || b->info.nAdvDrct == drct)
         return 0;
-    b->advDrct = drct;
+    b->SetAdvDrct(drct);
     return 1;
 }
 
@@ -382,10 +382,10 @@ int CTextSet::SetBlockAdvToArc(int block, tagSTRINGINPUT* arc, int& element) {
     CTextBlock* b = GetItem(block);
     if (!b || !arc || !(arc->dRadius > 0) || !std::isfinite(arc->dStartAngle))
         return 0;
-    if (b->advDrct == TEXT_ADV_ARC && std::memcmp(&b->arc, arc, sizeof *arc) == 0)
+    if (b->info.nAdvDrct == TEXT_ADV_ARC && std::memcmp(&b->arc, arc, sizeof *arc) == 0)
         return 0;
     b->arc = *arc;
-    b->advDrct = TEXT_ADV_ARC;
+    b->SetAdvDrct(TEXT_ADV_ARC);
     if (m_pEleSet)
         element = m_pEleSet->GetTextRelEleID(block);
     return 1;
@@ -395,9 +395,9 @@ int CTextSet::SetBlockAlongGraph(int block, int graph) {
     CTextBlock* b = GetItem(block);
     if (!b || !m_pEleSet || !m_pEleSet->GetGraphSet()->GetItem(graph))
         return 0;
-    if (b->advDrct == TEXT_ADV_GRAPH && b->relGraph == graph)
+    if (b->info.nAdvDrct == TEXT_ADV_GRAPH && b->relGraph == graph)
         return 0;
-    b->advDrct = TEXT_ADV_GRAPH;
+    b->SetAdvDrct(TEXT_ADV_GRAPH);
     b->relGraph = graph;
     return 1;
 }
@@ -422,10 +422,10 @@ int CTextSet::SetCurrSize(double width, double height) {
 int CTextSet::SetBlockSize(int block, double width, double height) {
     CTextBlock* b = GetItem(block);
     if (!b || !(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height) ||
-        (b->width == width && b->height == height))
+        (b->info.dCharWidth == width && b->info.dCharHeight == height))
         return 0;
-    b->width = width;
-    b->height = height;
+    b->info.dCharWidth = width;
+    b->info.dCharHeight = height;
     return 1;
 }
 
@@ -470,14 +470,14 @@ int CTextSet::ReplaceTextContent(CWnd*, int block, const char* text, int sameCou
 
 int CTextSet::GetRelativeGraphID(int block) {
     CTextBlock* b = GetItem(block);
-    return b && b->advDrct == TEXT_ADV_GRAPH ? b->relGraph : -1;
+    return b && b->info.nAdvDrct == TEXT_ADV_GRAPH ? b->relGraph : -1;
 }
 
 int CTextSet::GetRelTextIDs(int graph, CWordArray& blocks) {
     int count = 0;
     for (int i = 0; i < GetSize(); ++i) {
         const CTextBlock* b = GetItem(i);
-        if (b->advDrct == TEXT_ADV_GRAPH && b->relGraph == graph && m_pEleSet && m_pEleSet->GetTextRelEleID(i) >= 0) {
+        if (b->info.nAdvDrct == TEXT_ADV_GRAPH && b->relGraph == graph && m_pEleSet && m_pEleSet->GetTextRelEleID(i) >= 0) {
             blocks.Add((WORD)i);
             ++count;
         }
@@ -493,9 +493,9 @@ void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
     if (!pb)
         return;
     const CTextBlock& b = *pb;
-    const double s = b.height / kEm, sx = b.width / kEm;
-    const bool vertical = b.advDrct == TEXT_ADV_DOWN || b.advDrct == TEXT_ADV_UP;
-    const bool curved = b.advDrct == TEXT_ADV_ARC || b.advDrct == TEXT_ADV_GRAPH;
+    const double s = b.info.dCharHeight / kEm, sx = b.info.dCharWidth / kEm;
+    const bool vertical = b.info.nAdvDrct == TEXT_ADV_DOWN || b.info.nAdvDrct == TEXT_ADV_UP;
+    const bool curved = b.info.nAdvDrct == TEXT_ADV_ARC || b.info.nAdvDrct == TEXT_ADV_GRAPH;
     std::string text = b.text;
     if (b.info.nLetterCase)
         for (size_t i = 0; i < text.size(); i += CharBytes(text, i))
@@ -523,10 +523,10 @@ void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
         double adv = 0;
         const char* ch = text[i] == '\n' ? " " : text.data() + i;
         m_fonts.GetCharOutline(b, ch, text[i] == '\n' ? 1 : r.g.bytes, *r.g.rings, adv, r.ascent);
-        r.g.advance = vertical ? b.height : adv * sx;
+        r.g.advance = vertical ? b.info.dCharHeight : adv * sx;
         lines.back().push_back(std::move(r));
     }
-    const double gap = (vertical ? b.height : b.width) * b.info.dWordSpace;
+    const double gap = (vertical ? b.info.dCharHeight : b.info.dCharWidth) * b.info.dWordSpace;
     auto lineLength = [&](const std::vector<Raw>& line) {
         double l = 0;
         for (const Raw& r : line)
@@ -536,13 +536,13 @@ void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
     double longest = 0;
     for (const auto& line : lines)
         longest = std::max(longest, lineLength(line));
-    const double pitch = (vertical ? b.width : b.height) * (1 + b.info.dLineSpace);
+    const double pitch = (vertical ? b.info.dCharWidth : b.info.dCharHeight) * (1 + b.info.dLineSpace);
 
     double arcPos = 0; // length run along the arc or the curve
     // The curve of text along a graphic: its first ring's figures by their ends (curves by their chords).
     std::vector<CDPoint> curve;
     double curveStart = 0;
-    if (b.advDrct == TEXT_ADV_GRAPH) {
+    if (b.info.nAdvDrct == TEXT_ADV_GRAPH) {
         CGraphItem* item = m_pEleSet ? m_pEleSet->GetGraphSet()->GetItem(b.relGraph) : nullptr;
         if (item && item->rings.GetRingNumbers() > 0)
             for (int k = 0; k < item->rings.GetRingFigureNumber(0); ++k) {
@@ -581,10 +581,10 @@ void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
             // Into mm with the baseline at y = 0 and the cell's left at x = 0.
             g.rings->MoveGraph(0, -r.ascent, 0);
             g.rings->Slop(-b.info.dSlant);
-            g.rings->Stretch(CDPoint(0, 0), vertical ? s * b.width / b.height : sx, s);
+            g.rings->Stretch(CDPoint(0, 0), vertical ? s * b.info.dCharWidth / b.info.dCharHeight : sx, s);
             const double ascentMm = r.ascent * s;
-            const double lift = b.info.dBaseLine * b.height;
-            if (b.advDrct == TEXT_ADV_ARC) {
+            const double lift = b.info.dBaseLine * b.info.dCharHeight;
+            if (b.info.nAdvDrct == TEXT_ADV_ARC) {
                 const double radius = b.arc.dRadius;
                 const double mid = arcPos + g.advance / 2;
                 const int sign = b.arc.nInside ? 1 : -1; // counter-clockwise inside, clockwise outside
@@ -597,7 +597,7 @@ void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
                 g.rings->MoveGraph(foot.x, foot.y, 0);
                 g.cell = foot;
                 arcPos += g.advance + gap;
-            } else if (b.advDrct == TEXT_ADV_GRAPH) {
+            } else if (b.info.nAdvDrct == TEXT_ADV_GRAPH) {
                 const std::vector<CDPoint>& pts = curve;
                 double want = curveStart + arcPos + g.advance / 2, run = 0;
                 CDPoint at = b.origin, dir(1, 0);
@@ -619,17 +619,17 @@ void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
                 g.cell = at;
                 arcPos += g.advance + gap;
             } else if (vertical) {
-                const double col = b.advDrct == TEXT_ADV_DOWN ? -(double)li * pitch : (double)li * pitch;
+                const double col = b.info.nAdvDrct == TEXT_ADV_DOWN ? -(double)li * pitch : (double)li * pitch;
                 const double cellX = b.origin.x + col;
-                const double cellY = b.advDrct == TEXT_ADV_DOWN ? b.origin.y + pos : b.origin.y + longest - pos - g.advance;
+                const double cellY = b.info.nAdvDrct == TEXT_ADV_DOWN ? b.origin.y + pos : b.origin.y + longest - pos - g.advance;
                 double advX = 0;
                 CDRect box = g.rings->GetOutRect();
                 advX = g.rings->GetRingNumbers() ? box.right - box.left : 0;
                 const double left = g.rings->GetRingNumbers() ? box.left : 0;
-                g.rings->MoveGraph(cellX + (b.width - advX) / 2 - left, cellY + ascentMm - lift, 0);
+                g.rings->MoveGraph(cellX + (b.info.dCharWidth - advX) / 2 - left, cellY + ascentMm - lift, 0);
                 g.cell = CDPoint(cellX, cellY);
             } else {
-                const double cellX = b.advDrct == TEXT_ADV_LEFT ? b.origin.x + longest - pos - g.advance : b.origin.x + pos;
+                const double cellX = b.info.nAdvDrct == TEXT_ADV_LEFT ? b.origin.x + longest - pos - g.advance : b.origin.x + pos;
                 const double cellY = b.origin.y + (double)li * pitch;
                 g.rings->MoveGraph(cellX, cellY + ascentMm - lift, 0);
                 g.cell = CDPoint(cellX, cellY);
@@ -668,7 +668,7 @@ CDRect CTextSet::GetTextRect(int block) {
     LayoutBlock(block, glyphs);
     CDRect r(0, 0, 0, 0);
     bool any = false;
-    const bool vertical = b->advDrct == TEXT_ADV_DOWN || b->advDrct == TEXT_ADV_UP;
+    const bool vertical = b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP;
     auto grow = [&](const CDRect& g) {
         if (!any)
             r = g, any = true;
@@ -678,12 +678,12 @@ CDRect CTextSet::GetTextRect(int block) {
     for (Glyph& g : glyphs) {
         if (g.rings->GetRingNumbers())
             grow(g.rings->GetOutRect());
-        if (b->advDrct <= TEXT_ADV_UP)
-            grow(vertical ? CDRect(g.cell.x, g.cell.y, g.cell.x + b->width, g.cell.y + g.advance)
-                          : CDRect(g.cell.x, g.cell.y, g.cell.x + g.advance, g.cell.y + b->height));
+        if (b->info.nAdvDrct <= TEXT_ADV_UP)
+            grow(vertical ? CDRect(g.cell.x, g.cell.y, g.cell.x + b->info.dCharWidth, g.cell.y + g.advance)
+                          : CDRect(g.cell.x, g.cell.y, g.cell.x + g.advance, g.cell.y + b->info.dCharHeight));
     }
     if (!any)
-        r = CDRect(b->origin.x, b->origin.y, b->origin.x + b->width, b->origin.y + b->height);
+        r = CDRect(b->origin.x, b->origin.y, b->origin.x + b->info.dCharWidth, b->origin.y + b->info.dCharHeight);
     return r;
 }
 
@@ -715,7 +715,7 @@ int CTextSet::ChangeTextToGraph(CGraphSet* graphs, int block, CWordArray& out) {
 
 int CTextSet::SpltTextBlock(CWnd*, int block, int mode) {
     CTextBlock* b = GetItem(block);
-    if (!b || mode < 0 || mode > 2 || b->advDrct > TEXT_ADV_UP)
+    if (!b || mode < 0 || mode > 2 || b->info.nAdvDrct > TEXT_ADV_UP)
         return 0;
     std::vector<Glyph> glyphs;
     LayoutBlock(block, glyphs);
@@ -742,7 +742,7 @@ int CTextSet::SpltTextBlock(CWnd*, int block, int mode) {
     if (pieces.size() < 2)
         return 0;
     const CTextBlock source = *b; // the store may move while blocks are added
-    const bool vertical = source.advDrct == TEXT_ADV_DOWN || source.advDrct == TEXT_ADV_UP;
+    const bool vertical = source.info.nAdvDrct == TEXT_ADV_DOWN || source.info.nAdvDrct == TEXT_ADV_UP;
     for (const Piece& p : pieces) {
         CTextBlock nb = source;
         const int from = glyphs[p.first].offset;
@@ -751,7 +751,7 @@ int CTextSet::SpltTextBlock(CWnd*, int block, int mode) {
         nb.caret = (int)nb.text.size();
         nb.info.nLineAlign = TEXT_ALIGN_START;
         // The piece starts where its first character stood (its last, against the writing direction).
-        const Glyph& lead = source.advDrct == TEXT_ADV_LEFT || source.advDrct == TEXT_ADV_UP ? glyphs[p.last] : glyphs[p.first];
+        const Glyph& lead = source.info.nAdvDrct == TEXT_ADV_LEFT || source.info.nAdvDrct == TEXT_ADV_UP ? glyphs[p.last] : glyphs[p.first];
         nb.origin = vertical ? CDPoint(lead.cell.x, lead.cell.y) : lead.cell;
         NewElement(std::move(nb));
     }

@@ -149,7 +149,7 @@ TEST(TextSet, DirectionsAndAlignmentPlaceTheCharacters) {
     // Directions the set does not know change nothing.
     for (int drct : {-1, 4, 8, 16, 99})
         EXPECT_EQ(d.texts->SetBlockAdvDrct(id, block, drct), 0) << drct;
-    EXPECT_EQ(d.Of(id)->advDrct, TEXT_ADV_LEFT);
+    EXPECT_EQ(d.Of(id)->info.nAdvDrct, TEXT_ADV_LEFT);
 }
 
 TEST(TextSet, TextOnAnArcStandsOnTheCircle) {
@@ -187,8 +187,8 @@ TEST(TextSet, FontInfoReportsOnlyRealChanges) {
     // Code 23 of the size bar arrives as two entries, height and width.
     tagWORDINFO both[2] = {Word(WORDATTR_HEIGHT, 12.5), Word(WORDATTR_WIDTH, 12.5)};
     EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, both, 2), 1);
-    EXPECT_EQ(d.Of(id)->width, 12.5);
-    EXPECT_EQ(d.Of(id)->height, 12.5);
+    EXPECT_EQ(d.Of(id)->info.dCharWidth, 12.5);
+    EXPECT_EQ(d.Of(id)->info.dCharHeight, 12.5);
     EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, both, 2), 0);
     tagWORDINFO align{};
     align.wCode = WORDATTR_LINEALIGN;
@@ -204,7 +204,7 @@ TEST(TextSet, FontInfoReportsOnlyRealChanges) {
                    {Word(WORDATTR_HEIGHT, NAN)}, {Word(WORDATTR_SLANT, 1.6)}};
     for (Case& c : refused)
         EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, &c.w, 1), 0) << c.w.wCode;
-    EXPECT_EQ(d.Of(id)->height, 12.5);
+    EXPECT_EQ(d.Of(id)->info.dCharHeight, 12.5);
     // Font name: a change only when the record differs; no active block, no current change.
     EXPECT_EQ(d.texts->ChangeFontType(nullptr, Font("DejaVu Sans"), block), 0);
     EXPECT_EQ(d.texts->ChangeFontType(nullptr, Font("WenQuanYi Zen Hei"), block), 1);
@@ -340,9 +340,9 @@ TEST(TextSet, SelectionRelationsAndUndo) {
     d.texts->SetBlockSize(d.Block(text), 20, 20);
     d.End();
     ASSERT_EQ(d.undo.DoUndo(), 1);
-    EXPECT_EQ(d.Of(text)->width, 10);
+    EXPECT_EQ(d.Of(text)->info.dCharWidth, 10);
     ASSERT_EQ(d.undo.DoRedo(), 1);
-    EXPECT_EQ(d.Of(text)->width, 20);
+    EXPECT_EQ(d.Of(text)->info.dCharWidth, 20);
     // Moving a text moves its block.
     d.set.MoveEle(text, CDPoint(1, 2));
     EXPECT_EQ(d.Of(text)->origin.x, 61);
@@ -377,7 +377,7 @@ TEST(TextSet, TextAlongACurveAndJoinedOutlines) {
     d.undo.DoUndo();
     EXPECT_EQ(d.Of(text)->info.nCurveSide, 0);
     d.undo.DoUndo();
-    EXPECT_EQ(d.Of(text)->advDrct, TEXT_ADV_RIGHT);
+    EXPECT_EQ(d.Of(text)->info.nAdvDrct, TEXT_ADV_RIGHT);
     para.word[0] = 3;
     EXPECT_EQ(d.set.ChangeSelTextToCurve(&para), 0);
 
@@ -407,8 +407,8 @@ TEST(TextSet, StretchingAndCopyingTexts) {
     const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(10, 10), "ab");
     CDPoint base(0, 0);
     EXPECT_EQ(d.set.StretchEle(id, base, 2, 0.5), 1);
-    EXPECT_EQ(d.Of(id)->width, 20);
-    EXPECT_EQ(d.Of(id)->height, 5);
+    EXPECT_EQ(d.Of(id)->info.dCharWidth, 20);
+    EXPECT_EQ(d.Of(id)->info.dCharHeight, 5);
     EXPECT_EQ(d.Of(id)->origin.x, 20);
     EXPECT_EQ(d.Of(id)->origin.y, 5);
     TextDoc other;
@@ -445,7 +445,7 @@ TEST(TextSet, TextsAndPathsInTheBody) {
     }
     EXPECT_EQ(back.set.GetEleNumber(), 3);
     EXPECT_EQ(back.Of(text)->text, d.Of(text)->text);
-    EXPECT_EQ(back.Of(text)->advDrct, TEXT_ADV_DOWN);
+    EXPECT_EQ(back.Of(text)->info.nAdvDrct, TEXT_ADV_DOWN);
     EXPECT_EQ(back.set.GetElePage(text), 1);
     EXPECT_EQ(back.set.GetRelTextID(square), back.Block(along));
     EXPECT_TRUE(SameRect(back.set.GetEleRect(text), d.set.GetEleRect(text)));
