@@ -136,6 +136,8 @@ public:
                        double& ascent);
 
 private:
+    struct FontDc; // a memory DC with an installed font selected
+    std::map<std::string, std::shared_ptr<FontDc>> m_dcs;
     std::map<std::string, CString> m_userFonts;
     std::map<std::string, std::pair<int, TEXTMETRIC>> m_heads;
 };

@@ -39,8 +39,10 @@ int PrevChar(const std::string& s, int pos) {
     return prev;
 }
 
+} // namespace
+
 // A memory DC with the block's installed font at 1000 units an em.
-struct FontDc {
+struct CTextFontMetric::FontDc {
     CDC dc;
     CFont font;
     CFont* old = nullptr;
@@ -54,6 +56,8 @@ struct FontDc {
     }
     ~FontDc() { dc.SelectObject(old); }
 };
+
+namespace {
 
 std::string FontKey(const CTextBlock& b) {
     char name[FONT_NAME_SIZE + 1] = {};
@@ -96,10 +100,9 @@ int CTextFontMetric::GetCharOutline(const CTextBlock& b, const char* ch, int byt
         }
         // A user font that is not known, or not readable, falls back to the default face below.
     }
-    static thread_local std::map<std::string, std::unique_ptr<FontDc>> dcs;
-    std::unique_ptr<FontDc>& f = dcs[FontKey(b)];
+    std::shared_ptr<FontDc>& f = m_dcs[FontKey(b)];
     if (!f)
-        f = std::make_unique<FontDc>(b.font.nGroup == FONT_GROUP_USER ? "" : name);
+        f = std::make_shared<FontDc>(b.font.nGroup == FONT_GROUP_USER ? "" : name);
     ascent = f->tm.tmAscent;
     advance = f->dc.GetTextExtent(ch, bytes).cx;
     std::string text(ch, (size_t)bytes);
