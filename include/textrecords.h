@@ -33,13 +33,16 @@ inline constexpr int32_t TEXT_ARRANGE_REVERSED = 2; // the writing direction fla
 inline constexpr int32_t TEXT_ARRANGE_CURVE = 16;
 
 struct EDITINFO {
-    uint8_t reserved0[16];   // offset 0
+    double dCharWidth;       // character width, mm, offset 0
+    double dCharHeight;      // character height (the font's em), mm, offset 8
     int32_t nLineAlign;      // line alignment code 0, 1, 2 or 4, offset 16
     int32_t nArrange;        // TEXT_ARRANGE_* bits, offset 20
     int32_t nBlockAlign;     // block alignment code 0, 1, 2 or 4, offset 24
-    uint8_t reserved28[4];   // offset 28
+    int32_t nAdvDrct;        // the text set's advance direction (0 to 3 as the arrangement bits, 8 arc, 16
+                             // along a graphic), offset 28
     double dSlant;           // radians, 0 for none, offset 32
-    uint8_t reserved40[16];  // offset 40
+    int32_t nAbsSize;        // 1 when the size is absolute, offset 40
+    uint8_t reserved44[12];  // offset 44
     double dLineSpace;       // factor of the character height, offset 56
     double dWordSpace;       // factor of the character width, offset 64
     uint8_t reserved72[76];  // offset 72
@@ -53,6 +56,8 @@ struct EDITINFO {
     uint8_t reserved188[68]; // offset 188
 };
 static_assert(sizeof(EDITINFO) == 256);
+static_assert(offsetof(EDITINFO, dCharWidth) == 0 && offsetof(EDITINFO, dCharHeight) == 8 &&
+              offsetof(EDITINFO, nAdvDrct) == 28 && offsetof(EDITINFO, nAbsSize) == 40);
 static_assert(offsetof(EDITINFO, nLineAlign) == 16 && offsetof(EDITINFO, nArrange) == 20 &&
               offsetof(EDITINFO, nBlockAlign) == 24 && offsetof(EDITINFO, dSlant) == 32 &&
               offsetof(EDITINFO, dLineSpace) == 56 && offsetof(EDITINFO, dWordSpace) == 64 &&

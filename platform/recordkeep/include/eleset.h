@@ -38,6 +38,7 @@
 #pragma once
 
 #include "colormanage.h"
+#include "recordcollects.h"
 #include "drawoutput.h"
 #include "graphset.h"
 #include "imageset.h"
@@ -45,6 +46,7 @@
 #include "tableset.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class CUndoRedo;
@@ -67,8 +69,14 @@ inline constexpr int ELEKIND_IMAGE = 4;
 inline constexpr DWORD ELE_ATTR_LOCKED = 2;
 inline constexpr DWORD ELE_ATTR_EDITING = 8;
 
-// Version of the body that Serialize stores.
-inline constexpr DWORD ELESET_BODY_VERSION = 1;
+// Version of the body that Serialize stores; version 1 bodies (without paths) are still read.
+inline constexpr DWORD ELESET_BODY_VERSION = 2;
+inline constexpr DWORD ELESET_BODY_VERSION_NO_PATHS = 1;
+// Versions of the older body that SerializeOld reads: 101 alone, 102 and later followed by the guide lines.
+inline constexpr DWORD ELESET_OLD_BODY_FIRST = 101;
+inline constexpr DWORD ELESET_OLD_BODY_HINT_LINES = 102;
+// The document version whose path records the body holds (the path model's newest record form).
+inline constexpr int ELESET_PATH_RECORD_VERSION = 219;
 
 class RECORDKEEP_API CEleSet {
 public:
@@ -123,11 +131,10 @@ public:
     CGraphSet* GetGraphSet() { return &m_graphSet; }
     CImageSet* GetImageSet() { return &m_imageSet; }
     CTableSet* GetTableSet() { return &m_tableSet; }
-    // The text set's place; null until a text set is attached.
-    CTextSet* GetTextSet() { return m_pTextSet; }
-    void SetTextSet(CTextSet* textSet) { m_pTextSet = textSet; }
-    CPathManager* GetPathManager() { return m_pPathManager; }
-    void SetPathManager(CPathManager* manager) { m_pPathManager = manager; }
+    // The text set, owned by the set: its blocks are the entries of the text elements.
+    CTextSet* GetTextSet() { return m_textSet.get(); }
+    // The document's path manager, owned by the set; its paths name their elements by id.
+    CPathManager* GetPathManager() { return m_pathManager.get(); }
     CColorManage* GetColorManage() { return &m_palette; }
 
     // ---- Elements ----
@@ -152,7 +159,8 @@ public:
     int ClearEleAttr(int id, int attr);
     // The colour index of an element's attribute record; 0 for pictures and tables.
     int GetEleColorIndex(int id);
-    // Empties the set: elements, sub-sets, selection, locks; ids start again from 0.
+    // Empties the set: elements, sub-sets, selection, locks, the path manager's paths; ids start again
+    // from 0.
     void RemoveAll();
 
     // ---- Locks ----
@@ -239,6 +247,31 @@ public:
     // Every selected graph element gets the colour index (recorded as exchanges). Returns the count.
     int ChangeSelColorIndex(int index);
 
+    // ---- Texts ----
+
+    // The text blocks of the selected elements (a text element's own block, the blocks related to a graph
+    // element), in selection order, each once; returns the count.
+    int GetSelTextIDArray(CWordArray& blocks);
+    // The same for one element.
+    int GetSelTextIDArray(int id, CWordArray& blocks);
+    // The first text block of element id (see above); -1 for none.
+    int GetRelTextID(int id);
+    // The set that relates graph entries to their text blocks.
+    CTextSet* GetRelBaseSet() { return m_textSet.get(); }
+    // The element of text block index; -1 when no live element holds it.
+    int GetTextRelEleID(int block) { return GetEleIDbyTypeID(ELESET_TEXT, block); }
+    // The live element of entry index of set number set; -1 for none.
+    int GetEleIDbyTypeID(int set, int index);
+    // Every selected, unlocked text element becomes one graph element of its outlines joined where they
+    // overlap (the union of its characters' regions), in its colour, and is selected in its place.
+    // Recorded. Returns the number of texts changed.
+    int DelIntersect();
+    // The first selected text element is laid along the first ring of the first selected graph element:
+    // the record's 16-bit value at byte 20 is the placement (0 start, 1 middle, 2 end), at byte 22 the
+    // side (non-zero: the characters hang below the curve), the 32-bit value at byte 28 non-zero runs the
+    // text from the curve's end. Recorded as an arrangement change. 1 when something changed.
+    int ChangeSelTextToCurve(tagCURVELAYOUTPARA* para);
+
     // ---- Undo ----
 
     // Links the set and the journal both ways; null unlinks.
@@ -250,6 +283,8 @@ public:
     // Stores or loads the body (format in the library's README). Loading replaces the set; a damaged body
     // throws CArchiveException and leaves the set empty. The undo journal is emptied by a load.
     void Serialize(CArchive& ar);
+    // Loads the older body (format in the library's README); nothing when storing. Failures as Serialize.
+    void SerializeOld(CArchive& ar);
     // The body version of the last body loaded or stored.
     DWORD GetBodyVersion() const { return m_bodyVersion; }
 
@@ -283,13 +318,16 @@ private:
     void Candidates(int page, const CDRect& area, std::vector<int>& ids);
     void Touch() { m_indexDirty = true; }
     int PickAt(CDPoint point, int page, double tolerance, bool lockedToo);
+    // The elements after the body's head, as Serialize and SerializeOld read them.
+    void LoadElements(CArchive& ar, bool withPaths);
+    void LoadPaths(CArchive& ar, int id);
 
     CColorManage m_palette;
     CGraphSet m_graphSet;
     CImageSet m_imageSet;
     CTableSet m_tableSet;
-    CTextSet* m_pTextSet = nullptr;
-    CPathManager* m_pPathManager = nullptr;
+    std::unique_ptr<CTextSet> m_textSet;
+    std::unique_ptr<CPathManager> m_pathManager;
     CUndoRedo* m_pUndo = nullptr;
     std::vector<Element> m_elements; // by id
     std::vector<int> m_order;        // ids, bottom first, hidden ones included

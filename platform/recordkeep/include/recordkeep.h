@@ -6,4 +6,5 @@
 #include "hintlineset.h"
 #include "imageset.h"
 #include "tableset.h"
+#include "textset.h"
 #include "undoredo.h"

@@ -52,6 +52,9 @@ public:
     int AddStretchUndo(int id, CDPoint& base, double sx, double sy);
     // Element id's contents were exchanged with the copy at index other of its own sub-set.
     int AddExchangeUndo(int id, int other);
+    // Before a text element's arrangement (or any of its block's attributes) changes: a copy of its block
+    // is kept, and undo gives the block back as it was. The page is not used.
+    int AddTextArrangeChangeUndo(int id, int page);
     // Closes one nesting level; the outermost closes the step. Returns 1 when a step was added.
     int EndANewUndo();
 

@@ -1,13 +1,18 @@
 // The body of the element set (format with offsets in the library's README).
 //
 // Storing writes the live elements in drawing order, each as a head with its payload size and its
-// payload. Loading reads into this set after emptying it; every count and size is checked against what
+// payload, and (from version 2) the path manager's paths of the element in their own archive, led by their
+// length. Loading reads into this set after emptying it; every count and size is checked against what
 // the archive still holds before anything is made for it, and any damage empties the set again before the
 // archive exception goes on to the caller, so nothing half-read stays.
 #include "eleset.h"
 
+#include "membuffer.h"
+#include "textset.h"
+#include "pathmanager.h"
 #include "undoredo.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +22,17 @@ constexpr UINT kHeadBytes = 20;       // id, set, page, attributes, payload size
 constexpr UINT kGraphFixedBytes = 60; // kind, flag, attribute record, rectangle, ring count
 constexpr UINT kTableBytes = 48;
 constexpr UINT kImageFixedBytes = 36;
+constexpr UINT kTextFixedBytes = 388;
+
+void WriteText(CArchive& ar, const CTextBlock& b, int relatedId) {
+    ar << (unsigned)(kTextFixedBytes + b.text.size());
+    ar << b.colour << b.origin.x << b.origin.y;
+    ar.Write(&b.font, sizeof b.font);
+    ar.Write(&b.info, sizeof b.info);
+    ar.Write(&b.arc, sizeof b.arc);
+    ar << relatedId << (unsigned)b.text.size();
+    ar.Write(b.text.data(), (UINT)b.text.size());
+}
 
 void Fail(int cause) { AfxThrowArchiveException(cause); }
 
@@ -44,6 +60,7 @@ void CEleSet::Serialize(CArchive& ar) {
             if (Find(id))
                 live.push_back(id);
         ar << (unsigned)ELESET_BODY_VERSION << (int)m_elements.size();
+        CBodyBuffer paths;
         ar.Write(m_palette.GetDesignPalette(), sizeof(tagDesignPalette));
         ar << (int)live.size();
         for (int id : live) {
@@ -83,7 +100,21 @@ void CEleSet::Serialize(CArchive& ar) {
                 GlobalUnlock(im->dib);
                 break;
             }
+            case ELESET_TEXT: {
+                const CTextBlock* b = m_textSet->GetBlock(e.index);
+                WriteText(ar, *b, b->info.nAdvDrct == TEXT_ADV_GRAPH ? GetEleIDbyTypeID(ELESET_GRAPH, b->relGraph) : -1);
+                break;
             }
+            }
+            paths.SetLength(0);
+            paths.SeekToBegin();
+            {
+                CArchive pathAr(&paths, CArchive::store);
+                m_pathManager->WriteEle(pathAr, id);
+                pathAr.Close();
+            }
+            ar << (unsigned)paths.Bytes().size();
+            ar.Write(paths.Bytes().data(), (UINT)paths.Bytes().size());
         }
         m_bodyVersion = ELESET_BODY_VERSION;
         return;
@@ -92,116 +123,190 @@ void CEleSet::Serialize(CArchive& ar) {
     RemoveAll();
     try {
         unsigned version = 0;
-        int nextId = 0, count = 0;
         ar >> version;
-        if (version != ELESET_BODY_VERSION)
+        if (version != ELESET_BODY_VERSION && version != ELESET_BODY_VERSION_NO_PATHS)
             Fail(CArchiveException::badSchema);
-        ar >> nextId;
-        tagDesignPalette palette;
-        if (ar.Read(&palette, sizeof palette) != sizeof palette)
-            Fail(CArchiveException::endOfFile);
-        if (palette.nColorNum < 0 || palette.nColorNum > DESIGN_PALETTE_MAX)
-            Fail(CArchiveException::badIndex);
-        ar >> count;
-        if (nextId < 0 || count < 0 || count > nextId)
-            Fail(CArchiveException::badIndex);
-        ar.CheckBytesLeft((ULONGLONG)count * kHeadBytes);
-        m_elements.assign((size_t)nextId, Element());
-        CFigureArray figures; // reused, so that its blocks are allocated once
-        std::vector<tagFIGURE> buffer;
-        for (int k = 0; k < count; ++k) {
-            int id = 0, set = 0, page = 0;
-            unsigned attr = 0, bytes = 0;
-            ar >> id >> set >> page >> attr >> bytes;
-            if (id < 0 || id >= nextId || m_elements[id].live)
-                Fail(CArchiveException::badIndex);
-            ar.CheckBytesLeft(bytes);
-            int index = -1;
-            switch (set) {
-            case ELESET_GRAPH: {
-                if (bytes < kGraphFixedBytes)
-                    Fail(CArchiveException::badIndex);
-                int kind = 0, flag = 0, rings = 0;
-                tagELEATTRIBUTE at;
-                ar >> kind >> flag;
-                if (ar.Read(&at, sizeof at) != sizeof at)
-                    Fail(CArchiveException::endOfFile);
-                CDRect rect = ReadRect(ar);
-                ar >> rings;
-                UINT used = kGraphFixedBytes;
-                if (rings < 0 || (ULONGLONG)rings * 8 > bytes - used)
-                    Fail(CArchiveException::badIndex);
-                CRingArray none;
-                index = m_graphSet.AddRingArray(page, none, rect, &at, flag, kind);
-                CRingArray& ra = m_graphSet.GetItem(index)->rings;
-                for (int r = 0; r < rings; ++r) {
-                    int n = 0, ringAttr = 0;
-                    ar >> n >> ringAttr;
-                    used += 8;
-                    if (n < 1 || n > RING_MAX_FIGURES || (ULONGLONG)n * 70 > bytes - used)
-                        Fail(CArchiveException::badIndex);
-                    buffer.resize((size_t)n);
-                    if (ar.Read(buffer.data(), 70u * n) != 70u * n)
-                        Fail(CArchiveException::endOfFile);
-                    figures.RemoveAll();
-                    for (const tagFIGURE& f : buffer)
-                        figures.Add(f);
-                    used += 70u * n;
-                    ra.AddNewRing(figures);
-                    ra.SetRingAttr(ra.GetRingNumbers() - 1, ringAttr);
-                }
-                if (used != bytes)
-                    Fail(CArchiveException::badIndex);
-                break;
-            }
-            case ELESET_TABLE: {
-                if (bytes != kTableBytes)
-                    Fail(CArchiveException::badIndex);
-                CDPoint origin;
-                CDSize size;
-                int rows = 0, cols = 0;
-                double width = 0;
-                ar >> origin.x >> origin.y >> size.cx >> size.cy >> rows >> cols >> width;
-                if (rows < 1 || cols < 1)
-                    Fail(CArchiveException::badIndex);
-                index = m_tableSet.AddAnTable(origin, size, rows, cols, width, page);
-                break;
-            }
-            case ELESET_IMAGE: {
-                if (bytes < kImageFixedBytes)
-                    Fail(CArchiveException::badIndex);
-                CDRect rect = ReadRect(ar);
-                unsigned dibBytes = 0;
-                ar >> dibBytes;
-                if (dibBytes == 0 || dibBytes != bytes - kImageFixedBytes)
-                    Fail(CArchiveException::badIndex);
-                HDIB dib = GlobalAlloc(GMEM_MOVEABLE, dibBytes);
-                if (!dib)
-                    AfxThrowMemoryException();
-                const UINT got = ar.Read(GlobalLock(dib), dibBytes);
-                GlobalUnlock(dib);
-                index = m_imageSet.AdoptImage(dib, rect, page);
-                if (got != dibBytes)
-                    Fail(CArchiveException::endOfFile);
-                break;
-            }
-            default: Fail(CArchiveException::badSchema);
-            }
-            Element& e = m_elements[id];
-            e.set = set;
-            e.index = index;
-            e.page = page;
-            e.attr = attr;
-            e.live = true;
-            m_order.push_back(id);
-            if (attr & ELE_ATTR_LOCKED)
-                m_locks.push_back(id);
-        }
-        *m_palette.GetDesignPalette() = palette;
+        LoadElements(ar, version == ELESET_BODY_VERSION);
+        m_bodyVersion = version;
     } catch (...) {
         RemoveAll();
         throw;
     }
     Touch();
-    m_bodyVersion = ELESET_BODY_VERSION;
+}
+
+void CEleSet::SerializeOld(CArchive& ar) {
+    if (ar.IsStoring())
+        return;
+    RemoveAll();
+    try {
+        unsigned version = 0;
+        ar >> version;
+        if (version < ELESET_OLD_BODY_FIRST || version > ELESET_OLD_BODY_HINT_LINES)
+            Fail(CArchiveException::badSchema);
+        LoadElements(ar, false);
+        m_bodyVersion = version;
+    } catch (...) {
+        RemoveAll();
+        throw;
+    }
+    Touch();
+}
+
+// One element's paths: their length, then the path manager's archive of them, which must fill it exactly.
+void CEleSet::LoadPaths(CArchive& ar, int id) {
+    unsigned bytes = 0;
+    ar >> bytes;
+    ar.CheckBytesLeft(bytes);
+    std::vector<BYTE> record(bytes);
+    if (ar.Read(record.data(), bytes) != bytes)
+        Fail(CArchiveException::endOfFile);
+    CBodyBuffer file(std::move(record));
+    CArchive pathAr(&file, CArchive::load);
+    m_pathManager->ReadEle(pathAr, id, ELESET_PATH_RECORD_VERSION);
+    if (pathAr.Read(&bytes, 1) != 0)
+        Fail(CArchiveException::badIndex);
+}
+
+void CEleSet::LoadElements(CArchive& ar, bool withPaths) {
+    int nextId = 0, count = 0;
+    ar >> nextId;
+    tagDesignPalette palette;
+    if (ar.Read(&palette, sizeof palette) != sizeof palette)
+        Fail(CArchiveException::endOfFile);
+    if (palette.nColorNum < 0 || palette.nColorNum > DESIGN_PALETTE_MAX)
+        Fail(CArchiveException::badIndex);
+    ar >> count;
+    if (nextId < 0 || count < 0 || count > nextId)
+        Fail(CArchiveException::badIndex);
+    ar.CheckBytesLeft((ULONGLONG)count * kHeadBytes);
+    m_elements.assign((size_t)nextId, Element());
+    CFigureArray figures; // reused, so that its blocks are allocated once
+    std::vector<tagFIGURE> buffer;
+    for (int k = 0; k < count; ++k) {
+        int id = 0, set = 0, page = 0;
+        unsigned attr = 0, bytes = 0;
+        ar >> id >> set >> page >> attr >> bytes;
+        if (id < 0 || id >= nextId || m_elements[id].live)
+            Fail(CArchiveException::badIndex);
+        ar.CheckBytesLeft(bytes);
+        int index = -1;
+        switch (set) {
+        case ELESET_GRAPH: {
+            if (bytes < kGraphFixedBytes)
+                Fail(CArchiveException::badIndex);
+            int kind = 0, flag = 0, rings = 0;
+            tagELEATTRIBUTE at;
+            ar >> kind >> flag;
+            if (ar.Read(&at, sizeof at) != sizeof at)
+                Fail(CArchiveException::endOfFile);
+            CDRect rect = ReadRect(ar);
+            ar >> rings;
+            UINT used = kGraphFixedBytes;
+            if (rings < 0 || (ULONGLONG)rings * 8 > bytes - used)
+                Fail(CArchiveException::badIndex);
+            CRingArray none;
+            index = m_graphSet.AddRingArray(page, none, rect, &at, flag, kind);
+            CRingArray& ra = m_graphSet.GetItem(index)->rings;
+            for (int r = 0; r < rings; ++r) {
+                int n = 0, ringAttr = 0;
+                ar >> n >> ringAttr;
+                used += 8;
+                if (n < 1 || n > RING_MAX_FIGURES || (ULONGLONG)n * 70 > bytes - used)
+                    Fail(CArchiveException::badIndex);
+                buffer.resize((size_t)n);
+                if (ar.Read(buffer.data(), 70u * n) != 70u * n)
+                    Fail(CArchiveException::endOfFile);
+                figures.RemoveAll();
+                for (const tagFIGURE& f : buffer)
+                    figures.Add(f);
+                used += 70u * n;
+                ra.AddNewRing(figures);
+                ra.SetRingAttr(ra.GetRingNumbers() - 1, ringAttr);
+            }
+            if (used != bytes)
+                Fail(CArchiveException::badIndex);
+            break;
+        }
+        case ELESET_TABLE: {
+            if (bytes != kTableBytes)
+                Fail(CArchiveException::badIndex);
+            CDPoint origin;
+            CDSize size;
+            int rows = 0, cols = 0;
+            double width = 0;
+            ar >> origin.x >> origin.y >> size.cx >> size.cy >> rows >> cols >> width;
+            if (rows < 1 || cols < 1)
+                Fail(CArchiveException::badIndex);
+            index = m_tableSet.AddAnTable(origin, size, rows, cols, width, page);
+            break;
+        }
+        case ELESET_IMAGE: {
+            if (bytes < kImageFixedBytes)
+                Fail(CArchiveException::badIndex);
+            CDRect rect = ReadRect(ar);
+            unsigned dibBytes = 0;
+            ar >> dibBytes;
+            if (dibBytes == 0 || dibBytes != bytes - kImageFixedBytes)
+                Fail(CArchiveException::badIndex);
+            HDIB dib = GlobalAlloc(GMEM_MOVEABLE, dibBytes);
+            if (!dib)
+                AfxThrowMemoryException();
+            const UINT got = ar.Read(GlobalLock(dib), dibBytes);
+            GlobalUnlock(dib);
+            index = m_imageSet.AdoptImage(dib, rect, page);
+            if (got != dibBytes)
+                Fail(CArchiveException::endOfFile);
+            break;
+        }
+        case ELESET_TEXT: {
+            if (!withPaths) // older bodies hold no texts
+                Fail(CArchiveException::badSchema);
+            if (bytes < kTextFixedBytes)
+                Fail(CArchiveException::badIndex);
+            CTextBlock b;
+            unsigned textBytes = 0;
+            ar >> b.colour >> b.origin.x >> b.origin.y;
+            if (ar.Read(&b.font, sizeof b.font) != sizeof b.font || ar.Read(&b.info, sizeof b.info) != sizeof b.info ||
+                ar.Read(&b.arc, sizeof b.arc) != sizeof b.arc)
+                Fail(CArchiveException::endOfFile);
+            ar >> b.relGraph >> textBytes;
+            const bool knownDrct = (b.info.nAdvDrct >= TEXT_ADV_RIGHT && b.info.nAdvDrct <= TEXT_ADV_UP) ||
+                                   b.info.nAdvDrct == TEXT_ADV_ARC || b.info.nAdvDrct == TEXT_ADV_GRAPH;
+            if (textBytes != bytes - kTextFixedBytes || !(b.info.dCharWidth > 0) || !(b.info.dCharHeight > 0) ||
+                !std::isfinite(b.info.dCharWidth) || !std::isfinite(b.info.dCharHeight) || !knownDrct)
+                Fail(CArchiveException::badIndex);
+            b.text.resize(textBytes);
+            if (ar.Read(b.text.data(), textBytes) != textBytes)
+                Fail(CArchiveException::endOfFile);
+            b.page = page;
+            b.caret = (int)b.text.size();
+            index = m_textSet->AdoptBlock(b);
+            break;
+        }
+        default: Fail(CArchiveException::badSchema);
+        }
+        Element& e = m_elements[id];
+        e.set = set;
+        e.index = index;
+        e.page = page;
+        e.attr = attr;
+        e.live = true;
+        m_order.push_back(id);
+        if (attr & ELE_ATTR_LOCKED)
+            m_locks.push_back(id);
+        if (withPaths)
+            LoadPaths(ar, id);
+    }
+    // Texts along a graphic name their graph by element id in the body; in the set by its entry.
+    for (int i = 0; i < m_textSet->GetSize(); ++i) {
+        CTextBlock* b = m_textSet->GetBlock(i);
+        if (b->info.nAdvDrct != TEXT_ADV_GRAPH)
+            continue;
+        const Element* g = b->relGraph >= 0 && b->relGraph < nextId ? Find(b->relGraph) : nullptr;
+        if (!g || g->set != ELESET_GRAPH)
+            Fail(CArchiveException::badIndex);
+        b->relGraph = g->index;
+    }
+    *m_palette.GetDesignPalette() = palette;
 }

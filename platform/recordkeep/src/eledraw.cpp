@@ -2,6 +2,7 @@
 // colours; the marks (selection handles, lock crosses, measure boxes) are drawn in XOR, so drawing them a
 // second time removes them. Every drawing restores the DC's pen and raster operation.
 #include "eleset.h"
+#include "textset.h"
 
 namespace {
 
@@ -54,6 +55,10 @@ void CEleSet::DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int i
     PenScope pen(dc, PS_SOLID, c);
     if (e->set == ELESET_GRAPH) {
         output->DrawRing(dc, visible, m_graphSet.GetItem(e->index)->rings);
+    } else if (e->set == ELESET_TEXT) {
+        CRingArray rings;
+        m_textSet->GetTextRings(e->index, rings);
+        output->DrawRing(dc, visible, rings);
     } else {
         CRingArray rings;
         m_tableSet.GetItem(e->index)->GetRings(rings);

@@ -7,6 +7,8 @@
 // ids. Transforms and recolouring keep a copy of the element's old contents in its sub-set and record the
 // exchange of the two.
 #include "eleset.h"
+#include "undoscope.h"
+#include "textset.h"
 
 #include "shapemerge.h"
 #include "undoredo.h"
@@ -15,25 +17,6 @@
 #include <cmath>
 
 namespace {
-
-// Opens a nested undo group for the life of an edit.
-class UndoScope {
-public:
-    explicit UndoScope(CUndoRedo* undo) : m_undo(undo) {
-        CDPoint origin;
-        if (m_undo)
-            m_undo->StartANewUndo(origin, 1.0);
-    }
-    ~UndoScope() {
-        if (m_undo)
-            m_undo->EndANewUndo();
-    }
-    UndoScope(const UndoScope&) = delete;
-    UndoScope& operator=(const UndoScope&) = delete;
-
-private:
-    CUndoRedo* m_undo;
-};
 
 CDRect StretchRect(const CDRect& r, const CDPoint& base, double sx, double sy) {
     CDRect out(base.x + (r.left - base.x) * sx, base.y + (r.top - base.y) * sy, base.x + (r.right - base.x) * sx,
@@ -67,6 +50,7 @@ int CEleSet::DuplicateEntry(int set, int index) {
     case ELESET_GRAPH: return m_graphSet.Duplicate(index);
     case ELESET_TABLE: return m_tableSet.Duplicate(index);
     case ELESET_IMAGE: return m_imageSet.Duplicate(index);
+    case ELESET_TEXT: return m_textSet->Duplicate(index);
     default: return -1;
     }
 }
@@ -79,6 +63,7 @@ int CEleSet::ExchangeEle(int id, int other) {
     case ELESET_GRAPH: m_graphSet.SwapItems(e->index, other); break;
     case ELESET_TABLE: m_tableSet.SwapItems(e->index, other); break;
     case ELESET_IMAGE: m_imageSet.SwapItems(e->index, other); break;
+    case ELESET_TEXT: m_textSet->SwapItems(e->index, other); break;
     default: return 0;
     }
     Touch();
@@ -98,6 +83,7 @@ int CEleSet::MoveEle(int id, CDPoint offset) {
     }
     case ELESET_TABLE: m_tableSet.GetItem(e->index)->origin += offset; break;
     case ELESET_IMAGE: m_imageSet.GetItem(e->index)->rect.OffsetRect(offset.x, offset.y); break;
+    case ELESET_TEXT: m_textSet->MoveBlock(e->index, offset); break;
     default: return 0;
     }
     Touch();
@@ -127,6 +113,18 @@ int CEleSet::StretchEle(int id, CDPoint& base, double sx, double sy) {
         im->rect = StretchRect(im->rect, base, sx, sy);
         break;
     }
+    case ELESET_TEXT: {
+        // The characters grow with the stretch; the block's origin moves with it.
+        CTextBlock* t = m_textSet->GetBlock(e->index);
+        if (std::fabs(sx) < GEOM_EPS || std::fabs(sy) < GEOM_EPS)
+            return 0;
+        t->info.dCharWidth *= std::fabs(sx);
+        t->info.dCharHeight *= std::fabs(sy);
+        t->origin = CDPoint(base.x + (t->origin.x - base.x) * sx, base.y + (t->origin.y - base.y) * sy);
+        t->arc.ptCentre = CDPoint(base.x + (t->arc.ptCentre.x - base.x) * sx, base.y + (t->arc.ptCentre.y - base.y) * sy);
+        t->arc.dRadius *= std::sqrt(std::fabs(sx * sy));
+        break;
+    }
     default: return 0;
     }
     Touch();
@@ -135,7 +133,7 @@ int CEleSet::StretchEle(int id, CDPoint& base, double sx, double sy) {
 
 int CEleSet::Trans2DimEle(CMatric* matrix, int id) {
     Element* e = Find(id);
-    if (!e || !matrix)
+    if (!e || !matrix || e->set == ELESET_TEXT) // a text block holds no general matrix
         return 0;
     const int backup = DuplicateEntry(e->set, e->index);
     if (backup < 0)
@@ -184,6 +182,15 @@ int CEleSet::CopyEleToDest(CEleSet* dest, int id, int page, int) {
     case ELESET_IMAGE: {
         const CImageItem* im = m_imageSet.GetItem(e->index);
         index = dest->m_imageSet.AddAnImage(im->dib, im->rect, page);
+        break;
+    }
+    case ELESET_TEXT: {
+        CTextBlock copy = *m_textSet->GetBlock(e->index);
+        copy.page = page;
+        copy.relGraph = dest == this ? copy.relGraph : -1;
+        if (copy.info.nAdvDrct == TEXT_ADV_GRAPH && copy.relGraph < 0)
+            copy.SetAdvDrct(TEXT_ADV_RIGHT);
+        index = dest->m_textSet->AdoptBlock(copy);
         break;
     }
     default: break;

@@ -6,6 +6,8 @@
 // grid is rebuilt on the first query after any change.
 #include "eleset.h"
 
+#include "pathmanager.h"
+#include "textset.h"
 #include "undoredo.h"
 
 #include <algorithm>
@@ -17,9 +19,11 @@ constexpr int kWideCells = 64; // an element meeting more cells than this is kep
 
 } // namespace
 
-CEleSet::CEleSet() = default;
+CEleSet::CEleSet() : m_textSet(std::make_unique<CTextSet>(this)), m_pathManager(std::make_unique<CPathManager>()) {}
 
-CEleSet::CEleSet(const CColorManage& palette) : m_palette(palette) {}
+CEleSet::CEleSet(const CColorManage& palette)
+    : m_palette(palette), m_textSet(std::make_unique<CTextSet>(this)),
+      m_pathManager(std::make_unique<CPathManager>()) {}
 
 CEleSet::~CEleSet() {
     if (m_pUndo && m_pUndo->m_pEleSet == this)
@@ -78,6 +82,7 @@ int CEleSet::AddAnEle(int setIndex, int index, int page, int) {
     case ELESET_GRAPH: held = m_graphSet.GetItem(index) != nullptr; break;
     case ELESET_TABLE: held = m_tableSet.GetItem(index) != nullptr; break;
     case ELESET_IMAGE: held = m_imageSet.GetItem(index) != nullptr; break;
+    case ELESET_TEXT: held = m_textSet->GetItem(index) != nullptr; break;
     default: break;
     }
     if (!held)
@@ -184,6 +189,8 @@ int CEleSet::ClearEleAttr(int id, int attr) {
 
 int CEleSet::GetEleColorIndex(int id) {
     const Element* e = Find(id);
+    if (e && e->set == ELESET_TEXT)
+        return m_textSet->GetBlock(e->index)->colour;
     if (!e || e->set != ELESET_GRAPH)
         return 0;
     return m_graphSet.GetItem(e->index)->attr.color;
@@ -193,12 +200,16 @@ void CEleSet::RemoveAll() {
     m_graphSet.RemoveAll();
     m_tableSet.RemoveAll();
     m_imageSet.RemoveAll();
+    m_textSet->RemoveAll();
+    m_textSet->EndEdit();
     m_elements.clear();
     m_order.clear();
     m_sel.clear();
     m_locks.clear();
     m_seen.clear();
     m_grids.clear();
+    if (m_pathManager->GetAllPathNumber())
+        m_pathManager->DeleteAllPath();
     Touch();
     if (m_pUndo)
         m_pUndo->RemoveAll();
@@ -548,6 +559,7 @@ CDRect CEleSet::GetEleRect(int id) {
     case ELESET_GRAPH: return m_graphSet.GetItem(e->index)->rect;
     case ELESET_TABLE: return m_tableSet.GetItem(e->index)->GetRect();
     case ELESET_IMAGE: return m_imageSet.GetItem(e->index)->rect;
+    case ELESET_TEXT: return m_textSet->GetTextRect(e->index);
     default: return CDRect();
     }
 }
@@ -592,6 +604,7 @@ int CEleSet::GetRealGraphRing(CRingArray& out, int id) {
         out.AddRectangle(r.TopLeft(), r.BottomRight(), 0);
         break;
     }
+    case ELESET_TEXT: m_textSet->GetTextRings(e->index, out); break;
     default: return 0;
     }
     return 1;

@@ -59,6 +59,13 @@ int CUndoRedo::AddExchangeUndo(int id, int other) {
     return Record({UNDO_EXCHANGED, id, 0, 0, 0, CDPoint(), other});
 }
 
+int CUndoRedo::AddTextArrangeChangeUndo(int id, int) {
+    if (!m_pEleSet || !IsGroupOpen() || m_pEleSet->GetEleSetIndex(id) != ELESET_TEXT)
+        return 0;
+    const int backup = m_pEleSet->DuplicateEntry(ELESET_TEXT, m_pEleSet->GetEleTypeID(id));
+    return backup < 0 ? 0 : AddExchangeUndo(id, backup);
+}
+
 int CUndoRedo::EndANewUndo() {
     if (m_depth <= 0)
         return 0;

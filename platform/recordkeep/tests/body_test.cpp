@@ -1,15 +1,28 @@
 #include "testutil.h"
 
+#include "pathmanager.h"
+
 #include <cstdlib>
 
 using namespace rktest;
 
 namespace {
 
-const char* kGolden = QD_FIXTURES "/body_v1.bin";
+const char* kGolden = QD_FIXTURES "/body_v2.bin";
+// A version 1 body (no paths) of the same fixture, stored before paths joined the body.
+const char* kVersion1 = QD_FIXTURES "/body_v1.bin";
+
+// A cut path of the element on the layer.
+void AddPath(CEleSet& set, int id, int layer) {
+    CBasePath* path = CPathManager::CreateDesignPath(DESIGN_PATH_LASER_CUT);
+    path->ResetEleID(id);
+    path->SetLayerID(layer);
+    set.GetPathManager()->AddNewPath(path);
+}
 
 // Two graph elements (one of them locked), a picture, a table and three guide lines; one element was
-// removed before storing, so the stored ids have a gap.
+// removed before storing, so the stored ids have a gap. The line has one path, the square two, and the
+// removed element one that is not stored.
 struct Fixture {
     Doc d;
     CHintLineSet lines;
@@ -35,6 +48,10 @@ struct Fixture {
         lines.AddNewHintLine(12.5, 0, 0);
         lines.AddNewHintLine(40, 0, 1);
         lines.AddNewHintLine(7.25, 1, 0);
+        AddPath(d.set, square, 5);
+        AddPath(d.set, line, 3);
+        AddPath(d.set, gone, 9);
+        AddPath(d.set, square, 6);
     }
 };
 
@@ -84,13 +101,59 @@ TEST(Body, StoredBytesMatchTheGoldenFile) {
     EXPECT_EQ(At<DWORD>(bytes, 1044 + 16), 48u);            // table payload
     EXPECT_EQ(At<double>(bytes, 1064), 50.0);               // table origin x
     EXPECT_EQ(At<int>(bytes, 1064 + 32), 2);                // rows
-    const size_t lineHead = 1064 + 48;
+    EXPECT_EQ(At<DWORD>(bytes, 1064 + 48), 4u);             // the table's paths: their count alone
+    EXPECT_EQ(At<int>(bytes, 1064 + 52), 0);
+    const size_t lineHead = 1064 + 56;
     EXPECT_EQ(At<int>(bytes, lineHead), fx.line);
     EXPECT_EQ(At<int>(bytes, lineHead + 20), 1);            // graph kind
     EXPECT_EQ(At<int>(bytes, lineHead + 28), 2);            // colour index
     EXPECT_EQ(At<int>(bytes, lineHead + 76), 1);            // one ring
     EXPECT_EQ(At<int>(bytes, lineHead + 80), 1);            // of one figure
     EXPECT_EQ(At<INT16>(bytes, lineHead + 88), FIG_LINE);
+    const size_t linePaths = lineHead + 20 + At<DWORD>(bytes, lineHead + 16);
+    EXPECT_GT(At<DWORD>(bytes, linePaths), 8u);
+    EXPECT_EQ(At<int>(bytes, linePaths + 4), 1);             // one path
+    EXPECT_EQ(At<int>(bytes, linePaths + 8), DESIGN_PATH_LASER_CUT);
+}
+
+// Paths of an element, layers in list order.
+std::vector<int> PathLayers(CEleSet& set, int id) {
+    std::vector<int> layers;
+    CPathManager* m = set.GetPathManager();
+    for (int i = 0; i < m->GetAllPathNumber(); ++i)
+        if (m->GetPath(i)->GetSrcEleID() == id)
+            layers.push_back(m->GetPath(i)->GetLayerID());
+    return layers;
+}
+
+TEST(Body, PathsComeBackOnTheirElements) {
+    Fixture fx;
+    TempFile tmp("paths.bin");
+    Store(tmp.path.c_str(), fx.d.set, fx.lines);
+    Doc back;
+    AddPath(back.set, 0, 1); // replaced by the load
+    CHintLineSet lines;
+    Load(tmp.path.c_str(), back.set, lines);
+    EXPECT_EQ(back.set.GetPathManager()->GetAllPathNumber(), 3);
+    EXPECT_EQ(PathLayers(back.set, fx.line), std::vector<int>({3}));
+    EXPECT_EQ(PathLayers(back.set, fx.square), std::vector<int>({5, 6}));
+    EXPECT_TRUE(PathLayers(back.set, fx.table).empty());
+    // Emptying the set empties the path manager too.
+    back.set.RemoveAll();
+    EXPECT_EQ(back.set.GetPathManager()->GetAllPathNumber(), 0);
+}
+
+TEST(Body, Version1BodiesStillLoad) {
+    Fixture fx;
+    Doc back;
+    CHintLineSet lines;
+    Load(kVersion1, back.set, lines);
+    EXPECT_EQ(back.set.GetBodyVersion(), ELESET_BODY_VERSION_NO_PATHS);
+    EXPECT_EQ(back.set.GetEleNumber(), 4);
+    for (int id : {fx.line, fx.square, fx.picture, fx.table})
+        EXPECT_TRUE(SameRect(back.set.GetEleRect(id), fx.d.set.GetEleRect(id))) << id;
+    EXPECT_EQ(back.set.GetPathManager()->GetAllPathNumber(), 0);
+    EXPECT_EQ(lines.GetHintLineNumber(0), 2);
 }
 
 TEST(Body, LoadsBackEqualAndKeepsIds) {
@@ -164,26 +227,33 @@ TEST(Body, DamagedFieldsAreRefused) {
     TempFile tmp("damaged.bin");
     Store(tmp.path.c_str(), fx.d.set, fx.lines);
     const std::vector<BYTE> good = tmp.Bytes();
-    const size_t lineHead = 1064 + 48;
+    const size_t lineHead = 1064 + 56;
+    const size_t linePaths = lineHead + 20 + At<DWORD>(good, lineHead + 16);
     struct Case {
         const char* what;
         size_t offset;
         int value;
         int cause;
     } cases[] = {
-        {"unknown version", 0, 2, CArchiveException::badSchema},
+        {"unknown version", 0, 3, CArchiveException::badSchema},
+        {"an older body's version", 0, 101, CArchiveException::badSchema},
         {"negative next id", 4, -1, CArchiveException::badIndex},
         {"palette count beyond 256", 8, 257, CArchiveException::badIndex},
         {"more elements than ids", 1040, 6, CArchiveException::badIndex},
         {"element count beyond the file", 1040, 0x7FFFFFFF, CArchiveException::badIndex},
         {"id beyond the next id", 1044, 5, CArchiveException::badIndex},
-        {"unknown set", 1044 + 4, 1, CArchiveException::badSchema},
+        {"unknown set", 1044 + 4, 4, CArchiveException::badSchema},
         {"table payload size", 1044 + 16, 40, CArchiveException::badIndex},
         {"table without rows", 1064 + 32, 0, CArchiveException::badIndex},
         {"payload beyond the file", lineHead + 16, 0x7FFFFFF0, CArchiveException::endOfFile},
         {"ring count beyond the payload", lineHead + 76, 1000, CArchiveException::badIndex},
         {"figure count beyond the payload", lineHead + 80, 2, CArchiveException::badIndex},
         {"ring without figures", lineHead + 80, 0, CArchiveException::badIndex},
+        {"path bytes beyond the file", (size_t)linePaths, 0x7FFFFFF0, CArchiveException::endOfFile},
+        {"path bytes cut inside a path", (size_t)linePaths, 8, CArchiveException::endOfFile},
+        {"path bytes longer than the paths", (size_t)linePaths + 4, 0, CArchiveException::badIndex},
+        {"path count beyond the path bytes", (size_t)linePaths + 4, 2, CArchiveException::endOfFile},
+        {"unknown path kind", (size_t)linePaths + 8, 77, CArchiveException::badIndex},
     };
     for (const Case& c : cases) {
         std::vector<BYTE> b = good;
@@ -193,6 +263,7 @@ TEST(Body, DamagedFieldsAreRefused) {
         CHintLineSet lines;
         EXPECT_EQ(ArchiveCause([&] { Load(tmp.path.c_str(), target.d.set, lines); }), c.cause) << c.what;
         EXPECT_EQ(target.d.set.GetEleNumber(), 0) << c.what;
+        EXPECT_EQ(target.d.set.GetPathManager()->GetAllPathNumber(), 0) << c.what;
     }
     // A duplicated id: the second element claims the first one's id.
     std::vector<BYTE> b = good;

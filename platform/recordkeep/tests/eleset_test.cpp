@@ -25,7 +25,8 @@ TEST(EleSet, ElementsLiveInSubSetsUnderIdsThatAreNeverReused) {
     EXPECT_EQ(s.GetEleSetIndex(p), MorGetSetIndex(&s, ELEKIND_IMAGE));
     EXPECT_EQ(MorGetSetIndex(&s, ELEKIND_TEXT), MorGetTextSetIndex(&s));
     EXPECT_EQ(MorGetSetIndex(&s, 9), -1);
-    EXPECT_EQ(MorGetTextSet(&s), nullptr);
+    EXPECT_EQ(MorGetTextSet(&s), s.GetTextSet());
+    EXPECT_NE(s.GetTextSet(), nullptr);
     EXPECT_EQ(s.GetEleTypeID(t), 0);
     EXPECT_EQ(s.GetElePage(p), 2);
     // Unknown sets and indexes give no element; unknown ids answer "none".

@@ -1,0 +1,258 @@
+// The text set: text blocks, each the entry of one element of set number 1 (ELESET_TEXT).
+//
+// A block holds code page 936 text: a byte below 0x80 is one character, a high-bit byte and the byte after
+// it are one double-byte character. A double-byte character is one character everywhere: backspace takes
+// both bytes, the caret steps over both, GetWordLength counts it once and a split never cuts it. Lines are
+// separated by a line feed (Enter, character 13, inserts one).
+//
+// Sizes are in mm. A character's height is the font's em, its width the em stretched by width / height.
+// The block's origin is the top left of its first line (horizontal text) or of its first column (vertical
+// text). Outlines come from the font of the block: an installed font through the TrueType outline
+// functions (a face that is not installed falls back to the layer's default face), or one of the program's
+// own outline fonts ("*.vfn", group FONT_GROUP_USER, registered with the font metric by display name).
+//
+// Advance directions (SetCurrAdvDrct, SetBlockAdvDrct):
+//   0 left to right, lines downwards; 1 top to bottom, columns leftwards; 2 right to left, lines
+//   downwards; 3 bottom to top, columns rightwards; 8 along an arc (SetBlockAdvToArc); 16 along a graphic
+//   (the related graph entry's first ring: from its start, or from its end when EDITINFO's nCurveReversed
+//   is 1; placed at the curve's start, middle or end by nCurvePlace 0 to 2; standing on the curve, or
+//   hanging below it with their tops on it when nCurveSide is 1).
+// Alignment codes: line alignment (of each line within the longest, attribute code 3) 0 start, 1 centre,
+// 2 end, 4 both ends (spread over the longest line); block alignment (SetBlockAlignStyle) places the
+// origin at the start (0 and 4), the middle (1) or the end (2) of the longest line.
+//
+// Caret: the view receives 0x424 (lParam: the caret height, double mm), or 0x425 for vertical text (the
+// caret width), then 0x426 (lParam: the caret's page point, CDPoint) when the caret is created or moves;
+// DestroyCaret sends 0x405.
+#pragma once
+
+#include "drawoutput.h"
+#include "recordcollects.h"
+#include "recordkeep_api.h"
+#include "ringarray.h"
+#include "subsetstore.h"
+#include "textrecords.h"
+#include "winport.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CEleSet;
+class CGraphSet;
+
+inline constexpr UINT WM_CHANGECARETHEIGHT = WM_USER + 36; // 0x424
+inline constexpr UINT WM_CHANGECARETWIDTH = WM_USER + 37;  // 0x425
+inline constexpr UINT WM_CHANGECARETPOS = WM_USER + 38;    // 0x426
+inline constexpr UINT WM_DESTROYCARET = WM_USER + 5;       // 0x405
+
+inline constexpr int TEXT_ADV_RIGHT = 0;
+inline constexpr int TEXT_ADV_DOWN = 1;
+inline constexpr int TEXT_ADV_LEFT = 2;
+inline constexpr int TEXT_ADV_UP = 3;
+inline constexpr int TEXT_ADV_ARC = 8;
+inline constexpr int TEXT_ADV_GRAPH = 16;
+
+inline constexpr int TEXT_ALIGN_START = 0;
+inline constexpr int TEXT_ALIGN_CENTRE = 1;
+inline constexpr int TEXT_ALIGN_END = 2;
+inline constexpr int TEXT_ALIGN_SPREAD = 4;
+
+// Word attribute codes of tagWORDINFO and the form of their values (as the text bars send them).
+inline constexpr WORD WORDATTR_LINEALIGN = 3;   // 16-bit alignment code 0, 1, 2 or 4
+inline constexpr WORD WORDATTR_WORDSPACE = 6;   // double, factor of the character width
+inline constexpr WORD WORDATTR_LINESPACE = 7;   // double, factor of the character height
+inline constexpr WORD WORDATTR_SLANT = 8;       // double, radians, within 89 degrees either way
+inline constexpr WORD WORDATTR_HEIGHT = 10;     // double, mm
+inline constexpr WORD WORDATTR_WIDTH = 11;      // double, mm
+inline constexpr WORD WORDATTR_BORDER = 13;     // double, border width factor, 0 for none
+inline constexpr WORD WORDATTR_BASELINE = 15;   // double, factor of the character height
+inline constexpr WORD WORDATTR_ABSSIZE = 19;    // 16-bit, 1 when the size is absolute
+inline constexpr WORD WORDATTR_LETTERCASE = 20; // 32-bit, 0 as typed, 1 upper, 2 lower
+
+#pragma pack(push, 1)
+// One entry of an attribute change list.
+struct tagWORDINFO {
+    WORD wCode;      // offset 0
+    WORD reserved;   // offset 2
+    union {          // offset 4, by code
+        WORD w;
+        INT32 n;
+        double d;
+        BYTE bytes[16];
+    } value;
+};
+// Text along an arc.
+struct tagSTRINGINPUT {
+    double dRadius;     // mm, offset 0
+    double dStartAngle; // degrees, counter-clockwise from the x axis, of the first character, offset 8
+    INT32 nInside;      // 1: characters stand inside the arc (their feet outwards), offset 16
+    INT32 reserved;     // offset 20
+    CDPoint ptCentre;   // offset 24
+};
+#pragma pack(pop)
+static_assert(sizeof(tagWORDINFO) == 20 && offsetof(tagWORDINFO, value) == 4);
+static_assert(sizeof(tagSTRINGINPUT) == 40 && offsetof(tagSTRINGINPUT, ptCentre) == 24);
+
+// The attribute change lists of a document.
+class RECORDKEEP_API CWordInfoCollect : public CTypedStructCollect<tagWORDINFO> {
+public:
+    using CTypedStructCollect::CTypedStructCollect;
+};
+
+// One text block.
+struct CTextBlock {
+    int page = 0;
+    std::string text; // code page 936 bytes
+    FONTSTRUCT font{};
+    // Size, advance direction (nAdvDrct), line and block alignment, arrangement bits, slant, spacing,
+    // letter case, baseline, border and the curve placement.
+    EDITINFO info{};
+    int colour = 0;   // palette index
+    CDPoint origin;
+    tagSTRINGINPUT arc{};
+    int relGraph = -1; // graph entry of text along a graphic
+    int caret = 0;     // byte offset, never inside a double-byte character
+    CTextBlock() { info.dCharWidth = info.dCharHeight = 10; }
+    // The advance direction with the arrangement bits that go with it.
+    void SetAdvDrct(int drct) {
+        info.nAdvDrct = drct;
+        info.nArrange = drct >= TEXT_ADV_RIGHT && drct <= TEXT_ADV_UP ? drct : TEXT_ARRANGE_CURVE;
+    }
+};
+
+// The fonts the text set lays out with.
+class RECORDKEEP_API CTextFontMetric {
+public:
+    // A program outline font known by display name.
+    void AddUserFont(const CString& name, const CString& file) { m_userFonts[std::string(name)] = file; }
+    // Forgets the font file heads read so far (they are read again on the next use).
+    void CloseFontFile() { m_heads.clear(); }
+    // The outline of one character (1 or 2 bytes) in em units (1000 an em), y downwards from the top of
+    // the cell, and its advance; the baseline's depth below the cell top in ascent. 0 when the font has no
+    // outline for it (the advance is still given where known).
+    int GetCharOutline(const CTextBlock& block, const char* ch, int bytes, CRingArray& out, double& advance,
+                       double& ascent);
+
+private:
+    struct FontDc; // a memory DC with an installed font selected
+    std::map<std::string, std::shared_ptr<FontDc>> m_dcs;
+    std::map<std::string, CString> m_userFonts;
+    std::map<std::string, std::pair<int, TEXTMETRIC>> m_heads;
+};
+
+class RECORDKEEP_API CTextSet : public CSubSetStore<CTextBlock> {
+public:
+    explicit CTextSet(CEleSet* owner) : m_pEleSet(owner) {}
+
+    // ---- Blocks ----
+
+    // A new block of the current font, size and colour with the text at point on page, and its element;
+    // returns the element id (-1 for an empty text). The new block is not made active.
+    int AddNewTextBlock(CWnd* view, CDrawOutput* output, int page, CDPoint point, const char* text);
+    // A copy of the entry (the undo journal's backups); its index.
+    int Duplicate(int index);
+    int AdoptBlock(const CTextBlock& block);
+    CTextBlock* GetBlock(int index) { return GetItem(index); }
+    // The defaults that new blocks take.
+    void SetDefaultFont(const FONTSTRUCT& font) { m_default.font = font; }
+    void SetDefaultSize(double width, double height);
+    CTextFontMetric* GetFontmetric() { return &m_fonts; }
+
+    // ---- Active block and edit mode ----
+
+    // Makes the block current (caret at its end) and enters edit mode; 0 for an index not held.
+    int SetActiveBlock(int index);
+    // Leaves edit mode and forgets the current block.
+    void EndEdit() { m_active = -1, m_editMode = 0; }
+    int IsActive() const { return m_active >= 0; }
+    int IsEditMode() const { return m_editMode; }
+    int GetCurrBlock() const { return m_active; }
+    // The caret's byte offset in the current block; -1 without one.
+    int GetCaretOffset() const;
+    // The caret's page point: the top of the character cell before which it stands.
+    CDPoint GetCaretPoint();
+
+    // ---- Typing ----
+
+    // Character input into the current block, repeat times: 8 backspace, 13 Enter (a new line), other
+    // control characters nothing, bytes 0x20 and above inserted; a lead byte is held until its trail byte
+    // comes. Returns 1 when the text changed.
+    int InputChar(CWnd* view, CDrawOutput* output, UINT ch, UINT repeat, UINT flags, int page);
+    // A whole string (an input method's result) inserted at the caret. Returns 1 when the text changed.
+    int InputString(CWnd* view, CDrawOutput* output, const char* text, int bytes, int page);
+    void CreateCaret(CWnd* view);
+    void DestroyCaret(CWnd* view);
+    // Draws (XOR) the current block's frame on or off; the selected-text flag follows.
+    void DrawSlctRegion(CDC* dc, CWnd* view, CRect client, int page);
+    int IsSlctRegionShown() const { return m_slctShown; }
+
+    // ---- Attributes (non-zero when something changed) ----
+
+    int ChangeFontType(CWnd* view, const FONTSTRUCT& font);
+    int ChangeFontType(CWnd* view, const FONTSTRUCT& font, int block);
+    int ChangeFontInfo(CWnd* view, tagWORDINFO* list, int count);
+    int ChangeFontInfo(CWnd* view, int block, tagWORDINFO* list, int count);
+    int SetCurrAdvDrct(int element, int drct);
+    int SetBlockAdvDrct(int element, int block, int drct);
+    int SetCurrAdvToArc(tagSTRINGINPUT* arc);
+    // The block's text along the arc; element keeps the block's element id.
+    int SetBlockAdvToArc(int block, tagSTRINGINPUT* arc, int& element);
+    int SetCurrAlignStyle(int style);
+    int SetBlockAlignStyle(int block, int style);
+    int SetCurrSize(double width, double height);
+    int SetBlockSize(int block, double width, double height);
+    // The current block's colour index (the colour value is not used).
+    int ChangeColor(CWnd* view, int index, COLORREF colour);
+    // Lays the block along the first ring of graph entry graph (advance direction 16).
+    int SetBlockAlongGraph(int block, int graph);
+
+    // ---- Content ----
+
+    // The block's text; 0 for a block not held.
+    int GetTextPara(int block, CString& text);
+    // Characters of a text, a double-byte character counted once.
+    static int GetWordLength(const char* text);
+    // The block's text replaced; sameCount 1 keeps the caret's character position. 1 when it changed.
+    int ReplaceTextContent(CWnd* view, int block, const char* text, int sameCount);
+    // Splits a block into new blocks, each with its element, placed where its characters stood: mode 0
+    // one block per line, 1 one block per character, 2 one block per word (runs between spaces). Returns
+    // the number of new blocks; 0 when the block would not split (it stays as it is).
+    int SpltTextBlock(CWnd* view, int block, int mode);
+    // The block's outlines as graph entries of the set, one per character; returns their count.
+    int ChangeTextToGraph(CGraphSet* graphs, int block, CWordArray& out);
+    int GetRelativeGraphID(int block);
+    // Appends the blocks laid along graph entry graph; returns their count.
+    int GetRelTextIDs(int graph, CWordArray& blocks);
+
+    // ---- Layout ----
+
+    // The outlines of the block's characters, in page mm; returns the ring count.
+    int GetTextRings(int block, CRingArray& out);
+    // Per character: its byte offset and its outline, laid out.
+    struct Glyph {
+        int offset, bytes;
+        std::unique_ptr<CRingArray> rings = std::make_unique<CRingArray>();
+        CDPoint cell;  // top left of its cell (before turning)
+        double advance;
+    };
+    void LayoutBlock(int block, std::vector<Glyph>& glyphs);
+    CDRect GetTextRect(int block);
+    void MoveBlock(int block, CDPoint offset);
+
+private:
+    // Applies one change list entry; 1 when it changed something.
+    int ApplyWordInfo(CTextBlock& b, const tagWORDINFO& w);
+    int Insert(const char* bytes, int count);
+    void SendCaret(CWnd* view);
+    int NewElement(CTextBlock&& block);
+
+    CEleSet* m_pEleSet;
+    CTextFontMetric m_fonts;
+    CTextBlock m_default;
+    int m_active = -1;
+    int m_editMode = 0;
+    int m_slctShown = 0;
+    BYTE m_lead = 0; // a lead byte waiting for its trail
+};

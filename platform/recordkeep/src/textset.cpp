@@ -1,0 +1,764 @@
+// The text set: blocks, typing with the double-byte rules, attributes, layout and conversion to graphs.
+#include "textset.h"
+
+#include "eleset.h"
+#include "graphset.h"
+#include "truetypering.h"
+#include "userfont.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr double kEm = 1000.0;  // font units of the outlines asked for
+constexpr double kPi = 3.14159265358979323846;
+
+bool IsLead(unsigned char c) { return c >= 0x80; }
+
+// Byte length of the character at offset i (a lead byte at the end of the text counts alone).
+int CharBytes(const std::string& s, size_t i) {
+    return IsLead((unsigned char)s[i]) && i + 1 < s.size() ? 2 : 1;
+}
+
+// The character offsets of s in order.
+std::vector<int> CharStarts(const std::string& s) {
+    std::vector<int> starts;
+    for (size_t i = 0; i < s.size(); i += CharBytes(s, i))
+        starts.push_back((int)i);
+    return starts;
+}
+
+// The start of the character before offset pos.
+int PrevChar(const std::string& s, int pos) {
+    int prev = 0;
+    for (size_t i = 0; (int)i < pos; i += CharBytes(s, i))
+        prev = (int)i;
+    return prev;
+}
+
+} // namespace
+
+// A memory DC with the block's installed font at 1000 units an em.
+struct CTextFontMetric::FontDc {
+    CDC dc;
+    CFont font;
+    CFont* old = nullptr;
+    TEXTMETRIC tm{};
+    explicit FontDc(const char* face) {
+        dc.CreateCompatibleDC(nullptr);
+        font.CreateFont(-(int)kEm, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                        0, 0, face);
+        old = dc.SelectObject(&font);
+        dc.GetTextMetrics(&tm);
+    }
+    ~FontDc() { dc.SelectObject(old); }
+};
+
+namespace {
+
+std::string FontKey(const CTextBlock& b) {
+    char name[FONT_NAME_SIZE + 1] = {};
+    std::memcpy(name, b.font.szFontName, FONT_NAME_SIZE);
+    return std::string(name);
+}
+
+} // namespace
+
+// ---- Fonts ----
+
+int CTextFontMetric::GetCharOutline(const CTextBlock& b, const char* ch, int bytes, CRingArray& out,
+                                    double& advance, double& ascent) {
+    char name[FONT_NAME_SIZE + 1] = {};
+    std::memcpy(name, b.font.szFontName, FONT_NAME_SIZE);
+    if (b.font.nGroup == FONT_GROUP_USER) {
+        auto file = m_userFonts.find(name);
+        if (file != m_userFonts.end()) {
+            auto head = m_heads.find(name);
+            if (head == m_heads.end()) {
+                TEXTMETRIC tm{};
+                const int count = ReadFontHead(file->second, tm, 0);
+                head = m_heads.emplace(name, std::make_pair(count, tm)).first;
+            }
+            const TEXTMETRIC& tm = head->second.second;
+            if (head->second.first > 0) {
+                const int em = tm.tmHeight - tm.tmInternalLeading > 0 ? tm.tmHeight - tm.tmInternalLeading : tm.tmHeight;
+                const double k = kEm / em;
+                const int code = (unsigned char)ch[0] + (bytes > 1 ? 256 * (unsigned char)ch[1] : 0);
+                CRingArray glyph;
+                const int adv = ReadNewFontWord(glyph, file->second, code, head->second.first);
+                ascent = tm.tmAscent * k;
+                advance = (adv >= 0 ? adv : em / 2) * k;
+                if (adv < 0)
+                    return 0;
+                glyph.Stretch(CDPoint(0, 0), k, k);
+                out.Add(glyph);
+                return 1;
+            }
+        }
+        // A user font that is not known, or not readable, falls back to the default face below.
+    }
+    std::shared_ptr<FontDc>& f = m_dcs[FontKey(b)];
+    if (!f)
+        f = std::make_shared<FontDc>(b.font.nGroup == FONT_GROUP_USER ? "" : name);
+    ascent = f->tm.tmAscent;
+    advance = f->dc.GetTextExtent(ch, bytes).cx;
+    std::string text(ch, (size_t)bytes);
+    CRingArray glyph;
+    POINT origin{0, 0};
+    const int ok = GetTTFTextBorder(glyph, &f->dc, origin, (unsigned char*)text.data(), bytes);
+    out.Add(glyph);
+    return ok && glyph.GetRingNumbers() > 0 ? 1 : 0;
+}
+
+// ---- Blocks ----
+
+void CTextSet::SetDefaultSize(double width, double height) {
+    if (width > 0 && height > 0)
+        m_default.info.dCharWidth = width, m_default.info.dCharHeight = height;
+}
+
+int CTextSet::NewElement(CTextBlock&& block) {
+    const int page = block.page;
+    const int index = Append(std::make_unique<CTextBlock>(std::move(block)));
+    return m_pEleSet ? m_pEleSet->AddAnEle(ELESET_TEXT, index, page, 0) : index;
+}
+
+int CTextSet::AddNewTextBlock(CWnd*, CDrawOutput*, int page, CDPoint point, const char* text) {
+    if (!text || !*text)
+        return -1;
+    CTextBlock b = m_default;
+    b.page = page;
+    b.origin = point;
+    b.text = text;
+    b.caret = (int)b.text.size();
+    if (m_pEleSet)
+        b.colour = m_pEleSet->GetColorManage()->GetDesignPalette()->nCurrIndex;
+    return NewElement(std::move(b));
+}
+
+int CTextSet::Duplicate(int index) {
+    CTextBlock* b = GetItem(index);
+    return b ? Append(std::make_unique<CTextBlock>(*b)) : -1;
+}
+
+int CTextSet::AdoptBlock(const CTextBlock& block) { return Append(std::make_unique<CTextBlock>(block)); }
+
+// ---- Active block and edit mode ----
+
+int CTextSet::SetActiveBlock(int index) {
+    CTextBlock* b = GetItem(index);
+    if (!b)
+        return 0;
+    m_active = index;
+    m_editMode = 1;
+    m_lead = 0;
+    b->caret = (int)b->text.size();
+    return 1;
+}
+
+int CTextSet::GetCaretOffset() const {
+    CTextBlock* b = const_cast<CTextSet*>(this)->GetItem(m_active);
+    return b ? b->caret : -1;
+}
+
+// ---- Typing ----
+
+int CTextSet::Insert(const char* bytes, int count) {
+    CTextBlock* b = GetItem(m_active);
+    if (!b || count <= 0)
+        return 0;
+    b->text.insert((size_t)b->caret, bytes, (size_t)count);
+    b->caret += count;
+    return 1;
+}
+
+int CTextSet::InputChar(CWnd* view, CDrawOutput*, UINT ch, UINT repeat, UINT, int) {
+    CTextBlock* b = GetItem(m_active);
+    if (!b || !m_editMode)
+        return 0;
+    int changed = 0;
+    if (repeat == 0)
+        repeat = 1;
+    const unsigned char c = (unsigned char)ch;
+    if (m_lead) {
+        // The trail byte of a double-byte character: both go in together.
+        const char pair[2] = {(char)m_lead, (char)c};
+        m_lead = 0;
+        for (UINT k = 0; k < repeat; ++k)
+            changed |= Insert(pair, 2);
+    } else if (ch == 8) {
+        for (UINT k = 0; k < repeat && b->caret > 0; ++k) {
+            const int prev = PrevChar(b->text, b->caret);
+            b->text.erase((size_t)prev, (size_t)(b->caret - prev));
+            b->caret = prev;
+            changed = 1;
+        }
+    } else if (ch == 13) {
+        for (UINT k = 0; k < repeat; ++k)
+            changed |= Insert("\n", 1);
+    } else if (ch > 0xFF) {
+        // A double-byte character delivered whole: lead in the low byte, trail in the high byte.
+        const char pair[2] = {(char)(ch & 0xFF), (char)((ch >> 8) & 0xFF)};
+        for (UINT k = 0; k < repeat; ++k)
+            changed |= Insert(pair, 2);
+    } else if (IsLead(c)) {
+        m_lead = c;
+    } else if (c >= 0x20) {
+        const char one = (char)c;
+        for (UINT k = 0; k < repeat; ++k)
+            changed |= Insert(&one, 1);
+    }
+    if (changed)
+        SendCaret(view);
+    return changed;
+}
+
+int CTextSet::InputString(CWnd* view, CDrawOutput*, const char* text, int bytes, int) {
+    if (!text || bytes <= 0 || !GetItem(m_active) || !m_editMode)
+        return 0;
+    // Up to the terminator, and never half a character at the end.
+    std::string s(text, (size_t)bytes);
+    s = s.substr(0, std::strlen(s.c_str()));
+    if (!s.empty() && IsLead((unsigned char)s.back()) && CharBytes(s, (size_t)PrevChar(s, (int)s.size())) == 1)
+        s.pop_back();
+    std::string clean;
+    for (size_t i = 0; i < s.size(); i += CharBytes(s, i)) {
+        if (s[i] == '\r')
+            clean += '\n';
+        else if ((unsigned char)s[i] >= 0x20 || s[i] == '\n')
+            clean.append(s, i, (size_t)CharBytes(s, i));
+    }
+    m_lead = 0;
+    const int changed = Insert(clean.data(), (int)clean.size());
+    if (changed)
+        SendCaret(view);
+    return changed;
+}
+
+CDPoint CTextSet::GetCaretPoint() {
+    CTextBlock* b = GetItem(m_active);
+    if (!b)
+        return CDPoint(0, 0);
+    std::vector<Glyph> glyphs;
+    LayoutBlock(m_active, glyphs);
+    for (const Glyph& g : glyphs)
+        if (g.offset == b->caret)
+            return g.cell;
+    // At a line end: after the line's last character, or the start of the next line.
+    const bool vertical = b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP;
+    const Glyph* last = nullptr;
+    for (const Glyph& g : glyphs)
+        if (g.offset < b->caret)
+            last = &g;
+    const int lineStart = b->caret == 0 ? 0 : (int)b->text.rfind('\n', (size_t)b->caret - 1) + 1;
+    if (!last || last->offset < lineStart) {
+        // An empty line: its place below (or beside) the lines before it.
+        int line = 0;
+        for (int i = 0; i < lineStart; ++i)
+            line += b->text[(size_t)i] == '\n';
+        const double pitch = (vertical ? b->info.dCharWidth : b->info.dCharHeight) * (1 + b->info.dLineSpace);
+        return vertical ? CDPoint(b->origin.x - line * pitch, b->origin.y) : CDPoint(b->origin.x, b->origin.y + line * pitch);
+    }
+    return vertical ? CDPoint(last->cell.x, last->cell.y + last->advance) : CDPoint(last->cell.x + last->advance, last->cell.y);
+}
+
+void CTextSet::SendCaret(CWnd* view) {
+    CTextBlock* b = GetItem(m_active);
+    if (!view || !b || !view->GetSafeHwnd())
+        return;
+    CDPoint pt = GetCaretPoint();
+    double size = b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP ? b->info.dCharWidth : b->info.dCharHeight;
+    view->SendMessage(b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP ? WM_CHANGECARETWIDTH : WM_CHANGECARETHEIGHT,
+                      0, (LPARAM)&size);
+    view->SendMessage(WM_CHANGECARETPOS, 0, (LPARAM)&pt);
+}
+
+void CTextSet::CreateCaret(CWnd* view) { SendCaret(view); }
+
+void CTextSet::DestroyCaret(CWnd* view) {
+    if (view && view->GetSafeHwnd())
+        view->SendMessage(WM_DESTROYCARET, 0, 0);
+}
+
+void CTextSet::DrawSlctRegion(CDC* dc, CWnd*, CRect, int page) {
+    CTextBlock* b = GetItem(m_active);
+    m_slctShown = !m_slctShown;
+    if (!dc || !b || b->page != page)
+        return;
+    // The block's frame in XOR: drawn twice, it is gone.
+    const CDRect r = GetTextRect(m_active);
+    const int old = dc->SetROP2(R2_NOT);
+    dc->MoveTo((int)std::lround(r.left), (int)std::lround(r.top));
+    dc->LineTo((int)std::lround(r.right), (int)std::lround(r.top));
+    dc->LineTo((int)std::lround(r.right), (int)std::lround(r.bottom));
+    dc->LineTo((int)std::lround(r.left), (int)std::lround(r.bottom));
+    dc->LineTo((int)std::lround(r.left), (int)std::lround(r.top));
+    dc->SetROP2(old);
+}
+
+// ---- Attributes ----
+
+int CTextSet::ChangeFontType(CWnd* view, const FONTSTRUCT& font) {
+    const int changed = ChangeFontType(view, font, m_active);
+    if (changed)
+        m_default.font = font;
+    return changed;
+}
+
+int CTextSet::ChangeFontType(CWnd*, const FONTSTRUCT& font, int block) {
+    CTextBlock* b = GetItem(block);
+    if (!b || std::memcmp(&b->font, &font, sizeof font) == 0)
+        return 0;
+    b->font = font;
+    return 1;
+}
+
+int CTextSet::ApplyWordInfo(CTextBlock& b, const tagWORDINFO& w) {
+    auto setD = [](double& field, double v) {
+        if (!std::isfinite(v) || field == v)
+            return 0;
+        field = v;
+        return 1;
+    };
+    auto setI = [](int& field, int v) {
+        if (field == v)
+            return 0;
+        field = v;
+        return 1;
+    };
+    switch (w.wCode) {
+    case WORDATTR_LINEALIGN: {
+        const int code = (INT16)w.value.w;
+        return code == 0 || code == 1 || code == 2 || code == 4 ? setI(b.info.nLineAlign, code) : 0;
+    }
+    case WORDATTR_ABSSIZE: return setI(b.info.nAbsSize, w.value.w ? 1 : 0);
+    case WORDATTR_WORDSPACE: return setD(b.info.dWordSpace, w.value.d);
+    case WORDATTR_LINESPACE: return setD(b.info.dLineSpace, w.value.d);
+    case WORDATTR_SLANT: return std::fabs(w.value.d) <= 89 * kPi / 180 + 1e-9 ? setD(b.info.dSlant, w.value.d) : 0;
+    case WORDATTR_WIDTH: return w.value.d > 0 ? setD(b.info.dCharWidth, w.value.d) : 0;
+    case WORDATTR_HEIGHT: return w.value.d > 0 ? setD(b.info.dCharHeight, w.value.d) : 0;
+    case WORDATTR_BASELINE: return setD(b.info.dBaseLine, w.value.d);
+    case WORDATTR_BORDER: return w.value.d >= 0 ? setD(b.info.dBorder, w.value.d) : 0;
+    case WORDATTR_LETTERCASE: {
+        if (w.value.n < 0 || w.value.n > 2 || b.info.nLetterCase == w.value.n)
+            return 0;
+        b.info.nLetterCase = w.value.n;
+        return 1;
+    }
+    default: return 0; // a code the set does not know changes nothing
+    }
+}
+
+int CTextSet::ChangeFontInfo(CWnd* view, tagWORDINFO* list, int count) {
+    return ChangeFontInfo(view, m_active, list, count);
+}
+
+int CTextSet::ChangeFontInfo(CWnd*, int block, tagWORDINFO* list, int count) {
+    CTextBlock* b = GetItem(block);
+    if (!b || !list)
+        return 0;
+    int changed = 0;
+    for (int i = 0; i < count; ++i)
+        changed |= ApplyWordInfo(*b, list[i]);
+    return changed;
+}
+
+int CTextSet::SetCurrAdvDrct(int element, int drct) { return SetBlockAdvDrct(element, m_active, drct); }
+
+int CTextSet::SetBlockAdvDrct(int, int block, int drct) {
+    CTextBlock* b = GetItem(block);
+    if (!b || drct < TEXT_ADV_RIGHT || drct > TEXT_ADV_UP || b->info.nAdvDrct == drct)
+        return 0;
+    b->SetAdvDrct(drct);
+    return 1;
+}
+
+int CTextSet::SetCurrAdvToArc(tagSTRINGINPUT* arc) {
+    int element = m_pEleSet ? m_pEleSet->GetTextRelEleID(m_active) : -1;
+    return SetBlockAdvToArc(m_active, arc, element);
+}
+
+int CTextSet::SetBlockAdvToArc(int block, tagSTRINGINPUT* arc, int& element) {
+    CTextBlock* b = GetItem(block);
+    if (!b || !arc || !(arc->dRadius > 0) || !std::isfinite(arc->dStartAngle))
+        return 0;
+    if (b->info.nAdvDrct == TEXT_ADV_ARC && std::memcmp(&b->arc, arc, sizeof *arc) == 0)
+        return 0;
+    b->arc = *arc;
+    b->SetAdvDrct(TEXT_ADV_ARC);
+    if (m_pEleSet)
+        element = m_pEleSet->GetTextRelEleID(block);
+    return 1;
+}
+
+int CTextSet::SetBlockAlongGraph(int block, int graph) {
+    CTextBlock* b = GetItem(block);
+    if (!b || !m_pEleSet || !m_pEleSet->GetGraphSet()->GetItem(graph))
+        return 0;
+    if (b->info.nAdvDrct == TEXT_ADV_GRAPH && b->relGraph == graph)
+        return 0;
+    b->SetAdvDrct(TEXT_ADV_GRAPH);
+    b->relGraph = graph;
+    return 1;
+}
+
+int CTextSet::SetCurrAlignStyle(int style) { return SetBlockAlignStyle(m_active, style); }
+
+int CTextSet::SetBlockAlignStyle(int block, int style) {
+    CTextBlock* b = GetItem(block);
+    if (!b || !(style == 0 || style == 1 || style == 2 || style == 4) || b->info.nBlockAlign == style)
+        return 0;
+    b->info.nBlockAlign = style;
+    return 1;
+}
+
+int CTextSet::SetCurrSize(double width, double height) {
+    const int changed = SetBlockSize(m_active, width, height);
+    if (changed)
+        SetDefaultSize(width, height);
+    return changed;
+}
+
+int CTextSet::SetBlockSize(int block, double width, double height) {
+    CTextBlock* b = GetItem(block);
+    if (!b || !(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height) ||
+        (b->info.dCharWidth == width && b->info.dCharHeight == height))
+        return 0;
+    b->info.dCharWidth = width;
+    b->info.dCharHeight = height;
+    return 1;
+}
+
+int CTextSet::ChangeColor(CWnd*, int index, COLORREF) {
+    CTextBlock* b = GetItem(m_active);
+    if (!b || index < 0 || b->colour == index)
+        return 0;
+    b->colour = index;
+    return 1;
+}
+
+// ---- Content ----
+
+int CTextSet::GetTextPara(int block, CString& text) {
+    CTextBlock* b = GetItem(block);
+    if (!b)
+        return 0;
+    text = b->text.c_str();
+    return 1;
+}
+
+int CTextSet::GetWordLength(const char* text) {
+    if (!text)
+        return 0;
+    return (int)CharStarts(text).size();
+}
+
+int CTextSet::ReplaceTextContent(CWnd*, int block, const char* text, int sameCount) {
+    CTextBlock* b = GetItem(block);
+    if (!b || !text || b->text == text)
+        return 0;
+    const int caretChar = GetWordLength(b->text.substr(0, (size_t)b->caret).c_str());
+    b->text = text;
+    b->caret = (int)b->text.size();
+    if (sameCount) {
+        const std::vector<int> starts = CharStarts(b->text);
+        if (caretChar < (int)starts.size())
+            b->caret = starts[(size_t)caretChar];
+    }
+    return 1;
+}
+
+int CTextSet::GetRelativeGraphID(int block) {
+    CTextBlock* b = GetItem(block);
+    return b && b->info.nAdvDrct == TEXT_ADV_GRAPH ? b->relGraph : -1;
+}
+
+int CTextSet::GetRelTextIDs(int graph, CWordArray& blocks) {
+    int count = 0;
+    for (int i = 0; i < GetSize(); ++i) {
+        const CTextBlock* b = GetItem(i);
+        if (b->info.nAdvDrct == TEXT_ADV_GRAPH && b->relGraph == graph && m_pEleSet && m_pEleSet->GetTextRelEleID(i) >= 0) {
+            blocks.Add((WORD)i);
+            ++count;
+        }
+    }
+    return count;
+}
+
+// ---- Layout ----
+
+void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
+    glyphs.clear();
+    CTextBlock* pb = GetItem(block);
+    if (!pb)
+        return;
+    const CTextBlock& b = *pb;
+    const double s = b.info.dCharHeight / kEm, sx = b.info.dCharWidth / kEm;
+    const bool vertical = b.info.nAdvDrct == TEXT_ADV_DOWN || b.info.nAdvDrct == TEXT_ADV_UP;
+    const bool curved = b.info.nAdvDrct == TEXT_ADV_ARC || b.info.nAdvDrct == TEXT_ADV_GRAPH;
+    std::string text = b.text;
+    if (b.info.nLetterCase)
+        for (size_t i = 0; i < text.size(); i += CharBytes(text, i))
+            if (!IsLead((unsigned char)text[i]))
+                text[i] = (char)(b.info.nLetterCase == 1 ? std::toupper((unsigned char)text[i]) : std::tolower((unsigned char)text[i]));
+
+    // Lines of glyphs in em units, with their advances in mm.
+    struct Raw {
+        Glyph g;
+        double ascent;
+    };
+    std::vector<std::vector<Raw>> lines(1);
+    for (size_t i = 0; i < text.size(); i += CharBytes(text, i)) {
+        if (text[i] == '\n') {
+            if (curved) {
+                // Text on a curve is one line: a line break stands as a space.
+            } else {
+                lines.emplace_back();
+                continue;
+            }
+        }
+        Raw r;
+        r.g.offset = (int)i;
+        r.g.bytes = CharBytes(text, i);
+        double adv = 0;
+        const char* ch = text[i] == '\n' ? " " : text.data() + i;
+        m_fonts.GetCharOutline(b, ch, text[i] == '\n' ? 1 : r.g.bytes, *r.g.rings, adv, r.ascent);
+        r.g.advance = vertical ? b.info.dCharHeight : adv * sx;
+        lines.back().push_back(std::move(r));
+    }
+    const double gap = (vertical ? b.info.dCharHeight : b.info.dCharWidth) * b.info.dWordSpace;
+    auto lineLength = [&](const std::vector<Raw>& line) {
+        double l = 0;
+        for (const Raw& r : line)
+            l += r.g.advance;
+        return line.empty() ? 0.0 : l + gap * (double)(line.size() - 1);
+    };
+    double longest = 0;
+    for (const auto& line : lines)
+        longest = std::max(longest, lineLength(line));
+    const double pitch = (vertical ? b.info.dCharWidth : b.info.dCharHeight) * (1 + b.info.dLineSpace);
+
+    double arcPos = 0; // length run along the arc or the curve
+    // The curve of text along a graphic: its first ring's figures by their ends (curves by their chords).
+    std::vector<CDPoint> curve;
+    double curveStart = 0;
+    if (b.info.nAdvDrct == TEXT_ADV_GRAPH) {
+        CGraphItem* item = m_pEleSet ? m_pEleSet->GetGraphSet()->GetItem(b.relGraph) : nullptr;
+        if (item && item->rings.GetRingNumbers() > 0)
+            for (int k = 0; k < item->rings.GetRingFigureNumber(0); ++k) {
+                const tagFIGURE f = item->rings.GetFigure(0, k);
+                if (k == 0)
+                    curve.push_back(f.pt[0]);
+                curve.push_back(f.pt[3]);
+            }
+        if (b.info.nCurveReversed)
+            std::reverse(curve.begin(), curve.end());
+        double total = 0;
+        for (size_t k = 1; k < curve.size(); ++k)
+            total += std::hypot(curve[k].x - curve[k - 1].x, curve[k].y - curve[k - 1].y);
+        const double textLength = lineLength(lines[0]);
+        if (b.info.nCurvePlace == 1)
+            curveStart = (total - textLength) / 2;
+        else if (b.info.nCurvePlace == 2)
+            curveStart = total - textLength;
+    }
+    for (size_t li = 0; li < lines.size(); ++li) {
+        std::vector<Raw>& line = lines[li];
+        const double length = lineLength(line);
+        double offset = 0, extra = 0;
+        switch (b.info.nLineAlign) {
+        case TEXT_ALIGN_CENTRE: offset = (longest - length) / 2; break;
+        case TEXT_ALIGN_END: offset = longest - length; break;
+        case TEXT_ALIGN_SPREAD:
+            if (line.size() > 1)
+                extra = (longest - length) / (double)(line.size() - 1);
+            break;
+        default: break;
+        }
+        double pos = offset;
+        for (Raw& r : line) {
+            Glyph& g = r.g;
+            // Into mm with the baseline at y = 0 and the cell's left at x = 0.
+            g.rings->MoveGraph(0, -r.ascent, 0);
+            g.rings->Slop(-b.info.dSlant);
+            g.rings->Stretch(CDPoint(0, 0), vertical ? s * b.info.dCharWidth / b.info.dCharHeight : sx, s);
+            const double ascentMm = r.ascent * s;
+            const double lift = b.info.dBaseLine * b.info.dCharHeight;
+            if (b.info.nAdvDrct == TEXT_ADV_ARC) {
+                const double radius = b.arc.dRadius;
+                const double mid = arcPos + g.advance / 2;
+                const int sign = b.arc.nInside ? 1 : -1; // counter-clockwise inside, clockwise outside
+                const double theta = b.arc.dStartAngle * kPi / 180 + sign * mid / radius;
+                g.rings->MoveGraph(-g.advance / 2, -lift, 0);
+                // Upright at the top of the circle (outside) or at its bottom (inside).
+                const double turn = b.arc.nInside ? theta + kPi / 2 : theta - kPi / 2;
+                g.rings->Rotate(-turn);
+                const CDPoint foot(b.arc.ptCentre.x + radius * std::cos(theta), b.arc.ptCentre.y - radius * std::sin(theta));
+                g.rings->MoveGraph(foot.x, foot.y, 0);
+                g.cell = foot;
+                arcPos += g.advance + gap;
+            } else if (b.info.nAdvDrct == TEXT_ADV_GRAPH) {
+                const std::vector<CDPoint>& pts = curve;
+                double want = curveStart + arcPos + g.advance / 2, run = 0;
+                CDPoint at = b.origin, dir(1, 0);
+                for (size_t k = 1; k < pts.size(); ++k) {
+                    const double dx = pts[k].x - pts[k - 1].x, dy = pts[k].y - pts[k - 1].y;
+                    const double len = std::hypot(dx, dy);
+                    if (len <= 0)
+                        continue;
+                    dir = CDPoint(dx / len, dy / len);
+                    at = CDPoint(pts[k - 1].x + dir.x * (want - run), pts[k - 1].y + dir.y * (want - run));
+                    if (run + len >= want)
+                        break;
+                    run += len;
+                    at = pts[k];
+                }
+                g.rings->MoveGraph(-g.advance / 2, b.info.nCurveSide ? ascentMm - lift : -lift, 0);
+                g.rings->Rotate(std::atan2(dir.y, dir.x));
+                g.rings->MoveGraph(at.x, at.y, 0);
+                g.cell = at;
+                arcPos += g.advance + gap;
+            } else if (vertical) {
+                const double col = b.info.nAdvDrct == TEXT_ADV_DOWN ? -(double)li * pitch : (double)li * pitch;
+                const double cellX = b.origin.x + col;
+                const double cellY = b.info.nAdvDrct == TEXT_ADV_DOWN ? b.origin.y + pos : b.origin.y + longest - pos - g.advance;
+                double advX = 0;
+                CDRect box = g.rings->GetOutRect();
+                advX = g.rings->GetRingNumbers() ? box.right - box.left : 0;
+                const double left = g.rings->GetRingNumbers() ? box.left : 0;
+                g.rings->MoveGraph(cellX + (b.info.dCharWidth - advX) / 2 - left, cellY + ascentMm - lift, 0);
+                g.cell = CDPoint(cellX, cellY);
+            } else {
+                const double cellX = b.info.nAdvDrct == TEXT_ADV_LEFT ? b.origin.x + longest - pos - g.advance : b.origin.x + pos;
+                const double cellY = b.origin.y + (double)li * pitch;
+                g.rings->MoveGraph(cellX, cellY + ascentMm - lift, 0);
+                g.cell = CDPoint(cellX, cellY);
+            }
+            pos += g.advance + gap + extra;
+            glyphs.push_back(std::move(g));
+        }
+    }
+    // Block alignment: the origin stands at the start, the middle or the end of the longest line.
+    if (!curved && (b.info.nBlockAlign == TEXT_ALIGN_CENTRE || b.info.nBlockAlign == TEXT_ALIGN_END)) {
+        const double shift = b.info.nBlockAlign == TEXT_ALIGN_CENTRE ? -longest / 2 : -longest;
+        const CDPoint d = vertical ? CDPoint(0, shift) : CDPoint(shift, 0);
+        for (Glyph& g : glyphs) {
+            g.rings->MoveGraph(d.x, d.y, 0);
+            g.cell += d;
+        }
+    }
+}
+
+int CTextSet::GetTextRings(int block, CRingArray& out) {
+    std::vector<Glyph> glyphs;
+    LayoutBlock(block, glyphs);
+    int count = 0;
+    for (Glyph& g : glyphs) {
+        count += g.rings->GetRingNumbers();
+        out.Add(*g.rings);
+    }
+    return count;
+}
+
+CDRect CTextSet::GetTextRect(int block) {
+    CTextBlock* b = GetItem(block);
+    if (!b)
+        return CDRect(0, 0, 0, 0);
+    std::vector<Glyph> glyphs;
+    LayoutBlock(block, glyphs);
+    CDRect r(0, 0, 0, 0);
+    bool any = false;
+    const bool vertical = b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP;
+    auto grow = [&](const CDRect& g) {
+        if (!any)
+            r = g, any = true;
+        else
+            r = CDRect(std::min(r.left, g.left), std::min(r.top, g.top), std::max(r.right, g.right), std::max(r.bottom, g.bottom));
+    };
+    for (Glyph& g : glyphs) {
+        if (g.rings->GetRingNumbers())
+            grow(g.rings->GetOutRect());
+        if (b->info.nAdvDrct <= TEXT_ADV_UP)
+            grow(vertical ? CDRect(g.cell.x, g.cell.y, g.cell.x + b->info.dCharWidth, g.cell.y + g.advance)
+                          : CDRect(g.cell.x, g.cell.y, g.cell.x + g.advance, g.cell.y + b->info.dCharHeight));
+    }
+    if (!any)
+        r = CDRect(b->origin.x, b->origin.y, b->origin.x + b->info.dCharWidth, b->origin.y + b->info.dCharHeight);
+    return r;
+}
+
+void CTextSet::MoveBlock(int block, CDPoint offset) {
+    if (CTextBlock* b = GetItem(block)) {
+        b->origin += offset;
+        b->arc.ptCentre += offset;
+    }
+}
+
+int CTextSet::ChangeTextToGraph(CGraphSet* graphs, int block, CWordArray& out) {
+    CTextBlock* b = GetItem(block);
+    if (!graphs || !b)
+        return 0;
+    std::vector<Glyph> glyphs;
+    LayoutBlock(block, glyphs);
+    tagELEATTRIBUTE attr;
+    attr.color = b->colour;
+    int made = 0;
+    for (Glyph& g : glyphs) {
+        if (!g.rings->GetRingNumbers())
+            continue;
+        CDRect rect = g.rings->GetOutRect();
+        out.Add((WORD)graphs->AddRingArray(b->page, *g.rings, rect, &attr, 1, 14));
+        ++made;
+    }
+    return made;
+}
+
+int CTextSet::SpltTextBlock(CWnd*, int block, int mode) {
+    CTextBlock* b = GetItem(block);
+    if (!b || mode < 0 || mode > 2 || b->info.nAdvDrct > TEXT_ADV_UP)
+        return 0;
+    std::vector<Glyph> glyphs;
+    LayoutBlock(block, glyphs);
+    // Pieces: runs of glyphs with their byte range.
+    struct Piece {
+        size_t first, last; // glyph indexes
+    };
+    std::vector<Piece> pieces;
+    const std::string& t = b->text;
+    bool gap = true; // a space (modes 1 and 2) came since the last piece
+    for (size_t k = 0; k < glyphs.size(); ++k) {
+        if (mode != 0 && t[(size_t)glyphs[k].offset] == ' ') {
+            gap = true; // spaces make no block of their own
+            continue;
+        }
+        const bool lineBreak =
+            !pieces.empty() && t.find('\n', (size_t)glyphs[pieces.back().last].offset) < (size_t)glyphs[k].offset;
+        if (pieces.empty() || mode == 1 || gap || lineBreak)
+            pieces.push_back({k, k});
+        else
+            pieces.back().last = k;
+        gap = false;
+    }
+    if (pieces.size() < 2)
+        return 0;
+    const CTextBlock source = *b; // the store may move while blocks are added
+    const bool vertical = source.info.nAdvDrct == TEXT_ADV_DOWN || source.info.nAdvDrct == TEXT_ADV_UP;
+    for (const Piece& p : pieces) {
+        CTextBlock nb = source;
+        const int from = glyphs[p.first].offset;
+        const int to = glyphs[p.last].offset + glyphs[p.last].bytes;
+        nb.text = source.text.substr((size_t)from, (size_t)(to - from));
+        nb.caret = (int)nb.text.size();
+        nb.info.nLineAlign = TEXT_ALIGN_START;
+        // The piece starts where its first character stood (its last, against the writing direction).
+        const Glyph& lead = source.info.nAdvDrct == TEXT_ADV_LEFT || source.info.nAdvDrct == TEXT_ADV_UP ? glyphs[p.last] : glyphs[p.first];
+        nb.origin = vertical ? CDPoint(lead.cell.x, lead.cell.y) : lead.cell;
+        NewElement(std::move(nb));
+    }
+    if (m_active == block)
+        EndEdit();
+    return (int)pieces.size();
+}

@@ -1,0 +1,510 @@
+// The text set: typing with the double-byte rules, layout with installed fonts (DejaVu Sans, WenQuanYi Zen
+// Hei), attribute changes, splitting, conversion to graphs and texts in the body.
+#include "testutil.h"
+
+#include "pathmanager.h"
+#include "winport/png.h"
+#include "../../ingestor/tests/userfontwriter.h"
+
+#include <cmath>
+
+using namespace rktest;
+
+namespace {
+
+// A code page 936 character (U+4E2D) and another (U+6587).
+const char kZhong[] = "\xD6\xD0";
+const char kWen[] = "\xCE\xC4";
+
+FONTSTRUCT Font(const char* face) {
+    FONTSTRUCT f{};
+    std::strncpy(f.szFontName, face, FONT_NAME_SIZE - 1);
+    f.nGroup = FONT_GROUP_SYSTEM;
+    return f;
+}
+
+struct TextDoc : Doc {
+    CTextSet* texts = set.GetTextSet();
+    TextDoc(const char* face = "DejaVu Sans") {
+        texts->SetDefaultFont(Font(face));
+        texts->SetDefaultSize(10, 10);
+    }
+    int Block(int id) { return set.GetEleTypeID(id); }
+    CTextBlock* Of(int id) { return texts->GetBlock(Block(id)); }
+};
+
+tagWORDINFO Word(WORD code, double d) {
+    tagWORDINFO w{};
+    w.wCode = code;
+    w.value.d = d;
+    return w;
+}
+
+TEST(TextSet, TypingKeepsDoubleByteCharactersWhole) {
+    TextDoc d("WenQuanYi Zen Hei");
+    const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), "x");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(d.set.GetEleSetIndex(id), ELESET_TEXT);
+    ASSERT_EQ(d.texts->SetActiveBlock(d.Block(id)), 1);
+    CTextBlock* b = d.Of(id);
+    EXPECT_EQ(d.texts->InputChar(nullptr, nullptr, 8, 1, 0, 0), 1); // the x goes
+    EXPECT_EQ(d.texts->InputChar(nullptr, nullptr, 'A', 1, 0, 0), 1);
+    EXPECT_EQ(d.texts->InputChar(nullptr, nullptr, 'B', 1, 0, 0), 1);
+    const double afterB = d.texts->GetCaretPoint().x;
+    // The lead byte alone changes nothing; with its trail the character goes in.
+    EXPECT_EQ(d.texts->InputChar(nullptr, nullptr, (BYTE)kZhong[0], 1, 0, 0), 0);
+    EXPECT_EQ(b->text, "AB");
+    EXPECT_EQ(d.texts->InputChar(nullptr, nullptr, (BYTE)kZhong[1], 1, 0, 0), 1);
+    EXPECT_EQ(b->text, std::string("AB") + kZhong);
+    EXPECT_EQ(d.texts->GetCaretOffset(), 4);
+    const double afterZhong = d.texts->GetCaretPoint().x;
+    EXPECT_NEAR(afterZhong - afterB, 10.0, 0.5); // a full-width character is an em wide
+    EXPECT_EQ(CTextSet::GetWordLength(b->text.c_str()), 3);
+    // Backspace takes both bytes, and the caret goes back over both.
+    EXPECT_EQ(d.texts->InputChar(nullptr, nullptr, 8, 1, 0, 0), 1);
+    EXPECT_EQ(b->text, "AB");
+    EXPECT_EQ(d.texts->GetCaretOffset(), 2);
+    EXPECT_NEAR(d.texts->GetCaretPoint().x, afterB, 1e-9);
+    // Enter starts a line one line pitch down; repeat counts repeat.
+    EXPECT_EQ(d.texts->InputChar(nullptr, nullptr, 13, 1, 0, 0), 1);
+    EXPECT_NEAR(d.texts->GetCaretPoint().y, 10.0, 1e-9);
+    EXPECT_EQ(d.texts->InputChar(nullptr, nullptr, 'z', 3, 0, 0), 1);
+    EXPECT_EQ(b->text, "AB\nzzz");
+    EXPECT_EQ(d.texts->InputChar(nullptr, nullptr, 8, 5, 0, 0), 1);
+    EXPECT_EQ(b->text, "A");
+    // Control characters other than backspace and Enter change nothing.
+    EXPECT_EQ(d.texts->InputChar(nullptr, nullptr, 27, 1, 0, 0), 0);
+    // A two-character input method result is one string input.
+    EXPECT_EQ(d.texts->InputString(nullptr, nullptr, (std::string(kZhong) + kWen).c_str(), 4, 0), 1);
+    EXPECT_EQ(b->text, std::string("A") + kZhong + kWen);
+    EXPECT_EQ(d.texts->GetCaretOffset(), 5);
+    // Half a character at the end of a string is dropped.
+    EXPECT_EQ(d.texts->InputString(nullptr, nullptr, kZhong, 1, 0), 0);
+    EXPECT_EQ(CTextSet::GetWordLength(b->text.c_str()), 3);
+}
+
+TEST(TextSet, LayoutPlacesOutlinesOfTheRightSize) {
+    TextDoc d;
+    const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(20, 30), "H");
+    CRingArray rings;
+    ASSERT_GT(d.set.GetRealGraphRing(rings, id), 0);
+    const CDRect h = rings.GetOutRect();
+    // DejaVu Sans' capital height is 0.729 em; the baseline lies at the ascent (0.928 em) below the top.
+    EXPECT_NEAR(h.bottom - h.top, 7.29, 0.05);
+    EXPECT_NEAR(h.bottom, 30 + 9.28, 0.1);
+    EXPECT_GT(h.left, 20.0);
+    // Twice as wide: the outline stretches in x alone.
+    EXPECT_EQ(d.texts->SetBlockSize(d.Block(id), 20, 10), 1);
+    CRingArray wide;
+    d.set.GetRealGraphRing(wide, id);
+    EXPECT_NEAR(wide.GetOutRect().Width(), 2 * h.Width(), 0.01);
+    EXPECT_NEAR(wide.GetOutRect().Height(), h.Height(), 0.01);
+}
+
+TEST(TextSet, DirectionsAndAlignmentPlaceTheCharacters) {
+    TextDoc d;
+    // Left to right, top to bottom; right to left; alignment of a short line under a long one.
+    const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), "HH\nH");
+    const int block = d.Block(id);
+    std::vector<CTextSet::Glyph> g;
+    d.texts->LayoutBlock(block, g);
+    ASSERT_EQ(g.size(), 3u);
+    const double adv = g[0].advance;
+    EXPECT_NEAR(g[1].cell.x, adv, 1e-9);
+    EXPECT_NEAR(g[2].cell.y, 10.0, 1e-9);
+    struct Case {
+        int align;
+        double secondLineX;
+    } cases[] = {{TEXT_ALIGN_START, 0}, {TEXT_ALIGN_CENTRE, adv / 2}, {TEXT_ALIGN_END, adv}};
+    for (const Case& c : cases) {
+        tagWORDINFO w{};
+        w.wCode = WORDATTR_LINEALIGN;
+        w.value.w = (WORD)c.align;
+        d.texts->ChangeFontInfo(nullptr, block, &w, 1);
+        d.texts->LayoutBlock(block, g);
+        EXPECT_NEAR(g[2].cell.x, c.secondLineX, 1e-9) << c.align;
+        // The block centred on its origin.
+        EXPECT_EQ(d.texts->SetBlockAlignStyle(block, TEXT_ALIGN_CENTRE), 1);
+        d.texts->LayoutBlock(block, g);
+        EXPECT_NEAR(g[2].cell.x, c.secondLineX - adv, 1e-9) << c.align;
+        EXPECT_NEAR(g[0].cell.x, -adv, 1e-9) << c.align;
+        EXPECT_EQ(d.texts->SetBlockAlignStyle(block, TEXT_ALIGN_START), 1);
+    }
+    EXPECT_EQ(d.texts->SetBlockAlignStyle(block, 3), 0); // not an alignment code
+    tagWORDINFO start{};
+    start.wCode = WORDATTR_LINEALIGN;
+    d.texts->ChangeFontInfo(nullptr, block, &start, 1);
+    // Top to bottom: the characters go down one height each, the second line is a column to the left.
+    EXPECT_EQ(d.texts->SetBlockAdvDrct(id, block, TEXT_ADV_DOWN), 1);
+    EXPECT_EQ(d.texts->SetBlockAdvDrct(id, block, TEXT_ADV_DOWN), 0);
+    d.texts->LayoutBlock(block, g);
+    EXPECT_NEAR(g[1].cell.y, 10.0, 1e-9);
+    EXPECT_NEAR(g[1].cell.x, 0.0, 1e-9);
+    EXPECT_NEAR(g[2].cell.x, -10.0, 1e-9);
+    // Right to left: the first character stands at the right end.
+    d.texts->SetBlockAdvDrct(id, block, TEXT_ADV_LEFT);
+    d.texts->LayoutBlock(block, g);
+    EXPECT_NEAR(g[0].cell.x, adv, 1e-9);
+    EXPECT_NEAR(g[1].cell.x, 0.0, 1e-9);
+    // Directions the set does not know change nothing.
+    for (int drct : {-1, 4, 8, 16, 99})
+        EXPECT_EQ(d.texts->SetBlockAdvDrct(id, block, drct), 0) << drct;
+    EXPECT_EQ(d.Of(id)->info.nAdvDrct, TEXT_ADV_LEFT);
+}
+
+TEST(TextSet, TextOnAnArcStandsOnTheCircle) {
+    TextDoc d;
+    const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), "HHH");
+    tagSTRINGINPUT arc{};
+    arc.dRadius = 50;
+    arc.dStartAngle = 90;
+    arc.ptCentre = CDPoint(100, 100);
+    int element = -1;
+    ASSERT_EQ(d.texts->SetBlockAdvToArc(d.Block(id), &arc, element), 1);
+    EXPECT_EQ(element, id);
+    EXPECT_EQ(d.texts->SetBlockAdvToArc(d.Block(id), &arc, element), 0);
+    std::vector<CTextSet::Glyph> g;
+    d.texts->LayoutBlock(d.Block(id), g);
+    ASSERT_EQ(g.size(), 3u);
+    for (const CTextSet::Glyph& one : g) {
+        // Each character's foot is on the circle and its outline outside it.
+        EXPECT_NEAR(std::hypot(one.cell.x - 100, one.cell.y - 100), 50, 1e-9);
+        const CDRect r = one.rings->GetOutRect();
+        const CDPoint mid((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        EXPECT_GT(std::hypot(mid.x - 100, mid.y - 100), 50);
+    }
+    // Clockwise from the top: the first to the left of the second, the third to the right.
+    EXPECT_LT(g[0].cell.x, g[1].cell.x);
+    EXPECT_LT(g[1].cell.x, g[2].cell.x);
+    arc.dRadius = 0;
+    EXPECT_EQ(d.texts->SetBlockAdvToArc(d.Block(id), &arc, element), 0);
+}
+
+TEST(TextSet, FontInfoReportsOnlyRealChanges) {
+    TextDoc d;
+    const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), "ae");
+    const int block = d.Block(id);
+    // Code 23 of the size bar arrives as two entries, height and width.
+    tagWORDINFO both[2] = {Word(WORDATTR_HEIGHT, 12.5), Word(WORDATTR_WIDTH, 12.5)};
+    EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, both, 2), 1);
+    EXPECT_EQ(d.Of(id)->info.dCharWidth, 12.5);
+    EXPECT_EQ(d.Of(id)->info.dCharHeight, 12.5);
+    EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, both, 2), 0);
+    tagWORDINFO align{};
+    align.wCode = WORDATTR_LINEALIGN;
+    align.value.w = TEXT_ALIGN_SPREAD;
+    EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, &align, 1), 1);
+    EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, &align, 1), 0);
+    align.value.w = 3;
+    EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, &align, 1), 0);
+    EXPECT_EQ(d.Of(id)->info.nLineAlign, TEXT_ALIGN_SPREAD);
+    struct Case {
+        tagWORDINFO w;
+    } refused[] = {{Word(99, 1.0)}, {Word(WORDATTR_HEIGHT, 0)}, {Word(WORDATTR_WIDTH, -3)},
+                   {Word(WORDATTR_HEIGHT, NAN)}, {Word(WORDATTR_SLANT, 1.6)}};
+    for (Case& c : refused)
+        EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, &c.w, 1), 0) << c.w.wCode;
+    EXPECT_EQ(d.Of(id)->info.dCharHeight, 12.5);
+    // Font name: a change only when the record differs; no active block, no current change.
+    EXPECT_EQ(d.texts->ChangeFontType(nullptr, Font("DejaVu Sans"), block), 0);
+    EXPECT_EQ(d.texts->ChangeFontType(nullptr, Font("WenQuanYi Zen Hei"), block), 1);
+    EXPECT_EQ(d.texts->ChangeFontType(nullptr, Font("DejaVu Sans")), 0);
+    // Letter case converts the outlines, not the stored text.
+    tagWORDINFO upper{};
+    upper.wCode = WORDATTR_LETTERCASE;
+    upper.value.n = 1;
+    CRingArray before, after;
+    d.set.GetRealGraphRing(before, id);
+    EXPECT_EQ(d.texts->ChangeFontInfo(nullptr, block, &upper, 1), 1);
+    d.set.GetRealGraphRing(after, id);
+    EXPECT_EQ(d.Of(id)->text, "ae");
+    EXPECT_GT(after.GetOutRect().Height(), before.GetOutRect().Height() + 1); // capitals stand taller
+}
+
+TEST(TextSet, FontsThatAreNotInstalledFallBack) {
+    TextDoc d("No Such Face 123");
+    const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), "H");
+    CRingArray rings;
+    EXPECT_GT(d.set.GetRealGraphRing(rings, id), 0);
+}
+
+TEST(TextSet, ProgramOutlineFontsAreLaidOutLikeInstalledOnes) {
+    TempFile font("test.vfn");
+    CRingArray box;
+    box.AddRectangle(CDPoint(100, 0), CDPoint(600, 800), 0);
+    ASSERT_TRUE(WriteUserFontFile(font.path.c_str(), UserFontMetrics(1000, 800), "Mine", "Boxes", {GB2312_CHARSET},
+                                  {{65, 700, &box}}));
+    TextDoc d;
+    FONTSTRUCT f{};
+    std::strcpy(f.szFontName, "Boxes");
+    f.nGroup = FONT_GROUP_USER;
+    d.texts->SetDefaultFont(f);
+    d.texts->GetFontmetric()->AddUserFont("Boxes", font.path.c_str());
+    const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(10, 20), "AA");
+    CRingArray rings;
+    d.set.GetRealGraphRing(rings, id);
+    ASSERT_EQ(rings.GetRingNumbers(), 2);
+    const CDRect r = rings.GetOutRect();
+    EXPECT_NEAR(r.left, 11, 1e-3); // 100 units at 10 mm an em (outline rectangles carry a little slack)
+    EXPECT_NEAR(r.right, 10 + 7 + 6, 1e-3); // the second one advanced by 700 units
+    EXPECT_NEAR(r.top, 20, 1e-3);
+    EXPECT_NEAR(r.bottom, 28, 1e-3);
+    // Closing the font files reads them again on the next layout.
+    d.texts->GetFontmetric()->CloseFontFile();
+    CRingArray again;
+    EXPECT_EQ(d.set.GetRealGraphRing(again, id), 1);
+    EXPECT_EQ(again.GetRingNumbers(), 2);
+}
+
+TEST(TextSet, ChangeTextToGraphGivesTheOutlines) {
+    TextDoc d;
+    const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(5, 5), "A B");
+    CRingArray text;
+    d.set.GetRealGraphRing(text, id);
+    CWordArray graphs;
+    ASSERT_EQ(d.texts->ChangeTextToGraph(d.set.GetGraphSet(), d.Block(id), graphs), 2); // the space has none
+    CRingArray joined;
+    for (INT_PTR i = 0; i < graphs.GetSize(); ++i)
+        joined.Add(d.set.GetGraphSet()->GetItem(graphs[i])->rings);
+    ASSERT_EQ(joined.GetRingNumbers(), text.GetRingNumbers());
+    for (int r = 0; r < text.GetRingNumbers(); ++r) {
+        ASSERT_EQ(joined.GetRingFigureNumber(r), text.GetRingFigureNumber(r));
+        for (int f = 0; f < text.GetRingFigureNumber(r); ++f) {
+            const tagFIGURE a = joined.GetFigure(r, f), b = text.GetFigure(r, f);
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+        }
+    }
+}
+
+TEST(TextSet, SplitModes) {
+    struct Case {
+        int mode;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {0, {"ab cd", std::string("e") + kZhong}},
+        {1, {"a", "b", "c", "d", "e", kZhong}},
+        {2, {"ab", "cd", std::string("e") + kZhong}},
+    };
+    for (const Case& c : cases) {
+        TextDoc d("WenQuanYi Zen Hei");
+        const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), (std::string("ab cd\ne") + kZhong).c_str());
+        std::vector<CTextSet::Glyph> before;
+        d.texts->LayoutBlock(d.Block(id), before);
+        ASSERT_EQ(d.texts->SpltTextBlock(nullptr, d.Block(id), c.mode), (int)c.pieces.size()) << c.mode;
+        CDWordArray ids;
+        d.set.GetAllEleID(ids, 0);
+        ASSERT_EQ(ids.GetSize(), (INT_PTR)c.pieces.size() + 1) << c.mode;
+        for (size_t k = 0; k < c.pieces.size(); ++k) {
+            CTextBlock* piece = d.Of((int)ids[(INT_PTR)k + 1]);
+            EXPECT_EQ(piece->text, c.pieces[k]) << c.mode;
+            // Each piece stands where its first character stood.
+            for (const CTextSet::Glyph& g : before)
+                if (d.Of(id)->text.compare((size_t)g.offset, piece->text.size(), piece->text) == 0) {
+                    EXPECT_NEAR(piece->origin.x, g.cell.x, 1e-9) << c.mode << " " << k;
+                    EXPECT_NEAR(piece->origin.y, g.cell.y, 1e-9) << c.mode << " " << k;
+                    break;
+                }
+        }
+    }
+    // One character does not split.
+    TextDoc d;
+    const int one = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), "a");
+    for (int mode : {0, 1, 2, 3})
+        EXPECT_EQ(d.texts->SpltTextBlock(nullptr, d.Block(one), mode), 0) << mode;
+}
+
+TEST(TextSet, SelectionRelationsAndUndo) {
+    TextDoc d;
+    const int square = AddSquare(d.set, 0, 0, 50, 20);
+    const int text = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(60, 0), "ab");
+    const int along = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), "cd");
+    EXPECT_EQ(d.texts->SetBlockAlongGraph(d.Block(along), d.set.GetEleTypeID(square)), 1);
+    EXPECT_EQ(d.texts->GetRelativeGraphID(d.Block(along)), d.set.GetEleTypeID(square));
+    EXPECT_EQ(d.set.GetRelTextID(square), d.Block(along));
+    EXPECT_EQ(d.set.GetTextRelEleID(d.Block(text)), text);
+    EXPECT_EQ(d.set.GetEleIDbyTypeID(ELESET_GRAPH, d.set.GetEleTypeID(square)), square);
+    d.set.AppendNewSelEleID(square);
+    d.set.AppendNewSelEleID(text);
+    CWordArray blocks;
+    EXPECT_EQ(d.set.GetSelTextIDArray(blocks), 2);
+    EXPECT_EQ(blocks[0], d.Block(along));
+    EXPECT_EQ(blocks[1], d.Block(text));
+    // The text along the square's first edge stands on it.
+    std::vector<CTextSet::Glyph> g;
+    d.texts->LayoutBlock(d.Block(along), g);
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_NEAR(g[0].cell.y, 0, 1e-9);
+    // An arrangement change is one undo step.
+    d.Start();
+    EXPECT_EQ(d.undo.AddTextArrangeChangeUndo(text, 0), 1);
+    d.texts->SetBlockSize(d.Block(text), 20, 20);
+    d.End();
+    ASSERT_EQ(d.undo.DoUndo(), 1);
+    EXPECT_EQ(d.Of(text)->info.dCharWidth, 10);
+    ASSERT_EQ(d.undo.DoRedo(), 1);
+    EXPECT_EQ(d.Of(text)->info.dCharWidth, 20);
+    // Moving a text moves its block.
+    d.set.MoveEle(text, CDPoint(1, 2));
+    EXPECT_EQ(d.Of(text)->origin.x, 61);
+}
+
+TEST(TextSet, TextAlongACurveAndJoinedOutlines) {
+    TextDoc d("WenQuanYi Zen Hei");
+    CRingArray line;
+    line.AddLine(CDPoint(0, 50), CDPoint(100, 50));
+    const int curve = AddRings(d.set, line);
+    const int text = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), "ab");
+    d.set.AppendNewSelEleID(text);
+    d.set.AppendNewSelEleID(curve);
+    tagCURVELAYOUTPARA para{};
+    para.head[0] = 1;
+    para.word[0] = 1; // the middle of the curve
+    d.Start();
+    EXPECT_EQ(d.set.ChangeSelTextToCurve(&para), 1);
+    d.End();
+    EXPECT_EQ(d.set.ChangeSelTextToCurve(&para), 0);
+    CRingArray rings;
+    d.set.GetRealGraphRing(rings, text);
+    CDRect r = rings.GetOutRect();
+    EXPECT_NEAR((r.left + r.right) / 2, 50, 1.5);
+    EXPECT_LT(r.bottom, 50 + 2.5); // standing on the line (descenders aside)
+    para.word[1] = 1; // hanging below it
+    EXPECT_EQ(d.set.ChangeSelTextToCurve(&para), 1);
+    CRingArray below;
+    d.set.GetRealGraphRing(below, text);
+    EXPECT_GT(below.GetOutRect().top, 50 - 1e-6);
+    // Undoing both changes gives the plain block back.
+    d.undo.DoUndo();
+    EXPECT_EQ(d.Of(text)->info.nCurveSide, 0);
+    d.undo.DoUndo();
+    EXPECT_EQ(d.Of(text)->info.nAdvDrct, TEXT_ADV_RIGHT);
+    para.word[0] = 3;
+    EXPECT_EQ(d.set.ChangeSelTextToCurve(&para), 0);
+
+    // Overlapping characters join into one region; undo gives the text back.
+    const int overlap = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 100), "oo");
+    tagWORDINFO tight{};
+    tight.wCode = WORDATTR_WORDSPACE;
+    tight.value.d = -0.12;
+    d.texts->ChangeFontInfo(nullptr, d.Block(overlap), &tight, 1);
+    d.set.ClearSelElements();
+    d.set.AppendNewSelEleID(overlap);
+    d.Start();
+    EXPECT_EQ(d.set.DelIntersect(), 1);
+    d.End();
+    EXPECT_EQ(d.set.IsEleValid(overlap), 0);
+    const int joined = d.set.GetSelEleID(0);
+    CRingArray outline;
+    d.set.GetRealGraphRing(outline, joined);
+    EXPECT_EQ(outline.GetRingNumbers(), 3); // one outer contour and the two holes
+    d.undo.DoUndo();
+    EXPECT_EQ(d.set.IsEleValid(overlap), 1);
+    EXPECT_EQ(d.set.IsEleValid(joined), 0);
+}
+
+TEST(TextSet, StretchingAndCopyingTexts) {
+    TextDoc d;
+    const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(10, 10), "ab");
+    CDPoint base(0, 0);
+    EXPECT_EQ(d.set.StretchEle(id, base, 2, 0.5), 1);
+    EXPECT_EQ(d.Of(id)->info.dCharWidth, 20);
+    EXPECT_EQ(d.Of(id)->info.dCharHeight, 5);
+    EXPECT_EQ(d.Of(id)->origin.x, 20);
+    EXPECT_EQ(d.Of(id)->origin.y, 5);
+    TextDoc other;
+    const int copy = d.set.CopyEleToDest(&other.set, id, 2, 0);
+    ASSERT_GE(copy, 0);
+    EXPECT_EQ(other.Of(copy)->text, "ab");
+    EXPECT_EQ(other.set.GetElePage(copy), 2);
+}
+
+TEST(TextSet, TextsAndPathsInTheBody) {
+    TextDoc d("WenQuanYi Zen Hei");
+    const int square = AddSquare(d.set, 0, 0, 50, 20, 3);
+    const int text = d.texts->AddNewTextBlock(nullptr, nullptr, 1, CDPoint(60, 0), (std::string("ab") + kZhong).c_str());
+    const int along = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), "cd");
+    d.texts->SetBlockAlongGraph(d.Block(along), d.set.GetEleTypeID(square));
+    d.texts->SetBlockAdvDrct(text, d.Block(text), TEXT_ADV_DOWN);
+    for (int id : {square, text}) {
+        CBasePath* path = CPathManager::CreateDesignPath(DESIGN_PATH_LASER_CUT);
+        path->ResetEleID(id);
+        path->SetLayerID(id + 10);
+        d.set.GetPathManager()->AddNewPath(path);
+    }
+    TempFile tmp("texts.bin");
+    {
+        CFile f(tmp.path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&f, CArchive::store);
+        d.set.Serialize(ar);
+    }
+    TextDoc back;
+    {
+        CFile f(tmp.path.c_str(), CFile::modeRead);
+        CArchive ar(&f, CArchive::load);
+        back.set.Serialize(ar);
+    }
+    EXPECT_EQ(back.set.GetEleNumber(), 3);
+    EXPECT_EQ(back.Of(text)->text, d.Of(text)->text);
+    EXPECT_EQ(back.Of(text)->info.nAdvDrct, TEXT_ADV_DOWN);
+    EXPECT_EQ(back.set.GetElePage(text), 1);
+    EXPECT_EQ(back.set.GetRelTextID(square), back.Block(along));
+    EXPECT_TRUE(SameRect(back.set.GetEleRect(text), d.set.GetEleRect(text)));
+    CPathManager* m = back.set.GetPathManager();
+    ASSERT_EQ(m->GetAllPathNumber(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(m->GetPath(i)->GetLayerID(), m->GetPath(i)->GetSrcEleID() + 10);
+    // A cut anywhere fails cleanly.
+    const std::vector<BYTE> whole = tmp.Bytes();
+    for (size_t cut = 0; cut < whole.size(); cut += 7) {
+        tmp.Write(std::vector<BYTE>(whole.begin(), whole.begin() + cut));
+        TextDoc target;
+        CFile f(tmp.path.c_str(), CFile::modeRead);
+        CArchive ar(&f, CArchive::load);
+        EXPECT_GE(ArchiveCause([&] { target.set.Serialize(ar); }), 0) << cut;
+        EXPECT_EQ(target.set.GetEleNumber(), 0) << cut;
+        EXPECT_EQ(target.texts->GetSize(), 0) << cut;
+    }
+}
+
+TEST(TextSet, ABlockDrawnIntoAPicture) {
+    TextDoc d;
+    const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(2, 2), "Hi");
+    // One mm a pixel at a display scale of 4.
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(120, 60, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 120, 60, RGB(255, 255, 255));
+    CDrawOutput output;
+    output.SetDeviceRes(100, 100);
+    output.SetShowScale(4.0);
+    output.SetYAxisDrct(1);
+    output.SetClientOrg(CDPoint(0, 0));
+    CDRect visible(0, 0, 30, 15);
+    d.set.DrawEle(&dc, &output, visible, id);
+    TempFile png("text.png");
+    ASSERT_TRUE(SaveDCPng(dc.m_hDC, png.path.c_str()));
+    dc.SelectObject(old);
+    HBITMAP loaded = LoadBitmapPng(png.path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    CDC back;
+    back.CreateCompatibleDC(nullptr);
+    HGDIOBJ prev = ::SelectObject(back.m_hDC, loaded);
+    // The ink lies inside the block's rectangle, as pixels.
+    const CDRect r = d.set.GetEleRect(id);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x) {
+            if (back.GetPixel(x, y) == RGB(255, 255, 255))
+                continue;
+            const double mx = x / 4.0, my = y / 4.0;
+            (mx >= r.left - 0.5 && mx <= r.right + 0.5 && my >= r.top - 0.5 && my <= r.bottom + 0.5 ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 30);
+    EXPECT_EQ(outside, 0);
+    ::SelectObject(back.m_hDC, prev);
+    ::DeleteObject(loaded);
+}
+
+} // namespace
