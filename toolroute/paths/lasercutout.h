@@ -1,0 +1,30 @@
+// The helpers of the laser cut output: the vector correction of cut move records and the rotate cut.
+#pragma once
+
+#include "3ddpoint.h"
+#include "dpoint.h"
+#include "movestruct.h"
+#include "netdevicepara.h"
+#include "toolroute_api.h"
+#include "winport.h"
+
+// Word 2 of every move record := trunc((L / D - 1) x 256), L the move's length, D its longer axis (the
+// pulse counts weighed by the axes' pulse lengths); 0 for a record without pulses.
+TOOLROUTE_API void CorrectCutVectors(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves, float pulseX, float pulseY);
+
+// r x the counter-clockwise angle from +x to v; 0 when v has no length.
+TOOLROUTE_API double GetDirectionArcLength(CDPoint& v, double r);
+// out := device with its Z axis describing the rotary axis as a linear axis on a circle of radius r.
+TOOLROUTE_API double MakeRotateDevicePara(tagNETDEVICEPARA& out, tagNETDEVICEPARA& device, double r);
+// Plans one run of the rotate cut (moves emptied first); returns the run's last point, (0, 0, 0) for a
+// run of fewer than two points.
+TOOLROUTE_API C3DDPoint OutputRotateRun(C3DDPoint& pos, C3DDPoint& direction, CArray<CDPoint, CDPoint>& run,
+                                        CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves, float offset,
+                                        CDWordArray& periods, CWordArray& counts, tagNETDEVICEPARA& device,
+                                        tagNETSPEEDPARA& speed, double spare);
+// Cuts a ring's polyline into runs at vertices turning by at least 180 - splitAngle degrees and appends
+// their planned moves; a polyline of fewer than two points adds nothing.
+TOOLROUTE_API void SplitRotateRuns(C3DDPoint& pos, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves,
+                                   CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& codes, CDWordArray& periods,
+                                   CWordArray& counts, tagNETDEVICEPARA& device, tagNETSPEEDPARA& speed,
+                                   C3DDPoint& direction, float offset, float splitAngle, float spare);

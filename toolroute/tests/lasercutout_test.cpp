@@ -1,0 +1,387 @@
+// The laser cut path written into a controller data file: the record stream checked against the planner
+// itself, the header words, closing gap and overcut, bands, flagged lines, the dash split, the
+// trailing-tool offset with its start line, and the rotate cut. Every job is replayed by the simulation.
+#include "lasercutout.h"
+#include "lasercutpath.h"
+
+#include "../../beamrate/tests/memfile.h"
+#include "beamrate.h"
+#include "devicetestkit.h"
+#include "laserjobfile.h"
+#include "pathtables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+typedef CArray<C3DDPoint, C3DDPoint&> Points;
+typedef CArray<tagNEWMOVELINE, tagNEWMOVELINE&> Moves;
+
+class CutOut : public CLaserCutPath {
+public:
+    CutOut() {
+        m_fSpeed = 40;
+        m_nMaxPower = 150;
+        m_ModeInfo.byPower = 80;
+        m_nModeGroup = 3;
+    }
+    using CLaserCutPath::m_bDashCut;
+    using CLaserCutPath::m_bTrailOffset;
+    using CLaserCutPath::m_fCloseComp;
+    using CLaserCutPath::m_fCurveTol;
+    using CLaserCutPath::m_fDashLength;
+    using CLaserCutPath::m_fGapLength;
+    using CLaserCutPath::m_fSpeed;
+    using CLaserCutPath::m_fSwivelAngle;
+    using CLaserCutPath::m_fTrailLength;
+    using CLaserCutPath::m_ModeInfo;
+    using CLaserCutPath::m_nCutPos;
+    using CLaserCutPath::m_nGapPower;
+    using CLaserCutPath::m_nHeaderOption;
+    using CLaserCutPath::m_nMaxPower;
+    void SetBand(CDRect r) { SetSegmentRegion(r); }
+};
+
+void Polyline(CRingArray& rings, std::vector<CDPoint> pts, bool closed) {
+    CDPointArray p;
+    for (const CDPoint& q : pts)
+        p.Add(q);
+    if (closed)
+        rings.AddPolygon(p);
+    else
+        rings.AddPolyline(p);
+}
+
+// One block the test expects: document points (turned into device coordinates here) and their codes.
+struct Block {
+    std::vector<C3DDPoint> pts;
+    std::vector<WORD> codes;
+    bool cut;
+};
+
+class CutJob : public ::testing::Test {
+protected:
+    // Called again by the tests that run a table of jobs: each job starts afresh.
+    void SetUp() override {
+        SetInitToolDrct();
+        file.data.clear();
+        file.pos = 0;
+        pos = C3DDPoint(0, 100, 0);
+        std::memset(check, 0, sizeof check);
+        maxIndex = 0;
+        CString name = "cut";
+        ASSERT_GT(LaserWriteStartOutFile(file, dev, speed, speed, periods, counts, p2, c2, 0, job, 0, 0, 0,
+                                         nullptr, name),
+                  0u);
+        start = file.data.size();
+    }
+    // Runs the path's USB output and replays the finished job.
+    void Run(CutOut& path) {
+        path.OutputUSB(file, pos, dev, speed, periods, counts, check, maxIndex, job);
+        written.assign(file.data.begin() + (long)start, file.data.end());
+        VectorFile copy;
+        copy.data = file.data;
+        copy.pos = copy.data.size();
+        char endCheck[16];
+        std::memcpy(endCheck, check, 16);
+        LaserWriteEndOutFile(copy, endCheck, 0, 0, 0, 0, job, 0);
+        if (!written.empty()) {
+            EXPECT_GT(LaserStimulateOut(copy), 0u);
+        }
+    }
+    // The stream the path must write for these blocks: header and table, the blocks planned with the
+    // same planner (cut records corrected), the end record; also the check and the speed-index maximum.
+    std::vector<uint8_t> Expected(CutOut& path, const std::vector<Block>& blocks, char* expCheck, int& expMax) {
+        std::vector<uint8_t> out;
+        auto put = [&](const tagNEWMOVELINE& r) {
+            const auto* b = reinterpret_cast<const uint8_t*>(&r);
+            out.insert(out.end(), b, b + 16);
+            for (int k = 0; k < 16; ++k)
+                expCheck[k] ^= (char)b[k];
+        };
+        std::memset(expCheck, 0, 16);
+        expMax = 0;
+        tagNEWMOVELINE header;
+        std::memcpy(&header, written.data(), 16);
+        put(header);
+        BYTE table[POWER_TABLE_SIZE];
+        BuildPowerTable(table, path.m_ModeInfo);
+        for (int r = 0; r < 16; ++r) {
+            tagNEWMOVELINE rec;
+            std::memcpy(&rec, table + 16 * r, 16);
+            put(rec);
+        }
+        tagSPEEDPARA cutSpeed = speed;
+        cutSpeed.dWorkSpeed = path.m_fSpeed;
+        tagNEWMOVELINE last = header;
+        for (const Block& b : blocks) {
+            Points pts;
+            CWordArray codes;
+            for (size_t k = 0; k < b.pts.size(); ++k) {
+                C3DDPoint q(b.pts[k].x, job.Height() - b.pts[k].y, b.pts[k].z);
+                pts.Add(q);
+                codes.Add(b.codes[k]);
+            }
+            Moves moves;
+            GetLaserRealNewMoveLineArray(moves, pts, codes, periods, counts, 0, dev, cutSpeed, 0, 0, 0);
+            for (INT_PTR i = 0; i < moves.GetSize(); ++i) {
+                tagNEWMOVELINE m = moves[i];
+                expMax = std::max<int>(expMax, m.nSpeedIndex);
+                if (b.cut) {
+                    last = m;
+                    const double lx = m.nX * 0.01, ly = m.nY * 0.01;
+                    const double d = m.nX >= m.nY ? lx : ly;
+                    m.nZ = d > 0 ? (uint16_t)(int)((std::hypot(lx, ly) / d - 1) * 256) : 0;
+                }
+                put(m);
+            }
+        }
+        last.nX = 0x8008;
+        put(last);
+        return out;
+    }
+    void ExpectStream(CutOut& path, const std::vector<Block>& blocks) {
+        char expCheck[16];
+        int expMax = 0;
+        ASSERT_GE(written.size(), 16u);
+        const std::vector<uint8_t> expected = Expected(path, blocks, expCheck, expMax);
+        ASSERT_EQ(written.size(), expected.size());
+        EXPECT_TRUE(written == expected);
+        EXPECT_EQ(0, std::memcmp(check, expCheck, 16));
+        EXPECT_EQ(maxIndex, expMax);
+    }
+    uint16_t HeaderWord(int k) const {
+        uint16_t w;
+        std::memcpy(&w, written.data() + 2 * k, 2);
+        return w;
+    }
+
+    tagDEVICEPARA dev = devicetest::LaserDevice();
+    tagSPEEDPARA speed = devicetest::LaserSpeed();
+    CDWordArray periods, p2;
+    CWordArray counts, c2;
+    CDRect job{0, 0, 100, 100};
+    VectorFile file;
+    size_t start = 0;
+    C3DDPoint pos{0, 100, 0};
+    char check[16] = {};
+    int maxIndex = 0;
+    std::vector<uint8_t> written;
+};
+
+C3DDPoint P(double x, double y) {
+    return C3DDPoint(x, y, 0);
+}
+
+TEST_F(CutJob, TwoRingsGiveHeaderTableTravelAndCutBlocksAndTheEndRecord) {
+    CutOut path;
+    Polyline(path.GetCutRings(), {{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true);
+    Polyline(path.GetCutRings(), {{50, 20}, {70, 25}}, false);
+    Run(path);
+    // Ring 0 starts from the head position; ring 1 from ring 0's end.
+    ExpectStream(path, {{{P(0, 0), P(10, 10)}, {0, 0}, false},
+                        {{P(10, 10), P(30, 10), P(30, 30), P(10, 30), P(10, 10)}, {1, 1, 1, 1, 1}, true},
+                        {{P(10, 10), P(50, 20)}, {0, 0}, false},
+                        {{P(50, 20), P(70, 25)}, {1, 1}, true}});
+    EXPECT_EQ(path.GetMaxPowerOut(), 255); // limited to 100 %
+    EXPECT_NEAR(path.GetWorkDist(), 80 + std::hypot(20.0, 5.0), 1e-9);
+    EXPECT_NEAR(pos.x, 70, 1e-9);
+    EXPECT_NEAR(pos.y, 75, 1e-9);
+}
+
+TEST_F(CutJob, HeaderWords) {
+    struct Case {
+        int power, dash, gapPower, option;
+        uint16_t beam, bytes6and7;
+    } cases[] = {{80, 0, 50, 0, 204, 0x0200}, {100, 1, 50, 0, 255, 0x0280}, {100, 1, 100, 3, 255, 0x01ff}};
+    for (const Case& c : cases) {
+        SetUp();
+        CutOut path;
+        path.m_ModeInfo.byPower = (BYTE)c.power;
+        path.m_ModeInfo.byKind = 1;
+        path.m_bDashCut = c.dash;
+        path.m_fDashLength = 50, path.m_fGapLength = 50; // longer than the line: one piece
+        path.m_nGapPower = c.gapPower;
+        path.m_nHeaderOption = c.option;
+        Polyline(path.GetCutRings(), {{10, 10}, {20, 10}}, false);
+        Run(path);
+        EXPECT_EQ(HeaderWord(0), 0x8007);
+        EXPECT_EQ(HeaderWord(1), c.beam) << c.power;
+        EXPECT_EQ(HeaderWord(2), 16);
+        EXPECT_EQ(HeaderWord(3), c.bytes6and7) << c.gapPower;
+        EXPECT_EQ(HeaderWord(5), 3);
+        EXPECT_EQ(HeaderWord(6), 400);
+        EXPECT_EQ(HeaderWord(7), 1);
+    }
+}
+
+TEST_F(CutJob, ClosingOvercutAndGap) {
+    for (float comp : {2.0f, -2.0f}) {
+        SetUp();
+        CutOut path;
+        path.m_fCloseComp = comp;
+        Polyline(path.GetCutRings(), {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, true);
+        Run(path);
+        const Block cut = comp > 0 ? Block{{P(10, 10), P(20, 10), P(20, 20), P(10, 20), P(10, 10), P(12, 10)},
+                                           {1, 1, 1, 1, 1, 1},
+                                           true}
+                                   : Block{{P(10, 10), P(20, 10), P(20, 20), P(10, 20), P(10, 12)},
+                                           {1, 1, 1, 1, 1},
+                                           true};
+        ExpectStream(path, {{{P(0, 0), P(10, 10)}, {0, 0}, false}, cut});
+    }
+}
+
+TEST_F(CutJob, AFlaggedLineCarriesCodeThree) {
+    CutOut path;
+    Polyline(path.GetCutRings(), {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, true);
+    tagFIGURE line = path.GetCutRings().GetFigure(0, 1);
+    line.flag = 1;
+    path.GetCutRings().SetFigure(0, 1, line);
+    Run(path);
+    ExpectStream(path, {{{P(0, 0), P(10, 10)}, {0, 0}, false},
+                        {{P(10, 10), P(20, 10), P(20, 20), P(10, 20), P(10, 10)}, {1, 3, 1, 1, 1}, true}});
+}
+
+TEST_F(CutJob, BandsDropTheOvercut) {
+    CutOut path;
+    path.m_fCloseComp = 2;
+    Polyline(path.GetCutRings(), {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, true);
+    path.SetBand(CDRect(0, 0, 100, 100));
+    Run(path);
+    // Banded: the square comes back as an open piece, without the overcut.
+    ASSERT_GT(written.size(), 17u * 16);
+    CRingArray clipped;
+    CDRect band(0, 0, 100, 100);
+    path.GetCutRings().CutUnCloseRing(clipped, band);
+    CFigureArray ring;
+    clipped.GetRing(ring, 0);
+    std::vector<C3DDPoint> pts;
+    std::vector<WORD> codes;
+    for (int k = 0; k < ring.GetSizes(); ++k) {
+        CDPoint a = ring[k].pt[0];
+        pts.push_back(P(a.x, a.y));
+        codes.push_back(1);
+    }
+    CDPoint end = ring[ring.GetSizes() - 1].pt[3];
+    pts.push_back(P(end.x, end.y));
+    codes.push_back(1);
+    ExpectStream(path, {{{P(0, 0), pts[0]}, {0, 0}, false}, {pts, codes, true}});
+}
+
+TEST_F(CutJob, NoRingsOrAllOutsideTheBandWriteNothing) {
+    CutOut empty;
+    Run(empty);
+    EXPECT_TRUE(written.empty());
+    CutOut outside;
+    Polyline(outside.GetCutRings(), {{10, 10}, {20, 10}}, false);
+    outside.SetBand(CDRect(0, 50, 100, 60));
+    Run(outside);
+    EXPECT_TRUE(written.empty());
+}
+
+TEST(CutSplit, DashAndGapPiecesWithTheirCodes) {
+    CutOut path;
+    path.m_bDashCut = 1, path.m_fDashLength = 2, path.m_fGapLength = 1;
+    Points pts;
+    CWordArray codes;
+    C3DDPoint a(0, 0, 0), b(10, 0, 0);
+    pts.Add(a), pts.Add(b);
+    codes.Add(1), codes.Add(1);
+    path.SplitLinetoStampStyle(pts, codes);
+    const double xs[] = {0, 2, 3, 5, 6, 8, 9, 10};
+    const WORD want[] = {1, 2, 1, 2, 1, 2, 1};
+    ASSERT_EQ(pts.GetSize(), 8);
+    ASSERT_EQ(codes.GetSize(), 7); // the last point has no code
+    for (int k = 0; k < 8; ++k)
+        EXPECT_NEAR(pts[k].x, xs[k], 1e-9) << k;
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(codes[k], want[k]) << k;
+}
+
+TEST(CutSplit, TrailingOffsetSwivelsAtSharpCornersOnly) {
+    SetInitToolDrct();
+    CutOut path;
+    // A square (90-degree corners) and a corner of 30 degrees, swivel angle 90: a turn of at least 90
+    // degrees swivels.
+    Points pts;
+    CWordArray codes;
+    for (CDPoint p : {CDPoint(0, 0), CDPoint(10, 0), CDPoint(10, 10), CDPoint(0, 10), CDPoint(0, 0)}) {
+        C3DDPoint q(p.x, p.y, 0);
+        pts.Add(q), codes.Add(1);
+    }
+    codes.RemoveAt(4); // as the dash split leaves it: the last point without a code
+    path.ApplyTrailingOffset(pts, codes, 1.0, 90);
+    ASSERT_EQ(pts.GetSize(), codes.GetSize());
+    // Start at (1, 0) (tool direction +x), three swivelled corners, end past the closing point.
+    EXPECT_NEAR(pts[0].x, 1, 1e-9);
+    EXPECT_NEAR(pts[0].y, 0, 1e-9);
+    int onCircle = 0;
+    for (INT_PTR k = 0; k < pts.GetSize(); ++k)
+        for (CDPoint v : {CDPoint(10, 0), CDPoint(10, 10), CDPoint(0, 10)})
+            if (std::fabs(std::hypot(pts[k].x - v.x, pts[k].y - v.y) - 1) < 1e-6)
+                ++onCircle;
+    EXPECT_GT(onCircle, 3 * 10); // arcs of 0.01 steps at each corner
+    EXPECT_NEAR(pts[pts.GetSize() - 1].x, 0, 1e-9);
+    EXPECT_NEAR(pts[pts.GetSize() - 1].y, -1, 1e-9);
+    EXPECT_EQ(codes[codes.GetSize() - 1], 1);
+    EXPECT_NEAR(ToolDirection().y, -1, 1e-9);
+
+    SetInitToolDrct();
+    Points flat;
+    CWordArray flatCodes;
+    for (CDPoint p : {CDPoint(0, 0), CDPoint(10, 0), CDPoint(20, 3)}) {
+        C3DDPoint q(p.x, p.y, 0);
+        flat.Add(q), flatCodes.Add(1);
+    }
+    path.ApplyTrailingOffset(flat, flatCodes, 1.0, 90);
+    EXPECT_EQ(flat.GetSize(), 4); // start, the shifted corner, the end and the point past it
+}
+
+TEST_F(CutJob, StartLineOncePerJob) {
+    CutOut first, second;
+    for (CutOut* p : {&first, &second}) {
+        p->m_bTrailOffset = 1, p->m_fTrailLength = 1, p->m_fSwivelAngle = 90;
+        Polyline(p->GetCutRings(), {{10, 10}, {20, 10}, {30, 10}}, false);
+    }
+    Run(first);
+    const size_t withLine = written.size();
+    const size_t before = file.data.size();
+    second.OutputUSB(file, pos, dev, speed, periods, counts, check, maxIndex, job);
+    const size_t withoutLine = file.data.size() - before;
+    EXPECT_GT(withLine, withoutLine);
+    // The second path's first travel block goes straight to its ring, no start line in between.
+    EXPECT_EQ(StartLineFlag(), 1);
+    SetInitToolDrct();
+    EXPECT_EQ(StartLineFlag(), 0);
+}
+
+TEST(CutVectors, CorrectionWeighsThePulseLengthsAndLeavesEmptyRecordsAtZero) {
+    Moves moves;
+    tagNEWMOVELINE m{};
+    m.nX = 300, m.nY = 400, m.nZ = 77;
+    moves.Add(m);
+    m.nX = 0, m.nY = 0, m.nZ = 77;
+    moves.Add(m);
+    CorrectCutVectors(moves, 0.01f, 0.01f);
+    EXPECT_EQ(moves[0].nZ, 64); // (5 / 4 - 1) x 256
+    EXPECT_EQ(moves[1].nZ, 0);
+}
+
+TEST(RotateCut, DirectionArcAndRotaryAxisRecord) {
+    CDPoint up(0, 1), none(0, 0);
+    EXPECT_NEAR(GetDirectionArcLength(up, 20), 20 * 3.14159265 / 2, 1e-6);
+    EXPECT_EQ(GetDirectionArcLength(none, 20), 0);
+    tagNETDEVICEPARA dev{}, rot{};
+    dev.wRotaryGear = 100, dev.wRotaryPulses = 3200;
+    EXPECT_EQ(MakeRotateDevicePara(rot, dev, 20), 1.0);
+    EXPECT_EQ(rot.axis[2].nLead, (int32_t)(20 * 6283185.3 / 100));
+    EXPECT_EQ(rot.axis[2].wPulses, 3200);
+    EXPECT_EQ(rot.axis[2].wTravel, 125);
+}
+
+} // namespace
