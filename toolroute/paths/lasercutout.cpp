@@ -13,6 +13,7 @@
 #include "pathtables.h"
 #include "routemath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -488,7 +489,8 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
         CFigureArray ring;
         rings.GetRing(ring, i);
         CDPointArray p;
-        GetLinePointArray(p, ring, m_fCurveTol, 0);
+        // The stored tolerance is kept, but one too small to flatten with would cut nothing at all.
+        GetLinePointArray(p, ring, std::max(m_fCurveTol, 0.001f), 0);
         for (INT_PTR k = 0; k < p.GetSize(); ++k) {
             C3DDPoint q(p[k].x, height - p[k].y, 0);
             cut.Add(q), cutCodes.Add(1);

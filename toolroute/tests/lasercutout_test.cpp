@@ -5,6 +5,7 @@
 #include "lasercutpath.h"
 
 #include "../../beamrate/tests/memfile.h"
+#include "../../beamrate/tests/testdevice.h"
 #include "beamrate.h"
 #include "devicetestkit.h"
 #include "laserjobfile.h"
@@ -382,6 +383,90 @@ TEST(RotateCut, DirectionArcAndRotaryAxisRecord) {
     EXPECT_EQ(rot.axis[2].nLead, (int32_t)(20 * 6283185.3 / 100));
     EXPECT_EQ(rot.axis[2].wPulses, 3200);
     EXPECT_EQ(rot.axis[2].wTravel, 125);
+}
+
+} // namespace
+
+namespace {
+
+tagNETDEVICEPARA RotaryDevice() {
+    tagNETDEVICEPARA dev = TestNetDevice();
+    dev.wRotaryGear = 100, dev.wRotaryPulses = 1000;
+    return dev;
+}
+
+// Groups of laser-on records, one per run of the rotate cut.
+int LaserOnRuns(Moves& moves) {
+    int runs = 0;
+    bool on = false;
+    for (INT_PTR i = 0; i < moves.GetSize(); ++i) {
+        const bool now = (moves[i].byAxis & 0xF0) != 0;
+        runs += now && !on;
+        on = now;
+    }
+    return runs;
+}
+
+TEST(RotateCut, SquareSplitsIntoFourRunsAndTheJobReplays) {
+    tagNETDEVICEPARA dev = RotaryDevice();
+    tagNETSPEEDPARA speed = TestNetSpeed();
+    tagNETSWEEPACCPARA acc{};
+    CDWordArray p1, p2;
+    CWordArray c1, c2;
+    VectorFile file;
+    CString name("rotate");
+    CDRect job(0, 0, 100, 100);
+    ASSERT_GT(NetLaserWriteStartOutFile(file, dev, speed, speed, acc, p1, c1, p2, c2, 0, job, 0, 0, 0, nullptr,
+                                        name),
+              0u);
+    const size_t start = file.data.size();
+
+    // The runs alone: four sides, split at every corner (a turn of 90 degrees >= 180 - 135).
+    Points square;
+    CWordArray codes;
+    for (CDPoint p : {CDPoint(10, 10), CDPoint(30, 10), CDPoint(30, 30), CDPoint(10, 30), CDPoint(10, 10)}) {
+        C3DDPoint q(p.x, p.y, 0);
+        square.Add(q), codes.Add(1);
+    }
+    SetInitToolDrct();
+    C3DDPoint pos(0, 0, 0);
+    Moves moves;
+    SplitRotateRuns(pos, moves, square, codes, p1, c1, dev, speed, ToolDirection(), 0, 135, 0);
+    EXPECT_EQ(LaserOnRuns(moves), 4);
+    Moves wide;
+    SetInitToolDrct();
+    pos = C3DDPoint(0, 0, 0);
+    SplitRotateRuns(pos, wide, square, codes, p1, c1, dev, speed, ToolDirection(), 0, 30, 0);
+    EXPECT_EQ(LaserOnRuns(wide), 1); // 90 degrees < 150: no split
+
+    // The path: rotate header, then per ring tool off, travel, tool on, the runs; tool off at the end. A
+    // ring of a single point writes nothing of its own.
+    SetInitToolDrct();
+    CutOut path;
+    path.m_nCutPos = 3, path.m_fSwivelAngle = 135, path.m_fGapLength = 1.5f;
+    Polyline(path.GetCutRings(), {{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true);
+    path.GetCutRings().AddPoint(CDPoint(50, 50));
+    char check[16] = {};
+    int maxIndex = 0;
+    pos = C3DDPoint(0, 100, 0);
+    path.NetOutput(file, pos, dev, speed, p1, c1, check, maxIndex, job);
+    std::vector<uint16_t> heads;
+    for (size_t k = start; k < file.data.size(); k += 16) {
+        uint16_t w0;
+        std::memcpy(&w0, file.data.data() + k, 2);
+        if (w0 >= 0x8000)
+            heads.push_back(w0);
+    }
+    EXPECT_EQ(heads, (std::vector<uint16_t>{0x8009, 0x800A, 0x8009, 0x800A}));
+    uint16_t words[8];
+    std::memcpy(words, file.data.data() + start, 16);
+    EXPECT_EQ(words[4], 150);
+    EXPECT_EQ(words[6], 400);
+    VectorFile copy;
+    copy.data = file.data;
+    copy.pos = copy.data.size();
+    LaserWriteEndOutFile(copy, check, 0, 0, 0, 0, job, 0);
+    EXPECT_GT(LaserStimulateOut(copy), 0u);
 }
 
 } // namespace
