@@ -42,18 +42,11 @@ CDPoint Unit(CDPoint v) {
     return len >= EPS ? CDPoint(v.x / len, v.y / len) : v;
 }
 
-// Written and folded with a maximum of its own, so that it never raises the caller's.
-void WriteSpecial(CFile& file, char* check, CMoves& records) {
-    int ownMax = 0;
-    WriteRealMoveLine(file, records);
-    GetVerifyData(check, records, ownMax);
-}
-
 void WriteSpecial(CFile& file, char* check, const tagNEWMOVELINE& record) {
     CMoves one;
     tagNEWMOVELINE copy = record;
     one.Add(copy);
-    WriteSpecial(file, check, one);
+    WriteFoldedRecords(file, check, one);
 }
 
 tagNEWMOVELINE Record(uint16_t w0, const uint16_t (&rest)[7]) {
@@ -73,37 +66,13 @@ void ShowProgress(const CString& format, int percent) {
     frame->SetMessageText(text);
 }
 
-// The planner, the record forms and the pulse lengths of one kind of controller.
-struct UsbForm {
-    tagDEVICEPARA& device;
-    tagSPEEDPARA& speed;
-    void SetCutSpeed(double s) { speed.dWorkSpeed = s; }
-    void Plan(CMoves& moves, C3DPoints& pts, CWordArray& codes, CDWordArray& periods, CWordArray& counts) {
-        GetLaserRealNewMoveLineArray(moves, pts, codes, periods, counts, 0, device, speed, 0, 0, 0);
-    }
-    float PulseX() const { return AxisPulse(device.axis[0]); }
-    float PulseY() const { return AxisPulse(device.axis[1]); }
-    static float AxisPulse(const tagDEVICEAXISPARA& a) {
-        const double d = (double)a.nSteps * a.nSubdivide;
-        return d != 0 ? (float)(a.dTravel / d) : 0.0f;
-    }
-};
-
-struct NetForm {
-    tagNETDEVICEPARA& device;
-    tagNETSPEEDPARA& speed;
-    void SetCutSpeed(double s) { speed.nWorkSpeed = (int16_t)s; }
-    void Plan(CMoves& moves, C3DPoints& pts, CWordArray& codes, CDWordArray& periods, CWordArray& counts) {
-        GetNetLaserRealNewMoveLineArray(moves, pts, codes, periods, counts, 0, device, speed, 0, 0, 0);
-    }
-    float PulseX() const { return AxisPulse(device.axis[0]); }
-    float PulseY() const { return AxisPulse(device.axis[1]); }
-    static float AxisPulse(const tagNETAXISPARA& a) {
-        return a.wPulses != 0 ? (float)((double)a.nLead / ((double)a.wPulses * 10000.0)) : 0.0f;
-    }
-};
-
 } // namespace
+
+void WriteFoldedRecords(CFile& file, char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& records) {
+    int ownMax = 0;
+    WriteRealMoveLine(file, records);
+    GetVerifyData(check, records, ownMax);
+}
 
 void CorrectCutVectors(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves, float pulseX, float pulseY) {
     for (INT_PTR i = 0; i < moves.GetSize(); ++i) {
@@ -421,7 +390,7 @@ void CLaserCutPath::WriteHeader(CFile& file, char* check) {
         std::memcpy(&rec, table + r * 16, 16);
         records.Add(rec);
     }
-    WriteSpecial(file, check, records);
+    WriteFoldedRecords(file, check, records);
 }
 
 namespace {
@@ -442,7 +411,7 @@ template <typename Form> struct OutArgs {
 int CLaserCutPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed,
                              CDWordArray& periods, CWordArray& counts, char* check, int& maxSpeedIndex,
                              CDRect& job) {
-    OutArgs<UsbForm> out{file, pos, UsbForm{device, speed}, periods, counts, check, maxSpeedIndex, job};
+    OutArgs<UsbLaserForm> out{file, pos, UsbLaserForm{device, speed}, periods, counts, check, maxSpeedIndex, job};
     return NormalOutput(out);
 }
 
@@ -457,7 +426,7 @@ int CLaserCutPath::NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA devic
 int CLaserCutPath::NetNormalOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed,
                                    CDWordArray& periods, CWordArray& counts, char* check, int& maxSpeedIndex,
                                    CDRect& job) {
-    OutArgs<NetForm> out{file, pos, NetForm{device, speed}, periods, counts, check, maxSpeedIndex, job};
+    OutArgs<NetLaserForm> out{file, pos, NetLaserForm{device, speed}, periods, counts, check, maxSpeedIndex, job};
     return NormalOutput(out);
 }
 

@@ -2,11 +2,49 @@
 #pragma once
 
 #include "3ddpoint.h"
+#include "beamrate.h"
 #include "dpoint.h"
 #include "movestruct.h"
 #include "netdevicepara.h"
 #include "toolroute_api.h"
 #include "winport.h"
+
+// Writes the special records and folds them into the check with a maximum of their own, so that they
+// never raise the caller's speed-index maximum.
+TOOLROUTE_API void WriteFoldedRecords(CFile& file, char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& records);
+
+// The planner, the speed field and the pulse lengths of USB and network controllers, for the laser paths
+// that write the same blocks to both.
+struct UsbLaserForm {
+    tagDEVICEPARA& device;
+    tagSPEEDPARA& speed;
+    void SetCutSpeed(double s) { speed.dWorkSpeed = s; }
+    void Plan(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves, CArray<C3DDPoint, C3DDPoint&>& pts,
+              CWordArray& codes, CDWordArray& periods, CWordArray& counts, int direct = 0) {
+        GetLaserRealNewMoveLineArray(moves, pts, codes, periods, counts, direct, device, speed, 0, 0, 0);
+    }
+    float PulseX() const { return AxisPulse(device.axis[0]); }
+    float PulseY() const { return AxisPulse(device.axis[1]); }
+    static float AxisPulse(const tagDEVICEAXISPARA& a) {
+        const double d = (double)a.nSteps * a.nSubdivide;
+        return d != 0 ? (float)(a.dTravel / d) : 0.0f;
+    }
+};
+
+struct NetLaserForm {
+    tagNETDEVICEPARA& device;
+    tagNETSPEEDPARA& speed;
+    void SetCutSpeed(double s) { speed.nWorkSpeed = (int16_t)s; }
+    void Plan(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves, CArray<C3DDPoint, C3DDPoint&>& pts,
+              CWordArray& codes, CDWordArray& periods, CWordArray& counts, int direct = 0) {
+        GetNetLaserRealNewMoveLineArray(moves, pts, codes, periods, counts, direct, device, speed, 0, 0, 0);
+    }
+    float PulseX() const { return AxisPulse(device.axis[0]); }
+    float PulseY() const { return AxisPulse(device.axis[1]); }
+    static float AxisPulse(const tagNETAXISPARA& a) {
+        return a.wPulses != 0 ? (float)((double)a.nLead / ((double)a.wPulses * 10000.0)) : 0.0f;
+    }
+};
 
 // Word 2 of every move record := trunc((L / D - 1) x 256), L the move's length, D its longer axis (the
 // pulse counts weighed by the axes' pulse lengths); 0 for a record without pulses.
