@@ -1,6 +1,7 @@
 // The hole grid of the drill paths.
 #include "drillmatrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 int GetDrillMatrix(CDPointArray& out, CRingArray& area, double xSpacing, double ySpacing, int, int mode) {
@@ -12,7 +13,9 @@ int GetDrillMatrix(CDPointArray& out, CRingArray& area, double xSpacing, double 
     const double width = box.right - box.left, height = box.bottom - box.top;
     if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0)
         return 0;
-    const double cols = std::floor(width / xSpacing) + 1, rows = std::floor(height / ySpacing) + 1;
+    // One position per whole spacing, at least one, the grid centred so that no row or column lies on
+    // the bounding rectangle.
+    const double cols = std::max(1.0, std::floor(width / xSpacing)), rows = std::max(1.0, std::floor(height / ySpacing));
     if (cols * rows > DRILL_GRID_MAX_POSITIONS)
         return 0;
     const double x0 = box.left + (width - (cols - 1) * xSpacing) / 2;
