@@ -202,11 +202,10 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
     if (m_CutRings.GetRingNumbers() == 0)
         return 0;
     const bool banded = m_SegmentRegion.Height() >= EPS;
-    CRingArray rings;
+    CRingArray clipped;
     if (banded)
-        m_CutRings.CutUnCloseRing(rings, m_SegmentRegion);
-    else
-        rings.Add(m_CutRings);
+        m_CutRings.CutUnCloseRing(clipped, m_SegmentRegion);
+    const CRingArray& rings = banded ? clipped : m_CutRings; // unbanded: the cut rings as they are
     const int ringCount = rings.GetRingNumbers();
     if (ringCount == 0)
         return 0;
