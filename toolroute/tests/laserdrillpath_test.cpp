@@ -1,6 +1,7 @@
 // The laser drill paths: holes from a marked point, along contours and on a grid; the parameter block
 // and archive record by version; normal and on-the-fly output checked against the planner and replayed.
 #include "laserdrillpath.h"
+#include "lasercutpath.h"
 
 #include "figureparts.h"
 #include "laserfilejob.h"
@@ -267,6 +268,70 @@ TEST(DrillFactory, KindCodesFiveToSeven) {
         delete copy;
         delete path;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A whole job of a cut path and a drill path through the path manager, walked record by record and
+// replayed by the simulation.
+class KindJob : public devicetest::DeviceHostTest {};
+
+class JobCut : public CLaserCutPath {
+public:
+    JobCut() : CLaserCutPath(1, 0) {
+        SetLayerID(1);
+        m_fSpeed = 40;
+        m_nMaxPower = 60;
+        m_fCurveTol = 0.01f;
+    }
+};
+
+TEST_F(KindJob, CutAndDrillPathsMakeACompleteJob) {
+    OpenUsb();
+    CPathManager manager;
+    auto* cut = new JobCut;
+    CDPointArray sq;
+    for (CDPoint p : {CDPoint(10, 10), CDPoint(40, 10), CDPoint(40, 40), CDPoint(10, 40)})
+        sq.Add(p);
+    cut->GetCutRings().AddPolygon(sq);
+    cut->GetCutRings().AddEllipse(CDPoint(25, 25), 5, 3, 0);
+    manager.AddNewPath(cut);
+    auto* drill = new Drill<CLaserDrillPointPath>;
+    drill->ResetEleID(2);
+    drill->SetLayerID(1);
+    drill->m_nMaxPower = 50;
+    SetPoints(*drill, {{60, 20}, {70, 20}});
+    manager.AddNewPath(drill);
+
+    const std::string path = m_folder + "/kinds.dat";
+    CFile file;
+    ASSERT_TRUE(file.Open(winport::WindowsPath(path), CFile::modeCreate | CFile::modeReadWrite));
+    CWordArray eleIds, colours;
+    eleIds.Add(1), eleIds.Add(2);
+    CString layers("1"), header("job"), spare;
+    C3DDPoint start;
+    CDRect job(0, 0, 200, 100), used;
+    int maxPower = 0, maxCut = 0, maxSweep = 0;
+    const long result = manager.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job,
+                                               used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
+    ASSERT_GT(result, 0);
+    EXPECT_EQ(LaserStimulateOut(file), (ULONG)result);
+    file.Close();
+    const std::vector<BYTE> bytes = devicetest::FileBytes(path);
+    const devicetest::JobWalk walk = devicetest::WalkJob(bytes, CTRL_USB_LASER_START);
+    ASSERT_NE(walk.endAt, 0u);
+    EXPECT_TRUE(walk.checkMatches);
+    int headers = 0, ends = 0;
+    for (const auto& rec : walk.records) {
+        uint16_t w0;
+        std::memcpy(&w0, &rec, 2);
+        headers += w0 == 0x8007, ends += w0 == 0x8008;
+    }
+    EXPECT_EQ(headers, 2);
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(maxPower, 153); // 60 % of the cut path
 }
 
 } // namespace
