@@ -207,6 +207,9 @@ private:
     template <typename Out> int NormalOutput(Out& out);
     // Writes and folds the path header record and its power table; keeps the header in m_Header.
     void WriteHeader(CFile& file, char* check);
+    void EndRing(C3DDPoint& pos, CArray<C3DDPoint, C3DDPoint&>& travel, CWordArray& travelCodes,
+                 CArray<C3DDPoint, C3DDPoint&>& cut, const CString& status, int ring, int ringCount,
+                 int& lastPercent);
     tagNEWMOVELINE m_Header{};
 
     // Bounding box of the cut rings, kept for the hit test of every mouse move; every change of the

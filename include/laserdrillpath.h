@@ -19,9 +19,9 @@ inline constexpr unsigned IDS_PATH_LASER_DRILL_LINE_NAME = 51023;
 inline constexpr unsigned IDS_PATH_LASER_DRILL_REGION_NAME = 51024;
 inline constexpr int LASER_DRILL_PARA_VERSION = 105;
 // Document versions from which the archive record holds each group of fields.
-inline constexpr int LASER_DRILL_DOC_MODE = 214; // mode group index
-inline constexpr int LASER_DRILL_DOC_LENGTH = 216; // length word
-inline constexpr int LASER_DRILL_DOC_FLY = 218;    // on-the-fly mode and burst time
+inline constexpr int LASER_DRILL_DOC_MODE = 214;         // mode group index
+inline constexpr int LASER_DRILL_DOC_LENGTH = 216;       // length word
+inline constexpr int LASER_DRILL_DOC_FLY = 218;          // on-the-fly mode and burst time
 inline constexpr float LASER_DRILL_BURST_DEFAULT = 0.2f; // ms
 // The stroke across a hole in on-the-fly mode, mm.
 inline constexpr double LASER_DRILL_STROKE = 0.1;
@@ -50,11 +50,12 @@ struct tagLASERDRILLPARA {
     int32_t nOnTheFly;        // offset 316: version 104 on
     float fBurstTime;         // offset 320: ms, version 104 on
     // The kinds' own fields: line mode and spacing; region x spacing, y spacing, inset and grid mode.
-    uint8_t own[16];          // offset 324
+    uint8_t own[16]; // offset 324
 };
 #pragma pack(pop)
 static_assert(sizeof(tagLASERDRILLPARA) == 340);
-static_assert(offsetof(tagLASERDRILLPARA, nModeKind) == 148 && offsetof(tagLASERDRILLPARA, fHoleDiameter) == 160);
+static_assert(offsetof(tagLASERDRILLPARA, nModeKind) == 148 &&
+              offsetof(tagLASERDRILLPARA, fHoleDiameter) == 160);
 static_assert(offsetof(tagLASERDRILLPARA, mode) == 168 && offsetof(tagLASERDRILLPARA, fLengthWord) == 312);
 static_assert(offsetof(tagLASERDRILLPARA, fBurstTime) == 320 && offsetof(tagLASERDRILLPARA, own) == 324);
 inline constexpr int LASER_DRILL_POINT_BLOCK = 324;
@@ -113,9 +114,9 @@ protected:
     float GetLengthWord() const;
     void SetLengthWord(float mm);
 
-    CArray<CDPoint, CDPoint> m_DrillPoints; // hole centres, document mm, in output order
-    float m_fHoleDiameter = 0;             // mm
-    int m_nOnTheFly = 0;                   // nonzero: on-the-fly output
+    CArray<CDPoint, CDPoint> m_DrillPoints;         // hole centres, document mm, in output order
+    float m_fHoleDiameter = 0;                      // mm
+    int m_nOnTheFly = 0;                            // nonzero: on-the-fly output
     float m_fBurstTime = LASER_DRILL_BURST_DEFAULT; // ms
 
 private:
@@ -134,7 +135,7 @@ public:
     CString GetPathName() override;
     CString GetInitParaFileName() override;
 
-    int m_nMode = 1;        // nonzero: a hole at every node; 0: at the spacing
+    int m_nMode = 1;         // nonzero: a hole at every node; 0: at the spacing
     float m_fSpacing = 1.0f; // mm
 
 protected:

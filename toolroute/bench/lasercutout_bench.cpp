@@ -58,8 +58,8 @@ struct Job {
         speed.nStartRate = 1000, speed.fFinalAcc = 3000, speed.dJumpSpeed = 300, speed.dWorkSpeed = 50;
         speed.nCornerSpeed = 20;
         CString name("bench");
-        LaserWriteStartOutFile(head, dev, speed, speed, periods, counts, p2, c2, 0, CDRect(0, 0, 500, HEIGHT), 0,
-                               0, 0, nullptr, name);
+        LaserWriteStartOutFile(head, dev, speed, speed, periods, counts, p2, c2, 0, CDRect(0, 0, 500, HEIGHT),
+                               0, 0, 0, nullptr, name);
     }
 };
 

@@ -68,6 +68,25 @@ void ShowProgress(const CString& format, int percent) {
 
 } // namespace
 
+// The travel block ends where the cut block starts, which becomes the head position; the progress text
+// shows each new percent; the work distance grows by the cut block.
+void CLaserCutPath::EndRing(C3DDPoint& pos, CArray<C3DDPoint, C3DDPoint&>& travel, CWordArray& travelCodes,
+                            CArray<C3DDPoint, C3DDPoint&>& cut, const CString& status, int ring,
+                            int ringCount, int& lastPercent) {
+    if (cut.GetSize() > 0) {
+        pos = cut[0];
+        travel.Add(pos), travelCodes.Add(0);
+    }
+    const int percent = ring * 100 / ringCount;
+    if (percent != lastPercent && percent != 100) {
+        ShowProgress(status, percent);
+        lastPercent = percent;
+    }
+    m_dWorkDist += PolylineLength(cut);
+}
+
+namespace {} // namespace
+
 void WriteFoldedRecords(CFile& file, char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& records) {
     int ownMax = 0;
     WriteRealMoveLine(file, records);
@@ -166,9 +185,9 @@ C3DDPoint OutputRotateRun(C3DDPoint& pos, C3DDPoint& direction, CArray<CDPoint, 
 }
 
 void SplitRotateRuns(C3DDPoint& pos, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves,
-                     CArray<C3DDPoint, C3DDPoint&>& points, CWordArray&, CDWordArray& periods, CWordArray& counts,
-                     tagNETDEVICEPARA& device, tagNETSPEEDPARA& speed, C3DDPoint& direction, float offset,
-                     float splitAngle, float) {
+                     CArray<C3DDPoint, C3DDPoint&>& points, CWordArray&, CDWordArray& periods,
+                     CWordArray& counts, tagNETDEVICEPARA& device, tagNETSPEEDPARA& speed,
+                     C3DDPoint& direction, float offset, float splitAngle, float) {
     const INT_PTR n = points.GetSize();
     if (n < 2) // no first segment: nothing to cut
         return;
@@ -328,16 +347,7 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
             }
         }
         addLead(m_ExitFigs);
-        if (cut.GetSize() > 0) {
-            pos = cut[0];
-            travel.Add(pos), travelCodes.Add(0);
-        }
-        const int percent = i * 100 / ringCount;
-        if (percent != lastPercent && percent != 100) {
-            ShowProgress(status, percent);
-            lastPercent = percent;
-        }
-        m_dWorkDist += PolylineLength(cut);
+        EndRing(pos, travel, travelCodes, cut, status, i, ringCount, lastPercent);
         if (m_bDashCut)
             SplitLinetoStampStyle(cut, cutCodes);
         if (m_bTrailOffset && std::fabs(m_fTrailLength) > EPS && cut.GetSize() > 2) {
@@ -392,25 +402,11 @@ void CLaserCutPath::WriteHeader(CFile& file, char* check) {
     WriteFoldedRecords(file, check, records);
 }
 
-namespace {
-
-template <typename Form> struct OutArgs {
-    CFile& file;
-    C3DDPoint& pos;
-    Form form;
-    CDWordArray& periods;
-    CWordArray& counts;
-    char* check;
-    int& maxSpeedIndex;
-    CDRect& job;
-};
-
-} // namespace
-
 int CLaserCutPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed,
                              CDWordArray& periods, CWordArray& counts, char* check, int& maxSpeedIndex,
                              CDRect& job) {
-    OutArgs<UsbLaserForm> out{file, pos, UsbLaserForm{device, speed}, periods, counts, check, maxSpeedIndex, job};
+    LaserOutArgs<UsbLaserForm> out{file,          pos, UsbLaserForm{device, speed}, periods, counts, check,
+                                   maxSpeedIndex, job};
     return NormalOutput(out);
 }
 
@@ -422,16 +418,17 @@ int CLaserCutPath::NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA devic
     return NetNormalOutput(file, pos, device, speed, periods, counts, check, maxSpeedIndex, job);
 }
 
-int CLaserCutPath::NetNormalOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed,
-                                   CDWordArray& periods, CWordArray& counts, char* check, int& maxSpeedIndex,
-                                   CDRect& job) {
-    OutArgs<NetLaserForm> out{file, pos, NetLaserForm{device, speed}, periods, counts, check, maxSpeedIndex, job};
+int CLaserCutPath::NetNormalOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device,
+                                   tagNETSPEEDPARA speed, CDWordArray& periods, CWordArray& counts,
+                                   char* check, int& maxSpeedIndex, CDRect& job) {
+    LaserOutArgs<NetLaserForm> out{file,          pos, NetLaserForm{device, speed}, periods, counts, check,
+                                   maxSpeedIndex, job};
     return NormalOutput(out);
 }
 
-int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed,
-                                   CDWordArray& periods, CWordArray& counts, char* check, int& maxSpeedIndex,
-                                   CDRect& job) {
+int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device,
+                                   tagNETSPEEDPARA speed, CDWordArray& periods, CWordArray& counts,
+                                   char* check, int& maxSpeedIndex, CDRect& job) {
     if (m_CutRings.GetRingNumbers() == 0)
         return 0;
     CRingArray rings;
@@ -441,7 +438,8 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
         return 0;
     CString status;
     status.LoadString(IDS_CUT_OUTPUT_STATUS);
-    const uint16_t head[7] = {0, 0, 0, (uint16_t)(int)(m_fGapLength * 100), 0, (uint16_t)(int)(m_fSpeed * 10), 0};
+    const uint16_t head[7] = {0, 0, 0, (uint16_t)(int)(m_fGapLength * 100), 0, (uint16_t)(int)(m_fSpeed * 10),
+                              0};
     const uint16_t none[7] = {};
     const tagNEWMOVELINE toolOff = Record(0x800A, none), toolOn = Record(0x8009, none);
     WriteSpecial(file, check, Record(0x8009, head));
@@ -463,26 +461,18 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
             C3DDPoint q(p[k].x, height - p[k].y, 0);
             cut.Add(q), cutCodes.Add(1);
         }
-        if (cut.GetSize() > 0) {
-            pos = cut[0];
-            travel.Add(pos), travelCodes.Add(0);
-        }
-        const int percent = i * 100 / ringCount;
-        if (percent != lastPercent && percent != 100) {
-            ShowProgress(status, percent);
-            lastPercent = percent;
-        }
-        m_dWorkDist += PolylineLength(cut);
+        EndRing(pos, travel, travelCodes, cut, status, i, ringCount, lastPercent);
         if (cut.GetSize() < 2) // too short to cut: not even its tool records
             continue;
         WriteSpecial(file, check, toolOff);
-        GetNetLaserRealNewMoveLineArray(moves, travel, travelCodes, periods, counts, 0, device, speed, 0, 0, 0);
+        GetNetLaserRealNewMoveLineArray(moves, travel, travelCodes, periods, counts, 0, device, speed, 0, 0,
+                                        0);
         WriteRealMoveLine(file, moves);
         GetVerifyData(check, moves, maxSpeedIndex);
         WriteSpecial(file, check, toolOn);
         moves.RemoveAll();
-        SplitRotateRuns(pos, moves, cut, cutCodes, periods, counts, device, speed, ToolDirection(), m_fTrailLength,
-                        m_fSwivelAngle, m_fCornerRadius);
+        SplitRotateRuns(pos, moves, cut, cutCodes, periods, counts, device, speed, ToolDirection(),
+                        m_fTrailLength, m_fSwivelAngle, m_fCornerRadius);
         WriteRealMoveLine(file, moves);
         GetVerifyData(check, moves, maxSpeedIndex);
     }
@@ -491,8 +481,8 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
 }
 
 void CLaserCutPath::SplitLinetoStampStyle(CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& codes) {
-    if (!m_bDashCut || std::fabs(m_fDashLength) < EPS || std::fabs(m_fGapLength) < EPS || points.GetSize() == 0 ||
-        codes.GetSize() == 0)
+    if (!m_bDashCut || std::fabs(m_fDashLength) < EPS || std::fabs(m_fGapLength) < EPS ||
+        points.GetSize() == 0 || codes.GetSize() == 0)
         return;
     C3DPoints q;
     q.Copy(points);
@@ -513,7 +503,8 @@ void CLaserCutPath::SplitLinetoStampStyle(CArray<C3DDPoint, C3DDPoint&>& points,
             if (len < EPS)
                 at = C3DDPoint(q[k].x + q[k - 1].x, q[k].y + q[k - 1].y, q[k].z + q[k - 1].z);
             else
-                at = C3DDPoint((q[k].x * t + q[k - 1].x * (len - t)) / len, (q[k].y * t + q[k - 1].y * (len - t)) / len,
+                at = C3DDPoint((q[k].x * t + q[k - 1].x * (len - t)) / len,
+                               (q[k].y * t + q[k - 1].y * (len - t)) / len,
                                (q[k].z * t + q[k - 1].z * (len - t)) / len);
             points.Add(at);
             codes.Add(dash ? code : 2);

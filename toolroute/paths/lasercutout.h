@@ -3,6 +3,7 @@
 
 #include "3ddpoint.h"
 #include "beamrate.h"
+#include "drect.h"
 #include "dpoint.h"
 #include "movestruct.h"
 #include "netdevicepara.h"
@@ -11,7 +12,8 @@
 
 // Writes the special records and folds them into the check with a maximum of their own, so that they
 // never raise the caller's speed-index maximum.
-TOOLROUTE_API void WriteFoldedRecords(CFile& file, char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& records);
+TOOLROUTE_API void WriteFoldedRecords(CFile& file, char* check,
+                                      CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& records);
 
 // The planner, the speed field and the pulse lengths of USB and network controllers, for the laser paths
 // that write the same blocks to both.
@@ -48,7 +50,8 @@ struct NetLaserForm {
 
 // Word 2 of every move record := trunc((L / D - 1) x 256), L the move's length, D its longer axis (the
 // pulse counts weighed by the axes' pulse lengths); 0 for a record without pulses.
-TOOLROUTE_API void CorrectCutVectors(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves, float pulseX, float pulseY);
+TOOLROUTE_API void CorrectCutVectors(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves, float pulseX,
+                                     float pulseY);
 
 // r x the counter-clockwise angle from +x to v; 0 when v has no length.
 TOOLROUTE_API double GetDirectionArcLength(CDPoint& v, double r);
@@ -63,6 +66,19 @@ TOOLROUTE_API C3DDPoint OutputRotateRun(C3DDPoint& pos, C3DDPoint& direction, CA
 // Cuts a ring's polyline into runs at vertices turning by at least 180 - splitAngle degrees and appends
 // their planned moves; a polyline of fewer than two points adds nothing.
 TOOLROUTE_API void SplitRotateRuns(C3DDPoint& pos, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves,
-                                   CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& codes, CDWordArray& periods,
-                                   CWordArray& counts, tagNETDEVICEPARA& device, tagNETSPEEDPARA& speed,
-                                   C3DDPoint& direction, float offset, float splitAngle, float spare);
+                                   CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& codes,
+                                   CDWordArray& periods, CWordArray& counts, tagNETDEVICEPARA& device,
+                                   tagNETSPEEDPARA& speed, C3DDPoint& direction, float offset,
+                                   float splitAngle, float spare);
+
+// The arguments of one path's output, with the controller's form.
+template <typename Form> struct LaserOutArgs {
+    CFile& file;
+    C3DDPoint& pos;
+    Form form;
+    CDWordArray& periods;
+    CWordArray& counts;
+    char* check;
+    int& maxSpeedIndex;
+    CDRect& job;
+};

@@ -39,17 +39,6 @@ CDPoint StrokeEnd(const CDPoint& p, const CDPoint& v) {
     return CDPoint(p.x + LASER_DRILL_STROKE * v.x / len2, p.y + LASER_DRILL_STROKE * v.y / len2);
 }
 
-template <typename Form> struct DrillArgs {
-    CFile& file;
-    C3DDPoint& pos;
-    Form form;
-    CDWordArray& periods;
-    CWordArray& counts;
-    char* check;
-    int& maxSpeedIndex;
-    CDRect& job;
-};
-
 } // namespace
 
 // ---- Construction ----
@@ -136,8 +125,8 @@ void CLaserDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
 
 // ---- Drawing and ranges ----
 
-void CLaserDrillPointPath::Draw(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors, DWORD backColour,
-                                int showOrder) {
+void CLaserDrillPointPath::Draw(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors,
+                                DWORD backColour, int showOrder) {
     if (dc && output) {
         CPen pen(PS_SOLID, 1, colors.GetColorSetPtr()->crColor[COLOR_DRILL_HOLE]);
         CPen* oldPen = dc->SelectObject(&pen);
@@ -290,7 +279,8 @@ void CLaserDrillPointPath::CopyDataFromSrc(CArray<CDPoint, CDPoint>& points) {
 // ---- The kinds' own fields ----
 
 CLaserDrillLinePath::CLaserDrillLinePath() = default;
-CLaserDrillLinePath::CLaserDrillLinePath(int srcEleId, int priority) : CLaserDrillPointPath(srcEleId, priority) {}
+CLaserDrillLinePath::CLaserDrillLinePath(int srcEleId, int priority)
+    : CLaserDrillPointPath(srcEleId, priority) {}
 CLaserDrillRegionPath::CLaserDrillRegionPath() = default;
 CLaserDrillRegionPath::CLaserDrillRegionPath(int srcEleId, int priority)
     : CLaserDrillPointPath(srcEleId, priority) {}
@@ -524,8 +514,12 @@ template <typename Args> int CLaserDrillPointPath::Output(Args& args) {
         for (INT_PTR i = 0; i < n; ++i) {
             const CDPoint& p = m_DrillPoints[i];
             // A single point strokes along +x.
-            CDPoint back = n == 1 ? CDPoint(-1, 0) : i == 0 ? m_DrillPoints[0] - m_DrillPoints[1] : m_DrillPoints[i - 1] - p;
-            CDPoint ahead = n == 1 ? CDPoint(1, 0) : i + 1 < n ? m_DrillPoints[i + 1] - p : p - m_DrillPoints[i - 1];
+            CDPoint back = n == 1   ? CDPoint(-1, 0)
+                           : i == 0 ? m_DrillPoints[0] - m_DrillPoints[1]
+                                    : m_DrillPoints[i - 1] - p;
+            CDPoint ahead = n == 1      ? CDPoint(1, 0)
+                            : i + 1 < n ? m_DrillPoints[i + 1] - p
+                                        : p - m_DrillPoints[i - 1];
             C3DDPoint entry = dev(StrokeEnd(p, back));
             if (i == 0)
                 travel.Add(entry), travelCodes.Add(0);
@@ -580,15 +574,17 @@ template <typename Args> int CLaserDrillPointPath::Output(Args& args) {
 }
 
 int CLaserDrillPointPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed,
-                                   CDWordArray& periods, CWordArray& counts, char* check, int& maxSpeedIndex,
-                                   CDRect& job) {
-    DrillArgs<UsbLaserForm> args{file, pos, UsbLaserForm{device, speed}, periods, counts, check, maxSpeedIndex, job};
+                                    CDWordArray& periods, CWordArray& counts, char* check, int& maxSpeedIndex,
+                                    CDRect& job) {
+    LaserOutArgs<UsbLaserForm> args{file,          pos, UsbLaserForm{device, speed}, periods, counts, check,
+                                    maxSpeedIndex, job};
     return Output(args);
 }
 
-int CLaserDrillPointPath::NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed,
-                                   CDWordArray& periods, CWordArray& counts, char* check, int& maxSpeedIndex,
-                                   CDRect& job) {
-    DrillArgs<NetLaserForm> args{file, pos, NetLaserForm{device, speed}, periods, counts, check, maxSpeedIndex, job};
+int CLaserDrillPointPath::NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device,
+                                    tagNETSPEEDPARA speed, CDWordArray& periods, CWordArray& counts,
+                                    char* check, int& maxSpeedIndex, CDRect& job) {
+    LaserOutArgs<NetLaserForm> args{file,          pos, NetLaserForm{device, speed}, periods, counts, check,
+                                    maxSpeedIndex, job};
     return Output(args);
 }

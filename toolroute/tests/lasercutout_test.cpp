@@ -61,7 +61,6 @@ protected:
     }
 };
 
-
 TEST_F(CutJob, TwoRingsGiveHeaderTableTravelAndCutBlocksAndTheEndRecord) {
     CutOut path;
     Polyline(path.GetCutRings(), {{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true);
@@ -111,12 +110,11 @@ TEST_F(CutJob, ClosingOvercutAndGap) {
         path.m_fCloseComp = comp;
         Polyline(path.GetCutRings(), {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, true);
         Run(path);
-        const Block cut = comp > 0 ? Block{{P(10, 10), P(20, 10), P(20, 20), P(10, 20), P(10, 10), P(12, 10)},
-                                           {1, 1, 1, 1, 1, 1},
-                                           true}
-                                   : Block{{P(10, 10), P(20, 10), P(20, 20), P(10, 20), P(10, 12)},
-                                           {1, 1, 1, 1, 1},
-                                           true};
+        const Block cut =
+            comp > 0 ? Block{{P(10, 10), P(20, 10), P(20, 20), P(10, 20), P(10, 10), P(12, 10)},
+                             {1, 1, 1, 1, 1, 1},
+                             true}
+                     : Block{{P(10, 10), P(20, 10), P(20, 20), P(10, 20), P(10, 12)}, {1, 1, 1, 1, 1}, true};
         ExpectStream(path, {{{P(0, 0), P(10, 10)}, {0, 0}, false}, cut});
     }
 }
@@ -214,6 +212,7 @@ TEST(CutSplit, TrailingOffsetSwivelsAtSharpCornersOnly) {
     EXPECT_NEAR(pts[pts.GetSize() - 1].x, 0, 1e-9);
     EXPECT_NEAR(pts[pts.GetSize() - 1].y, -1, 1e-9);
     EXPECT_EQ(codes[codes.GetSize() - 1], 1);
+    EXPECT_EQ(codes[codes.GetSize() - 2], 0); // the closing point, left without a code by the dash split
     EXPECT_NEAR(ToolDirection().y, -1, 1e-9);
 
     SetInitToolDrct();
@@ -300,8 +299,8 @@ TEST(RotateCut, SquareSplitsIntoFourRunsAndTheJobReplays) {
     VectorFile file;
     CString name("rotate");
     CDRect job(0, 0, 100, 100);
-    ASSERT_GT(NetLaserWriteStartOutFile(file, dev, speed, speed, acc, p1, c1, p2, c2, 0, job, 0, 0, 0, nullptr,
-                                        name),
+    ASSERT_GT(NetLaserWriteStartOutFile(file, dev, speed, speed, acc, p1, c1, p2, c2, 0, job, 0, 0, 0,
+                                        nullptr, name),
               0u);
     const size_t start = file.data.size();
 

@@ -66,8 +66,8 @@ TEST_F(DrillJob, OnTheFlySinglePointStrokesAlongX) {
     path.m_nOnTheFly = 1;
     SetPoints(path, {{5, 5}});
     Run(path);
-    ExpectStream(path.m_ModeInfo, 500, {{{P(0, 0), P(4.95, 5)}, {0, 0}, false}, {{P(4.95, 5), P(5.05, 5)}, {1, 2}, true}},
-                 true);
+    ExpectStream(path.m_ModeInfo, 500,
+                 {{{P(0, 0), P(4.95, 5)}, {0, 0}, false}, {{P(4.95, 5), P(5.05, 5)}, {1, 2}, true}}, true);
 }
 
 TEST_F(DrillJob, NormalModeCutsTheHoleOutlineAndSkipsHolesOutsideTheBand) {
@@ -101,7 +101,7 @@ TEST_F(DrillJob, NormalModeCutsTheHoleOutlineAndSkipsHolesOutsideTheBand) {
     PointDrill outside;
     SetPoints(outside, {{10, 10}});
     outside.SetBand(CDRect(0, 50, 100, 60));
-    Run(outside, false); // no move to time
+    Run(outside, false);                            // no move to time
     ExpectStream(outside.m_ModeInfo, 30, {}, true); // header, table and end record only
 
     SetUp();
@@ -154,7 +154,7 @@ TEST(DrillCalc, PointLineAndRegionHoles) {
     area.AddPolygon(sq);
     grid.Calc(1, area);
     EXPECT_EQ(grid.GetDrillPoints().GetSize(), 5 * 5); // 1, 3, .. 9 both ways
-    grid.m_bInset = 1; // shrunk by the hole: 1 mm from each side, 2, 4, 6, 8
+    grid.m_bInset = 1;                                 // shrunk by the hole: 1 mm from each side, 2, 4, 6, 8
     grid.Calc(1, area);
     EXPECT_EQ(grid.GetDrillPoints().GetSize(), 4 * 4);
     grid.m_fHoleDiameter = 6; // 3 mm in from each side: only the middle 2 x 2 remain
@@ -259,7 +259,8 @@ TEST(DrillStore, ParameterBlocksAndArchivesByVersion) {
 }
 
 TEST(DrillFactory, KindCodesFiveToSeven) {
-    for (int kind : {DESIGN_PATH_LASER_DRILL_POINT, DESIGN_PATH_LASER_DRILL_LINE, DESIGN_PATH_LASER_DRILL_REGION}) {
+    for (int kind :
+         {DESIGN_PATH_LASER_DRILL_POINT, DESIGN_PATH_LASER_DRILL_LINE, DESIGN_PATH_LASER_DRILL_REGION}) {
         CBasePath* path = CPathManager::CreateDesignPath(kind);
         ASSERT_NE(path, nullptr);
         EXPECT_EQ(path->GetDesignPathType(), kind);
@@ -314,8 +315,8 @@ TEST_F(KindJob, CutAndDrillPathsMakeACompleteJob) {
     C3DDPoint start;
     CDRect job(0, 0, 200, 100), used;
     int maxPower = 0, maxCut = 0, maxSweep = 0;
-    const long result = manager.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job,
-                                               used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
+    const long result = manager.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start,
+                                               job, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
     ASSERT_GT(result, 0);
     EXPECT_EQ(LaserStimulateOut(file), (ULONG)result);
     file.Close();

@@ -93,8 +93,8 @@ protected:
                 codes.Add(b.codes[k]);
             }
             Moves moves;
-            GetLaserRealNewMoveLineArray(moves, pts, codes, periods, counts, drill && !b.cut, dev, planSpeed, 0, 0,
-                                         0);
+            GetLaserRealNewMoveLineArray(moves, pts, codes, periods, counts, drill && !b.cut, dev, planSpeed,
+                                         0, 0, 0);
             for (INT_PTR i = 0; i < moves.GetSize(); ++i) {
                 tagNEWMOVELINE m = moves[i];
                 expMax = std::max<int>(expMax, m.nSpeedIndex);

@@ -15,7 +15,8 @@ int GetDrillMatrix(CDPointArray& out, CRingArray& area, double xSpacing, double 
         return 0;
     // One position per whole spacing, at least one, the grid centred so that no row or column lies on
     // the bounding rectangle.
-    const double cols = std::max(1.0, std::floor(width / xSpacing)), rows = std::max(1.0, std::floor(height / ySpacing));
+    const double cols = std::max(1.0, std::floor(width / xSpacing)),
+                 rows = std::max(1.0, std::floor(height / ySpacing));
     if (cols * rows > DRILL_GRID_MAX_POSITIONS)
         return 0;
     const double x0 = box.left + (width - (cols - 1) * xSpacing) / 2;
