@@ -26,17 +26,6 @@ constexpr double ROTATE_RADIUS = 20.0;
 typedef CArray<C3DDPoint, C3DDPoint&> C3DPoints;
 typedef CArray<tagNEWMOVELINE, tagNEWMOVELINE&> CMoves;
 
-double Dist3(const C3DDPoint& a, const C3DDPoint& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
-double PolylineLength(C3DPoints& pts) {
-    double length = 0;
-    for (INT_PTR k = 1; k < pts.GetSize(); ++k)
-        length += Dist3(pts[k - 1], pts[k]);
-    return length;
-}
-
 CDPoint Unit(CDPoint v) {
     const double len = std::hypot(v.x, v.y);
     return len >= EPS ? CDPoint(v.x / len, v.y / len) : v;

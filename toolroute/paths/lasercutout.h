@@ -10,6 +10,19 @@
 #include "toolroute_api.h"
 #include "winport.h"
 
+#include <cmath>
+
+inline double Dist3(const C3DDPoint& a, const C3DDPoint& b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+// The length of a polyline in three dimensions.
+inline double PolylineLength(CArray<C3DDPoint, C3DDPoint&>& pts) {
+    double length = 0;
+    for (INT_PTR k = 1; k < pts.GetSize(); ++k)
+        length += Dist3(pts[k - 1], pts[k]);
+    return length;
+}
+
 // Writes the special records and folds them into the check with a maximum of their own, so that they
 // never raise the caller's speed-index maximum.
 TOOLROUTE_API void WriteFoldedRecords(CFile& file, char* check,

@@ -27,10 +27,6 @@ constexpr int COLOR_DRILL_HOLE = 5;
 typedef CArray<C3DDPoint, C3DDPoint&> C3DPoints;
 typedef CArray<tagNEWMOVELINE, tagNEWMOVELINE&> CMoves;
 
-double Dist3(const C3DDPoint& a, const C3DDPoint& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
 // The point 0.1 mm / 2 from p towards p + v; 0.1 v itself when v is too short to have a direction.
 CDPoint StrokeEnd(const CDPoint& p, const CDPoint& v) {
     const double len2 = 2 * std::hypot(v.x, v.y);
@@ -557,9 +553,8 @@ template <typename Args> int CLaserDrillPointPath::Output(Args& args) {
             for (INT_PTR j = 0; j < outline.GetSize(); ++j) {
                 C3DDPoint q = dev(p + outline[j]);
                 cut.Add(q), cutCodes.Add(1);
-                if (j > 0)
-                    m_dWorkDist += Dist3(cut[j - 1], cut[j]);
             }
+            m_dWorkDist += PolylineLength(cut);
             plan(travel, travelCodes, false);
             plan(cut, cutCodes, true);
             pos = cut[cut.GetSize() - 1];
