@@ -353,3 +353,45 @@ TEST(RotateCut, SquareSplitsIntoFourRunsAndTheJobReplays) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(NetCutOutput, NormalOutputInDashesReplays) {
+    tagNETDEVICEPARA dev = TestNetDevice();
+    tagNETSPEEDPARA speed = TestNetSpeed();
+    tagNETSWEEPACCPARA acc{};
+    CDWordArray p1, p2;
+    CWordArray c1, c2;
+    VectorFile file;
+    CString name("net");
+    CDRect job(0, 0, 100, 100);
+    ASSERT_GT(NetLaserWriteStartOutFile(file, dev, speed, speed, acc, p1, c1, p2, c2, 0, job, 0, 0, 0,
+                                        nullptr, name),
+              0u);
+    const size_t start = file.data.size();
+    SetInitToolDrct();
+    CutOut path;
+    path.m_bDashCut = 1, path.m_fDashLength = 2, path.m_fGapLength = 1, path.m_nGapPower = 50;
+    Polyline(path.GetCutRings(), {{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true);
+    char check[16] = {};
+    int maxIndex = 0;
+    C3DDPoint pos(0, 100, 0);
+    EXPECT_EQ(path.NetOutput(file, pos, dev, speed, p1, c1, check, maxIndex, job), 0);
+    // Header, table, travel and cut blocks, the end record: the cut runs in dashes at 40 mm/s.
+    uint16_t w0 = 0;
+    std::memcpy(&w0, file.data.data() + start, 2);
+    EXPECT_EQ(w0, 0x8007);
+    std::memcpy(&w0, file.data.data() + file.data.size() - 16, 2);
+    EXPECT_EQ(w0, 0x8008);
+    EXPECT_GT(file.data.size() - start, 18u * 16);
+    EXPECT_GT(maxIndex, 0);
+    EXPECT_NEAR(pos.x, 10, 1e-9);
+    EXPECT_NEAR(pos.y, 90, 1e-9);
+    VectorFile copy;
+    copy.data = file.data;
+    copy.pos = copy.data.size();
+    LaserWriteEndOutFile(copy, check, 0, 0, 0, 0, job, 0);
+    EXPECT_GT(LaserStimulateOut(copy), 0u);
+}
+
+} // namespace

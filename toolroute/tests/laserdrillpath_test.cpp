@@ -7,6 +7,7 @@
 #include "laserfilejob.h"
 #include "pathkinds.h"
 #include "pathmanager.h"
+#include "drawprobe.h"
 #include "pathtestkit.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,19 @@ TEST_F(KindJob, CutAndDrillPathsMakeACompleteJob) {
     EXPECT_EQ(headers, 2);
     EXPECT_EQ(ends, 2);
     EXPECT_EQ(maxPower, 153); // 60 % of the cut path
+}
+
+} // namespace
+
+namespace {
+
+TEST(DrillDraw, HoleCirclesInEntryFive) {
+    pathtest::DrawProbe probe(80, 80);
+    Drill<CLaserDrillPointPath> path;
+    SetPoints(path, {{2, 2}, {6, 2}, {10, 2}});
+    path.Draw(&probe.dc, &probe.out, CDRect(-5, -5, 15, 15), *probe.colours, 0, 0);
+    EXPECT_GE(probe.StrokesIn(RGB(255, 255, 0)), 3);
+    EXPECT_EQ(probe.Lines(), probe.StrokesIn(RGB(255, 255, 0)));
 }
 
 } // namespace
