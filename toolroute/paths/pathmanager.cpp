@@ -11,6 +11,7 @@
 
 #include "lasercutpath.h"
 #include "laserdrillpath.h"
+#include "lasersweeppath.h"
 #include "pathfactory.h"
 #include "ringorder.h"
 #include "setwordcutpospath.h"
@@ -140,6 +141,8 @@ CBasePath* CPathManager::CreateDesignPath(int kind) {
     case DESIGN_PATH_LASER_CUT:
     case DESIGN_PATH_EDGE_EXTEND:
         return new CLaserCutPath;
+    case DESIGN_PATH_LASER_SWEEP:
+        return new CLaserSweepPath;
     case DESIGN_PATH_SET_WORD_CUT_POS:
         return new CSetWordCutPosPath;
     case DESIGN_PATH_LASER_DRILL_POINT:

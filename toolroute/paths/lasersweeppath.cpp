@@ -1,0 +1,570 @@
+// The laser sweep path: scan computation, drawing, ranges, parameter block, archive and per-speed values.
+// The output lives in lasersweepout.cpp.
+#include "lasersweeppath.h"
+
+#include "figuregeom.h"
+#include "figureparts.h"
+#include "graveringarray.h"
+#include "lasersweepprepara.h"
+#include "laserscopearray.h"
+#include "calc3dpath.h"
+#include "pathmanager.h"
+#include "rasterdib.h"
+#include "ringnest.h"
+#include "shareduibase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kSweepColourEntry = 6; // design colour set entry of scan lines and relief
+constexpr double kFlatTol = 0.01;    // mm, flattening of the rings for the relief
+constexpr double kSlopeAngle = 45.0;
+constexpr char kInitFile[] = "lasersweepinitpath.cfg";
+
+float WordToFloat(int32_t w) {
+    float f;
+    std::memcpy(&f, &w, sizeof f);
+    return f;
+}
+int32_t FloatToWord(float f) {
+    int32_t w;
+    std::memcpy(&w, &f, sizeof w);
+    return w;
+}
+
+// The older curve: levels 16 k - 1 at 100 k / 16 percent.
+void SetOldSweepCurve(tagLASERPOWERCURVE& curve) {
+    for (int k = 0; k < LASER_CURVE_POINTS; ++k) {
+        curve.nLevel[k] = 16 * k - 1;
+        curve.fPercent[k] = 100.0f * (float)k / 16.0f;
+    }
+}
+
+// The pulse counts of the table entries whose period (unsigned) is at least the target's whole part.
+int64_t SweepCountsFrom(const CDWordArray& periods, const CWordArray& counts, double target) {
+    const DWORD period = (DWORD)std::min(target, 4294967295.0);
+    int64_t sum = 0;
+    for (INT_PTR i = 0; i < periods.GetSize() && i < counts.GetSize(); ++i)
+        if ((DWORD)periods[i] >= period)
+            sum += counts[i];
+    return sum;
+}
+
+} // namespace
+
+CLaserSweepPath::CLaserSweepPath() {
+    m_Counts.SetSize(0, 1024);
+}
+
+CLaserSweepPath::CLaserSweepPath(int srcEleId, int priority) : CLaserBasePath(srcEleId, priority) {
+    m_Counts.SetSize(0, 1024);
+}
+
+CLaserSweepPath::~CLaserSweepPath() = default;
+
+float CLaserSweepPath::GetSlopePower2() const {
+    return WordToFloat(m_nLaserPara3);
+}
+void CLaserSweepPath::SetSlopePower2(float percent) {
+    m_nLaserPara3 = FloatToWord(percent);
+}
+float CLaserSweepPath::GetOutFactor() const {
+    return WordToFloat(m_nLaserPara4);
+}
+void CLaserSweepPath::SetOutFactor(float factor) {
+    m_nLaserPara4 = FloatToWord(factor);
+}
+
+// ---- Scan computation ----
+
+void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
+    CBasePath::Calc(srcEleId, rings);
+    const CDRect r = rings.GetOutRect();
+    CRingArray mirrored;
+    mirrored.Add(rings);
+    mirrored.MoveGraph(0, -r.top, 0);
+    mirrored.Stretch(CDPoint(r.left, 0), 1, -1);
+    mirrored.MoveGraph(0, r.bottom, 0);
+
+    m_Counts.RemoveAll();
+    m_Counts.SetSize(0, 1024);
+    if (!m_bSlope) {
+        CGraveRingArray hatch(0);
+        hatch.SetGraveAngle(m_fSweepAngle);
+        hatch.Add(mirrored);
+        CDPointArray points;
+        points.SetSize(0, 10240);
+        hatch.GetDrawLines(nullptr, points, m_Counts, 0.0, m_fLineSpace, 0, m_nLineMode);
+        m_Points.RemoveAll();
+        const double level = m_nMaxPower * 255.0 / 100.0;
+        m_Points.SetSize(points.GetSize());
+        for (INT_PTR i = 0; i < points.GetSize(); ++i)
+            m_Points[i] = C3DDPoint(points[i].x, points[i].y, level);
+    } else {
+        CLaserScopeArray fill;
+        CalcScope(mirrored, fill);
+        fill.SetFillStyle(0, 1.0);
+        fill.SetMinKnifeWidth(m_fLineSpace);
+        fill.GetLaserFillPath(m_Points, m_Counts, m_nLineMode);
+    }
+    for (INT_PTR i = 0; i < m_Points.GetSize(); ++i)
+        m_Points[i].y = r.top + (r.bottom - m_Points[i].y);
+}
+
+void CLaserSweepPath::CalcScope(CRingArray& rings, CLaserScopeArray& fill) {
+    const int n = rings.GetRingNumbers();
+    if (n <= 0)
+        return;
+    CWordArray levels;
+    std::vector<int> parents((size_t)n, 0);
+    GetPropInOut(rings, levels, parents.data());
+    CRingArray work;
+    CFigureArray figs;
+    for (int i = 0; i < n; ++i) {
+        rings.GetRing(figs, i);
+        const int level = i < levels.GetSize() ? levels[i] : 0;
+        const int direction = figs.GetAdvDirection();
+        if ((level % 2 == 1 && direction == 1) || (level % 2 == 0 && direction == 0))
+            ReverseFigureArray(figs);
+        if (figs.GetSizes() <= 0)
+            continue;
+        CDPointArray points;
+        GetLinePointArray(points, figs, kFlatTol, 1);
+        work.AddNewRing(points);
+    }
+    CCalc3DPath calc;
+    calc.SetGraveParas(nullptr, kSlopeAngle, std::fabs(m_fSlopeWidth), 0.0, 0.0);
+    calc.AddNewRing(work);
+    CSurfaceParaArray surfaces;
+    C3DDPointArray surfacePoints, keys;
+    CDWordArray keyCounts;
+    calc.PrepareData(surfaces, surfacePoints);
+    calc.GetLastKeyGravePt(keys, keyCounts);
+    INT_PTR at = 0;
+    for (INT_PTR g = 0; g < keyCounts.GetSize(); ++g) {
+        const INT_PTR count = keyCounts[g];
+        for (INT_PTR k = 1; k < count && at + k < keys.GetSize(); ++k)
+            fill.Add3DLine(keys[at + k - 1], keys[at + k]);
+        at += count;
+    }
+    for (int i = 0; i < work.GetRingNumbers(); ++i) {
+        work.GetRing(figs, i);
+        for (int f = 0; f < figs.GetSizes(); ++f) {
+            C3DDPoint a(figs[f].pt[0].x, figs[f].pt[0].y, 0), b(figs[f].pt[3].x, figs[f].pt[3].y, 0);
+            fill.Add3DLine(a, b);
+        }
+    }
+}
+
+// ---- Drawing ----
+
+void CLaserSweepPath::Draw(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors, DWORD backColour,
+                           int showOrder) {
+    if (m_bSlope)
+        DrawDIB(dc, output, view, colors, backColour);
+    else
+        DrawLine(dc, output, view, colors, backColour);
+    CBasePath::Draw(dc, output, view, colors, backColour, showOrder);
+}
+
+void CLaserSweepPath::DrawLine(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors, DWORD) {
+    if (!dc || !output)
+        return;
+    CPen pen(PS_SOLID, 1, colors.GetColorSetPtr()->crColor[kSweepColourEntry]);
+    CPen* oldPen = dc->SelectObject(&pen);
+    const int oldRop = dc->SetROP2(R2_COPYPEN);
+    const int oldBk = dc->SetBkMode(TRANSPARENT);
+    std::vector<CDPoint> line;
+    INT_PTR at = 0;
+    for (INT_PTR g = 0; g < m_Counts.GetSize() && at < m_Points.GetSize(); ++g) {
+        const INT_PTR count = std::min<INT_PTR>(m_Counts[g], m_Points.GetSize() - at);
+        line.clear();
+        for (INT_PTR k = 0; k < count; ++k)
+            line.emplace_back(m_Points[at + k].x, m_Points[at + k].y);
+        at += m_Counts[g];
+        if (line.empty())
+            continue;
+        output->DrawPolyline(dc, line.data(), (int)line.size(), view);
+        output->DrawOut(dc);
+    }
+    dc->SelectObject(oldPen);
+    dc->SetROP2(oldRop);
+    dc->SetBkMode(oldBk);
+}
+
+void CLaserSweepPath::DrawDIB(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors, DWORD) {
+    if (!dc || !output || m_Points.GetSize() == 0)
+        return;
+    double zMin = 0, zMax = 0;
+    const CDRect range = GetOutRange(zMin, zMax);
+    CDRect area;
+    area.left = std::max(std::min(view.left, view.right), range.left);
+    area.right = std::min(std::max(view.left, view.right), range.right);
+    area.top = std::max(std::min(view.top, view.bottom), range.top);
+    area.bottom = std::min(std::max(view.top, view.bottom), range.bottom);
+    if (area.left > area.right || area.top > area.bottom)
+        return;
+    const CPoint c1 = output->PPtoCP(CDPoint(area.left, area.top));
+    const CPoint c2 = output->PPtoCP(CDPoint(area.right, area.bottom));
+    CRect client(std::min(c1.x, c2.x), std::min(c1.y, c2.y), std::max(c1.x, c2.x), std::max(c1.y, c2.y));
+    const int width = client.Width(), height = client.Height();
+    if (width <= 0 || height <= 0)
+        return;
+    HDIB dib = CreateNullDIB(width, height, 256, colors.GetColorSetPtr()->crColor[kSweepColourEntry]);
+    if (dib == nullptr)
+        return;
+    LPVOID locked = GlobalLock(dib);
+    BYTE* bits = FindDIBBits(locked);
+    const int stride = (width + 3) / 4 * 4;
+    std::memset(bits, 255, (size_t)stride * (size_t)height);
+    // A flat relief (greatest level 0) shows as level 0 everywhere it is engraved.
+    auto grey = [&](double z) {
+        const int level = zMax > 0 ? (int)(z * 255.0 / zMax) : 0;
+        return (BYTE)(255 - std::clamp(level, 0, 255));
+    };
+    INT_PTR at = 0;
+    for (INT_PTR g = 0; g < m_Counts.GetSize(); ++g) {
+        const INT_PTR end = std::min<INT_PTR>(at + m_Counts[g], m_Points.GetSize());
+        for (INT_PTR k = at; k + 1 < end; ++k) {
+            const C3DDPoint& pa = m_Points[k];
+            const C3DDPoint& pb = m_Points[k + 1];
+            const CPoint a = output->PPtoCP(CDPoint(pa.x, pa.y));
+            const CPoint b = output->PPtoCP(CDPoint(pb.x, pb.y));
+            if (a.y < client.top || a.y >= client.bottom || b.y < client.top || b.y >= client.bottom)
+                continue;
+            BYTE* row = bits + (size_t)(height - (a.y - client.top) - 1) * (size_t)stride;
+            if (a.x == b.x) {
+                if (a.x >= client.left && a.x < client.right)
+                    row[a.x - client.left] = grey(pb.z);
+                continue;
+            }
+            const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+            for (int x = x0; x < x1; ++x) {
+                if (x < client.left || x >= client.right)
+                    continue;
+                const double t = (double)(x - a.x) / (double)(b.x - a.x);
+                row[x - client.left] = grey(pa.z + (pb.z - pa.z) * t);
+            }
+        }
+        at += m_Counts[g];
+    }
+    GlobalUnlock(dib);
+    CPalette* palette = new (std::nothrow) CPalette;
+    if (palette == nullptr) {
+        GlobalFree(dib);
+        AfxMessageBox("Mem Alloc Error");
+        return;
+    }
+    if (!CreateDIBPalette(dib, palette)) {
+        delete palette;
+        palette = nullptr;
+    }
+    CRect source(0, 0, width, height);
+    PaintDIB(dc->GetSafeHdc(), &client, dib, &source, palette);
+    delete palette;
+    GlobalFree(dib);
+}
+
+// ---- Ranges and simple queries ----
+
+CDRect CLaserSweepPath::GetOutRange(double& zMin, double& zMax) {
+    zMin = zMax = 0;
+    if (m_Points.GetSize() == 0)
+        return CDRect(0, 0, 0, 0);
+    const C3DDPoint& p0 = m_Points[0];
+    CDRect r(p0.x, p0.y, p0.x, p0.y);
+    zMin = zMax = p0.z;
+    for (INT_PTR i = 1; i < m_Points.GetSize(); ++i) {
+        const C3DDPoint& p = m_Points[i];
+        r.left = std::min(r.left, p.x), r.right = std::max(r.right, p.x);
+        r.top = std::min(r.top, p.y), r.bottom = std::max(r.bottom, p.y);
+        zMin = std::min(zMin, p.z), zMax = std::max(zMax, p.z);
+    }
+    return r;
+}
+
+CDRect CLaserSweepPath::GetMoveRange(float extra) {
+    double a = 0, b = 0;
+    CDRect r = GetOutRange(a, b);
+    r.left -= extra;
+    r.right += extra;
+    return r;
+}
+
+void CLaserSweepPath::MoveEle(double dx, double dy) {
+    CBasePath::MoveEle(dx, dy);
+    for (INT_PTR i = 0; i < m_Points.GetSize(); ++i) {
+        m_Points[i].x += dx;
+        m_Points[i].y += dy;
+    }
+}
+
+int CLaserSweepPath::OutputFile(CFile&, int) {
+    return 0;
+}
+int CLaserSweepPath::GetDesignPathType() {
+    return DESIGN_PATH_LASER_SWEEP;
+}
+CString CLaserSweepPath::GetPathName() {
+    CString name;
+    name.LoadString(IDS_PATH_LASER_SWEEP_NAME);
+    return name;
+}
+CString CLaserSweepPath::GetInitParaFileName() {
+    return CString(kInitFile);
+}
+int CLaserSweepPath::IsSweepPath() {
+    return 1;
+}
+double CLaserSweepPath::GetCurrAccLength() {
+    return m_fAccLength;
+}
+int CLaserSweepPath::GetMaxPowerOut() {
+    return (int)(m_nMaxPower * 255.0 / 100.0);
+}
+double CLaserSweepPath::GetMaxSpeed(int& unit) {
+    unit = 2;
+    return m_fSpeed;
+}
+
+// ---- Copies ----
+
+CBasePath* CLaserSweepPath::CreateNew() {
+    auto* p = new CLaserSweepPath;
+    p->m_nLayerID = m_nLayerID;
+    p->m_nPriority = m_nPriority;
+    p->m_fSweepAngle = m_fSweepAngle;
+    p->m_fLineSpace = m_fLineSpace;
+    p->m_nSweepOption = m_nSweepOption;
+    p->m_nMaxPower = m_nMaxPower;
+    p->m_fLeadTime = m_fLeadTime;
+    p->m_fSpeed = m_fSpeed;
+    p->m_nLineMode = m_nLineMode;
+    p->m_fAccLength = m_fAccLength;
+    p->m_fLagTime = m_fLagTime;
+    p->m_bSlope = m_bSlope;
+    p->m_fSlopeWidth = m_fSlopeWidth;
+    p->m_PowerCurve = m_PowerCurve;
+    p->m_fLaserPara2 = m_fLaserPara2;
+    p->m_nLaserPara3 = m_nLaserPara3;
+    p->m_fBacklash = m_fBacklash;
+    p->m_nModeGroup = m_nModeGroup;
+    p->m_ModeInfo = m_ModeInfo;
+    p->m_nLaserPara4 = m_nLaserPara4;
+    return p;
+}
+
+void CLaserSweepPath::CopyDataToDst(CBasePath* dst) {
+    CBasePath::CopyDataToDst(dst);
+    if (auto* sweep = dynamic_cast<CLaserSweepPath*>(dst))
+        sweep->CopyDataFromSrc(m_Points, m_Counts);
+}
+
+void CLaserSweepPath::CopyDataFromSrc(CSweepPointArray& points, CWordArray& counts) {
+    m_Points.Copy(points);
+    m_Counts.Copy(counts);
+}
+
+// ---- Parameter block ----
+
+void CLaserSweepPath::GetParaBlock(tagLASERSWEEPPARA& b) {
+    std::memset(&b, 0, sizeof b);
+    b.nVersion = LASER_SWEEP_PARA_VERSION;
+    b.nPriority = m_nPriority;
+    b.nLayer = m_nLayerID;
+    b.fSweepAngle = m_fSweepAngle;
+    b.fLineSpace = m_fLineSpace;
+    b.nSweepOption = m_nSweepOption;
+    b.nMaxPower = m_nMaxPower;
+    b.fLeadTime = m_fLeadTime;
+    b.fSpeed = m_fSpeed;
+    b.nLineMode = m_nLineMode;
+    b.fAccLength = m_fAccLength;
+    b.fLagTime = m_fLagTime;
+    b.bSlope = m_bSlope;
+    b.fSlopeWidth = m_fSlopeWidth;
+    b.curve = m_PowerCurve;
+    b.fSlopePower1 = m_fLaserPara2;
+    b.fSlopePower2 = GetSlopePower2();
+    b.fBacklash = m_fBacklash;
+    b.nModeGroup = m_nModeGroup;
+    b.mode = m_ModeInfo;
+    b.fOutFactor = GetOutFactor();
+}
+
+void CLaserSweepPath::SetParaBlock(const tagLASERSWEEPPARA& b) {
+    m_nPriority = b.nPriority;
+    m_nLayerID = b.nLayer;
+    m_fSweepAngle = b.fSweepAngle;
+    m_fLineSpace = b.fLineSpace;
+    m_nSweepOption = b.nSweepOption;
+    m_nMaxPower = b.nMaxPower;
+    m_fLeadTime = b.fLeadTime;
+    m_fSpeed = b.fSpeed;
+    m_nLineMode = b.nLineMode;
+    m_fAccLength = b.fAccLength;
+    m_fLagTime = b.fLagTime;
+    m_bSlope = b.bSlope;
+    m_fSlopeWidth = b.fSlopeWidth;
+    m_PowerCurve = b.curve;
+    m_fLaserPara2 = b.fSlopePower1;
+    SetSlopePower2(b.fSlopePower2);
+    m_fBacklash = b.fBacklash;
+    m_nModeGroup = b.nModeGroup;
+    m_ModeInfo = b.mode;
+    SetOutFactor(b.fOutFactor);
+}
+
+int CLaserSweepPath::SaveDesignToFile(CFile& file, int) {
+    tagLASERSWEEPPARA block;
+    GetParaBlock(block);
+    file.Write(&block, sizeof block);
+    return 1;
+}
+
+int CLaserSweepPath::ReadDesignToFile(CFile& file, int) {
+    tagLASERSWEEPPARA block;
+    std::memset(&block, 0, sizeof block);
+    BYTE* base = reinterpret_cast<BYTE*>(&block);
+    auto read = [&](size_t offset, size_t bytes) {
+        if (file.Read(base + offset, (UINT)bytes) != bytes)
+            AfxThrowFileException(CFileException::endOfFile, -1, file.GetFilePath());
+    };
+    read(0, offsetof(tagLASERSWEEPPARA, nModeGroup));
+    const int version = block.nVersion;
+    if (version > 100)
+        read(offsetof(tagLASERSWEEPPARA, nModeGroup), 4);
+    if (version >= 105)
+        read(offsetof(tagLASERSWEEPPARA, mode), sizeof(tagLASERMODEINFO));
+    else if (version >= 102)
+        read(offsetof(tagLASERSWEEPPARA, mode), LASERMODEINFO_OLD_SIZE);
+    if (version >= 103)
+        read(offsetof(tagLASERSWEEPPARA, fOutFactor), 4);
+    SetParaBlock(block);
+    return 1;
+}
+
+// ---- Archive ----
+
+void CLaserSweepPath::WriteEle(CArchive& ar) {
+    CBasePath::WriteEle(ar);
+    ar << m_fSweepAngle << m_fLineSpace << (int32_t)m_nSweepOption << (int32_t)m_nMaxPower << m_fLeadTime
+       << m_fSpeed << (int32_t)m_nLineMode << m_fAccLength << m_fLagTime << (int32_t)m_bSlope << m_fSlopeWidth;
+    ar.Write(&m_PowerCurve, sizeof(m_PowerCurve));
+    ar << m_fLaserPara2 << GetSlopePower2() << m_fBacklash;
+    m_Points.Serialize(ar);
+    m_Counts.Serialize(ar);
+    ar << (int32_t)m_nModeGroup << GetOutFactor();
+}
+
+void CLaserSweepPath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) {
+    CBasePath::ReadEle(manager, ar, srcEleId, docVersion);
+    ar >> m_fSweepAngle >> m_fLineSpace >> m_nSweepOption >> m_nMaxPower >> m_fLeadTime >> m_fSpeed >>
+        m_nLineMode >> m_fAccLength >> m_fLagTime >> m_bSlope >> m_fSlopeWidth;
+    if (docVersion >= LASER_SWEEP_DOC_CURVE) {
+        if (ar.Read(&m_PowerCurve, sizeof(m_PowerCurve)) != sizeof(m_PowerCurve))
+            AfxThrowArchiveException(CArchiveException::endOfFile);
+    } else {
+        BYTE old[LASER_SWEEP_OLD_CURVE_BYTES];
+        if (ar.Read(old, sizeof(old)) != sizeof(old))
+            AfxThrowArchiveException(CArchiveException::endOfFile);
+        SetOldSweepCurve(m_PowerCurve);
+    }
+    if (docVersion >= LASER_SWEEP_DOC_SLOPE_PWR) {
+        float second = 0;
+        ar >> m_fLaserPara2 >> second;
+        SetSlopePower2(second);
+    }
+    if (docVersion >= LASER_SWEEP_DOC_BACKLASH)
+        ar >> m_fBacklash;
+    m_Points.RemoveAll();
+    m_Counts.RemoveAll();
+    m_Points.Serialize(ar);
+    m_Counts.Serialize(ar);
+    if (docVersion >= LASER_SWEEP_DOC_MODE) {
+        ar >> m_nModeGroup;
+        if (manager)
+            manager->GetLaserModeInfo(m_ModeInfo, m_nModeGroup);
+    }
+    if (docVersion >= LASER_SWEEP_DOC_FACTOR) {
+        float factor = 0;
+        ar >> factor;
+        SetOutFactor(factor);
+    }
+}
+
+// ---- Per-speed values ----
+
+void CLaserSweepPath::LoadDefaultSet() {
+    CString name;
+    name = LASER_SWEEP_PREPARA_FILE;
+    GetDlgParaFileName(name);
+    CFile file;
+    if (!file.Open(name, CFile::modeRead | CFile::typeBinary))
+        return;
+    int32_t count = 0;
+    if (file.Read(&count, sizeof count) != sizeof count)
+        return;
+    for (int32_t i = 0; i < count; ++i) {
+        tagLASERSWEEPPARASET set;
+        if (file.Read(&set, sizeof set) != sizeof set)
+            return;
+        m_fYSpeed = set.fYSpeed;
+        m_fBacklash = set.fBacklash;
+        m_fLeadTime = set.fLeadTime;
+        m_fLagTime = set.fLagTime;
+        if (set.fLaserSpeed > m_fSpeed - 0.00001)
+            return;
+    }
+}
+
+void CLaserSweepPath::SetSweepAccPara(tagNETSWEEPACCPARA& t) {
+    for (int i = 0; i < NET_SWEEP_LEVELS; ++i) {
+        if (t.nSpeed[i] <= 0) {
+            m_fBacklash = 0;
+            m_fYSpeed = 2;
+            m_fLeadTime = 0;
+        } else {
+            m_fBacklash = t.nBacklash[i] / 100.0f;
+            m_fYSpeed = t.nYSpeed[i];
+            m_fLeadTime = t.nLaserOn[i] / 100.0f;
+            m_fLagTime = t.nLaserOff[i] / 100.0f;
+        }
+        if (t.nSpeed[i] > m_fSpeed - 0.00001)
+            return;
+    }
+}
+
+double CLaserSweepPath::CalcAccLength(tagDEVICEPARA& d) {
+    const tagDEVICEAXISPARA& x = d.axis[0];
+    const double steps = (double)x.nSteps * (double)x.nSubdivide;
+    m_fAccLength = 0;
+    if (!(steps > 0) || !(x.dTravel > 0) || !(m_fSpeed > 0))
+        return 0;
+    const double perMm = steps / x.dTravel;
+    const double target = 16000000.0 / (perMm * m_fSpeed);
+    if (!std::isfinite(target))
+        return 0;
+    const int64_t sum = SweepCountsFrom(m_SweepPulses, m_SweepCounts, target);
+    m_fAccLength = (float)((double)sum * x.dTravel / steps);
+    return m_fAccLength;
+}
+
+double CLaserSweepPath::CalcAccLength(tagNETDEVICEPARA& d, bool wholeMillimetres) {
+    const tagNETAXISPARA& x = d.axis[0];
+    m_fAccLength = 0;
+    if (x.wPulses == 0 || x.nLead == 0 || !(m_fSpeed > 0))
+        return 0;
+    const double target = 1000000.0 / ((double)x.wPulses * m_fSpeed / (double)x.nLead * 10000.0);
+    if (!std::isfinite(target) || target < 0)
+        return 0;
+    const int64_t sum = SweepCountsFrom(m_SweepPulses, m_SweepCounts, target);
+    const int64_t den = (int64_t)x.wPulses * 10000;
+    m_fAccLength = wholeMillimetres ? (float)((int64_t)x.nLead * sum / den)
+                                    : (float)((double)x.nLead * (double)sum / (double)den);
+    return m_fAccLength;
+}
