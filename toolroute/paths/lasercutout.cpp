@@ -253,6 +253,7 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
     m_dWorkDist = 0;
     form.SetCutSpeed(m_fSpeed);
 
+    CFigureArray ring; // one figure list for every ring: it is emptied by GetRing
     for (int i = 0; i < ringCount; ++i) {
         C3DPoints travel, cut;
         CWordArray travelCodes, cutCodes;
@@ -273,7 +274,6 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
         };
         addLead(m_EntryFigs);
 
-        CFigureArray ring;
         rings.GetRing(ring, i);
         if (m_nSmoothMode != 0 && m_fSmoothValue > EPS && ring.GetSizes() > 2) {
             CFigureArray smooth;
@@ -437,11 +437,11 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
     const double height = job.Height();
     int lastPercent = 0;
     CMoves moves;
+    CFigureArray ring;
     for (int i = 0; i < ringCount; ++i) {
         C3DPoints travel, cut;
         CWordArray travelCodes, cutCodes;
         travel.Add(pos), travelCodes.Add(0);
-        CFigureArray ring;
         rings.GetRing(ring, i);
         CDPointArray p;
         // The stored tolerance is kept, but one too small to flatten with would cut nothing at all.
