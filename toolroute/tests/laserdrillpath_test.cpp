@@ -259,6 +259,33 @@ TEST(DrillStore, ParameterBlocksAndArchivesByVersion) {
     }
 }
 
+TEST(DrillStore, NegativeHoleCountIsABadArchive) {
+    pathtest::ScratchFile ar("drill.bad");
+    {
+        CFile f(ar.Path(), CFile::modeCreate | CFile::modeWrite);
+        CArchive out(&f, CArchive::store);
+        out << (int)0 << (int)1 << (int)-1 << 0.0 << 0.0 << (int)2 << (int)0 << (int)0;
+        CWordArray keys;
+        keys.Serialize(out);
+        out << (int32_t)0 << (int32_t)80 << 30.0f;
+        tagLASERPOWERCURVE curve{};
+        out.Write(&curve, sizeof(curve));
+        out << (int32_t)1 << 0.0f << 100.0f << 1.5f << (int32_t)-1 << 1.0 << 2.0;
+        out.Close();
+    }
+    Drill<CLaserDrillPointPath> path;
+    CFile f(ar.Path(), CFile::modeRead);
+    CArchive in(&f, CArchive::load);
+    int cause = -1;
+    try {
+        path.ReadEle(nullptr, in, 1, 218);
+    } catch (CArchiveException* e) {
+        cause = e->m_cause;
+        e->Delete();
+    }
+    EXPECT_EQ(cause, CArchiveException::badIndex);
+}
+
 TEST(DrillFactory, KindCodesFiveToSeven) {
     for (int kind :
          {DESIGN_PATH_LASER_DRILL_POINT, DESIGN_PATH_LASER_DRILL_LINE, DESIGN_PATH_LASER_DRILL_REGION}) {
