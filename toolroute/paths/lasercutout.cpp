@@ -257,6 +257,7 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
     for (int i = 0; i < ringCount; ++i) {
         C3DPoints travel, cut;
         CWordArray travelCodes, cutCodes;
+        cut.SetSize(0, 256), cutCodes.SetSize(0, 256); // grown in large steps: a block has many points
         CDPointArray p;
         travel.Add(pos), travelCodes.Add(0);
         auto addLead = [&](CFigureArray& leads) {
