@@ -12,6 +12,7 @@
 
 #include "entryexit.h"
 #include "laserbasepath.h"
+#include "movestruct.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -126,6 +127,26 @@ public:
     void MoveEle(double dx, double dy) override;
     int IsSweepPath() override;
 
+    // ---- Output into a laser controller data file ----
+    // The normal output with the USB planner; returns 0. The rotate-cut position is output like the others.
+    int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed, CDWordArray& periods,
+                  CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job) override;
+    // NetRotateOutput for cut position 3, NetNormalOutput otherwise.
+    int NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed,
+                  CDWordArray& periods, CWordArray& counts, char* check, int& maxSpeedIndex,
+                  CDRect& job) override;
+    virtual int NetNormalOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed,
+                                CDWordArray& periods, CWordArray& counts, char* check, int& maxSpeedIndex,
+                                CDRect& job);
+    virtual int NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed,
+                                CDWordArray& periods, CWordArray& counts, char* check, int& maxSpeedIndex,
+                                CDRect& job);
+    // The dash split of a cut block, in place: the result holds one code fewer than points.
+    void SplitLinetoStampStyle(CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& codes);
+    // The trailing-tool offset of a cut block, in place; reads and leaves the library's tool direction.
+    void ApplyTrailingOffset(CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& codes, double offset,
+                             double angle);
+
     // Appends the rings and lead figures (nothing removed first; used on a path made by CreateNew).
     void CopyDataFromSrc(CRingArray& rings, CFigureArray& entries, CFigureArray& exits);
     // Marks (or, drawn again, unmarks) a line with two small XOR circles at its thirds.
@@ -183,6 +204,14 @@ protected:
     int m_nHeaderOption = 0;   // byte 7 of the path header record: 0 gives 2, otherwise 1
 
 private:
+    template <typename Out> int NormalOutput(Out& out);
+    // Writes and folds the path header record and its power table; keeps the header in m_Header.
+    void WriteHeader(CFile& file, char* check);
+    void EndRing(C3DDPoint& pos, CArray<C3DDPoint, C3DDPoint&>& travel, CWordArray& travelCodes,
+                 CArray<C3DDPoint, C3DDPoint&>& cut, const CString& status, int ring, int ringCount,
+                 int& lastPercent);
+    tagNEWMOVELINE m_Header{};
+
     // Bounding box of the cut rings, kept for the hit test of every mouse move; every change of the
     // rings' extent (Calc, moves, reading, copying in, outside access) clears the valid flag.
     CDRect m_HitBox;

@@ -10,6 +10,7 @@
 #include "pathmanager.h"
 
 #include "lasercutpath.h"
+#include "laserdrillpath.h"
 #include "lasersweeppath.h"
 #include "pathfactory.h"
 #include "ringorder.h"
@@ -144,6 +145,12 @@ CBasePath* CPathManager::CreateDesignPath(int kind) {
         return new CLaserSweepPath;
     case DESIGN_PATH_SET_WORD_CUT_POS:
         return new CSetWordCutPosPath;
+    case DESIGN_PATH_LASER_DRILL_POINT:
+        return new CLaserDrillPointPath;
+    case DESIGN_PATH_LASER_DRILL_LINE:
+        return new CLaserDrillLinePath;
+    case DESIGN_PATH_LASER_DRILL_REGION:
+        return new CLaserDrillRegionPath;
     default:
         return nullptr;
     }

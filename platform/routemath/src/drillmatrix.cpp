@@ -1,0 +1,36 @@
+// The hole grid of the drill paths.
+#include "drillmatrix.h"
+
+#include <algorithm>
+#include <cmath>
+
+int GetDrillMatrix(CDPointArray& out, CRingArray& area, double xSpacing, double ySpacing, int, int mode) {
+    out.RemoveAll();
+    if (!(xSpacing > 0) || !(ySpacing > 0) || !std::isfinite(xSpacing) || !std::isfinite(ySpacing) ||
+        area.GetRingNumbers() == 0)
+        return 0;
+    CDRect box = area.GetOutRect();
+    const double width = box.right - box.left, height = box.bottom - box.top;
+    if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0)
+        return 0;
+    // One position per whole spacing, at least one, the grid centred so that no row or column lies on
+    // the bounding rectangle.
+    const double cols = std::max(1.0, std::floor(width / xSpacing)),
+                 rows = std::max(1.0, std::floor(height / ySpacing));
+    if (cols * rows > DRILL_GRID_MAX_POSITIONS)
+        return 0;
+    const double x0 = box.left + (width - (cols - 1) * xSpacing) / 2;
+    const double y0 = box.top + (height - (rows - 1) * ySpacing) / 2;
+    for (int r = 0; r < (int)rows; ++r) {
+        const double shift = mode == DRILL_GRID_STAGGERED && (r % 2) ? xSpacing / 2 : 0;
+        const int n = (int)cols;
+        for (int k = 0; k < n; ++k) {
+            const int c = r % 2 ? n - 1 - k : k;
+            const CDPoint p(x0 + c * xSpacing + shift, y0 + r * ySpacing);
+            int unsure = 0;
+            if (area.IsPointInIt(p, unsure) == 1 && !unsure)
+                out.Add(p);
+        }
+    }
+    return (int)out.GetSize();
+}
