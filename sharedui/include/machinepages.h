@@ -190,10 +190,10 @@ public:
     void SetNetInitData(tagNETSLOTPARA& slot);
     void GetNetLastData(tagNETSLOTPARA& slot);
 
-    int m_nRadio = 0;                                      // 1398
+    int m_nRadio = 0;                                       // 1398
     int m_n1397 = 0, m_n1395 = 0, m_n1396 = 0, m_n1393 = 0; // whole numbers
     float m_f1394 = 0, m_f1400 = SLOT_GAP_DEFAULT;          // two decimals
-    BOOL m_bCheck = 0;                                     // 1402
+    BOOL m_bCheck = 0;                                      // 1402
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -68,15 +68,16 @@ void sharedui::RegisterMachinePageResources() {
         choice.cy = 200;
         const DWORD editCombo = CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
         const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
-        choice.items = {{1252, "ComboBox", "", editCombo, 8, 8, 140, 120},
-                        {1253, "ComboBox", "", editCombo, 8, 28, 140, 120},
-                        {1254, "ListBox", "", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 170, 8, 140, 150},
-                        {1255, "Button", "Take", button, 8, 50, 60, 14},
-                        {1256, "Button", "New", button, 8, 70, 60, 14},
-                        {1257, "Button", "Drop", button, 8, 90, 60, 14},
-                        {1258, "Button", "Edit", button, 8, 110, 60, 14},
-                        {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 200, 180, 50, 14},
-                        {IDCANCEL, "Button", "Cancel", button, 260, 180, 50, 14}};
+        choice.items = {
+            {1252, "ComboBox", "", editCombo, 8, 8, 140, 120},
+            {1253, "ComboBox", "", editCombo, 8, 28, 140, 120},
+            {1254, "ListBox", "", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 170, 8, 140, 150},
+            {1255, "Button", "Take", button, 8, 50, 60, 14},
+            {1256, "Button", "New", button, 8, 70, 60, 14},
+            {1257, "Button", "Drop", button, 8, 90, 60, 14},
+            {1258, "Button", "Edit", button, 8, 110, 60, 14},
+            {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 200, 180, 50, 14},
+            {IDCANCEL, "Button", "Cancel", button, 260, 180, 50, 14}};
         winport::RegisterDialogTemplate(choice);
 
         // The device bar: button, device box, separator, port label place, port box.

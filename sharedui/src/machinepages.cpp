@@ -38,15 +38,15 @@ struct WordField {
     size_t offset, size;
 };
 constexpr WordField kWordFields[9] = {
-    {offsetof(tagMACHINE2DPARA, szWord4), MACHINE2D_WORD6_LEN},   // 1269
-    {offsetof(tagMACHINE2DPARA, szWord5), MACHINE2D_WORD5_LEN},   // 1270
-    {offsetof(tagMACHINE2DPARA, szWord6), MACHINE2D_WORD5_LEN},   // 1271
-    {offsetof(tagMACHINE2DPARA, szWord3), MACHINE2D_WORD6_LEN},   // 1268
-    {offsetof(tagMACHINE2DPARA, szWord7), MACHINE2D_WORD6_LEN},   // 1272
+    {offsetof(tagMACHINE2DPARA, szWord4), MACHINE2D_WORD6_LEN},    // 1269
+    {offsetof(tagMACHINE2DPARA, szWord5), MACHINE2D_WORD5_LEN},    // 1270
+    {offsetof(tagMACHINE2DPARA, szWord6), MACHINE2D_WORD5_LEN},    // 1271
+    {offsetof(tagMACHINE2DPARA, szWord3), MACHINE2D_WORD6_LEN},    // 1268
+    {offsetof(tagMACHINE2DPARA, szWord7), MACHINE2D_WORD6_LEN},    // 1272
     {offsetof(tagMACHINE2DPARA, szWord8), MACHINE2D_LASTWORD_LEN}, // 1273
-    {offsetof(tagMACHINE2DPARA, szWord1), MACHINE2D_WORD6_LEN},   // 1266
-    {offsetof(tagMACHINE2DPARA, szWord2), MACHINE2D_WORD6_LEN},   // 1267
-    {offsetof(tagMACHINE2DPARA, szText), MACHINE2D_TEXT_LEN},     // 1265
+    {offsetof(tagMACHINE2DPARA, szWord1), MACHINE2D_WORD6_LEN},    // 1266
+    {offsetof(tagMACHINE2DPARA, szWord2), MACHINE2D_WORD6_LEN},    // 1267
+    {offsetof(tagMACHINE2DPARA, szText), MACHINE2D_TEXT_LEN},      // 1265
 };
 constexpr int kWordIds[9] = {1269, 1270, 1271, 1268, 1272, 1273, 1266, 1267, 1265};
 
