@@ -195,6 +195,14 @@ TEST_F(DeviceChoice, TakeDropAndButtons) {
         ASSERT_EQ(Box(d, 1253).GetCount(), 1);
         EXPECT_EQ(Box(d, 1253).GetCurSel(), 0);
         EXPECT_TRUE(Enabled(d, 1255));
+        // Enter in the manufacturer box takes the first entry beginning with the typed text; in the device
+        // box it does nothing.
+        winport::user::Type(&d, 1252, "Al");
+        winport::user::PressKey(Box(d, 1252).m_hWnd, VK_RETURN);
+        EXPECT_EQ(Box(d, 1252).GetCurSel(), 0);
+        EXPECT_EQ(Box(d, 1253).GetCount(), 2);
+        winport::user::PressKey(Box(d, 1253).m_hWnd, VK_RETURN);
+        EXPECT_TRUE(d.IsWindowVisible());
     });
 }
 
