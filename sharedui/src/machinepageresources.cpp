@@ -6,16 +6,6 @@
 
 namespace {
 
-winport::DialogTemplate Page(UINT id, const char* caption) {
-    winport::DialogTemplate t;
-    t.id = id;
-    t.caption = caption;
-    t.style = WS_CHILD | DS_CONTROL | WS_CAPTION;
-    t.cx = 320;
-    t.cy = 220;
-    return t;
-}
-
 // A radio group of consecutive ids, the first starting the group.
 void AddRadios(winport::DialogTemplate& t, int first, int count, int x, int y) {
     for (int i = 0; i < count; ++i)
@@ -35,17 +25,17 @@ void sharedui::RegisterMachinePageResources() {
     static std::once_flag once;
     std::call_once(once, [] {
         // Machine types: ENGRAVER, LASER, CUTTER, PLAT, SLOT, POWER LASER.
-        winport::DialogTemplate type = Page(1214, "Machine type");
+        winport::DialogTemplate type = sharedui::PageTemplate(1214, "Machine type");
         AddRadios(type, 1256, 6, 8, 8);
         winport::RegisterDialogTemplate(type);
 
-        winport::DialogTemplate orientation = Page(1218, "Coordinates");
+        winport::DialogTemplate orientation = sharedui::PageTemplate(1218, "Coordinates");
         AddRadios(orientation, 1256, 5, 8, 8);
         AddCheck(orientation, 1264, 8, 80);
         winport::RegisterDialogTemplate(orientation);
 
         const DWORD dropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-        winport::DialogTemplate comm = Page(1216, "Serial port");
+        winport::DialogTemplate comm = sharedui::PageTemplate(1216, "Serial port");
         comm.items = {{1258, "ComboBox", "", dropList, 8, 8, 80, 120},
                       {1259, "ComboBox", "", dropList, 8, 28, 80, 80},
                       {1261, "ComboBox", "", dropList, 8, 48, 80, 80},
@@ -56,7 +46,7 @@ void sharedui::RegisterMachinePageResources() {
         // The lists' items, in the order the page's indices follow.
         winport::RegisterDialogTemplate(comm);
 
-        winport::DialogTemplate slot = Page(1244, "Slotting");
+        winport::DialogTemplate slot = sharedui::PageTemplate(1244, "Slotting");
         AddRadios(slot, 1398, 2, 8, 8);
         AddCheck(slot, 1402, 8, 120);
         winport::RegisterDialogTemplate(slot);

@@ -18,6 +18,17 @@ CSheetCfgMachine* MachineSheet(const CPropertyPage* page) {
     return dynamic_cast<CSheetCfgMachine*>(page->GetSheet());
 }
 
+// The machine-record pages load from their sheet's record and store into it.
+template <class Page> void LoadFromSheet(Page* page) {
+    if (const CSheetCfgMachine* sheet = MachineSheet(page))
+        page->SetInitData(sheet->m_machine);
+}
+template <class Page> void StoreIntoSheet(Page* page) {
+    page->UpdateData(TRUE);
+    if (CSheetCfgMachine* sheet = MachineSheet(page))
+        page->GetLastData(sheet->m_machine);
+}
+
 void PostWizardButtons(const CPropertyPage* page, LPARAM buttons) {
     if (CPropertySheet* sheet = page->GetSheet())
         sheet->PostMessage(WM_MACHINE_WIZARD_BUTTONS, 0, buttons);
@@ -303,16 +314,13 @@ BOOL CPageSet2DSize::OnInitDialog() {
         if (spin)
             spin->SetRange32(0, INT_MAX);
     }
-    if (const CSheetCfgMachine* sheet = MachineSheet(this))
-        SetInitData(sheet->m_machine);
+    LoadFromSheet(this);
     CPageUnitSet::OnInitDialog();
     return TRUE;
 }
 
 LRESULT CPageSet2DSize::OnWizardNext() {
-    UpdateData(TRUE);
-    if (CSheetCfgMachine* sheet = MachineSheet(this))
-        GetLastData(sheet->m_machine);
+    StoreIntoSheet(this);
     return CPageUnitSet::OnWizardNext();
 }
 
@@ -351,15 +359,12 @@ void CPageSet2DCor::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CPageSet2DCor::OnInitDialog() {
-    if (const CSheetCfgMachine* sheet = MachineSheet(this))
-        SetInitData(sheet->m_machine);
+    LoadFromSheet(this);
     return CPropertyPage::OnInitDialog();
 }
 
 LRESULT CPageSet2DCor::OnWizardNext() {
-    UpdateData(TRUE);
-    if (CSheetCfgMachine* sheet = MachineSheet(this))
-        GetLastData(sheet->m_machine);
+    StoreIntoSheet(this);
     return CPropertyPage::OnWizardNext();
 }
 
@@ -412,8 +417,7 @@ void CPageSetCompensive::ApplyEnabling() {
 BOOL CPageSetCompensive::OnInitDialog() {
     // The third value is not part of the machine record; it starts at 0 each time.
     m_fComp3 = 0;
-    if (const CSheetCfgMachine* sheet = MachineSheet(this))
-        SetInitData(sheet->m_machine);
+    LoadFromSheet(this);
     CPageUnitSet::OnInitDialog();
     m_editComp1.CreateSpin();
     m_editComp2.CreateSpin();
@@ -422,9 +426,7 @@ BOOL CPageSetCompensive::OnInitDialog() {
 }
 
 LRESULT CPageSetCompensive::OnWizardNext() {
-    UpdateData(TRUE);
-    if (CSheetCfgMachine* sheet = MachineSheet(this))
-        GetLastData(sheet->m_machine);
+    StoreIntoSheet(this);
     return CPageUnitSet::OnWizardNext();
 }
 
@@ -505,8 +507,7 @@ void CPageSet2DCommand::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CPageSet2DCommand::OnInitDialog() {
-    if (const CSheetCfgMachine* sheet = MachineSheet(this))
-        SetInitData(sheet->m_machine);
+    LoadFromSheet(this);
     return CPropertyPage::OnInitDialog();
 }
 
@@ -521,9 +522,7 @@ LRESULT CPageSet2DCommand::OnWizardBack() {
 }
 
 BOOL CPageSet2DCommand::OnWizardFinish() {
-    UpdateData(TRUE);
-    if (CSheetCfgMachine* sheet = MachineSheet(this))
-        GetLastData(sheet->m_machine);
+    StoreIntoSheet(this);
     return CPropertyPage::OnWizardFinish();
 }
 
