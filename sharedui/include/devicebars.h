@@ -92,7 +92,7 @@ public:
     CComboBox m_cmbManufacturer, m_cmbDevice;
     CListBox m_lstUser;
 
-    // The sheet run by Edit and New; a test replaces the run with its own driver.
+    // Enables the buttons by the choice, the own list and the typed names.
     void UpdateButtons();
 
 protected:

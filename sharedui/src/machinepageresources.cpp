@@ -43,7 +43,6 @@ void sharedui::RegisterMachinePageResources() {
         AddCheck(comm, 1260, 120, 8);
         AddCheck(comm, 1264, 120, 24);
         AddCheck(comm, 1263, 120, 40);
-        // The lists' items, in the order the page's indices follow.
         winport::RegisterDialogTemplate(comm);
 
         winport::DialogTemplate slot = sharedui::PageTemplate(1244, "Slotting");
