@@ -198,4 +198,13 @@ public:
     tagCOMMPARA m_comm{};
     tagDEVICEPARA m_device{};
     tagSPEEDPARA m_speed{};
+    // The machine pages' wizard state: the allowed type mask, the chosen type's bit value, the port flags.
+    int m_nTypeMask = 0;
+    int m_nTypeValue = 0;
+    int m_nPortFlags = 0;
+
+protected:
+    // WM_USER + 112 from a machine page: lParam is the wizard buttons to offer.
+    afx_msg LRESULT OnWizardButtons(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
 };

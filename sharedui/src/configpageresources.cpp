@@ -38,7 +38,9 @@ bool English() {
     return language.CompareNoCase("\\English") == 0;
 }
 
-winport::DialogTemplate Page(UINT id, const char* caption) {
+} // namespace
+
+winport::DialogTemplate sharedui::PageTemplate(UINT id, const char* caption) {
     winport::DialogTemplate t;
     t.id = id;
     t.caption = caption;
@@ -47,8 +49,6 @@ winport::DialogTemplate Page(UINT id, const char* caption) {
     t.cy = 220;
     return t;
 }
-
-} // namespace
 
 void sharedui::RegisterConfigPageResources() {
     const bool english = English();
@@ -61,7 +61,7 @@ void sharedui::RegisterConfigPageResources() {
     const DWORD report = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
     const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
 
-    winport::DialogTemplate speed = Page(21021, "Speed");
+    winport::DialogTemplate speed = PageTemplate(21021, "Speed");
     speed.items = {
         {1327, "Static", "", SS_OWNERDRAW, 160, 8, 152, 120},
         {1017, "ComboBox", "", dropList, 160, 132, 100, 80},
@@ -69,7 +69,7 @@ void sharedui::RegisterConfigPageResources() {
     };
     winport::RegisterDialogTemplate(speed);
 
-    winport::DialogTemplate laser = Page(21027, "Laser");
+    winport::DialogTemplate laser = PageTemplate(21027, "Laser");
     laser.items = {
         {1116, "SysListView32", "", report, 8, 8, 304, 100},
         {1024, "Button", "Delete", button, 8, 200, 50, 14},
@@ -77,7 +77,7 @@ void sharedui::RegisterConfigPageResources() {
     };
     winport::RegisterDialogTemplate(laser);
 
-    winport::DialogTemplate sweep = Page(1238, "Sweep");
+    winport::DialogTemplate sweep = PageTemplate(1238, "Sweep");
     sweep.items = {
         {1345, "SysListView32", "", report, 8, 8, 304, 100},
         {1228, "Button", "Add", button, 8, 200, 50, 14},
@@ -86,7 +86,7 @@ void sharedui::RegisterConfigPageResources() {
     };
     winport::RegisterDialogTemplate(sweep);
 
-    winport::DialogTemplate usbSpeed = Page(1226, "Speed");
+    winport::DialogTemplate usbSpeed = PageTemplate(1226, "Speed");
     usbSpeed.items = {
         {1011, "Static", "", SS_OWNERDRAW, 160, 8, 152, 120},
         {1017, "ComboBox", "", dropList, 160, 132, 100, 80},
@@ -95,7 +95,7 @@ void sharedui::RegisterConfigPageResources() {
     };
     winport::RegisterDialogTemplate(usbSpeed);
 
-    winport::DialogTemplate usbMore = Page(1237, "More");
+    winport::DialogTemplate usbMore = PageTemplate(1237, "More");
     usbMore.items = {
         {1340, "ComboBox", "", dropList, 8, 8, 100, 120},
         {1347, "ComboBox", "", dropList, 8, 28, 100, 120},
@@ -103,7 +103,7 @@ void sharedui::RegisterConfigPageResources() {
     winport::RegisterDialogTemplate(usbMore);
 
     // The port page: 32 groups of two radio buttons, each group starting a new group.
-    winport::DialogTemplate ports = Page(1241, "Ports");
+    winport::DialogTemplate ports = PageTemplate(1241, "Ports");
     for (int column = 0; column < 2; ++column)
         for (int bit = 0; bit < 16; ++bit) {
             const int group = (column == 0 ? 1396 : 1364) + 2 * bit;

@@ -647,6 +647,15 @@ void CSheetAddChange::OnAdd() {
 CSheetCfgMachine::CSheetCfgMachine(LPCTSTR pszCaption, CWnd* pParentWnd)
     : CPropertySheet(pszCaption, pParentWnd) {}
 
+BEGIN_MESSAGE_MAP(CSheetCfgMachine, CPropertySheet)
+ON_MESSAGE(WM_USER + 112, &CSheetCfgMachine::OnWizardButtons)
+END_MESSAGE_MAP()
+
+LRESULT CSheetCfgMachine::OnWizardButtons(WPARAM, LPARAM lParam) {
+    SetWizardButtons((DWORD)lParam);
+    return 0;
+}
+
 void CSheetCfgMachine::ShowExtraPage(CPropertyPage* page) {
     if (!m_pExtraPage) {
         m_pExtraPage = page;

@@ -294,7 +294,7 @@ TEST_F(UsbPages, ExtraPageFollowsTheActivePage) {
     sheet.AddPage(&a);
     sheet.AddPage(&b);
     sheet.AddPage(&c);
-    winport::user::OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+    winport::user::OnNextModal<CSheetCfgMachine>([&](CSheetCfgMachine& s) {
         sheet.ShowExtraPage(&extra); // the first time: at the end
         EXPECT_EQ(sheet.GetPageIndex(&extra), 3);
         sheet.HideExtraPage();

@@ -88,3 +88,6 @@
 // ---- bitmap buttons and tool tips
 #include "winport/bitmapbutton.h"
 #include "winport/tooltip.h"
+
+// ---- system parameters and tree label editing
+#include "winport/sysparams.h"

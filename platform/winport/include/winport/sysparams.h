@@ -1,0 +1,30 @@
+// System parameters (SystemParametersInfo) and in-place editing of tree item labels.
+#pragma once
+
+#include "winport/commctrls.h"
+#include "winport/font.h"
+
+#define SPI_GETICONTITLELOGFONT 0x001F
+
+#define TVN_BEGINLABELEDIT (TVN_FIRST - 10)
+#define TVN_ENDLABELEDIT (TVN_FIRST - 11)
+
+struct NMTVDISPINFO {
+    NMHDR hdr;
+    TVITEM item;
+};
+typedef NMTVDISPINFO* LPNMTVDISPINFO;
+typedef NMTVDISPINFO TV_DISPINFO;
+
+// SPI_GETICONTITLELOGFONT fills the LOGFONT at pvParam (uiParam its size, or 0) with the interface font:
+// the family fontconfig chooses for "sans-serif", 9 points at 96 dots per inch, normal weight, the
+// default character set. FALSE for other actions, a null or short buffer, or when fontconfig names no
+// family.
+WINPORT_API BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+
+namespace winport::user {
+// Edits a tree item's label in place: TVN_BEGINLABELEDIT (a non-zero answer refuses), then
+// TVN_ENDLABELEDIT with the typed text (null text: the edit was cancelled). Returns the answer to the end
+// notification, 0 when it was refused before.
+WINPORT_API LRESULT EditTreeLabel(HWND tree, HTREEITEM item, LPCTSTR text);
+} // namespace winport::user

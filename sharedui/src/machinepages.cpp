@@ -1,0 +1,590 @@
+// The machine pages of a two-dimensional machine, the USB compensation page and the slotting-machine page.
+#include "machinepages.h"
+#include "machinepageresources.h"
+#include "devicelistfile.h"
+#include "dlglmtset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// The threshold above which a USB speed record's compensation counts as set.
+constexpr float USB_COMPENSATION_TOLERANCE = 0.00001f;
+
+CSheetCfgMachine* MachineSheet(const CPropertyPage* page) {
+    return dynamic_cast<CSheetCfgMachine*>(page->GetSheet());
+}
+
+// The machine-record pages load from their sheet's record and store into it.
+template <class Page> void LoadFromSheet(Page* page) {
+    if (const CSheetCfgMachine* sheet = MachineSheet(page))
+        page->SetInitData(sheet->m_machine);
+}
+template <class Page> void StoreIntoSheet(Page* page) {
+    page->UpdateData(TRUE);
+    if (CSheetCfgMachine* sheet = MachineSheet(page))
+        page->GetLastData(sheet->m_machine);
+}
+
+void PostWizardButtons(const CPropertyPage* page, LPARAM buttons) {
+    if (CPropertySheet* sheet = page->GetSheet())
+        sheet->PostMessage(WM_MACHINE_WIZARD_BUTTONS, 0, buttons);
+}
+
+// The signed stored form of a shown compensation: positive when its check is set.
+float SignedValue(float value, BOOL check) {
+    return check ? std::fabs(value) : -std::fabs(value);
+}
+
+template <size_t N> int IndexOf(const int (&list)[N], int value) {
+    const auto* it = std::find(std::begin(list), std::end(list), value);
+    return it == std::end(list) ? -1 : (int)(it - std::begin(list));
+}
+
+// The command page's words: the field of each of its nine texts.
+struct WordField {
+    size_t offset, size;
+};
+constexpr WordField kWordFields[9] = {
+    {offsetof(tagMACHINE2DPARA, szWord4), MACHINE2D_WORD6_LEN},    // 1269
+    {offsetof(tagMACHINE2DPARA, szWord5), MACHINE2D_WORD5_LEN},    // 1270
+    {offsetof(tagMACHINE2DPARA, szWord6), MACHINE2D_WORD5_LEN},    // 1271
+    {offsetof(tagMACHINE2DPARA, szWord3), MACHINE2D_WORD6_LEN},    // 1268
+    {offsetof(tagMACHINE2DPARA, szWord7), MACHINE2D_WORD6_LEN},    // 1272
+    {offsetof(tagMACHINE2DPARA, szWord8), MACHINE2D_LASTWORD_LEN}, // 1273
+    {offsetof(tagMACHINE2DPARA, szWord1), MACHINE2D_WORD6_LEN},    // 1266
+    {offsetof(tagMACHINE2DPARA, szWord2), MACHINE2D_WORD6_LEN},    // 1267
+    {offsetof(tagMACHINE2DPARA, szText), MACHINE2D_TEXT_LEN},      // 1265
+};
+constexpr int kWordIds[9] = {1269, 1270, 1271, 1268, 1272, 1273, 1266, 1267, 1265};
+
+} // namespace
+
+int OrientationCode(int radio, int check) {
+    if (radio < 0 || radio > 4)
+        return 0;
+    return MACHINE_ORIENTATION_CODES[radio][check ? 0 : 1];
+}
+
+BOOL OrientationChoice(int code, int& radio, int& check) {
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 2; ++c)
+            if (MACHINE_ORIENTATION_CODES[r][c] == code) {
+                radio = r;
+                check = c == 0;
+                return TRUE;
+            }
+    return FALSE;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CPageSlctType
+
+IMPLEMENT_DYNCREATE(CPageSlctType, CPropertyPage)
+
+CPageSlctType::CPageSlctType() : CPropertyPage(IDD_SLCT_TYPE) {
+    sharedui::RegisterMachinePageResources();
+}
+
+void CPageSlctType::SetInitData(int allowedMask, int typeValue) {
+    m_nAllowed = allowedMask;
+    for (int i = 0; i < MACHINE_TYPE_BUTTONS; ++i)
+        if ((uint32_t)typeValue & (1u << i)) {
+            m_nType = i;
+            break;
+        }
+}
+
+void CPageSlctType::DoDataExchange(CDataExchange* pDX) {
+    CPropertyPage::DoDataExchange(pDX);
+    int type = m_nType;
+    DDX_Radio(pDX, 1256, type);
+    if (!pDX->m_bSaveAndValidate || type >= 0)
+        m_nType = type;
+}
+
+BOOL CPageSlctType::OnInitDialog() {
+    CPropertyPage::OnInitDialog();
+    for (int k = 0; k < MACHINE_TYPE_BUTTONS; ++k)
+        if (HWND button = ::GetDlgItem(m_hWnd, 1256 + k); button && ::IsWindow(button))
+            ::EnableWindow(button, ((uint32_t)m_nAllowed >> k) & 1);
+    return TRUE;
+}
+
+BOOL CPageSlctType::OnSetActive() {
+    PostWizardButtons(this, PSWIZB_NEXT);
+    return CPropertyPage::OnSetActive();
+}
+
+LRESULT CPageSlctType::OnWizardNext() {
+    UpdateData(TRUE);
+    if (CSheetCfgMachine* sheet = MachineSheet(this))
+        sheet->m_nTypeValue = GetLastData();
+    PostWizardButtons(this, PSWIZB_BACK | PSWIZB_NEXT);
+    return CPropertyPage::OnWizardNext();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CPageSlctPort
+
+IMPLEMENT_DYNCREATE(CPageSlctPort, CPropertyPage)
+
+CPageSlctPort::CPageSlctPort() : CPropertyPage(IDD_SLCT_PORT) {
+    sharedui::RegisterMachinePageResources();
+}
+
+void CPageSlctPort::SetInitData(int portFlags) {
+    m_nPortFlags = portFlags;
+    for (int i = 0; i < MACHINE_PORT_CHECKS; ++i)
+        m_bPort[i] = (portFlags >> i) & 1;
+}
+
+int CPageSlctPort::GetLastData() const {
+    int flags = 0;
+    for (int i = 0; i < MACHINE_PORT_CHECKS; ++i)
+        if (m_bPort[i])
+            flags |= 1 << i;
+    return flags;
+}
+
+void CPageSlctPort::DoDataExchange(CDataExchange* pDX) {
+    CPropertyPage::DoDataExchange(pDX);
+    for (int i = 0; i < MACHINE_PORT_CHECKS; ++i)
+        DDX_Check(pDX, 1257 + i, m_bPort[i]);
+}
+
+BOOL CPageSlctPort::OnSetActive() {
+    UpdateData(TRUE);
+    for (int i = 0; i < MACHINE_PORT_CHECKS; ++i)
+        if ((m_nPortFlags >> i) & 1)
+            m_bPort[i] = TRUE;
+    const CSheetCfgMachine* sheet = MachineSheet(this);
+    const int type = sheet ? sheet->m_nTypeValue : 0;
+    if (type == 1 || type == 2) {
+        for (int id = 1257; id <= 1259; ++id)
+            GetDlgItem(id)->EnableWindow(TRUE);
+        GetDlgItem(1260)->EnableWindow(FALSE);
+        m_bPort[3] = FALSE;
+    } else if (type == 4 || type == 8) {
+        for (int id = 1257; id <= 1259; ++id)
+            GetDlgItem(id)->EnableWindow(FALSE);
+        GetDlgItem(1260)->EnableWindow(TRUE);
+        m_bPort[0] = m_bPort[1] = m_bPort[2] = FALSE;
+    }
+    UpdateData(FALSE);
+    return CPropertyPage::OnSetActive();
+}
+
+LRESULT CPageSlctPort::OnWizardNext() {
+    UpdateData(TRUE);
+    m_nPortFlags = GetLastData();
+    if (CSheetCfgMachine* sheet = MachineSheet(this)) {
+        sheet->m_nPortFlags = m_nPortFlags;
+        if (m_bPort[0]) {
+            if (sheet->m_pExtraPage)
+                sheet->ShowExtraPage(sheet->m_pExtraPage);
+        } else {
+            sheet->HideExtraPage();
+        }
+    }
+    return CPropertyPage::OnWizardNext();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CPageComSet
+
+IMPLEMENT_DYNCREATE(CPageComSet, CPropertyPage)
+
+CPageComSet::CPageComSet() : CPropertyPage(IDD_COM_SET) {
+    sharedui::RegisterMachinePageResources();
+}
+
+int CPageComSet::SetLastData(tagCOMMPARA& comm) {
+    if (const int baud = IndexOf(COMM_BAUD_RATES, comm.wBaud); baud >= 0)
+        m_nBaud = baud;
+    m_nDataBits = comm.bDataBits - 5;
+    m_bCheck1260 = (comm.bOptions & COMM_OPTION_1) != 0;
+    m_bCheck1264 = (comm.bOptions & COMM_OPTION_2) != 0;
+    m_bCheck1263 = (comm.bOptions & COMM_OPTION_3) != 0;
+    if (const int parity = IndexOf(COMM_PARITY_CODES, comm.bParity); parity >= 0)
+        m_nParity = parity;
+    m_nStopBits = comm.bStopBits;
+    return 1;
+}
+
+int CPageComSet::GetLastData(tagCOMMPARA& comm) {
+    if (m_nBaud >= 0 && m_nBaud < (int)std::size(COMM_BAUD_RATES))
+        comm.wBaud = (uint16_t)COMM_BAUD_RATES[m_nBaud];
+    if (m_nDataBits >= 0)
+        comm.bDataBits = (uint8_t)(m_nDataBits + 5);
+    comm.bOptions = (uint8_t)((comm.bOptions & ~(COMM_OPTION_1 | COMM_OPTION_2 | COMM_OPTION_3)) |
+                              (m_bCheck1260 ? COMM_OPTION_1 : 0) | (m_bCheck1264 ? COMM_OPTION_2 : 0) |
+                              (m_bCheck1263 ? COMM_OPTION_3 : 0));
+    if (m_nParity >= 0 && m_nParity < (int)std::size(COMM_PARITY_CODES))
+        comm.bParity = (uint8_t)COMM_PARITY_CODES[m_nParity];
+    if (m_nStopBits >= 0)
+        comm.bStopBits = (uint8_t)m_nStopBits;
+    return 1;
+}
+
+void CPageComSet::DoDataExchange(CDataExchange* pDX) {
+    CPropertyPage::DoDataExchange(pDX);
+    DDX_Check(pDX, 1260, m_bCheck1260);
+    DDX_Check(pDX, 1264, m_bCheck1264);
+    DDX_Check(pDX, 1263, m_bCheck1263);
+    DDX_CBIndex(pDX, 1258, m_nBaud);
+    DDX_CBIndex(pDX, 1259, m_nDataBits);
+    DDX_CBIndex(pDX, 1262, m_nStopBits);
+    DDX_CBIndex(pDX, 1261, m_nParity);
+}
+
+BOOL CPageComSet::OnInitDialog() {
+    auto fill = [this](int id, std::initializer_list<CString> items) {
+        if (CComboBox* list = (CComboBox*)GetDlgItem(id)) {
+            list->ResetContent();
+            for (const CString& item : items)
+                list->AddString(item);
+        }
+    };
+    CString baud[std::size(COMM_BAUD_RATES)];
+    for (size_t i = 0; i < std::size(COMM_BAUD_RATES); ++i)
+        baud[i].Format("%d", COMM_BAUD_RATES[i]);
+    if (CComboBox* list = (CComboBox*)GetDlgItem(1258)) {
+        list->ResetContent();
+        for (const CString& item : baud)
+            list->AddString(item);
+    }
+    fill(1259, {"5", "6", "7", "8"});
+    fill(1262, {"1", "1.5", "2"});
+    fill(1261, {"None", "Even", "Odd", "Mark", "Space"});
+    CPropertyPage::OnInitDialog();
+    return TRUE;
+}
+
+LRESULT CPageComSet::OnWizardNext() {
+    UpdateData(TRUE);
+    if (CSheetCfgMachine* sheet = MachineSheet(this))
+        GetLastData(sheet->m_comm);
+    return CPropertyPage::OnWizardNext();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CPageSet2DSize
+
+IMPLEMENT_DYNCREATE(CPageSet2DSize, CPageUnitSet)
+
+BEGIN_MESSAGE_MAP(CPageSet2DSize, CPageUnitSet)
+ON_NOTIFY_RANGE(UDN_DELTAPOS, 1263, 1265, &CPageSet2DSize::OnDeltaposCount)
+END_MESSAGE_MAP()
+
+CPageSet2DSize::CPageSet2DSize() : CPageUnitSet(IDD_SET2D_SIZE) {
+    sharedui::RegisterMachinePageResources();
+}
+
+void CPageSet2DSize::SetInitData(const tagMACHINE2DPARA& machine) {
+    m_fSize1 = (float)machine.nSize1;
+    m_fSize2 = (float)machine.nSize2;
+    m_nCount1 = machine.nCount1;
+    m_nCount2 = machine.nCount2;
+}
+
+void CPageSet2DSize::GetLastData(tagMACHINE2DPARA& machine) const {
+    machine.nSize1 = (int32_t)m_fSize1;
+    machine.nSize2 = (int32_t)m_fSize2;
+    machine.nCount1 = m_nCount1;
+    machine.nCount2 = m_nCount2;
+}
+
+void CPageSet2DSize::DoDataExchange(CDataExchange* pDX) {
+    CPageUnitSet::DoDataExchange(pDX);
+    DDX_Control(pDX, 1015, m_editSize1);
+    DDX_Control(pDX, 1014, m_editSize2);
+    DDX_TextMetric(pDX, 1015, m_fSize1);
+    DDX_TextMetric(pDX, 1014, m_fSize2);
+    DDX_Text(pDX, 1264, m_nCount1);
+    DDX_Text(pDX, 1262, m_nCount2);
+}
+
+BOOL CPageSet2DSize::OnInitDialog() {
+    for (int id : {1263, 1265}) {
+        CSpinButtonCtrl* spin = (CSpinButtonCtrl*)GetDlgItem(id);
+        if (spin)
+            spin->SetRange32(0, INT_MAX);
+    }
+    LoadFromSheet(this);
+    CPageUnitSet::OnInitDialog();
+    return TRUE;
+}
+
+LRESULT CPageSet2DSize::OnWizardNext() {
+    StoreIntoSheet(this);
+    return CPageUnitSet::OnWizardNext();
+}
+
+void CPageSet2DSize::OnDeltaposCount(UINT nID, NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    UINT* count = nID == 1263 ? &m_nCount2 : nID == 1265 ? &m_nCount1 : nullptr;
+    if (!count)
+        return;
+    UpdateData(TRUE);
+    *count -= (UINT)((NMUPDOWN*)pNMHDR)->iDelta;
+    UpdateData(FALSE);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CPageSet2DCor
+
+IMPLEMENT_DYNCREATE(CPageSet2DCor, CPropertyPage)
+
+CPageSet2DCor::CPageSet2DCor() : CPropertyPage(IDD_SET2D_COR) {
+    sharedui::RegisterMachinePageResources();
+}
+
+void CPageSet2DCor::SetInitData(const tagMACHINE2DPARA& machine) {
+    OrientationChoice(machine.nOrientation, m_nRadio, m_nCheck);
+}
+
+void CPageSet2DCor::GetLastData(tagMACHINE2DPARA& machine) const {
+    if (const int code = OrientationCode(m_nRadio, m_nCheck))
+        machine.nOrientation = code;
+}
+
+void CPageSet2DCor::DoDataExchange(CDataExchange* pDX) {
+    CPropertyPage::DoDataExchange(pDX);
+    DDX_Radio(pDX, 1256, m_nRadio);
+    DDX_Check(pDX, 1264, m_nCheck);
+}
+
+BOOL CPageSet2DCor::OnInitDialog() {
+    LoadFromSheet(this);
+    return CPropertyPage::OnInitDialog();
+}
+
+LRESULT CPageSet2DCor::OnWizardNext() {
+    StoreIntoSheet(this);
+    return CPropertyPage::OnWizardNext();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CPageSetCompensive
+
+IMPLEMENT_DYNCREATE(CPageSetCompensive, CPageUnitSet)
+
+BEGIN_MESSAGE_MAP(CPageSetCompensive, CPageUnitSet)
+ON_BN_CLICKED(1270, &CPageSetCompensive::OnCheck)
+ON_BN_CLICKED(1272, &CPageSetCompensive::OnCheck)
+ON_BN_CLICKED(1271, &CPageSetCompensive::OnCheck)
+END_MESSAGE_MAP()
+
+CPageSetCompensive::CPageSetCompensive() : CPageUnitSet(IDD_SET_COMPENSIVE) {
+    sharedui::RegisterMachinePageResources();
+}
+
+void CPageSetCompensive::SetInitData(const tagMACHINE2DPARA& machine) {
+    m_fComp1 = std::fabs(machine.fCompensation1);
+    m_bCheck1 = machine.fCompensation1 > 0;
+    m_fComp2 = std::fabs(machine.fCompensation2);
+    m_bCheck2 = machine.fCompensation2 > 0;
+}
+
+void CPageSetCompensive::GetLastData(tagMACHINE2DPARA& machine) const {
+    machine.fCompensation1 = SignedValue(m_fComp1, m_bCheck1);
+    machine.fCompensation2 = SignedValue(m_fComp2, m_bCheck2);
+}
+
+void CPageSetCompensive::DoDataExchange(CDataExchange* pDX) {
+    CPageUnitSet::DoDataExchange(pDX);
+    DDX_Control(pDX, 1267, m_editComp1);
+    DDX_Control(pDX, 1268, m_editComp2);
+    DDX_Control(pDX, 1269, m_editComp3);
+    DDX_Check(pDX, 1270, m_bCheck1);
+    DDX_Check(pDX, 1272, m_bCheck2);
+    DDX_Check(pDX, 1271, m_bCheck3);
+    DDX_TextMetric(pDX, 1267, m_fComp1);
+    DDX_TextMetric(pDX, 1268, m_fComp2);
+    DDX_TextMetric(pDX, 1269, m_fComp3);
+}
+
+void CPageSetCompensive::ApplyEnabling() {
+    GetDlgItem(1267)->EnableWindow(m_bCheck1);
+    GetDlgItem(1268)->EnableWindow(m_bCheck2);
+    GetDlgItem(1269)->EnableWindow(m_bCheck3);
+}
+
+BOOL CPageSetCompensive::OnInitDialog() {
+    // The third value is not part of the machine record; it starts at 0 each time.
+    m_fComp3 = 0;
+    LoadFromSheet(this);
+    CPageUnitSet::OnInitDialog();
+    m_editComp1.CreateSpin();
+    m_editComp2.CreateSpin();
+    ApplyEnabling();
+    return TRUE;
+}
+
+LRESULT CPageSetCompensive::OnWizardNext() {
+    StoreIntoSheet(this);
+    return CPageUnitSet::OnWizardNext();
+}
+
+void CPageSetCompensive::OnCheck() {
+    UpdateData(TRUE);
+    ApplyEnabling();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CPageUSBSetCompensive
+
+IMPLEMENT_DYNCREATE(CPageUSBSetCompensive, CPageSetCompensive)
+
+CPageUSBSetCompensive::CPageUSBSetCompensive() = default;
+
+void CPageUSBSetCompensive::SetInitData(const tagSPEEDPARA& speed) {
+    m_fComp1 = std::fabs(speed.fCompensation2);
+    m_bCheck1 = speed.fCompensation2 > USB_COMPENSATION_TOLERANCE;
+    m_fComp2 = std::fabs(speed.fCompensation1);
+    m_bCheck2 = speed.fCompensation1 > USB_COMPENSATION_TOLERANCE;
+    m_fComp3 = (float)std::abs((double)speed.nCompensation3);
+    m_bCheck3 = speed.nCompensation3 > USB_COMPENSATION_TOLERANCE;
+}
+
+void CPageUSBSetCompensive::GetLastData(tagSPEEDPARA& speed) const {
+    speed.fCompensation2 = SignedValue(m_fComp1, m_bCheck1);
+    speed.fCompensation1 = SignedValue(m_fComp2, m_bCheck2);
+    speed.nCompensation3 = (int32_t)SignedValue(m_fComp3, m_bCheck3);
+}
+
+BOOL CPageUSBSetCompensive::OnInitDialog() {
+    if (const CSheetCfgMachine* sheet = MachineSheet(this))
+        SetInitData(sheet->m_speed);
+    CPageUnitSet::OnInitDialog();
+    m_editComp1.CreateSpin();
+    m_editComp2.CreateSpin();
+    m_editComp3.CreateSpin();
+    UpdateData(FALSE);
+    ApplyEnabling();
+    return TRUE;
+}
+
+void CPageUSBSetCompensive::OnOK() {
+    CPageUnitSet::OnOK();
+    if (CSheetCfgMachine* sheet = MachineSheet(this))
+        GetLastData(sheet->m_speed);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CPageSet2DCommand
+
+IMPLEMENT_DYNCREATE(CPageSet2DCommand, CPropertyPage)
+
+CPageSet2DCommand::CPageSet2DCommand() : CPropertyPage(IDD_SET2D_COMMAND) {
+    sharedui::RegisterMachinePageResources();
+}
+
+void CPageSet2DCommand::SetInitData(const tagMACHINE2DPARA& machine) {
+    const char* base = (const char*)&machine;
+    for (int i = 0; i < 9; ++i) {
+        // A field that was filled to its end without a zero still ends at the field's end.
+        char field[MACHINE2D_LASTWORD_LEN + 1] = {};
+        std::memcpy(field, base + kWordFields[i].offset, kWordFields[i].size);
+        m_strWord[i] = GetEditableWord(field);
+    }
+}
+
+void CPageSet2DCommand::GetLastData(tagMACHINE2DPARA& machine) const {
+    char* base = (char*)&machine;
+    for (int i = 0; i < 9; ++i)
+        GetRealOutWord(base + kWordFields[i].offset, m_strWord[i], (int)kWordFields[i].size);
+}
+
+void CPageSet2DCommand::DoDataExchange(CDataExchange* pDX) {
+    CPropertyPage::DoDataExchange(pDX);
+    for (int i = 0; i < 9; ++i)
+        DDX_Text(pDX, kWordIds[i], m_strWord[i]);
+}
+
+BOOL CPageSet2DCommand::OnInitDialog() {
+    LoadFromSheet(this);
+    return CPropertyPage::OnInitDialog();
+}
+
+BOOL CPageSet2DCommand::OnSetActive() {
+    PostWizardButtons(this, PSWIZB_BACK | PSWIZB_FINISH);
+    return CPropertyPage::OnSetActive();
+}
+
+LRESULT CPageSet2DCommand::OnWizardBack() {
+    PostWizardButtons(this, PSWIZB_BACK | PSWIZB_NEXT);
+    return CPropertyPage::OnWizardBack();
+}
+
+BOOL CPageSet2DCommand::OnWizardFinish() {
+    StoreIntoSheet(this);
+    return CPropertyPage::OnWizardFinish();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CPageSlotMoreSet
+
+IMPLEMENT_DYNCREATE(CPageSlotMoreSet, CPropertyPage)
+
+CPageSlotMoreSet::CPageSlotMoreSet() : CPropertyPage(IDD_SLOT_MORE_SET) {
+    sharedui::RegisterMachinePageResources();
+}
+
+void CPageSlotMoreSet::SetInitData(tagDEVICEPARA& device) {
+    m_nRadio = device.nOutputMode;
+    m_n1396 = device.nPulseWidth;
+    m_n1395 = (uint16_t)device.nPulseFreqChoice2;
+    m_n1397 = (uint16_t)device.nBaseCount;
+    m_f1400 = device.nPulseFreqChoice / 100.0f;
+    m_f1394 = (uint16_t)device.nLength1 / 100.0f;
+    m_n1393 = (uint16_t)device.nLength2 / 100;
+}
+
+void CPageSlotMoreSet::GetData(tagDEVICEPARA& device) {
+    device.nOutputMode = m_nRadio;
+    device.nPulseWidth = m_n1396;
+    device.nPulseFreqChoice2 = (int16_t)m_n1395;
+    device.nBaseCount = (int16_t)m_n1397;
+    device.nPulseFreqChoice = (int32_t)(m_f1400 * 100);
+    device.nLength1 = (int16_t)(int32_t)(m_f1394 * 100);
+    device.nLength2 = (int16_t)(m_n1393 * 100);
+}
+
+void CPageSlotMoreSet::SetNetInitData(tagNETSLOTPARA& slot) {
+    m_nRadio = slot.wMode;
+    m_n1396 = slot.wValue1;
+    m_n1395 = slot.wValue2;
+    m_n1397 = slot.wValue3;
+    m_f1400 = slot.nGap / 100.0f;
+    m_f1394 = slot.nCutOff / 100.0f;
+    m_n1393 = slot.nValue4 / 100;
+    m_bCheck = slot.nCheck != 0;
+}
+
+void CPageSlotMoreSet::GetNetLastData(tagNETSLOTPARA& slot) {
+    slot.wMode = (uint16_t)m_nRadio;
+    slot.wValue1 = (uint16_t)m_n1396;
+    slot.wValue2 = (uint16_t)m_n1395;
+    slot.wValue3 = (uint16_t)m_n1397;
+    slot.nGap = (int32_t)(m_f1400 * 100);
+    slot.nCutOff = (int32_t)(m_f1394 * 100);
+    slot.nValue4 = m_n1393 * 100;
+    slot.nCheck = m_bCheck ? 1 : 0;
+}
+
+void CPageSlotMoreSet::DoDataExchange(CDataExchange* pDX) {
+    CPropertyPage::DoDataExchange(pDX);
+    DDX_Radio(pDX, 1398, m_nRadio);
+    DDX_Text(pDX, 1397, m_n1397);
+    DDX_Text(pDX, 1395, m_n1395);
+    DDX_Text(pDX, 1396, m_n1396);
+    DDX_Text(pDX, 1393, m_n1393);
+    DDX_Text(pDX, 1394, m_f1394);
+    DDX_Text(pDX, 1400, m_f1400);
+    DDX_Check(pDX, 1402, m_bCheck);
+}
