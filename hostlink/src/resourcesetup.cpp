@@ -1,5 +1,7 @@
 #include "resourcesetup.h"
 
+#include "devresources.h"
+
 #include "hostlinkres.h"
 
 #include "winport.h"
@@ -187,6 +189,7 @@ void RegisterHostlinkResources() {
         for (const winport::StringTableEntry& entry : kStrings)
             if (!winport::FindString(entry.id, text))
                 winport::RegisterStringTable(nullptr, {entry});
+        RegisterDeviceResources();
     });
 }
 
