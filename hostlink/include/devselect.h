@@ -31,6 +31,8 @@ HOSTLINK_API int StartEnumNetCNC(CNetServer* pServer);
 namespace hostlink {
 // Full paths of the valid device files, ".vrg" files of all drives C: to Z: first, then ".nrg" files.
 HOSTLINK_API std::vector<std::string> FindDeviceFiles();
+// The display name of a port: USB, drive device, network drive device, and network for any other value.
+HOSTLINK_API CString PortDisplayName(int port);
 // The port a device path is opened on: 2 for a ".vrg" file, 4 for an ".nrg" file, else 1 (USB).
 HOSTLINK_API int PortOfDevicePath(const char* path);
 } // namespace hostlink

@@ -32,7 +32,9 @@ CString LoadText(UINT id) {
     return text;
 }
 
-CString PortText(int port) {
+} // namespace
+
+CString hostlink::PortDisplayName(int port) {
     switch (port) {
     case DEV_PORT_DRIVE:
         return LoadText(IDS_PORT_DRIVE);
@@ -43,6 +45,12 @@ CString PortText(int port) {
     default:
         return LoadText(IDS_PORT_NET);
     }
+}
+
+namespace {
+
+CString PortText(int port) {
+    return hostlink::PortDisplayName(port);
 }
 
 int Word(const BYTE* block, int offset) {

@@ -1,5 +1,7 @@
 #include "movectrlshared.h"
 
+#include <cstring>
+
 #include "devcommand.h"
 #include "sharedui.h"
 #include "unitedit.h"
@@ -153,6 +155,34 @@ int32_t SpeedValue(float speed) {
 int PageWorkState(CUSBDevCnnt* connection) {
     const int state = connection ? connection->m_nWorkState.load() : 0;
     return state == DEV_WORK_PAUSED ? DEV_WORK_IDLE : state;
+}
+
+BOOL FillToolTipText(NMHDR* pNMHDR, LRESULT* pResult) {
+    constexpr UINT kToolTipTextMax = 80;
+    UINT_PTR id = pNMHDR->idFrom;
+    const bool wide = pNMHDR->code == TTN_NEEDTEXTW;
+    const UINT flags = wide ? reinterpret_cast<TOOLTIPTEXTW*>(pNMHDR)->uFlags
+                            : reinterpret_cast<TOOLTIPTEXTA*>(pNMHDR)->uFlags;
+    if (flags & TTF_IDISHWND)
+        id = (UINT_PTR)::GetDlgCtrlID(reinterpret_cast<HWND>(id));
+    if (id == 0)
+        return FALSE;
+    CString text;
+    text.LoadString((UINT)id);
+    text = text.Left(kToolTipTextMax - 1);
+    if (wide) {
+        auto* tip = reinterpret_cast<TOOLTIPTEXTW*>(pNMHDR);
+        int i = 0;
+        for (; i < text.GetLength(); ++i)
+            tip->szText[i] = (wchar_t)(unsigned char)text[i];
+        tip->szText[i] = 0;
+    } else {
+        auto* tip = reinterpret_cast<TOOLTIPTEXTA*>(pNMHDR);
+        std::strncpy(tip->szText, text, kToolTipTextMax - 1);
+        tip->szText[kToolTipTextMax - 1] = '\0';
+    }
+    *pResult = 0;
+    return TRUE;
 }
 
 } // namespace hostlink
