@@ -332,19 +332,25 @@ void CPageFileman::OnLoad() {
 }
 
 void CPageFileman::OnDelete() {
-    if (m_pUSBCnnt == nullptr || NetBusy())
+    if (m_pUSBCnnt == nullptr)
+        return;
+    POSITION pos = m_listFile.GetFirstSelectedItemPosition();
+    // A running direct transfer keeps the controller busy, so its cancel comes before the busy check
+    // that guards the files.
+    if (pos == nullptr && IsNet() && m_bDirectNet && m_pUSBCnnt->m_bLinked && m_nNetState == NET_STATE_BUSY &&
+        m_pUSBCnnt->m_pNetSession != nullptr) {
+        m_bReload = 0;
+        m_bPending = 0;
+        m_pUSBCnnt->m_pNetSession->SendCancel(0);
+        m_nNetState = NET_STATE_PAUSED;
+        return;
+    }
+    if (NetBusy())
         return;
     m_bReload = 0;
     m_bPending = 0;
-    POSITION pos = m_listFile.GetFirstSelectedItemPosition();
-    if (pos == nullptr) {
-        if (IsNet() && m_bDirectNet && m_pUSBCnnt->m_bLinked && m_nNetState == NET_STATE_BUSY &&
-            m_pUSBCnnt->m_pNetSession != nullptr) {
-            m_pUSBCnnt->m_pNetSession->SendCancel(0);
-            m_nNetState = NET_STATE_PAUSED;
-        }
+    if (pos == nullptr)
         return;
-    }
     if (AfxMessageBox(IDS_FILE_DELETE_ASK, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
     std::vector<int> rows;
