@@ -5,6 +5,8 @@
 
 #include "winport.h"
 
+#include <iterator>
+
 namespace {
 
 using winport::DialogTemplate;
@@ -93,14 +95,12 @@ const winport::StringTableEntry kStrings[] = {
 
 namespace hostlink {
 
-void RegisterDeviceResources() {
-    for (const DialogTemplate& t : Templates())
-        if (!winport::FindDialogTemplate(t.id))
-            winport::RegisterDialogTemplate(t);
-    CString text;
-    for (const winport::StringTableEntry& entry : kStrings)
-        if (!winport::FindString(entry.id, text))
-            winport::RegisterStringTable(nullptr, {entry});
+std::vector<winport::DialogTemplate> DeviceTemplates() {
+    return Templates();
+}
+
+std::vector<winport::StringTableEntry> DeviceStrings() {
+    return {std::begin(kStrings), std::end(kStrings)};
 }
 
 } // namespace hostlink

@@ -2,8 +2,13 @@
 // with the library's other resources.
 #pragma once
 
+#include "winport.h"
+
+#include <vector>
+
 namespace hostlink {
 
-void RegisterDeviceResources();
+std::vector<winport::DialogTemplate> DeviceTemplates();
+std::vector<winport::StringTableEntry> DeviceStrings();
 
 } // namespace hostlink
