@@ -125,7 +125,27 @@ public:
     // Appends every layer used by a path and not yet listed, then sorts the list ascending.
     void GetAllLayerInfo(CWordArray& layers);
 
+    // ---- Laser job output ----
+
+    // Write one laser job of the chosen elements, layers (layerText in: a layer list, out: the layers
+    // written) and colours (empty: all) into an empty data file for the active USB or network
+    // controller. The result is the simulated running time in seconds, 0 when the output was refused.
+    long OutputUSBLaser(CFile& file, CWordArray& eleIds, CString& layerText, CWordArray& colours,
+                        float speedLimit, CString& headerText, CString& spare, C3DDPoint& startPos,
+                        CDRect& job, CDRect& used, int repeat, int endPos, float zValue, int& maxPower,
+                        int& maxCutSpeed, int& maxSweepSpeed, float bandHeight);
+    long NetOutputUSBLaser(CFile& file, CWordArray& eleIds, CString& layerText, CWordArray& colours,
+                           float speedLimit, CString& headerText, CString& spare, C3DDPoint& startPos,
+                           CDRect& job, CDRect& used, int repeat, int endPos, float zValue, int& maxPower,
+                           int& maxCutSpeed, int& maxSweepSpeed, float bandHeight);
+    // Sets the header's mode bits and writes the mode and layer trailer (network: 1).
+    void LaserWriteModeInfoFile(CFile& file, int modeBits, CWordArray& layers, CDWordArray& layerEnds,
+                                int network);
+
 private:
+    // The steps that the USB and the network laser job output share.
+    struct LaserJob;
+    long WriteLaserJob(LaserJob& job);
     void Notify(UINT message, WPARAM wParam, LPARAM lParam);
     // The path's output range flipped in y against the job height, normalised.
     CDRect FlippedRange(CBasePath* path, const CDRect& job);

@@ -2,6 +2,7 @@
 // cursors and strings that the library's code asks for by id, and takes them back when it is unloaded,
 // so that nothing of it is found once it is gone.
 #include "flatcanvasres_ids.h"
+#include "tooldlgtemplates.h"
 #include "winport.h"
 
 namespace {
@@ -19,11 +20,13 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         for (UINT id : kCursors)
             winport::RegisterCursor(id);
         winport::RegisterStringTable(instance, kStrings, std::size(kStrings));
+        flatcanvasres::RegisterToolDialogTemplates();
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : kCursors)
             winport::UnregisterCursor(id);
         winport::UnregisterStringTable(instance);
+        flatcanvasres::UnregisterToolDialogTemplates();
         return TRUE;
     default:
         return TRUE;

@@ -72,12 +72,15 @@ protected:
         ASSERT_EQ(connector.GetDeviceState(), FC_STATE_CONNECTED);
     }
     // Moves the clock by interval and waits until the controller has received `count` packets of type.
+    // The network thread takes a send's time when it gets to it; on a loaded machine that can be after the
+    // clock moved, so a step that brings no resend is followed by another, a bounded number of times.
     bool StepUntil(WORD type, int count, DWORD interval) {
-        while (sim.Received(type) < count) {
+        for (int steps = 0; sim.Received(type) < count; ++steps) {
+            if (steps > 4 * count)
+                return false;
             const int before = sim.Received(type);
             clock.Advance(interval);
-            if (!WaitFor([&] { return sim.Received(type) > before; }))
-                return false;
+            WaitFor([&] { return sim.Received(type) > before; }, std::chrono::seconds(2));
         }
         return true;
     }

@@ -160,7 +160,7 @@ TEST_F(GLPageTest, ColourButtonsShowAndPickTheirColours) {
         for (const auto& [id, color] : {std::pair{IDC_BTTNAMBIENT, RGB(10, 20, 30)},
                                         std::pair{IDC_BTTNDIFFUSE, RGB(200, 100, 0)},
                                         std::pair{IDC_BTTNSPECULAR, RGB(70, 80, 90)}}) {
-            winport::SendDrawItem(p.GetDlgItem(id)->m_hWnd, dc.m_hDC);
+            winport::DrawOwnerDrawnItem(p.GetDlgItem(id)->m_hWnd, dc.m_hDC);
             EXPECT_EQ(dc.GetPixel(5, 5), color) << id;
         }
         dc.SelectObject(old);

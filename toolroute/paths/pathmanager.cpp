@@ -12,6 +12,7 @@
 #include "lasercutpath.h"
 #include "pathfactory.h"
 #include "ringorder.h"
+#include "setwordcutpospath.h"
 
 #include <memory>
 #include <unordered_map>
@@ -138,6 +139,8 @@ CBasePath* CPathManager::CreateDesignPath(int kind) {
     case DESIGN_PATH_LASER_CUT:
     case DESIGN_PATH_EDGE_EXTEND:
         return new CLaserCutPath;
+    case DESIGN_PATH_SET_WORD_CUT_POS:
+        return new CSetWordCutPosPath;
     default:
         return nullptr;
     }

@@ -6,3 +6,4 @@
 #include "printdata.h"
 #include "recfile.h"
 #include "syspara.h"
+#include "userfont.h"

@@ -40,3 +40,9 @@ RASTERKIT_API BOOL CreateDIBPalette(HDIB dib, CPalette* palette);
 // (as a background palette) and realised for the painting, and the DC's palette selected back after it.
 // FALSE when nothing could be drawn.
 RASTERKIT_API BOOL PaintDIB(HDC dc, LPRECT destination, HDIB dib, LPRECT source, CPalette* palette);
+
+// Width (cx) and height (cy) in pixels of a picture; 0 x 0 for a null handle or an unreadable picture.
+RASTERKIT_API CSize DIBSizes(HDIB dib);
+// Draws the whole picture stretched into the rectangle of width x height at (x, y) of the DC (logical
+// units) with SRCCOPY. FALSE when nothing could be drawn (null DC or handle, unreadable picture).
+RASTERKIT_API BOOL DrawDIB(HDC dc, int x, int y, int width, int height, HDIB dib);

@@ -10,6 +10,7 @@
 #include "3ddpoint.h"
 #include "devicepara.h"
 #include "figurearray.h"
+#include "ringarray.h"
 #include "winport.h"
 
 #include <cstddef>
@@ -86,3 +87,7 @@ ROUTEMATH_API double GetArcMaxSpeed(const tagSPEEDPARA& speed, double radius, do
 // unchanged. Arcs are FIG_EARC figures (start, centre, centre, end; flag 1 counter-clockwise, 0 clockwise).
 // in and out may be the same array. A tolerance below ARC_MIN_TOLERANCE (or not a number) is raised to it.
 ROUTEMATH_API void ChangeBezierToArc(CFigureArray& out, CFigureArray& in, double tolerance);
+
+// The same ring by ring: out is emptied and receives one ring per ring of in (a ring without figures
+// stays empty), each keeping its attribute. in and out may be the same set.
+ROUTEMATH_API void ChangeBezierToArc(CRingArray& out, CRingArray& in, double tolerance);

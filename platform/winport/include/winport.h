@@ -65,6 +65,7 @@
 // ---- drawing, GDI objects, fonts, bitmaps
 #include "winport/gdiobj.h"
 #include "winport/font.h"
+#include "winport/fontenum.h"
 #include "winport/glyph.h"
 #include "winport/dc.h"
 #include "winport/dib.h"
@@ -77,6 +78,10 @@
 #include "winport/icondraw.h"
 
 // ---- controls drawn by their parent on WM_DRAWITEM
+#include "winport/ownerdrawlist.h"
+#include "winport/menu.h"
+#include "winport/mci.h"
+#include "winport/registry.h"
 
 // ---- mouse presses of the scriptable user, routed by capture as real ones are
 #include "winport/mouseinput.h"

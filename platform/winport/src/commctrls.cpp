@@ -1,6 +1,7 @@
 // Tree, tab, spin, slider, progress, IP address, tool bar, status bar, dialog bar and the feature pack's
 // button (see commctrls.h).
 #include "winport/commctrls.h"
+#include "winport/registry.h"
 #include "winport/gdiobj.h"
 #include "winport/resources.h"
 #include "window_internal.h"
@@ -184,6 +185,7 @@ struct BarItem {
     int width = 0;
     std::string text;
     bool enabled = true, checked = false, pressed = false, hidden = false;
+    DWORD data = 0; // a control button's owner value
 };
 
 class BarImpl : public ControlImpl {
@@ -926,7 +928,33 @@ void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
         return;
     b->items[nIndex].id = nID;
     b->items[nIndex].image = iImage;
+    // For a separator the image number is its width, the way bars make room for controls placed on them.
+    b->items[nIndex].width = (nStyle & TBBS_SEPARATOR) ? std::max(iImage, 0) : 0;
     SetButtonStyle(nIndex, nStyle);
+}
+
+namespace {
+// Layout of a bar's items, left to right: buttons of the standard size, separators of their own width
+// (kDefaultSeparatorWidth unless given), hidden items taking no room.
+constexpr int kToolBarButtonWidth = 23, kToolBarButtonHeight = 22, kToolBarTop = 2;
+constexpr int kDefaultSeparatorWidth = 8;
+} // namespace
+
+void CToolBar::GetItemRect(int nIndex, LPRECT lpRect) const {
+    BarImpl* b = TBAR(m_hWnd);
+    if (!lpRect || !b->Valid(nIndex))
+        return;
+    int x = 0;
+    for (int i = 0;; ++i) {
+        const BarItem& it = b->items[i];
+        int cx = it.hidden ? 0 : (it.style & TBBS_SEPARATOR) ? (it.width > 0 ? it.width : kDefaultSeparatorWidth)
+                                                            : kToolBarButtonWidth;
+        if (i == nIndex) {
+            *lpRect = {x, kToolBarTop, x + cx, kToolBarTop + kToolBarButtonHeight};
+            return;
+        }
+        x += cx;
+    }
 }
 UINT CToolBar::GetButtonStyle(int nIndex) const {
     BarImpl* b = TBAR(m_hWnd);
@@ -939,7 +967,7 @@ void CToolBar::SetButtonStyle(int nIndex, UINT nStyle) {
     BarImpl* b = TBAR(m_hWnd);
     if (!b->Valid(nIndex))
         return;
-    b->items[nIndex].style = nStyle & 0xFF;
+    b->items[nIndex].style = nStyle & (0xFF | TBBS_WRAPPED);
     b->items[nIndex].checked = nStyle & TBBS_CHECKED;
     b->items[nIndex].enabled = !(nStyle & TBBS_DISABLED);
 }
@@ -984,6 +1012,104 @@ BOOL CToolBarCtrl::IsButtonEnabled(int nID) const { TOOLBAR_CTRL_ITEM(nID, retur
 BOOL CToolBarCtrl::IsButtonChecked(int nID) const { TOOLBAR_CTRL_ITEM(nID, return b->items[i].checked;) }
 BOOL CToolBarCtrl::IsButtonHidden(int nID) const { TOOLBAR_CTRL_ITEM(nID, return b->items[i].hidden;) }
 int CToolBarCtrl::GetButtonCount() const { return (int)TBAR(m_hWnd)->items.size(); }
+
+namespace {
+
+BarItem ItemOf(const TBBUTTON& button) {
+    BarItem it;
+    it.id = (UINT)button.idCommand;
+    it.image = button.iBitmap;
+    it.style = button.fsStyle | ((button.fsState & TBSTATE_WRAP) ? TBBS_WRAPPED : 0);
+    it.enabled = button.fsState & TBSTATE_ENABLED;
+    it.checked = button.fsState & TBSTATE_CHECKED;
+    it.pressed = button.fsState & TBSTATE_PRESSED;
+    it.hidden = button.fsState & TBSTATE_HIDDEN;
+    it.data = button.dwData;
+    return it;
+}
+
+TBBUTTON ButtonOf(const BarItem& it) {
+    TBBUTTON button{};
+    button.iBitmap = it.image;
+    button.idCommand = (int)it.id;
+    button.fsStyle = (BYTE)(it.style & 0xFF);
+    button.fsState = (BYTE)((it.enabled ? TBSTATE_ENABLED : 0) | (it.checked ? TBSTATE_CHECKED : 0) |
+                            (it.pressed ? TBSTATE_PRESSED : 0) | (it.hidden ? TBSTATE_HIDDEN : 0) |
+                            ((it.style & TBBS_WRAPPED) ? TBSTATE_WRAP : 0));
+    button.dwData = it.data;
+    button.iString = -1;
+    return button;
+}
+
+} // namespace
+
+BOOL CToolBarCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create("ToolbarWindow32", nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+BOOL CToolBarCtrl::AddButtons(int nNumButtons, LPTBBUTTON lpButtons) {
+    if (nNumButtons < 0 || (nNumButtons && !lpButtons))
+        return FALSE;
+    BarImpl* b = TBAR(m_hWnd);
+    for (int i = 0; i < nNumButtons; ++i)
+        b->items.push_back(ItemOf(lpButtons[i]));
+    return TRUE;
+}
+BOOL CToolBarCtrl::InsertButton(int nIndex, LPTBBUTTON lpButton) {
+    BarImpl* b = TBAR(m_hWnd);
+    if (!lpButton || nIndex < 0 || nIndex > (int)b->items.size())
+        return FALSE;
+    b->items.insert(b->items.begin() + nIndex, ItemOf(*lpButton));
+    return TRUE;
+}
+BOOL CToolBarCtrl::DeleteButton(int nIndex) {
+    BarImpl* b = TBAR(m_hWnd);
+    if (!b->Valid(nIndex))
+        return FALSE;
+    b->items.erase(b->items.begin() + nIndex);
+    return TRUE;
+}
+BOOL CToolBarCtrl::GetButton(int nIndex, LPTBBUTTON lpButton) const {
+    BarImpl* b = TBAR(m_hWnd);
+    if (!lpButton || !b->Valid(nIndex))
+        return FALSE;
+    *lpButton = ButtonOf(b->items[nIndex]);
+    return TRUE;
+}
+void CToolBarCtrl::SaveState(HKEY hKeyRoot, LPCTSTR lpszSubKey, LPCTSTR lpszValueName) {
+    std::vector<TBBUTTON> buttons;
+    for (const BarItem& it : TBAR(m_hWnd)->items)
+        buttons.push_back(ButtonOf(it));
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(hKeyRoot, lpszSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                       nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueEx(key, lpszValueName, 0, REG_BINARY, reinterpret_cast<const BYTE*>(buttons.data()),
+                  (DWORD)(buttons.size() * sizeof(TBBUTTON)));
+    RegCloseKey(key);
+}
+void CToolBarCtrl::RestoreState(HKEY hKeyRoot, LPCTSTR lpszSubKey, LPCTSTR lpszValueName) {
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(hKeyRoot, lpszSubKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    DWORD type = 0, size = 0;
+    std::vector<TBBUTTON> buttons;
+    if (RegQueryValueEx(key, lpszValueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_BINARY &&
+        size % sizeof(TBBUTTON) == 0) {
+        buttons.resize(size / sizeof(TBBUTTON));
+        if (RegQueryValueEx(key, lpszValueName, nullptr, &type, reinterpret_cast<BYTE*>(buttons.data()), &size) !=
+            ERROR_SUCCESS)
+            buttons.clear(), size = 1;
+    } else {
+        size = 1; // no usable value
+    }
+    RegCloseKey(key);
+    if (size % sizeof(TBBUTTON) != 0)
+        return;
+    BarImpl* b = TBAR(m_hWnd);
+    b->items.clear();
+    for (const TBBUTTON& button : buttons)
+        b->items.push_back(ItemOf(button));
+}
 
 BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
     m_dwStyle = dwStyle;
@@ -1054,7 +1180,10 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nI
 }
 
 BOOL CDialogBar::OnCommand(WPARAM wParam, LPARAM lParam) {
-    // The bar's controls speak to the bar's owner (the frame or dialog holding it).
+    // A command the bar's own map handles stays with the bar; the others go to the bar's owner (the frame
+    // or dialog holding it).
+    if (CControlBar::OnCommand(wParam, lParam))
+        return TRUE;
     if (CWnd* owner = GetParent())
         return (BOOL)owner->SendMessage(WM_COMMAND, wParam, lParam);
     return CControlBar::OnCommand(wParam, lParam);

@@ -62,6 +62,11 @@ const DialogTemplate* FindDialogTemplate(UINT id) {
     return it == Reg().dialogs.end() ? nullptr : &it->second;
 }
 
+void UnregisterDialogTemplate(UINT id) {
+    std::lock_guard<std::mutex> g(Reg().m);
+    Reg().dialogs.erase(id);
+}
+
 void RegisterIcon(UINT id) {
     std::lock_guard<std::mutex> g(Reg().m);
     Reg().icons[id] = true;

@@ -305,6 +305,11 @@ void RecordCommonDialog(const char* kind, const std::string& title, int answer) 
     S().commons.push_back({kind, title, answer});
 }
 
+void RecordColorDialog(COLORREF startColor, DWORD flags, int answer) {
+    std::lock_guard<std::mutex> g(S().m);
+    S().commons.push_back({"color", "", answer, startColor, flags});
+}
+
 } // namespace winport::detail
 
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {

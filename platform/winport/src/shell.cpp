@@ -169,11 +169,12 @@ CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) {
 INT_PTR CColorDialog::DoModal() {
     int result = IDCANCEL;
     COLORREF color = 0;
+    const COLORREF start = m_cc.rgbResult;
     if (winport::detail::TakeColorAnswer(result, color) && result == IDOK)
         m_cc.rgbResult = color;
     else
         result = IDCANCEL;
-    winport::detail::RecordCommonDialog("color", "", result);
+    winport::detail::RecordColorDialog(start, m_cc.Flags, result);
     return result;
 }
 

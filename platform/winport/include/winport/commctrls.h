@@ -345,6 +345,7 @@ public:
 #define TBBS_CHECKBOX TBSTYLE_CHECK
 #define TBBS_CHECKED 0x0100
 #define TBBS_DISABLED 0x0400
+#define TBBS_WRAPPED 0x00010000 // the button ends a row
 #define SBPS_NORMAL 0x0000
 #define SBPS_STRETCH 0x08000000
 #define ID_SEPARATOR 0
@@ -365,6 +366,10 @@ public:
     DWORD m_dwDockStyle = 0;
     BOOL m_bFloating = FALSE;
     CFrameWnd* m_pDockSite = nullptr;
+    void SetBorders(int cxLeft = 0, int cyTop = 0, int cxRight = 0, int cyBottom = 0) {
+        m_cxLeftBorder = cxLeft, m_cyTopBorder = cyTop, m_cxRightBorder = cxRight, m_cyBottomBorder = cyBottom;
+    }
+    int m_cxLeftBorder = 6, m_cyTopBorder = 2, m_cxRightBorder = 6, m_cyBottomBorder = 2; // pixels
     void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
     DWORD GetBarStyle() const { return m_dwStyle; }
     // Runs the owner's update handlers for every item (what the framework does when it is idle).
@@ -372,10 +377,62 @@ public:
     DWORD m_dwStyle = 0;
 };
 
+// One button of a tool bar control as the common controls describe it, 20 bytes (the data and string
+// fields keep 32 bits, as on 32-bit Windows).
+struct TBBUTTON {
+    int iBitmap;     // image index, offset 0
+    int idCommand;   // command id, 0 for a separator, offset 4
+    BYTE fsState;    // TBSTATE_*, offset 8
+    BYTE fsStyle;    // TBSTYLE_*, offset 9
+    BYTE bReserved[2];
+    DWORD dwData;    // the owner's value, offset 12
+    INT iString;     // string index, offset 16
+};
+static_assert(sizeof(TBBUTTON) == 20);
+typedef TBBUTTON* LPTBBUTTON;
+#define TBSTATE_CHECKED 0x01
+#define TBSTATE_PRESSED 0x02
+#define TBSTATE_ENABLED 0x04
+#define TBSTATE_HIDDEN 0x08
+#define TBSTATE_WRAP 0x20
+// The customisation notifications a tool bar control sends its parent (with an NMTOOLBAR).
+#define TBN_FIRST (0U - 700U)
+#define TBN_GETBUTTONINFOA (TBN_FIRST - 0)
+#define TBN_BEGINDRAG (TBN_FIRST - 1)
+#define TBN_ENDDRAG (TBN_FIRST - 2)
+#define TBN_BEGINADJUST (TBN_FIRST - 3)
+#define TBN_ENDADJUST (TBN_FIRST - 4)
+#define TBN_RESET (TBN_FIRST - 5)
+#define TBN_QUERYINSERT (TBN_FIRST - 6)
+#define TBN_QUERYDELETE (TBN_FIRST - 7)
+#define TBN_TOOLBARCHANGE (TBN_FIRST - 8)
+#define TBN_CUSTHELP (TBN_FIRST - 9)
+#define TBN_GETBUTTONINFO TBN_GETBUTTONINFOA
+struct NMTOOLBARA {
+    NMHDR hdr;
+    int iItem;
+    TBBUTTON tbButton;
+    int cchText;
+    LPSTR pszText;
+    RECT rcButton;
+};
+typedef NMTOOLBARA NMTOOLBAR;
+typedef NMTOOLBARA* LPNMTOOLBAR;
+
 // A tool bar keeps its buttons (command ids, styles, texts); a click sends the command to its owner.
 class WINPORT_API CToolBarCtrl : public CWnd {
     DECLARE_DYNAMIC(CToolBarCtrl)
 public:
+    virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    BOOL AddButtons(int nNumButtons, LPTBBUTTON lpButtons);
+    BOOL InsertButton(int nIndex, LPTBBUTTON lpButton);
+    BOOL DeleteButton(int nIndex);
+    BOOL GetButton(int nIndex, LPTBBUTTON lpButton) const;
+    // The buttons (command, image, state, style, data, in order) as one binary value of a registry key
+    // (registry.h), and back: restoring replaces every button with the saved ones. A missing or damaged
+    // value leaves the buttons as they are.
+    void SaveState(HKEY hKeyRoot, LPCTSTR lpszSubKey, LPCTSTR lpszValueName);
+    void RestoreState(HKEY hKeyRoot, LPCTSTR lpszSubKey, LPCTSTR lpszValueName);
     BOOL EnableButton(int nID, BOOL bEnable = TRUE);
     BOOL CheckButton(int nID, BOOL bCheck = TRUE);
     BOOL PressButton(int nID, BOOL bPress = TRUE);
@@ -400,7 +457,10 @@ public:
     UINT GetItemID(int nIndex) const;
     int GetCount() const;
     void GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const;
+    // For a separator (TBBS_SEPARATOR) iImage is its width in pixels.
     void SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage);
+    // The item's rectangle in the bar's client area.
+    void GetItemRect(int nIndex, LPRECT lpRect) const;
     UINT GetButtonStyle(int nIndex) const;
     void SetButtonStyle(int nIndex, UINT nStyle);
     BOOL SetButtonText(int nIndex, LPCTSTR lpszText);

@@ -89,6 +89,11 @@ public:
     int SetDroppedWidth(UINT nWidth) { return (int)nWidth; }
     int SetItemHeight(int, UINT) { return 0; }
     LPCTSTR GetDefaultControlClass() const override { return "ComboBox"; }
+    // Owner drawing: the parent's WM_DRAWITEM and WM_MEASUREITEM for this control come back to these
+    // (ownerdrawlist.h). The defaults draw and measure nothing.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 // A press of the left button on an item of a single-selection list box selects it (LBN_SELCHANGE with
@@ -128,6 +133,10 @@ public:
     // The item at a client point (low word) and 1 in the high word when the point is below the last item.
     UINT ItemFromPoint(CPoint pt, BOOL& bOutside) const;
     LPCTSTR GetDefaultControlClass() const override { return "ListBox"; }
+    // Owner drawing, as for the combo box.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class WINPORT_API CScrollBar : public CWnd {

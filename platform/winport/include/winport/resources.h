@@ -44,6 +44,8 @@ struct DialogTemplate {
 WINPORT_API void RegisterDialogTemplate(const DialogTemplate& tmpl);
 // The template of that id, or null.
 WINPORT_API const DialogTemplate* FindDialogTemplate(UINT id);
+// Takes a template back (a resource library that is unloaded); an unknown id does nothing.
+WINPORT_API void UnregisterDialogTemplate(UINT id);
 WINPORT_API void RegisterIcon(UINT id);
 WINPORT_API void RegisterCursor(UINT id);
 // A cursor resource named by text (an operator's cursor), and the way a module that goes takes its

@@ -74,6 +74,8 @@ struct CommonDialogRecord {
     std::string kind;  // "open", "save", "color", "folder"
     std::string title; // title or filter text shown
     int answer;
+    COLORREF startColor = 0; // "color": the colour the dialog started at
+    DWORD flags = 0;         // "color": its CC_* flags
 };
 WINPORT_API std::vector<CommonDialogRecord> CommonDialogs();
 
@@ -87,6 +89,7 @@ WINPORT_API bool TakeFileAnswer(user::FileDialogAnswer& out);
 WINPORT_API bool TakeColorAnswer(int& result, COLORREF& color);
 WINPORT_API bool TakeFolderAnswer(int& result, std::string& folder);
 WINPORT_API void RecordCommonDialog(const char* kind, const std::string& title, int answer);
+WINPORT_API void RecordColorDialog(COLORREF startColor, DWORD flags, int answer);
 } // namespace winport::detail
 
 // Message boxes: recorded and answered by the scriptable user.

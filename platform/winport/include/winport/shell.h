@@ -110,6 +110,7 @@ private:
 
 #define CC_RGBINIT 0x00000001
 #define CC_FULLOPEN 0x00000002
+#define CC_SOLIDCOLOR 0x00000080
 struct CHOOSECOLOR {
     DWORD lStructSize;
     HWND hwndOwner;

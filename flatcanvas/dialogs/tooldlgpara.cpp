@@ -1,0 +1,123 @@
+// The record mechanism of the tool dialogs (tooldlgpara.h).
+#include "tooldlgpara.h"
+
+#include "dlgpara.h"
+#include "shareduibase.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Opens the dialog-parameter file for reading and writing without creating it (GetDlgParaFileName
+// creates a missing one first) and places the record's slot. FALSE when the file cannot be opened.
+BOOL OpenRecordSlot(CFile& file, WORD id, WORD size, DWORD& offset, int& stored) {
+    CString path;
+    GetDlgParaFileName(path);
+    if (!file.Open(path, CFile::modeReadWrite | CFile::typeBinary | CFile::shareDenyNone))
+        return FALSE;
+    stored = GetDlgParaOffsetAndSize(file, id, offset, size);
+    return TRUE;
+}
+
+} // namespace
+
+namespace flatcanvas {
+
+BOOL ReadDlgParaRecord(WORD id, void* record, WORD size) {
+    CFile file;
+    DWORD offset = 0;
+    int stored = 0;
+    if (!OpenRecordSlot(file, id, size, offset, stored))
+        return FALSE;
+    if (!stored)
+        return FALSE;
+    std::vector<BYTE> bytes(size);
+    try {
+        file.Seek(offset, CFile::begin);
+        if (file.Read(bytes.data(), size) != size)
+            return FALSE;
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    memcpy(record, bytes.data(), size);
+    return TRUE;
+}
+
+BOOL WriteDlgParaRecord(WORD id, const void* record, WORD size) {
+    CFile file;
+    DWORD offset = 0;
+    int stored = 0;
+    if (!OpenRecordSlot(file, id, size, offset, stored))
+        return FALSE;
+    try {
+        file.Seek(offset, CFile::begin);
+        file.Write(record, size);
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void TextToField(char (&field)[DLGPARA_TEXT_SIZE], const CString& text) {
+    winport::AcpCopyToField(field, sizeof field, text);
+}
+
+CString FieldToText(const char (&field)[DLGPARA_TEXT_SIZE]) {
+    const void* end = memchr(field, 0, sizeof field);
+    const int length = end ? (int)((const char*)end - field) : DLGPARA_TEXT_SIZE;
+    return CString(field, length);
+}
+
+BOOL EndedWithOk(const CDialog& dlg) {
+    return dlg.HasEnded() && dlg.m_nModalResult == IDOK;
+}
+
+BOOL EndOkExchange(CDialog& dlg) {
+    dlg.CDialog::OnOK();
+    return EndedWithOk(dlg);
+}
+
+BOOL StepIntSpin(CDialog& dlg, NMHDR* pNMHDR, LRESULT* pResult, int& value, const int* lowerBound) {
+    *pResult = 0;
+    if (!dlg.UpdateData(TRUE))
+        return FALSE;
+    value -= reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
+    if (lowerBound && value < *lowerBound)
+        value = *lowerBound;
+    dlg.UpdateData(FALSE);
+    return TRUE;
+}
+
+CRect ControlRect(const CWnd& dlg, int id) {
+    CRect rect(0, 0, 0, 0);
+    if (CWnd* item = dlg.GetDlgItem(id)) {
+        item->GetWindowRect(&rect);
+        dlg.ScreenToClient(&rect);
+    }
+    return rect;
+}
+
+CPoint LabelPoint(const CWnd& dlg, int id) {
+    const CRect rect = ControlRect(dlg, id);
+    return CPoint(rect.left, (rect.top + rect.bottom) / 2);
+}
+
+void DrawPictureFrame(CDC* pDC, const CRect& item, BOOL current) {
+    constexpr COLORREF dark = RGB(64, 64, 64);
+    constexpr COLORREF light = RGB(192, 192, 192);
+    pDC->Draw3dRect(&item, current ? dark : light, current ? light : dark);
+}
+
+void DrawPictureFocus(CDC* pDC, const CRect& item, UINT itemState) {
+    if (!(itemState & ODS_FOCUS))
+        return;
+    CRect inner = item;
+    inner.DeflateRect(2, 2);
+    SketchPen pen(pDC, PS_DOT, RGB(0, 0, 0));
+    pDC->Rectangle(&inner);
+}
+
+} // namespace flatcanvas

@@ -1,0 +1,161 @@
+// The sweep preparation table: its file, the sorted add, and the page's list, buttons, spins and apply.
+#include "pagelaserengravepara.h"
+#include "dialogtestdir.h"
+
+namespace {
+
+class SweepPrepara : public DialogFolderTest {
+protected:
+    static tagLASERSWEEPPARASET Entry(float speed, float y = 20) { return {speed, y, 0.1f, 0.2f, 0.3f}; }
+    static Bytes FileOf(int32_t count, std::initializer_list<tagLASERSWEEPPARASET> entries) {
+        Bytes b = BytesOf(count);
+        for (const tagLASERSWEEPPARASET& e : entries)
+            b = b + BytesOf(e);
+        return b;
+    }
+    static std::vector<float> Speeds(const CLaserSweepParaArray& a) {
+        std::vector<float> s;
+        for (int i = 0; i < (int)a.GetSize(); ++i)
+            s.push_back(a[i].fLaserSpeed);
+        return s;
+    }
+    const std::string kFile = "English/lasersweepprepara.cfg";
+};
+
+TEST_F(SweepPrepara, FileReadsCompleteEntriesAndWritesCountAndEntries) {
+    // A new file is 8192 zero bytes and reads as empty.
+    const CString path = GetLaserSweepParaFileName();
+    EXPECT_EQ(Read(kFile), Bytes(8192, 0));
+    CLaserSweepParaArray entries;
+    EXPECT_EQ(ReadLaserSweepPara(path, entries), 0);
+
+    // A count above the complete entries: the short last entry is dropped.
+    Bytes bytes = FileOf(3, {Entry(50), Entry(100)}) + Bytes(12, 0xAB);
+    Write(kFile, bytes);
+    EXPECT_EQ(ReadLaserSweepPara(path, entries), 2);
+    EXPECT_EQ(Speeds(entries), (std::vector<float>{50, 100}));
+    // A negative count reads nothing; a missing file neither.
+    Write(kFile, FileOf(-1, {Entry(50)}));
+    CLaserSweepParaArray none;
+    EXPECT_EQ(ReadLaserSweepPara(path, none), 0);
+    EXPECT_EQ(ReadLaserSweepPara(path + "x", none), 0);
+
+    // Writing truncates: count and entries only.
+    ASSERT_TRUE(WriteLaserSweepPara(path, entries));
+    EXPECT_EQ(Read(kFile), FileOf(2, {Entry(50), Entry(100)}));
+}
+
+TEST(SweepPreparaAdd, EqualSpeedReplacesOthersGoInOrder) {
+    CLaserSweepParaArray a;
+    struct Case {
+        float speed;
+        int index;
+        std::vector<float> after;
+    } const cases[] = {
+        {100, 0, {100}},
+        {50, 0, {50, 100}},
+        {200, 2, {50, 100, 200}},
+        {100.000005f, 1, {50, 100.000005f, 200}}, // within the tolerance: replaces, count unchanged
+        {75, 1, {50, 75, 100.000005f, 200}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AddLaserSweepPara(a, {c.speed, 1, 2, 3, 4}), c.index) << c.speed;
+        std::vector<float> s;
+        for (int i = 0; i < (int)a.GetSize(); ++i)
+            s.push_back(a[i].fLaserSpeed);
+        EXPECT_EQ(s, c.after) << c.speed;
+    }
+}
+
+class RecordingView : public CView {
+public:
+    void OnDraw(CDC*) override {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_LASER_SWEEP_PREPARA_CHANGED)
+            ++changed;
+        return CView::WindowProc(message, wParam, lParam);
+    }
+    int changed = 0;
+};
+
+TEST_F(SweepPrepara, PageListsAddsChangesDeletesAndAppliesToTheActiveView) {
+    Write(kFile, FileOf(2, {Entry(50, 10), Entry(100, 20)}));
+    CWinApp app;
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, "main"));
+    app.m_pMainWnd = &frame;
+    RecordingView view;
+    ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &frame,
+                            AFX_IDW_PANE_FIRST));
+    frame.SetActiveView(&view);
+
+    CPageLaserEngravePara page;
+    CPropertySheet sheet("Sweep");
+    sheet.AddPage(&page);
+    winport::user::OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+        CListCtrl* list = (CListCtrl*)page.GetDlgItem(IDC_SWEEP_LIST);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetItemCount(), 2);
+        EXPECT_EQ(list->GetItemText(1, 0), "100");
+        EXPECT_EQ(list->GetItemText(1, 2), "0.10");
+        EXPECT_EQ(list->GetItemText(1, 4), "0.30");
+
+        // Add 75 between them, then 100 again replacing its entry.
+        winport::user::Type(&page, IDC_SWEEP_SPEED, "75");
+        winport::user::Click(&page, IDC_SWEEP_ADD);
+        winport::user::Type(&page, IDC_SWEEP_SPEED, "100");
+        winport::user::Type(&page, IDC_SWEEP_YSPEED, "33");
+        winport::user::Click(&page, IDC_SWEEP_ADD);
+        ASSERT_EQ(list->GetItemCount(), 3);
+        EXPECT_EQ(list->GetItemText(1, 0), "75");
+        EXPECT_EQ(list->GetItemText(2, 1), "33");
+
+        // Change the first (50) to 150: it moves to the end.
+        list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        NMHDR click{list->m_hWnd, IDC_SWEEP_LIST, NM_CLICK};
+        page.SendMessage(WM_NOTIFY, IDC_SWEEP_LIST, (LPARAM)&click);
+        EXPECT_EQ(page.m_fYSpeed, 10);
+        winport::user::Type(&page, IDC_SWEEP_SPEED, "150");
+        winport::user::Click(&page, IDC_SWEEP_CHANGE);
+        EXPECT_EQ(Speeds(page.m_entries), (std::vector<float>{75, 100, 150}));
+        EXPECT_EQ(page.m_entries[2].fYSpeed, 10);
+
+        // Delete the selected (now 75), then nothing selected: delete and change do nothing.
+        list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        winport::user::Click(&page, IDC_SWEEP_DELETE);
+        EXPECT_EQ(Speeds(page.m_entries), (std::vector<float>{100, 150}));
+        winport::user::Click(&page, IDC_SWEEP_DELETE);
+        winport::user::Click(&page, IDC_SWEEP_CHANGE);
+        EXPECT_EQ(page.m_entries.GetSize(), 2);
+
+        // Spins: the laser speed never goes to 0 or below, the times never below 0.
+        struct Spin {
+            int spin, edit;
+            const char* before;
+            int delta;
+            float after;
+        } const spins[] = {{IDC_SWEEP_SPEED_SPIN, IDC_SWEEP_SPEED, "1", 1, 0.1f},
+                           {IDC_SWEEP_SPEED_SPIN, IDC_SWEEP_SPEED, "10", -2, 12},
+                           {IDC_SWEEP_LAG_SPIN, IDC_SWEEP_LAG, "0.5", 1, 0},
+                           {IDC_SWEEP_LEAD_SPIN, IDC_SWEEP_LEAD, "0.5", -1, 1.5f}};
+        for (const Spin& sp : spins) {
+            winport::user::Type(&page, sp.edit, sp.before);
+            NMUPDOWN ud{{nullptr, (UINT_PTR)sp.spin, UDN_DELTAPOS}, 0, sp.delta};
+            LRESULT result = page.SendMessage(WM_NOTIFY, sp.spin, (LPARAM)&ud);
+            EXPECT_EQ(result, 0);
+            CString text;
+            page.GetDlgItemText(sp.edit, text);
+            EXPECT_FLOAT_EQ((float)atof(text), sp.after) << sp.spin;
+        }
+        winport::user::Click(&s, IDOK);
+    });
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(view.changed, 1);
+    CLaserSweepParaArray stored;
+    EXPECT_EQ(ReadLaserSweepPara(GetLaserSweepParaFileName(), stored), 2);
+    EXPECT_EQ(Speeds(stored), (std::vector<float>{100, 150}));
+    EXPECT_EQ(Read(kFile).size(), 4u + 2 * 20);
+    app.m_pMainWnd = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,432 @@
+// Laser job output: one job of the chosen elements, layers and colours into an empty controller data
+// file, for a USB or a network controller.
+//
+// Passes:
+//   1. setup: the controller's records (none: no job), the speed limit applied to them;
+//   2. survey of the laser paths: mode table, power and speed figures, the used and move rectangles;
+//   3. both rectangles flipped in y against the job height; the used one checked against the work area
+//      (the user may stop the job there, before anything is written);
+//   4. header and speed tables (start writer);
+//   5. output order (element keys), then for each band of bandHeight mm from the bottom of the laser
+//      range (one band when bandHeight is 0) each layer, each element, each of its paths on that layer;
+//      the file length after a layer's paths is that layer's end;
+//   6. closing move to the chosen end position, end record and header patch (end writer);
+//   7. the mode and layer trailer, the simulation, and the header's job figures.
+//
+// Only the laser base kinds take part: a path that reports a laser code without being one (the
+// edge-extend kind) has no mode, no sweep tables and no output, and is passed over.
+#include "activedevice.h"
+#include "beamrate.h"
+#include "laserbasepath.h"
+#include "laserjobfile.h"
+#include "pathmanager.h"
+#include "pathtables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr double kTinyEps = 0.00001;    // a size below this counts as none
+constexpr double kWorkAreaEps = 0.0002; // mm beyond the work area still accepted
+constexpr double kLeastAccLength = 1000.0;
+constexpr UINT IDS_OUTPUT_PATH_STATUS = 51066;
+constexpr UINT IDS_WORK_AREA_X = 51020;
+constexpr UINT IDS_WORK_AREA_Y = 51021;
+constexpr int kEndPosFirst = 0, kEndPosSecond = 1, kEndPosCentre = 4;
+
+void Put16(BYTE* header, int at, uint16_t v) {
+    std::memcpy(header + at, &v, sizeof v);
+}
+void Put32(BYTE* header, int at, uint32_t v) {
+    std::memcpy(header + at, &v, sizeof v);
+}
+
+CDRect Union(const CDRect& a, const CDRect& b) {
+    CDRect r;
+    r.left = std::min({a.left, a.right, b.left, b.right});
+    r.right = std::max({a.left, a.right, b.left, b.right});
+    r.top = std::min({a.top, a.bottom, b.top, b.bottom});
+    r.bottom = std::max({a.top, a.bottom, b.top, b.bottom});
+    return r;
+}
+bool IsTiny(const CDRect& r) {
+    return r.Width() < kTinyEps && r.Height() < kTinyEps;
+}
+void FlipY(CDRect& r, double height) {
+    r.top = height - r.top;
+    r.bottom = height - r.bottom;
+    r.NormalizeRect();
+}
+
+// A path the laser job writes: a laser base kind.
+CLaserBasePath* AsLaserPath(CBasePath* path) {
+    return path && path->IsLaserPath() ? dynamic_cast<CLaserBasePath*>(path) : nullptr;
+}
+
+bool Contains(const CWordArray& list, int value) {
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        if (list[i] == value)
+            return true;
+    return false;
+}
+
+void ShowStatus(const CString& format, int count) {
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (frame == nullptr || format.IsEmpty())
+        return;
+    CString text;
+    text.Format(format, count);
+    frame->SetMessageText(text);
+}
+
+// Yes to the work area question stops the job.
+bool WorkAreaRefused(UINT id, double a, double b) {
+    CString format, text;
+    format.LoadString(id);
+    text.Format(format, a, b);
+    return AfxMessageBox(text, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
+}
+
+} // namespace
+
+ULONG WriteRealMoveLine(CFile& file, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines) {
+    const INT_PTR count = lines.GetSize();
+    for (INT_PTR done = 0; done < count; done += MOVE_LINE_WRITE_CHUNK) {
+        const INT_PTR n = std::min(count - done, MOVE_LINE_WRITE_CHUNK);
+        file.Write(lines.GetData() + done, (UINT)(n * sizeof(tagNEWMOVELINE)));
+    }
+    return (ULONG)(count * sizeof(tagNEWMOVELINE));
+}
+
+void GetVerifyData(char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines, int& maxSpeedIndex) {
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+        const auto* bytes = reinterpret_cast<const char*>(&lines[i]);
+        for (int b = 0; b < (int)sizeof(tagNEWMOVELINE); ++b)
+            check[b] ^= bytes[b];
+        if (lines[i].nSpeedIndex > maxSpeedIndex)
+            maxSpeedIndex = lines[i].nSpeedIndex;
+    }
+}
+
+// The arguments of one job and the controller's records.
+struct CPathManager::LaserJob {
+    CFile& file;
+    CWordArray& eleIds;
+    CString& layerText;
+    CWordArray& colours;
+    CString& headerText;
+    C3DDPoint& startPos;
+    CDRect& job;
+    CDRect& used;
+    int repeat;
+    int endPos;
+    float zValue;
+    int& maxPower;
+    int& maxCutSpeed;
+    int& maxSweepSpeed;
+    float bandHeight;
+    bool network;
+    tagDEVICEPARA dev{};
+    tagSPEEDPARA first{}, second{};
+    tagNETDEVICEPARA netDev{};
+    tagNETSPEEDPARA netCut{}, netSweep{};
+    tagNETSWEEPACCPARA netSweepAcc{};
+};
+
+long CPathManager::OutputUSBLaser(CFile& file, CWordArray& eleIds, CString& layerText, CWordArray& colours,
+                                  float speedLimit, CString& headerText, CString&, C3DDPoint& startPos,
+                                  CDRect& job, CDRect& used, int repeat, int endPos, float zValue,
+                                  int& maxPower, int& maxCutSpeed, int& maxSweepSpeed, float bandHeight) {
+    LaserJob j{file,   eleIds, layerText, colours,  headerText,  startPos,      job,        used,
+               repeat, endPos, zValue,    maxPower, maxCutSpeed, maxSweepSpeed, bandHeight, false};
+    maxPower = maxCutSpeed = maxSweepSpeed = 0;
+    if (!GetActiveDeviceParas(j.dev, j.first, j.second))
+        return 0;
+    for (tagSPEEDPARA* s : {&j.first, &j.second})
+        if (speedLimit < s->dJumpSpeed)
+            s->dJumpSpeed = speedLimit;
+    return WriteLaserJob(j);
+}
+
+long CPathManager::NetOutputUSBLaser(CFile& file, CWordArray& eleIds, CString& layerText, CWordArray& colours,
+                                     float speedLimit, CString& headerText, CString&, C3DDPoint& startPos,
+                                     CDRect& job, CDRect& used, int repeat, int endPos, float zValue,
+                                     int& maxPower, int& maxCutSpeed, int& maxSweepSpeed, float bandHeight) {
+    LaserJob j{file,   eleIds, layerText, colours,  headerText,  startPos,      job,        used,
+               repeat, endPos, zValue,    maxPower, maxCutSpeed, maxSweepSpeed, bandHeight, true};
+    maxPower = maxCutSpeed = maxSweepSpeed = 0;
+    // Zeroed records would only make a nonsense file: no records, no job.
+    if (!GetActiveNetDeviceParas(j.netDev, j.netCut, j.netSweep, j.netSweepAcc))
+        return 0;
+    const double limit = std::isfinite(speedLimit) ? std::clamp((double)speedLimit, -32768.0, 32767.0) : 0.0;
+    j.netCut.nJumpSpeed = j.netSweep.nJumpSpeed = (int16_t)limit;
+    tagNETSWEEPACCPARA& acc = j.netSweepAcc;
+    for (int k = 0; k < NET_SWEEP_LEVELS; ++k)
+        if (acc.nSpeed[k] <= 0)
+            acc.nSpeed[k] = acc.nDistance[k] = acc.nBacklash[k] = acc.nYSpeed[k] = acc.nLaserOn[k] =
+                acc.nLaserOff[k] = 0;
+    return WriteLaserJob(j);
+}
+
+long CPathManager::WriteLaserJob(LaserJob& j) {
+    CString statusFormat;
+    statusFormat.LoadString(IDS_OUTPUT_PATH_STATUS);
+    double leastAcc = kLeastAccLength;
+    C3DDPoint pos(0, 0, 0);
+    char check[16] = {};
+    int maxSpeedIndex = 0;
+    const double height = j.job.Height();
+
+    // Survey.
+    CDRect moveRect;
+    double zMin = 0, zMax = 0;
+    bool counted = false;
+    for (INT_PTR e = 0; e < j.eleIds.GetSize(); ++e) {
+        CWordArray ids;
+        GetPathIDArray(ids, j.eleIds[e]);
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
+            CLaserBasePath* path = AsLaserPath(GetPath(ids[i]));
+            if (path == nullptr)
+                continue;
+            path->UpdateModeInfoGroup(m_ModeTable);
+            double z1 = 0, z2 = 0;
+            const CDRect range = path->GetOutRange(z1, z2);
+            const CDRect move = path->GetMoveRange(j.network ? 0.0f : (float)j.second.nArcSpeed);
+            if (IsTiny(range))
+                continue;
+            j.maxPower = std::max(j.maxPower, path->GetMaxPowerOut());
+            int unit = 0;
+            const int speed = (int)(path->GetMaxSpeed(unit) * 10.0);
+            if (unit == 1)
+                j.maxCutSpeed = std::max(j.maxCutSpeed, speed);
+            else if (unit == 2)
+                j.maxSweepSpeed = std::max(j.maxSweepSpeed, speed);
+            leastAcc = std::min(leastAcc, path->GetCurrAccLength());
+            if (!counted) {
+                moveRect = move;
+                zMin = z1;
+                zMax = z2;
+                j.used = IsTiny(j.used) ? range : Union(j.used, range);
+                counted = true;
+            } else {
+                j.used = Union(j.used, range);
+                moveRect = Union(moveRect, move);
+                zMin = std::min(zMin, z1);
+                zMax = std::max(zMax, z2);
+            }
+        }
+    }
+    FlipY(j.used, height);
+    FlipY(moveRect, height);
+
+    // Work area.
+    const double rangeX = j.network ? j.netDev.axis[0].wTravel : j.dev.nRangeX;
+    const double rangeY = j.network ? j.netDev.axis[1].wTravel : j.dev.nRangeY;
+    if (j.used.Width() > rangeX + kWorkAreaEps && WorkAreaRefused(IDS_WORK_AREA_X, j.used.left, j.used.right))
+        return 0;
+    if (j.used.Height() > rangeY + kWorkAreaEps &&
+        WorkAreaRefused(IDS_WORK_AREA_Y, j.used.top, j.used.bottom))
+        return 0;
+
+    // Header and tables.
+    CDWordArray pulses1, pulses2;
+    CWordArray counts1, counts2;
+    const ULONG head =
+        j.network
+            ? NetLaserWriteStartOutFile(j.file, j.netDev, j.netCut, j.netSweep, j.netSweepAcc, pulses1,
+                                        counts1, pulses2, counts2, leastAcc, moveRect, zMin, zMax, j.zValue,
+                                        nullptr, j.headerText)
+            : LaserWriteStartOutFile(j.file, j.dev, j.first, j.second, pulses1, counts1, pulses2, counts2,
+                                     leastAcc, moveRect, zMin, zMax, j.zValue, nullptr, j.headerText);
+    if (head == 0) // records that build no speed tables: the start writer wrote nothing
+        return 0;
+    const ULONG headSize = j.network ? CTRL_NET_LASER_START : CTRL_USB_LASER_START;
+
+    // Order.
+    CDRect laserRange;
+    bool anyLaser = false;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); ++i)
+        if (CLaserBasePath* path = AsLaserPath(m_PathList[i])) {
+            double z1 = 0, z2 = 0;
+            const CDRect r = path->GetOutRange(z1, z2);
+            laserRange = anyLaser ? Union(laserRange, r) : r;
+            anyLaser = true;
+        }
+    CDRect band = laserRange;
+    band.NormalizeRect();
+    FlipY(laserRange, height);
+    CWordArray keys;
+    for (INT_PTR e = 0; e < j.eleIds.GetSize(); ++e) {
+        CWordArray ids;
+        GetPathIDArray(ids, j.eleIds[e]);
+        int key = 0;
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+            if (CLaserBasePath* path = AsLaserPath(GetPath(ids[i])))
+                key = std::max(key, path->m_nPriority);
+        keys.Add((WORD)key);
+    }
+    SortOutEle(j.eleIds, keys, j.job);
+    CWordArray layers;
+    GetLayerID(layers, j.layerText);
+    CDRect segment = band;
+    segment.bottom = segment.top + j.bandHeight;
+    const bool banded = std::fabs(j.bandHeight) >= kTinyEps;
+
+    // Bands, layers, elements, paths.
+    CWordArray endLayers, written;
+    CDWordArray layerEnds;
+    int modeBits = 0, pathCount = 0;
+    double cutDist = 0, sweepDist = 0;
+    bool firstPath = true;
+    for (;;) {
+        for (INT_PTR l = 0; l < layers.GetSize();) {
+            const int layer = layers[l];
+            bool any = false;
+            for (INT_PTR e = 0; e < j.eleIds.GetSize(); ++e) {
+                CWordArray ids;
+                GetPathIDArray(ids, j.eleIds[e]);
+                for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
+                    CLaserBasePath* path = AsLaserPath(GetPath(ids[i]));
+                    if (path == nullptr || path->GetLayerID() != layer ||
+                        (j.colours.GetSize() > 0 && !Contains(j.colours, path->GetCalcTypeSlctColor())))
+                        continue;
+                    path->SetSweepAcctable(pulses2, counts2);
+                    const int group = path->GetModeGroup();
+                    if (group >= 0 && group < m_ModeTable.GetSize()) {
+                        path->SetModeInfoDetail(m_ModeTable[group]);
+                        modeBits |= 1 << (group % 32);
+                    }
+                    ShowStatus(statusFormat, ++pathCount);
+                    if (firstPath) {
+                        if (!banded)
+                            pos = j.network ? path->GetStartPoint(j.job, j.netDev)
+                                            : path->GetStartPoint(j.job, j.dev);
+                        else
+                            pos = C3DDPoint(0, 0, 0);
+                        j.startPos = pos;
+                        firstPath = false;
+                    }
+                    path->SetSegmentRegion(segment);
+                    const bool sweep = path->IsSweepPath() == 1;
+                    if (j.network) {
+                        if (sweep)
+                            path->SetSweepAccPara(j.netSweepAcc);
+                        path->NetOutput(j.file, pos, j.netDev, sweep ? j.netSweep : j.netCut, pulses1,
+                                        counts1, check, maxSpeedIndex, j.job);
+                    } else {
+                        path->OutputUSB(j.file, pos, j.dev, sweep ? j.second : j.first, pulses1, counts1,
+                                        check, maxSpeedIndex, j.job);
+                    }
+                    (sweep ? sweepDist : cutDist) += path->GetWorkDist();
+                    any = true;
+                }
+            }
+            if (any) {
+                endLayers.Add((WORD)layer);
+                layerEnds.Add((DWORD)j.file.GetLength());
+                if (!Contains(written, layer))
+                    written.Add((WORD)layer);
+                ++l;
+            } else {
+                layers.RemoveAt(l);
+            }
+        }
+        if (!banded || segment.bottom > band.bottom - kTinyEps)
+            break;
+        GetLayerID(layers, j.layerText);
+        segment.top = segment.bottom;
+        segment.bottom = segment.top + std::fabs(j.bandHeight);
+    }
+
+    // Closing move.
+    C3DDPoint end = pos;
+    if (j.endPos == kEndPosFirst)
+        end = C3DDPoint(j.used.left, j.used.top, pos.z);
+    else if (j.endPos == kEndPosSecond)
+        end = C3DDPoint(j.used.right, j.used.bottom, pos.z);
+    else if (j.endPos == kEndPosCentre)
+        end = C3DDPoint((j.used.left + j.used.right) / 2, (j.used.top + j.used.bottom) / 2, pos.z);
+    if (j.repeat <= 1 &&
+        (j.endPos == kEndPosFirst || j.endPos == kEndPosSecond || j.endPos == kEndPosCentre)) {
+        CArray<C3DDPoint, C3DDPoint&> line;
+        line.Add(pos);
+        line.Add(end);
+        CWordArray flags;
+        flags.Add(0);
+        flags.Add(0);
+        CArray<tagNEWMOVELINE, tagNEWMOVELINE&> moves;
+        if (j.network)
+            GetNetLaserRealNewMoveLineArray(moves, line, flags, pulses1, counts1, 0, j.netDev, j.netCut, 0, 0,
+                                            0);
+        else
+            GetLaserRealNewMoveLineArray(moves, line, flags, pulses1, counts1, 0, j.dev, j.first, 0, 0, 0);
+        WriteRealMoveLine(j.file, moves);
+        GetVerifyData(check, moves, maxSpeedIndex);
+    }
+    LaserWriteEndOutFile(j.file, check, maxSpeedIndex, j.maxPower, j.maxCutSpeed, j.maxSweepSpeed, laserRange,
+                         j.endPos);
+    LaserWriteModeInfoFile(j.file, modeBits, endLayers, layerEnds, j.network ? 1 : 0);
+
+    // The layers written, in list order (every band's).
+    std::sort(written.GetData(), written.GetData() + written.GetSize());
+    j.layerText.Empty();
+    for (INT_PTR i = 0; i < written.GetSize(); ++i) {
+        CString part;
+        part.Format(i == 0 ? "%d" : ",%d", (int)written[i]);
+        j.layerText += part;
+    }
+
+    const ULONG result = LaserStimulateOut(j.file);
+    BYTE header[CTRL_HEADER_SIZE] = {};
+    j.file.SeekToBegin();
+    if (j.file.Read(header, CTRL_HEADER_SIZE) != (UINT)CTRL_HEADER_SIZE)
+        return (long)result;
+    const int startX = j.network ? NetLaserMM2PulseNumber(0, j.startPos.x, j.netDev)
+                                 : LaserMM2PulseNumber(0, j.startPos.x, j.dev);
+    const int startY = j.network ? NetLaserMM2PulseNumber(1, j.startPos.y, j.netDev)
+                                 : LaserMM2PulseNumber(1, j.startPos.y, j.dev);
+    Put32(header, LASER_HDR_START_X, (uint32_t)startX);
+    Put32(header, LASER_HDR_START_Y, (uint32_t)startY);
+    Put32(header, LASER_HDR_RECORDS, (uint32_t)((j.file.GetLength() - headSize) / CTRL_RECORD_SIZE));
+    Put32(header, LASER_HDR_RUN_TIME, (uint32_t)result);
+    Put32(header, LASER_HDR_SPARE, 0);
+    Put32(header, LASER_HDR_CUT_DIST, (uint32_t)(int32_t)cutDist);
+    Put32(header, LASER_HDR_SWEEP_DIST, (uint32_t)(int32_t)sweepDist);
+    j.file.SeekToBegin();
+    j.file.Write(header, CTRL_HEADER_SIZE);
+    return (long)result;
+}
+
+void CPathManager::LaserWriteModeInfoFile(CFile& file, int modeBits, CWordArray& layers,
+                                          CDWordArray& layerEnds, int network) {
+    BYTE header[CTRL_HEADER_SIZE] = {};
+    file.SeekToBegin();
+    if (file.Read(header, CTRL_HEADER_SIZE) != (UINT)CTRL_HEADER_SIZE)
+        return;
+    Put16(header, LASER_HDR_MODE_BITS, (uint16_t)modeBits);
+    Put32(header, LASER_HDR_MODE_ZERO, 0);
+    file.SeekToBegin();
+    file.Write(header, CTRL_HEADER_SIZE);
+
+    if (network) {
+        file.Seek(LASER_TRAILER_NET_AT, CFile::begin);
+    } else {
+        const ULONGLONG length = file.SeekToEnd();
+        std::vector<BYTE> zeros(LASER_TRAILER_ALIGN - length % LASER_TRAILER_ALIGN, 0);
+        file.Write(zeros.data(), (UINT)zeros.size());
+    }
+    const uint32_t headSize = network ? CTRL_NET_LASER_START : CTRL_USB_LASER_START;
+    const uint32_t blockRecords = network ? LASER_LAYER_BLOCK_NET : LASER_LAYER_BLOCK_USB;
+    BYTE trailer[LASER_TRAILER_BYTES] = {};
+    for (int i = 0; i < LASER_TRAILER_ENTRIES && i < m_ModeTable.GetSize(); ++i)
+        std::memcpy(trailer + i * LASER_TRAILER_MODE_BYTES, &m_ModeTable[i], LASER_TRAILER_MODE_BYTES);
+    for (int i = 0; i < LASER_TRAILER_ENTRIES && i < layers.GetSize() && i < layerEnds.GetSize(); ++i) {
+        const uint32_t c = (layerEnds[i] - headSize) / CTRL_RECORD_SIZE - 1;
+        const uint16_t entry[3] = {layers[i], (uint16_t)(c / blockRecords), (uint16_t)(c % blockRecords)};
+        std::memcpy(trailer + LASER_TRAILER_LAYER_AT + i * sizeof entry, entry, sizeof entry);
+    }
+    file.Write(trailer, sizeof trailer);
+}

@@ -1,0 +1,280 @@
+// Light-guide-plate dot arrangement.
+//
+// Edge sources lay rows parallel to the lit edge, the first row half a dot in from it, each row B
+// farther in and the dots A apart along it; a dot is kept only when no other lit edge is nearer to it
+// than its own edge (the left and top edges measure to the dot's near side, so where two lit edges meet
+// the grids overlap by up to half a dot). Point sources lay circles r = A, 2A, ... about the source,
+// starting in the source's direction into the plate, dots B apart along each circle; a dot is kept
+// inside the plate and at least r from every other lit point. After every row or circle the spacings
+// and the dot size grow or shrink by their percents, bounded by the minimum spacings and maximum sizes.
+//
+// Termination rests on positive, finite spacings: settings whose spacing could reach LGP_MIN_SPACING or
+// less give no dots; no arrangement places more than LGP_MAX_DOTS nor examines more than LGP_MAX_PLACES
+// places for one source.
+#include "lgpset.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double LGP_PI = 3.14159265;
+constexpr double LGP_TWO_PI = 6.2831853;
+constexpr double LGP_ANGLE_EPS = 0.00001;
+constexpr int LGP_GROW_BY = 10240;
+
+// True when the spacings stay above LGP_MIN_SPACING however often the growth step runs.
+bool SpacingUsable(const tahLGPSET& s) {
+    if (!(s.dSpaceA > LGP_MIN_SPACING) || !(s.dSpaceB > LGP_MIN_SPACING) || !std::isfinite(s.dSpaceA) ||
+        !std::isfinite(s.dSpaceB))
+        return false;
+    if (s.bSpaceChange && s.nSpacePercent < 100)
+        return s.dMinSpaceA > LGP_MIN_SPACING && s.dMinSpaceB > LGP_MIN_SPACING;
+    return true;
+}
+
+struct Growth {
+    double a, b, w, h;
+    explicit Growth(const tahLGPSET& s) : a(s.dSpaceA), b(s.dSpaceB), w(s.dWidth), h(s.dHeight) {}
+    void Step(const tahLGPSET& s) {
+        if (s.bSpaceChange) {
+            a = a * s.nSpacePercent / 100;
+            if (a < s.dMinSpaceA)
+                a = s.dMinSpaceA;
+            b = b * s.nSpacePercent / 100;
+            if (b < s.dMinSpaceB)
+                b = s.dMinSpaceB;
+        }
+        if (s.bSizeGrow) {
+            w = w * s.nSizePercent / 100;
+            if (w > s.dMaxWidth)
+                w = s.dMaxWidth;
+            h = h * s.nSizePercent / 100;
+            if (h > s.dMaxHeight)
+                h = s.dMaxHeight;
+        }
+    }
+};
+
+void PrepareArrays(CDPointArray& centres, CDPointArray& sizes) {
+    if (centres.GetSize() == 0)
+        centres.SetSize(0, LGP_GROW_BY);
+    if (sizes.GetSize() == 0)
+        sizes.SetSize(0, LGP_GROW_BY);
+}
+
+bool RectUsable(const CDRect& r) {
+    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom);
+}
+
+bool Full(const CDPointArray& centres) { return centres.GetSize() >= LGP_MAX_DOTS; }
+
+// Distance from (x, y) to a lit edge, unreduced.
+double EdgeDist(const CDRect& r, int edge, double x, double y) {
+    switch (edge) {
+    case LGP_EDGE_LEFT:
+        return std::fabs(x - r.left);
+    case LGP_EDGE_RIGHT:
+        return std::fabs(x - r.right);
+    case LGP_EDGE_TOP:
+        return std::fabs(y - r.top);
+    default:
+        return std::fabs(y - r.bottom);
+    }
+}
+
+// The rotation with exact quarter turns near 0, pi/2, pi, 3pi/2, -pi/2 and 2pi.
+CDPoint RotateLGP(const CDPoint& v, double t) {
+    auto near = [t](double a) { return std::fabs(t - a) < LGP_ANGLE_EPS; };
+    if (near(0) || near(LGP_TWO_PI))
+        return v;
+    if (near(1.570796325))
+        return CDPoint(-v.y, v.x);
+    if (near(LGP_PI))
+        return CDPoint(-v.x, -v.y);
+    if (near(4.712388975) || near(-1.570796325))
+        return CDPoint(v.y, -v.x);
+    double c = std::cos(t), s = std::sin(t);
+    return CDPoint(v.x * c - v.y * s, v.y * c + v.x * s);
+}
+
+// Source point and start direction of a point-source bit; false for a bit that names no source.
+bool SourceOf(const CDRect& r, int bit, CDPoint& p, CDPoint& u) {
+    int col, row;
+    switch (bit) {
+    case 1: col = 0, row = 0; break;
+    case 2: col = 0, row = 1; break;
+    case 4: col = 0, row = 2; break;
+    case 16: col = 1, row = 0; break;
+    case 32: col = 1, row = 1; break;
+    case 64: col = 1, row = 2; break;
+    case 256: col = 2, row = 0; break;
+    case 512: col = 2, row = 1; break;
+    case 1024: col = 2, row = 2; break;
+    default: return false;
+    }
+    const double xs[3] = {r.left, (r.left + r.right) / 2, r.right};
+    const double ys[3] = {r.top, (r.top + r.bottom) / 2, r.bottom};
+    p = CDPoint(xs[col], ys[row]);
+    if (col == 1 && row == 1)
+        u = CDPoint(1, 0);
+    else
+        u = CDPoint(col == 0 ? 1 : col == 2 ? -1 : 0, row == 0 ? 1 : row == 2 ? -1 : 0);
+    return true;
+}
+
+constexpr int LGP_POINT_BITS[9] = {1, 2, 4, 16, 32, 64, 256, 512, 1024};
+constexpr int LGP_EDGE_BITS[4] = {LGP_EDGE_LEFT, LGP_EDGE_RIGHT, LGP_EDGE_TOP, LGP_EDGE_BOTTOM};
+
+} // namespace
+
+void GetEdgeArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, int edge, tahLGPSET set) {
+    if (!SpacingUsable(set) || !RectUsable(rect))
+        return;
+    bool vertical = edge == LGP_EDGE_LEFT || edge == LGP_EDGE_RIGHT;
+    if (!vertical && edge != LGP_EDGE_TOP && edge != LGP_EDGE_BOTTOM)
+        return;
+    PrepareArrays(centres, sizes);
+    Growth g(set);
+    const double x0 = edge == LGP_EDGE_RIGHT ? rect.right - set.dWidth / 2 : rect.left + set.dWidth / 2;
+    const double y0 = edge == LGP_EDGE_BOTTOM ? rect.bottom - set.dHeight / 2 : rect.top + set.dHeight / 2;
+    double x = x0, y = y0;
+    long long places = 0;
+    for (;;) {
+        // One row.
+        while (vertical ? y <= rect.bottom : x <= rect.right) {
+            if (++places > LGP_MAX_PLACES)
+                return;
+            double d = EdgeDist(rect, edge, x, y);
+            if (edge == LGP_EDGE_LEFT)
+                d -= g.w / 2;
+            else if (edge == LGP_EDGE_TOP)
+                d -= g.h / 2;
+            bool keep = true;
+            for (int other : LGP_EDGE_BITS)
+                if (other != edge && (set.nEdgeSet & other) && EdgeDist(rect, other, x, y) < d)
+                    keep = false;
+            if (keep) {
+                if (Full(centres))
+                    return;
+                centres.Add(CDPoint(x, y));
+                sizes.Add(CDPoint(g.w, g.h));
+            }
+            (vertical ? y : x) += g.a;
+        }
+        if (++places > LGP_MAX_PLACES)
+            return;
+        g.Step(set);
+        // The next row; the step is taken with the spacing after the growth step.
+        switch (edge) {
+        case LGP_EDGE_LEFT: x += g.b, y = y0; break;
+        case LGP_EDGE_RIGHT: x -= g.b, y = y0; break;
+        case LGP_EDGE_TOP: y += g.b, x = x0; break;
+        default: y -= g.b, x = x0; break;
+        }
+        if ((edge == LGP_EDGE_LEFT && x > rect.right) || (edge == LGP_EDGE_RIGHT && x < rect.left) ||
+            (edge == LGP_EDGE_TOP && y > rect.bottom) || (edge == LGP_EDGE_BOTTOM && y < rect.top))
+            return;
+    }
+}
+
+void GetPtArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, int source, tahLGPSET set) {
+    if (!SpacingUsable(set) || !RectUsable(rect))
+        return;
+    CDPoint s, u;
+    if (!SourceOf(rect, source, s, u))
+        return;
+    CDPointArray others;
+    for (int bit : LGP_POINT_BITS) {
+        CDPoint p, d;
+        if (bit != source && (set.nPointSet & bit) && SourceOf(rect, bit, p, d))
+            others.Add(p);
+    }
+    PrepareArrays(centres, sizes);
+    Growth g(set);
+    const double ulen = u.GetLength();
+    double r = g.a;
+    long long places = 0;
+    for (;;) {
+        CDPoint v(r * u.x / ulen, r * u.y / ulen);
+        double dtheta = g.b / r;
+        for (double theta = 0; theta <= LGP_TWO_PI - g.w / r; theta += dtheta) {
+            if (++places > LGP_MAX_PLACES)
+                return;
+            CDPoint q = RotateLGP(v, theta);
+            CDPoint p(s.x + q.x, s.y + q.y);
+            if (!rect.PtInRect(p))
+                continue;
+            bool keep = true;
+            for (INT_PTR k = 0; k < others.GetSize() && keep; k++)
+                if (std::hypot(p.x - others[k].x, p.y - others[k].y) < r)
+                    keep = false;
+            if (keep) {
+                if (Full(centres))
+                    return;
+                centres.Add(p);
+                sizes.Add(CDPoint(g.w, g.h));
+            }
+        }
+        if (++places > LGP_MAX_PLACES)
+            return;
+        g.Step(set);
+        r += g.a;
+        if (r > rect.Width() && r > rect.Height())
+            return;
+    }
+}
+
+void GetLastLGPRingFromPt(CRingArray& rings, CDPointArray& centres, CDPointArray& sizes, tahLGPSET set) {
+    INT_PTR n = centres.GetSize() < sizes.GetSize() ? centres.GetSize() : sizes.GetSize();
+    for (INT_PTR i = 0; i < n; i++) {
+        CDPoint c = centres[i];
+        double w = sizes[i].x, h = sizes[i].y;
+        switch (set.nShape) {
+        case LGP_SHAPE_ELLIPSE:
+            rings.AddEllipse(c, w / 2, h / 2, 0);
+            break;
+        case LGP_SHAPE_DIAMOND: {
+            CDPointArray pts;
+            pts.Add(CDPoint(c.x - w / 2, c.y));
+            pts.Add(CDPoint(c.x, c.y - h / 2));
+            pts.Add(CDPoint(c.x + w / 2, c.y));
+            pts.Add(CDPoint(c.x, c.y + h / 2));
+            pts.Add(CDPoint(c.x - w / 2, c.y));
+            rings.AddPolyline(pts);
+            break;
+        }
+        case LGP_SHAPE_RECTANGLE:
+            rings.AddRectangle(CDPoint(c.x - w / 2, c.y - h / 2), CDPoint(c.x + w / 2, c.y + h / 2), 0);
+            break;
+        case LGP_SHAPE_HEXAGON: {
+            CDPointArray pts;
+            for (int k = 0; k <= 6; k++)
+                pts.Add(CDPoint(c.x + std::cos(k * LGP_PI / 3) * w / 2, c.y + std::sin(k * LGP_PI / 3) * h / 2));
+            rings.AddPolyline(pts);
+            break;
+        }
+        default:
+            return;
+        }
+    }
+}
+
+void GetLastLGPRing(CRingArray& rings, tahLGPSET set, CDRect& rect) {
+    if (!SpacingUsable(set))
+        return;
+    CDPointArray centres, sizes;
+    centres.SetSize(0, LGP_GROW_BY);
+    sizes.SetSize(0, LGP_GROW_BY);
+    if (set.nSourceType == LGP_SOURCE_POINTS) {
+        for (int bit : LGP_POINT_BITS)
+            if (set.nPointSet & bit)
+                GetPtArrange(centres, sizes, rect, bit, set);
+    } else if (set.nSourceType == LGP_SOURCE_EDGES) {
+        for (int bit : LGP_EDGE_BITS)
+            if (set.nEdgeSet & bit)
+                GetEdgeArrange(centres, sizes, rect, bit, set);
+    } else {
+        return;
+    }
+    GetLastLGPRingFromPt(rings, centres, sizes, set);
+}
