@@ -1,8 +1,7 @@
 #include "movectrlshared.h"
 
-#include <cstring>
-
 #include "devcommand.h"
+#include "newpalettebar.h"
 #include "sharedui.h"
 #include "unitedit.h"
 
@@ -158,31 +157,7 @@ int PageWorkState(CUSBDevCnnt* connection) {
 }
 
 BOOL FillToolTipText(NMHDR* pNMHDR, LRESULT* pResult) {
-    constexpr UINT kToolTipTextMax = 80;
-    UINT_PTR id = pNMHDR->idFrom;
-    const bool wide = pNMHDR->code == TTN_NEEDTEXTW;
-    const UINT flags = wide ? reinterpret_cast<TOOLTIPTEXTW*>(pNMHDR)->uFlags
-                            : reinterpret_cast<TOOLTIPTEXTA*>(pNMHDR)->uFlags;
-    if (flags & TTF_IDISHWND)
-        id = (UINT_PTR)::GetDlgCtrlID(reinterpret_cast<HWND>(id));
-    if (id == 0)
-        return FALSE;
-    CString text;
-    text.LoadString((UINT)id);
-    text = text.Left(kToolTipTextMax - 1);
-    if (wide) {
-        auto* tip = reinterpret_cast<TOOLTIPTEXTW*>(pNMHDR);
-        int i = 0;
-        for (; i < text.GetLength(); ++i)
-            tip->szText[i] = (wchar_t)(unsigned char)text[i];
-        tip->szText[i] = 0;
-    } else {
-        auto* tip = reinterpret_cast<TOOLTIPTEXTA*>(pNMHDR);
-        std::strncpy(tip->szText, text, kToolTipTextMax - 1);
-        tip->szText[kToolTipTextMax - 1] = '\0';
-    }
-    *pResult = 0;
-    return TRUE;
+    return CNewPaletteBar::NeedText(0, pNMHDR, pResult);
 }
 
 } // namespace hostlink
