@@ -1,6 +1,7 @@
 #include "movectrlshared.h"
 
 #include "devcommand.h"
+#include "newpalettebar.h"
 #include "sharedui.h"
 #include "unitedit.h"
 
@@ -153,6 +154,10 @@ int32_t SpeedValue(float speed) {
 int PageWorkState(CUSBDevCnnt* connection) {
     const int state = connection ? connection->m_nWorkState.load() : 0;
     return state == DEV_WORK_PAUSED ? DEV_WORK_IDLE : state;
+}
+
+BOOL FillToolTipText(NMHDR* pNMHDR, LRESULT* pResult) {
+    return CNewPaletteBar::NeedText(0, pNMHDR, pResult);
 }
 
 } // namespace hostlink

@@ -54,4 +54,8 @@ int32_t SpeedValue(float speed);
 // The work state as the pages compare it (paused counted as idle).
 int PageWorkState(CUSBDevCnnt* connection);
 
+// A tool tip's text request (ANSI or wide), answered by the palette bar's shared handler: the string
+// whose id is the tool's control id, cut to 79 characters, in the request's buffer.
+BOOL FillToolTipText(NMHDR* pNMHDR, LRESULT* pResult);
+
 } // namespace hostlink

@@ -40,7 +40,6 @@ const MoveDirection* MoveOfKey(UINT key) {
 
 constexpr int kHintInset = 3;
 constexpr UINT kMiddleDoubleClick = 0x0209;
-constexpr UINT kToolTipTextMax = 80;
 
 bool KeyDown(int key) {
     return (GetKeyState(key) & 0x8000) != 0;
@@ -372,30 +371,7 @@ void CPageMoveAxis::OnDeltaposUnitSpin(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 BOOL CPageMoveAxis::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
-    UINT_PTR id = pNMHDR->idFrom;
-    const bool wide = pNMHDR->code == TTN_NEEDTEXTW;
-    const UINT flags = wide ? reinterpret_cast<TOOLTIPTEXTW*>(pNMHDR)->uFlags
-                            : reinterpret_cast<TOOLTIPTEXTA*>(pNMHDR)->uFlags;
-    if (flags & TTF_IDISHWND)
-        id = (UINT_PTR)::GetDlgCtrlID(reinterpret_cast<HWND>(id));
-    if (id == 0)
-        return FALSE;
-    CString text;
-    text.LoadString((UINT)id);
-    text = text.Left(kToolTipTextMax - 1);
-    if (wide) {
-        auto* tip = reinterpret_cast<TOOLTIPTEXTW*>(pNMHDR);
-        int i = 0;
-        for (; i < text.GetLength(); ++i)
-            tip->szText[i] = (wchar_t)(unsigned char)text[i];
-        tip->szText[i] = 0;
-    } else {
-        auto* tip = reinterpret_cast<TOOLTIPTEXTA*>(pNMHDR);
-        std::strncpy(tip->szText, text, kToolTipTextMax - 1);
-        tip->szText[kToolTipTextMax - 1] = '\0';
-    }
-    *pResult = 0;
-    return TRUE;
+    return FillToolTipText(pNMHDR, pResult);
 }
 
 void CPageMoveAxis::TypedMove(int editId) {

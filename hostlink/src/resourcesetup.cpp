@@ -1,9 +1,12 @@
 #include "resourcesetup.h"
 
+#include "devresources.h"
+
 #include "hostlinkres.h"
 
 #include "winport.h"
 
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -180,11 +183,17 @@ namespace hostlink {
 void RegisterHostlinkResources() {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (const DialogTemplate& t : Templates())
+        std::vector<DialogTemplate> templates = Templates();
+        for (const DialogTemplate& t : DeviceTemplates())
+            templates.push_back(t);
+        for (const DialogTemplate& t : templates)
             if (!winport::FindDialogTemplate(t.id))
                 winport::RegisterDialogTemplate(t);
+        std::vector<winport::StringTableEntry> strings(std::begin(kStrings), std::end(kStrings));
+        for (const winport::StringTableEntry& entry : DeviceStrings())
+            strings.push_back(entry);
         CString text;
-        for (const winport::StringTableEntry& entry : kStrings)
+        for (const winport::StringTableEntry& entry : strings)
             if (!winport::FindString(entry.id, text))
                 winport::RegisterStringTable(nullptr, {entry});
     });

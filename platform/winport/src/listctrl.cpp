@@ -934,3 +934,28 @@ void winport::user::ClickListColumn(HWND list, int column) {
         return;
     NotifyList(list, LVN_COLUMNCLICK, -1, column);
 }
+
+void winport::user::EditListLabel(HWND list, int item, LPCTSTR text) {
+    CListCtrl* lc = static_cast<CListCtrl*>(CWnd::FromHandle(list));
+    if (!lc || !::IsWindowEnabled(list) || item < 0 || item >= lc->GetItemCount())
+        return;
+    CString current = lc->GetItemText(item, 0);
+    NMLVDISPINFO begin{};
+    begin.item.iItem = item;
+    begin.item.mask = LVIF_TEXT;
+    begin.item.pszText = current.GetBuffer();
+    const LRESULT refused = NotifyParent(list, begin.hdr, LVN_BEGINLABELEDIT);
+    current.ReleaseBuffer();
+    if (refused)
+        return;
+    CString typed(text != nullptr ? text : "");
+    NMLVDISPINFO end{};
+    end.item.iItem = item;
+    end.item.mask = LVIF_TEXT;
+    end.item.pszText = text != nullptr ? typed.GetBuffer() : nullptr;
+    const LRESULT keep = NotifyParent(list, end.hdr, LVN_ENDLABELEDIT);
+    if (text != nullptr)
+        typed.ReleaseBuffer();
+    if (keep && text != nullptr && ::IsWindow(list))
+        lc->SetItemText(item, 0, typed);
+}

@@ -1304,6 +1304,10 @@ int GetSystemMetrics(int nIndex) {
     case SM_CXSMICON:
     case SM_CYSMICON:
         return 16;
+    case SM_CXMAXIMIZED: // the screen less a task bar along the bottom
+        return 1920;
+    case SM_CYMAXIMIZED:
+        return 1040;
     }
     return 0;
 }

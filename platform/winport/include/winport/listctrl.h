@@ -56,6 +56,13 @@ struct NMLISTVIEW {
 typedef NMLISTVIEW* LPNMLISTVIEW;
 typedef NMLISTVIEW NM_LISTVIEW;
 
+// LVN_BEGINLABELEDIT and LVN_ENDLABELEDIT: item.pszText is the edited text, null when the edit was cancelled.
+struct NMLVDISPINFO {
+    NMHDR hdr;
+    LVITEM item;
+};
+typedef NMLVDISPINFO LV_DISPINFO;
+
 struct NMITEMACTIVATE {
     NMHDR hdr;
     int iItem;
@@ -371,4 +378,7 @@ namespace winport::user {
 // or click on a column header (LVN_COLUMNCLICK).
 WINPORT_API void ClickListItem(HWND list, int item, int subItem = 0, bool doubleClick = false);
 WINPORT_API void ClickListColumn(HWND list, int column);
+// A label edited in place: LVN_BEGINLABELEDIT, then LVN_ENDLABELEDIT with the typed text (null: the user
+// pressed Escape). The item's text becomes the typed text when the parent answers nonzero, as on Windows.
+WINPORT_API void EditListLabel(HWND list, int item, LPCTSTR text);
 } // namespace winport::user

@@ -398,3 +398,5 @@ WINPORT_API int LastDeferBatchSize();
 #define SM_CYMENU 15
 #define SM_CXSMICON 49
 #define SM_CYSMICON 50
+#define SM_CXMAXIMIZED 61
+#define SM_CYMAXIMIZED 62

@@ -1,0 +1,111 @@
+// The file page of the move-control sheet: the job files stored on the connected controller (read entry
+// by entry over USB, received whole from a network controller), delete, format, sending job files and
+// firmware, start and pause, and a direct network transfer carried through pause, disconnection,
+// reconnection and resumption. Everything runs from a 500 ms timer and the messages the connection posts.
+#pragma once
+
+#include "hostlink_api.h"
+#include "jobupload.h"
+#include "winport.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// One controller file while a USB listing is shown.
+#pragma pack(push, 1)
+struct tagUSBFILEINDEXDATA {
+    char szName[16];     // 8.3 name, zero-filled, offset 0
+    uint32_t dwLength;   // bytes, offset 16
+    uint32_t dwDateTime; // packed: bits 25-31 year - 1980, 21-24 month, 16-20 day, 11-15 h, 5-10 min, 0-4 s/2, offset 20
+    uint32_t dwIndex;    // the controller's own number of the file, offset 24
+};
+#pragma pack(pop)
+static_assert(sizeof(tagUSBFILEINDEXDATA) == 28);
+static_assert(offsetof(tagUSBFILEINDEXDATA, dwDateTime) == 20 && offsetof(tagUSBFILEINDEXDATA, dwIndex) == 24);
+
+// States of a direct transfer to a network controller.
+enum : int {
+    NET_STATE_HANDED = -1,  // handed to the connection (queue or direct), or nothing yet
+    NET_STATE_STARTED = 0,  // a direct transfer has just been started
+    NET_STATE_BUSY = 1,     // the controller is busy with it
+    NET_STATE_PAUSED = 2,   // paused by the user or on destruction
+    NET_STATE_DISCONNECTING = 3,
+    NET_STATE_RECONNECTING = 4,
+    NET_STATE_RESUMABLE = 5 // ended, or the link is back: a resumption may start
+};
+
+class HOSTLINK_API CPageFileman : public CPropertyPage {
+    DECLARE_DYNAMIC(CPageFileman)
+public:
+    CPageFileman();
+    ~CPageFileman() override;
+
+    void SetActiveUSBCnnt(CUSBDevCnnt* pCnnt) { m_pUSBCnnt = pCnnt; }
+    void SetMachineType(int) { m_bReload = 1; }
+    int LoadFileList();
+    int ReshowFileList();
+    void ShowNetFileList();
+    void TransDataToDst(char* src, char* dst, int jobFlag, int unused, int one, int start, int c);
+    void SetColumns(CStringArray& titles);
+    void FormatInsert(int row, CStringArray& texts);
+    static CString ChangeToDate(uint32_t dateTime);
+    static void SortFileListByTime(tagUSBFILEINDEXDATA* records, int count);
+    static int IsFileNew(const tagUSBFILEINDEXDATA& a, const tagUSBFILEINDEXDATA& b);
+    int CanbeClose() { return 1; }
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnInitDialog() override;
+
+    CListCtrl m_listFile;
+    CBitmapButton m_btnTransfer;
+    CBitmapButton m_btnStart;
+    CBitmapButton m_btnPause;
+    CBitmapButton m_btnLoad;
+    CBitmapButton m_btnFormat;
+    CBitmapButton m_btnDelete;
+    CToolTipCtrl m_ToolTip;
+    int m_bReload = 0;
+    int m_bPending = 0;
+    int m_nJobFlag = 0;
+    int m_bListReady = 0;
+    CString m_strSrcPath;
+    CString m_strDstName;
+    CString m_strLastNetJob;
+    int m_bDirectNet = 0;
+    int m_nLastHint = 0;
+    int m_nLastWorkState = -1;
+    int m_nA = 0;
+    int m_nB = 0;
+    CStringArray m_arySrc;
+    CStringArray m_aryDst;
+    int m_bStartGuard = 0;
+    int m_nNetState = NET_STATE_HANDED;
+    int m_nFileNum = 0;
+    CUSBDevCnnt* m_pUSBCnnt = nullptr;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnLoad();
+    afx_msg void OnFormat();
+    afx_msg void OnTransfer();
+    afx_msg void OnStartWork();
+    afx_msg void OnPauseRetry();
+    afx_msg void OnDelete();
+    afx_msg LRESULT OnTransFinish(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTransSize(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnStatusReport(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnNetRetry(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnErrorReport(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool IsNet() const;
+    bool NetBusy() const;
+    void ShowText(const CString& text, bool statusBar);
+    void ShowText(UINT id, bool statusBar);
+    void TimerStep();
+    void StartQueued();
+    int SendNetJob(const CString& path);
+};

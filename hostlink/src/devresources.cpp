@@ -1,0 +1,106 @@
+// Layouts and strings of the device selection dialog, the file page and the move-control sheet.
+#include "devresources.h"
+
+#include "hostlinkres.h"
+
+#include "winport.h"
+
+#include <iterator>
+
+namespace {
+
+using winport::DialogTemplate;
+
+constexpr DWORD kTab = WS_TABSTOP;
+constexpr DWORD kBitmapButton = kTab | BS_OWNERDRAW;
+
+std::vector<DialogTemplate> Templates() {
+    std::vector<DialogTemplate> all;
+    DialogTemplate slct{IDD_DEV_SELECT, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 330, 160, {}};
+    slct.items = {
+        {IDC_DEV_LIST, "SysListView32", "",
+         kTab | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_EDITLABELS | WS_BORDER, 7, 7, 316, 110},
+        {IDC_DEV_STATUS, "Static", "", 0, 7, 122, 316, 10},
+        {IDOK, "Button", "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 220, 139, 50, 14},
+        {IDCANCEL, "Button", "Cancel", kTab | BS_PUSHBUTTON, 273, 139, 50, 14},
+    };
+    all.push_back(slct);
+
+    DialogTemplate files{IDD_PAGE_FILEMAN, "", WS_CHILD | DS_CONTROL, 0, 0, 330, 150, {}};
+    files.items = {
+        {IDC_FILE_LIST, "SysListView32", "", kTab | LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER, 8, 8, 240, 120},
+        {IDC_FILE_TRANSFER, "Button", "TRANSFER", kBitmapButton | WS_GROUP, 256, 8, 28, 24},
+        {IDC_FILE_START, "Button", "START", kBitmapButton, 292, 8, 28, 24},
+        {IDC_FILE_PAUSE, "Button", "PAUSE", kBitmapButton, 256, 38, 28, 24},
+        {IDC_FILE_LOAD, "Button", "LOAD", kBitmapButton, 292, 38, 28, 24},
+        {IDC_FILE_FORMAT, "Button", "FORMAT", kBitmapButton, 256, 68, 28, 24},
+        {IDC_FILE_DELETE, "Button", "DELETE", kBitmapButton, 292, 68, 28, 24},
+        {IDC_FILE_STATUS, "Static", "", 0, 8, 134, 312, 10},
+    };
+    all.push_back(files);
+    return all;
+}
+
+const winport::StringTableEntry kStrings[] = {
+    {IDC_FILE_LOAD, "Read the file list"},
+    {IDC_FILE_FORMAT, "Format the controller's disk"},
+    {IDC_FILE_TRANSFER, "Send a file (Ctrl: update the controller)"},
+    {IDC_FILE_START, "Start the selected job"},
+    {IDC_FILE_PAUSE, "Pause or resume"},
+    {IDC_FILE_DELETE, "Delete the selected files"},
+    {IDS_FILE_COL_NAME, "File"},
+    {IDS_FILE_COL_SIZE, "Size"},
+    {IDS_FILE_COL_DATE, "Date"},
+    {IDS_FILE_SIZE, "%dKB"},
+    {IDS_FILE_REPORT_31, "Working: %d %d %d"},
+    {IDS_FILE_SENT, "Sent %d KB"},
+    {IDS_FILE_READING, "Reading file %d"},
+    {IDS_FILE_SUMMARY, "%d files, %d KB"},
+    {IDS_DEV_COL_NAME, "Name"},
+    {IDS_DEV_COL_ID, "Identity"},
+    {IDS_DEV_COL_TYPE, "Type"},
+    {IDS_DEV_COL_SIZE, "Working area"},
+    {IDS_MACHINE_TYPE_NAME + 0, "Engraver"},
+    {IDS_MACHINE_TYPE_NAME + 1, "Laser"},
+    {IDS_MACHINE_TYPE_NAME + 2, "Cutter"},
+    {IDS_MACHINE_TYPE_NAME + 3, "Plat"},
+    {IDS_MACHINE_TYPE_NAME + 4, "Slot"},
+    {IDS_MACHINE_TYPE_NAME + 5, "Power laser"},
+    {IDS_MACHINE_TYPE_NAME + 6, "Folder"},
+    {IDS_DEV_PROBE_WAIT, "Device %d waits for an answer (%d ms): "},
+    {IDS_DEV_PROBE_DONE, "All devices have answered"},
+    {IDS_FILE_FINISHED, "Transfer finished"},
+    {IDS_FILE_REPORT_6, "The controller's disk has changed"},
+    {IDS_FILE_FORMAT_ASK, "Format the controller's disk? Every file on it is lost."},
+    {IDS_FILE_DELETE_ASK, "Delete the selected files?"},
+    {IDS_PORT_USB, "USB"},
+    {IDS_PORT_DRIVE, "Drive"},
+    {IDS_DEV_COL_PORT, "Port"},
+    {IDS_FILE_UPDATE_ASK, "Update the controller's program?"},
+    {IDS_FILE_REPORT_32, "Job %d ended"},
+    {IDS_FILE_REPORT_32B, "Job stopped"},
+    {IDS_FILE_UPDATE_OK, "The controller's program was updated"},
+    {IDS_FILE_UPDATE_FAIL, "The controller's program could not be updated"},
+    {IDS_PORT_NET, "Network"},
+    {IDS_FILE_NOT_NOW, "The controller cannot do this now"},
+    {IDS_FILE_FW_NOT_NOW, "Firmware cannot be sent in the controller's present state"},
+    {IDS_FILE_NET_ERROR, "The network transfer failed"},
+    {IDS_FILE_NET_ERROR2, "The network transfer was broken off"},
+    {IDS_DEV_NOT_CONNECTED, "No controller is connected"},
+    {IDS_PORT_NET_DRIVE, "Network drive"},
+    {IDS_MOVECTRL_CAPTION, "Controller"},
+};
+
+} // namespace
+
+namespace hostlink {
+
+std::vector<winport::DialogTemplate> DeviceTemplates() {
+    return Templates();
+}
+
+std::vector<winport::StringTableEntry> DeviceStrings() {
+    return {std::begin(kStrings), std::end(kStrings)};
+}
+
+} // namespace hostlink

@@ -1,0 +1,695 @@
+// The file page. A USB listing is read in two steps: LoadFileList asks the controller for the count and
+// the records, and the next timer tick shows them (ReshowFileList), asking for each record until it comes
+// or 20 s pass without progress. A network controller sends its list whole and the sheet passes it on
+// (ShowNetFileList). Job files wait in a queue until the controller is idle; a job sent to a network
+// controller directly can be paused, which disconnects, reconnects and lets Start resume it.
+#include "pagefileman.h"
+
+#include "hostdialogs.h"
+#include "hostlinkres.h"
+
+#include <cstdio>
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(CPageFileman, CPropertyPage)
+
+namespace {
+
+constexpr UINT kFileTimer = 1;
+constexpr UINT kFileTimerMs = 500;
+constexpr DWORD kListStepMs = 10;
+constexpr DWORD kListStallMs = 20000;
+constexpr int kColumnPad = 12;
+constexpr int kHintInset = 3;
+constexpr char kNetJobName[] = "NetDrct.dat";
+constexpr int kHeaderBytes = 512;
+constexpr int kRetryWordOffset = 510; // header word 255
+
+// Network status bits the page reads.
+constexpr DWORD kBitFirmware1 = 1u << 1, kBitListBusy = 1u << 3, kBitFirmware5 = 1u << 5;
+constexpr DWORD kBitIdle6 = 1u << 6, kBitIdle7 = 1u << 7, kBitWorking8 = 1u << 8;
+
+CString LoadText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+bool CtrlDown() {
+    return (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+}
+
+CString NameOfPath(const CString& path) {
+    const int slash = path.ReverseFind('\\');
+    return slash >= 0 ? path.Mid(slash + 1) : path;
+}
+
+// (length + 500) / 1000 kilobytes, at least 1.
+CString SizeText(uint32_t length) {
+    uint32_t kb = static_cast<uint32_t>((static_cast<uint64_t>(length) + 500) / 1000);
+    if (kb < 1)
+        kb = 1;
+    CString text;
+    text.Format(LoadText(IDS_FILE_SIZE), static_cast<int>(kb));
+    return text;
+}
+
+// Opens the file for reading and writing and sets header word 255 to 0xFFFF; false when the file cannot
+// be opened or holds no whole header.
+bool MarkRetryHeader(const CString& path) {
+    CFile file;
+    if (path.IsEmpty() || !file.Open(path, CFile::modeReadWrite | CFile::shareDenyNone))
+        return false;
+    BYTE header[kHeaderBytes];
+    if (file.Read(header, kHeaderBytes) != static_cast<UINT>(kHeaderBytes)) {
+        file.Close();
+        return false;
+    }
+    header[kRetryWordOffset] = 0xFF;
+    header[kRetryWordOffset + 1] = 0xFF;
+    file.SeekToBegin();
+    file.Write(header, kHeaderBytes);
+    file.Close();
+    return true;
+}
+
+bool CanReopen(const CString& path) {
+    CFile file;
+    if (path.IsEmpty() || !file.Open(path, CFile::modeReadWrite | CFile::shareDenyNone))
+        return false;
+    file.Close();
+    return true;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CPageFileman, CPropertyPage)
+ON_BN_CLICKED(IDC_FILE_LOAD, &CPageFileman::OnLoad)
+ON_BN_CLICKED(IDC_FILE_FORMAT, &CPageFileman::OnFormat)
+ON_BN_CLICKED(IDC_FILE_TRANSFER, &CPageFileman::OnTransfer)
+ON_BN_CLICKED(IDC_FILE_START, &CPageFileman::OnStartWork)
+ON_BN_CLICKED(IDC_FILE_PAUSE, &CPageFileman::OnPauseRetry)
+ON_BN_CLICKED(IDC_FILE_DELETE, &CPageFileman::OnDelete)
+ON_MESSAGE(WM_TRANS_FINISH, &CPageFileman::OnTransFinish)
+ON_MESSAGE(WM_TRANS_SIZE, &CPageFileman::OnTransSize)
+ON_MESSAGE(WM_USB_STATUS_REPORT, &CPageFileman::OnStatusReport)
+ON_MESSAGE(WM_NET_DRCT_RETRY, &CPageFileman::OnNetRetry)
+ON_MESSAGE(WM_ERROR_REPORT, &CPageFileman::OnErrorReport)
+ON_WM_TIMER()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CPageFileman::CPageFileman() : CPropertyPage(IDD_PAGE_FILEMAN) {
+    m_arySrc.SetSize(0, 8);
+    m_aryDst.SetSize(0, 8);
+}
+
+CPageFileman::~CPageFileman() = default;
+
+void CPageFileman::DoDataExchange(CDataExchange* pDX) {
+    CPropertyPage::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_FILE_LIST, m_listFile);
+}
+
+BOOL CPageFileman::OnInitDialog() {
+    CPropertyPage::OnInitDialog();
+    CBitmapButton* buttons[] = {&m_btnTransfer, &m_btnStart, &m_btnPause, &m_btnLoad, &m_btnFormat, &m_btnDelete};
+    const int ids[] = {IDC_FILE_TRANSFER, IDC_FILE_START, IDC_FILE_PAUSE, IDC_FILE_LOAD, IDC_FILE_FORMAT, IDC_FILE_DELETE};
+    for (int i = 0; i < 6; ++i)
+        buttons[i]->AutoLoad(ids[i], this);
+    if (m_ToolTip.GetSafeHwnd() == nullptr)
+        m_ToolTip.Create(this);
+    m_ToolTip.Activate(TRUE);
+    CStringArray titles;
+    titles.Add(LoadText(IDS_FILE_COL_NAME));
+    titles.Add(LoadText(IDS_FILE_COL_SIZE));
+    titles.Add(LoadText(IDS_FILE_COL_DATE));
+    SetColumns(titles);
+    SetTimer(kFileTimer, kFileTimerMs, nullptr);
+    return TRUE;
+}
+
+void CPageFileman::SetColumns(CStringArray& titles) {
+    static const char* const kSamples[] = {"99.ABCDEFGH.DAT", "12567KB", "2005-10-12 23:59"};
+    CClientDC dc(&m_listFile);
+    for (int i = 0; i < titles.GetSize() && i < 3; ++i)
+        m_listFile.InsertColumn(i, titles[i], LVCFMT_LEFT, dc.GetTextExtent(kSamples[i]).cx + kColumnPad);
+}
+
+void CPageFileman::FormatInsert(int row, CStringArray& texts) {
+    if (texts.GetSize() == 0)
+        return;
+    const int at = m_listFile.InsertItem(row, texts[0]);
+    for (int i = 1; i < texts.GetSize(); ++i)
+        m_listFile.SetItemText(at, i, texts[i]);
+}
+
+CString CPageFileman::ChangeToDate(uint32_t dateTime) {
+    CString text;
+    text.Format("%04d-%02d-%02d %02d:%02d", static_cast<int>((dateTime >> 25) & 0x7F) + 1980,
+                static_cast<int>((dateTime >> 21) & 0x0F), static_cast<int>((dateTime >> 16) & 0x1F),
+                static_cast<int>((dateTime >> 11) & 0x1F), static_cast<int>((dateTime >> 5) & 0x3F));
+    return text;
+}
+
+// Year, month, day, hour, minute and two-second count compare as the packed value does.
+int CPageFileman::IsFileNew(const tagUSBFILEINDEXDATA& a, const tagUSBFILEINDEXDATA& b) {
+    return a.dwDateTime > b.dwDateTime ? 1 : 0;
+}
+
+void CPageFileman::SortFileListByTime(tagUSBFILEINDEXDATA* records, int count) {
+    for (int i = 0; i < count; ++i)
+        for (int j = i + 1; j < count; ++j)
+            if (IsFileNew(records[j], records[i])) {
+                const tagUSBFILEINDEXDATA swap = records[i];
+                records[i] = records[j];
+                records[j] = swap;
+            }
+}
+
+bool CPageFileman::IsNet() const {
+    return m_pUSBCnnt != nullptr && m_pUSBCnnt->m_nPort == DEV_PORT_NET;
+}
+
+bool CPageFileman::NetBusy() const {
+    return IsNet() && m_pUSBCnnt->IsNetDeviceBusy();
+}
+
+void CPageFileman::ShowText(const CString& text, bool statusBar) {
+    SetDlgItemText(IDC_FILE_STATUS, text);
+    if (!statusBar)
+        return;
+    if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        frame->SetMessageText(text);
+}
+
+void CPageFileman::ShowText(UINT id, bool statusBar) {
+    ShowText(LoadText(id), statusBar);
+}
+
+// ---- listings
+
+int CPageFileman::LoadFileList() {
+    m_bReload = 0;
+    if (m_pUSBCnnt == nullptr)
+        return 0;
+    CUSBDevCnnt& c = *m_pUSBCnnt;
+    if (!c.m_bLinked || (IsNet() && !c.IsNetDeviceCnnt())) {
+        ShowText(IDS_DEV_NOT_CONNECTED, true);
+        return 0;
+    }
+    DWORD bits = 0;
+    if (c.GetNetDeviceStatusBits(&bits)) {
+        if (bits & kBitListBusy)
+            return 0;
+        if (!(bits & (kBitIdle6 | kBitIdle7))) {
+            ShowText(IDS_FILE_NOT_NOW, false);
+            return 0;
+        }
+    }
+    if (IsNet()) {
+        if (!c.IsNetDeviceBusy())
+            c.UpdateCNCList(1);
+        return 0; // the list comes later, through ShowNetFileList
+    }
+    if (c.IsFileNameSearch())
+        return 0;
+    const int count = c.GetFileNumber();
+    if (count < 0) {
+        m_bReload = 1;
+        return 0;
+    }
+    if (count == 0) {
+        // An empty disk: the rows of the files that are gone must not stay.
+        m_listFile.DeleteAllItems();
+        return 1;
+    }
+    m_nFileNum = count;
+    m_bListReady = 1;
+    c.ReadFileList(count);
+    return 1;
+}
+
+int CPageFileman::ReshowFileList() {
+    if (m_pUSBCnnt == nullptr || !m_bListReady || m_pUSBCnnt->IsFileNameSearch() || IsNet())
+        return 0;
+    CUSBDevCnnt& c = *m_pUSBCnnt;
+    m_bListReady = 0;
+    m_listFile.DeleteAllItems();
+    CString text;
+    text.Format("%d", m_nFileNum);
+    ShowText(text, false);
+    std::vector<tagUSBFILEINDEXDATA> records(static_cast<size_t>(m_nFileNum > 0 ? m_nFileNum : 0));
+    DWORD lastProgress = GetTickCount();
+    uint64_t total = 0;
+    int read = 0;
+    bool aborted = false;
+    for (int i = 0; i < m_nFileNum;) {
+        if (c.m_bBusy || c.m_nWorkState || !c.m_bLinked || c.IsNetDeviceBusy()) {
+            aborted = true;
+            break;
+        }
+        char name[32] = {};
+        if (!c.GetFileName(i, name)) {
+            if (GetTickCount() - lastProgress > kListStallMs) {
+                aborted = true;
+                break;
+            }
+            Sleep(kListStepMs);
+            continue;
+        }
+        tagUSBFILEINDEXDATA& record = records[static_cast<size_t>(i)];
+        std::memset(record.szName, 0, sizeof record.szName);
+        std::strncpy(record.szName, name, sizeof record.szName - 1);
+        DWORD length = 0, dateTime = 0, index = 0;
+        if (!c.GetFileLength(i, &length, &dateTime, &index)) {
+            Sleep(kListStepMs);
+            if (GetTickCount() - lastProgress > kListStallMs) {
+                aborted = true;
+                break;
+            }
+            continue;
+        }
+        record.dwLength = length;
+        record.dwDateTime = dateTime;
+        record.dwIndex = index;
+        total += length;
+        lastProgress = GetTickCount();
+        ++i;
+        read = i;
+        text.Format(LoadText(IDS_FILE_READING), i);
+        ShowText(text, false);
+    }
+    if (!aborted) {
+        SortFileListByTime(records.data(), read);
+        for (int i = 0; i < read; ++i) {
+            const tagUSBFILEINDEXDATA& record = records[static_cast<size_t>(i)];
+            CStringArray texts;
+            CString first;
+            first.Format("%d. ", i + 1);
+            texts.Add(first + record.szName);
+            texts.Add(SizeText(record.dwLength));
+            texts.Add(ChangeToDate(record.dwDateTime));
+            FormatInsert(i, texts);
+            m_listFile.SetItemData(i, record.dwIndex);
+        }
+    }
+    c.FinishFileList();
+    m_bReload = 0;
+    text.Format(LoadText(IDS_FILE_SUMMARY), read, static_cast<int>((total + 512) / 1024));
+    ShowText(text, false);
+    return 1;
+}
+
+void CPageFileman::ShowNetFileList() {
+    if (m_pUSBCnnt == nullptr || m_pUSBCnnt->m_pNetSession == nullptr || m_listFile.GetSafeHwnd() == nullptr)
+        return;
+    tagFileInfo* list = m_pUSBCnnt->m_pNetSession->GetFileList();
+    m_listFile.DeleteAllItems();
+    m_pUSBCnnt->SetSysFileUpdate(0);
+    int row = 0;
+    for (tagFileInfo* node = list; node != nullptr; node = node->pNext, ++row) {
+        CStringArray texts;
+        CString first;
+        first.Format("%d. ", row + 1);
+        texts.Add(first + node->szName);
+        texts.Add(SizeText(node->dwSize));
+        texts.Add(ChangeToDate(node->dwDateTime));
+        FormatInsert(row, texts);
+        m_listFile.SetItemData(row, static_cast<DWORD_PTR>(row));
+    }
+    CNetCNConnector::DeleteFileList(list);
+}
+
+// ---- buttons
+
+void CPageFileman::OnLoad() {
+    if (NetBusy())
+        return;
+    if (IsNet())
+        m_pUSBCnnt->UpdateCNCList(1);
+    m_bReload = 1;
+}
+
+void CPageFileman::OnDelete() {
+    if (m_pUSBCnnt == nullptr)
+        return;
+    POSITION pos = m_listFile.GetFirstSelectedItemPosition();
+    // A running direct transfer keeps the controller busy, so its cancel comes before the busy check
+    // that guards the files.
+    if (pos == nullptr && IsNet() && m_bDirectNet && m_pUSBCnnt->m_bLinked && m_nNetState == NET_STATE_BUSY &&
+        m_pUSBCnnt->m_pNetSession != nullptr) {
+        m_bReload = 0;
+        m_bPending = 0;
+        m_pUSBCnnt->m_pNetSession->SendCancel(0);
+        m_nNetState = NET_STATE_PAUSED;
+        return;
+    }
+    if (NetBusy())
+        return;
+    m_bReload = 0;
+    m_bPending = 0;
+    if (pos == nullptr)
+        return;
+    if (AfxMessageBox(IDS_FILE_DELETE_ASK, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
+    std::vector<int> rows;
+    while (pos != nullptr)
+        rows.push_back(m_listFile.GetNextSelectedItem(pos));
+    bool any = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const DWORD index = static_cast<DWORD>(m_listFile.GetItemData(rows[i]));
+        CString name = m_listFile.GetItemText(rows[i], 0);
+        const int dot = name.Find('.');
+        name = dot >= 0 ? name.Mid(dot + 1) : name;
+        name.TrimLeft();
+        if (m_pUSBCnnt->DelSlctFile(GetSafeHwnd(), index, i + 1 == rows.size() ? 1 : 0, name))
+            any = true;
+    }
+    if (any)
+        m_bReload = 1;
+}
+
+void CPageFileman::OnFormat() {
+    if (AfxMessageBox(IDS_FILE_FORMAT_ASK, MB_YESNO | MB_ICONQUESTION) == IDNO || m_pUSBCnnt == nullptr)
+        return;
+    m_pUSBCnnt->FormatDisk(GetSafeHwnd());
+}
+
+void CPageFileman::OnTransfer() {
+    if (m_pUSBCnnt == nullptr || NetBusy())
+        return;
+    CUSBDevCnnt& c = *m_pUSBCnnt;
+    DWORD bits = 0;
+    const BOOL haveBits = c.GetNetDeviceStatusBits(&bits);
+    if (CtrlDown() && IsNet()) {
+        if (!haveBits || (bits & (kBitFirmware1 | kBitListBusy | kBitFirmware5)) ==
+                             (kBitFirmware1 | kBitListBusy | kBitFirmware5)) {
+            CFileDialog dlg(TRUE, "fw", "*.fw", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                            " Firmware files(*.fw)|*.fw|All Files(*.*)|*.*||", this);
+            if (dlg.DoModal() == IDOK)
+                c.UpdateNetProg(dlg.GetPathName());
+        } else {
+            AfxMessageBox(IDS_FILE_FW_NOT_NOW);
+        }
+        return;
+    }
+    if (CtrlDown()) {
+        if (AfxMessageBox(IDS_FILE_UPDATE_ASK, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            tagCMDPARA command{};
+            command.bCmd = 5;
+            command.bSubCmd = 14;
+            c.SendDeviceCommand(this, command);
+        }
+        return;
+    }
+    if (!haveBits || ((bits & kBitIdle6) && !(bits & kBitWorking8))) {
+        CFileDialog dlg(TRUE, nullptr, nullptr, 0, nullptr, this);
+        if (dlg.DoModal() != IDOK)
+            return;
+        const CString path = dlg.GetPathName();
+        m_bReload = 0;
+        m_nA = m_nB = 0;
+        m_bPending = 1;
+        m_nJobFlag = IsFileDspData(path);
+        m_arySrc.Add(path);
+        m_aryDst.Add(NameOfPath(path));
+    } else {
+        ShowText(IDS_FILE_NOT_NOW, false);
+    }
+}
+
+int CPageFileman::SendNetJob(const CString& path) {
+    return m_pUSBCnnt->TransDataToDisk(GetSafeHwnd(), path, kNetJobName, 0, 1, 1, 1);
+}
+
+void CPageFileman::OnStartWork() {
+    if (m_pUSBCnnt == nullptr || NetBusy())
+        return;
+    const int row = m_listFile.GetSelectionMark();
+    if (row >= 0 && row < m_listFile.GetItemCount() &&
+        (m_listFile.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED)) {
+        CDlgStartWork dlg(this);
+        dlg.m_strFile = m_listFile.GetItemText(row, 0);
+        if (dlg.DoModal() == IDOK)
+            m_pUSBCnnt->StartWork(GetSafeHwnd(), static_cast<DWORD>(m_listFile.GetItemData(row)), dlg.m_nStartMode);
+        return;
+    }
+    if (IsNet() && m_bDirectNet && m_nNetState == NET_STATE_RESUMABLE && m_pUSBCnnt->m_bLinked &&
+        CanReopen(m_strLastNetJob)) {
+        m_nNetState = NET_STATE_STARTED;
+        SendNetJob(m_strLastNetJob);
+    }
+}
+
+void CPageFileman::OnPauseRetry() {
+    if (m_pUSBCnnt == nullptr)
+        return;
+    if (!IsNet() || !m_bDirectNet) {
+        m_nNetState = NET_STATE_PAUSED;
+        const int mark = m_listFile.GetSelectionMark();
+        const DWORD index = mark >= 0 && mark < m_listFile.GetItemCount()
+                                ? static_cast<DWORD>(m_listFile.GetItemData(mark))
+                                : 0xFFFF;
+        m_pUSBCnnt->PauseCurrJob(GetSafeHwnd(), index);
+        return;
+    }
+    if (m_nNetState == NET_STATE_BUSY && m_pUSBCnnt->m_pNetSession != nullptr) {
+        m_pUSBCnnt->m_pNetSession->SendPause(0);
+        m_nNetState = NET_STATE_PAUSED;
+    }
+}
+
+// ---- job files from the design program
+
+void CPageFileman::TransDataToDst(char* src, char* dst, int jobFlag, int, int one, int start, int c) {
+    if (src == nullptr || dst == nullptr)
+        return;
+    if (m_pUSBCnnt == nullptr || !m_pUSBCnnt->m_bLinked || (IsNet() && !m_pUSBCnnt->IsNetDeviceCnnt())) {
+        AfxMessageBox(IDS_DEV_NOT_CONNECTED);
+        ::DeleteFile(src);
+        return;
+    }
+    m_nNetState = NET_STATE_HANDED;
+    if (start != 0) {
+        // The design program writes each direct job under one name: the previous job file is the new one
+        // then, and stays.
+        if (!m_strLastNetJob.IsEmpty() && m_strLastNetJob.CompareNoCase(src) != 0)
+            ::DeleteFile(m_strLastNetJob);
+        m_strLastNetJob = src;
+        m_bDirectNet = 1;
+        m_nNetState = NET_STATE_STARTED;
+        m_pUSBCnnt->TransDataToDisk(GetSafeHwnd(), src, dst, 0, 1, 1, start);
+        return;
+    }
+    m_bDirectNet = 0;
+    m_arySrc.Add(src);
+    m_aryDst.Add(dst);
+    m_nA = IsNet() ? 0 : c;
+    m_nB = one;
+    m_nJobFlag = jobFlag;
+    m_bPending = 1;
+}
+
+// ---- messages of the connection
+
+LRESULT CPageFileman::OnTransFinish(WPARAM, LPARAM) {
+    ShowText(IDS_FILE_FINISHED, true);
+    m_bReload = 1;
+    return 1;
+}
+
+LRESULT CPageFileman::OnTransSize(WPARAM, LPARAM lParam) {
+    CString text;
+    text.Format(LoadText(IDS_FILE_SENT), static_cast<int>(static_cast<long>(lParam) >> 10));
+    ShowText(text, true);
+    return 1;
+}
+
+LRESULT CPageFileman::OnStatusReport(WPARAM, LPARAM lParam) {
+    const BYTE* report = reinterpret_cast<const BYTE*>(lParam);
+    if (report == nullptr)
+        return 1;
+    int32_t values[3];
+    std::memcpy(values, report + 4, sizeof values);
+    CString text;
+    const BYTE kind = report[0], sub = report[1];
+    if (kind == 3 && sub == 1) {
+        text.Format(LoadText(IDS_FILE_REPORT_31), values[0], values[1], values[2]);
+        ShowText(text, false);
+    } else if (kind == 3 && sub == 2) {
+        if (report[2] == 0) {
+            text.Format(LoadText(IDS_FILE_REPORT_32), static_cast<int>(report[3]));
+            ShowText(text, false);
+        } else {
+            ShowText(IDS_FILE_REPORT_32B, false);
+        }
+    } else if (kind == 6) {
+        m_bReload = 1;
+        if (sub == 1)
+            ShowText(IDS_FILE_REPORT_6, false);
+    } else if (kind == 5 && sub == 14) {
+        ShowText(report[3] == 0 ? IDS_FILE_UPDATE_OK : IDS_FILE_UPDATE_FAIL, false);
+    }
+    return 1;
+}
+
+LRESULT CPageFileman::OnNetRetry(WPARAM, LPARAM) {
+    if (m_pUSBCnnt == nullptr)
+        return 1;
+    m_bDirectNet = 1;
+    if (!MarkRetryHeader(m_strLastNetJob)) {
+        // Without the job file there is nothing to send again: the direct transfer ends here.
+        m_nNetState = NET_STATE_HANDED;
+        ShowText(IDS_FILE_NET_ERROR2, true);
+        return 1;
+    }
+    m_nNetState = NET_STATE_STARTED;
+    SendNetJob(m_strLastNetJob);
+    return 1;
+}
+
+LRESULT CPageFileman::OnErrorReport(WPARAM, LPARAM) {
+    return 1;
+}
+
+// ---- the timer
+
+void CPageFileman::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent == kFileTimer && m_pUSBCnnt != nullptr)
+        TimerStep();
+}
+
+void CPageFileman::TimerStep() {
+    CUSBDevCnnt& c = *m_pUSBCnnt;
+    ReshowFileList();
+    int work = c.m_nWorkState;
+    if (work == DEV_WORK_PAUSED)
+        work = DEV_WORK_IDLE;
+    const bool net = IsNet();
+    if (net) {
+        if (m_nNetState == NET_STATE_STARTED && c.IsNetDeviceBusy())
+            m_nNetState = NET_STATE_BUSY;
+        if (m_nNetState == NET_STATE_BUSY) {
+            if (c.IsPaused())
+                m_nNetState = NET_STATE_PAUSED;
+            else if (!c.IsNetDeviceBusy())
+                m_nNetState = NET_STATE_RESUMABLE;
+        }
+        if (m_nNetState == NET_STATE_PAUSED && c.IsPaused() && c.IsNetDeviceCnnt()) {
+            m_nNetState = NET_STATE_DISCONNECTING;
+            c.DisConnectNetCNC();
+        }
+        if (m_nNetState == NET_STATE_DISCONNECTING && !c.IsNetDeviceCnnt() && c.IsReadyToCnnt()) {
+            m_nNetState = NET_STATE_RECONNECTING;
+            c.ConnectNetCNC();
+        }
+        if (m_nNetState == NET_STATE_RECONNECTING && c.IsNetDeviceCnnt())
+            m_nNetState = NET_STATE_RESUMABLE;
+        if (!c.IsNetDeviceBusy()) {
+            CString text;
+            if (c.IsNetDeviceCnnt())
+                text = LoadText(IDS_PORT_NET);
+            else {
+                text = LoadText(IDS_DEV_NOT_CONNECTED);
+                m_listFile.DeleteAllItems();
+                m_bReload = 1;
+            }
+            CString shown;
+            GetDlgItemText(IDC_FILE_STATUS, shown);
+            if (shown != text)
+                ShowText(text, true);
+        }
+    }
+    if (work != m_nLastWorkState) {
+        m_nLastWorkState = work;
+        for (int id : {IDC_FILE_DELETE, IDC_FILE_FORMAT, IDC_FILE_LOAD, IDC_FILE_START, IDC_FILE_TRANSFER})
+            if (CWnd* button = GetDlgItem(id))
+                button->EnableWindow(work == DEV_WORK_IDLE);
+    }
+    m_bPending = m_arySrc.GetSize() > 0 ? 1 : 0;
+    const long sent = c.GetNetFileTransBytes();
+    if (sent > 0) {
+        OnTransSize(0, static_cast<LPARAM>(sent));
+    } else if (sent == 0) {
+        if (!c.IsPaused()) {
+            MessageBeep(MB_OK);
+            OnTransFinish(0, 0);
+        }
+        if (!c.IsNetDeviceBusy())
+            m_bReload = 1;
+    } else if (c.m_bError) {
+        ShowText(c.m_nErrorKind ? IDS_FILE_NET_ERROR : IDS_FILE_NET_ERROR2, true);
+    }
+    StartQueued();
+    if (m_arySrc.GetSize() > 0)
+        m_bReload = 0;
+    if (m_bReload && c.m_nWorkState == DEV_WORK_IDLE && !c.m_bBusy && c.m_bLinked && c.IsJobSendFinish())
+        LoadFileList();
+}
+
+void CPageFileman::StartQueued() {
+    CUSBDevCnnt& c = *m_pUSBCnnt;
+    if (m_bStartGuard || !m_bPending || c.m_bBusy || c.m_nWorkState || !c.m_bLinked)
+        return;
+    m_strSrcPath = m_arySrc[0];
+    m_strDstName = m_aryDst[0];
+    m_bStartGuard = 1;
+    if (c.IsJobSendFinish()) {
+        m_nNetState = NET_STATE_HANDED;
+        if (c.TransDataToDisk(GetSafeHwnd(), m_strSrcPath, m_strDstName, m_nJobFlag, m_nA, m_nB, 0) == 1) {
+            m_arySrc.RemoveAt(0);
+            m_aryDst.RemoveAt(0);
+        } else {
+            if (!c.m_bLinked || (IsNet() && !c.IsNetDeviceCnnt()))
+                ShowText(IDS_DEV_NOT_CONNECTED, true);
+            if (!IsNet())
+                m_bReload = 1;
+        }
+    }
+    m_bStartGuard = 0;
+}
+
+// ---- hints and destruction
+
+BOOL CPageFileman::PreTranslateMessage(MSG* pMsg) {
+    const UINT m = pMsg->message;
+    // The mouse messages run from 0x0200 to 0x020E; the double clicks give no hint.
+    constexpr UINT kMouseFirst = 0x0200, kMouseLast = 0x020E, kMiddleDouble = 0x0209;
+    const bool mouse = m >= kMouseFirst && m <= kMouseLast && m != WM_LBUTTONDBLCLK && m != WM_RBUTTONDBLCLK &&
+                       m != kMiddleDouble;
+    if (mouse && GetSafeHwnd() != nullptr) {
+        CPoint point(GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam));
+        ::ClientToScreen(pMsg->hwnd, &point);
+        ScreenToClient(&point);
+        for (int id = IDC_FILE_LOAD; id <= IDC_FILE_DELETE; ++id) {
+            CWnd* button = GetDlgItem(id);
+            if (button == nullptr)
+                continue;
+            CRect rect;
+            button->GetWindowRect(rect);
+            ScreenToClient(rect);
+            rect.DeflateRect(kHintInset, kHintInset);
+            if (rect.PtInRect(point) && id != m_nLastHint) {
+                m_nLastHint = id;
+                ShowText(id, false);
+            }
+        }
+    }
+    return CPropertyPage::PreTranslateMessage(pMsg);
+}
+
+void CPageFileman::OnDestroy() {
+    if (IsNet()) {
+        if (m_nNetState == NET_STATE_BUSY) {
+            if (m_pUSBCnnt->m_pNetSession != nullptr)
+                m_pUSBCnnt->m_pNetSession->SendPause(0);
+            m_nNetState = NET_STATE_PAUSED;
+            return;
+        }
+        if (m_pUSBCnnt->m_bLinked && m_nNetState != NET_STATE_RESUMABLE && m_nNetState != NET_STATE_HANDED)
+            return;
+    }
+    KillTimer(kFileTimer);
+    CPropertyPage::OnDestroy();
+}

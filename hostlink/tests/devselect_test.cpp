@@ -1,0 +1,244 @@
+// Device search and selection: device files on presented drives, the probe of USB devices through the
+// dialog's 10 ms timer on the fake clock, network controllers from the simulator, renaming by label edit.
+#include "devselect.h"
+#include "hostlinktest.h"
+#include "netsim.h"
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+namespace {
+
+void WriteBytes(const std::string& path, const std::vector<BYTE>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+}
+
+std::vector<BYTE> NetDeviceFile(const char* magic, uint32_t identity) {
+    std::vector<BYTE> bytes(64, 0);
+    std::strncpy(reinterpret_cast<char*>(bytes.data()), magic, 16);
+    std::memcpy(bytes.data() + 36, &identity, 4);
+    return bytes;
+}
+
+class DevSelect : public HostlinkTest {
+protected:
+    void SetUp() override {
+        HostlinkTest::SetUp();
+        m_drive = m_native + "/drive";
+        m_card = m_native + "/card";
+        std::filesystem::create_directory(m_drive);
+        std::filesystem::create_directory(m_card);
+        winport::SetFakeDrive('P', m_drive.c_str(), DRIVE_REMOVABLE, 0x12345678);
+        winport::SetFakeDrive('Q', m_card.c_str(), DRIVE_REMOVABLE, CNC_DRIVE_SERIAL);
+        USB_IDENTITY_RECORD identity{};
+        identity.machineType = 1;
+        identity.authorised = 1;
+        std::memcpy(identity.userName, "ALPHA", 5);
+        std::memcpy(identity.deviceId, "\x11\x22\x33\x44\x55\x66\x77\x88", 8);
+        m_sim->SetIdentity(identity);
+        std::vector<BYTE> para = m_sim->ParaBlock();
+        std::memcpy(para.data(), "ID-ALPHA-001", 12);
+        PutWord(para, 7, 1300); // working area X, Y, Z at bytes 14, 16, 18
+        PutWord(para, 8, 900);
+        PutWord(para, 9, 120);
+        m_sim->SetParaBlock(para);
+    }
+    void TearDown() override {
+        winport::RemoveFakeDrive('P');
+        winport::RemoveFakeDrive('Q');
+        HostlinkTest::TearDown();
+    }
+    std::vector<std::string> FoundOnTestDrives() {
+        std::vector<std::string> mine;
+        for (const std::string& path : hostlink::FindDeviceFiles())
+            if (path[0] == 'P' || path[0] == 'Q')
+                mine.push_back(path);
+        return mine;
+    }
+    CListCtrl& List(CDialog& dlg) { return *static_cast<CListCtrl*>(dlg.GetDlgItem(IDC_DEV_LIST)); }
+    CString Status(CDialog& dlg) {
+        CString text;
+        dlg.GetDlgItemText(IDC_DEV_STATUS, text);
+        return text;
+    }
+
+    std::string m_drive, m_card;
+    tagUSBDEVREPORTPARA m_entries[8] = {};
+};
+
+TEST_F(DevSelect, DeviceFilesAreNamedAfterTheirIdentityAndCardDrivesAreSkipped) {
+    const std::vector<BYTE> vrg = {0x0A, 0x1B, 0x2C, 0x3D, 0, 0, 0, 0};
+    WriteBytes(m_drive + "/0a1B2c3D.vrg", vrg);         // its name in any case: offered
+    WriteBytes(m_drive + "/0A1B2C3E.vrg", vrg);         // the same bytes under another name: not
+    WriteBytes(m_drive + "/1234ABCD.nrg", NetDeviceFile("MORLAXNETCNC", 0x1234ABCD));
+    WriteBytes(m_drive + "/00000001.nrg", NetDeviceFile("OTHERMAGIC", 1));
+    WriteBytes(m_drive + "/00000002.nrg", NetDeviceFile("MORLAXNETCNC", 3));
+    WriteBytes(m_card + "/0A1B2C3D.vrg", vrg);          // on the memory card: never searched
+    WriteBytes(m_card + "/1234ABCD.nrg", NetDeviceFile("MORLAXNETCNC", 0x1234ABCD));
+
+    EXPECT_EQ(FoundOnTestDrives(), (std::vector<std::string>{"P:\\0a1B2c3D.vrg", "P:\\1234ABCD.nrg"}));
+    EXPECT_EQ(EnumUSBDevNumbers(), 1 + static_cast<int>(hostlink::FindDeviceFiles().size()));
+    EXPECT_EQ(hostlink::PortOfDevicePath("P:\\0a1B2c3D.VRG"), DEV_PORT_DRIVE);
+    EXPECT_EQ(hostlink::PortOfDevicePath("P:\\1234ABCD.nrg"), DEV_PORT_NET_DRIVE);
+    EXPECT_EQ(hostlink::PortOfDevicePath(kSimPath), DEV_PORT_USB);
+}
+
+TEST_F(DevSelect, TypeNamesJoinTheMachineAndThePort) {
+    EXPECT_STREQ(GetUSBDeviceTypeName(1, 1), "Laser(USB)");
+    EXPECT_STREQ(GetUSBDeviceTypeName(0, 2), "Engraver(Drive)");
+    EXPECT_STREQ(GetUSBDeviceTypeName(4, 4), "Slot(Network drive)");
+    EXPECT_STREQ(GetUSBDeviceTypeName(2, 3), "Cutter(Network)");
+    EXPECT_STREQ(GetUSBDeviceTypeName(2, 9), "Cutter(Network)");
+}
+
+TEST_F(DevSelect, ProbedUsbDeviceIsListedAndChosen) {
+    winport::FakeClock clock;
+    CString rows[5];
+    winport::user::OnNextModal<CDlgUSBDevSlct>([&](CDlgUSBDevSlct& dlg) {
+        winport::PumpFor(50);
+        ASSERT_EQ(List(dlg).GetItemCount(), 1);
+        for (int c = 0; c < 5; ++c)
+            rows[c] = List(dlg).GetItemText(0, c);
+        EXPECT_STREQ(Status(dlg), "All devices have answered");
+        winport::user::Click(&dlg, IDOK);
+    });
+    EXPECT_EQ(EnumSlctUSBDevice(nullptr, &m_cnnt, nullptr, m_entries, 8), 0);
+    EXPECT_STREQ(rows[0], "ALPHA");
+    EXPECT_STREQ(rows[1], "ID-ALPHA-001");
+    EXPECT_STREQ(rows[2], "USB");
+    EXPECT_STREQ(rows[3], "Laser");
+    EXPECT_STREQ(rows[4], "1300X900"); // type 1: X and Y only
+    const tagUSBDEVREPORTPARA& e = m_entries[0];
+    EXPECT_STREQ(e.szDevPath, kSimPath);
+    EXPECT_EQ(std::string(e.szName, 5), "ALPHA");
+    EXPECT_EQ(std::string(e.szDevID, 12), "ID-ALPHA-001");
+    EXPECT_EQ(e.nMachineType, 1);
+    EXPECT_EQ(e.nSizeX, 1300);
+    EXPECT_EQ(e.nSizeY, 900);
+    EXPECT_EQ(e.nSizeZ, 120);
+    EXPECT_EQ(e.nPort, DEV_PORT_USB);
+    EXPECT_EQ(m_cnnt.m_nMachineType, 1);
+    EXPECT_EQ(m_cnnt.m_nPort, DEV_PORT_USB);
+    EXPECT_FALSE(m_cnnt.IsDeviceOpen());
+    // The tool bar opens the chosen device on the connection as it stands.
+    EXPECT_EQ(m_cnnt.OpenUSBDevice(static_cast<HWND>(nullptr), 1), 1);
+}
+
+TEST_F(DevSelect, SilentDeviceHoldsTheProbeAndShowsWhatFailed) {
+    winport::FakeClock clock;
+    const char deadPath[] = "\\\\?\\usb#sim#aaa-dead"; // sorts first: probed first
+    auto dead = std::make_shared<usbdevsim::SimUsbController>();
+    dead->Unplug();
+    RegisterUsbDevice(deadPath, dead);
+    CString status;
+    int rows = -1;
+    winport::user::OnNextModal<CDlgUSBDevSlct>([&](CDlgUSBDevSlct& dlg) {
+        winport::PumpFor(200);
+        rows = List(dlg).GetItemCount();
+        status = Status(dlg);
+        winport::user::Click(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(EnumSlctUSBDevice(nullptr, &m_cnnt, nullptr, m_entries, 8), -1);
+    RegisterUsbDevice(deadPath, nullptr);
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(status.Find("Device 1 waits") == 0) << status;
+    EXPECT_EQ(status.Right(2), "0f");
+}
+
+TEST_F(DevSelect, OkWithoutAnyDeviceGivesMinusOne) {
+    winport::FakeClock clock;
+    m_cnnt.CloseUSBDevice();
+    RegisterUsbDevice(kSimPath, nullptr);
+    if (hostlink::FindDeviceFiles().size() != 0)
+        GTEST_SKIP() << "this machine carries device files of its own";
+    winport::user::OnNextModal<CDlgUSBDevSlct>([&](CDlgUSBDevSlct& dlg) {
+        winport::PumpFor(30);
+        winport::user::Click(&dlg, IDOK);
+    });
+    EXPECT_EQ(EnumSlctUSBDevice(nullptr, &m_cnnt, nullptr, m_entries, 8), -1);
+}
+
+TEST_F(DevSelect, LabelEditRenamesTheDevice) {
+    winport::FakeClock clock;
+    winport::user::OnNextModal<CDlgUSBDevSlct>([&](CDlgUSBDevSlct& dlg) {
+        winport::PumpFor(50);
+        winport::user::EditListLabel(List(dlg).GetSafeHwnd(), 0, "NEWNAME-LONGER-THAN-12");
+        EXPECT_STREQ(List(dlg).GetItemText(0, 0), "NEWNAME-LONG");
+        winport::user::Click(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(EnumSlctUSBDevice(nullptr, &m_cnnt, nullptr, m_entries, 8), -1);
+    EXPECT_EQ(std::string(m_sim->Identity().userName, 12), "NEWNAME-LONG");
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_EQ(winport::user::MessageBoxes()[0].text, "NEWNAME-LONG");
+}
+
+// Network controllers: a named one and an unnamed one shown by its address; an entry array with room
+// for fewer rows than there are controllers is never overrun.
+TEST_F(DevSelect, NetworkControllersAreListedWithinTheEntriesRoom) {
+    winport::FakeClock clock;
+    m_cnnt.CloseUSBDevice();
+    RegisterUsbDevice(kSimPath, nullptr);
+    const std::string store = m_native + "/store/";
+    std::filesystem::create_directory(store);
+    netsim::Controllers net{netsim::Identity{0xA1, "ALPHA   ", 0x7F000001}, store};
+    ASSERT_TRUE(net.Ok());
+    net.Add(netsim::Identity{0xB2, "", 0x0A000102});
+    tagNETDEVICESETTINGS settings{};
+    std::strncpy(settings.devPara.szMachineName, "MACH-A", 15);
+    settings.devPara.axis[0].wTravel = 1300;
+    settings.devPara.axis[1].wTravel = 900;
+    settings.devPara.axis[2].wTravel = 200;
+    net.SetSettings(0, settings);
+    CNetServer server;
+    server.SetControllerPort(net.Port());
+    server.SetBroadcastAddress(netsim::kLoopback);
+    if (hostlink::FindDeviceFiles().size() != 0)
+        GTEST_SKIP() << "this machine carries device files of its own";
+
+    const auto waitRows = [&](CDialog& dlg, int rows) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (List(dlg).GetItemCount() < rows && std::chrono::steady_clock::now() < end) {
+            winport::PumpFor(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return List(dlg).GetItemCount();
+    };
+    std::map<std::string, std::string> shown;
+    winport::user::OnNextModal<CDlgUSBDevSlct>([&](CDlgUSBDevSlct& dlg) {
+        ASSERT_EQ(waitRows(dlg, 2), 2);
+        for (int row = 0; row < 2; ++row)
+            shown[std::string(List(dlg).GetItemText(row, 0))] =
+                std::string(List(dlg).GetItemText(row, 2)) + "|" + std::string(List(dlg).GetItemText(row, 1));
+        const int alpha = std::string(List(dlg).GetItemText(0, 0)) == "ALPHA" ? 0 : 1;
+        List(dlg).SetItemState(alpha, LVIS_SELECTED, LVIS_SELECTED);
+        winport::user::Click(&dlg, IDOK);
+    });
+    const int row = EnumSlctUSBDevice(nullptr, &m_cnnt, &server, m_entries, 8);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(shown.count("ALPHA"), 1u);
+    EXPECT_EQ(shown.count("10.0.1.2"), 1u);
+    EXPECT_EQ(shown["ALPHA"], "Network|MACH-A");
+    EXPECT_STREQ(m_entries[row].szDevPath, "ALPHA");
+    EXPECT_EQ(m_entries[row].dwXID, 0xA1u);
+    EXPECT_EQ(m_entries[row].nPort, DEV_PORT_NET);
+    EXPECT_EQ(m_entries[row].nSizeX, 1300);
+    EXPECT_EQ(m_cnnt.m_nPort, DEV_PORT_NET);
+
+    // Room for one row: the second controller is not written.
+    tagUSBDEVREPORTPARA one[2] = {};
+    std::memset(&one[1], 0x5A, sizeof one[1]);
+    int rowsShown = -1;
+    winport::user::OnNextModal<CDlgUSBDevSlct>([&](CDlgUSBDevSlct& dlg) {
+        waitRows(dlg, 1);
+        winport::PumpFor(100);
+        rowsShown = List(dlg).GetItemCount();
+        winport::user::Click(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(EnumSlctUSBDevice(nullptr, &m_cnnt, &server, one, 1), -1);
+    EXPECT_EQ(rowsShown, 1);
+    EXPECT_EQ(one[1].szDevPath[0], 0x5A);
+    server.Stop();
+}
+
+} // namespace

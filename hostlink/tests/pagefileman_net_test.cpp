@@ -1,0 +1,203 @@
+// The file page with a simulated network controller: the list in the order the controller sent it, the
+// retry of a direct transfer (header word 255 set), a retry without its job file, and a running transfer
+// cancelled, paused, disconnected, reconnected and resumed. The device bar's part (passing the ready
+// list on to the page) is played by a small window. Datagrams travel in real time, so waits poll.
+#include "hostlinktest.h"
+#include "netsim.h"
+#include "pagefileman.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <thread>
+
+namespace {
+
+DWORD Day(int year, int month, int day) {
+    return (DWORD(year - 1980) << 25) | (DWORD(month) << 21) | (DWORD(day) << 16) | (12u << 11);
+}
+
+// What the device bar does with the network session's news: a ready list goes to the page.
+class BarStandIn : public CWnd {
+public:
+    explicit BarStandIn(CPageFileman& page) : m_page(page) {
+        CreateEx(0, nullptr, "bar", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0);
+    }
+    ~BarStandIn() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_NET_CNC_FILE_CHANGE) {
+            if (wParam == NET_FILE_LIST_READY)
+                m_page.ShowNetFileList();
+            return 1;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    CPageFileman& m_page;
+};
+
+class NetFilePage : public HostlinkTest {
+protected:
+    void SetUp() override {
+        HostlinkTest::SetUp();
+        m_cnnt.CloseUSBDevice();
+        std::filesystem::create_directory(m_native + "/store");
+        m_net = std::make_unique<netsim::Controllers>(netsim::Identity{0xA1, "ALPHA", netsim::kLoopback},
+                                                      m_native + "/store/");
+        ASSERT_TRUE(m_net->Ok());
+        m_server.SetControllerPort(m_net->Port());
+        m_server.SetBroadcastAddress(netsim::kLoopback);
+        m_server.SetLoaclBindIP("");
+        ASSERT_EQ(m_server.Start(), 1);
+        ASSERT_TRUE(Wait([&] { return m_server.GetCNCCount() == 1; }));
+        m_cnnt.SetNetControllerPort(m_net->Port());
+        m_cnnt.SetNetBroadcastAddress(netsim::kLoopback);
+        m_cnnt.SetCurrentPortType(DEV_PORT_NET);
+        m_cnnt.SetNewDeviceName("ALPHA", 0xA1);
+        m_page.SetActiveUSBCnnt(&m_cnnt);
+        Show(m_page);
+        ASSERT_EQ(m_cnnt.OpenUSBDevice(&m_page, 1), 1);
+        ASSERT_TRUE(Wait([&] { return m_cnnt.m_bLinked.load() == 1; }));
+        m_bar = std::make_unique<BarStandIn>(m_page);
+        m_cnnt.m_pNetSession->SetNotifyWnd(m_bar.get());
+    }
+    void TearDown() override {
+        if (m_cnnt.m_pNetSession)
+            m_cnnt.m_pNetSession->SetNotifyWnd(static_cast<HWND>(nullptr));
+        m_cnnt.CloseUSBDevice();
+        m_server.Stop();
+        m_bar.reset();
+        HostlinkTest::TearDown();
+        m_net.reset();
+    }
+    // Pumps (the page's timer on the fake clock included) until done() holds or 20 s of real time pass.
+    bool Wait(const std::function<bool()>& done, DWORD stepMs = 0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (winport::PumpUntilIdle(), !done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            if (stepMs)
+                winport::PumpFor(stepMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    std::string WriteJob(const std::string& name, size_t bytes) {
+        std::vector<BYTE> data(bytes);
+        for (size_t i = 0; i < bytes; ++i)
+            data[i] = static_cast<BYTE>(i * 7 + 1);
+        const std::string native = m_native + "/" + name;
+        std::ofstream(native, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), (std::streamsize)bytes);
+        return std::string(winport::WindowsPath(native));
+    }
+    std::vector<BYTE> ReadNative(const std::string& native) {
+        std::ifstream in(native, std::ios::binary);
+        return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+    }
+    CString Status() {
+        CString text;
+        m_page.GetDlgItemText(IDC_FILE_STATUS, text);
+        return text;
+    }
+
+    winport::FakeClock m_clock;
+    std::unique_ptr<netsim::Controllers> m_net;
+    CNetServer m_server;
+    CPageFileman m_page;
+    std::unique_ptr<BarStandIn> m_bar;
+};
+
+TEST_F(NetFilePage, ListKeepsTheControllersOrder) {
+    m_net->SetFiles({{"OLD.DAT", 10, Day(2010, 1, 2)}, {"NEW.DAT", 2048, Day(2024, 5, 1)}, {"MID.DAT", 1500, 0}});
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    ASSERT_TRUE(Wait([&] { return m_page.m_listFile.GetItemCount() == 3; }));
+    // The rows keep the order of the list the controller sent (its own, newest first), not re-sorted.
+    tagFileInfo* sent = m_cnnt.m_pNetSession->GetFileList();
+    ASSERT_NE(sent, nullptr);
+    std::vector<std::string> order;
+    for (tagFileInfo* node = sent; node != nullptr; node = node->pNext)
+        order.push_back(node->szName);
+    CNetCNConnector::DeleteFileList(sent);
+    ASSERT_EQ(order.size(), 3u);
+    struct Expect {
+        const char* size;
+        const char* date;
+    };
+    const std::map<std::string, Expect> of = {{"OLD.DAT", {"1KB", "2010-01-02 12:00"}},
+                                              {"NEW.DAT", {"2KB", "2024-05-01 12:00"}},
+                                              {"MID.DAT", {"2KB", "1980-00-00 00:00"}}};
+    for (int row = 0; row < 3; ++row) {
+        const std::string name = order[static_cast<size_t>(row)];
+        EXPECT_EQ(std::string(m_page.m_listFile.GetItemText(row, 0)), std::to_string(row + 1) + ". " + name);
+        EXPECT_STREQ(m_page.m_listFile.GetItemText(row, 1), of.at(name).size);
+        EXPECT_STREQ(m_page.m_listFile.GetItemText(row, 2), of.at(name).date);
+        EXPECT_EQ(m_page.m_listFile.GetItemData(row), static_cast<DWORD_PTR>(row));
+    }
+}
+
+TEST_F(NetFilePage, RetryMarksTheHeaderAndSendsTheJobAgain) {
+    const std::string job = WriteJob("direct.dat", 2000);
+    m_page.m_strLastNetJob = job.c_str();
+    m_page.SendMessage(WM_NET_DRCT_RETRY);
+    EXPECT_EQ(m_page.m_bDirectNet, 1);
+    EXPECT_EQ(m_page.m_nNetState, NET_STATE_STARTED);
+    const std::vector<BYTE> marked = ReadNative(m_native + "/direct.dat");
+    ASSERT_EQ(marked.size(), 2000u);
+    EXPECT_EQ(marked[510], 0xFF);
+    EXPECT_EQ(marked[511], 0xFF);
+    EXPECT_EQ(marked[509], static_cast<BYTE>(509 * 7 + 1));
+    EXPECT_EQ(marked[512], static_cast<BYTE>(512 * 7 + 1));
+    ASSERT_TRUE(Wait([&] { return m_cnnt.IsJobSendFinish() == 1 && !m_net->Stored("NetDrct.dat").empty() &&
+                                  ReadNative(m_net->Stored("NetDrct.dat")).size() == 2000; }));
+    EXPECT_EQ(ReadNative(m_net->Stored("NetDrct.dat")), marked);
+}
+
+TEST_F(NetFilePage, RetryWithoutItsJobFileEndsTheDirectTransfer) {
+    m_page.m_strLastNetJob = "Z:\\no\\such\\job.dat";
+    m_page.m_nNetState = NET_STATE_BUSY;
+    m_page.SendMessage(WM_NET_DRCT_RETRY);
+    EXPECT_EQ(m_page.m_nNetState, NET_STATE_HANDED);
+    EXPECT_STREQ(Status(), "The network transfer was broken off");
+    EXPECT_EQ(m_cnnt.IsJobSendFinish(), 1);
+}
+
+TEST_F(NetFilePage, DeleteWithoutSelectionCancelsARunningTransfer) {
+    std::string job = WriteJob("big.dat", 400000);
+    m_net->HoldSession(true);
+    m_page.TransDataToDst(job.data(), const_cast<char*>("BIG.DAT"), 1, 0, 1, 1, 0);
+    EXPECT_EQ(m_page.m_nNetState, NET_STATE_STARTED);
+    ASSERT_TRUE(Wait([&] { return m_page.m_nNetState == NET_STATE_BUSY; }, 500));
+    winport::user::Click(&m_page, IDC_FILE_DELETE);
+    EXPECT_EQ(m_page.m_nNetState, NET_STATE_PAUSED);
+    EXPECT_TRUE(Wait([&] { return m_net->Received(netsim::Packet::Cancel) == 1; }));
+}
+
+TEST_F(NetFilePage, PauseOfARunningTransferGoesToThePausedState) {
+    std::string job = WriteJob("big.dat", 400000);
+    m_net->HoldSession(true);
+    m_page.TransDataToDst(job.data(), const_cast<char*>("BIG.DAT"), 1, 0, 1, 1, 0);
+    ASSERT_TRUE(Wait([&] { return m_page.m_nNetState == NET_STATE_BUSY; }, 500));
+    winport::user::Click(&m_page, IDC_FILE_PAUSE);
+    EXPECT_EQ(m_page.m_nNetState, NET_STATE_PAUSED);
+    EXPECT_TRUE(Wait([&] { return m_net->Received(netsim::Packet::Pause) == 1; }));
+}
+
+// Once the link is back after a pause, Start without a selection sends the last job again under the
+// controller's direct-job name.
+TEST_F(NetFilePage, StartWithoutSelectionResumesAsNetDrct) {
+    const std::string job = WriteJob("direct.dat", 3000);
+    m_page.m_strLastNetJob = job.c_str();
+    m_page.m_bDirectNet = 1;
+    m_page.m_nNetState = NET_STATE_RESUMABLE;
+    winport::user::Click(&m_page, IDC_FILE_START);
+    EXPECT_EQ(m_page.m_nNetState, NET_STATE_STARTED);
+    ASSERT_TRUE(Wait([&] { return !m_net->Stored("NetDrct.dat").empty() &&
+                                  ReadNative(m_net->Stored("NetDrct.dat")).size() == 3000; }));
+    EXPECT_EQ(ReadNative(m_net->Stored("NetDrct.dat")), ReadNative(m_native + "/direct.dat"));
+}
+
+} // namespace

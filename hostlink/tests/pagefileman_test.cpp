@@ -1,0 +1,167 @@
+// The file page with the simulated USB controller: the listing (order, sizes, dates, a stalled listing),
+// the transfer queue (order, a refused transfer, no link), delete of several rows, and the helpers.
+#include "hostlinktest.h"
+#include "pagefileman.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+DWORD Packed(int year, int month, int day, int hour, int minute) {
+    return (DWORD(year - 1980) << 25) | (DWORD(month) << 21) | (DWORD(day) << 16) | (DWORD(hour) << 11) |
+           (DWORD(minute) << 5);
+}
+
+class FilePage : public HostlinkTest {
+protected:
+    void Open() {
+        m_page.SetActiveUSBCnnt(&m_cnnt);
+        Show(m_page);
+    }
+    CListCtrl& List() { return m_page.m_listFile; }
+    CString Status() {
+        CString text;
+        m_page.GetDlgItemText(IDC_FILE_STATUS, text);
+        return text;
+    }
+    std::string Job(const std::string& name, size_t bytes) {
+        const std::string native = m_native + "/" + name;
+        std::ofstream(native, std::ios::binary) << std::string(bytes, 'J');
+        return WinPath(name);
+    }
+    // The Windows form of a file in the test folder (drive Z: is the root folder).
+    std::string WinPath(const std::string& name) {
+        std::string path = "Z:" + m_native + "/" + name;
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return path;
+    }
+    // Ticks of the page's timer until done() holds; transfers run on the connection's own thread.
+    bool TickUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            winport::PumpFor(500);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    std::vector<std::string> SimNames() {
+        std::vector<std::string> names;
+        for (const usbdevsim::SimUsbFile& f : m_sim->Files())
+            names.push_back(f.name);
+        return names;
+    }
+
+    winport::FakeClock m_clock;
+    CPageFileman m_page;
+};
+
+TEST_F(FilePage, HelpersDatesSizesAndOrder) {
+    EXPECT_STREQ(CPageFileman::ChangeToDate(0), "1980-00-00 00:00");
+    EXPECT_STREQ(CPageFileman::ChangeToDate(Packed(2005, 10, 12, 23, 59) | 29), "2005-10-12 23:59");
+    tagUSBFILEINDEXDATA r[4] = {};
+    const DWORD times[4] = {Packed(2020, 1, 1, 0, 0), Packed(2021, 1, 1, 0, 0), Packed(2020, 1, 1, 0, 0) | 1, 0};
+    for (int i = 0; i < 4; ++i) {
+        r[i].dwDateTime = times[i];
+        r[i].dwIndex = static_cast<uint32_t>(i);
+    }
+    CPageFileman::SortFileListByTime(r, 4);
+    EXPECT_EQ((std::vector<uint32_t>{r[0].dwIndex, r[1].dwIndex, r[2].dwIndex, r[3].dwIndex}),
+              (std::vector<uint32_t>{1, 2, 0, 3}));
+}
+
+TEST_F(FilePage, UsbListingIsShownNewestFirst) {
+    m_sim->AddFile("OLD.DAT", std::vector<BYTE>(1, 0), Packed(2019, 5, 6, 7, 8));
+    m_sim->AddFile("NEW.DAT", std::vector<BYTE>(1500, 0), Packed(2024, 2, 3, 4, 5));
+    m_sim->AddFile("ZERO.DAT", std::vector<BYTE>(499, 0), 0);
+    Open();
+    m_page.SetMachineType(1); // asks for a reload
+    winport::PumpFor(1000);   // one tick reads the list, the next shows it
+    ASSERT_EQ(List().GetItemCount(), 3);
+    const char* expected[3][3] = {{"1. NEW.DAT", "2KB", "2024-02-03 04:05"},
+                                  {"2. OLD.DAT", "1KB", "2019-05-06 07:08"},
+                                  {"3. ZERO.DAT", "1KB", "1980-00-00 00:00"}};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            EXPECT_STREQ(List().GetItemText(row, col), expected[row][col]) << row << "," << col;
+    EXPECT_EQ(List().GetItemData(0), m_sim->Files()[1].index);
+    EXPECT_STREQ(Status(), "3 files, 2 KB");
+}
+
+TEST_F(FilePage, StalledListingShowsNoRows) {
+    m_sim->AddFile("A.DAT", std::vector<BYTE>(2048, 0), Packed(2020, 1, 1, 0, 0));
+    m_sim->AddFile("B.DAT", std::vector<BYTE>(1024, 0), Packed(2020, 1, 2, 0, 0));
+    Open();
+    ASSERT_EQ(m_page.LoadFileList(), 1);
+    m_page.m_nFileNum = 3; // the controller announced a file it never delivers
+    const DWORD before = GetTickCount();
+    m_page.ReshowFileList();
+    EXPECT_GT(GetTickCount() - before, 20000u);
+    EXPECT_EQ(List().GetItemCount(), 0);
+    EXPECT_STREQ(Status(), "2 files, 3 KB");
+    EXPECT_EQ(m_page.m_bReload, 0);
+}
+
+TEST_F(FilePage, QueuedJobsAreSentInOrderOnceTheDeviceIsFree) {
+    Open();
+    std::string first = Job("first.dat", 3000), second = Job("second.dat", 100);
+    m_cnnt.m_bBusy = 1;
+    m_page.TransDataToDst(first.data(), const_cast<char*>("FIRST.DAT"), 0, 0, 1, 0, 0);
+    m_page.TransDataToDst(second.data(), const_cast<char*>("SECOND.DAT"), 0, 0, 1, 0, 0);
+    winport::PumpFor(1500);
+    EXPECT_TRUE(m_sim->Files().empty());
+    EXPECT_EQ(m_page.m_arySrc.GetSize(), 2);
+    m_cnnt.m_bBusy = 0;
+    ASSERT_TRUE(TickUntil([&] { return m_sim->Files().size() == 2; }));
+    EXPECT_EQ(SimNames(), (std::vector<std::string>{"FIRST.DAT", "SECOND.DAT"}));
+    EXPECT_LT(m_sim->Files()[0].index, m_sim->Files()[1].index);
+    EXPECT_EQ(m_page.m_arySrc.GetSize(), 0);
+}
+
+TEST_F(FilePage, RefusedTransferStaysQueued) {
+    Open();
+    const std::string later = WinPath("later.dat"); // not written yet: the connection refuses it
+    m_page.TransDataToDst(const_cast<char*>(later.c_str()), const_cast<char*>("LATER.DAT"), 0, 0, 1, 0, 0);
+    winport::PumpFor(1000);
+    EXPECT_EQ(m_page.m_arySrc.GetSize(), 1);
+    EXPECT_EQ(m_page.m_bPending, 1);
+    Job("later.dat", 10);
+    ASSERT_TRUE(TickUntil([&] { return m_sim->Files().size() == 1; }));
+    EXPECT_EQ(SimNames(), (std::vector<std::string>{"LATER.DAT"}));
+}
+
+TEST_F(FilePage, JobWithoutLinkIsReportedAndDeleted) {
+    Open();
+    std::string job = Job("orphan.dat", 10);
+    m_cnnt.m_bLinked = 0;
+    m_page.TransDataToDst(job.data(), const_cast<char*>("ORPHAN.DAT"), 0, 0, 1, 0, 0);
+    m_cnnt.m_bLinked = 1;
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_EQ(winport::user::MessageBoxes()[0].text, "No controller is connected");
+    EXPECT_FALSE(std::filesystem::exists(m_native + "/orphan.dat"));
+    EXPECT_EQ(m_page.m_arySrc.GetSize(), 0);
+}
+
+TEST_F(FilePage, DeleteRemovesEverySelectedFile) {
+    for (const char* name : {"A.DAT", "B.DAT", "C.DAT"})
+        m_sim->AddFile(name, std::vector<BYTE>(10, 0), Packed(2020, 1, 1, 0, 0));
+    Open();
+    ASSERT_EQ(m_page.LoadFileList(), 1);
+    m_page.ReshowFileList();
+    ASSERT_EQ(List().GetItemCount(), 3);
+    List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    List().SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    winport::user::AnswerNextMessageBox(IDNO);
+    winport::user::Click(&m_page, IDC_FILE_DELETE);
+    EXPECT_EQ(m_sim->Files().size(), 3u);
+    winport::user::AnswerNextMessageBox(IDYES);
+    winport::user::Click(&m_page, IDC_FILE_DELETE);
+    EXPECT_EQ(SimNames(), (std::vector<std::string>{"B.DAT"}));
+    EXPECT_EQ(m_page.m_bReload, 1);
+}
+
+} // namespace
