@@ -420,7 +420,8 @@ void CDlgLineArcStyle::ApplyEnabling() {
             item->EnableWindow(on);
     };
     enable(IDC_ARROW_SHAFTWIDTH, m_nStyle != 1);
-    enable(IDC_ARROW_BARBDEPTH, m_nStyle == 3);
+    // The barb depth belongs to the barbed arrow; with no style chosen every length stays open.
+    enable(IDC_ARROW_BARBDEPTH, m_nStyle != 1 && m_nStyle != 2);
     enable(IDC_ARROW_HEADLENGTH, TRUE);
     enable(IDC_ARROW_HEADWIDTH, TRUE);
 }
