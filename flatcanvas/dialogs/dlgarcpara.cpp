@@ -142,7 +142,10 @@ BOOL CDlgThreePointArc::OnInitDialog() {
     for (CEditMetric* edit : {&m_editY3, &m_editY2, &m_editY1, &m_editX3, &m_editX2, &m_editX1})
         edit->CreateSpin();
     if (m_bLineArcMode) {
-        for (int id : {IDC_ARC_X3, IDC_ARC_Y3, IDC_ARC_THIRD_LABEL, IDC_ARC_THIRD_LABELX, IDC_ARC_THIRD_LABELY})
+        // The unit edits hide their spins and unit labels with them.
+        m_editX3.ShowWindow(SW_HIDE);
+        m_editY3.ShowWindow(SW_HIDE);
+        for (int id : {IDC_ARC_THIRD_LABEL, IDC_ARC_THIRD_LABELX, IDC_ARC_THIRD_LABELY})
             if (CWnd* item = GetDlgItem(id))
                 item->ShowWindow(SW_HIDE);
         CRect third(0, 0, 0, 0);

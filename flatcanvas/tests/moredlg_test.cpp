@@ -333,6 +333,9 @@ TEST_F(ToolDialogTest, ParallelSplitDirectionButtons) {
         EXPECT_FALSE(Enabled(d, IDC_SPINPALSPLITANGLE));
         EXPECT_TRUE(pressed(IDC_PALSPLIT_VERT));
         EXPECT_FALSE(pressed(IDC_PALSPLIT_HORZ));
+        // Pressed, the button shows its down picture.
+        const std::vector<DcCall> blits = Named(ButtonCalls(d, IDC_PALSPLIT_VERT), "BitBlt");
+        ASSERT_EQ(blits.size(), 1u);
         SaveButton(d, IDC_PALSPLIT_VERT, "palsplit_vert_pressed");
         Click(&d, IDC_PALSPLIT_ANGLED); // the angle stays as it is
         EXPECT_DOUBLE_EQ(Number(d, IDC_PALSPLIT_ANGLE), 90);
