@@ -2,6 +2,7 @@
 #include "dlgellipsepara.h"
 
 #include "dimnote.h"
+#include "dlgarcpara.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@ using namespace flatcanvas;
 namespace {
 
 constexpr double kSqrt3Half = 0.86602540378443865;
-constexpr double kCos45 = 0.70710678118654752;
-constexpr int kPictureInset = 3; // pixels between a kind button's square and its edge
 
 } // namespace
 
@@ -224,34 +223,7 @@ void CDlgArcRectPara::OnPaint() {
 }
 
 void CDlgArcRectPara::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
-    if (nIDCtl >= IDC_ARC_KIND0 && nIDCtl <= IDC_ARC_KIND2) {
-        CDC* pDC = CDC::FromHandle(lpDrawItemStruct->hDC);
-        const CRect item = lpDrawItemStruct->rcItem;
-        const int kind = nIDCtl - IDC_ARC_KIND0;
-        DrawPictureFocus(pDC, item, lpDrawItemStruct->itemState);
-        // The square 3 pixels smaller than the item, centred in it, and its inscribed circle's arc from
-        // the 135-degree point counter-clockwise to the 45-degree point.
-        const int side = std::min(item.Width(), item.Height()) - kPictureInset;
-        const CPoint centre = item.CenterPoint();
-        const CRect square(centre.x - side / 2, centre.y - side / 2, centre.x - side / 2 + side,
-                           centre.y - side / 2 + side);
-        const double r = side / 2.0;
-        const CPoint from((int)(centre.x - r * kCos45), (int)(centre.y - r * kCos45));
-        const CPoint to((int)(centre.x + r * kCos45), (int)(centre.y - r * kCos45));
-        {
-            SketchPen pen(pDC, PS_SOLID, RGB(0, 0, 0));
-            pDC->Arc(&square, from, to);
-            if (kind == ARC_KIND_PIE) {
-                pDC->MoveTo(centre);
-                pDC->LineTo(from);
-                pDC->MoveTo(centre);
-                pDC->LineTo(to);
-            } else if (kind == ARC_KIND_CHORD) {
-                pDC->MoveTo(from);
-                pDC->LineTo(to);
-            }
-        }
-        DrawPictureFrame(pDC, item, kind == m_nArcKind);
-    }
+    if (nIDCtl >= IDC_ARC_KIND0 && nIDCtl <= IDC_ARC_KIND2)
+        DrawArcKindButton(CDC::FromHandle(lpDrawItemStruct->hDC), *lpDrawItemStruct, m_nArcKind, FALSE);
     CDlgUnit::OnDrawItem(nIDCtl, lpDrawItemStruct);
 }

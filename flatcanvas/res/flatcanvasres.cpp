@@ -2,6 +2,8 @@
 // cursors and strings that the library's code asks for by id, and takes them back when it is unloaded,
 // so that nothing of it is found once it is gone.
 #include "flatcanvasres_ids.h"
+#include "moredlgids.h"
+#include "moredlgtemplates.h"
 #include "tooldlgtemplates.h"
 #include "winport.h"
 
@@ -12,6 +14,7 @@ constexpr UINT kCursors[] = {IDC_FC_HANDLE_MOVE, IDC_FC_HANDLE_NS, IDC_FC_HANDLE
 
 const winport::StringTableEntry kStrings[] = {
     {IDS_FC_TWAIN_DSM_NAME, "twaindsm.dll"},
+    {IDS_LINEARC_CAPTION, "Line and arc"},
 };
 
 BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
@@ -21,12 +24,14 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             winport::RegisterCursor(id);
         winport::RegisterStringTable(instance, kStrings, std::size(kStrings));
         flatcanvasres::RegisterToolDialogTemplates();
+        flatcanvasres::RegisterMoreToolDialogs();
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : kCursors)
             winport::UnregisterCursor(id);
         winport::UnregisterStringTable(instance);
         flatcanvasres::UnregisterToolDialogTemplates();
+        flatcanvasres::UnregisterMoreToolDialogs();
         return TRUE;
     default:
         return TRUE;

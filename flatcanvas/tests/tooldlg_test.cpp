@@ -1,13 +1,16 @@
 // The tool dialogs: their records (bytes at the slot, read back, kept on cancel and on a failed
 // exchange), the spins' bounds, the anchor rule, the rounded rectangle's radius limit, the dialogs that
 // store two records, and the sketches.
+#include "dlgarcpara.h"
 #include "dlgellipsepara.h"
 #include "dlgmeasurebox.h"
 #include "dlgpointpos.h"
+#include "dlgprintpara.h"
 #include "dlgrectpara.h"
 #include "dlgregpolygon.h"
 #include "dlgsendtosymbol.h"
 #include "dlgsimpletool.h"
+#include "dlgsplittrans.h"
 #include "shapelibrary.h"
 #include "tooldlgtestdir.h"
 
@@ -212,6 +215,133 @@ std::vector<DialogCase> AllDialogs() {
             },
             "0 0 0 0 0 0 0 0 ", "0 1 0 2.5 3.5 4.5 5.5 1 ",
             RecordBytesOf().I(0).I(1).I(0).F(2.5f).F(3.5f).F(4.5f).F(5.5f).I(1), 1560),
+        Case<CDlgThreePointArc>(
+            "three-point arc", 1411, 24,
+            [](auto& d) {
+                d.m_fX1 = 1;
+                d.m_fY1 = 2.5f;
+                d.m_fX2 = -3;
+                d.m_fY2 = 4;
+                d.m_fX3 = 5.25f;
+                d.m_fY3 = 6;
+            },
+            [](auto& d) { return Text(d.m_fX1, d.m_fY1, d.m_fX2, d.m_fY2, d.m_fX3, d.m_fY3); }, "0 0 0 0 0 0 ",
+            "1 2.5 -3 4 5.25 6 ", RecordBytesOf().F(1).F(2.5f).F(-3).F(4).F(5.25f).F(6), 1439),
+        Case<CDlgArcCenterPara>(
+            "arc by its centre", 1414, 28,
+            [](auto& d) {
+                d.m_fCenterX = 1;
+                d.m_fCenterY = 2;
+                d.m_fHalfX = 30;
+                d.m_fHalfY = 15;
+                d.m_bDirection = 1;
+                d.m_fStartAngle = 12.5f;
+                d.m_fEndAngle = -45;
+            },
+            [](auto& d) {
+                return Text(d.m_fCenterX, d.m_fCenterY, d.m_fHalfX, d.m_fHalfY, d.m_bDirection, d.m_fStartAngle,
+                            d.m_fEndAngle, d.m_nArcKind);
+            },
+            "0 0 0 0 0 0 0 0 ", "1 2 30 15 1 12.5 -45 0 ",
+            RecordBytesOf().F(1).F(2).F(30).F(15).I(1).F(12.5f).F(-45), 1402),
+        Case<CDlgLineArcStyle>(
+            "line-arc arrow style", 1438, 20,
+            [](auto& d) {
+                d.m_nStyle = 3;
+                d.m_fHeadWidth = 4;
+                d.m_fBarbDepth = 1.5f;
+                d.m_fHeadLength = 6;
+                d.m_fShaftWidth = 0.75f;
+            },
+            [](auto& d) {
+                return Text(d.m_nStyle, d.m_fHeadWidth, d.m_fBarbDepth, d.m_fHeadLength, d.m_fShaftWidth);
+            },
+            "0 0 0 0 0 ", "3 4 1.5 6 0.75 ", RecordBytesOf().I(3).F(4).F(1.5f).F(6).F(0.75f), 1536),
+        Case<CDlgPalSplit>(
+            "parallel split", 1419, 16,
+            [](auto& d) {
+                d.m_nDirection = 2;
+                d.m_fAngle = 30;
+                d.m_fWidth = 5;
+                d.m_fGap = 1.25f;
+            },
+            [](auto& d) { return Text(d.m_nDirection, d.m_fAngle, d.m_fWidth, d.m_fGap); }, "0 0 0 0 ",
+            "2 30 5 1.25 ", RecordBytesOf().I(2).F(30).F(5).F(1.25f), 1464),
+        Case<CDlgRingSplit>(
+            "ring split", 1420, 16,
+            [](auto& d) {
+                d.m_bFlag = 1;
+                d.m_fWidth = 2;
+                d.m_fGap = 3;
+                d.m_fFirst = 4.5f;
+            },
+            [](auto& d) { return Text(d.m_bFlag, d.m_fWidth, d.m_fGap, d.m_fFirst); }, "0 0.2 0.4 0.8 ",
+            "1 2 3 4.5 ", RecordBytesOf().I(1).F(2).F(3).F(4.5f), 1466),
+        Case<CDlgRaySplit>(
+            "ray split", 1421, 12,
+            [](auto& d) {
+                d.m_fSector = -30;
+                d.m_fGap = 2.5f;
+                d.m_fStart = 45;
+            },
+            [](auto& d) { return Text(d.m_fSector, d.m_fGap, d.m_fStart); }, "10 5 0 ", "-30 2.5 45 ",
+            RecordBytesOf().F(-30).F(2.5f).F(45), 1403),
+        Case<CDlgTrans2D>(
+            "2D transform", 1439, 16,
+            [](auto& d) {
+                d.m_nKind = 2;
+                d.m_fAngle = 15;
+                d.m_fX = -10;
+                d.m_fY = 20.5f;
+            },
+            [](auto& d) { return Text(d.m_nKind, d.m_fAngle, d.m_fX, d.m_fY); }, "0 0 0 0 ", "2 15 -10 20.5 ",
+            RecordBytesOf().I(2).F(15).F(-10).F(20.5f), 1540),
+        Case<CDlgStretchPara>(
+            "stretch", 1441, 32,
+            [](auto& d) {
+                d.m_fXPercent = 50;
+                d.m_fYPercent = 200;
+                d.m_fWidth = 12;
+                d.m_fHeight = 8;
+                d.m_bBySize = 1;
+                d.m_bXOn = 1;
+                d.m_bYOn = 0;
+                d.m_bProp = 0;
+            },
+            [](auto& d) {
+                return Text(d.m_fXPercent, d.m_fYPercent, d.m_fWidth, d.m_fHeight, d.m_bBySize, d.m_bXOn, d.m_bYOn,
+                            d.m_bProp);
+            },
+            "100 100 0 0 0 1 1 1 ", "50 200 12 8 1 1 0 0 ",
+            RecordBytesOf().F(50).F(200).F(12).F(8).I(1).I(1).I(0).I(0), 1422),
+        Case<CDlgRoundAngle>(
+            "corner rounding", 1426, 16,
+            [](auto& d) {
+                d.m_fRadius = 3;
+                d.m_fDistance = 4;
+                d.m_fPercent = 25;
+                d.m_nMethod = 2;
+            },
+            [](auto& d) { return Text(d.m_fRadius, d.m_fDistance, d.m_fPercent, d.m_nMethod); }, "0 0 50 0 ",
+            "3 4 25 2 ", RecordBytesOf().F(3).F(4).F(25).I(2), 1485),
+        Case<CDlgPrintPara>(
+            "print", 1538, 32,
+            [](auto& d) {
+                d.m_bFlag1 = 1;
+                d.m_bFit = 0;
+                d.m_bFlag2 = 1;
+                d.m_bUseColor = 0;
+                d.m_nColor = 3;
+                d.m_nNumber = 2;
+                d.m_fScale = 75;
+                d.m_nChoice = 1;
+            },
+            [](auto& d) {
+                return Text(d.m_bFlag1, d.m_bFit, d.m_bFlag2, d.m_bUseColor, d.m_nColor, d.m_nNumber, d.m_fScale,
+                            d.m_nChoice);
+            },
+            "0 0 0 0 0 0 100 4 ", "1 0 1 0 3 2 75 1 ", RecordBytesOf().I(1).I(0).I(1).I(0).I(3).I(2).F(75).I(1),
+            1503),
     };
 }
 

@@ -1,4 +1,6 @@
 #include "winport/bitmapbutton.h"
+#include "winport/dc.h"
+#include "winport/ownerdraw.h"
 
 IMPLEMENT_DYNAMIC(CBitmapButton, CButton)
 
@@ -82,4 +84,34 @@ LRESULT CBitmapButton::OnCaptureChanged(WPARAM, LPARAM) {
         SetState(FALSE);
     }
     return 0;
+}
+
+void CBitmapButton::DrawItem(LPDRAWITEMSTRUCT dis) {
+    CBitmap* image = &m_bitmap;
+    if ((dis->itemState & ODS_SELECTED) && m_bitmapSel.GetSafeHandle())
+        image = &m_bitmapSel;
+    else if ((dis->itemState & ODS_FOCUS) && m_bitmapFocus.GetSafeHandle())
+        image = &m_bitmapFocus;
+    else if ((dis->itemState & ODS_DISABLED) && m_bitmapDisabled.GetSafeHandle())
+        image = &m_bitmapDisabled;
+    if (image->GetSafeHandle() == nullptr)
+        return;
+    CDC* dc = CDC::FromHandle(dis->hDC);
+    CDC memory;
+    if (!memory.CreateCompatibleDC(dc))
+        return;
+    CBitmap* old = memory.SelectObject(image);
+    const CRect item = dis->rcItem;
+    dc->BitBlt(item.left, item.top, item.Width(), item.Height(), &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(old);
+}
+
+BOOL CBitmapButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if (message == WM_DRAWITEM) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        if (pResult)
+            *pResult = TRUE;
+        return TRUE;
+    }
+    return CButton::OnChildNotify(message, wParam, lParam, pResult);
 }

@@ -509,6 +509,13 @@ BOOL RegisterBitmapResource(LPCTSTR nameOrId, const void* packedDib, size_t byte
     return TRUE;
 }
 
+void UnregisterBitmapResource(LPCTSTR nameOrId) {
+    if (!nameOrId)
+        return;
+    std::lock_guard<std::mutex> lock(T().mu);
+    T().bitmapResources.erase(ResourceKey(nameOrId));
+}
+
 HBITMAP LoadBitmap(HINSTANCE, LPCTSTR nameOrId) {
     if (!nameOrId)
         return nullptr;

@@ -22,6 +22,10 @@ public:
     BOOL AutoLoad(UINT nID, CWnd* pParent);
     // Sizes the button to its up image.
     void SizeToContent();
+    // Draws the image of the item's state: disabled, pushed (also while BM_SETSTATE holds it pressed),
+    // focused, else up; a missing optional image falls back to the up image.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
     CBitmap m_bitmap;
     CBitmap m_bitmapSel;

@@ -320,4 +320,6 @@ public:
 // Bitmap resources: a program registers its bitmaps (a packed DIB: BITMAPINFOHEADER, colour table,
 // bits) under an id or a name; LoadBitmap finds them there.
 WINPORT_API BOOL RegisterBitmapResource(LPCTSTR nameOrId, const void* packedDib, size_t bytes);
+// Takes a registered bitmap back (a resource library being unloaded).
+WINPORT_API void UnregisterBitmapResource(LPCTSTR nameOrId);
 WINPORT_API HBITMAP LoadBitmap(HINSTANCE inst, LPCTSTR nameOrId);

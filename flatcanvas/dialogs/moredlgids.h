@@ -1,0 +1,111 @@
+// Template and control ids of the arc, split, transform, stretch, corner and print dialogs. A dialog's
+// record has the id of its template. The resource library registers the templates under these ids.
+#pragma once
+
+// ---- arcs
+#define IDD_DLGTHREEPOINTARC 1411
+#define IDD_DLGARCCENTERPARA 1414
+#define IDD_DLGARCINIT 1432
+#define IDD_DLGLINEARCSTYLE 1438
+#define IDC_ARC_X1 1439
+#define IDC_ARC_Y1 1440
+#define IDC_ARC_X2 1441
+#define IDC_ARC_Y2 1442
+#define IDC_ARC_X3 1445
+#define IDC_ARC_Y3 1446
+#define IDC_ARC_THIRD_LABEL 1447 // the third point's labels and frame, hidden in line-arc mode
+#define IDC_ARC_THIRD_LABELX 1448
+#define IDC_ARC_THIRD_LABELY 1449
+#define IDC_ARC_DIRECTION 1444
+#define IDC_ARC_STARTANGLE 1402
+#define IDC_ARC_ENDANGLE 1403
+#define IDC_SPINARCSTART 1410
+#define IDC_SPINARCEND 1413
+#define IDC_ARROW_STYLE1 1532
+#define IDC_ARROW_STYLE2 1533
+#define IDC_ARROW_STYLE3 1534
+#define IDC_ARROW_HEADLENGTH 1536
+#define IDC_ARROW_HEADWIDTH 1537
+#define IDC_ARROW_BARBDEPTH 1538
+#define IDC_ARROW_SHAFTWIDTH 1497
+#define IDS_LINEARC_CAPTION 49004
+
+// ---- splitting, transforming, stretching, corner rounding
+#define IDD_DLGPALSPLIT 1419
+#define IDD_DLGRINGSPLIT 1420
+#define IDD_DLGRAYSPLIT 1421
+#define IDD_DLGROUNDANGLE 1426
+#define IDD_DLGTRANS2D 1439
+#define IDD_DLGSTRETCHPARA 1441
+// parallel split
+#define IDC_PALSPLIT_HORZ 1459
+#define IDC_PALSPLIT_VERT 1460
+#define IDC_PALSPLIT_ANGLED 1461
+#define IDC_PALSPLIT_ANGLE 1462
+#define IDC_SPINPALSPLITANGLE 1463
+#define IDC_PALSPLIT_WIDTH 1464
+#define IDC_PALSPLIT_GAP 1465
+// ring split
+#define IDC_RINGSPLIT_FIRST 1465
+#define IDC_RINGSPLIT_WIDTH 1466
+#define IDC_RINGSPLIT_GAP 1467
+#define IDC_RINGSPLIT_FLAG 1468
+// ray split
+#define IDC_RAYSPLIT_START 1402
+#define IDC_RAYSPLIT_SECTOR 1403
+#define IDC_RAYSPLIT_GAP 1404
+#define IDC_SPINRAYSTART 1410
+#define IDC_SPINRAYSECTOR 1411
+#define IDC_SPINRAYGAP 1412
+// transform and stretch
+#define IDC_TRANS_X 1422
+#define IDC_TRANS_Y 1423
+#define IDC_TRANS_ROTATE 1537
+#define IDC_TRANS_SKEWX 1538
+#define IDC_TRANS_SKEWY 1539
+#define IDC_TRANS_ANGLE 1540
+#define IDC_SPINTRANSANGLE 1541
+#define IDC_STRETCH_XON 1543
+#define IDC_STRETCH_YON 1544
+#define IDC_STRETCH_WIDTH 1545
+#define IDC_STRETCH_XPERCENT 1546
+#define IDC_SPINSTRETCHX 1547
+#define IDC_STRETCH_HEIGHT 1548
+#define IDC_STRETCH_YPERCENT 1549
+#define IDC_SPINSTRETCHY 1550
+#define IDC_STRETCH_PROP 1551
+#define IDC_STRETCH_BYSIZE 1552
+// corner rounding
+#define IDC_ROUND_METHOD 1480 // radio group 1480 ... 1482
+#define IDC_ROUND_METHOD1 1481
+#define IDC_ROUND_METHOD2 1482
+#define IDC_ROUND_RADIUS 1483
+#define IDC_ROUND_DISTANCE 1484
+#define IDC_ROUND_PERCENT 1485
+#define IDC_SPINROUNDPERCENT 1486
+// The strip of pictures the transform and stretch buttons show, 48 x 48 pixels each.
+#define BMP_TRANS2DICON "BMPTRANS2DICON"
+
+// ---- printing
+#define IDD_DLGPRINTPARA 1538
+#define IDC_PRINT_FLAG1 1496
+#define IDC_PRINT_FLAG2 1495
+#define IDC_PRINT_NUMBER 1497
+#define IDC_SPINPRINTNUMBER 1498
+#define IDC_PRINT_DRAWWIDTH 1499
+#define IDC_PRINT_DRAWHEIGHT 1500
+#define IDC_PRINT_PAGEWIDTH 1501
+#define IDC_PRINT_PAGEHEIGHT 1502
+#define IDC_PRINT_SCALE 1503
+#define IDC_SPINPRINTSCALE 1504
+#define IDC_PRINT_OUTWIDTH 1505
+#define IDC_PRINT_OUTHEIGHT 1506
+#define IDC_PRINT_FIT 1507
+#define IDC_PRINT_SHEETS 1508
+#define IDC_PRINT_CHOICE 1509 // radio group 1509 ... 1513
+#define IDC_PRINT_USECOLOR 1518
+#define IDC_PRINT_COLOR 1519
+// The captions of the parallel split's picture buttons, which name their bitmaps (with U, D, F, X).
+#define PALSPLIT_CAPTION_HORZ "PALSPLITH"
+#define PALSPLIT_CAPTION_VERT "PALSPLITV"
+#define PALSPLIT_CAPTION_ANGLED "PALSPLITA"
