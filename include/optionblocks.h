@@ -42,7 +42,7 @@ static_assert(sizeof(tagDEFSIZE2) == 12);
 
 // Block 13, 32 bytes.
 struct tagGRIDSET {
-    float fValue[6];   // offset 0: mm, value i at offset 4 x i
+    float fValue[6];    // offset 0: mm, value i at offset 4 x i
     int32_t bCheck1022; // offset 24
     int32_t bCheck1021; // offset 28
 };
@@ -51,10 +51,10 @@ static_assert(sizeof(tagGRIDSET) == 32 && offsetof(tagGRIDSET, bCheck1022) == 24
 
 // Block 14, 28 bytes.
 struct tagDISPLAYSET {
-    int32_t bSwitch[4];   // offset 0: checks 1205 to 1208
-    float fLength;        // offset 16: mm
+    int32_t bSwitch[4];    // offset 0: checks 1205 to 1208
+    float fLength;         // offset 16: mm
     int32_t nSnapDistance; // offset 20: pixels, 1 or more
-    int32_t nRadio;       // offset 24: radio group 1334
+    int32_t nRadio;        // offset 24: radio group 1334
 };
 static_assert(sizeof(tagDISPLAYSET) == 28 && offsetof(tagDISPLAYSET, fLength) == 16 &&
               offsetof(tagDISPLAYSET, nSnapDistance) == 20 && offsetof(tagDISPLAYSET, nRadio) == 24);

@@ -38,16 +38,16 @@ static_assert(sizeof(tagJUMPLENGTHREC) == 8);
 
 // 1222 (the multiple-output page) and 1236 (the multiple-output dialog): 12 bytes.
 struct tagOUTMULTIREC {
-    int32_t nCount;  // offset 0
-    float fLength1;  // offset 4: mm (1293)
-    float fLength2;  // offset 8: mm (1294)
+    int32_t nCount; // offset 0
+    float fLength1; // offset 4: mm (1293)
+    float fLength2; // offset 8: mm (1294)
 };
 static_assert(sizeof(tagOUTMULTIREC) == 12 && offsetof(tagOUTMULTIREC, fLength2) == 8);
 
 // 1223, the third page of the more sheet: 8 bytes.
 struct tagOUTMOREREC {
-    int32_t bCheck;  // offset 0: 1295
-    float fLength;   // offset 4: mm (1294)
+    int32_t bCheck; // offset 0: 1295
+    float fLength;  // offset 4: mm (1294)
 };
 static_assert(sizeof(tagOUTMOREREC) == 8);
 

@@ -124,12 +124,12 @@ public:
     ~CDlgPlatDesign() override;
     BOOL OnInitDialog() override;
 
-    CComboBox m_comboTable;      // IDC_PLAT_TABLE
-    CColorHintListBox m_list;    // IDC_PLAT_COLOR_LIST
-    CWnd* m_pView = nullptr;     // the platform view that owns the entries
-    int m_nCurTable = -1;        // the table the entries came from, -1 for none
-    int m_nColorNum = 0;         // colours of the drawing
-    int* m_pColors = nullptr;    // their RGB values; new[] by the view, freed by the panel
+    CComboBox m_comboTable;            // IDC_PLAT_TABLE
+    CColorHintListBox m_list;          // IDC_PLAT_COLOR_LIST
+    CWnd* m_pView = nullptr;           // the platform view that owns the entries
+    int m_nCurTable = -1;              // the table the entries came from, -1 for none
+    int m_nColorNum = 0;               // colours of the drawing
+    int* m_pColors = nullptr;          // their RGB values; new[] by the view, freed by the panel
     tagPlatPara* m_pEntries = nullptr; // one per colour, the view's
 
 protected:

@@ -54,9 +54,9 @@ public:
     int m_nLengthUnit = 0;       // index in the length unit list
     int m_nLanguage = 0;         // index in the language list
     int m_bCheck1204 = 0;
-    int m_nSpeedUnit = 0;        // index in the speed unit list
-    int m_nSpeedDecimals = 2;    // 1016
-    float m_fSpeedStep = 0.1f;   // 1015
+    int m_nSpeedUnit = 0;      // index in the speed unit list
+    int m_nSpeedDecimals = 2;  // 1016
+    float m_fSpeedStep = 0.1f; // 1015
     CUnitList m_lengthUnits;
     CUnitList m_speedUnits;
     tagLENGTHUNIT m_lengthUnit{}; // block 8
@@ -95,10 +95,10 @@ public:
 
     // In the member order: 1217, 1221, 1220, 1218, 1213, 1222, 1225, 1224, 1215, 1223, 1216, 1214, 1212.
     COptionColorCombo m_combo[OPTION_ELEMENT_COMBOS];
-    CCMBBrushColor m_comboBackground;     // 1219
-    int m_nIndex[COLORSET_ENTRIES]{};     // palette index of each element colour
-    tagOPTIONPALETTE m_palette{};         // block 16
-    tagCOLORSET m_colors{};               // block 15
+    CCMBBrushColor m_comboBackground; // 1219
+    int m_nIndex[COLORSET_ENTRIES]{}; // palette index of each element colour
+    tagOPTIONPALETTE m_palette{};     // block 16
+    tagCOLORSET m_colors{};           // block 15
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -135,8 +135,8 @@ public:
     CEditMetric m_editLength; // 1209
     int m_bSwitch[4]{};       // 1205 to 1208
     float m_fLength = 0.2f;
-    int m_nSnapDistance = 8;  // 1210
-    int m_nRadio = 1;         // 1334
+    int m_nSnapDistance = 8;   // 1210
+    int m_nRadio = 1;          // 1334
     tagDISPLAYSET m_display{}; // block 14
 
 protected:
@@ -155,8 +155,8 @@ public:
     CEditMetric m_edit[6]; // 1020 down to 1015
     int m_bCheck1022 = 0;
     int m_bCheck1021 = 0;
-    float m_fValue[6]{};   // block offsets 0 to 20, edits 1015 to 1020
-    tagGRIDSET m_grid{};   // block 13
+    float m_fValue[6]{}; // block offsets 0 to 20, edits 1015 to 1020
+    tagGRIDSET m_grid{}; // block 13
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -114,9 +114,9 @@ protected:
 class SHAREDUI_API COutSetPanel : public CDlgUnit {
     DECLARE_DYNAMIC(COutSetPanel)
 public:
-    CProgressCtrl m_progress;  // 1282
-    CEditMetric m_editWidth;   // 1241
-    CEditMetric m_editHeight;  // 1242
+    CProgressCtrl m_progress; // 1282
+    CEditMetric m_editWidth;  // 1241
+    CEditMetric m_editHeight; // 1242
     float m_fHeight = 0;
     float m_fWidth = 0;
     tagNEW2DCUTOUTPARA* m_pPara = nullptr;
@@ -152,11 +152,11 @@ public:
 
     int m_bCheck1280 = 0;
     int m_bCheck1239 = 0;
-    int m_bOutputAll = 0;   // 1283
-    int m_bRotate = 0;      // 1240
-    int m_bColor = 0;       // 1238
-    UINT m_nPageCount = 0;  // 1285
-    CString m_strPageText;  // 1284
+    int m_bOutputAll = 0;  // 1283
+    int m_bRotate = 0;     // 1240
+    int m_bColor = 0;      // 1238
+    UINT m_nPageCount = 0; // 1285
+    CString m_strPageText; // 1284
     int m_nRadio1233 = -1;
     int m_nRadio1273 = -1;
     int m_bCheck1289 = 0;

@@ -109,7 +109,9 @@ BOOL CDlgHintList::PreTranslateMessage(MSG* pMsg) {
     return CDialogBar::PreTranslateMessage(pMsg);
 }
 
-void CDlgHintList::OnDblclkList() { ShowSelected(); }
+void CDlgHintList::OnDblclkList() {
+    ShowSelected();
+}
 
 void CDlgHintList::OnPrev() {
     const int sel = m_list.GetCurSel();
@@ -141,7 +143,9 @@ void CDlgHintList::OnUpdateNext(CCmdUI* pCmdUI) {
     pCmdUI->Enable(sel < 0 || sel < m_list.GetCount() - 1);
 }
 
-void CDlgHintList::OnUpdateClose(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+void CDlgHintList::OnUpdateClose(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(TRUE);
+}
 
 void CDlgHintList::OnSize(UINT nType, int cx, int cy) {
     CDialogBar::OnSize(nType, cx, cy);

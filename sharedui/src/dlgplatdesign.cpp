@@ -1,6 +1,7 @@
 // The platform design panel and its colour parameter dialogs (dlgplatdesign.h).
 #include "dlgplatdesign.h"
 
+#include "pagetemplates.h"
 #include "platparafile.h"
 
 #include <algorithm>
@@ -8,23 +9,7 @@
 
 namespace {
 
-constexpr DWORD kTab = WS_TABSTOP;
-constexpr DWORD kEdit = kTab | ES_AUTOHSCROLL;
-constexpr DWORD kCheck = kTab | BS_AUTOCHECKBOX;
-constexpr DWORD kPush = kTab | BS_PUSHBUTTON;
-constexpr DWORD kSpin = UDS_ALIGNRIGHT | UDS_ARROWKEYS;
-
-// Radio buttons with consecutive ids in a row, the first starting the group.
-void AddRadios(winport::DialogTemplate& t, int first, int count, int y) {
-    for (int i = 0; i < count; ++i)
-        t.items.push_back({first + i, "Button", "", (DWORD)(kTab | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0)),
-                           7 + 40 * i, y, 36, 10});
-}
-
-void AddOkCancel(winport::DialogTemplate& t) {
-    t.items.push_back({IDOK, "Button", "", kTab | BS_DEFPUSHBUTTON, t.cx - 110, t.cy - 21, 50, 14});
-    t.items.push_back({IDCANCEL, "Button", "", kPush, t.cx - 57, t.cy - 21, 50, 14});
-}
+using namespace sharedui::tmpl;
 
 void RegisterPlatTemplates() {
     static std::once_flag once;
@@ -41,37 +26,35 @@ void RegisterPlatTemplates() {
         };
         all.push_back(design);
 
-        winport::DialogTemplate color{IDD_PLAT_COLOR_SET, "", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 220,
-                                      150, {}};
-        AddRadios(color, IDC_PLAT_MODE, 3, 7);
+        winport::DialogTemplate color{
+            IDD_PLAT_COLOR_SET, "", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 220, 150, {}};
+        AddConsecutiveRadios(color, IDC_PLAT_MODE, 3, 7);
         color.items.push_back({IDC_PLAT_COUNT, "Edit", "", kEdit | WS_GROUP, 60, 22, 50, 12});
         color.items.push_back({IDC_PLAT_COUNT_SPIN, "msctls_updown32", "", kSpin, 110, 22, 10, 12});
         color.items.push_back({IDC_PLAT_HALVING, "Button", "", kCheck, 130, 22, 60, 10});
         color.items.push_back({IDC_PLAT_LENGTH1, "Edit", "", kEdit, 60, 37, 60, 12});
         color.items.push_back({IDC_PLAT_LENGTH2, "Edit", "", kEdit, 60, 52, 60, 12});
         color.items.push_back({IDC_PLAT_VALUE, "Edit", "", kEdit, 60, 67, 60, 12});
-        AddRadios(color, IDC_PLAT_CHOICE, 3, 82);
+        AddConsecutiveRadios(color, IDC_PLAT_CHOICE, 3, 82);
         color.items.push_back({IDC_PLAT_STYLE, "Button", "", kPush | WS_GROUP, 7, 100, 60, 14});
         AddOkCancel(color);
         all.push_back(color);
 
         winport::DialogTemplate entry{IDD_PLAT_ENTRY_STYLE, "", WS_CHILD | WS_CAPTION, 0, 0, 200, 80, {}};
-        AddRadios(entry, IDC_PLAT_ENTRY_RADIO, 3, 7);
+        AddConsecutiveRadios(entry, IDC_PLAT_ENTRY_RADIO, 3, 7);
         entry.items.push_back({IDC_PLAT_ENTRY_ANGLE, "Edit", "", kEdit | WS_GROUP, 60, 22, 50, 12});
         entry.items.push_back({IDC_PLAT_ENTRY_LENGTH, "Edit", "", kEdit, 60, 37, 60, 12});
         entry.items.push_back({IDC_PLAT_ENTRY_SPIN, "msctls_updown32", "", kSpin, 110, 22, 10, 12});
         all.push_back(entry);
 
         winport::DialogTemplate exit{IDD_PLAT_EXIT_STYLE, "", WS_CHILD | WS_CAPTION, 0, 0, 200, 80, {}};
-        AddRadios(exit, IDC_PLAT_EXIT_RADIO, 3, 7);
+        AddConsecutiveRadios(exit, IDC_PLAT_EXIT_RADIO, 3, 7);
         exit.items.push_back({IDC_PLAT_EXIT_ANGLE, "Edit", "", kEdit | WS_GROUP, 60, 22, 50, 12});
         exit.items.push_back({IDC_PLAT_EXIT_SPIN, "msctls_updown32", "", kSpin, 110, 22, 10, 12});
         exit.items.push_back({IDC_PLAT_EXIT_LENGTH, "Edit", "", kEdit, 60, 37, 60, 12});
         all.push_back(exit);
 
-        for (const winport::DialogTemplate& t : all)
-            if (!winport::FindDialogTemplate(t.id))
-                winport::RegisterDialogTemplate(t);
+        RegisterMissing(all);
     });
 }
 
@@ -83,11 +66,14 @@ UINT Templates(UINT id) {
 // An angle stepped by a spin, without a limit.
 void StepAngle(CWnd* page, int edit, NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
-    const int angle = (int)page->GetDlgItemInt(edit, nullptr, TRUE) - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
+    const int angle =
+        (int)page->GetDlgItemInt(edit, nullptr, TRUE) - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
     page->SetDlgItemInt(edit, (UINT)angle, TRUE);
 }
 
-float ShownLength(float length) { return length < PLAT_LENGTH_MIN ? 1.0f : length; }
+float ShownLength(float length) {
+    return length < PLAT_LENGTH_MIN ? 1.0f : length;
+}
 
 } // namespace
 
@@ -288,7 +274,9 @@ END_MESSAGE_MAP()
 
 CDlgPlatDesign::CDlgPlatDesign(CWnd* pParent) : CDialog(Templates(IDD_PLAT_DESIGN), pParent) {}
 
-CDlgPlatDesign::~CDlgPlatDesign() { FreeColors(); }
+CDlgPlatDesign::~CDlgPlatDesign() {
+    FreeColors();
+}
 
 void CDlgPlatDesign::FreeColors() {
     delete[] m_pColors;

@@ -3,6 +3,7 @@
 
 #include "dlglmtset.h"
 #include "dlgpararecord.h"
+#include "pagetemplates.h"
 #include "shareduibase.h"
 #include "syspara.h"
 
@@ -13,17 +14,15 @@
 
 namespace {
 
-constexpr DWORD kTab = WS_TABSTOP;
-constexpr DWORD kEdit = kTab | ES_AUTOHSCROLL;
-constexpr DWORD kCheck = kTab | BS_AUTOCHECKBOX;
-constexpr DWORD kDropList = kTab | CBS_DROPDOWNLIST | WS_VSCROLL;
-constexpr DWORD kSpin = UDS_ALIGNRIGHT | UDS_ARROWKEYS;
+using namespace sharedui::tmpl;
 
 // The element index of block 15 behind each colour combo, in member order.
 constexpr int kElementCombos[OPTION_ELEMENT_COMBOS] = {1217, 1221, 1220, 1218, 1213, 1222, 1225,
-                                                        1224, 1215, 1223, 1216, 1214, 1212};
+                                                       1224, 1215, 1223, 1216, 1214, 1212};
 // Combos 1212 to 1225 stand for elements 0 to 13; 1219 is the background.
-int ElementOfCombo(int id) { return id - 1212; }
+int ElementOfCombo(int id) {
+    return id - 1212;
+}
 
 constexpr int kDefSizeEdits[10] = {1014, 1015, 1016, 1023, 1024, 1025, 1026, 1027, 1028, 1029};
 constexpr int kGridEdits[6] = {1015, 1016, 1017, 1018, 1019, 1020};
@@ -31,13 +30,9 @@ constexpr int kDisplayChecks[4] = {1205, 1206, 1207, 1208};
 constexpr int kDisplayRadio = 1334;
 constexpr int kCommRadio = 1363;
 
-void AddRadioGroup(winport::DialogTemplate& t, int group, int buttons, int y) {
-    for (int i = 0; i < buttons; ++i)
-        t.items.push_back({RadioButtonId(group, i), "Button", "",
-                           (DWORD)(kTab | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0)), 7 + 40 * i, y, 36, 10});
+winport::DialogTemplate Page(UINT id) {
+    return {id, "", WS_CHILD | WS_CAPTION, 0, 0, 250, 200, {}};
 }
-
-winport::DialogTemplate Page(UINT id) { return {id, "", WS_CHILD | WS_CAPTION, 0, 0, 250, 200, {}}; }
 
 void RegisterOptionTemplates() {
     static std::once_flag once;
@@ -45,21 +40,29 @@ void RegisterOptionTemplates() {
         std::vector<winport::DialogTemplate> all;
         winport::DialogTemplate base = Page(IDD_PAGE_BASECFG);
         base.items = {
-            {1009, "ComboBox", "", kDropList, 80, 7, 100, 80},     {1011, "Edit", "", kEdit, 80, 22, 40, 12},
-            {1012, "msctls_updown32", "", kSpin, 120, 22, 10, 12}, {1010, "Edit", "", kEdit, 80, 37, 40, 12},
-            {1014, "ComboBox", "", kDropList, 80, 52, 100, 80},    {1016, "Edit", "", kEdit, 80, 67, 40, 12},
-            {1017, "msctls_updown32", "", kSpin, 120, 67, 10, 12}, {1015, "Edit", "", kEdit, 80, 82, 40, 12},
-            {1005, "Edit", "", kEdit, 80, 97, 40, 12},             {1006, "msctls_updown32", "", kSpin, 120, 97, 10, 12},
-            {1007, "Edit", "", kEdit, 80, 112, 40, 12},            {1008, "msctls_updown32", "", kSpin, 120, 112, 10, 12},
-            {1013, "ComboBox", "", kDropList, 80, 127, 100, 80},   {1204, "Button", "", kCheck, 7, 142, 100, 10},
+            {1009, "ComboBox", "", kDropList, 80, 7, 100, 80},
+            {1011, "Edit", "", kEdit, 80, 22, 40, 12},
+            {1012, "msctls_updown32", "", kSpin, 120, 22, 10, 12},
+            {1010, "Edit", "", kEdit, 80, 37, 40, 12},
+            {1014, "ComboBox", "", kDropList, 80, 52, 100, 80},
+            {1016, "Edit", "", kEdit, 80, 67, 40, 12},
+            {1017, "msctls_updown32", "", kSpin, 120, 67, 10, 12},
+            {1015, "Edit", "", kEdit, 80, 82, 40, 12},
+            {1005, "Edit", "", kEdit, 80, 97, 40, 12},
+            {1006, "msctls_updown32", "", kSpin, 120, 97, 10, 12},
+            {1007, "Edit", "", kEdit, 80, 112, 40, 12},
+            {1008, "msctls_updown32", "", kSpin, 120, 112, 10, 12},
+            {1013, "ComboBox", "", kDropList, 80, 127, 100, 80},
+            {1204, "Button", "", kCheck, 7, 142, 100, 10},
         };
         all.push_back(base);
 
         winport::DialogTemplate color = Page(IDD_PAGE_COLORSET);
         for (int id = 1212; id <= 1225; ++id)
-            color.items.push_back({id, "ComboBox", "",
-                                   (DWORD)(kDropList | CBS_OWNERDRAWFIXED | (id == IDC_COLOR_BACKGROUND ? 0 : CBS_HASSTRINGS)),
-                                   80, 7 + 13 * (id - 1212), 60, 80});
+            color.items.push_back(
+                {id, "ComboBox", "",
+                 (DWORD)(kDropList | CBS_OWNERDRAWFIXED | (id == IDC_COLOR_BACKGROUND ? 0 : CBS_HASSTRINGS)),
+                 80, 7 + 13 * (id - 1212), 60, 80});
         color.items.push_back({IDC_COLOR_EDIT_PALETTE, "Button", "", kTab | BS_PUSHBUTTON, 150, 7, 60, 14});
         all.push_back(color);
 
@@ -93,9 +96,7 @@ void RegisterOptionTemplates() {
         AddRadioGroup(comm, kCommRadio, 3, 37);
         all.push_back(comm);
 
-        for (const winport::DialogTemplate& t : all)
-            if (!winport::FindDialogTemplate(t.id))
-                winport::RegisterDialogTemplate(t);
+        RegisterMissing(all);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "dlginputpassword.h"
 #include "dlglmtset.h"
 #include "dlgpararecord.h"
+#include "pagetemplates.h"
 #include "syspara.h"
 
 #include <cmath>
@@ -13,11 +14,8 @@
 
 namespace {
 
-constexpr DWORD kTab = WS_TABSTOP;
-constexpr DWORD kEdit = kTab | ES_AUTOHSCROLL;
-constexpr DWORD kCheck = kTab | BS_AUTOCHECKBOX;
-constexpr DWORD kPush = kTab | BS_PUSHBUTTON;
-constexpr DWORD kSpin = UDS_ALIGNRIGHT | UDS_ARROWKEYS;
+using namespace sharedui::tmpl;
+
 constexpr int kMultiCheck = 1290;
 constexpr int kMultiCount = 1291;
 constexpr int kMultiSpin = 1292;
@@ -27,12 +25,6 @@ constexpr int kMoreCheck = 1295;
 constexpr int kOutMultiCount = 1330;
 constexpr int kOutMultiSpin = 1332;
 constexpr int kMorePagesControls[] = {IDC_OUT_ALL, IDC_OUT_PAGE_COUNT, IDC_OUT_PAGE_TEXT, 1280};
-
-void AddRadioGroup(winport::DialogTemplate& t, int group, int buttons, int y) {
-    for (int i = 0; i < buttons; ++i)
-        t.items.push_back({RadioButtonId(group, i), "Button", "",
-                           (DWORD)(kTab | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0)), 7 + 40 * i, y, 36, 10});
-}
 
 void AddPanelCommon(winport::DialogTemplate& t) {
     t.items.push_back({IDC_OUT_WIDTH, "Edit", "", kEdit | WS_GROUP, 60, 7, 60, 12});
@@ -78,10 +70,12 @@ void RegisterOutputTemplates() {
         all.push_back(multi);
 
         winport::DialogTemplate more{IDD_2D_OUT_MORE, "", WS_CHILD | WS_CAPTION, 0, 0, 200, 80, {}};
-        more.items = {{kMoreCheck, "Button", "", kCheck, 7, 7, 80, 10}, {kLength2, "Edit", "", kEdit, 60, 22, 60, 12}};
+        more.items = {{kMoreCheck, "Button", "", kCheck, 7, 7, 80, 10},
+                      {kLength2, "Edit", "", kEdit, 60, 22, 60, 12}};
         all.push_back(more);
 
-        winport::DialogTemplate outMulti{IDD_OUT_MULTI, "", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 200, 100, {}};
+        winport::DialogTemplate outMulti{IDD_OUT_MULTI, "", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 200,
+                                         100,           {}};
         outMulti.items = {
             {kOutMultiCount, "Edit", "", kEdit, 60, 7, 40, 12},
             {kOutMultiSpin, "msctls_updown32", "", kSpin, 100, 7, 10, 12},
@@ -92,9 +86,7 @@ void RegisterOutputTemplates() {
         };
         all.push_back(outMulti);
 
-        for (const winport::DialogTemplate& t : all)
-            if (!winport::FindDialogTemplate(t.id))
-                winport::RegisterDialogTemplate(t);
+        RegisterMissing(all);
     });
 }
 
@@ -103,7 +95,9 @@ UINT Templates(UINT id) {
     return id;
 }
 
-template <class T> void ReadRecord(WORD id, T& record) { sharedui::ReadDlgParaRecord(id, &record, sizeof record); }
+template <class T> void ReadRecord(WORD id, T& record) {
+    sharedui::ReadDlgParaRecord(id, &record, sizeof record);
+}
 template <class T> void WriteRecord(WORD id, const T& record) {
     sharedui::WriteDlgParaRecord(id, &record, sizeof record);
 }
@@ -179,7 +173,8 @@ void CPageOutMulti::OnMulti() {
 
 void CPageOutMulti::OnDeltaposCount(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
-    m_nCount = std::max((int)GetDlgItemInt(kMultiCount, nullptr, TRUE) - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta, 1);
+    m_nCount = std::max(
+        (int)GetDlgItemInt(kMultiCount, nullptr, TRUE) - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta, 1);
     SetDlgItemInt(kMultiCount, (UINT)m_nCount, TRUE);
 }
 
@@ -250,7 +245,8 @@ BOOL CDlgOutMulti::OnInitDialog() {
 
 void CDlgOutMulti::OnDeltaposCount(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
-    m_nCount = std::max((int)GetDlgItemInt(kOutMultiCount, nullptr, TRUE) - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta, 0);
+    m_nCount = std::max(
+        (int)GetDlgItemInt(kOutMultiCount, nullptr, TRUE) - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta, 0);
     SetDlgItemInt(kOutMultiCount, (UINT)m_nCount, TRUE);
 }
 
@@ -306,9 +302,13 @@ void COutSetPanel::OnStart() {
         m_pOwner->SendMessage(WM_PREPARECUTDATA, 0, (LPARAM)&m_progress);
 }
 
-void COutSetPanel::OnUpdateCheck() { UpdatePanel(); }
+void COutSetPanel::OnUpdateCheck() {
+    UpdatePanel();
+}
 
-void COutSetPanel::OnKillfocusSize() { SizeChanged(); }
+void COutSetPanel::OnKillfocusSize() {
+    SizeChanged();
+}
 
 BOOL COutSetPanel::PreTranslateMessage(MSG* pMsg) {
     if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP) && pMsg->wParam == VK_RETURN) {
@@ -331,7 +331,8 @@ void COutSetPanel::OnMaterial() {
     ReadSystemPara(file, SYSPARA_MATERIAL_BLOCK, &sizes);
     const tagLENGTHUNIT unit = ReadUnitRecord(SYSPARA_LENGTH_UNIT_BLOCK);
     CString format;
-    format.Format("%%s(%%.%df,%%.%df)%s", unit.nDecimals, unit.nDecimals, (LPCTSTR)FormatLiteral(unit.szLabel));
+    format.Format("%%s(%%.%df,%%.%df)%s", unit.nDecimals, unit.nDecimals,
+                  (LPCTSTR)FormatLiteral(unit.szLabel));
     CDlgPopupList list(this);
     for (int i = 0; i < MATERIAL_SIZE_COUNT; ++i) {
         const tagMATERIALSIZE& e = sizes.entry[i];
@@ -449,7 +450,8 @@ BOOL CDlg2DOutSet::OnInitDialog() {
         m_fWidth = m_pPara->fMaterialWidth;
         m_fHeight = m_pPara->fMaterialHeight;
         m_bOutputAll = m_pPara->bOutputAll;
-        m_strPageText = CString(m_pPara->szPageText, (int)strnlen(m_pPara->szPageText, sizeof m_pPara->szPageText));
+        m_strPageText =
+            CString(m_pPara->szPageText, (int)strnlen(m_pPara->szPageText, sizeof m_pPara->szPageText));
         m_bCheck1280 = m_pPara->bCheck1280;
     }
     m_nPageCount = 0;
@@ -532,8 +534,8 @@ LRESULT CDlg2DOutSet::OnPageNumber(WPARAM wParam, LPARAM) {
 
 void CDlg2DOutSet::OnDestroy() {
     UpdateData(TRUE);
-    tagCUTOUTSETREC r{m_bCheck1280, m_bCheck1239, m_bOutputAll, m_bRotate,    m_bColor,
-                      (int32_t)m_nPageCount, m_fHeight, m_fWidth, m_nRadio1233, m_nRadio1273, {}};
+    tagCUTOUTSETREC r{m_bCheck1280, m_bCheck1239, m_bOutputAll, m_bRotate,    m_bColor, (int32_t)m_nPageCount,
+                      m_fHeight,    m_fWidth,     m_nRadio1233, m_nRadio1273, {}};
     strncpy(r.szPageText, m_strPageText, sizeof r.szPageText - 1);
     WriteRecord(DLGPARA_CUTOUTSET, r);
     COutSetPanel::OnDestroy();

@@ -31,7 +31,8 @@ protected:
         DialogFolderTest::SetUp();
         ASSERT_TRUE(m_frame.Create(nullptr, "main"));
         m_app.m_pMainWnd = &m_frame;
-        ASSERT_TRUE(m_view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 300), &m_frame, 1));
+        ASSERT_TRUE(
+            m_view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 300), &m_frame, 1));
         memset(&m_para, 0, sizeof m_para);
     }
     void TearDown() override {
@@ -65,13 +66,10 @@ TEST(OutputPages, CountAlongBothSides) {
         bool turned;
         UINT pages;
     } cases[] = {
-        {250, 150, 100, 100, false, 6},
-        {300, 100, 100, 100, false, 3},        // a rest of 0 adds no page
-        {300.000005, 100, 100, 100, false, 3}, // nor one within the margin
-        {300.0001, 100, 100, 100, false, 4},
-        {250, 150, 100, 200, true, 4},         // turned: H by mw, W by mh
-        {250, 150, 200, 100, true, 3},
-        {250, 150, 0, 100, false, 0},
+        {250, 150, 100, 100, false, 6},        {300, 100, 100, 100, false, 3}, // a rest of 0 adds no page
+        {300.000005, 100, 100, 100, false, 3},                                 // nor one within the margin
+        {300.0001, 100, 100, 100, false, 4},   {250, 150, 100, 200, true, 4},  // turned: H by mw, W by mh
+        {250, 150, 200, 100, true, 3},         {250, 150, 0, 100, false, 0},
         {250, 150, 100, 0.00001, false, 0},
     };
     for (const auto& c : cases)
@@ -85,11 +83,9 @@ TEST_F(OutputPanelTest, PageRecountWhenTheCutterPanelOpens) {
         UINT pages;
         bool turned, enabled;
     } cases[] = {
-        {250, 150, 100, 100, 6, false, true},
-        {300, 100, 100, 100, 3, false, true},
-        {90, 90, 100, 100, 1, false, false},
-        {150, 80, 100, 200, 1, true, false}, // fits only turned
-        {250, 150, 0, 100, 0, false, false}, // no material
+        {250, 150, 100, 100, 6, false, true}, {300, 100, 100, 100, 3, false, true},
+        {90, 90, 100, 100, 1, false, false},  {150, 80, 100, 200, 1, true, false}, // fits only turned
+        {250, 150, 0, 100, 0, false, false},                                       // no material
     };
     for (const auto& c : cases) {
         m_para.fMaterialWidth = c.mw;
