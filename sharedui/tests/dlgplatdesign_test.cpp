@@ -46,7 +46,7 @@ TEST_F(PlatDesignTest, HalvingAndTheCountLimits) {
         const struct {
             int typed, delta;
             UINT shown;
-        } steps[] = {{1, 1, 1}, {2, 1, 1}, {249, -1, 250}, {250, -3, 250}, {5, -2, 7}};
+        } steps[] = {{1, 1, 1}, {2, 1, 1}, {1, 3, 1}, {249, -1, 250}, {250, -3, 250}, {5, -2, 7}};
         for (const auto& s : steps) {
             d.SetDlgItemInt(IDC_PLAT_COUNT, (UINT)s.typed);
             winport::user::SpinClick(d.GetDlgItem(IDC_PLAT_COUNT_SPIN)->m_hWnd, -s.delta);
