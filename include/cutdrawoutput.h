@@ -22,9 +22,37 @@
 #pragma pack(push, 1)
 // The cutter parameter block: 240 bytes. Bytes other than the named fields belong to the caller.
 struct tagNEW2DCUTOUTPARA {
-    BYTE head[16];        // offset 0: the caller's
-    INT32 nColorIndex;    // offset 16: colour index of the job
-    BYTE settings[196];   // offset 20: the caller's cutter settings
+    union {
+        BYTE head[16]; // offset 0: the caller's
+        struct {
+            INT32 nHead0;      // offset 0: the caller's
+            INT32 bCheck1297;  // offset 4: panel check 1297
+            INT32 nRadio1233;  // offset 8: cutter panel radio group 1233
+            INT32 nRadio1273;  // offset 12: cutter panel radio group 1273
+        };
+    };
+    INT32 nColorIndex; // offset 16: colour index of the job; -1 for all colours
+    union {
+        BYTE settings[196]; // offset 20: the caller's cutter settings
+        struct {
+            INT32 bCheck1289;       // offset 20: cutter panel check 1289
+            INT32 bCheck1239;       // offset 24: panel check 1239
+            INT32 bRotate;          // offset 28: turn the drawing to fit the material (check 1240)
+            float fMaterialWidth;   // offset 32: mm
+            float fMaterialHeight;  // offset 36: mm
+            INT32 bOutputAll;       // offset 40: output all pages (check 1283)
+            char szPageText[128];   // offset 44: pages to output, zero-terminated
+            INT32 bCheck1280;       // offset 172: cutter panel check 1280
+            float fJumpLength1;     // offset 176: mm
+            float fJumpLength2;     // offset 180: mm
+            INT32 nMultiCount;      // offset 184: multiple output count; the sign switches it on (+) or off
+            float fMultiLength1;    // offset 188: mm
+            float fMultiLength2;    // offset 192: mm
+            float fMoreLength;      // offset 196: mm, the third page of the more sheet
+            INT32 bMoreCheck;       // offset 200: the check of that page
+            BYTE reserved204[12];   // offset 204: the caller's
+        };
+    };
     INT32 bExtentValid;   // offset 216: 0 until the first point is mapped
     INT32 nMinX;          // offset 220: smallest x of all mapped points, dots
     INT32 nMinY;          // offset 224: smallest y, dots
@@ -64,6 +92,15 @@ struct tagGRAVEKNIFESTYLE {
 };
 #pragma pack(pop)
 static_assert(sizeof(tagNEW2DCUTOUTPARA) == 240);
+static_assert(offsetof(tagNEW2DCUTOUTPARA, bCheck1297) == 4 && offsetof(tagNEW2DCUTOUTPARA, nRadio1273) == 12 &&
+              offsetof(tagNEW2DCUTOUTPARA, bCheck1289) == 20 && offsetof(tagNEW2DCUTOUTPARA, bRotate) == 28 &&
+              offsetof(tagNEW2DCUTOUTPARA, fMaterialWidth) == 32 &&
+              offsetof(tagNEW2DCUTOUTPARA, bOutputAll) == 40 && offsetof(tagNEW2DCUTOUTPARA, szPageText) == 44 &&
+              offsetof(tagNEW2DCUTOUTPARA, bCheck1280) == 172 &&
+              offsetof(tagNEW2DCUTOUTPARA, fJumpLength1) == 176 &&
+              offsetof(tagNEW2DCUTOUTPARA, nMultiCount) == 184 &&
+              offsetof(tagNEW2DCUTOUTPARA, fMultiLength2) == 192 &&
+              offsetof(tagNEW2DCUTOUTPARA, fMoreLength) == 196 && offsetof(tagNEW2DCUTOUTPARA, bMoreCheck) == 200);
 static_assert(offsetof(tagNEW2DCUTOUTPARA, nColorIndex) == 16 &&
               offsetof(tagNEW2DCUTOUTPARA, bExtentValid) == 216 &&
               offsetof(tagNEW2DCUTOUTPARA, nMinX) == 220 && offsetof(tagNEW2DCUTOUTPARA, nMaxY) == 232 &&

@@ -22,6 +22,7 @@ struct State {
     std::vector<winport::user::MessageBoxRecord> boxes;
     std::deque<winport::user::FileDialogAnswer> files;
     std::deque<std::pair<int, COLORREF>> colors;
+    std::deque<std::vector<std::pair<int, COLORREF>>> customColorEdits;
     std::deque<std::pair<int, std::string>> folders;
     std::vector<winport::user::CommonDialogRecord> commons;
 };
@@ -83,6 +84,7 @@ void Reset() {
     S().boxes.clear();
     S().files.clear();
     S().colors.clear();
+    S().customColorEdits.clear();
     S().folders.clear();
     S().commons.clear();
 }
@@ -218,6 +220,11 @@ void AnswerNextColorDialog(int result, COLORREF color) {
     S().colors.emplace_back(result, color);
 }
 
+void EditNextCustomColors(const std::vector<std::pair<int, COLORREF>>& edits) {
+    std::lock_guard<std::mutex> g(S().m);
+    S().customColorEdits.push_back(edits);
+}
+
 void AnswerNextFolderDialog(int result, const std::string& folder) {
     std::lock_guard<std::mutex> g(S().m);
     S().folders.emplace_back(result, folder);
@@ -288,6 +295,15 @@ bool TakeColorAnswer(int& result, COLORREF& color) {
         return false;
     std::tie(result, color) = S().colors.front();
     S().colors.pop_front();
+    return true;
+}
+
+bool TakeCustomColorEdits(std::vector<std::pair<int, COLORREF>>& edits) {
+    std::lock_guard<std::mutex> g(S().m);
+    if (S().customColorEdits.empty())
+        return false;
+    edits = S().customColorEdits.front();
+    S().customColorEdits.pop_front();
     return true;
 }
 

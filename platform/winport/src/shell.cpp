@@ -170,9 +170,14 @@ INT_PTR CColorDialog::DoModal() {
     int result = IDCANCEL;
     COLORREF color = 0;
     const COLORREF start = m_cc.rgbResult;
-    if (winport::detail::TakeColorAnswer(result, color) && result == IDOK)
+    if (winport::detail::TakeColorAnswer(result, color) && result == IDOK) {
         m_cc.rgbResult = color;
-    else
+        std::vector<std::pair<int, COLORREF>> edits;
+        if (winport::detail::TakeCustomColorEdits(edits) && m_cc.lpCustColors)
+            for (const auto& [slot, custom] : edits)
+                if (slot >= 0 && slot < 16)
+                    m_cc.lpCustColors[slot] = custom;
+    } else
         result = IDCANCEL;
     winport::detail::RecordColorDialog(start, m_cc.Flags, result);
     return result;

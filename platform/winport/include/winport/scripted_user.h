@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace winport::user {
@@ -69,6 +70,9 @@ struct FileDialogAnswer {
 WINPORT_API void AnswerNextFileDialog(const FileDialogAnswer& answer);
 WINPORT_API void AnswerNextColorDialog(int result, COLORREF color);
 WINPORT_API void AnswerNextFolderDialog(int result, const std::string& folder);
+// What the user does to the custom colours of the next colour dialog that ends with IDOK: each pair sets
+// custom colour `first` (0 to 15) to `second`.
+WINPORT_API void EditNextCustomColors(const std::vector<std::pair<int, COLORREF>>& edits);
 
 struct CommonDialogRecord {
     std::string kind;  // "open", "save", "color", "folder"
@@ -88,6 +92,7 @@ WINPORT_API void RunModal(CDialog& dlg);
 WINPORT_API bool TakeFileAnswer(user::FileDialogAnswer& out);
 WINPORT_API bool TakeColorAnswer(int& result, COLORREF& color);
 WINPORT_API bool TakeFolderAnswer(int& result, std::string& folder);
+WINPORT_API bool TakeCustomColorEdits(std::vector<std::pair<int, COLORREF>>& edits);
 WINPORT_API void RecordCommonDialog(const char* kind, const std::string& title, int answer);
 WINPORT_API void RecordColorDialog(COLORREF startColor, DWORD flags, int answer);
 } // namespace winport::detail

@@ -1,0 +1,59 @@
+#include "dlgpararecord.h"
+
+#include "dlgpara.h"
+#include "shareduibase.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+BOOL OpenSlot(CFile& file, WORD id, WORD size, DWORD& offset, int& stored) {
+    CString path;
+    GetDlgParaFileName(path);
+    if (!file.Open(path, CFile::modeReadWrite | CFile::typeBinary | CFile::shareDenyNone))
+        return FALSE;
+    stored = GetDlgParaOffsetAndSize(file, id, offset, size);
+    return TRUE;
+}
+
+} // namespace
+
+namespace sharedui {
+
+BOOL ReadDlgParaRecord(WORD id, void* record, WORD size) {
+    CFile file;
+    DWORD offset = 0;
+    int stored = 0;
+    if (!OpenSlot(file, id, size, offset, stored) || !stored)
+        return FALSE;
+    std::vector<BYTE> bytes(size);
+    try {
+        file.Seek(offset, CFile::begin);
+        if (file.Read(bytes.data(), size) != size)
+            return FALSE;
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    memcpy(record, bytes.data(), size);
+    return TRUE;
+}
+
+BOOL WriteDlgParaRecord(WORD id, const void* record, WORD size) {
+    CFile file;
+    DWORD offset = 0;
+    int stored = 0;
+    if (!OpenSlot(file, id, size, offset, stored))
+        return FALSE;
+    try {
+        file.Seek(offset, CFile::begin);
+        file.Write(record, size);
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace sharedui

@@ -1,0 +1,318 @@
+// The cutter and platform output panels: the page count, the block fields, the messages to the view,
+// the records kept when a panel goes, the material list and the more sheet.
+#include "dialogtestdir.h"
+#include "dlginputpassword.h"
+#include "dlglmtset.h"
+#include "outputpanels.h"
+#include "userrecorder.h"
+
+namespace {
+
+// Plays the output view: keeps the block, answers the panel's messages and records them.
+class OutputView : public CWnd {
+public:
+    std::vector<UserMessage> sent;
+    CDRect refreshed{0, 0, 120, 80};
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_CUTDATAPARACHANGE) {
+            *reinterpret_cast<CDRect*>(lParam) = refreshed;
+        }
+        if (message >= WM_USER && message < 0x8000) {
+            sent.push_back({message, wParam, lParam});
+            return 1;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class OutputPanelTest : public DialogFolderTest {
+protected:
+    void SetUp() override {
+        DialogFolderTest::SetUp();
+        ASSERT_TRUE(m_frame.Create(nullptr, "main"));
+        m_app.m_pMainWnd = &m_frame;
+        ASSERT_TRUE(
+            m_view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 300), &m_frame, 1));
+        memset(&m_para, 0, sizeof m_para);
+    }
+    void TearDown() override {
+        m_app.m_pMainWnd = nullptr;
+        DialogFolderTest::TearDown();
+    }
+    template <class Panel> void Open(Panel& panel, double w, double h) {
+        panel.m_pPara = &m_para;
+        panel.m_rcExtent = CDRect(0, 0, w, h);
+        panel.m_pOwner = &m_view;
+        ASSERT_TRUE(panel.Create(Panel::IDD_VALUE, &m_view));
+    }
+    static bool Enabled(CWnd& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+
+    CWinApp m_app;
+    RecordingUserFrame m_frame;
+    OutputView m_view;
+    tagNEW2DCUTOUTPARA m_para;
+};
+
+struct CutPanel : CDlg2DOutSet {
+    static constexpr UINT IDD_VALUE = IDD_2D_OUT_SET;
+};
+struct PlatPanel : CDlgPlatOutSet {
+    static constexpr UINT IDD_VALUE = IDD_PLAT_OUT_SET;
+};
+
+TEST(OutputPages, CountAlongBothSides) {
+    const struct {
+        double W, H, mw, mh;
+        bool turned;
+        UINT pages;
+    } cases[] = {
+        {250, 150, 100, 100, false, 6},        {300, 100, 100, 100, false, 3}, // a rest of 0 adds no page
+        {300.000005, 100, 100, 100, false, 3},                                 // nor one within the margin
+        {300.0001, 100, 100, 100, false, 4},   {250, 150, 100, 200, true, 4},  // turned: H by mw, W by mh
+        {250, 150, 200, 100, true, 3},         {250, 150, 0, 100, false, 0},
+        {250, 150, 100, 0.00001, false, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CountOutputPages(c.W, c.H, c.mw, c.mh, c.turned), c.pages) << c.W << " " << c.mw;
+}
+
+TEST_F(OutputPanelTest, PageRecountWhenTheCutterPanelOpens) {
+    const struct {
+        double W, H;
+        float mw, mh;
+        UINT pages;
+        bool turned, enabled;
+    } cases[] = {
+        {250, 150, 100, 100, 6, false, true}, {300, 100, 100, 100, 3, false, true},
+        {90, 90, 100, 100, 1, false, false},  {150, 80, 100, 200, 1, true, false}, // fits only turned
+        {250, 150, 0, 100, 0, false, false},                                       // no material
+    };
+    for (const auto& c : cases) {
+        m_para.fMaterialWidth = c.mw;
+        m_para.fMaterialHeight = c.mh;
+        m_para.bRotate = 0;
+        CutPanel panel;
+        Open(panel, c.W, c.H);
+        EXPECT_EQ(panel.GetDlgItemInt(IDC_OUT_PAGE_COUNT), c.pages) << c.W << " " << c.mw;
+        EXPECT_EQ(panel.IsDlgButtonChecked(IDC_OUT_ROTATE) != 0, c.turned) << c.W;
+        for (int id : {IDC_OUT_ALL, IDC_OUT_PAGE_COUNT, IDC_OUT_PAGE_TEXT, 1280})
+            EXPECT_EQ(Enabled(panel, id), c.enabled) << c.W << " " << id;
+        panel.DestroyWindow();
+    }
+}
+
+TEST_F(OutputPanelTest, CutterFieldsAndMessages) {
+    m_para.nColorIndex = 3;
+    m_para.fMaterialWidth = 100;
+    m_para.fMaterialHeight = 100;
+    m_para.nRadio1273 = 1;
+    strcpy(m_para.szPageText, "1-2");
+    memset(m_para.reserved204, 0x5A, sizeof m_para.reserved204);
+    m_para.nStartPointPos = 777;
+    CutPanel panel;
+    Open(panel, 250, 150);
+    EXPECT_TRUE(panel.IsDlgButtonChecked(1238));
+    EXPECT_TRUE(panel.IsDlgButtonChecked(RadioButtonId(1273, 1)));
+    EXPECT_TRUE(Enabled(panel, IDC_OUT_PAGE_TEXT));
+
+    winport::user::Click(&panel, 1238); // colour check off: -1, the view is told
+    EXPECT_EQ(m_para.nColorIndex, -1);
+    ASSERT_EQ(m_view.sent.size(), 1u);
+    EXPECT_EQ(m_view.sent[0].msg, (UINT)WM_CUTDATAPARACHANGE);
+    EXPECT_EQ(m_view.sent[0].lParam, (LPARAM)&panel.m_rcExtent);
+    EXPECT_EQ(panel.GetDlgItemInt(IDC_OUT_PAGE_COUNT), 2u); // the view's new 120 x 80 extent
+    winport::user::Click(&panel, 1238);
+    EXPECT_EQ(m_para.nColorIndex, 1);
+    EXPECT_TRUE(m_frame.sent.empty());
+
+    winport::user::Click(&panel, IDC_OUT_ALL);
+    EXPECT_FALSE(Enabled(panel, IDC_OUT_PAGE_TEXT));
+    winport::user::Click(&panel, 1280);
+    ASSERT_EQ(m_frame.sent.size(), 1u);
+    EXPECT_EQ(m_frame.sent[0].msg, (UINT)WM_CUTPAGESCHANGE);
+    EXPECT_EQ(m_para.bCheck1280, 1);
+    EXPECT_EQ(m_para.bOutputAll, 1);
+    EXPECT_EQ(panel.SendMessage(WM_PAGENUMBER, 9, 0), 1);
+    EXPECT_EQ(panel.GetDlgItemInt(IDC_OUT_PAGE_COUNT), 9u);
+
+    winport::user::Type(&panel, IDC_OUT_PAGE_TEXT, "3,5");
+    m_view.sent.clear();
+    winport::user::Click(&panel, IDC_OUT_START);
+    ASSERT_EQ(m_view.sent.size(), 1u);
+    EXPECT_EQ(m_view.sent[0].msg, (UINT)WM_PREPARECUTDATA);
+    EXPECT_EQ(m_view.sent[0].lParam, (LPARAM)&panel.m_progress);
+    EXPECT_STREQ(m_para.szPageText, "3,5");
+    EXPECT_EQ(m_para.nRadio1273, 1);
+    EXPECT_EQ(m_para.nStartPointPos, 777); // bytes the panel does not own stay
+    EXPECT_EQ(m_para.reserved204[11], 0x5A);
+
+    // Enter in the width edit is swallowed, reads the size and recounts.
+    winport::user::Type(&panel, IDC_OUT_WIDTH, "50");
+    MSG down{panel.GetDlgItem(IDC_OUT_WIDTH)->m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    MSG up = down;
+    up.message = WM_KEYUP;
+    EXPECT_TRUE(panel.PreTranslateMessage(&down));
+    EXPECT_TRUE(panel.PreTranslateMessage(&up));
+    EXPECT_FLOAT_EQ(panel.m_fWidth, 50.0f);
+    EXPECT_EQ(panel.GetDlgItemInt(IDC_OUT_PAGE_COUNT), 9u); // check 1280 keeps the view's count
+    panel.DestroyWindow();
+
+    CDlg2DOutSet again; // the record written when the panel went
+    EXPECT_EQ(again.m_bColor, 1);
+    EXPECT_EQ(again.m_bCheck1280, 1);
+    EXPECT_FLOAT_EQ(again.m_fWidth, 50.0f);
+    EXPECT_EQ(again.m_nPageCount, 9u);
+    EXPECT_EQ(again.m_strPageText, CString("3,5"));
+    EXPECT_EQ(again.m_nRadio1233, 0);
+    EXPECT_EQ(again.m_nRadio1273, 1);
+}
+
+TEST_F(OutputPanelTest, PlatformStartStoresItsFixedFields) {
+    m_para.nColorIndex = 4;
+    m_para.nRadio1233 = 1;
+    m_para.bCheck1280 = 1;
+    m_para.fJumpLength1 = 3;
+    memset(m_para.szPageText, 'x', sizeof m_para.szPageText);
+    m_para.fMaterialWidth = 600;
+    m_para.fMaterialHeight = 400;
+    m_para.bCheck1239 = 1;
+    PlatPanel panel;
+    Open(panel, 100, 100);
+    winport::user::Click(&panel, IDC_OUT_ROTATE);
+    EXPECT_EQ(m_view.sent.size(), 1u);
+    winport::user::Click(&panel, IDC_OUT_START);
+    EXPECT_EQ(m_para.bOutputAll, 1);
+    EXPECT_EQ(m_para.nColorIndex, -1);
+    EXPECT_EQ(m_para.nRadio1233, 0);
+    EXPECT_EQ(m_para.bCheck1280, 0);
+    EXPECT_EQ(m_para.bRotate, 1);
+    EXPECT_FLOAT_EQ(m_para.fJumpLength1, 3.0f);
+    for (char c : m_para.szPageText)
+        ASSERT_EQ(c, 0);
+    winport::user::Click(&panel, IDCANCEL); // asks the view to close
+    panel.DestroyWindow();
+    CDlgPlatOutSet again;
+    EXPECT_EQ(again.m_bCheck1239, 1);
+    EXPECT_EQ(again.m_bRotate, 1);
+    EXPECT_FLOAT_EQ(again.m_fWidth, 600.0f);
+    EXPECT_FLOAT_EQ(again.m_fHeight, 400.0f);
+}
+
+TEST_F(OutputPanelTest, MaterialListLinesAndChoice) {
+    tagLENGTHUNIT cm = MillimetreUnit(SYSPARA_LENGTH_UNIT_BLOCK);
+    cm.dFactor = 10;
+    cm.nDecimals = 1;
+    strcpy(cm.szLabel, "c%m");
+    CString file;
+    GetSystemParaFileName(file);
+    ASSERT_TRUE(WriteSystemPara(file, SYSPARA_LENGTH_UNIT_BLOCK, &cm));
+    tagMATERIALSIZELIST sizes{};
+    sizes.entry[1] = {"A4", 210, 297, 1};
+    sizes.entry[2] = {"unused", 1, 1, 0};
+    memcpy(sizes.entry[5].szName, "SixteenCharsLong", 16); // no terminator
+    sizes.entry[5].nWidth = 100;
+    sizes.entry[5].nHeight = 50;
+    sizes.entry[5].bUsed = 1;
+    ASSERT_TRUE(WriteSystemPara(file, SYSPARA_MATERIAL_BLOCK, &sizes));
+
+    m_para.fMaterialWidth = 10;
+    m_para.fMaterialHeight = 10;
+    CutPanel panel;
+    Open(panel, 250, 150);
+    winport::user::OnNextModal<CDlgPopupList>([&](CDlgPopupList& d) {
+        ASSERT_EQ(d.m_texts.GetSize(), 2);
+        EXPECT_EQ(d.m_texts[0], CString("A4(21.0,29.7)c%m"));
+        EXPECT_EQ(d.m_texts[1], CString("SixteenCharsLong(10.0,5.0)c%m"));
+        EXPECT_EQ(d.m_values[1], 5);
+        CRect button;
+        panel.GetDlgItem(IDC_OUT_MATERIAL)->GetWindowRect(&button);
+        EXPECT_EQ(d.m_ptPos, CPoint(button.CenterPoint().x, button.bottom));
+        CRect item;
+        d.m_list.GetItemRect(1, &item);
+        winport::user::ClickAt(d.m_list.m_hWnd, item.CenterPoint());
+    });
+    winport::user::Click(&panel, IDC_OUT_MATERIAL);
+    EXPECT_FLOAT_EQ(panel.m_fWidth, 100.0f);
+    EXPECT_FLOAT_EQ(panel.m_fHeight, 50.0f);
+    EXPECT_EQ(panel.GetDlgItemInt(IDC_OUT_PAGE_COUNT), 9u); // 250 x 150 on 100 x 50
+    panel.DestroyWindow();
+}
+
+TEST_F(OutputPanelTest, MoreSheetRoundTrip) {
+    m_para.nMultiCount = 1; // a count of 1 loads with its check clear
+    m_para.fMultiLength1 = 2;
+    m_para.fJumpLength2 = 6;
+    m_para.fMoreLength = 4;
+    m_para.bMoreCheck = 1;
+    CutPanel panel;
+    Open(panel, 50, 50);
+    winport::user::OnNextModal<CPropertySheet>([](CPropertySheet& s) {
+        EXPECT_EQ(s.GetPageCount(), 3);
+        s.SetActivePage(1);
+        auto* multi = static_cast<CPageOutMulti*>(s.GetPage(1));
+        EXPECT_FALSE(multi->IsDlgButtonChecked(1290));
+        EXPECT_EQ(multi->GetDlgItemInt(1291), 1u);
+        EXPECT_FALSE(multi->GetDlgItem(1293)->IsWindowEnabled());
+        winport::user::SpinClick(multi->GetDlgItem(1292)->m_hWnd, -1); // stays at 1
+        EXPECT_EQ(multi->GetDlgItemInt(1291), 1u);
+        winport::user::Click(multi, 1290);
+        EXPECT_TRUE(multi->GetDlgItem(1293)->IsWindowEnabled());
+        winport::user::SpinClick(multi->GetDlgItem(1292)->m_hWnd, 2);
+        s.SetActivePage(2);
+        winport::user::Type(s.GetPage(2), 1294, "8");
+        winport::user::Click(&s, IDOK);
+    });
+    winport::user::Click(&panel, IDC_OUT_MORE);
+    EXPECT_EQ(m_para.nMultiCount, 3);
+    EXPECT_FLOAT_EQ(m_para.fMultiLength1, 2.0f);
+    EXPECT_FLOAT_EQ(m_para.fJumpLength2, 6.0f);
+    EXPECT_FLOAT_EQ(m_para.fMoreLength, 8.0f);
+    EXPECT_EQ(m_para.bMoreCheck, 1);
+    CPageOutMulti multi; // the page records written on OK
+    EXPECT_EQ(multi.m_nCount, 3);
+    CPage2DOutMore more;
+    EXPECT_FLOAT_EQ(more.m_fLength, 8.0f);
+
+    winport::user::OnNextModal<CPropertySheet>([](CPropertySheet& s) {
+        s.SetActivePage(1);
+        winport::user::Click(s.GetPage(1), 1290); // off: the count is kept, negative
+        winport::user::Click(&s, IDOK);
+    });
+    winport::user::Click(&panel, IDC_OUT_MORE);
+    EXPECT_EQ(m_para.nMultiCount, -3);
+    panel.DestroyWindow();
+
+    PlatPanel plat;
+    Open(plat, 50, 50);
+    winport::user::OnNextModal<CPropertySheet>([](CPropertySheet& s) {
+        EXPECT_EQ(s.GetPageCount(), 1);
+        EXPECT_FALSE(s.GetPage(0)->IsDlgButtonChecked(1290));
+        EXPECT_EQ(s.GetPage(0)->GetDlgItemInt(1291), 3u);
+        winport::user::Click(&s, IDOK);
+    });
+    winport::user::Click(&plat, IDC_OUT_MORE);
+    EXPECT_EQ(m_para.nMultiCount, -3);
+    plat.DestroyWindow();
+}
+
+TEST_F(OutputPanelTest, MultipleOutputDialogKeepsItsRecord) {
+    {
+        CDlgOutMulti dlg;
+        EXPECT_EQ(dlg.m_nCount, 0);
+        winport::user::OnNextModal<CDlgOutMulti>([](CDlgOutMulti& d) {
+            winport::user::SpinClick(d.GetDlgItem(1332)->m_hWnd, 1);
+            winport::user::SpinClick(d.GetDlgItem(1332)->m_hWnd, -1);
+            winport::user::SpinClick(d.GetDlgItem(1332)->m_hWnd, -1); // stops at 0
+            EXPECT_EQ(d.GetDlgItemInt(1330), 0u);
+            winport::user::Type(&d, 1330, "4");
+            winport::user::Type(&d, 1293, "1.5");
+            winport::user::Click(&d, IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+    }
+    CDlgOutMulti again;
+    EXPECT_EQ(again.m_nCount, 4);
+    EXPECT_FLOAT_EQ(again.m_fLength1, 1.5f);
+}
+
+} // namespace
