@@ -88,7 +88,7 @@ bool IsValidDeviceFile(const CString& path, const CString& stem, bool network) {
 
 void CopyText(char* field, int width, const char* text) {
     std::memset(field, 0, width);
-    std::strncpy(field, text, width);
+    std::memcpy(field, text, strnlen(text, static_cast<size_t>(width)));
 }
 
 } // namespace

@@ -260,7 +260,7 @@ int CPageFileman::ReshowFileList() {
         }
         tagUSBFILEINDEXDATA& record = records[static_cast<size_t>(i)];
         std::memset(record.szName, 0, sizeof record.szName);
-        std::strncpy(record.szName, name, sizeof record.szName - 1);
+        std::memcpy(record.szName, name, strnlen(name, sizeof record.szName - 1));
         DWORD length = 0, dateTime = 0, index = 0;
         if (!c.GetFileLength(i, &length, &dateTime, &index)) {
             Sleep(kListStepMs);

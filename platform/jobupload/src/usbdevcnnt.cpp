@@ -361,7 +361,7 @@ int CUSBDevCnnt::SetUserName(const char* name) {
     if (!d.open || name == nullptr)
         return 0;
     char bytes[12] = {};
-    std::strncpy(bytes, name, sizeof bytes);
+    std::memcpy(bytes, name, strnlen(name, sizeof bytes));
     if (m_nPort == DEV_PORT_USB)
         return d.Control(USB_REQ_SET_NAME, bytes, sizeof bytes, nullptr, 0) >= 0 ? 1 : 0;
     if (m_nPort == DEV_PORT_DRIVE || m_nPort == DEV_PORT_NET_DRIVE) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -99,8 +100,8 @@ TEST(DibCreate, BitmapFilesFromTheCurrentPosition) {
         {"whole file", bmp, 0, true},
         {"after a prefix",
          [&] {
-             std::vector<BYTE> b(9, 0xAB);
-             b.insert(b.end(), bmp.begin(), bmp.end());
+             std::vector<BYTE> b(9 + bmp.size(), 0xAB);
+             std::copy(bmp.begin(), bmp.end(), b.begin() + 9);
              return b;
          }(),
          9, true},
