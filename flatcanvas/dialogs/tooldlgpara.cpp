@@ -1,64 +1,19 @@
 // The record mechanism of the tool dialogs (tooldlgpara.h).
 #include "tooldlgpara.h"
 
-#include "dlgpara.h"
-#include "shareduibase.h"
+#include "dlgpararecord.h"
 
 #include <cstring>
-#include <vector>
-
-namespace {
-
-// Opens the dialog-parameter file for reading and writing without creating it (GetDlgParaFileName
-// creates a missing one first) and places the record's slot. FALSE when the file cannot be opened.
-BOOL OpenRecordSlot(CFile& file, WORD id, WORD size, DWORD& offset, int& stored) {
-    CString path;
-    GetDlgParaFileName(path);
-    if (!file.Open(path, CFile::modeReadWrite | CFile::typeBinary | CFile::shareDenyNone))
-        return FALSE;
-    stored = GetDlgParaOffsetAndSize(file, id, offset, size);
-    return TRUE;
-}
-
-} // namespace
 
 namespace flatcanvas {
 
+// The tool dialogs keep their records through the shared UI's one record reader and writer.
 BOOL ReadDlgParaRecord(WORD id, void* record, WORD size) {
-    CFile file;
-    DWORD offset = 0;
-    int stored = 0;
-    if (!OpenRecordSlot(file, id, size, offset, stored))
-        return FALSE;
-    if (!stored)
-        return FALSE;
-    std::vector<BYTE> bytes(size);
-    try {
-        file.Seek(offset, CFile::begin);
-        if (file.Read(bytes.data(), size) != size)
-            return FALSE;
-    } catch (CException* e) {
-        e->Delete();
-        return FALSE;
-    }
-    memcpy(record, bytes.data(), size);
-    return TRUE;
+    return sharedui::ReadDlgParaRecord(id, record, size);
 }
 
 BOOL WriteDlgParaRecord(WORD id, const void* record, WORD size) {
-    CFile file;
-    DWORD offset = 0;
-    int stored = 0;
-    if (!OpenRecordSlot(file, id, size, offset, stored))
-        return FALSE;
-    try {
-        file.Seek(offset, CFile::begin);
-        file.Write(record, size);
-    } catch (CException* e) {
-        e->Delete();
-        return FALSE;
-    }
-    return TRUE;
+    return sharedui::WriteDlgParaRecord(id, record, size);
 }
 
 void TextToField(char (&field)[DLGPARA_TEXT_SIZE], const CString& text) {

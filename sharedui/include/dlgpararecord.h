@@ -1,13 +1,14 @@
 // One record of the dialog-parameter file, read or written whole.
 #pragma once
 
+#include "sharedui_api.h"
 #include "winport.h"
 
 namespace sharedui {
 
 // FALSE, record untouched, when the file cannot be opened or the record was never written.
-BOOL ReadDlgParaRecord(WORD id, void* record, WORD size);
+SHAREDUI_API BOOL ReadDlgParaRecord(WORD id, void* record, WORD size);
 // FALSE when the file cannot be opened or written.
-BOOL WriteDlgParaRecord(WORD id, const void* record, WORD size);
+SHAREDUI_API BOOL WriteDlgParaRecord(WORD id, const void* record, WORD size);
 
 } // namespace sharedui
