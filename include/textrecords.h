@@ -45,7 +45,10 @@ struct EDITINFO {
     uint8_t reserved44[12];  // offset 44
     double dLineSpace;       // factor of the character height, offset 56
     double dWordSpace;       // factor of the character width, offset 64
-    uint8_t reserved72[76];  // offset 72
+    double dFrame[4];        // the block's own turn, skew and mirror: the matrix's linear part (m00, m01,
+                             // m10, m11 of CMatric) applied about the block's anchor after layout; all four
+                             // 0 for none, offset 72
+    uint8_t reserved104[44]; // offset 104
     int32_t nLetterCase;     // 0 as typed, 1 and 2 the two case conversions, offset 148
     double dBaseLine;        // baseline shift, factor of the character height, offset 152
     uint8_t reserved160[8];  // offset 160
@@ -61,6 +64,7 @@ static_assert(offsetof(EDITINFO, dCharWidth) == 0 && offsetof(EDITINFO, dCharHei
 static_assert(offsetof(EDITINFO, nLineAlign) == 16 && offsetof(EDITINFO, nArrange) == 20 &&
               offsetof(EDITINFO, nBlockAlign) == 24 && offsetof(EDITINFO, dSlant) == 32 &&
               offsetof(EDITINFO, dLineSpace) == 56 && offsetof(EDITINFO, dWordSpace) == 64 &&
+              offsetof(EDITINFO, dFrame) == 72 &&
               offsetof(EDITINFO, nLetterCase) == 148 && offsetof(EDITINFO, dBaseLine) == 152 &&
               offsetof(EDITINFO, dBorder) == 168 && offsetof(EDITINFO, nCurveReversed) == 176 &&
               offsetof(EDITINFO, nCurvePlace) == 180 && offsetof(EDITINFO, nCurveSide) == 184);

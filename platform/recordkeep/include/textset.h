@@ -21,12 +21,20 @@
 // 2 end, 4 both ends (spread over the longest line); block alignment (SetBlockAlignStyle) places the
 // origin at the start (0 and 4), the middle (1) or the end (2) of the longest line.
 //
+// Turning, skewing and mirroring (Trans2DimEle, StretchEle) keep a text a text: the block's origin (the
+// arc's centre for text on an arc) goes where the transform takes it, and the rest of the transform's linear
+// part becomes the block's frame (EDITINFO::dFrame), which turns, skews and mirrors the laid-out block about
+// that anchor. For straight text the scale is taken out of the frame into the character width and height,
+// so the size the text bars show stays the size the characters have. Text along a graphic follows its
+// graphic and takes no frame.
+//
 // Caret: the view receives 0x424 (lParam: the caret height, double mm), or 0x425 for vertical text (the
 // caret width), then 0x426 (lParam: the caret's page point, CDPoint) when the caret is created or moves;
 // DestroyCaret sends 0x405.
 #pragma once
 
 #include "drawoutput.h"
+#include "matric.h"
 #include "recordcollects.h"
 #include "recordkeep_api.h"
 #include "ringarray.h"
@@ -207,6 +215,11 @@ public:
     int ChangeColor(CWnd* view, int index, COLORREF colour);
     // Lays the block along the first ring of graph entry graph (advance direction 16).
     int SetBlockAlongGraph(int block, int graph);
+    // The matrix applied to a block (see above); 0 and the block unchanged for a matrix that is not finite
+    // or flattens the block, and for text along a graphic.
+    static int TransformBlock(CTextBlock& block, const CMatric& matrix);
+    // 1 when the record's frame is none or one a block can take (what a body may hold).
+    static int IsFrameSound(const EDITINFO& info);
 
     // ---- Content ----
 
@@ -228,20 +241,25 @@ public:
 
     // ---- Layout ----
 
-    // The outlines of the block's characters, in page mm; returns the ring count.
+    // The outlines of the block's characters, in page mm, framed; returns the ring count.
     int GetTextRings(int block, CRingArray& out);
     // Per character: its byte offset and its outline, laid out.
     struct Glyph {
         int offset, bytes;
         std::unique_ptr<CRingArray> rings = std::make_unique<CRingArray>();
-        CDPoint cell;  // top left of its cell (before turning)
+        CDPoint cell;  // top left of its cell (before turning); on an arc or a graphic the middle of its
+                       // foot, on the curve
         double advance;
     };
+    // The block's characters laid out and framed.
     void LayoutBlock(int block, std::vector<Glyph>& glyphs);
     CDRect GetTextRect(int block);
     void MoveBlock(int block, CDPoint offset);
 
 private:
+    // The layout before the block's frame.
+    void LayoutPlain(const CTextBlock& b, std::vector<Glyph>& glyphs);
+    CDPoint GetPlainCaretPoint(const CTextBlock& b);
     // Applies one change list entry; 1 when it changed something.
     int ApplyWordInfo(CTextBlock& b, const tagWORDINFO& w);
     int Insert(const char* bytes, int count);

@@ -274,7 +274,8 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths) {
             const bool knownDrct = (b.info.nAdvDrct >= TEXT_ADV_RIGHT && b.info.nAdvDrct <= TEXT_ADV_UP) ||
                                    b.info.nAdvDrct == TEXT_ADV_ARC || b.info.nAdvDrct == TEXT_ADV_GRAPH;
             if (textBytes != bytes - kTextFixedBytes || !(b.info.dCharWidth > 0) || !(b.info.dCharHeight > 0) ||
-                !std::isfinite(b.info.dCharWidth) || !std::isfinite(b.info.dCharHeight) || !knownDrct)
+                !std::isfinite(b.info.dCharWidth) || !std::isfinite(b.info.dCharHeight) || !knownDrct ||
+                !CTextSet::IsFrameSound(b.info))
                 Fail(CArchiveException::badIndex);
             b.text.resize(textBytes);
             if (ar.Read(b.text.data(), textBytes) != textBytes)

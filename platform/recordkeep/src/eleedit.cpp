@@ -114,15 +114,17 @@ int CEleSet::StretchEle(int id, CDPoint& base, double sx, double sy) {
         break;
     }
     case ELESET_TEXT: {
-        // The characters grow with the stretch; the block's origin moves with it.
         CTextBlock* t = m_textSet->GetBlock(e->index);
         if (std::fabs(sx) < GEOM_EPS || std::fabs(sy) < GEOM_EPS)
             return 0;
-        t->info.dCharWidth *= std::fabs(sx);
-        t->info.dCharHeight *= std::fabs(sy);
-        t->origin = CDPoint(base.x + (t->origin.x - base.x) * sx, base.y + (t->origin.y - base.y) * sy);
-        t->arc.ptCentre = CDPoint(base.x + (t->arc.ptCentre.x - base.x) * sx, base.y + (t->arc.ptCentre.y - base.y) * sy);
-        t->arc.dRadius *= std::sqrt(std::fabs(sx * sy));
+        if (t->info.nAdvDrct == TEXT_ADV_GRAPH) {
+            // Along a graphic only the characters grow; the graphic places them.
+            t->info.dCharWidth *= std::fabs(sx);
+            t->info.dCharHeight *= std::fabs(sy);
+            t->origin = CDPoint(base.x + (t->origin.x - base.x) * sx, base.y + (t->origin.y - base.y) * sy);
+        } else if (!CTextSet::TransformBlock(*t, GetStretchMatric(base, sx, sy))) {
+            return 0;
+        }
         break;
     }
     default: return 0;
@@ -133,12 +135,17 @@ int CEleSet::StretchEle(int id, CDPoint& base, double sx, double sy) {
 
 int CEleSet::Trans2DimEle(CMatric* matrix, int id) {
     Element* e = Find(id);
-    if (!e || !matrix || e->set == ELESET_TEXT) // a text block holds no general matrix
+    if (!e || !matrix)
+        return 0;
+    // A text is transformed on a copy first: a matrix it cannot take leaves no backup behind.
+    CTextBlock text;
+    if (e->set == ELESET_TEXT && !CTextSet::TransformBlock(text = *m_textSet->GetBlock(e->index), *matrix))
         return 0;
     const int backup = DuplicateEntry(e->set, e->index);
     if (backup < 0)
         return 0;
     switch (e->set) {
+    case ELESET_TEXT: *m_textSet->GetBlock(e->index) = text; break;
     case ELESET_GRAPH: {
         CGraphItem* g = m_graphSet.GetItem(e->index);
         g->rings.Change2Dimision(matrix);

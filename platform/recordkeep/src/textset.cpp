@@ -2,7 +2,9 @@
 #include "textset.h"
 
 #include "eleset.h"
+#include "figuregeom.h"
 #include "graphset.h"
+#include "pathposition.h"
 #include "truetypering.h"
 #include "userfont.h"
 
@@ -38,6 +40,83 @@ int PrevChar(const std::string& s, int pos) {
         prev = (int)i;
     return prev;
 }
+
+bool HasFrame(const EDITINFO& info) {
+    return info.dFrame[0] != 0 || info.dFrame[1] != 0 || info.dFrame[2] != 0 || info.dFrame[3] != 0;
+}
+
+// A frame that keeps a block a block: finite, its axes not shrunk to nothing nor laid onto one line.
+bool NotFlat(const double* f) {
+    const double xLen = std::hypot(f[0], f[1]), yLen = std::hypot(f[2], f[3]);
+    return std::isfinite(xLen) && std::isfinite(yLen) && xLen > GEOM_EPS && yLen > GEOM_EPS &&
+           std::fabs(f[0] * f[3] - f[1] * f[2]) > 1e-9 * xLen * yLen;
+}
+
+bool IsStraight(const CTextBlock& b) { return b.info.nAdvDrct >= TEXT_ADV_RIGHT && b.info.nAdvDrct <= TEXT_ADV_UP; }
+
+// The point the block's frame turns about.
+CDPoint Anchor(const CTextBlock& b) { return b.info.nAdvDrct == TEXT_ADV_ARC ? CDPoint(b.arc.ptCentre) : b.origin; }
+
+// Whether the block's layout is framed (text along a graphic follows the graphic alone).
+bool Framed(const CTextBlock& b) { return b.info.nAdvDrct != TEXT_ADV_GRAPH && HasFrame(b.info); }
+
+// The frame as a matrix about the anchor: p -> a + (p - a) F.
+CMatric FrameMatric(const CTextBlock& b) {
+    const double* f = b.info.dFrame;
+    const CDPoint a = Anchor(b);
+    CMatric m;
+    m.SetData(0, 0, f[0]);
+    m.SetData(0, 1, f[1]);
+    m.SetData(1, 0, f[2]);
+    m.SetData(1, 1, f[3]);
+    m.SetData(2, 0, a.x - (a.x * f[0] + a.y * f[2]));
+    m.SetData(2, 1, a.y - (a.x * f[1] + a.y * f[3]));
+    return m;
+}
+
+void ShiftBlock(CTextBlock& b, const CDPoint& offset) {
+    b.origin += offset;
+    b.arc.ptCentre = CDPoint(b.arc.ptCentre) + offset;
+}
+
+// A ring walked by length: the point and the unit direction at a distance from its start, carried on
+// straight past either end along the direction there.
+class RingWalk {
+public:
+    explicit RingWalk(CFigureArray& figs) {
+        for (int k = 0; k < figs.GetSizes(); ++k) {
+            const tagFIGURE f = figs.GetAt(k);
+            const double len = GetLineLength(f);
+            if (len > GEOM_EPS && std::isfinite(len)) {
+                m_figs.push_back(f);
+                m_lengths.push_back(len);
+                m_total += len;
+            }
+        }
+    }
+    bool Empty() const { return m_figs.empty(); }
+    double Length() const { return m_total; }
+    void At(double s, CDPoint& point, CDPoint& dir) const {
+        size_t k = 0;
+        double run = 0;
+        while (k + 1 < m_figs.size() && s > run + m_lengths[k]) {
+            run += m_lengths[k];
+            ++k;
+        }
+        const double inside = std::clamp(s - run, 0.0, m_lengths[k]);
+        CDPoint d;
+        GetFigurePoint(m_figs[k], point, d, inside);
+        const double n = std::hypot(d.x, d.y);
+        dir = n > 0 ? CDPoint(d.x / n, d.y / n) : CDPoint(1, 0);
+        const double beyond = s - run - inside; // before the start or past the end
+        point = CDPoint(point.x + dir.x * beyond, point.y + dir.y * beyond);
+    }
+
+private:
+    std::vector<tagFIGURE> m_figs;
+    std::vector<double> m_lengths;
+    double m_total = 0;
+};
 
 } // namespace
 
@@ -242,8 +321,14 @@ CDPoint CTextSet::GetCaretPoint() {
     CTextBlock* b = GetItem(m_active);
     if (!b)
         return CDPoint(0, 0);
+    const CDPoint plain = GetPlainCaretPoint(*b);
+    return Framed(*b) ? plain * FrameMatric(*b) : plain;
+}
+
+CDPoint CTextSet::GetPlainCaretPoint(const CTextBlock& block) {
+    const CTextBlock* b = &block;
     std::vector<Glyph> glyphs;
-    LayoutBlock(m_active, glyphs);
+    LayoutPlain(*b, glyphs);
     for (const Glyph& g : glyphs)
         if (g.offset == b->caret)
             return g.cell;
@@ -270,9 +355,11 @@ void CTextSet::SendCaret(CWnd* view) {
     if (!view || !b || !view->GetSafeHwnd())
         return;
     CDPoint pt = GetCaretPoint();
-    double size = b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP ? b->info.dCharWidth : b->info.dCharHeight;
-    view->SendMessage(b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP ? WM_CHANGECARETWIDTH : WM_CHANGECARETHEIGHT,
-                      0, (LPARAM)&size);
+    const bool vertical = b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP;
+    double size = vertical ? b->info.dCharWidth : b->info.dCharHeight;
+    if (Framed(*b)) // the caret's extent as the frame draws it
+        size *= vertical ? std::hypot(b->info.dFrame[0], b->info.dFrame[1]) : std::hypot(b->info.dFrame[2], b->info.dFrame[3]);
+    view->SendMessage(vertical ? WM_CHANGECARETWIDTH : WM_CHANGECARETHEIGHT, 0, (LPARAM)&size);
     view->SendMessage(WM_CHANGECARETPOS, 0, (LPARAM)&pt);
 }
 
@@ -385,10 +472,11 @@ int CTextSet::SetBlockAdvToArc(int block, tagSTRINGINPUT* arc, int& element) {
     CTextBlock* b = GetItem(block);
     if (!b || !arc || !(arc->dRadius > 0) || !std::isfinite(arc->dStartAngle))
         return 0;
-    if (b->info.nAdvDrct == TEXT_ADV_ARC && std::memcmp(&b->arc, arc, sizeof *arc) == 0)
+    if (b->info.nAdvDrct == TEXT_ADV_ARC && std::memcmp(&b->arc, arc, sizeof *arc) == 0 && !HasFrame(b->info))
         return 0;
     b->arc = *arc;
     b->SetAdvDrct(TEXT_ADV_ARC);
+    std::fill(std::begin(b->info.dFrame), std::end(b->info.dFrame), 0.0); // the arc given is where the text goes
     if (m_pEleSet)
         element = m_pEleSet->GetTextRelEleID(block);
     return 1;
@@ -492,10 +580,21 @@ int CTextSet::GetRelTextIDs(int graph, CWordArray& blocks) {
 
 void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
     glyphs.clear();
-    CTextBlock* pb = GetItem(block);
-    if (!pb)
+    const CTextBlock* b = GetItem(block);
+    if (!b)
         return;
-    const CTextBlock& b = *pb;
+    LayoutPlain(*b, glyphs);
+    if (!Framed(*b))
+        return;
+    const CMatric frame = FrameMatric(*b);
+    for (Glyph& g : glyphs) {
+        g.rings->Change2Dimision(&frame);
+        g.cell = g.cell * frame;
+    }
+}
+
+void CTextSet::LayoutPlain(const CTextBlock& b, std::vector<Glyph>& glyphs) {
+    glyphs.clear();
     const double s = b.info.dCharHeight / kEm, sx = b.info.dCharWidth / kEm;
     const bool vertical = b.info.nAdvDrct == TEXT_ADV_DOWN || b.info.nAdvDrct == TEXT_ADV_UP;
     const bool curved = b.info.nAdvDrct == TEXT_ADV_ARC || b.info.nAdvDrct == TEXT_ADV_GRAPH;
@@ -542,28 +641,24 @@ void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
     const double pitch = (vertical ? b.info.dCharWidth : b.info.dCharHeight) * (1 + b.info.dLineSpace);
 
     double arcPos = 0; // length run along the arc or the curve
-    // The curve of text along a graphic: its first ring's figures by their ends (curves by their chords).
-    std::vector<CDPoint> curve;
-    double curveStart = 0;
+    // The curve of text along a graphic: the graph entry's first ring, turned round when the text is
+    // written against it.
+    CFigureArray ring;
     if (b.info.nAdvDrct == TEXT_ADV_GRAPH) {
         CGraphItem* item = m_pEleSet ? m_pEleSet->GetGraphSet()->GetItem(b.relGraph) : nullptr;
         if (item && item->rings.GetRingNumbers() > 0)
-            for (int k = 0; k < item->rings.GetRingFigureNumber(0); ++k) {
-                const tagFIGURE f = item->rings.GetFigure(0, k);
-                if (k == 0)
-                    curve.push_back(f.pt[0]);
-                curve.push_back(f.pt[3]);
-            }
+            item->rings.GetRing(ring, 0);
         if (b.info.nCurveReversed)
-            std::reverse(curve.begin(), curve.end());
-        double total = 0;
-        for (size_t k = 1; k < curve.size(); ++k)
-            total += std::hypot(curve[k].x - curve[k - 1].x, curve[k].y - curve[k - 1].y);
+            ReverseFigureArray(ring);
+    }
+    const RingWalk curve(ring);
+    double curveStart = 0;
+    if (!curve.Empty()) {
         const double textLength = lineLength(lines[0]);
         if (b.info.nCurvePlace == 1)
-            curveStart = (total - textLength) / 2;
+            curveStart = (curve.Length() - textLength) / 2;
         else if (b.info.nCurvePlace == 2)
-            curveStart = total - textLength;
+            curveStart = curve.Length() - textLength;
     }
     for (size_t li = 0; li < lines.size(); ++li) {
         std::vector<Raw>& line = lines[li];
@@ -601,21 +696,10 @@ void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
                 g.cell = foot;
                 arcPos += g.advance + gap;
             } else if (b.info.nAdvDrct == TEXT_ADV_GRAPH) {
-                const std::vector<CDPoint>& pts = curve;
-                double want = curveStart + arcPos + g.advance / 2, run = 0;
+                // The middle of the character's foot on the curve, its baseline along the tangent there.
                 CDPoint at = b.origin, dir(1, 0);
-                for (size_t k = 1; k < pts.size(); ++k) {
-                    const double dx = pts[k].x - pts[k - 1].x, dy = pts[k].y - pts[k - 1].y;
-                    const double len = std::hypot(dx, dy);
-                    if (len <= 0)
-                        continue;
-                    dir = CDPoint(dx / len, dy / len);
-                    at = CDPoint(pts[k - 1].x + dir.x * (want - run), pts[k - 1].y + dir.y * (want - run));
-                    if (run + len >= want)
-                        break;
-                    run += len;
-                    at = pts[k];
-                }
+                if (!curve.Empty())
+                    curve.At(curveStart + arcPos + g.advance / 2, at, dir);
                 g.rings->MoveGraph(-g.advance / 2, b.info.nCurveSide ? ascentMm - lift : -lift, 0);
                 g.rings->Rotate(std::atan2(dir.y, dir.x));
                 g.rings->MoveGraph(at.x, at.y, 0);
@@ -668,7 +752,9 @@ CDRect CTextSet::GetTextRect(int block) {
     if (!b)
         return CDRect(0, 0, 0, 0);
     std::vector<Glyph> glyphs;
-    LayoutBlock(block, glyphs);
+    LayoutPlain(*b, glyphs);
+    const bool framed = Framed(*b);
+    const CMatric frame = framed ? FrameMatric(*b) : CMatric();
     CDRect r(0, 0, 0, 0);
     bool any = false;
     const bool vertical = b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP;
@@ -678,23 +764,71 @@ CDRect CTextSet::GetTextRect(int block) {
         else
             r = CDRect(std::min(r.left, g.left), std::min(r.top, g.top), std::max(r.right, g.right), std::max(r.bottom, g.bottom));
     };
+    // A character cell, framed: the bounds of its four corners.
+    auto growCell = [&](const CDRect& cell) {
+        if (!framed)
+            return grow(cell);
+        const CDPoint corners[4] = {CDPoint(cell.left, cell.top) * frame, CDPoint(cell.right, cell.top) * frame,
+                                    CDPoint(cell.left, cell.bottom) * frame, CDPoint(cell.right, cell.bottom) * frame};
+        for (const CDPoint& p : corners)
+            grow(CDRect(p.x, p.y, p.x, p.y));
+    };
     for (Glyph& g : glyphs) {
-        if (g.rings->GetRingNumbers())
+        if (g.rings->GetRingNumbers()) {
+            if (framed)
+                g.rings->Change2Dimision(&frame);
             grow(g.rings->GetOutRect());
-        if (b->info.nAdvDrct <= TEXT_ADV_UP)
-            grow(vertical ? CDRect(g.cell.x, g.cell.y, g.cell.x + b->info.dCharWidth, g.cell.y + g.advance)
-                          : CDRect(g.cell.x, g.cell.y, g.cell.x + g.advance, g.cell.y + b->info.dCharHeight));
+        }
+        if (IsStraight(*b))
+            growCell(vertical ? CDRect(g.cell.x, g.cell.y, g.cell.x + b->info.dCharWidth, g.cell.y + g.advance)
+                              : CDRect(g.cell.x, g.cell.y, g.cell.x + g.advance, g.cell.y + b->info.dCharHeight));
     }
     if (!any)
-        r = CDRect(b->origin.x, b->origin.y, b->origin.x + b->info.dCharWidth, b->origin.y + b->info.dCharHeight);
+        growCell(CDRect(b->origin.x, b->origin.y, b->origin.x + b->info.dCharWidth, b->origin.y + b->info.dCharHeight));
     return r;
 }
 
 void CTextSet::MoveBlock(int block, CDPoint offset) {
-    if (CTextBlock* b = GetItem(block)) {
-        b->origin += offset;
-        b->arc.ptCentre += offset;
+    if (CTextBlock* b = GetItem(block))
+        ShiftBlock(*b, offset);
+}
+
+int CTextSet::IsFrameSound(const EDITINFO& info) { return !HasFrame(info) || NotFlat(info.dFrame) ? 1 : 0; }
+
+int CTextSet::TransformBlock(CTextBlock& b, const CMatric& m) {
+    if (b.info.nAdvDrct == TEXT_ADV_GRAPH)
+        return 0; // it follows its graphic
+    const double l[4] = {m.GetData(0, 0), m.GetData(0, 1), m.GetData(1, 0), m.GetData(1, 1)};
+    const CDPoint anchor = Anchor(b), to = anchor * m;
+    if (!std::isfinite(l[0]) || !std::isfinite(l[1]) || !std::isfinite(l[2]) || !std::isfinite(l[3]) ||
+        !std::isfinite(to.x) || !std::isfinite(to.y))
+        return 0;
+    const bool had = HasFrame(b.info);
+    const double* f = b.info.dFrame;
+    const double f0 = had ? f[0] : 1, f1 = had ? f[1] : 0, f2 = had ? f[2] : 0, f3 = had ? f[3] : 1;
+    // The frame first, then the matrix (points are row vectors).
+    double n[4] = {f0 * l[0] + f1 * l[2], f0 * l[1] + f1 * l[3], f2 * l[0] + f3 * l[2], f2 * l[1] + f3 * l[3]};
+    const double xLen = std::hypot(n[0], n[1]), det = n[0] * n[3] - n[1] * n[2];
+    if (!NotFlat(n))
+        return 0; // a text cannot be flattened onto a line
+    double width = b.info.dCharWidth, height = b.info.dCharHeight;
+    if (IsStraight(b)) {
+        // The scale goes into the character size: the layout scales with it about the origin.
+        const double sx = xLen, sy = std::fabs(det) / xLen;
+        width *= sx, height *= sy;
+        n[0] /= sx, n[1] /= sx, n[2] /= sy, n[3] /= sy;
+        if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height))
+            return 0;
     }
+    ShiftBlock(b, to - anchor);
+    b.info.dCharWidth = width;
+    b.info.dCharHeight = height;
+    const double tol = 1e-12;
+    if (std::fabs(n[0] - 1) < tol && std::fabs(n[1]) < tol && std::fabs(n[2]) < tol && std::fabs(n[3] - 1) < tol)
+        std::fill(std::begin(b.info.dFrame), std::end(b.info.dFrame), 0.0);
+    else
+        std::copy(std::begin(n), std::end(n), std::begin(b.info.dFrame));
+    return 1;
 }
 
 int CTextSet::ChangeTextToGraph(CGraphSet* graphs, int block, CWordArray& out) {
@@ -753,6 +887,7 @@ int CTextSet::SpltTextBlock(CWnd*, int block, int mode) {
         nb.text = source.text.substr((size_t)from, (size_t)(to - from));
         nb.caret = (int)nb.text.size();
         nb.info.nLineAlign = TEXT_ALIGN_START;
+        nb.info.nBlockAlign = TEXT_ALIGN_START; // the piece's origin is its first cell, already aligned
         // The piece starts where its first character stood (its last, against the writing direction).
         const Glyph& lead = source.info.nAdvDrct == TEXT_ADV_LEFT || source.info.nAdvDrct == TEXT_ADV_UP ? glyphs[p.last] : glyphs[p.first];
         nb.origin = vertical ? CDPoint(lead.cell.x, lead.cell.y) : lead.cell;

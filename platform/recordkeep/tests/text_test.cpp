@@ -2,6 +2,7 @@
 // Hei), attribute changes, splitting, conversion to graphs and texts in the body.
 #include "testutil.h"
 
+#include "figureparts.h"
 #include "pathmanager.h"
 #include "winport/png.h"
 #include "../../ingestor/tests/userfontwriter.h"
@@ -505,6 +506,277 @@ TEST(TextSet, ABlockDrawnIntoAPicture) {
     EXPECT_EQ(outside, 0);
     ::SelectObject(back.m_hDC, prev);
     ::DeleteObject(loaded);
+}
+
+// The largest distance between corresponding points of two outlines of the same figures; infinity when
+// their figures do not correspond.
+double OutlineGap(CRingArray& a, CRingArray& b) {
+    if (a.GetRingNumbers() != b.GetRingNumbers() || a.GetRingNumbers() == 0)
+        return INFINITY;
+    double gap = 0;
+    for (int r = 0; r < a.GetRingNumbers(); ++r) {
+        if (a.GetRingFigureNumber(r) != b.GetRingFigureNumber(r))
+            return INFINITY;
+        for (int f = 0; f < a.GetRingFigureNumber(r); ++f) {
+            const tagFIGURE x = a.GetFigure(r, f), y = b.GetFigure(r, f);
+            if (x.type != y.type)
+                return INFINITY;
+            for (int k = 0; k < 4; ++k) {
+                if (x.type == FIG_LINE && (k == 1 || k == 2))
+                    continue; // a segment's middle points are not used
+                const CDPoint p = x.pt[k], q = y.pt[k];
+                gap = std::max(gap, std::hypot(p.x - q.x, p.y - q.y));
+            }
+        }
+    }
+    return gap;
+}
+
+TEST(TextSet, MatrixTransformsKeepTextsAsTexts) {
+    // Blocks: two slanted lines with line spacing; a vertical block centred on its origin; text on an arc.
+    struct Fixture {
+        const char* name;
+        int drct;
+    } fixtures[] = {{"lines", TEXT_ADV_RIGHT}, {"vertical", TEXT_ADV_DOWN}, {"arc", TEXT_ADV_ARC}};
+    const double turn30 = 30 * 3.14159265358979323846 / 180;
+    struct Case {
+        const char* name;
+        CMatric m;
+        double width, height; // the straight blocks' character size afterwards (from 10 x 10)
+    } cases[] = {
+        {"move", GetOffsetMatric(7, -3), 10, 10},
+        {"turn 90", GetRotateMatric(CDPoint(5, 5), 3.14159265358979323846 / 2), 10, 10},
+        {"turn 30", GetRotateMatric(CDPoint(-20, 40), turn30), 10, 10},
+        {"mirror", GetMirrorMatric(CDPoint(0, 0), CDPoint(30, 10)), 10, 10},
+        {"skew", GetKrewmatric(CDPoint(10, 20), 0.4, 0), 10, 10},
+        {"scale", GetStretchMatric(CDPoint(0, 0), 2, 0.5), 20, 5},
+        {"turn and stretch", GetRotateMatric(CDPoint(0, 0), turn30) * GetStretchMatric(CDPoint(3, 3), 1.5, -0.75), 0, 0},
+    };
+    for (const Fixture& fx : fixtures)
+        for (const Case& c : cases) {
+            const std::string what = std::string(fx.name) + " / " + c.name;
+            TextDoc d;
+            const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(10, 20), "Hg\nAy");
+            const int block = d.Block(id);
+            tagWORDINFO attrs[2] = {Word(WORDATTR_SLANT, 0.2), Word(WORDATTR_LINESPACE, 0.3)};
+            d.texts->ChangeFontInfo(nullptr, block, attrs, 2);
+            if (fx.drct == TEXT_ADV_ARC) {
+                tagSTRINGINPUT arc{};
+                arc.dRadius = 40;
+                arc.dStartAngle = 120;
+                arc.ptCentre = CDPoint(30, 30);
+                int element = -1;
+                ASSERT_EQ(d.texts->SetBlockAdvToArc(block, &arc, element), 1);
+            } else if (fx.drct != TEXT_ADV_RIGHT) {
+                d.texts->SetBlockAdvDrct(id, block, fx.drct);
+                d.texts->SetBlockAlignStyle(block, TEXT_ALIGN_CENTRE);
+            }
+            CRingArray before;
+            ASSERT_GT(d.set.GetRealGraphRing(before, id), 0) << what;
+            // Applied twice: the frame composes with what the block already holds.
+            CRingArray expected;
+            expected.Add(before);
+            for (int pass = 0; pass < 2; ++pass) {
+                expected.Change2Dimision(&c.m);
+                CMatric m = c.m;
+                d.Start();
+                ASSERT_EQ(d.set.Trans2DimEle(&m, id), 1) << what;
+                d.End();
+                EXPECT_EQ(d.set.GetEleSetIndex(id), ELESET_TEXT) << what;
+                CRingArray after;
+                d.set.GetRealGraphRing(after, id);
+                EXPECT_LT(OutlineGap(after, expected), 1e-6) << what << " pass " << pass;
+                // The element's rectangle holds the outline.
+                const CDRect r = d.set.GetEleRect(id), o = after.GetOutRect();
+                EXPECT_TRUE(r.left <= o.left + 1e-6 && r.top <= o.top + 1e-6 && r.right >= o.right - 1e-6 &&
+                            r.bottom >= o.bottom - 1e-6)
+                    << what;
+            }
+            if (fx.drct != TEXT_ADV_ARC && c.width > 0) {
+                // The scale is the characters' size; a move or a turn leaves it.
+                EXPECT_NEAR(d.Of(id)->info.dCharWidth, 10 * (c.width / 10) * (c.width / 10), 1e-9) << what;
+                EXPECT_NEAR(d.Of(id)->info.dCharHeight, 10 * (c.height / 10) * (c.height / 10), 1e-9) << what;
+            }
+            // One undo step each: two undos give the block back.
+            ASSERT_EQ(d.undo.DoUndo(), 1);
+            ASSERT_EQ(d.undo.DoUndo(), 1);
+            CRingArray undone;
+            d.set.GetRealGraphRing(undone, id);
+            EXPECT_LT(OutlineGap(undone, before), 1e-12) << what;
+            EXPECT_EQ(d.texts->GetBlock(d.Block(id))->info.dCharWidth, 10) << what;
+        }
+}
+
+TEST(TextSet, TransformedTextsEditSplitAndStoreInPlace) {
+    TextDoc d;
+    const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(10, 20), "ab cd");
+    const int block = d.Block(id);
+    // A quarter turn and its inverse leave no frame behind.
+    CMatric there = GetRotateMatric(CDPoint(0, 0), 3.14159265358979323846 / 2);
+    CMatric back = GetRotateMatric(CDPoint(0, 0), -3.14159265358979323846 / 2);
+    ASSERT_EQ(d.set.Trans2DimEle(&there, id), 1);
+    EXPECT_NE(d.Of(id)->info.dFrame[1], 0);
+    ASSERT_EQ(d.set.Trans2DimEle(&back, id), 1);
+    for (double v : d.Of(id)->info.dFrame)
+        EXPECT_EQ(v, 0);
+    EXPECT_NEAR(d.Of(id)->origin.x, 10, 1e-9);
+    // A mirrored, skewed block: the caret follows the frame, typing keeps it.
+    CMatric m = GetMirrorMatric(CDPoint(0, 0), CDPoint(10, 3)) * GetKrewmatric(CDPoint(0, 0), 0.3, 0);
+    ASSERT_EQ(d.set.Trans2DimEle(&m, id), 1);
+    ASSERT_EQ(d.texts->SetActiveBlock(block), 1);
+    std::vector<CTextSet::Glyph> g;
+    d.texts->LayoutBlock(block, g);
+    ASSERT_EQ(g.size(), 5u);
+    EXPECT_EQ(d.texts->InputChar(nullptr, nullptr, 8, 1, 0, 0), 1); // the d goes: the caret stands at its cell
+    EXPECT_NEAR(d.texts->GetCaretPoint().x, g[4].cell.x, 1e-9);
+    EXPECT_NEAR(d.texts->GetCaretPoint().y, g[4].cell.y, 1e-9);
+    d.texts->InputChar(nullptr, nullptr, 'd', 1, 0, 0);
+    d.texts->EndEdit();
+    EXPECT_EQ(d.texts->SetBlockAlignStyle(block, TEXT_ALIGN_CENTRE), 1);
+    CRingArray whole;
+    d.set.GetRealGraphRing(whole, id);
+    // Split into words: the pieces stand where the words stood, framed alike (the centred block too).
+    ASSERT_EQ(d.texts->SpltTextBlock(nullptr, block, 2), 2);
+    CDWordArray ids;
+    d.set.GetAllEleID(ids, 0);
+    ASSERT_EQ(ids.GetSize(), 3);
+    CRingArray pieces;
+    d.set.GetRealGraphRing(pieces, (int)ids[1]);
+    d.set.GetRealGraphRing(pieces, (int)ids[2]);
+    EXPECT_LT(OutlineGap(pieces, whole), 1e-6);
+    // The frame goes into the body and comes back.
+    TempFile tmp("framed.bin");
+    {
+        CFile f(tmp.path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&f, CArchive::store);
+        d.set.Serialize(ar);
+    }
+    auto load = [&](TextDoc& into) {
+        CFile f(tmp.path.c_str(), CFile::modeRead);
+        CArchive ar(&f, CArchive::load);
+        return ArchiveCause([&] { into.set.Serialize(ar); });
+    };
+    TextDoc loaded;
+    ASSERT_EQ(load(loaded), -1);
+    CRingArray again;
+    loaded.set.GetRealGraphRing(again, (int)ids[1]);
+    loaded.set.GetRealGraphRing(again, (int)ids[2]);
+    EXPECT_LT(OutlineGap(again, pieces), 1e-12);
+    // A frame that is flat or not a number is refused with the body. The first stored element is the
+    // hidden source's first piece; its frame lies 72 bytes into EDITINFO, 84 bytes into the payload.
+    const std::vector<BYTE> good = tmp.Bytes();
+    const size_t frameAt = 1044 + 20 + 84 + 72;
+    double frame[4];
+    std::memcpy(frame, good.data() + frameAt, sizeof frame);
+    ASSERT_TRUE(frame[0] != 0 || frame[1] != 0);
+    const double bad[2][4] = {{1, 0, 2, 0}, {NAN, 0, 0, 1}};
+    for (const double* b : bad) {
+        std::vector<BYTE> damaged = good;
+        std::memcpy(damaged.data() + frameAt, b, sizeof frame);
+        tmp.Write(damaged);
+        TextDoc target;
+        EXPECT_EQ(load(target), CArchiveException::badIndex);
+        EXPECT_EQ(target.set.GetEleNumber(), 0);
+    }
+}
+
+TEST(TextSet, TransformsTheTextCannotTakeChangeNothing) {
+    TextDoc d;
+    const int square = AddSquare(d.set, 0, 0, 50, 20);
+    const int text = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(60, 0), "ab");
+    const int along = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), "cd");
+    d.texts->SetBlockAlongGraph(d.Block(along), d.set.GetEleTypeID(square));
+    CMatric flat = GetBaseStretchMatric(0, 1), lined = GetBaseKrewMatric(1, 1), turn = GetRotateMatric(CDPoint(0, 0), 1);
+    CMatric nan = GetOffsetMatric(NAN, 0);
+    const CTextBlock before = *d.Of(text);
+    d.Start();
+    for (CMatric* m : {&flat, &lined, &nan})
+        EXPECT_EQ(d.set.Trans2DimEle(m, text), 0);
+    // Text along a graphic follows its graphic: turning the graphic turns the text with it.
+    EXPECT_EQ(d.set.Trans2DimEle(&turn, along), 0);
+    d.End();
+    EXPECT_EQ(d.undo.CanBeUndo(), 0);
+    EXPECT_EQ(std::memcmp(&d.Of(text)->info, &before.info, sizeof before.info), 0);
+    EXPECT_EQ(d.Of(text)->origin.x, 60);
+    std::vector<CTextSet::Glyph> g;
+    EXPECT_EQ(d.set.Trans2DimEle(&turn, square), 1);
+    d.texts->LayoutBlock(d.Block(along), g);
+    ASSERT_EQ(g.size(), 2u);
+    CRingArray edge;
+    d.set.GetRealGraphRing(edge, square);
+    const tagFIGURE first = edge.GetFigure(0, 0);
+    CDPoint nearest;
+    EXPECT_LT(GetDistPtToFigure(g[0].cell, first, nearest), 1e-9);
+}
+
+TEST(TextSet, TextAlongArcsAndCurvesFollowsThemExactly) {
+    TextDoc d;
+    const CDPoint centre(50, 50);
+    const double radius = 30;
+    CRingArray arcRing;
+    arcRing.AddArc(0, centre, radius, radius, 0, CDPoint(80, 50), CDPoint(20, 50), 1);
+    const int arc = AddRings(d.set, arcRing);
+    // The reference: each character along a level line, its foot at its cell.
+    CRingArray level;
+    level.AddLine(CDPoint(0, 0), CDPoint(500, 0));
+    const int line = AddRings(d.set, level);
+    const char* text = "HgW";
+    const int onArc = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), text);
+    const int onLine = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), text);
+    d.texts->SetBlockAlongGraph(d.Block(onArc), d.set.GetEleTypeID(arc));
+    d.texts->SetBlockAlongGraph(d.Block(onLine), d.set.GetEleTypeID(line));
+    for (int reversed : {0, 1})
+        for (int place : {0, 1, 2}) {
+            d.Of(onArc)->info.nCurveReversed = reversed;
+            d.Of(onArc)->info.nCurvePlace = place;
+            std::vector<CTextSet::Glyph> g, ref;
+            d.texts->LayoutBlock(d.Block(onArc), g);
+            d.texts->LayoutBlock(d.Block(onLine), ref);
+            ASSERT_EQ(g.size(), 3u);
+            for (size_t k = 0; k < g.size(); ++k) {
+                const CDPoint foot = g[k].cell;
+                EXPECT_NEAR(std::hypot(foot.x - centre.x, foot.y - centre.y), radius, 1e-6) << reversed << place << k;
+                // The baseline runs along the tangent, the way the text goes.
+                CDPoint tangent(-(foot.y - centre.y) / radius, (foot.x - centre.x) / radius);
+                const CDPoint next = k + 1 < g.size() ? g[k + 1].cell : foot, prev = k > 0 ? g[k - 1].cell : foot;
+                if ((next.x - prev.x) * tangent.x + (next.y - prev.y) * tangent.y < 0)
+                    tangent = CDPoint(-tangent.x, -tangent.y);
+                CRingArray expected;
+                expected.Add(*ref[k].rings);
+                expected.MoveGraph(-ref[k].cell.x, -ref[k].cell.y, 0);
+                expected.Rotate(std::atan2(tangent.y, tangent.x));
+                expected.MoveGraph(foot.x, foot.y, 0);
+                EXPECT_LT(OutlineGap(*g[k].rings, expected), 1e-6) << reversed << place << k;
+            }
+            // Middle and end placements centre the text on the arc's middle, end it at the arc's end.
+            const double halfTurn = 3.14159265358979323846 * radius;
+            double along = 0;
+            for (const CTextSet::Glyph& one : g)
+                along += one.advance;
+            const CDPoint first = g[0].cell;
+            const double startAngle = std::atan2(first.y - centre.y, first.x - centre.x);
+            const double runFromStart = place == 0 ? g[0].advance / 2 : place == 1 ? (halfTurn - along) / 2 + g[0].advance / 2
+                                                                                     : halfTurn - along + g[0].advance / 2;
+            // The arc runs from (80, 50) or, written against it, from (20, 50).
+            const double from = reversed ? 3.14159265358979323846 : 0;
+            EXPECT_NEAR(std::fabs(std::remainder(startAngle - from, 2 * 3.14159265358979323846)) * radius, runFromStart, 1e-5)
+                << reversed << place;
+        }
+    // A Bezier: every foot lies on the curve.
+    CDPointArray pts;
+    for (const CDPoint& p : {CDPoint(0, 100), CDPoint(40, 60), CDPoint(80, 140), CDPoint(120, 100)})
+        pts.Add(p);
+    CRingArray wave;
+    wave.AddBezier(pts);
+    const int curve = AddRings(d.set, wave);
+    d.texts->SetBlockAlongGraph(d.Block(onLine), d.set.GetEleTypeID(curve));
+    std::vector<CTextSet::Glyph> g;
+    d.texts->LayoutBlock(d.Block(onLine), g);
+    ASSERT_EQ(g.size(), 3u);
+    for (const CTextSet::Glyph& one : g) {
+        CDPoint nearest;
+        EXPECT_LT(GetDistPtToFigure(one.cell, wave.GetFigure(0, 0), nearest), 1e-6);
+    }
 }
 
 } // namespace
