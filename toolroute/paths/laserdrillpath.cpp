@@ -3,7 +3,7 @@
 #include "laserdrillpath.h"
 
 #include "colormanage.h"
-#include "drillmatrix.h"
+#include "drillholes.h"
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "laserjobfile.h"
@@ -74,49 +74,15 @@ void CLaserDrillLinePath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.RemoveAll();
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
-    CFigureArray figs;
-    for (int r = 0; r < rings.GetRingNumbers(); ++r) {
-        rings.GetRing(figs, r);
-        const int n = figs.GetSizes();
-        if (n == 0)
-            continue;
-        if (m_nMode != 0) {
-            for (int k = 0; k < n; ++k)
-                m_DrillPoints.Add(CDPoint(figs[k].pt[0]));
-            const CDPoint first = figs[0].pt[0], last = figs[n - 1].pt[3];
-            if (last != first)
-                m_DrillPoints.Add(last);
-            continue;
-        }
-        if (!(m_fSpacing > 0)) // a walk that would never move on
-            continue;
-        double length = GetLineLength(figs);
-        int figure = 0;
-        double used = 0, left = GetLineLength(figs[0]);
-        CDPoint point, direction;
-        GetWordCenterPos(figs, point, direction, 0, figure, used, left);
-        m_DrillPoints.Add(point);
-        length -= m_fSpacing;
-        while (length >= -EPS) {
-            GetWordCenterPos(figs, point, direction, m_fSpacing, figure, used, left);
-            m_DrillPoints.Add(point);
-            length -= m_fSpacing;
-        }
-    }
+    AppendLineDrillPoints(m_DrillPoints, rings, m_nMode, m_fSpacing);
 }
 
 void CLaserDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.RemoveAll();
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
-    CRingArray area;
-    if (m_bInset)
-        GetBorderData(nullptr, area, rings, m_fHoleDiameter - 0.00002, 0, 0);
-    else
-        area.Add(rings);
-    CDPointArray grid;
-    GetDrillMatrix(grid, area, m_fSpacingX, m_fSpacingY, 0, m_nGridMode);
-    m_DrillPoints.Append(grid);
+    AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, m_fHoleDiameter, m_fSpacingX, m_fSpacingY,
+                            m_nGridMode);
 }
 
 // ---- Drawing and ranges ----
