@@ -9,7 +9,8 @@
 // Each such point moves from its foot on the outline along its direction (the bisector, the arc's radius
 // or the normal) as far as the outline lets it: t is w when the point at w is no nearer than w to any
 // edge, otherwise the largest t with a clearance of t, found by bisection (the clearance minus t does not
-// grow along the direction). The depth is then the cone's: (t - b - allowance) / tan(A), within 0 .. D.
+// grow along the direction). The depth is then the cone's at the point's clearance c (t, or more beside a
+// short edge): (c - b - allowance) / tan(A), within 0 .. D.
 // Distances are measured with a grid of edges with cells at least w wide, so a query looks at the nine
 // cells around the point.
 #include "real3dpath.h"
@@ -126,6 +127,23 @@ public:
         return true;
     }
 
+    // The distance from p to the nearest edge, or reach when none is nearer.
+    double Nearest(Vec p, double reach) {
+        const long long cx0 = Cell(p.x - reach - m_x0), cx1 = Cell(p.x + reach - m_x0);
+        const long long cy0 = Cell(p.y - reach - m_y0), cy1 = Cell(p.y + reach - m_y0);
+        double best = reach;
+        for (long long cx = cx0; cx <= cx1; cx++) {
+            for (long long cy = cy0; cy <= cy1; cy++) {
+                auto it = m_cells.find(Key(cx, cy));
+                if (it == m_cells.end())
+                    continue;
+                for (int i : it->second)
+                    best = std::min(best, DistToSegment(p, m_edges[i].a, m_edges[i].b));
+            }
+        }
+        return best;
+    }
+
 private:
     long long Cell(double v) const { return (long long)std::floor(v / m_cell); }
     static long long Key(long long cx, long long cy) { return cx * 0x100000LL + cy; }
@@ -161,12 +179,14 @@ struct Carve {
             }
             t = lo;
         }
+        // The depth follows the point's real clearance, which a short edge beside it may leave above t.
         const Vec p = at(t);
+        const double clearance = grid->Nearest(p, w);
         double z;
         if (slope > 0)
-            z = std::clamp((t - inner) / slope, 0.0, depth);
+            z = std::clamp((clearance - inner) / slope, 0.0, depth);
         else
-            z = t >= inner - CARVE_DEPTH_EPS ? depth : 0.0;
+            z = clearance >= inner - CARVE_DEPTH_EPS ? depth : 0.0;
         return C3DDPoint(p.x, p.y, z);
     }
 };
@@ -224,7 +244,16 @@ bool RegionOnLeft(const std::vector<std::vector<Vec>>& contours, const std::vect
 std::vector<Probe> ContourProbes(const std::vector<Vec>& c, double w) {
     std::vector<Probe> probes;
     const size_t n = c.size();
-    const double spacing = w > 0 ? w / 4 : HUGE_VAL;
+    const double spacing = w / 4;
+    // Along an edge the full offset begins w tan(theta / 2) after a convex corner of turn theta (where the
+    // mitre point lies) and ends as far before the next one.
+    std::vector<double> skip(n, 0.0);
+    for (size_t i = 0; i < n; i++) {
+        const Vec d1 = Unit(Sub(c[i], c[(i + n - 1) % n])), d2 = Unit(Sub(c[(i + 1) % n], c[i]));
+        const double turn = Cross(d1, d2);
+        if (turn > CARVE_TURN_EPS)
+            skip[i] = w * std::tan(std::atan2(turn, Dot(d1, d2)) / 2);
+    }
     for (size_t i = 0; i < n; i++) {
         const Vec prev = c[(i + n - 1) % n], v = c[i], next = c[(i + 1) % n];
         const Vec d1 = Unit(Sub(v, prev)), d2 = Unit(Sub(next, v));
@@ -246,16 +275,18 @@ std::vector<Probe> ContourProbes(const std::vector<Vec>& c, double w) {
             const int steps = std::max(1, (int)std::ceil(sweep / CARVE_ARC_STEP));
             for (int k = 0; k <= steps; k++) {
                 const double a = -sweep * k / steps;
-                const Vec dir{n1.x * std::cos(a) - n1.y * std::sin(a),
-                              n1.x * std::sin(a) + n1.y * std::cos(a)};
+                const Vec dir{n1.x * std::cos(a) - n1.y * std::sin(a), n1.x * std::sin(a) + n1.y * std::cos(a)};
                 probes.push_back({v, dir, 1});
             }
         }
-        // Samples along the edge to the next vertex.
+        // Samples along the edge to the next vertex, between the two convex corners' reaches.
         const double length = Len(Sub(next, v));
-        const int steps = std::min(CARVE_MAX_SAMPLES, (int)std::ceil(length / spacing));
-        for (int k = 1; k < steps; k++)
-            probes.push_back({Add(v, Mul(d2, length * k / steps)), n2, 1});
+        const double from = skip[i], to = length - skip[(i + 1) % n];
+        if (to <= from)
+            continue;
+        const int steps = std::clamp((int)std::ceil((to - from) / spacing), 1, CARVE_MAX_SAMPLES);
+        for (int k = 0; k <= steps; k++)
+            probes.push_back({Add(v, Mul(d2, from + (to - from) * k / steps)), n2, 1});
     }
     return probes;
 }
