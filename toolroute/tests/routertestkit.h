@@ -11,10 +11,16 @@
 
 namespace pathtest {
 
-// A path kind with its key ids in reach.
+// A router path kind with its key ids and tool fields in reach.
 template <class Path> struct Keyed : Path {
     using Path::Path;
     CWordArray& Keys() { return this->m_KeyIDArray; }
+    float& Depth() { return this->m_fTotalDepth; }
+    float& DepthPara() { return this->m_fMachinePara1; }
+    float& Speed() { return this->m_fFeedSpeed; }
+    int& Layered() { return this->m_bLayered; }
+    float& LayerDepth() { return this->m_fLayerDepth; }
+    int32_t& Direction() { return this->m_nMachinePara2; }
 };
 
 inline tagTOOLPARA FlatTool(double width) {
