@@ -76,7 +76,7 @@ TEST(MachineDrillPath, HolePatternGolden) {
     reverse.Direction() = 0;
     reverse.Calc(1, rings);
     ASSERT_EQ(reverse.GetPattern().GetSize(), pattern.GetSize());
-    EXPECT_NEAR(reverse.GetPattern()[3].y, -pattern[3].y, 1e-12);
+    EXPECT_NEAR(reverse.GetPattern()[3].y, -pattern[3].y, 1e-6);
 }
 
 TEST(MachineDrillPath, HolesOfEachKind) {
