@@ -6,6 +6,8 @@
 #include "pathposition.h"
 #include "shapemerge.h"
 
+#include <cstring>
+
 namespace {
 constexpr double EPS = 0.00001;
 } // namespace
@@ -52,4 +54,34 @@ void AppendRegionDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, i
     CDPointArray grid;
     GetDrillMatrix(grid, area, xSpacing, ySpacing, 0, gridMode);
     out.Append(grid);
+}
+
+void PutLineDrillOwn(uint8_t* own, int mode, float spacing) {
+    const int32_t m = mode;
+    std::memcpy(own, &m, 4);
+    std::memcpy(own + 4, &spacing, 4);
+}
+
+void GetLineDrillOwn(const uint8_t* own, int& mode, float& spacing) {
+    int32_t m = 0;
+    std::memcpy(&m, own, 4);
+    std::memcpy(&spacing, own + 4, 4);
+    mode = m;
+}
+
+void PutRegionDrillOwn(uint8_t* own, float xSpacing, float ySpacing, int inset, int gridMode) {
+    const int32_t i = inset, g = gridMode;
+    std::memcpy(own, &xSpacing, 4);
+    std::memcpy(own + 4, &ySpacing, 4);
+    std::memcpy(own + 8, &i, 4);
+    std::memcpy(own + 12, &g, 4);
+}
+
+void GetRegionDrillOwn(const uint8_t* own, float& xSpacing, float& ySpacing, int& inset, int& gridMode) {
+    int32_t i = 0, g = 0;
+    std::memcpy(&xSpacing, own, 4);
+    std::memcpy(&ySpacing, own + 4, 4);
+    std::memcpy(&i, own + 8, 4);
+    std::memcpy(&g, own + 12, 4);
+    inset = i, gridMode = g;
 }

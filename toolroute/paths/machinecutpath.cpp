@@ -12,6 +12,7 @@
 
 #include "colormanage.h"
 #include "cornerround.h"
+#include "cutringdraw.h"
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "real3dpath.h"
@@ -26,21 +27,12 @@
 namespace {
 
 constexpr double EPS = 0.00001;
-// Entries of the design colour set the contours are drawn with.
+// Entry of the design colour set the 2.5D contours are drawn with.
 constexpr int COLOR_OPEN_RING = 5;
-constexpr int COLOR_FORWARD_RING = 2;
-constexpr int COLOR_BACKWARD_RING = 3;
 // Corner classes rounded at output: sharp and obtuse corners.
 constexpr int ROUND_OUTPUT_CLASSES = ROUND_SHARP | ROUND_OBTUSE;
 // The longest run one point count holds.
 constexpr INT_PTR MAX_RUN_POINTS = 0xFFFF;
-
-bool RingIsClosed(CRingArray& rings, int r) {
-    const int n = rings.GetRingFigureNumber(r);
-    if (n <= 0)
-        return false;
-    return rings.GetFigure(r, 0).pt[0] == rings.GetFigure(r, n - 1).pt[3];
-}
 
 // Appends p unless it repeats the last point.
 void AddPoint(C3DPointArray& run, const C3DDPoint& p) {
@@ -194,49 +186,16 @@ int CMachineCutPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSP
 
 void CMachineCutPath::Draw(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors, DWORD backColour,
                            int showOrder) {
-    if (dc && output) {
-        const tagCOLORSET* set = colors.GetColorSetPtr();
-        CPen open(PS_SOLID, 1, set->crColor[COLOR_OPEN_RING]);
-        CPen forward(PS_SOLID, 1, set->crColor[COLOR_FORWARD_RING]);
-        CPen backward(PS_SOLID, 1, set->crColor[COLOR_BACKWARD_RING]);
-        CPen* oldPen = dc->SelectObject(&open);
-        const int oldRop = dc->SetROP2(R2_COPYPEN);
-        const int oldBk = dc->SetBkMode(TRANSPARENT);
-        CRingArray one;
-        CFigureArray figs;
-        for (int r = 0; r < m_ResultRings.GetRingNumbers(); r++) {
-            m_ResultRings.GetRing(figs, r);
-            if (figs.GetSizes() == 0)
-                continue;
-            CPen* pen = &open;
-            if (RingIsClosed(m_ResultRings, r))
-                pen = figs.GetAdvDirection() ? &forward : &backward;
-            dc->SelectObject(pen);
-            one.RemoveAll();
-            one.AddNewRing(figs);
-            output->DrawRing(dc, view, one);
-            output->DrawArrowOut(dc);
-            CString text;
-            text.Format("%d[%d]", r, r < m_KeyIDArray.GetSize() ? (int)m_KeyIDArray[r] : 0);
-            const CRect box = output->PPtoCP(one.GetOutRect());
-            const UINT oldAlign = dc->SetTextAlign(TA_LEFT | TA_BOTTOM);
-            dc->TextOut(box.left, box.bottom, text, text.GetLength());
-            dc->SetTextAlign(oldAlign);
-            for (CFigureArray* leads : {&m_EntryFigs, &m_ExitFigs}) {
-                if (r >= leads->GetSizes())
-                    continue;
-                figs.RemoveAll();
-                figs.Add((*leads)[r]);
-                one.RemoveAll();
-                one.AddNewRing(figs);
-                output->DrawRing(dc, view, one);
-                output->DrawArrowOut(dc);
-            }
-        }
-        dc->SelectObject(oldPen);
-        dc->SetROP2(oldRop);
-        dc->SetBkMode(oldBk);
-    }
+    if (dc && output)
+        DrawCutRings(dc, output, view, colors.GetColorSetPtr(), m_ResultRings, m_EntryFigs, m_ExitFigs,
+                     [&](int r, CRingArray& one) {
+                         CString text;
+                         text.Format("%d[%d]", r, r < m_KeyIDArray.GetSize() ? (int)m_KeyIDArray[r] : 0);
+                         const CRect box = output->PPtoCP(one.GetOutRect());
+                         const UINT oldAlign = dc->SetTextAlign(TA_LEFT | TA_BOTTOM);
+                         dc->TextOut(box.left, box.bottom, text, text.GetLength());
+                         dc->SetTextAlign(oldAlign);
+                     });
     CMachineBasePath::Draw(dc, output, view, colors, backColour, showOrder);
 }
 

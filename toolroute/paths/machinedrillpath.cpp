@@ -281,16 +281,11 @@ int CMachineDrillPointPath::ReadDesignToFile(CFile& file, int) {
 // ---- The kinds' own fields ----
 
 void CMachineDrillLinePath::PutOwn(uint8_t* own) const {
-    const int32_t mode = m_nMode;
-    std::memcpy(own, &mode, 4);
-    std::memcpy(own + 4, &m_fSpacing, 4);
+    PutLineDrillOwn(own, m_nMode, m_fSpacing);
 }
 
 void CMachineDrillLinePath::GetOwn(const uint8_t* own) {
-    int32_t mode = 0;
-    std::memcpy(&mode, own, 4);
-    m_nMode = mode;
-    std::memcpy(&m_fSpacing, own + 4, 4);
+    GetLineDrillOwn(own, m_nMode, m_fSpacing);
 }
 
 void CMachineDrillLinePath::WriteOwn(CArchive& ar) {
@@ -302,20 +297,11 @@ void CMachineDrillLinePath::ReadOwn(CArchive& ar) {
 }
 
 void CMachineDrillRegionPath::PutOwn(uint8_t* own) const {
-    const int32_t inset = m_bInset, mode = m_nGridMode;
-    std::memcpy(own, &m_fSpacingX, 4);
-    std::memcpy(own + 4, &m_fSpacingY, 4);
-    std::memcpy(own + 8, &inset, 4);
-    std::memcpy(own + 12, &mode, 4);
+    PutRegionDrillOwn(own, m_fSpacingX, m_fSpacingY, m_bInset, m_nGridMode);
 }
 
 void CMachineDrillRegionPath::GetOwn(const uint8_t* own) {
-    int32_t inset = 0, mode = 0;
-    std::memcpy(&m_fSpacingX, own, 4);
-    std::memcpy(&m_fSpacingY, own + 4, 4);
-    std::memcpy(&inset, own + 8, 4);
-    std::memcpy(&mode, own + 12, 4);
-    m_bInset = inset, m_nGridMode = mode;
+    GetRegionDrillOwn(own, m_fSpacingX, m_fSpacingY, m_bInset, m_nGridMode);
 }
 
 void CMachineDrillRegionPath::WriteOwn(CArchive& ar) {

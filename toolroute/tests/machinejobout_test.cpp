@@ -15,7 +15,8 @@ CDRect kJob(0, 0, 100, 50);
 // A router path that records the key ids it is offered and writes one line of 10 mm for key id 1.
 class CountingPath : public CMachineBasePath {
 public:
-    CountingPath(int ele, int priority, std::vector<WORD> keys, tagTOOLPARA tool) : CMachineBasePath(ele, priority) {
+    CountingPath(int ele, int priority, std::vector<WORD> keys, tagTOOLPARA tool)
+        : CMachineBasePath(ele, priority) {
         for (WORD k : keys)
             m_KeyIDArray.Add(k);
         m_ToolPara = tool;
@@ -23,8 +24,8 @@ public:
         m_fFeedSpeed = 13;
     }
     int GetDesignPathType() override { return DESIGN_PATH_MACHINE_CUT; }
-    int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&, CWordArray&, char*, int&,
-                  CDRect&) override {
+    int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&, CWordArray&, char*,
+                  int&, CDRect&) override {
         offered.push_back(m_nActiveKeyID);
         m_dWorkDist = 0;
         if (m_nActiveKeyID == 1) {

@@ -138,9 +138,9 @@ TEST(MachinePaths, FactoryCodesAndSpeedUnits) {
     struct Case {
         int kind;
         int unit;
-    } cases[] = {{DESIGN_PATH_MACHINE_CUT, 1},         {DESIGN_PATH_MACHINE_25CUT, 1},
-                 {DESIGN_PATH_MACHINE_SWEEP, 2},       {DESIGN_PATH_MACHINE_DRILL_POINT, 1},
-                 {DESIGN_PATH_MACHINE_DRILL_LINE, 1},  {DESIGN_PATH_MACHINE_DRILL_REGION, 1}};
+    } cases[] = {{DESIGN_PATH_MACHINE_CUT, 1},        {DESIGN_PATH_MACHINE_25CUT, 1},
+                 {DESIGN_PATH_MACHINE_SWEEP, 2},      {DESIGN_PATH_MACHINE_DRILL_POINT, 1},
+                 {DESIGN_PATH_MACHINE_DRILL_LINE, 1}, {DESIGN_PATH_MACHINE_DRILL_REGION, 1}};
     for (const Case& c : cases) {
         std::unique_ptr<CBasePath> path(CPathManager::CreateDesignPath(c.kind));
         ASSERT_NE(path, nullptr) << c.kind;

@@ -81,7 +81,8 @@ inline void ExpectGolden(const std::string& written, const char* name) {
     const std::string golden = GoldenText(name);
     EXPECT_FALSE(golden.empty()) << name;
     if (written != golden) {
-        const std::string kept = (std::filesystem::temp_directory_path() / (std::string(name) + ".written")).string();
+        const std::string kept =
+            (std::filesystem::temp_directory_path() / (std::string(name) + ".written")).string();
         std::ofstream(kept, std::ios::binary) << written;
         ADD_FAILURE() << name << " differs; written text kept in " << kept;
     }

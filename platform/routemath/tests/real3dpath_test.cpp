@@ -49,7 +49,8 @@ struct Carve {
 };
 
 // Every point inside the region, no farther from the outline than the full offset, at the cone's depth.
-void ExpectConeDepths(CRingArray& rings, Carve& c, double angle, double depth, double inner, const char* what) {
+void ExpectConeDepths(CRingArray& rings, Carve& c, double angle, double depth, double inner,
+                      const char* what) {
     const double slope = std::tan(angle * GEOM_PI / 180);
     const double w = inner + depth * slope;
     ASSERT_GT(c.points.GetSize(), 0) << what;
@@ -73,8 +74,18 @@ TEST(Real3DPath, DepthFollowsTheConeClosedForm) {
     } cases[] = {
         {"wide square", {{{0, 0}, {20, 0}, {20, 20}, {0, 20}}}, 30, 2, 0.1, 0},
         {"strip narrower than the tool", {{{0, 0}, {100, 0}, {100, 2}, {0, 2}}}, 30, 2, 0.1, 0},
-        {"ring with a hole", {{{0, 0}, {40, 0}, {40, 40}, {0, 40}}, {{15, 15}, {15, 25}, {25, 25}, {25, 15}}}, 45, 3, 0, 0},
-        {"hole running the same way", {{{0, 0}, {40, 0}, {40, 40}, {0, 40}}, {{15, 15}, {25, 15}, {25, 25}, {15, 25}}}, 45, 3, 0, 0},
+        {"ring with a hole",
+         {{{0, 0}, {40, 0}, {40, 40}, {0, 40}}, {{15, 15}, {15, 25}, {25, 25}, {25, 15}}},
+         45,
+         3,
+         0,
+         0},
+        {"hole running the same way",
+         {{{0, 0}, {40, 0}, {40, 40}, {0, 40}}, {{15, 15}, {25, 15}, {25, 25}, {15, 25}}},
+         45,
+         3,
+         0,
+         0},
         {"concave L, clockwise", {{{0, 0}, {0, 30}, {10, 30}, {10, 10}, {30, 10}, {30, 0}}}, 20, 4, 0.2, 0.3},
         {"triangle", {{{0, 0}, {30, 0}, {15, 8}}}, 60, 1.5, 0.05, 0},
     };
