@@ -297,8 +297,20 @@ TEST(Machine25CutPath, PointsWithTheirOwnDepthGolden) {
     double zMin = 0, zMax = 0;
     path.GetOutRange(zMin, zMax);
     EXPECT_NEAR(zMax, 1, 1e-6);
+    tagMACHINE25CUTPARA b0;
+    path.GetParaBlock(b0);
     ExpectGolden(TextOutput(path, 1, kJob), "carve_strip.nc");
     ExpectGolden(TextOutput(path, 1, kJob, TextSettings(TEXTFILE_HPGL_3D)), "carve_strip.plt");
+    // A stored step of 0 still flattens the contours (at the least step), and stays stored.
+    tagMACHINE25CUTPARA zero;
+    path.GetParaBlock(zero);
+    zero.fStep = 0;
+    path.SetParaBlock(zero);
+    path.Calc(1, rings);
+    EXPECT_EQ(path.GetCounts().GetSize(), 1);
+    EXPECT_EQ(path.m_fStep, 0.0f);
+    path.SetParaBlock(b0);
+    path.Calc(1, rings);
     // Direction choice 0 keeps each contour's points in reverse order.
     C3DPointArray forward;
     forward.Copy(path.GetPoints());
