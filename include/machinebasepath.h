@@ -6,7 +6,9 @@
 // point's z or the pass depth d when that is smaller. Layered, d starts at S (D when S is larger) and
 // grows by S, the last pass at D exactly; between passes, with retract, the tool lifts to -H and moves
 // back to the first point above the work. A depth per pass of 0 or less cuts one pass at D. Without the
-// layered flag one pass at D. A rapid move to -H at the last point ends the polyline.
+// layered flag one pass at D. A rapid move to -H at the last point ends the polyline. The length of the
+// moves actually written (from the head position on) is added to the work distance, from which the
+// machine job estimates its working time.
 //
 // Lines: G-code "G00X%.nfY%.nfZ%.nf" (rapid) and "G01..." (cutting) with n decimal places, in mm or
 // inches; HPGL "PU x,y,z;" and "PD x,y,z;" (or two coordinates) in plotter units rounded half up; each
@@ -15,6 +17,35 @@
 
 #include "basepath.h"
 #include "toolpara.h"
+
+#include <cstddef>
+#include <cstdint>
+
+typedef CArray<C3DDPoint, C3DDPoint&> C3DPointArray;
+
+inline void AddPoint3D(C3DPointArray& points, double x, double y, double z) {
+    C3DDPoint p(x, y, z);
+    points.Add(p);
+}
+
+// A frame added around an element's contours lies this many cutting widths out.
+inline constexpr double MACHINE_FRAME_MARGIN = 4.0;
+
+// The tool and depth fields in the order every router kind stores them, in its parameter block and in
+// its archive record: 132 bytes, little-endian.
+#pragma pack(push, 1)
+struct tagMACHINETOOLBLOCK {
+    tagTOOLPARA tool;   // offset 0
+    float fTotalDepth;  // offset 112: mm, positive downwards
+    float fDepthPara;   // offset 116: the kind's depth parameter
+    int32_t bLayered;   // offset 120: nonzero = cut the depth in passes
+    float fLayerDepth;  // offset 124: depth per pass, mm
+    int32_t nDirection; // offset 128: the kind's direction choice
+};
+#pragma pack(pop)
+static_assert(sizeof(tagMACHINETOOLBLOCK) == 132);
+static_assert(offsetof(tagMACHINETOOLBLOCK, fTotalDepth) == 112 &&
+              offsetof(tagMACHINETOOLBLOCK, nDirection) == 128);
 
 class TOOLROUTE_API CMachineBasePath : public CBasePath {
 public:
@@ -37,6 +68,46 @@ public:
     tagTOOLPARA& GetToolPara() { return m_ToolPara; }
 
 protected:
+    // Half the tool's cutting width at the total depth (mm).
+    double GetCutHalfWidth();
+    void GetToolBlock(tagMACHINETOOLBLOCK& block) const;
+    void SetToolBlock(const tagMACHINETOOLBLOCK& block);
+    void WriteToolBlock(CArchive& ar);
+    void ReadToolBlock(CArchive& ar);
+    // Layer, speed and the tool block into a new path of a router kind (CreateNew).
+    void CopyMachineParasTo(CMachineBasePath& dst) const;
+    // Writes a parameter block; reads one back whole or throws the file's end-of-file exception.
+    static void WriteParaBlock(CFile& file, const void* block, UINT size);
+    static void ReadParaBlock(CFile& file, void* block, UINT size);
+    // The runs (counts[i] points each, one key id each) whose key id is the active one, y mirrored in the
+    // job rectangle, each as one polyline of the text output (nothing for a controller job). The work
+    // distance starts at 0.
+    void OutputKeyRuns(CFile& file, C3DDPoint& pos, C3DPointArray& points, CWordArray& counts, CDRect& job,
+                       int retract);
+    // Numbers the regions of rings (CalcSrcRegionID, which re-sorts them) and calls block (group, region,
+    // outer flag) for region 1, 2, ... with the region's contours, the outer flag 1 when one of them is
+    // outermost; the first region without contours ends the loop.
+    template <typename Block> void ForEachRegion(CRingArray& rings, Block block) {
+        CWordArray regions, levels;
+        CalcSrcRegionID(rings, regions, levels);
+        CRingArray group;
+        int outer = 0;
+        for (int r = 1; GetRegionGroup(group, outer, rings, regions, levels, r); r++)
+            block(group, r, outer);
+    }
+    static bool GetRegionGroup(CRingArray& group, int& outer, CRingArray& rings, CWordArray& regions,
+                               CWordArray& levels, int region);
+    // The rings' bounding rectangle grown by margin on every side.
+    static CDRect FrameAround(CRingArray& rings, double margin);
+    // The xy bounds of the points and their least and greatest z; all 0 without points.
+    static CDRect PointBounds(C3DPointArray& points, double& zMin, double& zMax);
+    // Draws every run as a polyline with direction arrows in the pen colour, labelled "%d[%d]" (run index,
+    // key id) at its first point when labels is set; the DC's pen, mix and background modes are restored.
+    void DrawRuns(CDC* dc, CDrawOutput* output, CDRect& view, COLORREF colour, C3DPointArray& points,
+                  CWordArray& counts, int labels);
+    // One polyline of the job: text output for a text job, the controller form otherwise.
+    void OutputPolyline(CFile& file, C3DDPoint& pos, C3DPointArray& points, int retract);
+
     // One text line for a point; empty for a dialect without lines.
     CString FormatTextLine(const C3DDPoint& point, int cutting) const;
 

@@ -142,6 +142,17 @@ public:
     void LaserWriteModeInfoFile(CFile& file, int modeBits, CWordArray& layers, CDWordArray& layerEnds,
                                 int network);
 
+    // ---- Machine job output ----
+
+    // Writes the router paths of the chosen elements (reordered in place into output order), layers
+    // (empty: all) and tools as a G-code or HPGL text job between the start and end texts of the text
+    // settings, region by region. The result is the estimated working time in seconds (at least 1 when a
+    // move was written, 0 when none was). A controller job (text output mode 0) is refused with a message
+    // and 0: no controller form of router paths exists.
+    long OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& layerText, float speedLimit,
+                          float safeHeight, CString& unused1, CString& unused2, CDRect& job, int repeat,
+                          int endPos, CArray<tagTOOLPARA, tagTOOLPARA&>& tools);
+
 private:
     // The steps that the USB and the network laser job output share.
     struct LaserJob;

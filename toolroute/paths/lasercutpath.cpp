@@ -16,6 +16,7 @@
 #include "lasercutpath.h"
 
 #include "cornerround.h"
+#include "cutringdraw.h"
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "geomconst.h"
@@ -40,10 +41,6 @@ constexpr int LEVEL_LIST_GROW = 1024;
 constexpr double FRAME_MARGIN_FACTOR = 4.0;
 // Pixels of the circles that mark a flagged line.
 constexpr int FLAG_MARK_PIXELS = 5;
-// Entries of the design colour set the rings are drawn with.
-constexpr int COLOR_OPEN_RING = 5;
-constexpr int COLOR_FORWARD_RING = 2;
-constexpr int COLOR_BACKWARD_RING = 3;
 constexpr COLORREF RING_NUMBER_COLOR = RGB(255, 0, 0);
 constexpr COLORREF FLAG_MARK_COLOR = RGB(255, 255, 255);
 
@@ -212,52 +209,19 @@ void CLaserCutPath::Draw(CDC* dc, CDrawOutput* output, CDRect view, CColorManage
                          int showOrder) {
     if (!dc || !output)
         return;
-    const tagCOLORSET* set = colors.GetColorSetPtr();
-    CPen open(PS_SOLID, 1, set->crColor[COLOR_OPEN_RING]);
-    CPen forward(PS_SOLID, 1, set->crColor[COLOR_FORWARD_RING]);
-    CPen backward(PS_SOLID, 1, set->crColor[COLOR_BACKWARD_RING]);
-    CPen* oldPen = dc->SelectObject(&open);
-    const int oldRop = dc->SetROP2(R2_COPYPEN);
-    const int oldBk = dc->SetBkMode(TRANSPARENT);
-
-    CRingArray one;
-    CFigureArray figs;
-    for (int r = 0; r < m_CutRings.GetRingNumbers(); r++) {
-        if (m_CutRings.GetRingFigureNumber(r) <= 0)
-            continue;
-        m_CutRings.GetRing(figs, r);
-        CPen* pen = &open;
-        if (RingIsClosed(m_CutRings, r))
-            pen = figs.GetAdvDirection() ? &forward : &backward;
-        dc->SelectObject(pen);
-        one.RemoveAll();
-        one.AddNewRing(figs);
-        output->DrawRing(dc, view, one);
-        output->DrawArrowOut(dc);
-        if (showOrder) {
-            CString text;
-            text.Format("%d", r + 1);
-            const CPoint at = output->PPtoCP(CDPoint(m_CutRings.GetFigure(r, 0).pt[0]));
-            const COLORREF oldColour = dc->SetTextColor(RING_NUMBER_COLOR);
-            const UINT oldAlign = dc->SetTextAlign(TA_LEFT | TA_BOTTOM);
-            dc->TextOut(at.x, at.y, text, text.GetLength());
-            dc->SetTextAlign(oldAlign);
-            dc->SetTextColor(oldColour);
-        }
-        for (CFigureArray* leads : {&m_EntryFigs, &m_ExitFigs}) {
-            if (r >= leads->GetSizes())
-                continue;
-            figs.RemoveAll();
-            figs.Add((*leads)[r]);
-            one.RemoveAll();
-            one.AddNewRing(figs);
-            output->DrawRing(dc, view, one);
-            output->DrawArrowOut(dc);
-        }
-    }
-    dc->SelectObject(oldPen);
-    dc->SetROP2(oldRop);
-    dc->SetBkMode(oldBk);
+    DrawCutRings(dc, output, view, colors.GetColorSetPtr(), m_CutRings, m_EntryFigs, m_ExitFigs,
+                 [&](int r, CRingArray&) {
+                     if (!showOrder)
+                         return;
+                     CString text;
+                     text.Format("%d", r + 1);
+                     const CPoint at = output->PPtoCP(CDPoint(m_CutRings.GetFigure(r, 0).pt[0]));
+                     const COLORREF oldColour = dc->SetTextColor(RING_NUMBER_COLOR);
+                     const UINT oldAlign = dc->SetTextAlign(TA_LEFT | TA_BOTTOM);
+                     dc->TextOut(at.x, at.y, text, text.GetLength());
+                     dc->SetTextAlign(oldAlign);
+                     dc->SetTextColor(oldColour);
+                 });
 
     for (int r = 0; r < m_CutRings.GetRingNumbers(); r++) {
         for (int k = 0; k < m_CutRings.GetRingFigureNumber(r); k++) {

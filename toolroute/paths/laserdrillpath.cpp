@@ -3,7 +3,7 @@
 #include "laserdrillpath.h"
 
 #include "colormanage.h"
-#include "drillmatrix.h"
+#include "drillholes.h"
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "laserjobfile.h"
@@ -74,49 +74,15 @@ void CLaserDrillLinePath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.RemoveAll();
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
-    CFigureArray figs;
-    for (int r = 0; r < rings.GetRingNumbers(); ++r) {
-        rings.GetRing(figs, r);
-        const int n = figs.GetSizes();
-        if (n == 0)
-            continue;
-        if (m_nMode != 0) {
-            for (int k = 0; k < n; ++k)
-                m_DrillPoints.Add(CDPoint(figs[k].pt[0]));
-            const CDPoint first = figs[0].pt[0], last = figs[n - 1].pt[3];
-            if (last != first)
-                m_DrillPoints.Add(last);
-            continue;
-        }
-        if (!(m_fSpacing > 0)) // a walk that would never move on
-            continue;
-        double length = GetLineLength(figs);
-        int figure = 0;
-        double used = 0, left = GetLineLength(figs[0]);
-        CDPoint point, direction;
-        GetWordCenterPos(figs, point, direction, 0, figure, used, left);
-        m_DrillPoints.Add(point);
-        length -= m_fSpacing;
-        while (length >= -EPS) {
-            GetWordCenterPos(figs, point, direction, m_fSpacing, figure, used, left);
-            m_DrillPoints.Add(point);
-            length -= m_fSpacing;
-        }
-    }
+    AppendLineDrillPoints(m_DrillPoints, rings, m_nMode, m_fSpacing);
 }
 
 void CLaserDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.RemoveAll();
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
-    CRingArray area;
-    if (m_bInset)
-        GetBorderData(nullptr, area, rings, m_fHoleDiameter - 0.00002, 0, 0);
-    else
-        area.Add(rings);
-    CDPointArray grid;
-    GetDrillMatrix(grid, area, m_fSpacingX, m_fSpacingY, 0, m_nGridMode);
-    m_DrillPoints.Append(grid);
+    AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, m_fHoleDiameter, m_fSpacingX, m_fSpacingY,
+                            m_nGridMode);
 }
 
 // ---- Drawing and ranges ----
@@ -282,16 +248,11 @@ CLaserDrillRegionPath::CLaserDrillRegionPath(int srcEleId, int priority)
     : CLaserDrillPointPath(srcEleId, priority) {}
 
 void CLaserDrillLinePath::PutOwn(uint8_t* own) const {
-    const int32_t mode = m_nMode;
-    std::memcpy(own, &mode, 4);
-    std::memcpy(own + 4, &m_fSpacing, 4);
+    PutLineDrillOwn(own, m_nMode, m_fSpacing);
 }
 
 void CLaserDrillLinePath::GetOwn(const uint8_t* own) {
-    int32_t mode = 0;
-    std::memcpy(&mode, own, 4);
-    m_nMode = mode;
-    std::memcpy(&m_fSpacing, own + 4, 4);
+    GetLineDrillOwn(own, m_nMode, m_fSpacing);
 }
 
 void CLaserDrillLinePath::WriteOwn(CArchive& ar) {
@@ -303,20 +264,11 @@ void CLaserDrillLinePath::ReadOwn(CArchive& ar) {
 }
 
 void CLaserDrillRegionPath::PutOwn(uint8_t* own) const {
-    const int32_t inset = m_bInset, mode = m_nGridMode;
-    std::memcpy(own, &m_fSpacingX, 4);
-    std::memcpy(own + 4, &m_fSpacingY, 4);
-    std::memcpy(own + 8, &inset, 4);
-    std::memcpy(own + 12, &mode, 4);
+    PutRegionDrillOwn(own, m_fSpacingX, m_fSpacingY, m_bInset, m_nGridMode);
 }
 
 void CLaserDrillRegionPath::GetOwn(const uint8_t* own) {
-    int32_t inset = 0, mode = 0;
-    std::memcpy(&m_fSpacingX, own, 4);
-    std::memcpy(&m_fSpacingY, own + 4, 4);
-    std::memcpy(&inset, own + 8, 4);
-    std::memcpy(&mode, own + 12, 4);
-    m_bInset = inset, m_nGridMode = mode;
+    GetRegionDrillOwn(own, m_fSpacingX, m_fSpacingY, m_bInset, m_nGridMode);
 }
 
 void CLaserDrillRegionPath::WriteOwn(CArchive& ar) {

@@ -3,7 +3,10 @@
 #include "machinebasepath.h"
 
 #include "ringnest.h"
+#include "toolparafile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -83,10 +86,14 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     const INT_PTR n = points.GetSize();
     if (n == 0)
         return;
+    C3DDPoint head = pos;
     auto write = [&](const C3DDPoint& p, int cutting) {
         const CString line = FormatTextLine(p, cutting);
-        if (!line.IsEmpty())
-            file.Write((LPCSTR)line, (UINT)line.GetLength());
+        if (line.IsEmpty())
+            return;
+        file.Write((LPCSTR)line, (UINT)line.GetLength());
+        m_dWorkDist += (p - head).GetLength();
+        head = p;
     };
     const double total = m_fTotalDepth, step = m_fLayerDepth, lift = -m_dSafeHeight;
     // A depth per pass of 0 or less would never reach the total: such a path is cut in one pass.
@@ -122,3 +129,152 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
 }
 
 void CMachineBasePath::MachineOutputDat(CFile&, C3DDPoint&, CArray<C3DDPoint, C3DDPoint&>&, int) {}
+
+// ---- Helpers of the router kinds ----
+
+double CMachineBasePath::GetCutHalfWidth() {
+    return GetToolTopWidthByHeight(m_ToolPara, m_fTotalDepth);
+}
+
+void CMachineBasePath::GetToolBlock(tagMACHINETOOLBLOCK& block) const {
+    block.tool = m_ToolPara;
+    block.fTotalDepth = m_fTotalDepth;
+    block.fDepthPara = m_fMachinePara1;
+    block.bLayered = m_bLayered;
+    block.fLayerDepth = m_fLayerDepth;
+    block.nDirection = m_nMachinePara2;
+}
+
+void CMachineBasePath::SetToolBlock(const tagMACHINETOOLBLOCK& block) {
+    m_ToolPara = block.tool;
+    m_fTotalDepth = block.fTotalDepth;
+    m_fMachinePara1 = block.fDepthPara;
+    m_bLayered = block.bLayered;
+    m_fLayerDepth = block.fLayerDepth;
+    m_nMachinePara2 = block.nDirection;
+}
+
+void CMachineBasePath::WriteToolBlock(CArchive& ar) {
+    ar.Write(&m_ToolPara, sizeof(m_ToolPara));
+    ar << m_fTotalDepth << m_fMachinePara1 << (int32_t)m_bLayered << m_fLayerDepth << m_nMachinePara2;
+}
+
+void CMachineBasePath::ReadToolBlock(CArchive& ar) {
+    tagTOOLPARA tool;
+    if (ar.Read(&tool, sizeof(tool)) != sizeof(tool))
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    m_ToolPara = tool;
+    ar >> m_fTotalDepth >> m_fMachinePara1 >> m_bLayered >> m_fLayerDepth >> m_nMachinePara2;
+}
+
+void CMachineBasePath::CopyMachineParasTo(CMachineBasePath& dst) const {
+    dst.SetLayerID(GetLayerID());
+    dst.m_fFeedSpeed = m_fFeedSpeed;
+    tagMACHINETOOLBLOCK block;
+    GetToolBlock(block);
+    dst.SetToolBlock(block);
+}
+
+void CMachineBasePath::WriteParaBlock(CFile& file, const void* block, UINT size) {
+    file.Write(block, size);
+}
+
+void CMachineBasePath::ReadParaBlock(CFile& file, void* block, UINT size) {
+    if (file.Read(block, size) != size)
+        AfxThrowFileException(CFileException::endOfFile, -1, file.GetFilePath());
+}
+
+void CMachineBasePath::OutputPolyline(CFile& file, C3DDPoint& pos, C3DPointArray& points, int retract) {
+    if (m_nTextOutMode != 0)
+        MachineOutputText(file, pos, points, retract);
+    else
+        MachineOutputDat(file, pos, points, retract);
+}
+
+void CMachineBasePath::OutputKeyRuns(CFile& file, C3DDPoint& pos, C3DPointArray& points, CWordArray& counts,
+                                     CDRect& job, int retract) {
+    m_dWorkDist = 0;
+    const double height = job.Height();
+    C3DPointArray run;
+    INT_PTR first = 0;
+    for (INT_PTR k = 0; k < counts.GetSize(); first += counts[k], k++) {
+        if (k >= m_KeyIDArray.GetSize() || m_KeyIDArray[k] != m_nActiveKeyID)
+            continue;
+        const INT_PTR end = std::min<INT_PTR>(first + counts[k], points.GetSize());
+        run.RemoveAll();
+        for (INT_PTR i = first; i < end; i++) {
+            const C3DDPoint& p = points[i];
+            AddPoint3D(run, p.x, height - p.y, p.z);
+        }
+        OutputPolyline(file, pos, run, retract);
+    }
+}
+
+CDRect CMachineBasePath::PointBounds(C3DPointArray& points, double& zMin, double& zMax) {
+    zMin = zMax = 0;
+    if (points.GetSize() == 0)
+        return CDRect();
+    const C3DDPoint& p0 = points[0];
+    CDRect box(p0.x, p0.y, p0.x, p0.y);
+    zMin = zMax = p0.z;
+    for (INT_PTR i = 1; i < points.GetSize(); i++) {
+        const C3DDPoint& p = points[i];
+        box.left = std::min(box.left, p.x), box.right = std::max(box.right, p.x);
+        box.top = std::min(box.top, p.y), box.bottom = std::max(box.bottom, p.y);
+        zMin = std::min(zMin, p.z), zMax = std::max(zMax, p.z);
+    }
+    return box;
+}
+
+void CMachineBasePath::DrawRuns(CDC* dc, CDrawOutput* output, CDRect& view, COLORREF colour,
+                                C3DPointArray& points, CWordArray& counts, int labels) {
+    if (!dc || !output)
+        return;
+    CPen pen(PS_SOLID, 1, colour);
+    CPen* oldPen = dc->SelectObject(&pen);
+    const int oldRop = dc->SetROP2(R2_COPYPEN);
+    const int oldBk = dc->SetBkMode(TRANSPARENT);
+    std::vector<CDPoint> run;
+    INT_PTR first = 0;
+    for (INT_PTR k = 0; k < counts.GetSize(); first += counts[k], k++) {
+        const INT_PTR end = std::min<INT_PTR>(first + counts[k], points.GetSize());
+        if (end <= first)
+            continue;
+        run.clear();
+        for (INT_PTR i = first; i < end; i++)
+            run.emplace_back(points[i].x, points[i].y);
+        output->DrawPolyline(dc, run.data(), (int)run.size(), view);
+        output->DrawArrowOut(dc);
+        if (labels) {
+            CString text;
+            text.Format("%d[%d]", (int)k, k < m_KeyIDArray.GetSize() ? (int)m_KeyIDArray[k] : 0);
+            const CPoint at = output->PPtoCP(run[0]);
+            dc->TextOut(at.x, at.y, text, text.GetLength());
+        }
+    }
+    dc->SelectObject(oldPen);
+    dc->SetROP2(oldRop);
+    dc->SetBkMode(oldBk);
+}
+
+bool CMachineBasePath::GetRegionGroup(CRingArray& group, int& outer, CRingArray& rings, CWordArray& regions,
+                                      CWordArray& levels, int region) {
+    group.RemoveAll();
+    outer = 0;
+    CFigureArray figs;
+    for (int i = 0; i < rings.GetRingNumbers() && i < regions.GetSize(); i++) {
+        if (regions[i] != region)
+            continue;
+        rings.GetRing(figs, i);
+        group.AddNewRing(figs);
+        if (i < levels.GetSize() && levels[i] == 0)
+            outer = 1;
+    }
+    return group.GetRingNumbers() > 0;
+}
+
+CDRect CMachineBasePath::FrameAround(CRingArray& rings, double margin) {
+    CDRect frame = rings.GetOutRect();
+    frame.InflateRect(margin, margin);
+    return frame;
+}

@@ -12,6 +12,9 @@
 #include "lasercutpath.h"
 #include "laserdrillpath.h"
 #include "lasersweeppath.h"
+#include "machinecutpath.h"
+#include "machinedrillpath.h"
+#include "machinesweeppath.h"
 #include "pathfactory.h"
 #include "ringorder.h"
 #include "setwordcutpospath.h"
@@ -151,6 +154,19 @@ CBasePath* CPathManager::CreateDesignPath(int kind) {
         return new CLaserDrillLinePath;
     case DESIGN_PATH_LASER_DRILL_REGION:
         return new CLaserDrillRegionPath;
+    // Router kinds.
+    case DESIGN_PATH_MACHINE_CUT:
+        return new CMachineCutPath;
+    case DESIGN_PATH_MACHINE_25CUT:
+        return new CMachine25CutPath;
+    case DESIGN_PATH_MACHINE_SWEEP:
+        return new CMachineSweepPath;
+    case DESIGN_PATH_MACHINE_DRILL_POINT:
+        return new CMachineDrillPointPath;
+    case DESIGN_PATH_MACHINE_DRILL_LINE:
+        return new CMachineDrillLinePath;
+    case DESIGN_PATH_MACHINE_DRILL_REGION:
+        return new CMachineDrillRegionPath;
     default:
         return nullptr;
     }

@@ -1,0 +1,87 @@
+// Hole centres of the drill kinds along contours and on a grid.
+#include "drillholes.h"
+
+#include "drillmatrix.h"
+#include "figuregeom.h"
+#include "pathposition.h"
+#include "shapemerge.h"
+
+#include <cstring>
+
+namespace {
+constexpr double EPS = 0.00001;
+} // namespace
+
+void AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int mode, double spacing) {
+    CFigureArray figs;
+    for (int r = 0; r < rings.GetRingNumbers(); ++r) {
+        rings.GetRing(figs, r);
+        const int n = figs.GetSizes();
+        if (n == 0)
+            continue;
+        if (mode != 0) {
+            for (int k = 0; k < n; ++k)
+                out.Add(CDPoint(figs[k].pt[0]));
+            const CDPoint first = figs[0].pt[0], last = figs[n - 1].pt[3];
+            if (last != first)
+                out.Add(last);
+            continue;
+        }
+        if (!(spacing > 0)) // a walk that would never move on
+            continue;
+        double length = GetLineLength(figs);
+        int figure = 0;
+        double used = 0, left = GetLineLength(figs[0]);
+        CDPoint point, direction;
+        GetWordCenterPos(figs, point, direction, 0, figure, used, left);
+        out.Add(point);
+        length -= spacing;
+        while (length >= -EPS) {
+            GetWordCenterPos(figs, point, direction, spacing, figure, used, left);
+            out.Add(point);
+            length -= spacing;
+        }
+    }
+}
+
+void AppendRegionDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int inset, double holeDiameter,
+                             double xSpacing, double ySpacing, int gridMode) {
+    CRingArray area;
+    if (inset)
+        GetBorderData(nullptr, area, rings, holeDiameter - 0.00002, 0, 0);
+    else
+        area.Add(rings);
+    CDPointArray grid;
+    GetDrillMatrix(grid, area, xSpacing, ySpacing, 0, gridMode);
+    out.Append(grid);
+}
+
+void PutLineDrillOwn(uint8_t* own, int mode, float spacing) {
+    const int32_t m = mode;
+    std::memcpy(own, &m, 4);
+    std::memcpy(own + 4, &spacing, 4);
+}
+
+void GetLineDrillOwn(const uint8_t* own, int& mode, float& spacing) {
+    int32_t m = 0;
+    std::memcpy(&m, own, 4);
+    std::memcpy(&spacing, own + 4, 4);
+    mode = m;
+}
+
+void PutRegionDrillOwn(uint8_t* own, float xSpacing, float ySpacing, int inset, int gridMode) {
+    const int32_t i = inset, g = gridMode;
+    std::memcpy(own, &xSpacing, 4);
+    std::memcpy(own + 4, &ySpacing, 4);
+    std::memcpy(own + 8, &i, 4);
+    std::memcpy(own + 12, &g, 4);
+}
+
+void GetRegionDrillOwn(const uint8_t* own, float& xSpacing, float& ySpacing, int& inset, int& gridMode) {
+    int32_t i = 0, g = 0;
+    std::memcpy(&xSpacing, own, 4);
+    std::memcpy(&ySpacing, own + 4, 4);
+    std::memcpy(&i, own + 8, 4);
+    std::memcpy(&g, own + 12, 4);
+    inset = i, gridMode = g;
+}

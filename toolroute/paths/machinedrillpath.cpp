@@ -1,0 +1,366 @@
+// The router drill paths: the hole pattern, the hole centres of each kind, drawing, the text output of the
+// holes of the active key id, parameter blocks and archives.
+//
+// Hole pattern, with c half the tool's cutting width at the total depth, R the hole radius and q the depth
+// parameter: a tool at least as wide as the hole (R - 0.00001 < c), or one without width, plunges at the
+// centre and nothing more. Otherwise the centre comes first, then circles of radius h = q, growing by
+// c - q (c > q) or c (c <= q) so that neighbouring circles overlap by q; the last circle is held at R - c,
+// where the tool's edge reaches the hole's edge, and ends the pattern.
+#include "machinedrillpath.h"
+
+#include "colormanage.h"
+#include "curvepoints.h"
+#include "drillholes.h"
+#include "toolparafile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr double EPS = 0.00001;
+constexpr int COLOR_DRILL_HOLE = 5;
+
+CString LoadName(UINT id) {
+    CString name;
+    name.LoadString(id);
+    return name;
+}
+
+} // namespace
+
+// ---- Construction ----
+
+CMachineDrillPointPath::CMachineDrillPointPath() = default;
+CMachineDrillPointPath::CMachineDrillPointPath(int srcEleId, int priority)
+    : CMachineBasePath(srcEleId, priority) {}
+CMachineDrillPointPath::~CMachineDrillPointPath() = default;
+CMachineDrillLinePath::CMachineDrillLinePath() = default;
+CMachineDrillLinePath::CMachineDrillLinePath(int srcEleId, int priority)
+    : CMachineDrillPointPath(srcEleId, priority) {}
+CMachineDrillRegionPath::CMachineDrillRegionPath() = default;
+CMachineDrillRegionPath::CMachineDrillRegionPath(int srcEleId, int priority)
+    : CMachineDrillPointPath(srcEleId, priority) {}
+
+// ---- Hole pattern and centres ----
+
+void CMachineDrillPointPath::GetDrillPoint() {
+    const float c = (float)GetCutHalfWidth();
+    const double R = m_fHoleDiameter / 2.0, q = m_fMachinePara1, z = m_fTotalDepth;
+    m_Pattern.RemoveAll();
+    AddPoint3D(m_Pattern, 0, 0, z);
+    // A tool without width would never widen the circles.
+    if (R - EPS < c || c <= EPS)
+        return;
+    CDPointArray circle;
+    for (double h = q;;) {
+        if (R - EPS < c + h)
+            h = R - c;
+        AddPoint3D(m_Pattern, h, 0, z);
+        circle.RemoveAll();
+        GetEllipsePoints(circle, CDPoint(0, 0), h, h, 0, MACHINE_DRILL_CIRCLE_STEP);
+        const INT_PTR n = circle.GetSize();
+        for (INT_PTR i = 0; i < n; i++) {
+            const CDPoint& p = circle[m_nMachinePara2 == 0 ? n - 1 - i : i];
+            AddPoint3D(m_Pattern, p.x, p.y, z);
+        }
+        if (R - EPS < c + h)
+            break;
+        h += c > q ? c - q : c;
+    }
+}
+
+void CMachineDrillPointPath::ResetDrillKeys() {
+    m_KeyIDArray.RemoveAll();
+    for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++)
+        m_KeyIDArray.Add((WORD)MACHINE_DRILL_KEY);
+}
+
+void CMachineDrillPointPath::Calc(int srcEleId, CRingArray& rings) {
+    CBasePath::Calc(srcEleId, rings);
+    GetDrillPoint();
+    if (rings.IsMarkPoint()) {
+        m_DrillPoints.RemoveAll();
+        m_DrillPoints.SetSize(0, 16);
+        m_DrillPoints.Add(CDPoint(rings.GetFigure(0, 0).pt[0]));
+    }
+    ResetDrillKeys();
+}
+
+void CMachineDrillLinePath::Calc(int srcEleId, CRingArray& rings) {
+    m_DrillPoints.RemoveAll();
+    m_DrillPoints.SetSize(0, 256);
+    CBasePath::Calc(srcEleId, rings);
+    GetDrillPoint();
+    AppendLineDrillPoints(m_DrillPoints, rings, m_nMode, m_fSpacing);
+    ResetDrillKeys();
+}
+
+void CMachineDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
+    m_DrillPoints.RemoveAll();
+    m_DrillPoints.SetSize(0, 256);
+    CBasePath::Calc(srcEleId, rings);
+    GetDrillPoint();
+    AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, m_fHoleDiameter, m_fSpacingX, m_fSpacingY,
+                            m_nGridMode);
+    ResetDrillKeys();
+}
+
+// ---- Output and drawing ----
+
+int CMachineDrillPointPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&,
+                                      CWordArray&, char*, int&, CDRect& job) {
+    m_dWorkDist = 0;
+    const double height = job.Height();
+    C3DPointArray hole;
+    for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++) {
+        if (i >= m_KeyIDArray.GetSize() || m_KeyIDArray[i] != m_nActiveKeyID)
+            continue;
+        const CDPoint& c = m_DrillPoints[i];
+        hole.RemoveAll();
+        for (INT_PTR k = 0; k < m_Pattern.GetSize(); k++) {
+            const C3DDPoint& p = m_Pattern[k];
+            AddPoint3D(hole, c.x + p.x, height - (c.y + p.y), p.z);
+        }
+        OutputPolyline(file, pos, hole, 0);
+    }
+    return 0;
+}
+
+void CMachineDrillPointPath::Draw(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors,
+                                  DWORD backColour, int showOrder) {
+    if (m_Pattern.GetSize() == 0)
+        return;
+    if (dc && output) {
+        CPen pen(PS_SOLID, 1, colors.GetColorSetPtr()->crColor[COLOR_DRILL_HOLE]);
+        CPen* oldPen = dc->SelectObject(&pen);
+        const int oldRop = dc->SetROP2(R2_COPYPEN);
+        const int oldBk = dc->SetBkMode(TRANSPARENT);
+        const double r = m_fHoleDiameter / 2.0;
+        std::vector<CDPoint> hole((size_t)m_Pattern.GetSize());
+        for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++) {
+            const CDPoint c = m_DrillPoints[i];
+            for (INT_PTR k = 0; k < m_Pattern.GetSize(); k++)
+                hole[k] = CDPoint(c.x + m_Pattern[k].x, c.y + m_Pattern[k].y);
+            output->DrawPolyline(dc, hole.data(), (int)hole.size(), view);
+            output->DrawArrowOut(dc);
+            output->DrawLine(dc, view, CDPoint(c.x - r, c.y), CDPoint(c.x + r, c.y));
+            output->DrawLine(dc, view, CDPoint(c.x, c.y - r), CDPoint(c.x, c.y + r));
+            output->DrawEllipse(dc, view, c, r, r, 0);
+        }
+        dc->SelectObject(oldPen);
+        dc->SetROP2(oldRop);
+        dc->SetBkMode(oldBk);
+    }
+    CMachineBasePath::Draw(dc, output, view, colors, backColour, showOrder);
+}
+
+CDRect CMachineDrillPointPath::GetOutRange(double&, double&) {
+    if (m_DrillPoints.GetSize() == 0)
+        return CDRect();
+    const double r = m_fHoleDiameter / 2.0;
+    CDRect box(m_DrillPoints[0].x, m_DrillPoints[0].y, m_DrillPoints[0].x, m_DrillPoints[0].y);
+    for (INT_PTR i = 1; i < m_DrillPoints.GetSize(); i++) {
+        const CDPoint& p = m_DrillPoints[i];
+        box.left = std::min(box.left, p.x), box.right = std::max(box.right, p.x);
+        box.top = std::min(box.top, p.y), box.bottom = std::max(box.bottom, p.y);
+    }
+    return CDRect(box.left - r, box.top - r, box.right + r, box.bottom + r);
+}
+
+CDRect CMachineDrillPointPath::GetMoveRange(float) {
+    double a = 0, b = 0;
+    return GetOutRange(a, b);
+}
+
+void CMachineDrillPointPath::MoveEle(double dx, double dy) {
+    CMachineBasePath::MoveEle(dx, dy);
+    for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++)
+        m_DrillPoints[i].x += dx, m_DrillPoints[i].y += dy;
+}
+
+// ---- Kinds and names ----
+
+int CMachineDrillPointPath::GetDesignPathType() {
+    return DESIGN_PATH_MACHINE_DRILL_POINT;
+}
+int CMachineDrillLinePath::GetDesignPathType() {
+    return DESIGN_PATH_MACHINE_DRILL_LINE;
+}
+int CMachineDrillRegionPath::GetDesignPathType() {
+    return DESIGN_PATH_MACHINE_DRILL_REGION;
+}
+CString CMachineDrillPointPath::GetPathName() {
+    return LoadName(IDS_PATH_MACHINE_DRILL_POINT_NAME);
+}
+CString CMachineDrillLinePath::GetPathName() {
+    return LoadName(IDS_PATH_MACHINE_DRILL_LINE_NAME);
+}
+CString CMachineDrillRegionPath::GetPathName() {
+    return LoadName(IDS_PATH_MACHINE_DRILL_REGION_NAME);
+}
+
+// ---- Copies ----
+
+CBasePath* CMachineDrillPointPath::CreateNew() {
+    CMachineDrillPointPath* path = NewOfKind();
+    tagMACHINEDRILLPARA b;
+    GetParaBlock(b);
+    path->SetParaBlock(b);
+    return path;
+}
+
+CMachineDrillPointPath* CMachineDrillLinePath::NewOfKind() const {
+    return new CMachineDrillLinePath(0, m_nPriority);
+}
+
+CMachineDrillPointPath* CMachineDrillRegionPath::NewOfKind() const {
+    return new CMachineDrillRegionPath(0, m_nPriority);
+}
+
+void CMachineDrillPointPath::CopyDataToDst(CBasePath* dst) {
+    CMachineBasePath::CopyDataToDst(dst);
+    if (auto* drill = dynamic_cast<CMachineDrillPointPath*>(dst))
+        drill->CopyDataFromSrc(m_DrillPoints, m_Pattern);
+}
+
+void CMachineDrillPointPath::CopyDataFromSrc(CArray<CDPoint, CDPoint>& points, C3DPointArray& pattern) {
+    m_DrillPoints.RemoveAll();
+    m_DrillPoints.SetSize(0, std::max<INT_PTR>(points.GetSize(), 1));
+    m_DrillPoints.Append(points);
+    m_Pattern.Copy(pattern);
+}
+
+// ---- Parameter block ----
+
+void CMachineDrillPointPath::GetParaBlock(tagMACHINEDRILLPARA& b) const {
+    std::memset(&b, 0, sizeof(b));
+    b.nPriority = m_nPriority;
+    b.nLayer = GetLayerID();
+    b.fSpeed = m_fFeedSpeed;
+    b.tool = m_ToolPara;
+    b.fHoleDiameter = m_fHoleDiameter;
+    b.fTotalDepth = m_fTotalDepth;
+    b.fDepthPara = m_fMachinePara1;
+    b.bLayered = m_bLayered;
+    b.fLayerDepth = m_fLayerDepth;
+    b.nDirection = m_nMachinePara2;
+    PutOwn(b.own);
+}
+
+void CMachineDrillPointPath::SetParaBlock(const tagMACHINEDRILLPARA& b) {
+    m_nPriority = b.nPriority;
+    SetLayerID(b.nLayer);
+    m_fFeedSpeed = b.fSpeed;
+    m_ToolPara = b.tool;
+    m_fHoleDiameter = b.fHoleDiameter;
+    m_fTotalDepth = b.fTotalDepth;
+    m_fMachinePara1 = b.fDepthPara;
+    m_bLayered = b.bLayered;
+    m_fLayerDepth = b.fLayerDepth;
+    m_nMachinePara2 = b.nDirection;
+    GetOwn(b.own);
+}
+
+int CMachineDrillPointPath::SaveDesignToFile(CFile& file, int version) {
+    tagMACHINEDRILLPARA b;
+    GetParaBlock(b);
+    b.nVersion = version;
+    WriteParaBlock(file, &b, (UINT)(offsetof(tagMACHINEDRILLPARA, own) + OwnBlockSize()));
+    return 1;
+}
+
+int CMachineDrillPointPath::ReadDesignToFile(CFile& file, int) {
+    tagMACHINEDRILLPARA b;
+    std::memset(&b, 0, sizeof(b));
+    ReadParaBlock(file, &b, (UINT)(offsetof(tagMACHINEDRILLPARA, own) + OwnBlockSize()));
+    SetParaBlock(b);
+    return 1;
+}
+
+// ---- The kinds' own fields ----
+
+void CMachineDrillLinePath::PutOwn(uint8_t* own) const {
+    PutLineDrillOwn(own, m_nMode, m_fSpacing);
+}
+
+void CMachineDrillLinePath::GetOwn(const uint8_t* own) {
+    GetLineDrillOwn(own, m_nMode, m_fSpacing);
+}
+
+void CMachineDrillLinePath::WriteOwn(CArchive& ar) {
+    ar << (int32_t)m_nMode << m_fSpacing;
+}
+
+void CMachineDrillLinePath::ReadOwn(CArchive& ar) {
+    ar >> m_nMode >> m_fSpacing;
+}
+
+void CMachineDrillRegionPath::PutOwn(uint8_t* own) const {
+    PutRegionDrillOwn(own, m_fSpacingX, m_fSpacingY, m_bInset, m_nGridMode);
+}
+
+void CMachineDrillRegionPath::GetOwn(const uint8_t* own) {
+    GetRegionDrillOwn(own, m_fSpacingX, m_fSpacingY, m_bInset, m_nGridMode);
+}
+
+void CMachineDrillRegionPath::WriteOwn(CArchive& ar) {
+    ar << m_fSpacingX << m_fSpacingY << (int32_t)m_bInset << (int32_t)m_nGridMode;
+}
+
+void CMachineDrillRegionPath::ReadOwn(CArchive& ar) {
+    ar >> m_fSpacingX >> m_fSpacingY >> m_bInset >> m_nGridMode;
+}
+
+// ---- Archive record ----
+
+namespace {
+
+void WriteXY(CArchive& ar, double x, double y) {
+    ar << x << y;
+}
+
+// A count of points of 16 bytes each: negative or beyond the archive's end is a damaged record.
+int32_t ReadPointCount(CArchive& ar) {
+    int32_t n = 0;
+    ar >> n;
+    if (n < 0)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    ar.CheckBytesLeft((ULONGLONG)n * 16);
+    return n;
+}
+
+} // namespace
+
+void CMachineDrillPointPath::WriteEle(CArchive& ar) {
+    CMachineBasePath::WriteEle(ar);
+    ar << (int32_t)m_nPriority << m_fFeedSpeed << m_fHoleDiameter;
+    WriteToolBlock(ar);
+    ar << (int32_t)m_DrillPoints.GetSize();
+    for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++)
+        WriteXY(ar, m_DrillPoints[i].x, m_DrillPoints[i].y);
+    ar << (int32_t)m_Pattern.GetSize();
+    for (INT_PTR i = 0; i < m_Pattern.GetSize(); i++)
+        WriteXY(ar, m_Pattern[i].x, m_Pattern[i].y);
+    WriteOwn(ar);
+}
+
+void CMachineDrillPointPath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) {
+    CMachineBasePath::ReadEle(manager, ar, srcEleId, docVersion);
+    ar >> m_nPriority >> m_fFeedSpeed >> m_fHoleDiameter;
+    ReadToolBlock(ar);
+    m_DrillPoints.RemoveAll();
+    m_DrillPoints.SetSize(0, 1024);
+    for (int32_t i = 0, n = ReadPointCount(ar); i < n; i++) {
+        CDPoint p;
+        ar >> p.x >> p.y;
+        m_DrillPoints.Add(p);
+    }
+    m_Pattern.RemoveAll();
+    for (int32_t i = 0, m = ReadPointCount(ar); i < m; i++) {
+        C3DDPoint p(0, 0, m_fTotalDepth);
+        ar >> p.x >> p.y;
+        m_Pattern.Add(p);
+    }
+    ReadOwn(ar);
+}

@@ -1,0 +1,125 @@
+// Machine job output: the router paths of the chosen elements, layers and tools as one G-code or HPGL
+// text job.
+//
+// Passes:
+//   1. a controller job is refused before anything is written: router paths have no controller form;
+//   2. the start text of the text settings, in its stored form (escapes turned into bytes);
+//   3. output order: elements keyed by the greatest priority of their router paths (SortOutEle); each
+//      element is written region by region, key id 0 up to its paths' largest, and for each key id every
+//      router path of the element whose tool is among the chosen tools and whose layer is chosen writes
+//      what belongs to that key id, starting where the previous one left the head;
+//   4. the end text.
+// The result is the working time: every written move's length at its path's speed, summed in seconds.
+#include "devicelistfile.h"
+#include "machinebasepath.h"
+#include "pathmanager.h"
+#include "pathtables.h"
+#include "toolparafile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char CONTROLLER_JOB_REFUSED[] =
+    "Router paths are written as G-code or HPGL text only: choose a text output type for this job.";
+
+CMachineBasePath* AsRouterPath(CBasePath* path) {
+    return path && path->IsMachinePath() ? dynamic_cast<CMachineBasePath*>(path) : nullptr;
+}
+
+// Writes the stored form of a settings text field (zero-terminated within its bytes) when it is not empty.
+void WriteSettingText(CFile& file, const char* field, size_t bytes) {
+    const CString editable(field, (int)strnlen(field, bytes));
+    if (editable.IsEmpty())
+        return;
+    std::vector<char> stored(bytes + 1, 0);
+    GetRealOutWord(stored.data(), editable, (int)stored.size());
+    const size_t length = strnlen(stored.data(), stored.size());
+    if (length > 0)
+        file.Write(stored.data(), (UINT)length);
+}
+
+bool Contains(const CWordArray& list, int value) {
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        if (list[i] == value)
+            return true;
+    return false;
+}
+
+} // namespace
+
+long CPathManager::OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& layerText, float,
+                                    float safeHeight, CString&, CString&, CDRect& job, int, int,
+                                    CArray<tagTOOLPARA, tagTOOLPARA&>& tools) {
+    if (m_nTextOutMode == 0) {
+        AfxMessageBox(CONTROLLER_JOB_REFUSED, MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+    WriteSettingText(file, m_TextCfg.szStart, sizeof(m_TextCfg.szStart));
+
+    // Each element's router paths in GetPathIDArray order, its key and its largest key id.
+    const INT_PTR n = eleIds.GetSize();
+    CWordArray keys;
+    for (INT_PTR e = 0; e < n; e++) {
+        CWordArray ids;
+        GetPathIDArray(ids, eleIds[e]);
+        int key = 0;
+        for (INT_PTR i = 0; i < ids.GetSize(); i++)
+            if (CMachineBasePath* path = AsRouterPath(GetPath(ids[i])))
+                key = std::max(key, path->m_nPriority);
+        keys.Add((WORD)key);
+    }
+    SortOutEle(eleIds, keys, job);
+    CWordArray layers;
+    GetLayerID(layers, layerText);
+
+    tagDEVICEPARA device{};
+    tagSPEEDPARA speed{};
+    CDWordArray pulses;
+    CWordArray counts;
+    char check[16] = {};
+    int maxSpeedIndex = 0;
+    C3DDPoint pos(0, 0, -safeHeight);
+    double seconds = 0;
+    bool written = false;
+    for (INT_PTR e = 0; e < eleIds.GetSize(); e++) {
+        CWordArray ids;
+        GetPathIDArray(ids, eleIds[e]);
+        std::vector<CMachineBasePath*> paths;
+        int lastKey = 0;
+        for (INT_PTR i = 0; i < ids.GetSize(); i++) {
+            CMachineBasePath* path = AsRouterPath(GetPath(ids[i]));
+            if (!path)
+                continue;
+            lastKey = std::max(lastKey, path->GetMaxKeyID());
+            if (IsNewToolPara(tools, path->GetToolPara()) != 0)
+                continue;
+            if (layers.GetSize() > 0 && !Contains(layers, path->GetLayerID()))
+                continue;
+            paths.push_back(path);
+        }
+        for (int key = 0; key <= lastKey; key++) {
+            for (CMachineBasePath* path : paths) {
+                path->SetStandardTextPara(m_TextCfg, m_nTextOutMode);
+                path->SetActiveKeyID(key);
+                path->SetSafeHeight(safeHeight);
+                const ULONGLONG before = file.GetPosition();
+                path->OutputUSB(file, pos, device, speed, pulses, counts, check, maxSpeedIndex, job);
+                if (file.GetPosition() != before)
+                    written = true;
+                int unit = 0;
+                const double feed = path->GetMaxSpeed(unit);
+                if (feed > 0)
+                    seconds += path->GetWorkDist() / feed;
+            }
+        }
+    }
+
+    WriteSettingText(file, m_TextCfg.szEnd, sizeof(m_TextCfg.szEnd));
+    if (!written)
+        return 0;
+    return std::max(1L, (long)std::lround(seconds));
+}

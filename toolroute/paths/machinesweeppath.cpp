@@ -1,0 +1,199 @@
+// CMachineSweepPath: the shrunk areas and hatch runs of every region, the swept band, drawing, the text
+// output of the active region, the parameter block and the archive.
+#include "machinesweeppath.h"
+
+#include "colormanage.h"
+#include "graveringarray.h"
+#include "shapemerge.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int COLOR_SWEEP_RUN = 6;
+
+} // namespace
+
+CMachineSweepPath::CMachineSweepPath() {
+    m_Points.SetSize(0, MACHINE_SWEEP_POINT_GROW);
+    m_Counts.SetSize(0, MACHINE_SWEEP_COUNT_GROW);
+}
+
+CMachineSweepPath::CMachineSweepPath(int srcEleId, int priority) : CMachineBasePath(srcEleId, priority) {
+    m_Points.SetSize(0, MACHINE_SWEEP_POINT_GROW);
+    m_Counts.SetSize(0, MACHINE_SWEEP_COUNT_GROW);
+}
+
+CMachineSweepPath::~CMachineSweepPath() = default;
+
+// ---- Calculation ----
+
+void CMachineSweepPath::Calc(int srcEleId, CRingArray& rings) {
+    CBasePath::Calc(srcEleId, rings);
+    CRingArray work;
+    work.Add(rings);
+    m_KeyIDArray.RemoveAll();
+    m_Points.RemoveAll();
+    m_Points.SetSize(0, MACHINE_SWEEP_POINT_GROW);
+    m_Counts.RemoveAll();
+    m_Counts.SetSize(0, MACHINE_SWEEP_COUNT_GROW);
+    m_SweptAreas.RemoveAll();
+    ForEachRegion(work, [this](CRingArray& group, int r, int outer) { CalcBlock(group, r, outer); });
+}
+
+void CMachineSweepPath::CalcBlock(CRingArray& group, int region, int) {
+    const double c = GetCutHalfWidth();
+    const float shrink = 2 * (float)(c + m_fMachinePara1);
+    CRingArray area;
+    GetBorderData(nullptr, area, group, shrink, 0, 1);
+    m_SweptAreas.Add(area);
+    if (area.GetRingNumbers() == 0)
+        return;
+    CGraveRingArray hatch;
+    hatch.SetGraveStyle(0);
+    hatch.SetGraveAngle(m_fSweepAngle);
+    hatch.Add(area);
+    CDPointArray points;
+    CWordArray counts;
+    hatch.GetContinueDrawLines(points, counts, m_fLineSpace, m_fLineSpace, 0, 2, MACHINE_SWEEP_LINK_LENGTH);
+    for (INT_PTR i = 0; i < points.GetSize(); i++)
+        AddPoint3D(m_Points, points[i].x, points[i].y, m_fTotalDepth);
+    for (INT_PTR k = 0; k < counts.GetSize(); k++) {
+        m_Counts.Add(counts[k]);
+        m_KeyIDArray.Add((WORD)region);
+    }
+}
+
+void CMachineSweepPath::GetResultRegion(CRingArray& rings) {
+    const double c = GetCutHalfWidth();
+    CRingArray framed;
+    framed.Add(m_SweptAreas);
+    framed.Add(FrameAround(m_SweptAreas, MACHINE_FRAME_MARGIN * c), nullptr);
+    GetBorderData(nullptr, rings, framed, 2 * c, 1, 1);
+}
+
+// ---- Output and drawing ----
+
+int CMachineSweepPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&,
+                                 CWordArray&, char*, int&, CDRect& job) {
+    OutputKeyRuns(file, pos, m_Points, m_Counts, job, 1);
+    return 0;
+}
+
+void CMachineSweepPath::Draw(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors,
+                             DWORD backColour, int showOrder) {
+    DrawLine(dc, output, view, colors, backColour);
+    CMachineBasePath::Draw(dc, output, view, colors, backColour, showOrder);
+}
+
+void CMachineSweepPath::DrawLine(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors, DWORD) {
+    DrawRuns(dc, output, view, colors.GetColorSetPtr()->crColor[COLOR_SWEEP_RUN], m_Points, m_Counts, 0);
+}
+
+CDRect CMachineSweepPath::GetOutRange(double& zMin, double& zMax) {
+    return PointBounds(m_Points, zMin, zMax);
+}
+
+CDRect CMachineSweepPath::GetMoveRange(float) {
+    double zMin = 0, zMax = 0;
+    return PointBounds(m_Points, zMin, zMax);
+}
+
+int CMachineSweepPath::GetDesignPathType() {
+    return DESIGN_PATH_MACHINE_SWEEP;
+}
+
+CString CMachineSweepPath::GetPathName() {
+    CString name;
+    name.LoadString(IDS_PATH_MACHINE_SWEEP_NAME);
+    return name;
+}
+
+void CMachineSweepPath::MoveEle(double dx, double dy) {
+    CMachineBasePath::MoveEle(dx, dy);
+    for (INT_PTR i = 0; i < m_Points.GetSize(); i++)
+        m_Points[i].x += dx, m_Points[i].y += dy;
+}
+
+// ---- Copies and storage ----
+
+void CMachineSweepPath::GetParaBlock(tagMACHINESWEEPPARA& b) const {
+    std::memset(&b, 0, sizeof(b));
+    b.nPriority = m_nPriority;
+    b.nLayer = GetLayerID();
+    b.fSweepAngle = m_fSweepAngle;
+    b.fLineSpace = m_fLineSpace;
+    b.nSetting1 = m_nSetting1;
+    b.fSpeed = m_fFeedSpeed;
+    b.nSetting2 = m_nSetting2;
+    GetToolBlock(b.machine);
+}
+
+void CMachineSweepPath::SetParaBlock(const tagMACHINESWEEPPARA& b) {
+    m_nPriority = b.nPriority;
+    SetLayerID(b.nLayer);
+    m_fSweepAngle = b.fSweepAngle;
+    m_fLineSpace = b.fLineSpace;
+    m_nSetting1 = b.nSetting1;
+    m_fFeedSpeed = b.fSpeed;
+    m_nSetting2 = b.nSetting2;
+    SetToolBlock(b.machine);
+}
+
+int CMachineSweepPath::SaveDesignToFile(CFile& file, int version) {
+    tagMACHINESWEEPPARA b;
+    GetParaBlock(b);
+    b.nVersion = version;
+    WriteParaBlock(file, &b, sizeof(b));
+    return 1;
+}
+
+int CMachineSweepPath::ReadDesignToFile(CFile& file, int) {
+    tagMACHINESWEEPPARA b;
+    ReadParaBlock(file, &b, sizeof(b));
+    SetParaBlock(b);
+    return 1;
+}
+
+CBasePath* CMachineSweepPath::CreateNew() {
+    auto* path = new CMachineSweepPath(0, m_nPriority);
+    tagMACHINESWEEPPARA b;
+    GetParaBlock(b);
+    path->SetParaBlock(b);
+    return path;
+}
+
+void CMachineSweepPath::CopyDataToDst(CBasePath* dst) {
+    CMachineBasePath::CopyDataToDst(dst);
+    if (auto* sweep = dynamic_cast<CMachineSweepPath*>(dst))
+        sweep->CopyDataFromSrc(m_Points, m_Counts, m_SweptAreas);
+}
+
+void CMachineSweepPath::CopyDataFromSrc(C3DPointArray& points, CWordArray& counts, CRingArray& areas) {
+    m_Points.RemoveAll();
+    m_Points.SetSize(0, std::max<INT_PTR>(points.GetSize(), 1));
+    m_Points.Append(points);
+    m_Counts.Copy(counts);
+    m_SweptAreas.RemoveAll();
+    m_SweptAreas.Add(areas);
+}
+
+void CMachineSweepPath::WriteEle(CArchive& ar) {
+    CMachineBasePath::WriteEle(ar);
+    ar << m_fSweepAngle << m_fLineSpace << m_nSetting1 << m_fFeedSpeed << m_nSetting2;
+    WriteToolBlock(ar);
+    m_Points.Serialize(ar);
+    m_Counts.Serialize(ar);
+    m_SweptAreas.WriteToFile(ar);
+}
+
+void CMachineSweepPath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) {
+    CMachineBasePath::ReadEle(manager, ar, srcEleId, docVersion);
+    ar >> m_fSweepAngle >> m_fLineSpace >> m_nSetting1 >> m_fFeedSpeed >> m_nSetting2;
+    ReadToolBlock(ar);
+    m_Points.Serialize(ar);
+    m_Counts.Serialize(ar);
+    m_SweptAreas.RemoveAll();
+    m_SweptAreas.ReadFromFile(ar);
+}

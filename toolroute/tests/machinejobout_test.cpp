@@ -1,0 +1,140 @@
+// The machine job: start and end texts with escapes around the paths' lines (golden), the choice of
+// tools and layers, each path offered once per key id of its element, the refused controller job and the
+// working time.
+#include "machinecutpath.h"
+#include "routertestkit.h"
+
+#include "winport/scripted_user.h"
+
+using namespace pathtest;
+
+namespace {
+
+CDRect kJob(0, 0, 100, 50);
+
+// A router path that records the key ids it is offered and writes one line of 10 mm for key id 1.
+class CountingPath : public CMachineBasePath {
+public:
+    CountingPath(int ele, int priority, std::vector<WORD> keys, tagTOOLPARA tool)
+        : CMachineBasePath(ele, priority) {
+        for (WORD k : keys)
+            m_KeyIDArray.Add(k);
+        m_ToolPara = tool;
+        m_fTotalDepth = 1;
+        m_fFeedSpeed = 13;
+    }
+    int GetDesignPathType() override { return DESIGN_PATH_MACHINE_CUT; }
+    int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&, CWordArray&, char*,
+                  int&, CDRect&) override {
+        offered.push_back(m_nActiveKeyID);
+        m_dWorkDist = 0;
+        if (m_nActiveKeyID == 1) {
+            C3DPointArray line;
+            AddPoint3D(line, 10, 0, 1);
+            AddPoint3D(line, 20, 0, 1);
+            MachineOutputText(file, pos, line, 1);
+        }
+        return 0;
+    }
+    std::vector<int> offered;
+};
+
+struct Job {
+    CPathManager manager;
+    CArray<tagTOOLPARA, tagTOOLPARA&> tools;
+    CWordArray eleIds;
+    long result = -1;
+
+    std::string Run(int mode, CString layers = "", tagTEXTFILECFGTYPE cfg = TextSettings()) {
+        manager.SetStandardTextPara(cfg, mode);
+        ScratchFile file("job.nc");
+        {
+            CFile f(file.Path(), CFile::modeCreate | CFile::modeWrite);
+            CString a, b;
+            result = manager.OutputUSBMachine(f, eleIds, layers, 100.0f, 2.0f, a, b, kJob, 1, 0, tools);
+        }
+        const auto bytes = file.Bytes();
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+} // namespace
+
+TEST(MachineJob, StartAndEndTextsAroundTheRegions) {
+    Job job;
+    auto* cut = new Keyed<CMachineCutPath>(7, 0);
+    cut->GetToolPara() = FlatTool(2);
+    cut->Depth() = 1.5f;
+    cut->m_nSide = MACHINE_SIDE_INSIDE;
+    cut->m_fStep = 0.1f;
+    CRingArray rings;
+    AddSquare(rings, 0, 0, 12);
+    AddSquare(rings, 20, 0, 12);
+    cut->Calc(7, rings);
+    job.manager.AddNewPath(cut);
+    job.tools.Add(cut->GetToolPara());
+    job.eleIds.Add(7);
+    tagTEXTFILECFGTYPE cfg = TextSettings();
+    std::strcpy(cfg.szStart, "%\\r\\nG21\\r\\n");  // "%", CR LF, "G21", CR LF
+    std::strcpy(cfg.szEnd, "M30\\r\\n\\25\\r\\n"); // "M30", CR LF, "%" as a hexadecimal escape, CR LF
+    const std::string text = job.Run(1, "", cfg);
+    ExpectGolden(text, "machine_job.nc");
+    EXPECT_EQ(text.substr(0, 8), "%\r\nG21\r\n");
+    EXPECT_EQ(text.substr(text.size() - 8), "M30\r\n%\r\n");
+    // Region 1, then region 2: two contours, each lifted at its end.
+    EXPECT_EQ(CountLines(text, "G00"), 4);
+    // A path without a speed adds no time; a job that wrote moves still reports at least a second.
+    EXPECT_EQ(job.result, 1);
+}
+
+TEST(MachineJob, ToolsLayersAndKeyIds) {
+    Job job;
+    const tagTOOLPARA chosen = FlatTool(2), other = FlatTool(3);
+    auto* a = new CountingPath(1, 5, {1, 2, 2}, chosen);
+    auto* b = new CountingPath(1, 1, {1}, chosen);
+    auto* c = new CountingPath(1, 3, {1}, other);
+    auto* d = new CountingPath(2, 0, {1}, chosen);
+    d->SetLayerID(4);
+    for (CountingPath* p : {a, b, c, d})
+        job.manager.AddNewPath(p);
+    job.tools.Add(const_cast<tagTOOLPARA&>(chosen));
+    job.eleIds.Add(1);
+    job.eleIds.Add(2);
+
+    const std::string all = job.Run(1);
+    // Each chosen path of element 1 is offered once per key id 0 .. 2, the other tool's never.
+    EXPECT_EQ(a->offered, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(b->offered, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(c->offered.empty());
+    EXPECT_EQ(d->offered, (std::vector<int>{0, 1}));
+    EXPECT_EQ(CountLines(all, "G01"), 3 * 2);
+    // Working time: each of the three lines is 10 mm of approach (from the origin, then from the last
+    // line's end), 3 down, 10 along and 3 up, 78 mm at 13 mm/s.
+    EXPECT_EQ(job.result, 6);
+
+    // Layer 4 only: element 2's path.
+    for (CountingPath* p : {a, b, c, d})
+        p->offered.clear();
+    const std::string layer4 = job.Run(1, "4");
+    EXPECT_TRUE(a->offered.empty());
+    EXPECT_EQ(d->offered, (std::vector<int>{0, 1}));
+    EXPECT_EQ(CountLines(layer4, "G01"), 2);
+    // No layer with paths: nothing written and no time.
+    EXPECT_TRUE(job.Run(1, "9").empty());
+    EXPECT_EQ(job.result, 0);
+}
+
+TEST(MachineJob, ControllerJobRefused) {
+    Job job;
+    auto* a = new CountingPath(1, 0, {1}, FlatTool(2));
+    job.manager.AddNewPath(a);
+    job.tools.Add(a->GetToolPara());
+    job.eleIds.Add(1);
+    tagTEXTFILECFGTYPE cfg = TextSettings();
+    std::strcpy(cfg.szStart, "START");
+    winport::user::ClearMessageBoxes();
+    EXPECT_TRUE(job.Run(0, "", cfg).empty());
+    EXPECT_EQ(job.result, 0);
+    EXPECT_TRUE(a->offered.empty());
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+}
