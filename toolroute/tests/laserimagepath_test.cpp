@@ -575,3 +575,88 @@ TEST(LaserImagePath, FactoryCodeThreeAndItsNames) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- A whole job ----
+
+// The records up to the end record, stepping over image line data by the count its 0x8003 record gives;
+// whether their check equals the header's.
+bool ImageJobWalks(const std::vector<BYTE>& bytes, size_t head, int& lines, int& dataRecords) {
+    char check[16] = {};
+    lines = dataRecords = 0;
+    uint32_t left = 0;
+    for (size_t at = head; at + 16 <= bytes.size(); at += 16) {
+        uint16_t w[8];
+        std::memcpy(w, bytes.data() + at, 16);
+        if (left > 0) {
+            --left;
+            ++dataRecords;
+        } else if (w[0] == 0xFFFF) {
+            return std::memcmp(check, bytes.data() + 2 * CTRL_W_CHECK, 16) == 0;
+        } else if (w[0] == 0x8003) {
+            ++lines;
+            left = (w[1] * (w[3] >> 8) + 127) / 128;
+        }
+        for (int b = 0; b < 16; ++b)
+            check[b] ^= (char)bytes[at + b];
+    }
+    return false;
+}
+
+class ImageJob : public devicetest::DeviceHostTest {
+protected:
+    long Run(bool network) {
+        // A picture whose every line has marked pixels, some of them white runs of 16 pixels that the
+        // complement turns into data starting with 0xFFFF.
+        HDIB pic = Picture(64, 40, 1, [](int x, int r) { return (x / 16 + r) % 3 == 0 ? 0 : 1; });
+        auto* p = new CLaserImagePath(1, 0);
+        p->SetLayerID(1);
+        p->Speed() = 200;
+        p->MaxPower() = 60;
+        p->m_fLineSpace = 0.25f;
+        CDRect rect(20, 20, 36, 30);
+        p->CopyDataFromSrc(pic, rect);
+        GlobalFree(pic);
+        manager.AddNewPath(p);
+        const std::string path = m_folder + "/image.dat";
+        CFile file;
+        EXPECT_TRUE(file.Open(winport::WindowsPath(path), CFile::modeCreate | CFile::modeReadWrite));
+        CWordArray eleIds;
+        eleIds.Add(1);
+        CString layers("1"), header("image"), spare;
+        CWordArray colours;
+        C3DDPoint start;
+        CDRect job(0, 0, 200, 100), used;
+        int maxPower = 0, maxCut = 0, maxSweep = 0;
+        const long result =
+            network ? manager.NetOutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job,
+                                                used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0)
+                    : manager.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job,
+                                             used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
+        file.Close();
+        bytes = devicetest::FileBytes(path);
+        return result;
+    }
+    CPathManager manager;
+    std::vector<BYTE> bytes;
+};
+
+TEST_F(ImageJob, WholeJobsOnBothControllersWalkToTheirEnd) {
+    for (bool network : {false, true}) {
+        if (network)
+            OpenNetFile(devicetest::NetSettings());
+        else
+            OpenUsb();
+        const long seconds = Run(network);
+        EXPECT_GT(seconds, 0) << network;
+        int lines = 0, data = 0;
+        EXPECT_TRUE(ImageJobWalks(bytes, network ? CTRL_NET_LASER_START : CTRL_USB_LASER_START, lines, data))
+            << network;
+        EXPECT_EQ(lines, 40) << network;
+        EXPECT_EQ(data, 40) << network;
+        manager.DeleteAllPath();
+    }
+}
+
+} // namespace
