@@ -1,5 +1,6 @@
 #include "ctrlfilecheck.h"
 
+#include "checkbinding.h"
 #include "ctrldatafile.h"
 #include "laserjobfile.h"
 
@@ -77,7 +78,17 @@ Verdict CheckDataFile(const std::vector<uint8_t>& bytes) {
     }
     if (endAt == 0)
         return Fault("no end record in %lu records", records);
-    if (std::memcmp(check, bytes.data() + 2 * CTRL_W_CHECK, CTRL_RECORD_SIZE) != 0)
+    uint8_t stored[CTRL_RECORD_SIZE];
+    std::memcpy(stored, bytes.data() + 2 * CTRL_W_CHECK, CTRL_RECORD_SIZE);
+    if (engraving) {
+        // The station binds the check of its files to their tag.
+        uint8_t tag[CTRL_FILE_TAG_LEN];
+        for (int i = 0; i < CTRL_FILE_TAG_LEN; ++i)
+            tag[i] = (uint8_t)CTRL_FILE_TAG[i];
+        for (int i = 0; i < CTRL_RECORD_SIZE; ++i)
+            stored[i] ^= motionplan_detail::CheckBindingByte(i, tag);
+    }
+    if (std::memcmp(check, stored, CTRL_RECORD_SIZE) != 0)
         return Fault("the XOR check of the %lu records differs from the header's", records);
 
     char text[300];

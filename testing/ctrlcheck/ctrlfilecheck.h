@@ -4,8 +4,8 @@
 // records are stepped over by the count the 0x8003 record gives, whatever their first word), and for
 // laser jobs the record count at byte 464 and the mode and
 // layer trailer (network layout: in the block behind the header; USB layout: behind the end record,
-// after zero bytes up to a multiple of 512). A network 3D engraving job (its section mark word set) is
-// checked on the common frame only.
+// after zero bytes up to a multiple of 512). A network 3D engraving job of the station (its section mark
+// word set) is checked on the common frame, its check taken as the station binds it to the tag.
 #pragma once
 
 #include <cstdint>

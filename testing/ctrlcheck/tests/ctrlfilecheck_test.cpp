@@ -119,12 +119,26 @@ TEST(CtrlFileCheck, EngravingJobOnTheCommonFrame) {
     Put<uint16_t>(b, 2 * 211, 0xFFFF);
     uint8_t rec[16] = {1, 2, 3};
     b.insert(b.end(), rec, rec + 16);
-    std::memcpy(b.data() + 2 * CTRL_W_CHECK, rec, 16);
+    // The check as the station stores it: bound to the tag (character i + 3 turned left by 3 bits,
+    // then character i + 5 with its bits reversed).
+    auto reversed = [](uint8_t v) {
+        uint8_t r = 0;
+        for (int k = 0; k < 8; ++k)
+            if (v & (1 << k))
+                r |= (uint8_t)(0x80 >> k);
+        return r;
+    };
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t c = (uint8_t)CTRL_FILE_TAG[(i + (i < 8 ? 3 : 5)) % 8];
+        b[2 * CTRL_W_CHECK + i] = rec[i] ^ (i < 8 ? (uint8_t)((c << 3) | (c >> 5)) : reversed(c));
+    }
     uint8_t end[16] = {0xFF, 0xFF};
     b.insert(b.end(), end, end + 16);
     const ctrlcheck::Verdict v = ctrlcheck::CheckDataFile(b);
     EXPECT_TRUE(v.ok) << v.text;
     EXPECT_EQ(v.records, 1u);
+    b[2 * CTRL_W_CHECK] ^= 1;
+    EXPECT_FALSE(ctrlcheck::CheckDataFile(b).ok);
 }
 
 } // namespace
