@@ -334,6 +334,41 @@ TEST(LaserImageOutput, GreyLinesReversedBytewise) {
     GlobalFree(pic);
 }
 
+// One bit a pixel, 200 pixels: an odd line takes two records of 128 pixels, the unused bits of the
+// second sent as 1; an even line sends its 28 stored bytes (padding zero) in two records.
+TEST(LaserImageOutput, LongOneBitLinesRepackedInRecordsOf128Pixels) {
+    HDIB pic = Picture(200, 2, 1, [](int x, int) { return x == 0 || x == 199 ? 0 : 1; });
+    CLaserImagePath p;
+    p.m_fLineSpace = 0.5f;
+    p.m_nImageMode = 0;
+    CDRect rect(10, 10, 110, 11);
+    p.CopyDataFromSrc(pic, rect);
+    C3DDPoint pos(0, 0, 0);
+    ULONGLONG length = 0;
+    ASSERT_EQ(RunImage(p, false, pos, length), 1);
+    std::vector<std::vector<tagSWEEPPARARECORD>> lines;
+    for (const Event& e : g_events)
+        if (e.kind == SWEEP_PROBE_RECORDS && e.records[0].wCode == 0x8003)
+            lines.push_back(e.records);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0][0].wPower, 200);
+    EXPECT_EQ(lines[0][0].wTables, 50); // 10000 pulses over 200 pixels
+    EXPECT_EQ(lines[0][0].wBacklash, 0);
+    std::vector<BYTE> even(32, 0);
+    even[0] = 0x80;  // pixel 0 marked
+    even[24] = 0x01; // pixel 199, the last bit of stored byte 24
+    for (int k = 25; k < 32; ++k)
+        even[k] = 0xFF; // the row's padding bytes (zero) and the buffer's unused bytes
+    EXPECT_EQ(DataBytes(lines[0]), even);
+    std::vector<BYTE> odd(32, 0);
+    odd[0] = 0x80;  // pixel 199 first
+    odd[24] = 0x01; // pixel 0 last: bit 71 of the second record
+    for (int k = 25; k < 32; ++k)
+        odd[k] = 0xFF; // the second record's unused bits
+    EXPECT_EQ(DataBytes(lines[1]), odd);
+    GlobalFree(pic);
+}
+
 TEST(LaserImageOutput, OutsideTheBandOrWithoutPictureWritesNothing) {
     HDIB pic = Picture(8, 8, 1, [](int, int) { return 0; });
     CLaserImagePath p;
