@@ -14,8 +14,7 @@ inline constexpr int LASER_IMAGE_PARA_VERSION = 105;
 // Document versions from which the archive record holds each group of fields.
 inline constexpr int LASER_IMAGE_DOC_CURVE = 204;    // the power curve (below: a 24-byte block, dropped)
 inline constexpr int LASER_IMAGE_DOC_BACKLASH = 207; // image option E and the backlash
-inline constexpr int LASER_IMAGE_DOC_MODE = 214;     // mode group index
-inline constexpr int LASER_IMAGE_DOC_FACTOR = 216;   // output factor
+// The mode group index and the output factor follow from the sweep kind's versions (214 and 216).
 // The converted picture is archived in pieces of at most this many bytes.
 inline constexpr int LASER_IMAGE_ARCHIVE_PIECE = 4096;
 

@@ -2,6 +2,7 @@
 // archive. The output lives in laserimageout.cpp.
 #include "laserimagepath.h"
 
+#include "parablockread.h"
 #include "pathmanager.h"
 #include "rasterconvert.h"
 
@@ -255,22 +256,7 @@ int CLaserImagePath::SaveDesignToFile(CFile& file, int) {
 
 int CLaserImagePath::ReadDesignToFile(CFile& file, int) {
     tagLASERIMAGEPARA block;
-    std::memset(&block, 0, sizeof block);
-    BYTE* base = reinterpret_cast<BYTE*>(&block);
-    auto read = [&](size_t offset, size_t bytes) {
-        if (file.Read(base + offset, (UINT)bytes) != bytes)
-            AfxThrowFileException(CFileException::endOfFile, -1, file.GetFilePath());
-    };
-    read(0, offsetof(tagLASERIMAGEPARA, nModeGroup));
-    const int version = block.nVersion;
-    if (version > 100)
-        read(offsetof(tagLASERIMAGEPARA, nModeGroup), 4);
-    if (version >= 105)
-        read(offsetof(tagLASERIMAGEPARA, mode), sizeof(tagLASERMODEINFO));
-    else if (version >= 102)
-        read(offsetof(tagLASERIMAGEPARA, mode), LASERMODEINFO_OLD_SIZE);
-    if (version >= 103)
-        read(offsetof(tagLASERIMAGEPARA, fOutFactor), 4);
+    ReadLaserParaBlock(file, block);
     SetParaBlock(block);
     return 1;
 }
@@ -342,14 +328,5 @@ void CLaserImagePath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId,
     }
     FreeDIB();
     m_hDIB = dib;
-    if (docVersion >= LASER_IMAGE_DOC_MODE) {
-        ar >> m_nModeGroup;
-        if (manager)
-            manager->GetLaserModeInfo(m_ModeInfo, m_nModeGroup);
-    }
-    if (docVersion >= LASER_IMAGE_DOC_FACTOR) {
-        float factor = 0;
-        ar >> factor;
-        SetOutFactor(factor);
-    }
+    ReadModeGroupAndFactor(manager, ar, docVersion);
 }

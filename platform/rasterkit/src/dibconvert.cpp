@@ -96,37 +96,14 @@ bool ReadGrey(HDIB dib, Grey& out) {
     return ok;
 }
 
-// A new blank bottom-up picture of 1 or 8 bits a pixel with its table (black and white, or greys).
+// A new blank bottom-up picture of 1 or 8 bits a pixel with its table (black and white, or greys: the
+// blank picture's ramp from black), locked; bits and rowBytes tell where its rows lie.
 HDIB NewDib(int width, int height, WORD bitCount, BYTE*& bits, DWORD& rowBytes) {
-    if (width < 1 || height < 1)
-        return nullptr;
-    const DWORD colours = 1u << bitCount;
-    const unsigned long long row = ((unsigned long long)width * bitCount + 31) / 32 * 4;
-    const unsigned long long total =
-        sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD) + row * (unsigned long long)height;
-    if (total > std::numeric_limits<DWORD>::max())
-        return nullptr;
-    HDIB h = GlobalAlloc(GHND, (SIZE_T)total);
+    HDIB h = CreateNullDIB(width, height, bitCount == 1 ? 2 : 256, RGB(0, 0, 0));
     if (!h)
         return nullptr;
-    BYTE* p = static_cast<BYTE*>(GlobalLock(h));
-    BITMAPINFOHEADER hdr{};
-    hdr.biSize = sizeof hdr;
-    hdr.biWidth = width;
-    hdr.biHeight = height;
-    hdr.biPlanes = 1;
-    hdr.biBitCount = bitCount;
-    hdr.biCompression = BI_RGB;
-    hdr.biSizeImage = (DWORD)(row * (unsigned long long)height);
-    hdr.biClrUsed = colours;
-    std::memcpy(p, &hdr, sizeof hdr);
-    RGBQUAD* table = reinterpret_cast<RGBQUAD*>(p + sizeof hdr);
-    for (DWORD i = 0; i < colours; ++i) {
-        const BYTE v = (BYTE)(bitCount == 1 ? i * 255 : i);
-        table[i] = RGBQUAD{v, v, v, 0};
-    }
-    bits = p + sizeof hdr + colours * sizeof(RGBQUAD);
-    rowBytes = (DWORD)row;
+    bits = FindDIBBits(GlobalLock(h));
+    rowBytes = DibRowBytes(width, bitCount);
     return h;
 }
 
@@ -160,23 +137,6 @@ void MinMax(const Grey& g, int& lo, int& hi) {
 }
 
 } // namespace
-
-WORD DIBNumColors(LPCVOID dib) {
-    if (!dib)
-        return 0;
-    HGLOBAL block = GlobalHandle(dib);
-    if (!block)
-        return 0;
-    LPVOID base = GlobalLock(block);
-    if (!base)
-        return 0;
-    const SIZE_T total = GlobalSize(block);
-    const size_t skip = (size_t)((const BYTE*)dib - (const BYTE*)base);
-    PackedDibLayout l{};
-    const bool ok = skip < total && ParsePackedDIB(dib, total - skip, l);
-    GlobalUnlock(block);
-    return ok && l.header->biBitCount <= 8 ? (WORD)l.colorCount : 0;
-}
 
 HDIB StretchDIB(HDIB dib, int width, int height, int stretchOption, int, int, int borderOption) {
     Grey src;
