@@ -189,6 +189,10 @@ public:
     double CalcAccLength(tagNETDEVICEPARA& device, bool wholeMillimetres = true);
 
 protected:
+    // The archive's last two fields, by document version: the mode group index (its mode record then
+    // fetched from the manager) and the output factor.
+    void ReadModeGroupAndFactor(CPathManager* manager, CArchive& ar, int docVersion);
+
     CSweepPointArray m_Points; // mm; z the beam level (plain) or the relief height (slope)
     CWordArray m_Counts;       // points of each group
 };

@@ -5,6 +5,8 @@
 //   listening 127.0.0.1:<port>
 //   session open
 //   stored S:<name> <bytes> bytes
+//   check S:<name> ok: ... | FAULT: ...     (for a stored data file, named *.dat: the data file checker's
+//                                           verdict, see testing/ctrlcheck)
 //   session closed
 //
 // While a station holds its session the controller reports, every status period, a machine at rest and
@@ -14,6 +16,7 @@
 //
 // It ends after the given seconds or at SIGINT or SIGTERM. Exit codes: 0 done, 2 bad arguments, 3 no
 // socket.
+#include "ctrlfilecheck.h"
 #include "netcncdriver/cnccommandrecord.h"
 #include "netcncdriver/fcresponder.h"
 #include "simcontroller.h"
@@ -22,6 +25,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +54,16 @@ std::map<std::string, uintmax_t> StoredFiles(const fs::path& folder) {
             files[name] = entry.file_size(error);
     }
     return files;
+}
+
+// A controller data file by its name: the ".dat" extension, in any case.
+bool IsDataFileName(const std::string& name) {
+    if (name.size() < 4)
+        return false;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext)
+        c = (char)std::tolower((unsigned char)c);
+    return ext == ".dat";
 }
 
 } // namespace
@@ -93,8 +107,12 @@ int main(int argc, char** argv) {
             FCQ_SendBlocks(sim.Session(), 1, 1, &status, sizeof status);
         for (const auto& [name, size] : StoredFiles(drive)) {
             auto it = known.find(name);
-            if (it == known.end() || it->second != size)
+            if (it == known.end() || it->second != size) {
                 std::printf("stored S:%s %ju bytes\n", name.c_str(), size);
+                if (IsDataFileName(name))
+                    std::printf("check S:%s %s\n", name.c_str(),
+                                ctrlcheck::CheckDataFile((drive / name).string()).text.c_str());
+            }
         }
         known = StoredFiles(drive);
         std::fflush(stdout);

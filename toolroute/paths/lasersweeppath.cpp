@@ -8,6 +8,7 @@
 #include "lasersweepprepara.h"
 #include "laserscopearray.h"
 #include "calc3dpath.h"
+#include "parablockread.h"
 #include "pathmanager.h"
 #include "rasterdib.h"
 #include "ringnest.h"
@@ -428,22 +429,7 @@ int CLaserSweepPath::SaveDesignToFile(CFile& file, int) {
 
 int CLaserSweepPath::ReadDesignToFile(CFile& file, int) {
     tagLASERSWEEPPARA block;
-    std::memset(&block, 0, sizeof block);
-    BYTE* base = reinterpret_cast<BYTE*>(&block);
-    auto read = [&](size_t offset, size_t bytes) {
-        if (file.Read(base + offset, (UINT)bytes) != bytes)
-            AfxThrowFileException(CFileException::endOfFile, -1, file.GetFilePath());
-    };
-    read(0, offsetof(tagLASERSWEEPPARA, nModeGroup));
-    const int version = block.nVersion;
-    if (version > 100)
-        read(offsetof(tagLASERSWEEPPARA, nModeGroup), 4);
-    if (version >= 105)
-        read(offsetof(tagLASERSWEEPPARA, mode), sizeof(tagLASERMODEINFO));
-    else if (version >= 102)
-        read(offsetof(tagLASERSWEEPPARA, mode), LASERMODEINFO_OLD_SIZE);
-    if (version >= 103)
-        read(offsetof(tagLASERSWEEPPARA, fOutFactor), 4);
+    ReadLaserParaBlock(file, block);
     SetParaBlock(block);
     return 1;
 }
@@ -485,6 +471,10 @@ void CLaserSweepPath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId,
     m_Counts.RemoveAll();
     m_Points.Serialize(ar);
     m_Counts.Serialize(ar);
+    ReadModeGroupAndFactor(manager, ar, docVersion);
+}
+
+void CLaserSweepPath::ReadModeGroupAndFactor(CPathManager* manager, CArchive& ar, int docVersion) {
     if (docVersion >= LASER_SWEEP_DOC_MODE) {
         ar >> m_nModeGroup;
         if (manager)

@@ -3,6 +3,7 @@
 // A locked picture reaches DIBWidth and DIBHeight as a bare address. The block it lies in is found with
 // GlobalHandle, so the header is still checked against the bytes that really follow it; an address
 // outside every global block reads as no picture.
+#include "rasterconvert.h"
 #include "rasterdib.h"
 
 #include <vector>
@@ -58,6 +59,11 @@ DWORD DIBWidth(LPCVOID dib) {
 DWORD DIBHeight(LPCVOID dib) {
     PackedDibLayout l{};
     return ParseLockedDib(dib, l) ? (DWORD)l.height : 0;
+}
+
+WORD DIBNumColors(LPCVOID dib) {
+    PackedDibLayout l{};
+    return ParseLockedDib(dib, l) && l.header->biBitCount <= 8 ? (WORD)l.colorCount : 0;
 }
 
 LPBYTE FindDIBBits(LPVOID dib) {
