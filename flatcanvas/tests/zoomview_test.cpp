@@ -67,6 +67,28 @@ TEST_F(ZoomViewTest, ResizingRefitsOnlyWhileAFitTypeHolds) {
     EXPECT_DOUBLE_EQ(view.GetScale(), zoomed);
 }
 
+TEST_F(ZoomViewTest, InitialUpdateFitsNowOrAtTheFirstRealSize) {
+    TestView& view = MakeView(880, 1228);
+    view.OnInitialUpdate();
+    EXPECT_EQ(view.GetScale(), 1.0);
+    EXPECT_EQ(view.updates, 1);
+
+    TestView& empty = MakeView(0, 0);
+    empty.OnInitialUpdate();
+    EXPECT_EQ(empty.updates, 0);
+    EXPECT_EQ(empty.GetScale(), 0.2);
+    empty.MoveWindow(0, 0, 880, 1228);
+    EXPECT_EQ(empty.GetScale(), 1.0);
+    ExpectPoint(empty.GetClientOrg(), CDPoint(-5, -5));
+
+    // The page centre to the client centre: 1 when that moved the view, 0 when it was there already.
+    ASSERT_EQ(view.ResetbyPointFix(CDPoint(10, 10), 3.0), 1);
+    EXPECT_EQ(view.ResetbyPageCenterToClientCenter(), 1);
+    EXPECT_EQ(view.GetScale(), 3.0);
+    ExpectPoint(view.PagePoint(CPoint(440, 614)), CDPoint(105, 148.5));
+    EXPECT_EQ(view.ResetbyPageCenterToClientCenter(), 0);
+}
+
 TEST_F(ZoomViewTest, WheelZoomsAboutTheMouseWithinTheLimits) {
     for (int yDirection : {1, 0}) {
         TestView& view = MakeView(880, 1228);
@@ -185,6 +207,13 @@ TEST_F(ZoomViewTest, ScrollingMovesTheOriginByPositionAndRange) {
     const double moved = before - view.GetClientOrg().x;
     EXPECT_NEAR(moved / pixel, std::round(moved / pixel), 1e-6);
     EXPECT_LE(std::fabs(view.GetClientOrg().x - 20.0), pixel + kTol);
+
+    // With the Y direction up, position 0 is the bottom of the extent: position = range shows its top.
+    view.GetDrawOutput()->SetYAxisDrct(0);
+    view.SendMessage(WM_VIEWVSCROLL, 0, 1000);
+    EXPECT_DOUBLE_EQ(view.GetClientOrg().y, 297 + 2.5 - 1.25);
+    view.SendMessage(WM_VIEWVSCROLL, 1000, 1000);
+    EXPECT_DOUBLE_EQ(view.GetClientOrg().y, -1.25);
 
     // No range: nothing to divide by, nothing happens.
     const CDPoint origin = view.GetClientOrg();

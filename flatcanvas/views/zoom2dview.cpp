@@ -90,9 +90,12 @@ CZoom2DView::CZoom2DView() : m_DisplaySet(ReadDisplaySet()) {
 // The menus go with their members, the history with its own.
 CZoom2DView::~CZoom2DView() = default;
 
+// A view made with an empty client area keeps the whole-page type, so that its first real size fits it.
 void CZoom2DView::OnInitialUpdate() {
     if (SetSplcScaleTypePara(1))
         CView::OnInitialUpdate();
+    else
+        m_nScaleType = 1;
 }
 
 // ---- scale and origin

@@ -109,7 +109,8 @@ public:
     ~CZoom2DView() override;
 
     void OnDraw(CDC* pDC) override;
-    // Fits the whole page; the framework's update follows only when the fit could be made.
+    // Fits the whole page; the framework's update follows only when the fit could be made, else the first
+    // non-empty size fits it.
     void OnInitialUpdate() override;
 
     // ---- scale and origin (1: the view changed, 0: it did not)
