@@ -1,10 +1,9 @@
 // Both pictures are drawn with SRCINVERT, so their background is black (it leaves the screen as it is)
 // and their marks are white (they invert it).
 #include "zoomres.h"
+#include "packeddib.h"
 
-#include "winport.h"
-
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -16,18 +15,14 @@ const char* const kCursorNames[] = {"ZoomRect",          "CURZOOMMOVE",       "C
                                     "CURMOVELEFTTOP",    "CURMOVELEFTBOTTOM", "CURMOVERIGHTTOP",
                                     "CURMOVERIGHTBOTTOM"};
 
-// A black 24-bit picture on which marks are set white; Dib() gives it as a packed, bottom-up DIB.
+// A black picture on which marks are set white.
 class Mask {
 public:
-    Mask(int width, int height) : m_w(width), m_h(height), m_on((size_t)width * height, false) {}
-    void Set(int x, int y) {
-        if (x >= 0 && y >= 0 && x < m_w && y < m_h)
-            m_on[(size_t)y * m_w + x] = true;
-    }
+    Mask(int width, int height) : m_w(width), m_h(height), m_pixels((size_t)width * height, RGB(0, 0, 0)) {}
     void Fill(int x0, int y0, int x1, int y1) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                Set(x, y);
+        for (int y = std::max(y0, 0); y <= std::min(y1, m_h - 1); ++y)
+            for (int x = std::max(x0, 0); x <= std::min(x1, m_w - 1); ++x)
+                m_pixels[(size_t)y * m_w + x] = RGB(255, 255, 255);
     }
     void Frame(int x0, int y0, int x1, int y1) {
         Fill(x0, y0, x1, y0);
@@ -35,27 +30,11 @@ public:
         Fill(x0, y0, x0, y1);
         Fill(x1, y0, x1, y1);
     }
-    std::vector<BYTE> Dib() const {
-        const int stride = (m_w * 3 + 3) & ~3;
-        std::vector<BYTE> bytes(sizeof(BITMAPINFOHEADER) + (size_t)stride * m_h, 0);
-        BITMAPINFOHEADER header{};
-        header.biSize = sizeof header;
-        header.biWidth = m_w;
-        header.biHeight = m_h;
-        header.biPlanes = 1;
-        header.biBitCount = 24;
-        header.biCompression = BI_RGB;
-        memcpy(bytes.data(), &header, sizeof header);
-        for (int y = 0; y < m_h; ++y)
-            for (int x = 0; x < m_w; ++x)
-                if (m_on[(size_t)y * m_w + x])
-                    memset(bytes.data() + sizeof header + (size_t)(m_h - 1 - y) * stride + x * 3, 0xFF, 3);
-        return bytes;
-    }
+    std::vector<BYTE> Dib() const { return flatcanvasres::PackedDib24(m_w, m_h, m_pixels); }
 
 private:
     int m_w, m_h;
-    std::vector<bool> m_on;
+    std::vector<COLORREF> m_pixels;
 };
 
 // Three 8 x 8 handle cells side by side: plain (a frame), marked (a full square), selected (a small one).

@@ -73,6 +73,11 @@ TEST_F(ZoomViewTest, InitialUpdateFitsNowOrAtTheFirstRealSize) {
     EXPECT_EQ(view.GetScale(), 1.0);
     EXPECT_EQ(view.updates, 1);
 
+    // Made from its class record, as the framework makes views.
+    std::unique_ptr<CObject> made(RUNTIME_CLASS(CZoom2DView)->CreateObject());
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CView)));
+
     TestView& empty = MakeView(0, 0);
     empty.OnInitialUpdate();
     EXPECT_EQ(empty.updates, 0);

@@ -277,12 +277,15 @@ void CZoom2DView::ResetRulerBar() {
     parent->SendMessage(WM_ZOOMRATIOCHANGE, (WPARAM)(int)(GetScale() * 100 + 0.5), 0);
 }
 
-void CZoom2DView::OnViewPrevStatus() {
-    if (!m_UndoViewSize.CanUndo())
+void CZoom2DView::StepHistory(bool back) {
+    if (back ? !m_UndoViewSize.CanUndo() : !m_UndoViewSize.CanRedo())
         return;
     double scale = GetScale();
     CDPoint origin = GetClientOrg();
-    m_UndoViewSize.DoUndo(scale, origin);
+    if (back)
+        m_UndoViewSize.DoUndo(scale, origin);
+    else
+        m_UndoViewSize.DoRedo(scale, origin);
     m_DrawOutput.SetShowScale(scale);
     m_DrawOutput.SetClientOrg(origin);
     SendScrollSizePos();
@@ -290,37 +293,36 @@ void CZoom2DView::OnViewPrevStatus() {
     Invalidate(TRUE);
 }
 
+void CZoom2DView::OnViewPrevStatus() {
+    StepHistory(true);
+}
+
 void CZoom2DView::OnViewNextStatus() {
-    if (!m_UndoViewSize.CanRedo())
-        return;
-    double scale = GetScale();
-    CDPoint origin = GetClientOrg();
-    m_UndoViewSize.DoRedo(scale, origin);
-    m_DrawOutput.SetShowScale(scale);
-    m_DrawOutput.SetClientOrg(origin);
-    SendScrollSizePos();
-    ResetRulerBar();
-    Invalidate(TRUE);
+    StepHistory(false);
 }
 
 // ---- messages
 
 // Scrolls one axis to where the scroll bar's position puts the page; a short way is gone in whole pixels
-// so that the picture moves without blurring its pixel grid.
-LRESULT CZoom2DView::OnViewHScroll(WPARAM position, LPARAM range) {
-    if ((long)range <= 0)
+// so that the picture moves without blurring its pixel grid. With the Y direction up the vertical
+// position counts from the bottom.
+LRESULT CZoom2DView::ScrollAxis(bool vertical, WPARAM position, LPARAM range) {
+    const long pos = (long)position, count = (long)range;
+    if (count <= 0)
         return 0;
     const CDRect page = GetPageOutRect();
-    const double margin = m_DrawOutput.DPtoLP(m_nHMargin);
-    const double total = page.Width() + 2 * margin;
-    const double target = total * (double)(long)position / (double)(long)range - margin;
+    const double margin = m_DrawOutput.DPtoLP(vertical ? m_nVMargin : m_nHMargin);
+    const double total = (vertical ? page.Height() : page.Width()) + 2 * margin;
+    const double along = vertical && !m_DrawOutput.GetYAxisDrct() ? (double)(count - pos) : (double)pos;
+    const double target = total * along / (double)count - margin;
     CRect client;
     GetClientRect(&client);
     CDPoint origin = GetClientOrg();
-    if (std::fabs(target - origin.x) > m_DrawOutput.CPtoPP(client.Width()))
-        origin.x = target;
+    double& at = vertical ? origin.y : origin.x;
+    if (std::fabs(target - at) > m_DrawOutput.CPtoPP(vertical ? client.Height() : client.Width()))
+        at = target;
     else
-        origin.x -= m_DrawOutput.CPtoPP(m_DrawOutput.PPtoCP(origin.x - target));
+        at -= m_DrawOutput.CPtoPP(m_DrawOutput.PPtoCP(at - target));
     m_DrawOutput.SetClientOrg(origin);
     Invalidate(TRUE);
     UpdateWindow();
@@ -328,26 +330,12 @@ LRESULT CZoom2DView::OnViewHScroll(WPARAM position, LPARAM range) {
     return 1;
 }
 
+LRESULT CZoom2DView::OnViewHScroll(WPARAM position, LPARAM range) {
+    return ScrollAxis(false, position, range);
+}
+
 LRESULT CZoom2DView::OnViewVScroll(WPARAM position, LPARAM range) {
-    if ((long)range <= 0)
-        return 0;
-    const CDRect page = GetPageOutRect();
-    const double margin = m_DrawOutput.DPtoLP(m_nVMargin);
-    const double total = page.Height() + 2 * margin;
-    const double along = m_DrawOutput.GetYAxisDrct() ? (double)(long)position : (double)((long)range - (long)position);
-    const double target = total * along / (double)(long)range - margin;
-    CRect client;
-    GetClientRect(&client);
-    CDPoint origin = GetClientOrg();
-    if (std::fabs(target - origin.y) > m_DrawOutput.CPtoPP(client.Height()))
-        origin.y = target;
-    else
-        origin.y -= m_DrawOutput.CPtoPP(m_DrawOutput.PPtoCP(origin.y - target));
-    m_DrawOutput.SetClientOrg(origin);
-    Invalidate(TRUE);
-    UpdateWindow();
-    ResetRulerBar();
-    return 1;
+    return ScrollAxis(true, position, range);
 }
 
 BOOL CZoom2DView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {

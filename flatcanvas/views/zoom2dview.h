@@ -264,4 +264,8 @@ private:
     void ApplyView(double scale, CDPoint origin);
     // Half the client area in unscaled millimetres.
     CDSize HalfClientMM();
+    // One step back or forward in the history.
+    void StepHistory(bool back);
+    // Scrolls one axis to the scroll bar's position.
+    LRESULT ScrollAxis(bool vertical, WPARAM position, LPARAM range);
 };
