@@ -10,10 +10,9 @@ namespace {
 
 constexpr UINT kContextMenu = 1413;
 
-const char* const kCursorNames[] = {"ZoomRect",          "CURZOOMMOVE",       "CURMOVELEFT",
-                                    "CURMOVERIGHT",      "CURMOVETOP",        "CURMOVEBOTTOM",
-                                    "CURMOVELEFTTOP",    "CURMOVELEFTBOTTOM", "CURMOVERIGHTTOP",
-                                    "CURMOVERIGHTBOTTOM"};
+const char* const kCursorNames[] = {
+    "ZoomRect",      "CURZOOMMOVE",    "CURMOVELEFT",       "CURMOVERIGHT",    "CURMOVETOP",
+    "CURMOVEBOTTOM", "CURMOVELEFTTOP", "CURMOVELEFTBOTTOM", "CURMOVERIGHTTOP", "CURMOVERIGHTBOTTOM"};
 
 // A black picture on which marks are set white.
 class Mask {
@@ -61,17 +60,19 @@ std::vector<BYTE> PanAnchor() {
 
 std::vector<winport::MenuItemTemplate> ContextMenu() {
     using Item = winport::MenuItemTemplate;
-    Item zoom{0, "Zoom", {{41001, "Whole page", {}},
-                          {41002, "Active element", {}},
-                          {41003, "Selection", {}},
-                          {41006, "All elements", {}},
-                          {0, "", {}},
-                          {41004, "Previous view", {}},
-                          {41000, "Zoom rectangle", {}},
-                          {41008, "Pan", {}}}};
+    Item zoom{0,
+              "Zoom",
+              {{41001, "Whole page", {}},
+               {41002, "Active element", {}},
+               {41003, "Selection", {}},
+               {41006, "All elements", {}},
+               {0, "", {}},
+               {41004, "Previous view", {}},
+               {41000, "Zoom rectangle", {}},
+               {41008, "Pan", {}}}};
     Item lineArc{0, "Line and arc", {}};
-    const char* styles[] = {"Style 1", "Style 2",          "Style 3",           "Style 4", "Style 5",
-                            "Second style on", "Second style off", "Close", "Finish"};
+    const char* styles[] = {"Style 1",         "Style 2",          "Style 3", "Style 4", "Style 5",
+                            "Second style on", "Second style off", "Close",   "Finish"};
     for (UINT i = 0; i < 9; ++i)
         lineArc.items.push_back({41010 + i, styles[i], {}});
     return {zoom, lineArc};

@@ -91,20 +91,19 @@ TEST_F(ZoomToolTest, RepeatedRightClicksStopAboveNothing) {
 // The wheel pans by a tenth of the visible width or height towards the mouse, seen from the anchor.
 TEST_F(ZoomToolTest, WheelPansByTheSectorOfTheMouse) {
     const struct {
-        int dx, dy;     // mouse minus anchor, client pixels (y down)
+        int dx, dy; // mouse minus anchor, client pixels (y down)
         short delta;
         int result;
-        int fx, fy;     // the visible centre moves by fx tenths of the width and fy of the height
+        int fx, fy; // the visible centre moves by fx tenths of the width and fy of the height
     } cases[] = {
-        {12, -4, 120, 1, 1, 0},     // 3 mm right, 1 mm up: |dy| = 1 <= 0.4142 x 3, right
-        {-12, 4, 120, 1, -1, 0},
-        {4, -12, 120, 1, 0, -1},    // up
-        {4, 12, 120, 1, 0, 1},      // down
-        {12, -12, 120, 1, 1, -1},   // right and up
-        {-12, 12, 120, 1, -1, 1},   // left and down
-        {-12, -12, 240, 1, -2, -2}, // two notches
-        {12, -4, -120, 1, -1, 0},   // the other way round
-        {4, 4, 120, 0, 0, 0},       // 1.4 mm: within the snap distance of 2 mm
+        {12, -4, 120, 1, 1, 0}, // 3 mm right, 1 mm up: |dy| = 1 <= 0.4142 x 3, right
+        {-12, 4, 120, 1, -1, 0},    {4, -12, 120, 1, 0, -1}, // up
+        {4, 12, 120, 1, 0, 1},                               // down
+        {12, -12, 120, 1, 1, -1},                            // right and up
+        {-12, 12, 120, 1, -1, 1},                            // left and down
+        {-12, -12, 240, 1, -2, -2},                          // two notches
+        {12, -4, -120, 1, -1, 0},                            // the other way round
+        {4, 4, 120, 0, 0, 0},                                // 1.4 mm: within the snap distance of 2 mm
         {0, 0, 120, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -117,7 +116,8 @@ TEST_F(ZoomToolTest, WheelPansByTheSectorOfTheMouse) {
         const CDRect visible = view.GetClientPageRect();
         const double scale = view.GetScale();
         const CPoint mouse(anchor.x + c.dx, anchor.y + c.dy);
-        EXPECT_EQ(pan.OnMouseWheel(&view, 0, c.delta, view.PagePoint(mouse)), c.result) << c.dx << "," << c.dy;
+        EXPECT_EQ(pan.OnMouseWheel(&view, 0, c.delta, view.PagePoint(mouse)), c.result)
+            << c.dx << "," << c.dy;
         const CDRect after = view.GetClientPageRect();
         EXPECT_NEAR(after.left - visible.left, c.fx * visible.Width() / 10, 1e-6) << c.dx << "," << c.dy;
         EXPECT_NEAR(after.top - visible.top, c.fy * visible.Height() / 10, 1e-6) << c.dx << "," << c.dy;
@@ -145,8 +145,8 @@ TEST_F(ZoomToolTest, PanCursorNamesTheDirection) {
         int dx, dy;
         const char* cursor;
     } cases[] = {
-        {4, 4, "CURZOOMMOVE"},        {12, -4, "CURMOVELEFT"},         {-12, 4, "CURMOVERIGHT"},
-        {4, -12, "CURMOVETOP"},       {-4, 12, "CURMOVEBOTTOM"},       {12, -12, "CURMOVERIGHTTOP"},
+        {4, 4, "CURZOOMMOVE"},          {12, -4, "CURMOVELEFT"},      {-12, 4, "CURMOVERIGHT"},
+        {4, -12, "CURMOVETOP"},         {-4, 12, "CURMOVEBOTTOM"},    {12, -12, "CURMOVERIGHTTOP"},
         {12, 12, "CURMOVERIGHTBOTTOM"}, {-12, -12, "CURMOVELEFTTOP"}, {-12, 12, "CURMOVELEFTBOTTOM"},
     };
     for (const auto& c : cases) {

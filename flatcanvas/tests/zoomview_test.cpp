@@ -16,8 +16,8 @@ void ExpectPoint(CDPoint actual, CDPoint expected, double tol = kTol) {
 
 TEST_F(ZoomViewTest, FitsThePageByItsTypeAndRefusesWhatHasNoScale) {
     const struct {
-        int type, w, h;   // client pixels
-        double page;      // page width (height 297) or 0 for a page of no extent
+        int type, w, h; // client pixels
+        double page;    // page width (height 297) or 0 for a page of no extent
         int result;
         double scale;
     } cases[] = {
@@ -296,7 +296,8 @@ private:
 
 TEST_F(ZoomViewTest, ContextMenuIsTheOneTheOperatorChooses) {
     TestView& view = MakeView(400, 400);
-    winport::RegisterMenu(9413, {{0, "a", {{7001, "one", {}}}}, {0, "b", {{7002, "two", {}}, {7003, "three", {}}}}});
+    winport::RegisterMenu(
+        9413, {{0, "a", {{7001, "one", {}}}}, {0, "b", {{7002, "two", {}}, {7003, "three", {}}}}});
     const struct {
         COperator* op;
         bool fillSecond;
@@ -304,7 +305,7 @@ TEST_F(ZoomViewTest, ContextMenuIsTheOneTheOperatorChooses) {
     } cases[] = {
         {new MenuTool(0, 0), false, {41001, 41002, 41003, 41006, 0, 41004, 41000, 41008}},
         {new MenuTool(1, 0), false, {41010, 41011, 41012, 41013, 41014, 41015, 41016, 41017, 41018}},
-        {new MenuTool(0, 1), false, {}},   // the second menu is empty
+        {new MenuTool(0, 1), false, {}}, // the second menu is empty
         {new MenuTool(0, 1), true, {7001}},
         {new MenuTool(-1, 0), false, {}}, // no menu wanted
         {new CZoomRectOperator(), false, {}},

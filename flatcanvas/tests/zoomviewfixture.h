@@ -108,8 +108,8 @@ protected:
         CopyBuilt("chs/libflatcanvasres.so", "chs/libflatcanvasres.so");
         flatcanvas::SetResourceLibrary(flatcanvas::LoadResourceLibrary());
         ASSERT_NE(flatcanvas::GetResourceLibrary(), nullptr);
-        ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_OVERLAPPED | WS_VISIBLE, CRect(100, 50, 2100, 2050),
-                                    nullptr, 0));
+        ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_OVERLAPPED | WS_VISIBLE,
+                                    CRect(100, 50, 2100, 2050), nullptr, 0));
         m_app.m_pMainWnd = &m_main;
     }
     void TearDown() override {
@@ -124,7 +124,8 @@ protected:
     TestView& MakeView(int w, int h) {
         m_views.push_back(std::make_unique<TestView>());
         TestView& view = *m_views.back();
-        EXPECT_TRUE(view.Create(nullptr, "view", WS_CHILD | WS_VISIBLE, CRect(0, 0, w, h), &m_main, AFX_IDW_PANE_FIRST));
+        EXPECT_TRUE(view.Create(nullptr, "view", WS_CHILD | WS_VISIBLE, CRect(0, 0, w, h), &m_main,
+                                AFX_IDW_PANE_FIRST));
         return view;
     }
 

@@ -95,8 +95,8 @@ static_assert(sizeof(tagSCROLLSIZEPOS) == 56 && offsetof(tagSCROLLSIZEPOS, visib
 
 // What the rulers show, sent to the parent with WM_SETRULERPARA.
 struct tagRULERPARA {
-    double dScale;       // offset 0: display scale
-    CDPoint userOrg;     // mm, offset 8: the user point at the view window's top-left corner
+    double dScale;        // offset 0: display scale
+    CDPoint userOrg;      // mm, offset 8: the user point at the view window's top-left corner
     int32_t nUserCorType; // offset 24: 0 numbers grow right and down, 1 the cutter views' way
 };
 static_assert(sizeof(tagRULERPARA) == 32 && offsetof(tagRULERPARA, userOrg) == 8 &&
@@ -239,21 +239,21 @@ protected:
     int32_t m_bPrintFill = 0;
     float m_fPrintScale = 1.0f;
     int32_t m_bPrintOneColor = 0;
-    int32_t m_nPrintColor = 0;     // index into the design palette
+    int32_t m_nPrintColor = 0; // index into the design palette
     int32_t m_nPrintPages = 1;
-    CDRect m_PrintRect;            // mm
+    CDRect m_PrintRect; // mm
     // The drawing converter: scale, client origin, Y direction, window height, resolution.
     CDrawOutput m_DrawOutput;
-    int32_t m_nScaleType = 0;     // 0 free, 1 whole page, 2 page width, 3 page height
+    int32_t m_nScaleType = 0;             // 0 free, 1 whole page, 2 page width, 3 page height
     int32_t m_nHMargin = VIEW_MIN_MARGIN; // unscaled pixels
     int32_t m_nVMargin = VIEW_MIN_MARGIN;
-    uint32_t m_nShowStatus = 0;   // bit 0 filled, bit 1 XOR pen
-    tagDISPLAYSET m_DisplaySet;   // block 14 of the system parameter file
-    int32_t m_bCursorMark = 0;    // the cursor mark is on the screen
-    CDPoint m_CursorPt;           // mm
+    uint32_t m_nShowStatus = 0; // bit 0 filled, bit 1 XOR pen
+    tagDISPLAYSET m_DisplaySet; // block 14 of the system parameter file
+    int32_t m_bCursorMark = 0;  // the cursor mark is on the screen
+    CDPoint m_CursorPt;         // mm
     CUndoViewSize m_UndoViewSize;
-    CMenu m_ContextMenu;          // IDR_ZOOMVIEW_MENU
-    CMenu m_ContextMenu2;         // filled by derived views that want it
+    CMenu m_ContextMenu;  // IDR_ZOOMVIEW_MENU
+    CMenu m_ContextMenu2; // filled by derived views that want it
 
 private:
     // Margins from the client origin.

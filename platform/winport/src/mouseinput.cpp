@@ -80,8 +80,8 @@ LRESULT WheelAt(HWND target, POINT pt, short delta, UINT keys) {
     POINT screen = pt;
     ::ClientToScreen(target, &screen);
     ::SetCursorPos(screen.x, screen.y);
-    MSG msg{target, WM_MOUSEWHEEL, MAKEWPARAM(keys, (WORD)delta), MAKELPARAM(screen.x, screen.y), GetTickCount(),
-            screen};
+    MSG msg{target,         WM_MOUSEWHEEL, MAKEWPARAM(keys, (WORD)delta), MAKELPARAM(screen.x, screen.y),
+            GetTickCount(), screen};
     if (AfxPreTranslateMessage(&msg))
         return 0;
     const LRESULT result = DispatchMessage(&msg);
