@@ -401,7 +401,7 @@ void CZoom2DView::OnContextMenu(CWnd*, CPoint point) {
         if (!useSecond)
             menu = &m_ContextMenu;
     }
-    if (!menu->GetSafeHmenu())
+    if (!menu->m_hMenu)
         return;
     if (CMenu* sub = menu->GetSubMenu(index))
         sub->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, AfxGetMainWnd());
