@@ -58,6 +58,9 @@ struct tagDISPLAYSET {
 };
 static_assert(sizeof(tagDISPLAYSET) == 28 && offsetof(tagDISPLAYSET, fLength) == 16 &&
               offsetof(tagDISPLAYSET, nSnapDistance) == 20 && offsetof(tagDISPLAYSET, nRadio) == 24);
+// What the views and the display page hold while block 14 cannot be read.
+inline constexpr float DISPLAY_DEFAULT_KEY_MOVE = 0.2f; // mm
+inline constexpr int DISPLAY_DEFAULT_SNAP_DISTANCE = 8; // pixels
 
 // Block 16, the palette of the colour page: 16 COLORREF values.
 inline constexpr int OPTION_PALETTE_SIZE = 16;

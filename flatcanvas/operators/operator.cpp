@@ -16,6 +16,34 @@ COperator::COperator(const CString& name) : m_hCursor(LoadNamedCursor(name)), m_
 COperator::COperator(CZoom2DView* pView, UINT nOperator, const CString& name)
     : m_pView(pView), m_nOperator(nOperator), m_hCursor(LoadNamedCursor(name)), m_strName(name) {}
 
+COperator::COperator(const COperator& other)
+    : m_hCursor(LoadNamedCursor(other.m_strName)), m_strName(other.m_strName) {
+    *this = other;
+}
+
+COperator& COperator::operator=(const COperator& other) {
+    if (this == &other)
+        return *this;
+    if (m_strName != other.m_strName) {
+        if (m_hCursor)
+            DestroyCursor(m_hCursor);
+        m_hCursor = LoadNamedCursor(other.m_strName);
+    }
+    m_pView = other.m_pView;
+    m_nOperator = other.m_nOperator;
+    m_bTracking = other.m_bTracking;
+    m_bTrackDone = other.m_bTrackDone;
+    m_bButtonDown = other.m_bButtonDown;
+    m_nStep = other.m_nStep;
+    m_bStepChanged = other.m_bStepChanged;
+    m_nFlags = other.m_nFlags;
+    m_nRotateStyle = other.m_nRotateStyle;
+    m_clrNeutral = other.m_clrNeutral;
+    m_strName = other.m_strName;
+    m_bMoved = other.m_bMoved;
+    return *this;
+}
+
 COperator::~COperator() {
     m_bTracking = 0;
     if (m_hCursor)

@@ -27,8 +27,6 @@ class FLATCANVAS_API COperator {
 public:
     explicit COperator(const CString& name);
     COperator(CZoom2DView* pView, UINT nOperator, const CString& name);
-    COperator(const COperator&) = delete;
-    COperator& operator=(const COperator&) = delete;
 
     void GetOperName(CString& name) const { name = m_strName; }
     // Binds the view (ending the tool in a different view first) and takes its neutral colour.
@@ -79,6 +77,10 @@ public:
     virtual HCURSOR GetCursorHandle(CDPoint& point);
 
 protected:
+    // A copy takes every member but the cursor, which it loads for itself by the same name.
+    COperator(const COperator& other);
+    COperator& operator=(const COperator& other);
+
     CZoom2DView* m_pView = nullptr;
     UINT m_nOperator = 0;   // command id of the tool
     int m_bTracking = 0;    // a drag is tracked

@@ -4,6 +4,7 @@
 #include "moredlgtemplates.h"
 
 #include "moredlgids.h"
+#include "packeddib.h"
 #include "tooldlgids.h"
 #include "winport.h"
 
@@ -152,27 +153,7 @@ public:
         Line(x1, y1, x0, y1, c);
         Line(x0, y1, x0, y0, c);
     }
-    std::vector<BYTE> Dib() const {
-        const int stride = (m_w * 3 + 3) & ~3;
-        std::vector<BYTE> bytes(sizeof(BITMAPINFOHEADER) + (size_t)stride * m_h, 0);
-        BITMAPINFOHEADER header{};
-        header.biSize = sizeof header;
-        header.biWidth = m_w;
-        header.biHeight = m_h; // bottom-up
-        header.biPlanes = 1;
-        header.biBitCount = 24;
-        header.biCompression = BI_RGB;
-        memcpy(bytes.data(), &header, sizeof header);
-        for (int y = 0; y < m_h; ++y)
-            for (int x = 0; x < m_w; ++x) {
-                const COLORREF c = m_pixels[y * m_w + x];
-                BYTE* p = bytes.data() + sizeof header + (size_t)(m_h - 1 - y) * stride + x * 3;
-                p[0] = GetBValue(c);
-                p[1] = GetGValue(c);
-                p[2] = GetRValue(c);
-            }
-        return bytes;
-    }
+    std::vector<BYTE> Dib() const { return flatcanvasres::PackedDib24(m_w, m_h, m_pixels); }
 
 private:
     int m_w, m_h;

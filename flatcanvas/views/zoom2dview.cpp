@@ -1,10 +1,34 @@
-// The zoom view's neutral answers to the operators and tools; the design views override them.
+// The zoom view: scale, origin and margins, the view history, scrolling, wheel and zoom commands, the
+// context menu, and its neutral answers to the operators and tools, which the design views override.
 #include "zoom2dview.h"
+#include "intersect.h"
 #include "operator.h"
+#include "pointdist.h"
+#include "sharedui.h"
+#include "syspara.h"
+
+#include <algorithm>
+#include <cmath>
 
 IMPLEMENT_DYNCREATE(CZoom2DView, CView)
 
 BEGIN_MESSAGE_MAP(CZoom2DView, CView)
+ON_MESSAGE(WM_VIEWHSCROLL, &CZoom2DView::OnViewHScroll)
+ON_MESSAGE(WM_VIEWVSCROLL, &CZoom2DView::OnViewVScroll)
+ON_WM_MOUSEWHEEL()
+ON_WM_SETCURSOR()
+ON_WM_SIZE()
+ON_WM_NCHITTEST()
+ON_MESSAGE(WM_VIEWZOOMRATIO, &CZoom2DView::OnViewZoomRatio)
+ON_WM_CONTEXTMENU()
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_MESSAGE(WM_RESHOWVIEW, &CZoom2DView::OnWMReShowView)
+ON_MESSAGE(WM_CHANGESHOWSTATUS, &CZoom2DView::OnWMChangeShowStatus)
+ON_MESSAGE(WM_GETSHOWSTATUS, &CZoom2DView::OnWMGetShowStatus)
+ON_COMMAND_RANGE(ID_VIEW_ZOOMPAGE, ID_VIEW_ZOOMALL, &CZoom2DView::OnViewZoom)
+ON_COMMAND_EX_RANGE(ID_LINEARC_FIRST, ID_LINEARC_LAST, &CZoom2DView::OnLineArcOper)
+ON_UPDATE_COMMAND_UI_RANGE(ID_LINEARC_FIRST, ID_LINEARC_LAST, &CZoom2DView::OnUpdateLineArcOper)
 END_MESSAGE_MAP()
 
 namespace {
@@ -12,6 +36,8 @@ namespace {
 // The page of a view without a document: A4 upright, in millimetres.
 constexpr double kDefaultPageWidth = 210.0;
 constexpr double kDefaultPageHeight = 297.0;
+// One wheel notch (120) zooms by a tenth.
+constexpr double kWheelStep = 1200.0;
 
 COperator* AskMainWindow(UINT message) {
     COperator* op = nullptr;
@@ -21,10 +47,449 @@ COperator* AskMainWindow(UINT message) {
     return op;
 }
 
+bool ScaleAllowed(double scale) {
+    return scale > VIEW_MIN_SCALE && scale <= VIEW_MAX_SCALE;
+}
+
+// The value of the line equation A x + B y = C at p.
+double LineSide(CDPoint p, CDPoint a, CDPoint b) {
+    double A = 0, B = 0, C = 0;
+    GetLineEquation(a, b, A, B, C);
+    return A * p.x + B * p.y - C;
+}
+
+// The distance from p to the line through a and b, negative when p and side lie on different sides of it.
+double SignedDistance(CDPoint p, CDPoint a, CDPoint b, CDPoint side) {
+    CDPoint foot;
+    const double d = GetDistPtToInfineLine(p, a, b, foot);
+    return LineSide(p, a, b) * LineSide(side, a, b) >= -GEOM_EPS ? d : -d;
+}
+
+// The unit vector along an axis; an axis shorter than the tolerance is taken as it is.
+CDPoint AxisUnit(CDPoint from, CDPoint to) {
+    CDPoint v = to - from;
+    const double length = std::sqrt(v.x * v.x + v.y * v.y);
+    return length < GEOM_EPS ? v : v * (1.0 / length);
+}
+
+// The display block, or the documented defaults where it cannot be read.
+tagDISPLAYSET ReadDisplaySet() {
+    tagDISPLAYSET set{{0, 0, 0, 0}, DISPLAY_DEFAULT_KEY_MOVE, DISPLAY_DEFAULT_SNAP_DISTANCE, 0};
+    CString path;
+    GetSystemParaFileName(path);
+    ReadSystemPara(path, SYSPARA_DISPLAY_BLOCK, &set);
+    return set;
+}
+
 } // namespace
 
-CZoom2DView::CZoom2DView() = default;
+CZoom2DView::CZoom2DView() : m_DisplaySet(ReadDisplaySet()) {
+    m_DrawOutput.GetFlagBmp()->LoadBitmap("BMPSLCTLOCK");
+}
+
+// The menus go with their members, the history with its own.
 CZoom2DView::~CZoom2DView() = default;
+
+// A view made with an empty client area keeps the whole-page type, so that its first real size fits it.
+void CZoom2DView::OnInitialUpdate() {
+    if (SetSplcScaleTypePara(1))
+        CView::OnInitialUpdate();
+    else
+        m_nScaleType = 1;
+}
+
+// ---- scale and origin
+
+int CZoom2DView::SetNewScale(double scale) {
+    if (std::fabs(scale - GetScale()) <= GEOM_EPS)
+        return 0;
+    m_DrawOutput.SetShowScale(scale);
+    return 1;
+}
+
+int CZoom2DView::SetNewClientOrg(CDPoint& origin) {
+    if (origin == GetClientOrg())
+        return 0;
+    m_DrawOutput.SetClientOrg(origin);
+    return 1;
+}
+
+CDSize CZoom2DView::HalfClientMM() {
+    CRect client;
+    GetClientRect(&client);
+    return CDSize(m_DrawOutput.DPtoLP(client.Width() / 2), m_DrawOutput.DPtoLP(client.Height() / 2));
+}
+
+CDRect CZoom2DView::GetClientPageRect() {
+    CRect client;
+    GetClientRect(&client);
+    return m_DrawOutput.CPtoPP(client);
+}
+
+void CZoom2DView::ResetMargins() {
+    const auto margin = [this](double origin) {
+        const int m = m_DrawOutput.LPtoDP(origin);
+        return m <= -VIEW_MIN_MARGIN ? std::abs(m) : VIEW_MIN_MARGIN;
+    };
+    m_nHMargin = margin(GetClientOrg().x);
+    m_nVMargin = margin(GetClientOrg().y);
+}
+
+void CZoom2DView::ApplyView(double scale, CDPoint origin) {
+    m_DrawOutput.SetShowScale(scale);
+    m_DrawOutput.SetClientOrg(origin);
+    ResetMargins();
+    SetScrollSizesAndPos();
+    Invalidate(TRUE);
+}
+
+int CZoom2DView::SetSplcScaleTypePara(int type) {
+    CRect client;
+    GetClientRect(&client);
+    if (client.Width() < 1 || client.Height() < 1)
+        return 0;
+    const CDRect page = GetPageOutRect();
+    // A page of no extent has no scale that fits it.
+    if (page.Width() < GEOM_EPS || page.Height() < GEOM_EPS)
+        return 0;
+    const double wr = std::fabs((m_DrawOutput.DPtoLP(client.Width()) - VIEW_FIT_BORDER) / page.Width());
+    const double hr = std::fabs((m_DrawOutput.DPtoLP(client.Height()) - VIEW_FIT_BORDER) / page.Height());
+    const double scale = type == 1 ? std::min(wr, hr) : type == 3 ? hr : wr;
+    // A window as small as the border gives no scale; the fit has no upper limit.
+    if (!(scale > VIEW_MIN_SCALE))
+        return 0;
+    const CDSize half = HalfClientMM();
+    const CDPoint origin((page.left + page.right) * 0.5 - half.cx / scale,
+                         (page.top + page.bottom) * 0.5 - half.cy / scale);
+    m_nScaleType = type;
+    ApplyView(scale, origin);
+    return 1;
+}
+
+int CZoom2DView::ResetbyMaxRect(CDRect& rect) {
+    const CDRect visible = GetClientPageRect();
+    if (std::fabs(rect.Width()) < GEOM_EPS || std::fabs(rect.Height()) < GEOM_EPS)
+        return 0;
+    const double f = std::min(visible.Width() / rect.Width(), visible.Height() / rect.Height());
+    const double scale = GetScale() * f;
+    if (!ScaleAllowed(scale))
+        return 0;
+    const CDSize half = HalfClientMM();
+    m_nScaleType = 0;
+    ApplyView(scale, CDPoint((rect.left + rect.right) * 0.5 - half.cx / scale,
+                             (rect.top + rect.bottom) * 0.5 - half.cy / scale));
+    return 1;
+}
+
+int CZoom2DView::ResetbyPointFix(CDPoint point, double scale) {
+    if (!ScaleAllowed(scale))
+        return 0;
+    const CPoint c = m_DrawOutput.PPtoCP(point);
+    CDPoint origin(point.x - m_DrawOutput.DPtoLP(c.x) / scale, 0);
+    if (m_DrawOutput.GetYAxisDrct()) {
+        origin.y = point.y - m_DrawOutput.DPtoLP(c.y) / scale;
+    } else {
+        CRect client;
+        GetClientRect(&client);
+        origin.y = point.y - m_DrawOutput.DPtoLP(client.Height() - c.y) / scale;
+    }
+    m_nScaleType = 0;
+    ApplyView(scale, origin);
+    return 1;
+}
+
+int CZoom2DView::ResetbyPointToCenter(CDPoint point) {
+    const CDSize half = HalfClientMM();
+    const double scale = GetScale();
+    ApplyView(scale, CDPoint(point.x - half.cx / scale, point.y - half.cy / scale));
+    return 1;
+}
+
+int CZoom2DView::ResetbyPageCenterToClientCenter() {
+    const CDRect page = GetPageOutRect();
+    const CDSize half = HalfClientMM();
+    const double scale = GetScale();
+    CDPoint origin(page.Width() * 0.5 - half.cx / scale, page.Height() * 0.5 - half.cy / scale);
+    const int changed = SetNewClientOrg(origin);
+    ResetMargins();
+    SetScrollSizesAndPos();
+    return changed;
+}
+
+CDSize CZoom2DView::GetViewSizes() {
+    const CDRect page = GetPageOutRect();
+    return CDSize(page.Width() + m_DrawOutput.DPtoLP(2 * m_nHMargin),
+                  page.Height() + m_DrawOutput.DPtoLP(2 * m_nVMargin));
+}
+
+// ---- user coordinates
+
+CDPoint CZoom2DView::PPtoUP(CDPoint& point) {
+    tagUSER2DCORSYSTEM system;
+    GetCurrCoordinate(system);
+    return CDPoint(SignedDistance(point, system.origin, system.yAxis, system.xAxis),
+                   SignedDistance(point, system.origin, system.xAxis, system.yAxis));
+}
+
+CDPoint CZoom2DView::UPtoPP(CDPoint& point) {
+    tagUSER2DCORSYSTEM system;
+    GetCurrCoordinate(system);
+    return system.origin + AxisUnit(system.origin, system.xAxis) * point.x +
+           AxisUnit(system.origin, system.yAxis) * point.y;
+}
+
+CDPoint CZoom2DView::GetUserCorCenter() {
+    tagUSER2DCORSYSTEM system;
+    GetCurrCoordinate(system);
+    return system.origin;
+}
+
+void CZoom2DView::ResetCursorPoint(CDPoint& point) {
+    m_CursorPt = point;
+}
+
+// ---- reports to the parent and the history
+
+void CZoom2DView::SendScrollSizePos() {
+    CRect client;
+    GetClientRect(&client);
+    tagSCROLLSIZEPOS info{GetViewSizes(), m_DrawOutput.CPtoPP(client), m_DrawOutput.GetYAxisDrct()};
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_SETSCROLLSIZEPOS, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void CZoom2DView::SetScrollSizesAndPos() {
+    m_UndoViewSize.AddANewViewSize(GetScale(), GetClientOrg());
+    SendScrollSizePos();
+    ResetRulerBar();
+}
+
+void CZoom2DView::ResetRulerBar() {
+    CRect window;
+    GetWindowRect(&window);
+    ScreenToClient(&window);
+    CDPoint corner = m_DrawOutput.CPtoPP(CPoint(window.left, window.top));
+    tagRULERPARA ruler{GetScale(), PPtoUP(corner), GetUserCorType()};
+    CWnd* parent = GetParent();
+    if (!parent)
+        return;
+    parent->SendMessage(WM_SETRULERPARA, reinterpret_cast<WPARAM>(&ruler), 0);
+    parent->SendMessage(WM_ZOOMRATIOCHANGE, (WPARAM)(int)(GetScale() * 100 + 0.5), 0);
+}
+
+void CZoom2DView::StepHistory(bool back) {
+    if (back ? !m_UndoViewSize.CanUndo() : !m_UndoViewSize.CanRedo())
+        return;
+    double scale = GetScale();
+    CDPoint origin = GetClientOrg();
+    if (back)
+        m_UndoViewSize.DoUndo(scale, origin);
+    else
+        m_UndoViewSize.DoRedo(scale, origin);
+    m_DrawOutput.SetShowScale(scale);
+    m_DrawOutput.SetClientOrg(origin);
+    SendScrollSizePos();
+    ResetRulerBar();
+    Invalidate(TRUE);
+}
+
+void CZoom2DView::OnViewPrevStatus() {
+    StepHistory(true);
+}
+
+void CZoom2DView::OnViewNextStatus() {
+    StepHistory(false);
+}
+
+// ---- messages
+
+// Scrolls one axis to where the scroll bar's position puts the page; a short way is gone in whole pixels
+// so that the picture moves without blurring its pixel grid. With the Y direction up the vertical
+// position counts from the bottom.
+LRESULT CZoom2DView::ScrollAxis(bool vertical, WPARAM position, LPARAM range) {
+    const long pos = (long)position, count = (long)range;
+    if (count <= 0)
+        return 0;
+    const CDRect page = GetPageOutRect();
+    const double margin = m_DrawOutput.DPtoLP(vertical ? m_nVMargin : m_nHMargin);
+    const double total = (vertical ? page.Height() : page.Width()) + 2 * margin;
+    const double along = vertical && !m_DrawOutput.GetYAxisDrct() ? (double)(count - pos) : (double)pos;
+    const double target = total * along / (double)count - margin;
+    CRect client;
+    GetClientRect(&client);
+    CDPoint origin = GetClientOrg();
+    double& at = vertical ? origin.y : origin.x;
+    if (std::fabs(target - at) > m_DrawOutput.CPtoPP(vertical ? client.Height() : client.Width()))
+        at = target;
+    else
+        at -= m_DrawOutput.CPtoPP(m_DrawOutput.PPtoCP(at - target));
+    m_DrawOutput.SetClientOrg(origin);
+    Invalidate(TRUE);
+    UpdateWindow();
+    ResetRulerBar();
+    return 1;
+}
+
+LRESULT CZoom2DView::OnViewHScroll(WPARAM position, LPARAM range) {
+    return ScrollAxis(false, position, range);
+}
+
+LRESULT CZoom2DView::OnViewVScroll(WPARAM position, LPARAM range) {
+    return ScrollAxis(true, position, range);
+}
+
+BOOL CZoom2DView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+    ScreenToClient(&pt);
+    const CDPoint point = m_DrawOutput.CPtoPP(pt);
+    COperator* op = GetFrameOperator();
+    if (op && op->GetOperator() == ID_VIEW_ZOOMMOVE) {
+        op->OnMouseWheel(this, nFlags, zDelta, point);
+        return 0;
+    }
+    const double k = zDelta / kWheelStep;
+    ResetbyPointFix(point, zDelta >= 0 ? GetScale() * (1 + k) : GetScale() / (1 - k));
+    return 0;
+}
+
+BOOL CZoom2DView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+    if (nHitTest != HTCLIENT)
+        return CView::OnSetCursor(pWnd, nHitTest, message);
+    CPoint pt;
+    GetCursorPos(&pt);
+    ScreenToClient(&pt);
+    CDPoint point = m_DrawOutput.CPtoPP(pt);
+    HCURSOR cursor = GetCursorType(point);
+    ::SetCursor(cursor ? cursor : LoadCursor(nullptr, IDC_CROSS));
+    return TRUE;
+}
+
+void CZoom2DView::OnSize(UINT nType, int cx, int cy) {
+    CView::OnSize(nType, cx, cy);
+    if (cx == 0 || cy == 0)
+        return;
+    m_DrawOutput.SetWndHeight(cy);
+    if (m_nScaleType >= 1 && m_nScaleType <= 3)
+        SetSplcScaleTypePara(m_nScaleType);
+}
+
+LRESULT CZoom2DView::OnNcHitTest(CPoint point) {
+    const LRESULT hit = CView::OnNcHitTest(point);
+    if (hit != HTCLIENT && m_bCursorMark) {
+        CClientDC dc(this);
+        DrawCursorPoint(&dc);
+        m_bCursorMark = 0;
+    }
+    return hit;
+}
+
+LRESULT CZoom2DView::OnViewZoomRatio(WPARAM percent, LPARAM) {
+    CRect client;
+    GetClientRect(&client);
+    const CDPoint centre = m_DrawOutput.CPtoPP(CPoint(client.Width() / 2, client.Height() / 2));
+    ResetbyPointFix(centre, (int)percent * 0.01);
+    return 1;
+}
+
+void CZoom2DView::OnContextMenu(CWnd*, CPoint point) {
+    CMenu* menu = &m_ContextMenu2;
+    int index = 1;
+    if (COperator* op = GetFrameOperator()) {
+        int useSecond = 0;
+        index = op->GetContextSubMenuIndex(useSecond);
+        if (index < 0)
+            return;
+        if (!useSecond)
+            menu = &m_ContextMenu;
+    }
+    if (!menu->m_hMenu)
+        return;
+    if (CMenu* sub = menu->GetSubMenu(index))
+        sub->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, AfxGetMainWnd());
+}
+
+int CZoom2DView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CView::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    m_ContextMenu.LoadMenu(IDR_ZOOMVIEW_MENU);
+    return 0;
+}
+
+void CZoom2DView::OnDestroy() {
+    CView::OnDestroy();
+    m_ContextMenu.DestroyMenu();
+}
+
+LRESULT CZoom2DView::OnWMReShowView(WPARAM, LPARAM) {
+    Invalidate(TRUE);
+    return 1;
+}
+
+LRESULT CZoom2DView::OnWMChangeShowStatus(WPARAM bits, LPARAM) {
+    m_nShowStatus ^= (uint32_t)bits;
+    Invalidate(TRUE);
+    return 1;
+}
+
+LRESULT CZoom2DView::OnWMGetShowStatus(WPARAM status, LPARAM) {
+    if (status)
+        *reinterpret_cast<int*>(status) = (int)m_nShowStatus;
+    return 1;
+}
+
+void CZoom2DView::OnViewZoom(UINT nID) {
+    CView* active = MorGetActiveView();
+    if (active && active != this) {
+        active->SendMessage(WM_COMMAND, nID, 0);
+        return;
+    }
+    CDRect rect;
+    switch (nID) {
+    case ID_VIEW_ZOOMPAGE:
+        SetSplcScaleTypePara(1);
+        if (CDocument* doc = GetDocument())
+            doc->UpdateAllViews(this);
+        break;
+    case ID_VIEW_ZOOMACTIVE:
+        if (GetActiveRect(rect) == 1)
+            ResetbyMaxRect(rect);
+        break;
+    case ID_VIEW_ZOOMSELECT:
+        if (GetSlctRect(rect) == 1)
+            ResetbyMaxRect(rect);
+        break;
+    case ID_VIEW_ZOOMALL:
+        if (GetAllRect(rect) == 1)
+            ResetbyMaxRect(rect);
+        break;
+    case ID_VIEW_ZOOMPREV:
+        OnViewPrevStatus();
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+bool IsLineArcOperator(COperator* op) {
+    if (!op)
+        return false;
+    CString name;
+    op->GetOperName(name);
+    return name == LINEARC_OPERATOR_NAME;
+}
+} // namespace
+
+// The line-arc styles belong to the line-arc tool; without it current the command routes on.
+BOOL CZoom2DView::OnLineArcOper(UINT) {
+    return IsLineArcOperator(GetFrameOperator()) ? TRUE : FALSE;
+}
+
+void CZoom2DView::OnUpdateLineArcOper(CCmdUI* pCmdUI) {
+    if (!IsLineArcOperator(GetFrameOperator()))
+        pCmdUI->SetCheck(0);
+}
+
+// ---- the neutral answers
 
 void CZoom2DView::OnDraw(CDC*) {}
 void CZoom2DView::DrawCoordinate(CDC*) {}
@@ -50,8 +515,6 @@ COLORREF* CZoom2DView::GetDesignPalette(int& count) {
 CDRect CZoom2DView::GetPageOutRect() {
     return CDRect(0, 0, kDefaultPageWidth, kDefaultPageHeight);
 }
-void CZoom2DView::ResetRulerBar() {}
-void CZoom2DView::SetScrollSizesAndPos() {}
 void CZoom2DView::DrawCursorPoint(CDC*) {}
 int CZoom2DView::GetUserCorType() {
     return 0;
@@ -109,10 +572,10 @@ int CZoom2DView::GetCurrPage() {
     return 0;
 }
 double CZoom2DView::GetSnapDist() {
-    return 0.0;
+    return m_DrawOutput.CPtoPP(m_DisplaySet.nSnapDistance);
 }
 double CZoom2DView::GetKeyMoveDist() {
-    return 0.0;
+    return m_DisplaySet.fLength;
 }
 int CZoom2DView::GetNearEleGraph(CDPoint&, CRingArray&) {
     return -1;

@@ -134,8 +134,8 @@ public:
 
     CEditMetric m_editLength; // 1209
     int m_bSwitch[4]{};       // 1205 to 1208
-    float m_fLength = 0.2f;
-    int m_nSnapDistance = 8;   // 1210
+    float m_fLength = DISPLAY_DEFAULT_KEY_MOVE;
+    int m_nSnapDistance = DISPLAY_DEFAULT_SNAP_DISTANCE; // 1210
     int m_nRadio = 1;          // 1334
     tagDISPLAYSET m_display{}; // block 14
 

@@ -2,6 +2,7 @@
 
 #include "winport/clock.h"
 #include "winport/msgqueue.h"
+#include "window_internal.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ HWND MouseReceiver(HWND target, POINT& pt) {
 HWND DeliverMouse(HWND target, POINT pt, UINT message, WPARAM keys) {
     if (!::IsWindow(target))
         return nullptr;
+    POINT screen = pt;
+    ::ClientToScreen(target, &screen);
+    ::SetCursorPos(screen.x, screen.y);
     HWND to = MouseReceiver(target, pt);
     if (!to)
         return nullptr;
@@ -47,6 +51,42 @@ HWND MouseDown(HWND target, POINT pt) {
 
 HWND MouseUp(HWND target, POINT pt) {
     return DeliverMouse(target, pt, WM_LBUTTONUP, 0);
+}
+
+void DragAt(HWND target, POINT from, POINT to, UINT button, UINT keys) {
+    UINT down = WM_LBUTTONDOWN, up = WM_LBUTTONUP;
+    if (button == MK_RBUTTON)
+        down = WM_RBUTTONDOWN, up = WM_RBUTTONUP;
+    else if (button == MK_MBUTTON)
+        down = WM_MBUTTONDOWN, up = WM_MBUTTONUP;
+    winport::detail::SetKeyDown(VK_SHIFT, (keys & MK_SHIFT) != 0);
+    winport::detail::SetKeyDown(VK_CONTROL, (keys & MK_CONTROL) != 0);
+    DeliverMouse(target, from, down, button | keys);
+    if (from.x != to.x || from.y != to.y)
+        DeliverMouse(target, to, WM_MOUSEMOVE, button | keys);
+    HWND receiver = DeliverMouse(target, to, up, keys);
+    if (button == MK_RBUTTON && receiver) {
+        POINT screen = to;
+        ::ClientToScreen(target, &screen);
+        ::SendMessage(receiver, WM_CONTEXTMENU, (WPARAM)receiver, MAKELPARAM(screen.x, screen.y));
+    }
+    winport::detail::SetKeyDown(VK_SHIFT, false);
+    winport::detail::SetKeyDown(VK_CONTROL, false);
+}
+
+LRESULT WheelAt(HWND target, POINT pt, short delta, UINT keys) {
+    if (!::IsWindow(target))
+        return 0;
+    POINT screen = pt;
+    ::ClientToScreen(target, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    MSG msg{target,         WM_MOUSEWHEEL, MAKEWPARAM(keys, (WORD)delta), MAKELPARAM(screen.x, screen.y),
+            GetTickCount(), screen};
+    if (AfxPreTranslateMessage(&msg))
+        return 0;
+    const LRESULT result = DispatchMessage(&msg);
+    winport::PumpUntilIdle();
+    return result;
 }
 
 } // namespace winport::user

@@ -1144,8 +1144,13 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
     case WM_ICONERASEBKGND:
         return 1;
-    case WM_NCHITTEST:
-        return HTCLIENT;
+    case WM_NCHITTEST: {
+        // A window of the layer has no frame: inside it is client area, outside it nowhere.
+        RECT r{};
+        ::GetWindowRect(hWnd, &r);
+        const int x = (short)LOWORD(lParam), y = (short)HIWORD(lParam);
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom ? HTCLIENT : HTNOWHERE;
+    }
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_CLOSE:

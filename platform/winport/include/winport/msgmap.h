@@ -147,6 +147,9 @@ protected:                                                                      
 #define ON_COMMAND_RANGE(id, idLast, memberFxn)                                                              \
     AFX_ENTRY(WM_COMMAND, CN_COMMAND, (WORD)(id), (WORD)(idLast), AfxSig_handled,                            \
               (self->*(memberFxn))(c_.nID); return 0;)
+// A range of commands whose handler (UINT id) -> BOOL says whether it handled one; 0 lets it route on.
+#define ON_COMMAND_EX_RANGE(id, idLast, memberFxn)                                                           \
+    AFX_ENTRY(WM_COMMAND, CN_COMMAND, (WORD)(id), (WORD)(idLast), AfxSig_ex, return (self->*(memberFxn))(c_.nID);)
 #define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                                  \
     AFX_ENTRY(WM_COMMAND, CN_UPDATE_COMMAND_UI, (WORD)(id), (WORD)(id), AfxSig_handled,                      \
               (self->*(memberFxn))(static_cast<CCmdUI*>(c_.pExtra)); return 0;)
