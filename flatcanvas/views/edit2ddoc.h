@@ -6,7 +6,7 @@
 // in the element library's forms. Files of the older form (head of 104 bytes, the old body, from body
 // version 102 on the guide lines) are read only.
 //
-// A head whose magic does not match fails the load with CArchiveException (badSchema): the framework then
+// A head whose magic does not match fails the load with CArchiveException (genericException): the framework then
 // reports the file as unreadable instead of keeping an empty drawing under the file's name, which a later
 // save would write over the file.
 //
