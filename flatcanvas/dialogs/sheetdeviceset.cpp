@@ -1,5 +1,6 @@
 #include "sheetdeviceset.h"
 
+#include "flatcanvasmodule.h"
 #include "machinepages.h"
 #include "netconfigpages.h"
 #include "usbconfigpages.h"
@@ -65,15 +66,15 @@ void MakeLoadSaveButtons(CPropertySheet& sheet, CButton& save) {
         button->MoveWindow(&moved);
     }
     CFont* font = sheet.GetFont();
-    CString text;
+    char text[256] = {};
     if (apply) {
         apply->SetDlgCtrlID(IDC_SHEET_LOAD_CFG);
-        text.LoadString(IDS_FC_SHEET_LOAD_CFG);
+        LoadString(flatcanvas::GetResourceLibrary(), IDS_FC_SHEET_LOAD_CFG, text, sizeof text);
         apply->SetWindowText(text);
         apply->EnableWindow(TRUE);
         font = apply->GetFont();
     }
-    text.LoadString(IDS_FC_SHEET_SAVE_CFG);
+    LoadString(flatcanvas::GetResourceLibrary(), IDS_FC_SHEET_SAVE_CFG, text, sizeof text);
     save.Create(text, WS_CHILD | WS_VISIBLE, last, &sheet, IDC_SHEET_SAVE_CFG);
     save.SetFont(font);
     save.ShowWindow(SW_SHOW);
