@@ -170,6 +170,11 @@ void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOO
                          : AfxFormat("The document %s could not be opened.", path);
         break;
     }
+    // The cause names the file even when the code that threw it did not know it.
+    if (auto* archive = dynamic_cast<CArchiveException*>(e); archive && archive->m_strFileName.IsEmpty())
+        archive->m_strFileName = path;
+    if (auto* file = dynamic_cast<CFileException*>(e); file && file->m_strFileName.IsEmpty())
+        file->m_strFileName = path;
     char cause[512] = {};
     if (e && e->GetErrorMessage(cause, sizeof cause) && cause[0])
         prompt += CString("\n") + cause;
