@@ -1,6 +1,7 @@
 // The design document: its file head, the round trip through the framework's open and save, the older
 // form, the operator's pending edits before a save, and the two print-data imports.
 #include "edit2ddoc.h"
+#include "filebytes.h"
 #include "flatcanvastestdir.h"
 #include "operator.h"
 #include "printdata.h"
@@ -14,16 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<BYTE> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), {});
-}
-
-void WriteAll(const std::string& path, const std::vector<BYTE>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
-}
 
 template <typename T> void Append(std::vector<BYTE>& out, const T& value) {
     const BYTE* p = reinterpret_cast<const BYTE*>(&value);

@@ -1,6 +1,7 @@
 // The one-bit raster import of the design document, against the netpbm tools on a real picture, and fed
 // hostile heads.
 #include "edit2ddoc.h"
+#include "filebytes.h"
 #include "flatcanvastestdir.h"
 
 #include <cstdio>
@@ -13,16 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<BYTE> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), {});
-}
-
-void WriteAll(const std::string& path, const std::vector<BYTE>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
-}
 
 // The raster file: the 8-byte head, then the rows as given.
 std::vector<BYTE> RasterFile(int32_t width, int32_t height, const std::vector<BYTE>& rows) {

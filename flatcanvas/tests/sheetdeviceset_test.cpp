@@ -1,6 +1,7 @@
 // The device setting sheets: their Load and Save buttons and the .set and .nst files in both page forms,
 // and a .nst file read back by the station's settings store.
 #include "config/configdeviceset.h"
+#include "filebytes.h"
 #include "flatcanvastestdir.h"
 #include "machinepages.h"
 #include "netconfigpages.h"
@@ -15,11 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<BYTE> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), {});
-}
 
 template <typename T> void WriteRecord(const std::string& path, const T& record, size_t bytes = sizeof(T)) {
     std::ofstream out(path, std::ios::binary);

@@ -55,6 +55,24 @@ BOOL CDocument::OnNewDocument() {
     return TRUE;
 }
 
+namespace {
+
+// Loads or stores the document through an archive over the open file; on failure the archive is dropped
+// and the exception goes on.
+void SerializeThrough(CDocument& doc, CFile& file, UINT mode) {
+    CArchive ar(&file, mode | CArchive::bNoFlushOnDelete);
+    ar.m_pDocument = &doc;
+    try {
+        doc.Serialize(ar);
+        ar.Close();
+    } catch (CException*) {
+        ar.Abort();
+        throw;
+    }
+}
+
+} // namespace
+
 // A view position is the view's place in the list plus one, so that the first view is not null.
 POSITION CDocument::GetFirstViewPosition() const {
     return m_views.empty() ? nullptr : reinterpret_cast<POSITION>(uintptr_t(1));
@@ -92,16 +110,8 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName) {
     DeleteContents();
     SetModifiedFlag(TRUE); // until the whole file is in
     try {
-        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
-        ar.m_pDocument = this;
-        try {
-            if (file.GetLength() != 0)
-                Serialize(ar);
-            ar.Close();
-        } catch (CException*) {
-            ar.Abort();
-            throw;
-        }
+        if (file.GetLength() != 0)
+            SerializeThrough(*this, file, CArchive::load);
         file.Close();
     } catch (CException* e) {
         winport::CatchGuard guard(e);
@@ -126,15 +136,7 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
         return FALSE;
     }
     try {
-        CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
-        ar.m_pDocument = this;
-        try {
-            Serialize(ar);
-            ar.Close();
-        } catch (CException*) {
-            ar.Abort();
-            throw;
-        }
+        SerializeThrough(*this, file, CArchive::store);
         file.Close();
         if (!MoveFileEx(temp, target, MOVEFILE_REPLACE_EXISTING))
             CFileException::ThrowOsError((LONG)GetLastError(), target);
