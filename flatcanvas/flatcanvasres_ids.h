@@ -14,3 +14,7 @@
 
 // String 24: the file name of the scanner source manager library.
 #define IDS_FC_TWAIN_DSM_NAME 24
+
+// Strings 49028 and 49029: the Load and Save buttons of the device setting sheets.
+#define IDS_FC_SHEET_LOAD_CFG 49028
+#define IDS_FC_SHEET_SAVE_CFG 49029

@@ -16,6 +16,8 @@ constexpr UINT kCursors[] = {IDC_FC_HANDLE_MOVE, IDC_FC_HANDLE_NS, IDC_FC_HANDLE
 const winport::StringTableEntry kStrings[] = {
     {IDS_FC_TWAIN_DSM_NAME, "twaindsm.dll"},
     {IDS_LINEARC_CAPTION, "Line and arc"},
+    {IDS_FC_SHEET_LOAD_CFG, "Load"},
+    {IDS_FC_SHEET_SAVE_CFG, "Save"},
 };
 
 BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {

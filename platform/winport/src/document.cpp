@@ -1,5 +1,8 @@
 #include "winport/document.h"
 #include "winport/frame.h"
+#include "winport/lasterror.h"
+#include "winport/paths.h"
+#include "winport/scripted_user.h"
 
 #include <algorithm>
 
@@ -46,6 +49,136 @@ void CDocument::SetModifiedFlag(BOOL bModified) {
 }
 
 BOOL CDocument::OnNewDocument() {
+    DeleteContents();
+    m_strPathName.Empty();
     SetModifiedFlag(FALSE);
     return TRUE;
+}
+
+namespace {
+
+// Loads or stores the document through an archive over the open file; on failure the archive is dropped
+// and the exception goes on.
+void SerializeThrough(CDocument& doc, CFile& file, UINT mode) {
+    CArchive ar(&file, mode | CArchive::bNoFlushOnDelete);
+    ar.m_pDocument = &doc;
+    try {
+        doc.Serialize(ar);
+        ar.Close();
+    } catch (CException*) {
+        ar.Abort();
+        throw;
+    }
+}
+
+} // namespace
+
+// A view position is the view's place in the list plus one, so that the first view is not null.
+POSITION CDocument::GetFirstViewPosition() const {
+    return m_views.empty() ? nullptr : reinterpret_cast<POSITION>(uintptr_t(1));
+}
+
+CView* CDocument::GetNextView(POSITION& pos) const {
+    const uintptr_t place = reinterpret_cast<uintptr_t>(pos);
+    if (place == 0 || place > m_views.size()) {
+        pos = nullptr;
+        return nullptr;
+    }
+    pos = place < m_views.size() ? reinterpret_cast<POSITION>(place + 1) : nullptr;
+    return m_views[place - 1];
+}
+
+void CDocument::DeleteContents() {}
+
+void CDocument::SetPathName(LPCTSTR lpszPathName, BOOL) {
+    m_strPathName = lpszPathName ? lpszPathName : "";
+    const int slash = std::max(m_strPathName.ReverseFind('\\'), m_strPathName.ReverseFind('/'));
+    SetTitle(m_strPathName.Mid(slash + 1));
+}
+
+void CDocument::SetTitle(LPCTSTR lpszTitle) {
+    m_strTitle = lpszTitle ? lpszTitle : "";
+}
+
+BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName) {
+    CFileException fe;
+    CFile file;
+    if (!file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite, &fe)) {
+        ReportSaveLoadException(lpszPathName, &fe, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return FALSE;
+    }
+    DeleteContents();
+    SetModifiedFlag(TRUE); // until the whole file is in
+    try {
+        if (file.GetLength() != 0)
+            SerializeThrough(*this, file, CArchive::load);
+        file.Close();
+    } catch (CException* e) {
+        winport::CatchGuard guard(e);
+        file.Abort();
+        DeleteContents();
+        ReportSaveLoadException(lpszPathName, e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
+    const CString target = lpszPathName ? lpszPathName : "";
+    const CString temp = target + ".~sav";
+    CFileException fe;
+    CFile file;
+    if (target.IsEmpty() ||
+        !file.Open(temp, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe)) {
+        fe.m_strFileName = target;
+        ReportSaveLoadException(target, &fe, TRUE, AFX_IDP_INVALID_FILENAME);
+        return FALSE;
+    }
+    try {
+        SerializeThrough(*this, file, CArchive::store);
+        file.Close();
+        if (!MoveFileEx(temp, target, MOVEFILE_REPLACE_EXISTING))
+            CFileException::ThrowOsError((LONG)GetLastError(), target);
+    } catch (CException* e) {
+        winport::CatchGuard guard(e);
+        file.Abort();
+        try {
+            CFile::Remove(temp);
+        } catch (CException* removeError) {
+            removeError->Delete();
+        }
+        ReportSaveLoadException(target, e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) {
+    if (e && e->IsKindOf(RUNTIME_CLASS(CUserException)))
+        return;
+    const CString path = lpszPathName ? lpszPathName : "";
+    CString prompt;
+    switch (nIDPDefault) {
+    case AFX_IDP_INVALID_FILENAME:
+        prompt = AfxFormat("The document could not be saved as %s.", path);
+        break;
+    case AFX_IDP_FAILED_TO_SAVE_DOC:
+        prompt = AfxFormat("The document could not be saved to %s.", path);
+        break;
+    default:
+        prompt = bSaving ? AfxFormat("The document could not be saved to %s.", path)
+                         : AfxFormat("The document %s could not be opened.", path);
+        break;
+    }
+    // The cause names the file even when the code that threw it did not know it.
+    if (auto* archive = dynamic_cast<CArchiveException*>(e); archive && archive->m_strFileName.IsEmpty())
+        archive->m_strFileName = path;
+    if (auto* file = dynamic_cast<CFileException*>(e); file && file->m_strFileName.IsEmpty())
+        file->m_strFileName = path;
+    char cause[512] = {};
+    if (e && e->GetErrorMessage(cause, sizeof cause) && cause[0])
+        prompt += CString("\n") + cause;
+    AfxMessageBox(prompt, MB_ICONEXCLAMATION);
 }

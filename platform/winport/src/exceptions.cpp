@@ -1,5 +1,6 @@
 #include "winport/exceptions.h"
 #include "winport/lasterror.h"
+#include "winport/scripted_user.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +28,15 @@ BOOL CopyMessage(const CString& message, LPSTR text, UINT maxChars, PUINT helpCo
 }
 
 } // namespace
+
+int CException::ReportError(UINT nType, UINT nMessageID) {
+    char text[512] = {};
+    if (GetErrorMessage(text, sizeof text) && text[0])
+        return AfxMessageBox(text, nType);
+    if (nMessageID)
+        return AfxMessageBox(nMessageID, nType);
+    return AfxMessageBox("An unknown error occurred.", nType);
+}
 
 void CException::Delete() {
     if (m_bAutoDelete)

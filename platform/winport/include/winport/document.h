@@ -1,12 +1,25 @@
 // Documents, headless: a document keeps its views and its modified flag. A view added to a document
 // knows it through GetDocument; a view that goes leaves its document by itself.
+//
+// Files: OnOpenDocument empties the document (DeleteContents) and loads it through a CArchive over the
+// file; OnSaveDocument stores it into a new file beside the target that replaces the target only when the
+// whole document was written, so a failed save leaves the old file as it was. A file or archive exception
+// (or any class-library exception) fails the open or the save: the document is emptied after a failed
+// load, and ReportSaveLoadException shows a message box naming the file and the cause.
 #pragma once
 
+#include "winport/archive.h"
+#include "winport/collections.h"
 #include "winport/msgmap.h"
 
 #include <vector>
 
 class CView;
+
+// Prompts of the document's failures; %1 is the file's path.
+#define AFX_IDP_INVALID_FILENAME 0xF100
+#define AFX_IDP_FAILED_TO_OPEN_DOC 0xF101
+#define AFX_IDP_FAILED_TO_SAVE_DOC 0xF102
 
 class WINPORT_API CDocument : public CCmdTarget {
     DECLARE_DYNAMIC(CDocument)
@@ -25,11 +38,35 @@ public:
 
     virtual BOOL IsModified();
     virtual void SetModifiedFlag(BOOL bModified = TRUE);
-    // Clears the modified flag; TRUE.
+    // Empties the document (DeleteContents), forgets its path, clears the modified flag; TRUE.
     virtual BOOL OnNewDocument();
+
+    // ---- views, in the class library's iteration form
+    POSITION GetFirstViewPosition() const;
+    // The view at pos; pos moves to the next one (null after the last).
+    CView* GetNextView(POSITION& pos) const;
+
+    // ---- files
+    // Empties the document before it is loaded or made new; nothing in the base.
+    virtual void DeleteContents();
+    // Loads the document from the file (an empty file loads nothing); FALSE, reported, on failure.
+    virtual BOOL OnOpenDocument(LPCTSTR lpszPathName);
+    // Stores the document into the file; FALSE, reported, on failure (the old file kept).
+    virtual BOOL OnSaveDocument(LPCTSTR lpszPathName);
+    // Shows the failure of a load or save: the prompt nIDPDefault for the path, then what the exception
+    // says. A CUserException was reported by whoever threw it and shows nothing.
+    virtual void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault);
+    const CString& GetPathName() const { return m_strPathName; }
+    // Sets the path and makes its file name the title.
+    virtual void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE);
+    const CString& GetTitle() const { return m_strTitle; }
+    virtual void SetTitle(LPCTSTR lpszTitle);
 
 protected:
     DECLARE_MESSAGE_MAP()
+
+    CString m_strPathName;
+    CString m_strTitle;
 
 private:
     std::vector<CView*> m_views;

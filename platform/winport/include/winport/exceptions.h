@@ -15,6 +15,9 @@ public:
     void Delete();
     // Writes a message for the user into `text` (at most maxChars - 1 characters); FALSE when none.
     virtual BOOL GetErrorMessage(LPSTR text, UINT maxChars, PUINT helpContext = nullptr) const;
+    // Shows the error message in a message box of type nType (the string nMessageID when the exception
+    // has no message of its own); returns the box's answer.
+    virtual int ReportError(UINT nType = 0 /* MB_OK */, UINT nMessageID = 0);
 
     BOOL m_bAutoDelete;
 };

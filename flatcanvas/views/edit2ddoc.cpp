@@ -1,0 +1,232 @@
+#include "edit2ddoc.h"
+
+#include "operator.h"
+#include "printdata.h"
+#include "syspara.h"
+#include "zoom2dview.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+IMPLEMENT_DYNCREATE(CEdit2DDoc, CDocument)
+
+BEGIN_MESSAGE_MAP(CEdit2DDoc, CDocument)
+END_MESSAGE_MAP()
+
+namespace {
+
+// Bytes of the raster file read at once: whole rows, about this many bytes.
+constexpr size_t PRINT_IMAGE_READ_CHUNK = 1 << 20;
+
+// The bitmap's head and its two palette entries, ahead of the rows.
+struct PrintImageHeader {
+    BITMAPINFOHEADER info;
+    RGBQUAD palette[2];
+};
+static_assert(sizeof(PrintImageHeader) == 48);
+
+} // namespace
+
+CEdit2DDoc::CEdit2DDoc() {
+    m_EleSet.SetUndoRedo(&m_UndoRedo);
+}
+
+CEdit2DDoc::~CEdit2DDoc() = default;
+
+void CEdit2DDoc::DoInitCfg() {}
+
+BOOL CEdit2DDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    DoInitCfg();
+    CString file;
+    GetSystemParaFileName(file);
+    ReadSystemPara(file, SYSPARA_DEFSIZE_BLOCK, &m_PageSet);
+    ReadSystemPara(file, SYSPARA_DEFSIZE2_BLOCK, &m_UserOrigin);
+    return TRUE;
+}
+
+void CEdit2DDoc::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        // An operator that holds pending edits of this document writes them in before it is saved.
+        if (CWnd* main = AfxGetMainWnd()) {
+            COperator* oper = nullptr;
+            main->SendMessage(WM_GETNORMALOPERATOR, 0, (LPARAM)&oper);
+            if (oper && oper->GetView() && oper->GetView()->GetDocument() == this)
+                oper->SaveTempFile();
+        }
+        WriteFileHead(ar);
+        m_EleSet.Serialize(ar);
+        m_HintLineSet.Serialize(ar);
+        SetModifiedFlag(FALSE);
+        return;
+    }
+    const int headRead = ReadFileHead(ar);
+    if (headRead) {
+        m_EleSet.Serialize(ar);
+        m_HintLineSet.Serialize(ar);
+    }
+    UpdateAllViews(nullptr, 0, nullptr);
+    if (!headRead)
+        AfxThrowArchiveException(CArchiveException::genericException, GetPathName());
+}
+
+void CEdit2DDoc::SerializeOld(CArchive& ar) {
+    if (ar.IsStoring())
+        return;
+    if (!ReadFileOldHead(ar))
+        AfxThrowArchiveException(CArchiveException::genericException, GetPathName());
+    m_EleSet.SerializeOld(ar);
+    if (m_EleSet.GetBodyVersion() >= ELESET_OLD_BODY_HINT_LINES)
+        m_HintLineSet.Serialize(ar);
+}
+
+int CEdit2DDoc::WriteFileHead(CArchive& ar) {
+    tagEDIT2DFILEHEAD head{};
+    head.dwTickCount = GetTickCount();
+    memcpy(head.szMagic, EDIT2D_FILE_MAGIC, EDIT2D_FILE_MAGIC_LEN);
+    head.userOrigin = m_UserOrigin;
+    head.pageSet = m_PageSet;
+    ar.Write(&head, sizeof head);
+    return 1;
+}
+
+namespace {
+
+// Reads the head of a design file: its magic first, the rest only when the magic matches (compared
+// byte for byte, letter case included). A file that ends inside the head throws endOfFile.
+template <typename Head> bool ReadHead(CArchive& ar, Head& head, const char* magic, UINT magicLength) {
+    if (ar.Read(&head, magicLength) != magicLength || memcmp(&head, magic, magicLength) != 0)
+        return false;
+    const UINT rest = UINT(sizeof head) - magicLength;
+    if (ar.Read(reinterpret_cast<BYTE*>(&head) + magicLength, rest) != rest)
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    return true;
+}
+
+} // namespace
+
+int CEdit2DDoc::ReadFileHead(CArchive& ar) {
+    tagEDIT2DFILEHEAD head{};
+    if (!ReadHead(ar, head, EDIT2D_FILE_MAGIC, EDIT2D_FILE_MAGIC_LEN))
+        return 0;
+    m_UserOrigin = head.userOrigin;
+    m_PageSet = head.pageSet;
+    return 1;
+}
+
+int CEdit2DDoc::ReadFileOldHead(CArchive& ar) {
+    tagEDIT2DOLDFILEHEAD head{};
+    return ReadHead(ar, head, EDIT2D_OLD_FILE_MAGIC, EDIT2D_OLD_FILE_MAGIC_LEN) ? 1 : 0;
+}
+
+tagCOLORSET* CEdit2DDoc::GetColorSet() {
+    return m_EleSet.GetColorManage()->GetColorSetPtr();
+}
+
+tagDesignPalette* CEdit2DDoc::GetDesignPalette() {
+    return m_EleSet.GetColorManage()->GetDesignPalette();
+}
+
+void CEdit2DDoc::ReadPrintData(int mode, LPCTSTR path) {
+    CFile file;
+    if (!path || !file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+        return;
+    std::vector<BYTE> buffer(PRINTDATA_BUFFER_SIZE);
+    CGraphSet* graphs = MorGetGraphSet(&m_EleSet);
+    const int graphSet = MorGetGraphSetIndex(&m_EleSet);
+    int state = 0;
+    int end = 0;
+    // Every figure goes onto page 0, where its graph entry lies.
+    constexpr int page = 0;
+    while (!end) {
+        CRingArray rings;
+        end = GetPrintData(rings, file, buffer.data(), PRINTDATA_BUFFER_SIZE, state, mode);
+        if (rings.GetRingNumbers() < 1)
+            continue;
+        tagELEATTRIBUTE attr;
+        attr.color = GetDesignPalette()->nCurrIndex;
+        CDRect rect = rings.GetOutRect();
+        const int index = graphs->AddRingArray(page, rings, rect, &attr, 1, 14);
+        m_EleSet.AddAnEle(graphSet, index, page, 0);
+    }
+    file.Close();
+}
+
+HDIB CEdit2DDoc::ReadPrintImageData(int dpi, LPCTSTR path) {
+    CFile file;
+    if (!path || !file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+        return nullptr;
+    tagPRINTIMAGEHEAD head{};
+    if (file.Read(&head, sizeof head) != sizeof head || head.nWidth < 1 || head.nHeight < 1)
+        return nullptr;
+    const uint64_t width = uint64_t(head.nWidth);
+    const uint64_t height = uint64_t(head.nHeight);
+    const uint64_t rowBytes = (width + 31) / 32 * 4;
+    const uint64_t fileRowBytes = (width + 7) / 8;
+    const uint64_t total = rowBytes * height + sizeof(PrintImageHeader);
+    // The bitmap's size must fit its 32-bit size field, and so must every size derived from it.
+    if (total > std::numeric_limits<DWORD>::max())
+        return nullptr;
+
+    HGLOBAL block = GlobalAlloc(GHND, SIZE_T(total));
+    if (!block)
+        return nullptr;
+    BYTE* bits = static_cast<BYTE*>(GlobalLock(block));
+    if (!bits) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    PrintImageHeader header{};
+    header.info.biSize = sizeof(BITMAPINFOHEADER);
+    header.info.biWidth = head.nWidth;
+    header.info.biHeight = head.nHeight;
+    header.info.biPlanes = 1;
+    header.info.biBitCount = 1;
+    header.info.biCompression = BI_RGB;
+    const double perMetreExact = std::clamp(double(dpi) * 1000 * INCHES_PER_MM, double(std::numeric_limits<LONG>::min()),
+                                            double(std::numeric_limits<LONG>::max()));
+    const LONG perMetre = LONG(perMetreExact);
+    header.info.biXPelsPerMeter = perMetre;
+    header.info.biYPelsPerMeter = perMetre;
+    header.palette[1] = RGBQUAD{255, 255, 255, 0};
+    memcpy(bits, &header, sizeof header);
+
+    // Whole rows at a time; the rows the file ends before stay zero, as the block came zeroed.
+    BYTE* row = bits + sizeof header;
+    const size_t rowsPerChunk = std::max<size_t>(1, PRINT_IMAGE_READ_CHUNK / fileRowBytes);
+    std::vector<BYTE> chunk;
+    try {
+        chunk.resize(size_t(std::min<uint64_t>(rowsPerChunk, height) * fileRowBytes));
+    } catch (const std::bad_alloc&) {
+        GlobalUnlock(block);
+        GlobalFree(block);
+        return nullptr;
+    }
+    try {
+        for (uint64_t done = 0; done < height;) {
+            const size_t rows = size_t(std::min<uint64_t>(rowsPerChunk, height - done));
+            const UINT got = file.Read(chunk.data(), UINT(rows * fileRowBytes));
+            const BYTE* from = chunk.data();
+            for (size_t left = got; left > 0 && done < height; ++done, row += rowBytes) {
+                const size_t take = size_t(std::min<uint64_t>(fileRowBytes, left));
+                memcpy(row, from, take);
+                from += take;
+                left -= take;
+            }
+            if (got < rows * fileRowBytes)
+                break;
+        }
+    } catch (CException* e) { // a read error: no picture rather than half of one
+        e->Delete();
+        GlobalUnlock(block);
+        GlobalFree(block);
+        return nullptr;
+    }
+    file.Close();
+    GlobalUnlock(block);
+    return block;
+}

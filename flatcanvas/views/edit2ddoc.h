@@ -1,0 +1,146 @@
+// CEdit2DDoc: the document of the 2D design views. It owns the drawing (the element set with its undo
+// journal, the guide and page split lines, the results of the last outline check) and its own copies of
+// the user origin block and the page block of the system parameter file.
+//
+// Design file, little-endian: the 1114-byte head below, then the element set's body and the guide lines
+// in the element library's forms. Files of the older form (head of 104 bytes, the old body, from body
+// version 102 on the guide lines) are read only.
+//
+// A head whose magic does not match fails the load with CArchiveException (genericException): the framework then
+// reports the file as unreadable instead of keeping an empty drawing under the file's name, which a later
+// save would write over the file.
+//
+// Print data: figures of a plot file become one graph element per group of the reader; a one-bit raster
+// file (int32 width, int32 height, then height rows of (width + 7) / 8 bytes, the first row the bottom
+// one) becomes a packed bitmap whose palette entry 0 is black and 1 white.
+#pragma once
+
+#include "colormanage.h"
+#include "eleset.h"
+#include "errorstatus.h"
+#include "flatcanvas_api.h"
+#include "hintlineset.h"
+#include "optionblocks.h"
+#include "rasterdib.h"
+#include "undoredo.h"
+#include "winport.h"
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr char EDIT2D_FILE_MAGIC[] = "HALVERGATE";
+inline constexpr int EDIT2D_FILE_MAGIC_LEN = 10;
+inline constexpr char EDIT2D_OLD_FILE_MAGIC[] = "TAVREN6!";
+inline constexpr int EDIT2D_OLD_FILE_MAGIC_LEN = 8;
+
+#pragma pack(push, 1)
+// The design file's head, 1114 bytes; the body follows at offset 1114.
+struct tagEDIT2DFILEHEAD {
+    char szMagic[EDIT2D_FILE_MAGIC_LEN]; // "HALVERGATE", no terminator, offset 0
+    uint8_t reserved10[32];              // zero, offset 10
+    int32_t nReserved42;                 // zero, offset 42
+    uint8_t reserved46[8 * 128];         // zero, offset 46
+    uint32_t dwTickCount;                // system ticks (ms) at saving, offset 1070
+    tagDEFSIZE2 userOrigin;              // user origin block (system parameter block 12), offset 1074
+    tagDEFSIZE pageSet;                  // page block (system parameter block 11), offset 1086
+};
+#pragma pack(pop)
+static_assert(sizeof(tagEDIT2DFILEHEAD) == 1114);
+static_assert(offsetof(tagEDIT2DFILEHEAD, reserved10) == 10 && offsetof(tagEDIT2DFILEHEAD, nReserved42) == 42);
+static_assert(offsetof(tagEDIT2DFILEHEAD, reserved46) == 46);
+static_assert(offsetof(tagEDIT2DFILEHEAD, dwTickCount) == 1070);
+static_assert(offsetof(tagEDIT2DFILEHEAD, userOrigin) == 1074);
+static_assert(offsetof(tagEDIT2DFILEHEAD, pageSet) == 1086);
+
+#pragma pack(push, 1)
+// The older design file's head, 104 bytes; everything after the magic is read and not used.
+struct tagEDIT2DOLDFILEHEAD {
+    char szMagic[EDIT2D_OLD_FILE_MAGIC_LEN]; // "TAVREN6!", offset 0
+    int32_t nValue8;                         // offset 8
+    double dRect[4];                         // left, top, right, bottom, offset 12
+    int16_t nValue44;                        // offset 44
+    double dPair46[2];                       // offset 46
+    int16_t nValue62;                        // offset 62
+    double dPair64[2];                       // offset 64
+    int32_t nValue80[3];                     // offset 80
+    double dValue92;                         // offset 92
+    int32_t nValue100;                       // offset 100
+};
+#pragma pack(pop)
+static_assert(sizeof(tagEDIT2DOLDFILEHEAD) == 104);
+static_assert(offsetof(tagEDIT2DOLDFILEHEAD, dRect) == 12 && offsetof(tagEDIT2DOLDFILEHEAD, nValue44) == 44);
+static_assert(offsetof(tagEDIT2DOLDFILEHEAD, dPair46) == 46 && offsetof(tagEDIT2DOLDFILEHEAD, nValue62) == 62);
+static_assert(offsetof(tagEDIT2DOLDFILEHEAD, dPair64) == 64 && offsetof(tagEDIT2DOLDFILEHEAD, nValue80) == 80);
+static_assert(offsetof(tagEDIT2DOLDFILEHEAD, dValue92) == 92 && offsetof(tagEDIT2DOLDFILEHEAD, nValue100) == 100);
+
+// The one-bit raster file of the print data: its head; the rows follow.
+struct tagPRINTIMAGEHEAD {
+    int32_t nWidth;  // pixels, offset 0
+    int32_t nHeight; // rows, offset 4
+};
+static_assert(sizeof(tagPRINTIMAGEHEAD) == 8 && offsetof(tagPRINTIMAGEHEAD, nHeight) == 4);
+
+// Buffer of the plot file reader.
+inline constexpr int PRINTDATA_BUFFER_SIZE = 32000;
+// Metres to inches, for the raster resolution.
+inline constexpr double INCHES_PER_MM = 0.03937007874015748;
+
+class FLATCANVAS_API CEdit2DDoc : public CDocument {
+    DECLARE_DYNCREATE(CEdit2DDoc)
+protected:
+    CEdit2DDoc();
+
+public:
+    ~CEdit2DDoc() override;
+
+    // Runs the framework's new document, DoInitCfg, then reads blocks 11 and 12 of the system parameter
+    // file into the page and user origin blocks (a block that cannot be read keeps its zeros).
+    BOOL OnNewDocument() override;
+    // Storing: lets the main window's normal operator write its pending edits (when it is bound to a
+    // view of this document), then the head, the body and the guide lines; clears the modified flag.
+    // Loading: the head (wrong magic: CArchiveException), the body, the guide lines; the views are
+    // updated either way.
+    void Serialize(CArchive& ar) override;
+
+    // ---- virtual operations added to those of CDocument, in virtual table order
+protected:
+    // Set-up of a new document before its blocks are read; nothing here.
+    virtual void DoInitCfg();
+
+public:
+    // Loads a file of the older form (wrong magic: CArchiveException); nothing when storing. The views
+    // are not updated.
+    virtual void SerializeOld(CArchive& ar);
+
+    // The head of offsets 0 to 1113 with the tick count of the call; returns 1.
+    int WriteFileHead(CArchive& ar);
+    // 1 when the head was read (the two blocks replaced), 0 when the magic does not match (nothing
+    // further read). A file that ends inside the head throws CArchiveException (endOfFile).
+    int ReadFileHead(CArchive& ar);
+    // The same for the older head.
+    int ReadFileOldHead(CArchive& ar);
+
+    // The element colour set and the design palette of the element set's palette.
+    tagCOLORSET* GetColorSet();
+    tagDesignPalette* GetDesignPalette();
+
+    // Adds the figures of a plot file as graph elements, one per group the reader gives (mode as the
+    // reader's). Nothing when the file cannot be opened.
+    void ReadPrintData(int mode, LPCTSTR path);
+    // A one-bit raster file as a new packed bitmap at dpi dots per inch (the caller frees it with
+    // GlobalFree). Null when the file cannot be opened, its width or height is below 1, the bitmap
+    // would exceed 32-bit sizes or the rows the file could hold, or the memory cannot be had. Rows the
+    // file ends before stay 0 (black).
+    HDIB ReadPrintImageData(int dpi, LPCTSTR path);
+
+    // ---- members, in this order
+    CEleSet m_EleSet;                                    // every element, the path manager and the palette
+    CUndoRedo m_UndoRedo;                                // linked both ways with the element set
+    CHintLineSet m_HintLineSet;                          // guide lines and page split lines
+    CArray<tagERRORSTATUS, tagERRORSTATUS&> m_ErrorArray; // results of the last outline check
+    tagDEFSIZE2 m_UserOrigin{}; // user origin x, y (mm) and a kept value; the views' origin is (−x, −y)
+    tagDEFSIZE m_PageSet{};     // page width, height (mm), a kept value, margins left, right, top, bottom
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
