@@ -1,6 +1,7 @@
 // The edit command dialogs (dlgeditcmd.h).
 #include "dlgeditcmd.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace flatcanvas;
@@ -270,14 +271,17 @@ void CDlgOffsetGraphics::ApplyButtonStates() {
     ShowChoice(*this, kOffsetStyles, 2, m_nStyle);
 }
 
-// Stepping down stops at 1; a count typed below 1 is kept until it is stepped up.
+// Stepping down stops at 1, also for a step of several at once; a count typed below 1 is kept until it is
+// stepped up.
 void CDlgOffsetGraphics::OnDeltaposCount(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
     if (!UpdateData(TRUE))
         return;
     const int delta = reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
-    if (delta < 0 || m_nCount > 1)
+    if (delta < 0)
         m_nCount -= delta;
+    else if (m_nCount > 1)
+        m_nCount = std::max(m_nCount - delta, 1);
     UpdateData(FALSE);
 }
 
