@@ -68,42 +68,9 @@ TEST_F(ToolDialogTest, MultipleCopyFillsThePageAndOpensWithTheFillBoxesClear) {
     again.DoModal();
 }
 
-// ---- spins
+// ---- spins (their steps are in the tool dialogs' spin table)
 
-TEST_F(ToolDialogTest, EditCommandSpinsKeepTheirRules) {
-    const struct {
-        const char* name;
-        UINT id;
-        std::function<std::unique_ptr<CDialog>()> make;
-        int edit, spin;
-        const char* start;
-        int delta; // arrow clicks: up positive
-        double expected;
-    } cases[] = {
-        {"copies across: 0 counts as 1", 184, [] { return std::make_unique<CDlgMultiCopy>(); }, 1230, 1216, "0", 1, 2},
-        {"copies across: a step to 0 gives 1", 184, [] { return std::make_unique<CDlgMultiCopy>(); }, 1230, 1216, "1", -1, 1},
-        {"copies down", 184, [] { return std::make_unique<CDlgMultiCopy>(); }, 1233, 1217, "3", -1, 2},
-        {"offset count stops at 1", 1416, [] { return std::make_unique<CDlgOffsetGraphics>(); }, 1452, 1453, "2", -1, 1},
-        {"offset count: a long step down too", 1416, [] { return std::make_unique<CDlgOffsetGraphics>(); }, 1452, 1453, "2", -3, 1},
-        {"offset count at 1", 1416, [] { return std::make_unique<CDlgOffsetGraphics>(); }, 1452, 1453, "1", -1, 1},
-        {"offset count typed 0 is kept", 1416, [] { return std::make_unique<CDlgOffsetGraphics>(); }, 1452, 1453, "0", -1, 0},
-        {"offset count up from 0", 1416, [] { return std::make_unique<CDlgOffsetGraphics>(); }, 1452, 1453, "0", 2, 2},
-        {"paste count unbounded", 1003, [] { return std::make_unique<CDlgPasteByLine>(); }, 1012, 1474, "1", -3, -2},
-        {"table columns unbounded", 1436, [] { return std::make_unique<CDlgTableSplit>(); }, 1009, 1152, "1", -2, -1},
-        {"table rows", 1436, [] { return std::make_unique<CDlgTableSplit>(); }, 1007, 1151, "2", 3, 5},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<CDialog> dlg = c.make();
-        OnNextModal(c.id, [&](CDialog& d) {
-            Type(&d, c.edit, c.start);
-            Spin(d, c.spin, c.delta);
-            EXPECT_DOUBLE_EQ(Number(d, c.edit), c.expected);
-            Click(&d, IDCANCEL);
-        });
-        dlg->DoModal();
-    }
-    // Typed 0 is taken on OK.
+TEST_F(ToolDialogTest, AnOffsetCountTypedAsZeroIsTaken) {
     CDlgOffsetGraphics offset;
     OnNextModal(IDD_DLGOFFSETGRAPHICS, [](CDialog& d) {
         Type(&d, IDC_OFFSET_COUNT, "0");

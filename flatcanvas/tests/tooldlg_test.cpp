@@ -526,6 +526,17 @@ TEST_F(ToolDialogTest, SpinsKeepTheirBounds) {
         {"start angle 360 or more", 1406, Make<CDlgStar>(), 1402, 1410, "350", 20, 360, false},
         {"start angle inside", 1406, Make<CDlgStar>(), 1402, 1410, "180", 1, 181, false},
         {"symbol position", 1450, Make<CDlgSendToSymbol>(), 1557, 1558, "2", -3, 1, false},
+        {"copies across: 0 counts as 1", 184, Make<CDlgMultiCopy>(), 1230, 1216, "0", 1, 2, false},
+        {"copies across: a step to 0 gives 1", 184, Make<CDlgMultiCopy>(), 1230, 1216, "1", -1, 1, false},
+        {"copies down", 184, Make<CDlgMultiCopy>(), 1233, 1217, "3", -1, 2, false},
+        {"offset count stops at 1", 1416, Make<CDlgOffsetGraphics>(), 1452, 1453, "2", -1, 1, false},
+        {"offset count: a long step down too", 1416, Make<CDlgOffsetGraphics>(), 1452, 1453, "2", -3, 1, false},
+        {"offset count at 1", 1416, Make<CDlgOffsetGraphics>(), 1452, 1453, "1", -1, 1, false},
+        {"offset count typed 0 is kept", 1416, Make<CDlgOffsetGraphics>(), 1452, 1453, "0", -1, 0, false},
+        {"offset count up from 0", 1416, Make<CDlgOffsetGraphics>(), 1452, 1453, "0", 2, 2, false},
+        {"paste count unbounded", 1003, Make<CDlgPasteByLine>(), 1012, 1474, "1", -3, -2, false},
+        {"table columns unbounded", 1436, Make<CDlgTableSplit>(), 1009, 1152, "1", -2, -1, false},
+        {"table rows", 1436, Make<CDlgTableSplit>(), 1007, 1151, "2", 3, 5, false},
     };
     for (const SpinCase& c : cases) {
         SCOPED_TRACE(c.name);
