@@ -1,8 +1,9 @@
 // Templates (control ids, kinds and places in dialog units) and the small pictures of the arc, split,
-// transform, stretch, corner and print dialogs. The sketches measure controls of these templates: the
-// OK button's top and the edit column's left edge bound them.
+// transform, stretch, corner, print and edit command dialogs. The sketches measure controls of these
+// templates: the OK button's top and the edit column's left edge bound them.
 #include "moredlgtemplates.h"
 
+#include "editcmdids.h"
 #include "moredlgids.h"
 #include "tooldlgids.h"
 #include "winport.h"
@@ -51,6 +52,71 @@ void Radios(std::vector<DialogItemTemplate>& items, int first, int count, int x,
     for (int i = 0; i < count; ++i)
         items.push_back({first + i, "Button", "", (DWORD)(BS_AUTORADIOBUTTON | (i == 0 ? kTab : 0)), x,
                          y + dy * i, 60, 10});
+}
+
+// The edit command dialogs and the variable duplication dialog.
+void EditCommandTemplates(std::vector<DialogTemplate>& all) {
+    all.push_back(Dialog(IDD_DLGPRECISION, 160, 60, {EditAt(IDC_PRECISION, 60, 10)}));
+    all.push_back(Dialog(IDD_DLGMOVEDIST, 180, 90,
+                         {EditAt(IDC_POINT_X, 60, 8), EditAt(IDC_POINT_Y, 60, 24),
+                          CheckAt(IDC_MOVEDIST_RELATIVE, 60, 44)}));
+    {
+        std::vector<DialogItemTemplate> items = {
+            EditAt(IDC_MULTICOPY_COUNTX, 60, 8, 40), SpinAt(IDC_SPINMULTICOPYX, 102, 8),
+            EditAt(IDC_MULTICOPY_GAPX, 60, 24),      CheckAt(IDC_MULTICOPY_FILLX, 130, 8),
+            EditAt(IDC_MULTICOPY_COUNTY, 60, 44, 40), SpinAt(IDC_SPINMULTICOPYY, 102, 44),
+            EditAt(IDC_MULTICOPY_GAPY, 60, 60),      CheckAt(IDC_MULTICOPY_FILLY, 130, 44),
+        };
+        Radios(items, IDC_MULTICOPY_CHOICE, 2, 60, 80, 14);
+        all.push_back(Dialog(IDD_DLGMULTICOPY, 220, 130, std::move(items)));
+    }
+    all.push_back(Dialog(IDD_DLGOFFSETGRAPHICS, 220, 120,
+                         {EditAt(IDC_OFFSET_DISTANCE, 60, 8), EditAt(IDC_OFFSET_COUNT, 60, 24, 40),
+                          SpinAt(IDC_SPINOFFSETCOUNT, 102, 24),
+                          PictureAt(IDC_OFFSET_MODE0, 10, 44, 22, OFFSETMODE_CAPTION "0"),
+                          PictureAt(IDC_OFFSET_MODE1, 35, 44, 22, OFFSETMODE_CAPTION "1"),
+                          PictureAt(IDC_OFFSET_MODE2, 60, 44, 22, OFFSETMODE_CAPTION "2"),
+                          PictureAt(IDC_OFFSET_MODE3, 85, 44, 22, OFFSETMODE_CAPTION "3"),
+                          PictureAt(IDC_OFFSET_STYLE0, 130, 44, 22, OFFSETSTYLE_CAPTION "0"),
+                          PictureAt(IDC_OFFSET_STYLE1, 155, 44, 22, OFFSETSTYLE_CAPTION "1")}));
+    all.push_back(Dialog(IDD_DLGPASTEBYLINE, 200, 110,
+                         {CheckAt(IDC_PASTELINE_FLAG, 7, 8), EditAt(IDC_PASTELINE_VALUE, 80, 8, 50),
+                          SpinAt(IDC_SPINPASTELINEVALUE, 132, 8), CheckAt(IDC_PASTELINE_FLAG2, 7, 26),
+                          EditAt(IDC_PASTELINE_COUNT, 80, 44, 50), SpinAt(IDC_SPINPASTELINECOUNT, 132, 44)}));
+    all.push_back(Dialog(IDD_DLGQUICKINTERSECT, 180, 80,
+                         {EditAt(IDC_INTERSECT_FIRST, 60, 8), EditAt(IDC_INTERSECT_SECOND, 60, 24)}));
+    all.push_back(Dialog(IDD_DLGANGLESMOOTH, 180, 100,
+                         {CheckAt(IDC_SMOOTH_FLAG1, 7, 8), CheckAt(IDC_SMOOTH_FLAG3, 7, 22),
+                          CheckAt(IDC_SMOOTH_FLAG2, 7, 36), EditAt(IDC_SMOOTH_VALUE, 60, 54)}));
+    {
+        std::vector<DialogItemTemplate> items = {EditAt(IDC_TABLELINE_WIDTH, 60, 8)};
+        Radios(items, IDC_TABLELINE_CHOICE, 9, 150, 28, 12);
+        all.push_back(Dialog(IDD_DLGTABLELINESTYLE, 220, 170, std::move(items)));
+    }
+    all.push_back(Dialog(IDD_DLGTABLESPLIT, 160, 70,
+                         {EditAt(IDC_GRID_COLUMNS, 60, 8, 40), SpinAt(IDC_SPINGRIDCOLUMNS, 102, 8),
+                          EditAt(IDC_GRID_ROWS, 60, 24, 40), SpinAt(IDC_SPINGRIDROWS, 102, 24)}));
+    all.push_back(Dialog(IDD_DLGTEXTBLOCKSPLIT, 160, 60,
+                         {PictureAt(IDC_TEXTSPLIT_MODE0, 10, 8, 22, TEXTSPLIT_CAPTION "0"),
+                          PictureAt(IDC_TEXTSPLIT_MODE1, 35, 8, 22, TEXTSPLIT_CAPTION "1"),
+                          PictureAt(IDC_TEXTSPLIT_MODE2, 60, 8, 22, TEXTSPLIT_CAPTION "2")}));
+    all.push_back(Dialog(IDD_DLGTEXTQUICKINPUT, 200, 50, {EditAt(IDC_QUICKTEXT, 7, 8, 186)}));
+    {
+        std::vector<DialogItemTemplate> items = {
+            {IDC_DUPLIVAR_TABLE, "SysListView32", "", kTab | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, 7, 7, 200, 100},
+            {IDC_DUPLIVAR_ADDROW, "Button", "", kTab | BS_PUSHBUTTON, 212, 7, 50, 14},
+            {IDC_DUPLIVAR_DELROWS, "Button", "", kTab | BS_PUSHBUTTON, 212, 25, 50, 14},
+            EditAt(IDC_GRID_ROWS, 80, 114, 40),
+            SpinAt(IDC_SPINGRIDROWS, 122, 114),
+            EditAt(IDC_GRID_COLUMNS, 80, 130, 40),
+            SpinAt(IDC_SPINGRIDCOLUMNS, 122, 130),
+            EditAt(IDC_DUPLIVAR_GAPX, 180, 114),
+            EditAt(IDC_DUPLIVAR_GAPY, 180, 130),
+        };
+        Radios(items, IDC_DUPLIVAR_FIXED, 2, 7, 114, 16);
+        Radios(items, IDC_DUPLIVAR_ORDER, 2, 7, 150, 14);
+        all.push_back(Dialog(IDD_DLGDUPLIVARIABLE, 270, 200, std::move(items)));
+    }
 }
 
 std::vector<DialogTemplate> Templates() {
@@ -129,6 +195,7 @@ std::vector<DialogTemplate> Templates() {
         Radios(items, IDC_PRINT_CHOICE, 5, 170, 90, 14);
         all.push_back(Dialog(IDD_DLGPRINTPARA, 250, 190, std::move(items)));
     }
+    EditCommandTemplates(all);
     return all;
 }
 
@@ -222,11 +289,41 @@ std::vector<BYTE> SplitPicture(int direction, char state) {
     return picture.Dib();
 }
 
+// The edit commands' picture buttons: a name (caption) and a number of nested frames telling them apart.
+struct CommandPicture {
+    std::string caption;
+    int frames;
+};
+
+std::vector<CommandPicture> CommandPictures() {
+    std::vector<CommandPicture> pictures;
+    for (int i = 0; i < 4; ++i)
+        pictures.push_back({OFFSETMODE_CAPTION + std::to_string(i), i + 1});
+    for (int i = 0; i < 2; ++i)
+        pictures.push_back({OFFSETSTYLE_CAPTION + std::to_string(i), i + 1});
+    for (int i = 0; i < 3; ++i)
+        pictures.push_back({TEXTSPLIT_CAPTION + std::to_string(i), i + 1});
+    return pictures;
+}
+
+// Up ('U') on white, down ('D') on the face colour.
+std::vector<BYTE> CommandPictureDib(int frames, char state) {
+    constexpr int size = 32;
+    Picture picture(size, size, state == 'D' ? kFace : kWhite);
+    for (int k = 0; k < frames; ++k)
+        picture.Frame(4 + 4 * k, 4 + 4 * k, size - 5 - 4 * k, size - 5 - 4 * k, kBlack);
+    picture.Frame(0, 0, size - 1, size - 1, kGrey);
+    return picture.Dib();
+}
+
 std::vector<std::string> PictureNames() {
     std::vector<std::string> names = {BMP_TRANS2DICON};
     for (const char* caption : {PALSPLIT_CAPTION_HORZ, PALSPLIT_CAPTION_VERT, PALSPLIT_CAPTION_ANGLED})
         for (char state : {'U', 'D', 'F', 'X'})
             names.push_back(std::string(caption) + state);
+    for (const CommandPicture& picture : CommandPictures())
+        for (char state : {'U', 'D'})
+            names.push_back(picture.caption + state);
     return names;
 }
 
@@ -245,6 +342,11 @@ void RegisterMoreToolDialogs() {
             const std::vector<BYTE> dib = SplitPicture(direction, state);
             ::RegisterBitmapResource((std::string(captions[direction]) + state).c_str(), dib.data(),
                                             dib.size());
+        }
+    for (const CommandPicture& picture : CommandPictures())
+        for (char state : {'U', 'D'}) {
+            const std::vector<BYTE> dib = CommandPictureDib(picture.frames, state);
+            ::RegisterBitmapResource((picture.caption + state).c_str(), dib.data(), dib.size());
         }
 }
 

@@ -2,6 +2,7 @@
 // exchange), the spins' bounds, the anchor rule, the rounded rectangle's radius limit, the dialogs that
 // store two records, and the sketches.
 #include "dlgarcpara.h"
+#include "dlgeditcmd.h"
 #include "dlgellipsepara.h"
 #include "dlgmeasurebox.h"
 #include "dlgpointpos.h"
@@ -342,6 +343,87 @@ std::vector<DialogCase> AllDialogs() {
             },
             "0 0 0 0 0 0 100 4 ", "1 0 1 0 3 2 75 1 ", RecordBytesOf().I(1).I(0).I(1).I(0).I(3).I(2).F(75).I(1),
             1503),
+        // ---- the edit command dialogs
+        Case<CDlgPrecision>(
+            "precision", 1427, 4, [](auto& d) { d.m_fPrecision = 0.25f; },
+            [](auto& d) { return Text(d.m_fPrecision); }, "1 ", "0.25 ", RecordBytesOf().F(0.25f), 1488),
+        Case<CDlgMoveDist>(
+            "move by distance", 1422, 12,
+            [](auto& d) {
+                d.m_fX = 12.5f;
+                d.m_fY = -4;
+                d.m_bRelative = 1;
+            },
+            [](auto& d) { return Text(d.m_fX, d.m_fY, d.m_bRelative); }, "0 0 0 ", "12.5 -4 1 ",
+            RecordBytesOf().F(12.5f).F(-4).I(1), 1419),
+        // The fill flags are stored but come back clear.
+        Case<CDlgMultiCopy>(
+            "multiple copy", 184, 28,
+            [](auto& d) {
+                d.m_fGapX = 2.5f;
+                d.m_nCountX = 4;
+                d.m_bFillX = 1;
+                d.m_fGapY = 1.5f;
+                d.m_nCountY = 3;
+                d.m_bFillY = 1;
+                d.m_nChoice = 0;
+            },
+            [](auto& d) {
+                return Text(d.m_fGapX, d.m_nCountX, d.m_bFillX, d.m_fGapY, d.m_nCountY, d.m_bFillY, d.m_nChoice);
+            },
+            "0 1 0 0 1 0 1 ", "2.5 4 0 1.5 3 0 0 ", RecordBytesOf().F(2.5f).I(4).I(1).F(1.5f).I(3).I(1).I(0), 1230),
+        Case<CDlgOffsetGraphics>(
+            "outline offset", 1416, 16,
+            [](auto& d) {
+                d.m_fDistance = 1.25f;
+                d.m_nCount = 5;
+                d.m_nMode = 2;
+                d.m_nStyle = 1;
+            },
+            [](auto& d) { return Text(d.m_fDistance, d.m_nCount, d.m_nMode, d.m_nStyle); }, "0 1 0 0 ",
+            "1.25 5 2 1 ", RecordBytesOf().F(1.25f).I(5).I(2).I(1), 1452),
+        Case<CDlgPasteByLine>(
+            "paste along a line", 1003, 16,
+            [](auto& d) {
+                d.m_bFlag = 1;
+                d.m_bFlag2 = 1;
+                d.m_fValue = 2.5f;
+                d.m_nCount = 7;
+            },
+            [](auto& d) { return Text(d.m_bFlag, d.m_bFlag2, d.m_fValue, d.m_nCount); }, "0 0 1 1 ", "1 1 2.5 7 ",
+            RecordBytesOf().I(1).I(1).F(2.5f).I(7), 1012),
+        Case<CDlgQuickIntersect>(
+            "quick intersection", 1453, 8,
+            [](auto& d) {
+                d.m_fFirst = 0.75f;
+                d.m_fSecond = 4.5f;
+            },
+            [](auto& d) { return Text(d.m_fFirst, d.m_fSecond); }, "0.5 3 ", "0.75 4.5 ",
+            RecordBytesOf().F(0.75f).F(4.5f), 1579),
+        Case<CDlgAngleSmooth>(
+            "corner smoothing", 1452, 16,
+            [](auto& d) {
+                d.m_bFlag1 = 1;
+                d.m_bFlag3 = 1;
+                d.m_fValue = 0.5f;
+            },
+            [](auto& d) { return Text(d.m_bFlag1, d.m_bFlag2, d.m_bFlag3, d.m_fValue); }, "0 0 0 0.1 ",
+            "1 0 1 0.5 ", RecordBytesOf().I(1).I(0).I(1).F(0.5f), 1576),
+        Case<CDlgTableLineStyle>(
+            "table line style", 1437, 8,
+            [](auto& d) {
+                d.m_fWidth = 0.5f;
+                d.m_nChoice = 8;
+            },
+            [](auto& d) { return Text(d.m_fWidth, d.m_nChoice); }, "0.2 0 ", "0.5 8 ", RecordBytesOf().F(0.5f).I(8),
+            1497),
+        Case<CDlgTableSplit>(
+            "table split", 1436, 8,
+            [](auto& d) {
+                d.m_nColumns = 4;
+                d.m_nRows = 6;
+            },
+            [](auto& d) { return Text(d.m_nColumns, d.m_nRows); }, "2 2 ", "4 6 ", RecordBytesOf().I(4).I(6), 1009),
     };
 }
 
@@ -444,6 +526,17 @@ TEST_F(ToolDialogTest, SpinsKeepTheirBounds) {
         {"start angle 360 or more", 1406, Make<CDlgStar>(), 1402, 1410, "350", 20, 360, false},
         {"start angle inside", 1406, Make<CDlgStar>(), 1402, 1410, "180", 1, 181, false},
         {"symbol position", 1450, Make<CDlgSendToSymbol>(), 1557, 1558, "2", -3, 1, false},
+        {"copies across: 0 counts as 1", 184, Make<CDlgMultiCopy>(), 1230, 1216, "0", 1, 2, false},
+        {"copies across: a step to 0 gives 1", 184, Make<CDlgMultiCopy>(), 1230, 1216, "1", -1, 1, false},
+        {"copies down", 184, Make<CDlgMultiCopy>(), 1233, 1217, "3", -1, 2, false},
+        {"offset count stops at 1", 1416, Make<CDlgOffsetGraphics>(), 1452, 1453, "2", -1, 1, false},
+        {"offset count: a long step down too", 1416, Make<CDlgOffsetGraphics>(), 1452, 1453, "2", -3, 1, false},
+        {"offset count at 1", 1416, Make<CDlgOffsetGraphics>(), 1452, 1453, "1", -1, 1, false},
+        {"offset count typed 0 is kept", 1416, Make<CDlgOffsetGraphics>(), 1452, 1453, "0", -1, 0, false},
+        {"offset count up from 0", 1416, Make<CDlgOffsetGraphics>(), 1452, 1453, "0", 2, 2, false},
+        {"paste count unbounded", 1003, Make<CDlgPasteByLine>(), 1012, 1474, "1", -3, -2, false},
+        {"table columns unbounded", 1436, Make<CDlgTableSplit>(), 1009, 1152, "1", -2, -1, false},
+        {"table rows", 1436, Make<CDlgTableSplit>(), 1007, 1151, "2", 3, 5, false},
     };
     for (const SpinCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,10 +2,12 @@
 //   Button: check state, pushed state, image; a click (BM_CLICK) toggles an automatic check box, checks an
 //     automatic radio button and clears the others of its group, then sends BN_CLICKED. A disabled button
 //     ignores clicks. An owner-drawn button is drawn by its parent whenever it is painted (ownerdraw.h).
-//   Edit: text, limit, selection, modified flag; a new text sends EN_UPDATE and EN_CHANGE.
+//   Edit: text, limit, selection, modified flag; a new text sends EN_UPDATE and EN_CHANGE; the left and
+//     right arrows move the caret.
 //   Combo box and list box: items with item data, kept sorted (case-insensitive, a new item after equal ones)
 //     with CBS_SORT/LBS_SORT; setting the selection by program sends nothing, as on Windows.
 #include "winport/controls.h"
+#include "winport/codepage.h"
 #include "winport/ownerdraw.h"
 #include "window_internal.h"
 
@@ -204,6 +206,10 @@ public:
             result = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
             return true;
         case WM_KEYDOWN:
+            if (wParam == VK_LEFT || wParam == VK_RIGHT) {
+                MoveCaret(hwnd, wParam == VK_RIGHT);
+                return true;
+            }
             return SpinBuddyKey(hwnd, (UINT)wParam);
         case WM_SETFOCUS:
             NotifyParentCommand(hwnd, EN_SETFOCUS);
@@ -213,6 +219,30 @@ public:
             return true;
         }
         return false;
+    }
+
+    // The left and right arrows: a selection collapses to its start or end; otherwise the caret moves by one
+    // character (a double-byte character is one) and stops at the text's edges.
+    void MoveCaret(HWND hwnd, bool right) {
+        std::string t;
+        {
+            std::lock_guard<std::recursive_mutex> g(Lock());
+            t = Require(hwnd).text;
+        }
+        const int len = (int)t.size();
+        int caret = std::min(right ? selEnd : selStart, len);
+        if (selStart == selEnd) {
+            int previous = 0, at = 0; // the character boundaries around the caret
+            while (at < caret) {
+                previous = at;
+                at += (IsDBCSLeadByte((BYTE)t[at]) && at + 1 < len) ? 2 : 1;
+            }
+            if (right)
+                caret = caret < len ? caret + ((IsDBCSLeadByte((BYTE)t[caret]) && caret + 1 < len) ? 2 : 1) : len;
+            else
+                caret = caret > 0 ? previous : 0;
+        }
+        selStart = selEnd = caret;
     }
 };
 

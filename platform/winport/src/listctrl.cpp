@@ -1,6 +1,8 @@
 // List view, header, image lists and the feature pack's list (see listctrl.h for what each sends).
 #include "winport/listctrl.h"
+#include "winport/dc.h"
 #include "winport/gdiobj.h"
+#include "winport/scripted_user.h"
 #include "window_internal.h"
 
 #include <algorithm>
@@ -235,6 +237,9 @@ public:
     COLORREF bk = 0xFFFFFF, text = 0, textBk = 0xFFFFFF;
     int selMark = -1;
     int top = 0;
+    int scrollX = 0;            // pixels scrolled across
+    HWND labelEdit = nullptr;   // the edit of a label being edited
+    int labelItem = -1;
 
     bool Valid(int i) const { return i >= 0 && i < (int)items.size(); }
     bool WndProc(HWND, UINT msg, WPARAM, LPARAM, LRESULT& result) override {
@@ -720,15 +725,57 @@ BOOL CListCtrl::EnsureVisible(int nItem, BOOL) {
 
 int CListCtrl::GetTopIndex() const { return LV(m_hWnd)->top; }
 
-BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT) const {
+BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const {
     ListViewImpl* lv = LV(m_hWnd);
     if (!lv->Valid(nItem))
         return FALSE;
     int width = 0;
     for (auto& c : lv->columns)
         width += c.cx;
-    int y = kHeaderHeight + (nItem - lv->top) * kRowHeight;
-    *lpRect = CRect(0, y, width, y + kRowHeight);
+    const int x = -lv->scrollX;
+    const int y = kHeaderHeight + (nItem - lv->top) * kRowHeight;
+    CRect rect(x, y, x + width, y + kRowHeight);
+    if (nCode == LVIR_LABEL && !lv->columns.empty())
+        rect.right = x + lv->columns[0].cx;
+    else if (nCode == LVIR_ICON)
+        rect.right = x;
+    *lpRect = rect;
+    return TRUE;
+}
+
+BOOL CListCtrl::GetItemPosition(int nItem, LPPOINT lpPoint) const {
+    CRect rect;
+    if (!GetItemRect(nItem, rect, LVIR_BOUNDS))
+        return FALSE;
+    *lpPoint = rect.TopLeft();
+    return TRUE;
+}
+
+int CListCtrl::GetStringWidth(LPCTSTR lpsz) const {
+    if (!lpsz)
+        return 0;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
+    HGDIOBJ old = ::SelectObject(dc, font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{0, 0};
+    ::GetTextExtentPoint32(dc, lpsz, (int)strlen(lpsz), &size);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return size.cx;
+}
+
+BOOL CListCtrl::Scroll(CSize size) {
+    ListViewImpl* lv = LV(m_hWnd);
+    CRect client;
+    GetClientRect(client);
+    int width = 0;
+    for (auto& c : lv->columns)
+        width += c.cx;
+    lv->scrollX = std::clamp(lv->scrollX + (int)size.cx, 0, std::max(0, width - client.Width()));
+    const int rows = (int)(size.cy + (size.cy < 0 ? -kRowHeight / 2 : kRowHeight / 2)) / kRowHeight;
+    const int page = std::max(GetCountPerPage(), 1);
+    lv->top = std::clamp(lv->top + rows, 0, std::max(0, (int)lv->items.size() - page));
+    Invalidate(FALSE);
     return TRUE;
 }
 
@@ -736,7 +783,7 @@ BOOL CListCtrl::GetSubItemRect(int iItem, int iSubItem, int, CRect& ref) const {
     ListViewImpl* lv = LV(m_hWnd);
     if (!GetItemRect(iItem, ref, LVIR_BOUNDS) || iSubItem < 0 || iSubItem >= (int)std::max<size_t>(lv->columns.size(), 1))
         return FALSE;
-    int x = 0;
+    int x = -lv->scrollX;
     for (int c = 0; c < iSubItem; ++c)
         x += lv->columns[c].cx;
     ref.left = x;
@@ -770,7 +817,7 @@ int CListCtrl::SubItemHitTest(LVHITTESTINFO* info) {
     int i = HitTest(info);
     ListViewImpl* lv = LV(m_hWnd);
     info->iSubItem = 0;
-    int x = 0;
+    int x = -lv->scrollX;
     for (int c = 0; c < (int)lv->columns.size(); ++c) {
         if (info->pt.x >= x && info->pt.x < x + lv->columns[c].cx)
             info->iSubItem = c;
@@ -907,26 +954,148 @@ BOOL CMFCListCtrl::OnColumnClickEx(NMHDR* pNMHDR, LRESULT*) {
     return FALSE; // the parent sees the click too
 }
 
+// ---- label editing
+
+namespace {
+
+// The edit over a label being edited. Enter or the focus leaving ends the edit with the edit's text, Escape
+// without one; the edit then goes away.
+class LabelEdit : public CEdit {
+public:
+    explicit LabelEdit(HWND list) : m_list(list) {}
+
+    void End(bool keep) {
+        if (m_ending)
+            return;
+        m_ending = true;
+        CString text;
+        GetWindowText(text);
+        int item = -1;
+        if (ListViewImpl* lv = ImplOf<ListViewImpl>(m_list)) {
+            item = lv->labelItem;
+            lv->labelEdit = nullptr;
+            lv->labelItem = -1;
+        }
+        NMLVDISPINFO end{};
+        end.item.iItem = item;
+        end.item.mask = LVIF_TEXT;
+        end.item.pszText = keep ? text.GetBuffer() : nullptr;
+        const LRESULT take = NotifyParent(m_list, end.hdr, LVN_ENDLABELEDIT);
+        if (keep)
+            text.ReleaseBuffer();
+        if (take && keep && ::IsWindow(m_list))
+            static_cast<CListCtrl*>(CWnd::FromHandle(m_list))->SetItemText(item, 0, text);
+        DestroyWindow(); // deletes this
+    }
+
+protected:
+    afx_msg void OnKeyDown(UINT nChar, UINT, UINT) {
+        if (nChar == VK_RETURN || nChar == VK_ESCAPE)
+            End(nChar == VK_RETURN);
+        else
+            Default();
+    }
+    afx_msg void OnKillFocus(CWnd*) {
+        Default();
+        End(true);
+    }
+    afx_msg UINT OnGetDlgCode() { return (UINT)Default() | DLGC_WANTALLKEYS; }
+    void PostNcDestroy() override { delete this; }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    HWND m_list;
+    bool m_ending = false;
+};
+
+BEGIN_MESSAGE_MAP(LabelEdit, CEdit)
+ON_WM_KEYDOWN()
+ON_WM_KILLFOCUS()
+ON_WM_GETDLGCODE()
+END_MESSAGE_MAP()
+
+} // namespace
+
+CEdit* CListCtrl::EditLabel(int nItem) {
+    if (!LV(m_hWnd)->Valid(nItem))
+        return nullptr;
+    if (CEdit* open = GetEditControl())
+        static_cast<LabelEdit*>(open)->End(true);
+    CString current = GetItemText(nItem, 0);
+    NMLVDISPINFO begin{};
+    begin.item.iItem = nItem;
+    begin.item.mask = LVIF_TEXT;
+    begin.item.pszText = current.GetBuffer();
+    const LRESULT refused = NotifyParent(m_hWnd, begin.hdr, LVN_BEGINLABELEDIT);
+    current.ReleaseBuffer();
+    CRect label;
+    if (refused || !::IsWindow(m_hWnd) || !GetItemRect(nItem, label, LVIR_LABEL))
+        return nullptr;
+    auto* edit = new LabelEdit(m_hWnd);
+    if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, label, this, 0)) {
+        delete edit;
+        return nullptr;
+    }
+    edit->SetFont(GetFont(), FALSE);
+    edit->SetWindowText(current);
+    edit->SetSel(0, -1);
+    ListViewImpl* lv = LV(m_hWnd);
+    lv->labelEdit = edit->m_hWnd;
+    lv->labelItem = nItem;
+    edit->SetFocus();
+    return edit;
+}
+
+CEdit* CListCtrl::GetEditControl() const {
+    HWND h = LV(m_hWnd)->labelEdit;
+    return h && ::IsWindow(h) ? static_cast<CEdit*>(CWnd::FromHandlePermanent(h)) : nullptr;
+}
+
 // ---- the user's clicks
+
+namespace {
+// Selects the item alone, as a click on it does.
+void SelectClicked(CListCtrl* lc, int item) {
+    if (item < 0 || item >= lc->GetItemCount())
+        return;
+    if (!(lc->GetStyle() & LVS_SINGLESEL))
+        for (int i = 0; i < lc->GetItemCount(); ++i)
+            if (i != item)
+                lc->SetItemState(i, 0, LVIS_SELECTED);
+    lc->SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+} // namespace
 
 void winport::user::ClickListItem(HWND list, int item, int subItem, bool doubleClick) {
     CListCtrl* lc = static_cast<CListCtrl*>(CWnd::FromHandle(list));
     if (!lc || !::IsWindowEnabled(list))
         return;
     ::SetFocus(list);
-    if (item >= 0 && item < lc->GetItemCount()) {
-        if (!(lc->GetStyle() & LVS_SINGLESEL))
-            for (int i = 0; i < lc->GetItemCount(); ++i)
-                if (i != item)
-                    lc->SetItemState(i, 0, LVIS_SELECTED);
-        lc->SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    }
+    SelectClicked(lc, item);
     for (int n = 0; n < (doubleClick ? 2 : 1); ++n) {
         NMITEMACTIVATE nm{};
         nm.iItem = item;
         nm.iSubItem = subItem;
         NotifyParent(list, nm.hdr, n == 0 ? NM_CLICK : NM_DBLCLK);
     }
+}
+
+void winport::user::ClickListAt(HWND list, POINT pt) {
+    CListCtrl* lc = static_cast<CListCtrl*>(CWnd::FromHandle(list));
+    if (!lc || !::IsWindowEnabled(list))
+        return;
+    POINT screen = pt;
+    ::ClientToScreen(list, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    ::SetFocus(list);
+    LVHITTESTINFO info{pt, 0, -1, 0, 0};
+    const int item = lc->SubItemHitTest(&info);
+    SelectClicked(lc, item);
+    NMITEMACTIVATE nm{};
+    nm.iItem = item;
+    nm.iSubItem = info.iSubItem;
+    nm.ptAction = pt;
+    NotifyParent(list, nm.hdr, NM_CLICK);
 }
 
 void winport::user::ClickListColumn(HWND list, int column) {
@@ -937,25 +1106,13 @@ void winport::user::ClickListColumn(HWND list, int column) {
 
 void winport::user::EditListLabel(HWND list, int item, LPCTSTR text) {
     CListCtrl* lc = static_cast<CListCtrl*>(CWnd::FromHandle(list));
-    if (!lc || !::IsWindowEnabled(list) || item < 0 || item >= lc->GetItemCount())
+    if (!lc || !::IsWindowEnabled(list))
         return;
-    CString current = lc->GetItemText(item, 0);
-    NMLVDISPINFO begin{};
-    begin.item.iItem = item;
-    begin.item.mask = LVIF_TEXT;
-    begin.item.pszText = current.GetBuffer();
-    const LRESULT refused = NotifyParent(list, begin.hdr, LVN_BEGINLABELEDIT);
-    current.ReleaseBuffer();
-    if (refused)
+    CEdit* edit = lc->EditLabel(item);
+    if (!edit)
         return;
-    CString typed(text != nullptr ? text : "");
-    NMLVDISPINFO end{};
-    end.item.iItem = item;
-    end.item.mask = LVIF_TEXT;
-    end.item.pszText = text != nullptr ? typed.GetBuffer() : nullptr;
-    const LRESULT keep = NotifyParent(list, end.hdr, LVN_ENDLABELEDIT);
+    HWND h = edit->m_hWnd;
     if (text != nullptr)
-        typed.ReleaseBuffer();
-    if (keep && text != nullptr && ::IsWindow(list))
-        lc->SetItemText(item, 0, typed);
+        ::SendMessage(h, WM_SETTEXT, 0, (LPARAM)text);
+    PressKey(h, text != nullptr ? VK_RETURN : VK_ESCAPE);
 }

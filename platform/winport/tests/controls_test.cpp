@@ -129,6 +129,62 @@ public:
     }
 };
 
+TEST_F(ListTest, ScrollingMovesWholeRowsWithinTheContents) {
+    // 300 x 200: (200 - 20) / 17 = 10 rows in view, 140 pixels of columns.
+    for (int i = 4; i < 14; ++i)
+        list.InsertItem(i, "r");
+    CRect label, bounds;
+    ASSERT_TRUE(list.GetItemRect(1, label, LVIR_LABEL));
+    ASSERT_TRUE(list.GetItemRect(1, bounds, LVIR_BOUNDS));
+    EXPECT_EQ(label, CRect(0, bounds.top, 40, bounds.bottom));
+    EXPECT_EQ(bounds.Width(), 140);
+    CPoint at;
+    ASSERT_TRUE(list.GetItemPosition(1, &at));
+    EXPECT_EQ(at, bounds.TopLeft());
+    const struct {
+        int dy;
+        int top; // the top row after the scroll
+    } steps[] = {{19, 1}, {8, 1}, {9, 2}, {-19, 1}, {170, 4}, {-1000, 0}};
+    for (const auto& s : steps) {
+        list.Scroll(CSize(0, s.dy));
+        EXPECT_EQ(list.GetTopIndex(), s.top) << s.dy;
+    }
+    // Across: the columns fit, nothing to scroll; wider columns scroll up to their end.
+    list.Scroll(CSize(50, 0));
+    list.GetItemRect(0, label, LVIR_LABEL);
+    EXPECT_EQ(label.left, 0);
+    list.SetColumnWidth(1, 360);
+    list.Scroll(CSize(500, 0));
+    list.GetItemRect(0, label, LVIR_LABEL);
+    EXPECT_EQ(label.left, -100);
+    LVHITTESTINFO info{{10, 25}, 0, -1, 0, 0};
+    list.SubItemHitTest(&info);
+    EXPECT_EQ(info.iSubItem, 1);
+}
+
+TEST(EditControl, ArrowsMoveTheCaretByCharacters) {
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_OVERLAPPED, CRect(0, 0, 200, 100), nullptr, 0));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &host, 3));
+    edit.SetWindowText("a\xB0\xA1" "b"); // a, one double-byte character, b
+    const struct {
+        int start, end;
+        UINT key;
+        int caret;
+    } cases[] = {{0, 0, VK_RIGHT, 1}, {1, 1, VK_RIGHT, 3}, {3, 3, VK_LEFT, 1}, {4, 4, VK_RIGHT, 4},
+                 {0, 0, VK_LEFT, 0},  {1, 3, VK_LEFT, 1},  {1, 3, VK_RIGHT, 3}};
+    for (const auto& c : cases) {
+        edit.SetSel(c.start, c.end);
+        winport::user::PressKey(edit.m_hWnd, c.key);
+        int start = -1, end = -1;
+        edit.GetSel(start, end);
+        EXPECT_EQ(start, c.caret) << c.start << " " << c.end << " " << c.key;
+        EXPECT_EQ(end, c.caret);
+    }
+    host.DestroyWindow();
+}
+
 TEST(FeaturePackList, ColumnClicksSortAndTheSecondClickReverses) {
     Host host;
     ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_OVERLAPPED, CRect(0, 0, 400, 300), nullptr, 0));

@@ -303,7 +303,22 @@ public:
     BOOL EnsureVisible(int nItem, BOOL bPartialOK);
     int GetTopIndex() const;
     int GetCountPerPage() const;
+    // LVIR_BOUNDS the whole row, LVIR_LABEL its first column, LVIR_ICON an empty strip at its left; all
+    // moved left by the horizontal scroll.
     BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const;
+    // The top left of the item's row (LVM_GETITEMPOSITION).
+    BOOL GetItemPosition(int nItem, LPPOINT lpPoint) const;
+    // The width of a text in the list's font (LVM_GETSTRINGWIDTH).
+    int GetStringWidth(LPCTSTR lpsz) const;
+    // Scrolls by size.cx pixels across and size.cy pixels down (LVM_SCROLL): rows move by the nearest
+    // whole number of rows, and neither direction goes past the list's contents.
+    BOOL Scroll(CSize size);
+    // Label editing: LVN_BEGINLABELEDIT (a nonzero answer refuses), then an edit over the item's label
+    // holding its text, with the focus. Enter or the focus leaving ends it with the text, Escape without;
+    // LVN_ENDLABELEDIT says which, and the item takes the text when the parent answers nonzero.
+    CEdit* EditLabel(int nItem);
+    // The edit of the label being edited, null when none is.
+    CEdit* GetEditControl() const;
     BOOL GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) const;
     int HitTest(CPoint pt, UINT* pFlags = nullptr) const;
     int HitTest(LVHITTESTINFO* pHitTestInfo) const;
@@ -378,7 +393,10 @@ namespace winport::user {
 // or click on a column header (LVN_COLUMNCLICK).
 WINPORT_API void ClickListItem(HWND list, int item, int subItem = 0, bool doubleClick = false);
 WINPORT_API void ClickListColumn(HWND list, int column);
-// A label edited in place: LVN_BEGINLABELEDIT, then LVN_ENDLABELEDIT with the typed text (null: the user
-// pressed Escape). The item's text becomes the typed text when the parent answers nonzero, as on Windows.
+// A user's click at a client point of a list: the cursor stands there, the row under it is selected alone
+// (if any) and NM_CLICK names the row and column hit (-1 for no row).
+WINPORT_API void ClickListAt(HWND list, POINT pt);
+// A label edited in place (CListCtrl::EditLabel): the text typed into the edit and Enter, or Escape for a
+// null text.
 WINPORT_API void EditListLabel(HWND list, int item, LPCTSTR text);
 } // namespace winport::user

@@ -1,0 +1,411 @@
+// The edit command dialogs' behaviour (fill boxes, spins, picture button groups, enabling, the table line
+// sketch) and the variable duplication dialog with its table file.
+#include "dlgduplivariable.h"
+#include "dlgeditcmd.h"
+#include "tooldlgtestdir.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace winport::user;
+
+double Number(CWnd& dlg, int id) {
+    CString text;
+    dlg.GetDlgItemText(id, text);
+    return atof(text);
+}
+bool Enabled(CWnd& dlg, int id) {
+    return dlg.GetDlgItem(id)->IsWindowEnabled() != FALSE;
+}
+bool Pressed(CWnd& dlg, int id) {
+    return (dlg.GetDlgItem(id)->SendMessage(BM_GETSTATE) & BST_PUSHED) != 0;
+}
+void Spin(CWnd& dlg, int id, int delta) {
+    SpinClick(dlg.GetDlgItem(id)->m_hWnd, delta);
+}
+
+// ---- multiple copy
+
+TEST_F(ToolDialogTest, MultipleCopyFillsThePageAndOpensWithTheFillBoxesClear) {
+    EXPECT_EQ(CopiesToFill(100, 30, 5), 3);
+    EXPECT_EQ(CopiesToFill(100, 0, 0), 1);   // nothing to divide by
+    EXPECT_EQ(CopiesToFill(100, 10, -10), 1);
+    EXPECT_EQ(CopiesToFill(100, 10, -12), 1);
+
+    CDlgMultiCopy dlg;
+    dlg.m_rectPage = CDRect(0, 0, 100, 50);
+    dlg.m_rectSelect = CDRect(10, 10, 40, 30); // 30 x 20
+    OnNextModal(IDD_DLGMULTICOPY, [](CDialog& d) {
+        Type(&d, IDC_MULTICOPY_GAPX, "5");
+        Click(&d, IDC_MULTICOPY_FILLX);
+        EXPECT_EQ(Number(d, IDC_MULTICOPY_COUNTX), 3);
+        EXPECT_FALSE(Enabled(d, IDC_MULTICOPY_COUNTX));
+        EXPECT_FALSE(Enabled(d, IDC_SPINMULTICOPYX));
+        // Down: (50 + 0) / (20 + 0).
+        Click(&d, IDC_MULTICOPY_FILLY);
+        EXPECT_EQ(Number(d, IDC_MULTICOPY_COUNTY), 2);
+        Click(&d, IDC_MULTICOPY_FILLY);
+        EXPECT_TRUE(Enabled(d, IDC_MULTICOPY_COUNTY));
+        EXPECT_TRUE(Enabled(d, IDC_SPINMULTICOPYY));
+        Click(&d, IDC_MULTICOPY_FILLY);
+        Click(&d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_nCountX, 3);
+    EXPECT_EQ(dlg.m_bFillX, 1);
+    EXPECT_EQ(dlg.m_bFillY, 1);
+    CDlgMultiCopy again;
+    EXPECT_EQ(again.m_nCountX, 3);
+    OnNextModal(IDD_DLGMULTICOPY, [](CDialog& d) {
+        EXPECT_EQ(d.IsDlgButtonChecked(IDC_MULTICOPY_FILLX), 0u);
+        EXPECT_EQ(d.IsDlgButtonChecked(IDC_MULTICOPY_FILLY), 0u);
+        EXPECT_TRUE(Enabled(d, IDC_MULTICOPY_COUNTX));
+        Click(&d, IDCANCEL);
+    });
+    again.DoModal();
+}
+
+// ---- spins (their steps are in the tool dialogs' spin table)
+
+TEST_F(ToolDialogTest, AnOffsetCountTypedAsZeroIsTaken) {
+    CDlgOffsetGraphics offset;
+    OnNextModal(IDD_DLGOFFSETGRAPHICS, [](CDialog& d) {
+        Type(&d, IDC_OFFSET_COUNT, "0");
+        Click(&d, IDOK);
+    });
+    ASSERT_EQ(offset.DoModal(), IDOK);
+    EXPECT_EQ(CDlgOffsetGraphics().m_nCount, 0);
+}
+
+TEST_F(ToolDialogTest, PasteByLineValueFollowsItsCheckBoxAndStepsByTenths) {
+    CDlgPasteByLine dlg;
+    OnNextModal(IDD_DLGPASTEBYLINE, [](CDialog& d) {
+        EXPECT_FALSE(Enabled(d, IDC_PASTELINE_VALUE));
+        EXPECT_FALSE(Enabled(d, IDC_SPINPASTELINEVALUE));
+        Click(&d, IDC_PASTELINE_FLAG);
+        EXPECT_TRUE(Enabled(d, IDC_PASTELINE_VALUE));
+        EXPECT_TRUE(Enabled(d, IDC_SPINPASTELINEVALUE));
+        Spin(d, IDC_SPINPASTELINEVALUE, -3);
+        EXPECT_NEAR(Number(d, IDC_PASTELINE_VALUE), 0.7, 1e-6);
+        Click(&d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    CDlgPasteByLine again;
+    EXPECT_EQ(again.m_bFlag, 1);
+    OnNextModal(IDD_DLGPASTEBYLINE, [](CDialog& d) {
+        EXPECT_TRUE(Enabled(d, IDC_PASTELINE_VALUE));
+        Click(&d, IDCANCEL);
+    });
+    again.DoModal();
+}
+
+// ---- picture button groups
+
+TEST_F(ToolDialogTest, PictureButtonGroupsShowTheirChoicePressed) {
+    CDlgOffsetGraphics offset;
+    OnNextModal(IDD_DLGOFFSETGRAPHICS, [](CDialog& d) {
+        EXPECT_TRUE(Pressed(d, IDC_OFFSET_MODE0));
+        EXPECT_TRUE(Pressed(d, IDC_OFFSET_STYLE0));
+        Click(&d, IDC_OFFSET_MODE2);
+        Click(&d, IDC_OFFSET_STYLE1);
+        for (int id : {IDC_OFFSET_MODE0, IDC_OFFSET_MODE1, IDC_OFFSET_MODE2, IDC_OFFSET_MODE3})
+            EXPECT_EQ(Pressed(d, id), id == IDC_OFFSET_MODE2) << id;
+        EXPECT_FALSE(Pressed(d, IDC_OFFSET_STYLE0));
+        EXPECT_TRUE(Pressed(d, IDC_OFFSET_STYLE1));
+        Click(&d, IDOK);
+    });
+    ASSERT_EQ(offset.DoModal(), IDOK);
+    EXPECT_EQ(offset.m_nMode, 2);
+    EXPECT_EQ(offset.m_nStyle, 1);
+
+    // The text block split: the split mode in a 4-byte record, kept on cancel.
+    CDlgTextBlockSplit split;
+    EXPECT_EQ(split.GetDlgParaSize(), 4);
+    EXPECT_EQ(split.m_nMode, 0);
+    OnNextModal(IDD_DLGTEXTBLOCKSPLIT, [](CDialog& d) {
+        EXPECT_TRUE(Pressed(d, IDC_TEXTSPLIT_MODE0));
+        Click(&d, IDC_TEXTSPLIT_MODE2);
+        EXPECT_FALSE(Pressed(d, IDC_TEXTSPLIT_MODE0));
+        EXPECT_TRUE(Pressed(d, IDC_TEXTSPLIT_MODE2));
+        Click(&d, IDOK);
+    });
+    ASSERT_EQ(split.DoModal(), IDOK);
+    EXPECT_EQ(RecordBytes(IDD_DLGTEXTBLOCKSPLIT, 4), RecordBytesOf().I(2).bytes);
+    CDlgTextBlockSplit cancelled;
+    EXPECT_EQ(cancelled.m_nMode, 2);
+    OnNextModal(IDD_DLGTEXTBLOCKSPLIT, [](CDialog& d) {
+        EXPECT_TRUE(Pressed(d, IDC_TEXTSPLIT_MODE2));
+        Click(&d, IDC_TEXTSPLIT_MODE1);
+        Click(&d, IDCANCEL);
+    });
+    cancelled.DoModal();
+    EXPECT_EQ(CDlgTextBlockSplit().m_nMode, 2);
+}
+
+TEST_F(ToolDialogTest, QuickTextInputKeepsNothing) {
+    const std::vector<BYTE> before = FileBytes();
+    CDlgTextQuickInput dlg;
+    EXPECT_TRUE(dlg.m_strText.IsEmpty());
+    OnNextModal(IDD_DLGTEXTQUICKINPUT, [](CDialog& d) {
+        Type(&d, IDC_QUICKTEXT, "Serial 12");
+        Click(&d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(std::string(dlg.m_strText), "Serial 12");
+    EXPECT_EQ(FileBytes(), before);
+}
+
+// ---- the table line sketch
+
+struct Segment {
+    CPoint from, to;
+    int width;
+    COLORREF color;
+};
+
+std::vector<Segment> Segments(const std::vector<DcCall>& calls) {
+    std::vector<Segment> segments;
+    CPoint at;
+    for (const DcCall& call : calls) {
+        if (call.name == "MoveTo" && call.args.size() >= 2) {
+            at = CPoint(call.args[0], call.args[1]);
+        } else if (call.name == "LineTo" && call.args.size() >= 2) {
+            const CPoint to(call.args[0], call.args[1]);
+            segments.push_back({at, to, (int)call.pen.lopnWidth.x, call.pen.lopnColor});
+            at = to;
+        }
+    }
+    return segments;
+}
+
+TEST_F(ToolDialogTest, TableLineSketchDrawsTheChosenLinesBold) {
+    const struct {
+        int choice;
+        int outer, inner; // bold lines on the block's border and inside it
+    } cases[] = {{1, 4, 0}, {2, 0, 3}, {0, 4, 3}, {5, 1, 0}, {8, 0, 1}, {7, 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        CDlgTableLineStyle dlg;
+        dlg.m_nChoice = c.choice;
+        OnNextModal(IDD_DLGTABLELINESTYLE, [&](CDialog& d) {
+            CRect box(0, ClientRectOf(d, IDC_TABLELINE_WIDTH).bottom, ClientRectOf(d, IDC_TABLELINE_CHOICE).left,
+                      ClientRectOf(d, IDOK).top);
+            box.DeflateRect(10, 10);
+            const std::vector<Segment> segments = Segments(PaintCalls(d));
+            int grey = 0, outer = 0, inner = 0;
+            for (const Segment& s : segments) {
+                const bool horizontal = s.from.y == s.to.y;
+                EXPECT_TRUE(horizontal || s.from.x == s.to.x);
+                if (s.color == RGB(192, 192, 192) && s.width <= 1) {
+                    ++grey;
+                    continue;
+                }
+                EXPECT_EQ(s.color, RGB(0, 0, 0));
+                EXPECT_EQ(s.width, 3);
+                const bool onBorder = horizontal ? (s.from.y == box.top || s.from.y == box.bottom)
+                                                 : (s.from.x == box.left || s.from.x == box.right);
+                ++(onBorder ? outer : inner);
+            }
+            EXPECT_EQ(grey, 7);
+            EXPECT_EQ(outer, c.outer);
+            EXPECT_EQ(inner, c.inner);
+            if (c.choice == 1)
+                SavePicture(d, "tablelinestyle_outer");
+            Click(&d, IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+    // A click on a choice repaints with it.
+    CDlgTableLineStyle dlg;
+    OnNextModal(IDD_DLGTABLELINESTYLE, [](CDialog& d) {
+        Click(&d, IDC_TABLELINE_CHOICE + TABLELINE_INNER);
+        CRect update;
+        EXPECT_TRUE(d.GetUpdateRect(&update));
+        int bold = 0;
+        for (const Segment& s : Segments(PaintCalls(d)))
+            bold += s.width == 3;
+        EXPECT_EQ(bold, 3);
+        Click(&d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_nChoice, TABLELINE_INNER);
+}
+
+// ---- variable duplication
+
+class DupliVariableTest : public ToolDialogTest {
+protected:
+    void SetUp() override {
+        ToolDialogTest::SetUp();
+        const char* old = getenv("TMPDIR");
+        m_oldTmp = old ? old : "";
+        m_hadTmp = old != nullptr;
+        m_tmp = m_native + "/tmp";
+        std::filesystem::create_directories(m_tmp);
+        setenv("TMPDIR", m_tmp.c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_hadTmp)
+            setenv("TMPDIR", m_oldTmp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        ToolDialogTest::TearDown();
+    }
+    static std::vector<std::string> Files(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    static std::string Content(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static std::string Native(const CString& path) { return winport::NativePath(path); }
+    static std::vector<std::string> Rows(CListCtrl& list) {
+        std::vector<std::string> rows;
+        for (int r = 0; r < list.GetItemCount(); ++r) {
+            std::string row;
+            for (int c = 0; c < list.GetHeaderCtrl()->GetItemCount(); ++c)
+                row += std::string(list.GetItemText(r, c)) + "|";
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    static void Titles(CDlgDupliVariable& dlg) {
+        for (const char* title : {"NAME", "NO", "CITY"})
+            dlg.m_listTable.m_arrCaption.Add(title);
+    }
+
+    std::string m_tmp, m_oldTmp;
+    bool m_hadTmp = false;
+};
+
+TEST_F(DupliVariableTest, TheTableFileHoldsTheRowCountAndOneLinePerCell) {
+    CDlgDupliVariable dlg;
+    Titles(dlg);
+    OnNextModal(IDD_DLGDUPLIVARIABLE, [](CDialog& d) {
+        auto& list = static_cast<CDlgDupliVariable&>(d).m_listTable;
+        // The table starts with one row holding the titles.
+        ASSERT_EQ(Rows(list), std::vector<std::string>{"NAME|NO|CITY|"});
+        list.SetItemText(0, 0, "Li");
+        list.SetItemText(0, 1, "1");
+        list.SetItemText(0, 2, "");
+        Click(&d, IDC_DUPLIVAR_ADDROW);
+        list.SetItemText(1, 1, "2");
+        list.SetItemText(1, 2, "Xi'an");
+        Click(&d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_FALSE(dlg.m_strFilePath.IsEmpty());
+    const std::string path = Native(dlg.m_strFilePath);
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(m_tmp));
+    EXPECT_EQ(std::filesystem::path(path).filename().string().substr(0, 3), "dat");
+    EXPECT_EQ(Content(path), "2\r\nLi\r\n1\r\n\r\nLi\r\n2\r\nXi'an\r\n");
+    // The grid settings went into record 288.
+    EXPECT_EQ(RecordBytes(IDD_DLGDUPLIVARIABLE, 24), RecordBytesOf().I(3).I(3).I(1).F(0).F(0).I(1).bytes);
+}
+
+TEST_F(DupliVariableTest, RowsAreAddedAfterTheSelectionAndDeletedWithIt) {
+    CDlgDupliVariable dlg;
+    Titles(dlg);
+    OnNextModal(IDD_DLGDUPLIVARIABLE, [](CDialog& d) {
+        auto& list = static_cast<CDlgDupliVariable&>(d).m_listTable;
+        list.SetItemText(0, 0, "a");
+        Click(&d, IDC_DUPLIVAR_ADDROW); // nothing selected: a copy of the last row
+        list.SetItemText(1, 0, "b");
+        Click(&d, IDC_DUPLIVAR_ADDROW);
+        list.SetItemText(2, 0, "c");
+        EXPECT_EQ(Rows(list), (std::vector<std::string>{"a|NO|CITY|", "b|NO|CITY|", "c|NO|CITY|"}));
+        // The second row selected: its copy right below it.
+        ClickListItem(list.m_hWnd, 1);
+        Click(&d, IDC_DUPLIVAR_ADDROW);
+        EXPECT_EQ(Rows(list), (std::vector<std::string>{"a|NO|CITY|", "b|NO|CITY|", "b|NO|CITY|", "c|NO|CITY|"}));
+        // Two neighbouring rows selected: both go.
+        list.SetItemState(-1, 0, LVIS_SELECTED);
+        list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+        Click(&d, IDC_DUPLIVAR_DELROWS);
+        EXPECT_EQ(Rows(list), (std::vector<std::string>{"a|NO|CITY|", "c|NO|CITY|"}));
+        // Everything deleted, then added: a row of titles.
+        list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+        Click(&d, IDC_DUPLIVAR_DELROWS);
+        EXPECT_EQ(list.GetItemCount(), 0);
+        Click(&d, IDC_DUPLIVAR_DELROWS);
+        EXPECT_EQ(list.GetItemCount(), 0);
+        Click(&d, IDC_DUPLIVAR_ADDROW);
+        EXPECT_EQ(Rows(list), std::vector<std::string>{"NAME|NO|CITY|"});
+        Click(&d, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dlg.m_strFilePath.IsEmpty());
+    EXPECT_TRUE(Files(m_tmp).empty());
+}
+
+TEST_F(DupliVariableTest, GridCountsNeverGoBelowOneAndTheFixedCountIsEnabled) {
+    CDlgDupliVariable dlg;
+    EXPECT_EQ(dlg.GetDlgParaSize(), 24);
+    OnNextModal(IDD_DLGDUPLIVARIABLE, [](CDialog& d) {
+        // Choice 1 by default: the copies per row are fixed and editable.
+        EXPECT_TRUE(Enabled(d, IDC_GRID_COLUMNS));
+        EXPECT_TRUE(Enabled(d, IDC_SPINGRIDCOLUMNS));
+        EXPECT_FALSE(Enabled(d, IDC_GRID_ROWS));
+        EXPECT_FALSE(Enabled(d, IDC_SPINGRIDROWS));
+        Click(&d, IDC_DUPLIVAR_FIXED);
+        EXPECT_TRUE(Enabled(d, IDC_GRID_ROWS));
+        EXPECT_FALSE(Enabled(d, IDC_GRID_COLUMNS));
+        const struct {
+            int edit, spin;
+            const char* start;
+            int delta;
+            double expected;
+        } steps[] = {{IDC_GRID_ROWS, IDC_SPINGRIDROWS, "3", -1, 2},  {IDC_GRID_ROWS, IDC_SPINGRIDROWS, "2", -1, 1},
+                     {IDC_GRID_ROWS, IDC_SPINGRIDROWS, "1", -3, 1},  {IDC_GRID_ROWS, IDC_SPINGRIDROWS, "1", 2, 3},
+                     {IDC_GRID_COLUMNS, IDC_SPINGRIDCOLUMNS, "2", -5, 1}};
+        for (const auto& s : steps) {
+            if (s.edit == IDC_GRID_COLUMNS) {
+                Click(&d, IDC_DUPLIVAR_FIXED1);
+                EXPECT_TRUE(Enabled(d, IDC_GRID_COLUMNS));
+            }
+            Type(&d, s.edit, s.start);
+            Spin(d, s.spin, s.delta);
+            EXPECT_EQ(Number(d, s.edit), s.expected) << s.start << " " << s.delta;
+        }
+        Click(&d, IDCANCEL);
+    });
+    dlg.DoModal();
+}
+
+TEST_F(DupliVariableTest, ARefusedOkOrAnUnwritableFolderLeavesNoFile) {
+    CDlgDupliVariable dlg;
+    Titles(dlg);
+    OnNextModal(IDD_DLGDUPLIVARIABLE, [&](CDialog& d) {
+        // A value that is no number: the exchange says so and nothing is written.
+        Type(&d, IDC_DUPLIVAR_GAPX, "abc");
+        Click(&d, IDOK);
+        EXPECT_FALSE(d.HasEnded());
+        EXPECT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_TRUE(Files(m_tmp).empty());
+        // The temporary folder is gone: a message, the dialog stays open, no path.
+        Type(&d, IDC_DUPLIVAR_GAPX, "2.5");
+        setenv("TMPDIR", (m_native + "/missing").c_str(), 1);
+        Click(&d, IDOK);
+        EXPECT_FALSE(d.HasEnded());
+        EXPECT_EQ(MessageBoxes().size(), 2u);
+        EXPECT_TRUE(static_cast<CDlgDupliVariable&>(d).m_strFilePath.IsEmpty());
+        // Back: the file is made and the dialog ends.
+        setenv("TMPDIR", m_tmp.c_str(), 1);
+        Click(&d, IDOK);
+        EXPECT_TRUE(d.HasEnded());
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(Files(m_tmp).size(), 1u);
+    EXPECT_EQ(Content(Native(dlg.m_strFilePath)), "1\r\nNAME\r\nNO\r\nCITY\r\n");
+    CDlgDupliVariable again;
+    EXPECT_FLOAT_EQ(again.m_fGapX, 2.5f);
+}
+
+} // namespace
