@@ -5,6 +5,7 @@
 #include "moredlgids.h"
 #include "moredlgtemplates.h"
 #include "tooldlgtemplates.h"
+#include "tracedlgtemplates.h"
 #include "winport.h"
 
 namespace {
@@ -25,6 +26,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         winport::RegisterStringTable(instance, kStrings, std::size(kStrings));
         flatcanvasres::RegisterToolDialogTemplates();
         flatcanvasres::RegisterMoreToolDialogs();
+        flatcanvasres::RegisterTraceDialogs();
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : kCursors)
@@ -32,6 +34,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         winport::UnregisterStringTable(instance);
         flatcanvasres::UnregisterToolDialogTemplates();
         flatcanvasres::UnregisterMoreToolDialogs();
+        flatcanvasres::UnregisterTraceDialogs();
         return TRUE;
     default:
         return TRUE;
