@@ -50,6 +50,8 @@ BOOL CTracePreviewButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPar
 }
 
 void CTracePreviewButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
+    // The whole button is cleared first, so that nothing of a picture shown before stays in the bands.
+    CDC::FromHandle(lpDrawItemStruct->hDC)->FillSolidRect(&lpDrawItemStruct->rcItem, ::GetSysColor(COLOR_BTNFACE));
     if (!m_hDIB)
         return;
     LPVOID bits = ::GlobalLock(m_hDIB);
