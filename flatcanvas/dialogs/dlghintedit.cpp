@@ -59,6 +59,8 @@ BOOL CDlgHintEdit::OnInitDialog() {
 }
 
 void CDlgHintEdit::GetLastData() {
+    if (!m_listHint.m_hWnd)
+        return; // no list to read: the values stay as they are
     CArray<double, double> positions;
     CWordArray flags;
     positions.SetSize(0, 128);

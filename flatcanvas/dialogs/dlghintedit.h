@@ -17,7 +17,7 @@ class FLATCANVAS_API CDlgHintEdit : public CDialog {
 public:
     explicit CDlgHintEdit(CWnd* pParent = nullptr);
 
-    // Rebuilds positions and flags from the list, in list order.
+    // Rebuilds positions and flags from the list, in list order (nothing while the dialog is not open).
     void GetLastData();
 
     CListCtrlHint m_listHint;

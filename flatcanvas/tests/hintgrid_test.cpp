@@ -190,6 +190,9 @@ TEST_F(HintGridTest, HintEditorShowsNineDecimalsAtMostAndCancelKeepsTheOpenersVa
     });
     ASSERT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(Positions(dlg), (std::vector<double>{1.25}));
+    dlg.GetLastData(); // closed: nothing to read, nothing lost
+    EXPECT_EQ(Positions(dlg), (std::vector<double>{1.25}));
+    EXPECT_EQ(Flags(dlg), (std::vector<int>{1}));
 }
 
 // ---- grid fill
