@@ -6,6 +6,7 @@
 #include "moredlgtemplates.h"
 #include "tooldlgtemplates.h"
 #include "zoomres.h"
+#include "tracedlgtemplates.h"
 #include "winport.h"
 
 namespace {
@@ -29,6 +30,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::RegisterToolDialogTemplates();
         flatcanvasres::RegisterMoreToolDialogs();
         flatcanvasres::RegisterZoomResources();
+        flatcanvasres::RegisterTraceDialogs();
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : kCursors)
@@ -37,6 +39,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::UnregisterToolDialogTemplates();
         flatcanvasres::UnregisterMoreToolDialogs();
         flatcanvasres::UnregisterZoomResources();
+        flatcanvasres::UnregisterTraceDialogs();
         return TRUE;
     default:
         return TRUE;

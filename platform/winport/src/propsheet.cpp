@@ -108,6 +108,7 @@ ON_COMMAND(ID_WIZNEXT, &CPropertySheet::OnWizNext)
 ON_COMMAND(ID_WIZFINISH, &CPropertySheet::OnWizFinish)
 ON_NOTIFY(TCN_SELCHANGING, AFX_IDC_TAB_CONTROL, &CPropertySheet::OnTabSelChanging)
 ON_NOTIFY(TCN_SELCHANGE, AFX_IDC_TAB_CONTROL, &CPropertySheet::OnTabSelChange)
+ON_MESSAGE(PSM_SETWIZBUTTONS, &CPropertySheet::OnSetWizButtons)
 END_MESSAGE_MAP()
 
 CPropertySheet::CPropertySheet() { m_psh.dwSize = sizeof m_psh; }
@@ -255,6 +256,11 @@ void CPropertySheet::SetWizardButtons(DWORD dwFlags) {
         f->ShowWindow(dwFlags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH) ? SW_SHOW : SW_HIDE);
         f->EnableWindow((dwFlags & PSWIZB_FINISH) != 0);
     }
+}
+
+LRESULT CPropertySheet::OnSetWizButtons(WPARAM, LPARAM lParam) {
+    SetWizardButtons((DWORD)lParam);
+    return 0;
 }
 
 void CPropertySheet::SetFinishText(LPCTSTR lpszText) {

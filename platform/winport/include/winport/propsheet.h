@@ -34,6 +34,8 @@
 #define ID_WIZNEXT 0x3024
 #define ID_WIZFINISH 0x3025
 #define AFX_IDC_TAB_CONTROL 0x3020
+// lParam: the PSWIZB_* buttons a wizard page asks its sheet for (a page posts it while it is activated).
+#define PSM_SETWIZBUTTONS (WM_USER + 112)
 
 struct PROPSHEETPAGE {
     DWORD dwSize;
@@ -150,6 +152,7 @@ protected:
     afx_msg void OnWizFinish();
     afx_msg void OnTabSelChanging(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnTabSelChange(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg LRESULT OnSetWizButtons(WPARAM wParam, LPARAM lParam);
     void PageModified(CPropertyPage* page, BOOL changed);
     std::vector<CPropertyPage*> m_pages;
     int m_nActive = -1;
