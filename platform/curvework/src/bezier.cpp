@@ -163,10 +163,12 @@ public:
     // comparison itself, is the band.
     //
     // q decides against bounds of its own, a whole band farther out: (step^2 + 2 bandLen) L^2 + 2 bandConst
-    // above, (step^2 - 2 bandLen) L^2 - 2 bandConst below, both as computed. Their rounding, and that of
-    // step^2 L^2, is a few DBL_EPSILON of step^2 L^2, far less than the extra band (bandLen alone holds
+    // above, (step^2 - 2 bandLen) L^2 - 2 bandConst below, the constant taken into the factor of L^2 as
+    // 2 bandConst / GEOM_EPS (L^2 >= GEOM_EPS there), so each bound is one product. Their rounding, and that
+    // of step^2 L^2, is a few DBL_EPSILON of step^2 L^2, far less than the extra band (bandLen alone holds
     // 8 DBL_EPSILON step^2), so a q beyond them lies beyond the band. A bound that overflows decides
-    // nothing above; below, it leaves only a q that is itself finite, and so below step^2 L^2.
+    // nothing above; below, it leaves only a q that is itself finite, and so below step^2 L^2. Wherever the
+    // lower bound is of use (bandLen below step^2 / 2), the constant's share is below an eighth of bandLen.
     //
     // Between those bounds the band is taken again with the chord's own length L = sqrt(L^2) (Near), not
     // its bound L^2 / sqrt(GEOM_EPS); what falls within that narrower band goes to Exact.
@@ -176,9 +178,8 @@ public:
         const double bandLen =
             2 * ((2 * step + e1) * e1 + 2 * (step + e1) * e2 * PER_SHORT_CHORD) + 8 * DBL_EPSILON * m_step2;
         const double bandConst = 2 * e2 * e2;
-        m_aboveLen = m_step2 + 2 * bandLen;
-        m_belowLen = m_step2 - 2 * bandLen;
-        m_outerConst = 2 * bandConst;
+        m_aboveLen = m_step2 + 2 * bandLen + 2 * bandConst / GEOM_EPS;
+        m_belowLen = m_step2 - 2 * bandLen - 2 * bandConst / GEOM_EPS;
         // At the ends the chord is at least SHORT_CHORD_MIN long, which bounds e2 / L.
         const double e = e1 + e2 * PER_SHORT_CHORD;
         m_endBelow = step > e ? (step - e) * (step - e) : -1;
@@ -209,9 +210,9 @@ private:
         const double dot = ux * vx + uy * vy;
         if (dot >= 0 && dot <= n) {
             const double c = ux * vy - uy * vx, q = c * c;
-            if (q > m_aboveLen * n + m_outerConst)
+            if (q > m_aboveLen * n)
                 return false;
-            if (q < m_belowLen * n - m_outerConst)
+            if (q < m_belowLen * n)
                 return true;
             return Near(h, a, b, q, n);
         } else {
@@ -247,7 +248,7 @@ private:
 
     double m_step, m_step2;
     double m_e1, m_e2;
-    double m_aboveLen, m_belowLen, m_outerConst;
+    double m_aboveLen, m_belowLen;
     double m_endBelow, m_endAbove;
     double m_shortBelow, m_shortAbove;
 };
