@@ -22,8 +22,8 @@
 // it; its figures are turned one at a time as the scan reaches them, which counts the same crossings as a
 // turned copy of the set would.
 //
-// Figures are read where they lie in the set's figure blocks, and a segment that cannot reach the scan line
-// costs a few comparisons. The outermost-ring extraction takes every ring's rectangle once and finds a
+// Figures are read where they lie in the set's figure blocks, rings that follow one another in the figure
+// array as one span, and a segment that cannot reach the scan line costs a few operations. The outermost-ring extraction takes every ring's rectangle once and finds a
 // rectangle's possible holders in a grid by its top left corner; the later tests against the growing output
 // walk only the output rings whose crossings can matter to the point (ringcontainindex.h). Crossings are
 // counted, not ordered, so every form gives the answers of the plain walk over the whole set.
@@ -58,6 +58,8 @@ constexpr double LEVEL_CHORD = 0.00004;
 // Bound on the halvings of a figure whose middle point stays unsure; a piece of a figure of any drawing
 // size has shrunk far below GEOM_EPS long before.
 constexpr int MAX_HALVINGS = 80;
+// How far ahead of the scan figure records are fetched (bytes).
+constexpr uintptr_t PREFETCH_BYTES = 1024;
 // Most crossings one figure gives.
 constexpr int MAX_FIGURE_CROSSINGS = SPLINE_MAX_LINE_CROSSINGS;
 // Block size of working figure arrays (bytes): a ring rarely needs more than one block.
@@ -189,7 +191,7 @@ inline CDPoint Turn(CDPoint p) {
 // Adds the crossings of one figure (turned a quarter turn first when Turned) with the line through the
 // point; false as soon as one lies within tol of the point.
 template <bool Turned>
-inline bool AddFigureCrossings(const tagFIGURE& f, CDPoint point, double tol, int& right, int& left) {
+[[gnu::noinline]] bool AddFigureCrossings(const tagFIGURE& f, CDPoint point, double tol, int& right, int& left) {
     double xs[MAX_FIGURE_CROSSINGS];
     int m;
     const int type = f.type;
@@ -197,11 +199,6 @@ inline bool AddFigureCrossings(const tagFIGURE& f, CDPoint point, double tol, in
         CDPoint p = f.pt[0], q = f.pt[3];
         if (Turned)
             p = Turn(p), q = Turn(q);
-        // Most segments lie wholly above or below the line: the band test of LineCrossing, without its swap.
-        // The differences from both band ends have one sign exactly when the line misses the band; a product
-        // that underflows or is not a number leaves the segment to LineCrossing.
-        if ((point.y - (p.y - GEOM_EPS)) * (point.y - (q.y - GEOM_EPS)) > 0)
-            return true;
         m = LineCrossing(p, q, point.y, xs);
     } else if (type == FIG_ELLIPSE || type == FIG_EARC || type == FIG_BEZIER) {
         m = Turned ? CurveCrossings(ringcontain::QuarterTurned(f), point.y, xs) : CurveCrossings(f, point.y, xs);
@@ -219,29 +216,74 @@ inline bool AddFigureCrossings(const tagFIGURE& f, CDPoint point, double tol, in
     return true;
 }
 
+// Adds the crossings of the k figures from f on, as AddFigureCrossings does one by one. Most segments lie
+// wholly above or below the line and are passed by with LineCrossing's band test, read straight from the
+// record (the turned frame's y is x): the differences from both band ends have one sign exactly when the
+// line misses the band, and a product that underflows or is not a number leaves the segment to
+// LineCrossing. The records are fetched a little ahead of the scan, across the pages of a block.
 template <bool Turned>
-bool AddRingCrossings(const CRingArray& set, int ring, CDPoint point, double tol, int& right, int& left) {
-    int r = 0, l = 0;
-    const bool sure = ringcontain::WalkRing(
-        set, ring, [point, tol, &r, &l](const tagFIGURE& f) { return AddFigureCrossings<Turned>(f, point, tol, r, l); });
-    right += r, left += l;
-    return sure;
+inline bool AddRunCrossings(const tagFIGURE* f, int k, CDPoint point, double tol, int& right, int& left) {
+    const double y = point.y;
+    for (int j = 0; j < k; j++) {
+        __builtin_prefetch((const void*)((uintptr_t)(f + j) + PREFETCH_BYTES));
+        const tagFIGURE& g = f[j];
+        if (g.type == FIG_LINE) {
+            const double a = (Turned ? g.pt[0].x : g.pt[0].y) - GEOM_EPS;
+            const double b = (Turned ? g.pt[3].x : g.pt[3].y) - GEOM_EPS;
+            if ((y - a) * (y - b) > 0)
+                continue;
+        }
+        if (!AddFigureCrossings<Turned>(g, point, tol, right, left))
+            return false;
+    }
+    return true;
+}
+
+// The same for figures first .. first + count - 1 of the set, one block run at a time.
+template <bool Turned>
+bool AddSpanCrossings(const CRingArray& set, int first, int count, CDPoint point, double tol, int& right,
+                      int& left) {
+    while (count > 0) {
+        int run;
+        const tagFIGURE* f = static_cast<const tagFIGURE*>(set.m_FigureArray.GetRunAt(first, run));
+        const int k = run < count ? run : count;
+        if (!AddRunCrossings<Turned>(f, k, point, tol, right, left))
+            return false;
+        first += k, count -= k;
+    }
+    return true;
 }
 
 bool AddRingCrossings(const CRingArray& set, int ring, CDPoint point, double tol, bool turned, int& right,
                       int& left) {
-    return turned ? AddRingCrossings<true>(set, ring, point, tol, right, left)
-                  : AddRingCrossings<false>(set, ring, point, tol, right, left);
+    const int first = (int)set.m_RingStart[ring], count = set.m_FigureNum[ring];
+    return turned ? AddSpanCrossings<true>(set, first, count, point, tol, right, left)
+                  : AddSpanCrossings<false>(set, first, count, point, tol, right, left);
 }
 
 // Counts the crossings of the set's figures with the line through the point. Returns false as soon as a
-// crossing lies within tol of the point; otherwise right and left hold the crossings on either side.
-bool CountCrossings(const CRingArray& set, CDPoint point, double tol, bool turned, int& right, int& left) {
+// crossing lies within tol of the point; otherwise right and left hold the crossings on either side. Rings
+// that follow one another in the figure array are walked as one span: crossings are only counted.
+template <bool Turned>
+bool CountCrossings(const CRingArray& set, CDPoint point, double tol, int& right, int& left) {
     right = left = 0;
-    for (int ring = 0; ring < set.GetRingNumbers(); ring++)
-        if (!AddRingCrossings(set, ring, point, tol, turned, right, left))
+    const int rings = set.GetRingNumbers();
+    const DWORD* start = set.m_RingStart.GetData();
+    const WORD* count = set.m_FigureNum.GetData();
+    for (int ring = 0; ring < rings;) {
+        const int first = (int)start[ring];
+        int end = first + count[ring];
+        for (ring++; ring < rings && (int)start[ring] == end; ring++)
+            end += count[ring];
+        if (!AddSpanCrossings<Turned>(set, first, end - first, point, tol, right, left))
             return false;
+    }
     return true;
+}
+
+bool CountCrossings(const CRingArray& set, CDPoint point, double tol, bool turned, int& right, int& left) {
+    return turned ? CountCrossings<true>(set, point, tol, right, left)
+                  : CountCrossings<false>(set, point, tol, right, left);
 }
 
 // The whole set, every figure walked for every line.

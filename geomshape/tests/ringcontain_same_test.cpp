@@ -193,6 +193,38 @@ TEST(RingContainSameAnswers, MixedSetsOfEveryFigureKind) {
     }
 }
 
+// Callers may write the ring tables themselves: rings listed out of order, a ring listed twice and figures
+// that no ring lists. Point and figure tests still count the crossings of the rings as listed.
+TEST(RingContainSameAnswers, RingTableRewrittenByTheCaller) {
+    CRingArray set;
+    BuildMixed(set, 5, 30);
+    const int n = set.GetRingNumbers();
+    CDWordArray start;
+    CWordArray count;
+    for (int r = n - 1; r >= 0; r--)
+        if (r % 7 != 3) {
+            start.Add(set.m_RingStart[r]);
+            count.Add(set.m_FigureNum[r]);
+        }
+    start.Add(set.m_RingStart[1]);
+    count.Add(set.m_FigureNum[1]);
+    start.Add(set.m_RingStart[2]);
+    count.Add(set.m_FigureNum[2]);
+    set.m_RingStart.Copy(start);
+    set.m_FigureNum.Copy(count);
+    for (CDPoint p : ProbePoints(set, 9, 300)) {
+        ASSERT_EQ(set.IsPointInIt(p), plainring::IsPointInIt(set, p)) << p.x << ", " << p.y;
+        int u1 = -5, u2 = -5;
+        ASSERT_EQ(set.IsPointInIt(p, u1), plainring::IsPointInIt(set, p, u2)) << p.x << ", " << p.y;
+        ASSERT_EQ(u1, u2);
+    }
+    for (int r = 0; r < set.GetRingNumbers(); r += 2)
+        for (int k = 0; k < set.GetRingFigureNumber(r); k++) {
+            tagFIGURE f = set.GetFigure(r, k);
+            ASSERT_EQ(set.IsfigInIt(f), plainring::IsfigInIt(set, f)) << "ring " << r << " figure " << k;
+        }
+}
+
 TEST(RingContainSameAnswers, OverlappingGlyphRows) {
     CRingArray set;
     BuildText(set, 60);

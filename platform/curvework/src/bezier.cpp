@@ -14,8 +14,10 @@
 // a bound that grows with the coordinates' size and falls with the chord's length; only a comparison that
 // falls within that bound of the step is made by GetDistPtToDefineLine itself, so every decision is the
 // one it gives. A part is halved by de Casteljau's construction, whose midpoints are exactly the points of
-// the polar form at 0, 1/2 and 1. A curve whose coordinates are not all finite numbers, or a step or size
-// beyond the ranges where the bound holds, is flattened by the polar form and GetDistPtToDefineLine alone.
+// the polar form at 0, 1/2 and 1; the parts wait on a stack of their own, not in nested calls. A curve whose
+// coordinates are not all finite numbers, or a step or size beyond the ranges where the bound holds, or a
+// coordinate so close to 0 that a midpoint could round differently, is flattened by the polar form and
+// GetDistPtToDefineLine alone.
 //
 // The nearest point solves (B(t) - p) . B'(t) = 0, a quintic, and compares its roots in 0 .. 1 with the
 // two ends; a sampled minimum refined by a golden-section search guards against a root the solver missed
@@ -74,37 +76,35 @@ double LengthTo(const CDPoint* p, double t) {
     return AdaptiveLength(p, 0, t, Gauss(p, 0, t), tol, 0);
 }
 
-// The points of a flattening as they come: the first few in place, the rest in a vector.
+// The points of a flattening, written straight into the output array: first over the elements it already
+// holds, then into room it grows in small steps (by doubling once it is large), so that little beyond the
+// points is zero-filled; Finish cuts the array to the points written.
 class PointSink {
 public:
+    explicit PointSink(CDPointArray& out) : m_out(out), m_data(out.GetData()), m_room(out.GetSize()) {}
     void Add(const CDPoint& p) {
-        if (m_count < LOCAL_POINTS)
-            m_local[m_count] = {p.x, p.y};
-        else
-            m_more.push_back(p);
-        m_count++;
+        if (m_count == m_room)
+            Grow();
+        m_data[m_count++] = p;
     }
-    void SetLast(const CDPoint& p) {
-        if (m_count <= LOCAL_POINTS)
-            m_local[m_count - 1] = {p.x, p.y};
-        else
-            m_more.back() = p;
-    }
-    // out is sized to the points (keeping its storage) and receives them.
-    void StoreTo(CDPointArray& out) const {
-        out.SetSize(m_count);
-        CDPoint* d = out.GetData();
-        const int local = std::min(m_count, LOCAL_POINTS);
-        for (int i = 0; i < local; i++)
-            d[i] = CDPoint(m_local[i].x, m_local[i].y);
-        std::copy(m_more.begin(), m_more.end(), d + local);
+    void SetLast(const CDPoint& p) { m_data[m_count - 1] = p; }
+    int Finish() {
+        m_out.SetSize(m_count);
+        return (int)m_count;
     }
 
 private:
-    static constexpr int LOCAL_POINTS = 256;
-    tagDPOINT m_local[LOCAL_POINTS]; // left uninitialised: only the first m_count are read
-    std::vector<CDPoint> m_more;
-    int m_count = 0;
+    [[gnu::noinline]] void Grow() {
+        m_room = m_room < GROW_DOUBLING ? m_room + GROW_STEP : 2 * m_room;
+        m_out.SetSize(m_room);
+        m_data = m_out.GetData();
+    }
+
+    static constexpr INT_PTR GROW_STEP = 16, GROW_DOUBLING = 1024;
+    CDPointArray& m_out;
+    CDPoint* m_data;
+    INT_PTR m_room;
+    INT_PTR m_count = 0;
 };
 
 // The flattening of curves outside the ranges of the fast test: every distance from GetDistPtToDefineLine,
@@ -129,6 +129,11 @@ void FlattenPlain(const CDPoint* p, double step, int depth, PointSink& out) {
 // step and coordinates within which it holds.
 constexpr double FLAT_GUARD = 64;
 constexpr double FLAT_RANGE_LO = 1e-100, FLAT_RANGE_HI = 1e100;
+// Every number of magnitude at least FLAT_GRID_MIN is a multiple of FLAT_GRID (its last bit is worth at
+// least that), and so is 0; FLAT_GRID halved three times per depth stays above 2^-1073.
+constexpr double FLAT_GRID = 0x1p-1000, FLAT_GRID_MIN = 0x1p-948;
+static_assert(FLAT_GRID_MIN / FLAT_GRID == 0x1p52 &&
+              FLAT_GRID / 0x1p-1073 >= double(1ull << (3 * FLATTEN_MAX_DEPTH)));
 // The chord length below which GetDistPtToDefineLine measures from the start: sqrt(GEOM_EPS) and more.
 constexpr double SHORT_CHORD_MIN = 0.0031;
 constexpr double PER_SHORT_CHORD = 1 / SHORT_CHORD_MIN * (1 + 1e-12);
@@ -154,12 +159,27 @@ public:
     // step^2 L^2. Both this q and GetDistPtToDefineLine's D are off by less than e1 + e2 / L in distance,
     // with e1 and e2 below; so q decides alone where it lies farther than (2 step + e1) e1 L^2 +
     // 2 (step + e1) e2 L + e2^2 from step^2 L^2. As L >= sqrt(GEOM_EPS) there, L <= L^2 / sqrt(GEOM_EPS),
-    // and the band is at most m_bandLen L^2 + m_bandConst; twice that, and the rounding of q and of the
-    // comparison itself, is the band used.
+    // and the band is at most bandLen L^2 + bandConst; twice that, and the rounding of q and of the
+    // comparison itself, is the band.
+    //
+    // q decides against bounds of its own, a whole band farther out: (step^2 + 2 bandLen) L^2 + 2 bandConst
+    // above, (step^2 - 2 bandLen) L^2 - 2 bandConst below, the constant taken into the factor of L^2 as
+    // 2 bandConst / GEOM_EPS (L^2 >= GEOM_EPS there), so each bound is one product. Their rounding, and that
+    // of step^2 L^2, is a few DBL_EPSILON of step^2 L^2, far less than the extra band (bandLen alone holds
+    // 8 DBL_EPSILON step^2), so a q beyond them lies beyond the band. A bound that overflows decides
+    // nothing above; below, it leaves only a q that is itself finite, and so below step^2 L^2. Wherever the
+    // lower bound is of use (bandLen below step^2 / 2), the constant's share is below an eighth of bandLen.
+    //
+    // Between those bounds the band is taken again with the chord's own length L = sqrt(L^2) (Near), not
+    // its bound L^2 / sqrt(GEOM_EPS); what falls within that narrower band goes to Exact.
     FlatTest(double step, double m) : m_step(step), m_step2(step * step) {
         const double e1 = FLAT_GUARD * DBL_EPSILON * (m + step), e2 = FLAT_GUARD * DBL_EPSILON * m * m;
-        m_bandLen = 2 * ((2 * step + e1) * e1 + 2 * (step + e1) * e2 * PER_SHORT_CHORD) + 8 * DBL_EPSILON * m_step2;
-        m_bandConst = 2 * e2 * e2;
+        m_e1 = e1, m_e2 = e2;
+        const double bandLen =
+            2 * ((2 * step + e1) * e1 + 2 * (step + e1) * e2 * PER_SHORT_CHORD) + 8 * DBL_EPSILON * m_step2;
+        const double bandConst = 2 * e2 * e2;
+        m_aboveLen = m_step2 + 2 * bandLen + 2 * bandConst / GEOM_EPS;
+        m_belowLen = m_step2 - 2 * bandLen - 2 * bandConst / GEOM_EPS;
         // At the ends the chord is at least SHORT_CHORD_MIN long, which bounds e2 / L.
         const double e = e1 + e2 * PER_SHORT_CHORD;
         m_endBelow = step > e ? (step - e) * (step - e) : -1;
@@ -168,11 +188,13 @@ public:
         m_shortAbove = m_step2 * (1 + SHORT_CHORD_BAND);
     }
 
-    bool Flat(const PartPoint* p) const { return Within(p[1], p[0], p[3]) && Within(p[2], p[0], p[3]); }
+    bool Flat(const PartPoint& a, const PartPoint& h1, const PartPoint& h2, const PartPoint& b) const {
+        return Within(h1, a, b) && Within(h2, a, b);
+    }
 
 private:
     // Whether handle h lies within the step of the chord a-b.
-    bool Within(const PartPoint& h, const PartPoint& a, const PartPoint& b) const {
+    [[gnu::always_inline]] bool Within(const PartPoint& h, const PartPoint& a, const PartPoint& b) const {
         // The chord's squared length as GetDistPtToDefineLine computes it (b - a is exactly -(a - b)).
         const double vx = b.x - a.x, vy = b.y - a.y, n = vx * vx + vy * vy;
         const double ux = h.x - a.x, uy = h.y - a.y;
@@ -187,11 +209,12 @@ private:
         }
         const double dot = ux * vx + uy * vy;
         if (dot >= 0 && dot <= n) {
-            const double c = ux * vy - uy * vx, d = c * c - m_step2 * n, band = m_bandLen * n + m_bandConst;
-            if (d > band)
+            const double c = ux * vy - uy * vx, q = c * c;
+            if (q > m_aboveLen * n)
                 return false;
-            if (d < -band)
+            if (q < m_belowLen * n)
                 return true;
+            return Near(h, a, b, q, n);
         } else {
             const double wx = h.x - b.x, wy = h.y - b.y;
             const double q = std::min(ux * ux + uy * uy, wx * wx + wy * wy);
@@ -203,6 +226,20 @@ private:
         return Exact(h, a, b);
     }
 
+    // A handle across the chord with q = (cross product)^2 near step^2 n, n the chord's squared length: the
+    // band with the chord's own length (rounded up), then Exact.
+    [[gnu::noinline]] bool Near(PartPoint h, PartPoint a, PartPoint b, double q, double n) const {
+        const double len = std::sqrt(n) * (1 + 4 * DBL_EPSILON), e1 = m_e1, e2 = m_e2;
+        const double band = 2 * ((2 * m_step + e1) * e1 * n + 2 * (m_step + e1) * e2 * len + e2 * e2) +
+                            8 * DBL_EPSILON * m_step2 * n;
+        const double d = q - m_step2 * n;
+        if (d > band)
+            return false;
+        if (d < -band)
+            return true;
+        return Exact(h, a, b);
+    }
+
     // The decisions within the rounding band, by GetDistPtToDefineLine itself.
     [[gnu::cold]] [[gnu::noinline]] bool Exact(PartPoint h, PartPoint a, PartPoint b) const {
         CDPoint foot;
@@ -210,27 +247,45 @@ private:
     }
 
     double m_step, m_step2;
-    double m_bandLen, m_bandConst;
+    double m_e1, m_e2;
+    double m_aboveLen, m_belowLen;
     double m_endBelow, m_endAbove;
     double m_shortBelow, m_shortAbove;
 };
 
-// The midpoint as the polar form computes it at 1/2: each coordinate halved, then added.
+// The midpoint. The polar form at 1/2 halves each coordinate, then adds; added first, then halved, it is the
+// same number when both coordinates are multiples of a power of two no finer than 2^-1073 and their sum
+// cannot overflow: then halving is exact, and the one rounding, of the sum or of the sum of the halves,
+// falls on the same point of the grid scaled by two. A result is a multiple of half that power, so a curve
+// whose coordinates are multiples of FLAT_GRID keeps this through every halving (three per depth).
 inline PartPoint Half(const PartPoint& a, const PartPoint& b) {
-    return PartPoint{a.x * 0.5 + b.x * 0.5, a.y * 0.5 + b.y * 0.5};
+    return PartPoint{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
 }
 
-// Appends the end of the part when it is flat (or as deep as halving goes), else of both its halves.
-void Halve(const FlatTest& test, const PartPoint* p, int depth, PointSink& out) {
-    if (depth >= FLATTEN_MAX_DEPTH || test.Flat(p)) {
-        out.Add(ToPoint(p[3]));
-        return;
+// Appends the end of every flat part (or of every part as deep as halving goes), left to right. The part at
+// hand is halved and its left half taken on, while the right halves wait on a stack; a waiting part starts
+// where the last appended point lies, so only its other three points are kept.
+void Halve(const FlatTest& test, const PartPoint* curve, PointSink& out) {
+    struct Waiting {
+        PartPoint h1, h2, end;
+        int depth;
+    } waiting[FLATTEN_MAX_DEPTH];
+    int top = 0, depth = 0;
+    PartPoint a = curve[0], h1 = curve[1], h2 = curve[2], b = curve[3];
+    for (;;) {
+        if (depth >= FLATTEN_MAX_DEPTH || test.Flat(a, h1, h2, b)) {
+            out.Add(ToPoint(b));
+            if (top == 0)
+                return;
+            const Waiting& w = waiting[--top];
+            a = b, h1 = w.h1, h2 = w.h2, b = w.end, depth = w.depth;
+            continue;
+        }
+        const PartPoint m01 = Half(a, h1), m12 = Half(h1, h2), m23 = Half(h2, b);
+        const PartPoint m012 = Half(m01, m12), m123 = Half(m12, m23), mid = Half(m012, m123);
+        waiting[top++] = {m123, m23, b, ++depth};
+        h1 = m01, h2 = m012, b = mid;
     }
-    const PartPoint m01 = Half(p[0], p[1]), m12 = Half(p[1], p[2]), m23 = Half(p[2], p[3]);
-    const PartPoint m012 = Half(m01, m12), m123 = Half(m12, m23), mid = Half(m012, m123);
-    const PartPoint left[4] = {p[0], m01, m012, mid}, right[4] = {mid, m123, m23, p[3]};
-    Halve(test, left, depth + 1, out);
-    Halve(test, right, depth + 1, out);
 }
 
 // Appends the ends of the flattened parts after the curve's start.
@@ -238,16 +293,22 @@ void Flatten(const CDPoint* curve, double step, PointSink& out) {
     // The sum of the coordinates' magnitudes bounds each of them, and is no number, or infinite, when one
     // of them is.
     double m = 0;
-    for (int i = 0; i < 4; i++)
-        m += std::fabs(curve[i].x) + std::fabs(curve[i].y);
-    if (!(m <= FLAT_RANGE_HI) || !(step >= FLAT_RANGE_LO && step <= FLAT_RANGE_HI)) {
+    bool onGrid = true;
+    for (int i = 0; i < 4; i++) {
+        const double x = std::fabs(curve[i].x), y = std::fabs(curve[i].y);
+        m += x + y;
+        onGrid &= (x == 0 || x >= FLAT_GRID_MIN) && (y == 0 || y >= FLAT_GRID_MIN);
+    }
+    if (!(m <= FLAT_RANGE_HI) || !onGrid || !(step >= FLAT_RANGE_LO && step <= FLAT_RANGE_HI)) {
         FlattenPlain(curve, step, 0, out);
         return;
     }
     const FlatTest test(step, m);
-    const PartPoint p[4] = {{curve[0].x, curve[0].y}, {curve[1].x, curve[1].y}, {curve[2].x, curve[2].y},
-                        {curve[3].x, curve[3].y}};
-    Halve(test, p, 0, out);
+    const PartPoint p[4] = {{curve[0].x, curve[0].y},
+                            {curve[1].x, curve[1].y},
+                            {curve[2].x, curve[2].y},
+                            {curve[3].x, curve[3].y}};
+    Halve(test, p, out);
 }
 
 double DistSq(const CDPoint* p, double t, const CDPoint& q) {
@@ -396,12 +457,13 @@ int GetSplinePoint(const CDPoint* curve, CDPointArray& out, double step) {
         out.RemoveAll();
         return 0;
     }
-    PointSink points;
-    points.Add(curve[0]);
-    Flatten(curve, step, points);
-    points.SetLast(curve[3]);
-    points.StoreTo(out);
-    return int(out.GetSize());
+    // The curve may lie in the output array, which the points overwrite.
+    const CDPoint own[4] = {curve[0], curve[1], curve[2], curve[3]};
+    PointSink points(out);
+    points.Add(own[0]);
+    Flatten(own, step, points);
+    points.SetLast(own[3]);
+    return points.Finish();
 }
 
 int GetSplinePoint(const CDPointArray& curves, CDPointArray& out, double step) {
@@ -411,14 +473,13 @@ int GetSplinePoint(const CDPointArray& curves, CDPointArray& out, double step) {
         out.RemoveAll();
         return 0;
     }
-    PointSink points;
+    PointSink points(out);
     points.Add(curves[0]);
     for (INT_PTR k = 0; k + 3 < n; k += 3) {
         Flatten(curves.GetData() + k, step, points);
         points.SetLast(curves[k + 3]);
     }
-    points.StoreTo(out);
-    return int(out.GetSize());
+    return points.Finish();
 }
 
 double GetSplinePara(const CDPoint* curve, CDPoint p) {

@@ -64,12 +64,14 @@ TEST(BezierFlattenSamePoints, HandlesOnTheStepAndShortChords) {
     int i = 0;
     for (double place : {0.0, 1234.5678, 98765.4321})
         for (double off : {-1e-15, 0.0, 1e-15, 1e-13})
-            for (double len : {shortChord * (1 - 1e-12), shortChord, shortChord * (1 + 1e-12), 0.02, 1.0, 250.0}) {
+            for (double len :
+                 {shortChord * (1 - 1e-12), shortChord, shortChord * (1 + 1e-12), 0.02, 1.0, 250.0}) {
                 const double h = step + off;
                 const CDPoint a(place, place), b(place + len, place);
                 const CDPoint straightUp[4] = {a, a + CDPoint(len / 3, h), b + CDPoint(-len / 3, -h), b};
                 const CDPoint beyondEnds[4] = {a, a + CDPoint(-h * 0.6, h * 0.8), b + CDPoint(h, 0), b};
-                const CDPoint slanted[4] = {a, a + CDPoint(len * 0.3, len * 0.3 + h), b + CDPoint(0, h), b + CDPoint(0, len)};
+                const CDPoint slanted[4] = {a, a + CDPoint(len * 0.3, len * 0.3 + h), b + CDPoint(0, h),
+                                            b + CDPoint(0, len)};
                 ExpectSame(straightUp, step, "up", i);
                 ExpectSame(beyondEnds, step, "beyond", i);
                 ExpectSame(slanted, step, "slanted", i);
@@ -97,6 +99,50 @@ TEST(BezierFlattenSamePoints, StraightCollapsedAndNotANumber) {
                 ExpectSame(c, step, "special", i);
         i++;
     }
+}
+
+// Coordinates so close to 0 that halving them rounds: a midpoint added first and halved then would differ
+// from the halves added.
+TEST(BezierFlattenSamePoints, CoordinatesNearZero) {
+    const double tiny = std::numeric_limits<double>::denorm_min(), small = 0x1p-949;
+    const CDPoint cases[][4] = {
+        {{tiny, 0}, {tiny, 1}, {3 * tiny, 1}, {tiny, 0}},
+        {{tiny, 0}, {3 * tiny, 1}, {tiny, 1}, {5 * tiny, 0}},
+        {{3 * tiny, tiny}, {tiny, 2}, {2, 3 * tiny}, {0, 0}},
+        {{small, 0}, {small * 3, 1}, {1, small}, {1, 0}},
+        {{0, 0}, {0, 1}, {1, 1}, {1, 0}},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        for (double step : {0.001, 0.01, 0.3})
+            ExpectSame(c, step, "near zero", i);
+        i++;
+    }
+}
+
+// One output array for many calls, growing and shrinking, and a curve that lies in the output array
+// itself: each call gives just the points of its own curve.
+TEST(BezierFlattenSamePoints, OneOutputArrayForManyCurves) {
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    CDPointArray out;
+    for (int i = 0; i < 60; i++) {
+        const double size = i % 3 == 0 ? 400 : i % 3 == 1 ? 0.5 : 30;
+        CDPoint p[4];
+        for (CDPoint& q : p)
+            q = CDPoint(size * unit(gen), size * unit(gen));
+        const std::vector<CDPoint> want = Plain(p, 0.002);
+        ASSERT_EQ(GetSplinePoint(p, out, 0.002), (int)want.size()) << i;
+        ASSERT_EQ(out.GetSize(), (INT_PTR)want.size()) << i;
+        for (size_t k = 0; k < want.size(); k++)
+            ASSERT_TRUE(out[(INT_PTR)k].x == want[k].x && out[(INT_PTR)k].y == want[k].y) << i << " " << k;
+    }
+    out.SetSize(8);
+    out[2] = CDPoint(0, 0), out[3] = CDPoint(3, 9), out[4] = CDPoint(7, -4), out[5] = CDPoint(10, 1);
+    const std::vector<CDPoint> want = Plain(out.GetData() + 2, 0.01);
+    ASSERT_EQ(GetSplinePoint(out.GetData() + 2, out, 0.01), (int)want.size());
+    for (size_t k = 0; k < want.size(); k++)
+        ASSERT_TRUE(out[(INT_PTR)k].x == want[k].x && out[(INT_PTR)k].y == want[k].y) << k;
 }
 
 TEST(BezierFlattenSamePoints, ChainsOfCurves) {
