@@ -4,19 +4,20 @@
 #include "laserjobfile.h"
 #include "lasersweeppath.h"
 #include "pathtables.h"
+#include "sweepwriter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+using namespace sweepout;
+
 namespace {
 
 constexpr double kEps = 0.00001;
 
-using CMoveLines = CArray<tagNEWMOVELINE, tagNEWMOVELINE&>;
 SweepOutputProbe g_probe = nullptr;
-using CPointList = CArray<C3DDPoint, C3DDPoint&>;
 
 double Len(const CDPoint& v) {
     return std::hypot(v.x, v.y);
@@ -25,27 +26,6 @@ double Len(const CDPoint& v) {
 CDPoint Unit(const CDPoint& v) {
     const double l = Len(v);
     return l < kEps ? v : CDPoint(v.x / l, v.y / l);
-}
-
-ULONG Plan(CMoveLines& out, CPointList& pts, CWordArray& flags, CDWordArray& periods, CWordArray& counts,
-           int mode, tagDEVICEPARA& dev, tagSPEEDPARA& speed, int a, int b, int c) {
-    return GetLaserRealNewMoveLineArray(out, pts, flags, periods, counts, mode, dev, speed, a, b, c);
-}
-ULONG Plan(CMoveLines& out, CPointList& pts, CWordArray& flags, CDWordArray& periods, CWordArray& counts,
-           int mode, tagNETDEVICEPARA& dev, tagNETSPEEDPARA& speed, int a, int b, int c) {
-    return GetNetLaserRealNewMoveLineArray(out, pts, flags, periods, counts, mode, dev, speed, a, b, c);
-}
-int Pulses(int axis, double mm, tagDEVICEPARA& dev) {
-    return LaserMM2PulseNumber(axis, mm, dev);
-}
-int Pulses(int axis, double mm, tagNETDEVICEPARA& dev) {
-    return NetLaserMM2PulseNumber(axis, mm, dev);
-}
-// A stored value as a whole number within the range of T (values that are not finite give 0).
-template <typename T> T Whole(double v) {
-    if (!std::isfinite(v))
-        return 0;
-    return (T)std::clamp(v, (double)std::numeric_limits<T>::min(), (double)std::numeric_limits<T>::max());
 }
 
 void SetSweepSpeed(tagSPEEDPARA& speed, float mmps) {
@@ -61,86 +41,9 @@ void SetSweepOutputProbe(SweepOutputProbe probe) {
     g_probe = probe;
 }
 
-// The writing state of one output: the file, the records and tables handed in, and the block being built.
-template <typename Dev, typename Speed> struct CSweepWriter {
-    CSweepWriter(CFile& f, Dev& d, Speed& sp, CDWordArray& jp, CWordArray& jc, CDWordArray& sp2, CWordArray& sc,
-                 char* ck, int& mx)
-        : file(f), dev(d), speed(sp), jobPeriods(jp), jobCounts(jc), sweepPeriods(sp2), sweepCounts(sc),
-          check(ck), maxSpeedIndex(mx) {}
-    CFile& file;
-    Dev& dev;
-    Speed& speed;
-    CDWordArray& jobPeriods;
-    CWordArray& jobCounts;
-    CDWordArray& sweepPeriods;
-    CWordArray& sweepCounts;
-    char* check;
-    int& maxSpeedIndex;
-    CPointList block;
-    CWordArray flags;
-    tagSWEEPPARARECORD record{};
-
-    void Add(const CDPoint& p, WORD flag, double z = 0) {
-        C3DDPoint q(p.x, p.y, z);
-        block.Add(q);
-        flags.Add(flag);
-    }
-    void Open(const CDPoint& p) {
-        block.RemoveAll();
-        flags.RemoveAll();
-        Add(p, 0);
-    }
-    // Plans the block (flags padded to one a point) and writes and folds the moves.
-    void Flush(bool sweepTable, int mode, int a, int b, int c) {
-        while (flags.GetSize() < block.GetSize())
-            flags.Add(0);
-        if (g_probe)
-            g_probe(sweepTable ? SWEEP_PROBE_SWEEP_BLOCK : SWEEP_PROBE_JOB_BLOCK, mode, block, flags, nullptr, 0);
-        CMoveLines moves;
-        Plan(moves, block, flags, sweepTable ? sweepPeriods : jobPeriods, sweepTable ? sweepCounts : jobCounts,
-             mode, dev, speed, a, b, c);
-        WriteRealMoveLine(file, moves);
-        GetVerifyData(check, moves, maxSpeedIndex);
-        block.RemoveAll();
-        flags.RemoveAll();
-    }
-    // Special records count in the check, not in the job's speed-index maximum: their words are no
-    // speed-table indices.
-    void WriteRecords(const void* data, int n) {
-        if (g_probe)
-            g_probe(SWEEP_PROBE_RECORDS, 0, CSweepPointArray(), CWordArray(),
-                    static_cast<const tagSWEEPPARARECORD*>(data), n);
-        CMoveLines lines;
-        lines.SetSize(n);
-        std::memcpy(lines.GetData(), data, (size_t)n * sizeof(tagNEWMOVELINE));
-        WriteRealMoveLine(file, lines);
-        int ownMax = 0;
-        GetVerifyData(check, lines, ownMax);
-    }
-    void Write(uint16_t code) {
-        record.wCode = code;
-        WriteRecords(&record, 1);
-    }
-};
-
-namespace {
-
-template <typename Dev> tagSWEEPPARARECORD StartRecord(CLaserSweepPath& p, Dev& dev, uint16_t code, int tables,
-                                                       float ySpeed, float backlash) {
-    tagSWEEPPARARECORD r{};
-    r.wCode = code;
-    r.wPower = (uint16_t)(int)(p.MaxPower() * 255 / 100.0);
-    r.wTables = (uint16_t)tables;
-    r.wReserved = 0;
-    r.wFactor = (uint16_t)Whole<int32_t>(p.GetOutFactor() * 10.0);
-    r.wModeGroup = (uint16_t)p.GetModeGroup();
-    const int y = Pulses(1, ySpeed, dev);
-    r.wYSpeed = (uint16_t)(y > 0 ? 1000000 / y : 0);
-    r.wBacklash = (uint16_t)Pulses(0, backlash, dev);
-    return r;
+SweepOutputProbe sweepout::CurrentProbe() {
+    return g_probe;
 }
-
-} // namespace
 
 // ---- Start points and the slots ----
 

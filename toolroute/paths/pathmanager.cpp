@@ -11,6 +11,7 @@
 
 #include "lasercutpath.h"
 #include "laserdrillpath.h"
+#include "laserimagepath.h"
 #include "lasersweeppath.h"
 #include "pathfactory.h"
 #include "ringorder.h"
@@ -143,6 +144,8 @@ CBasePath* CPathManager::CreateDesignPath(int kind) {
         return new CLaserCutPath;
     case DESIGN_PATH_LASER_SWEEP:
         return new CLaserSweepPath;
+    case DESIGN_PATH_LASER_IMAGE:
+        return new CLaserImagePath;
     case DESIGN_PATH_SET_WORD_CUT_POS:
         return new CSetWordCutPosPath;
     case DESIGN_PATH_LASER_DRILL_POINT:

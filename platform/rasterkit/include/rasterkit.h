@@ -2,3 +2,4 @@
 #pragma once
 
 #include "rasterdib.h"
+#include "rasterconvert.h"

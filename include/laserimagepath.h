@@ -1,0 +1,148 @@
+// The laser image: a picture placed in a document rectangle, engraved line by line. Calc scales the
+// picture to one pixel per line spacing and converts it (black and white by ordered dithering, a
+// threshold or error diffusion; grey levels; or a grey relief edge for two-colour pictures); the output
+// sends each line as raw pixel data between image line records, framed by planned run-in and run-out
+// moves, alternate lines in opposite directions. The path keeps the converted picture, not the source,
+// so a document read back draws and outputs without converting again. The path factory builds it for
+// kind code 3.
+#pragma once
+
+#include "lasersweeppath.h"
+
+inline constexpr unsigned IDS_PATH_LASER_IMAGE_NAME = 51017;
+inline constexpr int LASER_IMAGE_PARA_VERSION = 105;
+// Document versions from which the archive record holds each group of fields.
+inline constexpr int LASER_IMAGE_DOC_CURVE = 204;    // the power curve (below: a 24-byte block, dropped)
+inline constexpr int LASER_IMAGE_DOC_BACKLASH = 207; // image option E and the backlash
+inline constexpr int LASER_IMAGE_DOC_MODE = 214;     // mode group index
+inline constexpr int LASER_IMAGE_DOC_FACTOR = 216;   // output factor
+// The converted picture is archived in pieces of at most this many bytes.
+inline constexpr int LASER_IMAGE_ARCHIVE_PIECE = 4096;
+
+// Image line record codes (the start and end codes are the sweep's).
+inline constexpr uint16_t IMAGE_REC_START = 0x8001;
+inline constexpr uint16_t IMAGE_REC_END = 0x8002;
+inline constexpr uint16_t IMAGE_REC_LINE_START = 0x8003;
+inline constexpr uint16_t IMAGE_REC_LINE_END = 0x8004;
+// Pixels of a one-bit line in one 16-byte data record.
+inline constexpr int IMAGE_BITS_PER_RECORD = 128;
+
+// Conversion modes.
+enum {
+    IMAGE_MODE_BAYER = 0,     // ordered dithering, levels spread first
+    IMAGE_MODE_GREY = 1,      // grey levels (or the relief edge of a two-colour picture)
+    IMAGE_MODE_THRESHOLD = 2, // black and white at a threshold
+    IMAGE_MODE_BAYER_RAW = 3, // ordered dithering of the levels as they stand
+    IMAGE_MODE_DIFFUSION = 6, // error diffusion (4, 8, 4)
+};
+
+// The parameter block in path-set and template files, version 105 (376 bytes). Older blocks lack fields
+// and the fields after them move up: up to 100 the mode group index; below 102 the mode record (102 to
+// 104 hold its first 96 bytes); below 103 the output factor.
+#pragma pack(push, 1)
+struct tagLASERIMAGEPARA {
+    int32_t nVersion;         // offset 0
+    int32_t nPriority;        // offset 4
+    int32_t nLayer;           // offset 8
+    float fLineSpace;         // offset 12: mm
+    int32_t nMaxPower;        // offset 16: percent
+    float fLeadTime;          // offset 20: ms
+    float fSpeed;             // offset 24: mm/s
+    float fAccLength;         // offset 28: mm
+    float fLagTime;           // offset 32: ms
+    int32_t nImageMode;       // offset 36
+    int32_t nImageOptA;       // offset 40
+    int32_t nImageOptB;       // offset 44
+    int32_t nStretchOption;   // offset 48
+    int32_t nImageOptC;       // offset 52
+    int32_t nImageOptD;       // offset 56
+    int32_t nImageOptE;       // offset 60
+    float fBacklash;          // offset 64: mm
+    int32_t bBorder;          // offset 68
+    int32_t nBorderValue;     // offset 72
+    int32_t nBorderOption;    // offset 76
+    int32_t bSlope;           // offset 80
+    float fSlopeWidth;        // offset 84: mm
+    tagLASERPOWERCURVE curve; // offset 88
+    float fSlopePower1;       // offset 216: percent
+    float fSlopePower2;       // offset 220: percent
+    int32_t nModeGroup;       // offset 224
+    tagLASERMODEINFO mode;    // offset 228
+    float fOutFactor;         // offset 372
+};
+#pragma pack(pop)
+static_assert(sizeof(tagLASERIMAGEPARA) == 376);
+static_assert(offsetof(tagLASERIMAGEPARA, nImageMode) == 36 && offsetof(tagLASERIMAGEPARA, fBacklash) == 64);
+static_assert(offsetof(tagLASERIMAGEPARA, curve) == 88 && offsetof(tagLASERIMAGEPARA, fSlopePower1) == 216);
+static_assert(offsetof(tagLASERIMAGEPARA, nModeGroup) == 224 && offsetof(tagLASERIMAGEPARA, mode) == 228);
+static_assert(offsetof(tagLASERIMAGEPARA, fOutFactor) == 372);
+
+class TOOLROUTE_API CLaserImagePath : public CLaserSweepPath {
+public:
+    CLaserImagePath();
+    CLaserImagePath(int srcEleId, int priority);
+    ~CLaserImagePath() override;
+
+    using CLaserSweepPath::Calc;
+    // Converts the source picture for the rectangle; the source stays the caller's. A line spacing of 0
+    // or less, or a mode without a converter, leaves the path without a converted picture.
+    void Calc(int srcEleId, HDIB source, CDRect rect) override;
+    void Draw(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors, DWORD backColour,
+              int showOrder) override;
+    // Both return 1, or 0 (nothing written) when the image lies outside the current band.
+    int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed, CDWordArray& pulses,
+                  CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job) override;
+    int NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed,
+                  CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex,
+                  CDRect& job) override;
+    int OutputFile(CFile& file, int flag) override;
+    CDRect GetOutRange(double& zMin, double& zMax) override;
+    CDRect GetMoveRange(float extra) override;
+    int GetDesignPathType() override;
+    CString GetPathName() override;
+    CString GetInitParaFileName() override;
+    // The parameter block, written as version 105; reading takes the block's own version. A block cut
+    // short throws the file's end-of-file exception and leaves the path as it was.
+    int SaveDesignToFile(CFile& file, int version) override;
+    int ReadDesignToFile(CFile& file, int version) override;
+    CBasePath* CreateNew() override;
+    C3DDPoint GetStartPoint(CDRect& job, tagNETDEVICEPARA& device) override;
+    C3DDPoint GetStartPoint(CDRect& job, tagDEVICEPARA& device) override;
+    void CopyDataToDst(CBasePath* dst) override;
+    double GetCurrAccLength() override;
+    void WriteEle(CArchive& ar) override;
+    // A stored picture size beyond the archive's remaining bytes, or stored bytes that are no readable
+    // picture, throw the archive's exception before the path keeps anything of it.
+    void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;
+    void MoveEle(double dx, double dy) override;
+
+    // Takes the rectangle and a copy of the picture block (null: no picture).
+    void CopyDataFromSrc(HDIB dib, CDRect& rect);
+
+    void GetParaBlock(tagLASERIMAGEPARA& block);
+    void SetParaBlock(const tagLASERIMAGEPARA& block);
+
+    HDIB GetConvertedDIB() const { return m_hDIB; }
+    CDRect GetImageRect() const { return m_ImageRect; }
+
+    // The parameters, for the parameter pages and the tests.
+    int m_nImageMode = IMAGE_MODE_BAYER;
+    int m_nImageOptA = 0;
+    int m_nImageOptB = 0;
+    int m_nStretchOption = 0; // handed to the stretch
+    int m_nImageOptC = 0;
+    int m_nImageOptD = 0;
+    int m_bBorder = 0;
+    int m_nBorderValue = 0;
+    int m_nBorderOption = 0; // handed to the stretch
+    int m_nImageOptE = 0;
+
+private:
+    template <typename DevRec, typename SpeedRec>
+    int WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, SpeedRec& speed, CDWordArray& pulses,
+                   CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job);
+    void FreeDIB();
+
+    HDIB m_hDIB = nullptr; // the converted picture, owned
+    CDRect m_ImageRect;    // mm, document coordinates
+};

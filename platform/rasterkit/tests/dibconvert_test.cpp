@@ -1,0 +1,252 @@
+// The engraving conversions: sizes, bit depths and the marked-pixel rule of each, the stretch options,
+// the Bayer threshold pattern on flat greys, error diffusion's coverage, the relief edge, and sources
+// that are no picture.
+#include "rasterkit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// A bottom-up 24-bit picture whose pixel (x, y) (y counted from the top) has grey level level(x, y).
+HDIB GreyPicture24(int w, int h, const std::function<int(int, int)>& level) {
+    const DWORD row = DibRowBytes(w, 24);
+    HDIB dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + (size_t)row * h);
+    BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
+    BITMAPINFOHEADER hdr{sizeof hdr, w, h, 1, 24, BI_RGB, row * (DWORD)h, 0, 0, 0, 0};
+    std::memcpy(p, &hdr, sizeof hdr);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            BYTE* px = p + sizeof hdr + (size_t)(h - 1 - y) * row + 3 * x;
+            px[0] = px[1] = px[2] = (BYTE)level(x, y);
+        }
+    GlobalUnlock(dib);
+    return dib;
+}
+
+// A two-colour (1-bit) picture, black where dark(x, y) (y from the top).
+HDIB TwoColourPicture(int w, int h, const std::function<bool(int, int)>& dark) {
+    const DWORD row = DibRowBytes(w, 1);
+    HDIB dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + 8 + (size_t)row * h);
+    BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
+    BITMAPINFOHEADER hdr{sizeof hdr, w, h, 1, 1, BI_RGB, row * (DWORD)h, 0, 0, 2, 0};
+    std::memcpy(p, &hdr, sizeof hdr);
+    const RGBQUAD table[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    std::memcpy(p + sizeof hdr, table, sizeof table);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!dark(x, y))
+                p[sizeof hdr + 8 + (size_t)(h - 1 - y) * row + x / 8] |= (BYTE)(0x80 >> (x % 8));
+    GlobalUnlock(dib);
+    return dib;
+}
+
+struct Info {
+    int width = 0, height = 0, bits = 0, colours = 0;
+};
+Info Describe(HDIB dib) {
+    Info i;
+    LPVOID p = GlobalLock(dib);
+    const auto* hdr = static_cast<const BITMAPINFOHEADER*>(p);
+    i.width = (int)DIBWidth(p);
+    i.height = (int)DIBHeight(p);
+    i.bits = hdr->biBitCount;
+    i.colours = DIBNumColors(p);
+    GlobalUnlock(dib);
+    return i;
+}
+
+// Pixel (x, y), y from the top: the grey level (8 bits) or 0 / 1 (1 bit: 0 marked).
+int Pixel(HDIB dib, int x, int y) {
+    LPVOID p = GlobalLock(dib);
+    const auto* hdr = static_cast<const BITMAPINFOHEADER*>(p);
+    const int h = hdr->biHeight;
+    const BYTE* row = FindDIBBits(p) + (size_t)(h - 1 - y) * DibRowBytes(hdr->biWidth, hdr->biBitCount);
+    const int v = hdr->biBitCount == 8 ? row[x] : (row[x / 8] >> (7 - x % 8)) & 1;
+    GlobalUnlock(dib);
+    return v;
+}
+
+// A flat grey picture of level v, w x h, made by stretching one pixel.
+HDIB FlatGrey(int level, int w, int h) {
+    HDIB one = GreyPicture24(1, 1, [&](int, int) { return level; });
+    HDIB flat = StretchDIB(one, w, h, 0, 0, 0, 0);
+    GlobalFree(one);
+    return flat;
+}
+
+int Marked(HDIB dib) {
+    const Info i = Describe(dib);
+    int n = 0;
+    for (int y = 0; y < i.height; ++y)
+        for (int x = 0; x < i.width; ++x)
+            n += Pixel(dib, x, y) == 0;
+    return n;
+}
+
+TEST(DibConvert, EveryConversionGivesItsSizeAndDepth) {
+    HDIB src = GreyPicture24(40, 30, [](int x, int) { return x * 255 / 39; });
+    const struct {
+        const char* name;
+        std::function<HDIB(HDIB)> convert;
+        int bits;
+    } cases[] = {
+        {"stretch nearest", [](HDIB s) { return StretchDIB(s, 100, 50, 0, 0, 0, 0); }, 8},
+        {"stretch bilinear", [](HDIB s) { return StretchDIB(s, 100, 50, 1, 0, 0, 1); }, 8},
+        {"bayer 1", [](HDIB s) { return ChangeDIBBayerBW(s, 1); }, 1},
+        {"bayer 0", [](HDIB s) { return ChangeDIBBayerBW(s, 0); }, 1},
+        {"threshold", [](HDIB s) { return ChangeDIBStretchBW(s); }, 1},
+        {"diffusion", [](HDIB s) { return ChangeDIBBW(s, 100, 50, 4, 8, 4); }, 1},
+    };
+    HDIB stretched = StretchDIB(src, 100, 50, 0, 0, 0, 0);
+    ASSERT_NE(stretched, nullptr);
+    for (const auto& c : cases) {
+        HDIB out = c.convert(c.bits == 8 ? src : stretched);
+        ASSERT_NE(out, nullptr) << c.name;
+        const Info i = Describe(out);
+        EXPECT_EQ(i.width, 100) << c.name;
+        EXPECT_EQ(i.height, 50) << c.name;
+        EXPECT_EQ(i.bits, c.bits) << c.name;
+        EXPECT_EQ(i.colours, 1 << c.bits) << c.name;
+        if (c.bits == 1) {
+            // Black at the left (marked, bit 0), white at the right.
+            EXPECT_EQ(Pixel(out, 0, 10), 0) << c.name;
+            EXPECT_EQ(Pixel(out, 99, 10), 1) << c.name;
+        }
+        GlobalFree(out);
+    }
+    GlobalFree(stretched);
+    GlobalFree(src);
+}
+
+TEST(DibConvert, NoPictureGivesNothing) {
+    HGLOBAL junk = GlobalAlloc(GHND, 16);
+    HDIB src = GreyPicture24(4, 4, [](int, int) { return 0; });
+    EXPECT_EQ(StretchDIB(nullptr, 10, 10, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(StretchDIB(junk, 10, 10, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(StretchDIB(src, 0, 10, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(StretchDIB(src, 10, -1, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(ChangeDIBBayerBW(junk, 1), nullptr);
+    EXPECT_EQ(ChangeDIBStretchBW(nullptr), nullptr);
+    EXPECT_EQ(ChangeDIBBW(junk, 1, 1, 4, 8, 4), nullptr);
+    EXPECT_FALSE(ChangeDIBSlop(junk, 1, 1, 2, 200, 50));
+    EXPECT_FALSE(ChangeDIBSlop(src, 4, 4, 2, 200, 50)); // 24 bits: no relief
+    EXPECT_EQ(DIBNumColors(GlobalLock(junk)), 0);
+    EXPECT_EQ(DIBNumColors(GlobalLock(src)), 0); // no colour table
+    GlobalUnlock(junk);
+    GlobalUnlock(src);
+    GlobalFree(junk);
+    GlobalFree(src);
+}
+
+TEST(DibConvert, StretchSamplesNearestOrBlendsAndDrawsTheBorder) {
+    // 2 x 1: black, white.
+    HDIB src = GreyPicture24(2, 1, [](int x, int) { return x ? 255 : 0; });
+    HDIB nearest = StretchDIB(src, 8, 2, 0, 0, 0, 0);
+    HDIB smooth = StretchDIB(src, 8, 2, 1, 0, 0, 0);
+    HDIB framed = StretchDIB(src, 8, 3, 0, 0, 0, 1);
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(Pixel(nearest, x, 0), x < 4 ? 0 : 255) << x;
+    EXPECT_EQ(Pixel(smooth, 0, 0), 0);
+    EXPECT_EQ(Pixel(smooth, 7, 1), 255);
+    EXPECT_GT(Pixel(smooth, 4, 0), 0);
+    EXPECT_LT(Pixel(smooth, 4, 0), 255);
+    EXPECT_EQ(Pixel(framed, 7, 1), 0); // the frame
+    EXPECT_EQ(Pixel(framed, 6, 1), 255);
+    EXPECT_EQ(Pixel(framed, 6, 0), 0);
+    for (HDIB d : {src, nearest, smooth, framed})
+        GlobalFree(d);
+}
+
+// On a flat grey of level v the 8 x 8 cell marks exactly the entries whose threshold exceeds v, the
+// same cell pattern repeated; option 1 leaves a flat picture as it is.
+TEST(DibConvert, BayerThresholdPatternOnFlatGrey) {
+    for (int level : {0, 64, 128, 200, 255}) {
+        HDIB src = FlatGrey(level, 16, 16);
+        for (int option : {0, 1}) {
+            HDIB bw = ChangeDIBBayerBW(src, option);
+            ASSERT_NE(bw, nullptr);
+            const int marked = Marked(bw);
+            int expect = 0;
+            for (int m = 0; m < 64; ++m)
+                expect += level < 4 * m + 2;
+            EXPECT_EQ(marked, 4 * expect) << level << " option " << option;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    EXPECT_EQ(Pixel(bw, x, y), Pixel(bw, x + 8, y + 8));
+            GlobalFree(bw);
+        }
+        GlobalFree(src);
+    }
+    // Half grey gives half the cell.
+    HDIB half = FlatGrey(128, 8, 8);
+    HDIB bw = ChangeDIBBayerBW(half, 0);
+    EXPECT_EQ(Marked(bw), 32);
+    GlobalFree(bw);
+    GlobalFree(half);
+}
+
+TEST(DibConvert, OptionOneSpreadsTheLevelsFirst) {
+    // Levels 100 and 150 only: as they stand nearly everything is half marked; spread, the dark half is
+    // all marked and the light half all white.
+    HDIB src = GreyPicture24(16, 8, [](int x, int) { return x < 8 ? 100 : 150; });
+    HDIB spread = ChangeDIBBayerBW(src, 1);
+    HDIB plain = ChangeDIBBayerBW(src, 0);
+    EXPECT_EQ(Marked(spread), 64);
+    EXPECT_EQ(Pixel(spread, 15, 0), 1);
+    EXPECT_GT(Marked(plain), 40);
+    EXPECT_LT(Marked(plain), 88);
+    for (HDIB d : {src, spread, plain})
+        GlobalFree(d);
+}
+
+TEST(DibConvert, ThresholdHalfwayBetweenDarkestAndLightest) {
+    HDIB src = GreyPicture24(4, 1, [](int x, int) { return 200 + x * 10; }); // 200..230, halfway 215
+    HDIB bw = ChangeDIBStretchBW(src);
+    EXPECT_EQ(Pixel(bw, 0, 0), 0);
+    EXPECT_EQ(Pixel(bw, 1, 0), 0);
+    EXPECT_EQ(Pixel(bw, 2, 0), 1);
+    EXPECT_EQ(Pixel(bw, 3, 0), 1);
+    HDIB flat = GreyPicture24(2, 1, [](int, int) { return 127; });
+    HDIB flatBw = ChangeDIBStretchBW(flat);
+    EXPECT_EQ(Marked(flatBw), 2);
+    for (HDIB d : {src, bw, flat, flatBw})
+        GlobalFree(d);
+}
+
+TEST(DibConvert, DiffusionKeepsTheCoverageOfGrey) {
+    for (int level : {0, 64, 128, 192, 255}) {
+        HDIB src = GreyPicture24(64, 64, [&](int, int) { return level; });
+        HDIB bw = ChangeDIBBW(src, 64, 64, 4, 8, 4);
+        const double white = 1.0 - Marked(bw) / 4096.0;
+        EXPECT_NEAR(white, level / 255.0, 0.04) << level;
+        GlobalFree(bw);
+        GlobalFree(src);
+    }
+}
+
+// A 12 x 12 black square inside white, relief 3 pixels from 51 (edge) to 204.
+TEST(DibConvert, SlopeReliefOfATwoColourPicture) {
+    HDIB two = TwoColourPicture(16, 16, [](int x, int y) { return x >= 2 && x < 14 && y >= 2 && y < 14; });
+    {
+        LPVOID p = GlobalLock(two);
+        EXPECT_EQ(DIBNumColors(p), 2);
+        GlobalUnlock(two);
+    }
+    HDIB grey = StretchDIB(two, 16, 16, 0, 0, 0, 0);
+    ASSERT_TRUE(ChangeDIBSlop(grey, 16, 16, 3, 204, 51));
+    EXPECT_EQ(Pixel(grey, 0, 0), 255);        // light stays
+    EXPECT_EQ(Pixel(grey, 2, 7), 255 - 51);   // on the edge
+    EXPECT_EQ(Pixel(grey, 3, 7), 255 - 127);  // one in
+    EXPECT_EQ(Pixel(grey, 4, 7), 255 - 204);  // the slope's width
+    EXPECT_EQ(Pixel(grey, 7, 7), 0);          // deeper inside: as it was
+    EXPECT_EQ(Pixel(grey, 13, 8), 255 - 51);
+    EXPECT_FALSE(ChangeDIBSlop(grey, 16, 16, 0, 204, 51));
+    GlobalFree(grey);
+    GlobalFree(two);
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+// The laser image output, for USB and network controllers alike.
+//
+// The converted picture is engraved line by line, one line per line spacing, bottom line first. Each
+// engraved line is: a planned run-in of the acceleration length, an image line data start record (0x8003:
+// pixels per line, X pulses per pixel and remainder, bits per pixel), the line's pixels in 16-byte
+// records, a line data end record (0x8004) and a planned run-out. The pixel records carry the complement
+// of the picture's bytes (a marked pixel, bit 0, is sent as 1; a grey level v as 255 - v); lines with odd
+// numbers run backwards, so their pixels are sent in reverse order. Between lines the head steps to the
+// next line that has something to engrave: a step of at most two blank lines is planned with the path's
+// sweep table inside the image block; a longer gap closes the block (0x8002), jumps with the job's tables
+// and opens a new one with a start record (0x8001) that announces no power table. Only the first start
+// record is followed by the 16 records of the mode's power table.
+//
+// The pulse values of the records come from the device record: X pulses of a width and the length of
+// one Y pulse (to which the first line's y is rounded).
+#include "laserimagepath.h"
+
+#include "pathtables.h"
+#include "rasterconvert.h"
+#include "sweepwriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace sweepout;
+
+namespace {
+
+constexpr double kEps = 0.00001;
+constexpr int kGapLines = 2; // a longer run of blank lines closes the image block
+
+// X pulses of a width in mm, truncated; 0 for a device record without a travel.
+int XPulses(double mm, tagDEVICEPARA& d) {
+    const tagDEVICEAXISPARA& x = d.axis[0];
+    return x.dTravel > 0 ? Whole<int32_t>((double)x.nSteps * (double)x.nSubdivide * mm / x.dTravel) : 0;
+}
+int XPulses(double mm, tagNETDEVICEPARA& d) {
+    const tagNETAXISPARA& x = d.axis[0];
+    return x.nLead != 0 ? Whole<int32_t>((double)x.wPulses * mm * 10000.0 / (double)x.nLead) : 0;
+}
+// The length of one Y pulse in mm; 0 for a device record without pulses.
+double YPulseLength(tagDEVICEPARA& d) {
+    const tagDEVICEAXISPARA& y = d.axis[1];
+    const double n = (double)y.nSteps * (double)y.nSubdivide;
+    return n > 0 ? y.dTravel / n : 0;
+}
+double YPulseLength(tagNETDEVICEPARA& d) {
+    const tagNETAXISPARA& y = d.axis[1];
+    return y.wPulses != 0 ? (double)y.nLead / ((double)y.wPulses * 10000.0) : 0;
+}
+// y on a whole number of pulses: truncated, one more when the rest exceeds half a pulse.
+double RoundToPulses(double y, double pulse) {
+    if (!(pulse > 0))
+        return y;
+    double n = std::trunc(y / pulse);
+    if (y - n * pulse > pulse / 2)
+        n += 1;
+    return n * pulse;
+}
+
+double AccLength(CLaserSweepPath& p, tagDEVICEPARA& d) {
+    const double acc = p.CalcAccLength(d);
+    p.LoadDefaultSet();
+    return acc;
+}
+double AccLength(CLaserSweepPath& p, tagNETDEVICEPARA& d) {
+    return p.CalcAccLength(d, false);
+}
+void SetUpSpeed(tagSPEEDPARA& speed, float mmps) {
+    speed.dJumpSpeed = mmps;
+}
+void SetUpSpeed(tagNETSPEEDPARA& speed, float mmps) {
+    speed.nJumpSpeed = Whole<int16_t>(mmps);
+}
+
+// The converted picture, locked while the output reads it.
+class Picture {
+public:
+    explicit Picture(HDIB dib) : m_dib(dib) {
+        LPVOID data = dib ? GlobalLock(dib) : nullptr;
+        if (!data)
+            return;
+        PackedDibLayout l{};
+        const WORD colours = DIBNumColors(data);
+        if (ParsePackedDIB(data, GlobalSize(dib), l) && colours > 0 && l.width > 0) {
+            bits = colours <= 2 ? 1 : colours <= 16 ? 4 : 8;
+            width = l.width;
+            height = l.height;
+            rowBytes = ((bits * width + 31) / 8) / 4 * 4;
+            data_ = l.bits;
+            topDown = l.topDown;
+            ok = bits == l.header->biBitCount;
+        }
+    }
+    ~Picture() {
+        if (m_dib)
+            GlobalUnlock(m_dib);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    // Row r counted from the bottom line.
+    const BYTE* Row(int r) const { return data_ + (size_t)(topDown ? height - 1 - r : r) * rowBytes; }
+    // A one-bit row holds a marked (0) pixel among its first width pixels; deeper rows always count.
+    bool HasContent(int r) const {
+        if (bits != 1)
+            return true;
+        const BYTE* row = Row(r);
+        for (int x = 0; x < width; ++x)
+            if (!((row[x >> 3] >> (7 - (x & 7))) & 1))
+                return true;
+        return false;
+    }
+
+    bool ok = false;
+    int bits = 0, width = 0, height = 0, rowBytes = 0;
+    bool topDown = false;
+
+private:
+    HDIB m_dib;
+    const BYTE* data_ = nullptr;
+};
+
+// The line data records of one line: the buffer collects 16 bytes and each record carries their
+// complement.
+std::vector<tagSWEEPPARARECORD> LineData(const Picture& pic, int row, bool reversed) {
+    std::vector<tagSWEEPPARARECORD> out;
+    BYTE buffer[sizeof(tagSWEEPPARARECORD)];
+    auto emit = [&]() {
+        tagSWEEPPARARECORD r;
+        for (BYTE& b : buffer)
+            b = (BYTE)~b;
+        std::memcpy(&r, buffer, sizeof r);
+        out.push_back(r);
+    };
+    const BYTE* src = pic.Row(row);
+    if (!reversed) {
+        for (int at = 0; at < pic.rowBytes; at += (int)sizeof buffer) {
+            std::memset(buffer, 0, sizeof buffer);
+            std::memcpy(buffer, src + at, std::min<size_t>(sizeof buffer, (size_t)(pic.rowBytes - at)));
+            emit();
+        }
+    } else if (pic.bits != 1) {
+        const int bytes = (pic.bits * pic.width + 7) / 8;
+        for (int at = 0; at < bytes; at += (int)sizeof buffer) {
+            std::memset(buffer, 0, sizeof buffer);
+            for (int k = 0; k < (int)sizeof buffer && at + k < bytes; ++k)
+                buffer[k] = src[bytes - 1 - (at + k)];
+            emit();
+        }
+    } else {
+        for (int at = 0; at < pic.width; at += IMAGE_BITS_PER_RECORD) {
+            std::memset(buffer, 0, sizeof buffer);
+            for (int k = 0; k < IMAGE_BITS_PER_RECORD && at + k < pic.width; ++k) {
+                const int x = pic.width - 1 - (at + k);
+                if ((src[x >> 3] >> (7 - (x & 7))) & 1)
+                    buffer[k >> 3] |= (BYTE)(0x80 >> (k & 7));
+            }
+            emit();
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+C3DDPoint CLaserImagePath::GetStartPoint(CDRect& job, tagDEVICEPARA& device) {
+    CalcAccLength(device);
+    return C3DDPoint(m_ImageRect.left, job.Height() - m_ImageRect.bottom, 0);
+}
+
+C3DDPoint CLaserImagePath::GetStartPoint(CDRect& job, tagNETDEVICEPARA& device) {
+    CalcAccLength(device, false);
+    return C3DDPoint(m_ImageRect.left, job.Height() - m_ImageRect.bottom, 0);
+}
+
+int CLaserImagePath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed,
+                               CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex,
+                               CDRect& job) {
+    return WriteImage(file, pos, device, speed, pulses, counts, check, maxSpeedIndex, job);
+}
+
+int CLaserImagePath::NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed,
+                               CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex,
+                               CDRect& job) {
+    return WriteImage(file, pos, device, speed, pulses, counts, check, maxSpeedIndex, job);
+}
+
+template <typename DevRec, typename SpeedRec>
+int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, SpeedRec& speed, CDWordArray& pulses,
+                                CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job) {
+    const double jobH = job.Height();
+    const double base = jobH - m_ImageRect.bottom; // device y of the image's bottom line
+    if (m_SegmentRegion.Height() > kEps && (base <= m_SegmentRegion.top || base >= m_SegmentRegion.bottom - kEps))
+        return 0;
+    const double acc = AccLength(*this, device);
+    Picture pic(m_hDIB);
+    const double spacing = m_fLineSpace;
+    // Without a readable picture or a line spacing there are no lines to send.
+    if (!pic.ok || !(spacing > 0))
+        return 1;
+    const int lines = (int)(m_ImageRect.Height() / spacing);
+    auto rowOf = [&](int i) { return (int)((long long)i * pic.height / std::max(lines, 1)); };
+    auto nextLine = [&](int from) {
+        int i = from;
+        while (i < lines && rowOf(i) < pic.height && !pic.HasContent(rowOf(i)))
+            ++i;
+        return i;
+    };
+    const double left = m_ImageRect.left, right = m_ImageRect.right;
+    const int widthPulses = XPulses(m_ImageRect.Width(), device);
+
+    CSweepWriter<DevRec, SpeedRec> w(file, device, speed, pulses, counts, m_SweepPulses, m_SweepCounts, check,
+                               maxSpeedIndex);
+    // First jump: to the run-in start of the first line with content.
+    int f = nextLine(0);
+    CDPoint position(pos.x, pos.y);
+    {
+        const double y = RoundToPulses(base + f * spacing, YPulseLength(device));
+        w.Open(position);
+        position = CDPoint(acc > kEps ? left - acc : left, y);
+        w.Add(position, 0);
+        w.Flush(false, 1, 0, 0, 0);
+    }
+    // The image start with the mode's power table.
+    if (MaxPower() > 100)
+        MaxPower() = 100;
+    {
+        BYTE table[POWER_TABLE_SIZE];
+        BuildPowerTable(table, ModeInfo());
+        BYTE records[(1 + SWEEP_POWER_TABLE_RECORDS) * sizeof(tagSWEEPPARARECORD)];
+        w.record = StartRecord(*this, device, IMAGE_REC_START, SWEEP_POWER_TABLE_RECORDS, m_fYSpeed, m_fBacklash);
+        std::memcpy(records, &w.record, sizeof w.record);
+        std::memcpy(records + sizeof w.record, table, sizeof table);
+        w.WriteRecords(records, 1 + SWEEP_POWER_TABLE_RECORDS);
+    }
+    SetUpSpeed(speed, m_fSpeed);
+    m_dWorkDist = 0;
+    int g = 0;
+    const uint16_t depth = (uint16_t)((m_nImageMode == IMAGE_MODE_GREY ? 8 : 1) << 8);
+    while (f < lines && rowOf(f) < pic.height) {
+        const int row = rowOf(f);
+        const bool back = g % 2 == 1;
+        const double y = position.y;
+        w.block.RemoveAll();
+        w.flags.RemoveAll();
+        w.Add(CDPoint(back ? left + acc : left - acc, y), 0);
+        w.Add(CDPoint(left, y), 0);
+        w.Add(CDPoint(back ? left - acc : left + acc, y), 0);
+        m_dWorkDist += m_ImageRect.Width();
+        position = CDPoint((back ? left - acc : left + acc) + (back ? right - left : 0), y);
+        CMoveLines moves, half;
+        w.PlanBlock(moves, true, 1, 0, 1, 1);
+        const INT_PTR runIn = moves.GetSize() / 2;
+        half.SetSize(runIn);
+        for (INT_PTR k = 0; k < runIn; ++k)
+            half[k] = moves[k];
+        w.WriteMoves(half);
+
+        std::vector<tagSWEEPPARARECORD> list;
+        tagSWEEPPARARECORD lineRec = w.record;
+        lineRec.wCode = IMAGE_REC_LINE_START;
+        lineRec.wPower = (uint16_t)pic.width;
+        lineRec.wTables = (uint16_t)(widthPulses / pic.width);
+        lineRec.wReserved = depth;
+        lineRec.wBacklash = (uint16_t)(widthPulses % pic.width);
+        list.push_back(lineRec);
+        const std::vector<tagSWEEPPARARECORD> data = LineData(pic, row, back);
+        list.insert(list.end(), data.begin(), data.end());
+        lineRec.wCode = IMAGE_REC_LINE_END;
+        list.push_back(lineRec);
+        w.record = lineRec;
+        w.WriteRecords(list.data(), (int)list.size());
+
+        half.SetSize(moves.GetSize() - runIn);
+        for (INT_PTR k = runIn; k < moves.GetSize(); ++k)
+            half[k - runIn] = moves[k];
+        w.WriteMoves(half);
+
+        const int next = nextLine(f + 1);
+        const int skipped = next - f - 1;
+        w.Open(position);
+        position = CDPoint(position.x, base + next * spacing);
+        w.Add(position, 0);
+        if (std::abs(skipped) > kGapLines) {
+            w.Write(IMAGE_REC_END);
+            w.Flush(false, 1, 0, 0, 0);
+            w.record = StartRecord(*this, device, IMAGE_REC_START, 0, m_fYSpeed, m_fBacklash);
+            w.WriteRecords(&w.record, 1);
+        } else {
+            w.Flush(true, 1, 0, 0, 1);
+        }
+        ++g;
+        f = next;
+    }
+    w.Write(IMAGE_REC_END);
+    pos = C3DDPoint(g % 2 == 0 ? left - acc : right + acc, jobH - m_ImageRect.top, 0);
+    return 1;
+}

@@ -1,0 +1,355 @@
+// The laser image path: the picture conversion, drawing, ranges, copies, the parameter block and the
+// archive. The output lives in laserimageout.cpp.
+#include "laserimagepath.h"
+
+#include "pathmanager.h"
+#include "rasterconvert.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr char kInitFile[] = "laserimageinitpath.cfg";
+constexpr int kOldCurveBytes = 24;
+
+// A new movable, zero-initialised block holding a copy of the block's bytes; null for a null block.
+HDIB CopyBlock(HDIB dib) {
+    if (!dib)
+        return nullptr;
+    const SIZE_T size = GlobalSize(dib);
+    HDIB copy = GlobalAlloc(GHND, size);
+    if (!copy)
+        return nullptr;
+    const void* from = GlobalLock(dib);
+    void* to = GlobalLock(copy);
+    std::memcpy(to, from, size);
+    GlobalUnlock(copy);
+    GlobalUnlock(dib);
+    return copy;
+}
+
+} // namespace
+
+CLaserImagePath::CLaserImagePath() = default;
+
+CLaserImagePath::CLaserImagePath(int srcEleId, int priority) : CLaserSweepPath(srcEleId, priority) {}
+
+CLaserImagePath::~CLaserImagePath() {
+    FreeDIB();
+}
+
+void CLaserImagePath::FreeDIB() {
+    if (m_hDIB)
+        GlobalFree(m_hDIB);
+    m_hDIB = nullptr;
+}
+
+// ---- Conversion ----
+
+void CLaserImagePath::Calc(int srcEleId, HDIB source, CDRect rect) {
+    m_ImageRect = rect;
+    CBasePath::Calc(srcEleId, source, rect);
+    FreeDIB();
+    if (!source)
+        return;
+    const WORD colours = DIBNumColors(GlobalLock(source));
+    GlobalUnlock(source);
+    // The sizes are divided by the spacing: without one there is no picture to make.
+    if (!(m_fLineSpace > 0))
+        return;
+    const int width = (int)(rect.Width() / m_fLineSpace + 0.5);
+    const int height = (int)(rect.Height() / m_fLineSpace + 0.5);
+    const bool relief = m_bSlope && colours == 2;
+    if (relief)
+        m_nImageMode = IMAGE_MODE_GREY;
+    if (m_nImageMode == IMAGE_MODE_GREY) {
+        m_hDIB = StretchDIB(source, width, height, m_nStretchOption, 0, 0, m_nBorderOption);
+        if (m_hDIB && relief)
+            ChangeDIBSlop(m_hDIB, width, height, (int)(m_fSlopeWidth / m_fLineSpace),
+                          (int)(SlopePower1() * 255 / 100), (int)(GetSlopePower2() * 255 / 100));
+        return;
+    }
+    HDIB stretched = StretchDIB(source, width, height, m_nStretchOption, 0, 0, m_nBorderOption);
+    if (!stretched)
+        return;
+    switch (m_nImageMode) {
+    case IMAGE_MODE_BAYER:
+        m_hDIB = ChangeDIBBayerBW(stretched, 1);
+        break;
+    case IMAGE_MODE_THRESHOLD:
+        m_hDIB = ChangeDIBStretchBW(stretched);
+        break;
+    case IMAGE_MODE_BAYER_RAW:
+        m_hDIB = ChangeDIBBayerBW(stretched, 0);
+        break;
+    case IMAGE_MODE_DIFFUSION:
+        m_hDIB = ChangeDIBBW(stretched, width, height, 4, 8, 4);
+        break;
+    default:
+        break;
+    }
+    GlobalFree(stretched);
+}
+
+// ---- Drawing, ranges and simple queries ----
+
+void CLaserImagePath::Draw(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors, DWORD backColour,
+                           int showOrder) {
+    if (m_hDIB && dc && output)
+        output->DrawImage(dc, m_ImageRect, m_hDIB);
+    CBasePath::Draw(dc, output, view, colors, backColour, showOrder);
+}
+
+CDRect CLaserImagePath::GetOutRange(double&, double&) {
+    return m_ImageRect;
+}
+
+CDRect CLaserImagePath::GetMoveRange(float extra) {
+    CDRect r = m_ImageRect;
+    r.left -= extra;
+    r.right += extra;
+    return r;
+}
+
+void CLaserImagePath::MoveEle(double dx, double dy) {
+    CBasePath::MoveEle(dx, dy);
+    m_ImageRect.left += dx;
+    m_ImageRect.right += dx;
+    m_ImageRect.top += dy;
+    m_ImageRect.bottom += dy;
+}
+
+int CLaserImagePath::OutputFile(CFile&, int) {
+    return 1;
+}
+int CLaserImagePath::GetDesignPathType() {
+    return DESIGN_PATH_LASER_IMAGE;
+}
+CString CLaserImagePath::GetPathName() {
+    CString name;
+    name.LoadString(IDS_PATH_LASER_IMAGE_NAME);
+    return name;
+}
+CString CLaserImagePath::GetInitParaFileName() {
+    return CString(kInitFile);
+}
+double CLaserImagePath::GetCurrAccLength() {
+    return m_fAccLength;
+}
+
+// ---- Copies ----
+
+CBasePath* CLaserImagePath::CreateNew() {
+    auto* p = new CLaserImagePath;
+    p->m_nLayerID = m_nLayerID;
+    p->m_nPriority = m_nPriority;
+    p->m_fLineSpace = m_fLineSpace;
+    p->m_nMaxPower = m_nMaxPower;
+    p->m_fLeadTime = m_fLeadTime;
+    p->m_fSpeed = m_fSpeed;
+    p->m_fAccLength = m_fAccLength;
+    p->m_fLagTime = m_fLagTime;
+    p->m_nImageMode = m_nImageMode;
+    p->m_nImageOptA = m_nImageOptA;
+    p->m_nImageOptB = m_nImageOptB;
+    p->m_nStretchOption = m_nStretchOption;
+    p->m_nImageOptC = m_nImageOptC;
+    p->m_nImageOptD = m_nImageOptD;
+    p->m_nImageOptE = m_nImageOptE;
+    p->m_PowerCurve = m_PowerCurve;
+    p->m_fBacklash = m_fBacklash;
+    p->m_bBorder = m_bBorder;
+    p->m_nBorderValue = m_nBorderValue;
+    p->m_nBorderOption = m_nBorderOption;
+    p->m_nModeGroup = m_nModeGroup;
+    p->m_ModeInfo = m_ModeInfo;
+    p->m_nLaserPara4 = m_nLaserPara4;
+    return p;
+}
+
+void CLaserImagePath::CopyDataToDst(CBasePath* dst) {
+    CBasePath::CopyDataToDst(dst);
+    if (auto* image = dynamic_cast<CLaserImagePath*>(dst))
+        image->CopyDataFromSrc(m_hDIB, m_ImageRect);
+}
+
+void CLaserImagePath::CopyDataFromSrc(HDIB dib, CDRect& rect) {
+    m_ImageRect = rect;
+    HDIB copy = CopyBlock(dib);
+    FreeDIB();
+    m_hDIB = copy;
+}
+
+// ---- Parameter block ----
+
+void CLaserImagePath::GetParaBlock(tagLASERIMAGEPARA& b) {
+    std::memset(&b, 0, sizeof b);
+    b.nVersion = LASER_IMAGE_PARA_VERSION;
+    b.nPriority = m_nPriority;
+    b.nLayer = m_nLayerID;
+    b.fLineSpace = m_fLineSpace;
+    b.nMaxPower = m_nMaxPower;
+    b.fLeadTime = m_fLeadTime;
+    b.fSpeed = m_fSpeed;
+    b.fAccLength = m_fAccLength;
+    b.fLagTime = m_fLagTime;
+    b.nImageMode = m_nImageMode;
+    b.nImageOptA = m_nImageOptA;
+    b.nImageOptB = m_nImageOptB;
+    b.nStretchOption = m_nStretchOption;
+    b.nImageOptC = m_nImageOptC;
+    b.nImageOptD = m_nImageOptD;
+    b.nImageOptE = m_nImageOptE;
+    b.fBacklash = m_fBacklash;
+    b.bBorder = m_bBorder;
+    b.nBorderValue = m_nBorderValue;
+    b.nBorderOption = m_nBorderOption;
+    b.bSlope = m_bSlope;
+    b.fSlopeWidth = m_fSlopeWidth;
+    b.curve = m_PowerCurve;
+    b.fSlopePower1 = SlopePower1();
+    b.fSlopePower2 = GetSlopePower2();
+    b.nModeGroup = m_nModeGroup;
+    b.mode = m_ModeInfo;
+    b.fOutFactor = GetOutFactor();
+}
+
+void CLaserImagePath::SetParaBlock(const tagLASERIMAGEPARA& b) {
+    m_nPriority = b.nPriority;
+    m_nLayerID = b.nLayer;
+    m_fLineSpace = b.fLineSpace;
+    m_nMaxPower = b.nMaxPower;
+    m_fLeadTime = b.fLeadTime;
+    m_fSpeed = b.fSpeed;
+    m_fAccLength = b.fAccLength;
+    m_fLagTime = b.fLagTime;
+    m_nImageMode = b.nImageMode;
+    m_nImageOptA = b.nImageOptA;
+    m_nImageOptB = b.nImageOptB;
+    m_nStretchOption = b.nStretchOption;
+    m_nImageOptC = b.nImageOptC;
+    m_nImageOptD = b.nImageOptD;
+    m_nImageOptE = b.nImageOptE;
+    m_fBacklash = b.fBacklash;
+    m_bBorder = b.bBorder;
+    m_nBorderValue = b.nBorderValue;
+    m_nBorderOption = b.nBorderOption;
+    m_bSlope = b.bSlope;
+    m_fSlopeWidth = b.fSlopeWidth;
+    m_PowerCurve = b.curve;
+    SlopePower1() = b.fSlopePower1;
+    SetSlopePower2(b.fSlopePower2);
+    m_nModeGroup = b.nModeGroup;
+    m_ModeInfo = b.mode;
+    SetOutFactor(b.fOutFactor);
+}
+
+int CLaserImagePath::SaveDesignToFile(CFile& file, int) {
+    tagLASERIMAGEPARA block;
+    GetParaBlock(block);
+    file.Write(&block, sizeof block);
+    return 1;
+}
+
+int CLaserImagePath::ReadDesignToFile(CFile& file, int) {
+    tagLASERIMAGEPARA block;
+    std::memset(&block, 0, sizeof block);
+    BYTE* base = reinterpret_cast<BYTE*>(&block);
+    auto read = [&](size_t offset, size_t bytes) {
+        if (file.Read(base + offset, (UINT)bytes) != bytes)
+            AfxThrowFileException(CFileException::endOfFile, -1, file.GetFilePath());
+    };
+    read(0, offsetof(tagLASERIMAGEPARA, nModeGroup));
+    const int version = block.nVersion;
+    if (version > 100)
+        read(offsetof(tagLASERIMAGEPARA, nModeGroup), 4);
+    if (version >= 105)
+        read(offsetof(tagLASERIMAGEPARA, mode), sizeof(tagLASERMODEINFO));
+    else if (version >= 102)
+        read(offsetof(tagLASERIMAGEPARA, mode), LASERMODEINFO_OLD_SIZE);
+    if (version >= 103)
+        read(offsetof(tagLASERIMAGEPARA, fOutFactor), 4);
+    SetParaBlock(block);
+    return 1;
+}
+
+// ---- Archive ----
+
+void CLaserImagePath::WriteEle(CArchive& ar) {
+    CBasePath::WriteEle(ar);
+    ar << m_fLineSpace << (int32_t)m_nMaxPower << m_fLeadTime << m_fSpeed << m_fAccLength << m_fLagTime
+       << (int32_t)m_nImageMode << (int32_t)m_nImageOptA << (int32_t)m_nImageOptB << (int32_t)m_nStretchOption
+       << (int32_t)m_nImageOptC << (int32_t)m_nImageOptD;
+    ar.Write(&m_PowerCurve, sizeof(m_PowerCurve));
+    ar << (int32_t)m_nImageOptE << m_fBacklash;
+    ar << m_ImageRect.left << m_ImageRect.top << m_ImageRect.right << m_ImageRect.bottom;
+    const int32_t size = m_hDIB ? (int32_t)GlobalSize(m_hDIB) : 0;
+    ar << size;
+    if (size > 0) {
+        const BYTE* bytes = static_cast<const BYTE*>(GlobalLock(m_hDIB));
+        for (int32_t done = 0; done < size; done += LASER_IMAGE_ARCHIVE_PIECE)
+            ar.Write(bytes + done, (UINT)std::min<int32_t>(LASER_IMAGE_ARCHIVE_PIECE, size - done));
+        GlobalUnlock(m_hDIB);
+    }
+    ar << (int32_t)m_nModeGroup << GetOutFactor();
+}
+
+void CLaserImagePath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) {
+    CBasePath::ReadEle(manager, ar, srcEleId, docVersion);
+    ar >> m_fLineSpace >> m_nMaxPower >> m_fLeadTime >> m_fSpeed >> m_fAccLength >> m_fLagTime >> m_nImageMode >>
+        m_nImageOptA >> m_nImageOptB >> m_nStretchOption >> m_nImageOptC >> m_nImageOptD;
+    if (docVersion >= LASER_IMAGE_DOC_CURVE) {
+        if (ar.Read(&m_PowerCurve, sizeof(m_PowerCurve)) != sizeof(m_PowerCurve))
+            AfxThrowArchiveException(CArchiveException::endOfFile);
+    } else {
+        BYTE old[kOldCurveBytes];
+        if (ar.Read(old, sizeof(old)) != sizeof(old))
+            AfxThrowArchiveException(CArchiveException::endOfFile);
+        SetDefaultPowerCurve(m_PowerCurve);
+    }
+    if (docVersion >= LASER_IMAGE_DOC_BACKLASH)
+        ar >> m_nImageOptE >> m_fBacklash;
+    CDRect rect;
+    ar >> rect.left >> rect.top >> rect.right >> rect.bottom;
+    m_ImageRect = rect;
+    int32_t size = 0;
+    ar >> size;
+    // The stored size asks for an allocation: it must fit in what the archive still holds, and the bytes
+    // must be a picture, before the path keeps them.
+    if (size < 0)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    HDIB dib = nullptr;
+    if (size > 0) {
+        ar.CheckBytesLeft((ULONGLONG)size);
+        dib = GlobalAlloc(GHND, (SIZE_T)size);
+        if (!dib)
+            AfxThrowMemoryException();
+        BYTE* bytes = static_cast<BYTE*>(GlobalLock(dib));
+        bool ok = true;
+        for (int32_t done = 0; ok && done < size; done += LASER_IMAGE_ARCHIVE_PIECE) {
+            const UINT piece = (UINT)std::min<int32_t>(LASER_IMAGE_ARCHIVE_PIECE, size - done);
+            ok = ar.Read(bytes + done, piece) == piece;
+        }
+        PackedDibLayout layout{};
+        ok = ok && ParsePackedDIB(bytes, (size_t)size, layout);
+        GlobalUnlock(dib);
+        if (!ok) {
+            GlobalFree(dib);
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        }
+    }
+    FreeDIB();
+    m_hDIB = dib;
+    if (docVersion >= LASER_IMAGE_DOC_MODE) {
+        ar >> m_nModeGroup;
+        if (manager)
+            manager->GetLaserModeInfo(m_ModeInfo, m_nModeGroup);
+    }
+    if (docVersion >= LASER_IMAGE_DOC_FACTOR) {
+        float factor = 0;
+        ar >> factor;
+        SetOutFactor(factor);
+    }
+}

@@ -1,0 +1,577 @@
+// The laser image path: the conversion for the rectangle (sizes, modes, the relief of two-colour
+// pictures), the line walk of the output on both devices (blank lines skipped, short gaps stepped, long
+// gaps closing the block, reversed lines, complemented pixels), the band, copies, the parameter block and
+// the archive with its picture (older documents, damaged sizes).
+#include "devicetestkit.h"
+#include "laserimagepath.h"
+#include "pathtestkit.h"
+#include "rasterconvert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using pathtest::Loaded;
+using pathtest::Stored;
+
+// A bottom-up picture of w x h pixels with `bits` bits a pixel (1: black and white table; 8: greys;
+// 24: colours). value(x, r) gives the pixel of row r counted from the bottom: the bit or the level.
+HDIB Picture(int w, int h, int bits, const std::function<int(int, int)>& value) {
+    const int colours = bits == 24 ? 0 : 1 << bits;
+    const DWORD row = DibRowBytes(w, (WORD)bits);
+    HDIB dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + colours * 4 + (size_t)row * h);
+    BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
+    BITMAPINFOHEADER hdr{sizeof hdr, w, h, 1, (WORD)bits, BI_RGB, row * (DWORD)h, 0, 0, (DWORD)colours, 0};
+    std::memcpy(p, &hdr, sizeof hdr);
+    RGBQUAD* table = reinterpret_cast<RGBQUAD*>(p + sizeof hdr);
+    for (int i = 0; i < colours; ++i) {
+        const BYTE v = (BYTE)(i * 255 / (colours - 1));
+        table[i] = RGBQUAD{v, v, v, 0};
+    }
+    BYTE* bitsAt = p + sizeof hdr + colours * 4;
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x) {
+            BYTE* line = bitsAt + (size_t)r * row;
+            const int v = value(x, r);
+            if (bits == 1)
+                line[x / 8] |= (BYTE)((v & 1) << (7 - x % 8));
+            else if (bits == 8)
+                line[x] = (BYTE)v;
+            else
+                line[3 * x] = line[3 * x + 1] = line[3 * x + 2] = (BYTE)v;
+        }
+    GlobalUnlock(dib);
+    return dib;
+}
+
+struct Described {
+    int width = 0, height = 0, bits = 0;
+};
+Described Describe(HDIB dib) {
+    Described d;
+    if (!dib)
+        return d;
+    LPVOID p = GlobalLock(dib);
+    d.width = (int)DIBWidth(p);
+    d.height = (int)DIBHeight(p);
+    d.bits = static_cast<const BITMAPINFOHEADER*>(p)->biBitCount;
+    GlobalUnlock(dib);
+    return d;
+}
+
+// ---- Conversion ----
+
+TEST(LaserImagePath, CalcGivesOnePixelPerLineSpacingInEveryMode) {
+    HDIB source = Picture(40, 20, 24, [](int x, int) { return x * 6; });
+    const struct {
+        int mode, bits;
+    } cases[] = {{0, 1}, {1, 8}, {2, 1}, {3, 1}, {6, 1}, {4, 0}, {5, 0}};
+    for (const auto& c : cases) {
+        CLaserImagePath p(3, 0);
+        p.m_fLineSpace = 0.1f;
+        p.m_nImageMode = c.mode;
+        const CDRect rect(20, 30, 30, 35);
+        p.Calc(3, source, rect);
+        const Described d = Describe(p.GetConvertedDIB());
+        EXPECT_EQ(d.bits, c.bits) << "mode " << c.mode;
+        if (c.bits) {
+            EXPECT_EQ(d.width, 100) << "mode " << c.mode;
+            EXPECT_EQ(d.height, 50) << "mode " << c.mode;
+        }
+        double a = 7, b = 8;
+        EXPECT_EQ(p.GetOutRange(a, b), rect);
+        EXPECT_EQ(a, 7);
+        EXPECT_EQ(p.GetRealOutRect(), rect);
+        EXPECT_EQ(p.GetSrcEleID(), 3);
+        EXPECT_EQ(p.m_nImageMode, c.mode);
+    }
+    // Without a line spacing there is no picture (and a second Calc frees the first one).
+    CLaserImagePath p;
+    p.m_fLineSpace = 0.1f;
+    p.Calc(1, source, CDRect(0, 0, 1, 1));
+    ASSERT_NE(p.GetConvertedDIB(), nullptr);
+    for (float spacing : {0.0f, -0.5f}) {
+        p.m_fLineSpace = spacing;
+        p.Calc(1, source, CDRect(0, 0, 10, 5));
+        EXPECT_EQ(p.GetConvertedDIB(), nullptr) << spacing;
+    }
+    GlobalFree(source);
+}
+
+TEST(LaserImagePath, TwoColourPictureWithSlopeBecomesAGreyRelief) {
+    // A black square in the middle of a white two-colour picture of 20 x 20.
+    HDIB source = Picture(20, 20, 1, [](int x, int r) { return x >= 4 && x < 16 && r >= 4 && r < 16 ? 0 : 1; });
+    CLaserImagePath p;
+    p.m_fLineSpace = 0.5f;
+    p.m_nImageMode = 3;
+    p.m_bSlope = 1;
+    p.m_fSlopeWidth = 1.5f; // 3 pixels
+    p.SlopePower1() = 80;   // 204
+    p.SetSlopePower2(20);   // 51
+    p.Calc(1, source, CDRect(0, 0, 10, 10));
+    EXPECT_EQ(p.m_nImageMode, 1);
+    HDIB out = p.GetConvertedDIB();
+    ASSERT_EQ(Describe(out).bits, 8);
+    BYTE* bits = FindDIBBits(GlobalLock(out));
+    EXPECT_EQ(bits[10 * 20 + 4], 255 - 51);  // the edge
+    EXPECT_EQ(bits[10 * 20 + 6], 255 - 204); // the slope's width
+    EXPECT_EQ(bits[10 * 20 + 10], 0);        // inside
+    EXPECT_EQ(bits[10 * 20 + 1], 255);       // outside
+    GlobalUnlock(out);
+
+    // A grey picture with the slope flag keeps its mode.
+    HDIB grey = Picture(20, 20, 24, [](int x, int) { return x * 10; });
+    CLaserImagePath q;
+    q.m_fLineSpace = 0.5f;
+    q.m_nImageMode = 3;
+    q.m_bSlope = 1;
+    q.Calc(1, grey, CDRect(0, 0, 10, 10));
+    EXPECT_EQ(q.m_nImageMode, 3);
+    EXPECT_EQ(Describe(q.GetConvertedDIB()).bits, 1);
+    GlobalFree(grey);
+    GlobalFree(source);
+}
+
+// ---- Output ----
+
+struct Event {
+    int kind;
+    std::vector<CDPoint> points;
+    std::vector<tagSWEEPPARARECORD> records;
+};
+std::vector<Event> g_events;
+void Probe(int kind, int, const CSweepPointArray& points, const CWordArray&, const tagSWEEPPARARECORD* records,
+           int count) {
+    Event e{kind, {}, {}};
+    for (INT_PTR i = 0; i < points.GetSize(); ++i)
+        e.points.emplace_back(points[i].x, points[i].y);
+    e.records.assign(records, records + count);
+    g_events.push_back(e);
+}
+
+// Runs the output of a path (2 mm acceleration at 100 mm/s on either device, 100 pulses a mm) with
+// the seam on; returns the result, the bytes written in `length`.
+int RunImage(CLaserImagePath& p, bool net, C3DDPoint& pos, ULONGLONG& length) {
+    CDWordArray sweepPeriods;
+    CWordArray sweepCounts;
+    sweepPeriods.Add(net ? 200 : 4000);
+    sweepCounts.Add(200);
+    p.SetSweepAcctable(sweepPeriods, sweepCounts);
+    p.Speed() = 100;
+    pathtest::ScratchFile scratch("image.bin");
+    CFile file(scratch.Path(), CFile::modeCreate | CFile::modeReadWrite);
+    CDWordArray periods;
+    CWordArray counts;
+    periods.Add(3000);
+    counts.Add(10);
+    CDRect job(0, 0, 200, 100);
+    char check[16] = {};
+    int maxIndex = 0;
+    g_events.clear();
+    SetSweepOutputProbe(&Probe);
+    const int result = net ? p.NetOutput(file, pos, devicetest::NetSettings().devPara, tagNETSPEEDPARA{}, periods,
+                                         counts, check, maxIndex, job)
+                           : p.OutputUSB(file, pos, devicetest::LaserDevice(), tagSPEEDPARA{}, periods, counts,
+                                         check, maxIndex, job);
+    SetSweepOutputProbe(nullptr);
+    length = file.GetLength();
+    return result;
+}
+
+std::vector<BYTE> DataBytes(const std::vector<tagSWEEPPARARECORD>& list) {
+    std::vector<BYTE> out;
+    for (size_t i = 1; i + 1 < list.size(); ++i) {
+        const BYTE* b = reinterpret_cast<const BYTE*>(&list[i]);
+        out.insert(out.end(), b, b + 16);
+    }
+    return out;
+}
+
+// A one-bit picture of 32 x 60 at 0.5 mm in (10, 10)-(26, 40): device y 60 is its bottom line. Rows 0 to
+// 19 blank; row 20 all marked; row 21 marked in its first four pixels; 22, 23 blank (a step); row 24
+// marked in pixel 0; 25 to 29 blank (a jump); row 30 marked in pixel 31; the rest blank (a last jump).
+TEST(LaserImageOutput, LineWalkOnBothDevices) {
+    HDIB pic = Picture(32, 60, 1, [](int x, int r) {
+        const bool marked = r == 20 || (r == 21 && x < 4) || (r == 24 && x == 0) || (r == 30 && x == 31);
+        return marked ? 0 : 1;
+    });
+    for (bool net : {false, true}) {
+        CLaserImagePath p;
+        p.m_fLineSpace = 0.5f;
+        p.m_nImageMode = 2;
+        p.MaxPower() = 150;
+        p.SetModeGroup(3);
+        CDRect rect(10, 10, 26, 40);
+        p.CopyDataFromSrc(pic, rect);
+        C3DDPoint pos(1, 2, 0);
+        ULONGLONG length = 0;
+        ASSERT_EQ(RunImage(p, net, pos, length), 1);
+        const char* dev = net ? "net" : "usb";
+        EXPECT_EQ(p.MaxPower(), 100) << dev;
+        EXPECT_DOUBLE_EQ(p.GetCurrAccLength(), 2.0) << dev;
+
+        // Blocks (kind and points) and record lists (codes), in order.
+        std::vector<std::pair<int, std::vector<CDPoint>>> blocks;
+        std::vector<std::vector<uint16_t>> codes;
+        std::vector<std::vector<tagSWEEPPARARECORD>> lists;
+        std::string order;
+        size_t records = 0;
+        for (const Event& e : g_events) {
+            records += e.records.size();
+            if (e.kind == SWEEP_PROBE_RECORDS) {
+                order += 'R';
+                lists.push_back(e.records);
+            } else {
+                order += e.kind == SWEEP_PROBE_JOB_BLOCK ? 'J' : 'S';
+                blocks.emplace_back(e.kind, e.points);
+            }
+        }
+        // First jump, start with table; per line its block, its records, the step (S) or the close,
+        // jump and restart (R J R); the final close.
+        EXPECT_EQ(order, "JR" "SRS" "SRS" "SRRJR" "SRRJR" "R") << dev;
+        ASSERT_EQ(blocks.size(), 9u) << dev;
+        ASSERT_EQ(lists.size(), 10u) << dev;
+        auto expectPoints = [&](size_t i, std::vector<CDPoint> want) {
+            ASSERT_EQ(blocks[i].second.size(), want.size()) << dev << " block " << i;
+            for (size_t k = 0; k < want.size(); ++k) {
+                EXPECT_NEAR(blocks[i].second[k].x, want[k].x, 1e-9) << dev << " block " << i << " point " << k;
+                EXPECT_NEAR(blocks[i].second[k].y, want[k].y, 1e-9) << dev << " block " << i << " point " << k;
+            }
+        };
+        expectPoints(0, {{1, 2}, {8, 70}});                  // line 20, run-in start
+        expectPoints(1, {{8, 70}, {10, 70}, {12, 70}});      // g 0, forwards
+        expectPoints(2, {{12, 70}, {12, 70.5}});             // step to line 21
+        expectPoints(3, {{12, 70.5}, {10, 70.5}, {8, 70.5}}); // g 1, backwards
+        expectPoints(4, {{24, 70.5}, {24, 72}});             // two blank lines: stepped
+        expectPoints(5, {{8, 72}, {10, 72}, {12, 72}});
+        expectPoints(6, {{12, 72}, {12, 75}});               // five blank lines: jump
+        expectPoints(7, {{12, 75}, {10, 75}, {8, 75}});
+        expectPoints(8, {{24, 75}, {24, 90}});               // the end of the image: jump
+        EXPECT_EQ(blocks[6].first, SWEEP_PROBE_JOB_BLOCK);
+        EXPECT_EQ(blocks[4].first, SWEEP_PROBE_SWEEP_BLOCK);
+        EXPECT_EQ(pos.x, 8);
+        EXPECT_EQ(pos.y, 90);
+
+        // The first start: beam level of 100 percent, 16 table records follow; restarts announce none.
+        const tagSWEEPPARARECORD start = lists[0][0];
+        ASSERT_EQ(lists[0].size(), 17u);
+        EXPECT_EQ(start.wCode, 0x8001);
+        EXPECT_EQ(start.wPower, 255);
+        EXPECT_EQ(start.wTables, 16);
+        EXPECT_EQ(start.wReserved, 0);
+        EXPECT_EQ(start.wModeGroup, 3);
+        ASSERT_EQ(lists[4].size(), 1u);
+        EXPECT_EQ(lists[4][0].wCode, 0x8002);
+        ASSERT_EQ(lists[5].size(), 1u);
+        EXPECT_EQ(lists[5][0].wCode, 0x8001);
+        EXPECT_EQ(lists[5][0].wTables, 0);
+        EXPECT_EQ(lists[5][0].wPower, 255);
+        EXPECT_EQ(lists[7][0].wCode, 0x8002);
+        EXPECT_EQ(lists[8][0].wCode, 0x8001);
+        EXPECT_EQ(lists[9][0].wCode, 0x8002);
+
+        // Line records: 32 pixels, 1600 pulses of width: 50 a pixel, no rest; one bit a pixel.
+        const std::vector<tagSWEEPPARARECORD>& line0 = lists[1];
+        ASSERT_EQ(line0.size(), 3u);
+        EXPECT_EQ(line0[0].wCode, 0x8003);
+        EXPECT_EQ(line0[0].wPower, 32);
+        EXPECT_EQ(line0[0].wTables, 50);
+        EXPECT_EQ(line0[0].wReserved, 0x0100);
+        EXPECT_EQ(line0[0].wBacklash, 0);
+        EXPECT_EQ(line0[0].wModeGroup, start.wModeGroup);
+        EXPECT_EQ(line0[2].wCode, 0x8004);
+        EXPECT_EQ(0, std::memcmp(&line0[0].wPower, &line0[2].wPower, 14));
+        // The close after a line repeats that line's words.
+        EXPECT_EQ(0, std::memcmp(&lists[4][0].wPower, &lists[3][0].wPower, 14));
+
+        // A row of marked pixels is sent as all ones (the padding, zero before the complement, too).
+        EXPECT_EQ(DataBytes(line0), std::vector<BYTE>(16, 0xFF)) << dev;
+        // Line g 1 runs backwards: its marked first four pixels come last, repacked from bit 7.
+        std::vector<BYTE> back(16, 0xFF);
+        back[0] = back[1] = back[2] = 0x00;
+        back[3] = 0x0F;
+        EXPECT_EQ(DataBytes(lists[2]), back) << dev;
+        std::vector<BYTE> forward(16, 0xFF);
+        forward[0] = 0x80, forward[1] = forward[2] = forward[3] = 0x00;
+        EXPECT_EQ(DataBytes(lists[3]), forward) << dev;
+        EXPECT_EQ(length % 16, 0u);
+        EXPECT_GT(length, records * 16); // and the planned moves
+        EXPECT_EQ(p.GetWorkDist(), 4 * 16.0);
+    }
+    GlobalFree(pic);
+}
+
+// Grey levels: every line is engraved; odd lines send the row's first W bytes reversed.
+TEST(LaserImageOutput, GreyLinesReversedBytewise) {
+    HDIB pic = Picture(20, 4, 8, [](int x, int r) { return r * 50 + x; });
+    CLaserImagePath p;
+    p.m_fLineSpace = 0.5f;
+    p.m_nImageMode = 1;
+    CDRect rect(10, 10, 20, 12);
+    p.CopyDataFromSrc(pic, rect);
+    C3DDPoint pos(0, 0, 0);
+    ULONGLONG length = 0;
+    ASSERT_EQ(RunImage(p, false, pos, length), 1);
+    std::vector<std::vector<tagSWEEPPARARECORD>> lines;
+    for (const Event& e : g_events)
+        if (e.kind == SWEEP_PROBE_RECORDS && e.records[0].wCode == 0x8003)
+            lines.push_back(e.records);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0][0].wReserved, 0x0800);
+    std::vector<BYTE> even(32, 0xFF), odd(32, 0xFF);
+    for (int x = 0; x < 20; ++x) {
+        even[x] = (BYTE)(255 - x);
+        odd[x] = (BYTE)(255 - (50 + 19 - x));
+    }
+    EXPECT_EQ(DataBytes(lines[0]), even);
+    EXPECT_EQ(DataBytes(lines[1]), odd);
+    EXPECT_EQ(pos.x, 8); // four lines: back at the left
+    GlobalFree(pic);
+}
+
+TEST(LaserImageOutput, OutsideTheBandOrWithoutPictureWritesNothing) {
+    HDIB pic = Picture(8, 8, 1, [](int, int) { return 0; });
+    CLaserImagePath p;
+    p.m_fLineSpace = 0.5f;
+    CDRect rect(10, 10, 14, 14); // bottom line at device y 86
+    p.CopyDataFromSrc(pic, rect);
+    CDRect band(0, 0, 200, 50);
+    p.SetSegmentRegion(band);
+    C3DDPoint pos(1, 2, 0);
+    ULONGLONG length = 0;
+    for (bool net : {false, true}) {
+        EXPECT_EQ(RunImage(p, net, pos, length), 0);
+        EXPECT_EQ(length, 0u);
+        EXPECT_EQ(pos.x, 1);
+    }
+    band = CDRect(0, 50, 200, 100);
+    p.SetSegmentRegion(band);
+    EXPECT_EQ(RunImage(p, false, pos, length), 1);
+    EXPECT_GT(length, 0u);
+    CLaserImagePath empty;
+    EXPECT_EQ(RunImage(empty, false, pos, length), 1);
+    EXPECT_EQ(length, 0u);
+    GlobalFree(pic);
+}
+
+TEST(LaserImageOutput, StartPointAndFirstLineRoundedToPulses) {
+    // 0.3 mm a Y pulse on a USB device: line 0 at device y 86.0 lies 2/3 of the way to the next pulse.
+    CLaserImagePath p;
+    p.m_fLineSpace = 0.5f;
+    HDIB pic = Picture(8, 8, 1, [](int, int) { return 0; });
+    CDRect rect(10, 10, 14, 14);
+    p.CopyDataFromSrc(pic, rect);
+    CDRect job(0, 0, 200, 100);
+    tagDEVICEPARA dev = devicetest::LaserDevice();
+    dev.axis[1].dTravel = 300.0; // 1000 pulses a revolution: 0.3 mm
+    const C3DDPoint s = p.GetStartPoint(job, dev);
+    EXPECT_EQ(s.x, 10);
+    EXPECT_EQ(s.y, 86);
+    pathtest::ScratchFile scratch("round.bin");
+    CFile file(scratch.Path(), CFile::modeCreate | CFile::modeReadWrite);
+    CDWordArray periods;
+    CWordArray counts;
+    char check[16] = {};
+    int maxIndex = 0;
+    C3DDPoint pos(0, 0, 0);
+    g_events.clear();
+    SetSweepOutputProbe(&Probe);
+    p.OutputUSB(file, pos, dev, tagSPEEDPARA{}, periods, counts, check, maxIndex, job);
+    SetSweepOutputProbe(nullptr);
+    ASSERT_FALSE(g_events.empty());
+    EXPECT_NEAR(g_events[0].points[1].y, 86.1, 1e-9); // 287 pulses
+    GlobalFree(pic);
+}
+
+// ---- Copies, parameter block and archive ----
+
+void Configure(CLaserImagePath& p) {
+    p.SetLayerID(4);
+    p.m_fLineSpace = 0.1f;
+    p.MaxPower() = 70;
+    p.m_fLeadTime = 1.5f;
+    p.Speed() = 250;
+    p.m_fAccLength = 3;
+    p.m_fLagTime = 2.5f;
+    p.m_nImageMode = 6;
+    p.m_nImageOptA = 11, p.m_nImageOptB = 12, p.m_nStretchOption = 1, p.m_nImageOptC = 13, p.m_nImageOptD = 14;
+    p.m_nImageOptE = 15;
+    p.m_fBacklash = 0.25f;
+    p.m_bBorder = 1, p.m_nBorderValue = 2, p.m_nBorderOption = 1;
+    p.m_bSlope = 1;
+    p.m_fSlopeWidth = 0.4f;
+    p.SlopePower1() = 70;
+    p.SetSlopePower2(30);
+    SetDefaultPowerCurve(p.PowerCurve());
+    p.PowerCurve().nLevel[3] = 77;
+    p.SetModeGroup(2);
+    std::strcpy(p.ModeInfo().szName, "M2");
+    p.SetOutFactor(1.5f);
+}
+
+TEST(LaserImagePath, CreateNewCopyAndParameterBlock) {
+    CLaserImagePath p(5, 9);
+    Configure(p);
+    HDIB pic = Picture(16, 4, 1, [](int x, int) { return x & 1; });
+    CDRect rect(1, 2, 3, 4);
+    p.CopyDataFromSrc(pic, rect);
+    GlobalFree(pic); // the path holds its own copy
+    std::unique_ptr<CBasePath> made(p.CreateNew());
+    auto* n = dynamic_cast<CLaserImagePath*>(made.get());
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->GetConvertedDIB(), nullptr);
+    EXPECT_EQ(n->m_bSlope, 0);
+    EXPECT_EQ(n->m_fSlopeWidth, 0);
+    EXPECT_EQ(n->SlopePower1(), 0);
+    tagLASERIMAGEPARA a, b;
+    p.GetParaBlock(a);
+    n->GetParaBlock(b);
+    a.bSlope = 0, a.fSlopeWidth = 0, a.fSlopePower1 = 0, a.fSlopePower2 = 0;
+    EXPECT_EQ(0, std::memcmp(&a, &b, sizeof a));
+    EXPECT_EQ(b.nPriority, 9);
+    p.CopyDataToDst(n);
+    ASSERT_NE(n->GetConvertedDIB(), nullptr);
+    EXPECT_NE(n->GetConvertedDIB(), p.GetConvertedDIB());
+    EXPECT_EQ(GlobalSize(n->GetConvertedDIB()), GlobalSize(p.GetConvertedDIB()));
+    EXPECT_EQ(n->GetImageRect(), rect);
+    n->MoveEle(1, -1);
+    EXPECT_EQ(n->GetImageRect(), CDRect(2, 1, 4, 3));
+    EXPECT_EQ(n->GetMoveRange(0.5f), CDRect(1.5, 1, 4.5, 3));
+
+    // The block: 376 bytes at version 105, fields at their offsets, read back whole.
+    pathtest::ScratchFile scratch("image.cfg");
+    {
+        CFile f(scratch.Path(), CFile::modeCreate | CFile::modeWrite);
+        EXPECT_EQ(p.SaveDesignToFile(f, 100), 1);
+    }
+    const std::vector<unsigned char> bytes = scratch.Bytes();
+    ASSERT_EQ(bytes.size(), 376u);
+    auto at = [&](size_t offset) {
+        int32_t v;
+        std::memcpy(&v, bytes.data() + offset, 4);
+        return v;
+    };
+    EXPECT_EQ(at(0), 105);
+    EXPECT_EQ(at(36), 6);
+    EXPECT_EQ(at(48), 1);
+    EXPECT_EQ(at(60), 15);
+    EXPECT_EQ(at(88 + 12), 77);
+    EXPECT_EQ(at(224), 2);
+    CLaserImagePath back;
+    {
+        CFile f(scratch.Path(), CFile::modeRead);
+        EXPECT_EQ(back.ReadDesignToFile(f, 100), 1);
+    }
+    back.GetParaBlock(b);
+    p.GetParaBlock(a);
+    EXPECT_EQ(0, std::memcmp(&a, &b, sizeof a));
+    // Version 100: no mode group, mode record or factor.
+    std::vector<unsigned char> old(bytes.begin(), bytes.begin() + 224);
+    old[0] = 100;
+    scratch.SetBytes(old);
+    CLaserImagePath fromOld;
+    {
+        CFile f(scratch.Path(), CFile::modeRead);
+        fromOld.ReadDesignToFile(f, 100);
+    }
+    fromOld.GetParaBlock(b);
+    EXPECT_EQ(b.nModeGroup, 0);
+    EXPECT_EQ(b.mode.szName[0], 0);
+    EXPECT_EQ(b.fOutFactor, 0);
+    EXPECT_EQ(b.nImageOptE, 15);
+}
+
+TEST(LaserImagePath, ArchiveRoundTripOlderDocumentsAndDamagedSizes) {
+    CLaserImagePath p(5, 9);
+    Configure(p);
+    // A picture larger than one archive piece.
+    HDIB pic = Picture(200, 300, 1, [](int x, int r) { return (x + r) & 1; });
+    CDRect rect(1, 2, 21, 32);
+    p.CopyDataFromSrc(pic, rect);
+    const SIZE_T size = GlobalSize(pic);
+    ASSERT_GT(size, 4096u * 2);
+    const auto bytes = Stored([&](CArchive& ar) { p.WriteEle(ar); });
+    CLaserImagePath back;
+    Loaded(bytes, [&](CArchive& ar) { back.ReadEle(nullptr, ar, 5, 216); });
+    tagLASERIMAGEPARA a, b;
+    p.GetParaBlock(a);
+    back.GetParaBlock(b);
+    EXPECT_EQ(0, std::memcmp(&a.fLineSpace, &b.fLineSpace, offsetof(tagLASERIMAGEPARA, fBacklash) + 4 - 12));
+    EXPECT_EQ(b.fOutFactor, 1.5f);
+    EXPECT_EQ(b.nModeGroup, 2);
+    EXPECT_EQ(back.GetImageRect(), rect);
+    ASSERT_NE(back.GetConvertedDIB(), nullptr);
+    ASSERT_EQ(GlobalSize(back.GetConvertedDIB()), size);
+    EXPECT_EQ(0, std::memcmp(GlobalLock(back.GetConvertedDIB()), GlobalLock(pic), size));
+    GlobalUnlock(back.GetConvertedDIB());
+    GlobalUnlock(pic);
+
+    // Version 203: 24 bytes in place of the curve, no option E, backlash, mode group or factor.
+    const auto old = Stored([&](CArchive& ar) {
+        ar << (int32_t)2 << (int32_t)1 << (int32_t)-1 << 0.0 << 0.0;
+        CWordArray ids;
+        ids.Serialize(ar);
+        ar << 0.2f << (int32_t)55 << 1.0f << 120.0f << 9.0f << 2.0f;
+        for (int32_t v : {0, 1, 2, 3, 4, 5})
+            ar << v;
+        const BYTE skipped[24] = {};
+        ar.Write(skipped, 24);
+        ar << 1.0 << 2.0 << 3.0 << 4.0 << (int32_t)0;
+    });
+    CLaserImagePath read;
+    Loaded(old, [&](CArchive& ar) { read.ReadEle(nullptr, ar, 1, 203); });
+    EXPECT_EQ(read.MaxPower(), 55);
+    EXPECT_EQ(read.m_nImageOptD, 5);
+    EXPECT_EQ(read.GetImageRect(), CDRect(1, 2, 3, 4));
+    EXPECT_EQ(read.GetConvertedDIB(), nullptr);
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(read.PowerCurve().nLevel[k], 16 * k + 15);
+        EXPECT_EQ(read.PowerCurve().fPercent[k], 100.0f * (k + 1) / 16);
+    }
+    EXPECT_EQ(read.m_fBacklash, 0);
+
+    // The stored size sits in front of the picture; the mode group and the factor follow it.
+    const size_t sizeAt = bytes.size() - 8 - size - 4;
+    int32_t stored = 0;
+    std::memcpy(&stored, bytes.data() + sizeAt, 4);
+    ASSERT_EQ(stored, (int32_t)size);
+    auto expectRefused = [&](std::vector<unsigned char> damaged, const char* name) {
+        CLaserImagePath q;
+        bool thrown = false;
+        try {
+            Loaded(damaged, [&](CArchive& ar) { q.ReadEle(nullptr, ar, 5, 216); });
+        } catch (CArchiveException* e) {
+            thrown = true;
+            e->Delete();
+        }
+        EXPECT_TRUE(thrown) << name;
+        EXPECT_EQ(q.GetConvertedDIB(), nullptr) << name;
+    };
+    for (int32_t bad : {0x7FFFFFFF, -5, (int32_t)size + 9}) {
+        std::vector<unsigned char> damaged = bytes;
+        std::memcpy(damaged.data() + sizeAt, &bad, 4);
+        expectRefused(damaged, "size");
+    }
+    std::vector<unsigned char> notPicture = bytes;
+    notPicture[sizeAt + 4] = 7; // biSize
+    expectRefused(notPicture, "header");
+    GlobalFree(pic);
+}
+
+TEST(LaserImagePath, FactoryCodeThreeAndItsNames) {
+    std::unique_ptr<CBasePath> p(CPathManager::CreateDesignPath(DESIGN_PATH_LASER_IMAGE));
+    ASSERT_NE(dynamic_cast<CLaserImagePath*>(p.get()), nullptr);
+    EXPECT_EQ(p->GetDesignPathType(), 3);
+    EXPECT_EQ(p->GetInitParaFileName(), "laserimageinitpath.cfg");
+    pathtest::ScratchFile scratch("image.txt");
+    CFile file(scratch.Path(), CFile::modeCreate | CFile::modeReadWrite);
+    EXPECT_EQ(p->OutputFile(file, 0), 1);
+    EXPECT_EQ(file.GetLength(), 0u);
+}
+
+} // namespace
