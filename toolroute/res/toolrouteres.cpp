@@ -33,7 +33,9 @@ struct Page {
         y += dy;
         return *this;
     }
-    Page& Edit(int id, int x = 120, int cx = 60) { return Add(id, "Edit", kEdit | WS_GROUP, x, cx, 12).Next(); }
+    Page& Edit(int id, int x = 120, int cx = 60) {
+        return Add(id, "Edit", kEdit | WS_GROUP, x, cx, 12).Next();
+    }
     // An edit with a spin of its own beside it.
     Page& SpinEdit(int id, int spin, int x = 120) {
         Add(id, "Edit", kEdit | WS_GROUP, x, 50, 12);
@@ -43,8 +45,8 @@ struct Page {
     Page& Radios(int first, int count) {
         for (int i = 0; i < count; ++i)
             t.items.push_back({first + i, "Button", "",
-                               (DWORD)(BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | kTab : 0)), 7 + 60 * i, y, 55,
-                               10});
+                               (DWORD)(BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | kTab : 0)), 7 + 60 * i, y,
+                               55, 10});
         return Next(13);
     }
     Page& Slider(int id) {
@@ -53,7 +55,9 @@ struct Page {
     Page& Combo(int id) {
         return Add(id, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWNLIST | WS_VSCROLL, 120, 100, 60).Next();
     }
-    Page& Push(int id, int x = 190) { return Add(id, "Button", kTab | WS_GROUP | BS_PUSHBUTTON, x, 40, 14).Next(18); }
+    Page& Push(int id, int x = 190) {
+        return Add(id, "Button", kTab | WS_GROUP | BS_PUSHBUTTON, x, 40, 14).Next(18);
+    }
 };
 
 std::vector<DialogTemplate> Templates() {
@@ -116,7 +120,10 @@ std::vector<DialogTemplate> Templates() {
     all.push_back(border.t);
 
     Page line(IDD_PAGE_LINEDRILL);
-    line.Check(IDC_LINEDRILL_FLAG).Edit(IDC_LINEDRILL_SPACING).Check(IDC_DRILL_SECOND).Edit(IDC_DRILL_SECONDVALUE);
+    line.Check(IDC_LINEDRILL_FLAG)
+        .Edit(IDC_LINEDRILL_SPACING)
+        .Check(IDC_DRILL_SECOND)
+        .Edit(IDC_DRILL_SECONDVALUE);
     all.push_back(line.t);
 
     Page region(IDD_PAGE_REGIONDRILL);
@@ -150,7 +157,9 @@ std::vector<DialogTemplate> Templates() {
 
     // The edits stand in a narrow column on the left: the preview fills the rest of the page.
     Page copy(IDD_PAGE_COPYADJUSTDIST, 250, 170);
-    copy.SpinEdit(IDC_COPY_COUNT, IDC_COPY_COUNTSPIN, 7).Edit(IDC_COPY_XSPACING, 7).Edit(IDC_COPY_YSPACING, 7);
+    copy.SpinEdit(IDC_COPY_COUNT, IDC_COPY_COUNTSPIN, 7)
+        .Edit(IDC_COPY_XSPACING, 7)
+        .Edit(IDC_COPY_YSPACING, 7);
     copy.Push(IDC_COPY_REFRESH, 7);
     all.push_back(copy.t);
 
@@ -163,7 +172,9 @@ std::vector<DialogTemplate> Templates() {
     all.push_back(corSet.t);
 
     Page unit(IDD_PAGE_FILEOUTUNIT);
-    unit.Edit(IDC_FILEOUT_HPGLUNITS).Radios(IDC_FILEOUT_INCH, 2).SpinEdit(IDC_FILEOUT_DECIMALS, IDC_FILEOUT_DECIMALSSPIN);
+    unit.Edit(IDC_FILEOUT_HPGLUNITS)
+        .Radios(IDC_FILEOUT_INCH, 2)
+        .SpinEdit(IDC_FILEOUT_DECIMALS, IDC_FILEOUT_DECIMALSSPIN);
     all.push_back(unit.t);
 
     Page headTail(IDD_PAGE_FILEOUTHEADTAIL);

@@ -66,7 +66,9 @@ protected:
     }
     static double Number(CWnd& w, int id) { return atof(Text(w, id)); }
     static bool Enabled(CWnd& w, int id) { return w.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
-    static void Spin(CWnd& w, int spin, int delta) { winport::user::SpinClick(w.GetDlgItem(spin)->m_hWnd, delta); }
+    static void Spin(CWnd& w, int spin, int delta) {
+        winport::user::SpinClick(w.GetDlgItem(spin)->m_hWnd, delta);
+    }
 
     std::string m_native;
     HMODULE m_resource = nullptr;

@@ -49,8 +49,8 @@ TEST_F(PageFolderTest, EveryPageMovesItsValuesBetweenItselfAndThePath) {
              const struct {
                  float precision;
                  int position;
-             } rows[] = {{0.1f, 0},  {0.01f, 1}, {0.001f, 2},  {0.000001f, 5}, {0.5f, 0},
-                         {0.0f, 5},  {-0.01f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+             } rows[] = {{0.1f, 0}, {0.01f, 1}, {0.001f, 2}, {0.000001f, 5},
+                         {0.5f, 0}, {0.0f, 5},  {-0.01f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}};
              for (const auto& row : rows) {
                  CLaserCutPath path;
                  tagLASERCUTPARA b = Block(path);
@@ -524,10 +524,12 @@ TEST_F(PageFolderTest, OwnerFilledRouterPagesShowAndReturnTheirMembers) {
 
 TEST_F(PageFolderTest, PagesAreMadeFromTheirRunTimeClassesWhichNameThePropertyPage) {
     const CRuntimeClass* classes[] = {
-        RUNTIME_CLASS(CPagePathBase),       RUNTIME_CLASS(CPageCutPos),          RUNTIME_CLASS(CPageEntryStyle),
-        RUNTIME_CLASS(CPageExitStyle),      RUNTIME_CLASS(CPageCutInsertDist),   RUNTIME_CLASS(CPageImageAddBorder),
-        RUNTIME_CLASS(CPageLinrDrillStyle), RUNTIME_CLASS(CPageRegionDrillStyle), RUNTIME_CLASS(CPageSweepSet),
-        RUNTIME_CLASS(CPageSweepCommpensive), RUNTIME_CLASS(CPageLaserIamge2BW), RUNTIME_CLASS(CPageRoateCut),
+        RUNTIME_CLASS(CPagePathBase),       RUNTIME_CLASS(CPageCutPos),
+        RUNTIME_CLASS(CPageEntryStyle),     RUNTIME_CLASS(CPageExitStyle),
+        RUNTIME_CLASS(CPageCutInsertDist),  RUNTIME_CLASS(CPageImageAddBorder),
+        RUNTIME_CLASS(CPageLinrDrillStyle), RUNTIME_CLASS(CPageRegionDrillStyle),
+        RUNTIME_CLASS(CPageSweepSet),       RUNTIME_CLASS(CPageSweepCommpensive),
+        RUNTIME_CLASS(CPageLaserIamge2BW),  RUNTIME_CLASS(CPageRoateCut),
         RUNTIME_CLASS(CPage25CutPos),       RUNTIME_CLASS(CPageMachineSweepSet),
     };
     for (const CRuntimeClass* cls : classes) {

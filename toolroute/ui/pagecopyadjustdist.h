@@ -43,10 +43,10 @@ public:
     void LoadPara(CFile& file);
 
     int m_nCopyCount = 0;
-    float m_fXSpacing = 1.0f;        // mm
-    float m_fYSpacing = 1.0f;        // mm
+    float m_fXSpacing = 1.0f;               // mm
+    float m_fYSpacing = 1.0f;               // mm
     CPathManager* m_pPathManager = nullptr; // the paths to preview; none draws nothing
-    CDRect m_RefRect;                // the work area whose height turns Y upside down
+    CDRect m_RefRect;                       // the work area whose height turns Y upside down
     CEditMetric m_editX;
     CEditMetric m_editY;
 

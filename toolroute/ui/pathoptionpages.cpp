@@ -678,8 +678,9 @@ void CPageLaserIamge2BW::OnDeltaposLevel(NMHDR* pNMHDR, LRESULT* pResult) {
 // option.
 void CPageLaserIamge2BW::GetPathPara(CBasePath* path) {
     auto* image = static_cast<CLaserImagePath*>(path);
-    image->m_nImageMode =
-        m_nMode < kImageModeButtons - 1 ? m_nMode : kImageModeButtons - 1 + std::clamp(m_nDither, 0, kDitherEntries - 1);
+    image->m_nImageMode = m_nMode < kImageModeButtons - 1
+                              ? m_nMode
+                              : kImageModeButtons - 1 + std::clamp(m_nDither, 0, kDitherEntries - 1);
     image->m_nStretchOption = m_bSmooth;
     image->m_nImageOptA = m_nLevel;
     image->m_nImageOptB = m_nLevel;

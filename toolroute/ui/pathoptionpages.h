@@ -24,25 +24,25 @@ public:
     void GetPathPara(CBasePath* path) override;
     void SetPathPara(CBasePath* path) override;
 
-    int m_nCutSide = 2;          // 0 and 1 the compensated sides, 2 on the contour
-    int m_bOffset = 0;           // offset on; cleared while the cut side is 2
-    float m_fOffsetDist = 0;     // mm
-    int m_bLeadOption = 0;       // handed to the lead-in and lead-out builder
-    int m_bDirection = 0;        // cutting direction given to the contours
-    int m_bStamp = 0;            // stamp style on
-    float m_fStampFirst = 0;     // mm
-    float m_fStampSecond = 0;    // mm
-    int m_nStampPercent = 0;     // percent
-    int m_bRounding = 0;         // contour rounding on
-    float m_fRoundRadius = 0;    // mm
-    int m_bCornerLoop = 0;       // corner loop on
-    float m_fLoopLength = 0;     // mm
-    float m_fLoopAngle = 0;      // degrees
+    int m_nCutSide = 2;       // 0 and 1 the compensated sides, 2 on the contour
+    int m_bOffset = 0;        // offset on; cleared while the cut side is 2
+    float m_fOffsetDist = 0;  // mm
+    int m_bLeadOption = 0;    // handed to the lead-in and lead-out builder
+    int m_bDirection = 0;     // cutting direction given to the contours
+    int m_bStamp = 0;         // stamp style on
+    float m_fStampFirst = 0;  // mm
+    float m_fStampSecond = 0; // mm
+    int m_nStampPercent = 0;  // percent
+    int m_bRounding = 0;      // contour rounding on
+    float m_fRoundRadius = 0; // mm
+    int m_bCornerLoop = 0;    // corner loop on
+    float m_fLoopLength = 0;  // mm
+    float m_fLoopAngle = 0;   // degrees
     int m_bOutputChoice = 0;
 
-    CEditMetric m_editOffset;    // 20024
-    CEditMetric m_editRadius;    // 20026
-    CEditMetric m_editLoop;      // 20025
+    CEditMetric m_editOffset; // 20024
+    CEditMetric m_editRadius; // 20026
+    CEditMetric m_editLoop;   // 20025
 
 protected:
     // Cut side 2 clears the offset; the offset controls follow the side and the offset check.
@@ -67,9 +67,9 @@ public:
     void GetModeEntry(tagLASERMODEINFO& mode);
     void SetModeEntry(tagLASERMODEINFO& mode);
 
-    int m_nStyle = 0;     // 0 none, 1 and 2 the lead figures
-    float m_fAngle = 0;   // degrees; used by style 2
-    float m_fLength = 0;  // mm; used by styles 1 and 2
+    int m_nStyle = 0;    // 0 none, 1 and 2 the lead figures
+    float m_fAngle = 0;  // degrees; used by style 2
+    float m_fLength = 0; // mm; used by styles 1 and 2
     CEditMetric m_editLength;
 
 protected:
@@ -113,10 +113,10 @@ public:
     void GetPathPara(CBasePath* path) override;
     void SetPathPara(CBasePath* path) override;
 
-    int m_bInsert = 0;         // closing overlap on
-    float m_fInsertDist = 0;   // mm, signed: > 0 cuts past the closing point, < 0 leaves a gap
-    int m_nPrecision = 2;      // slider 0 to 5: a precision of 0.1 mm divided by 10 that many times
-    int m_nCornerMode = 0;     // 0 none, 1 round corners, 2 curves to arcs
+    int m_bInsert = 0;       // closing overlap on
+    float m_fInsertDist = 0; // mm, signed: > 0 cuts past the closing point, < 0 leaves a gap
+    int m_nPrecision = 2;    // slider 0 to 5: a precision of 0.1 mm divided by 10 that many times
+    int m_nCornerMode = 0;   // 0 none, 1 round corners, 2 curves to arcs
     float m_fCornerValue = 0.1f;
     CEditMetric m_editInsert;
 
@@ -164,10 +164,10 @@ public:
     void GetPathPara(CBasePath* path) override;
     void SetPathPara(CBasePath* path) override;
 
-    int m_nLineFlag = 0;        // holes at the nodes
-    float m_fSpacing = 2.0f;    // mm, floored to 0.1
-    int m_bSecond = 0;          // on-the-fly drilling
-    float m_fSecondValue = 0;   // its burst time, ms
+    int m_nLineFlag = 0;      // holes at the nodes
+    float m_fSpacing = 2.0f;  // mm, floored to 0.1
+    int m_bSecond = 0;        // on-the-fly drilling
+    float m_fSecondValue = 0; // its burst time, ms
     CEditMetric m_editSpacing;
 };
 
@@ -260,7 +260,8 @@ struct tagROTATECUTRECORD {
 };
 #pragma pack(pop)
 static_assert(sizeof(tagROTATECUTRECORD) == 20);
-static_assert(offsetof(tagROTATECUTRECORD, fLoopLength) == 12 && offsetof(tagROTATECUTRECORD, fStampSecond) == 16);
+static_assert(offsetof(tagROTATECUTRECORD, fLoopLength) == 12 &&
+              offsetof(tagROTATECUTRECORD, fStampSecond) == 16);
 inline constexpr WORD ROTATE_CUT_RECORD_ID = 20082;
 inline constexpr int ROTATE_CUT_SIDE = 3;
 
@@ -274,11 +275,11 @@ public:
     void GetPathPara(CBasePath* path) override;
     void SetPathPara(CBasePath* path) override;
 
-    float m_fSpeed = 100.0f;      // mm/s
-    float m_fRoundRadius = 4.1f;  // mm
-    float m_fLoopAngle = 135.0f;  // degrees
-    float m_fLoopLength = 4.1f;   // mm
-    float m_fStampSecond = 0;     // mm
+    float m_fSpeed = 100.0f;     // mm/s
+    float m_fRoundRadius = 4.1f; // mm
+    float m_fLoopAngle = 135.0f; // degrees
+    float m_fLoopLength = 4.1f;  // mm
+    float m_fStampSecond = 0;    // mm
     CEditSpeed m_editSpeed;
     CEditMetric m_editRadius;
     CEditMetric m_editLoop;
