@@ -182,6 +182,60 @@ void CPageCutPos::SetPathPara(CBasePath* path) {
 
 // ---- lead-in and lead-out
 
+CPageLeadStyle::CPageLeadStyle(UINT nIDTemplate, int styleId, int angleId, int lengthId)
+    : CPagePathBase(nIDTemplate), m_idStyle(styleId), m_idAngle(angleId), m_idLength(lengthId) {}
+
+void CPageLeadStyle::DoDataExchange(CDataExchange* pDX) {
+    CPagePathBase::DoDataExchange(pDX);
+    DDX_Control(pDX, m_idLength, m_editLength);
+    DDX_Radio(pDX, m_idStyle, m_nStyle);
+    DDX_Text(pDX, m_idAngle, m_fAngle);
+    DDX_TextMetric(pDX, m_idLength, m_fLength);
+}
+
+BOOL CPageLeadStyle::OnInitDialog() {
+    CPagePathBase::OnInitDialog();
+    m_editLength.CreateSpin();
+    ApplyEnabling();
+    return TRUE;
+}
+
+void CPageLeadStyle::ApplyEnabling() {
+    EnableItem(m_idAngle, m_nStyle == 2);
+    EnableItem(m_idLength, m_nStyle == 1 || m_nStyle == 2);
+}
+
+void CPageLeadStyle::OnStyle() {
+    UpdateData(TRUE);
+    ApplyEnabling();
+}
+
+void CPageLeadStyle::OnDeltaposAngle(NMHDR* pNMHDR, LRESULT* pResult) {
+    UpdateData(TRUE);
+    m_fAngle -= (float)Delta(pNMHDR);
+    UpdateData(FALSE);
+    *pResult = 0;
+}
+
+void CPageLeadStyle::GetLead(int16_t& style, double& length, double& angle) {
+    if (!GetSafeHwnd())
+        return;
+    UpdateData(TRUE);
+    style = (int16_t)m_nStyle;
+    length = m_fLength;
+    angle = m_fAngle;
+}
+
+void CPageLeadStyle::SetLead(int16_t style, double length, double angle) {
+    m_nStyle = style;
+    m_fLength = (float)length;
+    m_fAngle = (float)angle;
+    if (GetSafeHwnd()) {
+        UpdateData(FALSE);
+        ApplyEnabling();
+    }
+}
+
 IMPLEMENT_DYNCREATE(CPageEntryStyle, CPropertyPage)
 
 BEGIN_MESSAGE_MAP(CPageEntryStyle, CPagePathBase)
@@ -191,39 +245,8 @@ ON_BN_CLICKED(IDC_ENTRY_STYLE + 2, &CPageEntryStyle::OnStyle)
 ON_NOTIFY(UDN_DELTAPOS, IDC_ENTRY_ANGLESPIN, &CPageEntryStyle::OnDeltaposAngle)
 END_MESSAGE_MAP()
 
-CPageEntryStyle::CPageEntryStyle() : CPagePathBase(IDD_PAGE_ENTRYSTYLE) {}
-
-void CPageEntryStyle::DoDataExchange(CDataExchange* pDX) {
-    CPagePathBase::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_ENTRY_LENGTH, m_editLength);
-    DDX_Radio(pDX, IDC_ENTRY_STYLE, m_nStyle);
-    DDX_Text(pDX, IDC_ENTRY_ANGLE, m_fAngle);
-    DDX_TextMetric(pDX, IDC_ENTRY_LENGTH, m_fLength);
-}
-
-BOOL CPageEntryStyle::OnInitDialog() {
-    CPagePathBase::OnInitDialog();
-    m_editLength.CreateSpin();
-    ApplyEnabling();
-    return TRUE;
-}
-
-void CPageEntryStyle::ApplyEnabling() {
-    EnableItem(IDC_ENTRY_ANGLE, m_nStyle == 2);
-    EnableItem(IDC_ENTRY_LENGTH, m_nStyle == 1 || m_nStyle == 2);
-}
-
-void CPageEntryStyle::OnStyle() {
-    UpdateData(TRUE);
-    ApplyEnabling();
-}
-
-void CPageEntryStyle::OnDeltaposAngle(NMHDR* pNMHDR, LRESULT* pResult) {
-    UpdateData(TRUE);
-    m_fAngle -= (float)Delta(pNMHDR);
-    UpdateData(FALSE);
-    *pResult = 0;
-}
+CPageEntryStyle::CPageEntryStyle()
+    : CPageLeadStyle(IDD_PAGE_ENTRYSTYLE, IDC_ENTRY_STYLE, IDC_ENTRY_ANGLE, IDC_ENTRY_LENGTH) {}
 
 void CPageEntryStyle::GetPathPara(CBasePath* path) {
     EditCutBlock(path, [this](tagLASERCUTPARA& b) {
@@ -241,22 +264,11 @@ void CPageEntryStyle::SetPathPara(CBasePath* path) {
 }
 
 void CPageEntryStyle::GetModeEntry(tagLASERMODEINFO& mode) {
-    if (!GetSafeHwnd())
-        return;
-    UpdateData(TRUE);
-    mode.nLeadInStyle = (int16_t)m_nStyle;
-    mode.dLeadInLength = m_fLength;
-    mode.dLeadInAngle = m_fAngle;
+    GetLead(mode.nLeadInStyle, mode.dLeadInLength, mode.dLeadInAngle);
 }
 
 void CPageEntryStyle::SetModeEntry(tagLASERMODEINFO& mode) {
-    m_nStyle = mode.nLeadInStyle;
-    m_fLength = (float)mode.dLeadInLength;
-    m_fAngle = (float)mode.dLeadInAngle;
-    if (GetSafeHwnd()) {
-        UpdateData(FALSE);
-        ApplyEnabling();
-    }
+    SetLead(mode.nLeadInStyle, mode.dLeadInLength, mode.dLeadInAngle);
 }
 
 IMPLEMENT_DYNCREATE(CPageExitStyle, CPropertyPage)
@@ -268,39 +280,8 @@ ON_BN_CLICKED(IDC_EXIT_STYLE + 2, &CPageExitStyle::OnStyle)
 ON_NOTIFY(UDN_DELTAPOS, IDC_EXIT_ANGLESPIN, &CPageExitStyle::OnDeltaposAngle)
 END_MESSAGE_MAP()
 
-CPageExitStyle::CPageExitStyle() : CPagePathBase(IDD_PAGE_EXITSTYLE) {}
-
-void CPageExitStyle::DoDataExchange(CDataExchange* pDX) {
-    CPagePathBase::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_EXIT_LENGTH, m_editLength);
-    DDX_Radio(pDX, IDC_EXIT_STYLE, m_nStyle);
-    DDX_Text(pDX, IDC_EXIT_ANGLE, m_fAngle);
-    DDX_TextMetric(pDX, IDC_EXIT_LENGTH, m_fLength);
-}
-
-BOOL CPageExitStyle::OnInitDialog() {
-    CPagePathBase::OnInitDialog();
-    m_editLength.CreateSpin();
-    ApplyEnabling();
-    return TRUE;
-}
-
-void CPageExitStyle::ApplyEnabling() {
-    EnableItem(IDC_EXIT_ANGLE, m_nStyle == 2);
-    EnableItem(IDC_EXIT_LENGTH, m_nStyle == 1 || m_nStyle == 2);
-}
-
-void CPageExitStyle::OnStyle() {
-    UpdateData(TRUE);
-    ApplyEnabling();
-}
-
-void CPageExitStyle::OnDeltaposAngle(NMHDR* pNMHDR, LRESULT* pResult) {
-    UpdateData(TRUE);
-    m_fAngle -= (float)Delta(pNMHDR);
-    UpdateData(FALSE);
-    *pResult = 0;
-}
+CPageExitStyle::CPageExitStyle()
+    : CPageLeadStyle(IDD_PAGE_EXITSTYLE, IDC_EXIT_STYLE, IDC_EXIT_ANGLE, IDC_EXIT_LENGTH) {}
 
 void CPageExitStyle::GetPathPara(CBasePath* path) {
     EditCutBlock(path, [this](tagLASERCUTPARA& b) {
@@ -318,22 +299,11 @@ void CPageExitStyle::SetPathPara(CBasePath* path) {
 }
 
 void CPageExitStyle::GetModeExit(tagLASERMODEINFO& mode) {
-    if (!GetSafeHwnd())
-        return;
-    UpdateData(TRUE);
-    mode.nLeadOutStyle = (int16_t)m_nStyle;
-    mode.dLeadOutLength = m_fLength;
-    mode.dLeadOutAngle = m_fAngle;
+    GetLead(mode.nLeadOutStyle, mode.dLeadOutLength, mode.dLeadOutAngle);
 }
 
 void CPageExitStyle::SetModeExit(tagLASERMODEINFO& mode) {
-    m_nStyle = mode.nLeadOutStyle;
-    m_fLength = (float)mode.dLeadOutLength;
-    m_fAngle = (float)mode.dLeadOutAngle;
-    if (GetSafeHwnd()) {
-        UpdateData(FALSE);
-        ApplyEnabling();
-    }
+    SetLead(mode.nLeadOutStyle, mode.dLeadOutLength, mode.dLeadOutAngle);
 }
 
 // ---- closing overlap, precision and corners

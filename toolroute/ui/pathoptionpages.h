@@ -53,53 +53,57 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class TOOLROUTE_API CPageEntryStyle : public CPagePathBase {
+// What the lead-in and lead-out pages share: a style radio (0 none, 1 and 2 the lead figures), an angle
+// used by style 2 with its spin (steps of 1, no limits) and a length used by styles 1 and 2.
+class TOOLROUTE_API CPageLeadStyle : public CPagePathBase {
+public:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+    int m_nStyle = 0;
+    float m_fAngle = 0;  // degrees
+    float m_fLength = 0; // mm
+    CEditMetric m_editLength;
+
+protected:
+    CPageLeadStyle(UINT nIDTemplate, int styleId, int angleId, int lengthId);
+    void ApplyEnabling();
+    // The page's values into the mode record's fields, read from the controls first; nothing without a
+    // window.
+    void GetLead(int16_t& style, double& length, double& angle);
+    // The mode record's fields into the page, shown when the page has a window.
+    void SetLead(int16_t style, double length, double angle);
+    afx_msg void OnStyle();
+    afx_msg void OnDeltaposAngle(NMHDR* pNMHDR, LRESULT* pResult);
+
+    int m_idStyle;
+    int m_idAngle;
+    int m_idLength;
+};
+
+class TOOLROUTE_API CPageEntryStyle : public CPageLeadStyle {
     DECLARE_DYNCREATE(CPageEntryStyle)
 public:
     CPageEntryStyle();
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnInitDialog() override;
     void GetPathPara(CBasePath* path) override;
     void SetPathPara(CBasePath* path) override;
-    // Lead-in of a laser mode record (bytes 96-97 style, 104-111 length, 112-119 angle). Get reads the
-    // page from its controls first and does nothing without a window; Set shows the values when the page
-    // has one.
+    // Lead-in of a laser mode record: bytes 96-97 style, 104-111 length, 112-119 angle.
     void GetModeEntry(tagLASERMODEINFO& mode);
     void SetModeEntry(tagLASERMODEINFO& mode);
 
-    int m_nStyle = 0;    // 0 none, 1 and 2 the lead figures
-    float m_fAngle = 0;  // degrees; used by style 2
-    float m_fLength = 0; // mm; used by styles 1 and 2
-    CEditMetric m_editLength;
-
-protected:
-    void ApplyEnabling();
-    afx_msg void OnStyle();
-    afx_msg void OnDeltaposAngle(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 };
 
-class TOOLROUTE_API CPageExitStyle : public CPagePathBase {
+class TOOLROUTE_API CPageExitStyle : public CPageLeadStyle {
     DECLARE_DYNCREATE(CPageExitStyle)
 public:
     CPageExitStyle();
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnInitDialog() override;
     void GetPathPara(CBasePath* path) override;
     void SetPathPara(CBasePath* path) override;
-    // Lead-out of a laser mode record (bytes 120-121 style, 128-135 length, 136-143 angle).
+    // Lead-out of a laser mode record: bytes 120-121 style, 128-135 length, 136-143 angle.
     void GetModeExit(tagLASERMODEINFO& mode);
     void SetModeExit(tagLASERMODEINFO& mode);
 
-    int m_nStyle = 0;
-    float m_fAngle = 0;
-    float m_fLength = 0;
-    CEditMetric m_editLength;
-
-protected:
-    void ApplyEnabling();
-    afx_msg void OnStyle();
-    afx_msg void OnDeltaposAngle(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 };
 
