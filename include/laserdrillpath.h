@@ -99,6 +99,9 @@ public:
 
     // Appends the points to the drill points.
     void CopyDataFromSrc(CArray<CDPoint, CDPoint>& points);
+    // The on-the-fly switch and its burst time, for the parameter pages.
+    int& OnTheFly() { return m_nOnTheFly; }
+    float& BurstTime() { return m_fBurstTime; }
     CArray<CDPoint, CDPoint>& GetDrillPoints() { return m_DrillPoints; }
 
 protected:

@@ -1,5 +1,6 @@
 // Dialog data exchange (see ddx.h for the parse rules).
 #include "winport/ddx.h"
+#include "winport/commctrls.h"
 #include "winport/controls.h"
 #include "winport/resources.h"
 #include "winport/scripted_user.h"
@@ -406,6 +407,19 @@ void AFXAPI DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
         return;
     HWND h = pDX->PrepareCtrl(nIDC);
     rControl.SubclassWindow(h);
+}
+
+void AFXAPI DDX_Slider(CDataExchange* pDX, int nIDC, int& value) {
+    HWND h = pDX->PrepareCtrl(nIDC);
+    char cls[32] = {};
+    ::GetClassName(h, cls, sizeof cls);
+    if (strcasecmp(cls, "msctls_trackbar32") != 0)
+        return; // an item that is no slider has no position to exchange
+    auto* slider = static_cast<CSliderCtrl*>(CWnd::FromHandle(h));
+    if (pDX->m_bSaveAndValidate)
+        value = slider->GetPos();
+    else
+        slider->SetPos(value);
 }
 
 // ---- checks

@@ -316,9 +316,9 @@ bool TakeFolderAnswer(int& result, std::string& folder) {
     return true;
 }
 
-void RecordCommonDialog(const char* kind, const std::string& title, int answer) {
+void RecordCommonDialog(const char* kind, const std::string& title, int answer, DWORD flags) {
     std::lock_guard<std::mutex> g(S().m);
-    S().commons.push_back({kind, title, answer});
+    S().commons.push_back({kind, title, answer, 0, flags});
 }
 
 void RecordColorDialog(COLORREF startColor, DWORD flags, int answer) {

@@ -122,7 +122,7 @@ INT_PTR CFileDialog::DoModal() {
         a.result = IDCANCEL;
     }
     std::string title = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : (m_ofn.lpstrFilter ? m_ofn.lpstrFilter : "");
-    winport::detail::RecordCommonDialog(m_bOpenFileDialog ? "open" : "save", title, a.result);
+    winport::detail::RecordCommonDialog(m_bOpenFileDialog ? "open" : "save", title, a.result, m_ofn.Flags);
     return a.result;
 }
 
@@ -207,7 +207,7 @@ LPITEMIDLIST SHBrowseForFolder(LPBROWSEINFO lpbi) {
     std::string folder;
     bool answered = winport::detail::TakeFolderAnswer(result, folder) && result == IDOK;
     winport::detail::RecordCommonDialog("folder", lpbi && lpbi->lpszTitle ? lpbi->lpszTitle : "",
-                                        answered ? IDOK : IDCANCEL);
+                                        answered ? IDOK : IDCANCEL, lpbi ? lpbi->ulFlags : 0);
     if (!answered)
         return nullptr;
     if (lpbi && lpbi->pszDisplayName) {

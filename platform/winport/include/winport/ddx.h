@@ -49,6 +49,8 @@ WINPORT_API void AFXAPI DDX_LBString(CDataExchange* pDX, int nIDC, CString& valu
 WINPORT_API void AFXAPI DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value);
 // Binds a control object to the dialog item (once); the object's class gives an item of open kind its kind.
 WINPORT_API void AFXAPI DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
+// A slider's position; loading sets it within the slider's range, as the control does.
+WINPORT_API void AFXAPI DDX_Slider(CDataExchange* pDX, int nIDC, int& value);
 
 // Checks, run after the DDX_Text of the same value; they check only when saving.
 WINPORT_API void AFXAPI DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars);

@@ -79,7 +79,7 @@ struct CommonDialogRecord {
     std::string title; // title or filter text shown
     int answer;
     COLORREF startColor = 0; // "color": the colour the dialog started at
-    DWORD flags = 0;         // "color": its CC_* flags
+    DWORD flags = 0;         // its CC_*, OFN_* or BIF_* flags
 };
 WINPORT_API std::vector<CommonDialogRecord> CommonDialogs();
 
@@ -93,7 +93,7 @@ WINPORT_API bool TakeFileAnswer(user::FileDialogAnswer& out);
 WINPORT_API bool TakeColorAnswer(int& result, COLORREF& color);
 WINPORT_API bool TakeFolderAnswer(int& result, std::string& folder);
 WINPORT_API bool TakeCustomColorEdits(std::vector<std::pair<int, COLORREF>>& edits);
-WINPORT_API void RecordCommonDialog(const char* kind, const std::string& title, int answer);
+WINPORT_API void RecordCommonDialog(const char* kind, const std::string& title, int answer, DWORD flags = 0);
 WINPORT_API void RecordColorDialog(COLORREF startColor, DWORD flags, int answer);
 } // namespace winport::detail
 

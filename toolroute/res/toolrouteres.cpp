@@ -1,0 +1,240 @@
+// The resource library of the tool-path library. Loaded from the language folder, it registers the
+// templates of the path parameter pages (control ids, kinds and places in dialog units; no texts) and
+// the strings the library asks for by id, and takes them back when it is unloaded.
+#include "pathpageids.h"
+#include "winport.h"
+
+#include <iterator>
+#include <vector>
+
+namespace {
+
+using winport::DialogTemplate;
+
+constexpr DWORD kTab = WS_TABSTOP;
+constexpr DWORD kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
+
+// A page template whose controls stand in rows; every control that is no later radio button starts a
+// group, so that a radio group ends where the next control begins.
+struct Page {
+    DialogTemplate t;
+    int y = 7;
+    explicit Page(UINT id, int cx = 250, int cy = 170) {
+        t.id = id;
+        t.style = WS_CHILD | DS_CONTROL | WS_CAPTION;
+        t.cx = cx;
+        t.cy = cy;
+    }
+    Page& Add(int id, const char* cls, DWORD style, int x, int cx, int cy) {
+        t.items.push_back({id, cls, "", style, x, y, cx, cy});
+        return *this;
+    }
+    Page& Next(int dy = 15) {
+        y += dy;
+        return *this;
+    }
+    Page& Edit(int id, int x = 120, int cx = 60) {
+        return Add(id, "Edit", kEdit | WS_GROUP, x, cx, 12).Next();
+    }
+    // An edit with a spin of its own beside it.
+    Page& SpinEdit(int id, int spin, int x = 120) {
+        Add(id, "Edit", kEdit | WS_GROUP, x, 50, 12);
+        return Add(spin, "msctls_updown32", WS_GROUP, x + 50, 10, 12).Next();
+    }
+    Page& Check(int id) { return Add(id, "Button", kTab | WS_GROUP | BS_AUTOCHECKBOX, 7, 100, 10).Next(13); }
+    Page& Radios(int first, int count) {
+        for (int i = 0; i < count; ++i)
+            t.items.push_back({first + i, "Button", "",
+                               (DWORD)(BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | kTab : 0)), 7 + 60 * i, y,
+                               55, 10});
+        return Next(13);
+    }
+    Page& Slider(int id) {
+        return Add(id, "msctls_trackbar32", kTab | WS_GROUP | TBS_HORZ | TBS_AUTOTICKS, 7, 120, 16).Next(20);
+    }
+    Page& Combo(int id) {
+        return Add(id, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWNLIST | WS_VSCROLL, 120, 100, 60).Next();
+    }
+    Page& Push(int id, int x = 190) {
+        return Add(id, "Button", kTab | WS_GROUP | BS_PUSHBUTTON, x, 40, 14).Next(18);
+    }
+};
+
+std::vector<DialogTemplate> Templates() {
+    std::vector<DialogTemplate> all;
+    all.push_back(Page(IDD_PAGE_PATHBASE).t);
+
+    Page cutPos(IDD_PAGE_CUTPOS, 250, 250);
+    cutPos.Radios(IDC_CUTPOS_SIDE, 3)
+        .Check(IDC_CUTPOS_OFFSET)
+        .Edit(IDC_CUTPOS_OFFSETDIST)
+        .Check(IDC_CUTPOS_LEADOPTION)
+        .Check(IDC_CUTPOS_DIRECTION)
+        .Check(IDC_CUTPOS_STAMP)
+        .Edit(IDC_CUTPOS_STAMPFIRST)
+        .Edit(IDC_CUTPOS_STAMPSECOND)
+        .SpinEdit(IDC_CUTPOS_STAMPPERCENT, IDC_CUTPOS_STAMPSPIN)
+        .Check(IDC_CUTPOS_ROUNDING)
+        .Edit(IDC_CUTPOS_ROUNDRADIUS)
+        .Check(IDC_CUTPOS_CORNERLOOP)
+        .Edit(IDC_CUTPOS_LOOPLENGTH)
+        .Edit(IDC_CUTPOS_LOOPANGLE)
+        .Check(IDC_CUTPOS_OUTCHOICE);
+    all.push_back(cutPos.t);
+
+    Page entry(IDD_PAGE_ENTRYSTYLE);
+    entry.Radios(IDC_ENTRY_STYLE, 3).SpinEdit(IDC_ENTRY_ANGLE, IDC_ENTRY_ANGLESPIN).Edit(IDC_ENTRY_LENGTH);
+    all.push_back(entry.t);
+
+    Page exit(IDD_PAGE_EXITSTYLE);
+    exit.Radios(IDC_EXIT_STYLE, 3).SpinEdit(IDC_EXIT_ANGLE, IDC_EXIT_ANGLESPIN).Edit(IDC_EXIT_LENGTH);
+    all.push_back(exit.t);
+
+    Page insert(IDD_PAGE_CUTINSERTDIST);
+    insert.Check(IDC_INSERT_CHECK)
+        .Edit(IDC_INSERT_DIST)
+        .Slider(IDC_PRECISION_SLIDER)
+        .Radios(IDC_CORNER_MODE, 3)
+        .Edit(IDC_CORNER_VALUE);
+    all.push_back(insert.t);
+
+    Page comp(IDD_PAGE_SWEEPCOMPENSATE);
+    comp.Edit(IDC_COMP_LENGTH)
+        .SpinEdit(IDC_COMP_TIME1, IDC_COMP_TIME1SPIN)
+        .SpinEdit(IDC_COMP_TIME2, IDC_COMP_TIME2SPIN);
+    all.push_back(comp.t);
+
+    Page sweep(IDD_PAGE_SWEEPSET);
+    sweep.Check(IDC_SWEEP_FLAG).Edit(IDC_SWEEP_SPACING).Radios(IDC_SWEEP_DIRECTION, 2);
+    all.push_back(sweep.t);
+
+    Page image(IDD_PAGE_IMAGE2BW);
+    image.Radios(IDC_IMAGE_MODE, 3)
+        .Combo(IDC_IMAGE_DITHER)
+        .Check(IDC_IMAGE_SMOOTH)
+        .SpinEdit(IDC_IMAGE_LEVEL, IDC_IMAGE_LEVELSPIN);
+    all.push_back(image.t);
+
+    Page border(IDD_PAGE_IMAGEBORDER);
+    border.Check(IDC_BORDER_CHECK).Edit(IDC_BORDER_WIDTH).Radios(IDC_BORDER_CHOICE, 2);
+    all.push_back(border.t);
+
+    Page line(IDD_PAGE_LINEDRILL);
+    line.Check(IDC_LINEDRILL_FLAG)
+        .Edit(IDC_LINEDRILL_SPACING)
+        .Check(IDC_DRILL_SECOND)
+        .Edit(IDC_DRILL_SECONDVALUE);
+    all.push_back(line.t);
+
+    Page region(IDD_PAGE_REGIONDRILL);
+    region.Edit(IDC_REGION_COLSPACING)
+        .Edit(IDC_REGION_ROWSPACING)
+        .Check(IDC_REGION_FLAG1)
+        .Check(IDC_REGION_FLAG2)
+        .Check(IDC_DRILL_SECOND)
+        .Edit(IDC_DRILL_SECONDVALUE);
+    all.push_back(region.t);
+
+    Page tool(IDD_PAGE_TOOLSLCT);
+    tool.Combo(IDC_TOOL_COMBO).Push(IDC_TOOL_LIBRARY);
+    tool.Edit(IDC_TOOL_CUTDEPTH)
+        .Edit(IDC_TOOL_SECONDLENGTH)
+        .Check(IDC_TOOL_LAYERED)
+        .Edit(IDC_TOOL_PASSDEPTH)
+        .Radios(IDC_TOOL_ORDER, 2);
+    all.push_back(tool.t);
+
+    Page machineSweep(IDD_PAGE_MACHINESWEEPSET);
+    machineSweep.Check(IDC_SWEEP_FLAG)
+        .SpinEdit(IDC_SWEEP_ANGLE, IDC_SWEEP_ANGLESPIN)
+        .Edit(IDC_SWEEP_SPACING)
+        .Radios(IDC_SWEEP_DIRECTION, 2);
+    all.push_back(machineSweep.t);
+
+    Page cut25(IDD_PAGE_25CUTPOS);
+    cut25.Radios(IDC_25CUT_POS, 3).Slider(IDC_PRECISION_SLIDER);
+    all.push_back(cut25.t);
+
+    // The edits stand in a narrow column on the left: the preview fills the rest of the page.
+    Page copy(IDD_PAGE_COPYADJUSTDIST, 250, 170);
+    copy.SpinEdit(IDC_COPY_COUNT, IDC_COPY_COUNTSPIN, 7)
+        .Edit(IDC_COPY_XSPACING, 7)
+        .Edit(IDC_COPY_YSPACING, 7);
+    copy.Push(IDC_COPY_REFRESH, 7);
+    all.push_back(copy.t);
+
+    Page style(IDD_PAGE_FILEOUTSTYLE);
+    style.Radios(IDC_FILEOUT_TYPE, 3);
+    all.push_back(style.t);
+
+    Page corSet(IDD_PAGE_FILEOUTCORSET);
+    corSet.Check(IDC_FILEOUT_COORDCHECK).Radios(IDC_FILEOUT_COORDCHOICE, 2).Radios(IDC_FILEOUT_ZSIGN, 2);
+    all.push_back(corSet.t);
+
+    Page unit(IDD_PAGE_FILEOUTUNIT);
+    unit.Edit(IDC_FILEOUT_HPGLUNITS)
+        .Radios(IDC_FILEOUT_INCH, 2)
+        .SpinEdit(IDC_FILEOUT_DECIMALS, IDC_FILEOUT_DECIMALSSPIN);
+    all.push_back(unit.t);
+
+    Page headTail(IDD_PAGE_FILEOUTHEADTAIL);
+    headTail.Edit(IDC_FILEOUT_HEAD, 7, 230).Edit(IDC_FILEOUT_TAIL, 7, 230);
+    all.push_back(headTail.t);
+
+    Page finish(IDD_PAGE_FILEOUTFINISH);
+    finish.Edit(IDC_FILEOUT_EXT);
+    finish.Add(IDC_FILEOUT_FOLDER, "Edit", kEdit | WS_GROUP, 7, 170, 12).Push(IDC_FILEOUT_BROWSEFOLDER);
+    finish.Add(IDC_FILEOUT_PROGRAM, "Edit", kEdit | WS_GROUP, 7, 170, 12).Push(IDC_FILEOUT_BROWSEPROGRAM);
+    finish.Edit(IDC_FILEOUT_NAME);
+    all.push_back(finish.t);
+
+    Page rotate(IDD_PAGE_ROTATECUT);
+    rotate.Edit(IDC_ROTATE_SPEED, 120, 80)
+        .Edit(IDC_ROTATE_ROUNDRADIUS)
+        .Edit(IDC_ROTATE_LOOPANGLE)
+        .Edit(IDC_ROTATE_LOOPLENGTH)
+        .Edit(IDC_ROTATE_STAMPSECOND);
+    all.push_back(rotate.t);
+    return all;
+}
+
+const winport::StringTableEntry kStrings[] = {
+    {IDS_IMAGE_DITHER_FIRST, "Threshold"},
+    {IDS_IMAGE_DITHER_SECOND, "Ordered dither"},
+    {IDS_FILEOUT_FOLDER_TITLE, "Choose the folder of the output files"},
+    {51015, "Path"},
+    {51016, "Laser cut"},
+    {51017, "Laser image"},
+    {51018, "Laser sweep"},
+    {51022, "Laser point drill"},
+    {51023, "Laser line drill"},
+    {51024, "Laser region drill"},
+};
+
+// The templates this library registered. The shared UI library registers lead pages of the same ids and
+// controls for its own dialogs; whichever comes first keeps its template, and each takes back only its own.
+std::vector<UINT> g_registered;
+
+BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        for (const DialogTemplate& t : Templates())
+            if (!winport::FindDialogTemplate(t.id)) {
+                winport::RegisterDialogTemplate(t);
+                g_registered.push_back(t.id);
+            }
+        winport::RegisterStringTable(instance, kStrings, std::size(kStrings));
+        return TRUE;
+    case DLL_PROCESS_DETACH:
+        for (UINT id : g_registered)
+            winport::UnregisterDialogTemplate(id);
+        g_registered.clear();
+        winport::UnregisterStringTable(instance);
+        return TRUE;
+    default:
+        return TRUE;
+    }
+}
+WINPORT_RUN_DLLMAIN(ToolrouteResDllMain);
+
+} // namespace

@@ -1,0 +1,76 @@
+// A temporary program folder for the page tests, with the resource library loaded from its language
+// folder (so that the pages have their templates and strings), and helpers that run a sheet of pages.
+#pragma once
+
+#include "syspara.h"
+#include "winport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+class PageFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/toolroute-pages-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_native = tmpl;
+        const std::string built = winport::GetNativeProgramFolder();
+        winport::SetProgramFolder(m_native.c_str());
+        SetLanguage(0);
+        std::filesystem::create_directories(m_native + "/chs");
+        std::filesystem::copy_file(built + "chs/libtoolrouteres.so", m_native + "/chs/libtoolrouteres.so");
+        CString folder = winport::GetProgramFolder();
+        m_resource = LoadLibrary(folder + "chs\\toolrouteres.dll");
+        ASSERT_NE(m_resource, nullptr);
+        m_oldResource = AfxGetResourceHandle();
+        AfxSetResourceHandle(m_resource);
+        winport::user::Reset();
+    }
+    void TearDown() override {
+        winport::user::Reset();
+        AfxSetResourceHandle(m_oldResource);
+        if (m_resource)
+            FreeLibrary(m_resource);
+        winport::SetProgramFolder(nullptr);
+        std::filesystem::remove_all(m_native);
+    }
+
+    void SetLanguage(int32_t language) {
+        CString file;
+        GetSystemParaFileName(file);
+        std::array<BYTE, GetSystemParaSize(SYSPARA_LANGUAGE_BLOCK)> block{};
+        memcpy(block.data() + SYSPARA_LANGUAGE_OFFSET, &language, sizeof language);
+        ASSERT_TRUE(WriteSystemPara(file, SYSPARA_LANGUAGE_BLOCK, block.data()));
+    }
+
+    // Runs a sheet of the pages; the driver acts on it and ends it. Returns the sheet's result.
+    static INT_PTR RunSheet(std::initializer_list<CPropertyPage*> pages,
+                            std::function<void(CPropertySheet&)> driver) {
+        CPropertySheet sheet("Pages");
+        for (CPropertyPage* page : pages)
+            sheet.AddPage(page);
+        winport::user::OnNextModal<CPropertySheet>(driver);
+        return sheet.DoModal();
+    }
+
+    static CString Text(CWnd& w, int id) {
+        CString text;
+        w.GetDlgItemText(id, text);
+        return text;
+    }
+    static double Number(CWnd& w, int id) { return atof(Text(w, id)); }
+    static bool Enabled(CWnd& w, int id) { return w.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    static void Spin(CWnd& w, int spin, int delta) {
+        winport::user::SpinClick(w.GetDlgItem(spin)->m_hWnd, delta);
+    }
+
+    std::string m_native;
+    HMODULE m_resource = nullptr;
+    HINSTANCE m_oldResource = nullptr;
+};

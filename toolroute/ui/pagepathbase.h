@@ -1,0 +1,37 @@
+// The base of the path parameter pages. A page keeps its values as public members; GetPathPara writes
+// them into a path and SetPathPara takes them from one. Neither touches the controls: the sheet that owns
+// the page exchanges data (from the controls before GetPathPara, to them after SetPathPara) while the
+// page has a window, so a page that was never shown still carries its values.
+#pragma once
+
+#include "basepath.h"
+#include "pathpageids.h"
+#include "toolroute_api.h"
+#include "unitedit.h"
+#include "winport.h"
+
+// Values below this count as 0 where a page replaces them by a least value.
+inline constexpr double PATH_PAGE_FLOOR_EPS = 0.00001;
+
+class TOOLROUTE_API CPagePathBase : public CPageUnitSet {
+    DECLARE_DYNCREATE(CPagePathBase)
+public:
+    CPagePathBase();
+    explicit CPagePathBase(UINT nIDTemplate);
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    // Page to path; empty here.
+    virtual void GetPathPara(CBasePath* path);
+    // Path to page; empty here.
+    virtual void SetPathPara(CBasePath* path);
+
+protected:
+    // Enables a control while the page has a window.
+    void EnableItem(int id, BOOL enable);
+    DECLARE_MESSAGE_MAP()
+};
+
+// The value, or least when the value is below PATH_PAGE_FLOOR_EPS.
+inline float PathPageFloor(float value, float least) {
+    return value < PATH_PAGE_FLOOR_EPS ? least : value;
+}

@@ -1,0 +1,83 @@
+// The tool page (pagetoolslct.h).
+#include "pagetoolslct.h"
+
+#include "dlgtooledit.h"
+#include "toolparafile.h"
+
+#include <cstring>
+
+IMPLEMENT_DYNCREATE(CPageToolSlct, CPageUnitSet)
+
+BEGIN_MESSAGE_MAP(CPageToolSlct, CPageUnitSet)
+ON_CBN_SELCHANGE(IDC_TOOL_COMBO, &CPageToolSlct::OnSelchangeTool)
+ON_BN_CLICKED(IDC_TOOL_LIBRARY, &CPageToolSlct::OnToolLibrary)
+END_MESSAGE_MAP()
+
+CPageToolSlct::CPageToolSlct() : CPageUnitSet(IDD_PAGE_TOOLSLCT) {}
+
+void CPageToolSlct::DoDataExchange(CDataExchange* pDX) {
+    CPageUnitSet::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_TOOL_COMBO, m_comboTool);
+    DDX_Control(pDX, IDC_TOOL_CUTDEPTH, m_editCutDepth);
+    DDX_Control(pDX, IDC_TOOL_SECONDLENGTH, m_editSecondLength);
+    DDX_Control(pDX, IDC_TOOL_PASSDEPTH, m_editPassDepth);
+    DDX_TextMetric(pDX, IDC_TOOL_CUTDEPTH, m_fCutDepth);
+    DDX_TextMetric(pDX, IDC_TOOL_SECONDLENGTH, m_fSecondLength);
+    DDX_Check(pDX, IDC_TOOL_LAYERED, m_bLayered);
+    DDX_TextMetric(pDX, IDC_TOOL_PASSDEPTH, m_fPassDepth);
+    DDX_Radio(pDX, IDC_TOOL_ORDER, m_nOrder);
+}
+
+BOOL CPageToolSlct::OnInitDialog() {
+    CPageUnitSet::OnInitDialog();
+    m_editCutDepth.CreateSpin();
+    m_editSecondLength.CreateSpin();
+    m_editPassDepth.CreateSpin();
+    FillToolCombo();
+    return TRUE;
+}
+
+void CPageToolSlct::FillToolCombo() {
+    tagTOOLPARA active;
+    std::memset(&active, 0, sizeof active);
+    active.nID = -1;
+    GetActiveToolPara(active);
+    CStringArray names;
+    CWordArray ids;
+    GetAllToolName(names, ids);
+
+    m_comboTool.ResetContent();
+    int chosen = -1;
+    for (INT_PTR i = 0; i < names.GetSize() && i < ids.GetSize(); ++i) {
+        const int item = m_comboTool.AddString(names[i]);
+        m_comboTool.SetItemData(item, ids[i]);
+        if (chosen < 0 && (int)ids[i] == active.nID)
+            chosen = item;
+    }
+    if (m_comboTool.GetCount() > 0)
+        m_comboTool.SetCurSel(chosen >= 0 ? chosen : 0);
+}
+
+void CPageToolSlct::OnSelchangeTool() {
+    const int item = m_comboTool.GetCurSel();
+    if (item < 0)
+        return;
+    tagTOOLPARA tool;
+    std::memset(&tool, 0, sizeof tool);
+    GetToolPara((int)m_comboTool.GetItemData(item), tool);
+    SetActiveToolPara(tool);
+}
+
+// The tool chosen in the library's dialog becomes the active tool, so that the refilled combo shows it.
+void CPageToolSlct::OnToolLibrary() {
+    const int item = m_comboTool.GetCurSel();
+    const int id = item < 0 ? -1 : (int)m_comboTool.GetItemData(item);
+    const int chosen = SlctTool(id);
+    if (chosen < 0)
+        return;
+    tagTOOLPARA tool;
+    std::memset(&tool, 0, sizeof tool);
+    GetToolPara(chosen, tool);
+    SetActiveToolPara(tool);
+    FillToolCombo();
+}
