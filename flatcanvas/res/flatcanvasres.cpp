@@ -15,7 +15,17 @@ constexpr UINT kCursors[] = {IDC_FC_HANDLE_MOVE, IDC_FC_HANDLE_NS, IDC_FC_HANDLE
 const winport::StringTableEntry kStrings[] = {
     {IDS_FC_TWAIN_DSM_NAME, "twaindsm.dll"},
     {IDS_LINEARC_CAPTION, "Line and arc"},
+    {IDS_FC_WORDSIZE, "Character %s: %s x %s%s"},
+    {IDS_FC_CURRPAGE, "Page %d"},
+    {IDS_FC_ELESIZE, "Size: %s x %s%s"},
+    {IDS_FC_PROCESSING, "Processing..."},
 };
+
+// The palettes of the main frame: the snap commands (none, grid, mark, control point, along, the two key
+// lines, gravity, centre, intersection, last point, guide line), and the table palette, which takes
+// its buttons from the table tool's commands.
+const std::vector<UINT> kSnapBarButtons = {41034, 41035, 41036, 41037, 41038, 41039,
+                                           41040, 41041, 41042, 41043, 41044, 41045};
 
 BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
@@ -25,6 +35,8 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         winport::RegisterStringTable(instance, kStrings, std::size(kStrings));
         flatcanvasres::RegisterToolDialogTemplates();
         flatcanvasres::RegisterMoreToolDialogs();
+        winport::RegisterToolBar(IDR_FC_SNAPBAR, kSnapBarButtons);
+        winport::RegisterToolBar(IDR_FC_TABLEEDITBAR, {});
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : kCursors)

@@ -1,4 +1,7 @@
 #include "winport/document.h"
+#include "winport/archive.h"
+#include "winport/exceptions.h"
+#include "winport/file.h"
 #include "winport/frame.h"
 
 #include <algorithm>
@@ -48,4 +51,34 @@ void CDocument::SetModifiedFlag(BOOL bModified) {
 BOOL CDocument::OnNewDocument() {
     SetModifiedFlag(FALSE);
     return TRUE;
+}
+
+BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName) {
+    CFile file;
+    if (!lpszPathName || !file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite))
+        return FALSE;
+    DeleteContents();
+    try {
+        CArchive ar(&file, CArchive::load);
+        Serialize(ar);
+        ar.Close();
+    } catch (CException* e) {
+        e->Delete();
+        DeleteContents();
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CDocument::DeleteContents() {}
+
+void CDocument::SetPathName(LPCTSTR lpszPathName, BOOL) {
+    m_strPathName = lpszPathName ? lpszPathName : "";
+    const int slash = std::max(m_strPathName.ReverseFind('\\'), m_strPathName.ReverseFind('/'));
+    SetTitle(m_strPathName.Mid(slash + 1));
+}
+
+void CDocument::SetTitle(LPCTSTR lpszTitle) {
+    m_strTitle = lpszTitle ? lpszTitle : "";
 }

@@ -2,11 +2,13 @@
 // knows it through GetDocument; a view that goes leaves its document by itself.
 #pragma once
 
+#include "winport/cstring.h"
 #include "winport/msgmap.h"
 
 #include <vector>
 
 class CView;
+class CDocTemplate;
 
 class WINPORT_API CDocument : public CCmdTarget {
     DECLARE_DYNAMIC(CDocument)
@@ -27,6 +29,20 @@ public:
     virtual void SetModifiedFlag(BOOL bModified = TRUE);
     // Clears the modified flag; TRUE.
     virtual BOOL OnNewDocument();
+    // Reads the file through Serialize with a loading archive; FALSE (with the contents emptied) when it
+    // cannot be opened or read.
+    virtual BOOL OnOpenDocument(LPCTSTR lpszPathName);
+    // Empties the document before it is read again or goes; nothing here.
+    virtual void DeleteContents();
+
+    // The file the document was read from, and its title (the file's name without its folder).
+    virtual void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE);
+    const CString& GetPathName() const { return m_strPathName; }
+    virtual void SetTitle(LPCTSTR lpszTitle);
+    const CString& GetTitle() const { return m_strTitle; }
+    // The template that made the document, or null.
+    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+    CDocTemplate* m_pDocTemplate = nullptr;
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -34,4 +50,5 @@ protected:
 private:
     std::vector<CView*> m_views;
     BOOL m_bModified = FALSE;
+    CString m_strPathName, m_strTitle;
 };
