@@ -59,9 +59,9 @@ double CRulerWnd::AdaptStep(double step, double scale) {
     if (!PositiveFinite(step * scale))
         return step;
     const double widest = DPtoLP(4), narrowest = DPtoLP(2);
-    while (widest < step * scale && PositiveFinite(step * scale * 0.1))
+    while (widest < step * scale && PositiveFinite(step * 0.1) && PositiveFinite(step * scale * 0.1))
         step *= 0.1;
-    while (narrowest > step * scale && PositiveFinite(step * scale * 10.0))
+    while (narrowest > step * scale && PositiveFinite(step * 10.0) && PositiveFinite(step * scale * 10.0))
         step *= 10.0;
     return step;
 }

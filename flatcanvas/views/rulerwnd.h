@@ -41,7 +41,7 @@ public:
     explicit CRulerWnd(int style);
 
     void SetStyle(int style) { m_nStyle = style; }
-    int GetStyle() const { return m_nStyle; }
+    int GetRulerStyle() const { return m_nStyle; }
     // Step back to one user unit; keeps the origin, scale and direction and redraws at once.
     void SetOrgInfo(double scale, double origin, int direction);
     // Moves the arrow: the old one is removed, the new one drawn.
