@@ -148,7 +148,8 @@ TEST_F(MainFrameTest, CoordinateAndCharacterPanesFollowTheUnitRecord) {
         {"inches", true, 25.4, 3, "in", "(0.492,0.118)in", "Character A: 0.394 x 0.197in"},
         {"no record", false, 0, 0, "", "12.50,3.00", "Character A: 10.00 x 5.00mm"},
         {"factor 0", true, 0.0, 2, "mm", "12.50,3.00", "Character A: 10.00 x 5.00mm"},
-        {"label with percent signs", true, 1.0, 1, "%s%n%%", "(12.5,3.0)%s%n%%", "Character A: 10.0 x 5.0%s%n%%"},
+        {"label with percent signs", true, 1.0, 1, "%s%n%%", "(12.5,3.0)%s%n%%",
+         "Character A: 10.0 x 5.0%s%n%%"},
         {"decimals held to 9", true, 1.0, 42, "mm", "(12.500000000,3.000000000)mm",
          "Character A: 10.000000000 x 5.000000000mm"},
     };
@@ -260,7 +261,8 @@ TEST(MainFrameCopyData, CommandLinesAreParsedAndBoundedAndViewDataIsForwarded) {
         int command; // -2: nothing run
         std::string file;
     } cases[] = {
-        {"design.exe C:\\My Designs\\plate 2.dsn", 1, CCommandLineInfo::FileOpen, "C:\\My Designs\\plate 2.dsn"},
+        {"design.exe C:\\My Designs\\plate 2.dsn", 1, CCommandLineInfo::FileOpen,
+         "C:\\My Designs\\plate 2.dsn"},
         {"design.exe /p", 1, CCommandLineInfo::FilePrint, ""},
         {"design.exe -nologo", 1, CCommandLineInfo::FileNew, ""},
         {"plate.dsn", 1, CCommandLineInfo::FileOpen, "plate.dsn"},
@@ -292,8 +294,8 @@ TEST(MainFrameCopyData, CommandLinesAreParsedAndBoundedAndViewDataIsForwarded) {
 
     // 1155 goes to the active view of the active child.
     CMDIChildWnd child;
-    ASSERT_TRUE(child.Create(nullptr, "child", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
-                             &frame));
+    ASSERT_TRUE(child.Create(nullptr, "child", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                             CFrameWnd::rectDefault, &frame));
     RecordingView view;
     ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &child,
                             AFX_IDW_PANE_FIRST));
@@ -384,7 +386,8 @@ TEST_F(MainFrameTest, RelatedProgramsWithThePropertyAreClosed) {
     TestMainFrame& frame = MakeFrame();
     CWnd windows[3];
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(windows[i].CreateEx(0, nullptr, "related", WS_OVERLAPPED, CRect(0, 0, 50, 50), nullptr, 0));
+        ASSERT_TRUE(
+            windows[i].CreateEx(0, nullptr, "related", WS_OVERLAPPED, CRect(0, 0, 50, 50), nullptr, 0));
     windows[0].SetProp("DesignRelated", reinterpret_cast<HANDLE>(1));
     windows[2].SetProp("DesignRelated", reinterpret_cast<HANDLE>(1));
     frame.CloseRelModule("DesignRelated");

@@ -123,9 +123,9 @@ TEST_F(RulerFrameTest, ScrollCodesMoveTheBarAndEndScrollTellsTheView) {
         int pos;
         bool told;
     } cases[] = {
-        {SB_LINEUP, 0, 49, false},     {SB_LINEDOWN, 0, 51, false},      {SB_PAGEUP, 0, 40, false},
-        {SB_PAGEDOWN, 0, 60, false},   {SB_THUMBPOSITION, 70, 70, false}, {SB_THUMBTRACK, 500, 100, false},
-        {SB_TOP, 0, 0, false},         {SB_BOTTOM, 0, 100, false},        {SB_ENDSCROLL, 0, 50, true},
+        {SB_LINEUP, 0, 49, false},   {SB_LINEDOWN, 0, 51, false},       {SB_PAGEUP, 0, 40, false},
+        {SB_PAGEDOWN, 0, 60, false}, {SB_THUMBPOSITION, 70, 70, false}, {SB_THUMBTRACK, 500, 100, false},
+        {SB_TOP, 0, 0, false},       {SB_BOTTOM, 0, 100, false},        {SB_ENDSCROLL, 0, 50, true},
         {99, 0, 50, false},
     };
     for (const auto& c : cases) {
@@ -262,7 +262,8 @@ TEST_F(RulerFrameTest, SpecialViewMovesBetweenTwoChildrenAndBack) {
     RecordingView* baseB = Pane(b);
 
     m_frame->MDIActivate(&a);
-    CView* special = a.SetExtendViewActive(RUNTIME_CLASS(SpecialView), RUNTIME_CLASS(RecordingView), FALSE, FALSE);
+    CView* special =
+        a.SetExtendViewActive(RUNTIME_CLASS(SpecialView), RUNTIME_CLASS(RecordingView), FALSE, FALSE);
     ASSERT_NE(DYNAMIC_DOWNCAST(SpecialView, special), nullptr);
     EXPECT_EQ(special->GetDlgCtrlID(), AFX_IDW_PANE_FIRST);
     EXPECT_EQ(a.GetActiveView(), special);

@@ -24,12 +24,12 @@ int COperMainFrame::s_nFloatBarCount = 7;
 
 namespace {
 
-constexpr UINT kIndicators[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR,
+constexpr UINT kIndicators[] = {ID_SEPARATOR,           ID_SEPARATOR,          ID_SEPARATOR, ID_SEPARATOR,
                                 0xE701 /* Caps Lock */, 0xE702 /* Num Lock */, 0xE703 /* Scroll Lock */};
-constexpr DWORD kStatusBarStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP;     // 0x50008200
+constexpr DWORD kStatusBarStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP; // 0x50008200
 constexpr DWORD kFloatBarStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM | CBRS_FLYBY |
-                                 CBRS_TOOLTIPS | CBRS_SIZE_FIXED;                                 // 0x50002832
-constexpr UINT kStandBarFirst = 59392, kStandBarLast = 59418; // AFX_IDW_CONTROLBAR_FIRST .. the dock bars
+                                 CBRS_TOOLTIPS | CBRS_SIZE_FIXED; // 0x50002832
+constexpr UINT kStandBarFirst = 59392, kStandBarLast = 59418;     // AFX_IDW_CONTROLBAR_FIRST .. the dock bars
 constexpr UINT kDockBarFirst = 59419, kDockBarLast = 59423;
 constexpr UINT kLogoWndId = 222;
 
@@ -515,8 +515,8 @@ void COperMainFrame::ShowLogoWnd(CWnd*, CString picture, CString sound, CString 
     const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
     CRect rect(cx / 4, cy / 4, cx * 3 / 4, cy * 3 / 4);
     ScreenToClient(&rect);
-    if (!logo->CreateEx(WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_SAVEBITS), "",
-                        WS_CHILD | WS_VISIBLE | WS_MAXIMIZE, rect, this, kLogoWndId)) {
+    if (!logo->CreateEx(WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_SAVEBITS),
+                        "", WS_CHILD | WS_VISIBLE | WS_MAXIMIZE, rect, this, kLogoWndId)) {
         delete logo; // a window that was never made does not delete itself
         return;
     }

@@ -121,8 +121,8 @@ public:
     const WINDOWPLACEMENT& GetSavedPlacement() const { return m_wpPrev; }
 
     // ---- splash window (pUnused is not used): picture, sound, two texts, duration ms, animate flag
-    void ShowLogoWnd(CWnd* pUnused, CString picture, CString sound, CString text1, CString text2, int duration,
-                     int animate);
+    void ShowLogoWnd(CWnd* pUnused, CString picture, CString sound, CString text1, CString text2,
+                     int duration, int animate);
 
     // ---- views of the MDI children: takes a view of that class from another ruler frame, or null
     CView* ChangeSpecWndBase(CRuntimeClass* pViewClass);
@@ -168,12 +168,12 @@ protected:
     COperator* m_pZoomOperator = nullptr; // owned
     int m_nOperState = 2;                 // for derived frames
     UINT m_nSavedCmdId = 0;
-    CString m_strProcess;      // the running long pass's text
-    DWORD m_dwHiddenBars = 0;  // bit id % 32 of each standard bar that SetVisibleStandCtrlBars hid
-    tagLENGTHUNIT m_unit{};    // block 8
+    CString m_strProcess;     // the running long pass's text
+    DWORD m_dwHiddenBars = 0; // bit id % 32 of each standard bar that SetVisibleStandCtrlBars hid
+    tagLENGTHUNIT m_unit{};   // block 8
     BOOL m_bUnitValid = FALSE;
     WINDOWPLACEMENT m_wpPrev{};
-    CRect m_rcFullScreen;      // screen coordinates
+    CRect m_rcFullScreen; // screen coordinates
     BOOL m_bFullScreen = FALSE;
     std::unique_ptr<CEleSet> m_pClipSet;
 

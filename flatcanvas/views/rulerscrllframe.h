@@ -35,16 +35,16 @@
 
 // What a view tells the frame of its scrolling (WM_SETSCROLLSIZEPOS).
 struct tagSCROLLSIZEPOS {
-    CDSize sizeTotal;    // the extent that can be scrolled over, mm
-    CDRect rectVisible;  // the part shown, mm
-    int bFlag;           // nonzero: the vertical position counts from the top
+    CDSize sizeTotal;   // the extent that can be scrolled over, mm
+    CDRect rectVisible; // the part shown, mm
+    int bFlag;          // nonzero: the vertical position counts from the top
 };
 
 // What a view tells the frame of its rulers (WM_SETRULERPARA).
 struct tagRULERPARA {
-    double dScale;     // screen mm per drawing mm
-    CDPoint ptOrigin;  // mm at the rulers' pixel 0
-    int nCorType;      // the user coordinate system's axis type
+    double dScale;    // screen mm per drawing mm
+    CDPoint ptOrigin; // mm at the rulers' pixel 0
+    int nCorType;     // the user coordinate system's axis type
 };
 
 inline constexpr UINT RULERFRAME_CORNER_ID = 100;

@@ -101,8 +101,8 @@ void CRulerWnd::DrawRuler(CDC* pDC) {
 
     CPen tickPen(PS_SOLID, 1, RGB(0, 0, 0));
     CFont font;
-    font.CreateFont(-8, 0, 0, 0, 300, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEVICE_PRECIS, CLIP_DEFAULT_PRECIS,
-                    DEFAULT_QUALITY, DEFAULT_PITCH, "Arial");
+    font.CreateFont(-8, 0, 0, 0, 300, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEVICE_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial");
     pDC->SelectObject(&tickPen);
     pDC->SelectObject(&font);
     pDC->SetBkMode(TRANSPARENT);
@@ -219,8 +219,8 @@ void CRulerWnd::OnMouseMove(UINT nFlags, CPoint point) {
         ClientToScreen(&screen);
         if (CView* view = ViewAt(screen)) {
             if (m_bGuideShown &&
-                view->SendMessage(WM_HINTLINEDRAW, (WPARAM)m_nStyle, MAKELPARAM((WORD)(short)m_nGuideX,
-                                                                                  (WORD)(short)m_nGuideY)))
+                view->SendMessage(WM_HINTLINEDRAW, (WPARAM)m_nStyle,
+                                  MAKELPARAM((WORD)(short)m_nGuideX, (WORD)(short)m_nGuideY)))
                 m_bGuideShown = 0;
             const LPARAM at = ClientPoint(view, screen);
             if (view->SendMessage(WM_HINTLINEDRAW, (WPARAM)m_nStyle, at)) {

@@ -68,7 +68,7 @@ protected:
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     DECLARE_MESSAGE_MAP()
 
-    int m_bDirection = 0;  // values grow to the right (horizontal) or downwards (vertical)
+    int m_bDirection = 0; // values grow to the right (horizontal) or downwards (vertical)
     int m_bArrowShown = 0;
     double m_dCurPos = 0.0; // mm
     int m_nStyle = RULER_HORZ;

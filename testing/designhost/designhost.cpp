@@ -55,7 +55,8 @@ BOOL CDesignHostApp::CreateHost() {
                                         RUNTIME_CLASS(CRulerScrllFrame), RUNTIME_CLASS(CHostPlainView));
     AddDocTemplate(m_pTemplate);
     m_pHostFrame = new CDesignHostFrame;
-    if (!m_pHostFrame->Create(nullptr, "Design host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1024, 768))) {
+    if (!m_pHostFrame->Create(nullptr, "Design host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              CRect(0, 0, 1024, 768))) {
         delete m_pHostFrame;
         m_pHostFrame = nullptr;
         return FALSE;

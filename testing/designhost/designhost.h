@@ -48,9 +48,9 @@ public:
 class DESIGNHOST_API CDesignHostFrame : public COperMainFrame {
     DECLARE_DYNCREATE(CDesignHostFrame)
 public:
-    int m_nCurrColor = 0;              // the colour the colour bar has chosen (1098)
-    int m_nDeviceBarKind = 0;          // the last view's request (1139): its kind, 0 none
-    CWnd* m_pRequestedBar = nullptr;   // and its bar
+    int m_nCurrColor = 0;            // the colour the colour bar has chosen (1098)
+    int m_nDeviceBarKind = 0;        // the last view's request (1139): its kind, 0 none
+    CWnd* m_pRequestedBar = nullptr; // and its bar
 
     afx_msg LRESULT OnGetUSBDevCnnt(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetCurrColor(WPARAM wParam, LPARAM lParam);

@@ -498,7 +498,8 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
 
 BOOL CMDIChildWnd::LoadFrame(UINT, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
     auto* frame = DYNAMIC_DOWNCAST(CMDIFrameWnd, pParentWnd ? pParentWnd : AfxGetMainWnd());
-    LPCTSTR title = pContext && pContext->m_pCurrentDoc ? (LPCTSTR)pContext->m_pCurrentDoc->GetTitle() : nullptr;
+    LPCTSTR title =
+        pContext && pContext->m_pCurrentDoc ? (LPCTSTR)pContext->m_pCurrentDoc->GetTitle() : nullptr;
     return frame && Create(nullptr, title, dwDefaultStyle, rectDefault, frame, pContext);
 }
 
@@ -548,7 +549,9 @@ CFrameWnd* CView::GetParentFrame() const {
 
 void CView::OnActivateView(BOOL, CView*, CView*) {}
 
-void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+void CView::OnInitialUpdate() {
+    OnUpdate(nullptr, 0, nullptr);
+}
 
 void CView::OnUpdate(CView*, LPARAM, CObject*) {
     if (m_hWnd)
@@ -579,7 +582,8 @@ void CView::LeaveFrame() {
 
 CDocTemplate::CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
                            CRuntimeClass* pViewClass)
-    : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass), m_pViewClass(pViewClass) {}
+    : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass),
+      m_pViewClass(pViewClass) {}
 
 CDocTemplate::~CDocTemplate() {
     CWinApp* app = AfxGetApp();

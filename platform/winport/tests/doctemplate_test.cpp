@@ -43,7 +43,8 @@ TEST(DocTemplate, MultiDocumentsOpenInChildFramesAndFailuresKeepNothing) {
     CMDIFrameWnd main;
     ASSERT_TRUE(main.Create(nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300)));
     app.m_pMainWnd = &main;
-    auto* tmpl = new CMultiDocTemplate(1, RUNTIME_CLASS(TextDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(TextView));
+    auto* tmpl = new CMultiDocTemplate(1, RUNTIME_CLASS(TextDoc), RUNTIME_CLASS(CMDIChildWnd),
+                                       RUNTIME_CLASS(TextView));
     app.AddDocTemplate(tmpl);
 
     const std::string path = TempFile("winport-doctemplate-a.txt", "hello");
@@ -92,7 +93,8 @@ TEST(DocTemplate, MultiDocumentsOpenInChildFramesAndFailuresKeepNothing) {
 
 TEST(DocTemplate, SingleDocumentReusesItsFrameAndDocument) {
     CWinApp app;
-    auto* tmpl = new CSingleDocTemplate(1, RUNTIME_CLASS(TextDoc), RUNTIME_CLASS(CFrameWnd), RUNTIME_CLASS(TextView));
+    auto* tmpl =
+        new CSingleDocTemplate(1, RUNTIME_CLASS(TextDoc), RUNTIME_CLASS(CFrameWnd), RUNTIME_CLASS(TextView));
     app.AddDocTemplate(tmpl);
     const std::string a = TempFile("winport-doctemplate-s1.txt", "one");
     const std::string b = TempFile("winport-doctemplate-s2.txt", "two");
@@ -143,7 +145,8 @@ TEST(Frame, RepositionBarsQueryAndExtraBorders) {
 
 TEST(Window, WindowFromPointFindsTheDeepestVisibleChild) {
     CWnd top;
-    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_OVERLAPPED | WS_VISIBLE, CRect(1000, 500, 1200, 700), nullptr, 0));
+    ASSERT_TRUE(
+        top.CreateEx(0, nullptr, "top", WS_OVERLAPPED | WS_VISIBLE, CRect(1000, 500, 1200, 700), nullptr, 0));
     CWnd inner, hidden;
     ASSERT_TRUE(inner.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 60), &top, 1));
     ASSERT_TRUE(hidden.Create(nullptr, nullptr, WS_CHILD, CRect(100, 100, 150, 150), &top, 2));

@@ -83,7 +83,8 @@ TEST_F(DesignHostTest, HostMessagesOfTheDesignHalf) {
     CDesignHostFrame* frame = m_app.GetHostFrame();
     void* bar = nullptr;
     void* connection = nullptr;
-    frame->SendMessage(WM_GET_USB_DEV_CNNT, reinterpret_cast<WPARAM>(&bar), reinterpret_cast<LPARAM>(&connection));
+    frame->SendMessage(WM_GET_USB_DEV_CNNT, reinterpret_cast<WPARAM>(&bar),
+                       reinterpret_cast<LPARAM>(&connection));
     EXPECT_EQ(bar, nullptr);
     EXPECT_EQ(connection, nullptr);
 

@@ -146,7 +146,7 @@ protected:
     CView* m_pViewActive = nullptr;
     DWORD m_dwDockStyle = 0;
     CPrintPreviewState* m_pPreviewState = nullptr;
-    std::vector<CView*> m_ownedViews; // made by CreateView
+    std::vector<CView*> m_ownedViews;     // made by CreateView
     std::vector<CControlBar*> m_dockBars; // made by EnableDocking
 };
 
@@ -198,8 +198,8 @@ public:
                         DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
                         const RECT& rect = rectDefault, CMDIFrameWnd* pParentWnd = nullptr,
                         void* pContext = nullptr);
-    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW |
-                                                            FWS_ADDTOTITLE,
+    BOOL LoadFrame(UINT nIDResource,
+                   DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                    CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
     CMDIFrameWnd* GetMDIFrame() const;
     void MDIActivate();
