@@ -1,9 +1,9 @@
-// A fresh program folder with the resource library loaded, an application whose main window is an
+// A fresh program folder with the resource library loaded (ToolDialogTest), an application whose main window is an
 // operation main frame, and the small peers the frame tests share: operators that count themselves and
 // a view that records the messages it gets.
 #pragma once
 
-#include "flatcanvastestdir.h"
+#include "tooldlgtestdir.h"
 #include "opermainframe.h"
 #include "operator.h"
 #include "zoom2dview.h"
@@ -73,21 +73,14 @@ public:
     static void ResetFloatBarCount() { s_nFloatBarCount = 7; }
 };
 
-class MainFrameTest : public ProgramFolderTest {
+class MainFrameTest : public ToolDialogTest {
 protected:
-    void SetUp() override {
-        ProgramFolderTest::SetUp();
-        SetLanguage(0);
-        CopyBuilt("chs/libflatcanvasres.so", "chs/libflatcanvasres.so");
-        flatcanvas::SetResourceLibrary(flatcanvas::LoadResourceLibrary());
-        ASSERT_NE(flatcanvas::GetResourceLibrary(), nullptr);
-    }
     void TearDown() override {
         if (m_app.m_pMainWnd == m_frame)
             m_app.m_pMainWnd = nullptr;
         delete m_frame;
         m_frame = nullptr;
-        ProgramFolderTest::TearDown();
+        ToolDialogTest::TearDown();
     }
     // Makes the frame (after any unit record was written, since the frame reads it when constructed).
     TestMainFrame& MakeFrame(CRect rect = CRect(0, 0, 800, 600)) {

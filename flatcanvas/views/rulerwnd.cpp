@@ -41,6 +41,17 @@ CString TickLabel(long long index, double step, double unit) {
     return text;
 }
 
+// Fills the rectangle, border included, in the rulers' background colour.
+void PaintBackground(CDC* dc, const CRect& rect) {
+    const int saved = dc->SaveDC();
+    CPen pen(PS_SOLID, 1, RULER_BACK_COLOR);
+    CBrush brush(RULER_BACK_COLOR);
+    dc->SelectObject(&pen);
+    dc->SelectObject(&brush);
+    dc->Rectangle(&rect);
+    dc->RestoreDC(saved);
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CRulerWnd, CWnd)
@@ -91,13 +102,8 @@ void CRulerWnd::DrawRuler(CDC* pDC) {
     const double unit = UserUnitMM();
     CRect client;
     GetClientRect(&client);
+    PaintBackground(pDC, client);
     const int saved = pDC->SaveDC();
-
-    CPen backPen(PS_SOLID, 1, RULER_BACK_COLOR);
-    CBrush backBrush(RULER_BACK_COLOR);
-    pDC->SelectObject(&backPen);
-    pDC->SelectObject(&backBrush);
-    pDC->Rectangle(&client);
 
     CPen tickPen(PS_SOLID, 1, RGB(0, 0, 0));
     CFont font;
@@ -269,12 +275,8 @@ void CCornorWnd::OnPaint() {
 }
 
 void CCornorWnd::DrawCornor(CDC* pDC, CRect rect) {
+    PaintBackground(pDC, rect);
     const int saved = pDC->SaveDC();
-    CPen backPen(PS_SOLID, 1, RULER_BACK_COLOR);
-    CBrush backBrush(RULER_BACK_COLOR);
-    pDC->SelectObject(&backPen);
-    pDC->SelectObject(&backBrush);
-    pDC->Rectangle(&rect);
     CPen dotted(PS_DOT, 1, RGB(127, 0, 0));
     pDC->SelectObject(&dotted);
     const int y = (rect.top + 3 * rect.bottom) / 4, x = (rect.right + 3 * rect.left) / 4;
