@@ -30,6 +30,15 @@ BOOL CreateFrameWindow(CWnd* frame, LPCTSTR className, LPCTSTR title, DWORD styl
                            nullptr, context);
 }
 
+// An object of the run-time class, when the class can be made and is a T; null otherwise.
+template <class T> T* MakeObjectOf(CRuntimeClass* cls, const CRuntimeClass* kind) {
+    CObject* object = cls ? cls->CreateObject() : nullptr;
+    if (object && object->IsKindOf(kind))
+        return static_cast<T*>(object);
+    delete object;
+    return nullptr;
+}
+
 } // namespace
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
@@ -77,12 +86,9 @@ BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
 CView* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
     if (!pContext || !pContext->m_pNewViewClass)
         return nullptr;
-    CObject* object = pContext->m_pNewViewClass->CreateObject();
-    auto* view = DYNAMIC_DOWNCAST(CView, object);
-    if (!view) {
-        delete object;
+    auto* view = MakeObjectOf<CView>(pContext->m_pNewViewClass, RUNTIME_CLASS(CView));
+    if (!view)
         return nullptr;
-    }
     if (!view->CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), this, nID,
                         pContext)) {
         delete view;
@@ -597,24 +603,18 @@ CDocTemplate::~CDocTemplate() {
 }
 
 CDocument* CDocTemplate::CreateNewDocument() {
-    CObject* object = m_pDocClass ? m_pDocClass->CreateObject() : nullptr;
-    auto* doc = DYNAMIC_DOWNCAST(CDocument, object);
-    if (!doc) {
-        delete object;
+    auto* doc = MakeObjectOf<CDocument>(m_pDocClass, RUNTIME_CLASS(CDocument));
+    if (!doc)
         return nullptr;
-    }
     doc->m_pDocTemplate = this;
     m_docs.push_back(doc);
     return doc;
 }
 
 CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther) {
-    CObject* object = m_pFrameClass ? m_pFrameClass->CreateObject() : nullptr;
-    auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, object);
-    if (!frame) {
-        delete object;
+    auto* frame = MakeObjectOf<CFrameWnd>(m_pFrameClass, RUNTIME_CLASS(CFrameWnd));
+    if (!frame)
         return nullptr;
-    }
     CCreateContext context;
     context.m_pNewViewClass = m_pViewClass;
     context.m_pCurrentDoc = pDoc;
