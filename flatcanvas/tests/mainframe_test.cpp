@@ -382,6 +382,31 @@ TEST_F(MainFrameTest, FloatingPalettesNumberedInOrderAndStandardBarsToggled) {
         EXPECT_TRUE(frame.GetDlgItem((int)id)->GetStyle() & WS_VISIBLE) << id;
 }
 
+TEST_F(MainFrameTest, BarDockedRightOfAnotherTakesItsSide) {
+    TestMainFrame& frame = MakeFrame();
+    frame.EnableDocking(CBRS_ALIGN_ANY);
+    CToolBar left, right;
+    ASSERT_TRUE(left.Create(&frame, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM, 0xE820));
+    ASSERT_TRUE(right.Create(&frame, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, 0xE821));
+    frame.FloatControlBar(&right, CPoint(300, 300));
+    frame.DockControlBarLeftOf(&right, &left);
+    EXPECT_FALSE(right.IsFloating());
+    EXPECT_TRUE(right.GetBarStyle() & CBRS_ALIGN_BOTTOM);
+}
+
+TEST_F(MainFrameTest, SplashWindowInTheMiddleOfTheScreen) {
+    TestMainFrame& frame = MakeFrame(CRect(100, 50, 900, 650));
+    frame.ShowLogoWnd(nullptr, "C:\\nowhere\\logo.bmp", "", "first", "second", 3000, 0);
+    CWnd* logo = frame.GetDlgItem(222);
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->GetExStyle() & (WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST),
+              (DWORD)(WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST));
+    EXPECT_TRUE(logo->GetStyle() & WS_VISIBLE);
+    const HWND handle = logo->m_hWnd;
+    logo->DestroyWindow(); // the window deletes itself
+    EXPECT_FALSE(::IsWindow(handle));
+}
+
 TEST_F(MainFrameTest, RelatedProgramsWithThePropertyAreClosed) {
     TestMainFrame& frame = MakeFrame();
     CWnd windows[3];
