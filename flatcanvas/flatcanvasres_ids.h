@@ -18,3 +18,13 @@
 // Strings 49028 and 49029: the Load and Save buttons of the device setting sheets.
 #define IDS_FC_SHEET_LOAD_CFG 49028
 #define IDS_FC_SHEET_SAVE_CFG 49029
+// Status-bar texts of the operation main frame: the character size (character text, width, height, unit
+// label), the size of a selection (width, height, unit label), the page number and a long pass.
+#define IDS_FC_WORDSIZE 49009
+#define IDS_FC_CURRPAGE 49011
+#define IDS_FC_ELESIZE 49021
+#define IDS_FC_PROCESSING 49031
+
+// Tool bars of the main frame's palettes.
+#define IDR_FC_SNAPBAR 1427
+#define IDR_FC_TABLEEDITBAR 1425

@@ -19,7 +19,17 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_LINEARC_CAPTION, "Line and arc"},
     {IDS_FC_SHEET_LOAD_CFG, "Load"},
     {IDS_FC_SHEET_SAVE_CFG, "Save"},
+    {IDS_FC_WORDSIZE, "Character %s: %s x %s%s"},
+    {IDS_FC_CURRPAGE, "Page %d"},
+    {IDS_FC_ELESIZE, "Size: %s x %s%s"},
+    {IDS_FC_PROCESSING, "Processing..."},
 };
+
+// The palettes of the main frame: the snap commands (none, grid, mark, control point, along, the two key
+// lines, gravity, centre, intersection, last point, guide line), and the table palette, which takes
+// its buttons from the table tool's commands.
+const std::vector<UINT> kSnapBarButtons = {41034, 41035, 41036, 41037, 41038, 41039,
+                                           41040, 41041, 41042, 41043, 41044, 41045};
 
 BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
@@ -31,6 +41,8 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::RegisterMoreToolDialogs();
         flatcanvasres::RegisterZoomResources();
         flatcanvasres::RegisterTraceDialogs();
+        winport::RegisterToolBar(IDR_FC_SNAPBAR, kSnapBarButtons);
+        winport::RegisterToolBar(IDR_FC_TABLEEDITBAR, {});
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : kCursors)

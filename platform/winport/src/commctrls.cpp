@@ -1117,6 +1117,13 @@ BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
                         pParentWnd, nID);
 }
 
+BOOL CStatusBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, UINT nID) {
+    if (!Create(pParentWnd, dwStyle, nID))
+        return FALSE;
+    ModifyStyle(0, dwCtrlStyle & 0xFFFF);
+    return TRUE;
+}
+
 BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
     BarImpl* b = SBAR(m_hWnd);
     b->items.clear();

@@ -1,4 +1,7 @@
 #include "winport/document.h"
+#include "winport/archive.h"
+#include "winport/exceptions.h"
+#include "winport/file.h"
 #include "winport/frame.h"
 #include "winport/lasterror.h"
 #include "winport/paths.h"

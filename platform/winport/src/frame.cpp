@@ -30,18 +30,32 @@ BOOL CreateFrameWindow(CWnd* frame, LPCTSTR className, LPCTSTR title, DWORD styl
                            nullptr, context);
 }
 
+// An object of the run-time class, when the class can be made and is a T; null otherwise.
+template <class T> T* MakeObjectOf(CRuntimeClass* cls, const CRuntimeClass* kind) {
+    CObject* object = cls ? cls->CreateObject() : nullptr;
+    if (object && object->IsKindOf(kind))
+        return static_cast<T*>(object);
+    delete object;
+    return nullptr;
+}
+
 } // namespace
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
 IMPLEMENT_DYNAMIC(CView, CWnd)
+IMPLEMENT_DYNAMIC(CDockBar, CControlBar)
+IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
+IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
+IMPLEMENT_DYNAMIC(CSingleDocTemplate, CDocTemplate)
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 // ---- CFrameWnd
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+ON_WM_CREATE()
 ON_WM_SIZE()
 ON_MESSAGE(WM_SETMESSAGESTRING, &CFrameWnd::OnSetMessageString)
 END_MESSAGE_MAP()
@@ -50,6 +64,93 @@ CFrameWnd::CFrameWnd() = default;
 
 CFrameWnd::~CFrameWnd() {
     DestroyOwnWindow(this);
+    for (CView* view : m_ownedViews)
+        delete view;
+    for (CControlBar* bar : m_dockBars)
+        delete bar;
+}
+
+int CFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    auto* context = lpCreateStruct ? static_cast<CCreateContext*>(lpCreateStruct->lpCreateParams) : nullptr;
+    return OnCreateClient(lpCreateStruct, context) ? 0 : -1;
+}
+
+BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
+    if (pContext && pContext->m_pNewViewClass)
+        return CreateView(pContext, AFX_IDW_PANE_FIRST) != nullptr;
+    return TRUE;
+}
+
+CView* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
+    if (!pContext || !pContext->m_pNewViewClass)
+        return nullptr;
+    auto* view = MakeObjectOf<CView>(pContext->m_pNewViewClass, RUNTIME_CLASS(CView));
+    if (!view)
+        return nullptr;
+    if (!view->CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), this, nID,
+                        pContext)) {
+        delete view;
+        return nullptr;
+    }
+    if (pContext->m_pCurrentDoc)
+        pContext->m_pCurrentDoc->AddView(view);
+    m_ownedViews.push_back(view);
+    return view;
+}
+
+BOOL CFrameWnd::LoadFrame(UINT, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+    LPCTSTR title = pContext && pContext->m_pCurrentDoc ? (LPCTSTR)pContext->m_pCurrentDoc->GetTitle() : nullptr;
+    return Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, nullptr, 0, pContext);
+}
+
+CDocument* CFrameWnd::GetActiveDocument() {
+    CView* view = GetActiveView();
+    return view ? view->GetDocument() : nullptr;
+}
+
+void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
+    if (!GetActiveView())
+        if (auto* pane = DYNAMIC_DOWNCAST(CView, GetDlgItem(AFX_IDW_PANE_FIRST)))
+            SetActiveView(pane);
+    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (auto* view = DYNAMIC_DOWNCAST(CView, CWnd::FromHandlePermanent(h)))
+            view->OnInitialUpdate();
+    if (pDoc && (GetStyle() & FWS_ADDTOTITLE))
+        SetWindowText(pDoc->GetTitle());
+    if (bMakeVisible)
+        ShowWindow(SW_SHOW);
+}
+
+void CFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) {
+    if (bPreview && !m_pPreviewState && pState) {
+        pState->dwStates = 0;
+        int index = 0;
+        for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            auto* bar = DYNAMIC_DOWNCAST(CControlBar, CWnd::FromHandlePermanent(h));
+            if (!bar || DYNAMIC_DOWNCAST(CDockBar, bar))
+                continue;
+            if (index < 32 && HasStyle(h, WS_VISIBLE)) {
+                pState->dwStates |= 1u << index;
+                bar->ShowWindow(SW_HIDE);
+            }
+            ++index;
+        }
+        m_pPreviewState = pState;
+    } else if (!bPreview && m_pPreviewState) {
+        int index = 0;
+        for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            auto* bar = DYNAMIC_DOWNCAST(CControlBar, CWnd::FromHandlePermanent(h));
+            if (!bar || DYNAMIC_DOWNCAST(CDockBar, bar))
+                continue;
+            if (index < 32 && (m_pPreviewState->dwStates & (1u << index)))
+                bar->ShowWindow(SW_SHOWNOACTIVATE);
+            ++index;
+        }
+        m_pPreviewState = nullptr;
+    }
+    RecalcLayout();
 }
 
 BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -89,13 +190,32 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
     return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-CRect CFrameWnd::LayoutBars() {
+CRect CFrameWnd::LayoutBars(bool bQuery, LPCRECT clientRect) {
     CRect client;
-    GetClientRect(&client);
+    if (clientRect)
+        client = *clientRect;
+    else
+        GetClientRect(&client);
     for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
         auto* bar = DYNAMIC_DOWNCAST(CControlBar, CWnd::FromHandlePermanent(h));
-        if (!bar || bar->m_bFloating || !HasStyle(h, WS_VISIBLE))
+        if (!bar || bar->m_bFloating || !HasStyle(h, WS_VISIBLE) || DYNAMIC_DOWNCAST(CDockBar, bar))
             continue;
+        if (bQuery) {
+            CRect r;
+            ::GetWindowRect(h, &r);
+            const DWORD align = bar->m_dwStyle & CBRS_ALIGN_ANY;
+            const int height = std::min(r.Height(), std::max(client.Height(), 0));
+            const int width = std::min(r.Width(), std::max(client.Width(), 0));
+            if (align & CBRS_ALIGN_TOP)
+                client.top += height;
+            else if (align & CBRS_ALIGN_BOTTOM)
+                client.bottom -= height;
+            else if (align & CBRS_ALIGN_LEFT)
+                client.left += width;
+            else if (align & CBRS_ALIGN_RIGHT)
+                client.right -= width;
+            continue;
+        }
         CRect r;
         ::GetWindowRect(h, &r);
         const int height = std::min(r.Height(), std::max(client.Height(), 0));
@@ -119,10 +239,28 @@ CRect CFrameWnd::LayoutBars() {
 }
 
 void CFrameWnd::RecalcLayout(BOOL) {
+    RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST);
+}
+
+void CFrameWnd::RepositionBars(UINT, UINT, UINT nIDLeftOver, UINT nFlag, LPRECT lpRectParam,
+                               LPCRECT lpRectClient, BOOL) {
     if (!m_hWnd)
         return;
-    const CRect pane = LayoutBars();
-    if (HWND h = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST))
+    CRect pane = LayoutBars(nFlag == reposQuery, lpRectClient);
+    if (nFlag == reposQuery) {
+        if (lpRectParam)
+            *lpRectParam = pane;
+        return;
+    }
+    if (nFlag == reposExtra && lpRectParam) {
+        pane.left += lpRectParam->left;
+        pane.top += lpRectParam->top;
+        pane.right -= lpRectParam->right;
+        pane.bottom -= lpRectParam->bottom;
+        pane.right = std::max(pane.right, pane.left);
+        pane.bottom = std::max(pane.bottom, pane.top);
+    }
+    if (HWND h = ::GetDlgItem(m_hWnd, (int)nIDLeftOver))
         ::MoveWindow(h, pane.left, pane.top, pane.Width(), pane.Height(), TRUE);
 }
 
@@ -164,12 +302,35 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
 }
 
 void CFrameWnd::EnableDocking(DWORD dwDockStyle) {
-    m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY;
+    m_dwDockStyle |= dwDockStyle & CBRS_ALIGN_ANY;
+    if (!m_hWnd)
+        return;
+    const std::pair<DWORD, UINT> sides[] = {{CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP},
+                                            {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM},
+                                            {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT},
+                                            {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT}};
+    for (auto [side, id] : sides) {
+        if (!(m_dwDockStyle & side) || ::GetDlgItem(m_hWnd, (int)id))
+            continue;
+        auto* dock = new CDockBar;
+        dock->m_dwStyle = side;
+        if (!dock->CreateEx(0, nullptr, nullptr, WS_CHILD, CRect(0, 0, 0, 0), this, id)) {
+            delete dock;
+            continue;
+        }
+        m_dockBars.push_back(dock);
+    }
 }
 
-void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT) {
+void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRect) {
     if (!pBar)
         return;
+    // A rectangle (screen coordinates) places the bar there before the layout stacks it on its side.
+    if (lpRect && pBar->m_hWnd) {
+        CRect r(*lpRect);
+        ScreenToClient(&r);
+        pBar->MoveWindow(&r);
+    }
     DWORD side = 0;
     switch (nDockBarID) {
     case AFX_IDW_DOCKBAR_TOP:
@@ -233,7 +394,28 @@ CControlBar* CFrameWnd::GetControlBar(UINT nID) {
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
 ON_WM_CREATE()
+ON_MESSAGE(WM_MDINEXT, &CMDIFrameWnd::OnMDINext)
+ON_MESSAGE(WM_MDIACTIVATE, &CMDIFrameWnd::OnMDIActivateMsg)
+ON_MESSAGE(WM_MDIGETACTIVE, &CMDIFrameWnd::OnMDIGetActive)
 END_MESSAGE_MAP()
+
+LRESULT CMDIFrameWnd::OnMDINext(WPARAM, LPARAM) {
+    MDINext();
+    return 0;
+}
+
+LRESULT CMDIFrameWnd::OnMDIActivateMsg(WPARAM wParam, LPARAM) {
+    MDIActivate(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(wParam)));
+    return 0;
+}
+
+LRESULT CMDIFrameWnd::OnMDIGetActive(WPARAM, LPARAM lParam) {
+    BOOL maximized = FALSE;
+    CMDIChildWnd* active = MDIGetActive(&maximized);
+    if (lParam)
+        *reinterpret_cast<BOOL*>(lParam) = maximized;
+    return reinterpret_cast<LRESULT>(active ? active->m_hWnd : nullptr);
+}
 
 CMDIFrameWnd::~CMDIFrameWnd() {
     DestroyOwnWindow(this);
@@ -320,6 +502,13 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
     return TRUE;
 }
 
+BOOL CMDIChildWnd::LoadFrame(UINT, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+    auto* frame = DYNAMIC_DOWNCAST(CMDIFrameWnd, pParentWnd ? pParentWnd : AfxGetMainWnd());
+    LPCTSTR title =
+        pContext && pContext->m_pCurrentDoc ? (LPCTSTR)pContext->m_pCurrentDoc->GetTitle() : nullptr;
+    return frame && Create(nullptr, title, dwDefaultStyle, rectDefault, frame, pContext);
+}
+
 CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const {
     return m_pMDIFrame;
 }
@@ -366,7 +555,9 @@ CFrameWnd* CView::GetParentFrame() const {
 
 void CView::OnActivateView(BOOL, CView*, CView*) {}
 
-void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+void CView::OnInitialUpdate() {
+    OnUpdate(nullptr, 0, nullptr);
+}
 
 void CView::OnUpdate(CView*, LPARAM, CObject*) {
     if (m_hWnd)
@@ -391,4 +582,117 @@ void CView::LeaveFrame() {
         if (auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandlePermanent(h));
             frame && frame->GetActiveView() == this)
             frame->SetActiveView(nullptr, FALSE);
+}
+
+// ---- document templates
+
+CDocTemplate::CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                           CRuntimeClass* pViewClass)
+    : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass),
+      m_pViewClass(pViewClass) {}
+
+CDocTemplate::~CDocTemplate() {
+    CWinApp* app = AfxGetApp();
+    for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it) {
+        if (app && app->m_pMainWnd == *it)
+            app->m_pMainWnd = nullptr;
+        delete *it;
+    }
+    for (CDocument* doc : m_docs)
+        delete doc;
+}
+
+CDocument* CDocTemplate::CreateNewDocument() {
+    auto* doc = MakeObjectOf<CDocument>(m_pDocClass, RUNTIME_CLASS(CDocument));
+    if (!doc)
+        return nullptr;
+    doc->m_pDocTemplate = this;
+    m_docs.push_back(doc);
+    return doc;
+}
+
+CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther) {
+    auto* frame = MakeObjectOf<CFrameWnd>(m_pFrameClass, RUNTIME_CLASS(CFrameWnd));
+    if (!frame)
+        return nullptr;
+    CCreateContext context;
+    context.m_pNewViewClass = m_pViewClass;
+    context.m_pCurrentDoc = pDoc;
+    context.m_pNewDocTemplate = this;
+    context.m_pCurrentFrame = pOther;
+    if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) {
+        delete frame;
+        return nullptr;
+    }
+    m_frames.push_back(frame);
+    return frame;
+}
+
+void CDocTemplate::DiscardDocument(CDocument* pDoc, CFrameWnd* pFrame) {
+    if (pFrame) {
+        m_frames.erase(std::remove(m_frames.begin(), m_frames.end(), pFrame), m_frames.end());
+        CWinApp* app = AfxGetApp();
+        if (app && app->m_pMainWnd == pFrame)
+            app->m_pMainWnd = nullptr;
+        delete pFrame;
+    }
+    if (pDoc) {
+        m_docs.erase(std::remove(m_docs.begin(), m_docs.end(), pDoc), m_docs.end());
+        delete pDoc;
+    }
+}
+
+namespace {
+
+// Reads the file into the document (null path: a new document); FALSE when it cannot.
+BOOL LoadDocument(CDocument* doc, LPCTSTR path) {
+    if (!path)
+        return doc->OnNewDocument();
+    if (!doc->OnOpenDocument(path))
+        return FALSE;
+    doc->SetPathName(path);
+    return TRUE;
+}
+
+} // namespace
+
+CDocument* CMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible) {
+    CDocument* doc = CreateNewDocument();
+    if (!doc)
+        return nullptr;
+    if (lpszPathName)
+        doc->SetPathName(lpszPathName);
+    CFrameWnd* frame = CreateNewFrame(doc, nullptr);
+    if (!frame || !LoadDocument(doc, lpszPathName)) {
+        DiscardDocument(doc, frame);
+        return nullptr;
+    }
+    frame->InitialUpdateFrame(doc, bMakeVisible);
+    return doc;
+}
+
+CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible) {
+    const bool fresh = m_docs.empty();
+    CDocument* doc = fresh ? CreateNewDocument() : m_docs.front();
+    if (!doc)
+        return nullptr;
+    CFrameWnd* frame = m_frames.empty() ? nullptr : m_frames.front();
+    if (!frame) {
+        frame = CreateNewFrame(doc, nullptr);
+        if (!frame) {
+            if (fresh)
+                DiscardDocument(doc, nullptr);
+            return nullptr;
+        }
+        if (CWinApp* app = AfxGetApp(); app && !app->m_pMainWnd)
+            app->m_pMainWnd = frame;
+    }
+    if (!LoadDocument(doc, lpszPathName)) {
+        // The document that was shown stays shown, emptied as the reading left it; a fresh one goes.
+        if (fresh)
+            DiscardDocument(doc, frame);
+        return nullptr;
+    }
+    frame->InitialUpdateFrame(doc, bMakeVisible);
+    return doc;
 }

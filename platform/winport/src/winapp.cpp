@@ -1,5 +1,6 @@
 // The application object and the program's entry through AfxWinMain.
 #include "winport/winapp.h"
+#include "winport/frame.h"
 #include "winport/ini.h"
 #include "winport/paths.h"
 #include "winport/resources.h"
@@ -30,6 +31,8 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) {
 }
 
 CWinApp::~CWinApp() {
+    for (CDocTemplate* t : m_templates)
+        delete t;
     CWinApp* self = this;
     g_app.compare_exchange_strong(self, nullptr);
 }
@@ -146,3 +149,97 @@ int AfxWinMain(int argc, char** argv) {
 BOOL AfxEnableControlContainer() { return TRUE; }
 void InitCommonControls() {}
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX*) { return TRUE; }
+
+// ---- command lines and document templates
+
+void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast) {
+    const CString param = pszParam ? pszParam : "";
+    if (bFlag) {
+        m_nPrintToParams = 0;
+        if (param.CompareNoCase("p") == 0)
+            m_nShellCommand = FilePrint;
+        else if (param.CompareNoCase("pt") == 0) {
+            m_nShellCommand = FilePrintTo;
+            m_nPrintToParams = 3;
+        } else if (param.CompareNoCase("dde") == 0)
+            m_nShellCommand = FileDDE;
+        else if (param.CompareNoCase("unregister") == 0 || param.CompareNoCase("unregserver") == 0)
+            m_nShellCommand = AppUnregister;
+        else if (param.CompareNoCase("regserver") == 0)
+            m_nShellCommand = AppRegister;
+        else if (param.CompareNoCase("nologo") == 0)
+            m_bShowSplash = FALSE;
+        else if (param.CompareNoCase("embedding") == 0) {
+            m_bRunEmbedded = TRUE;
+            m_bShowSplash = FALSE;
+        } else if (param.CompareNoCase("automation") == 0) {
+            m_bRunAutomated = TRUE;
+            m_bShowSplash = FALSE;
+        }
+    } else if (m_strFileName.IsEmpty()) {
+        m_strFileName = param;
+    } else if (m_nShellCommand == FilePrintTo && m_nPrintToParams > 0) {
+        CString* names[] = {&m_strPortName, &m_strDriverName, &m_strPrinterName};
+        *names[--m_nPrintToParams] = param;
+    }
+    if (bLast && m_nShellCommand == FileNew && !m_strFileName.IsEmpty())
+        m_nShellCommand = FileOpen;
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
+    if (pTemplate)
+        m_templates.push_back(pTemplate);
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName) {
+    return m_templates.empty() ? nullptr : m_templates.front()->OpenDocumentFile(lpszFileName);
+}
+
+void CWinApp::OnFileNew() {
+    if (!m_templates.empty())
+        m_templates.front()->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+    std::vector<std::string> params;
+    std::string cur;
+    bool quoted = false, any = false;
+    for (const char* p = m_lpCmdLine ? m_lpCmdLine : ""; *p; ++p) {
+        if (*p == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (*p == ' ' && !quoted) {
+            if (any)
+                params.push_back(cur);
+            cur.clear();
+            any = false;
+        } else {
+            cur += *p;
+            any = true;
+        }
+    }
+    if (any)
+        params.push_back(cur);
+    for (size_t i = 0; i < params.size(); ++i) {
+        const std::string& param = params[i];
+        const bool flag = !param.empty() && (param[0] == '-' || param[0] == '/');
+        rCmdInfo.ParseParam(flag ? param.c_str() + 1 : param.c_str(), flag, i + 1 == params.size());
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        OnFileNew();
+        return TRUE;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+        if (OpenDocumentFile(rCmdInfo.m_strFileName) && m_pMainWnd)
+            m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+        return FALSE;
+    default:
+        return TRUE;
+    }
+}

@@ -446,6 +446,13 @@ HWND GetWindow(HWND hWnd, UINT uCmd) {
     WindowRecord* r = Find(hWnd);
     if (!r)
         return nullptr;
+    // The desktop's children are the top-level windows.
+    if (uCmd == GW_CHILD && hWnd == GetDesktopWindow() && r->children.empty()) {
+        for (auto* o : AllRecords())
+            if (!(o->style & WS_CHILD) && o->hwnd != hWnd)
+                return o->hwnd;
+        return nullptr;
+    }
     if (uCmd == GW_CHILD)
         return r->children.empty() ? nullptr : r->children.front();
     if (uCmd == GW_OWNER)
@@ -456,7 +463,7 @@ HWND GetWindow(HWND hWnd, UINT uCmd) {
             siblings = p->children;
     } else {
         for (auto* o : AllRecords())
-            if (!(o->style & WS_CHILD))
+            if (!(o->style & WS_CHILD) && o->hwnd != GetDesktopWindow())
                 siblings.push_back(o->hwnd);
     }
     auto it = std::find(siblings.begin(), siblings.end(), hWnd);
@@ -1333,4 +1340,26 @@ void winport::detail::SetKeyDown(int vk, bool down) {
 int winport::LastDeferBatchSize() {
     std::lock_guard<std::recursive_mutex> g(Lock());
     return g_lastDeferBatch;
+}
+
+HWND WindowFromPoint(POINT point) {
+    // The topmost visible window under the point, then down through its visible children.
+    HWND found = nullptr;
+    for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h && !found; h = GetWindow(h, GW_HWNDNEXT)) {
+        RECT r;
+        if (IsWindowVisible(h) && GetWindowRect(h, &r) && PtInRect(&r, point))
+            found = h;
+    }
+    for (HWND parent = found; parent;) {
+        HWND inner = nullptr;
+        for (HWND h = GetWindow(parent, GW_CHILD); h && !inner; h = GetWindow(h, GW_HWNDNEXT)) {
+            RECT r;
+            if ((GetWindowLong(h, GWL_STYLE) & WS_VISIBLE) && GetWindowRect(h, &r) && PtInRect(&r, point))
+                inner = h;
+        }
+        if (inner)
+            found = inner;
+        parent = inner;
+    }
+    return found;
 }

@@ -327,13 +327,19 @@ public:
 
 // ---- bars
 
-#define CBRS_ALIGN_TOP 0x1000L
-#define CBRS_ALIGN_BOTTOM 0x4000L
-#define CBRS_TOP (CBRS_ALIGN_TOP | 0x0200L)
-#define CBRS_BOTTOM (CBRS_ALIGN_BOTTOM | 0x0200L)
+#define CBRS_ALIGN_TOP 0x2000L
+#define CBRS_ALIGN_BOTTOM 0x8000L
+#define CBRS_BORDER_LEFT 0x0100L
+#define CBRS_BORDER_TOP 0x0200L
+#define CBRS_BORDER_RIGHT 0x0400L
+#define CBRS_BORDER_BOTTOM 0x0800L
+#define CBRS_TOP (CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM)
+#define CBRS_BOTTOM (CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP)
 #define CBRS_TOOLTIPS 0x0010L
 #define CBRS_FLYBY 0x0020L
-#define CBRS_SIZE_DYNAMIC 0x0040L
+#define CBRS_SIZE_FIXED 0x0002L
+#define CBRS_SIZE_DYNAMIC 0x0004L
+#define SBARS_SIZEGRIP 0x0100
 #define CBRS_GRIPPER 0x00400000L
 #define TBSTYLE_FLAT 0x0800
 #define TBSTYLE_TRANSPARENT 0x8000
@@ -474,6 +480,9 @@ class WINPORT_API CStatusBar : public CControlBar {
     DECLARE_DYNAMIC(CStatusBar)
 public:
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
+    // dwCtrlStyle: SBARS_SIZEGRIP, kept in the window's style.
+    BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = 0, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
+                  UINT nID = AFX_IDW_STATUS_BAR);
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
     int CommandToIndex(UINT nIDFind) const;
     UINT GetItemID(int nIndex) const;

@@ -139,6 +139,9 @@ public:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
+#define SBS_HORZ 0x0000L
+#define SBS_VERT 0x0001L
+
 class WINPORT_API CScrollBar : public CWnd {
     DECLARE_DYNAMIC(CScrollBar)
 public:

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CView;
+class CDocTemplate;
 
 // Prompts of the document's failures; %1 is the file's path.
 #define AFX_IDP_INVALID_FILENAME 0xF100
@@ -40,6 +41,10 @@ public:
     virtual void SetModifiedFlag(BOOL bModified = TRUE);
     // Empties the document (DeleteContents), forgets its path, clears the modified flag; TRUE.
     virtual BOOL OnNewDocument();
+
+    // The template that made the document, or null.
+    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+    CDocTemplate* m_pDocTemplate = nullptr;
 
     // ---- views, in the class library's iteration form
     POSITION GetFirstViewPosition() const;

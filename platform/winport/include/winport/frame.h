@@ -25,14 +25,47 @@
 #define AFX_IDW_DOCKBAR_BOTTOM 0xE81E
 #define AFX_IDW_DOCKBAR_FLOAT 0xE81F
 
-#define CBRS_ALIGN_LEFT 0x2000L
-#define CBRS_ALIGN_RIGHT 0x8000L
+#define CBRS_ALIGN_LEFT 0x1000L
+#define CBRS_ALIGN_RIGHT 0x4000L
 #define CBRS_ALIGN_ANY 0xF000L
 
 #define FWS_ADDTOTITLE 0x00008000L
 #define WM_SETMESSAGESTRING 0x0362
 
+// MDI messages. The layer has no MDI client procedure: the multiple-document frame answers them itself.
+#define WM_MDIACTIVATE 0x0222
+#define WM_MDINEXT 0x0224
+#define WM_MDIGETACTIVE 0x0229
+
+// RepositionBars modes: lay the bars out; only compute the rectangle left for the pane (into lpRectParam);
+// lay out with lpRectParam holding extra borders (left, top, right, bottom) kept free around the pane.
+#define reposDefault 0
+#define reposQuery 1
+#define reposExtra 2
+
 class CView;
+class CDocTemplate;
+class CFrameWnd;
+
+// What a frame needs to make its view: the view's class, the document it shows, the template that made
+// them, and the view the new one is made from (a preview or swapped-in view). Handed to the frame's
+// creation as lpCreateParams.
+struct CCreateContext {
+    CRuntimeClass* m_pNewViewClass = nullptr;
+    CDocument* m_pCurrentDoc = nullptr;
+    CDocTemplate* m_pNewDocTemplate = nullptr;
+    CView* m_pLastView = nullptr;
+    CFrameWnd* m_pCurrentFrame = nullptr;
+};
+
+// The frame's side of a print preview: what it hides while a preview view takes its place, and the
+// procedure that closes the preview.
+struct CPrintPreviewState {
+    UINT nIDMainPane = AFX_IDW_PANE_FIRST;
+    DWORD dwStates = 0; // bit n: control bar n (in child order) was visible when the preview started
+    HWND hWndFocus = nullptr;
+    BOOL(CALLBACK* lpfnCloseProc)(CFrameWnd* pFrameWnd) = nullptr;
+};
 
 class WINPORT_API CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
@@ -74,16 +107,56 @@ public:
     void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
     CControlBar* GetControlBar(UINT nID);
 
+    // ---- layout of the bars and the pane nIDLeftOver (the bars are the docked control bars; the id
+    // range is kept for the callers' sake). reposQuery puts the pane's rectangle into lpRectParam and moves
+    // nothing; reposExtra keeps lpRectParam's four values as free borders around the pane.
+    void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = reposDefault,
+                        LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
+
+    // ---- documents and views
+    // Creates the frame from a template's resource id (the title is the document's) with a context.
+    virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                           CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+    // Makes a view of the context's class as a child with id nID, adds it to the context's document; the
+    // frame owns the object from then on (it deletes it when it goes).
+    CView* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
+    // The active view's document, or null.
+    virtual CDocument* GetActiveDocument();
+    // After a document is loaded: the first pane becomes the active view and every view of the frame gets
+    // its initial update.
+    void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+
+    // ---- print preview: entering hides the control bars (keeping which were visible in the state) and
+    // keeps the state; leaving shows them again.
+    virtual void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState);
+    BOOL IsInPreviewMode() const { return m_pPreviewState != nullptr; }
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
 
 protected:
     DECLARE_MESSAGE_MAP()
-    // The rectangle the first pane gets: the client area less the docked bars.
-    CRect LayoutBars();
+    // The rectangle the first pane gets: the client area (or *client) less the docked bars, which are
+    // moved unless bQuery.
+    CRect LayoutBars(bool bQuery = false, LPCRECT client = nullptr);
+    // With a context: the context's view as the first pane. FALSE stops the creation.
+    virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
 
     CView* m_pViewActive = nullptr;
     DWORD m_dwDockStyle = 0;
+    CPrintPreviewState* m_pPreviewState = nullptr;
+    std::vector<CView*> m_ownedViews;     // made by CreateView
+    std::vector<CControlBar*> m_dockBars; // made by EnableDocking
+};
+
+// The bar along one side of a frame on which control bars dock (ids AFX_IDW_DOCKBAR_TOP to _FLOAT);
+// EnableDocking makes one, hidden and without size, for each side it allows.
+class WINPORT_API CDockBar : public CControlBar {
+    DECLARE_DYNAMIC(CDockBar)
+public:
+    explicit CDockBar(BOOL bFloating = FALSE) : m_bFloatingDock(bFloating) {}
+    BOOL m_bFloatingDock;
 };
 
 class CMDIChildWnd;
@@ -100,6 +173,9 @@ public:
     CFrameWnd* GetActiveFrame() override;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg LRESULT OnMDINext(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMDIActivateMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMDIGetActive(WPARAM wParam, LPARAM lParam);
 
     HWND m_hWndMDIClient = nullptr;
 
@@ -122,6 +198,9 @@ public:
                         DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
                         const RECT& rect = rectDefault, CMDIFrameWnd* pParentWnd = nullptr,
                         void* pContext = nullptr);
+    BOOL LoadFrame(UINT nIDResource,
+                   DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
     CMDIFrameWnd* GetMDIFrame() const;
     void MDIActivate();
     void MDIDestroy();
@@ -163,4 +242,51 @@ protected:
 private:
     friend class CDocument;
     void LeaveFrame();
+};
+
+// ---- document templates: a template makes a document, its frame and its view from their runtime classes.
+// It owns what it made: the frames (with their views) and the documents go with the template.
+class WINPORT_API CDocTemplate : public CCmdTarget {
+    DECLARE_DYNAMIC(CDocTemplate)
+public:
+    CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                 CRuntimeClass* pViewClass);
+    ~CDocTemplate() override;
+    CDocTemplate(const CDocTemplate&) = delete;
+    CDocTemplate& operator=(const CDocTemplate&) = delete;
+
+    // Opens the file (null: a new document) in a document and frame of this template; null when the
+    // document cannot be made or read (nothing of it is kept then).
+    virtual CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) = 0;
+    virtual CDocument* CreateNewDocument();
+    virtual CFrameWnd* CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther);
+    const std::vector<CDocument*>& GetDocuments() const { return m_docs; }
+    UINT GetResourceId() const { return m_nIDResource; }
+
+protected:
+    // The document's failure path: its frame and the document go.
+    void DiscardDocument(CDocument* pDoc, CFrameWnd* pFrame);
+
+    UINT m_nIDResource;
+    CRuntimeClass* m_pDocClass;
+    CRuntimeClass* m_pFrameClass;
+    CRuntimeClass* m_pViewClass;
+    std::vector<CDocument*> m_docs;
+    std::vector<CFrameWnd*> m_frames;
+};
+
+// Every document in a frame of its own (a child of the multiple-document main window).
+class WINPORT_API CMultiDocTemplate : public CDocTemplate {
+    DECLARE_DYNAMIC(CMultiDocTemplate)
+public:
+    using CDocTemplate::CDocTemplate;
+    CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) override;
+};
+
+// One document at a time in the main frame: opening another replaces the document's contents.
+class WINPORT_API CSingleDocTemplate : public CDocTemplate {
+    DECLARE_DYNAMIC(CSingleDocTemplate)
+public:
+    using CDocTemplate::CDocTemplate;
+    CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) override;
 };

@@ -7,6 +7,36 @@
 #include "winport/thread.h"
 #include "winport/wnd.h"
 
+#include <vector>
+
+class CDocTemplate;
+class CDocument;
+
+// A parsed command line: what the program is to do at start (or when another instance hands its command
+// line on) and the file it is to do it with.
+class WINPORT_API CCommandLineInfo : public CObject {
+public:
+    enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppRegister, AppUnregister, FileNothing = -1 };
+    CCommandLineInfo() = default;
+    ~CCommandLineInfo() override = default;
+    // One parameter (a flag without its "-" or "/"); bLast: the last of the line.
+    //   flags: "p" print, "pt" print to (the next three parameters name printer, driver, port), "dde",
+    //   "unregister"/"unregserver", "regserver", "nologo" (no splash), "embedding"/"automation";
+    //   other text: the file name (the first one), or the print-to names.
+    virtual void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast);
+
+    BOOL m_bShowSplash = TRUE;
+    BOOL m_bRunEmbedded = FALSE;
+    BOOL m_bRunAutomated = FALSE;
+    int m_nShellCommand = FileNew;
+    CString m_strFileName, m_strPrinterName, m_strDriverName, m_strPortName;
+
+private:
+    int m_nPrintToParams = 0;
+};
+
+#define ID_FILE_PRINT_DIRECT 0xE108
+
 class WINPORT_API CWinApp : public CCmdTarget, public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 public:
@@ -47,12 +77,26 @@ public:
     afx_msg void OnHelp() {}
     afx_msg void OnAppExit();
 
+    // ---- documents: the application owns its templates.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    const std::vector<CDocTemplate*>& GetDocTemplates() const { return m_templates; }
+    // Opens the file with the first template; null when it cannot be opened.
+    virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
+    // A new document of the first template.
+    afx_msg void OnFileNew();
+    // The program's command line (m_lpCmdLine split at blanks, quotes keep blanks) into rCmdInfo.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // Does what the command line asks: new, open, print (open, then ID_FILE_PRINT_DIRECT to the main
+    // window), nothing. FALSE when the file could not be opened, or after printing (the program ends).
+    virtual BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+
 protected:
     DECLARE_MESSAGE_MAP()
 
 private:
     friend int AfxWinMain(int, char**);
     std::string m_appName, m_exeName, m_cmdLine, m_registryKey;
+    std::vector<CDocTemplate*> m_templates;
 };
 
 // The feature pack's application: the managers it offers are kept as switches.

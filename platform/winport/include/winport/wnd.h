@@ -289,6 +289,9 @@ WINPORT_API BOOL IsChild(HWND hWndParent, HWND hWnd);
 WINPORT_API HWND FindWindow(LPCTSTR lpClassName, LPCTSTR lpWindowName);
 WINPORT_API HWND FindWindowEx(HWND hWndParent, HWND hWndChildAfter, LPCTSTR lpszClass, LPCTSTR lpszWindow);
 WINPORT_API HWND GetDesktopWindow();
+// The deepest visible window whose rectangle holds the point (screen coordinates); children are tried
+// in z-order, the first that holds it wins.
+WINPORT_API HWND WindowFromPoint(POINT point);
 WINPORT_API int GetClassName(HWND hWnd, LPTSTR lpClassName, int nMaxCount);
 WINPORT_API BOOL SetWindowText(HWND hWnd, LPCTSTR lpString);
 WINPORT_API int GetWindowText(HWND hWnd, LPTSTR lpString, int nMaxCount);

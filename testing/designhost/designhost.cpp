@@ -1,0 +1,90 @@
+// The design host (see designhost.h).
+#include "designhost.h"
+#include "flatcanvasmodule.h"
+
+IMPLEMENT_DYNCREATE(CHostDesignDoc, CDocument)
+IMPLEMENT_DYNCREATE(CHostPlainView, CView)
+IMPLEMENT_DYNCREATE(CDesignHostFrame, COperMainFrame)
+
+void CHostDesignDoc::Serialize(CArchive& ar) {
+    if (!ar.IsLoading()) {
+        if (!m_contents.empty())
+            ar.Write(m_contents.data(), (UINT)m_contents.size());
+        return;
+    }
+    BYTE piece[4096];
+    for (UINT got; (got = ar.Read(piece, sizeof piece)) > 0;)
+        m_contents.insert(m_contents.end(), piece, piece + got);
+}
+
+void CHostDesignDoc::DeleteContents() {
+    m_contents.clear();
+}
+
+void CHostPlainView::OnDraw(CDC*) {}
+
+BEGIN_MESSAGE_MAP(CDesignHostFrame, COperMainFrame)
+ON_MESSAGE(WM_GET_USB_DEV_CNNT, &CDesignHostFrame::OnGetUSBDevCnnt)
+ON_MESSAGE(WM_GETCURRCOLOR, &CDesignHostFrame::OnGetCurrColor)
+ON_MESSAGE(WM_SHOWDEVICEBAR, &CDesignHostFrame::OnShowDeviceBar)
+END_MESSAGE_MAP()
+
+// The host has no device tool bar yet: both pointers stay as the caller set them (null), which the
+// callers take as "no device".
+LRESULT CDesignHostFrame::OnGetUSBDevCnnt(WPARAM, LPARAM) {
+    return 0;
+}
+
+LRESULT CDesignHostFrame::OnGetCurrColor(WPARAM, LPARAM) {
+    return m_nCurrColor;
+}
+
+LRESULT CDesignHostFrame::OnShowDeviceBar(WPARAM wParam, LPARAM lParam) {
+    m_nDeviceBarKind = (int)wParam;
+    m_pRequestedBar = reinterpret_cast<CWnd*>(lParam);
+    return 1;
+}
+
+CDesignHostApp::CDesignHostApp() : CWinApp("DesignHost") {}
+
+BOOL CDesignHostApp::CreateHost() {
+    if (m_pHostFrame)
+        return TRUE;
+    InitFlatcanvasDLL();
+    m_pTemplate = new CMultiDocTemplate(IDR_DESIGNTYPE, RUNTIME_CLASS(CHostDesignDoc),
+                                        RUNTIME_CLASS(CRulerScrllFrame), RUNTIME_CLASS(CHostPlainView));
+    AddDocTemplate(m_pTemplate);
+    m_pHostFrame = new CDesignHostFrame;
+    if (!m_pHostFrame->Create(nullptr, "Design host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              CRect(0, 0, 1024, 768))) {
+        delete m_pHostFrame;
+        m_pHostFrame = nullptr;
+        return FALSE;
+    }
+    m_pMainWnd = m_pHostFrame;
+    return TRUE;
+}
+
+BOOL CDesignHostApp::InitInstance() {
+    if (!CreateHost())
+        return FALSE;
+    CCommandLineInfo info;
+    ParseCommandLine(info);
+    return ProcessShellCommand(info);
+}
+
+int CDesignHostApp::ExitInstance() {
+    DestroyHost();
+    return CWinApp::ExitInstance();
+}
+
+CDesignHostApp::~CDesignHostApp() {
+    DestroyHost();
+}
+
+void CDesignHostApp::DestroyHost() {
+    if (m_pMainWnd == m_pHostFrame)
+        m_pMainWnd = nullptr;
+    delete m_pHostFrame;
+    m_pHostFrame = nullptr;
+}

@@ -1,0 +1,79 @@
+// The design host: what the host design program is to the design libraries, for tests and
+// demonstrations.
+//
+// - CDesignHostApp makes the document template (design document, ruler frame, view), the main frame and
+//   runs the program's command line. Without arguments it starts with an empty document.
+// - CDesignHostFrame is the main window: the operation main frame plus the answers to the design half's
+//   host messages: the device tool bar and its connection (none yet), the current colour (1098) and the
+//   device bar a view wants shown (1139).
+// - CHostDesignDoc stands in for the design document until that class is part of the library: it keeps
+//   the bytes of the file it was opened from.
+// - CHostPlainView stands in for the edit view: it shows nothing.
+#pragma once
+
+#include "opermainframe.h"
+#include "rulerscrllframe.h"
+#include "winport.h"
+
+#include <vector>
+
+#define DESIGNHOST_API __attribute__((visibility("default")))
+
+// Host messages of the design half.
+#ifndef WM_GET_USB_DEV_CNNT
+#define WM_GET_USB_DEV_CNNT 0x793A // wParam CTBarUSBDevSlct** or 0, lParam CUSBDevCnnt** or 0
+#endif
+#define WM_GETCURRCOLOR 1098  // (WM_USER + 74): answers the current colour index
+#define WM_SHOWDEVICEBAR 1139 // (WM_USER + 115): wParam the kind of output view, lParam its device tool bar
+
+#define IDR_DESIGNTYPE 128
+
+class DESIGNHOST_API CHostDesignDoc : public CDocument {
+    DECLARE_DYNCREATE(CHostDesignDoc)
+public:
+    void Serialize(CArchive& ar) override;
+    void DeleteContents() override;
+    const std::vector<BYTE>& GetContents() const { return m_contents; }
+
+private:
+    std::vector<BYTE> m_contents;
+};
+
+class DESIGNHOST_API CHostPlainView : public CView {
+    DECLARE_DYNCREATE(CHostPlainView)
+public:
+    void OnDraw(CDC* pDC) override;
+};
+
+class DESIGNHOST_API CDesignHostFrame : public COperMainFrame {
+    DECLARE_DYNCREATE(CDesignHostFrame)
+public:
+    int m_nCurrColor = 0;            // the colour the colour bar has chosen (1098)
+    int m_nDeviceBarKind = 0;        // the last view's request (1139): its kind, 0 none
+    CWnd* m_pRequestedBar = nullptr; // and its bar
+
+    afx_msg LRESULT OnGetUSBDevCnnt(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnGetCurrColor(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnShowDeviceBar(WPARAM wParam, LPARAM lParam);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+class DESIGNHOST_API CDesignHostApp : public CWinApp {
+public:
+    CDesignHostApp();
+    ~CDesignHostApp() override;
+    BOOL InitInstance() override;
+    // The template and the main frame, without running a command line; FALSE when the frame cannot be
+    // made.
+    BOOL CreateHost();
+    CDesignHostFrame* GetHostFrame() const { return m_pHostFrame; }
+    CMultiDocTemplate* GetDesignTemplate() const { return m_pTemplate; }
+    int ExitInstance() override;
+
+private:
+    void DestroyHost();
+    CDesignHostFrame* m_pHostFrame = nullptr; // owned
+    CMultiDocTemplate* m_pTemplate = nullptr; // owned by the application's template list
+};
