@@ -190,13 +190,13 @@ void CRulerScrllFrame::SetCurrCoordinate(CDPoint point) {
 
 LRESULT CRulerScrllFrame::OnWMSetScrollSizePos(WPARAM, LPARAM lParam) {
     if (const auto* para = reinterpret_cast<const tagSCROLLSIZEPOS*>(lParam))
-        SetScrollSizesAndPos(para->sizeTotal, para->rectVisible, para->bFlag);
+        SetScrollSizesAndPos(para->totalSize, para->visibleRect, para->nYAxisDrct);
     return 1;
 }
 
 LRESULT CRulerScrllFrame::OnWMSetRulerPara(WPARAM wParam, LPARAM) {
     if (const auto* para = reinterpret_cast<const tagRULERPARA*>(wParam))
-        ResetRulerBar(para->dScale, para->ptOrigin, para->nCorType);
+        ResetRulerBar(para->dScale, para->userOrg, para->nUserCorType);
     return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "drect.h"
 #include "flatcanvas_api.h"
 #include "rulerwnd.h"
+#include "zoom2dview.h"
 #include "winport.h"
 
 #ifndef WM_VIEWHSCROLL
@@ -33,19 +34,7 @@
 #define WM_SETCOORDINATE 0x448 // wParam CDPoint*
 #endif
 
-// What a view tells the frame of its scrolling (WM_SETSCROLLSIZEPOS).
-struct tagSCROLLSIZEPOS {
-    CDSize sizeTotal;   // the extent that can be scrolled over, mm
-    CDRect rectVisible; // the part shown, mm
-    int bFlag;          // nonzero: the vertical position counts from the top
-};
-
-// What a view tells the frame of its rulers (WM_SETRULERPARA).
-struct tagRULERPARA {
-    double dScale;    // screen mm per drawing mm
-    CDPoint ptOrigin; // mm at the rulers' pixel 0
-    int nCorType;     // the user coordinate system's axis type
-};
+// The records of WM_SETSCROLLSIZEPOS and WM_SETRULERPARA are the zoom view's (zoom2dview.h).
 
 inline constexpr UINT RULERFRAME_CORNER_ID = 100;
 inline constexpr UINT RULERFRAME_RULER_ID = 200;
