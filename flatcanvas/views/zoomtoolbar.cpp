@@ -1,5 +1,6 @@
 // The zoom tool bar with its ratio box (see zoomtoolbar.h).
 #include "zoomtoolbar.h"
+#include "flatcanvasmodule.h"
 #include "flatcanvasres_ids.h"
 
 #include <cerrno>
@@ -34,8 +35,8 @@ int CZoomToolBar::CreateOwn(CFrameWnd* frame) {
     if (!frame || !CreateEx(frame, TBSTYLE_FLAT, kBarStyle, CRect(0, 0, 0, 0), ZOOMBAR_ID) ||
         !LoadToolBar(IDR_FC_ZOOMBAR))
         return 0;
-    CString title;
-    title.LoadString(IDS_FC_ZOOMBAR_TITLE);
+    char title[64] = {};
+    LoadString(flatcanvas::GetResourceLibrary(), IDS_FC_ZOOMBAR_TITLE, title, sizeof title);
     SetWindowText(title);
     SetItemRect();
     return 1;
