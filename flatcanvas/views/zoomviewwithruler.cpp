@@ -1,7 +1,6 @@
 // The zoom view with its own rulers and scroll bars (see zoomviewwithruler.h).
 #include "zoomviewwithruler.h"
 #include "drawoutput.h"
-#include "rulerscrllframe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +21,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// Scroll steps of a line and of a page, in scroll units.
-constexpr int kLineStep = 1, kPageStep = 10;
-// The visible size is counted in these parts for the horizontal and the vertical range.
-constexpr double kHorzParts = 30.0, kVertParts = 20.0;
-
 int Thickness() {
     return LPtoDP(RULER_THICKNESS_MM);
 }
@@ -35,23 +29,12 @@ bool Visible(const CWnd& wnd) {
     return wnd.m_hWnd && (wnd.GetStyle() & WS_VISIBLE);
 }
 
-// A scroll position from a value that may be out of range or not finite.
-int ScrollPosOf(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    return (int)std::trunc(std::clamp(value, -1e9, 1e9));
-}
-
 void Place(CWnd& wnd, int x, int y, int cx, int cy) {
     if (wnd.m_hWnd)
         wnd.MoveWindow(x, y, std::max(cx, 0), std::max(cy, 0));
 }
 
 } // namespace
-
-RulerDirections RulerDirectionsOf(int userCorType) {
-    return {userCorType == 0 || userCorType == 1 ? 1 : 0, userCorType == 1 || userCorType == 3 ? 1 : 0};
-}
 
 BOOL CRulerViewScrollBar::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if ((message != WM_HSCROLL && message != WM_VSCROLL) || m_bPassing || !m_pView || !m_pView->m_hWnd)
@@ -158,32 +141,11 @@ LRESULT CZoomViewWithRuler::OnWMMainResetSize(WPARAM, LPARAM) {
 }
 
 void CZoomViewWithRuler::SetScrollSizesAndPos(CDSize total, CDRect visible, int yDirection) {
-    const int hmax = CRulerScrllFrame::ScrollMax(total.cx, visible.Width() / kHorzParts);
-    const int vmax = CRulerScrllFrame::ScrollMax(total.cy, visible.Height() / kVertParts);
-    const int hpos = hmax > 0 ? ScrollPosOf(hmax * visible.left / total.cx) : 0;
-    int vpos = 0;
-    if (vmax > 0) {
-        const int down = ScrollPosOf(vmax * visible.top / total.cy);
-        vpos = yDirection == 1 ? down : vmax - down;
-    }
-    if (m_wndHScroll.m_hWnd) {
-        m_wndHScroll.SetScrollRange(0, hmax, TRUE);
-        m_wndHScroll.SetScrollPos(hpos);
-    }
-    if (m_wndVScroll.m_hWnd) {
-        m_wndVScroll.SetScrollRange(0, vmax, TRUE);
-        m_wndVScroll.SetScrollPos(vpos);
-    }
+    SetRulerScrollBars(m_wndHScroll, m_wndVScroll, total, visible, yDirection);
 }
 
 void CZoomViewWithRuler::ResetRulerBar(double scale, CDPoint userOrigin, int userCorType) {
-    if (!(scale >= VIEW_MIN_SCALE) || !std::isfinite(scale))
-        scale = 1.0;
-    const RulerDirections d = RulerDirectionsOf(userCorType);
-    if (m_wndHRuler.m_hWnd)
-        m_wndHRuler.SetOrgInfo(scale, userOrigin.x, d.horz);
-    if (m_wndVRuler.m_hWnd)
-        m_wndVRuler.SetOrgInfo(scale, userOrigin.y, d.vert);
+    SetRulerOrigins(m_wndHRuler, m_wndVRuler, scale, userOrigin, userCorType);
 }
 
 void CZoomViewWithRuler::SetScrollSizesAndPos() {
@@ -199,10 +161,7 @@ void CZoomViewWithRuler::ResetRulerBar() {
 }
 
 void CZoomViewWithRuler::SetCurrCoordinate(double x, double y) {
-    if (m_wndHRuler.m_hWnd)
-        m_wndHRuler.SetCurPos(x);
-    if (m_wndVRuler.m_hWnd)
-        m_wndVRuler.SetCurPos(y);
+    SetRulerCurPos(m_wndHRuler, m_wndVRuler, x, y);
 }
 
 void CZoomViewWithRuler::SetCurrCoordinate(CDPoint point) {
@@ -216,50 +175,16 @@ void CZoomViewWithRuler::OnViewZoomPrev() {
     SetScrollSizesAndPos(info.totalSize, info.visibleRect, info.nYAxisDrct);
 }
 
-void CZoomViewWithRuler::Scroll(CScrollBar& bar, UINT code, UINT thumb, UINT viewMessage) {
-    if (!bar.m_hWnd)
-        return;
-    int low = 0, high = 0;
-    bar.GetScrollRange(&low, &high);
-    int pos = bar.GetScrollPos();
-    switch (code) {
-    case SB_LINEUP:
-        pos -= kLineStep;
-        break;
-    case SB_LINEDOWN:
-        pos += kLineStep;
-        break;
-    case SB_PAGEUP:
-        pos -= kPageStep;
-        break;
-    case SB_PAGEDOWN:
-        pos += kPageStep;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        pos = (int)thumb;
-        break;
-    case SB_TOP:
-        bar.SetScrollPos(low);
-        return;
-    case SB_BOTTOM:
-        pos = high;
-        break;
-    case SB_ENDSCROLL:
-        SendMessage(viewMessage, (WPARAM)pos, (LPARAM)high);
-        break;
-    default:
-        break;
-    }
-    bar.SetScrollPos(std::clamp(pos, low, std::max(low, high)));
-}
-
 void CZoomViewWithRuler::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
-    Scroll(m_wndHScroll, nSBCode, nPos, WM_VIEWHSCROLL);
+    int pos = 0, high = 0;
+    if (StepScrollBar(m_wndHScroll, nSBCode, nPos, pos, high))
+        SendMessage(WM_VIEWHSCROLL, (WPARAM)pos, (LPARAM)high);
 }
 
 void CZoomViewWithRuler::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
-    Scroll(m_wndVScroll, nSBCode, nPos, WM_VIEWVSCROLL);
+    int pos = 0, high = 0;
+    if (StepScrollBar(m_wndVScroll, nSBCode, nPos, pos, high))
+        SendMessage(WM_VIEWVSCROLL, (WPARAM)pos, (LPARAM)high);
 }
 
 LRESULT CZoomViewWithRuler::OnWMSetScrollSizePos(WPARAM, LPARAM lParam) {

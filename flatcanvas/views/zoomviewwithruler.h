@@ -9,13 +9,12 @@
 // right edge and the horizontal one along the bottom, both starting past the rulers; the view keeps
 // (l + k, t + k, r - s, b - s), k = R with rulers, s = R while the horizontal scroll bar is visible.
 //
-// Scroll bars: the horizontal range counts the total width in thirtieths of the visible width, the
-// vertical one the total height in twentieths of the visible height, each at most 20000; the position is
-// the visible rectangle's page coordinate scaled into the range. A bar moves with every scroll code, the
-// view follows only when the scroll ends, with the bar's position at that moment.
+// Scroll bars and rulers are set as rulerbars.h says. A bar moves with every scroll code; the view follows
+// only when the scroll ends, with the bar's position at that moment.
 #pragma once
 
 #include "flatcanvas_api.h"
+#include "rulerbars.h"
 #include "rulerwnd.h"
 #include "zoom2dview.h"
 
@@ -31,13 +30,6 @@
 
 inline constexpr UINT RULERVIEW_CORNER_ID = 100;
 inline constexpr UINT RULERVIEW_RULER_ID = 200;
-
-// The ruler direction switches (horizontal, vertical) of a user coordinate type (0 to 3).
-struct RulerDirections {
-    int horz;
-    int vert;
-};
-FLATCANVAS_API RulerDirections RulerDirectionsOf(int userCorType);
 
 class CZoomViewWithRuler;
 
@@ -106,8 +98,6 @@ protected:
     int32_t m_bLayoutGuard = 1; // size messages are ignored while set
 
 private:
-    // Steps a bar by a scroll code; at the end of a scroll the view is told the bar's position.
-    void Scroll(CScrollBar& bar, UINT code, UINT thumb, UINT viewMessage);
     // Lays out around the view's own rectangle and moves the view to what is left.
     void FitToParent(CRect rectInParent);
 };
