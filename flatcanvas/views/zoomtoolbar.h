@@ -18,10 +18,10 @@
 
 inline constexpr UINT ZOOMBAR_ID = 41007;
 inline constexpr UINT ZOOMBAR_RATIO_ID = 41005;
-inline constexpr int ZOOMBAR_RATIO_BUTTON = 6;      // the button the ratio box replaces
-inline constexpr int ZOOMBAR_RATIO_WIDTH = 60;      // pixels
+inline constexpr int ZOOMBAR_RATIO_BUTTON = 6; // the button the ratio box replaces
+inline constexpr int ZOOMBAR_RATIO_WIDTH = 60; // pixels
 inline constexpr int ZOOMBAR_RATIO_DROP_HEIGHT = 240;
-inline constexpr int ZOOMBAR_RATIO_TEXT_MAX = 18;   // characters of the box read at Enter
+inline constexpr int ZOOMBAR_RATIO_TEXT_MAX = 18; // characters of the box read at Enter
 inline constexpr int ZOOMBAR_RATIOS[] = {1, 2, 5, 10, 20, 25, 50, 100, 150, 200, 250, 400, 500, 800};
 
 class FLATCANVAS_API CZoomToolBar : public CToolBar {
