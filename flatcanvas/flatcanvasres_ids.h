@@ -28,3 +28,7 @@
 // Tool bars of the main frame's palettes.
 #define IDR_FC_SNAPBAR 1427
 #define IDR_FC_TABLEEDITBAR 1425
+
+// The zoom tool bar: its buttons and its title. Its seventh button is the place of the ratio box.
+#define IDR_FC_ZOOMBAR 1400
+#define IDS_FC_ZOOMBAR_TITLE 49001

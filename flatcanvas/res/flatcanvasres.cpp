@@ -23,6 +23,7 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_FC_CURRPAGE, "Page %d"},
     {IDS_FC_ELESIZE, "Size: %s x %s%s"},
     {IDS_FC_PROCESSING, "Processing..."},
+    {IDS_FC_ZOOMBAR_TITLE, "Zoom"},
 };
 
 // The palettes of the main frame: the snap commands (none, grid, mark, control point, along, the two key
@@ -30,6 +31,10 @@ const winport::StringTableEntry kStrings[] = {
 // its buttons from the table tool's commands.
 const std::vector<UINT> kSnapBarButtons = {41034, 41035, 41036, 41037, 41038, 41039,
                                            41040, 41041, 41042, 41043, 41044, 41045};
+
+// The zoom bar: zoom rectangle, pan, whole page, active element, selection, all elements, the ratio
+// box's place, previous view.
+const std::vector<UINT> kZoomBarButtons = {41000, 41008, 41001, 41002, 41003, 41006, 41005, 41004};
 
 BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
@@ -43,6 +48,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::RegisterTraceDialogs();
         winport::RegisterToolBar(IDR_FC_SNAPBAR, kSnapBarButtons);
         winport::RegisterToolBar(IDR_FC_TABLEEDITBAR, {});
+        winport::RegisterToolBar(IDR_FC_ZOOMBAR, kZoomBarButtons);
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : kCursors)

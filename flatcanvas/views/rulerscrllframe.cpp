@@ -2,6 +2,7 @@
 #include "rulerscrllframe.h"
 #include "drawoutput.h"
 #include "opermainframe.h"
+#include "rulerbars.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,13 +28,6 @@ int Thickness() {
 
 bool Shown(const CWnd& wnd) {
     return wnd.m_hWnd && (wnd.GetStyle() & WS_VISIBLE);
-}
-
-// A position from a double that may be out of range: truncated, held within what an int holds.
-int TruncPos(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    return (int)std::trunc(std::clamp(value, -1e9, 1e9));
 }
 
 } // namespace
@@ -92,79 +86,23 @@ void CRulerScrllFrame::ResetSize(int cx, int cy) {
 }
 
 void CRulerScrllFrame::ResetRulerBar(double scale, CDPoint origin, int corType) {
-    if (!(scale >= 0.00001) || !std::isfinite(scale))
-        scale = 1.0;
-    if (m_wndHRuler.m_hWnd)
-        m_wndHRuler.SetOrgInfo(scale, origin.x, corType == 0 || corType == 1);
-    if (m_wndVRuler.m_hWnd)
-        m_wndVRuler.SetOrgInfo(scale, origin.y, corType == 1 || corType == 3);
+    SetRulerOrigins(m_wndHRuler, m_wndVRuler, scale, origin, corType);
 }
 
 int CRulerScrllFrame::ScrollMax(double total, double visiblePart) {
-    const double parts = total / visiblePart;
-    if (total == 0.0 || visiblePart == 0.0 || !std::isfinite(parts))
-        return 0;
-    return (int)std::trunc(std::clamp(parts, 0.0, (double)RULERFRAME_SCROLL_MAX));
+    return RulerScrollMax(total, visiblePart);
 }
 
 void CRulerScrllFrame::SetScrollSizesAndPos(CDSize sizeTotal, CDRect rectVisible, int bFlag) {
-    const int hmax = ScrollMax(sizeTotal.cx, rectVisible.Width() * 0.03333333333333333);
-    const int vmax = ScrollMax(sizeTotal.cy, rectVisible.Height() * 0.05);
-    int hpos = 0, vpos = 0;
-    if (hmax > 0)
-        hpos = TruncPos(hmax * rectVisible.left / sizeTotal.cx);
-    if (vmax > 0) {
-        const int c = TruncPos(vmax * rectVisible.top / sizeTotal.cy);
-        vpos = bFlag ? c : vmax - c;
-    }
-    if (m_wndHScroll.m_hWnd) {
-        m_wndHScroll.SetScrollRange(0, hmax, TRUE);
-        m_wndHScroll.SetScrollPos(hpos);
-    }
-    if (m_wndVScroll.m_hWnd) {
-        m_wndVScroll.SetScrollRange(0, vmax, TRUE);
-        m_wndVScroll.SetScrollPos(vpos);
-    }
+    SetRulerScrollBars(m_wndHScroll, m_wndVScroll, sizeTotal, rectVisible, bFlag);
 }
 
 void CRulerScrllFrame::Scroll(CScrollBar& bar, UINT code, UINT thumb, UINT paneMessage) {
-    if (!bar.m_hWnd)
+    int pos = 0, high = 0;
+    if (!StepScrollBar(bar, code, thumb, pos, high))
         return;
-    int low = 0, high = 0;
-    bar.GetScrollRange(&low, &high);
-    int pos = bar.GetScrollPos();
-    switch (code) {
-    case SB_LINEUP:
-        pos -= 1;
-        break;
-    case SB_LINEDOWN:
-        pos += 1;
-        break;
-    case SB_PAGEUP:
-        pos -= 10;
-        break;
-    case SB_PAGEDOWN:
-        pos += 10;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        pos = (int)thumb;
-        break;
-    case SB_TOP:
-        pos = low;
-        break;
-    case SB_BOTTOM:
-        pos = high;
-        break;
-    case SB_ENDSCROLL:
-        if (CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST))
-            pane->SendMessage(paneMessage, (WPARAM)pos, (LPARAM)high);
-        break;
-    default:
-        break;
-    }
-    pos = std::min(std::max(pos, low), high);
-    bar.SetScrollPos(pos);
+    if (CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST))
+        pane->SendMessage(paneMessage, (WPARAM)pos, (LPARAM)high);
 }
 
 void CRulerScrllFrame::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
@@ -178,10 +116,7 @@ void CRulerScrllFrame::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar
 }
 
 void CRulerScrllFrame::SetCurrCoordinate(double x, double y) {
-    if (m_wndHRuler.m_hWnd)
-        m_wndHRuler.SetCurPos(x);
-    if (m_wndVRuler.m_hWnd)
-        m_wndVRuler.SetCurPos(y);
+    SetRulerCurPos(m_wndHRuler, m_wndVRuler, x, y);
 }
 
 void CRulerScrllFrame::SetCurrCoordinate(CDPoint point) {

@@ -59,6 +59,7 @@ public:
     double GetScale() const { return m_dScale; }
     double GetCurPos() const { return m_dCurPos; }
     BOOL IsArrowShown() const { return m_bArrowShown; }
+    int GetDirection() const { return m_bDirection; }
 
 protected:
     afx_msg void OnPaint();

@@ -250,10 +250,22 @@ void CZoom2DView::ResetCursorPoint(CDPoint& point) {
 
 // ---- reports to the parent and the history
 
-void CZoom2DView::SendScrollSizePos() {
+tagSCROLLSIZEPOS CZoom2DView::GetScrollSizePos() {
     CRect client;
     GetClientRect(&client);
-    tagSCROLLSIZEPOS info{GetViewSizes(), m_DrawOutput.CPtoPP(client), m_DrawOutput.GetYAxisDrct()};
+    return tagSCROLLSIZEPOS{GetViewSizes(), m_DrawOutput.CPtoPP(client), m_DrawOutput.GetYAxisDrct()};
+}
+
+tagRULERPARA CZoom2DView::GetRulerPara() {
+    CRect window;
+    GetWindowRect(&window);
+    ScreenToClient(&window);
+    CDPoint corner = m_DrawOutput.CPtoPP(CPoint(window.left, window.top));
+    return tagRULERPARA{GetScale(), PPtoUP(corner), GetUserCorType()};
+}
+
+void CZoom2DView::SendScrollSizePos() {
+    tagSCROLLSIZEPOS info = GetScrollSizePos();
     if (CWnd* parent = GetParent())
         parent->SendMessage(WM_SETSCROLLSIZEPOS, 0, reinterpret_cast<LPARAM>(&info));
 }
@@ -265,11 +277,7 @@ void CZoom2DView::SetScrollSizesAndPos() {
 }
 
 void CZoom2DView::ResetRulerBar() {
-    CRect window;
-    GetWindowRect(&window);
-    ScreenToClient(&window);
-    CDPoint corner = m_DrawOutput.CPtoPP(CPoint(window.left, window.top));
-    tagRULERPARA ruler{GetScale(), PPtoUP(corner), GetUserCorType()};
+    tagRULERPARA ruler = GetRulerPara();
     CWnd* parent = GetParent();
     if (!parent)
         return;

@@ -209,6 +209,10 @@ public:
 protected:
     CDPoint GetUserCorCenter();
     void ResetCursorPoint(CDPoint& point);
+    // What the view reports to its parent: the scroll extent with the visible part, and the rulers'
+    // settings (the user point at the view window's top-left corner).
+    tagSCROLLSIZEPOS GetScrollSizePos();
+    tagRULERPARA GetRulerPara();
     // One step back or forward in the view history; scale type and margins are kept.
     void OnViewPrevStatus();
     void OnViewNextStatus();
