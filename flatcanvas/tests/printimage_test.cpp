@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,10 +18,10 @@ namespace {
 
 // The raster file: the 8-byte head, then the rows as given.
 std::vector<BYTE> RasterFile(int32_t width, int32_t height, const std::vector<BYTE>& rows) {
-    std::vector<BYTE> out(8);
+    std::vector<BYTE> out(8 + rows.size());
     memcpy(out.data(), &width, 4);
     memcpy(out.data() + 4, &height, 4);
-    out.insert(out.end(), rows.begin(), rows.end());
+    std::copy(rows.begin(), rows.end(), out.begin() + 8);
     return out;
 }
 

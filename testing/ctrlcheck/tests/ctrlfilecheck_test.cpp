@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -112,13 +113,13 @@ TEST(CtrlFileCheck, EveryDamageIsAFault) {
 }
 
 TEST(CtrlFileCheck, EngravingJobOnTheCommonFrame) {
-    std::vector<uint8_t> b(5120, 0);
+    std::vector<uint8_t> b(5120 + 32, 0); // the head, one record, the end record
     Put<uint16_t>(b, 0, CTRL_FILE_NET);
     for (int i = 0; i < CTRL_FILE_TAG_LEN; ++i)
         Put<uint16_t>(b, 2 * (CTRL_W_TAG + i), (uint8_t)CTRL_FILE_TAG[i]);
     Put<uint16_t>(b, 2 * 211, 0xFFFF);
-    uint8_t rec[16] = {1, 2, 3};
-    b.insert(b.end(), rec, rec + 16);
+    const uint8_t rec[16] = {1, 2, 3};
+    std::copy(rec, rec + 16, b.begin() + 5120);
     // The check as the station stores it: bound to the tag (character i + 3 turned left by 3 bits,
     // then character i + 5 with its bits reversed).
     auto reversed = [](uint8_t v) {
@@ -132,8 +133,8 @@ TEST(CtrlFileCheck, EngravingJobOnTheCommonFrame) {
         const uint8_t c = (uint8_t)CTRL_FILE_TAG[(i + (i < 8 ? 3 : 5)) % 8];
         b[2 * CTRL_W_CHECK + i] = rec[i] ^ (i < 8 ? (uint8_t)((c << 3) | (c >> 5)) : reversed(c));
     }
-    uint8_t end[16] = {0xFF, 0xFF};
-    b.insert(b.end(), end, end + 16);
+    b[5136] = 0xFF;
+    b[5137] = 0xFF;
     const ctrlcheck::Verdict v = ctrlcheck::CheckDataFile(b);
     EXPECT_TRUE(v.ok) << v.text;
     EXPECT_EQ(v.records, 1u);
