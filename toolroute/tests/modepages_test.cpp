@@ -8,6 +8,7 @@
 #include "shareduibase.h"
 
 #include <cstring>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -574,6 +575,20 @@ TEST_F(LayerSheetTest, TheSheetGainsALeftColumnWithTheListsAndTheButtonRow) {
     });
 }
 
+TEST(LayerNames, TextsAreCutWithoutSplittingADoubleByteCharacter) {
+    const std::tuple<const char*, int, const char*> cases[] = {
+        {"abcdefghij", 8, "abcdefgh"},
+        {"abcdefg\xD6\xD0", 8, "abcdefg"}, // the lead byte would stand alone
+        {"abcdef\xD6\xD0x", 8, "abcdef\xD6\xD0"},
+        {"short", 8, "short"},
+        {"", 8, ""},
+    };
+    for (auto [text, bytes, cut] : cases)
+        EXPECT_EQ(CutAtCharBoundary(text, bytes), CString(cut)) << text;
+    const CString longName(std::string(70, 't').c_str());
+    EXPECT_EQ(CutAtCharBoundary(longName, LAYER_TMPL_NAME_BYTES - 1).GetLength(), 63);
+}
+
 TEST(LayerFreqText, PeriodsInMicrosecondsShowAsFrequencies) {
     const std::pair<int, const char*> cases[] = {
         {100, "10.00KHz"}, {1000, "1.00KHz"}, {2000, "500Hz"}, {3, "333.33KHz"}, {0, ""}, {-5, ""}, {1, "1000.00KHz"},
@@ -692,6 +707,7 @@ TEST_F(PathDialogTest, TheSequenceDialogMovesThroughTheActiveView) {
     MakeView();
     CDlgPathSequenceSet dlg;
     ASSERT_TRUE(dlg.Create(&m_frame));
+    dlg.ShowWindow(SW_SHOW);
     Click(&dlg, IDC_SEQ_PREV); // position 1: nothing to ask
     EXPECT_TRUE(m_view.got.empty());
     Type(&dlg, IDC_SEQ_CURRENT, "3");

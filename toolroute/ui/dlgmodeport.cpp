@@ -6,7 +6,6 @@
 #include "pagelasermodeset.h"
 #include "shareduibase.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -147,12 +146,7 @@ LRESULT CDlgPathSequenceSet::AskView(int from, int to) {
 }
 
 void CDlgPathSequenceSet::SpinPosition(NMHDR* pNMHDR, LRESULT* pResult, int& value) {
-    *pResult = 0;
-    if (!UpdateData(TRUE))
-        return;
-    const long long next = (long long)value - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
-    value = (int)std::clamp<long long>(next, 1, INT_MAX);
-    UpdateData(FALSE);
+    StepBySpin(*this, pNMHDR, pResult, value, 1, INT_MAX);
 }
 
 void CDlgPathSequenceSet::OnDeltaposCurrent(NMHDR* pNMHDR, LRESULT* pResult) {

@@ -35,6 +35,16 @@ CString LaserModeFileName() {
     return file;
 }
 
+bool StepBySpin(CWnd& dlg, NMHDR* pNMHDR, LRESULT* pResult, int& value, int least, int most) {
+    *pResult = 0;
+    if (!dlg.UpdateData(TRUE))
+        return false;
+    const long long next = (long long)value - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
+    value = (int)std::clamp<long long>(next, least, most);
+    dlg.UpdateData(FALSE);
+    return true;
+}
+
 IMPLEMENT_DYNCREATE(CPageLaserModeSet, CPropertyPage)
 
 BEGIN_MESSAGE_MAP(CPageLaserModeSet, CPageUnitSet)
@@ -269,29 +279,20 @@ void CPageLaserModeSet::OnRadioModeChange() {
     EnableShowParas();
 }
 
-void CPageLaserModeSet::Spin(NMHDR* pNMHDR, LRESULT* pResult, int& value, int least, int most) {
-    *pResult = 0;
-    if (!UpdateData(TRUE))
-        return;
-    const long long next = (long long)value - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
-    value = (int)std::clamp<long long>(next, least, most);
-    UpdateData(FALSE);
-}
-
 void CPageLaserModeSet::OnDeltaposSpinstarttime(NMHDR* pNMHDR, LRESULT* pResult) {
-    Spin(pNMHDR, pResult, m_nStartTime, 1, INT_MAX);
+    StepBySpin(*this, pNMHDR, pResult, m_nStartTime, 1, INT_MAX);
 }
 
 void CPageLaserModeSet::OnDeltaposSpinaveragepower(NMHDR* pNMHDR, LRESULT* pResult) {
-    Spin(pNMHDR, pResult, m_nPower, 0, kPercentMax);
+    StepBySpin(*this, pNMHDR, pResult, m_nPower, 0, kPercentMax);
 }
 
 void CPageLaserModeSet::OnDeltaposSpinstartpower(NMHDR* pNMHDR, LRESULT* pResult) {
-    Spin(pNMHDR, pResult, m_nStartPower, 0, kPercentMax);
+    StepBySpin(*this, pNMHDR, pResult, m_nStartPower, 0, kPercentMax);
 }
 
 void CPageLaserModeSet::OnDeltaposSpinminpower(NMHDR* pNMHDR, LRESULT* pResult) {
-    Spin(pNMHDR, pResult, m_nMinPower, 0, kPercentMax);
+    StepBySpin(*this, pNMHDR, pResult, m_nMinPower, 0, kPercentMax);
 }
 
 BOOL CPageLaserModeSet::OnApply() {

@@ -16,6 +16,9 @@ inline constexpr const char* LASERMODE_FILE_NAME = "lasermodeset.cfg";
 TOOLROUTE_API CString LaserModeName(const tagLASERMODEINFO& mode);
 // The full path of the laser mode file.
 TOOLROUTE_API CString LaserModeFileName();
+// The body of a spin handler: exchange in, the value less the spin's delta held to least..most, exchange
+// out; *pResult 0. False, the value unchanged, when the exchange in failed.
+TOOLROUTE_API bool StepBySpin(CWnd& dlg, NMHDR* pNMHDR, LRESULT* pResult, int& value, int least, int most);
 
 class TOOLROUTE_API CPageLaserModeSet : public CPageUnitSet {
     DECLARE_DYNCREATE(CPageLaserModeSet)
@@ -56,7 +59,6 @@ protected:
     void FillNames();
     void SaveList();
     void EnableIds(std::initializer_list<int> ids, BOOL enable);
-    void Spin(NMHDR* pNMHDR, LRESULT* pResult, int& value, int least, int most);
 
     afx_msg void OnSelchangeCmbmodename();
     afx_msg void OnBttnadd();

@@ -1,6 +1,7 @@
 // The layer attribute sheet, its pages and the layer templates (sheetlayerinfoset.h).
 #include "sheetlayerinfoset.h"
 
+#include "pagelasermodeset.h"
 #include "shareduibase.h"
 
 #include <algorithm>
@@ -196,13 +197,8 @@ void CPageLayerTimeCtrl::GetLayerData(tagLAYERINFO& layer) const {
 }
 
 void CPageLayerTimeCtrl::Spin(NMHDR* pNMHDR, LRESULT* pResult, int& value, int least, int most) {
-    *pResult = 0;
-    if (!UpdateData(TRUE))
-        return;
-    const long long next = (long long)value - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
-    value = (int)std::clamp<long long>(next, least, most);
-    RefreshFreqTexts();
-    UpdateData(FALSE);
+    if (StepBySpin(*this, pNMHDR, pResult, value, least, most))
+        RefreshFreqTexts();
 }
 
 void CPageLayerTimeCtrl::OnDeltaposPeriod1(NMHDR* pNMHDR, LRESULT* pResult) {
