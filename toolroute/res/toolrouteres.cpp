@@ -227,10 +227,12 @@ std::vector<DialogTemplate> ModeTemplates() {
     constexpr DWORD kList = kTab | WS_GROUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY;
 
     Page mode(IDD_PAGE_LASERMODESET, 250, 230);
-    mode.Add(IDC_MODE_NAME, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 7, 100, 80);
+    mode.Add(IDC_MODE_NAME, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 7, 100,
+             80);
     mode.Push(IDC_MODE_ADD, 115).Push(IDC_MODE_CHANGE, 115).Push(IDC_MODE_DELETE, 115);
     for (int id : {IDC_MODE_KIND, IDC_MODE_KIND2, IDC_MODE_KIND3, IDC_MODE_KIND4})
-        mode.t.items.push_back({id, "Button", "", (DWORD)(BS_AUTORADIOBUTTON | (id == IDC_MODE_KIND ? WS_GROUP | kTab : 0)),
+        mode.t.items.push_back({id, "Button", "",
+                                (DWORD)(BS_AUTORADIOBUTTON | (id == IDC_MODE_KIND ? WS_GROUP | kTab : 0)),
                                 7 + 55 * (id == IDC_MODE_KIND4 ? 3 : id - IDC_MODE_KIND), mode.y, 50, 10});
     mode.Next(13);
     mode.SpinEdit(IDC_MODE_POWER, IDC_MODE_POWERSPIN)
@@ -244,8 +246,11 @@ std::vector<DialogTemplate> ModeTemplates() {
     all.push_back(mode.t);
 
     Page base(IDD_PAGE_LAYERBASEATTR);
-    base.Edit(IDC_LAYER_NUMBER).Combo(IDC_LAYER_CHOICE1).Combo(IDC_LAYER_CHOICE2).Edit(IDC_LAYER_VALUE).Edit(
-        IDC_LAYER_NAME);
+    base.Edit(IDC_LAYER_NUMBER)
+        .Combo(IDC_LAYER_CHOICE1)
+        .Combo(IDC_LAYER_CHOICE2)
+        .Edit(IDC_LAYER_VALUE)
+        .Edit(IDC_LAYER_NAME);
     all.push_back(base.t);
 
     Page io(IDD_PAGE_LAYERIOCTRL, 250, 220);
@@ -262,7 +267,8 @@ std::vector<DialogTemplate> ModeTemplates() {
 
     for (UINT id : {(UINT)IDD_DLG_MODEEXPORT, (UINT)IDD_DLG_MODEIMPORT}) {
         Page port(id, 200, 170);
-        port.Add(IDC_MODEPORT_LIST, "ListBox", kList | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 7, 186, 120).Next(125);
+        port.Add(IDC_MODEPORT_LIST, "ListBox", kList | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 7, 186, 120)
+            .Next(125);
         if (id == IDD_DLG_MODEIMPORT)
             port.Check(IDC_MODEPORT_REPLACE);
         all.push_back(Modal(port));

@@ -207,8 +207,7 @@ TEST_F(ModePageTest, RefusedAddsLeaveTheListAndChangeAcceptsAnotherModesName) {
         SCOPED_TRACE(c.name);
         ClearMessageBoxes();
         CPageLaserModeSet page;
-        for (int i = 0; i < c.modes; ++i)
-        {
+        for (int i = 0; i < c.modes; ++i) {
             tagLASERMODEINFO m = Mode(("m" + std::to_string(i)).c_str());
             page.m_arModes.Add(m);
         }
@@ -380,28 +379,27 @@ protected:
 
 TEST_F(LayerSheetTest, LayersStaySortedAndAStoredNumberReplacesItsLineInPlace) {
     CSheetLayerInfoSet sheet(IDS_LAYER_CAPTION);
-    for (int n : {0, 4, -2})
-    {
+    for (int n : {0, 4, -2}) {
         tagLAYERINFO l = Layer(n);
         sheet.m_arLayerInfo.Add(l);
     }
-    EXPECT_EQ(Run(sheet,
-                  [&](CSheetLayerInfoSet& s) {
-                      EXPECT_EQ(Lines(s.m_listLayer), (std::vector<std::string>{"4.L4"}));
-                      StoreLayer(s, "5", "five");
-                      StoreLayer(s, "2", "two");
-                      StoreLayer(s, "9", "");
-                      EXPECT_EQ(Lines(s.m_listLayer),
-                                (std::vector<std::string>{"2.two", "4.L4", "5.five", "9."}));
-                      StoreLayer(s, "5", "V");
-                      EXPECT_EQ(Lines(s.m_listLayer), (std::vector<std::string>{"2.two", "4.L4", "5.V", "9."}));
-                      Select(&s, IDC_LAYER_LIST, 1);
-                      EXPECT_EQ(Text(s.m_pageBase, IDC_LAYER_NUMBER), CString("4"));
-                      Click(&s, IDC_LAYER_DELETE);
-                      EXPECT_EQ(Lines(s.m_listLayer), (std::vector<std::string>{"2.two", "5.V", "9."}));
-                      Click(&s, IDOK);
-                  }),
-              IDOK);
+    EXPECT_EQ(
+        Run(sheet,
+            [&](CSheetLayerInfoSet& s) {
+                EXPECT_EQ(Lines(s.m_listLayer), (std::vector<std::string>{"4.L4"}));
+                StoreLayer(s, "5", "five");
+                StoreLayer(s, "2", "two");
+                StoreLayer(s, "9", "");
+                EXPECT_EQ(Lines(s.m_listLayer), (std::vector<std::string>{"2.two", "4.L4", "5.five", "9."}));
+                StoreLayer(s, "5", "V");
+                EXPECT_EQ(Lines(s.m_listLayer), (std::vector<std::string>{"2.two", "4.L4", "5.V", "9."}));
+                Select(&s, IDC_LAYER_LIST, 1);
+                EXPECT_EQ(Text(s.m_pageBase, IDC_LAYER_NUMBER), CString("4"));
+                Click(&s, IDC_LAYER_DELETE);
+                EXPECT_EQ(Lines(s.m_listLayer), (std::vector<std::string>{"2.two", "5.V", "9."}));
+                Click(&s, IDOK);
+            }),
+        IDOK);
     ASSERT_EQ(sheet.m_arLayerInfo.GetSize(), 3);
     EXPECT_EQ(sheet.m_arLayerInfo[1].nLayer, 5);
     EXPECT_STREQ(sheet.m_arLayerInfo[1].szName, "V");
@@ -441,8 +439,7 @@ TEST_F(LayerSheetTest, ARecordTakesEachPagesFieldsIntoItsOwnBytes) {
 TEST_F(LayerSheetTest, TemplatesAreStoredInPlaceByNameAndReadBackAtMostSixteenLayers) {
     const CString file = CSheetLayerInfoSet::TemplateFileName();
     CSheetLayerInfoSet sheet(IDS_LAYER_CAPTION);
-    for (int n = 1; n <= 20; ++n)
-    {
+    for (int n = 1; n <= 20; ++n) {
         tagLAYERINFO l = Layer(n);
         sheet.m_arLayerInfo.Add(l);
     }
@@ -496,8 +493,7 @@ TEST_F(LayerSheetTest, TemplatesAreStoredInPlaceByNameAndReadBackAtMostSixteenLa
     });
     // Twenty layers saved as a template come back as sixteen.
     CSheetLayerInfoSet twenty(IDS_LAYER_CAPTION);
-    for (int n = 1; n <= 20; ++n)
-    {
+    for (int n = 1; n <= 20; ++n) {
         tagLAYERINFO l = Layer(n);
         twenty.m_arLayerInfo.Add(l);
     }
@@ -551,11 +547,13 @@ TEST_F(LayerSheetTest, TheSheetGainsALeftColumnWithTheListsAndTheButtonRow) {
         s.GetWindowRect(r);
         EXPECT_EQ(r.Width(), sheetRect.Width() + column);
         CRect tab = child(AFX_IDC_TAB_CONTROL);
-        EXPECT_EQ(tab, CRect(tabRect.left + column, tabRect.top, tabRect.right + column + 120, tabRect.bottom));
+        EXPECT_EQ(tab,
+                  CRect(tabRect.left + column, tabRect.top, tabRect.right + column + 120, tabRect.bottom));
         CRect page;
         s.GetActivePage()->GetWindowRect(page);
         s.ScreenToClient(page);
-        EXPECT_EQ(page, CRect(pageRect.left + column, pageRect.top, pageRect.right + column + 120, pageRect.bottom));
+        EXPECT_EQ(page, CRect(pageRect.left + column, pageRect.top, pageRect.right + column + 120,
+                              pageRect.bottom));
         EXPECT_EQ(child(IDOK).left, okRect.left + column - step);
         EXPECT_EQ(child(IDCANCEL).left, cancelRect.left + column - step);
         CRect change = child(IDC_LAYER_CHANGE);
@@ -591,7 +589,8 @@ TEST(LayerNames, TextsAreCutWithoutSplittingADoubleByteCharacter) {
 
 TEST(LayerFreqText, PeriodsInMicrosecondsShowAsFrequencies) {
     const std::pair<int, const char*> cases[] = {
-        {100, "10.00KHz"}, {1000, "1.00KHz"}, {2000, "500Hz"}, {3, "333.33KHz"}, {0, ""}, {-5, ""}, {1, "1000.00KHz"},
+        {100, "10.00KHz"}, {1000, "1.00KHz"}, {2000, "500Hz"},   {3, "333.33KHz"},
+        {0, ""},           {-5, ""},          {1, "1000.00KHz"},
     };
     for (auto [period, text] : cases)
         EXPECT_EQ(GetFreqText(period), CString(text)) << period;

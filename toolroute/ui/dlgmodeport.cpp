@@ -54,7 +54,8 @@ BOOL CDlgModeExport::OnInitDialog() {
 }
 
 void CDlgModeExport::OnOK() {
-    CFileDialog dlg(FALSE, kModeExt, kModeInitial, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, MODE_SET_FILTER, this);
+    CFileDialog dlg(FALSE, kModeExt, kModeInitial, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, MODE_SET_FILTER,
+                    this);
     if (dlg.DoModal() == IDOK) {
         KeepChecked(m_listMode, m_arModes);
         SaveModeInfoToFile(dlg.GetPathName(), m_arModes);
@@ -105,7 +106,8 @@ void CDlgModeImport::OnOK() {
 }
 
 INT_PTR RunModeImport(CWnd* pParent) {
-    CFileDialog open(TRUE, kModeExt, kModeInitial, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, MODE_SET_FILTER, pParent);
+    CFileDialog open(TRUE, kModeExt, kModeInitial, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, MODE_SET_FILTER,
+                     pParent);
     if (open.DoModal() != IDOK)
         return IDCANCEL;
     CDlgModeImport dlg(pParent);

@@ -11,11 +11,11 @@
 namespace {
 
 constexpr int kOptionEntries = 3;
-constexpr int kOptionLast = 2;          // the option entry stored as 0xFFFF
+constexpr int kOptionLast = 2; // the option entry stored as 0xFFFF
 constexpr uint16_t kOptionLastValue = 0xFFFF;
 constexpr int kPercentMax = 100;
 constexpr int kPulseFreqMax = 64000;
-constexpr int kCurveEnd = 320;          // last abscissa of the fixed power ramp
+constexpr int kCurveEnd = 320; // last abscissa of the fixed power ramp
 constexpr int kWordMax = 0xFFFF;
 
 // A value for a 16-bit field: held at the field's ends instead of wrapping.
@@ -164,12 +164,16 @@ void CPageLaserModeSet::GetModePara(tagLASERMODEINFO& mode) {
     m_comboName.GetWindowText(name);
     memset(mode.szName, 0, sizeof mode.szName);
     memcpy(mode.szName, (LPCTSTR)name, std::min(name.GetLength(), LASERMODE_NAME_LEN));
-    mode.nSelector = m_nOption == 0 ? 0 : m_nOption == kOptionLast ? (int16_t)kOptionLastValue : Word(m_nOptionNumber);
+    mode.nSelector = m_nOption == 0             ? 0
+                     : m_nOption == kOptionLast ? (int16_t)kOptionLastValue
+                                                : Word(m_nOptionNumber);
     mode.byKind = (uint8_t)m_nKind;
     mode.byOnOff = m_bFlag ? 1 : 0;
     mode.byPower = (uint8_t)m_nPower;
     mode.byMinPower = (uint8_t)m_nMinPower;
-    mode.nStartPower = m_nKind == 0 ? Word(m_nStartPower) : m_nKind == 1 ? (int16_t)kPercentMax : Word(m_nPower);
+    mode.nStartPower = m_nKind == 0   ? Word(m_nStartPower)
+                       : m_nKind == 1 ? (int16_t)kPercentMax
+                                      : Word(m_nPower);
     mode.nStartTime = Word(m_nStartTime);
     mode.nPulseFreq = Word(m_nPulseFreq);
     mode.nScale = kPercentMax;
@@ -184,7 +188,8 @@ void CPageLaserModeSet::GetModePara(tagLASERMODEINFO& mode) {
 
 void CPageLaserModeSet::EnableShowParas() {
     const bool cut = m_nKind == 0 || m_nKind == 1;
-    EnableIds({IDC_MODE_STARTTIME, IDC_MODE_STARTTIMESPIN, IDC_MODE_STARTPOWER, IDC_MODE_STARTPOWERSPIN}, cut);
+    EnableIds({IDC_MODE_STARTTIME, IDC_MODE_STARTTIMESPIN, IDC_MODE_STARTPOWER, IDC_MODE_STARTPOWERSPIN},
+              cut);
     EnableIds({IDC_MODE_MINPOWER, IDC_MODE_MINPOWERSPIN}, m_nKind == 0 || m_nKind == 3);
     EnableIds({IDC_MODE_PULSEFREQ}, TRUE);
 }

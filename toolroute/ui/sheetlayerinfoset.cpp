@@ -12,14 +12,14 @@
 namespace {
 
 constexpr int kSwitches = 16;
-constexpr int kStoredMark = 100;          // offset 16 of every stored layer
+constexpr int kStoredMark = 100; // offset 16 of every stored layer
 constexpr int kPercentMax = 100;
 constexpr double kKiloFloor = 1000 - 0.00001;
 constexpr float kMicro = 1000000.0f;
-constexpr int kListTopGap = 4;            // the layer list starts this far below the page's top
-constexpr int kListBottomGrowth = 12;     // and ends this far below its bottom
+constexpr int kListTopGap = 4;        // the layer list starts this far below the page's top
+constexpr int kListBottomGrowth = 12; // and ends this far below its bottom
 constexpr int kColumnMargin = 4;
-constexpr int kTmplListHeight = 200;      // with its drop-down part
+constexpr int kTmplListHeight = 200; // with its drop-down part
 constexpr BYTE kNoChoice = 0xFF;
 
 CRect ChildRect(CWnd& parent, CWnd& child) {
@@ -268,12 +268,13 @@ BOOL CSheetLayerInfoSet::OnInitDialog() {
     }
 
     CRect tmplRect(kColumnMargin, tabRect.top, LEFT_COLUMN - kColumnMargin, tabRect.top + kTmplListHeight);
-    m_comboTmpl.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, tmplRect,
-                       this, IDC_LAYER_TMPLLIST);
+    m_comboTmpl.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+                       tmplRect, this, IDC_LAYER_TMPLLIST);
     AddInitTmplName();
     CRect listRect(kColumnMargin, pageRect.top + kListTopGap, LEFT_COLUMN - kColumnMargin,
                    pageRect.bottom + kListBottomGrowth);
-    m_listLayer.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_HASSTRINGS | LBS_NOTIFY,
+    m_listLayer.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_HASSTRINGS |
+                           LBS_NOTIFY,
                        listRect, this, IDC_LAYER_LIST);
 
     // OK, Cancel and Apply move right; Apply becomes Change; Template and Delete join the row.
@@ -295,13 +296,16 @@ BOOL CSheetLayerInfoSet::OnInitDialog() {
         apply->EnableWindow(TRUE);
         CFont* font = apply->GetFont();
         const CRect changeRect = ChildRect(*this, *apply);
-        CRect tmplButton(LEFT_COLUMN - step, changeRect.top, LEFT_COLUMN - step + okRect.Width(), changeRect.bottom);
+        CRect tmplButton(LEFT_COLUMN - step, changeRect.top, LEFT_COLUMN - step + okRect.Width(),
+                         changeRect.bottom);
         text.LoadString(IDS_LAYER_TMPL);
-        m_bttnTmpl.Create(text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, tmplButton, this, IDC_LAYER_TMPL);
+        m_bttnTmpl.Create(text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, tmplButton, this,
+                          IDC_LAYER_TMPL);
         CRect delButton = changeRect;
         delButton.OffsetRect(step, 0);
         text.LoadString(IDS_LAYER_DELETE);
-        m_bttnDel.Create(text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, delButton, this, IDC_LAYER_DELETE);
+        m_bttnDel.Create(text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, delButton, this,
+                         IDC_LAYER_DELETE);
         m_bttnTmpl.SetFont(font);
         m_bttnDel.SetFont(font);
         m_comboTmpl.SetFont(font);
@@ -340,14 +344,16 @@ void CSheetLayerInfoSet::OnSelChangelayerList() {
     m_pageIO.SetLayerData(layer);
     m_pageTime.SetLayerData(layer);
     m_pageTime.RefreshFreqTexts();
-    for (CPropertyPage* page : {(CPropertyPage*)&m_pageBase, (CPropertyPage*)&m_pageIO, (CPropertyPage*)&m_pageTime})
+    for (CPropertyPage* page :
+         {(CPropertyPage*)&m_pageBase, (CPropertyPage*)&m_pageIO, (CPropertyPage*)&m_pageTime})
         if (page->GetSafeHwnd())
             page->UpdateData(FALSE);
 }
 
 void CSheetLayerInfoSet::OnBttnChange() {
     // A page whose fields do not read back stores nothing.
-    for (CPropertyPage* page : {(CPropertyPage*)&m_pageBase, (CPropertyPage*)&m_pageIO, (CPropertyPage*)&m_pageTime})
+    for (CPropertyPage* page :
+         {(CPropertyPage*)&m_pageBase, (CPropertyPage*)&m_pageIO, (CPropertyPage*)&m_pageTime})
         if (page->GetSafeHwnd() && !page->UpdateData(TRUE))
             return;
     tagLAYERINFO layer{};

@@ -18,9 +18,9 @@ inline constexpr const char* LAYER_TMPL_FILE_NAME = "layerInfo.tpl";
 // One template of the template file; the file is a plain sequence of them.
 #pragma pack(push, 1)
 struct tagLAYERTEMPLATE {
-    char szName[LAYER_TMPL_NAME_BYTES];        // zero-terminated, offset 0
-    int32_t nCount;                            // layers of the table (may exceed LAYER_TMPL_LAYERS), offset 64
-    tagLAYERINFO layers[LAYER_TMPL_LAYERS];    // the first min(count, 16); the rest zero, offset 68
+    char szName[LAYER_TMPL_NAME_BYTES];     // zero-terminated, offset 0
+    int32_t nCount;                         // layers of the table (may exceed LAYER_TMPL_LAYERS), offset 64
+    tagLAYERINFO layers[LAYER_TMPL_LAYERS]; // the first min(count, 16); the rest zero, offset 68
 };
 #pragma pack(pop)
 static_assert(sizeof(tagLAYERTEMPLATE) == 580);

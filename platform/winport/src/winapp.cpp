@@ -145,4 +145,6 @@ int AfxWinMain(int argc, char** argv) {
 
 BOOL AfxEnableControlContainer() { return TRUE; }
 void InitCommonControls() {}
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX*) { return TRUE; }
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX*) {
+    return TRUE;
+}
