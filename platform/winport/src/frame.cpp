@@ -366,9 +366,7 @@ CFrameWnd* CView::GetParentFrame() const {
 
 void CView::OnActivateView(BOOL, CView*, CView*) {}
 
-void CView::OnInitialUpdate() {
-    OnUpdate(nullptr, 0, nullptr);
-}
+void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 
 void CView::OnUpdate(CView*, LPARAM, CObject*) {
     if (m_hWnd)

@@ -145,6 +145,4 @@ int AfxWinMain(int argc, char** argv) {
 
 BOOL AfxEnableControlContainer() { return TRUE; }
 void InitCommonControls() {}
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX*) {
-    return TRUE;
-}
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX*) { return TRUE; }

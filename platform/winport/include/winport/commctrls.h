@@ -473,8 +473,7 @@ public:
 class WINPORT_API CStatusBar : public CControlBar {
     DECLARE_DYNAMIC(CStatusBar)
 public:
-    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
-                UINT nID = AFX_IDW_STATUS_BAR);
+    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
     int CommandToIndex(UINT nIDFind) const;
     UINT GetItemID(int nIndex) const;
