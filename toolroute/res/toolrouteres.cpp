@@ -1,6 +1,7 @@
 // The resource library of the tool-path library. Loaded from the language folder, it registers the
 // templates of the path parameter pages (control ids, kinds and places in dialog units; no texts) and
 // the strings the library asks for by id, and takes them back when it is unloaded.
+#include "modepageids.h"
 #include "pathpageids.h"
 #include "winport.h"
 
@@ -211,6 +212,102 @@ const winport::StringTableEntry kStrings[] = {
     {51024, "Laser region drill"},
 };
 
+// ---- laser mode list page, layer attribute pages, mode import and export, path sequence and path kind
+
+// A modal dialog: the page's rows with OK and Cancel at the bottom right.
+DialogTemplate Modal(Page& page) {
+    page.t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    page.Add(IDOK, "Button", kTab | WS_GROUP | BS_DEFPUSHBUTTON, page.t.cx - 100, 45, 14);
+    page.Add(IDCANCEL, "Button", kTab | WS_GROUP | BS_PUSHBUTTON, page.t.cx - 50, 45, 14);
+    return page.t;
+}
+
+std::vector<DialogTemplate> ModeTemplates() {
+    std::vector<DialogTemplate> all;
+    constexpr DWORD kList = kTab | WS_GROUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY;
+
+    Page mode(IDD_PAGE_LASERMODESET, 250, 230);
+    mode.Add(IDC_MODE_NAME, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 7, 100,
+             80);
+    mode.Push(IDC_MODE_ADD, 115).Push(IDC_MODE_CHANGE, 115).Push(IDC_MODE_DELETE, 115);
+    for (int id : {IDC_MODE_KIND, IDC_MODE_KIND2, IDC_MODE_KIND3, IDC_MODE_KIND4})
+        mode.t.items.push_back({id, "Button", "",
+                                (DWORD)(BS_AUTORADIOBUTTON | (id == IDC_MODE_KIND ? WS_GROUP | kTab : 0)),
+                                7 + 55 * (id == IDC_MODE_KIND4 ? 3 : id - IDC_MODE_KIND), mode.y, 50, 10});
+    mode.Next(13);
+    mode.SpinEdit(IDC_MODE_POWER, IDC_MODE_POWERSPIN)
+        .SpinEdit(IDC_MODE_MINPOWER, IDC_MODE_MINPOWERSPIN)
+        .SpinEdit(IDC_MODE_STARTPOWER, IDC_MODE_STARTPOWERSPIN)
+        .SpinEdit(IDC_MODE_STARTTIME, IDC_MODE_STARTTIMESPIN)
+        .Edit(IDC_MODE_PULSEFREQ)
+        .Combo(IDC_MODE_OPTION)
+        .Edit(IDC_MODE_OPTIONNUMBER)
+        .Check(IDC_MODE_FLAG);
+    all.push_back(mode.t);
+
+    Page base(IDD_PAGE_LAYERBASEATTR);
+    base.Edit(IDC_LAYER_NUMBER)
+        .Combo(IDC_LAYER_CHOICE1)
+        .Combo(IDC_LAYER_CHOICE2)
+        .Edit(IDC_LAYER_VALUE)
+        .Edit(IDC_LAYER_NAME);
+    all.push_back(base.t);
+
+    Page io(IDD_PAGE_LAYERIOCTRL, 250, 220);
+    for (int i = 0; i < 16; ++i)
+        io.Check(IDC_LAYER_IOFIRST + i);
+    all.push_back(io.t);
+
+    Page time(IDD_PAGE_LAYERTIMECTRL);
+    time.SpinEdit(IDC_LAYER_TIME1, IDC_LAYER_TIME1SPIN);
+    time.Add(IDC_LAYER_FREQ1, "Static", 0, 190, 55, 10).SpinEdit(IDC_LAYER_PERIOD1, IDC_LAYER_PERIOD1SPIN);
+    time.SpinEdit(IDC_LAYER_PERCENT, IDC_LAYER_PERCENTSPIN);
+    time.Add(IDC_LAYER_FREQ2, "Static", 0, 190, 55, 10).SpinEdit(IDC_LAYER_PERIOD2, IDC_LAYER_PERIOD2SPIN);
+    all.push_back(time.t);
+
+    for (UINT id : {(UINT)IDD_DLG_MODEEXPORT, (UINT)IDD_DLG_MODEIMPORT}) {
+        Page port(id, 200, 170);
+        port.Add(IDC_MODEPORT_LIST, "ListBox", kList | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 7, 186, 120)
+            .Next(125);
+        if (id == IDD_DLG_MODEIMPORT)
+            port.Check(IDC_MODEPORT_REPLACE);
+        all.push_back(Modal(port));
+    }
+
+    Page seq(IDD_DLG_PATHSEQUENCE, 200, 90);
+    seq.t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    seq.SpinEdit(IDC_SEQ_CURRENT, IDC_SEQ_CURRENTSPIN, 7);
+    seq.Push(IDC_SEQ_PREV, 7).Push(IDC_SEQ_NEXT, 7);
+    seq.y = 7;
+    seq.SpinEdit(IDC_SEQ_NEW, IDC_SEQ_NEWSPIN, 100);
+    seq.Push(IDC_SEQ_CHANGE, 100).Push(IDC_SEQ_CLOSE, 100);
+    all.push_back(seq.t);
+
+    Page kind(IDD_DLG_PATHSLCT, 200, 60);
+    kind.Radios(IDC_PATHSLCT_KIND, 2);
+    all.push_back(Modal(kind));
+    return all;
+}
+
+const winport::StringTableEntry kModeStrings[] = {
+    {IDS_LAYER_CHANGE, "Change"},
+    {IDS_LAYER_DELETE, "Delete"},
+    {IDS_LAYER_CAPTION, "Layer attributes"},
+    {IDS_LAYER_CHOICE2_FIRST, "Off"},
+    {IDS_LAYER_CHOICE2_SECOND, "On"},
+    {IDS_LAYER_CHOICE1_FIRST, "Off"},
+    {IDS_LAYER_CHOICE1_SECOND, "On"},
+    {IDS_LAYER_TMPL, "Template"},
+    {IDS_LAYER_TMPLNAME_EMPTY, "Please enter a template name."},
+    {IDS_MODE_NAME_LONG, "A mode name has at most 10 characters."},
+    {IDS_MODE_NAME_TAKEN, "A mode of this name exists already."},
+    {IDS_MODE_LIST_FULL, "The list holds at most 16 modes."},
+    {IDS_MODE_CAPTION, "Laser modes"},
+    {IDS_MODE_OPTION_FIRST, "None"},
+    {IDS_MODE_OPTION_FIRST + 1, "Number"},
+    {IDS_MODE_OPTION_FIRST + 2, "All"},
+};
+
 // The templates this library registered. The shared UI library registers lead pages of the same ids and
 // controls for its own dialogs; whichever comes first keeps its template, and each takes back only its own.
 std::vector<UINT> g_registered;
@@ -224,6 +321,12 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
                 g_registered.push_back(t.id);
             }
         winport::RegisterStringTable(instance, kStrings, std::size(kStrings));
+        for (const DialogTemplate& t : ModeTemplates())
+            if (!winport::FindDialogTemplate(t.id)) {
+                winport::RegisterDialogTemplate(t);
+                g_registered.push_back(t.id);
+            }
+        winport::RegisterStringTable(instance, kModeStrings, std::size(kModeStrings));
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : g_registered)

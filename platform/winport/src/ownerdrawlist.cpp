@@ -45,6 +45,34 @@ BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
 
 IMPLEMENT_DYNAMIC(CCheckListBox, CListBox)
 
+BEGIN_MESSAGE_MAP(CCheckListBox, CListBox)
+ON_WM_LBUTTONDOWN()
+ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+void CCheckListBox::ToggleCheck(int nIndex) {
+    if (nIndex < 0 || nIndex >= GetCount())
+        return;
+    SetCheck(nIndex, GetCheck(nIndex) == 1 ? 0 : 1);
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CLBN_CHKCHANGE), (LPARAM)m_hWnd);
+}
+
+void CCheckListBox::OnLButtonDown(UINT, CPoint point) {
+    Default();
+    BOOL outside = TRUE;
+    const int index = (int)ItemFromPoint(point, outside);
+    if (!outside && point.x >= 0 && point.x < CHECK_BOX_WIDTH)
+        ToggleCheck(index);
+}
+
+void CCheckListBox::OnKeyDown(UINT nChar, UINT, UINT) {
+    if (nChar == VK_SPACE)
+        ToggleCheck(GetCurSel());
+    else
+        Default();
+}
+
 BOOL CCheckListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return CListBox::Create(dwStyle | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, rect, pParentWnd, nID);
 }

@@ -23,9 +23,22 @@ public:
     static constexpr int CHECK_BOX_WIDTH = 13;
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
+protected:
+    // A click on an item's box (or the space bar on the selected item) toggles its check and tells the
+    // parent with CLBN_CHKCHANGE.
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void ToggleCheck(int nIndex);
+    DECLARE_MESSAGE_MAP()
+
 private:
     std::vector<int> m_checks;
 };
+
+// Notification code of a check list box whose check changed by the user (WM_COMMAND to the parent).
+#ifndef CLBN_CHKCHANGE
+#define CLBN_CHKCHANGE 40
+#endif
 
 namespace winport {
 

@@ -1,0 +1,310 @@
+// The laser mode list page (pagelasermodeset.h).
+#include "pagelasermodeset.h"
+
+#include "lasermodefile.h"
+#include "shareduibase.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr int kOptionEntries = 3;
+constexpr int kOptionLast = 2; // the option entry stored as 0xFFFF
+constexpr uint16_t kOptionLastValue = 0xFFFF;
+constexpr int kPercentMax = 100;
+constexpr int kPulseFreqMax = 64000;
+constexpr int kCurveEnd = 320; // last abscissa of the fixed power ramp
+constexpr int kWordMax = 0xFFFF;
+
+// A value for a 16-bit field: held at the field's ends instead of wrapping.
+int16_t Word(int value) {
+    return (int16_t)(uint16_t)std::clamp(value, 0, kWordMax);
+}
+
+} // namespace
+
+CString LaserModeName(const tagLASERMODEINFO& mode) {
+    return CString(mode.szName, (int)strnlen(mode.szName, LASERMODE_NAME_LEN));
+}
+
+CString LaserModeFileName() {
+    CString file = LASERMODE_FILE_NAME;
+    GetDlgParaFileName(file);
+    return file;
+}
+
+bool StepBySpin(CWnd& dlg, NMHDR* pNMHDR, LRESULT* pResult, int& value, int least, int most) {
+    *pResult = 0;
+    if (!dlg.UpdateData(TRUE))
+        return false;
+    const long long next = (long long)value - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
+    value = (int)std::clamp<long long>(next, least, most);
+    dlg.UpdateData(FALSE);
+    return true;
+}
+
+IMPLEMENT_DYNCREATE(CPageLaserModeSet, CPropertyPage)
+
+BEGIN_MESSAGE_MAP(CPageLaserModeSet, CPageUnitSet)
+ON_CBN_SELCHANGE(IDC_MODE_NAME, &CPageLaserModeSet::OnSelchangeCmbmodename)
+ON_BN_CLICKED(IDC_MODE_ADD, &CPageLaserModeSet::OnBttnadd)
+ON_BN_CLICKED(IDC_MODE_CHANGE, &CPageLaserModeSet::OnBttnchange)
+ON_BN_CLICKED(IDC_MODE_DELETE, &CPageLaserModeSet::OnBttndel)
+ON_BN_CLICKED(IDC_MODE_KIND, &CPageLaserModeSet::OnRadioModeChange)
+ON_BN_CLICKED(IDC_MODE_KIND2, &CPageLaserModeSet::OnRadioModeChange)
+ON_BN_CLICKED(IDC_MODE_KIND3, &CPageLaserModeSet::OnRadioModeChange)
+ON_BN_CLICKED(IDC_MODE_KIND4, &CPageLaserModeSet::OnRadioModeChange)
+ON_NOTIFY(UDN_DELTAPOS, IDC_MODE_STARTTIMESPIN, &CPageLaserModeSet::OnDeltaposSpinstarttime)
+ON_NOTIFY(UDN_DELTAPOS, IDC_MODE_POWERSPIN, &CPageLaserModeSet::OnDeltaposSpinaveragepower)
+ON_NOTIFY(UDN_DELTAPOS, IDC_MODE_STARTPOWERSPIN, &CPageLaserModeSet::OnDeltaposSpinstartpower)
+ON_NOTIFY(UDN_DELTAPOS, IDC_MODE_MINPOWERSPIN, &CPageLaserModeSet::OnDeltaposSpinminpower)
+END_MESSAGE_MAP()
+
+CPageLaserModeSet::CPageLaserModeSet() : CPageUnitSet(IDD_PAGE_LASERMODESET) {}
+
+void CPageLaserModeSet::DoDataExchange(CDataExchange* pDX) {
+    CPageUnitSet::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_MODE_NAME, m_comboName);
+    DDX_Control(pDX, IDC_MODE_OPTION, m_comboOption);
+    DDX_Text(pDX, IDC_MODE_STARTTIME, m_nStartTime);
+    DDX_Radio(pDX, IDC_MODE_KIND, m_nKind);
+    DDX_Text(pDX, IDC_MODE_POWER, m_nPower);
+    DDV_MinMaxInt(pDX, m_nPower, 0, kPercentMax);
+    DDX_Text(pDX, IDC_MODE_STARTPOWER, m_nStartPower);
+    DDV_MinMaxInt(pDX, m_nStartPower, 0, kPercentMax);
+    DDX_Text(pDX, IDC_MODE_MINPOWER, m_nMinPower);
+    DDV_MinMaxInt(pDX, m_nMinPower, 0, kPercentMax);
+    DDX_Text(pDX, IDC_MODE_PULSEFREQ, m_nPulseFreq);
+    DDV_MinMaxInt(pDX, m_nPulseFreq, 1, kPulseFreqMax);
+    DDX_CBIndex(pDX, IDC_MODE_OPTION, m_nOption);
+    DDX_Text(pDX, IDC_MODE_OPTIONNUMBER, m_nOptionNumber);
+    DDX_Check(pDX, IDC_MODE_FLAG, m_bFlag);
+}
+
+void CPageLaserModeSet::SaveList() {
+    SaveModeInfoToFile(LaserModeFileName(), m_arModes);
+}
+
+BOOL CPageLaserModeSet::OnInitDialog() {
+    CPageUnitSet::OnInitDialog();
+    // The caller's list goes to the file; without one the file's list comes to the page.
+    if (m_arModes.GetSize() > 0)
+        SaveList();
+    else
+        LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
+    for (int i = 0; i < kOptionEntries; ++i) {
+        CString entry;
+        entry.LoadString(IDS_MODE_OPTION_FIRST + i);
+        m_comboOption.AddString(entry);
+    }
+    m_comboOption.SetCurSel(m_nOption);
+    FillNames();
+    if (m_nCurMode < 0 || m_nCurMode >= m_arModes.GetSize())
+        m_nCurMode = 0;
+    if (m_arModes.GetSize() > 0) {
+        m_comboName.SetCurSel(m_nCurMode);
+        ResetModePara(m_nCurMode);
+    }
+    return TRUE;
+}
+
+void CPageLaserModeSet::FillNames() {
+    m_comboName.ResetContent();
+    for (int i = 0; i < m_arModes.GetSize(); ++i)
+        m_comboName.AddString(LaserModeName(m_arModes[i]));
+}
+
+void CPageLaserModeSet::EnableIds(std::initializer_list<int> ids, BOOL enable) {
+    if (!GetSafeHwnd())
+        return;
+    for (int id : ids)
+        if (CWnd* item = GetDlgItem(id))
+            item->EnableWindow(enable);
+}
+
+void CPageLaserModeSet::ResetModePara(int index) {
+    if (index < 0 || index >= m_arModes.GetSize())
+        return;
+    const tagLASERMODEINFO& mode = m_arModes[index];
+    m_nKind = mode.byKind;
+    if (m_nKind == 0 || m_nKind == 1) {
+        m_nPower = mode.byPower;
+        if (m_nKind == 0)
+            m_nStartPower = (uint16_t)mode.nStartPower;
+    } else {
+        m_nPower = (uint16_t)mode.nStartPower;
+    }
+    m_nMinPower = mode.byMinPower;
+    // Showing a mode sets the start fields and the pulse frequency by kind; the minimum power is left to
+    // the next change of kind.
+    const BOOL startFields = m_nKind == 0 || m_nKind == 1;
+    EnableIds({IDC_MODE_STARTTIME, IDC_MODE_STARTTIMESPIN, IDC_MODE_STARTPOWER, IDC_MODE_STARTPOWERSPIN},
+              startFields);
+    EnableIds({IDC_MODE_PULSEFREQ}, m_nKind == 1);
+    m_nPulseFreq = (uint16_t)mode.nPulseFreq;
+    m_nStartTime = (uint16_t)mode.nStartTime;
+    m_bFlag = mode.byOnOff;
+    const uint16_t option = (uint16_t)mode.nSelector;
+    if (option == 0) {
+        m_nOption = 0;
+    } else if (option == kOptionLastValue) {
+        m_nOption = kOptionLast;
+    } else {
+        m_nOption = 1;
+        m_nOptionNumber = option;
+    }
+    if (GetSafeHwnd())
+        UpdateData(FALSE);
+}
+
+void CPageLaserModeSet::GetModePara(tagLASERMODEINFO& mode) {
+    CString name;
+    m_comboName.GetWindowText(name);
+    memset(mode.szName, 0, sizeof mode.szName);
+    memcpy(mode.szName, (LPCTSTR)name, std::min(name.GetLength(), LASERMODE_NAME_LEN));
+    mode.nSelector = m_nOption == 0             ? 0
+                     : m_nOption == kOptionLast ? (int16_t)kOptionLastValue
+                                                : Word(m_nOptionNumber);
+    mode.byKind = (uint8_t)m_nKind;
+    mode.byOnOff = m_bFlag ? 1 : 0;
+    mode.byPower = (uint8_t)m_nPower;
+    mode.byMinPower = (uint8_t)m_nMinPower;
+    mode.nStartPower = m_nKind == 0   ? Word(m_nStartPower)
+                       : m_nKind == 1 ? (int16_t)kPercentMax
+                                      : Word(m_nPower);
+    mode.nStartTime = Word(m_nStartTime);
+    mode.nPulseFreq = Word(m_nPulseFreq);
+    mode.nScale = kPercentMax;
+    mode.nSpeed = kCurveEnd;
+    mode.nPowerPoints = LASERMODE_POWER_POINTS;
+    const int last = LASERMODE_POWER_POINTS - 1;
+    for (int i = 0; i < LASERMODE_POWER_POINTS; ++i) {
+        mode.nPowerX[i] = (int16_t)(kCurveEnd * i / last);
+        mode.nPowerY[i] = (int16_t)(kPercentMax * i / last);
+    }
+}
+
+void CPageLaserModeSet::EnableShowParas() {
+    const bool cut = m_nKind == 0 || m_nKind == 1;
+    EnableIds({IDC_MODE_STARTTIME, IDC_MODE_STARTTIMESPIN, IDC_MODE_STARTPOWER, IDC_MODE_STARTPOWERSPIN},
+              cut);
+    EnableIds({IDC_MODE_MINPOWER, IDC_MODE_MINPOWERSPIN}, m_nKind == 0 || m_nKind == 3);
+    EnableIds({IDC_MODE_PULSEFREQ}, TRUE);
+}
+
+void CPageLaserModeSet::OnSelchangeCmbmodename() {
+    const int sel = m_comboName.GetCurSel();
+    if (sel < 0 || sel >= m_arModes.GetSize())
+        return;
+    m_nCurMode = sel;
+    ResetModePara(sel);
+}
+
+void CPageLaserModeSet::OnBttnadd() {
+    if (!UpdateData(TRUE))
+        return;
+    CString name;
+    m_comboName.GetWindowText(name);
+    if (name.GetLength() > LASERMODE_NAME_LEN) {
+        AfxMessageBox(IDS_MODE_NAME_LONG);
+        return;
+    }
+    for (int i = 0; i < m_arModes.GetSize(); ++i)
+        if (LaserModeName(m_arModes[i]) == name) {
+            AfxMessageBox(IDS_MODE_NAME_TAKEN);
+            return;
+        }
+    if (m_arModes.GetSize() >= LASERMODE_LIST_MAX) {
+        AfxMessageBox(IDS_MODE_LIST_FULL);
+        return;
+    }
+    tagLASERMODEINFO mode{};
+    GetModePara(mode);
+    int at = m_comboName.GetCurSel();
+    if (at >= 0 && at < m_arModes.GetSize())
+        m_arModes.InsertAt(at, mode);
+    else
+        at = (int)m_arModes.Add(mode);
+    SaveList();
+    FillNames();
+    m_comboName.SetCurSel(at);
+    m_nCurMode = at;
+    SetModified();
+}
+
+bool CPageLaserModeSet::ChangeCurrent() {
+    if (!UpdateData(TRUE))
+        return false;
+    CString name;
+    m_comboName.GetWindowText(name);
+    if (name.GetLength() > LASERMODE_NAME_LEN) {
+        AfxMessageBox(IDS_MODE_NAME_LONG);
+        return true;
+    }
+    if (m_nCurMode < 0)
+        return true;
+    const bool inside = m_nCurMode < m_arModes.GetSize();
+    tagLASERMODEINFO mode{};
+    if (inside)
+        mode = m_arModes[m_nCurMode]; // the bytes the page does not own stay as they were
+    GetModePara(mode);
+    if (inside)
+        m_arModes[m_nCurMode] = mode;
+    SaveList();
+    FillNames();
+    m_comboName.SetCurSel(m_nCurMode);
+    SetModified();
+    return true;
+}
+
+void CPageLaserModeSet::OnBttnchange() {
+    ChangeCurrent();
+}
+
+void CPageLaserModeSet::OnBttndel() {
+    int sel = m_comboName.GetCurSel();
+    if (sel < 0 || sel >= m_arModes.GetSize())
+        return;
+    m_arModes.RemoveAt(sel);
+    SaveList();
+    FillNames();
+    if (sel >= m_arModes.GetSize())
+        sel = (int)m_arModes.GetSize() - 1;
+    m_comboName.SetCurSel(sel);
+    ResetModePara(sel);
+    m_nCurMode = sel;
+    UpdateData(FALSE);
+    SetModified();
+}
+
+void CPageLaserModeSet::OnRadioModeChange() {
+    UpdateData(TRUE);
+    EnableShowParas();
+}
+
+void CPageLaserModeSet::OnDeltaposSpinstarttime(NMHDR* pNMHDR, LRESULT* pResult) {
+    StepBySpin(*this, pNMHDR, pResult, m_nStartTime, 1, INT_MAX);
+}
+
+void CPageLaserModeSet::OnDeltaposSpinaveragepower(NMHDR* pNMHDR, LRESULT* pResult) {
+    StepBySpin(*this, pNMHDR, pResult, m_nPower, 0, kPercentMax);
+}
+
+void CPageLaserModeSet::OnDeltaposSpinstartpower(NMHDR* pNMHDR, LRESULT* pResult) {
+    StepBySpin(*this, pNMHDR, pResult, m_nStartPower, 0, kPercentMax);
+}
+
+void CPageLaserModeSet::OnDeltaposSpinminpower(NMHDR* pNMHDR, LRESULT* pResult) {
+    StepBySpin(*this, pNMHDR, pResult, m_nMinPower, 0, kPercentMax);
+}
+
+BOOL CPageLaserModeSet::OnApply() {
+    if (!ChangeCurrent())
+        return FALSE;
+    CView* view = MorGetActiveView();
+    if (view && view->GetSafeHwnd())
+        view->SendMessage(WM_LASERMODECHANGE, 0, 0);
+    return CPageUnitSet::OnApply();
+}

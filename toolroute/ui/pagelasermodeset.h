@@ -1,0 +1,73 @@
+// The laser mode list page: the user's list of at most LASERMODE_LIST_MAX named laser modes, kept in the
+// laser mode file ("lasermodeset.cfg" in the dialog-parameter folder). Every Add, Change and Delete writes
+// the whole list to the file; Apply also tells the active view to reload it (WM_LASERMODECHANGE).
+#pragma once
+
+#include "lasermodeinfo.h"
+#include "modepageids.h"
+#include "toolroute_api.h"
+#include "unitedit.h"
+#include "winport.h"
+
+inline constexpr int LASERMODE_LIST_MAX = 16;
+inline constexpr const char* LASERMODE_FILE_NAME = "lasermodeset.cfg";
+
+// The name of a mode record: its first LASERMODE_NAME_LEN bytes, ended at the first zero byte.
+TOOLROUTE_API CString LaserModeName(const tagLASERMODEINFO& mode);
+// The full path of the laser mode file.
+TOOLROUTE_API CString LaserModeFileName();
+// The body of a spin handler: exchange in, the value less the spin's delta held to least..most, exchange
+// out; *pResult 0. False, the value unchanged, when the exchange in failed.
+TOOLROUTE_API bool StepBySpin(CWnd& dlg, NMHDR* pNMHDR, LRESULT* pResult, int& value, int least, int most);
+
+class TOOLROUTE_API CPageLaserModeSet : public CPageUnitSet {
+    DECLARE_DYNCREATE(CPageLaserModeSet)
+public:
+    CPageLaserModeSet();
+
+    CArray<tagLASERMODEINFO, tagLASERMODEINFO&> m_arModes;
+    int m_nCurMode = 0; // the mode Change writes to; set before and read after the sheet
+
+    // Field values (the option entry is 0 to 2; entry 1 stores the option number).
+    int m_nStartTime = 0;
+    int m_nKind = 0;
+    int m_nPulseFreq = 0;
+    int m_nPower = 0;
+    int m_nStartPower = 0;
+    int m_nMinPower = 0;
+    int m_nOption = 0;
+    int m_nOptionNumber = 0;
+    int m_bFlag = 0;
+
+    CComboBox m_comboName;
+    CComboBox m_comboOption;
+
+    BOOL OnInitDialog() override;
+    BOOL OnApply() override;
+
+    // Shows mode index in the fields; nothing for an index outside the list.
+    void ResetModePara(int index);
+    // Writes the fields into mode; bytes the page does not own keep their values.
+    void GetModePara(tagLASERMODEINFO& mode);
+    // Enables the fields the current kind uses.
+    void EnableShowParas();
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    // Change: false when the exchange from the controls failed.
+    bool ChangeCurrent();
+    void FillNames();
+    void SaveList();
+    void EnableIds(std::initializer_list<int> ids, BOOL enable);
+
+    afx_msg void OnSelchangeCmbmodename();
+    afx_msg void OnBttnadd();
+    afx_msg void OnBttnchange();
+    afx_msg void OnBttndel();
+    afx_msg void OnRadioModeChange();
+    afx_msg void OnDeltaposSpinstarttime(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDeltaposSpinaveragepower(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDeltaposSpinstartpower(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDeltaposSpinminpower(NMHDR* pNMHDR, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
+};
