@@ -578,7 +578,7 @@ double CZoom2DView::GetKeyMoveDist() {
     return m_DisplaySet.fLength;
 }
 int CZoom2DView::GetNearEleGraph(CDPoint&, CRingArray&) {
-    return -1;
+    return 0;
 }
 void CZoom2DView::GetNearEleGraph(int, CRingArray&) {}
 int CZoom2DView::GetNearPathID(CDPoint&, CRingArray&, int&, CDPoint&) {
@@ -601,7 +601,7 @@ int CZoom2DView::GetSubMenuIndex(int) {
     return -1;
 }
 void CZoom2DView::AppendNewGraphEle(CRingArray&, int, int) {}
-void CZoom2DView::SetNewElePos(CDRect, int, long) {}
+void CZoom2DView::SetNewElePos(CDRect, int, LONG_PTR) {}
 CDPoint CZoom2DView::GetSnapPoint(CDPoint point) {
     return point;
 }

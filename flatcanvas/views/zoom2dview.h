@@ -178,7 +178,7 @@ public:
     virtual void MoveKey(int key, CDPoint& offset);
     virtual int GetCursorPosition(CDPoint point, CDRect& rect, int& index);
     virtual int GetDocSlctRect(CArray<CDRect, CDRect>& rects);
-    virtual void ChangeHintLinePos(int line, int direction, double position);
+    virtual void ChangeHintLinePos(int direction, int index, double position);
     virtual void CutSelByLine(CDPoint from, CDPoint to);
     virtual void CutSelByRect(CDPoint from, CDPoint to, double angle);
     virtual void CutSelByEllipse(CDPoint center, double rx, double ry, double angle);
@@ -201,7 +201,7 @@ public:
     virtual int GetSubMenuIndex(int command);
     // Adds the rings of a finished tool as new elements.
     virtual void AppendNewGraphEle(CRingArray& rings, int kind, int command);
-    virtual void SetNewElePos(CDRect rect, int how, long id);
+    virtual void SetNewElePos(CDRect rect, int how, LONG_PTR data);
     virtual CDPoint GetSnapPoint(CDPoint point);
     virtual int GetActiveEleID(CDRect& rect);
     virtual double GetSystemParas(int which);
