@@ -66,6 +66,19 @@ class COperator;
 
 // The context menu resource of the zoom views.
 #define IDR_ZOOMVIEW_MENU 1413
+// The zoom tools' menu that hosts append to theirs (ZoomOperAppendMenu).
+#define IDR_ZOOMOPER_MENU 1401
+
+// To the main window when a view has stopped the normal operator because it asked to be stopped.
+#ifndef WM_NORMALOPERSTOPPED
+#define WM_NORMALOPERSTOPPED 0x477
+#endif
+#ifndef WM_CREATETEMPOPER
+#define WM_CREATETEMPOPER 0x47A // wParam the hit code, lParam the element or guide line
+#endif
+#ifndef WM_SETCOORDINATE
+#define WM_SETCOORDINATE 0x448 // wParam CDPoint* (user coordinates)
+#endif
 // The operator name of the line-arc tool, by which the view recognises it.
 #define LINEARC_OPERATOR_NAME "DrawLineArcCursor"
 
@@ -214,6 +227,17 @@ protected:
     void OnViewNextStatus();
 
     // ---- message handlers
+public:
+    // Mouse and keys: the point goes to page coordinates, is snapped and handed to the frame's current
+    // operator, which is bound to the view that is clicked when it allows.
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+
+protected:
     afx_msg LRESULT OnViewHScroll(WPARAM position, LPARAM range);
     afx_msg LRESULT OnViewVScroll(WPARAM position, LPARAM range);
     afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
@@ -269,3 +293,8 @@ private:
     // Scrolls one axis to the scroll bar's position.
     LRESULT ScrollAxis(bool vertical, WPARAM position, LPARAM range);
 };
+
+// Appends a separator and the zoom tools' menu items to a host's menu; returns 1.
+FLATCANVAS_API int ZoomOperAppendMenu(CMenu* pMenu);
+// Shows the command's number; returns 1.
+FLATCANVAS_API int ZoomOperCommand(UINT nID);
