@@ -81,12 +81,13 @@ std::vector<winport::MenuItemTemplate> ContextMenu() {
 
 // The zoom tools that a host appends to its own menus.
 std::vector<winport::MenuItemTemplate> ZoomOperMenu() {
-    return {{0,
-             "Zoom",
-             {{41000, "Zoom rectangle", {}},
-              {41008, "Pan", {}},
-              {41001, "Whole page", {}},
-              {41004, "Previous view", {}}}}};
+    winport::MenuItemTemplate zoom{0,
+                                   "Zoom",
+                                   {{41000, "Zoom rectangle", {}},
+                                    {41008, "Pan", {}},
+                                    {41001, "Whole page", {}},
+                                    {41004, "Previous view", {}}}};
+    return {zoom};
 }
 
 } // namespace

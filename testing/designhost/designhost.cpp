@@ -35,7 +35,7 @@ BOOL CDesignHostApp::CreateHost() {
     m_pTemplate = new CMultiDocTemplate(IDR_DESIGNTYPE, RUNTIME_CLASS(CEdit2DDoc),
                                         RUNTIME_CLASS(CRulerScrllFrame), RUNTIME_CLASS(CEdit2DView));
     AddDocTemplate(m_pTemplate);
-    m_pHostFrame = new CDesignHostFrame;
+    m_pHostFrame = NewHostFrame();
     if (!m_pHostFrame->Create(nullptr, "Design host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                               CRect(0, 0, 1024, 768))) {
         delete m_pHostFrame;

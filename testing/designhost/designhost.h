@@ -52,6 +52,10 @@ public:
     CMultiDocTemplate* GetDesignTemplate() const { return m_pTemplate; }
     int ExitInstance() override;
 
+protected:
+    // The main window the host makes; a test may give one of its own derived from the host frame.
+    virtual CDesignHostFrame* NewHostFrame() { return new CDesignHostFrame; }
+
 private:
     void DestroyHost();
     CDesignHostFrame* m_pHostFrame = nullptr; // owned
