@@ -613,3 +613,20 @@ TEST_F(EditViewTest, ZoomToolsMenuIsAppendedToAHostMenu) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditViewTest, QueryNearElementAnswersItsIndexInTheAskedSet) {
+    const CDPoint m = Middle();
+    AddLine(m + CDPoint(0, 30), m + CDPoint(10, 30)); // index 0 of the graph set
+    const int id = AddLine(m, m + CDPoint(10, 0));
+    CEleSet& set = doc->m_EleSet;
+    CDPoint on = m + CDPoint(5, 0), far = m + CDPoint(5, 15);
+    EXPECT_EQ(view->SendMessage(WM_QUERYNEARELE, MorGetGraphSetIndex(&set), reinterpret_cast<LPARAM>(&on)),
+              set.GetEleTypeID(id));
+    EXPECT_EQ(set.GetEleTypeID(id), 1);
+    EXPECT_EQ(view->SendMessage(WM_QUERYNEARELE, MorGetTableSetIndex(&set), reinterpret_cast<LPARAM>(&on)), -1);
+    EXPECT_LT(view->SendMessage(WM_QUERYNEARELE, MorGetGraphSetIndex(&set), reinterpret_cast<LPARAM>(&far)), 0);
+}
+
+} // namespace
