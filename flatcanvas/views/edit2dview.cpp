@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 IMPLEMENT_DYNCREATE(CEdit2DView, CZoom2DView)
 
@@ -84,7 +85,7 @@ CDWordArray CEdit2DView::SelectedIds() {
     return ids;
 }
 
-void CEdit2DView::MoveIds(const CDWordArray& ids, CDPoint& offset) {
+void CEdit2DView::ChangeIds(const CDWordArray& ids, const std::function<void(int)>& change) {
     CEdit2DDoc* doc = GetEditDoc();
     CEleSet& set = doc->m_EleSet;
     doc->SetModifiedFlag(TRUE);
@@ -94,12 +95,30 @@ void CEdit2DView::MoveIds(const CDWordArray& ids, CDPoint& offset) {
     for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
         const int id = (int)ids[i];
         area = Union(area, set.GetEleRect(id), any);
-        set.MoveEle(id, offset);
+        change(id);
         area = Union(area, set.GetEleRect(id), any);
-        doc->m_UndoRedo.AddMoveUndo(id, offset.x, offset.y);
     }
     EndUndo();
     InvalidatePageRect(area);
+}
+
+void CEdit2DView::MoveIds(const CDWordArray& ids, CDPoint& offset) {
+    CEdit2DDoc* doc = GetEditDoc();
+    ChangeIds(ids, [&](int id) {
+        doc->m_EleSet.MoveEle(id, offset);
+        doc->m_UndoRedo.AddMoveUndo(id, offset.x, offset.y);
+    });
+}
+
+void CEdit2DView::SelectionChange(const std::function<void(CEleSet& set, int page)>& change) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return;
+    doc->SetModifiedFlag(TRUE);
+    StartUndo();
+    change(doc->m_EleSet, GetCurrPage());
+    EndUndo();
+    doc->UpdateAllViews(nullptr);
 }
 
 void CEdit2DView::DrawNewEle(int id) {
@@ -234,37 +253,22 @@ void CEdit2DView::StretchAll(CDPoint& base, double sx, double sy) {
     CEdit2DDoc* doc = GetEditDoc();
     if (!doc)
         return;
-    CEleSet& set = doc->m_EleSet;
-    const CDWordArray ids = SelectedIds();
-    doc->SetModifiedFlag(TRUE);
-    StartUndo();
-    CDRect area;
-    bool any = false;
-    for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
-        const int id = (int)ids[i];
-        area = Union(area, set.GetEleRect(id), any);
-        set.StretchEle(id, base, sx, sy);
-        area = Union(area, set.GetEleRect(id), any);
+    ChangeIds(SelectedIds(), [&](int id) {
+        doc->m_EleSet.StretchEle(id, base, sx, sy);
         doc->m_UndoRedo.AddStretchUndo(id, base, sx, sy);
-    }
-    EndUndo();
-    InvalidatePageRect(area);
+    });
 }
 
 void CEdit2DView::StretchKey(int key, CDPoint& base, double sx, double sy) {
     CEdit2DDoc* doc = GetEditDoc();
     if (!doc)
         return;
-    CEleSet& set = doc->m_EleSet;
-    doc->SetModifiedFlag(TRUE);
-    StartUndo();
-    doc->m_UndoRedo.AddStretchUndo(key, base, sx, sy);
-    bool any = false;
-    CDRect area = Union(CDRect(), set.GetEleRect(key), any);
-    set.StretchEle(key, base, sx, sy);
-    area = Union(area, set.GetEleRect(key), any);
-    EndUndo();
-    InvalidatePageRect(area);
+    CDWordArray ids;
+    ids.Add((DWORD)key);
+    ChangeIds(ids, [&](int id) {
+        doc->m_UndoRedo.AddStretchUndo(id, base, sx, sy);
+        doc->m_EleSet.StretchEle(id, base, sx, sy);
+    });
 }
 
 // ---- hit test and guide lines
@@ -351,36 +355,15 @@ HCURSOR CEdit2DView::GetObjTypeCurrCursor(CDPoint& point) {
 // ---- cuts and split
 
 void CEdit2DView::CutSelByLine(CDPoint from, CDPoint to) {
-    CEdit2DDoc* doc = GetEditDoc();
-    if (!doc)
-        return;
-    doc->SetModifiedFlag(TRUE);
-    StartUndo();
-    doc->m_EleSet.CutSelByLine(GetCurrPage(), from, to);
-    EndUndo();
-    doc->UpdateAllViews(nullptr);
+    SelectionChange([&](CEleSet& set, int page) { set.CutSelByLine(page, from, to); });
 }
 
 void CEdit2DView::CutSelByRect(CDPoint from, CDPoint to, double angle) {
-    CEdit2DDoc* doc = GetEditDoc();
-    if (!doc)
-        return;
-    doc->SetModifiedFlag(TRUE);
-    StartUndo();
-    doc->m_EleSet.CutSelByRect(GetCurrPage(), from, to, angle);
-    EndUndo();
-    doc->UpdateAllViews(nullptr);
+    SelectionChange([&](CEleSet& set, int page) { set.CutSelByRect(page, from, to, angle); });
 }
 
 void CEdit2DView::CutSelByEllipse(CDPoint center, double rx, double ry, double angle) {
-    CEdit2DDoc* doc = GetEditDoc();
-    if (!doc)
-        return;
-    doc->SetModifiedFlag(TRUE);
-    StartUndo();
-    doc->m_EleSet.CutSelByEllipse(GetCurrPage(), center, rx, ry, angle);
-    EndUndo();
-    doc->UpdateAllViews(nullptr);
+    SelectionChange([&](CEleSet& set, int page) { set.CutSelByEllipse(page, center, rx, ry, angle); });
 }
 
 void CEdit2DView::SplitSlctEle(CRingArray& rings) {
@@ -388,12 +371,8 @@ void CEdit2DView::SplitSlctEle(CRingArray& rings) {
     if (!doc || doc->m_EleSet.GetSelEleNumbers() == 0)
         return;
     BeginWaitCursor();
-    doc->SetModifiedFlag(TRUE);
-    StartUndo();
-    doc->m_EleSet.SplitSlctEle(GetCurrPage(), rings);
-    EndUndo();
+    SelectionChange([&](CEleSet& set, int page) { set.SplitSlctEle(page, rings); });
     EndWaitCursor();
-    doc->UpdateAllViews(nullptr);
 }
 
 // ---- single elements

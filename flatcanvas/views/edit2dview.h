@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // To the tools' view: wParam a set index, lParam a CDPoint*; answers the nearest element's index inside
 // that set, −1 when it belongs to another set, or the element set's negative answer when none is near.
@@ -125,8 +126,12 @@ private:
     void InvalidatePageRect(const CDRect& rect);
     // The attribute of new graphic elements.
     tagELEATTRIBUTE NewAttribute();
-    // Moves or stretches elements with the redraw convention.
+    // Changes each element in one undo group (the document marked modified) and redraws what the
+    // elements covered before and after.
+    void ChangeIds(const CDWordArray& ids, const std::function<void(int id)>& change);
     void MoveIds(const CDWordArray& ids, CDPoint& offset);
+    // One undo group around a change of the selection by the element set, then every view updated.
+    void SelectionChange(const std::function<void(CEleSet& set, int page)>& change);
     CDWordArray SelectedIds();
     // Draws one element in exclusive-or over the visible area.
     void DrawNewEle(int id);
