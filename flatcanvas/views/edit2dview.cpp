@@ -506,8 +506,8 @@ void CEdit2DView::SetNewElePos(CDRect rect, int how, LONG_PTR data) {
         id = set.AddAnEle(MorGetImageSetIndex(&set), index, page, 0);
     } else if (how == NEWELE_TABLE && data) {
         const auto* table = reinterpret_cast<const tagNEWTABLEPARA*>(data);
-        const int index = set.GetTableSet()->AddAnTable(corner, CDSize(table->fXSize, table->fYSize), table->nRows,
-                                                        table->nCols, table->fLineWidth, page);
+        const int index = set.GetTableSet()->AddAnTable(corner, CDSize(table->fXSize, table->fYSize),
+                                                        table->nRows, table->nCols, table->fLineWidth, page);
         id = set.AddAnEle(MorGetTableSetIndex(&set), index, page, 0);
     } else if (how == NEWELE_SYMBOL && data) {
         const auto* symbol = reinterpret_cast<const tagNEWSYMBOLPARA*>(data);

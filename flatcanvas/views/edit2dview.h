@@ -33,11 +33,11 @@ inline constexpr int NEWELE_SYMBOL = 3;
 
 // A new table: handed to SetNewElePos (kind 2) by the define-position tools.
 struct tagNEWTABLEPARA {
-    int32_t nRows;     // offset 0
-    int32_t nCols;     // offset 4
-    float fYSize;      // mm, offset 8
-    float fXSize;      // mm, offset 12
-    float fLineWidth;  // mm, offset 16
+    int32_t nRows;    // offset 0
+    int32_t nCols;    // offset 4
+    float fYSize;     // mm, offset 8
+    float fXSize;     // mm, offset 12
+    float fLineWidth; // mm, offset 16
 };
 static_assert(sizeof(tagNEWTABLEPARA) == 20 && offsetof(tagNEWTABLEPARA, nCols) == 4 &&
               offsetof(tagNEWTABLEPARA, fYSize) == 8 && offsetof(tagNEWTABLEPARA, fXSize) == 12 &&
@@ -46,10 +46,10 @@ static_assert(sizeof(tagNEWTABLEPARA) == 20 && offsetof(tagNEWTABLEPARA, nCols) 
 // A library symbol: handed to SetNewElePos (kind 3). A file name containing ".smb" is a symbol library,
 // any other a graphic library.
 struct tagNEWSYMBOLPARA {
-    int32_t nReserved;       // offset 0
-    int32_t nIndex;          // entry of the library, offset 4
-    char szFileName[128];    // zero-terminated, offset 8
-    float fSize;             // mm, the larger side after scaling, offset 136
+    int32_t nReserved;    // offset 0
+    int32_t nIndex;       // entry of the library, offset 4
+    char szFileName[128]; // zero-terminated, offset 8
+    float fSize;          // mm, the larger side after scaling, offset 136
 };
 static_assert(sizeof(tagNEWSYMBOLPARA) == 140 && offsetof(tagNEWSYMBOLPARA, nIndex) == 4 &&
               offsetof(tagNEWSYMBOLPARA, szFileName) == 8 && offsetof(tagNEWSYMBOLPARA, fSize) == 136);
@@ -106,9 +106,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     // ---- members, in this order
-    tagGRIDSET m_GridSet{};           // block 13 of the system parameter file
+    tagGRIDSET m_GridSet{}; // block 13 of the system parameter file
     int32_t m_nSnapCmd = ID_SNAP_NONE;
-    CDPoint m_DownPt;                 // the last button-down point, mm
+    CDPoint m_DownPt; // the last button-down point, mm
     int32_t m_bDownPtSaved = 0;
     int32_t m_bKeyLineFound = 0;
     CDPoint m_KeyPt1;

@@ -54,7 +54,8 @@ TEST_F(DesignHostTest, CommandLineOfAnotherProgramOpensTheDesignFile) {
     // A design file with two elements and a guide line, written by the design document itself.
     const CString path = WriteFile("My Designs/plate one.dsn", "");
     {
-        std::unique_ptr<CEdit2DDoc> source(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+        std::unique_ptr<CEdit2DDoc> source(
+            dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
         ASSERT_TRUE(source->OnNewDocument());
         for (double at : {0.0, 30.0}) {
             CRingArray rings;

@@ -23,7 +23,7 @@ namespace {
 struct SeenMessage {
     UINT message;
     WPARAM wParam;
-    CDRect rect; // WM_SETNEWWORDSIZE: the box
+    CDRect rect;   // WM_SETNEWWORDSIZE: the box
     CDPoint point; // WM_SETCOORDINATE: the coordinates
 };
 
@@ -272,12 +272,42 @@ TEST_F(EditViewTest, ModifiedFlagAndUndoStepOfEachOperation) {
         bool modified;
         int steps;
     } cases[] = {
-        {"MoveAll", [&](int) { CDPoint o(1, 1); view->MoveAll(o); }, true, 1},
-        {"MoveKey", [&](int id) { CDPoint o(1, 1); view->MoveKey(id, o); }, true, 1},
-        {"MoveAllCopy", [&](int) { CDPoint o(1, 1); view->MoveAllCopy(o); }, true, 1},
-        {"StretchAll", [&](int) { CDPoint b = m; view->StretchAll(b, 2, 2); }, true, 1},
-        {"StretchKey", [&](int id) { CDPoint b = m; view->StretchKey(id, b, 2, 2); }, true, 1},
-        {"TransEle2D", [&](int id) { CMatric mx; view->TransEle2D(id, mx); }, true, 1},
+        {"MoveAll",
+         [&](int) {
+             CDPoint o(1, 1);
+             view->MoveAll(o);
+         },
+         true, 1},
+        {"MoveKey",
+         [&](int id) {
+             CDPoint o(1, 1);
+             view->MoveKey(id, o);
+         },
+         true, 1},
+        {"MoveAllCopy",
+         [&](int) {
+             CDPoint o(1, 1);
+             view->MoveAllCopy(o);
+         },
+         true, 1},
+        {"StretchAll",
+         [&](int) {
+             CDPoint b = m;
+             view->StretchAll(b, 2, 2);
+         },
+         true, 1},
+        {"StretchKey",
+         [&](int id) {
+             CDPoint b = m;
+             view->StretchKey(id, b, 2, 2);
+         },
+         true, 1},
+        {"TransEle2D",
+         [&](int id) {
+             CMatric mx;
+             view->TransEle2D(id, mx);
+         },
+         true, 1},
         {"SetEleAttr", [&](int id) { view->SetEleAttr(id, 2); }, false, 0},
         {"ClearEleAttr", [&](int id) { view->ClearEleAttr(id, 2); }, false, 0},
         {"guide line moved", [&](int) { view->ChangeHintLinePos(0, 0, m.x + 1); }, true, 0},
@@ -306,14 +336,14 @@ TEST_F(EditViewTest, GuideLineDraggedOutOfTheViewIsRemoved) {
         double position;
         bool kept;
     } cases[] = {
-        {0, visible.right, true},       {0, visible.right + 1, false}, {0, visible.left, true},
-        {0, visible.left - 1, false},   {1, visible.bottom, true},     {1, visible.bottom + 1, false},
-        {1, visible.top, true},         {1, visible.top - 1, false},
+        {0, visible.right, true},     {0, visible.right + 1, false}, {0, visible.left, true},
+        {0, visible.left - 1, false}, {1, visible.bottom, true},     {1, visible.bottom + 1, false},
+        {1, visible.top, true},       {1, visible.top - 1, false},
     };
     for (const Case& c : cases) {
         doc->m_HintLineSet.RemoveAll();
-        doc->m_HintLineSet.AddNewHintLine(c.direction ? Centre(visible).y : Centre(visible).x,
-                                          c.direction, 0);
+        doc->m_HintLineSet.AddNewHintLine(c.direction ? Centre(visible).y : Centre(visible).x, c.direction,
+                                          0);
         view->ChangeHintLinePos(c.direction, 0, c.position);
         ASSERT_EQ(doc->m_HintLineSet.GetHintLineNumber(c.direction), c.kept ? 1 : 0) << c.position;
         if (c.kept) {
@@ -625,8 +655,10 @@ TEST_F(EditViewTest, QueryNearElementAnswersItsIndexInTheAskedSet) {
     EXPECT_EQ(view->SendMessage(WM_QUERYNEARELE, MorGetGraphSetIndex(&set), reinterpret_cast<LPARAM>(&on)),
               set.GetEleTypeID(id));
     EXPECT_EQ(set.GetEleTypeID(id), 1);
-    EXPECT_EQ(view->SendMessage(WM_QUERYNEARELE, MorGetTableSetIndex(&set), reinterpret_cast<LPARAM>(&on)), -1);
-    EXPECT_LT(view->SendMessage(WM_QUERYNEARELE, MorGetGraphSetIndex(&set), reinterpret_cast<LPARAM>(&far)), 0);
+    EXPECT_EQ(view->SendMessage(WM_QUERYNEARELE, MorGetTableSetIndex(&set), reinterpret_cast<LPARAM>(&on)),
+              -1);
+    EXPECT_LT(view->SendMessage(WM_QUERYNEARELE, MorGetGraphSetIndex(&set), reinterpret_cast<LPARAM>(&far)),
+              0);
 }
 
 } // namespace
