@@ -9,6 +9,7 @@
 namespace {
 
 constexpr UINT kContextMenu = 1413;
+constexpr UINT kZoomOperMenu = 1401;
 
 const char* const kCursorNames[] = {
     "ZoomRect",      "CURZOOMMOVE",    "CURMOVELEFT",       "CURMOVERIGHT",    "CURMOVETOP",
@@ -78,6 +79,17 @@ std::vector<winport::MenuItemTemplate> ContextMenu() {
     return {zoom, lineArc};
 }
 
+// The zoom tools that a host appends to its own menus.
+std::vector<winport::MenuItemTemplate> ZoomOperMenu() {
+    winport::MenuItemTemplate zoom{0,
+                                   "Zoom",
+                                   {{41000, "Zoom rectangle", {}},
+                                    {41008, "Pan", {}},
+                                    {41001, "Whole page", {}},
+                                    {41004, "Previous view", {}}}};
+    return {zoom};
+}
+
 } // namespace
 
 namespace flatcanvasres {
@@ -90,6 +102,7 @@ void RegisterZoomResources() {
     const std::vector<BYTE> anchor = PanAnchor();
     ::RegisterBitmapResource("ZOOMMOVE", anchor.data(), anchor.size());
     winport::RegisterMenu(kContextMenu, ContextMenu());
+    winport::RegisterMenu(kZoomOperMenu, ZoomOperMenu());
 }
 
 void UnregisterZoomResources() {
@@ -98,6 +111,7 @@ void UnregisterZoomResources() {
     ::UnregisterBitmapResource("BMPSLCTLOCK");
     ::UnregisterBitmapResource("ZOOMMOVE");
     winport::UnregisterMenu(kContextMenu);
+    winport::UnregisterMenu(kZoomOperMenu);
 }
 
 } // namespace flatcanvasres

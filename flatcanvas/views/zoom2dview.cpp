@@ -2,7 +2,9 @@
 // context menu, and its neutral answers to the operators and tools, which the design views override.
 #include "zoom2dview.h"
 #include "intersect.h"
+#include "opermainframe.h"
 #include "operator.h"
+#include "rulerscrllframe.h"
 #include "pointdist.h"
 #include "sharedui.h"
 #include "syspara.h"
@@ -29,6 +31,12 @@ ON_MESSAGE(WM_GETSHOWSTATUS, &CZoom2DView::OnWMGetShowStatus)
 ON_COMMAND_RANGE(ID_VIEW_ZOOMPAGE, ID_VIEW_ZOOMALL, &CZoom2DView::OnViewZoom)
 ON_COMMAND_EX_RANGE(ID_LINEARC_FIRST, ID_LINEARC_LAST, &CZoom2DView::OnLineArcOper)
 ON_UPDATE_COMMAND_UI_RANGE(ID_LINEARC_FIRST, ID_LINEARC_LAST, &CZoom2DView::OnUpdateLineArcOper)
+ON_WM_LBUTTONDOWN()
+ON_WM_MBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_RBUTTONUP()
+ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 namespace {
@@ -586,7 +594,7 @@ double CZoom2DView::GetKeyMoveDist() {
     return m_DisplaySet.fLength;
 }
 int CZoom2DView::GetNearEleGraph(CDPoint&, CRingArray&) {
-    return -1;
+    return 0;
 }
 void CZoom2DView::GetNearEleGraph(int, CRingArray&) {}
 int CZoom2DView::GetNearPathID(CDPoint&, CRingArray&, int&, CDPoint&) {
@@ -609,7 +617,7 @@ int CZoom2DView::GetSubMenuIndex(int) {
     return -1;
 }
 void CZoom2DView::AppendNewGraphEle(CRingArray&, int, int) {}
-void CZoom2DView::SetNewElePos(CDRect, int, long) {}
+void CZoom2DView::SetNewElePos(CDRect, int, LONG_PTR) {}
 CDPoint CZoom2DView::GetSnapPoint(CDPoint point) {
     return point;
 }
@@ -618,4 +626,147 @@ int CZoom2DView::GetActiveEleID(CDRect&) {
 }
 double CZoom2DView::GetSystemParas(int) {
     return 0.0;
+}
+
+// ---- mouse and key dispatch
+
+namespace {
+
+COperMainFrame* MainOperFrame() {
+    return DYNAMIC_DOWNCAST(COperMainFrame, AfxGetMainWnd());
+}
+
+LRESULT SendToMain(UINT message, WPARAM wParam, LPARAM lParam) {
+    CWnd* main = AfxGetMainWnd();
+    return main && main->m_hWnd ? main->SendMessage(message, wParam, lParam) : 0;
+}
+
+} // namespace
+
+void CZoom2DView::OnLButtonDown(UINT nFlags, CPoint point) {
+    if (CWnd::GetFocus() != this)
+        SetFocus();
+    CDPoint p = GetSnapPoint(m_DrawOutput.CPtoPP(point));
+    if (SaveCurrDownPt(p) == 1)
+        return;
+    COperator* op = GetFrameOperator();
+    if (op && op->NeedResetCurrOper()) {
+        CDRect rect;
+        int id = -1;
+        const int code = GetCursorPosition(p, rect, id);
+        SendToMain(WM_CREATETEMPOPER, (WPARAM)code, (LPARAM)id);
+        op = GetFrameOperator();
+    }
+    if (op) {
+        if (op->GetView() == nullptr)
+            op->SetView(this);
+        else if (op->GetView() != this && op->CanbeChangeView())
+            op->SetView(this); // ends it in the other view first
+        if (op->GetView() == this)
+            op->OnLButtonDown(this, nFlags, p);
+    }
+    CView::OnLButtonDown(nFlags, point);
+}
+
+void CZoom2DView::OnMButtonDown(UINT nFlags, CPoint point) {
+    const CDPoint p = m_DrawOutput.CPtoPP(point);
+    COperator* op = GetFrameOperator();
+    if (op && op->GetOperator() == ID_VIEW_ZOOMMOVE) {
+        if (COperMainFrame* frame = MainOperFrame())
+            frame->StopCurrZoomOperator();
+        return;
+    }
+    SendToMain(WM_COMMAND, ID_VIEW_ZOOMMOVE, 0);
+    op = GetFrameOperator();
+    if (!op)
+        return;
+    if (op->GetView() == nullptr)
+        op->SetView(this);
+    op->OnMButtonDown(this, nFlags, p);
+}
+
+void CZoom2DView::OnLButtonUp(UINT nFlags, CPoint point) {
+    const CDPoint p = GetSnapPoint(m_DrawOutput.CPtoPP(point));
+    COperator* op = GetFrameOperator();
+    if (op && op->GetView() == this)
+        op->OnLButtonUp(this, nFlags, p);
+    op = GetFrameOperator();
+    if (op && op->NeedStopCurrOper()) {
+        if (COperMainFrame* frame = MainOperFrame())
+            frame->StopCurrNormalOperator();
+        SendToMain(WM_NORMALOPERSTOPPED, 0, 0);
+    }
+    CView::OnLButtonUp(nFlags, point);
+}
+
+void CZoom2DView::OnMouseMove(UINT nFlags, CPoint point) {
+    CDPoint p = m_DrawOutput.CPtoPP(point);
+    const CDPoint s = GetSnapPoint(p);
+    const bool snapped = s != p;
+    p = s;
+    if (m_bCursorMark || snapped) {
+        CClientDC dc(this);
+        const int oldRop = dc.SetROP2(R2_XORPEN);
+        if (m_bCursorMark) {
+            DrawCursorPoint(&dc);
+            m_bCursorMark = 0;
+        }
+        if (snapped) {
+            ResetCursorPoint(p);
+            DrawCursorPoint(&dc);
+            m_bCursorMark = 1;
+        }
+        dc.SetROP2(oldRop);
+    }
+    COperator* op = GetFrameOperator();
+    if (op && op->GetView() == this)
+        op->OnMouseMove(this, nFlags, p);
+
+    CDPoint user = PPtoUP(p);
+    SendToMain(WM_SETCOORDINATE, reinterpret_cast<WPARAM>(&user), 0);
+    if (auto* frame = DYNAMIC_DOWNCAST(CRulerScrllFrame, GetParent()))
+        frame->SetCurrCoordinate(user.x, user.y);
+    SendMessage(WM_SETCOORDINATE, reinterpret_cast<WPARAM>(&user), 0);
+    CView::OnMouseMove(nFlags, point);
+}
+
+void CZoom2DView::OnRButtonUp(UINT nFlags, CPoint point) {
+    const CDPoint p = GetSnapPoint(m_DrawOutput.CPtoPP(point));
+    COperator* op = GetFrameOperator();
+    if (op && op->GetView() == this)
+        op->OnRButtonUp(this, nFlags, p);
+    CView::OnRButtonUp(nFlags, point);
+}
+
+void CZoom2DView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    COperator* op = GetFrameOperator();
+    if (op && op->GetView() == this)
+        op->OnKeyDown(this, nChar, nFlags);
+    CView::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+int ZoomOperAppendMenu(CMenu* pMenu) {
+    if (!pMenu)
+        return 1;
+    pMenu->AppendMenu(MF_SEPARATOR);
+    CMenu loaded;
+    if (!loaded.LoadMenu(IDR_ZOOMOPER_MENU))
+        return 1;
+    if (CMenu* popup = loaded.GetSubMenu(0)) {
+        const int count = (int)popup->GetMenuItemCount();
+        for (int i = 0; i < count; ++i) {
+            CString text;
+            popup->GetMenuString((UINT)i, text, MF_BYPOSITION);
+            pMenu->AppendMenu(MF_STRING, popup->GetMenuItemID(i), text);
+        }
+    }
+    loaded.DestroyMenu();
+    return 1;
+}
+
+int ZoomOperCommand(UINT nID) {
+    CString text;
+    text.Format("%d", nID);
+    AfxMessageBox(text);
+    return 1;
 }

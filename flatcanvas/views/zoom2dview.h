@@ -66,6 +66,19 @@ class COperator;
 
 // The context menu resource of the zoom views.
 #define IDR_ZOOMVIEW_MENU 1413
+// The zoom tools' menu that hosts append to theirs (ZoomOperAppendMenu).
+#define IDR_ZOOMOPER_MENU 1401
+
+// To the main window when a view has stopped the normal operator because it asked to be stopped.
+#ifndef WM_NORMALOPERSTOPPED
+#define WM_NORMALOPERSTOPPED 0x477
+#endif
+#ifndef WM_CREATETEMPOPER
+#define WM_CREATETEMPOPER 0x47A // wParam the hit code, lParam the element or guide line
+#endif
+#ifndef WM_SETCOORDINATE
+#define WM_SETCOORDINATE 0x448 // wParam CDPoint* (user coordinates)
+#endif
 // The operator name of the line-arc tool, by which the view recognises it.
 #define LINEARC_OPERATOR_NAME "DrawLineArcCursor"
 
@@ -178,7 +191,7 @@ public:
     virtual void MoveKey(int key, CDPoint& offset);
     virtual int GetCursorPosition(CDPoint point, CDRect& rect, int& index);
     virtual int GetDocSlctRect(CArray<CDRect, CDRect>& rects);
-    virtual void ChangeHintLinePos(int line, int direction, double position);
+    virtual void ChangeHintLinePos(int direction, int index, double position);
     virtual void CutSelByLine(CDPoint from, CDPoint to);
     virtual void CutSelByRect(CDPoint from, CDPoint to, double angle);
     virtual void CutSelByEllipse(CDPoint center, double rx, double ry, double angle);
@@ -201,7 +214,7 @@ public:
     virtual int GetSubMenuIndex(int command);
     // Adds the rings of a finished tool as new elements.
     virtual void AppendNewGraphEle(CRingArray& rings, int kind, int command);
-    virtual void SetNewElePos(CDRect rect, int how, long id);
+    virtual void SetNewElePos(CDRect rect, int how, LONG_PTR data);
     virtual CDPoint GetSnapPoint(CDPoint point);
     virtual int GetActiveEleID(CDRect& rect);
     virtual double GetSystemParas(int which);
@@ -218,6 +231,17 @@ protected:
     void OnViewNextStatus();
 
     // ---- message handlers
+public:
+    // Mouse and keys: the point goes to page coordinates, is snapped and handed to the frame's current
+    // operator, which is bound to the view that is clicked when it allows.
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+
+protected:
     afx_msg LRESULT OnViewHScroll(WPARAM position, LPARAM range);
     afx_msg LRESULT OnViewVScroll(WPARAM position, LPARAM range);
     afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
@@ -273,3 +297,8 @@ private:
     // Scrolls one axis to the scroll bar's position.
     LRESULT ScrollAxis(bool vertical, WPARAM position, LPARAM range);
 };
+
+// Appends a separator and the zoom tools' menu items to a host's menu; returns 1.
+FLATCANVAS_API int ZoomOperAppendMenu(CMenu* pMenu);
+// Shows the command's number; returns 1.
+FLATCANVAS_API int ZoomOperCommand(UINT nID);

@@ -2,26 +2,7 @@
 #include "designhost.h"
 #include "flatcanvasmodule.h"
 
-IMPLEMENT_DYNCREATE(CHostDesignDoc, CDocument)
-IMPLEMENT_DYNCREATE(CHostPlainView, CView)
 IMPLEMENT_DYNCREATE(CDesignHostFrame, COperMainFrame)
-
-void CHostDesignDoc::Serialize(CArchive& ar) {
-    if (!ar.IsLoading()) {
-        if (!m_contents.empty())
-            ar.Write(m_contents.data(), (UINT)m_contents.size());
-        return;
-    }
-    BYTE piece[4096];
-    for (UINT got; (got = ar.Read(piece, sizeof piece)) > 0;)
-        m_contents.insert(m_contents.end(), piece, piece + got);
-}
-
-void CHostDesignDoc::DeleteContents() {
-    m_contents.clear();
-}
-
-void CHostPlainView::OnDraw(CDC*) {}
 
 BEGIN_MESSAGE_MAP(CDesignHostFrame, COperMainFrame)
 ON_MESSAGE(WM_GET_USB_DEV_CNNT, &CDesignHostFrame::OnGetUSBDevCnnt)
@@ -51,10 +32,10 @@ BOOL CDesignHostApp::CreateHost() {
     if (m_pHostFrame)
         return TRUE;
     InitFlatcanvasDLL();
-    m_pTemplate = new CMultiDocTemplate(IDR_DESIGNTYPE, RUNTIME_CLASS(CHostDesignDoc),
-                                        RUNTIME_CLASS(CRulerScrllFrame), RUNTIME_CLASS(CHostPlainView));
+    m_pTemplate = new CMultiDocTemplate(IDR_DESIGNTYPE, RUNTIME_CLASS(CEdit2DDoc),
+                                        RUNTIME_CLASS(CRulerScrllFrame), RUNTIME_CLASS(CEdit2DView));
     AddDocTemplate(m_pTemplate);
-    m_pHostFrame = new CDesignHostFrame;
+    m_pHostFrame = NewHostFrame();
     if (!m_pHostFrame->Create(nullptr, "Design host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                               CRect(0, 0, 1024, 768))) {
         delete m_pHostFrame;

@@ -1,21 +1,18 @@
 // The design host: what the host design program is to the design libraries, for tests and
 // demonstrations.
 //
-// - CDesignHostApp makes the document template (design document, ruler frame, view), the main frame and
+// - CDesignHostApp makes the document template (design document, ruler frame, edit view), the main frame and
 //   runs the program's command line. Without arguments it starts with an empty document.
 // - CDesignHostFrame is the main window: the operation main frame plus the answers to the design half's
 //   host messages: the device tool bar and its connection (none yet), the current colour (1098) and the
 //   device bar a view wants shown (1139).
-// - CHostDesignDoc stands in for the design document until that class is part of the library: it keeps
-//   the bytes of the file it was opened from.
-// - CHostPlainView stands in for the edit view: it shows nothing.
 #pragma once
 
+#include "edit2ddoc.h"
+#include "edit2dview.h"
 #include "opermainframe.h"
 #include "rulerscrllframe.h"
 #include "winport.h"
-
-#include <vector>
 
 #define DESIGNHOST_API __attribute__((visibility("default")))
 
@@ -27,23 +24,6 @@
 #define WM_SHOWDEVICEBAR 1139 // (WM_USER + 115): wParam the kind of output view, lParam its device tool bar
 
 #define IDR_DESIGNTYPE 128
-
-class DESIGNHOST_API CHostDesignDoc : public CDocument {
-    DECLARE_DYNCREATE(CHostDesignDoc)
-public:
-    void Serialize(CArchive& ar) override;
-    void DeleteContents() override;
-    const std::vector<BYTE>& GetContents() const { return m_contents; }
-
-private:
-    std::vector<BYTE> m_contents;
-};
-
-class DESIGNHOST_API CHostPlainView : public CView {
-    DECLARE_DYNCREATE(CHostPlainView)
-public:
-    void OnDraw(CDC* pDC) override;
-};
 
 class DESIGNHOST_API CDesignHostFrame : public COperMainFrame {
     DECLARE_DYNCREATE(CDesignHostFrame)
@@ -71,6 +51,10 @@ public:
     CDesignHostFrame* GetHostFrame() const { return m_pHostFrame; }
     CMultiDocTemplate* GetDesignTemplate() const { return m_pTemplate; }
     int ExitInstance() override;
+
+protected:
+    // The main window the host makes; a test may give one of its own derived from the host frame.
+    virtual CDesignHostFrame* NewHostFrame() { return new CDesignHostFrame; }
 
 private:
     void DestroyHost();

@@ -3,6 +3,7 @@
 #include "winport/resources.h"
 #include "winport/scripted_user.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -154,6 +155,32 @@ UINT GetMenuItemID(HMENU h, int pos) {
     return m && pos >= 0 && pos < (int)m->items.size() ? m->items[(size_t)pos].id : (UINT)-1;
 }
 
+int GetMenuString(HMENU h, UINT item, LPTSTR out, int max, UINT flags) {
+    std::lock_guard<std::recursive_mutex> g(S().m);
+    MenuObject* m = Find(h);
+    if (!m)
+        return 0;
+    const MenuNode* node = nullptr;
+    if (flags & MF_BYPOSITION) {
+        if (item < m->items.size())
+            node = &m->items[item];
+    } else {
+        for (const MenuNode& n : m->items)
+            if (n.id == item && !n.popup) {
+                node = &n;
+                break;
+            }
+    }
+    if (!node)
+        return 0;
+    if (!out || max <= 0)
+        return (int)node->text.size();
+    const size_t count = std::min(node->text.size(), (size_t)max - 1);
+    node->text.copy(out, count);
+    out[count] = '\0';
+    return (int)count;
+}
+
 BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND owner, const RECT*) {
     UINT answer = 0;
     {
@@ -224,6 +251,13 @@ UINT CMenu::GetMenuItemCount() const {
 }
 UINT CMenu::GetMenuItemID(int pos) const {
     return ::GetMenuItemID(m_hMenu, pos);
+}
+int CMenu::GetMenuString(UINT item, CString& text, UINT flags) const {
+    const int length = ::GetMenuString(m_hMenu, item, nullptr, 0, flags);
+    std::string buffer((size_t)length + 1, '\0');
+    const int got = ::GetMenuString(m_hMenu, item, buffer.data(), length + 1, flags);
+    text = CString(buffer.c_str(), got);
+    return got;
 }
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* pWnd, LPCRECT rect) {
     return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, pWnd ? pWnd->m_hWnd : nullptr, rect);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -50,16 +51,34 @@ protected:
 };
 
 TEST_F(DesignHostTest, CommandLineOfAnotherProgramOpensTheDesignFile) {
-    const CString path = WriteFile("My Designs/plate one.dsn", std::string("DESIGN\0\x01\x02", 9));
+    // A design file with two elements and a guide line, written by the design document itself.
+    const CString path = WriteFile("My Designs/plate one.dsn", "");
+    {
+        std::unique_ptr<CEdit2DDoc> source(
+            dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+        ASSERT_TRUE(source->OnNewDocument());
+        for (double at : {0.0, 30.0}) {
+            CRingArray rings;
+            rings.AddLine(CDPoint(at, 0), CDPoint(at + 10, 5));
+            CDRect rect = rings.GetOutRect();
+            tagELEATTRIBUTE attr;
+            const int index = MorGetGraphSet(&source->m_EleSet)->AddRingArray(0, rings, rect, &attr, 1, 14);
+            source->m_EleSet.AddAnEle(MorGetGraphSetIndex(&source->m_EleSet), index, 0, 0);
+        }
+        source->m_HintLineSet.AddNewHintLine(12.5, 0, 0);
+        ASSERT_TRUE(source->OnSaveDocument(path));
+    }
     EXPECT_EQ(SendCommandLine("design.exe " + std::string((const char*)path)), 1);
 
     const auto& docs = m_app.GetDesignTemplate()->GetDocuments();
     ASSERT_EQ(docs.size(), 1u);
-    auto* doc = DYNAMIC_DOWNCAST(CHostDesignDoc, docs[0]);
+    auto* doc = DYNAMIC_DOWNCAST(CEdit2DDoc, docs[0]);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->GetPathName(), path);
     EXPECT_EQ(doc->GetTitle(), "plate one.dsn");
-    EXPECT_EQ(doc->GetContents().size(), 9u);
+    EXPECT_EQ(doc->m_EleSet.GetEleNumber(), 2);
+    EXPECT_EQ(doc->m_HintLineSet.GetHintLineNumber(0), 1);
+    EXPECT_FALSE(doc->IsModified());
 
     // It shows in a ruler frame, the active child, with the template's view as its active view.
     CDesignHostFrame* frame = m_app.GetHostFrame();
@@ -69,7 +88,7 @@ TEST_F(DesignHostTest, CommandLineOfAnotherProgramOpensTheDesignFile) {
     child->GetWindowText(title);
     EXPECT_EQ(title, "plate one.dsn");
     CView* view = child->GetActiveView();
-    ASSERT_NE(DYNAMIC_DOWNCAST(CHostPlainView, view), nullptr);
+    ASSERT_NE(DYNAMIC_DOWNCAST(CEdit2DView, view), nullptr);
     EXPECT_EQ(view->GetDocument(), doc);
     EXPECT_EQ(view->GetDlgCtrlID(), AFX_IDW_PANE_FIRST);
 
@@ -77,6 +96,11 @@ TEST_F(DesignHostTest, CommandLineOfAnotherProgramOpensTheDesignFile) {
     EXPECT_EQ(SendCommandLine("design.exe C:\\nowhere\\missing.dsn"), 1);
     EXPECT_EQ(m_app.GetDesignTemplate()->GetDocuments().size(), 1u);
     EXPECT_EQ(frame->MDIGetActive(), child);
+
+    // Neither does a file that is not a design file.
+    const CString other = WriteFile("My Designs/notes.dsn", std::string("DESIGN\0\x01\x02", 9));
+    SendCommandLine("design.exe " + std::string((const char*)other));
+    EXPECT_EQ(m_app.GetDesignTemplate()->GetDocuments().size(), 1u);
 }
 
 TEST_F(DesignHostTest, HostMessagesOfTheDesignHalf) {

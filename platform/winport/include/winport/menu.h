@@ -59,6 +59,9 @@ WINPORT_API int GetMenuItemCount(HMENU hMenu);
 WINPORT_API UINT GetMenuItemID(HMENU hMenu, int nPos);
 WINPORT_API BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
                                 const RECT* prcRect);
+// The text of an item (MF_BYPOSITION: by position, else by command), cut to nMaxCount - 1 characters and
+// terminated; the characters copied, 0 when there is no such item.
+WINPORT_API int GetMenuString(HMENU hMenu, UINT uIDItem, LPTSTR lpString, int nMaxCount, UINT uFlag);
 
 class WINPORT_API CMenu : public CObject {
     DECLARE_DYNCREATE(CMenu)
@@ -82,6 +85,7 @@ public:
     UINT GetMenuItemCount() const;
     UINT GetMenuItemID(int nPos) const;
     BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
+    int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
     // The layer's wrapper of a handle that no CMenu owns.
     static CMenu* FromHandle(HMENU hMenu);
 

@@ -1,0 +1,547 @@
+// The edit view: the element interface through which the tools change the design document.
+#include "edit2dview.h"
+#include "flatcanvasmodule.h"
+#include "hintlineset.h"
+#include "opermainframe.h"
+#include "shapelibrary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+IMPLEMENT_DYNCREATE(CEdit2DView, CZoom2DView)
+
+BEGIN_MESSAGE_MAP(CEdit2DView, CZoom2DView)
+ON_MESSAGE(WM_QUERYNEARELE, &CEdit2DView::OnWMQueryNearEle)
+END_MESSAGE_MAP()
+
+namespace {
+
+// Pixels added on each side of a redrawn area.
+constexpr int kRedrawMargin = 8;
+// Colour set entries: background and guide lines.
+constexpr int kColorBackground = 7;
+constexpr int kColorGuide = 13;
+// The graph kind of the view's own new elements.
+constexpr int kGraphKind = 14;
+
+CDRect Union(const CDRect& a, const CDRect& b, bool& any) {
+    if (!any) {
+        any = true;
+        return b;
+    }
+    CDRect u;
+    u.UnionRect(a, b);
+    return u;
+}
+
+} // namespace
+
+CEdit2DView::CEdit2DView() = default;
+CEdit2DView::~CEdit2DView() = default;
+
+CEdit2DDoc* CEdit2DView::GetEditDoc() const {
+    return DYNAMIC_DOWNCAST(CEdit2DDoc, m_pDocument);
+}
+
+// ---- helpers
+
+void CEdit2DView::StartUndo() {
+    CDPoint origin = m_DrawOutput.GetClientOrg();
+    GetEditDoc()->m_UndoRedo.StartANewUndo(origin, m_DrawOutput.GetShowScale());
+}
+
+void CEdit2DView::EndUndo() {
+    GetEditDoc()->m_UndoRedo.EndANewUndo();
+}
+
+void CEdit2DView::DrawSelectionMarks(CDC* dc) {
+    CEleSet& set = GetEditDoc()->m_EleSet;
+    CDRect visible = GetClientPageRect();
+    set.DrawSlctFlag(dc, &m_DrawOutput, visible, GetCurrPage());
+    set.DrawSlctRect(dc, &m_DrawOutput, visible, GetCurrPage());
+}
+
+void CEdit2DView::InvalidatePageRect(const CDRect& rect) {
+    if (!m_hWnd)
+        return;
+    CRect r = m_DrawOutput.PPtoCP(rect);
+    r.InflateRect(kRedrawMargin, kRedrawMargin);
+    InvalidateRect(&r, TRUE);
+}
+
+tagELEATTRIBUTE CEdit2DView::NewAttribute() {
+    tagELEATTRIBUTE attr;
+    attr.color = GetEditDoc()->GetDesignPalette()->nCurrIndex;
+    return attr;
+}
+
+CDWordArray CEdit2DView::SelectedIds() {
+    CDWordArray ids;
+    CEleSet& set = GetEditDoc()->m_EleSet;
+    for (int i = 0; i < set.GetSelEleNumbers(); ++i)
+        ids.Add((DWORD)set.GetSelEleID(i));
+    return ids;
+}
+
+void CEdit2DView::ChangeIds(const CDWordArray& ids, const std::function<void(int)>& change) {
+    CEdit2DDoc* doc = GetEditDoc();
+    CEleSet& set = doc->m_EleSet;
+    doc->SetModifiedFlag(TRUE);
+    StartUndo();
+    CDRect area;
+    bool any = false;
+    for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
+        const int id = (int)ids[i];
+        area = Union(area, set.GetEleRect(id), any);
+        change(id);
+        area = Union(area, set.GetEleRect(id), any);
+    }
+    EndUndo();
+    InvalidatePageRect(area);
+}
+
+void CEdit2DView::MoveIds(const CDWordArray& ids, CDPoint& offset) {
+    CEdit2DDoc* doc = GetEditDoc();
+    ChangeIds(ids, [&](int id) {
+        doc->m_EleSet.MoveEle(id, offset);
+        doc->m_UndoRedo.AddMoveUndo(id, offset.x, offset.y);
+    });
+}
+
+void CEdit2DView::SelectionChange(const std::function<void(CEleSet& set, int page)>& change) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return;
+    doc->SetModifiedFlag(TRUE);
+    StartUndo();
+    change(doc->m_EleSet, GetCurrPage());
+    EndUndo();
+    doc->UpdateAllViews(nullptr);
+}
+
+void CEdit2DView::DrawNewEle(int id) {
+    if (!m_hWnd || id < 0)
+        return;
+    CClientDC dc(this);
+    const int oldRop = dc.SetROP2(R2_XORPEN);
+    CDRect visible = GetClientPageRect();
+    GetEditDoc()->m_EleSet.DrawEle(&dc, &m_DrawOutput, visible, id);
+    dc.SetROP2(oldRop);
+}
+
+// ---- rectangles of the selection
+
+int CEdit2DView::GetSlctRect(CDRect& rect) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc || doc->m_EleSet.GetSelEleNumbers() == 0)
+        return 0;
+    rect = doc->m_EleSet.GetAllSlctRectOut();
+    return 1;
+}
+
+int CEdit2DView::GetActiveRect(CDRect& rect) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc || doc->m_EleSet.GetSelEleNumbers() == 0)
+        return 0;
+    rect = doc->m_EleSet.GetEleRect(doc->m_EleSet.GetSelEleID(0));
+    return 1;
+}
+
+int CEdit2DView::GetAllRect(CDRect& rect) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return 0;
+    CWordArray ids;
+    ids.SetSize(0, 1024);
+    if (doc->m_EleSet.GetAllEleID(ids, GetCurrPage()) <= 0 || ids.GetSize() == 0)
+        return 0;
+    rect = doc->m_EleSet.GetAllOutRect(GetCurrPage());
+    return 1;
+}
+
+int CEdit2DView::GetActiveEleID(CDRect& rect) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc || doc->m_EleSet.GetSelEleNumbers() == 0)
+        return -1;
+    const int id = doc->m_EleSet.GetSelEleID(0);
+    rect = doc->m_EleSet.GetEleRect(id);
+    return id;
+}
+
+int CEdit2DView::GetDocSlctRect(CArray<CDRect, CDRect>& rects) {
+    rects.RemoveAll();
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return 0;
+    CEleSet& set = doc->m_EleSet;
+    CDRect area;
+    bool any = false;
+    for (int i = 0; i < set.GetSelEleNumbers(); ++i)
+        area = Union(area, set.GetEleRect(set.GetSelEleID(i)), any);
+    if (any)
+        rects.Add(area);
+    return (int)rects.GetSize();
+}
+
+// ---- selection
+
+void CEdit2DView::SelectEle(int how, CDPoint from, CDPoint to) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return;
+    CEleSet& set = doc->m_EleSet;
+    const int shift = (how & MK_SHIFT) ? 1 : 0;
+    const int ctrl = (how & MK_CONTROL) ? 1 : 0;
+    CClientDC dc(this);
+    DrawSelectionMarks(&dc);
+    if (from == to)
+        set.ChangeSlctStatus(from, GetCurrPage(), GetSnapDist(), shift);
+    else
+        set.ChangeSlctStatus(CDRect(from, to), GetCurrPage(), shift, ctrl);
+    DrawSelectionMarks(&dc);
+    if (set.GetSelEleNumbers() > 0) {
+        CDRect first = set.GetEleRect(set.GetSelEleID(0));
+        if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+            main->SendMessage(WM_SETNEWWORDSIZE, 0, reinterpret_cast<LPARAM>(&first));
+    }
+}
+
+// ---- moves and stretches
+
+void CEdit2DView::MoveAll(CDPoint& offset) {
+    if (GetEditDoc())
+        MoveIds(SelectedIds(), offset);
+}
+
+void CEdit2DView::MoveKey(int key, CDPoint& offset) {
+    if (!GetEditDoc())
+        return;
+    CDWordArray ids;
+    ids.Add((DWORD)key);
+    MoveIds(ids, offset);
+}
+
+void CEdit2DView::MoveAllCopy(CDPoint& offset) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return;
+    CEleSet& set = doc->m_EleSet;
+    const int page = GetCurrPage();
+    const CDWordArray ids = SelectedIds();
+    doc->SetModifiedFlag(TRUE);
+    StartUndo();
+    CDRect area;
+    bool any = false;
+    for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
+        const int copy = set.CopyEleToDest(&set, (int)ids[i], page, 1);
+        if (copy < 0)
+            continue;
+        set.MoveEle(copy, offset);
+        area = Union(area, set.GetEleRect(copy), any);
+        doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, copy, page);
+        doc->m_UndoRedo.AddMoveUndo(copy, offset.x, offset.y);
+    }
+    EndUndo();
+    InvalidatePageRect(area);
+}
+
+// Stretching the selection marks the document modified as every other edit does: a stretch left unmarked
+// would be lost on closing without a prompt.
+void CEdit2DView::StretchAll(CDPoint& base, double sx, double sy) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return;
+    ChangeIds(SelectedIds(), [&](int id) {
+        doc->m_EleSet.StretchEle(id, base, sx, sy);
+        doc->m_UndoRedo.AddStretchUndo(id, base, sx, sy);
+    });
+}
+
+void CEdit2DView::StretchKey(int key, CDPoint& base, double sx, double sy) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return;
+    CDWordArray ids;
+    ids.Add((DWORD)key);
+    ChangeIds(ids, [&](int id) {
+        doc->m_UndoRedo.AddStretchUndo(id, base, sx, sy);
+        doc->m_EleSet.StretchEle(id, base, sx, sy);
+    });
+}
+
+// ---- hit test and guide lines
+
+int CEdit2DView::GetCursorPosition(CDPoint point, CDRect& rect, int& index) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return 0;
+    const double tolerance = GetSnapDist();
+    int direction = 0, line = -1, locked = 0;
+    if (doc->m_HintLineSet.GetHintLinePos(point, direction, line, locked, tolerance) && !locked) {
+        index = line;
+        const double position = doc->m_HintLineSet.GetHintLinePos(line, direction);
+        if (direction == 1) {
+            rect.top = rect.bottom = position;
+            return 80;
+        }
+        rect.left = rect.right = position;
+        return 81;
+    }
+    const int code = doc->m_EleSet.GetCursorStatus(point, tolerance, GetCurrPage(), index);
+    if (code == 0)
+        return 0;
+    rect = index >= 0 ? doc->m_EleSet.GetEleRect(index) : doc->m_EleSet.GetAllSlctRectOut();
+    return code;
+}
+
+// Guide lines are stored with the document, so moving or removing one marks it modified; it is not an
+// undo step.
+void CEdit2DView::ChangeHintLinePos(int direction, int index, double position) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return;
+    CHintLineSet& lines = doc->m_HintLineSet;
+    CDRect visible = GetClientPageRect();
+    visible.NormalizeRect();
+    const tagCOLORSET* colours = doc->GetColorSet();
+    const COLORREF colour = colours->crColor[kColorGuide] ^ colours->crColor[kColorBackground];
+
+    auto drawAt = [&](CDC& dc, double at) {
+        if (direction == 1)
+            m_DrawOutput.DrawLine(&dc, visible, CDPoint(visible.left, at), CDPoint(visible.right, at));
+        else
+            m_DrawOutput.DrawLine(&dc, visible, CDPoint(at, visible.top), CDPoint(at, visible.bottom));
+    };
+
+    const bool inside = direction == 1 ? position >= visible.top && position <= visible.bottom
+                                       : position >= visible.left && position <= visible.right;
+    if (m_hWnd) {
+        CClientDC dc(this);
+        const int oldBk = dc.SetBkMode(TRANSPARENT);
+        const int oldRop = dc.SetROP2(R2_XORPEN);
+        CPen pen(PS_DOT, 0, colour);
+        CPen* oldPen = dc.SelectObject(&pen);
+        drawAt(dc, lines.GetHintLinePos(index, direction));
+        if (inside)
+            lines.SetHintLinePos(position, index, direction);
+        else
+            lines.RemoveHintLine(index, direction);
+        if (inside)
+            drawAt(dc, position);
+        dc.SelectObject(oldPen);
+        dc.SetROP2(oldRop);
+        dc.SetBkMode(oldBk);
+    } else if (inside) {
+        lines.SetHintLinePos(position, index, direction);
+    } else {
+        lines.RemoveHintLine(index, direction);
+    }
+    doc->SetModifiedFlag(TRUE);
+}
+
+int CEdit2DView::GetNearGuidePos(CDPoint& point) {
+    CEdit2DDoc* doc = GetEditDoc();
+    return doc ? doc->m_HintLineSet.GetNearHintPoint(point, GetSnapDist()) : 0;
+}
+
+HCURSOR CEdit2DView::GetObjTypeCurrCursor(CDPoint& point) {
+    CDRect rect;
+    int id = -1;
+    return GetCurrCursor(GetCursorPosition(point, rect, id));
+}
+
+// ---- cuts and split
+
+void CEdit2DView::CutSelByLine(CDPoint from, CDPoint to) {
+    SelectionChange([&](CEleSet& set, int page) { set.CutSelByLine(page, from, to); });
+}
+
+void CEdit2DView::CutSelByRect(CDPoint from, CDPoint to, double angle) {
+    SelectionChange([&](CEleSet& set, int page) { set.CutSelByRect(page, from, to, angle); });
+}
+
+void CEdit2DView::CutSelByEllipse(CDPoint center, double rx, double ry, double angle) {
+    SelectionChange([&](CEleSet& set, int page) { set.CutSelByEllipse(page, center, rx, ry, angle); });
+}
+
+void CEdit2DView::SplitSlctEle(CRingArray& rings) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc || doc->m_EleSet.GetSelEleNumbers() == 0)
+        return;
+    BeginWaitCursor();
+    SelectionChange([&](CEleSet& set, int page) { set.SplitSlctEle(page, rings); });
+    EndWaitCursor();
+}
+
+// ---- single elements
+
+int CEdit2DView::GetNearEleGraph(CDPoint& point, CRingArray& rings) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return -1;
+    const int id = doc->m_EleSet.GetNearEleGraph(point, GetCurrPage(), GetSnapDist());
+    if (id >= 0)
+        doc->m_EleSet.GetRealGraphRing(rings, id);
+    return id;
+}
+
+void CEdit2DView::GetNearEleGraph(int id, CRingArray& rings) {
+    if (CEdit2DDoc* doc = GetEditDoc())
+        doc->m_EleSet.GetRealGraphRing(rings, id);
+}
+
+int CEdit2DView::ChangeEletoNewGraph(int id, CRingArray& rings) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (id < 0 || !doc)
+        return -1;
+    CEleSet& set = doc->m_EleSet;
+    set.ClearEleAttr(id, ELE_ATTR_EDITING);
+    if (m_hWnd) {
+        CClientDC dc(this);
+        CDRect visible = GetClientPageRect();
+        set.DrawSlctFlag(&dc, &m_DrawOutput, visible, GetCurrPage());
+    }
+    set.ClearSelElements();
+    StartUndo();
+    doc->m_UndoRedo.AddUndo(UNDO_REMOVED, 0, id, 0);
+    set.RemoveEle(id);
+    int newId = -1;
+    if (rings.GetRingNumbers() > 0) {
+        CDRect outer = rings.GetOutRect();
+        tagELEATTRIBUTE attr = NewAttribute();
+        const int index = set.GetGraphSet()->AddRingArray(0, rings, outer, &attr, 1, kGraphKind);
+        newId = set.AddAnEle(MorGetGraphSetIndex(&set), index, 0, 0);
+        doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, newId, 0);
+    }
+    EndUndo();
+    doc->SetModifiedFlag(TRUE);
+    return newId;
+}
+
+void CEdit2DView::TransEle2D(int id, CMatric& matrix) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return;
+    StartUndo();
+    doc->m_EleSet.Trans2DimEle(&matrix, id);
+    EndUndo();
+    doc->SetModifiedFlag(TRUE);
+}
+
+void CEdit2DView::SetEleAttr(int id, int attr) {
+    if (CEdit2DDoc* doc = GetEditDoc())
+        doc->m_EleSet.SetEleAttr(id, attr);
+}
+
+void CEdit2DView::ClearEleAttr(int id, int attr) {
+    if (CEdit2DDoc* doc = GetEditDoc())
+        doc->m_EleSet.ClearEleAttr(id, attr);
+}
+
+void CEdit2DView::DrawSingleEle(CDC* pDC, CDRect rect, int id) {
+    if (CEdit2DDoc* doc = GetEditDoc())
+        doc->m_EleSet.DrawEle(pDC, &m_DrawOutput, rect, id);
+}
+
+// ---- new elements
+
+void CEdit2DView::AppendNewGraphEle(CRingArray& rings, int kind, int) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return;
+    CEleSet& set = doc->m_EleSet;
+    doc->SetModifiedFlag(TRUE);
+    StartUndo();
+    tagELEATTRIBUTE attr = NewAttribute();
+    CDRect outer = rings.GetOutRect();
+    const int index = set.GetGraphSet()->AddRingArray(0, rings, outer, &attr, 1, kind);
+    const int id = set.AddAnEle(MorGetGraphSetIndex(&set), index, 0, 0);
+    doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, id, 0);
+    EndUndo();
+
+    if (!m_hWnd)
+        return;
+    CClientDC dc(this);
+    const int oldRop = dc.SetROP2(R2_XORPEN);
+    CPen pen(PS_SOLID, 1, set.GetColorManage()->GetRGBColor(&dc, attr.color));
+    CPen* oldPen = dc.SelectObject(&pen);
+    CDRect visible = GetClientPageRect();
+    m_DrawOutput.DrawRing(&dc, visible, rings);
+    m_DrawOutput.DrawOut(&dc);
+    dc.SelectObject(oldPen);
+    dc.SetROP2(oldRop);
+}
+
+// The symbol's rings moved to 0, 0, scaled uniformly so that its larger side (relative to the size)
+// takes the size, and moved to the place's smaller corner. A symbol of no extent keeps its size.
+static void FitSymbol(CRingArray& rings, double size, CDPoint corner) {
+    CDRect outer = rings.GetOutRect();
+    rings.MoveGraph(-std::min(outer.left, outer.right), -std::min(outer.top, outer.bottom), 0);
+    const double width = std::fabs(outer.right - outer.left);
+    const double height = std::fabs(outer.bottom - outer.top);
+    double factor = 0;
+    if (width > 0)
+        factor = (double)(float)(size / width);
+    if (height > 0)
+        factor = factor > 0 ? std::min(factor, size / height) : size / height;
+    if (factor > 0)
+        rings.Stretch(CDPoint(0, 0), factor, factor);
+    rings.MoveGraph(corner.x, corner.y, 0);
+}
+
+void CEdit2DView::SetNewElePos(CDRect rect, int how, LONG_PTR data) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return;
+    CEleSet& set = doc->m_EleSet;
+    const int page = GetCurrPage();
+    const CDPoint corner(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom));
+    doc->SetModifiedFlag(TRUE);
+    StartUndo();
+    int id = -1;
+    if (how == NEWELE_PICTURE && data) {
+        const int index = set.GetImageSet()->AddAnImage(reinterpret_cast<HDIB>(data), rect, page);
+        id = set.AddAnEle(MorGetImageSetIndex(&set), index, page, 0);
+    } else if (how == NEWELE_TABLE && data) {
+        const auto* table = reinterpret_cast<const tagNEWTABLEPARA*>(data);
+        const int index = set.GetTableSet()->AddAnTable(corner, CDSize(table->fXSize, table->fYSize),
+                                                        table->nRows, table->nCols, table->fLineWidth, page);
+        id = set.AddAnEle(MorGetTableSetIndex(&set), index, page, 0);
+    } else if (how == NEWELE_SYMBOL && data) {
+        const auto* symbol = reinterpret_cast<const tagNEWSYMBOLPARA*>(data);
+        const CString name(symbol->szFileName, (int)strnlen(symbol->szFileName, sizeof symbol->szFileName));
+        CRingArray rings;
+        if (name.Find(".smb") >= 0)
+            GetSymbol(name, symbol->nIndex, rings);
+        else
+            GetTukuData(rings, symbol->nIndex, name, 1, m_strTukuTag);
+        // A library that cannot be read gives no rings and no element.
+        if (rings.GetRingNumbers() > 0) {
+            FitSymbol(rings, symbol->fSize, corner);
+            tagELEATTRIBUTE attr = NewAttribute();
+            const int index = set.GetGraphSet()->AddRingArray(page, rings, rect, &attr, 1, kGraphKind);
+            id = set.AddAnEle(MorGetGraphSetIndex(&set), index, page, 0);
+        }
+    }
+    if (id >= 0)
+        doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, id, page);
+    EndUndo();
+    DrawNewEle(id);
+}
+
+// ---- messages
+
+LRESULT CEdit2DView::OnWMQueryNearEle(WPARAM setIndex, LPARAM point) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc || !point)
+        return -1;
+    CEleSet& set = doc->m_EleSet;
+    const int id = set.GetNearEleGraph(*reinterpret_cast<CDPoint*>(point), GetCurrPage(), GetSnapDist());
+    if (id < 0)
+        return id;
+    if (set.GetEleSetIndex(id) != (int)setIndex)
+        return -1;
+    return set.GetEleTypeID(id);
+}
