@@ -148,7 +148,7 @@ void CCutGraphView::OnDraw(CDC* pDC) {
 void CCutGraphView::DrawPageOutFrame(CDC* pDC, const CDRect& visible) {
     CPen pen(PS_DOT, 1, XorColor(CUTVIEW_PAGE_COLOR));
     CPen* old = pDC->SelectObject(&pen);
-    m_DrawOutput.DrawFrame(pDC, visible, GetPageOutRect());
+    m_DrawOutput.DrawRectangle(pDC, visible, GetPageOutRect());
     pDC->SelectObject(old);
 }
 
