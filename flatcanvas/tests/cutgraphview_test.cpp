@@ -1,10 +1,12 @@
 // The output views: the swapped-in view's closing, the output parameter block, the output rectangles, the
 // colour choice and the hint lines of the cutter view.
 #include "cutgraphview.h"
+#include "dlghintedit.h"
 #include "edit2ddoc.h"
 #include "platgraphview.h"
 #include "sdizoomview.h"
 #include "syspara.h"
+#include "winport/scripted_user.h"
 #include "zoomviewfixture.h"
 
 #include <memory>
@@ -62,6 +64,21 @@ int AddSquare(CEdit2DDoc& doc, double l, double t, double size, int colour) {
     const int index = MorGetGraphSet(&doc.m_EleSet)->AddRingArray(0, rings, rect, &attr, 1, 14);
     return doc.m_EleSet.AddAnEle(MorGetGraphSetIndex(&doc.m_EleSet), index, 0, 0);
 }
+
+// A cutter view that records the size message it sends itself on activation.
+class ActivatedCutView : public CCutGraphView {
+public:
+    std::vector<std::pair<WPARAM, LPARAM>> resets;
+    CRect clientAtReset;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_MAINRESETSIZE) {
+            resets.emplace_back(wParam, lParam);
+            GetClientRect(&clientAtReset);
+        }
+        return CCutGraphView::WindowProc(message, wParam, lParam);
+    }
+    using CCutGraphView::OnActivateView;
+};
 
 class OutputViewTest : public ZoomViewTest {
 protected:
@@ -219,4 +236,58 @@ TEST_F(OutputViewTest, HintLines) {
     cut->GetOutPara().bCheck1280 = 0;
     EXPECT_EQ(cut->SendMessage(WM_HINTLINEDOWN, CUTVIEW_RULER_VERT, MAKELPARAM(at.x, at.y)), 0);
     EXPECT_EQ(lines.GetHintLineNumber(0), 1);
+}
+
+TEST_F(OutputViewTest, HintLinesEditedThroughTheEditor) {
+    WriteBlock(100, 80, 1);
+    AddSquare(*m_doc, 0, 0, 250, 3);
+    CCutGraphView* cut = Make<CCutGraphView>(RUNTIME_CLASS(CCutGraphView), true);
+    CHintLineSet& lines = cut->GetHintLines();
+    lines.AddNewHintLine(150, 0, 0);
+    lines.AddNewHintLine(50, 0, 1);
+    lines.AddNewHintLine(70, 1, 0);
+    // Ruler kind 1 edits the vertical lines, sorted; deleting the first row leaves the line at 150.
+    winport::user::OnNextModal(IDD_DLGHINTEDIT, [](CDialog& d) {
+        auto& hint = static_cast<CDlgHintEdit&>(d);
+        EXPECT_EQ(hint.m_nDirection, 1);
+        ASSERT_EQ(hint.m_arrPos.GetSize(), 2);
+        EXPECT_NEAR(hint.m_arrPos[0], 50, 1e-9);
+        EXPECT_EQ(hint.m_arrFlag[0], 1);
+        hint.m_listHint.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        winport::user::Click(&d, IDC_HINT_DELETE);
+        winport::user::Click(&d, IDOK);
+    });
+    EXPECT_EQ(cut->SendMessage(WM_HINTLINEPOSEDIT, CUTVIEW_RULER_HORZ, 0), 1);
+    ASSERT_EQ(lines.GetHintLineNumber(0), 1);
+    EXPECT_NEAR(lines.GetHintLinePos(0, 0), 150, 1e-9);
+    EXPECT_EQ(lines.GetHintLineNumber(1), 1); // the other direction untouched
+    // Cancelled: nothing changes.
+    winport::user::OnNextModal(IDD_DLGHINTEDIT, [](CDialog& d) {
+        auto& hint = static_cast<CDlgHintEdit&>(d);
+        hint.m_listHint.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        winport::user::Click(&d, IDC_HINT_DELETE);
+        winport::user::Click(&d, IDCANCEL);
+    });
+    cut->SendMessage(WM_HINTLINEPOSEDIT, CUTVIEW_RULER_HORZ, 0);
+    EXPECT_EQ(lines.GetHintLineNumber(0), 1);
+    winport::user::Reset();
+}
+
+TEST_F(OutputViewTest, ActivationSendsTheClientSize) {
+    auto* view = new ActivatedCutView;
+    m_cut.reset(view);
+    m_doc->AddView(view);
+    ASSERT_TRUE(view->Create(nullptr, "out", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_main,
+                             AFX_IDW_PANE_FIRST));
+    view->OnActivateView(TRUE, view, nullptr);
+    EXPECT_TRUE(view->resets.empty()); // no tool windows yet
+    auto* tool = new CWnd;
+    ASSERT_TRUE(tool->CreateEx(0, nullptr, "bar", WS_POPUP, CRect(0, 0, 5, 5), nullptr, 0));
+    view->AddToolWnd(tool);
+    view->resets.clear();
+    view->OnActivateView(TRUE, view, nullptr);
+    ASSERT_EQ(view->resets.size(), 1u);
+    EXPECT_EQ(view->resets[0].first, (WPARAM)view->clientAtReset.Width());
+    EXPECT_EQ(view->resets[0].second, (LPARAM)view->clientAtReset.Height());
+    EXPECT_GT(view->clientAtReset.Width(), 0);
 }
