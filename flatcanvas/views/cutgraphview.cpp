@@ -5,6 +5,7 @@
 #include "dlghintedit.h"
 #include "edit2ddoc.h"
 #include "opermainframe.h"
+#include "opersdiframe.h"
 #include "outputpanels.h"
 #include "syspara.h"
 
@@ -32,7 +33,14 @@ CDRect Visible(const CDRect& clip, const CDRect& rect) {
     return r;
 }
 
-COperMainFrame* MainFrame() { return dynamic_cast<COperMainFrame*>(AfxGetMainWnd()); }
+// Runs f on the application's main window when it is one of the operation frames.
+template <class F> void WithMainFrame(F f) {
+    CWnd* main = AfxGetMainWnd();
+    if (auto* mdi = dynamic_cast<COperMainFrame*>(main))
+        f(*mdi);
+    else if (auto* sdi = dynamic_cast<COperSDIFrame*>(main))
+        f(*sdi);
+}
 
 } // namespace
 
@@ -264,9 +272,10 @@ void CCutGraphView::OnSize(UINT nType, int cx, int cy) { CSDIZoomView::OnSize(nT
 
 void CCutGraphView::OnMouseMove(UINT nFlags, CPoint point) {
     const CDPoint p = m_DrawOutput.CPtoPP(point);
-    if (IsNeedMorePage())
-        if (COperMainFrame* main = MainFrame())
-            main->ShowCurrPage(GetPageAt(p));
+    if (IsNeedMorePage()) {
+        const int page = GetPageAt(p);
+        WithMainFrame([page](auto& frame) { frame.ShowCurrPage(page); });
+    }
     CSDIZoomView::OnMouseMove(nFlags, point);
 }
 
@@ -309,8 +318,7 @@ LRESULT CCutGraphView::OnHintLineDraw(WPARAM wParam, LPARAM lParam) {
     const int direction = wParam == CUTVIEW_RULER_VERT ? 0 : 1;
     DrawHintLine(&dc, direction, direction == 0 ? p.x : p.y);
     const CDPoint user = PPtoUP(p);
-    if (COperMainFrame* main = MainFrame())
-        main->ShowCurrCoordinate(user.x, user.y);
+    WithMainFrame([&user](auto& frame) { frame.ShowCurrCoordinate(user.x, user.y); });
     SetCurrCoordinate(user);
     return 1;
 }
