@@ -2,6 +2,8 @@
 // colour choice and the hint lines of the cutter view.
 #include "cutgraphview.h"
 #include "dlghintedit.h"
+#include "dlgplatdesign.h"
+#include "outputpanels.h"
 #include "edit2ddoc.h"
 #include "platgraphview.h"
 #include "sdizoomview.h"
@@ -290,4 +292,28 @@ TEST_F(OutputViewTest, ActivationSendsTheClientSize) {
     EXPECT_EQ(view->resets[0].first, (WPARAM)view->clientAtReset.Width());
     EXPECT_EQ(view->resets[0].second, (LPARAM)view->clientAtReset.Height());
     EXPECT_GT(view->clientAtReset.Width(), 0);
+}
+
+TEST_F(OutputViewTest, PlatformBarsAndColourRecords) {
+    for (int colours : {0, 3}) {
+        SCOPED_TRACE(colours);
+        tagDesignPalette* palette = m_doc->GetDesignPalette();
+        palette->nColorNum = colours;
+        for (int i = 0; i < colours; ++i)
+            palette->crColor[i] = RGB(10 * i, 20, 30);
+        ASSERT_EQ(m_doc->m_EleSet.GetColorManage()->GetRGBColorNumbers(), colours);
+        CPlatGraphView* plat = Make<CPlatGraphView>(RUNTIME_CLASS(CPlatGraphView), true);
+        plat->CreateAndShowToolBar();
+        ASSERT_EQ(plat->GetToolWndCount(), 3);
+        auto* design = dynamic_cast<CDlgPlatDesign*>(plat->GetToolWnd(2));
+        ASSERT_NE(design, nullptr);
+        EXPECT_EQ(design->m_nColorNum, colours);
+        EXPECT_EQ(plat->GetColorRecordCount(), colours);
+        EXPECT_EQ(plat->GetColorRecords() != nullptr, colours > 0);
+        EXPECT_EQ(design->m_pEntries, plat->GetColorRecords());
+        auto* out = dynamic_cast<CDlgPlatOutSet*>(plat->GetToolWnd(1));
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->m_pPara, &plat->GetOutPara());
+        m_cut.reset();
+    }
 }
