@@ -196,10 +196,10 @@ TEST_F(OutputViewTest, OutputRectangles) {
 TEST_F(OutputViewTest, ColourChoiceMessages) {
     CCutGraphView* cut = Make<CCutGraphView>(RUNTIME_CLASS(CCutGraphView), true);
     cut->GetOutPara().nColorIndex = -1;
-    EXPECT_EQ(cut->SendMessage(WM_CUTCOLORCHANGE, 7, 0), 1);
+    EXPECT_EQ(cut->SendMessage(WM_COLORCHANGE, 7, 0), 1);
     EXPECT_EQ(cut->GetOutPara().nColorIndex, -7);
     cut->GetOutPara().nColorIndex = 3;
-    cut->SendMessage(WM_CUTCOLORCHANGE, 5, 0);
+    cut->SendMessage(WM_COLORCHANGE, 5, 0);
     EXPECT_EQ(cut->GetOutPara().nColorIndex, 5);
 }
 

@@ -16,8 +16,8 @@ IMPLEMENT_DYNCREATE(CCutGraphView, CSDIZoomView)
 BEGIN_MESSAGE_MAP(CCutGraphView, CSDIZoomView)
 ON_WM_SIZE()
 ON_WM_MOUSEMOVE()
-ON_MESSAGE(WM_CUTCOLORCHANGE, &CCutGraphView::OnWMColorChange)
-ON_MESSAGE(WM_CUTDATAPARACHANGE_VIEW, &CCutGraphView::OnWMCutDataParaChange)
+ON_MESSAGE(WM_COLORCHANGE, &CCutGraphView::OnWMColorChange)
+ON_MESSAGE(WM_CUTDATAPARACHANGE, &CCutGraphView::OnWMCutDataParaChange)
 ON_MESSAGE(WM_HINTLINEDRAW, &CCutGraphView::OnHintLineDraw)
 ON_MESSAGE(WM_HINTLINEDOWN, &CCutGraphView::OnHintLineDown)
 ON_MESSAGE(WM_HINTLINEPOSEDIT, &CCutGraphView::OnWMHintLinePosEdit)
@@ -139,7 +139,7 @@ int CCutGraphView::GetPageAt(CDPoint point) {
 void CCutGraphView::ResetAllPageNumber() {
     const int pages = m_HintLines.GetSplitNumber(GetRealOutputRect());
     if (GetToolWndCount() > 1 && GetToolWnd(1)->m_hWnd)
-        GetToolWnd(1)->SendMessage(WM_HINTPAGENUMBER, pages, 0);
+        GetToolWnd(1)->SendMessage(WM_PAGENUMBER, pages, 0);
 }
 
 COLORREF CCutGraphView::XorColor(int entry) {
@@ -272,7 +272,8 @@ void CCutGraphView::OnSize(UINT nType, int cx, int cy) { CSDIZoomView::OnSize(nT
 
 void CCutGraphView::OnMouseMove(UINT nFlags, CPoint point) {
     const CDPoint p = m_DrawOutput.CPtoPP(point);
-    if (IsNeedMorePage()) {
+    // Without usable sheet lengths there is no page to show.
+    if (GetSteps().Usable() && IsNeedMorePage()) {
         const int page = GetPageAt(p);
         WithMainFrame([page](auto& frame) { frame.ShowCurrPage(page); });
     }

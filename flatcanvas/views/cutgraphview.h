@@ -11,23 +11,25 @@
 #pragma once
 
 #include "cutdrawoutput.h"
+#include "dlgcolorlist.h"
 #include "cutpages.h"
 #include "flatcanvas_api.h"
 #include "hintlineset.h"
 #include "machine2dpara.h"
+#include "outputpanels.h"
 #include "sdizoomview.h"
 
 class CEdit2DDoc;
 
-#define WM_CUTCOLORCHANGE 0x406      // wParam the colour index picked in the colour list
-#define WM_CUTDATAPARACHANGE_VIEW 0x475 // lParam CDRect* that receives the output rectangle
 #ifndef WM_GETCURRCOLOR
 #define WM_GETCURRCOLOR 1098 // to the main window: answers the current colour index
 #endif
 #ifndef WM_SHOWDEVICEBAR
 #define WM_SHOWDEVICEBAR 1139 // to the main window: wParam the kind of output view, lParam its device bar
 #endif
-#define WM_HINTPAGENUMBER 0x478 // to the output panel: wParam the number of pages the hint lines make
+
+// Messages: WM_COLORCHANGE (the colour list's pick), WM_CUTDATAPARACHANGE (lParam a CDRect* that receives
+// the output rectangle) and, to the output panel, WM_PAGENUMBER (the pages the hint lines make).
 
 // The system parameter block of the output parameters.
 inline constexpr int CUTVIEW_PARA_BLOCK = 20;
