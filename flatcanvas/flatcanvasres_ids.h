@@ -28,6 +28,9 @@
 // Tool bars of the main frame's palettes.
 #define IDR_FC_SNAPBAR 1427
 #define IDR_FC_TABLEEDITBAR 1425
+// The same palettes of the single-document frame.
+#define IDR_FC_SDI_SNAPBAR 1424
+#define IDR_FC_SDI_TABLEEDITBAR 1434
 
 // The zoom tool bar: its buttons and its title. Its seventh button is the place of the ratio box.
 #define IDR_FC_ZOOMBAR 1400

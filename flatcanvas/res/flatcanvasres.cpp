@@ -48,6 +48,8 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::RegisterTraceDialogs();
         winport::RegisterToolBar(IDR_FC_SNAPBAR, kSnapBarButtons);
         winport::RegisterToolBar(IDR_FC_TABLEEDITBAR, {});
+        winport::RegisterToolBar(IDR_FC_SDI_SNAPBAR, kSnapBarButtons);
+        winport::RegisterToolBar(IDR_FC_SDI_TABLEEDITBAR, {});
         winport::RegisterToolBar(IDR_FC_ZOOMBAR, kZoomBarButtons);
         return TRUE;
     case DLL_PROCESS_DETACH:

@@ -1,5 +1,6 @@
 // The operation main frame (see opermainframe.h).
 #include "opermainframe.h"
+#include "opersdiframe.h"
 #include "eleset.h"
 #include "flatcanvasmodule.h"
 #include "flatcanvasres_ids.h"
@@ -20,7 +21,7 @@
 
 IMPLEMENT_DYNCREATE(COperMainFrame, CMDIFrameWnd)
 
-int COperMainFrame::s_nFloatBarCount = 7;
+template <class TBase> int COperFrameT<TBase>::s_nFloatBarCount = 7;
 
 namespace {
 
@@ -60,36 +61,39 @@ void SetPane(CStatusBar& bar, int pane, const CString& text) {
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(COperMainFrame, CMDIFrameWnd)
+BEGIN_TEMPLATE_MESSAGE_MAP(COperFrameT, TBase, TBase)
 ON_WM_CREATE()
 ON_WM_SIZE()
 ON_WM_GETMINMAXINFO()
-ON_MESSAGE(WM_COPYDATA, &COperMainFrame::OnWMCopyData)
-ON_COMMAND(ID_VIEW_ZOOMRECT, &COperMainFrame::OnViewZoom)
-ON_COMMAND(ID_VIEW_ZOOMMOVE, &COperMainFrame::OnViewZoomMove)
-ON_UPDATE_COMMAND_UI(ID_VIEW_ZOOMRECT, &COperMainFrame::OnUpdateZoomIn)
-ON_MESSAGE(WM_SETNEWWORDSIZE, &COperMainFrame::OnSetNewWordSize)
-ON_MESSAGE(WM_SETCOORDINATE, &COperMainFrame::OnWMSetCoordinate)
-ON_MESSAGE(WM_SYSPARACHANGE, &COperMainFrame::OnWMSysParaChange)
-ON_MESSAGE(WM_SETPROCESSSTART, &COperMainFrame::OnWMSetProcessStart)
-ON_MESSAGE(WM_SETPROCESS, &COperMainFrame::OnWMSetProcess)
-ON_MESSAGE(WM_SETPROCESSEND, &COperMainFrame::OnWMSetProcessEnd)
-ON_MESSAGE(WM_CREATETEMPOPER, &COperMainFrame::OnWMCreateTempOper)
-ON_MESSAGE(WM_GETOPERATOR, &COperMainFrame::OnWMGetOperator)
-ON_MESSAGE(WM_GETNORMALOPERATOR, &COperMainFrame::OnWMGetNormalOperator)
-ON_MESSAGE(WM_PROCESSCMDINFO, &COperMainFrame::OnMsgProcessCmdInfo)
+ON_MESSAGE(WM_COPYDATA, &ThisClass::OnWMCopyData)
+ON_COMMAND(ID_VIEW_ZOOMRECT, &ThisClass::OnViewZoom)
+ON_COMMAND(ID_VIEW_ZOOMMOVE, &ThisClass::OnViewZoomMove)
+ON_UPDATE_COMMAND_UI(ID_VIEW_ZOOMRECT, &ThisClass::OnUpdateZoomIn)
+ON_MESSAGE(WM_SETNEWWORDSIZE, &ThisClass::OnSetNewWordSize)
+ON_MESSAGE(WM_SETCOORDINATE, &ThisClass::OnWMSetCoordinate)
+ON_MESSAGE(WM_SYSPARACHANGE, &ThisClass::OnWMSysParaChange)
+ON_MESSAGE(WM_SETPROCESSSTART, &ThisClass::OnWMSetProcessStart)
+ON_MESSAGE(WM_SETPROCESS, &ThisClass::OnWMSetProcess)
+ON_MESSAGE(WM_SETPROCESSEND, &ThisClass::OnWMSetProcessEnd)
+ON_MESSAGE(WM_CREATETEMPOPER, &ThisClass::OnWMCreateTempOper)
+ON_MESSAGE(WM_GETOPERATOR, &ThisClass::OnWMGetOperator)
+ON_MESSAGE(WM_GETNORMALOPERATOR, &ThisClass::OnWMGetNormalOperator)
+ON_MESSAGE(WM_PROCESSCMDINFO, &ThisClass::OnMsgProcessCmdInfo)
 END_MESSAGE_MAP()
 
-COperMainFrame::COperMainFrame() : m_pClipSet(std::make_unique<CEleSet>(CColorManage())) {
+template <class TBase>
+COperFrameT<TBase>::COperFrameT() : m_pClipSet(std::make_unique<CEleSet>(CColorManage())) {
     ReadUnitRecord();
 }
 
-COperMainFrame::~COperMainFrame() {
+template <class TBase>
+COperFrameT<TBase>::~COperFrameT() {
     ClearCurrZoomOperator();
     ClearCurrNormalOperator();
 }
 
-void COperMainFrame::ReadUnitRecord() {
+template <class TBase>
+void COperFrameT<TBase>::ReadUnitRecord() {
     CString file;
     tagLENGTHUNIT unit{};
     const bool read = GetSystemParaFileName(file) && ReadSystemPara(file, SYSPARA_LENGTH_UNIT_BLOCK, &unit);
@@ -99,8 +103,9 @@ void COperMainFrame::ReadUnitRecord() {
     m_unit = unit;
 }
 
-int COperMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-    if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1)
+template <class TBase>
+int COperFrameT<TBase>::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (TBase::OnCreate(lpCreateStruct) == -1)
         return -1;
     if (!m_wndStatusBar.CreateEx(this, SBARS_SIZEGRIP, kStatusBarStyle, AFX_IDW_STATUS_BAR) ||
         !m_wndStatusBar.SetIndicators(kIndicators, (int)std::size(kIndicators)))
@@ -125,17 +130,19 @@ int COperMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     strcpy(identity.Manufacturer, "Cutting machine suite");
     strcpy(identity.ProductFamily, "2D design");
     strcpy(identity.ProductName, "Design frame");
-    DCSetAppIdentity(&identity, m_hWnd);
+    DCSetAppIdentity(&identity, this->m_hWnd);
     return 0;
 }
 
 // ---- operators
 
-COperator* COperMainFrame::GetOperator() {
+template <class TBase>
+COperator* COperFrameT<TBase>::GetOperator() {
     return m_pZoomOperator ? m_pZoomOperator : m_pCurrOperator;
 }
 
-COperator* COperMainFrame::GetNormalOperator() {
+template <class TBase>
+COperator* COperFrameT<TBase>::GetNormalOperator() {
     return m_pCurrOperator;
 }
 
@@ -150,20 +157,23 @@ void EndInLiveView(COperator* oper) {
 
 } // namespace
 
-void COperMainFrame::StopCurrNormalOperator() {
+template <class TBase>
+void COperFrameT<TBase>::StopCurrNormalOperator() {
     if (m_pCurrOperator)
         EndInLiveView(m_pCurrOperator);
     ClearCurrNormalOperator();
 }
 
-void COperMainFrame::ClearCurrNormalOperator() {
+template <class TBase>
+void COperFrameT<TBase>::ClearCurrNormalOperator() {
     delete m_pCurrOperator;
     m_pCurrOperator = nullptr;
     m_nOperState = 2;
     m_nSavedCmdId = 0;
 }
 
-void COperMainFrame::StopCurrZoomOperator() {
+template <class TBase>
+void COperFrameT<TBase>::StopCurrZoomOperator() {
     if (!m_pZoomOperator)
         return;
     EndInLiveView(m_pZoomOperator);
@@ -171,30 +181,36 @@ void COperMainFrame::StopCurrZoomOperator() {
     m_nSavedCmdId = m_pCurrOperator ? m_pCurrOperator->GetOperator() : 0;
 }
 
-void COperMainFrame::ClearCurrZoomOperator() {
+template <class TBase>
+void COperFrameT<TBase>::ClearCurrZoomOperator() {
     delete m_pZoomOperator;
     m_pZoomOperator = nullptr;
 }
 
-void COperMainFrame::OnViewZoom() {
+template <class TBase>
+void COperFrameT<TBase>::OnViewZoom() {
     StopCurrZoomOperator();
     m_pZoomOperator = new CZoomRectOperator(nullptr, ID_VIEW_ZOOMRECT);
 }
 
-void COperMainFrame::OnViewZoomMove() {
+template <class TBase>
+void COperFrameT<TBase>::OnViewZoomMove() {
     StopCurrZoomOperator();
     m_pZoomOperator = new CZoomMoveOperator(nullptr, ID_VIEW_ZOOMMOVE);
 }
 
-void COperMainFrame::OnUpdateZoomIn(CCmdUI* pCmdUI) {
+template <class TBase>
+void COperFrameT<TBase>::OnUpdateZoomIn(CCmdUI* pCmdUI) {
     pCmdUI->SetCheck(m_pZoomOperator && m_pZoomOperator->GetOperator() == ID_VIEW_ZOOMRECT);
 }
 
-void COperMainFrame::OnUpdateOperator(CCmdUI* pCmdUI) {
+template <class TBase>
+void COperFrameT<TBase>::OnUpdateOperator(CCmdUI* pCmdUI) {
     pCmdUI->SetCheck(m_pCurrOperator && m_pCurrOperator->GetOperator() == pCmdUI->m_nID);
 }
 
-LRESULT COperMainFrame::OnWMCreateTempOper(WPARAM wParam, LPARAM lParam) {
+template <class TBase>
+LRESULT COperFrameT<TBase>::OnWMCreateTempOper(WPARAM wParam, LPARAM lParam) {
     const int code = (int)wParam;
     if (code == TEMPOPER_TRANS2D) {
         StopCurrNormalOperator();
@@ -206,13 +222,15 @@ LRESULT COperMainFrame::OnWMCreateTempOper(WPARAM wParam, LPARAM lParam) {
     return 1;
 }
 
-LRESULT COperMainFrame::OnWMGetOperator(WPARAM, LPARAM lParam) {
+template <class TBase>
+LRESULT COperFrameT<TBase>::OnWMGetOperator(WPARAM, LPARAM lParam) {
     if (lParam)
         *reinterpret_cast<COperator**>(lParam) = GetOperator();
     return 1;
 }
 
-LRESULT COperMainFrame::OnWMGetNormalOperator(WPARAM, LPARAM lParam) {
+template <class TBase>
+LRESULT COperFrameT<TBase>::OnWMGetNormalOperator(WPARAM, LPARAM lParam) {
     if (lParam)
         *reinterpret_cast<COperator**>(lParam) = m_pCurrOperator;
     return 1;
@@ -220,16 +238,18 @@ LRESULT COperMainFrame::OnWMGetNormalOperator(WPARAM, LPARAM lParam) {
 
 // ---- commands and messages to the view
 
-BOOL COperMainFrame::OnTransCmd(UINT nID) {
-    CFrameWnd* frame = GetActiveFrame();
+template <class TBase>
+BOOL COperFrameT<TBase>::OnTransCmd(UINT nID) {
+    CFrameWnd* frame = this->GetActiveFrame();
     if (CView* view = frame ? frame->GetActiveView() : nullptr)
         view->SendMessage(WM_COMMAND, nID, 0);
     return TRUE;
 }
 
-LRESULT COperMainFrame::OnTransMsg2ActiveView(WPARAM wParam, LPARAM lParam) {
-    const MSG* msg = GetCurrentMessage();
-    CFrameWnd* frame = GetActiveFrame();
+template <class TBase>
+LRESULT COperFrameT<TBase>::OnTransMsg2ActiveView(WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = this->GetCurrentMessage();
+    CFrameWnd* frame = this->GetActiveFrame();
     if (CView* view = frame ? frame->GetActiveView() : nullptr; view && msg)
         view->SendMessage(msg->message, wParam, lParam);
     return 1;
@@ -237,7 +257,8 @@ LRESULT COperMainFrame::OnTransMsg2ActiveView(WPARAM wParam, LPARAM lParam) {
 
 // ---- status panes
 
-LRESULT COperMainFrame::OnWMSetProcessStart(WPARAM wParam, LPARAM) {
+template <class TBase>
+LRESULT COperFrameT<TBase>::OnWMSetProcessStart(WPARAM wParam, LPARAM) {
     if (wParam)
         m_strProcess = reinterpret_cast<LPCTSTR>(wParam);
     else
@@ -246,26 +267,30 @@ LRESULT COperMainFrame::OnWMSetProcessStart(WPARAM wParam, LPARAM) {
     return 1;
 }
 
-LRESULT COperMainFrame::OnWMSetProcess(WPARAM wParam, LPARAM) {
+template <class TBase>
+LRESULT COperFrameT<TBase>::OnWMSetProcess(WPARAM wParam, LPARAM) {
     CString text;
     text.Format("%s %d%%", (LPCTSTR)m_strProcess, (int)wParam);
     SetPane(m_wndStatusBar, PANE_PROGRESS, text);
     return 1;
 }
 
-LRESULT COperMainFrame::OnWMSetProcessEnd(WPARAM wParam, LPARAM) {
+template <class TBase>
+LRESULT COperFrameT<TBase>::OnWMSetProcessEnd(WPARAM wParam, LPARAM) {
     m_strProcess = wParam ? reinterpret_cast<LPCTSTR>(wParam) : "";
     SetPane(m_wndStatusBar, PANE_PROGRESS, m_strProcess);
     return 1;
 }
 
-LRESULT COperMainFrame::OnWMSetCoordinate(WPARAM wParam, LPARAM) {
+template <class TBase>
+LRESULT COperFrameT<TBase>::OnWMSetCoordinate(WPARAM wParam, LPARAM) {
     if (const auto* point = reinterpret_cast<const CDPoint*>(wParam))
         ShowCurrCoordinate(point->x, point->y);
     return 1;
 }
 
-void COperMainFrame::ShowCurrCoordinate(double x, double y) {
+template <class TBase>
+void COperFrameT<TBase>::ShowCurrCoordinate(double x, double y) {
     CString text;
     if (m_bUnitValid)
         text = "(" + UnitNumber(x, m_unit) + "," + UnitNumber(y, m_unit) + ")" + UnitLabel(m_unit);
@@ -274,13 +299,15 @@ void COperMainFrame::ShowCurrCoordinate(double x, double y) {
     SetPane(m_wndStatusBar, PANE_COORDINATE, text);
 }
 
-void COperMainFrame::ShowCurrPage(int page) {
+template <class TBase>
+void COperFrameT<TBase>::ShowCurrPage(int page) {
     CString text;
     text.Format(ResString(IDS_FC_CURRPAGE), page);
     SetPane(m_wndStatusBar, PANE_PAGE, text);
 }
 
-CString COperMainFrame::WordText(WPARAM code) {
+template <class TBase>
+CString COperFrameT<TBase>::WordText(WPARAM code) {
     const BYTE high = (BYTE)((code >> 8) & 0xFF), low = (BYTE)(code & 0xFF);
     CString text;
     if (high & 0x80) {
@@ -294,14 +321,16 @@ CString COperMainFrame::WordText(WPARAM code) {
     return text;
 }
 
-LRESULT COperMainFrame::OnSetNewWordSize(WPARAM wParam, LPARAM lParam) {
+template <class TBase>
+LRESULT COperFrameT<TBase>::OnSetNewWordSize(WPARAM wParam, LPARAM lParam) {
     const auto* box = reinterpret_cast<const CDRect*>(lParam);
     const CString text = WordText(wParam);
     SetCurrWordSize(box ? box->Width() : 0.0, box ? box->Height() : 0.0, text);
     return 1;
 }
 
-void COperMainFrame::SetCurrWordSize(double width, double height, const char* text) {
+template <class TBase>
+void COperFrameT<TBase>::SetCurrWordSize(double width, double height, const char* text) {
     // Without a usable unit record the sizes are shown in millimetres, as the coordinates are.
     const tagLENGTHUNIT unit = m_bUnitValid ? m_unit : MillimetreUnit(SYSPARA_LENGTH_UNIT_BLOCK);
     const CString w = UnitNumber(width, unit), h = UnitNumber(height, unit), label = UnitLabel(unit);
@@ -313,29 +342,32 @@ void COperMainFrame::SetCurrWordSize(double width, double height, const char* te
     SetPane(m_wndStatusBar, PANE_WORDSIZE, shown);
 }
 
-LRESULT COperMainFrame::OnWMSysParaChange(WPARAM, LPARAM) {
+template <class TBase>
+LRESULT COperFrameT<TBase>::OnWMSysParaChange(WPARAM, LPARAM) {
     ReadUnitRecord();
     return 1;
 }
 
 // ---- layout and full screen
 
-void COperMainFrame::OnSize(UINT nType, int cx, int cy) {
+template <class TBase>
+void COperFrameT<TBase>::OnSize(UINT nType, int cx, int cy) {
     CView* view = MorGetActiveView();
-    CMDIFrameWnd::OnSize(nType, cx, cy);
+    TBase::OnSize(nType, cx, cy);
     if (view)
         view->SendMessage(WM_MAINRESETSIZE, (WPARAM)cx, (LPARAM)cy);
 }
 
-void COperMainFrame::OnFullScreen() {
+template <class TBase>
+void COperFrameT<TBase>::OnFullScreen() {
     if (m_bFullScreen)
         return;
     m_wpPrev.length = sizeof m_wpPrev;
-    GetWindowPlacement(&m_wpPrev);
+    this->GetWindowPlacement(&m_wpPrev);
     CRect window, view;
-    GetWindowRect(&window);
-    RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &view);
-    ClientToScreen(&view);
+    this->GetWindowRect(&window);
+    this->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &view);
+    this->ClientToScreen(&view);
     const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
     m_rcFullScreen.left = window.left - view.left;
     m_rcFullScreen.top = window.top - view.top;
@@ -347,36 +379,39 @@ void COperMainFrame::OnFullScreen() {
     wp.flags = 0;
     wp.showCmd = SW_SHOWNORMAL;
     wp.rcNormalPosition = m_rcFullScreen;
-    SetWindowPlacement(&wp);
-    RecalcLayout();
+    this->SetWindowPlacement(&wp);
+    this->RecalcLayout();
 }
 
-void COperMainFrame::EndFullScreen() {
+template <class TBase>
+void COperFrameT<TBase>::EndFullScreen() {
     if (!m_bFullScreen)
         return;
     m_bFullScreen = FALSE;
-    SetWindowPlacement(&m_wpPrev);
-    RecalcLayout();
+    this->SetWindowPlacement(&m_wpPrev);
+    this->RecalcLayout();
 }
 
-void COperMainFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
+template <class TBase>
+void COperFrameT<TBase>::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
     if (m_bFullScreen && lpMMI) {
         const POINT size = {m_rcFullScreen.Width(), m_rcFullScreen.Height()};
         lpMMI->ptMaxSize = size;
         lpMMI->ptMaxPosition = size;
         lpMMI->ptMaxTrackSize = size;
     }
-    CMDIFrameWnd::OnGetMinMaxInfo(lpMMI);
+    TBase::OnGetMinMaxInfo(lpMMI);
 }
 
 // ---- copy data and command lines
 
-LRESULT COperMainFrame::OnWMCopyData(WPARAM wParam, LPARAM lParam) {
+template <class TBase>
+LRESULT COperFrameT<TBase>::OnWMCopyData(WPARAM wParam, LPARAM lParam) {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     if (!data)
         return 0;
     if (data->dwData == COPYDATA_TOVIEW) {
-        CFrameWnd* frame = GetActiveFrame();
+        CFrameWnd* frame = this->GetActiveFrame();
         if (CView* view = frame ? frame->GetActiveView() : nullptr)
             view->SendMessage(WM_COPYDATA, wParam, lParam);
         return 1;
@@ -406,7 +441,8 @@ LRESULT COperMainFrame::OnWMCopyData(WPARAM wParam, LPARAM lParam) {
     return 1;
 }
 
-LRESULT COperMainFrame::OnMsgProcessCmdInfo(WPARAM, LPARAM lParam) {
+template <class TBase>
+LRESULT COperFrameT<TBase>::OnMsgProcessCmdInfo(WPARAM, LPARAM lParam) {
     auto* info = reinterpret_cast<CCommandLineInfo*>(lParam);
     if (!info)
         return 1;
@@ -420,10 +456,11 @@ LRESULT COperMainFrame::OnMsgProcessCmdInfo(WPARAM, LPARAM lParam) {
 
 // ---- bars
 
-void COperMainFrame::DockControlBarLeftOf(CControlBar* pBar, CControlBar* pLeftOf) {
+template <class TBase>
+void COperFrameT<TBase>::DockControlBarLeftOf(CControlBar* pBar, CControlBar* pLeftOf) {
     if (!pBar || !pLeftOf)
         return;
-    RecalcLayout();
+    this->RecalcLayout();
     CRect left, bar;
     pLeftOf->GetWindowRect(&left);
     pBar->GetWindowRect(&bar);
@@ -442,10 +479,11 @@ void COperMainFrame::DockControlBarLeftOf(CControlBar* pBar, CControlBar* pLeftO
         side = AFX_IDW_DOCKBAR_LEFT;
     else if (style & CBRS_ALIGN_RIGHT)
         side = AFX_IDW_DOCKBAR_RIGHT;
-    DockControlBar(pBar, side, &bar);
+    this->DockControlBar(pBar, side, &bar);
 }
 
-BOOL COperMainFrame::CreateFloatToolBar(CPaletteBar* pBar, UINT nIDResource, UINT nColumns) {
+template <class TBase>
+BOOL COperFrameT<TBase>::CreateFloatToolBar(CPaletteBar* pBar, UINT nIDResource, UINT nColumns) {
     if (!pBar)
         return FALSE;
     if (!pBar->Create(this, kFloatBarStyle, 0xE800 + s_nFloatBarCount) || !pBar->LoadToolBar(nIDResource)) {
@@ -461,24 +499,27 @@ BOOL COperMainFrame::CreateFloatToolBar(CPaletteBar* pBar, UINT nIDResource, UIN
     pBar->SetColumns(nColumns);
     pBar->EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
     CRect client;
-    GetClientRect(&client);
-    ClientToScreen(&client);
-    FloatControlBar(pBar, client.TopLeft(), CBRS_ALIGN_LEFT);
-    ShowControlBar(pBar, FALSE, FALSE);
+    this->GetClientRect(&client);
+    this->ClientToScreen(&client);
+    this->FloatControlBar(pBar, client.TopLeft(), CBRS_ALIGN_LEFT);
+    this->ShowControlBar(pBar, FALSE, FALSE);
     return TRUE;
 }
 
-BOOL COperMainFrame::CreateSnapBar(CPaletteBar* pBar, UINT nColumns) {
+template <class TBase>
+BOOL COperFrameT<TBase>::CreateSnapBar(CPaletteBar* pBar, UINT nColumns) {
     return CreateFloatToolBar(pBar, IDR_FC_SNAPBAR, nColumns);
 }
 
-BOOL COperMainFrame::CreateTableEditBar(CPaletteBar* pBar, UINT nColumns) {
+template <class TBase>
+BOOL COperFrameT<TBase>::CreateTableEditBar(CPaletteBar* pBar, UINT nColumns) {
     return CreateFloatToolBar(pBar, IDR_FC_TABLEEDITBAR, nColumns);
 }
 
-void COperMainFrame::SetVisibleStandCtrlBars() {
+template <class TBase>
+void COperFrameT<TBase>::SetVisibleStandCtrlBars() {
     DWORD visible = 0;
-    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    for (HWND h = ::GetWindow(this->m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
         auto* bar = DYNAMIC_DOWNCAST(CControlBar, CWnd::FromHandlePermanent(h));
         const UINT id = (UINT)::GetDlgCtrlID(h);
         if (!bar || id < kStandBarFirst || id > kStandBarLast)
@@ -486,26 +527,28 @@ void COperMainFrame::SetVisibleStandCtrlBars() {
         const DWORD bit = 1u << (id % 32);
         if (bar->IsWindowVisible())
             visible |= bit;
-        ShowControlBar(bar, (m_dwHiddenBars & bit) != 0, TRUE);
+        this->ShowControlBar(bar, (m_dwHiddenBars & bit) != 0, TRUE);
     }
     m_dwHiddenBars = visible;
 }
 
-void COperMainFrame::ShowDockFloatBar() {
-    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+template <class TBase>
+void COperFrameT<TBase>::ShowDockFloatBar() {
+    for (HWND h = ::GetWindow(this->m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
         auto* bar = DYNAMIC_DOWNCAST(CControlBar, CWnd::FromHandlePermanent(h));
         const UINT id = (UINT)::GetDlgCtrlID(h);
         if (!bar || id < kDockBarFirst || id > kDockBarLast)
             continue;
         if (id == AFX_IDW_DOCKBAR_FLOAT && DYNAMIC_DOWNCAST(CDockBar, bar))
             continue;
-        ShowControlBar(bar, TRUE, TRUE);
+        this->ShowControlBar(bar, TRUE, TRUE);
     }
 }
 
 // ---- splash window
 
-void COperMainFrame::ShowLogoWnd(CWnd*, CString picture, CString sound, CString text1, CString text2,
+template <class TBase>
+void COperFrameT<TBase>::ShowLogoWnd(CWnd*, CString picture, CString sound, CString text1, CString text2,
                                  int duration, int animate) {
     auto* logo = new CLogoWnd(picture, duration);
     logo->m_strSound = sound;
@@ -514,7 +557,7 @@ void COperMainFrame::ShowLogoWnd(CWnd*, CString picture, CString sound, CString 
     logo->m_bAnimate = animate;
     const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
     CRect rect(cx / 4, cy / 4, cx * 3 / 4, cy * 3 / 4);
-    ScreenToClient(&rect);
+    this->ScreenToClient(&rect);
     if (!logo->CreateEx(WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_SAVEBITS),
                         "", WS_CHILD | WS_VISIBLE | WS_MAXIMIZE, rect, this, kLogoWndId)) {
         delete logo; // a window that was never made does not delete itself
@@ -549,24 +592,28 @@ CView* COperMainFrame::ChangeSpecWndBase(CRuntimeClass* pViewClass) {
 
 // ---- scanner
 
-void COperMainFrame::Slctscanner() {
+template <class TBase>
+void COperFrameT<TBase>::Slctscanner() {
     if (DCOpenDSM() == 1) {
         DCSelectDS();
         DCCloseDSM();
     }
 }
 
-BOOL COperMainFrame::CanbeSlctscanner() {
+template <class TBase>
+BOOL COperFrameT<TBase>::CanbeSlctscanner() {
     return !DCIsDSEnabled();
 }
 
-void COperMainFrame::ScanImage() {
+template <class TBase>
+void COperFrameT<TBase>::ScanImage() {
     DCAcquire();
 }
 
 // ---- related programs
 
-void COperMainFrame::CloseRelModule(LPCTSTR propertyName) {
+template <class TBase>
+void COperFrameT<TBase>::CloseRelModule(LPCTSTR propertyName) {
     HWND h = ::GetWindow(::GetDesktopWindow(), GW_CHILD);
     while (h && ::IsWindow(h)) {
         HWND next = ::GetWindow(h, GW_HWNDNEXT);
@@ -574,4 +621,57 @@ void COperMainFrame::CloseRelModule(LPCTSTR propertyName) {
             ::SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
         h = next;
     }
+}
+
+template class COperFrameT<CMDIFrameWnd>;
+template class COperFrameT<CFrameWnd>;
+
+// ---- the single-document frame (opersdiframe.h)
+
+IMPLEMENT_DYNCREATE(COperSDIFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(COperSDIFrame, COperFrameT<CFrameWnd>)
+ON_MESSAGE(WM_SETPROCESSSTART, &COperSDIFrame::OnWMSetProcessStartEnd)
+ON_MESSAGE(WM_SETPROCESSEND, &COperSDIFrame::OnWMSetProcessStartEnd)
+ON_MESSAGE(WM_SETNEWWORDSIZE, &COperSDIFrame::OnSDISetNewWordSize)
+END_MESSAGE_MAP()
+
+LRESULT COperSDIFrame::OnWMSetProcessStartEnd(WPARAM wParam, LPARAM) {
+    m_strProcess = wParam ? reinterpret_cast<LPCTSTR>(wParam) : "";
+    SetPane(m_wndStatusBar, PANE_PROGRESS, m_strProcess);
+    return 1;
+}
+
+CString COperSDIFrame::SDIWordText(WPARAM code) {
+    const BYTE high = (BYTE)((code >> 8) & 0xFF), low = (BYTE)(code & 0xFF);
+    if (high & 0x80)
+        return WordText(code);
+    CString text;
+    if (low < 32 || low >= 128)
+        text.Format("(%02x)", (unsigned)low);
+    else
+        text = CString((char)low, 1);
+    return text;
+}
+
+LRESULT COperSDIFrame::OnSDISetNewWordSize(WPARAM wParam, LPARAM lParam) {
+    const auto* box = reinterpret_cast<const CDRect*>(lParam);
+    SetCurrWordSize(box ? box->Width() : 0.0, box ? box->Height() : 0.0, SDIWordText(wParam));
+    return 1;
+}
+
+void COperSDIFrame::SetCurrWordSize(double width, double height, const char* text) {
+    const tagLENGTHUNIT unit = m_bUnitValid ? m_unit : MillimetreUnit(SYSPARA_LENGTH_UNIT_BLOCK);
+    CString shown;
+    shown.Format(ResString(IDS_FC_WORDSIZE), text ? text : "", (LPCTSTR)UnitNumber(width, unit),
+                 (LPCTSTR)UnitNumber(height, unit), (LPCTSTR)UnitLabel(unit));
+    SetPane(m_wndStatusBar, PANE_WORDSIZE, shown);
+}
+
+BOOL COperSDIFrame::CreateSnapBar(CPaletteBar* pBar, UINT nColumns) {
+    return CreateFloatToolBar(pBar, IDR_FC_SDI_SNAPBAR, nColumns);
+}
+
+BOOL COperSDIFrame::CreateTableEditBar(CPaletteBar* pBar, UINT nColumns) {
+    return CreateFloatToolBar(pBar, IDR_FC_SDI_TABLEEDITBAR, nColumns);
 }

@@ -69,11 +69,12 @@ inline constexpr int PANE_PAGE = 2;
 inline constexpr int PANE_WORDSIZE = 3;
 inline constexpr int PANE_INFO_WIDTH = 200; // pixels, panes 1 to 3
 
-class FLATCANVAS_API COperMainFrame : public CMDIFrameWnd {
-    DECLARE_DYNCREATE(COperMainFrame)
+// The frame's implementation, shared by the multiple-document frame (COperMainFrame) and the
+// single-document one (COperSDIFrame, opersdiframe.h); TBase is the class library's frame it derives from.
+template <class TBase> class FLATCANVAS_API COperFrameT : public TBase {
 public:
-    COperMainFrame();
-    ~COperMainFrame() override;
+    COperFrameT();
+    ~COperFrameT() override;
 
     // ---- operators (the frame owns both)
     // The zoom operator when there is one, else the normal operator.
@@ -124,8 +125,6 @@ public:
     void ShowLogoWnd(CWnd* pUnused, CString picture, CString sound, CString text1, CString text2,
                      int duration, int animate);
 
-    // ---- views of the MDI children: takes a view of that class from another ruler frame, or null
-    CView* ChangeSpecWndBase(CRuntimeClass* pViewClass);
 
     // ---- scanner
     void Slctscanner();
@@ -179,4 +178,14 @@ protected:
 
     // The window id of the next floating palette is 0xE800 + this; one counter for the class.
     static int s_nFloatBarCount;
+};
+
+extern template class COperFrameT<CMDIFrameWnd>;
+extern template class COperFrameT<CFrameWnd>;
+
+class FLATCANVAS_API COperMainFrame : public COperFrameT<CMDIFrameWnd> {
+    DECLARE_DYNCREATE(COperMainFrame)
+public:
+    // ---- views of the MDI children: takes a view of that class from another ruler frame, or null
+    CView* ChangeSpecWndBase(CRuntimeClass* pViewClass);
 };

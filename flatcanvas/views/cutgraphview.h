@@ -1,0 +1,119 @@
+// CCutGraphView: the view in which the design document is prepared for a cutting plotter. It shows the
+// elements to be cut inside the page, works out the output rectangle and, when that is larger than the
+// plotter's sheet, divides it into pages (sheet-sized tiles, or the cells between hint lines the user drags
+// out of the rulers; cutpages.h). Beside it stand the plotter's device tool bar (tool window 0) and the
+// modeless output settings panel (tool window 1).
+//
+// The output parameter block is block 20 of the system parameter file: read at construction (zeros when it
+// cannot be read), written back at destruction. Every line of the view is drawn with XOR in a colour
+// XOR CUTVIEW_BACKGROUND, so that it shows in the chosen colour on the view's background and vanishes when
+// drawn again.
+#pragma once
+
+#include "cutdrawoutput.h"
+#include "dlgcolorlist.h"
+#include "cutpages.h"
+#include "flatcanvas_api.h"
+#include "hintlineset.h"
+#include "machine2dpara.h"
+#include "outputpanels.h"
+#include "sdizoomview.h"
+
+class CEdit2DDoc;
+
+#ifndef WM_GETCURRCOLOR
+#define WM_GETCURRCOLOR 1098 // to the main window: answers the current colour index
+#endif
+#ifndef WM_SHOWDEVICEBAR
+#define WM_SHOWDEVICEBAR 1139 // to the main window: wParam the kind of output view, lParam its device bar
+#endif
+
+// Messages: WM_COLORCHANGE (the colour list's pick), WM_CUTDATAPARACHANGE (lParam a CDRect* that receives
+// the output rectangle) and, to the output panel, WM_PAGENUMBER (the pages the hint lines make).
+
+// The system parameter block of the output parameters.
+inline constexpr int CUTVIEW_PARA_BLOCK = 20;
+inline constexpr COLORREF CUTVIEW_BACKGROUND = RGB(224, 224, 224);
+// Colour-set entries of the split lines and of the page frame.
+inline constexpr int CUTVIEW_SPLIT_COLOR = 10;
+inline constexpr int CUTVIEW_PAGE_COLOR = 11;
+// Results of GetCursorPosition on a hint line.
+inline constexpr int CUTVIEW_HIT_HORZ = 80;
+inline constexpr int CUTVIEW_HIT_VERT = 81;
+// Ruler kinds in the hint-line messages.
+inline constexpr int CUTVIEW_RULER_HORZ = 1;
+inline constexpr int CUTVIEW_RULER_VERT = 2;
+// Machine type of the device tool bar.
+inline constexpr int CUTVIEW_MACHINE_CUTTER = 5;
+inline constexpr int CUTVIEW_MACHINE_PLATFORM = 4;
+
+class FLATCANVAS_API CCutGraphView : public CSDIZoomView {
+    DECLARE_DYNCREATE(CCutGraphView)
+public:
+    CCutGraphView();
+    ~CCutGraphView() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnInitialUpdate() override;
+    void OnDraw(CDC* pDC) override;
+    void DrawFramePage(CDC* pDC) override;
+    void DrawAll(CDC* pDC) override;
+    void CreateAndShowToolBar() override;
+    int GetCursorPosition(CDPoint point, CDRect& rect, int& index) override;
+    void ChangeHintLinePos(int direction, int index, double position) override;
+
+    CDRect GetRealOutputRect();
+    CEdit2DDoc* GetDocument() const;
+    tagNEW2DCUTOUTPARA& GetOutPara() { return m_OutPara; }
+    CHintLineSet& GetHintLines() { return m_HintLines; }
+    CutSheetSteps GetSteps() const { return GetCutSheetSteps(m_OutPara); }
+
+    BOOL IsNeedMorePage();
+    int GetAllPageSize(CArray<CDRect, CDRect>& pages, CWordArray& oversize);
+    // The page number under a page point (0: none), as the mouse shows it.
+    int GetPageAt(CDPoint point);
+
+protected:
+    CDRect GetPageOutRect() override;
+    int GetUserCorType() override { return 1; }
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    // The window class name PreCreateWindow registers.
+    virtual LPCTSTR ViewClassName() const { return "CutGraphView"; }
+    // The wParam of WM_SHOWDEVICEBAR.
+    virtual int DeviceBarKind() const { return 3; }
+    // Builds and shows one modeless panel from its template, owned by the view, at pos (screen).
+    void ShowPanel(CDialog* pDlg, UINT nIDTemplate, CPoint pos);
+    // Creates the device bar of the machine type in the main frame, docked at the top, and appends it.
+    CControlBar* CreateDeviceBar(int machineType);
+
+    void ResetAllPageNumber();
+    void DrawManuSplitLine(CDC* pDC, CDRect clip);
+    void DrawAutoSplitLine(CDC* pDC, CDRect clip);
+    void DrawOutBorder(CDC* pDC, CDRect clip);
+    // The page-out rectangle in a dotted pen of colour-set entry 11.
+    void DrawPageOutFrame(CDC* pDC, const CDRect& visible);
+    // One hint line across the output rectangle (dotted, entry 10, XOR).
+    void DrawHintLine(CDC* pDC, int direction, double position);
+    // The elements to output: DrawColorEle when the colour choice is 0 or more, else each one plainly.
+    void DrawOutputEles(CDC* pDC, bool colourPen);
+    COLORREF XorColor(int entry);
+    void RefreshColorChoice();
+    // Replaces the lines of one direction with the editor's list (page millimetres).
+    void ApplyHintLines(int direction, const CArray<double, double>& positions, const CWordArray& flags);
+
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg LRESULT OnWMColorChange(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWMCutDataParaChange(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnHintLineDraw(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnHintLineDown(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWMHintLinePosEdit(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+    // ---- members, in this order
+    tagNEW2DCUTOUTPARA m_OutPara{};
+    tagMACHINE2DPARA m_CutterPara{};
+    BYTE m_nDeviceType = 0;
+    CHintLineSet m_HintLines;
+};
+static_assert(sizeof(tagNEW2DCUTOUTPARA) == 240 && sizeof(tagMACHINE2DPARA) == 224);
