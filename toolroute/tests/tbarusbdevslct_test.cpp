@@ -2,6 +2,7 @@
 // simulated USB controllers as the devices.
 #include "devselect.h"
 #include "movectrlsheet.h"
+#include "netsim.h"
 #include "outdlgids.h"
 #include "pagetestkit.h"
 #include "tbarusbdevslct.h"
@@ -20,6 +21,11 @@
 #include <vector>
 
 namespace {
+
+std::vector<BYTE> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 const char* const kPaths[3] = {"\\\\?\\usb#sim#bar0", "\\\\?\\usb#sim#bar1", "\\\\?\\usb#sim#bar2"};
 
@@ -190,6 +196,60 @@ TEST_F(DevBarTest, JobFileReachesTheControllerThroughThePanel) {
     ASSERT_EQ(sims[1]->Files().size(), 1u);
     EXPECT_EQ(sims[1]->Files()[0].name, "JOB.DAT");
     EXPECT_EQ(sims[1]->Files()[0].data, job);
+}
+
+// The bar chooses a simulated network controller and hands it a job file: the controller stores the
+// same bytes.
+TEST_F(DevBarTest, JobFileReachesASimulatedNetworkController) {
+    std::filesystem::create_directories(m_native + "/store");
+    netsim::Controllers net(netsim::Identity{0xA1, "ALPHA", netsim::kLoopback}, m_native + "/store/");
+    ASSERT_TRUE(net.Ok());
+    bar.m_NetServer.SetControllerPort(net.Port());
+    bar.m_USBCnnt.SetNetControllerPort(net.Port());
+    bar.m_USBCnnt.SetNetBroadcastAddress(netsim::kLoopback);
+    auto wait = [](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (winport::PumpUntilIdle(), !done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            winport::PumpFor(20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    bool found = false;
+    winport::user::OnNextModal<CDlgUSBDevSlct>([&](CDlgUSBDevSlct& d) {
+        found = wait([&] { return d.m_pServer->GetCNCCount() == 1; });
+        const int row = d.m_nDevices; // the network rows follow the USB devices
+        tagUSBDEVREPORTPARA& e = d.m_pEntries[row];
+        std::memset(&e, 0, sizeof e);
+        std::strcpy(e.szDevPath, "ALPHA");
+        std::strcpy(e.szName, "ALPHA");
+        e.nMachineType = 1;
+        e.nPort = DEV_PORT_NET;
+        e.dwXID = 0xA1;
+        d.m_nSlct = row;
+        d.EndDialog(IDOK);
+    });
+    bar.SendMessage(WM_COMMAND, ID_BTTN_USBDEV_ENUM);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(bar.GetActiveDeviceName(), "ALPHA[]");
+    ASSERT_TRUE(wait([&] { return bar.m_USBCnnt.m_bLinked.load() == 1; }));
+
+    std::vector<BYTE> job(3000);
+    for (size_t i = 0; i < job.size(); ++i)
+        job[i] = (BYTE)(i * 7 + 1);
+    std::ofstream(m_native + "/net.dat", std::ios::binary).write((const char*)job.data(), (std::streamsize)job.size());
+    CString src = winport::GetProgramFolder() + "net.dat";
+    ASSERT_EQ(bar.TransDataSrcToDst(src.GetBuffer(), const_cast<char*>("NETJOB.DAT"), 1, 0, 1), 1);
+    src.ReleaseBuffer();
+    auto stored = [&] {
+        const std::string path = net.Stored("NETJOB.DAT");
+        return path.empty() ? std::vector<BYTE>() : Bytes(path);
+    };
+    ASSERT_TRUE(wait([&] { return stored().size() == job.size(); }));
+    EXPECT_EQ(stored(), job);
+    bar.m_USBCnnt.CloseUSBDevice();
 }
 
 TEST(DevBarNoPanel, TransferWithoutPanelKeepsTheFile) {
