@@ -116,8 +116,8 @@ namespace {
 // With its device tool bar made, the host hands out the bar and the bar's connection; a caller may ask
 // for either alone.
 TEST_F(DesignHostTest, DeviceToolBarAndItsConnectionAreHandedOut) {
-    const std::string built = winport::GetNativeProgramFolder();
-    std::filesystem::copy_file(built + "chs/libtoolrouteres.so", m_native + "/chs/libtoolrouteres.so");
+    const std::filesystem::path built = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    std::filesystem::copy_file(built / "chs/libtoolrouteres.so", m_native + "/chs/libtoolrouteres.so");
     HMODULE res = LoadLibrary(winport::GetProgramFolder() + "chs\\toolrouteres.dll");
     ASSERT_NE(res, nullptr);
     HINSTANCE old = AfxGetResourceHandle();
