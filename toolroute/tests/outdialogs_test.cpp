@@ -4,6 +4,7 @@
 #include "foldout.h"
 #include "laserout.h"
 #include "outdlgids.h"
+#include "devicetestkit.h"
 #include "pagetestkit.h"
 #include "progressdlg.h"
 #include "usbdevreport.h"
@@ -33,11 +34,6 @@ Table TableOf(std::initializer_list<double> values) {
         t.Add(v);
     return t;
 }
-std::vector<BYTE> Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class OutDialogTest : public PageFolderTest {
 protected:
     std::string Native(const char* name) const { return m_native + "/" + name; }
@@ -52,7 +48,7 @@ protected:
 TEST_F(OutDialogTest, FoldSetFileRoundTripAndLayout) {
     const Table bends = TableOf({-3.0, 5.5, 20.0}), rebounds = TableOf({-45.0, 1.25, 2.0});
     SaveFoldParameters(Windows("a.fst"), bends, rebounds);
-    const std::vector<BYTE> bytes = Bytes(Native("a.fst"));
+    const std::vector<BYTE> bytes = devicetest::FileBytes(Native("a.fst"));
     ASSERT_EQ(bytes.size(), 104u + 3 * 16);
     int32_t version, rows;
     std::memcpy(&version, bytes.data(), 4);

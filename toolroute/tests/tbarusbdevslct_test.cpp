@@ -4,6 +4,7 @@
 #include "movectrlsheet.h"
 #include "netsim.h"
 #include "outdlgids.h"
+#include "devicetestkit.h"
 #include "pagetestkit.h"
 #include "tbarusbdevslct.h"
 #include "usbdevsim.h"
@@ -21,11 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<BYTE> Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 const char* const kPaths[3] = {"\\\\?\\usb#sim#bar0", "\\\\?\\usb#sim#bar1", "\\\\?\\usb#sim#bar2"};
 
@@ -245,7 +241,7 @@ TEST_F(DevBarTest, JobFileReachesASimulatedNetworkController) {
     src.ReleaseBuffer();
     auto stored = [&] {
         const std::string path = net.Stored("NETJOB.DAT");
-        return path.empty() ? std::vector<BYTE>() : Bytes(path);
+        return path.empty() ? std::vector<BYTE>() : devicetest::FileBytes(path);
     };
     ASSERT_TRUE(wait([&] { return stored().size() == job.size(); }));
     EXPECT_EQ(stored(), job);
