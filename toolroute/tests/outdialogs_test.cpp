@@ -76,7 +76,8 @@ TEST_F(OutDialogTest, FoldSetFileShortOrMissingKeepsWhatItCan) {
         const double row[2] = {i * 10.0, i + 0.5};
         std::memcpy(bytes.data() + 104 + 16 * i, row, 16);
     }
-    std::ofstream(Native("half.fst"), std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
+    std::ofstream(Native("half.fst"), std::ios::binary)
+        .write((const char*)bytes.data(), (std::streamsize)bytes.size());
     Table b, r;
     LoadFoldParameters(Windows("half.fst"), b, r);
     EXPECT_EQ(Values(b), (std::vector<double>{0.0, 10.0, 20.0}));

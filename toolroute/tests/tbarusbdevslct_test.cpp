@@ -146,8 +146,8 @@ TEST_F(DevBarTest, ChoiceMakesButtonsAndOpensTheChosenDevice) {
 
 TEST_F(DevBarTest, ToolTipsNameTypeAndSize) {
     Choose(kThree, 0);
-    const std::string laser = std::string("ABCDEFGHIJKL[ID0]:") + (LPCSTR)GetUSBDeviceTypeName(5, DEV_PORT_USB) +
-                              " (600,400)";
+    const std::string laser =
+        std::string("ABCDEFGHIJKL[ID0]:") + (LPCSTR)GetUSBDeviceTypeName(5, DEV_PORT_USB) + " (600,400)";
     EXPECT_EQ(Tip(1001), laser);
     const std::string engraver =
         std::string("ENGRAVER[ID1]:") + (LPCSTR)GetUSBDeviceTypeName(0, DEV_PORT_USB) + " (601,400,50)";
@@ -180,7 +180,8 @@ TEST_F(DevBarTest, JobFileReachesTheControllerThroughThePanel) {
     std::vector<BYTE> job(3000);
     for (size_t i = 0; i < job.size(); ++i)
         job[i] = (BYTE)(i * 7);
-    std::ofstream(m_native + "/job.dat", std::ios::binary).write((const char*)job.data(), (std::streamsize)job.size());
+    std::ofstream(m_native + "/job.dat", std::ios::binary)
+        .write((const char*)job.data(), (std::streamsize)job.size());
     CString src = winport::GetProgramFolder() + "job.dat";
     ASSERT_EQ(bar.TransDataSrcToDst(src.GetBuffer(), const_cast<char*>("JOB.DAT"), 1, 0, 1), 1);
     src.ReleaseBuffer();
@@ -235,7 +236,8 @@ TEST_F(DevBarTest, JobFileReachesASimulatedNetworkController) {
     std::vector<BYTE> job(3000);
     for (size_t i = 0; i < job.size(); ++i)
         job[i] = (BYTE)(i * 7 + 1);
-    std::ofstream(m_native + "/net.dat", std::ios::binary).write((const char*)job.data(), (std::streamsize)job.size());
+    std::ofstream(m_native + "/net.dat", std::ios::binary)
+        .write((const char*)job.data(), (std::streamsize)job.size());
     CString src = winport::GetProgramFolder() + "net.dat";
     ASSERT_EQ(bar.TransDataSrcToDst(src.GetBuffer(), const_cast<char*>("NETJOB.DAT"), 1, 0, 1), 1);
     src.ReleaseBuffer();

@@ -155,7 +155,9 @@ void CDlgRingOutBase::OnRemove() {
 }
 
 void CDlgRingOutBase::SortOrder(bool decreasing) {
-    auto length = [this](WORD ring) { return ring < m_arrRingLength.GetSize() ? m_arrRingLength[ring] : 0.0; };
+    auto length = [this](WORD ring) {
+        return ring < m_arrRingLength.GetSize() ? m_arrRingLength[ring] : 0.0;
+    };
     const INT_PTR n = m_arrOutOrder.GetSize();
     for (INT_PTR i = 0; i < n; ++i)
         for (INT_PTR k = i + 1; k < n; ++k) {
@@ -170,8 +172,12 @@ void CDlgRingOutBase::SortOrder(bool decreasing) {
     RefreshOutList();
 }
 
-void CDlgRingOutBase::OnIncrease() { SortOrder(false); }
-void CDlgRingOutBase::OnDecrease() { SortOrder(true); }
+void CDlgRingOutBase::OnIncrease() {
+    SortOrder(false);
+}
+void CDlgRingOutBase::OnDecrease() {
+    SortOrder(true);
+}
 
 // ---- fold output
 
@@ -382,7 +388,8 @@ void CDlgReboundTest::OnTest() {
         return;
     tagCMDPARA cmd = MakeTestCommand();
     CString text;
-    text.Format("nStyle = %d,bAxis = %d,lX = %d, lY = %d, lZ= %d", cmd.nStyle, cmd.bAxis, cmd.lX, cmd.lY, cmd.lZ);
+    text.Format("nStyle = %d,bAxis = %d,lX = %d, lY = %d, lZ= %d", cmd.nStyle, cmd.bAxis, cmd.lX, cmd.lY,
+                cmd.lZ);
     AfxMessageBox(text, MB_OK);
     m_pCnnt->SendDeviceCommand(this, cmd);
 }
@@ -418,7 +425,9 @@ ON_LBN_DBLCLK(IDC_RINGOUT_RINGS, &CDlgSlotOut::OnAdd)
 ON_LBN_DBLCLK(IDC_RINGOUT_ORDER, &CDlgSlotOut::OnRemove)
 END_MESSAGE_MAP()
 
-CDlgSlotOut::CDlgSlotOut(CWnd* pParent) : CDlgRingOutBase(IDD_DLGSLOTOUT, pParent) { LoadDlgPara(); }
+CDlgSlotOut::CDlgSlotOut(CWnd* pParent) : CDlgRingOutBase(IDD_DLGSLOTOUT, pParent) {
+    LoadDlgPara();
+}
 
 BOOL CDlgSlotOut::LoadDlgPara() {
     tagSLOTOUTRECORD record{};

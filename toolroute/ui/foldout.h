@@ -39,11 +39,11 @@ struct tagFOLDOUTRECORD {
 };
 // Record 20079.
 struct tagSLOTOUTRECORD {
-    float fSpeed;   // offset 0
-    int32_t nSend;  // offset 4
-    float fSpeed2;  // offset 8
-    float fLength;  // offset 12
-    float fMark;    // offset 16
+    float fSpeed;  // offset 0
+    int32_t nSend; // offset 4
+    float fSpeed2; // offset 8
+    float fLength; // offset 12
+    float fMark;   // offset 16
 };
 #pragma pack(pop)
 static_assert(sizeof(tagFOLDOUTRECORD) == 272 && offsetof(tagFOLDOUTRECORD, szFoldSet) == 16);

@@ -45,7 +45,9 @@ ON_BN_CLICKED(IDC_LASEROUT_CHOICE3, &CDlgLaserOut::OnRadioSlctOut)
 ON_NOTIFY(UDN_DELTAPOS, IDC_LASEROUT_UPSPEEDSPIN, &CDlgLaserOut::OnDeltaposSpinupspeed)
 END_MESSAGE_MAP()
 
-CDlgLaserOut::CDlgLaserOut(CWnd* pParent) : CDialog(IDD_DLGLASEROUT, pParent) { LoadDlgPara(); }
+CDlgLaserOut::CDlgLaserOut(CWnd* pParent) : CDialog(IDD_DLGLASEROUT, pParent) {
+    LoadDlgPara();
+}
 
 BOOL CDlgLaserOut::LoadDlgPara() {
     tagLASEROUTRECORD record{};

@@ -16,10 +16,10 @@ TOOLROUTE_API int GetCNCLaserDstFile(DWORD unused, char* drive);
 // Record 20003 of the dialog-parameter file.
 #pragma pack(push, 1)
 struct tagLASEROUTRECORD {
-    float fUpSpeed;        // offset 0
-    char szFileName[128];  // NUL-padded, offset 4
-    int32_t nFixed;        // always 1, offset 132
-    int32_t nOutRadio2;    // offset 136
+    float fUpSpeed;       // offset 0
+    char szFileName[128]; // NUL-padded, offset 4
+    int32_t nFixed;       // always 1, offset 132
+    int32_t nOutRadio2;   // offset 136
 };
 #pragma pack(pop)
 static_assert(sizeof(tagLASEROUTRECORD) == 140);

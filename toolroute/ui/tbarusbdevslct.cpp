@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int kDevImages = 5;      // device images, one per machine type 0 to 4
+constexpr int kDevImages = 5; // device images, one per machine type 0 to 4
 constexpr int kMaxDevButtons = ID_USBDEV_LAST - ID_USBDEV_FIRST + 1; // 128
-constexpr int kDisplayName = 12;   // bytes of a display name
+constexpr int kDisplayName = 12;                                     // bytes of a display name
 
 // The display name of an entry, at most 12 bytes, never ending inside a two-byte character.
 CString DisplayName(const tagUSBDEVREPORTPARA& entry) {
@@ -83,8 +83,12 @@ int CTBarUSBDevSlct::CreateBar(CFrameWnd* pFrame, UINT nIDResource) {
     return CreateSubWnd(pFrame);
 }
 
-int CTBarUSBDevSlct::CreateOwn(CFrameWnd* pFrame) { return CreateBar(pFrame, IDR_TBAR_USBDEV); }
-int CTBarUSBDevSlct::CreateDevList(CFrameWnd* pFrame) { return CreateBar(pFrame, IDR_TBAR_USBDEVLIST); }
+int CTBarUSBDevSlct::CreateOwn(CFrameWnd* pFrame) {
+    return CreateBar(pFrame, IDR_TBAR_USBDEV);
+}
+int CTBarUSBDevSlct::CreateDevList(CFrameWnd* pFrame) {
+    return CreateBar(pFrame, IDR_TBAR_USBDEVLIST);
+}
 
 int CTBarUSBDevSlct::CreateSubWnd(CFrameWnd*) {
     if (!m_pMoveCtrlFrame) {
@@ -181,8 +185,12 @@ void CTBarUSBDevSlct::OnCmdDevSelChange(UINT nID) {
     m_bBusy = 0;
 }
 
-void CTBarUSBDevSlct::OnUpdateBttnAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
-void CTBarUSBDevSlct::OnUpdateDevSel(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_bBusy); }
+void CTBarUSBDevSlct::OnUpdateBttnAlways(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(TRUE);
+}
+void CTBarUSBDevSlct::OnUpdateDevSel(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(!m_bBusy);
+}
 
 void CTBarUSBDevSlct::OnBttnOpenDevice() {
     if (!m_pMoveCtrlFrame || !m_pMoveCtrlFrame->GetSafeHwnd())
@@ -201,8 +209,8 @@ BOOL CTBarUSBDevSlct::OnNeedText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
         text.Format("%s[%s]:%s (%d,%d)", (LPCSTR)DisplayName(entry), (LPCSTR)SecondName(entry), (LPCSTR)type,
                     entry.nSizeX, entry.nSizeY);
     else
-        text.Format("%s[%s]:%s (%d,%d,%d)", (LPCSTR)DisplayName(entry), (LPCSTR)SecondName(entry), (LPCSTR)type,
-                    entry.nSizeX, entry.nSizeY, entry.nSizeZ);
+        text.Format("%s[%s]:%s (%d,%d,%d)", (LPCSTR)DisplayName(entry), (LPCSTR)SecondName(entry),
+                    (LPCSTR)type, entry.nSizeX, entry.nSizeY, entry.nSizeZ);
     auto* tip = reinterpret_cast<TOOLTIPTEXTA*>(pNMHDR);
     std::snprintf(tip->szText, sizeof tip->szText, "%s", (LPCSTR)text);
     tip->lpszText = tip->szText;
@@ -233,7 +241,9 @@ int CTBarUSBDevSlct::TransDataSrcToDst(char* src, char* dst, int a, int b, int c
     return 1;
 }
 
-void CTBarUSBDevSlct::UpdateCNCList(int flag) { m_USBCnnt.UpdateCNCList(flag); }
+void CTBarUSBDevSlct::UpdateCNCList(int flag) {
+    m_USBCnnt.UpdateCNCList(flag);
+}
 
 void CTBarUSBDevSlct::ShowFileList() {
     if (m_pMoveCtrlFrame)

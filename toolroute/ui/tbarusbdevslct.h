@@ -33,8 +33,8 @@ public:
     void ShowFileList();
 
     tagUSBDEVREPORTPARA* m_pDevList = nullptr;
-    int m_nDevAlloc = 0;  // entries allocated in m_pDevList
-    int m_nDevCount = 0;  // entries filled and shown as buttons
+    int m_nDevAlloc = 0; // entries allocated in m_pDevList
+    int m_nDevCount = 0; // entries filled and shown as buttons
     CUSBDevCnnt m_USBCnnt;
     int m_nSlctDev = -1;
     int m_nImageBase = 0;
