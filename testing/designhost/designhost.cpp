@@ -10,10 +10,27 @@ ON_MESSAGE(WM_GETCURRCOLOR, &CDesignHostFrame::OnGetCurrColor)
 ON_MESSAGE(WM_SHOWDEVICEBAR, &CDesignHostFrame::OnShowDeviceBar)
 END_MESSAGE_MAP()
 
-// The host has no device tool bar yet: both pointers stay as the caller set them (null), which the
-// callers take as "no device".
-LRESULT CDesignHostFrame::OnGetUSBDevCnnt(WPARAM, LPARAM) {
-    return 0;
+// Without a device tool bar both pointers stay as the caller set them (null), which the callers take as
+// "no device".
+LRESULT CDesignHostFrame::OnGetUSBDevCnnt(WPARAM wParam, LPARAM lParam) {
+    if (!m_pDevBar || !m_pDevBar->GetSafeHwnd())
+        return 0;
+    if (wParam)
+        *reinterpret_cast<CTBarUSBDevSlct**>(wParam) = m_pDevBar;
+    if (lParam)
+        *reinterpret_cast<CUSBDevCnnt**>(lParam) = &m_pDevBar->m_USBCnnt;
+    return 1;
+}
+
+BOOL CDesignHostFrame::CreateDeviceBar() {
+    if (m_pDevBar)
+        return m_pDevBar->GetSafeHwnd() != nullptr;
+    m_pDevBar = new CTBarUSBDevSlct;
+    return m_pDevBar->CreateOwn(this) != 0;
+}
+
+CDesignHostFrame::~CDesignHostFrame() {
+    delete m_pDevBar;
 }
 
 LRESULT CDesignHostFrame::OnGetCurrColor(WPARAM, LPARAM) {
@@ -49,6 +66,7 @@ BOOL CDesignHostApp::CreateHost() {
 BOOL CDesignHostApp::InitInstance() {
     if (!CreateHost())
         return FALSE;
+    m_pHostFrame->CreateDeviceBar();
     CCommandLineInfo info;
     ParseCommandLine(info);
     return ProcessShellCommand(info);

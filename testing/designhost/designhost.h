@@ -12,6 +12,7 @@
 #include "edit2dview.h"
 #include "opermainframe.h"
 #include "rulerscrllframe.h"
+#include "tbarusbdevslct.h"
 #include "winport.h"
 
 #define DESIGNHOST_API __attribute__((visibility("default")))
@@ -31,6 +32,12 @@ public:
     int m_nCurrColor = 0;            // the colour the colour bar has chosen (1098)
     int m_nDeviceBarKind = 0;        // the last view's request (1139): its kind, 0 none
     CWnd* m_pRequestedBar = nullptr; // and its bar
+
+    // The device tool bar: made by CreateDeviceBar (the program does at start; tests when they need it),
+    // owned by the frame. Until it exists WM_GET_USB_DEV_CNNT leaves the caller's pointers as they were.
+    CTBarUSBDevSlct* m_pDevBar = nullptr;
+    BOOL CreateDeviceBar();
+    ~CDesignHostFrame() override;
 
     afx_msg LRESULT OnGetUSBDevCnnt(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetCurrColor(WPARAM wParam, LPARAM lParam);

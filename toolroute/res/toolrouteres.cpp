@@ -2,6 +2,7 @@
 // templates of the path parameter pages (control ids, kinds and places in dialog units; no texts) and
 // the strings the library asks for by id, and takes them back when it is unloaded.
 #include "modepageids.h"
+#include "outdlgids.h"
 #include "pathpageids.h"
 #include "winport.h"
 
@@ -312,6 +313,110 @@ const winport::StringTableEntry kModeStrings[] = {
 // controls for its own dialogs; whichever comes first keeps its template, and each takes back only its own.
 std::vector<UINT> g_registered;
 
+// ---- the output dialogs (laser, fold, slot, rebound test) and the device selection tool bar
+
+struct OutDialog : Page {
+    explicit OutDialog(UINT id, int cx, int cy) : Page(id, cx, cy) {
+        t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    }
+    OutDialog& List(int id, DWORD style, int x, int cx, int cy) {
+        Add(id, "ListBox", kTab | WS_GROUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | style, x, cx, cy);
+        return *this;
+    }
+    OutDialog& OkCancel() {
+        t.items.push_back({IDOK, "Button", "OK", kTab | WS_GROUP | BS_DEFPUSHBUTTON, t.cx - 100, t.cy - 20, 40, 14});
+        t.items.push_back({IDCANCEL, "Button", "Cancel", kTab | WS_GROUP | BS_PUSHBUTTON, t.cx - 50, t.cy - 20, 40,
+                           14});
+        return *this;
+    }
+};
+
+// The ring lists, their buttons and the settings the fold and slot dialogs share.
+void RingOutControls(OutDialog& d) {
+    d.List(IDC_RINGOUT_RINGS, LBS_EXTENDEDSEL, 7, 90, 120);
+    d.List(IDC_RINGOUT_ORDER, LBS_EXTENDEDSEL, 150, 90, 120);
+    for (int id : {IDC_RINGOUT_ADD, IDC_RINGOUT_REMOVE, IDC_RINGOUT_INCREASE, IDC_RINGOUT_DECREASE})
+        d.Push(id, 102);
+    d.y = 135;
+    d.Edit(IDC_RINGOUT_TOTALALL, 7).Edit(IDC_RINGOUT_TOTALCHOSEN, 7).Edit(IDC_RINGOUT_SPEED, 7);
+    d.Check(IDC_RINGOUT_SEND).Edit(IDC_RINGOUT_FILENAME, 7, 150);
+}
+
+std::vector<DialogTemplate> OutputTemplates() {
+    std::vector<DialogTemplate> all;
+
+    OutDialog laser(IDD_DLGLASEROUT, 260, 200);
+    laser.Edit(IDC_LASEROUT_FILENAME, 7, 150).Push(IDC_LASEROUT_BROWSE);
+    laser.SpinEdit(IDC_LASEROUT_UPSPEED, IDC_LASEROUT_UPSPEEDSPIN);
+    laser.Radios(IDC_LASEROUT_CHOICE, 2);
+    laser.t.items.push_back({IDC_LASEROUT_CHOICE3, "Button", "", BS_AUTORADIOBUTTON, 127, laser.y - 13, 55, 10});
+    laser.Edit(IDC_LASEROUT_TEXT).Check(IDC_LASEROUT_CHECK1).Check(IDC_LASEROUT_CHECK2);
+    laser.Radios(IDC_LASEROUT_RADIO2, 2).Combo(IDC_LASEROUT_DEVICE);
+    all.push_back(laser.OkCancel().t);
+
+    OutDialog path(IDD_DLGLASERPATH, 300, 220);
+    path.Add(IDC_LASERPATH_TAB, "SysTabControl32", kTab | WS_GROUP, 7, 286, 180);
+    all.push_back(path.OkCancel().t);
+
+    OutDialog fold(IDD_DLGFOLDOUT, 260, 300);
+    RingOutControls(fold);
+    fold.Edit(IDC_FOLDOUT_FOLD2, 7);
+    fold.Add(IDC_FOLDOUT_FOLDSET, "Edit", kEdit | WS_GROUP | ES_READONLY, 7, 150, 12).Push(IDC_RINGOUT_BROWSE);
+    fold.Push(IDC_FOLDOUT_REBOUND, 7);
+    all.push_back(fold.OkCancel().t);
+
+    OutDialog slot(IDD_DLGSLOTOUT, 260, 300);
+    RingOutControls(slot);
+    slot.Edit(IDC_RINGOUT_SPEED2, 7).Edit(IDC_SLOTOUT_LENGTH, 7).Edit(IDC_SLOTOUT_MARK, 7);
+    all.push_back(slot.OkCancel().t);
+
+    OutDialog rebound(IDD_DLGREBOUNDTEST, 260, 220);
+    rebound.Add(IDC_REBOUND_LIST, "SysListView32", kTab | WS_GROUP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, 7,
+                110, 150);
+    rebound.y = 7;
+    rebound.Edit(IDC_REBOUND_BEND, 180).Edit(IDC_REBOUND_VALUE, 180).Radios(IDC_REBOUND_MODE, 2);
+    rebound.Edit(IDC_REBOUND_ARC, 180).Edit(IDC_REBOUND_COUNT, 180);
+    for (int id : {IDC_REBOUND_ADD, IDC_REBOUND_DELETE, IDC_RINGOUT_BROWSE, IDC_REBOUND_SAVE, IDC_REBOUND_TEST})
+        rebound.Push(id, 180);
+    rebound.y = 165;
+    rebound.Add(IDC_REBOUND_PATH, "Edit", kEdit | WS_GROUP | ES_READONLY, 7, 160, 12);
+    all.push_back(rebound.OkCancel().t);
+    return all;
+}
+
+const winport::StringTableEntry kOutputStrings[] = {
+    {IDS_LASEROUT_BADNAME, "The file name must have at most 8 letters or digits, without spaces."},
+    {IDS_MOVECTRL_TITLE, "Machine control"},
+    {IDS_REBOUND_BENDHEAD, "Bend"},
+    {IDS_REBOUND_VALUEHEAD, "Rebound"},
+};
+
+// The device images, five pictures of 16 x 15 side by side.
+std::vector<BYTE> DeviceImages() {
+    std::vector<BYTE> dib;
+    HBITMAP bitmap = CreateBitmap(16 * 5, 15, 1, 32, nullptr);
+    PackedDIBFromBitmap(bitmap, 24, dib);
+    DeleteObject(bitmap);
+    return dib;
+}
+
+void RegisterOutputResources(HINSTANCE instance) {
+    for (const DialogTemplate& t : OutputTemplates())
+        if (!winport::FindDialogTemplate(t.id)) {
+            winport::RegisterDialogTemplate(t);
+            g_registered.push_back(t.id);
+        }
+    winport::RegisterStringTable(instance, kOutputStrings, std::size(kOutputStrings));
+    winport::RegisterToolBar(IDR_TBAR_USBDEV, {ID_BTTN_USBDEV_ENUM, ID_BTTN_OPEN_DEVICE, ID_SEPARATOR});
+    winport::RegisterToolBar(IDR_TBAR_USBDEVLIST, {ID_BTTN_USBDEV_ENUM, ID_SEPARATOR});
+    const std::vector<BYTE> images = DeviceImages();
+    RegisterBitmapResource(MAKEINTRESOURCE(IDB_USBDEV_IMAGES), images.data(), images.size());
+}
+
+void UnregisterOutputResources() {
+    UnregisterBitmapResource(MAKEINTRESOURCE(IDB_USBDEV_IMAGES));
+}
+
 BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
@@ -327,11 +432,13 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
                 g_registered.push_back(t.id);
             }
         winport::RegisterStringTable(instance, kModeStrings, std::size(kModeStrings));
+        RegisterOutputResources(instance);
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : g_registered)
             winport::UnregisterDialogTemplate(id);
         g_registered.clear();
+        UnregisterOutputResources();
         winport::UnregisterStringTable(instance);
         return TRUE;
     default:

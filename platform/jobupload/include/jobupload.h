@@ -167,6 +167,11 @@ public:
     // Network settings used when the link opens a session (as the discovery server's).
     void SetNetControllerPort(WORD port) { m_netPort = port; }
     void SetNetBroadcastAddress(DWORD address) { m_netBroadcast = address; }
+    // The window that gets the network sessions' WM_NET_CNC_FILE_CHANGE events and the discovery connector
+    // that hears of the controllers they link to: for the session open now and every one opened later.
+    void SetNotifyWnd(HWND window);
+    void SetNotifyWnd(CWnd* window) { SetNotifyWnd(window ? window->GetSafeHwnd() : nullptr); }
+    void SetNetListenner(CNetCNConnector* listener);
 
     // ---- identity and parameters
     int GetDeviceAuth(int* machineType, DWORD* authorised = nullptr);

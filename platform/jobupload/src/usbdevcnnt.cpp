@@ -90,6 +90,8 @@ struct __attribute__((visibility("hidden"))) CUSBDevCnnt::Impl {
     DWORD xid = 0;
     bool open = false;
     std::atomic<HWND> window{nullptr};
+    HWND netNotify = nullptr;               // the sessions' event window
+    CNetCNConnector* netListener = nullptr; // the sessions' discovery connector
 
     std::mutex lock; // the values below that the threads write
     int paraValue[kParaIds] = {};
@@ -229,6 +231,9 @@ int CUSBDevCnnt::OpenUSBDevice(HWND window, int link) {
         d.target = device;
         d.session = std::make_unique<CNetCNConnector>();
         m_pNetSession = d.session.get();
+        d.session->SetListenner(d.netListener);
+        if (d.netNotify)
+            d.session->SetNotifyWnd(d.netNotify);
         NetLink& net = d.session->Link();
         net.SetControllerPort(m_netPort);
         net.SetBroadcastAddress(m_netBroadcast);
@@ -249,6 +254,18 @@ int CUSBDevCnnt::OpenUSBDevice(HWND window, int link) {
     if (m_nPort != DEV_PORT_NET)
         m_bLinked = 1;
     return 1;
+}
+
+void CUSBDevCnnt::SetNotifyWnd(HWND window) {
+    m_impl->netNotify = window;
+    if (m_impl->session)
+        m_impl->session->SetNotifyWnd(window);
+}
+
+void CUSBDevCnnt::SetNetListenner(CNetCNConnector* listener) {
+    m_impl->netListener = listener;
+    if (m_impl->session)
+        m_impl->session->SetListenner(listener);
 }
 
 int CUSBDevCnnt::InitDevPara() {

@@ -191,6 +191,7 @@ struct BarItem {
 class BarImpl : public ControlImpl {
 public:
     std::vector<BarItem> items;
+    int imageCount = 0; // images added with AddBitmap
     bool WndProc(HWND, UINT, WPARAM, LPARAM, LRESULT&) override { return false; }
     int Index(UINT id) const {
         for (int i = 0; i < (int)items.size(); ++i)
@@ -1067,6 +1068,18 @@ BOOL CToolBarCtrl::DeleteButton(int nIndex) {
         return FALSE;
     b->items.erase(b->items.begin() + nIndex);
     return TRUE;
+}
+int CToolBarCtrl::AddBitmap(int nNumButtons, UINT nBitmapID) {
+    if (nNumButtons <= 0)
+        return -1;
+    HBITMAP bitmap = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(nBitmapID));
+    if (!bitmap)
+        return -1;
+    ::DeleteObject(bitmap);
+    BarImpl* b = TBAR(m_hWnd);
+    const int first = b->imageCount;
+    b->imageCount += nNumButtons;
+    return first;
 }
 BOOL CToolBarCtrl::GetButton(int nIndex, LPTBBUTTON lpButton) const {
     BarImpl* b = TBAR(m_hWnd);

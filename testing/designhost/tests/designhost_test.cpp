@@ -134,3 +134,35 @@ TEST_F(DesignHostTest, StartsWithAnEmptyDocumentWithoutArguments) {
 }
 
 } // namespace
+
+namespace {
+
+// With its device tool bar made, the host hands out the bar and the bar's connection; a caller may ask
+// for either alone.
+TEST_F(DesignHostTest, DeviceToolBarAndItsConnectionAreHandedOut) {
+    const std::filesystem::path built = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    std::filesystem::copy_file(built / "chs/libtoolrouteres.so", m_native + "/chs/libtoolrouteres.so");
+    HMODULE res = LoadLibrary(winport::GetProgramFolder() + "chs\\toolrouteres.dll");
+    ASSERT_NE(res, nullptr);
+    HINSTANCE old = AfxGetResourceHandle();
+    AfxSetResourceHandle(res);
+    CDesignHostFrame* frame = m_app.GetHostFrame();
+    ASSERT_TRUE(frame->CreateDeviceBar());
+    AfxSetResourceHandle(old);
+
+    CTBarUSBDevSlct* bar = nullptr;
+    CUSBDevCnnt* connection = nullptr;
+    EXPECT_EQ(frame->SendMessage(WM_GET_USB_DEV_CNNT, reinterpret_cast<WPARAM>(&bar),
+                                 reinterpret_cast<LPARAM>(&connection)), 1);
+    EXPECT_EQ(bar, frame->m_pDevBar);
+    EXPECT_EQ(connection, &frame->m_pDevBar->m_USBCnnt);
+    connection = nullptr;
+    frame->SendMessage(WM_GET_USB_DEV_CNNT, 0, reinterpret_cast<LPARAM>(&connection));
+    EXPECT_EQ(connection, &frame->m_pDevBar->m_USBCnnt);
+    bar = nullptr;
+    frame->SendMessage(WM_GET_USB_DEV_CNNT, reinterpret_cast<WPARAM>(&bar), 0);
+    EXPECT_EQ(bar, frame->m_pDevBar);
+    FreeLibrary(res);
+}
+
+} // namespace

@@ -346,6 +346,11 @@ public:
 #define TBSTYLE_BUTTON 0x0000
 #define TBSTYLE_SEP 0x0001
 #define TBSTYLE_CHECK 0x0002
+#define TBSTYLE_GROUP 0x0004
+#define TBSTYLE_CHECKGROUP (TBSTYLE_GROUP | TBSTYLE_CHECK)
+#define TBSTYLE_AUTOSIZE 0x0010
+#define TBSTYLE_TOOLTIPS 0x0100
+#define TBSTYLE_LIST 0x1000
 #define TBBS_BUTTON TBSTYLE_BUTTON
 #define TBBS_SEPARATOR TBSTYLE_SEP
 #define TBBS_CHECKBOX TBSTYLE_CHECK
@@ -434,6 +439,9 @@ public:
     BOOL InsertButton(int nIndex, LPTBBUTTON lpButton);
     BOOL DeleteButton(int nIndex);
     BOOL GetButton(int nIndex, LPTBBUTTON lpButton) const;
+    // Adds nNumButtons images from bitmap resource nBitmapID (the resource library's); the index of the
+    // first of them, -1 when the bitmap is not found.
+    int AddBitmap(int nNumButtons, UINT nBitmapID);
     // The buttons (command, image, state, style, data, in order) as one binary value of a registry key
     // (registry.h), and back: restoring replaces every button with the saved ones. A missing or damaged
     // value leaves the buttons as they are.
