@@ -21,12 +21,12 @@ struct tagKNOTPOINT {
 static_assert(offsetof(tagKNOTPOINT, ring) == sizeof(CDPoint) &&
               offsetof(tagKNOTPOINT, kind) == sizeof(CDPoint) + 8);
 
-inline constexpr int KNOT_START = 0;  // knot at the start of the figure
-inline constexpr int KNOT_BODY = 1;   // point on the body of a line or Bezier
-inline constexpr int KNOT_END = 2;    // end knot of the last figure of an open ring
-inline constexpr int KNOT_CTRL1 = 3;  // first control point of a Bezier
-inline constexpr int KNOT_CTRL2 = 4;  // second control point of a Bezier
-inline constexpr int KNOT_NONE = 5;   // nothing
+inline constexpr int KNOT_START = 0; // knot at the start of the figure
+inline constexpr int KNOT_BODY = 1;  // point on the body of a line or Bezier
+inline constexpr int KNOT_END = 2;   // end knot of the last figure of an open ring
+inline constexpr int KNOT_CTRL1 = 3; // first control point of a Bezier
+inline constexpr int KNOT_CTRL2 = 4; // second control point of a Bezier
+inline constexpr int KNOT_NONE = 5;  // nothing
 
 // Undo snapshots when the system parameter file gives none, and the bounds the read value is held to:
 // fewer than two snapshots cannot hold a step and its stop mark.

@@ -187,8 +187,8 @@ int CKnotEditOperator::IsSelEnd(int knot, CWordArray& list) {
 void CKnotEditOperator::ResetSlctKnots(CDRect& rect, UINT flags) {
     if (!(flags & MK_SHIFT))
         InitialStatus();
-    CDRect box(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
-               std::max(rect.top, rect.bottom));
+    CDRect box(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
+               std::max(rect.left, rect.right), std::max(rect.top, rect.bottom));
     for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
         CWordArray listed;
         GetSelEndIndex(r, listed);
@@ -394,11 +394,13 @@ void CKnotEditOperator::OnMouseMove(CZoom2DView* pView, UINT nFlags, CDPoint poi
     }
     CClientDC dc(pView);
     if (m_hoverKnot.kind != KNOT_NONE)
-        DrawRelativeFigs(&dc, m_hoverKnot.ring, GetPrevFig(m_hoverKnot), m_hoverKnot.figure, GetNextFig(m_hoverKnot), 0);
+        DrawRelativeFigs(&dc, m_hoverKnot.ring, GetPrevFig(m_hoverKnot), m_hoverKnot.figure,
+                         GetNextFig(m_hoverKnot), 0);
     const int kind = GetPointRealPos(point, ring, figure, hit);
     m_hoverKnot = kind == KNOT_NONE ? NoKnot() : tagKNOTPOINT{hit, ring, figure, kind};
     if (m_hoverKnot.kind != KNOT_NONE)
-        DrawRelativeFigs(&dc, m_hoverKnot.ring, GetPrevFig(m_hoverKnot), m_hoverKnot.figure, GetNextFig(m_hoverKnot), 0);
+        DrawRelativeFigs(&dc, m_hoverKnot.ring, GetPrevFig(m_hoverKnot), m_hoverKnot.figure,
+                         GetNextFig(m_hoverKnot), 0);
 }
 
 void CKnotEditOperator::OnLButtonUp(CZoom2DView* pView, UINT nFlags, CDPoint point) {
