@@ -25,6 +25,26 @@ tagKNOTPOINT NoKnot() {
 
 } // namespace
 
+// The client DC with the exclusive-or pen of the editor's rubber-band drawing in the neutral colour.
+class CKnotEditOperator::CXorDC {
+public:
+    CXorDC(CZoom2DView* pView, int width, COLORREF color) : m_dc(pView), m_pen(PS_SOLID, width, color) {
+        m_old = m_dc.SelectObject(&m_pen);
+        m_rop = m_dc.SetROP2(R2_XORPEN);
+    }
+    ~CXorDC() {
+        m_dc.SetROP2(m_rop);
+        m_dc.SelectObject(m_old);
+    }
+    CDC* Get() { return &m_dc; }
+
+private:
+    CClientDC m_dc;
+    CPen m_pen;
+    CPen* m_old = nullptr;
+    int m_rop = 0;
+};
+
 CKnotEditOperator::CKnotEditOperator() : CBaseEditOperator("CURKNOTEDIT") {
     Init();
 }
@@ -186,7 +206,7 @@ int CKnotEditOperator::IsSelEnd(int knot, CWordArray& list) {
 
 void CKnotEditOperator::ResetSlctKnots(CDRect& rect, UINT flags) {
     if (!(flags & MK_SHIFT))
-        InitialStatus();
+        EmptySelection();
     CDRect box(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
                std::max(rect.left, rect.right), std::max(rect.top, rect.bottom));
     for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
@@ -208,24 +228,28 @@ void CKnotEditOperator::ResetSlctKnots(CDRect& rect, UINT flags) {
 
 void CKnotEditOperator::ResetSlctKnots(tagKNOTPOINT knot, UINT flags) {
     if (knot.kind == KNOT_BODY) {
-        InitialStatus();
+        EmptySelection();
         AddSlct(knot);
         return;
     }
     if (knot.kind != KNOT_START && knot.kind != KNOT_END)
         return;
     if (!(flags & MK_SHIFT))
-        InitialStatus();
+        EmptySelection();
     CWordArray listed;
     GetSelEndIndex(knot.ring, listed);
     if (!IsSelEnd(KnotNumber(knot), listed))
         AddSlct(knot);
 }
 
-// InitialStatus also forgets the press and hover knots; the edited rings stay.
-void CKnotEditOperator::InitialStatus() {
+void CKnotEditOperator::EmptySelection() {
     m_slctKnots.RemoveAll();
     m_slctKnotIndex.Reset(SELECT_INDEX_GROW);
+}
+
+// InitialStatus also forgets the press and hover knots; the edited rings stay.
+void CKnotEditOperator::InitialStatus() {
+    EmptySelection();
     m_downKnot = NoKnot();
     m_hoverKnot = NoKnot();
 }
@@ -270,8 +294,8 @@ int CKnotEditOperator::SaveTempFile() {
 void CKnotEditOperator::EndOperator(int) {
     m_bTrackDone = 1;
     if (m_currEleId >= 0 && m_pView) {
-        CClientDC dc(m_pView);
-        WriteBack(m_pView, &dc);
+        CXorDC xdc(m_pView, 1, m_clrNeutral);
+        WriteBack(m_pView, xdc.Get());
         m_currEleId = -1;
     }
     m_currEleId = -1;
@@ -407,39 +431,34 @@ void CKnotEditOperator::OnLButtonUp(CZoom2DView* pView, UINT nFlags, CDPoint poi
     if (!pView)
         return;
     m_pView = pView;
-    CClientDC dc(pView);
-    CPen pen(PS_SOLID, 0, m_clrNeutral);
-    CPen* old = dc.SelectObject(&pen);
-    const int rop = dc.SetROP2(R2_XORPEN);
+    CXorDC xdc(pView, 0, m_clrNeutral);
     if (m_currEleId < 0) {
         CRingArray rings;
         CDPoint at = point;
         const int id = pView->GetNearEleGraph(at, rings);
         if (id >= 0)
-            TakeUp(pView, &dc, id, rings);
+            TakeUp(pView, xdc.Get(), id, rings);
     } else if (m_downKnot.kind == KNOT_NONE) {
         if (m_pressed && m_lastPt != m_currPt) {
-            DrawKnotPoint(&dc);
+            DrawKnotPoint(xdc.Get());
             CDRect rect(m_lastPt, m_currPt);
             ResetSlctKnots(rect, nFlags);
-            DrawKnotPoint(&dc);
+            DrawKnotPoint(xdc.Get());
         } else {
             CRingArray rings;
             CDPoint at = point;
             const int id = pView->GetNearEleGraph(at, rings);
             if (id >= 0 && id != m_currEleId) {
-                WriteBack(pView, &dc);
-                TakeUp(pView, &dc, id, rings);
+                WriteBack(pView, xdc.Get());
+                TakeUp(pView, xdc.Get(), id, rings);
             }
         }
     } else if (m_pressed) {
-        DrawKnotPoint(&dc);
+        DrawKnotPoint(xdc.Get());
         ResetSlctKnots(m_downKnot, nFlags);
-        DrawKnotPoint(&dc);
+        DrawKnotPoint(xdc.Get());
     }
     m_pressed = 0;
-    dc.SetROP2(rop);
-    dc.SelectObject(old);
 }
 
 int CKnotEditOperator::OnRButtonDown(CZoom2DView*, UINT, CDPoint) {
@@ -493,7 +512,10 @@ void CKnotEditOperator::OnDraw(CDC* pDC) {
 
 // ---- operations that the drag, drawing and command code fills in
 
-void CKnotEditOperator::OnMouseMoveNormal(UINT, CDPoint) {}
+// A drag step follows the pointer; what it does to the figures is added with the drag itself.
+void CKnotEditOperator::OnMouseMoveNormal(UINT, CDPoint point) {
+    m_currPt = point;
+}
 void CKnotEditOperator::OnMouseMoveRing(CDPoint) {}
 void CKnotEditOperator::MoveKnot(CDPoint) {}
 void CKnotEditOperator::ProjectToGuide(CDPoint) {}

@@ -112,7 +112,10 @@ protected:
     int32_t m_smoothStatus = 0;
 
 private:
+    class CXorDC;
     void Init();
+    // Empties the selection and its index; the press and hover knots stay.
+    void EmptySelection();
     void ResetReplace();
     double HandleSize();
     int IsRingClosed(int ring) const;

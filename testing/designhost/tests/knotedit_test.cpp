@@ -411,6 +411,38 @@ TEST_F(KnotEditTest, ClickOnNothingOrTheSameElementChangesNothing) {
     op.EndOperator(0);
 }
 
+TEST_F(KnotEditTest, RubberBandSelectionAndUndoThroughTheEvents) {
+    const CDPoint m = mid;
+    const double u = d;
+    AddLine(m, m + CDPoint(20 * u, 0));
+    OpenKnotEdit op(view, 41300);
+    // The first press on the body takes the element up; its release selects the body point.
+    op.OnLButtonDown(view, MK_LBUTTON, m + CDPoint(10 * u, 0));
+    op.OnLButtonUp(view, 0, m + CDPoint(10 * u, 0));
+    ASSERT_GE(op.GetCurrEleId(), 0);
+    ASSERT_EQ(op.GetSlctKnotCount(), 1);
+    EXPECT_EQ(op.GetSlctKnot(0).kind, KNOT_BODY);
+
+    // A drag from nothing selects by the rubber band: both knots of the open line.
+    const CDPoint from = m + CDPoint(-5 * u, -5 * u), to = m + CDPoint(25 * u, 5 * u);
+    for (UINT shift : {0u, (UINT)MK_SHIFT}) {
+        op.OnLButtonDown(view, MK_LBUTTON | shift, from);
+        op.OnMouseMove(view, MK_LBUTTON | shift, to);
+        op.OnLButtonUp(view, shift, to);
+        const std::vector<tagKNOTPOINT> sel = Selected(op);
+        ASSERT_EQ(sel.size(), 2u) << shift; // Shift adds no duplicates
+        EXPECT_EQ(sel[0].kind, KNOT_START);
+        EXPECT_EQ(sel[1].kind, KNOT_END);
+    }
+
+    // Every press recorded a snapshot; an undo ends with an empty selection.
+    EXPECT_EQ(op.CanBeUndo(), 1);
+    op.DoUndo();
+    EXPECT_EQ(op.GetSlctKnotCount(), 0);
+    EXPECT_EQ(op.CanBeRedo(), 1);
+    op.EndOperator(0);
+}
+
 TEST_F(KnotEditTest, ModeSettersResetTheReplacePicksAndClampSmooth) {
     OpenKnotEdit op(view, 41300);
     EXPECT_EQ(op.GetCurrProjectStatus(), 2);
