@@ -28,6 +28,13 @@ public:
     }
     CRingArray& Rings() { return m_currRingArray; }
     int Pressed() const { return m_pressed; }
+    int PickCount() const { return m_replacePickCount; }
+    int MovingRing() const { return m_movingRing; }
+    void TakeUpRings(CRingArray& rings) {
+        m_currEleId = 0; // as if an element were taken up
+        SetInitRingArray(rings);
+    }
+    void DropElement() { m_currEleId = -1; }
 };
 
 class KnotEditTest : public ::testing::Test {
@@ -441,6 +448,59 @@ TEST_F(KnotEditTest, RubberBandSelectionAndUndoThroughTheEvents) {
     EXPECT_EQ(op.GetSlctKnotCount(), 0);
     EXPECT_EQ(op.CanBeRedo(), 1);
     op.EndOperator(0);
+}
+
+TEST_F(KnotEditTest, RingGrabAndReplacePicking) {
+    const CDPoint m = mid;
+    const double u = d;
+    CRingArray rings;
+    rings.AddLine(m, m + CDPoint(20 * u, 0));
+    rings.AddLine(m + CDPoint(0, 10 * u), m + CDPoint(20 * u, 10 * u));
+    OpenKnotEdit op(view, 41300);
+    op.TakeUpRings(rings);
+    const CDPoint onRing0 = m + CDPoint(10 * u, 0), onRing1 = m + CDPoint(10 * u, 10 * u);
+    const CDPoint nothing = m + CDPoint(10 * u, 5 * u);
+
+    // Ring moving: a press on nothing grabs nothing and records no step; a press on a ring does.
+    op.SetCurrMoveStatus(KNOTEDIT_MODE_RING);
+    op.OnLButtonDown(view, MK_LBUTTON, nothing);
+    EXPECT_EQ(op.MovingRing(), -1);
+    EXPECT_EQ(op.CanBeUndo(), 0);
+    op.OnLButtonUp(view, 0, nothing);
+    op.OnLButtonDown(view, MK_LBUTTON, onRing1);
+    EXPECT_EQ(op.MovingRing(), 1);
+    EXPECT_EQ(op.Pressed(), 1);
+    EXPECT_EQ(op.CanBeUndo(), 1);
+    op.OnLButtonUp(view, 0, onRing1);
+
+    // Replace picking: (press, replace status, count after).
+    struct Press {
+        CDPoint at;
+        int count;
+    };
+    struct Case {
+        const char* name;
+        int status;
+        std::vector<Press> presses;
+    } cases[] = {
+        {"two points", 0, {{nothing, 0}, {onRing0, 1}, {onRing1, 1}, {nothing, 1}, {onRing0, 0}}},
+        {"three points", 1, {{onRing1, 1}, {onRing1, 2}, {nothing, 0}}},
+    };
+    for (const Case& c : cases) {
+        op.SetCurrMoveStatus(KNOTEDIT_MODE_REPLACE);
+        op.SetCurrReplaceStatus(c.status);
+        for (const Press& p : c.presses) {
+            op.OnLButtonDown(view, MK_LBUTTON, p.at);
+            op.OnLButtonUp(view, 0, p.at);
+            EXPECT_EQ(op.PickCount(), p.count) << c.name;
+        }
+    }
+    // Changing the mode forgets fixed points.
+    op.OnLButtonDown(view, MK_LBUTTON, onRing0);
+    ASSERT_EQ(op.PickCount(), 1);
+    op.SetCurrMoveStatus(KNOTEDIT_MODE_REPLACE);
+    EXPECT_EQ(op.PickCount(), 0);
+    op.DropElement();
 }
 
 TEST_F(KnotEditTest, ModeSettersResetTheReplacePicksAndClampSmooth) {
