@@ -1,0 +1,552 @@
+#include "knoteditoperator.h"
+
+#include "bezier.h"
+#include "drawoutput.h"
+#include "figure.h"
+#include "figureparts.h"
+#include "pointdist.h"
+#include "zoom2dview.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int SELECT_INDEX_GROW = 128;
+constexpr UINT KEY_SHIFT = 16, KEY_CONTROL = 17, KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_DOWN = 40,
+               KEY_DELETE = 46;
+
+tagKNOTPOINT NoKnot() {
+    tagKNOTPOINT k{};
+    k.ring = -1;
+    k.figure = -1;
+    k.kind = KNOT_NONE;
+    return k;
+}
+
+} // namespace
+
+// The client DC with the exclusive-or pen of the editor's rubber-band drawing in the neutral colour.
+class CKnotEditOperator::CXorDC {
+public:
+    CXorDC(CZoom2DView* pView, int width, COLORREF color) : m_dc(pView), m_pen(PS_SOLID, width, color) {
+        m_old = m_dc.SelectObject(&m_pen);
+        m_rop = m_dc.SetROP2(R2_XORPEN);
+    }
+    ~CXorDC() {
+        m_dc.SetROP2(m_rop);
+        m_dc.SelectObject(m_old);
+    }
+    CDC* Get() { return &m_dc; }
+
+private:
+    CClientDC m_dc;
+    CPen m_pen;
+    CPen* m_old = nullptr;
+    int m_rop = 0;
+};
+
+CKnotEditOperator::CKnotEditOperator() : CBaseEditOperator("CURKNOTEDIT") {
+    Init();
+}
+
+CKnotEditOperator::CKnotEditOperator(CZoom2DView* pView, UINT nOperator)
+    : CBaseEditOperator(pView, nOperator, "CURKNOTEDIT") {
+    Init();
+    m_currRingArray.RemoveAll();
+}
+
+void CKnotEditOperator::Init() {
+    m_slctKnotIndex.Initialize(SELECT_INDEX_GROW);
+    m_smoothStatus = 0;
+    m_pressed = 0;
+    InitialStatus();
+    m_currMoveStatus = KNOTEDIT_MODE_KNOT;
+    ResetReplace();
+    m_currEleId = -1;
+}
+
+CKnotEditOperator::~CKnotEditOperator() = default;
+
+void CKnotEditOperator::ResetReplace() {
+    m_replacePickCount = 0;
+    m_replaceFirstShown = m_replaceSecondShown = m_replaceThirdShown = 0;
+}
+
+void CKnotEditOperator::SetCurrMoveStatus(int mode) {
+    m_currMoveStatus = mode;
+    if (m_replacePickCount > 0 && m_pView && m_pView->m_hWnd) {
+        CClientDC dc(m_pView);
+        DrawReplaceFig(&dc, m_pView->GetClientPageRect());
+    }
+    ResetReplace();
+}
+
+void CKnotEditOperator::SetCurrReplaceStatus(int status) {
+    m_currReplaceStatus = status;
+    ResetReplace();
+}
+
+void CKnotEditOperator::SetSmoothStatus(int status) {
+    m_smoothStatus = std::clamp(status, 0, 2);
+}
+
+double CKnotEditOperator::HandleSize() {
+    return m_pView ? m_pView->GetDrawOutput()->GetHandleSize() : 0.0;
+}
+
+int CKnotEditOperator::IsRingClosed(int ring) const {
+    const int n = m_currRingArray.GetRingFigureNumber(ring);
+    if (n <= 0)
+        return 0;
+    return m_currRingArray.GetFigure(ring, 0).pt[0] == m_currRingArray.GetFigure(ring, n - 1).pt[3] ? 1 : 0;
+}
+
+// ---- hit test
+
+int CKnotEditOperator::GetPointRealPos(CDPoint pt, int& ring, int& figure, CDPoint& hit) {
+    const double d = HandleSize();
+    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
+        ring = r;
+        const int n = m_currRingArray.GetRingFigureNumber(r);
+        for (int f = 0; f < n; ++f) {
+            const tagFIGURE fig = m_currRingArray.GetFigure(r, f);
+            if (GetDistPtToPt(pt, fig.pt[0]) < d) {
+                figure = f;
+                hit = fig.pt[0];
+                return KNOT_START;
+            }
+            if (GetDistPtToPt(pt, fig.pt[3]) < d) {
+                hit = fig.pt[3];
+                if (f < n - 1) {
+                    figure = f + 1;
+                    return KNOT_START;
+                }
+                figure = f;
+                return KNOT_END;
+            }
+            CDPoint foot;
+            if (fig.type == FIG_BEZIER) {
+                if (GetDistPtToSpline(pt, fig.pt, foot) < d) {
+                    figure = f;
+                    hit = foot;
+                    return KNOT_BODY;
+                }
+                if (GetDistPtToDefineLine(pt, fig.pt[0], fig.pt[1], foot) < d) {
+                    figure = f;
+                    hit = fig.pt[1];
+                    return KNOT_CTRL1;
+                }
+                if (GetDistPtToDefineLine(pt, fig.pt[2], fig.pt[3], foot) < d) {
+                    figure = f;
+                    hit = fig.pt[2];
+                    return KNOT_CTRL2;
+                }
+            } else if (fig.type == FIG_LINE) {
+                if (GetDistPtToDefineLine(pt, fig.pt[0], fig.pt[3], foot) < d) {
+                    figure = f;
+                    hit = foot;
+                    return KNOT_BODY;
+                }
+            }
+        }
+    }
+    return KNOT_NONE;
+}
+
+int CKnotEditOperator::GetPrevFig(tagKNOTPOINT knot) {
+    if (knot.kind == KNOT_NONE)
+        return -1;
+    if (knot.figure - 1 >= 0)
+        return knot.figure - 1;
+    return IsRingClosed(knot.ring) ? m_currRingArray.GetRingFigureNumber(knot.ring) - 1 : -1;
+}
+
+int CKnotEditOperator::GetNextFig(tagKNOTPOINT knot) {
+    if (knot.kind == KNOT_NONE)
+        return -1;
+    if (knot.figure + 1 < m_currRingArray.GetRingFigureNumber(knot.ring))
+        return knot.figure + 1;
+    return IsRingClosed(knot.ring) ? 0 : -1;
+}
+
+// ---- selection
+
+int CKnotEditOperator::KnotNumber(const tagKNOTPOINT& knot) const {
+    if (knot.kind == KNOT_START)
+        return knot.figure;
+    if (knot.kind == KNOT_END)
+        return knot.figure + 1;
+    return -1;
+}
+
+int CKnotEditOperator::AddSlct(const tagKNOTPOINT& knot) {
+    const int index = m_slctKnots.Add(knot);
+    if (index >= 0)
+        m_slctKnotIndex.AddAnKey(knot.ring, index);
+    return index;
+}
+
+int CKnotEditOperator::GetSelEndIndex(int ring, CWordArray& out) {
+    CDWordArray records;
+    m_slctKnotIndex.GetRelativeKeys(ring, records);
+    for (INT_PTR i = 0; i < records.GetSize(); ++i) {
+        const int number = KnotNumber(m_slctKnots.GetAt((int)records[i]));
+        if (number >= 0)
+            out.Add((WORD)number);
+    }
+    return 1;
+}
+
+int CKnotEditOperator::IsSelEnd(int knot, CWordArray& list) {
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        if (list[i] == (WORD)knot)
+            return 1;
+    return 0;
+}
+
+void CKnotEditOperator::ResetSlctKnots(CDRect& rect, UINT flags) {
+    if (!(flags & MK_SHIFT))
+        EmptySelection();
+    CDRect box(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
+               std::max(rect.left, rect.right), std::max(rect.top, rect.bottom));
+    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
+        CWordArray listed;
+        GetSelEndIndex(r, listed);
+        const int n = m_currRingArray.GetRingFigureNumber(r);
+        for (int f = 0; f < n; ++f) {
+            const CDPoint start = m_currRingArray.GetFigure(r, f).pt[0];
+            if (box.PtInRect(start) && !IsSelEnd(f, listed))
+                AddSlct(tagKNOTPOINT{start, r, f, KNOT_START});
+        }
+        if (n > 0 && !IsRingClosed(r)) {
+            const CDPoint end = m_currRingArray.GetFigure(r, n - 1).pt[3];
+            if (box.PtInRect(end) && !IsSelEnd(n, listed))
+                AddSlct(tagKNOTPOINT{end, r, n - 1, KNOT_END});
+        }
+    }
+}
+
+void CKnotEditOperator::ResetSlctKnots(tagKNOTPOINT knot, UINT flags) {
+    if (knot.kind == KNOT_BODY) {
+        EmptySelection();
+        AddSlct(knot);
+        return;
+    }
+    if (knot.kind != KNOT_START && knot.kind != KNOT_END)
+        return;
+    if (!(flags & MK_SHIFT))
+        EmptySelection();
+    CWordArray listed;
+    GetSelEndIndex(knot.ring, listed);
+    if (!IsSelEnd(KnotNumber(knot), listed))
+        AddSlct(knot);
+}
+
+void CKnotEditOperator::EmptySelection() {
+    m_slctKnots.RemoveAll();
+    m_slctKnotIndex.Reset(SELECT_INDEX_GROW);
+}
+
+// InitialStatus also forgets the press and hover knots; the edited rings stay.
+void CKnotEditOperator::InitialStatus() {
+    EmptySelection();
+    m_downKnot = NoKnot();
+    m_hoverKnot = NoKnot();
+}
+
+void CKnotEditOperator::ClearAll() {
+    m_pressed = 0;
+    InitialStatus();
+    CBaseEditOperator::ClearAll();
+}
+
+// ---- take-up and write-back
+
+// Takes up element id with its contours as pure rings and marks it as being edited.
+void CKnotEditOperator::TakeUp(CZoom2DView* pView, CDC* pDC, int id, CRingArray& rings) {
+    pView->DrawSingleEle(pDC, pView->GetClientPageRect(), id);
+    m_currEleId = id;
+    m_currRingArray.RemoveAll();
+    m_currRingArray.AddPure(rings);
+    ClearAll();
+    pView->SetEleAttr(id, KNOTEDIT_ELE_ATTR);
+    DrawEditRings(pDC);
+    DrawKnotPoint(pDC);
+}
+
+// Puts the edited rings into the document in place of the current element and draws what it became.
+void CKnotEditOperator::WriteBack(CZoom2DView* pView, CDC* pDC) {
+    DrawEditRings(pDC);
+    DrawKnotPoint(pDC);
+    const int id = pView->ChangeEletoNewGraph(m_currEleId, m_currRingArray);
+    if (id >= 0)
+        pView->DrawSingleEle(pDC, pView->GetClientPageRect(), id);
+    m_currEleId = id;
+}
+
+int CKnotEditOperator::SaveTempFile() {
+    if (m_currEleId < 0 || !m_pView)
+        return -1;
+    m_currEleId = m_pView->ChangeEletoNewGraph(m_currEleId, m_currRingArray);
+    return m_currEleId;
+}
+
+void CKnotEditOperator::EndOperator(int) {
+    m_bTrackDone = 1;
+    if (m_currEleId >= 0 && m_pView) {
+        CXorDC xdc(m_pView, 1, m_clrNeutral);
+        WriteBack(m_pView, xdc.Get());
+        m_currEleId = -1;
+    }
+    m_currEleId = -1;
+    ClearAll();
+    m_currRingArray.RemoveAll();
+}
+
+// ---- events
+
+void CKnotEditOperator::OnLButtonDown(CZoom2DView* pView, UINT nFlags, CDPoint point) {
+    if (!pView)
+        return;
+    m_pView = pView;
+    if (m_currEleId < 0) {
+        OnLButtonUp(pView, nFlags, point);
+        if (m_currEleId < 0)
+            return;
+        OnMouseMove(pView, 0, point);
+        m_pressed = 1;
+    }
+    m_currPt = m_lastPt = point;
+    int ring = -1, figure = -1;
+    CDPoint hit;
+    switch (m_currMoveStatus) {
+    case KNOTEDIT_MODE_KNOT: {
+        m_pressed = 1;
+        const int kind = GetPointRealPos(point, ring, figure, hit);
+        m_downKnot = tagKNOTPOINT{hit, ring, figure, kind};
+        AddUndo();
+        if (kind == KNOT_BODY)
+            m_downPara = GetFigurePara(m_currRingArray.GetFigure(ring, figure), hit);
+        break;
+    }
+    case KNOTEDIT_MODE_RING:
+        if (GetPointRealPos(point, ring, figure, hit) == KNOT_NONE) {
+            m_movingRing = -1;
+        } else {
+            AddUndo();
+            m_pressed = 1;
+            m_movingRing = ring;
+        }
+        break;
+    case KNOTEDIT_MODE_REPLACE: {
+        const int kind = GetPointRealPos(point, ring, figure, hit);
+        if (m_replacePickCount == 0) {
+            if (kind != KNOT_NONE) {
+                m_replaceRing = ring;
+                m_replaceFirstFig = figure;
+                m_replaceFirstPt = hit;
+                m_replacePickCount = 1;
+            }
+        } else if (m_replacePickCount == 1) {
+            if (kind != KNOT_NONE && ring == m_replaceRing) {
+                m_replaceSecondFig = figure;
+                m_replaceSecondPt = hit;
+                m_replacePickCount = 2;
+                if (m_currReplaceStatus == 0) {
+                    ReplaceCurrFig();
+                    ResetReplace();
+                }
+            }
+        } else {
+            m_replaceThirdPt = point;
+            ReplaceCurrFig();
+            ResetReplace();
+        }
+        break;
+    }
+    case KNOTEDIT_MODE_PROJECT:
+        ProjectToGuide(point);
+        break;
+    default:
+        break;
+    }
+}
+
+void CKnotEditOperator::OnMouseMove(CZoom2DView* pView, UINT nFlags, CDPoint point) {
+    if (!pView || point == m_currPt)
+        return;
+    m_pView = pView;
+    int ring = -1, figure = -1;
+    CDPoint hit;
+    if (m_currMoveStatus == KNOTEDIT_MODE_REPLACE) {
+        CClientDC dc(pView);
+        const CDRect visible = pView->GetClientPageRect();
+        DrawReplaceFig(&dc, visible);
+        const int kind = GetPointRealPos(point, ring, figure, hit);
+        if (m_replacePickCount == 0) {
+            if (kind != KNOT_NONE) {
+                m_replaceRing = ring;
+                m_replaceFirstFig = figure;
+                m_replaceFirstPt = m_replaceSecondPt = hit;
+                m_replaceFirstShown = 1;
+            }
+        } else if (m_replacePickCount == 1) {
+            // The second point follows hits on the replace ring only; over nothing it stays.
+            if (kind != KNOT_NONE && ring == m_replaceRing) {
+                m_replaceSecondFig = figure;
+                m_replaceSecondPt = hit;
+                m_replaceSecondShown = 1;
+            }
+        } else {
+            m_replaceThirdPt = point;
+            m_replaceThirdShown = 1;
+        }
+        DrawReplaceFig(&dc, visible);
+    }
+    if (nFlags & MK_LBUTTON) {
+        if (m_currEleId < 0)
+            return;
+        if (m_currMoveStatus == KNOTEDIT_MODE_KNOT) {
+            OnMouseMoveNormal(nFlags, point);
+        } else if (m_currMoveStatus == KNOTEDIT_MODE_RING && m_movingRing >= 0 && m_pressed) {
+            m_currPt = point;
+            const CDPoint offset = m_currPt - m_lastPt;
+            m_lastPt = m_currPt;
+            OnMouseMoveRing(offset);
+        }
+        return;
+    }
+    CClientDC dc(pView);
+    if (m_hoverKnot.kind != KNOT_NONE)
+        DrawRelativeFigs(&dc, m_hoverKnot.ring, GetPrevFig(m_hoverKnot), m_hoverKnot.figure,
+                         GetNextFig(m_hoverKnot), 0);
+    const int kind = GetPointRealPos(point, ring, figure, hit);
+    m_hoverKnot = kind == KNOT_NONE ? NoKnot() : tagKNOTPOINT{hit, ring, figure, kind};
+    if (m_hoverKnot.kind != KNOT_NONE)
+        DrawRelativeFigs(&dc, m_hoverKnot.ring, GetPrevFig(m_hoverKnot), m_hoverKnot.figure,
+                         GetNextFig(m_hoverKnot), 0);
+}
+
+void CKnotEditOperator::OnLButtonUp(CZoom2DView* pView, UINT nFlags, CDPoint point) {
+    if (!pView)
+        return;
+    m_pView = pView;
+    CXorDC xdc(pView, 0, m_clrNeutral);
+    if (m_currEleId < 0) {
+        CRingArray rings;
+        CDPoint at = point;
+        const int id = pView->GetNearEleGraph(at, rings);
+        if (id >= 0)
+            TakeUp(pView, xdc.Get(), id, rings);
+    } else if (m_downKnot.kind == KNOT_NONE) {
+        if (m_pressed && m_lastPt != m_currPt) {
+            DrawKnotPoint(xdc.Get());
+            CDRect rect(m_lastPt, m_currPt);
+            ResetSlctKnots(rect, nFlags);
+            DrawKnotPoint(xdc.Get());
+        } else {
+            CRingArray rings;
+            CDPoint at = point;
+            const int id = pView->GetNearEleGraph(at, rings);
+            if (id >= 0 && id != m_currEleId) {
+                WriteBack(pView, xdc.Get());
+                TakeUp(pView, xdc.Get(), id, rings);
+            }
+        }
+    } else if (m_pressed) {
+        DrawKnotPoint(xdc.Get());
+        ResetSlctKnots(m_downKnot, nFlags);
+        DrawKnotPoint(xdc.Get());
+    }
+    m_pressed = 0;
+}
+
+int CKnotEditOperator::OnRButtonDown(CZoom2DView*, UINT, CDPoint) {
+    return 1;
+}
+
+void CKnotEditOperator::OnKeyDown(CZoom2DView* pView, UINT nChar, UINT) {
+    if (pView)
+        m_pView = pView;
+    const double d = m_keyMoveDist;
+    switch (nChar) {
+    case KEY_SHIFT:
+    case KEY_CONTROL:
+        break;
+    case KEY_LEFT:
+        MoveKnot(CDPoint(-d, 0));
+        break;
+    case KEY_UP:
+        MoveKnot(CDPoint(0, -d));
+        break;
+    case KEY_RIGHT:
+        MoveKnot(CDPoint(d, 0));
+        break;
+    case KEY_DOWN:
+        MoveKnot(CDPoint(0, d));
+        break;
+    case KEY_DELETE:
+        if (CanbeDeleteKnot())
+            DeleteKnot();
+        break;
+    default:
+        break;
+    }
+}
+
+int CKnotEditOperator::ProcessDeleteKey() {
+    return 1;
+}
+
+int CKnotEditOperator::CanbeChangeView() {
+    return 0;
+}
+
+// After the end nothing of the editor is drawn any more.
+void CKnotEditOperator::OnDraw(CDC* pDC) {
+    if (m_bTrackDone || m_currEleId < 0)
+        return;
+    DrawEditRings(pDC);
+    DrawKnotPoint(pDC);
+}
+
+// ---- operations that the drag, drawing and command code fills in
+
+// A drag step follows the pointer; what it does to the figures is added with the drag itself.
+void CKnotEditOperator::OnMouseMoveNormal(UINT, CDPoint point) {
+    m_currPt = point;
+}
+void CKnotEditOperator::OnMouseMoveRing(CDPoint) {}
+void CKnotEditOperator::MoveKnot(CDPoint) {}
+void CKnotEditOperator::ProjectToGuide(CDPoint) {}
+int CKnotEditOperator::CanbeDeleteKnot() {
+    return 0;
+}
+void CKnotEditOperator::DeleteKnot() {}
+void CKnotEditOperator::ReplaceCurrFig() {}
+void CKnotEditOperator::DrawRelativeFigs(CDC*, int, int, int, int, int) {}
+void CKnotEditOperator::DrawEditRings(CDC*) {}
+void CKnotEditOperator::DrawUnSelEnd(CDC*) {}
+void CKnotEditOperator::DrawSelPoint(CDC*) {}
+void CKnotEditOperator::DrawKnotPoint(CDC*) {}
+void CKnotEditOperator::DrawFirstPartCtrlFig(CDC*, int, int) {}
+void CKnotEditOperator::DrawLastPartCtrlFig(CDC*, int, int) {}
+void CKnotEditOperator::DrawReplaceFig(CDC*, CDRect) {}
+void CKnotEditOperator::DefineStart() {}
+void CKnotEditOperator::Reverse() {}
+void CKnotEditOperator::SavePath() {}
+void CKnotEditOperator::SplitPath(double) {}
+void CKnotEditOperator::SelectPath() {}
+void CKnotEditOperator::SortPath() {}
+int CKnotEditOperator::CanbeDefineStart() {
+    return 0;
+}
+int CKnotEditOperator::CanbeGravePathEdit() {
+    return 0;
+}
+int CKnotEditOperator::CanbeSave() {
+    return 0;
+}
+int CKnotEditOperator::CanbeSlctPath() {
+    return 0;
+}

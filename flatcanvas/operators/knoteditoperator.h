@@ -1,0 +1,127 @@
+// The node editor: takes up one element's contours as pure rings, lets the user pick, select, drag and
+// nudge knots, control points, figure bodies and whole rings, and writes the rings back into the element
+// when the user turns to another element, when the document is saved and when the editor ends.
+#pragma once
+
+#include "baseeditoperator.h"
+
+// Edit modes (SetCurrMoveStatus).
+inline constexpr int KNOTEDIT_MODE_KNOT = 0;
+inline constexpr int KNOTEDIT_MODE_RING = 1;
+inline constexpr int KNOTEDIT_MODE_REPLACE = 2;
+inline constexpr int KNOTEDIT_MODE_PROJECT = 3;
+// Attribute of the element while it is being edited.
+inline constexpr int KNOTEDIT_ELE_ATTR = 8;
+
+class FLATCANVAS_API CKnotEditOperator : public CBaseEditOperator {
+public:
+    CKnotEditOperator();
+    CKnotEditOperator(CZoom2DView* pView, UINT nOperator);
+
+    void SetCurrMoveStatus(int mode);
+    int GetCurrMoveStatus() const { return m_currMoveStatus; }
+    void SetCurrProjectStatus(int status) { m_currProjectStatus = status; }
+    int GetCurrProjectStatus() const { return m_currProjectStatus; }
+    void SetCurrReplaceStatus(int status);
+    int GetCurrReplaceStatus() const { return m_currReplaceStatus; }
+    void SetSmoothStatus(int status);
+    int GetSmoothStatus() const { return m_smoothStatus; }
+    int GetCurrEleId() const { return m_currEleId; }
+
+    // The hit test: kind KNOT_START .. KNOT_NONE, with the ring, figure and point hit. On a miss ring is
+    // the last ring looked at and figure is left alone.
+    int GetPointRealPos(CDPoint pt, int& ring, int& figure, CDPoint& hit);
+    // Neighbouring figures of a knot's figure, -1 past the end of an open ring or for KNOT_NONE.
+    int GetPrevFig(tagKNOTPOINT knot);
+    int GetNextFig(tagKNOTPOINT knot);
+    // Selection by rectangle and by picked knot; only MK_SHIFT of flags counts.
+    void ResetSlctKnots(CDRect& rect, UINT flags);
+    void ResetSlctKnots(tagKNOTPOINT knot, UINT flags);
+    // Selected records, in selection order.
+    int GetSlctKnotCount() const { return m_slctKnots.GetSizes(); }
+    tagKNOTPOINT GetSlctKnot(int i) const { return m_slctKnots.GetAt(i); }
+
+    // ---- virtual operations, in virtual table order (COperator's, CBaseEditOperator's, then its own)
+    ~CKnotEditOperator() override;
+    void OnLButtonDown(CZoom2DView* pView, UINT nFlags, CDPoint point) override;
+    void OnMouseMove(CZoom2DView* pView, UINT nFlags, CDPoint point) override;
+    void OnLButtonUp(CZoom2DView* pView, UINT nFlags, CDPoint point) override;
+    int OnRButtonDown(CZoom2DView* pView, UINT nFlags, CDPoint point) override;
+    void OnKeyDown(CZoom2DView* pView, UINT nChar, UINT nFlags) override;
+    int SaveTempFile() override;
+    int ProcessDeleteKey() override;
+    void OnDraw(CDC* pDC) override;
+    int CanbeChangeView() override;
+    void EndOperator(int how) override;
+    void ClearAll() override;
+    void InitialStatus() override;
+    virtual void DrawUnSelEnd(CDC* pDC);
+    virtual void DrawSelPoint(CDC* pDC);
+    virtual void DrawKnotPoint(CDC* pDC);
+    virtual void DrawFirstPartCtrlFig(CDC* pDC, int ring, int figure);
+    virtual void DrawLastPartCtrlFig(CDC* pDC, int ring, int figure);
+    virtual void DrawReplaceFig(CDC* pDC, CDRect rect);
+    // Appends the knot numbers of the ring's selected knots to out; returns 1.
+    virtual int GetSelEndIndex(int ring, CWordArray& out);
+    // 1 when knot is in list.
+    virtual int IsSelEnd(int knot, CWordArray& list);
+    virtual void DefineStart();
+    virtual void Reverse();
+    virtual void SavePath();
+    virtual void SplitPath(double length);
+    virtual void SelectPath();
+    virtual void SortPath();
+    virtual int CanbeDefineStart();
+    virtual int CanbeGravePathEdit();
+    virtual int CanbeSave();
+    virtual int CanbeSlctPath();
+
+    // Filled by the drag, nudge, ring move, projection, delete and replace operations.
+    void OnMouseMoveNormal(UINT nFlags, CDPoint point);
+    void OnMouseMoveRing(CDPoint offset);
+    void MoveKnot(CDPoint offset);
+    void ProjectToGuide(CDPoint point);
+    int CanbeDeleteKnot();
+    void DeleteKnot();
+    void ReplaceCurrFig();
+    void DrawRelativeFigs(CDC* pDC, int ring, int prev, int figure, int next, int how);
+    void DrawEditRings(CDC* pDC);
+
+protected:
+    int32_t m_currMoveStatus = KNOTEDIT_MODE_KNOT;
+    int32_t m_currProjectStatus = 2; // both guide-line directions
+    int32_t m_currReplaceStatus = 0; // two points
+    int32_t m_replaceRing = -1;
+    int32_t m_replaceFirstFig = -1;
+    int32_t m_replaceSecondFig = -1;
+    CDPoint m_replaceFirstPt, m_replaceSecondPt, m_replaceThirdPt;
+    int32_t m_replacePickCount = 0;
+    int32_t m_replaceFirstShown = 0;
+    int32_t m_replaceSecondShown = 0;
+    int32_t m_replaceThirdShown = 0;
+    int32_t m_currEleId = -1;
+    int32_t m_movingRing = -1;
+    CKnotPointCollect m_slctKnots;
+    CCorrespondingCollect m_slctKnotIndex;
+    CDPoint m_lastPt;
+    CDPoint m_currPt;
+    int32_t m_pressed = 0;
+    tagKNOTPOINT m_downKnot{};
+    tagKNOTPOINT m_hoverKnot{};
+    double m_downPara = 0;
+    int32_t m_smoothStatus = 0;
+
+private:
+    class CXorDC;
+    void Init();
+    // Empties the selection and its index; the press and hover knots stay.
+    void EmptySelection();
+    void ResetReplace();
+    double HandleSize();
+    int IsRingClosed(int ring) const;
+    // Knot number of a selection record, -1 for a body point.
+    int KnotNumber(const tagKNOTPOINT& knot) const;
+    int AddSlct(const tagKNOTPOINT& knot);
+    void TakeUp(CZoom2DView* pView, CDC* pDC, int id, CRingArray& rings);
+    void WriteBack(CZoom2DView* pView, CDC* pDC);
+};
