@@ -80,7 +80,10 @@ void CPageLaserNewBase::SetInitModeData() {
         m_comboMode.SetCurSel(0);
         m_nCurMode = (int)m_comboMode.GetItemData(0);
     }
-    SetModeInfo(m_nCurMode);
+    // An index left pointing at a mode of the other page's kinds (a path's index with none of this
+    // page's modes in the file) shows nothing rather than a mode this page cannot hold.
+    if (IsCurrentOwnMode())
+        SetModeInfo(m_nCurMode);
 }
 
 void CPageLaserNewBase::OnSelchangeCmbmodeslct() {
@@ -151,8 +154,12 @@ void CPageLaserNewBase::DeleteModeByName() {
     SetModified();
 }
 
+bool CPageLaserNewBase::IsCurrentOwnMode() const {
+    return m_nCurMode >= 0 && m_nCurMode < m_arModes.GetSize() && IsOwnKind(m_arModes[m_nCurMode]);
+}
+
 void CPageLaserNewBase::CopyCurrentMode(int32_t& modeGroup, tagLASERMODEINFO& detail) const {
-    if (m_nCurMode < 0 || m_nCurMode >= m_arModes.GetSize())
+    if (!IsCurrentOwnMode())
         return;
     modeGroup = m_nCurMode;
     detail = m_arModes[m_nCurMode];

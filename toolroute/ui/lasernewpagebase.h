@@ -39,13 +39,15 @@ public:
 
 protected:
     bool IsOwnKind(const tagLASERMODEINFO& mode) const;
+    // The current index names a mode of the page's kinds.
+    bool IsCurrentOwnMode() const;
     // Selects the entry whose item data is index; false when there is none.
     bool SelectModeEntry(int index);
     // Save by name; false (after its message) when the mode was not stored.
     bool SaveModeByName();
     void DeleteModeByName();
     void EnableIds(std::initializer_list<int> ids, BOOL enable);
-    // Puts the current mode's index and record into a path's fields when it lies inside the list.
+    // Puts the current mode's index and record into a path's fields when it is one of the page's modes.
     void CopyCurrentMode(int32_t& modeGroup, tagLASERMODEINFO& detail) const;
 
     afx_msg void OnSelchangeCmbmodeslct();

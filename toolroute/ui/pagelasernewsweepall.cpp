@@ -288,7 +288,7 @@ void CPageLaserNewSweepAll::GetLaserSweepData(CBasePath* path) {
     sweep->m_bSlope = m_nSweepKind;
     sweep->m_nLineMode = m_nDirection;
     sweep->Speed() = m_fSpeed;
-    if (m_nCurMode >= 0 && m_nCurMode < m_arModes.GetSize()) {
+    if (IsCurrentOwnMode()) {
         sweep->SetModeGroup(m_nCurMode);
         sweep->SetModeInfoDetail(m_arModes[m_nCurMode]);
     }
