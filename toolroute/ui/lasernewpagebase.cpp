@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kRampStep = 20;   // abscissa step of the power ramp
+constexpr int kRampStep = 20; // abscissa step of the power ramp
 constexpr int kPercentMax = 100;
 constexpr double kWordMax = 0xFFFF;
 
@@ -152,6 +152,13 @@ void CPageLaserNewBase::DeleteModeByName() {
     SaveModeInfoToFile(LaserModeFileName(), m_arModes);
     SetInitModeData();
     SetModified();
+}
+
+void CPageLaserNewBase::SetModeName(tagLASERMODEINFO& mode) {
+    CString name;
+    m_comboMode.GetWindowText(name);
+    memset(mode.szName, 0, sizeof mode.szName);
+    memcpy(mode.szName, (LPCTSTR)name, std::min(name.GetLength(), LASERMODE_NAME_LEN));
 }
 
 bool CPageLaserNewBase::IsCurrentOwnMode() const {

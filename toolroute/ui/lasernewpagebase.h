@@ -39,6 +39,8 @@ public:
 
 protected:
     bool IsOwnKind(const tagLASERMODEINFO& mode) const;
+    // The text of the mode list cut to the record's name field, zero-terminated only when shorter.
+    void SetModeName(tagLASERMODEINFO& mode);
     // The current index names a mode of the page's kinds.
     bool IsCurrentOwnMode() const;
     // Selects the entry whose item data is index; false when there is none.

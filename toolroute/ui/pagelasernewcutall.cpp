@@ -16,7 +16,7 @@ namespace {
 constexpr int kPercentMax = 100;
 constexpr int kStyleEntries = 3;
 constexpr int kOptionEntries = 3;
-constexpr int kOptionLast = 2;            // the option entry stored as 0xFFFF
+constexpr int kOptionLast = 2; // the option entry stored as 0xFFFF
 constexpr uint16_t kOptionLastValue = 0xFFFF;
 constexpr int kInitParaVersion = 100;
 constexpr double kCloseCompZero = 0.00001; // a closing overlap closer to zero counts as off
@@ -119,11 +119,11 @@ void CPageLaserNewCutAll::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CPageLaserNewCutAll::OnInitDialog() {
     CPageLaserNewBase::OnInitDialog();
-    for (CUnitEdit* edit : {(CUnitEdit*)&m_editSpeed, (CUnitEdit*)&m_editEntryLength,
-                            (CUnitEdit*)&m_editExitLength, (CUnitEdit*)&m_editOffset,
-                            (CUnitEdit*)&m_editCloseDist, (CUnitEdit*)&m_editSmooth,
-                            (CUnitEdit*)&m_editPrecision, (CUnitEdit*)&m_editExtra,
-                            (CUnitEdit*)&m_editStampFirst, (CUnitEdit*)&m_editStampSecond})
+    for (CUnitEdit* edit :
+         {(CUnitEdit*)&m_editSpeed, (CUnitEdit*)&m_editEntryLength, (CUnitEdit*)&m_editExitLength,
+          (CUnitEdit*)&m_editOffset, (CUnitEdit*)&m_editCloseDist, (CUnitEdit*)&m_editSmooth,
+          (CUnitEdit*)&m_editPrecision, (CUnitEdit*)&m_editExtra, (CUnitEdit*)&m_editStampFirst,
+          (CUnitEdit*)&m_editStampSecond})
         edit->CreateSpin();
     LoadDefaultPathParas();
     SetInitModeData();
@@ -205,10 +205,7 @@ void CPageLaserNewCutAll::SetModeInfo(int index) {
 }
 
 void CPageLaserNewCutAll::GetModePara(tagLASERMODEINFO& mode) {
-    CString name;
-    m_comboMode.GetWindowText(name);
-    memset(mode.szName, 0, sizeof mode.szName);
-    memcpy(mode.szName, (LPCTSTR)name, std::min(name.GetLength(), LASERMODE_NAME_LEN));
+    SetModeName(mode);
     mode.byKind = (uint8_t)m_nModeKind;
     if (m_nModeKind == 0 || m_nModeKind == 1) {
         mode.byPower = (uint8_t)m_nPower;

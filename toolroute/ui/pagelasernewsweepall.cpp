@@ -79,9 +79,9 @@ void CPageLaserNewSweepAll::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CPageLaserNewSweepAll::OnInitDialog() {
     CPageLaserNewBase::OnInitDialog();
-    for (CUnitEdit* edit : {(CUnitEdit*)&m_editRowSpeed, (CUnitEdit*)&m_editRowYSpeed,
-                            (CUnitEdit*)&m_editRowBacklash, (CUnitEdit*)&m_editLineSpace,
-                            (CUnitEdit*)&m_editDepth, (CUnitEdit*)&m_editExtra})
+    for (CUnitEdit* edit :
+         {(CUnitEdit*)&m_editRowSpeed, (CUnitEdit*)&m_editRowYSpeed, (CUnitEdit*)&m_editRowBacklash,
+          (CUnitEdit*)&m_editLineSpace, (CUnitEdit*)&m_editDepth, (CUnitEdit*)&m_editExtra})
         edit->CreateSpin();
     EnableModeButtons();
     LoadDefaultPathParas();
@@ -117,8 +117,8 @@ void CPageLaserNewSweepAll::SetColumns() {
     for (int i = 0; i < kColumns; ++i) {
         CString caption;
         caption.LoadString(IDS_NEW_SWEEPCOLUMN_FIRST + i);
-        const int width =
-            std::max(m_list.GetStringWidth(caption), m_list.GetStringWidth(kColumnSamples[i])) + kColumnMargin;
+        const int width = std::max(m_list.GetStringWidth(caption), m_list.GetStringWidth(kColumnSamples[i])) +
+                          kColumnMargin;
         m_list.InsertColumn(i, caption, LVCFMT_LEFT, width);
     }
 }
@@ -219,10 +219,7 @@ void CPageLaserNewSweepAll::SetModeInfo(int index) {
 }
 
 void CPageLaserNewSweepAll::GetModePara(tagLASERMODEINFO& mode) {
-    CString name;
-    m_comboMode.GetWindowText(name);
-    memset(mode.szName, 0, sizeof mode.szName);
-    memcpy(mode.szName, (LPCTSTR)name, std::min(name.GetLength(), LASERMODE_NAME_LEN));
+    SetModeName(mode);
     mode.byKind = (uint8_t)(m_nSweepKind + kSweepKindBase);
     if (m_nSweepKind == 0) {
         mode.byPower = (uint8_t)m_nPower;
