@@ -1,6 +1,7 @@
 // The resource library of the tool-path library. Loaded from the language folder, it registers the
 // templates of the path parameter pages (control ids, kinds and places in dialog units; no texts) and
 // the strings the library asks for by id, and takes them back when it is unloaded.
+#include "lasernewpageids.h"
 #include "modepageids.h"
 #include "outdlgids.h"
 #include "pathpageids.h"
@@ -417,6 +418,108 @@ void UnregisterOutputResources() {
     UnregisterBitmapResource(MAKEINTRESOURCE(IDB_USBDEV_IMAGES));
 }
 
+// ---- the all-in-one laser cut and sweep pages
+
+std::vector<DialogTemplate> NewPageTemplates() {
+    std::vector<DialogTemplate> all;
+    constexpr DWORD kModeList = kTab | WS_GROUP | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;
+
+    Page cut(IDD_PAGE_LASERNEWCUTALL, 250, 560);
+    cut.Add(IDC_NEW_MODELIST, "ComboBox", kModeList, 7, 100, 80);
+    cut.Push(IDC_NEW_SAVEMODE, 115).Push(IDC_NEWCUT_DELMODE, 115);
+    cut.Radios(IDC_NEWCUT_KIND, 2)
+        .SpinEdit(IDC_NEW_POWER, IDC_NEW_POWERSPIN)
+        .SpinEdit(IDC_NEW_MINPOWER, IDC_NEW_MINPOWERSPIN)
+        .SpinEdit(IDC_NEWCUT_STARTPOWER, IDC_NEWCUT_STARTPOWERSPIN)
+        .SpinEdit(IDC_NEWCUT_STARTTIME, IDC_NEWCUT_STARTTIMESPIN)
+        .SpinEdit(IDC_NEWCUT_PULSEFREQ, IDC_NEWCUT_PULSEFREQSPIN)
+        .Edit(IDC_NEW_SPEED)
+        .Combo(IDC_NEWCUT_OPTION)
+        .Edit(IDC_NEWCUT_OPTIONNUMBER)
+        .Check(IDC_NEWCUT_FLAG)
+        .Combo(IDC_NEWCUT_ENTRYSTYLE)
+        .Edit(IDC_NEWCUT_ENTRYLENGTH)
+        .SpinEdit(IDC_NEWCUT_ENTRYANGLE, IDC_NEWCUT_ENTRYANGLESPIN)
+        .Combo(IDC_NEWCUT_EXITSTYLE)
+        .Edit(IDC_NEWCUT_EXITLENGTH)
+        .SpinEdit(IDC_NEWCUT_EXITANGLE, IDC_NEWCUT_EXITANGLESPIN)
+        .Radios(IDC_NEWCUT_SIDE, 3)
+        .Check(IDC_NEWCUT_OFFSET)
+        .Edit(IDC_NEWCUT_OFFSETDIST)
+        .Check(IDC_NEWCUT_CLOSECOMP)
+        .Edit(IDC_NEWCUT_CLOSEDIST)
+        .Combo(IDC_NEWCUT_SMOOTH)
+        .Edit(IDC_NEWCUT_SMOOTHVALUE)
+        .Edit(IDC_NEWCUT_PRECISION)
+        .SpinEdit(IDC_NEW_LAYER, IDC_NEW_LAYERSPIN)
+        .Check(IDC_NEWCUT_LEADOPTION)
+        .Check(IDC_NEWCUT_DIRECTION)
+        .Check(IDC_NEWCUT_STAMP)
+        .Edit(IDC_NEW_EXTRALENGTH)
+        .Edit(IDC_NEWCUT_STAMPFIRST)
+        .Edit(IDC_NEWCUT_STAMPSECOND)
+        .SpinEdit(IDC_NEWCUT_VIRTUALPOWER, IDC_NEWCUT_VIRTUALPOWERSPIN);
+    all.push_back(cut.t);
+
+    Page sweep(IDD_PAGE_LASERNEWSWEEPALL, 250, 420);
+    sweep.Add(IDC_NEW_MODELIST, "ComboBox", kModeList, 7, 100, 80);
+    sweep.Push(IDC_NEW_SAVEMODE, 115).Push(IDC_NEWSWEEP_DELMODE, 115);
+    sweep.Radios(IDC_NEWSWEEP_KIND, 2)
+        .SpinEdit(IDC_NEW_POWER, IDC_NEW_POWERSPIN)
+        .SpinEdit(IDC_NEW_MINPOWER, IDC_NEW_MINPOWERSPIN)
+        .Edit(IDC_NEW_SPEED)
+        .Edit(IDC_NEWSWEEP_LINESPACE)
+        .Check(IDC_NEWSWEEP_OPTION)
+        .Edit(IDC_NEWSWEEP_DEPTH)
+        .Radios(IDC_NEWSWEEP_DIRECTION, 2)
+        .Check(IDC_NEWSWEEP_FLAG)
+        .Edit(IDC_NEW_EXTRALENGTH)
+        .SpinEdit(IDC_NEW_LAYER, IDC_NEW_LAYERSPIN)
+        .Edit(IDC_NEWSWEEP_ROWSPEED)
+        .Edit(IDC_NEWSWEEP_ROWYSPEED)
+        .Edit(IDC_NEWSWEEP_ROWBACKLASH)
+        .Edit(IDC_NEWSWEEP_ROWLEAD)
+        .Edit(IDC_NEWSWEEP_ROWLAG);
+    sweep.Add(IDC_NEWSWEEP_LIST, "SysListView32", kTab | WS_GROUP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, 7,
+              230, 80)
+        .Next(85);
+    sweep.Push(IDC_NEWSWEEP_ADD).Push(IDC_NEWSWEEP_CHANGE).Push(IDC_NEWSWEEP_DELROW);
+    all.push_back(sweep.t);
+    return all;
+}
+
+const winport::StringTableEntry kNewPageStrings[] = {
+    {IDS_NEW_LEADSTYLE_FIRST, "None"},
+    {IDS_NEW_LEADSTYLE_FIRST + 1, "Line"},
+    {IDS_NEW_LEADSTYLE_FIRST + 2, "Arc"},
+    {IDS_NEW_SWEEPCOLUMN_FIRST, "Speed"},
+    {IDS_NEW_SWEEPCOLUMN_FIRST + 1, "Y speed"},
+    {IDS_NEW_SWEEPCOLUMN_FIRST + 2, "Backlash"},
+    {IDS_NEW_SWEEPCOLUMN_FIRST + 3, "Lead time"},
+    {IDS_NEW_SWEEPCOLUMN_FIRST + 4, "Lag time"},
+    {IDS_NEW_SMOOTH_FIRST, "None"},
+    {IDS_NEW_SMOOTH_FIRST + 1, "Round corners"},
+    {IDS_NEW_SMOOTH_FIRST + 2, "Curves to arcs"},
+};
+
+std::vector<UINT> g_newPageRegistered;
+
+void RegisterNewPageResources(HINSTANCE instance) {
+    for (const DialogTemplate& t : NewPageTemplates())
+        if (!winport::FindDialogTemplate(t.id)) {
+            winport::RegisterDialogTemplate(t);
+            g_newPageRegistered.push_back(t.id);
+        }
+    winport::RegisterStringTable(instance, kNewPageStrings, std::size(kNewPageStrings));
+}
+
+// The strings go back with the library's string table.
+void UnregisterNewPageResources() {
+    for (UINT id : g_newPageRegistered)
+        winport::UnregisterDialogTemplate(id);
+    g_newPageRegistered.clear();
+}
+
 BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
@@ -433,12 +536,14 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             }
         winport::RegisterStringTable(instance, kModeStrings, std::size(kModeStrings));
         RegisterOutputResources(instance);
+        RegisterNewPageResources(instance);
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : g_registered)
             winport::UnregisterDialogTemplate(id);
         g_registered.clear();
         UnregisterOutputResources();
+        UnregisterNewPageResources();
         winport::UnregisterStringTable(instance);
         return TRUE;
     default:

@@ -1,0 +1,374 @@
+// The all-in-one laser cut and sweep pages: the page-path-mode mapping, Save and Delete of a mode by
+// name, and the sweep preparation table editor.
+#include "lasercutpath.h"
+#include "lasermodefile.h"
+#include "lasersweeppath.h"
+#include "pagelasermodeset.h"
+#include "pagelasernewcutall.h"
+#include "pagelasernewsweepall.h"
+#include "pagetestkit.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace winport::user;
+using ModeList = CArray<tagLASERMODEINFO, tagLASERMODEINFO&>;
+
+tagLASERMODEINFO Mode(const char* name, int kind, int power = 50) {
+    tagLASERMODEINFO m{};
+    memcpy(m.szName, name, std::min<size_t>(strlen(name), LASERMODE_NAME_LEN));
+    m.byKind = (uint8_t)kind;
+    m.byPower = (uint8_t)power;
+    m.nSpeed = 200;
+    return m;
+}
+
+void WriteModes(std::initializer_list<tagLASERMODEINFO> modes) {
+    ModeList list;
+    for (tagLASERMODEINFO m : modes)
+        list.Add(m);
+    SaveModeInfoToFile(LaserModeFileName(), list);
+}
+
+ModeList ReadModes() {
+    ModeList modes;
+    LoadModeInfoFromFile(LaserModeFileName(), modes);
+    return modes;
+}
+
+std::vector<std::string> Names(const ModeList& modes) {
+    std::vector<std::string> names;
+    for (int i = 0; i < modes.GetSize(); ++i)
+        names.push_back((LPCTSTR)LaserModeName(modes[i]));
+    return names;
+}
+
+std::vector<BYTE> FileBytes(const CString& path) {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead))
+        return {};
+    std::vector<BYTE> bytes((size_t)file.GetLength());
+    if (!bytes.empty())
+        file.Read(bytes.data(), (UINT)bytes.size());
+    return bytes;
+}
+
+void WriteBytes(const CString& path, const std::vector<BYTE>& bytes) {
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
+    file.Write(bytes.data(), (UINT)bytes.size());
+}
+
+template <class T> void Put(std::vector<BYTE>& bytes, T value) {
+    const BYTE* p = reinterpret_cast<const BYTE*>(&value);
+    bytes.insert(bytes.end(), p, p + sizeof value);
+}
+
+using NewCutPageTest = PageFolderTest;
+using NewSweepPageTest = PageFolderTest;
+
+TEST_F(NewCutPageTest, ShowsAndWritesAPathAsTheTableSays) {
+    struct Case {
+        float closeComp;
+        float exitAngle;
+        int closeShown;
+        const char* distShown;
+        const char* angleShown;
+    };
+    const Case cases[] = {
+        {0.000005f, 30.7f, BST_UNCHECKED, nullptr, "30"},
+        {-0.5f, -12.9f, BST_CHECKED, "-0.5", "-12"},
+    };
+    for (const Case& c : cases) {
+        CLaserCutPath path;
+        tagLASERCUTPARA b;
+        path.GetParaBlock(b);
+        b.fCloseComp = c.closeComp;
+        b.fExitAngle = c.exitAngle;
+        b.nExitStyle = 1;
+        b.nEntryStyle = 0;
+        b.nMaxPower = 40;
+        b.fSpeed = 25;
+        b.nCutPos = 1;
+        b.nModeGroup = -1;
+        path.SetParaBlock(b);
+        CPageLaserNewCutAll page;
+        RunSheet({&page}, [&](CPropertySheet& s) {
+            page.SetLaserPathData(&path);
+            page.UpdateData(FALSE);
+            EXPECT_EQ((int)page.IsDlgButtonChecked(IDC_NEWCUT_CLOSECOMP), c.closeShown) << c.closeComp;
+            if (c.distShown) {
+                EXPECT_DOUBLE_EQ(Number(page, IDC_NEWCUT_CLOSEDIST), atof(c.distShown));
+            }
+            EXPECT_EQ(Text(page, IDC_NEWCUT_EXITANGLE), CString(c.angleShown));
+            EXPECT_EQ(Text(page, IDC_NEW_POWER), CString("40"));
+            // Writing the path back keeps the overlap only while the check box is on.
+            Check(&page, IDC_NEWCUT_CLOSECOMP, BST_UNCHECKED);
+            page.UpdateData(TRUE);
+            CLaserCutPath out;
+            page.GetLaserPathData(&out);
+            tagLASERCUTPARA w;
+            out.GetParaBlock(w);
+            EXPECT_EQ(w.fCloseComp, 0.0f);
+            EXPECT_EQ(w.fExitAngle, (float)(int)c.exitAngle);
+            EXPECT_EQ(w.nCutPos, 1);
+            EXPECT_EQ(w.bTrailOffset, 0);
+            page.SetLaserPathData(&out);
+            page.UpdateData(FALSE);
+            EXPECT_EQ(page.IsDlgButtonChecked(IDC_NEWCUT_CLOSECOMP), (UINT)BST_UNCHECKED);
+            Click(&s, IDCANCEL);
+        });
+    }
+}
+
+TEST_F(NewCutPageTest, EntryStyleEnablesTheLeadInFieldsAndTheModeShowsItsValues) {
+    tagLASERMODEINFO m = Mode("cut", 0, 60);
+    m.nSpeed = 124;
+    m.nLeadInStyle = 0;
+    m.nLeadOutStyle = 2;
+    m.dLeadOutAngle = 45.9;
+    WriteModes({m});
+    CPageLaserNewCutAll page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        EXPECT_EQ(page.m_comboMode.GetCount(), 1);
+        EXPECT_EQ(Text(page, IDC_NEW_POWER), CString("60"));
+        EXPECT_EQ(Text(page, IDC_NEWCUT_EXITANGLE), CString("45"));
+        EXPECT_FALSE(Enabled(page, IDC_NEWCUT_ENTRYLENGTH));
+        EXPECT_FALSE(Enabled(page, IDC_NEWCUT_ENTRYANGLE));
+        EXPECT_TRUE(Enabled(page, IDC_NEWCUT_EXITLENGTH));
+        Select(&page, IDC_NEWCUT_ENTRYSTYLE, 1);
+        EXPECT_TRUE(Enabled(page, IDC_NEWCUT_ENTRYLENGTH));
+        EXPECT_TRUE(Enabled(page, IDC_NEWCUT_ENTRYANGLESPIN));
+        EXPECT_FALSE(Enabled(page, IDC_NEWCUT_PULSEFREQ)); // kind 0
+        EXPECT_TRUE(Enabled(page, IDC_NEW_MINPOWER));
+        Click(&s, IDCANCEL);
+    });
+}
+
+TEST_F(NewCutPageTest, SaveReplacesByNameAppendsAndLeavesSweepModesAlone) {
+    const tagLASERMODEINFO sweep = Mode("same", 2, 77);
+    WriteModes({Mode("a", 0), sweep, Mode("b", 1)});
+    CPageLaserNewCutAll page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        ASSERT_EQ(page.m_comboMode.GetCount(), 2); // the sweep mode is not listed
+        // The name of a listed mode: replaced in place.
+        Type(&page, IDC_NEW_MODELIST, "b");
+        Click(&page, IDC_NEWCUT_KIND);
+        Type(&page, IDC_NEW_POWER, "33");
+        Type(&page, IDC_NEW_SPEED, "7000"); // x 10 overflows the field
+        Click(&page, IDC_NEW_SAVEMODE);
+        ModeList modes = ReadModes();
+        ASSERT_EQ(Names(modes), (std::vector<std::string>{"a", "same", "b"}));
+        EXPECT_EQ(modes[2].byPower, 33);
+        EXPECT_EQ(modes[2].byKind, 0);
+        EXPECT_EQ((uint16_t)modes[2].nSpeed, 0xFFFF);
+        EXPECT_EQ(modes[2].nPowerX[15], 300);
+        EXPECT_EQ(modes[2].nPowerY[4], 25);
+        EXPECT_EQ(page.m_nCurMode, 2);
+
+        // The sweep mode's name on the cut page is a new cut mode; with no selection it goes last.
+        page.m_comboMode.SetCurSel(-1);
+        Type(&page, IDC_NEW_MODELIST, "same");
+        Click(&page, IDC_NEW_SAVEMODE);
+        modes = ReadModes();
+        ASSERT_EQ(Names(modes), (std::vector<std::string>{"a", "same", "b", "same"}));
+        EXPECT_EQ(memcmp(&modes[1], &sweep, sizeof sweep), 0);
+        EXPECT_EQ(modes[3].byKind, 0);
+
+        // An empty name is a name; a selected entry puts the new mode before its mode.
+        Select(&page, IDC_NEW_MODELIST, 0);
+        Type(&page, IDC_NEW_MODELIST, "");
+        Click(&page, IDC_NEW_SAVEMODE);
+        modes = ReadModes();
+        ASSERT_EQ(Names(modes), (std::vector<std::string>{"", "a", "same", "b", "same"}));
+
+        // Delete removes the cut mode of the entry's name, never the sweep mode of that name.
+        for (int i = 0; i < page.m_comboMode.GetCount(); ++i)
+            if ((int)page.m_comboMode.GetItemData(i) == 4)
+                Select(&page, IDC_NEW_MODELIST, i);
+        Click(&page, IDC_NEWCUT_DELMODE);
+        modes = ReadModes();
+        ASSERT_EQ(Names(modes), (std::vector<std::string>{"", "a", "same", "b"}));
+        EXPECT_EQ(modes[2].byKind, 2);
+
+        // Too long a name stops with its message.
+        Type(&page, IDC_NEW_MODELIST, "elevenchars");
+        Click(&page, IDC_NEW_SAVEMODE);
+        EXPECT_EQ(ReadModes().GetSize(), 4);
+        Click(&s, IDCANCEL);
+    });
+}
+
+TEST_F(NewSweepPageTest, ModeFieldsRoundTheSpeedAndSpacingAndATenCharacterNameSavesAgain) {
+    WriteModes({Mode("cut", 0)});
+    CPageLaserNewSweepAll page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        EXPECT_EQ(page.m_comboMode.GetCount(), 0);
+        EXPECT_EQ(page.IsDlgButtonChecked(IDC_NEWSWEEP_OPTION), (UINT)BST_CHECKED);
+        Type(&page, IDC_NEW_MODELIST, "tencharsXY");
+        Click(&page, IDC_NEWSWEEP_KIND2);
+        Type(&page, IDC_NEW_MINPOWER, "7");
+        Click(&page, IDC_NEWSWEEP_KIND);
+        EXPECT_FALSE(Enabled(page, IDC_NEW_MINPOWER));
+        EXPECT_FALSE(Enabled(page, IDC_NEWSWEEP_DEPTH));
+        Type(&page, IDC_NEW_POWER, "45");
+        Type(&page, IDC_NEW_SPEED, "12.35");
+        Type(&page, IDC_NEWSWEEP_LINESPACE, "0.1");
+        Click(&page, IDC_NEW_SAVEMODE);
+        ModeList modes = ReadModes();
+        ASSERT_EQ(Names(modes), (std::vector<std::string>{"cut", "tencharsXY"}));
+        const tagLASERMODEINFO& m = modes[1];
+        EXPECT_EQ(m.byKind, 2);
+        EXPECT_EQ(m.byPower, 45);
+        EXPECT_EQ(m.byMinPower, 45);
+        EXPECT_EQ(m.nStartPower, 45);
+        EXPECT_EQ(m.nSpeed, 124);
+        EXPECT_EQ(m.nSweepLength, 10);
+        EXPECT_EQ((uint16_t)m.nSelector, 0xFFFF);
+        EXPECT_EQ(m.byOnOff, 0);
+        ASSERT_EQ(page.m_comboMode.GetCount(), 1);
+        CString listed;
+        page.m_comboMode.GetLBText(0, listed);
+        EXPECT_EQ(listed, CString("tencharsXY"));
+        EXPECT_EQ(Text(page, IDC_NEW_SPEED).Left(4), CString("12.4"));
+        EXPECT_EQ(Text(page, IDC_NEW_MINPOWER), CString("7")); // kind 2 leaves it as it was
+
+        // Saved again under its listed name: replaced, not added.
+        Click(&page, IDC_NEWSWEEP_KIND2);
+        Click(&page, IDC_NEW_SAVEMODE);
+        modes = ReadModes();
+        ASSERT_EQ(modes.GetSize(), 2);
+        EXPECT_EQ(modes[1].byKind, 3);
+        EXPECT_EQ(modes[1].byMinPower, 7);
+        EXPECT_EQ(modes[0].byKind, 0);
+        Click(&s, IDCANCEL);
+    });
+}
+
+TEST_F(NewSweepPageTest, SweepPathRoundTrip) {
+    CLaserSweepPath path;
+    path.m_nSweepOption = 1;
+    path.m_fLagTime = 0.25f;
+    path.m_fLeadTime = 0.5f;
+    path.m_fBacklash = 0.25f;
+    path.Speed() = 300;
+    path.MaxPower() = 80;
+    path.SlopePower1() = 12.7f;
+    path.m_fLineSpace = 0.08f;
+    path.m_bSlope = 1;
+    path.m_nLineMode = 1;
+    path.SetLayerID(3);
+    CPageLaserNewSweepAll page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        page.SetLaserSweepData(&path);
+        page.UpdateData(FALSE);
+        EXPECT_EQ(page.m_row.fLaserSpeed, 300.0f);
+        EXPECT_EQ(Text(page, IDC_NEW_MINPOWER), CString("12"));
+        CLaserSweepPath out;
+        page.GetLaserSweepData(&out);
+        EXPECT_EQ(out.m_nSweepOption, 1);
+        EXPECT_EQ(out.m_fLagTime, 0.25f);
+        EXPECT_EQ(out.m_fLeadTime, 0.5f);
+        EXPECT_EQ(out.m_fBacklash, 0.25f);
+        EXPECT_EQ(out.Speed(), 300.0f);
+        EXPECT_EQ(out.MaxPower(), 80);
+        EXPECT_EQ(out.SlopePower1(), 12.0f);
+        EXPECT_EQ(out.m_bSlope, 1);
+        EXPECT_EQ(out.m_nLineMode, 1);
+        EXPECT_EQ(out.GetLayerID(), 3);
+        // The empty name was saved as a sweep mode and the path refers to it.
+        ModeList modes = ReadModes();
+        ASSERT_EQ(modes.GetSize(), 1);
+        EXPECT_EQ(out.GetModeGroup(), 0);
+        EXPECT_EQ(modes[0].byKind, 3);
+        Click(&s, IDCANCEL);
+    });
+}
+
+// ---- the sweep preparation table
+
+tagLASERSWEEPPARASET Row(float speed, float second = 10, float length = 0.5f) {
+    return {speed, second, length, 1.0f, 2.0f};
+}
+
+void TypeRow(CWnd& page, const tagLASERSWEEPPARASET& r) {
+    auto put = [&](int id, float v) {
+        CString t;
+        t.Format("%g", v);
+        Type(&page, id, t);
+    };
+    put(IDC_NEWSWEEP_ROWSPEED, r.fLaserSpeed);
+    put(IDC_NEWSWEEP_ROWYSPEED, r.fYSpeed);
+    put(IDC_NEWSWEEP_ROWBACKLASH, r.fBacklash);
+    put(IDC_NEWSWEEP_ROWLEAD, r.fLeadTime);
+    put(IDC_NEWSWEEP_ROWLAG, r.fLagTime);
+}
+
+std::vector<std::string> Column(CListCtrl& list, int column) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        texts.push_back((LPCTSTR)list.GetItemText(i, column));
+    return texts;
+}
+
+TEST_F(NewSweepPageTest, TableStaysSortedBySpeedInTheListAndTheFile) {
+    CPageLaserNewSweepAll page;
+    const CString file = CPageLaserNewSweepAll::SweepTableFileName();
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        EXPECT_EQ(page.m_list.GetItemCount(), 0);
+        for (float speed : {200.0f, 50.0f, 100.0f}) {
+            TypeRow(page, Row(speed));
+            Click(&page, IDC_NEWSWEEP_ADD);
+        }
+        EXPECT_EQ(Column(page.m_list, 0), (std::vector<std::string>{"50", "100", "200"}));
+        std::vector<BYTE> golden;
+        Put<int32_t>(golden, 3);
+        for (float speed : {50.0f, 100.0f, 200.0f})
+            for (float v : {speed, 10.0f, 0.5f, 1.0f, 2.0f})
+                Put<float>(golden, v);
+        EXPECT_EQ(FileBytes(file), golden);
+
+        // A speed within 0.00001 of a row replaces it.
+        TypeRow(page, Row(100.000004f, 99.9f, 12.3456f));
+        Click(&page, IDC_NEWSWEEP_ADD);
+        EXPECT_EQ(Column(page.m_list, 0), (std::vector<std::string>{"50", "100", "200"}));
+        EXPECT_EQ(page.m_list.GetItemText(1, 1), CString("99"));
+        EXPECT_EQ(page.m_list.GetItemText(1, 2), CString("12.35"));
+
+        // Changing the row of 50 to 300 moves it to the end.
+        page.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        TypeRow(page, Row(300));
+        Click(&page, IDC_NEWSWEEP_CHANGE);
+        EXPECT_EQ(Column(page.m_list, 0), (std::vector<std::string>{"100", "200", "300"}));
+        CLaserSweepParaArray stored;
+        EXPECT_EQ(ReadLaserSweepPara(file, stored), 3);
+        EXPECT_EQ(stored[2].fLaserSpeed, 300.0f);
+
+        // Delete the selected row.
+        page.m_list.SetItemState(0, 0, LVIS_SELECTED);
+        page.m_list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        Click(&page, IDC_NEWSWEEP_DELROW);
+        EXPECT_EQ(Column(page.m_list, 0), (std::vector<std::string>{"100", "300"}));
+        EXPECT_EQ(FileBytes(file).size(), 4u + 2 * 20u);
+        Click(&s, IDCANCEL);
+    });
+}
+
+TEST_F(NewSweepPageTest, AFileShorterThanItsCountGivesTheWholeRows) {
+    std::vector<BYTE> bytes;
+    Put<int32_t>(bytes, 3);
+    for (float v : {10.0f, 1.0f, 2.0f, 3.0f, 4.0f, 20.0f, 5.0f, 6.0f, 7.0f, 8.0f, 30.0f, 9.0f})
+        Put<float>(bytes, v);
+    WriteBytes(CPageLaserNewSweepAll::SweepTableFileName(), bytes);
+    CPageLaserNewSweepAll page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        EXPECT_EQ(Column(page.m_list, 0), (std::vector<std::string>{"10", "20"}));
+        EXPECT_EQ(page.m_list.GetItemText(1, 4), CString("8.00"));
+        Click(&s, IDCANCEL);
+    });
+}
+
+} // namespace

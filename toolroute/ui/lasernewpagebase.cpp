@@ -1,0 +1,173 @@
+// The mode list of the all-in-one laser pages (lasernewpagebase.h).
+#include "lasernewpagebase.h"
+
+#include "lasermodefile.h"
+#include "lasernewpageids.h"
+#include "modepageids.h"
+#include "pagelasermodeset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kRampStep = 20; // abscissa step of the power ramp
+constexpr int kPercentMax = 100;
+constexpr double kWordMax = 0xFFFF;
+
+} // namespace
+
+int16_t ModeWord(double value) {
+    if (!(value > 0))
+        return 0;
+    return (int16_t)(uint16_t)std::min(std::floor(value), kWordMax);
+}
+
+void SetModeRamp(tagLASERMODEINFO& mode) {
+    mode.nPowerPoints = LASERMODE_POWER_POINTS;
+    for (int i = 0; i < LASERMODE_POWER_POINTS; ++i) {
+        mode.nPowerX[i] = (int16_t)(kRampStep * i);
+        mode.nPowerY[i] = (int16_t)(kPercentMax * i / LASERMODE_POWER_POINTS);
+    }
+}
+
+IMPLEMENT_DYNAMIC(CPageLaserNewBase, CPageUnitSet)
+
+BEGIN_MESSAGE_MAP(CPageLaserNewBase, CPageUnitSet)
+ON_CBN_SELCHANGE(IDC_NEW_MODELIST, &CPageLaserNewBase::OnSelchangeCmbmodeslct)
+END_MESSAGE_MAP()
+
+CPageLaserNewBase::CPageLaserNewBase(UINT nIDTemplate, int kindFirst, int kindLast)
+    : CPageUnitSet(nIDTemplate), m_nKindFirst(kindFirst), m_nKindLast(kindLast) {}
+
+bool CPageLaserNewBase::IsOwnKind(const tagLASERMODEINFO& mode) const {
+    return mode.byKind >= m_nKindFirst && mode.byKind <= m_nKindLast;
+}
+
+void CPageLaserNewBase::EnableIds(std::initializer_list<int> ids, BOOL enable) {
+    if (!GetSafeHwnd())
+        return;
+    for (int id : ids)
+        if (CWnd* item = GetDlgItem(id))
+            item->EnableWindow(enable);
+}
+
+bool CPageLaserNewBase::SelectModeEntry(int index) {
+    if (!m_comboMode.GetSafeHwnd())
+        return false;
+    for (int i = 0; i < m_comboMode.GetCount(); ++i)
+        if ((int)m_comboMode.GetItemData(i) == index) {
+            m_comboMode.SetCurSel(i);
+            return true;
+        }
+    return false;
+}
+
+void CPageLaserNewBase::SetInitModeData() {
+    if (m_arModes.GetSize() == 0)
+        LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
+    m_comboMode.ResetContent();
+    for (int i = 0; i < m_arModes.GetSize(); ++i) {
+        if (!IsOwnKind(m_arModes[i]))
+            continue;
+        const int at = m_comboMode.AddString(LaserModeName(m_arModes[i]));
+        m_comboMode.SetItemData(at, (DWORD_PTR)i);
+        if (m_nCurMode < 0)
+            m_nCurMode = i;
+    }
+    if (!SelectModeEntry(m_nCurMode) && m_comboMode.GetCount() > 0) {
+        m_comboMode.SetCurSel(0);
+        m_nCurMode = (int)m_comboMode.GetItemData(0);
+    }
+    // An index left pointing at a mode of the other page's kinds (a path's index with none of this
+    // page's modes in the file) shows nothing rather than a mode this page cannot hold.
+    if (IsCurrentOwnMode())
+        SetModeInfo(m_nCurMode);
+}
+
+void CPageLaserNewBase::OnSelchangeCmbmodeslct() {
+    const int sel = m_comboMode.GetCurSel();
+    if (sel < 0)
+        return;
+    m_nCurMode = (int)m_comboMode.GetItemData(sel);
+    SetModeInfo(m_nCurMode);
+}
+
+bool CPageLaserNewBase::SaveModeByName() {
+    if (!UpdateData(TRUE))
+        return false;
+    CString name;
+    m_comboMode.GetWindowText(name);
+    if (name.GetLength() > LASERMODE_NAME_LEN) {
+        AfxMessageBox(IDS_MODE_NAME_LONG);
+        return false;
+    }
+    m_arModes.RemoveAll();
+    LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
+    int found = -1;
+    for (int i = 0; i < m_arModes.GetSize(); ++i)
+        if (IsOwnKind(m_arModes[i]) && LaserModeName(m_arModes[i]) == name)
+            found = i;
+    if (found < 0 && m_arModes.GetSize() >= LASERMODE_LIST_MAX) {
+        AfxMessageBox(IDS_MODE_LIST_FULL);
+        return false;
+    }
+    tagLASERMODEINFO mode{};
+    if (found >= 0)
+        mode = m_arModes[found];
+    GetModePara(mode);
+    if (found >= 0) {
+        m_arModes[found] = mode;
+        m_nCurMode = found;
+    } else {
+        const int sel = m_comboMode.GetCurSel();
+        const int before = sel < 0 ? -1 : (int)m_comboMode.GetItemData(sel);
+        if (before >= 0 && before < m_arModes.GetSize()) {
+            m_arModes.InsertAt(before, mode);
+            m_nCurMode = before;
+        } else {
+            m_nCurMode = (int)m_arModes.Add(mode);
+        }
+    }
+    SaveModeInfoToFile(LaserModeFileName(), m_arModes);
+    SetInitModeData();
+    SetModified();
+    return true;
+}
+
+void CPageLaserNewBase::DeleteModeByName() {
+    const int sel = m_comboMode.GetCurSel();
+    if (sel < 0 || sel >= m_arModes.GetSize())
+        return;
+    CString name;
+    m_comboMode.GetLBText(sel, name);
+    m_arModes.RemoveAll();
+    LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
+    for (int i = 0; i < m_arModes.GetSize(); ++i)
+        if (IsOwnKind(m_arModes[i]) && LaserModeName(m_arModes[i]) == name) {
+            m_arModes.RemoveAt(i);
+            break;
+        }
+    SaveModeInfoToFile(LaserModeFileName(), m_arModes);
+    SetInitModeData();
+    SetModified();
+}
+
+void CPageLaserNewBase::SetModeName(tagLASERMODEINFO& mode) {
+    CString name;
+    m_comboMode.GetWindowText(name);
+    memset(mode.szName, 0, sizeof mode.szName);
+    memcpy(mode.szName, (LPCTSTR)name, std::min(name.GetLength(), LASERMODE_NAME_LEN));
+}
+
+bool CPageLaserNewBase::IsCurrentOwnMode() const {
+    return m_nCurMode >= 0 && m_nCurMode < m_arModes.GetSize() && IsOwnKind(m_arModes[m_nCurMode]);
+}
+
+void CPageLaserNewBase::CopyCurrentMode(int32_t& modeGroup, tagLASERMODEINFO& detail) const {
+    if (!IsCurrentOwnMode())
+        return;
+    modeGroup = m_nCurMode;
+    detail = m_arModes[m_nCurMode];
+}

@@ -1,0 +1,61 @@
+// What the all-in-one laser cut and sweep pages share: the mode list (drop-down with editable text) that
+// lists the modes of the page's own kinds from the laser mode file, and Save and Delete of a mode by its
+// name.
+//
+// Save and Delete look only at modes of the page's own kinds, so that a cut page never replaces or
+// deletes a sweep mode of the same name and the other way round. A mode saved under a new name goes
+// before the mode of the selected entry, or at the end when there is no selection or the selected
+// entry's mode lies beyond the reloaded list.
+#pragma once
+
+#include "lasermodeinfo.h"
+#include "toolroute_api.h"
+#include "unitedit.h"
+#include "winport.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+// A value for a 16-bit field of the mode record, held at 0 and 65535 instead of wrapping.
+TOOLROUTE_API int16_t ModeWord(double value);
+// The fixed 16-point power ramp both pages write into a mode.
+TOOLROUTE_API void SetModeRamp(tagLASERMODEINFO& mode);
+
+class TOOLROUTE_API CPageLaserNewBase : public CPageUnitSet {
+    DECLARE_DYNAMIC(CPageLaserNewBase)
+public:
+    CPageLaserNewBase(UINT nIDTemplate, int kindFirst, int kindLast);
+
+    CArray<tagLASERMODEINFO, tagLASERMODEINFO&> m_arModes; // the page's copy of the mode file
+    int m_nCurMode = 0;                                    // index into m_arModes
+    CComboBox m_comboMode;
+
+    // Fills the mode list with the modes of the page's kinds and shows the current one.
+    void SetInitModeData();
+    // Shows the mode at index; nothing for an index outside the list.
+    virtual void SetModeInfo(int index) = 0;
+    // Writes the page's mode fields into mode; the bytes the page does not own are left as they are.
+    virtual void GetModePara(tagLASERMODEINFO& mode) = 0;
+
+protected:
+    bool IsOwnKind(const tagLASERMODEINFO& mode) const;
+    // The text of the mode list cut to the record's name field, zero-terminated only when shorter.
+    void SetModeName(tagLASERMODEINFO& mode);
+    // The current index names a mode of the page's kinds.
+    bool IsCurrentOwnMode() const;
+    // Selects the entry whose item data is index; false when there is none.
+    bool SelectModeEntry(int index);
+    // Save by name; false (after its message) when the mode was not stored.
+    bool SaveModeByName();
+    void DeleteModeByName();
+    void EnableIds(std::initializer_list<int> ids, BOOL enable);
+    // Puts the current mode's index and record into a path's fields when it is one of the page's modes.
+    void CopyCurrentMode(int32_t& modeGroup, tagLASERMODEINFO& detail) const;
+
+    afx_msg void OnSelchangeCmbmodeslct();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int m_nKindFirst;
+    int m_nKindLast;
+};

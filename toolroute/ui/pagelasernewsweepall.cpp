@@ -1,0 +1,312 @@
+// The all-in-one laser sweep page (pagelasernewsweepall.h).
+#include "pagelasernewsweepall.h"
+
+#include "lasersweeppath.h"
+#include "pagelasermodeset.h"
+#include "pathkinds.h"
+#include "pathmanager.h"
+#include "shareduibase.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kPercentMax = 100;
+constexpr int kSweepKindBase = 2; // mode kind of sweep kind 0
+constexpr uint16_t kOptionOn = 0xFFFF;
+constexpr int kInitParaVersion = 100;
+constexpr int kColumns = 5;
+constexpr int kColumnMargin = 24; // pixels beside the wider of caption and sample
+constexpr const char* kColumnSamples[kColumns] = {"9999", "9999", "9.99", "9.99", "9.99"};
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CPageLaserNewSweepAll, CPageLaserNewBase)
+
+BEGIN_MESSAGE_MAP(CPageLaserNewSweepAll, CPageLaserNewBase)
+ON_BN_CLICKED(IDC_NEWSWEEP_ADD, &CPageLaserNewSweepAll::OnBttnadd)
+ON_BN_CLICKED(IDC_NEWSWEEP_CHANGE, &CPageLaserNewSweepAll::OnBttnchange)
+ON_BN_CLICKED(IDC_NEWSWEEP_DELROW, &CPageLaserNewSweepAll::OnBttndel)
+ON_BN_CLICKED(IDC_NEWSWEEP_DELMODE, &CPageLaserNewSweepAll::OnBttndelmode)
+ON_BN_CLICKED(IDC_NEW_SAVEMODE, &CPageLaserNewSweepAll::OnBttnsavenew)
+ON_BN_CLICKED(IDC_NEWSWEEP_KIND, &CPageLaserNewSweepAll::OnRadiosweep)
+ON_BN_CLICKED(IDC_NEWSWEEP_KIND2, &CPageLaserNewSweepAll::OnRadiosweep)
+ON_NOTIFY(NM_CLICK, IDC_NEWSWEEP_LIST, &CPageLaserNewSweepAll::OnClickListlaserengravepara)
+ON_NOTIFY(NM_DBLCLK, IDC_NEWSWEEP_LIST, &CPageLaserNewSweepAll::OnDblclkListlaserengravepara)
+ON_NOTIFY(UDN_DELTAPOS, IDC_NEW_LAYERSPIN, &CPageLaserNewSweepAll::OnDeltaposSpinlayer)
+ON_NOTIFY(UDN_DELTAPOS, IDC_NEW_MINPOWERSPIN, &CPageLaserNewSweepAll::OnDeltaposSpinminpower)
+ON_NOTIFY(UDN_DELTAPOS, IDC_NEW_POWERSPIN, &CPageLaserNewSweepAll::OnDeltaposSpinpower)
+END_MESSAGE_MAP()
+
+CPageLaserNewSweepAll::CPageLaserNewSweepAll() : CPageLaserNewBase(IDD_PAGE_LASERNEWSWEEPALL, 2, 255) {}
+
+CString CPageLaserNewSweepAll::SweepTableFileName() {
+    CString file = LASER_SWEEP_PREPARA_FILE;
+    GetDlgParaFileName(file);
+    return file;
+}
+
+void CPageLaserNewSweepAll::DoDataExchange(CDataExchange* pDX) {
+    CPageLaserNewBase::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_NEW_MODELIST, m_comboMode);
+    DDX_Control(pDX, IDC_NEWSWEEP_LIST, m_list);
+    DDX_Control(pDX, IDC_NEWSWEEP_ROWSPEED, m_editRowSpeed);
+    DDX_Control(pDX, IDC_NEWSWEEP_ROWYSPEED, m_editRowYSpeed);
+    DDX_Control(pDX, IDC_NEWSWEEP_ROWBACKLASH, m_editRowBacklash);
+    DDX_Control(pDX, IDC_NEWSWEEP_LINESPACE, m_editLineSpace);
+    DDX_Control(pDX, IDC_NEWSWEEP_DEPTH, m_editDepth);
+    DDX_Control(pDX, IDC_NEW_EXTRALENGTH, m_editExtra);
+    DDX_Radio(pDX, IDC_NEWSWEEP_KIND, m_nSweepKind);
+    DDX_Text(pDX, IDC_NEW_POWER, m_nPower);
+    DDX_Text(pDX, IDC_NEW_MINPOWER, m_nMinPower);
+    DDX_Text(pDX, IDC_NEW_SPEED, m_fSpeed);
+    DDX_TextMetric(pDX, IDC_NEWSWEEP_LINESPACE, m_fLineSpace);
+    DDX_Check(pDX, IDC_NEWSWEEP_OPTION, m_bOption);
+    DDX_TextMetric(pDX, IDC_NEWSWEEP_DEPTH, m_fDepth);
+    DDX_Radio(pDX, IDC_NEWSWEEP_DIRECTION, m_nDirection);
+    DDX_Check(pDX, IDC_NEWSWEEP_FLAG, m_bSweepFlag);
+    DDX_TextMetric(pDX, IDC_NEW_EXTRALENGTH, m_fExtraLength);
+    DDX_Text(pDX, IDC_NEW_LAYER, m_nLayer);
+    DDX_TextSpeed(pDX, IDC_NEWSWEEP_ROWSPEED, m_row.fLaserSpeed);
+    DDX_TextSpeed(pDX, IDC_NEWSWEEP_ROWYSPEED, m_row.fYSpeed);
+    DDX_TextMetric(pDX, IDC_NEWSWEEP_ROWBACKLASH, m_row.fBacklash);
+    DDX_Text(pDX, IDC_NEWSWEEP_ROWLEAD, m_row.fLeadTime);
+    DDX_Text(pDX, IDC_NEWSWEEP_ROWLAG, m_row.fLagTime);
+}
+
+BOOL CPageLaserNewSweepAll::OnInitDialog() {
+    CPageLaserNewBase::OnInitDialog();
+    for (CUnitEdit* edit :
+         {(CUnitEdit*)&m_editRowSpeed, (CUnitEdit*)&m_editRowYSpeed, (CUnitEdit*)&m_editRowBacklash,
+          (CUnitEdit*)&m_editLineSpace, (CUnitEdit*)&m_editDepth, (CUnitEdit*)&m_editExtra})
+        edit->CreateSpin();
+    EnableModeButtons();
+    LoadDefaultPathParas();
+    SetInitModeData();
+    SetColumns();
+    m_table.RemoveAll();
+    ReadLaserSweepPara(SweepTableFileName(), m_table);
+    FillList();
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CPageLaserNewSweepAll::LoadDefaultPathParas() {
+    CBasePath* path = CPathManager::CreateDesignPath(DESIGN_PATH_LASER_SWEEP);
+    if (!path)
+        return;
+    CString file = path->GetInitParaFileName();
+    GetDlgParaFileName(file);
+    CFile in;
+    if (in.Open(file, CFile::modeRead | CFile::shareDenyNone)) {
+        try {
+            path->ReadDesignToFile(in, kInitParaVersion);
+        } catch (CException* e) {
+            e->Delete();
+        }
+        in.Close();
+    }
+    SetLaserSweepData(path);
+    delete path;
+}
+
+void CPageLaserNewSweepAll::SetColumns() {
+    for (int i = 0; i < kColumns; ++i) {
+        CString caption;
+        caption.LoadString(IDS_NEW_SWEEPCOLUMN_FIRST + i);
+        const int width = std::max(m_list.GetStringWidth(caption), m_list.GetStringWidth(kColumnSamples[i])) +
+                          kColumnMargin;
+        m_list.InsertColumn(i, caption, LVCFMT_LEFT, width);
+    }
+}
+
+void CPageLaserNewSweepAll::FormatInsert(int index, const tagLASERSWEEPPARASET& row) {
+    CString text;
+    text.Format("%d", (int)row.fLaserSpeed);
+    m_list.InsertItem(index, text);
+    text.Format("%d", (int)row.fYSpeed);
+    m_list.SetItemText(index, 1, text);
+    text.Format("%.2f", row.fBacklash);
+    m_list.SetItemText(index, 2, text);
+    text.Format("%.2f", row.fLeadTime);
+    m_list.SetItemText(index, 3, text);
+    text.Format("%.2f", row.fLagTime);
+    m_list.SetItemText(index, 4, text);
+}
+
+void CPageLaserNewSweepAll::FillList() {
+    if (!m_list.GetSafeHwnd())
+        return;
+    m_list.DeleteAllItems();
+    for (int i = 0; i < m_table.GetSize(); ++i)
+        FormatInsert(i, m_table[i]);
+}
+
+void CPageLaserNewSweepAll::SaveToFile() {
+    WriteLaserSweepPara(SweepTableFileName(), m_table);
+}
+
+int CPageLaserNewSweepAll::SelectedRow() {
+    POSITION pos = m_list.GetFirstSelectedItemPosition();
+    return pos ? m_list.GetNextSelectedItem(pos) : -1;
+}
+
+void CPageLaserNewSweepAll::OnBttnadd() {
+    if (!UpdateData(TRUE))
+        return;
+    AddLaserSweepPara(m_table, m_row);
+    FillList();
+    SaveToFile();
+    SetModified();
+}
+
+void CPageLaserNewSweepAll::OnBttnchange() {
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    if (row < m_table.GetSize()) {
+        m_table.RemoveAt(row);
+        OnBttnadd();
+    }
+    SaveToFile();
+    SetModified();
+}
+
+void CPageLaserNewSweepAll::OnBttndel() {
+    const int row = SelectedRow();
+    if (row < 0 || row >= m_table.GetSize())
+        return;
+    m_table.RemoveAt(row);
+    FillList();
+    SaveToFile();
+    SetModified();
+}
+
+void CPageLaserNewSweepAll::OnClickListlaserengravepara(NMHDR*, LRESULT* pResult) {
+    *pResult = 0;
+    const int row = SelectedRow();
+    if (row < 0 || row >= m_table.GetSize())
+        return;
+    m_row = m_table[row];
+    UpdateData(FALSE);
+}
+
+void CPageLaserNewSweepAll::OnDblclkListlaserengravepara(NMHDR* pNMHDR, LRESULT* pResult) {
+    OnClickListlaserengravepara(pNMHDR, pResult);
+}
+
+void CPageLaserNewSweepAll::SetModeInfo(int index) {
+    if (index < 0 || index >= m_arModes.GetSize())
+        return;
+    const tagLASERMODEINFO& mode = m_arModes[index];
+    m_nSweepKind = mode.byKind - kSweepKindBase;
+    if (mode.byKind == kSweepKindBase) {
+        m_nPower = mode.byPower;
+    } else if (mode.byKind == kSweepKindBase + 1) {
+        m_nPower = mode.byPower;
+        m_nMinPower = mode.byMinPower;
+    }
+    m_fSpeed = (float)((uint16_t)mode.nSpeed / 10.0);
+    m_fLineSpace = (float)((uint16_t)mode.nSweepLength / 100.0);
+    m_bOption = mode.nSelector != 0;
+    if (!GetSafeHwnd())
+        return;
+    EnableModeButtons();
+    UpdateData(FALSE);
+}
+
+void CPageLaserNewSweepAll::GetModePara(tagLASERMODEINFO& mode) {
+    SetModeName(mode);
+    mode.byKind = (uint8_t)(m_nSweepKind + kSweepKindBase);
+    if (m_nSweepKind == 0) {
+        mode.byPower = (uint8_t)m_nPower;
+        mode.byMinPower = (uint8_t)m_nPower;
+        mode.nStartPower = ModeWord(m_nPower);
+    } else if (m_nSweepKind == 1) {
+        mode.byPower = (uint8_t)m_nPower;
+        mode.byMinPower = (uint8_t)m_nMinPower;
+        mode.nStartPower = ModeWord(m_nPower);
+    }
+    SetModeRamp(mode);
+    mode.nScale = kPercentMax;
+    mode.nSpeed = ModeWord((double)m_fSpeed * 10 + 0.5);
+    mode.nSweepLength = ModeWord((double)m_fLineSpace * 100 + 0.5);
+    mode.nSelector = m_bOption ? (int16_t)kOptionOn : 0;
+    mode.byOnOff = 0;
+}
+
+void CPageLaserNewSweepAll::EnableModeButtons() {
+    EnableIds({IDC_NEW_MINPOWER, IDC_NEW_MINPOWERSPIN, IDC_NEWSWEEP_DEPTH}, m_nSweepKind == 1);
+}
+
+void CPageLaserNewSweepAll::OnRadiosweep() {
+    UpdateData(TRUE);
+    EnableModeButtons();
+}
+
+void CPageLaserNewSweepAll::SetLaserSweepData(CBasePath* path) {
+    auto* sweep = dynamic_cast<CLaserSweepPath*>(path);
+    if (!sweep)
+        return;
+    m_bSweepFlag = sweep->m_nSweepOption;
+    m_row.fLagTime = sweep->m_fLagTime;
+    m_row.fLeadTime = sweep->m_fLeadTime;
+    m_row.fBacklash = sweep->m_fBacklash;
+    m_row.fLaserSpeed = sweep->Speed();
+    m_fSpeed = sweep->Speed();
+    m_nLayer = sweep->GetLayerID();
+    m_nMinPower = (int)sweep->SlopePower1();
+    m_nPower = sweep->MaxPower();
+    m_fDepth = sweep->m_fSlopeWidth;
+    m_fLineSpace = sweep->m_fLineSpace;
+    m_nSweepKind = sweep->m_bSlope;
+    m_nDirection = sweep->m_nLineMode;
+    m_nCurMode = sweep->GetModeGroup();
+    SelectModeEntry(m_nCurMode);
+}
+
+void CPageLaserNewSweepAll::GetLaserSweepData(CBasePath* path) {
+    auto* sweep = dynamic_cast<CLaserSweepPath*>(path);
+    if (!sweep)
+        return;
+    SaveModeByName();
+    sweep->m_nSweepOption = m_bSweepFlag;
+    sweep->m_fLagTime = m_row.fLagTime;
+    sweep->m_fLeadTime = m_row.fLeadTime;
+    sweep->m_fBacklash = m_row.fBacklash;
+    sweep->SetLayerID(m_nLayer);
+    sweep->SlopePower1() = (float)m_nMinPower;
+    sweep->MaxPower() = m_nPower;
+    sweep->m_fSlopeWidth = m_fDepth;
+    sweep->m_fLineSpace = m_fLineSpace;
+    sweep->m_bSlope = m_nSweepKind;
+    sweep->m_nLineMode = m_nDirection;
+    sweep->Speed() = m_fSpeed;
+    if (IsCurrentOwnMode()) {
+        sweep->SetModeGroup(m_nCurMode);
+        sweep->SetModeInfoDetail(m_arModes[m_nCurMode]);
+    }
+}
+
+void CPageLaserNewSweepAll::OnBttnsavenew() {
+    SaveModeByName();
+}
+
+void CPageLaserNewSweepAll::OnBttndelmode() {
+    DeleteModeByName();
+}
+
+void CPageLaserNewSweepAll::OnDeltaposSpinlayer(NMHDR* pNMHDR, LRESULT* pResult) {
+    StepBySpin(*this, pNMHDR, pResult, m_nLayer, 0, INT_MAX);
+}
+
+void CPageLaserNewSweepAll::OnDeltaposSpinminpower(NMHDR* pNMHDR, LRESULT* pResult) {
+    StepBySpin(*this, pNMHDR, pResult, m_nMinPower, 0, kPercentMax);
+}
+
+void CPageLaserNewSweepAll::OnDeltaposSpinpower(NMHDR* pNMHDR, LRESULT* pResult) {
+    StepBySpin(*this, pNMHDR, pResult, m_nPower, 0, kPercentMax);
+}
