@@ -1,4 +1,6 @@
 #include "shapeoperators.h"
+#include "bezier.h"
+#include "ellipsectrl.h"
 #include "figuregeom.h"
 #include "zoom2dview.h"
 
@@ -7,7 +9,6 @@
 namespace {
 
 constexpr double kHalfPi = 1.570796325;
-constexpr double kTwoPi = 2 * 3.14159265358979323846;
 constexpr double kTinyRadius = 0.00001;
 
 // The preview's drawing state: exclusive-or, transparent, a dashed pen in the neutral colour; restored
@@ -33,20 +34,8 @@ private:
     CPen* m_oldPen;
 };
 
-// Counter-clockwise turn from angle a to angle b, in [0, 2 pi).
-double CcwSweep(double a, double b) {
-    double d = std::fmod(b - a, kTwoPi);
-    if (d < 0)
-        d += kTwoPi;
-    return d;
-}
-
-// 1 when mid lies on the counter-clockwise arc about centre from start to end.
-int OnCcwArc(const CDPoint& mid, const CDPoint& centre, const CDPoint& start, const CDPoint& end) {
-    const double a0 = std::atan2(start.y - centre.y, start.x - centre.x);
-    const double a1 = std::atan2(mid.y - centre.y, mid.x - centre.x);
-    const double a2 = std::atan2(end.y - centre.y, end.x - centre.x);
-    return CcwSweep(a0, a1) <= CcwSweep(a0, a2) ? 1 : 0;
+bool Same(const CDPoint& a, const CDPoint& b) {
+    return std::fabs(a.x - b.x) < kTinyRadius && std::fabs(a.y - b.y) < kTinyRadius;
 }
 
 } // namespace
@@ -330,7 +319,7 @@ int CArcRectOperator::GetArcParas(CDPoint& centre, double& radius) {
                              CDPoint(m_SecondPt.x, m_FirstPt.y)};
     if (!GetCircleCenterbyPassPoints(pass, centre, radius))
         return -1;
-    return OnCcwArc(pass[1], centre, pass[0], pass[2]);
+    return IsRealInterPointOfCircleLine(pass[1], centre, radius, pass[0], pass[2], 1) ? 1 : 0;
 }
 
 void CArcRectOperator::GetRealStartEndPoint(CDPoint& start, CDPoint& end, int direction) {
@@ -373,4 +362,357 @@ void CArcRectOperator::GetLastResult(CRingArray& rings, int& kind) {
         rings.AddArc(kind, centre, radius, radius, 0, start, end, 1);
     else
         rings.AddArc(kind, centre, radius, radius, 0, end, start, 0);
+}
+
+// ---- CEllp3PtOperator
+
+CEllp3PtOperator::CEllp3PtOperator() : COperator(CString("DrawEllip3PtCursor")) {}
+CEllp3PtOperator::CEllp3PtOperator(CZoom2DView* pView, UINT nOperator)
+    : COperator(pView, nOperator, CString("DrawEllip3PtCursor")) {}
+CEllp3PtOperator::CEllp3PtOperator(const CString& name) : COperator(name) {}
+CEllp3PtOperator::CEllp3PtOperator(CZoom2DView* pView, UINT nOperator, const CString& name)
+    : COperator(pView, nOperator, name) {}
+CEllp3PtOperator::~CEllp3PtOperator() = default;
+
+void CEllp3PtOperator::GetEllipseParas(CDPoint* points, CDPoint& centre, double& radius) {
+    radius = 0;
+    GetCircleCenterbyPassPoints(points, centre, radius);
+}
+
+void CEllp3PtOperator::GetCircle(CDPoint& centre, double& radius) {
+    if (m_nStep == 0) {
+        centre = CDPoint((m_Pt[0].x + m_Pt[1].x) / 2, (m_Pt[0].y + m_Pt[1].y) / 2);
+        radius = std::hypot(m_Pt[0].x - centre.x, m_Pt[0].y - centre.y);
+    } else {
+        GetEllipseParas(m_Pt, centre, radius);
+    }
+}
+
+int CEllp3PtOperator::GetDirection(CDPoint centre, double radius) {
+    if (m_nStep < 1 || Same(m_Pt[2], m_Pt[1]))
+        return 1;
+    return IsRealInterPointOfCircleLine(m_Pt[1], centre, radius, m_Pt[0], m_Pt[2], 1) ? 1 : 0;
+}
+
+void CEllp3PtOperator::SaveDownData(CDPoint point) {
+    if (m_nStep == 0)
+        m_Pt[0] = m_Pt[1] = m_Pt[2] = point;
+}
+
+void CEllp3PtOperator::SaveMoveData(CDPoint point) {
+    if (m_nStep == 0)
+        m_Pt[1] = m_Pt[2] = point;
+    else
+        m_Pt[2] = point;
+}
+
+void CEllp3PtOperator::SaveUpData(CDPoint point) {
+    SaveMoveData(point);
+}
+
+void CEllp3PtOperator::EndTrack() {
+    COperator::EndTrack();
+    if (++m_nStep > 1)
+        EndOperator(1);
+}
+
+void CEllp3PtOperator::JumpTrack() {
+    if (m_nStep == 0)
+        return;
+    if (m_nStep == 1) {
+        m_bStepChanged = 1;
+        m_Pt[2] = CDPoint((m_Pt[0].x + m_Pt[1].x) / 2, (m_Pt[0].y + m_Pt[1].y) / 2);
+    }
+    if (++m_nStep >= 2)
+        EndOperator(1);
+}
+
+void CEllp3PtOperator::OnDraw(CDC* pDC) {
+    if (!m_pView || (m_nStep <= 0 && !m_bTracking))
+        return;
+    CDPoint centre;
+    double radius = 0;
+    GetCircle(centre, radius);
+    if (radius < kTinyRadius)
+        return;
+    PreviewPen pen(pDC, m_clrNeutral);
+    CDrawOutput* out = m_pView->GetDrawOutput();
+    const CDRect clip = m_pView->GetClientPageRect();
+    out->DrawEllipse(pDC, clip, centre, radius, radius, 0);
+    out->DrawPoint(pDC, clip, m_Pt[0]);
+    out->DrawPoint(pDC, clip, m_Pt[1]);
+    if (m_nStep > 0 && !Same(m_Pt[2], m_Pt[1]))
+        out->DrawPoint(pDC, clip, m_Pt[2]);
+}
+
+void CEllp3PtOperator::GetLastResult(CRingArray& rings, int& kind) {
+    kind = GRAPH_ELLIPSE;
+    CDPoint centre;
+    double radius = 0;
+    // At the first stage only the first two points are given: they are a diameter.
+    const int step = m_nStep;
+    m_nStep = step <= 1 ? 0 : step;
+    GetCircle(centre, radius);
+    m_nStep = step;
+    rings.AddEllipse(centre, radius, radius, 0);
+}
+
+// ---- CArc3PtOperator
+
+CArc3PtOperator::CArc3PtOperator() : CEllp3PtOperator(CString("DrawArc3PtCursor")) {
+    m_nTextID = 49003;
+    m_nArcKind = 0;
+}
+CArc3PtOperator::CArc3PtOperator(CZoom2DView* pView, UINT nOperator)
+    : CEllp3PtOperator(pView, nOperator, CString("DrawArc3PtCursor")) {
+    m_nTextID = 49003;
+    m_nArcKind = 0;
+}
+CArc3PtOperator::~CArc3PtOperator() = default;
+
+void CArc3PtOperator::DrawLine(CDC*, CDRect) {}
+
+void CArc3PtOperator::GetStartEndPoint(CDPoint& start, CDPoint& end, int) {
+    start = m_Pt[0];
+    end = m_nStep > 0 ? m_Pt[2] : m_Pt[1];
+}
+
+void CArc3PtOperator::JumpTrack() {
+    // Ending after the first drag gives the half circle on the first two points: the third point is
+    // taken at the second, where ending the tool leaves it, not at their midpoint (the circle's centre,
+    // which no arc of that circle can end at).
+    if (m_nStep == 1) {
+        m_bStepChanged = 1;
+        m_Pt[2] = m_Pt[1];
+    }
+    if (m_nStep == 0)
+        return;
+    if (++m_nStep >= 2)
+        EndOperator(1);
+}
+
+void CArc3PtOperator::OnDraw(CDC* pDC) {
+    if (!m_pView || (m_nStep <= 0 && !m_bTracking))
+        return;
+    CDPoint centre;
+    double radius = 0;
+    GetCircle(centre, radius);
+    if (radius < kTinyRadius)
+        return;
+    const int direction = GetDirection(centre, radius);
+    CDPoint start, end;
+    GetStartEndPoint(start, end, direction);
+    PreviewPen pen(pDC, m_clrNeutral);
+    CDrawOutput* out = m_pView->GetDrawOutput();
+    const CDRect clip = m_pView->GetClientPageRect();
+    if (direction || m_nStep == 0)
+        out->DrawEllipseArc(pDC, clip, centre, radius, radius, 0, start, end);
+    else
+        out->DrawEllipseArc(pDC, clip, centre, radius, radius, 0, end, start);
+    if (!Same(start, end)) {
+        if (m_nArcKind == 1) {
+            out->DrawLine(pDC, clip, centre, start);
+            out->DrawLine(pDC, clip, centre, end);
+        } else if (m_nArcKind == 2) {
+            out->DrawLine(pDC, clip, start, end);
+        }
+    }
+    if (!Same(m_Pt[0], m_Pt[1])) {
+        out->DrawPoint(pDC, clip, m_Pt[0]);
+        out->DrawPoint(pDC, clip, m_Pt[1]);
+    }
+    if (m_nStep > 0 && !Same(m_Pt[2], m_Pt[1]))
+        out->DrawPoint(pDC, clip, m_Pt[2]);
+}
+
+void CArc3PtOperator::GetLastResult(CRingArray& rings, int& kind) {
+    kind = m_nArcKind == 0 ? GRAPH_ARC : m_nArcKind == 1 ? GRAPH_ARC_SECTOR : GRAPH_ARC_CHORD;
+    CDPoint centre;
+    double radius = 0;
+    const int step = m_nStep;
+    m_nStep = step <= 1 ? 0 : step;
+    GetCircle(centre, radius);
+    m_nStep = step;
+    const int direction = GetDirection(centre, radius);
+    CDPoint start, end;
+    GetStartEndPoint(start, end, direction);
+    rings.AddArc(kind, centre, radius, radius, 0, start, end, direction);
+}
+
+// ---- CPointOperator
+
+CPointOperator::CPointOperator() : COperator(CString("DrawPointCursor")) {}
+CPointOperator::CPointOperator(CZoom2DView* pView, UINT nOperator)
+    : COperator(pView, nOperator, CString("DrawPointCursor")) {}
+CPointOperator::~CPointOperator() = default;
+
+void CPointOperator::StartOperator() {
+    COperator::StartOperator();
+    m_nStep = 0;
+}
+
+void CPointOperator::SaveDownData(CDPoint point) {
+    if (m_nStep == 0)
+        m_Point = point;
+}
+void CPointOperator::SaveMoveData(CDPoint point) {
+    SaveDownData(point);
+}
+void CPointOperator::SaveUpData(CDPoint point) {
+    SaveDownData(point);
+}
+
+void CPointOperator::EndTrack() {
+    COperator::EndTrack();
+    if (++m_nStep >= 1)
+        EndOperator(1);
+}
+
+void CPointOperator::JumpTrack() {
+    if (m_nStep == 0)
+        return;
+    if (m_nStep == 1)
+        m_bStepChanged = 1;
+    if (++m_nStep >= 2)
+        EndOperator(1);
+}
+
+void CPointOperator::OnDraw(CDC* pDC) {
+    if (!m_pView || (m_nStep <= 0 && !m_bTracking))
+        return;
+    PreviewPen pen(pDC, m_clrNeutral, PS_SOLID);
+    // A cross of 11 pixels, the same on screen at every zoom.
+    const CPoint c = m_pView->GetDrawOutput()->PPtoCP(m_Point);
+    pDC->MoveTo(c.x - 5, c.y - 5);
+    pDC->LineTo(c.x + 6, c.y + 6);
+    pDC->MoveTo(c.x - 5, c.y + 5);
+    pDC->LineTo(c.x + 6, c.y - 6);
+}
+
+void CPointOperator::GetLastResult(CRingArray& rings, int& kind) {
+    kind = GRAPH_POINT;
+    rings.RemoveAll();
+    rings.AddPoint(m_Point);
+}
+
+// ---- CPolylineOperator
+
+CPolylineOperator::CPolylineOperator() : COperator(CString("DRAWBEZIERCURSOR")) {}
+CPolylineOperator::CPolylineOperator(CZoom2DView* pView, UINT nOperator)
+    : COperator(pView, nOperator, CString("DRAWBEZIERCURSOR")) {}
+CPolylineOperator::~CPolylineOperator() = default;
+
+void CPolylineOperator::SaveDownData(CDPoint point) {
+    if (m_nStep == 0)
+        m_CurrPt = point;
+}
+
+void CPolylineOperator::SaveMoveData(CDPoint point) {
+    if (m_Points.GetSize() < 1)
+        return;
+    m_CurrPt = point;
+    m_nCurrKind = (m_nFlags & MK_SHIFT) ? 0 : 1;
+}
+
+void CPolylineOperator::SaveUpData(CDPoint point) {
+    m_CurrPt = point;
+    ++m_nStep;
+    if (m_Points.GetSize() == 0) {
+        m_Points.Add(point);
+    } else if (!Same(point, m_Points[m_Points.GetSize() - 1])) {
+        m_Points.Add(point);
+        m_Kinds.Add((WORD)m_nCurrKind);
+    }
+}
+
+void CPolylineOperator::EndOperator(int how) {
+    COperator::EndOperator(how);
+    m_Points.RemoveAll();
+    m_Kinds.RemoveAll();
+    m_nStep = 0;
+}
+
+void CPolylineOperator::JumpTrack() {
+    EndOperator(1);
+}
+
+void CPolylineOperator::GetLastResult(CRingArray& rings, int& kind) {
+    kind = GRAPH_BEZIER;
+    CFigureArray figures;
+    CDPointArray pass, controls;
+    pass.SetSize(0, 16);
+    controls.SetSize(0, 16);
+    auto convert = [&]() {
+        GetBezierCtrlPoints(controls, pass);
+        const int n = (int)controls.GetSize();
+        if (n == 2) {
+            tagFIGURE f;
+            f.type = FIG_LINE;
+            f.pt[0] = controls[0];
+            f.pt[3] = controls[1];
+            figures.Add(f);
+        } else {
+            for (int k = 0; k < n - 1; k += 3) {
+                if (k + 3 >= n)
+                    break;
+                tagFIGURE f;
+                f.type = FIG_BEZIER;
+                for (int j = 0; j < 4; ++j)
+                    f.pt[j] = controls[k + j];
+                figures.Add(f);
+            }
+        }
+        pass.RemoveAll();
+        controls.RemoveAll();
+    };
+    const int segments = (int)m_Kinds.GetSize();
+    for (int i = 0; i < segments; ++i) {
+        if (m_Kinds[i] == 1) {
+            pass.Add(m_Points[i]);
+        } else {
+            if (pass.GetSize() > 0) {
+                pass.Add(m_Points[i]);
+                convert();
+            }
+            tagFIGURE f;
+            f.type = FIG_LINE;
+            f.pt[0] = m_Points[i];
+            f.pt[3] = m_Points[i + 1];
+            figures.Add(f);
+        }
+    }
+    if (pass.GetSize() > 0) {
+        pass.Add(m_Points[segments]);
+        convert();
+    }
+    if (figures.GetSizes() > 0)
+        rings.AddNewRing(figures);
+}
+
+void CPolylineOperator::OnDraw(CDC* pDC) {
+    if (!m_pView || m_Points.GetSize() < 1)
+        return;
+    CRect box;
+    pDC->GetClipBox(&box);
+    if (box.IsRectEmpty())
+        m_pView->GetClientRect(&box);
+    CDrawOutput* out = m_pView->GetDrawOutput();
+    const CDRect clip(out->CPtoPP(box.TopLeft()), out->CPtoPP(box.BottomRight()));
+    PreviewPen pen(pDC, m_clrNeutral);
+    const bool temporary = !Same(m_CurrPt, m_Points[m_Points.GetSize() - 1]);
+    if (temporary) {
+        m_Points.Add(m_CurrPt);
+        m_Kinds.Add((WORD)m_nCurrKind);
+    }
+    CRingArray rings;
+    int kind = 0;
+    GetLastResult(rings, kind);
+    out->DrawRing(pDC, clip, rings);
+    out->DrawOut(pDC);
+    for (INT_PTR i = 0; i < m_Points.GetSize(); ++i)
+        out->DrawPoint(pDC, clip, m_Points[i]);
+    if (temporary) {
+        m_Points.RemoveAt(m_Points.GetSize() - 1);
+        m_Kinds.RemoveAt(m_Kinds.GetSize() - 1);
+    }
 }

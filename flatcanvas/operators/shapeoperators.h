@@ -138,3 +138,102 @@ protected:
 
     int32_t m_nArcKind = 0;
 };
+
+class FLATCANVAS_API CEllp3PtOperator : public COperator {
+public:
+    CEllp3PtOperator();
+    CEllp3PtOperator(CZoom2DView* pView, UINT nOperator);
+    explicit CEllp3PtOperator(const CString& name);
+    CEllp3PtOperator(CZoom2DView* pView, UINT nOperator, const CString& name);
+    CEllp3PtOperator(const CEllp3PtOperator&) = default;
+    CEllp3PtOperator& operator=(const CEllp3PtOperator&) = default;
+    ~CEllp3PtOperator() override;
+
+    void SaveDownData(CDPoint point) override;
+    void SaveUpData(CDPoint point) override;
+    void SaveMoveData(CDPoint point) override;
+    void OnDraw(CDC* pDC) override;
+    void GetLastResult(CRingArray& rings, int& kind) override;
+    void EndTrack() override;
+    void JumpTrack() override;
+
+protected:
+    // The circle through the three points; for collinear points the one on the first two as diameter.
+    void GetEllipseParas(CDPoint* points, CDPoint& centre, double& radius);
+    // The circle of the shape in hand: the diameter circle of the first two points during the first
+    // drag, else the three-point circle.
+    void GetCircle(CDPoint& centre, double& radius);
+    // 1 when the second point lies on the counter-clockwise arc from the first to the third (or the
+    // third point is not given yet), else 0.
+    int GetDirection(CDPoint centre, double radius);
+
+    CDPoint m_Pt[3];
+    int32_t m_nTextID = 49002;
+    int32_t m_nArcKind = -1; // -1 the circle tool; else as CArcRectOperator's
+};
+
+class FLATCANVAS_API CArc3PtOperator : public CEllp3PtOperator {
+public:
+    CArc3PtOperator();
+    CArc3PtOperator(CZoom2DView* pView, UINT nOperator);
+    CArc3PtOperator(const CArc3PtOperator&) = default;
+    CArc3PtOperator& operator=(const CArc3PtOperator&) = default;
+    ~CArc3PtOperator() override;
+
+    void SetArcKind(int kind) { m_nArcKind = kind; }
+    int GetArcKind() const { return m_nArcKind; }
+
+    void OnDraw(CDC* pDC) override;
+    void GetLastResult(CRingArray& rings, int& kind) override;
+    void JumpTrack() override;
+    virtual void DrawLine(CDC* pDC, CDRect rect);
+
+protected:
+    void GetStartEndPoint(CDPoint& start, CDPoint& end, int direction);
+};
+
+class FLATCANVAS_API CPointOperator : public COperator {
+public:
+    CPointOperator();
+    CPointOperator(CZoom2DView* pView, UINT nOperator);
+    CPointOperator(const CPointOperator&) = default;
+    CPointOperator& operator=(const CPointOperator&) = default;
+    ~CPointOperator() override;
+
+    void SaveDownData(CDPoint point) override;
+    void SaveUpData(CDPoint point) override;
+    void SaveMoveData(CDPoint point) override;
+    void OnDraw(CDC* pDC) override;
+    void GetLastResult(CRingArray& rings, int& kind) override;
+    void StartOperator() override;
+    void EndTrack() override;
+    void JumpTrack() override;
+
+protected:
+    CDPoint m_Point;
+};
+
+class FLATCANVAS_API CPolylineOperator : public COperator {
+public:
+    CPolylineOperator();
+    CPolylineOperator(CZoom2DView* pView, UINT nOperator);
+    CPolylineOperator(const CPolylineOperator&) = delete;
+    CPolylineOperator& operator=(const CPolylineOperator&) = delete;
+    ~CPolylineOperator() override;
+
+    void SaveDownData(CDPoint point) override;
+    void SaveUpData(CDPoint point) override;
+    void SaveMoveData(CDPoint point) override;
+    void OnDraw(CDC* pDC) override;
+    // Hands the contour over (as the base does) and empties the points, so that the next contour does
+    // not continue from them.
+    void EndOperator(int how) override;
+    void GetLastResult(CRingArray& rings, int& kind) override;
+    void JumpTrack() override;
+
+protected:
+    CArray<CDPoint, CDPoint> m_Points;
+    CWordArray m_Kinds; // per segment: 1 curve, 0 straight
+    CDPoint m_CurrPt;
+    int16_t m_nCurrKind = 1;
+};

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -336,6 +338,198 @@ TEST_F(ShapeToolTest, PressInASecondViewEndsThePendingShapeInTheFirst) {
     rd->EndOperator(1);
     EXPECT_EQ(Count(), 3);
     second->DestroyWindow();
+}
+
+// The bounding box of the pixels that differ between two screens of the view.
+CRect Changed(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, int width) {
+    CRect box(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) {
+            const int x = (int)(i % width), y = (int)(i / width);
+            box.left = std::min<int>(box.left, x);
+            box.top = std::min<int>(box.top, y);
+            box.right = std::max<int>(box.right, x + 1);
+            box.bottom = std::max<int>(box.bottom, y + 1);
+        }
+    return box;
+}
+
+TEST_F(ShapeToolTest, CircleThroughThreePoints) {
+    auto* circle = frame->Use(new CEllp3PtOperator(view, 41105));
+    // The first drag is a diameter; a second drag ending on that circle keeps it.
+    Drag(circle, m, m + CDPoint(10, 0));
+    EXPECT_EQ(Count(), 0);
+    Drag(circle, m + CDPoint(5, 5), m + CDPoint(5, 5));
+    ASSERT_EQ(Count(), 1);
+    Added a = Last();
+    EXPECT_EQ(a.kind, 6);
+    ASSERT_EQ(a.figures.size(), 1u);
+    ExpectPoint(a.figures[0].pt[1], m + CDPoint(5, 0), "centre");
+    ExpectPoint(a.figures[0].pt[0], m + CDPoint(10, 0), "start at radius 5");
+
+    // A right click after the first drag hands over the circle on it as diameter.
+    Drag(circle, m, m + CDPoint(0, 8));
+    EXPECT_EQ(circle->OnRButtonDown(view, MK_RBUTTON, m), 1);
+    ASSERT_EQ(Count(), 2);
+    a = Last();
+    ExpectPoint(a.figures[0].pt[1], m + CDPoint(0, 4), "diameter centre");
+    EXPECT_NEAR(std::hypot(a.figures[0].pt[0].x - a.figures[0].pt[1].x, a.figures[0].pt[0].y - a.figures[0].pt[1].y),
+                4, 1e-6);
+}
+
+TEST_F(ShapeToolTest, ArcThroughThreePointsDirectionAndEnds) {
+    struct Case {
+        const char* name;
+        CDPoint second;
+        int direction;
+    } cases[] = {{"above: counter-clockwise", {0, 10}, 1}, {"below: clockwise", {0, -10}, 0}};
+    auto* arc = frame->Use(new CArc3PtOperator(view, 41106));
+    EXPECT_EQ(arc->GetArcKind(), 0);
+    for (const Case& c : cases) {
+        Drag(arc, m + CDPoint(10, 0), m + c.second);
+        Drag(arc, m + CDPoint(-10, 0), m + CDPoint(-10, 0));
+        const Added a = Last();
+        EXPECT_EQ(a.kind, 7) << c.name;
+        ASSERT_EQ(a.figures.size(), 1u) << c.name;
+        EXPECT_EQ(a.figures[0].type, FIG_EARC);
+        ExpectPoint(a.figures[0].pt[0], m + CDPoint(10, 0), c.name);
+        ExpectPoint(a.figures[0].pt[1], m, c.name);
+        ExpectPoint(a.figures[0].pt[3], m + CDPoint(-10, 0), c.name);
+        EXPECT_EQ(a.figures[0].flag, c.direction) << c.name;
+    }
+
+    // A right click after the first drag: the half circle on the first two points, ending on it.
+    Drag(arc, m, m + CDPoint(10, 0));
+    arc->OnRButtonDown(view, MK_RBUTTON, m);
+    const Added half = Last();
+    ASSERT_EQ(half.figures.size(), 1u);
+    ExpectPoint(half.figures[0].pt[1], m + CDPoint(5, 0), "centre");
+    ExpectPoint(half.figures[0].pt[3], m + CDPoint(10, 0), "end on the circle");
+    EXPECT_EQ(half.figures[0].flag, 1);
+}
+
+TEST_F(ShapeToolTest, ArcPreviewShowsRadiiOrChordByKind) {
+    CRect client;
+    view->GetClientRect(&client);
+    const std::vector<COLORREF> blank = Pixels();
+    const CDPoint start = m + CDPoint(20, 0), end = m + CDPoint(-20, 0);
+    // Changed pixels on the horizontal segment between x0 and x1 (page), away from the points' marks.
+    auto onSegment = [&](const std::vector<COLORREF>& shown, CDPoint from, CDPoint to) {
+        const CPoint a = view->GetDrawOutput()->PPtoCP(from), b = view->GetDrawOutput()->PPtoCP(to);
+        int n = 0;
+        for (int x = std::min(a.x, b.x) + 8; x < std::max(a.x, b.x) - 8; ++x)
+            for (int y = a.y - 1; y <= a.y + 1; ++y)
+                n += shown[(size_t)y * client.Width() + x] != blank[(size_t)y * client.Width() + x];
+        return n;
+    };
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        auto* arc = frame->Use(new CArc3PtOperator(view, 41106));
+        arc->SetArcKind(kind);
+        Drag(arc, start, m + CDPoint(0, 20));
+        arc->OnLButtonDown(view, MK_LBUTTON, end);
+        arc->OnMouseMove(view, MK_LBUTTON, end + CDPoint(0, 0.5));
+        arc->OnMouseMove(view, MK_LBUTTON, end);
+        const std::vector<COLORREF> shown = Pixels();
+        // The radii run from the centre m to each end; the chord joins the ends through m.
+        const int left = onSegment(shown, end, m), right = onSegment(shown, m, start);
+        if (kind == 0) {
+            EXPECT_EQ(left + right, 0);
+        } else {
+            EXPECT_GT(left, 3); // a dashed line
+            EXPECT_GT(right, 3);
+        }
+        arc->OnLButtonUp(view, 0, end);
+        EXPECT_EQ(Last().kind, 7 + kind);
+        EXPECT_EQ(Last().figures.size(), kind == 0 ? 1u : kind == 1 ? 3u : 2u);
+        // The preview is gone with the shape; only the view's own drawing of the element remains.
+        view->Invalidate();
+        view->UpdateWindow();
+        doc->m_UndoRedo.DoUndo();
+        view->Invalidate();
+        view->UpdateWindow();
+        EXPECT_EQ(Pixels(), blank);
+    }
+}
+
+TEST_F(ShapeToolTest, PolylineRunsAndLines) {
+    const CDPoint p0 = m, p1 = m + CDPoint(10, 0), p2 = m + CDPoint(10, 10);
+    struct Case {
+        const char* name;
+        UINT shift1, shift2;
+        std::vector<int> types;
+    } cases[] = {
+        {"one curve run", 0, 0, {FIG_BEZIER, FIG_BEZIER}},
+        {"shift on the last drag: a two-point run becomes a line, then a line", 0, MK_SHIFT, {FIG_LINE, FIG_LINE}},
+        {"all shift: a plain polyline", MK_SHIFT, MK_SHIFT, {FIG_LINE, FIG_LINE}},
+    };
+    auto* poly = frame->Use(new CPolylineOperator(view, 41107));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = Count();
+        poly->OnLButtonDown(view, MK_LBUTTON, p0);
+        poly->OnLButtonUp(view, 0, p0);
+        Drag(poly, p0, p1, c.shift1);
+        Drag(poly, p1, p2, c.shift2);
+        EXPECT_EQ(Count(), before); // a release never ends the contour
+        EXPECT_EQ(poly->OnRButtonDown(view, MK_RBUTTON, p2), 1);
+        ASSERT_EQ(Count(), before + 1);
+        const Added a = Last();
+        EXPECT_EQ(a.kind, 14);
+        ASSERT_EQ(a.figures.size(), c.types.size());
+        for (size_t i = 0; i < c.types.size(); ++i)
+            EXPECT_EQ(a.figures[i].type, c.types[i]);
+        ExpectPoint(a.figures.front().pt[0], p0, "start");
+        ExpectPoint(a.figures.back().pt[3], p2, "end");
+        if (c.types[0] == FIG_LINE)
+            ExpectPoint(a.figures[0].pt[3], p1, "corner");
+        else
+            ExpectPoint(a.figures[0].pt[3], p1, "pass point");
+    }
+
+    // One point and a right click: nothing is handed over and the next contour starts afresh.
+    const int before = Count();
+    poly->OnLButtonDown(view, MK_LBUTTON, p2);
+    poly->OnLButtonUp(view, 0, p2);
+    poly->OnRButtonDown(view, MK_RBUTTON, p2);
+    EXPECT_EQ(Count(), before);
+    // A contour ended from outside is emptied as well: the next one does not continue from it.
+    poly->OnLButtonDown(view, MK_LBUTTON, p0);
+    poly->OnLButtonUp(view, 0, p0);
+    Drag(poly, p0, p1, MK_SHIFT);
+    poly->EndOperator(1);
+    ASSERT_EQ(Count(), before + 1);
+    poly->OnLButtonDown(view, MK_LBUTTON, p2);
+    poly->OnLButtonUp(view, 0, p2);
+    Drag(poly, p2, p2 + CDPoint(5, 0), MK_SHIFT);
+    poly->OnRButtonDown(view, MK_RBUTTON, p2);
+    ASSERT_EQ(Count(), before + 2);
+    const Added a = Last();
+    ASSERT_EQ(a.figures.size(), 1u);
+    ExpectPoint(a.figures[0].pt[0], p2, "fresh start");
+}
+
+TEST_F(ShapeToolTest, PointCrossIsElevenPixelsAtEveryZoom) {
+    CRect client;
+    view->GetClientRect(&client);
+    for (double scale : {1.0, 4.0}) {
+        SCOPED_TRACE(scale);
+        ASSERT_EQ(view->ResetbyPointFix(m, scale), 1);
+        view->Invalidate();
+        view->UpdateWindow();
+        const std::vector<COLORREF> blank = Pixels();
+        auto* point = frame->Use(new CPointOperator(view, 41108));
+        point->OnLButtonDown(view, MK_LBUTTON, m);
+        const CRect box = Changed(blank, Pixels(), client.Width());
+        EXPECT_EQ(box.Width(), 11);
+        EXPECT_EQ(box.Height(), 11);
+        point->OnLButtonUp(view, 0, m);
+        const Added a = Last();
+        EXPECT_EQ(a.kind, 16);
+        ASSERT_EQ(a.figures.size(), 1u);
+        EXPECT_EQ(a.figures[0].type, FIG_POINT);
+        ExpectPoint(a.figures[0].pt[0], m, "point");
+    }
 }
 
 } // namespace
