@@ -1,5 +1,9 @@
 #include "shapeoperators.h"
 #include "bezier.h"
+#include "dlgarcpara.h"
+#include "dlgellipsepara.h"
+#include "dlgpointpos.h"
+#include "dlgrectpara.h"
 #include "ellipsectrl.h"
 #include "figuregeom.h"
 #include "zoom2dview.h"
@@ -33,6 +37,31 @@ private:
     int m_oldBk;
     CPen* m_oldPen;
 };
+
+// Hands the shape of a confirmed keyboard entry to the view at once, with the tool's command id.
+void HandOver(COperator& tool, CZoom2DView* view) {
+    CRingArray rings;
+    int kind = 0;
+    tool.GetLastResult(rings, kind);
+    if (rings.GetRingNumbers() > 0)
+        view->AppendNewGraphEle(rings, kind, (int)tool.GetOperator());
+}
+
+// Erases the preview of the shape in hand.
+void Erase(COperator& tool, CZoom2DView* view) {
+    CClientDC dc(view);
+    tool.OnDraw(&dc);
+}
+
+CDPoint ToUser(CZoom2DView* view, CDPoint p) {
+    const CDPoint u = view->PPtoUP(p);
+    return CDPoint((float)u.x, (float)u.y);
+}
+
+CDPoint ToPage(CZoom2DView* view, double x, double y) {
+    CDPoint u(x, y);
+    return view->UPtoPP(u);
+}
 
 bool Same(const CDPoint& a, const CDPoint& b) {
     return std::fabs(a.x - b.x) < kTinyRadius && std::fabs(a.y - b.y) < kTinyRadius;
@@ -715,4 +744,209 @@ void CPolylineOperator::OnDraw(CDC* pDC) {
         m_Points.RemoveAt(m_Points.GetSize() - 1);
         m_Kinds.RemoveAt(m_Kinds.GetSize() - 1);
     }
+}
+
+// ---- keyboard entry and start dialogs
+
+namespace {
+
+// The rectangle of two page corners, in user points and normalised, into the rectangle dialog.
+void FillRectDialog(CDlgRectPara& dlg, CZoom2DView* view, CDPoint first, CDPoint second) {
+    const CDPoint a = ToUser(view, first), b = ToUser(view, second);
+    dlg.m_nAnchor = 0;
+    dlg.m_fX = (float)std::min(a.x, b.x);
+    dlg.m_fY = (float)std::max(a.y, b.y);
+    dlg.m_fWidth = (float)std::fabs(b.x - a.x);
+    dlg.m_fHeight = (float)std::fabs(b.y - a.y);
+}
+
+} // namespace
+
+void CRectOperator::SetParas() {
+    if (!m_pView)
+        return;
+    const bool busy = m_nStep > 0 || m_bButtonDown;
+    CDlgRectPara dlg(m_pView);
+    if (busy)
+        FillRectDialog(dlg, m_pView, m_FirstPt, m_SecondPt);
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (busy)
+        Erase(*this, m_pView);
+    CDPoint p1, p2;
+    dlg.GetRect(p1, p2);
+    m_FirstPt = m_pView->UPtoPP(p1);
+    m_SecondPt = m_pView->UPtoPP(p2);
+    HandOver(*this, m_pView);
+    m_bTracking = m_bButtonDown = 0;
+    m_nStep = 0;
+}
+
+int CRoundRectOperator::SetInitParas() {
+    m_bRadiusFixed = 0;
+    CDlgRoundRectInit dlg(m_pView);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    SetCornerParas(dlg.m_nStyle, dlg.m_bFixed, dlg.m_fRadius);
+    return 1;
+}
+
+void CRoundRectOperator::SetParas() {
+    if (!m_pView)
+        return;
+    const bool busy = m_nStep > 0 || m_bButtonDown;
+    CDlgRoundRectPara dlg(m_pView);
+    dlg.m_fRadius = (float)m_dRadius;
+    dlg.m_nStyle = m_nCornerStyle;
+    if (busy)
+        FillRectDialog(dlg, m_pView, m_FirstPt, m_SecondPt);
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (busy)
+        Erase(*this, m_pView);
+    CDPoint p1, p2;
+    dlg.GetRect(p1, p2);
+    m_FirstPt = m_pView->UPtoPP(p1);
+    m_SecondPt = m_pView->UPtoPP(p2);
+    m_nCornerStyle = dlg.m_nStyle;
+    m_dRadius = dlg.m_fRadius;
+    HandOver(*this, m_pView);
+    m_bTracking = m_bButtonDown = 0;
+    m_nStep = 0;
+}
+
+void CEllipseRectOperator::SetParas() {
+    if (!m_pView)
+        return;
+    const bool busy = m_nStep > 0 || m_bButtonDown;
+    CDlgEllipsePara dlg(m_pView);
+    if (busy) {
+        const CDPoint c = ToUser(m_pView, Centre());
+        dlg.m_fCenterX = (float)c.x;
+        dlg.m_fCenterY = (float)c.y;
+        dlg.m_fHalfX = (float)(Width() / 2);
+        dlg.m_fHalfY = (float)(Height() / 2);
+    }
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (busy)
+        Erase(*this, m_pView);
+    const CDPoint c = ToPage(m_pView, dlg.m_fCenterX, dlg.m_fCenterY);
+    m_FirstPt = c - CDPoint(dlg.m_fHalfX, dlg.m_fHalfY);
+    m_SecondPt = c + CDPoint(dlg.m_fHalfX, dlg.m_fHalfY);
+    HandOver(*this, m_pView);
+    m_bTracking = m_bButtonDown = 0;
+    m_nStep = 0;
+}
+
+int CArcRectOperator::SetInitParas() {
+    CDlgArcInit dlg(m_pView);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    m_nArcKind = dlg.m_nArcKind;
+    return 1;
+}
+
+void CArcRectOperator::SetParas() {
+    if (!m_pView)
+        return;
+    const bool busy = m_nStep > 0 || m_bButtonDown;
+    CDlgArcRectPara dlg(m_pView);
+    dlg.m_nArcKind = m_nArcKind;
+    if (busy) {
+        CDPoint centre, start, end;
+        double radius = 0;
+        const int direction = GetArcParas(centre, radius);
+        GetRealStartEndPoint(start, end, direction < 0 ? 1 : direction);
+        const CDPoint mid = ToUser(m_pView, CDPoint((start.x + end.x) / 2, start.y));
+        dlg.m_fX = (float)mid.x;
+        dlg.m_fY = (float)mid.y;
+        dlg.m_fLength = (float)Width();
+        dlg.m_fHeight = (float)Height();
+        dlg.m_bSide = start.x >= end.x ? 0 : 1;
+    }
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (busy)
+        Erase(*this, m_pView);
+    const CDPoint mid = ToPage(m_pView, dlg.m_fX, dlg.m_fY);
+    m_FirstPt = CDPoint(mid.x - dlg.m_fLength / 2, mid.y);
+    m_SecondPt = CDPoint(mid.x + dlg.m_fLength / 2, dlg.m_bSide ? mid.y - dlg.m_fHeight : mid.y + dlg.m_fHeight);
+    m_nArcKind = dlg.m_nArcKind;
+    HandOver(*this, m_pView);
+    m_bTracking = m_bButtonDown = 0;
+    m_nStep = 0;
+}
+
+void CEllp3PtOperator::SetParas() {
+    if (!m_pView)
+        return;
+    CDlgThreePointArc dlg(m_pView);
+    dlg.LoadText((UINT)m_nTextID);
+    dlg.m_nArcKind = m_nArcKind;
+    if (m_nStep != 0 || m_bTracking) {
+        const CDPoint a = ToUser(m_pView, m_Pt[0]), b = ToUser(m_pView, m_Pt[1]), c = ToUser(m_pView, m_Pt[2]);
+        dlg.m_fX1 = (float)a.x, dlg.m_fY1 = (float)a.y;
+        dlg.m_fX2 = (float)b.x, dlg.m_fY2 = (float)b.y;
+        dlg.m_fX3 = (float)c.x, dlg.m_fY3 = (float)c.y;
+    }
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (m_nStep > 0 || m_bButtonDown)
+        Erase(*this, m_pView);
+    m_Pt[0] = ToPage(m_pView, dlg.m_fX1, dlg.m_fY1);
+    m_Pt[1] = ToPage(m_pView, dlg.m_fX2, dlg.m_fY2);
+    m_Pt[2] = ToPage(m_pView, dlg.m_fX3, dlg.m_fY3);
+    m_nArcKind = dlg.m_nArcKind;
+    m_nStep = 2;
+    HandOver(*this, m_pView);
+    m_bTracking = m_bButtonDown = 0;
+    m_nStep = 0;
+}
+
+int CArc3PtOperator::SetInitParas() {
+    CDlgArcInit dlg(m_pView);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    m_nArcKind = dlg.m_nArcKind;
+    return 1;
+}
+
+void CPointOperator::SetParas() {
+    if (!m_pView)
+        return;
+    CDlgPointPos dlg(m_pView);
+    if (m_bButtonDown) {
+        const CDPoint u = ToUser(m_pView, m_Point);
+        dlg.m_fX = (float)u.x;
+        dlg.m_fY = (float)u.y;
+    }
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (m_bButtonDown)
+        Erase(*this, m_pView);
+    m_Point = ToPage(m_pView, dlg.m_fX, dlg.m_fY);
+    HandOver(*this, m_pView);
+    m_bTracking = m_bButtonDown = 0;
+    m_nStep = 0;
+}
+
+void CPolylineOperator::SetParas() {
+    if (!m_pView)
+        return;
+    CDlgPolylinePara dlg(m_pView);
+    if (m_nStep > 0 || m_bButtonDown) {
+        const CDPoint u = ToUser(m_pView, m_CurrPt);
+        dlg.m_fX = (float)u.x;
+        dlg.m_fY = (float)u.y;
+    }
+    if (dlg.DoModal() != IDOK)
+        return;
+    CClientDC dc(m_pView);
+    if (m_nStep > 0)
+        OnDraw(&dc);
+    SaveUpData(ToPage(m_pView, dlg.m_fX, dlg.m_fY));
+    OnDraw(&dc);
+    ++m_nStep;
+    EndTrack();
 }

@@ -52,6 +52,8 @@ public:
     CRectOperator& operator=(const CRectOperator&) = default;
     ~CRectOperator() override;
 
+    // Keyboard entry through the rectangle dialog; keeps the rotation.
+    void SetParas() override;
     void SaveDownData(CDPoint point) override;
     void SaveUpData(CDPoint point) override;
     void SaveMoveData(CDPoint point) override;
@@ -83,6 +85,9 @@ public:
     // What the start dialog confirms: a positive radius with fixed set keeps that radius for every shape.
     void SetCornerParas(int style, int fixed, double radius);
 
+    // The start dialog: a fixed radius and the corner style. 0 when cancelled.
+    int SetInitParas() override;
+    void SetParas() override;
     void SaveMoveData(CDPoint point) override;
     void OnDraw(CDC* pDC) override;
     void GetLastResult(CRingArray& rings, int& kind) override;
@@ -107,6 +112,7 @@ public:
     CEllipseRectOperator& operator=(const CEllipseRectOperator&) = default;
     ~CEllipseRectOperator() override;
 
+    void SetParas() override;
     void OnDraw(CDC* pDC) override;
     void GetLastResult(CRingArray& rings, int& kind) override;
 
@@ -127,6 +133,9 @@ public:
     void SetArcKind(int kind) { m_nArcKind = kind; }
     int GetArcKind() const { return m_nArcKind; }
 
+    // The start dialog: the arc kind. 0 when cancelled.
+    int SetInitParas() override;
+    void SetParas() override;
     void OnDraw(CDC* pDC) override;
     void GetLastResult(CRingArray& rings, int& kind) override;
 
@@ -149,6 +158,8 @@ public:
     CEllp3PtOperator& operator=(const CEllp3PtOperator&) = default;
     ~CEllp3PtOperator() override;
 
+    // Keyboard entry of the three points (and the arc kind of the arc tool).
+    void SetParas() override;
     void SaveDownData(CDPoint point) override;
     void SaveUpData(CDPoint point) override;
     void SaveMoveData(CDPoint point) override;
@@ -183,6 +194,8 @@ public:
     void SetArcKind(int kind) { m_nArcKind = kind; }
     int GetArcKind() const { return m_nArcKind; }
 
+    // The start dialog: the arc kind. 0 when cancelled.
+    int SetInitParas() override;
     void OnDraw(CDC* pDC) override;
     void GetLastResult(CRingArray& rings, int& kind) override;
     void JumpTrack() override;
@@ -200,6 +213,7 @@ public:
     CPointOperator& operator=(const CPointOperator&) = default;
     ~CPointOperator() override;
 
+    void SetParas() override;
     void SaveDownData(CDPoint point) override;
     void SaveUpData(CDPoint point) override;
     void SaveMoveData(CDPoint point) override;
@@ -221,6 +235,8 @@ public:
     CPolylineOperator& operator=(const CPolylineOperator&) = delete;
     ~CPolylineOperator() override;
 
+    // A typed point extends the contour as a release there would.
+    void SetParas() override;
     void SaveDownData(CDPoint point) override;
     void SaveUpData(CDPoint point) override;
     void SaveMoveData(CDPoint point) override;

@@ -4,6 +4,10 @@
 #include "designhost.h"
 #include "flatcanvasmodule.h"
 #include "shapeoperators.h"
+#include "dlgarcpara.h"
+#include "dlgpointpos.h"
+#include "dlgrectpara.h"
+#include "tooldlgids.h"
 #include "shapeoutline.h"
 
 #include <gtest/gtest.h>
@@ -530,6 +534,99 @@ TEST_F(ShapeToolTest, PointCrossIsElevenPixelsAtEveryZoom) {
         EXPECT_EQ(a.figures[0].type, FIG_POINT);
         ExpectPoint(a.figures[0].pt[0], m, "point");
     }
+}
+
+TEST_F(ShapeToolTest, KeyboardEntryKeepsTheRotationAndHandsTheShapeOver) {
+    using namespace winport::user;
+    auto* rect = frame->Use(new CRectOperator(view, 41101));
+    rect->SetRotateStyle(0);
+    Drag(rect, m, m + CDPoint(10, 4));
+    // The rotation drag is under way when the keyboard entry opens: the dialog shows the rectangle.
+    rect->OnLButtonDown(view, MK_LBUTTON, m + CDPoint(5, 12));
+    rect->OnMouseMove(view, MK_LBUTTON, m + CDPoint(5, 12));
+    CDPoint corner = m + CDPoint(0, 4);
+    const CDPoint user = view->PPtoUP(corner);
+    OnNextModal<CDlgRectPara>([&](CDlgRectPara& d) {
+        EXPECT_EQ(d.m_nAnchor, 0);
+        EXPECT_NEAR(d.m_fWidth, 10, 1e-4);
+        EXPECT_NEAR(d.m_fHeight, 4, 1e-4);
+        EXPECT_NEAR(d.m_fX, (float)std::min(user.x, view->PPtoUP(m).x), 1e-3);
+        Click(&d, IDOK);
+    });
+    rect->SetParas();
+    ASSERT_EQ(Count(), 1);
+    rect->OnLButtonUp(view, 0, m + CDPoint(5, 12)); // the entry ended the shape: nothing more
+    ASSERT_EQ(Count(), 1);
+    const Added a = Last();
+    EXPECT_EQ(a.kind, 3);
+    // The rotation points from the centre (5, 2) to (5, 12): a quarter turn.
+    CDPoint v[4];
+    GetSlantRectVertex(v, m, m + CDPoint(10, 4), std::atan2(12 - 2, 0));
+    // The dialog's corners may come back in another order; the outline is the same turned rectangle.
+    for (int k = 0; k < 4; ++k) {
+        double best = 1e9;
+        for (int j = 0; j < 4; ++j)
+            best = std::min(best, std::hypot(a.figures[j].pt[0].x - v[k].x, a.figures[j].pt[0].y - v[k].y));
+        EXPECT_LT(best, 1e-3) << k;
+    }
+
+    // Cancel changes nothing; the tool stays current for the next shape.
+    OnNextModal<CDlgRectPara>([&](CDlgRectPara& d) { Click(&d, IDCANCEL); });
+    rect->SetParas();
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(ShapeToolTest, StartDialogAndTypedPointsOfTheArcTool) {
+    using namespace winport::user;
+    auto* arc = frame->Use(new CArc3PtOperator(view, 41106));
+    OnNextModal<CDlgArcInit>([&](CDlgArcInit& d) {
+        Click(&d, IDC_ARC_KIND0 + 1);
+        Click(&d, IDCANCEL);
+    });
+    EXPECT_EQ(arc->SetInitParas(), 0);
+    EXPECT_EQ(arc->GetArcKind(), 0);
+    OnNextModal<CDlgArcInit>([&](CDlgArcInit& d) {
+        Click(&d, IDC_ARC_KIND0 + 1);
+        Click(&d, IDOK);
+    });
+    EXPECT_EQ(arc->SetInitParas(), 1);
+    EXPECT_EQ(arc->GetArcKind(), 1);
+
+    // Three typed points in user coordinates make the arc at once.
+    CDPoint p[3] = {m + CDPoint(10, 0), m + CDPoint(0, 10), m + CDPoint(-10, 0)};
+    OnNextModal<CDlgThreePointArc>([&](CDlgThreePointArc& d) {
+        EXPECT_EQ(d.m_nArcKind, 1);
+        const CDPoint u0 = view->PPtoUP(p[0]), u1 = view->PPtoUP(p[1]), u2 = view->PPtoUP(p[2]);
+        d.m_fX1 = (float)u0.x, d.m_fY1 = (float)u0.y;
+        d.m_fX2 = (float)u1.x, d.m_fY2 = (float)u1.y;
+        d.m_fX3 = (float)u2.x, d.m_fY3 = (float)u2.y;
+        d.UpdateData(FALSE);
+        Click(&d, IDOK);
+    });
+    arc->SetParas();
+    ASSERT_EQ(Count(), 1);
+    const Added a = Last();
+    EXPECT_EQ(a.kind, 8);
+    ASSERT_EQ(a.figures.size(), 3u);
+    EXPECT_NEAR(a.figures[0].pt[1].x, m.x, 1e-3);
+    EXPECT_NEAR(a.figures[0].pt[1].y, m.y, 1e-3);
+    EXPECT_EQ(a.figures[0].flag, 1);
+
+    // The point tool without a shape in hand takes the dialog's point.
+    auto* point = frame->Use(new CPointOperator(view, 41108));
+    CDPoint target = m + CDPoint(3, 4);
+    const CDPoint u = view->PPtoUP(target);
+    OnNextModal<CDlgPointPos>([&](CDlgPointPos& d) {
+        d.m_fX = (float)u.x;
+        d.m_fY = (float)u.y;
+        d.UpdateData(FALSE);
+        Click(&d, IDOK);
+    });
+    point->SetParas();
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(Last().kind, 16);
+    EXPECT_NEAR(Last().figures[0].pt[0].x, target.x, 1e-3);
+    EXPECT_NEAR(Last().figures[0].pt[0].y, target.y, 1e-3);
 }
 
 } // namespace
