@@ -760,23 +760,38 @@ void FillRectDialog(CDlgRectPara& dlg, CZoom2DView* view, CDPoint first, CDPoint
     dlg.m_fHeight = (float)std::fabs(b.y - a.y);
 }
 
+// The arc start dialog: on OK the arc kind is taken and 1 returned; Cancel returns 0.
+int RunArcInit(CWnd* parent, int32_t& kind) {
+    CDlgArcInit dlg(parent);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    kind = dlg.m_nArcKind;
+    return 1;
+}
+
 } // namespace
 
-void CRectOperator::SetParas() {
-    if (!m_pView)
-        return;
+int CRectOperator::RunRectDialog(CDlgRectPara& dlg) {
     const bool busy = m_nStep > 0 || m_bButtonDown;
-    CDlgRectPara dlg(m_pView);
     if (busy)
         FillRectDialog(dlg, m_pView, m_FirstPt, m_SecondPt);
     if (dlg.DoModal() != IDOK)
-        return;
+        return 0;
     if (busy)
         Erase(*this, m_pView);
     CDPoint p1, p2;
     dlg.GetRect(p1, p2);
     m_FirstPt = m_pView->UPtoPP(p1);
     m_SecondPt = m_pView->UPtoPP(p2);
+    return 1;
+}
+
+void CRectOperator::SetParas() {
+    if (!m_pView)
+        return;
+    CDlgRectPara dlg(m_pView);
+    if (!RunRectDialog(dlg))
+        return;
     HandOver(*this, m_pView);
     m_bTracking = m_bButtonDown = 0;
     m_nStep = 0;
@@ -794,20 +809,11 @@ int CRoundRectOperator::SetInitParas() {
 void CRoundRectOperator::SetParas() {
     if (!m_pView)
         return;
-    const bool busy = m_nStep > 0 || m_bButtonDown;
     CDlgRoundRectPara dlg(m_pView);
     dlg.m_fRadius = (float)m_dRadius;
     dlg.m_nStyle = m_nCornerStyle;
-    if (busy)
-        FillRectDialog(dlg, m_pView, m_FirstPt, m_SecondPt);
-    if (dlg.DoModal() != IDOK)
+    if (!RunRectDialog(dlg))
         return;
-    if (busy)
-        Erase(*this, m_pView);
-    CDPoint p1, p2;
-    dlg.GetRect(p1, p2);
-    m_FirstPt = m_pView->UPtoPP(p1);
-    m_SecondPt = m_pView->UPtoPP(p2);
     m_nCornerStyle = dlg.m_nStyle;
     m_dRadius = dlg.m_fRadius;
     HandOver(*this, m_pView);
@@ -840,11 +846,7 @@ void CEllipseRectOperator::SetParas() {
 }
 
 int CArcRectOperator::SetInitParas() {
-    CDlgArcInit dlg(m_pView);
-    if (dlg.DoModal() != IDOK)
-        return 0;
-    m_nArcKind = dlg.m_nArcKind;
-    return 1;
+    return RunArcInit(m_pView, m_nArcKind);
 }
 
 void CArcRectOperator::SetParas() {
@@ -905,11 +907,7 @@ void CEllp3PtOperator::SetParas() {
 }
 
 int CArc3PtOperator::SetInitParas() {
-    CDlgArcInit dlg(m_pView);
-    if (dlg.DoModal() != IDOK)
-        return 0;
-    m_nArcKind = dlg.m_nArcKind;
-    return 1;
+    return RunArcInit(m_pView, m_nArcKind);
 }
 
 void CPointOperator::SetParas() {

@@ -6,6 +6,8 @@
 
 #include "operator.h"
 
+class CDlgRectPara;
+
 // Graph kinds handed with the rings to AppendNewGraphEle.
 inline constexpr int GRAPH_LINE = 1;
 inline constexpr int GRAPH_RECT = 3;
@@ -64,6 +66,9 @@ public:
     void JumpTrack() override;
 
 protected:
+    // Runs the rectangle dialog (showing the shape in hand) and takes its corners on OK; 0 when
+    // cancelled.
+    int RunRectDialog(CDlgRectPara& dlg);
     // The centre of the rectangle of the two corners.
     CDPoint Centre() const;
     double Width() const;

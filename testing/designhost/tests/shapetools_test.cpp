@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -627,6 +628,28 @@ TEST_F(ShapeToolTest, StartDialogAndTypedPointsOfTheArcTool) {
     EXPECT_EQ(Last().kind, 16);
     EXPECT_NEAR(Last().figures[0].pt[0].x, target.x, 1e-3);
     EXPECT_NEAR(Last().figures[0].pt[0].y, target.y, 1e-3);
+}
+
+TEST_F(ShapeToolTest, EveryToolHasItsNamedCursor) {
+    std::unique_ptr<COperator> tools[] = {
+        std::make_unique<CLineOperator>(),        std::make_unique<CRectOperator>(),
+        std::make_unique<CRoundRectOperator>(),   std::make_unique<CEllipseRectOperator>(),
+        std::make_unique<CArcRectOperator>(),     std::make_unique<CEllp3PtOperator>(),
+        std::make_unique<CArc3PtOperator>(),      std::make_unique<CPointOperator>(),
+        std::make_unique<CPolylineOperator>()};
+    const char* names[] = {"DrawLineCursor",     "DrawRectCursor",     "DrawRdRectCursor",
+                           "DrawEllipseRectCursor", "DrawArcRectCursor", "DrawEllip3PtCursor",
+                           "DrawArc3PtCursor",   "DrawPointCursor",    "DRAWBEZIERCURSOR"};
+    for (size_t i = 0; i < std::size(tools); ++i) {
+        CString name;
+        tools[i]->GetOperName(name);
+        EXPECT_EQ(name, CString(names[i]));
+        CDPoint at;
+        EXPECT_NE(tools[i]->GetCursorHandle(at), nullptr) << names[i];
+    }
+    // Tools without a start dialog go on at once.
+    EXPECT_EQ(tools[0]->SetInitParas(), 1);
+    EXPECT_EQ(tools[8]->SetInitParas(), 1);
 }
 
 } // namespace
