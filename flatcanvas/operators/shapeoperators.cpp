@@ -873,7 +873,8 @@ void CArcRectOperator::SetParas() {
         Erase(*this, m_pView);
     const CDPoint mid = ToPage(m_pView, dlg.m_fX, dlg.m_fY);
     m_FirstPt = CDPoint(mid.x - dlg.m_fLength / 2, mid.y);
-    m_SecondPt = CDPoint(mid.x + dlg.m_fLength / 2, dlg.m_bSide ? mid.y - dlg.m_fHeight : mid.y + dlg.m_fHeight);
+    m_SecondPt =
+        CDPoint(mid.x + dlg.m_fLength / 2, dlg.m_bSide ? mid.y - dlg.m_fHeight : mid.y + dlg.m_fHeight);
     m_nArcKind = dlg.m_nArcKind;
     HandOver(*this, m_pView);
     m_bTracking = m_bButtonDown = 0;
@@ -887,7 +888,8 @@ void CEllp3PtOperator::SetParas() {
     dlg.LoadText((UINT)m_nTextID);
     dlg.m_nArcKind = m_nArcKind;
     if (m_nStep != 0 || m_bTracking) {
-        const CDPoint a = ToUser(m_pView, m_Pt[0]), b = ToUser(m_pView, m_Pt[1]), c = ToUser(m_pView, m_Pt[2]);
+        const CDPoint a = ToUser(m_pView, m_Pt[0]), b = ToUser(m_pView, m_Pt[1]),
+                      c = ToUser(m_pView, m_Pt[2]);
         dlg.m_fX1 = (float)a.x, dlg.m_fY1 = (float)a.y;
         dlg.m_fX2 = (float)b.x, dlg.m_fY2 = (float)b.y;
         dlg.m_fX3 = (float)c.x, dlg.m_fY3 = (float)c.y;

@@ -167,7 +167,8 @@ TEST_F(ShapeToolTest, LineConstraintsAndClickThroughTheViewDispatch) {
 
     // Through the view's own mouse messages: one element, one undo step.
     const int steps = doc->m_UndoRedo.GetStepNumber();
-    const CPoint p1 = view->GetDrawOutput()->PPtoCP(m), p2 = view->GetDrawOutput()->PPtoCP(m + CDPoint(20, 3));
+    const CPoint p1 = view->GetDrawOutput()->PPtoCP(m),
+                 p2 = view->GetDrawOutput()->PPtoCP(m + CDPoint(20, 3));
     view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p1.x, p1.y));
     view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p2.x, p2.y));
     view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p2.x, p2.y));
@@ -184,8 +185,8 @@ TEST_F(ShapeToolTest, RectangleFamilyTable) {
         int rotateStyle;
         double fixedRadius; // rounded: the start dialog's fixed radius, 0 none
         UINT flags;
-        CDPoint to;         // first drag from m
-        CDPoint second;     // the second drag's end (from m), when the shape has a second stage
+        CDPoint to;     // first drag from m
+        CDPoint second; // the second drag's end (from m), when the shape has a second stage
         bool secondDrag;
         int kind;
     };
@@ -378,8 +379,9 @@ TEST_F(ShapeToolTest, CircleThroughThreePoints) {
     ASSERT_EQ(Count(), 2);
     a = Last();
     ExpectPoint(a.figures[0].pt[1], m + CDPoint(0, 4), "diameter centre");
-    EXPECT_NEAR(std::hypot(a.figures[0].pt[0].x - a.figures[0].pt[1].x, a.figures[0].pt[0].y - a.figures[0].pt[1].y),
-                4, 1e-6);
+    EXPECT_NEAR(
+        std::hypot(a.figures[0].pt[0].x - a.figures[0].pt[1].x, a.figures[0].pt[0].y - a.figures[0].pt[1].y),
+        4, 1e-6);
 }
 
 TEST_F(ShapeToolTest, ArcThroughThreePointsDirectionAndEnds) {
@@ -465,7 +467,10 @@ TEST_F(ShapeToolTest, PolylineRunsAndLines) {
         std::vector<int> types;
     } cases[] = {
         {"one curve run", 0, 0, {FIG_BEZIER, FIG_BEZIER}},
-        {"shift on the last drag: a two-point run becomes a line, then a line", 0, MK_SHIFT, {FIG_LINE, FIG_LINE}},
+        {"shift on the last drag: a two-point run becomes a line, then a line",
+         0,
+         MK_SHIFT,
+         {FIG_LINE, FIG_LINE}},
         {"all shift: a plain polyline", MK_SHIFT, MK_SHIFT, {FIG_LINE, FIG_LINE}},
     };
     auto* poly = frame->Use(new CPolylineOperator(view, 41107));
@@ -632,14 +637,14 @@ TEST_F(ShapeToolTest, StartDialogAndTypedPointsOfTheArcTool) {
 
 TEST_F(ShapeToolTest, EveryToolHasItsNamedCursor) {
     std::unique_ptr<COperator> tools[] = {
-        std::make_unique<CLineOperator>(),        std::make_unique<CRectOperator>(),
-        std::make_unique<CRoundRectOperator>(),   std::make_unique<CEllipseRectOperator>(),
-        std::make_unique<CArcRectOperator>(),     std::make_unique<CEllp3PtOperator>(),
-        std::make_unique<CArc3PtOperator>(),      std::make_unique<CPointOperator>(),
+        std::make_unique<CLineOperator>(),      std::make_unique<CRectOperator>(),
+        std::make_unique<CRoundRectOperator>(), std::make_unique<CEllipseRectOperator>(),
+        std::make_unique<CArcRectOperator>(),   std::make_unique<CEllp3PtOperator>(),
+        std::make_unique<CArc3PtOperator>(),    std::make_unique<CPointOperator>(),
         std::make_unique<CPolylineOperator>()};
-    const char* names[] = {"DrawLineCursor",     "DrawRectCursor",     "DrawRdRectCursor",
+    const char* names[] = {"DrawLineCursor",        "DrawRectCursor",    "DrawRdRectCursor",
                            "DrawEllipseRectCursor", "DrawArcRectCursor", "DrawEllip3PtCursor",
-                           "DrawArc3PtCursor",   "DrawPointCursor",    "DRAWBEZIERCURSOR"};
+                           "DrawArc3PtCursor",      "DrawPointCursor",   "DRAWBEZIERCURSOR"};
     for (size_t i = 0; i < std::size(tools); ++i) {
         CString name;
         tools[i]->GetOperName(name);
