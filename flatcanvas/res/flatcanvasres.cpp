@@ -14,6 +14,11 @@ namespace {
 constexpr UINT kCursors[] = {IDC_FC_HANDLE_MOVE, IDC_FC_HANDLE_NS, IDC_FC_HANDLE_NESW, IDC_FC_HANDLE_WE,
                              IDC_FC_HANDLE_NWSE, IDC_FC_HINT_HORZ, IDC_FC_HINT_VERT,   IDC_FC_TABLE_CELL};
 
+// The cursors of the shape drawing tools, by the tools' names.
+const char* const kShapeToolCursors[] = {"DrawLineCursor",     "DrawRectCursor",       "DrawRdRectCursor",
+                                         "DrawEllipseRectCursor", "DrawArcRectCursor", "DrawEllip3PtCursor",
+                                         "DrawArc3PtCursor",   "DrawPointCursor",      "DrawBezierCursor"};
+
 const winport::StringTableEntry kStrings[] = {
     {IDS_FC_TWAIN_DSM_NAME, "twaindsm.dll"},
     {IDS_LINEARC_CAPTION, "Line and arc"},
@@ -41,6 +46,8 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     case DLL_PROCESS_ATTACH:
         for (UINT id : kCursors)
             winport::RegisterCursor(id);
+        for (const char* name : kShapeToolCursors)
+            winport::RegisterCursor(name);
         winport::RegisterStringTable(instance, kStrings, std::size(kStrings));
         flatcanvasres::RegisterToolDialogTemplates();
         flatcanvasres::RegisterMoreToolDialogs();
@@ -55,6 +62,8 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     case DLL_PROCESS_DETACH:
         for (UINT id : kCursors)
             winport::UnregisterCursor(id);
+        for (const char* name : kShapeToolCursors)
+            winport::UnregisterCursor(name);
         winport::UnregisterStringTable(instance);
         flatcanvasres::UnregisterToolDialogTemplates();
         flatcanvasres::UnregisterMoreToolDialogs();
