@@ -27,7 +27,7 @@ CString GetText(const char* field, int size) {
     return CString(field, (int)strnlen(field, size));
 }
 
-// The text after the last "." of name; empty when it has none.
+// Whether the name has a ".".
 bool HasDot(const CString& name) { return name.Find('.') >= 0; }
 
 CString ReplaceLastExt(const CString& name, const CString& ext) {
@@ -453,32 +453,27 @@ void CPageOutDevice::OnTypeSettings() {
     rec.OpenRecParaFile(file);
     tagRECPARAHEAD head{};
     PutText(head.szName, sizeof head.szName, m_strTypeName);
+    // Writes the record at the file's position and shows it as list entry item (-1: a new entry).
+    auto store = [&](int index, int item) {
+        head.nIndex = index;
+        file.Write(&head, sizeof head);
+        file.Write(&m_TextSet, sizeof m_TextSet);
+        m_nTypeIndex = index;
+        if (item >= 0)
+            types->DeleteString(item);
+        item = types->InsertString(item, m_strTypeName);
+        types->SetItemData(item, index);
+        types->SetCurSel(item);
+    };
     if (sheet.m_nChoice == 2) {
         const int index = rec.AddNewRec(file);
-        if (index >= 0) {
-            head.nIndex = index;
-            file.Write(&head, sizeof head);
-            file.Write(&m_TextSet, sizeof m_TextSet);
-            m_nTypeIndex = index;
-            const int item = types->AddString(m_strTypeName);
-            types->SetItemData(item, index);
-            types->SetCurSel(item);
-        }
+        if (index >= 0)
+            store(index, -1);
     } else {
         const int item = types->GetCurSel();
-        if (item >= 0) {
-            const int index = (int)types->GetItemData(item);
-            if (file.m_hFile != CFile::hFileNull && rec.MoveToCurrRec(file, index)) {
-                head.nIndex = index;
-                file.Write(&head, sizeof head);
-                file.Write(&m_TextSet, sizeof m_TextSet);
-                m_nTypeIndex = index;
-                types->DeleteString(item);
-                types->InsertString(item, m_strTypeName);
-                types->SetItemData(item, index);
-                types->SetCurSel(item);
-            }
-        }
+        const int index = item >= 0 ? (int)types->GetItemData(item) : -1;
+        if (item >= 0 && file.m_hFile != CFile::hFileNull && rec.MoveToCurrRec(file, index))
+            store(index, item);
     }
     if (file.m_hFile != CFile::hFileNull)
         file.Close();
