@@ -4,6 +4,7 @@
 #include "lasernewpageids.h"
 #include "modepageids.h"
 #include "outdlgids.h"
+#include "outsetids.h"
 #include "pathpageids.h"
 #include "winport.h"
 
@@ -518,6 +519,94 @@ void UnregisterNewPageResources() {
     for (UINT id : g_newPageRegistered)
         winport::UnregisterDialogTemplate(id);
     g_newPageRegistered.clear();
+// ---- output settings pages and light-guide-plate wizard pages
+
+std::vector<DialogTemplate> OutSetTemplates() {
+    std::vector<DialogTemplate> all;
+    Page scope(IDD_PAGE_OUTSCOPE);
+    scope.Radios(IDC_OUTSCOPE_CHOICE, 2)
+        .Edit(IDC_OUTSCOPE_LAYERS, 120, 100)
+        .Check(IDC_OUTSCOPE_OPTION1)
+        .Check(IDC_OUTSCOPE_OPTION2)
+        .Check(IDC_OUTSCOPE_OPTION3)
+        .Edit(IDC_OUTSCOPE_LENGTH);
+    all.push_back(scope.t);
+
+    Page para(IDD_PAGE_OUTPARASET);
+    para.SpinEdit(IDC_OUTPARA_UPSPEED, IDC_OUTPARA_UPSPEEDSPIN).Edit(IDC_OUTPARA_FOCUS).Check(IDC_OUTPARA_AUTOFOCUS);
+    all.push_back(para.t);
+
+    Page pos(IDD_PAGE_OUTPOSSET);
+    pos.Check(IDC_OUTPOS_OPTIONA).Radios(IDC_OUTPOS_CHOICEA, 2).Check(IDC_OUTPOS_OPTIONB).Radios(IDC_OUTPOS_CHOICEB, 2);
+    all.push_back(pos.t);
+
+    Page device(IDD_PAGE_OUTDEVICE);
+    device.Combo(IDC_OUTDEV_DEVICE)
+        .Edit(IDC_OUTDEV_FILENAME, 120, 100)
+        .Push(IDC_OUTDEV_BROWSE)
+        .Check(IDC_OUTDEV_SEND)
+        .Check(IDC_OUTDEV_STDTEXT)
+        .Combo(IDC_OUTDEV_TYPE)
+        .Push(IDC_OUTDEV_TYPESET);
+    all.push_back(device.t);
+
+    Page tools(IDD_PAGE_OUTTOOLSLCT);
+    tools.Add(IDC_OUTTOOL_LIST, "SysListView32", kTab | WS_GROUP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, 7, 180,
+              120)
+        .Next(125)
+        .Push(IDC_OUTTOOL_LIBRARY);
+    all.push_back(tools.t);
+
+    Page src(IDD_PAGE_LIGHTSRC);
+    src.Add(IDC_LIGHT_SRCTYPE, "Button", BS_AUTORADIOBUTTON | WS_GROUP | kTab, 7, 55, 10)
+        .Add(IDC_LIGHT_SRCEDGES, "Button", BS_AUTORADIOBUTTON, 67, 55, 10)
+        .Next(13);
+    for (int id : {IDC_LIGHT_EDGE0, IDC_LIGHT_EDGE1, IDC_LIGHT_EDGE2, IDC_LIGHT_EDGE3})
+        src.Check(id);
+    for (int k = 0; k < 9; ++k)
+        src.Check(IDC_LIGHT_POINT0 + k);
+    all.push_back(src.t);
+
+    Page graph(IDD_PAGE_LIGHTBASEGRAPH);
+    graph.Combo(IDC_LIGHT_GRAPH).Check(IDC_LIGHT_GRAPHOPTION).Edit(IDC_LIGHT_GRAPHVALUE);
+    for (int id : {IDC_LIGHT_GRAPHLEN1, IDC_LIGHT_GRAPHLEN2, IDC_LIGHT_GRAPHLEN3, IDC_LIGHT_GRAPHLEN4})
+        graph.Edit(id);
+    all.push_back(graph.t);
+
+    Page arrange(IDD_PAGE_LIGHTARRANGE);
+    arrange.Check(IDC_LIGHT_ARROPTION).Combo(IDC_LIGHT_ARRANGE).Edit(IDC_LIGHT_ARRVALUE);
+    for (int id : {IDC_LIGHT_ARRLEN1, IDC_LIGHT_ARRLEN2, IDC_LIGHT_ARRLEN3, IDC_LIGHT_ARRLEN4})
+        arrange.Edit(id);
+    all.push_back(arrange.t);
+    return all;
+}
+
+const winport::StringTableEntry kOutSetStrings[] = {
+    {IDS_OUTSET_TYPESHEET, "Text output type"},
+    {IDS_OUTSET_NOTOOL, "Choose at least one tool."},
+    {IDS_LIGHT_GRAPH_FIRST, "Ellipse"},
+    {IDS_LIGHT_GRAPH_FIRST + 1, "Diamond"},
+    {IDS_LIGHT_GRAPH_FIRST + 2, "Rectangle"},
+    {IDS_LIGHT_GRAPH_FIRST + 3, "Hexagon"},
+    {IDS_LIGHT_ARRANGE_FIRST, "Rows"},
+    {IDS_LIGHT_ARRANGE_FIRST + 1, "Staggered"},
+};
+
+std::vector<UINT> g_outSetRegistered;
+
+void RegisterOutSetResources(HINSTANCE instance) {
+    for (const DialogTemplate& t : OutSetTemplates())
+        if (!winport::FindDialogTemplate(t.id)) {
+            winport::RegisterDialogTemplate(t);
+            g_outSetRegistered.push_back(t.id);
+        }
+    winport::RegisterStringTable(instance, kOutSetStrings, std::size(kOutSetStrings));
+}
+
+void UnregisterOutSetResources() {
+    for (UINT id : g_outSetRegistered)
+        winport::UnregisterDialogTemplate(id);
+    g_outSetRegistered.clear();
 }
 
 BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
@@ -537,6 +626,7 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         winport::RegisterStringTable(instance, kModeStrings, std::size(kModeStrings));
         RegisterOutputResources(instance);
         RegisterNewPageResources(instance);
+        RegisterOutSetResources(instance);
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : g_registered)
@@ -544,6 +634,7 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         g_registered.clear();
         UnregisterOutputResources();
         UnregisterNewPageResources();
+        UnregisterOutSetResources();
         winport::UnregisterStringTable(instance);
         return TRUE;
     default:
