@@ -519,6 +519,8 @@ void UnregisterNewPageResources() {
     for (UINT id : g_newPageRegistered)
         winport::UnregisterDialogTemplate(id);
     g_newPageRegistered.clear();
+}
+
 // ---- output settings pages and light-guide-plate wizard pages
 
 std::vector<DialogTemplate> OutSetTemplates() {
