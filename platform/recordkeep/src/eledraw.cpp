@@ -67,20 +67,22 @@ void CEleSet::DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int i
     output->DrawOut(dc);
 }
 
-void CEleSet::DrawAllEle(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int) {
+void CEleSet::DrawAllEle(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int screen) {
     if (!dc)
         return;
-    const int rop = dc->SetROP2(R2_COPYPEN);
+    // On the screen the view's drawing mode holds (exclusive-or display); a print always copies.
+    const int rop = screen ? dc->GetROP2() : dc->SetROP2(R2_COPYPEN);
     for (int id : m_order)
         if (GetElePage(id) == page)
             DrawOne(dc, output, visible, id, nullptr);
     dc->SetROP2(rop);
 }
 
-void CEleSet::DrawAllEleOneColor(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int, COLORREF colour) {
+void CEleSet::DrawAllEleOneColor(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int screen,
+                                 COLORREF colour) {
     if (!dc)
         return;
-    const int rop = dc->SetROP2(R2_COPYPEN);
+    const int rop = screen ? dc->GetROP2() : dc->SetROP2(R2_COPYPEN);
     for (int id : m_order)
         if (GetElePage(id) == page)
             DrawOne(dc, output, visible, id, &colour);
