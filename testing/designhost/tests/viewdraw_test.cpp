@@ -1,6 +1,7 @@
 // The edit view's painting into a real window bitmap (axes symbol, page frame, grid, XOR layers, one-colour
 // print) and its undo, lock and layer commands, with a real design document in the design host.
 #include "designhost.h"
+#include "hostfixture.h"
 #include "flatcanvasmodule.h"
 #include "operator.h"
 #include "png.h"
@@ -86,53 +87,18 @@ struct Canvas {
     CBitmap* old = nullptr;
 };
 
-class ViewDrawTest : public ::testing::Test {
+class ViewDrawTest : public DesignHostFixture<ToolApp, ToolFrame, ViewAccess> {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/viewdraw-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_native = tmpl;
-        const std::string built = winport::GetNativeProgramFolder();
-        winport::SetProgramFolder(m_native.c_str());
-        std::filesystem::copy_file(built + "chs/libflatcanvasres.so", m_native + "/libflatcanvasres.so");
-        flatcanvas::SetResourceLibrary(nullptr);
-        flatcanvas::SetResourceLibrary(flatcanvas::LoadResourceLibrary());
-        ASSERT_TRUE(m_app.CreateHost());
-        frame = static_cast<ToolFrame*>(m_app.GetHostFrame());
-        doc = DYNAMIC_DOWNCAST(CEdit2DDoc, m_app.GetDesignTemplate()->OpenDocumentFile(nullptr));
-        ASSERT_NE(doc, nullptr);
-        auto* child = DYNAMIC_DOWNCAST(CRulerScrllFrame, frame->MDIGetActive());
-        ASSERT_NE(child, nullptr);
-        view = static_cast<ViewAccess*>(DYNAMIC_DOWNCAST(CEdit2DView, child->GetActiveView()));
-        ASSERT_NE(view, nullptr);
-        out = view->GetDrawOutput();
-    }
-    void TearDown() override {
-        m_app.ExitInstance();
-        flatcanvas::SetResourceLibrary(nullptr);
-        winport::SetProgramFolder(nullptr);
-        std::filesystem::remove_all(m_native);
-    }
-    int AddLine(CDPoint a, CDPoint b, int colour) {
-        CRingArray rings;
-        rings.AddLine(a, b);
-        CDRect rect = rings.GetOutRect();
-        tagELEATTRIBUTE attr;
-        attr.color = colour;
-        CEleSet& set = doc->m_EleSet;
-        const int index = MorGetGraphSet(&set)->AddRingArray(0, rings, rect, &attr, 1, 14);
-        return set.AddAnEle(MorGetGraphSetIndex(&set), index, 0, 0);
+        DesignHostFixture::SetUp();
+        if (view)
+            out = view->GetDrawOutput();
     }
     CDPoint Middle() {
         const CDRect r = view->GetClientPageRect();
         return CDPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
 
-    std::string m_native;
-    ToolApp m_app;
-    ToolFrame* frame = nullptr;
-    CEdit2DDoc* doc = nullptr;
-    ViewAccess* view = nullptr;
     CDrawOutput* out = nullptr;
 };
 
