@@ -733,14 +733,21 @@ int CEdit2DView::UndoTarget(bool undo) {
     return (undo ? doc->m_UndoRedo.CanBeUndo() : doc->m_UndoRedo.CanBeRedo()) ? 2 : 0;
 }
 
-void CEdit2DView::OnEditUndo() {
-    const int target = UndoTarget(true);
-    if (target == 1)
-        GetFrameNormalOperator()->DoUndo();
-    else if (target == 2)
-        GetEditDoc()->m_UndoRedo.DoUndo();
-    if (target)
+void CEdit2DView::TakeHistoryStep(bool undo) {
+    const int target = UndoTarget(undo);
+    if (target == 1) {
+        COperator* op = GetFrameNormalOperator();
+        undo ? op->DoUndo() : op->DoRedo();
+    } else if (target == 2) {
+        CUndoRedo& store = GetEditDoc()->m_UndoRedo;
+        undo ? store.DoUndo() : store.DoRedo();
+    }
+    if (target && GetDocument())
         GetDocument()->UpdateAllViews(nullptr);
+}
+
+void CEdit2DView::OnEditUndo() {
+    TakeHistoryStep(true);
 }
 
 void CEdit2DView::OnUpdateEditUndo(CCmdUI* pCmdUI) {
@@ -748,13 +755,7 @@ void CEdit2DView::OnUpdateEditUndo(CCmdUI* pCmdUI) {
 }
 
 void CEdit2DView::OnEditRedo() {
-    const int target = UndoTarget(false);
-    if (target == 1)
-        GetFrameNormalOperator()->DoRedo();
-    else if (target == 2)
-        GetEditDoc()->m_UndoRedo.DoRedo();
-    if (target)
-        GetDocument()->UpdateAllViews(nullptr);
+    TakeHistoryStep(false);
 }
 
 void CEdit2DView::OnUpdateEditRedo(CCmdUI* pCmdUI) {

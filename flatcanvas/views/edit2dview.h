@@ -161,6 +161,7 @@ private:
     void LockChange(const std::function<bool(CEleSet& set)>& change);
     // 1 undo, 0 redo: what the command does (1 the operator's step, 2 the document's, 0 nothing).
     int UndoTarget(bool undo);
+    void TakeHistoryStep(bool undo);
 
     // Draws one element in exclusive-or over the visible area.
     void DrawNewEle(int id);
