@@ -406,6 +406,15 @@ void CDrawOutput::DrawRing(CDC* dc, const CDRect& clip, CRingArray& rings) {
             DrawPoint(dc, clip, rings.GetFigure(0, 0).pt[0]);
         return;
     }
+    // Rings wholly inside the clip rectangle are drawn as they stand, without a cut copy.
+    const CDRect bounds = rings.GetQuickOutRect();
+    CDRect common;
+    if (!common.IntersectRect(bounds, clip))
+        return;
+    if (common == bounds) {
+        DrawQuickRing(dc, rings);
+        return;
+    }
     CRingArray cut;
     if (GetCutRing(cut, clip, rings, m_bFillOut))
         DrawQuickRing(dc, cut);

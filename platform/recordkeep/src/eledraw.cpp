@@ -54,7 +54,13 @@ void CEleSet::DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int i
     const COLORREF c = colour ? *colour : m_palette.GetRGBColor(dc, GetEleColorIndex(id));
     PenScope pen(dc, PS_SOLID, c);
     if (e->set == ELESET_GRAPH) {
-        output->DrawRing(dc, visible, m_graphSet.GetItem(e->index)->rings);
+        CRingArray& rings = m_graphSet.GetItem(e->index)->rings;
+        // An element wholly in view needs no clipping (its rectangle bounds its outline).
+        CDRect common;
+        if (common.IntersectRect(rect, visible) && common == rect && !rings.IsMarkPoint())
+            output->DrawQuickRing(dc, rings);
+        else
+            output->DrawRing(dc, visible, rings);
     } else if (e->set == ELESET_TEXT) {
         CRingArray rings;
         m_textSet->GetTextRings(e->index, rings);
