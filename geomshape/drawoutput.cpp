@@ -371,7 +371,14 @@ void CDrawOutput::DrawQuickRing(CDC*, CRingArray& rings) {
         const int count = rings.GetRingFigureNumber(r);
         const DWORD pathsBefore = m_nLineNum;
         for (int k = 0; k < count; ++k) {
-            drawoutput_detail::FlattenFigure(rings.GetFigure(r, k), t, false, points);
+            const tagFIGURE figure = rings.GetFigure(r, k);
+            if (figure.type == FIG_LINE) { // the common case, without a point list
+                AddOnlyPoint(figure.pt[0], k == 0);
+                if (figure.pt[3] != figure.pt[0])
+                    AddOnlyPoint(figure.pt[3], 0);
+                continue;
+            }
+            drawoutput_detail::FlattenFigure(figure, t, false, points);
             AddPoints(points, k == 0);
         }
         if (m_nLineNum == pathsBefore)
