@@ -371,7 +371,14 @@ void CDrawOutput::DrawQuickRing(CDC*, CRingArray& rings) {
         const int count = rings.GetRingFigureNumber(r);
         const DWORD pathsBefore = m_nLineNum;
         for (int k = 0; k < count; ++k) {
-            drawoutput_detail::FlattenFigure(rings.GetFigure(r, k), t, false, points);
+            const tagFIGURE figure = rings.GetFigure(r, k);
+            if (figure.type == FIG_LINE) { // the common case, without a point list
+                AddOnlyPoint(figure.pt[0], k == 0);
+                if (figure.pt[3] != figure.pt[0])
+                    AddOnlyPoint(figure.pt[3], 0);
+                continue;
+            }
+            drawoutput_detail::FlattenFigure(figure, t, false, points);
             AddPoints(points, k == 0);
         }
         if (m_nLineNum == pathsBefore)
@@ -404,6 +411,15 @@ void CDrawOutput::DrawRing(CDC* dc, const CDRect& clip, CRingArray& rings) {
     if (rings.IsMarkPoint()) {
         if (m_nDrawStatus == 0)
             DrawPoint(dc, clip, rings.GetFigure(0, 0).pt[0]);
+        return;
+    }
+    // Rings wholly inside the clip rectangle are drawn as they stand, without a cut copy.
+    const CDRect bounds = rings.GetQuickOutRect();
+    CDRect common;
+    if (!common.IntersectRect(bounds, clip))
+        return;
+    if (common == bounds) {
+        DrawQuickRing(dc, rings);
         return;
     }
     CRingArray cut;

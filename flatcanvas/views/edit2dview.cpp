@@ -3,6 +3,9 @@
 #include "flatcanvasmodule.h"
 #include "hintlineset.h"
 #include "opermainframe.h"
+#include "operator.h"
+#include "pathmanager.h"
+#include "textset.h"
 #include "shapelibrary.h"
 
 #include <algorithm>
@@ -544,4 +547,289 @@ LRESULT CEdit2DView::OnWMQueryNearEle(WPARAM setIndex, LPARAM point) {
     if (set.GetEleSetIndex(id) != (int)setIndex)
         return -1;
     return set.GetEleTypeID(id);
+}
+
+// ---- drawing
+
+namespace {
+// Entries of the colour set the drawing reads.
+constexpr int kColorPage = 10;
+constexpr int kColorMargin = 11;
+constexpr int kColorGrid = 12;
+// Grid steps are doubled until they exceed this many pixels.
+constexpr int kGridMinPixels = 9;
+// A step cannot be doubled more often than a double has exponent range.
+constexpr int kGridMaxDoubling = 1100;
+
+COLORREF SetColor(CEdit2DDoc* doc, int entry) {
+    const tagCOLORSET* set = doc ? doc->GetColorSet() : nullptr;
+    return set ? set->crColor[entry] : RGB(0, 0, 0);
+}
+
+// The drop shadow: half the page colour, grey for a black page.
+COLORREF ShadowColor(COLORREF page) {
+    if (GetRValue(page) == 0 && GetGValue(page) == 0 && GetBValue(page) == 0)
+        return RGB(127, 127, 127);
+    return RGB(GetRValue(page) / 2, GetGValue(page) / 2, GetBValue(page) / 2);
+}
+} // namespace
+
+CDRect CEdit2DView::GetPageOutRect() {
+    const CEdit2DDoc* doc = GetEditDoc();
+    const double width = doc ? doc->m_PageSet.fSize[0] : 0.0, height = doc ? doc->m_PageSet.fSize[1] : 0.0;
+    // A document without a page size (its settings block could not be read) keeps the view's own page.
+    if (!(std::isfinite(width) && width > 0 && std::isfinite(height) && height > 0))
+        return CZoom2DView::GetPageOutRect();
+    return CDRect(0, 0, width, height);
+}
+
+void CEdit2DView::GetCurrCoordinate(tagUSER2DCORSYSTEM& system) {
+    const CEdit2DDoc* doc = GetEditDoc();
+    const double ox = doc ? -doc->m_UserOrigin.fSize[0] : 0.0;
+    const double oy = doc ? -doc->m_UserOrigin.fSize[1] : 0.0;
+    system.origin = CDPoint(ox, oy);
+    system.xAxis = CDPoint(ox + 1, oy);
+    system.yAxis = CDPoint(ox, oy + 1);
+}
+
+void CEdit2DView::DrawFramePage(CDC* pDC) {
+    CEdit2DDoc* doc = GetEditDoc();
+    const COLORREF pageColor = SetColor(doc, kColorPage);
+    const CDRect page = GetPageOutRect();
+    const CDRect visible = GetClientPageRect();
+    {
+        CPen pen(PS_SOLID, 0, pageColor);
+        CPen* oldPen = pDC->SelectObject(&pen);
+        m_DrawOutput.DrawRectangle(pDC, visible, page);
+        pDC->SelectObject(oldPen);
+    }
+    {
+        const COLORREF shadow = ShadowColor(pageColor);
+        CPen pen(PS_SOLID, 1, shadow);
+        CBrush brush(shadow);
+        CPen* oldPen = pDC->SelectObject(&pen);
+        CBrush* oldBrush = pDC->SelectObject(&brush);
+        const CRect r = m_DrawOutput.PPtoCP(page);
+        pDC->Rectangle(r.right, r.top, r.right + 5, r.bottom);
+        pDC->Rectangle(r.left, r.bottom, r.right + 5, r.bottom + 5);
+        pDC->SelectObject(oldBrush);
+        pDC->SelectObject(oldPen);
+    }
+    if (!doc)
+        return;
+    const float* m = doc->m_PageSet.fSize;
+    const CDRect margin(page.left + m[3], page.top + m[5], page.right - m[4], page.bottom - m[6]);
+    if (margin.left == page.left && margin.top == page.top && margin.right == page.right &&
+        margin.bottom == page.bottom)
+        return;
+    CPen pen(PS_DOT, 0, SetColor(doc, kColorMargin));
+    CPen* oldPen = pDC->SelectObject(&pen);
+    const int oldBk = pDC->SetBkMode(TRANSPARENT);
+    m_DrawOutput.DrawRectangle(pDC, visible, margin);
+    pDC->SetBkMode(oldBk);
+    pDC->SelectObject(oldPen);
+}
+
+void CEdit2DView::DrawGrid(CDC* pDC) {
+    if (!m_GridSet.bCheck1021)
+        return;
+    double dx = m_GridSet.fValue[0], dy = m_GridSet.fValue[1];
+    // A step that is not a positive number has no grid (doubling it would never end).
+    if (!(std::isfinite(dx) && dx > 0 && std::isfinite(dy) && dy > 0) || !(m_DrawOutput.GetShowScale() > 0))
+        return;
+    const CPoint p0 = m_DrawOutput.PPtoCP(CDPoint(0, 0));
+    for (int n = 0; n < kGridMaxDoubling && std::abs(m_DrawOutput.PPtoCP(CDPoint(dx, dy)).x - p0.x) <= kGridMinPixels;
+         ++n)
+        dx *= 2;
+    for (int n = 0; n < kGridMaxDoubling && std::abs(m_DrawOutput.PPtoCP(CDPoint(dx, dy)).y - p0.y) <= kGridMinPixels;
+         ++n)
+        dy *= 2;
+    if (!std::isfinite(dx) || !std::isfinite(dy))
+        return;
+    CEdit2DDoc* doc = GetEditDoc();
+    const double ux = doc ? doc->m_UserOrigin.fSize[0] : 0.0, uy = doc ? doc->m_UserOrigin.fSize[1] : 0.0;
+    const double gx = m_GridSet.fValue[3] - ux, gy = m_GridSet.fValue[4] - uy;
+    CDRect v = GetClientPageRect();
+    v.NormalizeRect();
+    // Column and row indexes stay doubles: a far grid origin gives indexes beyond an int.
+    const double i0 = std::floor((v.left - gx) / dx), j0 = std::floor((v.top - gy) / dy);
+    const COLORREF colour = SetColor(doc, kColorGrid);
+    for (double i = i0;; i += 1) {
+        const double x = gx + i * dx;
+        for (double j = j0;; j += 1) {
+            const double y = gy + j * dy;
+            if (y > v.bottom)
+                break;
+            pDC->SetPixel(m_DrawOutput.PPtoCP(CDPoint(x, y)), colour);
+        }
+        if (x > v.right)
+            break;
+    }
+}
+
+void CEdit2DView::DrawAll(CDC* pDC) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return;
+    CEleSet& set = doc->m_EleSet;
+    const int page = GetCurrPage();
+    if (!pDC->IsPrinting()) {
+        const int oldRop = pDC->SetROP2((m_nShowStatus & 2) ? R2_XORPEN : R2_COPYPEN);
+        m_DrawOutput.SetFillOut((m_nShowStatus & 1) ? 1 : 0);
+        pDC->SetBkMode(TRANSPARENT);
+        CDRect visible = GetClientPageRect();
+        set.DrawAllEle(pDC, &m_DrawOutput, visible, page, 1);
+        if (CPathManager* paths = set.GetPathManager())
+            paths->Draw(pDC, &m_DrawOutput, visible);
+        pDC->SetROP2(oldRop);
+        CRect client;
+        GetClientRect(&client);
+        if (CTextSet* texts = MorGetTextSet(&set))
+            texts->DrawSlctRegion(pDC, this, client, page);
+        pDC->SetROP2(oldRop);
+        pDC->SetBkMode(TRANSPARENT);
+        return;
+    }
+    CDrawOutput print;
+    print.SetDrawStatus(1);
+    print.SetShowScale(m_fPrintScale);
+    print.SetFillOut(m_bPrintFill);
+    print.SetDeviceRes(pDC->GetDeviceCaps(HORZSIZE), pDC->GetDeviceCaps(HORZRES));
+    print.SetLineWidth(m_nPrintLineWidth);
+    print.SetClientOrg(CDPoint(m_PrintRect.left, m_PrintRect.top));
+    CDRect sheet = m_PrintRect;
+    if (!m_bPrintOneColor) {
+        set.DrawAllEle(pDC, &print, sheet, page, 0);
+        return;
+    }
+    const tagDesignPalette* palette = doc->GetDesignPalette();
+    const COLORREF colour = palette && m_nPrintColor >= 0 && m_nPrintColor < DESIGN_PALETTE_MAX
+                                ? palette->crColor[m_nPrintColor]
+                                : RGB(0, 0, 0);
+    set.DrawAllEleOneColor(pDC, &print, sheet, page, 0, colour);
+}
+
+void CEdit2DView::DrawGuide(CDC* pDC) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return;
+    const COLORREF colour = SetColor(doc, kColorGuide) ^ SetColor(doc, kColorBackground);
+    doc->m_HintLineSet.Draw(pDC, &m_DrawOutput, GetClientPageRect(), colour);
+}
+
+// ---- undo, lock and layer commands
+
+int CEdit2DView::UndoTarget(bool undo) {
+    if (COperator* op = GetFrameNormalOperator()) {
+        if (undo ? op->CanBeUndo() : op->CanBeRedo())
+            return 1;
+        // The operator still holds states the other way: the document's history stays untouched.
+        if (undo ? op->CanBeRedo() : op->CanBeUndo())
+            return 0;
+    }
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return 0;
+    return (undo ? doc->m_UndoRedo.CanBeUndo() : doc->m_UndoRedo.CanBeRedo()) ? 2 : 0;
+}
+
+void CEdit2DView::TakeHistoryStep(bool undo) {
+    const int target = UndoTarget(undo);
+    if (target == 1) {
+        COperator* op = GetFrameNormalOperator();
+        undo ? op->DoUndo() : op->DoRedo();
+    } else if (target == 2) {
+        CUndoRedo& store = GetEditDoc()->m_UndoRedo;
+        undo ? store.DoUndo() : store.DoRedo();
+    }
+    if (target && GetDocument())
+        GetDocument()->UpdateAllViews(nullptr);
+}
+
+void CEdit2DView::OnEditUndo() {
+    TakeHistoryStep(true);
+}
+
+void CEdit2DView::OnUpdateEditUndo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(UndoTarget(true) != 0);
+}
+
+void CEdit2DView::OnEditRedo() {
+    TakeHistoryStep(false);
+}
+
+void CEdit2DView::OnUpdateEditRedo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(UndoTarget(false) != 0);
+}
+
+void CEdit2DView::LockChange(const std::function<bool(CEleSet& set)>& change) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return;
+    CEleSet& set = doc->m_EleSet;
+    CClientDC dc(this);
+    CDRect visible = GetClientPageRect();
+    const int page = GetCurrPage();
+    set.DrawSlctFlag(&dc, &m_DrawOutput, visible, page);
+    set.DrawLockFlag(&dc, &m_DrawOutput, visible, page);
+    if (change(set))
+        doc->SetModifiedFlag(TRUE);
+    set.DrawSlctFlag(&dc, &m_DrawOutput, visible, page);
+    set.DrawLockFlag(&dc, &m_DrawOutput, visible, page);
+}
+
+void CEdit2DView::OnEditLockObj() {
+    LockChange([](CEleSet& set) {
+        const int count = set.GetSelEleNumbers();
+        for (int i = 0; i < count; ++i)
+            set.SetEleAttr(set.GetSelEleID(i), 2);
+        set.AddNewSelLockObj();
+        set.ClearSelElements();
+        return count > 0;
+    });
+}
+
+void CEdit2DView::OnEditUnlockObj() {
+    LockChange([](CEleSet& set) {
+        const int count = set.GetLockObjNumber();
+        for (int i = 0; i < count; ++i) {
+            const int id = set.GetLockObjID(i);
+            set.ClearEleAttr(id, 2);
+            set.AppendNewSelEleID(id);
+        }
+        set.UnselLockObj();
+        return count > 0;
+    });
+}
+
+void CEdit2DView::OnUpdateEditUnlockObj(CCmdUI* pCmdUI) {
+    const CEdit2DDoc* doc = GetEditDoc();
+    pCmdUI->Enable(doc && doc->m_EleSet.GetLockObjNumber() > 0);
+}
+
+int CEdit2DView::OnLayerMove(int type) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return 1;
+    CEleSet& set = doc->m_EleSet;
+    bool changed = false;
+    const int count = set.GetSelEleNumbers();
+    for (int i = 0; i < count; ++i) {
+        const int id = set.GetSelEleID(i);
+        const int before = set.GetEleLayer(id);
+        switch (type) {
+        case 0: set.MoveEleTopLayer(id); break;
+        case 1: set.MoveEleNextLayer(id); break;
+        case 2: set.MoveElePrevLayer(id); break;
+        case 3: set.MoveEleBottomLayer(id); break;
+        default: break;
+        }
+        changed = changed || set.GetEleLayer(id) != before;
+    }
+    if (changed)
+        doc->SetModifiedFlag(TRUE);
+    // Only filled drawing shows the stacking order.
+    if (changed && m_DrawOutput.IsFillOut())
+        Invalidate();
+    return 1;
 }

@@ -95,6 +95,30 @@ public:
     void SetNewElePos(CDRect rect, int how, LONG_PTR data) override;
     int GetActiveEleID(CDRect& rect) override;
 
+    // ---- drawing
+    void DrawFramePage(CDC* pDC) override;
+    void DrawAll(CDC* pDC) override;
+    void DrawGrid(CDC* pDC) override;
+    void DrawGuide(CDC* pDC) override;
+    // (0, 0) to (page width, page height) of the document.
+    CDRect GetPageOutRect() override;
+    // Origin (−user origin x, −user origin y), unit axes along x and y.
+    void GetCurrCoordinate(tagUSER2DCORSYSTEM& system) override;
+
+    // ---- undo, lock and layer commands (bound by the host's menus)
+    // The frame's normal operator's own history first; while it holds states the document's history is
+    // left alone.
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnEditRedo();
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    // Locks the selected elements (attribute 2) and clears the selection; unlocking selects them again.
+    void OnEditLockObj();
+    void OnEditUnlockObj();
+    void OnUpdateEditUnlockObj(CCmdUI* pCmdUI);
+    // 0 to the top layer, 1 one layer up, 2 one layer down, 3 to the bottom layer; returns 1.
+    int OnLayerMove(int type);
+
     // The cursor choice of the edit view's own hit test.
     virtual HCURSOR GetObjTypeCurrCursor(CDPoint& point);
 
@@ -133,6 +157,12 @@ private:
     // One undo group around a change of the selection by the element set, then every view updated.
     void SelectionChange(const std::function<void(CEleSet& set, int page)>& change);
     CDWordArray SelectedIds();
+    // Draws the selection and lock marks once (XOR) around a change of the lock list.
+    void LockChange(const std::function<bool(CEleSet& set)>& change);
+    // 1 undo, 0 redo: what the command does (1 the operator's step, 2 the document's, 0 nothing).
+    int UndoTarget(bool undo);
+    void TakeHistoryStep(bool undo);
+
     // Draws one element in exclusive-or over the visible area.
     void DrawNewEle(int id);
 

@@ -505,11 +505,103 @@ void CZoom2DView::OnUpdateLineArcOper(CCmdUI* pCmdUI) {
         pCmdUI->SetCheck(0);
 }
 
+// ---- painting
+
+void CZoom2DView::OnDraw(CDC* pDC) {
+    if (pDC->IsPrinting()) {
+        DrawAll(pDC);
+        return;
+    }
+    DrawCoordinate(pDC);
+    DrawFramePage(pDC);
+    DrawGrid(pDC);
+    DrawGuide(pDC);
+    DrawAll(pDC);
+    if (m_bCursorMark)
+        DrawCursorPoint(pDC);
+    // The operators' rubber bands go over everything else, each only on the view it is bound to.
+    COperator* normal = GetFrameNormalOperator();
+    COperator* current = GetFrameOperator();
+    auto boundHere = [this](COperator* op) { return op && op->GetView() && op->GetView()->m_hWnd == m_hWnd; };
+    if (current && current != normal && boundHere(current))
+        current->OnDraw(pDC);
+    if (boundHere(normal))
+        normal->OnDraw(pDC);
+}
+
+namespace {
+// The axis scaled to the length; an axis of (almost) no length is only multiplied.
+CDPoint AxisOfLength(CDPoint axis, double length) {
+    const double size = std::hypot(axis.x, axis.y);
+    if (size < 0.00001)
+        return CDPoint(axis.x * length, axis.y * length);
+    return CDPoint(axis.x * length / size, axis.y * length / size);
+}
+
+CPoint Rotated(CPoint v, double degrees) {
+    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    return CPoint((int)std::lround(v.x * c - v.y * s), (int)std::lround(v.x * s + v.y * c));
+}
+
+void Segment(CDC* dc, int x0, int y0, int x1, int y1) {
+    dc->MoveTo(x0, y0);
+    dc->LineTo(x1, y1);
+}
+} // namespace
+
+void CZoom2DView::DrawCoordinate(CDC* pDC) {
+    tagUSER2DCORSYSTEM sys;
+    GetCurrCoordinate(sys);
+    const double length = m_DrawOutput.CPtoPP(40);
+    const CDPoint ax = AxisOfLength(CDPoint(sys.xAxis.x - sys.origin.x, sys.xAxis.y - sys.origin.y), length);
+    const CDPoint ay = AxisOfLength(CDPoint(sys.yAxis.x - sys.origin.x, sys.yAxis.y - sys.origin.y), length);
+    // Keep the symbol inside the client area, 10 pixels from the left and the bottom edge.
+    const double sx = std::min({0.0, ax.x, ay.x});
+    const double sy = m_DrawOutput.GetYAxisDrct() ? std::max({0.0, ax.y, ay.y}) : std::min({0.0, ax.y, ay.y});
+    CRect client;
+    GetClientRect(&client);
+    const CDPoint anchor = m_DrawOutput.CPtoPP(CPoint(client.left + 10, client.bottom - 10));
+    const CDPoint origin(anchor.x - sx, anchor.y - sy);
+
+    CPen pen(PS_SOLID, 1, RGB(0, 255, 0));
+    CPen* oldPen = pDC->SelectObject(&pen);
+    const int oldRop = pDC->SetROP2(R2_XORPEN);
+    const int oldBk = pDC->SetBkMode(TRANSPARENT);
+    const CPoint o = m_DrawOutput.PPtoCP(origin);
+    for (int axis = 0; axis < 2; ++axis) {
+        const CDPoint a = axis == 0 ? ax : ay;
+        const CPoint tip = m_DrawOutput.PPtoCP(CDPoint(origin.x + a.x, origin.y + a.y));
+        Segment(pDC, o.x, o.y, tip.x, tip.y);
+        const CPoint v(tip.x - o.x, tip.y - o.y);
+        for (double turn : {30.0, -30.0}) {
+            const CPoint r = Rotated(v, turn);
+            Segment(pDC, tip.x, tip.y, tip.x - r.x / 4, tip.y - r.y / 4);
+        }
+        const int tx = tip.x, ty = tip.y;
+        if (axis == 0) {
+            Segment(pDC, tx + 4, ty - 4, tx + 12, ty + 4);
+            Segment(pDC, tx + 12, ty - 4, tx + 4, ty + 4);
+        } else {
+            pDC->MoveTo(tx + 4, ty);
+            pDC->LineTo(tx + 8, ty + 4);
+            pDC->LineTo(tx + 8, ty + 10);
+            Segment(pDC, tx + 8, ty + 4, tx + 12, ty);
+        }
+    }
+    pDC->SetBkMode(oldBk);
+    pDC->SetROP2(oldRop);
+    pDC->SelectObject(oldPen);
+}
+
+void CZoom2DView::DrawFramePage(CDC* pDC) {
+    CPen pen(PS_SOLID, 0, RGB(255, 255, 255));
+    CPen* oldPen = pDC->SelectObject(&pen);
+    m_DrawOutput.DrawRectangle(pDC, GetClientPageRect(), GetPageOutRect());
+    pDC->SelectObject(oldPen);
+}
+
 // ---- the neutral answers
 
-void CZoom2DView::OnDraw(CDC*) {}
-void CZoom2DView::DrawCoordinate(CDC*) {}
-void CZoom2DView::DrawFramePage(CDC*) {}
 void CZoom2DView::DrawAll(CDC*) {}
 void CZoom2DView::DrawGrid(CDC*) {}
 void CZoom2DView::DrawGuide(CDC*) {}

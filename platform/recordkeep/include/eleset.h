@@ -88,8 +88,8 @@ public:
 
     // ---- Virtual operations, in the order of the table of virtual operations ----
 
-    // 1. Every element of the page, bottom first, in its palette colour; screen 1 draws on the screen,
-    //    0 prints (the DC's raster operation is set to copy for the drawing and restored).
+    // 1. Every element of the page, bottom first, in its palette colour; screen 1 draws on the screen with
+    //    the DC's raster operation, 0 prints (the raster operation is set to copy and restored).
     virtual void DrawAllEle(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int screen);
     // 2. The same in one colour.
     virtual void DrawAllEleOneColor(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int screen,

@@ -54,7 +54,13 @@ void CEleSet::DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int i
     const COLORREF c = colour ? *colour : m_palette.GetRGBColor(dc, GetEleColorIndex(id));
     PenScope pen(dc, PS_SOLID, c);
     if (e->set == ELESET_GRAPH) {
-        output->DrawRing(dc, visible, m_graphSet.GetItem(e->index)->rings);
+        CRingArray& rings = m_graphSet.GetItem(e->index)->rings;
+        // An element wholly in view needs no clipping (its rectangle bounds its outline).
+        CDRect common;
+        if (common.IntersectRect(rect, visible) && common == rect && !rings.IsMarkPoint())
+            output->DrawQuickRing(dc, rings);
+        else
+            output->DrawRing(dc, visible, rings);
     } else if (e->set == ELESET_TEXT) {
         CRingArray rings;
         m_textSet->GetTextRings(e->index, rings);
@@ -67,20 +73,22 @@ void CEleSet::DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int i
     output->DrawOut(dc);
 }
 
-void CEleSet::DrawAllEle(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int) {
+void CEleSet::DrawAllEle(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int screen) {
     if (!dc)
         return;
-    const int rop = dc->SetROP2(R2_COPYPEN);
+    // On the screen the view's drawing mode holds (exclusive-or display); a print always copies.
+    const int rop = screen ? dc->GetROP2() : dc->SetROP2(R2_COPYPEN);
     for (int id : m_order)
         if (GetElePage(id) == page)
             DrawOne(dc, output, visible, id, nullptr);
     dc->SetROP2(rop);
 }
 
-void CEleSet::DrawAllEleOneColor(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int, COLORREF colour) {
+void CEleSet::DrawAllEleOneColor(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int screen,
+                                 COLORREF colour) {
     if (!dc)
         return;
-    const int rop = dc->SetROP2(R2_COPYPEN);
+    const int rop = screen ? dc->GetROP2() : dc->SetROP2(R2_COPYPEN);
     for (int id : m_order)
         if (GetElePage(id) == page)
             DrawOne(dc, output, visible, id, &colour);

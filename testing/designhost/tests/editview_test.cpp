@@ -1,6 +1,7 @@
 // The edit view in the design host, with a real design document: its element operations, the undo
 // groups and modified flag they leave, and the zoom view's dispatch of mouse and keys to the frame's tool.
 #include "designhost.h"
+#include "hostfixture.h"
 #include "flatcanvasmodule.h"
 #include "hintlineset.h"
 #include "operator.h"
@@ -115,49 +116,19 @@ private:
     CDPoint m_from;
 };
 
-class EditViewTest : public ::testing::Test {
+class EditViewTest : public DesignHostFixture<RecordingApp, RecordingFrame, ViewAccess> {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/editview-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_native = tmpl;
-        const std::string built = winport::GetNativeProgramFolder();
-        winport::SetProgramFolder(m_native.c_str());
-        // Without a language setting the resource library is the one beside the program.
-        std::filesystem::copy_file(built + "chs/libflatcanvasres.so", m_native + "/libflatcanvasres.so");
-        flatcanvas::SetResourceLibrary(nullptr);
-        flatcanvas::SetResourceLibrary(flatcanvas::LoadResourceLibrary());
-        ASSERT_NE(flatcanvas::GetResourceLibrary(), nullptr);
-        ASSERT_TRUE(m_app.CreateHost());
-        frame = static_cast<RecordingFrame*>(m_app.GetHostFrame());
-        doc = DYNAMIC_DOWNCAST(CEdit2DDoc, m_app.GetDesignTemplate()->OpenDocumentFile(nullptr));
-        ASSERT_NE(doc, nullptr);
-        child = DYNAMIC_DOWNCAST(CRulerScrllFrame, frame->MDIGetActive());
-        ASSERT_NE(child, nullptr);
-        view = static_cast<ViewAccess*>(DYNAMIC_DOWNCAST(CEdit2DView, child->GetActiveView()));
-        ASSERT_NE(view, nullptr);
+        DesignHostFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         CRect client;
         view->GetClientRect(&client);
         ASSERT_GT(client.Width(), 100);
         ASSERT_GT(client.Height(), 100);
         frame->seen.clear();
     }
-    void TearDown() override {
-        m_app.ExitInstance();
-        flatcanvas::SetResourceLibrary(nullptr);
-        winport::SetProgramFolder(nullptr);
-        std::filesystem::remove_all(m_native);
-    }
 
-    int AddLine(CDPoint a, CDPoint b) {
-        CRingArray rings;
-        rings.AddLine(a, b);
-        CDRect rect = rings.GetOutRect();
-        tagELEATTRIBUTE attr;
-        CEleSet& set = doc->m_EleSet;
-        const int index = MorGetGraphSet(&set)->AddRingArray(0, rings, rect, &attr, 1, 14);
-        return set.AddAnEle(MorGetGraphSetIndex(&set), index, 0, 0);
-    }
     CPoint Pixel(CDPoint p) { return view->GetDrawOutput()->PPtoCP(p); }
     CDPoint Page(CPoint c) { return view->GetDrawOutput()->CPtoPP(c); }
     LPARAM At(CPoint c) { return MAKELPARAM(c.x, c.y); }
@@ -171,12 +142,6 @@ protected:
     CDPoint Middle() { return Centre(view->GetClientPageRect()); }
     static CDPoint Centre(const CDRect& r) { return CDPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
-    std::string m_native;
-    RecordingApp m_app;
-    RecordingFrame* frame = nullptr;
-    CEdit2DDoc* doc = nullptr;
-    CRulerScrllFrame* child = nullptr;
-    ViewAccess* view = nullptr;
 };
 
 TEST_F(EditViewTest, SelectionByClickAndRectangleWithShiftAndCtrl) {
