@@ -68,6 +68,9 @@ protected:
         ASSERT_NE(view, nullptr);
         const CDRect r = view->GetClientPageRect();
         m = CDPoint(std::floor((r.left + r.right) / 2), std::floor((r.top + r.bottom) / 2));
+        // The view as painted (page, grid, axes symbol) is the screen the tools draw over.
+        view->Invalidate();
+        view->UpdateWindow();
     }
     void TearDown() override {
         m_app.ExitInstance();
