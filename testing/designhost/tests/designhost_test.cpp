@@ -153,8 +153,7 @@ TEST_F(DesignHostTest, DeviceToolBarAndItsConnectionAreHandedOut) {
     CTBarUSBDevSlct* bar = nullptr;
     CUSBDevCnnt* connection = nullptr;
     EXPECT_EQ(frame->SendMessage(WM_GET_USB_DEV_CNNT, reinterpret_cast<WPARAM>(&bar),
-                                 reinterpret_cast<LPARAM>(&connection)),
-              1);
+                                 reinterpret_cast<LPARAM>(&connection)), 1);
     EXPECT_EQ(bar, frame->m_pDevBar);
     EXPECT_EQ(connection, &frame->m_pDevBar->m_USBCnnt);
     connection = nullptr;
