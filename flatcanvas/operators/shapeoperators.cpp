@@ -6,6 +6,7 @@
 #include "dlgrectpara.h"
 #include "ellipsectrl.h"
 #include "figuregeom.h"
+#include "previewpen.h"
 #include "zoom2dview.h"
 
 #include <cmath>
@@ -15,28 +16,7 @@ namespace {
 constexpr double kHalfPi = 1.570796325;
 constexpr double kTinyRadius = 0.00001;
 
-// The preview's drawing state: exclusive-or, transparent, a dashed pen in the neutral colour; restored
-// when it goes out of scope.
-class PreviewPen {
-public:
-    PreviewPen(CDC* dc, COLORREF colour, int style = PS_DASH)
-        : m_dc(dc), m_pen(style, 1, colour), m_oldRop(dc->SetROP2(R2_XORPEN)),
-          m_oldBk(dc->SetBkMode(TRANSPARENT)), m_oldPen(dc->SelectObject(&m_pen)) {}
-    ~PreviewPen() {
-        m_dc->SelectObject(m_oldPen);
-        m_dc->SetBkMode(m_oldBk);
-        m_dc->SetROP2(m_oldRop);
-    }
-    PreviewPen(const PreviewPen&) = delete;
-    PreviewPen& operator=(const PreviewPen&) = delete;
-
-private:
-    CDC* m_dc;
-    CPen m_pen;
-    int m_oldRop;
-    int m_oldBk;
-    CPen* m_oldPen;
-};
+using PreviewPen = CPreviewPen;
 
 // Hands the shape of a confirmed keyboard entry to the view at once, with the tool's command id.
 void HandOver(COperator& tool, CZoom2DView* view) {

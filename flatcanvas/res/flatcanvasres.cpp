@@ -19,6 +19,12 @@ const char* const kShapeToolCursors[] = {"DrawLineCursor",     "DrawRectCursor",
                                          "DrawEllipseRectCursor", "DrawArcRectCursor", "DrawEllip3PtCursor",
                                          "DrawArc3PtCursor",   "DrawPointCursor",      "DrawBezierCursor"};
 
+// The cursors of the measuring, fill, text and define-position tools, by the tools' names.
+const char* const kMeasureToolCursors[] = {"BORDERMESSURECURSOR", "ANGLEMESSURECURSOR", "AREADMESSURECURSOR",
+                                           "PARTFILL",            "FILLGRID",           "TextInputCursor",
+                                           "VertTextCursor",      "DEFPOSCURSOR",       "DEFTABLEPOSCURSOR",
+                                           "DEFNEWSYMPOSCURSOR"};
+
 const winport::StringTableEntry kStrings[] = {
     {IDS_FC_TWAIN_DSM_NAME, "twaindsm.dll"},
     {IDS_LINEARC_CAPTION, "Line and arc"},
@@ -29,6 +35,12 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_FC_ELESIZE, "Size: %s x %s%s"},
     {IDS_FC_PROCESSING, "Processing..."},
     {IDS_FC_ZOOMBAR_TITLE, "Zoom"},
+    // The measuring tools' read-outs: formatted with the decimals and unit label first, then the values.
+    {49005, "Length: %%.%df %s   Angle: %%.%df"},
+    {49006, "Width: %%.%df %s   Height: %%.%df %s   Diagonal: %%.%df %s"},
+    {49007, "Angle: %%.%df"},
+    {49008, "Perimeter: %%.%df %s"},
+    {49013, "Area: %%.%df square %s"},
 };
 
 // The palettes of the main frame: the snap commands (none, grid, mark, control point, along, the two key
@@ -48,6 +60,8 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             winport::RegisterCursor(id);
         for (const char* name : kShapeToolCursors)
             winport::RegisterCursor(name);
+        for (const char* name : kMeasureToolCursors)
+            winport::RegisterCursor(name);
         winport::RegisterStringTable(instance, kStrings, std::size(kStrings));
         flatcanvasres::RegisterToolDialogTemplates();
         flatcanvasres::RegisterMoreToolDialogs();
@@ -63,6 +77,8 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         for (UINT id : kCursors)
             winport::UnregisterCursor(id);
         for (const char* name : kShapeToolCursors)
+            winport::UnregisterCursor(name);
+        for (const char* name : kMeasureToolCursors)
             winport::UnregisterCursor(name);
         winport::UnregisterStringTable(instance);
         flatcanvasres::UnregisterToolDialogTemplates();
