@@ -639,3 +639,27 @@ int CEleSet::GetRadiusCenter(int id, CDPoint& centre) {
         }
     return 0;
 }
+
+int GetRectStatus(CDRect& rect, CDPoint& point, double tolerance) {
+    CDRect f = rect;
+    f.NormalizeRect();
+    const double t = tolerance;
+    const double xs[3] = {f.left, (f.left + f.right) / 2, f.right};
+    const double ys[3] = {f.top, (f.top + f.bottom) / 2, f.bottom};
+    static const int codes[3][3] = {{2, 3, 4}, {10, 0, 12}, {6, 7, 8}};
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            if (codes[c][r] && std::fabs(point.x - xs[c]) < t && std::fabs(point.y - ys[r]) < t)
+                return codes[c][r];
+    const bool inY = point.y > f.top - t && point.y < f.bottom + t;
+    const bool inX = point.x > f.left - t && point.x < f.right + t;
+    if (inY && std::fabs(point.x - f.left) < t)
+        return 5;
+    if (inY && std::fabs(point.x - f.right) < t)
+        return 9;
+    if (inX && std::fabs(point.y - f.top) < t)
+        return 11;
+    if (inX && std::fabs(point.y - f.bottom) < t)
+        return 13;
+    return f.PtInRect(point) ? 1 : 0;
+}
