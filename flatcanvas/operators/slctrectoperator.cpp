@@ -2,6 +2,7 @@
 #include "dlgsplittrans.h"
 #include "drawoutput.h"
 #include "flatcanvasmodule.h"
+#include "xorpen.h"
 #include "zoom2dview.h"
 
 #include <cmath>
@@ -29,28 +30,6 @@ bool IsCornerCode(int code) {
 bool IsStretchCode(int code) {
     return IsCornerCode(code) || code == 3 || code == 7 || code == 10 || code == 12;
 }
-
-// The client DC with an exclusive-or pen; the previous pen and mode come back at the end.
-class CXorPen {
-public:
-    CXorPen(CDC* dc, int style, COLORREF color) : m_dc(dc), m_pen(style, 1, color) {
-        m_old = m_dc->SelectObject(&m_pen);
-        m_rop = m_dc->SetROP2(R2_XORPEN);
-        m_bk = m_dc->SetBkMode(TRANSPARENT);
-    }
-    ~CXorPen() {
-        m_dc->SetBkMode(m_bk);
-        m_dc->SetROP2(m_rop);
-        m_dc->SelectObject(m_old);
-    }
-
-private:
-    CDC* m_dc;
-    CPen m_pen;
-    CPen* m_old = nullptr;
-    int m_rop = 0;
-    int m_bk = 0;
-};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "dlgsplittrans.h"
 #include "drawoutput.h"
 #include "eleset.h"
+#include "xorpen.h"
 #include "zoom2dview.h"
 
 #include <cmath>
@@ -19,28 +20,6 @@ bool Differ(CDPoint a, CDPoint b) {
 bool IsNoHandle(int code) {
     return code == 1 || code == 5 || code == 9 || code == 11 || code == 13;
 }
-
-// The exclusive-or drawing mode with the previous mode back at the end; with a pen when width > 0.
-class CXorMode {
-public:
-    CXorMode(CDC* dc, int style, COLORREF color) : m_dc(dc), m_pen(style, 1, color) {
-        m_old = m_dc->SelectObject(&m_pen);
-        m_rop = m_dc->SetROP2(R2_XORPEN);
-        m_bk = m_dc->SetBkMode(TRANSPARENT);
-    }
-    ~CXorMode() {
-        m_dc->SetBkMode(m_bk);
-        m_dc->SetROP2(m_rop);
-        m_dc->SelectObject(m_old);
-    }
-
-private:
-    CDC* m_dc;
-    CPen m_pen;
-    CPen* m_old = nullptr;
-    int m_rop = 0;
-    int m_bk = 0;
-};
 
 } // namespace
 
@@ -162,7 +141,7 @@ void CTrans2DOperator::OnMouseMove(CZoom2DView*, UINT nFlags, CDPoint point) {
     if (m_dragHandle == 0 || m_eleId < 0 || !m_pView || !Differ(point, m_lastPt))
         return;
     CClientDC dc(m_pView);
-    CXorMode mode(&dc, PS_DASH, m_clrNeutral);
+    CXorPen mode(&dc, PS_DASH, m_clrNeutral);
     const CDRect clip = m_pView->GetClientPageRect();
     CDrawOutput* out = m_pView->GetDrawOutput();
     if (m_dragHandle == 14) {
@@ -344,17 +323,23 @@ void CTrans2DOperator::FillTransDialog(CDlgTrans2D& dlg) {
     dlg.m_fY = (float)user.y;
 }
 
-void CTrans2DOperator::SetParas() {
+bool CTrans2DOperator::TakeActiveElement() {
     if (!m_pView)
-        return;
+        return false;
     if (m_eleId < 0) {
         m_eleId = m_pView->GetActiveEleID(m_eleRect);
         m_centre = CDPoint((m_eleRect.left + m_eleRect.right) / 2, (m_eleRect.top + m_eleRect.bottom) / 2);
         if (m_eleId < 0)
-            return;
+            return false;
         m_eleRings.RemoveAll();
         m_pView->GetNearEleGraph(m_eleId, m_eleRings);
     }
+    return true;
+}
+
+void CTrans2DOperator::SetParas() {
+    if (!TakeActiveElement())
+        return;
     CDlgTrans2D dlg;
     FillTransDialog(dlg);
     if (dlg.DoModal() != IDOK)

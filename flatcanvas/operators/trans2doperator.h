@@ -43,6 +43,8 @@ protected:
     virtual bool DragMatrix(CDPoint point, CMatric& matrix);
     // Draws the marks' bitmap strip cell at x offset with its centre on the page point.
     void DrawMark(CDC* pDC, UINT bitmapId, int xOffset, CDPoint point);
+    // The dialogs work on the element taken up, else on the first selected one; false without either.
+    bool TakeActiveElement();
     // Applies the matrix to the element and reloads its contours from the view.
     void ApplyAndReload(CMatric& matrix);
     // Fills the transform dialog's kind and angle from the drag in progress; the angle in degrees,

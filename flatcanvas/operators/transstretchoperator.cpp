@@ -113,16 +113,8 @@ void CTransStretchOperator::FillStretchDialog(CDlgStretchPara& dlg) {
 }
 
 void CTransStretchOperator::SetParas() {
-    if (!m_pView)
+    if (!TakeActiveElement())
         return;
-    if (m_eleId < 0) {
-        m_eleId = m_pView->GetActiveEleID(m_eleRect);
-        m_centre = CDPoint((m_eleRect.left + m_eleRect.right) / 2, (m_eleRect.top + m_eleRect.bottom) / 2);
-        if (m_eleId < 0)
-            return;
-        m_eleRings.RemoveAll();
-        m_pView->GetNearEleGraph(m_eleId, m_eleRings);
-    }
     CDlgStretchPara dlg;
     FillStretchDialog(dlg);
     if (dlg.DoModal() != IDOK)

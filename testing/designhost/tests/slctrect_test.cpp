@@ -277,3 +277,29 @@ TEST_F(SlctRectTest, EditViewShowsNoHoverHighlight) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SlctRectTest, KeyElementMovesAloneUnlessCtrlIsHeld) {
+    const int a = AddBox(mid - CDPoint(90, 30), 60, 60);
+    const int b = AddBox(mid + CDPoint(20, -30), 60, 60);
+    doc->m_EleSet.AppendNewSelEleID(a);
+    // The press on b's outline, outside the selection frame, reports b as the key element.
+    const CDPoint onB = mid + CDPoint(50, -30);
+    CDRect out;
+    int key = -1;
+    ASSERT_EQ(view->GetCursorPosition(onB, out, key), 1);
+    ASSERT_EQ(key, b);
+    OpenSlctRect op(view, 0);
+    Drag(op, onB, onB + CDPoint(0, 10));
+    ExpectRect(Rect(b), mid.x + 20, mid.y - 20, 60, 60, "key alone");
+    ExpectRect(Rect(a), mid.x - 90, mid.y - 30, 60, 60, "selection stays");
+    // With Ctrl the selection moves and the key element stays.
+    const CDPoint onB2 = onB + CDPoint(0, 10);
+    Drag(op, onB2, onB2 + CDPoint(5, 0), MK_CONTROL);
+    ExpectRect(Rect(b), mid.x + 20, mid.y - 20, 60, 60, "key stays");
+    ExpectRect(Rect(a), mid.x - 85, mid.y - 30, 60, 60, "selection moves");
+    EXPECT_EQ(Steps(), 2);
+}
+
+} // namespace
