@@ -366,7 +366,8 @@ void CSlctRectOperator::OnKeyDown(CZoom2DView* pView, UINT nChar, UINT) {
         if (taken) {
             if (msg.message == WM_KEYUP)
                 break;
-            key = (UINT)msg.wParam;
+            // Character messages share the range; only key presses steer.
+            key = msg.message == WM_KEYDOWN ? (UINT)msg.wParam : 0;
             continue;
         }
         if (!::IsWindow(hwnd) || ::GetFocus() != hwnd)
