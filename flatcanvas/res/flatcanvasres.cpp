@@ -7,6 +7,7 @@
 #include "tooldlgtemplates.h"
 #include "zoomres.h"
 #include "tracedlgtemplates.h"
+#include "transres.h"
 #include "winport.h"
 
 namespace {
@@ -67,6 +68,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::RegisterMoreToolDialogs();
         flatcanvasres::RegisterZoomResources();
         flatcanvasres::RegisterTraceDialogs();
+        flatcanvasres::RegisterTransResources();
         winport::RegisterToolBar(IDR_FC_SNAPBAR, kSnapBarButtons);
         winport::RegisterToolBar(IDR_FC_TABLEEDITBAR, {});
         winport::RegisterToolBar(IDR_FC_SDI_SNAPBAR, kSnapBarButtons);
@@ -85,6 +87,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::UnregisterMoreToolDialogs();
         flatcanvasres::UnregisterZoomResources();
         flatcanvasres::UnregisterTraceDialogs();
+        flatcanvasres::UnregisterTransResources();
         return TRUE;
     default:
         return TRUE;

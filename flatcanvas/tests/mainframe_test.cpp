@@ -95,7 +95,7 @@ TEST_F(MainFrameTest, TemporaryToolsReplaceTheNormalTool) {
     EXPECT_EQ(counters.live, 0);
     auto* trans = dynamic_cast<CTrans2DOperator*>(Ask(frame, WM_GETNORMALOPERATOR));
     ASSERT_NE(trans, nullptr);
-    EXPECT_EQ(trans->GetMode(), 6);
+    EXPECT_EQ(trans->GetEleID(), 6);
     EXPECT_EQ(trans->GetOperator(), 0u);
     EXPECT_EQ(OperName(trans), "");
 

@@ -362,3 +362,8 @@ RECORDKEEP_API int MorGetTableSetIndex(CEleSet* set);
 RECORDKEEP_API int MorGetImageSetIndex(CEleSet* set);
 // The set number of a set kind (ELEKIND_...); -1 for another kind.
 RECORDKEEP_API int MorGetSetIndex(CEleSet* set, int kind);
+// Which part of the rectangle's frame the point hits, by the handle codes of the selection frame: 2, 4, 6,
+// 8 corners (left-top, left-bottom, right-top, right-bottom), 3 and 7 middles of the left and right
+// edges, 10 and 12 middles of the top and bottom edges, 5, 9, 11, 13 the rest of the left, right, top and
+// bottom edges, 1 inside, 0 none. A part is hit when the point is nearer than tolerance on both axes.
+RECORDKEEP_API int GetRectStatus(CDRect& rect, CDPoint& point, double tolerance);

@@ -497,15 +497,14 @@ int CEleSet::GetCursorStatus(CDPoint point, double tolerance, int page, int& id)
         if (GetElePage(s) == page)
             onPage.push_back(s);
     if (!onPage.empty()) {
-        const CDRect f = UnionOfRects(onPage);
+        CDRect f = UnionOfRects(onPage);
         const double xs[3] = {f.left, (f.left + f.right) / 2, f.right};
         const double ys[3] = {f.top, (f.top + f.bottom) / 2, f.bottom};
-        // Handle codes by column (left, middle, right) and row (top, middle, bottom).
-        static const int codes[3][3] = {{2, 3, 4}, {10, 0, 12}, {6, 7, 8}};
-        for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 3; ++r)
-                if (codes[c][r] && std::fabs(point.x - xs[c]) < t && std::fabs(point.y - ys[r]) < t)
-                    return codes[c][r];
+        // Corner and edge-middle handles first, the move grips and the inside after the rotate request.
+        const int part = GetRectStatus(f, point, t);
+        const bool grip = part == 5 || part == 9 || part == 11 || part == 13;
+        if (part > 1 && !grip)
+            return part;
         if (onPage.size() == 1 && GetEleSetIndex(onPage[0]) == ELESET_TABLE) {
             const CTableItem* tb = m_tableSet.GetItem(GetEleTypeID(onPage[0]));
             const CDRect r = tb->GetRect();
@@ -528,18 +527,8 @@ int CEleSet::GetCursorStatus(CDPoint point, double tolerance, int page, int& id)
                 if (u >= t && u <= 3 * t && v >= t && v <= 3 * t)
                     return 14;
             }
-        const bool inY = point.y > f.top - t && point.y < f.bottom + t;
-        const bool inX = point.x > f.left - t && point.x < f.right + t;
-        if (inY && std::fabs(point.x - f.left) < t)
-            return 5;
-        if (inY && std::fabs(point.x - f.right) < t)
-            return 9;
-        if (inX && std::fabs(point.y - f.top) < t)
-            return 11;
-        if (inX && std::fabs(point.y - f.bottom) < t)
-            return 13;
-        if (f.PtInRect(point))
-            return 1;
+        if (grip || part == 1)
+            return part;
     }
     const int pick = PickAt(point, page, t, false);
     if (pick >= 0) {
@@ -638,4 +627,28 @@ int CEleSet::GetRadiusCenter(int id, CDPoint& centre) {
             }
         }
     return 0;
+}
+
+int GetRectStatus(CDRect& rect, CDPoint& point, double tolerance) {
+    CDRect f = rect;
+    f.NormalizeRect();
+    const double t = tolerance;
+    const double xs[3] = {f.left, (f.left + f.right) / 2, f.right};
+    const double ys[3] = {f.top, (f.top + f.bottom) / 2, f.bottom};
+    static const int codes[3][3] = {{2, 3, 4}, {10, 0, 12}, {6, 7, 8}};
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            if (codes[c][r] && std::fabs(point.x - xs[c]) < t && std::fabs(point.y - ys[r]) < t)
+                return codes[c][r];
+    const bool inY = point.y > f.top - t && point.y < f.bottom + t;
+    const bool inX = point.x > f.left - t && point.x < f.right + t;
+    if (inY && std::fabs(point.x - f.left) < t)
+        return 5;
+    if (inY && std::fabs(point.x - f.right) < t)
+        return 9;
+    if (inX && std::fabs(point.y - f.top) < t)
+        return 11;
+    if (inX && std::fabs(point.y - f.bottom) < t)
+        return 13;
+    return f.PtInRect(point) ? 1 : 0;
 }
