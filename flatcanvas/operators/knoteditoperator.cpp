@@ -8,6 +8,9 @@
 #include "zoom2dview.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -512,13 +515,372 @@ void CKnotEditOperator::OnDraw(CDC* pDC) {
 
 // ---- operations that the drag, drawing and command code fills in
 
-// A drag step follows the pointer; what it does to the figures is added with the drag itself.
-void CKnotEditOperator::OnMouseMoveNormal(UINT, CDPoint point) {
-    m_currPt = point;
+// ---- reshaping, dragging, nudging, ring moves and projection
+
+// Parameters this close to a figure's ends give no usable control point (the division below would
+// blow up), so the figure is left as it is there.
+void CKnotEditOperator::MoveFigToPassPoint(tagFIGURE& fig, CDPoint& p, double t) {
+    constexpr double EDGE = 0.00001;
+    if (!(t > EDGE && t < 1 - EDGE))
+        return;
+    const double s = 1 - t;
+    const CDPoint a = fig.pt[0], b = fig.pt[3];
+    const CDPoint q((p.x - s * s * a.x - t * t * b.x) / (2 * t * s), (p.y - s * s * a.y - t * t * b.y) / (2 * t * s));
+    fig.type = FIG_BEZIER;
+    fig.pt[1] = CDPoint((a.x + 2 * q.x) / 3, (a.y + 2 * q.y) / 3);
+    fig.pt[2] = CDPoint((b.x + 2 * q.x) / 3, (b.y + 2 * q.y) / 3);
 }
-void CKnotEditOperator::OnMouseMoveRing(CDPoint) {}
-void CKnotEditOperator::MoveKnot(CDPoint) {}
-void CKnotEditOperator::ProjectToGuide(CDPoint) {}
+
+int CKnotEditOperator::HasFigure(int ring, int figure) const {
+    return ring >= 0 && ring < m_currRingArray.GetRingNumbers() && figure >= 0 &&
+                   figure < m_currRingArray.GetRingFigureNumber(ring)
+               ? 1
+               : 0;
+}
+
+void CKnotEditOperator::QuitSortIntArray(CWordArray& list) {
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        for (INT_PTR j = i + 1; j < list.GetSize(); ++j)
+            if (list[j] < list[i]) {
+                const WORD w = list[i];
+                list[i] = list[j];
+                list[j] = w;
+            }
+}
+
+int CKnotEditOperator::GetSelPartKnot(int ring, tagKNOTPOINT& knot, int& index) {
+    for (int i = 0; i < m_slctKnots.GetSizes(); ++i) {
+        knot = m_slctKnots.GetAt(i);
+        if (knot.ring == ring && knot.kind == KNOT_BODY) {
+            index = i;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The constraint of a drag: Shift keeps the press point's y, otherwise Control its x.
+void CKnotEditOperator::Constrain(UINT flags) {
+    if (flags & MK_SHIFT)
+        m_currPt.y = m_lastPt.y;
+    else if (flags & MK_CONTROL)
+        m_currPt.x = m_lastPt.x;
+}
+
+void CKnotEditOperator::DrawDragPreview(CDC* pDC) {
+    if (m_downKnot.kind == KNOT_NONE)
+        DrawSlctRect(pDC);
+    else if (m_hoverKnot.kind != KNOT_NONE)
+        DrawRelativeFigs(pDC, m_hoverKnot.ring, GetPrevFig(m_hoverKnot), m_hoverKnot.figure, GetNextFig(m_hoverKnot),
+                         1);
+}
+
+void CKnotEditOperator::OnMouseMoveNormal(UINT nFlags, CDPoint point) {
+    std::unique_ptr<CXorDC> xdc;
+    if (m_pView && m_pView->m_hWnd)
+        xdc = std::make_unique<CXorDC>(m_pView, 0, m_clrNeutral);
+    if (xdc)
+        DrawDragPreview(xdc->Get());
+    m_currPt = point;
+    const int r = m_downKnot.ring, f = m_downKnot.figure;
+    if (m_downKnot.kind != KNOT_NONE && HasFigure(r, f)) {
+        const int prev = GetPrevFig(m_downKnot), next = GetNextFig(m_downKnot);
+        tagFIGURE fig = m_currRingArray.GetFigure(r, f);
+        // A neighbour is read after the dragged figure is written: in a ring of one or two figures it
+        // may be the same figure.
+        auto neighbour = [&](int index, auto change) {
+            if (index < 0)
+                return;
+            tagFIGURE other = m_currRingArray.GetFigure(r, index);
+            change(other);
+            m_currRingArray.SetFigure(r, index, other);
+        };
+        switch (m_downKnot.kind) {
+        case KNOT_START:
+            Constrain(nFlags);
+            fig.pt[0] = m_downKnot.pt = m_currPt;
+            m_currRingArray.SetFigure(r, f, fig);
+            neighbour(prev, [&](tagFIGURE& p) { p.pt[3] = m_currPt; });
+            break;
+        case KNOT_BODY:
+            if (fig.type == FIG_LINE || (nFlags & MK_SHIFT)) {
+                const CDPoint o = m_currPt - m_lastPt;
+                for (CDPoint& p : fig.pt)
+                    p += o;
+                m_downKnot.pt += o;
+                m_currRingArray.SetFigure(r, f, fig);
+                if (prev != f)
+                    neighbour(prev, [&](tagFIGURE& p) {
+                        p.pt[3] += o;
+                        p.pt[2] += o;
+                    });
+                if (next != f)
+                    neighbour(next, [&](tagFIGURE& n) {
+                        n.pt[0] += o;
+                        n.pt[1] += o;
+                    });
+                m_lastPt = m_currPt;
+            } else {
+                MoveFigToPassPoint(fig, m_currPt, m_downPara);
+                m_downKnot.pt = m_currPt;
+                m_currRingArray.SetFigure(r, f, fig);
+            }
+            break;
+        case KNOT_END:
+            Constrain(nFlags);
+            fig.pt[3] = m_downKnot.pt = m_currPt;
+            m_currRingArray.SetFigure(r, f, fig);
+            neighbour(next, [&](tagFIGURE& n) { n.pt[0] = m_currPt; });
+            break;
+        case KNOT_CTRL1:
+        case KNOT_CTRL2: {
+            Constrain(nFlags);
+            const bool first = m_downKnot.kind == KNOT_CTRL1;
+            fig.pt[first ? 1 : 2] = m_currPt;
+            m_currRingArray.SetFigure(r, f, fig);
+            // c runs from the dragged control point to its knot; the neighbour's handle at that knot turns
+            // with it (smooth) or mirrors it (symmetry).
+            const CDPoint c = fig.pt[first ? 0 : 3] - m_currPt;
+            const int other = first ? prev : next;
+            const int knotIdx = first ? 3 : 0, handleIdx = first ? 2 : 1;
+            if (m_smoothStatus == 1) {
+                const double len = std::hypot(c.x, c.y);
+                neighbour(other, [&](tagFIGURE& n) {
+                    if (n.type == FIG_BEZIER && len > 0.00001) {
+                        const double h = GetDistPtToPt(n.pt[handleIdx], n.pt[knotIdx]);
+                        n.pt[handleIdx] = n.pt[knotIdx] + c * (h / len);
+                    }
+                });
+            } else if (m_smoothStatus == 2) {
+                neighbour(other, [&](tagFIGURE& n) { n.pt[handleIdx] = n.pt[knotIdx] + c; });
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (xdc)
+        DrawDragPreview(xdc->Get());
+}
+
+void CKnotEditOperator::OnMouseMoveRing(CDPoint offset) {
+    const int r = m_movingRing;
+    if (r < 0 || r >= m_currRingArray.GetRingNumbers())
+        return;
+    std::unique_ptr<CXorDC> xdc;
+    if (m_pView && m_pView->m_hWnd)
+        xdc = std::make_unique<CXorDC>(m_pView, 0, m_clrNeutral);
+    auto drawRing = [&]() {
+        if (!xdc)
+            return;
+        if (m_hoverKnot.kind != KNOT_NONE)
+            DrawRelativeFigs(xdc->Get(), m_hoverKnot.ring, GetPrevFig(m_hoverKnot), m_hoverKnot.figure,
+                             GetNextFig(m_hoverKnot), 0);
+        DrawRingKnotPoint(xdc->Get(), r);
+    };
+    drawRing();
+    const int n = m_currRingArray.GetRingFigureNumber(r);
+    for (int f = 0; f < n; ++f) {
+        tagFIGURE fig = m_currRingArray.GetFigure(r, f);
+        for (CDPoint& p : fig.pt)
+            p += offset;
+        m_currRingArray.SetFigure(r, f, fig);
+    }
+    drawRing();
+}
+
+// Moves one side of a figure: the start with its first control point, or the end with its second; a
+// line's control points stay as they are.
+void CKnotEditOperator::NudgeSide(int ring, int figure, int endSide, CDPoint offset, std::vector<tagFIGURE>& before,
+                                  std::vector<tagFIGURE>& after) {
+    if (!HasFigure(ring, figure))
+        return;
+    tagFIGURE fig = m_currRingArray.GetFigure(ring, figure);
+    before.push_back(fig);
+    fig.pt[endSide ? 3 : 0] += offset;
+    if (fig.type == FIG_BEZIER)
+        fig.pt[endSide ? 2 : 1] += offset;
+    m_currRingArray.SetFigure(ring, figure, fig);
+    after.push_back(fig);
+}
+
+void CKnotEditOperator::MoveKnot(CDPoint offset) {
+    AddUndo();
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    std::unique_ptr<CXorDC> xdc;
+    if (m_pView && m_pView->m_hWnd)
+        xdc = std::make_unique<CXorDC>(m_pView, 0, m_clrNeutral);
+    if (xdc) {
+        DrawKnotPoint(xdc->Get());
+        if (m_hoverKnot.kind != KNOT_NONE)
+            DrawRelativeFigs(xdc->Get(), m_hoverKnot.ring, GetPrevFig(m_hoverKnot), m_hoverKnot.figure,
+                             GetNextFig(m_hoverKnot), 0);
+    }
+    std::vector<tagFIGURE> before, after;
+    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
+        const int n = m_currRingArray.GetRingFigureNumber(r);
+        if (n <= 0)
+            continue;
+        const int closed = IsRingClosed(r);
+        CWordArray knots;
+        GetSelEndIndex(r, knots);
+        if (knots.GetSize() > 0) {
+            QuitSortIntArray(knots);
+            for (INT_PTR i = 0; i < knots.GetSize(); ++i) {
+                const int k = knots[i];
+                if (closed) {
+                    if (k >= n)
+                        continue;
+                    NudgeSide(r, (k + n - 1) % n, 1, offset, before, after);
+                    NudgeSide(r, k, 0, offset, before, after);
+                } else if (k <= n) {
+                    if (k > 0)
+                        NudgeSide(r, k - 1, 1, offset, before, after);
+                    if (k < n)
+                        NudgeSide(r, k, 0, offset, before, after);
+                }
+            }
+            continue;
+        }
+        tagKNOTPOINT knot{};
+        int index = -1;
+        if (!GetSelPartKnot(r, knot, index) || !HasFigure(r, knot.figure))
+            continue;
+        const int f = knot.figure;
+        CDPoint q = knot.pt;
+        tagFIGURE fig = m_currRingArray.GetFigure(r, f);
+        before.push_back(fig);
+        if (shift) {
+            q += offset;
+            fig.pt[0] += offset;
+            fig.pt[3] += offset;
+            if (fig.type == FIG_BEZIER) {
+                fig.pt[1] += offset;
+                fig.pt[2] += offset;
+            }
+            m_currRingArray.SetFigure(r, f, fig);
+            after.push_back(fig);
+            const int prev = closed ? (f + n - 1) % n : f - 1;
+            const int next = closed ? (f + 1) % n : f + 1;
+            if (prev >= 0 && prev != f)
+                NudgeSide(r, prev, 1, offset, before, after);
+            if (next < n && next != f)
+                NudgeSide(r, next, 0, offset, before, after);
+        } else {
+            const double t = GetFigurePara(fig, q);
+            q += offset;
+            MoveFigToPassPoint(fig, q, t);
+            m_currRingArray.SetFigure(r, f, fig);
+            after.push_back(fig);
+        }
+        m_slctKnots.SetAt(tagKNOTPOINT{q, r, f, KNOT_BODY}, index);
+    }
+    if (xdc) {
+        CDC* dc = xdc->Get();
+        CDrawOutput* out = m_pView->GetDrawOutput();
+        const CDRect clip = m_pView->GetClientPageRect();
+        for (size_t i = 0; i < before.size(); ++i)
+            for (const tagFIGURE* fig : {&before[i], &after[i]}) {
+                if (fig->type == FIG_LINE)
+                    out->DrawLine(dc, clip, fig->pt[0], fig->pt[3]);
+                else
+                    out->DrawFigure(dc, clip, *fig);
+            }
+        if (m_hoverKnot.kind != KNOT_NONE)
+            DrawRelativeFigs(dc, m_hoverKnot.ring, GetPrevFig(m_hoverKnot), m_hoverKnot.figure,
+                             GetNextFig(m_hoverKnot), 0);
+        DrawKnotPoint(dc);
+    }
+}
+
+CDPoint CKnotEditOperator::GetProjectPt(CDPoint pt, int mode, CDPoint target) {
+    switch (mode) {
+    case 0:
+        return CDPoint(target.x, pt.y);
+    case 1:
+        return CDPoint(pt.x, target.y);
+    case 2:
+        return target;
+    default:
+        return pt;
+    }
+}
+
+// A projected knot keeps its ring joined: the figure that ends at a start knot follows it. The whole
+// projection is one undo step.
+void CKnotEditOperator::ProjectSlctKnot(int mode, CDPoint target) {
+    AddUndo();
+    std::unique_ptr<CXorDC> xdc;
+    if (m_pView && m_pView->m_hWnd)
+        xdc = std::make_unique<CXorDC>(m_pView, 0, m_clrNeutral);
+    if (xdc)
+        OnDraw(xdc->Get());
+    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
+        CDWordArray records;
+        m_slctKnotIndex.GetRelativeKeys(r, records);
+        for (INT_PTR i = 0; i < records.GetSize(); ++i) {
+            tagKNOTPOINT& knot = m_slctKnots.ElementAt((int)records[i]);
+            if (knot.ring != r || !HasFigure(r, knot.figure))
+                continue;
+            tagFIGURE fig = m_currRingArray.GetFigure(r, knot.figure);
+            int side;
+            switch (knot.kind) {
+            case KNOT_START:
+                side = 0;
+                break;
+            case KNOT_END:
+                side = 3;
+                break;
+            case KNOT_CTRL1:
+                side = 1;
+                break;
+            case KNOT_CTRL2:
+                side = 2;
+                break;
+            default:
+                continue;
+            }
+            const CDPoint moved = GetProjectPt(fig.pt[side], mode, target);
+            const int prev = knot.kind == KNOT_START ? GetPrevFig(knot) : -1;
+            fig.pt[side] = moved;
+            m_currRingArray.SetFigure(r, knot.figure, fig);
+            if (knot.kind == KNOT_START || knot.kind == KNOT_END)
+                knot.pt = moved;
+            if (prev >= 0) {
+                tagFIGURE p = m_currRingArray.GetFigure(r, prev);
+                p.pt[3] = moved;
+                m_currRingArray.SetFigure(r, prev, p);
+            }
+        }
+    }
+    if (xdc)
+        OnDraw(xdc->Get());
+}
+
+void CKnotEditOperator::ProjectToGuide(CDPoint point) {
+    if (!m_pView)
+        return;
+    CDPoint target = point;
+    const int bits = m_pView->GetNearGuidePos(target);
+    int mode = -1;
+    if (m_currProjectStatus == 0) {
+        if (bits & 1)
+            mode = 0;
+    } else if (m_currProjectStatus == 1) {
+        if (bits & 2)
+            mode = 1;
+    } else if ((bits & 3) == 3) {
+        mode = 2;
+    } else if (bits & 2) {
+        mode = 1;
+    } else if (bits & 1) {
+        mode = 0;
+    }
+    if (mode >= 0)
+        ProjectSlctKnot(mode, target);
+}
+
 int CKnotEditOperator::CanbeDeleteKnot() {
     return 0;
 }
@@ -531,6 +893,8 @@ void CKnotEditOperator::DrawSelPoint(CDC*) {}
 void CKnotEditOperator::DrawKnotPoint(CDC*) {}
 void CKnotEditOperator::DrawFirstPartCtrlFig(CDC*, int, int) {}
 void CKnotEditOperator::DrawLastPartCtrlFig(CDC*, int, int) {}
+void CKnotEditOperator::DrawRingKnotPoint(CDC*, int) {}
+void CKnotEditOperator::DrawSlctRect(CDC*) {}
 void CKnotEditOperator::DrawReplaceFig(CDC*, CDRect) {}
 void CKnotEditOperator::DefineStart() {}
 void CKnotEditOperator::Reverse() {}

@@ -5,6 +5,8 @@
 
 #include "baseeditoperator.h"
 
+#include <vector>
+
 // Edit modes (SetCurrMoveStatus).
 inline constexpr int KNOTEDIT_MODE_KNOT = 0;
 inline constexpr int KNOTEDIT_MODE_RING = 1;
@@ -80,7 +82,18 @@ public:
     void OnMouseMoveNormal(UINT nFlags, CDPoint point);
     void OnMouseMoveRing(CDPoint offset);
     void MoveKnot(CDPoint offset);
+    // Projection of the selected knots onto the guide lines near a press in project mode.
     void ProjectToGuide(CDPoint point);
+    void ProjectSlctKnot(int mode, CDPoint target);
+    // Mode 0 takes target's x, 1 its y, 2 the whole target; others leave pt.
+    static CDPoint GetProjectPt(CDPoint pt, int mode, CDPoint target);
+    // Reshapes fig into a Bezier through p at parameter t; t within 0.00001 of 0 or 1 leaves it.
+    static void MoveFigToPassPoint(tagFIGURE& fig, CDPoint& p, double t);
+    // The first selected body point of ring: 1 with the record and its index, else 0.
+    int GetSelPartKnot(int ring, tagKNOTPOINT& knot, int& index);
+    static void QuitSortIntArray(CWordArray& list);
+    void DrawRingKnotPoint(CDC* pDC, int ring);
+    void DrawSlctRect(CDC* pDC);
     int CanbeDeleteKnot();
     void DeleteKnot();
     void ReplaceCurrFig();
@@ -119,6 +132,12 @@ private:
     void ResetReplace();
     double HandleSize();
     int IsRingClosed(int ring) const;
+    // 1 when ring and figure name a figure of the edited rings.
+    int HasFigure(int ring, int figure) const;
+    void Constrain(UINT flags);
+    void DrawDragPreview(CDC* pDC);
+    void NudgeSide(int ring, int figure, int endSide, CDPoint offset, std::vector<tagFIGURE>& before,
+                   std::vector<tagFIGURE>& after);
     // Knot number of a selection record, -1 for a body point.
     int KnotNumber(const tagKNOTPOINT& knot) const;
     int AddSlct(const tagKNOTPOINT& knot);

@@ -7,13 +7,16 @@
 #include "knoteditoperator.h"
 #include "optionblocks.h"
 #include "syspara.h"
+#include "winport/scripted_user.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
+#include <cmath>
 
 namespace {
 
@@ -514,6 +517,293 @@ TEST_F(KnotEditTest, ModeSettersResetTheReplacePicksAndClampSmooth) {
     EXPECT_EQ(op.GetSmoothStatus(), 0);
     EXPECT_EQ(op.CanbeChangeView(), 0);
     EXPECT_EQ(op.ProcessDeleteKey(), 1);
+}
+
+
+// ---- dragging, nudging, ring moves and projection
+
+// Two Beziers of an open ring, in handle sizes from the view's middle: A (0,0) .. B (20,0) above the
+// axis, B .. C (40,0) below it.
+struct BezierPair {
+    CDPoint o;
+    double u;
+    CDPoint P(double x, double y) const { return o + CDPoint(x * u, y * u); }
+    void Add(CRingArray& rings) const {
+        CDPointArray pts;
+        for (CDPoint p : {P(0, 0), P(0, 10), P(10, 10), P(20, 0), P(30, -10), P(40, -10), P(40, 0)})
+            pts.Add(p);
+        rings.AddBezier(pts);
+    }
+};
+
+void ExpectNear(CDPoint a, CDPoint b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-9) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-9) << what;
+}
+
+TEST_F(KnotEditTest, DragStepsAsATable) {
+    const double u = d;
+    const BezierPair bp{mid, u};
+    auto P = [&](double x, double y) { return bp.P(x, y); };
+    // Ring 0: the Bezier pair (lines in place of the Beziers where a case asks); ring 1: a closed square
+    // of lines at (0,30) .. (10,40); ring 2: an open polyline of lines (0,60) .. (10,60) .. (20,60).
+    struct Case {
+        const char* name;
+        int lineFirst; // figure 0 of ring 0 is a line
+        int smooth;
+        CDPoint from, to;
+        UINT flags;
+        // (ring, figure, point index, expected)
+        std::vector<std::tuple<int, int, int, CDPoint>> expect;
+        int untouchedRing; // a ring that must stay as it was, -1 for none
+    } cases[] = {
+        {"closed first knot moves the last end", 0, 0, P(0, 30), P(-3, 28), 0,
+         {{1, 0, 0, P(-3, 28)}, {1, 3, 3, P(-3, 28)}, {1, 0, 3, P(10, 30)}}, 0},
+        {"open first knot moves figure 0 only", 0, 0, P(0, 60), P(-3, 58), 0,
+         {{2, 0, 0, P(-3, 58)}, {2, 1, 3, P(20, 60)}}, 1},
+        {"dragged knot leaves the handles", 0, 0, P(20, 0), P(22, 3), 0,
+         {{0, 0, 3, P(22, 3)}, {0, 1, 0, P(22, 3)}, {0, 0, 2, P(10, 10)}, {0, 1, 1, P(30, -10)}}, -1},
+        {"line body moves parallel with its neighbours", 0, 0, P(15, 60), P(15, 63), 0,
+         {{2, 1, 0, P(10, 63)}, {2, 1, 3, P(20, 63)}, {2, 0, 3, P(10, 63)}, {2, 0, 0, P(0, 60)}}, 1},
+        {"Shift keeps the press y", 0, 0, P(0, 60), P(-3, 58), MK_SHIFT, {{2, 0, 0, P(-3, 60)}}, -1},
+        {"Control keeps the press x", 0, 0, P(0, 60), P(-3, 58), MK_CONTROL, {{2, 0, 0, P(0, 58)}}, -1},
+        {"Shift wins over Control", 0, 0, P(0, 60), P(-3, 58), MK_SHIFT | MK_CONTROL, {{2, 0, 0, P(-3, 60)}}, -1},
+        {"smooth turns the other handle, keeping its length", 0, 1, P(30, -10), P(30, -20), 0,
+         {{0, 1, 1, P(30, -20)},
+          {0, 0, 2, P(20, 0) + CDPoint(-10 * u, 20 * u) * (std::sqrt(200.0) / std::sqrt(500.0))}}, -1},
+        {"smooth with the handle on its knot leaves the other", 0, 1, P(30, -10), P(20, 0), 0,
+         {{0, 1, 1, P(20, 0)}, {0, 0, 2, P(10, 10)}}, -1},
+        {"smooth next to a line leaves the line", 1, 1, P(30, -10), P(30, -20), 0, {{0, 0, 2, P(10, 10)}}, -1},
+        {"symmetry next to a line sets its point", 1, 2, P(30, -10), P(30, -20), 0,
+         {{0, 0, 2, P(10, 20)}}, -1},
+        {"symmetry at the last Bezier of an open ring", 0, 2, P(40, -10), P(45, -20), 0,
+         {{0, 1, 2, P(45, -20)}, {0, 1, 1, P(30, -10)}, {0, 0, 2, P(10, 10)}}, -1},
+    };
+    for (const Case& c : cases) {
+        CRingArray rings;
+        bp.Add(rings);
+        AddPolyline(rings, {P(0, 30), P(10, 30), P(10, 40), P(0, 40), P(0, 30)});
+        AddPolyline(rings, {P(0, 60), P(10, 60), P(20, 60)});
+        OpenKnotEdit op(view, 41300);
+        op.TakeUpRings(rings);
+        if (c.lineFirst) {
+            tagFIGURE f = op.Rings().GetFigure(0, 0);
+            f.type = FIG_LINE;
+            op.Rings().SetFigure(0, 0, f);
+        }
+        CRingArray before;
+        op.GetCurrRingArray(before);
+        op.SetSmoothStatus(c.smooth);
+        op.OnLButtonDown(view, MK_LBUTTON | c.flags, c.from);
+        op.OnMouseMove(view, MK_LBUTTON | c.flags, c.to);
+        for (const auto& [r, f, i, want] : c.expect)
+            ExpectNear(op.Rings().GetFigure(r, f).pt[i], want, c.name);
+        if (c.untouchedRing >= 0)
+            for (int f = 0; f < before.GetRingFigureNumber(c.untouchedRing); ++f)
+                for (int i = 0; i < 4; ++i)
+                    ExpectNear(op.Rings().GetFigure(c.untouchedRing, f).pt[i],
+                               before.GetFigure(c.untouchedRing, f).pt[i], c.name);
+        op.OnLButtonUp(view, c.flags, c.to);
+        op.DropElement();
+    }
+}
+
+TEST_F(KnotEditTest, BezierBodyBendsThroughTheCursorOrMovesWithShift) {
+    const double u = d;
+    const BezierPair bp{mid, u};
+    CRingArray rings;
+    bp.Add(rings);
+    OpenKnotEdit op(view, 41300);
+    op.TakeUpRings(rings);
+    CDPoint onCurve;
+    const tagFIGURE f0 = op.Rings().GetFigure(0, 0);
+    GetDistPtToSpline(bp.P(8, 8), f0.pt, onCurve);
+    const CDPoint to = onCurve + CDPoint(2 * u, 3 * u);
+    op.OnLButtonDown(view, MK_LBUTTON, onCurve);
+    op.OnMouseMove(view, MK_LBUTTON, to);
+    const tagFIGURE bent = op.Rings().GetFigure(0, 0);
+    CDPoint foot;
+    EXPECT_LT(GetDistPtToSpline(to, bent.pt, foot), u * 0.01);
+    ExpectNear(bent.pt[0], f0.pt[0], "start stays");
+    ExpectNear(bent.pt[3], f0.pt[3], "end stays");
+    op.OnLButtonUp(view, 0, to);
+
+    // With Shift the figure and its neighbour's adjacent points move by the offset.
+    const tagFIGURE f1 = op.Rings().GetFigure(0, 1);
+    op.OnLButtonDown(view, MK_LBUTTON | MK_SHIFT, to);
+    op.OnMouseMove(view, MK_LBUTTON | MK_SHIFT, to + CDPoint(u, u));
+    for (int i = 0; i < 4; ++i)
+        ExpectNear(op.Rings().GetFigure(0, 0).pt[i], bent.pt[i] + CDPoint(u, u), "parallel");
+    ExpectNear(op.Rings().GetFigure(0, 1).pt[0], f1.pt[0] + CDPoint(u, u), "next start");
+    ExpectNear(op.Rings().GetFigure(0, 1).pt[1], f1.pt[1] + CDPoint(u, u), "next handle");
+    ExpectNear(op.Rings().GetFigure(0, 1).pt[2], f1.pt[2], "next far handle");
+    op.DropElement();
+}
+
+TEST_F(KnotEditTest, NudgingKnotsAndBodyPoints) {
+    const double u = d;
+    const BezierPair bp{mid, u};
+    auto P = [&](double x, double y) { return bp.P(x, y); };
+    CRingArray rings;
+    bp.Add(rings);
+    AddPolyline(rings, {P(0, 30), P(10, 30), P(10, 40), P(0, 40), P(0, 30)});
+    AddPolyline(rings, {P(0, 60), P(10, 60), P(20, 60)});
+    OpenKnotEdit op(view, 41300);
+    op.TakeUpRings(rings);
+    const double k = op.GetKeyMoveDist();
+    ASSERT_GT(k, 0);
+
+    // An arrow key with nothing selected records a step and changes nothing.
+    CRingArray before;
+    op.GetCurrRingArray(before);
+    op.OnKeyDown(view, VK_RIGHT, 0);
+    EXPECT_EQ(op.CanBeUndo(), 1);
+    ExpectNear(op.Rings().GetFigure(0, 1).pt[0], before.GetFigure(0, 1).pt[0], "nothing selected");
+
+    // The middle knot of the Bezier pair and the first knot of the closed square: handles move along.
+    op.ResetSlctKnots(tagKNOTPOINT{P(20, 0), 0, 1, KNOT_START}, 0);
+    op.ResetSlctKnots(tagKNOTPOINT{P(0, 30), 1, 0, KNOT_START}, MK_SHIFT);
+    op.OnKeyDown(view, VK_RIGHT, 0);
+    const CDPoint dx(k, 0);
+    ExpectNear(op.Rings().GetFigure(0, 0).pt[3], P(20, 0) + dx, "end before the knot");
+    ExpectNear(op.Rings().GetFigure(0, 0).pt[2], P(10, 10) + dx, "handle before the knot");
+    ExpectNear(op.Rings().GetFigure(0, 1).pt[0], P(20, 0) + dx, "start after the knot");
+    ExpectNear(op.Rings().GetFigure(0, 1).pt[1], P(30, -10) + dx, "handle after the knot");
+    ExpectNear(op.Rings().GetFigure(1, 0).pt[0], P(0, 30) + dx, "closed start");
+    ExpectNear(op.Rings().GetFigure(1, 3).pt[3], P(0, 30) + dx, "closed last end");
+    ExpectNear(op.Rings().GetFigure(1, 0).pt[3], P(10, 30), "closed far end");
+
+    // A body point of a line without Shift: the line becomes a Bezier through the moved point.
+    op.ResetSlctKnots(tagKNOTPOINT{P(5, 60), 2, 0, KNOT_BODY}, 0);
+    op.OnKeyDown(view, VK_DOWN, 0);
+    tagFIGURE bent = op.Rings().GetFigure(2, 0);
+    EXPECT_EQ(bent.type, FIG_BEZIER);
+    CDPoint foot;
+    EXPECT_LT(GetDistPtToSpline(P(5, 60) + CDPoint(0, k), bent.pt, foot), k * 0.01);
+    ExpectNear(op.GetSlctKnot(0).pt, P(5, 60) + CDPoint(0, k), "record follows");
+    ExpectNear(bent.pt[0], P(0, 60), "ends stay");
+
+    // With Shift, a body point of the last figure of an open ring moves it with the figure before it and
+    // no figure of another ring.
+    op.GetCurrRingArray(before);
+    op.ResetSlctKnots(tagKNOTPOINT{P(15, 60), 2, 1, KNOT_BODY}, 0);
+    winport::user::SetKeyState(VK_SHIFT, true);
+    op.OnKeyDown(view, VK_UP, 0);
+    winport::user::SetKeyState(VK_SHIFT, false);
+    const CDPoint dy(0, -k);
+    ExpectNear(op.Rings().GetFigure(2, 1).pt[0], P(10, 60) + dy, "figure start");
+    ExpectNear(op.Rings().GetFigure(2, 1).pt[3], P(20, 60) + dy, "figure end");
+    ExpectNear(op.Rings().GetFigure(2, 0).pt[3], P(10, 60) + dy, "previous end");
+    ExpectNear(op.Rings().GetFigure(2, 0).pt[2], before.GetFigure(2, 0).pt[2] + dy, "previous handle");
+    ExpectNear(op.Rings().GetFigure(1, 0).pt[0], before.GetFigure(1, 0).pt[0], "other ring");
+    ExpectNear(op.GetSlctKnot(0).pt, P(15, 60) + dy, "record follows");
+
+    // Each nudge is its own undo step.
+    op.DoUndo();
+    ExpectNear(op.Rings().GetFigure(2, 1).pt[0], P(10, 60), "undone");
+    op.DropElement();
+}
+
+TEST_F(KnotEditTest, RingMoveMovesOnlyTheGrabbedRing) {
+    const double u = d;
+    CRingArray rings;
+    rings.AddLine(mid, mid + CDPoint(20 * u, 0));
+    AddPolyline(rings, {mid + CDPoint(0, 10 * u), mid + CDPoint(20 * u, 10 * u), mid + CDPoint(20 * u, 20 * u)});
+    OpenKnotEdit op(view, 41300);
+    op.TakeUpRings(rings);
+    op.SetCurrMoveStatus(KNOTEDIT_MODE_RING);
+    const CDPoint at = mid + CDPoint(10 * u, 10 * u);
+    op.OnLButtonDown(view, MK_LBUTTON, at);
+    op.OnMouseMove(view, MK_LBUTTON, at + CDPoint(2 * u, 0));
+    op.OnMouseMove(view, MK_LBUTTON, at + CDPoint(2 * u, 3 * u));
+    op.OnLButtonUp(view, 0, at + CDPoint(2 * u, 3 * u));
+    const CDPoint o(2 * u, 3 * u);
+    ExpectNear(op.Rings().GetFigure(1, 0).pt[0], mid + CDPoint(0, 10 * u) + o, "ring 1 start");
+    ExpectNear(op.Rings().GetFigure(1, 1).pt[3], mid + CDPoint(20 * u, 20 * u) + o, "ring 1 end");
+    ExpectNear(op.Rings().GetFigure(0, 0).pt[0], mid, "ring 0");
+    op.DoUndo();
+    ExpectNear(op.Rings().GetFigure(1, 0).pt[0], mid + CDPoint(0, 10 * u), "undone");
+    op.DropElement();
+}
+
+TEST_F(KnotEditTest, ReshapingThroughAPoint) {
+    tagFIGURE line{};
+    line.type = FIG_LINE;
+    line.pt[0] = CDPoint(0, 0);
+    line.pt[1] = CDPoint(0, 0);
+    line.pt[2] = CDPoint(10, 0);
+    line.pt[3] = CDPoint(10, 0);
+    for (double t : {0.0, 1.0, 0.000005, 0.999995, -0.5, 1.5}) {
+        tagFIGURE f = line;
+        CDPoint p(5, 5);
+        CKnotEditOperator::MoveFigToPassPoint(f, p, t);
+        EXPECT_EQ(f.type, FIG_LINE) << t;
+        ExpectNear(f.pt[1], line.pt[1], "left as it was");
+    }
+    for (double t : {0.25, 0.5, 0.8}) {
+        tagFIGURE f = line;
+        CDPoint p(4, 3);
+        CKnotEditOperator::MoveFigToPassPoint(f, p, t);
+        ASSERT_EQ(f.type, FIG_BEZIER);
+        // The cubic passes through p at t.
+        const double s = 1 - t;
+        const CDPoint at = f.pt[0] * (s * s * s) + f.pt[1] * (3 * s * s * t) + f.pt[2] * (3 * s * t * t) +
+                           f.pt[3] * (t * t * t);
+        ExpectNear(at, p, "through p");
+    }
+}
+
+TEST_F(KnotEditTest, ProjectionOntoGuideLines) {
+    const double u = d;
+    const double snap = view->GetSnapDist();
+    ASSERT_GT(snap, 0);
+    // A horizontal guide a little above the press point, and a closed square whose first knot is picked.
+    const CDPoint s = mid + CDPoint(0, 40 * u);
+    const double guideY = mid.y + snap / 2;
+    doc->m_HintLineSet.AddNewHintLine(guideY, 1, 0);
+    struct Case {
+        int status;
+        int moved;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}};
+    for (const Case& c : cases) {
+        CRingArray rings;
+        AddPolyline(rings, {s, s + CDPoint(10 * u, 0), s + CDPoint(10 * u, 10 * u), s + CDPoint(0, 10 * u), s});
+        OpenKnotEdit op(view, 41300);
+        op.TakeUpRings(rings);
+        op.ResetSlctKnots(tagKNOTPOINT{s, 0, 0, KNOT_START}, 0);
+        op.SetCurrMoveStatus(KNOTEDIT_MODE_PROJECT);
+        op.SetCurrProjectStatus(c.status);
+        op.OnLButtonDown(view, MK_LBUTTON, mid);
+        op.OnLButtonUp(view, 0, mid);
+        const CDPoint want = c.moved ? CDPoint(s.x, guideY) : s;
+        ExpectNear(op.Rings().GetFigure(0, 0).pt[0], want, "projected start");
+        // The ring stays closed and the projection is one undo step.
+        ExpectNear(op.Rings().GetFigure(0, 3).pt[3], want, "closing end follows");
+        EXPECT_EQ(op.CanBeUndo(), c.moved) << c.status;
+        if (c.moved) {
+            op.DoUndo();
+            ExpectNear(op.Rings().GetFigure(0, 0).pt[0], s, "undone");
+        }
+        op.DropElement();
+    }
+    struct Mode {
+        int mode;
+        CDPoint want;
+    } modes[] = {{0, CDPoint(7, 2)}, {1, CDPoint(1, 9)}, {2, CDPoint(7, 9)}, {5, CDPoint(1, 2)}};
+    for (const Mode& m : modes)
+        ExpectNear(CKnotEditOperator::GetProjectPt(CDPoint(1, 2), m.mode, CDPoint(7, 9)), m.want, "mode");
+}
+
+TEST_F(KnotEditTest, SelectionRecordsOfVanishedFiguresAreSkipped) {
+    const double u = d;
+    CRingArray rings;
+    AddPolyline(rings, {mid, mid + CDPoint(10 * u, 0), mid + CDPoint(20 * u, 0)});
+    OpenKnotEdit op(view, 41300);
+    op.TakeUpRings(rings);
+    op.ResetSlctKnots(tagKNOTPOINT{mid + CDPoint(5 * u, 0), 0, 7, KNOT_BODY}, 0);
+    op.OnKeyDown(view, VK_RIGHT, 0); // a record naming no figure: nothing happens, no crash
+    ExpectNear(op.Rings().GetFigure(0, 0).pt[3], mid + CDPoint(10 * u, 0), "untouched");
+    op.DropElement();
 }
 
 } // namespace
