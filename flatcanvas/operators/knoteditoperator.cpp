@@ -881,8 +881,172 @@ void CKnotEditOperator::ProjectToGuide(CDPoint point) {
         ProjectSlctKnot(mode, target);
 }
 
+// ---- availability of the node commands
+
+std::vector<tagKNOTPOINT> CKnotEditOperator::ValidSelection() const {
+    std::vector<tagKNOTPOINT> out;
+    for (int i = 0; i < m_slctKnots.GetSizes(); ++i) {
+        const tagKNOTPOINT k = m_slctKnots.GetAt(i);
+        if (HasFigure(k.ring, k.figure))
+            out.push_back(k);
+    }
+    return out;
+}
+
+int CKnotEditOperator::SelectedKnotTotal() {
+    int total = 0;
+    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
+        CWordArray knots;
+        GetSelEndIndex(r, knots);
+        const int n = m_currRingArray.GetRingFigureNumber(r);
+        const int last = IsRingClosed(r) ? n - 1 : n;
+        for (INT_PTR i = 0; i < knots.GetSize(); ++i)
+            if (knots[i] <= last)
+                ++total;
+    }
+    return total;
+}
+
 int CKnotEditOperator::CanbeDeleteKnot() {
+    if (SelectedKnotTotal() > 0)
+        return 1;
+    return m_downKnot.kind != KNOT_NONE && HasFigure(m_downKnot.ring, m_downKnot.figure) ? 1 : 0;
+}
+
+int CKnotEditOperator::CanbeSplit() {
+    return ValidSelection().empty() ? 0 : 1;
+}
+int CKnotEditOperator::CanbeAddKnot() {
+    return CanbeSplit();
+}
+int CKnotEditOperator::CanbeAutoSmooth() {
+    return CanbeSplit();
+}
+int CKnotEditOperator::CanbeExploder() {
+    return CanbeSplit();
+}
+int CKnotEditOperator::CanbeMinusPt() {
+    return CanbeSplit();
+}
+
+int CKnotEditOperator::CanbeJoin() {
+    int ends = 0;
+    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
+        const int n = m_currRingArray.GetRingFigureNumber(r);
+        if (n <= 0 || IsRingClosed(r))
+            continue;
+        CWordArray knots;
+        GetSelEndIndex(r, knots);
+        for (INT_PTR i = 0; i < knots.GetSize(); ++i)
+            if (knots[i] == 0 || knots[i] == n)
+                ++ends;
+    }
+    return ends == 2 ? 1 : 0;
+}
+int CKnotEditOperator::CanbeJoinByAddLine() {
+    return CanbeJoin();
+}
+
+int CKnotEditOperator::CanbeLine() {
+    for (const tagKNOTPOINT& k : ValidSelection())
+        if (m_currRingArray.GetFigure(k.ring, k.figure).type == FIG_BEZIER)
+            return 1;
     return 0;
+}
+int CKnotEditOperator::CanbeCurve() {
+    for (const tagKNOTPOINT& k : ValidSelection())
+        if (m_currRingArray.GetFigure(k.ring, k.figure).type == FIG_LINE)
+            return 1;
+    return 0;
+}
+
+int CKnotEditOperator::CanbeZoom() {
+    return SelectedKnotTotal() > 1 ? 1 : 0;
+}
+int CKnotEditOperator::CanbeRotate() {
+    return CanbeZoom();
+}
+int CKnotEditOperator::CanbeAlign() {
+    return CanbeZoom();
+}
+int CKnotEditOperator::CanbeSharp() {
+    return m_smoothStatus != 0 ? 1 : 0;
+}
+int CKnotEditOperator::CanbeSmooth() {
+    return m_smoothStatus != 1 ? 1 : 0;
+}
+int CKnotEditOperator::CanbeSymmetry() {
+    return m_smoothStatus != 2 ? 1 : 0;
+}
+
+int CKnotEditOperator::CanbeAutoClose() {
+    for (const tagKNOTPOINT& k : ValidSelection())
+        if (!IsRingClosed(k.ring))
+            return 1;
+    return 0;
+}
+
+int CKnotEditOperator::CanbeCut() {
+    return m_slctKnots.GetSizes() == 1 && !ValidSelection().empty() ? 1 : 0;
+}
+
+int CKnotEditOperator::CanbeExtend() {
+    if (!CanbeCut())
+        return 0;
+    const tagKNOTPOINT k = m_slctKnots.GetAt(0);
+    const int n = m_currRingArray.GetRingFigureNumber(k.ring);
+    return !IsRingClosed(k.ring) && (k.figure == 0 || k.figure == n - 1) ? 1 : 0;
+}
+
+int CKnotEditOperator::CanbeSetStart() {
+    return m_downKnot.kind != KNOT_NONE && HasFigure(m_downKnot.ring, m_downKnot.figure) &&
+                   IsRingClosed(m_downKnot.ring)
+               ? 1
+               : 0;
+}
+int CKnotEditOperator::CanbeAutoDelete() {
+    return 0;
+}
+int CKnotEditOperator::CanbeGetSubPath() {
+    return 0;
+}
+void CKnotEditOperator::AutoDelete() {}
+void CKnotEditOperator::GetSubPath() {}
+void CKnotEditOperator::Rotate() {}
+void CKnotEditOperator::Zoom() {}
+
+// ---- the common pattern of the commands that rebuild the set
+
+void CKnotEditOperator::RebuildRings(const RingRebuild& rebuild, int endSelection) {
+    std::unique_ptr<CXorDC> xdc;
+    if (m_pView && m_pView->m_hWnd)
+        xdc = std::make_unique<CXorDC>(m_pView, 0, m_clrNeutral);
+    if (xdc)
+        OnDraw(xdc->Get());
+    AddUndo();
+    CRingArray out;
+    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
+        CFigureArray figures;
+        m_currRingArray.GetRing(figures, r);
+        const int first = out.GetRingNumbers();
+        const int attr = m_currRingArray.GetRingAttr(r);
+        if (!rebuild(r, figures, out)) {
+            if (figures.GetSizes() > 0)
+                out.AddNewRing(figures);
+            for (int i = first; i < out.GetRingNumbers(); ++i)
+                out.SetRingAttr(i, attr);
+            continue;
+        }
+        for (int i = first; i < out.GetRingNumbers(); ++i)
+            if (out.GetRingAttr(i) == 0)
+                out.SetRingAttr(i, attr);
+    }
+    m_currRingArray.RemoveAll();
+    m_currRingArray.Add(out);
+    if (endSelection)
+        InitialStatus();
+    if (xdc)
+        OnDraw(xdc->Get());
 }
 void CKnotEditOperator::DeleteKnot() {}
 void CKnotEditOperator::ReplaceCurrFig() {}

@@ -5,6 +5,7 @@
 
 #include "baseeditoperator.h"
 
+#include <functional>
 #include <vector>
 
 // Edit modes (SetCurrMoveStatus).
@@ -95,12 +96,53 @@ public:
     void DrawRingKnotPoint(CDC* pDC, int ring);
     void DrawSlctRect(CDC* pDC);
     int CanbeDeleteKnot();
+
+    // ---- availability of the node commands (non-zero: the command applies to the present selection)
+    int CanbeSplit();
+    int CanbeAddKnot();
+    int CanbeAutoSmooth();
+    int CanbeExploder();
+    int CanbeMinusPt();
+    int CanbeJoin();
+    int CanbeJoinByAddLine();
+    int CanbeLine();
+    int CanbeCurve();
+    int CanbeZoom();
+    int CanbeRotate();
+    int CanbeAlign();
+    int CanbeSharp();
+    int CanbeSmooth();
+    int CanbeSymmetry();
+    int CanbeAutoClose();
+    int CanbeCut();
+    int CanbeExtend();
+    int CanbeSetStart();
+    int CanbeAutoDelete();
+    int CanbeGetSubPath();
+    // Members kept for the host's menus; they do nothing.
+    void AutoDelete();
+    void GetSubPath();
+    void Rotate();
+    void Zoom();
     void DeleteKnot();
     void ReplaceCurrFig();
     void DrawRelativeFigs(CDC* pDC, int ring, int prev, int figure, int next, int how);
     void DrawEditRings(CDC* pDC);
 
 protected:
+    // One ring's part in a command that rebuilds the set: appends the ring's new rings (possibly none)
+    // to out and returns 1, or returns 0 to keep the ring as it is. figures holds the ring's figures.
+    using RingRebuild = std::function<int(int ring, CFigureArray& figures, CRingArray& out)>;
+    // The common command pattern: erase the drawing, record an undo step, rebuild the set ring by ring,
+    // replace the edited rings, end the selection when endSelection is set, draw again. Rebuilt rings
+    // take their source ring's attribute word unless the rebuild set one itself; untouched rings keep
+    // theirs.
+    void RebuildRings(const RingRebuild& rebuild, int endSelection);
+    // Records of the selection that name a present figure, in selection order.
+    std::vector<tagKNOTPOINT> ValidSelection() const;
+    // Selected knot numbers over all rings.
+    int SelectedKnotTotal();
+
     int32_t m_currMoveStatus = KNOTEDIT_MODE_KNOT;
     int32_t m_currProjectStatus = 2; // both guide-line directions
     int32_t m_currReplaceStatus = 0; // two points

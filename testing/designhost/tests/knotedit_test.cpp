@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +39,8 @@ public:
         SetInitRingArray(rings);
     }
     void DropElement() { m_currEleId = -1; }
+    void SetDownKnot(tagKNOTPOINT k) { m_downKnot = k; }
+    using CKnotEditOperator::RebuildRings;
 };
 
 class KnotEditTest : public ::testing::Test {
@@ -803,6 +806,104 @@ TEST_F(KnotEditTest, SelectionRecordsOfVanishedFiguresAreSkipped) {
     op.ResetSlctKnots(tagKNOTPOINT{mid + CDPoint(5 * u, 0), 0, 7, KNOT_BODY}, 0);
     op.OnKeyDown(view, VK_RIGHT, 0); // a record naming no figure: nothing happens, no crash
     ExpectNear(op.Rings().GetFigure(0, 0).pt[3], mid + CDPoint(10 * u, 0), "untouched");
+    op.DropElement();
+}
+
+
+// ---- command availability and the rebuild pattern
+
+TEST_F(KnotEditTest, CommandAvailabilityAsATable) {
+    const double u = d;
+    auto P = [&](double x, double y) { return mid + CDPoint(x * u, y * u); };
+    // Rings 0..2: open polylines of two lines; ring 3: a closed triangle.
+    CRingArray rings;
+    for (int r = 0; r < 3; ++r)
+        AddPolyline(rings, {P(0, 10 * r), P(10, 10 * r), P(20, 10 * r)});
+    AddPolyline(rings, {P(0, 40), P(10, 40), P(0, 50), P(0, 40)});
+    const tagKNOTPOINT none{CDPoint(), -1, -1, KNOT_NONE};
+    auto K = [&](int r, int f, int kind) { return tagKNOTPOINT{P(0, 0), r, f, kind}; };
+    struct Case {
+        const char* name;
+        std::vector<tagKNOTPOINT> picks; // added with Shift after the first
+        tagKNOTPOINT down;
+        int split, zoom, del, join, extend, cut, autoClose, setStart;
+    } cases[] = {
+        {"one knot on the last figure", {K(0, 1, KNOT_START)}, none, 1, 0, 1, 0, 1, 1, 1, 0},
+        {"knots in two rings", {K(0, 1, KNOT_START), K(1, 1, KNOT_START)}, none, 1, 1, 1, 0, 0, 0, 1, 0},
+        {"body point only", {K(0, 0, KNOT_BODY)}, none, 1, 0, 0, 0, 1, 1, 1, 0},
+        {"body point with a press", {K(0, 1, KNOT_BODY)}, K(0, 1, KNOT_BODY), 1, 0, 1, 0, 1, 1, 1, 0},
+        {"both ends of one open ring", {K(0, 0, KNOT_START), K(0, 1, KNOT_END)}, none, 1, 1, 1, 1, 0, 0, 1, 0},
+        {"ends of three open rings",
+         {K(0, 0, KNOT_START), K(1, 1, KNOT_END), K(2, 0, KNOT_START)},
+         none, 1, 1, 1, 0, 0, 0, 1, 0},
+        {"closed ring knot", {K(3, 1, KNOT_START)}, K(3, 1, KNOT_START), 1, 0, 1, 0, 0, 1, 0, 1},
+        {"record of a vanished figure", {K(0, 9, KNOT_BODY)}, none, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"nothing", {}, none, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        OpenKnotEdit op(view, 41300);
+        op.TakeUpRings(rings);
+        for (size_t i = 0; i < c.picks.size(); ++i)
+            op.ResetSlctKnots(c.picks[i], i ? MK_SHIFT : 0);
+        op.SetDownKnot(c.down);
+        EXPECT_EQ(op.CanbeSplit() != 0, c.split != 0) << c.name;
+        EXPECT_EQ(op.CanbeAddKnot(), op.CanbeSplit()) << c.name;
+        EXPECT_EQ(op.CanbeZoom() != 0, c.zoom != 0) << c.name;
+        EXPECT_EQ(op.CanbeAlign(), op.CanbeZoom()) << c.name;
+        EXPECT_EQ(op.CanbeDeleteKnot() != 0, c.del != 0) << c.name;
+        EXPECT_EQ(op.CanbeJoin() != 0, c.join != 0) << c.name;
+        EXPECT_EQ(op.CanbeExtend() != 0, c.extend != 0) << c.name;
+        EXPECT_EQ(op.CanbeCut() != 0, c.cut != 0) << c.name;
+        EXPECT_EQ(op.CanbeAutoClose() != 0, c.autoClose != 0) << c.name;
+        EXPECT_EQ(op.CanbeSetStart() != 0, c.setStart != 0) << c.name;
+        EXPECT_EQ(op.CanbeCurve() != 0, c.split != 0) << c.name; // all figures are lines
+        EXPECT_EQ(op.CanbeLine(), 0) << c.name;
+        EXPECT_EQ(op.CanbeAutoDelete() + op.CanbeGetSubPath(), 0) << c.name;
+        op.DropElement();
+    }
+    OpenKnotEdit op(view, 41300);
+    for (int status : {-3, 0, 1, 2, 7}) {
+        op.SetSmoothStatus(status);
+        EXPECT_EQ(op.GetSmoothStatus(), std::clamp(status, 0, 2));
+        EXPECT_EQ(op.CanbeSharp() + op.CanbeSmooth() + op.CanbeSymmetry(), 2) << status;
+    }
+}
+
+TEST_F(KnotEditTest, RebuildKeepsRingAttributesAndIsOneUndoStep) {
+    const double u = d;
+    CRingArray rings;
+    AddPolyline(rings, {mid, mid + CDPoint(10 * u, 0), mid + CDPoint(20 * u, 0)});
+    rings.AddLine(mid + CDPoint(0, 10 * u), mid + CDPoint(20 * u, 10 * u));
+    rings.AddLine(mid + CDPoint(0, 20 * u), mid + CDPoint(20 * u, 20 * u));
+    rings.SetRingAttr(0, 3);
+    rings.SetRingAttr(1, 5);
+    rings.SetRingAttr(2, 7);
+    OpenKnotEdit op(view, 41300);
+    op.TakeUpRings(rings);
+    op.ResetSlctKnots(tagKNOTPOINT{mid, 0, 0, KNOT_START}, 0);
+    // Ring 0 splits into its two figures, ring 1 disappears, ring 2 is kept.
+    op.RebuildRings(
+        [](int ring, CFigureArray& figures, CRingArray& out) {
+            if (ring == 0) {
+                for (INT_PTR i = 0; i < figures.GetSizes(); ++i) {
+                    CFigureArray one;
+                    one.Add(figures.GetAt((int)i));
+                    out.AddNewRing(one);
+                }
+                return 1;
+            }
+            return ring == 1 ? 1 : 0;
+        },
+        1);
+    ASSERT_EQ(op.Rings().GetRingNumbers(), 3);
+    EXPECT_EQ(op.Rings().GetRingAttr(0), 3);
+    EXPECT_EQ(op.Rings().GetRingAttr(1), 3);
+    EXPECT_EQ(op.Rings().GetRingAttr(2), 7);
+    EXPECT_EQ(op.GetSlctKnotCount(), 0);
+    op.DoUndo();
+    ASSERT_EQ(op.Rings().GetRingNumbers(), 3);
+    EXPECT_EQ(op.Rings().GetRingAttr(1), 5);
+    EXPECT_EQ(op.Rings().GetRingFigureNumber(0), 2);
     op.DropElement();
 }
 
