@@ -4,7 +4,9 @@
 #include "drawoutput.h"
 #include "figure.h"
 #include "figureparts.h"
+#include "pathposition.h"
 #include "pointdist.h"
+#include "figuregeom.h"
 #include "zoom2dview.h"
 
 #include <algorithm>
@@ -443,6 +445,7 @@ void CKnotEditOperator::OnLButtonUp(CZoom2DView* pView, UINT nFlags, CDPoint poi
             TakeUp(pView, xdc.Get(), id, rings);
     } else if (m_downKnot.kind == KNOT_NONE) {
         if (m_pressed && m_lastPt != m_currPt) {
+            DrawSlctRect(xdc.Get()); // the rubber band comes off
             DrawKnotPoint(xdc.Get());
             CDRect rect(m_lastPt, m_currPt);
             ResetSlctKnots(rect, nFlags);
@@ -505,12 +508,214 @@ int CKnotEditOperator::CanbeChangeView() {
     return 0;
 }
 
+// ---- drawing: every picture is drawn in exclusive-or, so drawing it again takes it off
+
+// Exclusive-or drawing over a transparent background for one picture; the pen, brush, raster operation
+// and background mode are given back at the end.
+class CKnotEditOperator::CDrawState {
+public:
+    explicit CDrawState(CDC* dc) : m_dc(dc) {
+        m_pen = ::GetCurrentObject(dc->m_hDC, OBJ_PEN);
+        m_brush = ::GetCurrentObject(dc->m_hDC, OBJ_BRUSH);
+        m_rop = dc->SetROP2(R2_XORPEN);
+        m_bk = dc->SetBkMode(TRANSPARENT);
+    }
+    ~CDrawState() {
+        m_dc->SelectObject(m_pen);
+        m_dc->SelectObject(m_brush);
+        m_dc->SetROP2(m_rop);
+        m_dc->SetBkMode(m_bk);
+    }
+
+private:
+    CDC* m_dc;
+    HGDIOBJ m_pen, m_brush;
+    int m_rop, m_bk;
+};
+
+// A pure colour as it shows when drawn in exclusive-or over the view's background.
+COLORREF CKnotEditOperator::MarkColor(COLORREF pure) {
+    const COLORREF bg = m_pView ? m_pView->GetBkGroundColor() : RGB(255, 255, 255);
+    return (bg ^ pure) & 0xFFFFFF;
+}
+
 // After the end nothing of the editor is drawn any more.
 void CKnotEditOperator::OnDraw(CDC* pDC) {
-    if (m_bTrackDone || m_currEleId < 0)
+    if (m_bTrackDone || m_currEleId < 0 || !pDC || !m_pView)
         return;
     DrawEditRings(pDC);
     DrawKnotPoint(pDC);
+    DrawReplaceFig(pDC, m_pView->GetClientPageRect());
+}
+
+void CKnotEditOperator::DrawEditRings(CDC* pDC) {
+    if (!pDC || !m_pView)
+        return;
+    CDrawState state(pDC);
+    CPen pen(PS_SOLID, 1, m_clrNeutral);
+    pDC->SelectObject(&pen);
+    CDrawOutput* out = m_pView->GetDrawOutput();
+    out->DrawRing(pDC, m_pView->GetClientPageRect(), m_currRingArray);
+    out->DrawOut(pDC);
+}
+
+void CKnotEditOperator::DrawSelPoint(CDC* pDC, CDRect clip, CDPoint p, double size, int shape) {
+    CDrawOutput* out = m_pView->GetDrawOutput();
+    if (shape == 0) {
+        out->DrawEllipse(pDC, clip, p, size, size, 0);
+    } else if (shape == 2) {
+        const double h = size / 2;
+        const CDPoint c[5] = {CDPoint(p.x - h, p.y - h), CDPoint(p.x + h, p.y - h), CDPoint(p.x + h, p.y + h),
+                              CDPoint(p.x - h, p.y + h), CDPoint(p.x - h, p.y - h)};
+        for (int i = 0; i < 4; ++i)
+            out->DrawLine(pDC, clip, c[i], c[i + 1]);
+    } else {
+        out->DrawEllipse(pDC, clip, p, size / 2, size / 2, 0);
+    }
+}
+
+void CKnotEditOperator::DrawUnSelEnd(CDC* pDC, CDRect clip, CDPoint p, int shape) {
+    DrawSelPoint(pDC, clip, p, HandleSize(), shape);
+}
+
+void CKnotEditOperator::DrawMarks(CDC* pDC, int r, int allSquares) {
+    const CDRect clip = m_pView->GetClientPageRect();
+    const double h = HandleSize();
+    const int n = m_currRingArray.GetRingFigureNumber(r);
+    if (n <= 0)
+        return;
+    CPen red(PS_SOLID, 0, MarkColor(RGB(255, 0, 0)));
+    CPen blue(PS_SOLID, 0, MarkColor(RGB(0, 0, 255)));
+    CWordArray knots;
+    GetSelEndIndex(r, knots);
+    pDC->SelectObject(&blue);
+    for (int i = 0; i < n; ++i)
+        if (!IsSelEnd(i, knots))
+            DrawUnSelEnd(pDC, clip, m_currRingArray.GetFigure(r, i).pt[0], allSquares || i != 0 ? 2 : 0);
+    if (!IsRingClosed(r) && !IsSelEnd(n, knots))
+        DrawUnSelEnd(pDC, clip, m_currRingArray.GetFigure(r, n - 1).pt[3], allSquares ? 2 : 1);
+    pDC->SelectObject(&red);
+    CDWordArray records;
+    m_slctKnotIndex.GetRelativeKeys(r, records);
+    for (INT_PTR i = 0; i < records.GetSize(); ++i) {
+        const tagKNOTPOINT k = m_slctKnots.GetAt((int)records[i]);
+        if (k.ring != r || !HasFigure(r, k.figure))
+            continue;
+        const tagFIGURE fig = m_currRingArray.GetFigure(r, k.figure);
+        if (k.kind == KNOT_START)
+            DrawSelPoint(pDC, clip, fig.pt[0], h, k.figure == 0 ? 0 : 2);
+        else if (k.kind == KNOT_END)
+            DrawSelPoint(pDC, clip, fig.pt[3], h, k.figure == n - 1 ? 1 : 2);
+        else
+            DrawSelPoint(pDC, clip, k.pt, h, 2);
+    }
+}
+
+void CKnotEditOperator::DrawKnotPoint(CDC* pDC) {
+    if (!pDC || !m_pView)
+        return;
+    CDrawState state(pDC);
+    pDC->SelectStockObject(NULL_BRUSH);
+    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r)
+        DrawMarks(pDC, r, 0);
+}
+
+void CKnotEditOperator::DrawRingKnotPoint(CDC* pDC, int ring) {
+    if (!pDC || !m_pView || ring < 0 || ring >= m_currRingArray.GetRingNumbers())
+        return;
+    CDrawState state(pDC);
+    pDC->SelectStockObject(NULL_BRUSH);
+    DrawMarks(pDC, ring, 1);
+}
+
+void CKnotEditOperator::DrawFirstPartCtrlFig(CDC* pDC, CDRect clip, tagFIGURE& fig) {
+    if (fig.type != FIG_BEZIER)
+        return;
+    DrawSelPoint(pDC, clip, fig.pt[1], HandleSize() / 2, 2);
+    m_pView->GetDrawOutput()->DrawLine(pDC, clip, fig.pt[0], fig.pt[1]);
+}
+
+void CKnotEditOperator::DrawLastPartCtrlFig(CDC* pDC, CDRect clip, tagFIGURE& fig) {
+    if (fig.type != FIG_BEZIER)
+        return;
+    DrawSelPoint(pDC, clip, fig.pt[2], HandleSize() / 2, 2);
+    m_pView->GetDrawOutput()->DrawLine(pDC, clip, fig.pt[2], fig.pt[3]);
+}
+
+void CKnotEditOperator::DrawFig(CDC* pDC, CDRect& clip, int ring, int figure) {
+    if (figure < 0 || !HasFigure(ring, figure))
+        return;
+    const tagFIGURE fig = m_currRingArray.GetFigure(ring, figure);
+    if (fig.type == FIG_LINE)
+        m_pView->GetDrawOutput()->DrawLine(pDC, clip, fig.pt[0], fig.pt[3]);
+    else
+        m_pView->GetDrawOutput()->DrawFigure(pDC, clip, fig);
+}
+
+void CKnotEditOperator::DrawRelativeFigs(CDC* pDC, int ring, int prev, int figure, int next, int withEnds) {
+    if (!pDC || !m_pView || figure < 0 || !HasFigure(ring, figure))
+        return;
+    CDrawState state(pDC);
+    pDC->SelectStockObject(NULL_BRUSH);
+    CDRect clip = m_pView->GetClientPageRect();
+    CDrawOutput* out = m_pView->GetDrawOutput();
+    CPen neutral(PS_SOLID, 0, m_clrNeutral);
+    CPen red(PS_SOLID, 0, MarkColor(RGB(255, 0, 0)));
+    CPen blue(PS_SOLID, 0, MarkColor(RGB(0, 0, 255)));
+    CPen dash(PS_DASHDOT, 0, MarkColor(RGB(0, 0, 255)));
+    const int n = m_currRingArray.GetRingFigureNumber(ring);
+    const bool hasPrev = prev >= 0 && prev < n, hasNext = next >= 0 && next < n;
+    if (withEnds) {
+        pDC->SelectObject(&neutral);
+        if (hasPrev)
+            DrawFig(pDC, clip, ring, prev);
+        DrawFig(pDC, clip, ring, figure);
+        if (hasNext)
+            DrawFig(pDC, clip, ring, next);
+    }
+    pDC->SelectObject(&dash);
+    tagFIGURE fig = m_currRingArray.GetFigure(ring, figure);
+    if (hasPrev) {
+        tagFIGURE p = m_currRingArray.GetFigure(ring, prev);
+        DrawLastPartCtrlFig(pDC, clip, p);
+    }
+    DrawFirstPartCtrlFig(pDC, clip, fig);
+    DrawLastPartCtrlFig(pDC, clip, fig);
+    if (hasNext) {
+        tagFIGURE nx = m_currRingArray.GetFigure(ring, next);
+        DrawFirstPartCtrlFig(pDC, clip, nx);
+    }
+    pDC->SelectObject(&red);
+    CDPoint at, dir;
+    GetFigurePoint(fig, at, dir, GetLineLength(fig) / 2);
+    out->DrawArrow(pDC, clip, at, dir);
+    if (withEnds) {
+        CWordArray knots;
+        GetSelEndIndex(ring, knots);
+        const CDPoint ends[2] = {fig.pt[0], fig.pt[3]};
+        const int numbers[2] = {figure, figure + 1};
+        const int shapes[2] = {figure == 0 ? 0 : 2, figure + 1 == n ? 1 : 2};
+        pDC->SelectObject(&blue);
+        for (int i = 0; i < 2; ++i)
+            if (!IsSelEnd(numbers[i], knots))
+                DrawUnSelEnd(pDC, clip, ends[i], shapes[i]);
+        pDC->SelectObject(&red);
+        for (int i = 0; i < 2; ++i)
+            if (IsSelEnd(numbers[i], knots))
+                DrawSelPoint(pDC, clip, ends[i], HandleSize(), shapes[i]);
+    }
+}
+
+void CKnotEditOperator::DrawSlctRect(CDC* pDC) {
+    if (!pDC || !m_pView || m_lastPt == m_currPt)
+        return;
+    CDrawState state(pDC);
+    pDC->SelectStockObject(NULL_BRUSH);
+    CPen pen(PS_DASH, 0, RGB(0, 0, 255));
+    pDC->SelectObject(&pen);
+    const CDRect rect(std::min(m_lastPt.x, m_currPt.x), std::min(m_lastPt.y, m_currPt.y),
+                      std::max(m_lastPt.x, m_currPt.x), std::max(m_lastPt.y, m_currPt.y));
+    m_pView->GetDrawOutput()->DrawRectangle(pDC, m_pView->GetClientPageRect(), rect);
 }
 
 // ---- operations that the drag, drawing and command code fills in
@@ -1050,15 +1255,6 @@ void CKnotEditOperator::RebuildRings(const RingRebuild& rebuild, int endSelectio
 }
 void CKnotEditOperator::DeleteKnot() {}
 void CKnotEditOperator::ReplaceCurrFig() {}
-void CKnotEditOperator::DrawRelativeFigs(CDC*, int, int, int, int, int) {}
-void CKnotEditOperator::DrawEditRings(CDC*) {}
-void CKnotEditOperator::DrawUnSelEnd(CDC*) {}
-void CKnotEditOperator::DrawSelPoint(CDC*) {}
-void CKnotEditOperator::DrawKnotPoint(CDC*) {}
-void CKnotEditOperator::DrawFirstPartCtrlFig(CDC*, int, int) {}
-void CKnotEditOperator::DrawLastPartCtrlFig(CDC*, int, int) {}
-void CKnotEditOperator::DrawRingKnotPoint(CDC*, int) {}
-void CKnotEditOperator::DrawSlctRect(CDC*) {}
 void CKnotEditOperator::DrawReplaceFig(CDC*, CDRect) {}
 void CKnotEditOperator::DefineStart() {}
 void CKnotEditOperator::Reverse() {}

@@ -58,11 +58,16 @@ public:
     void EndOperator(int how) override;
     void ClearAll() override;
     void InitialStatus() override;
-    virtual void DrawUnSelEnd(CDC* pDC);
-    virtual void DrawSelPoint(CDC* pDC);
+    // An unselected knot mark: DrawSelPoint with the handle size.
+    virtual void DrawUnSelEnd(CDC* pDC, CDRect clip, CDPoint p, int shape);
+    // A mark at p: shape 0 a circle of radius size, 2 a square of side size, others a circle of radius
+    // size / 2. The caller selects the pen.
+    virtual void DrawSelPoint(CDC* pDC, CDRect clip, CDPoint p, double size, int shape);
+    // Every knot mark: unselected knots in blue, selected records in red, each over the background.
     virtual void DrawKnotPoint(CDC* pDC);
-    virtual void DrawFirstPartCtrlFig(CDC* pDC, int ring, int figure);
-    virtual void DrawLastPartCtrlFig(CDC* pDC, int ring, int figure);
+    // The first (last) handle of a Bezier: a half-size square at the control point and the line to its knot.
+    virtual void DrawFirstPartCtrlFig(CDC* pDC, CDRect clip, tagFIGURE& fig);
+    virtual void DrawLastPartCtrlFig(CDC* pDC, CDRect clip, tagFIGURE& fig);
     virtual void DrawReplaceFig(CDC* pDC, CDRect rect);
     // Appends the knot numbers of the ring's selected knots to out; returns 1.
     virtual int GetSelEndIndex(int ring, CWordArray& out);
@@ -93,8 +98,12 @@ public:
     // The first selected body point of ring: 1 with the record and its index, else 0.
     int GetSelPartKnot(int ring, tagKNOTPOINT& knot, int& index);
     static void QuitSortIntArray(CWordArray& list);
+    // The marks of one ring, every unselected one a square (the ring move).
     void DrawRingKnotPoint(CDC* pDC, int ring);
+    // The rubber band between m_lastPt and m_currPt; nothing when they are equal.
     void DrawSlctRect(CDC* pDC);
+    // One figure: lines from start to end, other figures through the converter; nothing for figure < 0.
+    void DrawFig(CDC* pDC, CDRect& clip, int ring, int figure);
     int CanbeDeleteKnot();
 
     // ---- availability of the node commands (non-zero: the command applies to the present selection)
@@ -126,7 +135,9 @@ public:
     void Zoom();
     void DeleteKnot();
     void ReplaceCurrFig();
-    void DrawRelativeFigs(CDC* pDC, int ring, int prev, int figure, int next, int how);
+    // The figure's handles, its neighbours' adjacent handles and its direction arrow; with ends also the
+    // three figures and the figure's two knot marks (the drag preview).
+    void DrawRelativeFigs(CDC* pDC, int ring, int prev, int figure, int next, int withEnds);
     void DrawEditRings(CDC* pDC);
 
 protected:
@@ -168,6 +179,9 @@ protected:
 
 private:
     class CXorDC;
+    class CDrawState;
+    void DrawMarks(CDC* pDC, int ring, int allSquares);
+    COLORREF MarkColor(COLORREF pure);
     void Init();
     // Empties the selection and its index; the press and hover knots stay.
     void EmptySelection();
