@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -905,6 +906,153 @@ TEST_F(KnotEditTest, RebuildKeepsRingAttributesAndIsOneUndoStep) {
     EXPECT_EQ(op.Rings().GetRingAttr(1), 5);
     EXPECT_EQ(op.Rings().GetRingFigureNumber(0), 2);
     op.DropElement();
+}
+
+
+// ---- drawing
+
+// The view's pixels around a point, read through its client DC.
+struct PixelWindow {
+    CPoint c;
+    int half;
+    std::vector<COLORREF> px;
+    void Read(CZoom2DView* view) {
+        CClientDC dc(view);
+        px.clear();
+        for (int y = -half; y <= half; ++y)
+            for (int x = -half; x <= half; ++x)
+                px.push_back(dc.GetPixel(c.x + x, c.y + y));
+    }
+};
+
+// How the mark at a knot looks: 'O' large circle, 'o' small circle, '#' square, '.' nothing; and
+// whether it shows the pure colour over what was there.
+char MarkShape(const PixelWindow& before, const PixelWindow& after, COLORREF* colour) {
+    int extent = 0, corners = 0, changed = 0;
+    const int w = 2 * before.half + 1;
+    for (int i = 0; i < (int)before.px.size(); ++i) {
+        if (before.px[i] == after.px[i])
+            continue;
+        const int dx = i % w - before.half, dy = i / w - before.half;
+        ++changed;
+        extent = std::max({extent, std::abs(dx), std::abs(dy)});
+        corners += std::abs(dx) >= 3 && std::abs(dy) >= 3;
+        if (colour)
+            *colour = (before.px[i] ^ after.px[i]) & 0xFFFFFF;
+    }
+    if (!changed)
+        return '.';
+    if (extent >= 7)
+        return 'O';
+    return corners >= 8 ? '#' : 'o';
+}
+
+TEST_F(KnotEditTest, KnotMarksShapesAndColours) {
+    const double u = d;
+    CDrawOutput* out = view->GetDrawOutput();
+    ASSERT_EQ(out->PPtoCP(u), 8);
+    auto P = [&](double x, double y) { return mid + CDPoint(x * u, y * u); };
+    const COLORREF bg = view->GetBkGroundColor();
+    struct Case {
+        const char* name;
+        std::vector<CDPoint> pts;
+        std::string shapes; // one per knot in order
+    } cases[] = {
+        {"open ring of three lines", {P(0, 0), P(5, 0), P(10, 0), P(15, 0)}, "O##o"},
+        {"closed ring", {P(0, 0), P(5, 0), P(5, 5), P(0, 0)}, "O##"},
+    };
+    for (const Case& c : cases) {
+        CRingArray rings;
+        AddPolyline(rings, c.pts);
+        OpenKnotEdit op(view, 41300);
+        op.TakeUpRings(rings);
+        std::vector<PixelWindow> before;
+        for (size_t i = 0; i < c.shapes.size(); ++i) {
+            before.push_back(PixelWindow{out->PPtoCP(c.pts[i]), 12, {}});
+            before.back().Read(view);
+        }
+        CClientDC dc(view);
+        op.DrawKnotPoint(&dc);
+        for (size_t i = 0; i < c.shapes.size(); ++i) {
+            PixelWindow after = before[i];
+            after.Read(view);
+            COLORREF shown = 0;
+            EXPECT_EQ(MarkShape(before[i], after, &shown), c.shapes[i]) << c.name << " knot " << i;
+            EXPECT_EQ(shown, (bg ^ RGB(0, 0, 255)) & 0xFFFFFF) << c.name << " knot " << i;
+        }
+        // Drawn again the marks are gone.
+        op.DrawKnotPoint(&dc);
+        for (size_t i = 0; i < c.shapes.size(); ++i) {
+            PixelWindow after = before[i];
+            after.Read(view);
+            EXPECT_EQ(after.px, before[i].px) << c.name << " knot " << i;
+        }
+        // A selected knot keeps its shape and turns red.
+        op.ResetSlctKnots(tagKNOTPOINT{c.pts[1], 0, 1, KNOT_START}, 0);
+        op.DrawKnotPoint(&dc);
+        PixelWindow after = before[1];
+        after.Read(view);
+        COLORREF shown = 0;
+        EXPECT_EQ(MarkShape(before[1], after, &shown), '#') << c.name;
+        EXPECT_EQ(shown, (bg ^ RGB(255, 0, 0)) & 0xFFFFFF) << c.name;
+        op.DrawKnotPoint(&dc);
+        op.DropElement();
+    }
+}
+
+TEST_F(KnotEditTest, EveryPictureDrawnTwiceLeavesTheViewAsItWas) {
+    const double u = d;
+    CDPointArray bz;
+    for (CDPoint p : {mid, mid + CDPoint(5 * u, 10 * u), mid + CDPoint(15 * u, 10 * u), mid + CDPoint(20 * u, 0)})
+        bz.Add(p);
+    CRingArray rings;
+    rings.AddBezier(bz);
+    AddPolyline(rings, {mid + CDPoint(0, 20 * u), mid + CDPoint(10 * u, 20 * u), mid + CDPoint(20 * u, 20 * u)});
+    OpenKnotEdit op(view, 41300);
+    op.TakeUpRings(rings);
+    op.ResetSlctKnots(tagKNOTPOINT{mid, 0, 0, KNOT_START}, 0);
+    CDrawOutput* out = view->GetDrawOutput();
+    PixelWindow win{out->PPtoCP(mid + CDPoint(10 * u, 10 * u)), 120, {}};
+    win.Read(view);
+    const std::vector<COLORREF> clean = win.px;
+    CClientDC dc(view);
+    const std::vector<std::pair<const char*, std::function<void()>>> pictures = {
+        {"OnDraw", [&] { op.OnDraw(&dc); }},
+        {"hover highlight", [&] { op.DrawRelativeFigs(&dc, 0, -1, 0, -1, 0); }},
+        {"drag preview", [&] { op.DrawRelativeFigs(&dc, 1, 0, 1, -1, 1); }},
+        {"ring marks", [&] { op.DrawRingKnotPoint(&dc, 1); }},
+    };
+    for (const auto& [name, draw] : pictures) {
+        draw();
+        win.Read(view);
+        EXPECT_NE(win.px, clean) << name;
+        draw();
+        win.Read(view);
+        EXPECT_EQ(win.px, clean) << name;
+    }
+    // The hover highlight of a Bezier: half-size squares at both control points.
+    PixelWindow ctrl{out->PPtoCP(mid + CDPoint(5 * u, 10 * u)), 8, {}};
+    ctrl.Read(view);
+    op.DrawRelativeFigs(&dc, 0, -1, 0, -1, 0);
+    PixelWindow shown = ctrl;
+    shown.Read(view);
+    auto changed = [&](int dx, int dy) {
+        const int i = (dy + 8) * 17 + dx + 8;
+        return ctrl.px[i] != shown.px[i];
+    };
+    // The four corners of a square of side 4 are drawn; the sides of a full-size mark (8) are not.
+    for (auto [dx, dy] : {std::pair{2, 2}, {2, -2}, {-2, 2}, {-2, -2}})
+        EXPECT_TRUE(changed(dx, dy)) << dx << "," << dy;
+    EXPECT_FALSE(changed(4, 0));
+    EXPECT_FALSE(changed(-4, 0));
+    op.DrawRelativeFigs(&dc, 0, -1, 0, -1, 0);
+    // After the end a repaint draws nothing of the editor.
+    op.EndOperator(0);
+    win.Read(view);
+    const std::vector<COLORREF> ended = win.px;
+    op.OnDraw(&dc);
+    win.Read(view);
+    EXPECT_EQ(win.px, ended);
 }
 
 } // namespace
