@@ -1055,4 +1055,49 @@ TEST_F(KnotEditTest, EveryPictureDrawnTwiceLeavesTheViewAsItWas) {
     EXPECT_EQ(win.px, ended);
 }
 
+
+// Counts the mark and handle drawing calls.
+class CountingKnotEdit : public OpenKnotEdit {
+public:
+    using OpenKnotEdit::OpenKnotEdit;
+    int calls = 0;
+    void DrawUnSelEnd(CDC* dc, CDRect clip, CDPoint p, int shape) override {
+        ++calls;
+        OpenKnotEdit::DrawUnSelEnd(dc, clip, p, shape);
+    }
+    void DrawSelPoint(CDC* dc, CDRect clip, CDPoint p, double size, int shape) override {
+        ++calls;
+        OpenKnotEdit::DrawSelPoint(dc, clip, p, size, shape);
+    }
+    void DrawKnotPoint(CDC* dc) override {
+        ++calls;
+        OpenKnotEdit::DrawKnotPoint(dc);
+    }
+};
+
+TEST_F(KnotEditTest, DragStepDrawsTheSameWhateverTheElementSize) {
+    const double u = d;
+    std::vector<int> counts;
+    for (int figures : {3, 50000}) {
+        std::vector<CDPoint> pts;
+        for (int i = 0; i <= figures; ++i)
+            pts.push_back(mid + CDPoint(5 * u * (i % 2), 5 * u * (i / 2)));
+        CRingArray rings;
+        AddPolyline(rings, pts);
+        CountingKnotEdit op(view, 41300);
+        op.TakeUpRings(rings);
+        const CDPoint knot = pts[1];
+        op.OnMouseMove(view, 0, knot); // hover over the knot
+        op.OnLButtonDown(view, MK_LBUTTON, knot);
+        op.calls = 0;
+        op.OnMouseMove(view, MK_LBUTTON, knot + CDPoint(u, u));
+        counts.push_back(op.calls);
+        ExpectNear(op.Rings().GetFigure(0, 1).pt[0], knot + CDPoint(u, u), "dragged");
+        op.OnLButtonUp(view, 0, knot + CDPoint(u, u));
+        op.DropElement();
+    }
+    EXPECT_GT(counts[0], 0);
+    EXPECT_EQ(counts[0], counts[1]);
+}
+
 } // namespace
