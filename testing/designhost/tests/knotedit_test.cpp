@@ -540,6 +540,20 @@ struct BezierPair {
     }
 };
 
+// Ring 0: the Bezier pair; ring 1: a closed square of lines (0,30) .. (10,40); ring 2: an open polyline
+// of two lines (0,60) .. (20,60).
+void ThreeRings(const BezierPair& bp, CRingArray& rings) {
+    auto P = [&](double x, double y) { return bp.P(x, y); };
+    bp.Add(rings);
+    CDPointArray square, open;
+    for (CDPoint p : {P(0, 30), P(10, 30), P(10, 40), P(0, 40), P(0, 30)})
+        square.Add(p);
+    for (CDPoint p : {P(0, 60), P(10, 60), P(20, 60)})
+        open.Add(p);
+    rings.AddPolyline(square);
+    rings.AddPolyline(open);
+}
+
 void ExpectNear(CDPoint a, CDPoint b, const char* what) {
     EXPECT_NEAR(a.x, b.x, 1e-9) << what;
     EXPECT_NEAR(a.y, b.y, 1e-9) << what;
@@ -585,9 +599,7 @@ TEST_F(KnotEditTest, DragStepsAsATable) {
     };
     for (const Case& c : cases) {
         CRingArray rings;
-        bp.Add(rings);
-        AddPolyline(rings, {P(0, 30), P(10, 30), P(10, 40), P(0, 40), P(0, 30)});
-        AddPolyline(rings, {P(0, 60), P(10, 60), P(20, 60)});
+        ThreeRings(bp, rings);
         OpenKnotEdit op(view, 41300);
         op.TakeUpRings(rings);
         if (c.lineFirst) {
@@ -649,9 +661,7 @@ TEST_F(KnotEditTest, NudgingKnotsAndBodyPoints) {
     const BezierPair bp{mid, u};
     auto P = [&](double x, double y) { return bp.P(x, y); };
     CRingArray rings;
-    bp.Add(rings);
-    AddPolyline(rings, {P(0, 30), P(10, 30), P(10, 40), P(0, 40), P(0, 30)});
-    AddPolyline(rings, {P(0, 60), P(10, 60), P(20, 60)});
+    ThreeRings(bp, rings);
     OpenKnotEdit op(view, 41300);
     op.TakeUpRings(rings);
     const double k = op.GetKeyMoveDist();
