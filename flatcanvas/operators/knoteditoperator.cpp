@@ -115,6 +115,17 @@ int CKnotEditOperator::GetPointRealPos(CDPoint pt, int& ring, int& figure, CDPoi
         const int n = m_currRingArray.GetRingFigureNumber(r);
         for (int f = 0; f < n; ++f) {
             const tagFIGURE fig = m_currRingArray.GetFigure(r, f);
+            // A figure lies within the box of its four points (a line of its two), and so do its
+            // handles; a point farther than d outside that box hits nothing of it.
+            double x0 = std::min(fig.pt[0].x, fig.pt[3].x), x1 = std::max(fig.pt[0].x, fig.pt[3].x);
+            double y0 = std::min(fig.pt[0].y, fig.pt[3].y), y1 = std::max(fig.pt[0].y, fig.pt[3].y);
+            if (fig.type == FIG_BEZIER)
+                for (int i = 1; i <= 2; ++i) {
+                    x0 = std::min(x0, fig.pt[i].x), x1 = std::max(x1, fig.pt[i].x);
+                    y0 = std::min(y0, fig.pt[i].y), y1 = std::max(y1, fig.pt[i].y);
+                }
+            if (pt.x < x0 - d || pt.x > x1 + d || pt.y < y0 - d || pt.y > y1 + d)
+                continue;
             if (GetDistPtToPt(pt, fig.pt[0]) < d) {
                 figure = f;
                 hit = fig.pt[0];
