@@ -4,10 +4,15 @@
 #include "drawoutput.h"
 #include "figure.h"
 #include "figureparts.h"
+#include "pathposition.h"
 #include "pointdist.h"
+#include "figuregeom.h"
 #include "zoom2dview.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -110,6 +115,17 @@ int CKnotEditOperator::GetPointRealPos(CDPoint pt, int& ring, int& figure, CDPoi
         const int n = m_currRingArray.GetRingFigureNumber(r);
         for (int f = 0; f < n; ++f) {
             const tagFIGURE fig = m_currRingArray.GetFigure(r, f);
+            // A figure lies within the box of its four points (a line of its two), and so do its
+            // handles; a point farther than d outside that box hits nothing of it.
+            double x0 = std::min(fig.pt[0].x, fig.pt[3].x), x1 = std::max(fig.pt[0].x, fig.pt[3].x);
+            double y0 = std::min(fig.pt[0].y, fig.pt[3].y), y1 = std::max(fig.pt[0].y, fig.pt[3].y);
+            if (fig.type == FIG_BEZIER)
+                for (int i = 1; i <= 2; ++i) {
+                    x0 = std::min(x0, fig.pt[i].x), x1 = std::max(x1, fig.pt[i].x);
+                    y0 = std::min(y0, fig.pt[i].y), y1 = std::max(y1, fig.pt[i].y);
+                }
+            if (pt.x < x0 - d || pt.x > x1 + d || pt.y < y0 - d || pt.y > y1 + d)
+                continue;
             if (GetDistPtToPt(pt, fig.pt[0]) < d) {
                 figure = f;
                 hit = fig.pt[0];
@@ -440,6 +456,7 @@ void CKnotEditOperator::OnLButtonUp(CZoom2DView* pView, UINT nFlags, CDPoint poi
             TakeUp(pView, xdc.Get(), id, rings);
     } else if (m_downKnot.kind == KNOT_NONE) {
         if (m_pressed && m_lastPt != m_currPt) {
+            DrawSlctRect(xdc.Get()); // the rubber band comes off
             DrawKnotPoint(xdc.Get());
             CDRect rect(m_lastPt, m_currPt);
             ResetSlctKnots(rect, nFlags);
@@ -502,35 +519,753 @@ int CKnotEditOperator::CanbeChangeView() {
     return 0;
 }
 
+// ---- drawing: every picture is drawn in exclusive-or, so drawing it again takes it off
+
+// Exclusive-or drawing over a transparent background for one picture; the pen, brush, raster operation
+// and background mode are given back at the end.
+class CKnotEditOperator::CDrawState {
+public:
+    explicit CDrawState(CDC* dc) : m_dc(dc) {
+        m_pen = ::GetCurrentObject(dc->m_hDC, OBJ_PEN);
+        m_brush = ::GetCurrentObject(dc->m_hDC, OBJ_BRUSH);
+        m_rop = dc->SetROP2(R2_XORPEN);
+        m_bk = dc->SetBkMode(TRANSPARENT);
+    }
+    ~CDrawState() {
+        m_dc->SelectObject(m_pen);
+        m_dc->SelectObject(m_brush);
+        m_dc->SetROP2(m_rop);
+        m_dc->SetBkMode(m_bk);
+    }
+
+private:
+    CDC* m_dc;
+    HGDIOBJ m_pen, m_brush;
+    int m_rop, m_bk;
+};
+
+// A pure colour as it shows when drawn in exclusive-or over the view's background.
+COLORREF CKnotEditOperator::MarkColor(COLORREF pure) {
+    const COLORREF bg = m_pView ? m_pView->GetBkGroundColor() : RGB(255, 255, 255);
+    return (bg ^ pure) & 0xFFFFFF;
+}
+
 // After the end nothing of the editor is drawn any more.
 void CKnotEditOperator::OnDraw(CDC* pDC) {
-    if (m_bTrackDone || m_currEleId < 0)
+    if (m_bTrackDone || m_currEleId < 0 || !pDC || !m_pView)
         return;
     DrawEditRings(pDC);
     DrawKnotPoint(pDC);
+    DrawReplaceFig(pDC, m_pView->GetClientPageRect());
+}
+
+void CKnotEditOperator::DrawEditRings(CDC* pDC) {
+    if (!pDC || !m_pView)
+        return;
+    CDrawState state(pDC);
+    CPen pen(PS_SOLID, 1, m_clrNeutral);
+    pDC->SelectObject(&pen);
+    CDrawOutput* out = m_pView->GetDrawOutput();
+    out->DrawRing(pDC, m_pView->GetClientPageRect(), m_currRingArray);
+    out->DrawOut(pDC);
+}
+
+void CKnotEditOperator::DrawSelPoint(CDC* pDC, CDRect clip, CDPoint p, double size, int shape) {
+    CDrawOutput* out = m_pView->GetDrawOutput();
+    if (shape == 0) {
+        out->DrawEllipse(pDC, clip, p, size, size, 0);
+    } else if (shape == 2) {
+        const double h = size / 2;
+        const CDPoint c[5] = {CDPoint(p.x - h, p.y - h), CDPoint(p.x + h, p.y - h), CDPoint(p.x + h, p.y + h),
+                              CDPoint(p.x - h, p.y + h), CDPoint(p.x - h, p.y - h)};
+        for (int i = 0; i < 4; ++i)
+            out->DrawLine(pDC, clip, c[i], c[i + 1]);
+    } else {
+        out->DrawEllipse(pDC, clip, p, size / 2, size / 2, 0);
+    }
+}
+
+void CKnotEditOperator::DrawUnSelEnd(CDC* pDC, CDRect clip, CDPoint p, int shape) {
+    DrawSelPoint(pDC, clip, p, HandleSize(), shape);
+}
+
+void CKnotEditOperator::DrawMarks(CDC* pDC, int r, int allSquares) {
+    const CDRect clip = m_pView->GetClientPageRect();
+    const double h = HandleSize();
+    const int n = m_currRingArray.GetRingFigureNumber(r);
+    if (n <= 0)
+        return;
+    CPen red(PS_SOLID, 0, MarkColor(RGB(255, 0, 0)));
+    CPen blue(PS_SOLID, 0, MarkColor(RGB(0, 0, 255)));
+    CWordArray knots;
+    GetSelEndIndex(r, knots);
+    pDC->SelectObject(&blue);
+    for (int i = 0; i < n; ++i)
+        if (!IsSelEnd(i, knots))
+            DrawUnSelEnd(pDC, clip, m_currRingArray.GetFigure(r, i).pt[0], allSquares || i != 0 ? 2 : 0);
+    if (!IsRingClosed(r) && !IsSelEnd(n, knots))
+        DrawUnSelEnd(pDC, clip, m_currRingArray.GetFigure(r, n - 1).pt[3], allSquares ? 2 : 1);
+    pDC->SelectObject(&red);
+    CDWordArray records;
+    m_slctKnotIndex.GetRelativeKeys(r, records);
+    for (INT_PTR i = 0; i < records.GetSize(); ++i) {
+        const tagKNOTPOINT k = m_slctKnots.GetAt((int)records[i]);
+        if (k.ring != r || !HasFigure(r, k.figure))
+            continue;
+        const tagFIGURE fig = m_currRingArray.GetFigure(r, k.figure);
+        if (k.kind == KNOT_START)
+            DrawSelPoint(pDC, clip, fig.pt[0], h, k.figure == 0 ? 0 : 2);
+        else if (k.kind == KNOT_END)
+            DrawSelPoint(pDC, clip, fig.pt[3], h, k.figure == n - 1 ? 1 : 2);
+        else
+            DrawSelPoint(pDC, clip, k.pt, h, 2);
+    }
+}
+
+void CKnotEditOperator::DrawKnotPoint(CDC* pDC) {
+    if (!pDC || !m_pView)
+        return;
+    CDrawState state(pDC);
+    pDC->SelectStockObject(NULL_BRUSH);
+    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r)
+        DrawMarks(pDC, r, 0);
+}
+
+void CKnotEditOperator::DrawRingKnotPoint(CDC* pDC, int ring) {
+    if (!pDC || !m_pView || ring < 0 || ring >= m_currRingArray.GetRingNumbers())
+        return;
+    CDrawState state(pDC);
+    pDC->SelectStockObject(NULL_BRUSH);
+    DrawMarks(pDC, ring, 1);
+}
+
+void CKnotEditOperator::DrawFirstPartCtrlFig(CDC* pDC, CDRect clip, tagFIGURE& fig) {
+    if (fig.type != FIG_BEZIER)
+        return;
+    DrawSelPoint(pDC, clip, fig.pt[1], HandleSize() / 2, 2);
+    m_pView->GetDrawOutput()->DrawLine(pDC, clip, fig.pt[0], fig.pt[1]);
+}
+
+void CKnotEditOperator::DrawLastPartCtrlFig(CDC* pDC, CDRect clip, tagFIGURE& fig) {
+    if (fig.type != FIG_BEZIER)
+        return;
+    DrawSelPoint(pDC, clip, fig.pt[2], HandleSize() / 2, 2);
+    m_pView->GetDrawOutput()->DrawLine(pDC, clip, fig.pt[2], fig.pt[3]);
+}
+
+void CKnotEditOperator::DrawFig(CDC* pDC, CDRect& clip, int ring, int figure) {
+    if (figure < 0 || !HasFigure(ring, figure))
+        return;
+    const tagFIGURE fig = m_currRingArray.GetFigure(ring, figure);
+    if (fig.type == FIG_LINE)
+        m_pView->GetDrawOutput()->DrawLine(pDC, clip, fig.pt[0], fig.pt[3]);
+    else
+        m_pView->GetDrawOutput()->DrawFigure(pDC, clip, fig);
+}
+
+void CKnotEditOperator::DrawRelativeFigs(CDC* pDC, int ring, int prev, int figure, int next, int withEnds) {
+    if (!pDC || !m_pView || figure < 0 || !HasFigure(ring, figure))
+        return;
+    CDrawState state(pDC);
+    pDC->SelectStockObject(NULL_BRUSH);
+    CDRect clip = m_pView->GetClientPageRect();
+    CDrawOutput* out = m_pView->GetDrawOutput();
+    CPen neutral(PS_SOLID, 0, m_clrNeutral);
+    CPen red(PS_SOLID, 0, MarkColor(RGB(255, 0, 0)));
+    CPen blue(PS_SOLID, 0, MarkColor(RGB(0, 0, 255)));
+    CPen dash(PS_DASHDOT, 0, MarkColor(RGB(0, 0, 255)));
+    const int n = m_currRingArray.GetRingFigureNumber(ring);
+    const bool hasPrev = prev >= 0 && prev < n, hasNext = next >= 0 && next < n;
+    if (withEnds) {
+        pDC->SelectObject(&neutral);
+        if (hasPrev)
+            DrawFig(pDC, clip, ring, prev);
+        DrawFig(pDC, clip, ring, figure);
+        if (hasNext)
+            DrawFig(pDC, clip, ring, next);
+    }
+    pDC->SelectObject(&dash);
+    tagFIGURE fig = m_currRingArray.GetFigure(ring, figure);
+    if (hasPrev) {
+        tagFIGURE p = m_currRingArray.GetFigure(ring, prev);
+        DrawLastPartCtrlFig(pDC, clip, p);
+    }
+    DrawFirstPartCtrlFig(pDC, clip, fig);
+    DrawLastPartCtrlFig(pDC, clip, fig);
+    if (hasNext) {
+        tagFIGURE nx = m_currRingArray.GetFigure(ring, next);
+        DrawFirstPartCtrlFig(pDC, clip, nx);
+    }
+    pDC->SelectObject(&red);
+    CDPoint at, dir;
+    GetFigurePoint(fig, at, dir, GetLineLength(fig) / 2);
+    out->DrawArrow(pDC, clip, at, dir);
+    if (withEnds) {
+        CWordArray knots;
+        GetSelEndIndex(ring, knots);
+        const CDPoint ends[2] = {fig.pt[0], fig.pt[3]};
+        const int numbers[2] = {figure, figure + 1};
+        const int shapes[2] = {figure == 0 ? 0 : 2, figure + 1 == n ? 1 : 2};
+        pDC->SelectObject(&blue);
+        for (int i = 0; i < 2; ++i)
+            if (!IsSelEnd(numbers[i], knots))
+                DrawUnSelEnd(pDC, clip, ends[i], shapes[i]);
+        pDC->SelectObject(&red);
+        for (int i = 0; i < 2; ++i)
+            if (IsSelEnd(numbers[i], knots))
+                DrawSelPoint(pDC, clip, ends[i], HandleSize(), shapes[i]);
+    }
+}
+
+void CKnotEditOperator::DrawSlctRect(CDC* pDC) {
+    if (!pDC || !m_pView || m_lastPt == m_currPt)
+        return;
+    CDrawState state(pDC);
+    pDC->SelectStockObject(NULL_BRUSH);
+    CPen pen(PS_DASH, 0, RGB(0, 0, 255));
+    pDC->SelectObject(&pen);
+    const CDRect rect(std::min(m_lastPt.x, m_currPt.x), std::min(m_lastPt.y, m_currPt.y),
+                      std::max(m_lastPt.x, m_currPt.x), std::max(m_lastPt.y, m_currPt.y));
+    m_pView->GetDrawOutput()->DrawRectangle(pDC, m_pView->GetClientPageRect(), rect);
 }
 
 // ---- operations that the drag, drawing and command code fills in
 
-// A drag step follows the pointer; what it does to the figures is added with the drag itself.
-void CKnotEditOperator::OnMouseMoveNormal(UINT, CDPoint point) {
-    m_currPt = point;
+// ---- reshaping, dragging, nudging, ring moves and projection
+
+// Parameters this close to a figure's ends give no usable control point (the division below would
+// blow up), so the figure is left as it is there.
+void CKnotEditOperator::MoveFigToPassPoint(tagFIGURE& fig, CDPoint& p, double t) {
+    constexpr double EDGE = 0.00001;
+    if (!(t > EDGE && t < 1 - EDGE))
+        return;
+    const double s = 1 - t;
+    const CDPoint a = fig.pt[0], b = fig.pt[3];
+    const CDPoint q((p.x - s * s * a.x - t * t * b.x) / (2 * t * s), (p.y - s * s * a.y - t * t * b.y) / (2 * t * s));
+    fig.type = FIG_BEZIER;
+    fig.pt[1] = CDPoint((a.x + 2 * q.x) / 3, (a.y + 2 * q.y) / 3);
+    fig.pt[2] = CDPoint((b.x + 2 * q.x) / 3, (b.y + 2 * q.y) / 3);
 }
-void CKnotEditOperator::OnMouseMoveRing(CDPoint) {}
-void CKnotEditOperator::MoveKnot(CDPoint) {}
-void CKnotEditOperator::ProjectToGuide(CDPoint) {}
-int CKnotEditOperator::CanbeDeleteKnot() {
+
+int CKnotEditOperator::HasFigure(int ring, int figure) const {
+    return ring >= 0 && ring < m_currRingArray.GetRingNumbers() && figure >= 0 &&
+                   figure < m_currRingArray.GetRingFigureNumber(ring)
+               ? 1
+               : 0;
+}
+
+void CKnotEditOperator::QuitSortIntArray(CWordArray& list) {
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        for (INT_PTR j = i + 1; j < list.GetSize(); ++j)
+            if (list[j] < list[i]) {
+                const WORD w = list[i];
+                list[i] = list[j];
+                list[j] = w;
+            }
+}
+
+int CKnotEditOperator::GetSelPartKnot(int ring, tagKNOTPOINT& knot, int& index) {
+    for (int i = 0; i < m_slctKnots.GetSizes(); ++i) {
+        knot = m_slctKnots.GetAt(i);
+        if (knot.ring == ring && knot.kind == KNOT_BODY) {
+            index = i;
+            return 1;
+        }
+    }
     return 0;
+}
+
+// The constraint of a drag: Shift keeps the press point's y, otherwise Control its x.
+void CKnotEditOperator::Constrain(UINT flags) {
+    if (flags & MK_SHIFT)
+        m_currPt.y = m_lastPt.y;
+    else if (flags & MK_CONTROL)
+        m_currPt.x = m_lastPt.x;
+}
+
+void CKnotEditOperator::DrawDragPreview(CDC* pDC) {
+    if (m_downKnot.kind == KNOT_NONE)
+        DrawSlctRect(pDC);
+    else if (m_hoverKnot.kind != KNOT_NONE)
+        DrawRelativeFigs(pDC, m_hoverKnot.ring, GetPrevFig(m_hoverKnot), m_hoverKnot.figure, GetNextFig(m_hoverKnot),
+                         1);
+}
+
+void CKnotEditOperator::OnMouseMoveNormal(UINT nFlags, CDPoint point) {
+    std::unique_ptr<CXorDC> xdc;
+    if (m_pView && m_pView->m_hWnd)
+        xdc = std::make_unique<CXorDC>(m_pView, 0, m_clrNeutral);
+    if (xdc)
+        DrawDragPreview(xdc->Get());
+    m_currPt = point;
+    const int r = m_downKnot.ring, f = m_downKnot.figure;
+    if (m_downKnot.kind != KNOT_NONE && HasFigure(r, f)) {
+        const int prev = GetPrevFig(m_downKnot), next = GetNextFig(m_downKnot);
+        tagFIGURE fig = m_currRingArray.GetFigure(r, f);
+        // A neighbour is read after the dragged figure is written: in a ring of one or two figures it
+        // may be the same figure.
+        auto neighbour = [&](int index, auto change) {
+            if (index < 0)
+                return;
+            tagFIGURE other = m_currRingArray.GetFigure(r, index);
+            change(other);
+            m_currRingArray.SetFigure(r, index, other);
+        };
+        switch (m_downKnot.kind) {
+        case KNOT_START:
+            Constrain(nFlags);
+            fig.pt[0] = m_downKnot.pt = m_currPt;
+            m_currRingArray.SetFigure(r, f, fig);
+            neighbour(prev, [&](tagFIGURE& p) { p.pt[3] = m_currPt; });
+            break;
+        case KNOT_BODY:
+            if (fig.type == FIG_LINE || (nFlags & MK_SHIFT)) {
+                const CDPoint o = m_currPt - m_lastPt;
+                for (CDPoint& p : fig.pt)
+                    p += o;
+                m_downKnot.pt += o;
+                m_currRingArray.SetFigure(r, f, fig);
+                if (prev != f)
+                    neighbour(prev, [&](tagFIGURE& p) {
+                        p.pt[3] += o;
+                        p.pt[2] += o;
+                    });
+                if (next != f)
+                    neighbour(next, [&](tagFIGURE& n) {
+                        n.pt[0] += o;
+                        n.pt[1] += o;
+                    });
+                m_lastPt = m_currPt;
+            } else {
+                MoveFigToPassPoint(fig, m_currPt, m_downPara);
+                m_downKnot.pt = m_currPt;
+                m_currRingArray.SetFigure(r, f, fig);
+            }
+            break;
+        case KNOT_END:
+            Constrain(nFlags);
+            fig.pt[3] = m_downKnot.pt = m_currPt;
+            m_currRingArray.SetFigure(r, f, fig);
+            neighbour(next, [&](tagFIGURE& n) { n.pt[0] = m_currPt; });
+            break;
+        case KNOT_CTRL1:
+        case KNOT_CTRL2: {
+            Constrain(nFlags);
+            const bool first = m_downKnot.kind == KNOT_CTRL1;
+            fig.pt[first ? 1 : 2] = m_currPt;
+            m_currRingArray.SetFigure(r, f, fig);
+            // c runs from the dragged control point to its knot; the neighbour's handle at that knot turns
+            // with it (smooth) or mirrors it (symmetry).
+            const CDPoint c = fig.pt[first ? 0 : 3] - m_currPt;
+            const int other = first ? prev : next;
+            const int knotIdx = first ? 3 : 0, handleIdx = first ? 2 : 1;
+            if (m_smoothStatus == 1) {
+                const double len = std::hypot(c.x, c.y);
+                neighbour(other, [&](tagFIGURE& n) {
+                    if (n.type == FIG_BEZIER && len > 0.00001) {
+                        const double h = GetDistPtToPt(n.pt[handleIdx], n.pt[knotIdx]);
+                        n.pt[handleIdx] = n.pt[knotIdx] + c * (h / len);
+                    }
+                });
+            } else if (m_smoothStatus == 2) {
+                neighbour(other, [&](tagFIGURE& n) { n.pt[handleIdx] = n.pt[knotIdx] + c; });
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (xdc)
+        DrawDragPreview(xdc->Get());
+}
+
+void CKnotEditOperator::OnMouseMoveRing(CDPoint offset) {
+    const int r = m_movingRing;
+    if (r < 0 || r >= m_currRingArray.GetRingNumbers())
+        return;
+    std::unique_ptr<CXorDC> xdc;
+    if (m_pView && m_pView->m_hWnd)
+        xdc = std::make_unique<CXorDC>(m_pView, 0, m_clrNeutral);
+    auto drawRing = [&]() {
+        if (!xdc)
+            return;
+        if (m_hoverKnot.kind != KNOT_NONE)
+            DrawRelativeFigs(xdc->Get(), m_hoverKnot.ring, GetPrevFig(m_hoverKnot), m_hoverKnot.figure,
+                             GetNextFig(m_hoverKnot), 0);
+        DrawRingKnotPoint(xdc->Get(), r);
+    };
+    drawRing();
+    const int n = m_currRingArray.GetRingFigureNumber(r);
+    for (int f = 0; f < n; ++f) {
+        tagFIGURE fig = m_currRingArray.GetFigure(r, f);
+        for (CDPoint& p : fig.pt)
+            p += offset;
+        m_currRingArray.SetFigure(r, f, fig);
+    }
+    drawRing();
+}
+
+// Moves one side of a figure: the start with its first control point, or the end with its second; a
+// line's control points stay as they are.
+void CKnotEditOperator::NudgeSide(int ring, int figure, int endSide, CDPoint offset, std::vector<tagFIGURE>& before,
+                                  std::vector<tagFIGURE>& after) {
+    if (!HasFigure(ring, figure))
+        return;
+    tagFIGURE fig = m_currRingArray.GetFigure(ring, figure);
+    before.push_back(fig);
+    fig.pt[endSide ? 3 : 0] += offset;
+    if (fig.type == FIG_BEZIER)
+        fig.pt[endSide ? 2 : 1] += offset;
+    m_currRingArray.SetFigure(ring, figure, fig);
+    after.push_back(fig);
+}
+
+void CKnotEditOperator::MoveKnot(CDPoint offset) {
+    AddUndo();
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    std::unique_ptr<CXorDC> xdc;
+    if (m_pView && m_pView->m_hWnd)
+        xdc = std::make_unique<CXorDC>(m_pView, 0, m_clrNeutral);
+    if (xdc) {
+        DrawKnotPoint(xdc->Get());
+        if (m_hoverKnot.kind != KNOT_NONE)
+            DrawRelativeFigs(xdc->Get(), m_hoverKnot.ring, GetPrevFig(m_hoverKnot), m_hoverKnot.figure,
+                             GetNextFig(m_hoverKnot), 0);
+    }
+    std::vector<tagFIGURE> before, after;
+    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
+        const int n = m_currRingArray.GetRingFigureNumber(r);
+        if (n <= 0)
+            continue;
+        const int closed = IsRingClosed(r);
+        CWordArray knots;
+        GetSelEndIndex(r, knots);
+        if (knots.GetSize() > 0) {
+            QuitSortIntArray(knots);
+            for (INT_PTR i = 0; i < knots.GetSize(); ++i) {
+                const int k = knots[i];
+                if (closed) {
+                    if (k >= n)
+                        continue;
+                    NudgeSide(r, (k + n - 1) % n, 1, offset, before, after);
+                    NudgeSide(r, k, 0, offset, before, after);
+                } else if (k <= n) {
+                    if (k > 0)
+                        NudgeSide(r, k - 1, 1, offset, before, after);
+                    if (k < n)
+                        NudgeSide(r, k, 0, offset, before, after);
+                }
+            }
+            continue;
+        }
+        tagKNOTPOINT knot{};
+        int index = -1;
+        if (!GetSelPartKnot(r, knot, index) || !HasFigure(r, knot.figure))
+            continue;
+        const int f = knot.figure;
+        CDPoint q = knot.pt;
+        tagFIGURE fig = m_currRingArray.GetFigure(r, f);
+        before.push_back(fig);
+        if (shift) {
+            q += offset;
+            fig.pt[0] += offset;
+            fig.pt[3] += offset;
+            if (fig.type == FIG_BEZIER) {
+                fig.pt[1] += offset;
+                fig.pt[2] += offset;
+            }
+            m_currRingArray.SetFigure(r, f, fig);
+            after.push_back(fig);
+            const int prev = closed ? (f + n - 1) % n : f - 1;
+            const int next = closed ? (f + 1) % n : f + 1;
+            if (prev >= 0 && prev != f)
+                NudgeSide(r, prev, 1, offset, before, after);
+            if (next < n && next != f)
+                NudgeSide(r, next, 0, offset, before, after);
+        } else {
+            const double t = GetFigurePara(fig, q);
+            q += offset;
+            MoveFigToPassPoint(fig, q, t);
+            m_currRingArray.SetFigure(r, f, fig);
+            after.push_back(fig);
+        }
+        m_slctKnots.SetAt(tagKNOTPOINT{q, r, f, KNOT_BODY}, index);
+    }
+    if (xdc) {
+        CDC* dc = xdc->Get();
+        CDrawOutput* out = m_pView->GetDrawOutput();
+        const CDRect clip = m_pView->GetClientPageRect();
+        for (size_t i = 0; i < before.size(); ++i)
+            for (const tagFIGURE* fig : {&before[i], &after[i]}) {
+                if (fig->type == FIG_LINE)
+                    out->DrawLine(dc, clip, fig->pt[0], fig->pt[3]);
+                else
+                    out->DrawFigure(dc, clip, *fig);
+            }
+        if (m_hoverKnot.kind != KNOT_NONE)
+            DrawRelativeFigs(dc, m_hoverKnot.ring, GetPrevFig(m_hoverKnot), m_hoverKnot.figure,
+                             GetNextFig(m_hoverKnot), 0);
+        DrawKnotPoint(dc);
+    }
+}
+
+CDPoint CKnotEditOperator::GetProjectPt(CDPoint pt, int mode, CDPoint target) {
+    switch (mode) {
+    case 0:
+        return CDPoint(target.x, pt.y);
+    case 1:
+        return CDPoint(pt.x, target.y);
+    case 2:
+        return target;
+    default:
+        return pt;
+    }
+}
+
+// A projected knot keeps its ring joined: the figure that ends at a start knot follows it. The whole
+// projection is one undo step.
+void CKnotEditOperator::ProjectSlctKnot(int mode, CDPoint target) {
+    AddUndo();
+    std::unique_ptr<CXorDC> xdc;
+    if (m_pView && m_pView->m_hWnd)
+        xdc = std::make_unique<CXorDC>(m_pView, 0, m_clrNeutral);
+    if (xdc)
+        OnDraw(xdc->Get());
+    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
+        CDWordArray records;
+        m_slctKnotIndex.GetRelativeKeys(r, records);
+        for (INT_PTR i = 0; i < records.GetSize(); ++i) {
+            tagKNOTPOINT& knot = m_slctKnots.ElementAt((int)records[i]);
+            if (knot.ring != r || !HasFigure(r, knot.figure))
+                continue;
+            tagFIGURE fig = m_currRingArray.GetFigure(r, knot.figure);
+            int side;
+            switch (knot.kind) {
+            case KNOT_START:
+                side = 0;
+                break;
+            case KNOT_END:
+                side = 3;
+                break;
+            case KNOT_CTRL1:
+                side = 1;
+                break;
+            case KNOT_CTRL2:
+                side = 2;
+                break;
+            default:
+                continue;
+            }
+            const CDPoint moved = GetProjectPt(fig.pt[side], mode, target);
+            const int prev = knot.kind == KNOT_START ? GetPrevFig(knot) : -1;
+            fig.pt[side] = moved;
+            m_currRingArray.SetFigure(r, knot.figure, fig);
+            if (knot.kind == KNOT_START || knot.kind == KNOT_END)
+                knot.pt = moved;
+            if (prev >= 0) {
+                tagFIGURE p = m_currRingArray.GetFigure(r, prev);
+                p.pt[3] = moved;
+                m_currRingArray.SetFigure(r, prev, p);
+            }
+        }
+    }
+    if (xdc)
+        OnDraw(xdc->Get());
+}
+
+void CKnotEditOperator::ProjectToGuide(CDPoint point) {
+    if (!m_pView)
+        return;
+    CDPoint target = point;
+    const int bits = m_pView->GetNearGuidePos(target);
+    int mode = -1;
+    if (m_currProjectStatus == 0) {
+        if (bits & 1)
+            mode = 0;
+    } else if (m_currProjectStatus == 1) {
+        if (bits & 2)
+            mode = 1;
+    } else if ((bits & 3) == 3) {
+        mode = 2;
+    } else if (bits & 2) {
+        mode = 1;
+    } else if (bits & 1) {
+        mode = 0;
+    }
+    if (mode >= 0)
+        ProjectSlctKnot(mode, target);
+}
+
+// ---- availability of the node commands
+
+std::vector<tagKNOTPOINT> CKnotEditOperator::ValidSelection() const {
+    std::vector<tagKNOTPOINT> out;
+    for (int i = 0; i < m_slctKnots.GetSizes(); ++i) {
+        const tagKNOTPOINT k = m_slctKnots.GetAt(i);
+        if (HasFigure(k.ring, k.figure))
+            out.push_back(k);
+    }
+    return out;
+}
+
+int CKnotEditOperator::SelectedKnotTotal() {
+    int total = 0;
+    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
+        CWordArray knots;
+        GetSelEndIndex(r, knots);
+        const int n = m_currRingArray.GetRingFigureNumber(r);
+        const int last = IsRingClosed(r) ? n - 1 : n;
+        for (INT_PTR i = 0; i < knots.GetSize(); ++i)
+            if (knots[i] <= last)
+                ++total;
+    }
+    return total;
+}
+
+int CKnotEditOperator::CanbeDeleteKnot() {
+    if (SelectedKnotTotal() > 0)
+        return 1;
+    return m_downKnot.kind != KNOT_NONE && HasFigure(m_downKnot.ring, m_downKnot.figure) ? 1 : 0;
+}
+
+int CKnotEditOperator::CanbeSplit() {
+    return ValidSelection().empty() ? 0 : 1;
+}
+int CKnotEditOperator::CanbeAddKnot() {
+    return CanbeSplit();
+}
+int CKnotEditOperator::CanbeAutoSmooth() {
+    return CanbeSplit();
+}
+int CKnotEditOperator::CanbeExploder() {
+    return CanbeSplit();
+}
+int CKnotEditOperator::CanbeMinusPt() {
+    return CanbeSplit();
+}
+
+int CKnotEditOperator::CanbeJoin() {
+    int ends = 0;
+    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
+        const int n = m_currRingArray.GetRingFigureNumber(r);
+        if (n <= 0 || IsRingClosed(r))
+            continue;
+        CWordArray knots;
+        GetSelEndIndex(r, knots);
+        for (INT_PTR i = 0; i < knots.GetSize(); ++i)
+            if (knots[i] == 0 || knots[i] == n)
+                ++ends;
+    }
+    return ends == 2 ? 1 : 0;
+}
+int CKnotEditOperator::CanbeJoinByAddLine() {
+    return CanbeJoin();
+}
+
+int CKnotEditOperator::CanbeLine() {
+    for (const tagKNOTPOINT& k : ValidSelection())
+        if (m_currRingArray.GetFigure(k.ring, k.figure).type == FIG_BEZIER)
+            return 1;
+    return 0;
+}
+int CKnotEditOperator::CanbeCurve() {
+    for (const tagKNOTPOINT& k : ValidSelection())
+        if (m_currRingArray.GetFigure(k.ring, k.figure).type == FIG_LINE)
+            return 1;
+    return 0;
+}
+
+int CKnotEditOperator::CanbeZoom() {
+    return SelectedKnotTotal() > 1 ? 1 : 0;
+}
+int CKnotEditOperator::CanbeRotate() {
+    return CanbeZoom();
+}
+int CKnotEditOperator::CanbeAlign() {
+    return CanbeZoom();
+}
+int CKnotEditOperator::CanbeSharp() {
+    return m_smoothStatus != 0 ? 1 : 0;
+}
+int CKnotEditOperator::CanbeSmooth() {
+    return m_smoothStatus != 1 ? 1 : 0;
+}
+int CKnotEditOperator::CanbeSymmetry() {
+    return m_smoothStatus != 2 ? 1 : 0;
+}
+
+int CKnotEditOperator::CanbeAutoClose() {
+    for (const tagKNOTPOINT& k : ValidSelection())
+        if (!IsRingClosed(k.ring))
+            return 1;
+    return 0;
+}
+
+int CKnotEditOperator::CanbeCut() {
+    return m_slctKnots.GetSizes() == 1 && !ValidSelection().empty() ? 1 : 0;
+}
+
+int CKnotEditOperator::CanbeExtend() {
+    if (!CanbeCut())
+        return 0;
+    const tagKNOTPOINT k = m_slctKnots.GetAt(0);
+    const int n = m_currRingArray.GetRingFigureNumber(k.ring);
+    return !IsRingClosed(k.ring) && (k.figure == 0 || k.figure == n - 1) ? 1 : 0;
+}
+
+int CKnotEditOperator::CanbeSetStart() {
+    return m_downKnot.kind != KNOT_NONE && HasFigure(m_downKnot.ring, m_downKnot.figure) &&
+                   IsRingClosed(m_downKnot.ring)
+               ? 1
+               : 0;
+}
+int CKnotEditOperator::CanbeAutoDelete() {
+    return 0;
+}
+int CKnotEditOperator::CanbeGetSubPath() {
+    return 0;
+}
+void CKnotEditOperator::AutoDelete() {}
+void CKnotEditOperator::GetSubPath() {}
+void CKnotEditOperator::Rotate() {}
+void CKnotEditOperator::Zoom() {}
+
+// ---- the common pattern of the commands that rebuild the set
+
+void CKnotEditOperator::RebuildRings(const RingRebuild& rebuild, int endSelection) {
+    std::unique_ptr<CXorDC> xdc;
+    if (m_pView && m_pView->m_hWnd)
+        xdc = std::make_unique<CXorDC>(m_pView, 0, m_clrNeutral);
+    if (xdc)
+        OnDraw(xdc->Get());
+    AddUndo();
+    CRingArray out;
+    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
+        CFigureArray figures;
+        m_currRingArray.GetRing(figures, r);
+        const int first = out.GetRingNumbers();
+        const int attr = m_currRingArray.GetRingAttr(r);
+        if (!rebuild(r, figures, out)) {
+            if (figures.GetSizes() > 0)
+                out.AddNewRing(figures);
+            for (int i = first; i < out.GetRingNumbers(); ++i)
+                out.SetRingAttr(i, attr);
+            continue;
+        }
+        for (int i = first; i < out.GetRingNumbers(); ++i)
+            if (out.GetRingAttr(i) == 0)
+                out.SetRingAttr(i, attr);
+    }
+    m_currRingArray.RemoveAll();
+    m_currRingArray.Add(out);
+    if (endSelection)
+        InitialStatus();
+    if (xdc)
+        OnDraw(xdc->Get());
 }
 void CKnotEditOperator::DeleteKnot() {}
 void CKnotEditOperator::ReplaceCurrFig() {}
-void CKnotEditOperator::DrawRelativeFigs(CDC*, int, int, int, int, int) {}
-void CKnotEditOperator::DrawEditRings(CDC*) {}
-void CKnotEditOperator::DrawUnSelEnd(CDC*) {}
-void CKnotEditOperator::DrawSelPoint(CDC*) {}
-void CKnotEditOperator::DrawKnotPoint(CDC*) {}
-void CKnotEditOperator::DrawFirstPartCtrlFig(CDC*, int, int) {}
-void CKnotEditOperator::DrawLastPartCtrlFig(CDC*, int, int) {}
 void CKnotEditOperator::DrawReplaceFig(CDC*, CDRect) {}
 void CKnotEditOperator::DefineStart() {}
 void CKnotEditOperator::Reverse() {}

@@ -5,6 +5,9 @@
 
 #include "baseeditoperator.h"
 
+#include <functional>
+#include <vector>
+
 // Edit modes (SetCurrMoveStatus).
 inline constexpr int KNOTEDIT_MODE_KNOT = 0;
 inline constexpr int KNOTEDIT_MODE_RING = 1;
@@ -55,11 +58,16 @@ public:
     void EndOperator(int how) override;
     void ClearAll() override;
     void InitialStatus() override;
-    virtual void DrawUnSelEnd(CDC* pDC);
-    virtual void DrawSelPoint(CDC* pDC);
+    // An unselected knot mark: DrawSelPoint with the handle size.
+    virtual void DrawUnSelEnd(CDC* pDC, CDRect clip, CDPoint p, int shape);
+    // A mark at p: shape 0 a circle of radius size, 2 a square of side size, others a circle of radius
+    // size / 2. The caller selects the pen.
+    virtual void DrawSelPoint(CDC* pDC, CDRect clip, CDPoint p, double size, int shape);
+    // Every knot mark: unselected knots in blue, selected records in red, each over the background.
     virtual void DrawKnotPoint(CDC* pDC);
-    virtual void DrawFirstPartCtrlFig(CDC* pDC, int ring, int figure);
-    virtual void DrawLastPartCtrlFig(CDC* pDC, int ring, int figure);
+    // The first (last) handle of a Bezier: a half-size square at the control point and the line to its knot.
+    virtual void DrawFirstPartCtrlFig(CDC* pDC, CDRect clip, tagFIGURE& fig);
+    virtual void DrawLastPartCtrlFig(CDC* pDC, CDRect clip, tagFIGURE& fig);
     virtual void DrawReplaceFig(CDC* pDC, CDRect rect);
     // Appends the knot numbers of the ring's selected knots to out; returns 1.
     virtual int GetSelEndIndex(int ring, CWordArray& out);
@@ -80,14 +88,72 @@ public:
     void OnMouseMoveNormal(UINT nFlags, CDPoint point);
     void OnMouseMoveRing(CDPoint offset);
     void MoveKnot(CDPoint offset);
+    // Projection of the selected knots onto the guide lines near a press in project mode.
     void ProjectToGuide(CDPoint point);
+    void ProjectSlctKnot(int mode, CDPoint target);
+    // Mode 0 takes target's x, 1 its y, 2 the whole target; others leave pt.
+    static CDPoint GetProjectPt(CDPoint pt, int mode, CDPoint target);
+    // Reshapes fig into a Bezier through p at parameter t; t within 0.00001 of 0 or 1 leaves it.
+    static void MoveFigToPassPoint(tagFIGURE& fig, CDPoint& p, double t);
+    // The first selected body point of ring: 1 with the record and its index, else 0.
+    int GetSelPartKnot(int ring, tagKNOTPOINT& knot, int& index);
+    static void QuitSortIntArray(CWordArray& list);
+    // The marks of one ring, every unselected one a square (the ring move).
+    void DrawRingKnotPoint(CDC* pDC, int ring);
+    // The rubber band between m_lastPt and m_currPt; nothing when they are equal.
+    void DrawSlctRect(CDC* pDC);
+    // One figure: lines from start to end, other figures through the converter; nothing for figure < 0.
+    void DrawFig(CDC* pDC, CDRect& clip, int ring, int figure);
     int CanbeDeleteKnot();
+
+    // ---- availability of the node commands (non-zero: the command applies to the present selection)
+    int CanbeSplit();
+    int CanbeAddKnot();
+    int CanbeAutoSmooth();
+    int CanbeExploder();
+    int CanbeMinusPt();
+    int CanbeJoin();
+    int CanbeJoinByAddLine();
+    int CanbeLine();
+    int CanbeCurve();
+    int CanbeZoom();
+    int CanbeRotate();
+    int CanbeAlign();
+    int CanbeSharp();
+    int CanbeSmooth();
+    int CanbeSymmetry();
+    int CanbeAutoClose();
+    int CanbeCut();
+    int CanbeExtend();
+    int CanbeSetStart();
+    int CanbeAutoDelete();
+    int CanbeGetSubPath();
+    // Members kept for the host's menus; they do nothing.
+    void AutoDelete();
+    void GetSubPath();
+    void Rotate();
+    void Zoom();
     void DeleteKnot();
     void ReplaceCurrFig();
-    void DrawRelativeFigs(CDC* pDC, int ring, int prev, int figure, int next, int how);
+    // The figure's handles, its neighbours' adjacent handles and its direction arrow; with ends also the
+    // three figures and the figure's two knot marks (the drag preview).
+    void DrawRelativeFigs(CDC* pDC, int ring, int prev, int figure, int next, int withEnds);
     void DrawEditRings(CDC* pDC);
 
 protected:
+    // One ring's part in a command that rebuilds the set: appends the ring's new rings (possibly none)
+    // to out and returns 1, or returns 0 to keep the ring as it is. figures holds the ring's figures.
+    using RingRebuild = std::function<int(int ring, CFigureArray& figures, CRingArray& out)>;
+    // The common command pattern: erase the drawing, record an undo step, rebuild the set ring by ring,
+    // replace the edited rings, end the selection when endSelection is set, draw again. Rebuilt rings
+    // take their source ring's attribute word unless the rebuild set one itself; untouched rings keep
+    // theirs.
+    void RebuildRings(const RingRebuild& rebuild, int endSelection);
+    // Records of the selection that name a present figure, in selection order.
+    std::vector<tagKNOTPOINT> ValidSelection() const;
+    // Selected knot numbers over all rings.
+    int SelectedKnotTotal();
+
     int32_t m_currMoveStatus = KNOTEDIT_MODE_KNOT;
     int32_t m_currProjectStatus = 2; // both guide-line directions
     int32_t m_currReplaceStatus = 0; // two points
@@ -113,12 +179,21 @@ protected:
 
 private:
     class CXorDC;
+    class CDrawState;
+    void DrawMarks(CDC* pDC, int ring, int allSquares);
+    COLORREF MarkColor(COLORREF pure);
     void Init();
     // Empties the selection and its index; the press and hover knots stay.
     void EmptySelection();
     void ResetReplace();
     double HandleSize();
     int IsRingClosed(int ring) const;
+    // 1 when ring and figure name a figure of the edited rings.
+    int HasFigure(int ring, int figure) const;
+    void Constrain(UINT flags);
+    void DrawDragPreview(CDC* pDC);
+    void NudgeSide(int ring, int figure, int endSide, CDPoint offset, std::vector<tagFIGURE>& before,
+                   std::vector<tagFIGURE>& after);
     // Knot number of a selection record, -1 for a body point.
     int KnotNumber(const tagKNOTPOINT& knot) const;
     int AddSlct(const tagKNOTPOINT& knot);
