@@ -19,6 +19,9 @@ const char* const kShapeToolCursors[] = {"DrawLineCursor",     "DrawRectCursor",
                                          "DrawEllipseRectCursor", "DrawArcRectCursor", "DrawEllip3PtCursor",
                                          "DrawArc3PtCursor",   "DrawPointCursor",      "DrawBezierCursor"};
 
+// The cursors of the split tools, by the tools' names.
+const char* const kSplitToolCursors[] = {"SPLITPALLINE", "SPLITRAYS", "SPLITMULTICIRCLE"};
+
 const winport::StringTableEntry kStrings[] = {
     {IDS_FC_TWAIN_DSM_NAME, "twaindsm.dll"},
     {IDS_LINEARC_CAPTION, "Line and arc"},
@@ -48,6 +51,8 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             winport::RegisterCursor(id);
         for (const char* name : kShapeToolCursors)
             winport::RegisterCursor(name);
+        for (const char* name : kSplitToolCursors)
+            winport::RegisterCursor(name);
         winport::RegisterStringTable(instance, kStrings, std::size(kStrings));
         flatcanvasres::RegisterToolDialogTemplates();
         flatcanvasres::RegisterMoreToolDialogs();
@@ -63,6 +68,8 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         for (UINT id : kCursors)
             winport::UnregisterCursor(id);
         for (const char* name : kShapeToolCursors)
+            winport::UnregisterCursor(name);
+        for (const char* name : kSplitToolCursors)
             winport::UnregisterCursor(name);
         winport::UnregisterStringTable(instance);
         flatcanvasres::UnregisterToolDialogTemplates();

@@ -294,6 +294,13 @@ TEST_F(CutToolTest, SplitToolsHandThePatternOverOnRelease) {
     CString name;
     pal.GetOperName(name);
     EXPECT_EQ(name, CString("SPLITPALLINE"));
+    CDPoint at;
+    EXPECT_NE(pal.GetCursorHandle(at), nullptr);
+    for (CSplitOperator* other : {static_cast<CSplitOperator*>(new CRaySplitOperator(&spy, 6)),
+                                  static_cast<CSplitOperator*>(new CRingSplitOperator(&spy, 7))}) {
+        EXPECT_NE(other->GetCursorHandle(at), nullptr);
+        delete other;
+    }
     pal.OnLButtonDown(&spy, MK_LBUTTON, CDPoint(20, 40));
     pal.OnMouseMove(&spy, MK_LBUTTON, CDPoint(20, 50));
     pal.EndOperator(1); // the button is still held: nothing yet
