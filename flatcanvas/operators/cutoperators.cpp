@@ -26,7 +26,7 @@ tagFIGURE Line(CDPoint a, CDPoint b) {
     tagFIGURE f;
     f.type = FIG_LINE;
     f.pt[0] = a;
-    f.pt[1] = b;
+    f.pt[3] = b;
     return f;
 }
 

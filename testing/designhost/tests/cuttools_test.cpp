@@ -184,6 +184,26 @@ TEST_F(CutToolTest, LineCutOfTwoRectanglesIsOneUndoStep) {
     EXPECT_EQ(doc->m_EleSet.GetEleNumber(), 2);
 }
 
+TEST_F(CutToolTest, StripSplitOfASelectedRectangleIsOneUndoStep) {
+    CRingArray r;
+    r.AddRectangle(m, m + CDPoint(40, 100), 0);
+    view->AppendNewGraphEle(r, 3, 1);
+    CWordArray all;
+    doc->m_EleSet.GetAllEleID(all, 0);
+    doc->m_EleSet.ClearSelElements();
+    doc->m_EleSet.AppendNewSelEleID(all[0]);
+    doc->m_UndoRedo.RemoveAll();
+
+    CPalSplitOperator pal(view, 5);
+    pal.OnLButtonDown(view, MK_LBUTTON, m + CDPoint(20, 40));
+    pal.OnMouseMove(view, MK_LBUTTON, m + CDPoint(20, 50));
+    pal.OnLButtonUp(view, 0, m + CDPoint(20, 50));
+    EXPECT_GT(doc->m_EleSet.GetEleNumber(), 1);
+    EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), 1);
+    ASSERT_TRUE(doc->m_UndoRedo.DoUndo());
+    EXPECT_EQ(doc->m_EleSet.GetEleNumber(), 1);
+}
+
 // Centres of the rings' boxes, in ring order.
 std::vector<CDPoint> Centres(CRingArray& rings) {
     std::vector<CDPoint> out;
@@ -191,7 +211,7 @@ std::vector<CDPoint> Centres(CRingArray& rings) {
         double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
         for (int k = 0; k < rings.GetRingFigureNumber(r); ++k) {
             const tagFIGURE f = rings.GetFigure(r, k);
-            for (CDPoint p : {CDPoint(f.pt[0]), CDPoint(f.type == FIG_LINE ? f.pt[1] : f.pt[3])}) {
+            for (CDPoint p : {CDPoint(f.pt[0]), CDPoint(f.pt[3])}) {
                 x0 = std::min(x0, p.x);
                 x1 = std::max(x1, p.x);
                 y0 = std::min(y0, p.y);
