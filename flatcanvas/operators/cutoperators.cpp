@@ -2,6 +2,7 @@
 #include "dlgellipsepara.h"
 #include "dlgrectpara.h"
 #include "dlgsplittrans.h"
+#include "previewpen.h"
 #include "drawoutput.h"
 #include "ringarray.h"
 #include "zoom2dview.h"
@@ -193,14 +194,8 @@ void CSplitOperator::OnDraw(CDC* pDC) {
         return;
     CRingArray rings;
     GetSuitableRing(rings);
-    CPen pen(PS_DASH, 1, m_clrNeutral);
-    const int oldRop = pDC->SetROP2(R2_XORPEN);
-    const int oldBk = pDC->SetBkMode(TRANSPARENT);
-    CPen* oldPen = pDC->SelectObject(&pen);
+    CXorPen pen(pDC, PS_DASH, m_clrNeutral);
     m_pView->GetDrawOutput()->DrawRing(pDC, m_pView->GetClientPageRect(), rings);
-    pDC->SelectObject(oldPen);
-    pDC->SetBkMode(oldBk);
-    pDC->SetROP2(oldRop);
 }
 
 void CSplitOperator::EndOperator(int) {

@@ -2,34 +2,13 @@
 #include "devicebars.h"
 #include "drawoutput.h"
 #include "polyrelation.h"
+#include "previewpen.h"
 #include "zoom2dview.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// Drawing state of the band feedback: exclusive-or, transparent, restored when it goes out of scope.
-class XorPen {
-public:
-    XorPen(CDC* dc, int style, COLORREF colour)
-        : m_dc(dc), m_pen(style, 1, colour), m_oldRop(dc->SetROP2(R2_XORPEN)),
-          m_oldBk(dc->SetBkMode(TRANSPARENT)), m_oldPen(dc->SelectObject(&m_pen)) {}
-    ~XorPen() {
-        m_dc->SelectObject(m_oldPen);
-        m_dc->SetBkMode(m_oldBk);
-        m_dc->SetROP2(m_oldRop);
-    }
-    XorPen(const XorPen&) = delete;
-    XorPen& operator=(const XorPen&) = delete;
-
-private:
-    CDC* m_dc;
-    CPen m_pen;
-    int m_oldRop;
-    int m_oldBk;
-    CPen* m_oldPen;
-};
 
 CDRect Normalised(CDPoint a, CDPoint b) {
     return CDRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
@@ -88,14 +67,14 @@ void CSpaceCutOperator::DrawBand(CDC* pDC, CDRect& clip, const tagSPLITRECORD& s
     GetSplitRing(moved, ring);
     const bool cut = split.kind == SPACECUT_CUT;
     const COLORREF colour = (cut == !split.selected) ? Red() : Blue();
-    XorPen pen(pDC, split.selected ? PS_DASH : PS_SOLID, colour);
+    CXorPen pen(pDC, split.selected ? PS_DASH : PS_SOLID, colour);
     m_pView->GetDrawOutput()->DrawRing(pDC, clip, ring);
 }
 
 void CSpaceCutOperator::DrawCurrStatus(CDC* pDC, CDRect& clip) {
     if (!m_pView)
         return;
-    XorPen pen(pDC, PS_DASH, Blue());
+    CXorPen pen(pDC, PS_DASH, Blue());
     if (m_subOper == SPACECUT_ADJUST) {
         if (m_hitSplit < 0)
             m_pView->GetDrawOutput()->DrawRectangle(pDC, clip, Normalised(m_downPt, m_currPt));

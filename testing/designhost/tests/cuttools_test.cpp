@@ -1,7 +1,6 @@
 // The cut and split tools in the design host: driven by the base's mouse sequence on a real edit view
 // and design document, and on a recording view that keeps what the tools asked of it.
-#include "designhost.h"
-#include "flatcanvasmodule.h"
+#include "hostviewfixture.h"
 #include "cutoperators.h"
 #include "dlgellipsepara.h"
 #include "dlgrectpara.h"
@@ -10,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,33 +48,18 @@ public:
     }
 };
 
-class CutToolTest : public ::testing::Test {
+class CutToolTest : public HostViewTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/cuttools-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_native = tmpl;
-        const std::string built = winport::GetNativeProgramFolder();
-        winport::SetProgramFolder(m_native.c_str());
-        std::filesystem::copy_file(built + "chs/libflatcanvasres.so", m_native + "/libflatcanvasres.so");
-        flatcanvas::SetResourceLibrary(nullptr);
-        flatcanvas::SetResourceLibrary(flatcanvas::LoadResourceLibrary());
-        ASSERT_TRUE(m_app.CreateHost());
-        doc = DYNAMIC_DOWNCAST(CEdit2DDoc, m_app.GetDesignTemplate()->OpenDocumentFile(nullptr));
-        ASSERT_NE(doc, nullptr);
-        child = DYNAMIC_DOWNCAST(CRulerScrllFrame, m_app.GetHostFrame()->MDIGetActive());
-        ASSERT_NE(child, nullptr);
-        view = DYNAMIC_DOWNCAST(CEdit2DView, child->GetActiveView());
-        ASSERT_NE(view, nullptr);
+        HostViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(spy.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 300), child, 4712));
         m = CDPoint(100, 100);
     }
     void TearDown() override {
         spy.DestroyWindow();
-        m_app.ExitInstance();
-        flatcanvas::SetResourceLibrary(nullptr);
-        winport::SetProgramFolder(nullptr);
-        std::filesystem::remove_all(m_native);
+        HostViewTest::TearDown();
     }
     void Drag(COperator* tool, CZoom2DView* v, CDPoint a, CDPoint b) {
         tool->OnLButtonDown(v, MK_LBUTTON, a);
@@ -85,11 +68,6 @@ protected:
         tool->OnLButtonUp(v, 0, b);
     }
 
-    std::string m_native;
-    CDesignHostApp m_app;
-    CEdit2DDoc* doc = nullptr;
-    CRulerScrllFrame* child = nullptr;
-    CEdit2DView* view = nullptr;
     RecordingView spy;
     CDPoint m;
 };

@@ -1,8 +1,7 @@
 // The space cut tool in the design host: bands drawn over an element of a real design document, with a
 // stand-in tool bar window answering the mode and width question.
-#include "designhost.h"
 #include "devicebars.h"
-#include "flatcanvasmodule.h"
+#include "hostviewfixture.h"
 #include "ringarray.h"
 #include "shapemerge.h"
 #include "spacecutoperator.h"
@@ -10,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -30,34 +28,19 @@ public:
     }
 };
 
-class SpaceCutTest : public ::testing::Test {
+class SpaceCutTest : public HostViewTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/spacecut-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_native = tmpl;
-        const std::string built = winport::GetNativeProgramFolder();
-        winport::SetProgramFolder(m_native.c_str());
-        std::filesystem::copy_file(built + "chs/libflatcanvasres.so", m_native + "/libflatcanvasres.so");
-        flatcanvas::SetResourceLibrary(nullptr);
-        flatcanvas::SetResourceLibrary(flatcanvas::LoadResourceLibrary());
-        ASSERT_TRUE(m_app.CreateHost());
-        doc = DYNAMIC_DOWNCAST(CEdit2DDoc, m_app.GetDesignTemplate()->OpenDocumentFile(nullptr));
-        ASSERT_NE(doc, nullptr);
-        auto* child = DYNAMIC_DOWNCAST(CRulerScrllFrame, m_app.GetHostFrame()->MDIGetActive());
-        ASSERT_NE(child, nullptr);
-        view = DYNAMIC_DOWNCAST(CEdit2DView, child->GetActiveView());
-        ASSERT_NE(view, nullptr);
+        HostViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(bar.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), child, 4713));
         const CDRect r = view->GetClientPageRect();
         m = CDPoint(std::floor((r.left + r.right) / 2), std::floor((r.top + r.bottom) / 2));
     }
     void TearDown() override {
         bar.DestroyWindow();
-        m_app.ExitInstance();
-        flatcanvas::SetResourceLibrary(nullptr);
-        winport::SetProgramFolder(nullptr);
-        std::filesystem::remove_all(m_native);
+        HostViewTest::TearDown();
     }
     // Adds an element of rectangles (each given by two corners relative to m); returns its id.
     int AddRects(std::initializer_list<std::pair<CDPoint, CDPoint>> rects) {
@@ -82,10 +65,6 @@ protected:
         return GetRegionArea(rings);
     }
 
-    std::string m_native;
-    CDesignHostApp m_app;
-    CEdit2DDoc* doc = nullptr;
-    CEdit2DView* view = nullptr;
     ModeBar bar;
     CDPoint m;
 };
