@@ -180,9 +180,9 @@ void CSplitOperator::SaveUpData(CDPoint point) {
 }
 
 double CSplitOperator::FarthestCorner() const {
-    const CDPoint corners[4] = {CDPoint(m_SlctRect.left, m_SlctRect.top), CDPoint(m_SlctRect.right, m_SlctRect.top),
-                                CDPoint(m_SlctRect.right, m_SlctRect.bottom),
-                                CDPoint(m_SlctRect.left, m_SlctRect.bottom)};
+    const CDPoint corners[4] = {
+        CDPoint(m_SlctRect.left, m_SlctRect.top), CDPoint(m_SlctRect.right, m_SlctRect.top),
+        CDPoint(m_SlctRect.right, m_SlctRect.bottom), CDPoint(m_SlctRect.left, m_SlctRect.bottom)};
     double r = 0;
     for (const CDPoint& c : corners)
         r = std::max(r, std::hypot(c.x - m_EndPt.x, c.y - m_EndPt.y));
@@ -239,9 +239,9 @@ void CPalSplitOperator::GetSuitableRing(CRingArray& rings) {
     // A strip width or gap that is not positive would never move the strips on.
     if (!(m_dWidth > 0) || !(m_dGap > 0))
         return;
-    const CDPoint corners[4] = {CDPoint(m_SlctRect.left, m_SlctRect.top), CDPoint(m_SlctRect.right, m_SlctRect.top),
-                                CDPoint(m_SlctRect.right, m_SlctRect.bottom),
-                                CDPoint(m_SlctRect.left, m_SlctRect.bottom)};
+    const CDPoint corners[4] = {
+        CDPoint(m_SlctRect.left, m_SlctRect.top), CDPoint(m_SlctRect.right, m_SlctRect.top),
+        CDPoint(m_SlctRect.right, m_SlctRect.bottom), CDPoint(m_SlctRect.left, m_SlctRect.bottom)};
     double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
     for (const CDPoint& c : corners) {
         const CDPoint t = Turn(c - m_EndPt, -m_dAngle);

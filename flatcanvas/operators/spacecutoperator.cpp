@@ -204,11 +204,20 @@ void CSpaceCutOperator::MoveSlct(UINT key) {
     const double step = m_pView->GetKeyMoveDist();
     CDPoint offset;
     switch (key) {
-    case VK_LEFT: offset = CDPoint(-step, 0); break;
-    case VK_UP: offset = CDPoint(0, -step); break;
-    case VK_RIGHT: offset = CDPoint(step, 0); break;
-    case VK_DOWN: offset = CDPoint(0, step); break;
-    default: return;
+    case VK_LEFT:
+        offset = CDPoint(-step, 0);
+        break;
+    case VK_UP:
+        offset = CDPoint(0, -step);
+        break;
+    case VK_RIGHT:
+        offset = CDPoint(step, 0);
+        break;
+    case VK_DOWN:
+        offset = CDPoint(0, step);
+        break;
+    default:
+        return;
     }
     CClientDC dc(m_pView);
     OnDraw(&dc);
