@@ -25,3 +25,10 @@ private:
     int m_oldBk;
     CPen* m_oldPen;
 };
+
+// The same drawing state with the pen's style given first, as the selection, transform and cutting tools
+// give it.
+class CXorPen : public CPreviewPen {
+public:
+    CXorPen(CDC* dc, int style, COLORREF colour) : CPreviewPen(dc, colour, style) {}
+};

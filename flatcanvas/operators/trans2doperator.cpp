@@ -2,7 +2,7 @@
 #include "dlgsplittrans.h"
 #include "drawoutput.h"
 #include "eleset.h"
-#include "xorpen.h"
+#include "previewpen.h"
 #include "zoom2dview.h"
 
 #include <cmath>

@@ -25,6 +25,8 @@ const char* const kMeasureToolCursors[] = {"BORDERMESSURECURSOR", "ANGLEMESSUREC
                                            "PARTFILL",            "FILLGRID",           "TextInputCursor",
                                            "VertTextCursor",      "DEFPOSCURSOR",       "DEFTABLEPOSCURSOR",
                                            "DEFNEWSYMPOSCURSOR"};
+// The cursors of the split tools, by the tools' names.
+const char* const kSplitToolCursors[] = {"SPLITPALLINE", "SPLITRAYS", "SPLITMULTICIRCLE"};
 
 const winport::StringTableEntry kStrings[] = {
     {IDS_FC_TWAIN_DSM_NAME, "twaindsm.dll"},
@@ -63,6 +65,8 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             winport::RegisterCursor(name);
         for (const char* name : kMeasureToolCursors)
             winport::RegisterCursor(name);
+        for (const char* name : kSplitToolCursors)
+            winport::RegisterCursor(name);
         winport::RegisterStringTable(instance, kStrings, std::size(kStrings));
         flatcanvasres::RegisterToolDialogTemplates();
         flatcanvasres::RegisterMoreToolDialogs();
@@ -81,6 +85,8 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         for (const char* name : kShapeToolCursors)
             winport::UnregisterCursor(name);
         for (const char* name : kMeasureToolCursors)
+            winport::UnregisterCursor(name);
+        for (const char* name : kSplitToolCursors)
             winport::UnregisterCursor(name);
         winport::UnregisterStringTable(instance);
         flatcanvasres::UnregisterToolDialogTemplates();
