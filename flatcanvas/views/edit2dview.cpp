@@ -466,14 +466,13 @@ void CEdit2DView::AppendNewGraphEle(CRingArray& rings, int kind, int) {
 
     if (!m_hWnd)
         return;
+    // The new element appears as a repaint draws it: in the view's drawing mode (exclusive-or only in the
+    // exclusive-or display), so a later repaint or erase by the same drawing leaves the screen consistent.
     CClientDC dc(this);
-    const int oldRop = dc.SetROP2(R2_XORPEN);
-    CPen pen(PS_SOLID, 1, set.GetColorManage()->GetRGBColor(&dc, attr.color));
-    CPen* oldPen = dc.SelectObject(&pen);
-    CDRect visible = GetClientPageRect();
-    m_DrawOutput.DrawRing(&dc, visible, rings);
-    m_DrawOutput.DrawOut(&dc);
-    dc.SelectObject(oldPen);
+    const int oldRop = dc.SetROP2((m_nShowStatus & 2) ? R2_XORPEN : R2_COPYPEN);
+    const int oldBk = dc.SetBkMode(TRANSPARENT);
+    DrawSingleEle(&dc, GetClientPageRect(), id);
+    dc.SetBkMode(oldBk);
     dc.SetROP2(oldRop);
 }
 

@@ -1,6 +1,7 @@
 // Paint DCs of windows: BeginPaint validates the window and hands out a DC on the window's client bitmap.
 #include "winport/font.h"
 #include "winport/windc.h"
+#include "window_internal.h"
 
 #include <cstring>
 
@@ -9,8 +10,17 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     if (!IsWindow(hWnd))
         return nullptr;
     GetClientRect(hWnd, &lpPaint->rcPaint);
+    bool erase;
+    {
+        std::lock_guard<std::recursive_mutex> g(winport::detail::Lock());
+        winport::detail::WindowRecord* r = winport::detail::Find(hWnd);
+        erase = r && r->erase;
+    }
     ValidateRect(hWnd, nullptr);
     lpPaint->hdc = GetDC(hWnd);
+    // A pending erase clears the background before the window paints over it.
+    if (erase && lpPaint->hdc)
+        lpPaint->fErase = SendMessage(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(lpPaint->hdc), 0) ? FALSE : TRUE;
     return lpPaint->hdc;
 }
 

@@ -1,6 +1,9 @@
 // Window records and the Win32 window functions: the handle map, creation and destruction, relatives,
 // text, styles, rectangles, visibility, focus, capture, painting state, properties and scroll ranges,
 // and the default window procedure.
+#include "winport/dc.h"
+#include "winport/frame.h"
+#include "winport/gdiobj.h"
 #include "winport/msgqueue.h"
 #include "winport/resources.h"
 #include "window_internal.h"
@@ -1148,7 +1151,25 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         EndPaint(hWnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+        // The background brush of the window's class; a view's default class paints the window colour.
+        HBRUSH brush = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> g(Lock());
+            WindowRecord& r = Require(hWnd);
+            auto it = WindowClasses().find(r.className);
+            if (it != WindowClasses().end())
+                brush = it->second.wc.hbrBackground;
+            else if (dynamic_cast<CView*>(r.wnd))
+                brush = GetSysColorBrush(COLOR_WINDOW);
+        }
+        if (brush && wParam) {
+            RECT client{};
+            GetClientRect(hWnd, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        }
+        return 1;
+    }
     case WM_ICONERASEBKGND:
         return 1;
     case WM_NCHITTEST: {
