@@ -47,6 +47,8 @@ public:
     void SetMaxPower(int power) { m_nMaxPower = power; }
     void SetModeGroupIndex(int group) { m_nModeGroup = group; }
     const tagLASERMODEINFO& GetModeInfoDetail() const { return m_ModeInfo; }
+    const tagLASERPOWERCURVE& GetPowerCurve() const { return m_PowerCurve; }
+    void SetPowerCurve(const tagLASERPOWERCURVE& curve) { m_PowerCurve = curve; }
 
 protected:
     CDWordArray m_SweepPulses; // sweep acceleration periods

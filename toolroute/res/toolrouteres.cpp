@@ -454,6 +454,39 @@ std::vector<DialogTemplate> LaserPageTemplates() {
             p.Check(IDC_LASER_DEPTHON).Edit(IDC_LASER_DEPTH);
         all.push_back(p.t);
     }
+
+    Page power(IDD_PAGE_LASERPOWER);
+    power.Add(IDC_LASER_MODE, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWNLIST | WS_VSCROLL, 7, 100, 80).Next();
+    power.SpinEdit(IDC_POWER_POWER, IDC_POWER_POWERSPIN)
+        .Check(IDC_POWER_CONSTANT)
+        .SpinEdit(IDC_POWER_MIN, IDC_POWER_MINSPIN)
+        .Push(IDC_POWER_CURVE)
+        .Push(IDC_LASER_MODETABLE);
+    all.push_back(power.t);
+
+    Page sweep(IDD_PAGE_SWEEPLASERPOWER);
+    sweep.Add(IDC_LASER_MODE, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWNLIST | WS_VSCROLL, 7, 100, 80).Next();
+    sweep.Check(IDC_LASER_DEPTHON)
+        .Edit(IDC_LASER_DEPTH)
+        .SpinEdit(IDC_POWER_FIRST, IDC_POWER_FIRSTSPIN)
+        .SpinEdit(IDC_POWER_MIN, IDC_POWER_MINSPIN)
+        .SpinEdit(IDC_POWER_MAX, IDC_POWER_MAXSPIN)
+        .Push(IDC_POWER_CURVE)
+        .Push(IDC_LASER_MODETABLE);
+    all.push_back(sweep.t);
+
+    Page table(IDD_DLG_POWERTABLE, 360, 200);
+    table.Add(IDC_PTABLE_LIST, "ListBox", kTab | WS_GROUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 250, 100, 150);
+    table.y = 160;
+    table.SpinEdit(IDC_PTABLE_X, IDC_PTABLE_XSPIN, 7);
+    table.y = 160;
+    table.SpinEdit(IDC_PTABLE_Y, IDC_PTABLE_YSPIN, 80);
+    table.Add(IDC_PTABLE_RECORD, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 7,
+              100, 80);
+    table.Push(IDC_PTABLE_SAVE, 115);
+    table.y = 175;
+    table.Push(IDC_PTABLE_SAVENEW, 160);
+    all.push_back(Modal(table));
     return all;
 }
 
