@@ -299,17 +299,20 @@ void CPageLaserBase::OnBttnLayerTable() {
         m_pPathManager->SetLayerInfo(sheet.m_arLayerInfo);
 }
 
-void CPageLaserBase::OnBttnModeTable() {
-    CPropertySheet sheet(IDS_MODE_CAPTION, this);
+int RunLaserModeTable(CWnd* parent, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes, int curMode) {
+    CPropertySheet sheet(IDS_MODE_CAPTION, parent);
     CPageLaserModeSet page;
-    page.m_arModes.Copy(m_arModes);
-    page.m_nCurMode = m_nCurMode;
+    page.m_arModes.Copy(modes);
+    page.m_nCurMode = curMode;
     sheet.AddPage(&page);
     const INT_PTR result = sheet.DoModal();
-    m_arModes.RemoveAll();
-    LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
-    if (result == IDOK)
-        m_nCurMode = page.m_nCurMode;
+    modes.RemoveAll();
+    LoadModeInfoFromFile(LaserModeFileName(), modes);
+    return result == IDOK ? page.m_nCurMode : curMode;
+}
+
+void CPageLaserBase::OnBttnModeTable() {
+    m_nCurMode = RunLaserModeTable(this, m_arModes, m_nCurMode);
     FillModes();
 }
 

@@ -15,6 +15,11 @@ class CPathManager;
 // The fixed power ramp of a built mode record: x = 20 i, y = 100 i / 16.
 inline constexpr int LASERPAGE_RAMP_STEP = 20;
 
+// Runs the mode table sheet on a copy of the list, then reloads the list from the mode file. Returns the
+// mode table's selection after OK, else curMode.
+TOOLROUTE_API int RunLaserModeTable(CWnd* parent, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes,
+                                    int curMode);
+
 class TOOLROUTE_API CPageLaserBase : public CPagePathBase {
     DECLARE_DYNCREATE(CPageLaserBase)
 public:

@@ -3,6 +3,7 @@
 
 #include "dlgpowertable.h"
 #include "lasermodefile.h"
+#include "pagelaserbase.h"
 #include "pagelasermodeset.h"
 
 #include <algorithm>
@@ -101,17 +102,8 @@ void CPagePowerBase::OnBttnCurve() {
 }
 
 void CPagePowerBase::OnBttnModeTable() {
-    CPropertySheet sheet(IDS_MODE_CAPTION, this);
-    CPageLaserModeSet page;
-    page.m_arModes.Copy(m_arModes);
-    page.m_nCurMode = m_nCurMode;
-    sheet.AddPage(&page);
-    const INT_PTR result = sheet.DoModal();
-    m_arModes.RemoveAll();
-    LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
+    m_nCurMode = RunLaserModeTable(this, m_arModes, m_nCurMode);
     FillModes();
-    if (result == IDOK)
-        m_nCurMode = page.m_nCurMode;
     ShowCurMode();
 }
 
