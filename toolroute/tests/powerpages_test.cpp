@@ -211,4 +211,23 @@ TEST_F(PowerTableTest, ThePlotDrawsAxesTicksLineAndSquares) {
     DeleteDC(screen);
 }
 
+TEST(PowerTableFace, AWindowsFaceThisMachineLacksMapsToAnInstalledOne) {
+    const CString face = winport::InstalledFaceFor("MS Sans Serif");
+    ASSERT_FALSE(face.IsEmpty());
+    LOGFONT wanted{};
+    strncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
+    bool installed = false;
+    HDC dc = CreateCompatibleDC(nullptr);
+    EnumFontFamiliesEx(
+        dc, &wanted,
+        [](const LOGFONT*, const TEXTMETRIC*, DWORD, LPARAM found) {
+            *reinterpret_cast<bool*>(found) = true;
+            return 0;
+        },
+        (LPARAM)&installed, 0);
+    DeleteDC(dc);
+    EXPECT_TRUE(installed) << (LPCTSTR)face;
+    EXPECT_TRUE(winport::InstalledFaceFor("").IsEmpty());
+}
+
 } // namespace

@@ -20,6 +20,7 @@ constexpr int kXTicks = 16;
 constexpr int kYTicks = 10;
 constexpr int kSquare = 3; // half the side of a point's square
 constexpr int kFallbackHeight = 8;
+constexpr const char* kFallbackFace = "MS Sans Serif"; // mapped to an installed face
 
 int ClampX(int x) {
     return std::clamp(x, 0, POWER_X_MAX);
@@ -265,7 +266,8 @@ void CDlgPowerTable::DrawCurve(CDC& dc, const CRect& area) {
     if (!SystemParametersInfo(SPI_GETICONTITLELOGFONT, sizeof lf, &lf, 0)) {
         lf = LOGFONT{};
         lf.lfHeight = kFallbackHeight;
-        strcpy(lf.lfFaceName, "MS Sans Serif");
+        const CString face = winport::InstalledFaceFor(kFallbackFace);
+        strncpy(lf.lfFaceName, face.IsEmpty() ? kFallbackFace : (LPCTSTR)face, LF_FACESIZE - 1);
     }
     CFont font;
     font.CreateFontIndirect(&lf);
