@@ -38,6 +38,17 @@ public:
     // Copies the 144-byte mode record into the path.
     void SetModeInfoDetail(tagLASERMODEINFO& mode);
     int GetModeGroup() const { return m_nModeGroup; }
+    // The values the laser parameter pages exchange with the path.
+    float GetLaserSpeed() const { return m_fSpeed; }
+    void SetLaserSpeed(float speed) { m_fSpeed = speed; }
+    int GetPriority() const { return m_nPriority; }
+    void SetPriority(int priority) { m_nPriority = priority; }
+    int GetMaxPower() const { return m_nMaxPower; }
+    void SetMaxPower(int power) { m_nMaxPower = power; }
+    void SetModeGroupIndex(int group) { m_nModeGroup = group; }
+    const tagLASERMODEINFO& GetModeInfoDetail() const { return m_ModeInfo; }
+    const tagLASERPOWERCURVE& GetPowerCurve() const { return m_PowerCurve; }
+    void SetPowerCurve(const tagLASERPOWERCURVE& curve) { m_PowerCurve = curve; }
 
 protected:
     CDWordArray m_SweepPulses; // sweep acceleration periods

@@ -102,6 +102,7 @@ public:
     // The on-the-fly switch and its burst time, for the parameter pages.
     int& OnTheFly() { return m_nOnTheFly; }
     float& BurstTime() { return m_fBurstTime; }
+    float& HoleDiameter() { return m_fHoleDiameter; }
     CArray<CDPoint, CDPoint>& GetDrillPoints() { return m_DrillPoints; }
 
 protected:

@@ -2,6 +2,7 @@
 // templates of the path parameter pages (control ids, kinds and places in dialog units; no texts) and
 // the strings the library asks for by id, and takes them back when it is unloaded.
 #include "lasernewpageids.h"
+#include "laserpageids.h"
 #include "modepageids.h"
 #include "outdlgids.h"
 #include "outsetids.h"
@@ -611,6 +612,94 @@ void UnregisterOutSetResources() {
     g_outSetRegistered.clear();
 }
 
+// ---- laser parameter pages
+std::vector<DialogTemplate> LaserPageTemplates() {
+    std::vector<DialogTemplate> all;
+    for (UINT id : {(UINT)IDD_PAGE_LASERBASE, (UINT)IDD_PAGE_LASERDRILLBASE, (UINT)IDD_PAGE_LASERIMAGEBASE,
+                    (UINT)IDD_PAGE_LASERSWEEPBASE}) {
+        Page p(id, 300, 300);
+        p.Edit(IDC_LASER_NAME)
+            .SpinEdit(IDC_LASER_SPEED, IDC_LASER_SPEEDSPIN)
+            .SpinEdit(IDC_LASER_LAYER, IDC_LASER_LAYERSPIN)
+            .SpinEdit(IDC_LASER_PRIORITY, IDC_LASER_PRIORITYSPIN)
+            .Edit(IDC_LASER_EXTRALEN);
+        p.Add(IDC_LASER_MODE, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 7, 100,
+              80);
+        p.Push(IDC_MODE_ADD, 115).Push(IDC_MODE_CHANGE, 115).Push(IDC_MODE_DELETE, 115);
+        p.Push(IDC_LASER_LAYERTABLE, 115).Push(IDC_LASER_MODETABLE, 115);
+        for (int k : {IDC_MODE_KIND, IDC_MODE_KIND2, IDC_MODE_KIND3, IDC_MODE_KIND4})
+            p.t.items.push_back({k, "Button", "",
+                                 (DWORD)(BS_AUTORADIOBUTTON | (k == IDC_MODE_KIND ? WS_GROUP | kTab : 0)),
+                                 7 + 55 * (k == IDC_MODE_KIND4 ? 3 : k - IDC_MODE_KIND), p.y, 50, 10});
+        p.Next(13);
+        p.SpinEdit(IDC_MODE_POWER, IDC_MODE_POWERSPIN)
+            .SpinEdit(IDC_MODE_MINPOWER, IDC_MODE_MINPOWERSPIN)
+            .SpinEdit(IDC_MODE_STARTPOWER, IDC_MODE_STARTPOWERSPIN)
+            .SpinEdit(IDC_MODE_STARTTIME, IDC_MODE_STARTTIMESPIN)
+            .Edit(IDC_MODE_PULSEFREQ)
+            .Combo(IDC_MODE_OPTION)
+            .Edit(IDC_MODE_OPTIONNUMBER)
+            .Check(IDC_MODE_FLAG);
+        if (id == IDD_PAGE_LASERDRILLBASE)
+            p.Edit(IDC_LASER_HOLEDIA);
+        if (id == IDD_PAGE_LASERIMAGEBASE)
+            p.Edit(IDC_LASER_LINESPACE);
+        if (id == IDD_PAGE_LASERSWEEPBASE)
+            p.Check(IDC_LASER_DEPTHON).Edit(IDC_LASER_DEPTH);
+        all.push_back(p.t);
+    }
+
+    Page power(IDD_PAGE_LASERPOWER);
+    power.Add(IDC_LASER_MODE, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWNLIST | WS_VSCROLL, 7, 100, 80).Next();
+    power.SpinEdit(IDC_POWER_POWER, IDC_POWER_POWERSPIN)
+        .Check(IDC_POWER_CONSTANT)
+        .SpinEdit(IDC_POWER_MIN, IDC_POWER_MINSPIN)
+        .Push(IDC_POWER_CURVE)
+        .Push(IDC_LASER_MODETABLE);
+    all.push_back(power.t);
+
+    Page sweep(IDD_PAGE_SWEEPLASERPOWER);
+    sweep.Add(IDC_LASER_MODE, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWNLIST | WS_VSCROLL, 7, 100, 80).Next();
+    sweep.Check(IDC_LASER_DEPTHON)
+        .Edit(IDC_LASER_DEPTH)
+        .SpinEdit(IDC_POWER_FIRST, IDC_POWER_FIRSTSPIN)
+        .SpinEdit(IDC_POWER_MIN, IDC_POWER_MINSPIN)
+        .SpinEdit(IDC_POWER_MAX, IDC_POWER_MAXSPIN)
+        .Push(IDC_POWER_CURVE)
+        .Push(IDC_LASER_MODETABLE);
+    all.push_back(sweep.t);
+
+    Page table(IDD_DLG_POWERTABLE, 360, 200);
+    table.Add(IDC_PTABLE_LIST, "ListBox", kTab | WS_GROUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 250, 100, 150);
+    table.y = 160;
+    table.SpinEdit(IDC_PTABLE_X, IDC_PTABLE_XSPIN, 7);
+    table.y = 160;
+    table.SpinEdit(IDC_PTABLE_Y, IDC_PTABLE_YSPIN, 80);
+    table.Add(IDC_PTABLE_RECORD, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 7,
+              100, 80);
+    table.Push(IDC_PTABLE_SAVE, 115);
+    table.y = 175;
+    table.Push(IDC_PTABLE_SAVENEW, 160);
+    all.push_back(Modal(table));
+    return all;
+}
+
+std::vector<UINT> g_laserPages;
+
+void RegisterLaserPageResources() {
+    for (const DialogTemplate& t : LaserPageTemplates())
+        if (!winport::FindDialogTemplate(t.id)) {
+            winport::RegisterDialogTemplate(t);
+            g_laserPages.push_back(t.id);
+        }
+}
+
+void UnregisterLaserPageResources() {
+    for (UINT id : g_laserPages)
+        winport::UnregisterDialogTemplate(id);
+    g_laserPages.clear();
+}
+
 BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
@@ -629,6 +718,7 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         RegisterOutputResources(instance);
         RegisterNewPageResources(instance);
         RegisterOutSetResources(instance);
+        RegisterLaserPageResources();
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : g_registered)
@@ -637,6 +727,7 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         UnregisterOutputResources();
         UnregisterNewPageResources();
         UnregisterOutSetResources();
+        UnregisterLaserPageResources();
         winport::UnregisterStringTable(instance);
         return TRUE;
     default:

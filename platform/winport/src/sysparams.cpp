@@ -8,16 +8,16 @@
 
 namespace {
 
-// The family fontconfig matches for the generic interface family, in the system code page; empty when
+// The family fontconfig matches for a family name (generic or not), in the system code page; empty when
 // none.
-CString InterfaceFamily() {
+CString MatchedFamily(const char* wanted) {
     static std::once_flag fcStarted;
     std::call_once(fcStarted, [] {
         FcInit();
         std::atexit([] { FcFini(); }); // fontconfig's caches are not a leak of ours
     });
     CString family;
-    FcPattern* pat = FcNameParse((const FcChar8*)"sans-serif");
+    FcPattern* pat = FcNameParse((const FcChar8*)winport::AcpToUtf8(wanted).c_str());
     if (!pat)
         return family;
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
@@ -46,7 +46,7 @@ LRESULT NotifyTreeParent(HWND tree, NMTVDISPINFO& info, UINT code) {
 BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT) {
     if (uiAction != SPI_GETICONTITLELOGFONT || !pvParam || (uiParam != 0 && uiParam < sizeof(LOGFONT)))
         return FALSE;
-    const CString family = InterfaceFamily();
+    const CString family = MatchedFamily("sans-serif");
     if (family.IsEmpty() || family.GetLength() >= LF_FACESIZE)
         return FALSE;
     LOGFONT lf{};
@@ -58,6 +58,10 @@ BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT) {
     std::memcpy(lf.lfFaceName, (LPCTSTR)family, family.GetLength() + 1);
     std::memcpy(pvParam, &lf, sizeof lf);
     return TRUE;
+}
+
+CString winport::InstalledFaceFor(LPCTSTR face) {
+    return face && *face ? MatchedFamily(face) : CString();
 }
 
 LRESULT winport::user::EditTreeLabel(HWND tree, HTREEITEM item, LPCTSTR text) {

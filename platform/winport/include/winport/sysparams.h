@@ -22,6 +22,13 @@ typedef NMTVDISPINFO TV_DISPINFO;
 // family.
 WINPORT_API BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 
+namespace winport {
+// The installed family that fontconfig chooses for a face name, also one this machine lacks (a Windows
+// face such as "MS Sans Serif" maps to a face of the same kind); empty for an empty name or when
+// fontconfig names none.
+WINPORT_API CString InstalledFaceFor(LPCTSTR face);
+} // namespace winport
+
 namespace winport::user {
 // Edits a tree item's label in place: TVN_BEGINLABELEDIT (a non-zero answer refuses), then
 // TVN_ENDLABELEDIT with the typed text (null text: the edit was cancelled). Returns the answer to the end

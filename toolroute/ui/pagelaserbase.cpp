@@ -1,0 +1,503 @@
+// The laser parameter pages (pagelaserbase.h).
+#include "pagelaserbase.h"
+
+#include "lasermodefile.h"
+#include "laserbasepath.h"
+#include "laserdrillpath.h"
+#include "lasersweeppath.h"
+#include "pagelasermodeset.h"
+#include "pathmanager.h"
+#include "sheetlayerinfoset.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr int kOptionEntries = 3;
+constexpr int kOptionLast = 2;
+constexpr uint16_t kOptionLastValue = 0xFFFF;
+constexpr int kPercentMax = 100;
+constexpr int kWordMax = 0xFFFF;
+constexpr float kSpeedLeast = 0.1f;
+constexpr float kDepthDefault = 1.0f;
+
+int16_t Word(int value) {
+    return (int16_t)(uint16_t)std::clamp(value, 0, kWordMax);
+}
+
+uint8_t Byte(int value) {
+    return (uint8_t)std::clamp(value, 0, 0xFF);
+}
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CPageLaserBase, CPropertyPage)
+
+BEGIN_MESSAGE_MAP(CPageLaserBase, CPagePathBase)
+ON_CBN_SELCHANGE(IDC_LASER_MODE, &CPageLaserBase::OnSelchangeMode)
+ON_BN_CLICKED(IDC_MODE_ADD, &CPageLaserBase::OnBttnAdd)
+ON_BN_CLICKED(IDC_MODE_CHANGE, &CPageLaserBase::OnBttnChange)
+ON_BN_CLICKED(IDC_MODE_DELETE, &CPageLaserBase::OnBttnDel)
+ON_BN_CLICKED(IDC_LASER_LAYERTABLE, &CPageLaserBase::OnBttnLayerTable)
+ON_BN_CLICKED(IDC_LASER_MODETABLE, &CPageLaserBase::OnBttnModeTable)
+ON_BN_CLICKED(IDC_MODE_KIND, &CPageLaserBase::OnRadioKind)
+ON_BN_CLICKED(IDC_MODE_KIND2, &CPageLaserBase::OnRadioKind)
+ON_BN_CLICKED(IDC_MODE_KIND3, &CPageLaserBase::OnRadioKind)
+ON_BN_CLICKED(IDC_MODE_KIND4, &CPageLaserBase::OnRadioKind)
+ON_NOTIFY(UDN_DELTAPOS, IDC_LASER_SPEEDSPIN, &CPageLaserBase::OnDeltaposSpeed)
+ON_NOTIFY(UDN_DELTAPOS, IDC_LASER_LAYERSPIN, &CPageLaserBase::OnDeltaposLayer)
+ON_NOTIFY(UDN_DELTAPOS, IDC_LASER_PRIORITYSPIN, &CPageLaserBase::OnDeltaposPriority)
+ON_NOTIFY(UDN_DELTAPOS, IDC_MODE_POWERSPIN, &CPageLaserBase::OnDeltaposPower)
+ON_NOTIFY(UDN_DELTAPOS, IDC_MODE_MINPOWERSPIN, &CPageLaserBase::OnDeltaposMinPower)
+ON_NOTIFY(UDN_DELTAPOS, IDC_MODE_STARTPOWERSPIN, &CPageLaserBase::OnDeltaposStartPower)
+ON_NOTIFY(UDN_DELTAPOS, IDC_MODE_STARTTIMESPIN, &CPageLaserBase::OnDeltaposStartTime)
+END_MESSAGE_MAP()
+
+CPageLaserBase::CPageLaserBase() : CPagePathBase(IDD_PAGE_LASERBASE) {}
+
+CPageLaserBase::CPageLaserBase(UINT nIDTemplate) : CPagePathBase(nIDTemplate) {}
+
+void CPageLaserBase::DoDataExchange(CDataExchange* pDX) {
+    CPagePathBase::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_LASER_MODE, m_comboMode);
+    DDX_Control(pDX, IDC_MODE_OPTION, m_comboOption);
+    DDX_Text(pDX, IDC_LASER_NAME, m_strPathName);
+    DDX_Text(pDX, IDC_LASER_SPEED, m_fSpeed);
+    DDX_Text(pDX, IDC_LASER_LAYER, m_nLayer);
+    DDX_Text(pDX, IDC_LASER_PRIORITY, m_nPriority);
+    DDX_Text(pDX, IDC_LASER_EXTRALEN, m_fExtraLength);
+    DDX_Radio(pDX, IDC_MODE_KIND, m_nKind);
+    DDX_Text(pDX, IDC_MODE_POWER, m_nPower);
+    DDV_MinMaxInt(pDX, m_nPower, 0, kPercentMax);
+    DDX_Text(pDX, IDC_MODE_MINPOWER, m_nMinPower);
+    DDV_MinMaxInt(pDX, m_nMinPower, 0, kPercentMax);
+    DDX_Text(pDX, IDC_MODE_STARTPOWER, m_nStartPower);
+    DDV_MinMaxInt(pDX, m_nStartPower, 0, kPercentMax);
+    DDX_Text(pDX, IDC_MODE_STARTTIME, m_nStartTime);
+    DDX_Text(pDX, IDC_MODE_PULSEFREQ, m_nPulseFreq);
+    DDX_CBIndex(pDX, IDC_MODE_OPTION, m_nOption);
+    DDX_Text(pDX, IDC_MODE_OPTIONNUMBER, m_nOptionNumber);
+    DDX_Check(pDX, IDC_MODE_FLAG, m_bModeCheck);
+}
+
+void CPageLaserBase::SaveList() {
+    SaveModeInfoToFile(LaserModeFileName(), m_arModes);
+}
+
+BOOL CPageLaserBase::OnInitDialog() {
+    CPagePathBase::OnInitDialog();
+    if (m_arModes.GetSize() == 0)
+        LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
+    FillModes();
+    for (int i = 0; i < kOptionEntries; ++i) {
+        CString entry;
+        entry.LoadString(IDS_MODE_OPTION_FIRST + i);
+        m_comboOption.AddString(entry);
+    }
+    m_comboOption.SetCurSel(m_nOption);
+    ShowMode(m_nCurMode);
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CPageLaserBase::EnableIds(std::initializer_list<int> ids, BOOL enable) {
+    if (!GetSafeHwnd())
+        return;
+    for (int id : ids)
+        EnableItem(id, enable);
+}
+
+void CPageLaserBase::SelectCurMode() {
+    for (int i = 0; i < m_comboMode.GetCount(); ++i)
+        if ((int)m_comboMode.GetItemData(i) == m_nCurMode) {
+            m_comboMode.SetCurSel(i);
+            return;
+        }
+    if (m_comboMode.GetCount() > 0) {
+        m_comboMode.SetCurSel(0);
+        m_nCurMode = (int)m_comboMode.GetItemData(0);
+    } else {
+        m_comboMode.SetCurSel(-1);
+    }
+}
+
+void CPageLaserBase::FillModes() {
+    if (!m_comboMode.GetSafeHwnd())
+        return;
+    m_comboMode.ResetContent();
+    for (int i = 0; i < m_arModes.GetSize(); ++i)
+        if (PassesFilter(m_arModes[i].byKind)) {
+            const int at = m_comboMode.AddString(LaserModeName(m_arModes[i]));
+            m_comboMode.SetItemData(at, (DWORD_PTR)i);
+        }
+    SelectCurMode();
+}
+
+void CPageLaserBase::ShowMode(int index) {
+    if (index < 0 || index >= m_arModes.GetSize())
+        return;
+    tagLASERMODEINFO mode = m_arModes[index];
+    m_nKind = mode.byKind;
+    const bool cut = m_nKind == 0 || m_nKind == 1;
+    if (cut) {
+        m_nPower = mode.byPower;
+        if (m_nKind == 0)
+            m_nStartPower = (uint16_t)mode.nStartPower;
+    } else if (m_nKind <= 3) {
+        m_nPower = (uint16_t)mode.nStartPower;
+    }
+    if (m_nKind >= 0 && m_nKind <= 3) {
+        m_nMinPower = mode.byMinPower;
+        EnableIds({IDC_MODE_PULSEFREQ}, m_nKind == 1);
+        EnableIds({IDC_MODE_STARTTIME, IDC_MODE_STARTTIMESPIN, IDC_MODE_STARTPOWER, IDC_MODE_STARTPOWERSPIN},
+                  cut);
+    }
+    const uint16_t option = (uint16_t)mode.nSelector;
+    if (option == 0) {
+        m_nOption = 0;
+    } else if (option == kOptionLastValue) {
+        m_nOption = kOptionLast;
+    } else {
+        m_nOption = 1;
+        m_nOptionNumber = option;
+    }
+    m_bModeCheck = mode.byOnOff;
+    m_nPulseFreq = (uint16_t)mode.nPulseFreq;
+    m_nStartTime = (uint16_t)mode.nStartTime;
+    EnableIds({IDC_MODE_KIND, IDC_MODE_KIND2}, m_nFilter == 1);
+    EnableIds({IDC_MODE_KIND3, IDC_MODE_KIND4}, m_nFilter == 0);
+    if (GetSafeHwnd()) {
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_GETLASERMODEINFO, 1, (LPARAM)&mode);
+        UpdateData(FALSE);
+    }
+}
+
+void CPageLaserBase::BuildMode(tagLASERMODEINFO& mode) {
+    mode = tagLASERMODEINFO{};
+    CString name;
+    if (m_comboMode.GetSafeHwnd())
+        m_comboMode.GetWindowText(name);
+    memcpy(mode.szName, (LPCTSTR)name, std::min(name.GetLength(), LASERMODE_NAME_LEN));
+    mode.nSelector = m_nOption == 0             ? 0
+                     : m_nOption == kOptionLast ? (int16_t)kOptionLastValue
+                                                : Word(m_nOptionNumber);
+    mode.byOnOff = Byte(m_bModeCheck);
+    mode.byKind = Byte(m_nKind);
+    mode.byPower = Byte(m_nPower);
+    mode.byMinPower = Byte(m_nMinPower);
+    mode.nStartPower = m_nKind == 0 ? Word(m_nStartPower) : m_nKind == 1 ? (int16_t)kPercentMax : Word(m_nPower);
+    const int last = LASERMODE_POWER_POINTS - 1;
+    for (int i = 0; i < LASERMODE_POWER_POINTS; ++i) {
+        mode.nPowerX[i] = (int16_t)(LASERPAGE_RAMP_STEP * i);
+        mode.nPowerY[i] = (int16_t)(kPercentMax * i / LASERMODE_POWER_POINTS);
+    }
+    mode.nSpeed = mode.nPowerX[last];
+    mode.nPowerPoints = LASERMODE_POWER_POINTS;
+    mode.nStartTime = Word(m_nStartTime);
+    mode.nPulseFreq = Word(m_nPulseFreq);
+    mode.nScale = kPercentMax;
+    if (GetSafeHwnd())
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_GETLASERMODEINFO, 0, (LPARAM)&mode);
+}
+
+void CPageLaserBase::OnSelchangeMode() {
+    const int sel = m_comboMode.GetCurSel();
+    if (sel < 0)
+        return;
+    m_nCurMode = (int)m_comboMode.GetItemData(sel);
+    ShowMode(m_nCurMode);
+}
+
+void CPageLaserBase::OnBttnAdd() {
+    if (!UpdateData(TRUE))
+        return;
+    CString name;
+    m_comboMode.GetWindowText(name);
+    if (name.GetLength() > LASERMODE_NAME_LEN) {
+        AfxMessageBox(IDS_MODE_NAME_LONG);
+        return;
+    }
+    for (int i = 0; i < m_arModes.GetSize(); ++i)
+        if (LaserModeName(m_arModes[i]) == name) {
+            AfxMessageBox(IDS_MODE_NAME_TAKEN);
+            return;
+        }
+    if (m_arModes.GetSize() >= LASERMODE_LIST_MAX) {
+        AfxMessageBox(IDS_MODE_LIST_FULL);
+        return;
+    }
+    tagLASERMODEINFO mode;
+    BuildMode(mode);
+    const int sel = m_comboMode.GetCurSel();
+    int at;
+    if (sel >= 0) {
+        at = (int)m_comboMode.GetItemData(sel);
+        m_arModes.InsertAt(at, mode);
+    } else {
+        at = (int)m_arModes.Add(mode);
+    }
+    SaveList();
+    m_nCurMode = at;
+    FillModes();
+    SetModified();
+}
+
+bool CPageLaserBase::ChangeCurrent() {
+    if (!UpdateData(TRUE))
+        return false;
+    CString name;
+    m_comboMode.GetWindowText(name);
+    if (name.GetLength() > LASERMODE_NAME_LEN) {
+        AfxMessageBox(IDS_MODE_NAME_LONG);
+        return true;
+    }
+    tagLASERMODEINFO mode;
+    BuildMode(mode);
+    if (m_nCurMode >= 0 && m_nCurMode < m_arModes.GetSize())
+        m_arModes[m_nCurMode] = mode;
+    if (m_nCurMode >= 0) {
+        SaveList();
+        FillModes();
+        SetModified();
+    }
+    return true;
+}
+
+void CPageLaserBase::OnBttnChange() {
+    ChangeCurrent();
+}
+
+void CPageLaserBase::OnBttnDel() {
+    int sel = m_comboMode.GetCurSel();
+    if (sel < 0 || sel >= m_comboMode.GetCount())
+        return;
+    const int index = (int)m_comboMode.GetItemData(sel);
+    if (index < 0 || index >= m_arModes.GetSize())
+        return;
+    m_arModes.RemoveAt(index);
+    SaveList();
+    m_nCurMode = -1;
+    FillModes();
+    if (sel >= m_comboMode.GetCount())
+        sel = m_comboMode.GetCount() - 1;
+    m_comboMode.SetCurSel(sel);
+    m_nCurMode = sel >= 0 ? (int)m_comboMode.GetItemData(sel) : -1;
+    ShowMode(m_nCurMode);
+    SetModified();
+}
+
+void CPageLaserBase::OnBttnLayerTable() {
+    if (!m_pPathManager)
+        return;
+    CSheetLayerInfoSet sheet(IDS_LAYER_CAPTION, this);
+    m_pPathManager->GetLayerInfo(sheet.m_arLayerInfo);
+    if (sheet.DoModal() == IDOK)
+        m_pPathManager->SetLayerInfo(sheet.m_arLayerInfo);
+}
+
+int RunLaserModeTable(CWnd* parent, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes, int curMode) {
+    CPropertySheet sheet(IDS_MODE_CAPTION, parent);
+    CPageLaserModeSet page;
+    page.m_arModes.Copy(modes);
+    page.m_nCurMode = curMode;
+    sheet.AddPage(&page);
+    const INT_PTR result = sheet.DoModal();
+    modes.RemoveAll();
+    LoadModeInfoFromFile(LaserModeFileName(), modes);
+    return result == IDOK ? page.m_nCurMode : curMode;
+}
+
+void CPageLaserBase::OnBttnModeTable() {
+    m_nCurMode = RunLaserModeTable(this, m_arModes, m_nCurMode);
+    FillModes();
+}
+
+void CPageLaserBase::OnRadioKind() {
+    UpdateData(TRUE);
+    const bool cut = m_nKind == 0 || m_nKind == 1;
+    EnableIds({IDC_MODE_PULSEFREQ}, TRUE);
+    EnableIds({IDC_MODE_STARTTIME, IDC_MODE_STARTTIMESPIN, IDC_MODE_STARTPOWER, IDC_MODE_STARTPOWERSPIN}, cut);
+    EnableIds({IDC_MODE_MINPOWER, IDC_MODE_MINPOWERSPIN}, m_nKind == 0 || m_nKind == 3);
+}
+
+void CPageLaserBase::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    if (!UpdateData(TRUE))
+        return;
+    m_fSpeed -= (float)reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
+    if (m_fSpeed < PATH_PAGE_FLOOR_EPS)
+        m_fSpeed = kSpeedLeast;
+    UpdateData(FALSE);
+}
+
+void CPageLaserBase::OnDeltaposLayer(NMHDR* pNMHDR, LRESULT* pResult) {
+    StepBySpin(*this, pNMHDR, pResult, m_nLayer, 1, INT_MAX);
+}
+
+void CPageLaserBase::OnDeltaposPriority(NMHDR* pNMHDR, LRESULT* pResult) {
+    StepBySpin(*this, pNMHDR, pResult, m_nPriority, 1, INT_MAX);
+}
+
+void CPageLaserBase::OnDeltaposPower(NMHDR* pNMHDR, LRESULT* pResult) {
+    StepBySpin(*this, pNMHDR, pResult, m_nPower, 0, kPercentMax);
+}
+
+void CPageLaserBase::OnDeltaposMinPower(NMHDR* pNMHDR, LRESULT* pResult) {
+    StepBySpin(*this, pNMHDR, pResult, m_nMinPower, 0, kPercentMax);
+}
+
+void CPageLaserBase::OnDeltaposStartPower(NMHDR* pNMHDR, LRESULT* pResult) {
+    StepBySpin(*this, pNMHDR, pResult, m_nStartPower, 0, kPercentMax);
+}
+
+void CPageLaserBase::OnDeltaposStartTime(NMHDR* pNMHDR, LRESULT* pResult) {
+    StepBySpin(*this, pNMHDR, pResult, m_nStartTime, 1, INT_MAX);
+}
+
+BOOL CPageLaserBase::OnApply() {
+    if (!ChangeCurrent())
+        return FALSE;
+    return CPagePathBase::OnApply();
+}
+
+void CPageLaserBase::GetPathPara(CBasePath* path) {
+    auto* laser = dynamic_cast<CLaserBasePath*>(path);
+    if (!laser)
+        return;
+    laser->SetLaserSpeed(m_fSpeed);
+    laser->SetLayerID(m_nLayer);
+    laser->SetPriority(m_nPriority);
+    laser->SetModeGroupIndex(m_nCurMode);
+    if (m_nCurMode >= 0 && m_nCurMode < m_arModes.GetSize()) {
+        laser->SetModeInfoDetail(m_arModes[m_nCurMode]);
+        laser->SetMaxPower(m_arModes[m_nCurMode].byPower);
+    }
+}
+
+void CPageLaserBase::SetPathPara(CBasePath* path) {
+    auto* laser = dynamic_cast<CLaserBasePath*>(path);
+    if (!laser)
+        return;
+    m_fSpeed = laser->GetLaserSpeed();
+    m_nLayer = laser->GetLayerID();
+    m_nPriority = laser->GetPriority();
+    m_nCurMode = laser->GetModeGroup();
+    if (m_comboMode.GetSafeHwnd()) {
+        m_comboMode.SetCurSel(-1);
+        for (int i = 0; i < m_comboMode.GetCount(); ++i)
+            if ((int)m_comboMode.GetItemData(i) == m_nCurMode)
+                m_comboMode.SetCurSel(i);
+    }
+}
+
+// ---- drill
+
+IMPLEMENT_DYNCREATE(CPageLaserDrillBase, CPageLaserBase)
+
+CPageLaserDrillBase::CPageLaserDrillBase() : CPageLaserBase(IDD_PAGE_LASERDRILLBASE) {}
+
+void CPageLaserDrillBase::DoDataExchange(CDataExchange* pDX) {
+    CPageLaserBase::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_LASER_HOLEDIA, m_fHoleDiameter);
+}
+
+void CPageLaserDrillBase::GetPathPara(CBasePath* path) {
+    CPageLaserBase::GetPathPara(path);
+    if (auto* drill = dynamic_cast<CLaserDrillPointPath*>(path))
+        drill->HoleDiameter() = m_fHoleDiameter;
+}
+
+void CPageLaserDrillBase::SetPathPara(CBasePath* path) {
+    CPageLaserBase::SetPathPara(path);
+    if (auto* drill = dynamic_cast<CLaserDrillPointPath*>(path))
+        m_fHoleDiameter = drill->HoleDiameter();
+}
+
+// ---- image
+
+IMPLEMENT_DYNCREATE(CPageLaserImageBase, CPageLaserBase)
+
+CPageLaserImageBase::CPageLaserImageBase() : CPageLaserBase(IDD_PAGE_LASERIMAGEBASE) {
+    m_nFilter = 0;
+}
+
+void CPageLaserImageBase::DoDataExchange(CDataExchange* pDX) {
+    CPageLaserBase::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_LASER_LINESPACE, m_fLineSpace);
+}
+
+void CPageLaserImageBase::GetPathPara(CBasePath* path) {
+    CPageLaserBase::GetPathPara(path);
+    if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path))
+        sweep->m_fLineSpace = m_fLineSpace;
+}
+
+void CPageLaserImageBase::SetPathPara(CBasePath* path) {
+    CPageLaserBase::SetPathPara(path);
+    if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path))
+        m_fLineSpace = sweep->m_fLineSpace;
+}
+
+// ---- sweep
+
+IMPLEMENT_DYNCREATE(CPageLaserSweepBase, CPageLaserBase)
+
+BEGIN_MESSAGE_MAP(CPageLaserSweepBase, CPageLaserBase)
+ON_CBN_SELCHANGE(IDC_LASER_MODE, &CPageLaserSweepBase::OnSelchangeSweepMode)
+END_MESSAGE_MAP()
+
+CPageLaserSweepBase::CPageLaserSweepBase() : CPageLaserBase(IDD_PAGE_LASERSWEEPBASE) {
+    m_nFilter = 0;
+}
+
+void CPageLaserSweepBase::DoDataExchange(CDataExchange* pDX) {
+    CPageLaserBase::DoDataExchange(pDX);
+    DDX_Check(pDX, IDC_LASER_DEPTHON, m_bDepthOn);
+    DDX_Text(pDX, IDC_LASER_DEPTH, m_fDepth);
+}
+
+void CPageLaserSweepBase::EnableDepth() {
+    EnableIds({IDC_LASER_DEPTHON, IDC_LASER_DEPTH}, m_bDepthOn != 0);
+}
+
+void CPageLaserSweepBase::SelectMode(int index) {
+    if (GetSafeHwnd())
+        UpdateData(TRUE);
+    m_nCurMode = index;
+    if (index >= 0 && index < m_arModes.GetSize()) {
+        m_bDepthOn = m_arModes[index].byKind == 3 ? 1 : 0;
+        if (m_bDepthOn && m_fDepth < PATH_PAGE_FLOOR_EPS)
+            m_fDepth = kDepthDefault;
+    }
+    EnableDepth();
+    ShowMode(index);
+}
+
+void CPageLaserSweepBase::OnSelchangeSweepMode() {
+    const int sel = m_comboMode.GetCurSel();
+    if (sel >= 0)
+        SelectMode((int)m_comboMode.GetItemData(sel));
+}
+
+void CPageLaserSweepBase::GetPathPara(CBasePath* path) {
+    CPageLaserBase::GetPathPara(path);
+    auto* laser = dynamic_cast<CLaserBasePath*>(path);
+    if (m_nCurMode >= 0 && m_nCurMode < m_arModes.GetSize()) {
+        if (m_arModes[m_nCurMode].byKind != 3)
+            m_bDepthOn = 0;
+        if (laser)
+            laser->SetMaxPower((uint16_t)m_arModes[m_nCurMode].nStartPower);
+    }
+    if (m_bDepthOn && m_fDepth < PATH_PAGE_FLOOR_EPS)
+        m_bDepthOn = 0;
+}
+
+void CPageLaserSweepBase::SetPathPara(CBasePath* path) {
+    CPageLaserBase::SetPathPara(path);
+    if (m_bDepthOn && m_fDepth < PATH_PAGE_FLOOR_EPS)
+        m_fDepth = kDepthDefault;
+}

@@ -1,0 +1,133 @@
+// The laser parameter pages: the first page of the path set sheet for the laser path kinds. The page sets
+// the path's speed, layer, priority and laser mode, and keeps the user's list of laser modes (the mode file
+// of the mode list page): Add, Change and Delete write the whole list; the mode table and layer table
+// buttons open their sheets. The drill, image and sweep variants add one or two values of their kind.
+#pragma once
+
+#include "laserpageids.h"
+#include "lasermodeinfo.h"
+#include "pagepathbase.h"
+#include "toolroute_api.h"
+#include "winport.h"
+
+class CPathManager;
+
+// The fixed power ramp of a built mode record: x = 20 i, y = 100 i / 16.
+inline constexpr int LASERPAGE_RAMP_STEP = 20;
+
+// Runs the mode table sheet on a copy of the list, then reloads the list from the mode file. Returns the
+// mode table's selection after OK, else curMode.
+TOOLROUTE_API int RunLaserModeTable(CWnd* parent, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes,
+                                    int curMode);
+
+class TOOLROUTE_API CPageLaserBase : public CPagePathBase {
+    DECLARE_DYNCREATE(CPageLaserBase)
+public:
+    CPageLaserBase();
+    explicit CPageLaserBase(UINT nIDTemplate);
+
+    CPathManager* m_pPathManager = nullptr;
+    CArray<tagLASERMODEINFO, tagLASERMODEINFO&> m_arModes;
+    CString m_strPathName;
+    float m_fSpeed = 30.0f;
+    int m_nLayer = 1;
+    int m_nPriority = 0;
+    float m_fExtraLength = 0;
+    int m_nCurMode = -1; // list index of the chosen mode, -1 none
+    int m_nFilter = 1;   // 1: kinds 0 and 1 are listed, 0: kinds 2 and 3
+
+    // Shown mode values.
+    int m_nKind = -1;
+    int m_nPower = 0;
+    int m_nMinPower = 0;
+    int m_nStartPower = 0;
+    int m_nStartTime = 0;
+    int m_nPulseFreq = 0;
+    int m_nOption = 0;
+    int m_nOptionNumber = 0;
+    int m_bModeCheck = 0;
+
+    CComboBox m_comboMode;
+    CComboBox m_comboOption;
+
+    BOOL OnInitDialog() override;
+    BOOL OnApply() override;
+    void GetPathPara(CBasePath* path) override;
+    void SetPathPara(CBasePath* path) override;
+
+    // True when the kind is one the page lists.
+    bool PassesFilter(int kind) const { return m_nFilter == 1 ? kind < 2 : kind > 1; }
+    // Shows mode index; nothing for an index outside the list.
+    void ShowMode(int index);
+    // Builds a mode record from the page values and the combo text; the sheet's lead pages fill the lead
+    // part. Bytes no step sets are zero.
+    void BuildMode(tagLASERMODEINFO& mode);
+    // Fills the mode combo with the listed modes and selects the chosen one (or the first).
+    void FillModes();
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool ChangeCurrent();
+    void SaveList();
+    void SelectCurMode();
+    void EnableIds(std::initializer_list<int> ids, BOOL enable);
+
+    afx_msg void OnSelchangeMode();
+    afx_msg void OnBttnAdd();
+    afx_msg void OnBttnChange();
+    afx_msg void OnBttnDel();
+    afx_msg void OnBttnLayerTable();
+    afx_msg void OnBttnModeTable();
+    afx_msg void OnRadioKind();
+    afx_msg void OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDeltaposLayer(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDeltaposPriority(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDeltaposPower(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDeltaposMinPower(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDeltaposStartPower(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDeltaposStartTime(NMHDR* pNMHDR, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
+};
+
+class TOOLROUTE_API CPageLaserDrillBase : public CPageLaserBase {
+    DECLARE_DYNCREATE(CPageLaserDrillBase)
+public:
+    CPageLaserDrillBase();
+    void GetPathPara(CBasePath* path) override;
+    void SetPathPara(CBasePath* path) override;
+    float m_fHoleDiameter = 2.0f;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+class TOOLROUTE_API CPageLaserImageBase : public CPageLaserBase {
+    DECLARE_DYNCREATE(CPageLaserImageBase)
+public:
+    CPageLaserImageBase();
+    void GetPathPara(CBasePath* path) override;
+    void SetPathPara(CBasePath* path) override;
+    float m_fLineSpace = 0.04f;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+class TOOLROUTE_API CPageLaserSweepBase : public CPageLaserBase {
+    DECLARE_DYNCREATE(CPageLaserSweepBase)
+public:
+    CPageLaserSweepBase();
+    void GetPathPara(CBasePath* path) override;
+    void SetPathPara(CBasePath* path) override;
+    int m_bDepthOn = 0;
+    float m_fDepth = 0;
+    // The depth rules of a mode selection: the check on exactly for a kind-3 mode, a range of 1.0 for a
+    // check with no range.
+    void SelectMode(int index);
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void EnableDepth();
+    afx_msg void OnSelchangeSweepMode();
+    DECLARE_MESSAGE_MAP()
+};
