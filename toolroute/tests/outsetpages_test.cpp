@@ -16,13 +16,17 @@ namespace {
 using namespace winport::user;
 using Bytes = std::vector<BYTE>;
 
+// Appends n bytes: the buffer grows first, then the bytes are copied in.
+void PutRaw(Bytes& b, const void* p, size_t n) {
+    const size_t at = b.size();
+    b.resize(at + n);
+    std::memcpy(b.data() + at, p, n);
+}
 void PutI(Bytes& b, int32_t v) {
-    const BYTE* p = reinterpret_cast<const BYTE*>(&v);
-    b.insert(b.end(), p, p + 4);
+    PutRaw(b, &v, 4);
 }
 void PutF(Bytes& b, float v) {
-    const BYTE* p = reinterpret_cast<const BYTE*>(&v);
-    b.insert(b.end(), p, p + 4);
+    PutRaw(b, &v, 4);
 }
 void PutText(Bytes& b, const std::string& s, size_t size) {
     Bytes field(size, 0);
