@@ -2,8 +2,7 @@
 // library, a length unit of the test's choice and a scripted drag.
 #pragma once
 
-#include "designhost.h"
-#include "flatcanvasmodule.h"
+#include "hostfixture.h"
 #include "lengthunit.h"
 #include "syspara.h"
 
@@ -11,37 +10,16 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
-class ToolHostTest : public ::testing::Test {
+class ToolHostTest : public DesignHostFixture<CDesignHostApp, CDesignHostFrame, CEdit2DView> {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/toolhost-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_native = tmpl;
-        const std::string built = winport::GetNativeProgramFolder();
-        winport::SetProgramFolder(m_native.c_str());
-        std::filesystem::copy_file(built + "chs/libflatcanvasres.so", m_native + "/libflatcanvasres.so");
-        flatcanvas::SetResourceLibrary(nullptr);
-        flatcanvas::SetResourceLibrary(flatcanvas::LoadResourceLibrary());
-        ASSERT_NE(flatcanvas::GetResourceLibrary(), nullptr);
-        ASSERT_TRUE(m_app.CreateHost());
-        frame = m_app.GetHostFrame();
-        doc = DYNAMIC_DOWNCAST(CEdit2DDoc, m_app.GetDesignTemplate()->OpenDocumentFile(nullptr));
-        ASSERT_NE(doc, nullptr);
-        auto* child = DYNAMIC_DOWNCAST(CRulerScrllFrame, frame->MDIGetActive());
-        ASSERT_NE(child, nullptr);
-        view = DYNAMIC_DOWNCAST(CEdit2DView, child->GetActiveView());
-        ASSERT_NE(view, nullptr);
+        DesignHostFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         const CDRect r = view->GetClientPageRect();
         m = CDPoint(std::floor((r.left + r.right) / 2), std::floor((r.top + r.bottom) / 2));
-    }
-    void TearDown() override {
-        m_app.ExitInstance();
-        flatcanvas::SetResourceLibrary(nullptr);
-        winport::SetProgramFolder(nullptr);
-        std::filesystem::remove_all(m_native);
     }
 
     // The length unit the next tool reads.
@@ -65,10 +43,5 @@ protected:
     std::string Pane() { return (LPCTSTR)frame->GetStatusBar().GetPaneText(0); }
     void SetPane(const char* text) { frame->SetMessageText(text); }
 
-    std::string m_native;
-    CDesignHostApp m_app;
-    CDesignHostFrame* frame = nullptr;
-    CEdit2DDoc* doc = nullptr;
-    CEdit2DView* view = nullptr;
     CDPoint m;
 };
