@@ -1264,7 +1264,6 @@ void CKnotEditOperator::RebuildRings(const RingRebuild& rebuild, int endSelectio
     if (xdc)
         OnDraw(xdc->Get());
 }
-void CKnotEditOperator::DeleteKnot() {}
 void CKnotEditOperator::ReplaceCurrFig() {}
 void CKnotEditOperator::DrawReplaceFig(CDC*, CDRect) {}
 void CKnotEditOperator::DefineStart() {}
