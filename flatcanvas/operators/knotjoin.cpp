@@ -384,7 +384,8 @@ namespace {
 // The joined ring: ring A oriented so that its joined end comes last, then (withLine) a line to B's
 // joined end, then ring B from its joined end on. Without the line both joined ends move to their
 // midpoint. The same ring with both its ends is closed.
-void BuildJoin(CRingArray& rings, int ringA, int endA, int ringB, int endB, int withLine, CFigureArray& chain) {
+void BuildJoin(CRingArray& rings, int ringA, int endA, int ringB, int endB, int withLine,
+               CFigureArray& chain) {
     rings.GetRing(chain, ringA);
     const int n = chain.GetSizes();
     if (ringA == ringB) {
