@@ -90,6 +90,19 @@ tagFIGURE MergedFigure(const CFigureArray& figs, int m, int o) {
     return f;
 }
 
+// A closed ring cut at parameter t of figure k and at its start knot: first gets the tail of figure k
+// (unless t is at its end) and the figures after it, second the figures before it and the head of
+// figure k (unless t is at its start). first and second may be the same chain.
+void CutClosedAt(const CFigureArray& figs, int k, double t, CFigureArray& first, CFigureArray& second) {
+    const tagFIGURE fig = figs.GetAt(k);
+    if (t < 1 - PARA_EDGE)
+        AppendPiece(first, fig, t, 1);
+    AppendFigs(first, figs, k + 1, figs.GetSizes());
+    AppendFigs(second, figs, 0, k);
+    if (t > PARA_EDGE)
+        AppendPiece(second, fig, 0, t);
+}
+
 // The figures of one ring from last to first, each reversed.
 void AppendReversed(CFigureArray& out, const CFigureArray& figs) {
     for (int i = figs.GetSizes() - 1; i >= 0; --i) {
@@ -334,12 +347,7 @@ void CKnotEditOperator::Split() {
             const double t = GetFigurePara(fig, body.pt);
             CFigureArray first, second;
             if (closed) {
-                if (t < 1 - PARA_EDGE)
-                    AppendPiece(first, fig, t, 1);
-                AppendFigs(first, figs, k + 1, n);
-                AppendFigs(second, figs, 0, k);
-                if (t > PARA_EDGE)
-                    AppendPiece(second, fig, 0, t);
+                CutClosedAt(figs, k, t, first, second);
             } else {
                 AppendFigs(first, figs, 0, k);
                 AppendPiece(first, fig, 0, t);
@@ -583,16 +591,9 @@ void CKnotEditOperator::SetStart() {
         [down](int ring, CFigureArray& figs, CRingArray& out) {
             if (ring != down.ring)
                 return 0;
-            const int n = figs.GetSizes(), k = down.figure;
-            const tagFIGURE fig = figs.GetAt(k);
-            const double t = GetFigurePara(fig, down.pt);
+            const double t = GetFigurePara(figs.GetAt(down.figure), down.pt);
             CFigureArray chain;
-            if (t < 1 - PARA_EDGE)
-                AppendPiece(chain, fig, t, 1);
-            AppendFigs(chain, figs, k + 1, n);
-            AppendFigs(chain, figs, 0, k);
-            if (t > PARA_EDGE)
-                AppendPiece(chain, fig, 0, t);
+            CutClosedAt(figs, down.figure, t, chain, chain);
             AddChain(out, chain);
             return 1;
         },
