@@ -140,6 +140,48 @@ public:
     void DrawRelativeFigs(CDC* pDC, int ring, int prev, int figure, int next, int withEnds);
     void DrawEditRings(CDC* pDC);
 
+    // knot adding, deleting and splitting; joining and linking contours; whole-ring commands
+    void AddKnot();
+    void Split();
+    void Join();
+    void JoinByAddLine();
+    void AutoClose();
+    // Asks for the link distance (precision dialog), then links every ring as AutoLinkRings does.
+    void AutoLink();
+    void Exploder();
+    void DeleteRing();
+    void ReverseRing();
+    void SetStart();
+
+protected:
+    // The rings that linking may still take, in index order, with their first and last points.
+    struct LinkPool {
+        std::vector<int> rings;
+        std::vector<CDPoint> starts, ends;
+    };
+    void DeleteCurrFig();
+    void DeleteCurrRing();
+    // Chains the rings whose ends lie within d of each other and closes the chains whose ends come
+    // within d: one undo step, the selection ends.
+    void AutoLinkRings(double d);
+    // Appends to chain the pool's ring whose start or end is nearest to the chain's end (within d) and
+    // takes it out of the pool: 1, or 0 when none is near enough.
+    int LinkNearestRing(CFigureArray& chain, CRingArray& rings, LinkPool& pool, double d);
+    // The ring's selected knot numbers that name a knot of it, ascending and each once.
+    std::vector<int> SortedSelKnots(int ring);
+    // 1 when a selection record of a present figure is related to ring.
+    int RingHasSelRecord(int ring);
+    // Two ends of open rings to join (Join, JoinByAddLine); 0 unless exactly two are selected.
+    int GetJoinEnds(int& ringA, int& endA, int& ringB, int& endB);
+    // Join (withLine 0) or JoinByAddLine (1) of the two selected ends; nothing without exactly two.
+    void JoinSelectedEnds(int withLine);
+    // The common command pattern with a whole new set: each ring of rings keeps its attribute word.
+    void ReplaceEditRings(CRingArray& rings, int endSelection);
+    // Drops the selection records that no ring refers to any more, keeping the order of the rest.
+    void CompactSelection();
+
+public:
+
 protected:
     // One ring's part in a command that rebuilds the set: appends the ring's new rings (possibly none)
     // to out and returns 1, or returns 0 to keep the ring as it is. figures holds the ring's figures.
