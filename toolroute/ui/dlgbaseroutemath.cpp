@@ -242,6 +242,7 @@ void CDlgBaseRoutemath::OnSelchangeConfig() {
     if (at < 0)
         return;
     m_nCurConfig = at;
+    UpdateData(TRUE); // what was typed (the layer) stays when the record is shown
     CFileRecPara rec;
     SetupConfig(rec);
     CFile file;

@@ -578,6 +578,16 @@ void CDlgPointDrill::SetLastPara(CLaserDrillPointPath* path) {
     path->SetLayerID(m_nLayer);
 }
 
+template <typename Own> int CDlgPointDrill::ReadWithOwn(CFile& file, Own& own) {
+    const tagDLGPOINTDRILLPARA para = m_Para;
+    const int priority = m_nPriority;
+    if (CDlgPointDrill::ReadPara(file) && ReadWhole(file, own))
+        return 1;
+    m_Para = para;
+    m_nPriority = priority;
+    return 0;
+}
+
 void CDlgPointDrill::PutPower(CPageLaserPower& page) const {
     page.m_nPower = m_Para.nPower;
     page.m_fMinPower = (float)m_Para.nMinPower;
@@ -625,7 +635,7 @@ void CDlgLineDrill::WritePara(CFile& file) {
 }
 
 int CDlgLineDrill::ReadPara(CFile& file) {
-    return CDlgPointDrill::ReadPara(file) && ReadWhole(file, m_Line);
+    return ReadWithOwn(file, m_Line);
 }
 
 void CDlgLineDrill::LoadInitPara(CLaserDrillLinePath* path) {
@@ -676,7 +686,7 @@ void CDlgRegionDrill::WritePara(CFile& file) {
 }
 
 int CDlgRegionDrill::ReadPara(CFile& file) {
-    return CDlgPointDrill::ReadPara(file) && ReadWhole(file, m_Region);
+    return ReadWithOwn(file, m_Region);
 }
 
 void CDlgRegionDrill::LoadInitPara(CLaserDrillRegionPath* path) {
