@@ -29,6 +29,19 @@ template <typename Step> void Guarded(Step step) {
 
 } // namespace
 
+void FillRecordNames(CComboBox& combo, CFileRecPara& rec) {
+    CFile file;
+    if (!rec.OpenRecParaFile(file))
+        return;
+    CStringArray names;
+    CWordArray indices;
+    rec.GetRecNameIndexArray(file, names, indices);
+    for (int i = 0; i < names.GetSize(); ++i) {
+        const int at = combo.AddString(names[i]);
+        combo.SetItemData(at, indices[i]);
+    }
+}
+
 IMPLEMENT_DYNAMIC(CDlgBaseRoutemath, CDlgUnit)
 
 BEGIN_MESSAGE_MAP(CDlgBaseRoutemath, CDlgUnit)
@@ -104,16 +117,7 @@ BOOL CDlgBaseRoutemath::OnInitDialog() {
     m_comboConfig.ResetContent();
     CFileRecPara rec;
     SetupConfig(rec);
-    CFile file;
-    if (rec.OpenRecParaFile(file)) {
-        CStringArray names;
-        CWordArray indices;
-        rec.GetRecNameIndexArray(file, names, indices);
-        for (int i = 0; i < names.GetSize(); ++i) {
-            const int at = m_comboConfig.AddString(names[i]);
-            m_comboConfig.SetItemData(at, indices[i]);
-        }
-    }
+    FillRecordNames(m_comboConfig, rec);
     m_comboConfig.SetWindowText(m_strPathName);
     m_nCurConfig = 0;
     UpdateData(FALSE);

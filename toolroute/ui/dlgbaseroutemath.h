@@ -15,6 +15,10 @@
 
 class CFileRecPara;
 
+// Appends the names of a record file's records to the combo in file order, each with its record index as
+// item data; a file that does not exist adds nothing.
+TOOLROUTE_API void FillRecordNames(CComboBox& combo, CFileRecPara& rec);
+
 class TOOLROUTE_API CDlgBaseRoutemath : public CDlgUnit {
     DECLARE_DYNAMIC(CDlgBaseRoutemath)
 public:
