@@ -240,6 +240,24 @@ TEST_F(LaserPathDialogTest, ChangingWithAnEmptyListDoesNothing) {
     EXPECT_FALSE(std::filesystem::exists(winport::NativePath(path)));
 }
 
+TEST_F(LaserPathDialogTest, ARightClickOnTheTemplateButtonOpensTheMenuElsewhereNothing) {
+    CDlgPointDrill dlg;
+    Run<CDlgPointDrill>(dlg, [](CDlgPointDrill& d) {
+        d.m_comboConfig.SetWindowText("holes");
+        AnswerNextPopupMenu(ID_PATHCONFIG_SAVENEW);
+        ClickAt(d.GetDlgItem(IDC_PATHDLG_TEMPLATE)->m_hWnd, {2, 2}, true);
+        EXPECT_EQ(d.m_comboConfig.GetCount(), 1);
+        const size_t shown = PopupMenus().size();
+        ClickAt(d.m_hWnd, {1, 1}, true);
+        EXPECT_EQ(PopupMenus().size(), shown);
+        Click(&d, IDCANCEL);
+    });
+    CString path = "laserpointdrill.cfg";
+    GetUserRecFileName(path);
+    EXPECT_EQ(std::filesystem::file_size(winport::NativePath(path)),
+              sizeof(tagRECPARAFILEHEAD) + sizeof(tagRECPARAHEAD) + DLG_POINTDRILL_SIZE);
+}
+
 TEST_F(LaserPathDialogTest, SpinsHoldTheirLimits) {
     struct Case {
         const char* name;
