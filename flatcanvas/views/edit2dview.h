@@ -153,8 +153,12 @@ public:
 private:
     // Reads the next copy's cells from the variable duplication table; FALSE at the file's end.
     static BOOL ReadTableRow(CStdioFile& file, int columns, CStringArray& cells);
-    // Mirrors the selection in the line through a and b, leaving a copy behind when Shift is held.
-    void MirrorSelection(const CDPoint& a, const CDPoint& b);
+    // Mirrors the selection in its rectangle's horizontal (top and bottom exchange) or vertical centre
+    // line, leaving a copy behind when Shift is held.
+    void MirrorSelection(bool topToBottom);
+    // Runs the move dialog on the corner (x min, y max) of rect, its relative flag cleared first when asked;
+    // FALSE on Cancel, else the page displacement that the typed values give.
+    BOOL AskMoveOffset(CDRect rect, bool clearRelative, CDPoint& offset);
 
 protected:
     afx_msg LRESULT OnWMQueryNearEle(WPARAM setIndex, LPARAM point);

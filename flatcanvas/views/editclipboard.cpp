@@ -161,17 +161,9 @@ void CEdit2DView::OnEditPaste() {
     }
     if (clip->GetSelEleNumbers() == 0)
         return;
-    CDRect rect = clip->GetAllSlctRectOut();
-    rect.NormalizeRect();
-    CDPoint corner(rect.left, rect.bottom);
-    CDlgMoveDist dlg(this);
-    const CDPoint user = PPtoUP(corner);
-    dlg.m_fX = (float)user.x;
-    dlg.m_fY = (float)user.y;
-    if (dlg.DoModal() != IDOK)
+    CDPoint offset;
+    if (!AskMoveOffset(clip->GetAllSlctRectOut(), false, offset))
         return;
-    CDPoint typed(dlg.m_fX, dlg.m_fY), zero(0, 0);
-    const CDPoint offset = dlg.m_bRelative == 1 ? UPtoPP(typed) - UPtoPP(zero) : UPtoPP(typed) - corner;
 
     doc->SetModifiedFlag(TRUE);
     StartUndo();

@@ -4,23 +4,29 @@
 #include "dlgeditcmd.h"
 #include "edit2dview.h"
 
-void CEdit2DView::OnTrans2DMove() {
-    CEdit2DDoc* doc = GetEditDoc();
-    if (!doc)
-        return;
-    CEleSet& set = doc->m_EleSet;
-    CDRect rect = set.GetAllSlctRectOut();
+BOOL CEdit2DView::AskMoveOffset(CDRect rect, bool clearRelative, CDPoint& offset) {
     rect.NormalizeRect();
     CDPoint corner(rect.left, rect.bottom);
     const CDPoint user = PPtoUP(corner);
     CDlgMoveDist dlg(this);
     dlg.m_fX = (float)user.x;
     dlg.m_fY = (float)user.y;
-    dlg.m_bRelative = 0;
+    if (clearRelative)
+        dlg.m_bRelative = 0;
     if (dlg.DoModal() != IDOK)
-        return;
+        return FALSE;
     CDPoint typed(dlg.m_fX, dlg.m_fY), zero(0, 0);
-    const CDPoint offset = dlg.m_bRelative == 1 ? UPtoPP(typed) - UPtoPP(zero) : UPtoPP(typed) - corner;
+    // Relative: the typed pair is a displacement along the user axes; else the corner's new place.
+    offset = dlg.m_bRelative == 1 ? UPtoPP(typed) - UPtoPP(zero) : UPtoPP(typed) - corner;
+    return TRUE;
+}
+
+void CEdit2DView::OnTrans2DMove() {
+    CEdit2DDoc* doc = GetEditDoc();
+    CDPoint offset;
+    if (!doc || !AskMoveOffset(doc->m_EleSet.GetAllSlctRectOut(), true, offset))
+        return;
+    CEleSet& set = doc->m_EleSet;
     doc->SetModifiedFlag(TRUE);
     StartUndo();
     for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
@@ -33,11 +39,17 @@ void CEdit2DView::OnTrans2DMove() {
         Invalidate(TRUE);
 }
 
-void CEdit2DView::MirrorSelection(const CDPoint& a, const CDPoint& b) {
+// The axis is given by two points a millimetre apart on the line through the rectangle's centre, so that
+// a selection without height or width still has an axis of the asked direction.
+void CEdit2DView::MirrorSelection(bool topToBottom) {
     CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return;
     CEleSet& set = doc->m_EleSet;
     const bool keepCopy = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    CMatric m = GetMirrorMatric(a, b);
+    const CDRect r = set.GetAllSlctRectOut();
+    const CDPoint mid((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    CMatric m = GetMirrorMatric(mid, topToBottom ? CDPoint(mid.x + 1, mid.y) : CDPoint(mid.x, mid.y + 1));
     const int page = GetCurrPage();
     doc->SetModifiedFlag(TRUE);
     StartUndo();
@@ -55,22 +67,10 @@ void CEdit2DView::MirrorSelection(const CDPoint& a, const CDPoint& b) {
         Invalidate(TRUE);
 }
 
-// The axis is given by two points a millimetre apart on the line through the rectangle's centre, so that
-// a selection without height or width still has an axis of the asked direction.
 void CEdit2DView::OnTrans2DMirrorVert() {
-    CEdit2DDoc* doc = GetEditDoc();
-    if (!doc)
-        return;
-    const CDRect r = doc->m_EleSet.GetAllSlctRectOut();
-    const CDPoint mid((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    MirrorSelection(mid, CDPoint(mid.x + 1, mid.y));
+    MirrorSelection(true);
 }
 
 void CEdit2DView::OnTrans2DMirrorHorz() {
-    CEdit2DDoc* doc = GetEditDoc();
-    if (!doc)
-        return;
-    const CDRect r = doc->m_EleSet.GetAllSlctRectOut();
-    const CDPoint mid((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    MirrorSelection(mid, CDPoint(mid.x, mid.y + 1));
+    MirrorSelection(false);
 }

@@ -1,10 +1,8 @@
 // The edit view's clipboard, deletion and duplication commands in the design host, with a real element
 // set and undo journal, the clipboard of the main frame, and the dialogs driven by the scripted user.
-#include "designhost.h"
 #include "dlgduplivariable.h"
 #include "dlgeditcmd.h"
-#include "hostfixture.h"
-#include "operator.h"
+#include "editcmdfixture.h"
 #include "textset.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +20,6 @@ namespace {
 
 using namespace winport::user;
 
-class HostFrame : public CDesignHostFrame {
-public:
-    void SetNormal(COperator* oper) {
-        StopCurrNormalOperator();
-        m_pCurrOperator = oper;
-    }
-};
-class HostApp : public CDesignHostApp {
-protected:
-    CDesignHostFrame* NewHostFrame() override { return new HostFrame; }
-};
-
 // A tool that takes the Delete key; the frame owns it, the test keeps its log.
 class DeleteTool : public COperator {
 public:
@@ -45,58 +31,27 @@ private:
     std::vector<UINT>& m_keys;
 };
 
-class EnableProbe : public CCmdUI {
-public:
-    int enabled = -1;
-    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
-};
-
-class ClipboardTest : public DesignHostFixture<HostApp, HostFrame, CEdit2DView> {
+class ClipboardTest : public EditCommandTest {
 protected:
     void SetUp() override {
-        DesignHostFixture::SetUp();
+        EditCommandTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // The variable duplication table goes into the test's own folder.
         const char* old = std::getenv("TMPDIR");
         m_oldTmp = old ? std::make_pair(true, std::string(old)) : std::make_pair(false, std::string());
         setenv("TMPDIR", m_native.c_str(), 1);
-        // A user origin away from the page's, so that user and page coordinates differ.
-        doc->m_UserOrigin.fSize[0] = 5;
-        doc->m_UserOrigin.fSize[1] = 7;
         clip = view->GetClipEleSet();
         ASSERT_NE(clip, nullptr);
     }
     void TearDown() override {
-        Reset();
         if (m_oldTmp.first)
             setenv("TMPDIR", m_oldTmp.second.c_str(), 1);
         else
             unsetenv("TMPDIR");
-        DesignHostFixture::TearDown();
+        EditCommandTest::TearDown();
     }
 
-    CEleSet& Set() { return doc->m_EleSet; }
-    std::vector<int> Ids() {
-        CDWordArray ids;
-        Set().GetAllEleID(ids, 0);
-        return std::vector<int>(ids.GetData(), ids.GetData() + ids.GetSize());
-    }
-    void Select(std::vector<int> ids) {
-        Set().ClearSelElements();
-        for (int id : ids)
-            Set().AppendNewSelEleID(id);
-    }
-    // The knots of the element's first ring: each figure's start and the last one's end.
-    std::vector<CDPoint> Points(int id) {
-        CRingArray rings;
-        Set().GetRealGraphRing(rings, id);
-        std::vector<CDPoint> out;
-        const int figures = rings.GetRingNumbers() > 0 ? rings.GetRingFigureNumber(0) : 0;
-        for (int f = 0; f < figures; ++f)
-            out.push_back(rings.GetFigure(0, f).pt[0]);
-        if (figures > 0)
-            out.push_back(rings.GetFigure(0, figures - 1).pt[3]);
-        return out;
-    }
     CDPoint Centre(int id) {
         CDRect r = Set().GetEleRect(id);
         return CDPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -105,22 +60,6 @@ protected:
         return MorGetTextSet(&Set())->AddNewTextBlock(view, view->GetDrawOutput(), 0, at, content);
     }
     std::string Content(int id) { return MorGetTextSet(&Set())->GetBlock(Set().GetEleTypeID(id))->text; }
-    int Enabled(void (CEdit2DView::*update)(CCmdUI*)) {
-        EnableProbe probe;
-        (view->*update)(&probe);
-        return probe.enabled;
-    }
-    // The move dialog's values as a user types them, then OK.
-    static void TypePoint(CDialog& d, double x, double y, bool relative) {
-        CString text;
-        text.Format("%g", x);
-        Type(&d, IDC_POINT_X, text);
-        text.Format("%g", y);
-        Type(&d, IDC_POINT_Y, text);
-        Check(&d, IDC_MOVEDIST_RELATIVE, relative ? BST_CHECKED : BST_UNCHECKED);
-        Click(&d, IDOK);
-    }
-
     CEleSet* clip = nullptr;
     std::pair<bool, std::string> m_oldTmp;
 };

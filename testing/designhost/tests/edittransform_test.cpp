@@ -1,8 +1,7 @@
 // The edit view's transforms by typed values in the design host: the move dialog's starting values and
 // the displacement it gives, and the mirrors with and without a copy left behind.
-#include "designhost.h"
 #include "dlgeditcmd.h"
-#include "hostfixture.h"
+#include "editcmdfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,52 +12,10 @@ namespace {
 
 using namespace winport::user;
 
-class TransformTest : public DesignHostFixture<CDesignHostApp, CDesignHostFrame, CEdit2DView> {
+class TransformTest : public EditCommandTest {
 protected:
-    void SetUp() override {
-        DesignHostFixture::SetUp();
-        doc->m_UserOrigin.fSize[0] = 5;
-        doc->m_UserOrigin.fSize[1] = 7;
-    }
-    void TearDown() override {
-        SetKeyState(VK_SHIFT, false);
-        Reset();
-        DesignHostFixture::TearDown();
-    }
-    CEleSet& Set() { return doc->m_EleSet; }
-    int Count() {
-        CDWordArray ids;
-        return Set().GetAllEleID(ids, 0);
-    }
-    int Id(int i) {
-        CDWordArray ids;
-        Set().GetAllEleID(ids, 0);
-        return (int)ids[i];
-    }
-    // A polyline through the points.
-    int AddPolyline(std::vector<CDPoint> points) {
-        CRingArray rings;
-        CDPointArray pts;
-        for (CDPoint p : points)
-            pts.Add(p);
-        rings.AddPolyline(pts);
-        CDRect rect = rings.GetOutRect();
-        tagELEATTRIBUTE attr;
-        return Set().AddAnEle(MorGetGraphSetIndex(&Set()),
-                              MorGetGraphSet(&Set())->AddRingArray(0, rings, rect, &attr, 1, 14), 0, 0);
-    }
-    // The knots of the element's first ring.
-    std::vector<CDPoint> Points(int id) {
-        CRingArray rings;
-        Set().GetRealGraphRing(rings, id);
-        std::vector<CDPoint> out;
-        const int figures = rings.GetRingNumbers() > 0 ? rings.GetRingFigureNumber(0) : 0;
-        for (int f = 0; f < figures; ++f)
-            out.push_back(rings.GetFigure(0, f).pt[0]);
-        if (figures > 0)
-            out.push_back(rings.GetFigure(0, figures - 1).pt[3]);
-        return out;
-    }
+    int Count() { return (int)Ids().size(); }
+    int Id(int i) { return Ids()[(size_t)i]; }
     // Element rectangles are widened by a hair where an outline runs along an axis, and the mirror axes
     // come from those rectangles.
     static void ExpectNear(const std::vector<CDPoint>& a, const std::vector<CDPoint>& b) {
@@ -78,10 +35,7 @@ TEST_F(TransformTest, MoveOpensWithTheRelativeFlagOffAndMovesByWhatWasTyped) {
     // The relative flag with (0, 0) moves nothing.
     OnNextModal(IDD_DLGMOVEDIST, [](CDialog& d) {
         EXPECT_EQ(d.IsDlgButtonChecked(IDC_MOVEDIST_RELATIVE), 0u);
-        Check(&d, IDC_MOVEDIST_RELATIVE);
-        Type(&d, IDC_POINT_X, "0");
-        Type(&d, IDC_POINT_Y, "0");
-        Click(&d, IDOK);
+        TypePoint(d, 0, 0, true);
     });
     view->OnTrans2DMove();
     EXPECT_EQ(CDlgMoveDist().m_bRelative, 1); // stored as confirmed
@@ -103,24 +57,12 @@ TEST_F(TransformTest, MoveOpensWithTheRelativeFlagOffAndMovesByWhatWasTyped) {
     ExpectNear(Points(id), start);
 
     // A typed displacement moves along the user axes; a typed position puts the corner there.
-    OnNextModal(IDD_DLGMOVEDIST, [](CDialog& d) {
-        Check(&d, IDC_MOVEDIST_RELATIVE);
-        Type(&d, IDC_POINT_X, "5");
-        Type(&d, IDC_POINT_Y, "-2");
-        Click(&d, IDOK);
-    });
+    OnNextModal(IDD_DLGMOVEDIST, [](CDialog& d) { TypePoint(d, 5, -2, true); });
     view->OnTrans2DMove();
     ExpectNear(Points(id), {CDPoint(15, 18), CDPoint(35, 38)});
     CDPoint target(50, 60);
     const CDPoint typed = view->PPtoUP(target);
-    OnNextModal(IDD_DLGMOVEDIST, [&](CDialog& d) {
-        CString text;
-        text.Format("%g", typed.x);
-        Type(&d, IDC_POINT_X, text);
-        text.Format("%g", typed.y);
-        Type(&d, IDC_POINT_Y, text);
-        Click(&d, IDOK);
-    });
+    OnNextModal(IDD_DLGMOVEDIST, [&](CDialog& d) { TypePoint(d, typed.x, typed.y, false); });
     view->OnTrans2DMove();
     ExpectNear(Points(id), {CDPoint(50, 40), CDPoint(70, 60)});
     ASSERT_EQ(doc->m_UndoRedo.GetStepNumber(), 4);
