@@ -125,6 +125,41 @@ public:
     // The graphic-library tag given to the library reader when a symbol comes from a graphic library.
     void SetTukuTag(const CString& tag) { m_strTukuTag = tag; }
 
+    // clipboard, deletion, duplication and transforms by value (bound by the host's menus). Each command
+    // that changes the document is one undo group; the clipboard is the main frame's element set.
+    void OnEditCopy();
+    void OnUpdateEditCopy(CCmdUI* pCmdUI);
+    void OnEditCut();
+    void OnEditDel();
+    void OnEditPaste();
+    void OnUpdateEditPaste(CCmdUI* pCmdUI);
+    void OnEditPasteByLine();
+    void OnUpdateEditPasteByLine(CCmdUI* pCmdUI);
+    void OnEditMulticopy();
+    void OnUpdateEditMulticopy(CCmdUI* pCmdUI);
+    // count - 1 copies of the selection turned about the centre by whole parts of a turn, the reference
+    // point going round with them; rotate non-zero turns each copy with its place.
+    void DupliEleByCircle(CDPoint& reference, CDPoint& centre, int count, int rotate) override;
+    void OnEditDupliVarible();
+    void OnUpdateEditDupliVarible(CCmdUI* pCmdUI);
+    void OnTrans2DMove();
+    void OnTrans2DMirrorVert();
+    void OnTrans2DMirrorHorz();
+    // The clipboard element set of the main window; null when the main window is not an operation frame.
+    CEleSet* GetClipEleSet();
+    // The document's text set is in text editing.
+    BOOL IsTextMode();
+
+private:
+    // Reads the next copy's cells from the variable duplication table; FALSE at the file's end.
+    static BOOL ReadTableRow(CStdioFile& file, int columns, CStringArray& cells);
+    // Mirrors the selection in its rectangle's horizontal (top and bottom exchange) or vertical centre
+    // line, leaving a copy behind when Shift is held.
+    void MirrorSelection(bool topToBottom);
+    // Runs the move dialog on the corner (x min, y max) of rect, its relative flag cleared first when asked;
+    // FALSE on Cancel, else the page displacement that the typed values give.
+    BOOL AskMoveOffset(CDRect rect, bool clearRelative, CDPoint& offset);
+
 protected:
     afx_msg LRESULT OnWMQueryNearEle(WPARAM setIndex, LPARAM point);
     DECLARE_MESSAGE_MAP()

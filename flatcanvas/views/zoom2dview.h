@@ -196,7 +196,7 @@ public:
     virtual void CutSelByRect(CDPoint from, CDPoint to, double angle);
     virtual void CutSelByEllipse(CDPoint center, double rx, double ry, double angle);
     virtual void SplitSlctEle(CRingArray& rings);
-    virtual void DupliEleByCircle(CDPoint& center, CDPoint& first, int count, int rotate);
+    virtual void DupliEleByCircle(CDPoint& reference, CDPoint& centre, int count, int rotate);
     virtual int GetCurrPage();
     virtual double GetSnapDist();
     virtual double GetKeyMoveDist();

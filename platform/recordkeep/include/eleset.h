@@ -274,6 +274,17 @@ public:
     // text from the curve's end. Recorded as an arrangement change. 1 when something changed.
     int ChangeSelTextToCurve(tagCURVELAYOUTPARA* para);
 
+    // ---- Clipboard and page copies ----
+
+    // Empties the set as RemoveAll does, and its text set's clipboard text.
+    void ClearMyself();
+    // One copy of the elements ids (a page), each put on page and moved by (dx, dy); the copies of the
+    // text blocks textBlocks[k] take the text cells[k] (blocks without a cell keep theirs). Every copy is
+    // recorded as added and moved in the undo journal's open group. The progress window and the source
+    // texts' character counts (lengths) are not used. Returns the number of copies made.
+    int ReplaceCopy(CWnd* view, CWnd* progress, const CDWordArray& ids, const CWordArray& textBlocks,
+                    const CStringArray& cells, const CDWordArray& lengths, double dx, double dy, int page);
+
     // ---- Undo ----
 
     // Links the set and the journal both ways; null unlinks.

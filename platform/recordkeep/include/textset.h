@@ -173,7 +173,7 @@ public:
     // Makes the block current (caret at its end) and enters edit mode; 0 for an index not held.
     int SetActiveBlock(int index);
     // Leaves edit mode and forgets the current block.
-    void EndEdit() { m_active = -1, m_editMode = 0; }
+    void EndEdit() { m_active = -1, m_editMode = 0, m_selFrom = m_selTo = 0; }
     int IsActive() const { return m_active >= 0; }
     int IsEditMode() const { return m_editMode; }
     int GetCurrBlock() const { return m_active; }
@@ -195,6 +195,31 @@ public:
     // Draws (XOR) the current block's frame on or off; the selected-text flag follows.
     void DrawSlctRegion(CDC* dc, CWnd* view, CRect client, int page);
     int IsSlctRegionShown() const { return m_slctShown; }
+
+    // ---- Selected text, the clipboard text and the key handler ----
+
+    // Selects the stretch of the current block between byte offsets from and to (either order), each put
+    // back onto the start of its character and into the text; an empty stretch selects nothing. 0 without
+    // a current block.
+    int SetSelText(int from, int to);
+    // The selected-text flag: non-zero while a stretch of the current block is selected.
+    int HasSelText() const;
+    // The selected stretch's bytes; empty when nothing is selected.
+    std::string GetSelText() const;
+    // Puts the selected stretch into dest's clipboard text; 0, dest unchanged, when nothing is selected.
+    int CopySelWordTo(CTextSet* dest);
+    // The text a copy put into this set (as the clipboard's text set); non-zero while it holds text.
+    int HasCopiedText() const { return m_copied.empty() ? 0 : 1; }
+    const std::string& GetCopiedText() const { return m_copied; }
+    void ClearCopiedText() { m_copied.clear(); }
+    // In edit mode, inserts source's clipboard text at the caret of the current block, in place of the
+    // selected stretch. The block's contents before are recorded when the owner's undo journal has a group
+    // open. 1 when the text changed.
+    int PasteFrom(CWnd* view, CDrawOutput* output, CTextSet* source, int page);
+    // The key handler, in edit mode: Delete (46) takes the selected stretch away, else the character after
+    // the caret, repeat times (0 counts as 1); other keys change nothing. Recorded as PasteFrom. 1 when the
+    // text changed.
+    int OnKeyDown(CWnd* view, CDrawOutput* output, UINT key, UINT repeat, UINT flags, int page);
 
     // ---- Attributes (non-zero when something changed) ----
 
@@ -257,6 +282,8 @@ public:
     void MoveBlock(int block, CDPoint offset);
 
 private:
+    // Records the current block's contents in the owner's open undo group.
+    void RecordActiveBlock(int page);
     // The layout before the block's frame.
     void LayoutPlain(const CTextBlock& b, std::vector<Glyph>& glyphs);
     CDPoint GetPlainCaretPoint(const CTextBlock& b);
@@ -272,5 +299,7 @@ private:
     int m_active = -1;
     int m_editMode = 0;
     int m_slctShown = 0;
+    int m_selFrom = 0, m_selTo = 0; // the selected stretch of the current block, bytes
+    std::string m_copied;            // the clipboard text
     BYTE m_lead = 0; // a lead byte waiting for its trail
 };

@@ -6,6 +6,7 @@
 #include "graphset.h"
 #include "pathposition.h"
 #include "truetypering.h"
+#include "undoredo.h"
 #include "userfont.h"
 
 #include <algorithm>
@@ -234,6 +235,7 @@ int CTextSet::SetActiveBlock(int index) {
     m_active = index;
     m_editMode = 1;
     m_lead = 0;
+    m_selFrom = m_selTo = 0;
     b->caret = (int)b->text.size();
     return 1;
 }
@@ -258,6 +260,7 @@ int CTextSet::InputChar(CWnd* view, CDrawOutput*, UINT ch, UINT repeat, UINT, in
     CTextBlock* b = GetItem(m_active);
     if (!b || !m_editMode)
         return 0;
+    m_selFrom = m_selTo = 0; // typing ends a selection
     int changed = 0;
     if (repeat == 0)
         repeat = 1;
@@ -311,6 +314,7 @@ int CTextSet::InputString(CWnd* view, CDrawOutput*, const char* text, int bytes,
             clean.append(s, i, (size_t)CharBytes(s, i));
     }
     m_lead = 0;
+    m_selFrom = m_selTo = 0;
     const int changed = Insert(clean.data(), (int)clean.size());
     if (changed)
         SendCaret(view);
@@ -896,4 +900,94 @@ int CTextSet::SpltTextBlock(CWnd*, int block, int mode) {
     if (m_active == block)
         EndEdit();
     return (int)pieces.size();
+}
+
+// ---- Selected text, the clipboard text and the key handler ----
+
+int CTextSet::SetSelText(int from, int to) {
+    CTextBlock* b = GetItem(m_active);
+    if (!b)
+        return 0;
+    const int size = (int)b->text.size();
+    auto place = [&](int at) {
+        at = std::clamp(at, 0, size);
+        // Onto the start of the character that holds the byte.
+        return at == size ? size : PrevChar(b->text, at + 1);
+    };
+    m_selFrom = place(std::min(from, to));
+    m_selTo = place(std::max(from, to));
+    return 1;
+}
+
+int CTextSet::HasSelText() const {
+    CTextBlock* b = const_cast<CTextSet*>(this)->GetItem(m_active);
+    return b && m_selFrom < m_selTo && m_selTo <= (int)b->text.size() ? 1 : 0;
+}
+
+std::string CTextSet::GetSelText() const {
+    if (!HasSelText())
+        return {};
+    const CTextBlock* b = const_cast<CTextSet*>(this)->GetItem(m_active);
+    return b->text.substr((size_t)m_selFrom, (size_t)(m_selTo - m_selFrom));
+}
+
+int CTextSet::CopySelWordTo(CTextSet* dest) {
+    if (!dest || !HasSelText())
+        return 0;
+    dest->m_copied = GetSelText();
+    return 1;
+}
+
+void CTextSet::RecordActiveBlock(int page) {
+    CUndoRedo* undo = m_pEleSet ? m_pEleSet->GetUndoRedo() : nullptr;
+    if (undo)
+        undo->AddTextArrangeChangeUndo(m_pEleSet->GetTextRelEleID(m_active), page);
+}
+
+int CTextSet::PasteFrom(CWnd* view, CDrawOutput*, CTextSet* source, int page) {
+    CTextBlock* b = GetItem(m_active);
+    if (!b || !m_editMode || !source || source->m_copied.empty())
+        return 0;
+    // Copied text is whole characters; a line feed stays a line break, other control bytes are dropped as
+    // typing drops them.
+    std::string clean;
+    const std::string& s = source->m_copied;
+    for (size_t i = 0; i < s.size(); i += CharBytes(s, i))
+        if ((unsigned char)s[i] >= 0x20 || s[i] == '\n')
+            clean.append(s, i, (size_t)CharBytes(s, i));
+    if (clean.empty())
+        return 0;
+    RecordActiveBlock(page);
+    b = GetItem(m_active); // recording adds an entry to the store
+    if (HasSelText()) {
+        b->text.erase((size_t)m_selFrom, (size_t)(m_selTo - m_selFrom));
+        b->caret = m_selFrom;
+    }
+    m_selFrom = m_selTo = 0;
+    m_lead = 0;
+    Insert(clean.data(), (int)clean.size());
+    SendCaret(view);
+    return 1;
+}
+
+int CTextSet::OnKeyDown(CWnd* view, CDrawOutput*, UINT key, UINT repeat, UINT, int page) {
+    CTextBlock* b = GetItem(m_active);
+    if (!b || !m_editMode || key != VK_DELETE)
+        return 0;
+    const bool selected = HasSelText() != 0;
+    if (!selected && b->caret >= (int)b->text.size())
+        return 0;
+    RecordActiveBlock(page);
+    b = GetItem(m_active);
+    if (selected) {
+        b->text.erase((size_t)m_selFrom, (size_t)(m_selTo - m_selFrom));
+        b->caret = m_selFrom;
+    } else {
+        for (UINT k = 0; k < std::max(repeat, 1u) && b->caret < (int)b->text.size(); ++k)
+            b->text.erase((size_t)b->caret, (size_t)CharBytes(b->text, (size_t)b->caret));
+    }
+    m_selFrom = m_selTo = 0;
+    m_lead = 0;
+    SendCaret(view);
+    return 1;
 }
