@@ -25,6 +25,17 @@
 
 // The snap commands; none is the edit view's first.
 #define ID_SNAP_NONE 41034
+#define ID_SNAP_GRID 41035
+#define ID_SNAP_MARK 41036
+#define ID_SNAP_NODE 41037
+#define ID_SNAP_ALONG 41038
+#define ID_SNAP_TANGENT 41039
+#define ID_SNAP_NORMAL 41040
+#define ID_SNAP_CENTROID 41041
+#define ID_SNAP_MIDPOINT 41042
+#define ID_SNAP_INTERSECT 41043
+#define ID_SNAP_LASTPOINT 41044
+#define ID_SNAP_GUIDE 41045
 
 // Kinds of SetNewElePos.
 inline constexpr int NEWELE_PICTURE = 1;
@@ -119,8 +130,47 @@ public:
     // 0 to the top layer, 1 one layer up, 2 one layer down, 3 to the bottom layer; returns 1.
     int OnLayerMove(int type);
 
-    // The cursor choice of the edit view's own hit test.
-    virtual HCURSOR GetObjTypeCurrCursor(CDPoint& point);
+    // ---- snapping, key lines, the cursor mark and guide lines from the rulers
+    // The point moved by the current snap style (ID_SNAP_NONE .. ID_SNAP_GUIDE); other styles leave it.
+    CDPoint GetSnapPoint(CDPoint point) override;
+    // The snap commands: a key line on the screen is removed first; returns 1.
+    BOOL OnSnapStyleChange(UINT id);
+    void OnUpdateSnapStyleChange(CCmdUI* pCmdUI);
+    // The key line through the outline point of the element nearest p: mode 1 its tangent, 0 its normal.
+    // 1 when found (its two points are kept), 0 when no element is near or the outline has no tangent.
+    int SearchKeyLine(CDPoint p, int mode);
+    // The key line across the visible area, dotted in exclusive-or; drawing it twice removes it.
+    void DrawKeyTagentLine(CDC* pDC);
+    int IsKeyLineFound() const { return m_bKeyLineFound; }
+    // Kind of the object at a client point: 1 graph, 6 text, 4 picture, 2 table, 0 another kind or
+    // nothing, 5 nothing but a locked element there. The element's id (−1 none) is kept.
+    virtual int GetObjTypeCurrCursor(CPoint& point);
+    int GetCursorEleID() const { return m_nCursorEleID; }
+
+protected:
+    int SaveCurrDownPt(CDPoint& point) override;
+    void DrawCursorPoint(CDC* pDC) override;
+    // A guide line dragged out of a ruler: wParam 2 vertical, else horizontal; lParam the client point,
+    // signed 16-bit x (low) and y (high).
+    afx_msg LRESULT OnHintLineDraw(WPARAM kind, LPARAM point);
+    afx_msg LRESULT OnHintLineDown(WPARAM kind, LPARAM point);
+    CDPoint GetSnapGridPt(CDPoint p);
+    CDPoint GetSnapMarkPt(CDPoint p);
+    CDPoint GetSnapCtrlPt(CDPoint p);
+    CDPoint GetSnapAlongPt(CDPoint p);
+    CDPoint GetSnapKeyLinePt(CDPoint p);
+    CDPoint GetSnapGravityPt(CDPoint p);
+    CDPoint GetSnapCenterPt(CDPoint p);
+    CDPoint GetSnapIntersectionPt(CDPoint p);
+    CDPoint GetSnapLastPt(CDPoint p);
+    CDPoint GetSnapGuideLinePt(CDPoint p);
+    // The outline point of the rings nearest p and the figure it lies on; 0 when the rings have none.
+    static int NearestOutlinePoint(CRingArray& rings, CDPoint p, CDPoint& foot, tagFIGURE& figure);
+    // Draws the key line once on the view's own client area.
+    void DrawKeyLineOnClient();
+    int32_t m_nCursorEleID = -1; // the element under the cursor at the last GetObjTypeCurrCursor
+
+public:
 
     // The graphic-library tag given to the library reader when a symbol comes from a graphic library.
     void SetTukuTag(const CString& tag) { m_strTukuTag = tag; }
