@@ -215,6 +215,9 @@ double CRingArray::GetMinGraphPtDist(CDPoint& point, int& ring, int& index) cons
         const int n = GetRingFigureNumber(i);
         for (int k = 0; k < n; k++) {
             const tagFIGURE f = GetFigure(i, k);
+            // A figure whose box lies no nearer than the best so far cannot be nearer itself.
+            if (GetDistPtToFigureBox(point, f) >= best)
+                continue;
             // A mark point is its own nearest point.
             CDPoint foot = f.pt[0];
             double d = GetDistPtToFigure(point, f, foot);

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // To the tools' view: wParam a set index, lParam a CDPoint*; answers the nearest element's index inside
 // that set, −1 when it belongs to another set, or the element set's negative answer when none is near.
@@ -169,6 +170,18 @@ protected:
     // Draws the key line once on the view's own client area.
     void DrawKeyLineOnClient();
     int32_t m_nCursorEleID = -1; // the element under the cursor at the last GetObjTypeCurrCursor
+    // What the snaps derive from one element's outline alone (its centroids, segment midpoints and the
+    // crossings among its own rings), kept while the element under the cursor and its outline stay the
+    // same, so that moving over a large element does not work it out again on every move.
+    struct SnapCandidates {
+        int id = -1;
+        std::vector<tagFIGURE> figures; // the outline the points belong to, ring after ring
+        std::vector<int> ringSizes;
+        int made = 0; // bits: 1 centroids, 2 midpoints, 4 crossings
+        std::vector<CDPoint> centroids, midpoints, crossings;
+    };
+    SnapCandidates m_SnapCache;
+    SnapCandidates& CandidatesFor(int id, CRingArray& rings);
 
 public:
 

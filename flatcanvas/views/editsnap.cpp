@@ -5,6 +5,7 @@
 // leaves the point as it is when it finds nothing. The snaps on an element take the element nearest the
 // point within e; among several candidates on it the nearest to the point wins, the first on ties.
 #include "edit2dview.h"
+#include "figuregeom.h"
 #include "figureparts.h"
 #include "hintlineset.h"
 #include "opermainframe.h"
@@ -14,6 +15,7 @@
 #include "shapemerge.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -173,6 +175,8 @@ int CEdit2DView::NearestOutlinePoint(CRingArray& rings, CDPoint p, CDPoint& foot
     for (int r = 0; r < rings.GetRingNumbers(); ++r)
         for (int f = 0; f < rings.GetRingFigureNumber(r); ++f) {
             const tagFIGURE fig = rings.GetFigure(r, f);
+            if (GetDistPtToFigureBox(p, fig) >= best)
+                continue;
             CDPoint near = fig.pt[0];
             const double d = GetDistPtToFigure(p, fig, near);
             if (d == GEOM_NO_DISTANCE || !(d < best))
@@ -201,78 +205,147 @@ CDPoint CEdit2DView::GetSnapKeyLinePt(CDPoint p) {
     return d < GetSnapDist() ? foot : p;
 }
 
+CEdit2DView::SnapCandidates& CEdit2DView::CandidatesFor(int id, CRingArray& rings) {
+    SnapCandidates& c = m_SnapCache;
+    bool same = c.id == id && (int)c.ringSizes.size() == rings.GetRingNumbers() &&
+                (INT_PTR)c.figures.size() == rings.m_FigureArray.GetSizes();
+    for (int r = 0; same && r < rings.GetRingNumbers(); ++r)
+        same = c.ringSizes[(size_t)r] == rings.GetRingFigureNumber(r);
+    for (size_t k = 0, r = 0, f = 0; same && k < c.figures.size(); ++k) {
+        while (f >= (size_t)c.ringSizes[r])
+            ++r, f = 0;
+        const tagFIGURE fig = rings.GetFigure((int)r, (int)f++);
+        same = std::memcmp(&fig, &c.figures[k], sizeof fig) == 0;
+    }
+    if (same)
+        return c;
+    c = SnapCandidates{};
+    c.id = id;
+    for (int r = 0; r < rings.GetRingNumbers(); ++r) {
+        c.ringSizes.push_back(rings.GetRingFigureNumber(r));
+        for (int f = 0; f < rings.GetRingFigureNumber(r); ++f)
+            c.figures.push_back(rings.GetFigure(r, f));
+    }
+    return c;
+}
+
 CDPoint CEdit2DView::GetSnapGravityPt(CDPoint p) {
     CRingArray rings;
-    if (GetNearEleGraph(p, rings) < 0)
+    const int id = GetNearEleGraph(p, rings);
+    if (id < 0)
         return p;
-    Nearest best(p);
-    CFigureArray figures;
-    for (int r = 0; r < rings.GetRingNumbers(); ++r) {
-        rings.GetRing(figures, r);
-        CDPointArray points;
-        GetLinePointArray(points, figures, kCentroidStep, 0);
-        // A closed ring ends on its first point: counted twice it would pull the mean towards it.
-        if (points.GetSize() > 1 && points[0] == points[points.GetSize() - 1])
-            points.RemoveAt(points.GetSize() - 1);
-        if (points.GetSize() == 0)
-            continue;
-        CDPoint sum(0, 0);
-        for (INT_PTR k = 0; k < points.GetSize(); ++k)
-            sum = sum + points[k];
-        best.Offer(CDPoint(sum.x / (double)points.GetSize(), sum.y / (double)points.GetSize()));
+    SnapCandidates& c = CandidatesFor(id, rings);
+    if (!(c.made & 1)) {
+        CFigureArray figures;
+        for (int r = 0; r < rings.GetRingNumbers(); ++r) {
+            rings.GetRing(figures, r);
+            CDPointArray points;
+            GetLinePointArray(points, figures, kCentroidStep, 0);
+            // A closed ring ends on its first point: counted twice it would pull the mean towards it.
+            if (points.GetSize() > 1 && points[0] == points[points.GetSize() - 1])
+                points.RemoveAt(points.GetSize() - 1);
+            if (points.GetSize() == 0)
+                continue;
+            CDPoint sum(0, 0);
+            for (INT_PTR k = 0; k < points.GetSize(); ++k)
+                sum = sum + points[k];
+            c.centroids.emplace_back(sum.x / (double)points.GetSize(), sum.y / (double)points.GetSize());
+        }
+        c.made |= 1;
     }
+    Nearest best(p);
+    for (const CDPoint& q : c.centroids)
+        best.Offer(q);
     return best.Result();
 }
 
 CDPoint CEdit2DView::GetSnapCenterPt(CDPoint p) {
     CRingArray rings;
-    if (GetNearEleGraph(p, rings) < 0)
+    const int id = GetNearEleGraph(p, rings);
+    if (id < 0)
         return p;
+    SnapCandidates& c = CandidatesFor(id, rings);
+    if (!(c.made & 2)) {
+        for (int r = 0; r < rings.GetRingNumbers(); ++r)
+            for (int f = 0; f < rings.GetRingFigureNumber(r); ++f) {
+                tagFIGURE half = rings.GetFigure(r, f);
+                if (GetPartFig(half, 0, 0.5))
+                    c.midpoints.push_back(half.pt[3]);
+            }
+        c.made |= 2;
+    }
     Nearest best(p);
-    for (int r = 0; r < rings.GetRingNumbers(); ++r)
-        for (int f = 0; f < rings.GetRingFigureNumber(r); ++f) {
-            tagFIGURE half = rings.GetFigure(r, f);
-            if (GetPartFig(half, 0, 0.5))
-                best.Offer(half.pt[3]);
-        }
+    for (const CDPoint& q : c.midpoints)
+        best.Offer(q);
     return best.Result();
 }
 
+// The candidates are the crossings of each ring with itself and the common points of every two rings of
+// the element together with the neighbours whose outline box meets the element's box. What the element
+// gives alone is kept; its crossings with the neighbours and theirs among themselves are found anew.
 CDPoint CEdit2DView::GetSnapIntersectionPt(CDPoint p) {
     CRingArray rings;
     const int near = GetNearEleGraph(p, rings);
     if (near < 0)
         return p;
-    Nearest best(p);
-    CFigureArray figures;
-    for (int r = 0; r < rings.GetRingNumbers(); ++r) {
-        rings.GetNoPointRing(figures, r);
-        CIntersectPointArray records;
-        GetFigIntersectRingArray(records, figures);
-        for (INT_PTR k = 0; k < records.GetSize(); ++k)
-            best.Offer(records[k].point);
+    SnapCandidates& c = CandidatesFor(near, rings);
+    if (!(c.made & 4)) {
+        CFigureArray figures;
+        for (int r = 0; r < rings.GetRingNumbers(); ++r) {
+            rings.GetNoPointRing(figures, r);
+            CIntersectPointArray records;
+            GetFigIntersectRingArray(records, figures);
+            for (INT_PTR k = 0; k < records.GetSize(); ++k)
+                c.crossings.push_back(records[k].point);
+        }
+        CDPointArray points;
+        CalcRingArrayMutualIntersect(rings, points);
+        for (INT_PTR k = 0; k < points.GetSize(); ++k)
+            c.crossings.push_back(points[k]);
+        c.made |= 4;
     }
-    if (CEdit2DDoc* doc = GetEditDoc()) {
-        CEleSet& set = doc->m_EleSet;
-        const CDRect around = rings.GetOutRect();
-        CDWordArray ids;
-        set.GetAllEleID(ids, GetCurrPage());
-        CDRect common;
-        for (INT_PTR k = 0; k < ids.GetSize(); ++k) {
-            const int id = (int)ids[k];
-            // The element's rectangle holds its outline: only elements whose rectangle meets are read.
-            if (id == near || !common.IntersectRect(set.GetEleRect(id), around))
-                continue;
-            CRingArray other;
-            set.GetRealPureGraphRing(other, id);
-            if (other.GetRingNumbers() > 0 && common.IntersectRect(other.GetOutRect(), around))
-                rings.Add(other);
+    Nearest best(p);
+    for (const CDPoint& q : c.crossings)
+        best.Offer(q);
+
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return best.Result();
+    CEleSet& set = doc->m_EleSet;
+    const CDRect around = rings.GetOutRect();
+    CDWordArray ids;
+    set.GetAllEleID(ids, GetCurrPage());
+    CRingArray others;
+    CDRect common;
+    for (INT_PTR k = 0; k < ids.GetSize(); ++k) {
+        const int id = (int)ids[k];
+        // The element's rectangle holds its outline: only elements whose rectangle meets are read.
+        if (id == near || !common.IntersectRect(set.GetEleRect(id), around))
+            continue;
+        CRingArray other;
+        set.GetRealPureGraphRing(other, id);
+        if (other.GetRingNumbers() > 0 && common.IntersectRect(other.GetOutRect(), around))
+            others.Add(other);
+    }
+    if (others.GetRingNumbers() == 0)
+        return best.Result();
+    CDPointArray points;
+    CFigureArray own, theirs;
+    for (int i = 0; i < rings.GetRingNumbers(); ++i) {
+        rings.GetRing(own, i);
+        const CDRect ownRect = own.GetOutRect();
+        for (int j = 0; j < others.GetRingNumbers(); ++j) {
+            others.GetRing(theirs, j);
+            if (common.IntersectRect(ownRect, theirs.GetOutRect()))
+                GetRingIntersect(own, theirs, points);
         }
     }
-    CDPointArray points;
-    CalcRingArrayMutualIntersect(rings, points);
     for (INT_PTR k = 0; k < points.GetSize(); ++k)
         best.Offer(points[k]);
+    CDPointArray among;
+    CalcRingArrayMutualIntersect(others, among);
+    for (INT_PTR k = 0; k < among.GetSize(); ++k)
+        best.Offer(among[k]);
     return best.Result();
 }
 

@@ -343,3 +343,25 @@ TEST_F(EditSnapTest, ObjectKindUnderTheCursorAndLockedElements) {
 }
 
 } // namespace
+
+namespace {
+
+// What a snap keeps of the element under the cursor is dropped when the element's outline changes.
+TEST_F(EditSnapTest, KeptCandidatesFollowTheElementsOutline) {
+    CRingArray r;
+    r.AddRectangle(CDPoint(0, 0), CDPoint(10, 10), 0);
+    const int id = AddRings(r);
+    for (UINT style : {ID_SNAP_CENTROID, ID_SNAP_MIDPOINT, ID_SNAP_INTERSECT}) {
+        const CDPoint first = Snap(style, CDPoint(0.5, 5));
+        doc->m_EleSet.MoveEle(id, CDPoint(20, 0));
+        const CDPoint moved = view->GetSnapPoint(CDPoint(20.5, 5));
+        doc->m_EleSet.MoveEle(id, CDPoint(-20, 0));
+        if (style == ID_SNAP_INTERSECT) {
+            ExpectNear(moved, CDPoint(20.5, 5), "no crossing"); // a square does not cross itself
+            continue;
+        }
+        ExpectNear(moved, CDPoint(first.x + 20, first.y), std::to_string(style));
+    }
+}
+
+} // namespace
