@@ -177,8 +177,9 @@ protected:
         int id = -1;
         std::vector<tagFIGURE> figures; // the outline the points belong to, ring after ring
         std::vector<int> ringSizes;
-        int made = 0; // bits: 1 centroids, 2 midpoints, 4 crossings
+        int made = 0; // bits: 1 centroids, 2 midpoints, 4 crossings and the outline's box
         std::vector<CDPoint> centroids, midpoints, crossings;
+        CDRect box;
     };
     SnapCandidates m_SnapCache;
     SnapCandidates& CandidatesFor(int id, CRingArray& rings);

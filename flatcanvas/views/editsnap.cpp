@@ -302,6 +302,7 @@ CDPoint CEdit2DView::GetSnapIntersectionPt(CDPoint p) {
         CalcRingArrayMutualIntersect(rings, points);
         for (INT_PTR k = 0; k < points.GetSize(); ++k)
             c.crossings.push_back(points[k]);
+        c.box = rings.GetOutRect();
         c.made |= 4;
     }
     Nearest best(p);
@@ -312,7 +313,7 @@ CDPoint CEdit2DView::GetSnapIntersectionPt(CDPoint p) {
     if (!doc)
         return best.Result();
     CEleSet& set = doc->m_EleSet;
-    const CDRect around = rings.GetOutRect();
+    const CDRect around = c.box;
     CDWordArray ids;
     set.GetAllEleID(ids, GetCurrPage());
     CRingArray others;
