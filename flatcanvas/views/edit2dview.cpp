@@ -646,8 +646,8 @@ void CEdit2DView::DrawGrid(CDC* pDC) {
     if (!std::isfinite(dx) || !std::isfinite(dy))
         return;
     CEdit2DDoc* doc = GetEditDoc();
-    const double ux = doc ? doc->m_UserOrigin.fSize[0] : 0.0, uy = doc ? doc->m_UserOrigin.fSize[1] : 0.0;
-    const double gx = m_GridSet.fValue[3] - ux, gy = m_GridSet.fValue[4] - uy;
+    const CDPoint g = GetGridPageOrigin();
+    const double gx = g.x, gy = g.y;
     CDRect v = GetClientPageRect();
     v.NormalizeRect();
     // Column and row indexes stay doubles: a far grid origin gives indexes beyond an int.

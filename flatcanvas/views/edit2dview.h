@@ -183,6 +183,12 @@ protected:
     };
     SnapCandidates m_SnapCache;
     SnapCandidates& CandidatesFor(int id, CRingArray& rings);
+    // The rings of the element near p and what is kept of it, with the points of bit (1, 2 or 4) made by
+    // make when they are missing; null when no element is near.
+    SnapCandidates* KeptFor(CDPoint p, CRingArray& rings, int& id, int bit,
+                            const std::function<void(CRingArray& rings, SnapCandidates& kept)>& make);
+    // The grid origin in page coordinates: the grid settings' origin less the document's user origin.
+    CDPoint GetGridPageOrigin();
 
 public:
 

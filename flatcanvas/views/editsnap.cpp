@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -53,6 +54,13 @@ struct Nearest {
     CDPoint from, at;
     double best = std::numeric_limits<double>::infinity();
 };
+
+CDPoint NearestOf(CDPoint p, const std::vector<CDPoint>& candidates) {
+    Nearest best(p);
+    for (const CDPoint& q : candidates)
+        best.Offer(q);
+    return best.Result();
+}
 
 // The client point of a ruler message: signed 16-bit x and y, so that a point left of or above the view
 // (the pointer still over the ruler) stays negative.
@@ -110,15 +118,20 @@ int CEdit2DView::SaveCurrDownPt(CDPoint& point) {
 
 // ---- the snaps
 
+CDPoint CEdit2DView::GetGridPageOrigin() {
+    CEdit2DDoc* doc = GetEditDoc();
+    const double ux = doc ? doc->m_UserOrigin.fSize[0] : 0.0, uy = doc ? doc->m_UserOrigin.fSize[1] : 0.0;
+    return CDPoint(m_GridSet.fValue[3] - ux, m_GridSet.fValue[4] - uy);
+}
+
 CDPoint CEdit2DView::GetSnapGridPt(CDPoint p) {
     const double dx = m_GridSet.fValue[0], dy = m_GridSet.fValue[1];
     const double e = GetSnapDist();
     // A step that is not a positive number has no nodes to snap to.
     if (!(std::isfinite(dx) && dx > 0 && std::isfinite(dy) && dy > 0) || !(std::isfinite(e) && e > 0))
         return p;
-    CEdit2DDoc* doc = GetEditDoc();
-    const double ux = doc ? doc->m_UserOrigin.fSize[0] : 0.0, uy = doc ? doc->m_UserOrigin.fSize[1] : 0.0;
-    const double gx = m_GridSet.fValue[3] - ux, gy = m_GridSet.fValue[4] - uy;
+    const CDPoint g = GetGridPageOrigin();
+    const double gx = g.x, gy = g.y;
     CDRect v = GetClientPageRect();
     v.NormalizeRect();
     // The nodes are visited column by column from the first column at or left of the visible area and
@@ -229,13 +242,23 @@ CEdit2DView::SnapCandidates& CEdit2DView::CandidatesFor(int id, CRingArray& ring
     return c;
 }
 
+CEdit2DView::SnapCandidates* CEdit2DView::KeptFor(CDPoint p, CRingArray& rings, int& id, int bit,
+                                                  const std::function<void(CRingArray&, SnapCandidates&)>& make) {
+    id = GetNearEleGraph(p, rings);
+    if (id < 0)
+        return nullptr;
+    SnapCandidates& kept = CandidatesFor(id, rings);
+    if (!(kept.made & bit)) {
+        make(rings, kept);
+        kept.made |= bit;
+    }
+    return &kept;
+}
+
 CDPoint CEdit2DView::GetSnapGravityPt(CDPoint p) {
     CRingArray rings;
-    const int id = GetNearEleGraph(p, rings);
-    if (id < 0)
-        return p;
-    SnapCandidates& c = CandidatesFor(id, rings);
-    if (!(c.made & 1)) {
+    int id = -1;
+    const SnapCandidates* kept = KeptFor(p, rings, id, 1, [](CRingArray& rings, SnapCandidates& c) {
         CFigureArray figures;
         for (int r = 0; r < rings.GetRingNumbers(); ++r) {
             rings.GetRing(figures, r);
@@ -251,33 +274,22 @@ CDPoint CEdit2DView::GetSnapGravityPt(CDPoint p) {
                 sum = sum + points[k];
             c.centroids.emplace_back(sum.x / (double)points.GetSize(), sum.y / (double)points.GetSize());
         }
-        c.made |= 1;
-    }
-    Nearest best(p);
-    for (const CDPoint& q : c.centroids)
-        best.Offer(q);
-    return best.Result();
+    });
+    return kept ? NearestOf(p, kept->centroids) : p;
 }
 
 CDPoint CEdit2DView::GetSnapCenterPt(CDPoint p) {
     CRingArray rings;
-    const int id = GetNearEleGraph(p, rings);
-    if (id < 0)
-        return p;
-    SnapCandidates& c = CandidatesFor(id, rings);
-    if (!(c.made & 2)) {
+    int id = -1;
+    const SnapCandidates* kept = KeptFor(p, rings, id, 2, [](CRingArray& rings, SnapCandidates& c) {
         for (int r = 0; r < rings.GetRingNumbers(); ++r)
             for (int f = 0; f < rings.GetRingFigureNumber(r); ++f) {
                 tagFIGURE half = rings.GetFigure(r, f);
                 if (GetPartFig(half, 0, 0.5))
                     c.midpoints.push_back(half.pt[3]);
             }
-        c.made |= 2;
-    }
-    Nearest best(p);
-    for (const CDPoint& q : c.midpoints)
-        best.Offer(q);
-    return best.Result();
+    });
+    return kept ? NearestOf(p, kept->midpoints) : p;
 }
 
 // The candidates are the crossings of each ring with itself and the common points of every two rings of
@@ -285,11 +297,8 @@ CDPoint CEdit2DView::GetSnapCenterPt(CDPoint p) {
 // gives alone is kept; its crossings with the neighbours and theirs among themselves are found anew.
 CDPoint CEdit2DView::GetSnapIntersectionPt(CDPoint p) {
     CRingArray rings;
-    const int near = GetNearEleGraph(p, rings);
-    if (near < 0)
-        return p;
-    SnapCandidates& c = CandidatesFor(near, rings);
-    if (!(c.made & 4)) {
+    int near = -1;
+    const SnapCandidates* kept = KeptFor(p, rings, near, 4, [](CRingArray& rings, SnapCandidates& c) {
         CFigureArray figures;
         for (int r = 0; r < rings.GetRingNumbers(); ++r) {
             rings.GetNoPointRing(figures, r);
@@ -303,17 +312,18 @@ CDPoint CEdit2DView::GetSnapIntersectionPt(CDPoint p) {
         for (INT_PTR k = 0; k < points.GetSize(); ++k)
             c.crossings.push_back(points[k]);
         c.box = rings.GetOutRect();
-        c.made |= 4;
-    }
+    });
+    if (!kept)
+        return p;
     Nearest best(p);
-    for (const CDPoint& q : c.crossings)
+    for (const CDPoint& q : kept->crossings)
         best.Offer(q);
 
     CEdit2DDoc* doc = GetEditDoc();
     if (!doc)
         return best.Result();
     CEleSet& set = doc->m_EleSet;
-    const CDRect around = c.box;
+    const CDRect around = kept->box;
     CDWordArray ids;
     set.GetAllEleID(ids, GetCurrPage());
     CRingArray others;

@@ -3,6 +3,7 @@
 #include "designhost.h"
 #include "hintlineset.h"
 #include "hostfixture.h"
+#include "viewcanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -23,30 +24,6 @@ struct SnapView : CEdit2DView {
     using CEdit2DView::SaveCurrDownPt;
 };
 
-// A memory DC over a bitmap of the view's client size, filled with white.
-struct Canvas {
-    explicit Canvas(CWnd* view) {
-        view->GetClientRect(&client);
-        CClientDC ref(view);
-        dc.CreateCompatibleDC(&ref);
-        bitmap.CreateCompatibleBitmap(&ref, client.Width(), client.Height());
-        old = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(&client, RGB(255, 255, 255));
-    }
-    ~Canvas() { dc.SelectObject(old); }
-    std::vector<COLORREF> Pixels() {
-        std::vector<COLORREF> out;
-        for (int y = 0; y < client.Height(); ++y)
-            for (int x = 0; x < client.Width(); ++x)
-                out.push_back(dc.GetPixel(x, y));
-        return out;
-    }
-    CRect client;
-    CDC dc;
-    CBitmap bitmap;
-    CBitmap* old = nullptr;
-};
-
 // 4 pixels per millimetre, scale 1, page point (-5, -5) at the top-left pixel, y growing downwards, a
 // snap distance of 8 pixels (2 mm).
 class EditSnapTest : public DesignHostFixture<CDesignHostApp, CDesignHostFrame, SnapView> {
@@ -65,13 +42,6 @@ protected:
         out->SetShowScale(scale);
         CDPoint origin(-5, -5);
         out->SetClientOrg(origin);
-    }
-    int AddRings(CRingArray& rings) {
-        CDRect rect = rings.GetOutRect();
-        tagELEATTRIBUTE attr;
-        CEleSet& set = doc->m_EleSet;
-        const int index = MorGetGraphSet(&set)->AddRingArray(0, rings, rect, &attr, 1, 14);
-        return set.AddAnEle(MorGetGraphSetIndex(&set), index, 0, 0);
     }
     CDPoint Snap(UINT style, CDPoint p) {
         view->OnSnapStyleChange(style);
@@ -96,13 +66,13 @@ TEST_F(EditSnapTest, EachStyleMovesThePointOrLeavesIt) {
         for (CDPoint p : {CDPoint(0, 0), CDPoint(10, 0), CDPoint(10, 10)})
             pts.Add(p);
         r.AddPolyline(pts);
-        AddRings(r);
+        AddElement(r);
     }
     {
         CRingArray r;
         r.AddRectangle(CDPoint(20, 0), CDPoint(30, 10), 0);
         r.AddRectangle(CDPoint(40, 0), CDPoint(50, 10), 0);
-        AddRings(r);
+        AddElement(r);
     }
     {
         CRingArray r;
@@ -110,7 +80,7 @@ TEST_F(EditSnapTest, EachStyleMovesThePointOrLeavesIt) {
         for (CDPoint p : {CDPoint(0, 30), CDPoint(0, 40), CDPoint(10, 40), CDPoint(10, 30)})
             pts.Add(p);
         r.AddBezier(pts);
-        AddRings(r);
+        AddElement(r);
     }
     {
         CRingArray r;
@@ -118,19 +88,19 @@ TEST_F(EditSnapTest, EachStyleMovesThePointOrLeavesIt) {
         for (CDPoint p : {CDPoint(20, 30), CDPoint(30, 40), CDPoint(30, 30), CDPoint(20, 40)})
             pts.Add(p);
         r.AddPolygon(pts);
-        AddRings(r);
+        AddElement(r);
     }
     {
         CRingArray a, b;
         a.AddLine(CDPoint(40, 35), CDPoint(50, 35));
         b.AddLine(CDPoint(45, 30), CDPoint(45, 40));
-        AddRings(a);
-        AddRings(b);
+        AddElement(a);
+        AddElement(b);
     }
     {
         CRingArray r;
         r.AddPoint(CDPoint(60, 5));
-        AddRings(r);
+        AddElement(r);
     }
     view->m_GridSet.fValue[0] = view->m_GridSet.fValue[1] = 5;
     view->m_GridSet.fValue[3] = -3; // in user coordinates: the grid origin at page (0, 0)
@@ -228,7 +198,7 @@ TEST_F(EditSnapTest, GridSnapMatchesTheScanOfTheVisibleNodes) {
 TEST_F(EditSnapTest, KeyLinesAlongAndAcrossAStraightSegmentStayUntilASnapCommand) {
     CRingArray r;
     r.AddLine(CDPoint(0, 10), CDPoint(20, 10));
-    AddRings(r);
+    AddElement(r);
 
     view->OnSnapStyleChange(ID_SNAP_TANGENT);
     CDPoint far(50, 50);
@@ -257,14 +227,14 @@ TEST_F(EditSnapTest, KeyLinesAlongAndAcrossAStraightSegmentStayUntilASnapCommand
 TEST_F(EditSnapTest, KeyLineAndCursorMarkDrawnTwiceLeaveTheBitmap) {
     CRingArray r;
     r.AddLine(CDPoint(0, 0), CDPoint(20, 15));
-    AddRings(r);
+    AddElement(r);
     view->OnSnapStyleChange(ID_SNAP_TANGENT);
     CDPoint press(10, 7.5);
     ASSERT_EQ(view->SaveCurrDownPt(press), 1);
     CDPoint mark(10, 10);
     view->ResetCursorPoint(mark);
 
-    Canvas c(view);
+    Canvas c(view, RGB(255, 255, 255));
     const std::vector<COLORREF> blank = c.Pixels();
     view->DrawKeyTagentLine(&c.dc);
     const std::vector<COLORREF> line = c.Pixels();
@@ -316,8 +286,8 @@ TEST_F(EditSnapTest, ObjectKindUnderTheCursorAndLockedElements) {
     CRingArray a, b;
     a.AddLine(CDPoint(0, 0), CDPoint(20, 0));
     b.AddLine(CDPoint(0, 20), CDPoint(20, 30));
-    const int graph = AddRings(a);
-    const int locked = AddRings(b);
+    const int graph = AddElement(a);
+    const int locked = AddElement(b);
     CEleSet& set = doc->m_EleSet;
     set.SetEleAttr(locked, (int)ELE_ATTR_LOCKED);
     set.AppendNewSelEleID(locked);
@@ -350,7 +320,7 @@ namespace {
 TEST_F(EditSnapTest, KeptCandidatesFollowTheElementsOutline) {
     CRingArray r;
     r.AddRectangle(CDPoint(0, 0), CDPoint(10, 10), 0);
-    const int id = AddRings(r);
+    const int id = AddElement(r);
     for (UINT style : {ID_SNAP_CENTROID, ID_SNAP_MIDPOINT, ID_SNAP_INTERSECT}) {
         const CDPoint first = Snap(style, CDPoint(0.5, 5));
         doc->m_EleSet.MoveEle(id, CDPoint(20, 0));
