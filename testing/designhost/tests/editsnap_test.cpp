@@ -335,3 +335,28 @@ TEST_F(EditSnapTest, KeptCandidatesFollowTheElementsOutline) {
 }
 
 } // namespace
+
+namespace {
+
+class CheckProbe : public CCmdUI {
+public:
+    int checked = -1;
+    void SetCheck(int check) override { checked = check; }
+};
+
+// The snap commands reach the view through its message map and check the current style alone.
+TEST_F(EditSnapTest, SnapCommandsAndTheirCheckMarks) {
+    doc->m_HintLineSet.AddNewHintLine(12, 0, 0);
+    view->SendMessage(WM_COMMAND, ID_SNAP_GUIDE, 0);
+    ExpectNear(view->GetSnapPoint(CDPoint(12.5, 20)), CDPoint(12, 20), "guide style by command");
+    for (UINT id = ID_SNAP_NONE; id <= ID_SNAP_GUIDE; ++id) {
+        CheckProbe probe;
+        probe.m_nID = id;
+        EXPECT_TRUE(view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr)) << id;
+        EXPECT_EQ(probe.checked, id == ID_SNAP_GUIDE ? 1 : 0) << id;
+    }
+    view->SendMessage(WM_COMMAND, ID_SNAP_NONE, 0);
+    ExpectNear(view->GetSnapPoint(CDPoint(12.5, 20)), CDPoint(12.5, 20), "none by command");
+}
+
+} // namespace
