@@ -52,3 +52,10 @@ SHAPEMERGE_API int GetRegionPieces(CRingArray& out, CRingArray& in);
 
 // Area of the region of in (even-odd), mm^2.
 SHAPEMERGE_API double GetRegionArea(CRingArray& in);
+
+// Self-crossings of one chain of figures: for every two figures of figures that cross or touch, one
+// record per common point lying on both, appended to records (INTERSECT_ON_FIRST | INTERSECT_ON_SECOND
+// in its flag). The point where a figure joins the next one (and where the last joins the first, when the
+// chain is closed) is no crossing; a point met by several pairs is recorded once. Mark points take no
+// part. Returns the number of records appended.
+SHAPEMERGE_API int GetFigIntersectRingArray(CIntersectPointArray& records, CFigureArray& figures);
