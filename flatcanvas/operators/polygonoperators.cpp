@@ -100,6 +100,8 @@ void CRegPolygonOperator::OnDraw(CDC* pDC) {
 
 void CRegPolygonOperator::GetLastResult(CRingArray& rings, int& kind) {
     kind = GRAPH_REGPOLYGON;
+    if (OuterRadius() < kTiny)
+        return; // every vertex on the centre: a ring without a line is no shape
     CDPointArray points;
     points.SetSize(0, 16);
     points.Add(m_EndPt);
@@ -205,6 +207,8 @@ void CStarOperator::OnDraw(CDC* pDC) {
 
 void CStarOperator::GetLastResult(CRingArray& rings, int& kind) {
     kind = GRAPH_STAR;
+    if (OuterRadius() < kTiny)
+        return; // every vertex on the centre: a ring without a line is no shape
     CDPointArray points;
     points.SetSize(0, 256);
     points.Add(m_EndPt);
@@ -213,7 +217,7 @@ void CStarOperator::GetLastResult(CRingArray& rings, int& kind) {
     const int n = AtLeastThree(m_nEdgeNumber);
     for (int i = 0; i < n; ++i) {
         w = w.GetRotate(kHalfTurn / n);
-        points.Add(outer < kTiny ? m_StartPt + w * m_dInnerRadius : m_StartPt + w * (m_dInnerRadius / outer));
+        points.Add(m_StartPt + w * (m_dInnerRadius / outer));
         w = w.GetRotate(kHalfTurn / n);
         points.Add(m_StartPt + w);
     }
