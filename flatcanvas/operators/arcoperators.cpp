@@ -298,15 +298,10 @@ double CFanArcCenterOperator::InnerRadius() const {
 }
 
 void CFanArcCenterOperator::JumpTrack() {
-    if (m_nStep == 1) {
-        m_dAngle = 0;
-        m_bStepChanged = 1;
-        m_nStep = 2;
-        m_dB = m_dA * 0.5;
-    } else if (m_nStep == 2) {
-        m_bStepChanged = 1;
-        m_nStep = 3;
-    }
+    const bool secondRadius = m_nStep == 1;
+    CArcCenterOperator::JumpTrack();
+    if (secondRadius)
+        m_dB = m_dA * 0.5; // the inner radius becomes half the outer
 }
 
 void CFanArcCenterOperator::OnDraw(CDC* pDC) {

@@ -1,6 +1,6 @@
-// What the drawing tools share for keyboard entry: points between page and user coordinates (user values
-// in single precision, as the dialogs hold them), erasing the preview of the shape in hand, and handing
-// a typed shape to the view at once.
+// What the drawing tools share: points between page and user coordinates for keyboard entry (user values
+// in single precision, as the dialogs hold them), erasing the preview of the shape in hand, handing a
+// typed shape to the view at once, and the clip rectangle of a preview.
 #pragma once
 
 #include "operator.h"
@@ -32,6 +32,16 @@ inline void HandOver(COperator& tool, CZoom2DView* view) {
     tool.GetLastResult(rings, kind);
     if (rings.GetRingNumbers() > 0)
         view->AppendNewGraphEle(rings, kind, (int)tool.GetOperator());
+}
+
+// The device context's clip box in page coordinates (the client area when the box is empty).
+inline CDRect PreviewClip(CZoom2DView* view, CDC* dc) {
+    CRect box;
+    dc->GetClipBox(&box);
+    if (box.IsRectEmpty())
+        view->GetClientRect(&box);
+    CDrawOutput* out = view->GetDrawOutput();
+    return CDRect(out->CPtoPP(box.TopLeft()), out->CPtoPP(box.BottomRight()));
 }
 
 } // namespace toolentry

@@ -259,12 +259,8 @@ void CLineArcOperator::SaveUpData(CDPoint point) {
 void CLineArcOperator::OnDraw(CDC* pDC) {
     if (!m_pView || (m_nStep == 0 && !m_bButtonDown))
         return;
-    CRect box;
-    pDC->GetClipBox(&box);
-    if (box.IsRectEmpty())
-        m_pView->GetClientRect(&box);
     CDrawOutput* out = m_pView->GetDrawOutput();
-    const CDRect clip(out->CPtoPP(box.TopLeft()), out->CPtoPP(box.BottomRight()));
+    const CDRect clip = toolentry::PreviewClip(m_pView, pDC);
     CPreviewPen pen(pDC, m_clrNeutral);
     for (int i = 0; i < m_Figures.GetSizes(); ++i) {
         const tagFIGURE f = m_Figures.GetAt(i);

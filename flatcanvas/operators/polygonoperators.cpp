@@ -98,21 +98,32 @@ void CRegPolygonOperator::OnDraw(CDC* pDC) {
                                              m_nEdgeNumber);
 }
 
-void CRegPolygonOperator::GetLastResult(CRingArray& rings, int& kind) {
-    kind = GRAPH_REGPOLYGON;
-    if (OuterRadius() < kTiny)
+void CRegPolygonOperator::AddVertexRing(CRingArray& rings, double inner) const {
+    const double outer = OuterRadius();
+    if (outer < kTiny)
         return; // every vertex on the centre: a ring without a line is no shape
+    const int n = AtLeastThree(m_nEdgeNumber);
     CDPointArray points;
-    points.SetSize(0, 16);
+    points.SetSize(0, inner < 0 ? 16 : 256);
     points.Add(m_EndPt);
     CDPoint w = m_EndPt - m_StartPt;
-    const int n = AtLeastThree(m_nEdgeNumber);
     for (int i = 0; i < n; ++i) {
-        w = w.GetRotate(kFullTurn / n);
+        if (inner >= 0) {
+            w = w.GetRotate(kHalfTurn / n);
+            points.Add(m_StartPt + w * (inner / outer));
+            w = w.GetRotate(kHalfTurn / n);
+        } else {
+            w = w.GetRotate(kFullTurn / n);
+        }
         points.Add(m_StartPt + w);
     }
     points.Add(m_EndPt);
     rings.AddNewRing(points);
+}
+
+void CRegPolygonOperator::GetLastResult(CRingArray& rings, int& kind) {
+    kind = GRAPH_REGPOLYGON;
+    AddVertexRing(rings, -1);
 }
 
 template <class Dlg> void CRegPolygonOperator::FillDialog(Dlg& dlg) {
@@ -207,22 +218,7 @@ void CStarOperator::OnDraw(CDC* pDC) {
 
 void CStarOperator::GetLastResult(CRingArray& rings, int& kind) {
     kind = GRAPH_STAR;
-    if (OuterRadius() < kTiny)
-        return; // every vertex on the centre: a ring without a line is no shape
-    CDPointArray points;
-    points.SetSize(0, 256);
-    points.Add(m_EndPt);
-    CDPoint w = m_EndPt - m_StartPt;
-    const double outer = OuterRadius();
-    const int n = AtLeastThree(m_nEdgeNumber);
-    for (int i = 0; i < n; ++i) {
-        w = w.GetRotate(kHalfTurn / n);
-        points.Add(m_StartPt + w * (m_dInnerRadius / outer));
-        w = w.GetRotate(kHalfTurn / n);
-        points.Add(m_StartPt + w);
-    }
-    points.Add(m_EndPt);
-    rings.AddNewRing(points);
+    AddVertexRing(rings, m_dInnerRadius);
 }
 
 void CStarOperator::SetParas() {

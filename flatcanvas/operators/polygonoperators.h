@@ -42,6 +42,9 @@ protected:
     void ApplyVertexRule(CDPoint p);
     // |vertex - centre|.
     double OuterRadius() const;
+    // The closed ring of the vertices, counter-clockwise from the first; with an inner radius of 0 or
+    // more a star's inner vertex lies half way between each two. Nothing for a shape of radius 0.
+    void AddVertexRing(CRingArray& rings, double inner) const;
     // The centre and radius in user coordinates into the dialog (the start angle is the caller's).
     template <class Dlg> void FillDialog(Dlg& dlg);
     // After OK: centre, edge number and the first vertex at the page angle t.
