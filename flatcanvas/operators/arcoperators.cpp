@@ -88,19 +88,24 @@ void CEllpCenterOperator::EndTrack() {
         EndOperator(1);
 }
 
-void CEllpCenterOperator::JumpTrack() {
-    if (m_nStep == 0)
-        return;
+void CEllpCenterOperator::NextStage(bool unturn) {
     if (m_nStep == 1) {
         m_dB = m_dA;
         m_dAngle = 0;
         m_bStepChanged = 1;
         m_nStep = 2;
     } else if (m_nStep == 2) {
-        m_dAngle = 0;
+        if (unturn)
+            m_dAngle = 0;
         m_bStepChanged = 1;
         m_nStep = 3;
     }
+}
+
+void CEllpCenterOperator::JumpTrack() {
+    if (m_nStep == 0)
+        return;
+    NextStage(true);
     ++m_nStep;
     EndOperator(1);
 }
@@ -190,15 +195,7 @@ void CArcCenterOperator::EndTrack() {
 }
 
 void CArcCenterOperator::JumpTrack() {
-    if (m_nStep == 1) {
-        m_dB = m_dA;
-        m_dAngle = 0;
-        m_bStepChanged = 1;
-        m_nStep = 2;
-    } else if (m_nStep == 2) {
-        m_bStepChanged = 1;
-        m_nStep = 3;
-    }
+    NextStage(false);
 }
 
 void CArcCenterOperator::OnDraw(CDC* pDC) {

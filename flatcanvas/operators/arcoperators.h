@@ -32,6 +32,9 @@ public:
     void JumpTrack() override;
 
 protected:
+    // A right click's move to the next stage: in stage 1 b := a, unturned; in stage 2 the ellipse keeps
+    // its turn unless unturn is set.
+    void NextStage(bool unturn);
     // The larger half axis first; the angle turned a quarter when b is the larger.
     void Normalise(double& major, double& minor, double& angle) const;
 
