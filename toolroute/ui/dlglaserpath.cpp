@@ -6,6 +6,7 @@
 #include "laserimagepath.h"
 #include "lasersweeppath.h"
 #include "pagelaserpower.h"
+#include "pathdlgkit.h"
 #include "pathoptionpages.h"
 
 #include <algorithm>
@@ -25,32 +26,6 @@ const char* const kPointDrillFile = "laserpointdrill.cfg";
 const char* const kLineDrillFile = "laserlinedrill.cfg";
 const char* const kRegionDrillFile = "laserregiondrill.cfg";
 
-// Reads a whole record; a record cut short leaves the dialog's as it was.
-template <typename T> int ReadWhole(CFile& file, T& record) {
-    T read{};
-    if (file.Read(&read, sizeof read) != sizeof read)
-        return 0;
-    record = read;
-    return 1;
-}
-
-// Applies a speed spin's delta to the dialog's speed member.
-void SpinSpeedMember(CDialog& dlg, float& speed, NMHDR* pNMHDR, LRESULT* pResult, bool sweep) {
-    *pResult = 0;
-    if (!dlg.UpdateData(TRUE))
-        return;
-    speed = SpinLaserSpeed(speed, reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta, sweep);
-    dlg.UpdateData(FALSE);
-}
-
-// The sheet of More, with the dialog as parent; IDOK when the user confirmed it.
-INT_PTR RunSheet(CWnd* parent, std::initializer_list<CPropertyPage*> pages) {
-    CPropertySheet sheet("", parent);
-    for (CPropertyPage* page : pages)
-        sheet.AddPage(page);
-    return sheet.DoModal();
-}
-
 void PutSweepPower(CPageSweepLaserPower& page, float maxPower, int depthOn, float depth, float first, float min,
                    const tagLASERPOWERCURVE& curve) {
     page.m_fMaxPower = maxPower;
@@ -67,14 +42,21 @@ void PutCompensation(CPageSweepCommpensive& page, float time1, float time2, floa
     page.m_fLength = length;
 }
 
-} // namespace
-
-float SpinLaserSpeed(float speed, int delta, bool sweep) {
-    const float value = speed - (float)delta;
+// The laser speed rule for a value already moved by the spin.
+float HoldLaserSpeed(float value, bool sweep) {
     if (sweep)
         return value < LASER_DLG_SWEEP_SPEED_LEAST ? LASER_DLG_SWEEP_SPEED_LEAST
                                                    : std::min(value, LASER_DLG_SPEED_MAX);
     return value < kSpeedEps ? LASER_DLG_CUT_SPEED_LEAST : std::min(value, LASER_DLG_SPEED_MAX);
+}
+
+const auto CutSpeedRule = [](float value) { return HoldLaserSpeed(value, false); };
+const auto SweepSpeedRule = [](float value) { return HoldLaserSpeed(value, true); };
+
+} // namespace
+
+float SpinLaserSpeed(float speed, int delta, bool sweep) {
+    return HoldLaserSpeed(speed - (float)delta, sweep);
 }
 
 // ---- laser cut
@@ -120,7 +102,7 @@ void CDlgLaserCut::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CDlgLaserCut::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
-    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, false);
+    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, CutSpeedRule);
 }
 
 void CDlgLaserCut::LoadInitPara(CLaserCutPath* path) {
@@ -276,7 +258,7 @@ void CDlgLaserImageSweep::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CDlgLaserImageSweep::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
-    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, true);
+    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, SweepSpeedRule);
 }
 
 void CDlgLaserImageSweep::LoadInitPara(CLaserImagePath* path) {
@@ -418,7 +400,7 @@ void CDlgLaserSweep::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CDlgLaserSweep::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
-    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, true);
+    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, SweepSpeedRule);
 }
 
 void CDlgLaserSweep::LoadInitPara(CLaserSweepPath* path) {
@@ -553,7 +535,7 @@ BOOL CDlgPointDrill::OnInitDialog() {
 }
 
 void CDlgPointDrill::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
-    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, false);
+    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, CutSpeedRule);
 }
 
 void CDlgPointDrill::LoadInitPara(CLaserDrillPointPath* path) {
