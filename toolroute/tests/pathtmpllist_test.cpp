@@ -73,23 +73,25 @@ TEST_F(PathTmplListTest, StoredTemplatesAreListedAndPickedBackWhole) {
     CLaserCutPath cut(0, 4);
     cut.SetLaserSpeed(42.5f);
     cut.SetLayerID(3);
-    EXPECT_EQ(Run(cut, "fast", [](CDlgPathTmplList& d) {
-                  EXPECT_EQ(d.m_listTmpl.GetCount(), 0);
-                  Click(&d, IDC_TMPL_SAVENEW);
-                  Click(&d, IDCANCEL);
-              }),
+    EXPECT_EQ(Run(cut, "fast",
+                  [](CDlgPathTmplList& d) {
+                      EXPECT_EQ(d.m_listTmpl.GetCount(), 0);
+                      Click(&d, IDC_TMPL_SAVENEW);
+                      Click(&d, IDCANCEL);
+                  }),
               IDCANCEL);
     const Bytes stored = CutBlock(cut);
 
     CLaserCutPath other(0, 9);
     other.SetLaserSpeed(5);
-    EXPECT_EQ(Run(other, "slow", [](CDlgPathTmplList& d) {
-                  EXPECT_EQ(Names(d), std::vector<std::string>{"fast"});
-                  Click(&d, IDC_TMPL_SAVENEW);
-                  EXPECT_EQ(Names(d), (std::vector<std::string>{"fast", "slow"}));
-                  Select(&d, IDC_TMPL_LIST, 0);
-                  Click(&d, IDOK);
-              }),
+    EXPECT_EQ(Run(other, "slow",
+                  [](CDlgPathTmplList& d) {
+                      EXPECT_EQ(Names(d), std::vector<std::string>{"fast"});
+                      Click(&d, IDC_TMPL_SAVENEW);
+                      EXPECT_EQ(Names(d), (std::vector<std::string>{"fast", "slow"}));
+                      Select(&d, IDC_TMPL_LIST, 0);
+                      Click(&d, IDOK);
+                  }),
               IDOK);
     EXPECT_EQ(s_name, CString("fast"));
     EXPECT_EQ(CutBlock(other), stored);

@@ -16,7 +16,6 @@ namespace {
 
 constexpr float kSpeedEps = 0.00001f;
 constexpr float kSweepSpacingLeast = 0.04f;
-constexpr float kOverlapEps = 0.00001f;
 constexpr int kImageModeRadioMax = 2; // the black-and-white radio; the list picks the kind
 
 const char* const kLaserCutFile = "lasercut.cfg";
@@ -85,15 +84,11 @@ WORD CDlgLaserCut::GetDlgParaSize() {
 }
 
 void CDlgLaserCut::WritePara(CFile& file) {
-    m_Para.nPriority = m_nPriority;
-    file.Write(&m_Para, sizeof m_Para);
+    WritePriorityRecord(file, m_Para, m_nPriority);
 }
 
 int CDlgLaserCut::ReadPara(CFile& file) {
-    if (!ReadWhole(file, m_Para))
-        return 0;
-    m_nPriority = m_Para.nPriority;
-    return 1;
+    return ReadPriorityRecord(file, m_Para, m_nPriority);
 }
 
 void CDlgLaserCut::DoDataExchange(CDataExchange* pDX) {
@@ -163,46 +158,18 @@ void CDlgLaserCut::OnBttnmore() {
     CPageLaserPower power;
     CPageEntryStyle entry;
     CPageExitStyle exit;
-    pos.m_bOffset = m_Para.bOffset;
-    pos.m_fOffsetDist = m_Para.fOffsetDist;
-    pos.m_nCutSide = m_Para.nCutSide;
-    insert.m_nPrecision = m_Para.nDigits;
-    insert.m_fInsertDist = std::fabs(m_Para.fCloseOverlap);
-    insert.m_bInsert = m_Para.fCloseOverlap > kOverlapEps ? 1 : 0;
-    insert.m_nCornerMode = m_Para.nCornerMode;
-    insert.m_fCornerValue = m_Para.fCornerValue;
+    PutCutPages(m_Para, pos, insert, entry, exit);
     power.m_nPower = m_Para.nPower;
     power.m_fMinPower = m_Para.fMinPower;
     power.m_bConstant = m_Para.bConstant;
     power.m_PowerCurve = m_Para.curve;
-    entry.m_nStyle = m_Para.nEntryStyle;
-    entry.m_fAngle = m_Para.fEntryAngle;
-    entry.m_fLength = m_Para.fEntryLength;
-    exit.m_nStyle = m_Para.nExitStyle;
-    exit.m_fAngle = m_Para.fExitAngle;
-    exit.m_fLength = m_Para.fExitLength;
     if (RunSheet(this, {&pos, &insert, &power, &entry, &exit}) != IDOK)
         return;
-    m_Para.bOffset = pos.m_bOffset;
-    m_Para.fOffsetDist = pos.m_fOffsetDist;
-    m_Para.nCutSide = pos.m_nCutSide;
-    m_Para.nDigits = insert.m_nPrecision;
-    m_Para.nCornerMode = insert.m_nCornerMode;
-    m_Para.fCornerValue = insert.m_fCornerValue;
+    TakeCutPages(m_Para, pos, insert, entry, exit);
     m_Para.nPower = power.m_nPower;
     m_Para.fMinPower = power.m_fMinPower;
     m_Para.bConstant = power.m_bConstant;
     m_Para.curve = power.m_PowerCurve;
-    m_Para.nEntryStyle = entry.m_nStyle;
-    m_Para.fEntryAngle = entry.m_fAngle;
-    m_Para.fEntryLength = entry.m_fLength;
-    m_Para.nExitStyle = exit.m_nStyle;
-    m_Para.fExitAngle = exit.m_fAngle;
-    m_Para.fExitLength = exit.m_fLength;
-    m_Para.fPrecision = SliderToPrecision(m_Para.nDigits);
-    // The check gives the sign; a zero overlap stays +0 so the stored bytes are those of 0.
-    const float overlap = std::fabs(insert.m_fInsertDist);
-    m_Para.fCloseOverlap = overlap == 0 ? 0.0f : (insert.m_bInsert ? overlap : -overlap);
 }
 
 // ---- laser image sweep
@@ -239,15 +206,11 @@ WORD CDlgLaserImageSweep::GetDlgParaSize() {
 }
 
 void CDlgLaserImageSweep::WritePara(CFile& file) {
-    m_Para.nPriority = m_nPriority;
-    file.Write(&m_Para, sizeof m_Para);
+    WritePriorityRecord(file, m_Para, m_nPriority);
 }
 
 int CDlgLaserImageSweep::ReadPara(CFile& file) {
-    if (!ReadWhole(file, m_Para))
-        return 0;
-    m_nPriority = m_Para.nPriority;
-    return 1;
+    return ReadPriorityRecord(file, m_Para, m_nPriority);
 }
 
 void CDlgLaserImageSweep::DoDataExchange(CDataExchange* pDX) {
@@ -509,15 +472,11 @@ WORD CDlgPointDrill::GetDlgParaSize() {
 }
 
 void CDlgPointDrill::WritePara(CFile& file) {
-    m_Para.nPriority = m_nPriority;
-    file.Write(&m_Para, sizeof m_Para);
+    WritePriorityRecord(file, m_Para, m_nPriority);
 }
 
 int CDlgPointDrill::ReadPara(CFile& file) {
-    if (!ReadWhole(file, m_Para))
-        return 0;
-    m_nPriority = m_Para.nPriority;
-    return 1;
+    return ReadPriorityRecord(file, m_Para, m_nPriority);
 }
 
 void CDlgPointDrill::DoDataExchange(CDataExchange* pDX) {
@@ -635,13 +594,11 @@ void CDlgLineDrill::SetLastPara(CLaserDrillLinePath* path) {
 void CDlgLineDrill::RunMore() {
     CPageLinrDrillStyle line;
     CPageLaserPower power;
-    line.m_nLineFlag = m_Line.bLineFlag;
-    line.m_fSpacing = m_Line.fSpacing;
+    PutLinePage(line, m_Line);
     PutPower(power);
     if (RunSheet(this, {&line, &power}) != IDOK)
         return;
-    m_Line.bLineFlag = line.m_nLineFlag;
-    m_Line.fSpacing = line.m_fSpacing;
+    TakeLinePage(line, m_Line);
     TakePower(power);
 }
 
@@ -690,16 +647,10 @@ void CDlgRegionDrill::SetLastPara(CLaserDrillRegionPath* path) {
 void CDlgRegionDrill::RunMore() {
     CPageRegionDrillStyle region;
     CPageLaserPower power;
-    region.m_fColSpacing = m_Region.fColSpacing;
-    region.m_fRowSpacing = m_Region.fRowSpacing;
-    region.m_bRegion1 = m_Region.bRegion1;
-    region.m_bRegion2 = m_Region.bRegion2;
+    PutRegionPage(region, m_Region);
     PutPower(power);
     if (RunSheet(this, {&region, &power}) != IDOK)
         return;
-    m_Region.fColSpacing = region.m_fColSpacing;
-    m_Region.fRowSpacing = region.m_fRowSpacing;
-    m_Region.bRegion1 = region.m_bRegion1;
-    m_Region.bRegion2 = region.m_bRegion2;
+    TakeRegionPage(region, m_Region);
     TakePower(power);
 }

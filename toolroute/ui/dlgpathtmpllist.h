@@ -32,9 +32,9 @@ class TOOLROUTE_API CDlgPathTmplList : public CDialog {
 public:
     explicit CDlgPathTmplList(CWnd* pParent = nullptr);
 
-    CListBox m_listTmpl;           // 20196: template names, each with its record index as item data
+    CListBox m_listTmpl;              // 20196: template names, each with its record index as item data
     CBasePath* m_pTmplPath = nullptr; // not owned
-    CString m_strTmplName;         // in: the name to store under; out: the name of the template picked
+    CString m_strTmplName;            // in: the name to store under; out: the name of the template picked
 
     BOOL OnInitDialog() override;
     void OnOK() override;
