@@ -210,42 +210,34 @@ TEST_F(RouterMoreTest, OkTakesTheActiveToolAndThePagesWhileCancelChangesNothing)
 TEST_F(RouterDialogTest, SpeedSpinsHoldTheirLeastValuesAndHaveNoUpperBound) {
     struct Case {
         const char* name;
+        std::function<std::unique_ptr<CDlgBaseRoutemath>()> make;
+        int edit, spin;
         const char* typed;
-        int delta;
+        int delta; // a click that lowers the value is -1 (its notification's delta is 1)
         float expected;
     };
-    // A click that lowers the value: the notification's delta is 1.
-    const Case advance[] = {{"below 0", "0.5", -1, 1}, {"0 stays", "1", -1, 0}, {"up", "5000", 1, 5001}};
-    CDlgMachineCut cut;
-    Run<CDlgMachineCut>(cut, [&](CDlgMachineCut& d) {
-        for (const Case& c : advance) {
-            SCOPED_TRACE(c.name);
-            Type(&d, IDC_PATHDLG_ADVSPEED, c.typed);
-            Spin(d, IDC_PATHDLG_ADVSPEEDSPIN, c.delta);
-            EXPECT_FLOAT_EQ(d.m_Para.fSpeed, c.expected);
-        }
-        Click(&d, IDCANCEL);
-    });
-    CDlgMachineSweep sweep;
-    Run<CDlgMachineSweep>(sweep, [](CDlgMachineSweep& d) {
-        Type(&d, IDC_PATHDLG_SWEEPSPEED, "0.5");
-        Spin(d, IDC_PATHDLG_SWEEPSPEEDSPIN, -1);
-        EXPECT_FLOAT_EQ(d.m_Para.fSpeed, 1.0f);
-        Type(&d, IDC_PATHDLG_SWEEPSPEED, "3000");
-        Spin(d, IDC_PATHDLG_SWEEPSPEEDSPIN, 1);
-        EXPECT_FLOAT_EQ(d.m_Para.fSpeed, 3001.0f);
-        Click(&d, IDCANCEL);
-    });
-    CDlgMachineRegionDrill drill;
-    Run<CDlgMachineRegionDrill>(drill, [](CDlgMachineRegionDrill& d) {
-        Type(&d, IDC_PATHDLG_SPEED, "0.005");
-        Spin(d, IDC_PATHDLG_SPEEDSPIN, -1);
-        EXPECT_FLOAT_EQ(d.m_Para.fSpeed, 0.01f);
-        Type(&d, IDC_PATHDLG_SPEED, "1500");
-        Spin(d, IDC_PATHDLG_SPEEDSPIN, 1);
-        EXPECT_FLOAT_EQ(d.m_Para.fSpeed, 1501.0f);
-        Click(&d, IDCANCEL);
-    });
+    const auto cut = Make<CDlgMachineCut>(), cut25 = Make<CDlgMachine25CutPath>();
+    const auto sweep = Make<CDlgMachineSweep>(), drill = Make<CDlgMachineRegionDrill>();
+    const Case cases[] = {
+        {"advance below 0", cut, IDC_PATHDLG_ADVSPEED, IDC_PATHDLG_ADVSPEEDSPIN, "0.5", -1, 1},
+        {"advance at 0", cut25, IDC_PATHDLG_ADVSPEED, IDC_PATHDLG_ADVSPEEDSPIN, "1", -1, 0},
+        {"advance up", cut, IDC_PATHDLG_ADVSPEED, IDC_PATHDLG_ADVSPEEDSPIN, "5000", 1, 5001},
+        {"sweep below 1", sweep, IDC_PATHDLG_SWEEPSPEED, IDC_PATHDLG_SWEEPSPEEDSPIN, "0.5", -1, 1},
+        {"sweep up", sweep, IDC_PATHDLG_SWEEPSPEED, IDC_PATHDLG_SWEEPSPEEDSPIN, "3000", 1, 3001},
+        {"drill low", drill, IDC_PATHDLG_SPEED, IDC_PATHDLG_SPEEDSPIN, "0.005", -1, 0.01f},
+        {"drill up", drill, IDC_PATHDLG_SPEED, IDC_PATHDLG_SPEEDSPIN, "1500", 1, 1501},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dlg = c.make();
+        OnNextModalOfClass(typeid(*dlg), [&](CDialog& d) {
+            Type(&d, c.edit, c.typed);
+            Spin(d, c.spin, c.delta);
+            EXPECT_FLOAT_EQ((float)Number(d, c.edit), c.expected);
+            Click(&d, IDCANCEL);
+        });
+        dlg->DoModal();
+    }
 }
 
 TEST_F(RouterDialogTest, PathsGoIntoTheDialogAndBackWithEveryValue) {

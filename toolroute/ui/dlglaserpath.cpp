@@ -519,16 +519,6 @@ void CDlgPointDrill::SetLastPara(CLaserDrillPointPath* path) {
     path->SetLayerID(m_nLayer);
 }
 
-template <typename Own> int CDlgPointDrill::ReadWithOwn(CFile& file, Own& own) {
-    const tagDLGPOINTDRILLPARA para = m_Para;
-    const int priority = m_nPriority;
-    if (CDlgPointDrill::ReadPara(file) && ReadWhole(file, own))
-        return 1;
-    m_Para = para;
-    m_nPriority = priority;
-    return 0;
-}
-
 void CDlgPointDrill::PutPower(CPageLaserPower& page) const {
     page.m_nPower = m_Para.nPower;
     page.m_fMinPower = (float)m_Para.nMinPower;
@@ -576,19 +566,17 @@ void CDlgLineDrill::WritePara(CFile& file) {
 }
 
 int CDlgLineDrill::ReadPara(CFile& file) {
-    return ReadWithOwn(file, m_Line);
+    return ReadPointAndOwn(file, m_Para, m_nPriority, m_Line);
 }
 
 void CDlgLineDrill::LoadInitPara(CLaserDrillLinePath* path) {
     CDlgPointDrill::LoadInitPara(path);
-    m_Line.bLineFlag = path->m_nMode;
-    m_Line.fSpacing = path->m_fSpacing;
+    LineOwnFromPath(m_Line, path);
 }
 
 void CDlgLineDrill::SetLastPara(CLaserDrillLinePath* path) {
     CDlgPointDrill::SetLastPara(path);
-    path->m_nMode = m_Line.bLineFlag;
-    path->m_fSpacing = m_Line.fSpacing;
+    LineOwnToPath(m_Line, path);
 }
 
 void CDlgLineDrill::RunMore() {
@@ -625,23 +613,17 @@ void CDlgRegionDrill::WritePara(CFile& file) {
 }
 
 int CDlgRegionDrill::ReadPara(CFile& file) {
-    return ReadWithOwn(file, m_Region);
+    return ReadPointAndOwn(file, m_Para, m_nPriority, m_Region);
 }
 
 void CDlgRegionDrill::LoadInitPara(CLaserDrillRegionPath* path) {
     CDlgPointDrill::LoadInitPara(path);
-    m_Region.fColSpacing = path->m_fSpacingX;
-    m_Region.fRowSpacing = path->m_fSpacingY;
-    m_Region.bRegion1 = path->m_bInset;
-    m_Region.bRegion2 = path->m_nGridMode;
+    RegionOwnFromPath(m_Region, path);
 }
 
 void CDlgRegionDrill::SetLastPara(CLaserDrillRegionPath* path) {
     CDlgPointDrill::SetLastPara(path);
-    path->m_fSpacingX = m_Region.fColSpacing;
-    path->m_fSpacingY = m_Region.fRowSpacing;
-    path->m_bInset = m_Region.bRegion1;
-    path->m_nGridMode = m_Region.bRegion2;
+    RegionOwnToPath(m_Region, path);
 }
 
 void CDlgRegionDrill::RunMore() {

@@ -427,16 +427,6 @@ void CDlgMachinePointDrill::SetLastPara(CMachineDrillPointPath* path) {
     path->SetParaBlock(b);
 }
 
-template <typename Own> int CDlgMachinePointDrill::ReadWithOwn(CFile& file, Own& own) {
-    const tagDLGMACHINEDRILLPARA para = m_Para;
-    const int priority = m_nPriority;
-    if (CDlgMachinePointDrill::ReadPara(file) && ReadWhole(file, own))
-        return 1;
-    m_Para = para;
-    m_nPriority = priority;
-    return 0;
-}
-
 BOOL CDlgMachinePointDrill::RunToolSheet(CPropertyPage* own) {
     CPageToolSlct tool;
     PutToolPage(tool, m_Para.depth);
@@ -478,19 +468,17 @@ void CDlgMachineLineDrill::WritePara(CFile& file) {
 }
 
 int CDlgMachineLineDrill::ReadPara(CFile& file) {
-    return ReadWithOwn(file, m_Line);
+    return ReadPointAndOwn(file, m_Para, m_nPriority, m_Line);
 }
 
 void CDlgMachineLineDrill::LoadInitPara(CMachineDrillLinePath* path) {
     CDlgMachinePointDrill::LoadInitPara(path);
-    m_Line.bLineFlag = path->m_nMode;
-    m_Line.fSpacing = path->m_fSpacing;
+    LineOwnFromPath(m_Line, path);
 }
 
 void CDlgMachineLineDrill::SetLastPara(CMachineDrillLinePath* path) {
     CDlgMachinePointDrill::SetLastPara(path);
-    path->m_nMode = m_Line.bLineFlag;
-    path->m_fSpacing = m_Line.fSpacing;
+    LineOwnToPath(m_Line, path);
 }
 
 void CDlgMachineLineDrill::RunMore() {
@@ -524,23 +512,17 @@ void CDlgMachineRegionDrill::WritePara(CFile& file) {
 }
 
 int CDlgMachineRegionDrill::ReadPara(CFile& file) {
-    return ReadWithOwn(file, m_Region);
+    return ReadPointAndOwn(file, m_Para, m_nPriority, m_Region);
 }
 
 void CDlgMachineRegionDrill::LoadInitPara(CMachineDrillRegionPath* path) {
     CDlgMachinePointDrill::LoadInitPara(path);
-    m_Region.fColSpacing = path->m_fSpacingX;
-    m_Region.fRowSpacing = path->m_fSpacingY;
-    m_Region.bRegion1 = path->m_bInset;
-    m_Region.bRegion2 = path->m_nGridMode;
+    RegionOwnFromPath(m_Region, path);
 }
 
 void CDlgMachineRegionDrill::SetLastPara(CMachineDrillRegionPath* path) {
     CDlgMachinePointDrill::SetLastPara(path);
-    path->m_fSpacingX = m_Region.fColSpacing;
-    path->m_fSpacingY = m_Region.fRowSpacing;
-    path->m_bInset = m_Region.bRegion1;
-    path->m_nGridMode = m_Region.bRegion2;
+    RegionOwnToPath(m_Region, path);
 }
 
 void CDlgMachineRegionDrill::RunMore() {

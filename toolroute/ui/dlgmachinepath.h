@@ -189,8 +189,6 @@ protected:
     virtual void RunMore();
     // The sheet with the kind's page in front of the tool page; TRUE after OK (the tool taken).
     BOOL RunToolSheet(CPropertyPage* own);
-    // The point drill's part, then the kind's own fields; a record cut short changes nothing.
-    template <typename Own> int ReadWithOwn(CFile& file, Own& own);
     afx_msg void OnBttnmore();
     afx_msg void OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()

@@ -128,15 +128,20 @@ void CDlgPathTmplList::OnSaveNew() {
     m_listTmpl.SetItemData(at, index);
 }
 
+BOOL CDlgPathTmplList::SetupSelected(CFileRecPara& rec, CFile& file, int& at, int& index) {
+    at = m_listTmpl.GetCurSel();
+    if (at < 0 || !SetupTemplates(rec, file))
+        return FALSE;
+    index = (int)m_listTmpl.GetItemData(at);
+    return TRUE;
+}
+
 void CDlgPathTmplList::OnOverwrite() {
-    const int at = m_listTmpl.GetCurSel();
-    if (at < 0)
-        return;
     CFileRecPara rec;
     CFile file;
-    if (!SetupTemplates(rec, file))
+    int at = -1, index = -1;
+    if (!SetupSelected(rec, file, at, index))
         return;
-    const int index = (int)m_listTmpl.GetItemData(at);
     std::vector<BYTE> record;
     if (!BuildTemplate(record) || !rec.MoveToCurrRec(file, index) || !WriteTemplate(file, record, index))
         return;
@@ -147,26 +152,21 @@ void CDlgPathTmplList::OnOverwrite() {
 }
 
 void CDlgPathTmplList::OnDelete() {
-    const int at = m_listTmpl.GetCurSel();
-    if (at < 0)
-        return;
     CFileRecPara rec;
     CFile file;
-    if (!SetupTemplates(rec, file))
-        return;
-    if (!rec.RemoveRec(file, (int)m_listTmpl.GetItemData(at)))
+    int at = -1, index = -1;
+    if (!SetupSelected(rec, file, at, index) || !rec.RemoveRec(file, index))
         return;
     file.Close();
     m_listTmpl.DeleteString(at);
 }
 
+// Nothing picked: the dialog stays open.
 void CDlgPathTmplList::OnOK() {
-    const int at = m_listTmpl.GetCurSel();
-    if (at < 0)
-        return; // nothing picked: the dialog stays open
     CFileRecPara rec;
     CFile file;
-    if (!SetupTemplates(rec, file) || !rec.MoveToCurrRec(file, (int)m_listTmpl.GetItemData(at)))
+    int at = -1, index = -1;
+    if (!SetupSelected(rec, file, at, index) || !rec.MoveToCurrRec(file, index))
         return;
     tagRECPARAHEAD head{};
     // A template that cannot be read whole leaves the path as it was and the dialog open.

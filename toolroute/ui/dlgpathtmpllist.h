@@ -43,6 +43,8 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     // Names the template file of the path and opens it; FALSE when the kind has none.
     BOOL SetupTemplates(CFileRecPara& rec, CFile& file);
+    // The same for the selected entry, giving its position and record index; FALSE when none is selected.
+    BOOL SetupSelected(CFileRecPara& rec, CFile& file, int& at, int& index);
     // The record's head (without its index) and the path's design block, zero-filled to the payload;
     // FALSE when the block does not fit, so nothing is written.
     BOOL BuildTemplate(std::vector<BYTE>& record);

@@ -124,3 +124,38 @@ template <typename Own> void TakeRegionPage(const CPageRegionDrillStyle& page, O
     own.bRegion1 = page.m_bRegion1;
     own.bRegion2 = page.m_bRegion2;
 }
+
+// A derived drill's record: the point drill's part, then the kind's own fields; a record cut short changes
+// nothing.
+template <typename Point, typename Own>
+int ReadPointAndOwn(CFile& file, Point& para, int& priority, Own& own) {
+    const Point keptPara = para;
+    const int keptPriority = priority;
+    if (ReadPriorityRecord(file, para, priority) && ReadWhole(file, own))
+        return 1;
+    para = keptPara;
+    priority = keptPriority;
+    return 0;
+}
+
+// The line and region drills' own fields between a drill path (laser or router) and the record.
+template <typename Own, typename Path> void LineOwnFromPath(Own& own, const Path* path) {
+    own.bLineFlag = path->m_nMode;
+    own.fSpacing = path->m_fSpacing;
+}
+template <typename Own, typename Path> void LineOwnToPath(const Own& own, Path* path) {
+    path->m_nMode = own.bLineFlag;
+    path->m_fSpacing = own.fSpacing;
+}
+template <typename Own, typename Path> void RegionOwnFromPath(Own& own, const Path* path) {
+    own.fColSpacing = path->m_fSpacingX;
+    own.fRowSpacing = path->m_fSpacingY;
+    own.bRegion1 = path->m_bInset;
+    own.bRegion2 = path->m_nGridMode;
+}
+template <typename Own, typename Path> void RegionOwnToPath(const Own& own, Path* path) {
+    path->m_fSpacingX = own.fColSpacing;
+    path->m_fSpacingY = own.fRowSpacing;
+    path->m_bInset = own.bRegion1;
+    path->m_nGridMode = own.bRegion2;
+}
