@@ -26,8 +26,12 @@ public:
         file.Write(m_block.data(), (UINT)m_block.size());
         return 1;
     }
+    // A block cut short throws, as the path kinds' readers do, and leaves the path as it was.
     int ReadDesignToFile(CFile& file, int) override {
-        file.Read(m_block.data(), (UINT)m_block.size());
+        std::vector<BYTE> read(m_block.size());
+        if (file.Read(read.data(), (UINT)read.size()) != read.size())
+            AfxThrowFileException(CFileException::endOfFile, -1, file.GetFilePath());
+        m_block = read;
         return 1;
     }
     CString m_init = "blockinitpath.cfg";
@@ -212,6 +216,25 @@ TEST_F(PathTmplListTest, BlocksThatDoNotFitAndKindsWithoutAFileStoreNothing) {
         Click(&d, IDOK);
     });
     EXPECT_EQ(back.m_block, fits.m_block);
+}
+
+TEST_F(PathTmplListTest, ATemplateThatCannotBeReadWholeKeepsThePathAndTheDialogOpen) {
+    BlockPath small;
+    Run(small, "small", [](CDlgPathTmplList& d) {
+        Click(&d, IDC_TMPL_SAVENEW);
+        Click(&d, IDCANCEL);
+    });
+    BlockPath big; // asks for more than the record holds
+    big.m_block.assign(PATH_TMPL_RECORD_LENGTH + 8, 3);
+    const INT_PTR result = Run(big, "kept", [](CDlgPathTmplList& d) {
+        Select(&d, IDC_TMPL_LIST, 0);
+        Click(&d, IDOK);
+        EXPECT_TRUE(::IsWindow(d.m_hWnd));
+        Click(&d, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(s_name, CString("kept"));
+    EXPECT_EQ(big.m_block, std::vector<BYTE>(PATH_TMPL_RECORD_LENGTH + 8, 3));
 }
 
 } // namespace
