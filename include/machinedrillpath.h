@@ -96,6 +96,9 @@ protected:
 
     CArray<CDPoint, CDPoint> m_DrillPoints; // hole centres, mm
     C3DPointArray m_Pattern;                // tool motion of one hole about (0, 0); z the total depth
+
+    // the router drill dialogs copy the parameters through the block
+    friend class CDlgMachinePointDrill;
 };
 
 class TOOLROUTE_API CMachineDrillLinePath : public CMachineDrillPointPath {

@@ -8,6 +8,7 @@
 #include "outsetids.h"
 #include "pathdlgids.h"
 #include "pathpageids.h"
+#include "routerdlgids.h"
 #include "winport.h"
 
 #include <iterator>
@@ -702,19 +703,20 @@ void UnregisterLaserPageResources() {
 }
 
 // ---- path dialogs: the base with its configurations, the laser path dialogs, the letter cut position
+// What every path dialog has: the configuration combo, priority, layer, Replace and the template button,
+// then the kind's own rows.
+Page PathDialogPage(UINT id) {
+    Page p(id, 260, 200);
+    p.Add(IDC_PATHDLG_CONFIG, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 7, 150,
+          80);
+    p.Push(IDC_PATHDLG_TEMPLATE, 165);
+    p.SpinEdit(IDC_PATHDLG_PRIORITY, IDC_PATHDLG_PRIORITYSPIN).SpinEdit(IDC_PATHDLG_LAYER, IDC_PATHDLG_LAYERSPIN);
+    p.Push(IDC_PATHDLG_REPLACE, 7);
+    return p;
+}
+
 std::vector<DialogTemplate> PathDialogTemplates() {
-    // What every path dialog has: the configuration combo, priority, layer, Replace and the template
-    // button, then the kind's own rows.
-    auto base = [](UINT id) {
-        Page p(id, 260, 200);
-        p.Add(IDC_PATHDLG_CONFIG, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 7,
-              150, 80);
-        p.Push(IDC_PATHDLG_TEMPLATE, 165);
-        p.SpinEdit(IDC_PATHDLG_PRIORITY, IDC_PATHDLG_PRIORITYSPIN).SpinEdit(IDC_PATHDLG_LAYER,
-                                                                             IDC_PATHDLG_LAYERSPIN);
-        p.Push(IDC_PATHDLG_REPLACE, 7);
-        return p;
-    };
+    const auto base = PathDialogPage;
     std::vector<DialogTemplate> all;
     Page plain = base(IDD_DLG_PATHBASE);
     all.push_back(Modal(plain));
@@ -765,6 +767,41 @@ void UnregisterPathDialogResources() {
     winport::UnregisterMenu(IDR_MENU_PATHCONFIG);
 }
 
+// ---- router path dialogs and the path template list
+std::vector<DialogTemplate> RouterDialogTemplates() {
+    std::vector<DialogTemplate> all;
+    for (UINT id : {(UINT)IDD_DLG_MACHINE25CUT, (UINT)IDD_DLG_MACHINECUT, (UINT)IDD_DLG_MACHINESWEEP}) {
+        Page p = PathDialogPage(id);
+        if (id == IDD_DLG_MACHINESWEEP)
+            p.SpinEdit(IDC_PATHDLG_SWEEPSPEED, IDC_PATHDLG_SWEEPSPEEDSPIN);
+        else
+            p.SpinEdit(IDC_PATHDLG_ADVSPEED, IDC_PATHDLG_ADVSPEEDSPIN);
+        p.Push(IDC_PATHDLG_MORE, 7);
+        all.push_back(Modal(p));
+    }
+    Page list(IDD_DLG_PATHTMPLLIST, 220, 150);
+    list.Add(IDC_TMPL_LIST, "ListBox", kTab | WS_GROUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 7, 150, 110);
+    list.Push(IDC_TMPL_SAVENEW, 165).Push(IDC_TMPL_OVERWRITE, 165).Push(IDC_TMPL_DELETE, 165);
+    all.push_back(Modal(list));
+    return all;
+}
+
+std::vector<UINT> g_routerDialogs;
+
+void RegisterRouterDialogResources() {
+    for (const DialogTemplate& t : RouterDialogTemplates())
+        if (!winport::FindDialogTemplate(t.id)) {
+            winport::RegisterDialogTemplate(t);
+            g_routerDialogs.push_back(t.id);
+        }
+}
+
+void UnregisterRouterDialogResources() {
+    for (UINT id : g_routerDialogs)
+        winport::UnregisterDialogTemplate(id);
+    g_routerDialogs.clear();
+}
+
 BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
@@ -785,6 +822,7 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         RegisterOutSetResources(instance);
         RegisterLaserPageResources();
         RegisterPathDialogResources();
+        RegisterRouterDialogResources();
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : g_registered)
@@ -795,6 +833,7 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         UnregisterOutSetResources();
         UnregisterLaserPageResources();
         UnregisterPathDialogResources();
+        UnregisterRouterDialogResources();
         winport::UnregisterStringTable(instance);
         return TRUE;
     default:

@@ -2,6 +2,7 @@
 #include "dlgbaseroutemath.h"
 
 #include "dlgpara.h"
+#include "pathdlgkit.h"
 #include "recfile.h"
 #include "shareduibase.h"
 
@@ -18,18 +19,7 @@ BOOL OpenDlgParaFile(CFile& file) {
     return file.Open(path, CFile::modeReadWrite | CFile::typeBinary | CFile::shareDenyNone);
 }
 
-// Runs a file step; a file that ends early or fails leaves what was done so far.
-template <typename Step> void Guarded(Step step) {
-    try {
-        step();
-    } catch (CException* e) {
-        e->Delete();
-    }
-}
-
-} // namespace
-
-void FillRecordNames(CComboBox& combo, CFileRecPara& rec) {
+template <typename Control> void FillNames(Control& control, CFileRecPara& rec) {
     CFile file;
     if (!rec.OpenRecParaFile(file))
         return;
@@ -37,9 +27,32 @@ void FillRecordNames(CComboBox& combo, CFileRecPara& rec) {
     CWordArray indices;
     rec.GetRecNameIndexArray(file, names, indices);
     for (int i = 0; i < names.GetSize(); ++i) {
-        const int at = combo.AddString(names[i]);
-        combo.SetItemData(at, indices[i]);
+        const int at = control.AddString(names[i]);
+        control.SetItemData(at, indices[i]);
     }
+}
+
+} // namespace
+
+void FillRecordNames(CComboBox& combo, CFileRecPara& rec) {
+    FillNames(combo, rec);
+}
+
+void FillRecordNames(CListBox& list, CFileRecPara& rec) {
+    FillNames(list, rec);
+}
+
+void MakeRecordName(const CString& text, char (&name)[64]) {
+    memset(name, 0, sizeof name);
+    const int length = text.GetLength();
+    int n = 0;
+    while (n < length) {
+        const int step = IsDBCSLeadByte((BYTE)text[n]) && n + 1 < length ? 2 : 1;
+        if (n + step > (int)sizeof name - 1)
+            break;
+        n += step;
+    }
+    memcpy(name, (LPCSTR)text, n);
 }
 
 IMPLEMENT_DYNAMIC(CDlgBaseRoutemath, CDlgUnit)
@@ -178,18 +191,9 @@ void CDlgBaseRoutemath::OnContextMenu(CWnd*, CPoint pos) {
 }
 
 void CDlgBaseRoutemath::ConfigName(char (&name)[64]) {
-    memset(name, 0, sizeof name);
     CString text;
     m_comboConfig.GetWindowText(text);
-    const int length = text.GetLength();
-    int n = 0;
-    while (n < length) {
-        const int step = IsDBCSLeadByte((BYTE)text[n]) && n + 1 < length ? 2 : 1;
-        if (n + step > (int)sizeof name - 1)
-            break;
-        n += step;
-    }
-    memcpy(name, (LPCSTR)text, n);
+    MakeRecordName(text, name);
 }
 
 void CDlgBaseRoutemath::WriteConfig(CFile& file, int index) {

@@ -18,6 +18,9 @@ class CFileRecPara;
 // Appends the names of a record file's records to the combo in file order, each with its record index as
 // item data; a file that does not exist adds nothing.
 TOOLROUTE_API void FillRecordNames(CComboBox& combo, CFileRecPara& rec);
+TOOLROUTE_API void FillRecordNames(CListBox& list, CFileRecPara& rec);
+// A record name from a text: zeroed, at most 63 bytes cut at a character boundary, then a terminating zero.
+TOOLROUTE_API void MakeRecordName(const CString& text, char (&name)[64]);
 
 class TOOLROUTE_API CDlgBaseRoutemath : public CDlgUnit {
     DECLARE_DYNAMIC(CDlgBaseRoutemath)

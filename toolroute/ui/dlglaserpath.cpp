@@ -6,6 +6,7 @@
 #include "laserimagepath.h"
 #include "lasersweeppath.h"
 #include "pagelaserpower.h"
+#include "pathdlgkit.h"
 #include "pathoptionpages.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr float kSpeedEps = 0.00001f;
 constexpr float kSweepSpacingLeast = 0.04f;
-constexpr float kOverlapEps = 0.00001f;
 constexpr int kImageModeRadioMax = 2; // the black-and-white radio; the list picks the kind
 
 const char* const kLaserCutFile = "lasercut.cfg";
@@ -24,32 +24,6 @@ const char* const kSweepFile = "lasersweep.cfg";
 const char* const kPointDrillFile = "laserpointdrill.cfg";
 const char* const kLineDrillFile = "laserlinedrill.cfg";
 const char* const kRegionDrillFile = "laserregiondrill.cfg";
-
-// Reads a whole record; a record cut short leaves the dialog's as it was.
-template <typename T> int ReadWhole(CFile& file, T& record) {
-    T read{};
-    if (file.Read(&read, sizeof read) != sizeof read)
-        return 0;
-    record = read;
-    return 1;
-}
-
-// Applies a speed spin's delta to the dialog's speed member.
-void SpinSpeedMember(CDialog& dlg, float& speed, NMHDR* pNMHDR, LRESULT* pResult, bool sweep) {
-    *pResult = 0;
-    if (!dlg.UpdateData(TRUE))
-        return;
-    speed = SpinLaserSpeed(speed, reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta, sweep);
-    dlg.UpdateData(FALSE);
-}
-
-// The sheet of More, with the dialog as parent; IDOK when the user confirmed it.
-INT_PTR RunSheet(CWnd* parent, std::initializer_list<CPropertyPage*> pages) {
-    CPropertySheet sheet("", parent);
-    for (CPropertyPage* page : pages)
-        sheet.AddPage(page);
-    return sheet.DoModal();
-}
 
 void PutSweepPower(CPageSweepLaserPower& page, float maxPower, int depthOn, float depth, float first, float min,
                    const tagLASERPOWERCURVE& curve) {
@@ -67,14 +41,21 @@ void PutCompensation(CPageSweepCommpensive& page, float time1, float time2, floa
     page.m_fLength = length;
 }
 
-} // namespace
-
-float SpinLaserSpeed(float speed, int delta, bool sweep) {
-    const float value = speed - (float)delta;
+// The laser speed rule for a value already moved by the spin.
+float HoldLaserSpeed(float value, bool sweep) {
     if (sweep)
         return value < LASER_DLG_SWEEP_SPEED_LEAST ? LASER_DLG_SWEEP_SPEED_LEAST
                                                    : std::min(value, LASER_DLG_SPEED_MAX);
     return value < kSpeedEps ? LASER_DLG_CUT_SPEED_LEAST : std::min(value, LASER_DLG_SPEED_MAX);
+}
+
+const auto CutSpeedRule = [](float value) { return HoldLaserSpeed(value, false); };
+const auto SweepSpeedRule = [](float value) { return HoldLaserSpeed(value, true); };
+
+} // namespace
+
+float SpinLaserSpeed(float speed, int delta, bool sweep) {
+    return HoldLaserSpeed(speed - (float)delta, sweep);
 }
 
 // ---- laser cut
@@ -103,15 +84,11 @@ WORD CDlgLaserCut::GetDlgParaSize() {
 }
 
 void CDlgLaserCut::WritePara(CFile& file) {
-    m_Para.nPriority = m_nPriority;
-    file.Write(&m_Para, sizeof m_Para);
+    WritePriorityRecord(file, m_Para, m_nPriority);
 }
 
 int CDlgLaserCut::ReadPara(CFile& file) {
-    if (!ReadWhole(file, m_Para))
-        return 0;
-    m_nPriority = m_Para.nPriority;
-    return 1;
+    return ReadPriorityRecord(file, m_Para, m_nPriority);
 }
 
 void CDlgLaserCut::DoDataExchange(CDataExchange* pDX) {
@@ -120,7 +97,7 @@ void CDlgLaserCut::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CDlgLaserCut::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
-    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, false);
+    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, CutSpeedRule);
 }
 
 void CDlgLaserCut::LoadInitPara(CLaserCutPath* path) {
@@ -181,46 +158,18 @@ void CDlgLaserCut::OnBttnmore() {
     CPageLaserPower power;
     CPageEntryStyle entry;
     CPageExitStyle exit;
-    pos.m_bOffset = m_Para.bOffset;
-    pos.m_fOffsetDist = m_Para.fOffsetDist;
-    pos.m_nCutSide = m_Para.nCutSide;
-    insert.m_nPrecision = m_Para.nDigits;
-    insert.m_fInsertDist = std::fabs(m_Para.fCloseOverlap);
-    insert.m_bInsert = m_Para.fCloseOverlap > kOverlapEps ? 1 : 0;
-    insert.m_nCornerMode = m_Para.nCornerMode;
-    insert.m_fCornerValue = m_Para.fCornerValue;
+    PutCutPages(m_Para, pos, insert, entry, exit);
     power.m_nPower = m_Para.nPower;
     power.m_fMinPower = m_Para.fMinPower;
     power.m_bConstant = m_Para.bConstant;
     power.m_PowerCurve = m_Para.curve;
-    entry.m_nStyle = m_Para.nEntryStyle;
-    entry.m_fAngle = m_Para.fEntryAngle;
-    entry.m_fLength = m_Para.fEntryLength;
-    exit.m_nStyle = m_Para.nExitStyle;
-    exit.m_fAngle = m_Para.fExitAngle;
-    exit.m_fLength = m_Para.fExitLength;
     if (RunSheet(this, {&pos, &insert, &power, &entry, &exit}) != IDOK)
         return;
-    m_Para.bOffset = pos.m_bOffset;
-    m_Para.fOffsetDist = pos.m_fOffsetDist;
-    m_Para.nCutSide = pos.m_nCutSide;
-    m_Para.nDigits = insert.m_nPrecision;
-    m_Para.nCornerMode = insert.m_nCornerMode;
-    m_Para.fCornerValue = insert.m_fCornerValue;
+    TakeCutPages(m_Para, pos, insert, entry, exit);
     m_Para.nPower = power.m_nPower;
     m_Para.fMinPower = power.m_fMinPower;
     m_Para.bConstant = power.m_bConstant;
     m_Para.curve = power.m_PowerCurve;
-    m_Para.nEntryStyle = entry.m_nStyle;
-    m_Para.fEntryAngle = entry.m_fAngle;
-    m_Para.fEntryLength = entry.m_fLength;
-    m_Para.nExitStyle = exit.m_nStyle;
-    m_Para.fExitAngle = exit.m_fAngle;
-    m_Para.fExitLength = exit.m_fLength;
-    m_Para.fPrecision = SliderToPrecision(m_Para.nDigits);
-    // The check gives the sign; a zero overlap stays +0 so the stored bytes are those of 0.
-    const float overlap = std::fabs(insert.m_fInsertDist);
-    m_Para.fCloseOverlap = overlap == 0 ? 0.0f : (insert.m_bInsert ? overlap : -overlap);
 }
 
 // ---- laser image sweep
@@ -257,15 +206,11 @@ WORD CDlgLaserImageSweep::GetDlgParaSize() {
 }
 
 void CDlgLaserImageSweep::WritePara(CFile& file) {
-    m_Para.nPriority = m_nPriority;
-    file.Write(&m_Para, sizeof m_Para);
+    WritePriorityRecord(file, m_Para, m_nPriority);
 }
 
 int CDlgLaserImageSweep::ReadPara(CFile& file) {
-    if (!ReadWhole(file, m_Para))
-        return 0;
-    m_nPriority = m_Para.nPriority;
-    return 1;
+    return ReadPriorityRecord(file, m_Para, m_nPriority);
 }
 
 void CDlgLaserImageSweep::DoDataExchange(CDataExchange* pDX) {
@@ -276,7 +221,7 @@ void CDlgLaserImageSweep::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CDlgLaserImageSweep::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
-    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, true);
+    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, SweepSpeedRule);
 }
 
 void CDlgLaserImageSweep::LoadInitPara(CLaserImagePath* path) {
@@ -418,7 +363,7 @@ void CDlgLaserSweep::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CDlgLaserSweep::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
-    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, true);
+    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, SweepSpeedRule);
 }
 
 void CDlgLaserSweep::LoadInitPara(CLaserSweepPath* path) {
@@ -527,15 +472,11 @@ WORD CDlgPointDrill::GetDlgParaSize() {
 }
 
 void CDlgPointDrill::WritePara(CFile& file) {
-    m_Para.nPriority = m_nPriority;
-    file.Write(&m_Para, sizeof m_Para);
+    WritePriorityRecord(file, m_Para, m_nPriority);
 }
 
 int CDlgPointDrill::ReadPara(CFile& file) {
-    if (!ReadWhole(file, m_Para))
-        return 0;
-    m_nPriority = m_Para.nPriority;
-    return 1;
+    return ReadPriorityRecord(file, m_Para, m_nPriority);
 }
 
 void CDlgPointDrill::DoDataExchange(CDataExchange* pDX) {
@@ -553,7 +494,7 @@ BOOL CDlgPointDrill::OnInitDialog() {
 }
 
 void CDlgPointDrill::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
-    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, false);
+    SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, CutSpeedRule);
 }
 
 void CDlgPointDrill::LoadInitPara(CLaserDrillPointPath* path) {
@@ -576,16 +517,6 @@ void CDlgPointDrill::SetLastPara(CLaserDrillPointPath* path) {
     path->SetMinPower((float)m_Para.nMinPower);
     path->SetPriority(m_nPriority);
     path->SetLayerID(m_nLayer);
-}
-
-template <typename Own> int CDlgPointDrill::ReadWithOwn(CFile& file, Own& own) {
-    const tagDLGPOINTDRILLPARA para = m_Para;
-    const int priority = m_nPriority;
-    if (CDlgPointDrill::ReadPara(file) && ReadWhole(file, own))
-        return 1;
-    m_Para = para;
-    m_nPriority = priority;
-    return 0;
 }
 
 void CDlgPointDrill::PutPower(CPageLaserPower& page) const {
@@ -635,31 +566,27 @@ void CDlgLineDrill::WritePara(CFile& file) {
 }
 
 int CDlgLineDrill::ReadPara(CFile& file) {
-    return ReadWithOwn(file, m_Line);
+    return ReadPointAndOwn(file, m_Para, m_nPriority, m_Line);
 }
 
 void CDlgLineDrill::LoadInitPara(CLaserDrillLinePath* path) {
     CDlgPointDrill::LoadInitPara(path);
-    m_Line.bLineFlag = path->m_nMode;
-    m_Line.fSpacing = path->m_fSpacing;
+    LineOwnFromPath(m_Line, path);
 }
 
 void CDlgLineDrill::SetLastPara(CLaserDrillLinePath* path) {
     CDlgPointDrill::SetLastPara(path);
-    path->m_nMode = m_Line.bLineFlag;
-    path->m_fSpacing = m_Line.fSpacing;
+    LineOwnToPath(m_Line, path);
 }
 
 void CDlgLineDrill::RunMore() {
     CPageLinrDrillStyle line;
     CPageLaserPower power;
-    line.m_nLineFlag = m_Line.bLineFlag;
-    line.m_fSpacing = m_Line.fSpacing;
+    PutLinePage(line, m_Line);
     PutPower(power);
     if (RunSheet(this, {&line, &power}) != IDOK)
         return;
-    m_Line.bLineFlag = line.m_nLineFlag;
-    m_Line.fSpacing = line.m_fSpacing;
+    TakeLinePage(line, m_Line);
     TakePower(power);
 }
 
@@ -686,38 +613,26 @@ void CDlgRegionDrill::WritePara(CFile& file) {
 }
 
 int CDlgRegionDrill::ReadPara(CFile& file) {
-    return ReadWithOwn(file, m_Region);
+    return ReadPointAndOwn(file, m_Para, m_nPriority, m_Region);
 }
 
 void CDlgRegionDrill::LoadInitPara(CLaserDrillRegionPath* path) {
     CDlgPointDrill::LoadInitPara(path);
-    m_Region.fColSpacing = path->m_fSpacingX;
-    m_Region.fRowSpacing = path->m_fSpacingY;
-    m_Region.bRegion1 = path->m_bInset;
-    m_Region.bRegion2 = path->m_nGridMode;
+    RegionOwnFromPath(m_Region, path);
 }
 
 void CDlgRegionDrill::SetLastPara(CLaserDrillRegionPath* path) {
     CDlgPointDrill::SetLastPara(path);
-    path->m_fSpacingX = m_Region.fColSpacing;
-    path->m_fSpacingY = m_Region.fRowSpacing;
-    path->m_bInset = m_Region.bRegion1;
-    path->m_nGridMode = m_Region.bRegion2;
+    RegionOwnToPath(m_Region, path);
 }
 
 void CDlgRegionDrill::RunMore() {
     CPageRegionDrillStyle region;
     CPageLaserPower power;
-    region.m_fColSpacing = m_Region.fColSpacing;
-    region.m_fRowSpacing = m_Region.fRowSpacing;
-    region.m_bRegion1 = m_Region.bRegion1;
-    region.m_bRegion2 = m_Region.bRegion2;
+    PutRegionPage(region, m_Region);
     PutPower(power);
     if (RunSheet(this, {&region, &power}) != IDOK)
         return;
-    m_Region.fColSpacing = region.m_fColSpacing;
-    m_Region.fRowSpacing = region.m_fRowSpacing;
-    m_Region.bRegion1 = region.m_bRegion1;
-    m_Region.bRegion2 = region.m_bRegion2;
+    TakeRegionPage(region, m_Region);
     TakePower(power);
 }

@@ -223,8 +223,6 @@ protected:
     virtual void RunMore();
     void PutPower(CPageLaserPower& page) const;
     void TakePower(const CPageLaserPower& page);
-    // The point drill's part, then the kind's own fields; a record cut short changes nothing.
-    template <typename Own> int ReadWithOwn(CFile& file, Own& own);
     afx_msg void OnBttnmore();
     afx_msg void OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
