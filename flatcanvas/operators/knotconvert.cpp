@@ -168,7 +168,8 @@ void CKnotEditOperator::ChangeToHVLine() {
                 if (n < 2 || k.kind == KNOT_END || (k.figure == 0 && !IsRingClosed(r)))
                     continue;
                 const int prevIndex = (k.figure + n - 1) % n;
-                tagFIGURE prev = m_currRingArray.GetFigure(r, prevIndex), cur = m_currRingArray.GetFigure(r, k.figure);
+                tagFIGURE prev = m_currRingArray.GetFigure(r, prevIndex),
+                          cur = m_currRingArray.GetFigure(r, k.figure);
                 if (!IsLine(prev) || !IsLine(cur))
                     continue;
                 const CDPoint P = prev.pt[0], Q = prev.pt[3], D = cur.pt[3];

@@ -145,10 +145,9 @@ int CKnotEditOperator::BuildReplaceRing(CFigureArray& figures, CFigureArray& cha
     }
     const int a0 = m_replaceFirstFig, b0 = m_replaceSecondFig;
     const double tn = GetFigurePara(figures.GetAt(e), nearest);
-    const bool thirdBetween =
-        (e > a0 && e < b0) ||
-        (e == a0 && tn >= GetFigurePara(figures.GetAt(a0), m_replaceFirstPt) - EDGE) ||
-        (e == b0 && tn <= GetFigurePara(figures.GetAt(b0), m_replaceSecondPt) + EDGE);
+    const bool thirdBetween = (e > a0 && e < b0) ||
+                              (e == a0 && tn >= GetFigurePara(figures.GetAt(a0), m_replaceFirstPt) - EDGE) ||
+                              (e == b0 && tn <= GetFigurePara(figures.GetAt(b0), m_replaceSecondPt) + EDGE);
     if (thirdBetween) {
         std::swap(m_replaceFirstFig, m_replaceSecondFig);
         std::swap(m_replaceFirstPt, m_replaceSecondPt);
