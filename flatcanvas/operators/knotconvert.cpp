@@ -462,7 +462,9 @@ void CKnotEditOperator::DoCutPt(tagKNOTPOINT& knot) {
         out.SetRingAttr(out.GetRingNumbers() - 1, m_currRingArray.GetRingAttr(r));
     }
     // Figures before the cut figure with its head, then its tail with the figures after it.
+    const int untouched = out.GetRingNumbers();
     auto cutRing = [&](int ring, int k, const tagFIGURE* piece, const int* has) {
+        const int first = out.GetRingNumbers();
         CFigureArray figures, chain;
         m_currRingArray.GetRing(figures, ring);
         AppendRange(chain, figures, 0, k);
@@ -474,6 +476,8 @@ void CKnotEditOperator::DoCutPt(tagKNOTPOINT& knot) {
             chain.Add(piece[1]);
         AppendRange(chain, figures, k + 1, figures.GetSizes());
         AddRingIfAny(out, chain);
+        for (int i = first; i < out.GetRingNumbers(); ++i)
+            out.SetRingAttr(i, m_currRingArray.GetRingAttr(ring));
     };
     if (rt != rs) {
         cutRing(rt, kt, tp, hasT);
@@ -508,6 +512,9 @@ void CKnotEditOperator::DoCutPt(tagKNOTPOINT& knot) {
             chain.Add(hiP[0]);
         AddRingIfAny(out, chain);
     }
+    if (rt == rs) // the pieces of a ring crossing itself keep its attribute
+        for (int i = untouched; i < out.GetRingNumbers(); ++i)
+            out.SetRingAttr(i, m_currRingArray.GetRingAttr(rt));
     CommitRings(out, 0);
 }
 

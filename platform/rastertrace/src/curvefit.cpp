@@ -40,6 +40,8 @@ constexpr double CORNER_STEP_COS = 0.70710678; // 45 degrees between neighbourin
 constexpr double CORNER_CHORD_COS = 0.5;       // 60 degrees between the reaching chords
 constexpr double NEWTON_RANGE = 4.0;           // errors below this many tolerances are worth Newton steps
 constexpr int NEWTON_ROUNDS = 4;
+// The most points a chain is cut into; beyond it the points lie farther apart than the tolerance.
+constexpr double MAX_POINTS = 200000;
 
 double Dot(const CDPoint& a, const CDPoint& b) {
     return a.x * b.x + a.y * b.y;
@@ -81,33 +83,23 @@ public:
         : m_p(points), m_tol(tolerance), m_out(out) {}
 
     // Fits points a .. b; t1 leaves a into the run, t2 leaves b back into it.
+    // Fits points a .. b; t1 leaves a into the run, t2 leaves b back into it. The runs still to fit wait
+    // on a stack (right half below left half), so that a long run split point by point needs no deep
+    // recursion.
     void Fit(int a, int b, CDPoint t1, CDPoint t2) {
-        if (b - a < 2 || Straight(a, b)) {
-            AddLine(a, b);
-            return;
+        std::vector<Run> todo{{a, b, t1, t2}};
+        while (!todo.empty()) {
+            const Run run = todo.back();
+            todo.pop_back();
+            const int s = FitOrSplit(run);
+            if (s < 0)
+                continue;
+            CDPoint centre = Unit(m_p[s - 1] - m_p[s + 1]);
+            if (Len(centre) == 0)
+                centre = Unit(m_p[s - 1] - m_p[s]);
+            todo.push_back({s, run.b, -centre, run.t2});
+            todo.push_back({run.a, s, run.t1, centre});
         }
-        if (Len(m_p[b] - m_p[a]) < GEOM_EPS) { // a loop: split where it is farthest from its ends
-            int far = a + 1;
-            for (int i = a + 1; i < b; ++i)
-                if (Len(m_p[i] - m_p[a]) > Len(m_p[far] - m_p[a]))
-                    far = i;
-            Split(a, far, b, t1, t2);
-            return;
-        }
-        std::vector<double> u = ChordParameters(a, b);
-        Cubic cubic = Solve(a, b, u, t1, t2);
-        int worst = (a + b) / 2;
-        double error = Error(a, b, u, cubic, worst);
-        for (int round = 0; error > m_tol && error < NEWTON_RANGE * m_tol && round < NEWTON_ROUNDS; ++round) {
-            Reparameterise(a, b, u, cubic);
-            cubic = Solve(a, b, u, t1, t2);
-            error = Error(a, b, u, cubic, worst);
-        }
-        if (error <= m_tol) {
-            AddCubic(cubic);
-            return;
-        }
-        Split(a, worst, b, t1, t2);
     }
 
     // The direction from point i towards the first point one tolerance away, walking by step (+1 or -1)
@@ -120,18 +112,45 @@ public:
     }
 
 private:
+    struct Run {
+        int a, b;
+        CDPoint t1, t2;
+    };
+
+    // Adds the run's line or cubic and gives -1, or gives the point where the run must be split.
+    int FitOrSplit(const Run& run) {
+        const int a = run.a, b = run.b;
+        if (b - a < 2 || Straight(a, b)) {
+            AddLine(a, b);
+            return -1;
+        }
+        if (Len(m_p[b] - m_p[a]) < GEOM_EPS) { // a loop: split where it is farthest from its ends
+            int far = a + 1;
+            for (int i = a + 1; i < b; ++i)
+                if (Len(m_p[i] - m_p[a]) > Len(m_p[far] - m_p[a]))
+                    far = i;
+            return far;
+        }
+        std::vector<double> u = ChordParameters(a, b);
+        Cubic cubic = Solve(a, b, u, run.t1, run.t2);
+        int worst = (a + b) / 2;
+        double error = Error(a, b, u, cubic, worst);
+        for (int round = 0; error > m_tol && error < NEWTON_RANGE * m_tol && round < NEWTON_ROUNDS; ++round) {
+            Reparameterise(a, b, u, cubic);
+            cubic = Solve(a, b, u, run.t1, run.t2);
+            error = Error(a, b, u, cubic, worst);
+        }
+        if (error <= m_tol) {
+            AddCubic(cubic);
+            return -1;
+        }
+        return worst;
+    }
     bool Straight(int a, int b) const {
         for (int i = a + 1; i < b; ++i)
             if (DistToSegment(m_p[i], m_p[a], m_p[b]) > m_tol)
                 return false;
         return true;
-    }
-    void Split(int a, int s, int b, CDPoint t1, CDPoint t2) {
-        CDPoint centre = Unit(m_p[s - 1] - m_p[s + 1]);
-        if (Len(centre) == 0)
-            centre = Unit(m_p[s - 1] - m_p[s]);
-        Fit(a, s, t1, centre);
-        Fit(s, b, -centre, t2);
     }
     std::vector<double> ChordParameters(int a, int b) const {
         std::vector<double> u(b - a + 1, 0.0);
@@ -271,11 +290,15 @@ int Get3DCurveFromLine(CWnd*, CFigureArray& out, CFigureArray& in, int closed, d
 
     // Corners on the flattened points, then the steps cut to the tolerance.
     const bool isClosed = closed != 0;
+    double length = 0;
+    for (size_t i = 1; i < v.size(); ++i)
+        length += Len(v[i] - v[i - 1]);
+    const double spacing = std::max(tolerance, length / MAX_POINTS);
     std::vector<CDPoint> p;
     std::vector<int> breaks;
     for (int i = 0; i < (int)v.size(); ++i) {
         if (i > 0) {
-            const int pieces = (int)std::ceil(Len(v[i] - v[i - 1]) / tolerance);
+            const int pieces = (int)std::ceil(Len(v[i] - v[i - 1]) / spacing);
             for (int k = 1; k < pieces; ++k)
                 p.push_back(v[i - 1] + (v[i] - v[i - 1]) * ((double)k / pieces));
         }
