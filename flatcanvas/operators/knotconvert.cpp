@@ -184,32 +184,35 @@ void CKnotEditOperator::ChangeToHVLine() {
     });
 }
 
-void CKnotEditOperator::ChangeToLine() {
-    ChangeInPlace([this] {
+void CKnotEditOperator::ChangeSelectedFigures(const std::function<int(tagFIGURE&)>& change) {
+    ChangeInPlace([&] {
         for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r)
             for (const tagKNOTPOINT& k : RingSelection(r)) {
                 tagFIGURE f = m_currRingArray.GetFigure(r, k.figure);
-                if (f.type != FIG_BEZIER)
-                    continue;
-                f.type = FIG_LINE;
-                m_currRingArray.SetFigure(r, k.figure, f);
+                if (change(f))
+                    m_currRingArray.SetFigure(r, k.figure, f);
             }
     });
 }
 
+void CKnotEditOperator::ChangeToLine() {
+    ChangeSelectedFigures([](tagFIGURE& f) {
+        if (f.type != FIG_BEZIER)
+            return 0;
+        f.type = FIG_LINE;
+        return 1;
+    });
+}
+
 void CKnotEditOperator::ChangeToCurve() {
-    ChangeInPlace([this] {
-        for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r)
-            for (const tagKNOTPOINT& k : RingSelection(r)) {
-                tagFIGURE f = m_currRingArray.GetFigure(r, k.figure);
-                if (!IsLine(f))
-                    continue;
-                const CDPoint a = f.pt[0], b = f.pt[3];
-                f.type = FIG_BEZIER;
-                f.pt[1] = (a * 2 + b) * (1.0 / 3);
-                f.pt[2] = (a + b * 2) * (1.0 / 3);
-                m_currRingArray.SetFigure(r, k.figure, f);
-            }
+    ChangeSelectedFigures([](tagFIGURE& f) {
+        if (!IsLine(f))
+            return 0;
+        const CDPoint a = f.pt[0], b = f.pt[3];
+        f.type = FIG_BEZIER;
+        f.pt[1] = (a * 2 + b) * (1.0 / 3);
+        f.pt[2] = (a + b * 2) * (1.0 / 3);
+        return 1;
     });
 }
 
@@ -236,13 +239,8 @@ void CKnotEditOperator::AcuteAngle() {
                     corners = {p[0], cross[0].point, p[3]};
                 else
                     corners = {p[0], p[1], p[2], p[3]};
-                for (size_t c = 0; c + 1 < corners.size(); ++c) {
-                    tagFIGURE line;
-                    line.type = FIG_LINE;
-                    line.pt[0] = line.pt[1] = corners[c];
-                    line.pt[2] = line.pt[3] = corners[c + 1];
-                    chain.Add(line);
-                }
+                for (size_t c = 0; c + 1 < corners.size(); ++c)
+                    chain.Add(LineFigure(corners[c], corners[c + 1]));
             }
             out.AddNewRing(chain);
             return 1;
@@ -363,13 +361,8 @@ void CKnotEditOperator::DoMinusPt(tagKNOTPOINT& knot) {
     CDPointArray points;
     GetLinePointArray(points, section, SECTION_STEP, 0);
     CFigureArray lines, fitted;
-    for (INT_PTR p = 0; p + 1 < points.GetSize(); ++p) {
-        tagFIGURE line;
-        line.type = FIG_LINE;
-        line.pt[0] = line.pt[1] = points[p];
-        line.pt[2] = line.pt[3] = points[p + 1];
-        lines.Add(line);
-    }
+    for (INT_PTR p = 0; p + 1 < points.GetSize(); ++p)
+        lines.Add(LineFigure(points[p], points[p + 1]));
     Get3DCurveFromLine(m_pView, fitted, lines, 0, SECTION_TOLERANCE);
     const int m = fitted.GetSizes();
     if (m == 0)

@@ -176,6 +176,9 @@ protected:
     void CommitRings(CRingArray& rings, int endSelection);
     // Erases the drawing, records the undo step, runs change (which changes figures in place), draws again.
     void ChangeInPlace(const std::function<void()>& change);
+    // ChangeInPlace over the figure of every selected record, rings in order, records in selection order;
+    // a figure is stored back when change returns non-zero.
+    void ChangeSelectedFigures(const std::function<int(tagFIGURE&)>& change);
     // Records of the ring in selection order that name a present figure of it.
     std::vector<tagKNOTPOINT> RingSelection(int ring);
     // The ring's selected knot numbers, ascending, each once, only those the ring has.

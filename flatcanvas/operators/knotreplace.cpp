@@ -29,14 +29,6 @@ constexpr int REPLACE_CURVE = 3;
 // Radius of the preview's point circles, pixels.
 constexpr int PREVIEW_MARK = 5;
 
-tagFIGURE Line(const CDPoint& a, const CDPoint& b) {
-    tagFIGURE f;
-    f.type = FIG_LINE;
-    f.pt[0] = f.pt[1] = a;
-    f.pt[2] = f.pt[3] = b;
-    return f;
-}
-
 // The figure's part from t1 to t2 with its ends set exactly; 0 when it has no length.
 int Part(tagFIGURE f, double t1, double t2, const CDPoint& start, const CDPoint& end, tagFIGURE& out) {
     if (start == end || !GetPartFig(f, t1, t2))
@@ -57,11 +49,11 @@ void AppendRange(CFigureArray& out, CFigureArray& figures, int from, int to) {
 void CKnotEditOperator::MakeReplaceFigs(CDPoint from, CDPoint third, CDPoint to, CFigureArray& out) {
     switch (m_currReplaceStatus) {
     case REPLACE_LINE:
-        out.Add(Line(from, to));
+        out.Add(LineFigure(from, to));
         break;
     case REPLACE_TWO_LINES:
-        out.Add(Line(from, third));
-        out.Add(Line(third, to));
+        out.Add(LineFigure(from, third));
+        out.Add(LineFigure(third, to));
         break;
     case REPLACE_ARC: {
         const CDPoint three[3] = {from, third, to};
@@ -69,7 +61,7 @@ void CKnotEditOperator::MakeReplaceFigs(CDPoint from, CDPoint third, CDPoint to,
         double radius = 0;
         // Three points on one line make no circle: the straight line is what passes through them.
         if (!GetCircleCenterbyPassPoints(three, centre, radius)) {
-            out.Add(Line(from, to));
+            out.Add(LineFigure(from, to));
             break;
         }
         tagFIGURE arc;
@@ -82,7 +74,7 @@ void CKnotEditOperator::MakeReplaceFigs(CDPoint from, CDPoint third, CDPoint to,
         break;
     }
     case REPLACE_CURVE: {
-        tagFIGURE curve = Line(from, to);
+        tagFIGURE curve = LineFigure(from, to);
         curve.type = FIG_BEZIER;
         curve.pt[1] = (from * 2 + to) * (1.0 / 3);
         curve.pt[2] = (from + to * 2) * (1.0 / 3);

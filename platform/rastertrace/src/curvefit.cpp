@@ -217,13 +217,7 @@ private:
                 t = std::clamp(t - Dot(d, d1) / den, u[i - a - 1], 1.0);
         }
     }
-    void AddLine(int a, int b) {
-        tagFIGURE f;
-        f.type = FIG_LINE;
-        f.pt[0] = f.pt[1] = m_p[a];
-        f.pt[2] = f.pt[3] = m_p[b];
-        m_out.Add(f);
-    }
+    void AddLine(int a, int b) { m_out.Add(LineFigure(m_p[a], m_p[b])); }
     void AddCubic(const Cubic& cubic) {
         tagFIGURE f;
         f.type = FIG_BEZIER;

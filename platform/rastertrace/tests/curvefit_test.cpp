@@ -11,13 +11,8 @@
 namespace {
 
 void Polyline(CFigureArray& figs, const std::vector<CDPoint>& pts) {
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        tagFIGURE f;
-        f.type = FIG_LINE;
-        f.pt[0] = f.pt[1] = pts[i];
-        f.pt[2] = f.pt[3] = pts[i + 1];
-        figs.Add(f);
-    }
+    for (size_t i = 0; i + 1 < pts.size(); ++i)
+        figs.Add(LineFigure(pts[i], pts[i + 1]));
 }
 
 std::vector<CDPoint> Flat(CFigureArray& figs, double step) {

@@ -71,11 +71,7 @@ int AutoSmoothFigArray(CFigureArray& out, CFigureArray& in, double tolerance, do
     if (closed && m < 2)
         return CopyFigures(out, in);
     if (m == 1) {
-        tagFIGURE f;
-        f.type = FIG_LINE;
-        f.pt[0] = f.pt[1] = k[0];
-        f.pt[2] = f.pt[3] = k[1];
-        out.Add(f);
+        out.Add(LineFigure(k[0], k[1]));
         return 1;
     }
     // The neighbour of point i, wrapping over the start of a closed ring (point m is point 0 there) and

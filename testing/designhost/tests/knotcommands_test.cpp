@@ -510,123 +510,55 @@ TEST_F(KnotCommandTest, ReplacementKindsAndSides) {
     const Ring square = {L(P(0, 0), P(10, 0)), L(P(10, 0), P(10, 10)), L(P(10, 10), P(0, 10)),
                          L(P(0, 10), P(0, 0))};
     Fig arc{FIG_EARC, {P(40, 0), P(30, 0), P(30, 0), P(20, 0)}};
-    struct Case {
-        const char* name;
-        Set set;
-        int kind, f1;
-        CDPoint p1;
-        int f2;
-        CDPoint p2, third;
-        std::function<void(const Set&)> check;
-    } cases[] = {
-        {"one line across the middle figure",
-         {hexagon},
-         0,
-         1,
-         m1,
-         3,
-         m3,
-         CDPoint(),
-         [&](const Set& got) {
-             Expect(got, {{hexagon[0], L(hexagon[1].p[0], m1), L(m1, m3), L(m3, hexagon[3].p[3]), hexagon[4],
-                           hexagon[5]}});
-         }},
-        {"the points picked the other way round",
-         {hexagon},
-         0,
-         3,
-         m3,
-         1,
-         m1,
-         CDPoint(),
-         [&](const Set& got) {
-             Expect(got, {{hexagon[0], L(hexagon[1].p[0], m1), L(m1, m3), L(m3, hexagon[3].p[3]), hexagon[4],
-                           hexagon[5]}});
-         }},
-        {"two lines through a point beyond the start of an open ring",
-         {openRing},
-         1,
-         1,
-         P(10, 5),
-         3,
-         P(0, 15),
-         P(-5, -5),
-         [&](const Set& got) {
-             Expect(got, {{openRing[2], L(P(0, 10), P(0, 15)), L(P(0, 15), P(-5, -5)), L(P(-5, -5), P(10, 5)),
-                           L(P(10, 5), P(10, 10))}});
-             EXPECT_TRUE(Closed(got[0]));
-         }},
-        {"a curve through the third point; arcs become curves",
-         {square, {arc}},
-         3,
-         0,
-         P(5, 0),
-         2,
-         P(5, 10),
-         P(15, 5),
-         [&](const Set& got) {
-             for (const Ring& r : got)
-                 for (const Fig& f : r)
-                     EXPECT_NE(f.type, FIG_EARC);
-             ASSERT_EQ(got.size(), 2u);
-             EXPECT_TRUE(Closed(got[0]));
-             Expect({{got[0].front()}}, {{L(P(0, 0), P(5, 0))}});
-             Expect({{got[0].back()}}, {{square[3]}});
-         }},
-        {"three points on one line give a line",
-         {square},
-         2,
-         0,
-         P(5, 0),
-         2,
-         P(5, 10),
-         P(5, 5),
-         [&](const Set& got) {
-             Expect(got, {{L(P(0, 0), P(5, 0)), L(P(5, 0), P(5, 10)), L(P(5, 10), P(0, 10)), square[3]}});
-         }},
-        {"one figure, third point beside the piece",
-         {square},
-         0,
-         0,
-         P(7, 0),
-         0,
-         P(3, 0),
-         CDPoint(),
-         [&](const Set& got) {
-             Expect(got, {{L(P(0, 0), P(3, 0)), L(P(3, 0), P(7, 0)), L(P(7, 0), P(10, 0)), square[1],
-                           square[2], square[3]}});
-         }},
-        {"one figure, third point over the rest",
-         {square},
-         2,
-         0,
-         P(3, 0),
-         0,
-         P(7, 0),
-         P(5, 20),
-         [&](const Set& got) {
-             ASSERT_EQ(got.size(), 1u);
-             ASSERT_GE(got[0].size(), 2u);
-             Expect({{got[0][0]}}, {{L(P(3, 0), P(7, 0))}});
-             EXPECT_TRUE(Closed(got[0]));
-         }},
-    };
-    for (const Case& c : cases) {
+    auto replace = [&](const char* name, const Set& set, int kind, int f1, CDPoint p1, int f2, CDPoint p2,
+                       CDPoint third, const std::function<void(const Set&)>& check) {
         Run(
-            c.name, c.set, {},
+            name, set, {},
             [&](CommandEditor& op) {
-                op.SetCurrReplaceStatus(c.kind);
-                op.SetReplace(0, c.f1, c.p1, c.f2, c.p2, c.third);
+                op.SetCurrReplaceStatus(kind);
+                op.SetReplace(0, f1, p1, f2, p2, third);
                 op.ReplaceCurrFig();
                 EXPECT_EQ(op.DrawReplaceFig(nullptr, CDRect()), 0) << "the picks are gone";
             },
             [&](CommandEditor& op, const Set& got) {
-                c.check(got);
-                if (c.kind == 1 || c.kind == 3) {
-                    EXPECT_LT(DistToRing(op.Rings(), 0, c.third), 1e-6) << "through the third point";
+                check(got);
+                if (kind == 1 || kind == 3) {
+                    EXPECT_LT(DistToRing(op.Rings(), 0, third), 1e-6) << "through the third point";
                 }
             });
-    }
+    };
+    const Set acrossHexagon = {
+        {hexagon[0], L(hexagon[1].p[0], m1), L(m1, m3), L(m3, hexagon[3].p[3]), hexagon[4], hexagon[5]}};
+    auto is = [&](const Set& want) { return [&, want](const Set& got) { Expect(got, want); }; };
+    replace("one line across the middle figure", {hexagon}, 0, 1, m1, 3, m3, CDPoint(), is(acrossHexagon));
+    replace("the points picked the other way round", {hexagon}, 0, 3, m3, 1, m1, CDPoint(),
+            is(acrossHexagon));
+    replace("two lines through a point beyond the start of an open ring", {openRing}, 1, 1, P(10, 5), 3,
+            P(0, 15), P(-5, -5),
+            is({{openRing[2], L(P(0, 10), P(0, 15)), L(P(0, 15), P(-5, -5)), L(P(-5, -5), P(10, 5)),
+                 L(P(10, 5), P(10, 10))}}));
+    replace("a curve through the third point; arcs become curves", {square, {arc}}, 3, 0, P(5, 0), 2,
+            P(5, 10), P(15, 5), [&](const Set& got) {
+                for (const Ring& r : got)
+                    for (const Fig& f : r)
+                        EXPECT_NE(f.type, FIG_EARC);
+                ASSERT_EQ(got.size(), 2u);
+                EXPECT_TRUE(Closed(got[0]));
+                Expect({{got[0].front()}}, {{L(P(0, 0), P(5, 0))}});
+                Expect({{got[0].back()}}, {{square[3]}});
+            });
+    replace("three points on one line give a line", {square}, 2, 0, P(5, 0), 2, P(5, 10), P(5, 5),
+            is({{L(P(0, 0), P(5, 0)), L(P(5, 0), P(5, 10)), L(P(5, 10), P(0, 10)), square[3]}}));
+    replace("one figure, third point beside the piece", {square}, 0, 0, P(7, 0), 0, P(3, 0), CDPoint(),
+            is({{L(P(0, 0), P(3, 0)), L(P(3, 0), P(7, 0)), L(P(7, 0), P(10, 0)), square[1], square[2],
+                 square[3]}}));
+    replace("one figure, third point over the rest", {square}, 2, 0, P(3, 0), 0, P(7, 0), P(5, 20),
+            [&](const Set& got) {
+                ASSERT_EQ(got.size(), 1u);
+                ASSERT_GE(got[0].size(), 2u);
+                Expect({{got[0][0]}}, {{L(P(3, 0), P(7, 0))}});
+                EXPECT_TRUE(Closed(got[0]));
+            });
 }
 
 // The live preview in replace mode, then the press that places the third point.
