@@ -50,6 +50,11 @@ void AppendRange(CFigureArray& out, CFigureArray& figures, int from, int to) {
         out.Add(figures.GetAt(i));
 }
 
+void AddIf(CFigureArray& chain, const tagFIGURE& figure, int has) {
+    if (has)
+        chain.Add(figure);
+}
+
 void AddRingIfAny(CRingArray& out, CFigureArray& chain) {
     if (chain.GetSizes() > 0)
         out.AddNewRing(chain);
@@ -399,19 +404,28 @@ void CKnotEditOperator::DoMinusPt(tagKNOTPOINT& knot) {
 
 // ---- extending and cutting
 
+int CKnotEditOperator::OneCrossing(const tagKNOTPOINT& target, tagKNOTPOINT& selected, CDPoint& crossing) {
+    if (!HasFigure(target.ring, target.figure))
+        return 0;
+    selected = m_slctKnots.GetAt(0);
+    if (target.ring == selected.ring && target.figure == selected.figure)
+        return 0;
+    CIntersectPointArray cross;
+    if (GetFigureInsectPoints(m_currRingArray.GetFigure(selected.ring, selected.figure),
+                              m_currRingArray.GetFigure(target.ring, target.figure), cross) != 1 ||
+        cross.GetSize() != 1)
+        return 0;
+    crossing = cross[0].point;
+    return 1;
+}
+
 void CKnotEditOperator::DoExtendPt(tagKNOTPOINT& knot) {
-    if (!CanbeExtend() || !HasFigure(knot.ring, knot.figure))
-        return;
-    const tagKNOTPOINT s = m_slctKnots.GetAt(0);
-    if (knot.ring == s.ring && knot.figure == s.figure)
+    tagKNOTPOINT s;
+    CDPoint x;
+    if (!CanbeExtend() || !OneCrossing(knot, s, x))
         return;
     tagFIGURE a = m_currRingArray.GetFigure(s.ring, s.figure);
-    const tagFIGURE t = m_currRingArray.GetFigure(knot.ring, knot.figure);
-    CIntersectPointArray cross;
-    if (GetFigureInsectPoints(a, t, cross) != 1 || cross.GetSize() != 1)
-        return;
-    const CDPoint x = cross[0].point;
-    if (OnFigure(x, a) || !OnFigure(x, t))
+    if (OnFigure(x, a) || !OnFigure(x, m_currRingArray.GetFigure(knot.ring, knot.figure)))
         return;
     const int n = m_currRingArray.GetRingFigureNumber(s.ring);
     if (GetDistPtToPt(x, a.pt[3]) <= GetDistPtToPt(x, a.pt[0])) {
@@ -427,17 +441,12 @@ void CKnotEditOperator::DoExtendPt(tagKNOTPOINT& knot) {
 }
 
 void CKnotEditOperator::DoCutPt(tagKNOTPOINT& knot) {
-    if (!CanbeCut() || !HasFigure(knot.ring, knot.figure))
-        return;
-    const tagKNOTPOINT s = m_slctKnots.GetAt(0);
-    if (knot.ring == s.ring && knot.figure == s.figure)
+    tagKNOTPOINT s;
+    CDPoint x;
+    if (!CanbeCut() || !OneCrossing(knot, s, x))
         return;
     const int rt = knot.ring, kt = knot.figure, rs = s.ring, ks = s.figure;
     const tagFIGURE ft = m_currRingArray.GetFigure(rt, kt), fs = m_currRingArray.GetFigure(rs, ks);
-    CIntersectPointArray cross;
-    if (GetFigureInsectPoints(ft, fs, cross) != 1 || cross.GetSize() != 1)
-        return;
-    const CDPoint x = cross[0].point;
     if (!OnFigure(x, ft) || !OnFigure(x, fs))
         return;
     // The head (0) and tail (1) of each figure at the crossing, when they have length.
@@ -461,12 +470,10 @@ void CKnotEditOperator::DoCutPt(tagKNOTPOINT& knot) {
         CFigureArray figures, chain;
         m_currRingArray.GetRing(figures, ring);
         AppendRange(chain, figures, 0, k);
-        if (has[0])
-            chain.Add(piece[0]);
+        AddIf(chain, piece[0], has[0]);
         AddRingIfAny(out, chain);
         chain.RemoveAll();
-        if (has[1])
-            chain.Add(piece[1]);
+        AddIf(chain, piece[1], has[1]);
         AppendRange(chain, figures, k + 1, figures.GetSizes());
         AddRingIfAny(out, chain);
         for (int i = first; i < out.GetRingNumbers(); ++i)
@@ -486,23 +493,19 @@ void CKnotEditOperator::DoCutPt(tagKNOTPOINT& knot) {
         CFigureArray figures, chain;
         m_currRingArray.GetRing(figures, rt);
         const int n = figures.GetSizes();
-        if (hiHas[1])
-            chain.Add(hiP[1]);
+        AddIf(chain, hiP[1], hiHas[1]);
         AppendRange(chain, figures, hi + 1, n);
         if (!IsRingClosed(rt)) {
             AddRingIfAny(out, chain);
             chain.RemoveAll();
         }
         AppendRange(chain, figures, 0, lo);
-        if (loHas[0])
-            chain.Add(loP[0]);
+        AddIf(chain, loP[0], loHas[0]);
         AddRingIfAny(out, chain);
         chain.RemoveAll();
-        if (loHas[1])
-            chain.Add(loP[1]);
+        AddIf(chain, loP[1], loHas[1]);
         AppendRange(chain, figures, lo + 1, hi);
-        if (hiHas[0])
-            chain.Add(hiP[0]);
+        AddIf(chain, hiP[0], hiHas[0]);
         AddRingIfAny(out, chain);
     }
     if (rt == rs) // the pieces of a ring crossing itself keep its attribute

@@ -185,6 +185,9 @@ protected:
     std::vector<int> SortedRingKnots(int ring);
     // 1 when some ring has a selected record.
     int AnyRingSelected();
+    // For the one selected record: 1 when target names another figure and the two figures have exactly one
+    // common point (within or beyond their ends), with the record and the point.
+    int OneCrossing(const tagKNOTPOINT& target, tagKNOTPOINT& selected, CDPoint& crossing);
     // The replacement of the part from `from` to `to` through third, by m_currReplaceStatus.
     void MakeReplaceFigs(CDPoint from, CDPoint third, CDPoint to, CFigureArray& out);
     // The replace ring rebuilt around the two replace points; 0 to keep it as it is.

@@ -178,59 +178,48 @@ TEST_F(KnotCommandTest, ConvertingSegmentsAsATable) {
     const Set bezierNext = {{L(P(0, 0), P(4, 1)), B(P(4, 1), P(5, 2), P(6, 4), P(6, 5))}};
     const Set bezier = {{B(P(0, 0), P(1, 1), P(3, 1), P(4, 0))}};
     const Set cusp = {{B(P(0, 0), P(0, 0), P(3, 1), P(4, 0))}};
+    using Command = void (CKnotEditOperator::*)();
+    const Command curve = &CKnotEditOperator::ChangeToCurve, toLine = &CKnotEditOperator::ChangeToLine,
+                  square = &CKnotEditOperator::ChangeToHVLine, acute = &CKnotEditOperator::AcuteAngle;
     struct Case {
         const char* name;
         Set set;
         std::vector<tagKNOTPOINT> picks;
-        std::function<void(CommandEditor&)> command;
+        Command command;
         Set want;
     } cases[] = {
-        {"line to curve",
-         line,
-         {K(0, 0, KNOT_START)},
-         [](CommandEditor& op) { op.ChangeToCurve(); },
-         {{B(P(0, 0), P(1, 0), P(2, 0), P(3, 0))}}},
+        {"line to curve", line, {K(0, 0, KNOT_START)}, curve, {{B(P(0, 0), P(1, 0), P(2, 0), P(3, 0))}}},
         {"straight curve to line",
          {{B(P(0, 0), P(1, 0), P(2, 0), P(3, 0))}},
          {K(0, 0, KNOT_BODY)},
-         [](CommandEditor& op) { op.ChangeToLine(); },
+         toLine,
          line},
         {"square corner",
          corner,
          {K(0, 1, KNOT_START)},
-         [](CommandEditor& op) { op.ChangeToHVLine(); },
+         square,
          {{L(P(0, 0), P(6, 0)), L(P(6, 0), P(6, 5))}}},
-        {"corner beside a curve stays",
-         bezierNext,
-         {K(0, 1, KNOT_START)},
-         [](CommandEditor& op) { op.ChangeToHVLine(); },
-         bezierNext},
-        {"start of an open ring stays",
-         corner,
-         {K(0, 0, KNOT_START)},
-         [](CommandEditor& op) { op.ChangeToHVLine(); },
-         corner},
-        {"end of an open ring stays",
-         corner,
-         {K(0, 1, KNOT_END)},
-         [](CommandEditor& op) { op.ChangeToHVLine(); },
-         corner},
+        {"corner beside a curve stays", bezierNext, {K(0, 1, KNOT_START)}, square, bezierNext},
+        {"start of an open ring stays", corner, {K(0, 0, KNOT_START)}, square, corner},
+        {"end of an open ring stays", corner, {K(0, 1, KNOT_END)}, square, corner},
         {"curve to a sharp corner",
          bezier,
          {K(0, 0, KNOT_BODY)},
-         [](CommandEditor& op) { op.AcuteAngle(); },
+         acute,
          {{L(P(0, 0), P(2, 2)), L(P(2, 2), P(4, 0))}}},
         {"cusp to the control polygon",
          cusp,
          {K(0, 0, KNOT_START)},
-         [](CommandEditor& op) { op.AcuteAngle(); },
+         acute,
          {{L(P(0, 0), P(0, 0)), L(P(0, 0), P(3, 1)), L(P(3, 1), P(4, 0))}}},
     };
     for (const Case& c : cases)
-        Run(c.name, c.set, c.picks, c.command, [&](CommandEditor& op, const Set& got) {
-            Expect(got, c.want);
-            EXPECT_GT(op.GetSlctKnotCount(), 0) << "the selection stays";
-        });
+        Run(
+            c.name, c.set, c.picks, [&](CommandEditor& op) { (op.*c.command)(); },
+            [&](CommandEditor& op, const Set& got) {
+                Expect(got, c.want);
+                EXPECT_GT(op.GetSlctKnotCount(), 0) << "the selection stays";
+            });
 }
 
 TEST_F(KnotCommandTest, AutoSmoothFollowsTheSelectedRingsOnly) {
@@ -443,16 +432,17 @@ TEST_F(KnotCommandTest, RoundingCornersFromTheDialog) {
             d.EndDialog(answer);
         });
     };
+    auto rounding = [dialog](int method, float value, int answer) {
+        return [=](CommandEditor& op) {
+            dialog(method, value, answer);
+            op.RoundAngle();
+        };
+    };
     const Set square = {
         {L(P(0, 0), P(20, 0)), L(P(20, 0), P(20, 20)), L(P(20, 20), P(0, 20)), L(P(0, 20), P(0, 0))}};
-    Run(
-        "square by half the side", square,
+    Run("square by half the side", square,
         {K(0, 0, KNOT_START), K(0, 1, KNOT_START), K(0, 2, KNOT_START), K(0, 3, KNOT_START)},
-        [&](CommandEditor& op) {
-            dialog(2, 50, IDOK);
-            op.RoundAngle();
-        },
-        [&](CommandEditor& op, const Set& got) {
+        rounding(2, 50, IDOK), [&](CommandEditor& op, const Set& got) {
             ASSERT_EQ(got.size(), 1u);
             EXPECT_TRUE(Closed(got[0]));
             int curves = 0;
@@ -466,14 +456,9 @@ TEST_F(KnotCommandTest, RoundingCornersFromTheDialog) {
     // An open ring: its two ends and the corner beside the curve stay sharp, the inner line corner rounds.
     const Set open = {
         {L(P(0, 0), P(10, 0)), L(P(10, 0), P(10, 10)), B(P(10, 10), P(10, 15), P(5, 20), P(0, 20))}};
-    Run(
-        "ends and a curve stay sharp", open,
+    Run("ends and a curve stay sharp", open,
         {K(0, 0, KNOT_START), K(0, 1, KNOT_START), K(0, 2, KNOT_START), K(0, 2, KNOT_END)},
-        [&](CommandEditor& op) {
-            dialog(0, 2, IDOK);
-            op.RoundAngle();
-        },
-        [&](CommandEditor&, const Set& got) {
+        rounding(0, 2, IDOK), [&](CommandEditor&, const Set& got) {
             ASSERT_EQ(got.size(), 1u);
             const Ring& r = got[0];
             ASSERT_GE(r.size(), 4u);
@@ -486,11 +471,7 @@ TEST_F(KnotCommandTest, RoundingCornersFromTheDialog) {
             EXPECT_TRUE(sharpAtCurve);
         });
     Run(
-        "cancelled", square, {K(0, 1, KNOT_START)},
-        [&](CommandEditor& op) {
-            dialog(2, 50, IDCANCEL);
-            op.RoundAngle();
-        },
+        "cancelled", square, {K(0, 1, KNOT_START)}, rounding(2, 50, IDCANCEL),
         [&](CommandEditor&, const Set& got) { Expect(got, square); }, false);
 }
 
