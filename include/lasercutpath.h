@@ -167,9 +167,7 @@ public:
 protected:
     // Rebuilds the lead figures of the cut rings; Calc passes 1 (choose starts), ring editing 0.
     void SetEntryExitFigs(int flag);
-    // The minimum power and the length word are float32 values kept in the base's 32-bit words.
-    float GetMinPower() const;
-    void SetMinPower(float percent);
+    // The length word is a float32 value kept in the base's 32-bit word.
     float GetLengthWord() const;
     void SetLengthWord(float mm);
 

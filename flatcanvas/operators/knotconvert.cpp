@@ -74,12 +74,12 @@ int Piece(tagFIGURE f, double t1, double t2, const CDPoint* start, const CDPoint
     return 1;
 }
 
-void SetEnd(CFigureArray& chain, int index, const CDPoint& p) {
+void SetChainEnd(CFigureArray& chain, int index, const CDPoint& p) {
     tagFIGURE f = chain.GetAt(index);
     f.pt[3] = p;
     chain.SetAt(f, index);
 }
-void SetStart(CFigureArray& chain, int index, const CDPoint& p) {
+void SetChainStart(CFigureArray& chain, int index, const CDPoint& p) {
     tagFIGURE f = chain.GetAt(index);
     f.pt[0] = p;
     chain.SetAt(f, index);
@@ -89,8 +89,8 @@ void SetStart(CFigureArray& chain, int index, const CDPoint& p) {
 
 // ---- the common rebuild pattern
 
-void CKnotEditOperator::BuildRings(const std::function<int(int, CFigureArray&, CRingArray&)>& rebuild,
-                                   CRingArray& out) {
+void CKnotEditOperator::BuildRings(const std::function<int(int, CFigureArray&, CRingArray&)>& rebuild) {
+    CRingArray out;
     for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
         CFigureArray figures;
         m_currRingArray.GetRing(figures, r);
@@ -107,6 +107,8 @@ void CKnotEditOperator::BuildRings(const std::function<int(int, CFigureArray&, C
             if (out.GetRingAttr(i) == 0)
                 out.SetRingAttr(i, attr);
     }
+    m_currRingArray.RemoveAll();
+    m_currRingArray.Add(out);
 }
 
 void CKnotEditOperator::CommitRings(CRingArray& rings, int endSelection) {
@@ -142,22 +144,9 @@ std::vector<tagKNOTPOINT> CKnotEditOperator::RingSelection(int ring) {
     return out;
 }
 
-std::vector<int> CKnotEditOperator::SortedRingKnots(int ring) {
-    CWordArray knots;
-    GetSelEndIndex(ring, knots);
-    QuitSortIntArray(knots);
-    const int n = m_currRingArray.GetRingFigureNumber(ring);
-    const int last = IsRingClosed(ring) ? n - 1 : n;
-    std::vector<int> out;
-    for (INT_PTR i = 0; i < knots.GetSize(); ++i)
-        if (knots[i] <= last && (out.empty() || out.back() != knots[i]))
-            out.push_back(knots[i]);
-    return out;
-}
-
 int CKnotEditOperator::AnyRingSelected() {
     for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r)
-        if (!RingSelection(r).empty())
+        if (RingHasSelRecord(r))
             return 1;
     return 0;
 }
@@ -258,7 +247,7 @@ void CKnotEditOperator::AutoSmooth() {
         return;
     RebuildRings(
         [this](int r, CFigureArray& figures, CRingArray& out) {
-            if (RingSelection(r).empty())
+            if (!RingHasSelRecord(r))
                 return 0;
             CFigureArray chain;
             AutoSmoothFigArray(chain, figures, SMOOTH_TOLERANCE, SMOOTH_TENSION);
@@ -293,51 +282,41 @@ void CKnotEditOperator::RefinePt() {
 void CKnotEditOperator::DoAllMinus(double tolerance) {
     if (!AnyRingSelected())
         return;
-    CRingArray out;
-    BuildRings(
-        [this, tolerance](int r, CFigureArray& figures, CRingArray& rings) {
-            if (RingSelection(r).empty())
-                return 0;
-            CFigureArray chain;
-            Get3DCurveFromLine(m_pView, chain, figures, IsRingClosed(r), tolerance);
-            AddRingIfAny(rings, chain);
-            return 1;
-        },
-        out);
-    m_currRingArray.RemoveAll();
-    m_currRingArray.Add(out);
+    BuildRings([this, tolerance](int r, CFigureArray& figures, CRingArray& rings) {
+        if (!RingHasSelRecord(r))
+            return 0;
+        CFigureArray chain;
+        Get3DCurveFromLine(m_pView, chain, figures, IsRingClosed(r), tolerance);
+        AddRingIfAny(rings, chain);
+        return 1;
+    });
 }
 
 void CKnotEditOperator::DoAllRefine() {
     if (!AnyRingSelected())
         return;
-    CRingArray out;
-    BuildRings(
-        [this](int r, CFigureArray& figures, CRingArray& rings) {
-            if (RingSelection(r).empty())
-                return 0;
-            CFigureArray chain;
-            for (int i = 0; i < figures.GetSizes(); ++i) {
-                const tagFIGURE f = figures.GetAt(i);
-                CDPoint middle, direction;
-                GetFigurePoint(f, middle, direction, GetLineLength(f) * 0.5);
-                const double t = GetFigurePara(f, middle);
-                tagFIGURE head, tail;
-                const int hasHead = Piece(f, 0, t, nullptr, &middle, head);
-                const int hasTail = Piece(f, t, 1, &middle, nullptr, tail);
-                if (hasHead)
-                    chain.Add(head);
-                if (hasTail)
-                    chain.Add(tail);
-                if (!hasHead && !hasTail)
-                    chain.Add(f);
-            }
-            AddRingIfAny(rings, chain);
-            return 1;
-        },
-        out);
-    m_currRingArray.RemoveAll();
-    m_currRingArray.Add(out);
+    BuildRings([this](int r, CFigureArray& figures, CRingArray& rings) {
+        if (!RingHasSelRecord(r))
+            return 0;
+        CFigureArray chain;
+        for (int i = 0; i < figures.GetSizes(); ++i) {
+            const tagFIGURE f = figures.GetAt(i);
+            CDPoint middle, direction;
+            GetFigurePoint(f, middle, direction, GetLineLength(f) * 0.5);
+            const double t = GetFigurePara(f, middle);
+            tagFIGURE head, tail;
+            const int hasHead = Piece(f, 0, t, nullptr, &middle, head);
+            const int hasTail = Piece(f, t, 1, &middle, nullptr, tail);
+            if (hasHead)
+                chain.Add(head);
+            if (hasTail)
+                chain.Add(tail);
+            if (!hasHead && !hasTail)
+                chain.Add(f);
+        }
+        AddRingIfAny(rings, chain);
+        return 1;
+    });
 }
 
 // The two records that bound the section must both lie in the knot's ring: a record of another ring
@@ -377,20 +356,20 @@ void CKnotEditOperator::DoMinusPt(tagKNOTPOINT& knot) {
     if (inner) {
         AppendRange(chain, figures, 0, j);
         if (chain.GetSizes() > 0)
-            SetEnd(chain, chain.GetSizes() - 1, fitStart);
+            SetChainEnd(chain, chain.GetSizes() - 1, fitStart);
         AppendRange(chain, fitted, 0, m);
         const int rest = chain.GetSizes();
         AppendRange(chain, figures, i, n);
         if (chain.GetSizes() > rest)
-            SetStart(chain, rest, fitEnd);
+            SetChainStart(chain, rest, fitEnd);
         if (closed)
-            SetStart(chain, 0, chain.GetAt(chain.GetSizes() - 1).pt[3]);
+            SetChainStart(chain, 0, chain.GetAt(chain.GetSizes() - 1).pt[3]);
     } else {
         AppendRange(chain, figures, j, i);
         if (chain.GetSizes() > 0)
-            SetEnd(chain, chain.GetSizes() - 1, fitStart);
+            SetChainEnd(chain, chain.GetSizes() - 1, fitStart);
         AppendRange(chain, fitted, 0, m);
-        SetStart(chain, 0, chain.GetAt(chain.GetSizes() - 1).pt[3]);
+        SetChainStart(chain, 0, chain.GetAt(chain.GetSizes() - 1).pt[3]);
     }
     RebuildRings(
         [r, &chain](int ring, CFigureArray&, CRingArray& out) {
@@ -563,7 +542,7 @@ void CKnotEditOperator::RoundAngle() {
     const double value = mode >= 0 && mode < 3 ? values[mode] : 1.0;
     RebuildRings(
         [this, mode, value](int r, CFigureArray& figures, CRingArray& out) {
-            const std::vector<int> knots = SortedRingKnots(r);
+            const std::vector<int> knots = SortedSelKnots(r);
             if (knots.empty())
                 return 0;
             const int n = figures.GetSizes();
@@ -577,14 +556,14 @@ void CKnotEditOperator::RoundAngle() {
                     if (IsLine(prev) && IsLine(cur) && CDPoint(prev.pt[3]) == CDPoint(cur.pt[0]) &&
                         GetRoundAngle(prev, cur, arc, mode, value)) {
                         if (chain.GetSizes() > 0)
-                            SetEnd(chain, chain.GetSizes() - 1, prev.pt[3]);
+                            SetChainEnd(chain, chain.GetSizes() - 1, prev.pt[3]);
                         chain.Add(arc);
                     }
                 }
                 chain.Add(cur);
             }
             if (IsRingClosed(r) && chain.GetSizes() > 0)
-                SetEnd(chain, chain.GetSizes() - 1, chain.GetAt(0).pt[0]);
+                SetChainEnd(chain, chain.GetSizes() - 1, chain.GetAt(0).pt[0]);
             out.AddNewPureRing(chain);
             return 1;
         },

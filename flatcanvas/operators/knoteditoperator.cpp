@@ -1146,18 +1146,8 @@ int CKnotEditOperator::CanbeMinusPt() {
 }
 
 int CKnotEditOperator::CanbeJoin() {
-    int ends = 0;
-    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
-        const int n = m_currRingArray.GetRingFigureNumber(r);
-        if (n <= 0 || IsRingClosed(r))
-            continue;
-        CWordArray knots;
-        GetSelEndIndex(r, knots);
-        for (INT_PTR i = 0; i < knots.GetSize(); ++i)
-            if (knots[i] == 0 || knots[i] == n)
-                ++ends;
-    }
-    return ends == 2 ? 1 : 0;
+    int ringA = -1, endA = 0, ringB = -1, endB = 0;
+    return GetJoinEnds(ringA, endA, ringB, endB);
 }
 int CKnotEditOperator::CanbeJoinByAddLine() {
     return CanbeJoin();
@@ -1234,11 +1224,12 @@ void CKnotEditOperator::Zoom() {}
 // ---- the common pattern of the commands that rebuild the set
 
 void CKnotEditOperator::RebuildRings(const RingRebuild& rebuild, int endSelection) {
-    CRingArray out;
-    BuildRings(rebuild, out);
-    CommitRings(out, endSelection);
+    ChangeInPlace([&] {
+        BuildRings(rebuild);
+        if (endSelection)
+            InitialStatus();
+    });
 }
-void CKnotEditOperator::DeleteKnot() {}
 void CKnotEditOperator::DefineStart() {}
 void CKnotEditOperator::Reverse() {}
 void CKnotEditOperator::SavePath() {}

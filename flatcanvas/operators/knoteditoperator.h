@@ -140,6 +140,47 @@ public:
     void DrawRelativeFigs(CDC* pDC, int ring, int prev, int figure, int next, int withEnds);
     void DrawEditRings(CDC* pDC);
 
+    // knot adding, deleting and splitting; joining and linking contours; whole-ring commands
+    void AddKnot();
+    void Split();
+    void Join();
+    void JoinByAddLine();
+    void AutoClose();
+    // Asks for the link distance (precision dialog), then links every ring as AutoLinkRings does.
+    void AutoLink();
+    void Exploder();
+    void DeleteRing();
+    void ReverseRing();
+    void SetStart();
+
+protected:
+    // The rings that linking may still take, in index order, with their first and last points.
+    struct LinkPool {
+        std::vector<int> rings;
+        std::vector<CDPoint> starts, ends;
+    };
+    void DeleteCurrFig();
+    void DeleteCurrRing();
+    // Chains the rings whose ends lie within d of each other and closes the chains whose ends come
+    // within d: one undo step, the selection ends.
+    void AutoLinkRings(double d);
+    // Appends to chain the pool's ring whose start or end is nearest to the chain's end (within d) and
+    // takes it out of the pool: 1, or 0 when none is near enough.
+    int LinkNearestRing(CFigureArray& chain, CRingArray& rings, LinkPool& pool, double d);
+    // The ring's selected knot numbers that name a knot of it, ascending and each once.
+    std::vector<int> SortedSelKnots(int ring);
+    // 1 when a selection record of a present figure is related to ring.
+    int RingHasSelRecord(int ring);
+    // Two ends of open rings to join (Join, JoinByAddLine); 0 unless exactly two are selected.
+    int GetJoinEnds(int& ringA, int& endA, int& ringB, int& endB);
+    // Join (withLine 0) or JoinByAddLine (1) of the two selected ends; nothing without exactly two.
+    void JoinSelectedEnds(int withLine);
+    // The common command pattern with a whole new set: each ring of rings keeps its attribute word.
+    void ReplaceEditRings(CRingArray& rings, int endSelection);
+    // Drops the selection records that no ring refers to any more, keeping the order of the rest.
+    void CompactSelection();
+
+public:
     // ---- converting, reducing and refining, extending and cutting, aligning and rounding, replacing
     // (bodies in knotconvert.cpp and knotreplace.cpp)
     // Squares the corner at the start of each selected record's figure between two lines.
@@ -169,8 +210,9 @@ public:
     void RoundAngle();
 
 protected:
-    // The rebuild of the common command pattern, apart from its drawing and undo: the new set, ring by ring.
-    void BuildRings(const std::function<int(int, CFigureArray&, CRingArray&)>& rebuild, CRingArray& out);
+    // The rebuild of the common command pattern, apart from its drawing and undo: the edited rings are
+    // replaced by the new set, built ring by ring.
+    void BuildRings(const std::function<int(int, CFigureArray&, CRingArray&)>& rebuild);
     // Erases the drawing, records the undo step, replaces the edited rings by rings, ends the selection
     // when endSelection is set and draws again.
     void CommitRings(CRingArray& rings, int endSelection);
@@ -181,8 +223,6 @@ protected:
     void ChangeSelectedFigures(const std::function<int(tagFIGURE&)>& change);
     // Records of the ring in selection order that name a present figure of it.
     std::vector<tagKNOTPOINT> RingSelection(int ring);
-    // The ring's selected knot numbers, ascending, each once, only those the ring has.
-    std::vector<int> SortedRingKnots(int ring);
     // 1 when some ring has a selected record.
     int AnyRingSelected();
     // For the one selected record: 1 when target names another figure and the two figures have exactly one

@@ -6,6 +6,7 @@
 #include "modepageids.h"
 #include "outdlgids.h"
 #include "outsetids.h"
+#include "pathdlgids.h"
 #include "pathpageids.h"
 #include "winport.h"
 
@@ -700,6 +701,70 @@ void UnregisterLaserPageResources() {
     g_laserPages.clear();
 }
 
+// ---- path dialogs: the base with its configurations, the laser path dialogs, the letter cut position
+std::vector<DialogTemplate> PathDialogTemplates() {
+    // What every path dialog has: the configuration combo, priority, layer, Replace and the template
+    // button, then the kind's own rows.
+    auto base = [](UINT id) {
+        Page p(id, 260, 200);
+        p.Add(IDC_PATHDLG_CONFIG, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 7,
+              150, 80);
+        p.Push(IDC_PATHDLG_TEMPLATE, 165);
+        p.SpinEdit(IDC_PATHDLG_PRIORITY, IDC_PATHDLG_PRIORITYSPIN).SpinEdit(IDC_PATHDLG_LAYER,
+                                                                             IDC_PATHDLG_LAYERSPIN);
+        p.Push(IDC_PATHDLG_REPLACE, 7);
+        return p;
+    };
+    std::vector<DialogTemplate> all;
+    Page plain = base(IDD_DLG_PATHBASE);
+    all.push_back(Modal(plain));
+    for (UINT id : {(UINT)IDD_DLG_LASERCUT, (UINT)IDD_DLG_POINTDRILL, (UINT)IDD_DLG_LINEDRILL,
+                    (UINT)IDD_DLG_REGIONDRILL}) {
+        Page p = base(id);
+        p.SpinEdit(IDC_PATHDLG_SPEED, IDC_PATHDLG_SPEEDSPIN);
+        if (id != IDD_DLG_LASERCUT)
+            p.Edit(IDC_PATHDLG_HOLEDIA);
+        p.Push(IDC_PATHDLG_MORE, 7);
+        all.push_back(Modal(p));
+    }
+    for (UINT id : {(UINT)IDD_DLG_LASERSWEEP, (UINT)IDD_DLG_LASERIMAGESWEEP}) {
+        Page p = base(id);
+        p.SpinEdit(IDC_PATHDLG_SWEEPSPEED, IDC_PATHDLG_SWEEPSPEEDSPIN);
+        if (id == IDD_DLG_LASERIMAGESWEEP)
+            p.Edit(IDC_PATHDLG_LINESPACE);
+        p.Push(IDC_PATHDLG_MORE, 7);
+        all.push_back(Modal(p));
+    }
+    Page word(IDD_DLG_CUTSETWORDPOS, 220, 110);
+    word.Edit(IDC_WORDPOS_LOWER)
+        .Edit(IDC_WORDPOS_UPPER)
+        .SpinEdit(IDC_WORDPOS_ANGLE, IDC_WORDPOS_ANGLESPIN)
+        .Edit(IDC_WORDPOS_TOLERANCE);
+    all.push_back(Modal(word));
+    return all;
+}
+
+std::vector<UINT> g_pathDialogs;
+
+void RegisterPathDialogResources() {
+    for (const DialogTemplate& t : PathDialogTemplates())
+        if (!winport::FindDialogTemplate(t.id)) {
+            winport::RegisterDialogTemplate(t);
+            g_pathDialogs.push_back(t.id);
+        }
+    winport::RegisterMenu(IDR_MENU_PATHCONFIG, {{0,
+                                                 "Configuration",
+                                                 {{ID_PATHCONFIG_SAVENEW, "Save as new", {}},
+                                                  {ID_PATHCONFIG_CHANGE, "Change", {}}}}});
+}
+
+void UnregisterPathDialogResources() {
+    for (UINT id : g_pathDialogs)
+        winport::UnregisterDialogTemplate(id);
+    g_pathDialogs.clear();
+    winport::UnregisterMenu(IDR_MENU_PATHCONFIG);
+}
+
 BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
@@ -719,6 +784,7 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         RegisterNewPageResources(instance);
         RegisterOutSetResources(instance);
         RegisterLaserPageResources();
+        RegisterPathDialogResources();
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : g_registered)
@@ -728,6 +794,7 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         UnregisterNewPageResources();
         UnregisterOutSetResources();
         UnregisterLaserPageResources();
+        UnregisterPathDialogResources();
         winport::UnregisterStringTable(instance);
         return TRUE;
     default:
