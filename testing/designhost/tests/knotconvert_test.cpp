@@ -161,6 +161,16 @@ protected:
         EXPECT_EQ(op.CanBeUndo(), 0);
         op.DropElement();
     }
+    // The view's pixels in the square of half side `half` around the page point at.
+    std::vector<COLORREF> Pixels(CDPoint at, int half) {
+        const CPoint c = view->GetDrawOutput()->PPtoCP(at);
+        CClientDC dc(view);
+        std::vector<COLORREF> px;
+        for (int y = -half; y <= half; ++y)
+            for (int x = -half; x <= half; ++x)
+                px.push_back(dc.GetPixel(c.x + x, c.y + y));
+        return px;
+    }
     void Expect(const Set& got, const Set& want) {
         EXPECT_TRUE(Same(got, want)) << Show(got) << "\nwant " << Show(want);
     }
@@ -549,16 +559,7 @@ TEST_F(KnotCommandTest, ReplacePreviewToggles) {
     const double u = view->GetDrawOutput()->GetHandleSize();
     CRingArray rings;
     rings.AddRectangle(o, o + CDPoint(20 * u, 20 * u), 0);
-    CDrawOutput* out = view->GetDrawOutput();
-    const CPoint c = out->PPtoCP(o + CDPoint(10 * u, 10 * u));
-    auto pixels = [&] {
-        CClientDC dc(view);
-        std::vector<COLORREF> px;
-        for (int y = -130; y <= 130; y += 1)
-            for (int x = -130; x <= 130; x += 1)
-                px.push_back(dc.GetPixel(c.x + x, c.y + y));
-        return px;
-    };
+    auto pixels = [&] { return Pixels(o + CDPoint(10 * u, 10 * u), 130); };
     for (int kind : {1, 2, 3}) {
         SCOPED_TRACE(kind);
         CommandEditor op(view, 41300);
@@ -592,6 +593,78 @@ TEST_F(KnotCommandTest, ReplacePreviewToggles) {
         op.OnDraw(&dc);
         EXPECT_EQ(pixels(), clean) << "no preview is left behind";
         op.OnDraw(&dc);
+        op.DropElement();
+    }
+}
+
+// Each command takes its picture off before it changes the rings and puts it on again afterwards, so that
+// taking the editor's picture off once more leaves the view as it was.
+TEST_F(KnotCommandTest, CommandsKeepThePictureInStep) {
+    const CDRect page = view->GetClientPageRect();
+    const CDPoint o((page.left + page.right) / 2, (page.top + page.bottom) / 2);
+    const double u = view->GetDrawOutput()->GetHandleSize();
+    auto Q = [&](double x, double y) { return o + CDPoint(x * u, y * u); };
+    Ring zig;
+    for (int i = 0; i < 20; ++i)
+        zig.push_back(L(Q(i, 0.1 * (i % 2)), Q(i + 1, 0.1 * ((i + 1) % 2))));
+    const Set open = {{L(Q(0, 0), Q(10, 0)), L(Q(10, 0), Q(12, 10)), L(Q(12, 10), Q(20, 12))},
+                      {L(Q(25, -5), Q(25, 15))}};
+    const Set cross = {{L(Q(0, 0), Q(10, 10))}, {L(Q(0, 10), Q(10, 0))}};
+    const Set curve = {{B(Q(0, 0), Q(5, 10), Q(15, 10), Q(20, 0)), L(Q(20, 0), Q(20, 10))}};
+    auto target = [](int ring, int figure) { return K(ring, figure, KNOT_BODY); };
+    struct Case {
+        const char* name;
+        Set set;
+        std::vector<tagKNOTPOINT> picks;
+        std::function<void(CommandEditor&)> command;
+    } cases[] = {
+        {"square corner", open, {K(0, 1, KNOT_START)}, [](CommandEditor& op) { op.ChangeToHVLine(); }},
+        {"sharp corner", curve, {K(0, 0, KNOT_BODY)}, [](CommandEditor& op) { op.AcuteAngle(); }},
+        {"smooth", open, {K(0, 1, KNOT_START)}, [](CommandEditor& op) { op.AutoSmooth(); }},
+        {"refine", open, {K(0, 1, KNOT_START)}, [](CommandEditor& op) { op.RefinePt(); }},
+        {"section",
+         {zig},
+         {K(0, 2, KNOT_START), K(0, 15, KNOT_START)},
+         [&](CommandEditor& op) {
+             tagKNOTPOINT knot = target(0, 5);
+             op.DoMinusPt(knot);
+         }},
+        {"extend",
+         open,
+         {K(0, 2, KNOT_BODY)},
+         [&](CommandEditor& op) {
+             tagKNOTPOINT knot = target(1, 0);
+             op.DoExtendPt(knot);
+         }},
+        {"cut",
+         cross,
+         {K(0, 0, KNOT_BODY)},
+         [&](CommandEditor& op) {
+             tagKNOTPOINT knot = target(1, 0);
+             op.DoCutPt(knot);
+         }},
+        {"align", open, {K(0, 1, KNOT_START), K(0, 2, KNOT_START)}, [](CommandEditor& op) { op.Align(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRingArray rings;
+        Make(rings, c.set);
+        CommandEditor op(view, 41300);
+        op.TakeUpRings(rings);
+        for (size_t i = 0; i < c.picks.size(); ++i)
+            op.ResetSlctKnots(c.picks[i], i ? MK_SHIFT : 0);
+        const std::vector<COLORREF> clean = Pixels(Q(10, 5), 120);
+        CClientDC dc(view);
+        op.OnDraw(&dc);
+        const std::vector<COLORREF> before = Pixels(Q(10, 5), 120);
+        ASSERT_NE(before, clean);
+        c.command(op);
+        // (The cut's new end marks meet in pairs at the crossing and cancel out.)
+        if (std::string(c.name) != "cut") {
+            EXPECT_NE(Pixels(Q(10, 5), 120), before) << "the changed rings are shown";
+        }
+        op.OnDraw(&dc);
+        EXPECT_EQ(Pixels(Q(10, 5), 120), clean);
         op.DropElement();
     }
 }
