@@ -611,7 +611,13 @@ TEST_F(KnotCommandTest, CommandsKeepThePictureInStep) {
                       {L(Q(25, -5), Q(25, 15))}};
     const Set cross = {{L(Q(0, 0), Q(10, 10))}, {L(Q(0, 10), Q(10, 0))}};
     const Set curve = {{B(Q(0, 0), Q(5, 10), Q(15, 10), Q(20, 0)), L(Q(20, 0), Q(20, 10))}};
-    auto target = [](int ring, int figure) { return K(ring, figure, KNOT_BODY); };
+    // A command on a knot the host found for a picked point.
+    auto at = [](void (CKnotEditOperator::*command)(tagKNOTPOINT&), int ring, int figure) {
+        return [=](CommandEditor& op) {
+            tagKNOTPOINT knot = K(ring, figure, KNOT_BODY);
+            (op.*command)(knot);
+        };
+    };
     struct Case {
         const char* name;
         Set set;
@@ -625,24 +631,9 @@ TEST_F(KnotCommandTest, CommandsKeepThePictureInStep) {
         {"section",
          {zig},
          {K(0, 2, KNOT_START), K(0, 15, KNOT_START)},
-         [&](CommandEditor& op) {
-             tagKNOTPOINT knot = target(0, 5);
-             op.DoMinusPt(knot);
-         }},
-        {"extend",
-         open,
-         {K(0, 2, KNOT_BODY)},
-         [&](CommandEditor& op) {
-             tagKNOTPOINT knot = target(1, 0);
-             op.DoExtendPt(knot);
-         }},
-        {"cut",
-         cross,
-         {K(0, 0, KNOT_BODY)},
-         [&](CommandEditor& op) {
-             tagKNOTPOINT knot = target(1, 0);
-             op.DoCutPt(knot);
-         }},
+         at(&CKnotEditOperator::DoMinusPt, 0, 5)},
+        {"extend", open, {K(0, 2, KNOT_BODY)}, at(&CKnotEditOperator::DoExtendPt, 1, 0)},
+        {"cut", cross, {K(0, 0, KNOT_BODY)}, at(&CKnotEditOperator::DoCutPt, 1, 0)},
         {"align", open, {K(0, 1, KNOT_START), K(0, 2, KNOT_START)}, [](CommandEditor& op) { op.Align(1); }},
     };
     for (const Case& c : cases) {
