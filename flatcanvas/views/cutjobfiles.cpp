@@ -71,6 +71,17 @@ CString FlatcanvasString(UINT id) {
     return text;
 }
 
+// The cut-out request of a job on page, from the output block; every colour.
+tagCUTOUTPARA CutRequest(const tagNEW2DCUTOUTPARA& block, int page) {
+    tagCUTOUTPARA request{};
+    request.nPage = page;
+    request.nOutMode = block.bCheck1239;
+    request.dScale = 1.0;
+    request.bRotate = block.bRotate;
+    request.nColorIndex = -1;
+    return request;
+}
+
 // One of the program's own files in the language folder.
 CString LanguageFolderFile(LPCTSTR name) {
     CString path = name;
@@ -219,11 +230,7 @@ int CCutGraphView::PrepareCutData(CString& fileName, CDRect& page, CProgressCtrl
     if (!doc)
         return 0;
     CCutGraphSet cut(&doc->m_EleSet);
-    tagCUTOUTPARA request{};
-    request.nPage = GetCurrPage();
-    request.nOutMode = m_OutPara.bCheck1239;
-    request.dScale = 1.0;
-    request.bRotate = m_OutPara.bRotate;
+    tagCUTOUTPARA request = CutRequest(m_OutPara, GetCurrPage());
     request.nColorIndex = m_OutPara.nColorIndex;
     CDWordArray ids;
     GetOutputEleIDs(ids);
@@ -330,11 +337,7 @@ int CPlatGraphView::PrepareCutData(CString& fileName, CDRect& rect, CProgressCtr
     writer.SetClientOrg(CDPoint(rect.left, rect.top));
     CDWordArray ids;
     GetOutputEleIDs(ids);
-    tagCUTOUTPARA request{};
-    request.nPage = GetCurrPage();
-    request.nOutMode = m_OutPara.bCheck1239;
-    request.dScale = 1.0;
-    request.bRotate = m_OutPara.bRotate;
+    tagCUTOUTPARA request = CutRequest(m_OutPara, GetCurrPage());
     for (int i = 0; i < n; ++i) {
         const int c = colours[i];
         const tagPlatPara& r = m_pColorRecords[c];

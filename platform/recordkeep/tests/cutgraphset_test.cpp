@@ -53,6 +53,14 @@ protected:
         return paths;
     }
 
+    // The cut set holding the square (10, 20)-(30, 40).
+    void GatherSquare(CCutGraphSet& cut) {
+        const int id = rktest::AddSquare(m_doc.set, 10, 20, 30, 40);
+        tagCUTOUTPARA request{};
+        request.nColorIndex = -1;
+        ASSERT_EQ(cut.PrepareCutData(nullptr, id, &request), 1);
+    }
+
     rktest::Doc m_doc;
     CCutDrawOutput m_writer;
     std::string m_path;
@@ -78,11 +86,8 @@ TEST_F(CutGraphSetTest, GathersTheElementsOfTheRequestedColour) {
 }
 
 TEST_F(CutGraphSetTest, WritesThePageUprightTurnedOrClipped) {
-    const int id = rktest::AddSquare(m_doc.set, 10, 20, 30, 40);
     CCutGraphSet cut(&m_doc.set);
-    tagCUTOUTPARA request{};
-    request.nColorIndex = -1;
-    ASSERT_EQ(cut.PrepareCutData(nullptr, id, &request), 1);
+    GatherSquare(cut);
 
     // Upright: dots from the page corner.
     std::vector<Path> paths = Cut(cut, CDRect(0, 0, 100, 50), 1, 0, 0);
@@ -108,11 +113,8 @@ TEST_F(CutGraphSetTest, WritesThePageUprightTurnedOrClipped) {
 }
 
 TEST_F(CutGraphSetTest, ClosedRingsGetTheirLeadInAndLeadOut) {
-    const int id = rktest::AddSquare(m_doc.set, 10, 20, 30, 40);
     CCutGraphSet cut(&m_doc.set);
-    tagCUTOUTPARA request{};
-    request.nColorIndex = -1;
-    ASSERT_EQ(cut.PrepareCutData(nullptr, id, &request), 1);
+    GatherSquare(cut);
     const std::vector<Path> plain = Cut(cut, CDRect(0, 0, 100, 50), 1, 0, 1);
     ASSERT_EQ(plain.size(), 1u);
 
