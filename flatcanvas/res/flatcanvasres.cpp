@@ -44,6 +44,9 @@ const winport::StringTableEntry kStrings[] = {
     {49007, "Angle: %%.%df"},
     {49008, "Perimeter: %%.%df %s"},
     {49013, "Area: %%.%df square %s"},
+    // The output views: pages larger than the media (after their numbers), a view that could not open.
+    {IDS_FC_PAGE_TOO_LARGE, " larger than the media: nothing was output."},
+    {IDS_FC_OUTVIEW_FAILED, "The output view could not be opened."},
 };
 
 // The palettes of the main frame: the snap commands (none, grid, mark, control point, along, the two key

@@ -38,6 +38,10 @@ ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_RBUTTONUP()
 ON_WM_KEYDOWN()
+// printing and the SDI zoom preview
+ON_COMMAND(ID_FILE_PRINT, &CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CZoom2DView::OnFilePrintPreview)
+ON_MESSAGE(WM_RESTOREORIG, &CZoom2DView::OnRestoreOrig)
 END_MESSAGE_MAP()
 
 namespace {
