@@ -281,8 +281,7 @@ TEST_F(SheetPathSetTest, ImagePageKeepsThePathsSpacingUnlessOneIsGiven) {
         EXPECT_FLOAT_EQ(static_cast<CPageLaserImageBase*>(sheet.GetPage(0))->m_fLineSpace,
                         given > 0 ? 0.5f : 0.3f);
     }
-    // Through the path's own editing no spacing is given.
-    CPathManager manager;
+    // Through the path's own editing no spacing is given (nor, here, a manager: the page lists the file).
     CLaserImagePath image;
     image.m_fLineSpace = 0.3f;
     CString name = "img";
@@ -291,7 +290,7 @@ TEST_F(SheetPathSetTest, ImagePageKeepsThePathsSpacingUnlessOneIsGiven) {
         shown = Number(LaserPage(s), IDC_LASER_LINESPACE);
         Click(&s, IDOK);
     });
-    EXPECT_EQ(image.EditPara(name, &manager), 1);
+    EXPECT_EQ(image.EditPara(name, nullptr), 1);
     EXPECT_NEAR(shown, 0.3, 1e-6);
     EXPECT_FLOAT_EQ(image.m_fLineSpace, 0.3f);
 }
