@@ -9,6 +9,7 @@
 #include "pathdlgids.h"
 #include "pathpageids.h"
 #include "routerdlgids.h"
+#include "sheetpathsetids.h"
 #include "winport.h"
 
 #include <iterator>
@@ -802,6 +803,13 @@ void UnregisterRouterDialogResources() {
     g_routerDialogs.clear();
 }
 
+// ---- path set sheet
+const winport::StringTableEntry kSheetPathSetStrings[] = {
+    {IDS_SHEETPATHSET_OK, "OK"},
+    {IDS_SHEETPATHSET_TEMPLATES, "Templates..."},
+    {IDS_SHEETPATHSET_REPLACE, "Replace"},
+};
+
 BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
@@ -823,6 +831,7 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         RegisterLaserPageResources();
         RegisterPathDialogResources();
         RegisterRouterDialogResources();
+        winport::RegisterStringTable(instance, kSheetPathSetStrings, std::size(kSheetPathSetStrings));
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : g_registered)
