@@ -41,22 +41,11 @@ bool ReadFile(LPCTSTR path, std::vector<BYTE>& out) {
 template <class Fill> HDIB New24(unsigned long long width, unsigned long long height, Fill fill) {
     if (width < 1 || height < 1 || width * height > IMAGEFILE_MAX_PIXELS)
         return nullptr;
-    const unsigned long long stride = (width * 24 + 31) / 32 * 4;
-    const unsigned long long total = sizeof(BITMAPINFOHEADER) + stride * height;
-    HDIB h = GlobalAlloc(GHND, (SIZE_T)total);
+    HDIB h = CreateNullDIB((int)width, (int)height, 0, RGB(0, 0, 0));
     if (!h)
         return nullptr;
-    BYTE* p = static_cast<BYTE*>(GlobalLock(h));
-    BITMAPINFOHEADER hdr{};
-    hdr.biSize = sizeof hdr;
-    hdr.biWidth = (LONG)width;
-    hdr.biHeight = (LONG)height;
-    hdr.biPlanes = 1;
-    hdr.biBitCount = 24;
-    hdr.biCompression = BI_RGB;
-    hdr.biSizeImage = (DWORD)(stride * height);
-    std::memcpy(p, &hdr, sizeof hdr);
-    const bool ok = fill((size_t)stride, p + sizeof hdr);
+    void* p = GlobalLock(h);
+    const bool ok = fill((size_t)((width * 24 + 31) / 32 * 4), FindDIBBits(p));
     GlobalUnlock(h);
     if (!ok) {
         GlobalFree(h);
@@ -197,15 +186,8 @@ HDIB GetImageDIB(LPCTSTR path, int) {
         if (!ReadFile(path, bytes))
             return nullptr;
         if (Starts(bytes, "BM", 2)) {
-            std::vector<BYTE> dib;
-            if (!PackedDIBFromBmpFile(bytes.data(), bytes.size(), dib))
-                return nullptr;
-            HDIB h = GlobalAlloc(GHND, dib.size());
-            if (h) {
-                std::memcpy(GlobalLock(h), dib.data(), dib.size());
-                GlobalUnlock(h);
-            }
-            return h;
+            CFile file;
+            return file.Open(path, CFile::modeRead | CFile::shareDenyWrite) ? setBMPDIBData(file) : nullptr;
         }
         if (Starts(bytes, "\xFF\xD8\xFF", 3))
             return JpegDIB(bytes);
