@@ -186,6 +186,21 @@ TEST_F(ImportExportTest, APlotDrawingImportedStandsOnThePageTopAndIsRemembered) 
     EXPECT_STREQ(stored.szExt, "PLT");
 }
 
+// A name whose extension names no kind is read by the chosen filter's kind; block 22 keeps the
+// extension cut to its 15 characters.
+TEST_F(ImportExportTest, AnUnknownExtensionIsReadByTheChosenFilter) {
+    Put("notes.longextension1234", "plain text");
+    Choose(Path("notes.longextension1234"), 1);
+    view->OnFileImport();
+    EXPECT_EQ(doc->m_EleSet.GetEleNumber(), 1);
+    EXPECT_STREQ(Block22().szExt, "LONGEXTENSION12");
+    Put("plot.xyz", "IN;PU0,0;PD400,400;");
+    Choose(Path("plot.xyz"), 3);
+    view->OnFileImport();
+    EXPECT_EQ(doc->m_EleSet.GetEleNumber(), 2);
+    EXPECT_EQ(frame->Count(WM_IMPORTDONE), 2);
+}
+
 TEST_F(ImportExportTest, StitchDrawingsArePlacedLikePlotDrawings) {
     PutStitches("b.dst");
     ASSERT_EQ(view->ImportDrawingFile(Path("b.dst"), IMPORT_DST), 1);
