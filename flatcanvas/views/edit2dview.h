@@ -135,7 +135,6 @@ public:
     // The graphic-library tag given to the library reader when a symbol comes from a graphic library.
     void SetTukuTag(const CString& tag) { m_strTukuTag = tag; }
 
-
 protected:
     afx_msg LRESULT OnWMQueryNearEle(WPARAM setIndex, LPARAM point);
     DECLARE_MESSAGE_MAP()
