@@ -2,6 +2,7 @@
 // cursors and strings that the library's code asks for by id, and takes them back when it is unloaded,
 // so that nothing of it is found once it is gone.
 #include "flatcanvasres_ids.h"
+#include "importres.h"
 #include "moredlgids.h"
 #include "moredlgtemplates.h"
 #include "tooldlgtemplates.h"
@@ -76,6 +77,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::RegisterZoomResources();
         flatcanvasres::RegisterTraceDialogs();
         flatcanvasres::RegisterTransResources();
+        flatcanvasres::RegisterImportResources();
         winport::RegisterToolBar(IDR_FC_SNAPBAR, kSnapBarButtons);
         winport::RegisterToolBar(IDR_FC_TABLEEDITBAR, {});
         winport::RegisterToolBar(IDR_FC_SDI_SNAPBAR, kSnapBarButtons);
@@ -97,6 +99,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::UnregisterZoomResources();
         flatcanvasres::UnregisterTraceDialogs();
         flatcanvasres::UnregisterTransResources();
+        flatcanvasres::UnregisterImportResources();
         return TRUE;
     default:
         return TRUE;

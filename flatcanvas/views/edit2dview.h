@@ -117,6 +117,16 @@ public:
     // Origin (−user origin x, −user origin y), unit axes along x and y.
     void GetCurrCoordinate(tagUSER2DCORSYSTEM& system) override;
 
+    // import and export of drawings (editimport.cpp)
+    // Asks for a file and imports it into the current page by its kind; remembers the choice in block 22.
+    void OnFileImport();
+    // Asks for a file name and writes the current page as text, EPS, HPGL or DXF.
+    void OnFileExport();
+    // The import of a chosen file (kind from GetImportKind) and the export to a chosen name; 1 when
+    // something was read or the file was written, 0 with a message to the user otherwise.
+    int ImportDrawingFile(const CString& path, int kind);
+    int ExportDrawingFile(const CString& path);
+
     // ---- undo, lock and layer commands (bound by the host's menus)
     // The frame's normal operator's own history first; while it holds states the document's history is
     // left alone.

@@ -301,6 +301,23 @@ public:
     // The body version of the last body loaded or stored.
     DWORD GetBodyVersion() const { return m_bodyVersion; }
 
+    // ---- Drawings of other programs (eleexchange.cpp)
+
+    // Reads the paths of an EPS file (PostScript path operators, points) or the entities of a DXF file
+    // (LINE, POLYLINE with its VERTEX records, LWPOLYLINE, CIRCLE and ARC, mm) as one new graph element
+    // on page, coloured with the palette's current colour; added receives its rectangle. Returns the new
+    // element's id, -1 when the file cannot be opened or holds nothing that draws (added left alone).
+    // Both files come from outside: what cannot be read is stepped over, never read past.
+    int ProcessEpsFile(const CString& path, int page, CDRect& added);
+    int ProcessDXFFile(const CString& path, int page, CDRect& added);
+    // The outlines of the page's graph, text and table elements as text bodies (CRingArray::WriteEps,
+    // WritePlt, WriteDXF with handles from 63 on), appended at the file's position; pictures are left out.
+    // The page rectangle of WriteEps is the area the caller's head states; the outlines are written in
+    // page coordinates either way. 1 when every outline was written whole.
+    int WriteEps(CFile& file, int page, CDRect& rect);
+    int WritePlt(CFile& file, int page);
+    int WriteDXF(CFile& file, int page);
+
 private:
     friend class CUndoRedo;
     struct Element {

@@ -250,6 +250,9 @@ public:
 
     // The block's text; 0 for a block not held.
     int GetTextPara(int block, CString& text);
+    // The text of every block that is an element of the set, in element order, appended to the file:
+    // lines end with CR LF and each block ends with a line end. Returns the number of blocks written.
+    int WriteToTxt(CFile& file);
     // Characters of a text, a double-byte character counted once.
     static int GetWordLength(const char* text);
     // The block's text replaced; sameCount 1 keeps the caret's character position. 1 when it changed.
