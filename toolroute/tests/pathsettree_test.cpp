@@ -10,6 +10,7 @@
 #include "shareduibase.h"
 
 #include <fstream>
+#include <unistd.h>
 #include <iterator>
 #include <vector>
 
@@ -28,12 +29,16 @@ void WriteAll(const std::string& file, const Bytes& bytes) {
 
 // What a path writes as its design block.
 Bytes DesignBlock(CBasePath& path) {
-    CMemFile mem;
-    path.SaveDesignToFile(mem, PATHSET_VERSION);
-    const ULONGLONG size = mem.GetLength();
-    BYTE* data = mem.Detach();
-    Bytes bytes(data, data + size);
-    free(data);
+    char name[] = "/tmp/toolroute-block-XXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    {
+        CFile file;
+        EXPECT_TRUE(file.Open(name, CFile::modeCreate | CFile::modeWrite));
+        path.SaveDesignToFile(file, PATHSET_VERSION);
+    }
+    Bytes bytes = ReadAll(name);
+    unlink(name);
     return bytes;
 }
 
@@ -156,13 +161,15 @@ protected:
             out.push_back(h);
         return out;
     }
-    // The tree as text: one "level:text[:speed]" per item in pre-order.
+    // The tree as text: one "level:text[:speed]" per item in pre-order; the speeds of the templates of a
+    // path set tree, not of the list's items (whose data are element ids or the manager's paths).
     std::string Shape(CTreeCtrl& tree) {
+        const bool templates = &tree == &SetTree();
         std::string out;
         std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM h, int level) {
             for (; h; h = tree.GetNextSiblingItem(h)) {
                 out += std::to_string(level) + ":" + (LPCTSTR)tree.GetItemText(h);
-                if (auto* p = static_cast<CLaserBasePath*>(reinterpret_cast<CBasePath*>(tree.GetItemData(h))))
+                if (auto* p = !templates ? nullptr : static_cast<CLaserBasePath*>(reinterpret_cast<CBasePath*>(tree.GetItemData(h))))
                     out += ":" + std::to_string((int)p->GetLaserSpeed());
                 out += " ";
                 walk(tree.GetChildItem(h), level + 1);
@@ -382,11 +389,11 @@ TEST_F(PathTreeSheet, TheLastSavedFileOpensWithTheNextPage) {
     SetCommand(ID_PATH_SAVECURR);
     GetPrivateProfileString(PATHSET_INI_SECTION, PATHSET_INI_KEY, "", path, sizeof path, ini);
     EXPECT_NE(std::string(path).find("last.pds"), std::string::npos);
-    const std::string shape = Shape(SetTree());
 
     CloseSheet();
     OpenSheet();
-    EXPECT_EQ(Shape(SetTree()), shape);
+    EXPECT_EQ(Shape(SetTree()), "0:Path sets 1:cuts 2:tmpl10:10 2:tmpl11:11 1:empty "
+                                "1:0123456789012345678901234567890:12 ");
 }
 
 TEST_F(PathTreeSheet, PathListFollowsARealManager) {
