@@ -26,8 +26,8 @@ inline constexpr int DESIGN_TEMPLATES_MAX = 16;
 // The templates of the selection in the path set tree: the selected template alone, or the first 16
 // templates of the selected group in tree order. The paths stay the page's.
 struct tagDESIGNTEMPLATES {
-    int32_t nCount;                              // templates given, 0 to 16
-    CBasePath* pPaths[DESIGN_TEMPLATES_MAX];     // the first nCount hold a template
+    int32_t nCount;                          // templates given, 0 to 16
+    CBasePath* pPaths[DESIGN_TEMPLATES_MAX]; // the first nCount hold a template
 };
 static_assert(sizeof(tagDESIGNTEMPLATES) == (DESIGN_TEMPLATES_MAX + 1) * sizeof(void*));
 static_assert(offsetof(tagDESIGNTEMPLATES, pPaths) == sizeof(void*));

@@ -705,8 +705,8 @@ void UnregisterLaserPageResources() {
 
 std::vector<DialogTemplate> PathSetTemplates() {
     std::vector<DialogTemplate> all;
-    constexpr DWORD kTree = kTab | WS_GROUP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                            TVS_SHOWSELALWAYS;
+    constexpr DWORD kTree =
+        kTab | WS_GROUP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
     Page set(IDD_PAGE_LASERPATHSET, 180, 240);
     set.Add(IDC_PATHSET_TREE, "SysTreeView32", kTree | TVS_EDITLABELS, 0, 180, 240);
     all.push_back(set.t);
@@ -724,22 +724,24 @@ const winport::StringTableEntry kPathSetStrings[] = {
 };
 
 std::vector<winport::MenuItemTemplate> PathSetMenu() {
-    return {{0, "Path set",
-             {{ID_PATHMAN_APPLY, "Apply", {}},
-              {ID_PATH_PARTFILL, "Part fill", {}},
-              {ID_PATH_COLORAPPLY, "Apply by colour", {}},
-              {0, "", {}},
-              {ID_PATHMAN_ADDNEWGROUP, "New group", {}},
-              {ID_PATHMAN_ADDCUT, "Add laser cut template", {}},
-              {ID_PATHMAN_ADDSWEEP, "Add laser sweep template", {}},
-              {ID_PATH_CHANGEATTR, "Parameters...", {}},
-              {ID_PATHMAN_CHANGENAME, "Rename", {}},
-              {ID_PATHMAN_DELETE, "Delete", {}},
-              {0, "", {}},
-              {ID_PATHMAN_CREATENEW, "New path set", {}},
-              {ID_PATH_LOADOLD, "Open path set...", {}},
-              {ID_PATH_SAVECURR, "Save path set...", {}}}},
-            {0, "Path list", {{ID_PATHLIST_DELETE, "Delete", {}}, {ID_PATHLIST_CHANGE, "Parameters...", {}}}}};
+    return {
+        {0,
+         "Path set",
+         {{ID_PATHMAN_APPLY, "Apply", {}},
+          {ID_PATH_PARTFILL, "Part fill", {}},
+          {ID_PATH_COLORAPPLY, "Apply by colour", {}},
+          {0, "", {}},
+          {ID_PATHMAN_ADDNEWGROUP, "New group", {}},
+          {ID_PATHMAN_ADDCUT, "Add laser cut template", {}},
+          {ID_PATHMAN_ADDSWEEP, "Add laser sweep template", {}},
+          {ID_PATH_CHANGEATTR, "Parameters...", {}},
+          {ID_PATHMAN_CHANGENAME, "Rename", {}},
+          {ID_PATHMAN_DELETE, "Delete", {}},
+          {0, "", {}},
+          {ID_PATHMAN_CREATENEW, "New path set", {}},
+          {ID_PATH_LOADOLD, "Open path set...", {}},
+          {ID_PATH_SAVECURR, "Save path set...", {}}}},
+        {0, "Path list", {{ID_PATHLIST_DELETE, "Delete", {}}, {ID_PATHLIST_CHANGE, "Parameters...", {}}}}};
 }
 
 // The tree pictures, five of 16 x 16 side by side on white: group, open group, cut, sweep, root.

@@ -169,7 +169,9 @@ protected:
         std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM h, int level) {
             for (; h; h = tree.GetNextSiblingItem(h)) {
                 out += std::to_string(level) + ":" + (LPCTSTR)tree.GetItemText(h);
-                if (auto* p = !templates ? nullptr : static_cast<CLaserBasePath*>(reinterpret_cast<CBasePath*>(tree.GetItemData(h))))
+                if (auto* p = !templates ? nullptr
+                                         : static_cast<CLaserBasePath*>(
+                                               reinterpret_cast<CBasePath*>(tree.GetItemData(h))))
                     out += ":" + std::to_string((int)p->GetLaserSpeed());
                 out += " ";
                 walk(tree.GetChildItem(h), level + 1);
@@ -274,8 +276,8 @@ TEST_F(PathTreeSheet, DamagedFilesKeepWhatTheyShould) {
     const Bytes bytes = ReadAll(File("good.pds"));
     ASSERT_TRUE(m_set->LoadPathSetFromFile(good));
     const std::string full = Shape(SetTree());
-    const size_t cutBlock = DesignBlock(*reinterpret_cast<CBasePath*>(
-                                            SetTree().GetItemData(Children(SetTree(), Children(SetTree(), SetTree().GetRootItem())[0])[0])))
+    const size_t cutBlock = DesignBlock(*reinterpret_cast<CBasePath*>(SetTree().GetItemData(Children(
+                                            SetTree(), Children(SetTree(), SetTree().GetRootItem())[0])[0])))
                                 .size();
 
     struct Case {
@@ -293,7 +295,8 @@ TEST_F(PathTreeSheet, DamagedFilesKeepWhatTheyShould) {
     Bytes orphan(bytes.begin(), bytes.begin() + 132 + 44);
     const Bytes tmpl = Record(2, 2, "orphan", 1);
     orphan.insert(orphan.end(), tmpl.begin(), tmpl.end());
-    orphan.insert(orphan.end(), bytes.begin() + firstTemplate + 44, bytes.begin() + firstTemplate + 44 + (long)cutBlock);
+    orphan.insert(orphan.end(), bytes.begin() + firstTemplate + 44,
+                  bytes.begin() + firstTemplate + 44 + (long)cutBlock);
     const Case cases[] = {
         {"other magic", otherMagic, false, full},
         {"cut inside a record", inRecord, true, "0:Path sets 1:cuts 2:tmpl10:10 "},
@@ -318,7 +321,8 @@ TEST_F(PathTreeSheet, TemplatesGoToTheSelectionsGroupAndTheViewGetsAtMostSixteen
     HTREEITEM group = AddGroup("many");
     HTREEITEM first = AddTemplate(group, ID_PATHMAN_ADDCUT);
     for (int i = 1; i < 20; ++i)
-        EXPECT_EQ(tree.GetParentItem(AddTemplate(first, ID_PATHMAN_ADDCUT)), group); // beside the selected one
+        EXPECT_EQ(tree.GetParentItem(AddTemplate(first, ID_PATHMAN_ADDCUT)),
+                  group); // beside the selected one
     TemplateDialog::cancel = true;
     AddTemplate(group, ID_PATHMAN_ADDSWEEP);
     EXPECT_EQ(Children(tree, group).size(), 20u);
@@ -364,7 +368,8 @@ TEST_F(PathTreeSheet, PopupMenuRenameAndParameterEditing) {
     ASSERT_EQ(winport::user::PopupMenus().size(), 1u);
     EXPECT_EQ(winport::user::PopupMenus()[0].commands.size(), 14u); // sub-menu 0
     EXPECT_EQ(tree.GetItemText(item), "edited");
-    EXPECT_EQ(static_cast<EditablePath*>(reinterpret_cast<CBasePath*>(tree.GetItemData(item)))->editedWith, &m_manager);
+    EXPECT_EQ(static_cast<EditablePath*>(reinterpret_cast<CBasePath*>(tree.GetItemData(item)))->editedWith,
+              &m_manager);
 
     SetCommand(ID_PATHMAN_CHANGENAME);
     ASSERT_NE(tree.GetEditControl(), nullptr);
@@ -404,8 +409,9 @@ TEST_F(PathTreeSheet, PathListFollowsARealManager) {
     m_manager.AddNewPath(cut(3));
     CBasePath* b = new CLaserSweepPath(7, 0);
     m_manager.AddNewPath(b);
-    EXPECT_EQ(Shape(tree), "0:Paths 1:Element 3 2:" + std::string(a1->GetPathName()) + " 2:" +
-                               std::string(a1->GetPathName()) + " 1:Element 7 2:" + std::string(b->GetPathName()) + " ");
+    EXPECT_EQ(Shape(tree), "0:Paths 1:Element 3 2:" + std::string(a1->GetPathName()) +
+                               " 2:" + std::string(a1->GetPathName()) +
+                               " 1:Element 7 2:" + std::string(b->GetPathName()) + " ");
 
     m_manager.DeletePath(b); // the element's last path takes its item along
     EXPECT_EQ(Children(tree, tree.GetRootItem()).size(), 1u);

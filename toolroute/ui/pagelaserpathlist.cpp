@@ -2,23 +2,7 @@
 #include "pagelaserpathlist.h"
 
 #include "pathmanager.h"
-#include "shareduibase.h"
-
-namespace {
-
-CString ResString(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
-void SendToView(UINT message, WPARAM wParam, LPARAM lParam) {
-    CView* view = MorGetActiveView();
-    if (view && ::IsWindow(view->GetSafeHwnd()))
-        view->SendMessage(message, wParam, lParam);
-}
-
-} // namespace
+#include "pathtreepage.h"
 
 IMPLEMENT_DYNCREATE(CPageLaserPathList, CPropertyPage)
 
@@ -45,26 +29,24 @@ void CPageLaserPathList::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CPageLaserPathList::InsertRoot() {
-    m_hRoot = m_treeList.InsertItem(ResString(IDS_PATHLIST_ROOT), PATHSET_IMAGE_ROOT, PATHSET_IMAGE_ROOT);
+    m_hRoot =
+        m_treeList.InsertItem(pathtree::ResString(IDS_PATHLIST_ROOT), PATHSET_IMAGE_ROOT, PATHSET_IMAGE_ROOT);
 }
 
 BOOL CPageLaserPathList::OnInitDialog() {
     CPropertyPage::OnInitDialog();
-    m_imageList.Create(IDB_PATHSET_IMAGES, 16, 1, RGB(255, 255, 255));
-    m_treeList.SetImageList(&m_imageList, TVSIL_NORMAL);
+    pathtree::SetTreeImages(m_treeList, m_imageList);
     InsertRoot();
     return TRUE;
 }
 
 void CPageLaserPathList::OnSize(UINT nType, int cx, int cy) {
     CPropertyPage::OnSize(nType, cx, cy);
-    if (cx > 0 && cy > 0 && ::IsWindow(m_treeList.GetSafeHwnd()))
-        m_treeList.MoveWindow(0, 0, cx, cy);
+    pathtree::FillPage(m_treeList, cx, cy);
 }
 
 void CPageLaserPathList::OnContextMenu(CWnd*, CPoint pos) {
-    if (CMenu* popup = m_menu.GetSubMenu(1))
-        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pos.x, pos.y, this);
+    pathtree::TrackSubMenu(m_menu, 1, pos, this);
 }
 
 void CPageLaserPathList::OnDestroy() {
@@ -85,13 +67,14 @@ LRESULT CPageLaserPathList::OnWMPathAddNew(WPARAM wParam, LPARAM lParam) {
         elementItem = found->second;
     } else {
         CString text;
-        text.Format(ResString(IDS_PATHLIST_ELEMENT), element);
+        text.Format(pathtree::ResString(IDS_PATHLIST_ELEMENT), element);
         elementItem = m_treeList.InsertItem(text, PATHSET_IMAGE_GROUP, PATHSET_IMAGE_GROUPSEL, m_hRoot);
         m_treeList.SetItemData(elementItem, (DWORD_PTR)(INT_PTR)element);
         m_elementItems.emplace(element, elementItem);
     }
     const CString name = path->GetPathName();
-    const int image = path->GetDesignPathType() == DESIGN_PATH_LASER_SWEEP ? PATHSET_IMAGE_SWEEP : PATHSET_IMAGE_CUT;
+    const int image =
+        path->GetDesignPathType() == DESIGN_PATH_LASER_SWEEP ? PATHSET_IMAGE_SWEEP : PATHSET_IMAGE_CUT;
     HTREEITEM item = m_treeList.InsertItem(name, image, image, elementItem);
     m_treeList.SetItemData(item, (DWORD_PTR)path);
     return 1;
@@ -102,7 +85,8 @@ LRESULT CPageLaserPathList::OnWMPathDelete(WPARAM wParam, LPARAM lParam) {
     if (found == m_elementItems.end())
         return 1;
     HTREEITEM elementItem = found->second;
-    for (HTREEITEM item = m_treeList.GetChildItem(elementItem); item; item = m_treeList.GetNextSiblingItem(item))
+    for (HTREEITEM item = m_treeList.GetChildItem(elementItem); item;
+         item = m_treeList.GetNextSiblingItem(item))
         if (m_treeList.GetItemData(item) == (DWORD_PTR)lParam) {
             m_treeList.DeleteItem(item);
             break;
@@ -129,9 +113,9 @@ void CPageLaserPathList::OnPathListDelete() {
     if (!item || item == m_hRoot)
         return;
     if (m_treeList.ItemHasChildren(item))
-        SendToView(WM_PATHLISTDELETE, (WPARAM)m_treeList.GetItemData(item), 0);
+        pathtree::SendToActiveView(WM_PATHLISTDELETE, (WPARAM)m_treeList.GetItemData(item), 0);
     else
-        SendToView(WM_PATHLISTDELETE, 0, (LPARAM)m_treeList.GetItemData(item));
+        pathtree::SendToActiveView(WM_PATHLISTDELETE, 0, (LPARAM)m_treeList.GetItemData(item));
 }
 
 void CPageLaserPathList::OnPathListChange() {
@@ -139,5 +123,5 @@ void CPageLaserPathList::OnPathListChange() {
     if (!item || item == m_hRoot || m_treeList.ItemHasChildren(item))
         return;
     if (DWORD_PTR path = m_treeList.GetItemData(item))
-        SendToView(WM_PATHLISTCHANGE, 0, (LPARAM)path);
+        pathtree::SendToActiveView(WM_PATHLISTCHANGE, 0, (LPARAM)path);
 }

@@ -5,7 +5,7 @@
 #include "lasersweeppath.h"
 #include "pathmanager.h"
 #include "sheetlayerinfoset.h"
-#include "shareduibase.h"
+#include "pathtreepage.h"
 
 #include <cstring>
 
@@ -16,12 +16,6 @@ PathTemplateDialog g_templateDialog = nullptr;
 // The items of the tree that hold a template keep its path as their data.
 CBasePath* TemplateOf(const CTreeCtrl& tree, HTREEITEM item) {
     return item ? reinterpret_cast<CBasePath*>(tree.GetItemData(item)) : nullptr;
-}
-
-CString ResString(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
 }
 
 CString IniFileName() {
@@ -47,11 +41,15 @@ CString NameOf(const tagPATHSETITEM& record) {
     return CString(name);
 }
 
-int ImageOfType(int designType) { return designType == DESIGN_PATH_LASER_SWEEP ? PATHSET_IMAGE_SWEEP : PATHSET_IMAGE_CUT; }
+int ImageOfType(int designType) {
+    return designType == DESIGN_PATH_LASER_SWEEP ? PATHSET_IMAGE_SWEEP : PATHSET_IMAGE_CUT;
+}
 
 } // namespace
 
-void SetPathTemplateDialog(PathTemplateDialog dialog) { g_templateDialog = dialog; }
+void SetPathTemplateDialog(PathTemplateDialog dialog) {
+    g_templateDialog = dialog;
+}
 
 IMPLEMENT_DYNCREATE(CPageLaserPathSet, CPropertyPage)
 
@@ -91,9 +89,9 @@ void CPageLaserPathSet::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CPageLaserPathSet::OnInitDialog() {
     CPropertyPage::OnInitDialog();
-    m_imageList.Create(IDB_PATHSET_IMAGES, 16, 1, RGB(255, 255, 255));
-    m_treePath.SetImageList(&m_imageList, TVSIL_NORMAL);
-    m_hRoot = m_treePath.InsertItem(ResString(IDS_PATHSET_ROOT), PATHSET_IMAGE_ROOT, PATHSET_IMAGE_ROOT);
+    pathtree::SetTreeImages(m_treePath, m_imageList);
+    m_hRoot =
+        m_treePath.InsertItem(pathtree::ResString(IDS_PATHSET_ROOT), PATHSET_IMAGE_ROOT, PATHSET_IMAGE_ROOT);
     char last[256] = {};
     GetPrivateProfileString(PATHSET_INI_SECTION, PATHSET_INI_KEY, "", last, sizeof last, IniFileName());
     if (last[0]) {
@@ -105,13 +103,11 @@ BOOL CPageLaserPathSet::OnInitDialog() {
 
 void CPageLaserPathSet::OnSize(UINT nType, int cx, int cy) {
     CPropertyPage::OnSize(nType, cx, cy);
-    if (cx > 0 && cy > 0 && ::IsWindow(m_treePath.GetSafeHwnd()))
-        m_treePath.MoveWindow(0, 0, cx, cy);
+    pathtree::FillPage(m_treePath, cx, cy);
 }
 
 void CPageLaserPathSet::OnContextMenu(CWnd*, CPoint pos) {
-    if (CMenu* popup = m_menu.GetSubMenu(0))
-        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pos.x, pos.y, this);
+    pathtree::TrackSubMenu(m_menu, 0, pos, this);
 }
 
 void CPageLaserPathSet::OnDestroy() {
@@ -123,7 +119,7 @@ void CPageLaserPathSet::OnDestroy() {
 void CPageLaserPathSet::OnPathManAddNewGroup() {
     if (!m_hRoot)
         return;
-    HTREEITEM group = m_treePath.InsertItem(ResString(IDS_PATHSET_NEWGROUP), PATHSET_IMAGE_GROUP,
+    HTREEITEM group = m_treePath.InsertItem(pathtree::ResString(IDS_PATHSET_NEWGROUP), PATHSET_IMAGE_GROUP,
                                             PATHSET_IMAGE_GROUPSEL, m_hRoot);
     m_treePath.Expand(m_hRoot, TVE_EXPAND);
     m_treePath.EditLabel(group);
@@ -154,8 +150,12 @@ void CPageLaserPathSet::AddTemplate(int designType) {
     m_treePath.Expand(parent, TVE_EXPAND);
 }
 
-void CPageLaserPathSet::OnPathManAddCut() { AddTemplate(DESIGN_PATH_LASER_CUT); }
-void CPageLaserPathSet::OnPathManAddSweep() { AddTemplate(DESIGN_PATH_LASER_SWEEP); }
+void CPageLaserPathSet::OnPathManAddCut() {
+    AddTemplate(DESIGN_PATH_LASER_CUT);
+}
+void CPageLaserPathSet::OnPathManAddSweep() {
+    AddTemplate(DESIGN_PATH_LASER_SWEEP);
+}
 
 void CPageLaserPathSet::DeletePathsBelow(HTREEITEM item) {
     delete TemplateOf(m_treePath, item);
@@ -184,19 +184,19 @@ void CPageLaserPathSet::ResetTree(LPCTSTR rootText) {
 }
 
 void CPageLaserPathSet::OnPathManCreateNew() {
-    ResetTree(ResString(IDS_PATHSET_ROOT));
+    ResetTree(pathtree::ResString(IDS_PATHSET_ROOT));
     m_treePath.EditLabel(m_hRoot);
 }
 
-void CPageLaserPathSet::AskView(WPARAM what) {
-    CView* view = MorGetActiveView();
-    if (view && ::IsWindow(view->GetSafeHwnd()))
-        view->SendMessage(WM_PATHAPPLY, what, 0);
+void CPageLaserPathSet::OnPathManApply() {
+    pathtree::SendToActiveView(WM_PATHAPPLY, 1, 0);
 }
-
-void CPageLaserPathSet::OnPathManApply() { AskView(1); }
-void CPageLaserPathSet::OnPathPartFill() { AskView(2); }
-void CPageLaserPathSet::OnPathColorApply() { AskView(3); }
+void CPageLaserPathSet::OnPathPartFill() {
+    pathtree::SendToActiveView(WM_PATHAPPLY, 2, 0);
+}
+void CPageLaserPathSet::OnPathColorApply() {
+    pathtree::SendToActiveView(WM_PATHAPPLY, 3, 0);
+}
 
 void CPageLaserPathSet::OnPathChangeAttr() {
     HTREEITEM item = m_treePath.GetSelectedItem();
@@ -233,7 +233,8 @@ void CPageLaserPathSet::SaveSonItem(HTREEITEM parent, CFile& file, int level, in
     for (HTREEITEM item = m_treePath.GetChildItem(parent); item; item = m_treePath.GetNextSiblingItem(item)) {
         const CString text = m_treePath.GetItemText(item);
         if (CBasePath* path = TemplateOf(m_treePath, item)) {
-            const tagPATHSETITEM record = MakeRecord(PATHSET_ITEM_TEMPLATE, level, text, path->GetDesignPathType());
+            const tagPATHSETITEM record =
+                MakeRecord(PATHSET_ITEM_TEMPLATE, level, text, path->GetDesignPathType());
             file.Write(&record, sizeof record);
             path->SaveDesignToFile(file, version);
         } else {
@@ -277,18 +278,19 @@ BOOL CPageLaserPathSet::LoadPathSetFromFile(CString& fileName) {
         return FALSE;
     char magic[PATHSET_MAGIC_BYTES + 1] = {};
     int32_t version = 0;
-    if (file.Read(magic, PATHSET_MAGIC_BYTES) != (UINT)PATHSET_MAGIC_BYTES || std::strcmp(magic, PATHSET_MAGIC) != 0 ||
-        file.Read(&version, sizeof version) != sizeof version)
+    if (file.Read(magic, PATHSET_MAGIC_BYTES) != (UINT)PATHSET_MAGIC_BYTES ||
+        std::strcmp(magic, PATHSET_MAGIC) != 0 || file.Read(&version, sizeof version) != sizeof version)
         return FALSE;
 
     tagPATHSETITEM record;
     std::memset(&record, 0, sizeof record);
     const bool hasRoot = file.Read(&record, sizeof record) == sizeof record;
-    ResetTree(hasRoot ? NameOf(record) : ResString(IDS_PATHSET_ROOT));
+    ResetTree(hasRoot ? NameOf(record) : pathtree::ResString(IDS_PATHSET_ROOT));
     HTREEITEM group = nullptr;
     while (file.Read(&record, sizeof record) == sizeof record) {
         if (record.nKind == PATHSET_ITEM_GROUP) {
-            group = m_treePath.InsertItem(NameOf(record), PATHSET_IMAGE_GROUP, PATHSET_IMAGE_GROUPSEL, m_hRoot);
+            group =
+                m_treePath.InsertItem(NameOf(record), PATHSET_IMAGE_GROUP, PATHSET_IMAGE_GROUPSEL, m_hRoot);
             continue;
         }
         // A template of a group that never began goes under the root.

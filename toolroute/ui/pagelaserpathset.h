@@ -30,10 +30,10 @@ enum PathSetItemKind : int32_t { PATHSET_ITEM_ROOT = 0, PATHSET_ITEM_GROUP = 1, 
 
 #pragma pack(push, 1)
 struct tagPATHSETITEM {
-    int32_t nKind;                    // PathSetItemKind, offset 0
-    int32_t nLevel;                   // 0 the root, 1 its children, 2 a group's templates, offset 4
-    char szName[PATHSET_NAME_BYTES];  // the item text, zero-terminated and zero-filled, offset 8
-    int32_t nDesignType;              // template: 1 laser cut, 2 laser sweep; else 0, offset 40
+    int32_t nKind;                   // PathSetItemKind, offset 0
+    int32_t nLevel;                  // 0 the root, 1 its children, 2 a group's templates, offset 4
+    char szName[PATHSET_NAME_BYTES]; // the item text, zero-terminated and zero-filled, offset 8
+    int32_t nDesignType;             // template: 1 laser cut, 2 laser sweep; else 0, offset 40
 };
 #pragma pack(pop)
 static_assert(sizeof(tagPATHSETITEM) == 44);
@@ -101,7 +101,6 @@ private:
     void DeletePathsBelow(HTREEITEM item);
     // Deletes every path and item, then inserts a root of that text.
     void ResetTree(LPCTSTR rootText);
-    void AskView(WPARAM what);
     // Records the file as the last one used in the settings.
     static void RememberFile(const CString& fileName);
 };

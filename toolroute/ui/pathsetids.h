@@ -6,7 +6,7 @@
 #define IDD_PAGE_LASERPATHLIST 20005
 #define IDC_PATHSET_TREE 20053
 #define IDC_PATHLIST_TREE 20054
-#define IDR_PATHSET_MENU 20009 // sub-menu 0: the path set tree, 1: the path list
+#define IDR_PATHSET_MENU 20009   // sub-menu 0: the path set tree, 1: the path list
 #define IDB_PATHSET_IMAGES 20010 // 16 x 16 pictures, white transparent
 
 // pictures of IDB_PATHSET_IMAGES

@@ -43,9 +43,9 @@ public:
     HTREEITEM selected = nullptr;
     uintptr_t next = 0x10;
     CImageList* images[3] = {nullptr, nullptr, nullptr};
-    HWND labelEdit = nullptr;        // the edit of a label being edited
-    HTREEITEM labelItem = nullptr;   // and its item
-    LRESULT labelAnswer = 0;         // the parent's answer to the last TVN_ENDLABELEDIT
+    HWND labelEdit = nullptr;      // the edit of a label being edited
+    HTREEITEM labelItem = nullptr; // and its item
+    LRESULT labelAnswer = 0;       // the parent's answer to the last TVN_ENDLABELEDIT
     bool WndProc(HWND, UINT msg, WPARAM, LPARAM, LRESULT& result) override {
         if (msg == WM_GETDLGCODE) {
             result = DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -536,14 +536,15 @@ CEdit* CTreeCtrl::EditLabel(HTREEITEM hItem) {
     if (CEdit* open = GetEditControl())
         static_cast<winport::detail::LabelEdit*>(open)->End(true);
     CString current = GetItemText(hItem);
-    const LRESULT refused = NotifyLabel(m_hWnd, hItem, current.GetBuffer(), current.GetLength() + 1,
-                                        TVN_BEGINLABELEDIT);
+    const LRESULT refused =
+        NotifyLabel(m_hWnd, hItem, current.GetBuffer(), current.GetLength() + 1, TVN_BEGINLABELEDIT);
     current.ReleaseBuffer();
     if (refused || !::IsWindow(m_hWnd) || !TV(m_hWnd)->Node(hItem))
         return nullptr;
     // The label's row: one row of 16 pixels per visible item above it.
     int row = 0;
-    for (HTREEITEM h = GetNextItem(nullptr, TVGN_FIRSTVISIBLE); h && h != hItem; h = GetNextItem(h, TVGN_NEXTVISIBLE))
+    for (HTREEITEM h = GetNextItem(nullptr, TVGN_FIRSTVISIBLE); h && h != hItem;
+         h = GetNextItem(h, TVGN_NEXTVISIBLE))
         ++row;
     CRect client;
     GetClientRect(client);

@@ -33,7 +33,9 @@ void LabelEdit::OnKillFocus(CWnd*) {
     End(true);
 }
 
-UINT LabelEdit::OnGetDlgCode() { return (UINT)Default() | DLGC_WANTALLKEYS; }
+UINT LabelEdit::OnGetDlgCode() {
+    return (UINT)Default() | DLGC_WANTALLKEYS;
+}
 
 LabelEdit* OpenLabelEdit(CWnd* owner, const CRect& rect, const CString& text, LabelEdit::EndHandler end) {
     auto* edit = new LabelEdit(std::move(end));
