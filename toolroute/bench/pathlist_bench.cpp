@@ -1,9 +1,10 @@
 // Registering the path list page with a large document: the manager announces each of its paths, every
 // one on an element of its own, so each announcement adds an element item and the path item below it.
 // Ten times the paths should take about ten times as long (the page finds an element's item by its id,
-// not by walking the root's children). One iteration makes the page's window, registers it and destroys
-// it again.
-#include "lasercutpath.h"
+// not by walking the root's children). The paths are of the base kind, so that what is measured is the
+// page and not the reading of large path objects. One iteration makes the page's window, registers it and
+// destroys it again.
+#include "basepath.h"
 #include "pagelaserpathlist.h"
 #include "pathmanager.h"
 
@@ -24,7 +25,7 @@ void BM_RegisterPathList(benchmark::State& state) {
     const int paths = (int)state.range(0);
     CPathManager manager;
     for (int e = 0; e < paths; e++)
-        manager.AddNewPath(new CLaserCutPath(e, 0));
+        manager.AddNewPath(new CBasePath(e, 0));
     for (auto _ : state) {
         CPropertySheet sheet("Paths");
         CPageLaserPathList page;

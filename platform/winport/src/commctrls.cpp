@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <strings.h>
+#include <unordered_map>
 
 using namespace winport::detail;
 
@@ -38,7 +39,7 @@ struct TreeNode {
 
 class TreeImpl : public ControlImpl {
 public:
-    std::map<HTREEITEM, TreeNode> nodes;
+    std::unordered_map<HTREEITEM, TreeNode> nodes; // by handle; a page may hold many thousands
     std::vector<HTREEITEM> roots;
     HTREEITEM selected = nullptr;
     uintptr_t next = 0x10;
