@@ -21,7 +21,10 @@ CPageLaserPathList::CPageLaserPathList() : CPropertyPage(IDD_PAGE_LASERPATHLIST)
     m_menu.LoadMenu(IDR_PATHSET_MENU);
 }
 
-CPageLaserPathList::~CPageLaserPathList() = default;
+CPageLaserPathList::~CPageLaserPathList() {
+    if (::IsWindow(m_hWnd))
+        DestroyWindow();
+}
 
 void CPageLaserPathList::DoDataExchange(CDataExchange* pDX) {
     CPropertyPage::DoDataExchange(pDX);

@@ -77,9 +77,9 @@ CPageLaserPathSet::CPageLaserPathSet() : CPropertyPage(IDD_PAGE_LASERPATHSET) {
 }
 
 CPageLaserPathSet::~CPageLaserPathSet() {
-    // The window normally went first and took the templates with it.
-    if (::IsWindow(m_treePath.GetSafeHwnd()))
-        RemoveAllPathSet();
+    // The window takes the templates along; it goes while this object is whole.
+    if (::IsWindow(m_hWnd))
+        DestroyWindow();
 }
 
 void CPageLaserPathSet::DoDataExchange(CDataExchange* pDX) {
@@ -112,6 +112,7 @@ void CPageLaserPathSet::OnContextMenu(CWnd*, CPoint pos) {
 
 void CPageLaserPathSet::OnDestroy() {
     RemoveAllPathSet();
+    m_hRoot = nullptr;
     m_menu.DestroyMenu();
     CPropertyPage::OnDestroy();
 }
