@@ -3,3 +3,4 @@
 
 #include "rasterdib.h"
 #include "rasterconvert.h"
+#include "rasterplanes.h"
