@@ -39,7 +39,8 @@ RASTERTRACE_API int BmpThinning(CWnd* progress, CRingArray& rings, HGLOBAL cells
 
 // In place, lengths in the rings' units (mm): open rings whose ends lie within first of each other are
 // joined end to end (the nearest ends first, turning a ring round where needed), and a ring whose end
-// then lies within first of its start is closed onto it; open rings shorter than second are dropped.
+// then lies within first of its start is closed onto it unless it is shorter than second; open rings
+// shorter than second are dropped.
 // Every ring is then smoothed into lines and cubic Beziers within first / 4 of its points, corners kept.
 // Rings keep no attribute (0). Returns the number of rings left.
 RASTERTRACE_API int CloseAndSmoothRingArray(CRingArray& rings, double first, double second);

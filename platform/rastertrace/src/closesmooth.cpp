@@ -3,7 +3,7 @@
 // Joining. Every pair of ends of open rings (the two ends of one ring too) that lie within the distance is
 // a candidate; the candidates are taken nearest first, and a pair is joined when neither end is joined
 // yet. Joining two ends of different groups links the groups into one; joining the two free ends of one
-// group closes it. Each group is then walked from a free end (or anywhere, for a closed one), its rings
+// group closes it, unless the group is shorter than the shortest open ring kept (a stub stays open). Each group is then walked from a free end (or anywhere, for a closed one), its rings
 // turned round where they are entered from their last point, with a line across each gap.
 #include "bmptrace.h"
 #include "curvefit.h"
@@ -99,18 +99,26 @@ int CloseAndSmoothRingArray(CRingArray& rings, double first, double second) {
     std::vector<int> link((size_t)(2 * n), -1), parent((size_t)n);
     std::iota(parent.begin(), parent.end(), 0);
     std::vector<bool> groupClosed((size_t)n, false);
+    std::vector<double> groupLength((size_t)n, 0);
+    for (int r = 0; r < n; ++r)
+        groupLength[(size_t)r] = GetLineLength(*chains[(size_t)r]);
     for (const Candidate& c : candidates) {
         if (link[(size_t)c.a] >= 0 || link[(size_t)c.b] >= 0)
             continue;
         const int ga = Find(parent, c.a / 2), gb = Find(parent, c.b / 2);
         if (groupClosed[(size_t)ga] || groupClosed[(size_t)gb])
             continue;
+        // A piece shorter than the shortest kept one is a stub, not a loop.
+        if (ga == gb && groupLength[(size_t)ga] < second)
+            continue;
         link[(size_t)c.a] = c.b;
         link[(size_t)c.b] = c.a;
-        if (ga == gb)
+        if (ga == gb) {
             groupClosed[(size_t)ga] = true;
-        else
+        } else {
             parent[(size_t)ga] = gb;
+            groupLength[(size_t)gb] += groupLength[(size_t)ga] + c.distance;
+        }
     }
 
     // The walks: open groups from a free end first, then what is left (closed groups).
