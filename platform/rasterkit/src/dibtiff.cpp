@@ -75,7 +75,7 @@ HDIB FromTiff(TIFF* tif) {
     if (w == 0 || h == 0 || (unsigned long long)w * h > DIB_MAX_PIXELS || w > 0x7FFFFFFF / 3)
         return nullptr;
     std::vector<uint32_t> raster((size_t)w * h);
-    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_BOTLEFT, 0))
+    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_BOTLEFT, 1))
         return nullptr;
     const DWORD rowBytes = DibRowBytes((LONG)w, 24);
     const size_t total = sizeof(BITMAPINFOHEADER) + (size_t)rowBytes * h;
