@@ -231,6 +231,7 @@ private:
     // FALSE on Cancel, else the page displacement that the typed values give.
     BOOL AskMoveOffset(CDRect rect, bool clearRelative, CDPoint& offset);
 
+public:
     // bitmap tracing, thinning and quick intersect (bound by the host's menus)
     // The picture is the first selected element's when that is a picture, else one chosen from a .bmp or
     // .tif file, placed at its resolution and added to the drawing after what is traced from it. The
@@ -247,6 +248,9 @@ private:
     // drawing has no pixel in a direction, or more than QUICKINTERSECT_MAX_CELLS pixels, is refused.
     void OnQuickIntersect();
     static constexpr long long QUICKINTERSECT_MAX_CELLS = 40000000;
+    // The pixels quick intersect draws an outline of that rectangle in: the whole parts of its width and
+    // height at 600 dots per inch.
+    static void QuickIntersectPixels(const CDRect& outline, long long& width, long long& height);
 
 private:
     void RunTraceCommand(bool thinning);

@@ -234,6 +234,13 @@ int CEdit2DView::TracePlanes(HDIB dib, CDRect rect, size_t cellBytes,
     return 1;
 }
 
+void CEdit2DView::QuickIntersectPixels(const CDRect& outline, long long& width, long long& height) {
+    // Sizes far beyond the limit are held at a value that still compares as too large.
+    auto pixels = [](double mm) { return (long long)std::floor(std::min(mm * kQuickPixelsPerMm, 1e12)); };
+    width = pixels(outline.Width());
+    height = pixels(outline.Height());
+}
+
 void CEdit2DView::OnQuickIntersect() {
     CEdit2DDoc* doc = GetEditDoc();
     if (!doc)
@@ -250,14 +257,14 @@ void CEdit2DView::OnQuickIntersect() {
     CRingArray outline;
     set.GetRealGraphRing(outline, id);
     const CDRect r = outline.GetOutRect();
-    const long long w = (long long)std::floor(r.Width() * kQuickPixelsPerMm);
-    const long long h = (long long)std::floor(r.Height() * kQuickPixelsPerMm);
+    long long w = 0, h = 0;
+    QuickIntersectPixels(r, w, h);
     if (outline.GetRingNumbers() == 0 || w < 1 || h < 1) {
         AfxMessageBox("The outline has no extent to draw in one direction; quick intersect needs an area.",
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (w * h > QUICKINTERSECT_MAX_CELLS) {
+    if (w > QUICKINTERSECT_MAX_CELLS / h) {
         AfxMessageBox("The outline is too large for quick intersect at 600 dots per inch.",
                       MB_OK | MB_ICONEXCLAMATION);
         return;
