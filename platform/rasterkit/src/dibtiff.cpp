@@ -1,6 +1,7 @@
 // TIFF files into pictures (libtiff). The file's bytes are read whole and handed to libtiff from memory;
 // its messages go nowhere (a damaged file simply gives no picture), and one allocation is bounded by the
 // largest picture made here.
+#include "picturefile.h"
 #include "rasterplanes.h"
 
 #include <tiffio.h>
@@ -114,13 +115,7 @@ HDIB FromTiff(TIFF* tif) {
 } // namespace
 
 HDIB setTIFFDIBData(CFile& file) {
-    try {
-        const ULONGLONG at = file.GetPosition(), length = file.GetLength();
-        if (length <= at || length - at > std::numeric_limits<UINT>::max())
-            return nullptr;
-        std::vector<BYTE> bytes((size_t)(length - at));
-        if (file.Read(bytes.data(), (UINT)bytes.size()) != bytes.size())
-            return nullptr;
+    return rasterkit::ReadPictureFile(file, [](const std::vector<BYTE>& bytes) -> HDIB {
         Memory memory{bytes.data(), (toff_t)bytes.size(), 0};
         std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
                                                                            TIFFOpenOptionsFree);
@@ -136,10 +131,5 @@ HDIB setTIFFDIBData(CFile& file) {
         HDIB dib = FromTiff(tif);
         TIFFClose(tif);
         return dib;
-    } catch (CException* e) {
-        e->Delete();
-        return nullptr;
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    });
 }

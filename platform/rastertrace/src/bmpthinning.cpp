@@ -170,14 +170,7 @@ public:
                 visited[q] = 1;
                 size_t prev = node, cur = q;
                 for (;;) {
-                    size_t step = cur;
-                    for (ptrdiff_t o2 : m_offset) {
-                        const size_t r = (size_t)((ptrdiff_t)cur + o2);
-                        if (m_cell[r] && r != prev && (!visited[r] || degree(r) != 2)) {
-                            step = r;
-                            break;
-                        }
-                    }
+                    const size_t step = Next(cur, prev, [&](size_t r) { return !visited[r] || degree(r) != 2; });
                     if (step == cur)
                         break;
                     chain.push_back(step);
@@ -201,14 +194,7 @@ public:
             visited[start] = 1;
             size_t prev = start, cur = start;
             for (;;) {
-                size_t step = cur;
-                for (ptrdiff_t o : m_offset) {
-                    const size_t r = (size_t)((ptrdiff_t)cur + o);
-                    if (m_cell[r] && r != prev && !visited[r]) {
-                        step = r;
-                        break;
-                    }
-                }
+                const size_t step = Next(cur, prev, [&](size_t r) { return !visited[r]; });
                 if (step == cur)
                     break;
                 chain.push_back(step);
@@ -235,6 +221,15 @@ private:
         return code;
     }
     static int Count(int code) { return __builtin_popcount((unsigned)code); }
+    // The first marked neighbour of cur other than prev that accept takes; cur when there is none.
+    template <typename Accept> size_t Next(size_t cur, size_t prev, Accept accept) const {
+        for (ptrdiff_t o : m_offset) {
+            const size_t r = (size_t)((ptrdiff_t)cur + o);
+            if (m_cell[r] && r != prev && accept(r))
+                return r;
+        }
+        return cur;
+    }
 
     int m_w;
     std::vector<uint8_t> m_cell; // the border stays unmarked, so inner cells need no bounds checks
