@@ -42,4 +42,4 @@ RASTERKIT_API BOOL GetBmpData(HGLOBAL cells, HDIB dib, int width, int height, in
 RASTERKIT_API HDIB setTIFFDIBData(CFile& file);
 
 // The largest picture setTIFFDIBData makes.
-inline constexpr unsigned long long DIB_MAX_PIXELS = 256ull * 1024 * 1024;
+inline constexpr unsigned long long DIB_MAX_PIXELS = 100000000ull;

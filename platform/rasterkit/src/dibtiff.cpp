@@ -75,8 +75,10 @@ HDIB FromTiff(TIFF* tif) {
         return nullptr;
     if (w == 0 || h == 0 || (unsigned long long)w * h > DIB_MAX_PIXELS || w > 0x7FFFFFFF / 3)
         return nullptr;
-    std::vector<uint32_t> raster((size_t)w * h);
-    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_BOTLEFT, 1))
+    // Left uninitialised: the reader fills every pixel or fails, and a file that only claims a large
+    // picture costs no more than the pages the reader touches.
+    std::unique_ptr<uint32_t[]> raster(new uint32_t[(size_t)w * h]);
+    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.get(), ORIENTATION_BOTLEFT, 1))
         return nullptr;
     const DWORD rowBytes = DibRowBytes((LONG)w, 24);
     const size_t total = sizeof(BITMAPINFOHEADER) + (size_t)rowBytes * h;
@@ -98,7 +100,7 @@ HDIB FromTiff(TIFF* tif) {
     // Rows bottom first, as the bottom-left orientation gives them; a transparent pixel shows white.
     for (uint32_t y = 0; y < h; ++y) {
         BYTE* row = p + sizeof header + (size_t)y * rowBytes;
-        const uint32_t* src = raster.data() + (size_t)y * w;
+        const uint32_t* src = raster.get() + (size_t)y * w;
         for (uint32_t x = 0; x < w; ++x) {
             const uint32_t v = src[x];
             const unsigned a = TIFFGetA(v);
