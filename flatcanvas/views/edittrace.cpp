@@ -278,8 +278,7 @@ void CEdit2DView::OnQuickIntersect() {
     BeginWaitCursor();
     auto progress = ShowProgress(this);
 
-    // The outline in black on white. Closed outlines are drawn hollow: filled with the DC's white brush,
-    // each would wipe out the strokes of the rings drawn before it where they overlap.
+    // The outline in black on white.
     CDC mem;
     mem.CreateCompatibleDC(nullptr);
     CBitmap bitmap;
@@ -289,12 +288,10 @@ void CEdit2DView::OnQuickIntersect() {
         mem.PatBlt(0, 0, W, H, WHITENESS);
         CPen pen(PS_SOLID, kQuickPenWidth, RGB(0, 0, 0));
         CPen* oldPen = mem.SelectObject(&pen);
-        CGdiObject* oldBrush = mem.SelectStockObject(NULL_BRUSH);
         const int oldRop = mem.SetROP2(R2_COPYPEN);
         outline.Draw(&mem, CPoint(0, 0), CDPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
                      kQuickPixelsPerMm, kQuickPixelsPerMm);
         mem.SetROP2(oldRop);
-        mem.SelectObject(oldBrush);
         mem.SelectObject(oldPen);
 
         // The rows read a band at a time as one bit a pixel, top row first.

@@ -2,11 +2,13 @@
 // into outlines and centre lines, placed in the picture's rectangle, and quick intersect.
 #include "../../../platform/rasterkit/tests/picturefiles.h"
 #include "editcmdfixture.h"
+#include "figuregeom.h"
 #include "rasterkit.h"
 #include "tracesheet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,27 @@ TEST_F(TraceCommandTest, QuickIntersectReplacesTheFirstSelectedOutline) {
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_EQ(ids[0], outline);
     EXPECT_EQ(ids[1], other);
+}
+
+TEST_F(TraceCommandTest, QuickIntersectKeepsLinesThatOverlappingOutlinesCross) {
+    // Two squares of one element, the second over a corner of the first: the first square's edges inside
+    // the second stay, and the result runs along both.
+    CRingArray squares;
+    squares.AddRectangle(CDPoint(0, 0), CDPoint(10, 10), 0);
+    squares.AddRectangle(CDPoint(5, 5), CDPoint(15, 15), 0);
+    Select({AddElement(squares)});
+    OnNextModal(IDD_DLGQUICKINTERSECT, [](CDialog& d) { Click(&d, IDOK); });
+    view->OnQuickIntersect();
+    const std::vector<int> ids = Ids();
+    ASSERT_EQ(ids.size(), 1u);
+    CRingArray rings;
+    Set().GetRealGraphRing(rings, ids[0]);
+    for (CDPoint p : {CDPoint(10, 7.5), CDPoint(7.5, 10), CDPoint(5, 7.5), CDPoint(7.5, 5)}) {
+        double nearest = 1e300;
+        for (int f = 0; f < rings.m_FigureArray.GetSizes(); ++f)
+            nearest = std::min(nearest, GetDistToFigure(p, rings.m_FigureArray.GetAt(f)));
+        EXPECT_LT(nearest, 0.1) << p.x << ", " << p.y;
+    }
 }
 
 TEST_F(TraceCommandTest, QuickIntersectRefusesOutlinesItCannotDraw) {
