@@ -72,7 +72,8 @@ void BM_TraceDIB(benchmark::State& state) {
     const CDRect rect(0, 0, kW * 25.4 / 600, kH * 25.4 / 600);
     for (auto _ : state) {
         host.Clear();
-        host.doc->m_UndoRedo.StartANewUndo(CDPoint(0, 0), 1);
+        CDPoint origin(0, 0);
+        host.doc->m_UndoRedo.StartANewUndo(origin, 1);
         host.view->TraceDIB(dib, 0, 1.0f, 1.0f, rect);
         host.doc->m_UndoRedo.EndANewUndo();
     }
