@@ -215,13 +215,15 @@ TEST_F(TraceCommandTest, QuickIntersectKeepsLinesThatOverlappingOutlinesCross) {
 }
 
 TEST_F(TraceCommandTest, QuickIntersectRefusesOutlinesItCannotDraw) {
-    // A level line has no height; an outline of a metre square needs too many pixels; Cancel and an empty
-    // selection do nothing.
+    // A level line has no height; an outline of a metre square needs too many pixels; a speck draws
+    // pixels but leaves no line, and stays as it was; Cancel and an empty selection do nothing.
     const int level = AddLine(CDPoint(0, 10), CDPoint(40, 10));
-    CRingArray huge;
+    CRingArray huge, tiny;
     huge.AddRectangle(CDPoint(0, 0), CDPoint(1000, 1000), 0);
     const int large = AddElement(huge);
-    for (int id : {level, large}) {
+    tiny.AddRectangle(CDPoint(50, 50), CDPoint(50.06, 50.06), 0);
+    const int speck = AddElement(tiny);
+    for (int id : {level, large, speck}) {
         Select({id});
         ClearMessageBoxes();
         OnNextModal(IDD_DLGQUICKINTERSECT, [](CDialog& d) { Click(&d, IDOK); });
@@ -233,7 +235,7 @@ TEST_F(TraceCommandTest, QuickIntersectRefusesOutlinesItCannotDraw) {
     view->OnQuickIntersect();
     Select({});
     view->OnQuickIntersect();
-    EXPECT_EQ(Ids(), (std::vector<int>{level, large}));
+    EXPECT_EQ(Ids(), (std::vector<int>{level, large, speck}));
     EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), 0);
 }
 
