@@ -33,7 +33,8 @@ RASTERTRACE_API int NewBmpTrace(CWnd* progress, CRingArray& rings, HGLOBAL cells
 // and closed chains round loops, through the pixel centres. Branches with a free end shorter than count
 // pixels are cut off (0 keeps them all); chains shorter than second pixels are dropped; each chain is
 // reduced to the points that keep it within first pixels. flag non-zero fits lines and cubic Beziers
-// within first pixels instead of keeping the lines. The cells themselves are left as they were.
+// within first pixels instead of keeping the lines. A lone marked cell gives no chain. The cells
+// themselves are left as they were.
 RASTERTRACE_API int BmpThinning(CWnd* progress, CRingArray& rings, HGLOBAL cells, int width, int height,
                                 float second, float first, int flag, int count, int unit);
 
