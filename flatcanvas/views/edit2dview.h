@@ -13,6 +13,7 @@
 #include "edit2ddoc.h"
 #include "flatcanvas_api.h"
 #include "optionblocks.h"
+#include "rasterdib.h"
 #include "zoom2dview.h"
 
 #include <cstddef>
@@ -239,6 +240,34 @@ private:
     // Runs the move dialog on the corner (x min, y max) of rect, its relative flag cleared first when asked;
     // FALSE on Cancel, else the page displacement that the typed values give.
     BOOL AskMoveOffset(CDRect rect, bool clearRelative, CDPoint& offset);
+
+public:
+    // bitmap tracing, thinning and quick intersect (bound by the host's menus)
+    // The picture is the first selected element's when that is a picture, else one chosen from a .bmp or
+    // .tif file, placed at its resolution and added to the drawing after what is traced from it. The
+    // two-page wizard asks for the parameters; everything the command adds is one undo group.
+    void OnFileVectoarize();
+    void OnFileThinning();
+    // Every colour plane of the picture but white traced into one graphic element whose colour index is
+    // the plane's entry, placed in rect with the picture's top row at rect's y max; each element is
+    // recorded as added in the undo group the caller opened. Return 1.
+    int TraceDIB(HDIB dib, int flag, float first, float second, CDRect rect);
+    int ThinningDIB(HDIB dib, int flag, float first, float second, int count, CDRect rect);
+    // The first selected element replaced (one undo group) by the smoothed centre lines of its outline
+    // drawn at 600 dots per inch with a 3-pixel pen; other selected elements stay. An outline whose
+    // drawing has no pixel in a direction, or more than QUICKINTERSECT_MAX_CELLS pixels, is refused.
+    void OnQuickIntersect();
+    static constexpr long long QUICKINTERSECT_MAX_CELLS = 40000000;
+    // The pixels quick intersect draws an outline of that rectangle in: the whole parts of its width and
+    // height at 600 dots per inch.
+    static void QuickIntersectPixels(const CDRect& outline, long long& width, long long& height);
+
+private:
+    void RunTraceCommand(bool thinning);
+    // Marks each plane in a zero-filled buffer of (w + 2) x (h + 2) cells of cellBytes bytes, traces it
+    // with trace (progress window, rings, cells, w + 2, h + 2) and adds the placed rings.
+    int TracePlanes(HDIB dib, CDRect rect, size_t cellBytes,
+                    const std::function<int(CWnd*, CRingArray&, HGLOBAL, int, int)>& trace);
 
 protected:
     afx_msg LRESULT OnWMQueryNearEle(WPARAM setIndex, LPARAM point);

@@ -4,3 +4,4 @@
 #include "imagefile.h"
 #include "rasterdib.h"
 #include "rasterconvert.h"
+#include "rasterplanes.h"

@@ -1,4 +1,5 @@
 // New pictures: read from a bitmap file, or made blank with a colour ramp.
+#include "picturefile.h"
 #include "rasterdib.h"
 
 #include <cstring>
@@ -20,23 +21,10 @@ HDIB GlobalCopy(const std::vector<BYTE>& bytes) {
 } // namespace
 
 HDIB setBMPDIBData(CFile& file) {
-    try {
-        const ULONGLONG at = file.GetPosition(), length = file.GetLength();
-        if (length <= at || length - at > std::numeric_limits<UINT>::max())
-            return nullptr;
-        std::vector<BYTE> bytes((size_t)(length - at));
-        if (file.Read(bytes.data(), (UINT)bytes.size()) != bytes.size())
-            return nullptr;
+    return rasterkit::ReadPictureFile(file, [](const std::vector<BYTE>& bytes) -> HDIB {
         std::vector<BYTE> dib;
-        if (!PackedDIBFromBmpFile(bytes.data(), bytes.size(), dib))
-            return nullptr;
-        return GlobalCopy(dib);
-    } catch (CException* e) {
-        e->Delete();
-        return nullptr;
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+        return PackedDIBFromBmpFile(bytes.data(), bytes.size(), dib) ? GlobalCopy(dib) : nullptr;
+    });
 }
 
 HDIB CreateNullDIB(int width, int height, int colours, COLORREF colour) {

@@ -2,15 +2,11 @@
 // element of 10 000 figures, the pointer on an element's outline; and the grid snap for a 0.1 mm grid on
 // the whole page fitted into the view. The goal is at most 2 ms per move once the pointer is over the
 // element (the first move over it works out what the later ones keep; BM_FirstMoveOnBigElement).
-#include "designhost.h"
-#include "flatcanvasmodule.h"
+#include "benchhost.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <random>
-#include <string>
 
 namespace {
 
@@ -18,45 +14,7 @@ struct SnapView : CEdit2DView {
     using CEdit2DView::m_GridSet;
 };
 
-// The design host with one new document, its resource library copied into a program folder of its own.
-struct Host {
-    Host() {
-        char tmpl[] = "/tmp/editsnap-bench-XXXXXX";
-        if (!mkdtemp(tmpl))
-            std::abort();
-        folder = tmpl;
-        const std::string built = winport::GetNativeProgramFolder();
-        winport::SetProgramFolder(folder.c_str());
-        std::filesystem::copy_file(built + "chs/libflatcanvasres.so", folder + "/libflatcanvasres.so");
-        flatcanvas::SetResourceLibrary(flatcanvas::LoadResourceLibrary());
-        if (!app.CreateHost())
-            std::abort();
-        doc = DYNAMIC_DOWNCAST(CEdit2DDoc, app.GetDesignTemplate()->OpenDocumentFile(nullptr));
-        auto* child = doc ? DYNAMIC_DOWNCAST(CRulerScrllFrame, app.GetHostFrame()->MDIGetActive()) : nullptr;
-        view = child ? static_cast<SnapView*>(DYNAMIC_DOWNCAST(CEdit2DView, child->GetActiveView())) : nullptr;
-        if (!view)
-            std::abort();
-        view->SetSplcScaleTypePara(1);
-    }
-    ~Host() {
-        app.ExitInstance();
-        flatcanvas::SetResourceLibrary(nullptr);
-        winport::SetProgramFolder(nullptr);
-        std::filesystem::remove_all(folder);
-    }
-    void Clear() { doc->m_EleSet.RemoveAll(); }
-    int Add(CRingArray& rings) {
-        CEleSet& set = doc->m_EleSet;
-        CDRect rect = rings.GetOutRect();
-        tagELEATTRIBUTE attr;
-        const int index = MorGetGraphSet(&set)->AddRingArray(0, rings, rect, &attr, 1, 14);
-        return set.AddAnEle(MorGetGraphSetIndex(&set), index, 0, 0);
-    }
-    std::string folder;
-    CDesignHostApp app;
-    CEdit2DDoc* doc = nullptr;
-    SnapView* view = nullptr;
-};
+using Host = BenchHost<SnapView>;
 
 Host& TheHost() {
     static Host host;

@@ -1,0 +1,137 @@
+// TIFF files into pictures (libtiff). The file's bytes are read whole and handed to libtiff from memory;
+// its messages go nowhere (a damaged file simply gives no picture), and one allocation is bounded by the
+// largest picture made here.
+#include "picturefile.h"
+#include "rasterplanes.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Memory {
+    const BYTE* data;
+    toff_t size;
+    toff_t at;
+};
+
+tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t size) {
+    auto* m = static_cast<Memory*>(h);
+    if (size <= 0 || m->at >= m->size)
+        return 0;
+    const toff_t n = std::min<toff_t>((toff_t)size, m->size - m->at);
+    std::memcpy(buffer, m->data + m->at, (size_t)n);
+    m->at += n;
+    return (tmsize_t)n;
+}
+tmsize_t WriteProc(thandle_t, void*, tmsize_t) {
+    return 0;
+}
+toff_t SeekProc(thandle_t h, toff_t offset, int whence) {
+    auto* m = static_cast<Memory*>(h);
+    toff_t base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? m->size : 0;
+    if (offset > std::numeric_limits<toff_t>::max() - base)
+        return (toff_t)-1;
+    m->at = base + offset;
+    return m->at;
+}
+int CloseProc(thandle_t) {
+    return 0;
+}
+toff_t SizeProc(thandle_t h) {
+    return static_cast<Memory*>(h)->size;
+}
+int MapProc(thandle_t, void**, toff_t*) {
+    return 0;
+}
+void UnmapProc(thandle_t, void*, toff_t) {}
+int Quiet(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+// Pixels per metre of a resolution tag; 0 for none or an unknown unit.
+LONG PelsPerMeter(TIFF* tif, ttag_t tag) {
+    float value = 0;
+    uint16_t unit = RESUNIT_INCH;
+    if (!TIFFGetField(tif, tag, &value) || !(value > 0) || value > 1e6f)
+        return 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (unit == RESUNIT_INCH)
+        return (LONG)(value / 0.0254 + 0.5);
+    if (unit == RESUNIT_CENTIMETER)
+        return (LONG)(value * 100 + 0.5);
+    return 0;
+}
+
+HDIB FromTiff(TIFF* tif) {
+    uint32_t w = 0, h = 0;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
+        return nullptr;
+    if (w == 0 || h == 0 || (unsigned long long)w * h > DIB_MAX_PIXELS || w > 0x7FFFFFFF / 3)
+        return nullptr;
+    // Left uninitialised: the reader fills every pixel or fails, and a file that only claims a large
+    // picture costs no more than the pages the reader touches.
+    std::unique_ptr<uint32_t[]> raster(new uint32_t[(size_t)w * h]);
+    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.get(), ORIENTATION_BOTLEFT, 1))
+        return nullptr;
+    const DWORD rowBytes = DibRowBytes((LONG)w, 24);
+    const size_t total = sizeof(BITMAPINFOHEADER) + (size_t)rowBytes * h;
+    HDIB dib = GlobalAlloc(GHND, total);
+    if (!dib)
+        return nullptr;
+    BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = (LONG)w;
+    header.biHeight = (LONG)h;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = rowBytes * h;
+    header.biXPelsPerMeter = PelsPerMeter(tif, TIFFTAG_XRESOLUTION);
+    header.biYPelsPerMeter = PelsPerMeter(tif, TIFFTAG_YRESOLUTION);
+    std::memcpy(p, &header, sizeof header);
+    // Rows bottom first, as the bottom-left orientation gives them; a transparent pixel shows white.
+    for (uint32_t y = 0; y < h; ++y) {
+        BYTE* row = p + sizeof header + (size_t)y * rowBytes;
+        const uint32_t* src = raster.get() + (size_t)y * w;
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t v = src[x];
+            const unsigned a = TIFFGetA(v);
+            auto over = [a](unsigned c) { return (BYTE)((c * a + 255 * (255 - a) + 127) / 255); };
+            row[3 * x] = over(TIFFGetB(v));
+            row[3 * x + 1] = over(TIFFGetG(v));
+            row[3 * x + 2] = over(TIFFGetR(v));
+        }
+    }
+    GlobalUnlock(dib);
+    return dib;
+}
+
+} // namespace
+
+HDIB setTIFFDIBData(CFile& file) {
+    return rasterkit::ReadPictureFile(file, [](const std::vector<BYTE>& bytes) -> HDIB {
+        Memory memory{bytes.data(), (toff_t)bytes.size(), 0};
+        std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
+                                                                           TIFFOpenOptionsFree);
+        if (!options)
+            return nullptr;
+        TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), (tmsize_t)(DIB_MAX_PIXELS * 4));
+        TIFF* tif = TIFFClientOpenExt("picture", "rm", &memory, ReadProc, WriteProc, SeekProc, CloseProc,
+                                      SizeProc, MapProc, UnmapProc, options.get());
+        if (!tif)
+            return nullptr;
+        HDIB dib = FromTiff(tif);
+        TIFFClose(tif);
+        return dib;
+    });
+}
