@@ -38,6 +38,7 @@
 #pragma once
 
 #include "colormanage.h"
+#include "eleborder.h"
 #include "recordcollects.h"
 #include "drawoutput.h"
 #include "graphset.h"
@@ -100,7 +101,9 @@ public:
                               int selectedOnly);
     // 4. One element with the DC's current raster operation.
     virtual void DrawEle(CDC* dc, CDrawOutput* output, CDRect& visible, int id);
-    // 5. An element's measure box: its rectangle with a tick at the middle of each side, in XOR.
+    // 5. An element's measure box in XOR: with its border record on, its rectangle grown by the record's
+    //    distances in the record's colour; else its rectangle with a tick at the middle of each side.
+    //    A repaint of the screen (DrawAllEle) draws the boxes of the elements whose border is on.
     virtual void DrawMeasureBox(CDC* dc, CDrawOutput* output, CDRect& visible, int id);
     // 6. The hit test (see the top of this file).
     virtual int GetCursorStatus(CDPoint point, double tolerance, int page, int& id);
@@ -360,6 +363,17 @@ private:
     std::vector<unsigned> m_seen; // per id, the query stamp that last reported it
     std::vector<int> m_layerPos;  // per id, its place in m_order
     unsigned m_stamp = 0;
+
+    // ---- border records (measure boxes)
+public:
+    // The element's border record; an element without one answers a record of zeros (off). 0 for an id
+    // the set does not hold.
+    int GetEleBorderPara(int id, tagELEBORDERPARA& para);
+    // Sets the element's border record; 0 for an id the set does not hold. Not recorded for undo.
+    int SetEleBorderPara(int id, const tagELEBORDERPARA& para);
+
+private:
+    std::map<int, tagELEBORDERPARA> m_borders; // by id
 };
 
 // The sub-sets of a set and their set numbers; null or -1 for a null set.

@@ -1,0 +1,92 @@
+#include "testutil.h"
+
+using namespace rktest;
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255);
+
+// A white surface, one millimetre to one pixel.
+struct BorderCanvas {
+    CDC dc;
+    CBitmap bm;
+    CBitmap* old = nullptr;
+    CDrawOutput out;
+    int w = 80, h = 60;
+    BorderCanvas() {
+        dc.CreateCompatibleDC(nullptr);
+        bm.CreateBitmap(w, h, 1, 32, nullptr);
+        old = dc.SelectObject(&bm);
+        dc.FillSolidRect(0, 0, w, h, kWhite);
+        out.SetDeviceRes(100, 100);
+        out.SetShowScale(1.0);
+        out.SetYAxisDrct(1);
+        out.SetClientOrg(CDPoint(0, 0));
+    }
+    ~BorderCanvas() { dc.SelectObject(old); }
+    std::vector<COLORREF> Pixels() const {
+        std::vector<COLORREF> v;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                v.push_back(dc.GetPixel(x, y));
+        return v;
+    }
+};
+
+} // namespace
+
+// An element starts without a border; a border set is read back whole, only for elements the set holds,
+// and emptying the set forgets it.
+TEST(EleBorder, RecordIsKeptPerElement) {
+    Doc d;
+    CEleSet& s = d.set;
+    const int sq = AddSquare(s, 10, 10, 50, 40);
+    tagELEBORDERPARA got{};
+    got.nColor = 5;
+    ASSERT_EQ(s.GetEleBorderPara(sq, got), 1);
+    EXPECT_EQ(got.bOn, 0);
+    EXPECT_EQ(got.nColor, 0);
+
+    const tagELEBORDERPARA border{1, 3, 77, 0, {5, 3, 2, 4}};
+    EXPECT_EQ(s.SetEleBorderPara(sq, border), 1);
+    EXPECT_EQ(s.SetEleBorderPara(sq + 1, border), 0);
+    EXPECT_EQ(s.GetEleBorderPara(sq + 1, got), 0);
+    ASSERT_EQ(s.GetEleBorderPara(sq, got), 1);
+    EXPECT_EQ(got.bOn, 1);
+    EXPECT_EQ(got.nColor, 3);
+    EXPECT_EQ(got.nReserved, 77);
+    EXPECT_EQ(got.fDist[0], 5);
+    EXPECT_EQ(got.fDist[3], 4);
+
+    s.RemoveAll();
+    const int again = AddSquare(s, 10, 10, 50, 40);
+    ASSERT_EQ(s.GetEleBorderPara(again, got), 1);
+    EXPECT_EQ(got.bOn, 0);
+}
+
+// With its border on, an element's measure box is its rectangle grown by the four distances, in
+// exclusive-or (twice leaves no trace); a screen repaint draws it, a print does not.
+TEST(EleBorder, MeasureBoxDrawsTheBorderFrame) {
+    Doc d;
+    CEleSet& s = d.set;
+    const int sq = AddSquare(s, 10, 10, 50, 40);
+    s.SetEleBorderPara(sq, tagELEBORDERPARA{1, 2, 0, 0, {5, 3, 2, 4}});
+    BorderCanvas c;
+    CDRect visible(0, 0, 80, 60);
+    const std::vector<COLORREF> blank = c.Pixels();
+    s.DrawMeasureBox(&c.dc, &c.out, visible, sq);
+    EXPECT_NE(c.dc.GetPixel(5, 25), kWhite);  // left side, 5 outside
+    EXPECT_NE(c.dc.GetPixel(30, 8), kWhite);  // top, 2 outside
+    EXPECT_NE(c.dc.GetPixel(30, 44), kWhite); // bottom, 4 outside
+    EXPECT_NE(c.dc.GetPixel(53, 25), kWhite); // right, 3 outside
+    EXPECT_EQ(c.dc.GetPixel(10, 25), kWhite); // the element itself is not drawn
+    s.DrawMeasureBox(&c.dc, &c.out, visible, sq);
+    EXPECT_EQ(c.Pixels(), blank);
+
+    s.DrawAllEle(&c.dc, &c.out, visible, 0, 1);
+    EXPECT_NE(c.dc.GetPixel(5, 25), kWhite);
+    c.dc.FillSolidRect(0, 0, c.w, c.h, kWhite);
+    s.DrawAllEle(&c.dc, &c.out, visible, 0, 0);
+    EXPECT_EQ(c.dc.GetPixel(5, 25), kWhite);
+    EXPECT_NE(c.dc.GetPixel(10, 25), kWhite);
+}
