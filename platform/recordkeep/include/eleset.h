@@ -73,6 +73,9 @@ inline constexpr DWORD ELE_ATTR_EDITING = 8;
 // Version of the body that Serialize stores; version 1 bodies (without paths) are still read.
 inline constexpr DWORD ELESET_BODY_VERSION = 2;
 inline constexpr DWORD ELESET_BODY_VERSION_NO_PATHS = 1;
+// The body written when an element has a border record: version 2 with each element's border after its
+// paths (see the README).
+inline constexpr DWORD ELESET_BODY_VERSION_BORDERS = 3;
 // Versions of the older body that SerializeOld reads: 101 alone, 102 and later followed by the guide lines.
 inline constexpr DWORD ELESET_OLD_BODY_FIRST = 101;
 inline constexpr DWORD ELESET_OLD_BODY_HINT_LINES = 102;
@@ -301,7 +304,8 @@ public:
     void Serialize(CArchive& ar);
     // Loads the older body (format in the library's README); nothing when storing. Failures as Serialize.
     void SerializeOld(CArchive& ar);
-    // The body version of the last body loaded or stored.
+    // The body version of the last body loaded or stored (ELESET_BODY_VERSION_BORDERS when it held border
+    // records).
     DWORD GetBodyVersion() const { return m_bodyVersion; }
 
 private:
@@ -335,7 +339,7 @@ private:
     void Touch() { m_indexDirty = true; }
     int PickAt(CDPoint point, int page, double tolerance, bool lockedToo);
     // The elements after the body's head, as Serialize and SerializeOld read them.
-    void LoadElements(CArchive& ar, bool withPaths);
+    void LoadElements(CArchive& ar, bool withPaths, bool withBorders = false);
     void LoadPaths(CArchive& ar, int id);
 
     CColorManage m_palette;
@@ -373,6 +377,9 @@ public:
     int SetEleBorderPara(int id, const tagELEBORDERPARA& para);
 
 private:
+    // An element's border in the body: uint32 bytes (0 or 48), then the record.
+    void WriteBorder(CArchive& ar, int id);
+    void LoadBorder(CArchive& ar, int id);
     std::map<int, tagELEBORDERPARA> m_borders; // by id
 };
 

@@ -90,3 +90,64 @@ TEST(EleBorder, MeasureBoxDrawsTheBorderFrame) {
     EXPECT_EQ(c.dc.GetPixel(5, 25), kWhite);
     EXPECT_NE(c.dc.GetPixel(10, 25), kWhite);
 }
+
+namespace {
+
+void StoreSet(const char* path, CEleSet& set) {
+    CFile f(path, CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&f, CArchive::store);
+    set.Serialize(ar);
+}
+
+void LoadSet(const char* path, CEleSet& set) {
+    CFile f(path, CFile::modeRead);
+    CArchive ar(&f, CArchive::load);
+    set.Serialize(ar);
+}
+
+} // namespace
+
+// Borders are stored with their elements (a version 3 body, each element's border after its paths); a
+// body without borders stays version 2; border bytes other than 0 or 48 are refused and leave the set
+// empty.
+TEST(EleBorder, BodyKeepsTheBorders) {
+    Doc d;
+    const int plain = AddSquare(d.set, 0, 0, 5, 5);
+    const int boxed = AddSquare(d.set, 10, 10, 50, 40);
+    TempFile tmp("borders.bin");
+    StoreSet(tmp.path.c_str(), d.set);
+    EXPECT_EQ(d.set.GetBodyVersion(), ELESET_BODY_VERSION);
+
+    d.set.SetEleBorderPara(boxed, tagELEBORDERPARA{1, 4, 9, 0, {1.5, 2, 3, 4.25}});
+    StoreSet(tmp.path.c_str(), d.set);
+    std::vector<BYTE> bytes = tmp.Bytes();
+    DWORD version = 0;
+    std::memcpy(&version, bytes.data(), 4);
+    EXPECT_EQ(version, ELESET_BODY_VERSION_BORDERS);
+    // The last element's border closes the body.
+    tagELEBORDERPARA tail{};
+    std::memcpy(&tail, bytes.data() + bytes.size() - 48, 48);
+    EXPECT_EQ(tail.nColor, 4);
+    EXPECT_EQ(tail.fDist[3], 4.25);
+    DWORD tailBytes = 0;
+    std::memcpy(&tailBytes, bytes.data() + bytes.size() - 52, 4);
+    EXPECT_EQ(tailBytes, 48u);
+
+    Doc back;
+    LoadSet(tmp.path.c_str(), back.set);
+    EXPECT_EQ(back.set.GetBodyVersion(), ELESET_BODY_VERSION_BORDERS);
+    tagELEBORDERPARA got{};
+    ASSERT_EQ(back.set.GetEleBorderPara(boxed, got), 1);
+    EXPECT_EQ(got.bOn, 1);
+    EXPECT_EQ(got.nReserved, 9);
+    EXPECT_EQ(got.fDist[0], 1.5);
+    ASSERT_EQ(back.set.GetEleBorderPara(plain, got), 1);
+    EXPECT_EQ(got.bOn, 0);
+
+    const DWORD wrong = 47;
+    std::memcpy(bytes.data() + bytes.size() - 52, &wrong, 4);
+    tmp.Write(bytes);
+    Doc damaged;
+    EXPECT_EQ(ArchiveCause([&] { LoadSet(tmp.path.c_str(), damaged.set); }), CArchiveException::badIndex);
+    EXPECT_EQ(damaged.set.GetEleNumber(), 0);
+}
