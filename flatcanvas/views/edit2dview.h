@@ -239,8 +239,8 @@ private:
     // FALSE on Cancel, else the page displacement that the typed values give.
     BOOL AskMoveOffset(CDRect rect, bool clearRelative, CDPoint& offset);
 
-    // contour rewriting, the outline check, the measure box, symbol libraries and table commands (bound
-    // by the host's menus, WM_SHOWERROR by the view). The rewrites and the check replace each selected
+    // contour rewriting, the outline check, the measure box and symbol libraries (bound by the host's
+    // menus, WM_SHOWERROR by the view). The rewrites and the check replace each selected
     // graph element that has an outline by a new element of the rewritten rings (each ring keeping its
     // attribute word) in one undo group; other selected elements stay as they are.
 public:
@@ -263,15 +263,6 @@ public:
     void OnMeasureAddBox();
     // Stores the outline of the element last found under the cursor in a symbol library.
     void OnEditSendtoSymbol();
-    void OnTableCombine();
-    void OnTableAddHorz();
-    void OnTableAddVert();
-    void OnTableDelHorz();
-    void OnTableDelVert();
-    void OnTableSplit();
-    void OnTableChangeLineStyle();
-    // Enables the table commands while a table is being edited.
-    void OnUpdateTableOperator(CCmdUI* pCmdUI);
 
 private:
     // The element's outline with curves as lines and Beziers, each ring keeping its stored attribute word;
@@ -283,8 +274,6 @@ private:
     void ReplaceSelectedOutlines(const std::function<int(CRingArray& in, CRingArray& out)>& make);
     // The rewrites: ring by ring, a ring whose result is empty dropped.
     void RewriteSelectedRings(const std::function<void(CFigureArray& out, CFigureArray& in)>& rewrite);
-    // Runs a table set operation and redraws the view when it changed the table.
-    void TableOperation(const std::function<int(CTableSet& tables)>& operation);
 
 protected:
     afx_msg LRESULT OnWMQueryNearEle(WPARAM setIndex, LPARAM point);
