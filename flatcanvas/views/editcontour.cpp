@@ -17,8 +17,8 @@
 #include "figureparts.h"
 #include "routemath.h"
 #include "shapemerge.h"
+#include "xorclientdc.h"
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -27,31 +27,6 @@ namespace {
 constexpr int kGraphKind = 14;
 // Corner-kind bits of the smoothing dialog's three checks.
 constexpr int kSmoothBit1 = 1, kSmoothBit2 = 2, kSmoothBit3 = 4;
-
-// A client device context for exclusive-or drawing with a transparent background; none without a window.
-class XorClient {
-public:
-    explicit XorClient(CWnd* view) {
-        if (!view->m_hWnd)
-            return;
-        m_dc = std::make_unique<CClientDC>(view);
-        m_rop = m_dc->SetROP2(R2_XORPEN);
-        m_bk = m_dc->SetBkMode(TRANSPARENT);
-    }
-    ~XorClient() {
-        if (!m_dc)
-            return;
-        m_dc->SetBkMode(m_bk);
-        m_dc->SetROP2(m_rop);
-    }
-    XorClient(const XorClient&) = delete;
-    XorClient& operator=(const XorClient&) = delete;
-    CDC* get() const { return m_dc.get(); }
-
-private:
-    std::unique_ptr<CClientDC> m_dc;
-    int m_rop = 0, m_bk = 0;
-};
 
 } // namespace
 
@@ -81,7 +56,7 @@ void CEdit2DView::ReplaceSelectedOutlines(const std::function<int(CRingArray& in
     CDWordArray ids;
     set.GetRealSelEleArray(ids);
     const int page = GetCurrPage();
-    XorClient dc(this);
+    XorClientDC dc(this);
     CDRect visible = GetClientPageRect();
     StartUndo();
     std::vector<int> replaced;

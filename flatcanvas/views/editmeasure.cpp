@@ -12,9 +12,9 @@
 #include "dlgsendtosymbol.h"
 #include "edit2dview.h"
 #include "shapelibrary.h"
+#include "xorclientdc.h"
 
 #include <algorithm>
-#include <memory>
 
 void CEdit2DView::OnMeasureAddBox() {
     CEdit2DDoc* doc = GetEditDoc();
@@ -36,18 +36,12 @@ void CEdit2DView::OnMeasureAddBox() {
     if (dlg.DoModal() != IDOK)
         return;
 
-    std::unique_ptr<CClientDC> dc;
-    int oldRop = 0, oldBk = 0;
-    if (m_hWnd) {
-        dc = std::make_unique<CClientDC>(this);
-        oldRop = dc->SetROP2(R2_XORPEN);
-        oldBk = dc->SetBkMode(TRANSPARENT);
-    }
+    XorClientDC dc(this);
     CDRect visible = GetClientPageRect();
     const int page = GetCurrPage();
-    if (dc && border.bOn)
+    if (dc.get() && border.bOn)
         set.DrawMeasureBox(dc.get(), &m_DrawOutput, visible, id);
-    if (dc)
+    if (dc.get())
         set.DrawSlctFlag(dc.get(), &m_DrawOutput, visible, page);
 
     double left = dlg.m_fLeft, right = dlg.m_fRight, top = dlg.m_fTop, bottom = dlg.m_fBottom;
@@ -70,13 +64,10 @@ void CEdit2DView::OnMeasureAddBox() {
     set.SetEleBorderPara(id, border);
     doc->SetModifiedFlag(TRUE);
 
-    if (dc && border.bOn)
+    if (dc.get() && border.bOn)
         set.DrawMeasureBox(dc.get(), &m_DrawOutput, visible, id);
-    if (dc) {
+    if (dc.get())
         set.DrawSlctFlag(dc.get(), &m_DrawOutput, visible, page);
-        dc->SetBkMode(oldBk);
-        dc->SetROP2(oldRop);
-    }
 }
 
 void CEdit2DView::OnEditSendtoSymbol() {

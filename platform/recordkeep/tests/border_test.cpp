@@ -2,39 +2,6 @@
 
 using namespace rktest;
 
-namespace {
-
-const COLORREF kWhite = RGB(255, 255, 255);
-
-// A white surface, one millimetre to one pixel.
-struct BorderCanvas {
-    CDC dc;
-    CBitmap bm;
-    CBitmap* old = nullptr;
-    CDrawOutput out;
-    int w = 80, h = 60;
-    BorderCanvas() {
-        dc.CreateCompatibleDC(nullptr);
-        bm.CreateBitmap(w, h, 1, 32, nullptr);
-        old = dc.SelectObject(&bm);
-        dc.FillSolidRect(0, 0, w, h, kWhite);
-        out.SetDeviceRes(100, 100);
-        out.SetShowScale(1.0);
-        out.SetYAxisDrct(1);
-        out.SetClientOrg(CDPoint(0, 0));
-    }
-    ~BorderCanvas() { dc.SelectObject(old); }
-    std::vector<COLORREF> Pixels() const {
-        std::vector<COLORREF> v;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                v.push_back(dc.GetPixel(x, y));
-        return v;
-    }
-};
-
-} // namespace
-
 // An element starts without a border; a border set is read back whole, only for elements the set holds,
 // and emptying the set forgets it.
 TEST(EleBorder, RecordIsKeptPerElement) {
@@ -71,8 +38,8 @@ TEST(EleBorder, MeasureBoxDrawsTheBorderFrame) {
     CEleSet& s = d.set;
     const int sq = AddSquare(s, 10, 10, 50, 40);
     s.SetEleBorderPara(sq, tagELEBORDERPARA{1, 2, 0, 0, {5, 3, 2, 4}});
-    BorderCanvas c;
-    CDRect visible(0, 0, 80, 60);
+    Canvas c;
+    CDRect visible(0, 0, 160, 120);
     const std::vector<COLORREF> blank = c.Pixels();
     s.DrawMeasureBox(&c.dc, &c.out, visible, sq);
     EXPECT_NE(c.dc.GetPixel(5, 25), kWhite);  // left side, 5 outside
