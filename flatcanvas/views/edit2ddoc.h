@@ -140,6 +140,7 @@ public:
     CArray<tagERRORSTATUS, tagERRORSTATUS&> m_ErrorArray; // results of the last outline check
     tagDEFSIZE2 m_UserOrigin{}; // user origin x, y (mm) and a kept value; the views' origin is (−x, −y)
     tagDEFSIZE m_PageSet{};     // page width, height (mm), a kept value, margins left, right, top, bottom
+    int32_t m_nShowErrorIndex = 0; // the error of m_ErrorArray shown last
 
 protected:
     DECLARE_MESSAGE_MAP()

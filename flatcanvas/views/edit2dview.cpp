@@ -23,6 +23,8 @@ ON_COMMAND_EX_RANGE(ID_SNAP_NONE, ID_SNAP_GUIDE, &CEdit2DView::OnSnapStyleChange
 ON_UPDATE_COMMAND_UI_RANGE(ID_SNAP_NONE, ID_SNAP_GUIDE, &CEdit2DView::OnUpdateSnapStyleChange)
 ON_MESSAGE(WM_HINTLINEDRAW, &CEdit2DView::OnHintLineDraw)
 ON_MESSAGE(WM_HINTLINEDOWN, &CEdit2DView::OnHintLineDown)
+// the outline check's error list
+ON_MESSAGE(WM_SHOWERROR, &CEdit2DView::OnWMShowError)
 END_MESSAGE_MAP()
 
 namespace {

@@ -67,6 +67,15 @@ struct tagNEWSYMBOLPARA {
 static_assert(sizeof(tagNEWSYMBOLPARA) == 140 && offsetof(tagNEWSYMBOLPARA, nIndex) == 4 &&
               offsetof(tagNEWSYMBOLPARA, szFileName) == 8 && offsetof(tagNEWSYMBOLPARA, fSize) == 136);
 
+// The outline check's error list, to the main window: 0x494 with wParam 1 opens the list empty, then
+// 0x495 adds error wParam (lParam a tagERRORSTATUS* with the position in user coordinates). The list
+// answers with WM_SHOWERROR (wParam the error's index) to the active view.
+#define WM_OPENERRORLIST 0x494
+#define WM_ADDERRORLIST 0x495
+#ifndef WM_SHOWERROR
+#define WM_SHOWERROR (WM_USER + 150)
+#endif
+
 class FLATCANVAS_API CEdit2DView : public CZoom2DView {
     DECLARE_DYNCREATE(CEdit2DView)
 public:
@@ -268,6 +277,42 @@ private:
     // with trace (progress window, rings, cells, w + 2, h + 2) and adds the placed rings.
     int TracePlanes(HDIB dib, CDRect rect, size_t cellBytes,
                     const std::function<int(CWnd*, CRingArray&, HGLOBAL, int, int)>& trace);
+
+    // contour rewriting, the outline check, the measure box and symbol libraries (bound by the host's
+    // menus, WM_SHOWERROR by the view). The rewrites and the check replace each selected
+    // graph element that has an outline by a new element of the rewritten rings (each ring keeping its
+    // attribute word) in one undo group; other selected elements stay as they are.
+public:
+    // Each ring flattened into lines within the precision dialog's value.
+    void OnCombineSegment();
+    // Bezier curves turned into arcs and lines within the precision dialog's value.
+    void OnCombineSegmentArc();
+    // Corners of the kinds ticked in the smoothing dialog rounded with its radius.
+    void OnCombineAngleSmooth();
+    // Every ring reversed.
+    void OnCombineReverse();
+    // Fills the document's error list from the selected outlines (the crossing rings split) and hands it
+    // to the main window.
+    void OnCombineCheckInterSection();
+    // Centres the view on error wParam of the document's list and puts the mouse cursor there; an index
+    // outside the list does nothing. Answers 1.
+    afx_msg LRESULT OnWMShowError(WPARAM index, LPARAM);
+    // The measure box dialog on the first selected element's border record. Marks the document modified;
+    // no undo step.
+    void OnMeasureAddBox();
+    // Stores the outline of the element last found under the cursor in a symbol library.
+    void OnEditSendtoSymbol();
+
+private:
+    // The element's outline with curves as lines and Beziers, each ring keeping its stored attribute word;
+    // 0 for an element that is not a graph or has no ring.
+    int GetRewriteOutline(int id, CRingArray& rings);
+    // The frame of the rewrites and the check: make fills out from in and answers non-zero when the
+    // element changed on the screen (it is then erased and the new one drawn, in exclusive-or). An element
+    // whose new outline has no ring is kept.
+    void ReplaceSelectedOutlines(const std::function<int(CRingArray& in, CRingArray& out)>& make);
+    // The rewrites: ring by ring, a ring whose result is empty dropped.
+    void RewriteSelectedRings(const std::function<void(CFigureArray& out, CFigureArray& in)>& rewrite);
 
 protected:
     afx_msg LRESULT OnWMQueryNearEle(WPARAM setIndex, LPARAM point);

@@ -38,6 +38,7 @@
 #pragma once
 
 #include "colormanage.h"
+#include "eleborder.h"
 #include "recordcollects.h"
 #include "drawoutput.h"
 #include "graphset.h"
@@ -72,6 +73,9 @@ inline constexpr DWORD ELE_ATTR_EDITING = 8;
 // Version of the body that Serialize stores; version 1 bodies (without paths) are still read.
 inline constexpr DWORD ELESET_BODY_VERSION = 2;
 inline constexpr DWORD ELESET_BODY_VERSION_NO_PATHS = 1;
+// The body written when an element has a border record: version 2 with each element's border after its
+// paths (see the README).
+inline constexpr DWORD ELESET_BODY_VERSION_BORDERS = 3;
 // Versions of the older body that SerializeOld reads: 101 alone, 102 and later followed by the guide lines.
 inline constexpr DWORD ELESET_OLD_BODY_FIRST = 101;
 inline constexpr DWORD ELESET_OLD_BODY_HINT_LINES = 102;
@@ -100,7 +104,9 @@ public:
                               int selectedOnly);
     // 4. One element with the DC's current raster operation.
     virtual void DrawEle(CDC* dc, CDrawOutput* output, CDRect& visible, int id);
-    // 5. An element's measure box: its rectangle with a tick at the middle of each side, in XOR.
+    // 5. An element's measure box in XOR: with its border record on, its rectangle grown by the record's
+    //    distances in the record's colour; else its rectangle with a tick at the middle of each side.
+    //    A repaint of the screen (DrawAllEle) draws the boxes of the elements whose border is on.
     virtual void DrawMeasureBox(CDC* dc, CDrawOutput* output, CDRect& visible, int id);
     // 6. The hit test (see the top of this file).
     virtual int GetCursorStatus(CDPoint point, double tolerance, int page, int& id);
@@ -298,7 +304,8 @@ public:
     void Serialize(CArchive& ar);
     // Loads the older body (format in the library's README); nothing when storing. Failures as Serialize.
     void SerializeOld(CArchive& ar);
-    // The body version of the last body loaded or stored.
+    // The body version of the last body loaded or stored (ELESET_BODY_VERSION_BORDERS when it held border
+    // records).
     DWORD GetBodyVersion() const { return m_bodyVersion; }
 
     // ---- Drawings of other programs (eleexchange.cpp)
@@ -349,7 +356,7 @@ private:
     void Touch() { m_indexDirty = true; }
     int PickAt(CDPoint point, int page, double tolerance, bool lockedToo);
     // The elements after the body's head, as Serialize and SerializeOld read them.
-    void LoadElements(CArchive& ar, bool withPaths);
+    void LoadElements(CArchive& ar, bool withPaths, bool withBorders = false);
     void LoadPaths(CArchive& ar, int id);
 
     CColorManage m_palette;
@@ -377,6 +384,20 @@ private:
     std::vector<unsigned> m_seen; // per id, the query stamp that last reported it
     std::vector<int> m_layerPos;  // per id, its place in m_order
     unsigned m_stamp = 0;
+
+    // ---- border records (measure boxes)
+public:
+    // The element's border record; an element without one answers a record of zeros (off). 0 for an id
+    // the set does not hold.
+    int GetEleBorderPara(int id, tagELEBORDERPARA& para);
+    // Sets the element's border record; 0 for an id the set does not hold. Not recorded for undo.
+    int SetEleBorderPara(int id, const tagELEBORDERPARA& para);
+
+private:
+    // An element's border in the body: uint32 bytes (0 or 48), then the record.
+    void WriteBorder(CArchive& ar, int id);
+    void LoadBorder(CArchive& ar, int id);
+    std::map<int, tagELEBORDERPARA> m_borders; // by id
 };
 
 // The sub-sets of a set and their set numbers; null or -1 for a null set.

@@ -59,7 +59,11 @@ void CEleSet::Serialize(CArchive& ar) {
         for (int id : m_order)
             if (Find(id))
                 live.push_back(id);
-        ar << (unsigned)ELESET_BODY_VERSION << (int)m_elements.size();
+        bool borders = false;
+        for (int id : live)
+            borders = borders || m_borders.count(id) > 0;
+        const DWORD version = borders ? ELESET_BODY_VERSION_BORDERS : ELESET_BODY_VERSION;
+        ar << (unsigned)version << (int)m_elements.size();
         CBodyBuffer paths;
         ar.Write(m_palette.GetDesignPalette(), sizeof(tagDesignPalette));
         ar << (int)live.size();
@@ -115,8 +119,10 @@ void CEleSet::Serialize(CArchive& ar) {
             }
             ar << (unsigned)paths.Bytes().size();
             ar.Write(paths.Bytes().data(), (UINT)paths.Bytes().size());
+            if (borders)
+                WriteBorder(ar, id);
         }
-        m_bodyVersion = ELESET_BODY_VERSION;
+        m_bodyVersion = version;
         return;
     }
 
@@ -124,9 +130,10 @@ void CEleSet::Serialize(CArchive& ar) {
     try {
         unsigned version = 0;
         ar >> version;
-        if (version != ELESET_BODY_VERSION && version != ELESET_BODY_VERSION_NO_PATHS)
+        if (version != ELESET_BODY_VERSION && version != ELESET_BODY_VERSION_NO_PATHS &&
+            version != ELESET_BODY_VERSION_BORDERS)
             Fail(CArchiveException::badSchema);
-        LoadElements(ar, version == ELESET_BODY_VERSION);
+        LoadElements(ar, version != ELESET_BODY_VERSION_NO_PATHS, version == ELESET_BODY_VERSION_BORDERS);
         m_bodyVersion = version;
     } catch (...) {
         RemoveAll();
@@ -168,7 +175,31 @@ void CEleSet::LoadPaths(CArchive& ar, int id) {
         Fail(CArchiveException::badIndex);
 }
 
-void CEleSet::LoadElements(CArchive& ar, bool withPaths) {
+void CEleSet::WriteBorder(CArchive& ar, int id) {
+    const auto b = m_borders.find(id);
+    if (b == m_borders.end()) {
+        ar << 0u;
+        return;
+    }
+    ar << (unsigned)sizeof(tagELEBORDERPARA);
+    ar.Write(&b->second, sizeof(tagELEBORDERPARA));
+}
+
+// One element's border: its length, 0 or a whole record.
+void CEleSet::LoadBorder(CArchive& ar, int id) {
+    unsigned bytes = 0;
+    ar >> bytes;
+    if (bytes == 0)
+        return;
+    if (bytes != sizeof(tagELEBORDERPARA))
+        Fail(CArchiveException::badIndex);
+    tagELEBORDERPARA border;
+    if (ar.Read(&border, sizeof border) != sizeof border)
+        Fail(CArchiveException::endOfFile);
+    m_borders[id] = border;
+}
+
+void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
     int nextId = 0, count = 0;
     ar >> nextId;
     tagDesignPalette palette;
@@ -298,6 +329,8 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths) {
             m_locks.push_back(id);
         if (withPaths)
             LoadPaths(ar, id);
+        if (withBorders)
+            LoadBorder(ar, id);
     }
     // Texts along a graphic name their graph by element id in the body; in the set by its entry.
     for (int i = 0; i < m_textSet->GetSize(); ++i) {

@@ -82,6 +82,10 @@ void CEleSet::DrawAllEle(CDC* dc, CDrawOutput* output, CDRect& visible, int page
         if (GetElePage(id) == page)
             DrawOne(dc, output, visible, id, nullptr);
     dc->SetROP2(rop);
+    if (screen)
+        for (const auto& [id, border] : m_borders)
+            if (border.bOn && Find(id) && GetElePage(id) == page)
+                DrawMeasureBox(dc, output, visible, id);
 }
 
 void CEleSet::DrawAllEleOneColor(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int screen,
@@ -114,6 +118,14 @@ void CEleSet::DrawMeasureBox(CDC* dc, CDrawOutput* output, CDRect& visible, int 
     if (!dc || !output || !Find(id))
         return;
     const CDRect r = GetEleRect(id);
+    if (auto b = m_borders.find(id); b != m_borders.end() && b->second.bOn) {
+        const tagELEBORDERPARA& border = b->second;
+        CDRect frame(std::min(r.left, r.right) - border.fDist[0], std::min(r.top, r.bottom) - border.fDist[2],
+                     std::max(r.left, r.right) + border.fDist[1], std::max(r.top, r.bottom) + border.fDist[3]);
+        PenScope pen(dc, PS_SOLID, m_palette.GetRGBColor(dc, border.nColor), R2_XORPEN);
+        output->DrawRectangle(dc, visible, frame);
+        return;
+    }
     PenScope pen(dc, PS_DOT, RGB(255, 255, 255), R2_XORPEN);
     output->DrawRectangle(dc, visible, r);
     const double tick = output->CPtoPP(kLockCrossUnits);

@@ -206,6 +206,7 @@ void CEleSet::RemoveAll() {
     m_order.clear();
     m_sel.clear();
     m_locks.clear();
+    m_borders.clear();
     m_seen.clear();
     m_grids.clear();
     if (m_pathManager->GetAllPathNumber())

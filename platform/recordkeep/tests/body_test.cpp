@@ -235,7 +235,7 @@ TEST(Body, DamagedFieldsAreRefused) {
         int value;
         int cause;
     } cases[] = {
-        {"unknown version", 0, 3, CArchiveException::badSchema},
+        {"unknown version", 0, 4, CArchiveException::badSchema},
         {"an older body's version", 0, 101, CArchiveException::badSchema},
         {"negative next id", 4, -1, CArchiveException::badIndex},
         {"palette count beyond 256", 8, 257, CArchiveException::badIndex},

@@ -6,42 +6,6 @@ using namespace rktest;
 
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255);
-
-// A white 32-bit surface, and a drawing context mapping one millimetre to one pixel whose handle cells are
-// white, so that a handle inverts an 8 x 8 block.
-struct Canvas {
-    CDC dc;
-    CBitmap bm;
-    CBitmap* old = nullptr;
-    CDrawOutput out;
-    int w = 160, h = 120;
-    Canvas() {
-        dc.CreateCompatibleDC(nullptr);
-        bm.CreateBitmap(w, h, 1, 32, nullptr);
-        old = dc.SelectObject(&bm);
-        dc.FillSolidRect(0, 0, w, h, kWhite);
-        out.SetDeviceRes(100, 100);
-        out.SetShowScale(1.0);
-        out.SetYAxisDrct(1);
-        out.SetClientOrg(CDPoint(0, 0));
-        CDC mem;
-        mem.CreateCompatibleDC(nullptr);
-        out.GetFlagBmp()->CreateBitmap(24, 8, 1, 32, nullptr);
-        CBitmap* o = mem.SelectObject(out.GetFlagBmp());
-        mem.FillSolidRect(0, 0, 24, 8, kWhite);
-        mem.SelectObject(o);
-    }
-    ~Canvas() { dc.SelectObject(old); }
-    std::vector<COLORREF> Pixels() const {
-        std::vector<COLORREF> v;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                v.push_back(dc.GetPixel(x, y));
-        return v;
-    }
-};
-
 TEST(EleDraw, ElementsAndMarksGoIntoAPictureAndMarksDrawnTwiceLeaveNoTrace) {
     Doc d;
     CEleSet& s = d.set;

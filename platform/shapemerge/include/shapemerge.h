@@ -11,6 +11,7 @@
 // one number; a piece lists its outer contour first. Open results carry one number per ring.
 #pragma once
 
+#include "errorstatus.h"
 #include "ringarray.h"
 #include "shapemerge_api.h"
 
@@ -68,3 +69,18 @@ SHAPEMERGE_API int GetFigIntersectRingArray(CIntersectPointArray& records, CFigu
 // tolerance or tension that is not a number of 0 or more, copies in. The figures are appended to out;
 // returns their number.
 SHAPEMERGE_API int AutoSmoothFigArray(CFigureArray& out, CFigureArray& in, double tolerance, double tension);
+
+// ---- outline checks
+//
+// Kinds of the errors that CheckRingErrors finds (tagERRORSTATUS::nKind).
+inline constexpr int RINGERROR_SELF_CROSS = 1; // a closed ring crosses itself; at the crossing
+inline constexpr int RINGERROR_RINGS_CROSS = 2; // two closed rings cross; at the crossing
+inline constexpr int RINGERROR_OPEN = 3;        // a ring does not end where it starts; at its end
+inline constexpr int RINGERROR_NO_LENGTH = 4;   // a ring without length; at its first point
+// Checks the rings of in and appends one record per error found to errors (its area: the rectangle of
+// the ring, or of both rings for kind 2). out is emptied and receives the outline mended: a ring that
+// crosses itself is split at its crossings into simple closed rings of lines, a ring without length is
+// dropped, every other ring is copied as it is; each keeps the attribute word of the ring it came from.
+// changed is set to 1 when out differs from in, else 0. Returns the number of records appended.
+SHAPEMERGE_API int CheckRingErrors(CArray<tagERRORSTATUS, tagERRORSTATUS&>& errors, CRingArray& out, CRingArray& in,
+                                   int& changed);

@@ -5,9 +5,12 @@
 // does the boolean work or the offset into a poly tree; the tree is walked outer contour by outer contour,
 // each with the holes directly inside it, and written back as numbered rings of lines.
 #include "shapemerge.h"
+#include "figuregeom.h"
+#include "ringintersect.h"
 
 #include <clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -173,4 +176,119 @@ double GetRegionArea(CRingArray& in) {
     for (const Path& p : a)
         area += ClipperLib::Area(p);
     return std::fabs(area) * SHAPEMERGE_UNIT * SHAPEMERGE_UNIT;
+}
+
+// ---- outline checks
+//
+// Each ring is checked on its own (length, closure, crossings with itself), then every two closed rings
+// whose rectangles meet for common points. Only a ring that crosses itself is rewritten: its lines are
+// put on the grid and Clipper splits them at the crossings into simple closed paths (even-odd, so a loop
+// inside the ring stays a loop of its own); every other ring keeps its figures, curves included.
+
+namespace {
+
+bool IsMarkRing(CRingArray& set, int ring) {
+    for (int f = 0; f < set.GetRingFigureNumber(ring); ++f)
+        if (set.GetFigure(ring, f).type != FIG_POINT)
+            return false;
+    return set.GetRingFigureNumber(ring) > 0;
+}
+
+void AddError(CArray<tagERRORSTATUS, tagERRORSTATUS&>& errors, int kind, const CDPoint& at, CDRect area) {
+    area.NormalizeRect();
+    tagERRORSTATUS e{};
+    e.nKind = kind;
+    e.ptError = {at.x, at.y};
+    e.rcArea = {area.left, area.right, area.top, area.bottom};
+    errors.Add(e);
+}
+
+CDRect RingRect(CRingArray& set, int ring) {
+    CRingArray one;
+    CFigureArray figs;
+    set.GetRing(figs, ring);
+    one.AddNewRing(figs);
+    CDRect r = one.GetOutRect();
+    r.NormalizeRect();
+    return r;
+}
+
+} // namespace
+
+int CheckRingErrors(CArray<tagERRORSTATUS, tagERRORSTATUS&>& errors, CRingArray& out, CRingArray& in, int& changed) {
+    const INT_PTR before = errors.GetSize();
+    changed = 0;
+    out.RemoveAll();
+    const int rings = in.GetRingNumbers();
+    std::vector<CDRect> rects((size_t)rings);
+    std::vector<bool> closedRing((size_t)rings, false);
+    for (int r = 0; r < rings; ++r) {
+        const int n = in.GetRingFigureNumber(r);
+        const int attr = in.GetRingAttr(r);
+        CFigureArray figs;
+        in.GetRing(figs, r);
+        rects[(size_t)r] = RingRect(in, r);
+        const bool mark = IsMarkRing(in, r);
+        if (n == 0 || (!mark && GetLineLength(figs) < GEOM_EPS)) {
+            AddError(errors, RINGERROR_NO_LENGTH, n > 0 ? in.GetFigure(r, 0).pt[0] : CDPoint(0, 0), rects[(size_t)r]);
+            changed = 1;
+            continue;
+        }
+        const CDPoint start = in.GetFigure(r, 0).pt[0], end = in.GetFigure(r, n - 1).pt[3];
+        if (mark) {
+            out.AddNewRing(figs);
+        } else if (!(start == end)) {
+            AddError(errors, RINGERROR_OPEN, end, rects[(size_t)r]);
+            out.AddNewRing(figs);
+        } else {
+            closedRing[(size_t)r] = true;
+            CIntersectPointArray crossings;
+            if (GetFigIntersectRingArray(crossings, figs) == 0) {
+                out.AddNewRing(figs);
+            } else {
+                for (INT_PTR k = 0; k < crossings.GetSize(); ++k)
+                    AddError(errors, RINGERROR_SELF_CROSS, crossings[k].point, rects[(size_t)r]);
+                CRingArray one;
+                one.AddNewRing(figs);
+                Paths paths;
+                Flatten(one, &paths, nullptr);
+                ClipperLib::SimplifyPolygons(paths, ClipperLib::pftEvenOdd);
+                for (const Path& p : paths)
+                    if (p.size() >= 3)
+                        AddPath(out, p, true, attr);
+                changed = 1;
+                continue;
+            }
+        }
+        out.SetRingAttr(out.GetRingNumbers() - 1, attr);
+    }
+    for (int a = 0; a < rings; ++a) {
+        if (!closedRing[(size_t)a])
+            continue;
+        for (int b = a + 1; b < rings; ++b) {
+            if (!closedRing[(size_t)b])
+                continue;
+            const CDRect& ra = rects[(size_t)a];
+            const CDRect& rb = rects[(size_t)b];
+            if (rb.left > ra.right + GEOM_EPS || ra.left > rb.right + GEOM_EPS || rb.top > ra.bottom + GEOM_EPS ||
+                ra.top > rb.bottom + GEOM_EPS)
+                continue;
+            CFigureArray fa, fb;
+            in.GetRing(fa, a);
+            in.GetRing(fb, b);
+            CDPointArray points;
+            GetRingIntersect(fa, fb, points);
+            CDRect both;
+            both.UnionRect(ra, rb);
+            std::vector<CDPoint> seen;
+            for (INT_PTR k = 0; k < points.GetSize(); ++k) {
+                const CDPoint p = points[k];
+                if (std::find(seen.begin(), seen.end(), p) != seen.end())
+                    continue;
+                seen.push_back(p);
+                AddError(errors, RINGERROR_RINGS_CROSS, p, both);
+            }
+        }
+    }
+    return (int)(errors.GetSize() - before);
 }

@@ -1,0 +1,91 @@
+// The edit view's measure box and sending an outline to a symbol library.
+//
+// Measure box: the border record of the first selected element (the element set keeps it and draws it).
+// The dialog's edits give the distances left (1561), right (1563), top (1560) and bottom (1562); "all
+// round" gives every side the top one (the only edit the dialog then leaves open), "bottom as top" and
+// "right as left" each copy one side, both when both are ticked. The box is
+// part of the drawing, so the command marks the document modified; it is not an undo step.
+//
+// Symbol library: the outline of the element last found under the cursor goes into the chosen library at
+// the chosen position (from 1), replacing the symbol there when asked.
+#include "dlgmeasurebox.h"
+#include "dlgsendtosymbol.h"
+#include "edit2dview.h"
+#include "shapelibrary.h"
+#include "xorclientdc.h"
+
+#include <algorithm>
+
+void CEdit2DView::OnMeasureAddBox() {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc || doc->m_EleSet.GetSelEleNumbers() == 0)
+        return;
+    CEleSet& set = doc->m_EleSet;
+    const int id = set.GetSelEleID(0);
+    tagELEBORDERPARA border{};
+    set.GetEleBorderPara(id, border);
+
+    CDlgMeasureBox dlg(this);
+    if (border.bOn) {
+        dlg.m_fLeft = (float)border.fDist[0];
+        dlg.m_fRight = (float)border.fDist[1];
+        dlg.m_fTop = (float)border.fDist[2];
+        dlg.m_fBottom = (float)border.fDist[3];
+        dlg.m_nColor = border.nColor;
+    }
+    if (dlg.DoModal() != IDOK)
+        return;
+
+    XorClientDC dc(this);
+    CDRect visible = GetClientPageRect();
+    const int page = GetCurrPage();
+    if (dc.get() && border.bOn)
+        set.DrawMeasureBox(dc.get(), &m_DrawOutput, visible, id);
+    if (dc.get())
+        set.DrawSlctFlag(dc.get(), &m_DrawOutput, visible, page);
+
+    double left = dlg.m_fLeft, right = dlg.m_fRight, top = dlg.m_fTop, bottom = dlg.m_fBottom;
+    if (dlg.m_bAllRound) {
+        // With "all round" the top edit is the only one the dialog leaves open.
+        left = right = bottom = top;
+    } else {
+        // The two copies are independent choices of the dialog: both may be ticked at once.
+        if (dlg.m_bBottomAsTop)
+            bottom = top;
+        if (dlg.m_bRightAsLeft)
+            right = left;
+    }
+    border.bOn = dlg.m_nMode == 0 ? 1 : 0;
+    border.nColor = dlg.m_nColor;
+    border.fDist[0] = left;
+    border.fDist[1] = right;
+    border.fDist[2] = top;
+    border.fDist[3] = bottom;
+    set.SetEleBorderPara(id, border);
+    doc->SetModifiedFlag(TRUE);
+
+    if (dc.get() && border.bOn)
+        set.DrawMeasureBox(dc.get(), &m_DrawOutput, visible, id);
+    if (dc.get())
+        set.DrawSlctFlag(dc.get(), &m_DrawOutput, visible, page);
+}
+
+void CEdit2DView::OnEditSendtoSymbol() {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc || m_nCursorEleID < 0)
+        return;
+    CDlgSendToSymbol dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The element may have gone (undo, deletion) since the cursor was over it.
+    CEleSet& set = doc->m_EleSet;
+    CRingArray rings;
+    if (!set.IsEleValid(m_nCursorEleID) || !set.GetRealPureGraphRing(rings, m_nCursorEleID) ||
+        rings.GetRingNumbers() == 0)
+        return;
+    AfxMessageBox(dlg.m_strPath, MB_OK);
+    const int position = std::max(dlg.m_nPosition, SYMBOL_POSITION_MIN) - 1;
+    if (dlg.m_nMode == SYMBOL_MODE_REPLACE)
+        DelSymbolManage(dlg.m_strPath, position);
+    InsertNewSymbolManage(dlg.m_strPath, position, rings);
+}
