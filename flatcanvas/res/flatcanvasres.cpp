@@ -8,6 +8,7 @@
 #include "zoomres.h"
 #include "tracedlgtemplates.h"
 #include "transres.h"
+#include "pathdesignres.h"
 #include "winport.h"
 
 namespace {
@@ -73,6 +74,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::RegisterZoomResources();
         flatcanvasres::RegisterTraceDialogs();
         flatcanvasres::RegisterTransResources();
+        flatcanvasres::RegisterPathDesignResources(instance);
         winport::RegisterToolBar(IDR_FC_SNAPBAR, kSnapBarButtons);
         winport::RegisterToolBar(IDR_FC_TABLEEDITBAR, {});
         winport::RegisterToolBar(IDR_FC_SDI_SNAPBAR, kSnapBarButtons);
@@ -94,6 +96,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::UnregisterZoomResources();
         flatcanvasres::UnregisterTraceDialogs();
         flatcanvasres::UnregisterTransResources();
+        flatcanvasres::UnregisterPathDesignResources();
         return TRUE;
     default:
         return TRUE;
