@@ -2,6 +2,7 @@
 // mode, the context menu, the path list commands and single-path editing.
 #include "viewpathdesign.h"
 #include "eleset.h"
+#include "flatcanvasmodule.h"
 #include "imageset.h"
 #include "measureoperators.h"
 #include "opermainframe.h"
@@ -174,7 +175,10 @@ void CViewPathDesign::OnInitialUpdate() {
 void CViewPathDesign::CreatePathProperty() {
     if (pathSheet)
         return;
-    auto* sheet = new CSheetRoutemath(IDS_PATHSHEET_CAPTION, nullptr);
+    // The caption is the resource library's, which holds this library's strings.
+    char caption[256] = {};
+    LoadString(flatcanvas::GetResourceLibrary(), IDS_PATHSHEET_CAPTION, caption, sizeof caption);
+    auto* sheet = new CSheetRoutemath(caption, nullptr);
     auto* templates = new CPageLaserPathSet;
     auto* list = new CPageLaserPathList;
     sheet->AddPage(templates);
