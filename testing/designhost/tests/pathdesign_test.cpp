@@ -1,6 +1,7 @@
 // The tool-path design view in a design host: its mode and device kinds, the path sheet beside the frame,
 // the context menu, the path list commands and messages, single-path editing through the path edit tool,
 // and the path edit tools themselves, with the document's real path manager and paths.
+#include "editcmdfixture.h"
 #include "hostfixture.h"
 #include "imageset.h"
 #include "lasercutpath.h"
@@ -22,13 +23,9 @@
 
 namespace {
 
-class PathHostFrame : public CDesignHostFrame {
+class PathHostFrame : public SettableToolFrame {
 public:
     std::vector<std::pair<UINT, WPARAM>> seen; // the view's messages to the main window
-    void SetNormal(COperator* oper) {
-        StopCurrNormalOperator();
-        m_pCurrOperator = oper;
-    }
     std::vector<WPARAM> Took(UINT message) const {
         std::vector<WPARAM> out;
         for (const auto& m : seen)
@@ -40,7 +37,7 @@ public:
         if (message == WM_PATHSHEETCREATED || message == WM_PATHDESIGNMODE || message == WM_SHOWSORTCHANGED ||
             message == WM_STARTPATHEDIT)
             seen.push_back({message, wParam});
-        return CDesignHostFrame::WindowProc(message, wParam, lParam);
+        return SettableToolFrame::WindowProc(message, wParam, lParam);
     }
 };
 
