@@ -21,9 +21,9 @@ class CSheetRoutemath;
 class CToolPathEditOperator;
 
 // Messages to the view (the path sheet's pages and the path tools send them).
-inline constexpr UINT WM_APPLYTEMPLATES = WM_USER + 137; // wParam what to apply
-inline constexpr UINT WM_VIEWPATHDELETE = WM_USER + 143; // wParam element id, lParam CBasePath* or 0
-inline constexpr UINT WM_VIEWPATHEDIT = WM_USER + 144;   // lParam CBasePath*
+inline constexpr UINT WM_APPLYTEMPLATES = WM_USER + 137;  // wParam what to apply
+inline constexpr UINT WM_VIEWPATHDELETE = WM_USER + 143;  // wParam element id, lParam CBasePath* or 0
+inline constexpr UINT WM_VIEWPATHEDIT = WM_USER + 144;    // lParam CBasePath*
 inline constexpr UINT WM_ENTERPATHDESIGN = WM_USER + 153; // wParam 1 mode on, 0 off
 inline constexpr UINT WM_SYMBOLCANBEDOWN = WM_USER + 155;
 #ifndef WM_LASERMODECHANGE
@@ -34,10 +34,10 @@ inline constexpr UINT WM_SYMBOLCANBEDOWN = WM_USER + 155;
 #endif
 
 // Messages of the view to the main window.
-inline constexpr UINT WM_PATHSHEETCREATED = WM_USER + 119;  // after the path sheet is made
-inline constexpr UINT WM_PATHDESIGNMODE = WM_USER + 136;    // wParam 1 mode on, 0 off
-inline constexpr UINT WM_SHOWSORTCHANGED = WM_USER + 157;   // wParam the order display state
-inline constexpr UINT WM_STARTPATHEDIT = WM_USER + 159;     // start the path edit tool
+inline constexpr UINT WM_PATHSHEETCREATED = WM_USER + 119; // after the path sheet is made
+inline constexpr UINT WM_PATHDESIGNMODE = WM_USER + 136;   // wParam 1 mode on, 0 off
+inline constexpr UINT WM_SHOWSORTCHANGED = WM_USER + 157;  // wParam the order display state
+inline constexpr UINT WM_STARTPATHEDIT = WM_USER + 159;    // start the path edit tool
 
 // The device kinds and their commands.
 inline constexpr int PATHDEVICE_FIRST = 1;
