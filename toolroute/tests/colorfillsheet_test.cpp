@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -58,6 +59,22 @@ void AddAssignment(CSheetColorFillBase& sheet, int type, int color, int layer, f
     sheet.m_arItemText.Add(text);
 }
 
+struct Assign {
+    int type;
+    int color;
+    int layer;
+    float speed;
+    const char* text;
+};
+
+// A template holding the assignments, written as the sheets write it.
+void WriteTemplate(std::initializer_list<Assign> items) {
+    CSheetPartColorFill writer("Colours");
+    for (const Assign& a : items)
+        AddAssignment(writer, a.type, a.color, a.layer, a.speed, a.text);
+    writer.SaveTmplToFile();
+}
+
 CWordArray Words(std::initializer_list<int> values) {
     CWordArray words;
     for (int v : values)
@@ -70,6 +87,14 @@ std::vector<int> Ints(const CWordArray& words) {
     for (INT_PTR i = 0; i < words.GetSize(); ++i)
         out.push_back(words[i]);
     return out;
+}
+
+// The colours of the drawing and, for the four-kind sheet, the cut pages, as the design view gives them.
+template <class Sheet> void Prepare(Sheet& sheet, std::initializer_list<int> colors) {
+    CWordArray words = Words(colors);
+    sheet.SetInitColorList(words);
+    if constexpr (std::is_base_of_v<CSheetPartColorFill, Sheet>)
+        sheet.AddcutPages();
 }
 
 std::vector<std::string> Lines(CListBox& list) {
@@ -195,16 +220,9 @@ TEST_F(ColorFillTest, TemplateKeepsAllFourKindsAndStopsAtAnUnknownKind) {
 // the text before its first blank with the current layer and the rounded speed; Up exchanges the layers
 // and keeps the moved line selected, Down moves it back.
 TEST_F(ColorFillTest, LinesFollowTheLayersAndUpAndDownExchangeThem) {
-    {
-        PartSheet writer("Colours");
-        AddAssignment(writer, 1, 2, 3, 30.6f, "Cut Path L=3 V=30.60");
-        AddAssignment(writer, 2, 2, 1, 10.0f, "Mark L=1 V=10.00");
-        writer.SaveTmplToFile();
-    }
+    WriteTemplate({{1, 2, 3, 30.6f, "Cut Path L=3 V=30.60"}, {2, 2, 1, 10.0f, "Mark L=1 V=10.00"}});
     PartSheet sheet("Colours");
-    CWordArray colors = Words({5, 2});
-    sheet.SetInitColorList(colors);
-    sheet.AddcutPages();
+    Prepare(sheet, {5, 2});
     std::vector<std::vector<std::string>> seen;
     std::vector<int> selected;
     OnNextModal<PartSheet>([&](PartSheet& s) {
@@ -236,17 +254,10 @@ TEST_F(ColorFillTest, LinesFollowTheLayersAndUpAndDownExchangeThem) {
 
 // A colour the drawing lacks is not listed nor handed over, and its assignment survives the next save.
 TEST_F(ColorFillTest, AssignmentsOfColoursTheDrawingLacksAreKeptInTheTemplate) {
-    {
-        PartSheet writer("Colours");
-        AddAssignment(writer, 1, 2, 1, 20.0f, "Two");
-        AddAssignment(writer, 2, 9, 2, 40.0f, "Nine");
-        writer.SaveTmplToFile();
-    }
+    WriteTemplate({{1, 2, 1, 20.0f, "Two"}, {2, 9, 2, 40.0f, "Nine"}});
     {
         PartSheet sheet("Colours");
-        CWordArray colors = Words({2});
-        sheet.SetInitColorList(colors);
-        sheet.AddcutPages();
+        Prepare(sheet, {2});
         std::vector<std::string> lines;
         OnNextModal<PartSheet>([&](PartSheet& s) {
             lines = Lines(s.m_listColor);
@@ -272,9 +283,7 @@ TEST_F(ColorFillTest, AddChangeAndDeleteWorkOnTheSelectedLine) {
     CPathManager manager;
     PartSheet sheet("Colours");
     sheet.m_pPathManager = &manager;
-    CWordArray colors = Words({3});
-    sheet.SetInitColorList(colors);
-    sheet.AddcutPages();
+    Prepare(sheet, {3});
     std::vector<std::vector<std::string>> seen;
     std::vector<int> types;
     OnNextModal<PartSheet>([&](PartSheet& s) {
@@ -348,15 +357,9 @@ TEST_F(ColorFillTest, KindSwitchKeepsAFittingBasePage) {
     sheet.DoModal();
 
     // A region drill assignment selected in the list brings its pages, kind and values.
-    {
-        PartSheet writer("Colours");
-        AddAssignment(writer, 7, 4, 1, 7.5f, "Holes L=1 V=7.50");
-        writer.SaveTmplToFile();
-    }
+    WriteTemplate({{7, 4, 1, 7.5f, "Holes L=1 V=7.50"}});
     PartSheet shown("Colours");
-    CWordArray colors = Words({4});
-    shown.SetInitColorList(colors);
-    shown.AddcutPages();
+    Prepare(shown, {4});
     OnNextModal<PartSheet>([&](PartSheet& s) {
         Select(&s, IDC_CLRFILL_COLORLIST, 0);
         EXPECT_EQ(s.m_comboPathType.GetCurSel(), 3);
@@ -380,9 +383,7 @@ TEST_F(ColorFillTest, AddingGivesTheBasePagesModesToThePathManager) {
     manager.SetLaserModeInfo(modes);
     PartSheet sheet("Colours");
     sheet.m_pPathManager = &manager;
-    CWordArray colors = Words({1});
-    sheet.SetInitColorList(colors);
-    sheet.AddcutPages();
+    Prepare(sheet, {1});
     int listed = 0;
     OnNextModal<PartSheet>([&](PartSheet& s) {
         listed = (int)s.m_pageLaserBase.m_arModes.GetSize();
@@ -405,12 +406,7 @@ TEST_F(ColorFillTest, AddingGivesTheBasePagesModesToThePathManager) {
 
 // The new-part sheet collects the ticked colours when its close box is used, and on OK; each colour once.
 TEST_F(ColorFillTest, NewPartSheetCollectsTickedColoursOnCloseAndOk) {
-    {
-        PartSheet writer("Colours");
-        AddAssignment(writer, 1, 2, 1, 20.0f, "A");
-        AddAssignment(writer, 2, 2, 2, 20.0f, "B");
-        writer.SaveTmplToFile();
-    }
+    WriteTemplate({{1, 2, 1, 20.0f, "A"}, {2, 2, 2, 20.0f, "B"}});
     for (bool closeBox : {true, false}) {
         SCOPED_TRACE(closeBox);
         CPageLaserNewCutAll cut;
@@ -418,8 +414,7 @@ TEST_F(ColorFillTest, NewPartSheetCollectsTickedColoursOnCloseAndOk) {
         NewSheet sheet("Colours");
         sheet.AddPage(&cut);
         sheet.AddPage(&sweep);
-        CWordArray colors = Words({6, 2});
-        sheet.SetInitColorList(colors);
+        Prepare(sheet, {6, 2});
         OnNextModal<NewSheet>([&](NewSheet& s) {
             ASSERT_EQ(s.m_listColor.GetCount(), 3);
             s.m_listColor.SetCheck(0, 1);
@@ -443,8 +438,7 @@ TEST_F(ColorFillTest, NewPartSheetAddsTheActivePagesKind) {
     NewSheet sheet("Colours");
     sheet.AddPage(&cut);
     sheet.AddPage(&sweep);
-    CWordArray colors = Words({3});
-    sheet.SetInitColorList(colors);
+    Prepare(sheet, {3});
     OnNextModal<NewSheet>([&](NewSheet& s) {
         s.SetActivePage(1);
         Type(&sweep, IDC_NEW_SPEED, "150");

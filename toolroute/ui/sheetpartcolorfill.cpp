@@ -330,28 +330,34 @@ void CSheetColorFillBase::CollectSlctColors() {
     }
 }
 
-void CSheetColorFillBase::WidenSheet(CRect& pageRect, int& step, CRect& applyRect) {
+CSheetColorFillBase::SheetFrame CSheetColorFillBase::OpenWidened() {
+    CPropertySheet::OnInitDialog();
+    SheetFrame f;
     CRect sheet;
     GetWindowRect(sheet);
     SetWindowPos(nullptr, 0, 0, sheet.Width() + LEFT_COLUMN, sheet.Height(), SWP_NOMOVE | SWP_NOZORDER);
     if (CTabCtrl* tab = GetTabControl()) {
-        CRect r = ChildRectOf(*this, *tab);
-        r.OffsetRect(LEFT_COLUMN, 0);
-        r.right += TAB_GROWTH;
-        tab->MoveWindow(r);
+        f.tab = ChildRectOf(*this, *tab);
+        f.tab.OffsetRect(LEFT_COLUMN, 0);
+        f.tab.right += TAB_GROWTH;
+        tab->MoveWindow(f.tab);
     }
     if (CPropertyPage* page = GetActivePage(); page && page->GetSafeHwnd()) {
-        pageRect = ChildRectOf(*this, *page);
-        pageRect.OffsetRect(LEFT_COLUMN, 0);
-        pageRect.right += TAB_GROWTH;
-        page->MoveWindow(pageRect);
+        f.page = ChildRectOf(*this, *page);
+        f.page.OffsetRect(LEFT_COLUMN, 0);
+        f.page.right += TAB_GROWTH;
+        page->MoveWindow(f.page);
     }
-    CWnd* ok = GetDlgItem(IDOK);
-    CWnd* cancel = GetDlgItem(IDCANCEL);
-    CWnd* apply = GetDlgItem(ID_APPLY_NOW);
-    step = ok && cancel ? ChildRectOf(*this, *cancel).left - ChildRectOf(*this, *ok).left : 0;
-    if (apply)
-        applyRect = ChildRectOf(*this, *apply);
+    f.ok = GetDlgItem(IDOK);
+    f.cancel = GetDlgItem(IDCANCEL);
+    f.apply = GetDlgItem(ID_APPLY_NOW);
+    if (f.ok && f.cancel)
+        f.step = ChildRectOf(*this, *f.cancel).left - ChildRectOf(*this, *f.ok).left;
+    if (f.apply) {
+        f.applyRect = ChildRectOf(*this, *f.apply);
+        f.font = f.apply->GetFont();
+    }
+    return f;
 }
 
 void CSheetColorFillBase::CreateColorList(int top, const CRect& pageRect, int buttonHeight, CFont* font) {
@@ -594,19 +600,12 @@ void CSheetPartColorFill::LoadDefaultPageParas() {
 }
 
 BOOL CSheetPartColorFill::OnInitDialog() {
-    CPropertySheet::OnInitDialog();
-    CRect pageRect, applyRect;
-    int step = 0;
-    WidenSheet(pageRect, step, applyRect);
-    CWnd* ok = GetDlgItem(IDOK);
-    CWnd* cancel = GetDlgItem(IDCANCEL);
-    CWnd* apply = GetDlgItem(ID_APPLY_NOW);
-    CFont* font = apply ? apply->GetFont() : nullptr;
-    const int buttonHeight = applyRect.Height();
-
-    CRect tabRect;
-    if (CTabCtrl* tab = GetTabControl())
-        tabRect = ChildRectOf(*this, *tab);
+    const SheetFrame f = OpenWidened();
+    CWnd *ok = f.ok, *cancel = f.cancel, *apply = f.apply;
+    CFont* font = f.font;
+    const CRect& tabRect = f.tab;
+    const CRect& applyRect = f.applyRect;
+    const int step = f.step;
     m_comboPathType.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                            CRect(COLUMN_MARGIN, tabRect.top, LEFT_COLUMN - step, tabRect.top + kKindListHeight), this,
                            IDC_CLRFILL_PATHTYPE);
@@ -619,7 +618,7 @@ BOOL CSheetPartColorFill::OnInitDialog() {
     m_comboPathType.SetCurSel(0);
     if (font)
         m_comboPathType.SetFont(font);
-    CreateColorList(pageRect.top, pageRect, buttonHeight, font);
+    CreateColorList(f.page.top, f.page, applyRect.Height(), font);
 
     if (ok && cancel && apply) {
         const int shift = 2 * (TAB_GROWTH - step);
@@ -756,15 +755,11 @@ CPageLaserNewSweepAll* CSheetNewPartColorFill::SweepPage() const {
 }
 
 BOOL CSheetNewPartColorFill::OnInitDialog() {
-    CPropertySheet::OnInitDialog();
-    CRect pageRect, applyRect;
-    int step = 0;
-    WidenSheet(pageRect, step, applyRect);
-    CWnd* ok = GetDlgItem(IDOK);
-    CWnd* cancel = GetDlgItem(IDCANCEL);
-    CWnd* apply = GetDlgItem(ID_APPLY_NOW);
-    CFont* font = apply ? apply->GetFont() : nullptr;
-    CreateColorList(COLUMN_MARGIN, pageRect, applyRect.Height(), font);
+    const SheetFrame f = OpenWidened();
+    CWnd *ok = f.ok, *cancel = f.cancel, *apply = f.apply;
+    const CRect& applyRect = f.applyRect;
+    const int step = f.step;
+    CreateColorList(COLUMN_MARGIN, f.page, applyRect.Height(), f.font);
     if (ok && cancel && apply) {
         for (CWnd* b : {ok, cancel}) {
             CRect r = ChildRectOf(*this, *b);
@@ -783,7 +778,7 @@ BOOL CSheetNewPartColorFill::OnInitDialog() {
                    {&m_bttnDel, IDS_CLRFILL_DELETE, IDC_CLRFILL_DELETE}};
         for (int i = 0; i < 5; ++i)
             CreateButton(*row[i].button, row[i].text, row[i].id,
-                         CRect(CPoint(BUTTON_ROW_LEFT + i * step, applyRect.top), applyRect.Size()), font);
+                         CRect(CPoint(BUTTON_ROW_LEFT + i * step, applyRect.top), applyRect.Size()), f.font);
     }
     ShowTemplate();
     CenterWindow();

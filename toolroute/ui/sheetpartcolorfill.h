@@ -83,9 +83,18 @@ protected:
     // Shows the assignment of a list line in the pages.
     virtual void ShowAssignment(int line) = 0;
 
-    // Step 1 of the opening: the sheet wider, the tab control and the active page moved and wider.
-    // Gives the page rectangle, the step between the buttons of the row and the Apply button's rectangle.
-    void WidenSheet(CRect& pageRect, int& step, CRect& applyRect);
+    // What the opening finds of the sheet once it is widened.
+    struct SheetFrame {
+        CRect tab, page, applyRect; // moved and widened (tab, page); Apply where it stood
+        int step = 0;               // between the left edges of OK and Cancel
+        CWnd* ok = nullptr;
+        CWnd* cancel = nullptr;
+        CWnd* apply = nullptr;
+        CFont* font = nullptr; // Apply's
+    };
+    // The property sheet's own opening, then the sheet wider, the tab control and the active page moved
+    // and wider.
+    SheetFrame OpenWidened();
     // The colour list from top to one button height above the page's bottom, the combine box below.
     void CreateColorList(int top, const CRect& pageRect, int buttonHeight, CFont* font);
     void CreateButton(CButton& button, UINT textId, int id, const CRect& rect, CFont* font);
