@@ -3,6 +3,7 @@
 // Change and Delete, the kind switch, the mode table handed to the path manager, the ticked colours of
 // the new-part sheet and the widened layouts; and the all-in-one sweep page's power and length words.
 #include "colorlistbox.h"
+#include "dlgpathtmpllist.h"
 #include "laserdrillpath.h"
 #include "lasercutpath.h"
 #include "lasersweeppath.h"
@@ -10,6 +11,7 @@
 #include "pagelasernewsweepall.h"
 #include "pagetestkit.h"
 #include "pathmanager.h"
+#include "routerdlgids.h"
 #include "sheetpartcolorfill.h"
 
 #include <cstring>
@@ -68,10 +70,12 @@ struct Assign {
 };
 
 // A template holding the assignments, written as the sheets write it.
-void WriteTemplate(std::initializer_list<Assign> items) {
+void WriteTemplate(std::initializer_list<Assign> items, std::initializer_list<int> ticked = {}) {
     CSheetPartColorFill writer("Colours");
     for (const Assign& a : items)
         AddAssignment(writer, a.type, a.color, a.layer, a.speed, a.text);
+    for (int color : ticked)
+        writer.m_arSlctColors.Add((WORD)color);
     writer.SaveTmplToFile();
 }
 
@@ -406,7 +410,7 @@ TEST_F(ColorFillTest, AddingGivesTheBasePagesModesToThePathManager) {
 
 // The new-part sheet collects the ticked colours when its close box is used, and on OK; each colour once.
 TEST_F(ColorFillTest, NewPartSheetCollectsTickedColoursOnCloseAndOk) {
-    WriteTemplate({{1, 2, 1, 20.0f, "A"}, {2, 2, 2, 20.0f, "B"}});
+    WriteTemplate({{1, 2, 1, 20.0f, "A"}, {2, 2, 2, 20.0f, "B"}}, {2, 6});
     for (bool closeBox : {true, false}) {
         SCOPED_TRACE(closeBox);
         CPageLaserNewCutAll cut;
@@ -417,6 +421,10 @@ TEST_F(ColorFillTest, NewPartSheetCollectsTickedColoursOnCloseAndOk) {
         Prepare(sheet, {6, 2});
         OnNextModal<NewSheet>([&](NewSheet& s) {
             ASSERT_EQ(s.m_listColor.GetCount(), 3);
+            // The template's ticked colour 2 ticks its assignment lines; a colour line is never ticked.
+            EXPECT_EQ(s.m_listColor.GetCheck(0), 1);
+            EXPECT_EQ(s.m_listColor.GetCheck(1), 1);
+            EXPECT_EQ(s.m_listColor.GetCheck(2), 0);
             s.m_listColor.SetCheck(0, 1);
             s.m_listColor.SetCheck(1, 1);
             s.m_listColor.SetCheck(2, 1);
@@ -456,6 +464,35 @@ TEST_F(ColorFillTest, NewPartSheetAddsTheActivePagesKind) {
         Click(&s, IDCANCEL);
     });
     sheet.DoModal();
+}
+
+// The template button stores the pages' values under the name before its first blank and loads a
+// chosen template back into the pages of its kind.
+TEST_F(ColorFillTest, TemplateButtonStoresAndLoadsThePagesValues) {
+    PartSheet sheet("Colours");
+    Prepare(sheet, {1});
+    OnNextModal<PartSheet>([&](PartSheet& s) {
+        Type(s.GetPage(0), IDC_LASER_NAME, "fast cut");
+        Type(s.GetPage(0), IDC_LASER_SPEED, "33");
+        OnNextModal<CDlgPathTmplList>([&](CDlgPathTmplList& d) {
+            EXPECT_EQ(d.m_strTmplName, CString("fast"));
+            Click(&d, IDC_TMPL_SAVENEW);
+            Click(&d, IDCANCEL);
+        });
+        Click(&s, IDC_CLRFILL_TMPL);
+        Type(s.GetPage(0), IDC_LASER_SPEED, "10");
+        OnNextModal<CDlgPathTmplList>([&](CDlgPathTmplList& d) {
+            Select(&d, IDC_TMPL_LIST, 0);
+            Click(&d, IDOK);
+        });
+        Click(&s, IDC_CLRFILL_TMPL);
+        EXPECT_NEAR(Number(*s.GetPage(0), IDC_LASER_SPEED), 33.0, 1e-6);
+        EXPECT_EQ(Text(*s.GetPage(0), IDC_LASER_NAME), CString("fast"));
+        EXPECT_EQ(s.m_comboPathType.GetCurSel(), 0);
+        Click(&s, IDCANCEL);
+    });
+    sheet.DoModal();
+    EXPECT_EQ(sheet.m_arPaths.GetSize(), 0);
 }
 
 // The widened layouts against a plain sheet of the same page.
