@@ -11,6 +11,7 @@
 #include "routerdlgids.h"
 #include "sheetpathsetids.h"
 #include "pathsetids.h"
+#include "colorfillids.h"
 #include "winport.h"
 
 #include <iterator>
@@ -806,7 +807,7 @@ void UnregisterRouterDialogResources() {
 
 // ---- path set sheet
 const winport::StringTableEntry kSheetPathSetStrings[] = {
-    {IDS_SHEETPATHSET_OK, "OK"},
+    {IDS_SHEETPATHSET_OK, "Add"},
     {IDS_SHEETPATHSET_TEMPLATES, "Templates..."},
     {IDS_SHEETPATHSET_REPLACE, "Replace"},
 };
@@ -880,6 +881,15 @@ void UnregisterPathSetResources() {
     UnregisterBitmapResource(MAKEINTRESOURCE(IDB_PATHSET_IMAGES));
 }
 
+// ---- colour-to-path sheets (51016 to 51024, 51037, 51038, 51040 and 51041 are shared with the blocks above)
+const winport::StringTableEntry kColorFillStrings[] = {
+    {IDS_CLRFILL_CAPTION, "Paths by colour"},
+    {IDS_CLRFILL_NOPATH, "(no path)"},
+    {IDS_CLRFILL_UP, "Up"},
+    {IDS_CLRFILL_DOWN, "Down"},
+    {IDS_CLRFILL_COMBINE, "Combine the elements of a colour"},
+};
+
 BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
@@ -903,6 +913,7 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         RegisterRouterDialogResources();
         winport::RegisterStringTable(instance, kSheetPathSetStrings, std::size(kSheetPathSetStrings));
         RegisterPathSetResources(instance);
+        winport::RegisterStringTable(instance, kColorFillStrings, std::size(kColorFillStrings));
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : g_registered)

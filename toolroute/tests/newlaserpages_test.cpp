@@ -256,7 +256,7 @@ TEST_F(NewSweepPageTest, SweepPathRoundTrip) {
     path.m_fBacklash = 0.25f;
     path.Speed() = 300;
     path.MaxPower() = 80;
-    path.SlopePower1() = 12.7f;
+    path.SetMinPower(12.7f);
     path.m_fLineSpace = 0.08f;
     path.m_bSlope = 1;
     path.m_nLineMode = 1;
@@ -275,7 +275,7 @@ TEST_F(NewSweepPageTest, SweepPathRoundTrip) {
         EXPECT_EQ(out.m_fBacklash, 0.25f);
         EXPECT_EQ(out.Speed(), 300.0f);
         EXPECT_EQ(out.MaxPower(), 80);
-        EXPECT_EQ(out.SlopePower1(), 12.0f);
+        EXPECT_EQ(out.GetMinPower(), 12.0f);
         EXPECT_EQ(out.m_bSlope, 1);
         EXPECT_EQ(out.m_nLineMode, 1);
         EXPECT_EQ(out.GetLayerID(), 3);

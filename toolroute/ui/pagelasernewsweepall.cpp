@@ -258,7 +258,8 @@ void CPageLaserNewSweepAll::SetLaserSweepData(CBasePath* path) {
     m_row.fLaserSpeed = sweep->Speed();
     m_fSpeed = sweep->Speed();
     m_nLayer = sweep->GetLayerID();
-    m_nMinPower = (int)sweep->SlopePower1();
+    m_nMinPower = (int)sweep->GetMinPower();
+    m_fExtraLength = sweep->GetLaserExtraLength();
     m_nPower = sweep->MaxPower();
     m_fDepth = sweep->m_fSlopeWidth;
     m_fLineSpace = sweep->m_fLineSpace;
@@ -278,7 +279,8 @@ void CPageLaserNewSweepAll::GetLaserSweepData(CBasePath* path) {
     sweep->m_fLeadTime = m_row.fLeadTime;
     sweep->m_fBacklash = m_row.fBacklash;
     sweep->SetLayerID(m_nLayer);
-    sweep->SlopePower1() = (float)m_nMinPower;
+    sweep->SetMinPower((float)m_nMinPower);
+    sweep->SetLaserExtraLength(m_fExtraLength);
     sweep->MaxPower() = m_nPower;
     sweep->m_fSlopeWidth = m_fDepth;
     sweep->m_fLineSpace = m_fLineSpace;
