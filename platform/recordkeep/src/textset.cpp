@@ -6,6 +6,7 @@
 #include "graphset.h"
 #include "pathposition.h"
 #include "truetypering.h"
+#include "undoredo.h"
 #include "userfont.h"
 
 #include <algorithm>
@@ -208,13 +209,9 @@ int CTextSet::NewElement(CTextBlock&& block) {
 int CTextSet::AddNewTextBlock(CWnd*, CDrawOutput*, int page, CDPoint point, const char* text) {
     if (!text || !*text)
         return -1;
-    CTextBlock b = m_default;
-    b.page = page;
-    b.origin = point;
+    CTextBlock b = NewBlock(page, point);
     b.text = text;
     b.caret = (int)b.text.size();
-    if (m_pEleSet)
-        b.colour = m_pEleSet->GetColorManage()->GetDesignPalette()->nCurrIndex;
     return NewElement(std::move(b));
 }
 
@@ -234,6 +231,7 @@ int CTextSet::SetActiveBlock(int index) {
     m_active = index;
     m_editMode = 1;
     m_lead = 0;
+    m_selFrom = m_selTo = 0;
     b->caret = (int)b->text.size();
     return 1;
 }
@@ -254,10 +252,13 @@ int CTextSet::Insert(const char* bytes, int count) {
     return 1;
 }
 
-int CTextSet::InputChar(CWnd* view, CDrawOutput*, UINT ch, UINT repeat, UINT, int) {
+int CTextSet::InputChar(CWnd* view, CDrawOutput*, UINT ch, UINT repeat, UINT, int page) {
+    if (ch == 13 || ch >= 0x20)
+        StartPendingBlock(page);
     CTextBlock* b = GetItem(m_active);
     if (!b || !m_editMode)
         return 0;
+    m_selFrom = m_selTo = 0; // typing ends a selection
     int changed = 0;
     if (repeat == 0)
         repeat = 1;
@@ -295,7 +296,9 @@ int CTextSet::InputChar(CWnd* view, CDrawOutput*, UINT ch, UINT repeat, UINT, in
     return changed;
 }
 
-int CTextSet::InputString(CWnd* view, CDrawOutput*, const char* text, int bytes, int) {
+int CTextSet::InputString(CWnd* view, CDrawOutput*, const char* text, int bytes, int page) {
+    if (text && bytes > 0 && *text)
+        StartPendingBlock(page);
     if (!text || bytes <= 0 || !GetItem(m_active) || !m_editMode)
         return 0;
     // Up to the terminator, and never half a character at the end.
@@ -311,6 +314,7 @@ int CTextSet::InputString(CWnd* view, CDrawOutput*, const char* text, int bytes,
             clean.append(s, i, (size_t)CharBytes(s, i));
     }
     m_lead = 0;
+    m_selFrom = m_selTo = 0;
     const int changed = Insert(clean.data(), (int)clean.size());
     if (changed)
         SendCaret(view);
@@ -354,13 +358,25 @@ void CTextSet::SendCaret(CWnd* view) {
     CTextBlock* b = GetItem(m_active);
     if (!view || !b || !view->GetSafeHwnd())
         return;
-    CDPoint pt = GetCaretPoint();
     const bool vertical = b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP;
     double size = vertical ? b->info.dCharWidth : b->info.dCharHeight;
     if (Framed(*b)) // the caret's extent as the frame draws it
         size *= vertical ? std::hypot(b->info.dFrame[0], b->info.dFrame[1]) : std::hypot(b->info.dFrame[2], b->info.dFrame[3]);
+    SendCaretAt(view, GetCaretPoint(), size, vertical);
+}
+
+void CTextSet::SendCaretAt(CWnd* view, CDPoint pt, double size, bool vertical) {
+    if (!view || !view->GetSafeHwnd())
+        return;
     view->SendMessage(vertical ? WM_CHANGECARETWIDTH : WM_CHANGECARETHEIGHT, 0, (LPARAM)&size);
     view->SendMessage(WM_CHANGECARETPOS, 0, (LPARAM)&pt);
+}
+
+bool CTextSet::GetFrame(const CTextBlock& b, CMatric& frame) {
+    if (!Framed(b))
+        return false;
+    frame = FrameMatric(b);
+    return true;
 }
 
 void CTextSet::CreateCaret(CWnd* view) { SendCaret(view); }
@@ -368,22 +384,6 @@ void CTextSet::CreateCaret(CWnd* view) { SendCaret(view); }
 void CTextSet::DestroyCaret(CWnd* view) {
     if (view && view->GetSafeHwnd())
         view->SendMessage(WM_DESTROYCARET, 0, 0);
-}
-
-void CTextSet::DrawSlctRegion(CDC* dc, CWnd*, CRect, int page) {
-    CTextBlock* b = GetItem(m_active);
-    m_slctShown = !m_slctShown;
-    if (!dc || !b || b->page != page)
-        return;
-    // The block's frame in XOR: drawn twice, it is gone.
-    const CDRect r = GetTextRect(m_active);
-    const int old = dc->SetROP2(R2_NOT);
-    dc->MoveTo((int)std::lround(r.left), (int)std::lround(r.top));
-    dc->LineTo((int)std::lround(r.right), (int)std::lround(r.top));
-    dc->LineTo((int)std::lround(r.right), (int)std::lround(r.bottom));
-    dc->LineTo((int)std::lround(r.left), (int)std::lround(r.bottom));
-    dc->LineTo((int)std::lround(r.left), (int)std::lround(r.top));
-    dc->SetROP2(old);
 }
 
 // ---- Attributes ----
@@ -896,4 +896,96 @@ int CTextSet::SpltTextBlock(CWnd*, int block, int mode) {
     if (m_active == block)
         EndEdit();
     return (int)pieces.size();
+}
+
+// ---- Selected text, the clipboard text and the key handler ----
+
+int CTextSet::SetSelText(int from, int to) {
+    CTextBlock* b = GetItem(m_active);
+    if (!b)
+        return 0;
+    const int size = (int)b->text.size();
+    auto place = [&](int at) {
+        at = std::clamp(at, 0, size);
+        // Onto the start of the character that holds the byte.
+        return at == size ? size : PrevChar(b->text, at + 1);
+    };
+    m_selFrom = place(std::min(from, to));
+    m_selTo = place(std::max(from, to));
+    return 1;
+}
+
+int CTextSet::HasSelText() const {
+    CTextBlock* b = const_cast<CTextSet*>(this)->GetItem(m_active);
+    return b && m_selFrom < m_selTo && m_selTo <= (int)b->text.size() ? 1 : 0;
+}
+
+std::string CTextSet::GetSelText() const {
+    if (!HasSelText())
+        return {};
+    const CTextBlock* b = const_cast<CTextSet*>(this)->GetItem(m_active);
+    return b->text.substr((size_t)m_selFrom, (size_t)(m_selTo - m_selFrom));
+}
+
+int CTextSet::CopySelWordTo(CTextSet* dest) {
+    if (!dest || !HasSelText())
+        return 0;
+    dest->m_copied = GetSelText();
+    return 1;
+}
+
+void CTextSet::RecordActiveBlock(int page) {
+    CUndoRedo* undo = m_pEleSet ? m_pEleSet->GetUndoRedo() : nullptr;
+    if (undo)
+        undo->AddTextArrangeChangeUndo(m_pEleSet->GetTextRelEleID(m_active), page);
+}
+
+int CTextSet::PasteFrom(CWnd* view, CDrawOutput*, CTextSet* source, int page) {
+    CTextBlock* b = GetItem(m_active);
+    if (!b || !m_editMode || !source || source->m_copied.empty())
+        return 0;
+    // Copied text is whole characters; a line feed stays a line break, other control bytes are dropped as
+    // typing drops them.
+    std::string clean;
+    const std::string& s = source->m_copied;
+    for (size_t i = 0; i < s.size(); i += CharBytes(s, i))
+        if ((unsigned char)s[i] >= 0x20 || s[i] == '\n')
+            clean.append(s, i, (size_t)CharBytes(s, i));
+    if (clean.empty())
+        return 0;
+    RecordActiveBlock(page);
+    b = GetItem(m_active); // recording adds an entry to the store
+    if (HasSelText()) {
+        b->text.erase((size_t)m_selFrom, (size_t)(m_selTo - m_selFrom));
+        b->caret = m_selFrom;
+    }
+    m_selFrom = m_selTo = 0;
+    m_lead = 0;
+    Insert(clean.data(), (int)clean.size());
+    SendCaret(view);
+    return 1;
+}
+
+int CTextSet::OnKeyDown(CWnd* view, CDrawOutput*, UINT key, UINT repeat, UINT, int page) {
+    CTextBlock* b = GetItem(m_active);
+    if (!b || !m_editMode)
+        return 0;
+    if (key != VK_DELETE)
+        return MoveCaretByKey(view, key, page);
+    const bool selected = HasSelText() != 0;
+    if (!selected && b->caret >= (int)b->text.size())
+        return 0;
+    RecordActiveBlock(page);
+    b = GetItem(m_active);
+    if (selected) {
+        b->text.erase((size_t)m_selFrom, (size_t)(m_selTo - m_selFrom));
+        b->caret = m_selFrom;
+    } else {
+        for (UINT k = 0; k < std::max(repeat, 1u) && b->caret < (int)b->text.size(); ++k)
+            b->text.erase((size_t)b->caret, (size_t)CharBytes(b->text, (size_t)b->caret));
+    }
+    m_selFrom = m_selTo = 0;
+    m_lead = 0;
+    SendCaret(view);
+    return 1;
 }
