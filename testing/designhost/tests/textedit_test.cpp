@@ -51,6 +51,17 @@ protected:
         main.DestroyWindow();
         ToolHostTest::TearDown();
     }
+    // The view's client pixels.
+    std::vector<COLORREF> Screen() {
+        CClientDC dc(view);
+        CRect client;
+        view->GetClientRect(&client);
+        std::vector<COLORREF> out;
+        for (int y = 0; y < client.Height(); ++y)
+            for (int x = 0; x < client.Width(); ++x)
+                out.push_back(dc.GetPixel(x, y));
+        return out;
+    }
     AnsweringMain main;
     CWnd* oldMain = nullptr;
 };
@@ -108,10 +119,13 @@ TEST_F(TextEditTest, KeysReachTheTextSetOnceAndEndingLeavesTextMode) {
     ASSERT_TRUE(::CreateCaret(view->GetSafeHwnd(), nullptr, 1, 10));
     ::ShowCaret(view->GetSafeHwnd());
     ASSERT_TRUE(winport::GetCaretState().Shown());
+    const std::vector<COLORREF> before = Screen();
     Drag(&tool, m + CDPoint(0.1, 1), m + CDPoint(500, 1));
     EXPECT_EQ(text->GetSelText(), "bcdefgh");
     EXPECT_TRUE(text->IsSlctRegionShown());
+    EXPECT_NE(Screen(), before); // the stretch is highlighted
     tool.EndOperator(1);
+    EXPECT_EQ(Screen(), before); // and the highlight is gone again
     EXPECT_FALSE(winport::GetCaretState().Shown());
     EXPECT_FALSE(text->IsEditMode());
     EXPECT_FALSE(text->IsSlctRegionShown());
