@@ -296,8 +296,12 @@ public:
     int OnLButtonDown(CWnd* view, CDrawOutput* output, UINT flags, CDPoint* point, int page);
     int OnLButtonUp(CWnd* view, CDrawOutput* output, UINT flags, CDPoint* point, int page);
     int OnMouseMove(CWnd* view, CDrawOutput* output, UINT flags, CDPoint* point, int page);
-    // The text-mode flag (edit mode): typing reaches the current block only while it is set.
-    void SetTextMode(int on) { m_editMode = on ? 1 : 0; }
+    // The text-mode flag (edit mode): typing reaches the current block only while it is set. Leaving it
+    // drops a new block still waiting for its first character.
+    void SetTextMode(int on) {
+        m_editMode = on ? 1 : 0;
+        m_pending = m_pending && on;
+    }
     // The byte offset of the character boundary of the block nearest the page point; -1 for no block.
     int GetCaretOffsetAt(int block, CDPoint point);
 

@@ -260,6 +260,15 @@ TEST(TableEvents, LinesMoveHeldBetweenTheirNeighboursAndUndoBack) {
     EXPECT_NEAR(d.T()->ColX(2), -6, 1e-9);
 }
 
+// The cause of the exception that loading the file into the set throws; -1 for none.
+int LoadCause(const TempFile& tmp, Doc& target) {
+    return ArchiveCause([&] {
+        CFile f(tmp.path.c_str(), CFile::modeRead);
+        CArchive ar(&f, CArchive::load);
+        target.set.Serialize(ar);
+    });
+}
+
 TEST(TableEvents, MovedLinesAreStoredAndDamagedOnesRefused) {
     TempFile tmp("table.bin");
     {
@@ -272,9 +281,7 @@ TEST(TableEvents, MovedLinesAreStoredAndDamagedOnesRefused) {
     const std::vector<BYTE> good = tmp.Bytes();
     {
         Doc back;
-        CFile f(tmp.path.c_str(), CFile::modeRead);
-        CArchive ar(&f, CArchive::load);
-        back.set.Serialize(ar);
+        ASSERT_EQ(LoadCause(tmp, back), -1);
         const CTableItem* t = back.set.GetTableSet()->GetItem(0);
         ASSERT_NE(t, nullptr);
         EXPECT_DOUBLE_EQ(t->RowY(1), 10);
@@ -297,13 +304,7 @@ TEST(TableEvents, MovedLinesAreStoredAndDamagedOnesRefused) {
         std::memcpy(b.data() + c.offset, &c.value, 8);
         tmp.Write(b);
         Doc target;
-        EXPECT_EQ(ArchiveCause([&] {
-                      CFile f(tmp.path.c_str(), CFile::modeRead);
-                      CArchive ar(&f, CArchive::load);
-                      target.set.Serialize(ar);
-                  }),
-                  CArchiveException::badIndex)
-            << c.what;
+        EXPECT_EQ(LoadCause(tmp, target), CArchiveException::badIndex) << c.what;
         EXPECT_EQ(target.set.GetEleNumber(), 0) << c.what;
     }
     // Fractions for a count of lines the table does not have.
@@ -312,12 +313,7 @@ TEST(TableEvents, MovedLinesAreStoredAndDamagedOnesRefused) {
     std::memcpy(b.data() + 1044 + 20 + 32, &rows, 4);
     tmp.Write(b);
     Doc target;
-    EXPECT_EQ(ArchiveCause([&] {
-                  CFile f(tmp.path.c_str(), CFile::modeRead);
-                  CArchive ar(&f, CArchive::load);
-                  target.set.Serialize(ar);
-              }),
-              CArchiveException::badIndex);
+    EXPECT_EQ(LoadCause(tmp, target), CArchiveException::badIndex);
 }
 
 } // namespace
