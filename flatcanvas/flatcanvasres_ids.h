@@ -35,3 +35,11 @@
 // The zoom tool bar: its buttons and its title. Its seventh button is the place of the ratio box.
 #define IDR_FC_ZOOMBAR 1400
 #define IDS_FC_ZOOMBAR_TITLE 49001
+
+// The output views.
+#ifndef IDS_FC_PAGE_TOO_LARGE
+#define IDS_FC_PAGE_TOO_LARGE 49012
+#endif
+#ifndef IDS_FC_OUTVIEW_FAILED
+#define IDS_FC_OUTVIEW_FAILED 61705
+#endif

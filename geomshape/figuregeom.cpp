@@ -398,3 +398,17 @@ int GetCircleCenterbyPassPoints(const CDPoint* three, CDPoint& centre, double& r
     radius = (centre - p0).GetLength();
     return 0;
 }
+
+double GetDistPtToFigureBox(const CDPoint& p, const tagFIGURE& f) {
+    if (f.type != FIG_LINE && f.type != FIG_BEZIER)
+        return 0;
+    const int last = f.type == FIG_LINE ? 0 : 2;
+    double left = f.pt[3].x, right = left, top = f.pt[3].y, bottom = top;
+    for (int k = 0; k <= last; ++k) {
+        const CDPoint q = f.pt[k];
+        left = std::min(left, q.x), right = std::max(right, q.x);
+        top = std::min(top, q.y), bottom = std::max(bottom, q.y);
+    }
+    const double dx = std::max({left - p.x, p.x - right, 0.0}), dy = std::max({top - p.y, p.y - bottom, 0.0});
+    return std::hypot(dx, dy);
+}

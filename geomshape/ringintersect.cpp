@@ -20,6 +20,7 @@
 #include "pointdist.h"
 #include "splineintersect.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -144,25 +145,62 @@ int GetFigureInsectPoints(const tagFIGURE& f1, const tagFIGURE& f2, CIntersectPo
 }
 
 int GetRingIntersect(CFigureArray& ring1, CFigureArray& ring2, CDPointArray& points) {
-    const int n2 = ring2.GetSizes();
-    std::vector<CDRect> rects2(n2);
-    for (int j = 0; j < n2; j++)
+    const int n1 = ring1.GetSizes(), n2 = ring2.GetSizes();
+    std::vector<CDRect> rects1(n1), rects2(n2);
+    for (int i = 0; i < n1; i++) {
+        rects1[i] = GetOutRect(ring1.GetAt(i));
+        rects1[i].NormalizeRect();
+    }
+    for (int j = 0; j < n2; j++) {
         rects2[j] = GetOutRect(ring2.GetAt(j));
-    CIntersectPointArray found;
-    for (int i = 0; i < ring1.GetSizes(); i++) {
-        const tagFIGURE f1 = ring1.GetAt(i);
-        const CDRect r1 = GetOutRect(f1);
-        for (int j = 0; j < n2; j++) {
+        rects2[j].NormalizeRect();
+    }
+    // The pairs whose rectangles meet: both rings' rectangles are swept from left to right, each met
+    // with the other ring's rectangles still open at its left edge; the pairs are then taken in the order
+    // of the figures, as a test of every pair would meet them.
+    struct Open {
+        double right;
+        int index;
+    };
+    std::vector<std::pair<double, int>> starts; // left edge, figure (ring 2 as -1 - index)
+    starts.reserve((size_t)(n1 + n2));
+    for (int i = 0; i < n1; i++)
+        starts.emplace_back(rects1[i].left, i);
+    for (int j = 0; j < n2; j++)
+        starts.emplace_back(rects2[j].left, -1 - j);
+    std::sort(starts.begin(), starts.end());
+    std::vector<Open> open1, open2;
+    std::vector<std::pair<int, int>> pairs;
+    for (const auto& [left, code] : starts) {
+        const bool first = code >= 0;
+        const int index = first ? code : -1 - code;
+        std::vector<Open>& other = first ? open2 : open1;
+        other.erase(std::remove_if(other.begin(), other.end(),
+                                   [left = left](const Open& o) { return o.right < left - GEOM_EPS; }),
+                    other.end());
+        const CDRect& mine = first ? rects1[index] : rects2[index];
+        for (const Open& o : other) {
             CDRect common;
-            if (!common.IntersectRect(r1, rects2[j]))
-                continue;
-            found.SetSize(0, 4);
-            GetFigureInsectPoints(f1, ring2.GetAt(j), found);
-            for (INT_PTR k = 0; k < found.GetSize(); k++)
-                if ((found[k].flag & (INTERSECT_ON_FIRST | INTERSECT_ON_SECOND)) ==
-                    (INTERSECT_ON_FIRST | INTERSECT_ON_SECOND))
-                    points.Add(found[k].point);
+            if (common.IntersectRect(mine, first ? rects2[o.index] : rects1[o.index]))
+                pairs.emplace_back(first ? index : o.index, first ? o.index : index);
         }
+        (first ? open1 : open2).push_back(Open{mine.right, index});
+    }
+    std::sort(pairs.begin(), pairs.end());
+    CIntersectPointArray found;
+    int loaded = -1;
+    tagFIGURE f1;
+    for (const auto& [i, j] : pairs) {
+        if (i != loaded) {
+            f1 = ring1.GetAt(i);
+            loaded = i;
+        }
+        found.SetSize(0, 4);
+        GetFigureInsectPoints(f1, ring2.GetAt(j), found);
+        for (INT_PTR k = 0; k < found.GetSize(); k++)
+            if ((found[k].flag & (INTERSECT_ON_FIRST | INTERSECT_ON_SECOND)) ==
+                (INTERSECT_ON_FIRST | INTERSECT_ON_SECOND))
+                points.Add(found[k].point);
     }
     return 0;
 }
@@ -215,6 +253,9 @@ double CRingArray::GetMinGraphPtDist(CDPoint& point, int& ring, int& index) cons
         const int n = GetRingFigureNumber(i);
         for (int k = 0; k < n; k++) {
             const tagFIGURE f = GetFigure(i, k);
+            // A figure whose box lies no nearer than the best so far cannot be nearer itself.
+            if (GetDistPtToFigureBox(point, f) >= best)
+                continue;
             // A mark point is its own nearest point.
             CDPoint foot = f.pt[0];
             double d = GetDistPtToFigure(point, f, foot);

@@ -32,3 +32,12 @@ struct tagFIGURE {
 };
 #pragma pack(pop)
 static_assert(sizeof(tagFIGURE) == 70 && offsetof(tagFIGURE, pt) == 2 && offsetof(tagFIGURE, flag) == 66);
+
+// The line from a to b, its unused middle points on its ends.
+inline tagFIGURE LineFigure(const CDPoint& a, const CDPoint& b) {
+    tagFIGURE f;
+    f.type = FIG_LINE;
+    f.pt[0] = f.pt[1] = a;
+    f.pt[2] = f.pt[3] = b;
+    return f;
+}

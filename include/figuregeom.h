@@ -28,6 +28,9 @@ GEOMSHAPE_API double GetLineLength(const tagFIGURE& f);
 GEOMSHAPE_API double GetLineLength(CFigureArray& figs);
 // Distance from p to the figure; GEOM_NO_DISTANCE for an unknown type.
 GEOMSHAPE_API double GetDistToFigure(const CDPoint& p, const tagFIGURE& f);
+// A quick lower bound of that distance: for a segment or a Bezier the distance from p to the box of its
+// points (which holds the curve); 0 for other types.
+GEOMSHAPE_API double GetDistPtToFigureBox(const CDPoint& p, const tagFIGURE& f);
 
 // Bounding rectangles: quick (a Bezier by its control points) and exact. A degenerate segment grows by
 // 0.00002 on each side; unknown types give the rectangle of four zeros.

@@ -49,6 +49,17 @@ public:
     const tagLASERMODEINFO& GetModeInfoDetail() const { return m_ModeInfo; }
     const tagLASERPOWERCURVE& GetPowerCurve() const { return m_PowerCurve; }
     void SetPowerCurve(const tagLASERPOWERCURVE& curve) { m_PowerCurve = curve; }
+    // laser values by role: the kinds keep them in their kind words (the cut and drill kinds: the
+    // mode-kind flag edited as constant power, the minimum power and the length word; the sweep kinds:
+    // the two slope powers and the output factor), so they are stored and copied with those words.
+    int GetConstantPower() const { return m_nLaserPara1; }
+    void SetConstantPower(int on) { m_nLaserPara1 = on; }
+    float GetFirstPower() const { return m_fLaserPara2; }
+    void SetFirstPower(float percent) { m_fLaserPara2 = percent; }
+    float GetMinPower() const;
+    void SetMinPower(float percent);
+    float GetLaserExtraLength() const;
+    void SetLaserExtraLength(float mm);
 
 protected:
     CDWordArray m_SweepPulses; // sweep acceleration periods

@@ -107,6 +107,8 @@ public:
     int SaveDesignToFile(CFile& file, int version) override;
     int ReadDesignToFile(CFile& file, int version) override;
     CBasePath* CreateNew() override;
+    // parameter editing: the path set sheet of the kind (1 when the user confirmed)
+    int EditPara(CString& name, CPathManager* manager) override;
     C3DDPoint GetStartPoint(CDRect& job, tagNETDEVICEPARA& device) override;
     C3DDPoint GetStartPoint(CDRect& job, tagDEVICEPARA& device) override;
     void CopyDataToDst(CBasePath* dst) override;
@@ -167,9 +169,7 @@ public:
 protected:
     // Rebuilds the lead figures of the cut rings; Calc passes 1 (choose starts), ring editing 0.
     void SetEntryExitFigs(int flag);
-    // The minimum power and the length word are float32 values kept in the base's 32-bit words.
-    float GetMinPower() const;
-    void SetMinPower(float percent);
+    // The length word is a float32 value kept in the base's 32-bit word.
     float GetLengthWord() const;
     void SetLengthWord(float mm);
 

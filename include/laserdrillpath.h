@@ -89,6 +89,8 @@ public:
     int SaveDesignToFile(CFile& file, int version) override;
     int ReadDesignToFile(CFile& file, int version) override;
     CBasePath* CreateNew() override;
+    // parameter editing: the path set sheet of the kind (1 when the user confirmed)
+    int EditPara(CString& name, CPathManager* manager) override;
     C3DDPoint GetStartPoint(CDRect& job, tagNETDEVICEPARA& device) override;
     C3DDPoint GetStartPoint(CDRect& job, tagDEVICEPARA& device) override;
     void CopyDataToDst(CBasePath* dst) override;
@@ -138,6 +140,8 @@ public:
     int GetDesignPathType() override;
     CString GetPathName() override;
     CString GetInitParaFileName() override;
+    // parameter editing: the kind's own parameter dialog (1 when the user confirmed)
+    int EditPara(CString& name, CPathManager* manager) override;
 
     int m_nMode = 1;         // nonzero: a hole at every node; 0: at the spacing
     float m_fSpacing = 1.0f; // mm
@@ -161,6 +165,8 @@ public:
     int GetDesignPathType() override;
     CString GetPathName() override;
     CString GetInitParaFileName() override;
+    // parameter editing: the kind's own parameter dialog (1 when the user confirmed)
+    int EditPara(CString& name, CPathManager* manager) override;
 
     float m_fSpacingX = 1.0f; // mm
     float m_fSpacingY = 1.0f; // mm

@@ -121,6 +121,8 @@ public:
     int SaveDesignToFile(CFile& file, int version) override;
     int ReadDesignToFile(CFile& file, int version) override;
     CBasePath* CreateNew() override;
+    // parameter editing: the path set sheet of the kind (1 when the user confirmed)
+    int EditPara(CString& name, CPathManager* manager) override;
     C3DDPoint GetStartPoint(CDRect& job, tagNETDEVICEPARA& device) override;
     C3DDPoint GetStartPoint(CDRect& job, tagDEVICEPARA& device) override;
     void CopyDataToDst(CBasePath* dst) override;

@@ -96,6 +96,10 @@ public:
     void WriteEle(CArchive& ar) override;
     void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;
     void MoveEle(double dx, double dy) override;
+    // parameter editing: the kind's own parameter dialog (1 when the user confirmed); the path
+    // interface's form answers 0
+    virtual int EditPara(CString& name);
+    using CBasePath::EditPara;
 
     // One region: the group's contours offset, ordered and directed, appended with key id region.
     void CalcBlock(CRingArray& group, int region, int outerFlag);
@@ -150,6 +154,10 @@ public:
     void WriteEle(CArchive& ar) override;
     void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;
     void MoveEle(double dx, double dy) override;
+    // parameter editing: the kind's own parameter dialog (1 when the user confirmed); the path
+    // interface's form answers 0
+    virtual int EditPara(CString& name);
+    using CBasePath::EditPara;
 
     // One region of the carve; outerFlag: one of the group's contours is outermost (with frame 0, the
     // frame, whose own path is left out).

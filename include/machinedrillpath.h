@@ -71,6 +71,10 @@ public:
     void WriteEle(CArchive& ar) override;
     void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;
     void MoveEle(double dx, double dy) override;
+    // parameter editing: the kind's own parameter dialog (1 when the user confirmed); the path
+    // interface's form answers 0
+    virtual int EditPara(CString& name);
+    using CBasePath::EditPara;
 
     // Replaces the drill points and the hole pattern with copies.
     void CopyDataFromSrc(CArray<CDPoint, CDPoint>& points, C3DPointArray& pattern);
@@ -96,6 +100,9 @@ protected:
 
     CArray<CDPoint, CDPoint> m_DrillPoints; // hole centres, mm
     C3DPointArray m_Pattern;                // tool motion of one hole about (0, 0); z the total depth
+
+    // the router drill dialogs copy the parameters through the block
+    friend class CDlgMachinePointDrill;
 };
 
 class TOOLROUTE_API CMachineDrillLinePath : public CMachineDrillPointPath {
@@ -107,6 +114,9 @@ public:
     using CBasePath::Calc;
     int GetDesignPathType() override;
     CString GetPathName() override;
+    // parameter editing: the kind's own parameter dialog
+    int EditPara(CString& name) override;
+    using CBasePath::EditPara;
 
     int m_nMode = 1;         // nonzero: a hole at every node; 0: at the spacing
     float m_fSpacing = 1.0f; // mm
@@ -129,6 +139,9 @@ public:
     using CBasePath::Calc;
     int GetDesignPathType() override;
     CString GetPathName() override;
+    // parameter editing: the kind's own parameter dialog
+    int EditPara(CString& name) override;
+    using CBasePath::EditPara;
 
     float m_fSpacingX = 1.0f; // mm
     float m_fSpacingY = 1.0f; // mm

@@ -67,6 +67,10 @@ public:
     // One region: its shrunk area and hatch runs; the outer flag is not used.
     virtual void CalcBlock(CRingArray& group, int region, int outerFlag);
     virtual void DrawLine(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors, DWORD backColour);
+    // parameter editing: the kind's own parameter dialog (1 when the user confirmed); the path
+    // interface's form answers 0
+    virtual int EditPara(CString& name);
+    using CBasePath::EditPara;
 
     // Replaces the points, counts and swept areas with copies.
     void CopyDataFromSrc(C3DPointArray& points, CWordArray& counts, CRingArray& areas);

@@ -1224,38 +1224,12 @@ void CKnotEditOperator::Zoom() {}
 // ---- the common pattern of the commands that rebuild the set
 
 void CKnotEditOperator::RebuildRings(const RingRebuild& rebuild, int endSelection) {
-    std::unique_ptr<CXorDC> xdc;
-    if (m_pView && m_pView->m_hWnd)
-        xdc = std::make_unique<CXorDC>(m_pView, 0, m_clrNeutral);
-    if (xdc)
-        OnDraw(xdc->Get());
-    AddUndo();
-    CRingArray out;
-    for (int r = 0; r < m_currRingArray.GetRingNumbers(); ++r) {
-        CFigureArray figures;
-        m_currRingArray.GetRing(figures, r);
-        const int first = out.GetRingNumbers();
-        const int attr = m_currRingArray.GetRingAttr(r);
-        if (!rebuild(r, figures, out)) {
-            if (figures.GetSizes() > 0)
-                out.AddNewRing(figures);
-            for (int i = first; i < out.GetRingNumbers(); ++i)
-                out.SetRingAttr(i, attr);
-            continue;
-        }
-        for (int i = first; i < out.GetRingNumbers(); ++i)
-            if (out.GetRingAttr(i) == 0)
-                out.SetRingAttr(i, attr);
-    }
-    m_currRingArray.RemoveAll();
-    m_currRingArray.Add(out);
-    if (endSelection)
-        InitialStatus();
-    if (xdc)
-        OnDraw(xdc->Get());
+    ChangeInPlace([&] {
+        BuildRings(rebuild);
+        if (endSelection)
+            InitialStatus();
+    });
 }
-void CKnotEditOperator::ReplaceCurrFig() {}
-void CKnotEditOperator::DrawReplaceFig(CDC*, CDRect) {}
 void CKnotEditOperator::DefineStart() {}
 void CKnotEditOperator::Reverse() {}
 void CKnotEditOperator::SavePath() {}

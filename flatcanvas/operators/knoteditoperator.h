@@ -68,7 +68,7 @@ public:
     // The first (last) handle of a Bezier: a half-size square at the control point and the line to its knot.
     virtual void DrawFirstPartCtrlFig(CDC* pDC, CDRect clip, tagFIGURE& fig);
     virtual void DrawLastPartCtrlFig(CDC* pDC, CDRect clip, tagFIGURE& fig);
-    virtual void DrawReplaceFig(CDC* pDC, CDRect rect);
+    virtual int DrawReplaceFig(CDC* pDC, CDRect rect);
     // Appends the knot numbers of the ring's selected knots to out; returns 1.
     virtual int GetSelEndIndex(int ring, CWordArray& out);
     // 1 when knot is in list.
@@ -181,6 +181,57 @@ protected:
     void CompactSelection();
 
 public:
+    // ---- converting, reducing and refining, extending and cutting, aligning and rounding, replacing
+    // (bodies in knotconvert.cpp and knotreplace.cpp)
+    // Squares the corner at the start of each selected record's figure between two lines.
+    void ChangeToHVLine();
+    void ChangeToLine();
+    void ChangeToCurve();
+    // Each selected Bezier becomes a sharp corner of lines.
+    void AcuteAngle();
+    // The rings with a selected record become smooth chains.
+    void AutoSmooth();
+    // Refits the rings with a selected record with fewer figures (tolerance from the precision dialog).
+    void MinusPt();
+    // Halves every figure of the rings with a selected record.
+    void RefinePt();
+    // The work of MinusPt and RefinePt without dialog, drawing, undo or selection handling.
+    void DoAllMinus(double tolerance);
+    void DoAllRefine();
+    // Refits the section between the first two selected records of knot's ring.
+    void DoMinusPt(tagKNOTPOINT& knot);
+    // Extends the free end of the one selected figure up to the target's figure.
+    void DoExtendPt(tagKNOTPOINT& knot);
+    // Cuts the one selected figure and the target's figure at their crossing.
+    void DoCutPt(tagKNOTPOINT& knot);
+    // Mode 0 gives the selected knots the first one's x, other modes its y.
+    void Align(int mode);
+    // Rounds the corners at the selected knots between two lines (corner rounding dialog).
+    void RoundAngle();
+
+protected:
+    // The rebuild of the common command pattern, apart from its drawing and undo: the edited rings are
+    // replaced by the new set, built ring by ring.
+    void BuildRings(const std::function<int(int, CFigureArray&, CRingArray&)>& rebuild);
+    // Erases the drawing, records the undo step, replaces the edited rings by rings, ends the selection
+    // when endSelection is set and draws again.
+    void CommitRings(CRingArray& rings, int endSelection);
+    // Erases the drawing, records the undo step, runs change (which changes figures in place), draws again.
+    void ChangeInPlace(const std::function<void()>& change);
+    // ChangeInPlace over the figure of every selected record, rings in order, records in selection order;
+    // a figure is stored back when change returns non-zero.
+    void ChangeSelectedFigures(const std::function<int(tagFIGURE&)>& change);
+    // Records of the ring in selection order that name a present figure of it.
+    std::vector<tagKNOTPOINT> RingSelection(int ring);
+    // 1 when some ring has a selected record.
+    int AnyRingSelected();
+    // For the one selected record: 1 when target names another figure and the two figures have exactly one
+    // common point (within or beyond their ends), with the record and the point.
+    int OneCrossing(const tagKNOTPOINT& target, tagKNOTPOINT& selected, CDPoint& crossing);
+    // The replacement of the part from `from` to `to` through third, by m_currReplaceStatus.
+    void MakeReplaceFigs(CDPoint from, CDPoint third, CDPoint to, CFigureArray& out);
+    // The replace ring rebuilt around the two replace points; 0 to keep it as it is.
+    int BuildReplaceRing(CFigureArray& figures, CFigureArray& chain);
 
 protected:
     // One ring's part in a command that rebuilds the set: appends the ring's new rings (possibly none)

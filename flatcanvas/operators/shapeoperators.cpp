@@ -6,6 +6,7 @@
 #include "dlgrectpara.h"
 #include "ellipsectrl.h"
 #include "figuregeom.h"
+#include "keyentry.h"
 #include "previewpen.h"
 #include "zoom2dview.h"
 
@@ -17,31 +18,10 @@ constexpr double kHalfPi = 1.570796325;
 constexpr double kTinyRadius = 0.00001;
 
 using PreviewPen = CPreviewPen;
-
-// Hands the shape of a confirmed keyboard entry to the view at once, with the tool's command id.
-void HandOver(COperator& tool, CZoom2DView* view) {
-    CRingArray rings;
-    int kind = 0;
-    tool.GetLastResult(rings, kind);
-    if (rings.GetRingNumbers() > 0)
-        view->AppendNewGraphEle(rings, kind, (int)tool.GetOperator());
-}
-
-// Erases the preview of the shape in hand.
-void Erase(COperator& tool, CZoom2DView* view) {
-    CClientDC dc(view);
-    tool.OnDraw(&dc);
-}
-
-CDPoint ToUser(CZoom2DView* view, CDPoint p) {
-    const CDPoint u = view->PPtoUP(p);
-    return CDPoint((float)u.x, (float)u.y);
-}
-
-CDPoint ToPage(CZoom2DView* view, double x, double y) {
-    CDPoint u(x, y);
-    return view->UPtoPP(u);
-}
+using toolentry::Erase;
+using toolentry::HandOver;
+using toolentry::ToPage;
+using toolentry::ToUser;
 
 bool Same(const CDPoint& a, const CDPoint& b) {
     return std::fabs(a.x - b.x) < kTinyRadius && std::fabs(a.y - b.y) < kTinyRadius;
@@ -701,12 +681,8 @@ void CPolylineOperator::GetLastResult(CRingArray& rings, int& kind) {
 void CPolylineOperator::OnDraw(CDC* pDC) {
     if (!m_pView || m_Points.GetSize() < 1)
         return;
-    CRect box;
-    pDC->GetClipBox(&box);
-    if (box.IsRectEmpty())
-        m_pView->GetClientRect(&box);
     CDrawOutput* out = m_pView->GetDrawOutput();
-    const CDRect clip(out->CPtoPP(box.TopLeft()), out->CPtoPP(box.BottomRight()));
+    const CDRect clip = toolentry::PreviewClip(m_pView, pDC);
     PreviewPen pen(pDC, m_clrNeutral);
     const bool temporary = !Same(m_CurrPt, m_Points[m_Points.GetSize() - 1]);
     if (temporary) {

@@ -2,6 +2,7 @@
 // cursors and strings that the library's code asks for by id, and takes them back when it is unloaded,
 // so that nothing of it is found once it is gone.
 #include "flatcanvasres_ids.h"
+#include "importres.h"
 #include "moredlgids.h"
 #include "moredlgtemplates.h"
 #include "tooldlgtemplates.h"
@@ -44,6 +45,9 @@ const winport::StringTableEntry kStrings[] = {
     {49007, "Angle: %%.%df"},
     {49008, "Perimeter: %%.%df %s"},
     {49013, "Area: %%.%df square %s"},
+    // The output views: pages larger than the media (after their numbers), a view that could not open.
+    {IDS_FC_PAGE_TOO_LARGE, " larger than the media: nothing was output."},
+    {IDS_FC_OUTVIEW_FAILED, "The output view could not be opened."},
 };
 
 // The palettes of the main frame: the snap commands (none, grid, mark, control point, along, the two key
@@ -73,6 +77,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::RegisterZoomResources();
         flatcanvasres::RegisterTraceDialogs();
         flatcanvasres::RegisterTransResources();
+        flatcanvasres::RegisterImportResources();
         winport::RegisterToolBar(IDR_FC_SNAPBAR, kSnapBarButtons);
         winport::RegisterToolBar(IDR_FC_TABLEEDITBAR, {});
         winport::RegisterToolBar(IDR_FC_SDI_SNAPBAR, kSnapBarButtons);
@@ -94,6 +99,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::UnregisterZoomResources();
         flatcanvasres::UnregisterTraceDialogs();
         flatcanvasres::UnregisterTransResources();
+        flatcanvasres::UnregisterImportResources();
         return TRUE;
     default:
         return TRUE;

@@ -21,6 +21,8 @@ ON_MESSAGE(WM_CUTDATAPARACHANGE, &CCutGraphView::OnWMCutDataParaChange)
 ON_MESSAGE(WM_HINTLINEDRAW, &CCutGraphView::OnHintLineDraw)
 ON_MESSAGE(WM_HINTLINEDOWN, &CCutGraphView::OnHintLineDown)
 ON_MESSAGE(WM_HINTLINEPOSEDIT, &CCutGraphView::OnWMHintLinePosEdit)
+// job files
+ON_MESSAGE(WM_PREPARECUTDATA, &CCutGraphView::OnWMPrepareCutData)
 END_MESSAGE_MAP()
 
 namespace {

@@ -24,6 +24,11 @@ class CEdit2DDoc;
 #ifndef WM_GETCURRCOLOR
 #define WM_GETCURRCOLOR 1098 // to the main window: answers the current colour index
 #endif
+#ifndef WM_CUTJOBREADY
+#define WM_CUTJOBREADY 0x43D // to a running output program: wParam the number of cut files
+#endif
+// The USB-connected cutter's device type (the device head's first byte).
+inline constexpr BYTE CUTVIEW_DEVICE_USB = 6;
 #ifndef WM_SHOWDEVICEBAR
 #define WM_SHOWDEVICEBAR 1139 // to the main window: wParam the kind of output view, lParam its device bar
 #endif
@@ -109,6 +114,32 @@ protected:
     afx_msg LRESULT OnHintLineDown(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnWMHintLinePosEdit(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
+
+    // cutter and platform job files (cutjobfiles.cpp)
+public:
+    // WM_PREPARECUTDATA (lParam the panel's CProgressCtrl*): one cut file per page to output, the job list
+    // "CutterJob.txt" and the output program told or started. 1 when the job was handed over; 0 when a
+    // page is larger than the media (message 49012, nothing written), when there is no page, or when
+    // the program neither runs nor could be started (a message names it; the files stay).
+    afx_msg LRESULT OnWMPrepareCutData(WPARAM wParam, LPARAM lParam);
+    // Writes the cut file of one page into the temporary folder; its path goes to fileName. 0 when the
+    // file could not be made.
+    int PrepareCutData(CString& fileName, CDRect& page, CProgressCtrl* progress);
+    // The cutter record of the USB cutter (device type 6).
+    void FillCutterParabyKey();
+    BYTE GetDeviceType() const { return m_nDeviceType; }
+    void SetDeviceType(BYTE type) { m_nDeviceType = type; }
+    tagMACHINE2DPARA& GetCutterPara() { return m_CutterPara; }
+
+protected:
+    // The elements a job takes: the selected ones with the selection-only flag, else the current page's.
+    void GetOutputEleIDs(CDWordArray& ids);
+    // The writer set up from the block and the cutter record, drawing from origin.
+    void SetUpWriter(CCutDrawOutput& writer, CDPoint origin, int sortStartPoints);
+    // Creates a temporary "MOR" file and writes the device head and the cutter record; empty on failure.
+    CString BeginCutFile(CFile& file);
+    // Writes the job list and tells or starts the output program of that title (see OnWMPrepareCutData).
+    int HandOverCutJob(const CStringArray& files, LPCTSTR title, LPCTSTR jobList);
 
     // ---- members, in this order
     tagNEW2DCUTOUTPARA m_OutPara{};

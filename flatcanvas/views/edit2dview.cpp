@@ -5,6 +5,7 @@
 #include "opermainframe.h"
 #include "operator.h"
 #include "pathmanager.h"
+#include "rulerwnd.h"
 #include "textset.h"
 #include "shapelibrary.h"
 
@@ -17,6 +18,11 @@ IMPLEMENT_DYNCREATE(CEdit2DView, CZoom2DView)
 
 BEGIN_MESSAGE_MAP(CEdit2DView, CZoom2DView)
 ON_MESSAGE(WM_QUERYNEARELE, &CEdit2DView::OnWMQueryNearEle)
+// snapping and guide lines from the rulers
+ON_COMMAND_EX_RANGE(ID_SNAP_NONE, ID_SNAP_GUIDE, &CEdit2DView::OnSnapStyleChange)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SNAP_NONE, ID_SNAP_GUIDE, &CEdit2DView::OnUpdateSnapStyleChange)
+ON_MESSAGE(WM_HINTLINEDRAW, &CEdit2DView::OnHintLineDraw)
+ON_MESSAGE(WM_HINTLINEDOWN, &CEdit2DView::OnHintLineDown)
 END_MESSAGE_MAP()
 
 namespace {
@@ -349,12 +355,6 @@ int CEdit2DView::GetNearGuidePos(CDPoint& point) {
     return doc ? doc->m_HintLineSet.GetNearHintPoint(point, GetSnapDist()) : 0;
 }
 
-HCURSOR CEdit2DView::GetObjTypeCurrCursor(CDPoint& point) {
-    CDRect rect;
-    int id = -1;
-    return GetCurrCursor(GetCursorPosition(point, rect, id));
-}
-
 // ---- cuts and split
 
 void CEdit2DView::CutSelByLine(CDPoint from, CDPoint to) {
@@ -646,8 +646,8 @@ void CEdit2DView::DrawGrid(CDC* pDC) {
     if (!std::isfinite(dx) || !std::isfinite(dy))
         return;
     CEdit2DDoc* doc = GetEditDoc();
-    const double ux = doc ? doc->m_UserOrigin.fSize[0] : 0.0, uy = doc ? doc->m_UserOrigin.fSize[1] : 0.0;
-    const double gx = m_GridSet.fValue[3] - ux, gy = m_GridSet.fValue[4] - uy;
+    const CDPoint g = GetGridPageOrigin();
+    const double gx = g.x, gy = g.y;
     CDRect v = GetClientPageRect();
     v.NormalizeRect();
     // Column and row indexes stay doubles: a far grid origin gives indexes beyond an int.
@@ -714,6 +714,8 @@ void CEdit2DView::DrawGuide(CDC* pDC) {
         return;
     const COLORREF colour = SetColor(doc, kColorGuide) ^ SetColor(doc, kColorBackground);
     doc->m_HintLineSet.Draw(pDC, &m_DrawOutput, GetClientPageRect(), colour);
+    if (m_bKeyLineFound)
+        DrawKeyTagentLine(pDC);
 }
 
 // ---- undo, lock and layer commands

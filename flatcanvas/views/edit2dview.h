@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // To the tools' view: wParam a set index, lParam a CDPoint*; answers the nearest element's index inside
 // that set, −1 when it belongs to another set, or the element set's negative answer when none is near.
@@ -25,6 +26,17 @@
 
 // The snap commands; none is the edit view's first.
 #define ID_SNAP_NONE 41034
+#define ID_SNAP_GRID 41035
+#define ID_SNAP_MARK 41036
+#define ID_SNAP_NODE 41037
+#define ID_SNAP_ALONG 41038
+#define ID_SNAP_TANGENT 41039
+#define ID_SNAP_NORMAL 41040
+#define ID_SNAP_CENTROID 41041
+#define ID_SNAP_MIDPOINT 41042
+#define ID_SNAP_INTERSECT 41043
+#define ID_SNAP_LASTPOINT 41044
+#define ID_SNAP_GUIDE 41045
 
 // Kinds of SetNewElePos.
 inline constexpr int NEWELE_PICTURE = 1;
@@ -105,6 +117,16 @@ public:
     // Origin (−user origin x, −user origin y), unit axes along x and y.
     void GetCurrCoordinate(tagUSER2DCORSYSTEM& system) override;
 
+    // import and export of drawings (editimport.cpp)
+    // Asks for a file and imports it into the current page by its kind; remembers the choice in block 22.
+    void OnFileImport();
+    // Asks for a file name and writes the current page as text, EPS, HPGL or DXF.
+    void OnFileExport();
+    // The import of a chosen file (kind from GetImportKind) and the export to a chosen name; 1 when
+    // something was read or the file was written, 0 with a message to the user otherwise.
+    int ImportDrawingFile(const CString& path, int kind);
+    int ExportDrawingFile(const CString& path);
+
     // ---- undo, lock and layer commands (bound by the host's menus)
     // The frame's normal operator's own history first; while it holds states the document's history is
     // left alone.
@@ -119,11 +141,104 @@ public:
     // 0 to the top layer, 1 one layer up, 2 one layer down, 3 to the bottom layer; returns 1.
     int OnLayerMove(int type);
 
-    // The cursor choice of the edit view's own hit test.
-    virtual HCURSOR GetObjTypeCurrCursor(CDPoint& point);
+    // ---- snapping, key lines, the cursor mark and guide lines from the rulers
+    // The point moved by the current snap style (ID_SNAP_NONE .. ID_SNAP_GUIDE); other styles leave it.
+    CDPoint GetSnapPoint(CDPoint point) override;
+    // The snap commands: a key line on the screen is removed first; returns 1.
+    BOOL OnSnapStyleChange(UINT id);
+    void OnUpdateSnapStyleChange(CCmdUI* pCmdUI);
+    // The key line through the outline point of the element nearest p: mode 1 its tangent, 0 its normal.
+    // 1 when found (its two points are kept), 0 when no element is near or the outline has no tangent.
+    int SearchKeyLine(CDPoint p, int mode);
+    // The key line across the visible area, dotted in exclusive-or; drawing it twice removes it.
+    void DrawKeyTagentLine(CDC* pDC);
+    int IsKeyLineFound() const { return m_bKeyLineFound; }
+    // Kind of the object at a client point: 1 graph, 6 text, 4 picture, 2 table, 0 another kind or
+    // nothing, 5 nothing but a locked element there. The element's id (−1 none) is kept.
+    virtual int GetObjTypeCurrCursor(CPoint& point);
+    int GetCursorEleID() const { return m_nCursorEleID; }
+
+protected:
+    int SaveCurrDownPt(CDPoint& point) override;
+    void DrawCursorPoint(CDC* pDC) override;
+    // A guide line dragged out of a ruler: wParam 2 vertical, else horizontal; lParam the client point,
+    // signed 16-bit x (low) and y (high).
+    afx_msg LRESULT OnHintLineDraw(WPARAM kind, LPARAM point);
+    afx_msg LRESULT OnHintLineDown(WPARAM kind, LPARAM point);
+    CDPoint GetSnapGridPt(CDPoint p);
+    CDPoint GetSnapMarkPt(CDPoint p);
+    CDPoint GetSnapCtrlPt(CDPoint p);
+    CDPoint GetSnapAlongPt(CDPoint p);
+    CDPoint GetSnapKeyLinePt(CDPoint p);
+    CDPoint GetSnapGravityPt(CDPoint p);
+    CDPoint GetSnapCenterPt(CDPoint p);
+    CDPoint GetSnapIntersectionPt(CDPoint p);
+    CDPoint GetSnapLastPt(CDPoint p);
+    CDPoint GetSnapGuideLinePt(CDPoint p);
+    // The outline point of the rings nearest p and the figure it lies on; 0 when the rings have none.
+    static int NearestOutlinePoint(CRingArray& rings, CDPoint p, CDPoint& foot, tagFIGURE& figure);
+    // Draws the key line once on the view's own client area.
+    void DrawKeyLineOnClient();
+    int32_t m_nCursorEleID = -1; // the element under the cursor at the last GetObjTypeCurrCursor
+    // What the snaps derive from one element's outline alone (its centroids, segment midpoints and the
+    // crossings among its own rings), kept while the element under the cursor and its outline stay the
+    // same, so that moving over a large element does not work it out again on every move.
+    struct SnapCandidates {
+        int id = -1;
+        std::vector<tagFIGURE> figures; // the outline the points belong to, ring after ring
+        std::vector<int> ringSizes;
+        int made = 0; // bits: 1 centroids, 2 midpoints, 4 crossings and the outline's box
+        std::vector<CDPoint> centroids, midpoints, crossings;
+        CDRect box;
+    };
+    SnapCandidates m_SnapCache;
+    SnapCandidates& CandidatesFor(int id, CRingArray& rings);
+    // The rings of the element near p and what is kept of it, with the points of bit (1, 2 or 4) made by
+    // make when they are missing; null when no element is near.
+    SnapCandidates* KeptFor(CDPoint p, CRingArray& rings, int& id, int bit,
+                            const std::function<void(CRingArray& rings, SnapCandidates& kept)>& make);
+    // The grid origin in page coordinates: the grid settings' origin less the document's user origin.
+    CDPoint GetGridPageOrigin();
+
+public:
 
     // The graphic-library tag given to the library reader when a symbol comes from a graphic library.
     void SetTukuTag(const CString& tag) { m_strTukuTag = tag; }
+
+    // clipboard, deletion, duplication and transforms by value (bound by the host's menus). Each command
+    // that changes the document is one undo group; the clipboard is the main frame's element set.
+    void OnEditCopy();
+    void OnUpdateEditCopy(CCmdUI* pCmdUI);
+    void OnEditCut();
+    void OnEditDel();
+    void OnEditPaste();
+    void OnUpdateEditPaste(CCmdUI* pCmdUI);
+    void OnEditPasteByLine();
+    void OnUpdateEditPasteByLine(CCmdUI* pCmdUI);
+    void OnEditMulticopy();
+    void OnUpdateEditMulticopy(CCmdUI* pCmdUI);
+    // count - 1 copies of the selection turned about the centre by whole parts of a turn, the reference
+    // point going round with them; rotate non-zero turns each copy with its place.
+    void DupliEleByCircle(CDPoint& reference, CDPoint& centre, int count, int rotate) override;
+    void OnEditDupliVarible();
+    void OnUpdateEditDupliVarible(CCmdUI* pCmdUI);
+    void OnTrans2DMove();
+    void OnTrans2DMirrorVert();
+    void OnTrans2DMirrorHorz();
+    // The clipboard element set of the main window; null when the main window is not an operation frame.
+    CEleSet* GetClipEleSet();
+    // The document's text set is in text editing.
+    BOOL IsTextMode();
+
+private:
+    // Reads the next copy's cells from the variable duplication table; FALSE at the file's end.
+    static BOOL ReadTableRow(CStdioFile& file, int columns, CStringArray& cells);
+    // Mirrors the selection in its rectangle's horizontal (top and bottom exchange) or vertical centre
+    // line, leaving a copy behind when Shift is held.
+    void MirrorSelection(bool topToBottom);
+    // Runs the move dialog on the corner (x min, y max) of rect, its relative flag cleared first when asked;
+    // FALSE on Cancel, else the page displacement that the typed values give.
+    BOOL AskMoveOffset(CDRect rect, bool clearRelative, CDPoint& offset);
 
 protected:
     afx_msg LRESULT OnWMQueryNearEle(WPARAM setIndex, LPARAM point);

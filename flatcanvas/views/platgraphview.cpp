@@ -8,6 +8,8 @@
 IMPLEMENT_DYNCREATE(CPlatGraphView, CCutGraphView)
 
 BEGIN_MESSAGE_MAP(CPlatGraphView, CCutGraphView)
+// job files
+ON_MESSAGE(WM_PREPARECUTDATA, &CPlatGraphView::OnWMPrepareCutData)
 END_MESSAGE_MAP()
 
 CPlatGraphView::CPlatGraphView() = default;

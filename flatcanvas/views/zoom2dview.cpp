@@ -4,6 +4,7 @@
 #include "intersect.h"
 #include "opermainframe.h"
 #include "operator.h"
+#include "linearcoperator.h" // the line-arc styles
 #include "rulerscrllframe.h"
 #include "pointdist.h"
 #include "sharedui.h"
@@ -37,6 +38,10 @@ ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_RBUTTONUP()
 ON_WM_KEYDOWN()
+// printing and the SDI zoom preview
+ON_COMMAND(ID_FILE_PRINT, &CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CZoom2DView::OnFilePrintPreview)
+ON_MESSAGE(WM_RESTOREORIG, &CZoom2DView::OnRestoreOrig)
 END_MESSAGE_MAP()
 
 namespace {
@@ -496,12 +501,31 @@ bool IsLineArcOperator(COperator* op) {
 } // namespace
 
 // The line-arc styles belong to the line-arc tool; without it current the command routes on.
-BOOL CZoom2DView::OnLineArcOper(UINT) {
-    return IsLineArcOperator(GetFrameOperator()) ? TRUE : FALSE;
+BOOL CZoom2DView::OnLineArcOper(UINT nID) {
+    COperator* op = GetFrameOperator();
+    if (!IsLineArcOperator(op))
+        return FALSE;
+    if (auto* lineArc = dynamic_cast<CLineArcOperator*>(op))
+        if (lineArc->SetDrawStyle((int)nID - ID_LINEARC_FIRST))
+            lineArc->EndOperator(1);
+    return TRUE;
 }
 
 void CZoom2DView::OnUpdateLineArcOper(CCmdUI* pCmdUI) {
-    if (!IsLineArcOperator(GetFrameOperator()))
+    COperator* op = GetFrameOperator();
+    auto* lineArc = IsLineArcOperator(op) ? dynamic_cast<CLineArcOperator*>(op) : nullptr;
+    if (!lineArc) {
+        pCmdUI->SetCheck(0);
+        return;
+    }
+    const int code = (int)pCmdUI->m_nID - ID_LINEARC_FIRST;
+    if (code <= 4)
+        pCmdUI->SetCheck(lineArc->GetDrawStyle() == code);
+    else if (code == LINEARC_CLOSE)
+        pCmdUI->SetCheck(lineArc->GetCloseFlag() != 0);
+    else if (code == LINEARC_OPEN)
+        pCmdUI->SetCheck(lineArc->GetCloseFlag() == 0);
+    else
         pCmdUI->SetCheck(0);
 }
 

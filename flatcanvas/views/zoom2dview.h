@@ -51,6 +51,10 @@ class COperator;
 #define WM_GETSHOWSTATUS 0x493
 // Zoom about the client centre: wParam the scale in per cent.
 #define WM_VIEWZOOMRATIO 0x7E9
+// From a closing SDI zoom view to the view that opened it: wParam the SDI view.
+#ifndef WM_RESTOREORIG
+#define WM_RESTOREORIG 0x472
+#endif
 
 // Commands of the zoom tools, the zoom commands and the line-arc styles.
 #define ID_VIEW_ZOOMRECT 41000
@@ -196,7 +200,7 @@ public:
     virtual void CutSelByRect(CDPoint from, CDPoint to, double angle);
     virtual void CutSelByEllipse(CDPoint center, double rx, double ry, double angle);
     virtual void SplitSlctEle(CRingArray& rings);
-    virtual void DupliEleByCircle(CDPoint& center, CDPoint& first, int count, int rotate);
+    virtual void DupliEleByCircle(CDPoint& reference, CDPoint& centre, int count, int rotate);
     virtual int GetCurrPage();
     virtual double GetSnapDist();
     virtual double GetKeyMoveDist();
@@ -259,6 +263,24 @@ protected:
     afx_msg BOOL OnLineArcOper(UINT nID);
     afx_msg void OnUpdateLineArcOper(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
+
+    // printing over several sheets and the SDI zoom preview (zoomprint.cpp)
+public:
+    // Each sheet shows its part of the page (see zoomprint.cpp); nothing on the screen.
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
+    // The print dialog, then (when printing) the print settings; the last page is the number of pages.
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    // Swaps a new view of viewClass (derived from CSDIZoomView) into the main frame's view pane in the
+    // frame's preview mode; the new view takes the state. 1 when it is shown; 0 when it could not be made,
+    // the main frame as it was and the state still the caller's.
+    int DoSDIZoomView(CView* view, CRuntimeClass* viewClass, CPrintPreviewState* state);
+    afx_msg void OnFilePrintPreview();
+
+protected:
+    // The print parameter dialog with the paper rectangle (mm); 1 and the settings taken on OK, else 0.
+    int SetPrintPara(CDRect paper);
+    afx_msg LRESULT OnRestoreOrig(WPARAM sdiView, LPARAM);
 
     // ---- members, in this order
     // Print settings and the page rectangle of the sheet being printed.

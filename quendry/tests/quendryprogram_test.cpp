@@ -120,6 +120,17 @@ std::vector<std::string> SegmentsOf(const std::string& job) {
     return names;
 }
 
+// True once the process has mapped the named queue, which it does only after it has set up its signal
+// handling: a signal sent before that would end it by default instead of through its own return.
+bool ProcessMaps(DWORD pid, const std::string& name) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(name) != std::string::npos)
+            return true;
+    return false;
+}
+
 TEST_F(StationProgram, EachFormOfTheCommandLineOpensTheQueuesOrNot) {
     // With the output log on, the job file's line shows that start-up has gone past the queues.
     std::ofstream(m_folder / "Quendry.ini") << "[System]\r\nLogFile=ENABLE\r\nLogList=output\r\n";
@@ -230,6 +241,8 @@ TEST_F(StationProgram, AnEndedPanelAndAKilledStationLeaveNoSharedMemory) {
     // Both programs hold both queues and their locks.
     ASSERT_TRUE(WaitFor([&] { return SegmentsOf(m_job).size() == 4 && JobLines(output) == 1; }))
         << SegmentsOf(m_job).size();
+    // The segments may all be the station's: wait until the panel holds the queues as well.
+    ASSERT_TRUE(WaitFor([&] { return ProcessMaps(panelId, "PanelRx_" + m_job); }));
     ASSERT_EQ(kill(pid_t(panelId), SIGTERM), 0);
     ASSERT_EQ(WaitForSingleObject(panel, 20000), WAIT_OBJECT_0);
     DWORD code = 99;

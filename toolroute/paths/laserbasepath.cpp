@@ -1,6 +1,7 @@
 // CLaserBasePath: mode record, sweep tables and power curve of the laser kinds.
 #include "laserbasepath.h"
 
+#include <bit>
 #include <cstring>
 
 void SetDefaultPowerCurve(tagLASERPOWERCURVE& curve) {
@@ -19,6 +20,22 @@ CLaserBasePath::CLaserBasePath(int srcEleId, int priority) : CBasePath(srcEleId,
 }
 
 CLaserBasePath::~CLaserBasePath() = default;
+
+float CLaserBasePath::GetMinPower() const {
+    return std::bit_cast<float>(m_nLaserPara3);
+}
+
+void CLaserBasePath::SetMinPower(float percent) {
+    m_nLaserPara3 = std::bit_cast<int32_t>(percent);
+}
+
+float CLaserBasePath::GetLaserExtraLength() const {
+    return std::bit_cast<float>(m_nLaserPara4);
+}
+
+void CLaserBasePath::SetLaserExtraLength(float mm) {
+    m_nLaserPara4 = std::bit_cast<int32_t>(mm);
+}
 
 int CLaserBasePath::GetMaxPowerOut() {
     return m_nMaxPower * 255 / 100;

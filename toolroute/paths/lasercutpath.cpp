@@ -88,12 +88,6 @@ CLaserCutPath::~CLaserCutPath() {
     m_CutRings.RemoveAll();
 }
 
-float CLaserCutPath::GetMinPower() const {
-    return std::bit_cast<float>(m_nLaserPara3);
-}
-void CLaserCutPath::SetMinPower(float percent) {
-    m_nLaserPara3 = std::bit_cast<int32_t>(percent);
-}
 float CLaserCutPath::GetLengthWord() const {
     return std::bit_cast<float>(m_nLaserPara4);
 }

@@ -6,7 +6,10 @@
 #include "modepageids.h"
 #include "outdlgids.h"
 #include "outsetids.h"
+#include "pathdlgids.h"
 #include "pathpageids.h"
+#include "routerdlgids.h"
+#include "sheetpathsetids.h"
 #include "winport.h"
 
 #include <iterator>
@@ -700,6 +703,113 @@ void UnregisterLaserPageResources() {
     g_laserPages.clear();
 }
 
+// ---- path dialogs: the base with its configurations, the laser path dialogs, the letter cut position
+// What every path dialog has: the configuration combo, priority, layer, Replace and the template button,
+// then the kind's own rows.
+Page PathDialogPage(UINT id) {
+    Page p(id, 260, 200);
+    p.Add(IDC_PATHDLG_CONFIG, "ComboBox", kTab | WS_GROUP | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 7, 150,
+          80);
+    p.Push(IDC_PATHDLG_TEMPLATE, 165);
+    p.SpinEdit(IDC_PATHDLG_PRIORITY, IDC_PATHDLG_PRIORITYSPIN).SpinEdit(IDC_PATHDLG_LAYER, IDC_PATHDLG_LAYERSPIN);
+    p.Push(IDC_PATHDLG_REPLACE, 7);
+    return p;
+}
+
+std::vector<DialogTemplate> PathDialogTemplates() {
+    const auto base = PathDialogPage;
+    std::vector<DialogTemplate> all;
+    Page plain = base(IDD_DLG_PATHBASE);
+    all.push_back(Modal(plain));
+    for (UINT id : {(UINT)IDD_DLG_LASERCUT, (UINT)IDD_DLG_POINTDRILL, (UINT)IDD_DLG_LINEDRILL,
+                    (UINT)IDD_DLG_REGIONDRILL}) {
+        Page p = base(id);
+        p.SpinEdit(IDC_PATHDLG_SPEED, IDC_PATHDLG_SPEEDSPIN);
+        if (id != IDD_DLG_LASERCUT)
+            p.Edit(IDC_PATHDLG_HOLEDIA);
+        p.Push(IDC_PATHDLG_MORE, 7);
+        all.push_back(Modal(p));
+    }
+    for (UINT id : {(UINT)IDD_DLG_LASERSWEEP, (UINT)IDD_DLG_LASERIMAGESWEEP}) {
+        Page p = base(id);
+        p.SpinEdit(IDC_PATHDLG_SWEEPSPEED, IDC_PATHDLG_SWEEPSPEEDSPIN);
+        if (id == IDD_DLG_LASERIMAGESWEEP)
+            p.Edit(IDC_PATHDLG_LINESPACE);
+        p.Push(IDC_PATHDLG_MORE, 7);
+        all.push_back(Modal(p));
+    }
+    Page word(IDD_DLG_CUTSETWORDPOS, 220, 110);
+    word.Edit(IDC_WORDPOS_LOWER)
+        .Edit(IDC_WORDPOS_UPPER)
+        .SpinEdit(IDC_WORDPOS_ANGLE, IDC_WORDPOS_ANGLESPIN)
+        .Edit(IDC_WORDPOS_TOLERANCE);
+    all.push_back(Modal(word));
+    return all;
+}
+
+std::vector<UINT> g_pathDialogs;
+
+void RegisterPathDialogResources() {
+    for (const DialogTemplate& t : PathDialogTemplates())
+        if (!winport::FindDialogTemplate(t.id)) {
+            winport::RegisterDialogTemplate(t);
+            g_pathDialogs.push_back(t.id);
+        }
+    winport::RegisterMenu(IDR_MENU_PATHCONFIG, {{0,
+                                                 "Configuration",
+                                                 {{ID_PATHCONFIG_SAVENEW, "Save as new", {}},
+                                                  {ID_PATHCONFIG_CHANGE, "Change", {}}}}});
+}
+
+void UnregisterPathDialogResources() {
+    for (UINT id : g_pathDialogs)
+        winport::UnregisterDialogTemplate(id);
+    g_pathDialogs.clear();
+    winport::UnregisterMenu(IDR_MENU_PATHCONFIG);
+}
+
+// ---- router path dialogs and the path template list
+std::vector<DialogTemplate> RouterDialogTemplates() {
+    std::vector<DialogTemplate> all;
+    for (UINT id : {(UINT)IDD_DLG_MACHINE25CUT, (UINT)IDD_DLG_MACHINECUT, (UINT)IDD_DLG_MACHINESWEEP}) {
+        Page p = PathDialogPage(id);
+        if (id == IDD_DLG_MACHINESWEEP)
+            p.SpinEdit(IDC_PATHDLG_SWEEPSPEED, IDC_PATHDLG_SWEEPSPEEDSPIN);
+        else
+            p.SpinEdit(IDC_PATHDLG_ADVSPEED, IDC_PATHDLG_ADVSPEEDSPIN);
+        p.Push(IDC_PATHDLG_MORE, 7);
+        all.push_back(Modal(p));
+    }
+    Page list(IDD_DLG_PATHTMPLLIST, 220, 150);
+    list.Add(IDC_TMPL_LIST, "ListBox", kTab | WS_GROUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 7, 150, 110);
+    list.Push(IDC_TMPL_SAVENEW, 165).Push(IDC_TMPL_OVERWRITE, 165).Push(IDC_TMPL_DELETE, 165);
+    all.push_back(Modal(list));
+    return all;
+}
+
+std::vector<UINT> g_routerDialogs;
+
+void RegisterRouterDialogResources() {
+    for (const DialogTemplate& t : RouterDialogTemplates())
+        if (!winport::FindDialogTemplate(t.id)) {
+            winport::RegisterDialogTemplate(t);
+            g_routerDialogs.push_back(t.id);
+        }
+}
+
+void UnregisterRouterDialogResources() {
+    for (UINT id : g_routerDialogs)
+        winport::UnregisterDialogTemplate(id);
+    g_routerDialogs.clear();
+}
+
+// ---- path set sheet
+const winport::StringTableEntry kSheetPathSetStrings[] = {
+    {IDS_SHEETPATHSET_OK, "OK"},
+    {IDS_SHEETPATHSET_TEMPLATES, "Templates..."},
+    {IDS_SHEETPATHSET_REPLACE, "Replace"},
+};
+
 BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
@@ -719,6 +829,9 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         RegisterNewPageResources(instance);
         RegisterOutSetResources(instance);
         RegisterLaserPageResources();
+        RegisterPathDialogResources();
+        RegisterRouterDialogResources();
+        winport::RegisterStringTable(instance, kSheetPathSetStrings, std::size(kSheetPathSetStrings));
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : g_registered)
@@ -728,6 +841,8 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         UnregisterNewPageResources();
         UnregisterOutSetResources();
         UnregisterLaserPageResources();
+        UnregisterPathDialogResources();
+        UnregisterRouterDialogResources();
         winport::UnregisterStringTable(instance);
         return TRUE;
     default:

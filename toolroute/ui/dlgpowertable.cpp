@@ -1,6 +1,7 @@
 // The power curve table dialog (dlgpowertable.h).
 #include "dlgpowertable.h"
 
+#include "dlgbaseroutemath.h"
 #include "dlgpararecord.h"
 #include "recfile.h"
 
@@ -89,16 +90,7 @@ BOOL CDlgPowerTable::OnInitDialog() {
     CFileRecPara rec;
     rec.SetRecParaFileName(TableFileName());
     rec.SetRecParaLength(sizeof(tagLASERPOWERCURVE));
-    CFile file;
-    if (rec.OpenRecParaFile(file)) {
-        CStringArray names;
-        CWordArray indices;
-        rec.GetRecNameIndexArray(file, names, indices);
-        for (int i = 0; i < names.GetSize(); ++i) {
-            const int at = m_comboRecord.AddString(names[i]);
-            m_comboRecord.SetItemData(at, indices[i]);
-        }
-    }
+    FillRecordNames(m_comboRecord, rec);
     ShowCurve();
     return TRUE;
 }

@@ -29,7 +29,7 @@
 // Sent by a laser parameter page to its sheet: wParam 1 shows the lParam mode's lead values on the lead
 // pages, wParam 0 lets the lead pages fill the lead part of the lParam mode being built.
 #ifndef WM_GETLASERMODEINFO
-#define WM_GETLASERMODEINFO (WM_USER + 157)
+#define WM_GETLASERMODEINFO (WM_USER + 163)
 #endif
 
 // ---- power pages

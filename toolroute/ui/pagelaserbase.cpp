@@ -372,6 +372,7 @@ void CPageLaserBase::GetPathPara(CBasePath* path) {
     laser->SetLayerID(m_nLayer);
     laser->SetPriority(m_nPriority);
     laser->SetModeGroupIndex(m_nCurMode);
+    laser->SetLaserExtraLength(m_fExtraLength);
     if (m_nCurMode >= 0 && m_nCurMode < m_arModes.GetSize()) {
         laser->SetModeInfoDetail(m_arModes[m_nCurMode]);
         laser->SetMaxPower(m_arModes[m_nCurMode].byPower);
@@ -386,6 +387,7 @@ void CPageLaserBase::SetPathPara(CBasePath* path) {
     m_nLayer = laser->GetLayerID();
     m_nPriority = laser->GetPriority();
     m_nCurMode = laser->GetModeGroup();
+    m_fExtraLength = laser->GetLaserExtraLength();
     if (m_comboMode.GetSafeHwnd()) {
         m_comboMode.SetCurSel(-1);
         for (int i = 0; i < m_comboMode.GetCount(); ++i)
@@ -494,10 +496,18 @@ void CPageLaserSweepBase::GetPathPara(CBasePath* path) {
     }
     if (m_bDepthOn && m_fDepth < PATH_PAGE_FLOOR_EPS)
         m_bDepthOn = 0;
+    if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path)) {
+        sweep->m_fSlopeWidth = m_fDepth;
+        sweep->m_bSlope = m_bDepthOn;
+    }
 }
 
 void CPageLaserSweepBase::SetPathPara(CBasePath* path) {
     CPageLaserBase::SetPathPara(path);
+    if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path)) {
+        m_fDepth = sweep->m_fSlopeWidth;
+        m_bDepthOn = sweep->m_bSlope;
+    }
     if (m_bDepthOn && m_fDepth < PATH_PAGE_FLOOR_EPS)
         m_fDepth = kDepthDefault;
 }

@@ -4,6 +4,7 @@
 #include "dlgpowertable.h"
 #include "lasermodefile.h"
 #include "pagelaserbase.h"
+#include "lasersweeppath.h"
 #include "pagelasermodeset.h"
 
 #include <algorithm>
@@ -163,6 +164,8 @@ void CPageLaserPower::GetPathPara(CBasePath* path) {
     if (!laser)
         return;
     laser->SetMaxPower(m_nPower);
+    laser->SetConstantPower(m_bConstant);
+    laser->SetMinPower(m_fMinPower);
     laser->SetPowerCurve(m_PowerCurve);
     laser->SetModeGroupIndex(m_nCurMode);
 }
@@ -172,6 +175,8 @@ void CPageLaserPower::SetPathPara(CBasePath* path) {
     if (!laser)
         return;
     m_nPower = laser->GetMaxPower();
+    m_bConstant = laser->GetConstantPower();
+    m_fMinPower = laser->GetMinPower();
     m_PowerCurve = laser->GetPowerCurve();
     m_nCurMode = laser->GetModeGroup();
     MendPowerCurve(m_PowerCurve);
@@ -220,7 +225,13 @@ void CPageSweepLaserPower::GetPathPara(CBasePath* path) {
     auto* laser = dynamic_cast<CLaserBasePath*>(path);
     if (!laser)
         return;
+    if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path)) {
+        sweep->m_bSlope = m_bDepthOn;
+        sweep->m_fSlopeWidth = m_fDepth;
+    }
     laser->SetMaxPower((int)m_fMaxPower);
+    laser->SetFirstPower(m_fFirstPower);
+    laser->SetMinPower(m_fMinPower);
     laser->SetPowerCurve(m_PowerCurve);
     laser->SetModeGroupIndex(m_nCurMode);
 }
@@ -229,7 +240,13 @@ void CPageSweepLaserPower::SetPathPara(CBasePath* path) {
     auto* laser = dynamic_cast<CLaserBasePath*>(path);
     if (!laser)
         return;
+    if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path)) {
+        m_bDepthOn = sweep->m_bSlope;
+        m_fDepth = sweep->m_fSlopeWidth;
+    }
     m_fMaxPower = (float)laser->GetMaxPower();
+    m_fFirstPower = laser->GetFirstPower();
+    m_fMinPower = laser->GetMinPower();
     m_PowerCurve = laser->GetPowerCurve();
     m_nCurMode = laser->GetModeGroup();
     MendPowerCurve(m_PowerCurve);

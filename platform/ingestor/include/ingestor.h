@@ -3,6 +3,7 @@
 
 #include "colormanage.h"
 #include "dlgpara.h"
+#include "plotimport.h"
 #include "printdata.h"
 #include "recfile.h"
 #include "syspara.h"

@@ -40,6 +40,7 @@ inline constexpr tagSYSPARABLOCKSIZE SYSPARA_BLOCKS[] = {
     {18, 52},   // last text font choice
     {19, 1792}, // material sizes, 64 entries of 28 bytes
     {20, 240},  // cutter and platform output parameters, tagNEW2DCUTOUTPARA
+    {22, 280},  // last import: path, filter index, extension (the edit view's tagIMPORTFILEPARA)
     {33, 48},   // speed unit
 };
 

@@ -56,11 +56,11 @@ TEST_F(SysParaTest, NothingIsReadFromAMissingFileOrForAnUnknownBlock) {
     memset(buffer, 0xAB, sizeof buffer);
     for (const tagSYSPARABLOCKSIZE& b : SYSPARA_BLOCKS)
         EXPECT_FALSE(ReadSystemPara(m_path, b.nBlock, buffer)) << b.nBlock;
-    for (int unknown : {0, 1, 2, 9, 21, 22, 34, -1})
+    for (int unknown : {0, 1, 2, 9, 21, 23, 34, -1})
         EXPECT_FALSE(WriteSystemPara(m_path, unknown, buffer)) << unknown;
     EXPECT_FALSE(PathFileExists(m_path));
     ASSERT_TRUE(WriteSystemPara(m_path, 8, Block(8).data()));
-    for (int unknown : {9, 22})
+    for (int unknown : {9, 23})
         EXPECT_FALSE(ReadSystemPara(m_path, unknown, buffer)) << unknown;
     EXPECT_EQ(buffer[0], 0xAB);
     EXPECT_EQ(buffer[1031], 0xAB);

@@ -1,5 +1,6 @@
 // The picture library in one include.
 #pragma once
 
+#include "imagefile.h"
 #include "rasterdib.h"
 #include "rasterconvert.h"

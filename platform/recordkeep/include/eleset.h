@@ -274,6 +274,17 @@ public:
     // text from the curve's end. Recorded as an arrangement change. 1 when something changed.
     int ChangeSelTextToCurve(tagCURVELAYOUTPARA* para);
 
+    // ---- Clipboard and page copies ----
+
+    // Empties the set as RemoveAll does, and its text set's clipboard text.
+    void ClearMyself();
+    // One copy of the elements ids (a page), each put on page and moved by (dx, dy); the copies of the
+    // text blocks textBlocks[k] take the text cells[k] (blocks without a cell keep theirs). Every copy is
+    // recorded as added and moved in the undo journal's open group. The progress window and the source
+    // texts' character counts (lengths) are not used. Returns the number of copies made.
+    int ReplaceCopy(CWnd* view, CWnd* progress, const CDWordArray& ids, const CWordArray& textBlocks,
+                    const CStringArray& cells, const CDWordArray& lengths, double dx, double dy, int page);
+
     // ---- Undo ----
 
     // Links the set and the journal both ways; null unlinks.
@@ -289,6 +300,23 @@ public:
     void SerializeOld(CArchive& ar);
     // The body version of the last body loaded or stored.
     DWORD GetBodyVersion() const { return m_bodyVersion; }
+
+    // ---- Drawings of other programs (eleexchange.cpp)
+
+    // Reads the paths of an EPS file (PostScript path operators, points) or the entities of a DXF file
+    // (LINE, POLYLINE with its VERTEX records, LWPOLYLINE, CIRCLE and ARC, mm) as one new graph element
+    // on page, coloured with the palette's current colour; added receives its rectangle. Returns the new
+    // element's id, -1 when the file cannot be opened or holds nothing that draws (added left alone).
+    // Both files come from outside: what cannot be read is stepped over, never read past.
+    int ProcessEpsFile(const CString& path, int page, CDRect& added);
+    int ProcessDXFFile(const CString& path, int page, CDRect& added);
+    // The outlines of the page's graph, text and table elements as text bodies (CRingArray::WriteEps,
+    // WritePlt, WriteDXF with handles from 63 on), appended at the file's position; pictures are left out.
+    // The page rectangle of WriteEps is the area the caller's head states; the outlines are written in
+    // page coordinates either way. 1 when every outline was written whole.
+    int WriteEps(CFile& file, int page, CDRect& rect);
+    int WritePlt(CFile& file, int page);
+    int WriteDXF(CFile& file, int page);
 
 private:
     friend class CUndoRedo;

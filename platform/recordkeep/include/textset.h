@@ -220,8 +220,8 @@ public:
     // open. 1 when the text changed.
     int PasteFrom(CWnd* view, CDrawOutput* output, CTextSet* source, int page);
     // The key handler, in edit mode: Delete (46) takes the selected stretch away, else the character after
-    // the caret, repeat times (0 counts as 1); other keys change nothing. Recorded as PasteFrom. 1 when the
-    // text changed.
+    // the caret, repeat times (0 counts as 1), recorded as PasteFrom; Left, Right, Home, End, Up and Down
+    // move the caret and end a selection; other keys change nothing. 1 when the text or the caret changed.
     int OnKeyDown(CWnd* view, CDrawOutput* output, UINT key, UINT repeat, UINT flags, int page);
 
     // ---- Attributes (non-zero when something changed) ----
@@ -253,6 +253,9 @@ public:
 
     // The block's text; 0 for a block not held.
     int GetTextPara(int block, CString& text);
+    // The text of every block that is an element of the set, in element order, appended to the file:
+    // lines end with CR LF and each block ends with a line end. Returns the number of blocks written.
+    int WriteToTxt(CFile& file);
     // Characters of a text, a double-byte character counted once.
     static int GetWordLength(const char* text);
     // The block's text replaced; sameCount 1 keeps the caret's character position. 1 when it changed.

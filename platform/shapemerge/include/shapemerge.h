@@ -52,3 +52,19 @@ SHAPEMERGE_API int GetRegionPieces(CRingArray& out, CRingArray& in);
 
 // Area of the region of in (even-odd), mm^2.
 SHAPEMERGE_API double GetRegionArea(CRingArray& in);
+
+// Self-crossings of one chain of figures: for every two figures of figures that cross or touch, one
+// record per common point lying on both, appended to records (INTERSECT_ON_FIRST | INTERSECT_ON_SECOND
+// in its flag). The point where a figure joins the next one (and where the last joins the first, when the
+// chain is closed) is no crossing; a point met by several pairs is recorded once. Mark points take no
+// part. Returns the number of records appended.
+SHAPEMERGE_API int GetFigIntersectRingArray(CIntersectPointArray& records, CFigureArray& figures);
+
+// A smooth chain that follows the figures of in (one ring): the ring flattened, thinned to the points that
+// keep it within tolerance (mm) of itself, and the points joined by cubic Beziers whose handles point
+// along the chord of their two neighbours, tension times the usual sixth of it (0 gives straight lines).
+// The chain passes through every kept point, runs from the ring's first point to its last and is closed
+// when the ring is; two kept points of an open ring give one line. An input without length, or a
+// tolerance or tension that is not a number of 0 or more, copies in. The figures are appended to out;
+// returns their number.
+SHAPEMERGE_API int AutoSmoothFigArray(CFigureArray& out, CFigureArray& in, double tolerance, double tension);

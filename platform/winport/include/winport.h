@@ -57,6 +57,7 @@
 #include "winport/propsheet.h"
 #include "winport/document.h"
 #include "winport/frame.h"
+#include "winport/print.h"
 #include "winport/miniframe.h"
 #include "winport/keyboard.h"
 #include "winport/propgrid.h"

@@ -137,8 +137,17 @@ void CFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) {
             }
             ++index;
         }
+        // The main pane steps aside (hidden, under another id) so that the preview view can take its id.
+        if (CWnd* pane = GetDlgItem(pState->nIDMainPane)) {
+            pane->ShowWindow(SW_HIDE);
+            pane->SetDlgCtrlID(AFX_IDW_PANE_SAVE);
+        }
         m_pPreviewState = pState;
     } else if (!bPreview && m_pPreviewState) {
+        if (CWnd* pane = GetDlgItem(AFX_IDW_PANE_SAVE)) {
+            pane->SetDlgCtrlID(m_pPreviewState->nIDMainPane);
+            pane->ShowWindow(SW_SHOW);
+        }
         int index = 0;
         for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
             auto* bar = DYNAMIC_DOWNCAST(CControlBar, CWnd::FromHandlePermanent(h));
@@ -289,7 +298,8 @@ void CFrameWnd::SetMessageText(LPCTSTR lpszText) {
 
 void CFrameWnd::SetMessageText(UINT nID) {
     CString text;
-    text.LoadString(nID);
+    if (!text.LoadString(nID) && nID == AFX_IDS_IDLEMESSAGE)
+        text = "Ready";
     SetMessageText(text);
 }
 

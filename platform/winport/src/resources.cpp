@@ -20,6 +20,7 @@ struct AccelTable {
 struct Registry {
     std::mutex m;
     std::map<UINT, winport::DialogTemplate> dialogs;
+    std::map<std::string, winport::DialogTemplate> namedDialogs; // name (upper case) -> template
     std::map<UINT, bool> icons, cursors;
     std::map<std::string, UINT> namedCursors; // name (upper case) -> number of its handle
     std::map<UINT, std::shared_ptr<AccelTable>> accels;
@@ -65,6 +66,30 @@ const DialogTemplate* FindDialogTemplate(UINT id) {
 void UnregisterDialogTemplate(UINT id) {
     std::lock_guard<std::mutex> g(Reg().m);
     Reg().dialogs.erase(id);
+}
+
+void RegisterNamedDialogTemplate(LPCTSTR name, const DialogTemplate& tmpl) {
+    if (!name || IS_INTRESOURCE(name))
+        return RegisterDialogTemplate(tmpl);
+    std::lock_guard<std::mutex> g(Reg().m);
+    Reg().namedDialogs[UpperName(name)] = tmpl;
+}
+
+const DialogTemplate* FindNamedDialogTemplate(LPCTSTR nameOrId) {
+    if (!nameOrId)
+        return nullptr;
+    if (IS_INTRESOURCE(nameOrId))
+        return FindDialogTemplate((UINT)(uintptr_t)nameOrId);
+    std::lock_guard<std::mutex> g(Reg().m);
+    auto it = Reg().namedDialogs.find(UpperName(nameOrId));
+    return it == Reg().namedDialogs.end() ? nullptr : &it->second;
+}
+
+void UnregisterNamedDialogTemplate(LPCTSTR name) {
+    if (!name || IS_INTRESOURCE(name))
+        return;
+    std::lock_guard<std::mutex> g(Reg().m);
+    Reg().namedDialogs.erase(UpperName(name));
 }
 
 void RegisterIcon(UINT id) {
@@ -152,6 +177,7 @@ UINT ResourceIdOf(HANDLE handle) {
 void ClearResources() {
     std::lock_guard<std::mutex> g(Reg().m);
     Reg().dialogs.clear();
+    Reg().namedDialogs.clear();
     Reg().icons.clear();
     Reg().cursors.clear();
     for (auto& named : Reg().namedCursors)

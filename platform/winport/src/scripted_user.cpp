@@ -318,12 +318,18 @@ bool TakeFolderAnswer(int& result, std::string& folder) {
 
 void RecordCommonDialog(const char* kind, const std::string& title, int answer, DWORD flags) {
     std::lock_guard<std::mutex> g(S().m);
-    S().commons.push_back({kind, title, answer, 0, flags});
+    S().commons.push_back({kind, title, answer, 0, flags, {}, 0, {}});
+}
+
+void RecordOpenDialog(const std::string& title, int answer, DWORD flags, const std::string& initialDir,
+                      DWORD filterIndex, const std::string& templateName) {
+    std::lock_guard<std::mutex> g(S().m);
+    S().commons.push_back({"open", title, answer, 0, flags, initialDir, filterIndex, templateName});
 }
 
 void RecordColorDialog(COLORREF startColor, DWORD flags, int answer) {
     std::lock_guard<std::mutex> g(S().m);
-    S().commons.push_back({"color", "", answer, startColor, flags});
+    S().commons.push_back({"color", "", answer, startColor, flags, {}, 0, {}});
 }
 
 } // namespace winport::detail

@@ -1,6 +1,8 @@
 // Tray icons and common dialogs.
 #include "winport/shell.h"
+#include "winport/resources.h"
 #include "winport/scripted_user.h"
+#include "winport/wnd.h"
 
 #include <algorithm>
 #include <cstring>
@@ -229,3 +231,170 @@ BOOL SHGetPathFromIDList(LPCITEMIDLIST pidl, LPTSTR pszPath) {
 }
 
 void CoTaskMemFree(void* pv) { delete static_cast<WinportItemList*>(pv); }
+
+// ---- the open dialog as a call, with its hook
+
+namespace {
+
+thread_local DWORD t_commDlgError = 0;
+
+const char kOpenDialogClass[] = "WinportOpenDialog";
+const char kHookDialogClass[] = "WinportOpenHookDialog";
+const char kRunProp[] = "WinportOpenDialogRun";
+
+// What the open dialog on the screen knows: its record and the file selected now.
+struct OpenDialogRun {
+    LPOPENFILENAME ofn;
+    std::string selected;
+};
+
+OpenDialogRun* RunOf(HWND openDialog) { return static_cast<OpenDialogRun*>(::GetProp(openDialog, kRunProp)); }
+
+LRESULT CALLBACK OpenDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == CDM_GETFILEPATH) {
+        OpenDialogRun* run = RunOf(hwnd);
+        if (!run)
+            return -1;
+        // The size the whole path needs; the buffer receives what fits, zero-terminated.
+        char* out = reinterpret_cast<char*>(lParam);
+        if (out && wParam > 0) {
+            const size_t n = std::min(run->selected.size(), (size_t)wParam - 1);
+            memcpy(out, run->selected.data(), n);
+            out[n] = 0;
+        }
+        return (LRESULT)run->selected.size() + 1;
+    }
+    return ::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The hook is the dialog procedure of its dialog: what it leaves (answers 0 to) the dialog handles as
+// any dialog does.
+LRESULT CALLBACK HookDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    OpenDialogRun* run = RunOf(::GetParent(hwnd));
+    const UINT_PTR handled = run && run->ofn->lpfnHook ? run->ofn->lpfnHook(hwnd, msg, wParam, lParam) : 0;
+    if (handled || msg == WM_INITDIALOG || msg == WM_NOTIFY || msg == WM_DRAWITEM)
+        return (LRESULT)handled;
+    return ::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void RegisterOpenDialogClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = OpenDialogProc;
+        wc.lpszClassName = kOpenDialogClass;
+        ::RegisterClass(&wc);
+        wc.lpfnWndProc = HookDialogProc;
+        wc.lpszClassName = kHookDialogClass;
+        ::RegisterClass(&wc);
+    });
+}
+
+// The hook's dialog inside the open dialog: the template's size and controls, or an empty strip.
+HWND CreateHookDialog(HWND openDialog, const winport::DialogTemplate* tmpl) {
+    RECT open{};
+    ::GetClientRect(openDialog, &open);
+    HWND child = ::CreateWindowEx(0, kHookDialogClass, "", WS_CHILD | WS_VISIBLE, 0, open.bottom - 60,
+                                  open.right, 60, openDialog, nullptr, nullptr, nullptr);
+    if (!child || !tmpl)
+        return child;
+    RECT size{0, 0, tmpl->cx, tmpl->cy};
+    ::MapDialogRect(child, &size);
+    ::MoveWindow(child, 0, open.bottom - size.bottom, std::max<LONG>(open.right, size.right), size.bottom, FALSE);
+    for (const auto& item : tmpl->items) {
+        RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
+        ::MapDialogRect(child, &r);
+        ::CreateWindowEx(item.exStyle, item.className.c_str(), item.text.c_str(),
+                         item.style | WS_CHILD | (item.visible ? WS_VISIBLE : 0), r.left, r.top, r.right - r.left,
+                         r.bottom - r.top, child, reinterpret_cast<HMENU>((UINT_PTR)(UINT)item.id), nullptr, nullptr);
+    }
+    return child;
+}
+
+// The filter's first description, or the title, as the record shows the dialog.
+std::string OpenDialogTitle(const OPENFILENAME& ofn) {
+    return ofn.lpstrTitle ? ofn.lpstrTitle : ofn.lpstrFilter ? ofn.lpstrFilter : "";
+}
+
+} // namespace
+
+DWORD CommDlgExtendedError() { return t_commDlgError; }
+
+BOOL GetOpenFileName(LPOPENFILENAME ofn) {
+    t_commDlgError = 0;
+    if (!ofn || (ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400 && ofn->lStructSize != sizeof(OPENFILENAME))) {
+        t_commDlgError = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    const bool hooked = (ofn->Flags & OFN_ENABLEHOOK) != 0;
+    if (hooked && !ofn->lpfnHook) {
+        t_commDlgError = CDERR_NOHOOK;
+        return FALSE;
+    }
+    const winport::DialogTemplate* tmpl = nullptr;
+    std::string templateName;
+    if (hooked && (ofn->Flags & OFN_ENABLETEMPLATE)) {
+        if (!ofn->lpTemplateName) {
+            t_commDlgError = CDERR_NOTEMPLATE;
+            return FALSE;
+        }
+        tmpl = winport::FindNamedDialogTemplate(ofn->lpTemplateName);
+        if (!IS_INTRESOURCE(ofn->lpTemplateName))
+            templateName = ofn->lpTemplateName;
+        if (!tmpl) {
+            t_commDlgError = CDERR_FINDRESFAILURE;
+            return FALSE;
+        }
+    }
+    const DWORD startIndex = ofn->nFilterIndex;
+    winport::user::FileDialogAnswer a;
+    if (!winport::detail::TakeFileAnswer(a))
+        a.result = IDCANCEL;
+
+    if (hooked) {
+        RegisterOpenDialogClasses();
+        OpenDialogRun run{ofn, {}};
+        HWND open = ::CreateWindowEx(0, kOpenDialogClass, ofn->lpstrTitle ? ofn->lpstrTitle : "Open",
+                                     WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 560, 420, ofn->hwndOwner, nullptr,
+                                     nullptr, nullptr);
+        ::SetProp(open, kRunProp, &run);
+        HWND child = CreateHookDialog(open, tmpl);
+        ::SendMessage(child, WM_INITDIALOG, 0, (LPARAM)ofn);
+        for (const std::string& selected : a.selections) {
+            run.selected = selected;
+            OFNOTIFY note{};
+            note.hdr.hwndFrom = open;
+            note.hdr.idFrom = 0;
+            note.hdr.code = CDN_SELCHANGE;
+            note.lpOFN = ofn;
+            note.pszFile = ofn->lpstrFile;
+            ::SendMessage(child, WM_NOTIFY, 0, (LPARAM)&note);
+            if (a.afterSelection)
+                a.afterSelection(child, selected);
+        }
+        ::RemoveProp(open, kRunProp);
+        ::DestroyWindow(open);
+    }
+
+    if (a.result == IDOK && !a.paths.empty()) {
+        const std::string& path = a.paths.front();
+        if (!ofn->lpstrFile || path.size() + 1 > ofn->nMaxFile) {
+            t_commDlgError = FNERR_BUFFERTOOSMALL;
+            a.result = IDCANCEL;
+        } else {
+            memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
+            const size_t slash = path.find_last_of("\\/");
+            const size_t name = slash == std::string::npos ? 0 : slash + 1;
+            const size_t dot = path.rfind('.');
+            ofn->nFileOffset = (WORD)std::min<size_t>(name, 0xFFFF);
+            ofn->nFileExtension = (WORD)(dot == std::string::npos || dot < name ? path.size() : std::min<size_t>(dot + 1, 0xFFFF));
+            if (a.filterIndex > 0)
+                ofn->nFilterIndex = (DWORD)a.filterIndex;
+        }
+    } else {
+        a.result = IDCANCEL;
+    }
+    winport::detail::RecordOpenDialog(OpenDialogTitle(*ofn), a.result, ofn->Flags,
+                                      ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "", startIndex, templateName);
+    return a.result == IDOK;
+}

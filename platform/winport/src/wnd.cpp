@@ -169,6 +169,16 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A window whose class has a procedure keeps it behind an object attached later (the procedure the
+    // window had before it was subclassed).
+    WNDPROC proc = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> g(Lock());
+        if (WindowRecord* r = Find(m_hWnd))
+            proc = r->wndProc;
+    }
+    if (proc)
+        return proc(m_hWnd, message, wParam, lParam);
     return ::DefWindowProc(m_hWnd, message, wParam, lParam);
 }
 

@@ -265,6 +265,11 @@ void ApplyWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, U
                 }
             }
         }
+        // The top-most band: a window put into it (or taken out) keeps that in its extended style.
+        if (!(flags & SWP_NOZORDER) && insertAfter == HWND_TOPMOST)
+            r->exStyle |= WS_EX_TOPMOST;
+        else if (!(flags & SWP_NOZORDER) && insertAfter == HWND_NOTOPMOST)
+            r->exStyle &= ~(DWORD)WS_EX_TOPMOST;
         show = (flags & SWP_SHOWWINDOW) && !(r->style & WS_VISIBLE);
         hide = (flags & SWP_HIDEWINDOW) && (r->style & WS_VISIBLE);
         if ((sized || moved) && !(flags & SWP_NOREDRAW))

@@ -44,6 +44,10 @@ protected:
     int AddLine(CDPoint a, CDPoint b, int colour = -1) {
         CRingArray rings;
         rings.AddLine(a, b);
+        return AddElement(rings, colour);
+    }
+    // A graph element of the rings, the same way.
+    int AddElement(CRingArray& rings, int colour = -1) {
         CDRect rect = rings.GetOutRect();
         tagELEATTRIBUTE attr;
         if (colour >= 0)

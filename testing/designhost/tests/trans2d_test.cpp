@@ -2,6 +2,7 @@
 // host: handle drags, the centre handle, the dialogs' starting values and the temporary-tool hand-over.
 #include "designhost.h"
 #include "dlgsplittrans.h"
+#include "editcmdfixture.h"
 #include "drawoutput.h"
 #include "flatcanvasmodule.h"
 #include "slctrectoperator.h"
@@ -17,17 +18,8 @@
 
 namespace {
 
-class HostFrame : public CDesignHostFrame {
-public:
-    void SetNormal(COperator* oper) {
-        StopCurrNormalOperator();
-        m_pCurrOperator = oper;
-    }
-};
-class HostApp : public CDesignHostApp {
-protected:
-    CDesignHostFrame* NewHostFrame() override { return new HostFrame; }
-};
+using HostFrame = SettableToolFrame;
+using HostApp = SettableToolApp;
 
 class OpenTrans : public CTrans2DOperator {
 public:

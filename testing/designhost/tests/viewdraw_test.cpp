@@ -5,6 +5,7 @@
 #include "flatcanvasmodule.h"
 #include "operator.h"
 #include "png.h"
+#include "viewcanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -61,30 +62,6 @@ class EnableProbe : public CCmdUI {
 public:
     int enabled = -1;
     void Enable(BOOL on) override { enabled = on ? 1 : 0; }
-};
-
-// A memory DC over a bitmap of the view's client size, filled with one colour.
-struct Canvas {
-    Canvas(CWnd* view, COLORREF fill) {
-        view->GetClientRect(&client);
-        CClientDC ref(view);
-        dc.CreateCompatibleDC(&ref);
-        bitmap.CreateCompatibleBitmap(&ref, client.Width(), client.Height());
-        old = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(&client, fill);
-    }
-    ~Canvas() { dc.SelectObject(old); }
-    std::vector<COLORREF> Pixels() {
-        std::vector<COLORREF> out;
-        for (int y = 0; y < client.Height(); ++y)
-            for (int x = 0; x < client.Width(); ++x)
-                out.push_back(dc.GetPixel(x, y));
-        return out;
-    }
-    CRect client;
-    CDC dc;
-    CBitmap bitmap;
-    CBitmap* old = nullptr;
 };
 
 class ViewDrawTest : public DesignHostFixture<ToolApp, ToolFrame, ViewAccess> {

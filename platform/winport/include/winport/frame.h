@@ -19,6 +19,8 @@
 
 #define AFX_IDW_PANE_FIRST 0xE900
 #define AFX_IDW_PANE_LAST 0xE9FF
+// Where the main pane waits while a print preview holds the first pane's id.
+#define AFX_IDW_PANE_SAVE 0xEA21
 #define AFX_IDW_DOCKBAR_TOP 0xE81B
 #define AFX_IDW_DOCKBAR_LEFT 0xE81C
 #define AFX_IDW_DOCKBAR_RIGHT 0xE81D
@@ -31,6 +33,8 @@
 
 #define FWS_ADDTOTITLE 0x00008000L
 #define WM_SETMESSAGESTRING 0x0362
+// The status bar's idle text ("Ready" unless the string table has its own).
+#define AFX_IDS_IDLEMESSAGE 0xE001
 
 // MDI messages. The layer has no MDI client procedure: the multiple-document frame answers them itself.
 #define WM_MDIACTIVATE 0x0222
@@ -45,6 +49,7 @@
 
 class CView;
 class CDocTemplate;
+class CPrintInfo;
 class CFrameWnd;
 
 // What a frame needs to make its view: the view's class, the document it shows, the template that made
@@ -65,6 +70,7 @@ struct CPrintPreviewState {
     DWORD dwStates = 0; // bit n: control bar n (in child order) was visible when the preview started
     HWND hWndFocus = nullptr;
     BOOL(CALLBACK* lpfnCloseProc)(CFrameWnd* pFrameWnd) = nullptr;
+    CView* pViewActiveOld = nullptr; // the frame's active view before the preview
 };
 
 class WINPORT_API CFrameWnd : public CWnd {
@@ -126,8 +132,8 @@ public:
     // its initial update.
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
 
-    // ---- print preview: entering hides the control bars (keeping which were visible in the state) and
-    // keeps the state; leaving shows them again.
+    // ---- print preview: entering hides the control bars (keeping which were visible in the state) and the
+    // main pane (set aside under AFX_IDW_PANE_SAVE) and keeps the state; leaving shows them again.
     virtual void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState);
     BOOL IsInPreviewMode() const { return m_pPreviewState != nullptr; }
 
@@ -230,6 +236,19 @@ public:
     virtual void OnInitialUpdate();
     // The document changed: the base invalidates the whole client area.
     virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
+
+    // ---- printing (print.h): the base prepares nothing, prints by OnDraw and, without a last page,
+    // stops after the first page
+    virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
+    virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // The print dialog (a preview takes the default printer without it); FALSE when cancelled or when
+    // there is no printer.
+    BOOL DoPreparePrinting(CPrintInfo* pInfo);
+    afx_msg void OnFilePrint();
+    afx_msg void OnFilePrintPreview();
 
     afx_msg void OnPaint();
     afx_msg void OnDestroy();

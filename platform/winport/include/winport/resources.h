@@ -46,6 +46,11 @@ WINPORT_API void RegisterDialogTemplate(const DialogTemplate& tmpl);
 WINPORT_API const DialogTemplate* FindDialogTemplate(UINT id);
 // Takes a template back (a resource library that is unloaded); an unknown id does nothing.
 WINPORT_API void UnregisterDialogTemplate(UINT id);
+// Templates named by text (a resource script's named dialog); names compare without case. Find also takes
+// an id made with MAKEINTRESOURCE.
+WINPORT_API void RegisterNamedDialogTemplate(LPCTSTR name, const DialogTemplate& tmpl);
+WINPORT_API const DialogTemplate* FindNamedDialogTemplate(LPCTSTR nameOrId);
+WINPORT_API void UnregisterNamedDialogTemplate(LPCTSTR name);
 WINPORT_API void RegisterIcon(UINT id);
 WINPORT_API void RegisterCursor(UINT id);
 // A cursor resource named by text (an operator's cursor), and the way a module that goes takes its

@@ -66,6 +66,10 @@ struct FileDialogAnswer {
     int result = IDOK;
     std::vector<std::string> paths; // full paths; several for a multiple selection
     int filterIndex = 0;            // 1-based as in the dialog; 0 keeps the caller's
+    // Files the user selects one after another before the answer (GetOpenFileName with a hook: one
+    // CDN_SELCHANGE each), and what the test looks at after each, with the hook's dialog on the screen.
+    std::vector<std::string> selections{};
+    std::function<void(HWND hookDialog, const std::string& selected)> afterSelection{};
 };
 WINPORT_API void AnswerNextFileDialog(const FileDialogAnswer& answer);
 WINPORT_API void AnswerNextColorDialog(int result, COLORREF color);
@@ -80,6 +84,10 @@ struct CommonDialogRecord {
     int answer;
     COLORREF startColor = 0; // "color": the colour the dialog started at
     DWORD flags = 0;         // its CC_*, OFN_* or BIF_* flags
+    // GetOpenFileName: the folder and filter index it started with, and its hook dialog's template name.
+    std::string initialDir;
+    DWORD filterIndex = 0;
+    std::string templateName;
 };
 WINPORT_API std::vector<CommonDialogRecord> CommonDialogs();
 
@@ -95,6 +103,8 @@ WINPORT_API bool TakeFolderAnswer(int& result, std::string& folder);
 WINPORT_API bool TakeCustomColorEdits(std::vector<std::pair<int, COLORREF>>& edits);
 WINPORT_API void RecordCommonDialog(const char* kind, const std::string& title, int answer, DWORD flags = 0);
 WINPORT_API void RecordColorDialog(COLORREF startColor, DWORD flags, int answer);
+WINPORT_API void RecordOpenDialog(const std::string& title, int answer, DWORD flags, const std::string& initialDir,
+                                  DWORD filterIndex, const std::string& templateName);
 } // namespace winport::detail
 
 // Message boxes: recorded and answered by the scriptable user.

@@ -66,24 +66,71 @@ WINPORT_API BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATA lpData);
 #define OFN_OVERWRITEPROMPT 0x00000002
 #define OFN_HIDEREADONLY 0x00000004
 #define OFN_NOCHANGEDIR 0x00000008
+#define OFN_ENABLEHOOK 0x00000020
+#define OFN_ENABLETEMPLATE 0x00000040
 #define OFN_ALLOWMULTISELECT 0x00000200
 #define OFN_PATHMUSTEXIST 0x00000800
 #define OFN_FILEMUSTEXIST 0x00001000
 #define OFN_EXPLORER 0x00080000
 #define OFN_ENABLESIZING 0x00800000
 
+typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+// The fields in the order of the 32-bit record; callers state the size of that record, 76 bytes, or
+// sizeof(OPENFILENAME). It goes to the layer only.
 struct OPENFILENAME {
     DWORD lStructSize;
     HWND hwndOwner;
+    HINSTANCE hInstance;
     LPCTSTR lpstrFilter;
+    LPTSTR lpstrCustomFilter;
+    DWORD nMaxCustFilter;
     DWORD nFilterIndex;
     LPTSTR lpstrFile;
     DWORD nMaxFile;
+    LPTSTR lpstrFileTitle;
+    DWORD nMaxFileTitle;
     LPCTSTR lpstrInitialDir;
     LPCTSTR lpstrTitle;
     DWORD Flags;
+    WORD nFileOffset;
+    WORD nFileExtension;
     LPCTSTR lpstrDefExt;
+    LPARAM lCustData;
+    LPOFNHOOKPROC lpfnHook;
+    LPCTSTR lpTemplateName;
 };
+typedef OPENFILENAME* LPOPENFILENAME;
+#define OPENFILENAME_SIZE_VERSION_400 76
+
+// Explorer-style dialogs: the notifications the hook's dialog receives (WM_NOTIFY, lParam an OFNOTIFY)
+// and the messages it sends to its parent, the dialog itself.
+#define CDN_FIRST (0U - 601U)
+#define CDN_INITDONE (CDN_FIRST - 0x0000)
+#define CDN_SELCHANGE (CDN_FIRST - 0x0001)
+#define CDM_FIRST (WM_USER + 100)
+#define CDM_GETFILEPATH (CDM_FIRST + 0x0001)
+struct OFNOTIFY {
+    NMHDR hdr;
+    LPOPENFILENAME lpOFN;
+    LPTSTR pszFile;
+};
+typedef OFNOTIFY* LPOFNOTIFY;
+
+// Extended errors of the common dialogs.
+#define CDERR_STRUCTSIZE 0x0001
+#define CDERR_NOTEMPLATE 0x0003
+#define CDERR_FINDRESFAILURE 0x0006
+#define CDERR_NOHOOK 0x000B
+#define FNERR_BUFFERTOOSMALL 0x3003
+
+// The open dialog: the scriptable user's answer (Cancel when none). With OFN_ENABLEHOOK and OFN_EXPLORER
+// the hook's dialog is a child of the open dialog, made from the named template (OFN_ENABLETEMPLATE,
+// registered with RegisterNamedDialogTemplate), and receives WM_INITDIALOG (lParam the record), then
+// CDN_SELCHANGE for every file the scripted user selects, then CDN_INITDONE is not sent again. FALSE on
+// Cancel or failure; CommDlgExtendedError tells which (0 for Cancel).
+WINPORT_API BOOL GetOpenFileName(LPOPENFILENAME ofn);
+WINPORT_API DWORD CommDlgExtendedError();
 
 class WINPORT_API CFileDialog : public CDialog {
     DECLARE_DYNAMIC(CFileDialog)

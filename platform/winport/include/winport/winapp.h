@@ -11,6 +11,8 @@
 
 class CDocTemplate;
 class CDocument;
+class CDC;
+struct PRINTDLG;
 
 // A parsed command line: what the program is to do at start (or when another instance hands its command
 // line on) and the file it is to do it with.
@@ -84,6 +86,9 @@ public:
     virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
     // A new document of the first template.
     afx_msg void OnFileNew();
+    // ---- the default printer (print.h): FALSE when there is none
+    BOOL GetPrinterDeviceDefaults(PRINTDLG* pPrintDlg);
+    BOOL CreatePrinterDC(CDC& dc);
     // The program's command line (m_lpCmdLine split at blanks, quotes keep blanks) into rCmdInfo.
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     // Does what the command line asks: new, open, print (open, then ID_FILE_PRINT_DIRECT to the main

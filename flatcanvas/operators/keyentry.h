@@ -1,0 +1,47 @@
+// What the drawing tools share: points between page and user coordinates for keyboard entry (user values
+// in single precision, as the dialogs hold them), erasing the preview of the shape in hand, handing a
+// typed shape to the view at once, and the clip rectangle of a preview.
+#pragma once
+
+#include "operator.h"
+#include "zoom2dview.h"
+
+namespace toolentry {
+
+// The page point in user coordinates, each value rounded to single precision.
+inline CDPoint ToUser(CZoom2DView* view, CDPoint p) {
+    const CDPoint u = view->PPtoUP(p);
+    return CDPoint((float)u.x, (float)u.y);
+}
+
+inline CDPoint ToPage(CZoom2DView* view, double x, double y) {
+    CDPoint u(x, y);
+    return view->UPtoPP(u);
+}
+
+// Draws the tool's preview once more, which takes it off the screen.
+inline void Erase(COperator& tool, CZoom2DView* view) {
+    CClientDC dc(view);
+    tool.OnDraw(&dc);
+}
+
+// Hands the tool's shape to the view with the tool's command id; an empty result adds nothing.
+inline void HandOver(COperator& tool, CZoom2DView* view) {
+    CRingArray rings;
+    int kind = 0;
+    tool.GetLastResult(rings, kind);
+    if (rings.GetRingNumbers() > 0)
+        view->AppendNewGraphEle(rings, kind, (int)tool.GetOperator());
+}
+
+// The device context's clip box in page coordinates (the client area when the box is empty).
+inline CDRect PreviewClip(CZoom2DView* view, CDC* dc) {
+    CRect box;
+    dc->GetClipBox(&box);
+    if (box.IsRectEmpty())
+        view->GetClientRect(&box);
+    CDrawOutput* out = view->GetDrawOutput();
+    return CDRect(out->CPtoPP(box.TopLeft()), out->CPtoPP(box.BottomRight()));
+}
+
+} // namespace toolentry

@@ -1,0 +1,371 @@
+// The cut files of the cutter and platform output views and their hand-over to the output programs.
+//
+// Cutter cut file, one per page: the 16-byte device head (byte 0 the device type), the 224-byte cutter
+// record, the 240-byte output block (rewritten by the writer at the end), then from offset 480 the page's
+// cut data and its start-point table.
+//
+// Platform cut file, one per output: head and cutter record as above, at 240 the int32 number n of output
+// colours, from 244 one output block per colour in output order (zeros until the end, when the kept
+// blocks are written), then per colour its cut data and start-point table; the table's file offset is
+// the last int32 of that colour's block.
+//
+// Job list, in the language folder: the number of cut files in decimal, then per file a blank and its
+// full path; no line end. The output program is found by its window title and told the file count; when
+// it does not run, it is started from the language folder with the list's words as its arguments (an
+// argument vector: no shell, and a path with blanks stays one argument).
+#include "cutgraphview.h"
+#include "platgraphview.h"
+
+#include "cutgraphset.h"
+#include "edit2ddoc.h"
+#include "flatcanvasmodule.h"
+#include "flatcanvasres_ids.h"
+#include "outputpanels.h"
+#include "shareduibase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kDeviceHeadSize = 16;
+constexpr int kPlatCountOffset = 240;
+constexpr int kPlatBlocksOffset = 244;
+// The cutter page is widened by this on every side, so that outlines on its edges are kept.
+constexpr double kPageWiden = 0.0005;
+
+// The USB cutter's defaults: drive values and travel give its resolution (dots per inch).
+constexpr int kUsbDriveSteps = 8;
+constexpr int kUsbDriveDivision = 200;
+constexpr double kUsbTravelMm = 25.0;
+constexpr float kUsbCloseOverlap = 0.3f;
+
+const char* const kUsbMaker = "TARNHOLM";
+const char* const kUsbModel = "R208";
+
+void PutInt(tagMACHINE2DPARA& record, size_t offset, int32_t value) {
+    memcpy(reinterpret_cast<BYTE*>(&record) + offset, &value, sizeof value);
+}
+
+void PutFloat(tagMACHINE2DPARA& record, size_t offset, float value) {
+    memcpy(reinterpret_cast<BYTE*>(&record) + offset, &value, sizeof value);
+}
+
+// The 32-bit value at offset of a record, as raw bytes.
+template <class R> int32_t RawInt(const R& record, size_t offset) {
+    int32_t v;
+    memcpy(&v, reinterpret_cast<const BYTE*>(&record) + offset, sizeof v);
+    return v;
+}
+
+template <class R> void PutRawInt(R& record, size_t offset, int32_t value) {
+    memcpy(reinterpret_cast<BYTE*>(&record) + offset, &value, sizeof value);
+}
+
+// A text of the resource library (empty when it is missing).
+CString FlatcanvasString(UINT id) {
+    char text[256] = {};
+    LoadString(flatcanvas::GetResourceLibrary(), id, text, sizeof text);
+    return text;
+}
+
+// The cut-out request of a job on page, from the output block; every colour.
+tagCUTOUTPARA CutRequest(const tagNEW2DCUTOUTPARA& block, int page) {
+    tagCUTOUTPARA request{};
+    request.nPage = page;
+    request.nOutMode = block.bCheck1239;
+    request.dScale = 1.0;
+    request.bRotate = block.bRotate;
+    request.nColorIndex = -1;
+    return request;
+}
+
+// One of the program's own files in the language folder.
+CString LanguageFolderFile(LPCTSTR name) {
+    CString path = name;
+    GetINIFileName(path);
+    return path;
+}
+
+} // namespace
+
+// ---- shared by both views
+
+void CCutGraphView::GetOutputEleIDs(CDWordArray& ids) {
+    ids.RemoveAll();
+    CEdit2DDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    if (m_OutPara.bCheck1297)
+        doc->m_EleSet.GetRealSelEleArray(ids);
+    else
+        doc->m_EleSet.GetAllEleID(ids, GetCurrPage());
+}
+
+void CCutGraphView::SetUpWriter(CCutDrawOutput& writer, CDPoint origin, int sortStartPoints) {
+    writer.SetDrawStatus(2);
+    writer.SetCutOutPara(&m_OutPara);
+    writer.SetCutterResolutionDPI((int)m_CutterPara.nCount2, (int)m_CutterPara.nCount1);
+    writer.SetCutterCloseAddDist(std::max(m_CutterPara.fCompensation2, 0.0f));
+    writer.ClearSPIndex(sortStartPoints);
+    writer.SetClientOrg(origin);
+}
+
+CString CCutGraphView::BeginCutFile(CFile& file) {
+    char folder[MAX_PATH] = {};
+    char name[MAX_PATH] = {};
+    if (!GetTempPath(MAX_PATH, folder) || !GetTempFileName(folder, "MOR", 0, name))
+        return CString();
+    if (!file.Open(name, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary))
+        return CString();
+    BYTE head[kDeviceHeadSize] = {m_nDeviceType};
+    file.Write(head, sizeof head);
+    file.Write(&m_CutterPara, sizeof m_CutterPara);
+    return CString(name);
+}
+
+void CCutGraphView::FillCutterParabyKey() {
+    m_CutterPara = tagMACHINE2DPARA{};
+    strncpy(m_CutterPara.szManufacturer, kUsbMaker, MACHINE2D_MANUFACTURER_LEN - 1);
+    strncpy(m_CutterPara.szDeviceName, kUsbModel, MACHINE2D_DEVICENAME_LEN - 1);
+    const int resolution = (int)(std::trunc(kUsbDriveSteps * kUsbDriveDivision / kUsbTravelMm) * 25.4);
+    PutInt(m_CutterPara, 84, resolution);
+    PutInt(m_CutterPara, 88, resolution);
+    PutInt(m_CutterPara, 92, 630);
+    PutInt(m_CutterPara, 96, 32000);
+    PutInt(m_CutterPara, 100, 1);
+    PutInt(m_CutterPara, 104, 0);
+    PutInt(m_CutterPara, 108, 0);
+    PutFloat(m_CutterPara, 112, kUsbCloseOverlap);
+    PutFloat(m_CutterPara, 116, kUsbCloseOverlap);
+    PutInt(m_CutterPara, 220, 45);
+}
+
+int CCutGraphView::HandOverCutJob(const CStringArray& files, LPCTSTR title, LPCTSTR jobList) {
+    const CString program = LanguageFolderFile(CString(title) + ".exe");
+    CString text;
+    text.Format("%d", (int)files.GetSize());
+    for (INT_PTR i = 0; i < files.GetSize(); ++i)
+        text += " " + files[i];
+    CFile list;
+    if (!list.Open(LanguageFolderFile(jobList), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
+        AfxMessageBox(CString("The job list ") + jobList + " could not be written.", MB_ICONWARNING);
+        return 0;
+    }
+    list.Write((LPCTSTR)text, (UINT)text.GetLength());
+    list.Close();
+
+    if (HWND running = ::FindWindow(nullptr, title)) {
+        ::SetWindowPos(running, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        if (CWnd* wnd = CWnd::FromHandle(running))
+            wnd->CenterWindow();
+        ::SendMessage(running, WM_CUTJOBREADY, (WPARAM)files.GetSize(), 0);
+        return 1;
+    }
+    std::vector<std::string> argv{(LPCTSTR)program};
+    argv.push_back(std::to_string(files.GetSize()));
+    for (INT_PTR i = 0; i < files.GetSize(); ++i)
+        argv.push_back((LPCTSTR)files[i]);
+    PROCESS_INFORMATION info{};
+    CString folder = program.Left(std::max(program.ReverseFind('\\'), 0));
+    if (!winport::StartProcess((LPCTSTR)program, argv, folder.IsEmpty() ? nullptr : (LPCTSTR)folder, &info)) {
+        AfxMessageBox(CString(title) + " is not running and could not be started.", MB_ICONWARNING);
+        return 0;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return 1;
+}
+
+// ---- cutter
+
+LRESULT CCutGraphView::OnWMPrepareCutData(WPARAM, LPARAM lParam) {
+    auto* progress = reinterpret_cast<CProgressCtrl*>(lParam);
+    if (progress && progress->m_hWnd)
+        progress->SetRange(0, 100);
+    const bool usb = m_nDeviceType == CUTVIEW_DEVICE_USB;
+    LPCTSTR title = usb ? "Zirevuzo2DORO" : "Drelling2D";
+
+    CArray<CDRect, CDRect> pages;
+    CWordArray oversize;
+    if (GetAllPageSize(pages, oversize) < 0) {
+        CString text;
+        for (INT_PTR i = 0; i < oversize.GetSize(); ++i) {
+            CString number;
+            number.Format(i ? ",%u" : "%u", (unsigned)oversize[i]);
+            text += number;
+        }
+        AfxMessageBox(text + FlatcanvasString(IDS_FC_PAGE_TOO_LARGE), MB_ICONWARNING);
+        return 0;
+    }
+    if (pages.GetSize() == 0)
+        return 0;
+
+    CWordArray chosen;
+    if (IsNeedMorePage() && m_OutPara.bOutputAll == 0) {
+        char list[sizeof m_OutPara.szPageText + 1] = {};
+        memcpy(list, m_OutPara.szPageText, sizeof m_OutPara.szPageText);
+        ParsePageList(chosen, list, (int)pages.GetSize());
+    } else {
+        for (INT_PTR i = 0; i < pages.GetSize(); ++i)
+            chosen.Add((WORD)i);
+    }
+    if (progress && progress->m_hWnd)
+        progress->SetPos(0);
+
+    CStringArray files;
+    for (INT_PTR i = 0; i < chosen.GetSize(); ++i) {
+        CString name;
+        CDRect page = pages[chosen[i]];
+        if (PrepareCutData(name, page, progress))
+            files.Add(name);
+    }
+    return HandOverCutJob(files, title, "CutterJob.txt");
+}
+
+int CCutGraphView::PrepareCutData(CString& fileName, CDRect& page, CProgressCtrl* progress) {
+    CEdit2DDoc* doc = GetDocument();
+    if (!doc)
+        return 0;
+    CCutGraphSet cut(&doc->m_EleSet);
+    tagCUTOUTPARA request = CutRequest(m_OutPara, GetCurrPage());
+    request.nColorIndex = m_OutPara.nColorIndex;
+    CDWordArray ids;
+    GetOutputEleIDs(ids);
+    for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+        cut.PrepareCutData(nullptr, (int)ids[i], &request);
+
+    if (m_nDeviceType == CUTVIEW_DEVICE_USB)
+        FillCutterParabyKey();
+    CCutDrawOutput writer;
+    SetUpWriter(writer, CDPoint(page.left, page.top), 1);
+
+    CFile file;
+    const CString name = BeginCutFile(file);
+    if (name.IsEmpty())
+        return 0;
+    file.Write(&m_OutPara, sizeof m_OutPara);
+    const CDRect wide(page.left - kPageWiden, page.top - kPageWiden, page.right + kPageWiden,
+                      page.bottom + kPageWiden);
+    cut.CutPage(progress, file, &writer, wide, 0, m_OutPara.bRotate ? 0 : 1, 1, 0);
+    writer.CutFinish(file);
+    file.Close();
+    fileName = name;
+    return 1;
+}
+
+// ---- platform
+
+void CPlatGraphView::SetColorRecords(const tagPlatPara* records, int count) {
+    delete[] m_pColorRecords;
+    m_pColorRecords = nullptr;
+    m_nColorRecords = 0;
+    if (!records || count <= 0)
+        return;
+    m_pColorRecords = new tagPlatPara[count];
+    std::copy(records, records + count, m_pColorRecords);
+    m_nColorRecords = count;
+}
+
+int CPlatGraphView::GetAllRealOutColor(CWordArray& colours, int count) {
+    colours.RemoveAll();
+    colours.SetSize(0, 16);
+    const int held = std::min(count, m_pColorRecords ? m_nColorRecords : 0);
+    for (int c = 0; c < held; ++c)
+        if (m_pColorRecords[c].nKind != 0)
+            colours.Add((WORD)c);
+    // better(a, b): a goes before b.
+    auto better = [this](int a, int b) {
+        const tagPlatPara& ra = m_pColorRecords[a];
+        const tagPlatPara& rb = m_pColorRecords[b];
+        if (rb.nKind == 2 && ra.nKind == 1)
+            return true;
+        return ra.nKind == rb.nKind && (int32_t)ra.nCount < (int32_t)rb.nCount;
+    };
+    const INT_PTR n = colours.GetSize();
+    for (INT_PTR p = 0; p < n; ++p)
+        for (INT_PTR q = p + 1; q < n; ++q)
+            if (better(colours[q], colours[p])) {
+                const WORD t = colours[p];
+                colours[p] = colours[q];
+                colours[q] = t;
+            }
+    return (int)n;
+}
+
+LRESULT CPlatGraphView::OnWMPrepareCutData(WPARAM, LPARAM lParam) {
+    auto* progress = reinterpret_cast<CProgressCtrl*>(lParam);
+    if (progress && progress->m_hWnd) {
+        progress->SetRange(0, 100);
+        progress->SetPos(0);
+    }
+    LPCTSTR title = m_nDeviceType == CUTVIEW_DEVICE_USB ? "Ambrel2DUSB" : "Drelling2D";
+    CString name;
+    CDRect out = GetRealOutputRect();
+    if (!PrepareCutData(name, out, progress)) {
+        AfxMessageBox("The platform cut file could not be written.", MB_ICONWARNING);
+        return 0;
+    }
+    CStringArray files;
+    files.Add(name);
+    return HandOverCutJob(files, title, "PlatJob.txt");
+}
+
+int CPlatGraphView::PrepareCutData(CString& fileName, CDRect& rect, CProgressCtrl* progress) {
+    CEdit2DDoc* doc = GetDocument();
+    if (!doc)
+        return 0;
+    const int palette = doc->m_EleSet.GetColorManage()->GetRGBColorNumbers();
+    CCutGraphSet cut(&doc->m_EleSet);
+    if (m_nDeviceType == CUTVIEW_DEVICE_USB)
+        FillCutterParabyKey();
+    CFile file;
+    const CString name = BeginCutFile(file);
+    if (name.IsEmpty())
+        return 0;
+    CWordArray colours;
+    const int n = GetAllRealOutColor(colours, palette);
+    const int32_t count = n;
+    file.Write(&count, sizeof count);
+    std::vector<tagNEW2DCUTOUTPARA> blocks((size_t)n);
+    for (const tagNEW2DCUTOUTPARA& block : blocks)
+        file.Write(&block, sizeof block);
+
+    CCutDrawOutput writer;
+    writer.SetClientOrg(CDPoint(rect.left, rect.top));
+    CDWordArray ids;
+    GetOutputEleIDs(ids);
+    tagCUTOUTPARA request = CutRequest(m_OutPara, GetCurrPage());
+    for (int i = 0; i < n; ++i) {
+        const int c = colours[i];
+        const tagPlatPara& r = m_pColorRecords[c];
+        cut.ClearMyself();
+        request.nColorIndex = c;
+        for (INT_PTR k = 0; k < ids.GetSize(); ++k)
+            cut.PrepareCutData(nullptr, (int)ids[k], &request);
+        m_OutPara.nRadio1233 = r.nKind != 1 ? 1 : 0;
+        m_OutPara.nRadio1273 = r.nHalving != 0 ? 1 : 0;
+        // The lengths travel as their bit patterns.
+        PutRawInt(m_OutPara, 176, RawInt(r, 12));
+        PutRawInt(m_OutPara, 180, RawInt(r, 16));
+        PutRawInt(m_OutPara, 204, RawInt(r, 8));
+        PutRawInt(m_OutPara, 208, (int32_t)r.fValue24);
+        m_OutPara.bExtentValid = 0;
+        SetUpWriter(writer, CDPoint(rect.left, rect.top), 0);
+        cut.SetEntryExitPara(&r);
+        cut.CutPage(progress, file, &writer, rect, 0, m_OutPara.bRotate ? 0 : 1, 0, 1);
+        const LONG table = writer.CutTempFinish(file);
+        writer.GetCutOutPara(&blocks[(size_t)i]);
+        blocks[(size_t)i].nStartPointPos = (INT32)table;
+    }
+    file.Seek(kPlatBlocksOffset, CFile::begin);
+    for (const tagNEW2DCUTOUTPARA& block : blocks)
+        file.Write(&block, sizeof block);
+    file.Close();
+    fileName = name;
+    static_assert(kPlatBlocksOffset == kPlatCountOffset + (int)sizeof(int32_t));
+    static_assert(kPlatCountOffset == kDeviceHeadSize + (int)sizeof(tagMACHINE2DPARA));
+    return 1;
+}

@@ -1,0 +1,473 @@
+// Import and export of drawings by the edit view.
+//
+// Import: the open dialog (with the preview hook) starts in the folder of the last import and on its
+// filter, both kept in block 22 of the system parameter file. Text becomes a text block at (0, 0); EPS
+// and DXF drawings come in through the element set and the page grows to hold them; plot and stitch
+// drawings are mirrored into the design's y direction and placed with their left side on x = 0 and
+// their top on the page's top edge; pictures go to the host, which places them; older design files are
+// read into the document. An import that reads nothing says so, leaves the modified mark alone and does
+// not tell the host.
+//
+// Export: the page's outlines between the head and trail lines of the format, every line ended by CR LF.
+// The EPS head states the page in points, the body's unit, and defines the operators the body uses, so
+// that the file draws on its own.
+#include "editimport.h"
+
+#include "edit2ddoc.h"
+#include "edit2dview.h"
+#include "flatcanvasmodule.h"
+#include "graphset.h"
+#include "plotimport.h"
+#include "rasterkit.h"
+#include "ringexport.h"
+#include "syspara.h"
+#include "textset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The import filter: one entry per kind, "All Files" last.
+const char kImportFilter[] = "Text Files(*.txt)\0*.txt\0"
+                             "EPS Files(*.eps;*.ai;*.ps)\0*.ai;*.eps;*.ps\0"
+                             "HPGL Files(*.plt)\0*.plt\0"
+                             "Embroider Files(*.dst)\0*.dst\0"
+                             "AutoCAD Files(*.dxf)\0*.dxf\0"
+                             "Tavren Files(*.tv6;*.tv5)\0*.tv6;*.tv5\0"
+                             "image files(*.bmp;*.jpg;*.tif)\0*.bmp;*.tif;*.jpg\0"
+                             "All Files(*.*)\0*.*\0";
+const char kPictureFilter[] = "image files(*.bmp;*.tif;*.jpg)\0*.bmp;*.tif;*.jpg\0"
+                              "All Files(*.*)\0*.*\0";
+const char kExportFilter[] = "Text Files(*.txt) | *.txt |EPS Files(*.eps,*.ai)|*.eps;*.ai|PLT Files(*.plt)|*.plt|"
+                             "CAD Files/R12(*.dxf)|*.dxf |All Files(*.*)|*.*||";
+
+// The kinds of the import filter's entries, in order; "All Files" has none.
+constexpr int kFilterKinds[] = {IMPORT_TEXT, IMPORT_EPS,     IMPORT_HPGL,     IMPORT_DST,
+                                IMPORT_DXF,  IMPORT_TV6,     IMPORT_PICTURE,  IMPORT_NONE};
+
+// The attribute words of imported plot drawings after the colour index.
+constexpr INT32 kPlotAttrData[3] = {0, 1, 14};
+constexpr int kGraphKind = 14;
+
+// Points per millimetre, the EPS body's unit.
+constexpr double kPointsPerMm = EPS_POINTS_PER_MM;
+// Rounding slack of the bounding box: a value this close to a whole number is that number.
+constexpr double kWholeSlack = 1e-6;
+
+const char* const kEpsHead[] = {"%!PS-Adobe-3.0", nullptr /* bounding box */, "%%EndComments", "%%BeginSetup",
+                                "/K {setcmykcolor} bind def", "/w {setlinewidth} bind def",
+                                "/u {newpath} bind def", "/s {stroke} bind def", "%%EndSetup",
+                                "0.000 0.000 0.000 1.000 K", "0.215 w"};
+const char* const kEpsTrail[] = {"%%PageTrailer", "%%Trailer", "%%EOF"};
+const char* const kPltHead[] = {"IN;", "PA;", "SP1;", "PU0,0;"};
+const char* const kPltTrail[] = {"PU0,0;", "SP0;"};
+const char* const kDxfHead[] = {"0", "SECTION", "2", "ENTITIES"};
+const char* const kDxfTrail[] = {"0", "ENDSEC", "0", "EOF"};
+
+std::string UpperExtension(const CString& path, bool withDot) {
+    const std::string p = (const char*)path;
+    const size_t slash = p.find_last_of("\\/");
+    const size_t dot = p.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return "";
+    std::string ext = p.substr(withDot ? dot : dot + 1);
+    for (char& c : ext)
+        c = (char)std::toupper((unsigned char)c);
+    return ext;
+}
+
+void WriteLines(CFile& file, const char* const* lines, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; i++)
+        out.append(lines[i]).append("\r\n");
+    file.Write(out.data(), (UINT)out.size());
+}
+template <size_t N> void WriteLines(CFile& file, const char* const (&lines)[N]) { WriteLines(file, lines, N); }
+
+void Tell(const char* format, const CString& path) {
+    CString text;
+    text.Format(format, (const char*)path);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The folder part of a stored path: the dialog opens there.
+std::string FolderOf(const char* path) {
+    const std::string p = path;
+    const size_t slash = p.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : p.substr(0, slash);
+}
+
+// The open dialog of the import and picture calls; the chosen path, or empty.
+CString OpenWithPreview(HWND owner, const char* filter, const char* initialDir, DWORD& filterIndex) {
+    char file[MAX_PATH] = "";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400;
+    ofn.hwndOwner = owner;
+    ofn.hInstance = (HINSTANCE)flatcanvas::GetResourceLibrary();
+    ofn.lpTemplateName = FILEPREVIEW_TEMPLATE;
+    ofn.Flags = OFN_ENABLESIZING | OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = initialDir && *initialDir ? initialDir : nullptr;
+    ofn.nFilterIndex = filterIndex;
+    ofn.lpstrFilter = filter;
+    ofn.lpfnHook = ImagePreviewHookProc;
+    if (!GetOpenFileName(&ofn)) {
+        CommDlgExtendedError(); // Cancel and failure end alike
+        return CString();
+    }
+    filterIndex = ofn.nFilterIndex;
+    return CString(file);
+}
+
+} // namespace
+
+int GetImportKind(const CString& path, int filterIndex) {
+    static const struct {
+        const char* ext;
+        int kind;
+    } kKinds[] = {{"TXT", IMPORT_TEXT}, {"EPS", IMPORT_EPS},     {"AI", IMPORT_EPS},   {"PS", IMPORT_EPS},
+                  {"PLT", IMPORT_HPGL}, {"DXF", IMPORT_DXF},     {"TIF", IMPORT_TIFF}, {"BMP", IMPORT_PICTURE},
+                  {"JPG", IMPORT_PICTURE}, {"TV5", IMPORT_TV5}, {"TV6", IMPORT_TV6}, {"DST", IMPORT_DST}};
+    const std::string ext = UpperExtension(path, false);
+    for (const auto& k : kKinds)
+        if (ext == k.ext)
+            return k.kind;
+    if (filterIndex >= 1 && filterIndex <= (int)std::size(kFilterKinds))
+        return kFilterKinds[filterIndex - 1];
+    return IMPORT_NONE;
+}
+
+int GetExportKind(const CString& path) {
+    const std::string ext = UpperExtension(path, true);
+    if (ext == ".TXT")
+        return EXPORT_TEXT;
+    if (ext == ".PLT")
+        return EXPORT_HPGL;
+    if (ext == ".DXF")
+        return EXPORT_DXF;
+    return EXPORT_EPS;
+}
+
+void CEdit2DView::OnFileImport() {
+    CString sysPath;
+    GetSystemParaFileName(sysPath);
+    tagIMPORTFILEPARA para{};
+    ReadSystemPara(sysPath, SYSPARA_IMPORT_BLOCK, &para);
+    para.szPath[sizeof para.szPath - 1] = 0; // the file may have been written by anyone
+    DWORD filterIndex = para.nFilterIndex >= 1 && para.nFilterIndex <= (int)std::size(kFilterKinds)
+                            ? (DWORD)para.nFilterIndex
+                            : 1;
+    const std::string folder = FolderOf(para.szPath);
+    const CString path = OpenWithPreview(m_hWnd, kImportFilter, folder.c_str(), filterIndex);
+    if (path.IsEmpty())
+        return;
+
+    std::snprintf(para.szPath, sizeof para.szPath, "%s", (const char*)path);
+    para.nFilterIndex = (int32_t)filterIndex;
+    std::snprintf(para.szExt, sizeof para.szExt, "%s", UpperExtension(path, false).c_str());
+    WriteSystemPara(sysPath, SYSPARA_IMPORT_BLOCK, &para);
+
+    const int kind = GetImportKind(path, (int)filterIndex);
+    if (kind == IMPORT_NONE) {
+        Tell("The type of %s is not known. Choose its file type in the list of types and import it again.", path);
+        return;
+    }
+    ImportDrawingFile(path, kind);
+}
+
+namespace {
+
+// Reads an older design file into the document; the drawing as it was comes back when the file proves
+// damaged part way, so a failed import loses nothing.
+bool ReadOlderDesign(CEdit2DDoc& doc, const CString& path) {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+        return false;
+    char folder[MAX_PATH] = "", scratch[MAX_PATH] = "";
+    GetTempPath(sizeof folder, folder);
+    if (!GetTempFileName(folder, "imp", 0, scratch))
+        return false;
+    bool read = false;
+    const tagDEFSIZE pageSet = doc.m_PageSet;
+    const tagDEFSIZE2 origin = doc.m_UserOrigin;
+    try {
+        CFile backup(scratch, CFile::modeCreate | CFile::modeReadWrite);
+        {
+            CArchive ar(&backup, CArchive::store);
+            doc.m_EleSet.Serialize(ar);
+            doc.m_HintLineSet.Serialize(ar);
+        }
+        try {
+            CArchive ar(&file, CArchive::load, 4096);
+            doc.SerializeOld(ar);
+            read = true;
+        } catch (CException* e) {
+            e->Delete();
+            backup.SeekToBegin();
+            CArchive ar(&backup, CArchive::load);
+            doc.m_EleSet.Serialize(ar);
+            doc.m_HintLineSet.Serialize(ar);
+            doc.m_PageSet = pageSet;
+            doc.m_UserOrigin = origin;
+        }
+    } catch (CException* e) {
+        e->Delete();
+    }
+    DeleteFile(scratch);
+    return read;
+}
+
+} // namespace
+
+int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return 0;
+    CWnd* main = AfxGetMainWnd();
+    const int colour = main && main->m_hWnd ? (int)main->SendMessage(WM_IMPORTCOLOR, 0, 0)
+                                            : doc->GetDesignPalette()->nCurrIndex;
+    const CDRect page = GetPageOutRect();
+    const int pageIndex = GetCurrPage();
+    CEleSet& set = doc->m_EleSet;
+    BeginWaitCursor();
+    bool read = false;
+    switch (kind) {
+    case IMPORT_TEXT: {
+        CFile file;
+        if (file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
+            try {
+                std::vector<char> text((size_t)file.GetLength() + 1, 0);
+                text.resize(file.Read(text.data(), (UINT)text.size() - 1) + 1);
+                text.back() = 0;
+                read = set.GetTextSet()->AddNewTextBlock(this, GetDrawOutput(), pageIndex, CDPoint(0, 0),
+                                                         text.data()) >= 0;
+            } catch (CException* e) {
+                e->Delete();
+            }
+        }
+        break;
+    }
+    case IMPORT_EPS:
+    case IMPORT_DXF: {
+        CDRect added;
+        const int id = kind == IMPORT_EPS ? set.ProcessEpsFile(path, pageIndex, added)
+                                          : set.ProcessDXFFile(path, pageIndex, added);
+        if (id < 0)
+            break;
+        read = true;
+        doc->m_PageSet.fSize[0] = (float)std::max<double>(doc->m_PageSet.fSize[0], added.right);
+        doc->m_PageSet.fSize[1] = (float)std::max<double>(doc->m_PageSet.fSize[1], added.bottom);
+        SetSplcScaleTypePara(1);
+        doc->UpdateAllViews(nullptr);
+        break;
+    }
+    case IMPORT_HPGL:
+    case IMPORT_DST: {
+        CRingArray rings;
+        CString file = path;
+        if ((kind == IMPORT_HPGL ? GetPlt(rings, file) : GetDst(rings, file)) < 1)
+            break;
+        CDRect box = rings.GetOutRect();
+        rings.Stretch(CDPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2), 1, -1);
+        box = rings.GetOutRect();
+        rings.MoveGraph(-box.left, page.Height() - box.Height() - box.top, 0);
+        box = rings.GetOutRect();
+        tagELEATTRIBUTE attr;
+        attr.color = colour;
+        std::copy(std::begin(kPlotAttrData), std::end(kPlotAttrData), attr.data);
+        const int index = MorGetGraphSet(&set)->AddRingArray(pageIndex, rings, box, &attr, 1, kGraphKind);
+        read = set.AddAnEle(MorGetGraphSetIndex(&set), index, pageIndex, 0) >= 0;
+        doc->UpdateAllViews(nullptr);
+        break;
+    }
+    case IMPORT_TIFF:
+    case IMPORT_PICTURE:
+        if (HDIB dib = GetImageDIB(path, 0)) {
+            if (main && main->m_hWnd) {
+                main->SendMessage(WM_IMPORTPICTURE, (WPARAM)dib, 0);
+                read = true;
+            } else {
+                GlobalFree(dib);
+            }
+        }
+        break;
+    case IMPORT_TV6:
+        read = ReadOlderDesign(*doc, path);
+        if (read)
+            doc->UpdateAllViews(nullptr);
+        break;
+    default: // the older form 5 and the kinds no name gives: nothing reads them
+        break;
+    }
+    EndWaitCursor();
+    if (!read) {
+        Tell("Nothing could be imported from %s.", path);
+        return 0;
+    }
+    doc->SetModifiedFlag();
+    if (main && main->m_hWnd)
+        main->SendMessage(WM_IMPORTDONE, 1, 0);
+    return 1;
+}
+
+void CEdit2DView::OnFileExport() {
+    CFileDialog dlg(FALSE, "plt", "*.plt", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kExportFilter, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    ExportDrawingFile(dlg.GetPathName());
+}
+
+int CEdit2DView::ExportDrawingFile(const CString& path) {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return 0;
+    CDRect page = GetPageOutRect();
+    const int pageIndex = GetCurrPage();
+    CEleSet& set = doc->m_EleSet;
+    BeginWaitCursor();
+    const int kind = GetExportKind(path);
+    bool written = false;
+    CFile file;
+    const UINT mode = CFile::modeCreate | (kind == EXPORT_EPS ? CFile::modeWrite : CFile::modeReadWrite);
+    if (file.Open(path, mode)) {
+        try {
+            switch (kind) {
+            case EXPORT_TEXT: set.GetTextSet()->WriteToTxt(file); break;
+            case EXPORT_EPS: {
+                // The page in points, whole numbers rounded outward.
+                char box[128];
+                std::snprintf(box, sizeof box, "%%%%BoundingBox:%.0f %.0f %.0f %.0f",
+                              std::floor(page.left * kPointsPerMm + kWholeSlack),
+                              std::floor(page.top * kPointsPerMm + kWholeSlack),
+                              std::ceil(page.right * kPointsPerMm - kWholeSlack),
+                              std::ceil(page.bottom * kPointsPerMm - kWholeSlack));
+                const char* head[std::size(kEpsHead)];
+                std::copy(std::begin(kEpsHead), std::end(kEpsHead), head);
+                head[1] = box;
+                WriteLines(file, head, std::size(head));
+                set.WriteEps(file, pageIndex, page);
+                WriteLines(file, kEpsTrail);
+                break;
+            }
+            case EXPORT_HPGL:
+                WriteLines(file, kPltHead);
+                set.WritePlt(file, pageIndex);
+                WriteLines(file, kPltTrail);
+                break;
+            default:
+                WriteLines(file, kDxfHead);
+                set.WriteDXF(file, pageIndex);
+                WriteLines(file, kDxfTrail);
+                break;
+            }
+            file.Close();
+            written = true;
+        } catch (CException* e) {
+            e->Delete();
+        }
+    }
+    EndWaitCursor();
+    if (!written)
+        Tell("%s could not be written.", path);
+    return written ? 1 : 0;
+}
+
+// ---- the open dialog with a preview
+
+CString DlgOpenImageFileWithPreview(HWND owner) {
+    DWORD filterIndex = 0;
+    return OpenWithPreview(owner, kPictureFilter, nullptr, filterIndex);
+}
+
+UINT_PTR CALLBACK ImagePreviewHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        if (CWnd* open = CWnd::FromHandle(::GetParent(dialog)))
+            open->CenterWindow();
+        ::CheckDlgButton(dialog, IDC_FILEPREVIEW_CHECK, BST_CHECKED);
+        return 0;
+    case WM_NOTIFY: {
+        const auto* note = reinterpret_cast<const OFNOTIFY*>(lParam);
+        if (!note || note->hdr.code != CDN_SELCHANGE)
+            return 0;
+        char path[1024] = "";
+        ::SendMessage(::GetParent(dialog), CDM_GETFILEPATH, sizeof path, (LPARAM)path);
+        if (::IsDlgButtonChecked(dialog, IDC_FILEPREVIEW_CHECK) != BST_CHECKED)
+            return 0;
+        HWND frame = ::GetDlgItem(dialog, IDC_FILEPREVIEW_FRAME);
+        if (!frame)
+            return 0;
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_STATIC;
+        item.CtlID = IDC_FILEPREVIEW_FRAME;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hwndItem = frame;
+        item.hDC = ::GetDC(frame);
+        ::GetClientRect(frame, &item.rcItem);
+        item.itemData = (ULONG_PTR)path;
+        ::SendMessage(dialog, WM_DRAWITEM, IDC_FILEPREVIEW_FRAME, (LPARAM)&item);
+        ::ReleaseDC(frame, item.hDC);
+        return 0;
+    }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (wParam == IDC_FILEPREVIEW_FRAME && item && item->itemData) {
+            CString path(reinterpret_cast<const char*>(item->itemData));
+            DrawFilePreview(path, const_cast<DRAWITEMSTRUCT*>(item));
+        }
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+void DrawFilePreview(CString& path, DRAWITEMSTRUCT* item) {
+    if (!item || !item->hDC)
+        return;
+    CDC* dc = CDC::FromHandle(item->hDC);
+    const CRect r = item->rcItem;
+    dc->Rectangle(&r);
+    const std::string ext = UpperExtension(path, false);
+    if (ext == "TXT") {
+        CFile file;
+        if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+            return;
+        char text[FILEPREVIEW_TEXT_BYTES + 1] = "";
+        UINT n = 0;
+        try {
+            n = file.Read(text, FILEPREVIEW_TEXT_BYTES);
+        } catch (CException* e) {
+            e->Delete();
+        }
+        text[n] = 0;
+        CRect area = r;
+        dc->DrawText(CString(text, (int)n), &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        return;
+    }
+    if (ext == "TIF" || ext == "BMP" || ext == "JPG") {
+        DrawImage(path, dc, r.left, r.top, r.right, r.bottom);
+        return;
+    }
+    CRingArray rings;
+    if (ext == "DST")
+        GetDst(rings, path);
+    else if (ext == "PLT")
+        GetPlt(rings, path);
+    CDRect box = rings.GetOutRect();
+    if (rings.GetRingNumbers() < 1 || !(box.Width() > GEOM_EPS && box.Height() > GEOM_EPS))
+        return;
+    rings.Stretch(CDPoint(0, 0), 1, -1);
+    rings.MoveGraph(0, box.Height(), 0);
+    box = rings.GetOutRect();
+    const double w = box.Width(), h = box.Height();
+    const double s = std::min(r.Width() / w, r.Height() / h);
+    const CPoint at((int)(r.left + (r.Width() - w * s) / 2), (int)(r.top + (r.Height() - h * s) / 2));
+    rings.Draw(dc, at, CDPoint(box.left, box.top), s, s);
+}

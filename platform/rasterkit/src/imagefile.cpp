@@ -1,0 +1,216 @@
+// Picture files read into packed pictures.
+//
+// The kind comes from the file's first bytes: "BM" a Windows bitmap (the layer's checked bitmap parser),
+// FF D8 FF a JPEG stream (libjpeg, decoded to RGB), "II*\0" or "MM\0*" a TIFF file (libtiff, read as
+// RGBA bottom row first). JPEG and TIFF pictures become 24-bit bottom-up pictures. The sizes a file states
+// are checked against IMAGEFILE_MAX_PIXELS before any pixel memory is taken, and both libraries report
+// errors back here instead of ending the program or printing.
+#include "imagefile.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+// The layer has its own INT32; this keeps libjpeg's configuration header from declaring another.
+#define XMD_H
+#include <jpeglib.h>
+#include <tiffio.h>
+
+namespace {
+
+bool ReadFile(LPCTSTR path, std::vector<BYTE>& out) {
+    CFile file;
+    if (!path || !file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+        return false;
+    try {
+        const ULONGLONG length = file.GetLength();
+        if (length > std::numeric_limits<UINT>::max() / 2)
+            return false;
+        out.resize((size_t)length);
+        return file.Read(out.data(), (UINT)out.size()) == out.size();
+    } catch (CException* e) {
+        e->Delete();
+        return false;
+    }
+}
+
+// A bottom-up 24-bit picture of width x height; fill receives the row stride and the first stored row
+// (the bottom one) and writes the pixels as B, G, R. Null when it is too large or memory is short.
+template <class Fill> HDIB New24(unsigned long long width, unsigned long long height, Fill fill) {
+    if (width < 1 || height < 1 || width * height > IMAGEFILE_MAX_PIXELS)
+        return nullptr;
+    HDIB h = CreateNullDIB((int)width, (int)height, 0, RGB(0, 0, 0));
+    if (!h)
+        return nullptr;
+    void* p = GlobalLock(h);
+    const bool ok = fill((size_t)((width * 24 + 31) / 32 * 4), FindDIBBits(p));
+    GlobalUnlock(h);
+    if (!ok) {
+        GlobalFree(h);
+        return nullptr;
+    }
+    return h;
+}
+
+// ---- JPEG
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf back;
+};
+
+void JpegFail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->back, 1);
+}
+void JpegQuiet(j_common_ptr, int) {}
+
+// Decodes into rgb (width x height x 3, top row first); false on any error the library reports.
+bool DecodeJpeg(const std::vector<BYTE>& bytes, std::vector<BYTE>& rgb, unsigned& width, unsigned& height) {
+    jpeg_decompress_struct info;
+    JpegError err;
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = JpegFail;
+    err.mgr.emit_message = JpegQuiet;
+    // Nothing with a destructor lives between here and the last library call: a jump back skips none.
+    if (setjmp(err.back)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), (unsigned long)bytes.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_calc_output_dimensions(&info);
+    width = info.output_width;
+    height = info.output_height;
+    if (width < 1 || height < 1 || (unsigned long long)width * height > IMAGEFILE_MAX_PIXELS) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    rgb.resize((size_t)width * height * 3);
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rgb.data() + (size_t)info.output_scanline * width * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+HDIB JpegDIB(const std::vector<BYTE>& bytes) {
+    std::vector<BYTE> rgb;
+    unsigned width = 0, height = 0;
+    if (!DecodeJpeg(bytes, rgb, width, height))
+        return nullptr;
+    return New24(width, height, [&](size_t stride, BYTE* bits) {
+        for (unsigned y = 0; y < height; y++) {
+            const BYTE* src = rgb.data() + (size_t)(height - 1 - y) * width * 3;
+            BYTE* dst = bits + y * stride;
+            for (unsigned x = 0; x < width; x++)
+                dst[3 * x] = src[3 * x + 2], dst[3 * x + 1] = src[3 * x + 1], dst[3 * x + 2] = src[3 * x];
+        }
+        return true;
+    });
+}
+
+// ---- TIFF, read from memory
+
+struct TiffMemory {
+    const std::vector<BYTE>* bytes;
+    toff_t at;
+};
+
+tsize_t TiffRead(thandle_t h, tdata_t buf, tsize_t size) {
+    auto* m = static_cast<TiffMemory*>(h);
+    const toff_t left = m->at < m->bytes->size() ? m->bytes->size() - m->at : 0;
+    const toff_t n = std::min<toff_t>(left, (toff_t)std::max<tsize_t>(size, 0));
+    std::memcpy(buf, m->bytes->data() + m->at, (size_t)n);
+    m->at += n;
+    return (tsize_t)n;
+}
+tsize_t TiffWrite(thandle_t, tdata_t, tsize_t) { return 0; }
+toff_t TiffSeek(thandle_t h, toff_t off, int whence) {
+    auto* m = static_cast<TiffMemory*>(h);
+    const toff_t base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? m->bytes->size() : 0;
+    m->at = base + off;
+    return m->at;
+}
+int TiffClose(thandle_t) { return 0; }
+toff_t TiffSize(thandle_t h) { return static_cast<TiffMemory*>(h)->bytes->size(); }
+int TiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
+void TiffUnmap(thandle_t, tdata_t, toff_t) {}
+
+HDIB TiffDIB(const std::vector<BYTE>& bytes) {
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    TiffMemory memory{&bytes, 0};
+    TIFF* tif = TIFFClientOpen("picture", "rm", &memory, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
+                               TiffMap, TiffUnmap);
+    if (!tif)
+        return nullptr;
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    std::vector<uint32_t> rgba;
+    HDIB h = nullptr;
+    if (width >= 1 && height >= 1 && (unsigned long long)width * height <= IMAGEFILE_MAX_PIXELS) {
+        rgba.resize((size_t)width * height);
+        if (TIFFReadRGBAImageOriented(tif, width, height, rgba.data(), ORIENTATION_BOTLEFT, 0))
+            h = New24(width, height, [&](size_t stride, BYTE* bits) {
+                for (uint32_t y = 0; y < height; y++) {
+                    const uint32_t* src = rgba.data() + (size_t)y * width;
+                    BYTE* dst = bits + y * stride;
+                    for (uint32_t x = 0; x < width; x++)
+                        dst[3 * x] = (BYTE)TIFFGetB(src[x]), dst[3 * x + 1] = (BYTE)TIFFGetG(src[x]),
+                                dst[3 * x + 2] = (BYTE)TIFFGetR(src[x]);
+                }
+                return true;
+            });
+    }
+    TIFFClose(tif);
+    return h;
+}
+
+bool Starts(const std::vector<BYTE>& b, const char* magic, size_t n) {
+    return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
+}
+
+} // namespace
+
+HDIB GetImageDIB(LPCTSTR path, int) {
+    std::vector<BYTE> bytes;
+    try {
+        if (!ReadFile(path, bytes))
+            return nullptr;
+        if (Starts(bytes, "BM", 2)) {
+            CFile file;
+            return file.Open(path, CFile::modeRead | CFile::shareDenyWrite) ? setBMPDIBData(file) : nullptr;
+        }
+        if (Starts(bytes, "\xFF\xD8\xFF", 3))
+            return JpegDIB(bytes);
+        if (Starts(bytes, "II*\0", 4) || Starts(bytes, "MM\0*", 4))
+            return TiffDIB(bytes);
+    } catch (const std::bad_alloc&) {
+    }
+    return nullptr;
+}
+
+BOOL DrawImage(LPCTSTR path, CDC* dc, int left, int top, int right, int bottom) {
+    if (!dc || right <= left || bottom <= top)
+        return FALSE;
+    HDIB dib = GetImageDIB(path, 0);
+    if (!dib)
+        return FALSE;
+    const CSize size = DIBSizes(dib);
+    BOOL drawn = FALSE;
+    if (size.cx > 0 && size.cy > 0) {
+        const double s = std::min(double(right - left) / size.cx, double(bottom - top) / size.cy);
+        const int w = std::max(1, (int)(size.cx * s + 0.5)), h = std::max(1, (int)(size.cy * s + 0.5));
+        drawn = DrawDIB(dc->GetSafeHdc(), left + (right - left - w) / 2, top + (bottom - top - h) / 2, w, h, dib);
+    }
+    GlobalFree(dib);
+    return drawn;
+}

@@ -1,0 +1,440 @@
+// Import and export of drawings through the edit view, and the open dialog with its preview.
+#include "editimport.h"
+#include "hostfixture.h"
+#include "ingestor.h"
+#include "recordkeep.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+struct Seen {
+    UINT message;
+    WPARAM wParam;
+};
+
+// The host's main window, recording what the import tells it; it frees the pictures it is handed.
+class ImportFrame : public CDesignHostFrame {
+public:
+    std::vector<Seen> seen;
+    int Count(UINT message) const {
+        int n = 0;
+        for (const Seen& s : seen)
+            n += s.message == message;
+        return n;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_IMPORTPICTURE || message == WM_IMPORTDONE || message == WM_IMPORTCOLOR)
+            seen.push_back({message, wParam});
+        if (message == WM_IMPORTPICTURE) {
+            GlobalFree((HGLOBAL)wParam);
+            return 0;
+        }
+        return CDesignHostFrame::WindowProc(message, wParam, lParam);
+    }
+};
+
+class ImportApp : public CDesignHostApp {
+protected:
+    CDesignHostFrame* NewHostFrame() override { return new ImportFrame; }
+};
+
+bool StartsWith(const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; }
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool Installed(const char* program) {
+    struct stat st;
+    return stat(program, &st) == 0;
+}
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buf[256];
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
+    const int status = pclose(p);
+    if (status != 0)
+        out += "\nexit status " + std::to_string(status);
+    return out;
+}
+
+class ImportExportTest : public DesignHostFixture<ImportApp, ImportFrame, CEdit2DView> {
+protected:
+    void SetUp() override {
+        DesignHostFixture::SetUp();
+        winport::user::Reset();
+        doc->m_PageSet.fSize[0] = 210;
+        doc->m_PageSet.fSize[1] = 297;
+        frame->m_nCurrColor = 5;
+    }
+    void TearDown() override {
+        winport::user::Reset();
+        DesignHostFixture::TearDown();
+    }
+    std::string Native(const std::string& name) const { return m_native + "/" + name; }
+    CString Path(const std::string& name) const { return winport::WindowsPath(Native(name)); }
+    void Put(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Native(name), std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(Native(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Outline rectangles carry 0.00001 mm of slack on each side.
+    static constexpr double kSlack = 1e-4;
+    // A stitch file: its head, a run of stitches from (0, 0) by +1 x, +9 y, +81 x (0.1 mm steps), the end.
+    void PutStitches(const std::string& name) const {
+        std::string bytes(DST_HEAD_BYTES, ' ');
+        bytes += std::string("\x01\x00\x03\x20\x00\x03\x00\x00\x07\x00\x00\xF3", 12);
+        Put(name, bytes);
+    }
+    int Elements() { return doc->m_EleSet.GetEleNumber(); }
+    CDRect LastRect() {
+        CDWordArray ids;
+        doc->m_EleSet.GetAllEleID(ids, 0);
+        return ids.GetSize() ? doc->m_EleSet.GetEleRect((int)ids[ids.GetSize() - 1]) : CDRect();
+    }
+    tagIMPORTFILEPARA Block22() {
+        CString path;
+        GetSystemParaFileName(path);
+        tagIMPORTFILEPARA para{};
+        EXPECT_TRUE(ReadSystemPara(path, SYSPARA_IMPORT_BLOCK, &para));
+        return para;
+    }
+    void Choose(const CString& path, int filterIndex) {
+        winport::user::FileDialogAnswer a;
+        a.paths = {(const char*)path};
+        a.filterIndex = filterIndex;
+        winport::user::AnswerNextFileDialog(a);
+    }
+};
+
+TEST(ImportKinds, FromTheExtensionOrTheChosenFilter) {
+    const struct {
+        const char* name;
+        int filter;
+        int kind;
+    } cases[] = {
+        {"C:\\a\\x.ps", 1, IMPORT_EPS},    {"x.Plt", 8, IMPORT_HPGL},     {"x.AI", 1, IMPORT_EPS},
+        {"x.txt", 7, IMPORT_TEXT},         {"x.dxf", 1, IMPORT_DXF},      {"x.tif", 1, IMPORT_TIFF},
+        {"x.jpg", 1, IMPORT_PICTURE},      {"x.tv5", 1, IMPORT_TV5},      {"x.TV6", 1, IMPORT_TV6},
+        {"x.dst", 1, IMPORT_DST},          {"x.foo", 1, IMPORT_TEXT},     {"x.foo", 2, IMPORT_EPS},
+        {"x.foo", 3, IMPORT_HPGL},         {"x.foo", 4, IMPORT_DST},      {"x.foo", 5, IMPORT_DXF},
+        {"x.foo", 6, IMPORT_TV6},          {"x.foo", 7, IMPORT_PICTURE},  {"x.foo", 8, IMPORT_NONE},
+        {"C:\\a.plt\\x", 3, IMPORT_HPGL},  {"C:\\a.plt\\x", 8, IMPORT_NONE}, {"x", 0, IMPORT_NONE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetImportKind(c.name, c.filter), c.kind) << c.name << " " << c.filter;
+    const struct {
+        const char* name;
+        int kind;
+    } exports[] = {{"a.txt", EXPORT_TEXT}, {"a.EPS", EXPORT_EPS}, {"a.ai", EXPORT_EPS}, {"a", EXPORT_EPS},
+                   {"a.Plt", EXPORT_HPGL}, {"a.dxf", EXPORT_DXF}, {"a.svg", EXPORT_EPS}, {"C:\\b.dxf\\a", EXPORT_EPS}};
+    for (const auto& e : exports)
+        EXPECT_EQ(GetExportKind(e.name), e.kind) << e.name;
+}
+
+// The whole command: the dialog starts where the last import was, the choice is remembered, the plot
+// drawing stands with its top on the page's top edge, and the host hears of it.
+TEST_F(ImportExportTest, APlotDrawingImportedStandsOnThePageTopAndIsRemembered) {
+    Put("a.plt", "IN;SP1;PU400,400;PD800,400,800,1200;");
+    CString sys;
+    GetSystemParaFileName(sys);
+    tagIMPORTFILEPARA last{};
+    std::snprintf(last.szPath, sizeof last.szPath, "C:\\drawings\\old.dxf");
+    last.nFilterIndex = 5;
+    ASSERT_TRUE(WriteSystemPara(sys, SYSPARA_IMPORT_BLOCK, &last));
+
+    Choose(Path("a.plt"), 3);
+    view->OnFileImport();
+    const auto dialogs = winport::user::CommonDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].initialDir, "C:\\drawings");
+    EXPECT_EQ(dialogs[0].filterIndex, 5u);
+    EXPECT_EQ(dialogs[0].templateName, FILEPREVIEW_TEMPLATE);
+    EXPECT_EQ(dialogs[0].flags, (DWORD)(OFN_ENABLESIZING | OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK));
+
+    ASSERT_EQ(Elements(), 1);
+    const CDRect r = LastRect();
+    EXPECT_NEAR(r.left, 0, kSlack);
+    EXPECT_NEAR(r.bottom, 297, kSlack); // its top, y up
+    EXPECT_NEAR(r.Width(), 10, kSlack);
+    EXPECT_NEAR(r.Height(), 20, kSlack);
+    CDWordArray ids;
+    doc->m_EleSet.GetAllEleID(ids, 0);
+    EXPECT_EQ(doc->m_EleSet.GetEleColorIndex((int)ids[0]), 5);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(frame->Count(WM_IMPORTDONE), 1);
+    EXPECT_EQ(frame->Count(WM_IMPORTCOLOR), 1);
+
+    const tagIMPORTFILEPARA stored = Block22();
+    EXPECT_STREQ(stored.szPath, (const char*)Path("a.plt"));
+    EXPECT_EQ(stored.nFilterIndex, 3);
+    EXPECT_STREQ(stored.szExt, "PLT");
+}
+
+// A name whose extension names no kind is read by the chosen filter's kind; block 22 keeps the
+// extension cut to its 15 characters.
+TEST_F(ImportExportTest, AnUnknownExtensionIsReadByTheChosenFilter) {
+    Put("notes.longextension1234", "plain text");
+    Choose(Path("notes.longextension1234"), 1);
+    view->OnFileImport();
+    EXPECT_EQ(doc->m_EleSet.GetEleNumber(), 1);
+    EXPECT_STREQ(Block22().szExt, "LONGEXTENSION12");
+    Put("plot.xyz", "IN;PU0,0;PD400,400;");
+    Choose(Path("plot.xyz"), 3);
+    view->OnFileImport();
+    EXPECT_EQ(doc->m_EleSet.GetEleNumber(), 2);
+    EXPECT_EQ(frame->Count(WM_IMPORTDONE), 2);
+}
+
+TEST_F(ImportExportTest, StitchDrawingsArePlacedLikePlotDrawings) {
+    PutStitches("b.dst");
+    ASSERT_EQ(view->ImportDrawingFile(Path("b.dst"), IMPORT_DST), 1);
+    const CDRect r = LastRect();
+    EXPECT_NEAR(r.left, 0, kSlack);
+    EXPECT_NEAR(r.bottom, 297, kSlack);
+    EXPECT_NEAR(r.Width(), 8.2, kSlack);
+    EXPECT_NEAR(r.Height(), 0.9, kSlack);
+    // The first stitch ran along x at the lowest y: mirrored, it lies along the top edge.
+    CRingArray rings;
+    CDWordArray ids;
+    doc->m_EleSet.GetAllEleID(ids, 0);
+    doc->m_EleSet.GetRealGraphRing(rings, (int)ids[0]);
+    EXPECT_NEAR(rings.GetFigure(0, 0).pt[0].y, 297, kSlack);
+}
+
+TEST_F(ImportExportTest, ImportsThatReadNothingSaySoAndChangeNothing) {
+    Put("a.tv5", "anything");
+    Put("bad.tv6", "not a design file at all");
+    Put("a.xyz", "IN;PD100,100;");
+    Put("empty.txt", "");
+    const struct {
+        std::string name;
+        int filter;
+    } cases[] = {{"a.tv5", 6}, {"bad.tv6", 6}, {"a.xyz", 8}, {"empty.txt", 1}, {"missing.plt", 3}, {"a.xyz", 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        winport::user::ClearMessageBoxes();
+        Choose(Path(c.name), c.filter);
+        view->OnFileImport();
+        EXPECT_EQ(winport::user::MessageBoxes().size(), 1u);
+    }
+    EXPECT_EQ(Elements(), 0);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(frame->Count(WM_IMPORTDONE), 0);
+    // Cancel: no message, nothing stored.
+    winport::user::ClearMessageBoxes();
+    view->OnFileImport();
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+}
+
+// A damaged older design file puts the drawing back as it was.
+TEST_F(ImportExportTest, ADamagedOlderDesignFileLosesNothing) {
+    AddLine(CDPoint(1, 1), CDPoint(9, 9));
+    doc->m_HintLineSet.AddNewHintLine(40, 1, 0);
+    const int guides = doc->m_HintLineSet.GetHintLineNumber(0) + doc->m_HintLineSet.GetHintLineNumber(1);
+    ASSERT_EQ(guides, 1);
+    CString path = Path("cut.tv6");
+    {
+        CFile file(path, CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        doc->Serialize(ar);
+    }
+    std::string bytes = Read("cut.tv6");
+    Put("cut.tv6", bytes.substr(0, bytes.size() / 2));
+    EXPECT_EQ(view->ImportDrawingFile(path, IMPORT_TV6), 0);
+    EXPECT_EQ(Elements(), 1);
+    EXPECT_EQ(doc->m_HintLineSet.GetHintLineNumber(0) + doc->m_HintLineSet.GetHintLineNumber(1), guides);
+}
+
+TEST_F(ImportExportTest, PicturesGoToTheHost) {
+    HDIB dib = CreateNullDIB(4, 3, 2, RGB(0, 0, 0));
+    ASSERT_NE(dib, nullptr);
+    {
+        const SIZE_T size = GlobalSize(dib);
+        BITMAPFILEHEADER head{};
+        head.bfType = 0x4D42;
+        head.bfSize = (DWORD)(sizeof head + size);
+        head.bfOffBits = sizeof head + sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD);
+        std::string bytes((const char*)&head, sizeof head);
+        bytes.append((const char*)GlobalLock(dib), size);
+        GlobalUnlock(dib);
+        GlobalFree(dib);
+        Put("p.bmp", bytes);
+    }
+    EXPECT_EQ(view->ImportDrawingFile(Path("p.bmp"), IMPORT_PICTURE), 1);
+    ASSERT_EQ(frame->Count(WM_IMPORTPICTURE), 1);
+    EXPECT_EQ(frame->Count(WM_IMPORTDONE), 1);
+    EXPECT_EQ(Elements(), 0);
+    Put("bad.jpg", "\xFF\xD8\xFF\xE0 cut short");
+    EXPECT_EQ(view->ImportDrawingFile(Path("bad.jpg"), IMPORT_PICTURE), 0);
+    EXPECT_EQ(frame->Count(WM_IMPORTPICTURE), 1);
+}
+
+TEST_F(ImportExportTest, TextComesInAsOneBlockAtTheOrigin) {
+    Put("t.txt", "first line\r\nsecond");
+    ASSERT_EQ(view->ImportDrawingFile(Path("t.txt"), IMPORT_TEXT), 1);
+    CString text;
+    ASSERT_TRUE(doc->m_EleSet.GetTextSet()->GetTextPara(0, text));
+    EXPECT_NE(std::string((const char*)text).find("second"), std::string::npos);
+    ASSERT_EQ(view->ExportDrawingFile(Path("t2.txt")), 1);
+    EXPECT_EQ(Read("t2.txt").substr(0, 10), "first line");
+}
+
+// Heads and trails, and a drawing written as EPS or DXF that comes back in grows the page and fits it.
+TEST_F(ImportExportTest, ExportsFrameTheBodyAndReadBackGrowingThePage) {
+    AddLine(CDPoint(10, 20), CDPoint(300, 400));
+    ASSERT_EQ(view->ExportDrawingFile(Path("a.ai")), 1);
+    ASSERT_EQ(view->ExportDrawingFile(Path("noext")), 1);
+    ASSERT_EQ(view->ExportDrawingFile(Path("a.plt")), 1);
+    ASSERT_EQ(view->ExportDrawingFile(Path("a.dxf")), 1);
+    const std::string eps = Read("a.ai");
+    EXPECT_TRUE(StartsWith(eps, "%!PS-Adobe-3.0\r\n%%BoundingBox:0 0 596 842\r\n%%EndComments\r\n%%BeginSetup\r\n"))
+        << eps;
+    EXPECT_NE(eps.find("%%EndSetup\r\n0.000 0.000 0.000 1.000 K\r\n0.215 w\r\n"), std::string::npos);
+    EXPECT_TRUE(EndsWith(eps, "\r\ns\r\n%%PageTrailer\r\n%%Trailer\r\n%%EOF\r\n")) << eps;
+    EXPECT_EQ(Read("noext"), eps);
+    const std::string plt = Read("a.plt");
+    EXPECT_TRUE(StartsWith(plt, "IN;\r\nPA;\r\nSP1;\r\nPU0,0;\r\n")) << plt;
+    EXPECT_TRUE(EndsWith(plt, "PD12000,16000;\r\nPU0,0;\r\nSP0;\r\n")) << plt;
+    const std::string dxf = Read("a.dxf");
+    EXPECT_TRUE(StartsWith(dxf, "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nPOLYLINE\r\n")) << dxf;
+    EXPECT_TRUE(EndsWith(dxf, "0\r\nSEQEND\r\n5\r\n42d\r\n8\r\n0\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n")) << dxf;
+
+    for (const char* name : {"a.ai", "a.dxf"}) {
+        SCOPED_TRACE(name);
+        doc->m_PageSet.fSize[0] = 100;
+        doc->m_PageSet.fSize[1] = 100;
+        const double before = view->GetScale();
+        ASSERT_EQ(view->ImportDrawingFile(Path(name), name[2] == 'a' ? IMPORT_EPS : IMPORT_DXF), 1);
+        EXPECT_NEAR(doc->m_PageSet.fSize[0], 300, 1e-3);
+        EXPECT_NEAR(doc->m_PageSet.fSize[1], 400, 1e-3);
+        EXPECT_LT(view->GetScale(), before); // fitted to the larger page
+        view->SetNewScale(before);
+    }
+}
+
+TEST_F(ImportExportTest, OtherProgramsReadTheExports) {
+    AddLine(CDPoint(10, 20), CDPoint(200, 280));
+    AddLine(CDPoint(5, 5), CDPoint(50, 5));
+    ASSERT_EQ(view->ExportDrawingFile(Path("o.eps")), 1);
+    ASSERT_EQ(view->ExportDrawingFile(Path("o.dxf")), 1);
+    ASSERT_EQ(view->ExportDrawingFile(Path("o.plt")), 1);
+    if (Installed("/usr/bin/gs")) {
+        const std::string out =
+            RunCommand("/usr/bin/gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + Native("o.eps") + "' -c showpage");
+        double x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+        const size_t at = out.find("%%HiResBoundingBox:");
+        ASSERT_NE(at, std::string::npos) << out;
+        ASSERT_EQ(std::sscanf(out.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &x0, &y0, &x1, &y1), 4);
+        EXPECT_GE(x0, 0);
+        EXPECT_GE(y0, 0);
+        EXPECT_LE(x1, 596);
+        EXPECT_LE(y1, 842);
+        EXPECT_NEAR(x1, 200 * 72 / 25.4, 1);
+    }
+    if (Installed("/usr/bin/python3") && RunCommand("/usr/bin/python3 -c 'import ezdxf'").empty()) {
+        const std::string out = RunCommand("/usr/bin/python3 -c \"import sys, ezdxf; "
+                                    "print(len(ezdxf.readfile(sys.argv[1]).modelspace().query('POLYLINE')))\" '" +
+                                    Native("o.dxf") + "'");
+        EXPECT_EQ(out, "2\n");
+    }
+    if (Installed("/usr/bin/hp2xx")) {
+        const std::string out = RunCommand("cd '" + m_native + "' && /usr/bin/hp2xx -q -m eps -f o.out.eps o.plt");
+        EXPECT_EQ(out.find("exit status"), std::string::npos) << out;
+        EXPECT_EQ(out.find("rror"), std::string::npos) << out;
+    }
+}
+
+// The picture dialog: the hook centres the dialog over its owner, ticks the preview box and paints the
+// frame for each file the user selects while the box is ticked.
+TEST_F(ImportExportTest, ThePreviewFollowsTheSelection) {
+    Put("p.plt", "IN;PU0,0;PD4000,0,4000,4000,0,0;");
+    Put("q.plt", "IN;PU0,0;PD4000,4000;");
+    auto darkPixels = [](HWND frameWnd) {
+        CDC* dc = CDC::FromHandle(::GetDC(frameWnd));
+        RECT r;
+        ::GetClientRect(frameWnd, &r);
+        int n = 0;
+        for (int y = 1; y < r.bottom - 1; y++)
+            for (int x = 1; x < r.right - 1; x++)
+                n += dc->GetPixel(x, y) == RGB(0, 0, 0);
+        ::ReleaseDC(frameWnd, dc->GetSafeHdc());
+        return n;
+    };
+    int step = 0;
+    std::vector<int> painted;
+    winport::user::FileDialogAnswer a;
+    a.paths = {Native("p.plt")};
+    a.selections = {Native("p.plt"), Native("q.plt")};
+    a.afterSelection = [&](HWND hook, const std::string&) {
+        HWND open = ::GetParent(hook);
+        RECT o, f;
+        ::GetWindowRect(open, &o);
+        ::GetWindowRect(frame->m_hWnd, &f);
+        EXPECT_NEAR((o.left + o.right) / 2.0, (f.left + f.right) / 2.0, 1);
+        EXPECT_NEAR((o.top + o.bottom) / 2.0, (f.top + f.bottom) / 2.0, 1);
+        HWND preview = ::GetDlgItem(hook, IDC_FILEPREVIEW_FRAME);
+        ASSERT_NE(preview, nullptr);
+        painted.push_back(darkPixels(preview));
+        if (step++ == 0) {
+            EXPECT_EQ(::IsDlgButtonChecked(hook, IDC_FILEPREVIEW_CHECK), (UINT)BST_CHECKED);
+            CDC* dc = CDC::FromHandle(::GetDC(preview));
+            RECT r;
+            ::GetClientRect(preview, &r);
+            dc->FillSolidRect(&r, RGB(255, 255, 255));
+            ::ReleaseDC(preview, dc->GetSafeHdc());
+            ::CheckDlgButton(hook, IDC_FILEPREVIEW_CHECK, BST_UNCHECKED);
+        }
+    };
+    winport::user::AnswerNextFileDialog(a);
+    EXPECT_EQ(DlgOpenImageFileWithPreview(frame->m_hWnd), CString(Native("p.plt").c_str()));
+    ASSERT_EQ(painted.size(), 2u);
+    EXPECT_GT(painted[0], 100); // the square's outline
+    EXPECT_EQ(painted[1], 0);   // the box was unticked: nothing painted
+    EXPECT_EQ(DlgOpenImageFileWithPreview(frame->m_hWnd), CString());
+}
+
+TEST_F(ImportExportTest, ATextPreviewShowsOnlyItsFirst128Bytes) {
+    std::string text;
+    for (int i = 0; i < 300; i++)
+        text += (char)('a' + i % 26);
+    Put("long.txt", text);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bm;
+    bm.CreateBitmap(200, 100, 1, 32, nullptr);
+    dc.SelectObject(&bm);
+    dc.StartRecording(FALSE);
+    DRAWITEMSTRUCT item{};
+    item.hDC = dc.GetSafeHdc();
+    item.rcItem = RECT{0, 0, 200, 100};
+    CString path = Path("long.txt");
+    DrawFilePreview(path, &item);
+    std::vector<std::string> texts;
+    bool framed = false;
+    for (const DcCall& c : dc.GetRecordedCalls()) {
+        framed = framed || c.name == "Rectangle";
+        if (c.name == "DrawText")
+            texts.push_back(c.text);
+    }
+    EXPECT_TRUE(framed);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], text.substr(0, FILEPREVIEW_TEXT_BYTES));
+}
+
+} // namespace

@@ -1,0 +1,447 @@
+// The path set sheet and the path kinds' parameter editing, with real paths and a real path manager: the
+// pages of each design type, editing a laser cut path (name, speed, the manager's mode table on OK and on
+// Cancel), Replace and OK, the defaults file, the rotary sheet's own defaults, the image page's spacing,
+// the templates button, the lead values of a laser mode and the dialog kinds.
+#include "dlgpathtmpllist.h"
+#include "laserdrillpath.h"
+#include "laserimagepath.h"
+#include "lasercutpath.h"
+#include "lasermodefile.h"
+#include "machinecutpath.h"
+#include "machinedrillpath.h"
+#include "machinesweeppath.h"
+#include "pagelaserbase.h"
+#include "pagelasermodeset.h"
+#include "pagetestkit.h"
+#include "pathdlgids.h"
+#include "pathmanager.h"
+#include "pathoptionpages.h"
+#include "routerdlgids.h"
+#include "shareduibase.h"
+#include "sheetpathset.h"
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace winport::user;
+using ModeList = CArray<tagLASERMODEINFO, tagLASERMODEINFO&>;
+
+tagLASERMODEINFO Mode(const char* name) {
+    tagLASERMODEINFO m{};
+    memcpy(m.szName, name, strlen(name));
+    m.byPower = 40;
+    return m;
+}
+
+ModeList Modes(std::initializer_list<const char*> names) {
+    ModeList list;
+    for (const char* n : names) {
+        tagLASERMODEINFO m = Mode(n);
+        list.Add(m);
+    }
+    return list;
+}
+
+std::vector<std::string> Names(ModeList& modes) {
+    std::vector<std::string> names;
+    for (int i = 0; i < modes.GetSize(); ++i)
+        names.push_back((LPCTSTR)LaserModeName(modes[i]));
+    return names;
+}
+
+std::vector<std::string> ManagerNames(CPathManager& manager) {
+    ModeList modes;
+    manager.GetLaserModeInfo(modes);
+    return Names(modes);
+}
+
+std::string DefaultsFile(const char* bare) {
+    CString name = bare;
+    GetINIFileName(name);
+    return winport::NativePath(name);
+}
+
+CRect ItemRect(CWnd& sheet, int id) {
+    CRect r;
+    sheet.GetDlgItem(id)->GetWindowRect(r);
+    sheet.ScreenToClient(r);
+    return r;
+}
+
+class SheetPathSetTest : public PageFolderTest {
+protected:
+    static CPageLaserBase& LaserPage(CPropertySheet& s) { return *static_cast<CPageLaserBase*>(s.GetPage(0)); }
+};
+
+TEST_F(SheetPathSetTest, EachDesignTypeHasItsPagesAndTemplate) {
+    struct Case {
+        int type;
+        std::vector<CRuntimeClass*> pages;
+        int templateType; // 0: no template
+    };
+    const std::vector<Case> cases = {
+        {1,
+         {RUNTIME_CLASS(CPageLaserBase), RUNTIME_CLASS(CPageCutPos), RUNTIME_CLASS(CPageCutInsertDist),
+          RUNTIME_CLASS(CPageEntryStyle), RUNTIME_CLASS(CPageExitStyle)},
+         1},
+        {2, {RUNTIME_CLASS(CPageLaserSweepBase), RUNTIME_CLASS(CPageSweepSet)}, 2},
+        {3, {RUNTIME_CLASS(CPageLaserImageBase), RUNTIME_CLASS(CPageLaserIamge2BW)}, 3},
+        {5, {RUNTIME_CLASS(CPageLaserDrillBase)}, 5},
+        {6, {RUNTIME_CLASS(CPageLaserDrillBase), RUNTIME_CLASS(CPageLinrDrillStyle)}, 6},
+        {7, {RUNTIME_CLASS(CPageLaserDrillBase), RUNTIME_CLASS(CPageRegionDrillStyle)}, 7},
+        {8, {RUNTIME_CLASS(CPageRoateCut)}, 1}, // the rotary cut sheet works on a laser cut path
+        {9, {}, 9},
+        {31, {}, 31},
+        {36, {}, 36},
+        {4, {}, 0},
+    };
+    CPathManager manager;
+    ModeList modes = Modes({"doc1", "doc2"});
+    manager.SetLaserModeInfo(modes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CSheetPathSet sheet("Paths");
+        sheet.m_pPathManager = &manager;
+        sheet.SetPathType(c.type);
+        ASSERT_EQ(sheet.GetPageCount(), (int)c.pages.size());
+        ASSERT_EQ(sheet.m_arPages.GetSize(), (INT_PTR)c.pages.size());
+        for (int i = 0; i < (int)c.pages.size(); ++i) {
+            EXPECT_EQ(sheet.GetPage(i)->GetRuntimeClass(), c.pages[i]) << i;
+            EXPECT_EQ(sheet.GetPage(i), sheet.m_arPages[i]);
+        }
+        if (!c.pages.empty() && sheet.GetPage(0)->IsKindOf(RUNTIME_CLASS(CPageLaserBase))) {
+            EXPECT_EQ(LaserPage(sheet).m_pPathManager, &manager);
+            EXPECT_EQ(Names(LaserPage(sheet).m_arModes), (std::vector<std::string>{"doc1", "doc2"}));
+        }
+        if (c.templateType == 0)
+            EXPECT_EQ(sheet.m_pTmplPath, nullptr);
+        else
+            EXPECT_EQ(sheet.m_pTmplPath->GetDesignPathType(), c.templateType);
+    }
+}
+
+// OK takes the name (or the kind's name and speed when it was cleared) and the speed, and the manager's
+// table is read again from the mode file; Cancel changes neither the path, nor the name, nor the table.
+TEST_F(SheetPathSetTest, EditingALaserCutPathTakesNameAndSpeedOnlyOnOk) {
+    ModeList fileModes = Modes({"m0", "m1"});
+    SaveModeInfoToFile(LaserModeFileName(), fileModes);
+    struct Case {
+        const char* typed;
+        int button;
+        int result;
+        const char* name;
+        float speed;
+    };
+    const Case cases[] = {
+        {"", IDOK, 1, "Laser cut25.00", 25.0f},
+        {"edited", IDOK, 1, "edited", 25.0f},
+        {"edited", IDCANCEL, 0, "old", 12.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPathManager manager; // an empty table: the laser page lists the mode file
+        CLaserCutPath path(3, 0);
+        path.SetLaserSpeed(12.5f);
+        CString name = "old";
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            EXPECT_EQ(Text(LaserPage(s), IDC_LASER_NAME), CString("old"));
+            Type(&LaserPage(s), IDC_LASER_NAME, c.typed);
+            Type(&LaserPage(s), IDC_LASER_SPEED, "25");
+            Click(&s, c.button);
+        });
+        EXPECT_EQ(path.EditPara(name, &manager), c.result);
+        EXPECT_EQ(std::string((LPCTSTR)name), c.name);
+        EXPECT_FLOAT_EQ(path.GetLaserSpeed(), c.speed);
+        EXPECT_EQ(ManagerNames(manager), c.result ? (std::vector<std::string>{"m0", "m1"}) : std::vector<std::string>{});
+    }
+}
+
+// The point drill sheet lists the manager's modes, not the file's, and Cancel keeps the table byte for byte.
+TEST_F(SheetPathSetTest, PointDrillSheetListsTheManagersModesAndCancelKeepsThem) {
+    ModeList fileModes = Modes({"f0"});
+    SaveModeInfoToFile(LaserModeFileName(), fileModes);
+    CPathManager manager;
+    ModeList docModes = Modes({"doc1", "doc2"});
+    manager.SetLaserModeInfo(docModes);
+    CLaserDrillPointPath path(1, 0);
+    CString name = "holes";
+    std::vector<std::string> listed;
+    OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+        CComboBox& combo = LaserPage(s).m_comboMode;
+        for (int i = 0; i < combo.GetCount(); ++i) {
+            CString text;
+            combo.GetLBText(i, text);
+            listed.push_back((LPCTSTR)text);
+        }
+        Click(&s, IDCANCEL);
+    });
+    EXPECT_EQ(path.EditPara(name, &manager), 0);
+    EXPECT_EQ(listed, (std::vector<std::string>{"doc1", "doc2"}));
+    ModeList after;
+    manager.GetLaserModeInfo(after);
+    ASSERT_EQ(after.GetSize(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(memcmp(&after[i], &docModes[i], sizeof(tagLASERMODEINFO)), 0);
+    EXPECT_EQ(name, CString("holes"));
+}
+
+TEST_F(SheetPathSetTest, ReplaceEndsLikeOkWithTheFlagAndTheButtonsTakeTheirPlaces) {
+    struct Case {
+        int button;
+        INT_PTR result;
+        int replace;
+    };
+    for (const Case& c : {Case{IDOK, IDOK, 0}, Case{IDC_SHEETPATHSET_REPLACE, IDOK, 1},
+                          Case{IDCANCEL, IDCANCEL, 0}}) {
+        SCOPED_TRACE(c.button);
+        CPathManager manager;
+        CSheetPathSet sheet("Laser cut");
+        sheet.m_pPathManager = &manager;
+        sheet.SetPathType(DESIGN_PATH_LASER_CUT);
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            CString ok, replace, templates;
+            ok.LoadString(IDS_SHEETPATHSET_OK);
+            replace.LoadString(IDS_SHEETPATHSET_REPLACE);
+            templates.LoadString(IDS_SHEETPATHSET_TEMPLATES);
+            EXPECT_EQ(Text(s, IDOK), ok);
+            EXPECT_EQ(Text(s, IDC_SHEETPATHSET_REPLACE), replace);
+            EXPECT_EQ(Text(s, IDC_SHEETPATHSET_TEMPLATES), templates);
+            EXPECT_TRUE(Enabled(s, IDC_SHEETPATHSET_REPLACE));
+            // Moved left by one step; the templates button stands where Apply stood.
+            const CRect okR = ItemRect(s, IDOK), cancelR = ItemRect(s, IDCANCEL);
+            const CRect replaceR = ItemRect(s, IDC_SHEETPATHSET_REPLACE);
+            const CRect tmplR = ItemRect(s, IDC_SHEETPATHSET_TEMPLATES);
+            const int step = cancelR.left - okR.left;
+            EXPECT_GT(step, 0);
+            EXPECT_EQ(replaceR.left - cancelR.left, step);
+            EXPECT_EQ(tmplR.left - replaceR.left, step);
+            EXPECT_EQ(tmplR.top, replaceR.top);
+            EXPECT_EQ(tmplR.Size(), replaceR.Size());
+            Click(&s, c.button);
+        });
+        EXPECT_EQ(sheet.DoModal(), c.result);
+        EXPECT_EQ(sheet.m_nReplace, c.replace);
+    }
+}
+
+// A kind without saved defaults keeps its constructed ones (no file is made); after SavePathSet the next
+// sheet of the kind starts from the saved values, except the rotary sheet, whose page keeps its own.
+TEST_F(SheetPathSetTest, DefaultsComeFromTheSavedFileAndTheRotarySheetKeepsItsOwn) {
+    const std::string file = DefaultsFile("lasercutinitpath.cfg");
+    CPathManager manager;
+    {
+        CSheetPathSet sheet("Laser cut");
+        sheet.m_pPathManager = &manager;
+        sheet.SetPathType(DESIGN_PATH_LASER_CUT);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        // A block of zeros read as defaults would clear the first power that a new cut path starts with.
+        auto* made = static_cast<CLaserCutPath*>(sheet.m_pTmplPath);
+        ASSERT_NE(CLaserCutPath().GetFirstPower(), 0.0f);
+        EXPECT_FLOAT_EQ(made->GetFirstPower(), CLaserCutPath().GetFirstPower());
+        EXPECT_FLOAT_EQ(made->GetLaserSpeed(), CLaserCutPath().GetLaserSpeed());
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            Type(&LaserPage(s), IDC_LASER_SPEED, "44");
+            Click(&s, IDC_SHEETPATHSET_REPLACE);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+        sheet.SavePathSet();
+    }
+    ASSERT_TRUE(std::filesystem::exists(file));
+    CSheetPathSet cut("Laser cut");
+    cut.m_pPathManager = &manager;
+    cut.SetPathType(DESIGN_PATH_LASER_CUT);
+    EXPECT_FLOAT_EQ(LaserPage(cut).m_fSpeed, 44.0f);
+
+    CSheetPathSet rotary("Rotary cut");
+    rotary.m_pPathManager = &manager;
+    rotary.SetPathType(DESIGN_PATH_EDGE_EXTEND);
+    EXPECT_FLOAT_EQ(static_cast<CLaserCutPath*>(rotary.m_pTmplPath)->GetLaserSpeed(), 44.0f);
+    ASSERT_EQ(rotary.GetPageCount(), 1);
+    EXPECT_FLOAT_EQ(static_cast<CPageRoateCut*>(rotary.GetPage(0))->m_fSpeed, CPageRoateCut().m_fSpeed);
+}
+
+// The image page shows the path's own spacing unless the sheet was given one.
+TEST_F(SheetPathSetTest, ImagePageKeepsThePathsSpacingUnlessOneIsGiven) {
+    for (double given : {0.0, 0.5}) {
+        SCOPED_TRACE(given);
+        CPathManager manager;
+        CLaserImagePath image;
+        image.m_fLineSpace = 0.3f;
+        CSheetPathSet sheet("Laser image");
+        sheet.m_pPathManager = &manager;
+        sheet.SetPathType(DESIGN_PATH_LASER_IMAGE);
+        sheet.SetImageSweepDist(given);
+        sheet.LoadPathSet(&image);
+        EXPECT_FLOAT_EQ(static_cast<CPageLaserImageBase*>(sheet.GetPage(0))->m_fLineSpace,
+                        given > 0 ? 0.5f : 0.3f);
+    }
+    // Through the path's own editing no spacing is given (nor, here, a manager: the page lists the file).
+    CLaserImagePath image;
+    image.m_fLineSpace = 0.3f;
+    CString name = "img";
+    double shown = 0;
+    OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+        shown = Number(LaserPage(s), IDC_LASER_LINESPACE);
+        Click(&s, IDOK);
+    });
+    EXPECT_EQ(image.EditPara(name, nullptr), 1);
+    EXPECT_NEAR(shown, 0.3, 1e-6);
+    EXPECT_FLOAT_EQ(image.m_fLineSpace, 0.3f);
+}
+
+// Stores the values on screen as a template under the name on screen, then picks it back over other values.
+TEST_F(SheetPathSetTest, TemplatesButtonStoresAndLoadsTheChosenTemplate) {
+    CPathManager manager;
+    CSheetPathSet sheet("Laser cut");
+    sheet.m_pPathManager = &manager;
+    sheet.SetPathType(DESIGN_PATH_LASER_CUT);
+    CString nameInList;
+    OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+        Type(&LaserPage(s), IDC_LASER_NAME, "fast");
+        Type(&LaserPage(s), IDC_LASER_SPEED, "33");
+        OnNextModal<CDlgPathTmplList>([&](CDlgPathTmplList& d) {
+            EXPECT_EQ(d.m_strTmplName, CString("fast"));
+            Click(&d, IDC_TMPL_SAVENEW);
+            Click(&d, IDCANCEL);
+        });
+        Click(&s, IDC_SHEETPATHSET_TEMPLATES);
+        Type(&LaserPage(s), IDC_LASER_NAME, "slow");
+        Type(&LaserPage(s), IDC_LASER_SPEED, "10");
+        OnNextModal<CDlgPathTmplList>([&](CDlgPathTmplList& d) {
+            ASSERT_EQ(d.m_listTmpl.GetCount(), 1);
+            d.m_listTmpl.GetText(0, nameInList);
+            Select(&d, IDC_TMPL_LIST, 0);
+            Click(&d, IDOK);
+        });
+        Click(&s, IDC_SHEETPATHSET_TEMPLATES);
+        EXPECT_EQ(Text(LaserPage(s), IDC_LASER_NAME), CString("fast"));
+        EXPECT_NEAR(Number(LaserPage(s), IDC_LASER_SPEED), 33.0, 1e-6);
+        Click(&s, IDCANCEL);
+    });
+    sheet.DoModal();
+    EXPECT_EQ(nameInList, CString("fast"));
+    EXPECT_EQ(sheet.m_strPathName, CString("fast"));
+    EXPECT_FLOAT_EQ(static_cast<CLaserCutPath*>(sheet.m_pTmplPath)->GetLaserSpeed(), 33.0f);
+}
+
+TEST_F(SheetPathSetTest, TemplatesButtonWithoutTemplatePathDoesNothing) {
+    CSheetPathSet sheet("None");
+    sheet.SetPathType(4);
+    bool opened = false;
+    OnNextModal<CDlgPathTmplList>([&](CDlgPathTmplList& d) {
+        opened = true;
+        Click(&d, IDCANCEL);
+    });
+    OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+        Click(&s, IDC_SHEETPATHSET_TEMPLATES);
+        Click(&s, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_FALSE(opened);
+}
+
+// The laser page shows a mode's lead values on the lead pages and collects them into a mode it builds,
+// through the sheet.
+TEST_F(SheetPathSetTest, LeadValuesOfAModeGoBetweenTheLaserPageAndTheLeadPages) {
+    tagLASERMODEINFO mode = Mode("lead");
+    mode.nLeadInStyle = 1;
+    mode.dLeadInLength = 3.5;
+    mode.nLeadOutStyle = 2;
+    mode.dLeadOutLength = 1.25;
+    mode.dLeadOutAngle = 30;
+    ModeList modes;
+    modes.Add(mode);
+    CPathManager manager;
+    manager.SetLaserModeInfo(modes);
+    CSheetPathSet sheet("Laser cut");
+    sheet.m_pPathManager = &manager;
+    sheet.SetPathType(DESIGN_PATH_LASER_CUT);
+    tagLASERMODEINFO built{};
+    OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+        // The lead pages answer with their windows: open them once.
+        s.SetActivePage(3);
+        s.SetActivePage(4);
+        s.SetActivePage(0);
+        LaserPage(s).ShowMode(0);
+        LaserPage(s).BuildMode(built);
+        Click(&s, IDCANCEL);
+    });
+    sheet.DoModal();
+    auto* entry = static_cast<CPageEntryStyle*>(sheet.GetPage(3));
+    auto* exit = static_cast<CPageExitStyle*>(sheet.GetPage(4));
+    EXPECT_EQ(entry->m_nStyle, 1);
+    EXPECT_FLOAT_EQ(entry->m_fLength, 3.5f);
+    EXPECT_EQ(exit->m_nStyle, 2);
+    EXPECT_FLOAT_EQ(exit->m_fAngle, 30.0f);
+    EXPECT_EQ(built.nLeadInStyle, 1);
+    EXPECT_DOUBLE_EQ(built.dLeadInLength, 3.5);
+    EXPECT_EQ(built.nLeadOutStyle, 2);
+    EXPECT_DOUBLE_EQ(built.dLeadOutLength, 1.25);
+}
+
+// The kinds with their own dialog: OK takes the dialog's name and values, Cancel nothing; a router path
+// asked through the path interface's form answers 0 without opening anything.
+TEST_F(SheetPathSetTest, DialogKindsEditInTheirOwnDialog) {
+    using Edit = std::function<int(CBasePath&, CString&)>;
+    struct Case {
+        int type;
+        UINT dialog;
+        Edit edit;
+    };
+    auto laser = [](CBasePath& p, CString& n) { return p.EditPara(n, nullptr); };
+    const std::vector<Case> cases = {
+        {DESIGN_PATH_LASER_DRILL_LINE, IDD_DLG_LINEDRILL, laser},
+        {DESIGN_PATH_LASER_DRILL_REGION, IDD_DLG_REGIONDRILL, laser},
+        {DESIGN_PATH_MACHINE_25CUT, IDD_DLG_MACHINE25CUT,
+         [](CBasePath& p, CString& n) { return static_cast<CMachine25CutPath&>(p).EditPara(n); }},
+        {DESIGN_PATH_MACHINE_CUT, IDD_DLG_MACHINECUT,
+         [](CBasePath& p, CString& n) { return static_cast<CMachineCutPath&>(p).EditPara(n); }},
+        {DESIGN_PATH_MACHINE_SWEEP, IDD_DLG_MACHINESWEEP,
+         [](CBasePath& p, CString& n) { return static_cast<CMachineSweepPath&>(p).EditPara(n); }},
+        {DESIGN_PATH_MACHINE_DRILL_POINT, IDD_DLG_MACHINEPOINTDRILL,
+         [](CBasePath& p, CString& n) { return static_cast<CMachineDrillPointPath&>(p).EditPara(n); }},
+        {DESIGN_PATH_MACHINE_DRILL_LINE, IDD_DLG_MACHINELINEDRILL,
+         [](CBasePath& p, CString& n) { return static_cast<CMachineDrillLinePath&>(p).EditPara(n); }},
+        {DESIGN_PATH_MACHINE_DRILL_REGION, IDD_DLG_MACHINEREGIONDRILL,
+         [](CBasePath& p, CString& n) { return static_cast<CMachineDrillRegionPath&>(p).EditPara(n); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::unique_ptr<CBasePath> path(CPathManager::CreateDesignPath(c.type));
+        ASSERT_TRUE(path);
+        path->SetLayerID(2);
+        for (int button : {IDCANCEL, IDOK}) {
+            CString name = "old";
+            OnNextModal(c.dialog, [&](CDialog& d) {
+                EXPECT_EQ(Text(d, IDC_PATHDLG_CONFIG), CString("old"));
+                Type(&d, IDC_PATHDLG_CONFIG, "edited");
+                Type(&d, IDC_PATHDLG_LAYER, "9");
+                Click(&d, button);
+            });
+            const bool ok = button == IDOK;
+            EXPECT_EQ(c.edit(*path, name), ok ? 1 : 0);
+            EXPECT_EQ(name, CString(ok ? "edited" : "old"));
+            EXPECT_EQ(path->GetLayerID(), ok ? 9 : 2);
+        }
+        if (c.type >= DESIGN_PATH_MACHINE_FIRST) {
+            bool opened = false;
+            OnNextModal(c.dialog, [&](CDialog& d) {
+                opened = true;
+                Click(&d, IDOK);
+            });
+            CString name = "kept";
+            EXPECT_EQ(path->EditPara(name, nullptr), 0);
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(name, CString("kept"));
+            Reset();
+        }
+    }
+}
+
+} // namespace

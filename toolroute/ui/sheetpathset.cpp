@@ -1,0 +1,229 @@
+// The path set sheet (sheetpathset.h).
+#include "sheetpathset.h"
+
+#include "dlgpathtmpllist.h"
+#include "laserbasepath.h"
+#include "laserpageids.h"
+#include "pagelaserbase.h"
+#include "pathmanager.h"
+#include "pathoptionpages.h"
+#include "shareduibase.h"
+
+#include <memory>
+
+namespace {
+
+// The pages of a design type, in order; empty for a type without pages.
+std::vector<CPagePathBase*> MakePages(int type) {
+    switch (type) {
+    case DESIGN_PATH_LASER_CUT:
+        return {new CPageLaserBase, new CPageCutPos, new CPageCutInsertDist, new CPageEntryStyle,
+                new CPageExitStyle};
+    case DESIGN_PATH_LASER_SWEEP:
+        return {new CPageLaserSweepBase, new CPageSweepSet};
+    case DESIGN_PATH_LASER_IMAGE:
+        return {new CPageLaserImageBase, new CPageLaserIamge2BW};
+    case DESIGN_PATH_LASER_DRILL_POINT:
+        return {new CPageLaserDrillBase};
+    case DESIGN_PATH_LASER_DRILL_LINE:
+        return {new CPageLaserDrillBase, new CPageLinrDrillStyle};
+    case DESIGN_PATH_LASER_DRILL_REGION:
+        return {new CPageLaserDrillBase, new CPageRegionDrillStyle};
+    case DESIGN_PATH_EDGE_EXTEND: // the rotary cut sheet
+        return {new CPageRoateCut};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CSheetPathSet, CPropertySheet)
+
+BEGIN_MESSAGE_MAP(CSheetPathSet, CPropertySheet)
+ON_COMMAND(IDC_SHEETPATHSET_REPLACE, &CSheetPathSet::OnPathReplace)
+ON_COMMAND(IDC_SHEETPATHSET_TEMPLATES, &CSheetPathSet::OnPathTmpl)
+ON_MESSAGE(WM_GETLASERMODEINFO, &CSheetPathSet::OnWMGetLaserModeInfo)
+END_MESSAGE_MAP()
+
+CSheetPathSet::CSheetPathSet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
+    : CPropertySheet(nIDCaption, pParentWnd, iSelectPage) {}
+
+CSheetPathSet::CSheetPathSet(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
+    : CPropertySheet(pszCaption, pParentWnd, iSelectPage) {}
+
+CSheetPathSet::~CSheetPathSet() {
+    // The pages' windows go with the sheet's before the pages themselves.
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        DestroyWindow();
+    for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i)
+        delete m_arPages[i];
+    m_arPages.RemoveAll();
+    delete m_pTmplPath;
+}
+
+CString CSheetPathSet::DefaultsFileName() const {
+    if (!m_pTmplPath)
+        return CString();
+    // The folder of the dialog-parameter file; a missing file is not made here, so that a kind without
+    // saved defaults keeps its constructed ones instead of reading a block of zeros.
+    CString file = m_pTmplPath->GetInitParaFileName();
+    GetINIFileName(file);
+    return file;
+}
+
+void CSheetPathSet::AddPathPage(CPagePathBase* page) {
+    if (auto* laser = dynamic_cast<CPageLaserBase*>(page)) {
+        laser->m_pPathManager = m_pPathManager;
+        if (m_pPathManager)
+            m_pPathManager->GetLaserModeInfo(laser->m_arModes);
+    }
+    AddPage(page);
+    m_arPages.Add(page);
+}
+
+void CSheetPathSet::SetPathType(int type) {
+    m_pTmplPath = CPathManager::CreateDesignPath(type);
+    if (!m_pTmplPath)
+        return;
+    bool read = false;
+    CFile file;
+    if (file.Open(DefaultsFileName(), CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) {
+        try {
+            m_pTmplPath->ReadDesignToFile(file, PATH_SET_DESIGN_VERSION);
+            read = true;
+        } catch (CException* e) {
+            // A damaged file: whatever the kind took from it stays, as its reader leaves it.
+            e->Delete();
+        }
+        file.Close();
+    }
+    for (CPagePathBase* page : MakePages(type))
+        AddPathPage(page);
+    if (read && type != DESIGN_PATH_EDGE_EXTEND)
+        LoadPathSet(m_pTmplPath);
+}
+
+void CSheetPathSet::ExchangePages(BOOL save) {
+    for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i)
+        if (m_arPages[i]->GetSafeHwnd())
+            m_arPages[i]->UpdateData(save);
+}
+
+void CSheetPathSet::LoadPathSet(CBasePath* path) {
+    for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i) {
+        CPagePathBase* page = m_arPages[i];
+        page->SetPathPara(path);
+        if (page->IsKindOf(RUNTIME_CLASS(CPageLaserImageBase)) && m_dSweepDist > 0)
+            static_cast<CPageLaserImageBase*>(page)->m_fLineSpace = (float)m_dSweepDist;
+    }
+    if (m_arPages.GetSize() > 0 && m_arPages[0]->IsKindOf(RUNTIME_CLASS(CPageLaserBase)))
+        static_cast<CPageLaserBase*>(m_arPages[0])->m_strPathName = m_strPathName;
+    ExchangePages(FALSE);
+}
+
+void CSheetPathSet::GetPathData(CBasePath* path) {
+    ExchangePages(TRUE);
+    if (m_arPages.GetSize() > 0 && m_arPages[0]->IsKindOf(RUNTIME_CLASS(CPageLaserBase)))
+        m_strPathName = static_cast<CPageLaserBase*>(m_arPages[0])->m_strPathName;
+    for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i)
+        m_arPages[i]->GetPathPara(path);
+    if (m_strPathName.IsEmpty()) {
+        double speed = 0;
+        if (auto* laser = dynamic_cast<CLaserBasePath*>(path))
+            speed = laser->GetLaserSpeed();
+        m_strPathName.Format("%s%.2f", (LPCTSTR)path->GetPathName(), speed);
+    }
+}
+
+void CSheetPathSet::SavePathSet() {
+    if (!m_pTmplPath)
+        return;
+    ExchangePages(TRUE);
+    for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i)
+        m_arPages[i]->GetPathPara(m_pTmplPath);
+    CFile file;
+    if (!file.Open(DefaultsFileName(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
+        return;
+    try {
+        m_pTmplPath->SaveDesignToFile(file, PATH_SET_DESIGN_VERSION);
+    } catch (CException* e) {
+        e->Delete();
+    }
+    file.Close();
+}
+
+BOOL CSheetPathSet::OnInitDialog() {
+    CPropertySheet::OnInitDialog();
+    CWnd* ok = GetDlgItem(IDOK);
+    CWnd* cancel = GetDlgItem(IDCANCEL);
+    CWnd* apply = GetDlgItem(ID_APPLY_NOW);
+    if (!ok || !cancel || !apply)
+        return TRUE;
+    CRect okRect, cancelRect, applyRect;
+    ok->GetWindowRect(okRect);
+    ScreenToClient(okRect);
+    cancel->GetWindowRect(cancelRect);
+    ScreenToClient(cancelRect);
+    apply->GetWindowRect(applyRect);
+    ScreenToClient(applyRect);
+    const int spacing = cancelRect.left - okRect.left;
+    const UINT keep = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+    ok->SetWindowPos(nullptr, okRect.left - spacing, okRect.top, 0, 0, keep);
+    cancel->SetWindowPos(nullptr, cancelRect.left - spacing, cancelRect.top, 0, 0, keep);
+    apply->SetWindowPos(nullptr, applyRect.left - spacing, applyRect.top, 0, 0, keep);
+
+    CString text;
+    apply->SetDlgCtrlID(IDC_SHEETPATHSET_REPLACE);
+    text.LoadString(IDS_SHEETPATHSET_REPLACE);
+    apply->SetWindowText(text);
+    apply->EnableWindow(TRUE);
+    text.LoadString(IDS_SHEETPATHSET_OK);
+    ok->SetWindowText(text);
+
+    text.LoadString(IDS_SHEETPATHSET_TEMPLATES);
+    m_btnTemplates.Create(text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, applyRect, this, IDC_SHEETPATHSET_TEMPLATES);
+    if (CFont* font = apply->GetFont())
+        m_btnTemplates.SetFont(font);
+    return TRUE;
+}
+
+void CSheetPathSet::OnPathReplace() {
+    m_nReplace = 1;
+    for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i)
+        if (m_arPages[i]->GetSafeHwnd()) {
+            m_arPages[i]->UpdateData(TRUE);
+            m_arPages[i]->OnApply();
+        }
+    EndDialog(IDOK);
+}
+
+void CSheetPathSet::OnPathTmpl() {
+    if (!m_pTmplPath)
+        return;
+    GetPathData(m_pTmplPath);
+    CDlgPathTmplList dlg;
+    dlg.m_strTmplName = m_strPathName;
+    dlg.m_pTmplPath = m_pTmplPath;
+    if (dlg.DoModal() == IDCANCEL)
+        return;
+    m_strPathName = dlg.m_strTmplName;
+    LoadPathSet(m_pTmplPath);
+}
+
+LRESULT CSheetPathSet::OnWMGetLaserModeInfo(WPARAM wParam, LPARAM lParam) {
+    auto* mode = reinterpret_cast<tagLASERMODEINFO*>(lParam);
+    if (!mode)
+        return 1;
+    for (int i = 0; i < GetPageCount(); ++i) {
+        CPropertyPage* page = GetPage(i);
+        if (page->IsKindOf(RUNTIME_CLASS(CPageEntryStyle))) {
+            auto* entry = static_cast<CPageEntryStyle*>(page);
+            wParam ? entry->SetModeEntry(*mode) : entry->GetModeEntry(*mode);
+        } else if (page->IsKindOf(RUNTIME_CLASS(CPageExitStyle))) {
+            auto* exit = static_cast<CPageExitStyle*>(page);
+            wParam ? exit->SetModeExit(*mode) : exit->GetModeExit(*mode);
+        }
+    }
+    return 1;
+}
