@@ -87,6 +87,9 @@
 // ---- mouse presses of the scriptable user, routed by capture as real ones are
 #include "winport/mouseinput.h"
 
+// ---- the caret
+#include "winport/caret.h"
+
 // ---- bitmap buttons and tool tips
 #include "winport/bitmapbutton.h"
 #include "winport/tooltip.h"
