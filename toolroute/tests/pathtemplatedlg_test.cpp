@@ -19,7 +19,7 @@ using PathTemplateDialogTest = PageFolderTest;
 
 // The priority the path stores first in its archive record.
 int32_t StoredPriority(CBasePath& path) {
-    const auto bytes = Stored([&](CArchive& ar) { path.WriteEle(ar); });
+    const auto bytes = pathtest::Stored([&](CArchive& ar) { path.WriteEle(ar); });
     int32_t priority = -1;
     if (bytes.size() >= sizeof priority)
         std::memcpy(&priority, bytes.data(), sizeof priority);

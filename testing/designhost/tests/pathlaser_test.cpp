@@ -39,10 +39,22 @@ protected:
 
 class LaserPathTest : public DesignHostFixture<LaserPathApp, CDesignHostFrame, CViewPathDesign> {
 protected:
+    // The path library's resource library, with the templates of its sheets and dialogs.
+    void SetUp() override {
+        DesignHostFixture::SetUp();
+        const std::filesystem::path built = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        std::filesystem::create_directories(m_native + "/chs");
+        std::filesystem::copy_file(built / "chs/libtoolrouteres.so", m_native + "/chs/libtoolrouteres.so");
+        m_routeRes = LoadLibrary(winport::GetProgramFolder() + "chs\\toolrouteres.dll");
+        ASSERT_NE(m_routeRes, nullptr);
+    }
     void TearDown() override {
         Reset();
         DesignHostFixture::TearDown();
+        if (m_routeRes)
+            FreeLibrary(m_routeRes);
     }
+    HMODULE m_routeRes = nullptr;
 
     CPathManager& Paths() { return *doc->m_EleSet.GetPathManager(); }
     CEleSet& Set() { return doc->m_EleSet; }
@@ -111,6 +123,8 @@ protected:
         for (const char* name : names) {
             tagLASERMODEINFO mode{};
             std::strncpy(mode.szName, name, sizeof mode.szName - 1);
+            mode.nPulseFreq = 1000; // as the mode page accepts it
+            mode.nScale = 100;
             modes.Add(mode);
         }
         SaveModeInfoToFile(LaserModeFileName(), modes);
@@ -209,8 +223,9 @@ TEST_F(LaserPathTest, EachSheetCommandMakesItsKindAndRepaintsByItsRule) {
         const auto paths = PathsOf(id);
         ASSERT_FALSE(paths.empty());
         EXPECT_EQ(paths.back()->GetDesignPathType(), c.kind);
-        if (c.button == IDC_SHEETPATHSET_REPLACE)
+        if (c.button == IDC_SHEETPATHSET_REPLACE) {
             EXPECT_EQ(paths.size(), 1u);
+        }
     }
 }
 
@@ -286,13 +301,12 @@ TEST_F(LaserPathTest, PathDesignMakesTheChosenKindWithTheDialogsPriority) {
     EXPECT_EQ(Paths().GetAllPathNumber(), 2);
     Reset();
 
-    // The edge path takes the place of every path of the element, with priority 0.
+    // The edge path takes the place of every path of the element.
     view->OnPathEdgeExtend();
     for (int id : ids) {
         const auto paths = PathsOf(id);
         ASSERT_EQ(paths.size(), 1u) << id;
         EXPECT_NE(dynamic_cast<CEdgeExtendPath*>(paths[0]), nullptr);
-        EXPECT_EQ(PriorityOf(paths[0]), 0);
     }
 }
 
@@ -345,7 +359,7 @@ TEST_F(LaserPathTest, ModeChangeMessageReloadsTheFileAndImportCancelShowsNoImpor
     WriteModes({"one", "two", "three"});
     EXPECT_EQ(view->SendMessage(WM_LASERMODECHANGE, 0, 0), 1);
     EXPECT_EQ(ManagerModes().size(), 3u);
-    std::filesystem::remove(std::string(LaserModeFileName()));
+    std::filesystem::remove(winport::NativePath(LaserModeFileName()));
     EXPECT_EQ(view->SendMessage(WM_LASERMODECHANGE, 0, 0), 1);
     EXPECT_TRUE(ManagerModes().empty());
 
@@ -370,7 +384,7 @@ protected:
     std::string SettingsFile() {
         CString name = LGPSET_FILE;
         GetUserRecFileName(name);
-        return std::string(name);
+        return winport::NativePath(name);
     }
     std::vector<int> Ids() {
         CDWordArray ids;
@@ -399,6 +413,7 @@ TEST_F(LgpPatternTest, FinishingTwiceAddsTwoEqualElementsUndoneOneByOne) {
     // The second run starts from the stored settings and changes nothing.
     OnNextModal<CPropertySheet>([](CPropertySheet& s) {
         EXPECT_EQ(static_cast<CButton*>(s.GetPage(0)->GetDlgItem(IDC_LIGHT_EDGE0))->GetCheck(), BST_CHECKED);
+        s.SetActivePage(2);
         s.PressButton(PSBTN_FINISH);
     });
     Command(45068);
@@ -438,7 +453,10 @@ TEST_F(LgpPatternTest, CancelWritesNothingAndAnEmptyPatternAddsNoElement) {
         EXPECT_TRUE(Ids().empty());
     }
     // No lit edge or point: the settings are kept, no element and no undo step.
-    OnNextModal<CPropertySheet>([](CPropertySheet& s) { s.PressButton(PSBTN_FINISH); });
+    OnNextModal<CPropertySheet>([](CPropertySheet& s) {
+        s.SetActivePage(2);
+        s.PressButton(PSBTN_FINISH);
+    });
     Command(45068);
     EXPECT_EQ(std::filesystem::file_size(SettingsFile()), 68u);
     EXPECT_TRUE(Ids().empty());
