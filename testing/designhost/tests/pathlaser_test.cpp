@@ -12,6 +12,7 @@
 #include "outsetids.h"
 #include "pagelasermodeset.h"
 #include "pathdlgids.h"
+#include "pathhostkit.h"
 #include "pathkinds.h"
 #include "pathmanager.h"
 #include "pathsetids.h"
@@ -83,14 +84,7 @@ protected:
         path->Calc(id, rings);
         Paths().AddNewPath(path);
     }
-    std::vector<CBasePath*> PathsOf(int id) {
-        CWordArray ids;
-        Paths().GetPathIDArray(ids, id);
-        std::vector<CBasePath*> out;
-        for (INT_PTR i = 0; i < ids.GetSize(); ++i)
-            out.push_back(Paths().GetPath(ids[i]));
-        return out;
-    }
+    std::vector<CBasePath*> PathsOf(int id) { return ElementPaths(Paths(), id); }
     // The priority a path stores first in its archive record.
     int32_t PriorityOf(CBasePath* path) {
         const std::string file = m_native + "/path.bin";
