@@ -385,3 +385,39 @@ TEST_F(EditElementTest, TheSystemParametersGiveTheColoursAndTheClassBackground) 
     EXPECT_EQ(count, doc->GetDesignPalette()->nColorNum);
     EXPECT_EQ(palette, doc->GetDesignPalette()->crColor);
 }
+
+namespace {
+
+// A tool that counts its parameter dialogs.
+class ParaTool : public COperator {
+public:
+    explicit ParaTool(int* shown) : COperator(nullptr, 41050, "ParaTool"), m_shown(shown) {}
+    void SetParas() override { ++*m_shown; }
+    int* m_shown;
+};
+
+} // namespace
+
+TEST_F(EditElementTest, TheFramesToolGetsTheViewAndItsParametersAndTheSplitCommandsCheckMark) {
+    view->OnEditParaSet(); // no tool: nothing
+    int shown = 0;
+    auto* tool = new ParaTool(&shown);
+    frame->SetNormal(tool);
+    view->OnEditParaSet();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(tool->GetView(), view);
+
+    struct CheckProbe : EnableProbe {
+        int checked = -1;
+        void SetCheck(int nCheck) override { checked = nCheck; }
+    };
+    Select({AddSquare(0, 0, 10)});
+    for (UINT id : {41050u, 41051u}) {
+        CheckProbe probe;
+        probe.m_nID = id;
+        view->OnUpdateSplitOper(&probe);
+        EXPECT_EQ(probe.enabled, 1);
+        EXPECT_EQ(probe.checked, id == 41050u ? 1 : 0);
+    }
+    frame->SetNormal(nullptr);
+}
