@@ -316,6 +316,10 @@ private:
     void EraseSelectionMarks();
     // The caret rebuilt and the edited block's frame redrawn after a change of the current block.
     void RebuildCaret();
+    // A font change: to the current block when there is one (the caret rebuilt on a change), else to
+    // every selected text block (every view updated on a change).
+    void ChangeCurrentOrSelectedBlocks(const std::function<int()>& current,
+                                       const std::function<int(int block)>& each);
     // The brush the edit views' window class paints its background with (made by OnWMSysParaChange).
     static HBRUSH s_hBackground;
 

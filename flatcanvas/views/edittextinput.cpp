@@ -189,33 +189,40 @@ void CEdit2DView::RebuildCaret() {
 
 // ---- fonts, attributes and arrangement
 
+void CEdit2DView::ChangeCurrentOrSelectedBlocks(const std::function<int()>& current,
+                                                const std::function<int(int block)>& each) {
+    CEdit2DDoc* doc = GetEditDoc();
+    CEleSet& set = doc->m_EleSet;
+    if (MorGetTextSet(&set)->IsActive()) {
+        if (current()) {
+            RebuildCaret();
+            doc->SetModifiedFlag(TRUE);
+        }
+        return;
+    }
+    CWordArray blocks;
+    blocks.SetSize(0, 8);
+    set.GetSelTextIDArray(blocks);
+    bool changed = false;
+    for (INT_PTR i = 0; i < blocks.GetSize(); ++i) {
+        KeepBlock(doc, blocks[i], GetCurrPage());
+        changed |= each(blocks[i]) != 0;
+    }
+    if (changed) {
+        doc->SetModifiedFlag(TRUE);
+        doc->UpdateAllViews(nullptr);
+    }
+}
+
 LRESULT CEdit2DView::OnWMFontNameChange(WPARAM, LPARAM font) {
     CEdit2DDoc* doc = GetEditDoc();
     if (!doc || !font)
         return 1;
     const FONTSTRUCT& face = *reinterpret_cast<const FONTSTRUCT*>(font);
-    CEleSet& set = doc->m_EleSet;
-    CTextSet* texts = MorGetTextSet(&set);
+    CTextSet* texts = MorGetTextSet(&doc->m_EleSet);
     InUndoGroup(true, [&] {
-        if (texts->IsActive()) {
-            if (texts->ChangeFontType(this, face)) {
-                RebuildCaret();
-                doc->SetModifiedFlag(TRUE);
-            }
-            return;
-        }
-        CWordArray blocks;
-        blocks.SetSize(0, 8);
-        set.GetSelTextIDArray(blocks);
-        bool changed = false;
-        for (INT_PTR i = 0; i < blocks.GetSize(); ++i) {
-            KeepBlock(doc, blocks[i], GetCurrPage());
-            changed |= texts->ChangeFontType(this, face, blocks[i]) != 0;
-        }
-        if (changed) {
-            doc->SetModifiedFlag(TRUE);
-            doc->UpdateAllViews(nullptr);
-        }
+        ChangeCurrentOrSelectedBlocks([&] { return texts->ChangeFontType(this, face); },
+                                      [&](int block) { return texts->ChangeFontType(this, face, block); });
     });
     return 1;
 }
@@ -264,30 +271,12 @@ LRESULT CEdit2DView::OnFontAttrChange(WPARAM code, LPARAM value) {
         count = 0;
         break;
     }
-    CEleSet& set = doc->m_EleSet;
-    CTextSet* texts = MorGetTextSet(&set);
+    CTextSet* texts = MorGetTextSet(&doc->m_EleSet);
     InUndoGroup(true, [&] {
-        if (count == 0)
-            return;
-        if (texts->IsActive()) {
-            if (texts->ChangeFontInfo(this, list.data(), count)) {
-                RebuildCaret();
-                doc->SetModifiedFlag(TRUE);
-            }
-            return;
-        }
-        CWordArray blocks;
-        blocks.SetSize(0, 8);
-        set.GetSelTextIDArray(blocks);
-        bool changed = false;
-        for (INT_PTR i = 0; i < blocks.GetSize(); ++i) {
-            KeepBlock(doc, blocks[i], GetCurrPage());
-            changed |= texts->ChangeFontInfo(this, blocks[i], list.data(), count) != 0;
-        }
-        if (changed) {
-            doc->SetModifiedFlag(TRUE);
-            doc->UpdateAllViews(nullptr);
-        }
+        if (count > 0)
+            ChangeCurrentOrSelectedBlocks(
+                [&] { return texts->ChangeFontInfo(this, list.data(), count); },
+                [&](int block) { return texts->ChangeFontInfo(this, block, list.data(), count); });
     });
     if (m_hWnd)
         SetFocus();
