@@ -87,12 +87,13 @@
 // ---- mouse presses of the scriptable user, routed by capture as real ones are
 #include "winport/mouseinput.h"
 
-// ---- the caret
-#include "winport/caret.h"
-
 // ---- bitmap buttons and tool tips
 #include "winport/bitmapbutton.h"
 #include "winport/tooltip.h"
 
 // ---- system parameters and tree label editing
 #include "winport/sysparams.h"
+
+// ---- the caret and the input method
+#include "winport/caret.h"
+#include "winport/ime.h"

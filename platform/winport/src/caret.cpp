@@ -1,63 +1,94 @@
-// The program's one caret.
+// The process's caret (see caret.h).
 #include "winport/caret.h"
+
+#include <mutex>
 
 namespace {
 
-winport::CaretState g_caret;
-
-bool Owns(HWND hWnd) { return g_caret.owner && (!hWnd || hWnd == g_caret.owner); }
+std::mutex& CaretLock() {
+    static std::mutex m;
+    return m;
+}
+winport::CaretState& Caret() {
+    static winport::CaretState c;
+    return c;
+}
+// The window a call names is the caret's owner (null names the owner).
+bool Owns(HWND hWnd) {
+    const winport::CaretState& c = Caret();
+    return c.owner && (!hWnd || hWnd == c.owner);
+}
 
 } // namespace
 
 BOOL CreateCaret(HWND hWnd, HBITMAP, int nWidth, int nHeight) {
-    if (!hWnd)
+    if (!hWnd || !IsWindow(hWnd))
         return FALSE;
-    g_caret = winport::CaretState{};
-    g_caret.owner = hWnd;
-    g_caret.width = nWidth;
-    g_caret.height = nHeight;
-    g_caret.hideCount = 1;
+    const int w = nWidth > 0 ? nWidth : GetSystemMetrics(SM_CXBORDER);
+    const int h = nHeight > 0 ? nHeight : GetSystemMetrics(SM_CYBORDER);
+    std::lock_guard<std::mutex> g(CaretLock());
+    winport::CaretState& c = Caret();
+    c.owner = hWnd;
+    c.width = w;
+    c.height = h;
+    c.pos = POINT{0, 0};
+    c.hideCount = 1;
     return TRUE;
 }
 
 BOOL DestroyCaret() {
-    if (!g_caret.owner)
+    std::lock_guard<std::mutex> g(CaretLock());
+    if (!Caret().owner)
         return FALSE;
-    g_caret = winport::CaretState{};
+    Caret() = winport::CaretState{};
     return TRUE;
 }
 
 BOOL ShowCaret(HWND hWnd) {
+    std::lock_guard<std::mutex> g(CaretLock());
     if (!Owns(hWnd))
         return FALSE;
-    if (g_caret.hideCount > 0)
-        --g_caret.hideCount;
+    winport::CaretState& c = Caret();
+    if (c.hideCount > 0)
+        --c.hideCount;
     return TRUE;
 }
 
 BOOL HideCaret(HWND hWnd) {
+    std::lock_guard<std::mutex> g(CaretLock());
     if (!Owns(hWnd))
         return FALSE;
-    ++g_caret.hideCount;
+    ++Caret().hideCount;
     return TRUE;
 }
 
 BOOL SetCaretPos(int x, int y) {
-    if (!g_caret.owner)
+    std::lock_guard<std::mutex> g(CaretLock());
+    if (!Caret().owner)
         return FALSE;
-    g_caret.pos = POINT{x, y};
+    Caret().pos = POINT{x, y};
     return TRUE;
 }
 
 BOOL GetCaretPos(LPPOINT lpPoint) {
-    if (!g_caret.owner || !lpPoint)
+    if (!lpPoint)
         return FALSE;
-    *lpPoint = g_caret.pos;
+    std::lock_guard<std::mutex> g(CaretLock());
+    if (!Caret().owner)
+        return FALSE;
+    *lpPoint = Caret().pos;
     return TRUE;
 }
 
 namespace winport {
 
-CaretState GetCaretState() { return g_caret; }
+CaretState GetCaretState() {
+    std::lock_guard<std::mutex> g(CaretLock());
+    CaretState c = Caret();
+    // A caret whose window has gone is no caret.
+    if (c.owner && !IsWindow(c.owner))
+        c = CaretState{};
+    return c;
+}
 
 } // namespace winport

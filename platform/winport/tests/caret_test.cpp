@@ -13,18 +13,18 @@ TEST(Caret, ShowsByCountAndAnswersOnlyItsOwner) {
     EXPECT_FALSE(CreateCaret(nullptr, nullptr, 1, 12));
 
     ASSERT_TRUE(CreateCaret(a.GetSafeHwnd(), nullptr, 1, 12));
-    EXPECT_FALSE(winport::GetCaretState().Shown()); // hidden when made
+    EXPECT_FALSE(winport::GetCaretState().Visible()); // hidden when made
     EXPECT_TRUE(ShowCaret(a.GetSafeHwnd()));
-    EXPECT_TRUE(winport::GetCaretState().Shown());
+    EXPECT_TRUE(winport::GetCaretState().Visible());
     EXPECT_FALSE(HideCaret(b.GetSafeHwnd())); // not its caret
-    EXPECT_TRUE(winport::GetCaretState().Shown());
+    EXPECT_TRUE(winport::GetCaretState().Visible());
     EXPECT_TRUE(HideCaret(nullptr)); // the owner's
     EXPECT_TRUE(HideCaret(a.GetSafeHwnd()));
     EXPECT_TRUE(ShowCaret(a.GetSafeHwnd()));
-    EXPECT_FALSE(winport::GetCaretState().Shown()); // hidden twice, shown once
+    EXPECT_FALSE(winport::GetCaretState().Visible()); // hidden twice, shown once
     EXPECT_TRUE(ShowCaret(a.GetSafeHwnd()));
     EXPECT_TRUE(ShowCaret(a.GetSafeHwnd())); // a show too many keeps it shown
-    EXPECT_TRUE(winport::GetCaretState().Shown());
+    EXPECT_TRUE(winport::GetCaretState().Visible());
     EXPECT_TRUE(SetCaretPos(4, 7));
     ASSERT_TRUE(GetCaretPos(&p));
     EXPECT_EQ(p.x, 4);
@@ -33,7 +33,7 @@ TEST(Caret, ShowsByCountAndAnswersOnlyItsOwner) {
     // A new caret replaces the old one, hidden again.
     ASSERT_TRUE(CreateCaret(b.GetSafeHwnd(), nullptr, 8, 2));
     EXPECT_EQ(winport::GetCaretState().owner, b.GetSafeHwnd());
-    EXPECT_FALSE(winport::GetCaretState().Shown());
+    EXPECT_FALSE(winport::GetCaretState().Visible());
     EXPECT_FALSE(ShowCaret(a.GetSafeHwnd()));
     EXPECT_TRUE(DestroyCaret());
     EXPECT_FALSE(DestroyCaret());

@@ -1,29 +1,30 @@
-// The caret: one per program, owned by the window that created it. A new caret starts hidden; each
-// HideCaret adds one to its hide count and each ShowCaret takes one off, and it shows while the count is
-// 0. Calls naming a window that does not own the caret fail (FALSE); a null window means the owner.
+// The caret: one per process here, as one per message queue on Windows (the layer's windows all live on
+// the user interface thread). CreateCaret gives it a new owner and size and leaves it hidden; ShowCaret
+// and HideCaret nest (it shows while every HideCaret has been answered by a ShowCaret); DestroyCaret
+// frees it. Calls naming a window that does not own the caret fail, as on Windows; a null window means
+// the caret's owner. A caret is not drawn: tests read its state with winport::GetCaretState.
 #pragma once
 
-#include "winport/wintypes.h"
+#include "winport/wnd.h"
 
-// Replaces any caret by a solid one (bitmap null or 1: grey) of the size, owned by hWnd.
+// bitmap null (or 1 for the grey caret) gives a solid caret of width x height pixels; a width or height
+// of 0 takes the system's border width (SM_CXBORDER, SM_CYBORDER).
 WINPORT_API BOOL CreateCaret(HWND hWnd, HBITMAP hBitmap, int nWidth, int nHeight);
 WINPORT_API BOOL DestroyCaret();
 WINPORT_API BOOL ShowCaret(HWND hWnd);
 WINPORT_API BOOL HideCaret(HWND hWnd);
-// The caret's place in its owner's client coordinates; FALSE without a caret.
+// Client coordinates of the owner.
 WINPORT_API BOOL SetCaretPos(int x, int y);
 WINPORT_API BOOL GetCaretPos(LPPOINT lpPoint);
 
 namespace winport {
 
-// The caret as the program sees it, for tests: its owner (null without a caret), size and whether it
-// shows.
 struct CaretState {
-    HWND owner = nullptr;
+    HWND owner = nullptr; // null: no caret
     int width = 0, height = 0;
-    int hideCount = 0;
     POINT pos{0, 0};
-    bool Shown() const { return owner && hideCount == 0; }
+    int hideCount = 0; // 0: shown
+    bool Visible() const { return owner && hideCount == 0; }
 };
 WINPORT_API CaretState GetCaretState();
 
