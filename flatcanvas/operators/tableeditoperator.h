@@ -1,6 +1,7 @@
-// The table tool: moves a table's row or column lines and enters its cells. The frames make it as a
-// temporary tool when a view finds a table line or cell under the cursor (kinds 20, 21, 22); it asks to
-// be stopped after the release and reports the release to the main window (WM_TABLEEDITDONE).
+// The table tool: hands the press, the drag, the release and the keys to the document's table set, which
+// moves the table's row or column lines and selects its cells. The frames make it as a temporary tool
+// when a view finds a table line or cell under the cursor (kinds 20, 21, 22); it asks to be stopped after
+// the release and reports the release to the main window (WM_TABLEEDITDONE).
 #pragma once
 
 #include "operator.h"
@@ -11,8 +12,8 @@ class FLATCANVAS_API CTableEditOperator : public COperator {
 public:
     CTableEditOperator();
     CTableEditOperator(CZoom2DView* pView, UINT nOperator, int nKind, int nValue);
-    int GetKind() const { return m_nKind; }
-    int GetValue() const { return m_nValue; }
+    int GetKind() const { return m_tableHitCode; }
+    int GetValue() const { return m_eleId; }
     // The table's index in the table set, found at the press; -1 before.
     int GetTypeID() const { return m_nTypeID; }
 
@@ -21,7 +22,7 @@ public:
     void OnLButtonUp(CZoom2DView* pView, UINT nFlags, CDPoint point) override;
     int OnRButtonDown(CZoom2DView*, UINT, CDPoint) override { return 1; }
     int OnRButtonUp(CZoom2DView*, UINT, CDPoint) override { return 1; }
-    void OnKeyDown(CZoom2DView*, UINT, UINT) override {}
+    void OnKeyDown(CZoom2DView* pView, UINT nChar, UINT nFlags) override;
     int NeedStopCurrOper() override { return 1; }
     void OnDraw(CDC*) override {}
     void EndOperator(int) override {}
@@ -29,7 +30,7 @@ public:
     HCURSOR GetCursorHandle(CDPoint& point) override;
 
 protected:
-    int m_nKind = 0;  // 20 to 22: the table part the press hit
-    int m_nValue = 0; // the table element's id
+    int m_tableHitCode = 0; // 20 to 22: the table part the press hit
+    int m_eleId = 0;        // the table element's id
     int m_nTypeID = -1;
 };

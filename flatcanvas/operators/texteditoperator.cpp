@@ -54,17 +54,28 @@ CTextEditOperator::~CTextEditOperator() {
         DestroyCursor(m_vertCursor);
 }
 
-void CTextEditOperator::OnLButtonDown(CZoom2DView* pView, UINT, CDPoint) {
+void CTextEditOperator::OnLButtonDown(CZoom2DView* pView, UINT nFlags, CDPoint point) {
     m_pView = pView;
+    CTextSet* text = TextSetOf(pView);
+    if (!text)
+        return;
+    text->OnLButtonDown(pView, pView->GetDrawOutput(), nFlags, &point, pView->GetCurrPage());
+    text->SetTextMode(1);
 }
 
-void CTextEditOperator::OnMouseMove(CZoom2DView*, UINT, CDPoint) {}
-void CTextEditOperator::OnLButtonUp(CZoom2DView*, UINT, CDPoint) {}
+void CTextEditOperator::OnMouseMove(CZoom2DView* pView, UINT nFlags, CDPoint point) {
+    if (CTextSet* text = TextSetOf(pView))
+        text->OnMouseMove(pView, pView->GetDrawOutput(), nFlags, &point, pView->GetCurrPage());
+}
+
+void CTextEditOperator::OnLButtonUp(CZoom2DView* pView, UINT nFlags, CDPoint point) {
+    if (CTextSet* text = TextSetOf(pView))
+        text->OnLButtonUp(pView, pView->GetDrawOutput(), nFlags, &point, pView->GetCurrPage());
+}
 
 void CTextEditOperator::OnKeyDown(CZoom2DView* pView, UINT nChar, UINT nFlags) {
-    CTextSet* text = TextSetOf(pView);
-    if (text)
-        text->InputChar(pView, pView->GetDrawOutput(), nChar, 1, nFlags, pView->GetCurrPage());
+    if (CTextSet* text = TextSetOf(pView))
+        text->OnKeyDown(pView, pView->GetDrawOutput(), nChar, 1, nFlags, pView->GetCurrPage());
 }
 
 void CTextEditOperator::EndOperator(int) {
@@ -72,14 +83,19 @@ void CTextEditOperator::EndOperator(int) {
     CTextSet* text = TextSetOf(view);
     if (!text)
         return;
-    text->DestroyCaret(view);
-    text->EndEdit();
-    if (text->IsSlctRegionShown() && view->GetSafeHwnd()) {
-        CClientDC dc(view);
-        CRect client;
-        view->GetClientRect(&client);
-        text->DrawSlctRegion(&dc, view, client, view->GetCurrPage());
+    if (view->GetSafeHwnd())
+        ::HideCaret(view->GetSafeHwnd());
+    text->SetTextMode(0);
+    if (text->HasSelText()) {
+        if (view->GetSafeHwnd()) {
+            CClientDC dc(view);
+            CRect client;
+            view->GetClientRect(&client);
+            text->DrawSlctRegion(&dc, view, client, view->GetCurrPage());
+        }
+        text->SetSelText(0, 0);
     }
+    text->EndEdit();
 }
 
 HCURSOR CTextEditOperator::GetCursorHandle(CDPoint& point) {

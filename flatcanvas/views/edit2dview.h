@@ -11,6 +11,7 @@
 #pragma once
 
 #include "edit2ddoc.h"
+#include "editcommands.h"
 #include "flatcanvas_api.h"
 #include "optionblocks.h"
 #include "rasterdib.h"
@@ -313,6 +314,97 @@ private:
     void ReplaceSelectedOutlines(const std::function<int(CRingArray& in, CRingArray& out)>& make);
     // The rewrites: ring by ring, a ring whose result is empty dropped.
     void RewriteSelectedRings(const std::function<void(CFigureArray& out, CFigureArray& in)>& rewrite);
+    // element commands, text input and view services (editelement.cpp, edittextinput.cpp)
+public:
+    // The view's own window class, whose background brush follows the colour set's background.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnInitialUpdate() override;
+    // Reads the colour set, the grid and display blocks (and with wParam 1 the page and user origin
+    // blocks into the document) again, repaints the class background and updates every view; returns 1.
+    afx_msg LRESULT OnWMSysParaChange(WPARAM wParam, LPARAM lParam);
+    // Background XOR first colour: exclusive-or drawing over the background shows the first colour.
+    COLORREF GetNeutralColor() override;
+    COLORREF GetBkGroundColor() override;
+    // The palette's colour count and its colours.
+    COLORREF* GetDesignPalette(int& count) override;
+    void OnEditParaSet();
+    void OnUpdateMultiSel(CCmdUI* pCmdUI);
+    void OnUpdateEditLockObj(CCmdUI* pCmdUI);
+    void OnUpdateSingleSel(CCmdUI* pCmdUI);
+    void OnUpdateSplitOper(CCmdUI* pCmdUI);
+    afx_msg void OnDestroy();
+    // The selection becomes one element of all its rings, its paths moved to it; returns 1.
+    int OnOperCombine(UINT nID);
+    // Each selected element becomes one element per ring (texts their characters' outlines); returns 1.
+    int OnOperUnCombine(UINT nID);
+    // A text element, or a graph element with related text, into graphics; inside the caller's group.
+    void SplitText(int ID);
+    // Mode 3 the exclusive or of the selection, else CEleSet::CombEles's modes; returns 1.
+    int CombineGraphics(int mode);
+    // The cutter and platform output views (a view that cannot be made is reported to the user); 1.
+    int OnFileCutOut(UINT nID);
+    int OnFilePlatOut(UINT nID);
+    void OffsetGraphics();
+    // ID_ALIGN_LEFT .. ID_ALIGN_RADIUS_CENTER; 0 without a selection (the command is not consumed).
+    int OnAlignChange(UINT id);
+    void OnUpdateAlignChange(CCmdUI* pCmdUI);
+    // The move that aligns r with reference for an alignment id; (0, 0) for other ids.
+    CDPoint GetOffset(UINT id, CDRect& reference, CDRect& r);
+    // Even gaps between the selected elements along x or y, inside the caller's group.
+    void SpaceHorz();
+    void SpaceVert();
+    afx_msg LRESULT OnWMHintLinePosEdit(WPARAM vertical, LPARAM);
+    afx_msg LRESULT OnWMCopyData(WPARAM, LPARAM data);
+    afx_msg LRESULT OnWMCloseVecFontFile(WPARAM, LPARAM);
+    // text input
+    afx_msg LRESULT OnImeComposition(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWMInputLangChange(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWMInputLangChangeRequest(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg LRESULT OnGetPageInfo(WPARAM, LPARAM rect);
+    afx_msg LRESULT OnGetCurrPage(WPARAM, LPARAM);
+    afx_msg LRESULT OnPPtoCPRect(WPARAM clientRect, LPARAM pageRect);
+    afx_msg LRESULT OnCPtoPPRect(WPARAM clientRect, LPARAM pageRect);
+    afx_msg LRESULT OnInvertRgn(WPARAM, LPARAM region);
+    afx_msg LRESULT OnGetDrawOutput(WPARAM, LPARAM output);
+    afx_msg LRESULT OnChangeCaretHeight(WPARAM, LPARAM height);
+    afx_msg LRESULT OnChangeCaretWidth(WPARAM, LPARAM width);
+    afx_msg LRESULT OnChangeCaretPos(WPARAM, LPARAM point);
+    afx_msg LRESULT OnDestroyCaret(WPARAM, LPARAM);
+    afx_msg LRESULT OnAllRedraw(WPARAM, LPARAM);
+    afx_msg LRESULT OnWMFontNameChange(WPARAM, LPARAM font);
+    afx_msg LRESULT OnFontAttrChange(WPARAM code, LPARAM value);
+    afx_msg LRESULT OnTextArrangeChange(WPARAM kind, LPARAM value);
+    // 0 without a document or for a negative index, else 1.
+    afx_msg LRESULT OnWMColorChange(WPARAM index, LPARAM);
+    afx_msg LRESULT OnTextQuickInput(WPARAM, LPARAM);
+    afx_msg LRESULT OnTextDelInterSect(WPARAM, LPARAM);
+    afx_msg LRESULT OnTextBlockSplit(WPARAM, LPARAM);
+    void OnCmdTextQuickInput();
+
+protected:
+    // The output view of viewClass through the SDI zoom view; 0, the user told, when it cannot be made.
+    int OpenOutputView(CRuntimeClass* viewClass);
+
+private:
+    // One undo group around change, the document marked modified first when asked.
+    void InUndoGroup(bool markModified, const std::function<void()>& change);
+    // The selected elements' ids in selection order (the real selection).
+    CDWordArray RealSelection();
+    // A new graph element of the rings (no attribute of its own), recorded as added; its id.
+    int AddRingsElement(CRingArray& rings, const tagELEATTRIBUTE* attr);
+    // Even spacing along x (false) or y (true).
+    void SpaceEvenly(bool vertical);
+    // The selection marks erased (XOR) on the client area.
+    void EraseSelectionMarks();
+    // The caret rebuilt and the edited block's frame redrawn after a change of the current block.
+    void RebuildCaret();
+    // A font change: to the current block when there is one (the caret rebuilt on a change), else to
+    // every selected text block (every view updated on a change).
+    void ChangeCurrentOrSelectedBlocks(const std::function<int()>& current,
+                                       const std::function<int(int block)>& each);
+    // The brush the edit views' window class paints its background with (made by OnWMSysParaChange).
+    static HBRUSH s_hBackground;
 
 protected:
     afx_msg LRESULT OnWMQueryNearEle(WPARAM setIndex, LPARAM point);

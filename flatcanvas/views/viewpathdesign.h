@@ -131,6 +131,11 @@ public:
     void OnLaserModeImport();
     void OnLaserModeExport();
 
+    // ---- laser path and laser table support: the mode table, which every laser path command reads
+    // afresh from the laser mode file, and the laser sheets' captions from the resource library
+    void ReloadLaserModes();
+    static CString LaserCaption(UINT id);
+
     // ---- machine-tool paths, machine output and machine device configuration
     void OnMachinePathCut();
     void OnMachinePathSweep();

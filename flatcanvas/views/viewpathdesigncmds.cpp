@@ -3,17 +3,6 @@
 // file takes its handlers out of this one.
 #include "viewpathdesign.h"
 
-// ---- laser path commands
-void CViewPathDesign::OnLaserPathCut() {}
-void CViewPathDesign::OnLaserPathSweep() {}
-void CViewPathDesign::OnLaserImageSweep() {}
-void CViewPathDesign::OnLaserPathPointDrill() {}
-void CViewPathDesign::OnLaserPathLineDrill() {}
-void CViewPathDesign::OnLaserPathRegionDrill() {}
-void CViewPathDesign::OnLaserRotateCut() {}
-void CViewPathDesign::OnPathDesign() {}
-void CViewPathDesign::OnPathEdgeExtend() {}
-
 // ---- laser job output and laser device configuration
 void CViewPathDesign::OnLaserCfgDevice() {}
 void CViewPathDesign::OnPathOutToMachine() {}
@@ -33,16 +22,6 @@ LRESULT CViewPathDesign::OnWMChangeLaserCutFlag(WPARAM, LPARAM) {
     return 0;
 }
 LRESULT CViewPathDesign::OnWMGridFill(WPARAM, LPARAM) {
-    return 0;
-}
-
-// ---- laser modes, layer settings and light-guide-plate pattern
-void CViewPathDesign::OnLaserRoutemathPara() {}
-void CViewPathDesign::OnLaserLayerAttrSet() {}
-void CViewPathDesign::OnLaserLGPDesign() {}
-void CViewPathDesign::OnLaserModeImport() {}
-void CViewPathDesign::OnLaserModeExport() {}
-LRESULT CViewPathDesign::OnWMLaserModeChange(WPARAM, LPARAM) {
     return 0;
 }
 

@@ -363,6 +363,7 @@ TEST_F(PathTreeSheet, PopupMenuRenameAndParameterEditing) {
     HTREEITEM item = AddTemplate(tree.GetRootItem(), ID_PATHMAN_ADDCUT);
     tree.SelectItem(item);
 
+    winport::user::ClearPopupMenus(); // menus other tests showed
     winport::user::AnswerNextPopupMenu(ID_PATH_CHANGEATTR);
     winport::user::ClickAt(tree.m_hWnd, CPoint(5, 5), true);
     ASSERT_EQ(winport::user::PopupMenus().size(), 1u);

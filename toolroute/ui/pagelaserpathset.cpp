@@ -11,7 +11,7 @@
 
 namespace {
 
-PathTemplateDialog g_templateDialog = nullptr;
+PathTemplateDialog g_templateDialog = &RunPathTemplateDialog;
 
 // The items of the tree that hold a template keep its path as their data.
 CBasePath* TemplateOf(const CTreeCtrl& tree, HTREEITEM item) {
@@ -48,7 +48,7 @@ int ImageOfType(int designType) {
 } // namespace
 
 void SetPathTemplateDialog(PathTemplateDialog dialog) {
-    g_templateDialog = dialog;
+    g_templateDialog = dialog ? dialog : &RunPathTemplateDialog;
 }
 
 IMPLEMENT_DYNCREATE(CPageLaserPathSet, CPropertyPage)

@@ -44,8 +44,10 @@ static_assert(offsetof(tagPATHSETITEM, nLevel) == 4 && offsetof(tagPATHSETITEM, 
 // dialog. On confirmation: a new path of the kind (source element 0, the dialog's priority and values)
 // and name := the dialog's path name; null when the user cancelled.
 using PathTemplateDialog = CBasePath* (*)(int designType, CString& name);
-// The dialog the add-template commands run; without one they add nothing.
+// The dialog the add-template commands run; null puts back the default, RunPathTemplateDialog.
 TOOLROUTE_API void SetPathTemplateDialog(PathTemplateDialog dialog);
+// The default: the kind's path dialog (laser cut or laser sweep), the name shown in its configuration box.
+TOOLROUTE_API CBasePath* RunPathTemplateDialog(int designType, CString& name);
 
 class CPathManager;
 

@@ -362,7 +362,7 @@ private:
     CColorManage m_palette;
     CGraphSet m_graphSet;
     CImageSet m_imageSet;
-    CTableSet m_tableSet;
+    CTableSet m_tableSet{this};
     std::unique_ptr<CTextSet> m_textSet;
     std::unique_ptr<CPathManager> m_pathManager;
     CUndoRedo* m_pUndo = nullptr;

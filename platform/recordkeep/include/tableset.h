@@ -9,13 +9,29 @@
 #include <memory>
 #include <vector>
 
-struct CTableItem {
+class CDrawOutput;
+class CEleSet;
+class CWnd;
+
+struct RECORDKEEP_API CTableItem {
     int page = 0;
     CDPoint origin;          // the corner of smaller x and y, mm
     CDSize size;             // width and height of the whole table, mm
     int rows = 1, cols = 1;  // at least 1 each
     double lineWidth = 0;    // mm
+    // The inner row lines and column lines as fractions of the height and width (each above the one
+    // before, inside 0 to 1; rows - 1 and cols - 1 of them); both empty for evenly spaced lines.
+    std::vector<double> rowAt, colAt;
     CDRect GetRect() const { return CDRect(origin.x, origin.y, origin.x + size.cx, origin.y + size.cy); }
+    // Row line i (0 the edge of smaller y, rows the other edge) and column line j, in page mm.
+    double RowY(int i) const;
+    double ColX(int j) const;
+    // The cell under the point, each index held to the table.
+    void CellAt(CDPoint point, int& row, int& col) const;
+    // Whether the fractions are a set of lines a table can take (what a body may hold).
+    static bool AreLinesSound(const std::vector<double>& at, int count);
+    // The lines turned end for end (the table mirrored across its middle).
+    void Mirror(bool acrossX, bool acrossY);
     // The outer frame as one closed ring, then every inner row line and column line as an open ring.
     void GetRings(CRingArray& out) const;
 };
@@ -26,4 +42,41 @@ public:
     // turned so that origin stays the corner of smaller x and y. Returns the new index.
     int AddAnTable(CDPoint origin, CDSize size, int rows, int cols, double lineWidth, int page);
     int Duplicate(int index);
+    explicit CTableSet(CEleSet* owner = nullptr) : m_pEleSet(owner) {}
+    // Empties the set and forgets the table under edit.
+    void RemoveAll();
+
+    // ---- The table under edit and the table tool's events ----
+    //
+    // The events go to the table chosen by SetActiveTypeID, on its page; point is in page mm. A press
+    // within 3 pixels of an inner row line or column line takes that line; dragging moves it, held
+    // between its neighbours (a line never passes another), and the release puts it there: recorded as
+    // an exchange of the element's contents in the owner's undo journal (in the caller's group, or in
+    // one of its own), and the view is redrawn. A press elsewhere in the table selects the cell under
+    // it; dragging selects the block of cells from it to the pointer. Keys: the arrows move a one-cell
+    // selection by a cell, Escape drops it. 1 when the event was used.
+    int OnLButtonDown(CWnd* view, CDrawOutput* output, UINT flags, CDPoint* point, int page);
+    int OnLButtonUp(CWnd* view, CDrawOutput* output, UINT flags, CDPoint* point, int page);
+    int OnMouseMove(CWnd* view, CDrawOutput* output, UINT flags, CDPoint* point, int page);
+    int OnKeyDown(CWnd* view, CDrawOutput* output, UINT key, UINT repeat, UINT flags, int page);
+    // The table the events go to; 0 (and none) for an index the set does not hold.
+    int SetActiveTypeID(int index);
+    int GetActiveTypeID() const { return m_active; }
+    // The active flag: set while a table is being edited (only with a table chosen).
+    void SetActive(int on) { m_isActive = on && m_active >= 0 ? 1 : 0; }
+    int IsActive() const { return m_isActive; }
+    // The selected block of cells, rows r0 to r1 and columns c0 to c1; 0 without a selection.
+    int GetSelCells(int& r0, int& c0, int& r1, int& c1) const;
+
+private:
+    // The place of a dragged line, held between its neighbours.
+    double HeldLinePlace(const CTableItem& t, double at) const;
+    void SelectCells(int r0, int c0, int r1, int c1);
+    CEleSet* m_pEleSet;
+    int m_active = -1;
+    int m_isActive = 0;
+    int m_sel[4] = {-1, -1, -1, -1}; // anchor row, column, then the other corner
+    int m_dragLine = 0;              // 0 none, 20 a row line, 21 a column line (the hit codes)
+    int m_line = 0;                  // its number, 1 .. rows - 1 or cols - 1
+    bool m_selecting = false;
 };

@@ -192,9 +192,12 @@ public:
     int InputString(CWnd* view, CDrawOutput* output, const char* text, int bytes, int page);
     void CreateCaret(CWnd* view);
     void DestroyCaret(CWnd* view);
-    // Draws (XOR) the current block's frame on or off; the selected-text flag follows.
+    // Draws (XOR) the highlight of the selected stretch on or off: the selected characters' cells inverted,
+    // nothing without a stretch. The cells are mapped with the view's converter (its answer to 0x433), or
+    // with the converter of the last event this view handed the set.
     void DrawSlctRegion(CDC* dc, CWnd* view, CRect client, int page);
-    int IsSlctRegionShown() const { return m_slctShown; }
+    // Whether a stretch is selected and so highlighted (the view draws the highlight when it paints).
+    int IsSlctRegionShown() const { return HasSelText(); }
 
     // ---- Selected text, the clipboard text and the key handler ----
 
@@ -217,8 +220,8 @@ public:
     // open. 1 when the text changed.
     int PasteFrom(CWnd* view, CDrawOutput* output, CTextSet* source, int page);
     // The key handler, in edit mode: Delete (46) takes the selected stretch away, else the character after
-    // the caret, repeat times (0 counts as 1); other keys change nothing. Recorded as PasteFrom. 1 when the
-    // text changed.
+    // the caret, repeat times (0 counts as 1), recorded as PasteFrom; Left, Right, Home, End, Up and Down
+    // move the caret and end a selection; other keys change nothing. 1 when the text or the caret changed.
     int OnKeyDown(CWnd* view, CDrawOutput* output, UINT key, UINT repeat, UINT flags, int page);
 
     // ---- Attributes (non-zero when something changed) ----
@@ -283,6 +286,53 @@ public:
     void LayoutBlock(int block, std::vector<Glyph>& glyphs);
     CDRect GetTextRect(int block);
     void MoveBlock(int block, CDPoint offset);
+
+    // ---- Mouse and key events of the text tool ----
+    //
+    // Each takes the view, the view's converter, the event and the view's current page; point is in page
+    // mm. A press on a text block of the page (within 3 pixels of its rectangle; the upper one of several;
+    // locked ones are passed by) makes it the current block with the caret at the character boundary
+    // nearest the point; dragging selects the stretch between the press and the pointer; the release ends
+    // the drag. A press on nothing forgets the current block and puts the caret at the point: the first
+    // character typed there starts a new block (recorded as an added element in the open undo group).
+    // The selected stretch is highlighted in XOR (DrawSlctRegion). 1 when the event was used.
+    int OnLButtonDown(CWnd* view, CDrawOutput* output, UINT flags, CDPoint* point, int page);
+    int OnLButtonUp(CWnd* view, CDrawOutput* output, UINT flags, CDPoint* point, int page);
+    int OnMouseMove(CWnd* view, CDrawOutput* output, UINT flags, CDPoint* point, int page);
+    // The text-mode flag (edit mode): typing reaches the current block only while it is set. Leaving it
+    // drops a new block still waiting for its first character.
+    void SetTextMode(int on) {
+        m_editMode = on ? 1 : 0;
+        m_pending = m_pending && on;
+    }
+    // The byte offset of the character boundary of the block nearest the page point; -1 for no block.
+    int GetCaretOffsetAt(int block, CDPoint point);
+
+private:
+    // The block of the page under the point; -1 for none.
+    int BlockAt(CDPoint point, int page, double tolerance);
+    // A block of the defaults at point (the current colour).
+    CTextBlock NewBlock(int page, CDPoint point);
+    // Starts the block the press on nothing left pending, before the first character goes in.
+    void StartPendingBlock(int page);
+    // The highlight off, the stretch from the press to offset selected, the highlight on again.
+    void DragTo(CWnd* view, int offset, int page);
+    void SendCaretAt(CWnd* view, CDPoint point, double size, bool vertical);
+    // The block's frame as a matrix; false (and the matrix unchanged) for an unframed block.
+    static bool GetFrame(const CTextBlock& block, CMatric& frame);
+    // The boundary nearest q in the block's unframed layout.
+    int OffsetAtPlain(const CTextBlock& block, CDPoint q);
+    // Arrows, Home and End move the caret; 1 when it moved.
+    int MoveCaretByKey(CWnd* view, UINT key, int page);
+    // The highlight of the selected stretch drawn in XOR on the view's client area.
+    void ToggleHighlight(CWnd* view, int page);
+    HWND m_outputView = nullptr; // the window whose converter m_pOutput is
+    CDrawOutput* m_pOutput = nullptr; // the converter of the last event
+    bool m_pending = false;           // a press on nothing waits for its first character
+    CDPoint m_pendingAt;
+    int m_pendingPage = 0;
+    bool m_dragging = false;
+    int m_anchor = 0; // the caret offset of the press
 
 private:
     // Records the current block's contents in the owner's open undo group.

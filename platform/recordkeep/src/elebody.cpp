@@ -13,6 +13,7 @@
 #include "undoredo.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -90,8 +91,17 @@ void CEleSet::Serialize(CArchive& ar) {
             }
             case ELESET_TABLE: {
                 const CTableItem* t = m_tableSet.GetItem(e.index);
-                ar << kTableBytes << t->origin.x << t->origin.y << t->size.cx << t->size.cy << t->rows << t->cols
-                   << t->lineWidth;
+                // Lines that are not evenly spaced follow as fractions: every row line, then every column line.
+                const bool placed = !t->rowAt.empty() || !t->colAt.empty();
+                const UINT lineBytes = placed ? (UINT)(8 * (t->rows - 1 + t->cols - 1)) : 0;
+                ar << kTableBytes + lineBytes << t->origin.x << t->origin.y << t->size.cx << t->size.cy << t->rows
+                   << t->cols << t->lineWidth;
+                if (placed) {
+                    for (int i = 1; i < t->rows; ++i)
+                        ar << (t->rowAt.empty() ? (double)i / t->rows : t->rowAt[(size_t)i - 1]);
+                    for (int j = 1; j < t->cols; ++j)
+                        ar << (t->colAt.empty() ? (double)j / t->cols : t->colAt[(size_t)j - 1]);
+                }
                 break;
             }
             case ELESET_IMAGE: {
@@ -260,7 +270,7 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
             break;
         }
         case ELESET_TABLE: {
-            if (bytes != kTableBytes)
+            if (bytes < kTableBytes)
                 Fail(CArchiveException::badIndex);
             CDPoint origin;
             CDSize size;
@@ -269,7 +279,23 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
             ar >> origin.x >> origin.y >> size.cx >> size.cy >> rows >> cols >> width;
             if (rows < 1 || cols < 1)
                 Fail(CArchiveException::badIndex);
+            std::vector<double> rowAt, colAt;
+            if (bytes != kTableBytes) {
+                // The placed lines: exactly one fraction per inner line, each inside and after the one before.
+                if ((bytes - kTableBytes) % 8 || (bytes - kTableBytes) / 8 != (uint64_t)(rows - 1) + (uint64_t)(cols - 1))
+                    Fail(CArchiveException::badIndex);
+                rowAt.resize((size_t)rows - 1);
+                colAt.resize((size_t)cols - 1);
+                for (double& f : rowAt)
+                    ar >> f;
+                for (double& f : colAt)
+                    ar >> f;
+                if (!CTableItem::AreLinesSound(rowAt, rows) || !CTableItem::AreLinesSound(colAt, cols))
+                    Fail(CArchiveException::badIndex);
+            }
             index = m_tableSet.AddAnTable(origin, size, rows, cols, width, page);
+            m_tableSet.GetItem(index)->rowAt = std::move(rowAt);
+            m_tableSet.GetItem(index)->colAt = std::move(colAt);
             break;
         }
         case ELESET_IMAGE: {

@@ -106,6 +106,7 @@ int CEleSet::StretchEle(int id, CDPoint& base, double sx, double sy) {
         const CDRect r = StretchRect(t->GetRect(), base, sx, sy);
         t->origin = r.TopLeft();
         t->size = CDSize(r.Width(), r.Height());
+        t->Mirror(sx < 0, sy < 0);
         break;
     }
     case ELESET_IMAGE: {
@@ -184,6 +185,8 @@ int CEleSet::CopyEleToDest(CEleSet* dest, int id, int page, int) {
     case ELESET_TABLE: {
         const CTableItem* t = m_tableSet.GetItem(e->index);
         index = dest->m_tableSet.AddAnTable(t->origin, t->size, t->rows, t->cols, t->lineWidth, page);
+        dest->m_tableSet.GetItem(index)->rowAt = t->rowAt;
+        dest->m_tableSet.GetItem(index)->colAt = t->colAt;
         break;
     }
     case ELESET_IMAGE: {

@@ -513,10 +513,10 @@ int CEleSet::GetCursorStatus(CDPoint point, double tolerance, int page, int& id)
                 point.y < r.bottom - t) {
                 id = onPage[0];
                 for (int i = 1; i < tb->rows; ++i)
-                    if (std::fabs(point.y - (r.top + tb->size.cy * i / tb->rows)) < t)
+                    if (std::fabs(point.y - tb->RowY(i)) < t)
                         return 20;
                 for (int j = 1; j < tb->cols; ++j)
-                    if (std::fabs(point.x - (r.left + tb->size.cx * j / tb->cols)) < t)
+                    if (std::fabs(point.x - tb->ColX(j)) < t)
                         return 21;
                 return 22;
             }

@@ -77,11 +77,11 @@ void CTableItem::GetRings(CRingArray& out) const {
     const CDRect r = GetRect();
     out.AddRectangle(r.TopLeft(), r.BottomRight(), 0);
     for (int i = 1; i < rows; ++i) {
-        const double y = r.top + size.cy * i / rows;
+        const double y = RowY(i);
         out.AddLine(CDPoint(r.left, y), CDPoint(r.right, y));
     }
     for (int j = 1; j < cols; ++j) {
-        const double x = r.left + size.cx * j / cols;
+        const double x = ColX(j);
         out.AddLine(CDPoint(x, r.top), CDPoint(x, r.bottom));
     }
 }

@@ -209,13 +209,9 @@ int CTextSet::NewElement(CTextBlock&& block) {
 int CTextSet::AddNewTextBlock(CWnd*, CDrawOutput*, int page, CDPoint point, const char* text) {
     if (!text || !*text)
         return -1;
-    CTextBlock b = m_default;
-    b.page = page;
-    b.origin = point;
+    CTextBlock b = NewBlock(page, point);
     b.text = text;
     b.caret = (int)b.text.size();
-    if (m_pEleSet)
-        b.colour = m_pEleSet->GetColorManage()->GetDesignPalette()->nCurrIndex;
     return NewElement(std::move(b));
 }
 
@@ -256,7 +252,9 @@ int CTextSet::Insert(const char* bytes, int count) {
     return 1;
 }
 
-int CTextSet::InputChar(CWnd* view, CDrawOutput*, UINT ch, UINT repeat, UINT, int) {
+int CTextSet::InputChar(CWnd* view, CDrawOutput*, UINT ch, UINT repeat, UINT, int page) {
+    if (ch == 13 || ch >= 0x20)
+        StartPendingBlock(page);
     CTextBlock* b = GetItem(m_active);
     if (!b || !m_editMode)
         return 0;
@@ -298,7 +296,9 @@ int CTextSet::InputChar(CWnd* view, CDrawOutput*, UINT ch, UINT repeat, UINT, in
     return changed;
 }
 
-int CTextSet::InputString(CWnd* view, CDrawOutput*, const char* text, int bytes, int) {
+int CTextSet::InputString(CWnd* view, CDrawOutput*, const char* text, int bytes, int page) {
+    if (text && bytes > 0 && *text)
+        StartPendingBlock(page);
     if (!text || bytes <= 0 || !GetItem(m_active) || !m_editMode)
         return 0;
     // Up to the terminator, and never half a character at the end.
@@ -358,13 +358,25 @@ void CTextSet::SendCaret(CWnd* view) {
     CTextBlock* b = GetItem(m_active);
     if (!view || !b || !view->GetSafeHwnd())
         return;
-    CDPoint pt = GetCaretPoint();
     const bool vertical = b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP;
     double size = vertical ? b->info.dCharWidth : b->info.dCharHeight;
     if (Framed(*b)) // the caret's extent as the frame draws it
         size *= vertical ? std::hypot(b->info.dFrame[0], b->info.dFrame[1]) : std::hypot(b->info.dFrame[2], b->info.dFrame[3]);
+    SendCaretAt(view, GetCaretPoint(), size, vertical);
+}
+
+void CTextSet::SendCaretAt(CWnd* view, CDPoint pt, double size, bool vertical) {
+    if (!view || !view->GetSafeHwnd())
+        return;
     view->SendMessage(vertical ? WM_CHANGECARETWIDTH : WM_CHANGECARETHEIGHT, 0, (LPARAM)&size);
     view->SendMessage(WM_CHANGECARETPOS, 0, (LPARAM)&pt);
+}
+
+bool CTextSet::GetFrame(const CTextBlock& b, CMatric& frame) {
+    if (!Framed(b))
+        return false;
+    frame = FrameMatric(b);
+    return true;
 }
 
 void CTextSet::CreateCaret(CWnd* view) { SendCaret(view); }
@@ -372,22 +384,6 @@ void CTextSet::CreateCaret(CWnd* view) { SendCaret(view); }
 void CTextSet::DestroyCaret(CWnd* view) {
     if (view && view->GetSafeHwnd())
         view->SendMessage(WM_DESTROYCARET, 0, 0);
-}
-
-void CTextSet::DrawSlctRegion(CDC* dc, CWnd*, CRect, int page) {
-    CTextBlock* b = GetItem(m_active);
-    m_slctShown = !m_slctShown;
-    if (!dc || !b || b->page != page)
-        return;
-    // The block's frame in XOR: drawn twice, it is gone.
-    const CDRect r = GetTextRect(m_active);
-    const int old = dc->SetROP2(R2_NOT);
-    dc->MoveTo((int)std::lround(r.left), (int)std::lround(r.top));
-    dc->LineTo((int)std::lround(r.right), (int)std::lround(r.top));
-    dc->LineTo((int)std::lround(r.right), (int)std::lround(r.bottom));
-    dc->LineTo((int)std::lround(r.left), (int)std::lround(r.bottom));
-    dc->LineTo((int)std::lround(r.left), (int)std::lround(r.top));
-    dc->SetROP2(old);
 }
 
 // ---- Attributes ----
@@ -972,8 +968,10 @@ int CTextSet::PasteFrom(CWnd* view, CDrawOutput*, CTextSet* source, int page) {
 
 int CTextSet::OnKeyDown(CWnd* view, CDrawOutput*, UINT key, UINT repeat, UINT, int page) {
     CTextBlock* b = GetItem(m_active);
-    if (!b || !m_editMode || key != VK_DELETE)
+    if (!b || !m_editMode)
         return 0;
+    if (key != VK_DELETE)
+        return MoveCaretByKey(view, key, page);
     const bool selected = HasSelText() != 0;
     if (!selected && b->caret >= (int)b->text.size())
         return 0;

@@ -93,3 +93,7 @@
 
 // ---- system parameters and tree label editing
 #include "winport/sysparams.h"
+
+// ---- the caret and the input method
+#include "winport/caret.h"
+#include "winport/ime.h"

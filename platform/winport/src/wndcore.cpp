@@ -1250,6 +1250,36 @@ BOOL AfxRegisterClass(WNDCLASS* lpWndClass) {
     return RegisterClass(lpWndClass) != 0;
 }
 
+ULONG_PTR GetClassLongPtr(HWND hWnd, int nIndex) {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    WindowRecord* r = Find(hWnd);
+    auto it = r ? WindowClasses().find(r->className) : WindowClasses().end();
+    if (it == WindowClasses().end())
+        return 0;
+    if (nIndex == GCLP_HBRBACKGROUND)
+        return (ULONG_PTR)it->second.wc.hbrBackground;
+    if (nIndex == GCLP_HCURSOR)
+        return (ULONG_PTR)it->second.wc.hCursor;
+    return 0;
+}
+
+ULONG_PTR SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    WindowRecord* r = Find(hWnd);
+    auto it = r ? WindowClasses().find(r->className) : WindowClasses().end();
+    if (it == WindowClasses().end())
+        return 0;
+    ULONG_PTR before = 0;
+    if (nIndex == GCLP_HBRBACKGROUND) {
+        before = (ULONG_PTR)it->second.wc.hbrBackground;
+        it->second.wc.hbrBackground = reinterpret_cast<HBRUSH>(dwNewLong);
+    } else if (nIndex == GCLP_HCURSOR) {
+        before = (ULONG_PTR)it->second.wc.hCursor;
+        it->second.wc.hCursor = reinterpret_cast<HCURSOR>(dwNewLong);
+    }
+    return before;
+}
+
 LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon) {
     char name[96];
     snprintf(name, sizeof name, "Afx:%x:%lx:%lx:%lx", nClassStyle, (unsigned long)(uintptr_t)hCursor,

@@ -2,6 +2,7 @@
 // text editing, the text cursor chosen by the host's answer, and the table tool's report to the main
 // window.
 #include "eleset.h"
+#include "tableset.h"
 #include "tableeditoperator.h"
 #include "texteditoperator.h"
 #include "textset.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,17 @@ protected:
         main.DestroyWindow();
         ToolHostTest::TearDown();
     }
+    // The view's client pixels.
+    std::vector<COLORREF> Screen() {
+        CClientDC dc(view);
+        CRect client;
+        view->GetClientRect(&client);
+        std::vector<COLORREF> out;
+        for (int y = 0; y < client.Height(); ++y)
+            for (int x = 0; x < client.Width(); ++x)
+                out.push_back(dc.GetPixel(x, y));
+        return out;
+    }
     AnsweringMain main;
     CWnd* oldMain = nullptr;
 };
@@ -85,28 +98,56 @@ TEST_F(TextEditTest, SettingsRecordIsPresetAndByte20ChoosesTheVerticalCursor) {
 TEST_F(TextEditTest, KeysReachTheTextSetOnceAndEndingLeavesTextMode) {
     CTextSet* text = MorGetTextSet(&doc->m_EleSet);
     ASSERT_NE(text, nullptr);
-    const int id = text->AddNewTextBlock(view, view->GetDrawOutput(), view->GetCurrPage(), m, "ab");
+    const int id = text->AddNewTextBlock(view, view->GetDrawOutput(), view->GetCurrPage(), m, "abcdefgh");
     ASSERT_GE(id, 0);
     const int block = doc->m_EleSet.GetEleTypeID(id);
-    ASSERT_EQ(text->SetActiveBlock(block), 1);
-    {
-        CClientDC dc(view);
-        CRect client;
-        view->GetClientRect(&client);
-        text->DrawSlctRegion(&dc, view, client, view->GetCurrPage());
-    }
-    ASSERT_TRUE(text->IsSlctRegionShown());
 
     CTextEditOperator tool(view, 1);
-    tool.OnLButtonDown(view, MK_LBUTTON, m);
-    tool.OnKeyDown(view, 'c', 0x0005); // a key message with a repeat count of 5
+    // The press picks the block and turns text mode on; the caret goes before the first character.
+    tool.OnLButtonDown(view, MK_LBUTTON, m + CDPoint(0.1, 1));
+    tool.OnLButtonUp(view, 0, m + CDPoint(0.1, 1));
+    EXPECT_EQ(text->GetCurrBlock(), block);
+    EXPECT_TRUE(text->IsEditMode());
+    EXPECT_EQ(text->GetCaretOffset(), 0);
+    tool.OnKeyDown(view, VK_DELETE, 0x0005); // a key message with a repeat count of 5
     CString got;
     text->GetTextPara(block, got);
-    EXPECT_STREQ((LPCTSTR)got, "abc");
+    EXPECT_STREQ((LPCTSTR)got, "bcdefgh");
 
+    // A drag through the tool selects; ending the tool hides the caret, leaves text mode and drops the
+    // selection.
+    ASSERT_TRUE(::CreateCaret(view->GetSafeHwnd(), nullptr, 1, 10));
+    ::ShowCaret(view->GetSafeHwnd());
+    ASSERT_TRUE(winport::GetCaretState().Shown());
+    const std::vector<COLORREF> before = Screen();
+    Drag(&tool, m + CDPoint(0.1, 1), m + CDPoint(500, 1));
+    EXPECT_EQ(text->GetSelText(), "bcdefgh");
+    EXPECT_TRUE(text->IsSlctRegionShown());
+    EXPECT_NE(Screen(), before); // the stretch is highlighted
     tool.EndOperator(1);
+    EXPECT_EQ(Screen(), before); // and the highlight is gone again
+    EXPECT_FALSE(winport::GetCaretState().Shown());
     EXPECT_FALSE(text->IsEditMode());
     EXPECT_FALSE(text->IsSlctRegionShown());
+    EXPECT_EQ(text->GetCurrBlock(), -1);
+    ::DestroyCaret();
+}
+
+TEST_F(TextEditTest, TheTextToolTypesANewBlockWhereItPressedOnNothing) {
+    CTextSet* text = MorGetTextSet(&doc->m_EleSet);
+    CTextEditOperator tool(view, 1);
+    tool.OnLButtonDown(view, MK_LBUTTON, m);
+    tool.OnLButtonUp(view, 0, m);
+    EXPECT_EQ(doc->m_EleSet.GetEleNumber(), 0);
+    CDPoint origin = view->GetDrawOutput()->GetClientOrg();
+    doc->m_UndoRedo.StartANewUndo(origin, 1.0);
+    EXPECT_EQ(text->InputChar(view, view->GetDrawOutput(), 'Q', 1, 0, view->GetCurrPage()), 1);
+    doc->m_UndoRedo.EndANewUndo();
+    ASSERT_EQ(doc->m_EleSet.GetEleNumber(), 1);
+    CString got;
+    text->GetTextPara(text->GetCurrBlock(), got);
+    EXPECT_STREQ((LPCTSTR)got, "Q");
+    EXPECT_EQ(text->GetBlock(text->GetCurrBlock())->origin, m);
 }
 
 TEST_F(TextEditTest, TableReleaseAlwaysEndsTheToolAndReports) {
@@ -120,6 +161,37 @@ TEST_F(TextEditTest, TableReleaseAlwaysEndsTheToolAndReports) {
     table.OnLButtonUp(view, 0, m + CDPoint(3, 0));
     EXPECT_EQ(main.tableDone, 2);
     EXPECT_EQ(table.OnRButtonDown(view, 0, m), 1);
+}
+
+TEST_F(TextEditTest, TheTableToolHandsItsEventsToTheTableSet) {
+    CEleSet& set = doc->m_EleSet;
+    CTableSet* tables = MorGetTableSet(&set);
+    tables->AddAnTable(CDPoint(0, 0), CDSize(1, 1), 1, 1, 0, 0); // another table first
+    const int index = tables->AddAnTable(m, CDSize(30, 20), 2, 3, 0.2, view->GetCurrPage());
+    const int id = set.AddAnEle(MorGetTableSetIndex(&set), index, view->GetCurrPage(), 0);
+    ASSERT_GE(id, 0);
+
+    // A press in a cell: the table becomes the active one and the cell is selected.
+    CTableEditOperator cells(view, 0, 22, id);
+    Drag(&cells, m + CDPoint(5, 5), m + CDPoint(15, 5));
+    EXPECT_EQ(cells.GetTypeID(), index);
+    EXPECT_EQ(tables->GetActiveTypeID(), index);
+    EXPECT_EQ(tables->IsActive(), 1);
+    int r0, c0, r1, c1;
+    ASSERT_EQ(tables->GetSelCells(r0, c0, r1, c1), 1);
+    EXPECT_EQ(std::vector<int>({r0, c0, r1, c1}), std::vector<int>({0, 0, 0, 1}));
+    cells.OnKeyDown(view, VK_DOWN, 0x0003); // repeat 3 in the key message: one row down
+    ASSERT_EQ(tables->GetSelCells(r0, c0, r1, c1), 1);
+    EXPECT_EQ(std::vector<int>({r0, c0, r1, c1}), std::vector<int>({1, 1, 1, 1}));
+    EXPECT_EQ(main.tableDone, 1);
+
+    // A press on a column line: the drag moves it, as one undo step.
+    CTableEditOperator line(view, 0, 21, id);
+    const int steps = doc->m_UndoRedo.GetStepNumber();
+    Drag(&line, m + CDPoint(10, 5), m + CDPoint(13, 5));
+    EXPECT_NEAR(tables->GetItem(index)->ColX(1), m.x + 13, 1e-9);
+    EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps + 1);
+    EXPECT_EQ(main.tableDone, 2);
 }
 
 } // namespace

@@ -365,6 +365,12 @@ WINPORT_API BOOL AfxRegisterClass(WNDCLASS* lpWndClass);
 WINPORT_API LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
                                         HICON hIcon = nullptr);
 WINPORT_API UINT RegisterWindowMessage(LPCTSTR lpString);
+// A field of the class of a window (GCLP_HBRBACKGROUND, GCLP_HCURSOR): SetClassLongPtr returns the value
+// before, and changes every window of that class. 0 for a window whose class was never registered.
+#define GCLP_HCURSOR (-12)
+#define GCLP_HBRBACKGROUND (-10)
+WINPORT_API ULONG_PTR GetClassLongPtr(HWND hWnd, int nIndex);
+WINPORT_API ULONG_PTR SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 
 // Cursors are names: LoadCursor of a standard id (IDC_*) gives a handle that names it; any other id or
 // name gives a handle only when a module registered that cursor (resources.h), else null. SetCursor

@@ -1,0 +1,84 @@
+// The path design view's light-guide-plate pattern: the three-page wizard, its settings file kept in the
+// user's record folder, and the dot pattern over the page's output rectangle added as one graph element in
+// one undo step.
+#include "viewpathdesign.h"
+
+#include "edit2ddoc.h"
+#include "eleset.h"
+#include "graphset.h"
+#include "lgppages.h"
+#include "lgpset.h"
+#include "recfile.h"
+#include "recordcollects.h"
+#include "undoredo.h"
+
+namespace {
+
+constexpr UINT kLgpSheetCaption = 51068;
+constexpr int kLgpGraphKind = 14;
+
+} // namespace
+
+void CViewPathDesign::OnLaserLGPDesign() {
+    CEdit2DDoc* doc = GetEditDoc();
+    if (!doc)
+        return;
+    CPropertySheet sheet(LaserCaption(kLgpSheetCaption), this);
+    CPageLightSrc source;
+    CPageLightBaseGraph graph;
+    CPageLightArrange arrange;
+    sheet.AddPage(&source);
+    sheet.AddPage(&graph);
+    sheet.AddPage(&arrange);
+    sheet.SetWizardMode();
+
+    // The settings of the last run; a missing file is made empty and the pages keep their defaults.
+    CString name = LGPSET_FILE;
+    GetUserRecFileName(name);
+    CFile file;
+    bool opened = false;
+    if (!name.IsEmpty()) {
+        opened = file.Open(name, CFile::modeReadWrite | CFile::typeBinary) != FALSE;
+        if (opened) {
+            source.LoadPara(file);
+            graph.LoadPara(file);
+            arrange.LoadPara(file);
+        } else {
+            opened = file.Open(name, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary) != FALSE;
+        }
+    }
+    if (sheet.DoModal() != ID_WIZFINISH)
+        return;
+    if (opened) {
+        file.SeekToBegin();
+        source.SavePara(file);
+        graph.SavePara(file);
+        arrange.SavePara(file);
+        file.Close();
+    }
+
+    tahLGPSET settings;
+    source.GetLastData(settings);
+    graph.GetLastData(settings);
+    arrange.GetLastData(settings);
+    CRingArray rings;
+    CDRect page = GetPageOutRect();
+    GetLastLGPRing(rings, settings, page);
+    // Settings that place no dot add no element.
+    if (rings.GetRingNumbers() < 1)
+        return;
+
+    doc->SetModifiedFlag(TRUE);
+    CDPoint origin = m_DrawOutput.GetClientOrg();
+    doc->m_UndoRedo.StartANewUndo(origin, m_DrawOutput.GetShowScale());
+    CEleSet& set = doc->m_EleSet;
+    const int current = GetCurrPage();
+    CDRect box = rings.GetOutRect();
+    tagELEATTRIBUTE attr{};
+    const int index = set.GetGraphSet()->AddRingArray(current, rings, box, &attr, 1, kLgpGraphKind);
+    const int id = set.AddAnEle(MorGetGraphSetIndex(&set), index, current, 0);
+    if (id >= 0)
+        doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, id, current);
+    doc->m_UndoRedo.EndANewUndo();
+    Invalidate();
+}

@@ -1,0 +1,460 @@
+// The path design view's laser path commands, its laser tables and the light-guide-plate pattern, with
+// the document's real path manager and paths, the sheets and dialogs driven by the scripted user.
+#include "dlglaserpath.h"
+#include "dlgmodeport.h"
+#include "edgeextendpath.h"
+#include "hostfixture.h"
+#include "imageset.h"
+#include "lasercutpath.h"
+#include "lasermodefile.h"
+#include "lgppages.h"
+#include "modepageids.h"
+#include "outsetids.h"
+#include "pagelasermodeset.h"
+#include "pathdlgids.h"
+#include "pathhostkit.h"
+#include "pathkinds.h"
+#include "pathmanager.h"
+#include "pathsetids.h"
+#include "rasterdib.h"
+#include "recfile.h"
+#include "sheetpathset.h"
+#include "sheetpathsetids.h"
+#include "sheetroutemath.h"
+#include "viewpathdesign.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+using namespace winport::user;
+
+namespace {
+
+class LaserPathApp : public CDesignHostApp {
+protected:
+    CRuntimeClass* DesignViewClass() override { return RUNTIME_CLASS(CViewPathDesign); }
+};
+
+class LaserPathTest : public DesignHostFixture<LaserPathApp, CDesignHostFrame, CViewPathDesign> {
+protected:
+    // The path library's resource library, with the templates of its sheets and dialogs.
+    void SetUp() override {
+        DesignHostFixture::SetUp();
+        const std::filesystem::path built = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        std::filesystem::create_directories(m_native + "/chs");
+        std::filesystem::copy_file(built / "chs/libtoolrouteres.so", m_native + "/chs/libtoolrouteres.so");
+        m_routeRes = LoadLibrary(winport::GetProgramFolder() + "chs\\toolrouteres.dll");
+        ASSERT_NE(m_routeRes, nullptr);
+    }
+    void TearDown() override {
+        Reset();
+        DesignHostFixture::TearDown();
+        if (m_routeRes)
+            FreeLibrary(m_routeRes);
+    }
+    HMODULE m_routeRes = nullptr;
+
+    CPathManager& Paths() { return *doc->m_EleSet.GetPathManager(); }
+    CEleSet& Set() { return doc->m_EleSet; }
+    void Select(const std::vector<int>& ids) {
+        Set().ClearSelElements();
+        for (int id : ids)
+            Set().AppendNewSelEleID(id);
+    }
+    int AddSquare(double x) {
+        CRingArray rings;
+        rings.AddRectangle(CDPoint(x, 10), CDPoint(x + 20, 30), 0);
+        return AddElement(rings);
+    }
+    // A picture of `rows` pixel rows shown 100 mm high.
+    int AddPicture(double x, int rows) {
+        HDIB dib = CreateNullDIB(10, rows, 2, RGB(0, 0, 0));
+        EXPECT_NE(dib, nullptr);
+        const int index = Set().GetImageSet()->AddAnImage(dib, CDRect(x, 0, x + 50, 100), 0);
+        ::GlobalFree(dib);
+        return Set().AddAnEle(MorGetImageSetIndex(&Set()), index, 0, 0);
+    }
+    void AddCutPath(int id) {
+        auto* path = new CLaserCutPath(id, 1);
+        CRingArray rings;
+        Set().GetRealPureGraphRing(rings, id);
+        path->Calc(id, rings);
+        Paths().AddNewPath(path);
+    }
+    std::vector<CBasePath*> PathsOf(int id) { return ElementPaths(Paths(), id); }
+    // The priority a path stores first in its archive record.
+    int32_t PriorityOf(CBasePath* path) {
+        const std::string file = m_native + "/path.bin";
+        {
+            CFile f(file.c_str(), CFile::modeCreate | CFile::modeWrite);
+            CArchive ar(&f, CArchive::store);
+            path->WriteEle(ar);
+            ar.Close();
+        }
+        int32_t priority = -1;
+        FILE* f = fopen(file.c_str(), "rb");
+        EXPECT_EQ(fread(&priority, sizeof priority, 1, f), 1u);
+        fclose(f);
+        return priority;
+    }
+    void Command(UINT id) { view->SendMessage(WM_COMMAND, id, 0); }
+    bool Repainted() {
+        CRect update;
+        return view->GetUpdateRect(&update) != FALSE;
+    }
+    // The path sheet's list tree: one item per path below the items of the elements.
+    UINT ListItems() {
+        CPropertyPage* list = view->GetPathSheet()->GetPage(1);
+        auto* tree = static_cast<CTreeCtrl*>(list->GetDlgItem(IDC_PATHLIST_TREE));
+        return tree ? tree->GetCount() : 0;
+    }
+    // The laser mode file with modes of these names.
+    static void WriteModes(const std::vector<const char*>& names) {
+        CArray<tagLASERMODEINFO, tagLASERMODEINFO&> modes;
+        for (const char* name : names) {
+            tagLASERMODEINFO mode{};
+            std::strncpy(mode.szName, name, sizeof mode.szName - 1);
+            mode.nPulseFreq = 1000; // as the mode page accepts it
+            mode.nScale = 100;
+            modes.Add(mode);
+        }
+        SaveModeInfoToFile(LaserModeFileName(), modes);
+    }
+    std::vector<CString> ManagerModes() {
+        CArray<tagLASERMODEINFO, tagLASERMODEINFO&> modes;
+        Paths().GetLaserModeInfo(modes);
+        std::vector<CString> names;
+        for (INT_PTR i = 0; i < modes.GetSize(); ++i)
+            names.push_back(LaserModeName(modes[i]));
+        return names;
+    }
+    // Installs a driver for the path set sheet that ends it with the button.
+    static void AnswerSheet(int button, double* sweepDist = nullptr) {
+        OnNextModal<CSheetPathSet>([button, sweepDist](CSheetPathSet& s) {
+            if (sweepDist)
+                *sweepDist = s.m_dSweepDist;
+            if (button == IDC_SHEETPATHSET_REPLACE)
+                Click(&s, IDC_SHEETPATHSET_REPLACE);
+            else
+                s.PressButton(button == IDOK ? PSBTN_OK : PSBTN_CANCEL);
+        });
+    }
+};
+
+// ---- the sheet commands
+
+TEST_F(LaserPathTest, ReplaceDeletesTheElementsPathsAndOkKeepsThem) {
+    const std::vector<int> ids = {AddSquare(0), AddSquare(40), AddSquare(80)};
+    for (int id : ids) {
+        AddCutPath(id);
+        AddCutPath(id);
+    }
+    Select(ids);
+    WriteModes({"first", "second"});
+    const UINT itemsBefore = ListItems();
+
+    AnswerSheet(IDC_SHEETPATHSET_REPLACE);
+    Command(45001);
+    EXPECT_EQ(Paths().GetAllPathNumber(), 3);
+    for (int id : ids) {
+        const auto paths = PathsOf(id);
+        ASSERT_EQ(paths.size(), 1u) << id;
+        EXPECT_EQ(paths[0]->GetDesignPathType(), DESIGN_PATH_LASER_CUT);
+    }
+    // The list page was told of the six deletions and the three additions.
+    EXPECT_EQ(ListItems(), itemsBefore - 3);
+    // The mode table was read from the mode file.
+    EXPECT_EQ(ManagerModes(), (std::vector<CString>{"first", "second"}));
+
+    AnswerSheet(IDOK);
+    Command(45001);
+    EXPECT_EQ(Paths().GetAllPathNumber(), 6);
+    for (int id : ids)
+        EXPECT_EQ(PathsOf(id).size(), 2u) << id;
+
+    // Cancel makes nothing and leaves the mode table alone.
+    WriteModes({"third"});
+    AnswerSheet(IDCANCEL);
+    Command(45001);
+    EXPECT_EQ(Paths().GetAllPathNumber(), 6);
+    EXPECT_EQ(ManagerModes(), (std::vector<CString>{"first", "second"}));
+}
+
+TEST_F(LaserPathTest, EachSheetCommandMakesItsKindAndRepaintsByItsRule) {
+    struct Case {
+        UINT command;
+        int button;
+        bool select;
+        int kind;
+        bool repainted;
+    } cases[] = {
+        {45029, IDC_SHEETPATHSET_REPLACE, true, 5, true},
+        {45030, IDC_SHEETPATHSET_REPLACE, true, 6, true},
+        {45031, IDC_SHEETPATHSET_REPLACE, true, 7, false},
+        {45002, IDC_SHEETPATHSET_REPLACE, true, DESIGN_PATH_LASER_SWEEP, false},
+        {45029, IDOK, true, 5, false},
+        {45001, IDOK, true, DESIGN_PATH_LASER_CUT, true},
+        {45095, IDOK, true, DESIGN_PATH_LASER_CUT, true},
+        {45095, IDOK, false, 0, false},
+    };
+    const int id = AddSquare(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " " << c.button);
+        Select(c.select ? std::vector<int>{id} : std::vector<int>{});
+        const int before = Paths().GetAllPathNumber();
+        view->UpdateWindow();
+        ASSERT_FALSE(Repainted());
+        AnswerSheet(c.button);
+        Command(c.command);
+        EXPECT_EQ(Repainted(), c.repainted);
+        if (!c.select) {
+            EXPECT_EQ(Paths().GetAllPathNumber(), before);
+            continue;
+        }
+        const auto paths = PathsOf(id);
+        ASSERT_FALSE(paths.empty());
+        EXPECT_EQ(paths.back()->GetDesignPathType(), c.kind);
+        if (c.button == IDC_SHEETPATHSET_REPLACE) {
+            EXPECT_EQ(paths.size(), 1u);
+        }
+    }
+}
+
+TEST_F(LaserPathTest, ImageEngravingSweepsOneLinePerPixelRowOfTheSelectedPictures) {
+    const int square = AddSquare(0);
+    // Without a picture in the selection nothing is shown.
+    Select({square});
+    bool shown = false;
+    OnNextModal<CSheetPathSet>([&](CSheetPathSet&) { shown = true; });
+    Command(45020);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(Paths().GetAllPathNumber(), 0);
+    Reset();
+
+    const int picture = AddPicture(100, 500);
+    const int other = AddSquare(200);
+    const int second = AddPicture(300, 50);
+    Select({square, picture, other, second});
+    double dist = 0;
+    AnswerSheet(IDOK, &dist);
+    Command(45020);
+    EXPECT_NEAR(dist, 0.2, 1e-9);
+    EXPECT_TRUE(PathsOf(square).empty());
+    EXPECT_TRUE(PathsOf(other).empty());
+    for (int id : {picture, second}) {
+        const auto paths = PathsOf(id);
+        ASSERT_EQ(paths.size(), 1u) << id;
+        EXPECT_EQ(paths[0]->GetDesignPathType(), DESIGN_PATH_LASER_IMAGE);
+    }
+    // Replace: the pictures' paths go and come back, left on screen until the next repaint.
+    view->UpdateWindow();
+    AnswerSheet(IDC_SHEETPATHSET_REPLACE);
+    Command(45020);
+    EXPECT_EQ(Paths().GetAllPathNumber(), 2);
+    EXPECT_FALSE(Repainted());
+}
+
+TEST_F(LaserPathTest, PathDesignMakesTheChosenKindWithTheDialogsPriority) {
+    const std::vector<int> ids = {AddSquare(0), AddSquare(40)};
+    Select(ids);
+    struct Case {
+        int radio;
+        int kind;
+    } cases[] = {{0, DESIGN_PATH_LASER_SWEEP}, {1, DESIGN_PATH_LASER_CUT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radio);
+        OnNextModal<CDlgPathSlct>([&](CDlgPathSlct& d) {
+            Click(&d, IDC_PATHSLCT_KIND + c.radio);
+            Click(&d, IDOK);
+        });
+        const auto answer = [](CDlgBaseRoutemath& d) {
+            Type(&d, IDC_PATHDLG_PRIORITY, "7");
+            Click(&d, IDC_PATHDLG_REPLACE);
+        };
+        if (c.kind == DESIGN_PATH_LASER_SWEEP)
+            OnNextModal<CDlgLaserSweep>([&](CDlgLaserSweep& d) { answer(d); });
+        else
+            OnNextModal<CDlgLaserCut>([&](CDlgLaserCut& d) { answer(d); });
+        view->OnPathDesign();
+        for (int id : ids) {
+            const auto paths = PathsOf(id);
+            ASSERT_EQ(paths.size(), 1u) << id;
+            EXPECT_EQ(paths[0]->GetDesignPathType(), c.kind);
+            EXPECT_EQ(PriorityOf(paths[0]), 7);
+        }
+    }
+    // Cancel in the choice ends the command.
+    OnNextModal<CDlgPathSlct>([](CDlgPathSlct& d) { Click(&d, IDCANCEL); });
+    bool shown = false;
+    OnNextModal<CDlgLaserCut>([&](CDlgLaserCut&) { shown = true; });
+    view->OnPathDesign();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(Paths().GetAllPathNumber(), 2);
+    Reset();
+
+    // The edge path takes the place of every path of the element.
+    view->OnPathEdgeExtend();
+    for (int id : ids) {
+        const auto paths = PathsOf(id);
+        ASSERT_EQ(paths.size(), 1u) << id;
+        EXPECT_NE(dynamic_cast<CEdgeExtendPath*>(paths[0]), nullptr);
+    }
+}
+
+// The template tree of the path sheet adds its templates through the kind's own path dialog.
+TEST_F(LaserPathTest, PathSetTreeAddsTemplatesThroughTheKindsDialog) {
+    CPropertyPage* templates = view->GetPathSheet()->GetPage(0);
+    ASSERT_NE(templates, nullptr);
+    auto* tree = static_cast<CTreeCtrl*>(templates->GetDlgItem(IDC_PATHSET_TREE));
+    ASSERT_NE(tree, nullptr);
+    const UINT before = tree->GetCount();
+    OnNextModal<CDlgLaserSweep>([](CDlgLaserSweep& d) {
+        Type(&d, IDC_PATHDLG_CONFIG, "Fast");
+        Click(&d, IDOK);
+    });
+    templates->SendMessage(WM_COMMAND, ID_PATHMAN_ADDSWEEP, 0);
+    EXPECT_EQ(tree->GetCount(), before + 1);
+    OnNextModal<CDlgLaserCut>([](CDlgLaserCut& d) { Click(&d, IDCANCEL); });
+    templates->SendMessage(WM_COMMAND, ID_PATHMAN_ADDCUT, 0);
+    EXPECT_EQ(tree->GetCount(), before + 1);
+}
+
+// ---- the laser tables
+
+TEST_F(LaserPathTest, EngravingSheetHandsTheModeTableBackOnlyOnOk) {
+    WriteModes({"first", "second"});
+    view->SendMessage(WM_LASERMODECHANGE, 0, 0);
+    const std::vector<CString> both = {"first", "second"};
+    ASSERT_EQ(ManagerModes(), both);
+
+    for (int button : {PSBTN_CANCEL, PSBTN_OK}) {
+        SCOPED_TRACE(button);
+        OnNextModal<CPropertySheet>([button](CPropertySheet& s) {
+            s.SetActivePage(1);
+            CPropertyPage* page = s.GetPage(1);
+            static_cast<CComboBox*>(page->GetDlgItem(IDC_MODE_NAME))->SetCurSel(0);
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MODE_NAME, CBN_SELCHANGE),
+                              (LPARAM)page->GetDlgItem(IDC_MODE_NAME)->m_hWnd);
+            Click(page, IDC_MODE_DELETE);
+            s.PressButton(button);
+        });
+        Command(45059);
+        if (button == PSBTN_CANCEL)
+            EXPECT_EQ(ManagerModes(), both);
+        else
+            EXPECT_EQ(ManagerModes(), (std::vector<CString>{"second"}));
+    }
+}
+
+TEST_F(LaserPathTest, ModeChangeMessageReloadsTheFileAndImportCancelShowsNoImport) {
+    WriteModes({"one", "two", "three"});
+    EXPECT_EQ(view->SendMessage(WM_LASERMODECHANGE, 0, 0), 1);
+    EXPECT_EQ(ManagerModes().size(), 3u);
+    std::filesystem::remove(winport::NativePath(LaserModeFileName()));
+    EXPECT_EQ(view->SendMessage(WM_LASERMODECHANGE, 0, 0), 1);
+    EXPECT_TRUE(ManagerModes().empty());
+
+    FileDialogAnswer cancel;
+    cancel.result = IDCANCEL;
+    AnswerNextFileDialog(cancel);
+    bool shown = false;
+    OnNextModal<CDlgModeImport>([&](CDlgModeImport&) { shown = true; });
+    Command(45087);
+    EXPECT_FALSE(shown);
+    const auto dialogs = CommonDialogs();
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back().kind, "open");
+    EXPECT_EQ(dialogs.back().flags & (OFN_FILEMUSTEXIST | OFN_HIDEREADONLY),
+              (DWORD)(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY));
+}
+
+// ---- the light-guide-plate pattern
+
+class LgpPatternTest : public LaserPathTest {
+protected:
+    std::string SettingsFile() {
+        CString name = LGPSET_FILE;
+        GetUserRecFileName(name);
+        return winport::NativePath(name);
+    }
+    std::vector<int> Ids() {
+        CDWordArray ids;
+        Set().GetAllEleID(ids, 0);
+        return std::vector<int>(ids.GetData(), ids.GetData() + ids.GetSize());
+    }
+    // Lit from the left edge with dots and spacings of the given size.
+    static void FinishLitFromLeft(CPropertySheet& s, const char* size) {
+        Click(s.GetPage(0), IDC_LIGHT_SRCEDGES);
+        Click(s.GetPage(0), IDC_LIGHT_EDGE0);
+        s.SetActivePage(1);
+        for (int id : {IDC_LIGHT_GRAPHLEN1, IDC_LIGHT_GRAPHLEN2, IDC_LIGHT_GRAPHLEN3, IDC_LIGHT_GRAPHLEN4})
+            Type(s.GetPage(1), id, "2");
+        s.SetActivePage(2);
+        for (int id : {IDC_LIGHT_ARRLEN1, IDC_LIGHT_ARRLEN2, IDC_LIGHT_ARRLEN3, IDC_LIGHT_ARRLEN4})
+            Type(s.GetPage(2), id, size);
+        s.PressButton(PSBTN_FINISH);
+    }
+};
+
+TEST_F(LgpPatternTest, FinishingTwiceAddsTwoEqualElementsUndoneOneByOne) {
+    OnNextModal<CPropertySheet>([](CPropertySheet& s) { FinishLitFromLeft(s, "20"); });
+    Command(45068);
+    ASSERT_EQ(Ids().size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(SettingsFile()), 68u);
+    // The second run starts from the stored settings and changes nothing.
+    OnNextModal<CPropertySheet>([](CPropertySheet& s) {
+        EXPECT_EQ(static_cast<CButton*>(s.GetPage(0)->GetDlgItem(IDC_LIGHT_EDGE0))->GetCheck(), BST_CHECKED);
+        s.SetActivePage(2);
+        s.PressButton(PSBTN_FINISH);
+    });
+    Command(45068);
+    const auto ids = Ids();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_TRUE(doc->IsModified());
+    CRingArray first, second;
+    Set().GetRealPureGraphRing(first, ids[0]);
+    Set().GetRealPureGraphRing(second, ids[1]);
+    EXPECT_GT(first.GetRingNumbers(), 0);
+    EXPECT_EQ(first.GetRingNumbers(), second.GetRingNumbers());
+    const CDRect a = first.GetOutRect(), b = second.GetOutRect();
+    EXPECT_EQ(std::vector<double>({a.left, a.top, a.right, a.bottom}),
+              std::vector<double>({b.left, b.top, b.right, b.bottom}));
+
+    ASSERT_EQ(doc->m_UndoRedo.GetStepNumber(), 2);
+    doc->m_UndoRedo.DoUndo();
+    EXPECT_TRUE(Set().IsEleValid(ids[0]));
+    EXPECT_FALSE(Set().IsEleValid(ids[1]));
+    doc->m_UndoRedo.DoUndo();
+    EXPECT_FALSE(Set().IsEleValid(ids[0]));
+}
+
+TEST_F(LgpPatternTest, CancelWritesNothingAndAnEmptyPatternAddsNoElement) {
+    // Cancel and Back out of the first page: the file is made but stays empty.
+    for (int button : {PSBTN_CANCEL, PSBTN_BACK}) {
+        SCOPED_TRACE(button);
+        std::filesystem::remove(SettingsFile());
+        OnNextModal<CPropertySheet>([button](CPropertySheet& s) {
+            Click(s.GetPage(0), IDC_LIGHT_SRCEDGES);
+            s.PressButton(button);
+            if (button == PSBTN_BACK)
+                s.PressButton(PSBTN_CANCEL);
+        });
+        Command(45068);
+        EXPECT_EQ(std::filesystem::file_size(SettingsFile()), 0u);
+        EXPECT_TRUE(Ids().empty());
+    }
+    // No lit edge or point: the settings are kept, no element and no undo step.
+    OnNextModal<CPropertySheet>([](CPropertySheet& s) {
+        s.SetActivePage(2);
+        s.PressButton(PSBTN_FINISH);
+    });
+    Command(45068);
+    EXPECT_EQ(std::filesystem::file_size(SettingsFile()), 68u);
+    EXPECT_TRUE(Ids().empty());
+    EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), 0);
+}
+
+} // namespace
