@@ -15,8 +15,9 @@
 // A dialog, sheet or message box the script does not expect ends the run with a failure naming it;
 // nothing waits for a person. Exit codes: 0 every step happened, 2 bad arguments, 3 a step failed (the
 // line "FAILED: <step>: <why>" says which).
-#include "designhost.h"
+// The connection's messages are declared here before the host's own list of them.
 #include "activedevice.h"
+#include "designhost.h"
 #include "edit2ddoc.h"
 #include "eleset.h"
 #include "flatcanvasmodule.h"
@@ -28,7 +29,9 @@
 #include "shapeoperators.h"
 #include "sheetpathset.h"
 #include "slctrectoperator.h"
+#include "syspara.h"
 #include "texteditoperator.h"
+#include "toolroute.h"
 #include "viewpathdesign.h"
 #include "winport.h"
 #include "winport/png.h"
@@ -55,6 +58,7 @@ constexpr int kViewFrameWidth = 800, kViewFrameHeight = 600;
 // The screen they are on: 1280 x 1024 pixels at 96 dots per inch, 32 bits a pixel.
 constexpr DeviceProfile kScreen{339, 271, 1280, 1024, 96, 96, 32, DT_RASDISPLAY};
 constexpr char kText[] = "LASER";
+constexpr float kPageWidth = 300, kPageHeight = 200; // mm
 constexpr char kDrawingName[] = "demo.tv6";
 // The output sheet's target "the connected controller" and scope "all elements".
 constexpr int kTargetConnected = 1;
@@ -250,14 +254,31 @@ int Run(const std::string& program, const std::string& address, int port, const 
     if (!app.CreateHost())
         Fail("start", "the main frame cannot be made");
     auto* frame = static_cast<DemoFrame*>(app.GetHostFrame());
-    if (!frame->CreateDeviceBar())
+    // The device tool bar from the path library's resources, as the host makes it.
+    InitToolrouteDLL();
+    HINSTANCE oldRes = AfxGetResourceHandle();
+    AfxSetResourceHandle(routeRes);
+    const BOOL barMade = frame->CreateDeviceBar();
+    AfxSetResourceHandle(oldRes);
+    if (!barMade)
         Fail("start", "the device tool bar cannot be made");
+    // The page of new drawings, as the options store it: a fresh program folder has none yet.
+    {
+        tagDEFSIZE page{};
+        page.fSize[0] = kPageWidth;
+        page.fSize[1] = kPageHeight;
+        CString settings;
+        GetSystemParaFileName(settings);
+        if (!WriteSystemPara(settings, SYSPARA_DEFSIZE_BLOCK, &page))
+            Fail("start", "the page size cannot be stored in " + program);
+    }
     CMultiDocTemplate* designs = app.GetDesignTemplate();
     // The path design view of the same document, as the host opens it beside the edit view.
     CMultiDocTemplate paths(IDR_DESIGNTYPE, RUNTIME_CLASS(CEdit2DDoc), RUNTIME_CLASS(CRulerScrllFrame),
                             RUNTIME_CLASS(CViewPathDesign));
     auto* first = DYNAMIC_DOWNCAST(CEdit2DDoc, designs->OpenDocumentFile(nullptr));
-    CZoom2DView* view = first ? ViewOf(DYNAMIC_DOWNCAST(CFrameWnd, frame->MDIGetActive())) : nullptr;
+    CFrameWnd* firstFrame = first ? DYNAMIC_DOWNCAST(CFrameWnd, frame->MDIGetActive()) : nullptr;
+    CZoom2DView* view = ViewOf(firstFrame);
     if (!view)
         Fail("start", "no edit view");
     CheckUnexpected("start");
@@ -318,7 +339,8 @@ int Run(const std::string& program, const std::string& address, int port, const 
     auto* doc = DYNAMIC_DOWNCAST(CEdit2DDoc, designs->OpenDocumentFile(drawingPath));
     if (!doc || doc == first)
         Fail("open", "the saved drawing cannot be opened");
-    first->OnCloseDocument();
+    firstFrame->SendMessage(WM_CLOSE);
+    Pump();
     view = ViewOf(DYNAMIC_DOWNCAST(CFrameWnd, frame->MDIGetActive()));
     if (!view)
         Fail("open", "no edit view of the opened drawing");
@@ -334,7 +356,7 @@ int Run(const std::string& program, const std::string& address, int port, const 
     CFrameWnd* pathFrame = paths.CreateNewFrame(doc, nullptr);
     if (!pathFrame)
         Fail("path design view", "its window cannot be made");
-    paths.InitialUpdateFrame(pathFrame, doc, TRUE);
+    pathFrame->InitialUpdateFrame(doc, TRUE);
     auto* pathView = DYNAMIC_DOWNCAST(CViewPathDesign, ViewOf(pathFrame));
     if (!pathView)
         Fail("path design view", "no path design view");
