@@ -196,6 +196,20 @@ void PaintInto(CZoom2DView* view, const std::string& path, const char* step) {
     Say("%s: %s (%d x %d pixels)", step, path.c_str(), client.Width(), client.Height());
 }
 
+// A path command of the path design view, its path set sheet confirmed with OK.
+void PathCommand(CZoom2DView* view, UINT command, const char* step) {
+    bool shown = false;
+    user::OnNextModal<CSheetPathSet>([&](CSheetPathSet& sheet) {
+        shown = true;
+        user::Click(&sheet, IDOK);
+    });
+    view->SendMessage(WM_COMMAND, command, 0);
+    Pump();
+    CheckUnexpected(step);
+    if (!shown)
+        Fail(step, "the path set sheet was not shown");
+}
+
 // ---- windows
 
 CZoom2DView* ViewOf(CFrameWnd* frame) {
@@ -371,16 +385,7 @@ int Run(const std::string& program, const std::string& address, int port, const 
     if (set.GetSelEleNumbers() != 3)
         Fail("select the shapes", "the selection tool selected " + std::to_string(set.GetSelEleNumbers()) +
                                       " elements, not the three shapes");
-    bool sheetShown = false;
-    user::OnNextModal<CSheetPathSet>([&](CSheetPathSet& sheet) {
-        sheetShown = true;
-        user::Click(&sheet, IDOK);
-    });
-    pathView->SendMessage(WM_COMMAND, kCmdLaserCut, 0);
-    Pump();
-    CheckUnexpected("laser cut paths (45001)");
-    if (!sheetShown)
-        Fail("laser cut paths (45001)", "the path set sheet was not shown");
+    PathCommand(pathView, kCmdLaserCut, "laser cut paths (45001)");
     const int cutPaths = manager->GetAllPathNumber();
     if (cutPaths < 3)
         Fail("laser cut paths (45001)", std::to_string(cutPaths) + " paths for the three shapes");
@@ -391,16 +396,7 @@ int Run(const std::string& program, const std::string& address, int port, const 
     CheckUnexpected("select the text");
     if (set.GetSelEleNumbers() != 1 || set.GetEleSetIndex(set.GetSelEleID(0)) != MorGetTextSetIndex(&set))
         Fail("select the text", "the selection tool did not select the text alone");
-    sheetShown = false;
-    user::OnNextModal<CSheetPathSet>([&](CSheetPathSet& sheet) {
-        sheetShown = true;
-        user::Click(&sheet, IDOK);
-    });
-    pathView->SendMessage(WM_COMMAND, kCmdLaserSweep, 0);
-    Pump();
-    CheckUnexpected("laser sweep path (45002)");
-    if (!sheetShown)
-        Fail("laser sweep path (45002)", "the path set sheet was not shown");
+    PathCommand(pathView, kCmdLaserSweep, "laser sweep path (45002)");
     if (manager->GetAllPathNumber() <= cutPaths)
         Fail("laser sweep path (45002)", "no sweep path was made for the text");
     Say("laser sweep path (45002): the path set sheet confirmed, %d paths in all", manager->GetAllPathNumber());
