@@ -9,6 +9,7 @@
 #include "zoomres.h"
 #include "tracedlgtemplates.h"
 #include "transres.h"
+#include "pathdesignres.h"
 #include "winport.h"
 
 namespace {
@@ -78,6 +79,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::RegisterTraceDialogs();
         flatcanvasres::RegisterTransResources();
         flatcanvasres::RegisterImportResources();
+        flatcanvasres::RegisterPathDesignResources(instance);
         winport::RegisterToolBar(IDR_FC_SNAPBAR, kSnapBarButtons);
         winport::RegisterToolBar(IDR_FC_TABLEEDITBAR, {});
         winport::RegisterToolBar(IDR_FC_SDI_SNAPBAR, kSnapBarButtons);
@@ -100,6 +102,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::UnregisterTraceDialogs();
         flatcanvasres::UnregisterTransResources();
         flatcanvasres::UnregisterImportResources();
+        flatcanvasres::UnregisterPathDesignResources();
         return TRUE;
     default:
         return TRUE;

@@ -76,7 +76,17 @@ std::vector<winport::MenuItemTemplate> ContextMenu() {
                             "Second style on", "Second style off", "Close",   "Finish"};
     for (UINT i = 0; i < 9; ++i)
         lineArc.items.push_back({41010 + i, styles[i], {}});
-    return {zoom, lineArc};
+    // The cut-position editing tool's commands.
+    Item cutPositions{0,
+                      "Cut positions",
+                      {{41060, "Add", {}},
+                       {41061, "Delete", {}},
+                       {41063, "Set start", {}},
+                       {41064, "Reverse", {}},
+                       {41065, "Inside and outside", {}},
+                       {0, "", {}},
+                       {41062, "Finish", {}}}};
+    return {zoom, lineArc, cutPositions};
 }
 
 // The zoom tools that a host appends to its own menus.

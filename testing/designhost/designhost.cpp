@@ -50,7 +50,7 @@ BOOL CDesignHostApp::CreateHost() {
         return TRUE;
     InitFlatcanvasDLL();
     m_pTemplate = new CMultiDocTemplate(IDR_DESIGNTYPE, RUNTIME_CLASS(CEdit2DDoc),
-                                        RUNTIME_CLASS(CRulerScrllFrame), RUNTIME_CLASS(CEdit2DView));
+                                        RUNTIME_CLASS(CRulerScrllFrame), DesignViewClass());
     AddDocTemplate(m_pTemplate);
     m_pHostFrame = NewHostFrame();
     if (!m_pHostFrame->Create(nullptr, "Design host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,

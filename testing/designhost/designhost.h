@@ -62,6 +62,8 @@ public:
 protected:
     // The main window the host makes; a test may give one of its own derived from the host frame.
     virtual CDesignHostFrame* NewHostFrame() { return new CDesignHostFrame; }
+    // The view class of the design template; a test may give another edit view.
+    virtual CRuntimeClass* DesignViewClass() { return RUNTIME_CLASS(CEdit2DView); }
 
 private:
     void DestroyHost();

@@ -10,6 +10,7 @@
 #include "pathpageids.h"
 #include "routerdlgids.h"
 #include "sheetpathsetids.h"
+#include "pathsetids.h"
 #include "winport.h"
 
 #include <iterator>
@@ -810,6 +811,75 @@ const winport::StringTableEntry kSheetPathSetStrings[] = {
     {IDS_SHEETPATHSET_REPLACE, "Replace"},
 };
 
+// ---- path tree sheet: the path set tree and the path list
+
+std::vector<DialogTemplate> PathSetTemplates() {
+    std::vector<DialogTemplate> all;
+    constexpr DWORD kTree =
+        kTab | WS_GROUP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+    Page set(IDD_PAGE_LASERPATHSET, 180, 240);
+    set.Add(IDC_PATHSET_TREE, "SysTreeView32", kTree | TVS_EDITLABELS, 0, 180, 240);
+    all.push_back(set.t);
+    Page list(IDD_PAGE_LASERPATHLIST, 180, 240);
+    list.Add(IDC_PATHLIST_TREE, "SysTreeView32", kTree, 0, 180, 240);
+    all.push_back(list.t);
+    return all;
+}
+
+const winport::StringTableEntry kPathSetStrings[] = {
+    {IDS_PATHSET_ROOT, "Path sets"},
+    {IDS_PATHSET_NEWGROUP, "New group"},
+    {IDS_PATHLIST_ROOT, "Paths"},
+    {IDS_PATHLIST_ELEMENT, "Element %d"},
+};
+
+std::vector<winport::MenuItemTemplate> PathSetMenu() {
+    return {
+        {0,
+         "Path set",
+         {{ID_PATHMAN_APPLY, "Apply", {}},
+          {ID_PATH_PARTFILL, "Part fill", {}},
+          {ID_PATH_COLORAPPLY, "Apply by colour", {}},
+          {0, "", {}},
+          {ID_PATHMAN_ADDNEWGROUP, "New group", {}},
+          {ID_PATHMAN_ADDCUT, "Add laser cut template", {}},
+          {ID_PATHMAN_ADDSWEEP, "Add laser sweep template", {}},
+          {ID_PATH_CHANGEATTR, "Parameters...", {}},
+          {ID_PATHMAN_CHANGENAME, "Rename", {}},
+          {ID_PATHMAN_DELETE, "Delete", {}},
+          {0, "", {}},
+          {ID_PATHMAN_CREATENEW, "New path set", {}},
+          {ID_PATH_LOADOLD, "Open path set...", {}},
+          {ID_PATH_SAVECURR, "Save path set...", {}}}},
+        {0, "Path list", {{ID_PATHLIST_DELETE, "Delete", {}}, {ID_PATHLIST_CHANGE, "Parameters...", {}}}}};
+}
+
+// The tree pictures, five of 16 x 16 side by side on white: group, open group, cut, sweep, root.
+std::vector<BYTE> PathSetImages() {
+    std::vector<BYTE> dib;
+    HBITMAP bitmap = CreateBitmap(16 * PATHSET_IMAGE_COUNT, 16, 1, 32, nullptr);
+    PackedDIBFromBitmap(bitmap, 24, dib);
+    DeleteObject(bitmap);
+    return dib;
+}
+
+void RegisterPathSetResources(HINSTANCE instance) {
+    for (const DialogTemplate& t : PathSetTemplates())
+        if (!winport::FindDialogTemplate(t.id)) {
+            winport::RegisterDialogTemplate(t);
+            g_registered.push_back(t.id);
+        }
+    winport::RegisterStringTable(instance, kPathSetStrings, std::size(kPathSetStrings));
+    winport::RegisterMenu(IDR_PATHSET_MENU, PathSetMenu());
+    const std::vector<BYTE> images = PathSetImages();
+    RegisterBitmapResource(MAKEINTRESOURCE(IDB_PATHSET_IMAGES), images.data(), images.size());
+}
+
+void UnregisterPathSetResources() {
+    winport::UnregisterMenu(IDR_PATHSET_MENU);
+    UnregisterBitmapResource(MAKEINTRESOURCE(IDB_PATHSET_IMAGES));
+}
+
 BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
@@ -832,6 +902,7 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         RegisterPathDialogResources();
         RegisterRouterDialogResources();
         winport::RegisterStringTable(instance, kSheetPathSetStrings, std::size(kSheetPathSetStrings));
+        RegisterPathSetResources(instance);
         return TRUE;
     case DLL_PROCESS_DETACH:
         for (UINT id : g_registered)
@@ -843,6 +914,7 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         UnregisterLaserPageResources();
         UnregisterPathDialogResources();
         UnregisterRouterDialogResources();
+        UnregisterPathSetResources();
         winport::UnregisterStringTable(instance);
         return TRUE;
     default:

@@ -4,11 +4,15 @@
 #include "winport/registry.h"
 #include "winport/gdiobj.h"
 #include "winport/resources.h"
+#include "winport/scripted_user.h"
+#include "winport/sysparams.h"
+#include "labeledit.h"
 #include "window_internal.h"
 
 #include <algorithm>
 #include <functional>
 #include <strings.h>
+#include <unordered_map>
 
 using namespace winport::detail;
 
@@ -35,11 +39,14 @@ struct TreeNode {
 
 class TreeImpl : public ControlImpl {
 public:
-    std::map<HTREEITEM, TreeNode> nodes;
+    std::unordered_map<HTREEITEM, TreeNode> nodes; // by handle; a page may hold many thousands
     std::vector<HTREEITEM> roots;
     HTREEITEM selected = nullptr;
     uintptr_t next = 0x10;
     CImageList* images[3] = {nullptr, nullptr, nullptr};
+    HWND labelEdit = nullptr;      // the edit of a label being edited
+    HTREEITEM labelItem = nullptr; // and its item
+    LRESULT labelAnswer = 0;       // the parent's answer to the last TVN_ENDLABELEDIT
     bool WndProc(HWND, UINT msg, WPARAM, LPARAM, LRESULT& result) override {
         if (msg == WM_GETDLGCODE) {
             result = DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -510,6 +517,89 @@ CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int type) {
 }
 
 CImageList* CTreeCtrl::GetImageList(int type) const { return type >= 0 && type <= 2 ? TV(m_hWnd)->images[type] : nullptr; }
+
+namespace {
+LRESULT NotifyLabel(HWND tree, HTREEITEM item, LPTSTR text, int textMax, UINT code) {
+    NMTVDISPINFO info{};
+    info.item.mask = TVIF_TEXT | TVIF_HANDLE | TVIF_PARAM;
+    info.item.hItem = item;
+    info.item.pszText = text;
+    info.item.cchTextMax = textMax;
+    if (TreeNode* n = TV(tree)->Node(item))
+        info.item.lParam = n->data;
+    return NotifyParent(tree, info.hdr, code);
+}
+} // namespace
+
+CEdit* CTreeCtrl::EditLabel(HTREEITEM hItem) {
+    if (!TV(m_hWnd)->Node(hItem))
+        return nullptr;
+    if (CEdit* open = GetEditControl())
+        static_cast<winport::detail::LabelEdit*>(open)->End(true);
+    CString current = GetItemText(hItem);
+    const LRESULT refused =
+        NotifyLabel(m_hWnd, hItem, current.GetBuffer(), current.GetLength() + 1, TVN_BEGINLABELEDIT);
+    current.ReleaseBuffer();
+    if (refused || !::IsWindow(m_hWnd) || !TV(m_hWnd)->Node(hItem))
+        return nullptr;
+    // The label's row: one row of 16 pixels per visible item above it.
+    int row = 0;
+    for (HTREEITEM h = GetNextItem(nullptr, TVGN_FIRSTVISIBLE); h && h != hItem;
+         h = GetNextItem(h, TVGN_NEXTVISIBLE))
+        ++row;
+    CRect client;
+    GetClientRect(client);
+    const CRect label(0, row * 16, std::max<int>(client.right, 16), row * 16 + 16);
+    HWND tree = m_hWnd;
+    auto* edit = winport::detail::OpenLabelEdit(this, label, current, [tree](LPCTSTR text) {
+        TreeImpl* tv = ImplOf<TreeImpl>(tree);
+        if (!tv)
+            return;
+        HTREEITEM item = tv->labelItem;
+        tv->labelEdit = nullptr;
+        tv->labelItem = nullptr;
+        CString typed = text ? text : "";
+        const LRESULT take = NotifyLabel(tree, item, text ? typed.GetBuffer() : nullptr,
+                                         typed.GetLength() + 1, TVN_ENDLABELEDIT);
+        if (text)
+            typed.ReleaseBuffer();
+        if ((tv = ImplOf<TreeImpl>(tree)) == nullptr)
+            return;
+        tv->labelAnswer = take;
+        if (take && text)
+            static_cast<CTreeCtrl*>(CWnd::FromHandle(tree))->SetItemText(item, typed);
+    });
+    if (!edit)
+        return nullptr;
+    TreeImpl* tv = TV(m_hWnd);
+    tv->labelEdit = edit->m_hWnd;
+    tv->labelItem = hItem;
+    tv->labelAnswer = 0;
+    return edit;
+}
+
+CEdit* CTreeCtrl::GetEditControl() const {
+    HWND h = TV(m_hWnd)->labelEdit;
+    return h && ::IsWindow(h) ? static_cast<CEdit*>(CWnd::FromHandlePermanent(h)) : nullptr;
+}
+
+LRESULT winport::user::EditTreeLabel(HWND tree, HTREEITEM item, LPCTSTR text) {
+    if (!::IsWindowEnabled(tree))
+        return 0;
+    CTreeCtrl* ctrl = static_cast<CTreeCtrl*>(CWnd::FromHandle(tree));
+    // The edit the program opened on the item, else one the user opens.
+    CEdit* edit = ctrl->GetEditControl();
+    if (!edit || TV(tree)->labelItem != item)
+        edit = ctrl->EditLabel(item);
+    if (!edit)
+        return 0;
+    HWND h = edit->m_hWnd;
+    if (text != nullptr)
+        ::SendMessage(h, WM_SETTEXT, 0, (LPARAM)text);
+    PressKey(h, text != nullptr ? VK_RETURN : VK_ESCAPE);
+    TreeImpl* tv = ImplOf<TreeImpl>(tree);
+    return tv ? tv->labelAnswer : 0;
+}
 
 // ---- tab
 

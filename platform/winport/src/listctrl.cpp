@@ -3,6 +3,7 @@
 #include "winport/dc.h"
 #include "winport/gdiobj.h"
 #include "winport/scripted_user.h"
+#include "labeledit.h"
 #include "window_internal.h"
 
 #include <algorithm>
@@ -956,71 +957,11 @@ BOOL CMFCListCtrl::OnColumnClickEx(NMHDR* pNMHDR, LRESULT*) {
 
 // ---- label editing
 
-namespace {
-
-// The edit over a label being edited. Enter or the focus leaving ends the edit with the edit's text, Escape
-// without one; the edit then goes away.
-class LabelEdit : public CEdit {
-public:
-    explicit LabelEdit(HWND list) : m_list(list) {}
-
-    void End(bool keep) {
-        if (m_ending)
-            return;
-        m_ending = true;
-        CString text;
-        GetWindowText(text);
-        int item = -1;
-        if (ListViewImpl* lv = ImplOf<ListViewImpl>(m_list)) {
-            item = lv->labelItem;
-            lv->labelEdit = nullptr;
-            lv->labelItem = -1;
-        }
-        NMLVDISPINFO end{};
-        end.item.iItem = item;
-        end.item.mask = LVIF_TEXT;
-        end.item.pszText = keep ? text.GetBuffer() : nullptr;
-        const LRESULT take = NotifyParent(m_list, end.hdr, LVN_ENDLABELEDIT);
-        if (keep)
-            text.ReleaseBuffer();
-        if (take && keep && ::IsWindow(m_list))
-            static_cast<CListCtrl*>(CWnd::FromHandle(m_list))->SetItemText(item, 0, text);
-        DestroyWindow(); // deletes this
-    }
-
-protected:
-    afx_msg void OnKeyDown(UINT nChar, UINT, UINT) {
-        if (nChar == VK_RETURN || nChar == VK_ESCAPE)
-            End(nChar == VK_RETURN);
-        else
-            Default();
-    }
-    afx_msg void OnKillFocus(CWnd*) {
-        Default();
-        End(true);
-    }
-    afx_msg UINT OnGetDlgCode() { return (UINT)Default() | DLGC_WANTALLKEYS; }
-    void PostNcDestroy() override { delete this; }
-    DECLARE_MESSAGE_MAP()
-
-private:
-    HWND m_list;
-    bool m_ending = false;
-};
-
-BEGIN_MESSAGE_MAP(LabelEdit, CEdit)
-ON_WM_KEYDOWN()
-ON_WM_KILLFOCUS()
-ON_WM_GETDLGCODE()
-END_MESSAGE_MAP()
-
-} // namespace
-
 CEdit* CListCtrl::EditLabel(int nItem) {
     if (!LV(m_hWnd)->Valid(nItem))
         return nullptr;
     if (CEdit* open = GetEditControl())
-        static_cast<LabelEdit*>(open)->End(true);
+        static_cast<winport::detail::LabelEdit*>(open)->End(true);
     CString current = GetItemText(nItem, 0);
     NMLVDISPINFO begin{};
     begin.item.iItem = nItem;
@@ -1031,18 +972,30 @@ CEdit* CListCtrl::EditLabel(int nItem) {
     CRect label;
     if (refused || !::IsWindow(m_hWnd) || !GetItemRect(nItem, label, LVIR_LABEL))
         return nullptr;
-    auto* edit = new LabelEdit(m_hWnd);
-    if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, label, this, 0)) {
-        delete edit;
+    HWND list = m_hWnd;
+    auto* edit = winport::detail::OpenLabelEdit(this, label, current, [list](LPCTSTR text) {
+        int item = -1;
+        if (ListViewImpl* lv = ImplOf<ListViewImpl>(list)) {
+            item = lv->labelItem;
+            lv->labelEdit = nullptr;
+            lv->labelItem = -1;
+        }
+        CString typed = text ? text : "";
+        NMLVDISPINFO end{};
+        end.item.iItem = item;
+        end.item.mask = LVIF_TEXT;
+        end.item.pszText = text ? typed.GetBuffer() : nullptr;
+        const LRESULT take = NotifyParent(list, end.hdr, LVN_ENDLABELEDIT);
+        if (text)
+            typed.ReleaseBuffer();
+        if (take && text && ::IsWindow(list))
+            static_cast<CListCtrl*>(CWnd::FromHandle(list))->SetItemText(item, 0, typed);
+    });
+    if (!edit)
         return nullptr;
-    }
-    edit->SetFont(GetFont(), FALSE);
-    edit->SetWindowText(current);
-    edit->SetSel(0, -1);
     ListViewImpl* lv = LV(m_hWnd);
     lv->labelEdit = edit->m_hWnd;
     lv->labelItem = nItem;
-    edit->SetFocus();
     return edit;
 }
 

@@ -1,4 +1,4 @@
-// System parameters over fontconfig, and the label editing of tree views (declared in sysparams.h).
+// System parameters over fontconfig (declared in sysparams.h).
 #include "winport.h"
 
 #include <cstdlib>
@@ -33,14 +33,6 @@ CString MatchedFamily(const char* wanted) {
     return family;
 }
 
-LRESULT NotifyTreeParent(HWND tree, NMTVDISPINFO& info, UINT code) {
-    info.hdr.hwndFrom = tree;
-    info.hdr.idFrom = (UINT_PTR)::GetDlgCtrlID(tree);
-    info.hdr.code = code;
-    HWND parent = ::GetParent(tree);
-    return parent ? ::SendMessage(parent, WM_NOTIFY, info.hdr.idFrom, (LPARAM)&info) : 0;
-}
-
 } // namespace
 
 BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT) {
@@ -62,29 +54,4 @@ BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT) {
 
 CString winport::InstalledFaceFor(LPCTSTR face) {
     return face && *face ? MatchedFamily(face) : CString();
-}
-
-LRESULT winport::user::EditTreeLabel(HWND tree, HTREEITEM item, LPCTSTR text) {
-    if (!::IsWindowEnabled(tree))
-        return 0;
-    CTreeCtrl* ctrl = static_cast<CTreeCtrl*>(CWnd::FromHandle(tree));
-    CString old = ctrl->GetItemText(item);
-    NMTVDISPINFO begin{};
-    begin.item.mask = TVIF_TEXT | TVIF_HANDLE;
-    begin.item.hItem = item;
-    begin.item.pszText = old.GetBuffer();
-    const LRESULT refused = NotifyTreeParent(tree, begin, TVN_BEGINLABELEDIT);
-    old.ReleaseBuffer();
-    if (refused)
-        return 0;
-    CString typed = text ? text : "";
-    NMTVDISPINFO end{};
-    end.item.mask = TVIF_TEXT | TVIF_HANDLE;
-    end.item.hItem = item;
-    end.item.pszText = text ? typed.GetBuffer() : nullptr;
-    end.item.cchTextMax = typed.GetLength() + 1;
-    const LRESULT answer = NotifyTreeParent(tree, end, TVN_ENDLABELEDIT);
-    if (text)
-        typed.ReleaseBuffer();
-    return answer;
 }

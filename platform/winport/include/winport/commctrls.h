@@ -130,6 +130,12 @@ public:
     BOOL SortChildrenCB(LPTVSORTCB pSort);
     CImageList* SetImageList(CImageList* pImageList, int nImageListType);
     CImageList* GetImageList(int nImageListType) const;
+    // Opens an edit over the item's label, once TVN_BEGINLABELEDIT did not refuse it (null then). Enter or
+    // the focus leaving ends it with TVN_ENDLABELEDIT and the typed text, Escape with a null text; a
+    // non-zero answer makes the typed text the label.
+    CEdit* EditLabel(HTREEITEM hItem);
+    // The edit of the label being edited, null when none is.
+    CEdit* GetEditControl() const;
     LPCTSTR GetDefaultControlClass() const override { return "SysTreeView32"; }
 };
 

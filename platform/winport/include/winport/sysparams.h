@@ -30,8 +30,8 @@ WINPORT_API CString InstalledFaceFor(LPCTSTR face);
 } // namespace winport
 
 namespace winport::user {
-// Edits a tree item's label in place: TVN_BEGINLABELEDIT (a non-zero answer refuses), then
-// TVN_ENDLABELEDIT with the typed text (null text: the edit was cancelled). Returns the answer to the end
-// notification, 0 when it was refused before.
+// Edits a tree item's label in place: in the edit the program opened on the item (CTreeCtrl::EditLabel),
+// else in one the user opens (TVN_BEGINLABELEDIT, a non-zero answer refuses), the text typed and Enter (a
+// null text: Escape, the edit is cancelled). Returns the answer to TVN_ENDLABELEDIT, 0 when refused.
 WINPORT_API LRESULT EditTreeLabel(HWND tree, HTREEITEM item, LPCTSTR text);
 } // namespace winport::user

@@ -1,0 +1,189 @@
+// CViewPathDesign: the edit view in which the drawing is turned into tool paths and sent to the machines.
+//
+// - Path-design mode: deviceKind 0 is the plain edit view; 1, 2 and 3 are the three device kinds, each
+//   with its own context sub-menu (kind - 1 of menu 20008). The kind last used is kept in the
+//   application profile ("CONFIG", "DEVICE") from one run of the program to the next.
+// - The path sheet: a modeless two-page sheet (path templates, path list) beside the view's frame, bound
+//   to the document's path manager; the list page is told by the manager of every added and deleted path.
+// - Single-path editing: while the frame's normal tool is the path edit tool ("PATHEDIT") the ring
+//   commands act on the path, ring and point it picked, through the path manager.
+// - Every path, output and device command of the design half is bound here; the work of each lies in
+//   the view's source file of its subject.
+#pragma once
+
+#include "edit2dview.h"
+#include "flatcanvas_api.h"
+
+#include <cstdint>
+
+class CPathManager;
+class CSheetRoutemath;
+class CToolPathEditOperator;
+
+// Messages to the view (the path sheet's pages and the path tools send them).
+inline constexpr UINT WM_APPLYTEMPLATES = WM_USER + 137; // wParam what to apply
+inline constexpr UINT WM_VIEWPATHDELETE = WM_USER + 143; // wParam element id, lParam CBasePath* or 0
+inline constexpr UINT WM_VIEWPATHEDIT = WM_USER + 144;   // lParam CBasePath*
+inline constexpr UINT WM_ENTERPATHDESIGN = WM_USER + 153; // wParam 1 mode on, 0 off
+inline constexpr UINT WM_SYMBOLCANBEDOWN = WM_USER + 155;
+#ifndef WM_LASERMODECHANGE
+#define WM_LASERMODECHANGE (WM_USER + 156)
+#endif
+#ifndef WM_PATHCHANGESEQ
+#define WM_PATHCHANGESEQ (WM_USER + 158) // wParam, lParam the two order numbers to exchange
+#endif
+
+// Messages of the view to the main window.
+inline constexpr UINT WM_PATHSHEETCREATED = WM_USER + 119;  // after the path sheet is made
+inline constexpr UINT WM_PATHDESIGNMODE = WM_USER + 136;    // wParam 1 mode on, 0 off
+inline constexpr UINT WM_SHOWSORTCHANGED = WM_USER + 157;   // wParam the order display state
+inline constexpr UINT WM_STARTPATHEDIT = WM_USER + 159;     // start the path edit tool
+
+// The device kinds and their commands.
+inline constexpr int PATHDEVICE_FIRST = 1;
+inline constexpr int PATHDEVICE_LAST = 3;
+inline constexpr UINT ID_PATHDEVICE_1 = 45052;
+inline constexpr UINT ID_PATHDEVICE_2 = 45053;
+inline constexpr UINT ID_PATHDEVICE_OTHER = 45054;
+inline constexpr UINT ID_PATHDEVICE_3 = 45069;
+
+// The path sheet: its caption string, its pages' tab display area in pixels and its place beside the
+// view's frame (right edge this far left of the frame's, top this far below the frame's).
+inline constexpr UINT IDS_PATHSHEET_CAPTION = 49019;
+inline constexpr UINT IDR_PATHDESIGN_MENU = 20008;
+inline constexpr int PATHSHEET_AREA_WIDTH = 180;
+inline constexpr int PATHSHEET_AREA_HEIGHT = 240;
+inline constexpr int PATHSHEET_EXTRA_HEIGHT = 10;
+inline constexpr int PATHSHEET_RIGHT_GAP = 24;
+inline constexpr int PATHSHEET_TOP_GAP = 48;
+
+// The profile value of the device kind.
+inline constexpr const char* PATHDEVICE_SECTION = "CONFIG";
+inline constexpr const char* PATHDEVICE_KEY = "DEVICE";
+
+class FLATCANVAS_API CViewPathDesign : public CEdit2DView {
+    DECLARE_DYNCREATE(CViewPathDesign)
+public:
+    CViewPathDesign();
+    ~CViewPathDesign() override;
+
+    // The document's path manager; null without a document.
+    CPathManager* GetPathManager() const;
+    int GetDeviceKind() const { return deviceKind; }
+    int GetLastDeviceKind() const { return lastDeviceKind; }
+    CSheetRoutemath* GetPathSheet() const { return pathSheet; }
+
+    void OnInitialUpdate() override;
+    // Makes the path sheet beside the view's frame, hidden, both pages bound to the path manager.
+    void CreatePathProperty();
+
+    // ---- overrides of the edit view
+    int GetSubMenuIndex(int command) override;
+    int GetNearPathID(CDPoint& point, CRingArray& rings, int& ring, CDPoint& near) override;
+    int GetRectSlctPoints(int path, CDRect& rect, CArray<CDPoint, CDPoint>& points) override;
+
+    // ---- path-design mode (the host binds OnRoutemath through its own menus)
+    void OnRoutemath();
+    void OnUpdateRoutemath(CCmdUI* pCmdUI);
+    BOOL OnChangeDevice(UINT nID);
+    void OnUpdateChangeDevice(CCmdUI* pCmdUI);
+
+    // ---- path sheet, order numbers and the path list
+    void OnCmdShowPropertyPage();
+    void OnUpdateShowPropertyPage(CCmdUI* pCmdUI);
+    void OnCmdShowSortNumber();
+    void OnUpdateShowSortNumber(CCmdUI* pCmdUI);
+    void OnLaserPathEdit();
+    void OnLaserPathDelete();
+
+    // ---- single-path editing through the path edit tool
+    void OnPathSetStart();
+    void OnPathReverse();
+    void OnPathMovePrev();
+    void OnPathMovenext();
+    void OnPathEditFinish();
+
+    // ---- laser path commands
+    void OnLaserPathCut();
+    void OnLaserPathSweep();
+    void OnLaserImageSweep();
+    void OnLaserPathPointDrill();
+    void OnLaserPathLineDrill();
+    void OnLaserPathRegionDrill();
+    void OnLaserRotateCut();
+    void OnPathDesign();
+    void OnPathEdgeExtend();
+
+    // ---- laser job output and laser device configuration
+    void OnLaserCfgDevice();
+    void OnPathOutToMachine();
+    void OnPathOutTo2In1Machine();
+
+    // ---- template paths, part fill, grid fill and laser cut flags
+    void OnLaserColorPartFill();
+    void OnNewLaserColorPartFill();
+    void OnLaserSetFlag();
+
+    // ---- laser modes, layer settings and light-guide-plate pattern
+    void OnLaserRoutemathPara();
+    void OnLaserLayerAttrSet();
+    void OnLaserLGPDesign();
+    void OnLaserModeImport();
+    void OnLaserModeExport();
+
+    // ---- machine-tool paths, machine output and machine device configuration
+    void OnMachinePathCut();
+    void OnMachinePathSweep();
+    void OnMachinePath3DCut();
+    void OnMachineDrillPoint();
+    void OnMachineDrillLine();
+    void OnMachineDrillRegion();
+    void OnMachineCfgDevice();
+    void OnMachineOutput();
+
+    // ---- letter cut positions, scissor paths, slot and fold output
+    void OnScissorTop();
+    void OnScissorBottom();
+    void OnCutWordSetPoint();
+    void OnCutWordPathEdit();
+    void OnCutWordPathAdd();
+    void OnCutWordPathDelete();
+    void OnCutWordSetStart();
+    void OnCutWordReverse();
+    void OnCutWordInnerChange();
+    void OnSlotCfg();
+    void OnSlotOut();
+    void OnFoldOut();
+    void OnFoldReboundTest();
+
+protected:
+    afx_msg void OnDestroy();
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg void OnNoCommand();
+    afx_msg LRESULT OnWMPathDelete(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWMPathChange(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWMEnterRoutemath(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWMPathChangeSeq(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWMSymbolCanBeDown(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWMRoutemath(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWMPartFill(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWMChangeLaserCutFlag(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWMLaserModeChange(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWMGridFill(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+    // The frame's normal tool when it is a path edit tool, else null.
+    CToolPathEditOperator* GetPathEditTool();
+    // The picked path, ring and point of the path edit tool; null when the tool is not current or has
+    // no pick.
+    CToolPathEditOperator* GetPathEditPick(int& path, int& ring, CDPoint& point);
+    void MovePickedRing(int (CPathManager::*move)(int, int));
+    // Sends to the main window when there is one.
+    void SendToMainWindow(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // ---- members, in this order
+    int32_t deviceKind = 0;     // 0 mode off, else PATHDEVICE_FIRST..PATHDEVICE_LAST
+    int32_t lastDeviceKind = 1; // the kind the mode comes back with
+    CMenu pathMenu;             // IDR_PATHDESIGN_MENU
+    CSheetRoutemath* pathSheet = nullptr;
+};

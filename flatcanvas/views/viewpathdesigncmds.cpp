@@ -1,0 +1,72 @@
+// The path design view's commands and messages whose work is not part of this library yet: each is
+// bound, enabled and does nothing, and a message is answered with 0. A subject that gets its own source
+// file takes its handlers out of this one.
+#include "viewpathdesign.h"
+
+// ---- laser path commands
+void CViewPathDesign::OnLaserPathCut() {}
+void CViewPathDesign::OnLaserPathSweep() {}
+void CViewPathDesign::OnLaserImageSweep() {}
+void CViewPathDesign::OnLaserPathPointDrill() {}
+void CViewPathDesign::OnLaserPathLineDrill() {}
+void CViewPathDesign::OnLaserPathRegionDrill() {}
+void CViewPathDesign::OnLaserRotateCut() {}
+void CViewPathDesign::OnPathDesign() {}
+void CViewPathDesign::OnPathEdgeExtend() {}
+
+// ---- laser job output and laser device configuration
+void CViewPathDesign::OnLaserCfgDevice() {}
+void CViewPathDesign::OnPathOutToMachine() {}
+void CViewPathDesign::OnPathOutTo2In1Machine() {}
+
+// ---- template paths, part fill, grid fill and laser cut flags
+void CViewPathDesign::OnLaserColorPartFill() {}
+void CViewPathDesign::OnNewLaserColorPartFill() {}
+void CViewPathDesign::OnLaserSetFlag() {}
+LRESULT CViewPathDesign::OnWMRoutemath(WPARAM, LPARAM) {
+    return 0;
+}
+LRESULT CViewPathDesign::OnWMPartFill(WPARAM, LPARAM) {
+    return 0;
+}
+LRESULT CViewPathDesign::OnWMChangeLaserCutFlag(WPARAM, LPARAM) {
+    return 0;
+}
+LRESULT CViewPathDesign::OnWMGridFill(WPARAM, LPARAM) {
+    return 0;
+}
+
+// ---- laser modes, layer settings and light-guide-plate pattern
+void CViewPathDesign::OnLaserRoutemathPara() {}
+void CViewPathDesign::OnLaserLayerAttrSet() {}
+void CViewPathDesign::OnLaserLGPDesign() {}
+void CViewPathDesign::OnLaserModeImport() {}
+void CViewPathDesign::OnLaserModeExport() {}
+LRESULT CViewPathDesign::OnWMLaserModeChange(WPARAM, LPARAM) {
+    return 0;
+}
+
+// ---- machine-tool paths, machine output and machine device configuration
+void CViewPathDesign::OnMachinePathCut() {}
+void CViewPathDesign::OnMachinePathSweep() {}
+void CViewPathDesign::OnMachinePath3DCut() {}
+void CViewPathDesign::OnMachineDrillPoint() {}
+void CViewPathDesign::OnMachineDrillLine() {}
+void CViewPathDesign::OnMachineDrillRegion() {}
+void CViewPathDesign::OnMachineCfgDevice() {}
+void CViewPathDesign::OnMachineOutput() {}
+
+// ---- letter cut positions, scissor paths, slot and fold output
+void CViewPathDesign::OnScissorTop() {}
+void CViewPathDesign::OnScissorBottom() {}
+void CViewPathDesign::OnCutWordSetPoint() {}
+void CViewPathDesign::OnCutWordPathEdit() {}
+void CViewPathDesign::OnCutWordPathAdd() {}
+void CViewPathDesign::OnCutWordPathDelete() {}
+void CViewPathDesign::OnCutWordSetStart() {}
+void CViewPathDesign::OnCutWordReverse() {}
+void CViewPathDesign::OnCutWordInnerChange() {}
+void CViewPathDesign::OnSlotCfg() {}
+void CViewPathDesign::OnSlotOut() {}
+void CViewPathDesign::OnFoldOut() {}
+void CViewPathDesign::OnFoldReboundTest() {}
