@@ -32,14 +32,6 @@ CDPoint FirstDirection(const tagFIGURE& f) {
     return Unit(d);
 }
 
-tagFIGURE LineFigure(CDPoint a, CDPoint b) {
-    tagFIGURE f;
-    f.type = FIG_LINE;
-    f.pt[0] = f.pt[1] = a;
-    f.pt[2] = f.pt[3] = b;
-    return f;
-}
-
 } // namespace
 
 CCutGraphSet::CCutGraphSet(CEleSet* set) : m_pSet(set) {}
