@@ -14,6 +14,8 @@
 #include "pagecopyadjustdist.h"
 #include "pathmanager.h"
 #include "recfile.h"
+#include "sheetdeviceset.h"
+#include "usbconfigpages.h"
 #include "routerdlgids.h"
 #include "tbarusbdevslct.h"
 #include "usbdevreport.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -537,6 +540,82 @@ TEST_F(PathOutputTest, MachineStandardTextJobGoesToTheChosenFile) {
     EXPECT_GT(fs::file_size(target), 0u);
     EXPECT_FALSE(Shown("Estimated work time"));
     EXPECT_TRUE(TempFiles().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A temporary folder whose names do not fit a path ends the output with a message and leaves nothing.
+TEST_F(PathOutputTest, TemporaryFolderTooLongEndsTheOutput) {
+    AddCutSquare(CDPoint(10, 10), 20, 1);
+    const std::string deep = m_native + "/tmp/" + std::string(120, 'a') + "/" + std::string(120, 'b');
+    fs::create_directories(deep);
+    setenv("TMPDIR", deep.c_str(), 1);
+    SheetAnswer a;
+    a.fileName = "LONG.dat";
+    AnswerSheet(a);
+    view->OnPathOutToMachine();
+    EXPECT_EQ(Texts(), std::vector<std::string>{"The job file could not be made."});
+    EXPECT_TRUE(fs::is_empty(deep));
+    EXPECT_FALSE(fs::exists(DrivePath("LONG.dat")));
+}
+
+class DeviceSheetTest : public PathOutputTest {
+protected:
+    void SetUp() override {
+        PathOutputTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Stored without the settings password.
+        CString ini("baseset.ini");
+        GetINIFileName(ini);
+        const std::string path = winport::NativePath(ini);
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << "[USERPARA]\r\nDEBUG=1\r\n";
+    }
+};
+
+TEST_F(DeviceSheetTest, RejectedSpeedPageReopensTheSheetOnIt) {
+    int reopenedOn = -1;
+    winport::user::OnNextModal<CSheetDeviceSet>([](CSheetDeviceSet& sheet) {
+        auto* first = dynamic_cast<CPageUSBDevSpeedPara*>(sheet.GetPage(1));
+        ASSERT_NE(first, nullptr);
+        first->m_bLevel[0] = 1;
+        first->m_dAcc[0] = 0; // no acceleration: refused
+        sheet.EndDialog(IDOK);
+    });
+    winport::user::OnNextModal<CSheetDeviceSet>([&](CSheetDeviceSet& sheet) {
+        reopenedOn = sheet.GetActiveIndex();
+        sheet.EndDialog(IDCANCEL);
+    });
+    view->OnLaserCfgDevice();
+    EXPECT_EQ(reopenedOn, 1);
+}
+
+TEST_F(DeviceSheetTest, MachineSheetStoresTheFirstSpeedRecordTwice) {
+    tagDEVICEPARA dev = devicetest::LaserDevice();
+    tagSPEEDPARA first = devicetest::LaserSpeed(), second = devicetest::LaserSpeed();
+    second.dWorkSpeed = 55;
+    second.dJumpSpeed = 55;
+    WORD block[DEV_PARA_WORDS];
+    FillDevPara(block, dev, first, second);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(block);
+    m_sim->SetParaBlock(std::vector<BYTE>(bytes, bytes + sizeof block));
+    ASSERT_EQ(GetActiveDeviceParas(dev, first, second), 1); // as the controller reports them
+
+    winport::user::OnNextModal<CPropertySheet>([](CPropertySheet& sheet) {
+        ASSERT_EQ(sheet.GetPageCount(), 4);
+        EXPECT_NE(dynamic_cast<CPageUSBDevInOutPortSet*>(sheet.GetPage(1)), nullptr);
+        sheet.EndDialog(IDOK);
+    });
+    view->OnMachineCfgDevice();
+    tagDEVICEPARA storedDev{};
+    tagSPEEDPARA stored1{}, stored2{};
+    ASSERT_EQ(GetActiveDeviceParas(storedDev, stored1, stored2), 1);
+
+    EXPECT_NE(std::memcmp(&first, &second, sizeof first), 0);
+    EXPECT_EQ(std::memcmp(&stored1, &stored2, sizeof stored1), 0);
 }
 
 } // namespace
