@@ -619,3 +619,42 @@ TEST_F(DeviceSheetTest, MachineSheetStoresTheFirstSpeedRecordTwice) {
 }
 
 } // namespace
+
+namespace {
+
+// The writer has no controller form of router paths: it says so once and leaves the file empty, which
+// is neither patched nor delivered; the temporary file stays where the writer left it.
+TEST_F(PathOutputTest, RefusedMachineControllerJobIsNotDelivered) {
+    CRingArray rings;
+    rings.AddRectangle(CDPoint(10, 10), CDPoint(40, 40), 0);
+    const int id = AddElement(rings);
+    Set().AppendNewSelEleID(id);
+    winport::user::OnNextModal<CDlgMachineCut>([](CDlgMachineCut& d) { d.EndDialog(IDOK); });
+    view->OnMachinePathCut();
+    ASSERT_EQ(Paths().GetAllPathNumber(), 1);
+
+    winport::user::OnNextModal<CPropertySheet>([](CPropertySheet& sheet) {
+        for (int i = 0; i < sheet.GetPageCount(); ++i) {
+            if (auto* device = dynamic_cast<CPageOutDevice*>(sheet.GetPage(i))) {
+                device->m_nDeviceKind = 2;
+                device->m_strFileName = "MACH.dat";
+            }
+            if (auto* copies = dynamic_cast<CPageCopyAdjustDist*>(sheet.GetPage(i)))
+                copies->m_nCopyCount = 3;
+            if (auto* tools = dynamic_cast<CPageOutToolSlct*>(sheet.GetPage(i)))
+                for (tagTOOLPARA& tool : tools->m_Tools)
+                    CPageOutToolSlct::SetChosen(tool, true);
+        }
+        sheet.EndDialog(IDOK);
+    });
+    view->OnMachineOutput();
+    EXPECT_EQ(Texts().size(), 1u) << ::testing::PrintToString(Texts());
+    EXPECT_FALSE(Shown("Estimated work time"));
+    EXPECT_FALSE(fs::exists(DrivePath("MACH.dat")));
+    const auto temps = TempFiles();
+    ASSERT_EQ(temps.size(), 1u);
+    EXPECT_EQ(temps[0].filename().string().substr(0, 3), "mch");
+    EXPECT_EQ(fs::file_size(temps[0]), 0u);
+}
+
+} // namespace
