@@ -79,39 +79,19 @@ void CViewPathDesign::OnMachineOutput() {
         return;
     OutputPages pages;
     CPageOutToolSlct toolPage;
-    pages.device.m_strFileName = MakeDataFileName(doc->GetPathName());
-    pages.device.m_nOutKind = 0;
-    CDRect pageRect = GetPageOutRect();
-    pages.copies.m_pPathManager = manager;
-    pages.copies.m_RefRect = pageRect;
-    CFile settings;
-    OpenSettings(settings, pages);
     CArray<tagTOOLPARA, tagTOOLPARA&> used;
     manager->GetAllToolParas(used);
     toolPage.AddToolParas(std::vector<tagTOOLPARA>(used.GetData(), used.GetData() + used.GetSize()));
-
-    CPropertySheet sheet(Text(IDS_OUT_MACHINE_SHEET));
-    sheet.AddPage(&pages.device);
-    sheet.AddPage(&toolPage);
-    sheet.AddPage(&pages.scope);
-    sheet.AddPage(&pages.para);
-    sheet.AddPage(&pages.pos);
-    sheet.AddPage(&pages.copies);
-    if (!RunSheet(sheet, [&] {
-            if (!pages.device.VerifyData())
-                return 0;
-            return toolPage.VerifyData() ? -1 : 1;
-        }))
+    CDRect pageRect = GetPageOutRect();
+    if (!RunOutputSheet(pages, doc->GetPathName(), 0, manager, pageRect, IDS_OUT_MACHINE_SHEET, true, &toolPage,
+                        nullptr))
         return;
-    SaveSettings(settings, pages);
     std::vector<tagTOOLPARA> chosen;
     toolPage.GetSlctTools(chosen);
     CArray<tagTOOLPARA, tagTOOLPARA&> tools;
     for (tagTOOLPARA& tool : chosen)
         tools.Add(tool);
 
-    if (pages.copies.m_nCopyCount > 1)
-        pages.pos.m_bOptionA = 1;
     CWordArray ids;
     CollectOutputIds(pages.scope.m_nScope, 2, ids);
     CString layerText = pages.scope.m_nScope == 2 ? pages.scope.m_strLayers : CString();
@@ -144,11 +124,8 @@ void CViewPathDesign::OnMachineOutput() {
     const unsigned long seconds = written > 0 ? (unsigned long)written : 0;
     const ULONGLONG length = file.GetLength();
     // A refused job leaves the file without a header: nothing to patch.
-    if (!standardText && pages.copies.m_nCopyCount > 0) {
-        pages.copies.m_nCopyCount = std::min(pages.copies.m_nCopyCount, OUT_MAX_COPIES);
-        PatchCopies(file, pages.copies.m_nCopyCount, doc->m_EleSet.GetAllOutRect(GetCurrPage()),
-                    pages.copies.m_fXSpacing, pages.copies.m_fYSpacing);
-    }
+    if (!standardText)
+        PatchPageCopies(file, pages, doc->m_EleSet.GetAllOutRect(GetCurrPage()));
     file.Close();
     if (standardText || seconds == 0)
         return;

@@ -97,6 +97,38 @@ bool RunSheet(CPropertySheet& sheet, const std::function<int()>& verify) {
     }
 }
 
+bool RunOutputSheet(OutputPages& pages, const CString& docPath, int outKind, CPathManager* manager,
+                    const CDRect& pageRect, UINT caption, bool withScope, CPageOutToolSlct* tools,
+                    CWordArray* layers) {
+    pages.device.m_strFileName = CViewPathDesign::MakeDataFileName(docPath);
+    pages.device.m_nOutKind = outKind;
+    pages.copies.m_pPathManager = manager;
+    pages.copies.m_RefRect = pageRect;
+    CFile settings;
+    OpenSettings(settings, pages);
+    if (layers)
+        pages.scope.SetInitLayerinfo(*layers);
+    CPropertySheet sheet(Text(caption));
+    sheet.AddPage(&pages.device);
+    if (tools)
+        sheet.AddPage(tools);
+    if (withScope)
+        sheet.AddPage(&pages.scope);
+    sheet.AddPage(&pages.para);
+    sheet.AddPage(&pages.pos);
+    sheet.AddPage(&pages.copies);
+    if (!RunSheet(sheet, [&] {
+            if (!pages.device.VerifyData())
+                return 0;
+            return tools && !tools->VerifyData() ? 1 : -1;
+        }))
+        return false;
+    SaveSettings(settings, pages);
+    if (pages.copies.m_nCopyCount > 1)
+        pages.pos.m_bOptionA = 1;
+    return true;
+}
+
 CString Text(UINT id) {
     char text[512] = {};
     LoadString(flatcanvas::GetResourceLibrary(), id, text, sizeof text);
@@ -125,6 +157,32 @@ bool MakeTempFile(const char* prefix, char* name) {
         return false;
     std::strcpy(name, made);
     return true;
+}
+
+bool CreateTempJob(const char* prefix, char* name, CFile& file) {
+    if (MakeTempFile(prefix, name) && file.Open(name, CFile::modeCreate | CFile::modeReadWrite))
+        return true;
+    if (name[0])
+        ::DeleteFile(name);
+    name[0] = 0;
+    Message(IDS_OUT_NO_TEMP_FILE, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool HasWrittenHeader(CFile& file, const char* name) {
+    if (file.GetLength() >= (ULONGLONG)OUT_HEADER_BYTES)
+        return true;
+    file.Close();
+    ::DeleteFile(name);
+    Message(IDS_OUT_NO_JOB, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+void PatchPageCopies(CFile& file, OutputPages& pages, const CDRect& rect) {
+    if (pages.copies.m_nCopyCount <= 0)
+        return;
+    pages.copies.m_nCopyCount = std::min(pages.copies.m_nCopyCount, OUT_MAX_COPIES);
+    PatchCopies(file, pages.copies.m_nCopyCount, rect, pages.copies.m_fXSpacing, pages.copies.m_fYSpacing);
 }
 
 bool PatchCopies(CFile& file, int copies, const CDRect& rect, double xDistance, double yDistance) {
@@ -235,30 +293,12 @@ void CViewPathDesign::PathOutToMachine(CWordArray& colours) {
     if (!doc || !manager)
         return;
     OutputPages pages;
-    pages.device.m_strFileName = MakeDataFileName(doc->GetPathName());
-    pages.device.m_nOutKind = 1;
     CDRect pageRect = GetPageOutRect();
-    pages.copies.m_pPathManager = manager;
-    pages.copies.m_RefRect = pageRect;
     CWordArray layers;
     manager->GetAllLayerInfo(layers);
-    CFile settings;
-    OpenSettings(settings, pages);
-    pages.scope.SetInitLayerinfo(layers);
-
-    CPropertySheet sheet(Text(IDS_OUT_LASER_SHEET));
-    sheet.AddPage(&pages.device);
-    if (colours.GetSize() == 0)
-        sheet.AddPage(&pages.scope);
-    sheet.AddPage(&pages.para);
-    sheet.AddPage(&pages.pos);
-    sheet.AddPage(&pages.copies);
-    if (!RunSheet(sheet, [&] { return pages.device.VerifyData() ? -1 : 0; }))
+    if (!RunOutputSheet(pages, doc->GetPathName(), 1, manager, pageRect, IDS_OUT_LASER_SHEET,
+                        colours.GetSize() == 0, nullptr, &layers))
         return;
-    SaveSettings(settings, pages);
-
-    if (pages.copies.m_nCopyCount > 1)
-        pages.pos.m_bOptionA = 1;
     CWordArray ids;
     CollectOutputIds(colours.GetSize() == 0 ? pages.scope.m_nScope : 1, 0, ids);
 
@@ -312,12 +352,8 @@ unsigned long CViewPathDesign::OutputDatLaser(int, char* tempName, CWordArray& l
 
     char made[MAX_PATH] = {};
     CFile file;
-    if (!MakeTempFile("las", made) || !file.Open(made, CFile::modeCreate | CFile::modeReadWrite)) {
-        if (made[0])
-            ::DeleteFile(made);
-        Message(IDS_OUT_NO_TEMP_FILE, MB_OK | MB_ICONEXCLAMATION);
+    if (!CreateTempJob("las", made, file))
         return 0;
-    }
     C3DDPoint start;
     const int type = GetActiveDeviceType();
     const long written =
@@ -331,13 +367,9 @@ unsigned long CViewPathDesign::OutputDatLaser(int, char* tempName, CWordArray& l
     const unsigned long seconds = written > 0 ? (unsigned long)written : 0;
     GetLayerID(layers, layerText);
 
-    BYTE header[OUT_HEADER_BYTES];
-    if (file.GetLength() < (ULONGLONG)OUT_HEADER_BYTES) {
-        file.Close();
-        ::DeleteFile(made);
-        Message(IDS_OUT_NO_JOB, MB_OK | MB_ICONEXCLAMATION);
+    if (!HasWrittenHeader(file, made))
         return 0;
-    }
+    BYTE header[OUT_HEADER_BYTES];
     if (copies > 0)
         PatchCopies(file, copies, outRect, xDistance, yDistance);
     file.SeekToBegin();
@@ -374,27 +406,10 @@ void CViewPathDesign::PathOutTo2In1Machine(CWordArray& colours) {
     if (!doc || !manager)
         return;
     OutputPages pages;
-    pages.device.m_strFileName = MakeDataFileName(doc->GetPathName());
-    pages.device.m_nOutKind = 1;
     CDRect pageRect = GetPageOutRect();
-    pages.copies.m_pPathManager = manager;
-    pages.copies.m_RefRect = pageRect;
-    CFile settings;
-    OpenSettings(settings, pages);
-
-    CPropertySheet sheet(Text(IDS_OUT_LASER_SHEET));
-    sheet.AddPage(&pages.device);
-    if (colours.GetSize() == 0)
-        sheet.AddPage(&pages.scope);
-    sheet.AddPage(&pages.para);
-    sheet.AddPage(&pages.pos);
-    sheet.AddPage(&pages.copies);
-    if (!RunSheet(sheet, [&] { return pages.device.VerifyData() ? -1 : 0; }))
+    if (!RunOutputSheet(pages, doc->GetPathName(), 1, manager, pageRect, IDS_OUT_LASER_SHEET,
+                        colours.GetSize() == 0, nullptr, nullptr))
         return;
-    SaveSettings(settings, pages);
-
-    if (pages.copies.m_nCopyCount > 1)
-        pages.pos.m_bOptionA = 1;
     CWordArray ids;
     const int scope = colours.GetSize() == 0 ? pages.scope.m_nScope : 1;
     CollectOutputIds(scope, 2, ids);
@@ -402,12 +417,8 @@ void CViewPathDesign::PathOutTo2In1Machine(CWordArray& colours) {
 
     char tempName[MAX_PATH] = {};
     CFile file;
-    if (!MakeTempFile("las", tempName) || !file.Open(tempName, CFile::modeCreate | CFile::modeReadWrite)) {
-        if (tempName[0])
-            ::DeleteFile(tempName);
-        Message(IDS_OUT_NO_TEMP_FILE, MB_OK | MB_ICONEXCLAMATION);
+    if (!CreateTempJob("las", tempName, file))
         return;
-    }
     CDRect work, moved;
     const bool move = pages.pos.m_bOptionA != 0;
     if (move)
@@ -423,17 +434,9 @@ void CViewPathDesign::PathOutTo2In1Machine(CWordArray& colours) {
     Invalidate();
     const unsigned long seconds = written > 0 ? (unsigned long)written : 0;
 
-    if (file.GetLength() < (ULONGLONG)OUT_HEADER_BYTES) {
-        file.Close();
-        ::DeleteFile(tempName);
-        Message(IDS_OUT_NO_JOB, MB_OK | MB_ICONEXCLAMATION);
+    if (!HasWrittenHeader(file, tempName))
         return;
-    }
-    if (pages.copies.m_nCopyCount > 0) {
-        pages.copies.m_nCopyCount = std::min(pages.copies.m_nCopyCount, OUT_MAX_COPIES);
-        PatchCopies(file, pages.copies.m_nCopyCount, doc->m_EleSet.GetAllOutRect(GetCurrPage()),
-                    pages.copies.m_fXSpacing, pages.copies.m_fYSpacing);
-    }
+    PatchPageCopies(file, pages, doc->m_EleSet.GetAllOutRect(GetCurrPage()));
     const ULONGLONG length = file.GetLength();
     file.Close();
     if (seconds == 0)

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class CPathManager;
+
 // Strings of the job output.
 inline constexpr UINT IDS_OUT_NO_SPACE = 49014;      // %s the drive
 inline constexpr UINT IDS_OUT_REPLACE = 49015;       // %s the destination
@@ -60,6 +62,14 @@ void SaveSettings(CFile& file, OutputPages& pages);
 // Runs the sheet until OK with pages that accept their values (verify: the failing page's index, or
 // -1); false on Cancel.
 bool RunSheet(CPropertySheet& sheet, const std::function<int()>& verify);
+// The output sheet of a job: the device page gets the data file name of the document and the output
+// kind, the copy page the paths and the page rectangle; the settings are loaded (the scope page's layer
+// text from layers when given), the sheet runs (pages: device, tools when given, scope when withScope,
+// parameters, position, copies) and after OK the settings are stored and more than one copy sets the
+// position page's first flag. False on Cancel.
+bool RunOutputSheet(OutputPages& pages, const CString& docPath, int outKind, CPathManager* manager,
+                    const CDRect& pageRect, UINT caption, bool withScope, CPageOutToolSlct* tools,
+                    CWordArray* layers);
 
 CString Text(UINT id);
 int Message(UINT id, UINT type = MB_OK);
@@ -68,6 +78,12 @@ void ShowWorkTime(unsigned long seconds);
 // Makes a new empty temporary file with the prefix in the system's temporary folder; its name into
 // name (MAX_PATH bytes). False (name empty) when the folder's names do not fit or nothing can be made.
 bool MakeTempFile(const char* prefix, char* name);
+// Makes and opens a new temporary job file; on failure shows why, leaves nothing and returns false.
+bool CreateTempJob(const char* prefix, char* name, CFile& file);
+// True when the writer left a whole header; otherwise closes and deletes the file and says so.
+bool HasWrittenHeader(CFile& file, const char* name);
+// The copy fields of the page's copy count (lowered to 60000 on the page) into the header.
+void PatchPageCopies(CFile& file, OutputPages& pages, const CDRect& rect);
 // Words 186 to 189 of the open file's header: copies (at most 60000) and the copy pitch in x and y.
 // False (nothing written) when the file has no whole header.
 bool PatchCopies(CFile& file, int copies, const CDRect& rect, double xDistance, double yDistance);

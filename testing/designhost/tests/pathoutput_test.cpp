@@ -166,6 +166,7 @@ protected:
                     device->m_nDeviceKind = a.targetKind;
                     device->m_bSendOption = a.immediate;
                     device->m_bStdTextOut = a.stdText;
+                    device->m_TextSet.nType = 0; // G-code
                     if (!a.fileName.IsEmpty())
                         device->m_strFileName = a.fileName;
                     device->m_BkPaths.RemoveAll();
@@ -186,6 +187,9 @@ protected:
                     copies->m_nCopyCount = a.copies;
                     copies->m_fXSpacing = a.xDistance;
                     copies->m_fYSpacing = a.yDistance;
+                } else if (auto* tools = dynamic_cast<CPageOutToolSlct*>(page)) {
+                    for (tagTOOLPARA& tool : tools->m_Tools)
+                        CPageOutToolSlct::SetChosen(tool, true);
                 }
             }
             sheet.EndDialog(IDOK);
@@ -250,55 +254,56 @@ TEST(PathOutputName, DataFileNameRule) {
 
 // ---- the laser job
 
+// The header words after the output, for three layers with the mask flag and for one layer.
 TEST_F(PathOutputTest, LaserJobHeaderOnTheControllersDrive) {
-    AddCutSquare(CDPoint(10, 10), 20, 1);
-    AddCutSquare(CDPoint(40, 10), 20, 2);
-    AddCutSquare(CDPoint(70, 10), 20, 3);
-    SheetAnswer a;
-    a.copies = 70000;
-    a.layerMask = 1;
-    a.referenceCode = 1;
-    a.fileName = "JOB.dat";
-    AnswerSheet(a);
-    view->OnPathOutToMachine();
+    const struct {
+        std::vector<int> layers;
+        int copies, thirdFlag, referenceCode;
+        uint16_t word203, word210, word212;
+        bool wordZeroMarked;
+    } cases[] = {
+        {{1, 2, 3}, 70000, 0, 1, 1, 3, 7, true},
+        {{4}, 0, 1, 0, 0, 1, 0, false},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        Paths().DeleteAllPath();
+        for (size_t i = 0; i < c.layers.size(); ++i)
+            AddCutSquare(CDPoint(10 + 30.0 * (double)i, 10), 20, c.layers[i]);
+        winport::user::ClearMessageBoxes();
+        SheetAnswer a;
+        a.copies = c.copies;
+        a.layerMask = 1;
+        a.thirdFlag = c.thirdFlag;
+        a.referenceCode = c.referenceCode;
+        const std::string name = "JOB" + std::to_string(run++) + ".dat";
+        a.fileName = name.c_str();
+        AnswerSheet(a);
+        view->OnPathOutToMachine();
 
-    ASSERT_TRUE(fs::exists(DrivePath("JOB.dat"))) << ::testing::PrintToString(Texts());
-    const std::vector<BYTE> bytes = devicetest::FileBytes(DrivePath("JOB.dat"));
-    ASSERT_GE(bytes.size(), 512u);
-    EXPECT_EQ(Word(bytes, 186), 60000);
-    EXPECT_EQ(Word(bytes, 187), 60000);
-    const CDRect out = Set().GetAllOutRect(view->GetCurrPage());
-    EXPECT_EQ(Word(bytes, 188), (uint16_t)(out.Width() + 2 + 0.5));
-    EXPECT_EQ(Word(bytes, 189), (uint16_t)(out.Height() + 3 + 0.5));
-    EXPECT_EQ(Word(bytes, 0) & 0xFF, 0xC8);
-    EXPECT_EQ(Word(bytes, 202), 1);
-    EXPECT_EQ(Word(bytes, 203), 1); // third flag off
-    EXPECT_EQ(Word(bytes, 210), 3);
-    EXPECT_EQ(Word(bytes, 211), 0xFFFF);
-    EXPECT_EQ(Word(bytes, 212), 7);
-    EXPECT_EQ(Word(bytes, 255), 1);
-    for (int w : {195, 200, 201, 204, 209})
-        EXPECT_EQ(Word(bytes, w), 0) << w;
-    EXPECT_TRUE(Shown("Estimated work time"));
-    EXPECT_TRUE(Shown("copied to the controller's drive and checked"));
-    EXPECT_TRUE(TempFiles().empty());
-}
-
-TEST_F(PathOutputTest, OneLayerLeavesWordZeroAndTheMask) {
-    AddCutSquare(CDPoint(10, 10), 20, 4);
-    SheetAnswer a;
-    a.copies = 0;
-    a.layerMask = 1;
-    a.thirdFlag = 1;
-    a.fileName = "ONE.dat";
-    AnswerSheet(a);
-    view->OnPathOutToMachine();
-    ASSERT_TRUE(fs::exists(DrivePath("ONE.dat")));
-    const std::vector<BYTE> bytes = devicetest::FileBytes(DrivePath("ONE.dat"));
-    EXPECT_NE(Word(bytes, 0) & 0xFF, 0xC8);
-    EXPECT_EQ(Word(bytes, 203), 0);
-    EXPECT_EQ(Word(bytes, 210), 1);
-    EXPECT_EQ(Word(bytes, 212), 0);
+        ASSERT_TRUE(fs::exists(DrivePath(name.c_str()))) << ::testing::PrintToString(Texts());
+        const std::vector<BYTE> bytes = devicetest::FileBytes(DrivePath(name.c_str()));
+        ASSERT_GE(bytes.size(), 512u);
+        EXPECT_EQ((Word(bytes, 0) & 0xFF) == 0xC8, c.wordZeroMarked) << name;
+        EXPECT_EQ(Word(bytes, 202), c.referenceCode) << name;
+        EXPECT_EQ(Word(bytes, 203), c.word203) << name;
+        EXPECT_EQ(Word(bytes, 210), c.word210) << name;
+        EXPECT_EQ(Word(bytes, 211), 0xFFFF) << name;
+        EXPECT_EQ(Word(bytes, 212), c.word212) << name;
+        EXPECT_EQ(Word(bytes, 255), 1) << name;
+        for (int w : {195, 200, 201, 204, 209})
+            EXPECT_EQ(Word(bytes, w), 0) << name << " word " << w;
+        if (c.copies > 0) {
+            EXPECT_EQ(Word(bytes, 186), 60000);
+            EXPECT_EQ(Word(bytes, 187), 60000);
+            const CDRect out = Set().GetAllOutRect(view->GetCurrPage());
+            EXPECT_EQ(Word(bytes, 188), (uint16_t)(out.Width() + 2 + 0.5));
+            EXPECT_EQ(Word(bytes, 189), (uint16_t)(out.Height() + 3 + 0.5));
+        }
+        EXPECT_TRUE(Shown("Estimated work time")) << name;
+        EXPECT_TRUE(Shown("copied to the controller's drive and checked")) << name;
+        EXPECT_TRUE(TempFiles().empty()) << name;
+    }
 }
 
 // The settings file holds the five blocks in file order; the next sheet starts from them.
@@ -522,19 +527,7 @@ TEST_F(PathOutputTest, MachineStandardTextJobGoesToTheChosenFile) {
     SheetAnswer a;
     a.stdText = 1;
     a.fileName = winport::WindowsPath(target);
-    winport::user::OnNextModal<CPropertySheet>([a](CPropertySheet& sheet) {
-        for (int i = 0; i < sheet.GetPageCount(); ++i) {
-            if (auto* device = dynamic_cast<CPageOutDevice*>(sheet.GetPage(i))) {
-                device->m_bStdTextOut = 1;
-                device->m_strFileName = a.fileName;
-                device->m_TextSet.nType = 0; // G-code
-            }
-            if (auto* tools = dynamic_cast<CPageOutToolSlct*>(sheet.GetPage(i)))
-                for (tagTOOLPARA& tool : tools->m_Tools)
-                    CPageOutToolSlct::SetChosen(tool, true);
-        }
-        sheet.EndDialog(IDOK);
-    });
+    AnswerSheet(a);
     view->OnMachineOutput();
     ASSERT_TRUE(fs::exists(target)) << ::testing::PrintToString(Texts());
     EXPECT_GT(fs::file_size(target), 0u);
@@ -633,20 +626,10 @@ TEST_F(PathOutputTest, RefusedMachineControllerJobIsNotDelivered) {
     view->OnMachinePathCut();
     ASSERT_EQ(Paths().GetAllPathNumber(), 1);
 
-    winport::user::OnNextModal<CPropertySheet>([](CPropertySheet& sheet) {
-        for (int i = 0; i < sheet.GetPageCount(); ++i) {
-            if (auto* device = dynamic_cast<CPageOutDevice*>(sheet.GetPage(i))) {
-                device->m_nDeviceKind = 2;
-                device->m_strFileName = "MACH.dat";
-            }
-            if (auto* copies = dynamic_cast<CPageCopyAdjustDist*>(sheet.GetPage(i)))
-                copies->m_nCopyCount = 3;
-            if (auto* tools = dynamic_cast<CPageOutToolSlct*>(sheet.GetPage(i)))
-                for (tagTOOLPARA& tool : tools->m_Tools)
-                    CPageOutToolSlct::SetChosen(tool, true);
-        }
-        sheet.EndDialog(IDOK);
-    });
+    SheetAnswer a;
+    a.fileName = "MACH.dat";
+    a.copies = 3;
+    AnswerSheet(a);
     view->OnMachineOutput();
     EXPECT_EQ(Texts().size(), 1u) << ::testing::PrintToString(Texts());
     EXPECT_FALSE(Shown("Estimated work time"));
