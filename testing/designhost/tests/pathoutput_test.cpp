@@ -157,6 +157,15 @@ protected:
         return id;
     }
 
+    // A selected square with a router cut path that the cut command made.
+    void AddMachineCutSquare() {
+        CRingArray rings;
+        rings.AddRectangle(CDPoint(10, 10), CDPoint(40, 40), 0);
+        Set().AppendNewSelEleID(AddElement(rings));
+        winport::user::OnNextModal<CDlgMachineCut>([](CDlgMachineCut& d) { d.EndDialog(IDOK); });
+        view->OnMachinePathCut();
+    }
+
     // The next output sheet is answered with these settings and OK.
     void AnswerSheet(const SheetAnswer& a) {
         winport::user::OnNextModal<CPropertySheet>([a](CPropertySheet& sheet) {
@@ -515,12 +524,7 @@ TEST_F(PathOutputTest, ReplaceDeletesTheElementsPathsBeforeAddingOne) {
 }
 
 TEST_F(PathOutputTest, MachineStandardTextJobGoesToTheChosenFile) {
-    CRingArray rings;
-    rings.AddRectangle(CDPoint(10, 10), CDPoint(40, 40), 0);
-    const int id = AddElement(rings);
-    Set().AppendNewSelEleID(id);
-    winport::user::OnNextModal<CDlgMachineCut>([](CDlgMachineCut& d) { d.EndDialog(IDOK); });
-    view->OnMachinePathCut();
+    AddMachineCutSquare();
 
     const std::string target = m_native + "/out/job.nc";
     fs::create_directories(m_native + "/out");
@@ -618,12 +622,7 @@ namespace {
 // The writer has no controller form of router paths: it says so once and leaves the file empty, which
 // is neither patched nor delivered; the temporary file stays where the writer left it.
 TEST_F(PathOutputTest, RefusedMachineControllerJobIsNotDelivered) {
-    CRingArray rings;
-    rings.AddRectangle(CDPoint(10, 10), CDPoint(40, 40), 0);
-    const int id = AddElement(rings);
-    Set().AppendNewSelEleID(id);
-    winport::user::OnNextModal<CDlgMachineCut>([](CDlgMachineCut& d) { d.EndDialog(IDOK); });
-    view->OnMachinePathCut();
+    AddMachineCutSquare();
     ASSERT_EQ(Paths().GetAllPathNumber(), 1);
 
     SheetAnswer a;
