@@ -55,18 +55,3 @@ void CViewPathDesign::OnMachineDrillLine() {}
 void CViewPathDesign::OnMachineDrillRegion() {}
 void CViewPathDesign::OnMachineCfgDevice() {}
 void CViewPathDesign::OnMachineOutput() {}
-
-// ---- letter cut positions, scissor paths, slot and fold output
-void CViewPathDesign::OnScissorTop() {}
-void CViewPathDesign::OnScissorBottom() {}
-void CViewPathDesign::OnCutWordSetPoint() {}
-void CViewPathDesign::OnCutWordPathEdit() {}
-void CViewPathDesign::OnCutWordPathAdd() {}
-void CViewPathDesign::OnCutWordPathDelete() {}
-void CViewPathDesign::OnCutWordSetStart() {}
-void CViewPathDesign::OnCutWordReverse() {}
-void CViewPathDesign::OnCutWordInnerChange() {}
-void CViewPathDesign::OnSlotCfg() {}
-void CViewPathDesign::OnSlotOut() {}
-void CViewPathDesign::OnFoldOut() {}
-void CViewPathDesign::OnFoldReboundTest() {}
