@@ -192,7 +192,7 @@ public:
     CTBarUSBDevSlct* GetDeviceToolBar();
     // Hands a written job file to the tool bar as "<file name up to its last dot>.dat"; a job the bar did
     // not take is reported and its file removed. 1 when handed over.
-    int HandOverJob(char* path, const CString& fileName, int flag);
+    virtual int HandOverJob(char* path, const CString& fileName, int flag);
 
 protected:
     afx_msg void OnDestroy();

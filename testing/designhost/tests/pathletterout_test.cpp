@@ -41,6 +41,15 @@ public:
     tagNETSPEEDPARA net1{}, net2{};
     tagNETSWEEPACCPARA block{};
     int usbWrites = 0, netWrites = 0;
+    bool keepJobs = false;       // hand-overs kept here instead of going to the tool bar
+    std::vector<std::string> kept;
+
+    int HandOverJob(char* path, const CString& fileName, int flag) override {
+        if (!keepJobs)
+            return CViewPathDesign::HandOverJob(path, fileName, flag);
+        kept.push_back(path);
+        return 1;
+    }
 
     int GetOutDeviceType() override { return deviceType; }
     int ReadOutNetDevice(tagNETDEVICEPARA& d, tagNETSPEEDPARA& a, tagNETSPEEDPARA& b,
@@ -376,6 +385,41 @@ TEST_F(LetterOutTest, FoldOutputCollectsTheCutPositionPathsOnly) {
     EXPECT_EQ(std::string(name), "new.dat");
     EXPECT_TRUE(Said("not handed over"));
     EXPECT_TRUE(TempFiles().empty());
+}
+
+// The ring starts come from the second collection: a tolerance that changes the segments of the first
+// letter still writes exactly the segments of the chosen second one.
+TEST_F(LetterOutTest, FoldOutputUsesTheSecondCollection) {
+    view->deviceType = 3;
+    view->keepJobs = true;
+    CRingArray circle;
+    circle.AddEllipse(CDPoint(20, 20), 15, 15, 0);
+    const int round = AddElement(circle);
+    AddCutWordPath(round);
+    const int square = AddSquare(CDPoint(50, 10), 20);
+    AddCutWordPath(square);
+    auto segments = [&](int id, double tolerance) {
+        CArray<double, double> lengths, seconds, thirds;
+        CWordArray kinds, counts;
+        dynamic_cast<CSetWordCutPosPath*>(PathsOf(id)[0])->GetLastFoldResult(lengths, seconds, thirds, kinds, counts,
+                                                                           tolerance);
+        return (size_t)lengths.GetSize();
+    };
+    const float tolerance = 2.0f;
+    ASSERT_NE(segments(round, 0.0254), segments(round, tolerance));
+    const std::string foldSet = FoldSetFile();
+    winport::user::OnNextModal<CDlgFoldOut>([&](CDlgFoldOut& d) {
+        d.m_arrOutOrder.Add(1);
+        d.m_strFoldSet = foldSet.c_str();
+        d.m_fFold2 = tolerance;
+        d.EndDialog(IDOK);
+    });
+    view->OnFoldOut();
+    ASSERT_EQ(view->kept.size(), 1u);
+    const auto records = ReadRecords(view->kept[0].c_str(), CTRL_NET_SLOT_START);
+    EXPECT_EQ(records.size(), segments(square, tolerance) + 1);
+    EXPECT_EQ(records.back().kind, STRIP_FOLD_CUT);
+    DeleteFile(view->kept[0].c_str());
 }
 
 // ---- the hand-over
