@@ -43,7 +43,8 @@ constexpr int DXF_FIRST_HANDLE = 63;
 
 constexpr const char* MSG_NOT_HANDED_OVER =
     "The job was not handed over to the controller (no device tool bar or move-control panel).";
-constexpr const char* MSG_FOLD_DEVICE = "Fold jobs are written for a network controller: connect and open one.";
+constexpr const char* MSG_FOLD_DEVICE =
+    "Fold jobs are written for a network controller: connect and open one.";
 constexpr const char* MSG_DEVICE_RECORDS = "The settings of the controller could not be read.";
 constexpr const char* MSG_TEMP_FILE = "The temporary job file could not be made.";
 constexpr const char* MSG_FOLD_VALUES = "The fold values or the fold-set tables cannot be used for the job.";
@@ -155,6 +156,19 @@ void CopyOrder(const CArray<WORD, WORD>& from, CWordArray& to) {
         to.Add(from[i]);
 }
 
+// The common frame of the creating commands: for each selected element in selection order the path
+// that make builds (null: none), added to the manager and drawn at once.
+template <class Make>
+void MakeSelectedPaths(CEleSet& set, CPathManager& manager, CDC& dc, CDrawOutput* output, CDRect visible,
+                       Make make) {
+    for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
+        CBasePath* path = make(set.GetSelEleID(i));
+        const int index = path ? manager.AddNewPath(path) : -1;
+        if (index >= 0)
+            manager.DrawSinglePath(&dc, output, visible, index);
+    }
+}
+
 } // namespace
 
 // ---- shared pieces of the job output
@@ -181,8 +195,9 @@ CString JobDestName(const CString& fileName) {
 }
 
 std::vector<SlotStep> PlanSlotJob(const CWordArray& order, const CArray<double, double>& lengths,
-                                  const CWordArray& kinds, const CDWordArray& starts, const CWordArray& counts,
-                                  int mode, double gap, double cutOff, double allowance) {
+                                  const CWordArray& kinds, const CDWordArray& starts,
+                                  const CWordArray& counts, int mode, double gap, double cutOff,
+                                  double allowance) {
     struct Segment {
         double length;
         int kind;
@@ -271,19 +286,25 @@ void CViewPathDesign::OnCutWordSetPoint() {
         return;
     CEleSet& set = doc->m_EleSet;
     CClientDC dc(this);
-    const CDRect visible = GetClientPageRect();
-    for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
-        const int id = set.GetSelEleID(i);
+    MakeSelectedPaths(set, *manager, dc, GetDrawOutput(), GetClientPageRect(), [&](int id) -> CBasePath* {
         manager->DeletePath(id);
         auto* path = new CSetWordCutPosPath(id, 1);
         CRingArray rings;
         set.GetRealPureGraphRing(rings, id);
         path->Calc(id, rings, dlg.m_Para.fLowerLength, dlg.m_Para.fUpperLength, dlg.m_Para.fLineAngle,
                    dlg.m_Para.fStartTol);
-        const int index = manager->AddNewPath(path);
-        if (index >= 0)
-            manager->DrawSinglePath(&dc, GetDrawOutput(), visible, index);
-    }
+        return path;
+    });
+}
+
+// A router contour path of the element for one face (extend style 1 top, 2 bottom) with the dialog's
+// parameters, on the contour side.
+static CMachineCutPath* NewFacePath(CDlgMachineCut& dlg, int id, int style) {
+    auto* path = new CMachineCutPath(id, dlg.m_nPriority);
+    path->SetExtendStyle(style);
+    dlg.SetLastPara(path);
+    path->m_nSide = 0;
+    return path;
 }
 
 void CViewPathDesign::OnScissorTop() {
@@ -296,21 +317,14 @@ void CViewPathDesign::OnScissorTop() {
         return;
     CEleSet& set = doc->m_EleSet;
     CClientDC dc(this);
-    const CDRect visible = GetClientPageRect();
-    for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
-        const int id = set.GetSelEleID(i);
+    MakeSelectedPaths(set, *manager, dc, GetDrawOutput(), GetClientPageRect(), [&](int id) -> CBasePath* {
         manager->DeletePath(id);
-        auto* path = new CMachineCutPath(id, dlg.m_nPriority);
-        path->SetExtendStyle(1);
-        dlg.SetLastPara(path);
-        path->m_nSide = 0;
+        CMachineCutPath* path = NewFacePath(dlg, id, 1);
         CRingArray rings;
         set.GetRealPureGraphRing(rings, id);
         path->Calc(id, rings);
-        const int index = manager->AddNewPath(path);
-        if (index >= 0)
-            manager->DrawSinglePath(&dc, GetDrawOutput(), visible, index);
-    }
+        return path;
+    });
 }
 
 void CViewPathDesign::OnScissorBottom() {
@@ -321,33 +335,27 @@ void CViewPathDesign::OnScissorBottom() {
     CDlgMachineCut dlg(this);
     if (dlg.DoModal() != IDOK)
         return;
-    CEleSet& set = doc->m_EleSet;
     CClientDC dc(this);
-    const CDRect visible = GetClientPageRect();
     const double v = dlg.m_Para.fOffsetDist;
     const bool offset = dlg.m_Para.bOffset != 0 && std::fabs(v) > POSITION_EPS;
-    for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
-        const int id = set.GetSelEleID(i);
-        CBasePath* top = manager->GetExtendPath(id, 1);
-        if (!top)
-            continue;
-        auto* path = new CMachineCutPath(id, dlg.m_nPriority);
-        path->SetExtendStyle(2);
-        dlg.SetLastPara(path);
-        path->m_nSide = 0;
-        CRingArray result;
-        top->GetResultRegion(result);
-        if (CBasePath* old = manager->GetExtendPath(id, 2))
-            manager->DeletePath(old);
-        CRingArray grown;
-        // The border distance is the whole width across: -2v grows the top face by v on every side.
-        if (offset)
-            GetBorderData(nullptr, grown, result, -2.0 * v, 0, 1);
-        path->Calc(id, offset ? grown : result);
-        const int index = manager->AddNewPath(path);
-        if (index >= 0)
-            manager->DrawSinglePath(&dc, GetDrawOutput(), visible, index);
-    }
+    MakeSelectedPaths(doc->m_EleSet, *manager, dc, GetDrawOutput(), GetClientPageRect(),
+                      [&](int id) -> CBasePath* {
+                          CBasePath* top = manager->GetExtendPath(id, 1);
+                          if (!top)
+                              return nullptr;
+                          CMachineCutPath* path = NewFacePath(dlg, id, 2);
+                          CRingArray result;
+                          top->GetResultRegion(result);
+                          if (CBasePath* old = manager->GetExtendPath(id, 2))
+                              manager->DeletePath(old);
+                          CRingArray grown;
+                          // The border distance is the whole width across: -2v grows the top face by v on
+                          // every side.
+                          if (offset)
+                              GetBorderData(nullptr, grown, result, -2.0 * v, 0, 1);
+                          path->Calc(id, offset ? grown : result);
+                          return path;
+                      });
 }
 
 // ---- cut points through the path edit tool
@@ -466,8 +474,8 @@ int CViewPathDesign::GetOutDeviceType() {
     return ::GetActiveDeviceType();
 }
 
-int CViewPathDesign::ReadOutNetDevice(tagNETDEVICEPARA& device, tagNETSPEEDPARA& first, tagNETSPEEDPARA& second,
-                                      tagNETSWEEPACCPARA& block) {
+int CViewPathDesign::ReadOutNetDevice(tagNETDEVICEPARA& device, tagNETSPEEDPARA& first,
+                                      tagNETSPEEDPARA& second, tagNETSWEEPACCPARA& block) {
     return GetActiveNetDeviceParas(device, first, second, block);
 }
 
@@ -565,8 +573,9 @@ int CViewPathDesign::WriteFoldData(char* path, CWordArray& order, CArray<double,
             if (kinds[j] == 1)
                 ok = NetFoldWriteLineInfo(file, check, lengths[j], thirds[j], device, angles, table1, table2);
             else
-                ok = NetFoldWriteClockArcInfo(file, check, lengths[j], thirds[j], seconds[j], kinds[j] == 2 ? 1 : 0,
-                                              factor, tolerance, device, angles, table1, table2);
+                ok = NetFoldWriteClockArcInfo(file, check, lengths[j], thirds[j], seconds[j],
+                                              kinds[j] == 2 ? 1 : 0, factor, tolerance, device, angles,
+                                              table1, table2);
         }
         if (ok)
             NetFoldWriteCutInfo(file, check);
@@ -712,8 +721,8 @@ void CViewPathDesign::OnSlotOut() {
     CWordArray order;
     CopyOrder(dlg.m_arrOutOrder, order);
     char path[MAX_PATH] = {};
-    if (!WriteSlotData(path, order, lengths, kinds, starts, counts, dlg.m_fSpeed, dlg.m_fSpeed2, dlg.m_fLength,
-                       dlg.m_fMark))
+    if (!WriteSlotData(path, order, lengths, kinds, starts, counts, dlg.m_fSpeed, dlg.m_fSpeed2,
+                       dlg.m_fLength, dlg.m_fMark))
         return;
     HandOverJob(path, dlg.m_strFileName, dlg.m_nSend);
 }

@@ -25,9 +25,10 @@ struct SlotStep {
 // notch allowance taken off every notch (kind 1) but a ring's first segment, in mode 1 one strip of
 // inverted notches, then a lead-in before each ring (0, then the gap), the segments, and a cut-off
 // the gap's half and the cut-off offset behind each ring's end, made within the move that reaches it.
-FLATCANVAS_API std::vector<SlotStep> PlanSlotJob(const CWordArray& order, const CArray<double, double>& lengths,
+FLATCANVAS_API std::vector<SlotStep> PlanSlotJob(const CWordArray& order,
+                                                 const CArray<double, double>& lengths,
                                                  const CWordArray& kinds, const CDWordArray& starts,
-                                                 const CWordArray& counts, int mode, double gap, double cutOff,
-                                                 double allowance);
+                                                 const CWordArray& counts, int mode, double gap,
+                                                 double cutOff, double allowance);
 
 } // namespace letterout

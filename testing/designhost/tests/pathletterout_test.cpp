@@ -41,7 +41,7 @@ public:
     tagNETSPEEDPARA net1{}, net2{};
     tagNETSWEEPACCPARA block{};
     int usbWrites = 0, netWrites = 0;
-    bool keepJobs = false;       // hand-overs kept here instead of going to the tool bar
+    bool keepJobs = false; // hand-overs kept here instead of going to the tool bar
     std::vector<std::string> kept;
 
     int HandOverJob(char* path, const CString& fileName, int flag) override {
@@ -156,6 +156,28 @@ protected:
         path->Calc(id, rings, 1.0f, 4.0f, 15.0f, 0.0f);
         return Paths().AddNewPath(path);
     }
+    int AddLaserPath(int id) {
+        auto* path = new CLaserCutPath(id, 1);
+        CRingArray rings;
+        doc->m_EleSet.GetRealPureGraphRing(rings, id);
+        path->Calc(id, rings);
+        return Paths().AddNewPath(path);
+    }
+    // The fold result of the element's first path: its segment count, and the sum of its lengths.
+    size_t FoldSegments(int id, double tolerance, double* sum = nullptr) {
+        CArray<double, double> lengths, seconds, thirds;
+        CWordArray kinds, counts;
+        auto* path = dynamic_cast<CSetWordCutPosPath*>(PathsOf(id)[0]);
+        EXPECT_NE(path, nullptr);
+        if (path)
+            path->GetLastFoldResult(lengths, seconds, thirds, kinds, counts, tolerance);
+        if (sum) {
+            *sum = 0;
+            for (INT_PTR i = 0; i < lengths.GetSize(); ++i)
+                *sum += lengths[i];
+        }
+        return (size_t)lengths.GetSize();
+    }
     std::vector<std::string> TempFiles() {
         std::vector<std::string> out;
         for (const auto& e : std::filesystem::directory_iterator(m_tmp))
@@ -181,7 +203,8 @@ protected:
         for (size_t i = 0; i + 1 < n; ++i) {
             tagSLOTFOLDLINE r{};
             file.Read(&r, sizeof r);
-            out.push_back({r.wKind, (int)((uint32_t)r.wFeedLow | ((uint32_t)r.wFeedHigh << 16)), r.wMark, r.wAction});
+            out.push_back(
+                {r.wKind, (int)((uint32_t)r.wFeedLow | ((uint32_t)r.wFeedHigh << 16)), r.wMark, r.wAction});
         }
         return out;
     }
@@ -201,9 +224,11 @@ protected:
 // ---- names and the bend table
 
 TEST_F(LetterOutTest, JobNamesAndBendTable) {
-    const std::pair<const char*, const char*> names[] = {
-        {"C:\\work\\Letters.tv6", "Letters.dat"}, {"ABCDEFGHIJ", "ABCDEFGH.dat"}, {"", "new.dat"},
-        {"C:\\a.b\\.hidden", "new.dat"},          {"/home/u/Sign.v2.tv6", "Sign.dat"}};
+    const std::pair<const char*, const char*> names[] = {{"C:\\work\\Letters.tv6", "Letters.dat"},
+                                                         {"ABCDEFGHIJ", "ABCDEFGH.dat"},
+                                                         {"", "new.dat"},
+                                                         {"C:\\a.b\\.hidden", "new.dat"},
+                                                         {"/home/u/Sign.v2.tv6", "Sign.dat"}};
     for (const auto& n : names)
         EXPECT_EQ(std::string(letterout::LetterJobName(n.first)), n.second) << n.first;
     EXPECT_EQ(std::string(letterout::JobDestName("Sign.v2.DAT")), "Sign.v2.dat");
@@ -236,13 +261,32 @@ TEST_F(LetterOutTest, SlotJobsAreWrittenAsPlanned) {
     view->usb.nPulseFreqChoice = 4000;
     view->usb.nLength1 = 10000;
     const SlotCase cases[] = {
-        {"allowance", {{{10, 0}, {20, 1}, {30, 1}}}, {0}, 0, 5,
-         {{'m', 0}, {'m', 10}, {'m', 15}, {'m', 25}, {'c', 120}}, {0, 0, 1, 1}},
-        {"cut-off splits the spanning move", {{{60, 0}}, {{200, 0}}}, {0, 1}, 0, 0,
-         {{'m', 0}, {'m', 60}, {'m', 40}, {'c', 80}, {'m', 120}, {'c', 120}}, {0, 0, 0, 0}},
-        {"mode 1 rebuilds one strip", {{{10, 0}, {20, 1}}}, {0}, 1, 0,
-         {{'m', 0}, {'m', 30}, {'m', 40}, {'m', 40}, {'c', 120}}, {0, 0, 0, 1}},
-        {"two cut-offs in one move", {{{10, 0}}, {{10, 0}}, {{1000, 0}}}, {0, 1, 2}, 0, 0,
+        {"allowance",
+         {{{10, 0}, {20, 1}, {30, 1}}},
+         {0},
+         0,
+         5,
+         {{'m', 0}, {'m', 10}, {'m', 15}, {'m', 25}, {'c', 120}},
+         {0, 0, 1, 1}},
+        {"cut-off splits the spanning move",
+         {{{60, 0}}, {{200, 0}}},
+         {0, 1},
+         0,
+         0,
+         {{'m', 0}, {'m', 60}, {'m', 40}, {'c', 80}, {'m', 120}, {'c', 120}},
+         {0, 0, 0, 0}},
+        {"mode 1 rebuilds one strip",
+         {{{10, 0}, {20, 1}}},
+         {0},
+         1,
+         0,
+         {{'m', 0}, {'m', 30}, {'m', 40}, {'m', 40}, {'c', 120}},
+         {0, 0, 0, 1}},
+        {"two cut-offs in one move",
+         {{{10, 0}}, {{10, 0}}, {{1000, 0}}},
+         {0, 1, 2},
+         0,
+         0,
          {{'m', 0}, {'m', 10}, {'m', 40}, {'m', 10}, {'m', 40}, {'c', 30}, {'c', 50}, {'m', 920}, {'c', 120}},
          {0, 0, 0, 0, 0, 0}},
         {"rings outside the list are empty", {{{10, 0}}}, {7}, 0, 0, {{'m', 0}, {'c', 120}}, {0}},
@@ -262,7 +306,8 @@ TEST_F(LetterOutTest, SlotJobsAreWrittenAsPlanned) {
         for (WORD r : c.order)
             order.Add(r);
         char path[MAX_PATH];
-        ASSERT_EQ(view->WriteSlotData(path, order, lengths, kinds, starts, counts, 100, 50, 50, c.allowance), 1);
+        ASSERT_EQ(view->WriteSlotData(path, order, lengths, kinds, starts, counts, 100, 50, 50, c.allowance),
+                  1);
         const auto records = ReadRecords(path, CTRL_USB_SLOT_START);
         ASSERT_EQ(records.size(), c.expected.size());
         size_t move = 0;
@@ -319,8 +364,8 @@ TEST_F(LetterOutTest, FoldJobWritesTheChosenRings) {
     order.Add(1), order.Add(9); // ring 9 is not in the lists
     CString foldSet = FoldSetFile().c_str();
     char path[MAX_PATH];
-    ASSERT_EQ(view->WriteFoldData(path, order, lengths, seconds, thirds, kinds, starts, counts, 100, 1, 0.0254,
-                                  foldSet),
+    ASSERT_EQ(view->WriteFoldData(path, order, lengths, seconds, thirds, kinds, starts, counts, 100, 1,
+                                  0.0254, foldSet),
               1);
     const auto records = ReadRecords(path, CTRL_NET_SLOT_START);
     ASSERT_EQ(records.size(), 3u);
@@ -331,8 +376,8 @@ TEST_F(LetterOutTest, FoldJobWritesTheChosenRings) {
 
     // A writer that refuses its values (an arc of radius 0) stops the job: no file is left.
     kinds[3] = 2;
-    EXPECT_EQ(view->WriteFoldData(path, order, lengths, seconds, thirds, kinds, starts, counts, 100, 1, 0.0254,
-                                  foldSet),
+    EXPECT_EQ(view->WriteFoldData(path, order, lengths, seconds, thirds, kinds, starts, counts, 100, 1,
+                                  0.0254, foldSet),
               0);
     EXPECT_TRUE(TempFiles().empty());
     EXPECT_TRUE(Said("cannot be used"));
@@ -340,8 +385,8 @@ TEST_F(LetterOutTest, FoldJobWritesTheChosenRings) {
     // A USB controller gets nothing.
     kinds[3] = 1;
     view->deviceType = 1;
-    EXPECT_EQ(view->WriteFoldData(path, order, lengths, seconds, thirds, kinds, starts, counts, 100, 1, 0.0254,
-                                  foldSet),
+    EXPECT_EQ(view->WriteFoldData(path, order, lengths, seconds, thirds, kinds, starts, counts, 100, 1,
+                                  0.0254, foldSet),
               0);
     EXPECT_TRUE(TempFiles().empty());
     EXPECT_TRUE(Said("network controller"));
@@ -353,12 +398,7 @@ TEST_F(LetterOutTest, FoldOutputCollectsTheCutPositionPathsOnly) {
     view->deviceType = 3;
     const int letter = AddSquare(CDPoint(10, 10), 20);
     AddCutWordPath(letter);
-    const int other = AddSquare(CDPoint(50, 10), 20);
-    auto* laser = new CLaserCutPath(other, 1);
-    CRingArray rings;
-    doc->m_EleSet.GetRealPureGraphRing(rings, other);
-    laser->Calc(other, rings);
-    Paths().AddNewPath(laser);
+    AddLaserPath(AddSquare(CDPoint(50, 10), 20));
     const std::string foldSet = FoldSetFile();
     int ringsShown = -1;
     float total = 0;
@@ -372,13 +412,8 @@ TEST_F(LetterOutTest, FoldOutputCollectsTheCutPositionPathsOnly) {
         d.EndDialog(IDOK);
     });
     view->OnFoldOut();
-    CArray<double, double> lengths, seconds, thirds;
-    CWordArray kinds, counts;
-    dynamic_cast<CSetWordCutPosPath*>(PathsOf(letter)[0])->GetLastFoldResult(lengths, seconds, thirds, kinds, counts,
-                                                                             0.0254);
     double expected = 0;
-    for (INT_PTR i = 0; i < lengths.GetSize(); ++i)
-        expected += lengths[i];
+    FoldSegments(letter, 0.0254, &expected);
     EXPECT_EQ(ringsShown, 1);
     EXPECT_GT(expected, 0);
     EXPECT_NEAR(total, expected, 1e-3);
@@ -398,15 +433,8 @@ TEST_F(LetterOutTest, FoldOutputUsesTheSecondCollection) {
     AddCutWordPath(round);
     const int square = AddSquare(CDPoint(50, 10), 20);
     AddCutWordPath(square);
-    auto segments = [&](int id, double tolerance) {
-        CArray<double, double> lengths, seconds, thirds;
-        CWordArray kinds, counts;
-        dynamic_cast<CSetWordCutPosPath*>(PathsOf(id)[0])->GetLastFoldResult(lengths, seconds, thirds, kinds, counts,
-                                                                           tolerance);
-        return (size_t)lengths.GetSize();
-    };
     const float tolerance = 2.0f;
-    ASSERT_NE(segments(round, 0.0254), segments(round, tolerance));
+    ASSERT_NE(FoldSegments(round, 0.0254), FoldSegments(round, tolerance));
     const std::string foldSet = FoldSetFile();
     winport::user::OnNextModal<CDlgFoldOut>([&](CDlgFoldOut& d) {
         d.m_arrOutOrder.Add(1);
@@ -417,7 +445,7 @@ TEST_F(LetterOutTest, FoldOutputUsesTheSecondCollection) {
     view->OnFoldOut();
     ASSERT_EQ(view->kept.size(), 1u);
     const auto records = ReadRecords(view->kept[0].c_str(), CTRL_NET_SLOT_START);
-    EXPECT_EQ(records.size(), segments(square, tolerance) + 1);
+    EXPECT_EQ(records.size(), FoldSegments(square, tolerance) + 1);
     EXPECT_EQ(records.back().kind, STRIP_FOLD_CUT);
     DeleteFile(view->kept[0].c_str());
 }
@@ -474,11 +502,7 @@ TEST_F(LetterOutTest, HandOverToTheDeviceToolBar) {
 
 TEST_F(LetterOutTest, CutPositionsReplaceTheElementsPaths) {
     const int id = AddSquare(CDPoint(20, 20), 100);
-    auto* laser = new CLaserCutPath(id, 1);
-    CRingArray rings;
-    doc->m_EleSet.GetRealPureGraphRing(rings, id);
-    laser->Calc(id, rings);
-    Paths().AddNewPath(laser);
+    AddLaserPath(id);
     Select({id});
     view->OnCutWordSetPoint();
     view->OnCutWordSetPoint();
@@ -573,7 +597,8 @@ TEST_F(LetterOutTest, DxfOfTheCutOutlines) {
         s << in.rdbuf();
         return s.str();
     };
-    EXPECT_EQ(exportTo(m_native + "/empty.dxf"), "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n");
+    EXPECT_EQ(exportTo(m_native + "/empty.dxf"),
+              "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n");
 
     AddCutWordPath(AddSquare(CDPoint(0, 0), 30));
     AddCutWordPath(AddSquare(CDPoint(50, 0), 30));
