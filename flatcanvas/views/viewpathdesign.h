@@ -17,6 +17,12 @@
 #include <cstdint>
 
 class CPathManager;
+class CTBarUSBDevSlct;
+struct tagDEVICEPARA;
+struct tagSPEEDPARA;
+struct tagNETDEVICEPARA;
+struct tagNETSPEEDPARA;
+struct tagNETSWEEPACCPARA;
 class CSheetRoutemath;
 class CToolPathEditOperator;
 
@@ -38,6 +44,9 @@ inline constexpr UINT WM_PATHSHEETCREATED = WM_USER + 119; // after the path she
 inline constexpr UINT WM_PATHDESIGNMODE = WM_USER + 136;   // wParam 1 mode on, 0 off
 inline constexpr UINT WM_SHOWSORTCHANGED = WM_USER + 157;  // wParam the order display state
 inline constexpr UINT WM_STARTPATHEDIT = WM_USER + 159;    // start the path edit tool
+
+// Entries of the bend angle table of the fold output (whole degrees of the bending head).
+inline constexpr int FOLD_ANGLE_ENTRIES = 135;
 
 // The device kinds and their commands.
 inline constexpr int PATHDEVICE_FIRST = 1;
@@ -160,6 +169,35 @@ public:
     void OnSlotOut();
     void OnFoldOut();
     void OnFoldReboundTest();
+
+    // letter output: cut outlines as DXF, fold and slot job files, slotting settings
+    void OnCutWordSendDXF();
+    void OnSlotNetCfg();
+    void OnSlotUSBCfg();
+    // The bend angle table: entry i is the direction (radians, 0 to pi) of the bending head at i degrees.
+    static void FillFoldCosTable(double table[FOLD_ANGLE_ENTRIES]);
+    // Write the job file into a new temporary file whose name is put into path (MAX_PATH bytes); 1 when
+    // the file was written, 0 when nothing was (message shown, temporary file removed, path emptied).
+    int WriteFoldData(char* path, CWordArray& order, CArray<double, double>& lengths,
+                      CArray<double, double>& seconds, CArray<double, double>& thirds, CWordArray& kinds,
+                      CDWordArray& starts, CWordArray& counts, double speed, double factor, double tolerance,
+                      CString& foldSet);
+    int WriteSlotData(char* path, CWordArray& order, CArray<double, double>& lengths, CWordArray& kinds,
+                      CDWordArray& starts, CWordArray& counts, double speed1, double speed2, double third,
+                      double allowance);
+    // The controller the jobs are written for (the active one of the device tool bar).
+    virtual int GetOutDeviceType();
+    virtual int ReadOutNetDevice(tagNETDEVICEPARA& device, tagNETSPEEDPARA& first, tagNETSPEEDPARA& second,
+                                 tagNETSWEEPACCPARA& block);
+    virtual int ReadOutUSBDevice(tagDEVICEPARA& device, tagSPEEDPARA& first, tagSPEEDPARA& second);
+    virtual int WriteOutNetDevice(tagNETDEVICEPARA& device, tagNETSPEEDPARA& first, tagNETSPEEDPARA& second,
+                                  tagNETSWEEPACCPARA& block);
+    virtual int WriteOutUSBDevice(tagDEVICEPARA& device, tagSPEEDPARA& first, tagSPEEDPARA& second);
+    // The main window's device tool bar, or null.
+    CTBarUSBDevSlct* GetDeviceToolBar();
+    // Hands a written job file to the tool bar as "<file name up to its last dot>.dat"; a job the bar did
+    // not take is reported and its file removed. 1 when handed over.
+    virtual int HandOverJob(char* path, const CString& fileName, int flag);
 
 protected:
     afx_msg void OnDestroy();

@@ -19,18 +19,3 @@ LRESULT CViewPathDesign::OnWMChangeLaserCutFlag(WPARAM, LPARAM) {
 LRESULT CViewPathDesign::OnWMGridFill(WPARAM, LPARAM) {
     return 0;
 }
-
-// ---- letter cut positions, scissor paths, slot and fold output
-void CViewPathDesign::OnScissorTop() {}
-void CViewPathDesign::OnScissorBottom() {}
-void CViewPathDesign::OnCutWordSetPoint() {}
-void CViewPathDesign::OnCutWordPathEdit() {}
-void CViewPathDesign::OnCutWordPathAdd() {}
-void CViewPathDesign::OnCutWordPathDelete() {}
-void CViewPathDesign::OnCutWordSetStart() {}
-void CViewPathDesign::OnCutWordReverse() {}
-void CViewPathDesign::OnCutWordInnerChange() {}
-void CViewPathDesign::OnSlotCfg() {}
-void CViewPathDesign::OnSlotOut() {}
-void CViewPathDesign::OnFoldOut() {}
-void CViewPathDesign::OnFoldReboundTest() {}
