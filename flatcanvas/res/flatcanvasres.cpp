@@ -10,6 +10,7 @@
 #include "tracedlgtemplates.h"
 #include "transres.h"
 #include "pathdesignres.h"
+#include "pathoutputres.h"
 #include "winport.h"
 
 namespace {
@@ -80,6 +81,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::RegisterTransResources();
         flatcanvasres::RegisterImportResources();
         flatcanvasres::RegisterPathDesignResources(instance);
+        flatcanvasres::RegisterPathOutputResources(instance);
         winport::RegisterToolBar(IDR_FC_SNAPBAR, kSnapBarButtons);
         winport::RegisterToolBar(IDR_FC_TABLEEDITBAR, {});
         winport::RegisterToolBar(IDR_FC_SDI_SNAPBAR, kSnapBarButtons);

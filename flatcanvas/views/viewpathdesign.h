@@ -186,4 +186,40 @@ protected:
     int32_t lastDeviceKind = 1; // the kind the mode comes back with
     CMenu pathMenu;             // IDR_PATHDESIGN_MENU
     CSheetRoutemath* pathSheet = nullptr;
+
+    // job output: laser and machine jobs, their delivery to the controller, the device sheets
+public:
+    // Outputs the laser job (colours: the part fill's colour list; not empty also outputs the selected
+    // elements and leaves the scope page out).
+    void PathOutToMachine(CWordArray& colours);
+    void PathOutTo2In1Machine(CWordArray& colours);
+    // Writes the job into a new temporary file (its name into tempName) and patches its header; the
+    // estimated work time in seconds. On failure (no temporary file, or a job without its header) a
+    // message is shown, nothing is left behind, tempName is empty and 0 is returned.
+    unsigned long OutputDatLaser(int targetKind, char* tempName, CWordArray& layers, CWordArray& eleIds,
+                                 CWordArray& colours, CDRect& work, double speed, CString& fileName,
+                                 CString& targetName, CDRect& pageRect, int copies, double xDistance,
+                                 double yDistance, int referenceCode, int thirdFlag, int secondValue,
+                                 float autofocus, int& maxPower, int& maxSpeed1, int& maxSpeed2,
+                                 int immediate, int layerMask, float offset);
+    void LaserNetCfgDevice();
+    void LaserUSBCfgDevice();
+    // The controller's data file name for a document path: at most 8 plain characters and ".dat".
+    static CString MakeDataFileName(const CString& docPath);
+
+protected:
+    // The element ids a scope choice outputs (0 and allPageScope: the current page, 1: the selection).
+    void CollectOutputIds(int scope, int allPageScope, CWordArray& ids);
+    // Hands the file to the device tool bar; 1 when the tool bar took it. Otherwise shows the message
+    // and the file stays the caller's.
+    int HandOverToDeviceBar(const CString& tempFile, const CString& destName, int immediate);
+    // Copies the file onto the controller's removable drive under destName and verifies the copy;
+    // backupFolder (may be empty) receives a copy before the file is deleted. Deletes the file.
+    void DeliverToDrive(const CString& tempFile, const CString& destName, ULONGLONG length,
+                        const CString& backupFolder);
+    // Copies the file into the backup folder under destName; FALSE when the name or folder is refused.
+    BOOL CopyToBackup(const CString& tempFile, const CString& backupFolder, const CString& destName);
+    // Adds a machine path made by the dialog to each selected element; replace deletes the element's
+    // paths first.
+    template <class Dialog, class Path> void AddMachinePaths();
 };

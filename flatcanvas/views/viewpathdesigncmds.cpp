@@ -14,11 +14,6 @@ void CViewPathDesign::OnLaserRotateCut() {}
 void CViewPathDesign::OnPathDesign() {}
 void CViewPathDesign::OnPathEdgeExtend() {}
 
-// ---- laser job output and laser device configuration
-void CViewPathDesign::OnLaserCfgDevice() {}
-void CViewPathDesign::OnPathOutToMachine() {}
-void CViewPathDesign::OnPathOutTo2In1Machine() {}
-
 // ---- template paths, part fill, grid fill and laser cut flags
 void CViewPathDesign::OnLaserColorPartFill() {}
 void CViewPathDesign::OnNewLaserColorPartFill() {}
@@ -45,16 +40,6 @@ void CViewPathDesign::OnLaserModeExport() {}
 LRESULT CViewPathDesign::OnWMLaserModeChange(WPARAM, LPARAM) {
     return 0;
 }
-
-// ---- machine-tool paths, machine output and machine device configuration
-void CViewPathDesign::OnMachinePathCut() {}
-void CViewPathDesign::OnMachinePathSweep() {}
-void CViewPathDesign::OnMachinePath3DCut() {}
-void CViewPathDesign::OnMachineDrillPoint() {}
-void CViewPathDesign::OnMachineDrillLine() {}
-void CViewPathDesign::OnMachineDrillRegion() {}
-void CViewPathDesign::OnMachineCfgDevice() {}
-void CViewPathDesign::OnMachineOutput() {}
 
 // ---- letter cut positions, scissor paths, slot and fold output
 void CViewPathDesign::OnScissorTop() {}
