@@ -14,23 +14,6 @@ void CViewPathDesign::OnLaserRotateCut() {}
 void CViewPathDesign::OnPathDesign() {}
 void CViewPathDesign::OnPathEdgeExtend() {}
 
-// ---- template paths, part fill, grid fill and laser cut flags
-void CViewPathDesign::OnLaserColorPartFill() {}
-void CViewPathDesign::OnNewLaserColorPartFill() {}
-void CViewPathDesign::OnLaserSetFlag() {}
-LRESULT CViewPathDesign::OnWMRoutemath(WPARAM, LPARAM) {
-    return 0;
-}
-LRESULT CViewPathDesign::OnWMPartFill(WPARAM, LPARAM) {
-    return 0;
-}
-LRESULT CViewPathDesign::OnWMChangeLaserCutFlag(WPARAM, LPARAM) {
-    return 0;
-}
-LRESULT CViewPathDesign::OnWMGridFill(WPARAM, LPARAM) {
-    return 0;
-}
-
 // ---- laser modes, layer settings and light-guide-plate pattern
 void CViewPathDesign::OnLaserRoutemathPara() {}
 void CViewPathDesign::OnLaserLayerAttrSet() {}
