@@ -33,8 +33,10 @@ constexpr double kGridMinWidth = 0.00001;
 
 // The hatch lines of the region at the angle, each run of points an open ring of lines.
 void AppendHatch(CRingArray& out, CRingArray& region, double angle, double spacing) {
+    // The engraving set turns the rings by its angle, which lays its lines at minus the angle: the grid's
+    // angle is counted counter-clockwise in the drawing.
     CGraveRingArray grave(0);
-    grave.SetGraveAngle(angle);
+    grave.SetGraveAngle(-angle);
     grave.Add(region);
     CDPointArray points;
     CWordArray counts;
@@ -96,6 +98,19 @@ void CViewPathDesign::GroupPathApply() {
         }
 }
 
+void CViewPathDesign::RingsOfColour(CRingArray& out, int id, int colour, bool carryingOnly) {
+    CEdit2DDoc* doc = GetEditDoc();
+    CRingArray rings, coloured;
+    // The element's own rings carry their colours; the pure copy would give them the element's.
+    if (!doc || !doc->m_EleSet.GetRealGraphRing(rings, id))
+        return;
+    if (carryingOnly)
+        rings.GetAttrSmplRing(coloured, colour);
+    else
+        rings.GetAttrAllRing(coloured, colour, 0, 3);
+    out.AddPure(coloured);
+}
+
 void CViewPathDesign::ColorPathApply() {
     CEdit2DDoc* doc = GetEditDoc();
     if (!doc)
@@ -110,9 +125,8 @@ void CViewPathDesign::ColorPathApply() {
     for (int t = 0; t < count; ++t)
         for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
             const int id = set.GetSelEleID(i);
-            CRingArray rings, coloured;
-            set.GetRealPureGraphRing(rings, id);
-            rings.GetAttrAllRing(coloured, colour, 0, 3);
+            CRingArray coloured;
+            RingsOfColour(coloured, id, colour, false);
             AddPathFromTemplate(answer.pPaths[t], id, coloured, colour, nullptr);
         }
 }
@@ -145,7 +159,7 @@ int CViewPathDesign::GetSlctColorList(CWordArray& colours) {
     CEleSet& set = doc->m_EleSet;
     for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
         CRingArray rings;
-        set.GetRealPureGraphRing(rings, set.GetSelEleID(i));
+        set.GetRealGraphRing(rings, set.GetSelEleID(i));
         for (int r = 0; r < rings.GetRingNumbers(); ++r) {
             const WORD colour = (WORD)rings.GetRingAttr(r);
             bool seen = false;
@@ -194,12 +208,8 @@ void CViewPathDesign::ColorPartFill(CSheetColorFillBase& sheet) {
         CRingArray gathered;
         int firstId = -1;
         for (int id : ids) {
-            CRingArray rings, coloured;
-            set.GetRealPureGraphRing(rings, id);
-            if (cut)
-                rings.GetAttrSmplRing(coloured, colour);
-            else
-                rings.GetAttrAllRing(coloured, colour, 0, 3);
+            CRingArray coloured;
+            RingsOfColour(coloured, id, colour, cut);
             if (coloured.GetRingNumbers() == 0)
                 continue;
             if (!sheet.m_bAutoCombine) {

@@ -251,6 +251,9 @@ protected:
     // A new path from the template, worked out from rings; colour >= 0 makes it a by-colour path, seed a
     // point fill. Added to the manager and drawn.
     void AddPathFromTemplate(CBasePath* tmpl, int id, CRingArray& rings, int colour, CDPoint* seed);
+    // The element's rings of a colour (carryingOnly: only those carrying it, else with the rings directly
+    // inside them), as lines and Beziers, appended to out.
+    void RingsOfColour(CRingArray& out, int id, int colour, bool carryingOnly);
     // The rings of an element around point (the innermost rings enclosing it and their holes).
     static void KeepRingsAround(CRingArray& out, CRingArray& rings, CDPoint& point);
     // Adds the rings as a new graph element with that attribute on the current page, as one undo step
