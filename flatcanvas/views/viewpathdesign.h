@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+class CBasePath;
 class CPathManager;
 class CTBarUSBDevSlct;
 struct tagDEVICEPARA;
@@ -23,6 +24,9 @@ struct tagSPEEDPARA;
 struct tagNETDEVICEPARA;
 struct tagNETSPEEDPARA;
 struct tagNETSWEEPACCPARA;
+class CSheetColorFillBase;
+struct tagDESIGNTEMPLATES;
+struct tagGRIDFILLPARA;
 class CSheetRoutemath;
 class CToolPathEditOperator;
 
@@ -265,4 +269,37 @@ protected:
     // Adds a machine path made by the dialog to each selected element; replace deletes the element's
     // paths first.
     template <class Dialog, class Path> void AddMachinePaths();
+
+    // template paths, colour part fill, part fill, grid fill and laser cut flags
+public:
+    // Asks the path sheet's template page for its chosen templates; returns how many of answer's slots
+    // hold one (0 to 16, 0 without the sheet), whatever count the page reported.
+    int GetDesignTemplates(tagDESIGNTEMPLATES& answer);
+    // A path from every template for every selected element, from its whole outline.
+    void GroupPathApply();
+    // A path from every template for every selected element, from the rings of the colour the user picks.
+    void ColorPathApply();
+    // The distinct ring colours of the selected elements' rings in first-seen order; returns the count.
+    int GetSlctColorList(CWordArray& colours);
+    // Appends to result the grid of one region (rings: an outer ring and its holes).
+    void GridFill(CRingArray& result, CRingArray& rings, int mode, int colour, double width, double angle,
+                  double spacing);
+    // The grid record brought into the grid tool's bounds: spacing at least 0.001, line width 0 to a
+    // third of the spacing, angle 0 to 360.
+    static tagGRIDFILLPARA BoundGridFillPara(const tagGRIDFILLPARA& para);
+
+protected:
+    // The colour part fill with a sheet made by the caller (its pages added).
+    void ColorPartFill(CSheetColorFillBase& sheet);
+    // A new path from the template, worked out from rings; colour >= 0 makes it a by-colour path, seed a
+    // point fill. Added to the manager and drawn.
+    void AddPathFromTemplate(CBasePath* tmpl, int id, CRingArray& rings, int colour, CDPoint* seed);
+    // The element's rings of a colour (carryingOnly: only those carrying it, else with the rings directly
+    // inside them), as lines and Beziers, appended to out.
+    void RingsOfColour(CRingArray& out, int id, int colour, bool carryingOnly);
+    // The rings of an element around point (the innermost rings enclosing it and their holes).
+    static void KeepRingsAround(CRingArray& out, CRingArray& rings, CDPoint& point);
+    // Adds the rings as a new graph element with that attribute on the current page, as one undo step
+    // (removedId >= 0: that element's removal is part of the step). Returns the new id.
+    int AddFillElement(CRingArray& rings, tagELEATTRIBUTE& attr, int removedId);
 };
