@@ -456,6 +456,9 @@ int Run(const std::string& program, const std::string& address, int port, const 
             } else if (auto* scope = dynamic_cast<CPageOutScope*>(page)) {
                 scope->m_nScope = kScopeAll;
             }
+            // A page on the screen shows the choices, and OK reads them back from there.
+            if (page->GetSafeHwnd())
+                page->UpdateData(FALSE);
         }
         user::Click(&sheet, IDOK);
     });
