@@ -23,9 +23,7 @@ constexpr double kDegree = 0.0174532925;      // radians
 constexpr double kRadian = 57.29577957855229; // degrees
 constexpr double kTiny = 0.00001;             // mm
 
-bool Same(const CDPoint& a, const CDPoint& b) {
-    return std::fabs(a.x - b.x) < kTiny && std::fabs(a.y - b.y) < kTiny;
-}
+using toolentry::SamePoint;
 
 } // namespace
 
@@ -208,7 +206,7 @@ void CArcCenterOperator::OnDraw(CDC* pDC) {
     Normalise(major, minor, angle);
     CDPoint rs, re;
     GetRealPoints(major, minor, angle, rs, re);
-    if (m_nStep >= 3 && !Same(rs, re)) {
+    if (m_nStep >= 3 && !SamePoint(rs, re)) {
         if (m_nDirection == 1)
             out->DrawEllipseArc(pDC, clip, m_Centre, major, minor, angle, rs, re);
         else
@@ -311,7 +309,7 @@ void CFanArcCenterOperator::OnDraw(CDC* pDC) {
     CDPoint ors, ore, irs, ire;
     GetRealPoints(R, R, 0, ors, ore);
     GetRealPoints(r, r, 0, irs, ire);
-    if (m_nStep <= 2 || Same(ors, ore)) {
+    if (m_nStep <= 2 || SamePoint(ors, ore)) {
         out->DrawEllipse(pDC, clip, m_Centre, R, R, 0);
         if (std::fabs(R - r) > kTiny)
             out->DrawEllipse(pDC, clip, m_Centre, r, r, 0);

@@ -1,10 +1,12 @@
 // What the drawing tools share: points between page and user coordinates for keyboard entry (user values
 // in single precision, as the dialogs hold them), erasing the preview of the shape in hand, handing a
-// typed shape to the view at once, and the clip rectangle of a preview.
+// typed shape to the view at once, the tools' test for one point, and the clip rectangle of a preview.
 #pragma once
 
 #include "operator.h"
 #include "zoom2dview.h"
+
+#include <cmath>
 
 namespace toolentry {
 
@@ -32,6 +34,11 @@ inline void HandOver(COperator& tool, CZoom2DView* view) {
     tool.GetLastResult(rings, kind);
     if (rings.GetRingNumbers() > 0)
         view->AppendNewGraphEle(rings, kind, (int)tool.GetOperator());
+}
+
+// Two points closer than 0.00001 mm in each coordinate count as one.
+inline bool SamePoint(const CDPoint& a, const CDPoint& b) {
+    return std::fabs(a.x - b.x) < 0.00001 && std::fabs(a.y - b.y) < 0.00001;
 }
 
 // The device context's clip box in page coordinates (the client area when the box is empty).

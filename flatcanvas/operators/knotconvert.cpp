@@ -5,6 +5,7 @@
 // step, changes the rings and draws the picture again, so that one undo takes back exactly one command
 // and the exclusive-or picture always matches the rings.
 #include "knoteditoperator.h"
+#include "knotchain.h"
 
 #include "cornerround.h"
 #include "curvefit.h"
@@ -26,6 +27,9 @@
 
 namespace {
 
+using knotchain::AddChain;
+using knotchain::AppendFigs;
+
 // A common point counts as lying on a figure this close to it.
 constexpr double ON_FIGURE = 0.0001;
 // The point spacing of the section that DoMinusPt refits, and the fit's tolerance, mm.
@@ -44,20 +48,9 @@ bool OnFigure(const CDPoint& p, const tagFIGURE& f) {
     return GetDistPtToFigure(p, f, nearest) < ON_FIGURE;
 }
 
-// Appends figures from .. to - 1 of the chain.
-void AppendRange(CFigureArray& out, CFigureArray& figures, int from, int to) {
-    for (int i = from; i < to; ++i)
-        out.Add(figures.GetAt(i));
-}
-
 void AddIf(CFigureArray& chain, const tagFIGURE& figure, int has) {
     if (has)
         chain.Add(figure);
-}
-
-void AddRingIfAny(CRingArray& out, CFigureArray& chain) {
-    if (chain.GetSizes() > 0)
-        out.AddNewRing(chain);
 }
 
 // The figure cut to the parameters t1 .. t2 with its ends set exactly; 0 when the piece has no length.
@@ -251,7 +244,7 @@ void CKnotEditOperator::AutoSmooth() {
                 return 0;
             CFigureArray chain;
             AutoSmoothFigArray(chain, figures, SMOOTH_TOLERANCE, SMOOTH_TENSION);
-            AddRingIfAny(out, chain);
+            AddChain(out, chain);
             return 1;
         },
         1);
@@ -287,7 +280,7 @@ void CKnotEditOperator::DoAllMinus(double tolerance) {
             return 0;
         CFigureArray chain;
         Get3DCurveFromLine(m_pView, chain, figures, IsRingClosed(r), tolerance);
-        AddRingIfAny(rings, chain);
+        AddChain(rings, chain);
         return 1;
     });
 }
@@ -314,7 +307,7 @@ void CKnotEditOperator::DoAllRefine() {
             if (!hasHead && !hasTail)
                 chain.Add(f);
         }
-        AddRingIfAny(rings, chain);
+        AddChain(rings, chain);
         return 1;
     });
 }
@@ -335,10 +328,10 @@ void CKnotEditOperator::DoMinusPt(tagKNOTPOINT& knot) {
     CFigureArray figures, section;
     m_currRingArray.GetRing(figures, r);
     if (inner) {
-        AppendRange(section, figures, j, i);
+        AppendFigs(section, figures, j, i);
     } else {
-        AppendRange(section, figures, i, n);
-        AppendRange(section, figures, 0, j);
+        AppendFigs(section, figures, i, n);
+        AppendFigs(section, figures, 0, j);
     }
     if (section.GetSizes() == 0)
         return;
@@ -354,21 +347,21 @@ void CKnotEditOperator::DoMinusPt(tagKNOTPOINT& knot) {
     const CDPoint fitStart = fitted.GetAt(0).pt[0], fitEnd = fitted.GetAt(m - 1).pt[3];
     CFigureArray chain;
     if (inner) {
-        AppendRange(chain, figures, 0, j);
+        AppendFigs(chain, figures, 0, j);
         if (chain.GetSizes() > 0)
             SetChainEnd(chain, chain.GetSizes() - 1, fitStart);
-        AppendRange(chain, fitted, 0, m);
+        AppendFigs(chain, fitted, 0, m);
         const int rest = chain.GetSizes();
-        AppendRange(chain, figures, i, n);
+        AppendFigs(chain, figures, i, n);
         if (chain.GetSizes() > rest)
             SetChainStart(chain, rest, fitEnd);
         if (closed)
             SetChainStart(chain, 0, chain.GetAt(chain.GetSizes() - 1).pt[3]);
     } else {
-        AppendRange(chain, figures, j, i);
+        AppendFigs(chain, figures, j, i);
         if (chain.GetSizes() > 0)
             SetChainEnd(chain, chain.GetSizes() - 1, fitStart);
-        AppendRange(chain, fitted, 0, m);
+        AppendFigs(chain, fitted, 0, m);
         SetChainStart(chain, 0, chain.GetAt(chain.GetSizes() - 1).pt[3]);
     }
     RebuildRings(
@@ -448,13 +441,13 @@ void CKnotEditOperator::DoCutPt(tagKNOTPOINT& knot) {
         const int first = out.GetRingNumbers();
         CFigureArray figures, chain;
         m_currRingArray.GetRing(figures, ring);
-        AppendRange(chain, figures, 0, k);
+        AppendFigs(chain, figures, 0, k);
         AddIf(chain, piece[0], has[0]);
-        AddRingIfAny(out, chain);
+        AddChain(out, chain);
         chain.RemoveAll();
         AddIf(chain, piece[1], has[1]);
-        AppendRange(chain, figures, k + 1, figures.GetSizes());
-        AddRingIfAny(out, chain);
+        AppendFigs(chain, figures, k + 1, figures.GetSizes());
+        AddChain(out, chain);
         for (int i = first; i < out.GetRingNumbers(); ++i)
             out.SetRingAttr(i, m_currRingArray.GetRingAttr(ring));
     };
@@ -473,19 +466,19 @@ void CKnotEditOperator::DoCutPt(tagKNOTPOINT& knot) {
         m_currRingArray.GetRing(figures, rt);
         const int n = figures.GetSizes();
         AddIf(chain, hiP[1], hiHas[1]);
-        AppendRange(chain, figures, hi + 1, n);
+        AppendFigs(chain, figures, hi + 1, n);
         if (!IsRingClosed(rt)) {
-            AddRingIfAny(out, chain);
+            AddChain(out, chain);
             chain.RemoveAll();
         }
-        AppendRange(chain, figures, 0, lo);
+        AppendFigs(chain, figures, 0, lo);
         AddIf(chain, loP[0], loHas[0]);
-        AddRingIfAny(out, chain);
+        AddChain(out, chain);
         chain.RemoveAll();
         AddIf(chain, loP[1], loHas[1]);
-        AppendRange(chain, figures, lo + 1, hi);
+        AppendFigs(chain, figures, lo + 1, hi);
         AddIf(chain, hiP[0], hiHas[0]);
-        AddRingIfAny(out, chain);
+        AddChain(out, chain);
     }
     if (rt == rs) // the pieces of a ring crossing itself keep its attribute
         for (int i = untouched; i < out.GetRingNumbers(); ++i)

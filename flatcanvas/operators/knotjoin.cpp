@@ -1,6 +1,7 @@
 // Node editor commands that change the knot structure of the edited rings: adding, deleting and
 // splitting knots, joining, closing and linking contour ends, and the commands on whole rings.
 #include "knoteditoperator.h"
+#include "knotchain.h"
 
 #include "dlgeditcmd.h"
 #include "figuregeom.h"
@@ -13,6 +14,9 @@
 
 namespace {
 
+using knotchain::AddChain;
+using knotchain::AppendFigs;
+
 // A figure parameter this close to 0 or 1 is taken as the figure's end.
 constexpr double PARA_EDGE = 0.00001;
 
@@ -21,23 +25,12 @@ int ChainClosed(const CFigureArray& figs) {
     return n > 0 && figs.GetAt(0).pt[0] == figs.GetAt(n - 1).pt[3] ? 1 : 0;
 }
 
-// Figures from .. to - 1 of figs appended to out.
-void AppendFigs(CFigureArray& out, const CFigureArray& figs, int from, int to) {
-    for (int i = from; i < to; ++i)
-        out.Add(figs.GetAt(i));
-}
-
 // The figure's piece from t1 to t2 appended to out; an empty piece adds nothing. 1 when added.
 int AppendPiece(CFigureArray& out, tagFIGURE fig, double t1, double t2) {
     if (!GetPartFig(fig, t1, t2))
         return 0;
     out.Add(fig);
     return 1;
-}
-
-void AddChain(CRingArray& out, CFigureArray& chain) {
-    if (chain.GetSizes() > 0)
-        out.AddNewRing(chain);
 }
 
 // The chain as a ring of out with the attribute word attr; an empty chain adds nothing.
@@ -64,14 +57,6 @@ void CloseAtMidpoint(CFigureArray& chain) {
     tagFIGURE first = chain.GetAt(0);
     first.pt[0] = mid;
     chain.SetAt(first, 0);
-}
-
-tagFIGURE MakeLine(CDPoint a, CDPoint b) {
-    tagFIGURE line{};
-    line.type = FIG_LINE;
-    line.pt[0] = line.pt[1] = a;
-    line.pt[2] = line.pt[3] = b;
-    return line;
 }
 
 // Figures m .. o - 1 as one Bezier from knot m to knot o (the figures' common ends stay where they are):
@@ -398,7 +383,7 @@ void BuildJoin(CRingArray& rings, int ringA, int endA, int ringB, int endB, int 
     const int n = chain.GetSizes();
     if (ringA == ringB) {
         if (withLine)
-            chain.Add(MakeLine(chain.GetAt(n - 1).pt[3], chain.GetAt(0).pt[0]));
+            chain.Add(LineFigure(chain.GetAt(n - 1).pt[3], chain.GetAt(0).pt[0]));
         else
             CloseAtMidpoint(chain);
         return;
@@ -414,7 +399,7 @@ void BuildJoin(CRingArray& rings, int ringA, int endA, int ringB, int endB, int 
         AppendFigs(oriented, b, 0, b.GetSizes());
     tagFIGURE lastA = chain.GetAt(n - 1), firstB = oriented.GetAt(0);
     if (withLine) {
-        chain.Add(MakeLine(lastA.pt[3], firstB.pt[0]));
+        chain.Add(LineFigure(lastA.pt[3], firstB.pt[0]));
     } else {
         const CDPoint joint = Midpoint(lastA.pt[3], firstB.pt[0]);
         lastA.pt[3] = joint;

@@ -6,6 +6,7 @@
 // the other and the new figures close the gap; with the points in ascending figure order the kept part is
 // the one between them, otherwise the ring keeps its start and end.
 #include "knoteditoperator.h"
+#include "knotchain.h"
 
 #include "drawoutput.h"
 #include "ellipsectrl.h"
@@ -20,6 +21,8 @@
 #include <utility>
 
 namespace {
+
+using knotchain::AppendFigs;
 
 // Replacement kinds (SetCurrReplaceStatus).
 constexpr int REPLACE_LINE = 0;
@@ -37,11 +40,6 @@ int Part(tagFIGURE f, double t1, double t2, const CDPoint& start, const CDPoint&
     f.pt[3] = end;
     out = f;
     return 1;
-}
-
-void AppendRange(CFigureArray& out, CFigureArray& figures, int from, int to) {
-    for (int i = from; i < to; ++i)
-        out.Add(figures.GetAt(i));
 }
 
 } // namespace
@@ -117,13 +115,13 @@ int CKnotEditOperator::BuildReplaceRing(CFigureArray& figures, CFigureArray& cha
         const CDPoint lo = m_replaceFirstPt, hi = m_replaceSecondPt;
         tagFIGURE piece;
         if (e == f && tn >= t1 - EDGE && tn <= t2 + EDGE) {
-            AppendRange(chain, figures, 0, f);
+            AppendFigs(chain, figures, 0, f);
             if (Part(fig, 0, t1, fig.pt[0], lo, piece))
                 chain.Add(piece);
             MakeReplaceFigs(lo, m_replaceThirdPt, hi, chain);
             if (Part(fig, t2, 1, hi, fig.pt[3], piece))
                 chain.Add(piece);
-            AppendRange(chain, figures, f + 1, n);
+            AppendFigs(chain, figures, f + 1, n);
         } else {
             if (Part(fig, t1, t2, lo, hi, piece))
                 chain.Add(piece);
@@ -148,9 +146,9 @@ int CKnotEditOperator::BuildReplaceRing(CFigureArray& figures, CFigureArray& cha
     const CDPoint A = m_replaceFirstPt, B = m_replaceSecondPt;
     const tagFIGURE fa = figures.GetAt(a), fb = figures.GetAt(b);
     if (a < b)
-        AppendRange(chain, figures, a + 1, b);
+        AppendFigs(chain, figures, a + 1, b);
     else
-        AppendRange(chain, figures, 0, b);
+        AppendFigs(chain, figures, 0, b);
     tagFIGURE piece;
     if (Part(fb, 0, GetFigurePara(fb, B), fb.pt[0], B, piece))
         chain.Add(piece);
@@ -158,7 +156,7 @@ int CKnotEditOperator::BuildReplaceRing(CFigureArray& figures, CFigureArray& cha
     if (Part(fa, GetFigurePara(fa, A), 1, A, fa.pt[3], piece))
         chain.Add(piece);
     if (a >= b)
-        AppendRange(chain, figures, a + 1, n);
+        AppendFigs(chain, figures, a + 1, n);
     return 1;
 }
 

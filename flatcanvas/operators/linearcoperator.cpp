@@ -27,9 +27,7 @@ namespace {
 constexpr double kTiny = 0.00001; // mm
 constexpr UINT kArcCaption = 49003;
 
-bool Same(const CDPoint& a, const CDPoint& b) {
-    return std::fabs(a.x - b.x) < kTiny && std::fabs(a.y - b.y) < kTiny;
-}
+using toolentry::SamePoint;
 
 // The vector turned by +90 degrees.
 CDPoint Rot(CDPoint v) {
@@ -40,14 +38,6 @@ CDPoint Rot(CDPoint v) {
 CDPoint Unit(CDPoint v) {
     const double l = v.GetLength();
     return l > kTiny ? CDPoint(v.x / l, v.y / l) : v;
-}
-
-tagFIGURE Line(CDPoint a, CDPoint b) {
-    tagFIGURE f;
-    f.type = FIG_LINE;
-    f.pt[0] = f.pt[1] = a;
-    f.pt[2] = f.pt[3] = b;
-    return f;
 }
 
 tagFIGURE Arc(CDPoint start, CDPoint centre, CDPoint end, int direction) {
@@ -135,7 +125,7 @@ int CLineArcOperator::SetDrawStyle(int code) {
         m_bClose = 1;
         {
             const CDPoint first = m_Figures.GetAt(0).pt[0];
-            m_Figures.Add(Line(m_EndPt, first));
+            m_Figures.Add(LineFigure(m_EndPt, first));
             m_nDrawStyle = 2;
             m_LastPt = m_EndPt;
             m_CurrPt = first;
@@ -227,7 +217,7 @@ tagFIGURE CLineArcOperator::GetSegment(CDPoint e) const {
     } else if (m_nDrawStyle == 4 && m_Figures.GetSizes() > 0) {
         return GetTangentArc(m_Figures.GetAt(m_Figures.GetSizes() - 1), e);
     }
-    return Line(m_LastPt, e);
+    return LineFigure(m_LastPt, e);
 }
 
 void CLineArcOperator::SaveUpData(CDPoint point) {
@@ -240,8 +230,8 @@ void CLineArcOperator::SaveUpData(CDPoint point) {
     Constrain(m_EndPt);
     // Without a previous figure the tangent style has nothing to be tangent to: it draws a free line.
     if (m_nDrawStyle < 3 || (m_nDrawStyle == 4 && m_Figures.GetSizes() == 0)) {
-        if (!Same(m_EndPt, m_LastPt))
-            m_Figures.Add(Line(m_LastPt, m_EndPt));
+        if (!SamePoint(m_EndPt, m_LastPt))
+            m_Figures.Add(LineFigure(m_LastPt, m_EndPt));
         m_CurrPt = m_LastPt = m_EndPt;
     } else if (m_nDrawStyle == 4 || !m_bMidPending) {
         m_Figures.Add(GetSegment(m_EndPt));
@@ -277,7 +267,7 @@ void CLineArcOperator::OnDraw(CDC* pDC) {
         CDPoint centre;
         double radius = 0;
         int direction = 1;
-        if (!m_bMidPending && !Same(m_CurrPt, m_LastPt)) {
+        if (!m_bMidPending && !SamePoint(m_CurrPt, m_LastPt)) {
             out->DrawPoint(pDC, clip, m_MidPt);
             if (!ThreePointArc(m_LastPt, m_MidPt, m_CurrPt, centre, radius, direction))
                 out->DrawLine(pDC, clip, m_LastPt, m_CurrPt); // points on one line give a line

@@ -20,12 +20,9 @@ constexpr double kTinyRadius = 0.00001;
 using PreviewPen = CPreviewPen;
 using toolentry::Erase;
 using toolentry::HandOver;
+using toolentry::SamePoint;
 using toolentry::ToPage;
 using toolentry::ToUser;
-
-bool Same(const CDPoint& a, const CDPoint& b) {
-    return std::fabs(a.x - b.x) < kTinyRadius && std::fabs(a.y - b.y) < kTinyRadius;
-}
 
 } // namespace
 
@@ -378,7 +375,7 @@ void CEllp3PtOperator::GetCircle(CDPoint& centre, double& radius) {
 }
 
 int CEllp3PtOperator::GetDirection(CDPoint centre, double radius) {
-    if (m_nStep < 1 || Same(m_Pt[2], m_Pt[1]))
+    if (m_nStep < 1 || SamePoint(m_Pt[2], m_Pt[1]))
         return 1;
     return IsRealInterPointOfCircleLine(m_Pt[1], centre, radius, m_Pt[0], m_Pt[2], 1) ? 1 : 0;
 }
@@ -430,7 +427,7 @@ void CEllp3PtOperator::OnDraw(CDC* pDC) {
     out->DrawEllipse(pDC, clip, centre, radius, radius, 0);
     out->DrawPoint(pDC, clip, m_Pt[0]);
     out->DrawPoint(pDC, clip, m_Pt[1]);
-    if (m_nStep > 0 && !Same(m_Pt[2], m_Pt[1]))
+    if (m_nStep > 0 && !SamePoint(m_Pt[2], m_Pt[1]))
         out->DrawPoint(pDC, clip, m_Pt[2]);
 }
 
@@ -498,7 +495,7 @@ void CArc3PtOperator::OnDraw(CDC* pDC) {
         out->DrawEllipseArc(pDC, clip, centre, radius, radius, 0, start, end);
     else
         out->DrawEllipseArc(pDC, clip, centre, radius, radius, 0, end, start);
-    if (!Same(start, end)) {
+    if (!SamePoint(start, end)) {
         if (m_nArcKind == 1) {
             out->DrawLine(pDC, clip, centre, start);
             out->DrawLine(pDC, clip, centre, end);
@@ -506,11 +503,11 @@ void CArc3PtOperator::OnDraw(CDC* pDC) {
             out->DrawLine(pDC, clip, start, end);
         }
     }
-    if (!Same(m_Pt[0], m_Pt[1])) {
+    if (!SamePoint(m_Pt[0], m_Pt[1])) {
         out->DrawPoint(pDC, clip, m_Pt[0]);
         out->DrawPoint(pDC, clip, m_Pt[1]);
     }
-    if (m_nStep > 0 && !Same(m_Pt[2], m_Pt[1]))
+    if (m_nStep > 0 && !SamePoint(m_Pt[2], m_Pt[1]))
         out->DrawPoint(pDC, clip, m_Pt[2]);
 }
 
@@ -608,7 +605,7 @@ void CPolylineOperator::SaveUpData(CDPoint point) {
     ++m_nStep;
     if (m_Points.GetSize() == 0) {
         m_Points.Add(point);
-    } else if (!Same(point, m_Points[m_Points.GetSize() - 1])) {
+    } else if (!SamePoint(point, m_Points[m_Points.GetSize() - 1])) {
         m_Points.Add(point);
         m_Kinds.Add((WORD)m_nCurrKind);
     }
@@ -684,7 +681,7 @@ void CPolylineOperator::OnDraw(CDC* pDC) {
     CDrawOutput* out = m_pView->GetDrawOutput();
     const CDRect clip = toolentry::PreviewClip(m_pView, pDC);
     PreviewPen pen(pDC, m_clrNeutral);
-    const bool temporary = !Same(m_CurrPt, m_Points[m_Points.GetSize() - 1]);
+    const bool temporary = !SamePoint(m_CurrPt, m_Points[m_Points.GetSize() - 1]);
     if (temporary) {
         m_Points.Add(m_CurrPt);
         m_Kinds.Add((WORD)m_nCurrKind);

@@ -298,7 +298,8 @@ TEST_F(ConnectorLink, UnansweredCommandsAreResentAsOftenAsAllowed) {
                 << "resends keep the key's number";
         }
     }
-    EXPECT_EQ(connector.IsBulkActive(), 0) << "the bulk request ended after its last resend";
+    // The network thread ends the request on its next turn after the last interval.
+    EXPECT_TRUE(WaitFor([&] { return connector.IsBulkActive() == 0; })) << "the bulk request ended after its last resend";
 }
 
 TEST_F(ConnectorLink, DiscoveryListsEveryControllerAndDropsTheSilentOnes) {

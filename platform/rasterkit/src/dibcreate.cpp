@@ -20,11 +20,13 @@ HDIB GlobalCopy(const std::vector<BYTE>& bytes) {
 
 } // namespace
 
+HDIB rasterkit::BmpPicture(const std::vector<BYTE>& bytes) {
+    std::vector<BYTE> dib;
+    return PackedDIBFromBmpFile(bytes.data(), bytes.size(), dib) ? GlobalCopy(dib) : nullptr;
+}
+
 HDIB setBMPDIBData(CFile& file) {
-    return rasterkit::ReadPictureFile(file, [](const std::vector<BYTE>& bytes) -> HDIB {
-        std::vector<BYTE> dib;
-        return PackedDIBFromBmpFile(bytes.data(), bytes.size(), dib) ? GlobalCopy(dib) : nullptr;
-    });
+    return rasterkit::ReadPictureFile(file, rasterkit::BmpPicture);
 }
 
 HDIB CreateNullDIB(int width, int height, int colours, COLORREF colour) {

@@ -1,6 +1,6 @@
-// TIFF files into pictures (libtiff). The file's bytes are read whole and handed to libtiff from memory;
-// its messages go nowhere (a damaged file simply gives no picture), and one allocation is bounded by the
-// largest picture made here.
+// TIFF files into pictures (libtiff): the one TIFF reader, behind both setTIFFDIBData and GetImageDIB.
+// The file's bytes are read whole and handed to libtiff from memory; its messages go nowhere (a damaged
+// file simply gives no picture), and one allocation is bounded by the largest picture the caller allows.
 #include "picturefile.h"
 #include "rasterplanes.h"
 
@@ -69,11 +69,11 @@ LONG PelsPerMeter(TIFF* tif, ttag_t tag) {
     return 0;
 }
 
-HDIB FromTiff(TIFF* tif) {
+HDIB FromTiff(TIFF* tif, unsigned long long maxPixels) {
     uint32_t w = 0, h = 0;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
         return nullptr;
-    if (w == 0 || h == 0 || (unsigned long long)w * h > DIB_MAX_PIXELS || w > 0x7FFFFFFF / 3)
+    if (w == 0 || h == 0 || (unsigned long long)w * h > maxPixels || w > 0x7FFFFFFF / 3)
         return nullptr;
     // Left uninitialised: the reader fills every pixel or fails, and a file that only claims a large
     // picture costs no more than the pages the reader touches.
@@ -116,22 +116,26 @@ HDIB FromTiff(TIFF* tif) {
 
 } // namespace
 
+HDIB rasterkit::TiffPicture(const std::vector<BYTE>& bytes, unsigned long long maxPixels) {
+    Memory memory{bytes.data(), (toff_t)bytes.size(), 0};
+    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
+                                                                       TIFFOpenOptionsFree);
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), (tmsize_t)(maxPixels * 4));
+    TIFF* tif = TIFFClientOpenExt("picture", "rm", &memory, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                                  MapProc, UnmapProc, options.get());
+    if (!tif)
+        return nullptr;
+    HDIB dib = FromTiff(tif, maxPixels);
+    TIFFClose(tif);
+    return dib;
+}
+
 HDIB setTIFFDIBData(CFile& file) {
-    return rasterkit::ReadPictureFile(file, [](const std::vector<BYTE>& bytes) -> HDIB {
-        Memory memory{bytes.data(), (toff_t)bytes.size(), 0};
-        std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
-                                                                           TIFFOpenOptionsFree);
-        if (!options)
-            return nullptr;
-        TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
-        TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
-        TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), (tmsize_t)(DIB_MAX_PIXELS * 4));
-        TIFF* tif = TIFFClientOpenExt("picture", "rm", &memory, ReadProc, WriteProc, SeekProc, CloseProc,
-                                      SizeProc, MapProc, UnmapProc, options.get());
-        if (!tif)
-            return nullptr;
-        HDIB dib = FromTiff(tif);
-        TIFFClose(tif);
-        return dib;
+    return rasterkit::ReadPictureFile(file, [](const std::vector<BYTE>& bytes) {
+        return rasterkit::TiffPicture(bytes, DIB_MAX_PIXELS);
     });
 }

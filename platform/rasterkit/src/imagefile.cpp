@@ -1,40 +1,24 @@
 // Picture files read into packed pictures.
 //
-// The kind comes from the file's first bytes: "BM" a Windows bitmap (the layer's checked bitmap parser),
-// FF D8 FF a JPEG stream (libjpeg, decoded to RGB), "II*\0" or "MM\0*" a TIFF file (libtiff, read as
-// RGBA bottom row first). JPEG and TIFF pictures become 24-bit bottom-up pictures. The sizes a file states
-// are checked against IMAGEFILE_MAX_PIXELS before any pixel memory is taken, and both libraries report
-// errors back here instead of ending the program or printing.
+// The file is read whole (the readers' shared front end, picturefile.h) and its kind comes from its first
+// bytes: "BM" a Windows bitmap and "II*\0" or "MM\0*" a TIFF file, each read by the library's one reader
+// of that kind (the one setBMPDIBData and setTIFFDIBData use), FF D8 FF a JPEG stream (libjpeg, decoded to
+// RGB). JPEG and TIFF pictures become 24-bit bottom-up pictures. The sizes a JPEG or TIFF file states are
+// checked against IMAGEFILE_MAX_PIXELS before any pixel memory is taken, and both libraries report errors
+// back here instead of ending the program or printing.
 #include "imagefile.h"
+#include "picturefile.h"
 
+#include <algorithm>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 // The layer has its own INT32; this keeps libjpeg's configuration header from declaring another.
 #define XMD_H
 #include <jpeglib.h>
-#include <tiffio.h>
 
 namespace {
-
-bool ReadFile(LPCTSTR path, std::vector<BYTE>& out) {
-    CFile file;
-    if (!path || !file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
-        return false;
-    try {
-        const ULONGLONG length = file.GetLength();
-        if (length > std::numeric_limits<UINT>::max() / 2)
-            return false;
-        out.resize((size_t)length);
-        return file.Read(out.data(), (UINT)out.size()) == out.size();
-    } catch (CException* e) {
-        e->Delete();
-        return false;
-    }
-}
 
 // A bottom-up 24-bit picture of width x height; fill receives the row stride and the first stored row
 // (the bottom one) and writes the pixels as B, G, R. Null when it is too large or memory is short.
@@ -116,64 +100,6 @@ HDIB JpegDIB(const std::vector<BYTE>& bytes) {
     });
 }
 
-// ---- TIFF, read from memory
-
-struct TiffMemory {
-    const std::vector<BYTE>* bytes;
-    toff_t at;
-};
-
-tsize_t TiffRead(thandle_t h, tdata_t buf, tsize_t size) {
-    auto* m = static_cast<TiffMemory*>(h);
-    const toff_t left = m->at < m->bytes->size() ? m->bytes->size() - m->at : 0;
-    const toff_t n = std::min<toff_t>(left, (toff_t)std::max<tsize_t>(size, 0));
-    std::memcpy(buf, m->bytes->data() + m->at, (size_t)n);
-    m->at += n;
-    return (tsize_t)n;
-}
-tsize_t TiffWrite(thandle_t, tdata_t, tsize_t) { return 0; }
-toff_t TiffSeek(thandle_t h, toff_t off, int whence) {
-    auto* m = static_cast<TiffMemory*>(h);
-    const toff_t base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? m->bytes->size() : 0;
-    m->at = base + off;
-    return m->at;
-}
-int TiffClose(thandle_t) { return 0; }
-toff_t TiffSize(thandle_t h) { return static_cast<TiffMemory*>(h)->bytes->size(); }
-int TiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
-void TiffUnmap(thandle_t, tdata_t, toff_t) {}
-
-HDIB TiffDIB(const std::vector<BYTE>& bytes) {
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
-    TiffMemory memory{&bytes, 0};
-    TIFF* tif = TIFFClientOpen("picture", "rm", &memory, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
-                               TiffMap, TiffUnmap);
-    if (!tif)
-        return nullptr;
-    uint32_t width = 0, height = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    std::vector<uint32_t> rgba;
-    HDIB h = nullptr;
-    if (width >= 1 && height >= 1 && (unsigned long long)width * height <= IMAGEFILE_MAX_PIXELS) {
-        rgba.resize((size_t)width * height);
-        if (TIFFReadRGBAImageOriented(tif, width, height, rgba.data(), ORIENTATION_BOTLEFT, 0))
-            h = New24(width, height, [&](size_t stride, BYTE* bits) {
-                for (uint32_t y = 0; y < height; y++) {
-                    const uint32_t* src = rgba.data() + (size_t)y * width;
-                    BYTE* dst = bits + y * stride;
-                    for (uint32_t x = 0; x < width; x++)
-                        dst[3 * x] = (BYTE)TIFFGetB(src[x]), dst[3 * x + 1] = (BYTE)TIFFGetG(src[x]),
-                                dst[3 * x + 2] = (BYTE)TIFFGetR(src[x]);
-                }
-                return true;
-            });
-    }
-    TIFFClose(tif);
-    return h;
-}
-
 bool Starts(const std::vector<BYTE>& b, const char* magic, size_t n) {
     return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
 }
@@ -181,21 +107,18 @@ bool Starts(const std::vector<BYTE>& b, const char* magic, size_t n) {
 } // namespace
 
 HDIB GetImageDIB(LPCTSTR path, int) {
-    std::vector<BYTE> bytes;
-    try {
-        if (!ReadFile(path, bytes))
-            return nullptr;
-        if (Starts(bytes, "BM", 2)) {
-            CFile file;
-            return file.Open(path, CFile::modeRead | CFile::shareDenyWrite) ? setBMPDIBData(file) : nullptr;
-        }
+    CFile file;
+    if (!path || !file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+        return nullptr;
+    return rasterkit::ReadPictureFile(file, [](const std::vector<BYTE>& bytes) -> HDIB {
+        if (Starts(bytes, "BM", 2))
+            return rasterkit::BmpPicture(bytes);
         if (Starts(bytes, "\xFF\xD8\xFF", 3))
             return JpegDIB(bytes);
         if (Starts(bytes, "II*\0", 4) || Starts(bytes, "MM\0*", 4))
-            return TiffDIB(bytes);
-    } catch (const std::bad_alloc&) {
-    }
-    return nullptr;
+            return rasterkit::TiffPicture(bytes, IMAGEFILE_MAX_PIXELS);
+        return nullptr;
+    });
 }
 
 BOOL DrawImage(LPCTSTR path, CDC* dc, int left, int top, int right, int bottom) {

@@ -1,5 +1,7 @@
-// What the picture file readers share: the file's bytes from its position to its end, and the guard that
-// turns the file's exceptions and a failed allocation into no picture.
+// What the picture file readers share: the file's bytes from its position to its end, the guard that
+// turns the file's exceptions and a failed allocation into no picture, and the one reader of each kind of
+// file that both the picture file front end (GetImageDIB) and the open-file readers (setBMPDIBData,
+// setTIFFDIBData) call.
 #pragma once
 
 #include "rasterdib.h"
@@ -32,5 +34,15 @@ template <typename Make> HDIB ReadPictureFile(CFile& file, Make make) {
         return nullptr;
     }
 }
+
+// The picture of a .bmp file's bytes (the layer's checked bitmap parser) as a new picture in the bitmap's
+// own form; null for bytes that are not a readable bitmap file or no memory.
+HDIB BmpPicture(const std::vector<BYTE>& bytes);
+
+// The first image of a TIFF file's bytes as a new bottom-up 24-bit picture with the file's resolution
+// where it gives one in inches or centimetres (libtiff, read from memory, its messages going nowhere and
+// one allocation bounded by the largest picture); null for bytes that are not a readable TIFF image, an
+// image of more than maxPixels pixels, or no memory.
+HDIB TiffPicture(const std::vector<BYTE>& bytes, unsigned long long maxPixels);
 
 } // namespace rasterkit

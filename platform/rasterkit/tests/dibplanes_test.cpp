@@ -186,6 +186,11 @@ TEST_F(TiffFiles, DamagedAndHostileFilesGiveNoPicture) {
         EXPECT_EQ(dib, nullptr) << i;
         if (dib)
             GlobalFree(dib);
+        // The picture file front end reads TIFF files with the same reader and refuses them too.
+        dib = GetImageDIB((folder + "/picture").c_str(), 0);
+        EXPECT_EQ(dib, nullptr) << i;
+        if (dib)
+            GlobalFree(dib);
     }
     // A bitmap file that claims more rows than it holds is no picture either.
     std::vector<BYTE> bmp = BmpFile(PackedDib(6, 4, 8, kTable, ThreeColourIndex));
