@@ -32,9 +32,8 @@ Verdict Fault(const char* format, unsigned long a = 0, unsigned long b = 0) {
     return v;
 }
 
-} // namespace
-
-Verdict CheckDataFile(const std::vector<uint8_t>& bytes) {
+// The file on the engraving frame (when its section mark is set) or on the laser frame.
+Verdict CheckFrame(const std::vector<uint8_t>& bytes, bool marked) {
     if (bytes.size() < (size_t)CTRL_HEADER_SIZE)
         return Fault("%lu bytes: shorter than the 512-byte header", bytes.size());
     const uint16_t kind = At<uint16_t>(bytes, 0);
@@ -44,7 +43,7 @@ Verdict CheckDataFile(const std::vector<uint8_t>& bytes) {
     for (int i = 0; i < CTRL_FILE_TAG_LEN; ++i)
         if (At<uint16_t>(bytes, 2 * (CTRL_W_TAG + i)) != (uint8_t)CTRL_FILE_TAG[i])
             return Fault("tag character %lu differs", (unsigned long)i + 1);
-    const bool engraving = net && At<uint16_t>(bytes, 2 * kWordSectionMark) == 0xFFFF;
+    const bool engraving = net && marked;
     const size_t start = engraving ? kEngraveStart : net ? CTRL_NET_LASER_START : CTRL_USB_LASER_START;
     if (bytes.size() < start)
         return Fault("%lu bytes: shorter than the %lu bytes of header and tables", bytes.size(), start);
@@ -160,6 +159,22 @@ Verdict CheckDataFile(const std::vector<uint8_t>& bytes) {
                   net ? "network" : "USB", records, counted, modeBits, layers ? layerList.c_str() : "none");
     v.ok = true;
     v.text = text;
+    return v;
+}
+
+} // namespace
+
+// The design program's laser output sets the section mark's word too: a marked file that does not hold
+// on the engraving frame is checked as the network laser job it then is.
+Verdict CheckDataFile(const std::vector<uint8_t>& bytes) {
+    const bool marked =
+        bytes.size() >= (size_t)CTRL_HEADER_SIZE && At<uint16_t>(bytes, 2 * kWordSectionMark) == 0xFFFF;
+    Verdict v = CheckFrame(bytes, marked);
+    if (!v.ok && marked) {
+        Verdict laser = CheckFrame(bytes, false);
+        if (laser.ok)
+            return laser;
+    }
     return v;
 }
 

@@ -18,6 +18,7 @@ struct State {
     std::map<UINT, std::deque<winport::user::DialogDriver>> byTemplate;
     std::map<std::type_index, std::deque<winport::user::DialogDriver>> byClass;
     bool runLoops = false;
+    winport::user::DialogDriver unexpected; // for a DoModal without a driver of its own
     std::deque<int> boxAnswers;
     std::vector<winport::user::MessageBoxRecord> boxes;
     std::deque<winport::user::FileDialogAnswer> files;
@@ -75,8 +76,14 @@ void SetRunModalLoops(bool run) {
     S().runLoops = run;
 }
 
+void OnUnexpectedModal(DialogDriver driver) {
+    std::lock_guard<std::mutex> g(S().m);
+    S().unexpected = std::move(driver);
+}
+
 void Reset() {
     std::lock_guard<std::mutex> g(S().m);
+    S().unexpected = nullptr;
     S().byTemplate.clear();
     S().byClass.clear();
     S().runLoops = false;
@@ -252,6 +259,8 @@ void RunModal(CDialog& dlg) {
                    byId != S().byTemplate.end() && !byId->second.empty()) {
             driver = std::move(byId->second.front());
             byId->second.pop_front();
+        } else {
+            driver = S().unexpected;
         }
         runLoop = S().runLoops;
     }

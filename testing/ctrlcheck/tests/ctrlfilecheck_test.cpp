@@ -69,6 +69,19 @@ TEST(CtrlFileCheck, SoundLaserJobsOfBothLayouts) {
     }
 }
 
+// The design program's network laser jobs carry 0xFFFF in word 211, the engraving job's section mark.
+TEST(CtrlFileCheck, NetworkLaserJobWithTheSectionMarkWord) {
+    std::vector<uint8_t> b = LaserFile(true, 200);
+    Put<uint16_t>(b, 2 * 211, 0xFFFF);
+    ctrlcheck::Verdict v = ctrlcheck::CheckDataFile(b);
+    EXPECT_TRUE(v.ok) << v.text;
+    EXPECT_NE(v.text.find("network layout"), std::string::npos) << v.text;
+    b[CTRL_NET_LASER_START + 40] ^= 1;
+    v = ctrlcheck::CheckDataFile(b);
+    EXPECT_FALSE(v.ok);
+    EXPECT_NE(v.text.find("XOR check"), std::string::npos) << v.text;
+}
+
 TEST(CtrlFileCheck, EveryDamageIsAFault) {
     const struct {
         const char* name;

@@ -26,6 +26,9 @@ WINPORT_API void OnNextModalOfClass(const std::type_info& cls, DialogDriver driv
 template <class T> void OnNextModal(std::function<void(T&)> driver) {
     OnNextModalOfClass(typeid(T), [driver](CDialog& d) { driver(static_cast<T&>(d)); });
 }
+// The driver of every DoModal that has none of its own (a scripted run that ends on what it did not
+// expect); an empty driver removes it.
+WINPORT_API void OnUnexpectedModal(DialogDriver driver);
 // An undriven DoModal pumps messages until EndDialog instead of ending with its default button.
 WINPORT_API void SetRunModalLoops(bool run);
 // Forgets drivers, answers and records.
