@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -65,11 +67,38 @@ bool CTableItem::AreLinesSound(const std::vector<double>& at, int count) {
     return true;
 }
 
+namespace {
+
+// The pieces of width table w (lines of `pieces` pieces each) turned end for end: the lines (lines) or
+// the pieces along each line.
+void MirrorWidths(std::vector<double>& w, int pieces, bool lines) {
+    if (w.empty())
+        return;
+    const size_t n = (size_t)pieces, count = w.size() / n;
+    std::vector<double> out(w.size());
+    for (size_t line = 0; line < count; ++line)
+        for (size_t k = 0; k < n; ++k)
+            out[(lines ? count - 1 - line : line) * n + (lines ? k : n - 1 - k)] = w[line * n + k];
+    w = std::move(out);
+}
+
+} // namespace
+
 void CTableItem::Mirror(bool acrossX, bool acrossY) {
-    if (acrossX)
+    if (acrossX) {
         MirrorLines(colAt);
-    if (acrossY)
+        MirrorWidths(colLineWidth, rows, true);
+        MirrorWidths(rowLineWidth, cols, false);
+        for (CTableMerge& m : merged)
+            std::tie(m.c0, m.c1) = std::make_pair(cols - 1 - m.c1, cols - 1 - m.c0);
+    }
+    if (acrossY) {
         MirrorLines(rowAt);
+        MirrorWidths(rowLineWidth, cols, true);
+        MirrorWidths(colLineWidth, rows, false);
+        for (CTableMerge& m : merged)
+            std::tie(m.r0, m.r1) = std::make_pair(rows - 1 - m.r1, rows - 1 - m.r0);
+    }
 }
 
 // ---- The table under edit ----
@@ -100,10 +129,15 @@ void CTableSet::SelectCells(int r0, int c0, int r1, int c1) {
 }
 
 int CTableSet::GetSelCells(int& r0, int& c0, int& r1, int& c1) const {
-    if (m_active < 0 || m_sel[0] < 0)
+    const CTableItem* t = GetItem(m_active);
+    if (!t || m_sel[0] < 0)
         return 0;
     r0 = std::min(m_sel[0], m_sel[2]), r1 = std::max(m_sel[0], m_sel[2]);
     c0 = std::min(m_sel[1], m_sel[3]), c1 = std::max(m_sel[1], m_sel[3]);
+    // An undo may have given the table back with fewer rows or columns than the selection names.
+    if (r1 >= t->rows || c1 >= t->cols)
+        return 0;
+    t->ExpandToMerges(r0, c0, r1, c1);
     return 1;
 }
 
