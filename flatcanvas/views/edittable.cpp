@@ -6,11 +6,17 @@
 #include "edit2dview.h"
 
 // The line style dialog's choices are the table set's line kinds.
-static_assert(TABLELINE_ALL == TABLE_LINES_ALL && TABLELINE_OUTER == TABLE_LINES_OUTER &&
-              TABLELINE_INNER == TABLE_LINES_INNER && TABLELINE_LEFT == TABLE_LINES_LEFT &&
-              TABLELINE_RIGHT == TABLE_LINES_RIGHT && TABLELINE_TOP == TABLE_LINES_TOP &&
-              TABLELINE_BOTTOM == TABLE_LINES_BOTTOM && TABLELINE_INNER_HORZ == TABLE_LINES_INNER_HORZ &&
-              TABLELINE_INNER_VERT == TABLE_LINES_INNER_VERT);
+namespace {
+
+constexpr bool SameLines(int choice, int lines) { return choice == lines; }
+static_assert(SameLines(TABLELINE_ALL, TABLE_LINES_ALL) && SameLines(TABLELINE_OUTER, TABLE_LINES_OUTER) &&
+              SameLines(TABLELINE_INNER, TABLE_LINES_INNER) && SameLines(TABLELINE_LEFT, TABLE_LINES_LEFT) &&
+              SameLines(TABLELINE_RIGHT, TABLE_LINES_RIGHT) && SameLines(TABLELINE_TOP, TABLE_LINES_TOP) &&
+              SameLines(TABLELINE_BOTTOM, TABLE_LINES_BOTTOM) &&
+              SameLines(TABLELINE_INNER_HORZ, TABLE_LINES_INNER_HORZ) &&
+              SameLines(TABLELINE_INNER_VERT, TABLE_LINES_INNER_VERT));
+
+} // namespace
 
 CTableSet* CEdit2DView::ActiveTableSet() {
     CEdit2DDoc* doc = GetEditDoc();
