@@ -11,6 +11,7 @@
 #include "transres.h"
 #include "pathdesignres.h"
 #include "pathlaserres.h"
+#include "pathoutputres.h"
 #include "winport.h"
 
 namespace {
@@ -82,6 +83,7 @@ BOOL FlatcanvasResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         flatcanvasres::RegisterImportResources();
         flatcanvasres::RegisterPathDesignResources(instance);
         flatcanvasres::RegisterPathLaserStrings(instance);
+        flatcanvasres::RegisterPathOutputResources(instance);
         winport::RegisterToolBar(IDR_FC_SNAPBAR, kSnapBarButtons);
         winport::RegisterToolBar(IDR_FC_TABLEEDITBAR, {});
         winport::RegisterToolBar(IDR_FC_SDI_SNAPBAR, kSnapBarButtons);

@@ -16,7 +16,17 @@
 
 #include <cstdint>
 
+class CBasePath;
 class CPathManager;
+class CTBarUSBDevSlct;
+struct tagDEVICEPARA;
+struct tagSPEEDPARA;
+struct tagNETDEVICEPARA;
+struct tagNETSPEEDPARA;
+struct tagNETSWEEPACCPARA;
+class CSheetColorFillBase;
+struct tagDESIGNTEMPLATES;
+struct tagGRIDFILLPARA;
 class CSheetRoutemath;
 class CToolPathEditOperator;
 
@@ -38,6 +48,9 @@ inline constexpr UINT WM_PATHSHEETCREATED = WM_USER + 119; // after the path she
 inline constexpr UINT WM_PATHDESIGNMODE = WM_USER + 136;   // wParam 1 mode on, 0 off
 inline constexpr UINT WM_SHOWSORTCHANGED = WM_USER + 157;  // wParam the order display state
 inline constexpr UINT WM_STARTPATHEDIT = WM_USER + 159;    // start the path edit tool
+
+// Entries of the bend angle table of the fold output (whole degrees of the bending head).
+inline constexpr int FOLD_ANGLE_ENTRIES = 135;
 
 // The device kinds and their commands.
 inline constexpr int PATHDEVICE_FIRST = 1;
@@ -161,6 +174,35 @@ public:
     void OnFoldOut();
     void OnFoldReboundTest();
 
+    // letter output: cut outlines as DXF, fold and slot job files, slotting settings
+    void OnCutWordSendDXF();
+    void OnSlotNetCfg();
+    void OnSlotUSBCfg();
+    // The bend angle table: entry i is the direction (radians, 0 to pi) of the bending head at i degrees.
+    static void FillFoldCosTable(double table[FOLD_ANGLE_ENTRIES]);
+    // Write the job file into a new temporary file whose name is put into path (MAX_PATH bytes); 1 when
+    // the file was written, 0 when nothing was (message shown, temporary file removed, path emptied).
+    int WriteFoldData(char* path, CWordArray& order, CArray<double, double>& lengths,
+                      CArray<double, double>& seconds, CArray<double, double>& thirds, CWordArray& kinds,
+                      CDWordArray& starts, CWordArray& counts, double speed, double factor, double tolerance,
+                      CString& foldSet);
+    int WriteSlotData(char* path, CWordArray& order, CArray<double, double>& lengths, CWordArray& kinds,
+                      CDWordArray& starts, CWordArray& counts, double speed1, double speed2, double third,
+                      double allowance);
+    // The controller the jobs are written for (the active one of the device tool bar).
+    virtual int GetOutDeviceType();
+    virtual int ReadOutNetDevice(tagNETDEVICEPARA& device, tagNETSPEEDPARA& first, tagNETSPEEDPARA& second,
+                                 tagNETSWEEPACCPARA& block);
+    virtual int ReadOutUSBDevice(tagDEVICEPARA& device, tagSPEEDPARA& first, tagSPEEDPARA& second);
+    virtual int WriteOutNetDevice(tagNETDEVICEPARA& device, tagNETSPEEDPARA& first, tagNETSPEEDPARA& second,
+                                  tagNETSWEEPACCPARA& block);
+    virtual int WriteOutUSBDevice(tagDEVICEPARA& device, tagSPEEDPARA& first, tagSPEEDPARA& second);
+    // The main window's device tool bar, or null.
+    CTBarUSBDevSlct* GetDeviceToolBar();
+    // Hands a written job file to the tool bar as "<file name up to its last dot>.dat"; a job the bar did
+    // not take is reported and its file removed. 1 when handed over.
+    virtual int HandOverJob(char* path, const CString& fileName, int flag);
+
 protected:
     afx_msg void OnDestroy();
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
@@ -191,4 +233,73 @@ protected:
     int32_t lastDeviceKind = 1; // the kind the mode comes back with
     CMenu pathMenu;             // IDR_PATHDESIGN_MENU
     CSheetRoutemath* pathSheet = nullptr;
+
+    // job output: laser and machine jobs, their delivery to the controller, the device sheets
+public:
+    // Outputs the laser job (colours: the part fill's colour list; not empty also outputs the selected
+    // elements and leaves the scope page out).
+    void PathOutToMachine(CWordArray& colours);
+    void PathOutTo2In1Machine(CWordArray& colours);
+    // Writes the job into a new temporary file (its name into tempName) and patches its header; the
+    // estimated work time in seconds. On failure (no temporary file, or a job without its header) a
+    // message is shown, nothing is left behind, tempName is empty and 0 is returned.
+    unsigned long OutputDatLaser(int targetKind, char* tempName, CWordArray& layers, CWordArray& eleIds,
+                                 CWordArray& colours, CDRect& work, double speed, CString& fileName,
+                                 CString& targetName, CDRect& pageRect, int copies, double xDistance,
+                                 double yDistance, int referenceCode, int thirdFlag, int secondValue,
+                                 float autofocus, int& maxPower, int& maxSpeed1, int& maxSpeed2,
+                                 int immediate, int layerMask, float offset);
+    void LaserNetCfgDevice();
+    void LaserUSBCfgDevice();
+    // The controller's data file name for a document path: at most 8 plain characters and ".dat".
+    static CString MakeDataFileName(const CString& docPath);
+
+protected:
+    // The element ids a scope choice outputs (0 and allPageScope: the current page, 1: the selection).
+    void CollectOutputIds(int scope, int allPageScope, CWordArray& ids);
+    // Hands the file to the device tool bar; 1 when the tool bar took it. Otherwise shows the message
+    // and the file stays the caller's.
+    int HandOverToDeviceBar(const CString& tempFile, const CString& destName, int immediate);
+    // Copies the file onto the controller's removable drive under destName and verifies the copy;
+    // backupFolder (may be empty) receives a copy before the file is deleted. Deletes the file.
+    void DeliverToDrive(const CString& tempFile, const CString& destName, ULONGLONG length,
+                        const CString& backupFolder);
+    // Copies the file into the backup folder under destName; FALSE when the name or folder is refused.
+    BOOL CopyToBackup(const CString& tempFile, const CString& backupFolder, const CString& destName);
+    // Adds a machine path made by the dialog to each selected element; replace deletes the element's
+    // paths first.
+    template <class Dialog, class Path> void AddMachinePaths();
+
+    // template paths, colour part fill, part fill, grid fill and laser cut flags
+public:
+    // Asks the path sheet's template page for its chosen templates; returns how many of answer's slots
+    // hold one (0 to 16, 0 without the sheet), whatever count the page reported.
+    int GetDesignTemplates(tagDESIGNTEMPLATES& answer);
+    // A path from every template for every selected element, from its whole outline.
+    void GroupPathApply();
+    // A path from every template for every selected element, from the rings of the colour the user picks.
+    void ColorPathApply();
+    // The distinct ring colours of the selected elements' rings in first-seen order; returns the count.
+    int GetSlctColorList(CWordArray& colours);
+    // Appends to result the grid of one region (rings: an outer ring and its holes).
+    void GridFill(CRingArray& result, CRingArray& rings, int mode, int colour, double width, double angle,
+                  double spacing);
+    // The grid record brought into the grid tool's bounds: spacing at least 0.001, line width 0 to a
+    // third of the spacing, angle 0 to 360.
+    static tagGRIDFILLPARA BoundGridFillPara(const tagGRIDFILLPARA& para);
+
+protected:
+    // The colour part fill with a sheet made by the caller (its pages added).
+    void ColorPartFill(CSheetColorFillBase& sheet);
+    // A new path from the template, worked out from rings; colour >= 0 makes it a by-colour path, seed a
+    // point fill. Added to the manager and drawn.
+    void AddPathFromTemplate(CBasePath* tmpl, int id, CRingArray& rings, int colour, CDPoint* seed);
+    // The element's rings of a colour (carryingOnly: only those carrying it, else with the rings directly
+    // inside them), as lines and Beziers, appended to out.
+    void RingsOfColour(CRingArray& out, int id, int colour, bool carryingOnly);
+    // The rings of an element around point (the innermost rings enclosing it and their holes).
+    static void KeepRingsAround(CRingArray& out, CRingArray& rings, CDPoint& point);
+    // Adds the rings as a new graph element with that attribute on the current page, as one undo step
+    // (removedId >= 0: that element's removal is part of the step). Returns the new id.
+    int AddFillElement(CRingArray& rings, tagELEATTRIBUTE& attr, int removedId);
 };

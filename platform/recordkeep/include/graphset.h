@@ -33,4 +33,6 @@ public:
     // A new entry holding a copy of entry index (its rings, rectangle, attribute and kind); -1 for an index
     // outside the set.
     int Duplicate(int index);
+    // The attribute record of entry index; {0, 0, 0, 0} for an index outside the set.
+    tagELEATTRIBUTE GetEleAttr(int index);
 };

@@ -26,6 +26,11 @@ int CGraphSet::Duplicate(int index) {
     return AddRingArray(src->page, src->rings, src->rect, &src->attr, src->flag, src->kind);
 }
 
+tagELEATTRIBUTE CGraphSet::GetEleAttr(int index) {
+    const CGraphItem* item = GetItem(index);
+    return item ? item->attr : tagELEATTRIBUTE{};
+}
+
 // ---- Picture set ----
 
 HDIB CopyDIBBlock(HDIB dib) {

@@ -40,6 +40,12 @@ enum {
 SHAPEMERGE_API int GetBorderData(void* progress, CRingArray& out, CRingArray& in, double distance, int flagA,
                                  int flagB);
 
+// The open rings of in widened into closed bars of width width (half on each side), their ends squared
+// off half the width beyond the ring's ends; overlapping bars are joined into one region. The bars are
+// appended to out in numbered pieces; returns the number of rings appended. Closed rings of in, and a
+// width that is not a number above GEOM_EPS, give nothing. The last two arguments are not used.
+SHAPEMERGE_API int ChangeGraphSpace(CRingArray& out, CRingArray& in, double width, int, int);
+
 // The region of subject combined with the region of clip by operation (SM_...), appended to out in
 // numbered pieces; returns the number of pieces. Open rings of either set are not used.
 SHAPEMERGE_API int CombineRegions(CRingArray& out, CRingArray& subject, CRingArray& clip, int operation);

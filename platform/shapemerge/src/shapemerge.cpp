@@ -120,6 +120,22 @@ int GetBorderData(void*, CRingArray& out, CRingArray& in, double distance, int f
     return out.GetRingNumbers() - before;
 }
 
+int ChangeGraphSpace(CRingArray& out, CRingArray& in, double width, int, int) {
+    const int before = out.GetRingNumbers();
+    if (!(width > GEOM_EPS) || !std::isfinite(width))
+        return 0;
+    Paths open;
+    Flatten(in, nullptr, &open);
+    if (open.empty())
+        return 0;
+    ClipperLib::ClipperOffset offset(2.0, SHAPEMERGE_FLAT_STEP / SHAPEMERGE_UNIT);
+    offset.AddPaths(open, ClipperLib::jtMiter, ClipperLib::etOpenSquare);
+    PolyTree tree;
+    offset.Execute(tree, width / 2 / SHAPEMERGE_UNIT);
+    WritePieces(out, tree);
+    return out.GetRingNumbers() - before;
+}
+
 int CombineRegions(CRingArray& out, CRingArray& subject, CRingArray& clip, int operation) {
     Paths a, b;
     Flatten(subject, &a, nullptr);

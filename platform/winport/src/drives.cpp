@@ -24,6 +24,8 @@ struct FakeDrive {
     UINT type;
     DWORD serial;
     std::string label;
+    bool hasFreeBytes = false; // SetFakeDriveFreeSpace
+    ULONGLONG freeBytes = 0;
 };
 
 struct Mount {
@@ -293,6 +295,26 @@ void RemoveFakeDrive(char letter) {
     winport::SetDriveRoot(letter, nullptr);
     std::lock_guard<std::mutex> g(g_lock);
     g_fake.erase(letter);
+}
+
+void SetFakeDriveFreeSpace(char letter, ULONGLONG freeBytes) {
+    letter = char(toupper(static_cast<unsigned char>(letter)));
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = g_fake.find(letter);
+    if (it == g_fake.end())
+        return;
+    it->second.hasFreeBytes = true;
+    it->second.freeBytes = freeBytes;
+}
+
+bool GetFakeDriveFreeSpace(char letter, ULONGLONG& freeBytes) {
+    letter = char(toupper(static_cast<unsigned char>(letter)));
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = g_fake.find(letter);
+    if (it == g_fake.end() || !it->second.hasFreeBytes)
+        return false;
+    freeBytes = it->second.freeBytes;
+    return true;
 }
 
 } // namespace winport

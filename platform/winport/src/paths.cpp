@@ -1,4 +1,5 @@
 #include "winport/paths.h"
+#include "winport/drives.h"
 #include "fileattrib.h"
 #include "winport/codepage.h"
 #include "winport/lasterror.h"
@@ -356,6 +357,14 @@ BOOL GetDiskFreeSpaceEx(LPCSTR directory, PULARGE_INTEGER freeToCaller, PULARGE_
         total->QuadPart = unit * st.f_blocks;
     if (totalFree)
         totalFree->QuadPart = unit * st.f_bfree;
+    // A fake drive may report free bytes of its own.
+    ULONGLONG fakeFree = 0;
+    if (directory && directory[0] && directory[1] == ':' && winport::GetFakeDriveFreeSpace(directory[0], fakeFree)) {
+        if (freeToCaller)
+            freeToCaller->QuadPart = fakeFree;
+        if (totalFree)
+            totalFree->QuadPart = fakeFree;
+    }
     return TRUE;
 }
 

@@ -42,3 +42,11 @@ WINPORT_API void SetFakeDrive(char letter, const char* nativeFolder, UINT type, 
                               const char* label = "");
 WINPORT_API void RemoveFakeDrive(char letter);
 } // namespace winport
+
+namespace winport {
+// The free bytes that GetDiskFreeSpaceEx reports for a fake drive (both the caller's and the total free
+// bytes); until set, those of the file system that holds its folder. RemoveFakeDrive forgets it.
+WINPORT_API void SetFakeDriveFreeSpace(char letter, ULONGLONG freeBytes);
+// The free bytes set for a fake drive; false when none are set.
+WINPORT_API bool GetFakeDriveFreeSpace(char letter, ULONGLONG& freeBytes);
+} // namespace winport

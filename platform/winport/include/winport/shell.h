@@ -227,3 +227,39 @@ WINPORT_API std::vector<TrayIconRecord> TrayIcons();
 // window with the icon id and the mouse message. Returns what the window answered.
 WINPORT_API LRESULT ClickTrayIcon(HWND hwnd, UINT id, UINT mouseMessage);
 } // namespace winport::user
+
+// ---- shell file operations
+//
+// Only FO_COPY is carried out; the other operations fail with ERROR_INVALID_FUNCTION. pFrom is a list of
+// file names, each ended by a NUL, the list by a second NUL; pTo one name ended the same way: a folder
+// that exists (each file is copied into it under its own name) or, for a single file, the name of the
+// copy. Folders missing on the way to the copy are made: without asking under FOF_NOCONFIRMMKDIR, else
+// the scriptable user is asked (MB_YESNO; No skips the file). A copy that would replace a file is
+// confirmed by the scriptable user (MB_YESNO) unless FOF_NOCONFIRMATION is given; No skips the file and
+// sets fAnyOperationsAborted. The result is 0 when nothing failed, else the error of the first failure.
+#define FO_MOVE 0x0001
+#define FO_COPY 0x0002
+#define FO_DELETE 0x0003
+#define FO_RENAME 0x0004
+#define FOF_MULTIDESTFILES 0x0001
+#define FOF_SILENT 0x0004
+#define FOF_RENAMEONCOLLISION 0x0008
+#define FOF_NOCONFIRMATION 0x0010
+#define FOF_ALLOWUNDO 0x0040
+#define FOF_FILESONLY 0x0080
+#define FOF_SIMPLEPROGRESS 0x0100
+#define FOF_NOCONFIRMMKDIR 0x0200
+#define FOF_NOERRORUI 0x0400
+typedef WORD FILEOP_FLAGS;
+struct SHFILEOPSTRUCT {
+    HWND hwnd;
+    UINT wFunc;
+    LPCSTR pFrom;
+    LPCSTR pTo;
+    FILEOP_FLAGS fFlags;
+    BOOL fAnyOperationsAborted;
+    LPVOID hNameMappings;
+    LPCSTR lpszProgressTitle;
+};
+typedef SHFILEOPSTRUCT* LPSHFILEOPSTRUCT;
+WINPORT_API int SHFileOperation(LPSHFILEOPSTRUCT lpFileOp);

@@ -35,3 +35,7 @@ namespace winport::user {
 // null text: Escape, the edit is cancelled). Returns the answer to TVN_ENDLABELEDIT, 0 when refused.
 WINPORT_API LRESULT EditTreeLabel(HWND tree, HTREEITEM item, LPCTSTR text);
 } // namespace winport::user
+
+// The system's version: major version in the low byte, minor in the next, build number in the high word.
+// The layer reports 6.1, build 7601.
+WINPORT_API DWORD GetVersion();

@@ -1,0 +1,642 @@
+// The job output of the tool-path design view in a design host: the laser job with its header, its
+// settings file and its delivery (device tool bar or the controller's removable drive), the machine
+// paths and the machine job, and the device sheets, with the document's real path manager, the real
+// writers and a simulated USB controller.
+#include "../../../toolroute/tests/devicetestkit.h" // before the host: it declares the host messages
+
+#include "dlgmachinepath.h"
+#include "hostfixture.h"
+#include "lasercutpath.h"
+#include "machinecutpath.h"
+#include "machinedrillpath.h"
+#include "movectrlsheet.h"
+#include "outsetpages.h"
+#include "pagecopyadjustdist.h"
+#include "pathmanager.h"
+#include "recfile.h"
+#include "sheetdeviceset.h"
+#include "usbconfigpages.h"
+#include "routerdlgids.h"
+#include "tbarusbdevslct.h"
+#include "usbdevreport.h"
+#include "viewpathdesign.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The main window: hands out the test's device tool bar and connection when it has them.
+class OutFrame : public CDesignHostFrame {
+public:
+    CTBarUSBDevSlct* bar = nullptr;
+    CUSBDevCnnt* cnnt = nullptr;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_GET_USB_DEV_CNNT) {
+            if (wParam && bar)
+                *reinterpret_cast<CTBarUSBDevSlct**>(wParam) = bar;
+            if (lParam && cnnt)
+                *reinterpret_cast<CUSBDevCnnt**>(lParam) = cnnt;
+            return bar || cnnt ? 1 : 0;
+        }
+        return CDesignHostFrame::WindowProc(message, wParam, lParam);
+    }
+};
+
+class OutApp : public CDesignHostApp {
+protected:
+    CDesignHostFrame* NewHostFrame() override { return new OutFrame; }
+    CRuntimeClass* DesignViewClass() override { return RUNTIME_CLASS(CViewPathDesign); }
+};
+
+// The view with its delivery steps opened to the tests.
+class OpenView : public CViewPathDesign {
+public:
+    using CViewPathDesign::CollectOutputIds;
+    using CViewPathDesign::DeliverToDrive;
+};
+
+constexpr char kDrive = 'R';
+
+// What the user sets on the output sheet.
+struct SheetAnswer {
+    int copies = 1;
+    float xDistance = 2, yDistance = 3;
+    int targetKind = 2; // the removable drive
+    int scope = 0;
+    CString layers; // the scope page's layer text
+    int layerMask = 0;
+    int thirdFlag = 0;
+    int referenceCode = 0;
+    int immediate = 0;
+    int firstFlag = 0;
+    CString fileName; // empty keeps the view's
+    int stdText = 0;
+    std::vector<CString> backups;
+    int backupChoice = -1;
+};
+
+class PathOutputTest : public DesignHostFixture<OutApp, OutFrame, OpenView> {
+protected:
+    void SetUp() override {
+        DesignHostFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        winport::user::Reset();
+        // The output pages and path dialogs come from the tool-path resource library.
+        fs::create_directories(m_native + "/chs");
+        const fs::path built = fs::read_symlink("/proc/self/exe").parent_path();
+        fs::copy_file(built / "chs/libtoolrouteres.so", m_native + "/chs/libtoolrouteres.so");
+        m_res = LoadLibrary(winport::GetProgramFolder() + "chs\\toolrouteres.dll");
+        ASSERT_NE(m_res, nullptr);
+        m_oldRes = AfxGetResourceHandle();
+        AfxSetResourceHandle(m_res);
+        // Temporary files in a folder of the test.
+        const char* tmp = getenv("TMPDIR");
+        m_oldTmp = tmp ? tmp : "";
+        fs::create_directories(m_native + "/tmp");
+        setenv("TMPDIR", (m_native + "/tmp").c_str(), 1);
+        // The controller's removable drive.
+        fs::create_directories(m_native + "/drive");
+        winport::SetFakeDrive(kDrive, (m_native + "/drive").c_str(), DRIVE_REMOVABLE, CNC_DRIVE_SERIAL);
+        // A simulated USB laser controller, open.
+        tagDEVICEPARA dev = devicetest::LaserDevice();
+        tagSPEEDPARA first = devicetest::LaserSpeed(), second = devicetest::LaserSpeed();
+        WORD block[DEV_PARA_WORDS];
+        FillDevPara(block, dev, first, second);
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(block);
+        m_sim->SetParaBlock(std::vector<BYTE>(bytes, bytes + sizeof block));
+        RegisterUsbDevice(devicetest::kUsbPath, m_sim);
+        m_cnnt.SetCurrentPortType(DEV_PORT_USB);
+        m_cnnt.SetNewDeviceName(devicetest::kUsbPath, 0);
+        ASSERT_EQ(m_cnnt.OpenUSBDevice(static_cast<HWND>(nullptr), 1), 1);
+        frame->cnnt = &m_cnnt;
+    }
+    void TearDown() override {
+        if (frame) {
+            frame->cnnt = nullptr;
+            frame->bar = nullptr;
+        }
+        m_cnnt.CloseUSBDevice();
+        RegisterUsbDevice(devicetest::kUsbPath, nullptr);
+        winport::RemoveFakeDrive(kDrive);
+        if (m_res) {
+            AfxSetResourceHandle(m_oldRes);
+            FreeLibrary(m_res);
+        }
+        if (m_oldTmp.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", m_oldTmp.c_str(), 1);
+        winport::user::Reset();
+        DesignHostFixture::TearDown();
+    }
+
+    CPathManager& Paths() { return *doc->m_EleSet.GetPathManager(); }
+    CEleSet& Set() { return doc->m_EleSet; }
+
+    // A square element with a laser cut path on the layer.
+    int AddCutSquare(CDPoint corner, double side, int layer) {
+        CRingArray rings;
+        rings.AddRectangle(corner, CDPoint(corner.x + side, corner.y + side), 0);
+        const int id = AddElement(rings);
+        auto* path = new CLaserCutPath(id, 1);
+        path->SetLayerID(layer);
+        CRingArray outline;
+        Set().GetRealPureGraphRing(outline, id);
+        path->Calc(id, outline);
+        Paths().AddNewPath(path);
+        return id;
+    }
+
+    // A selected square with a router cut path that the cut command made.
+    void AddMachineCutSquare() {
+        CRingArray rings;
+        rings.AddRectangle(CDPoint(10, 10), CDPoint(40, 40), 0);
+        Set().AppendNewSelEleID(AddElement(rings));
+        winport::user::OnNextModal<CDlgMachineCut>([](CDlgMachineCut& d) { d.EndDialog(IDOK); });
+        view->OnMachinePathCut();
+    }
+
+    // The next output sheet is answered with these settings and OK.
+    void AnswerSheet(const SheetAnswer& a) {
+        winport::user::OnNextModal<CPropertySheet>([a](CPropertySheet& sheet) {
+            for (int i = 0; i < sheet.GetPageCount(); ++i) {
+                CPropertyPage* page = sheet.GetPage(i);
+                if (auto* device = dynamic_cast<CPageOutDevice*>(page)) {
+                    device->m_nDeviceKind = a.targetKind;
+                    device->m_bSendOption = a.immediate;
+                    device->m_bStdTextOut = a.stdText;
+                    device->m_TextSet.nType = 0; // G-code
+                    if (!a.fileName.IsEmpty())
+                        device->m_strFileName = a.fileName;
+                    device->m_BkPaths.RemoveAll();
+                    for (const CString& b : a.backups)
+                        device->m_BkPaths.Add(b);
+                    device->m_nBkSlct = a.backupChoice;
+                    device->m_bBackup = a.backupChoice >= 0;
+                } else if (auto* scope = dynamic_cast<CPageOutScope*>(page)) {
+                    scope->m_nScope = a.scope;
+                    scope->m_bOption2 = a.layerMask;
+                    if (!a.layers.IsEmpty())
+                        scope->m_strLayers = a.layers;
+                } else if (auto* pos = dynamic_cast<CPageOutPosSet*>(page)) {
+                    pos->m_bOptionA = a.firstFlag;
+                    pos->m_bOptionB = a.thirdFlag;
+                    pos->m_nChoiceB = a.referenceCode;
+                } else if (auto* copies = dynamic_cast<CPageCopyAdjustDist*>(page)) {
+                    copies->m_nCopyCount = a.copies;
+                    copies->m_fXSpacing = a.xDistance;
+                    copies->m_fYSpacing = a.yDistance;
+                } else if (auto* tools = dynamic_cast<CPageOutToolSlct*>(page)) {
+                    for (tagTOOLPARA& tool : tools->m_Tools)
+                        CPageOutToolSlct::SetChosen(tool, true);
+                }
+            }
+            sheet.EndDialog(IDOK);
+        });
+    }
+
+    std::vector<std::string> Texts() {
+        std::vector<std::string> out;
+        for (const auto& box : winport::user::MessageBoxes())
+            out.push_back(box.text);
+        return out;
+    }
+    bool Shown(const std::string& part) {
+        for (const std::string& text : Texts())
+            if (text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::vector<fs::path> TempFiles() {
+        std::vector<fs::path> out;
+        for (const auto& entry : fs::directory_iterator(m_native + "/tmp"))
+            out.push_back(entry.path());
+        return out;
+    }
+    std::string DrivePath(const char* name) { return m_native + "/drive/" + name; }
+    std::string WriteTemp(const std::string& bytes) {
+        const std::string path = m_native + "/tmp/job.tmp";
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    HMODULE m_res = nullptr;
+    HINSTANCE m_oldRes = nullptr;
+    std::string m_oldTmp;
+    std::shared_ptr<usbdevsim::SimUsbController> m_sim = std::make_shared<usbdevsim::SimUsbController>();
+    CUSBDevCnnt m_cnnt;
+};
+
+uint16_t Word(const std::vector<BYTE>& bytes, int n) {
+    return (uint16_t)(bytes[2 * n] | (bytes[2 * n + 1] << 8));
+}
+
+// ---- the data file name
+
+TEST(PathOutputName, DataFileNameRule) {
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"D:\\jobs\\sign.board.tv6", "sign.dat"},
+        {"ABCDEFGHIJ.tv6", "ABCDEFGH.dat"},
+        {"D:\\jobs\\\xC4\xE3\xBA\xC3.tv6", "new.dat"}, // double-byte characters only
+        {"D:\\jobs\\a\xC4\xE3z.tv6", "az.dat"},
+        {"", "new.dat"},
+        {".hidden", ".hidden.dat"}, // a leading dot is not cut
+        {"\\top.tv6", "\\top.dat"}, // a leading backslash is kept
+        {"tab\tname.tv6", "tabname.dat"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CViewPathDesign::MakeDataFileName(c.path), c.name) << c.path;
+}
+
+// ---- the laser job
+
+// The header words after the output, for three layers with the mask flag and for one layer.
+TEST_F(PathOutputTest, LaserJobHeaderOnTheControllersDrive) {
+    const struct {
+        std::vector<int> layers;
+        int copies, thirdFlag, referenceCode;
+        uint16_t word203, word210, word212;
+        bool wordZeroMarked;
+    } cases[] = {
+        {{1, 2, 3}, 70000, 0, 1, 1, 3, 7, true},
+        {{4}, 0, 1, 0, 0, 1, 0, false},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        Paths().DeleteAllPath();
+        for (size_t i = 0; i < c.layers.size(); ++i)
+            AddCutSquare(CDPoint(10 + 30.0 * (double)i, 10), 20, c.layers[i]);
+        winport::user::ClearMessageBoxes();
+        SheetAnswer a;
+        a.copies = c.copies;
+        a.layerMask = 1;
+        a.thirdFlag = c.thirdFlag;
+        a.referenceCode = c.referenceCode;
+        const std::string name = "JOB" + std::to_string(run++) + ".dat";
+        a.fileName = name.c_str();
+        AnswerSheet(a);
+        view->OnPathOutToMachine();
+
+        ASSERT_TRUE(fs::exists(DrivePath(name.c_str()))) << ::testing::PrintToString(Texts());
+        const std::vector<BYTE> bytes = devicetest::FileBytes(DrivePath(name.c_str()));
+        ASSERT_GE(bytes.size(), 512u);
+        EXPECT_EQ((Word(bytes, 0) & 0xFF) == 0xC8, c.wordZeroMarked) << name;
+        EXPECT_EQ(Word(bytes, 202), c.referenceCode) << name;
+        EXPECT_EQ(Word(bytes, 203), c.word203) << name;
+        EXPECT_EQ(Word(bytes, 210), c.word210) << name;
+        EXPECT_EQ(Word(bytes, 211), 0xFFFF) << name;
+        EXPECT_EQ(Word(bytes, 212), c.word212) << name;
+        EXPECT_EQ(Word(bytes, 255), 1) << name;
+        for (int w : {195, 200, 201, 204, 209})
+            EXPECT_EQ(Word(bytes, w), 0) << name << " word " << w;
+        if (c.copies > 0) {
+            EXPECT_EQ(Word(bytes, 186), 60000);
+            EXPECT_EQ(Word(bytes, 187), 60000);
+            const CDRect out = Set().GetAllOutRect(view->GetCurrPage());
+            EXPECT_EQ(Word(bytes, 188), (uint16_t)(out.Width() + 2 + 0.5));
+            EXPECT_EQ(Word(bytes, 189), (uint16_t)(out.Height() + 3 + 0.5));
+        }
+        EXPECT_TRUE(Shown("Estimated work time")) << name;
+        EXPECT_TRUE(Shown("copied to the controller's drive and checked")) << name;
+        EXPECT_TRUE(TempFiles().empty()) << name;
+    }
+}
+
+// The settings file holds the five blocks in file order; the next sheet starts from them.
+TEST_F(PathOutputTest, SettingsFileWithTwoBackupFoldersIsReadBack) {
+    AddCutSquare(CDPoint(10, 10), 20, 1);
+    SheetAnswer a;
+    a.fileName = "SET.dat";
+    a.backups = {"C:\\backup\\one", "C:\\backup\\two"};
+    a.backupChoice = 1;
+    a.xDistance = 7.5f;
+    AnswerSheet(a);
+    view->OnPathOutToMachine();
+    CString name = OUTSET_FILE;
+    GetUserRecFileName(name);
+    ASSERT_TRUE(fs::exists(winport::NativePath(name)));
+    EXPECT_EQ(fs::file_size(winport::NativePath(name)), 72u + 2 * 128u);
+
+    std::vector<CString> folders;
+    float x = 0;
+    winport::user::OnNextModal<CPropertySheet>([&](CPropertySheet& sheet) {
+        for (int i = 0; i < sheet.GetPageCount(); ++i) {
+            if (auto* device = dynamic_cast<CPageOutDevice*>(sheet.GetPage(i)))
+                for (int b = 0; b < device->m_BkPaths.GetSize(); ++b)
+                    folders.push_back(device->m_BkPaths[b]);
+            if (auto* copies = dynamic_cast<CPageCopyAdjustDist*>(sheet.GetPage(i)))
+                x = copies->m_fXSpacing;
+        }
+        sheet.EndDialog(IDCANCEL);
+    });
+    view->OnPathOutToMachine();
+    EXPECT_EQ(folders, (std::vector<CString>{"C:\\backup\\one", "C:\\backup\\two"}));
+    EXPECT_FLOAT_EQ(x, 7.5f);
+}
+
+TEST_F(PathOutputTest, ScopeTakesThePageOrTheSelection) {
+    const int a = AddCutSquare(CDPoint(10, 10), 20, 1);
+    const int b = AddCutSquare(CDPoint(40, 10), 20, 1);
+    CWordArray ids;
+    view->CollectOutputIds(1, 0, ids);
+    EXPECT_EQ(ids.GetSize(), 0); // nothing selected
+    view->CollectOutputIds(0, 0, ids);
+    ASSERT_EQ(ids.GetSize(), 2);
+    EXPECT_EQ(ids[0], a);
+    EXPECT_EQ(ids[1], b);
+    view->CollectOutputIds(2, 0, ids);
+    EXPECT_EQ(ids.GetSize(), 0); // scope 2 only in the forms that know it
+    view->CollectOutputIds(2, 2, ids);
+    EXPECT_EQ(ids.GetSize(), 2);
+}
+
+// ---- delivery to the device tool bar
+
+TEST_F(PathOutputTest, HandOverToTheDeviceToolBar) {
+    AddCutSquare(CDPoint(10, 10), 20, 1);
+    SheetAnswer a;
+    a.targetKind = 1;
+    a.fileName = "BAR.dat";
+
+    // No tool bar answers.
+    AnswerSheet(a);
+    view->OnPathOutToMachine();
+    EXPECT_TRUE(Shown("ERROR GET DEV CTRL"));
+    EXPECT_TRUE(TempFiles().empty());
+
+    // A tool bar without its move-control panel does not take the job.
+    winport::user::ClearMessageBoxes();
+    CTBarUSBDevSlct bar;
+    frame->bar = &bar;
+    AnswerSheet(a);
+    view->OnPathOutToMachine();
+    EXPECT_TRUE(Shown("ERROR GET DEV CTRL"));
+    EXPECT_TRUE(TempFiles().empty());
+
+    // With the panel the job is listed on its file page, which owns the file from then on.
+    winport::user::ClearMessageBoxes();
+    auto* panel = new CMoveCtrlPropSheetFrame;
+    auto* sheet = new CModelessMoveCtrlPropSheet(nullptr);
+    panel->m_pModelessPropSheet = sheet;
+    CUSBDevCnnt linked;
+    linked.m_bLinked = 1;
+    sheet->m_pageFileman.SetActiveUSBCnnt(&linked);
+    bar.m_pMoveCtrlFrame = panel;
+    AnswerSheet(a);
+    view->OnPathOutToMachine();
+    EXPECT_FALSE(Shown("ERROR GET DEV CTRL"));
+    ASSERT_EQ(sheet->m_pageFileman.m_arySrc.GetSize(), 1);
+    EXPECT_EQ(sheet->m_pageFileman.m_aryDst[0], "BAR.dat");
+    EXPECT_EQ(sheet->m_pageFileman.m_nJobFlag, 1);
+    const auto temps = TempFiles();
+    ASSERT_EQ(temps.size(), 1u);
+    EXPECT_EQ(winport::NativePath(sheet->m_pageFileman.m_arySrc[0]), temps[0].string());
+    EXPECT_EQ(temps[0].filename().string().substr(0, 3), "las");
+    frame->bar = nullptr;
+    bar.m_pMoveCtrlFrame = nullptr;
+    delete panel;
+    delete sheet;
+}
+
+// ---- delivery to the controller's removable drive
+
+TEST_F(PathOutputTest, DriveDelivery) {
+    const std::string job(3000, 'j');
+
+    // Copied and verified; the temporary file is gone.
+    std::string temp = WriteTemp(job);
+    view->DeliverToDrive(winport::WindowsPath(temp), "A.DAT", job.size(), CString());
+    EXPECT_EQ(devicetest::FileBytes(DrivePath("A.DAT")).size(), job.size());
+    EXPECT_TRUE(Shown("checked"));
+    EXPECT_FALSE(fs::exists(temp));
+
+    // Too little space: Retry asks again, Cancel ends without a copy.
+    winport::user::ClearMessageBoxes();
+    winport::SetFakeDriveFreeSpace(kDrive, 100);
+    temp = WriteTemp(job);
+    winport::user::AnswerNextMessageBox(IDRETRY);
+    winport::user::AnswerNextMessageBox(IDCANCEL);
+    view->DeliverToDrive(winport::WindowsPath(temp), "B.DAT", job.size(), CString());
+    EXPECT_EQ(Texts().size(), 2u);
+    EXPECT_TRUE(Shown("not enough free space on drive R:"));
+    EXPECT_FALSE(fs::exists(DrivePath("B.DAT")));
+    EXPECT_FALSE(fs::exists(temp));
+
+    // A destination that exists ends the space check; the shell asks before replacing it.
+    winport::user::ClearMessageBoxes();
+    temp = WriteTemp(job);
+    winport::user::AnswerNextMessageBox(IDYES);
+    view->DeliverToDrive(winport::WindowsPath(temp), "A.DAT", job.size(), CString());
+    ASSERT_EQ(Texts().size(), 2u);
+    EXPECT_NE(Texts()[0].find("Replace"), std::string::npos);
+    EXPECT_TRUE(Shown("checked"));
+
+    // A name with a folder part is refused before anything is written.
+    winport::user::ClearMessageBoxes();
+    for (const char* name : {"..", "../x.dat", "..\\x.dat", "C:x.dat", ""}) {
+        temp = WriteTemp(job);
+        view->DeliverToDrive(winport::WindowsPath(temp), name, job.size(), CString());
+        EXPECT_FALSE(fs::exists(temp)) << name;
+    }
+    EXPECT_EQ(Texts().size(), 5u);
+    EXPECT_TRUE(Shown("cannot be used as the name"));
+    EXPECT_FALSE(fs::exists(m_native + "/x.dat"));
+
+    // A copy that fails is reported as damaged and leaves no job file.
+    winport::user::ClearMessageBoxes();
+    winport::SetFakeDriveFreeSpace(kDrive, 1u << 30);
+    fs::create_directories(DrivePath("D.DAT"));
+    temp = WriteTemp(job);
+    view->DeliverToDrive(winport::WindowsPath(temp), "D.DAT", job.size(), CString());
+    EXPECT_TRUE(Shown("damaged"));
+    EXPECT_TRUE(fs::is_directory(DrivePath("D.DAT")));
+    EXPECT_FALSE(fs::exists(temp));
+
+    // No controller drive.
+    winport::user::ClearMessageBoxes();
+    winport::RemoveFakeDrive(kDrive);
+    temp = WriteTemp(job);
+    view->DeliverToDrive(winport::WindowsPath(temp), "E.DAT", job.size(), CString());
+    EXPECT_TRUE(Shown("No drive of the controller"));
+    EXPECT_FALSE(fs::exists(temp));
+}
+
+// ---- the two-in-one form
+
+TEST_F(PathOutputTest, TwoInOneCopiesTheJobIntoTheBackupFolder) {
+    AddCutSquare(CDPoint(10, 10), 20, 1);
+    SheetAnswer a;
+    a.fileName = "TWO.dat";
+    a.backups = {winport::WindowsPath(m_native + "/backup/jobs")};
+    a.backupChoice = 0;
+    a.copies = 1;
+    a.scope = 2;
+    a.layers = "1";
+    AnswerSheet(a);
+    view->OnPathOutTo2In1Machine();
+    ASSERT_TRUE(fs::exists(DrivePath("TWO.dat"))) << ::testing::PrintToString(Texts());
+    ASSERT_TRUE(fs::exists(m_native + "/backup/jobs/TWO.dat"));
+    EXPECT_EQ(devicetest::FileBytes(m_native + "/backup/jobs/TWO.dat"), devicetest::FileBytes(DrivePath("TWO.dat")));
+    EXPECT_EQ(Word(devicetest::FileBytes(DrivePath("TWO.dat")), 186), 1);
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(PathOutputTest, TwoInOneWithoutWorkTimeEndsQuietly) {
+    AddCutSquare(CDPoint(10, 10), 20, 1);
+    SheetAnswer a; // all elements of the page and no layer text: the writer times nothing
+    a.fileName = "NONE.dat";
+    a.copies = 2;
+    AnswerSheet(a);
+    view->OnPathOutTo2In1Machine();
+    EXPECT_FALSE(fs::exists(DrivePath("NONE.dat")));
+    EXPECT_TRUE(Texts().empty()) << ::testing::PrintToString(Texts());
+}
+
+// ---- machine paths and the machine job
+
+TEST_F(PathOutputTest, ReplaceDeletesTheElementsPathsBeforeAddingOne) {
+    CRingArray rings;
+    rings.AddRectangle(CDPoint(10, 10), CDPoint(40, 40), 0);
+    const int id = AddElement(rings);
+    for (int i = 0; i < 3; ++i)
+        Paths().AddNewPath(new CLaserCutPath(id, 1));
+    Set().AppendNewSelEleID(id);
+    winport::user::OnNextModal<CDlgMachineRegionDrill>(
+        [](CDlgMachineRegionDrill& d) { winport::user::Click(&d, IDC_PATHDLG_REPLACE); });
+    view->OnMachineDrillRegion();
+    CWordArray indices;
+    Paths().GetPathIDArray(indices, id);
+    ASSERT_EQ(indices.GetSize(), 1);
+    EXPECT_NE(dynamic_cast<CMachineDrillRegionPath*>(Paths().GetPath(indices[0])), nullptr);
+}
+
+TEST_F(PathOutputTest, MachineStandardTextJobGoesToTheChosenFile) {
+    AddMachineCutSquare();
+
+    const std::string target = m_native + "/out/job.nc";
+    fs::create_directories(m_native + "/out");
+    SheetAnswer a;
+    a.stdText = 1;
+    a.fileName = winport::WindowsPath(target);
+    AnswerSheet(a);
+    view->OnMachineOutput();
+    ASSERT_TRUE(fs::exists(target)) << ::testing::PrintToString(Texts());
+    EXPECT_GT(fs::file_size(target), 0u);
+    EXPECT_FALSE(Shown("Estimated work time"));
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A temporary folder whose names do not fit a path ends the output with a message and leaves nothing.
+TEST_F(PathOutputTest, TemporaryFolderTooLongEndsTheOutput) {
+    AddCutSquare(CDPoint(10, 10), 20, 1);
+    const std::string deep = m_native + "/tmp/" + std::string(120, 'a') + "/" + std::string(120, 'b');
+    fs::create_directories(deep);
+    setenv("TMPDIR", deep.c_str(), 1);
+    SheetAnswer a;
+    a.fileName = "LONG.dat";
+    AnswerSheet(a);
+    view->OnPathOutToMachine();
+    EXPECT_EQ(Texts(), std::vector<std::string>{"The job file could not be made."});
+    EXPECT_TRUE(fs::is_empty(deep));
+    EXPECT_FALSE(fs::exists(DrivePath("LONG.dat")));
+}
+
+class DeviceSheetTest : public PathOutputTest {
+protected:
+    void SetUp() override {
+        PathOutputTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Stored without the settings password.
+        CString ini("baseset.ini");
+        GetINIFileName(ini);
+        const std::string path = winport::NativePath(ini);
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << "[USERPARA]\r\nDEBUG=1\r\n";
+    }
+};
+
+TEST_F(DeviceSheetTest, RejectedSpeedPageReopensTheSheetOnIt) {
+    int reopenedOn = -1;
+    winport::user::OnNextModal<CSheetDeviceSet>([](CSheetDeviceSet& sheet) {
+        auto* first = dynamic_cast<CPageUSBDevSpeedPara*>(sheet.GetPage(1));
+        ASSERT_NE(first, nullptr);
+        first->m_bLevel[0] = 1;
+        first->m_dAcc[0] = 0; // no acceleration: refused
+        sheet.EndDialog(IDOK);
+    });
+    winport::user::OnNextModal<CSheetDeviceSet>([&](CSheetDeviceSet& sheet) {
+        reopenedOn = sheet.GetActiveIndex();
+        sheet.EndDialog(IDCANCEL);
+    });
+    view->OnLaserCfgDevice();
+    EXPECT_EQ(reopenedOn, 1);
+}
+
+TEST_F(DeviceSheetTest, MachineSheetStoresTheFirstSpeedRecordTwice) {
+    tagDEVICEPARA dev = devicetest::LaserDevice();
+    tagSPEEDPARA first = devicetest::LaserSpeed(), second = devicetest::LaserSpeed();
+    second.dWorkSpeed = 55;
+    second.dJumpSpeed = 55;
+    WORD block[DEV_PARA_WORDS];
+    FillDevPara(block, dev, first, second);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(block);
+    m_sim->SetParaBlock(std::vector<BYTE>(bytes, bytes + sizeof block));
+    ASSERT_EQ(GetActiveDeviceParas(dev, first, second), 1); // as the controller reports them
+
+    winport::user::OnNextModal<CPropertySheet>([](CPropertySheet& sheet) {
+        ASSERT_EQ(sheet.GetPageCount(), 4);
+        EXPECT_NE(dynamic_cast<CPageUSBDevInOutPortSet*>(sheet.GetPage(1)), nullptr);
+        sheet.EndDialog(IDOK);
+    });
+    view->OnMachineCfgDevice();
+    tagDEVICEPARA storedDev{};
+    tagSPEEDPARA stored1{}, stored2{};
+    ASSERT_EQ(GetActiveDeviceParas(storedDev, stored1, stored2), 1);
+
+    EXPECT_NE(std::memcmp(&first, &second, sizeof first), 0);
+    EXPECT_EQ(std::memcmp(&stored1, &stored2, sizeof stored1), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The writer has no controller form of router paths: it says so once and leaves the file empty, which
+// is neither patched nor delivered; the temporary file stays where the writer left it.
+TEST_F(PathOutputTest, RefusedMachineControllerJobIsNotDelivered) {
+    AddMachineCutSquare();
+    ASSERT_EQ(Paths().GetAllPathNumber(), 1);
+
+    SheetAnswer a;
+    a.fileName = "MACH.dat";
+    a.copies = 3;
+    AnswerSheet(a);
+    view->OnMachineOutput();
+    EXPECT_EQ(Texts().size(), 1u) << ::testing::PrintToString(Texts());
+    EXPECT_FALSE(Shown("Estimated work time"));
+    EXPECT_FALSE(fs::exists(DrivePath("MACH.dat")));
+    const auto temps = TempFiles();
+    ASSERT_EQ(temps.size(), 1u);
+    EXPECT_EQ(temps[0].filename().string().substr(0, 3), "mch");
+    EXPECT_EQ(fs::file_size(temps[0]), 0u);
+}
+
+} // namespace
