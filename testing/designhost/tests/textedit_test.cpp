@@ -118,7 +118,7 @@ TEST_F(TextEditTest, KeysReachTheTextSetOnceAndEndingLeavesTextMode) {
     // selection.
     ASSERT_TRUE(::CreateCaret(view->GetSafeHwnd(), nullptr, 1, 10));
     ::ShowCaret(view->GetSafeHwnd());
-    ASSERT_TRUE(winport::GetCaretState().Shown());
+    ASSERT_TRUE(winport::GetCaretState().Visible());
     const std::vector<COLORREF> before = Screen();
     Drag(&tool, m + CDPoint(0.1, 1), m + CDPoint(500, 1));
     EXPECT_EQ(text->GetSelText(), "bcdefgh");
@@ -126,7 +126,7 @@ TEST_F(TextEditTest, KeysReachTheTextSetOnceAndEndingLeavesTextMode) {
     EXPECT_NE(Screen(), before); // the stretch is highlighted
     tool.EndOperator(1);
     EXPECT_EQ(Screen(), before); // and the highlight is gone again
-    EXPECT_FALSE(winport::GetCaretState().Shown());
+    EXPECT_FALSE(winport::GetCaretState().Visible());
     EXPECT_FALSE(text->IsEditMode());
     EXPECT_FALSE(text->IsSlctRegionShown());
     EXPECT_EQ(text->GetCurrBlock(), -1);
