@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class CDC;
 class CDrawOutput;
 class CEleSet;
 class CWnd;
@@ -90,7 +91,8 @@ public:
     // an exchange of the element's contents in the owner's undo journal (in the caller's group, or in
     // one of its own), and the view is redrawn. A press elsewhere in the table selects the cell under
     // it; dragging selects the block of cells from it to the pointer. Keys: the arrows move a one-cell
-    // selection by a cell, Escape drops it. 1 when the event was used.
+    // selection by a cell, Escape drops it. A changed selection redraws the view (its paint shows the
+    // selected cells, DrawSelCells). 1 when the event was used.
     int OnLButtonDown(CWnd* view, CDrawOutput* output, UINT flags, CDPoint* point, int page);
     int OnLButtonUp(CWnd* view, CDrawOutput* output, UINT flags, CDPoint* point, int page);
     int OnMouseMove(CWnd* view, CDrawOutput* output, UINT flags, CDPoint* point, int page);
@@ -104,6 +106,10 @@ public:
     // The selected block of cells, rows r0 to r1 and columns c0 to c1, grown over the merged blocks it
     // touches; 0 without a selection.
     int GetSelCells(int& r0, int& c0, int& r1, int& c1) const;
+
+    // The selected cells of the table under edit inverted on dc (client pixels of output), when that table
+    // is on page; drawing it twice takes it away. 1 when something was drawn.
+    int DrawSelCells(CDC* dc, CDrawOutput* output, int page);
 
     // ---- Editing the table under edit (while it is active) ----
     //

@@ -31,6 +31,11 @@ std::vector<double> AllLines(const std::vector<double>& at, int n) {
     return v;
 }
 
+void Redraw(CWnd* view) {
+    if (view && view->GetSafeHwnd())
+        view->Invalidate();
+}
+
 void MirrorLines(std::vector<double>& at) {
     std::reverse(at.begin(), at.end());
     for (double& f : at)
@@ -150,7 +155,7 @@ double CTableSet::HeldLinePlace(const CTableItem& t, double at) const {
     return std::clamp(at, before + room, after - room);
 }
 
-int CTableSet::OnLButtonDown(CWnd*, CDrawOutput* output, UINT, CDPoint* point, int page) {
+int CTableSet::OnLButtonDown(CWnd* view, CDrawOutput* output, UINT, CDPoint* point, int page) {
     CTableItem* t = GetItem(m_active);
     m_dragLine = 0;
     m_selecting = false;
@@ -173,10 +178,11 @@ int CTableSet::OnLButtonDown(CWnd*, CDrawOutput* output, UINT, CDPoint* point, i
     t->CellAt(*point, row, col);
     SelectCells(row, col, row, col);
     m_selecting = true;
+    Redraw(view);
     return 1;
 }
 
-int CTableSet::OnMouseMove(CWnd*, CDrawOutput*, UINT flags, CDPoint* point, int) {
+int CTableSet::OnMouseMove(CWnd* view, CDrawOutput*, UINT flags, CDPoint* point, int) {
     CTableItem* t = GetItem(m_active);
     if (!point || !t || !m_selecting || !(flags & MK_LBUTTON))
         return 0;
@@ -185,6 +191,7 @@ int CTableSet::OnMouseMove(CWnd*, CDrawOutput*, UINT flags, CDPoint* point, int)
     if (row == m_sel[2] && col == m_sel[3])
         return 0;
     SelectCells(m_sel[0], m_sel[1], row, col);
+    Redraw(view);
     return 1;
 }
 
@@ -228,13 +235,14 @@ int CTableSet::OnLButtonUp(CWnd* view, CDrawOutput* output, UINT flags, CDPoint*
     return 1;
 }
 
-int CTableSet::OnKeyDown(CWnd*, CDrawOutput*, UINT key, UINT, UINT, int page) {
+int CTableSet::OnKeyDown(CWnd* view, CDrawOutput*, UINT key, UINT, UINT, int page) {
     CTableItem* t = GetItem(m_active);
     int r0, c0, r1, c1;
     if (!t || t->page != page || !GetSelCells(r0, c0, r1, c1))
         return 0;
     if (key == VK_ESCAPE) {
         SelectCells(-1, -1, -1, -1);
+        Redraw(view);
         return 1;
     }
     int dr = 0, dc = 0;
@@ -249,5 +257,19 @@ int CTableSet::OnKeyDown(CWnd*, CDrawOutput*, UINT key, UINT, UINT, int page) {
     if (r0 == r1 && c0 == c1 && row == m_sel[2] && col == m_sel[3])
         return 0;
     SelectCells(row, col, row, col);
+    Redraw(view);
+    return 1;
+}
+
+int CTableSet::DrawSelCells(CDC* dc, CDrawOutput* output, int page) {
+    const CTableItem* t = GetItem(m_active);
+    int r0, c0, r1, c1;
+    if (!dc || !output || !t || t->page != page || !GetSelCells(r0, c0, r1, c1))
+        return 0;
+    const CPoint a = output->PPtoCP(CDPoint(t->ColX(c0), t->RowY(r0)));
+    const CPoint b = output->PPtoCP(CDPoint(t->ColX(c1 + 1), t->RowY(r1 + 1)));
+    CRect r(a, b);
+    r.NormalizeRect();
+    dc->InvertRect(&r);
     return 1;
 }

@@ -227,3 +227,22 @@ TEST(TableCells, MergedCellsAndWidthsAreStoredMirroredAndDamagedOnesRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TableCells, SelectedCellsAreInvertedOnTheirPageAndBackWhenDrawnAgain) {
+    TableDoc d;
+    Canvas c;
+    EXPECT_EQ(d.tables->DrawSelCells(&c.dc, &c.out, 0), 0); // nothing selected
+    d.Drag(CDPoint(25, 5), CDPoint(25, 5));
+    EXPECT_EQ(d.tables->DrawSelCells(&c.dc, &c.out, 1), 0); // another page
+    const std::vector<COLORREF> before = c.Pixels();
+    ASSERT_EQ(d.tables->DrawSelCells(&c.dc, &c.out, 0), 1);
+    const CPoint inside = c.out.PPtoCP(CDPoint(25, 5)), beside = c.out.PPtoCP(CDPoint(15, 5));
+    EXPECT_NE(c.dc.GetPixel(inside.x, inside.y), kWhite);
+    EXPECT_EQ(c.dc.GetPixel(beside.x, beside.y), kWhite);
+    d.tables->DrawSelCells(&c.dc, &c.out, 0);
+    EXPECT_EQ(c.Pixels(), before);
+}
+
+} // namespace
