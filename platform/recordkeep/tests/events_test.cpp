@@ -265,14 +265,8 @@ TEST(TableEvents, MovedLinesAreStoredAndDamagedOnesRefused) {
         {"a line outside", lines + 8, -0.5},
         {"not a number", lines + 8, std::nan("")},
     };
-    for (const auto& c : cases) {
-        std::vector<BYTE> b = good;
-        std::memcpy(b.data() + c.offset, &c.value, 8);
-        tmp.Write(b);
-        Doc target;
-        EXPECT_EQ(LoadCause(tmp, target), CArchiveException::badIndex) << c.what;
-        EXPECT_EQ(target.set.GetEleNumber(), 0) << c.what;
-    }
+    for (const auto& c : cases)
+        ExpectPatchRefused(tmp, good, c.offset, c.value, c.what);
     // Fractions for a count of lines the table does not have.
     std::vector<BYTE> b = good;
     const int rows = 3;

@@ -210,25 +210,10 @@ TEST(TableCells, MergedCellsAndWidthsAreStoredMirroredAndDamagedOnesRefused) {
         {"more blocks than bytes", cells, 1000},
         {"a width flag of 2", cells + 4 + 16, 2},
     };
-    for (const auto& c : cases) {
-        std::vector<BYTE> b = good;
-        std::memcpy(b.data() + c.offset, &c.value, 4);
-        tmp.Write(b);
-        Doc target;
-        EXPECT_EQ(LoadCause(tmp, target), CArchiveException::badIndex) << c.what;
-        EXPECT_EQ(target.set.GetEleNumber(), 0) << c.what;
-    }
-    std::vector<BYTE> b = good;
-    const double negative = -1;
-    std::memcpy(b.data() + cells + 4 + 16 + 4, &negative, 8);
-    tmp.Write(b);
-    Doc target;
-    EXPECT_EQ(LoadCause(tmp, target), CArchiveException::badIndex);
+    for (const auto& c : cases)
+        ExpectPatchRefused(tmp, good, c.offset, c.value, c.what);
+    ExpectPatchRefused(tmp, good, cells + 4 + 16 + 4, -1.0, "a negative width");
 }
-
-} // namespace
-
-namespace {
 
 TEST(TableCells, SelectedCellsAreInvertedOnTheirPageAndBackWhenDrawnAgain) {
     TableDoc d;

@@ -221,4 +221,15 @@ inline int LoadCause(const TempFile& tmp, Doc& target) {
     });
 }
 
+// good with value written over it at offset, loaded: refused as a bad index, leaving the set empty.
+template <typename T>
+void ExpectPatchRefused(const TempFile& tmp, const std::vector<BYTE>& good, size_t offset, T value, const char* what) {
+    std::vector<BYTE> b = good;
+    std::memcpy(b.data() + offset, &value, sizeof value);
+    tmp.Write(b);
+    Doc target;
+    EXPECT_EQ(LoadCause(tmp, target), CArchiveException::badIndex) << what;
+    EXPECT_EQ(target.set.GetEleNumber(), 0) << what;
+}
+
 } // namespace rktest
