@@ -715,6 +715,8 @@ void CEdit2DView::DrawAll(CDC* pDC) {
         GetClientRect(&client);
         if (CTextSet* texts = MorGetTextSet(&set))
             texts->DrawSlctRegion(pDC, this, client, page);
+        if (CTableSet* tables = MorGetTableSet(&set))
+            tables->DrawSelCells(pDC, &m_DrawOutput, page);
         pDC->SetROP2(oldRop);
         pDC->SetBkMode(TRANSPARENT);
         return;

@@ -303,6 +303,18 @@ public:
     void OnMeasureAddBox();
     // Stores the outline of the element last found under the cursor in a symbol library.
     void OnEditSendtoSymbol();
+    // The table commands on the table under edit (the document's table set), each one undo step that
+    // redraws the view when the table changed. Split and line style ask for their values first, only
+    // while a table is being edited.
+    void OnTableCombine();
+    void OnTableAddHorz();
+    void OnTableAddVert();
+    void OnTableDelHorz();
+    void OnTableDelVert();
+    void OnTableSplit();
+    void OnTableChangeLineStyle();
+    // Enables the table commands while a table is being edited.
+    void OnUpdateTableOperator(CCmdUI* pCmdUI);
 
 private:
     // The element's outline with curves as lines and Beziers, each ring keeping its stored attribute word;
@@ -314,6 +326,10 @@ private:
     void ReplaceSelectedOutlines(const std::function<int(CRingArray& in, CRingArray& out)>& make);
     // The rewrites: ring by ring, a ring whose result is empty dropped.
     void RewriteSelectedRings(const std::function<void(CFigureArray& out, CFigureArray& in)>& rewrite);
+    // The document's table set while a table is being edited; null otherwise.
+    CTableSet* ActiveTableSet();
+    // Runs a table edit in one undo group; on a change marks the document modified and redraws.
+    void RunTableEdit(const std::function<int(CTableSet&)>& edit);
     // element commands, text input and view services (editelement.cpp, edittextinput.cpp)
 public:
     // The view's own window class, whose background brush follows the colour set's background.

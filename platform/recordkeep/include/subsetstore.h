@@ -17,6 +17,9 @@ public:
     Item* GetItem(int index) {
         return index >= 0 && index < GetSize() ? m_items[index].get() : nullptr;
     }
+    const Item* GetItem(int index) const {
+        return index >= 0 && index < GetSize() ? m_items[index].get() : nullptr;
+    }
     // Empties the set.
     void RemoveAll() { m_items.clear(); }
     // Exchanges the contents of two entries (the undo journal's exchange); nothing for an index outside.

@@ -45,6 +45,52 @@ CDRect ReadRect(CArchive& ar) {
     return r;
 }
 
+// A table's cells after its line fractions: uint32 merged block count m, m blocks, uint32 1 when the
+// line widths follow (else 0), then every piece of the row lines and of the column lines.
+UINT TableCellBytes(const CTableItem& t) {
+    const UINT widths = t.rowLineWidth.empty() ? 0 : (UINT)(8 * (t.rowLineWidth.size() + t.colLineWidth.size()));
+    return 8 + (UINT)(sizeof(CTableMerge) * t.merged.size()) + widths;
+}
+
+void WriteTableCells(CArchive& ar, const CTableItem& t) {
+    ar << (unsigned)t.merged.size();
+    ar.Write(t.merged.data(), (UINT)(sizeof(CTableMerge) * t.merged.size()));
+    ar << (unsigned)(t.rowLineWidth.empty() ? 0 : 1);
+    for (double w : t.rowLineWidth)
+        ar << w;
+    for (double w : t.colLineWidth)
+        ar << w;
+}
+
+// Reads exactly bytes of cells into t (rows, columns and line width already set); refuses what does not
+// fill them exactly or what the table cannot take.
+void ReadTableCells(CArchive& ar, CTableItem& t, UINT bytes) {
+    unsigned count = 0, widths = 0;
+    if (bytes < 8)
+        Fail(CArchiveException::badIndex);
+    ar >> count;
+    if ((uint64_t)count * sizeof(CTableMerge) > bytes - 8)
+        Fail(CArchiveException::badIndex);
+    t.merged.resize(count);
+    if (ar.Read(t.merged.data(), (UINT)(count * sizeof(CTableMerge))) != count * sizeof(CTableMerge))
+        Fail(CArchiveException::endOfFile);
+    ar >> widths;
+    const uint64_t pieces = ((uint64_t)t.rows + 1) * (uint64_t)t.cols + ((uint64_t)t.cols + 1) * (uint64_t)t.rows;
+    const uint64_t rest = bytes - 8 - (uint64_t)count * sizeof(CTableMerge);
+    if (widths > 1 || rest != (widths ? 8 * pieces : 0))
+        Fail(CArchiveException::badIndex);
+    if (widths) {
+        t.rowLineWidth.resize((size_t)(t.rows + 1) * t.cols);
+        t.colLineWidth.resize((size_t)(t.cols + 1) * t.rows);
+        for (double& w : t.rowLineWidth)
+            ar >> w;
+        for (double& w : t.colLineWidth)
+            ar >> w;
+    }
+    if (!t.AreCellsSound())
+        Fail(CArchiveException::badIndex);
+}
+
 UINT RingBytes(const CRingArray& rings) {
     UINT bytes = 4;
     for (int r = 0; r < rings.GetRingNumbers(); ++r)
@@ -92,16 +138,20 @@ void CEleSet::Serialize(CArchive& ar) {
             case ELESET_TABLE: {
                 const CTableItem* t = m_tableSet.GetItem(e.index);
                 // Lines that are not evenly spaced follow as fractions: every row line, then every column line.
-                const bool placed = !t->rowAt.empty() || !t->colAt.empty();
+                // Merged cells or line widths follow the fractions (then always written).
+                const bool cells = !t->merged.empty() || !t->rowLineWidth.empty();
+                const bool placed = cells || !t->rowAt.empty() || !t->colAt.empty();
                 const UINT lineBytes = placed ? (UINT)(8 * (t->rows - 1 + t->cols - 1)) : 0;
-                ar << kTableBytes + lineBytes << t->origin.x << t->origin.y << t->size.cx << t->size.cy << t->rows
-                   << t->cols << t->lineWidth;
+                ar << kTableBytes + lineBytes + (cells ? TableCellBytes(*t) : 0) << t->origin.x << t->origin.y
+                   << t->size.cx << t->size.cy << t->rows << t->cols << t->lineWidth;
                 if (placed) {
                     for (int i = 1; i < t->rows; ++i)
                         ar << (t->rowAt.empty() ? (double)i / t->rows : t->rowAt[(size_t)i - 1]);
                     for (int j = 1; j < t->cols; ++j)
                         ar << (t->colAt.empty() ? (double)j / t->cols : t->colAt[(size_t)j - 1]);
                 }
+                if (cells)
+                    WriteTableCells(ar, *t);
                 break;
             }
             case ELESET_IMAGE: {
@@ -280,9 +330,10 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
             if (rows < 1 || cols < 1)
                 Fail(CArchiveException::badIndex);
             std::vector<double> rowAt, colAt;
+            const uint64_t lineBytes = 8 * ((uint64_t)(rows - 1) + (uint64_t)(cols - 1));
             if (bytes != kTableBytes) {
                 // The placed lines: exactly one fraction per inner line, each inside and after the one before.
-                if ((bytes - kTableBytes) % 8 || (bytes - kTableBytes) / 8 != (uint64_t)(rows - 1) + (uint64_t)(cols - 1))
+                if (bytes - kTableBytes < lineBytes)
                     Fail(CArchiveException::badIndex);
                 rowAt.resize((size_t)rows - 1);
                 colAt.resize((size_t)cols - 1);
@@ -293,9 +344,17 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
                 if (!CTableItem::AreLinesSound(rowAt, rows) || !CTableItem::AreLinesSound(colAt, cols))
                     Fail(CArchiveException::badIndex);
             }
+            CTableItem cells;
+            cells.rows = rows, cells.cols = cols, cells.lineWidth = width;
+            if (bytes > kTableBytes + lineBytes)
+                ReadTableCells(ar, cells, bytes - kTableBytes - (UINT)lineBytes);
             index = m_tableSet.AddAnTable(origin, size, rows, cols, width, page);
-            m_tableSet.GetItem(index)->rowAt = std::move(rowAt);
-            m_tableSet.GetItem(index)->colAt = std::move(colAt);
+            CTableItem* t = m_tableSet.GetItem(index);
+            t->rowAt = std::move(rowAt);
+            t->colAt = std::move(colAt);
+            t->merged = std::move(cells.merged);
+            t->rowLineWidth = std::move(cells.rowLineWidth);
+            t->colLineWidth = std::move(cells.colLineWidth);
             break;
         }
         case ELESET_IMAGE: {

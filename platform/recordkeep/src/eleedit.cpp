@@ -185,8 +185,8 @@ int CEleSet::CopyEleToDest(CEleSet* dest, int id, int page, int) {
     case ELESET_TABLE: {
         const CTableItem* t = m_tableSet.GetItem(e->index);
         index = dest->m_tableSet.AddAnTable(t->origin, t->size, t->rows, t->cols, t->lineWidth, page);
-        dest->m_tableSet.GetItem(index)->rowAt = t->rowAt;
-        dest->m_tableSet.GetItem(index)->colAt = t->colAt;
+        *dest->m_tableSet.GetItem(index) = *t;
+        dest->m_tableSet.GetItem(index)->page = page;
         break;
     }
     case ELESET_IMAGE: {

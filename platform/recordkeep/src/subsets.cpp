@@ -78,19 +78,6 @@ int CImageSet::Duplicate(int index) {
 
 // ---- Table set ----
 
-void CTableItem::GetRings(CRingArray& out) const {
-    const CDRect r = GetRect();
-    out.AddRectangle(r.TopLeft(), r.BottomRight(), 0);
-    for (int i = 1; i < rows; ++i) {
-        const double y = RowY(i);
-        out.AddLine(CDPoint(r.left, y), CDPoint(r.right, y));
-    }
-    for (int j = 1; j < cols; ++j) {
-        const double x = ColX(j);
-        out.AddLine(CDPoint(x, r.top), CDPoint(x, r.bottom));
-    }
-}
-
 int CTableSet::AddAnTable(CDPoint origin, CDSize size, int rows, int cols, double lineWidth, int page) {
     auto item = std::make_unique<CTableItem>();
     if (size.cx < 0)

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -27,6 +29,11 @@ std::vector<double> AllLines(const std::vector<double>& at, int n) {
     for (int k = 1; k < n; ++k)
         v.push_back(LineAt(at, k, n));
     return v;
+}
+
+void Redraw(CWnd* view) {
+    if (view && view->GetSafeHwnd())
+        view->Invalidate();
 }
 
 void MirrorLines(std::vector<double>& at) {
@@ -65,11 +72,38 @@ bool CTableItem::AreLinesSound(const std::vector<double>& at, int count) {
     return true;
 }
 
+namespace {
+
+// The pieces of width table w (lines of `pieces` pieces each) turned end for end: the lines (lines) or
+// the pieces along each line.
+void MirrorWidths(std::vector<double>& w, int pieces, bool lines) {
+    if (w.empty())
+        return;
+    const size_t n = (size_t)pieces, count = w.size() / n;
+    std::vector<double> out(w.size());
+    for (size_t line = 0; line < count; ++line)
+        for (size_t k = 0; k < n; ++k)
+            out[(lines ? count - 1 - line : line) * n + (lines ? k : n - 1 - k)] = w[line * n + k];
+    w = std::move(out);
+}
+
+} // namespace
+
 void CTableItem::Mirror(bool acrossX, bool acrossY) {
-    if (acrossX)
+    if (acrossX) {
         MirrorLines(colAt);
-    if (acrossY)
+        MirrorWidths(colLineWidth, rows, true);
+        MirrorWidths(rowLineWidth, cols, false);
+        for (CTableMerge& m : merged)
+            std::tie(m.c0, m.c1) = std::make_pair(cols - 1 - m.c1, cols - 1 - m.c0);
+    }
+    if (acrossY) {
         MirrorLines(rowAt);
+        MirrorWidths(rowLineWidth, cols, true);
+        MirrorWidths(colLineWidth, rows, false);
+        for (CTableMerge& m : merged)
+            std::tie(m.r0, m.r1) = std::make_pair(rows - 1 - m.r1, rows - 1 - m.r0);
+    }
 }
 
 // ---- The table under edit ----
@@ -100,10 +134,15 @@ void CTableSet::SelectCells(int r0, int c0, int r1, int c1) {
 }
 
 int CTableSet::GetSelCells(int& r0, int& c0, int& r1, int& c1) const {
-    if (m_active < 0 || m_sel[0] < 0)
+    const CTableItem* t = GetItem(m_active);
+    if (!t || m_sel[0] < 0)
         return 0;
     r0 = std::min(m_sel[0], m_sel[2]), r1 = std::max(m_sel[0], m_sel[2]);
     c0 = std::min(m_sel[1], m_sel[3]), c1 = std::max(m_sel[1], m_sel[3]);
+    // An undo may have given the table back with fewer rows or columns than the selection names.
+    if (r1 >= t->rows || c1 >= t->cols)
+        return 0;
+    t->ExpandToMerges(r0, c0, r1, c1);
     return 1;
 }
 
@@ -116,7 +155,7 @@ double CTableSet::HeldLinePlace(const CTableItem& t, double at) const {
     return std::clamp(at, before + room, after - room);
 }
 
-int CTableSet::OnLButtonDown(CWnd*, CDrawOutput* output, UINT, CDPoint* point, int page) {
+int CTableSet::OnLButtonDown(CWnd* view, CDrawOutput* output, UINT, CDPoint* point, int page) {
     CTableItem* t = GetItem(m_active);
     m_dragLine = 0;
     m_selecting = false;
@@ -139,10 +178,11 @@ int CTableSet::OnLButtonDown(CWnd*, CDrawOutput* output, UINT, CDPoint* point, i
     t->CellAt(*point, row, col);
     SelectCells(row, col, row, col);
     m_selecting = true;
+    Redraw(view);
     return 1;
 }
 
-int CTableSet::OnMouseMove(CWnd*, CDrawOutput*, UINT flags, CDPoint* point, int) {
+int CTableSet::OnMouseMove(CWnd* view, CDrawOutput*, UINT flags, CDPoint* point, int) {
     CTableItem* t = GetItem(m_active);
     if (!point || !t || !m_selecting || !(flags & MK_LBUTTON))
         return 0;
@@ -151,6 +191,7 @@ int CTableSet::OnMouseMove(CWnd*, CDrawOutput*, UINT flags, CDPoint* point, int)
     if (row == m_sel[2] && col == m_sel[3])
         return 0;
     SelectCells(m_sel[0], m_sel[1], row, col);
+    Redraw(view);
     return 1;
 }
 
@@ -194,13 +235,14 @@ int CTableSet::OnLButtonUp(CWnd* view, CDrawOutput* output, UINT flags, CDPoint*
     return 1;
 }
 
-int CTableSet::OnKeyDown(CWnd*, CDrawOutput*, UINT key, UINT, UINT, int page) {
+int CTableSet::OnKeyDown(CWnd* view, CDrawOutput*, UINT key, UINT, UINT, int page) {
     CTableItem* t = GetItem(m_active);
     int r0, c0, r1, c1;
     if (!t || t->page != page || !GetSelCells(r0, c0, r1, c1))
         return 0;
     if (key == VK_ESCAPE) {
         SelectCells(-1, -1, -1, -1);
+        Redraw(view);
         return 1;
     }
     int dr = 0, dc = 0;
@@ -215,5 +257,19 @@ int CTableSet::OnKeyDown(CWnd*, CDrawOutput*, UINT key, UINT, UINT, int page) {
     if (r0 == r1 && c0 == c1 && row == m_sel[2] && col == m_sel[3])
         return 0;
     SelectCells(row, col, row, col);
+    Redraw(view);
+    return 1;
+}
+
+int CTableSet::DrawSelCells(CDC* dc, CDrawOutput* output, int page) {
+    const CTableItem* t = GetItem(m_active);
+    int r0, c0, r1, c1;
+    if (!dc || !output || !t || t->page != page || !GetSelCells(r0, c0, r1, c1))
+        return 0;
+    const CPoint a = output->PPtoCP(CDPoint(t->ColX(c0), t->RowY(r0)));
+    const CPoint b = output->PPtoCP(CDPoint(t->ColX(c1 + 1), t->RowY(r1 + 1)));
+    CRect r(a, b);
+    r.NormalizeRect();
+    dc->InvertRect(&r);
     return 1;
 }

@@ -161,31 +161,6 @@ TEST(TextEvents, TurnedTextIsPickedWhereItIsDrawn) {
 
 // ---- Tables ----
 
-struct TableDoc : Doc {
-    CTableSet* tables = set.GetTableSet();
-    int id = AddTable(set, 0, 0, 30, 20, 2, 3); // rows at y 10, columns at x 10 and 20
-    int index = set.GetEleTypeID(id);
-    TableDoc() {
-        tables->SetActiveTypeID(index);
-        tables->SetActive(1);
-    }
-    int Press(CDPoint p, int page = 0) { return tables->OnLButtonDown(nullptr, nullptr, MK_LBUTTON, &p, page); }
-    int Move(CDPoint p) { return tables->OnMouseMove(nullptr, nullptr, MK_LBUTTON, &p, 0); }
-    int Release(CDPoint p) { return tables->OnLButtonUp(nullptr, nullptr, 0, &p, 0); }
-    void Drag(CDPoint a, CDPoint b) {
-        Press(a);
-        Move((a + b) * 0.5);
-        Release(b);
-    }
-    std::vector<int> Sel() {
-        int r0, c0, r1, c1;
-        if (!tables->GetSelCells(r0, c0, r1, c1))
-            return {};
-        return {r0, c0, r1, c1};
-    }
-    CTableItem* T() { return tables->GetItem(index); }
-};
-
 TEST(TableEvents, ActiveTableAndItsFlags) {
     TableDoc d;
     EXPECT_EQ(d.tables->GetActiveTypeID(), d.index);
@@ -260,15 +235,6 @@ TEST(TableEvents, LinesMoveHeldBetweenTheirNeighboursAndUndoBack) {
     EXPECT_NEAR(d.T()->ColX(2), -6, 1e-9);
 }
 
-// The cause of the exception that loading the file into the set throws; -1 for none.
-int LoadCause(const TempFile& tmp, Doc& target) {
-    return ArchiveCause([&] {
-        CFile f(tmp.path.c_str(), CFile::modeRead);
-        CArchive ar(&f, CArchive::load);
-        target.set.Serialize(ar);
-    });
-}
-
 TEST(TableEvents, MovedLinesAreStoredAndDamagedOnesRefused) {
     TempFile tmp("table.bin");
     {
@@ -299,14 +265,8 @@ TEST(TableEvents, MovedLinesAreStoredAndDamagedOnesRefused) {
         {"a line outside", lines + 8, -0.5},
         {"not a number", lines + 8, std::nan("")},
     };
-    for (const auto& c : cases) {
-        std::vector<BYTE> b = good;
-        std::memcpy(b.data() + c.offset, &c.value, 8);
-        tmp.Write(b);
-        Doc target;
-        EXPECT_EQ(LoadCause(tmp, target), CArchiveException::badIndex) << c.what;
-        EXPECT_EQ(target.set.GetEleNumber(), 0) << c.what;
-    }
+    for (const auto& c : cases)
+        ExpectPatchRefused(tmp, good, c.offset, c.value, c.what);
     // Fractions for a count of lines the table does not have.
     std::vector<BYTE> b = good;
     const int rows = 3;

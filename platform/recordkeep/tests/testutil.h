@@ -186,4 +186,50 @@ struct Canvas {
     }
 };
 
+// A 2 x 3 table (30 x 20 at the origin) under edit.
+struct TableDoc : Doc {
+    CTableSet* tables = set.GetTableSet();
+    int id = AddTable(set, 0, 0, 30, 20, 2, 3); // rows at y 10, columns at x 10 and 20
+    int index = set.GetEleTypeID(id);
+    TableDoc() {
+        tables->SetActiveTypeID(index);
+        tables->SetActive(1);
+    }
+    int Press(CDPoint p, int page = 0) { return tables->OnLButtonDown(nullptr, nullptr, MK_LBUTTON, &p, page); }
+    int Move(CDPoint p) { return tables->OnMouseMove(nullptr, nullptr, MK_LBUTTON, &p, 0); }
+    int Release(CDPoint p) { return tables->OnLButtonUp(nullptr, nullptr, 0, &p, 0); }
+    void Drag(CDPoint a, CDPoint b) {
+        Press(a);
+        Move((a + b) * 0.5);
+        Release(b);
+    }
+    std::vector<int> Sel() {
+        int r0, c0, r1, c1;
+        if (!tables->GetSelCells(r0, c0, r1, c1))
+            return {};
+        return {r0, c0, r1, c1};
+    }
+    CTableItem* T() { return tables->GetItem(index); }
+};
+
+// The cause of the exception that loading the file into the set throws; -1 for none.
+inline int LoadCause(const TempFile& tmp, Doc& target) {
+    return ArchiveCause([&] {
+        CFile f(tmp.path.c_str(), CFile::modeRead);
+        CArchive ar(&f, CArchive::load);
+        target.set.Serialize(ar);
+    });
+}
+
+// good with value written over it at offset, loaded: refused as a bad index, leaving the set empty.
+template <typename T>
+void ExpectPatchRefused(const TempFile& tmp, const std::vector<BYTE>& good, size_t offset, T value, const char* what) {
+    std::vector<BYTE> b = good;
+    std::memcpy(b.data() + offset, &value, sizeof value);
+    tmp.Write(b);
+    Doc target;
+    EXPECT_EQ(LoadCause(tmp, target), CArchiveException::badIndex) << what;
+    EXPECT_EQ(target.set.GetEleNumber(), 0) << what;
+}
+
 } // namespace rktest
