@@ -334,7 +334,12 @@ TEST_F(ImportExportTest, OtherProgramsReadTheExports) {
     ASSERT_EQ(view->ExportDrawingFile(Path("o.eps")), 1);
     ASSERT_EQ(view->ExportDrawingFile(Path("o.dxf")), 1);
     ASSERT_EQ(view->ExportDrawingFile(Path("o.plt")), 1);
-    if (Installed("/usr/bin/gs")) {
+    // The readers come with scripts/install-deps; a missing one fails here instead of passing unchecked.
+    ASSERT_TRUE(Installed("/usr/bin/gs"));
+    ASSERT_TRUE(Installed("/usr/bin/python3"));
+    ASSERT_EQ(RunCommand("/usr/bin/python3 -c 'import ezdxf'"), "") << "python3-ezdxf";
+    ASSERT_TRUE(Installed("/usr/bin/hp2xx"));
+    {
         const std::string out =
             RunCommand("/usr/bin/gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + Native("o.eps") + "' -c showpage");
         double x0 = -1, y0 = -1, x1 = -1, y1 = -1;
@@ -347,13 +352,13 @@ TEST_F(ImportExportTest, OtherProgramsReadTheExports) {
         EXPECT_LE(y1, 842);
         EXPECT_NEAR(x1, 200 * 72 / 25.4, 1);
     }
-    if (Installed("/usr/bin/python3") && RunCommand("/usr/bin/python3 -c 'import ezdxf'").empty()) {
+    {
         const std::string out = RunCommand("/usr/bin/python3 -c \"import sys, ezdxf; "
                                     "print(len(ezdxf.readfile(sys.argv[1]).modelspace().query('POLYLINE')))\" '" +
                                     Native("o.dxf") + "'");
         EXPECT_EQ(out, "2\n");
     }
-    if (Installed("/usr/bin/hp2xx")) {
+    {
         const std::string out = RunCommand("cd '" + m_native + "' && /usr/bin/hp2xx -q -m eps -f o.out.eps o.plt");
         EXPECT_EQ(out.find("exit status"), std::string::npos) << out;
         EXPECT_EQ(out.find("rror"), std::string::npos) << out;

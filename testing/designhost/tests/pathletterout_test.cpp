@@ -605,7 +605,9 @@ TEST_F(LetterOutTest, DxfOfTheCutOutlines) {
     const std::string two = exportTo(m_native + "/two.dxf");
     EXPECT_EQ(two.rfind("0\r\nSECTION\r\n2\r\nENTITIES\r\n", 0), 0u);
     EXPECT_NE(two.find("POLYLINE"), std::string::npos);
-    if (std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    // Another program reads the file back (python3-ezdxf comes with scripts/install-deps).
+    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null"), 0) << "python3-ezdxf";
+    {
         const std::string cmd = "/usr/bin/python3 -c \"import sys, ezdxf; "
                                 "print(len(ezdxf.readfile(sys.argv[1]).modelspace().query('POLYLINE')))\" '" +
                                 m_native + "/two.dxf' > '" + m_native + "/n.txt'";
