@@ -321,6 +321,15 @@ const winport::StringTableEntry kModeStrings[] = {
 // controls for its own dialogs; whichever comes first keeps its template, and each takes back only its own.
 std::vector<UINT> g_registered;
 
+// Registers each template whose id is still free and keeps its id for the detach.
+void RegisterFreeTemplates(const std::vector<DialogTemplate>& templates) {
+    for (const DialogTemplate& t : templates)
+        if (!winport::FindDialogTemplate(t.id)) {
+            winport::RegisterDialogTemplate(t);
+            g_registered.push_back(t.id);
+        }
+}
+
 // ---- the output dialogs (laser, fold, slot, rebound test) and the device selection tool bar
 
 struct OutDialog : Page {
@@ -409,11 +418,7 @@ std::vector<BYTE> DeviceImages() {
 }
 
 void RegisterOutputResources(HINSTANCE instance) {
-    for (const DialogTemplate& t : OutputTemplates())
-        if (!winport::FindDialogTemplate(t.id)) {
-            winport::RegisterDialogTemplate(t);
-            g_registered.push_back(t.id);
-        }
+    RegisterFreeTemplates(OutputTemplates());
     winport::RegisterStringTable(instance, kOutputStrings, std::size(kOutputStrings));
     winport::RegisterToolBar(IDR_TBAR_USBDEV, {ID_BTTN_USBDEV_ENUM, ID_BTTN_OPEN_DEVICE, ID_SEPARATOR});
     winport::RegisterToolBar(IDR_TBAR_USBDEVLIST, {ID_BTTN_USBDEV_ENUM, ID_SEPARATOR});
@@ -509,24 +514,12 @@ const winport::StringTableEntry kNewPageStrings[] = {
     {IDS_NEW_SMOOTH_FIRST + 2, "Curves to arcs"},
 };
 
-std::vector<UINT> g_newPageRegistered;
-
 void RegisterNewPageResources(HINSTANCE instance) {
-    for (const DialogTemplate& t : NewPageTemplates())
-        if (!winport::FindDialogTemplate(t.id)) {
-            winport::RegisterDialogTemplate(t);
-            g_newPageRegistered.push_back(t.id);
-        }
+    RegisterFreeTemplates(NewPageTemplates());
     winport::RegisterStringTable(instance, kNewPageStrings, std::size(kNewPageStrings));
 }
 
 // The strings go back with the library's string table.
-void UnregisterNewPageResources() {
-    for (UINT id : g_newPageRegistered)
-        winport::UnregisterDialogTemplate(id);
-    g_newPageRegistered.clear();
-}
-
 // ---- output settings pages and light-guide-plate wizard pages
 
 std::vector<DialogTemplate> OutSetTemplates() {
@@ -600,21 +593,9 @@ const winport::StringTableEntry kOutSetStrings[] = {
     {IDS_LIGHT_ARRANGE_FIRST + 1, "Staggered"},
 };
 
-std::vector<UINT> g_outSetRegistered;
-
 void RegisterOutSetResources(HINSTANCE instance) {
-    for (const DialogTemplate& t : OutSetTemplates())
-        if (!winport::FindDialogTemplate(t.id)) {
-            winport::RegisterDialogTemplate(t);
-            g_outSetRegistered.push_back(t.id);
-        }
+    RegisterFreeTemplates(OutSetTemplates());
     winport::RegisterStringTable(instance, kOutSetStrings, std::size(kOutSetStrings));
-}
-
-void UnregisterOutSetResources() {
-    for (UINT id : g_outSetRegistered)
-        winport::UnregisterDialogTemplate(id);
-    g_outSetRegistered.clear();
 }
 
 // ---- laser parameter pages
@@ -689,20 +670,8 @@ std::vector<DialogTemplate> LaserPageTemplates() {
     return all;
 }
 
-std::vector<UINT> g_laserPages;
-
 void RegisterLaserPageResources() {
-    for (const DialogTemplate& t : LaserPageTemplates())
-        if (!winport::FindDialogTemplate(t.id)) {
-            winport::RegisterDialogTemplate(t);
-            g_laserPages.push_back(t.id);
-        }
-}
-
-void UnregisterLaserPageResources() {
-    for (UINT id : g_laserPages)
-        winport::UnregisterDialogTemplate(id);
-    g_laserPages.clear();
+    RegisterFreeTemplates(LaserPageTemplates());
 }
 
 // ---- path dialogs: the base with its configurations, the laser path dialogs, the letter cut position
@@ -749,14 +718,8 @@ std::vector<DialogTemplate> PathDialogTemplates() {
     return all;
 }
 
-std::vector<UINT> g_pathDialogs;
-
 void RegisterPathDialogResources() {
-    for (const DialogTemplate& t : PathDialogTemplates())
-        if (!winport::FindDialogTemplate(t.id)) {
-            winport::RegisterDialogTemplate(t);
-            g_pathDialogs.push_back(t.id);
-        }
+    RegisterFreeTemplates(PathDialogTemplates());
     winport::RegisterMenu(IDR_MENU_PATHCONFIG, {{0,
                                                  "Configuration",
                                                  {{ID_PATHCONFIG_SAVENEW, "Save as new", {}},
@@ -764,9 +727,6 @@ void RegisterPathDialogResources() {
 }
 
 void UnregisterPathDialogResources() {
-    for (UINT id : g_pathDialogs)
-        winport::UnregisterDialogTemplate(id);
-    g_pathDialogs.clear();
     winport::UnregisterMenu(IDR_MENU_PATHCONFIG);
 }
 
@@ -789,20 +749,8 @@ std::vector<DialogTemplate> RouterDialogTemplates() {
     return all;
 }
 
-std::vector<UINT> g_routerDialogs;
-
 void RegisterRouterDialogResources() {
-    for (const DialogTemplate& t : RouterDialogTemplates())
-        if (!winport::FindDialogTemplate(t.id)) {
-            winport::RegisterDialogTemplate(t);
-            g_routerDialogs.push_back(t.id);
-        }
-}
-
-void UnregisterRouterDialogResources() {
-    for (UINT id : g_routerDialogs)
-        winport::UnregisterDialogTemplate(id);
-    g_routerDialogs.clear();
+    RegisterFreeTemplates(RouterDialogTemplates());
 }
 
 // ---- path set sheet
@@ -865,11 +813,7 @@ std::vector<BYTE> PathSetImages() {
 }
 
 void RegisterPathSetResources(HINSTANCE instance) {
-    for (const DialogTemplate& t : PathSetTemplates())
-        if (!winport::FindDialogTemplate(t.id)) {
-            winport::RegisterDialogTemplate(t);
-            g_registered.push_back(t.id);
-        }
+    RegisterFreeTemplates(PathSetTemplates());
     winport::RegisterStringTable(instance, kPathSetStrings, std::size(kPathSetStrings));
     winport::RegisterMenu(IDR_PATHSET_MENU, PathSetMenu());
     const std::vector<BYTE> images = PathSetImages();
@@ -893,17 +837,9 @@ const winport::StringTableEntry kColorFillStrings[] = {
 BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
-        for (const DialogTemplate& t : Templates())
-            if (!winport::FindDialogTemplate(t.id)) {
-                winport::RegisterDialogTemplate(t);
-                g_registered.push_back(t.id);
-            }
+        RegisterFreeTemplates(Templates());
         winport::RegisterStringTable(instance, kStrings, std::size(kStrings));
-        for (const DialogTemplate& t : ModeTemplates())
-            if (!winport::FindDialogTemplate(t.id)) {
-                winport::RegisterDialogTemplate(t);
-                g_registered.push_back(t.id);
-            }
+        RegisterFreeTemplates(ModeTemplates());
         winport::RegisterStringTable(instance, kModeStrings, std::size(kModeStrings));
         RegisterOutputResources(instance);
         RegisterNewPageResources(instance);
@@ -920,11 +856,7 @@ BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             winport::UnregisterDialogTemplate(id);
         g_registered.clear();
         UnregisterOutputResources();
-        UnregisterNewPageResources();
-        UnregisterOutSetResources();
-        UnregisterLaserPageResources();
         UnregisterPathDialogResources();
-        UnregisterRouterDialogResources();
         UnregisterPathSetResources();
         winport::UnregisterStringTable(instance);
         return TRUE;
