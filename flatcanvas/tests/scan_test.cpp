@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+// SANE's test backend sometimes keeps a 64 KB read buffer of a finished scan past the end of the
+// process, depending on when its reader finishes; the leak checker is told to leave that library's
+// allocations alone (the program's own allocations are still checked).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libsane-test.so\n";
+}
+
 namespace {
 
 // The window that gets the pictures: keeps each handle's picture bytes and frees the handle.
