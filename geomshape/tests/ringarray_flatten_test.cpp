@@ -31,16 +31,21 @@ CDPoint On(double r, double deg) {
     return CDPoint(r * std::cos(deg * GEOM_PI / 180), r * std::sin(deg * GEOM_PI / 180));
 }
 
-} // namespace
-
-TEST(RingFlatten, SegmentsRememberTheirFigures) {
-    CRingArray in;
+// A mark point, a ring of a line, an arc and a line, and a ring of one segment of no length.
+void MarkRingAndPoint(CRingArray& in, CFigureArray& figs) {
     in.AddPoint(CDPoint(5, 5));
-    CFigureArray figs;
     Chain(figs, {Line({1, 0}, {2, 0}), Arc({2, 0}, {0, 2}, 1, {0, 0}), Line({0, 2}, {1, 0})});
     in.AddNewRing(figs);
     Chain(figs, {Line({3, 3}, {3, 3})});
     in.AddNewRing(figs);
+}
+
+} // namespace
+
+TEST(RingFlatten, SegmentsRememberTheirFigures) {
+    CRingArray in;
+    CFigureArray figs;
+    MarkRingAndPoint(in, figs);
     Chain(figs, {Arc({0, 2}, {2, 0}, 0, {0, 0})}); // clockwise, from point 0 to point 3
     in.AddNewRing(figs);
 
@@ -102,12 +107,8 @@ TEST(RingFlatten, EmptyInputGivesEmptyOutput) {
 // bit, and rings that give no segment give no point.
 TEST(RingFlatten, PointsAreTheSegmentEnds) {
     CRingArray in;
-    in.AddPoint(CDPoint(5, 5));
     CFigureArray figs;
-    Chain(figs, {Line({1, 0}, {2, 0}), Arc({2, 0}, {0, 2}, 1, {0, 0}), Line({0, 2}, {1, 0})});
-    in.AddNewRing(figs);
-    Chain(figs, {Line({3, 3}, {3, 3})});
-    in.AddNewRing(figs);
+    MarkRingAndPoint(in, figs);
     CDPointArray bezier;
     for (CDPoint p : {CDPoint(0, 0), CDPoint(1, 3), CDPoint(4, -2), CDPoint(5, 1)})
         bezier.Add(p);
