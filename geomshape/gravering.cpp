@@ -145,7 +145,8 @@ int CGraveRingArray::Add(CRingArray& rings) {
     for (int i = 0; i < n; i++) {
         if (rings.GetNoPointRing(clean, i) < 1)
             continue;
-        if (OutsideBand(clean.GetOutRect(), m_bSetMinMax, m_dMinY, m_dMaxY))
+        // The rectangle is only needed when a band is set.
+        if (m_bSetMinMax && OutsideBand(clean.GetOutRect(), m_bSetMinMax, m_dMinY, m_dMaxY))
             continue;
         AddNewRing(clean);
     }

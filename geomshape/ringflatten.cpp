@@ -111,6 +111,42 @@ int CyclicSense(const Extremes& e) {
 
 } // namespace
 
+namespace {
+
+// Walks ring r of in as a chain of segments: a segment figure draws to its end, a curve to each of its
+// discretised points that moves more than GEOM_EPS in x or y from the current point. emit (from, to,
+// figure index) receives every segment in order.
+template <class Emit>
+void WalkRingSegments(CRingArray& in, int r, double step, CDPointArray& pts, Emit emit) {
+    const int n = in.GetRingFigureNumber(r);
+    CDPoint cur;
+    for (int i = 0; i < n; i++) {
+        tagFIGURE f = in.GetFigure(r, i);
+        if (i == 0)
+            cur = f.pt[0];
+        if (f.type == FIG_LINE) {
+            CDPoint end = f.pt[3];
+            emit(cur, end, i);
+            cur = end;
+            continue;
+        }
+        CurvePoints(pts, f, step);
+        for (INT_PTR k = 0; k < pts.GetSize(); k++) {
+            CDPoint p = pts[k];
+            if (i == 0 && k == 0) {
+                cur = p;
+                continue;
+            }
+            if (std::fabs(p.x - cur.x) > GEOM_EPS || std::fabs(p.y - cur.y) > GEOM_EPS) {
+                emit(cur, p, i);
+                cur = p;
+            }
+        }
+    }
+}
+
+} // namespace
+
 void GetLineRing(CRingArray& out, CWordArray& source, CRingArray& in, double step) {
     out.RemoveAll();
     source.RemoveAll();
@@ -119,31 +155,8 @@ void GetLineRing(CRingArray& out, CWordArray& source, CRingArray& in, double ste
     CDPointArray pts;
     for (int r = 0; r < in.GetRingNumbers(); r++) {
         segments.RemoveAll();
-        const int n = in.GetRingFigureNumber(r);
-        CDPoint cur;
-        for (int i = 0; i < n; i++) {
-            tagFIGURE f = in.GetFigure(r, i);
-            if (i == 0)
-                cur = f.pt[0];
-            if (f.type == FIG_LINE) {
-                CDPoint end = f.pt[3];
-                segments.Add(Segment(cur, end, i));
-                cur = end;
-                continue;
-            }
-            CurvePoints(pts, f, step);
-            for (INT_PTR k = 0; k < pts.GetSize(); k++) {
-                CDPoint p = pts[k];
-                if (i == 0 && k == 0) {
-                    cur = p;
-                    continue;
-                }
-                if (std::fabs(p.x - cur.x) > GEOM_EPS || std::fabs(p.y - cur.y) > GEOM_EPS) {
-                    segments.Add(Segment(cur, p, i));
-                    cur = p;
-                }
-            }
-        }
+        WalkRingSegments(in, r, step, pts,
+                         [&](const CDPoint& a, const CDPoint& b, int i) { segments.Add(Segment(a, b, i)); });
         const int count = segments.GetSizes();
         if (count == 0)
             continue;
@@ -159,6 +172,20 @@ void GetLineRing(CRingArray& out, CWordArray& source, CRingArray& in, double ste
         if (out.GetRingNumbers() > before)
             source.Add((WORD)r);
     }
+}
+
+int GetLineRingPoints(CDPointArray& out, CRingArray& in, int ring, double step) {
+    out.SetSize(0, 256);
+    CDPointArray pts;
+    WalkRingSegments(in, ring, step, pts, [&](const CDPoint& a, const CDPoint& b, int) {
+        if (out.GetSize() == 0)
+            out.Add(a);
+        out.Add(b);
+    });
+    const INT_PTR n = out.GetSize();
+    if (n == 2 && out[0] == out[1])
+        out.SetSize(0);
+    return (int)out.GetSize();
 }
 
 int CFigureArray::GetAdvDirection() {

@@ -291,3 +291,7 @@ private:
 // (emptied first) receives, per ring of out, the index of the ring of in it comes from. Rings that give
 // no segment, or one segment whose ends meet, are left out.
 GEOMSHAPE_API void GetLineRing(CRingArray& out, CWordArray& source, CRingArray& in, double step);
+// Ring ring of in flattened as GetLineRing flattens it, as points: the start of its first segment, then
+// the end of every segment (out is emptied first; a ring whose segments reach no farther than its start
+// gives none). The ring is not limited to RING_MAX_FIGURES segments. Returns the number of points.
+GEOMSHAPE_API int GetLineRingPoints(CDPointArray& out, CRingArray& in, int ring, double step);

@@ -12,7 +12,6 @@
 #include "pathkinds.h"
 #include "pathmanager.h"
 #include "pathtemplates.h"
-#include "polyrelation.h"
 #include "ringnest.h"
 #include "sheetpartcolorfill.h"
 #include "sheetroutemath.h"
@@ -348,20 +347,17 @@ tagGRIDFILLPARA CViewPathDesign::BoundGridFillPara(const tagGRIDFILLPARA& para) 
 
 void CViewPathDesign::GridFill(CRingArray& result, CRingArray& rings, int mode, int, double width, double angle,
                                double spacing) {
+    if (width >= kGridMinWidth) {
+        // The region less the bars of its hatch in one pass: the hatch is scanned on the flattened region
+        // that the bars are taken from, and crossing bars are not joined first.
+        SubtractHatchBars(result, rings, angle, spacing, width, mode == 1);
+        return;
+    }
     CRingArray hatch;
     AppendHatch(hatch, rings, angle, spacing);
     if (mode == 1)
         AppendHatch(hatch, rings, angle + 90.0, spacing);
-    if (width >= kGridMinWidth) {
-        CRingArray bars;
-        ChangeGraphSpace(bars, hatch, width, 0, 0);
-        CCalcPolyRelation relation;
-        relation.SetInitPolygon(rings, bars);
-        relation.PrepareData();
-        relation.GetDiffRingAB(result);
-    } else {
-        result.Add(hatch);
-    }
+    result.Add(hatch);
 }
 
 LRESULT CViewPathDesign::OnWMGridFill(WPARAM wParam, LPARAM lParam) {

@@ -31,16 +31,21 @@ CDPoint On(double r, double deg) {
     return CDPoint(r * std::cos(deg * GEOM_PI / 180), r * std::sin(deg * GEOM_PI / 180));
 }
 
-} // namespace
-
-TEST(RingFlatten, SegmentsRememberTheirFigures) {
-    CRingArray in;
+// A mark point, a ring of a line, an arc and a line, and a ring of one segment of no length.
+void MarkRingAndPoint(CRingArray& in, CFigureArray& figs) {
     in.AddPoint(CDPoint(5, 5));
-    CFigureArray figs;
     Chain(figs, {Line({1, 0}, {2, 0}), Arc({2, 0}, {0, 2}, 1, {0, 0}), Line({0, 2}, {1, 0})});
     in.AddNewRing(figs);
     Chain(figs, {Line({3, 3}, {3, 3})});
     in.AddNewRing(figs);
+}
+
+} // namespace
+
+TEST(RingFlatten, SegmentsRememberTheirFigures) {
+    CRingArray in;
+    CFigureArray figs;
+    MarkRingAndPoint(in, figs);
     Chain(figs, {Arc({0, 2}, {2, 0}, 0, {0, 0})}); // clockwise, from point 0 to point 3
     in.AddNewRing(figs);
 
@@ -96,6 +101,43 @@ TEST(RingFlatten, EmptyInputGivesEmptyOutput) {
     GetLineRing(out, source, in, 0.01);
     EXPECT_EQ(out.GetRingNumbers(), 0);
     EXPECT_EQ(source.GetSize(), 0);
+}
+
+// The point form walks every ring the way GetLineRing does: its points are the segments' ends, bit for
+// bit, and rings that give no segment give no point.
+TEST(RingFlatten, PointsAreTheSegmentEnds) {
+    CRingArray in;
+    CFigureArray figs;
+    MarkRingAndPoint(in, figs);
+    CDPointArray bezier;
+    for (CDPoint p : {CDPoint(0, 0), CDPoint(1, 3), CDPoint(4, -2), CDPoint(5, 1)})
+        bezier.Add(p);
+    in.AddBezier(bezier);
+    in.AddEllipse(CDPoint(0, 0), 3, 1, 0.5);
+
+    CRingArray out;
+    CWordArray source;
+    GetLineRing(out, source, in, 0.01);
+    ASSERT_EQ(source.GetSize(), 3);
+    int ring = 0;
+    for (int r = 0; r < in.GetRingNumbers(); r++) {
+        CDPointArray points;
+        const int n = GetLineRingPoints(points, in, r, 0.01);
+        ASSERT_EQ(n, (int)points.GetSize());
+        if (ring >= source.GetSize() || source[ring] != r) {
+            EXPECT_EQ(n, 0) << r;
+            continue;
+        }
+        const int segments = out.GetRingFigureNumber(ring);
+        ASSERT_EQ(n, segments + 1) << r;
+        const CDPoint start = out.GetFigure(ring, 0).pt[0];
+        EXPECT_EQ(std::memcmp(&points[0], &start, sizeof(CDPoint)), 0) << r;
+        for (int i = 0; i < segments; i++) {
+            const CDPoint end = out.GetFigure(ring, i).pt[3];
+            EXPECT_EQ(std::memcmp(&points[i + 1], &end, sizeof(CDPoint)), 0) << r << " " << i;
+        }
+        ring++;
+    }
 }
 
 TEST(ChainOrientation, ClockwiseAndCounterClockwise) {

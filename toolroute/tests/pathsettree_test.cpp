@@ -9,6 +9,8 @@
 #include "sheetroutemath.h"
 #include "shareduibase.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <unistd.h>
 #include <iterator>
@@ -46,7 +48,7 @@ Bytes Record(int32_t kind, int32_t level, const char* name, int32_t type) {
     tagPATHSETITEM r{};
     r.nKind = kind;
     r.nLevel = level;
-    strncpy(r.szName, name, sizeof r.szName - 1);
+    memcpy(r.szName, name, std::min(strlen(name), sizeof r.szName - 1)); // r is zeroed: the name ends in nul
     r.nDesignType = type;
     const BYTE* p = reinterpret_cast<const BYTE*>(&r);
     return Bytes(p, p + sizeof r);

@@ -65,9 +65,14 @@ int Finish(const double* c, int degree, double* found, int n, double lo, double 
         roots[count++] = std::clamp(t, lo, hi);
     }
     // A sign change between samples that holds no root found is a root the solver missed (its quartic can
-    // lose the real roots of a quartic symmetric about a point); it is found by bisection.
+    // lose the real roots of a quartic symmetric about a point); it is found by bisection. A polynomial
+    // whose leading coefficients are zero has no more roots than its true degree: once they are all found
+    // the scan ends.
+    int rootsAtMost = degree;
+    for (int i = 0; i < degree && c[i] == 0; i++)
+        rootsAtMost--;
     double a = lo, fa = Horner(c, degree, lo);
-    for (int i = 1; i <= SCAN_SAMPLES && count < degree; i++) {
+    for (int i = 1; i <= SCAN_SAMPLES && count < rootsAtMost; i++) {
         double b = lo + (hi - lo) * i / SCAN_SAMPLES, fb = Horner(c, degree, b);
         if ((fa < 0 && fb > 0) || (fa > 0 && fb < 0)) {
             bool held = false;

@@ -78,11 +78,10 @@ inline std::vector<BYTE> BmpFile(const std::vector<BYTE>& dib) {
 // An uncompressed 8-bit grey TIFF (black is 0), one strip, with a resolution in dots per inch.
 inline std::vector<BYTE> GreyTiff(int w, int h, const std::function<BYTE(int, int)>& grey, unsigned dpi = 300,
                                   unsigned declaredWidth = 0) {
-    std::vector<BYTE> out;
+    std::vector<BYTE> out{'I', 'I', 42, 0};
     auto u16 = [&](unsigned v) { out.push_back((BYTE)v), out.push_back((BYTE)(v >> 8)); };
     auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
     const unsigned tags = 12, ifdEnd = 8 + 2 + tags * 12 + 4, pixels = ifdEnd + 16;
-    out.insert(out.end(), {'I', 'I', 42, 0});
     u32(8);
     u16(tags);
     auto entry = [&](unsigned tag, unsigned type, unsigned count, unsigned value) {

@@ -46,6 +46,18 @@ SHAPEMERGE_API int GetBorderData(void* progress, CRingArray& out, CRingArray& in
 // width that is not a number above GEOM_EPS, give nothing. The last two arguments are not used.
 SHAPEMERGE_API int ChangeGraphSpace(CRingArray& out, CRingArray& in, double width, int, int);
 
+// The region of in (its closed rings, even-odd) less the bars of its hatch, appended to out in numbered
+// pieces; returns their number. The hatch is the one of the engraving scan: the region turned by -angle
+// degrees is crossed by the lines y = y0 + k * spacing, y0 the last whole multiple of the spacing more than
+// one spacing below the region (or the region's lowest point when that lies within GEOM_EPS of 0), and the
+// runs inside the region, paired left to right, are the hatch lines; crossed adds the hatch at angle + 90.
+// Each line of GEOM_EPS or more becomes a bar of the width, half on each side, squared off half the width
+// beyond its ends. Lines and bars are taken from the flattened region that the bars are subtracted from,
+// so a bar always reaches across the region's edge; crossing bars need not be joined first. A spacing or
+// width that is not a number above 0, or a hatch of more than GRAVE_MAX_SCAN_LINES lines, subtracts nothing.
+SHAPEMERGE_API int SubtractHatchBars(CRingArray& out, CRingArray& in, double angle, double spacing, double width,
+                                     int crossed);
+
 // The region of subject combined with the region of clip by operation (SM_...), appended to out in
 // numbered pieces; returns the number of pieces. Open rings of either set are not used.
 SHAPEMERGE_API int CombineRegions(CRingArray& out, CRingArray& subject, CRingArray& clip, int operation);

@@ -6,6 +6,7 @@
 // each with the holes directly inside it, and written back as numbered rings of lines.
 #include "shapemerge.h"
 #include "figuregeom.h"
+#include "graveringarray.h"
 #include "ringintersect.h"
 
 #include <clipper.hpp>
@@ -28,34 +29,31 @@ double FromGrid(cInt v) { return (double)v * SHAPEMERGE_UNIT; }
 
 // The rings of set as closed paths (region) and open paths.
 void Flatten(CRingArray& set, Paths* closed, Paths* open) {
-    CRingArray lines;
-    CWordArray source;
-    GetLineRing(lines, source, set, SHAPEMERGE_FLAT_STEP);
-    for (int r = 0; r < lines.GetRingNumbers(); ++r) {
-        const int n = lines.GetRingFigureNumber(r);
+    CDPointArray points;
+    for (int r = 0; r < set.GetRingNumbers(); ++r) {
+        const int n = GetLineRingPoints(points, set, r, SHAPEMERGE_FLAT_STEP);
         if (n <= 0)
             continue;
-        const int src = source[r];
-        const int srcCount = set.GetRingFigureNumber(src);
-        const CDPoint first = set.GetFigure(src, 0).pt[0];
-        const CDPoint last = set.GetFigure(src, srcCount - 1).pt[3];
-        const bool isClosed = first == last;
+        const int srcCount = set.GetRingFigureNumber(r);
+        const bool isClosed = set.GetFigure(r, 0).pt[0] == set.GetFigure(r, srcCount - 1).pt[3];
+        if (isClosed ? !closed : !open)
+            continue;
         Path path;
-        const CDPoint start = lines.GetFigure(r, 0).pt[0];
-        path.push_back(IntPoint(ToGrid(start.x), ToGrid(start.y)));
-        for (int i = 0; i < n; ++i) {
-            const CDPoint p = lines.GetFigure(r, i).pt[3];
-            const IntPoint q(ToGrid(p.x), ToGrid(p.y));
+        path.reserve((size_t)n);
+        const CDPoint* p = points.GetData();
+        path.push_back(IntPoint(ToGrid(p[0].x), ToGrid(p[0].y)));
+        for (int i = 1; i < n; ++i) {
+            const IntPoint q(ToGrid(p[i].x), ToGrid(p[i].y));
             if (!(q == path.back()))
                 path.push_back(q);
         }
         if (isClosed) {
             if (path.size() > 1 && path.front() == path.back())
                 path.pop_back();
-            if (path.size() >= 3 && closed)
-                closed->push_back(path);
-        } else if (path.size() >= 2 && open) {
-            open->push_back(path);
+            if (path.size() >= 3)
+                closed->push_back(std::move(path));
+        } else if (path.size() >= 2) {
+            open->push_back(std::move(path));
         }
     }
 }
@@ -73,6 +71,26 @@ void AddPath(CRingArray& out, const Path& path, bool close, int number) {
         out.SetRingAttr(before, number);
 }
 
+// A closed path as a ring of lines, as AddPath writes it; points is working space kept between calls.
+void AddClosedPath(CRingArray& out, const Path& path, int number, CDPointArray& points) {
+    if (path.size() < 2)
+        return AddPath(out, path, true, number);
+    const size_t n = path.size();
+    points.SetSize((INT_PTR)n + 1);
+    CDPoint* p = points.GetData();
+    for (size_t i = 0; i < n; ++i)
+        p[i] = CDPoint(FromGrid(path[i].X), FromGrid(path[i].Y));
+    // Back to the first point, unless the path already ends there.
+    if (path.back() == path.front())
+        points.SetSize((INT_PTR)n);
+    else
+        p[n] = p[0];
+    const int before = out.GetRingNumbers();
+    out.AddNewRing(points);
+    if (out.GetRingNumbers() > before)
+        out.SetRingAttr(before, number);
+}
+
 int WritePieces(CRingArray& out, const PolyTree& tree, bool skipOuter = false) {
     // Islands inside holes are pieces of their own, numbered after the pieces around them: the tree is
     // walked breadth first.
@@ -85,12 +103,13 @@ int WritePieces(CRingArray& out, const PolyTree& tree, bool skipOuter = false) {
             outers.push_back(n);
         queue.insert(queue.end(), n->Childs.begin(), n->Childs.end());
     }
+    CDPointArray points;
     for (const PolyNode* o : outers) {
         // Only the contours that nothing encloses are left out: islands inside holes stay.
         if (!skipOuter || o->Parent != &tree)
-            AddPath(out, o->Contour, true, next);
+            AddClosedPath(out, o->Contour, next, points);
         for (const PolyNode* hole : o->Childs)
-            AddPath(out, hole->Contour, true, next);
+            AddClosedPath(out, hole->Contour, next, points);
         ++next;
     }
     return next;
@@ -134,6 +153,147 @@ int ChangeGraphSpace(CRingArray& out, CRingArray& in, double width, int, int) {
     offset.Execute(tree, width / 2 / SHAPEMERGE_UNIT);
     WritePieces(out, tree);
     return out.GetRingNumbers() - before;
+}
+
+namespace {
+
+// A turn of the plane by t radians with the quarter turns exact, as CDPoint::GetRotate does; the sine and
+// cosine are taken once.
+struct Turn {
+    double t, c, s;
+    explicit Turn(double radians) : t(radians), c(std::cos(radians)), s(std::sin(radians)) {}
+    CDPoint operator()(const CDPoint& p) const {
+        if (std::fabs(t) <= GEOM_EPS)
+            return p;
+        if (std::fabs(t - GEOM_HALF_PI) < GEOM_EPS)
+            return CDPoint(-p.y, p.x);
+        if (std::fabs(t - GEOM_PI) < GEOM_EPS)
+            return CDPoint(-p.x, -p.y);
+        if (std::fabs(t - GEOM_THREE_HALF_PI) < GEOM_EPS || std::fabs(t + GEOM_HALF_PI) < GEOM_EPS)
+            return CDPoint(p.y, -p.x);
+        if (std::fabs((t - GEOM_PI) - GEOM_PI) < GEOM_EPS)
+            return p;
+        return CDPoint(p.x * c - p.y * s, p.x * s + p.y * c);
+    }
+};
+
+struct ScanEdge {
+    CDPoint low, high; // low.y < high.y
+    long long first;   // the first scan line the edge reaches
+};
+
+// The hatch of the closed paths at angle degrees as bars of half width half, appended to bars.
+bool AppendHatchBars(Paths& bars, const Paths& region, double angle, double spacing, double half) {
+    const double radians = -angle * GEOM_PI / 180;
+    const Turn toScan(radians), back(-radians);
+    std::vector<ScanEdge> edges;
+    double lowest = 0, highest = 0;
+    bool any = false;
+    for (const Path& path : region) {
+        CDPoint prev = toScan(CDPoint(FromGrid(path.back().X), FromGrid(path.back().Y)));
+        for (const IntPoint& q : path) {
+            const CDPoint p = toScan(CDPoint(FromGrid(q.X), FromGrid(q.Y)));
+            if (!any)
+                lowest = highest = p.y, any = true;
+            lowest = std::min(lowest, p.y);
+            highest = std::max(highest, p.y);
+            if (p.y < prev.y)
+                edges.push_back({p, prev, 0});
+            else if (prev.y < p.y)
+                edges.push_back({prev, p, 0});
+            prev = p;
+        }
+    }
+    if (edges.empty())
+        return true;
+    if (std::fabs(lowest) / spacing >= 1e15)
+        return false;
+    // The first line of the engraving scan: the spacing grid one step below the region.
+    double y0 = lowest;
+    if (lowest > GEOM_EPS)
+        y0 = (double)(long long)(lowest / spacing - 1) * spacing;
+    else if (lowest < -GEOM_EPS)
+        y0 = -((double)(long long)(std::fabs(lowest) / spacing + 1) * spacing);
+    if (!std::isfinite(y0) || (highest - y0) / spacing >= GRAVE_MAX_SCAN_LINES)
+        return false;
+    auto line = [&](long long k) { return y0 + (double)k * spacing; };
+    // Only the edges that reach a scan line take part, in the order of the first line they reach.
+    size_t reaching = 0;
+    for (ScanEdge& e : edges) {
+        long long k = std::max(0LL, (long long)std::ceil((e.low.y - y0) / spacing));
+        while (k > 0 && line(k - 1) >= e.low.y)
+            --k;
+        while (line(k) < e.low.y)
+            ++k;
+        if (line(k) >= e.high.y)
+            continue;
+        e.first = k;
+        edges[reaching++] = e;
+    }
+    edges.resize(reaching);
+    std::sort(edges.begin(), edges.end(), [](const ScanEdge& a, const ScanEdge& b) { return a.first < b.first; });
+    std::vector<const ScanEdge*> active;
+    std::vector<double> xs;
+    size_t next = 0;
+    for (long long k = 0;; ++k) {
+        if (active.empty()) {
+            if (next == edges.size())
+                break;
+            k = std::max(k, edges[next].first);
+        }
+        const double y = line(k);
+        if (y > highest)
+            break;
+        // An edge holds the line from its low end (closed) to its high end (open).
+        while (next < edges.size() && edges[next].first <= k)
+            active.push_back(&edges[next++]);
+        size_t kept = 0;
+        xs.clear();
+        for (const ScanEdge* e : active) {
+            if (e->high.y <= y)
+                continue;
+            active[kept++] = e;
+            xs.push_back(e->low.x + (e->high.x - e->low.x) * (y - e->low.y) / (e->high.y - e->low.y));
+        }
+        active.resize(kept);
+        std::sort(xs.begin(), xs.end());
+        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+            const double a = xs[i], b = xs[i + 1];
+            if (!(b - a >= GEOM_EPS))
+                continue;
+            const CDPoint corners[4] = {CDPoint(a - half, y - half), CDPoint(b + half, y - half),
+                                        CDPoint(b + half, y + half), CDPoint(a - half, y + half)};
+            Path bar(4);
+            for (int c = 0; c < 4; ++c) {
+                const CDPoint p = back(corners[c]);
+                bar[(size_t)c] = IntPoint(ToGrid(p.x), ToGrid(p.y));
+            }
+            bars.push_back(std::move(bar));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int SubtractHatchBars(CRingArray& out, CRingArray& in, double angle, double spacing, double width, int crossed) {
+    Paths region;
+    Flatten(in, &region, nullptr);
+    Paths bars;
+    if (spacing > 0 && width > 0 && std::isfinite(spacing) && std::isfinite(width) && std::isfinite(angle) &&
+        !region.empty()) {
+        const bool made = AppendHatchBars(bars, region, angle, spacing, width / 2) &&
+                          (!crossed || AppendHatchBars(bars, region, angle + 90.0, spacing, width / 2));
+        if (!made)
+            bars.clear();
+    }
+    ClipperLib::Clipper c;
+    c.AddPaths(region, ClipperLib::ptSubject, true);
+    c.AddPaths(bars, ClipperLib::ptClip, true);
+    PolyTree tree;
+    // Every bar runs the same way round, so where bars cross they are still covered once or more.
+    c.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+    return WritePieces(out, tree);
 }
 
 int CombineRegions(CRingArray& out, CRingArray& subject, CRingArray& clip, int operation) {

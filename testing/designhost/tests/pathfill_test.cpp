@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -474,6 +475,48 @@ TEST_F(PathFillTest, GridRecordIsBroughtIntoTheToolsBounds) {
     const int id = GridAt(Grid(0, 0, 0, 0), CDPoint(0.0005, 0.05));
     ASSERT_GE(id, 0);
     EXPECT_NEAR(RingsOf(id).GetRingNumbers(), 100, 2);
+}
+
+// The grid fill subtracts the bars in one pass; the region is the one of its own hatch lines widened into
+// joined bars and subtracted, on straight and curved regions, turned, crossed and below the origin.
+TEST(GridFillBars, SameRegionAsTheHatchLinesWidenedAndSubtracted) {
+    CRingArray holed, triangle, below, round;
+    holed.AddRectangle(CDPoint(0, 0), CDPoint(40, 40), 0);
+    holed.AddRectangle(CDPoint(10, 10), CDPoint(30, 30), 0);
+    CDPointArray corners;
+    corners.Add(CDPoint(0, 0));
+    corners.Add(CDPoint(40, 0));
+    corners.Add(CDPoint(10, 30));
+    triangle.AddPolygon(corners);
+    below.AddRectangle(CDPoint(-10, -17), CDPoint(10, 3), 0);
+    // Drawings reach the fill as lines and Beziers.
+    CRingArray circle;
+    circle.AddEllipse(CDPoint(20, 20), 15, 15, 0);
+    round.AddPure(circle);
+    const struct {
+        CRingArray* region;
+        int mode;
+        double angle, spacing, width;
+    } cases[] = {
+        {&holed, 0, 0, 4, 0.5},     {&holed, 0, 30, 4, 0.5},   {&holed, 1, 15, 3, 0.4},
+        {&triangle, 0, 0, 2, 0.3},  {&triangle, 1, 90, 2, 0.3}, {&below, 0, 0, 1.5, 0.2},
+        {&below, 1, 315, 1.5, 0.2}, {&round, 0, 0, 1, 0.1},    {&round, 1, 60, 1, 0.1},
+    };
+    CViewPathDesign view;
+    for (const auto& c : cases) {
+        CRingArray lines, bars, want, got;
+        view.GridFill(lines, *c.region, c.mode, 0, 0, c.angle, c.spacing);
+        ASSERT_GT(ChangeGraphSpace(bars, lines, c.width, 0, 0), 0);
+        const int wantPieces = CombineRegions(want, *c.region, bars, SM_DIFFERENCE);
+        view.GridFill(got, *c.region, c.mode, 0, c.width, c.angle, c.spacing);
+        std::vector<int> pieces;
+        for (int r = 0; r < got.GetRingNumbers(); ++r)
+            pieces.push_back(got.GetRingAttr(r));
+        const double wantArea = GetRegionArea(want);
+        EXPECT_EQ(std::set<int>(pieces.begin(), pieces.end()).size(), (size_t)wantPieces) << c.angle;
+        EXPECT_NEAR(GetRegionArea(got), wantArea, 1e-4 * wantArea) << c.angle << " " << c.spacing;
+        EXPECT_LT(wantArea, GetRegionArea(*c.region) - 1.0);
+    }
 }
 
 // ---- laser cut flags
