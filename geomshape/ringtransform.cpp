@@ -21,7 +21,7 @@ template <class F> void ForEachFigure(CRingArray& set, F fn) {
     for (int r = 0; r < set.GetRingNumbers(); r++) {
         const int first = (int)set.m_RingStart[r], n = set.m_FigureNum[r];
         for (int i = 0; i < n; i++)
-            fn(set.m_FigureArray.ElementAt(first + i));
+            fn(set.m_FigureArray.EditAt(first + i));
     }
 }
 

@@ -167,7 +167,7 @@ TEST(StructCollect, RemoveAllKeepsTheBlocks) {
     EXPECT_EQ(&a.ElementAt(0), first);
     EXPECT_EQ(a[0].flag, 42);
     // The old bytes are still there behind the count.
-    EXPECT_EQ(static_cast<tagFIGURE*>(a.CStructCollect::GetAt(1))->flag, 1);
+    EXPECT_EQ(static_cast<const tagFIGURE*>(a.CStructCollect::GetAt(1))->flag, 1);
 }
 
 TEST(StructCollect, FailedFirstBlockIsReportedAndAllocatedLater) {
