@@ -23,8 +23,10 @@
 // turned copy of the set would.
 //
 // Figures are read where they lie in the set's figure blocks, rings that follow one another in the figure
-// array as one span, and a segment that cannot reach the scan line costs a few operations. The outermost-ring extraction takes every ring's rectangle once and finds a
-// rectangle's possible holders in a grid by its top left corner; the later tests against the growing output
+// array as one span, and a segment that cannot reach the scan line costs a few operations. The point and
+// figure tests of a whole set keep the reach of every piece of its rings between calls (ContainIndex
+// below) and walk only the pieces that the scan line can meet. The outermost-ring extraction takes every
+// ring's rectangle once and finds a rectangle's possible holders in a grid by its top left corner; the later tests against the growing output
 // walk only the output rings whose crossings can matter to the point (ringcontainindex.h). Crossings are
 // counted, not ordered, so every form gives the answers of the plain walk over the whole set.
 #include "ringarray.h"

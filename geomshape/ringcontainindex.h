@@ -3,7 +3,8 @@
 //
 // A test needs three things of the set: its bounding rectangle, the same rectangle in the frame turned a
 // quarter turn (for figures that run nearly level), and the crossings of a scan line with its figures.
-// The whole set answers them by walking every figure (CRingArray::IsfigInIt); one ring of a set answers
+// The whole set answers them by walking every figure, or only the pieces of its rings that its kept index
+// says the line can meet (CRingArray::IsfigInIt); one ring of a set answers
 // them for that ring alone, read in place; and a growing set keeps its rings in grids and bands, so that a
 // scan line walks only the rings whose crossings can change the answer (GrowingSet below). The answers are
 // the same in all three forms: crossings are counted, not ordered, a figure that cannot reach the line

@@ -122,6 +122,9 @@ int ProbeCount(int rings) { return rings >= 100000 ? 100 : 1000; }
 void BM_IsPointInIt(benchmark::State& state) {
     Input& in = Get((int)state.range(0), (int)state.range(1));
     const std::vector<CDPoint> pts = Probes(in, ProbeCount((int)state.range(1)));
+    // The set's index is built by the second call on the unchanged set (the row below times that).
+    in.rings.IsPointInIt(pts[0]);
+    in.rings.IsPointInIt(pts[0]);
     int inside = 0;
     for (auto _ : state) {
         inside = 0;
