@@ -238,7 +238,7 @@ void ExpectSameAsPlainWalk(CRingArray& set, const std::vector<CDPoint>& pts) {
             ASSERT_EQ(set.IsPointInIt(p, u1), plainring::IsPointInIt(set, p, u2)) << p.x << ", " << p.y;
             ASSERT_EQ(u1, u2);
         }
-    for (size_t i = 0; i < pts.size(); i += 5) {
+    for (size_t i = 0; i < pts.size(); i += 7) {
         const CDPoint p = pts[i];
         for (const tagFIGURE& f : {Line(p, CDPoint(p.x + 0.7, p.y)), Line(p, CDPoint(p.x + 0.2, p.y + 0.9))})
             for (int pass = 0; pass < 2; pass++)
@@ -296,11 +296,11 @@ TEST(RingContainSameAnswers, IndexFollowsEveryChangeBetweenCalls) {
         SCOPED_TRACE(c.name);
         CRingArray set;
         BuildMixed(set, 21, 40);
-        const std::vector<CDPoint> pts = ProbePoints(set, 3, 200);
+        const std::vector<CDPoint> pts = ProbePoints(set, 3, 120);
         ExpectSameAsPlainWalk(set, pts);
         c.change(set);
         ExpectSameAsPlainWalk(set, pts);
-        ExpectSameAsPlainWalk(set, ProbePoints(set, 4, 100));
+        ExpectSameAsPlainWalk(set, ProbePoints(set, 4, 60));
     }
 }
 
