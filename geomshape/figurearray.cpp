@@ -39,7 +39,7 @@ void CFigureArray::MoveGraph(double dx, double dy) {
 void CFigureArray::operator*=(const CMatric& m) {
     const int n = GetSizes();
     for (int i = 0; i < n; i++) {
-        tagFIGURE& f = ElementAt(i);
+        tagFIGURE& f = EditAt(i);
         for (int k = 0; k < 4; k++) {
             CDPoint p = f.pt[k];
             f.pt[k] = p * m;

@@ -280,8 +280,8 @@ tagFIGURE Walk(CFigureArray& figs, CFigureArray* out, const CDPoint& startPoint,
         t = forward ? 0.0 : 1.0;
     }
     if (added) {
-        out->ElementAt(first).pt[0] = startPoint;
-        out->ElementAt(first + added - 1).pt[3] = endPoint;
+        out->EditAt(first).pt[0] = startPoint;
+        out->EditAt(first + added - 1).pt[3] = endPoint;
     }
     return result;
 }

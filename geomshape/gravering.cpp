@@ -168,7 +168,7 @@ int CGraveRingArray::AddNewRing(CFigureArray& figures) {
     // A ring with a point that is not a finite number is refused whole: it would put such points into the
     // index and the output.
     for (int i = 0; i < n; i++)
-        if (!FiniteFigure(figures.ElementAt(i))) {
+        if (!FiniteFigure(figures.GetAt(i))) {
             m_bRefusedRing = 1;
             return m_FigureArray.GetSizes() - 1;
         }

@@ -56,6 +56,7 @@ CRingArray::CRingArray() : m_pRingNest(nullptr) {
 
 CRingArray::~CRingArray() {
     FreeNestBuffer();
+    DropContainIndex();
 }
 
 void CRingArray::FreeNestBuffer() {
@@ -68,6 +69,7 @@ void CRingArray::RemoveAll() {
 }
 
 void CRingArray::SetSizes(int, int grow) {
+    DropContainIndex();
     m_FigureArray.RemoveAll();
     m_RingStart.SetSize(0, grow);
     m_FigureNum.SetSize(0, grow);
@@ -246,7 +248,7 @@ int CRingArray::NoPointAdd(CRingArray& other) {
     for (int r = 0; r < rings; r++) {
         if (other.GetNoPointRing(clean, r) <= 1)
             continue;
-        tagFIGURE& head = clean.ElementAt(0);
+        tagFIGURE& head = clean.EditAt(0);
         head.pt[0] = clean.GetAt(clean.GetSizes() - 1).pt[3];
         AddNewRing(clean);
     }

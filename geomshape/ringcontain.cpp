@@ -23,8 +23,10 @@
 // turned copy of the set would.
 //
 // Figures are read where they lie in the set's figure blocks, rings that follow one another in the figure
-// array as one span, and a segment that cannot reach the scan line costs a few operations. The outermost-ring extraction takes every ring's rectangle once and finds a
-// rectangle's possible holders in a grid by its top left corner; the later tests against the growing output
+// array as one span, and a segment that cannot reach the scan line costs a few operations. The point and
+// figure tests of a whole set keep the reach of every piece of its rings between calls (ContainIndex
+// below) and walk only the pieces that the scan line can meet. The outermost-ring extraction takes every
+// ring's rectangle once and finds a rectangle's possible holders in a grid by its top left corner; the later tests against the growing output
 // walk only the output rings whose crossings can matter to the point (ringcontainindex.h). Crossings are
 // counted, not ordered, so every form gives the answers of the plain walk over the whole set.
 #include "ringarray.h"
@@ -43,6 +45,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <new>
+#include <shared_mutex>
 #include <vector>
 
 namespace {
@@ -72,6 +77,14 @@ constexpr int LARGE_BOX_CELLS = 64;
 // How far beyond the span of its crossings a clean ring's box reaches along the scan line (mm): more than
 // the boundary tolerance of both point tests.
 constexpr double CLEAN_BOX_MARGIN = 0.0003;
+// Figures per piece of the containment index, and the fewest figures a set needs for an index: smaller sets
+// are walked whole.
+constexpr int INDEX_PIECE_FIGURES = 32;
+constexpr int INDEX_MIN_FIGURES = 64;
+// A piece whose reach touches more bands than this is kept in the list of large pieces.
+constexpr int LARGE_PIECE_BANDS = 64;
+// Most bands of one axis of the containment index.
+constexpr size_t INDEX_MAX_BANDS = 1 << 24;
 
 // Whether a touching point of a circle or ellipse at (x, y) counts: only near an end of an arc, within
 // half the given radius along the line or across it.
@@ -261,6 +274,222 @@ bool AddRingCrossings(const CRingArray& set, int ring, CDPoint point, double tol
                   : AddSpanCrossings<false>(set, first, count, point, tol, right, left);
 }
 
+} // namespace
+
+namespace ringcontain {
+
+// Where the figures of a whole set can meet a scan line, kept between the point and figure tests.
+//
+// The rings, as the ring tables list them, are cut into pieces of at most INDEX_PIECE_FIGURES figures.
+// Each piece keeps its reach on both axes (SpanReachOf: widened beyond every tolerance of the crossing
+// tests, so that a figure outside it gives no crossing at all) and lies in every band of an axis that its
+// reach touches, or, when it touches more than LARGE_PIECE_BANDS of them, in the axis's list of large
+// pieces. A scan line walks only the pieces of its band and the large pieces whose reach holds it; as
+// every other figure adds nothing, the counts are those of the walk over every figure. A piece with a
+// coordinate that is not a finite number has an endless reach and is walked for every line; a piece that
+// cannot cross any line is left out. A line whose height is not a finite number walks every figure.
+//
+// The index holds what it was built from: a copy of the ring tables and the change count of the figure
+// array. A call compares both with the set and rebuilds on any difference; a figure array with references
+// out is never trusted (see CRingArray). It is built on the second call that finds the set as the first
+// one left it, so that a set that changes between every two calls costs only the comparison beside the
+// plain walk. Calls share the lock for the comparison and the scan and take it alone to rebuild.
+class ContainIndex {
+public:
+    // Counts the crossings as the plain walk does, through the set's index, into right and left; the
+    // walk's result goes to sure. False when the index cannot answer, and the caller walks every figure.
+    static bool TryCount(const CRingArray& set, CDPoint point, double tol, bool turned, int& right, int& left,
+                         bool& sure);
+
+private:
+    struct Piece {
+        double lo, hi;   // reach on the line's axis
+        int first, count; // figures of the set's figure array
+    };
+    // The pieces by bands of one axis: y for the scan along x, x for the turned scan.
+    struct Axis {
+        SlotAxis slots;
+        std::vector<int> bandStart; // band k holds banded[bandStart[k]] .. banded[bandStart[k + 1] - 1]
+        std::vector<Piece> banded;
+        std::vector<Piece> large;
+    };
+
+    bool Describes(const CRingArray& set) const;
+    void Take(const CRingArray& set);
+    void Build(const CRingArray& set);
+    template <bool Turned> bool Scan(const CRingArray& set, CDPoint point, double tol, int& right, int& left) const;
+    bool ScanAny(const CRingArray& set, CDPoint point, double tol, bool turned, int& right, int& left) const {
+        return turned ? Scan<true>(set, point, tol, right, left) : Scan<false>(set, point, tol, right, left);
+    }
+
+    mutable std::shared_mutex m_lock;
+    bool m_taken = false, m_built = false;
+    unsigned long long m_modCount = 0;
+    std::vector<DWORD> m_start;
+    std::vector<WORD> m_count;
+    Axis m_axes[2];
+};
+
+bool ContainIndex::Describes(const CRingArray& set) const {
+    const size_t rings = (size_t)set.GetRingNumbers();
+    if (!m_taken || m_modCount != set.m_FigureArray.GetModCount() || rings != m_start.size())
+        return false;
+    return rings == 0 || (std::memcmp(m_start.data(), set.m_RingStart.GetData(), rings * sizeof(DWORD)) == 0 &&
+                          std::memcmp(m_count.data(), set.m_FigureNum.GetData(), rings * sizeof(WORD)) == 0);
+}
+
+void ContainIndex::Take(const CRingArray& set) {
+    const int rings = set.GetRingNumbers();
+    m_taken = m_built = false;
+    for (Axis& ax : m_axes)
+        ax = Axis();
+    m_modCount = set.m_FigureArray.GetModCount();
+    // The count table may be longer than the start table; only its first entries are used.
+    m_start.assign(set.m_RingStart.GetData(), set.m_RingStart.GetData() + rings);
+    m_count.assign(set.m_FigureNum.GetData(), set.m_FigureNum.GetData() + rings);
+    m_taken = true;
+}
+
+void ContainIndex::Build(const CRingArray& set) {
+    struct Item {
+        RingReach reach;
+        int first, count;
+    };
+    std::vector<Item> items;
+    std::vector<Piece> endless;
+    for (size_t i = 0; i < m_start.size(); i++) {
+        const int first = (int)m_start[i], n = m_count[i];
+        for (int k = 0; k < n; k += INDEX_PIECE_FIGURES) {
+            const int c = std::min(INDEX_PIECE_FIGURES, n - k);
+            const RingReach r = SpanReachOf(set, first + k, c);
+            if (r.none)
+                continue;
+            if (r.finite)
+                items.push_back({r, first + k, c});
+            else
+                endless.push_back({-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                                   first + k, c});
+        }
+    }
+    const int maxBands = (int)std::min<size_t>(BANDS_PER_RING * items.size() + BANDS_EXTRA, INDEX_MAX_BANDS);
+    std::vector<double> extents(items.size());
+    for (int a = 0; a < 2; a++) {
+        Axis& ax = m_axes[a];
+        auto lo = [a](const Item& it) { return a ? it.reach.xLo : it.reach.yLo; };
+        auto hi = [a](const Item& it) { return a ? it.reach.xHi : it.reach.yHi; };
+        double spanLo = 0, spanHi = 0;
+        for (size_t i = 0; i < items.size(); i++) {
+            extents[i] = hi(items[i]) - lo(items[i]);
+            spanLo = i ? std::min(spanLo, lo(items[i])) : lo(items[i]);
+            spanHi = i ? std::max(spanHi, hi(items[i])) : hi(items[i]);
+        }
+        double band = 0;
+        if (!extents.empty()) {
+            std::nth_element(extents.begin(), extents.begin() + (std::ptrdiff_t)extents.size() / 2, extents.end());
+            band = extents[extents.size() / 2];
+        }
+        ax.slots.Init(spanLo, spanHi, band, maxBands);
+        const int bands = ax.slots.Count();
+        ax.bandStart.assign((size_t)bands + 1, 0);
+        ax.large = endless;
+        for (const Item& it : items) {
+            const int s0 = ax.slots.Slot(lo(it)), s1 = ax.slots.Slot(hi(it));
+            if (s1 - s0 >= LARGE_PIECE_BANDS)
+                ax.large.push_back({lo(it), hi(it), it.first, it.count});
+            else
+                for (int k = s0; k <= s1; k++)
+                    ax.bandStart[(size_t)k + 1]++;
+        }
+        for (int k = 0; k < bands; k++)
+            ax.bandStart[(size_t)k + 1] += ax.bandStart[k];
+        ax.banded.resize((size_t)ax.bandStart[bands]);
+        std::vector<int> at(ax.bandStart.begin(), ax.bandStart.end() - 1);
+        for (const Item& it : items) {
+            const int s0 = ax.slots.Slot(lo(it)), s1 = ax.slots.Slot(hi(it));
+            if (s1 - s0 < LARGE_PIECE_BANDS)
+                for (int k = s0; k <= s1; k++)
+                    ax.banded[(size_t)at[k]++] = {lo(it), hi(it), it.first, it.count};
+        }
+    }
+    m_built = true;
+}
+
+template <bool Turned>
+bool ContainIndex::Scan(const CRingArray& set, CDPoint point, double tol, int& right, int& left) const {
+    right = left = 0;
+    const double v = point.y;
+    const Axis& ax = m_axes[Turned ? 1 : 0];
+    // Pieces that follow one another in the figure array are walked as one span.
+    int first = 0, count = 0;
+    auto take = [&](const Piece& p) {
+        if (!(v >= p.lo && v <= p.hi))
+            return true;
+        if (count > 0 && p.first == first + count) {
+            count += p.count;
+            return true;
+        }
+        if (count > 0 && !AddSpanCrossings<Turned>(set, first, count, point, tol, right, left))
+            return false;
+        first = p.first, count = p.count;
+        return true;
+    };
+    const int k = ax.slots.Slot(v);
+    for (int i = ax.bandStart[k]; i < ax.bandStart[(size_t)k + 1]; i++)
+        if (!take(ax.banded[(size_t)i]))
+            return false;
+    for (const Piece& p : ax.large)
+        if (!take(p))
+            return false;
+    return count == 0 || AddSpanCrossings<Turned>(set, first, count, point, tol, right, left);
+}
+
+bool ContainIndex::TryCount(const CRingArray& set, CDPoint point, double tol, bool turned, int& right, int& left,
+                            bool& sure) {
+    if (set.m_FigureArray.HasRefsOut() || set.m_FigureArray.GetSizes() < INDEX_MIN_FIGURES ||
+        set.m_FigureNum.GetSize() < set.m_RingStart.GetSize() || !std::isfinite(point.y))
+        return false;
+    ContainIndex* ix = set.m_pContainIndex.load(std::memory_order_acquire);
+    if (ix == nullptr) {
+        ContainIndex* made = new (std::nothrow) ContainIndex;
+        if (made == nullptr)
+            return false;
+        if (set.m_pContainIndex.compare_exchange_strong(ix, made, std::memory_order_acq_rel))
+            ix = made;
+        else
+            delete made;
+    }
+    {
+        std::shared_lock<std::shared_mutex> shared(ix->m_lock);
+        if (ix->m_built && ix->Describes(set)) {
+            sure = ix->ScanAny(set, point, tol, turned, right, left);
+            return true;
+        }
+    }
+    std::unique_lock<std::shared_mutex> alone(ix->m_lock);
+    try {
+        if (!ix->Describes(set)) {
+            ix->Take(set);
+            return false;
+        }
+        if (!ix->m_built)
+            ix->Build(set);
+    } catch (const std::bad_alloc&) {
+        // Without room for the index the tests walk every figure, as they did before it existed.
+        ix->m_taken = ix->m_built = false;
+        return false;
+    }
+    sure = ix->ScanAny(set, point, tol, turned, right, left);
+    return true;
+}
+
+} // namespace ringcontain
+
+void CRingArray::DropContainIndex() {
+    delete m_pContainIndex.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+namespace {
+
 // Counts the crossings of the set's figures with the line through the point. Returns false as soon as a
 // crossing lies within tol of the point; otherwise right and left hold the crossings on either side. Rings
 // that follow one another in the figure array are walked as one span: crossings are only counted.
@@ -282,6 +511,9 @@ bool CountCrossings(const CRingArray& set, CDPoint point, double tol, int& right
 }
 
 bool CountCrossings(const CRingArray& set, CDPoint point, double tol, bool turned, int& right, int& left) {
+    bool sure;
+    if (ringcontain::ContainIndex::TryCount(set, point, tol, turned, right, left, sure))
+        return sure;
     return turned ? CountCrossings<true>(set, point, tol, right, left)
                   : CountCrossings<false>(set, point, tol, right, left);
 }
@@ -526,6 +758,10 @@ void CellIndex::Insert(int id, double xlo, double xhi, double ylo, double yhi) {
 }
 
 RingReach ReachOf(const CRingArray& set, int ring) {
+    return SpanReachOf(set, (int)set.m_RingStart[ring], set.m_FigureNum[ring]);
+}
+
+RingReach SpanReachOf(const CRingArray& set, int first, int count) {
     RingReach r{0, 0, 0, 0, true, true};
     auto take = [&](double xlo, double xhi, double ylo, double yhi) {
         if (r.none) {
@@ -537,7 +773,7 @@ RingReach ReachOf(const CRingArray& set, int ring) {
         if (!(std::isfinite(xlo) && std::isfinite(xhi) && std::isfinite(ylo) && std::isfinite(yhi)))
             r.finite = false;
     };
-    WalkRing(set, ring, [&](const tagFIGURE& f) {
+    WalkSpan(set, first, count, [&](const tagFIGURE& f) {
         switch (f.type) {
         case FIG_LINE: {
             CDPoint p = f.pt[0], q = f.pt[3];

@@ -3,7 +3,8 @@
 //
 // A test needs three things of the set: its bounding rectangle, the same rectangle in the frame turned a
 // quarter turn (for figures that run nearly level), and the crossings of a scan line with its figures.
-// The whole set answers them by walking every figure (CRingArray::IsfigInIt); one ring of a set answers
+// The whole set answers them by walking every figure, or only the pieces of its rings that its kept index
+// says the line can meet (CRingArray::IsfigInIt); one ring of a set answers
 // them for that ring alone, read in place; and a growing set keeps its rings in grids and bands, so that a
 // scan line walks only the rings whose crossings can change the answer (GrowingSet below). The answers are
 // the same in all three forms: crossings are counted, not ordered, a figure that cannot reach the line
@@ -43,10 +44,10 @@ inline const tagFIGURE& FigureAt(const CRingArray& set, int index) {
     return *static_cast<const tagFIGURE*>(set.m_FigureArray.CStructCollect::GetAt(index));
 }
 
-// Calls fn with every figure of the ring in order, read in place block run by block run; stops and returns
-// false as soon as fn returns false.
-template <class F> inline bool WalkRing(const CRingArray& set, int ring, F fn) {
-    int i = (int)set.m_RingStart[ring], left = set.m_FigureNum[ring];
+// Calls fn with figures first .. first + count - 1 of the set in order, read in place block run by block
+// run; stops and returns false as soon as fn returns false.
+template <class F> inline bool WalkSpan(const CRingArray& set, int first, int count, F fn) {
+    int i = first, left = count;
     while (left > 0) {
         int run;
         const tagFIGURE* f = static_cast<const tagFIGURE*>(set.m_FigureArray.GetRunAt(i, run));
@@ -57,6 +58,11 @@ template <class F> inline bool WalkRing(const CRingArray& set, int ring, F fn) {
         i += k, left -= k;
     }
     return true;
+}
+
+// The same for every figure of the ring.
+template <class F> inline bool WalkRing(const CRingArray& set, int ring, F fn) {
+    return WalkSpan(set, (int)set.m_RingStart[ring], set.m_FigureNum[ring], fn);
 }
 
 // The figure turned a quarter turn counter-clockwise ((x, y) becomes (-y, x), exactly).
@@ -183,6 +189,8 @@ struct RingReach {
     bool none;
 };
 RingReach ReachOf(const CRingArray& set, int ring);
+// The same for figures first .. first + count - 1 of the set.
+RingReach SpanReachOf(const CRingArray& set, int first, int count);
 
 // A set that only grows by whole rings (the output of the outermost-ring extraction). Add each ring after
 // the set received it.

@@ -16,12 +16,14 @@ bool BelowEps(double v) {
     return std::fabs(v) < GEOM_EPS;
 }
 
-// Applies fn to every figure of every ring, in ring and figure order.
+// Applies fn to every figure of every ring, in ring and figure order. fn writes the figure at once and
+// keeps no reference to it, so the figures are reached through EditAt: each write is counted as a change
+// of the figure array, which the containment index of the set sees.
 template <class F> void ForEachFigure(CRingArray& set, F fn) {
     for (int r = 0; r < set.GetRingNumbers(); r++) {
         const int first = (int)set.m_RingStart[r], n = set.m_FigureNum[r];
         for (int i = 0; i < n; i++)
-            fn(set.m_FigureArray.ElementAt(first + i));
+            fn(set.m_FigureArray.EditAt(first + i));
     }
 }
 

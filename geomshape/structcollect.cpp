@@ -62,6 +62,7 @@ BOOL CStructCollect::AllocateBlock() {
 }
 
 BOOL CStructCollect::ReserveFor(int nMore) {
+    m_nModCount++;
     long long needed = (long long)m_nCount + nMore - m_FreeList.GetSize();
     while ((long long)m_Blocks.GetSize() * m_nRecordsPerBlock < needed) {
         if (!AllocateBlock())
@@ -71,31 +72,35 @@ BOOL CStructCollect::ReserveFor(int nMore) {
 }
 
 void CStructCollect::RemoveAll() {
+    m_nModCount++;
+    m_bRefsOut = false;
     m_nCount = 0;
     m_FreeList.SetSize(0, kFreeListGrowSmall);
 }
 
 int CStructCollect::Add(const void* pRecord) {
+    m_nModCount++;
     if (m_FreeList.GetSize() > 0) {
         int k = m_FreeList.GetAt(0);
         m_FreeList.RemoveAt(0);
-        memcpy(GetAt(k), pRecord, m_nRecordSize);
+        memcpy(EditAt(k), pRecord, m_nRecordSize);
         return k;
     }
     if (m_nCount == INT_MAX)
         return STRUCT_COLLECT_FAILED;
     if (m_nCount >= m_Blocks.GetSize() * m_nRecordsPerBlock && !AllocateBlock())
         return STRUCT_COLLECT_FAILED;
-    memcpy(GetAt(m_nCount), pRecord, m_nRecordSize);
+    memcpy(EditAt(m_nCount), pRecord, m_nRecordSize);
     return m_nCount++;
 }
 
-void* CStructCollect::GetAt(int i) const {
-    return static_cast<BYTE*>(m_Blocks.GetAt(i / m_nRecordsPerBlock)) +
+const void* CStructCollect::GetAt(int i) const {
+    return static_cast<const BYTE*>(m_Blocks.GetAt(i / m_nRecordsPerBlock)) +
            (i % m_nRecordsPerBlock) * m_nRecordSize;
 }
 
 int CStructCollect::SetAt(const void* pRecord, int i) {
+    m_nModCount++;
     if (i == m_nCount)
         return Add(pRecord);
     if (i < 0 || i > m_nCount)
@@ -106,11 +111,12 @@ int CStructCollect::SetAt(const void* pRecord, int i) {
             break;
         }
     }
-    memcpy(GetAt(i), pRecord, m_nRecordSize);
+    memcpy(EditAt(i), pRecord, m_nRecordSize);
     return i;
 }
 
 int CStructCollect::RemoveAt(int i) {
+    m_nModCount++;
     if (i < 0)
         return 0;
     if (i >= m_nCount || i > kMaxFreeIndex)

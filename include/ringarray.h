@@ -17,8 +17,17 @@
 // and Add/AddPure reach AddNewRing (CFigureArray&) and AddNewPureRing through the table of virtual
 // operations, so a subclass that overrides those two also changes what the builders store.
 //
+// The point and figure containment tests keep an index of where each ring can meet a scan line between
+// calls (built on the second call that finds the set unchanged, released by RemoveAll and the destructor).
+// Every call first checks that it still describes the set: the ring tables are compared with a copy, and
+// the figure array's change count (see structcollect.h) with the one it was built at. A figure array that
+// has handed out a writable reference that may be kept (ElementAt, the non-const operator[]) is not
+// trusted until RemoveAll: the tests then walk every figure. Const calls from several threads are safe.
+//
 // The destructor is not virtual: destroy a derived set through its own type.
 #pragma once
+
+#include <atomic>
 
 #include "drect.h"
 #include "figurearray.h"
@@ -27,6 +36,9 @@
 #include "matric.h"
 
 class CDrawOutput;
+namespace ringcontain {
+class ContainIndex;
+}
 
 // Largest number of figures one ring can hold (the figure count table holds 16 bits).
 inline constexpr int RING_MAX_FIGURES = 65535;
@@ -284,6 +296,12 @@ protected:
 private:
     // Appends the ring bookkeeping for figures already appended to the figure array from first on.
     void AppendRingEntry(int first, int count);
+
+    // The containment index (see above), created by the first containment call that wants it.
+    friend class ringcontain::ContainIndex;
+    mutable std::atomic<ringcontain::ContainIndex*> m_pContainIndex{nullptr};
+    // Releases the containment index; the next containment call starts afresh.
+    void DropContainIndex();
 };
 
 // Every ring of in as a ring of segments in out (emptied first): curves are flattened within step, and

@@ -5,6 +5,14 @@
 // a record never moves: a reference from ElementAt stays valid while further records are added. The
 // count is the next new index; removed indexes go onto a 16-bit free list and are handed out again,
 // oldest first, before the count grows. Removing a record does not touch its bytes.
+//
+// Changes are counted: every non-const member (Add, SetAt, RemoveAt, RemoveAll, ReserveFor, ElementAt,
+// the non-const operator[], EditAt) advances GetModCount, so that a holder of something derived from the
+// records (an index over them) can tell that it may be stale. A writable address that leaves the
+// collection (ElementAt, the non-const operator[]) may be kept and written through at any later time,
+// which no count can see: handing one out therefore also marks the collection as having references out
+// (HasRefsOut) until RemoveAll, and holders of derived data stop trusting it. The const accessors give
+// read-only addresses.
 #pragma once
 
 #include "geomshape_api.h"
@@ -30,8 +38,27 @@ public:
     // Copies one record into the oldest freed slot, else appends it; returns its index, or
     // STRUCT_COLLECT_FAILED when a new block was needed and could not be allocated.
     int Add(const void* pRecord);
-    // Address of record i (i below the count; not checked).
-    void* GetAt(int i) const;
+    // Address of record i, read only (i below the count; not checked).
+    const void* GetAt(int i) const;
+    // Writable address of record i (i below the count; not checked); advances the change count. For code
+    // that writes the record at once and keeps neither the address nor a reference into it past its own
+    // statement block, with no other call on the collection in between: a write through a kept address
+    // would escape the change count. It therefore does not mark references out; use ElementAt for a
+    // reference that is kept.
+    void* EditAt(int i) {
+        m_nModCount++;
+        return const_cast<void*>(GetAt(i));
+    }
+    // Writable address of record i that the caller may keep: advances the change count and marks the
+    // collection as having references out (until RemoveAll).
+    void* ElementAt(int i) {
+        m_bRefsOut = true;
+        return EditAt(i);
+    }
+    // Number of changes so far (see above); never goes back.
+    unsigned long long GetModCount() const { return m_nModCount; }
+    // Whether a writable reference handed out since the last RemoveAll may still be written through.
+    bool HasRefsOut() const { return m_bRefsOut; }
     // Address of record i, and in run the number of records from i on that follow it in its block (so
     // that they can be read with a stride of the record size).
     const void* GetRunAt(int i, int& run) const {
@@ -57,6 +84,8 @@ protected:
     int m_nRecordsPerBlock; // records per block
     CPtrArray m_Blocks;     // locked block addresses in index order
     CWordArray m_FreeList;  // freed indexes, oldest first
+    unsigned long long m_nModCount = 0; // changes so far (GetModCount)
+    bool m_bRefsOut = false;            // a kept writable reference may be out (HasRefsOut)
 
     // Makes sure that nMore further records fit without a new allocation by Add; FALSE when a block
     // could not be allocated (the blocks allocated so far are kept).
@@ -76,6 +105,9 @@ public:
     int SetAt(const R& r, int i) { return CStructCollect::SetAt(&r, i); }
     R GetAt(int i) const { return *static_cast<const R*>(CStructCollect::GetAt(i)); }
     R operator[](int i) const { return GetAt(i); }
-    R& ElementAt(int i) { return *static_cast<R*>(CStructCollect::GetAt(i)); }
+    // A reference that may be kept: marks references out (see CStructCollect::ElementAt).
+    R& ElementAt(int i) { return *static_cast<R*>(CStructCollect::ElementAt(i)); }
     R& operator[](int i) { return ElementAt(i); }
+    // A reference for an immediate write that is not kept (see CStructCollect::EditAt).
+    R& EditAt(int i) { return *static_cast<R*>(CStructCollect::EditAt(i)); }
 };

@@ -42,7 +42,7 @@ public:
 
     int Add(const tagKNOTPOINT& knot) { return CStructCollect::Add(&knot); }
     tagKNOTPOINT GetAt(int i) const { return *static_cast<const tagKNOTPOINT*>(CStructCollect::GetAt(i)); }
-    tagKNOTPOINT& ElementAt(int i) { return *static_cast<tagKNOTPOINT*>(CStructCollect::GetAt(i)); }
+    tagKNOTPOINT& ElementAt(int i) { return *static_cast<tagKNOTPOINT*>(CStructCollect::ElementAt(i)); }
     int SetAt(const tagKNOTPOINT& knot, int i) { return CStructCollect::SetAt(&knot, i); }
     tagKNOTPOINT operator[](int i) const { return GetAt(i); }
     tagKNOTPOINT& operator[](int i) { return ElementAt(i); }

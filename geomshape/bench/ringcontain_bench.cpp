@@ -7,6 +7,8 @@
 // Sizes: about 10^3, 10^4 and 10^5 rings. Rows:
 //   IsPointInIt: 1000 points spread over the set (100 at 10^5 rings), the even-odd test over all rings;
 //     Clipper: PointInPolygon on every path, the parity of the paths that hold the point.
+//   IsPointInItAfterChange: the same after a figure of the set was written again, so that the first
+//     call walks every figure and the second one rebuilds the set's index.
 //   GetOutRing: the rings no other ring encloses; Clipper: the top level of the PolyTree of the even-odd union.
 //   GetPropInOut: every ring's enclosing ring and depth; Clipper: the whole PolyTree of the even-odd union.
 // The counters tell the rings and segments of the input and what each side found.
@@ -120,8 +122,25 @@ int ProbeCount(int rings) { return rings >= 100000 ? 100 : 1000; }
 void BM_IsPointInIt(benchmark::State& state) {
     Input& in = Get((int)state.range(0), (int)state.range(1));
     const std::vector<CDPoint> pts = Probes(in, ProbeCount((int)state.range(1)));
+    // The set's index is built by the second call on the unchanged set (the row below times that).
+    in.rings.IsPointInIt(pts[0]);
+    in.rings.IsPointInIt(pts[0]);
     int inside = 0;
     for (auto _ : state) {
+        inside = 0;
+        for (const CDPoint& p : pts)
+            inside += in.rings.IsPointInIt(p);
+    }
+    Describe(state, in);
+    state.counters["inside"] = inside;
+}
+
+void BM_IsPointInItAfterChange(benchmark::State& state) {
+    Input& in = Get((int)state.range(0), (int)state.range(1));
+    const std::vector<CDPoint> pts = Probes(in, ProbeCount((int)state.range(1)));
+    int inside = 0;
+    for (auto _ : state) {
+        in.rings.SetFigure(0, 0, in.rings.GetFigure(0, 0));
         inside = 0;
         for (const CDPoint& p : pts)
             inside += in.rings.IsPointInIt(p);
@@ -219,6 +238,7 @@ void BM_ClipperPolyTree(benchmark::State& state) {
 // Arguments: input (0 text, 1 plate), ring count.
 #define QD_SIZES ArgsProduct({{0, 1}, {1000, 10000, 100000}})->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_IsPointInIt)->QD_SIZES;
+BENCHMARK(BM_IsPointInItAfterChange)->QD_SIZES;
 BENCHMARK(BM_ClipperPointInPolygon)->QD_SIZES;
 BENCHMARK(BM_GetOutRing)->QD_SIZES;
 BENCHMARK(BM_ClipperPolyTreeTop)->QD_SIZES;

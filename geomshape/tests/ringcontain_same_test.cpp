@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace figtest;
@@ -223,6 +225,131 @@ TEST(RingContainSameAnswers, RingTableRewrittenByTheCaller) {
             tagFIGURE f = set.GetFigure(r, k);
             ASSERT_EQ(set.IsfigInIt(f), plainring::IsfigInIt(set, f)) << "ring " << r << " figure " << k;
         }
+}
+
+// The point tests and the figure tests in both scan frames (a level figure is tested in the turned one)
+// against the plain walk, every point asked twice: the first call on a changed set walks every figure and
+// the next one builds the set's index, which later calls keep using while the set stays as it is.
+void ExpectSameAsPlainWalk(CRingArray& set, const std::vector<CDPoint>& pts) {
+    for (int pass = 0; pass < 2; pass++)
+        for (CDPoint p : pts) {
+            ASSERT_EQ(set.IsPointInIt(p), plainring::IsPointInIt(set, p)) << p.x << ", " << p.y;
+            int u1 = -5, u2 = -5;
+            ASSERT_EQ(set.IsPointInIt(p, u1), plainring::IsPointInIt(set, p, u2)) << p.x << ", " << p.y;
+            ASSERT_EQ(u1, u2);
+        }
+    for (size_t i = 0; i < pts.size(); i += 7) {
+        const CDPoint p = pts[i];
+        for (const tagFIGURE& f : {Line(p, CDPoint(p.x + 0.7, p.y)), Line(p, CDPoint(p.x + 0.2, p.y + 0.9))})
+            for (int pass = 0; pass < 2; pass++)
+                ASSERT_EQ(set.IsfigInIt(f), plainring::IsfigInIt(set, f)) << p.x << ", " << p.y;
+    }
+}
+
+// The answers follow every way of changing a set between two calls, among them writes that the set
+// cannot see when they happen: a table rewritten by the caller and a figure written through a reference
+// that was handed out before the set was last asked.
+TEST(RingContainSameAnswers, IndexFollowsEveryChangeBetweenCalls) {
+    struct Case {
+        const char* name;
+        void (*change)(CRingArray&);
+    } cases[] = {
+        {"SetFigure moves a ring",
+         [](CRingArray& s) {
+             for (int k = 0; k < s.GetRingFigureNumber(0); k++) {
+                 tagFIGURE f = s.GetFigure(0, k);
+                 for (CDPoint& p : f.pt)
+                     p = CDPoint(p.x + 9, p.y + 23);
+                 s.SetFigure(0, k, f);
+             }
+         }},
+        {"MoveGraph", [](CRingArray& s) { s.MoveGraph(3.5, -17, 0); }},
+        {"Stretch", [](CRingArray& s) { s.Stretch(CDPoint(10, 10), 1.3, 0.6); }},
+        {"Rotate", [](CRingArray& s) { s.Rotate(0.7); }},
+        {"rings added",
+         [](CRingArray& s) {
+             BuildMixed(s, 77, 12);
+             ringtest::AddBox(s, -2, 20, 70, 21);
+         }},
+        {"RemoveAll and rebuilt",
+         [](CRingArray& s) {
+             s.RemoveAll();
+             BuildMixed(s, 78, 40);
+         }},
+        {"ring table rewritten by the caller",
+         [](CRingArray& s) {
+             s.m_FigureNum[2] = 0;
+             std::swap(s.m_RingStart[4], s.m_RingStart[9]);
+             std::swap(s.m_FigureNum[4], s.m_FigureNum[9]);
+             s.m_RingStart.Add(s.m_RingStart[5]);
+             s.m_FigureNum.Add(s.m_FigureNum[5]);
+         }},
+        {"non-const operator[]",
+         [](CRingArray& s) {
+             for (int r = 0; r < 12; r++)
+                 for (int k = 0; k < s.GetRingFigureNumber(r); k++)
+                     for (CDPoint& p : s.m_FigureArray[(int)s.m_RingStart[r] + k].pt)
+                         p = CDPoint(p.x - 11, p.y + 19);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRingArray set;
+        BuildMixed(set, 21, 40);
+        const std::vector<CDPoint> pts = ProbePoints(set, 3, 120);
+        ExpectSameAsPlainWalk(set, pts);
+        c.change(set);
+        ExpectSameAsPlainWalk(set, pts);
+        ExpectSameAsPlainWalk(set, ProbePoints(set, 4, 60));
+    }
+}
+
+// A reference that the figure array handed out before the set was asked is written afterwards: the set
+// takes the plain walk from then on, until RemoveAll lets it trust an index again.
+TEST(RingContainSameAnswers, ReferenceKeptAcrossCallsAndWrittenLater) {
+    CRingArray set;
+    BuildMixed(set, 22, 40);
+    const std::vector<CDPoint> pts = ProbePoints(set, 5, 200);
+    std::vector<tagFIGURE*> kept;
+    for (int r = 0; r < 12; r++)
+        for (int k = 0; k < set.GetRingFigureNumber(r); k++)
+            kept.push_back(&set.m_FigureArray.ElementAt((int)set.m_RingStart[r] + k));
+    ExpectSameAsPlainWalk(set, pts);
+    for (tagFIGURE* f : kept)
+        for (CDPoint& p : f->pt)
+            p = CDPoint(p.x + 13, p.y - 21);
+    ExpectSameAsPlainWalk(set, pts);
+
+    set.RemoveAll();
+    BuildMixed(set, 23, 40);
+    ExpectSameAsPlainWalk(set, pts);
+}
+
+// Two threads ask one set at once, from its first call on: they build, check and use the one index.
+TEST(RingContainSameAnswers, ConcurrentCallsOnOneSet) {
+    CRingArray set;
+    BuildMixed(set, 24, 60);
+    const std::vector<CDPoint> pts = ProbePoints(set, 6, 400);
+    std::vector<int> want;
+    for (CDPoint p : pts) {
+        int unsure = 0;
+        want.push_back(plainring::IsPointInIt(set, p) * 4 + plainring::IsPointInIt(set, p, unsure) * 2 + unsure);
+    }
+    std::vector<int> got[2];
+    auto ask = [&](int t) {
+        for (int pass = 0; pass < 3; pass++)
+            for (CDPoint p : pts) {
+                int unsure = 0;
+                const int a = set.IsPointInIt(p) * 4;
+                got[t].push_back(a + set.IsPointInIt(p, unsure) * 2 + unsure);
+            }
+    };
+    std::thread other(ask, 1);
+    ask(0);
+    other.join();
+    for (int t = 0; t < 2; t++)
+        for (size_t i = 0; i < got[t].size(); i++)
+            ASSERT_EQ(got[t][i], want[i % pts.size()]) << "thread " << t << " call " << i;
 }
 
 TEST(RingContainSameAnswers, OverlappingGlyphRows) {

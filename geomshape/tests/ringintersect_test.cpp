@@ -282,7 +282,7 @@ TEST(RingInsectCollect, HoldsRecordsAndWordTables) {
     EXPECT_EQ(collect.Add(&r), 0);
     collect.m_FirstWords.Add(1);
     collect.m_SecondWords.Add(2);
-    EXPECT_EQ(static_cast<Record*>(collect.GetAt(0))->b, 4);
+    EXPECT_EQ(static_cast<const Record*>(collect.GetAt(0))->b, 4);
 }
 
 } // namespace

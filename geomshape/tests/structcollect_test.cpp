@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 // Opens the block geometry of a collection to the tests.
@@ -167,7 +169,43 @@ TEST(StructCollect, RemoveAllKeepsTheBlocks) {
     EXPECT_EQ(&a.ElementAt(0), first);
     EXPECT_EQ(a[0].flag, 42);
     // The old bytes are still there behind the count.
-    EXPECT_EQ(static_cast<tagFIGURE*>(a.CStructCollect::GetAt(1))->flag, 1);
+    EXPECT_EQ(static_cast<const tagFIGURE*>(a.CStructCollect::GetAt(1))->flag, 1);
+}
+
+// Every non-const access counts as a change; the const ones do not. Only the accesses that hand out a
+// reference that may be kept mark references out, and RemoveAll clears that mark.
+TEST(StructCollect, ChangesAreCountedAndKeptReferencesMarked) {
+    struct Case {
+        const char* name;
+        void (*access)(CFigureArray&);
+        bool changes, marks;
+    } cases[] = {
+        {"const GetAt", [](CFigureArray& a) { (void)std::as_const(a).GetAt(1); }, false, false},
+        {"const operator[]", [](CFigureArray& a) { (void)std::as_const(a)[1]; }, false, false},
+        {"const base GetAt", [](CFigureArray& a) { (void)std::as_const(a).CStructCollect::GetAt(1); }, false, false},
+        {"GetRunAt", [](CFigureArray& a) { int run; (void)a.GetRunAt(1, run); }, false, false},
+        {"Add", [](CFigureArray& a) { a.Add(Figure(7)); }, true, false},
+        {"SetAt", [](CFigureArray& a) { a.SetAt(Figure(7), 1); }, true, false},
+        {"RemoveAt", [](CFigureArray& a) { a.RemoveAt(1); }, true, false},
+        {"EditAt", [](CFigureArray& a) { a.EditAt(1).flag = 9; }, true, false},
+        {"MoveGraph", [](CFigureArray& a) { a.MoveGraph(1, 1); }, true, false},
+        {"operator*=", [](CFigureArray& a) { a *= CMatric(); }, true, false},
+        {"ElementAt", [](CFigureArray& a) { (void)a.ElementAt(1); }, true, true},
+        {"operator[]", [](CFigureArray& a) { a[1].flag = 9; }, true, true},
+        {"base ElementAt", [](CFigureArray& a) { (void)a.CStructCollect::ElementAt(1); }, true, true},
+    };
+    for (const Case& c : cases) {
+        CFigureArray a;
+        for (int i = 0; i < 3; i++)
+            a.Add(Figure(i));
+        const unsigned long long before = a.GetModCount();
+        c.access(a);
+        EXPECT_EQ(a.GetModCount() != before, c.changes) << c.name;
+        EXPECT_EQ(a.HasRefsOut(), c.marks) << c.name;
+        a.RemoveAll();
+        EXPECT_GT(a.GetModCount(), before) << c.name;
+        EXPECT_FALSE(a.HasRefsOut()) << c.name;
+    }
 }
 
 TEST(StructCollect, FailedFirstBlockIsReportedAndAllocatedLater) {
