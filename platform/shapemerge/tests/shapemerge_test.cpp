@@ -133,4 +133,20 @@ TEST(ShapeMerge, OpenRingsAreCutInsideAndOutside) {
     EXPECT_EQ(out.GetRingNumbers(), 2);
 }
 
+// A ring of curves that flattens to more segments than one ring of lines can hold is still part of the
+// region: a circle of four Beziers 10 km across.
+TEST(ShapeMerge, RingFlattenedBeyondARingsFigureCountStaysInTheRegion) {
+    const double r = 1e7;
+    CRingArray circle, curves;
+    circle.AddEllipse(CDPoint(0, 0), r, r, 0);
+    curves.AddPure(circle);
+    CDPointArray points;
+    ASSERT_GT(GetLineRingPoints(points, curves, 0, SHAPEMERGE_FLAT_STEP), RING_MAX_FIGURES);
+    // A square at the centre is inside it.
+    CRingArray square, inside;
+    square.AddRectangle(CDPoint(-5, -5), CDPoint(5, 5), 0);
+    EXPECT_EQ(CombineRegions(inside, curves, square, SM_INTERSECT), 1);
+    EXPECT_NEAR(GetRegionArea(inside), 100.0, 1e-6);
+}
+
 } // namespace
