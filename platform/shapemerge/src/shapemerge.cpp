@@ -31,12 +31,14 @@ double FromGrid(cInt v) { return (double)v * SHAPEMERGE_UNIT; }
 void Flatten(CRingArray& set, Paths* closed, Paths* open) {
     CDPointArray points;
     for (int r = 0; r < set.GetRingNumbers(); ++r) {
+        const int figures = set.GetRingFigureNumber(r);
+        if (figures <= 0)
+            continue;
+        const bool isClosed = set.GetFigure(r, 0).pt[0] == set.GetFigure(r, figures - 1).pt[3];
+        if (isClosed ? !closed : !open)
+            continue;
         const int n = GetLineRingPoints(points, set, r, SHAPEMERGE_FLAT_STEP);
         if (n <= 0)
-            continue;
-        const int srcCount = set.GetRingFigureNumber(r);
-        const bool isClosed = set.GetFigure(r, 0).pt[0] == set.GetFigure(r, srcCount - 1).pt[3];
-        if (isClosed ? !closed : !open)
             continue;
         Path path;
         path.reserve((size_t)n);
@@ -58,24 +60,23 @@ void Flatten(CRingArray& set, Paths* closed, Paths* open) {
     }
 }
 
-void AddPath(CRingArray& out, const Path& path, bool close, int number) {
+// An open path as a numbered ring of lines.
+void AddOpenPath(CRingArray& out, const Path& path, int number) {
     CDPointArray points;
     for (const IntPoint& p : path)
         points.Add(CDPoint(FromGrid(p.X), FromGrid(p.Y)));
     const int before = out.GetRingNumbers();
-    if (close)
-        out.AddPolygon(points);
-    else
-        out.AddPolyline(points);
+    out.AddPolyline(points);
     if (out.GetRingNumbers() > before)
         out.SetRingAttr(before, number);
 }
 
-// A closed path as a ring of lines, as AddPath writes it; points is working space kept between calls.
+// A closed path as a numbered ring of lines, back to its first point; points is working space kept
+// between calls.
 void AddClosedPath(CRingArray& out, const Path& path, int number, CDPointArray& points) {
-    if (path.size() < 2)
-        return AddPath(out, path, true, number);
     const size_t n = path.size();
+    if (n < 2)
+        return;
     points.SetSize((INT_PTR)n + 1);
     CDPoint* p = points.GetData();
     for (size_t i = 0; i < n; ++i)
@@ -157,23 +158,14 @@ int ChangeGraphSpace(CRingArray& out, CRingArray& in, double width, int, int) {
 
 namespace {
 
-// A turn of the plane by t radians with the quarter turns exact, as CDPoint::GetRotate does; the sine and
-// cosine are taken once.
+// A turn of the plane by t radians, giving CDPoint::GetRotate's points bit for bit (its quarter turns
+// exact) with the sine and cosine taken once: the turned unit vectors are (c, s) and (-s, c), so x times
+// the first plus y times the second is GetRotate's (x c - y s, x s + y c).
 struct Turn {
-    double t, c, s;
-    explicit Turn(double radians) : t(radians), c(std::cos(radians)), s(std::sin(radians)) {}
+    CDPoint ex, ey;
+    explicit Turn(double radians) : ex(CDPoint(1, 0).GetRotate(radians)), ey(CDPoint(0, 1).GetRotate(radians)) {}
     CDPoint operator()(const CDPoint& p) const {
-        if (std::fabs(t) <= GEOM_EPS)
-            return p;
-        if (std::fabs(t - GEOM_HALF_PI) < GEOM_EPS)
-            return CDPoint(-p.y, p.x);
-        if (std::fabs(t - GEOM_PI) < GEOM_EPS)
-            return CDPoint(-p.x, -p.y);
-        if (std::fabs(t - GEOM_THREE_HALF_PI) < GEOM_EPS || std::fabs(t + GEOM_HALF_PI) < GEOM_EPS)
-            return CDPoint(p.y, -p.x);
-        if (std::fabs((t - GEOM_PI) - GEOM_PI) < GEOM_EPS)
-            return p;
-        return CDPoint(p.x * c - p.y * s, p.x * s + p.y * c);
+        return CDPoint(p.x * ex.x + p.y * ey.x, p.x * ex.y + p.y * ey.y);
     }
 };
 
@@ -329,7 +321,7 @@ int CutOpenRings(CRingArray& inside, CRingArray& outside, CRingArray& subject, C
         CRingArray& out = pass == 0 ? inside : outside;
         for (const Path& p : result)
             if (p.size() >= 2)
-                AddPath(out, p, false, pieces++);
+                AddOpenPath(out, p, pieces++);
     }
     return pieces;
 }
@@ -429,9 +421,10 @@ int CheckRingErrors(CArray<tagERRORSTATUS, tagERRORSTATUS&>& errors, CRingArray&
                 Paths paths;
                 Flatten(one, &paths, nullptr);
                 ClipperLib::SimplifyPolygons(paths, ClipperLib::pftEvenOdd);
+                CDPointArray points;
                 for (const Path& p : paths)
                     if (p.size() >= 3)
-                        AddPath(out, p, true, attr);
+                        AddClosedPath(out, p, attr, points);
                 changed = 1;
                 continue;
             }
