@@ -3,15 +3,18 @@
 // Laser mode file (the system uses "lasermodeset.cfg" in the language folder):
 //     offset 0  int32  record count n
 //     offset 4  n records of LASERMODEINFO_SIZE bytes, or of LASERMODEINFO_OLD_SIZE bytes in the older form
-// The form is decided once per file: a file shorter than 4 + n x 144 bytes holds the older form, whose
-// records are read into zeroed full records. Writing always produces the full form.
+// The form is decided once per file: only a file of exactly 4 + n x 96 bytes holds the older form, whose
+// records are read into zeroed full records; any other file is read in the full form, as many whole
+// records as it holds. Writing always produces the full form.
 //
 // Default power-table file (the system uses "lasernewpower.cfg"):
 //     offset 0       int32  pair count n
 //     offset 4 + 8i  int32  first value of pair i
 //     offset 8 + 8i  int32  second value of pair i
 //
-// A file error ends an operation quietly: records read so far stay, nothing is reported.
+// A read error ends the read quietly: records read so far stay. Saving writes a new file beside the old
+// one and puts it in place only when all of it was written: a failed save leaves the old file as it was
+// and answers FALSE.
 #pragma once
 
 #include "lasermodeinfo.h"
@@ -25,11 +28,11 @@ inline constexpr int LASER_POWER_PAIRS_MAX = 16;
 // untouched.
 SHAREDUI_API void LoadModeInfoFromFile(const CString& file,
                                        CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes);
-// Creates or truncates the file and writes the count and every record in the full form.
-SHAREDUI_API void SaveModeInfoToFile(const CString& file, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes);
-// Creates or truncates the file and writes n and the n pairs (first[i], second[i]); a negative n is
-// written as 0.
-SHAREDUI_API void SaveDefaultPowerValue(const CString& file, int& n, int* first, int* second);
+// Writes the count and every record in the full form. FALSE, the old file kept, when that fails.
+SHAREDUI_API BOOL SaveModeInfoToFile(const CString& file, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes);
+// Writes n and the n pairs (first[i], second[i]); a negative n is written as 0. FALSE, the old file kept,
+// when that fails.
+SHAREDUI_API BOOL SaveDefaultPowerValue(const CString& file, int& n, int* first, int* second);
 // Reads the file's pairs into first and second, at most LASER_POWER_PAIRS_MAX of them (none for a
 // negative count), and sets n to the pairs read. A file that cannot be opened leaves n as it was.
 SHAREDUI_API void LoadDefaultPowerValue(const CString& file, int& n, int* first, int* second);

@@ -36,7 +36,8 @@ using CLaserSweepParaArray = CArray<tagLASERSWEEPPARASET, tagLASERSWEEPPARASET&>
 SHAREDUI_API CString GetLaserSweepParaFileName();
 // Appends the file's entries to the array; returns the number read (0 when the file cannot be opened).
 SHAREDUI_API int ReadLaserSweepPara(const CString& path, CLaserSweepParaArray& entries);
-// Writes the count and the entries, truncating an existing file; FALSE on a file error.
+// Writes the count and the entries in place of an existing file; FALSE, the old file kept as it was, on a
+// file error.
 SHAREDUI_API BOOL WriteLaserSweepPara(const CString& path, const CLaserSweepParaArray& entries);
 // Adds an entry in its sorted place (replacing one of the same speed); returns its index.
 SHAREDUI_API int AddLaserSweepPara(CLaserSweepParaArray& entries, const tagLASERSWEEPPARASET& entry);

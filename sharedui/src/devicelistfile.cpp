@@ -1,9 +1,9 @@
 // The device list file (layout in devicelistfile.h).
 //
 // Each operation opens the file, reads the 140-byte head, works out how many whole slots the file really
-// holds and seeks straight to the slot it needs. Data blocks are written before the record that points at
-// them, and the head (slot count) last, so that a write that fails half-way never leaves a record pointing
-// at blocks that are not there. Blocks are read only when they lie inside the file, and for the kinds with
+// holds and seeks straight to the slot it needs. Changes go to a copy beside the file that replaces it
+// only when the whole operation was written (slotfile.h), so a write that fails half-way leaves the old
+// file as it was. Blocks are read only when they lie inside the file, and for the kinds with
 // known records only when they fit those records: a damaged length never overruns the caller's buffers.
 #include "devicelistfile.h"
 #include "devicepara.h"
@@ -45,32 +45,33 @@ bool FreeByMark(const tagNEWDEVICEPARA& rec) {
     return rec.nInUse == 0;
 }
 
-class DeviceList : public sharedui::SlotFile<tagDEVLISTHEAD, tagNEWDEVICEPARA, FreeByMark> {
+class DeviceList : public sharedui::SlotFile<tagDEVLISTHEAD, tagNEWDEVICEPARA, FreeByMark, DEVLIST_SLOTS_MAX> {
 public:
     // Appends the record's blocks behind the record area and points the record at them. FALSE (nothing
     // written) when the end of the file lies beyond what a 32-bit offset reaches.
     BOOL AppendBlocks(tagNEWDEVICEPARA& rec, const void* block1, const void* block2) {
-        const ULONGLONG end = std::max<ULONGLONG>(m_file.GetLength(), DEVLIST_DATA_OFFSET);
+        const ULONGLONG end = std::max<ULONGLONG>(m_file->GetLength(), DEVLIST_DATA_OFFSET);
         const ULONGLONG len1 = (ULONGLONG)std::max(rec.nData1Length, 0);
         const ULONGLONG len2 = (ULONGLONG)std::max(rec.nData2Length, 0);
         if (end + len1 + len2 > INT32_MAX)
             return FALSE;
+        BeginWrite();
         rec.nData1Offset = (int32_t)end;
         rec.nData2Offset = (int32_t)(end + len1);
-        m_file.Seek((LONGLONG)end, CFile::begin);
+        m_file->Seek((LONGLONG)end, CFile::begin);
         if (len1 > 0)
-            m_file.Write(block1, (UINT)len1);
+            m_file->Write(block1, (UINT)len1);
         if (len2 > 0)
-            m_file.Write(block2, (UINT)len2);
+            m_file->Write(block2, (UINT)len2);
         return TRUE;
     }
     // True when length bytes at offset lie inside the file.
     bool Inside(int32_t offset, int32_t length) {
-        return offset >= 0 && length >= 0 && (ULONGLONG)offset + (ULONGLONG)length <= m_file.GetLength();
+        return offset >= 0 && length >= 0 && (ULONGLONG)offset + (ULONGLONG)length <= m_file->GetLength();
     }
     BOOL ReadAt(int32_t offset, void* buffer, int32_t length) {
-        m_file.Seek(offset, CFile::begin);
-        return m_file.Read(buffer, (UINT)length) == (UINT)length;
+        m_file->Seek(offset, CFile::begin);
+        return m_file->Read(buffer, (UINT)length) == (UINT)length;
     }
     // The bytes of block 1 that hold the names (a zeroed buffer of the kind's record size; empty for a
     // kind without names or a block outside the file).
@@ -150,8 +151,7 @@ int AddNewDevice(const CString& file, tagNEWDEVICEPARA& device, const void* bloc
         if (!list.AppendBlocks(stored, block1, block2))
             return -1;
         list.Write(slot, stored);
-        if (slot == list.Slots())
-            list.Grow();
+        list.Grow(slot);
         device = stored;
         return slot;
     });

@@ -1,8 +1,8 @@
 // The device and speed parameter files (layout in deviceparafile.h).
 //
 // Each operation opens the file, reads its head, works out how many whole slots it really holds, then
-// seeks straight to the slot it needs; adding walks the slots for the first free one. A file error ends
-// the operation with its failure result.
+// seeks straight to the slot it needs; adding walks the slots for the first free one. Changes reach the
+// file whole or not at all (slotfile.h); a file error ends the operation with its failure result.
 #include "deviceparafile.h"
 #include "folders.h"
 #include "slotfile.h"
@@ -35,9 +35,9 @@ public:
     }
     // Calls visit for every used slot in order.
     void ForEachUsed(const std::function<void(const Rec&)>& visit) {
-        this->m_file.Seek(sizeof this->m_head, CFile::begin);
+        this->m_file->Seek(sizeof this->m_head, CFile::begin);
         Rec rec;
-        for (int slot = 0; slot < this->m_slots && this->m_file.Read(&rec, sizeof rec) == sizeof rec; ++slot)
+        for (int slot = 0; slot < this->m_slots && this->m_file->Read(&rec, sizeof rec) == sizeof rec; ++slot)
             if (!FreeById(rec))
                 visit(rec);
     }
@@ -54,9 +54,8 @@ template <class Rec> int AddRecord(const CString& path, Rec& rec) {
         const int slot = file.FreeSlot();
         Rec stored = rec;
         stored.nId = slot;
-        file.Write(slot, stored); // the record first: a failed write leaves the head as it was
-        if (slot == file.Slots())
-            file.Grow();
+        file.Write(slot, stored);
+        file.Grow(slot);
         rec.nId = slot;
         return slot;
     });

@@ -14,10 +14,11 @@ void LoadModeInfoFromFile(const CString& file, CArray<tagLASERMODEINFO, tagLASER
         int32_t count = 0;
         if (in.Read(&count, sizeof count) != sizeof count)
             return;
-        // The count taken unsigned: a negative one asks for more than any file holds (older form, and the
-        // loop below reads nothing).
-        const ULONGLONG fullLength = sizeof count + (ULONGLONG)(uint32_t)count * LASERMODEINFO_SIZE;
-        const UINT recordSize = length < fullLength ? LASERMODEINFO_OLD_SIZE : LASERMODEINFO_SIZE;
+        // Only a file of exactly the older form's length holds older records; any other length (a file
+        // cut short, or a damaged count) is read in the full form, whole records only. A negative count
+        // reads nothing.
+        const ULONGLONG oldLength = sizeof count + (ULONGLONG)(uint32_t)count * LASERMODEINFO_OLD_SIZE;
+        const UINT recordSize = count > 0 && length == oldLength ? LASERMODEINFO_OLD_SIZE : LASERMODEINFO_SIZE;
         // Records are appended as they arrive; the count reserves nothing, so a damaged count costs no
         // memory.
         for (int32_t i = 0; i < count; ++i) {
@@ -32,26 +33,28 @@ void LoadModeInfoFromFile(const CString& file, CArray<tagLASERMODEINFO, tagLASER
     }
 }
 
-void SaveModeInfoToFile(const CString& file, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes) {
-    CFile out;
-    if (!out.Open(file, CFile::modeCreate | CFile::modeWrite))
-        return;
+BOOL SaveModeInfoToFile(const CString& file, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes) {
     try {
+        CSaveFile out;
+        if (!out.Open(file))
+            return FALSE;
         const int32_t count = (int32_t)modes.GetSize();
         out.Write(&count, sizeof count);
         for (int32_t i = 0; i < count; ++i)
             out.Write(&modes[i], LASERMODEINFO_SIZE);
         out.Close();
+        return TRUE;
     } catch (CException* e) {
         e->Delete();
+        return FALSE;
     }
 }
 
-void SaveDefaultPowerValue(const CString& file, int& n, int* first, int* second) {
-    CFile out;
-    if (!out.Open(file, CFile::modeCreate | CFile::modeWrite))
-        return;
+BOOL SaveDefaultPowerValue(const CString& file, int& n, int* first, int* second) {
     try {
+        CSaveFile out;
+        if (!out.Open(file))
+            return FALSE;
         const int32_t count = std::max(n, 0);
         out.Write(&count, sizeof count);
         for (int32_t i = 0; i < count; ++i) {
@@ -59,8 +62,10 @@ void SaveDefaultPowerValue(const CString& file, int& n, int* first, int* second)
             out.Write(pair, sizeof pair);
         }
         out.Close();
+        return TRUE;
     } catch (CException* e) {
         e->Delete();
+        return FALSE;
     }
 }
 

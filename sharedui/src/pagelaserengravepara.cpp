@@ -33,14 +33,15 @@ int ReadLaserSweepPara(const CString& path, CLaserSweepParaArray& entries) {
 }
 
 BOOL WriteLaserSweepPara(const CString& path, const CLaserSweepParaArray& entries) {
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
+    CSaveFile file;
+    if (!file.Open(path))
         return FALSE;
     try {
         const int32_t count = (int32_t)entries.GetSize();
         file.Write(&count, sizeof count);
         if (count > 0)
             file.Write(entries.GetData(), (UINT)(sizeof(tagLASERSWEEPPARASET) * count));
+        file.Close(); // the old table stays until the new one is whole
     } catch (CFileException* e) {
         e->Delete();
         return FALSE;

@@ -1,8 +1,10 @@
 // The platform design tables (layout in platparafile.h). Table i has a fixed place in the file, so every
-// operation seeks straight to it; a table is written whole (name and all 256 entries) in one go.
+// operation seeks straight to it; a table is written whole (name and all 256 entries) in one go. Changes
+// reach the file whole or not at all (CopyOnWriteFile).
 #include "folders.h"
 #include "ownstrings.h"
 #include "platparafile.h"
+#include "slotfile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,11 +27,11 @@ public:
     BOOL Open() {
         CString path;
         GetPlatParaFileName(path);
-        if (!m_file.Open(path, CFile::modeReadWrite))
+        if (!m_file.Open(path))
             return FALSE;
-        if (m_file.Read(&m_head, sizeof m_head) != sizeof m_head)
+        if (m_file->Read(&m_head, sizeof m_head) != sizeof m_head)
             return FALSE;
-        const ULONGLONG held = (m_file.GetLength() - sizeof m_head) / PLATTABLE_SIZE;
+        const ULONGLONG held = (m_file->GetLength() - sizeof m_head) / PLATTABLE_SIZE;
         m_tables =
             (int)std::clamp<long long>(m_head.nTables, 0, (long long)std::min<ULONGLONG>(held, INT32_MAX));
         return TRUE;
@@ -44,8 +46,9 @@ public:
         const int count = std::clamp(n, 0, PLATTABLE_ENTRIES);
         if (count > 0)
             memcpy(table.data() + PLATTABLE_NAME_SIZE, entries, (size_t)count * sizeof(tagPlatPara));
+        m_file.BeginWrite();
         Seek(index);
-        m_file.Write(table.data(), PLATTABLE_SIZE);
+        m_file->Write(table.data(), PLATTABLE_SIZE);
     }
     // Writes a new table behind the last whole one, then counts it in the head.
     void AppendTable(const CString& name, int n, const tagPlatPara* entries) {
@@ -56,28 +59,30 @@ public:
     BOOL ReadName(int index, CString& name) {
         char field[PLATTABLE_NAME_SIZE];
         Seek(index);
-        if (m_file.Read(field, sizeof field) != sizeof field)
+        if (m_file->Read(field, sizeof field) != sizeof field)
             return FALSE;
         name = CString(field, (int)strnlen(field, sizeof field));
         return TRUE;
     }
     BOOL ReadEntries(int index, int n, tagPlatPara* entries) {
         const UINT bytes = (UINT)std::clamp(n, 0, PLATTABLE_ENTRIES) * sizeof(tagPlatPara);
-        m_file.Seek(Offset(index) + PLATTABLE_NAME_SIZE, CFile::begin);
-        return m_file.Read(entries, bytes) == bytes;
+        m_file->Seek(Offset(index) + PLATTABLE_NAME_SIZE, CFile::begin);
+        return m_file->Read(entries, bytes) == bytes;
     }
     void WriteHead() {
-        m_file.SeekToBegin();
-        m_file.Write(&m_head, sizeof m_head);
+        m_file.BeginWrite();
+        m_file->SeekToBegin();
+        m_file->Write(&m_head, sizeof m_head);
     }
+    void Commit() { m_file.Commit(); }
 
 private:
     static LONGLONG Offset(int index) {
         return (LONGLONG)sizeof(tagPLATPARAHEAD) + (LONGLONG)index * PLATTABLE_SIZE;
     }
-    void Seek(int index) { m_file.Seek(Offset(index), CFile::begin); }
+    void Seek(int index) { m_file->Seek(Offset(index), CFile::begin); }
 
-    CFile m_file;
+    sharedui::CopyOnWriteFile m_file;
     tagPLATPARAHEAD m_head{};
     int m_tables = 0;
 };
@@ -87,7 +92,9 @@ template <class Result, class Work> Result WithPlatFile(Result failed, Work work
         PlatFile file;
         if (!file.Open())
             return failed;
-        return work(file);
+        const Result result = work(file);
+        file.Commit();
+        return result;
     } catch (CException* e) {
         e->Delete();
         return failed;

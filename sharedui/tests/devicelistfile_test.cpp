@@ -3,6 +3,7 @@
 #include "devicepara.h"
 #include "testvalues.h"
 #include "machine2dpara.h"
+#include "../../platform/winport/tests/filesizelimit.h"
 #include "shareduitestdir.h"
 
 namespace {
@@ -264,6 +265,45 @@ TEST_F(DeviceList, MachineBeyondTheRecordAreaIsRefused) {
 
     ASSERT_EQ(RemoveNewDevice(m_file, 2047), 1);
     EXPECT_EQ(AddMachine("M", "fits", 1), 2047);
+}
+
+// A head that announces a negative slot count reads as the slots there: the machines stay listed and the
+// next one goes after them instead of over slot 0.
+TEST_F(DeviceList, NegativeSlotCountReadsTheSlotsThere) {
+    ASSERT_EQ(AddMachine("M", "first", 1), 0);
+    ASSERT_EQ(AddMachine("M", "second", 2), 1);
+    Bytes bytes = Read("devall.cfg");
+    const int32_t lying = -3;
+    memcpy(bytes.data() + 4, &lying, 4);
+    Write("devall.cfg", bytes);
+    CStringArray names;
+    CWordArray ids;
+    GetAllNewDeviceName(m_file, names, ids, -1);
+    ASSERT_EQ(names.GetSize(), 2);
+    EXPECT_EQ(names[1], "second");
+    EXPECT_EQ(AddMachine("M", "third", 3), 2);
+    names.RemoveAll();
+    ids.RemoveAll();
+    GetAllNewDeviceName(m_file, names, ids, -1);
+    ASSERT_EQ(names.GetSize(), 3);
+    EXPECT_EQ(names[0], "first");
+    EXPECT_EQ(names[2], "third");
+}
+
+// A full disk while a machine is added or changed: the list stays as it was and the call says so.
+TEST_F(DeviceList, FailedWritesLeaveTheListAsItWas) {
+    ASSERT_EQ(AddMachine("M", "first", 1), 0);
+    const Bytes before = Read("devall.cfg");
+    {
+        FileSizeLimit full(before.size() - 100);
+        EXPECT_EQ(AddMachine("M", "second", 2), -1);
+        tagNEWDEVICEPARA e = Entry(1, sizeof(tagMACHINE2DPARA), sizeof(tagCOMMPARA));
+        const tagMACHINE2DPARA m = Machine("M", "changed", 4);
+        const tagCOMMPARA c = Comm(4);
+        EXPECT_EQ(ChangeNewDevice(m_file, 0, e, &m, &c), 0);
+    }
+    EXPECT_EQ(Read("devall.cfg"), before);
+    EXPECT_FALSE(Exists("devall.cfg.~sav"));
 }
 
 TEST(CommandWords, EditableAndStoredFormsBothWays) {

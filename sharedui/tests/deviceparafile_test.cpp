@@ -1,5 +1,6 @@
 // Device and speed parameter files: names and creation, slots byte for byte, free slots, the active
 // slot, listings, damaged heads.
+#include "../../platform/winport/tests/filesizelimit.h"
 #include "shareduitestdir.h"
 
 namespace {
@@ -213,7 +214,7 @@ TEST_F(DeviceFile, DamagedHeadsReadAsTheSlotsThatAreThere) {
         int slotsThere;
         int active;
     } cases[] = {
-        {"negative count", Head(-5, 0) + two, 0, 0},
+        {"negative count", Head(-5, 0) + two, 2, 0},
         {"count beyond the file", Head(10, 1) + two, 2, 1},
         {"last slot cut short", Head(2, 1) + Bytes(two.begin(), two.end() - 100), 1, 1},
     };
@@ -229,7 +230,30 @@ TEST_F(DeviceFile, DamagedHeadsReadAsTheSlotsThatAreThere) {
         EXPECT_EQ(AddNewDevice(m_file, added), c.slotsThere) << c.what;
         const Bytes after = Read("deviceset.cfg");
         EXPECT_EQ(Bytes(after.begin(), after.begin() + 12), Head(c.slotsThere + 1, c.active)) << c.what;
+        // The slots there before are still there, beside the added one.
+        names.RemoveAll();
+        ids.RemoveAll();
+        GetAllDeviceName(m_file, names, ids);
+        EXPECT_EQ(names.GetSize(), c.slotsThere + 1) << c.what;
     }
+}
+
+// A full disk while a slot is added, changed, removed or made active: the file stays as it was and the
+// call reports the failure.
+TEST_F(DeviceFile, FailedWritesLeaveTheFileAsItWas) {
+    for (tagDEVICEPARA d : m_devices)
+        ASSERT_GE(AddNewDevice(m_file, d), 0);
+    const Bytes before = Read("deviceset.cfg");
+    {
+        FileSizeLimit full(before.size() / 2);
+        tagDEVICEPARA d = m_devices[0];
+        EXPECT_EQ(AddNewDevice(m_file, d), -1);
+        EXPECT_EQ(ChangeDevice(m_file, 1, d), 0);
+        EXPECT_EQ(RemoveDevice(m_file, 1), 0);
+        SetActiveDeviceID(m_file, 2);
+    }
+    EXPECT_EQ(Read("deviceset.cfg"), before);
+    EXPECT_FALSE(Exists("deviceset.cfg.~sav"));
 }
 
 TEST_F(DeviceFile, MissingOrHeadlessFileFails) {

@@ -1,4 +1,5 @@
 // Laser mode files in both forms and the default power-table file.
+#include "../../platform/winport/tests/filesizelimit.h"
 #include "shareduitestdir.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(ModeFile, OlderAndCurrentFormsLoad) {
         {"older form: count 2 and 192 bytes",
          Count(2) + Prefix(a, 96) + Prefix(b, 96),
          {Prefix(a, 96) + Bytes(48, 0), Prefix(b, 96) + Bytes(48, 0)}},
-        // 292 bytes: shorter than three full records, so the older form, which these bytes are as well.
+        // 292 bytes: exactly three older records (and two full ones), so the older form.
         {"count 3 and two full records",
          Count(3) + a + b,
          {Prefix(a, 96) + Bytes(48, 0), Bytes(a.begin() + 96, a.end()) + Prefix(b, 48) + Bytes(48, 0),
@@ -52,7 +53,11 @@ TEST_F(ModeFile, OlderAndCurrentFormsLoad) {
         {"count 3 and three records", Count(3) + a + b + c, {a, b, c}},
         {"empty table", Count(0), {}},
         {"negative count", Count(-1) + a, {}},
-        {"huge count, one record", Count(0x7FFFFFFF) + a, {Prefix(a, 96) + Bytes(48, 0)}},
+        {"huge count, one record", Count(0x7FFFFFFF) + a, {a}},
+        // Cut short: whole records in the full form, the cut one dropped (never read as older records).
+        {"count 3, two full records and part of the third", Count(3) + a + b + Prefix(c, 100), {a, b}},
+        {"count 2, one full record and 50 bytes", Count(2) + a + Prefix(b, 50), {a}},
+        {"count 12, five full records", Count(12) + a + b + c + a + b, {a, b, c, a, b}},
         {"no count", Bytes{1, 0}, {}},
     };
     for (const auto& t : cases) {
@@ -73,7 +78,7 @@ TEST_F(ModeFile, SavedTablesComeBackByteForByte) {
         tagLASERMODEINFO mode = Mode(seed);
         modes.Add(mode);
     }
-    SaveModeInfoToFile(m_file, modes);
+    EXPECT_TRUE(SaveModeInfoToFile(m_file, modes));
     EXPECT_EQ(Read("English/lasermodeset.cfg"),
               Count(3) + BytesOf(Mode(10)) + BytesOf(Mode(20)) + BytesOf(Mode(30)));
     ModeArray back;
@@ -93,8 +98,36 @@ TEST_F(ModeFile, MissingFileLeavesTheTable) {
     modes.Add(mode);
     LoadModeInfoFromFile(Path("English\\none.cfg"), modes);
     EXPECT_EQ(modes.GetSize(), 1);
-    SaveModeInfoToFile(Path("nofolder\\x.cfg"), modes); // cannot be created: nothing happens
+    EXPECT_FALSE(SaveModeInfoToFile(Path("nofolder\\x.cfg"), modes)); // cannot be created: reported
     EXPECT_FALSE(Exists("nofolder"));
+}
+
+// A full disk halfway through a save: the old file stays whole, nothing is left beside it, and the
+// caller hears of it.
+TEST_F(ModeFile, FailedSavesKeepTheOldFile) {
+    ModeArray three, twelve;
+    for (uint8_t seed = 0; seed < 12; ++seed) {
+        tagLASERMODEINFO mode = Mode(seed);
+        twelve.Add(mode);
+        if (seed < 3)
+            three.Add(mode);
+    }
+    ASSERT_TRUE(SaveModeInfoToFile(m_file, three));
+    const Bytes before = Read("English/lasermodeset.cfg");
+    int n = 16, first[16] = {}, second[16] = {};
+    const CString power = Path("English\\lasernewpower.cfg");
+    ASSERT_TRUE(SaveDefaultPowerValue(power, n, first, second));
+    const Bytes powerBefore = Read("English/lasernewpower.cfg");
+    for (int i = 0; i < 16; ++i)
+        first[i] = second[i] = i + 1;
+    {
+        FileSizeLimit full(100);
+        EXPECT_FALSE(SaveModeInfoToFile(m_file, twelve));
+        EXPECT_FALSE(SaveDefaultPowerValue(power, n, first, second));
+    }
+    EXPECT_EQ(Read("English/lasermodeset.cfg"), before);
+    EXPECT_EQ(Read("English/lasernewpower.cfg"), powerBefore);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Native("English")), {}), 2);
 }
 
 class PowerFile : public ProgramFolderTest {

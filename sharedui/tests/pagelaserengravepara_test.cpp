@@ -1,5 +1,6 @@
 // The sweep preparation table: its file, the sorted add, and the page's list, buttons, spins and apply.
 #include "pagelaserengravepara.h"
+#include "../../platform/winport/tests/filesizelimit.h"
 #include "dialogtestdir.h"
 
 namespace {
@@ -40,8 +41,17 @@ TEST_F(SweepPrepara, FileReadsCompleteEntriesAndWritesCountAndEntries) {
     EXPECT_EQ(ReadLaserSweepPara(path, none), 0);
     EXPECT_EQ(ReadLaserSweepPara(path + "x", none), 0);
 
-    // Writing truncates: count and entries only.
+    // Writing replaces the file: count and entries only.
     ASSERT_TRUE(WriteLaserSweepPara(path, entries));
+    EXPECT_EQ(Read(kFile), FileOf(2, {Entry(50), Entry(100)}));
+    // A full disk half-way: the old table stays.
+    CLaserSweepParaArray more;
+    for (int i = 0; i < 20; ++i)
+        AddLaserSweepPara(more, Entry(10.0f * (float)(i + 1)));
+    {
+        FileSizeLimit full(40);
+        EXPECT_FALSE(WriteLaserSweepPara(path, more));
+    }
     EXPECT_EQ(Read(kFile), FileOf(2, {Entry(50), Entry(100)}));
 }
 

@@ -1,6 +1,7 @@
 // Platform design tables: the file byte for byte, adding and changing tables, the active index, reading
 // entries, long names, and the entry described in words.
 #include "testvalues.h"
+#include "../../platform/winport/tests/filesizelimit.h"
 #include "shareduitestdir.h"
 
 namespace {
@@ -57,6 +58,27 @@ TEST_F(PlatTables, TwoTablesByteForByteAndTheActiveIndex) {
     ASSERT_EQ(GetPlatDesignTable(0, name, 3, got.data()), 1);
     EXPECT_EQ(BytesOf(got[0]), BytesOf(second[0]));
     EXPECT_EQ(BytesOf(got[1]), BytesOf(tagPlatPara{})); // the rest of a shorter table is zero
+}
+
+// A full disk while a table is added or changed: the file stays as it was and the call says so.
+TEST_F(PlatTables, FailedWritesLeaveTheFileAsItWas) {
+    CString file;
+    GetPlatParaFileName(file);
+    const std::vector<tagPlatPara> entries = Entries(256, 5);
+    ASSERT_EQ(AddNewPlatDesignTable("first", 256, entries.data()), 1);
+    const Bytes before = Read("platpara.dat");
+    {
+        FileSizeLimit full(before.size() + 100);
+        EXPECT_EQ(AddNewPlatDesignTable("second", 256, entries.data()), 0);
+        EXPECT_EQ(ChangePlatDesignTable(1, "second", 256, entries.data()), 0);
+    }
+    {
+        FileSizeLimit full(before.size() / 2);
+        EXPECT_EQ(ChangePlatDesignTable(0, "renamed", 3, entries.data()), 0);
+        EXPECT_EQ(SetPlatDesignActive(0), 0);
+    }
+    EXPECT_EQ(Read("platpara.dat"), before);
+    EXPECT_FALSE(Exists("platpara.dat.~sav"));
 }
 
 TEST_F(PlatTables, ReadingIsLimitedToTheTableAndItsIndex) {

@@ -1,35 +1,57 @@
 // The tool library file "ToolPara.dat": the active tool, a count and the tool records (toolparafile.h).
 //
 // Every reader takes the count as the number of whole records the file really holds when the stored
-// count is negative or larger, so a damaged count never sends a read or a write past the records.
+// count is negative or larger, so a damaged count never sends a read or a write past the records. A change
+// works on a copy beside the file that replaces it only when the change is whole (Commit), so a write
+// that fails leaves the old library as it was.
 #include "programfolder.h"
 #include "toolparafile.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 constexpr ULONGLONG kCountOffset = sizeof(tagTOOLPARA);
 constexpr ULONGLONG kFirstRecord = kCountOffset + sizeof(int32_t);
 
-// The library file, open for reading and writing for one call. Failed reads and writes come back as
-// false; nothing is thrown past it.
+// The library file, open for one call: for reading, or for a change made on a copy that Commit puts in
+// place. Failed reads and writes come back as false; nothing is thrown past it.
 class ToolFile {
 public:
-    ToolFile() {
+    enum Use { forReading, forChanging };
+    explicit ToolFile(Use use = forReading) {
         CString path;
         GetToolParaFile(path);
-        m_open = m_file.Open(path, CFile::modeReadWrite | CFile::shareDenyNone) != FALSE;
+        if (use == forChanging) {
+            auto copy = std::make_unique<CSaveFile>();
+            m_open = GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES && copy->OpenCopy(path) != FALSE;
+            m_file = std::move(copy);
+        } else {
+            m_open = m_file->Open(path, CFile::modeRead | CFile::shareDenyNone) != FALSE;
+        }
     }
     bool IsOpen() const { return m_open; }
+    // Puts a change in place; false (the old file kept) when it cannot be.
+    bool Commit() {
+        if (!m_open)
+            return false;
+        try {
+            m_file->Close();
+            return true;
+        } catch (CException* e) {
+            e->Delete();
+            return false;
+        }
+    }
 
     // The number of records to use: the stored count, held within the whole records present.
     int Count() {
         int32_t stored = 0;
         if (!ReadAt(kCountOffset, &stored, sizeof stored))
             return 0;
-        const ULONGLONG length = m_file.GetLength();
+        const ULONGLONG length = m_file->GetLength();
         const ULONGLONG present = length > kFirstRecord ? (length - kFirstRecord) / sizeof(tagTOOLPARA) : 0;
         const int whole = (int)std::min<ULONGLONG>(present, INT32_MAX);
         return stored < 0 || stored > whole ? whole : stored;
@@ -54,8 +76,8 @@ private:
             return false;
         try {
             BYTE scratch[sizeof(tagTOOLPARA)];
-            m_file.Seek((LONGLONG)offset, CFile::begin);
-            if (m_file.Read(scratch, bytes) != bytes)
+            m_file->Seek((LONGLONG)offset, CFile::begin);
+            if (m_file->Read(scratch, bytes) != bytes)
                 return false;
             std::memcpy(out, scratch, bytes);
             return true;
@@ -68,8 +90,8 @@ private:
         if (!m_open)
             return false;
         try {
-            m_file.Seek((LONGLONG)offset, CFile::begin);
-            m_file.Write(data, bytes);
+            m_file->Seek((LONGLONG)offset, CFile::begin);
+            m_file->Write(data, bytes);
             return true;
         } catch (CException* e) {
             e->Delete();
@@ -77,7 +99,7 @@ private:
         }
     }
 
-    CFile m_file;
+    std::unique_ptr<CFile> m_file = std::make_unique<CFile>();
     bool m_open = false;
 };
 
@@ -112,8 +134,9 @@ int GetToolParaFile(CString& path) {
 }
 
 void SetActiveToolPara(tagTOOLPARA& tool) {
-    ToolFile file;
-    file.WriteActive(tool);
+    ToolFile file(ToolFile::forChanging);
+    if (file.WriteActive(tool))
+        file.Commit();
 }
 
 void GetActiveToolPara(tagTOOLPARA& tool) {
@@ -149,13 +172,13 @@ void SetToolPara(int n, tagTOOLPARA& tool) {
     tool.nID = n;
     if (n < 0)
         return;
-    ToolFile file;
-    if (n < file.Count())
-        file.WriteRecord(n, tool);
+    ToolFile file(ToolFile::forChanging);
+    if (n < file.Count() && file.WriteRecord(n, tool))
+        file.Commit();
 }
 
 int AddToolPara(tagTOOLPARA& tool) {
-    ToolFile file;
+    ToolFile file(ToolFile::forChanging);
     if (!file.IsOpen())
         return -1;
     const int count = file.Count();
@@ -176,11 +199,11 @@ int AddToolPara(tagTOOLPARA& tool) {
         return -1;
     if (slot == count && !file.WriteCount(count + 1))
         return -1;
-    return slot;
+    return file.Commit() ? slot : -1;
 }
 
 void DeleteToolPara(int n) {
-    ToolFile file;
+    ToolFile file(ToolFile::forChanging);
     const int count = file.Count();
     if (count <= 0)
         return;
@@ -189,5 +212,6 @@ void DeleteToolPara(int n) {
     if (!file.ReadRecord(slot, tool))
         return;
     tool.nID = slot == 0 ? TOOL_ID_DELETED_FIRST : -slot;
-    file.WriteRecord(slot, tool);
+    if (file.WriteRecord(slot, tool))
+        file.Commit();
 }

@@ -1,5 +1,6 @@
 // The tool library file: creation, reading by tool number, changing, adding, deleting and reusing slots,
 // and damaged counts.
+#include "../../platform/winport/tests/filesizelimit.h"
 #include "toolfolder.h"
 
 namespace {
@@ -189,6 +190,25 @@ TEST_F(ToolLibrary, DamagedCountsReadAsTheRecordsPresent) {
     CStringArray names;
     CWordArray ids;
     EXPECT_EQ(GetAllToolName(names, ids), 1);
+}
+
+// A full disk during any change: the library stays as it was, and adding says so.
+TEST_F(ToolLibrary, FailedChangesLeaveTheLibraryAsItWas) {
+    std::vector<tagTOOLPARA> tools = {MakeTool("A", 1, 1), MakeTool("B", 1, 2), MakeTool("C", 1, 3)};
+    for (int i = 0; i < 3; ++i)
+        tools[(size_t)i].nID = i;
+    WriteLibrary(tools, 3);
+    const Bytes before = Read();
+    {
+        FileSizeLimit full(before.size() / 2);
+        tagTOOLPARA t = MakeTool("new", 2, 2);
+        EXPECT_EQ(AddToolPara(t), -1);
+        SetToolPara(1, t);
+        DeleteToolPara(2);
+        SetActiveToolPara(t);
+    }
+    EXPECT_EQ(Read(), before);
+    EXPECT_FALSE(std::filesystem::exists(Native("ToolPara.dat.~sav")));
 }
 
 TEST_F(ToolLibrary, AFileThatCannotBeOpenedChangesNothing) {

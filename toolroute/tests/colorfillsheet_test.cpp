@@ -2,6 +2,7 @@
 // versions, an unknown kind, colours the drawing lacks, long texts), the list lines, Up and Down, Add,
 // Change and Delete, the kind switch, the mode table handed to the path manager, the ticked colours of
 // the new-part sheet and the widened layouts; and the all-in-one sweep page's power and length words.
+#include "../../platform/winport/tests/filesizelimit.h"
 #include "colorlistbox.h"
 #include "dlgpathtmpllist.h"
 #include "laserdrillpath.h"
@@ -16,6 +17,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -279,6 +281,27 @@ TEST_F(ColorFillTest, AssignmentsOfColoursTheDrawingLacksAreKeptInTheTemplate) {
     EXPECT_EQ(next.m_arPaths[1]->GetCalcTypeSlctColor(), 9);
     EXPECT_EQ(next.m_arPaths[1]->GetDesignPathType(), 2);
     EXPECT_EQ(next.m_arItemText[1], CString("Nine"));
+}
+
+// A full disk while the template is written: the old template, ticked colours included, stays whole.
+TEST_F(ColorFillTest, FailedSaveKeepsTheOldTemplate) {
+    WriteTemplate({{1, 2, 1, 20.0f, "Two"}}, {2});
+    std::ifstream in(TmplPath(), std::ios::binary);
+    const std::vector<char> before((std::istreambuf_iterator<char>(in)), {});
+    PartSheet sheet("Colours");
+    for (int i = 0; i < 12; ++i)
+        AddAssignment(sheet, 1, i + 3, 1, 20.0f, "More");
+    sheet.m_arSlctColors.Copy(Words({3, 4}));
+    {
+        FileSizeLimit full(before.size());
+        EXPECT_FALSE(sheet.SaveTmplToFile());
+    }
+    std::ifstream again(TmplPath(), std::ios::binary);
+    EXPECT_EQ(std::vector<char>((std::istreambuf_iterator<char>(again)), {}), before);
+    PartSheet reader("Colours");
+    reader.LoadTmplFromFile();
+    ASSERT_EQ(reader.m_arPaths.GetSize(), 1);
+    EXPECT_EQ(Ints(reader.m_arSlctColors), (std::vector<int>{2}));
 }
 
 // Without a selected line Add, Change and Delete do nothing; on a colour line Add makes an assignment of

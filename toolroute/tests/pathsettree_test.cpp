@@ -1,5 +1,6 @@
 // The path tree sheet with its two pages: the path set tree with its files and the templates it hands to
 // the design view, the path list following a real path manager, and the sheet's close box and lifetime.
+#include "../../platform/winport/tests/filesizelimit.h"
 #include "lasercutpath.h"
 #include "lasersweeppath.h"
 #include "pagelaserpathlist.h"
@@ -299,8 +300,19 @@ TEST_F(PathTreeSheet, DamagedFilesKeepWhatTheyShould) {
     orphan.insert(orphan.end(), tmpl.begin(), tmpl.end());
     orphan.insert(orphan.end(), bytes.begin() + firstTemplate + 44,
                   bytes.begin() + firstTemplate + 44 + (long)cutBlock);
+    // One changed byte: a version, a record kind or a design type this version does not know.
+    const auto changed = [&](size_t offset, BYTE value) {
+        Bytes b = bytes;
+        b[offset] = value;
+        return b;
+    };
     const Case cases[] = {
         {"other magic", otherMagic, false, full},
+        {"unknown version", changed(128, 101), false, full},
+        {"root of another kind", changed(132, 3), false, full},
+        {"group of an unknown kind", changed(132 + 44, 7), false, full},
+        {"template of an unknown design type", changed(firstTemplate + 40, 9), false, full},
+        {"template record of an unknown kind", changed(firstTemplate, 9), false, full},
         {"cut inside a record", inRecord, true, "0:Path sets 1:cuts 2:tmpl10:10 "},
         {"cut inside a design block", inBlock, true, "0:Path sets 1:cuts 2:tmpl10:10 "},
         {"template before any group", orphan, true, "0:Path sets 1:orphan:10 "},
@@ -316,6 +328,21 @@ TEST_F(PathTreeSheet, DamagedFilesKeepWhatTheyShould) {
     }
     CString missing = WinFile("missing.pds");
     EXPECT_FALSE(m_set->LoadPathSetFromFile(missing));
+}
+
+// A full disk while the set is saved over its file: the old file stays whole and the save says so.
+TEST_F(PathTreeSheet, FailedSaveKeepsTheOldFile) {
+    BuildSample();
+    CString name = WinFile("kept.pds");
+    ASSERT_TRUE(m_set->SavePathSetToFile(name));
+    const Bytes before = ReadAll(File("kept.pds"));
+    AddTemplate(SetTree().GetRootItem(), ID_PATHMAN_ADDSWEEP);
+    {
+        FileSizeLimit full(before.size() / 2);
+        EXPECT_FALSE(m_set->SavePathSetToFile(name));
+    }
+    EXPECT_EQ(ReadAll(File("kept.pds")), before);
+    EXPECT_TRUE(ReadAll(File("kept.pds.~sav")).empty());
 }
 
 TEST_F(PathTreeSheet, TemplatesGoToTheSelectionsGroupAndTheViewGetsAtMostSixteen) {

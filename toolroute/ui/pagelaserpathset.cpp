@@ -8,6 +8,8 @@
 #include "pathtreepage.h"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -249,8 +251,8 @@ void CPageLaserPathSet::SaveSonItem(HTREEITEM parent, CFile& file, int level, in
 BOOL CPageLaserPathSet::SavePathSetToFile(CString& fileName) {
     if (!m_hRoot)
         return FALSE;
-    CFile file;
-    if (!file.Open(fileName, CFile::modeCreate | CFile::modeWrite))
+    CSaveFile file;
+    if (!file.Open(fileName))
         return FALSE;
     try {
         char magic[PATHSET_MAGIC_BYTES] = {};
@@ -263,7 +265,7 @@ BOOL CPageLaserPathSet::SavePathSetToFile(CString& fileName) {
         SaveSonItem(m_hRoot, file, 1, PATHSET_VERSION);
         file.Close();
     } catch (CException* e) {
-        // A disk that filled up: the file is not a path set any more than a missing one.
+        // A disk that filled up: the old file stays as it was.
         e->Delete();
         file.Abort();
         return FALSE;
@@ -280,40 +282,56 @@ BOOL CPageLaserPathSet::LoadPathSetFromFile(CString& fileName) {
     char magic[PATHSET_MAGIC_BYTES + 1] = {};
     int32_t version = 0;
     if (file.Read(magic, PATHSET_MAGIC_BYTES) != (UINT)PATHSET_MAGIC_BYTES ||
-        std::strcmp(magic, PATHSET_MAGIC) != 0 || file.Read(&version, sizeof version) != sizeof version)
+        std::strcmp(magic, PATHSET_MAGIC) != 0 || file.Read(&version, sizeof version) != sizeof version ||
+        version != PATHSET_VERSION)
         return FALSE;
 
+    // The whole file is read before the tree changes: a record of a kind or design type this version does
+    // not know ends the load with the tree as it was. A file that ends inside a template keeps what came
+    // before it.
+    struct Entry {
+        tagPATHSETITEM record;
+        std::unique_ptr<CBasePath> path;
+    };
+    std::vector<Entry> entries;
+    tagPATHSETITEM root;
+    std::memset(&root, 0, sizeof root);
+    const bool hasRoot = file.Read(&root, sizeof root) == sizeof root;
+    if (hasRoot && root.nKind != PATHSET_ITEM_ROOT)
+        return FALSE;
     tagPATHSETITEM record;
-    std::memset(&record, 0, sizeof record);
-    const bool hasRoot = file.Read(&record, sizeof record) == sizeof record;
-    ResetTree(hasRoot ? NameOf(record) : pathtree::ResString(IDS_PATHSET_ROOT));
-    HTREEITEM group = nullptr;
     while (file.Read(&record, sizeof record) == sizeof record) {
-        if (record.nKind == PATHSET_ITEM_GROUP) {
-            group =
-                m_treePath.InsertItem(NameOf(record), PATHSET_IMAGE_GROUP, PATHSET_IMAGE_GROUPSEL, m_hRoot);
-            continue;
-        }
-        // A template of a group that never began goes under the root.
-        HTREEITEM parent = record.nLevel == 1 || !group ? m_hRoot : group;
-        CBasePath* path = nullptr;
-        if (record.nDesignType == DESIGN_PATH_LASER_CUT)
-            path = new CLaserCutPath(0, 0);
-        else if (record.nDesignType == DESIGN_PATH_LASER_SWEEP)
-            path = new CLaserSweepPath(0, 0);
+        std::unique_ptr<CBasePath> path;
+        if (record.nKind == PATHSET_ITEM_TEMPLATE && record.nDesignType == DESIGN_PATH_LASER_CUT)
+            path = std::make_unique<CLaserCutPath>(0, 0);
+        else if (record.nKind == PATHSET_ITEM_TEMPLATE && record.nDesignType == DESIGN_PATH_LASER_SWEEP)
+            path = std::make_unique<CLaserSweepPath>(0, 0);
+        else if (record.nKind != PATHSET_ITEM_GROUP)
+            return FALSE;
         if (path) {
             try {
                 path->ReadDesignToFile(file, version);
             } catch (CException* e) {
-                // The file ends inside the block: the template is incomplete; what came before stays.
                 e->Delete();
-                delete path;
                 break;
             }
         }
-        const int image = path ? ImageOfType(record.nDesignType) : PATHSET_IMAGE_CUT;
-        HTREEITEM item = m_treePath.InsertItem(NameOf(record), image, image, parent);
-        m_treePath.SetItemData(item, (DWORD_PTR)path);
+        entries.push_back({record, std::move(path)});
+    }
+
+    ResetTree(hasRoot ? NameOf(root) : pathtree::ResString(IDS_PATHSET_ROOT));
+    HTREEITEM group = nullptr;
+    for (Entry& entry : entries) {
+        if (entry.record.nKind == PATHSET_ITEM_GROUP) {
+            group = m_treePath.InsertItem(NameOf(entry.record), PATHSET_IMAGE_GROUP, PATHSET_IMAGE_GROUPSEL,
+                                          m_hRoot);
+            continue;
+        }
+        // A template of a group that never began goes under the root.
+        HTREEITEM parent = entry.record.nLevel == 1 || !group ? m_hRoot : group;
+        const int image = ImageOfType(entry.record.nDesignType);
+        HTREEITEM item = m_treePath.InsertItem(NameOf(entry.record), image, image, parent);
+        m_treePath.SetItemData(item, (DWORD_PTR)entry.path.release());
     }
     m_treePath.Expand(m_hRoot, TVE_EXPAND);
     return TRUE;

@@ -60,9 +60,10 @@ public:
     // The manager whose laser modes a template's parameter editing uses.
     void SetRelPathmanager(CPathManager* manager) { m_pPathManager = manager; }
 
-    // TRUE when the file was written whole.
+    // TRUE when the file was written whole; on FALSE the old file is as it was.
     BOOL SavePathSetToFile(CString& fileName);
-    // TRUE when the file was read; a file that cannot be opened or has another magic leaves the tree.
+    // TRUE when the file was read; a file that cannot be opened, has another magic or version, or holds a
+    // record of a kind or design type this version does not know leaves the tree as it was (FALSE).
     BOOL LoadPathSetFromFile(CString& fileName);
     // Writes the records (and design blocks) of parent's children, at level, and below them their own.
     void SaveSonItem(HTREEITEM parent, CFile& file, int level, int version);

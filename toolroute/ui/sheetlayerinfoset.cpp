@@ -394,8 +394,9 @@ void CSheetLayerInfoSet::OnBttnTmpl() {
         return;
     }
     name = CutAtCharBoundary(name, LAYER_TMPL_NAME_BYTES - 1);
-    CFile file;
-    if (!file.Open(TemplateFileName(), CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate))
+    // The change goes to a copy that replaces the file once written: a failed write keeps the templates.
+    CSaveFile file;
+    if (!file.OpenCopy(TemplateFileName()))
         return;
     try {
         const std::vector<tagLAYERTEMPLATE> all = ReadTemplates(file);

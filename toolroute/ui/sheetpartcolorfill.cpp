@@ -160,10 +160,10 @@ void CSheetColorFillBase::LoadTmplFromFile() {
     }
 }
 
-void CSheetColorFillBase::SaveTmplToFile() {
-    CFile file;
-    if (!file.Open(TmplFileName(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
-        return;
+BOOL CSheetColorFillBase::SaveTmplToFile() {
+    CSaveFile file;
+    if (!file.Open(TmplFileName()))
+        return FALSE;
     try {
         const int32_t count = (int32_t)(m_arPaths.GetSize() + m_arKeptPaths.GetSize());
         file.Write(&count, 4);
@@ -177,10 +177,13 @@ void CSheetColorFillBase::SaveTmplToFile() {
             const int32_t color = m_arSlctColors[i];
             file.Write(&color, 4);
         }
+        file.Close();
     } catch (CException* e) {
+        // The old template stays as it was.
         e->Delete();
+        return FALSE;
     }
-    file.Close();
+    return TRUE;
 }
 
 void CSheetColorFillBase::SortPathbyLayer() {

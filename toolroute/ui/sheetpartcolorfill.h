@@ -63,8 +63,9 @@ public:
 
     // Sorts the colour indices ascending in place and keeps them as the document colours.
     void SetInitColorList(CWordArray& colors);
-    // Writes the template: the listed assignments, those kept aside, then the ticked colours.
-    void SaveTmplToFile();
+    // Writes the template: the listed assignments, those kept aside, then the ticked colours. FALSE, the
+    // old template kept as it was, when the file cannot be written whole.
+    BOOL SaveTmplToFile();
     static CString TmplFileName();
 
     CWordArray m_arDocColors;                 // sorted

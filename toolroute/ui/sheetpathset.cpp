@@ -142,15 +142,15 @@ void CSheetPathSet::SavePathSet() {
     ExchangePages(TRUE);
     for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i)
         m_arPages[i]->GetPathPara(m_pTmplPath);
-    CFile file;
-    if (!file.Open(DefaultsFileName(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
+    CSaveFile file;
+    if (!file.Open(DefaultsFileName()))
         return;
     try {
         m_pTmplPath->SaveDesignToFile(file, PATH_SET_DESIGN_VERSION);
+        file.Close(); // the old defaults stay until the new ones are whole
     } catch (CException* e) {
         e->Delete();
     }
-    file.Close();
 }
 
 BOOL CSheetPathSet::OnInitDialog() {

@@ -3,8 +3,9 @@
 // program folder. Layout in README.md.
 //
 // The table below is the one place that says which blocks exist and how long each is. A block is read
-// only whole and only when the file holds it with exactly its table size; every write goes to a
-// temporary file that is renamed into place, so a failed write leaves the old file as it was. Blocks that
+// only whole and only when the file holds it with exactly its table size (a damaged file header hides
+// none); every write goes to a temporary file that is renamed into place, so a failed write leaves the
+// old file as it was. Blocks that
 // the file holds and the table does not know are kept by every write.
 #pragma once
 

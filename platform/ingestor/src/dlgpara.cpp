@@ -5,11 +5,13 @@
 // slots and further blocks lie at DLGPARA_BLOCK_SIZE or beyond. A file of zero bytes is an empty
 // directory, and bytes missing at its end read as zero.
 //
-// Every call reads the whole directory and decides what to trust, in order:
-//   1. the chain of blocks, as long as each next block lies inside the file and over no earlier block;
-//   2. the entries in chain order: an entry is trusted when its slot lies inside the file, overlaps no
-//      block and no slot trusted before it, and its id has no trusted slot yet.
-// Entries that are not trusted are cleared when the directory is written. New room (a slot, a moved slot,
+// Every call reads the whole directory and decides what to trust, block by block along the chain:
+//   1. the block's entries in order: an entry is trusted when its slot lies inside the file, overlaps no
+//      block and no slot trusted before it, and its id has no trusted slot yet;
+//   2. the next block, followed only when it lies inside the file and over no earlier block and no slot
+//      trusted so far (slots never overlap a block, so such a block is slot bytes, not a directory).
+// Entries that are not trusted, and a next-block pointer that is not followed, are cleared when the
+// directory is written. New room (a slot, a moved slot,
 // a further block) is the first gap between trusted regions that is long enough, else the end of the last
 // region; a new slot is filled with DLGPARA_UNSTORED_BYTE so that it counts as not stored until a writer
 // fills it. Slot bytes are written before the entry that names them.
@@ -45,18 +47,31 @@ public:
         if (!FileLength(m_file, m_length))
             return false;
         uint64_t offset = 0;
-        do {
+        std::vector<Region> taken;
+        std::vector<WORD> ids;
+        for (;;) {
             Block block;
             block.offset = offset;
             memset(block.bytes, 0, sizeof block.bytes);
             if (ReadAt(m_file, offset, block.bytes, DLGPARA_BLOCK_SIZE) < 0)
                 return false;
             m_blocks.push_back(block);
+            taken.push_back({offset, offset + DLGPARA_BLOCK_SIZE});
+            Trust(m_blocks.back(), taken, ids);
             tagDLGPARABLOCKHEAD head;
-            memcpy(&head, block.bytes, sizeof head);
+            memcpy(&head, m_blocks.back().bytes, sizeof head);
             offset = head.dwNext;
-        } while (offset != 0 && NextBlockTrusted(offset));
-        Trust();
+            if (offset == 0)
+                break;
+            if (!NextBlockTrusted(offset, taken)) {
+                // Never followed, and forgotten when the directory is written: once the file grows past
+                // it, slot bytes would pass for a block.
+                head.dwNext = 0;
+                memcpy(m_blocks.back().bytes, &head, sizeof head);
+                m_blocks.back().dirty = true;
+                break;
+            }
+        }
         return true;
     }
 
@@ -164,36 +179,32 @@ private:
         bool trusted;
     };
 
-    bool NextBlockTrusted(uint64_t offset) const {
+    // A next block is followed when it lies inside the file and over no block or trusted slot before it.
+    bool NextBlockTrusted(uint64_t offset, const std::vector<Region>& taken) const {
         const Region next{offset, offset + DLGPARA_BLOCK_SIZE};
         if (offset < DLGPARA_BLOCK_SIZE || next.end > m_length)
             return false;
-        for (const Block& b : m_blocks)
-            if (Overlaps(next, {b.offset, b.offset + DLGPARA_BLOCK_SIZE}))
+        for (const Region& t : taken)
+            if (Overlaps(next, t))
                 return false;
         return true;
     }
 
-    void Trust() {
-        std::vector<Region> taken;
-        for (const Block& b : m_blocks)
-            taken.push_back({b.offset, b.offset + DLGPARA_BLOCK_SIZE});
-        std::vector<WORD> ids;
-        for (const Block& b : m_blocks) {
-            for (int i = 0; i < DLGPARA_BLOCK_ENTRIES; i++) {
-                tagDLGPARAENTRY e;
-                memcpy(&e, b.bytes + sizeof(tagDLGPARABLOCKHEAD) + i * sizeof e, sizeof e);
-                const Region r{e.dwOffset, (uint64_t)e.dwOffset + e.wSize};
-                bool trusted = e.wSize != 0 && r.start >= DLGPARA_BLOCK_SIZE && r.end <= m_length &&
-                               std::find(ids.begin(), ids.end(), e.wId) == ids.end();
-                for (const Region& t : taken)
-                    trusted = trusted && !Overlaps(r, t);
-                if (trusted) {
-                    taken.push_back(r);
-                    ids.push_back(e.wId);
-                }
-                m_entries.push_back({e, trusted});
+    // Decides the entries of block, in order, against what is taken so far, and takes their slots.
+    void Trust(const Block& block, std::vector<Region>& taken, std::vector<WORD>& ids) {
+        for (int i = 0; i < DLGPARA_BLOCK_ENTRIES; i++) {
+            tagDLGPARAENTRY e;
+            memcpy(&e, block.bytes + sizeof(tagDLGPARABLOCKHEAD) + i * sizeof e, sizeof e);
+            const Region r{e.dwOffset, (uint64_t)e.dwOffset + e.wSize};
+            bool trusted = e.wSize != 0 && r.start >= DLGPARA_BLOCK_SIZE && r.end <= m_length &&
+                           std::find(ids.begin(), ids.end(), e.wId) == ids.end();
+            for (const Region& t : taken)
+                trusted = trusted && !Overlaps(r, t);
+            if (trusted) {
+                taken.push_back(r);
+                ids.push_back(e.wId);
             }
+            m_entries.push_back({e, trusted});
         }
     }
 

@@ -2,9 +2,10 @@
 // number, byte count) and the block's bytes, in the order they were first written. Reading walks the
 // records and copies a block only when its record holds exactly the table's size and lies wholly in the
 // file. Writing rebuilds the file: every record that could be read, the written block replacing its old
-// record (or appended), into a temporary file beside it that is then renamed over it. A header that is
-// not ours, or a record head whose count passes the end of the file, ends what can be read: such a file
-// is rewritten with only the readable records.
+// record (or appended), into a new file beside it that is then renamed over it (CSaveFile). A damaged
+// header hides nothing: the records behind it are read and kept whenever their own heads parse, and the
+// next write puts a sound header back. A record head whose count passes the end of the file ends what can
+// be read: such a file is rewritten with only the readable records.
 #include "syspara.h"
 
 #include "fileio.h"
@@ -30,13 +31,9 @@ struct BlockRecord {
 // The readable records of a file image, the first of each block number only.
 std::vector<BlockRecord> ParseRecords(const std::vector<BYTE>& image) {
     std::vector<BlockRecord> records;
-    tagSYSPARAFILEHEAD head;
-    if (image.size() < sizeof head)
+    if (image.size() < sizeof(tagSYSPARAFILEHEAD))
         return records;
-    memcpy(&head, image.data(), sizeof head);
-    if (memcmp(head.szMagic, SYSPARA_MAGIC, sizeof SYSPARA_MAGIC) != 0 || head.dwVersion != SYSPARA_VERSION)
-        return records;
-    size_t pos = sizeof head;
+    size_t pos = sizeof(tagSYSPARAFILEHEAD);
     while (image.size() - pos >= sizeof(tagSYSPARARECHEAD)) {
         tagSYSPARARECHEAD rec;
         memcpy(&rec, image.data() + pos, sizeof rec);
@@ -61,25 +58,17 @@ void AppendRecord(std::vector<BYTE>& out, int32_t block, const void* bytes, uint
 }
 
 bool WriteFileReplacing(const CString& path, const std::vector<BYTE>& image) {
-    const CString temp = path + ".tmp";
-    CFile file;
-    if (!OpenFile(file, temp, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
-        return false;
-    bool ok = WriteAt(file, 0, image.data(), (UINT)image.size());
-    if (ok) {
-        try {
-            file.Flush();
-            file.Close();
-        } catch (CFileException* e) {
-            e->Delete();
-            ok = false;
-        }
-    }
-    CloseQuietly(file);
-    if (ok && MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING))
+    try {
+        CSaveFile file;
+        if (!file.Open(path))
+            return false;
+        file.Write(image.data(), (UINT)image.size());
+        file.Close();
         return true;
-    DeleteFile(temp);
-    return false;
+    } catch (CException* e) {
+        e->Delete();
+        return false;
+    }
 }
 
 } // namespace

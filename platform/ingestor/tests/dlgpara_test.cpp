@@ -197,6 +197,44 @@ TEST_F(DlgParaTest, DamagedEntriesAreNotTrusted) {
     EXPECT_LE(ranges.back().second, m_file.GetLength());
 }
 
+// A next-block pointer to a block the file does not hold (a file cut after its first block, or three
+// bytes whose missing rest reads as zero) must not turn the slots written later into a "block".
+TEST_F(DlgParaTest, DanglingNextBlockPointerNeverTakesOverSlots) {
+    std::vector<BYTE> cut(DLGPARA_BLOCK_SIZE, 0);
+    const tagDLGPARABLOCKHEAD head{DLGPARA_BLOCK_SIZE, 0};
+    memcpy(cut.data(), &head, sizeof head);
+    const struct {
+        const char* what;
+        std::vector<BYTE> file;
+    } cases[] = {{"cut after the first block", cut}, {"three bytes", {0x00, 0x04, 0x00}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("dlgPara.dat", c.file);
+        Open();
+        DWORD a = 0, b = 0;
+        EXPECT_EQ(GetDlgParaOffsetAndSize(m_file, 1, a, 168), 0);
+        WriteRecord(a, Pattern(1, 168));
+        EXPECT_EQ(GetDlgParaOffsetAndSize(m_file, 2, b, 1792), 0);
+        WriteRecord(b, Pattern(2, 1792));
+        ASSERT_GT(m_file.GetLength(), 2u * DLGPARA_BLOCK_SIZE); // past where the pointer pointed
+        const auto bothKept = [&] {
+            Open();
+            DWORD offset = 0;
+            EXPECT_NE(GetDlgParaOffsetAndSize(m_file, 1, offset, 168), 0);
+            EXPECT_EQ(offset, a);
+            EXPECT_EQ(ReadRecord(offset, 168), Pattern(1, 168));
+            EXPECT_NE(GetDlgParaOffsetAndSize(m_file, 2, offset, 1792), 0);
+            EXPECT_EQ(offset, b);
+            EXPECT_EQ(ReadRecord(offset, 1792), Pattern(2, 1792));
+        };
+        bothKept();
+        EXPECT_EQ(ReadRecord(0, 4), std::vector<BYTE>(4, 0)); // the pointer was cleared
+        // Had the pointer stayed, the "block" it names lies over trusted slots and is not followed.
+        WriteRecord(0, std::vector<BYTE>((const BYTE*)&head, (const BYTE*)&head + sizeof head));
+        bothKept();
+    }
+}
+
 TEST_F(DlgParaTest, EmptyAndReadOnlyFiles) {
     Put("dlgPara.dat", {}); // an empty file is an empty directory too
     Open();

@@ -1,3 +1,4 @@
+#include "../../winport/tests/filesizelimit.h"
 #include "ingestortest.h"
 
 #include <cstring>
@@ -102,13 +103,41 @@ TEST_F(SysParaTest, WritesKeepBlocksTheTableDoesNotKnow) {
 TEST_F(SysParaTest, AFailedWriteLeavesTheOldFile) {
     ASSERT_TRUE(WriteSystemPara(m_path, 10, Block(10).data()));
     const std::vector<BYTE> before = Bytes(SYSPARA_FILE_NAME);
-    std::filesystem::create_directory(Native("syspara.dat.tmp")); // the temporary file cannot be made
+    std::filesystem::create_directory(Native("syspara.dat.~sav")); // the temporary file cannot be made
     EXPECT_FALSE(WriteSystemPara(m_path, 15, Block(15).data()));
     EXPECT_EQ(Bytes(SYSPARA_FILE_NAME), before);
     std::vector<BYTE> buffer(56);
     EXPECT_FALSE(ReadSystemPara(m_path, 15, buffer.data()));
-    std::filesystem::remove(Native("syspara.dat.tmp"));
+    std::filesystem::remove(Native("syspara.dat.~sav"));
+    // A full disk half-way through the new file.
+    {
+        FileSizeLimit full(before.size() + 20);
+        EXPECT_FALSE(WriteSystemPara(m_path, 15, Block(15).data()));
+    }
+    EXPECT_EQ(Bytes(SYSPARA_FILE_NAME), before);
     EXPECT_TRUE(WriteSystemPara(m_path, 15, Block(15).data()));
+}
+
+// One changed byte in the header (its version word, or its magic) hides no block, and a write after it
+// keeps them all.
+TEST_F(SysParaTest, ADamagedHeaderKeepsEveryBlock) {
+    for (size_t offset : {8u, 0u}) {
+        SCOPED_TRACE(offset);
+        for (const tagSYSPARABLOCKSIZE& b : SYSPARA_BLOCKS)
+            ASSERT_TRUE(WriteSystemPara(m_path, b.nBlock, Block(b.nBlock).data()));
+        std::vector<BYTE> bytes = Bytes(SYSPARA_FILE_NAME);
+        bytes[offset] ^= 0x5A;
+        Put(SYSPARA_FILE_NAME, bytes);
+        ASSERT_TRUE(WriteSystemPara(m_path, 10, Block(10, 3).data()));
+        for (const tagSYSPARABLOCKSIZE& b : SYSPARA_BLOCKS) {
+            std::vector<BYTE> read((size_t)b.nSize, 0);
+            ASSERT_TRUE(ReadSystemPara(m_path, b.nBlock, read.data())) << b.nBlock;
+            EXPECT_EQ(read, Block(b.nBlock, b.nBlock == 10 ? 3 : 0)) << b.nBlock;
+        }
+        const std::vector<BYTE> after = Bytes(SYSPARA_FILE_NAME);
+        EXPECT_EQ(std::vector<BYTE>(after.begin(), after.begin() + 12),
+                  std::vector<BYTE>({'S', 'Y', 'S', 'P', 'A', 'R', 'A', '1', 1, 0, 0, 0}));
+    }
 }
 
 } // namespace

@@ -79,6 +79,9 @@ inline constexpr DWORD ELESET_BODY_VERSION_BORDERS = 3;
 // Versions of the older body that SerializeOld reads: 101 alone, 102 and later followed by the guide lines.
 inline constexpr DWORD ELESET_OLD_BODY_FIRST = 101;
 inline constexpr DWORD ELESET_OLD_BODY_HINT_LINES = 102;
+// Element ids run from 0 below this limit: the set gives no id at or beyond it, and a body whose next id
+// passes it is refused, so what a body can make the set reserve stays small.
+inline constexpr int ELESET_ID_LIMIT = 1 << 20;
 // The document version whose path records the body holds (the path model's newest record form).
 inline constexpr int ELESET_PATH_RECORD_VERSION = 219;
 
@@ -145,8 +148,9 @@ public:
 
     // ---- Elements ----
 
-    // A new element for entry index of set number setIndex on page; returns its id, -1 for an unknown set
-    // or an index the sub-set does not hold. The last argument is not used.
+    // A new element for entry index of set number setIndex on page; returns its id, -1 for an unknown set,
+    // an index the sub-set does not hold, or when every id below ELESET_ID_LIMIT has been given. The last
+    // argument is not used.
     int AddAnEle(int setIndex, int index, int page, int unused);
     // Hides the element (kept whole for undo), takes it out of the selection and the lock list. 0 for an id
     // the set does not hold.
@@ -366,7 +370,10 @@ private:
     std::unique_ptr<CTextSet> m_textSet;
     std::unique_ptr<CPathManager> m_pathManager;
     CUndoRedo* m_pUndo = nullptr;
-    std::vector<Element> m_elements; // by id
+    std::vector<Element> m_elements; // by id, up to the highest id held
+    // The next id the loaded body named; ids between the highest held one and it belong to elements removed
+    // before the body was stored, and the body stored again names at least this next id.
+    int m_nextIdFloor = 0;
     std::vector<int> m_order;        // ids, bottom first, hidden ones included
     std::vector<int> m_sel;
     std::vector<int> m_locks;

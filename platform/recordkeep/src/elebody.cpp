@@ -12,6 +12,7 @@
 #include "pathmanager.h"
 #include "undoredo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -110,7 +111,7 @@ void CEleSet::Serialize(CArchive& ar) {
         for (int id : live)
             borders = borders || m_borders.count(id) > 0;
         const DWORD version = borders ? ELESET_BODY_VERSION_BORDERS : ELESET_BODY_VERSION;
-        ar << (unsigned)version << (int)m_elements.size();
+        ar << (unsigned)version << std::max((int)m_elements.size(), m_nextIdFloor);
         CBodyBuffer paths;
         ar.Write(m_palette.GetDesignPalette(), sizeof(tagDesignPalette));
         ar << (int)live.size();
@@ -268,17 +269,18 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
     if (palette.nColorNum < 0 || palette.nColorNum > DESIGN_PALETTE_MAX)
         Fail(CArchiveException::badIndex);
     ar >> count;
-    if (nextId < 0 || count < 0 || count > nextId)
+    if (nextId < 0 || nextId > ELESET_ID_LIMIT || count < 0 || count > nextId)
         Fail(CArchiveException::badIndex);
     ar.CheckBytesLeft((ULONGLONG)count * kHeadBytes);
-    m_elements.assign((size_t)nextId, Element());
+    // Room follows the ids the body really holds; the next id is only remembered.
+    m_elements.clear();
     CFigureArray figures; // reused, so that its blocks are allocated once
     std::vector<tagFIGURE> buffer;
     for (int k = 0; k < count; ++k) {
         int id = 0, set = 0, page = 0;
         unsigned attr = 0, bytes = 0;
         ar >> id >> set >> page >> attr >> bytes;
-        if (id < 0 || id >= nextId || m_elements[id].live)
+        if (id < 0 || id >= nextId || ((size_t)id < m_elements.size() && m_elements[id].live))
             Fail(CArchiveException::badIndex);
         ar.CheckBytesLeft(bytes);
         int index = -1;
@@ -403,6 +405,8 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
         }
         default: Fail(CArchiveException::badSchema);
         }
+        if ((size_t)id >= m_elements.size())
+            m_elements.resize((size_t)id + 1);
         Element& e = m_elements[id];
         e.set = set;
         e.index = index;
@@ -428,4 +432,5 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
         b->relGraph = g->index;
     }
     *m_palette.GetDesignPalette() = palette;
+    m_nextIdFloor = nextId;
 }

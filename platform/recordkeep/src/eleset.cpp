@@ -85,7 +85,7 @@ int CEleSet::AddAnEle(int setIndex, int index, int page, int) {
     case ELESET_TEXT: held = m_textSet->GetItem(index) != nullptr; break;
     default: break;
     }
-    if (!held)
+    if (!held || m_elements.size() >= (size_t)ELESET_ID_LIMIT)
         return -1;
     Element e;
     e.set = setIndex;
@@ -203,6 +203,7 @@ void CEleSet::RemoveAll() {
     m_textSet->RemoveAll();
     m_textSet->EndEdit();
     m_elements.clear();
+    m_nextIdFloor = 0;
     m_order.clear();
     m_sel.clear();
     m_locks.clear();

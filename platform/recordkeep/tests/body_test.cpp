@@ -222,6 +222,29 @@ TEST(Body, ACutAtEveryLengthFailsCleanly) {
     }
 }
 
+// A next id far above the elements stored (elements removed before storing) costs no room: the body
+// loads with its ids, stores again byte for byte, and new elements take ids above the highest one held.
+TEST(Body, HighNextIdLoadsAndIsStoredAgain) {
+    Fixture fx;
+    TempFile tmp("high.bin");
+    Store(tmp.path.c_str(), fx.d.set, fx.lines);
+    std::vector<BYTE> b = tmp.Bytes();
+    const int high = ELESET_ID_LIMIT;
+    std::memcpy(b.data() + 4, &high, 4);
+    tmp.Write(b);
+    Fixture target;
+    CHintLineSet lines;
+    Load(tmp.path.c_str(), target.d.set, lines);
+    EXPECT_EQ(target.d.set.GetEleNumber(), 4);
+    EXPECT_EQ(target.d.set.GetEleSetIndex(fx.table), ELESET_TABLE);
+    TempFile again("again.bin");
+    Store(again.path.c_str(), target.d.set, lines);
+    EXPECT_EQ(again.Bytes(), b);
+    EXPECT_EQ(AddSquare(target.d.set, 0, 0, 1, 1), fx.table + 1);
+    Store(again.path.c_str(), target.d.set, lines);
+    EXPECT_EQ(At<int>(again.Bytes(), 4), high);
+}
+
 TEST(Body, DamagedFieldsAreRefused) {
     Fixture fx;
     TempFile tmp("damaged.bin");
@@ -238,6 +261,10 @@ TEST(Body, DamagedFieldsAreRefused) {
         {"unknown version", 0, 4, CArchiveException::badSchema},
         {"an older body's version", 0, 101, CArchiveException::badSchema},
         {"negative next id", 4, -1, CArchiveException::badIndex},
+        // Next ids that would have the set reserve room for millions of elements the body does not hold.
+        {"next id of 2^26", 4, 1 << 26, CArchiveException::badIndex},
+        {"largest next id", 4, 0x7FFFFFFF, CArchiveException::badIndex},
+        {"next id just past the limit", 4, ELESET_ID_LIMIT + 1, CArchiveException::badIndex},
         {"palette count beyond 256", 8, 257, CArchiveException::badIndex},
         {"more elements than ids", 1040, 6, CArchiveException::badIndex},
         {"element count beyond the file", 1040, 0x7FFFFFFF, CArchiveException::badIndex},

@@ -129,11 +129,9 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName) {
 
 BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
     const CString target = lpszPathName ? lpszPathName : "";
-    const CString temp = target + ".~sav";
     CFileException fe;
-    CFile file;
-    if (target.IsEmpty() ||
-        !file.Open(temp, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe)) {
+    CSaveFile file;
+    if (!file.Open(target, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe)) {
         fe.m_strFileName = target;
         ReportSaveLoadException(target, &fe, TRUE, AFX_IDP_INVALID_FILENAME);
         return FALSE;
@@ -141,16 +139,9 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
     try {
         SerializeThrough(*this, file, CArchive::store);
         file.Close();
-        if (!MoveFileEx(temp, target, MOVEFILE_REPLACE_EXISTING))
-            CFileException::ThrowOsError((LONG)GetLastError(), target);
     } catch (CException* e) {
         winport::CatchGuard guard(e);
         file.Abort();
-        try {
-            CFile::Remove(temp);
-        } catch (CException* removeError) {
-            removeError->Delete();
-        }
         ReportSaveLoadException(target, e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }

@@ -12,6 +12,7 @@
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
+IMPLEMENT_DYNAMIC(CSaveFile, CFile)
 IMPLEMENT_DYNAMIC(CFileFind, CObject)
 
 const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
@@ -252,6 +253,93 @@ void CFile::Remove(LPCSTR fileName) {
 CString CFile::GetFileName() const { return m_strFileName.Mid(NameStart(m_strFileName)); }
 
 CString CFile::GetFileTitle() const { return TitleOf(GetFileName()); }
+
+// ---- CSaveFile
+
+CSaveFile::~CSaveFile() { Abort(); }
+
+BOOL CSaveFile::Open(LPCSTR target, UINT, CFileException* error) {
+    Abort();
+    m_target = target ? target : "";
+    if (m_target.IsEmpty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        if (error) {
+            error->m_cause = CFileException::badPath;
+            error->m_lOsError = ERROR_PATH_NOT_FOUND;
+            error->m_strFileName = m_target;
+        }
+        return FALSE;
+    }
+    const CString temp = m_target + ".~sav";
+    if (!CFile::Open(temp, modeCreate | modeReadWrite, error)) {
+        if (error)
+            error->m_strFileName = m_target;
+        return FALSE;
+    }
+    m_temp = temp;
+    return TRUE;
+}
+
+BOOL CSaveFile::OpenCopy(LPCSTR target, CFileException* error) {
+    if (!Open(target, 0, error))
+        return FALSE;
+    CFile old;
+    CFileException openError;
+    if (!old.Open(target, modeRead, &openError)) {
+        if (openError.m_cause == CFileException::fileNotFound)
+            return TRUE; // a new file
+        if (error) {
+            error->m_cause = openError.m_cause;
+            error->m_lOsError = openError.m_lOsError;
+            error->m_strFileName = m_target;
+        }
+        Abort();
+        return FALSE;
+    }
+    try {
+        std::vector<char> block(1 << 16);
+        for (UINT got; (got = old.Read(block.data(), (UINT)block.size())) > 0;)
+            Write(block.data(), got);
+        SeekToBegin();
+    } catch (CFileException* e) {
+        if (error) {
+            error->m_cause = e->m_cause;
+            error->m_lOsError = e->m_lOsError;
+            error->m_strFileName = m_target;
+        }
+        e->Delete();
+        Abort();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CSaveFile::RemoveTemp() {
+    if (!m_temp.IsEmpty())
+        DeleteFile(m_temp);
+    m_temp.Empty();
+}
+
+void CSaveFile::Close() {
+    if (m_fd < 0)
+        return;
+    try {
+        Flush();
+        CFile::Close();
+        if (!MoveFileEx(m_temp, m_target, MOVEFILE_REPLACE_EXISTING))
+            CFileException::ThrowOsError((LONG)GetLastError(), m_target);
+    } catch (CException*) {
+        CFile::Abort();
+        RemoveTemp();
+        throw;
+    }
+    m_temp.Empty();
+}
+
+void CSaveFile::Abort() {
+    CFile::Abort();
+    RemoveTemp();
+}
 
 // ---- CStdioFile
 

@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "wintestdir.h"
 
 #include <fstream>
@@ -122,4 +123,63 @@ TEST_F(FileTest, FileFindListsMatchesInOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.TXT", "dir.txt/"}));
     EXPECT_STREQ(find.GetFilePath(), "T:\\dir.txt");
     EXPECT_FALSE(find.FindFile("T:\\*.none"));
+}
+
+TEST_F(FileTest, SaveFileReplacesTheTargetOnlyWhenWhollyWritten) {
+    { std::ofstream(Native("keep.dat"), std::ios::binary) << "old contents"; }
+    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(m_native), {}); };
+    // Written and closed: the new bytes in place, nothing beside them.
+    {
+        CSaveFile f;
+        ASSERT_TRUE(f.Open("T:\\keep.dat"));
+        f.Write("new", 3);
+        EXPECT_EQ(ReadAll(Native("keep.dat")), "old contents"); // not yet in place
+        f.Close();
+    }
+    EXPECT_EQ(ReadAll(Native("keep.dat")), "new");
+    EXPECT_EQ(entries(), 1);
+    // Abandoned (an exception between the writes): the old file stays, the temporary one goes.
+    {
+        CSaveFile f;
+        ASSERT_TRUE(f.Open("T:\\keep.dat"));
+        f.Write("half", 4);
+    }
+    EXPECT_EQ(ReadAll(Native("keep.dat")), "new");
+    EXPECT_EQ(entries(), 1);
+    // A full disk: Write throws, the old file stays.
+    {
+        CSaveFile f;
+        ASSERT_TRUE(f.Open("T:\\keep.dat"));
+        const std::string big(8192, 'x');
+        {
+            FileSizeLimit full(4096);
+            EXPECT_TRUE(ThrowsPointer<CFileException>([&] { f.Write(big.data(), (UINT)big.size()); }));
+        }
+        f.Abort();
+    }
+    EXPECT_EQ(ReadAll(Native("keep.dat")), "new");
+    EXPECT_EQ(entries(), 1);
+    // A copy to change part of the file: the old bytes first, the target unchanged until Close.
+    {
+        CSaveFile f;
+        ASSERT_TRUE(f.OpenCopy("T:\\keep.dat"));
+        f.Seek(1, CFile::begin);
+        f.Write("E", 1);
+        EXPECT_EQ(ReadAll(Native("keep.dat")), "new");
+        f.Close();
+    }
+    EXPECT_EQ(ReadAll(Native("keep.dat")), "nEw");
+    {
+        CSaveFile f;
+        ASSERT_TRUE(f.OpenCopy("T:\\fresh.dat")); // none yet: an empty copy
+        EXPECT_EQ(f.GetLength(), 0u);
+        std::filesystem::create_directory(Native("folder.dat"));
+        EXPECT_FALSE(f.OpenCopy("T:\\folder.dat")); // there, but not a file to copy
+    }
+    EXPECT_EQ(entries(), 2);
+    // A folder that is not there: Open fails and names the target.
+    CSaveFile f;
+    CFileException error;
+    EXPECT_FALSE(f.Open("T:\\no\\keep.dat", 0, &error));
+    EXPECT_STREQ(error.m_strFileName, "T:\\no\\keep.dat");
 }
