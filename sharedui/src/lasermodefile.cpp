@@ -1,5 +1,6 @@
 // The laser mode file and the default power-table file (layouts in lasermodefile.h).
 #include "lasermodefile.h"
+#include "winport/savefile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,6 @@
 // The sweep preparation table file and its page.
 #include "pagelaserengravepara.h"
+#include "winport/savefile.h"
 #include "configpageresources.h"
 #include "shareduibase.h"
 #include "speedgraph.h"

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "winport.h"
+#include "winport/savefile.h"
 
 #include <algorithm>
 #include <cstring>

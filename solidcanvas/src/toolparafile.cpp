@@ -6,6 +6,7 @@
 // that fails leaves the old library as it was.
 #include "programfolder.h"
 #include "toolparafile.h"
+#include "winport/savefile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,6 @@
 // The path set tree page and its path set files (see pagelaserpathset.h).
 #include "pagelaserpathset.h"
+#include "winport/savefile.h"
 
 #include "lasercutpath.h"
 #include "lasersweeppath.h"

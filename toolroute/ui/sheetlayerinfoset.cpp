@@ -1,5 +1,6 @@
 // The layer attribute sheet, its pages and the layer templates (sheetlayerinfoset.h).
 #include "sheetlayerinfoset.h"
+#include "winport/savefile.h"
 
 #include "pagelasermodeset.h"
 #include "shareduibase.h"

@@ -1,5 +1,6 @@
 // The colour-to-path sheets (sheetpartcolorfill.h).
 #include "sheetpartcolorfill.h"
+#include "winport/savefile.h"
 
 #include "colormanage.h"
 #include "dlgpathtmpllist.h"

@@ -1,5 +1,6 @@
 // The path set sheet (sheetpathset.h).
 #include "sheetpathset.h"
+#include "winport/savefile.h"
 
 #include "dlgpathtmpllist.h"
 #include "laserbasepath.h"

@@ -7,6 +7,7 @@
 // next write puts a sound header back. A record head whose count passes the end of the file ends what can
 // be read: such a file is rewritten with only the readable records.
 #include "syspara.h"
+#include "winport/savefile.h"
 
 #include "fileio.h"
 

@@ -1,4 +1,5 @@
 #include "winport/document.h"
+#include "winport/savefile.h"
 #include "winport/archive.h"
 #include "winport/exceptions.h"
 #include "winport/file.h"

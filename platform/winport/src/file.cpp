@@ -1,4 +1,5 @@
 #include "winport/file.h"
+#include "winport/savefile.h"
 #include "winport/codepage.h"
 #include "winport/lasterror.h"
 #include "winport/paths.h"

@@ -1,5 +1,6 @@
 #include "filesizelimit.h"
 #include "wintestdir.h"
+#include "winport/savefile.h"
 
 #include <fstream>
 #include <sstream>
