@@ -47,9 +47,10 @@ TEST_F(ModeFile, OlderAndCurrentFormsLoad) {
          Count(3) + a + b,
          {Prefix(a, 96) + Bytes(48, 0), Bytes(a.begin() + 96, a.end()) + Prefix(b, 48) + Bytes(48, 0),
           Bytes(b.begin() + 48, b.end()) + Bytes(48, 0)}},
+        // Not the older form's length for its count: read as the full form, one whole record.
         {"count 3 and two older records",
          Count(3) + Prefix(a, 96) + Prefix(b, 96),
-         {Prefix(a, 96) + Bytes(48, 0), Prefix(b, 96) + Bytes(48, 0)}},
+         {Prefix(a, 96) + Prefix(b, 48)}},
         {"count 3 and three records", Count(3) + a + b + c, {a, b, c}},
         {"empty table", Count(0), {}},
         {"negative count", Count(-1) + a, {}},
