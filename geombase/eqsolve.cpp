@@ -16,7 +16,8 @@
 // When the closed form finds as many roots, the refined values are reported in its order.
 //
 // The cubic's discriminant D is taken as zero (a double root) only within its rounding error, which comes
-// from the depressed coefficients p and q and from forming D itself.
+// from the depressed coefficients p and q and from forming D itself. Cardano's sum u + v - a/3 cancels
+// when the real root is small against a/3, so every cubic root is polished by Newton steps on the cubic.
 //
 // Non-finite coefficients or bounds have no roots.
 //
@@ -42,6 +43,8 @@ constexpr double kResolventZeroRel = 1e-10;
 // Relative size of a polynomial's value, against the sum of its terms' magnitudes, below which a root of
 // the derivative counts as a double root.
 constexpr double kTouchRel = 1e-14;
+// Newton steps at most that polish a closed-form cubic root.
+constexpr int kPolishSteps = 8;
 
 double PolyValue(const double* c, int degree, double x) {
     double powers[7];
@@ -129,6 +132,25 @@ double BracketedRoot(const double* c, int degree, double lo, double hi, double f
         if (next == x)
             return x;
         x = next;
+    }
+    return x;
+}
+
+// A closed-form root polished by Newton steps: cancellation in the closed form can leave only half the
+// digits. A step is taken only while it shrinks the value and stays within reach (half the distance to
+// the nearest other root), so a root never moves onto its neighbour or away along a flat stretch.
+double PolishedRoot(const double* c, int degree, double x, double reach) {
+    double f, df;
+    ValueAndSlope(c, degree, x, f, df);
+    for (int iter = 0; iter < kPolishSteps && f != 0 && df != 0; iter++) {
+        const double step = f / df;
+        if (!(std::fabs(step) <= reach))
+            break;
+        double fNext, dfNext;
+        ValueAndSlope(c, degree, x - step, fNext, dfNext);
+        if (!(std::fabs(fNext) < std::fabs(f)))
+            break;
+        x -= step, f = fNext, df = dfNext;
     }
     return x;
 }
@@ -268,7 +290,16 @@ int CubicRoots(double a, double b, double c, double* roots) {
 int GetRealAnswerOfThreeTimeEquation(double a, double b, double c, double* roots) {
     if (!AllFinite({a, b, c}))
         return 0;
-    return CubicRoots(a, b, c, roots);
+    const int n = CubicRoots(a, b, c, roots);
+    const double cubic[4] = {1, a, b, c};
+    for (int i = 0; i < n; i++) {
+        double gap = HUGE_VAL;
+        for (int j = 0; j < n; j++)
+            if (j != i)
+                gap = std::min(gap, std::fabs(roots[i] - roots[j]));
+        roots[i] = PolishedRoot(cubic, 3, roots[i], gap / 2);
+    }
+    return n;
 }
 
 namespace {

@@ -216,40 +216,41 @@ int GetPointsofLineEllipseIntersect(CIntersectPointArray& out, const CDPoint& p1
         return 0;
     CDPoint found[2];
     int count = 0;
-    if (std::fabs(A) < GEOM_EPS || std::fabs(B) < GEOM_EPS) {
-        // Parallel to an own axis: both symmetric points, also when they coincide.
-        bool alongX = std::fabs(A) < GEOM_EPS;
-        double v = alongX ? C / B : C / A;
-        double along = alongX ? b : a, across = alongX ? a : b;
-        double d = along * along - v * v;
-        if (d < -GEOM_EPS)
-            return 0;
-        if (d < GEOM_EPS)
-            d = 0;
-        double w = std::sqrt(std::fabs(d)) * across / along;
-        if (alongX) {
-            found[count++] = CDPoint(w, v);
-            found[count++] = CDPoint(-w, v);
-        } else {
-            found[count++] = CDPoint(v, -w);
-            found[count++] = CDPoint(v, w);
-        }
-    } else {
-        // The coordinate u along which the line runs more, with the other one v = (C - P u) / Q put into
-        // u^2 / pu^2 + v^2 / pv^2 = 1: y = (C - A x) / B, or, for a line nearer the own y axis, where
-        // dividing by the small B would squeeze both crossings into nearly one x, x = (C - B y) / A.
-        const bool alongX = std::fabs(B) >= std::fabs(A);
-        const double P = alongX ? A : B, Q = alongX ? B : A, pu = alongX ? a : b, pv = alongX ? b : a;
+    // Along the coordinate u the line runs more, the other one v = (C - P u) / Q put into
+    // u^2 / pu^2 + v^2 / pv^2 = 1: y = (C - A x) / B, or, for a line nearer the own y axis, where dividing
+    // by the small B would squeeze both crossings into nearly one x, x = (C - B y) / A.
+    const bool alongX = std::fabs(B) >= std::fabs(A);
+    const double P = alongX ? A : B, Q = alongX ? B : A, pu = alongX ? a : b, pv = alongX ? b : a;
+    auto put = [&](double u) {
+        const double v = (C - P * u) / Q;
+        found[count++] = alongX ? CDPoint(u, v) : CDPoint(v, u);
+    };
+    const bool nearAxis = std::fabs(P) < GEOM_EPS;
+    if (P != 0) {
         double k2 = Q * Q * pv * pv + P * P * pu * pu, k1 = -2 * P * C * pu * pu,
                k0 = C * C * pu * pu - Q * Q * pu * pu * pv * pv;
         if (std::fabs(k2) > GEOM_EPS)
             k1 /= k2, k0 /= k2, k2 = 1;
         double roots[2];
-        int n = GetRealAnswerOfTwoTimeEquation(k2, k1, k0, roots);
-        for (int i = 0; i < n; i++) {
-            const double u = roots[i], v = (C - P * u) / Q;
-            found[count++] = alongX ? CDPoint(u, v) : CDPoint(v, u);
-        }
+        const int n = GetRealAnswerOfTwoTimeEquation(k2, k1, k0, roots);
+        // A line only a hair off an own axis keeps the axis rule below for touching and missing, so that
+        // a tangent stays two coinciding points; its crossings come from the quadratic, on the line.
+        if (!nearAxis || n == 2)
+            for (int i = 0; i < n; i++)
+                put(roots[i]);
+    }
+    if (nearAxis && count == 0) {
+        // Parallel to an own axis: both symmetric points, also when they coincide.
+        const double v = C / Q;
+        double d = pv * pv - v * v;
+        if (d < -GEOM_EPS)
+            return 0;
+        if (d < GEOM_EPS)
+            d = 0;
+        const double w = std::sqrt(std::fabs(d)) * pu / pv;
+        // In the order (w, v), (-w, v) along x and (v, -w), (v, w) along y.
+        put(alongX ? w : -w);
+        put(alongX ? -w : w);
     }
     for (int i = 0; i < count; i++) {
         CDPoint p = found[i].GetRotate(angle) + centre;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // System parameter blocks of the 3D view.
-constexpr int SYSPARA_MATERIAL_BLOCK = 3;
+constexpr int SYSPARA_GL_MATERIAL_BLOCK = 3;
 constexpr int SYSPARA_FIRST_LIGHT_BLOCK = 4;
 constexpr int GL_VIEW_LIGHT_COUNT = 4;
 

@@ -13,7 +13,7 @@ inline constexpr int SYSPARA_GRID_BLOCK = 13;
 inline constexpr int SYSPARA_DISPLAY_BLOCK = 14;
 inline constexpr int SYSPARA_COLORSET_BLOCK = 15;
 inline constexpr int SYSPARA_PALETTE_BLOCK = 16;
-inline constexpr int SYSPARA_MATERIAL_BLOCK = 19;
+inline constexpr int SYSPARA_MATERIAL_SIZE_BLOCK = 19;
 inline constexpr int SYSPARA_CUTOUT_BLOCK = 20;
 
 // Block 10, 16 bytes.

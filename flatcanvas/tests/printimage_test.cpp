@@ -148,16 +148,25 @@ TEST_F(PrintImage, HostileHeadsAndShortFiles) {
         {"largest head", RasterFile(0x7FFFFFFF, 0x7FFFFFFF, {})},
         {"head cut short", {8, 0, 0, 0, 1, 0}},
         {"empty file", {}},
+        // Heads that announce more rows than the file holds.
+        {"65536 x 65536 in 18 bytes", RasterFile(65536, 65536, std::vector<BYTE>(10, 0xFF))},
+        {"rows cut short", RasterFile(16, 4, {0xAA, 0xBB, 0xCC})},
+        {"last row one byte short", RasterFile(16, 2, {1, 2, 3})},
+        {"one row, no bytes", RasterFile(1, 1, {})},
     };
     for (const Case& c : refused)
         EXPECT_TRUE(Read(c.file).empty()) << c.name;
     EXPECT_EQ(m_doc->ReadPrintImageData(300, Path("missing.bin")), nullptr);
 
-    // A file that ends early leaves the rest 0, the cut row included.
-    const std::vector<BYTE> cut = Read(RasterFile(16, 4, {0xAA, 0xBB, 0xCC}));
-    ASSERT_EQ(cut.size(), 48u + 4 * 4);
-    EXPECT_EQ(std::vector<BYTE>(cut.begin() + 48, cut.end()),
-              (std::vector<BYTE>{0xAA, 0xBB, 0, 0, 0xCC, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // A lying head is refused before memory is taken for its picture: the failing allocation would
+    // otherwise be the one used up here.
+    winport::FailNextGlobalAlloc();
+    EXPECT_TRUE(Read(RasterFile(65536, 65536, std::vector<BYTE>(10, 0xFF))).empty());
+    EXPECT_TRUE(Read(RasterFile(8, 1, {0x0F})).empty());
+    // Every row there, bytes behind them ignored.
+    const std::vector<BYTE> whole = Read(RasterFile(16, 2, {1, 2, 3, 4, 5}));
+    ASSERT_EQ(whole.size(), 48u + 2 * 4);
+    EXPECT_EQ(std::vector<BYTE>(whole.begin() + 48, whole.end()), (std::vector<BYTE>{1, 2, 0, 0, 3, 4, 0, 0}));
 
     // No memory for the bitmap.
     winport::FailNextGlobalAlloc();

@@ -171,6 +171,17 @@ HDIB CEdit2DDoc::ReadPrintImageData(int dpi, LPCTSTR path) {
     // The bitmap's size must fit its 32-bit size field, and so must every size derived from it.
     if (total > std::numeric_limits<DWORD>::max())
         return nullptr;
+    // A head that announces more rows than the file holds is no picture of that file: refused before
+    // any memory is taken for it, as a cut file would be engraved with black rows it never had.
+    ULONGLONG length = 0, rowsAt = 0;
+    try {
+        length = file.GetLength(), rowsAt = file.GetPosition();
+    } catch (CException* e) {
+        e->Delete();
+        return nullptr;
+    }
+    if (length < rowsAt || (length - rowsAt) / fileRowBytes < height)
+        return nullptr;
 
     HGLOBAL block = GlobalAlloc(GHND, SIZE_T(total));
     if (!block)
@@ -195,7 +206,8 @@ HDIB CEdit2DDoc::ReadPrintImageData(int dpi, LPCTSTR path) {
     header.palette[1] = RGBQUAD{255, 255, 255, 0};
     memcpy(bits, &header, sizeof header);
 
-    // Whole rows at a time; the rows the file ends before stay zero, as the block came zeroed.
+    // Whole rows at a time; should the file shrink while it is read, the rows it ends before stay zero, as
+    // the block came zeroed.
     BYTE* row = bits + sizeof header;
     const size_t rowsPerChunk = std::max<size_t>(1, PRINT_IMAGE_READ_CHUNK / fileRowBytes);
     std::vector<BYTE> chunk;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -322,4 +325,91 @@ TEST(Intersect, PointHelpers) {
     ASSERT_EQ(GetPointofNormalEllipse(feet, CDPoint(0, 10), CDPoint(0, 0), 4, 2, 0), 4);
     for (int i = 0; i < 4; i++)
         EXPECT_TRUE(feet[i] == CDPoint(0, i < 2 ? 2 : -2));
+}
+
+namespace {
+
+// The crossings of the segment's line with the ellipse, in long double in the ellipse's own frame
+// (plain cos and sin): the reference for the table below. Returns their count (0 or 2).
+int ReferenceCrossings(CDPoint p1, CDPoint p2, CDPoint c, double a, double b, double angle, CDPoint* out) {
+    const long double ca = cosl(angle), sa = sinl(angle), a2 = (long double)a * a, b2 = (long double)b * b;
+    auto own = [&](CDPoint p, long double& u, long double& v) {
+        const long double x = (long double)p.x - c.x, y = (long double)p.y - c.y;
+        u = x * ca + y * sa, v = -x * sa + y * ca;
+    };
+    long double u1, v1, u2, v2;
+    own(p1, u1, v1), own(p2, u2, v2);
+    const long double du = u2 - u1, dv = v2 - v1;
+    const long double k2 = du * du / a2 + dv * dv / b2, k1 = 2 * (u1 * du / a2 + v1 * dv / b2),
+                      k0 = u1 * u1 / a2 + v1 * v1 / b2 - 1, disc = k1 * k1 - 4 * k2 * k0;
+    if (disc < 0)
+        return 0;
+    for (int i = 0; i < 2; i++) {
+        const long double s = (-k1 + (i ? 1 : -1) * sqrtl(disc)) / (2 * k2);
+        out[i] = CDPoint((double)(p1.x + s * ((long double)p2.x - p1.x)), (double)(p1.y + s * ((long double)p2.y - p1.y)));
+    }
+    return 2;
+}
+
+} // namespace
+
+// Segments across ellipses turned a little off a quarter turn, parallel to the world's axes or tilted by
+// as much as the ellipse is turned (so that they run a hair off one of its own axes): each one that
+// crosses gets both crossings, on the segment's line and the ellipse, inside both.
+TEST(Intersect, SegmentsAcrossEllipsesNearAQuarterTurn) {
+    CIntersectPointArray out;
+    // The reported ellipse: the segment lies 20 beyond the ellipse's minor semi-axis across it, so it
+    // misses; with the axes the other way round it crosses twice.
+    for (double angle : {1.57081132679, 1.57076632679}) {
+        EXPECT_EQ(GetPointsofLineEllipseIntersect(out, CDPoint(-107.5, -407.25), CDPoint(-107.5, 392.75),
+                                                  CDPoint(12.5, -7.25), 200, 100, angle),
+                  0);
+        ASSERT_EQ(GetPointsofLineEllipseIntersect(out, CDPoint(-107.5, -407.25), CDPoint(-107.5, 392.75),
+                                                  CDPoint(12.5, -7.25), 100, 200, angle),
+                  2);
+        for (int i = 0; i < 2; i++) {
+            EXPECT_EQ(out[i].flag, 3);
+            EXPECT_NEAR(out[i].point.x, -107.5, 1e-9);
+            EXPECT_NEAR(EllipseResidual(out[i].point, CDPoint(12.5, -7.25), 100, 200, angle), 0, 1e-9);
+        }
+        EXPECT_NEAR(std::max(out[0].point.y, out[1].point.y), 72.75, 0.01);
+        EXPECT_NEAR(std::min(out[0].point.y, out[1].point.y), -87.25, 0.01);
+    }
+
+    std::mt19937 rng(133);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double turns[] = {GEOM_HALF_PI, -GEOM_HALF_PI, GEOM_THREE_HALF_PI};
+    int crossed = 0;
+    for (int t = 0; t < 600; t++) {
+        // 1.5e-5 to 0.01 off, evenly on a log scale, either way.
+        double off = std::exp(std::log(1.5e-5) + unit(rng) * std::log(0.01 / 1.5e-5));
+        if (t % 2)
+            off = -off;
+        const double angle = turns[t % 3] + off;
+        const CDPoint c(std::round(unit(rng) * 200 - 100) / 4, std::round(unit(rng) * 200 - 100) / 4);
+        const double a = t % 5 ? 200 : 100, b = t % 5 ? 100 : 200;
+        const bool vertical = t % 4 < 2;
+        const double tilt = t % 4 == 1 || t % 4 == 3 ? off * (0.5 + unit(rng)) : 0;
+        for (double across = -220; across <= 220; across += 27.5) {
+            const double half = 400;
+            const CDPoint p1 = vertical ? CDPoint(c.x + across - tilt * half, c.y - half)
+                                        : CDPoint(c.x - half, c.y + across - tilt * half);
+            const CDPoint p2 = vertical ? CDPoint(c.x + across + tilt * half, c.y + half)
+                                        : CDPoint(c.x + half, c.y + across + tilt * half);
+            CDPoint want[2];
+            const int n = ReferenceCrossings(p1, p2, c, a, b, angle, want);
+            const std::string what = "case " + std::to_string(t) + " across " + std::to_string(across);
+            ASSERT_EQ(GetPointsofLineEllipseIntersect(out, p1, p2, c, a, b, angle), n) << what;
+            crossed += n > 0;
+            for (int i = 0; i < n; i++) {
+                EXPECT_EQ(out[i].flag, 3) << what;
+                const double d = std::min(GetDistPtToPt(out[i].point, want[0]), GetDistPtToPt(out[i].point, want[1]));
+                EXPECT_LT(d, 1e-9) << what << " point " << i;
+            }
+            if (n == 2) {
+                EXPECT_GT(GetDistPtToPt(out[0].point, out[1].point), 1) << what;
+            }
+        }
+    }
+    EXPECT_GT(crossed, 3000);
 }

@@ -1,5 +1,6 @@
 #include "eqsolve.h"
 
+#include <gsl/gsl_poly.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,6 +83,34 @@ TEST(Solver, CubicReportsDoubleRoots) {
     // The general form with a negligible leading coefficient falls to the quadratic.
     EXPECT_EQ(GetRealAnswerOfThreeTimeEquation(0.000001, 1, -3, 2, r), 2);
     EXPECT_EQ(GetRealAnswerOfThreeTimeEquation(2, -12, 22, -12, r), 3);
+}
+
+// Cubics whose closed form cancels digits, against GSL's solver on the same monic cubic: the roots agree
+// to a few units of the last place, in the solver's count and order.
+TEST(Solver, CubicRootsAsAccurateAsGsl) {
+    struct Case {
+        double a, b, c, d;
+        std::vector<double> roots; // in the reported order
+    } cases[] = {
+        {0.30394869820745468, -2.6955262616184115, 7.9697459573425267, 26.302932222443879, {-1.8693379047655192}},
+        {1, 6.4677914501600267, 13.953469813334308, -220.72105815548568, {3.9772460013112969}},
+        {1, -6, 11, -6, {3, 1, 2}},
+        {1, 0, -3, 2, {-2, 1}},
+    };
+    for (const auto& c : cases) {
+        double r[3];
+        const int n = GetRealAnswerOfThreeTimeEquation(c.a, c.b, c.c, c.d, r);
+        ASSERT_EQ(n, (int)c.roots.size()) << c.d;
+        double g[3];
+        const int m = gsl_poly_solve_cubic(c.b / c.a, c.c / c.a, c.d / c.a, &g[0], &g[1], &g[2]);
+        for (int i = 0; i < n; i++) {
+            double nearest = HUGE_VAL;
+            for (int j = 0; j < m; j++)
+                nearest = std::min(nearest, std::fabs(g[j] - r[i]));
+            EXPECT_LE(nearest, 8 * 2.3e-16 * std::max(1.0, std::fabs(r[i]))) << c.d << " root " << i;
+            EXPECT_NEAR(r[i], c.roots[i], 8 * 2.3e-16 * std::max(1.0, std::fabs(r[i]))) << c.d << " root " << i;
+        }
+    }
 }
 
 TEST(Solver, QuarticCases) {

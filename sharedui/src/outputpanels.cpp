@@ -328,7 +328,7 @@ void COutSetPanel::OnMaterial() {
     CString file;
     GetSystemParaFileName(file);
     tagMATERIALSIZELIST sizes{};
-    ReadSystemPara(file, SYSPARA_MATERIAL_BLOCK, &sizes);
+    ReadSystemPara(file, SYSPARA_MATERIAL_SIZE_BLOCK, &sizes);
     const tagLENGTHUNIT unit = ReadUnitRecord(SYSPARA_LENGTH_UNIT_BLOCK);
     CString format;
     format.Format("%%s(%%.%df,%%.%df)%s", unit.nDecimals, unit.nDecimals,

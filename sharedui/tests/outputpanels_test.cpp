@@ -213,7 +213,7 @@ TEST_F(OutputPanelTest, MaterialListLinesAndChoice) {
     sizes.entry[5].nWidth = 100;
     sizes.entry[5].nHeight = 50;
     sizes.entry[5].bUsed = 1;
-    ASSERT_TRUE(WriteSystemPara(file, SYSPARA_MATERIAL_BLOCK, &sizes));
+    ASSERT_TRUE(WriteSystemPara(file, SYSPARA_MATERIAL_SIZE_BLOCK, &sizes));
 
     m_para.fMaterialWidth = 10;
     m_para.fMaterialHeight = 10;

@@ -118,7 +118,7 @@ void COpenGL3DView::ReadLightAndMaterial() {
     GetSystemParaFileName(file);
     for (int i = 0; i < GL_VIEW_LIGHT_COUNT; ++i)
         ReadSystemPara(file, SYSPARA_FIRST_LIGHT_BLOCK + i, &m_light[i]);
-    ReadSystemPara(file, SYSPARA_MATERIAL_BLOCK, &m_material);
+    ReadSystemPara(file, SYSPARA_GL_MATERIAL_BLOCK, &m_material);
 }
 
 BOOL COpenGL3DView::PreCreateWindow(CREATESTRUCT& cs) {

@@ -236,7 +236,7 @@ TEST_F(GLViewTest, LightsAndMaterialComeFromTheSystemParameterFile) {
     tagMATERIALPARA material{};
     material.dAmbient[0] = 0.5;
     material.fShininess = 12;
-    WriteBlock(SYSPARA_MATERIAL_BLOCK, &material);
+    WriteBlock(SYSPARA_GL_MATERIAL_BLOCK, &material);
 
     CTestGLView* v = MakeView(50, 50);
     EXPECT_EQ(v->Lights()[0].nOff, 0); // not in the file: the defaults

@@ -201,7 +201,9 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
     // Without a readable picture or a line spacing there are no lines to send.
     if (!pic.ok || !(spacing > 0))
         return 1;
-    const int lines = (int)(m_ImageRect.Height() / spacing);
+    // As many lines as the converted picture has rows: rounded as Calc rounds its height, since the stored
+    // single-precision spacing leaves a whole number of spacings a hair short of it.
+    const int lines = (int)(m_ImageRect.Height() / spacing + 0.5);
     auto rowOf = [&](int i) { return (int)((long long)i * pic.height / std::max(lines, 1)); };
     auto nextLine = [&](int from) {
         int i = from;

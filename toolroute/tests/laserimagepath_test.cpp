@@ -306,6 +306,33 @@ TEST(LaserImageOutput, LineWalkOnBothDevices) {
     GlobalFree(pic);
 }
 
+// A framed picture whose height is a whole number of line spacings (20 mm at 0.1 mm: 200 rows, a
+// quotient the single-precision spacing leaves a hair below 200) is engraved with both frame edges: one
+// line per converted row, the last one the top edge, marked all along.
+TEST(LaserImageOutput, WholeNumberOfSpacingsEngravesTheTopRow) {
+    const int w = 24, h = 200;
+    HDIB pic = Picture(w, h, 1, [&](int x, int r) { return r == 0 || r == h - 1 || x == 0 || x == w - 1 ? 0 : 1; });
+    CLaserImagePath p;
+    p.m_fLineSpace = 0.1f;
+    p.m_nImageMode = 2;
+    p.Calc(1, pic, CDRect(10, 5, 12.4, 25));
+    ASSERT_EQ(Describe(p.GetConvertedDIB()).height, h);
+    C3DDPoint pos(0, 0, 0);
+    ULONGLONG length = 0;
+    ASSERT_EQ(RunImage(p, false, pos, length), 1);
+    std::vector<std::vector<tagSWEEPPARARECORD>> lines;
+    for (const Event& e : g_events)
+        if (e.kind == SWEEP_PROBE_RECORDS && e.records[0].wCode == 0x8003)
+            lines.push_back(e.records);
+    ASSERT_EQ(lines.size(), (size_t)h);
+    // Both edges marked in every pixel (sent as ones); a middle line only at its two ends.
+    std::vector<BYTE> edge(16, 0xFF);
+    EXPECT_EQ(DataBytes(lines.front()), edge);
+    EXPECT_EQ(DataBytes(lines.back()), edge);
+    EXPECT_NE(DataBytes(lines[h / 2]), edge);
+    GlobalFree(pic);
+}
+
 // Grey levels: every line is engraved; odd lines send the row's first W bytes reversed.
 TEST(LaserImageOutput, GreyLinesReversedBytewise) {
     HDIB pic = Picture(20, 4, 8, [](int x, int r) { return r * 50 + x; });

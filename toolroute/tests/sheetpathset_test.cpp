@@ -5,6 +5,7 @@
 #include "dlgpathtmpllist.h"
 #include "laserdrillpath.h"
 #include "laserimagepath.h"
+#include "laserbasepath.h"
 #include "lasercutpath.h"
 #include "lasermodefile.h"
 #include "machinecutpath.h"
@@ -20,6 +21,7 @@
 #include "shareduibase.h"
 #include "sheetpathset.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -159,6 +161,49 @@ TEST_F(SheetPathSetTest, EditingALaserCutPathTakesNameAndSpeedOnlyOnOk) {
         EXPECT_EQ(std::string((LPCTSTR)name), c.name);
         EXPECT_FLOAT_EQ(path.GetLaserSpeed(), c.speed);
         EXPECT_EQ(ManagerNames(manager), c.result ? (std::vector<std::string>{"m0", "m1"}) : std::vector<std::string>{});
+    }
+}
+
+// Speed and layer typed on the laser page, then a mode picked in its combo, then OK: the typed values stay
+// on the page and reach the path, on the cut, drill and image pages alike, and so does the picked mode.
+TEST_F(SheetPathSetTest, APickedModeKeepsWhatWasTypedOnTheLaserPage) {
+    const struct Case {
+        const char* kind;
+        int modeKind; // the kind of mode the page lists
+        std::function<std::unique_ptr<CLaserBasePath>()> make;
+    } cases[] = {
+        {"cut", 0, [] { return std::make_unique<CLaserCutPath>(3, 0); }},
+        {"drill", 0, [] { return std::make_unique<CLaserDrillPointPath>(1, 0); }},
+        {"image", 2, [] { return std::make_unique<CLaserImagePath>(1, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CPathManager manager;
+        ModeList modes = Modes({"first", "second"});
+        for (int i = 0; i < modes.GetSize(); ++i)
+            modes[i].byKind = (uint8_t)c.modeKind;
+        manager.SetLaserModeInfo(modes);
+        std::unique_ptr<CLaserBasePath> path = c.make();
+        path->SetLaserSpeed(40);
+        path->SetLayerID(0);
+        path->SetModeGroupIndex(1);
+        CString name = "typed";
+        CString shownSpeed, shownLayer;
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            CPageLaserBase& page = LaserPage(s);
+            Type(&page, IDC_LASER_SPEED, "25");
+            Type(&page, IDC_LASER_LAYER, "3");
+            Select(&page, IDC_LASER_MODE, 0);
+            shownSpeed = Text(page, IDC_LASER_SPEED);
+            shownLayer = Text(page, IDC_LASER_LAYER);
+            Click(&s, IDOK);
+        });
+        ASSERT_EQ(path->EditPara(name, &manager), 1);
+        EXPECT_FLOAT_EQ((float)atof(shownSpeed), 25.0f);
+        EXPECT_EQ(shownLayer, CString("3"));
+        EXPECT_FLOAT_EQ(path->GetLaserSpeed(), 25.0f);
+        EXPECT_EQ(path->GetLayerID(), 3);
+        EXPECT_EQ(path->GetModeGroup(), 0);
     }
 }
 

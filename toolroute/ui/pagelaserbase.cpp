@@ -208,6 +208,8 @@ void CPageLaserBase::OnSelchangeMode() {
     const int sel = m_comboMode.GetCurSel();
     if (sel < 0)
         return;
+    // What was typed on the page is read first: showing the picked mode shows every member again.
+    UpdateData(TRUE);
     m_nCurMode = (int)m_comboMode.GetItemData(sel);
     ShowMode(m_nCurMode);
 }

@@ -5,7 +5,8 @@
 // of that kind (the one setBMPDIBData and setTIFFDIBData use), FF D8 FF a JPEG stream (libjpeg, decoded to
 // RGB). JPEG and TIFF pictures become 24-bit bottom-up pictures. The sizes a JPEG or TIFF file states are
 // checked against IMAGEFILE_MAX_PIXELS before any pixel memory is taken, and both libraries report errors
-// back here instead of ending the program or printing.
+// back here instead of ending the program or printing. A JPEG stream that ends before its last scan is
+// done is no picture: libjpeg only warns and fills the rest with grey, which would pass for a picture.
 #include "imagefile.h"
 #include "picturefile.h"
 
@@ -17,6 +18,7 @@
 // The layer has its own INT32; this keeps libjpeg's configuration header from declaring another.
 #define XMD_H
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -43,17 +45,24 @@ template <class Fill> HDIB New24(unsigned long long width, unsigned long long he
 struct JpegError {
     jpeg_error_mgr mgr;
     jmp_buf back;
+    bool endedEarly;
 };
 
 void JpegFail(j_common_ptr info) {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->back, 1);
 }
-void JpegQuiet(j_common_ptr, int) {}
+// Warnings are not printed; the one that says the data ran out marks the picture as cut short.
+void JpegQuiet(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegError*>(info->err)->endedEarly = true;
+}
 
-// Decodes into rgb (width x height x 3, top row first); false on any error the library reports.
+// Decodes into rgb (width x height x 3, top row first); false on any error the library reports and for
+// data that ends early.
 bool DecodeJpeg(const std::vector<BYTE>& bytes, std::vector<BYTE>& rgb, unsigned& width, unsigned& height) {
     jpeg_decompress_struct info;
     JpegError err;
+    err.endedEarly = false;
     info.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegFail;
     err.mgr.emit_message = JpegQuiet;
@@ -81,7 +90,7 @@ bool DecodeJpeg(const std::vector<BYTE>& bytes, std::vector<BYTE>& rgb, unsigned
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return true;
+    return !err.endedEarly;
 }
 
 HDIB JpegDIB(const std::vector<BYTE>& bytes) {

@@ -1,5 +1,7 @@
 // Picture files: the fixtures are one 3 x 2 pixel map (top row red, green, blue; bottom row white, black,
-// grey 128) written by netpbm: `pnmtotiff six.ppm > six.tif`, `pnmtojpeg --quality=100 six.ppm > six.jpg`.
+// grey 128) written by netpbm: `pnmtotiff six.ppm > six.tif`, `pnmtojpeg --quality=100 six.ppm > six.jpg`;
+// photo.jpg and photo-progressive.jpg are a 96 x 64 picture of waves in a black frame written by
+// `pnmtojpeg --quality=90` without and with `--progressive`.
 #include "rasterkit.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +114,26 @@ TEST(ImageFile, CutAndDamagedFilesGiveAPictureOrNothing) {
                 EXPECT_LE((unsigned long long)s.cx * s.cy, IMAGEFILE_MAX_PIXELS);
                 GlobalFree(dib);
             }
+        }
+    }
+    std::remove(path.c_str());
+}
+
+// A JPEG stream cut short is refused, baseline or progressive, wherever the cut falls in its scans:
+// the decoder would fill the missing part with grey and pass it off as the picture.
+TEST(ImageFile, TruncatedJpegsAreRefused) {
+    const std::string path = Scratch("truncated.jpg");
+    for (const char* name : {"photo.jpg", "photo-progressive.jpg"}) {
+        const std::vector<BYTE> whole = Bytes(Fixture(name));
+        ASSERT_GT(whole.size(), 1000u) << name;
+        Put(path, whole);
+        HDIB dib = GetImageDIB(path.c_str(), 0);
+        ASSERT_NE(dib, nullptr) << name;
+        EXPECT_EQ(DIBSizes(dib), CSize(96, 64)) << name;
+        GlobalFree(dib);
+        for (int percent : {30, 70, 99}) {
+            Put(path, std::vector<BYTE>(whole.begin(), whole.begin() + (long)(whole.size() * percent / 100)));
+            EXPECT_EQ(GetImageDIB(path.c_str(), 0), nullptr) << name << " cut at " << percent << " %";
         }
     }
     std::remove(path.c_str());

@@ -4,6 +4,13 @@
 // Rows are padded to 32 bits and stored bottom-up unless the height is negative. Blocks that come
 // from files are checked whole (ParsePackedDIB) before any pixel is read; the Win32 calls that take a
 // header and bits apart trust their caller for the length of the bits, as Windows does.
+//
+// The masks of BI_BITFIELDS lie in the header when it is long enough to hold them (52 bytes or more),
+// else right behind it. Bitmap files in the OS/2 form (12-byte header, 3-byte colour entries) and with
+// run-length rows are turned into plain packed DIBs as they are read, so the rest of the layer only ever
+// sees uncompressed rows. Run-length rows: pairs (count, index) repeat an index, for 4 bits the two
+// nibbles in turn; count 0 is an escape: 0 ends the row, 1 the picture, 2 moves right and up by the next
+// two bytes, 3 or more copies that many indexes (padded to 16 bits). Pixels no run reaches stay index 0.
 #include "gdi_internal.h"
 
 #include "winport/dib.h"
@@ -11,12 +18,37 @@
 #include "winport/paths.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 
 using namespace winport_gdi;
 
 namespace {
+
+// The 12-byte header of OS/2 bitmap files; its colour table holds RGBTRIPLE entries, one for each of the
+// 1 << bcBitCount colours of a picture of 8 bits or fewer.
+#pragma pack(push, 1)
+struct BITMAPCOREHEADER {
+    DWORD bcSize;    // 12, offset 0
+    WORD bcWidth;    // pixels, offset 4
+    WORD bcHeight;   // pixels, rows bottom-up, offset 6
+    WORD bcPlanes;   // 1, offset 8
+    WORD bcBitCount; // 1, 4, 8 or 24, offset 10
+};
+struct RGBTRIPLE {
+    BYTE rgbtBlue;  // offset 0
+    BYTE rgbtGreen; // offset 1
+    BYTE rgbtRed;   // offset 2
+};
+#pragma pack(pop)
+static_assert(sizeof(BITMAPCOREHEADER) == 12 && offsetof(BITMAPCOREHEADER, bcBitCount) == 10);
+static_assert(sizeof(RGBTRIPLE) == 3);
+
+// Headers of 52 bytes or more (the 108-byte and 124-byte forms among them) hold the red, green and blue
+// masks of BI_BITFIELDS at this offset; behind a 40-byte header the three masks follow it.
+constexpr DWORD kHeaderMasksOffset = 40;
+constexpr DWORD kHeaderWithMasks = 52;
 
 // Largest .bmp file read into memory.
 constexpr size_t kMaxBmpFile = 512u << 20;
@@ -109,6 +141,17 @@ DWORD ColorCount(const BITMAPINFOHEADER& h) {
     return h.biClrUsed && h.biClrUsed < all ? h.biClrUsed : all;
 }
 
+bool MasksInHeader(const BITMAPINFOHEADER& h) {
+    return h.biSize >= kHeaderWithMasks;
+}
+
+// Bytes between the header and the bits: the colour table, or the masks behind a short header.
+size_t TableBytes(const BITMAPINFOHEADER& h) {
+    if (h.biCompression == BI_BITFIELDS)
+        return MasksInHeader(h) ? 0 : 3 * sizeof(DWORD);
+    return (size_t)ColorCount(h) * sizeof(RGBQUAD);
+}
+
 // A view of a header and bits given apart (no length known for the bits).
 bool MakeView(const BITMAPINFO* info, const void* bits, UINT usage, DcObj* dc, DibView& v) {
     if (!info || !bits || !ValidHeader(info->bmiHeader))
@@ -122,7 +165,8 @@ bool MakeView(const BITMAPINFO* info, const void* bits, UINT usage, DcObj* dc, D
     v.bits = static_cast<const BYTE*>(bits);
     const BYTE* table = reinterpret_cast<const BYTE*>(info) + h.biSize;
     if (h.biCompression == BI_BITFIELDS)
-        std::memcpy(v.masks, table, sizeof(v.masks));
+        std::memcpy(v.masks, MasksInHeader(h) ? reinterpret_cast<const BYTE*>(info) + kHeaderMasksOffset : table,
+                    sizeof(v.masks));
     v.colorCount = ColorCount(h);
     if (usage == DIB_PAL_COLORS && v.colorCount) {
         v.palIndices = reinterpret_cast<const WORD*>(table);
@@ -193,9 +237,7 @@ bool ParsePackedDIB(const void* dib, size_t bytes, PackedDibLayout& out) {
     if (!ValidHeader(*h) || h->biSize > bytes)
         return false;
     const DWORD colors = ColorCount(*h);
-    size_t tableBytes = (size_t)colors * sizeof(RGBQUAD);
-    if (h->biCompression == BI_BITFIELDS && h->biSize == sizeof(BITMAPINFOHEADER))
-        tableBytes = 3 * sizeof(DWORD);
+    const size_t tableBytes = TableBytes(*h);
     const DWORD rowBytes = DibRowBytes(h->biWidth, h->biBitCount);
     const unsigned long long need = (unsigned long long)h->biSize + tableBytes +
                                     (unsigned long long)rowBytes * std::abs((long long)h->biHeight);
@@ -244,30 +286,143 @@ bool PackedDIBFromBitmap(HBITMAP h, WORD bitCount, std::vector<BYTE>& out) {
     return true;
 }
 
+namespace {
+
+// Decodes run-length rows (BI_RLE8 or BI_RLE4, bits 8 or 4) into zeroed plain bottom-up rows; false
+// for a run or move that leaves the picture and for data that ends before the end-of-picture escape
+// with rows still to come.
+bool DecodeRle(const BYTE* src, size_t n, WORD bits, LONG width, LONG height, DWORD rowBytes, BYTE* out) {
+    long long x = 0, y = 0; // y counted from the bottom row
+    auto put = [&](BYTE index) {
+        BYTE* row = out + (size_t)y * rowBytes;
+        if (bits == 8)
+            row[x] = index;
+        else
+            row[x >> 1] |= (x & 1) ? index : (BYTE)(index << 4);
+        ++x;
+    };
+    // The k-th index of a run: a byte, or for 4 bits the high nibble first.
+    auto nibble = [](BYTE b, long long k) { return (BYTE)(k & 1 ? b & 15 : b >> 4); };
+    size_t i = 0;
+    while (i + 2 <= n) {
+        const BYTE count = src[i], value = src[i + 1];
+        i += 2;
+        if (count) {
+            if (y >= height || x + count > width)
+                return false;
+            for (int k = 0; k < count; ++k)
+                put(bits == 8 ? value : nibble(value, k));
+            continue;
+        }
+        switch (value) {
+        case 0: // end of row
+            x = 0, ++y;
+            break;
+        case 1: // end of picture
+            return true;
+        case 2: // move right and up
+            if (i + 2 > n)
+                return false;
+            x += src[i], y += src[i + 1];
+            i += 2;
+            if (x > width || y > height)
+                return false;
+            break;
+        default: { // indexes as they stand, padded to a whole number of 16-bit words
+            const size_t stored = bits == 8 ? value : (value + 1u) / 2;
+            if (y >= height || x + value > width || i + stored > n)
+                return false;
+            for (int k = 0; k < value; ++k)
+                put(bits == 8 ? src[i + k] : nibble(src[i + k / 2], k));
+            i += (stored + 1) & ~(size_t)1;
+            break;
+        }
+        }
+    }
+    // Data ending without the end-of-picture escape is whole only when every row was ended.
+    return y >= height;
+}
+
+// The packed DIB of a file with a 12-byte OS/2 header: a 40-byte header and an RGBQUAD table.
+bool PackedDIBFromCoreBmp(const BYTE* p, size_t bytes, const BITMAPFILEHEADER& fh, std::vector<BYTE>& dib) {
+    BITMAPCOREHEADER core;
+    if (bytes < sizeof(fh) + sizeof(core))
+        return false;
+    std::memcpy(&core, p + sizeof(fh), sizeof(core));
+    const WORD bc = core.bcBitCount;
+    if (core.bcPlanes != 1 || (bc != 1 && bc != 4 && bc != 8 && bc != 24))
+        return false;
+    BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), core.bcWidth, core.bcHeight, 1, bc, BI_RGB, 0, 0, 0, 0, 0};
+    if (!ValidHeader(h))
+        return false;
+    const DWORD colors = ColorCount(h);
+    const size_t tableAt = sizeof(fh) + sizeof(core), tableEnd = tableAt + (size_t)colors * sizeof(RGBTRIPLE);
+    const size_t bitsBytes = (size_t)DibRowBytes(h.biWidth, bc) * (size_t)h.biHeight;
+    const size_t bitsAt = fh.bfOffBits ? fh.bfOffBits : tableEnd;
+    if (tableEnd > bytes || bitsAt < tableAt || bitsAt > bytes || bytes - bitsAt < bitsBytes)
+        return false;
+    h.biSizeImage = (DWORD)bitsBytes;
+    h.biClrUsed = colors;
+    dib.assign(sizeof(h) + colors * sizeof(RGBQUAD) + bitsBytes, 0);
+    std::memcpy(dib.data(), &h, sizeof(h));
+    for (DWORD k = 0; k < colors; ++k) {
+        const BYTE* t = p + tableAt + k * sizeof(RGBTRIPLE);
+        const RGBQUAD q{t[0], t[1], t[2], 0};
+        std::memcpy(dib.data() + sizeof(h) + k * sizeof(RGBQUAD), &q, sizeof(q));
+    }
+    std::memcpy(dib.data() + sizeof(h) + colors * sizeof(RGBQUAD), p + bitsAt, bitsBytes);
+    return true;
+}
+
+} // namespace
+
 bool PackedDIBFromBmpFile(const void* file, size_t bytes, std::vector<BYTE>& dib) {
-    if (!file || bytes < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
+    if (!file || bytes < sizeof(BITMAPFILEHEADER) + sizeof(DWORD))
         return false;
     const BYTE* p = static_cast<const BYTE*>(file);
     BITMAPFILEHEADER fh;
     std::memcpy(&fh, p, sizeof(fh));
     if (fh.bfType != 0x4D42)
         return false;
+    DWORD headSize;
+    std::memcpy(&headSize, p + sizeof(fh), sizeof(headSize));
+    if (headSize == sizeof(BITMAPCOREHEADER))
+        return PackedDIBFromCoreBmp(p, bytes, fh, dib);
+    if (bytes < sizeof(fh) + sizeof(BITMAPINFOHEADER))
+        return false;
     BITMAPINFOHEADER h;
     std::memcpy(&h, p + sizeof(fh), sizeof(h));
-    if (!ValidHeader(h) || sizeof(fh) + (size_t)h.biSize > bytes)
+    // Run-length rows are checked and decoded as the plain rows of the same bit count.
+    const bool rle = (h.biCompression == BI_RLE8 && h.biBitCount == 8) ||
+                     (h.biCompression == BI_RLE4 && h.biBitCount == 4);
+    BITMAPINFOHEADER plain = h;
+    if (rle) {
+        if (h.biHeight < 0)
+            return false;
+        plain.biCompression = BI_RGB;
+    }
+    if (!ValidHeader(plain) || sizeof(fh) + (size_t)h.biSize > bytes)
         return false;
-    size_t tableBytes = (size_t)ColorCount(h) * sizeof(RGBQUAD);
-    if (h.biCompression == BI_BITFIELDS && h.biSize == sizeof(BITMAPINFOHEADER))
-        tableBytes = 3 * sizeof(DWORD);
-    const size_t headBytes = h.biSize + tableBytes;
-    const size_t bitsBytes =
-        (size_t)DibRowBytes(h.biWidth, h.biBitCount) * (size_t)std::abs((long long)h.biHeight);
+    const size_t headBytes = h.biSize + TableBytes(plain);
+    const DWORD rowBytes = DibRowBytes(h.biWidth, h.biBitCount);
+    const size_t bitsBytes = (size_t)rowBytes * (size_t)std::abs((long long)h.biHeight);
     const size_t bitsAt = fh.bfOffBits ? fh.bfOffBits : sizeof(fh) + headBytes;
     if (sizeof(fh) + headBytes > bytes || bitsAt < sizeof(fh) + h.biSize || bitsAt > bytes ||
-        bytes - bitsAt < bitsBytes)
+        (!rle && bytes - bitsAt < bitsBytes))
         return false;
     dib.assign(p + sizeof(fh), p + sizeof(fh) + headBytes);
-    dib.insert(dib.end(), p + bitsAt, p + bitsAt + bitsBytes);
+    if (!rle) {
+        dib.insert(dib.end(), p + bitsAt, p + bitsAt + bitsBytes);
+        return true;
+    }
+    size_t runBytes = bytes - bitsAt;
+    if (h.biSizeImage && h.biSizeImage < runBytes)
+        runBytes = h.biSizeImage;
+    dib.resize(headBytes + bitsBytes, 0);
+    if (!DecodeRle(p + bitsAt, runBytes, h.biBitCount, h.biWidth, h.biHeight, rowBytes, dib.data() + headBytes))
+        return false;
+    plain.biSizeImage = (DWORD)bitsBytes;
+    std::memcpy(dib.data(), &plain, sizeof(plain));
     return true;
 }
 

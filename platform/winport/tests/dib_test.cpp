@@ -180,3 +180,221 @@ TEST(Dib, PackedDibsInGlobalMemory) {
 }
 
 } // namespace
+
+namespace {
+
+// A 7 x 5 picture of eight colours, as indexes by stored row (bottom row first): runs, a stretch of
+// index 0 that run-length rows skip with a move, alternating indexes and a top row ended early.
+constexpr int kFormW = 7, kFormH = 5;
+const BYTE kFormIndex[kFormH][kFormW] = {
+    {1, 1, 1, 1, 2, 3, 4}, {0, 0, 0, 0, 0, 5, 5}, {6, 7, 6, 7, 6, 7, 6}, {3, 3, 3, 3, 3, 3, 3}, {2, 0, 0, 0, 0, 0, 0},
+};
+// Black, red, green, blue, yellow, cyan, magenta, white: every form below stores them exactly.
+const BYTE kFormRgb[8][3] = {{0, 0, 0},     {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                             {255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
+
+void Put32(std::vector<BYTE>& v, uint32_t x) {
+    for (int i = 0; i < 4; ++i)
+        v.push_back((BYTE)(x >> (8 * i)));
+}
+void Put16(std::vector<BYTE>& v, uint16_t x) {
+    v.push_back((BYTE)x), v.push_back((BYTE)(x >> 8));
+}
+
+// A .bmp file: the header (size, bit count, compression, masks for a header of 52 bytes or more), the
+// table or the masks behind it, and the rows.
+std::vector<BYTE> BmpFile(DWORD headerSize, WORD bits, DWORD compression, const std::vector<uint32_t>& masks,
+                          const std::vector<BYTE>& table, const std::vector<BYTE>& rows) {
+    std::vector<BYTE> head;
+    Put32(head, headerSize), Put32(head, kFormW), Put32(head, kFormH), Put16(head, 1), Put16(head, bits);
+    Put32(head, compression), Put32(head, (DWORD)rows.size()), Put32(head, 2835), Put32(head, 2835);
+    Put32(head, bits <= 8 ? (DWORD)table.size() / 4 : 0), Put32(head, 0);
+    if (headerSize >= 52)
+        for (uint32_t m : masks)
+            Put32(head, m);
+    head.resize(headerSize, 0);
+    std::vector<BYTE> file;
+    const DWORD offBits = (DWORD)(14 + head.size() + table.size());
+    Put16(file, 0x4D42), Put32(file, (DWORD)(offBits + rows.size())), Put32(file, 0), Put32(file, offBits);
+    file.insert(file.end(), head.begin(), head.end());
+    file.insert(file.end(), table.begin(), table.end());
+    file.insert(file.end(), rows.begin(), rows.end());
+    return file;
+}
+
+// Uncompressed rows: each pixel's colour index or colour through pixel(), rows padded to 32 bits.
+template <typename Pixel> std::vector<BYTE> PlainRows(WORD bits, Pixel pixel) {
+    std::vector<BYTE> rows;
+    for (int y = 0; y < kFormH; ++y) {
+        std::vector<BYTE> row(DibRowBytes(kFormW, bits), 0);
+        for (int x = 0; x < kFormW; ++x)
+            pixel(row.data(), x, kFormIndex[y][x]);
+        rows.insert(rows.end(), row.begin(), row.end());
+    }
+    return rows;
+}
+
+std::vector<BYTE> QuadTable() {
+    std::vector<BYTE> t;
+    for (const auto& c : kFormRgb)
+        t.insert(t.end(), {c[2], c[1], c[0], 0});
+    return t;
+}
+
+// A colour packed under masks of 8 bits (32-bit pixels) or 5-6-5 (16-bit).
+uint32_t Packed32(BYTE i, int rShift, int gShift, int bShift) {
+    return (uint32_t)kFormRgb[i][0] << rShift | (uint32_t)kFormRgb[i][1] << gShift | (uint32_t)kFormRgb[i][2] << bShift;
+}
+uint16_t Packed565(BYTE i) {
+    return (uint16_t)((kFormRgb[i][0] >> 3) << 11 | (kFormRgb[i][1] >> 2) << 5 | kFormRgb[i][2] >> 3);
+}
+
+// The picture's run-length rows, 8 and 4 bits: a run, three indexes as they stand and the row's end; a
+// move over the index-0 stretch and a run; alternating indexes; one run; one index and the end.
+const std::vector<BYTE> kRle8 = {4, 1, 0, 3, 2, 3, 4, 0, 0, 0, 0, 2, 5, 0, 2, 5, 0, 0, 0, 7, 6, 7, 6,
+                                 7, 6, 7, 6, 0, 0, 0, 7, 3, 0, 0, 1, 2, 0, 1};
+const std::vector<BYTE> kRle4 = {4, 0x11, 0, 3, 0x23, 0x40, 0, 0, 0, 2, 5, 0, 2, 0x55, 0, 0,
+                                 7, 0x67, 0, 0, 7, 0x33, 0, 0, 1, 0x20, 0, 1};
+
+std::vector<COLORREF> Expected() {
+    std::vector<COLORREF> v;
+    for (int y = kFormH - 1; y >= 0; --y)
+        for (int x = 0; x < kFormW; ++x) {
+            const BYTE* c = kFormRgb[kFormIndex[y][x]];
+            v.push_back(RGB(c[0], c[1], c[2]));
+        }
+    return v;
+}
+
+std::vector<BYTE> PlainDib(const std::vector<BYTE>& file) {
+    std::vector<BYTE> dib;
+    EXPECT_TRUE(PackedDIBFromBmpFile(file.data(), file.size(), dib));
+    return dib;
+}
+
+} // namespace
+
+// Every header form and row coding that picture programs write decodes to the same pixels as the
+// picture stored plainly, through the bitmap conversion and through StretchDIBits.
+TEST(Dib, BmpHeaderFormsAndRunLengthRowsDecodeAlike) {
+    const auto index8 = [](BYTE* row, int x, BYTE i) { row[x] = i; };
+    const auto index4 = [](BYTE* row, int x, BYTE i) { row[x / 2] |= x % 2 ? i : (BYTE)(i << 4); };
+    const auto rgb24 = [](BYTE* row, int x, BYTE i) {
+        row[3 * x] = kFormRgb[i][2], row[3 * x + 1] = kFormRgb[i][1], row[3 * x + 2] = kFormRgb[i][0];
+    };
+    auto bits32 = [](int r, int g, int b) {
+        return [=](BYTE* row, int x, BYTE i) {
+            const uint32_t v = Packed32(i, r, g, b) | 0xFFu << (r == 24 ? 0 : 24); // alpha in the spare byte
+            std::memcpy(row + 4 * x, &v, 4);
+        };
+    };
+    const auto bits565 = [](BYTE* row, int x, BYTE i) {
+        const uint16_t v = Packed565(i);
+        std::memcpy(row + 2 * x, &v, 2);
+    };
+    std::vector<BYTE> masksBehind, masks565Behind;
+    Put32(masksBehind, 0xFF0000), Put32(masksBehind, 0xFF00), Put32(masksBehind, 0xFF);
+    Put32(masks565Behind, 0xF800), Put32(masks565Behind, 0x7E0), Put32(masks565Behind, 0x1F);
+    // OS/2: 12-byte header and a table of 256 3-byte entries.
+    std::vector<BYTE> core;
+    Put16(core, 0x4D42), Put32(core, 0), Put32(core, 0), Put32(core, 14 + 12 + 256 * 3);
+    Put32(core, 12), Put16(core, kFormW), Put16(core, kFormH), Put16(core, 1), Put16(core, 8);
+    for (const auto& c : kFormRgb)
+        core.insert(core.end(), {c[2], c[1], c[0]});
+    core.resize(14 + 12 + 256 * 3, 0);
+    const std::vector<BYTE> plain8 = BmpFile(40, 8, BI_RGB, {}, QuadTable(), PlainRows(8, index8));
+    const std::vector<BYTE> plain4 = BmpFile(40, 4, BI_RGB, {}, QuadTable(), PlainRows(4, index4));
+    {
+        const std::vector<BYTE> rows = PlainRows(8, index8);
+        core.insert(core.end(), rows.begin(), rows.end());
+    }
+    std::vector<BYTE> core24;
+    Put16(core24, 0x4D42), Put32(core24, 0), Put32(core24, 0), Put32(core24, 14 + 12);
+    Put32(core24, 12), Put16(core24, kFormW), Put16(core24, kFormH), Put16(core24, 1), Put16(core24, 24);
+    {
+        const std::vector<BYTE> rows = PlainRows(24, rgb24);
+        core24.insert(core24.end(), rows.begin(), rows.end());
+    }
+
+    const struct Form {
+        const char* name;
+        std::vector<BYTE> file;
+        const std::vector<BYTE>* twin; // the plain file whose packed DIB it must equal, or none
+    } forms[] = {
+        {"8 bits, 40-byte header", plain8, nullptr},
+        {"4 bits, 40-byte header", plain4, nullptr},
+        {"24 bits, 40-byte header", BmpFile(40, 24, BI_RGB, {}, {}, PlainRows(24, rgb24)), nullptr},
+        {"32 bits, masks behind a 40-byte header", BmpFile(40, 32, BI_BITFIELDS, {}, masksBehind, PlainRows(32, bits32(16, 8, 0))), nullptr},
+        {"16 bits 5-6-5, masks behind a 40-byte header", BmpFile(40, 16, BI_BITFIELDS, {}, masks565Behind, PlainRows(16, bits565)), nullptr},
+        {"32 bits, 108-byte header with masks", BmpFile(108, 32, BI_BITFIELDS, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {}, PlainRows(32, bits32(16, 8, 0))), nullptr},
+        {"32 bits, 124-byte header, masks in another order", BmpFile(124, 32, BI_BITFIELDS, {0xFF000000, 0xFF0000, 0xFF00, 0xFF}, {}, PlainRows(32, bits32(24, 16, 8))), nullptr},
+        {"16 bits 5-6-5, 124-byte header", BmpFile(124, 16, BI_BITFIELDS, {0xF800, 0x7E0, 0x1F, 0}, {}, PlainRows(16, bits565)), nullptr},
+        {"8 bits, run-length rows", BmpFile(40, 8, BI_RLE8, {}, QuadTable(), kRle8), &plain8},
+        {"4 bits, run-length rows", BmpFile(40, 4, BI_RLE4, {}, QuadTable(), kRle4), &plain4},
+        {"8 bits, OS/2 header", core, nullptr},
+        {"24 bits, OS/2 header", core24, nullptr},
+    };
+    const std::vector<COLORREF> want = Expected();
+    for (const Form& f : forms) {
+        std::vector<BYTE> dib;
+        ASSERT_TRUE(PackedDIBFromBmpFile(f.file.data(), f.file.size(), dib)) << f.name;
+        if (f.twin) {
+            EXPECT_EQ(dib, PlainDib(*f.twin)) << f.name;
+        }
+        HBITMAP bm = CreateBitmapFromPackedDIB(dib.data(), dib.size());
+        ASSERT_NE(bm, nullptr) << f.name;
+        EXPECT_EQ(Read(bm, kFormW, kFormH), want) << f.name;
+        DeleteObject(bm);
+
+        PackedDibLayout l;
+        ASSERT_TRUE(ParsePackedDIB(dib.data(), dib.size(), l)) << f.name;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP canvas = CreateBitmap(kFormW, kFormH, 1, 32, nullptr);
+        HGDIOBJ old = SelectObject(dc, canvas);
+        EXPECT_EQ(StretchDIBits(dc, 0, 0, kFormW, kFormH, 0, 0, kFormW, kFormH, l.bits,
+                                reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS, SRCCOPY),
+                  kFormH)
+            << f.name;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        EXPECT_EQ(Read(canvas, kFormW, kFormH), want) << f.name << " drawn";
+        DeleteObject(canvas);
+    }
+}
+
+// Run-length rows that would write past a row or above the picture, or that end early, make the file
+// unreadable; nothing is written outside the picture (the sanitizers watch the decoder).
+TEST(Dib, HostileRunLengthRowsAreRefused) {
+    const struct Case {
+        const char* name;
+        DWORD compression;
+        WORD bits;
+        std::vector<BYTE> rows;
+    } cases[] = {
+        {"run past the row", BI_RLE8, 8, {8, 1, 0, 1}},
+        {"run after a move to the row's end", BI_RLE8, 8, {0, 2, 7, 0, 1, 1, 0, 1}},
+        {"indexes past the row", BI_RLE8, 8, {4, 1, 0, 4, 1, 2, 3, 4, 0, 1}},
+        {"indexes beyond the data", BI_RLE8, 8, {0, 6, 1, 2}},
+        {"move right beyond the row", BI_RLE8, 8, {0, 2, 9, 0, 0, 1}},
+        {"move above the picture", BI_RLE8, 8, {0, 2, 0, 6, 0, 1}},
+        {"move cut short", BI_RLE8, 8, {0, 2, 1}},
+        {"run above the picture", BI_RLE8, 8, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1}},
+        {"255 rows up and a run", BI_RLE8, 8, {0, 2, 0, 255, 1, 1, 0, 1}},
+        {"data ends in the picture", BI_RLE8, 8, {7, 1, 0, 0, 7, 2}},
+        {"4-bit run past the row", BI_RLE4, 4, {8, 0x11, 0, 1}},
+        {"4-bit indexes past the row", BI_RLE4, 4, {0, 8, 0x12, 0x34, 0x56, 0x78, 0, 1}},
+        {"4-bit indexes beyond the data", BI_RLE4, 4, {0, 5, 0x12}},
+        {"run-length rows at 24 bits", BI_RLE8, 24, {1, 1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<BYTE> file = BmpFile(40, c.bits, c.compression, {}, c.bits <= 8 ? QuadTable() : std::vector<BYTE>{}, c.rows);
+        std::vector<BYTE> dib;
+        EXPECT_FALSE(PackedDIBFromBmpFile(file.data(), file.size(), dib)) << c.name;
+    }
+    // Every cut of a good file before its end-of-picture escape is refused too.
+    const std::vector<BYTE> good = BmpFile(40, 8, BI_RLE8, {}, QuadTable(), kRle8);
+    for (size_t cut = 1; cut <= kRle8.size() - 2; ++cut) {
+        std::vector<BYTE> file(good.begin(), good.end() - (long)cut), dib;
+        EXPECT_FALSE(PackedDIBFromBmpFile(file.data(), file.size(), dib)) << "cut " << cut;
+    }
+}
