@@ -4,7 +4,7 @@
 // the pieces are further halved while the estimate of their radius of curvature (the distance from the
 // crossing of the normals at both ends to the nearer end) is not above the offset distance: such a piece
 // would fold over when offset. Ellipses and arcs go through the spline library's Bezier approximation,
-// a quarter turn or less per curve.
+// a quarter turn or less per curve; with a tolerance, in parts short enough to keep within it.
 #include "beziersplit.h"
 
 #include "bezier.h"
@@ -13,6 +13,7 @@
 #include "figureinternal.h"
 #include "intersect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -26,6 +27,11 @@ constexpr int SPECIAL_POINTS = 12;
 constexpr double MIN_PIECE_SPAN = GEOM_EPS;
 // Added to 2 |d| for a straight curve, so that it always passes the offset test.
 constexpr double STRAIGHT_MARGIN = 0.0001;
+// A Bezier over a span h of an ellipse's parameter keeps within ELLIPSE_BEZIER_ERROR a h^6 of the ellipse
+// (a the major semi-axis; 2.7e-4 a for a quarter turn), and the spline library gives spans of at most
+// ELLIPSE_LIBRARY_SPAN.
+constexpr double ELLIPSE_BEZIER_ERROR = 2e-5;
+constexpr double ELLIPSE_LIBRARY_SPAN = GEOM_PI / 4;
 
 tagFIGURE BezierFigure(const CDPoint* four, int type) {
     tagFIGURE f;
@@ -132,5 +138,62 @@ void ChangeFigToOnlyBezier(CFigureArray& out, const tagFIGURE& f) {
         break;
     default:
         break;
+    }
+}
+
+void ChangeFigToOnlyBezier(CFigureArray& out, const tagFIGURE& f, double tolerance) {
+    if ((f.type != FIG_ELLIPSE && f.type != FIG_EARC) || !(tolerance > 0)) {
+        ChangeFigToOnlyBezier(out, f);
+        return;
+    }
+    CDPoint centre, start, end;
+    double a, b, angle;
+    GetEllipseParas(f, centre, a, b, angle);
+    if (f.type == FIG_ELLIPSE) {
+        start = end = f.pt[0];
+    } else {
+        figint::ArcEnds(f, start, end);
+    }
+    const double span = std::pow(tolerance / (ELLIPSE_BEZIER_ERROR * std::max(a, b)), 1.0 / 6.0);
+    if (!(span < ELLIPSE_LIBRARY_SPAN)) {
+        // The library's curves are close enough.
+        tagFIGURE arc = f;
+        if (f.type == FIG_ELLIPSE) {
+            arc.type = FIG_EARC;
+            arc.pt[3] = arc.pt[0];
+        }
+        ChangeFigToOnlyBezier(out, arc);
+        return;
+    }
+    // Counter-clockwise from start to end in parts of at most `span`, each one curve of the library.
+    const double ts = GetEllipsePointAngle(start, centre, a, b, angle);
+    double sweep = start == end ? GEOM_TWO_PI : GetEllipsePointAngle(end, centre, a, b, angle) - ts;
+    if (sweep <= 0)
+        sweep += GEOM_TWO_PI;
+    const int parts = (int)std::ceil(sweep / span);
+    CDPointArray all, ctrl;
+    all.SetSize(0, 4 * parts);
+    CDPoint from = start;
+    for (int i = 1; i <= parts; i++) {
+        const CDPoint to = i == parts ? end : figint::EllipsePoint(centre, a, b, angle, ts + sweep * i / parts);
+        // A part shorter than GEOM_EPS (a flat ellipse's tip) would read as a whole ellipse: it joins the
+        // next one, and the last curve ends on the arc's end.
+        if (from == to) {
+            if (i == parts && all.GetSize() > 0)
+                all[all.GetSize() - 1] = end;
+            continue;
+        }
+        GetEArcCtrl(ctrl, centre, a, b, angle, from, to);
+        all.Append(ctrl);
+        from = to;
+    }
+    const bool reversed = f.flag == 0;
+    const int groups = (int)all.GetSize() / 4;
+    for (int g = 0; g < groups; g++) {
+        CDPoint four[4];
+        const int src = reversed ? groups - 1 - g : g;
+        for (int k = 0; k < 4; k++)
+            four[k] = all[src * 4 + (reversed ? 3 - k : k)];
+        out.Add(BezierFigure(four, FIG_BEZIER));
     }
 }

@@ -2,7 +2,8 @@
 //
 // Index. A piece is a part of one figure along which y rises strictly (by at least GEOM_EPS) from its low
 // to its high end: a line that is not horizontal, or a part of a Bezier between its parameters where
-// y' = 0 or y'' = 0. Horizontal lines only add their height. Heights of both ends go into the sorted
+// y' = 0 or y'' = 0. Ellipses and elliptic arcs are taken as Beziers within GRAVE_CURVE_TOLERANCE of them
+// when their ring is added. Horizontal lines only add their height. Heights of both ends go into the sorted
 // height index (no two within GEOM_EPS); each piece hangs in the list of the height of its low end, newest
 // first. Pieces and heights of newly added rings wait in a pending list and are sorted in together before
 // the next read (LinkPending).
@@ -162,19 +163,39 @@ bool CGraveRingArray::FiniteFigure(const tagFIGURE& f) {
 }
 
 int CGraveRingArray::AddNewRing(CFigureArray& figures) {
-    const int n = figures.GetSizes();
-    if (n > RING_MAX_FIGURES)
-        return m_FigureArray.GetSizes() - 1;
     // A ring with a point that is not a finite number is refused whole: it would put such points into the
     // index and the output.
-    for (int i = 0; i < n; i++)
+    for (int i = 0; i < figures.GetSizes(); i++)
         if (!FiniteFigure(figures.GetAt(i))) {
             m_bRefusedRing = 1;
             return m_FigureArray.GetSizes() - 1;
         }
+    // Ellipses and arcs are filled as their Beziers; the set holds those in their place, so the ring and
+    // figure words of the crossings name figures of this set.
+    CFigureArray curves(16 * (int)sizeof(tagFIGURE));
+    CFigureArray* source = &figures;
+    for (int i = 0; i < figures.GetSizes(); i++) {
+        const int type = figures.GetAt(i).type;
+        if (type == FIG_ELLIPSE || type == FIG_EARC) {
+            source = &curves;
+            break;
+        }
+    }
+    if (source == &curves) {
+        for (int i = 0; i < figures.GetSizes(); i++) {
+            const tagFIGURE f = figures.GetAt(i);
+            if (f.type == FIG_ELLIPSE || f.type == FIG_EARC)
+                ChangeFigToOnlyBezier(curves, f, GRAVE_CURVE_TOLERANCE);
+            else
+                curves.Add(f);
+        }
+    }
+    const int n = source->GetSizes();
+    if (n > RING_MAX_FIGURES)
+        return m_FigureArray.GetSizes() - 1;
     const int ring = GetRingNumbers(), first = m_FigureArray.GetSizes();
     for (int i = 0; i < n; i++) {
-        const tagFIGURE f = RotateFigure(figures.GetAt(i), m_dGraveAngle);
+        const tagFIGURE f = RotateFigure(source->GetAt(i), m_dGraveAngle);
         m_FigureArray.Add(f);
         InsertFig(ring, i, f);
     }

@@ -14,3 +14,7 @@ GEOMSHAPE_API double GetOffsetSize(const CDPoint* controls, double d);
 // Appends the figure to out as segments and Beziers running from its point 0 to its point 3; ellipses
 // and arcs become Beziers, mark points and unknown types append nothing.
 GEOMSHAPE_API void ChangeFigToOnlyBezier(CFigureArray& out, const tagFIGURE& f);
+// The same with ellipses and arcs held within tolerance (mm) of the curve: each Bezier spans a part of the
+// ellipse short enough for it (at most what the form above uses), the whole ellipse running from its
+// point 0. A tolerance that is not a positive number gives the form above.
+GEOMSHAPE_API void ChangeFigToOnlyBezier(CFigureArray& out, const tagFIGURE& f, double tolerance);

@@ -39,9 +39,13 @@ TOOLROUTE_API void MoveStartPointToCorner(CRingArray& rings);
 // exits (lead-out type not 0). With adjustStart non-zero each ring's start is chosen first: the flattest
 // convex corner with toCorner set, else (or with toMiddle set when no corner qualifies) the middle of the
 // longest figure; a ring for which no start was found gets zero-length lines at its start instead of its
-// leads. With forward 0 the rings run reversed: the exit setting then builds the lead at the reversed
-// ring's start, which goes reversed to exits, and the entry setting the one at its end, to entries.
-// rings receives the rings with their chosen starts, in their own running sense.
+// leads. forward is 1 for an outside cut and 0 for an inside cut: both leads of a closed ring lie on its
+// waste side (outside an outermost ring and inside its holes for an outside cut, the other way round for
+// an inside cut), in whichever sense it runs; the angle of a straight lead counts from the contour at the
+// joint, taken the short way round (so 90 and 270 both mean square to it). With forward 0 the rings run
+// reversed for the start choice: the exit setting then builds the lead at the reversed ring's start,
+// which goes reversed to exits, and the entry setting the one at its end, to entries. rings receives the
+// rings with their chosen starts, in their own running sense.
 TOOLROUTE_API void SetEntryExitDatas(CFigureArray& entries, CFigureArray& exits, CRingArray& rings,
                                      int forward, tagENTRYEXITPARA& entry, tagENTRYEXITPARA& exit,
                                      int toCorner, int toMiddle, int adjustStart);

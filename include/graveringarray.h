@@ -2,8 +2,8 @@
 //
 // Every figure is turned about the origin by the hatch angle when it is added, so that the hatch lines
 // become the horizontal scan lines y = constant of the "hatch frame". The rotated outline is indexed once
-// as pieces along which y rises strictly (lines and y-monotone parts of Beziers; ellipses and arcs give
-// no piece, so callers add rings of lines and Beziers, as AddPure makes them). Each piece hangs in the
+// as pieces along which y rises strictly (lines and y-monotone parts of Beziers; a ring's ellipses and
+// arcs are held as their Beziers, within GRAVE_CURVE_TOLERANCE of the curve). Each piece hangs in the
 // list of the height where it starts; the height index is sorted and holds no two heights closer than
 // GEOM_EPS. A sweep upwards through that index keeps the active list of pieces that the scan line crosses,
 // sorted left to right by insertion, and reads the crossings off it without sorting.
@@ -84,6 +84,9 @@ inline constexpr int GRAVE_HEIGHT_GROW = 1024;
 inline constexpr int GRAVE_PIECE_GROW = 10240;
 // Most scan lines one scan may run; a step so small that a fill needs more is refused.
 inline constexpr double GRAVE_MAX_SCAN_LINES = 50000000.0;
+// Largest distance (mm) between an ellipse or elliptic arc of a ring and the Beziers the set fills in
+// its place.
+inline constexpr double GRAVE_CURVE_TOLERANCE = GEOM_EPS;
 // Most points of one output polyline (its count is 16 bits); longer ones are cut.
 inline constexpr int GRAVE_MAX_POLYLINE = 32000;
 
@@ -113,8 +116,9 @@ public:
     int Add(CRingArray& rings) override;
     // One ring of lines through the points, in the hatch frame, indexed (lines outside the band are not).
     void AddNewRing(const CDPointArray& points) override;
-    // One ring in the hatch frame, indexed; an empty array adds an empty ring. A ring longer than
-    // RING_MAX_FIGURES adds nothing. Returns this set's figure total - 1.
+    // One ring in the hatch frame, indexed; an empty array adds an empty ring. Ellipses and arcs are
+    // stored and indexed as their Beziers. A ring longer than RING_MAX_FIGURES (after that) adds nothing.
+    // Returns this set's figure total - 1.
     int AddNewRing(CFigureArray& figures) override;
 
     // Style 1: 90 degrees, 2: 45, 3: 135, any other: 0.

@@ -13,6 +13,10 @@
 // Lines: G-code "G00X%.nfY%.nfZ%.nf" (rapid) and "G01..." (cutting) with n decimal places, in mm or
 // inches; HPGL "PU x,y,z;" and "PD x,y,z;" (or two coordinates) in plotter units rounded half up; each
 // line ends with CR LF. The z sign flip comes before any conversion; other dialects write nothing.
+// G-code cutting lines carry the path's feed as "F%.nf" after Z, in mm/min (inch/min with the inch
+// flag), on the first cutting line a path writes in an output call and wherever the feed changes, so
+// that no cut runs at a feed left by another path or by the controller; a path without a positive feed
+// writes none.
 #pragma once
 
 #include "basepath.h"
@@ -108,8 +112,11 @@ protected:
     // One polyline of the job: text output for a text job, the controller form otherwise.
     void OutputPolyline(CFile& file, C3DDPoint& pos, C3DPointArray& points, int retract);
 
-    // One text line for a point; empty for a dialect without lines.
-    CString FormatTextLine(const C3DDPoint& point, int cutting) const;
+    // One text line for a point; empty for a dialect without lines. A feed above 0 (mm/s) adds the F word
+    // to a G-code cutting line.
+    CString FormatTextLine(const C3DDPoint& point, int cutting, double feed = 0) const;
+    // Starts an output call: work distance 0, and the next cutting line states the feed.
+    void BeginOutput();
 
     tagTOOLPARA m_ToolPara{};    // the tool
     float m_fTotalDepth = 0;     // mm, positive downwards
@@ -118,4 +125,7 @@ protected:
     int m_bLayered = 0;          // nonzero: cut the depth in passes
     float m_fLayerDepth = 0;     // depth per pass, mm
     int32_t m_nMachinePara2 = 0; // kind field
+
+private:
+    double m_dFeedWritten = 0;   // the feed (mm/s) the last G-code cutting line stated; 0 none this call
 };

@@ -17,10 +17,13 @@ TOOLROUTE_API void GetLayerID(CWordArray& layers, CString text);
 
 // Builds a path's power table from its mode's power curve (points: x ascending, power in percent):
 // linear between the points from (0, 0), indices placed by x 255 / a with a the last point's x, made
-// non-decreasing and scaled to 0..255. Stores a into the mode's speed word. A curve of no points gives
-// an all-zero table and leaves the mode as it was; a last x of POWER_CURVE_EPS or less places every point
-// at index 0.
-TOOLROUTE_API void BuildPowerTable(BYTE table[POWER_TABLE_SIZE], tagLASERMODEINFO& mode);
+// non-decreasing and scaled to 0..255. A curve of no points gives an all-zero table; a last x of
+// POWER_CURVE_EPS or less places every point at index 0. The mode is only read: output leaves a path's
+// mode as the document holds it, so that it keeps matching its entry of the mode table.
+TOOLROUTE_API void BuildPowerTable(BYTE table[POWER_TABLE_SIZE], const tagLASERMODEINFO& mode);
+// The x value a of the curve's last point, which the records that carry the curve's end write; the
+// mode's speed word when the curve has no points.
+TOOLROUTE_API int16_t PowerCurveEnd(const tagLASERMODEINFO& mode);
 inline constexpr double POWER_CURVE_EPS = 0.00001;
 
 // v := low when v <= low, then v := high when v >= high; returns &v.

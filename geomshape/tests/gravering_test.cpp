@@ -80,6 +80,88 @@ TEST(GraveFill, EverySegmentInsideAndOnExactSpacing) {
     }
 }
 
+// Drawn shapes as the drawing tools leave them: ellipses and elliptic arcs, not their Beziers. Every
+// output the fills and sweeps use covers them: ends on the outline, segments inside, the area covered.
+TEST(GraveFill, DrawnEllipsesAndArcsAreFilled) {
+    auto on = [](double a, double b, double angle, double t) {
+        return CDPoint(a * std::cos(t), b * std::sin(t)).GetRotate(angle);
+    };
+    struct Drawn {
+        const char* name;
+        std::function<void(CRingArray&)> build;
+        double area;
+        double onOutline; // largest distance of an end from the outline
+    };
+    const Drawn shapes[] = {
+        {"circle", [](CRingArray& s) { s.AddEllipse(CDPoint(150, 70), 10, 10, 0); }, GEOM_PI * 100, 1e-5},
+        {"washer",
+         [](CRingArray& s) {
+             s.AddEllipse(CDPoint(0, 0), 10, 10, 0);
+             s.AddEllipse(CDPoint(0, 0), 4, 4, 0);
+         },
+         GEOM_PI * 84, 1e-5},
+        {"turned ellipse", [](CRingArray& s) { s.AddEllipse(CDPoint(5, -3), 12, 5, 0.6); }, GEOM_PI * 60, 1e-5},
+        {"elliptic sector",
+         [&](CRingArray& s) { s.AddArc(8, CDPoint(0, 0), 8, 5, 0.3, on(8, 5, 0.3, 0.2), on(8, 5, 0.3, 2.6), 1); },
+         20 * 2.4, 1e-5},
+        {"clockwise arc closed by its chord",
+         [&](CRingArray& s) { s.AddArc(9, CDPoint(0, 0), 8, 5, 0.3, on(8, 5, 0.3, 2.6), on(8, 5, 0.3, 0.2), 0); },
+         20 * (2.4 - std::sin(2.4)), 1e-5},
+        {"frame", [](CRingArray& s) { s.AddRectangle(CDPoint(0, 0), CDPoint(19, 11), 0); }, 19 * 11, 1e-9},
+        // Large enough that the library's own curves would leave the outline by 2 um.
+        {"large circle", [](CRingArray& s) { s.AddEllipse(CDPoint(0, 0), 500, 500, 0); }, GEOM_PI * 250000,
+         2e-5},
+    };
+    for (const Drawn& d : shapes) {
+        CRingArray drawing;
+        d.build(drawing);
+        const double step = d.area > 10000 ? 5 : 0.25;
+        for (double deg : {0.0, 37.0}) {
+            CGraveRingArray g;
+            g.SetGraveAngle(deg);
+            g.Add(drawing);
+            // Laser sweeps (modes 0 and 1) and the grid fill (mode 1).
+            for (int mode : {0, 1}) {
+                SCOPED_TRACE(std::string(d.name) + " at " + std::to_string(deg) + " mode " + std::to_string(mode));
+                CDPointArray out;
+                CWordArray counts;
+                ASSERT_EQ(g.GetDrawLines(nullptr, out, counts, 0, step, 0, mode), 1);
+                ASSERT_GT(counts.GetSize(), 0);
+                double total = 0, worst = 0;
+                for (INT_PTR i = 0; i + 1 < out.GetSize(); i += 2) {
+                    total += Len(out[i], out[i + 1]);
+                    const CDPoint mid((out[i].x + out[i + 1].x) / 2, (out[i].y + out[i + 1].y) / 2);
+                    EXPECT_EQ(drawing.IsPointInIt(mid), 1) << mid.x << "," << mid.y;
+                    for (CDPoint end : {out[i], out[i + 1]}) {
+                        int ring;
+                        worst = std::max(worst, drawing.GetMinGraphPtDist(end, ring));
+                    }
+                }
+                EXPECT_LT(worst, d.onOutline);
+                EXPECT_NEAR(total * step, d.area, 0.02 * d.area);
+            }
+            // Router sweeps: linked runs inside the shape.
+            SCOPED_TRACE(std::string(d.name) + " linked at " + std::to_string(deg));
+            CDPointArray runs;
+            CWordArray counts;
+            ASSERT_EQ(g.GetContinueDrawLines(runs, counts, step, step, 0, 2, 10), 1);
+            ASSERT_GT(counts.GetSize(), 0);
+            double length = 0;
+            INT_PTR at = 0;
+            for (INT_PTR k = 0; k < counts.GetSize(); at += counts[k], k++)
+                for (INT_PTR i = at; i + 1 < at + counts[k]; i++) {
+                    length += Len(runs[i], runs[i + 1]);
+                    CDPoint p = runs[i];
+                    int ring;
+                    if (drawing.IsPointInIt(p) != 1) {
+                        EXPECT_LT(drawing.GetMinGraphPtDist(p, ring), 1e-3) << p.x << "," << p.y;
+                    }
+                }
+            EXPECT_GT(length * step, 0.95 * d.area);
+        }
+    }
+}
+
 TEST(GraveFill, ScanLinesThroughVerticesAndTangents) {
     struct Case {
         const char* name;

@@ -11,8 +11,10 @@
 // grows towards 1 as the corner folds back. The candidates are the starts of figures 0 .. n - 2.
 //
 // Leads. A straight lead is a line 2 x length long at the given angle to the joint's direction; an arc
-// lead a clockwise quarter circle of arc length `length`, tangent to the contour at the joint. Every lead
-// is trimmed where it crosses a ring: the piece next to the contour stays. Figures are only intersected
+// lead a quarter circle of arc length `length`, tangent to the contour at the joint. Both leads of a
+// closed ring lie on its waste side: outside for an outside cut, inside its holes, and the other way
+// round for an inside cut, whichever sense the ring runs in. Every lead is trimmed where it crosses a
+// ring: the piece next to the contour stays. Figures are only intersected
 // when their bounding rectangles meet the lead's, rings first, so the trimming stays near linear for
 // contours that lie apart.
 #include "entryexit.h"
@@ -21,6 +23,7 @@
 #include "figureparts.h"
 #include "geomconst.h"
 #include "ringintersect.h"
+#include "ringnest.h"
 
 #include <cmath>
 #include <vector>
@@ -143,15 +146,42 @@ void AddRing(CRingArray& out, CFigureArray& figs, int attr) {
         out.SetRingAttr(before, attr);
 }
 
-// Start choice of one closed ring: 1 with the ring restarted in `out`, 0 when no start qualifies.
-int ChooseStart(CFigureArray& out, CFigureArray& ring, int toCorner, int toMiddle) {
+// Per ring: 1 when its waste lies to the right of its running sense. The cut keeps the area inside the
+// outermost rings and outside their holes (outside), or takes that area away (inside); the waste is on
+// the other side of each ring, whichever sense it runs in. -1 for an open ring, which has no sides.
+std::vector<int> WasteOnRight(CRingArray& rings, bool outside) {
+    const int count = rings.GetRingNumbers();
+    std::vector<int> right(count, -1);
+    if (count == 0)
+        return right;
+    CWordArray levels;
+    std::vector<int> parents(count, -1);
+    GetPropInOut(rings, levels, parents.data());
+    CFigureArray figs;
+    for (int r = 0; r < count && r < levels.GetSize(); r++) {
+        rings.GetRing(figs, r);
+        if (!IsClosedChain(figs))
+            continue;
+        const bool wasteOutside = outside == (levels[r] % 2 == 0);
+        const bool counterClockwise = figs.GetAdvDirection() == 1;
+        // Outside a counter-clockwise ring is to the right of its travel.
+        right[r] = counterClockwise == wasteOutside ? 1 : 0;
+    }
+    return right;
+}
+
+// Start choice of one closed ring: 1 with the ring restarted in `out`, 0 when no start qualifies. A
+// corner qualifies where the ring turns away from its waste (left with the waste on the right), so that
+// the waste lies all round the corner but for the part's own angle.
+int ChooseStart(CFigureArray& out, CFigureArray& ring, int toCorner, int toMiddle, bool wasteRight) {
     const int n = ring.GetSizes();
     if (toCorner) {
         int best = -1;
         double bestSharpness = 0;
+        const double turn = wasteRight ? 1.0 : -1.0;
         for (int i = 0; i <= n - 2; i++) {
             CDPoint u, v;
-            if (!VertexArms(ring, i, u, v) || v.x * u.y - v.y * u.x < -GEOM_EPS)
+            if (!VertexArms(ring, i, u, v) || turn * (v.x * u.y - v.y * u.x) < -GEOM_EPS)
                 continue;
             const double sharpness = std::hypot((u.x + v.x) / 2, (u.y + v.y) / 2);
             if (best < 0 || sharpness < bestSharpness) {
@@ -258,24 +288,38 @@ void TrimLead(tagFIGURE& lead, bool isEntry, CRingArray& rings, const RingBoxes&
     }
 }
 
-// The lead running into p along d (a lead-in), or out of p along d (a lead-out).
-tagFIGURE BuildLead(const tagENTRYEXITPARA& para, CDPoint p, bool defined, CDPoint d, bool isEntry) {
+// The angle between a straight lead and the contour, 0 .. pi: the stored value taken the short way round,
+// its side being the waste side of the ring rather than its sign.
+double LeadAngle(float degrees) {
+    double a = std::fmod((double)degrees, 360.0);
+    if (a < 0)
+        a += 360.0;
+    if (a > 180.0)
+        a = 360.0 - a;
+    return a * GEOM_PI / 180;
+}
+
+// The lead running into p along d (a lead-in), or out of p along d (a lead-out), on the right of d when
+// right is set, else on its left.
+tagFIGURE BuildLead(const tagENTRYEXITPARA& para, CDPoint p, bool defined, CDPoint d, bool isEntry, bool right) {
     if (!defined)
         return Line(p, p);
+    const double side = right ? 1.0 : -1.0;
     if (para.nType == LEAD_LINE || para.nType == LEAD_LINE_ALT) {
-        const double rad = para.fAngle * GEOM_PI / 180;
-        const CDPoint w = Rotated(d, isEntry ? rad - GEOM_PI : GEOM_PI - rad);
+        // Both leads leave the joint at the angle from the way back along the contour, turned to the side.
+        const CDPoint w = Rotated(d, side * (LeadAngle(para.fAngle) - GEOM_PI));
         const CDPoint far = p + w * (2.0 * para.fLength);
         return isEntry ? Line(far, p) : Line(p, far);
     }
-    // Quarter circle turning right, its centre to the right of d at the joint.
+    // A quarter circle tangent to the contour at the joint, its centre on the side: clockwise on the
+    // right, counter-clockwise on the left.
     const double radius = 2.0 * para.fLength / GEOM_PI;
-    const CDPoint centre = p + Rotated(d, -GEOM_HALF_PI) * radius;
+    const CDPoint centre = p + Rotated(d, -side * GEOM_HALF_PI) * radius;
     tagFIGURE f;
     f.type = FIG_EARC;
     f.pt[1] = centre;
     f.pt[2] = centre;
-    f.flag = 0;
+    f.flag = right ? 0 : 1;
     if (isEntry) {
         f.pt[0] = centre - d * radius;
         f.pt[3] = p;
@@ -286,18 +330,18 @@ tagFIGURE BuildLead(const tagENTRYEXITPARA& para, CDPoint p, bool defined, CDPoi
     return f;
 }
 
-tagFIGURE LeadAtStart(const tagENTRYEXITPARA& para, CRingArray& rings, int r) {
+tagFIGURE LeadAtStart(const tagENTRYEXITPARA& para, CRingArray& rings, int r, bool right) {
     const tagFIGURE first = rings.GetFigure(r, 0);
     CDPoint d;
     const bool defined = StartDirection(first, d);
-    return BuildLead(para, first.pt[0], defined, d, true);
+    return BuildLead(para, first.pt[0], defined, d, true, right);
 }
 
-tagFIGURE LeadAtEnd(const tagENTRYEXITPARA& para, CRingArray& rings, int r) {
+tagFIGURE LeadAtEnd(const tagENTRYEXITPARA& para, CRingArray& rings, int r, bool right) {
     const tagFIGURE last = rings.GetFigure(r, rings.GetRingFigureNumber(r) - 1);
     CDPoint d;
     const bool defined = EndDirection(last, d);
-    return BuildLead(para, last.pt[3], defined, d, false);
+    return BuildLead(para, last.pt[3], defined, d, false, right);
 }
 
 void ReverseRings(CRingArray& rings) {
@@ -369,13 +413,14 @@ void SetEntryExitDatas(CFigureArray& entries, CFigureArray& exits, CRingArray& r
     }
     // Start choice first, so that the trimming sees every ring with its final start.
     const int count = rings.GetRingNumbers();
+    std::vector<int> wasteRight = WasteOnRight(rings, forward != 0);
     std::vector<char> failed(count, 0);
     if (adjustStart) {
         CRingArray restarted;
         CFigureArray figs, chosen;
         for (int r = 0; r < count; r++) {
             rings.GetRing(figs, r);
-            if (figs.GetSizes() > 0 && ChooseStart(chosen, figs, toCorner, toMiddle)) {
+            if (figs.GetSizes() > 0 && ChooseStart(chosen, figs, toCorner, toMiddle, wasteRight[r] != 0)) {
                 AddRing(restarted, chosen, rings.GetRingAttr(r));
             } else {
                 failed[r] = 1;
@@ -383,6 +428,9 @@ void SetEntryExitDatas(CFigureArray& entries, CFigureArray& exits, CRingArray& r
             }
         }
         Replace(rings, restarted);
+        // A restart can change a ring's running sense (a whole ellipse split in its middle): the sides
+        // are taken from the rings as they now run.
+        wasteRight = WasteOnRight(rings, forward != 0);
     }
     // The lead at a working ring's start and the one at its end, with the setting each uses.
     const tagENTRYEXITPARA& atStart = forward ? entry : exit;
@@ -396,12 +444,14 @@ void SetEntryExitDatas(CFigureArray& entries, CFigureArray& exits, CRingArray& r
             const CDPoint p = rings.GetFigure(r, 0).pt[0];
             first = last = Line(p, p);
         } else {
+            // An open ring keeps the lead at its start on the right and the one at its end on the left.
+            const int side = r < (int)wasteRight.size() ? wasteRight[r] : -1;
             if (atStart.nType != LEAD_NONE) {
-                first = LeadAtStart(atStart, rings, r);
+                first = LeadAtStart(atStart, rings, r, side != 0);
                 TrimLead(first, true, rings, boxes);
             }
             if (atEnd.nType != LEAD_NONE) {
-                last = LeadAtEnd(atEnd, rings, r);
+                last = LeadAtEnd(atEnd, rings, r, side == 1);
                 TrimLead(last, false, rings, boxes);
             }
         }

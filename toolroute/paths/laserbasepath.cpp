@@ -1,6 +1,8 @@
 // CLaserBasePath: mode record, sweep tables and power curve of the laser kinds.
 #include "laserbasepath.h"
 
+#include <algorithm>
+
 #include <bit>
 #include <cstring>
 
@@ -38,7 +40,9 @@ void CLaserBasePath::SetLaserExtraLength(float mm) {
 }
 
 int CLaserBasePath::GetMaxPowerOut() {
-    return m_nMaxPower * 255 / 100;
+    // The output limits the path's maximum power to 100 percent; the job's survey, which asks first,
+    // sees the same, so that every output of the path reports the same power.
+    return std::min(m_nMaxPower, 100) * 255 / 100;
 }
 
 double CLaserBasePath::GetMaxSpeed(int& unit) {

@@ -423,7 +423,7 @@ template <typename Args> int CLaserDrillPointPath::Output(Args& args) {
                                (uint16_t)(0 | (LASER_DRILL_HEADER_BYTE7 << 8)),
                                (uint16_t)(int)(GetLengthWord() * 10),
                                (uint16_t)m_nModeGroup,
-                               (uint16_t)(m_ModeInfo.nSpeed * 10),
+                               (uint16_t)(PowerCurveEnd(m_ModeInfo) * 10),
                                (uint16_t)m_nLaserPara1};
     tagNEWMOVELINE header;
     std::memcpy(&header, words, sizeof(header));

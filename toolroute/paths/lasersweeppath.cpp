@@ -2,6 +2,7 @@
 // The output lives in lasersweepout.cpp.
 #include "lasersweeppath.h"
 
+#include "bevelrings.h"
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "graveringarray.h"
@@ -53,6 +54,29 @@ int64_t SweepCountsFrom(const CDWordArray& periods, const CWordArray& counts, do
         if ((DWORD)periods[i] >= period)
             sum += counts[i];
     return sum;
+}
+
+// The rings of the relief: flattened, outer rings counter-clockwise and holes clockwise.
+void SlopeOutline(CRingArray& rings, CRingArray& work) {
+    const int n = rings.GetRingNumbers();
+    if (n <= 0)
+        return;
+    CWordArray levels;
+    std::vector<int> parents((size_t)n, 0);
+    GetPropInOut(rings, levels, parents.data());
+    CFigureArray figs;
+    for (int i = 0; i < n; ++i) {
+        rings.GetRing(figs, i);
+        const int level = i < levels.GetSize() ? levels[i] : 0;
+        const int direction = figs.GetAdvDirection();
+        if ((level % 2 == 1 && direction == 1) || (level % 2 == 0 && direction == 0))
+            ReverseFigureArray(figs);
+        if (figs.GetSizes() <= 0)
+            continue;
+        CDPointArray points;
+        GetLinePointArray(points, figs, kFlatTol, 1);
+        work.AddNewRing(points);
+    }
 }
 
 } // namespace
@@ -111,32 +135,22 @@ void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
         fill.SetFillStyle(0, 1.0);
         fill.SetMinKnifeWidth(m_fLineSpace);
         fill.GetLaserFillPath(m_Points, m_Counts, m_nLineMode);
+        // The fill takes the relief as straight between the break lines; along curves and at inner
+        // corners it is not.
+        CRingArray outline;
+        SlopeOutline(mirrored, outline);
+        RefineSlopeRelief(m_Points, m_Counts, outline, std::fabs(m_fSlopeWidth), m_fLineSpace);
     }
     for (INT_PTR i = 0; i < m_Points.GetSize(); ++i)
         m_Points[i].y = r.top + (r.bottom - m_Points[i].y);
 }
 
 void CLaserSweepPath::CalcScope(CRingArray& rings, CLaserScopeArray& fill) {
-    const int n = rings.GetRingNumbers();
-    if (n <= 0)
+    if (rings.GetRingNumbers() <= 0)
         return;
-    CWordArray levels;
-    std::vector<int> parents((size_t)n, 0);
-    GetPropInOut(rings, levels, parents.data());
     CRingArray work;
     CFigureArray figs;
-    for (int i = 0; i < n; ++i) {
-        rings.GetRing(figs, i);
-        const int level = i < levels.GetSize() ? levels[i] : 0;
-        const int direction = figs.GetAdvDirection();
-        if ((level % 2 == 1 && direction == 1) || (level % 2 == 0 && direction == 0))
-            ReverseFigureArray(figs);
-        if (figs.GetSizes() <= 0)
-            continue;
-        CDPointArray points;
-        GetLinePointArray(points, figs, kFlatTol, 1);
-        work.AddNewRing(points);
-    }
+    SlopeOutline(rings, work);
     CCalc3DPath calc;
     calc.SetGraveParas(nullptr, kSlopeAngle, std::fabs(m_fSlopeWidth), 0.0, 0.0);
     calc.AddNewRing(work);
@@ -325,7 +339,13 @@ double CLaserSweepPath::GetCurrAccLength() {
     return m_fAccLength;
 }
 int CLaserSweepPath::GetMaxPowerOut() {
-    return (int)(m_nMaxPower * 255.0 / 100.0);
+    // The power the output runs at: the maximum power limited to 100 percent, raised to the first slope
+    // power (itself limited to 100) in a sloped sweep. The job's survey asks before the path's output
+    // limits its fields, and every output of the path must report the same.
+    int power = std::min(m_nMaxPower, 100);
+    if (m_bSlope)
+        power = std::max(power, (int)std::min(m_fLaserPara2, 100.0f));
+    return (int)(power * 255.0 / 100.0);
 }
 double CLaserSweepPath::GetMaxSpeed(int& unit) {
     unit = 2;

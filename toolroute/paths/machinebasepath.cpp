@@ -6,6 +6,7 @@
 #include "toolparafile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -49,7 +50,12 @@ int CMachineBasePath::CalcSrcRegionID(CRingArray& rings, CWordArray& regionIds, 
     return largest;
 }
 
-CString CMachineBasePath::FormatTextLine(const C3DDPoint& point, int cutting) const {
+void CMachineBasePath::BeginOutput() {
+    m_dWorkDist = 0;
+    m_dFeedWritten = 0;
+}
+
+CString CMachineBasePath::FormatTextLine(const C3DDPoint& point, int cutting, double feed) const {
     double x = point.x, y = point.y, z = point.z;
     if (m_TextCfg.nZReverse == 1)
         z = -z;
@@ -62,6 +68,15 @@ CString CMachineBasePath::FormatTextLine(const C3DDPoint& point, int cutting) co
         CString form;
         form.Format(cutting ? kGcodeCut : kGcodeRapid, places, places, places);
         line.Format(form, x, y, z);
+        if (cutting && feed > 0) {
+            // mm/s to mm/min, or to inch/min.
+            double perMinute = feed * 60;
+            if (m_TextCfg.nInch == 1)
+                perMinute /= MM_PER_INCH;
+            CString word;
+            word.Format("F%.*f\r\n", places, perMinute);
+            line = line.Left(line.GetLength() - 2) + word;
+        }
         break;
     }
     case TEXTFILE_HPGL_3D: {
@@ -87,10 +102,14 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     if (n == 0)
         return;
     C3DDPoint head = pos;
+    const double feed = std::isfinite(m_fFeedSpeed) && m_fFeedSpeed > 0 ? (double)m_fFeedSpeed : 0.0;
     auto write = [&](const C3DDPoint& p, int cutting) {
-        const CString line = FormatTextLine(p, cutting);
+        const bool stateFeed = cutting && feed > 0 && feed != m_dFeedWritten;
+        const CString line = FormatTextLine(p, cutting, stateFeed ? feed : 0);
         if (line.IsEmpty())
             return;
+        if (stateFeed && m_TextCfg.nType == TEXTFILE_GCODE)
+            m_dFeedWritten = feed;
         file.Write((LPCSTR)line, (UINT)line.GetLength());
         m_dWorkDist += (p - head).GetLength();
         head = p;
@@ -193,7 +212,7 @@ void CMachineBasePath::OutputPolyline(CFile& file, C3DDPoint& pos, C3DPointArray
 
 void CMachineBasePath::OutputKeyRuns(CFile& file, C3DDPoint& pos, C3DPointArray& points, CWordArray& counts,
                                      CDRect& job, int retract) {
-    m_dWorkDist = 0;
+    BeginOutput();
     const double height = job.Height();
     C3DPointArray run;
     INT_PTR first = 0;

@@ -167,7 +167,7 @@ void CMachineCutPath::BuildContourRun(int r, C3DPointArray& run) {
 
 int CMachineCutPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&,
                                CWordArray&, char*, int&, CDRect& job) {
-    m_dWorkDist = 0;
+    BeginOutput();
     if (m_fStep < MACHINE_CUT_LEAST_STEP)
         m_fStep = MACHINE_CUT_LEAST_STEP;
     const double height = job.Height();

@@ -110,7 +110,7 @@ void CMachineDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
 
 int CMachineDrillPointPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&,
                                       CWordArray&, char*, int&, CDRect& job) {
-    m_dWorkDist = 0;
+    BeginOutput();
     const double height = job.Height();
     C3DPointArray hole;
     for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++) {

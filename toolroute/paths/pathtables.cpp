@@ -157,13 +157,17 @@ void GetLayerID(CWordArray& layers, CString text) {
 
 // ---- Power table ----
 
-void BuildPowerTable(BYTE table[POWER_TABLE_SIZE], tagLASERMODEINFO& mode) {
+int16_t PowerCurveEnd(const tagLASERMODEINFO& mode) {
+    const int n = std::clamp((int)mode.nPowerPoints, 0, LASERMODE_POWER_POINTS);
+    return n == 0 ? mode.nSpeed : mode.nPowerX[n - 1];
+}
+
+void BuildPowerTable(BYTE table[POWER_TABLE_SIZE], const tagLASERMODEINFO& mode) {
     std::memset(table, 0, POWER_TABLE_SIZE);
     const int n = std::clamp((int)mode.nPowerPoints, 0, LASERMODE_POWER_POINTS);
     if (n == 0)
         return;
     const double a = mode.nPowerX[n - 1];
-    mode.nSpeed = mode.nPowerX[n - 1];
     const bool flat = a <= POWER_CURVE_EPS;
     double x = 0.0, y = 0.0;
     for (int k = 0; k < n; k++) {

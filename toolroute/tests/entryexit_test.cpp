@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST(EntryExit, StraightLeadsAtTheirAngle) {
         double outX, outY; // end of the lead-out, which starts at (0, 0)
     } cases[] = {
         {90, 0, -4, 180, 0, -4}, // lead-out straight on past the end
-        {0, -4, 0, 135, 2 * std::sqrt(2.0), -2 * std::sqrt(2.0)},
+        {0, -4, 0, 135, -2 * std::sqrt(2.0), -2 * std::sqrt(2.0)}, // on the outside, as the lead-in
         {45, -2 * std::sqrt(2.0), -2 * std::sqrt(2.0), 180, 0, -4},
     };
     for (const Case& c : cases) {
@@ -107,7 +108,7 @@ TEST(EntryExit, StartChoiceTakesTheFirstFlattestConvexCorner) {
 
 TEST(EntryExit, RingWithoutCornerGetsPlaceholdersOrItsMiddle) {
     tagENTRYEXITPARA entry = Para(LEAD_LINE, 90, 1), exit = Para(LEAD_LINE, 90, 1);
-    // Clockwise: no corner turns left.
+    // Cut inside, a convex ring has its waste within every corner's angle: no corner qualifies.
     auto clockwise = [](CRingArray& rings) {
         Polygon(rings, {CDPoint(0, 0), CDPoint(0, 4), CDPoint(10, 4), CDPoint(10, 0)});
     };
@@ -115,7 +116,7 @@ TEST(EntryExit, RingWithoutCornerGetsPlaceholdersOrItsMiddle) {
         CRingArray rings;
         clockwise(rings);
         CFigureArray in, out;
-        SetEntryExitDatas(in, out, rings, 1, entry, exit, 1, 0, 1);
+        SetEntryExitDatas(in, out, rings, 0, entry, exit, 1, 0, 1);
         ASSERT_EQ(in.GetSizes(), 1);
         ASSERT_EQ(out.GetSizes(), 1);
         EXPECT_NEAR(GetLineLength(in[0]), 0, 1e-9);
@@ -124,15 +125,27 @@ TEST(EntryExit, RingWithoutCornerGetsPlaceholdersOrItsMiddle) {
         ExpectPoint(rings.GetFigure(0, 0).pt[0], 0, 0, "unchanged start");
     }
     {
-        // With toMiddle the ring restarts in the middle of its longest side (the top, from (0, 4)).
+        // With toMiddle the ring restarts in the middle of its longest side (the first of the reversed
+        // ring, the bottom); the lead-in runs up into the waste.
         CRingArray rings;
         clockwise(rings);
         CFigureArray in, out;
-        SetEntryExitDatas(in, out, rings, 1, entry, exit, 1, 1, 1);
+        SetEntryExitDatas(in, out, rings, 0, entry, exit, 1, 1, 1);
         EXPECT_EQ(rings.GetRingFigureNumber(0), 5);
-        ExpectPoint(rings.GetFigure(0, 0).pt[0], 5, 4, "middle start");
-        ExpectPoint(rings.GetFigure(0, 4).pt[3], 5, 4, "middle end");
+        ExpectPoint(rings.GetFigure(0, 0).pt[0], 5, 0, "middle start");
+        ExpectPoint(rings.GetFigure(0, 4).pt[3], 5, 0, "middle end");
         EXPECT_NEAR(GetLineLength(in[0]), 2, 1e-9);
+        ExpectPoint(in[0].pt[0], 5, 2, "lead-in start");
+    }
+    {
+        // Cut outside, the same ring starts at a corner: the waste lies all round it.
+        CRingArray rings;
+        clockwise(rings);
+        CFigureArray in, out;
+        SetEntryExitDatas(in, out, rings, 1, entry, exit, 1, 0, 1);
+        ASSERT_EQ(in.GetSizes(), 1);
+        EXPECT_NEAR(GetLineLength(in[0]), 2, 1e-9);
+        ExpectPoint(rings.GetFigure(0, 0).pt[0], 0, 0, "corner start");
     }
 }
 
@@ -155,13 +168,86 @@ TEST(EntryExit, ReversedRunSwapsTheLeads) {
     CFigureArray in, out;
     tagENTRYEXITPARA entry = Para(LEAD_LINE, 90, 1), exit = Para(LEAD_NONE, 0, 0);
     SetEntryExitDatas(in, out, rings, 0, entry, exit, 0, 0, 0);
-    // The reversed ring ends at (0, 0) heading (-1, 0); its lead-out (entry setting) leaves downwards
-    // and comes to entries reversed, ending at the contour.
+    // The reversed ring ends at (0, 0) heading (-1, 0); its lead-out (entry setting) leaves into the
+    // square, the waste of an inside cut, and comes to entries reversed, ending at the contour.
     EXPECT_EQ(out.GetSizes(), 0);
     ASSERT_EQ(in.GetSizes(), 1);
     ExpectPoint(in[0].pt[3], 0, 0, "joint");
-    ExpectPoint(in[0].pt[0], 0, -2, "far end");
+    ExpectPoint(in[0].pt[0], 0, 2, "far end");
     ExpectPoint(rings.GetFigure(0, 0).pt[3], 10, 0, "ring keeps its sense");
+}
+
+// Both leads of every ring lie on its waste side, whatever sense the rings run in: outside an outer ring
+// and inside its hole for an outside cut, the other way round for an inside cut. The start is chosen as
+// the cut paths choose it (a corner, or the middle of the longest figure). Each lead is checked at its
+// middle and its far end against its own ring.
+TEST(EntryExit, LeadsLieOnTheWasteSide) {
+    // Each shape with its test of a point against one of its rings.
+    struct Shape {
+        const char* name;
+        void (*build)(CRingArray&);
+        int (*inside)(CRingArray& own, int ring, CDPoint p);
+    } shapes[] = {
+        {"frame with a hole",
+         [](CRingArray& r) {
+             r.AddRectangle(CDPoint(0, 0), CDPoint(190, 110), 0);
+             r.AddRectangle(CDPoint(40, 30), CDPoint(90, 70), 0);
+         },
+         [](CRingArray& own, int, CDPoint p) { return own.IsPointInIt(p); }},
+        {"washer",
+         [](CRingArray& r) {
+             r.AddEllipse(CDPoint(3, 2), 20, 20, 0);
+             r.AddEllipse(CDPoint(3, 2), 8, 8, 0);
+         },
+         [](CRingArray&, int ring, CDPoint p) { return std::hypot(p.x - 3, p.y - 2) < (ring == 0 ? 20 : 8) ? 1 : 0; }},
+    };
+    const tagENTRYEXITPARA leads[][2] = {
+        {Para(LEAD_LINE, 45, 2), Para(LEAD_LINE, 45, 2)},
+        {Para(LEAD_LINE, 90, 2), Para(LEAD_LINE_ALT, 90, 2)},
+        {Para(LEAD_LINE, 270, 1.5f), Para(LEAD_LINE, -60, 1.5f)},
+        {Para(1, 0, 2), Para(1, 0, 2)},
+        {Para(LEAD_LINE, 30, 1), Para(1, 0, 3)},
+    };
+    for (const Shape& shape : shapes)
+        for (int forward : {1, 0})
+            for (int direction : {0, 1})
+                for (const auto& lead : leads)
+                    for (int corner : {0, 1}) {
+                        SCOPED_TRACE(std::string(shape.name) + (forward ? " outside" : " inside") + " direction " +
+                                     std::to_string(direction) + " angles " + std::to_string(lead[0].fAngle) +
+                                     "/" + std::to_string(lead[1].fAngle) + " corner " + std::to_string(corner));
+                        CRingArray rings;
+                        shape.build(rings);
+                        CWordArray levels;
+                        levels.Add(0);
+                        levels.Add(1);
+                        SetAdvDrct(rings, levels, direction);
+                        CFigureArray in, out;
+                        tagENTRYEXITPARA entry = lead[0], exit = lead[1];
+                        SetEntryExitDatas(in, out, rings, forward, entry, exit, corner, 1, 1);
+                        ASSERT_EQ(in.GetSizes(), 2);
+                        ASSERT_EQ(out.GetSizes(), 2);
+                        for (int r = 0; r < 2; r++) {
+                            // Outside the outer ring and inside the hole for an outside cut.
+                            const int wasteInside = (r == 1) == (forward == 1) ? 1 : 0;
+                            CRingArray own;
+                            CFigureArray figs;
+                            rings.GetRing(figs, r);
+                            own.AddNewRing(figs);
+                            const tagFIGURE leadIn = in[r], leadOut = out[r];
+                            EXPECT_GT(GetLineLength(leadIn), 1.0) << r;
+                            EXPECT_GT(GetLineLength(leadOut), 1.0) << r;
+                            const CDPoint checks[] = {leadIn.pt[0], GetMiddlePoint(leadIn), leadOut.pt[3],
+                                                      GetMiddlePoint(leadOut)};
+                            for (const CDPoint& p : checks)
+                                EXPECT_EQ(shape.inside(own, r, p), wasteInside) << "ring " << r << " at " << p.x
+                                                                                << "," << p.y;
+                            // The leads meet the ring at its start and its end.
+                            ExpectPoint(leadIn.pt[3], figs[0].pt[0].x, figs[0].pt[0].y, "lead-in joint");
+                            ExpectPoint(leadOut.pt[0], figs[figs.GetSizes() - 1].pt[3].x,
+                                        figs[figs.GetSizes() - 1].pt[3].y, "lead-out joint");
+                        }
+                    }
 }
 
 TEST(EntryExit, AdvanceDirectionAndCorners) {

@@ -2,9 +2,14 @@
 // replayed by the simulation, walked record by record with the check recomputed, and its header's
 // speed-index maximum stays within the speed table although the sweep records carry large words.
 #include "devicetestkit.h"
+#include "entryexit.h"
 #include "laserjobfile.h"
 #include "lasersweeppath.h"
 #include "pathtestkit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 using namespace devicetest;
 
@@ -103,6 +108,40 @@ TEST_F(SweepJob, PlainAndSlopeSweepsOnANetworkController) {
     ASSERT_GT(result, 0);
     ExpectSoundFile(CTRL_NET_LASER_START);
     EXPECT_GT(At<int32_t>(bytes, LASER_HDR_SWEEP_DIST), 0);
+}
+
+// Outputs of an unchanged document: the job does not change the paths' modes, so the mode table keeps
+// one entry and every output is the same file, byte for byte (the host resets the tool direction before
+// each job, as the design view does).
+TEST_F(SweepJob, RepeatedOutputsOfAnUnchangedDocumentAreIdentical) {
+    OpenNetFile(NetSettings());
+    tagLASERMODEINFO mode{};
+    std::strcpy(mode.szName, "ACC");
+    mode.byKind = 2;
+    mode.nSpeed = 2000; // 200 mm/s; the curve ends at another value
+    mode.nPowerPoints = 2;
+    mode.nPowerX[0] = 40, mode.nPowerX[1] = 90;
+    mode.nPowerY[0] = 30, mode.nPowerY[1] = 100;
+    CLaserSweepPath* plain = AddSweep(1, 0, {{10, 10}, {60, 10}, {60, 30}, {10, 30}});
+    CLaserSweepPath* slope = AddSweep(2, 1, {{80, 10}, {90, 10}, {90, 40}, {80, 40}});
+    for (CLaserSweepPath* p : {plain, slope})
+        p->SetModeInfoDetail(mode);
+    std::vector<std::vector<BYTE>> outputs;
+    for (int run = 0; run < 3; ++run) {
+        SetInitToolDrct();
+        ASSERT_GT(Run(true), 0) << run;
+        outputs.push_back(bytes);
+        CArray<tagLASERMODEINFO, tagLASERMODEINFO&> modes;
+        EXPECT_EQ(manager.GetLaserModeInfo(modes), 1) << run;
+        for (CLaserSweepPath* p : {plain, slope})
+            EXPECT_EQ(0, std::memcmp(&p->GetModeInfoDetail(), &mode, sizeof mode)) << run;
+    }
+    for (int run = 1; run < 3; ++run) {
+        ASSERT_EQ(outputs[run].size(), outputs[0].size()) << run;
+        const auto diff = std::mismatch(outputs[0].begin(), outputs[0].end(), outputs[run].begin());
+        EXPECT_TRUE(diff.first == outputs[0].end())
+            << "output " << run << " differs from byte " << (diff.first - outputs[0].begin());
+    }
 }
 
 } // namespace

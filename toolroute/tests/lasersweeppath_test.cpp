@@ -5,8 +5,10 @@
 #include "drawprobe.h"
 #include "lasersweepprepara.h"
 #include "lasersweeppath.h"
-#include "pathtestkit.h"
+#include "machinesweeppath.h"
+#include "routertestkit.h"
 #include "shareduibase.h"
+#include "truetypering.h"
 
 #include "winport/png.h"
 
@@ -16,6 +18,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -554,6 +558,167 @@ TEST(LaserSweepPath, SlopeCalcOfALetterGivesLevelsFromZeroToFull) {
     // The first slope power is limited to 100 and raises the maximum power.
     EXPECT_EQ(p.SlopePower1(), 100);
     EXPECT_EQ(p.MaxPower(), 100);
+}
+
+// ---- Drawn shapes through every fill ----
+
+// A word of an installed font, its height in mm.
+void Word(CRingArray& rings, const char* text, double height) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont font;
+    font.CreateFont((int)(height * 10), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
+    CFont* old = dc.SelectObject(&font);
+    std::vector<unsigned char> bytes(text, text + std::strlen(text));
+    CRingArray word;
+    const int ok = GetTTFTextBorder(word, &dc, POINT{0, 0}, bytes.data(), (int)bytes.size());
+    dc.SelectObject(old);
+    ASSERT_TRUE(ok && word.GetRingNumbers() > 0) << "no outline of \"" << text << "\" from DejaVu Sans";
+    word.Stretch(CDPoint(0, 0), 0.1, 0.1);
+    const CDRect r = word.GetOutRect();
+    word.MoveGraph(10 - r.left, 10 - r.top, 0);
+    rings.Add(word);
+}
+
+// Drawn shapes as the drawing tools leave them (circles and ellipses as ellipse figures) through every
+// fill built on the hatch: the laser sweep in both line modes and at an angle, the sloped sweep and the
+// router sweep without shrinking.
+TEST(LaserSweepPath, DrawnShapesAreSweptByEveryFill) {
+    struct Shape {
+        const char* name;
+        std::function<void(CRingArray&)> build;
+        double area; // 0: not known here
+    } shapes[] = {
+        {"circle", [](CRingArray& r) { r.AddEllipse(CDPoint(150, 70), 10, 10, 0); }, 3.14159265 * 100},
+        {"washer",
+         [](CRingArray& r) {
+             r.AddEllipse(CDPoint(40, 40), 10, 10, 0);
+             r.AddEllipse(CDPoint(40, 40), 4, 4, 0);
+         },
+         3.14159265 * 84},
+        {"ellipse", [](CRingArray& r) { r.AddEllipse(CDPoint(60, 30), 12, 5, 0.5); }, 3.14159265 * 60},
+        {"word", [](CRingArray& r) { Word(r, "Sk", 20); }, 0},
+        {"frame", [](CRingArray& r) { r.AddRectangle(CDPoint(5, 5), CDPoint(35, 25), 0); }, 600},
+    };
+    const double spacing = 0.25;
+    for (const Shape& shape : shapes) {
+        CRingArray rings;
+        shape.build(rings);
+        ASSERT_GT(rings.GetRingNumbers(), 0) << shape.name;
+        const CDRect box = rings.GetOutRect();
+        for (int mode : {0, 1})
+            for (float angle : {0.0f, 30.0f}) {
+                SCOPED_TRACE(std::string(shape.name) + " line mode " + std::to_string(mode) + " at " +
+                             std::to_string(angle));
+                CLaserSweepPath p(1, 0);
+                p.m_fLineSpace = (float)spacing;
+                p.m_nLineMode = mode;
+                p.m_fSweepAngle = angle;
+                p.Calc(1, rings);
+                CSweepPointArray& pts = p.GetScanPoints();
+                CWordArray& counts = p.GetGroupCounts();
+                ASSERT_GT(counts.GetSize(), 0);
+                double length = 0;
+                INT_PTR at = 0;
+                for (INT_PTR g = 0; g < counts.GetSize(); at += counts[g], ++g) {
+                    ASSERT_EQ(counts[g], 2);
+                    const C3DDPoint& a = pts[at];
+                    const C3DDPoint& b = pts[at + 1];
+                    length += std::hypot(b.x - a.x, b.y - a.y);
+                    // Inside, or along a side that a scan line meets.
+                    CDPoint mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+                    int ring;
+                    if (rings.IsPointInIt(mid) != 1) {
+                        EXPECT_LT(rings.GetMinGraphPtDist(mid, ring), 1e-6) << mid.x << "," << mid.y;
+                    }
+                }
+                if (shape.area > 0) {
+                    EXPECT_NEAR(length * spacing, shape.area, 0.03 * shape.area);
+                }
+            }
+        {
+            SCOPED_TRACE(std::string(shape.name) + " sloped");
+            CLaserSweepPath p(1, 0);
+            p.m_bSlope = 1;
+            p.m_fSlopeWidth = 1;
+            p.m_fLineSpace = (float)spacing;
+            p.Calc(1, rings);
+            CSweepPointArray& pts = p.GetScanPoints();
+            ASSERT_GT(pts.GetSize(), 0);
+            double deepest = 0;
+            for (INT_PTR i = 0; i < pts.GetSize(); ++i) {
+                deepest = std::max(deepest, pts[i].z);
+                EXPECT_TRUE(pts[i].x > box.left - 1e-6 && pts[i].x < box.right + 1e-6);
+            }
+            EXPECT_NEAR(deepest, 1, 1e-6);
+        }
+        {
+            SCOPED_TRACE(std::string(shape.name) + " router sweep");
+            pathtest::Keyed<CMachineSweepPath> router(1, 0);
+            router.GetToolPara() = pathtest::FlatTool(0);
+            router.Depth() = 1;
+            router.m_fLineSpace = (float)spacing;
+            router.Calc(1, rings);
+            C3DPointArray& pts = router.GetPoints();
+            ASSERT_GT(pts.GetSize(), 0);
+            double length = 0;
+            INT_PTR at = 0;
+            CWordArray& counts = router.GetCounts();
+            for (INT_PTR g = 0; g < counts.GetSize(); at += counts[g], ++g)
+                for (INT_PTR k = at; k + 1 < at + counts[g]; ++k)
+                    length += std::hypot(pts[k + 1].x - pts[k].x, pts[k + 1].y - pts[k].y);
+            if (shape.area > 0) {
+                EXPECT_GT(length * spacing, 0.95 * shape.area);
+            }
+        }
+    }
+}
+
+// The sloped relief of a word, where inner corners and curves make the bevel anything but a plane: along
+// every scan line the relief equals min(distance to the outline, slope width), at the points written and
+// between them.
+TEST(LaserSweepPath, SlopeReliefOfAWordFollowsTheDistanceToItsOutline) {
+    CRingArray rings;
+    Word(rings, "Sk", 20);
+    const double width = 1.0, spacing = 0.2;
+    CLaserSweepPath p(1, 0);
+    p.m_bSlope = 1;
+    p.m_fSlopeWidth = (float)width;
+    p.m_fLineSpace = (float)spacing;
+    p.m_nLineMode = 1;
+    p.Calc(1, rings);
+    CSweepPointArray& pts = p.GetScanPoints();
+    CWordArray& counts = p.GetGroupCounts();
+    ASSERT_GT(counts.GetSize(), 50);
+    auto relief = [&](double x, double y) {
+        CDPoint q(x, y);
+        int ring;
+        return std::min(rings.GetMinGraphPtDist(q, ring), width);
+    };
+    int samples = 0, off = 0;
+    double worst = 0;
+    INT_PTR at = 0;
+    for (INT_PTR g = 0; g < counts.GetSize(); at += counts[g], ++g)
+        for (INT_PTR k = at; k + 1 < at + counts[g]; ++k) {
+            const C3DDPoint& a = pts[k];
+            const C3DDPoint& b = pts[k + 1];
+            // Every move inside the word: its ends and points between them, each 0.1 mm or less apart.
+            const int parts = std::max(1, (int)std::ceil(std::fabs(b.x - a.x) / 0.1));
+            const CDPoint mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+            if (rings.IsPointInIt(mid) != 1)
+                continue;
+            for (int i = 0; i <= parts; ++i) {
+                const double t = (double)i / parts;
+                const double x = a.x + (b.x - a.x) * t, z = a.z + (b.z - a.z) * t;
+                const double miss = std::fabs(z - relief(x, a.y));
+                worst = std::max(worst, miss);
+                off += miss > 0.05;
+                ++samples;
+            }
+        }
+    EXPECT_GT(samples, 1000);
+    EXPECT_EQ(off, 0) << "of " << samples << " samples; worst " << worst;
+    EXPECT_LT(worst, spacing);
 }
 
 // ---- Copies, parameter block and archive ----

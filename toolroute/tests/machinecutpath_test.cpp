@@ -59,15 +59,46 @@ TEST(MachineCutPath, SquareWithLeadInAndOverlapGolden) {
     path.m_fOverlap = 5;
     const std::string text = TextOutput(path, 1, kJob);
     ExpectGolden(text, "router_cut_square.nc");
-    // Three passes, each the lead-in, the four corners back to the start and the 5 mm overlap.
+    // Three passes, each the lead-in from inside the square (the waste of an inside cut, where no corner
+    // has the waste all round it, so the contour starts in the middle of a side), the corners back to the
+    // start and the 5 mm overlap, which ends on the first corner.
     const auto cuts = CutPoints(text);
     ASSERT_EQ(cuts.size() % 3, 0u);
     const size_t pass = cuts.size() / 3;
-    const C3DDPoint start = cuts[1], second = cuts[2], end = cuts[pass - 1];
+    const C3DDPoint lead = cuts[0], start = cuts[1], second = cuts[2], end = cuts[pass - 1];
+    EXPECT_EQ(rings.IsPointInIt(CDPoint(lead.x, kJob.Height() - lead.y)), 1);
+    EXPECT_NEAR(std::hypot(lead.x - start.x, lead.y - start.y), 2, 1e-9);
     EXPECT_NEAR(std::hypot(end.x - start.x, end.y - start.y), 5, 1e-9);
-    EXPECT_NEAR(std::hypot(second.x - start.x, second.y - start.y), 10, 1e-9);
-    EXPECT_NEAR(std::hypot(end.x - (start.x + second.x) / 2, end.y - (start.y + second.y) / 2), 0, 1e-9);
+    EXPECT_NEAR(std::hypot(second.x - start.x, second.y - start.y), 5, 1e-9);
+    EXPECT_NEAR(std::hypot(end.x - second.x, end.y - second.y), 0, 1e-9);
     EXPECT_EQ(CountLines(text, "G00"), 1 + 2 * 2 + 1);
+}
+
+// The plunge at the end of the lead-in lies in the waste: outside the square for an outside cut,
+// inside it for an inside cut, in either running direction.
+TEST(MachineCutPath, PlungeOnTheWasteSideInEitherDirection) {
+    for (int side : {MACHINE_SIDE_OUTSIDE, MACHINE_SIDE_INSIDE})
+        for (int direction : {0, 1}) {
+            SCOPED_TRACE(std::to_string(side) + " direction " + std::to_string(direction));
+            Keyed<CMachineCutPath> path(1, 0);
+            path.GetToolPara() = FlatTool(3);
+            path.m_nSide = side;
+            path.m_EntryPara = {LEAD_LINE, 90.0f, 2.0f};
+            path.m_fStep = 0.1f;
+            path.Direction() = direction;
+            CRingArray rings;
+            rings.AddRectangle(CDPoint(30, 10), CDPoint(70, 40), 0);
+            path.Calc(1, rings);
+            ASSERT_EQ(path.GetEntryFigs().GetSizes(), 1);
+            const auto cuts = CutPoints(TextOutput(path, 1, kJob));
+            ASSERT_FALSE(cuts.empty());
+            // Back in the drawing (y mirrored in the job), 1.5 mm of tool radius and 4 mm of lead away.
+            const CDPoint plunge(cuts[0].x, kJob.Height() - cuts[0].y);
+            EXPECT_EQ(rings.IsPointInIt(plunge), side == MACHINE_SIDE_INSIDE ? 1 : 0) << plunge.x << "," << plunge.y;
+            int ring;
+            CDPoint probe = plunge;
+            EXPECT_NEAR(rings.GetMinGraphPtDist(probe, ring), 5.5, 0.25);
+        }
 }
 
 TEST(MachineCutPath, RegionsAndKeyIdsOfTwoLetters) {

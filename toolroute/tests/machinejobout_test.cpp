@@ -6,6 +6,8 @@
 
 #include "winport/scripted_user.h"
 
+#include <set>
+
 using namespace pathtest;
 
 namespace {
@@ -15,19 +17,19 @@ CDRect kJob(0, 0, 100, 50);
 // A router path that records the key ids it is offered and writes one line of 10 mm for key id 1.
 class CountingPath : public CMachineBasePath {
 public:
-    CountingPath(int ele, int priority, std::vector<WORD> keys, tagTOOLPARA tool)
+    CountingPath(int ele, int priority, std::vector<WORD> keys, tagTOOLPARA tool, float speed = 13)
         : CMachineBasePath(ele, priority) {
         for (WORD k : keys)
             m_KeyIDArray.Add(k);
         m_ToolPara = tool;
         m_fTotalDepth = 1;
-        m_fFeedSpeed = 13;
+        m_fFeedSpeed = speed;
     }
     int GetDesignPathType() override { return DESIGN_PATH_MACHINE_CUT; }
     int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&, CWordArray&, char*,
                   int&, CDRect&) override {
         offered.push_back(m_nActiveKeyID);
-        m_dWorkDist = 0;
+        BeginOutput();
         if (m_nActiveKeyID == 1) {
             C3DPointArray line;
             AddPoint3D(line, 10, 0, 1);
@@ -122,6 +124,55 @@ TEST(MachineJob, ToolsLayersAndKeyIds) {
     // No layer with paths: nothing written and no time.
     EXPECT_TRUE(job.Run(1, "9").empty());
     EXPECT_EQ(job.result, 0);
+}
+
+// Two speeds in one job: every path's first cutting line states its feed, in mm/min or inch/min, and no
+// cutting line runs before a feed was stated; the lines keep their form otherwise.
+TEST(MachineJob, FeedWordsOfATwoSpeedJob) {
+    Job job;
+    const tagTOOLPARA tool = FlatTool(2);
+    auto* slow = new CountingPath(1, 5, {1, 1}, tool, 10);
+    auto* fast = new CountingPath(1, 1, {1}, tool, 25);
+    auto* again = new CountingPath(2, 0, {1}, tool, 25);
+    for (CountingPath* p : {slow, fast, again})
+        job.manager.AddNewPath(p);
+    job.tools.Add(const_cast<tagTOOLPARA&>(tool));
+    job.eleIds.Add(1);
+    job.eleIds.Add(2);
+    struct Case {
+        int inch;
+        const char* slowFeed;
+        const char* fastFeed;
+    } cases[] = {{0, "F600.000", "F1500.000"}, {1, "F23.622", "F59.055"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inch);
+        tagTEXTFILECFGTYPE cfg = TextSettings();
+        cfg.nInch = c.inch;
+        const std::string text = job.Run(1, "", cfg);
+        // The cutting lines in order, each with the feed it states ("" for none).
+        std::vector<std::string> feeds;
+        for (size_t at = 0; (at = text.find("G01", at)) != std::string::npos; at++) {
+            const std::string line = text.substr(at, text.find("\r\n", at) - at);
+            const size_t f = line.find('F');
+            feeds.push_back(f == std::string::npos ? "" : line.substr(f));
+            // X, Y and Z as before, the feed last.
+            EXPECT_EQ(line.rfind("G01X", 0), 0u) << line;
+            EXPECT_TRUE(f == std::string::npos || f > line.find('Z')) << line;
+        }
+        // Each path writes one polyline of two cutting moves: the first states the path's feed.
+        ASSERT_EQ(feeds.size(), 6u);
+        std::multiset<std::string> stated;
+        for (size_t k = 0; k < feeds.size(); k += 2) {
+            stated.insert(feeds[k]);
+            EXPECT_EQ(feeds[k + 1], "") << k;
+        }
+        EXPECT_EQ(stated, (std::multiset<std::string>{c.slowFeed, c.fastFeed, c.fastFeed}));
+        if (c.inch == 0)
+            EXPECT_NE(text.find("G01X10.000Y0.000Z1.000F600.000\r\n"), std::string::npos);
+    }
+    // HPGL has no feed word.
+    const std::string plot = job.Run(1, "", TextSettings(TEXTFILE_HPGL_3D));
+    EXPECT_EQ(plot.find('F'), std::string::npos);
 }
 
 TEST(MachineJob, ControllerJobRefused) {

@@ -198,7 +198,9 @@ TEST(PowerTable, TwoPointCurve) {
     EXPECT_EQ(table[255], 255);
     for (int i = 1; i < 256; i++)
         ASSERT_GE(table[i], table[i - 1]) << i;
-    EXPECT_EQ(mode.nSpeed, 100); // the last point's x
+    // The mode is only read; the curve's end is the last point's x.
+    EXPECT_EQ(mode.nSpeed, 0);
+    EXPECT_EQ(PowerCurveEnd(mode), 100);
 }
 
 TEST(PowerTable, MendedCases) {
@@ -210,7 +212,7 @@ TEST(PowerTable, MendedCases) {
     std::memset(table, 9, sizeof table);
     BuildPowerTable(table, none);
     EXPECT_EQ(std::count(table, table + 256, 0), 256);
-    EXPECT_EQ(none.nSpeed, 321);
+    EXPECT_EQ(PowerCurveEnd(none), 321);
 
     // A last x of 0: every point at index 0, no division by it.
     tagLASERMODEINFO zero{};
@@ -238,7 +240,7 @@ TEST(PowerTable, MendedCases) {
     for (int i = 0; i < 16; i++)
         many.nPowerX[i] = (int16_t)(10 * (i + 1)), many.nPowerY[i] = 300;
     BuildPowerTable(table, many);
-    EXPECT_EQ(many.nSpeed, 160);
+    EXPECT_EQ(PowerCurveEnd(many), 160);
     EXPECT_EQ(table[255], 255);
     EXPECT_EQ(table[1], (BYTE)((int)(1 * 160 / 255.0 * 300 / 10) * 255 / 100));
 }
