@@ -640,6 +640,11 @@ void CPageFileman::StartQueued() {
         if (c.TransDataToDisk(GetSafeHwnd(), m_strSrcPath, m_strDstName, m_nJobFlag, m_nA, m_nB, 0) == 1) {
             m_arySrc.RemoveAt(0);
             m_aryDst.RemoveAt(0);
+        } else if (!IsNet() && c.m_bError && c.m_nErrorKind == DEV_ERROR_DEVICE_FILE_NAME) {
+            // A drive never takes a job under its device file's name: the job leaves the queue (its
+            // file stays) so the ones behind it can go, and the error shows as a failed transfer's.
+            m_arySrc.RemoveAt(0);
+            m_aryDst.RemoveAt(0);
         } else {
             if (!c.m_bLinked || (IsNet() && !c.IsNetDeviceCnnt()))
                 ShowText(IDS_DEV_NOT_CONNECTED, true);

@@ -5,6 +5,8 @@
 #include "movectrlshared.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -360,7 +362,14 @@ BOOL CPageparaSet::PreTranslateMessage(MSG* pMsg) {
             MessageBeep(MB_ICONEXCLAMATION);
             return TRUE;
         }
-        entry.nValue = entry.nKind == PARA_KIND_SCALED ? (int32_t)(typed / entry.fFactor) : (int32_t)typed;
+        // The controller keeps a 32-bit integer: a value that does not fit is refused, not sent wrapped.
+        const double raw = std::trunc(entry.nKind == PARA_KIND_SCALED ? typed / entry.fFactor : typed);
+        if (!std::isfinite(raw) || raw < (double)INT32_MIN || raw > (double)INT32_MAX) {
+            AfxMessageBox(IDS_PARA_OUT_OF_RANGE, MB_OK | MB_ICONEXCLAMATION);
+            ShowSelected();
+            return TRUE;
+        }
+        entry.nValue = (int32_t)raw;
         ResetPara(m_nSelRow);
         ShowSelected();
         CheckDevParas();

@@ -174,6 +174,7 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_PARA_ENGRAVER_SPINDLE, "Spindle"},
     {IDS_PARA_ENGRAVER_COOL, "Cooling"},
     {IDS_PARA_FREQUENCY, "Pulse frequency"},
+    {IDS_PARA_OUT_OF_RANGE, "The value is outside the parameter's range"},
 };
 
 } // namespace

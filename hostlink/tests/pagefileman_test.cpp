@@ -134,6 +134,27 @@ TEST_F(FilePage, RefusedTransferStaysQueued) {
     EXPECT_EQ(SimNames(), (std::vector<std::string>{"LATER.DAT"}));
 }
 
+// A drive refuses a job under its device file's name for good: the page drops that job (its file
+// stays), shows the failure, and the job behind it goes.
+TEST_F(FilePage, ADriveJobNamedLikeTheDeviceFileLeavesTheQueue) {
+    std::filesystem::create_directory(m_native + "/card");
+    const std::string device = std::string("\x0A\x1B\x2C\x3D", 4) + std::string(60, '\0');
+    std::ofstream(m_native + "/card/0A1B2C3D.vrg", std::ios::binary) << device;
+    m_cnnt.CloseUSBDevice();
+    m_cnnt.SetCurrentPortType(DEV_PORT_DRIVE);
+    m_cnnt.SetNewDeviceName(WinPath("card/0A1B2C3D.vrg").c_str(), 0);
+    ASSERT_EQ(m_cnnt.OpenUSBDevice(static_cast<HWND>(nullptr), 1), 1);
+    Open();
+    std::string bad = Job("bad.dat", 50), good = Job("good.dat", 60);
+    m_page.TransDataToDst(bad.data(), const_cast<char*>("0A1B2C3D.VRG"), 0, 0, 1, 0, 0);
+    m_page.TransDataToDst(good.data(), const_cast<char*>("GOOD.DAT"), 0, 0, 1, 0, 0);
+    ASSERT_TRUE(TickUntil([&] { return std::filesystem::exists(m_native + "/card/GOOD.DAT"); }));
+    ASSERT_TRUE(TickUntil([&] { return m_page.m_arySrc.GetSize() == 0 && m_cnnt.IsJobSendFinish(); }));
+    std::ifstream in(m_native + "/card/0A1B2C3D.vrg", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), device);
+    EXPECT_TRUE(std::filesystem::exists(m_native + "/bad.dat"));
+}
+
 TEST_F(FilePage, JobWithoutLinkIsReportedAndDeleted) {
     Open();
     std::string job = Job("orphan.dat", 10);

@@ -148,6 +148,42 @@ TEST_F(ParaPage, ChangingAValueWritesItAndStartsARound) {
     EXPECT_EQ(g_DevParaOther[1].nValue, 54);
 }
 
+// Regression: "3000000000" or "1e12" was converted past the integer's range and sent as -2147483648.
+TEST_F(ParaPage, ATypedValueOutsideTheIntegerRangeIsRefusedWithAMessage) {
+    AnswerAll(g_DevParaOther, DEVPARA_OTHER_COUNT);
+    Open(1);
+    Settle();
+    winport::user::Select(&m_page, IDC_PARA_LIST, 1);
+    const int before = g_DevParaOther[1].nValue;
+    const HWND edit = ::GetDlgItem(m_page.GetSafeHwnd(), IDC_PARA_VALUE);
+    for (const char* typed : {"3000000000", "1e12", "-2147483649", "inf", "nan"}) {
+        winport::user::ClearMessageBoxes();
+        ::SetFocus(edit);
+        ::SetWindowText(edit, typed);
+        const size_t mark = Mark();
+        KeyDownOn(edit, VK_RETURN);
+        ASSERT_TRUE(WaitRoundEnd());
+        EXPECT_TRUE(CommandsSince(mark).empty()) << typed;
+        EXPECT_EQ(g_DevParaOther[1].nValue, before) << typed;
+        ASSERT_EQ(winport::user::MessageBoxes().size(), 1u) << typed;
+        EXPECT_EQ(winport::user::MessageBoxes()[0].text, "The value is outside the parameter's range");
+    }
+    // The ends of the range are values like any other.
+    for (const char* typed : {"2147483647.9", "-2147483648"}) {
+        winport::user::ClearMessageBoxes();
+        ::SetFocus(edit);
+        ::SetWindowText(edit, typed);
+        const size_t mark = Mark();
+        KeyDownOn(edit, VK_RETURN);
+        ASSERT_TRUE(WaitRoundEnd());
+        const auto sent = CommandsSince(mark);
+        ASSERT_FALSE(sent.empty()) << typed;
+        const int32_t value = sent[0].lX;
+        EXPECT_EQ(value, typed[0] == '-' ? INT32_MIN : INT32_MAX) << typed;
+        EXPECT_TRUE(winport::user::MessageBoxes().empty()) << typed;
+    }
+}
+
 TEST_F(ParaPage, ChoiceParameterTogglesWithItsEditDisabled) {
     AnswerAll(g_DevParaOther, DEVPARA_OTHER_COUNT);
     m_sim->SetParameter(11, 0);

@@ -1,20 +1,31 @@
 // The session over loopback UDP against the limit of the same machine.
 //   SessionUpload: 10 MB from the station's session to a simulated controller's, 1024-byte data packets,
 //     each on its own network thread; blocks per second.
+//   ConnectorUpload: the same 10 MB as a file upload through the station's connector (its own network
+//     thread, the one the station and the device panel use) into the simulated controller's file store;
+//     1024-byte file blocks per second. Argument 1: every core kept busy by spinning threads meanwhile.
 //   RawStopAndWait: the bare exchange the session is built on, a 1 KiB datagram and a 10-byte answer
-//     between two sockets, one waiting for the other; blocks per second. The ratio of the two is the
-//     session's overhead.
+//     between two sockets, one waiting for the other; blocks per second (argument as above). The ratio
+//     of the two is the session's overhead.
 //   IdleSessionCpu: processor time that a connected, idle pair of sessions (both network threads) uses
 //     per second of wall time.
 #include "netcncdriver/fcresponder.h"
 #include "netcncdriver/flowcontrolqueue.h"
+#include "netcncdriver/netcnconnector.h"
+#include "simcontroller.h"
+#include "simfilestore.h"
 #include "simpipe.h"
 #include "simudp.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,6 +75,84 @@ void SessionUpload(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(kBlocks) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// Spinning threads on every core while it lives (none for argument 0), so that a row shows its speed on
+// a machine whose processors are all taken.
+class BusyCores {
+public:
+    explicit BusyCores(const benchmark::State& state) {
+        const int count = state.range(0) == 0 ? 0 : static_cast<int>(std::thread::hardware_concurrency());
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BusyCores() {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+void ConnectorUpload(benchmark::State& state) {
+    winport::TraceCapture quiet;
+    char pattern[] = "/tmp/qd-connector-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string folder = std::string(pattern) + "/";
+    std::ofstream(folder + "job.dat", std::ios::binary) << std::string(kUploadBytes, '\x5A');
+    const std::string text =
+        std::string(static_cast<LPCSTR>(winport::WindowsPath(folder + "job.dat"))) + "|S:job.dat";
+    {
+        netcncsim::SimController controller;
+        netcncsim::FileStore store(folder + "controller");
+        store.Attach(controller.Session());
+        CNetCNConnector connector;
+        connector.SetControllerPort(controller.Port());
+        CNC_PROFILE target{};
+        target.ip = netcncsim::kLoopback;
+        target.port = controller.Port();
+        target.xid = controller.Identity(0).xid;
+        connector.Connect(&target);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto connected = [&] { return connector.GetDeviceState() == FC_STATE_CONNECTED; };
+        while (!connected() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!connected()) {
+            state.SkipWithError("no connection");
+        } else {
+            BusyCores load(state);
+            for (auto _ : state) {
+                if (!connector.SendFile(text.c_str(), FC_FILE_OP_PUT)) {
+                    state.SkipWithError("open refused");
+                    break;
+                }
+                while (connector.GetFileState() >= 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                if (connector.GetFileResult() != 0) {
+                    state.SkipWithError("upload failed");
+                    break;
+                }
+            }
+        }
+        connector.Disconnect();
+        connector.Stop();
+        store.Detach(controller.Session());
+    }
+    std::system(("rm -rf '" + folder + "'").c_str());
+    state.counters["blocks/s"] =
+        benchmark::Counter(static_cast<double>(kBlocks) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 SOCKET LoopbackSocket(WORD& port) {
     const SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in local = {};
@@ -99,6 +188,7 @@ void RawStopAndWait(benchmark::State& state) {
     to.sin_port = htons(serverPort);
     const std::vector<BYTE> packet(kPacketBytes + FC_HEADER_SIZE, 0x5A);
     BYTE answer[64];
+    BusyCores load(state);
     for (auto _ : state)
         for (int i = 0; i < kBlocks; ++i) {
             sendto(client, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
@@ -133,7 +223,8 @@ void IdleSessionCpu(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(SessionUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(RawStopAndWait)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(ConnectorUpload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(RawStopAndWait)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(IdleSessionCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 BENCHMARK_MAIN();

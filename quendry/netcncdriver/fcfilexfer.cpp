@@ -419,6 +419,11 @@ void FCQ_UL_CancelFile(FC_SESSION* session) {
         FCQ_Log("Delay FC_PACKET_FILE_CLOSE\r\n");
         Defer(session, FC_PACKET_FILE_CLOSE, FC_FILE_ERROR_CANCELLED);
         file.state = FC_FILE_STATE_CLOSING;
+    } else if (!file.peerOpened) {
+        // Closing already (the last block was acknowledged): the close under way ends the transfer on
+        // both sides, and nothing more is read. With the local file closed, a later FCQ_UL_AbortFile
+        // leaves that close alone instead of dropping the record the controller still waits on.
+        CloseLocalFile(file);
     }
     for (int i = 0; i < 3; ++i)
         FCQ_SendError(session, FC_FILE_ERROR_CANCELLED);
@@ -439,8 +444,12 @@ bool FCQ_UL_IsTransferBusy(FC_SESSION* session) {
     if (session == nullptr)
         return false;
     Guard stateLock(session->stateLock);
-    return HasFileName(session) && (session->fileDataAcked != 0 ||
-                                    (session->file.localFile != nullptr && session->file.deferredCount > 0));
+    if (!HasFileName(session))
+        return false;
+    const FC_FILE_XFER& file = session->file;
+    const bool reads = (file.state == FC_FILE_STATE_OPENED || file.state == FC_FILE_STATE_TRANSFERRING) &&
+                       SendsData(file) && file.localFile != nullptr && !file.endRead;
+    return (file.deferredCount > 0 || reads) && FCQ_UL_CanSend(session) == 1;
 }
 
 int FCQ_UL_GetFileState(FC_SESSION* session) {

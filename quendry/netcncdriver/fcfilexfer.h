@@ -121,7 +121,9 @@ int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text);
 void FCQ_UL_CancelFile(FC_SESSION* session);
 // Closes the local file and clears the record without telling the peer.
 void FCQ_UL_AbortFile(FC_SESSION* session);
-// True while a transfer moves data: the network thread then polls without waiting.
+// True while the file pump has a packet to queue (a deferred control packet, or file data to read) and
+// the send ring has room for it: the network thread then turns again without waiting. Otherwise the
+// transfer waits on the peer, whose answers wake the thread.
 bool FCQ_UL_IsTransferBusy(FC_SESSION* session);
 int FCQ_UL_GetFileState(FC_SESSION* session);      // -1 without a transfer
 int FCQ_UL_GetFileResult(FC_SESSION* session);     // last file result; -1 without a session

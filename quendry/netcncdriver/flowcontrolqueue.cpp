@@ -200,7 +200,6 @@ void OnAck(FC_SESSION* session, WORD seq) {
         const FC_PACKET_HEADER header = HeaderOf(head.packet);
         if (session->outstanding > 0 && head.state == FC_SLOT_SENT && header.seq == seq) {
             if ((header.type & FC_PACKET_FILE_MASK) == (FC_PACKET_FILE_DATA & FC_PACKET_FILE_MASK)) {
-                session->fileDataAcked = 1;
                 if (head.last) {
                     head.last = 0;
                     FCQ_Log("Send last [%lu bytes] with EOF\r\n", static_cast<DWORD>(header.len));
@@ -360,7 +359,6 @@ void FCQ_Init(FC_SESSION* session) {
     std::memset(session->probers, 0, sizeof session->probers);
     session->sendSlotCount = FC_SLOT_COUNT;
     session->receiveSlotCount = FC_SLOT_COUNT;
-    session->fileDataAcked = 0;
     session->notifyWindow = nullptr;
     session->notifyLParam = 0;
     session->notifyMessage = 0;
@@ -796,9 +794,10 @@ bool FCQ_Retransmit(FC_SESSION* session, bool force) {
     }
     head.state = FC_SLOT_SENT;
     head.sendTick = StoredTick();
+    // A file packet of a transfer that failed or was cancelled is resent like any other: the sequence
+    // must go on for the session to live, and the controller acknowledges it and drops its content.
+    // (Failing the session here took the link down whenever such a packet was late or lost.)
     FCQ_FileTouch(session);
-    if (session->file.result < 0 && (HeaderOf(head.packet).type & FC_PACKET_FILE_MASK) != 0)
-        ok = false;
     return ok;
 }
 

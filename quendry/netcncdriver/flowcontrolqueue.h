@@ -149,7 +149,6 @@ struct FC_SESSION {
     int outstanding;                 // occupied send slots
     int sendHead;                    // oldest unacknowledged slot
     int sendTail;                    // next free slot
-    int fileDataAcked;               // a file data packet was acknowledged in this session
     FC_SLOT* sendSlots;
 
     CRITICAL_SECTION receiveLock; // receive ring, expected sequence, recent ring

@@ -5,9 +5,12 @@
 //      ask for settings; connect mode: probe the target), and in connect mode the bulk time-outs, the
 //      resends of pending commands and the next queued key code;
 //   2. waits, with select, for a datagram or until the next of those timers falls due; while the session
-//      exists it wakes at least every kSessionStepMs for the session's own timer step, and while a file
-//      transfer moves data it does not wait at all. A second loopback socket lets other threads wake it
-//      (Stop, a new pending command) so that nothing has to be polled;
+//      exists it wakes at least every kSessionStepMs for the session's own timer step. A file transfer
+//      waits the same way: only while its pump has a packet to queue and the send ring has room does
+//      the loop turn without waiting (one packet a turn, so the ring fills); a full ring empties as the
+//      controller's acknowledgements arrive, and each of them wakes the loop. A second loopback socket
+//      lets other threads wake it (Stop, a new pending command, a file opened or cancelled) so that
+//      nothing has to be polled;
 //   3. reads one datagram, unwhitens it with the local port and dispatches it;
 //   4. runs the session's timer step and reports session state changes to the window.
 //
@@ -1697,13 +1700,22 @@ int CNetCNConnector::SendFile(const char* text, int operation) {
         if (!std::filesystem::is_regular_file(winport::NativePath(path.c_str()), error))
             return 0;
     }
-    std::lock_guard<std::recursive_mutex> lock(m_statusLock);
-    return FCQ_UL_OpenFile(m_session.load(), operation, text) == FC_FILE_OPENED ? 1 : 0;
+    int opened = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_statusLock);
+        opened = FCQ_UL_OpenFile(m_session.load(), operation, text) == FC_FILE_OPENED ? 1 : 0;
+    }
+    if (opened)
+        Wake(); // the open request goes out now, not at the next session step
+    return opened;
 }
 
 void CNetCNConnector::CancelFileTransfer() {
-    std::lock_guard<std::recursive_mutex> lock(m_statusLock);
-    FCQ_UL_CancelFile(m_session.load());
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_statusLock);
+        FCQ_UL_CancelFile(m_session.load());
+    }
+    Wake();
 }
 
 int CNetCNConnector::GetFileState() {

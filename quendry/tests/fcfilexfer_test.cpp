@@ -434,6 +434,30 @@ TEST_F(FileTransfer, CancelSendsThreeErrorsAndBeforeTheOpenLeavesNothing) {
     EXPECT_EQ(FCQ_UL_GetFileState(controller), -1);
 }
 
+// The network thread turns without waiting only while the pump has a packet to queue and room for it;
+// otherwise the transfer waits on the controller (it once spun for as long as file data was pending).
+TEST_F(FileTransfer, TransferBusyOnlyWhileThePumpCanQueue) {
+    Connect();
+    const std::string path = Local("big.dat", Pattern(300 * 1024, 5));
+    EXPECT_FALSE(FCQ_UL_IsTransferBusy(station)); // no transfer
+    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (path + "|S:big.dat").c_str()), 2);
+    EXPECT_TRUE(FCQ_UL_IsTransferBusy(station)); // the open request waits to be queued
+    FCQ_Poll(station);
+    ASSERT_EQ(SentFromStation(FC_PACKET_FILE_OPEN), 1);
+    EXPECT_FALSE(FCQ_UL_IsTransferBusy(station)); // the controller's answer comes first
+    ASSERT_GE(RunUntil([&] { return FCQ_UL_GetFileState(station) == FC_FILE_STATE_TRANSFERRING; }), 0);
+    // Without answers the ring fills, one block a turn, and then the transfer waits.
+    for (int i = 0; i < 1000 && FCQ_UL_IsTransferBusy(station); ++i)
+        FCQ_Poll(station);
+    EXPECT_FALSE(FCQ_UL_IsTransferBusy(station));
+    EXPECT_EQ(FCQ_UL_CanSend(station), 0);
+    EXPECT_EQ(FCQ_UL_GetFileState(station), FC_FILE_STATE_TRANSFERRING);
+    RunToEnd();
+    EXPECT_EQ(FCQ_UL_GetFileResult(station), 0);
+    EXPECT_EQ(ReadFile(store->PathOf('S', "big.dat")).size(), 300u * 1024);
+    EXPECT_FALSE(FCQ_UL_IsTransferBusy(station));
+}
+
 TEST_F(FileTransfer, FileTimeoutAndSessionEnd) {
     // Without a file store the controller accepts a GET and never sends anything.
     store->Detach(controller);

@@ -2,7 +2,12 @@
 //
 // Encoding kinds: "low" keeps the low 16 bits of an integer field; "trunc" cuts a floating field toward
 // zero first (a value that is not finite counts as 0, one beyond the 32-bit range is held at its end);
-// "as is" stores a 16-bit field unchanged. Every word is decoded as an unsigned 16-bit value.
+// "as is" stores a 16-bit field unchanged. Fields kept in finer units than whole numbers (hundredths,
+// thousandths) are rounded to that unit. Every word is decoded as an unsigned 16-bit value.
+//
+// A block read from a controller and written back unchanged gives the same words: every decoded value
+// encodes to the word it came from (the name up to its first zero byte, the second record's arc speed as
+// derived on decoding).
 #include "activedevice.h"
 
 #include <climits>
@@ -14,6 +19,8 @@ namespace {
 constexpr double kArcLimitEps = 0.00001;
 constexpr BYTE kDecodedMark = 13; // device record byte 114 after decoding
 constexpr int kDecodedMarkOffset = 114;
+// A travel this close to whole hundredths counts as whole (in hundredths of a millimetre).
+constexpr double kWholeHundredthEps = 1e-6;
 
 long ToLong(double v) {
     if (!std::isfinite(v))
@@ -31,14 +38,21 @@ WORD RoundHalfUp(double v) {
     return (WORD)ToLong(std::floor(v + 0.5));
 }
 
-// X, Y, Z: steps, remainder, travel, subdivision. The remainder is derived from the travel.
+// X, Y, Z: steps, remainder, travel, subdivision. A travel finer than hundredths carries its own
+// remainder; a travel in whole hundredths (as decoded) keeps the remainder the record holds, so an
+// unchanged block is written back word for word.
 void PutAxis(WORD* w, const tagDEVICEAXISPARA& axis) {
     const double t = axis.dTravel * 100.0;
     long travel = ToLong(std::floor(t + 0.5));
-    long rest = ToLong(std::floor((t - (double)travel) * 1000.0 + 0.5));
-    if (rest < 0) { // the rest word is unsigned: take one hundredth off the travel instead
-        travel -= 1;
-        rest += 1000;
+    long rest = 0;
+    if (std::fabs(t - (double)travel) < kWholeHundredthEps) {
+        rest = ToLong(std::floor(axis.fTravelRest * 1000.0 + 0.5));
+    } else {
+        rest = ToLong(std::floor((t - (double)travel) * 1000.0 + 0.5));
+        if (rest < 0) { // the rest word is unsigned: take one hundredth off the travel instead
+            travel -= 1;
+            rest += 1000;
+        }
     }
     w[0] = (WORD)axis.nSteps;
     w[1] = (WORD)rest;
@@ -61,8 +75,9 @@ void PutSpeed(WORD* w, const tagSPEEDPARA& s) {
     w[4] = (WORD)s.nStartRate;
     w[5] = Trunc(s.dSpeedCopy);
     w[6] = Trunc(s.dLiftSpeed);
-    w[7] = Trunc(s.fCompensation1 * 100.0);
-    w[8] = Trunc(s.fCompensation2 * 100.0);
+    // Stored in hundredths: rounded, since a decoded 28.07f is 2806.99... hundredths.
+    w[7] = RoundHalfUp(s.fCompensation1 * 100.0);
+    w[8] = RoundHalfUp(s.fCompensation2 * 100.0);
     w[9] = (WORD)s.nCompensation3;
     w[10] = s.nCornerSpeed;
     w[11] = (WORD)s.nSweepRampPulses;

@@ -4,6 +4,9 @@
 
 #include "dlginputpassword.h"
 
+#include <array>
+#include <random>
+
 using namespace devicetest;
 
 namespace {
@@ -87,6 +90,65 @@ TEST(DevParaCodec, FieldsRoundTripAndDecodingDerivesArcSpeedAndMark) {
     EXPECT_EQ(b.nArcSpeed, 77);
     EXPECT_FLOAT_EQ(b.fAccLength, 12.0f);
     EXPECT_FLOAT_EQ(a.fFinalAcc, 3000.0f);
+}
+
+// A block as a controller holds it: a zero-padded name, any other word, and the second record's arc
+// speed word equal to the speed of its highest radius limit in use (decoding derives it so).
+std::array<WORD, DEV_PARA_WORDS> ControllerBlock(std::mt19937& random) {
+    std::uniform_int_distribution<int> word(0, 0xFFFF), letter('A', 'Z'), length(0, 12);
+    std::array<WORD, DEV_PARA_WORDS> w{};
+    for (WORD& v : w)
+        v = (WORD)word(random);
+    char name[12] = {};
+    const int n = length(random);
+    for (int i = 0; i < n; ++i)
+        name[i] = (char)letter(random);
+    std::memcpy(w.data(), name, sizeof name);
+    for (int k = SPEED_ACC_LEVELS - 1; k >= 0; --k)
+        if (w[108 + k] != 0) {
+            w[93] = w[114 + k];
+            break;
+        }
+    return w;
+}
+
+std::array<WORD, DEV_PARA_WORDS> ReadAndWrite(const std::array<WORD, DEV_PARA_WORDS>& block) {
+    std::array<WORD, DEV_PARA_WORDS> in = block, out{};
+    tagDEVICEPARA d{};
+    tagSPEEDPARA s1{}, s2{};
+    GetDevPara(in.data(), d, s1, s2);
+    FillDevPara(out.data(), d, s1, s2);
+    return out;
+}
+
+// Regression: the X, Y and Z remainder words were written back as 0 (2.504 mm per revolution became
+// 2.500), and the hundredths words lost one about every other save (2807 -> 28.07f -> 2806).
+TEST(DevParaCodec, AnUnchangedBlockIsWrittenBackWordForWord) {
+    std::mt19937 random(20261214);
+    std::vector<std::array<WORD, DEV_PARA_WORDS>> blocks;
+    std::array<WORD, DEV_PARA_WORDS> known{};
+    known[12] = 200, known[13] = 400, known[14] = 250, known[15] = 5; // X: 2.504 mm
+    known[19] = 999, known[20] = 1, known[25] = 1, known[26] = 65535; // Y and Z remainders
+    known[43] = 2807, known[44] = 1, known[73] = 65535, known[74] = 2899;
+    blocks.push_back(known);
+    for (int i = 0; i < 500; ++i)
+        blocks.push_back(ControllerBlock(random));
+    for (const auto& block : blocks) {
+        const auto once = ReadAndWrite(block);
+        const auto twice = ReadAndWrite(once);
+        for (int i = 0; i < DEV_PARA_WORDS; ++i) {
+            ASSERT_EQ(once[i], block[i]) << "word " << i;
+            ASSERT_EQ(twice[i], block[i]) << "word " << i;
+        }
+    }
+    // Any block, however filled, is stable from its first write on.
+    for (int i = 0; i < 200; ++i) {
+        std::array<WORD, DEV_PARA_WORDS> any{};
+        for (WORD& v : any)
+            v = (WORD)std::uniform_int_distribution<int>(0, 0xFFFF)(random);
+        const auto once = ReadAndWrite(any);
+        ASSERT_EQ(ReadAndWrite(once), once);
+    }
 }
 
 using ActiveDevice = DeviceHostTest;

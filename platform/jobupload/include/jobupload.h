@@ -38,6 +38,13 @@ enum : WPARAM {
 // Ports (CUSBDevCnnt::m_nPort).
 enum : int { DEV_PORT_USB = 1, DEV_PORT_DRIVE = 2, DEV_PORT_NET = 3, DEV_PORT_NET_DRIVE = 4 };
 
+// Error kinds of the USB and drive ports (CUSBDevCnnt::m_nErrorKind and the wParam of WM_ERROR_REPORT);
+// a network transfer's kind is the link's negative result code.
+enum : int {
+    DEV_ERROR_TRANSFER = 1,         // a transfer to the device's disk failed
+    DEV_ERROR_DEVICE_FILE_NAME = 2, // a drive's device file was named as one of its disk's files
+};
+
 // Work states (CUSBDevCnnt::m_nWorkState).
 enum : int { DEV_WORK_IDLE = 0, DEV_WORK_RUNNING = 1, DEV_WORK_PAUSED = 2 };
 

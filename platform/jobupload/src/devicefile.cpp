@@ -45,6 +45,12 @@ bool ReadDeviceFileHead(const char* path, DEVICE_FILE_HEAD& head, bool& network)
     return stem == name;
 }
 
+bool IsDeviceFileName(const char* name) {
+    CString lower(name != nullptr ? name : "");
+    lower.MakeLower();
+    return lower.Right(4) == ".vrg" || lower.Right(4) == ".nrg";
+}
+
 DWORD PackedFileTime(const std::string& nativePath) {
     struct stat status {};
     if (stat(nativePath.c_str(), &status) != 0)

@@ -34,6 +34,10 @@ inline constexpr char kNetDeviceMagic[] = "MORLAXNETCNC";
 // extension): its name must be the identity it carries. head receives the first 64 bytes.
 bool ReadDeviceFileHead(const char* path, DEVICE_FILE_HEAD& head, bool& network);
 
+// Whether a file name in a drive's root is one a device file takes (".vrg" or ".nrg", in any case): such
+// a file is the device itself, never one of the files on its disk.
+bool IsDeviceFileName(const char* name);
+
 // The packed date and time of a file's modification time (local time).
 DWORD PackedFileTime(const std::string& nativePath);
 

@@ -23,8 +23,11 @@ void CNetCNConnector::SendPause(BOOL) {
 }
 
 void CNetCNConnector::SendCancel(BOOL) {
-    m_link->SendCancel();
+    // The controller is told first that the transfer ends (its close and error reports), so that it
+    // takes the next job on this link; the cancel command's own drop of the host's side then finds
+    // nothing open to drop.
     m_link->CancelFile();
+    m_link->SendCancel();
 }
 
 tagFileInfo* CNetCNConnector::GetFileList() {

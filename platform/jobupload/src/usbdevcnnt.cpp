@@ -22,6 +22,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 using jobupload_internal::DEVICE_FILE_HEAD;
 using jobupload_internal::kDeviceFileBlockOffset;
@@ -71,6 +74,32 @@ bool NetAxis(const BYTE* entry, int axis, double& pulsesPerRev, double& mmPerRev
     pulsesPerRev = static_cast<WORD>(record[4] | (record[5] << 8));
     mmPerRev = lead / 10000.0;
     return pulsesPerRev > 0 && mmPerRev > 0;
+}
+
+// A new file beside `target` (same folder, a name no device file entry holds: 16 characters or more),
+// opened for writing with the usual permissions; its path goes to `part`. Null when none can be made.
+FILE* OpenBeside(const std::string& target, std::string& part) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".~upload-%ld-%u", static_cast<long>(::getpid()), counter++);
+        const std::string candidate = target + suffix;
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return nullptr;
+        }
+        FILE* file = ::fdopen(fd, "wb");
+        if (file == nullptr) {
+            ::close(fd);
+            ::unlink(candidate.c_str());
+            return nullptr;
+        }
+        part = candidate;
+        return file;
+    }
+    return nullptr;
 }
 
 // A file name as a controller's disk takes it: one path component, no drive or stream.
@@ -125,6 +154,8 @@ struct __attribute__((visibility("hidden"))) CUSBDevCnnt::Impl {
     NetDevice target;
     std::thread watchThread;
     std::atomic<int> netTransfer{-1}; // -1 idle, 1 running, 0 ended (reported once)
+    // The highest figure GetNetFileTransBytes gave for the transfer under way.
+    std::atomic<long> netBytesShown{0};
     std::string startName;
     bool startAfter = false;
     std::atomic<int> paused{0};
@@ -144,6 +175,13 @@ struct __attribute__((visibility("hidden"))) CUSBDevCnnt::Impl {
     }
     // The network controller of the session, as the link last heard it.
     bool LinkedDevice(NetDevice& device) { return Net()->Device(Net()->CurrentXid(), device); }
+    // The device file itself is not one of the device's files: neither deleted nor written over.
+    int RefuseDeviceFileName() {
+        self.m_nErrorKind = DEV_ERROR_DEVICE_FILE_NAME;
+        self.m_bError = 1;
+        Post(WM_ERROR_REPORT, DEV_ERROR_DEVICE_FILE_NAME, 0);
+        return 0;
+    }
     void ReportLoop();
     void WatchLoop();
     void TransferToDisk(std::string source, std::string name, USB_FILE_OPEN_RECORD open, bool toDrive);
@@ -776,10 +814,8 @@ int CUSBDevCnnt::GetFileNumber() {
             if (!entry.is_regular_file(kind))
                 continue;
             const CString name(winport::Utf8ToAcp(entry.path().filename().string().c_str()));
-            CString lower(name);
-            lower.MakeLower();
-            if (lower.Right(4) == ".vrg" || lower.Right(4) == ".nrg" || name.GetLength() >= 16)
-                continue;
+            if (jobupload_internal::IsDeviceFileName(name) || name.GetLength() >= 16)
+                continue; // the device itself, and names no device file entry holds (transfers under way)
             USB_FILE_RECORD record{};
             record.index = static_cast<uint32_t>(files.size());
             std::error_code sizeError;
@@ -865,10 +901,8 @@ int CUSBDevCnnt::DelSlctFile(HWND window, DWORD fileIndex, int, const char* name
         CString target;
         if (!IsPlainName(name) || !winport::SafeJoinPath(d.driveRoot.c_str(), name, target))
             return 0;
-        CString lower(name);
-        lower.MakeLower();
-        if (lower.Right(4) == ".vrg" || lower.Right(4) == ".nrg")
-            return 0; // the device file itself is not one of the device's files
+        if (jobupload_internal::IsDeviceFileName(name))
+            return d.RefuseDeviceFileName();
         return ::DeleteFile(target) ? 1 : 0;
     }
     case DEV_PORT_NET:
@@ -893,7 +927,10 @@ int CUSBDevCnnt::FormatDisk(HWND window) {
 void CUSBDevCnnt::Impl::TransferToDisk(std::string source, std::string target, USB_FILE_OPEN_RECORD open,
                                        bool toDrive) {
     FILE* in = std::fopen(source.c_str(), "rb");
-    FILE* out = toDrive ? std::fopen(target.c_str(), "wb") : nullptr;
+    // A drive's copy is written beside the target and takes its place only when whole, so that a failed
+    // upload (a full card, a pulled drive) leaves the earlier copy of the name as it was.
+    std::string part;
+    FILE* out = toDrive ? OpenBeside(target, part) : nullptr;
     bool ok = in != nullptr && (!toDrive || out != nullptr) &&
               (toDrive || Control(USB_REQ_FILE_OPEN, &open, sizeof open, nullptr, 0) >= 0);
     long sent = 0;
@@ -918,19 +955,22 @@ void CUSBDevCnnt::Impl::TransferToDisk(std::string source, std::string target, U
     if (toDrive) {
         if (out != nullptr && std::fclose(out) != 0)
             ok = false;
-        if (!ok) {
-            std::error_code error;
-            std::filesystem::remove(target, error);
+        std::error_code error;
+        if (ok) {
+            std::filesystem::rename(part, target, error);
+            ok = !error;
         }
+        if (!ok && !part.empty())
+            std::filesystem::remove(part, error);
     } else if (usb) {
         const DWORD keep = ok ? 1 : 0;
         if (Control(USB_REQ_FILE_CLOSE, &keep, sizeof keep, nullptr, 0) < 0)
             ok = false;
     }
     if (!ok) {
-        self.m_nErrorKind = 1;
+        self.m_nErrorKind = DEV_ERROR_TRANSFER;
         self.m_bError = 1;
-        Post(WM_ERROR_REPORT, 1, 0);
+        Post(WM_ERROR_REPORT, DEV_ERROR_TRANSFER, 0);
     }
     self.m_bTransfer = 0;
     self.m_bBusy = 0;
@@ -956,6 +996,7 @@ int CUSBDevCnnt::TransDataToDisk(HWND window, const char* path, const char* name
         d.startName = name;
         d.startAfter = start != 0;
         m_bTransfer = 1;
+        d.netBytesShown = 0;
         d.netTransfer = 1;
         if (!net.SendFile(text)) {
             d.netTransfer = -1;
@@ -981,6 +1022,11 @@ int CUSBDevCnnt::TransDataToDisk(HWND window, const char* path, const char* name
         open.jobFlag = jobFlag ? 1 : 0;
         open.start = start ? 1 : 0;
     } else if (m_nPort == DEV_PORT_DRIVE || m_nPort == DEV_PORT_NET_DRIVE) {
+        // A new upload supersedes the error of the one before; a refusal below reports its own.
+        m_bError = 0;
+        m_nErrorKind = 0;
+        if (jobupload_internal::IsDeviceFileName(name))
+            return d.RefuseDeviceFileName();
         CString joined;
         if (!winport::SafeJoinPath(d.driveRoot.c_str(), name, joined))
             return 0;
@@ -1164,8 +1210,13 @@ long CUSBDevCnnt::GetNetFileTransBytes() {
         return -1;
     int state = d.netTransfer.load();
     if (state == 1) {
+        // A transfer under way counts at least one byte, and its figure only grows: between the link
+        // clearing its record and the watch thread seeing the end, the link has no figure to give.
         const long done = d.Net()->FileBytesDone();
-        return done > 0 ? done : 1; // a transfer under way counts at least one byte
+        long shown = d.netBytesShown.load();
+        while (done > shown && !d.netBytesShown.compare_exchange_weak(shown, done)) {
+        }
+        return std::max({done, shown, 1L});
     }
     if (state == 0 && d.netTransfer.compare_exchange_strong(state, -1))
         return 0; // the end of a transfer is reported once
@@ -1188,6 +1239,7 @@ int CUSBDevCnnt::UpdateNetProg(const char* path) {
         return 0;
     d.startAfter = false;
     m_bTransfer = 1;
+    d.netBytesShown = 0;
     d.netTransfer = 1;
     return 1;
 }

@@ -116,6 +116,78 @@ TEST_F(DrivePort, AJobIsCopiedIntoTheDriveAndListed) {
     EXPECT_EQ(cnnt.GetFileNumber(), 0);
 }
 
+// Regression: an upload named like the drive's device file overwrote it and reported success.
+TEST_F(DrivePort, AnUploadUnderTheDeviceFilesNameIsRefusedAsADeleteIs) {
+    const std::vector<BYTE> device = DeviceFile(false, kIdentity, "CARD", 1, DEV_USB_PARA_BYTES);
+    folder.Write("0A1B2C3D.vrg", device);
+    ASSERT_EQ(Open(DEV_PORT_DRIVE, "0A1B2C3D.vrg"), 1);
+    Folder source;
+    const std::string path = source.Write("job.dat", jobuploadtest::Pattern(5000, 3));
+    size_t reports = 0;
+    for (const char* name : {"0A1B2C3D.VRG", "0a1b2c3d.vrg", "12345678.nrg", "OTHER.Vrg"}) {
+        EXPECT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), name, 1, 0, 0, 0), 0) << name;
+        EXPECT_EQ(cnnt.m_bError.load(), 1) << name;
+        EXPECT_EQ(cnnt.m_nErrorKind.load(), DEV_ERROR_DEVICE_FILE_NAME) << name;
+        EXPECT_EQ(cnnt.m_bTransfer.load(), 0) << name;
+        EXPECT_EQ(cnnt.DelSlctFile(window, 0, 1, name), 0) << name;
+        reports += 2;
+        ASSERT_EQ(window.Of(WM_ERROR_REPORT).size(), reports) << name;
+        EXPECT_EQ(window.Of(WM_ERROR_REPORT).back().wParam, (WPARAM)DEV_ERROR_DEVICE_FILE_NAME);
+    }
+    EXPECT_TRUE(window.Of(WM_TRANS_FINISH).empty());
+    EXPECT_EQ(jobuploadtest::ReadAll(folder.path + "0A1B2C3D.vrg"), device);
+    EXPECT_EQ(cnnt.GetFileNumber(), 0);
+    cnnt.CloseUSBDevice();
+    EXPECT_EQ(Open(DEV_PORT_DRIVE, "0A1B2C3D.vrg"), 1); // the device still opens
+
+    // The next upload clears the error.
+    ASSERT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), "JOB.DAT", 1, 0, 0, 0), 1);
+    EXPECT_EQ(cnnt.m_bError.load(), 0);
+    ASSERT_TRUE(WaitFor([&] { return !window.Of(WM_TRANS_FINISH).empty(); }));
+}
+
+// Sizes around the copy's block, each replacing the copy of the same name before it.
+TEST_F(DrivePort, UploadsArriveWholeAndReplaceTheEarlierCopy) {
+    folder.Write("0A1B2C3D.vrg", DeviceFile(false, kIdentity, "CARD", 1, DEV_USB_PARA_BYTES));
+    folder.Write("JOB.DAT", jobuploadtest::Pattern(7000, 1));
+    ASSERT_EQ(Open(DEV_PORT_DRIVE, "0A1B2C3D.vrg"), 1);
+    Folder source;
+    size_t finished = 0;
+    for (size_t size : {0u, 1u, 4096u, 4097u, 70000u}) {
+        const std::vector<BYTE> job = jobuploadtest::Pattern(size, static_cast<BYTE>(size));
+        const std::string path = source.Write("job.dat", job);
+        ASSERT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), "JOB.DAT", 1, 0, 0, 0), 1) << size;
+        ASSERT_TRUE(WaitFor([&] { return window.Of(WM_TRANS_FINISH).size() == finished + 1; })) << size;
+        ++finished;
+        EXPECT_EQ(window.Of(WM_TRANS_FINISH).back().wParam, 1u) << size;
+        EXPECT_EQ(jobuploadtest::ReadAll(folder.path + "JOB.DAT"), job) << size;
+        EXPECT_EQ(cnnt.GetFileNumber(), 1) << size; // nothing left beside it
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 2) << size;
+    }
+}
+
+// Regression: a failed upload (a full card) deleted the earlier copy of the same name. The card is full
+// once a file would grow past a limit the test sets for the process (writes beyond it fail).
+TEST_F(DrivePort, AFailedUploadLeavesTheCardAsItWas) {
+    folder.Write("0A1B2C3D.vrg", DeviceFile(false, kIdentity, "CARD", 1, DEV_USB_PARA_BYTES));
+    const std::vector<BYTE> earlier = jobuploadtest::Pattern(3000, 9);
+    folder.Write("JOB.DAT", earlier);
+    ASSERT_EQ(Open(DEV_PORT_DRIVE, "0A1B2C3D.vrg"), 1);
+    Folder source;
+    const std::string path = source.Write("job.dat", jobuploadtest::Pattern(200000, 4));
+    {
+        jobuploadtest::FileSizeLimit full(64 * 1024);
+        ASSERT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), "JOB.DAT", 1, 0, 0, 0), 1);
+        ASSERT_TRUE(WaitFor([&] { return !window.Of(WM_TRANS_FINISH).empty(); }));
+    }
+    EXPECT_EQ(window.Of(WM_TRANS_FINISH).back().wParam, 0u);
+    EXPECT_EQ(cnnt.m_bError.load(), 1);
+    EXPECT_EQ(cnnt.m_nErrorKind.load(), DEV_ERROR_TRANSFER);
+    ASSERT_EQ(window.Of(WM_ERROR_REPORT).size(), 1u);
+    EXPECT_EQ(jobuploadtest::ReadAll(folder.path + "JOB.DAT"), earlier);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 2); // no part left
+}
+
 TEST_F(DrivePort, ANetworkDeviceFileReportsTheNetworkBlock) {
     const BYTE identity[4] = {0x78, 0x56, 0x34, 0x12}; // u32 0x12345678
     const std::vector<BYTE> file = DeviceFile(true, identity, "NETCARD", 1, DEV_NET_PARA_BYTES);

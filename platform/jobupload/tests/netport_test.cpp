@@ -72,14 +72,23 @@ protected:
         ASSERT_NE(cnnt.m_pNetSession, nullptr);
         cnnt.m_pNetSession->SetNotifyWnd(&window);
     }
-    // Polls the transfer until it reports its end (0); false when it fails or does not end.
+    // Polls the transfer until it reports its end (0); false when it fails or does not end. The bytes
+    // shown while it runs never go down (they once fell to 1 just before the end).
     bool TransferEnds(bool& sawBytes) {
         sawBytes = false;
-        return WaitFor([&] {
+        long shown = 0;
+        bool grows = true;
+        const bool ended = WaitFor([&] {
             const long n = cnnt.GetNetFileTransBytes();
             sawBytes = sawBytes || n > 0;
+            if (n > 0) {
+                grows = grows && n >= shown;
+                shown = n;
+            }
             return n == 0 || (n < 0 && cnnt.m_bError.load());
-        }) && cnnt.m_bError.load() == 0;
+        });
+        EXPECT_TRUE(grows) << "the bytes shown went down";
+        return ended && cnnt.m_bError.load() == 0;
     }
 
     winport::FakeClock clock;
@@ -329,6 +338,34 @@ TEST_F(NetPort, ACancelledTransferIsNotOfferedForRetry) {
         return cnnt.m_bTransfer.load() == 0;
     }, std::chrono::seconds(20)));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(window.Of(WM_NET_DRCT_RETRY).empty());
+}
+
+// Regression: a cancel ended the transfer on this side only, and the controller answered every later
+// job on the link with "file in progress" (-17).
+TEST_F(NetPort, ACancelClosesTheTransferOnTheControllerAndTheNextUploadSucceeds) {
+    OpenAlpha();
+    const std::string big = folder.Write("big.dat", jobuploadtest::Pattern(4u << 20, 2));
+    ASSERT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(big), "BIG.DAT", 1, 0, 0, 0), 1);
+    // Once the controller has opened the file, its file blocks are held back: the cancel comes while
+    // the transfer runs, whatever the machine's speed.
+    ASSERT_TRUE(WaitFor([&] { return cnnt.GetNetFileTransBytes() > 8192; }));
+    sim.HoldData(true);
+    cnnt.m_pNetSession->SendCancel(0);
+    sim.HoldData(false);
+    ASSERT_TRUE(WaitFor([&] {
+        clock.Advance(100);
+        return cnnt.m_bTransfer.load() == 0;
+    }, std::chrono::seconds(20)));
+    EXPECT_EQ(cnnt.m_nErrorKind.load(), -22);
+    EXPECT_TRUE(sim.Stored("BIG.DAT").empty() || !std::filesystem::exists(sim.Stored("BIG.DAT")));
+
+    const std::vector<BYTE> job = jobuploadtest::Pattern(60000, 8);
+    const std::string path = folder.Write("next.dat", job);
+    ASSERT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), "NEXT.DAT", 1, 0, 0, 0), 1);
+    bool sawBytes = false;
+    ASSERT_TRUE(TransferEnds(sawBytes)) << cnnt.m_nErrorKind.load();
+    EXPECT_EQ(jobuploadtest::ReadAll(sim.Stored("NEXT.DAT")), job);
     EXPECT_TRUE(window.Of(WM_NET_DRCT_RETRY).empty());
 }
 

@@ -68,6 +68,10 @@ void Controllers::HoldSession(bool hold) {
     m_sim->controller.HoldSession(hold);
 }
 
+void Controllers::HoldData(bool hold) {
+    m_sim->controller.HoldData(hold);
+}
+
 void Controllers::SetFiles(const std::vector<File>& files) {
     std::vector<netcncsim::SimFile> converted;
     for (const File& file : files)

@@ -42,6 +42,8 @@ public:
     void SetSettings(size_t index, const tagNETDEVICESETTINGS& settings);
     void SetSilent(size_t index, bool silent);
     void HoldSession(bool hold);
+    // While held, the first controller's session takes no data packets (file blocks among them).
+    void HoldData(bool hold);
     void SetFiles(const std::vector<File>& files);
     int Received(Packet packet) const;
     std::vector<BYTE> LastSettingsRecord() const;
