@@ -123,14 +123,45 @@ TEST_F(ZoomPrintTest, APageLargerThanASheetIsCentredOnTheGridOfSheets) {
     }
 }
 
+TEST_F(ZoomPrintTest, TheGridOfSheetsCoversTheWholeUnroundedPage) {
+    PrintView& view = MakePrintView();
+    view.m_fPrintScale = 1.0f;
+    // Pages a fraction of a millimetre over whole 200 x 287 sheets take one more sheet that way; a page
+    // of whole sheets takes no more.
+    const struct {
+        double width, height;
+        int across, down;
+    } cases[] = {{200.6, 100, 2, 1}, {400.5, 287.9, 3, 2}, {400, 287, 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        view.page = CDRect(0, 0, c.width, c.height);
+        const UINT sheets = (UINT)(c.across * c.down);
+        for (UINT k = 1; k <= sheets; k++) {
+            const CDRect r = Sheet(view, k, sheets);
+            const int row = (int)(k - 1) / c.across, column = (int)(k - 1) % c.across;
+            EXPECT_NEAR(r.Width(), 200, 1e-9);
+            EXPECT_NEAR(r.Height(), 287, 1e-9);
+            if (column == 0)
+                EXPECT_LE(r.left, 0);
+            if (column == c.across - 1)
+                EXPECT_GE(r.right, c.width);
+            if (row == 0)
+                EXPECT_LE(r.top, 0);
+            if (row == c.down - 1)
+                EXPECT_GE(r.bottom, c.height);
+        }
+    }
+}
+
 TEST_F(ZoomPrintTest, ADrawingOnOneSheetGoesWhereThePlacementSays) {
     PrintView& view = MakePrintView();
     view.m_fPrintScale = 0.5f;
-    // 105 x 148 mm printed on a sheet of 200 x 287: the sheet shows 400 x 574 page millimetres.
+    // 105 x 148.5 mm printed on a sheet of 200 x 287: the sheet shows 400 x 574 page millimetres; against
+    // the bottom edge the drawing's last half millimetre is on the sheet too.
     const struct {
         int place;
         double left, top;
-    } cases[] = {{0, 0, 0}, {4, -94, -138}, {8, -190, -278}, {2, -190, 0}, {6, 0, -278}};
+    } cases[] = {{0, 0, 0}, {4, -94, -138}, {8, -190, -277}, {2, -190, 0}, {6, 0, -277}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.place);
         view.m_nPrintPlace = c.place;

@@ -8,9 +8,9 @@
 // read into the document. An import that reads nothing says so, leaves the modified mark alone and does
 // not tell the host.
 //
-// Export: the page's outlines between the head and trail lines of the format, every line ended by CR LF.
-// The EPS head states the page in points, the body's unit, and defines the operators the body uses, so
-// that the file draws on its own.
+// Export: the page's outlines, y up for the page's height, between the head and trail lines of the format,
+// every line ended by CR LF; the element set writes the EPS file whole (a conforming EPS of the drawing's
+// bounding box that draws on its own).
 #include "editimport.h"
 
 #include "edit2ddoc.h"
@@ -19,7 +19,6 @@
 #include "graphset.h"
 #include "plotimport.h"
 #include "rasterkit.h"
-#include "ringexport.h"
 #include "syspara.h"
 #include "textset.h"
 
@@ -54,16 +53,6 @@ constexpr int kFilterKinds[] = {IMPORT_TEXT, IMPORT_EPS,     IMPORT_HPGL,     IM
 constexpr INT32 kPlotAttrData[3] = {0, 1, 14};
 constexpr int kGraphKind = 14;
 
-// Points per millimetre, the EPS body's unit.
-constexpr double kPointsPerMm = EPS_POINTS_PER_MM;
-// Rounding slack of the bounding box: a value this close to a whole number is that number.
-constexpr double kWholeSlack = 1e-6;
-
-const char* const kEpsHead[] = {"%!PS-Adobe-3.0", nullptr /* bounding box */, "%%EndComments", "%%BeginSetup",
-                                "/K {setcmykcolor} bind def", "/w {setlinewidth} bind def",
-                                "/u {newpath} bind def", "/s {stroke} bind def", "%%EndSetup",
-                                "0.000 0.000 0.000 1.000 K", "0.215 w"};
-const char* const kEpsTrail[] = {"%%PageTrailer", "%%Trailer", "%%EOF"};
 const char* const kPltHead[] = {"IN;", "PA;", "SP1;", "PU0,0;"};
 const char* const kPltTrail[] = {"PU0,0;", "SP0;"};
 const char* const kDxfHead[] = {"0", "SECTION", "2", "ENTITIES"};
@@ -256,7 +245,7 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
     case IMPORT_EPS:
     case IMPORT_DXF: {
         CDRect added;
-        const int id = kind == IMPORT_EPS ? set.ProcessEpsFile(path, pageIndex, added)
+        const int id = kind == IMPORT_EPS ? set.ProcessEpsFile(path, pageIndex, added, page.Height())
                                           : set.ProcessDXFFile(path, pageIndex, added);
         if (id < 0)
             break;
@@ -339,30 +328,15 @@ int CEdit2DView::ExportDrawingFile(const CString& path) {
         try {
             switch (kind) {
             case EXPORT_TEXT: set.GetTextSet()->WriteToTxt(file); break;
-            case EXPORT_EPS: {
-                // The page in points, whole numbers rounded outward.
-                char box[128];
-                std::snprintf(box, sizeof box, "%%%%BoundingBox:%.0f %.0f %.0f %.0f",
-                              std::floor(page.left * kPointsPerMm + kWholeSlack),
-                              std::floor(page.top * kPointsPerMm + kWholeSlack),
-                              std::ceil(page.right * kPointsPerMm - kWholeSlack),
-                              std::ceil(page.bottom * kPointsPerMm - kWholeSlack));
-                const char* head[std::size(kEpsHead)];
-                std::copy(std::begin(kEpsHead), std::end(kEpsHead), head);
-                head[1] = box;
-                WriteLines(file, head, std::size(head));
-                set.WriteEps(file, pageIndex, page);
-                WriteLines(file, kEpsTrail);
-                break;
-            }
+            case EXPORT_EPS: set.WriteEps(file, pageIndex, page); break;
             case EXPORT_HPGL:
                 WriteLines(file, kPltHead);
-                set.WritePlt(file, pageIndex);
+                set.WritePlt(file, pageIndex, page.Height());
                 WriteLines(file, kPltTrail);
                 break;
             default:
                 WriteLines(file, kDxfHead);
-                set.WriteDXF(file, pageIndex);
+                set.WriteDXF(file, pageIndex, page.Height());
                 WriteLines(file, kDxfTrail);
                 break;
             }

@@ -458,10 +458,13 @@ void CViewPathDesign::OnCutWordSendDXF() {
     file.Write(head, sizeof head - 1);
     CDWordArray ids;
     doc->m_EleSet.GetAllEleID(ids, GetCurrPage());
+    // y up, as DXF has it: the page's point (x, y) is written as (x, H - y).
+    const double height = GetPageOutRect().Height();
     int handle = DXF_FIRST_HANDLE;
     for (CSetWordCutPosPath* path : CutWordPaths(*manager, ids)) {
         CRingArray rings;
         path->GetLastRing(rings);
+        rings.Stretch(CDPoint(0, height / 2), 1, -1);
         rings.WriteDXF(file, handle);
     }
     file.Write(tail, sizeof tail - 1);

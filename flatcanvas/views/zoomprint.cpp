@@ -1,11 +1,12 @@
 // Printing the page over a grid of printer sheets, and the SDI zoom view that a zoom view swaps in for
 // itself in the main frame.
 //
-// Sheet grid. The page P printed at scale s measures w x h = (int)(P width x s) x (int)(P height x s)
-// millimetres; a printer of W x H printable millimetres needs nx = ceil(w / W) sheets across and
-// ny = ceil(h / H) down, at least one each way. The drawing is centred on the grid, offset by
-// ox = (W nx - w) / 2 and oy = (H ny - h) / 2 (whole millimetres); on a single sheet the placement (0 to 8,
-// row by row on a 3 x 3 grid) puts it against the chosen edges instead. Sheet i (from the first page) lies
+// Sheet grid. The page P printed at scale s measures w x h = (P width x s) x (P height x s) millimetres,
+// unrounded; a printer of W x H printable millimetres needs nx = ceil(w / W) sheets across and
+// ny = ceil(h / H) down, at least one each way, so that no part of the page falls beside the grid. The
+// drawing is centred on the grid, offset by ox = floor((W nx - w) / 2) and oy = floor((H ny - h) / 2)
+// (whole millimetres, never more than the grid leaves); on a single sheet the placement (0 to 8, row by
+// row on a 3 x 3 grid) puts it against the chosen edges instead (W - w and H - h from the far edges). Sheet i (from the first page) lies
 // in row i / nx and column i % nx, and shows the page rectangle from ((W c - ox) / s, (H r - oy) / s), W / s
 // wide and H / s high. A printer that reports no printable size prints nothing.
 #include "zoom2dview.h"
@@ -14,13 +15,14 @@
 #include "sdizoomview.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
 
-// Sheets of size that a length needs: ceil(length / size), at least 1.
-int SheetsFor(int length, int size) {
-    return std::max(1, length / size + (length % size ? 1 : 0));
+// Sheets of size that a length needs: ceil(length / size), at least 1 (the print dialog's count).
+int SheetsFor(double length, int size) {
+    return std::max(1, flatcanvas::PrintSheets(length, size));
 }
 
 } // namespace
@@ -88,9 +90,10 @@ void CZoom2DView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
     }
     const int sheet = std::abs((int)pInfo->m_nCurPage - (int)pInfo->GetMinPage());
     const CDRect page = GetPageOutRect();
-    const int w = (int)(page.Width() * s), h = (int)(page.Height() * s);
+    const double w = page.Width() * s, h = page.Height() * s;
     const int nx = SheetsFor(w, W), ny = SheetsFor(h, H);
-    int ox = (W * nx - w) / 2, oy = (H * ny - h) / 2;
+    double ox = std::max(0.0, std::floor(((double)W * nx - w) / 2));
+    double oy = std::max(0.0, std::floor(((double)H * ny - h) / 2));
     if (nx == 1 && ny == 1) {
         if (m_nPrintPlace < 3)
             oy = 0;

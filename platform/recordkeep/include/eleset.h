@@ -312,22 +312,30 @@ public:
     // records).
     DWORD GetBodyVersion() const { return m_bodyVersion; }
 
-    // ---- Drawings of other programs (eleexchange.cpp)
+    // ---- Drawings of other programs (eleexchange.cpp, eleeps.cpp)
 
-    // Reads the paths of an EPS file (PostScript path operators, points) or the entities of a DXF file
-    // (LINE, POLYLINE with its VERTEX records, LWPOLYLINE, CIRCLE and ARC, mm) as one new graph element
-    // on page, coloured with the palette's current colour; added receives its rectangle. Returns the new
-    // element's id, -1 when the file cannot be opened or holds nothing that draws (added left alone).
-    // Both files come from outside: what cannot be read is stepped over, never read past.
-    int ProcessEpsFile(const CString& path, int page, CDRect& added);
+    // PostScript, HPGL and DXF have y pointing up: a file's point (x, y) is the design's (x, H - y), and the
+    // design's (x, y) is written as (x, H - y), H being the page height given (the height of the page read
+    // into or written), so that an export read back into a page of the same size comes back in place.
+    //
+    // Reads the paths an EPS, PS or (older) AI file paints, as Ghostscript's interpreter runs it (points,
+    // y up; clipping paths, text and images left out), or the entities of a DXF file (LINE, POLYLINE with
+    // its VERTEX records, LWPOLYLINE, CIRCLE and ARC, mm) as one new graph element on page, coloured with
+    // the palette's current colour; added receives its rectangle. Returns the new element's id, -1 when
+    // the file cannot be opened or holds nothing that draws (added left alone). Both files come from
+    // outside: what cannot be read is stepped over, never read past. An EPS file that the interpreter
+    // stops on (an error, or beyond its time or memory limit) or with a coordinate beyond 10^6 mm adds
+    // nothing and gives -1.
+    int ProcessEpsFile(const CString& path, int page, CDRect& added, double pageHeight);
     int ProcessDXFFile(const CString& path, int page, CDRect& added);
-    // The outlines of the page's graph, text and table elements as text bodies (CRingArray::WriteEps,
-    // WritePlt, WriteDXF with handles from 63 on), appended at the file's position; pictures are left out.
-    // The page rectangle of WriteEps is the area the caller's head states; the outlines are written in
-    // page coordinates either way. 1 when every outline was written whole.
+    // WriteEps writes a whole EPS file of the page's graph, text and table outlines (pictures are left
+    // out): the EPSF-3.0 head with the drawing's bounding box (points, y up, for a page of rect's height),
+    // the body of CRingArray::WriteEps and a showpage. WritePlt and WriteDXF append the bodies of those
+    // outlines (CRingArray::WritePlt, WriteDXF with handles from 63 on) at the file's position, y up for a
+    // page of pageHeight. 1 when every outline was written whole.
     int WriteEps(CFile& file, int page, CDRect& rect);
-    int WritePlt(CFile& file, int page);
-    int WriteDXF(CFile& file, int page);
+    int WritePlt(CFile& file, int page, double pageHeight);
+    int WriteDXF(CFile& file, int page, double pageHeight);
 
 private:
     friend class CUndoRedo;

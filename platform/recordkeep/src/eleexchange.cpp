@@ -1,11 +1,11 @@
 // Drawings exchanged with other programs: EPS and DXF files read into a graph element, and the page's
-// outlines written as EPS, HPGL and DXF bodies, and the text set's text as plain text.
+// outlines written as a whole EPS file and as HPGL and DXF bodies, and the text set's text as plain text.
 //
-// EPS reading follows the path operators only, with an operand stack of numbers: moveto, lineto,
-// curveto, their relative forms, closepath and the one-letter forms that drawing programs write (m, l, c,
-// v, y, h and their capitals). Everything else (painting, state, definitions, procedures in braces,
-// strings, comments) is stepped over and empties the stack, so a file's own prolog never draws. Points
-// become millimetres; the y axis stays as PostScript has it, as the writers leave it.
+// PostScript, HPGL and DXF have y pointing up, the design has it pointing down: a file's point (x, y) is
+// the design's (x, H - y) and the design's (x, y) is written as (x, H - y), H being the height of the page
+// written or read into, so that a drawing looks and cuts in other programs as it does here and an export
+// read back into a page of the same size comes back where it was. EPS reading is Ghostscript's
+// (eleeps.cpp).
 //
 // DXF reading walks the group code / value pairs of the ENTITIES section (or of the whole file when it
 // has none): LINE, POLYLINE with its VERTEX records up to SEQEND (70 bit 1 closes it), LWPOLYLINE,
@@ -16,9 +16,12 @@
 #include "textset.h"
 
 #include "ringexport.h"
+#include "eleeps.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,8 +32,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // The most text a file may give the readers; a larger file is read up to here.
 constexpr ULONGLONG kMaxImportBytes = 256ull << 20;
-// Operands kept by the EPS reader; older ones are dropped.
-constexpr size_t kMaxOperands = 16;
 // Straight pieces of a whole circle read from DXF.
 constexpr int kCircleSteps = 72;
 
@@ -48,189 +49,6 @@ bool ReadText(const CString& path, std::string& out) {
         return false;
     }
 }
-
-tagFIGURE Figure(INT16 type, const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d) {
-    tagFIGURE f;
-    f.type = type;
-    f.pt[0] = a, f.pt[1] = b, f.pt[2] = c, f.pt[3] = d;
-    return f;
-}
-
-// The subpaths of a drawing, each a ring.
-class PathBuilder {
-public:
-    explicit PathBuilder(CRingArray& out) : m_out(out), m_figs(64 * (int)sizeof(tagFIGURE)) {}
-    bool HasPoint() const { return m_hasPoint; }
-    CDPoint Current() const { return m_cur; }
-    void MoveTo(const CDPoint& p) {
-        Flush();
-        m_start = m_cur = p;
-        m_hasPoint = true;
-    }
-    void LineTo(const CDPoint& p) {
-        if (!m_hasPoint)
-            return MoveTo(p);
-        if (m_figs.GetSizes() >= RING_MAX_FIGURES)
-            MoveTo(m_cur);
-        m_figs.Add(Figure(FIG_LINE, m_cur, CDPoint(), CDPoint(), p));
-        m_cur = p;
-    }
-    void CurveTo(const CDPoint& a, const CDPoint& b, const CDPoint& c) {
-        if (!m_hasPoint)
-            MoveTo(a);
-        if (m_figs.GetSizes() >= RING_MAX_FIGURES)
-            MoveTo(m_cur);
-        m_figs.Add(Figure(FIG_BEZIER, m_cur, a, b, c));
-        m_cur = c;
-    }
-    void Close() {
-        if (m_hasPoint && m_figs.GetSizes() > 0 && !(m_cur == m_start))
-            LineTo(m_start);
-        Flush();
-        m_cur = m_start;
-    }
-    void Flush() {
-        if (m_figs.GetSizes() > 0)
-            m_out.AddNewRing(m_figs);
-        m_figs.RemoveAll();
-    }
-    void Forget() {
-        Flush();
-        m_hasPoint = false;
-    }
-
-private:
-    CRingArray& m_out;
-    CFigureArray m_figs;
-    CDPoint m_start, m_cur;
-    bool m_hasPoint = false;
-};
-
-// ---- EPS
-
-class EpsReader {
-public:
-    explicit EpsReader(CRingArray& out) : m_path(out) {}
-
-    void Read(const std::string& text) {
-        size_t i = 0;
-        const size_t n = text.size();
-        while (i < n) {
-            const char c = text[i];
-            if (c == '%') {
-                while (i < n && text[i] != '\n' && text[i] != '\r')
-                    i++;
-            } else if (c == '(') {
-                i = SkipString(text, i);
-                m_stack.clear();
-            } else if (c == '{') {
-                i = SkipProcedure(text, i);
-                m_stack.clear();
-            } else if (c == '}' || c == '[' || c == ']' || c == '<' || c == '>') {
-                i++;
-                m_stack.clear();
-            } else if (std::isspace((unsigned char)c)) {
-                i++;
-            } else {
-                size_t j = i;
-                while (j < n && !std::isspace((unsigned char)text[j]) && !std::strchr("%(){}[]<>/", text[j]))
-                    j++;
-                if (j == i)
-                    j++; // a lone '/' begins a name
-                Token(text.substr(i, j - i));
-                i = j;
-            }
-        }
-        m_path.Forget();
-    }
-
-private:
-    // A procedure in braces is a definition, not drawing: stepped over whole, with its own strings,
-    // comments and inner procedures.
-    static size_t SkipProcedure(const std::string& t, size_t i) {
-        int depth = 0;
-        while (i < t.size()) {
-            const char c = t[i];
-            if (c == '(') {
-                i = SkipString(t, i);
-                continue;
-            }
-            if (c == '%') {
-                while (i < t.size() && t[i] != '\n' && t[i] != '\r')
-                    i++;
-                continue;
-            }
-            if (c == '{')
-                depth++;
-            else if (c == '}' && --depth == 0)
-                return i + 1;
-            i++;
-        }
-        return t.size();
-    }
-    static size_t SkipString(const std::string& t, size_t i) {
-        int depth = 0;
-        for (; i < t.size(); i++) {
-            if (t[i] == '\\')
-                i++;
-            else if (t[i] == '(')
-                depth++;
-            else if (t[i] == ')' && --depth == 0)
-                return i + 1;
-        }
-        return t.size();
-    }
-
-    void Token(const std::string& tok) {
-        char* end = nullptr;
-        const double v = std::strtod(tok.c_str(), &end);
-        if (end && *end == 0 && end != tok.c_str()) {
-            if (!std::isfinite(v)) {
-                m_stack.clear();
-                return;
-            }
-            if (m_stack.size() == kMaxOperands)
-                m_stack.erase(m_stack.begin());
-            m_stack.push_back(v * (25.4 / 72.0));
-            return;
-        }
-        Operator(tok);
-        m_stack.clear();
-    }
-
-    bool Take(size_t count) const { return m_stack.size() >= count; }
-    CDPoint At(size_t fromEnd) const {
-        const size_t k = m_stack.size() - fromEnd;
-        return CDPoint(m_stack[k], m_stack[k + 1]);
-    }
-
-    void Operator(const std::string& op) {
-        const CDPoint cur = m_path.Current();
-        if ((op == "moveto" || op == "m") && Take(2))
-            m_path.MoveTo(At(2));
-        else if ((op == "rmoveto") && Take(2) && m_path.HasPoint())
-            m_path.MoveTo(cur + At(2));
-        else if ((op == "lineto" || op == "l" || op == "L") && Take(2))
-            m_path.LineTo(At(2));
-        else if (op == "rlineto" && Take(2) && m_path.HasPoint())
-            m_path.LineTo(cur + At(2));
-        else if ((op == "curveto" || op == "c" || op == "C") && Take(6))
-            m_path.CurveTo(At(6), At(4), At(2));
-        else if (op == "rcurveto" && Take(6) && m_path.HasPoint())
-            m_path.CurveTo(cur + At(6), cur + At(4), cur + At(2));
-        else if ((op == "v" || op == "V") && Take(4) && m_path.HasPoint())
-            m_path.CurveTo(cur, At(4), At(2));
-        else if ((op == "y" || op == "Y") && Take(4))
-            m_path.CurveTo(At(4), At(2), At(2));
-        else if (op == "closepath" || op == "h" || op == "H")
-            m_path.Close();
-        else if (op == "newpath" || op == "n" || op == "N")
-            m_path.Forget();
-    }
-
-    PathBuilder m_path;
-    std::vector<double> m_stack; // mm
-};
 
 // ---- DXF
 
@@ -431,12 +249,13 @@ int AddImported(CEleSet& set, CRingArray& rings, int page, CDRect& added) {
 
 } // namespace
 
-int CEleSet::ProcessEpsFile(const CString& path, int page, CDRect& added) {
+int CEleSet::ProcessEpsFile(const CString& path, int page, CDRect& added, double pageHeight) {
     std::string text;
     if (!ReadText(path, text))
         return -1;
     CRingArray rings;
-    EpsReader(rings).Read(text);
+    if (recordkeep::ReadEpsPaths(text, pageHeight, rings) != recordkeep::EpsResult::Read)
+        return -1;
     return AddImported(*this, rings, page, added);
 }
 
@@ -453,8 +272,14 @@ int CEleSet::ProcessDXFFile(const CString& path, int page, CDRect& added) {
 
 namespace {
 
-// The outlines of every graph, text and table element of the page, each ring's attribute its colour.
-template <class Write> int WritePage(CEleSet& set, int page, Write write) {
+// The EPS body's line width in points; the bounding box takes half of it beyond the outlines.
+constexpr double kEpsLineWidth = 0.215;
+// Rounding slack of the bounding box: a value this close to a whole number is that number.
+constexpr double kWholeSlack = 1e-6;
+
+// The outlines of every graph, text and table element of the page, each ring's attribute its colour,
+// turned y-up for a page of the height.
+template <class Write> int WritePage(CEleSet& set, int page, double pageHeight, Write write) {
     CDWordArray ids;
     set.GetAllEleID(ids, page);
     int all = 1;
@@ -463,25 +288,62 @@ template <class Write> int WritePage(CEleSet& set, int page, Write write) {
         if (set.GetEleSetIndex(id) == ELESET_IMAGE)
             continue;
         CRingArray rings;
-        if (set.GetRealPureGraphRing(rings, id) && rings.GetRingNumbers() > 0)
+        if (set.GetRealPureGraphRing(rings, id) && rings.GetRingNumbers() > 0) {
+            rings.Stretch(CDPoint(0, pageHeight / 2), 1, -1);
             all = write(rings) && all;
+        }
     }
     return all;
 }
 
+void WriteText(CFile& file, const std::string& text) {
+    if (!text.empty())
+        file.Write(text.data(), (UINT)text.size());
+}
+
 } // namespace
 
-int CEleSet::WriteEps(CFile& file, int page, CDRect&) {
-    return WritePage(*this, page, [&](CRingArray& rings) { return rings.WriteEps(file); });
+int CEleSet::WriteEps(CFile& file, int page, CDRect& rect) {
+    const double height = rect.Height();
+    // The drawing's box in points, y up, whole numbers rounded outward.
+    bool any = false;
+    CDRect box;
+    WritePage(*this, page, height, [&](CRingArray& rings) {
+        const CDRect r = rings.GetOutRect();
+        if (!(std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom)))
+            return true;
+        if (!any)
+            box = r;
+        box.left = std::min(box.left, r.left), box.right = std::max(box.right, r.right);
+        box.top = std::min(box.top, r.top), box.bottom = std::max(box.bottom, r.bottom);
+        any = true;
+        return true;
+    });
+    const double k = EPS_POINTS_PER_MM, m = kEpsLineWidth / 2;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (any)
+        x0 = box.left * k - m, y0 = box.top * k - m, x1 = box.right * k + m, y1 = box.bottom * k + m;
+    char head[512];
+    std::snprintf(head, sizeof head,
+                  "%%!PS-Adobe-3.0 EPSF-3.0\r\n%%%%BoundingBox: %.0f %.0f %.0f %.0f\r\n"
+                  "%%%%HiResBoundingBox: %.4f %.4f %.4f %.4f\r\n%%%%EndComments\r\n%%%%BeginProlog\r\n"
+                  "/K {setcmykcolor} bind def\r\n/w {setlinewidth} bind def\r\n/u {newpath} bind def\r\n"
+                  "/s {stroke} bind def\r\n%%%%EndProlog\r\n0.000 0.000 0.000 1.000 K\r\n%.3f w\r\n",
+                  std::floor(x0 + kWholeSlack), std::floor(y0 + kWholeSlack), std::ceil(x1 - kWholeSlack),
+                  std::ceil(y1 - kWholeSlack), x0, y0, x1, y1, kEpsLineWidth);
+    WriteText(file, head);
+    const int all = WritePage(*this, page, height, [&](CRingArray& rings) { return rings.WriteEps(file); });
+    WriteText(file, "showpage\r\n%%Trailer\r\n%%EOF\r\n");
+    return all;
 }
 
-int CEleSet::WritePlt(CFile& file, int page) {
-    return WritePage(*this, page, [&](CRingArray& rings) { return rings.WritePlt(file); });
+int CEleSet::WritePlt(CFile& file, int page, double pageHeight) {
+    return WritePage(*this, page, pageHeight, [&](CRingArray& rings) { return rings.WritePlt(file); });
 }
 
-int CEleSet::WriteDXF(CFile& file, int page) {
+int CEleSet::WriteDXF(CFile& file, int page, double pageHeight) {
     int handle = DXF_FIRST_HANDLE;
-    return WritePage(*this, page, [&](CRingArray& rings) { return rings.WriteDXF(file, handle); });
+    return WritePage(*this, page, pageHeight, [&](CRingArray& rings) { return rings.WriteDXF(file, handle); });
 }
 
 int CTextSet::WriteToTxt(CFile& file) {

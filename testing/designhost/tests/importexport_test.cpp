@@ -303,28 +303,77 @@ TEST_F(ImportExportTest, ExportsFrameTheBodyAndReadBackGrowingThePage) {
     ASSERT_EQ(view->ExportDrawingFile(Path("a.plt")), 1);
     ASSERT_EQ(view->ExportDrawingFile(Path("a.dxf")), 1);
     const std::string eps = Read("a.ai");
-    EXPECT_TRUE(StartsWith(eps, "%!PS-Adobe-3.0\r\n%%BoundingBox:0 0 596 842\r\n%%EndComments\r\n%%BeginSetup\r\n"))
-        << eps;
-    EXPECT_NE(eps.find("%%EndSetup\r\n0.000 0.000 0.000 1.000 K\r\n0.215 w\r\n"), std::string::npos);
-    EXPECT_TRUE(EndsWith(eps, "\r\ns\r\n%%PageTrailer\r\n%%Trailer\r\n%%EOF\r\n")) << eps;
+    // y up: the line from (10, 20) to (300, 400) on the 297 mm page runs from (10, 277) to (300, -103).
+    EXPECT_TRUE(StartsWith(eps, "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 28 -293 851 786\r\n")) << eps;
+    EXPECT_NE(eps.find("%%EndProlog\r\n0.000 0.000 0.000 1.000 K\r\n0.215 w\r\n"), std::string::npos);
+    EXPECT_TRUE(EndsWith(eps, "\r\ns\r\nshowpage\r\n%%Trailer\r\n%%EOF\r\n")) << eps;
     EXPECT_EQ(Read("noext"), eps);
     const std::string plt = Read("a.plt");
     EXPECT_TRUE(StartsWith(plt, "IN;\r\nPA;\r\nSP1;\r\nPU0,0;\r\n")) << plt;
-    EXPECT_TRUE(EndsWith(plt, "PD12000,16000;\r\nPU0,0;\r\nSP0;\r\n")) << plt;
+    EXPECT_TRUE(EndsWith(plt, "PD12000,-4120;\r\nPU0,0;\r\nSP0;\r\n")) << plt;
     const std::string dxf = Read("a.dxf");
     EXPECT_TRUE(StartsWith(dxf, "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nPOLYLINE\r\n")) << dxf;
     EXPECT_TRUE(EndsWith(dxf, "0\r\nSEQEND\r\n5\r\n42d\r\n8\r\n0\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n")) << dxf;
 
     for (const char* name : {"a.ai", "a.dxf"}) {
         SCOPED_TRACE(name);
-        doc->m_PageSet.fSize[0] = 100;
-        doc->m_PageSet.fSize[1] = 100;
+        // Read back into a page of the size it was written from.
+        doc->m_PageSet.fSize[0] = 210;
+        doc->m_PageSet.fSize[1] = 297;
         const double before = view->GetScale();
         ASSERT_EQ(view->ImportDrawingFile(Path(name), name[2] == 'a' ? IMPORT_EPS : IMPORT_DXF), 1);
         EXPECT_NEAR(doc->m_PageSet.fSize[0], 300, 1e-3);
-        EXPECT_NEAR(doc->m_PageSet.fSize[1], 400, 1e-3);
+        // The EPS line comes back where it was; the DXF reader's y mapping is checked with that reader.
+        if (name[2] == 'a') {
+            EXPECT_NEAR(doc->m_PageSet.fSize[1], 400, 1e-3);
+            const CDRect r = LastRect();
+            EXPECT_NEAR(r.left, 10, 1e-3);
+            EXPECT_NEAR(r.top, 20, 1e-3);
+            EXPECT_NEAR(r.bottom, 400, 1e-3);
+        }
         EXPECT_LT(view->GetScale(), before); // fitted to the larger page
         view->SetNewScale(before);
+    }
+}
+
+// An EPS that Ghostscript refuses, or whose coordinates are out of bounds, says so and adds nothing.
+TEST_F(ImportExportTest, RefusedPostScriptSaysSoAndAddsNothing) {
+    Put("bad.eps", "%!PS-Adobe-3.0 EPSF-3.0\n0 0 moveto 9 9 lineto stroke { unclosed\n");
+    Put("far.eps", "%!PS\n0 0 moveto 1e30 0 lineto stroke\n");
+    for (const char* name : {"bad.eps", "far.eps"}) {
+        SCOPED_TRACE(name);
+        winport::user::ClearMessageBoxes();
+        EXPECT_EQ(view->ImportDrawingFile(Path(name), IMPORT_EPS), 0);
+        EXPECT_EQ(winport::user::MessageBoxes().size(), 1u);
+    }
+    EXPECT_EQ(Elements(), 0);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_NEAR(doc->m_PageSet.fSize[0], 210, 1e-3);
+}
+
+// An HPGL export read back by the plot import (which turns plot files over) stands upright again: the
+// drawing comes back unmirrored, only moved to where the plot import puts drawings.
+TEST_F(ImportExportTest, AnHpglExportReadBackIsUpright) {
+    AddLine(CDPoint(10, 20), CDPoint(200, 280));
+    AddLine(CDPoint(5, 5), CDPoint(50, 5));
+    ASSERT_EQ(view->ExportDrawingFile(Path("u.plt")), 1);
+    ASSERT_EQ(view->ImportDrawingFile(Path("u.plt"), IMPORT_HPGL), 1);
+    CDWordArray ids;
+    doc->m_EleSet.GetAllEleID(ids, 0);
+    ASSERT_EQ(ids.GetSize(), 3);
+    CRingArray rings;
+    doc->m_EleSet.GetRealGraphRing(rings, (int)ids[2]);
+    ASSERT_EQ(rings.GetRingNumbers(), 2);
+    // Placed with its left side on x = 0 and its lowest point on the page's lower edge: moved by
+    // (-5, 297 - 280).
+    const CDPoint shift(-5, 17);
+    const CDPoint expected[2][2] = {{CDPoint(10, 20), CDPoint(200, 280)}, {CDPoint(5, 5), CDPoint(50, 5)}};
+    for (int r = 0; r < 2; r++) {
+        const tagFIGURE f = rings.GetFigure(r, 0);
+        EXPECT_NEAR(f.pt[0].x, expected[r][0].x + shift.x, 0.05) << r;
+        EXPECT_NEAR(f.pt[0].y, expected[r][0].y + shift.y, 0.05) << r;
+        EXPECT_NEAR(f.pt[3].x, expected[r][1].x + shift.x, 0.05) << r;
+        EXPECT_NEAR(f.pt[3].y, expected[r][1].y + shift.y, 0.05) << r;
     }
 }
 
@@ -339,29 +388,75 @@ TEST_F(ImportExportTest, OtherProgramsReadTheExports) {
     ASSERT_TRUE(Installed("/usr/bin/python3"));
     ASSERT_EQ(RunCommand("/usr/bin/python3 -c 'import ezdxf'"), "") << "python3-ezdxf";
     ASSERT_TRUE(Installed("/usr/bin/hp2xx"));
+    // Ghostscript draws the EPS on its own (no showpage of ours added), upright: its box is the drawing's,
+    // y up, and its picture of the page (2 pixels a millimetre, row 0 at the top) is dark where the
+    // project draws the lines and blank where their mirror image would be.
     {
         const std::string out =
-            RunCommand("/usr/bin/gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + Native("o.eps") + "' -c showpage");
+            RunCommand("/usr/bin/gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + Native("o.eps") + "'");
         double x0 = -1, y0 = -1, x1 = -1, y1 = -1;
         const size_t at = out.find("%%HiResBoundingBox:");
         ASSERT_NE(at, std::string::npos) << out;
         ASSERT_EQ(std::sscanf(out.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &x0, &y0, &x1, &y1), 4);
-        EXPECT_GE(x0, 0);
-        EXPECT_GE(y0, 0);
-        EXPECT_LE(x1, 596);
-        EXPECT_LE(y1, 842);
-        EXPECT_NEAR(x1, 200 * 72 / 25.4, 1);
+        const double pt = 72 / 25.4;
+        EXPECT_NEAR(x0, 5 * pt, 0.5);
+        EXPECT_NEAR(x1, 200 * pt, 0.5);
+        EXPECT_NEAR(y0, (297 - 280) * pt, 0.5);
+        EXPECT_NEAR(y1, (297 - 5) * pt, 0.5);
     }
+    {
+        RunCommand("/usr/bin/gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r50.8 -g420x594 -sOutputFile='" +
+                   Native("o.pgm") + "' '" + Native("o.eps") + "'");
+        const std::string pgm = Read("o.pgm");
+        // A P5 head (with Ghostscript's comment line), then the pixels, one byte each.
+        ASSERT_TRUE(StartsWith(pgm, "P5") && pgm.size() > 420 * 594) << pgm.substr(0, 40);
+        const size_t pixels = pgm.size() - 420 * 594;
+        // Dark within a pixel of the page point (x, y) mm.
+        auto dark = [&](double x, double y) {
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++) {
+                    const int c = (int)std::lround(2 * x) + dx, r = (int)std::lround(2 * y) + dy;
+                    if (c >= 0 && c < 420 && r >= 0 && r < 594 && (unsigned char)pgm[pixels + (size_t)(r * 420 + c)] < 128)
+                        return true;
+                }
+            return false;
+        };
+        for (double t = 0.1; t < 1; t += 0.2) {
+            SCOPED_TRACE(t);
+            EXPECT_TRUE(dark(10 + 190 * t, 20 + 260 * t));
+            EXPECT_TRUE(dark(5 + 45 * t, 5));
+            EXPECT_FALSE(dark(5 + 45 * t, 292));
+        }
+    }
+    // The DXF holds the vertices y up: (x, 297 - y).
     {
         const std::string out = RunCommand("/usr/bin/python3 -c \"import sys, ezdxf; "
-                                    "print(len(ezdxf.readfile(sys.argv[1]).modelspace().query('POLYLINE')))\" '" +
-                                    Native("o.dxf") + "'");
-        EXPECT_EQ(out, "2\n");
+                                           "[print('%.3f %.3f' % (v.dxf.location.x, v.dxf.location.y)) "
+                                           "for p in ezdxf.readfile(sys.argv[1]).modelspace().query('POLYLINE') "
+                                           "for v in p.vertices]\" '" +
+                                           Native("o.dxf") + "'");
+        EXPECT_EQ(out, "10.000 277.000\n200.000 17.000\n5.000 292.000\n50.000 292.000\n");
     }
+    // hp2xx's picture of the plot (a bitmap, row 0 at the top) has the short line, the row with the most
+    // dark pixels, in its upper half, as the project draws it.
     {
-        const std::string out = RunCommand("cd '" + m_native + "' && /usr/bin/hp2xx -q -m eps -f o.out.eps o.plt");
+        const std::string out = RunCommand("cd '" + m_native + "' && /usr/bin/hp2xx -q -m pbm -f o.pbm o.plt");
         EXPECT_EQ(out.find("exit status"), std::string::npos) << out;
         EXPECT_EQ(out.find("rror"), std::string::npos) << out;
+        const std::string pbm = Read("o.pbm");
+        int width = 0, height = 0, skip = 0;
+        ASSERT_EQ(std::sscanf(pbm.c_str(), "P4 %d %d%n", &width, &height, &skip), 2);
+        const size_t rowBytes = (size_t)(width + 7) / 8, start = (size_t)skip + 1;
+        ASSERT_EQ(pbm.size(), start + rowBytes * (size_t)height);
+        int bestRow = -1, best = 0;
+        for (int r = 0; r < height; r++) {
+            int n = 0;
+            for (size_t b = 0; b < rowBytes; b++)
+                n += __builtin_popcount((unsigned char)pbm[start + (size_t)r * rowBytes + b]);
+            if (n > best)
+                best = n, bestRow = r;
+        }
+        EXPECT_LT(bestRow, height / 2) << bestRow << " of " << height;
     }
 }
 

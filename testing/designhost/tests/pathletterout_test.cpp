@@ -43,6 +43,7 @@ public:
     int usbWrites = 0, netWrites = 0;
     bool keepJobs = false; // hand-overs kept here instead of going to the tool bar
     std::vector<std::string> kept;
+    using CViewPathDesign::GetPageOutRect;
 
     int HandOverJob(char* path, const CString& fileName, int flag) override {
         if (!keepJobs)
@@ -616,6 +617,20 @@ TEST_F(LetterOutTest, DxfOfTheCutOutlines) {
         int count = 0;
         n >> count;
         EXPECT_EQ(count, 2);
+    }
+    // y up, as DXF has it: the squares' y from 0 to 30 are written as H - 30 to H, H the page height.
+    {
+        const double height = view->GetPageOutRect().Height();
+        const std::string cmd = "/usr/bin/python3 -c \"import sys, ezdxf; "
+                                "ys = [v.dxf.location.y for p in ezdxf.readfile(sys.argv[1]).modelspace().query('POLYLINE') "
+                                "for v in p.vertices]; print(min(ys), max(ys))\" '" +
+                                m_native + "/two.dxf' > '" + m_native + "/y.txt'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream y(m_native + "/y.txt");
+        double low = -1, high = -1;
+        y >> low >> high;
+        EXPECT_NEAR(low, height - 30, 1e-3);
+        EXPECT_NEAR(high, height, 1e-3);
     }
 
     // A file that cannot be created is reported.
