@@ -308,15 +308,22 @@ public:
     // records).
     DWORD GetBodyVersion() const { return m_bodyVersion; }
 
-    // ---- Drawings of other programs (eleexchange.cpp)
+    // ---- Drawings of other programs (eleexchange.cpp, eledxf.cpp)
 
-    // Reads the paths of an EPS file (PostScript path operators, points) or the entities of a DXF file
-    // (LINE, POLYLINE with its VERTEX records, LWPOLYLINE, CIRCLE and ARC, mm) as one new graph element
-    // on page, coloured with the palette's current colour; added receives its rectangle. Returns the new
+    // Reads the paths of an EPS file (PostScript path operators, points) as one new graph element on page,
+    // coloured with the palette's current colour; added receives its rectangle. Returns the new
     // element's id, -1 when the file cannot be opened or holds nothing that draws (added left alone).
-    // Both files come from outside: what cannot be read is stepped over, never read past.
+    // The file comes from outside: what cannot be read is stepped over, never read past.
     int ProcessEpsFile(const CString& path, int page, CDRect& added);
-    int ProcessDXFFile(const CString& path, int page, CDRect& added);
+    // Reads the outlines of a DXF file (its entities and the blocks they insert, in the units its header
+    // names) onto page, one new graph element per visible layer, coloured with the palette's current
+    // colour; the file's y axis points up, so a point (x, y) of the file lands on (x, pageHeight - y) mm.
+    // Pieces whose ends meet are joined. added receives the rectangle of all it added. Returns the id of
+    // the first new element, -1 when the file cannot be opened, holds nothing that draws, or is refused
+    // (GetImportMessage then says why; nothing is added).
+    int ProcessDXFFile(const CString& path, int page, CDRect& added, double pageHeight);
+    // Why the last ProcessDXFFile refused its file ("it holds ..."), empty when it did not.
+    const CString& GetImportMessage() const { return m_importMessage; }
     // The outlines of the page's graph, text and table elements as text bodies (CRingArray::WriteEps,
     // WritePlt, WriteDXF with handles from 63 on), appended at the file's position; pictures are left out.
     // The page rectangle of WriteEps is the area the caller's head states; the outlines are written in
@@ -371,6 +378,7 @@ private:
     std::vector<int> m_sel;
     std::vector<int> m_locks;
     DWORD m_bodyVersion = ELESET_BODY_VERSION;
+    CString m_importMessage; // why the last import refused its file
 
     struct PageGrid {
         CDRect bounds;
