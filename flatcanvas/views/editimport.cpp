@@ -2,7 +2,9 @@
 //
 // Import: the open dialog (with the preview hook) starts in the folder of the last import and on its
 // filter, both kept in block 22 of the system parameter file. Text becomes a text block at (0, 0); EPS
-// and DXF drawings come in through the element set and the page grows to hold them; plot and stitch
+// and DXF drawings come in through the element set (a DXF drawing's y axis turned to the page's, about
+// the page height) and the page grows to hold them, up to the largest page an import may make
+// (importlimits.h); a DXF file the element set refuses is named with the reason; plot and stitch
 // drawings are mirrored into the design's y direction and placed with their left side on x = 0 and
 // their top on the page's top edge; pictures go to the host, which places them; older design files are
 // read into the document. An import that reads nothing says so, leaves the modified mark alone and does
@@ -17,6 +19,7 @@
 #include "edit2dview.h"
 #include "flatcanvasmodule.h"
 #include "graphset.h"
+#include "importlimits.h"
 #include "plotimport.h"
 #include "rasterkit.h"
 #include "syspara.h"
@@ -246,12 +249,20 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
     case IMPORT_DXF: {
         CDRect added;
         const int id = kind == IMPORT_EPS ? set.ProcessEpsFile(path, pageIndex, added, page.Height())
-                                          : set.ProcessDXFFile(path, pageIndex, added);
-        if (id < 0)
+                                          : set.ProcessDXFFile(path, pageIndex, added, page.Height());
+        if (id < 0) {
+            if (kind == IMPORT_DXF && !set.GetImportMessage().IsEmpty()) {
+                EndWaitCursor();
+                CString text;
+                text.Format("%s was not imported: %s.", (const char*)path, (const char*)set.GetImportMessage());
+                AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+                return 0;
+            }
             break;
+        }
         read = true;
-        doc->m_PageSet.fSize[0] = (float)std::max<double>(doc->m_PageSet.fSize[0], added.right);
-        doc->m_PageSet.fSize[1] = (float)std::max<double>(doc->m_PageSet.fSize[1], added.bottom);
+        doc->m_PageSet.fSize[0] = (float)GrowImportPage(doc->m_PageSet.fSize[0], added.right);
+        doc->m_PageSet.fSize[1] = (float)GrowImportPage(doc->m_PageSet.fSize[1], added.bottom);
         SetSplcScaleTypePara(1);
         doc->UpdateAllViews(nullptr);
         break;

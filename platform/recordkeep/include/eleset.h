@@ -312,22 +312,28 @@ public:
     // records).
     DWORD GetBodyVersion() const { return m_bodyVersion; }
 
-    // ---- Drawings of other programs (eleexchange.cpp, eleeps.cpp)
+    // ---- Drawings of other programs (eleexchange.cpp, eleeps.cpp, eledxf.cpp)
 
     // PostScript, HPGL and DXF have y pointing up: a file's point (x, y) is the design's (x, H - y), and the
     // design's (x, y) is written as (x, H - y), H being the page height given (the height of the page read
     // into or written), so that an export read back into a page of the same size comes back in place.
     //
     // Reads the paths an EPS, PS or (older) AI file paints, as Ghostscript's interpreter runs it (points,
-    // y up; clipping paths, text and images left out), or the entities of a DXF file (LINE, POLYLINE with
-    // its VERTEX records, LWPOLYLINE, CIRCLE and ARC, mm) as one new graph element on page, coloured with
-    // the palette's current colour; added receives its rectangle. Returns the new element's id, -1 when
-    // the file cannot be opened or holds nothing that draws (added left alone). Both files come from
-    // outside: what cannot be read is stepped over, never read past. An EPS file that the interpreter
-    // stops on (an error, or beyond its time or memory limit) or with a coordinate beyond 10^6 mm adds
-    // nothing and gives -1.
+    // y up; clipping paths, text and images left out) as one new graph element on page, coloured with the
+    // palette's current colour; added receives its rectangle. Returns the new element's id, -1 when the
+    // file cannot be opened or holds nothing that draws (added left alone). The file comes from outside:
+    // what cannot be read is stepped over, never read past. A file that the interpreter stops on (an
+    // error, or beyond its time or memory limit) or with a coordinate beyond 10^6 mm adds nothing and
+    // gives -1.
     int ProcessEpsFile(const CString& path, int page, CDRect& added, double pageHeight);
-    int ProcessDXFFile(const CString& path, int page, CDRect& added);
+    // Reads the outlines of a DXF file (its entities and the blocks they insert, in the units its header
+    // names) onto page, one new graph element per visible layer, coloured with the palette's current
+    // colour. Pieces whose ends meet are joined. added receives the rectangle of all it added. Returns the
+    // id of the first new element, -1 when the file cannot be opened, holds nothing that draws, or is
+    // refused (GetImportMessage then says why; nothing is added).
+    int ProcessDXFFile(const CString& path, int page, CDRect& added, double pageHeight);
+    // Why the last ProcessDXFFile refused its file ("it holds ..."), empty when it did not.
+    const CString& GetImportMessage() const { return m_importMessage; }
     // WriteEps writes a whole EPS file of the page's graph, text and table outlines (pictures are left
     // out): the EPSF-3.0 head with the drawing's bounding box (points, y up, for a page of rect's height),
     // the body of CRingArray::WriteEps and a showpage. WritePlt and WriteDXF append the bodies of those
@@ -386,6 +392,7 @@ private:
     std::vector<int> m_sel;
     std::vector<int> m_locks;
     DWORD m_bodyVersion = ELESET_BODY_VERSION;
+    CString m_importMessage; // why the last import refused its file
 
     struct PageGrid {
         CDRect bounds;

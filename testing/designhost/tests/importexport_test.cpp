@@ -1,6 +1,7 @@
 // Import and export of drawings through the edit view, and the open dialog with its preview.
 #include "editimport.h"
 #include "hostfixture.h"
+#include "importlimits.h"
 #include "ingestor.h"
 #include "recordkeep.h"
 
@@ -240,6 +241,30 @@ TEST_F(ImportExportTest, ImportsThatReadNothingSaySoAndChangeNothing) {
     winport::user::ClearMessageBoxes();
     view->OnFileImport();
     EXPECT_TRUE(winport::user::MessageBoxes().empty());
+}
+
+// A DXF drawing grows the page (its y axis turned about the page height) within the import limits; a
+// file beyond them is refused, says why and changes nothing.
+TEST_F(ImportExportTest, DxfImportsGrowThePageUpToTheLimitOrSayWhyNot) {
+    Put("far.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n5\n20\n0\n11\n10\n21\n-999000\n0\nENDSEC\n0\nEOF\n");
+    ASSERT_EQ(view->ImportDrawingFile(Path("far.dxf"), IMPORT_DXF), 1);
+    EXPECT_NEAR(LastRect().top, 297, kSlack);
+    EXPECT_NEAR(LastRect().bottom, 297 + 999000, 1e-6);
+    EXPECT_EQ(doc->m_PageSet.fSize[0], 210);
+    EXPECT_EQ(doc->m_PageSet.fSize[1], 999297);
+
+    Put("bad.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1e300\n20\n0\n11\n10\n21\n0\n0\nENDSEC\n0\nEOF\n");
+    doc->SetModifiedFlag(FALSE);
+    winport::user::ClearMessageBoxes();
+    EXPECT_EQ(view->ImportDrawingFile(Path("bad.dxf"), IMPORT_DXF), 0);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("bad.dxf was not imported: it holds a coordinate"),
+              std::string::npos)
+        << winport::user::MessageBoxes()[0].text;
+    EXPECT_EQ(Elements(), 1);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->m_PageSet.fSize[1], 999297);
+    EXPECT_LE(doc->m_PageSet.fSize[1], IMPORT_PAGE_LIMIT);
 }
 
 // A damaged older design file puts the drawing back as it was.
