@@ -414,9 +414,11 @@ TEST(RingTransform, MatrixStretchShearAndMirrorTwice) {
     CMatric mirror = GetMirrorMatric(CDPoint(1, 1), CDPoint(4, 3));
     set.Change2Dimision(&mirror);
     const std::vector<tagFIGURE> once = AllFigures(set);
-    for (size_t i = 0; i < once.size(); i++)
-        if (once[i].type == FIG_ELLIPSE || once[i].type == FIG_EARC)
+    for (size_t i = 0; i < once.size(); i++) {
+        if (once[i].type == FIG_ELLIPSE || once[i].type == FIG_EARC) {
             EXPECT_NE(once[i].flag, before[i].flag) << "figure " << i;
+        }
+    }
     set.Change2Dimision(&mirror);
     ExpectMapped(before, set, [](CDPoint p, int, int) { return p; }, "mirrored twice");
 }
