@@ -3,11 +3,14 @@
 //
 // Each transform visits the rings in order and the figures of each ring in order and rewrites the figure
 // in place; its type and flag stay. A transform whose amount is below GEOM_EPS changes nothing, so a
-// no-op move or turn leaves the coordinates bit for bit as they were.
+// no-op move or turn leaves the coordinates bit for bit as they were. A matrix gives every ellipse and
+// elliptic arc its true image, also when it stretches or shears; a mirroring matrix reverses their direction
+// of travel.
 #include "ringarray.h"
 
 #include "figuregeom.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -55,6 +58,56 @@ template <class R> CDRect UnionOfFigures(const CRingArray& set, R rectOf) {
         any = true;
     });
     return all;
+}
+
+
+// The matrix without its translation, applied to a direction.
+CDPoint Linear(const CMatric& m, CDPoint d) {
+    return CDPoint(d.x * m.GetData(0, 0) + d.y * m.GetData(1, 0), d.x * m.GetData(0, 1) + d.y * m.GetData(1, 1));
+}
+
+double LinearDeterminant(const CMatric& m) {
+    return m.GetData(0, 0) * m.GetData(1, 1) - m.GetData(0, 1) * m.GetData(1, 0);
+}
+
+// True when the matrix keeps shapes (turns, mirrors, uniform scales and moves): the images of the two unit
+// directions are as long as each other and square to each other.
+bool IsSimilarity(const CMatric& m) {
+    const CDPoint ex = Linear(m, CDPoint(1, 0)), ey = Linear(m, CDPoint(0, 1));
+    const double xx = ex.x * ex.x + ex.y * ex.y, yy = ey.x * ey.x + ey.y * ey.y;
+    const double dot = ex.x * ey.x + ex.y * ey.y;
+    const double scale = xx + yy;
+    return std::fabs(xx - yy) <= 1e-12 * scale && std::fabs(dot) <= 1e-12 * scale;
+}
+
+// Writes onto an ellipse or elliptic arc figure its image under any matrix. The two half axes of the old
+// ellipse are conjugate half diameters of the image; the image's own axes are found from them (the
+// eigenvectors of U U^T, U the matrix whose columns they are). The start and end points are mapped, which
+// keeps them on the image; of the image's two foci the one nearer to the mapped old focus is stored.
+void MapEllipse(tagFIGURE& f, const CMatric& m) {
+    CDPoint centre;
+    double a, b, angle;
+    GetEllipseParas(f, centre, a, b, angle);
+    const CDPoint u = Linear(m, CDPoint(a, 0).GetRotate(angle)), v = Linear(m, CDPoint(0, b).GetRotate(angle));
+    const double p = u.x * u.x + v.x * v.x, q = u.x * u.y + v.x * v.y, r = u.y * u.y + v.y * v.y;
+    const double mid = (p + r) / 2, half = std::hypot((p - r) / 2, q);
+    const double major = std::sqrt(mid + half), minor = std::sqrt(std::max(0.0, mid - half));
+    const CDPoint newCentre = centre * m;
+    const CDPoint oldFocus = f.pt[2];
+    const CDPoint mappedFocus = oldFocus * m;
+    CDPoint focus = newCentre;
+    if (major - minor > GEOM_EPS) {
+        const double phi = 0.5 * std::atan2(2 * q, p - r);
+        const double c = std::sqrt(std::max(0.0, major * major - minor * minor));
+        const CDPoint along = CDPoint(c * std::cos(phi), c * std::sin(phi));
+        const CDPoint f1 = newCentre + along, f2 = newCentre - along;
+        focus = (f1 - mappedFocus).GetLength() <= (f2 - mappedFocus).GetLength() ? f1 : f2;
+    }
+    const CDPoint p0 = f.pt[0], p3 = f.pt[3];
+    f.pt[0] = p0 * m;
+    f.pt[3] = f.type == FIG_ELLIPSE ? f.pt[0] : p3 * m;
+    f.pt[1] = newCentre;
+    f.pt[2] = focus;
 }
 
 } // namespace
@@ -106,6 +159,8 @@ void CRingArray::Change2Dimision(const CMatric* matrix) {
     if (!matrix)
         return;
     const CMatric& m = *matrix;
+    const bool similar = IsSimilarity(m);
+    const bool reverses = LinearDeterminant(m) < 0;
     ForEachFigure(*this, [&](tagFIGURE& f) {
         switch (f.type) {
         case FIG_LINE: {
@@ -116,6 +171,14 @@ void CRingArray::Change2Dimision(const CMatric* matrix) {
         }
         case FIG_ELLIPSE:
         case FIG_EARC:
+            if (similar)
+                MapPoints(f, [&](CDPoint p) { return p * m; });
+            else
+                MapEllipse(f, m);
+            // A mirrored figure runs the other way round its image, so it still covers the same part.
+            if (reverses)
+                f.flag = f.flag ? 0 : 1;
+            break;
         case FIG_BEZIER:
             MapPoints(f, [&](CDPoint p) { return p * m; });
             break;

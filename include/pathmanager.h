@@ -62,6 +62,9 @@ public:
     void RecalcPath(int srcEleId, CRingArray& rings);
     void ChangePathtoNewEle(CWordArray& oldIds, int newId);
     void CopyPathtoDest(CPathManager* dest, int srcEleId, int newEleId);
+    // Hands the element's paths themselves, in list order, to dest (the list page hears WM_PATHDELETE
+    // for each, dest's page WM_PATHADDNEW): nothing of them is lost on the way. Returns how many.
+    int HandPathsTo(CPathManager* dest, int srcEleId);
     // Appends the indices of the element's paths, then orders the appended part by descending priority.
     void GetPathIDArray(CWordArray& out, int srcEleId);
     CBasePath* GetExtendPath(int srcEleId, int styleBits);

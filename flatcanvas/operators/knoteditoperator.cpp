@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -284,26 +285,57 @@ void CKnotEditOperator::TakeUp(CZoom2DView* pView, CDC* pDC, int id, CRingArray&
     m_currEleId = id;
     m_currRingArray.RemoveAll();
     m_currRingArray.AddPure(rings);
+    m_heldRings.RemoveAll();
+    m_heldRings.Add(m_currRingArray);
     ClearAll();
     pView->SetEleAttr(id, KNOTEDIT_ELE_ATTR);
     DrawEditRings(pDC);
     DrawKnotPoint(pDC);
 }
 
+int CKnotEditOperator::IsUnchanged() const {
+    const int rings = m_currRingArray.GetRingNumbers();
+    if (rings != m_heldRings.GetRingNumbers())
+        return 0;
+    for (int r = 0; r < rings; ++r) {
+        const int n = m_currRingArray.GetRingFigureNumber(r);
+        if (n != m_heldRings.GetRingFigureNumber(r) || m_currRingArray.GetRingAttr(r) != m_heldRings.GetRingAttr(r))
+            return 0;
+        for (int f = 0; f < n; ++f) {
+            const tagFIGURE a = m_currRingArray.GetFigure(r, f), b = m_heldRings.GetFigure(r, f);
+            if (std::memcmp(&a, &b, sizeof a) != 0)
+                return 0;
+        }
+    }
+    return 1;
+}
+
 // Puts the edited rings into the document in place of the current element and draws what it became.
+// Rings that were not changed leave the element (and the undo list) as it is.
 void CKnotEditOperator::WriteBack(CZoom2DView* pView, CDC* pDC) {
     DrawEditRings(pDC);
     DrawKnotPoint(pDC);
+    if (IsUnchanged()) {
+        pView->ClearEleAttr(m_currEleId, KNOTEDIT_ELE_ATTR);
+        pView->DrawSingleEle(pDC, pView->GetClientPageRect(), m_currEleId);
+        return;
+    }
     const int id = pView->ChangeEletoNewGraph(m_currEleId, m_currRingArray);
     if (id >= 0)
         pView->DrawSingleEle(pDC, pView->GetClientPageRect(), id);
     m_currEleId = id;
+    m_heldRings.RemoveAll();
+    m_heldRings.Add(m_currRingArray);
 }
 
 int CKnotEditOperator::SaveTempFile() {
     if (m_currEleId < 0 || !m_pView)
         return -1;
+    if (IsUnchanged())
+        return m_currEleId;
     m_currEleId = m_pView->ChangeEletoNewGraph(m_currEleId, m_currRingArray);
+    m_heldRings.RemoveAll();
+    m_heldRings.Add(m_currRingArray);
     return m_currEleId;
 }
 

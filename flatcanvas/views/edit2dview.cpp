@@ -425,6 +425,9 @@ void CEdit2DView::GetNearEleGraph(int id, CRingArray& rings) {
         doc->m_EleSet.GetRealGraphRing(rings, id);
 }
 
+// The new element takes the place of the old one as it was: its attribute record (colour and all), its
+// page and its paths, worked out again from the new outline. The old element is removed with its paths,
+// so that undo gives both back.
 int CEdit2DView::ChangeEletoNewGraph(int id, CRingArray& rings) {
     CEdit2DDoc* doc = GetEditDoc();
     if (id < 0 || !doc)
@@ -436,17 +439,25 @@ int CEdit2DView::ChangeEletoNewGraph(int id, CRingArray& rings) {
         CDRect visible = GetClientPageRect();
         set.DrawSlctFlag(&dc, &m_DrawOutput, visible, GetCurrPage());
     }
+    tagELEATTRIBUTE attr = NewAttribute();
+    if (set.GetEleSetIndex(id) == MorGetGraphSetIndex(&set))
+        attr = set.GetGraphSet()->GetEleAttr(set.GetEleTypeID(id));
+    else if (set.IsEleValid(id))
+        attr.color = set.GetEleColorIndex(id);
+    const int page = set.IsEleValid(id) ? set.GetElePage(id) : GetCurrPage();
     set.ClearSelElements();
     StartUndo();
-    doc->m_UndoRedo.AddUndo(UNDO_REMOVED, 0, id, 0);
+    doc->m_UndoRedo.AddUndo(UNDO_REMOVED, 0, id, page);
     set.RemoveEle(id);
     int newId = -1;
     if (rings.GetRingNumbers() > 0) {
         CDRect outer = rings.GetOutRect();
-        tagELEATTRIBUTE attr = NewAttribute();
-        const int index = set.GetGraphSet()->AddRingArray(0, rings, outer, &attr, 1, kGraphKind);
-        newId = set.AddAnEle(MorGetGraphSetIndex(&set), index, 0, 0);
-        doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, newId, 0);
+        const int index = set.GetGraphSet()->AddRingArray(page, rings, outer, &attr, 1, kGraphKind);
+        newId = set.AddAnEle(MorGetGraphSetIndex(&set), index, page, 0);
+        if (newId >= 0) {
+            doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, newId, page);
+            set.CarryPaths(id, newId);
+        }
     }
     EndUndo();
     doc->SetModifiedFlag(TRUE);

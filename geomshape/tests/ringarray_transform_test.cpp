@@ -289,3 +289,136 @@ TEST(RingMeasure, RunningLengthsPerRing) {
     for (size_t i = 0; i < want.size(); i++)
         EXPECT_NEAR(lengths[i], want[i], 1e-6) << i;
 }
+
+namespace {
+
+// Points along an ellipse or elliptic arc figure in its direction of travel, ends included.
+std::vector<CDPoint> AlongFigure(const tagFIGURE& f, int n) {
+    CDPoint c;
+    double a, b, angle;
+    GetEllipseParas(f, c, a, b, angle);
+    double t0, t1;
+    if (f.type == FIG_ELLIPSE) {
+        t0 = GetEllipsePointAngle(f.pt[0], c, a, b, angle);
+        t1 = t0 + GEOM_TWO_PI;
+    } else {
+        const CDPoint s = f.flag ? f.pt[0] : f.pt[3], e = f.flag ? f.pt[3] : f.pt[0];
+        t0 = GetEllipsePointAngle(s, c, a, b, angle);
+        t1 = GetEllipsePointAngle(e, c, a, b, angle);
+        if (t1 <= t0)
+            t1 += GEOM_TWO_PI;
+    }
+    std::vector<CDPoint> out;
+    for (int i = 0; i <= n; i++) {
+        const double t = t0 + (t1 - t0) * i / n;
+        out.push_back(c + CDPoint(a * std::cos(t), b * std::sin(t)).GetRotate(angle));
+    }
+    if (!(f.flag || f.type == FIG_ELLIPSE))
+        std::reverse(out.begin(), out.end());
+    return out;
+}
+
+// An ellipse figure about centre with half axes a >= b, its major axis at angle, starting at parameter t.
+tagFIGURE EllipseAt(int type, CDPoint centre, double a, double b, double angle, double t0, double t1, int flag) {
+    auto at = [&](double t) { return centre + CDPoint(a * std::cos(t), b * std::sin(t)).GetRotate(angle); };
+    const CDPoint focus = centre + CDPoint(std::sqrt(a * a - b * b), 0).GetRotate(angle);
+    if (type == FIG_ELLIPSE)
+        return Fig(FIG_ELLIPSE, at(t0), centre, focus, at(t0), flag);
+    // Counter-clockwise from t0 to t1; flag 0 stores the same arc the other way round.
+    return flag ? Fig(FIG_EARC, at(t0), centre, focus, at(t1), 1) : Fig(FIG_EARC, at(t1), centre, focus, at(t0), 0);
+}
+
+} // namespace
+
+// The matrix transform of ellipses and elliptic arcs gives the true image for every matrix: the mapped
+// points of the old figure lie on the new one and the points of the new one map back onto the old one,
+// its ends are the mapped ends, and a mirroring matrix reverses the direction so that the same part of the
+// ellipse is kept.
+TEST(RingTransform, MatrixGivesTheTrueImageOfEllipsesAndArcs) {
+    const CDPoint base(2, -1);
+    const struct {
+        const char* name;
+        CMatric m;
+    } transforms[] = {
+        {"scale x only", GetStretchMatric(base, 1.4545, 1)},
+        {"scale y only", GetStretchMatric(base, 1, 0.6)},
+        {"shear along x", GetKrewmatric(base, 0.7, 0)},
+        {"shear along y", GetKrewmatric(base, 0, -1.2)},
+        {"mirror", GetMirrorMatric(CDPoint(0, 1), CDPoint(3, 2))},
+        {"negative stretch", GetStretchMatric(base, -2, 0.5)},
+        {"stretch, turn and shear", GetStretchMatric(base, 3, 1) * GetRotateMatric(base, 0.4) * GetKrewmatric(base, 0.3, 0) *
+                                        GetOffsetMatric(5, -2)},
+        {"turn", GetRotateMatric(base, 1.1)},
+    };
+    const struct {
+        const char* name;
+        tagFIGURE f;
+    } figures[] = {
+        {"ellipse", EllipseAt(FIG_ELLIPSE, CDPoint(3, -1), 4, 1.5, 0.5, 0.7, 0, 1)},
+        {"ellipse, clockwise", EllipseAt(FIG_ELLIPSE, CDPoint(3, -1), 4, 1.5, 0.5, 0.7, 0, 0)},
+        {"circle", EllipseAt(FIG_ELLIPSE, CDPoint(-1, 2), 2.5, 2.5, 0, 1.0, 0, 1)},
+        {"circular arc", EllipseAt(FIG_EARC, CDPoint(-1, 2), 2.5, 2.5, 0, 0.3, 2.0, 1)},
+        {"circular arc, clockwise", EllipseAt(FIG_EARC, CDPoint(-1, 2), 2.5, 2.5, 0, 1.0, 5.5, 0)},
+        {"elliptic arc", EllipseAt(FIG_EARC, CDPoint(3, -1), 4, 1.5, 0.5, 0.4, 2.5, 1)},
+        {"elliptic arc, clockwise", EllipseAt(FIG_EARC, CDPoint(3, -1), 4, 1.5, -0.8, 2.0, 6.0, 0)},
+    };
+    for (const auto& k : transforms) {
+        CMatric back = k.m;
+        ASSERT_TRUE(back.Reverse()) << k.name;
+        for (const auto& g : figures) {
+            const std::string what = std::string(k.name) + ", " + g.name;
+            CRingArray set;
+            CFigureArray one;
+            one.Add(g.f);
+            set.AddNewRing(one);
+            CMatric m = k.m;
+            set.Change2Dimision(&m);
+            const tagFIGURE image = set.GetFigure(0, 0);
+            ASSERT_EQ(image.type, g.f.type) << what;
+            ExpectNear(image.pt[0], CDPoint(g.f.pt[0]) * k.m, 1e-9, what + ", start");
+            ExpectNear(image.pt[3], CDPoint(g.f.pt[3]) * k.m, 1e-9, what + ", end");
+            for (CDPoint p : AlongFigure(g.f, 48))
+                EXPECT_LT(GetDistToFigure(p * k.m, image), 1e-6) << what << ": the image misses a mapped point";
+            for (CDPoint p : AlongFigure(image, 48))
+                EXPECT_LT(GetDistToFigure(p * back, g.f), 1e-6) << what << ": the image holds a point too many";
+        }
+    }
+}
+
+// A 40 x 30 ellipse stretched in x alone keeps its height; a circle sheared becomes an ellipse of the
+// sheared width; mirroring twice restores every figure.
+TEST(RingTransform, MatrixStretchShearAndMirrorTwice) {
+    CRingArray ellipse;
+    ellipse.AddEllipse(CDPoint(0, 0), 20, 15, 0);
+    CMatric stretch = GetStretchMatric(CDPoint(-20, 0), 1.4545, 1);
+    ellipse.Change2Dimision(&stretch);
+    const CDRect r = ellipse.GetOutRect();
+    EXPECT_NEAR(r.Width(), 58.18, 1e-6);
+    EXPECT_NEAR(std::fabs(r.Height()), 30, 1e-6);
+
+    CRingArray circle;
+    circle.AddEllipse(CDPoint(0, 0), 10, 10, 0);
+    CMatric shear = GetKrewmatric(CDPoint(0, 0), 0, 0.5);
+    circle.Change2Dimision(&shear);
+    const CDRect s = circle.GetOutRect();
+    EXPECT_NEAR(s.Width(), 20, 1e-6);
+    EXPECT_NEAR(std::fabs(s.Height()), 2 * std::hypot(10, 5), 1e-6);
+
+    CRingArray set;
+    FillMixed(set);
+    CFigureArray arcs;
+    arcs.Add(EllipseAt(FIG_EARC, CDPoint(3, -1), 4, 1.5, 0.5, 0.4, 2.5, 1));
+    arcs.Add(EllipseAt(FIG_EARC, CDPoint(3, -1), 4, 1.5, 0.5, 2.5, 4.0, 0));
+    set.AddNewRing(arcs);
+    const std::vector<tagFIGURE> before = AllFigures(set);
+    CMatric mirror = GetMirrorMatric(CDPoint(1, 1), CDPoint(4, 3));
+    set.Change2Dimision(&mirror);
+    const std::vector<tagFIGURE> once = AllFigures(set);
+    for (size_t i = 0; i < once.size(); i++) {
+        if (once[i].type == FIG_ELLIPSE || once[i].type == FIG_EARC) {
+            EXPECT_NE(once[i].flag, before[i].flag) << "figure " << i;
+        }
+    }
+    set.Change2Dimision(&mirror);
+    ExpectMapped(before, set, [](CDPoint p, int, int) { return p; }, "mirrored twice");
+}

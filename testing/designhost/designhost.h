@@ -6,6 +6,9 @@
 // - CDesignHostFrame is the main window: the operation main frame plus the answers to the design half's
 //   host messages: the device tool bar and its connection (none yet), the current colour (1098) and the
 //   device bar a view wants shown (1139).
+// - The document keeps the paths with their elements: moves, transforms, rewrites and removals of
+//   elements (and their undo) move the paths, work them out again or take them away and back, so the
+//   host has nothing to add for that.
 #pragma once
 
 #include "edit2ddoc.h"

@@ -224,6 +224,24 @@ void CPathManager::CopyPathtoDest(CPathManager* dest, int srcEleId, int newEleId
     }
 }
 
+int CPathManager::HandPathsTo(CPathManager* dest, int srcEleId) {
+    if (!dest || dest == this)
+        return 0;
+    int handed = 0;
+    for (INT_PTR i = 0; i < m_PathList.GetSize();) {
+        CBasePath* path = m_PathList[i];
+        if (path && path->GetSrcEleID() == srcEleId) {
+            Notify(WM_PATHDELETE, (WPARAM)srcEleId, (LPARAM)path);
+            m_PathList.RemoveAt(i);
+            dest->AddNewPath(path);
+            handed++;
+        } else {
+            i++;
+        }
+    }
+    return handed;
+}
+
 void CPathManager::AppendByPriority(CWordArray& out, const std::vector<int>& indices) const {
     const INT_PTR first = out.GetSize();
     std::vector<int> keys;

@@ -142,8 +142,15 @@ public:
     CTableSet* GetTableSet() { return &m_tableSet; }
     // The text set, owned by the set: its blocks are the entries of the text elements.
     CTextSet* GetTextSet() { return m_textSet.get(); }
-    // The document's path manager, owned by the set; its paths name their elements by id.
+    // The document's path manager, owned by the set; its paths name their elements by id. The paths follow
+    // their elements: a move moves them, a stretch, matrix transform or exchange (the undo of either) works
+    // them out again from the element as it now is, and a removed element's paths leave the manager with it
+    // and come back when undo shows the element again (the set keeps them meanwhile).
     CPathManager* GetPathManager() { return m_pathManager.get(); }
+    // Gives element toId copies of the paths of element fromId (live or removed), worked out from toId's
+    // outline: an element rewritten as a new one keeps its paths, while the removed one keeps its own for
+    // undo. Returns the number of paths given.
+    int CarryPaths(int fromId, int toId);
     CColorManage* GetColorManage() { return &m_palette; }
 
     // ---- Elements ----
@@ -376,6 +383,10 @@ private:
     // The elements after the body's head, as Serialize and SerializeOld read them.
     void LoadElements(CArchive& ar, bool withPaths, bool withBorders = false);
     void LoadPaths(CArchive& ar, int id);
+    // The paths that follow an element (see GetPathManager).
+    void RecalcElePaths(int id);
+    void ParkPaths(int id);
+    void UnparkPaths(int id);
 
     CColorManage m_palette;
     CGraphSet m_graphSet;
@@ -383,6 +394,7 @@ private:
     CTableSet m_tableSet{this};
     std::unique_ptr<CTextSet> m_textSet;
     std::unique_ptr<CPathManager> m_pathManager;
+    std::unique_ptr<CPathManager> m_parkedPaths; // the paths of removed elements, kept for undo
     CUndoRedo* m_pUndo = nullptr;
     std::vector<Element> m_elements; // by id, up to the highest id held
     // The next id the loaded body named; ids between the highest held one and it belong to elements removed

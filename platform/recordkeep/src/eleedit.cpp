@@ -7,6 +7,7 @@
 // ids. Transforms and recolouring keep a copy of the element's old contents in its sub-set and record the
 // exchange of the two.
 #include "eleset.h"
+#include "pathmanager.h"
 #include "undoscope.h"
 #include "textset.h"
 
@@ -67,6 +68,7 @@ int CEleSet::ExchangeEle(int id, int other) {
     default: return 0;
     }
     Touch();
+    RecalcElePaths(id);
     return 1;
 }
 
@@ -87,6 +89,7 @@ int CEleSet::MoveEle(int id, CDPoint offset) {
     default: return 0;
     }
     Touch();
+    m_pathManager->MoveEle(id, offset.x, offset.y);
     return 1;
 }
 
@@ -131,6 +134,7 @@ int CEleSet::StretchEle(int id, CDPoint& base, double sx, double sy) {
     default: return 0;
     }
     Touch();
+    RecalcElePaths(id);
     return 1;
 }
 
@@ -168,6 +172,7 @@ int CEleSet::Trans2DimEle(CMatric* matrix, int id) {
     if (m_pUndo)
         m_pUndo->AddExchangeUndo(id, backup);
     Touch();
+    RecalcElePaths(id);
     return 1;
 }
 

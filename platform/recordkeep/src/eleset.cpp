@@ -6,6 +6,8 @@
 // grid is rebuilt on the first query after any change.
 #include "eleset.h"
 
+#include "basepath.h"
+#include "pathkinds.h"
 #include "pathmanager.h"
 #include "textset.h"
 #include "undoredo.h"
@@ -19,11 +21,13 @@ constexpr int kWideCells = 64; // an element meeting more cells than this is kep
 
 } // namespace
 
-CEleSet::CEleSet() : m_textSet(std::make_unique<CTextSet>(this)), m_pathManager(std::make_unique<CPathManager>()) {}
+CEleSet::CEleSet()
+    : m_textSet(std::make_unique<CTextSet>(this)), m_pathManager(std::make_unique<CPathManager>()),
+      m_parkedPaths(std::make_unique<CPathManager>()) {}
 
 CEleSet::CEleSet(const CColorManage& palette)
     : m_palette(palette), m_textSet(std::make_unique<CTextSet>(this)),
-      m_pathManager(std::make_unique<CPathManager>()) {}
+      m_pathManager(std::make_unique<CPathManager>()), m_parkedPaths(std::make_unique<CPathManager>()) {}
 
 CEleSet::~CEleSet() {
     if (m_pUndo && m_pUndo->m_pEleSet == this)
@@ -104,6 +108,7 @@ int CEleSet::HideEle(int id) {
     if (!e)
         return 0;
     e->live = false;
+    ParkPaths(id);
     m_sel.erase(std::remove(m_sel.begin(), m_sel.end(), id), m_sel.end());
     m_locks.erase(std::remove(m_locks.begin(), m_locks.end(), id), m_locks.end());
     Touch();
@@ -114,6 +119,7 @@ int CEleSet::ShowEle(int id) {
     if (id < 0 || id >= (int)m_elements.size() || m_elements[id].live || m_elements[id].set < 0)
         return 0;
     m_elements[id].live = true;
+    UnparkPaths(id);
     if (m_elements[id].attr & ELE_ATTR_LOCKED)
         m_locks.push_back(id);
     Touch();
@@ -121,6 +127,60 @@ int CEleSet::ShowEle(int id) {
 }
 
 int CEleSet::RemoveEle(int id) { return HideEle(id); }
+
+// ---- Paths that follow their elements ----
+
+void CEleSet::ParkPaths(int id) {
+    m_pathManager->HandPathsTo(m_parkedPaths.get(), id);
+}
+
+void CEleSet::UnparkPaths(int id) {
+    m_parkedPaths->HandPathsTo(m_pathManager.get(), id);
+}
+
+// Works the element's paths out again from the element as it now is: an image path from the picture and
+// its rectangle, every other kind from the outline.
+void CEleSet::RecalcElePaths(int id) {
+    CWordArray own;
+    m_pathManager->GetPathIDArray(own, id);
+    if (own.GetSize() == 0 || !Find(id))
+        return;
+    m_pathManager->SetEleDirty(id);
+    CRingArray rings;
+    GetRealPureGraphRing(rings, id);
+    CImageItem* image = GetEleSetIndex(id) == ELESET_IMAGE ? m_imageSet.GetItem(GetEleTypeID(id)) : nullptr;
+    bool anyImage = false;
+    for (INT_PTR i = 0; i < own.GetSize(); ++i) {
+        CBasePath* path = m_pathManager->GetPath(own[i]);
+        if (path && path->GetDesignPathType() == DESIGN_PATH_LASER_IMAGE) {
+            anyImage = true;
+            if (image && image->dib)
+                path->Calc(id, image->dib, image->rect);
+        }
+    }
+    if (!anyImage) {
+        m_pathManager->RecalcPath(id, rings);
+        return;
+    }
+    for (INT_PTR i = 0; i < own.GetSize(); ++i) {
+        CBasePath* path = m_pathManager->GetPath(own[i]);
+        if (path && path->GetDesignPathType() != DESIGN_PATH_LASER_IMAGE)
+            path->Calc(id, rings);
+    }
+}
+
+int CEleSet::CarryPaths(int fromId, int toId) {
+    if (fromId == toId || !Find(toId))
+        return 0;
+    CWordArray own;
+    CPathManager* from = Find(fromId) ? m_pathManager.get() : m_parkedPaths.get();
+    from->GetPathIDArray(own, fromId);
+    if (own.GetSize() == 0)
+        return 0;
+    from->CopyPathtoDest(m_pathManager.get(), fromId, toId);
+    RecalcElePaths(toId);
+    return (int)own.GetSize();
+}
 
 int CEleSet::IsEleValid(int id) const { return Find(id) ? 1 : 0; }
 
@@ -212,6 +272,8 @@ void CEleSet::RemoveAll() {
     m_grids.clear();
     if (m_pathManager->GetAllPathNumber())
         m_pathManager->DeleteAllPath();
+    if (m_parkedPaths->GetAllPathNumber())
+        m_parkedPaths->DeleteAllPath();
     Touch();
     if (m_pUndo)
         m_pUndo->RemoveAll();

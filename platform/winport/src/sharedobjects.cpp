@@ -12,7 +12,8 @@
 //     emptied and zero-filled again and reported as created, so a stale segment never reaches the next run;
 //   - an open of a segment nobody holds removes it and reports it missing.
 // Create, open and close run under one exclusive lock per user (a flock on "/wp<uid>.names" plus a mutex
-// for the threads of this process), so these steps never interleave between processes.
+// for the threads of this process), so these steps never interleave between processes. The lock file
+// lives only while a step runs: its holder removes it before letting go.
 #include "sharedobjects.h"
 
 #include <fcntl.h>
@@ -32,29 +33,56 @@ namespace {
 
 class NameLock {
 public:
-    NameLock() : guard_(ProcessLock()) {
-        fd_ = LockFd();
-        if (fd_ >= 0)
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
+    NameLock() : guard_(ProcessLock()) { fd_ = Acquire(); }
     ~NameLock() {
-        if (fd_ >= 0)
-            flock(fd_, LOCK_UN);
+        if (fd_ < 0)
+            return;
+        // The holder takes the name away before it lets go: a waiter that opened it then finds its file
+        // gone and starts again, and nothing is left in the shared-memory folder between two steps.
+        shm_unlink(LockName());
+        flock(fd_, LOCK_UN);
+        close(fd_);
     }
+    NameLock(const NameLock&) = delete;
+    NameLock& operator=(const NameLock&) = delete;
 
 private:
     static std::mutex& ProcessLock() {
         static auto* m = new std::mutex;
         return *m;
     }
-    static int LockFd() {
-        static int fd = [] {
-            char name[64];
-            snprintf(name, sizeof name, "/wp%u.names", unsigned(getuid()));
-            return shm_open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        }();
-        return fd;
+    // A plain buffer: segments closed by static destructors still take this lock.
+    static const char* LockName() {
+        static const struct Name {
+            char text[32];
+            Name() { snprintf(text, sizeof text, "/wp%u.names", unsigned(getuid())); }
+        } name;
+        return name.text;
+    }
+    // True when the name still leads to the file that fd has open.
+    static bool StillNamed(int fd) {
+        const int check = shm_open(LockName(), O_RDWR | O_CLOEXEC, 0600);
+        if (check < 0)
+            return false;
+        struct stat held, named;
+        const bool same = fstat(fd, &held) == 0 && fstat(check, &named) == 0 && held.st_dev == named.st_dev &&
+                          held.st_ino == named.st_ino;
+        close(check);
+        return same;
+    }
+    // Opens (creating when needed) and locks the lock file; -1 when it cannot be opened, and the steps then
+    // run under the process's mutex alone.
+    static int Acquire() {
+        for (;;) {
+            const int fd = shm_open(LockName(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return -1;
+            while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            if (StillNamed(fd))
+                return fd;
+            close(fd); // the last holder removed it meanwhile
+        }
     }
     std::lock_guard<std::mutex> guard_;
     int fd_;

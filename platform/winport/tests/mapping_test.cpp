@@ -109,6 +109,27 @@ TEST(Mapping, LastCloseRemovesTheNameAndViewsOutliveTheHandle) {
     EXPECT_EQ(OpenFileMapping(FILE_MAP_READ, FALSE, name.c_str()), nullptr);
 }
 
+// The per-user lock of the named objects exists only while a step runs: once a mapping and a mutex were
+// made and closed, nothing of theirs is left in the shared-memory folder. (Another program of this user
+// may be inside a step at the same moment, so the check is repeated after further steps of our own.)
+TEST(Mapping, NamedObjectsLeaveNothingInTheSharedMemoryFolder) {
+    const std::string lock = "/dev/shm/wp" + std::to_string(unsigned(getuid())) + ".names";
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        const std::string name = UniqueName("leave");
+        HANDLE m = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
+        ASSERT_NE(m, nullptr);
+        HANDLE x = CreateMutex(nullptr, FALSE, (name + "-Mutex").c_str());
+        ASSERT_NE(x, nullptr);
+        CloseHandle(x);
+        CloseHandle(m);
+        gone = access(lock.c_str(), F_OK) != 0;
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(gone) << lock;
+}
+
 TEST(Mapping, TwoProcessesExchangeUnderTheNamedMutex) {
     Shared s;
     ASSERT_NE(s.view, nullptr);

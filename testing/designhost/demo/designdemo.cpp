@@ -17,6 +17,7 @@
 // line "FAILED: <step>: <why>" says which).
 // The connection's messages are declared here before the host's own list of them.
 #include "activedevice.h"
+#include "basepath.h"
 #include "designhost.h"
 #include "edit2ddoc.h"
 #include "eleset.h"
@@ -40,6 +41,7 @@
 #include <cxxabi.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -390,6 +392,36 @@ int Run(const std::string& program, const std::string& address, int port, const 
     if (cutPaths < 3)
         Fail("laser cut paths (45001)", std::to_string(cutPaths) + " paths for the three shapes");
     Say("laser cut paths (45001): the path set sheet confirmed, %d paths", cutPaths);
+
+    // The rectangle picked and dragged by its top edge with the selection tool: its cut path goes with it.
+    {
+        const char* step = "move the rectangle";
+        CWordArray ids;
+        set.GetAllEleID(ids, pathView->GetCurrPage());
+        const int rectId = ids.GetSize() > 0 ? (int)ids[0] : -1;
+        CWordArray own;
+        manager->GetPathIDArray(own, rectId);
+        CBasePath* cut = own.GetSize() > 0 ? manager->GetPath(own[0]) : nullptr;
+        if (!cut)
+            Fail(step, "the rectangle has no cut path");
+        double zMin = 0, zMax = 0;
+        const CDRect shapeBefore = set.GetEleRect(rectId), pathBefore = cut->GetOutRange(zMin, zMax);
+        const CDPoint grip = rectAt + CDPoint(unit, 0);
+        Press(pathView, grip);
+        pathView->SendMessage(WM_LBUTTONUP, 0, At(pathView, grip));
+        Pump();
+        Drag(pathView, grip, grip + CDPoint(unit / 2, unit));
+        CheckUnexpected(step);
+        const CDRect shapeAfter = set.GetEleRect(rectId), pathAfter = cut->GetOutRange(zMin, zMax);
+        const double dx = shapeAfter.left - shapeBefore.left, dy = shapeAfter.top - shapeBefore.top;
+        if (std::fabs(dx) < 0.001 && std::fabs(dy) < 0.001)
+            Fail(step, "the selection tool did not move the rectangle");
+        if (std::fabs(pathAfter.left - pathBefore.left - dx) > 0.001 ||
+            std::fabs(pathAfter.top - pathBefore.top - dy) > 0.001)
+            Fail(step, "its cut path stayed where the rectangle was");
+        set.ClearSelElements();
+        Say("moved: the rectangle by (%.1f, %.1f) mm with the selection tool, its cut path followed it", dx, dy);
+    }
 
     // The text and its sweep path.
     Drag(pathView, textAt - CDPoint(unit, 2 * unit), textAt + CDPoint(7 * unit, 2 * unit));

@@ -363,6 +363,7 @@ TEST_F(KnotEditTest, TakeUpWriteBackSaveAndEnd) {
     ASSERT_EQ(op->GetSlctKnotCount(), 1);
     EXPECT_EQ(op->GetSlctKnot(0).kind, KNOT_END);
     EXPECT_EQ(op->Pressed(), 0);
+    op->OnKeyDown(view, 39, 0); // the picked knot nudged: the element has changed
 
     // A click on the other element writes the first back as one undo step and takes up the other.
     op->OnLButtonDown(view, MK_LBUTTON, m + CDPoint(10, 30));
@@ -404,6 +405,57 @@ TEST_F(KnotEditTest, TakeUpWriteBackSaveAndEnd) {
     op->OnDraw(&dc);
     EXPECT_EQ(op->GetCurrEleId(), -1);
     EXPECT_EQ(op->SaveTempFile(), -1);
+}
+
+// A knot drag writes the element back in its own colour, whatever colour the palette holds; a curve taken
+// up and let go (or saved) without a change stays the element it was, and no undo step is recorded.
+TEST_F(KnotEditTest, WriteBackKeepsTheColourAndAnUnchangedElementStays) {
+    const CDPoint m = mid;
+    CEleSet& set = doc->m_EleSet;
+    CRingArray poly;
+    AddPolyline(poly, {m, m + CDPoint(20, 0), m + CDPoint(20, 10)});
+    const int line = AddElement(poly); // colour 0
+    doc->GetDesignPalette()->nCurrIndex = 3;
+    {
+        OpenKnotEdit op(view, 41300);
+        op.OnLButtonDown(view, MK_LBUTTON, m + CDPoint(20, 0));
+        op.OnMouseMove(view, MK_LBUTTON, m + CDPoint(22, 3));
+        op.OnLButtonUp(view, 0, m + CDPoint(22, 3));
+        op.EndOperator(0);
+    }
+    EXPECT_FALSE(set.IsEleValid(line));
+    CWordArray all;
+    set.GetAllEleID(all, 0);
+    ASSERT_EQ(all.GetSize(), 1);
+    const int written = all[0];
+    EXPECT_EQ(set.GetEleColorIndex(written), 0);
+    CRingArray now;
+    view->GetNearEleGraph(written, now);
+    ASSERT_EQ(now.GetRingFigureNumber(0), 2);
+    EXPECT_NEAR(now.GetFigure(0, 0).pt[3].x, m.x + 22, 1e-9);
+    EXPECT_NEAR(now.GetFigure(0, 0).pt[3].y, m.y + 3, 1e-9);
+    EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), 1);
+
+    CRingArray circle;
+    circle.AddEllipse(m + CDPoint(0, 40), 10, 10, 0);
+    const int round = AddElement(circle);
+    CRingArray before;
+    view->GetNearEleGraph(round, before);
+    {
+        OpenKnotEdit op(view, 41300);
+        op.OnLButtonDown(view, MK_LBUTTON, m + CDPoint(10, 40));
+        op.OnLButtonUp(view, 0, m + CDPoint(10, 40));
+        ASSERT_EQ(op.GetCurrEleId(), round);
+        EXPECT_EQ(op.SaveTempFile(), round);
+        op.EndOperator(0);
+    }
+    EXPECT_TRUE(set.IsEleValid(round));
+    EXPECT_FALSE(set.GetEleAttr(round) & ELE_ATTR_EDITING);
+    CRingArray after;
+    view->GetNearEleGraph(round, after);
+    ASSERT_EQ(after.GetRingNumbers(), before.GetRingNumbers());
+    EXPECT_EQ(after.GetRingFigureNumber(0), before.GetRingFigureNumber(0));
+    EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), 1);
 }
 
 TEST_F(KnotEditTest, ClickOnNothingOrTheSameElementChangesNothing) {

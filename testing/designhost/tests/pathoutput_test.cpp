@@ -5,6 +5,7 @@
 #include "../../../toolroute/tests/devicetestkit.h" // before the host: it declares the host messages
 
 #include "dlgmachinepath.h"
+#include "figuregeom.h"
 #include "hostfixture.h"
 #include "lasercutpath.h"
 #include "machinecutpath.h"
@@ -12,6 +13,7 @@
 #include "movectrlsheet.h"
 #include "outsetpages.h"
 #include "pagecopyadjustdist.h"
+#include "pathhostkit.h"
 #include "pathmanager.h"
 #include "recfile.h"
 #include "sheetdeviceset.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -521,6 +524,151 @@ TEST_F(PathOutputTest, ReplaceDeletesTheElementsPathsBeforeAddingOne) {
     Paths().GetPathIDArray(indices, id);
     ASSERT_EQ(indices.GetSize(), 1);
     EXPECT_NE(dynamic_cast<CMachineDrillRegionPath*>(Paths().GetPath(indices[0])), nullptr);
+}
+
+// ---- cut paths that follow their shapes
+
+// The cut runs of a finished laser job, in document millimetres: the head starts at the job's start
+// position (device millimetres), every move record goes by its pulse counts (0.01 mm) in its direction
+// bits, and the moves with the laser on make the runs. Device y is flipped against the job's height.
+std::vector<std::vector<CDPoint>> CutRuns(const std::vector<BYTE>& bytes, const CDRect& job, C3DDPoint start) {
+    const devicetest::JobWalk walk = devicetest::WalkJob(bytes, CTRL_USB_LASER_START);
+    std::vector<std::vector<CDPoint>> runs;
+    double x = start.x, y = start.y;
+    bool inRun = false;
+    const auto doc = [&] { return CDPoint(x, job.Height() - y); };
+    for (size_t i = 0; i < walk.records.size(); ++i) {
+        const tagNEWMOVELINE& r = walk.records[i];
+        if (r.nX == 0x8007) { // a cut path's head and its power table
+            i += 16;
+            inRun = false;
+            continue;
+        }
+        if (r.nX >= 0x8000) { // a path's end and other marks
+            inRun = false;
+            continue;
+        }
+        const bool cut = (r.byAxis & MOVE_LASER_ON) != 0;
+        if (cut && !inRun)
+            runs.push_back({doc()});
+        x += r.nX * 0.01 * ((r.byDir & MOVE_DIR_X) ? 1 : -1);
+        y += r.nY * 0.01 * ((r.byDir & MOVE_DIR_Y) ? 1 : -1);
+        if (cut)
+            runs.back().push_back(doc());
+        inRun = cut;
+    }
+    return runs;
+}
+
+double DistToSegment(CDPoint p, CDPoint a, CDPoint b) {
+    const CDPoint ab = b - a, ap = p - a;
+    const double len2 = ab.x * ab.x + ab.y * ab.y;
+    const double t = len2 > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / len2, 0.0, 1.0) : 0.0;
+    return (p - (a + ab * t)).GetLength();
+}
+
+// Elements with laser cut paths edited as the user edits them; after every step a laser job is written
+// for the page and its cut runs must lie on the outline of the element as it is now, and cover it.
+TEST_F(PathOutputTest, CutPathsFollowTheirShapesIntoTheJob) {
+    CRingArray rings;
+    rings.AddRectangle(CDPoint(20, 20), CDPoint(50, 40), 0);
+    int id = AddElement(rings);
+    {
+        auto* path = new CLaserCutPath(id, 1);
+        path->SetLayerID(1);
+        CRingArray outline;
+        Set().GetRealPureGraphRing(outline, id);
+        path->Calc(id, outline);
+        Paths().AddNewPath(path);
+    }
+    const CDRect job(0, 0, 300, 200);
+    int step = 0;
+    // The job's cut runs against the outlines of the page's elements.
+    const auto expectJobCutsTheOutline = [&](const char* what) {
+        CWordArray ids;
+        Set().GetAllEleID(ids, 0);
+        CRingArray outline;
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+            Set().GetRealPureGraphRing(outline, ids[i]);
+        const std::string name = m_native + "/follow" + std::to_string(step++) + ".dat";
+        CFile file;
+        ASSERT_TRUE(file.Open(winport::WindowsPath(name), CFile::modeCreate | CFile::modeReadWrite));
+        CString layers("1"), header("job"), spare;
+        CWordArray colours;
+        C3DDPoint start;
+        CDRect used, area = job;
+        int maxPower = 0, maxCut = 0, maxSweep = 0;
+        const long result = Paths().OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start, area,
+                                                   used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
+        file.Close();
+        const auto runs = CutRuns(devicetest::FileBytes(name), job, start);
+        if (outline.GetRingNumbers() == 0) {
+            EXPECT_TRUE(runs.empty()) << what;
+            return;
+        }
+        ASSERT_GT(result, 0) << what;
+        ASSERT_FALSE(runs.empty()) << what;
+        std::vector<std::pair<CDPoint, CDPoint>> pieces;
+        for (const auto& run : runs)
+            for (size_t k = 0; k < run.size(); ++k) {
+                double best = 1e9;
+                for (int r = 0; r < outline.GetRingNumbers(); ++r)
+                    for (int f = 0; f < outline.GetRingFigureNumber(r); ++f)
+                        best = std::min(best, GetDistToFigure(run[k], outline.GetFigure(r, f)));
+                EXPECT_LT(best, 0.05) << what << ": a cut at " << run[k].x << ", " << run[k].y << " off the outline";
+                if (k > 0)
+                    pieces.emplace_back(run[k - 1], run[k]);
+            }
+        for (int r = 0; r < outline.GetRingNumbers(); ++r)
+            for (int f = 0; f < outline.GetRingFigureNumber(r); ++f) {
+                const tagFIGURE fig = outline.GetFigure(r, f);
+                for (int k = 0; k <= 8; ++k) {
+                    const CDPoint p = CDPoint(fig.pt[0]) + (CDPoint(fig.pt[3]) - CDPoint(fig.pt[0])) * (k / 8.0);
+                    double best = 1e9;
+                    for (const auto& [a, b] : pieces)
+                        best = std::min(best, DistToSegment(p, a, b));
+                    EXPECT_LT(best, 0.05) << what << ": the outline at " << p.x << ", " << p.y << " is not cut";
+                }
+            }
+    };
+
+    expectJobCutsTheOutline("as made");
+    CDPoint offset(16.6, 7);
+    view->MoveKey(id, offset);
+    expectJobCutsTheOutline("moved");
+    CMatric turn = GetRotateMatric(CDPoint(50, 40), 0.5);
+    view->TransEle2D(id, turn);
+    expectJobCutsTheOutline("turned");
+    CDPoint base(40, 30);
+    view->StretchKey(id, base, 1.5, 0.8);
+    expectJobCutsTheOutline("stretched");
+    // A knot drag: the element is written anew with the first corner elsewhere.
+    CRingArray edited;
+    view->GetNearEleGraph(id, edited);
+    tagFIGURE first = edited.GetFigure(0, 0), last = edited.GetFigure(0, edited.GetRingFigureNumber(0) - 1);
+    first.pt[0] = last.pt[3] = CDPoint(first.pt[0]) + CDPoint(-5, 4);
+    edited.SetFigure(0, 0, first);
+    edited.SetFigure(0, edited.GetRingFigureNumber(0) - 1, last);
+    const int rewritten = view->ChangeEletoNewGraph(id, edited);
+    ASSERT_GE(rewritten, 0);
+    EXPECT_EQ(ElementPaths(Paths(), rewritten).size(), 1u);
+    EXPECT_TRUE(ElementPaths(Paths(), id).empty());
+    expectJobCutsTheOutline("node edited");
+    Set().AppendNewSelEleID(rewritten);
+    view->OnEditDel();
+    EXPECT_EQ(Paths().GetAllPathNumber(), 0);
+    expectJobCutsTheOutline("deleted");
+    // Every step undone in turn, then all redone.
+    for (const char* what : {"delete undone", "node edit undone", "stretch undone", "turn undone", "move undone"}) {
+        view->OnEditUndo();
+        EXPECT_EQ(Paths().GetAllPathNumber(), 1) << what;
+        expectJobCutsTheOutline(what);
+    }
+    for (int i = 0; i < 5; ++i)
+        view->OnEditRedo();
+    EXPECT_EQ(Paths().GetAllPathNumber(), 0);
+    view->OnEditUndo();
+    expectJobCutsTheOutline("delete undone again");
 }
 
 TEST_F(PathOutputTest, MachineStandardTextJobGoesToTheChosenFile) {

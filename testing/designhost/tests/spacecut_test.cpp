@@ -149,8 +149,11 @@ TEST_F(SpaceCutTest, AdjustModeSelectsMovesNudgesAndDeletes) {
 }
 
 TEST_F(SpaceCutTest, CutBandsOpenAnOutlineAndJoinBandsUniteIt) {
-    // A vertical cut band through a 40 x 20 rectangle takes a strip of 2 x 20 away.
+    // A vertical cut band through a 40 x 20 rectangle takes a strip of 2 x 20 away. The element drawn in
+    // colour 2 keeps it, whatever colour the palette holds when it is cut.
+    doc->GetDesignPalette()->nCurrIndex = 2;
     AddRects({{CDPoint(0, 0), CDPoint(40, 20)}});
+    doc->GetDesignPalette()->nCurrIndex = 5;
     CSpaceCutOperator tool(view, 1);
     tool.SetParaInputWnd(&bar);
     tool.OnLButtonDown(view, MK_LBUTTON, m);
@@ -162,6 +165,7 @@ TEST_F(SpaceCutTest, CutBandsOpenAnOutlineAndJoinBandsUniteIt) {
     EXPECT_NEAR(ElementArea(), 800 - 40, 0.01);
     CWordArray all;
     doc->m_EleSet.GetAllEleID(all, 0);
+    EXPECT_EQ(doc->m_EleSet.GetEleColorIndex(all[all.GetSize() - 1]), 2);
     CRingArray pieces;
     view->GetNearEleGraph(all[all.GetSize() - 1], pieces);
     EXPECT_EQ(pieces.GetRingNumbers(), 2);
