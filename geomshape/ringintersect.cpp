@@ -21,6 +21,7 @@
 #include "splineintersect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -246,24 +247,47 @@ double CRingArray::GetDistToStart(const CArray<double, double>& lengths, int rin
 }
 
 double CRingArray::GetMinGraphPtDist(CDPoint& point, int& ring, int& index) const {
-    double best = GEOM_NO_DISTANCE;
+    // The figures are read where they lie, a run of a block at a time, and a figure is measured exactly
+    // only when the squared distance of its box (lines and Beziers; 0 for the others) is not beyond the
+    // best squared distance so far: the exact measure decides, the box test only skips work.
+    double best = GEOM_NO_DISTANCE, bestSq = GEOM_NO_DISTANCE * GEOM_NO_DISTANCE;
     CDPoint bestFoot = point;
     ring = index = -1;
+    const double px = point.x, py = point.y;
     for (int i = 0; i < GetRingNumbers(); i++) {
         const int n = GetRingFigureNumber(i);
-        for (int k = 0; k < n; k++) {
-            const tagFIGURE f = GetFigure(i, k);
-            // A figure whose box lies no nearer than the best so far cannot be nearer itself.
-            if (GetDistPtToFigureBox(point, f) >= best)
-                continue;
-            // A mark point is its own nearest point.
-            CDPoint foot = f.pt[0];
-            double d = GetDistPtToFigure(point, f, foot);
-            if (d < best) {
-                best = d;
-                bestFoot = foot;
-                ring = i;
-                index = k;
+        const int first = (int)m_RingStart[i];
+        for (int k = 0; k < n;) {
+            int run = 0;
+            const BYTE* at = static_cast<const BYTE*>(m_FigureArray.GetRunAt(first + k, run));
+            for (const int end = std::min(n, k + run); k < end; ++k, at += sizeof(tagFIGURE)) {
+                const auto* f = reinterpret_cast<const tagFIGURE*>(at);
+                const INT16 type = f->type;
+                if (type == FIG_LINE || type == FIG_BEZIER) {
+                    double box[4]; // left, right, top, bottom
+                    CDPoint q = f->pt[3];
+                    box[0] = box[1] = q.x, box[2] = box[3] = q.y;
+                    for (int c = 0; c <= (type == FIG_LINE ? 0 : 2); ++c) {
+                        q = f->pt[c];
+                        box[0] = std::min(box[0], q.x), box[1] = std::max(box[1], q.x);
+                        box[2] = std::min(box[2], q.y), box[3] = std::max(box[3], q.y);
+                    }
+                    const double dx = std::max({box[0] - px, px - box[1], 0.0});
+                    const double dy = std::max({box[2] - py, py - box[3], 0.0});
+                    if (dx * dx + dy * dy > bestSq)
+                        continue;
+                }
+                const tagFIGURE copy = *f;
+                // A mark point is its own nearest point.
+                CDPoint foot = copy.pt[0];
+                const double d = GetDistPtToFigure(point, copy, foot);
+                if (d < best) {
+                    best = d;
+                    bestSq = d * d;
+                    bestFoot = foot;
+                    ring = i;
+                    index = k;
+                }
             }
         }
     }

@@ -19,6 +19,10 @@ constexpr int kMaxFreeIndex = 0xFFFF;
 constexpr int kFreeListGrow = 64;
 constexpr int kFreeListGrowSmall = 8;
 constexpr int kBlockListGrow = 8;
+// Blocks of at least this size are taken as pages (VirtualAlloc): they read as zeros and cost memory only
+// as far as records have been written into them, so a collection that holds a few records does not pay for
+// a whole 64 KB block up front. Smaller blocks come from global memory.
+constexpr int kPagedBlockBytes = 16384;
 
 } // namespace
 
@@ -40,6 +44,10 @@ CStructCollect::CStructCollect(int nRecordSize, int nBlockBytes) : m_nCount(0), 
 
 CStructCollect::~CStructCollect() {
     for (INT_PTR b = 0; b < m_Blocks.GetSize(); b++) {
+        if (m_nBlockBytes >= kPagedBlockBytes) {
+            VirtualFree(m_Blocks.GetAt(b), 0, MEM_RELEASE);
+            continue;
+        }
         HGLOBAL h = GlobalHandle(m_Blocks.GetAt(b));
         GlobalUnlock(h);
         GlobalFree(h);
@@ -49,6 +57,13 @@ CStructCollect::~CStructCollect() {
 }
 
 BOOL CStructCollect::AllocateBlock() {
+    if (m_nBlockBytes >= kPagedBlockBytes) {
+        void* p = VirtualAlloc(nullptr, (SIZE_T)m_nBlockBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (p == nullptr)
+            return FALSE;
+        m_Blocks.Add(p);
+        return TRUE;
+    }
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, m_nBlockBytes);
     if (h == nullptr)
         return FALSE;

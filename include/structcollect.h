@@ -1,9 +1,11 @@
-// Fixed-size records kept in large blocks of moveable global memory.
+// Fixed-size records kept in large blocks of memory.
 //
 // Record i lives in block i / records-per-block at byte offset (i mod records-per-block) x record size.
-// Blocks are locked once when they are allocated and stay locked until the collection is destroyed, so
-// a record never moves: a reference from ElementAt stays valid while further records are added. The
-// count is the next new index; removed indexes go onto a 16-bit free list and are handed out again,
+// Large blocks (the default 64 KB ones) are pages that are given memory as records are written into them,
+// so a collection costs what its records use however large its blocks; small blocks are moveable global
+// memory, locked once when they are allocated and kept locked. No block moves until the collection is
+// destroyed, so a record never moves: a reference from ElementAt stays valid while further records are
+// added. The count is the next new index; removed indexes go onto a 16-bit free list and are handed out again,
 // oldest first, before the count grows. Removing a record does not touch its bytes.
 //
 // Changes are counted: every non-const member (Add, SetAt, RemoveAt, RemoveAll, ReserveFor, ElementAt,

@@ -1,15 +1,19 @@
 // Picking on a page of 100 000 elements (closed rings of 50 to 200 lines), beside a Boost.Geometry R-tree
-// over the same bounding rectangles that measures the exact distance of its nearest candidates, and
-// storing and loading that page.
+// over the same bounding rectangles that measures the exact distance of its nearest candidates on their
+// outlines kept as plain point lists, and storing and loading that page.
 #include "recordkeep.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -41,6 +45,8 @@ struct Page {
     CEleSet set{Palette()};
     bgi::rtree<BValue, bgi::rstar<16>> tree;
     std::vector<CDPoint> queries;
+    std::vector<std::vector<CDPoint>> outlines; // by the R-tree's value: each element's closed outline
+    std::vector<int> ids;                       // the element id of each outline
     Page() {
         std::mt19937 rng(20261213);
         std::uniform_real_distribution<double> pos(0, kPage), radius(1, 5), jitter(0.8, 1.2);
@@ -60,7 +66,11 @@ struct Page {
             CDRect rect = rings.GetOutRect();
             const int id = set.AddAnEle(ELESET_GRAPH, set.GetGraphSet()->AddRingArray(0, rings, rect, nullptr, 1, 14),
                                         0, 0);
-            boxes.push_back({BBox(BPoint(rect.left, rect.top), BPoint(rect.right, rect.bottom)), id});
+            boxes.push_back({BBox(BPoint(rect.left, rect.top), BPoint(rect.right, rect.bottom)), (int)ids.size()});
+            std::vector<CDPoint> outline(pts.GetData(), pts.GetData() + pts.GetSize());
+            outline.push_back(outline.front());
+            outlines.push_back(std::move(outline));
+            ids.push_back(id);
             // Every fourth query lies on an outline, the others anywhere.
             if (e % (kElements / kQueries) == 0 && (int)queries.size() < kQueries)
                 queries.push_back(queries.size() % 4 == 0 ? CDPoint(pts[0]) : CDPoint(pos(rng), pos(rng)));
@@ -101,6 +111,19 @@ void BM_GetCursorStatus(benchmark::State& state) {
 }
 BENCHMARK(BM_GetCursorStatus);
 
+// Distance of q from the polyline, by squared distances to each segment.
+double OutlineDistance(const std::vector<CDPoint>& line, const CDPoint& q) {
+    double best = std::numeric_limits<double>::infinity();
+    for (size_t k = 1; k < line.size(); ++k) {
+        const double ax = line[k - 1].x, ay = line[k - 1].y, vx = line[k].x - ax, vy = line[k].y - ay;
+        const double wx = q.x - ax, wy = q.y - ay, len2 = vx * vx + vy * vy;
+        const double t = len2 > 0 ? std::clamp((wx * vx + wy * vy) / len2, 0.0, 1.0) : 0.0;
+        const double dx = wx - t * vx, dy = wy - t * vy;
+        best = std::min(best, dx * dx + dy * dy);
+    }
+    return std::sqrt(best);
+}
+
 // The R-tree's nearest rectangles, then the exact distance of each candidate's outline.
 void BM_RTreeNearestExact(benchmark::State& state) {
     Page& p = ThePage();
@@ -115,13 +138,9 @@ void BM_RTreeNearestExact(benchmark::State& state) {
         for (const BValue& v : hits) {
             if (bg::distance(BPoint(q.x, q.y), v.first) >= kTolerance)
                 continue;
-            CRingArray rings;
-            p.set.GetRealGraphRing(rings, v.second);
-            CDPoint near = q;
-            int ring = -1;
-            const double d = rings.GetMinGraphPtDist(near, ring);
+            const double d = OutlineDistance(p.outlines[v.second], q);
             if (d < bestDist)
-                bestDist = d, best = v.second;
+                bestDist = d, best = p.ids[v.second];
         }
         found += best >= 0;
         benchmark::DoNotOptimize(best);
@@ -133,6 +152,29 @@ BENCHMARK(BM_RTreeNearestExact);
 std::string TempPath() {
     return (std::filesystem::temp_directory_path() / ("recordkeep_bench_" + std::to_string(::getpid()) + ".bin"))
         .string();
+}
+
+// Resident memory of the process, in bytes.
+double ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return (double)resident * (double)::sysconf(_SC_PAGESIZE);
+}
+
+// The figure bytes of the page: what its rings hold.
+double FigureBytes(CEleSet& set) {
+    double figures = 0;
+    for (int id = 0; id < set.GetEleNumber(); ++id) {
+        CRingArray rings;
+        set.GetRealGraphRing(rings, id);
+        for (int r = 0; r < rings.GetRingNumbers(); ++r)
+            figures += rings.GetRingFigureNumber(r);
+    }
+    return figures * sizeof(tagFIGURE);
 }
 
 void BM_StorePage(benchmark::State& state) {
@@ -150,21 +192,73 @@ void BM_StorePage(benchmark::State& state) {
 }
 BENCHMARK(BM_StorePage)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// The same bytes written with plain write() calls of 1 MB, the peer of BM_StorePage.
+void BM_WriteSameBytes(benchmark::State& state) {
+    const std::string path = TempPath();
+    std::vector<char> bytes;
+    {
+        CFile f(path.c_str(), CFile::modeRead);
+        bytes.resize((size_t)f.GetLength());
+        f.Read(bytes.data(), (UINT)bytes.size());
+    }
+    const std::string copy = path + ".copy";
+    for (auto _ : state) {
+        const int fd = ::open(copy.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+        for (size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + at, std::min<size_t>(1 << 20, bytes.size() - at));
+            if (n <= 0)
+                break;
+            at += (size_t)n;
+        }
+        ::close(fd);
+    }
+    state.SetBytesProcessed((int64_t)(bytes.size() * state.iterations()));
+    std::filesystem::remove(copy);
+}
+BENCHMARK(BM_WriteSameBytes)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The page loaded into a new set; resident memory it added, per element and against its figure bytes.
 void BM_LoadPage(benchmark::State& state) {
     const std::string path = TempPath();
     ULONGLONG bytes = 0;
+    double added = 0, figures = 0;
+    int elements = 0;
     for (auto _ : state) {
+        const double before = ResidentBytes();
         CEleSet set{Palette()};
         CFile f(path.c_str(), CFile::modeRead);
         bytes = f.GetLength();
         CArchive ar(&f, CArchive::load, 1 << 20);
         set.Serialize(ar);
+        added = ResidentBytes() - before;
+        elements = set.GetEleNumber();
+        state.PauseTiming();
+        figures = FigureBytes(set);
+        state.ResumeTiming();
         benchmark::DoNotOptimize(set.GetEleNumber());
     }
     state.SetBytesProcessed((int64_t)(bytes * state.iterations()));
-    std::filesystem::remove(path);
+    state.counters["bytes_per_element"] = elements ? added / elements : 0;
+    state.counters["memory_per_figure_byte"] = figures > 0 ? added / figures : 0;
 }
 BENCHMARK(BM_LoadPage)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The same file read with plain read() calls of 1 MB, the peer of BM_LoadPage.
+void BM_ReadSameBytes(benchmark::State& state) {
+    const std::string path = TempPath();
+    std::vector<char> buffer(1 << 20);
+    size_t total = 0;
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        total = 0;
+        for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
+            total += (size_t)n;
+        ::close(fd);
+    }
+    state.SetBytesProcessed((int64_t)(total * state.iterations()));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadSameBytes)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -53,6 +53,7 @@
 class CUndoRedo;
 class CTextSet;
 class CPathManager;
+class ElePens;
 
 // Set numbers.
 inline constexpr int ELESET_GRAPH = 0;
@@ -369,7 +370,10 @@ private:
     int MoveEleToEnd(int id, bool top);
     // The union of the elements' rectangles; four zeros for none.
     CDRect UnionOfRects(const std::vector<int>& ids);
-    void DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int id, const COLORREF* colour);
+    // pens: the pens of a drawing pass (one per colour, kept selected between elements); without them the
+    // element makes its own pen and restores the DC's.
+    void DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int id, const COLORREF* colour,
+                 ElePens* pens = nullptr);
     void RecordAdded(int id);
     void RecordRemoved(int id);
     // Replaces graph element src by the numbered pieces of result (one element each).

@@ -4,6 +4,9 @@
 #include "eleset.h"
 #include "textset.h"
 
+#include <optional>
+#include <unordered_map>
+
 namespace {
 
 // Half the size of a lock cross, in device units.
@@ -31,6 +34,37 @@ private:
     int m_oldRop = -1;
 };
 
+} // namespace
+
+// The solid pens of one drawing pass, made once per colour: a page of many elements in a few colours
+// makes a few pens instead of one per element. The DC's own pen comes back when the pass ends.
+class ElePens {
+public:
+    explicit ElePens(CDC* dc) : m_dc(dc) {}
+    ~ElePens() {
+        if (m_selected)
+            m_dc->SelectObject(m_old);
+    }
+    ElePens(const ElePens&) = delete;
+    ElePens& operator=(const ElePens&) = delete;
+    void Use(COLORREF colour) {
+        std::unique_ptr<CPen>& pen = m_pens[colour];
+        if (!pen)
+            pen = std::make_unique<CPen>(PS_SOLID, 1, colour);
+        CPen* old = m_dc->SelectObject(pen.get());
+        if (!m_selected)
+            m_old = old, m_selected = true;
+    }
+
+private:
+    CDC* m_dc;
+    std::unordered_map<COLORREF, std::unique_ptr<CPen>> m_pens;
+    CPen* m_old = nullptr;
+    bool m_selected = false;
+};
+
+namespace {
+
 void Corners(const CDRect& r, CDPoint out[4]) {
     out[0] = CDPoint(r.left, r.top);
     out[1] = CDPoint(r.right, r.top);
@@ -40,7 +74,8 @@ void Corners(const CDRect& r, CDPoint out[4]) {
 
 } // namespace
 
-void CEleSet::DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int id, const COLORREF* colour) {
+void CEleSet::DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int id, const COLORREF* colour,
+                      ElePens* pens) {
     const Element* e = Find(id);
     if (!e || !dc || !output)
         return;
@@ -52,7 +87,11 @@ void CEleSet::DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int i
         return;
     }
     const COLORREF c = colour ? *colour : m_palette.GetRGBColor(dc, GetEleColorIndex(id));
-    PenScope pen(dc, PS_SOLID, c);
+    std::optional<PenScope> own;
+    if (pens)
+        pens->Use(c);
+    else
+        own.emplace(dc, PS_SOLID, c);
     if (e->set == ELESET_GRAPH) {
         CRingArray& rings = m_graphSet.GetItem(e->index)->rings;
         // An element wholly in view needs no clipping (its rectangle bounds its outline).
@@ -78,9 +117,12 @@ void CEleSet::DrawAllEle(CDC* dc, CDrawOutput* output, CDRect& visible, int page
         return;
     // On the screen the view's drawing mode holds (exclusive-or display); a print always copies.
     const int rop = screen ? dc->GetROP2() : dc->SetROP2(R2_COPYPEN);
-    for (int id : m_order)
-        if (GetElePage(id) == page)
-            DrawOne(dc, output, visible, id, nullptr);
+    {
+        ElePens pens(dc);
+        for (int id : m_order)
+            if (GetElePage(id) == page)
+                DrawOne(dc, output, visible, id, nullptr, &pens);
+    }
     dc->SetROP2(rop);
     if (screen)
         for (const auto& [id, border] : m_borders)
@@ -93,20 +135,24 @@ void CEleSet::DrawAllEleOneColor(CDC* dc, CDrawOutput* output, CDRect& visible, 
     if (!dc)
         return;
     const int rop = screen ? dc->GetROP2() : dc->SetROP2(R2_COPYPEN);
-    for (int id : m_order)
-        if (GetElePage(id) == page)
-            DrawOne(dc, output, visible, id, &colour);
+    {
+        ElePens pens(dc);
+        for (int id : m_order)
+            if (GetElePage(id) == page)
+                DrawOne(dc, output, visible, id, &colour, &pens);
+    }
     dc->SetROP2(rop);
 }
 
 void CEleSet::DrawColorEle(CDC* dc, CDrawOutput* output, CDRect& visible, int page, int colourIndex,
                            int selectedOnly) {
+    ElePens pens(dc);
     for (int id : m_order) {
         if (GetElePage(id) != page || (selectedOnly && !IsEleSelected(id)))
             continue;
         if (colourIndex >= 0 && GetEleColorIndex(id) != colourIndex)
             continue;
-        DrawOne(dc, output, visible, id, nullptr);
+        DrawOne(dc, output, visible, id, nullptr, &pens);
     }
 }
 

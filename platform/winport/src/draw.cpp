@@ -179,7 +179,42 @@ private:
         styleStep_ += steps - s1;
     }
 
+    // A solid pen on a segment that lies inside one clip rectangle writes its pixels straight into the
+    // surface: no visibility test, style step or colour lookup per pixel. Same pixels as Walk.
+    bool WalkInside(long x0, long y0, long x1, long y1) {
+        if (mark_ || !DashPattern(pen_.style).empty())
+            return false;
+        const long l = std::min(x0, x1), r = std::max(x0, x1), t = std::min(y0, y1), b = std::max(y0, y1);
+        bool inside = false;
+        for (const RECT& rc : c_.clip)
+            if (l >= rc.left && r < rc.right && t >= rc.top && b < rc.bottom) {
+                inside = true;
+                break;
+            }
+        if (!inside)
+            return false;
+        Surface& s = *c_.s;
+        const int rop = dc_.st.rop2;
+        const uint32_t color = pen_.color, copied = s.Quantize(color);
+        const long dx = r - l, dy = -(b - t);
+        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        const long row = sy * (long)s.width;
+        uint32_t* d = &s.px[(size_t)y0 * s.width + x0];
+        long err = dx + dy;
+        while (x0 != x1 || y0 != y1) {
+            *d = rop == R2_COPYPEN ? copied : s.Quantize(Rop2(rop, color, *d));
+            const long e2 = 2 * err;
+            if (e2 >= dy)
+                err += dy, x0 += sx, d += sx;
+            if (e2 <= dx)
+                err += dx, y0 += sy, d += row;
+        }
+        return true;
+    }
+
     void Walk(long x0, long y0, long x1, long y1) {
+        if (WalkInside(x0, y0, x1, y1))
+            return;
         const long dx = std::labs(x1 - x0), dy = -std::labs(y1 - y0);
         const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
         long err = dx + dy;
@@ -284,9 +319,8 @@ void FillShape(DcObj& dc, Canvas& c, const std::vector<Path>& shapes, int fillMo
     });
 }
 
-// Fill then outline, as described at the top of this file.
-void Render(DcObj& dc, const std::vector<Path>& outline, bool filled, int fillMode) {
-    Canvas c = MakeCanvas(dc);
+// Fill then outline, as described at the top of this file, on a canvas made for the call.
+void Render(DcObj& dc, Canvas& c, const std::vector<Path>& outline, bool filled, int fillMode) {
     if (!c.s)
         return;
     if (filled) {
@@ -300,6 +334,11 @@ void Render(DcObj& dc, const std::vector<Path>& outline, bool filled, int fillMo
     }
     Stroker pen(dc, c, nullptr);
     pen.Draw(outline);
+}
+
+void Render(DcObj& dc, const std::vector<Path>& outline, bool filled, int fillMode) {
+    Canvas c = MakeCanvas(dc);
+    Render(dc, c, outline, filled, fillMode);
 }
 
 DPt Dev(const DcState& s, POINT p) {
@@ -530,9 +569,16 @@ BOOL PolyPolyline(HDC h, const POINT* pts, const DWORD* counts, DWORD polylines)
     }
     if (g.draw) {
         // Each polyline is drawn on its own, so its dash pattern and end pixels are its own.
+        Canvas c = MakeCanvas(*dc);
+        std::vector<Path> one(1);
         const POINT* p = pts;
-        for (DWORD i = 0; i < polylines; p += counts[i], ++i)
-            Render(*dc, {DevPath(dc->st, p, counts[i], false)}, false, ALTERNATE);
+        for (DWORD i = 0; i < polylines; p += counts[i], ++i) {
+            Path& path = one[0];
+            path.pts.clear();
+            for (DWORD k = 0; k < counts[i]; ++k)
+                path.pts.push_back(Dev(dc->st, p[k]));
+            Render(*dc, c, one, false, ALTERNATE);
+        }
     }
     return TRUE;
 }

@@ -88,7 +88,7 @@ CFile::CFile(LPCSTR fileName, UINT openFlags) : m_hFile(hFileNull) {
 
 CFile::~CFile() {
     if (m_fd >= 0)
-        Abort();
+        CFile::Abort();
 }
 
 BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
@@ -132,6 +132,7 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
     }
     m_fd = fd;
     m_hFile = (HANDLE)(intptr_t)fd;
+    m_canWrite = (flags & O_ACCMODE) != O_RDONLY;
     return TRUE;
 }
 
@@ -142,6 +143,7 @@ void CFile::ThrowErrno(int err) const {
 }
 
 UINT CFile::Read(void* buffer, UINT count) {
+    WritePending();
     UINT done = 0;
     while (done < count) {
         const ssize_t n = read(m_fd, static_cast<char*>(buffer) + done, count - done);
@@ -157,19 +159,51 @@ UINT CFile::Read(void* buffer, UINT count) {
     return done;
 }
 
-void CFile::Write(const void* buffer, UINT count) {
-    UINT done = 0;
+void CFile::WriteThrough(const char* bytes, size_t count) const {
+    size_t done = 0;
     while (done < count) {
-        const ssize_t n = write(m_fd, static_cast<const char*>(buffer) + done, count - done);
+        const ssize_t n = write(m_fd, bytes + done, count - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             ThrowErrno(n < 0 ? errno : ENOSPC);
-        done += UINT(n);
+        done += size_t(n);
     }
 }
 
+void CFile::WritePending() const {
+    if (m_pending.empty())
+        return;
+    if (m_fd < 0) { // closed under the buffer: nothing can take the bytes
+        m_pending.clear();
+        return;
+    }
+    std::vector<char> bytes;
+    bytes.swap(m_pending); // dropped whether or not the write succeeds, so a failure is reported once
+    WriteThrough(bytes.data(), bytes.size());
+    bytes.clear();
+    m_pending.swap(bytes); // keeps the buffer's capacity for the next writes
+}
+
+void CFile::Write(const void* buffer, UINT count) {
+    if (m_fd < 0 || !m_canWrite)
+        ThrowErrno(EBADF);
+    const char* bytes = static_cast<const char*>(buffer);
+    if (m_pending.size() + count <= kWriteBuffer) {
+        if (m_pending.capacity() == 0)
+            m_pending.reserve(kWriteBuffer);
+        m_pending.insert(m_pending.end(), bytes, bytes + count);
+        return;
+    }
+    WritePending();
+    if (count >= kWriteBuffer / 2) // large blocks go straight through
+        WriteThrough(bytes, count);
+    else
+        m_pending.insert(m_pending.end(), bytes, bytes + count);
+}
+
 ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {
+    WritePending();
     const int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
     const off_t pos = lseek(m_fd, (off_t)offset, whence);
     if (pos < 0) {
@@ -181,6 +215,7 @@ ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {
 }
 
 ULONGLONG CFile::GetPosition() const {
+    WritePending();
     const off_t pos = lseek(m_fd, 0, SEEK_CUR);
     if (pos < 0)
         ThrowErrno(errno);
@@ -188,6 +223,7 @@ ULONGLONG CFile::GetPosition() const {
 }
 
 ULONGLONG CFile::GetLength() const {
+    WritePending();
     struct stat st;
     if (fstat(m_fd, &st) != 0)
         ThrowErrno(errno);
@@ -195,6 +231,7 @@ ULONGLONG CFile::GetLength() const {
 }
 
 void CFile::SetLength(ULONGLONG length) {
+    WritePending();
     if (ftruncate(m_fd, (off_t)length) != 0)
         ThrowErrno(errno);
 }
@@ -202,6 +239,7 @@ void CFile::SetLength(ULONGLONG length) {
 void CFile::Flush() {
     if (m_fd < 0)
         return;
+    WritePending();
     if (fdatasync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
         ThrowErrno(errno);
 }
@@ -209,6 +247,12 @@ void CFile::Flush() {
 void CFile::Close() {
     if (m_fd < 0)
         return;
+    try {
+        WritePending();
+    } catch (CFileException*) {
+        Abort(); // the file is closed either way; the failed write is what gets reported
+        throw;
+    }
     const int fd = m_fd;
     m_fd = -1;
     m_hFile = hFileNull;
@@ -217,6 +261,20 @@ void CFile::Close() {
 }
 
 void CFile::Abort() {
+    if (m_fd >= 0 && !m_pending.empty()) {
+        std::vector<char> bytes;
+        bytes.swap(m_pending);
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = write(m_fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+    }
+    m_pending.clear();
     if (m_fd >= 0)
         close(m_fd);
     m_fd = -1;
@@ -224,6 +282,12 @@ void CFile::Abort() {
 }
 
 BOOL CFile::GetStatus(CFileStatus& status) const {
+    try {
+        WritePending();
+    } catch (CFileException* e) {
+        e->Delete();
+        return FALSE;
+    }
     struct stat st;
     if (m_fd < 0 || fstat(m_fd, &st) != 0)
         return FALSE;

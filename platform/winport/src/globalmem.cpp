@@ -1,11 +1,16 @@
 #include "winport/globalmem.h"
 #include "winport/lasterror.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #ifndef ERROR_NOT_LOCKED
 #define ERROR_NOT_LOCKED 158u
@@ -32,6 +37,67 @@ bool ShouldFail() {
         if (g_failNext.compare_exchange_weak(n, n - 1))
             return true;
     return false;
+}
+
+// Address space for VirtualAlloc: reservations of kReservation bytes (smaller ones when the system refuses
+// that much) that regions are cut from in order; a released region's pages go back to the system at once
+// and the region itself is kept, by its size, for the next request of that size.
+class PageReserve {
+public:
+    void* Take(size_t bytes) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto freed = m_free.find(bytes);
+        if (freed != m_free.end() && !freed->second.empty()) {
+            void* p = freed->second.back();
+            freed->second.pop_back();
+            m_sizes[p] = bytes;
+            return p;
+        }
+        if (bytes > m_left && !Reserve(bytes))
+            return nullptr;
+        void* p = m_next;
+        m_next += bytes;
+        m_left -= bytes;
+        m_sizes[p] = bytes;
+        return p;
+    }
+    bool Give(void* p) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto it = m_sizes.find(p);
+        if (it == m_sizes.end())
+            return false;
+        const size_t bytes = it->second;
+        m_sizes.erase(it);
+        madvise(p, bytes, MADV_DONTNEED); // the pages go back; the next touch reads zeros
+        m_free[bytes].push_back(p);
+        return true;
+    }
+
+private:
+    static constexpr size_t kReservation = size_t(1) << 30;
+    bool Reserve(size_t bytes) {
+        for (size_t size = std::max(kReservation, bytes); size >= bytes; size /= 2) {
+            void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (p != MAP_FAILED) {
+                m_next = static_cast<char*>(p); // the rest of the old reservation is left unused
+                m_left = size;
+                return true;
+            }
+            if (size == bytes)
+                break;
+        }
+        return false;
+    }
+    std::mutex m_lock;
+    char* m_next = nullptr;
+    size_t m_left = 0;
+    std::unordered_map<void*, size_t> m_sizes;               // live regions
+    std::unordered_map<size_t, std::vector<void*>> m_free;   // released regions by size
+};
+
+PageReserve& Pages() {
+    static PageReserve* reserve = new PageReserve; // lives as long as the process: regions may outlive statics
+    return *reserve;
 }
 
 Block* FindLocked(HGLOBAL mem) {
@@ -162,4 +228,28 @@ HGLOBAL GlobalHandle(LPCVOID pointer) {
         return nullptr;
     }
     return it->second;
+}
+
+LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD protect) {
+    if (address != nullptr || bytes == 0 || !(allocationType & MEM_COMMIT) || protect != PAGE_READWRITE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (ShouldFail()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    void* p = Pages().Take((bytes + page - 1) / page * page);
+    if (!p)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return p;
+}
+
+BOOL VirtualFree(LPVOID address, SIZE_T bytes, DWORD freeType) {
+    if (address == nullptr || bytes != 0 || freeType != MEM_RELEASE || !Pages().Give(address)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
 }

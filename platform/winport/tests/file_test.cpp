@@ -87,6 +87,49 @@ TEST_F(FileTest, FileErrorsThrowPointersWithTheirCause) {
     }
 }
 
+// Writes are gathered in the object's buffer; everything that looks at the file sees them, and a write
+// that fails once the buffer goes to the system is reported by the call that sent it.
+TEST_F(FileTest, GatheredWritesAreSeenByEveryCallAndFailuresReachClose) {
+    CFile f("T:\\lines.txt", CFile::modeCreate | CFile::modeReadWrite);
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) { // 5000 short lines: several buffers' worth
+        const std::string line = "G01 X" + std::to_string(i) + " Y1.000\r\n";
+        f.Write(line.data(), (UINT)line.size());
+        expected += line;
+        if (i == 10) {
+            EXPECT_EQ(f.GetPosition(), (ULONGLONG)expected.size());
+            EXPECT_EQ(f.GetLength(), (ULONGLONG)expected.size());
+        }
+    }
+    std::string big(CFile::kWriteBuffer + 7, 'b'); // a block larger than the buffer goes straight through
+    f.Write(big.data(), (UINT)big.size());
+    expected += big;
+    f.Write("end", 3);
+    expected += "end";
+    EXPECT_EQ(f.GetLength(), (ULONGLONG)expected.size());
+    f.Seek(0, CFile::begin);
+    char head[4] = {};
+    EXPECT_EQ(f.Read(head, 3), 3u);
+    EXPECT_STREQ(head, "G01");
+    f.SeekToEnd();
+    f.Write("!", 1);
+    expected += "!";
+    f.Close();
+    EXPECT_EQ(ReadAll(Native("lines.txt")), expected);
+
+    { // the destructor writes what is pending
+        CFile g("T:\\dropped.txt", CFile::modeCreate | CFile::modeWrite);
+        g.Write("kept", 4);
+    }
+    EXPECT_EQ(ReadAll(Native("dropped.txt")), "kept");
+
+    CFile full;
+    ASSERT_TRUE(full.Open("/dev/full", CFile::modeWrite));
+    full.Write("x", 1); // pending: nothing has failed yet
+    EXPECT_TRUE(ThrowsPointer<CFileException>([&] { full.Close(); }));
+    EXPECT_FALSE(full.IsOpen());
+}
+
 TEST_F(FileTest, StdioFileWritesCrLfInTextMode) {
     {
         CStdioFile f("T:\\t.txt", CFile::modeCreate | CFile::modeWrite | CFile::typeText);

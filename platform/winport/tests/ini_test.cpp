@@ -1,6 +1,8 @@
 #include "wintestdir.h"
 
+#include <cstdio>
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 
 using IniTest = WinTestDir;
@@ -128,4 +130,37 @@ TEST(GlobalMemory, MoveableBlocksLockAndFailOnRequest) {
     HGLOBAL again = GlobalAlloc(GHND, 16);
     EXPECT_NE(again, nullptr);
     GlobalFree(again);
+}
+
+// Committed pages read as zeros, cost memory only where written, and a released region's pages are
+// given back: the region handed out again for the same size reads as zeros once more.
+TEST(GlobalMemory, VirtualPagesReadAsZerosAndAreGivenBackOnRelease) {
+    const auto resident = [] {
+        long pages = 0, res = 0;
+        FILE* f = fopen("/proc/self/statm", "r");
+        if (f && fscanf(f, "%ld %ld", &pages, &res) != 2)
+            res = 0;
+        if (f)
+            fclose(f);
+        return res * sysconf(_SC_PAGESIZE);
+    };
+    constexpr SIZE_T kBytes = 64 << 20; // 64 MB, of which one page is written
+    const long before = resident();
+    BYTE* p = static_cast<BYTE*>(VirtualAlloc(nullptr, kBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0] | p[kBytes / 2] | p[kBytes - 1], 0);
+    p[100] = 9;
+    EXPECT_LT(resident() - before, 16 << 20); // far less than the region
+    EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+    EXPECT_FALSE(VirtualFree(p, 0, MEM_RELEASE)); // released once
+    BYTE* again = static_cast<BYTE*>(VirtualAlloc(nullptr, kBytes, MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again[100], 0);
+    EXPECT_TRUE(VirtualFree(again, 0, MEM_RELEASE));
+
+    EXPECT_EQ(VirtualAlloc(nullptr, 0, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    winport::FailNextGlobalAlloc();
+    EXPECT_EQ(VirtualAlloc(nullptr, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
 }

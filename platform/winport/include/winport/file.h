@@ -3,8 +3,15 @@
 // Opening reports failure by its return value and fills the optional CFileException; the constructor that
 // opens throws instead. Read, Write, Seek, SetLength, Flush and Close throw a CFileException* on failure, as
 // the class library does; reading at the end of a file is not a failure (it returns fewer bytes). Share
-// modes are accepted and not enforced. CFile does no buffering of its own, so its position is always the
-// file's.
+// modes are accepted and not enforced.
+//
+// Small writes are gathered in a buffer of the object's own (kWriteBuffer bytes) and handed to the system
+// in one call, so that writers of many short lines (G-code, HPGL, text) cost one system call per buffer
+// rather than per line. Every other operation on the object (Read, Seek, GetPosition, GetLength,
+// SetLength, Flush, Close, GetStatus) first writes what is pending, so the object's view of the file is
+// always the one an unbuffered file gives; a write that fails there throws from that call (Close included).
+// Abort and the destructor write what is pending too but ignore failures. Another object or program sees
+// pending bytes only once one of those calls ran.
 //
 // CStdioFile opens in text mode unless typeBinary is given: writing turns "\n" into CR LF and reading turns
 // CR LF back into "\n".
@@ -89,10 +96,19 @@ public:
 
     HANDLE m_hFile; // the descriptor as a handle value, hFileNull when closed
 
+    static constexpr UINT kWriteBuffer = 65536; // bytes gathered before they go to the system
+
 protected:
     [[noreturn]] void ThrowErrno(int err) const;
+    // Hands the pending bytes to the system; throws a CFileException* on failure (the bytes are dropped).
+    void WritePending() const;
     int m_fd = -1;
     CString m_strFileName;
+
+private:
+    void WriteThrough(const char* bytes, size_t count) const;
+    mutable std::vector<char> m_pending; // written by Write, not yet handed to the system
+    bool m_canWrite = false;             // opened for writing (a write to a read-only file fails at once)
 };
 
 class WINPORT_API CStdioFile : public CFile {

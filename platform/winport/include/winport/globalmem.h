@@ -32,8 +32,25 @@ WINPORT_API SIZE_T GlobalSize(HGLOBAL mem);
 WINPORT_API UINT GlobalFlags(HGLOBAL mem);
 WINPORT_API HGLOBAL GlobalHandle(LPCVOID pointer);
 
+// Pages of address space, as VirtualAlloc hands them out: a region taken with MEM_COMMIT reads as zeros and
+// costs memory only where it has been written (the system gives a page on its first write), so a large
+// block that is filled from its start costs what was written, rounded up to pages. Only the forms the
+// callers use: a new region (address nullptr, MEM_COMMIT with or without MEM_RESERVE, PAGE_READWRITE) and
+// its release (VirtualFree with size 0 and MEM_RELEASE, which returns its pages to the system). Regions are
+// carved out of large reservations of address space, not mapped one by one, so that a hundred thousand of
+// them stay within the system's limit on mappings.
+#define MEM_COMMIT 0x00001000u
+#define MEM_RESERVE 0x00002000u
+#define MEM_DECOMMIT 0x00004000u
+#define MEM_RELEASE 0x00008000u
+#ifndef PAGE_READWRITE
+#define PAGE_READWRITE 0x04u
+#endif
+WINPORT_API LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD protect);
+WINPORT_API BOOL VirtualFree(LPVOID address, SIZE_T bytes, DWORD freeType);
+
 namespace winport {
-// Makes the next `count` allocations (GlobalAlloc, or GlobalReAlloc that must grow) fail with
+// Makes the next `count` allocations (GlobalAlloc, GlobalReAlloc that must grow, VirtualAlloc) fail with
 // ERROR_NOT_ENOUGH_MEMORY (tests of the callers' out-of-memory paths). 0 ends it.
 WINPORT_API void FailNextGlobalAlloc(int count = 1);
 } // namespace winport
