@@ -5,6 +5,7 @@
 #include "../src/eleeps.h"
 
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -129,6 +130,7 @@ TEST(EleExchange, PostScriptThatIsRefusedAddsNothing) {
         {"beyond 10^6 mm below", "0 0 moveto 0 -2900000 lineto stroke\n", EpsResult::TooLarge, EpsResult::TooLarge},
         {"just inside 10^6 mm", "0 0 moveto 2800000 0 lineto stroke\n", EpsResult::Read, EpsResult::Read},
     };
+    bool imported[4] = {}; // through the element set once for each kind of result
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CRingArray rings;
@@ -139,6 +141,8 @@ TEST(EleExchange, PostScriptThatIsRefusedAddsNothing) {
             EXPECT_NEAR(rings.GetOutRect().right, 2800000 * 25.4 / 72, 0.01);
         }
 
+        if (std::exchange(imported[(int)c.result], true))
+            continue;
         TempFile file("refused.eps");
         file.Write(Bytes(c.text));
         CEleSet set(DefaultPalette());

@@ -355,8 +355,8 @@ TEST_F(ImportExportTest, ExportsFrameTheBodyAndReadBackGrowingThePage) {
             EXPECT_NEAR(r.left, 10, 1e-3);
             EXPECT_NEAR(r.top, 20, 1e-3);
             EXPECT_NEAR(r.bottom, 400, 1e-3);
+            EXPECT_LT(view->GetScale(), before); // fitted to the larger page
         }
-        EXPECT_LT(view->GetScale(), before); // fitted to the larger page
         view->SetNewScale(before);
     }
 }

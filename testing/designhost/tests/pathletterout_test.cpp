@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -601,8 +602,9 @@ TEST_F(LetterOutTest, DxfOfTheCutOutlines) {
     EXPECT_EQ(exportTo(m_native + "/empty.dxf"),
               "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n");
 
-    AddCutWordPath(AddSquare(CDPoint(0, 0), 30));
-    AddCutWordPath(AddSquare(CDPoint(50, 0), 30));
+    const int squares[] = {AddSquare(CDPoint(0, 0), 30), AddSquare(CDPoint(50, 0), 30)};
+    for (int id : squares)
+        AddCutWordPath(id);
     const std::string two = exportTo(m_native + "/two.dxf");
     EXPECT_EQ(two.rfind("0\r\nSECTION\r\n2\r\nENTITIES\r\n", 0), 0u);
     EXPECT_NE(two.find("POLYLINE"), std::string::npos);
@@ -618,8 +620,18 @@ TEST_F(LetterOutTest, DxfOfTheCutOutlines) {
         n >> count;
         EXPECT_EQ(count, 2);
     }
-    // y up, as DXF has it: the squares' y from 0 to 30 are written as H - 30 to H, H the page height.
+    // y up, as DXF has it: the strips' y (as the path design view draws them) from y0 to y1 are written
+    // from H - y1 to H - y0, H the page height.
     {
+        double y0 = 1e9, y1 = -1e9;
+        for (int id : squares) {
+            auto* path = dynamic_cast<CSetWordCutPosPath*>(PathsOf(id)[0]);
+            ASSERT_NE(path, nullptr);
+            CRingArray strip;
+            path->GetLastRing(strip);
+            y0 = std::min(y0, strip.GetOutRect().top), y1 = std::max(y1, strip.GetOutRect().bottom);
+        }
+        ASSERT_LT(y0, y1);
         const double height = view->GetPageOutRect().Height();
         const std::string cmd = "/usr/bin/python3 -c \"import sys, ezdxf; "
                                 "ys = [v.dxf.location.y for p in ezdxf.readfile(sys.argv[1]).modelspace().query('POLYLINE') "
@@ -629,8 +641,8 @@ TEST_F(LetterOutTest, DxfOfTheCutOutlines) {
         std::ifstream y(m_native + "/y.txt");
         double low = -1, high = -1;
         y >> low >> high;
-        EXPECT_NEAR(low, height - 30, 1e-3);
-        EXPECT_NEAR(high, height, 1e-3);
+        EXPECT_NEAR(low, height - y1, 1e-3);
+        EXPECT_NEAR(high, height - y0, 1e-3);
     }
 
     // A file that cannot be created is reported.
