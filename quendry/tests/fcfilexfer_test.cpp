@@ -445,13 +445,22 @@ TEST_F(FileTransfer, TransferBusyOnlyWhileThePumpCanQueue) {
     FCQ_Poll(station);
     ASSERT_EQ(SentFromStation(FC_PACKET_FILE_OPEN), 1);
     EXPECT_FALSE(FCQ_UL_IsTransferBusy(station)); // the controller's answer comes first
+    // Once the blocks flow, the controller's answers are lost: without them the ring fills, one block
+    // a turn, and then the transfer waits.
+    FC_SESSION* const sender = station;
+    pipe.SetFaultRule([sender](const SentDatagram& d) {
+        return d.from == kControllerAt && FCQ_UL_GetFileState(sender) == FC_FILE_STATE_TRANSFERRING
+                   ? Fault::Drop
+                   : Fault::Deliver;
+    });
     ASSERT_GE(RunUntil([&] { return FCQ_UL_GetFileState(station) == FC_FILE_STATE_TRANSFERRING; }), 0);
-    // Without answers the ring fills, one block a turn, and then the transfer waits.
+    EXPECT_TRUE(FCQ_UL_IsTransferBusy(station));
     for (int i = 0; i < 1000 && FCQ_UL_IsTransferBusy(station); ++i)
         FCQ_Poll(station);
     EXPECT_FALSE(FCQ_UL_IsTransferBusy(station));
     EXPECT_EQ(FCQ_UL_CanSend(station), 0);
     EXPECT_EQ(FCQ_UL_GetFileState(station), FC_FILE_STATE_TRANSFERRING);
+    pipe.SetFaultRule(nullptr);
     RunToEnd();
     EXPECT_EQ(FCQ_UL_GetFileResult(station), 0);
     EXPECT_EQ(ReadFile(store->PathOf('S', "big.dat")).size(), 300u * 1024);
