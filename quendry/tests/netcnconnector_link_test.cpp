@@ -525,7 +525,8 @@ TEST_F(ConnectorLink, FirmwareIsReadBackIntoItsFile) {
     std::filesystem::current_path(before);
     ASSERT_TRUE(done);
     EXPECT_EQ(ReadAll(folder.path + "/test_fw.fw"), image);
-    EXPECT_EQ(sim.BlockAcks().size(), 3u) << "each block is acknowledged";
+    // The last acknowledgement may still be on its way to the controller when the notice comes.
+    EXPECT_TRUE(WaitFor([&] { return sim.BlockAcks().size() == 3u; })) << "each block is acknowledged";
 }
 
 TEST_F(ConnectorLink, AFileIsSentToTheControllersDrive) {
