@@ -27,8 +27,7 @@ struct tagLASERMODEINFO {
     int16_t nStartTime;   // 0 or more, offset 18
     int16_t nPulseFreq;   // 0 or more, offset 20
     int16_t nScale;       // 100 as the mode pages write it, offset 22
-    int16_t nSpeed;       // tenths of a mm/s; the power table builder puts the last curve point's first
-                          // coordinate here, offset 24
+    int16_t nSpeed;       // tenths of a mm/s, offset 24 (output only reads it)
     int16_t nPowerPoints; // points of the power curve; readers take at most LASERMODE_POWER_POINTS, offset 26
     uint8_t reserved28[2]; // offset 28
     int16_t nSweepLength;  // sweep kinds: hundredths of a mm, offset 30
