@@ -3,6 +3,8 @@
 #include "optionblocks.h"
 #include "syspara.h"
 
+#include <cstring>
+
 CBaseEditOperator::CBaseEditOperator(const CString& name) : COperator(name) {
     ReadSettings();
 }
@@ -114,3 +116,25 @@ void CBaseEditOperator::DoRedo() {
 }
 
 void CBaseEditOperator::InitialStatus() {}
+
+void CBaseEditOperator::HoldTakenRings() {
+    m_heldRings.RemoveAll();
+    m_heldRings.Add(m_currRingArray);
+}
+
+int CBaseEditOperator::IsUnchanged() const {
+    const int rings = m_currRingArray.GetRingNumbers();
+    if (rings != m_heldRings.GetRingNumbers())
+        return 0;
+    for (int r = 0; r < rings; ++r) {
+        const int n = m_currRingArray.GetRingFigureNumber(r);
+        if (n != m_heldRings.GetRingFigureNumber(r) || m_currRingArray.GetRingAttr(r) != m_heldRings.GetRingAttr(r))
+            return 0;
+        for (int f = 0; f < n; ++f) {
+            const tagFIGURE a = m_currRingArray.GetFigure(r, f), b = m_heldRings.GetFigure(r, f);
+            if (std::memcmp(&a, &b, sizeof a) != 0)
+                return 0;
+        }
+    }
+    return 1;
+}

@@ -78,7 +78,14 @@ public:
     virtual void InitialStatus();
 
 protected:
+    // The element's rings as the tool took them up (or last wrote them back): a tool that ends with the
+    // edited rings still equal to them leaves the element, and the undo list, as they are.
+    void HoldTakenRings();
+    // 1 when the edited rings equal the held ones figure for figure.
+    int IsUnchanged() const;
+
     CRingArray m_currRingArray;
+    CRingArray m_heldRings;
     double m_keyMoveDist = 0;
     CRingArray* m_undoRings = nullptr; // m_undoSize snapshots, owned
     int32_t m_undoSize = EDIT_UNDO_DEFAULT;

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -285,29 +284,11 @@ void CKnotEditOperator::TakeUp(CZoom2DView* pView, CDC* pDC, int id, CRingArray&
     m_currEleId = id;
     m_currRingArray.RemoveAll();
     m_currRingArray.AddPure(rings);
-    m_heldRings.RemoveAll();
-    m_heldRings.Add(m_currRingArray);
+    HoldTakenRings();
     ClearAll();
     pView->SetEleAttr(id, KNOTEDIT_ELE_ATTR);
     DrawEditRings(pDC);
     DrawKnotPoint(pDC);
-}
-
-int CKnotEditOperator::IsUnchanged() const {
-    const int rings = m_currRingArray.GetRingNumbers();
-    if (rings != m_heldRings.GetRingNumbers())
-        return 0;
-    for (int r = 0; r < rings; ++r) {
-        const int n = m_currRingArray.GetRingFigureNumber(r);
-        if (n != m_heldRings.GetRingFigureNumber(r) || m_currRingArray.GetRingAttr(r) != m_heldRings.GetRingAttr(r))
-            return 0;
-        for (int f = 0; f < n; ++f) {
-            const tagFIGURE a = m_currRingArray.GetFigure(r, f), b = m_heldRings.GetFigure(r, f);
-            if (std::memcmp(&a, &b, sizeof a) != 0)
-                return 0;
-        }
-    }
-    return 1;
 }
 
 // Puts the edited rings into the document in place of the current element and draws what it became.
@@ -324,8 +305,7 @@ void CKnotEditOperator::WriteBack(CZoom2DView* pView, CDC* pDC) {
     if (id >= 0)
         pView->DrawSingleEle(pDC, pView->GetClientPageRect(), id);
     m_currEleId = id;
-    m_heldRings.RemoveAll();
-    m_heldRings.Add(m_currRingArray);
+    HoldTakenRings();
 }
 
 int CKnotEditOperator::SaveTempFile() {
@@ -334,8 +314,7 @@ int CKnotEditOperator::SaveTempFile() {
     if (IsUnchanged())
         return m_currEleId;
     m_currEleId = m_pView->ChangeEletoNewGraph(m_currEleId, m_currRingArray);
-    m_heldRings.RemoveAll();
-    m_heldRings.Add(m_currRingArray);
+    HoldTakenRings();
     return m_currEleId;
 }
 

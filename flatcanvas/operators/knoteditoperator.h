@@ -292,8 +292,4 @@ private:
     int AddSlct(const tagKNOTPOINT& knot);
     void TakeUp(CZoom2DView* pView, CDC* pDC, int id, CRingArray& rings);
     void WriteBack(CZoom2DView* pView, CDC* pDC);
-    // 1 when the edited rings still are what the element holds (taken up or last written back).
-    int IsUnchanged() const;
-
-    CRingArray m_heldRings; // the rings the element holds, as the editor took them up
 };

@@ -121,6 +121,7 @@ void CSpaceCutOperator::OnLButtonDown(CZoom2DView* pView, UINT nFlags, CDPoint p
             m_eleId = id;
             m_currRingArray.RemoveAll();
             m_currRingArray.AddPure(rings);
+            HoldTakenRings();
             // A new element: the snapshots of the one before must not come back by undo.
             CBaseEditOperator::ClearAll();
         }
@@ -311,15 +312,16 @@ void CSpaceCutOperator::SpaceCutRing() {
 
 void CSpaceCutOperator::EndOperator(int) {
     m_bTrackDone = 1;
-    if (m_eleId >= 0 && m_pView) {
+    // An element taken up and left as it was stays itself, with no undo step.
+    if (m_eleId >= 0 && m_pView && !IsUnchanged()) {
         CClientDC dc(m_pView);
         const CDRect clip = m_pView->GetClientPageRect();
         m_pView->DrawSingleEle(&dc, clip, m_eleId);
         const int id = m_pView->ChangeEletoNewGraph(m_eleId, m_currRingArray);
         if (id >= 0)
             m_pView->DrawSingleEle(&dc, clip, id);
-        m_eleId = -1;
     }
+    m_eleId = -1;
     // The committed contours' snapshots belong to that element only.
     CBaseEditOperator::ClearAll();
     m_currRingArray.RemoveAll();

@@ -186,9 +186,24 @@ TEST_F(SpaceCutTest, CutBandsOpenAnOutlineAndJoinBandsUniteIt) {
     EXPECT_EQ(pieces.GetRingNumbers(), 1);
 }
 
+// An element taken up and let go without a band stays the element it was, and no undo step is recorded.
+TEST_F(SpaceCutTest, TakingUpWithoutACutChangesNothing) {
+    const int id = AddRects({{CDPoint(0, 0), CDPoint(40, 20)}});
+    const int steps = doc->m_UndoRedo.GetStepNumber();
+    CSpaceCutOperator tool(view, 1);
+    tool.SetParaInputWnd(&bar);
+    tool.OnLButtonDown(view, MK_LBUTTON, m);
+    tool.OnLButtonUp(view, 0, m);
+    ASSERT_EQ(tool.GetEleId(), id);
+    tool.EndOperator(0);
+    EXPECT_EQ(tool.GetEleId(), -1);
+    EXPECT_TRUE(doc->m_EleSet.IsEleValid(id));
+    EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps);
+}
+
 TEST_F(SpaceCutTest, UndoAfterTakingUpASecondElementKeepsItsContours) {
     AddRects({{CDPoint(0, 0), CDPoint(40, 20)}});
-    AddRects({{CDPoint(0, 40), CDPoint(10, 50)}});
+    const int second = AddRects({{CDPoint(0, 40), CDPoint(10, 50)}});
     CSpaceCutOperator tool(view, 1); // no tool bar: cut mode with the default width
     tool.OnLButtonDown(view, MK_LBUTTON, m);
     tool.OnLButtonUp(view, 0, m);
@@ -205,7 +220,11 @@ TEST_F(SpaceCutTest, UndoAfterTakingUpASecondElementKeepsItsContours) {
     tool.GetCurrRingArray(held);
     EXPECT_NEAR(GetRegionArea(held), 100, 1e-6);
     tool.EndOperator(1);
-    EXPECT_NEAR(ElementArea(), 100, 1e-6);
+    // Nothing of the second element was changed: it stays as it was.
+    ASSERT_TRUE(doc->m_EleSet.IsEleValid(second));
+    CRingArray now;
+    view->GetNearEleGraph(second, now);
+    EXPECT_NEAR(GetRegionArea(now), 100, 1e-6);
 }
 
 } // namespace
