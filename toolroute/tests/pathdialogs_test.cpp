@@ -225,6 +225,36 @@ TEST_F(LaserPathDialogTest, SpinsHoldTheirLimits) {
     EXPECT_FLOAT_EQ(SpinLaserSpeed(0.005f, 1, false), 0.01f);
 }
 
+// A speed typed below 0, above the most the speed spins keep (1200) or as no number, and a negative
+// spacing: OK and Replace give the message and change nothing. The untouched defaults (speed 0: not set)
+// still confirm with OK.
+TEST_F(LaserPathDialogTest, TypedValuesOutOfRangeAreRefused) {
+    const auto cut = [] { return std::make_unique<CDlgLaserCut>(); };
+    const auto sweep = [] { return std::make_unique<CDlgLaserSweep>(); };
+    const auto image = [] { return std::make_unique<CDlgLaserImageSweep>(); };
+    const auto point = [] { return std::make_unique<CDlgPointDrill>(); };
+    ExpectTypedValuesRefused({
+        {"cut", cut, IDC_PATHDLG_SPEED, "-20"},
+        {"cut", cut, IDC_PATHDLG_SPEED, "1200.5"},
+        {"cut", cut, IDC_PATHDLG_SPEED, "fast"},
+        {"cut", cut, IDC_PATHDLG_SPEED, "nan"},
+        {"sweep", sweep, IDC_PATHDLG_SWEEPSPEED, "-20"},
+        {"sweep", sweep, IDC_PATHDLG_SWEEPSPEED, "1300"},
+        {"image", image, IDC_PATHDLG_SWEEPSPEED, "-0.5"},
+        {"image", image, IDC_PATHDLG_LINESPACE, "-0.1"},
+        {"point", point, IDC_PATHDLG_SPEED, "-1"},
+        {"point", point, IDC_PATHDLG_SPEED, "inf"},
+    });
+
+    CDlgLaserCut untouched;
+    ASSERT_FLOAT_EQ(untouched.m_Para.fSpeed, 0.0f);
+    ClearMessageBoxes();
+    Run<CDlgLaserCut>(untouched, [](CDlgLaserCut& d) { Click(&d, IDOK); });
+    EXPECT_TRUE(MessageBoxes().empty());
+    EXPECT_EQ(untouched.m_nModalResult, IDOK);
+    EXPECT_FLOAT_EQ(untouched.m_Para.fSpeed, 0.0f);
+}
+
 TEST_F(LaserPathDialogTest, MoreShowsPrecisionDigitsAndTheSignedOverlap) {
     struct Case {
         int digits;

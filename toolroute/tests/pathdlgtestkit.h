@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 using Bytes = std::vector<BYTE>;
@@ -27,6 +28,19 @@ struct Field {
     double value;
     bool real;
 };
+
+// A value typed into one field of a dialog that must refuse it.
+struct TypedCase {
+    const char* name;
+    std::function<std::unique_ptr<CDlgBaseRoutemath>()> make;
+    int edit;
+    const char* typed;
+};
+
+// The message a refused number gets: the range message, or the one for what is no number.
+inline bool IsNumberMessage(const std::string& text) {
+    return text.rfind("Please enter a number", 0) == 0;
+}
 
 struct RecordCase {
     const char* name;
@@ -91,6 +105,31 @@ protected:
             auto cut = c.make();
             EXPECT_EQ(Read(*cut, Bytes(bytes.begin(), bytes.end() - 1)), 0);
             EXPECT_EQ(cut->m_nPriority, c.make()->m_nPriority);
+        }
+    }
+
+    // Each typed value is refused on OK and on Replace with its message: the dialog stays open, and the
+    // kind's stored defaults stay as they were.
+    void ExpectTypedValuesRefused(const std::vector<TypedCase>& cases) {
+        for (const TypedCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + c.typed);
+            const Bytes stored = Written(*c.make());
+            auto dlg = c.make();
+            winport::user::OnNextModalOfClass(typeid(*dlg), [&](CDialog& d) {
+                winport::user::Type(&d, c.edit, c.typed);
+                for (int button : {IDOK, (int)IDC_PATHDLG_REPLACE}) {
+                    winport::user::ClearMessageBoxes();
+                    winport::user::Click(&d, button);
+                    const auto shown = winport::user::MessageBoxes();
+                    ASSERT_EQ(shown.size(), 1u) << button;
+                    EXPECT_TRUE(IsNumberMessage(shown[0].text)) << shown[0].text;
+                    EXPECT_FALSE(d.HasEnded()) << button;
+                }
+                winport::user::Click(&d, IDCANCEL);
+            });
+            EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+            EXPECT_EQ(dlg->m_nReplace, 0);
+            EXPECT_EQ(Written(*c.make()), stored);
         }
     }
 };

@@ -6,6 +6,7 @@
 #include "machinecutpath.h"
 #include "machinedrillpath.h"
 #include "machinesweeppath.h"
+#include "pagelaserpower.h"
 #include "pagetoolslct.h"
 #include "pathdlgtestkit.h"
 #include "pathoptionpages.h"
@@ -207,6 +208,63 @@ TEST_F(RouterMoreTest, OkTakesTheActiveToolAndThePagesWhileCancelChangesNothing)
     EXPECT_EQ(memcmp(&cancelled.m_Para, &before, sizeof before), 0);
 }
 
+// A depth or spacing typed below 0 on a page of More: OK gives the message and leaves the sheet open, and
+// the dialog's record is as it was after Cancel. A pass depth or a sweep depth that is switched off is not
+// looked at.
+TEST_F(RouterMoreTest, TypedDepthsAndSpacingsBelowZeroAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CDlgBaseRoutemath>()> make;
+        int page, edit;
+        const char* typed;
+        bool refused;
+    };
+    const auto cut = [] { return std::unique_ptr<CDlgBaseRoutemath>(std::make_unique<CDlgMachineCut>()); };
+    const auto layered = [] {
+        auto d = std::make_unique<CDlgMachineCut>();
+        d->m_Para.depth.bLayered = 1;
+        return std::unique_ptr<CDlgBaseRoutemath>(std::move(d));
+    };
+    const auto sweep = [] { return std::unique_ptr<CDlgBaseRoutemath>(std::make_unique<CDlgMachineSweep>()); };
+    const auto laserSweep = [](int depthOn) {
+        return [depthOn] {
+            auto d = std::make_unique<CDlgLaserSweep>();
+            d->m_Para.bDepthOn = depthOn;
+            return std::unique_ptr<CDlgBaseRoutemath>(std::move(d));
+        };
+    };
+    const Case cases[] = {
+        {"cut depth", cut, 1, IDC_TOOL_CUTDEPTH, "-2.5", true},
+        {"pass depth", layered, 1, IDC_TOOL_PASSDEPTH, "-0.5", true},
+        {"pass depth, not layered", cut, 1, IDC_TOOL_PASSDEPTH, "-0.5", false},
+        {"router sweep spacing", sweep, 0, IDC_SWEEP_SPACING, "-1", true},
+        {"laser sweep spacing", laserSweep(0), 0, IDC_SWEEP_SPACING, "-0.04", true},
+        {"laser sweep depth", laserSweep(1), 2, IDC_LASER_DEPTH, "-1", true},
+        {"laser sweep depth, off", laserSweep(0), 2, IDC_LASER_DEPTH, "-1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dlg = c.make();
+        const Bytes before = Written(*dlg);
+        More(*dlg, [&](CPropertySheet& s) {
+            s.SetActivePage(c.page);
+            Type(s.GetPage(c.page), c.edit, c.typed);
+            ClearMessageBoxes();
+            Click(&s, IDOK);
+            const auto shown = MessageBoxes();
+            EXPECT_EQ(shown.size(), c.refused ? 1u : 0u);
+            EXPECT_EQ(s.HasEnded(), !c.refused);
+            if (c.refused) {
+                EXPECT_TRUE(!shown.empty() && IsNumberMessage(shown[0].text));
+                Click(&s, IDCANCEL);
+            }
+        });
+        if (c.refused) {
+            EXPECT_EQ(Written(*dlg), before);
+        }
+    }
+}
+
 TEST_F(RouterDialogTest, SpeedSpinsHoldTheirLeastValuesAndHaveNoUpperBound) {
     struct Case {
         const char* name;
@@ -238,6 +296,43 @@ TEST_F(RouterDialogTest, SpeedSpinsHoldTheirLeastValuesAndHaveNoUpperBound) {
         });
         dlg->DoModal();
     }
+}
+
+// A speed typed below 0 or as no number: OK and Replace give the message and change nothing; the spins
+// keep no upper bound, so a large speed is no fault. A new path (speed 0: not set) still confirms with OK.
+TEST_F(RouterDialogTest, TypedSpeedsOutOfRangeAreRefused) {
+    const auto cut = Make<CDlgMachineCut>(), cut25 = Make<CDlgMachine25CutPath>();
+    const auto sweep = Make<CDlgMachineSweep>(), drill = Make<CDlgMachinePointDrill>();
+    ExpectTypedValuesRefused({
+        {"cut", cut, IDC_PATHDLG_ADVSPEED, "-20"},
+        {"cut", cut, IDC_PATHDLG_ADVSPEED, "slow"},
+        {"2.5D cut", cut25, IDC_PATHDLG_ADVSPEED, "-0.5"},
+        {"sweep", sweep, IDC_PATHDLG_SWEEPSPEED, "-20"},
+        {"sweep", sweep, IDC_PATHDLG_SWEEPSPEED, "nan"},
+        {"drill", drill, IDC_PATHDLG_SPEED, "-0.01"},
+        {"region drill", Make<CDlgMachineRegionDrill>(), IDC_PATHDLG_SPEED, "-3"},
+    });
+
+    // The path keeps its record when the dialog is left after the refusal; a new path, untouched, confirms.
+    CMachineSweepPath path;
+    tagMACHINESWEEPPARA before{}, after{};
+    path.GetParaBlock(before);
+    CString name = "old";
+    OnNextModal<CDlgMachineSweep>([](CDlgMachineSweep& d) {
+        Type(&d, IDC_PATHDLG_SWEEPSPEED, "-20");
+        Click(&d, IDOK);
+        EXPECT_FALSE(d.HasEnded());
+        Click(&d, IDCANCEL);
+    });
+    EXPECT_EQ(path.EditPara(name), 0);
+    path.GetParaBlock(after);
+    EXPECT_EQ(memcmp(&before, &after, sizeof before), 0);
+    ClearMessageBoxes();
+    OnNextModal<CDlgMachineSweep>([](CDlgMachineSweep& d) { Click(&d, IDOK); });
+    EXPECT_EQ(path.EditPara(name), 1);
+    EXPECT_TRUE(MessageBoxes().empty());
+    path.GetParaBlock(after);
+    EXPECT_FLOAT_EQ(after.fSpeed, before.fSpeed);
 }
 
 TEST_F(RouterDialogTest, PathsGoIntoTheDialogAndBackWithEveryValue) {

@@ -5,6 +5,7 @@
 #include "dlgpathtmpllist.h"
 #include "laserdrillpath.h"
 #include "laserimagepath.h"
+#include "lasersweeppath.h"
 #include "laserbasepath.h"
 #include "lasercutpath.h"
 #include "lasermodefile.h"
@@ -204,6 +205,79 @@ TEST_F(SheetPathSetTest, APickedModeKeepsWhatWasTypedOnTheLaserPage) {
         EXPECT_FLOAT_EQ(path->GetLaserSpeed(), 25.0f);
         EXPECT_EQ(path->GetLayerID(), 3);
         EXPECT_EQ(path->GetModeGroup(), 0);
+    }
+}
+
+// A speed, spacing or depth typed below 0 or as no number on a page of the sheet: OK and Replace give the
+// message and leave the sheet open, and the path keeps its values. New paths (speed 0: not set) still
+// confirm with OK untouched.
+TEST_F(SheetPathSetTest, TypedValuesOutOfRangeAreRefusedOnEveryPage) {
+    const auto sweep = [] {
+        auto p = std::make_unique<CLaserSweepPath>();
+        p->m_bSlope = 1;
+        p->m_fSlopeWidth = 2;
+        return std::unique_ptr<CLaserBasePath>(std::move(p));
+    };
+    const struct Case {
+        const char* kind;
+        std::function<std::unique_ptr<CLaserBasePath>()> make;
+        int page, edit;
+        const char* typed;
+    } cases[] = {
+        {"cut", [] { return std::make_unique<CLaserCutPath>(3, 0); }, 0, IDC_LASER_SPEED, "-20"},
+        {"cut", [] { return std::make_unique<CLaserCutPath>(3, 0); }, 0, IDC_LASER_SPEED, "fast"},
+        {"sweep", sweep, 0, IDC_LASER_SPEED, "-20"},
+        {"sweep", sweep, 0, IDC_LASER_DEPTH, "-1"},
+        {"sweep", sweep, 1, IDC_SWEEP_SPACING, "-0.1"},
+        {"image", [] { return std::make_unique<CLaserImagePath>(1, 0); }, 0, IDC_LASER_LINESPACE, "-0.04"},
+        {"image", [] { return std::make_unique<CLaserImagePath>(1, 0); }, 0, IDC_LASER_SPEED, "nan"},
+        {"point drill", [] { return std::make_unique<CLaserDrillPointPath>(1, 0); }, 0, IDC_LASER_SPEED, "-1"},
+        {"line drill", [] { return std::make_unique<CLaserDrillLinePath>(1, 0); }, 1, IDC_LINEDRILL_SPACING, "-2"},
+        {"region drill", [] { return std::make_unique<CLaserDrillRegionPath>(1, 0); }, 1, IDC_REGION_COLSPACING,
+         "-2"},
+        {"region drill", [] { return std::make_unique<CLaserDrillRegionPath>(1, 0); }, 1, IDC_REGION_ROWSPACING,
+         "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.typed);
+        CPathManager manager;
+        std::unique_ptr<CLaserBasePath> path = c.make();
+        path->SetLaserSpeed(40);
+        CSheetPathSet sheet("Paths");
+        sheet.m_pPathManager = &manager;
+        sheet.SetPathType(path->GetDesignPathType());
+        sheet.LoadPathSet(path.get());
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            s.SetActivePage(c.page);
+            Type(s.GetPage(c.page), c.edit, c.typed);
+            for (int button : {IDOK, (int)IDC_SHEETPATHSET_REPLACE}) {
+                ClearMessageBoxes();
+                Click(&s, button);
+                const auto shown = MessageBoxes();
+                ASSERT_EQ(shown.size(), 1u) << button;
+                EXPECT_EQ(shown[0].text.rfind("Please enter a number", 0), 0u) << shown[0].text;
+                EXPECT_FALSE(s.HasEnded()) << button;
+            }
+            Click(&s, IDCANCEL);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+        EXPECT_EQ(sheet.m_nReplace, 0);
+        EXPECT_FLOAT_EQ(path->GetLaserSpeed(), 40.0f);
+    }
+
+    const std::function<std::unique_ptr<CLaserBasePath>()> fresh[] = {
+        [] { return std::make_unique<CLaserCutPath>(3, 0); }, [] { return std::make_unique<CLaserSweepPath>(); }};
+    for (const auto& make : fresh) {
+        CPathManager manager;
+        std::unique_ptr<CLaserBasePath> path = make();
+        SCOPED_TRACE(path->GetDesignPathType());
+        ASSERT_FLOAT_EQ(path->GetLaserSpeed(), 0.0f);
+        CString name = "new";
+        ClearMessageBoxes();
+        OnNextModal<CSheetPathSet>([](CSheetPathSet& s) { Click(&s, IDOK); });
+        EXPECT_EQ(path->EditPara(name, &manager), 1);
+        EXPECT_TRUE(MessageBoxes().empty());
+        EXPECT_FLOAT_EQ(path->GetLaserSpeed(), 0.0f);
     }
 }
 

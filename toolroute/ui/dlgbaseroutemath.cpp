@@ -144,6 +144,9 @@ void CDlgBaseRoutemath::OnOK() {
 }
 
 void CDlgBaseRoutemath::OnBttnReplace() {
+    // A refused value keeps the dialog open and is not stored as the kind's defaults.
+    if (!UpdateData(TRUE))
+        return;
     m_comboConfig.GetWindowText(m_strPathName);
     CDlgUnit::OnOK();
     m_nReplace = 1;

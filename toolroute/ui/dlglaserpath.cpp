@@ -94,6 +94,7 @@ int CDlgLaserCut::ReadPara(CFile& file) {
 void CDlgLaserCut::DoDataExchange(CDataExchange* pDX) {
     CDlgBaseRoutemath::DoDataExchange(pDX);
     DDX_TextSpeed(pDX, IDC_PATHDLG_SPEED, m_Para.fSpeed);
+    DDV_PathValue(pDX, m_Para.fSpeed, LASER_DLG_SPEED_MAX);
 }
 
 void CDlgLaserCut::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -217,7 +218,9 @@ void CDlgLaserImageSweep::DoDataExchange(CDataExchange* pDX) {
     CDlgBaseRoutemath::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_PATHDLG_LINESPACE, m_editLineSpace);
     DDX_TextMetric(pDX, IDC_PATHDLG_LINESPACE, m_Para.fLineSpace);
+    DDV_PathValue(pDX, m_Para.fLineSpace);
     DDX_TextSpeed(pDX, IDC_PATHDLG_SWEEPSPEED, m_Para.fSpeed);
+    DDV_PathValue(pDX, m_Para.fSpeed, LASER_DLG_SPEED_MAX);
 }
 
 void CDlgLaserImageSweep::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -360,6 +363,7 @@ int CDlgLaserSweep::ReadPara(CFile& file) {
 void CDlgLaserSweep::DoDataExchange(CDataExchange* pDX) {
     CDlgBaseRoutemath::DoDataExchange(pDX);
     DDX_TextSpeed(pDX, IDC_PATHDLG_SWEEPSPEED, m_Para.fSpeed);
+    DDV_PathValue(pDX, m_Para.fSpeed, LASER_DLG_SPEED_MAX);
 }
 
 void CDlgLaserSweep::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -483,6 +487,7 @@ void CDlgPointDrill::DoDataExchange(CDataExchange* pDX) {
     CDlgBaseRoutemath::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_PATHDLG_HOLEDIA, m_editHole);
     DDX_TextSpeed(pDX, IDC_PATHDLG_SPEED, m_Para.fSpeed);
+    DDV_PathValue(pDX, m_Para.fSpeed, LASER_DLG_SPEED_MAX);
     DDX_TextMetric(pDX, IDC_PATHDLG_HOLEDIA, m_Para.fHoleDiameter);
 }
 

@@ -106,6 +106,7 @@ int CDlgMachine25CutPath::ReadPara(CFile& file) {
 void CDlgMachine25CutPath::DoDataExchange(CDataExchange* pDX) {
     CDlgBaseRoutemath::DoDataExchange(pDX);
     DDX_TextSpeed(pDX, IDC_PATHDLG_ADVSPEED, m_Para.fSpeed);
+    DDV_PathValue(pDX, m_Para.fSpeed);
 }
 
 void CDlgMachine25CutPath::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -185,6 +186,7 @@ int CDlgMachineCut::ReadPara(CFile& file) {
 void CDlgMachineCut::DoDataExchange(CDataExchange* pDX) {
     CDlgBaseRoutemath::DoDataExchange(pDX);
     DDX_TextSpeed(pDX, IDC_PATHDLG_ADVSPEED, m_Para.fSpeed);
+    DDV_PathValue(pDX, m_Para.fSpeed);
 }
 
 void CDlgMachineCut::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -282,6 +284,7 @@ int CDlgMachineSweep::ReadPara(CFile& file) {
 void CDlgMachineSweep::DoDataExchange(CDataExchange* pDX) {
     CDlgBaseRoutemath::DoDataExchange(pDX);
     DDX_TextSpeed(pDX, IDC_PATHDLG_SWEEPSPEED, m_Para.fSpeed);
+    DDV_PathValue(pDX, m_Para.fSpeed);
 }
 
 void CDlgMachineSweep::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -386,6 +389,7 @@ void CDlgMachinePointDrill::DoDataExchange(CDataExchange* pDX) {
     CDlgBaseRoutemath::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_PATHDLG_HOLEDIA, m_editHole);
     DDX_TextSpeed(pDX, IDC_PATHDLG_SPEED, m_Para.fSpeed);
+    DDV_PathValue(pDX, m_Para.fSpeed);
     DDX_TextMetric(pDX, IDC_PATHDLG_HOLEDIA, m_Para.fHoleDiameter);
 }
 

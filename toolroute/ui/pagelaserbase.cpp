@@ -65,6 +65,7 @@ void CPageLaserBase::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_MODE_OPTION, m_comboOption);
     DDX_Text(pDX, IDC_LASER_NAME, m_strPathName);
     DDX_Text(pDX, IDC_LASER_SPEED, m_fSpeed);
+    DDV_PathValue(pDX, m_fSpeed);
     DDX_Text(pDX, IDC_LASER_LAYER, m_nLayer);
     DDX_Text(pDX, IDC_LASER_PRIORITY, m_nPriority);
     DDX_Text(pDX, IDC_LASER_EXTRALEN, m_fExtraLength);
@@ -432,6 +433,7 @@ CPageLaserImageBase::CPageLaserImageBase() : CPageLaserBase(IDD_PAGE_LASERIMAGEB
 void CPageLaserImageBase::DoDataExchange(CDataExchange* pDX) {
     CPageLaserBase::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_LASER_LINESPACE, m_fLineSpace);
+    DDV_PathValue(pDX, m_fLineSpace);
 }
 
 void CPageLaserImageBase::GetPathPara(CBasePath* path) {
@@ -462,6 +464,8 @@ void CPageLaserSweepBase::DoDataExchange(CDataExchange* pDX) {
     CPageLaserBase::DoDataExchange(pDX);
     DDX_Check(pDX, IDC_LASER_DEPTHON, m_bDepthOn);
     DDX_Text(pDX, IDC_LASER_DEPTH, m_fDepth);
+    if (m_bDepthOn) // an unused depth is not looked at
+        DDV_PathValue(pDX, m_fDepth);
 }
 
 void CPageLaserSweepBase::EnableDepth() {

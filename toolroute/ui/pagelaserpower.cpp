@@ -198,6 +198,8 @@ void CPageSweepLaserPower::DoDataExchange(CDataExchange* pDX) {
     CPagePowerBase::DoDataExchange(pDX);
     DDX_Check(pDX, IDC_LASER_DEPTHON, m_bDepthOn);
     DDX_Text(pDX, IDC_LASER_DEPTH, m_fDepth);
+    if (m_bDepthOn) // an unused depth is not looked at
+        DDV_PathValue(pDX, m_fDepth);
     DDX_Text(pDX, IDC_POWER_FIRST, m_fFirstPower);
     DDX_Text(pDX, IDC_POWER_MIN, m_fMinPower);
     DDX_Text(pDX, IDC_POWER_MAX, m_fMaxPower);

@@ -10,6 +10,8 @@
 #include "unitedit.h"
 #include "winport.h"
 
+#include <cfloat>
+
 // Values below this count as 0 where a page replaces them by a least value.
 inline constexpr double PATH_PAGE_FLOOR_EPS = 0.00001;
 
@@ -34,4 +36,11 @@ protected:
 // The value, or least when the value is below PATH_PAGE_FLOOR_EPS.
 inline float PathPageFloor(float value, float least) {
     return value < PATH_PAGE_FLOOR_EPS ? least : value;
+}
+
+// The check of a typed speed, spacing, depth or count, right after its exchange: 0 (not set) up to most,
+// the largest value the field's spin keeps (none: any). A negative value, one above most or one that is
+// not a number gets the range message and fails the exchange, so nothing typed there is taken.
+inline void DDV_PathValue(CDataExchange* pDX, const float& value, float most = FLT_MAX) {
+    DDV_MinMaxFloat(pDX, value, 0.0f, most);
 }

@@ -2,6 +2,7 @@
 #include "pagetoolslct.h"
 
 #include "dlgtooledit.h"
+#include "pagepathbase.h"
 #include "toolparafile.h"
 
 #include <cstring>
@@ -22,9 +23,12 @@ void CPageToolSlct::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_TOOL_SECONDLENGTH, m_editSecondLength);
     DDX_Control(pDX, IDC_TOOL_PASSDEPTH, m_editPassDepth);
     DDX_TextMetric(pDX, IDC_TOOL_CUTDEPTH, m_fCutDepth);
+    DDV_PathValue(pDX, m_fCutDepth);
     DDX_TextMetric(pDX, IDC_TOOL_SECONDLENGTH, m_fSecondLength);
     DDX_Check(pDX, IDC_TOOL_LAYERED, m_bLayered);
     DDX_TextMetric(pDX, IDC_TOOL_PASSDEPTH, m_fPassDepth);
+    if (m_bLayered) // an unused pass depth is not looked at
+        DDV_PathValue(pDX, m_fPassDepth);
     DDX_Radio(pDX, IDC_TOOL_ORDER, m_nOrder);
 }
 

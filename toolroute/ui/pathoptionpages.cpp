@@ -430,6 +430,7 @@ void CPageLinrDrillStyle::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_LINEDRILL_SPACING, m_editSpacing);
     DDX_Check(pDX, IDC_LINEDRILL_FLAG, m_nLineFlag);
     DDX_TextMetric(pDX, IDC_LINEDRILL_SPACING, m_fSpacing);
+    DDV_PathValue(pDX, m_fSpacing);
     DDX_Check(pDX, IDC_DRILL_SECOND, m_bSecond);
     DDX_Text(pDX, IDC_DRILL_SECONDVALUE, m_fSecondValue);
 }
@@ -466,7 +467,9 @@ void CPageRegionDrillStyle::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_REGION_COLSPACING, m_editCol);
     DDX_Control(pDX, IDC_REGION_ROWSPACING, m_editRow);
     DDX_Text(pDX, IDC_REGION_COLSPACING, m_fColSpacing);
+    DDV_PathValue(pDX, m_fColSpacing);
     DDX_Text(pDX, IDC_REGION_ROWSPACING, m_fRowSpacing);
+    DDV_PathValue(pDX, m_fRowSpacing);
     DDX_Check(pDX, IDC_REGION_FLAG1, m_bRegion1);
     DDX_Check(pDX, IDC_REGION_FLAG2, m_bRegion2);
     DDX_Check(pDX, IDC_DRILL_SECOND, m_bSecond);
@@ -513,6 +516,7 @@ void CPageSweepSet::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_SWEEP_SPACING, m_editSpace);
     DDX_Check(pDX, IDC_SWEEP_FLAG, m_bSweepFlag);
     DDX_TextMetric(pDX, IDC_SWEEP_SPACING, m_fLineSpace);
+    DDV_PathValue(pDX, m_fLineSpace);
     DDX_Radio(pDX, IDC_SWEEP_DIRECTION, m_nDirection);
 }
 
@@ -677,6 +681,7 @@ void CPageRoateCut::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_ROTATE_ROUNDRADIUS, m_editRadius);
     DDX_Control(pDX, IDC_ROTATE_LOOPLENGTH, m_editLoop);
     DDX_TextSpeed(pDX, IDC_ROTATE_SPEED, m_fSpeed);
+    DDV_PathValue(pDX, m_fSpeed);
     DDX_TextMetric(pDX, IDC_ROTATE_ROUNDRADIUS, m_fRoundRadius);
     DDX_Text(pDX, IDC_ROTATE_LOOPANGLE, m_fLoopAngle);
     DDX_Text(pDX, IDC_ROTATE_LOOPLENGTH, m_fLoopLength);
@@ -757,6 +762,7 @@ void CPageMachineSweepSet::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, IDC_SWEEP_FLAG, m_bSweepFlag);
     DDX_Text(pDX, IDC_SWEEP_ANGLE, m_fAngle);
     DDX_TextMetric(pDX, IDC_SWEEP_SPACING, m_fLineSpace);
+    DDV_PathValue(pDX, m_fLineSpace);
     DDX_Radio(pDX, IDC_SWEEP_DIRECTION, m_nDirection);
 }
 

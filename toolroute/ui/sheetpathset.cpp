@@ -105,10 +105,11 @@ void CSheetPathSet::SetPathType(int type) {
         LoadPathSet(m_pTmplPath);
 }
 
-void CSheetPathSet::ExchangePages(BOOL save) {
+bool CSheetPathSet::ExchangePages(BOOL save) {
     for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i)
-        if (m_arPages[i]->GetSafeHwnd())
-            m_arPages[i]->UpdateData(save);
+        if (m_arPages[i]->GetSafeHwnd() && !m_arPages[i]->UpdateData(save))
+            return false;
+    return true;
 }
 
 void CSheetPathSet::LoadPathSet(CBasePath* path) {
@@ -190,17 +191,18 @@ BOOL CSheetPathSet::OnInitDialog() {
 }
 
 void CSheetPathSet::OnPathReplace() {
+    // A refused value keeps the sheet open: nothing is applied or replaced.
+    if (!ExchangePages(TRUE))
+        return;
     m_nReplace = 1;
     for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i)
-        if (m_arPages[i]->GetSafeHwnd()) {
-            m_arPages[i]->UpdateData(TRUE);
+        if (m_arPages[i]->GetSafeHwnd())
             m_arPages[i]->OnApply();
-        }
     EndDialog(IDOK);
 }
 
 void CSheetPathSet::OnPathTmpl() {
-    if (!m_pTmplPath)
+    if (!m_pTmplPath || !ExchangePages(TRUE))
         return;
     GetPathData(m_pTmplPath);
     CDlgPathTmplList dlg;

@@ -58,8 +58,9 @@ public:
 protected:
     // The defaults file of the template path (full name); empty without a template.
     CString DefaultsFileName() const;
-    // Every page that has a window reads its controls (save TRUE) or shows its values (FALSE).
-    void ExchangePages(BOOL save);
+    // Every page that has a window reads its controls (save TRUE) or shows its values (FALSE); false when
+    // a page refused what was typed (its message was shown), the pages after it untouched.
+    bool ExchangePages(BOOL save);
     void AddPathPage(CPagePathBase* page);
     afx_msg void OnPathReplace();
     afx_msg void OnPathTmpl();
