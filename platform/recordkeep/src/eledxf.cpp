@@ -29,6 +29,8 @@
 #include "graphset.h"
 #include "importlimits.h"
 
+#include "importfile.h"
+
 #include "figuregeom.h"
 #include "geomconst.h"
 
@@ -51,8 +53,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
-// The most text read from a file; a larger file is read up to here.
-constexpr ULONGLONG kMaxImportBytes = 256ull << 20;
 // mm: ends of pieces this close are joined
 constexpr double kJoinTolerance = 0.001;
 // mm: the largest distance of the Beziers from a spline that they do not hold exactly
@@ -1025,21 +1025,6 @@ private:
 
 // ---- Reading
 
-bool ReadFileText(const CString& path, std::string& out) {
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
-        return false;
-    try {
-        const ULONGLONG length = std::min(file.GetLength(), kMaxImportBytes);
-        out.resize((size_t)length);
-        out.resize(file.Read(out.data(), (UINT)out.size()));
-        return true;
-    } catch (CException* e) {
-        e->Delete();
-        return false;
-    }
-}
-
 // The rings of each visible layer with figures, in layer order.
 std::vector<std::unique_ptr<CRingArray>> ReadDxf(const std::string& text, double pageHeight) {
     std::string prepared;
@@ -1081,7 +1066,7 @@ std::vector<std::unique_ptr<CRingArray>> ReadDxf(const std::string& text, double
 int CEleSet::ProcessDXFFile(const CString& path, int page, CDRect& added, double pageHeight) {
     m_importMessage.Empty();
     std::string text;
-    if (!ReadFileText(path, text))
+    if (!ReadImportFile(path, text))
         return -1;
     std::vector<std::unique_ptr<CRingArray>> layers;
     try {

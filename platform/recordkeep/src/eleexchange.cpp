@@ -11,6 +11,8 @@
 #include "graphset.h"
 #include "textset.h"
 
+#include "importfile.h"
+
 #include "ringexport.h"
 
 #include <cctype>
@@ -22,25 +24,8 @@
 
 namespace {
 
-// The most text a file may give the readers; a larger file is read up to here.
-constexpr ULONGLONG kMaxImportBytes = 256ull << 20;
 // Operands kept by the EPS reader; older ones are dropped.
 constexpr size_t kMaxOperands = 16;
-
-bool ReadText(const CString& path, std::string& out) {
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
-        return false;
-    try {
-        const ULONGLONG length = std::min(file.GetLength(), kMaxImportBytes);
-        out.resize((size_t)length);
-        out.resize(file.Read(out.data(), (UINT)out.size()));
-        return true;
-    } catch (CException* e) {
-        e->Delete();
-        return false;
-    }
-}
 
 tagFIGURE Figure(INT16 type, const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d) {
     tagFIGURE f;
@@ -248,7 +233,7 @@ int AddImported(CEleSet& set, CRingArray& rings, int page, CDRect& added) {
 
 int CEleSet::ProcessEpsFile(const CString& path, int page, CDRect& added) {
     std::string text;
-    if (!ReadText(path, text))
+    if (!ReadImportFile(path, text))
         return -1;
     CRingArray rings;
     EpsReader(rings).Read(text);

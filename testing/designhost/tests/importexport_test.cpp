@@ -342,8 +342,10 @@ TEST_F(ImportExportTest, ExportsFrameTheBodyAndReadBackGrowingThePage) {
 
     for (const char* name : {"a.ai", "a.dxf"}) {
         SCOPED_TRACE(name);
+        // A DXF file is y up about the height of the page it was written for (297 mm), and comes back
+        // where it was on a page of that height.
         doc->m_PageSet.fSize[0] = 100;
-        doc->m_PageSet.fSize[1] = 100;
+        doc->m_PageSet.fSize[1] = name[2] == 'a' ? 100 : 297;
         const double before = view->GetScale();
         ASSERT_EQ(view->ImportDrawingFile(Path(name), name[2] == 'a' ? IMPORT_EPS : IMPORT_DXF), 1);
         EXPECT_NEAR(doc->m_PageSet.fSize[0], 300, 1e-3);
