@@ -759,6 +759,11 @@ public:
     }
 
     std::vector<std::vector<tagFIGURE>> Run() {
+        std::vector<size_t> counts(m_figures.size());
+        for (const Piece& p : m_c.model.pieces)
+            counts[p.layer]++;
+        for (size_t i = 0; i < counts.size(); i++)
+            m_figures[i].reserve(counts[i]);
         std::vector<const Space*> stack;
         Expand(m_c.model, m_page, -1, stack);
         return std::move(m_figures);
@@ -1032,6 +1037,9 @@ std::vector<std::unique_ptr<CRingArray>> ReadDxf(const std::string& text, double
     if (!TextPreparer(prepared).Run(text))
         return {};
     Collector collector;
+    // Room for as many pieces as the text can hold (a LINE takes 40 bytes at least): no copying as
+    // the model space grows; memory that is never written is never used.
+    collector.model.pieces.reserve(prepared.size() / 40);
     {
         std::istringstream stream(std::move(prepared));
         DL_Dxf dxf;
