@@ -29,6 +29,8 @@
 #include "graphset.h"
 #include "importlimits.h"
 
+#include "importfile.h"
+
 #include "figuregeom.h"
 #include "geomconst.h"
 
@@ -51,8 +53,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
-// The most text read from a file; a larger file is read up to here.
-constexpr ULONGLONG kMaxImportBytes = 256ull << 20;
 // mm: ends of pieces this close are joined
 constexpr double kJoinTolerance = 0.001;
 // mm: the largest distance of the Beziers from a spline that they do not hold exactly
@@ -759,6 +759,11 @@ public:
     }
 
     std::vector<std::vector<tagFIGURE>> Run() {
+        std::vector<size_t> counts(m_figures.size());
+        for (const Piece& p : m_c.model.pieces)
+            counts[p.layer]++;
+        for (size_t i = 0; i < counts.size(); i++)
+            m_figures[i].reserve(counts[i]);
         std::vector<const Space*> stack;
         Expand(m_c.model, m_page, -1, stack);
         return std::move(m_figures);
@@ -1025,21 +1030,6 @@ private:
 
 // ---- Reading
 
-bool ReadFileText(const CString& path, std::string& out) {
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
-        return false;
-    try {
-        const ULONGLONG length = std::min(file.GetLength(), kMaxImportBytes);
-        out.resize((size_t)length);
-        out.resize(file.Read(out.data(), (UINT)out.size()));
-        return true;
-    } catch (CException* e) {
-        e->Delete();
-        return false;
-    }
-}
-
 // The rings of each visible layer with figures, in layer order.
 std::vector<std::unique_ptr<CRingArray>> ReadDxf(const std::string& text, double pageHeight) {
     std::string prepared;
@@ -1047,6 +1037,9 @@ std::vector<std::unique_ptr<CRingArray>> ReadDxf(const std::string& text, double
     if (!TextPreparer(prepared).Run(text))
         return {};
     Collector collector;
+    // Room for as many pieces as the text can hold (a LINE takes 40 bytes at least): no copying as
+    // the model space grows; memory that is never written is never used.
+    collector.model.pieces.reserve(prepared.size() / 40);
     {
         std::istringstream stream(std::move(prepared));
         DL_Dxf dxf;
@@ -1081,7 +1074,7 @@ std::vector<std::unique_ptr<CRingArray>> ReadDxf(const std::string& text, double
 int CEleSet::ProcessDXFFile(const CString& path, int page, CDRect& added, double pageHeight) {
     m_importMessage.Empty();
     std::string text;
-    if (!ReadFileText(path, text))
+    if (!ReadImportFile(path, text))
         return -1;
     std::vector<std::unique_ptr<CRingArray>> layers;
     try {

@@ -11,6 +11,8 @@
 #include "graphset.h"
 #include "textset.h"
 
+#include "importfile.h"
+
 #include "ringexport.h"
 #include "eleeps.h"
 
@@ -22,28 +24,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-namespace {
-
-// The most text a file may give the readers; a larger file is read up to here.
-constexpr ULONGLONG kMaxImportBytes = 256ull << 20;
-
-bool ReadText(const CString& path, std::string& out) {
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
-        return false;
-    try {
-        const ULONGLONG length = std::min(file.GetLength(), kMaxImportBytes);
-        out.resize((size_t)length);
-        out.resize(file.Read(out.data(), (UINT)out.size()));
-        return true;
-    } catch (CException* e) {
-        e->Delete();
-        return false;
-    }
-}
-
-} // namespace
 
 // ---- reading
 
@@ -66,7 +46,7 @@ int AddImported(CEleSet& set, CRingArray& rings, int page, CDRect& added) {
 
 int CEleSet::ProcessEpsFile(const CString& path, int page, CDRect& added, double pageHeight) {
     std::string text;
-    if (!ReadText(path, text))
+    if (!ReadImportFile(path, text))
         return -1;
     CRingArray rings;
     if (recordkeep::ReadEpsPaths(text, pageHeight, rings) != recordkeep::EpsResult::Read)

@@ -24,10 +24,10 @@ void FillPage(CEleSet& set) {
     AddSquare(set, 100, 100, 110, 110, 0, 1);
 }
 
-// The DXF reader turns the file's y-up axis about the page height (eledxf_test.cpp); the DXF case comes
-// back here once the writer turns it the same way.
+// The writers turn the design's y axis up about the page height and the readers turn it back, so a page
+// written and read into a page of the same height comes back where it was.
 TEST(EleExchange, WrittenEpsAndDxfReadBackAsOneElementOfTheSameExtent) {
-    for (const char* kind : {"eps"}) {
+    for (const char* kind : {"eps", "dxf"}) {
         SCOPED_TRACE(kind);
         CEleSet source(DefaultPalette());
         FillPage(source);
@@ -52,12 +52,9 @@ TEST(EleExchange, WrittenEpsAndDxfReadBackAsOneElementOfTheSameExtent) {
         EXPECT_EQ(target.GetElePage(id), 2);
         EXPECT_NEAR(added.left, 5, 1e-3);
         EXPECT_NEAR(added.right, 44, 0.01);
-        // The EPS comes back where it was (y up in the file, turned back for a page of the same height);
-        // the DXF reader's own y mapping is checked with that reader.
-        if (kind[0] == 'e') {
-            EXPECT_NEAR(added.top, 7, 1e-3);
-            EXPECT_NEAR(added.bottom, 34, 0.01);
-        }
+        // It comes back where it was (y up in the file, turned back for a page of the same height).
+        EXPECT_NEAR(added.top, 7, 1e-3);
+        EXPECT_NEAR(added.bottom, 34, 0.01);
         CRingArray rings;
         target.GetRealGraphRing(rings, id);
         EXPECT_EQ(rings.GetRingNumbers(), 2);

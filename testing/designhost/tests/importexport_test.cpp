@@ -348,15 +348,13 @@ TEST_F(ImportExportTest, ExportsFrameTheBodyAndReadBackGrowingThePage) {
         const double before = view->GetScale();
         ASSERT_EQ(view->ImportDrawingFile(Path(name), name[2] == 'a' ? IMPORT_EPS : IMPORT_DXF), 1);
         EXPECT_NEAR(doc->m_PageSet.fSize[0], 300, 1e-3);
-        // The EPS line comes back where it was; the DXF reader's y mapping is checked with that reader.
-        if (name[2] == 'a') {
-            EXPECT_NEAR(doc->m_PageSet.fSize[1], 400, 1e-3);
-            const CDRect r = LastRect();
-            EXPECT_NEAR(r.left, 10, 1e-3);
-            EXPECT_NEAR(r.top, 20, 1e-3);
-            EXPECT_NEAR(r.bottom, 400, 1e-3);
-            EXPECT_LT(view->GetScale(), before); // fitted to the larger page
-        }
+        // The line comes back where it was (y up in the file, turned back for a page of the same height).
+        EXPECT_NEAR(doc->m_PageSet.fSize[1], 400, 1e-3);
+        const CDRect r = LastRect();
+        EXPECT_NEAR(r.left, 10, 1e-3);
+        EXPECT_NEAR(r.top, 20, 1e-3);
+        EXPECT_NEAR(r.bottom, 400, 1e-3);
+        EXPECT_LT(view->GetScale(), before); // fitted to the larger page
         view->SetNewScale(before);
     }
 }
