@@ -74,7 +74,7 @@ TEST(Dib, HostileBmpFilesAreRejected) {
         const char* name;
         std::function<void(std::vector<BYTE>&)> spoil;
     } cases[] = {
-        {"truncated bits", [](std::vector<BYTE>& f) { f.resize(f.size() - 1); }},
+        {"truncated bits", [](std::vector<BYTE>& f) { f.pop_back(); }},
         {"truncated header", [](std::vector<BYTE>& f) { f.resize(30); }},
         {"bad magic", [](std::vector<BYTE>& f) { f[0] = 'X'; }},
         {"bits offset past end", [](std::vector<BYTE>& f) { f[10] = 0xFF, f[11] = 0xFF; }},
