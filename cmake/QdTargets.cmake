@@ -10,6 +10,11 @@ set(QD_WARNINGS -Wall -Wextra)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND QD_WARNINGS -Wno-restrict)
 endif()
+# Clang's -Wall warns where the class library of the layer hides base-class overloads by design (a control's
+# Create beside the window's) and where the class-record macros declare an override without the word.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND QD_WARNINGS -Wno-overloaded-virtual -Wno-inconsistent-missing-override)
+endif()
 # The alignment check stays off: the file and device records are packed as the controllers and stored
 # files expect, so the points inside a figure record (and the doubles of other packed records) lie at odd
 # offsets, and even constructing such a record runs the point constructor there; x86-64 reads and
@@ -29,7 +34,11 @@ function(qd_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS;INCLUDES;PRIVATE_LINKS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
   qd_common(${name})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # A missing symbol is a link error. Clang's sanitizer runtime is linked into the programs only, so its
+  # sanitized libraries leave the runtime's symbols to the program that loads them.
+  if(NOT (QD_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   if(A_INCLUDES)
     target_include_directories(${name} PUBLIC ${A_INCLUDES})
   endif()
@@ -80,6 +89,7 @@ function(qd_test name)
   target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
   # Fixtures are read from the source tree; tests write only below their own temporary folders.
   target_compile_definitions(${name} PRIVATE QD_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testing/support)
   set(tmp ${QD_TEST_TMP}/${name})
   file(MAKE_DIRECTORY ${tmp})
   add_custom_command(TARGET ${name} POST_BUILD COMMAND ${CMAKE_COMMAND} -E make_directory ${tmp})
