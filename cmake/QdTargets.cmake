@@ -10,10 +10,13 @@ set(QD_WARNINGS -Wall -Wextra)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND QD_WARNINGS -Wno-restrict)
 endif()
-# Clang's -Wall warns where the class library of the layer hides base-class overloads by design (a control's
-# Create beside the window's) and where the class-record macros declare an override without the word.
+# Clang warns where the layer's class library follows the class library it stands in for by design: a
+# control's Create hides the window's, the class-record macros declare an override without the word, a
+# handle getter answers for a null object (GetSafeHmenu), a record whose table of virtual operations is
+# fixed has no virtual destructor (CRingArray); and at the GCC-only diagnostic a layer header turns on.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  list(APPEND QD_WARNINGS -Wno-overloaded-virtual -Wno-inconsistent-missing-override)
+  list(APPEND QD_WARNINGS -Wno-overloaded-virtual -Wno-inconsistent-missing-override -Wno-undefined-bool-conversion
+       -Wno-delete-non-abstract-non-virtual-dtor -Wno-unknown-warning-option)
 endif()
 # The alignment check stays off: the file and device records are packed as the controllers and stored
 # files expect, so the points inside a figure record (and the doubles of other packed records) lie at odd
@@ -93,11 +96,13 @@ function(qd_test name)
   set(tmp ${QD_TEST_TMP}/${name})
   file(MAKE_DIRECTORY ${tmp})
   add_custom_command(TARGET ${name} POST_BUILD COMMAND ${CMAKE_COMMAND} -E make_directory ${tmp})
-  # The properties are passed on one value each: the discovery flattens lists.
+  # The names of parameterised cases keep their index (a value's printed bytes may differ from one listing
+  # to the next). The properties are passed on one value each: the discovery flattens lists.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     TEST_PREFIX "${name}."
+    NO_PRETTY_VALUES
     EXTRA_ARGS --gtest_brief=1
     PROPERTIES
       TIMEOUT ${QD_TEST_TIMEOUT}

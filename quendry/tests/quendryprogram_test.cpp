@@ -135,6 +135,7 @@ bool ProcessMaps(DWORD pid, const std::string& name) {
 // Each form of the command line, with whether it opens the panel queues; one case per form, so that the
 // station starts of the forms run side by side.
 struct CommandLineForm {
+    const char* name;
     const char* form;
     bool queues;
 };
@@ -170,9 +171,11 @@ TEST_P(StationProgramForm, OpensTheQueuesOrNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFormOfTheCommandLine, StationProgramForm,
-                         ::testing::Values(CommandLineForm{"%s", true}, CommandLineForm{"1|%s|0|*[PART]", true},
-                                           CommandLineForm{"0|%s|3|D:\\OUT\\A.DAT", true},
-                                           CommandLineForm{"0|%s|-1|x", false}));
+                         ::testing::Values(CommandLineForm{"JobAlone", "%s", true},
+                                           CommandLineForm{"Panel", "1|%s|0|*[PART]", true},
+                                           CommandLineForm{"File", "0|%s|3|D:\\OUT\\A.DAT", true},
+                                           CommandLineForm{"UnknownTarget", "0|%s|-1|x", false}),
+                         [](const ::testing::TestParamInfo<CommandLineForm>& info) { return info.param.name; });
 
 TEST_F(StationProgram, AMissingJobFileIsReportedInTheReplyQueue) {
     // The panel made the queues first and keeps them, as it may.
