@@ -81,7 +81,8 @@ class MovePage : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Ok());
-        ASSERT_NO_FATAL_FAILURE(stationtest::EnterProgramFolder(qdtest::TempPath("quendry-move-XXXXXX"), m_folder));
+        ASSERT_NO_FATAL_FAILURE(
+            stationtest::EnterProgramFolder(qdtest::TempPath("quendry-move-XXXXXX"), m_folder));
         SetAxes(AxisSettings(50000, 1600)); // X: 5 mm a turn, 1600 pulses: 32 pulses a step
         g_JobTravelSpeed = 100.0;
         g_JobPlungeSpeed = 50.0;

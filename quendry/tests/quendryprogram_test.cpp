@@ -175,7 +175,9 @@ INSTANTIATE_TEST_SUITE_P(EachFormOfTheCommandLine, StationProgramForm,
                                            CommandLineForm{"Panel", "1|%s|0|*[PART]", true},
                                            CommandLineForm{"File", "0|%s|3|D:\\OUT\\A.DAT", true},
                                            CommandLineForm{"UnknownTarget", "0|%s|-1|x", false}),
-                         [](const ::testing::TestParamInfo<CommandLineForm>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<CommandLineForm>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(StationProgram, AMissingJobFileIsReportedInTheReplyQueue) {
     // The panel made the queues first and keeps them, as it may.

@@ -79,7 +79,8 @@ class UpgradePage : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Ok());
-        ASSERT_NO_FATAL_FAILURE(stationtest::EnterProgramFolder(qdtest::TempPath("quendry-upgrade-XXXXXX"), m_folder));
+        ASSERT_NO_FATAL_FAILURE(
+            stationtest::EnterProgramFolder(qdtest::TempPath("quendry-upgrade-XXXXXX"), m_folder));
         host.CreateEx(0, nullptr, "tray", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 700, 500), nullptr, 0);
         connector.SetControllerPort(sim.Port());
         connector.SetBroadcastAddress(netcncsim::kLoopback);
