@@ -166,7 +166,8 @@ void SpreadSharedOrderNumbers(CDC& dc, CDrawOutput& out, CPathManager& manager) 
         double z1 = 0, z2 = 0;
         const CDRect range = path->GetOutRange(z1, z2);
         const CPoint at = out.PPtoCP(CDPoint(range.left, range.bottom));
-        auto it = std::find_if(corners.begin(), corners.end(), [&](const auto& c) { return c.first == at; });
+        auto it = std::find_if(corners.begin(), corners.end(),
+                               [&](const auto& c) { return c.first.x == at.x && c.first.y == at.y; });
         if (it == corners.end())
             corners.push_back({at, {OrderNumber::Of(path)}});
         else
