@@ -1,7 +1,7 @@
 # Common settings and the three helpers every folder uses:
 #   qd_library(name SOURCES ... [LINKS ...] [INCLUDES ...])   shared library lib<name>.so
 #   qd_program(name SOURCES ... [LINKS ...])                    executable
-#   qd_test(name SOURCES ... [LINKS ...])                       GoogleTest program registered with CTest
+#   qd_test(name SOURCES ... [LINKS ...])                       GoogleTest program, each case a CTest test
 #   qd_bench(name SOURCES ... [LINKS ...])                      Google Benchmark program (QD_BENCH only)
 
 set(QD_WARNINGS -Wall -Wextra)
@@ -9,6 +9,14 @@ set(QD_WARNINGS -Wall -Wextra)
 # (-Wrestrict on char_traits' memcpy); the warning says nothing about this code, so it is off there.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND QD_WARNINGS -Wno-restrict)
+endif()
+# Clang warns where the layer's class library follows the class library it stands in for by design: a
+# control's Create hides the window's, the class-record macros declare an override without the word, a
+# handle getter answers for a null object (GetSafeHmenu), a record whose table of virtual operations is
+# fixed has no virtual destructor (CRingArray); and at the GCC-only diagnostic a layer header turns on.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND QD_WARNINGS -Wno-overloaded-virtual -Wno-inconsistent-missing-override -Wno-undefined-bool-conversion
+       -Wno-delete-non-abstract-non-virtual-dtor -Wno-unknown-warning-option)
 endif()
 # The alignment check stays off: the file and device records are packed as the controllers and stored
 # files expect, so the points inside a figure record (and the doubles of other packed records) lie at odd
@@ -29,7 +37,11 @@ function(qd_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS;INCLUDES;PRIVATE_LINKS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
   qd_common(${name})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # A missing symbol is a link error. Clang's sanitizer runtime is linked into the programs only, so its
+  # sanitized libraries leave the runtime's symbols to the program that loads them.
+  if(NOT (QD_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   if(A_INCLUDES)
     target_include_directories(${name} PUBLIC ${A_INCLUDES})
   endif()
@@ -50,6 +62,26 @@ function(qd_program name)
   endif()
 endfunction()
 
+include(GoogleTest)
+
+# Each test case is a CTest test of its own ("<program>.<Suite>.<Case>", labelled with the program's
+# name), so that `ctest -j` spreads the cases of one program over the cores and every case has its own
+# time limit. The cases are listed when CTest starts, not at build time: a program is listed again once
+# it has been rebuilt. The limit holds for the slowest case with the sanitizers and every core busy.
+set(QD_TEST_TIMEOUT 120 CACHE STRING "Time limit of one test case in seconds")
+# Every test program writes its temporary files below its own folder of the build tree (TMPDIR), and
+# the leak checker takes the suppressions of the outside libraries from one file.
+set(QD_TEST_TMP ${CMAKE_BINARY_DIR}/testtmp)
+set(QD_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/testing/lsan.supp)
+
+# Sets the test environment on tests that are not GoogleTest programs (the demonstrations); `folder`
+# is the name of their temporary folder below the build tree.
+function(qd_test_environment folder)
+  file(MAKE_DIRECTORY ${QD_TEST_TMP}/${folder})
+  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "TMPDIR=${QD_TEST_TMP}/${folder}"
+                       ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=string_append::suppressions=${QD_LSAN_SUPPRESSIONS}")
+endfunction()
+
 function(qd_test name)
   if(NOT QD_TESTS)
     return()
@@ -60,8 +92,28 @@ function(qd_test name)
   target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
   # Fixtures are read from the source tree; tests write only below their own temporary folders.
   target_compile_definitions(${name} PRIVATE QD_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 180)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testing/support)
+  set(tmp ${QD_TEST_TMP}/${name})
+  file(MAKE_DIRECTORY ${tmp})
+  add_custom_command(TARGET ${name} POST_BUILD COMMAND ${CMAKE_COMMAND} -E make_directory ${tmp})
+  # The names of parameterised cases keep their index (a value's printed bytes may differ from one listing
+  # to the next). The properties are passed on one value each: the discovery flattens lists.
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    TEST_PREFIX "${name}."
+    NO_PRETTY_VALUES
+    EXTRA_ARGS --gtest_brief=1
+    PROPERTIES
+      TIMEOUT ${QD_TEST_TIMEOUT}
+      LABELS ${name}
+      ENVIRONMENT "TMPDIR=${tmp}"
+      ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=string_append::suppressions=${QD_LSAN_SUPPRESSIONS}")
+endfunction()
+
+# Says at configure time that a benchmark is left out because the peer it compares with is missing.
+function(qd_bench_skipped name package)
+  message(STATUS "Benchmark ${name} left out: ${package} is missing (scripts/install-deps --bench)")
 endfunction()
 
 function(qd_bench name)

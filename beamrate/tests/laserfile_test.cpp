@@ -3,6 +3,7 @@
 #include "beamrate.h"
 #include "ctrlframe.h"
 #include "memfile.h"
+#include "qdtesttmp.h"
 #include "tableblock.h"
 #include "testdevice.h"
 
@@ -330,8 +331,8 @@ TEST(NetLaserFile, RecordsThatCannotBuildATableWriteNothing) {
 
 // The same frame through the layer's file class on disk: start, records, end patch, read back.
 TEST(UsbLaserFile, RoundTripThroughAFileOnDisk) {
-    char dir[] = "/tmp/laserfile_testXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = qdtest::TempPath("laserfile_testXXXXXX");
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     const std::string path = std::string(dir) + "/job.dat";
     UsbJob job;
     {
@@ -363,5 +364,5 @@ TEST(UsbLaserFile, RoundTripThroughAFileOnDisk) {
     EXPECT_EQ(end[0] | end[1] << 8, 0xFFFF);
     in.Close();
     std::remove(path.c_str());
-    rmdir(dir);
+    rmdir(dir.c_str());
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "flatcanvasmodule.h"
+#include "qdtesttmp.h"
 #include "syspara.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@
 class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/flatcanvas-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("flatcanvas-test-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_native = tmpl;
         m_built = winport::GetNativeProgramFolder();
         winport::SetProgramFolder(m_native.c_str());

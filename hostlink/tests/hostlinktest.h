@@ -6,6 +6,7 @@
 #include "devcommand.h"
 #include "hostlinkres.h"
 #include "jobupload.h"
+#include "qdtesttmp.h"
 #include "sharedui.h"
 #include "syspara.h"
 #include "usbdevsim.h"
@@ -47,8 +48,8 @@ public:
 class HostlinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/hostlink-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("hostlink-test-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_native = tmpl;
         std::filesystem::create_directory(m_native + "/English");
         winport::SetProgramFolder(m_native.c_str());

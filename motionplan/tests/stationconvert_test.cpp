@@ -2,6 +2,7 @@
 // the station loads it: move files written record by record, converted into data files whose header words
 // show how the records were grouped, joined and normalised; failures that leave no data file; the stop flag.
 #include "motionplan.h"
+#include "qdtesttmp.h"
 #include "stationjobbuild.h"
 
 #include <gtest/gtest.h>
@@ -109,10 +110,10 @@ int32_t Long(const std::vector<uint8_t>& d, int w) {
 class StationConversion : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/motionplan-convert-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("motionplan-convert-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_root = tmpl;
-        winport::SetDriveRoot('Q', tmpl);
+        winport::SetDriveRoot('Q', tmpl.c_str());
         m_entry = Bind();
         ASSERT_NE(m_entry.progress, nullptr);
         ASSERT_NE(m_entry.convert, nullptr);

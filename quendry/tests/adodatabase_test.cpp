@@ -1,4 +1,5 @@
 #include "adodatabase.h"
+#include "qdtesttmp.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ public:
 class OperateLog : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quendry-oplog-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-oplog-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         folder = tmpl;
         std::ofstream(folder / "log.db").flush();
         file = winport::WindowsPath((folder / "log.db").string());

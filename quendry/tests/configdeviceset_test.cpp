@@ -1,4 +1,5 @@
 #include "config/configdeviceset.h"
+#include "qdtesttmp.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,8 @@ Bytes RecordBytes(CConfigDeviceSet& store) {
 class SettingsFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quendry-nst-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-nst-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = std::string(tmpl) + "/";
         std::filesystem::create_directory(m_folder + "EDevices");
         winport::SetProgramFolder(m_folder.c_str());

@@ -1,4 +1,5 @@
 #include "config/device.h"
+#include "qdtesttmp.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ std::string ReadNative(const std::string& path) {
 class Profiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quendry-pam-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-pam-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = std::string(tmpl) + "/";
         winport::SetProgramFolder(m_folder.c_str());
         g_nDevices = 0;

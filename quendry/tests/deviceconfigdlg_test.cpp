@@ -1,4 +1,5 @@
 #include "config/deviceconfigdlg.h"
+#include "qdtesttmp.h"
 
 #include "common/pagewindowregistry.h"
 #include "config/workparameters.h"
@@ -88,8 +89,8 @@ private:
 class DeviceConfigPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quendry-devcfg-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-devcfg-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = std::string(tmpl) + "/";
         fs::create_directory(m_folder + "EDevices");
         winport::SetProgramFolder(m_folder.c_str());

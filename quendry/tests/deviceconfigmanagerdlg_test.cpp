@@ -1,4 +1,5 @@
 #include "config/deviceconfigmanagerdlg.h"
+#include "qdtesttmp.h"
 
 #include "traymenustate.h"
 
@@ -36,8 +37,8 @@ Bytes Record(unsigned seed, int16_t topSpeed = 100) {
 class ManagerDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quendry-setmgr-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-setmgr-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = std::string(tmpl) + "/";
         fs::create_directory(m_folder + "EDevices");
         winport::SetProgramFolder(m_folder.c_str());

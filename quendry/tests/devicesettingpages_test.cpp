@@ -1,4 +1,5 @@
 #include "config/devicesettingpages.h"
+#include "qdtesttmp.h"
 
 #include "traymenustate.h"
 
@@ -80,8 +81,8 @@ Bytes AsBytes(const tagNETDEVICESETTINGS& s) {
 class SettingPages : public ::testing::Test {
 public:
     void SetUp() override {
-        char tmpl[] = "/tmp/quendry-setpages-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-setpages-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = std::string(tmpl) + "/";
         fs::create_directory(m_folder + "EDevices");
         winport::SetProgramFolder(m_folder.c_str());

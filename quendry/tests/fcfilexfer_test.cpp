@@ -4,6 +4,7 @@
 #include "netcncdriver/fcfilexfer.h"
 #include "netcncdriver/fcresponder.h"
 #include "netcncdriver/flowcontrolqueue.h"
+#include "qdtesttmp.h"
 #include "simfilestore.h"
 #include "simpipe.h"
 
@@ -47,8 +48,8 @@ BOOL RecordNotification(HWND, UINT, WPARAM code, LPARAM lParam) {
 }
 
 std::string MakeTempFolder() {
-    char pattern[] = "/tmp/qd-filexfer-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
+    std::string pattern = qdtest::TempPath("qd-filexfer-XXXXXX");
+    const char* made = ::mkdtemp(pattern.data());
     return made != nullptr ? std::string(made) + "/" : std::string();
 }
 

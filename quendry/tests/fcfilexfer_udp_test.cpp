@@ -2,6 +2,7 @@
 // store, each on its own network thread, with and without loss on both wires.
 #include "netcncdriver/fcfilexfer.h"
 #include "netcncdriver/flowcontrolqueue.h"
+#include "qdtesttmp.h"
 #include "simfilestore.h"
 #include "simlossy.h"
 #include "simpipe.h"
@@ -40,8 +41,8 @@ std::string ReadFile(const std::string& path) {
 
 TEST(FileTransferUdp, UploadsArriveByteIdentical) {
     winport::TraceCapture quiet;
-    char pattern[] = "/tmp/qd-filexfer-udp-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = qdtest::TempPath("qd-filexfer-udp-XXXXXX");
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::string folder = std::string(pattern) + "/";
     netcncsim::FileStore store(folder + "controller");
     FC_SESSION* station = FCQ_Create(0);

@@ -1,4 +1,5 @@
 #include "hugedatamap.h"
+#include "qdtesttmp.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,8 @@ std::vector<BYTE> SlotAt(CHugeDataMap& map, DWORD index) {
 class WorkStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quendry-work-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-work-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = std::string(tmpl) + "/";
         winport::SetProgramFolder(m_folder.c_str());
         g_deleted = 0;

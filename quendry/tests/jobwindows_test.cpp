@@ -3,6 +3,7 @@
 #include "jobrenamedlg.h"
 #include "jobwindowresources.h"
 #include "jobwizard.h"
+#include "qdtesttmp.h"
 
 #include "common/pagewindowregistry.h"
 #include "common/xpagesheet.h"
@@ -187,14 +188,14 @@ class FileManager : public Pages {
 protected:
     void SetUp() override {
         Pages::SetUp();
-        char tmpl[] = "/tmp/quendry-files-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-files-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         root = tmpl;
         fs::create_directories(root / "beta" / "inner");
         fs::create_directories(root / "Alpha");
         std::ofstream(root / "beta" / "b.dat") << "12345";
         std::ofstream(root / "z.txt") << "1";
-        winport::SetDriveRoot('Q', tmpl);
+        winport::SetDriveRoot('Q', tmpl.c_str());
         page = new CFileManagerDlg;
         ASSERT_NE(sheet.AddPage(page), nullptr);
     }

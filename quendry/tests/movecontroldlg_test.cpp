@@ -2,6 +2,7 @@
 // record of every button, the jog that stops on release and whenever the hold is lost, and the stop that
 // waits for room on the session.
 #include "movecontroldlg.h"
+#include "qdtesttmp.h"
 
 #include "common/pagewindowregistry.h"
 #include "config/workparameters.h"
@@ -80,7 +81,8 @@ class MovePage : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Ok());
-        ASSERT_NO_FATAL_FAILURE(stationtest::EnterProgramFolder("/tmp/quendry-move-XXXXXX", m_folder));
+        ASSERT_NO_FATAL_FAILURE(
+            stationtest::EnterProgramFolder(qdtest::TempPath("quendry-move-XXXXXX"), m_folder));
         SetAxes(AxisSettings(50000, 1600)); // X: 5 mm a turn, 1600 pulses: 32 pulses a step
         g_JobTravelSpeed = 100.0;
         g_JobPlungeSpeed = 50.0;

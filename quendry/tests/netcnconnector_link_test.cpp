@@ -4,6 +4,7 @@
 // expiry are stepped exactly; datagrams travel in real time, so each step waits (briefly) for them.
 #include "netcnconnector_sink.h"
 #include "netcncdriver/fcresponder.h"
+#include "qdtesttmp.h"
 #include "simcontroller.h"
 #include "simfilestore.h"
 #include "stationtest.h"
@@ -475,8 +476,8 @@ TEST_F(ConnectorLink, DataBlocksTravelBothWays) {
 class TempFolder {
 public:
     TempFolder() {
-        char pattern[] = "/tmp/netcnconnector-XXXXXX";
-        path = mkdtemp(pattern);
+        std::string pattern = qdtest::TempPath("netcnconnector-XXXXXX");
+        path = mkdtemp(pattern.data());
     }
     ~TempFolder() {
         std::error_code error;

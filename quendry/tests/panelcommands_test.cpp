@@ -4,6 +4,7 @@
 #include "common/stationhelpers.h"
 #include "netcncdriver/netcnconnector.h"
 #include "panelmessage.h"
+#include "qdtesttmp.h"
 #include "traymenudlg.h"
 #include "traymenustate.h"
 
@@ -70,8 +71,8 @@ TEST(PanelMessage, AttachPathsStayInTheJobsFolder) {
 class PanelDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quendry-panel-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-panel-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = tmpl;
         winport::SetProgramFolder((m_folder.string() + "/").c_str());
         g_ProgramFolder = GetModuleFolder();

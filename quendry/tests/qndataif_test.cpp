@@ -1,4 +1,5 @@
 #include "jobname.h"
+#include "qdtesttmp.h"
 #include "qndataif.h"
 
 #include <gtest/gtest.h>
@@ -47,13 +48,13 @@ bool WaitFinished(CQNDataIF& conversion) {
 class Conversion : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quendry-convert-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-convert-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = tmpl;
         for (const char* lib : {"libmotionplan_stub.so", "libmotionplan_stub_noprogress.so"})
             fs::copy_file(BinFolder() + lib, m_folder / lib);
         winport::SetProgramFolder((m_folder.string() + "/").c_str());
-        winport::SetDriveRoot('Q', tmpl);
+        winport::SetDriveRoot('Q', tmpl.c_str());
         m_conversion.SetLibraryName("motionplan_stub");
     }
     void TearDown() override {

@@ -2,6 +2,7 @@
 // program folder is the folder of the program file), with each form of the command line.
 #include "jobinfo.h"
 #include "panelpeer.h"
+#include "qdtesttmp.h"
 #include "sharedmemoryqueue.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +53,8 @@ bool WaitFor(const std::function<bool()>& done) {
 class StationProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quendry-program-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-program-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = tmpl;
         fs::copy_file(BinFolder() + "Quendry", m_folder / "Quendry");
         fs::create_symlink(BinFolder() + "libwinport.so", m_folder / "libwinport.so");
@@ -131,47 +132,52 @@ bool ProcessMaps(DWORD pid, const std::string& name) {
     return false;
 }
 
-TEST_F(StationProgram, EachFormOfTheCommandLineOpensTheQueuesOrNot) {
+// Each form of the command line, with whether it opens the panel queues; one case per form, so that the
+// station starts of the forms run side by side.
+struct CommandLineForm {
+    const char* name;
+    const char* form;
+    bool queues;
+};
+
+class StationProgramForm : public StationProgram, public ::testing::WithParamInterface<CommandLineForm> {};
+
+TEST_P(StationProgramForm, OpensTheQueuesOrNot) {
+    const CommandLineForm& c = GetParam();
     // With the output log on, the job file's line shows that start-up has gone past the queues.
     std::ofstream(m_folder / "Quendry.ini") << "[System]\r\nLogFile=ENABLE\r\nLogList=output\r\n";
     const fs::path output = m_folder / (Today() + "-output.log");
-    struct Case {
-        const char* form;
-        bool queues;
-    } cases[] = {
-        {"%s", true},
-        {"1|%s|0|*[PART]", true},
-        {"0|%s|3|D:\\OUT\\A.DAT", true},
-        {"0|%s|-1|x", false},
-    };
-    int started = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.form);
-        m_job += "x";
-        WriteJob("NET:%M1:127.0.0.1:7878");
-        CString cmdLine;
-        cmdLine.Format(c.form, m_job.c_str());
-        Start(cmdLine.GetString());
-        ++started;
-        ASSERT_TRUE(WaitFor([&] { return JobLines(output) == started || !Running(); })) << JobLines(output);
-        ASSERT_TRUE(Running());
-        const std::string rxName = "PanelRx_" + m_job;
-        HANDLE mapping = OpenFileMapping(FILE_MAP_READ, FALSE, rxName.c_str());
-        EXPECT_EQ(mapping != nullptr, c.queues);
-        if (mapping)
-            CloseHandle(mapping);
-        if (c.queues) {
-            CSharedMemoryQueue rx, tx;
-            ASSERT_EQ(rx.Create(rxName.c_str(), kPanelQueueSlots), 1);
-            ASSERT_EQ(tx.Create(("PanelTx_" + m_job).c_str(), kPanelQueueSlots), 1);
-            EXPECT_FALSE(rx.IsCreator());
-            EXPECT_FALSE(tx.IsCreator()) << "the station made both queues";
-            EXPECT_TRUE(WaitFor([&] { return rx.GetState() == "ATTACHING"; })) << rx.GetState().GetString();
-            EXPECT_EQ(rx.GetErrorText(), CString(""));
-        }
-        Stop();
+    WriteJob("NET:%M1:127.0.0.1:7878");
+    CString cmdLine;
+    cmdLine.Format(c.form, m_job.c_str());
+    Start(cmdLine.GetString());
+    ASSERT_TRUE(WaitFor([&] { return JobLines(output) == 1 || !Running(); })) << JobLines(output);
+    ASSERT_TRUE(Running());
+    const std::string rxName = "PanelRx_" + m_job;
+    HANDLE mapping = OpenFileMapping(FILE_MAP_READ, FALSE, rxName.c_str());
+    EXPECT_EQ(mapping != nullptr, c.queues);
+    if (mapping)
+        CloseHandle(mapping);
+    if (c.queues) {
+        CSharedMemoryQueue rx, tx;
+        ASSERT_EQ(rx.Create(rxName.c_str(), kPanelQueueSlots), 1);
+        ASSERT_EQ(tx.Create(("PanelTx_" + m_job).c_str(), kPanelQueueSlots), 1);
+        EXPECT_FALSE(rx.IsCreator());
+        EXPECT_FALSE(tx.IsCreator()) << "the station made both queues";
+        EXPECT_TRUE(WaitFor([&] { return rx.GetState() == "ATTACHING"; })) << rx.GetState().GetString();
+        EXPECT_EQ(rx.GetErrorText(), CString(""));
     }
+    Stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(EachFormOfTheCommandLine, StationProgramForm,
+                         ::testing::Values(CommandLineForm{"JobAlone", "%s", true},
+                                           CommandLineForm{"Panel", "1|%s|0|*[PART]", true},
+                                           CommandLineForm{"File", "0|%s|3|D:\\OUT\\A.DAT", true},
+                                           CommandLineForm{"UnknownTarget", "0|%s|-1|x", false}),
+                         [](const ::testing::TestParamInfo<CommandLineForm>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(StationProgram, AMissingJobFileIsReportedInTheReplyQueue) {
     // The panel made the queues first and keeps them, as it may.

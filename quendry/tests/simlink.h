@@ -4,6 +4,7 @@
 #pragma once
 
 #include "netcncdriver/netcnconnector.h"
+#include "qdtesttmp.h"
 #include "simcontroller.h"
 #include "simfilestore.h"
 
@@ -53,8 +54,8 @@ inline std::vector<BYTE> ReceivedBlock(netcncsim::SimController& sim) {
 class Folder {
 public:
     Folder() {
-        char tmpl[] = "/tmp/quendry-simlink-XXXXXX";
-        if (mkdtemp(tmpl) != nullptr)
+        std::string tmpl = qdtest::TempPath("quendry-simlink-XXXXXX");
+        if (mkdtemp(tmpl.data()) != nullptr)
             path = std::string(tmpl) + "/";
     }
     ~Folder() {

@@ -1,4 +1,5 @@
 #include "config/speedparamdlg.h"
+#include "qdtesttmp.h"
 
 #include "common/stationhelpers.h"
 #include "traymenustate.h"
@@ -18,8 +19,8 @@ constexpr const char* kSection = "ImportParameters";
 class SpeedParamDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quendry-speedpara-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-speedpara-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = std::string(tmpl) + "/";
         winport::SetProgramFolder(m_folder.c_str());
         winport::user::Reset();

@@ -1,4 +1,5 @@
 #include "common/stationhelpers.h"
+#include "qdtesttmp.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,11 @@ protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-        char tmpl[] = "/tmp/quendry-helpers-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-helpers-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = std::string(tmpl) + "/";
         winport::SetProgramFolder(m_folder.c_str());
-        winport::SetDriveRoot('T', tmpl);
+        winport::SetDriveRoot('T', tmpl.c_str());
         ResetLogFileSettings();
     }
     void TearDown() override {

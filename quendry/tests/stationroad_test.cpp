@@ -7,6 +7,7 @@
 #include "netcncdriver/cnccommandrecord.h"
 #include "netcncdriver/fcresponder.h"
 #include "netcncdriver/netcnconnector.h"
+#include "qdtesttmp.h"
 #include "qndataif.h"
 #include "simcontroller.h"
 #include "simfilestore.h"
@@ -50,8 +51,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Ok());
         sim.SetSettings(0, netcncsim::WorkingMachineSettings());
-        char tmpl[] = "/tmp/quendry-road-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-road-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = tmpl;
         store = std::make_unique<netcncsim::FileStore>((m_folder / "controller").string() + "/");
         store->Attach(sim.Session());

@@ -3,6 +3,7 @@
 #include "config/workparameters.h"
 #include "netcncdriver/netcnconnector.h"
 #include "config/device.h"
+#include "qdtesttmp.h"
 #include "qndataif.h"
 #include "traymenuapp.h"
 #include "traymenudlg.h"
@@ -163,8 +164,8 @@ JOB_INFO JobRecord(const char* connect, const char* firstText = "") {
 class TrayDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quendry-tray-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-tray-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = tmpl;
         winport::SetProgramFolder((m_folder.string() + "/").c_str());
         g_ProgramFolder = GetModuleFolder();

@@ -9,6 +9,7 @@
 #include "netcncdriver/cnccommandrecord.h"
 #include "netcncdriver/fcresponder.h"
 #include "netcncdriver/netcnconnector.h"
+#include "qdtesttmp.h"
 #include "simcontroller.h"
 #include "traymenudlg.h"
 #include "traymenustate.h"
@@ -51,8 +52,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Ok());
         sim.SetSettings(0, AxisSettings());
-        char tmpl[] = "/tmp/quendry-link-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-link-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = tmpl;
         winport::SetProgramFolder((m_folder.string() + "/").c_str());
         g_ProgramFolder = GetModuleFolder();

@@ -1,6 +1,7 @@
 // The firmware upgrade page against the simulated controller on loopback, with the fake clock: what the
 // page shows of the controller, an upgrade into the flash image, one that the controller fails half-way,
 // an empty file, and the count-down dialog.
+#include "qdtesttmp.h"
 #include "upgradedlg.h"
 
 #include "common/pagewindowregistry.h"
@@ -78,7 +79,8 @@ class UpgradePage : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Ok());
-        ASSERT_NO_FATAL_FAILURE(stationtest::EnterProgramFolder("/tmp/quendry-upgrade-XXXXXX", m_folder));
+        ASSERT_NO_FATAL_FAILURE(
+            stationtest::EnterProgramFolder(qdtest::TempPath("quendry-upgrade-XXXXXX"), m_folder));
         host.CreateEx(0, nullptr, "tray", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 700, 500), nullptr, 0);
         connector.SetControllerPort(sim.Port());
         connector.SetBroadcastAddress(netcncsim::kLoopback);

@@ -1,4 +1,5 @@
 #include "config/workparameters.h"
+#include "qdtesttmp.h"
 
 #include "common/stationhelpers.h"
 
@@ -15,8 +16,8 @@ namespace {
 class WorkParameters : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quendry-work-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("quendry-work-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = std::string(tmpl) + "/";
         winport::SetProgramFolder(m_folder.c_str());
         for (int i = 0; i < kOriginPointCount; ++i)

@@ -2,6 +2,7 @@
 // that names it, and helpers to read and write the files there byte for byte.
 #pragma once
 
+#include "qdtesttmp.h"
 #include "sharedui.h"
 #include "syspara.h"
 
@@ -30,8 +31,8 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
 class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/sharedui-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("sharedui-test-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_native = tmpl;
         std::filesystem::create_directory(m_native + "/English");
         winport::SetProgramFolder(m_native.c_str());

@@ -2,6 +2,7 @@
 // system parameter file is the test's own.
 #pragma once
 
+#include "qdtesttmp.h"
 #include "solidcanvas.h"
 #include "syspara.h"
 
@@ -88,8 +89,8 @@ protected:
 class GLViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/solidcanvas-glview-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("solidcanvas-glview-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_native = tmpl;
         winport::SetProgramFolder(m_native.c_str());
         CTestGLView::ResetRotateCounters();

@@ -2,6 +2,7 @@
 // byte for byte.
 #pragma once
 
+#include "qdtesttmp.h"
 #include "solidcanvas.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,8 @@ inline tagTOOLPARA MakeTool(const char* name, int shape, double top, double bott
 class ToolFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/solidcanvas-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("solidcanvas-test-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_native = tmpl;
         winport::SetProgramFolder(m_native.c_str());
     }

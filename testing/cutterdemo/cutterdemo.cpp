@@ -9,6 +9,7 @@
 #include "designhost.h"
 #include "edit2ddoc.h"
 #include "flatcanvasmodule.h"
+#include "qdtesttmp.h"
 #include "syspara.h"
 #include "winport/png.h"
 
@@ -34,8 +35,8 @@ void AddFrame(CEdit2DDoc& doc, double l, double t, double r, double b, int colou
 struct ProgramFolder {
     std::string native;
     ProgramFolder() {
-        char tmpl[] = "/tmp/cutterdemo-XXXXXX";
-        if (mkdtemp(tmpl))
+        std::string tmpl = qdtest::TempPath("cutterdemo-XXXXXX");
+        if (mkdtemp(tmpl.data()))
             native = tmpl;
     }
     ~ProgramFolder() {

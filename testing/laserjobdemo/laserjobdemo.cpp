@@ -27,6 +27,7 @@
 #include "winport.h"
 #include "winport/png.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +35,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -146,6 +149,56 @@ const char* KindName(int kind) {
     default:
         return "path";
     }
+}
+
+// The order number a path keeps for its drawing.
+struct OrderNumber : CBasePath {
+    static int Of(CBasePath* path) { return path->*(&OrderNumber::m_nOrderNum); }
+};
+
+// The paths write their order numbers in blue, right edge and bottom at the lower left corner of their
+// range, so the numbers of paths sharing that corner (the frame's two passes) land on each other. They are
+// written again side by side there: the first one at the corner, each further one to its left.
+void SpreadSharedOrderNumbers(CDC& dc, CDrawOutput& out, CPathManager& manager) {
+    std::vector<std::pair<CPoint, std::vector<int>>> corners; // corner and the numbers written there
+    for (int i = 0; i < manager.GetAllPathNumber(); ++i) {
+        CBasePath* path = manager.GetPath(i);
+        double z1 = 0, z2 = 0;
+        const CDRect range = path->GetOutRange(z1, z2);
+        const CPoint at = out.PPtoCP(CDPoint(range.left, range.bottom));
+        auto it = std::find_if(corners.begin(), corners.end(),
+                               [&](const auto& c) { return c.first.x == at.x && c.first.y == at.y; });
+        if (it == corners.end())
+            corners.push_back({at, {OrderNumber::Of(path)}});
+        else
+            it->second.push_back(OrderNumber::Of(path));
+    }
+    const COLORREF oldColour = dc.SetTextColor(PATH_ORDER_TEXT_COLOR);
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    const UINT oldAlign = dc.SetTextAlign(TA_RIGHT | TA_BOTTOM);
+    for (const auto& [at, numbers] : corners) {
+        if (numbers.size() < 2)
+            continue;
+        int x = at.x;
+        const int height = dc.GetTextExtent("0").cy;
+        int widest = 0;
+        for (int n : numbers) {
+            CString text;
+            text.Format("%d", n);
+            widest = std::max(widest, (int)dc.GetTextExtent(text).cx);
+        }
+        // The overlapping numbers go: their box lies left of and above the corner, outside the range.
+        dc.FillSolidRect(at.x - widest, at.y - height, widest, height, RGB(255, 255, 255));
+        for (int n : numbers) {
+            CString text;
+            text.Format("%d", n);
+            dc.TextOut(x, at.y, text, text.GetLength());
+            x -= dc.GetTextExtent(text + " ").cx;
+        }
+    }
+    dc.SetTextAlign(oldAlign);
+    dc.SetBkMode(oldMode);
+    dc.SetTextColor(oldColour);
 }
 
 } // namespace
@@ -326,6 +379,7 @@ int main(int argc, char** argv) {
         CColorManage colours(set, palette);
         for (int i = 0; i < manager.GetAllPathNumber(); ++i)
             manager.GetPath(i)->Draw(&dc, &out, kJob, colours, RGB(255, 255, 255), manager.IsShowSort());
+        SpreadSharedOrderNumbers(dc, out, manager);
         dc.SelectObject(old);
         const std::string pngPath = work + "/laserjob.png";
         if (!SaveBitmapPng((HBITMAP)bm.m_hObject, pngPath.c_str()))

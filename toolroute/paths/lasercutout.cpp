@@ -206,7 +206,15 @@ void SplitRotateRuns(C3DDPoint& pos, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& mo
 // ---- The path's output ----
 
 template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
-    auto& [file, pos, form, periods, counts, check, maxSpeedIndex, job] = out;
+    // Named references rather than a structured binding: the lambdas below capture them.
+    CFile& file = out.file;
+    C3DDPoint& pos = out.pos;
+    auto& form = out.form;
+    CDWordArray& periods = out.periods;
+    CWordArray& counts = out.counts;
+    char*& check = out.check;
+    int& maxSpeedIndex = out.maxSpeedIndex;
+    CDRect& job = out.job;
     if (m_CutRings.GetRingNumbers() == 0)
         return 0;
     const bool banded = m_SegmentRegion.Height() >= EPS;

@@ -403,7 +403,15 @@ void CLaserDrillPointPath::WriteRecords(CFile& file, char* check, CMoves& record
 }
 
 template <typename Args> int CLaserDrillPointPath::Output(Args& args) {
-    auto& [file, pos, form, periods, counts, check, maxSpeedIndex, job] = args;
+    // Named references rather than a structured binding: the lambdas below capture them.
+    CFile& file = args.file;
+    C3DDPoint& pos = args.pos;
+    auto& form = args.form;
+    CDWordArray& periods = args.periods;
+    CWordArray& counts = args.counts;
+    char*& check = args.check;
+    int& maxSpeedIndex = args.maxSpeedIndex;
+    CDRect& job = args.job;
     const INT_PTR n = m_DrillPoints.GetSize();
     if (n == 0)
         return 0;

@@ -6,6 +6,7 @@
 #include "activedevice.h"
 #include "beamrate.h"
 #include "jobupload.h"
+#include "qdtesttmp.h"
 #include "shareduibase.h"
 #include "usbdevsim.h"
 
@@ -93,8 +94,8 @@ inline tagNETDEVICESETTINGS NetSettings() {
 class DeviceHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/toolroute-dev-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("toolroute-dev-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = tmpl;
         winport::SetProgramFolder(m_folder.c_str());
         winport::user::Reset();

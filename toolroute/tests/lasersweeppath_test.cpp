@@ -6,6 +6,8 @@
 #include "lasersweepprepara.h"
 #include "lasersweeppath.h"
 #include "machinesweeppath.h"
+#include "pathtestkit.h"
+#include "qdtesttmp.h"
 #include "routertestkit.h"
 #include "shareduibase.h"
 #include "truetypering.h"
@@ -335,8 +337,8 @@ TEST(LaserSweepPath, AccelerationLength) {
 class SweepFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/toolroute-sweep-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("toolroute-sweep-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = tmpl;
         winport::SetProgramFolder(m_folder.c_str());
     }

@@ -2,6 +2,7 @@
 // folder (so that the pages have their templates and strings), and helpers that run a sheet of pages.
 #pragma once
 
+#include "qdtesttmp.h"
 #include "syspara.h"
 #include "winport.h"
 
@@ -17,8 +18,8 @@
 class PageFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/toolroute-pages-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("toolroute-pages-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_native = tmpl;
         const std::string built = winport::GetNativeProgramFolder();
         winport::SetProgramFolder(m_native.c_str());

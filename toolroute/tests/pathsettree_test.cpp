@@ -7,6 +7,7 @@
 #include "pagelaserpathset.h"
 #include "pagetestkit.h"
 #include "pathmanager.h"
+#include "qdtesttmp.h"
 #include "sheetroutemath.h"
 #include "shareduibase.h"
 
@@ -32,16 +33,16 @@ void WriteAll(const std::string& file, const Bytes& bytes) {
 
 // What a path writes as its design block.
 Bytes DesignBlock(CBasePath& path) {
-    char name[] = "/tmp/toolroute-block-XXXXXX";
-    const int fd = mkstemp(name);
+    std::string name = qdtest::TempPath("toolroute-block-XXXXXX");
+    const int fd = mkstemp(name.data());
     close(fd);
     {
         CFile file;
-        EXPECT_TRUE(file.Open(name, CFile::modeCreate | CFile::modeWrite));
+        EXPECT_TRUE(file.Open(name.c_str(), CFile::modeCreate | CFile::modeWrite));
         path.SaveDesignToFile(file, PATHSET_VERSION);
     }
     Bytes bytes = ReadAll(name);
-    unlink(name);
+    unlink(name.c_str());
     return bytes;
 }
 

@@ -6,6 +6,7 @@
 #include "outdlgids.h"
 #include "devicetestkit.h"
 #include "pagetestkit.h"
+#include "qdtesttmp.h"
 #include "tbarusbdevslct.h"
 #include "usbdevsim.h"
 #include "usbtransport.h"
@@ -251,8 +252,8 @@ TEST_F(DevBarTest, JobFileReachesASimulatedNetworkController) {
 }
 
 TEST(DevBarNoPanel, TransferWithoutPanelKeepsTheFile) {
-    char tmpl[] = "/tmp/toolroute-devbar-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = qdtest::TempPath("toolroute-devbar-XXXXXX");
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     const std::string native = std::string(tmpl) + "/job.dat";
     std::ofstream(native) << "job";
     CTBarUSBDevSlct bar; // never created: no panel

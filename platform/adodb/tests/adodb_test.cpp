@@ -1,4 +1,5 @@
 #include "adodb.h"
+#include "qdtesttmp.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@ namespace fs = std::filesystem;
 class Database : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/adodb-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("adodb-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         folder = tmpl;
         std::ofstream(folder / "log.db").flush(); // an empty file is an empty database
         connect =

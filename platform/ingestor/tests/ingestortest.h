@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ingestor.h"
+#include "qdtesttmp.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +15,8 @@
 class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/ingestor-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("ingestor-test-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_native = tmpl;
         winport::SetProgramFolder((m_native + "/").c_str());
     }

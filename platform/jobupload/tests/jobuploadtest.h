@@ -3,6 +3,7 @@
 #pragma once
 
 #include "jobupload.h"
+#include "qdtesttmp.h"
 
 #include <gtest/gtest.h>
 
@@ -73,8 +74,8 @@ protected:
 class Folder {
 public:
     Folder() {
-        char tmpl[] = "/tmp/jobupload-test-XXXXXX";
-        if (mkdtemp(tmpl) != nullptr)
+        std::string tmpl = qdtest::TempPath("jobupload-test-XXXXXX");
+        if (mkdtemp(tmpl.data()) != nullptr)
             path = std::string(tmpl) + "/";
     }
     ~Folder() {

@@ -1,5 +1,6 @@
 // Pictures for tracing: resolution and place, colour planes marked into cell buffers, TIFF files.
 #include "picturefiles.h"
+#include "qdtesttmp.h"
 #include "rasterkit.h"
 
 #include <gtest/gtest.h>
@@ -120,8 +121,8 @@ TEST(DibPlanes, PlanesOfIndexedAndTrueColourPictures) {
 class TiffFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/rasterkit-tiff-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("rasterkit-tiff-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         folder = tmpl;
     }
     void TearDown() override { std::filesystem::remove_all(folder); }

@@ -1,6 +1,7 @@
 // The cut set: which elements it gathers, and how CutPage writes them (clipped, turned, with lead-in and
 // lead-out lines).
 #include "cutgraphset.h"
+#include "qdtesttmp.h"
 #include "testutil.h"
 
 #include <fstream>
@@ -18,8 +19,8 @@ struct Path {
 class CutGraphSetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/cutgraphset-XXXXXX";
-        const int fd = mkstemp(name);
+        std::string name = qdtest::TempPath("cutgraphset-XXXXXX");
+        const int fd = mkstemp(name.data());
         ASSERT_GE(fd, 0);
         close(fd);
         m_path = name;

@@ -3,6 +3,7 @@
 // temporary program folder for the application profile.
 #pragma once
 
+#include "qdtesttmp.h"
 #include "winport.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@
 class SaneTestDevices : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/twaindsm-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("twaindsm-test-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = tmpl;
         std::filesystem::create_directory(m_folder + "/sane");
         std::ofstream(m_folder + "/sane/dll.conf") << "test\n";

@@ -1,3 +1,4 @@
+#include "qdtesttmp.h"
 #include "winport.h"
 
 #include <gtest/gtest.h>
@@ -182,12 +183,12 @@ TEST(Mapping, StaleSegmentOfACrashedRunIsTakenAsNew) {
 }
 
 TEST(Mapping, FileMappingGrowsTheFileAndRemaps) {
-    char tmpl[] = "/tmp/winport_map_XXXXXX";
-    int fd = mkstemp(tmpl);
+    std::string tmpl = qdtest::TempPath("winport_map_XXXXXX");
+    int fd = mkstemp(tmpl.data());
     ASSERT_GE(fd, 0);
     close(fd);
-    HANDLE f = CreateFile(tmpl, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                          nullptr);
+    HANDLE f = CreateFile(tmpl.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(CreateFileMapping(f, nullptr, PAGE_READWRITE, 0, 0, nullptr), nullptr); // empty file
@@ -223,9 +224,10 @@ TEST(Mapping, FileMappingGrowsTheFileAndRemaps) {
     EXPECT_EQ(SetFilePointer(f, -1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
     EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
     CloseHandle(f);
-    EXPECT_EQ(CreateFile(tmpl, GENERIC_READ, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFile(tmpl.c_str(), GENERIC_READ, 0, nullptr, CREATE_NEW, 0, nullptr),
+              INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
-    unlink(tmpl);
+    unlink(tmpl.c_str());
 }
 
 TEST(Process, CommandLinesSplitByTheWindowsRules) {

@@ -1,3 +1,4 @@
+#include "qdtesttmp.h"
 #include "winport.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +67,8 @@ TEST(Text, MetricsAndExtentsFollowTheWindowsHeightRules) {
 // font folders, a cache folder of its own) measures Chinese text as wide with an empty cache, with the
 // cache it wrote, and with a rule that gives the Chinese family's name to a Latin font.
 TEST(Text, TheLinkedChineseFontDoesNotDependOnFontconfigsState) {
-    char tmpl[] = "/tmp/winport-fonts-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = qdtest::TempPath("winport-fonts-XXXXXX");
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     const std::string folder = tmpl;
     auto configure = [&](const char* rule) {
         std::ofstream(folder + "/fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig>\n"

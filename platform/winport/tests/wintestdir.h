@@ -1,6 +1,7 @@
 // A fresh temporary folder per test, mapped as drive T: so tests can use Windows paths ("T:\\a.dat").
 #pragma once
 
+#include "qdtesttmp.h"
 #include "winport.h"
 
 #include <cstdlib>
@@ -22,10 +23,10 @@ template <class E, class F> bool ThrowsPointer(F f) {
 class WinTestDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/winport-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("winport-test-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_native = tmpl;
-        winport::SetDriveRoot('T', tmpl);
+        winport::SetDriveRoot('T', tmpl.c_str());
     }
     void TearDown() override {
         winport::SetDriveRoot('T', nullptr);

@@ -2,6 +2,7 @@
 // the host's template, and the host answers the design half's messages.
 #include "designhost.h"
 #include "flatcanvasmodule.h"
+#include "qdtesttmp.h"
 #include "syspara.h"
 #include "zoom2dview.h"
 
@@ -18,8 +19,8 @@ namespace {
 class DesignHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/designhost-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("designhost-test-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_native = tmpl;
         const std::string built = winport::GetNativeProgramFolder();
         winport::SetProgramFolder(m_native.c_str());

@@ -4,6 +4,7 @@
 
 #include "designhost.h"
 #include "flatcanvasmodule.h"
+#include "qdtesttmp.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 template <typename App, typename Frame, typename View> class DesignHostFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/designhost-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("designhost-test-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_native = tmpl;
         const std::string built = winport::GetNativeProgramFolder();
         winport::SetProgramFolder(m_native.c_str());

@@ -6,6 +6,7 @@
 #include "flatcanvasmodule.h"
 #include "knoteditoperator.h"
 #include "optionblocks.h"
+#include "qdtesttmp.h"
 #include "syspara.h"
 #include "winport/scripted_user.h"
 
@@ -47,8 +48,8 @@ public:
 class KnotEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/knotedit-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("knotedit-test-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_native = tmpl;
         const std::string built = winport::GetNativeProgramFolder();
         winport::SetProgramFolder(m_native.c_str());

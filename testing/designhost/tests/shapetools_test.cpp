@@ -3,6 +3,7 @@
 // exclusive-or preview left on the screen.
 #include "designhost.h"
 #include "flatcanvasmodule.h"
+#include "qdtesttmp.h"
 #include "shapeoperators.h"
 #include "dlgarcpara.h"
 #include "dlgpointpos.h"
@@ -49,8 +50,8 @@ struct Added {
 class ShapeToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/shapetools-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("shapetools-test-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_native = tmpl;
         const std::string built = winport::GetNativeProgramFolder();
         winport::SetProgramFolder(m_native.c_str());

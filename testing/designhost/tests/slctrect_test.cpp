@@ -3,6 +3,7 @@
 #include "designhost.h"
 #include "drawoutput.h"
 #include "flatcanvasmodule.h"
+#include "qdtesttmp.h"
 #include "slctrectoperator.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,8 @@ public:
 class SlctRectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/slctrect-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("slctrect-test-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_native = tmpl;
         const std::string built = winport::GetNativeProgramFolder();
         winport::SetProgramFolder(m_native.c_str());

@@ -5,6 +5,7 @@
 #include "editcmdfixture.h"
 #include "drawoutput.h"
 #include "flatcanvasmodule.h"
+#include "qdtesttmp.h"
 #include "slctrectoperator.h"
 #include "trans2doperator.h"
 #include "transstretchoperator.h"
@@ -36,8 +37,8 @@ public:
 class Trans2DTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/trans2d-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = qdtest::TempPath("trans2d-test-XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_native = tmpl;
         const std::string built = winport::GetNativeProgramFolder();
         winport::SetProgramFolder(m_native.c_str());
