@@ -141,14 +141,18 @@ TEST_F(ZoomPrintTest, TheGridOfSheetsCoversTheWholeUnroundedPage) {
             const int row = (int)(k - 1) / c.across, column = (int)(k - 1) % c.across;
             EXPECT_NEAR(r.Width(), 200, 1e-9);
             EXPECT_NEAR(r.Height(), 287, 1e-9);
-            if (column == 0)
+            if (column == 0) {
                 EXPECT_LE(r.left, 0);
-            if (column == c.across - 1)
+            }
+            if (column == c.across - 1) {
                 EXPECT_GE(r.right, c.width);
-            if (row == 0)
+            }
+            if (row == 0) {
                 EXPECT_LE(r.top, 0);
-            if (row == c.down - 1)
+            }
+            if (row == c.down - 1) {
                 EXPECT_GE(r.bottom, c.height);
+            }
         }
     }
 }

@@ -167,8 +167,9 @@ TEST(MachineJob, FeedWordsOfATwoSpeedJob) {
             EXPECT_EQ(feeds[k + 1], "") << k;
         }
         EXPECT_EQ(stated, (std::multiset<std::string>{c.slowFeed, c.fastFeed, c.fastFeed}));
-        if (c.inch == 0)
+        if (c.inch == 0) {
             EXPECT_NE(text.find("G01X10.000Y0.000Z1.000F600.000\r\n"), std::string::npos);
+        }
     }
     // HPGL has no feed word.
     const std::string plot = job.Run(1, "", TextSettings(TEXTFILE_HPGL_3D));
