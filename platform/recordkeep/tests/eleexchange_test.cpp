@@ -38,7 +38,7 @@ TEST(EleExchange, WrittenEpsAndDxfReadBackAsOneElementOfTheSameExtent) {
             if (kind[0] == 'e') {
                 EXPECT_EQ(source.WriteEps(out, 0, page), 1);
             } else {
-                out.Write("0\r\nSECTION\r\n2\r\nENTITIES\r\n", 26);
+                out.Write("0\r\nSECTION\r\n2\r\nENTITIES\r\n", 25);
                 EXPECT_EQ(source.WriteDXF(out, 0, page.Height()), 1);
                 out.Write("0\r\nENDSEC\r\n0\r\nEOF\r\n", 19);
             }

@@ -190,14 +190,17 @@ TEST_F(FileTest, SaveFileReplacesTheTargetOnlyWhenWhollyWritten) {
     }
     EXPECT_EQ(ReadAll(Native("keep.dat")), "new");
     EXPECT_EQ(entries(), 1);
-    // A full disk: Write throws, the old file stays.
+    // A full disk: Write or, for bytes still gathered in the buffer, Close throws; the old file stays.
     {
         CSaveFile f;
         ASSERT_TRUE(f.Open("T:\\keep.dat"));
         const std::string big(8192, 'x');
         {
             FileSizeLimit full(4096);
-            EXPECT_TRUE(ThrowsPointer<CFileException>([&] { f.Write(big.data(), (UINT)big.size()); }));
+            EXPECT_TRUE(ThrowsPointer<CFileException>([&] {
+                f.Write(big.data(), (UINT)big.size());
+                f.Close();
+            }));
         }
         f.Abort();
     }
