@@ -69,17 +69,30 @@ include(GoogleTest)
 # time limit. The cases are listed when CTest starts, not at build time: a program is listed again once
 # it has been rebuilt. The limit holds for the slowest case with the sanitizers and every core busy.
 set(QD_TEST_TIMEOUT 120 CACHE STRING "Time limit of one test case in seconds")
-# Every test program writes its temporary files below its own folder of the build tree (TMPDIR), and
-# the leak checker takes the suppressions of the outside libraries from one file.
-set(QD_TEST_TMP ${CMAKE_BINARY_DIR}/testtmp)
+# Every test writes its temporary files below one temporary folder of the build's own (TMPDIR), which
+# the test run makes first and removes when its last test has ended (the fixture qd_tmp, see
+# qd_test_fixtures), so a run leaves nothing behind. It lies in the system's temporary folder under a
+# short name taken from the build folder: several stored records hold folder names in fields of a fixed
+# width, so the tests' program folders must not grow with the depth of the checkout. The leak checker
+# takes the suppressions of the outside libraries from one file.
+string(MD5 QD_TEST_TMP_ID "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${QD_TEST_TMP_ID}" 0 10 QD_TEST_TMP_ID)
+set(QD_TEST_TMP /tmp/qd-${QD_TEST_TMP_ID})
 set(QD_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/testing/lsan.supp)
 
-# Sets the test environment on tests that are not GoogleTest programs (the demonstrations); `folder`
-# is the name of their temporary folder below the build tree.
-function(qd_test_environment folder)
-  file(MAKE_DIRECTORY ${QD_TEST_TMP}/${folder})
-  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "TMPDIR=${QD_TEST_TMP}/${folder}"
-                       ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=string_append::suppressions=${QD_LSAN_SUPPRESSIONS}")
+# The tests that make and remove the temporary folder; called once where testing is enabled.
+function(qd_test_fixtures)
+  add_test(NAME qd_tmp_make COMMAND ${CMAKE_COMMAND} -E make_directory ${QD_TEST_TMP})
+  add_test(NAME qd_tmp_remove COMMAND ${CMAKE_COMMAND} -E rm -rf ${QD_TEST_TMP})
+  set_tests_properties(qd_tmp_make PROPERTIES FIXTURES_SETUP qd_tmp)
+  set_tests_properties(qd_tmp_remove PROPERTIES FIXTURES_CLEANUP qd_tmp)
+endfunction()
+
+# Sets the test environment on tests that are not GoogleTest programs (the demonstrations).
+function(qd_test_environment)
+  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "TMPDIR=${QD_TEST_TMP}"
+                       ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=string_append::suppressions=${QD_LSAN_SUPPRESSIONS}"
+                       FIXTURES_REQUIRED qd_tmp)
 endfunction()
 
 function(qd_test name)
@@ -93,9 +106,6 @@ function(qd_test name)
   # Fixtures are read from the source tree; tests write only below their own temporary folders.
   target_compile_definitions(${name} PRIVATE QD_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testing/support)
-  set(tmp ${QD_TEST_TMP}/${name})
-  file(MAKE_DIRECTORY ${tmp})
-  add_custom_command(TARGET ${name} POST_BUILD COMMAND ${CMAKE_COMMAND} -E make_directory ${tmp})
   # The names of parameterised cases keep their index (a value's printed bytes may differ from one listing
   # to the next). The properties are passed on one value each: the discovery flattens lists.
   gtest_discover_tests(${name}
@@ -107,8 +117,9 @@ function(qd_test name)
     PROPERTIES
       TIMEOUT ${QD_TEST_TIMEOUT}
       LABELS ${name}
-      ENVIRONMENT "TMPDIR=${tmp}"
-      ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=string_append::suppressions=${QD_LSAN_SUPPRESSIONS}")
+      ENVIRONMENT "TMPDIR=${QD_TEST_TMP}"
+      ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=string_append::suppressions=${QD_LSAN_SUPPRESSIONS}"
+      FIXTURES_REQUIRED qd_tmp)
 endfunction()
 
 # Says at configure time that a benchmark is left out because the peer it compares with is missing.
