@@ -95,11 +95,18 @@ function(qd_test_environment)
                        FIXTURES_REQUIRED qd_tmp)
 endfunction()
 
+# LOCK names a resource that the program's cases take one at a time (CTest's RESOURCE_LOCK): the cases of
+# the connection library find their simulated controllers by broadcast on the controllers' fixed port, so
+# two of them at once see each other's controllers.
 function(qd_test name)
   if(NOT QD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(A "" "LOCK" "SOURCES;LINKS" ${ARGN})
+  set(lock)
+  if(A_LOCK)
+    set(lock RESOURCE_LOCK ${A_LOCK})
+  endif()
   add_executable(${name} ${A_SOURCES})
   qd_common(${name})
   target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -119,7 +126,8 @@ function(qd_test name)
       LABELS ${name}
       ENVIRONMENT "TMPDIR=${QD_TEST_TMP}"
       ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=string_append::suppressions=${QD_LSAN_SUPPRESSIONS}"
-      FIXTURES_REQUIRED qd_tmp)
+      FIXTURES_REQUIRED qd_tmp
+      ${lock})
 endfunction()
 
 # Says at configure time that a benchmark is left out because the peer it compares with is missing.
