@@ -3,7 +3,7 @@
 #include "devicepara.h"
 #include "testvalues.h"
 #include "machine2dpara.h"
-#include "../../platform/winport/tests/filesizelimit.h"
+#include "filesizelimit.h"
 #include "shareduitestdir.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Device and speed parameter files: names and creation, slots byte for byte, free slots, the active
 // slot, listings, damaged heads.
-#include "../../platform/winport/tests/filesizelimit.h"
+#include "filesizelimit.h"
 #include "shareduitestdir.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Laser mode files in both forms and the default power-table file.
-#include "../../platform/winport/tests/filesizelimit.h"
+#include "filesizelimit.h"
 #include "shareduitestdir.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The sweep preparation table: its file, the sorted add, and the page's list, buttons, spins and apply.
 #include "pagelaserengravepara.h"
-#include "../../platform/winport/tests/filesizelimit.h"
+#include "filesizelimit.h"
 #include "dialogtestdir.h"
 
 namespace {

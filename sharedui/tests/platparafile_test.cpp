@@ -1,7 +1,7 @@
 // Platform design tables: the file byte for byte, adding and changing tables, the active index, reading
 // entries, long names, and the entry described in words.
 #include "testvalues.h"
-#include "../../platform/winport/tests/filesizelimit.h"
+#include "filesizelimit.h"
 #include "shareduitestdir.h"
 
 namespace {

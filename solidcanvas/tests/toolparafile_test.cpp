@@ -1,6 +1,6 @@
 // The tool library file: creation, reading by tool number, changing, adding, deleting and reusing slots,
 // and damaged counts.
-#include "../../platform/winport/tests/filesizelimit.h"
+#include "filesizelimit.h"
 #include "toolfolder.h"
 
 namespace {

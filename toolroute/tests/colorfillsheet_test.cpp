@@ -2,7 +2,7 @@
 // versions, an unknown kind, colours the drawing lacks, long texts), the list lines, Up and Down, Add,
 // Change and Delete, the kind switch, the mode table handed to the path manager, the ticked colours of
 // the new-part sheet and the widened layouts; and the all-in-one sweep page's power and length words.
-#include "../../platform/winport/tests/filesizelimit.h"
+#include "filesizelimit.h"
 #include "colorlistbox.h"
 #include "dlgpathtmpllist.h"
 #include "laserdrillpath.h"

@@ -1,6 +1,6 @@
 // The path tree sheet with its two pages: the path set tree with its files and the templates it hands to
 // the design view, the path list following a real path manager, and the sheet's close box and lifetime.
-#include "../../platform/winport/tests/filesizelimit.h"
+#include "filesizelimit.h"
 #include "lasercutpath.h"
 #include "lasersweeppath.h"
 #include "pagelaserpathlist.h"

@@ -1,5 +1,6 @@
 // Device files on a local drive (ports 2 and 4), and the job file test.
 #include "jobuploadtest.h"
+#include "filesizelimit.h"
 
 #include "ctrldatafile.h"
 
@@ -176,7 +177,7 @@ TEST_F(DrivePort, AFailedUploadLeavesTheCardAsItWas) {
     Folder source;
     const std::string path = source.Write("job.dat", jobuploadtest::Pattern(200000, 4));
     {
-        jobuploadtest::FileSizeLimit full(64 * 1024);
+        FileSizeLimit full(64 * 1024);
         ASSERT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), "JOB.DAT", 1, 0, 0, 0), 1);
         ASSERT_TRUE(WaitFor([&] { return !window.Of(WM_TRANS_FINISH).empty(); }));
     }

@@ -19,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
 
 namespace jobuploadtest {
 
@@ -92,29 +91,6 @@ public:
         return full;
     }
     std::string path;
-};
-
-// While it lives, a file of this process cannot grow past `bytes`: a write beyond fails as on a full
-// disk (the signal such a write raises is ignored meanwhile).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = std::min(bytes, m_old.rlim_max);
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
 };
 
 inline std::vector<BYTE> Pattern(size_t size, BYTE seed = 0) {

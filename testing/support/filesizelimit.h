@@ -11,7 +11,7 @@ public:
         getrlimit(RLIMIT_FSIZE, &m_old);
         m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = m_old;
-        limit.rlim_cur = bytes;
+        limit.rlim_cur = bytes < m_old.rlim_max ? bytes : m_old.rlim_max;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     ~FileSizeLimit() {
