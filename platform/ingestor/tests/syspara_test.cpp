@@ -1,4 +1,4 @@
-#include "../../winport/tests/filesizelimit.h"
+#include "filesizelimit.h"
 #include "ingestortest.h"
 
 #include <cstring>
