@@ -67,8 +67,9 @@ include(GoogleTest)
 # Each test case is a CTest test of its own ("<program>.<Suite>.<Case>", labelled with the program's
 # name), so that `ctest -j` spreads the cases of one program over the cores and every case has its own
 # time limit. The cases are listed when CTest starts, not at build time: a program is listed again once
-# it has been rebuilt. The limit holds for the slowest case with the sanitizers and every core busy.
-set(QD_TEST_TIMEOUT 120 CACHE STRING "Time limit of one test case in seconds")
+# it has been rebuilt. The limit holds for the slowest case (60 hostile files through the PostScript
+# interpreter) with the sanitizers and the machine overbooked three times.
+set(QD_TEST_TIMEOUT 300 CACHE STRING "Time limit of one test case in seconds")
 # Every test writes its temporary files below one temporary folder of the build's own (TMPDIR), which
 # the test run makes first and removes when its last test has ended (the fixture qd_tmp, see
 # qd_test_fixtures), so a run leaves nothing behind. It lies in the system's temporary folder under a
