@@ -7,19 +7,92 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr double kDepthEps = GEOM_EPS;
 
-// Templates formatted first with the number of decimal places (three times), then with the point.
-constexpr const char* kGcodeRapid = "G00X%%.%dfY%%.%dfZ%%.%df\r\n";
-constexpr const char* kGcodeCut = "G01X%%.%dfY%%.%dfZ%%.%df\r\n";
-
 int PlotterUnits(double mm, int unitsPerInch) {
     return (int)(unitsPerInch * mm / MM_PER_INCH + 0.5);
+}
+
+// One output line, formatted once: into a buffer on the stack, or onto the heap when a line is longer
+// (many decimal places of a huge coordinate).
+class TextLine {
+public:
+    TextLine() = default;
+    TextLine(const TextLine&) = delete;
+    TextLine& operator=(const TextLine&) = delete;
+    void Clear() { m_text = m_small, m_small[0] = 0, m_size = 0; }
+    __attribute__((format(printf, 2, 3))) void Format(const char* form, ...) {
+        va_list ap, again;
+        va_start(ap, form);
+        va_copy(again, ap);
+        const int n = std::vsnprintf(m_small, sizeof m_small, form, ap);
+        va_end(ap);
+        m_text = m_small;
+        m_size = n > 0 ? n : 0;
+        if (n >= (int)sizeof m_small) {
+            m_big.assign(size_t(n) + 1, '\0');
+            std::vsnprintf(m_big.data(), m_big.size(), form, again);
+            m_text = m_big.data();
+        }
+        va_end(again);
+    }
+    const char* Text() const { return m_text; }
+    int Size() const { return m_size; }
+
+private:
+    char m_small[256];
+    std::string m_big;
+    const char* m_text = m_small;
+    int m_size = 0;
+};
+
+// The line for a point (see machinebasepath.h for the forms); empty for a dialect without lines.
+void FormatLine(TextLine& line, const tagTEXTFILECFGTYPE& cfg, const C3DDPoint& point, int cutting,
+                double feed) {
+    double x = point.x, y = point.y, z = point.z;
+    if (cfg.nZReverse == 1)
+        z = -z;
+    switch (cfg.nType) {
+    case TEXTFILE_GCODE: {
+        if (cfg.nInch == 1)
+            x /= MM_PER_INCH, y /= MM_PER_INCH, z /= MM_PER_INCH;
+        // A negative count from a damaged settings file is taken as none.
+        const int places = std::max(0, (int)cfg.nDecimals);
+        if (cutting && feed > 0) {
+            // mm/s to mm/min, or to inch/min.
+            double perMinute = feed * 60;
+            if (cfg.nInch == 1)
+                perMinute /= MM_PER_INCH;
+            line.Format("G01X%.*fY%.*fZ%.*fF%.*f\r\n", places, x, places, y, places, z, places, perMinute);
+        } else {
+            line.Format(cutting ? "G01X%.*fY%.*fZ%.*f\r\n" : "G00X%.*fY%.*fZ%.*f\r\n", places, x, places, y,
+                        places, z);
+        }
+        break;
+    }
+    case TEXTFILE_HPGL_3D: {
+        const int u = cfg.nHPGLUnits;
+        line.Format(cutting ? "PD%d,%d,%d;\r\n" : "PU%d,%d,%d;\r\n", PlotterUnits(x, u), PlotterUnits(y, u),
+                    PlotterUnits(z, u));
+        break;
+    }
+    case TEXTFILE_HPGL_2D: {
+        const int u = cfg.nHPGLUnits;
+        line.Format(cutting ? "PD%d,%d;\r\n" : "PU%d,%d;\r\n", PlotterUnits(x, u), PlotterUnits(y, u));
+        break;
+    }
+    default:
+        line.Clear();
+        break;
+    }
 }
 
 } // namespace
@@ -56,44 +129,9 @@ void CMachineBasePath::BeginOutput() {
 }
 
 CString CMachineBasePath::FormatTextLine(const C3DDPoint& point, int cutting, double feed) const {
-    double x = point.x, y = point.y, z = point.z;
-    if (m_TextCfg.nZReverse == 1)
-        z = -z;
-    CString line;
-    switch (m_TextCfg.nType) {
-    case TEXTFILE_GCODE: {
-        if (m_TextCfg.nInch == 1)
-            x /= MM_PER_INCH, y /= MM_PER_INCH, z /= MM_PER_INCH;
-        const int places = m_TextCfg.nDecimals;
-        CString form;
-        form.Format(cutting ? kGcodeCut : kGcodeRapid, places, places, places);
-        line.Format(form, x, y, z);
-        if (cutting && feed > 0) {
-            // mm/s to mm/min, or to inch/min.
-            double perMinute = feed * 60;
-            if (m_TextCfg.nInch == 1)
-                perMinute /= MM_PER_INCH;
-            CString word;
-            word.Format("F%.*f\r\n", places, perMinute);
-            line = line.Left(line.GetLength() - 2) + word;
-        }
-        break;
-    }
-    case TEXTFILE_HPGL_3D: {
-        const int u = m_TextCfg.nHPGLUnits;
-        line.Format(cutting ? "PD%d,%d,%d;\r\n" : "PU%d,%d,%d;\r\n", PlotterUnits(x, u), PlotterUnits(y, u),
-                    PlotterUnits(z, u));
-        break;
-    }
-    case TEXTFILE_HPGL_2D: {
-        const int u = m_TextCfg.nHPGLUnits;
-        line.Format(cutting ? "PD%d,%d;\r\n" : "PU%d,%d;\r\n", PlotterUnits(x, u), PlotterUnits(y, u));
-        break;
-    }
-    default:
-        break;
-    }
-    return line;
+    TextLine line;
+    FormatLine(line, m_TextCfg, point, cutting, feed);
+    return CString(line.Text(), line.Size());
 }
 
 void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3DDPoint, C3DDPoint&>& points,
@@ -103,14 +141,15 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
         return;
     C3DDPoint head = pos;
     const double feed = std::isfinite(m_fFeedSpeed) && m_fFeedSpeed > 0 ? (double)m_fFeedSpeed : 0.0;
+    TextLine line;
     auto write = [&](const C3DDPoint& p, int cutting) {
         const bool stateFeed = cutting && feed > 0 && feed != m_dFeedWritten;
-        const CString line = FormatTextLine(p, cutting, stateFeed ? feed : 0);
-        if (line.IsEmpty())
+        FormatLine(line, m_TextCfg, p, cutting, stateFeed ? feed : 0);
+        if (line.Size() == 0)
             return;
         if (stateFeed && m_TextCfg.nType == TEXTFILE_GCODE)
             m_dFeedWritten = feed;
-        file.Write((LPCSTR)line, (UINT)line.GetLength());
+        file.Write(line.Text(), (UINT)line.Size());
         m_dWorkDist += (p - head).GetLength();
         head = p;
     };

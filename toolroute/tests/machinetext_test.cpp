@@ -2,6 +2,8 @@
 // retract, G-code in inches, HPGL in plotter units, the z sign flip, and dialects that write nothing.
 #include "pathtestkit.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -128,4 +130,33 @@ TEST(MachineOutputText, NothingWritten) {
     pos = C3DDPoint(7, 7, 7);
     EXPECT_TRUE(Write(path, {Settings(TEXTFILE_GCODE), 3, 1, 1, 2, {}, 1}, pos).empty());
     EXPECT_EQ(pos, C3DDPoint(7, 7, 7));
+}
+
+// Lines the golden files do not reach: a negative decimal count (a damaged settings file) is taken as
+// none instead of writing lines without coordinates, and lines longer than the writer's line buffer
+// come out whole.
+TEST(MachineOutputText, LineWidths) {
+    char huge[512];
+    std::snprintf(huge, sizeof huge, "G00X%.40fY%.40fZ%.40f\r\n", 1e200, 2.0, -1.0);
+    const std::string longLine = huge;
+    ASSERT_GT(longLine.size(), 256u);
+    struct Case {
+        const char* what;
+        int decimals;
+        C3DDPoint point;
+        std::string first; // the rapid move to the first point
+    } cases[] = {
+        {"negative places", -2, C3DDPoint(1.4, 2.6, 0), "G00X1Y3Z-1\r\n"},
+        {"no places", 0, C3DDPoint(1.4, 2.6, 0), "G00X1Y3Z-1\r\n"},
+        {"line longer than the buffer", 40, C3DDPoint(1e200, 2, 0), longLine},
+    };
+    for (const Case& c : cases) {
+        TestMachinePath path;
+        C3DDPoint pos;
+        const auto bytes = Write(path, {Settings(TEXTFILE_GCODE, c.decimals), 1, 0, 0, 1, {c.point}, 0}, pos);
+        const std::string text(bytes.begin(), bytes.end());
+        ASSERT_GE(text.size(), c.first.size()) << c.what;
+        EXPECT_EQ(text.substr(0, c.first.size()), c.first) << c.what;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << c.what << "\n" << text; // rapid, cut, rapid
+    }
 }
