@@ -422,7 +422,10 @@ void CDrawOutput::DrawRing(CDC* dc, const CDRect& clip, CRingArray& rings) {
         DrawQuickRing(dc, rings);
         return;
     }
-    CRingArray cut;
+    // The cut copy goes into a ring array the thread keeps for its later cuts: a new array for every
+    // element on the view's edge would take and give back a block of pages each time.
+    thread_local CRingArray cut;
+    cut.RemoveAll();
     if (GetCutRing(cut, clip, rings, m_bFillOut))
         DrawQuickRing(dc, cut);
 }

@@ -1,7 +1,8 @@
 // Painting a drawing of 100 000 straight figures (25 000 small squares over a 1000 mm field) the way the
 // edit view paints its element layer, into a memory bitmap of 1200 x 900 pixels, at the scale that fits
 // the field and at 20 times that scale; beside Cairo (antialiasing off, 1 pixel lines) stroking the same
-// polylines, already mapped to pixels, into an image of the same size.
+// polylines, already mapped to pixels, into an image of the same size. Each row also counts the pixels
+// each side paints and those where the two differ, to show that both do the same work.
 #include "colormanage.h"
 #include "drawoutput.h"
 #include "eleset.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
@@ -65,57 +67,122 @@ void SetView(CDrawOutput& out, double zoom) {
     out.SetClientOrg(CDPoint(kField / 2 - kWidth / 2 * mmPerPixel, kField / 2 - kHeight / 2 * mmPerPixel));
 }
 
+// The view's element layer painted into a memory bitmap.
+class ViewPainter {
+public:
+    explicit ViewPainter(double zoom) {
+        m_dc.CreateCompatibleDC(nullptr);
+        m_bitmap.CreateCompatibleBitmap(&m_dc, kWidth, kHeight);
+        m_old = m_dc.SelectObject(&m_bitmap);
+        SetView(m_out, zoom);
+        m_visible = m_out.CPtoPP(CRect(0, 0, kWidth, kHeight));
+    }
+    ~ViewPainter() { m_dc.SelectObject(m_old); }
+    void Paint(Drawing& drawing) {
+        m_dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
+        drawing.set->DrawAllEle(&m_dc, &m_out, m_visible, 0, 1);
+        if (CPathManager* paths = drawing.set->GetPathManager())
+            paths->Draw(&m_dc, &m_out, m_visible);
+    }
+    // Whether each pixel was painted (not left white).
+    std::vector<bool> Painted() {
+        std::vector<bool> painted((size_t)kWidth * kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                painted[(size_t)y * kWidth + x] = m_dc.GetPixel(x, y) != RGB(255, 255, 255);
+        return painted;
+    }
+
+private:
+    CDC m_dc;
+    CBitmap m_bitmap;
+    CBitmap* m_old = nullptr;
+    CDrawOutput m_out;
+    CDRect m_visible;
+};
+
+// Cairo stroking the same polylines, mapped to pixels beforehand.
+class CairoPainter {
+public:
+    CairoPainter(Drawing& drawing, double zoom) {
+        CDrawOutput out;
+        SetView(out, zoom);
+        for (const auto& square : drawing.squares) {
+            std::vector<CPoint> line;
+            for (const CDPoint& p : square)
+                line.push_back(out.PPtoCP(p));
+            line.push_back(line.front());
+            m_lines.push_back(line);
+        }
+        m_surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+        m_cr = cairo_create(m_surface);
+        cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_line_width(m_cr, 1.0);
+    }
+    ~CairoPainter() {
+        cairo_destroy(m_cr);
+        cairo_surface_destroy(m_surface);
+    }
+    void Paint() {
+        cairo_set_source_rgb(m_cr, 1, 1, 1);
+        cairo_paint(m_cr);
+        cairo_set_source_rgb(m_cr, 1, 0, 0);
+        for (const auto& line : m_lines) {
+            cairo_move_to(m_cr, line[0].x + 0.5, line[0].y + 0.5);
+            for (size_t i = 1; i < line.size(); ++i)
+                cairo_line_to(m_cr, line[i].x + 0.5, line[i].y + 0.5);
+        }
+        cairo_stroke(m_cr);
+        cairo_surface_flush(m_surface);
+    }
+    std::vector<bool> Painted() {
+        std::vector<bool> painted((size_t)kWidth * kHeight);
+        const unsigned char* data = cairo_image_surface_get_data(m_surface);
+        const int stride = cairo_image_surface_get_stride(m_surface);
+        for (int y = 0; y < kHeight; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(data + (size_t)y * stride);
+            for (int x = 0; x < kWidth; ++x)
+                painted[(size_t)y * kWidth + x] = (row[x] & 0xFFFFFF) != 0xFFFFFF;
+        }
+        return painted;
+    }
+
+private:
+    std::vector<std::vector<CPoint>> m_lines;
+    cairo_surface_t* m_surface = nullptr;
+    cairo_t* m_cr = nullptr;
+};
+
+// Both sides paint once; the rows show how many pixels each paints and on how many they disagree, so
+// that a difference in work shows beside the times.
+void ComparePixels(benchmark::State& state) {
+    ViewPainter view((double)state.range(0));
+    CairoPainter cairo(TheDrawing(), (double)state.range(0));
+    view.Paint(TheDrawing());
+    cairo.Paint();
+    const std::vector<bool> a = view.Painted(), b = cairo.Painted();
+    double onA = 0, onB = 0, differ = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        onA += a[i], onB += b[i], differ += a[i] != b[i];
+    state.counters["view_px"] = onA;
+    state.counters["cairo_px"] = onB;
+    state.counters["differ_px"] = differ;
+}
+
 void BM_ViewPaint(benchmark::State& state) {
     Drawing& drawing = TheDrawing();
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, kWidth, kHeight);
-    CBitmap* old = dc.SelectObject(&bitmap);
-    CDrawOutput out;
-    SetView(out, (double)state.range(0));
-    CDRect visible = out.CPtoPP(CRect(0, 0, kWidth, kHeight));
-    for (auto _ : state) {
-        dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
-        drawing.set->DrawAllEle(&dc, &out, visible, 0, 1);
-        if (CPathManager* paths = drawing.set->GetPathManager())
-            paths->Draw(&dc, &out, visible);
-    }
-    dc.SelectObject(old);
+    ViewPainter view((double)state.range(0));
+    for (auto _ : state)
+        view.Paint(drawing);
+    ComparePixels(state);
 }
 BENCHMARK(BM_ViewPaint)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
 
 void BM_CairoStroke(benchmark::State& state) {
-    Drawing& drawing = TheDrawing();
-    CDrawOutput out;
-    SetView(out, (double)state.range(0));
-    // The same polylines, mapped to pixels beforehand.
-    std::vector<std::vector<CPoint>> lines;
-    for (const auto& square : drawing.squares) {
-        std::vector<CPoint> line;
-        for (const CDPoint& p : square)
-            line.push_back(out.PPtoCP(p));
-        line.push_back(line.front());
-        lines.push_back(line);
-    }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_line_width(cr, 1.0);
-    for (auto _ : state) {
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_set_source_rgb(cr, 1, 0, 0);
-        for (const auto& line : lines) {
-            cairo_move_to(cr, line[0].x + 0.5, line[0].y + 0.5);
-            for (size_t i = 1; i < line.size(); ++i)
-                cairo_line_to(cr, line[i].x + 0.5, line[i].y + 0.5);
-        }
-        cairo_stroke(cr);
-        cairo_surface_flush(surface);
-    }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    CairoPainter cairo(TheDrawing(), (double)state.range(0));
+    for (auto _ : state)
+        cairo.Paint();
+    ComparePixels(state);
 }
 BENCHMARK(BM_CairoStroke)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
 

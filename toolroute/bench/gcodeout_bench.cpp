@@ -21,7 +21,7 @@ namespace {
 constexpr int kPaths = 10000;
 constexpr int kPoints = 24;
 constexpr double kDepth = 1, kSafe = 2;
-constexpr double kFeed = 20;       // mm/s: the first cut of each polyline states F1200.000
+constexpr double kFeed = 20;        // mm/s: the output's first cut states F1200.000
 constexpr int kUnitsPerInch = 1016; // HPGL plotter units
 
 class TextPath : public CMachineBasePath {
@@ -59,8 +59,8 @@ std::vector<CArray<C3DDPoint, C3DDPoint&>>& Polylines() {
 }
 
 std::string TempPath(const char* what) {
-    return (std::filesystem::temp_directory_path() / (std::string("gcodeout_bench_") + what + "_" +
-                                                      std::to_string(::getpid()) + ".out"))
+    return (std::filesystem::temp_directory_path() /
+            (std::string("gcodeout_bench_") + what + "_" + std::to_string(::getpid()) + ".out"))
         .string();
 }
 

@@ -157,6 +157,7 @@ TEST(MachineOutputText, LineWidths) {
         const std::string text(bytes.begin(), bytes.end());
         ASSERT_GE(text.size(), c.first.size()) << c.what;
         EXPECT_EQ(text.substr(0, c.first.size()), c.first) << c.what;
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << c.what << "\n" << text; // rapid, cut, rapid
+        // A rapid move, the cut and the rapid move up.
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << c.what << "\n" << text;
     }
 }

@@ -4,6 +4,7 @@
 #include "eleset.h"
 #include "textset.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -48,6 +49,9 @@ public:
     ElePens(const ElePens&) = delete;
     ElePens& operator=(const ElePens&) = delete;
     void Use(COLORREF colour) {
+        if (m_selected && colour == m_colour)
+            return; // the pen of the element before
+        m_colour = colour;
         std::unique_ptr<CPen>& pen = m_pens[colour];
         if (!pen)
             pen = std::make_unique<CPen>(PS_SOLID, 1, colour);
@@ -61,9 +65,58 @@ private:
     std::unordered_map<COLORREF, std::unique_ptr<CPen>> m_pens;
     CPen* m_old = nullptr;
     bool m_selected = false;
+    COLORREF m_colour = 0; // the colour of the pen selected last
 };
 
 namespace {
+
+// A pass over a page of many elements waits mostly on memory: each element's graph entry, its ring
+// tables and its figures lie apart from those of the next element. The pass asks for them a few elements
+// ahead, one step of the chain at a time: the entry first, then the tables it points to and, for an
+// element in view, its first figures.
+constexpr size_t kAheadEntry = 12, kAheadTables = 8, kAheadFigures = 4;
+
+void FetchEntry(const CGraphItem* g) {
+    const char* bytes = reinterpret_cast<const char*>(g);
+    for (size_t at = 0; at < sizeof(CGraphItem); at += 64)
+        __builtin_prefetch(bytes + at);
+}
+
+void FetchTables(const CGraphItem* g) {
+    __builtin_prefetch(g->rings.m_RingStart.GetData());
+    __builtin_prefetch(g->rings.m_FigureNum.GetData());
+}
+
+void FetchFigures(const CGraphItem* g) {
+    const CFigureArray& figures = g->rings.m_FigureArray;
+    const int n = std::min(figures.GetSizes(), 4);
+    if (n <= 0)
+        return;
+    const char* first = static_cast<const char*>(figures.CStructCollect::GetAt(0));
+    for (size_t at = 0; at < n * sizeof(tagFIGURE); at += 64)
+        __builtin_prefetch(first + at);
+}
+
+// Calls draw(id) for the ids in order; entry(id) is the id's graph entry, or null when it has none or is
+// not drawn in this pass.
+template <class Entry, class Draw>
+void FetchingPass(const std::vector<int>& ids, const CDRect& visible, Entry entry, Draw draw) {
+    const size_t n = ids.size();
+    auto inView = [&](size_t i, const CGraphItem*& g) {
+        g = i < n ? entry(ids[i]) : nullptr;
+        return g && g->rect.IsIntersect(visible);
+    };
+    const CGraphItem* g = nullptr;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAheadEntry < n && (g = entry(ids[i + kAheadEntry])) != nullptr)
+            FetchEntry(g);
+        if (inView(i + kAheadTables, g))
+            FetchTables(g);
+        if (inView(i + kAheadFigures, g))
+            FetchFigures(g);
+        draw(ids[i]);
+    }
+}
 
 void Corners(const CDRect& r, CDPoint out[4]) {
     out[0] = CDPoint(r.left, r.top);
@@ -119,9 +172,14 @@ void CEleSet::DrawAllEle(CDC* dc, CDrawOutput* output, CDRect& visible, int page
     const int rop = screen ? dc->GetROP2() : dc->SetROP2(R2_COPYPEN);
     {
         ElePens pens(dc);
-        for (int id : m_order)
+        const auto entry = [this, page](int id) -> const CGraphItem* {
+            const Element* e = Find(id);
+            return e && e->page == page && e->set == ELESET_GRAPH ? m_graphSet.GetItem(e->index) : nullptr;
+        };
+        FetchingPass(m_order, visible, entry, [&](int id) {
             if (GetElePage(id) == page)
                 DrawOne(dc, output, visible, id, nullptr, &pens);
+        });
     }
     dc->SetROP2(rop);
     if (screen)
@@ -137,9 +195,14 @@ void CEleSet::DrawAllEleOneColor(CDC* dc, CDrawOutput* output, CDRect& visible, 
     const int rop = screen ? dc->GetROP2() : dc->SetROP2(R2_COPYPEN);
     {
         ElePens pens(dc);
-        for (int id : m_order)
+        const auto entry = [this, page](int id) -> const CGraphItem* {
+            const Element* e = Find(id);
+            return e && e->page == page && e->set == ELESET_GRAPH ? m_graphSet.GetItem(e->index) : nullptr;
+        };
+        FetchingPass(m_order, visible, entry, [&](int id) {
             if (GetElePage(id) == page)
                 DrawOne(dc, output, visible, id, &colour, &pens);
+        });
     }
     dc->SetROP2(rop);
 }

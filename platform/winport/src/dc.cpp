@@ -220,9 +220,15 @@ Canvas MakeCanvas(DcObj& dc) {
     c.s = dc.Target();
     if (!c.s)
         return c;
-    const Region whole = Region::FromRect(0, 0, c.s->width, c.s->height);
-    c.clip = dc.st.hasClip ? Region::Combine(dc.st.clip, whole, RGN_AND).rects : whole.rects;
-    c.box = Region{c.clip}.Box();
+    Region whole = Region::FromRect(0, 0, c.s->width, c.s->height);
+    c.clip =
+        dc.st.hasClip ? std::move(Region::Combine(dc.st.clip, whole, RGN_AND).rects) : std::move(whole.rects);
+    if (!c.clip.empty()) {
+        c.box = c.clip[0];
+        for (const RECT& r : c.clip)
+            c.box = RECT{std::min(c.box.left, r.left), std::min(c.box.top, r.top),
+                         std::max(c.box.right, r.right), std::max(c.box.bottom, r.bottom)};
+    }
     return c;
 }
 

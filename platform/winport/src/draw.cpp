@@ -349,6 +349,7 @@ DPt Dev(const DcState& s, POINT p) {
 Path DevPath(const DcState& s, const POINT* pts, size_t n, bool closed) {
     Path p;
     p.closed = closed;
+    p.pts.reserve(n);
     for (size_t i = 0; i < n; ++i)
         p.pts.push_back(Dev(s, pts[i]));
     return p;
@@ -534,8 +535,11 @@ BOOL Polyline(HDC h, const POINT* pts, int count) {
     if (!pts || count < 2)
         return FALSE;
     AddPoints(g.rec, pts, (size_t)count);
-    if (g.draw)
-        Render(*dc, {DevPath(dc->st, pts, (size_t)count, false)}, false, ALTERNATE);
+    if (g.draw) {
+        std::vector<Path> one(1);
+        one[0] = DevPath(dc->st, pts, (size_t)count, false);
+        Render(*dc, one, false, ALTERNATE);
+    }
     return TRUE;
 }
 
@@ -575,6 +579,7 @@ BOOL PolyPolyline(HDC h, const POINT* pts, const DWORD* counts, DWORD polylines)
         for (DWORD i = 0; i < polylines; p += counts[i], ++i) {
             Path& path = one[0];
             path.pts.clear();
+            path.pts.reserve(counts[i]);
             for (DWORD k = 0; k < counts[i]; ++k)
                 path.pts.push_back(Dev(dc->st, p[k]));
             Render(*dc, c, one, false, ALTERNATE);

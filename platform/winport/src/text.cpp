@@ -484,11 +484,10 @@ bool DrawTextLine(DcObj& dc, int x, int y, UINT options, const RECT* r, const ch
         POINT a = ToDevice(dc.st, POINT{r->left, r->top}), b = ToDevice(dc.st, POINT{r->right, r->bottom});
         dr = RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
         if (options & ETO_OPAQUE) {
-            const uint32_t bk = ToPixel(PlainColor(dc.st.bkColor));
+            const uint32_t bk = c.s->Quantize(ToPixel(PlainColor(dc.st.bkColor)));
             for (int yy = std::max(dr.top, c.box.top); yy < std::min(dr.bottom, c.box.bottom); ++yy)
                 c.Spans(yy, dr.left, dr.right, [&](int a0, int b0) {
-                    for (int xx = a0; xx < b0; ++xx)
-                        c.s->px[(size_t)yy * c.s->width + xx] = c.s->Quantize(bk);
+                    std::fill_n(c.s->px.data() + (size_t)yy * c.s->width + a0, b0 - a0, bk);
                 });
         }
     }
