@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -423,11 +424,18 @@ void CDrawOutput::DrawRing(CDC* dc, const CDRect& clip, CRingArray& rings) {
         return;
     }
     // The cut copy goes into a ring array the thread keeps for its later cuts: a new array for every
-    // element on the view's edge would take and give back a block of pages each time.
-    thread_local CRingArray cut;
+    // element on the view's edge would take and give back a block of pages each time. One that had to
+    // grow past about a block of figures is let go rather than held for the thread's lifetime.
+    constexpr int kKeptCutFigures = 1024;
+    thread_local std::unique_ptr<CRingArray> kept;
+    if (!kept)
+        kept = std::make_unique<CRingArray>();
+    CRingArray& cut = *kept;
     cut.RemoveAll();
     if (GetCutRing(cut, clip, rings, m_bFillOut))
         DrawQuickRing(dc, cut);
+    if (cut.m_FigureArray.GetSizes() > kKeptCutFigures)
+        kept.reset();
 }
 
 int GetCutRing(CRingArray& out, const CDRect& clip, CRingArray& rings, int fill) {

@@ -356,13 +356,10 @@ TEST(DrawPrim, ImageStretchedIntoItsRectangle) {
 }
 
 // A drawing of most primitives, kept as a PNG in the test's temporary folder for a person to look at.
-// Rings on the view's edge are drawn from a cut copy; a cut after a larger one holds only its own
-// pieces: the same pixels as the small ring set's cut drawn on its own.
+// Rings on the view's edge are drawn from a cut copy; a cut after a larger one (of a few figures, and
+// of more than the drawing keeps between cuts) holds only its own pieces: the same pixels as the small
+// ring set's cut drawn on its own.
 TEST(DrawPrim, CutAfterALargerCut) {
-    CRingArray large, small;
-    for (int i = 0; i < 40; ++i)
-        large.Add(CDRect(80 + i, 5 + 2 * i, 140 + i, 9 + 2 * i), nullptr);
-    small.AddEllipse(CDPoint(0, 50), 10, 6, 0);
     auto paint = [](Surface& s, const std::function<void(CDrawOutput&)>& draw) {
         CDrawOutput out;
         SetUnitMapping(out);
@@ -372,19 +369,28 @@ TEST(DrawPrim, CutAfterALargerCut) {
         out.DrawOut(&s.dc);
         s.dc.SelectObject(old);
     };
-    Surface first(100, 100), second(100, 100), alone(100, 100);
-    paint(first, [&](CDrawOutput& o) { o.DrawRing(&first.dc, kView, large); });
-    paint(second, [&](CDrawOutput& o) { o.DrawRing(&second.dc, kView, small); });
+    CRingArray small;
+    small.AddEllipse(CDPoint(0, 50), 10, 6, 0);
+    Surface alone(100, 100);
     paint(alone, [&](CDrawOutput& o) {
         CRingArray cut;
         ASSERT_TRUE(GetCutRing(cut, kView, small, 0));
         o.DrawQuickRing(&alone.dc, cut);
     });
-    EXPECT_GT(first.Count(kBlack), 0);
     ASSERT_GT(alone.Count(kBlack), 0);
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 100; ++x)
-            ASSERT_EQ(second.dc.GetPixel(x, y), alone.dc.GetPixel(x, y)) << x << "," << y;
+    for (int rects : {40, 400}) {
+        CRingArray large;
+        for (int i = 0; i < rects; ++i)
+            large.Add(CDRect(80 + i % 40, 5 + i % 45, 140 + i % 40, 9 + i % 45), nullptr);
+        Surface first(100, 100), second(100, 100);
+        paint(first, [&](CDrawOutput& o) { o.DrawRing(&first.dc, kView, large); });
+        paint(second, [&](CDrawOutput& o) { o.DrawRing(&second.dc, kView, small); });
+        EXPECT_GT(first.Count(kBlack), 0) << rects;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                ASSERT_EQ(second.dc.GetPixel(x, y), alone.dc.GetPixel(x, y))
+                    << rects << ": " << x << "," << y;
+    }
 }
 
 TEST(DrawPrim, MixedDrawingPicture) {
