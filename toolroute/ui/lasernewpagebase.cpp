@@ -5,6 +5,7 @@
 #include "lasernewpageids.h"
 #include "modepageids.h"
 #include "pagelasermodeset.h"
+#include "savereport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,7 +131,9 @@ bool CPageLaserNewBase::SaveModeByName() {
             m_nCurMode = (int)m_arModes.Add(mode);
         }
     }
-    SaveModeInfoToFile(LaserModeFileName(), m_arModes);
+    // A failed save is shown; the page keeps the list as the user made it.
+    if (!SaveModeInfoToFile(LaserModeFileName(), m_arModes))
+        ReportSaveFailed(LaserModeFileName());
     SetInitModeData();
     SetModified();
     return true;
@@ -149,7 +152,9 @@ void CPageLaserNewBase::DeleteModeByName() {
             m_arModes.RemoveAt(i);
             break;
         }
-    SaveModeInfoToFile(LaserModeFileName(), m_arModes);
+    // A failed save is shown; the page keeps the list as the user made it.
+    if (!SaveModeInfoToFile(LaserModeFileName(), m_arModes))
+        ReportSaveFailed(LaserModeFileName());
     SetInitModeData();
     SetModified();
 }

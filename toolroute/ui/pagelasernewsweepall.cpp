@@ -5,6 +5,7 @@
 #include "pagelasermodeset.h"
 #include "pathkinds.h"
 #include "pathmanager.h"
+#include "savereport.h"
 #include "shareduibase.h"
 
 #include <algorithm>
@@ -146,7 +147,9 @@ void CPageLaserNewSweepAll::FillList() {
 }
 
 void CPageLaserNewSweepAll::SaveToFile() {
-    WriteLaserSweepPara(SweepTableFileName(), m_table);
+    // A failed save is shown; the page keeps the table as the user made it.
+    if (!WriteLaserSweepPara(SweepTableFileName(), m_table))
+        ReportSaveFailed(SweepTableFileName());
 }
 
 int CPageLaserNewSweepAll::SelectedRow() {

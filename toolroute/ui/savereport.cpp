@@ -1,0 +1,8 @@
+// Telling the user that settings could not be saved (savereport.h).
+#include "savereport.h"
+
+void ReportSaveFailed(const CString& file) {
+    CString text;
+    text.LoadString(IDS_SAVE_FAILED);
+    AfxMessageBox(text + "\n" + file, MB_OK | MB_ICONERROR);
+}
