@@ -12,7 +12,6 @@
 #include "sheetpathsetids.h"
 #include "pathsetids.h"
 #include "colorfillids.h"
-#include "saveids.h"
 #include "winport.h"
 
 #include <iterator>
@@ -220,7 +219,6 @@ const winport::StringTableEntry kStrings[] = {
     {51022, "Laser point drill"},
     {51023, "Laser line drill"},
     {51024, "Laser region drill"},
-    {IDS_SAVE_FAILED, "The settings could not be saved; the file keeps what it held before:"},
 };
 
 // ---- laser mode list page, layer attribute pages, mode import and export, path sequence and path kind

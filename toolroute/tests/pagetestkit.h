@@ -4,7 +4,7 @@
 
 #include "filesizelimit.h"
 #include "qdtesttmp.h"
-#include "saveids.h"
+#include "savereport.h"
 #include "syspara.h"
 #include "winport.h"
 
@@ -91,7 +91,7 @@ protected:
         const auto shown = winport::user::MessageBoxes();
         winport::user::ClearMessageBoxes();
         CString head;
-        head.LoadString(IDS_SAVE_FAILED);
+        EXPECT_TRUE(head.LoadString(IDS_SAVE_FAILED));
         head += "\n";
         if (shown.size() != 1u || shown[0].text.rfind((LPCSTR)head, 0) != 0) {
             ADD_FAILURE() << "expected one message that the save failed, got " << shown.size()
