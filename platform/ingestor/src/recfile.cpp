@@ -215,7 +215,8 @@ BOOL CFileRecPara::RemoveRec(CFile& file, int index) {
         return FALSE;
     const uint64_t at = RecordOffset(layout, (uint64_t)n);
     const uint64_t after = RecordOffset(layout, layout.count) - at - layout.recSize;
-    if (CopyBytes(file, at + layout.recSize, at, after) && SetFileLength(file, RecordOffset(layout, layout.count - 1)))
+    if (CopyBytes(file, at + layout.recSize, at, after) &&
+        SetFileLength(file, RecordOffset(layout, layout.count - 1)))
         return TRUE;
     if (AsSaveFile(file))
         CloseQuietly(file); // the half-made change is not saved
