@@ -246,8 +246,8 @@ TEST_F(RecFileTest, ASaveThatFailsMidwayLeavesTheFileAsItWas) {
         int index;
         rlim_t limit; // a full disk: the copy fails below the file's size, the change above it
     } const cases[] = {
-        {Change::add, -1, 100},      {Change::add, -1, 256 + 40}, {Change::overwrite, 1, 100},
-        {Change::remove, 0, 100},    {Change::overwrite, 2, 255},
+        {Change::add, -1, 100},   {Change::add, -1, 256 + 40}, {Change::overwrite, 1, 100},
+        {Change::remove, 0, 100}, {Change::overwrite, 2, 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "change " << (int)c.change << ", limit " << c.limit);
