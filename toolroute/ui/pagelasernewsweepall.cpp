@@ -168,12 +168,12 @@ void CPageLaserNewSweepAll::OnBttnadd() {
 
 void CPageLaserNewSweepAll::OnBttnchange() {
     const int row = SelectedRow();
-    if (row < 0)
+    // A refused value leaves the row in the table; the table is saved once.
+    if (row < 0 || row >= m_table.GetSize() || !UpdateData(TRUE))
         return;
-    if (row < m_table.GetSize()) {
-        m_table.RemoveAt(row);
-        OnBttnadd();
-    }
+    m_table.RemoveAt(row);
+    AddLaserSweepPara(m_table, m_row);
+    FillList();
     SaveToFile();
     SetModified();
 }
