@@ -132,11 +132,12 @@ bool CPageLaserNewBase::SaveModeByName() {
         }
     }
     // A failed save is shown; the page keeps the list as the user made it.
-    if (!SaveModeInfoToFile(LaserModeFileName(), m_arModes))
+    const bool saved = SaveModeInfoToFile(LaserModeFileName(), m_arModes) != FALSE;
+    if (!saved)
         ReportSaveFailed(LaserModeFileName());
     SetInitModeData();
     SetModified();
-    return true;
+    return saved;
 }
 
 void CPageLaserNewBase::DeleteModeByName() {
