@@ -14,6 +14,7 @@
 #include "pathtemplates.h"
 #include "ringnest.h"
 #include "sheetpartcolorfill.h"
+#include "savereport.h"
 #include "sheetroutemath.h"
 #include "shapemerge.h"
 #include "undoredo.h"
@@ -182,7 +183,8 @@ void CViewPathDesign::ColorPartFill(CSheetColorFillBase& sheet) {
     sheet.SetInitColorList(colours);
     if (sheet.DoModal() != IDOK)
         return;
-    sheet.SaveTmplToFile();
+    if (!sheet.SaveTmplToFile()) // the paths are still made from what the user chose
+        ReportSaveFailed(CSheetColorFillBase::TmplFileName());
 
     // The sheet may have changed the laser modes: the manager takes the stored table again (a file that
     // cannot be read leaves the table as it is).

@@ -48,7 +48,8 @@ protected:
 private:
     // The circle of the selected colour in the square above the list; nothing without a selection.
     void DrawHintCircle(CDC* dc);
-    void WritePalette();
+    // Writes the palette to its block; report shows a failed save to the user.
+    void WritePalette(bool report);
 };
 
 // The modal choice of a design colour from a list of big swatches (template 1230).

@@ -2,6 +2,7 @@
 // tree control with editable labels.
 #include "devicebars.h"
 #include "devicelistfile.h"
+#include "savereport.h"
 #include "machinepageresources.h"
 #include "machinepages.h"
 #include "textbarres.h"
@@ -189,7 +190,8 @@ void CTBarDeviceSet::OnSelchangePort() {
         tagNEWDEVICEPARA record{};
         if (GetNewDeviceSet(file, record, m_nDeviceId)) {
             record.nPortItem = item;
-            ResetNewDeviceSet(file, record, m_nDeviceId);
+            if (!ResetNewDeviceSet(file, record, m_nDeviceId))
+                ReportSaveFailed(file);
         }
     }
     SetChosenPort(item);
@@ -349,7 +351,10 @@ void CDlgDeviceChoice::OnTake() {
     if (!GetNewDeviceSet(file, record, m_nChosenId))
         return;
     record.nUserList = 1;
-    ResetNewDeviceSet(file, record, m_nChosenId);
+    if (!ResetNewDeviceSet(file, record, m_nChosenId)) {
+        ReportSaveFailed(file);
+        return;
+    }
     CString name;
     m_cmbDevice.GetWindowText(name);
     const int index = m_cmbDevice.GetCurSel();
@@ -369,7 +374,10 @@ void CDlgDeviceChoice::OnDrop() {
     tagNEWDEVICEPARA record{};
     if (GetNewDeviceSet(file, record, id)) {
         record.nUserList = 0;
-        ResetNewDeviceSet(file, record, id);
+        if (!ResetNewDeviceSet(file, record, id)) {
+            ReportSaveFailed(file);
+            return;
+        }
     }
     m_lstUser.DeleteString(index);
     UpdateButtons();
@@ -439,10 +447,10 @@ void CDlgDeviceChoice::EditMachine(int id, bool asNew) {
     record.nPorts = port.GetLastData();
     const void* block1 = record.nKind == 1 ? (const void*)&sheet.m_machine : (const void*)&sheet.m_device;
     const void* block2 = record.nKind == 1 ? (const void*)&sheet.m_comm : (const void*)&sheet.m_speed;
-    if (asNew)
-        AddNewDevice(file, record, block1, block2);
-    else
-        ChangeNewDevice(file, id, record, block1, block2);
+    const bool saved = asNew ? AddNewDevice(file, record, block1, block2) >= 0
+                             : ChangeNewDevice(file, id, record, block1, block2) != 0;
+    if (!saved)
+        ReportSaveFailed(file);
     OnInitDialog();
 }
 

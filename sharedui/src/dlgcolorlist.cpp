@@ -4,6 +4,7 @@
 // commands is written to block 17 at once, and the whole record once more when the bar goes. The square
 // of the bar's width above the list shows the chosen colour as a circle.
 #include "dlgcolorlist.h"
+#include "savereport.h"
 #include "shareduibase.h"
 #include "syspara.h"
 
@@ -85,10 +86,12 @@ void CDlgColorList::DrawHintCircle(CDC* dc) {
     dc->SelectObject(old);
 }
 
-void CDlgColorList::WritePalette() {
+void CDlgColorList::WritePalette(bool report) {
     CString file;
     GetSystemParaFileName(file);
-    WriteSystemPara(file, DESIGN_PALETTE_BLOCK, &m_ColorList.m_palette);
+    // A failed save is shown where the user changed a colour; the list keeps the colours either way.
+    if (!WriteSystemPara(file, DESIGN_PALETTE_BLOCK, &m_ColorList.m_palette) && report)
+        ReportSaveFailed(file);
 }
 
 void CDlgColorList::OnPaint() {
@@ -149,7 +152,7 @@ void CDlgColorList::OnBttnadd() {
     palette.crColor[palette.nColorNum++] = color;
     const int index = m_ColorList.AddString("A");
     m_ColorList.SetItemData(index, (DWORD_PTR)color);
-    WritePalette();
+    WritePalette(true);
 }
 
 void CDlgColorList::OnBttnchange() {
@@ -161,7 +164,7 @@ void CDlgColorList::OnBttnchange() {
         return;
     m_ColorList.m_palette.crColor[sel] = dlg.GetColor();
     m_ColorList.SetItemData(sel, (DWORD_PTR)dlg.GetColor());
-    WritePalette();
+    WritePalette(true);
     m_ColorList.Invalidate();
 }
 
@@ -177,7 +180,7 @@ void CDlgColorList::OnDestroy() {
     CDialogBar::OnDestroy();
     if (m_ColorList.m_hWnd)
         m_ColorList.UnsubclassWindow();
-    WritePalette();
+    WritePalette(false); // the bar is going: no message
     m_Menu.DestroyMenu();
 }
 

@@ -3,6 +3,7 @@
 
 #include "pagetemplates.h"
 #include "platparafile.h"
+#include "savereport.h"
 
 #include <algorithm>
 #include <mutex>
@@ -73,6 +74,13 @@ void StepAngle(CWnd* page, int edit, NMHDR* pNMHDR, LRESULT* pResult) {
 
 float ShownLength(float length) {
     return length < PLAT_LENGTH_MIN ? 1.0f : length;
+}
+
+// Tells the user that the platform tables could not be saved; the file keeps what it held.
+void ReportPlatSaveFailed() {
+    CString file;
+    GetPlatParaFileName(file);
+    ReportSaveFailed(file);
 }
 
 } // namespace
@@ -332,8 +340,12 @@ void CDlgPlatDesign::OnSelchangeTable() {
 void CDlgPlatDesign::OnAdd() {
     CString name;
     m_comboTable.GetWindowText(name);
-    if (name.IsEmpty() || !AddNewPlatDesignTable(name, m_nColorNum, m_pEntries))
+    if (name.IsEmpty())
         return;
+    if (!AddNewPlatDesignTable(name, m_nColorNum, m_pEntries)) {
+        ReportPlatSaveFailed();
+        return;
+    }
     const int at = m_comboTable.AddString(name);
     m_comboTable.SetCurSel(at);
     m_nCurTable = at;
@@ -346,14 +358,19 @@ void CDlgPlatDesign::OnChange() {
     if (name.IsEmpty())
         return;
     if (m_nCurTable < 0) {
-        if (!AddNewPlatDesignTable(name, m_nColorNum, m_pEntries))
+        if (!AddNewPlatDesignTable(name, m_nColorNum, m_pEntries)) {
+            ReportPlatSaveFailed();
             return;
+        }
         const int at = m_comboTable.AddString(name);
         m_comboTable.SetCurSel(at);
         m_nCurTable = at;
         return;
     }
-    ChangePlatDesignTable(m_nCurTable, name, m_nColorNum, m_pEntries);
+    if (!ChangePlatDesignTable(m_nCurTable, name, m_nColorNum, m_pEntries)) {
+        ReportPlatSaveFailed(); // the dialog keeps the entries as the user set them
+        return;
+    }
     m_comboTable.ResetContent();
     CStringArray names;
     GetAllDesignTableName(names);

@@ -4,6 +4,7 @@
 #include "dlglmtset.h"
 #include "dlgpararecord.h"
 #include "pagetemplates.h"
+#include "savereport.h"
 #include "shareduibase.h"
 #include "syspara.h"
 
@@ -245,7 +246,8 @@ void CPageBaseCfg::OnSelchangeLanguage() {
         return;
     // The language is written at once: the unit names below are read from the new language's folder.
     m_base.nLanguage = m_nLanguage;
-    WriteSystemPara(SystemParaFile(), SYSPARA_BASE_BLOCK, &m_base);
+    if (!WriteSystemPara(SystemParaFile(), SYSPARA_BASE_BLOCK, &m_base))
+        ReportSaveFailed(SystemParaFile());
     CUnitList lengths, speeds;
     ReadUnitList(BASESET_DIST_UNIT, lengths);
     ReadUnitList(BASESET_SPEED_UNIT, speeds);
@@ -338,7 +340,10 @@ void CPageColorSet::OnEditPalette() {
         return;
     memcpy(m_palette.crColor, custom, sizeof custom);
     const CString file = SystemParaFile();
-    WriteSystemPara(file, SYSPARA_PALETTE_BLOCK, &m_palette);
+    if (!WriteSystemPara(file, SYSPARA_PALETTE_BLOCK, &m_palette)) {
+        ReportSaveFailed(file); // the page keeps the palette as the user set it
+        return;
+    }
     FillBackground();
     m_comboBackground.SetCurSel(m_nIndex[COLORSET_BACKGROUND]);
     // Refilling empties the combo; its choice is kept so that reading the controls below keeps it.
@@ -350,7 +355,8 @@ void CPageColorSet::OnEditPalette() {
     if (!UpdateData(TRUE))
         return;
     GetLastData();
-    WriteSystemPara(file, SYSPARA_COLORSET_BLOCK, &m_colors);
+    if (!WriteSystemPara(file, SYSPARA_COLORSET_BLOCK, &m_colors))
+        ReportSaveFailed(file);
 }
 
 void CPageColorSet::GetLastData() {

@@ -24,6 +24,8 @@ const Text kTexts[] = {
     {40117, "Option 1", "选项1"},
     {40118, "Option 2", "选项2"},
     {40119, "Option 3", "选项3"},
+    {40190,
+     "The settings could not be saved; the file keeps what it held before:", "设置未能保存，文件保持原样："},
 };
 
 } // namespace

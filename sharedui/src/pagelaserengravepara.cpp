@@ -2,6 +2,7 @@
 #include "pagelaserengravepara.h"
 #include "winport/savefile.h"
 #include "configpageresources.h"
+#include "savereport.h"
 #include "shareduibase.h"
 #include "speedgraph.h"
 
@@ -200,7 +201,9 @@ void CPageLaserEngravePara::OnDeltaposLead(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CPageLaserEngravePara::SaveToFile() {
-    WriteLaserSweepPara(GetLaserSweepParaFileName(), m_entries);
+    // A failed save is shown; the page keeps the table as the user made it.
+    if (!WriteLaserSweepPara(GetLaserSweepParaFileName(), m_entries))
+        ReportSaveFailed(GetLaserSweepParaFileName());
 }
 
 BOOL CPageLaserEngravePara::OnApply() {

@@ -2,7 +2,9 @@
 // (enabling, halving, the count limits, the style sheet).
 #include "dialogtestdir.h"
 #include "dlgplatdesign.h"
+#include "filesizelimit.h"
 #include "platparafile.h"
+#include "savereport.h"
 
 #include <cstdlib>
 
@@ -148,6 +150,33 @@ TEST_F(PlatDesignTest, TablesAddChangeAndEdit) {
     EXPECT_EQ(panel.m_comboTable.GetCurSel(), 0);
     panel.DestroyWindow();
     EXPECT_EQ(panel.m_pColors, nullptr);
+}
+
+TEST_F(PlatDesignTest, TableSavesThatFailKeepTheFileAndTheNamesAndSaySo) {
+    CDlgPlatDesign panel;
+    MakePanel(panel);
+    panel.m_comboTable.SetWindowText("wood");
+    winport::user::Click(&panel, IDC_PLAT_ADD);
+    const Bytes before = Read("platpara.dat");
+    for (int button : {IDC_PLAT_ADD, IDC_PLAT_CHANGE}) {
+        SCOPED_TRACE(button);
+        winport::user::ClearMessageBoxes();
+        panel.m_comboTable.SetWindowText("oak");
+        {
+            FileSizeLimit full(16);
+            winport::user::Click(&panel, button);
+        }
+        EXPECT_EQ(Read("platpara.dat"), before);
+        EXPECT_FALSE(Exists("platpara.dat.~sav"));
+        EXPECT_EQ(panel.m_comboTable.GetCount(), 1);
+        const auto shown = winport::user::MessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        CString text;
+        ASSERT_TRUE(text.LoadString(IDS_SAVE_FAILED));
+        EXPECT_EQ(shown[0].text.rfind((LPCSTR)(text + "\n"), 0), 0u) << shown[0].text;
+        EXPECT_NE(shown[0].text.find("platpara.dat"), std::string::npos);
+    }
+    panel.DestroyWindow();
 }
 
 TEST_F(PlatDesignTest, OpeningAndChoosingLoadTheTable) {

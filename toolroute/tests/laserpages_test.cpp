@@ -134,6 +134,21 @@ TEST_F(LaserPageTest, TheBuiltRecordIsGoldenWithTheLeadPartFromTheSheetOrZero) {
     }
 }
 
+TEST_F(LaserPageTest, SavesThatFailKeepTheFileAndThePagesListAndSaySo) {
+    SaveModes({Mode("m0", 0)});
+    CPageLaserBase page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        Fill(page, "new", IDC_MODE_KIND);
+        const std::string named = ExpectSaveFails([&] { Click(&page, IDC_MODE_ADD); });
+        EXPECT_EQ(CString(named.c_str()), LaserModeFileName());
+        EXPECT_EQ(page.m_comboMode.GetCount(), 2); // the page keeps what the user made
+        Select(&page, IDC_LASER_MODE, 0);
+        ExpectSaveFails([&] { Click(&page, IDC_MODE_DELETE); });
+        Click(&s, IDCANCEL);
+    });
+    EXPECT_EQ(FileNames(), std::vector<std::string>{"m0"});
+}
+
 TEST_F(LaserPageTest, AddChangeAndDeleteKeepTheFileList) {
     SaveModes({Mode("m0", 0), Mode("m1", 1), Mode("m2", 0)});
     CPageLaserBase page;

@@ -118,6 +118,23 @@ protected:
 
 using ModePageTest = ModeFolderTest;
 
+TEST_F(ModePageTest, SavesThatFailKeepTheFileAndThePagesListAndSaySo) {
+    const CString file = LaserModeFileName();
+    CPageLaserModeSet page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        Fill(page, "abc", IDC_MODE_KIND, "50");
+        Click(&page, IDC_MODE_ADD);
+        Fill(page, "new", IDC_MODE_KIND, "60");
+        const std::string named = ExpectSaveFails([&] { Click(&page, IDC_MODE_ADD); });
+        EXPECT_EQ(CString(named.c_str()), file);
+        EXPECT_EQ(page.m_arModes.GetSize(), 2); // the page keeps what the user made
+        Type(&page, IDC_MODE_POWER, "70");
+        ExpectSaveFails([&] { Click(&page, IDC_MODE_CHANGE); });
+        Click(&s, IDCANCEL);
+    });
+    EXPECT_EQ(Names(ReadModes(file)), std::vector<std::string>{"abc"});
+}
+
 TEST_F(ModePageTest, AddAndChangeWriteTheWholeFileWithTheKindRulesAndTheFixedRamp) {
     const CString file = LaserModeFileName();
     CPageLaserModeSet page;
@@ -508,6 +525,25 @@ TEST_F(LayerSheetTest, TemplatesAreStoredInPlaceByNameAndReadBackAtMostSixteenLa
     });
 }
 
+TEST_F(LayerSheetTest, ATemplateSaveThatFailsKeepsTheTemplatesAndTheLayersAndSaysSo) {
+    CSheetLayerInfoSet sheet(IDS_LAYER_CAPTION);
+    tagLAYERINFO l = Layer(1);
+    sheet.m_arLayerInfo.Add(l);
+    Run(sheet, [&](CSheetLayerInfoSet& s) {
+        Type(&s, IDC_LAYER_TMPLLIST, "kept");
+        Click(&s, IDC_LAYER_TMPL);
+        ASSERT_EQ(s.m_comboTmpl.GetCount(), 1);
+        for (const char* name : {"kept", "new"}) {
+            Type(&s, IDC_LAYER_TMPLLIST, name);
+            const std::string named = ExpectSaveFails([&] { Click(&s, IDC_LAYER_TMPL); });
+            EXPECT_EQ(CString(named.c_str()), CSheetLayerInfoSet::TemplateFileName());
+        }
+        EXPECT_EQ(s.m_comboTmpl.GetCount(), 1);
+        EXPECT_EQ(s.m_arLayerInfo.GetSize(), 1);
+        Click(&s, IDCANCEL);
+    });
+}
+
 TEST_F(LayerSheetTest, TheSheetGainsALeftColumnWithTheListsAndTheButtonRow) {
     CPageLayerBaseAttr p1;
     CPageLayerIOCtrl p2;
@@ -677,6 +713,33 @@ TEST_F(ModePortTest, ExportWritesTheCheckedModesInOrder) {
     OnNextModal<CDlgModeExport>([&](CDlgModeExport& d) { Click(&d, IDOK); });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(Names(ReadModes(out)), (std::vector<std::string>{"a", "c"}));
+}
+
+TEST_F(ModePortTest, ImportAndExportThatFailToSaveStayOpenAndSaySo) {
+    ModeList start = Modes({Mode("a"), Mode("b")});
+    SaveModeInfoToFile(LaserModeFileName(), start);
+    CString out = "out.cfg";
+    GetDlgParaFileName(out);
+
+    CDlgModeExport dlg;
+    OnNextModal<CDlgModeExport>([&](CDlgModeExport& d) {
+        d.m_listMode.SetCheck(0, 1);
+        AnswerNextFileDialog({IDOK, {(LPCTSTR)out}});
+        EXPECT_EQ(ExpectSaveFails([&] { Click(&d, IDOK); }), std::string(out));
+        EXPECT_EQ(d.m_listMode.GetCheck(0), 1); // still open, the choice kept
+        Click(&d, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+
+    const CString source = Source(Modes({Mode("c"), Mode("d")}));
+    AnswerNextFileDialog({IDOK, {(LPCTSTR)source}});
+    OnNextModal<CDlgModeImport>([&](CDlgModeImport& d) {
+        CheckAll(d.m_listMode, {0, 1});
+        EXPECT_EQ(ExpectSaveFails([&] { Click(&d, IDOK); }), std::string(LaserModeFileName()));
+        Click(&d, IDCANCEL);
+    });
+    EXPECT_EQ(RunModeImport(nullptr), IDCANCEL);
+    EXPECT_EQ(Names(ReadModes(LaserModeFileName())), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(ModePortTest, ACheckListBoxTogglesOnItsBoxAndTheSpaceBar) {

@@ -202,6 +202,20 @@ TEST_F(NewCutPageTest, SaveReplacesByNameAppendsAndLeavesSweepModesAlone) {
     });
 }
 
+TEST_F(NewCutPageTest, ModeSavesThatFailKeepTheFileAndSaySo) {
+    WriteModes({Mode("a", 0)});
+    CPageLaserNewCutAll page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        Type(&page, IDC_NEW_MODELIST, "b");
+        const std::string named = ExpectSaveFails([&] { Click(&page, IDC_NEW_SAVEMODE); });
+        EXPECT_EQ(CString(named.c_str()), LaserModeFileName());
+        Select(&page, IDC_NEW_MODELIST, 0);
+        ExpectSaveFails([&] { Click(&page, IDC_NEWCUT_DELMODE); });
+        Click(&s, IDCANCEL);
+    });
+    EXPECT_EQ(Names(ReadModes()), std::vector<std::string>{"a"});
+}
+
 TEST_F(NewSweepPageTest, ModeFieldsRoundTheSpeedAndSpacingAndATenCharacterNameSavesAgain) {
     WriteModes({Mode("cut", 0)});
     CPageLaserNewSweepAll page;
@@ -355,6 +369,34 @@ TEST_F(NewSweepPageTest, TableStaysSortedBySpeedInTheListAndTheFile) {
         EXPECT_EQ(FileBytes(file).size(), 4u + 2 * 20u);
         Click(&s, IDCANCEL);
     });
+}
+
+TEST_F(NewSweepPageTest, TableSavesThatFailKeepTheFileAndThePagesRowsAndSaySo) {
+    CPageLaserNewSweepAll page;
+    const CString file = CPageLaserNewSweepAll::SweepTableFileName();
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        TypeRow(page, Row(50));
+        Click(&page, IDC_NEWSWEEP_ADD);
+        // A refused value on Change keeps the row, in the list and in the file.
+        page.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        Type(&page, IDC_NEWSWEEP_ROWSPEED, "fast");
+        Click(&page, IDC_NEWSWEEP_CHANGE);
+        EXPECT_EQ(Column(page.m_list, 0), std::vector<std::string>{"50"});
+        EXPECT_EQ(FileBytes(file).size(), 4u + 20u);
+        page.m_list.SetItemState(0, 0, LVIS_SELECTED);
+        TypeRow(page, Row(100));
+        const std::string named = ExpectSaveFails([&] { Click(&page, IDC_NEWSWEEP_ADD); });
+        EXPECT_EQ(CString(named.c_str()), file);
+        EXPECT_EQ(Column(page.m_list, 0), (std::vector<std::string>{"50", "100"})); // the page keeps the row
+        page.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        TypeRow(page, Row(70));
+        ExpectSaveFails([&] { Click(&page, IDC_NEWSWEEP_CHANGE); }); // one message for one change
+        EXPECT_EQ(Column(page.m_list, 0), (std::vector<std::string>{"70", "100"}));
+        page.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        ExpectSaveFails([&] { Click(&page, IDC_NEWSWEEP_DELROW); });
+        Click(&s, IDCANCEL);
+    });
+    EXPECT_EQ(FileBytes(file).size(), 4u + 20u);
 }
 
 TEST_F(NewSweepPageTest, AFileShorterThanItsCountGivesTheWholeRows) {

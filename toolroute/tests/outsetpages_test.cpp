@@ -466,6 +466,48 @@ TEST_F(OutSetTest, ATextTypeIsAddedAndChangedThroughTheSheetAndTheExtensionFollo
     EXPECT_STREQ(set.szExt, "plt");
 }
 
+TEST_F(OutSetTest, TextTypeSavesThatFailKeepTheTypesAndTheFileAndSaySo) {
+    {
+        CFileRecPara rec;
+        rec.SetRecParaFileName(FileName(OUTFILETYPE_FILE));
+        rec.SetRecParaLength(sizeof(tagTEXTFILEOUTSET));
+        CFile f;
+        rec.OpenRecParaFile(f);
+        ASSERT_EQ(rec.AddNewRec(f), 0);
+        tagRECPARAHEAD head{};
+        std::strcpy(head.szName, "Mill");
+        const tagTEXTFILEOUTSET set{};
+        f.Write(&head, sizeof head);
+        f.Write(&set, sizeof set);
+    }
+    CPageOutDevice device;
+    device.m_nOutKind = 0;
+    device.m_bStdTextOut = 1;
+    device.m_nTypeIndex = 0;
+    device.m_strFileName = "part.dat";
+    RunSheet({&device}, [&](CPropertySheet& s) {
+        for (int button : {IDC_SHEET_ADD, IDC_SHEET_CHANGE}) {
+            SCOPED_TRACE(button);
+            const std::string named = ExpectSaveFails([&] {
+                OnNextModal<CSheetAddChange>([&](CSheetAddChange& sheet) {
+                    sheet.SetActivePage(4);
+                    Type(sheet.GetActivePage(), IDC_FILEOUT_NAME, "Other");
+                    Click(&sheet, button);
+                });
+                Click(&device, IDC_OUTDEV_TYPESET);
+            });
+            EXPECT_EQ(CString(named.c_str()), FileName(OUTFILETYPE_FILE));
+            CComboBox* types = (CComboBox*)device.GetDlgItem(IDC_OUTDEV_TYPE);
+            ASSERT_EQ(types->GetCount(), 1);
+            CString name;
+            types->GetLBText(0, name);
+            EXPECT_STREQ(name, "Mill");
+            EXPECT_EQ(device.m_nTypeIndex, 0);
+        }
+        Click(&s, IDCANCEL);
+    });
+}
+
 // ---- light-guide plate
 
 class LgpTest : public OutSetTest {};

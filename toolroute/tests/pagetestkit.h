@@ -2,7 +2,9 @@
 // folder (so that the pages have their templates and strings), and helpers that run a sheet of pages.
 #pragma once
 
+#include "filesizelimit.h"
 #include "qdtesttmp.h"
+#include "savereport.h"
 #include "syspara.h"
 #include "winport.h"
 
@@ -11,9 +13,13 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 class PageFolderTest : public ::testing::Test {
 protected:
@@ -58,6 +64,42 @@ protected:
             sheet.AddPage(page);
         winport::user::OnNextModal<CPropertySheet>(driver);
         return sheet.DoModal();
+    }
+
+    // Every file below the program folder with its bytes (the resource library aside).
+    std::map<std::string, std::vector<char>> FolderFiles() const {
+        std::map<std::string, std::vector<char>> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_native)) {
+            const std::string path = entry.path().string();
+            if (!entry.is_regular_file() || path.ends_with(".so"))
+                continue;
+            std::ifstream in(path, std::ios::binary);
+            files[path.substr(m_native.size())] = std::vector<char>(std::istreambuf_iterator<char>(in), {});
+        }
+        return files;
+    }
+    // Runs a save on a full disk: it must show the one message that the settings could not be saved,
+    // naming the file, and leave every file as it was, with no copy left beside. Returns the file named.
+    std::string ExpectSaveFails(const std::function<void()>& save) {
+        const auto before = FolderFiles();
+        winport::user::ClearMessageBoxes();
+        {
+            FileSizeLimit full(16);
+            save();
+        }
+        EXPECT_EQ(FolderFiles(), before);
+        const auto shown = winport::user::MessageBoxes();
+        winport::user::ClearMessageBoxes();
+        CString head;
+        EXPECT_TRUE(head.LoadString(IDS_SAVE_FAILED));
+        head += "\n";
+        if (shown.size() != 1u || shown[0].text.rfind((LPCSTR)head, 0) != 0) {
+            ADD_FAILURE() << "expected one message that the save failed, got " << shown.size()
+                          << (shown.empty() ? std::string() : ": " + shown[0].text);
+            return {};
+        }
+        EXPECT_TRUE(shown[0].type & MB_ICONERROR);
+        return shown[0].text.substr((size_t)head.GetLength());
     }
 
     static CString Text(CWnd& w, int id) {

@@ -97,6 +97,30 @@ TEST_F(LaserPathDialogTest, ReplaceStoresTheDefaultsAndOkDoesNot) {
     EXPECT_FLOAT_EQ(CDlgPointDrill().m_Para.fSpeed, 100.0f);
 }
 
+TEST_F(LaserPathDialogTest, ConfigurationSavesThatFailKeepTheNamesAndTheFileAndSaySo) {
+    CDlgLaserCut dlg;
+    Run<CDlgLaserCut>(dlg, [&](CDlgLaserCut& d) {
+        d.m_comboConfig.SetWindowText("first");
+        AnswerNextPopupMenu(ID_PATHCONFIG_SAVENEW);
+        Click(&d, IDC_PATHDLG_TEMPLATE);
+        ASSERT_EQ(d.m_comboConfig.GetCount(), 1);
+        d.m_comboConfig.SetWindowText("second");
+        ExpectSaveFails([&] {
+            AnswerNextPopupMenu(ID_PATHCONFIG_SAVENEW);
+            Click(&d, IDC_PATHDLG_TEMPLATE);
+        });
+        ExpectSaveFails([&] {
+            AnswerNextPopupMenu(ID_PATHCONFIG_CHANGE);
+            Click(&d, IDC_PATHDLG_TEMPLATE);
+        });
+        ASSERT_EQ(d.m_comboConfig.GetCount(), 1);
+        CString listed;
+        d.m_comboConfig.GetLBText(0, listed);
+        EXPECT_EQ(listed, CString("first"));
+        Click(&d, IDCANCEL);
+    });
+}
+
 TEST_F(LaserPathDialogTest, ConfigurationsAreSavedChangedAndRecalled) {
     const std::string longName(70, 'n');
     CDlgLaserCut dlg;

@@ -432,6 +432,18 @@ TEST_F(PathTreeSheet, TheLastSavedFileOpensWithTheNextPage) {
                                 "1:0123456789012345678901234567890:12 ");
 }
 
+TEST_F(PathTreeSheet, ASaveThatFailsIsShownAndKeepsTheSetting) {
+    BuildSample();
+    winport::user::AnswerNextFileDialog({IDOK, {File("full.pds")}});
+    const std::string named = ExpectSaveFails([&] { SetCommand(ID_PATH_SAVECURR); });
+    EXPECT_NE(named.find("full.pds"), std::string::npos);
+    CString ini = PATHSET_INI_FILE;
+    GetINIFileName(ini);
+    char path[256] = {};
+    GetPrivateProfileString(PATHSET_INI_SECTION, PATHSET_INI_KEY, "", path, sizeof path, ini);
+    EXPECT_STREQ(path, "");
+}
+
 TEST_F(PathTreeSheet, PathListFollowsARealManager) {
     CTreeCtrl& tree = ListTree();
     auto cut = [](int element) { return new CLaserCutPath(element, 0); };

@@ -237,4 +237,22 @@ TEST_F(PathTmplListTest, ATemplateThatCannotBeReadWholeKeepsThePathAndTheDialogO
     EXPECT_EQ(big.m_block, std::vector<BYTE>(PATH_TMPL_RECORD_LENGTH + 8, 3));
 }
 
+TEST_F(PathTmplListTest, SavesThatFailKeepTheListAndTheFileAndSaySo) {
+    CLaserCutPath cut(0, 4);
+    Run(cut, "kept", [&](CDlgPathTmplList& d) {
+        Click(&d, IDC_TMPL_SAVENEW);
+        ASSERT_EQ(Names(d), std::vector<std::string>{"kept"});
+        d.m_strTmplName = "new";
+        const std::string named = ExpectSaveFails([&] { Click(&d, IDC_TMPL_SAVENEW); });
+        EXPECT_EQ(winport::NativePath(named.c_str()), TemplateFile("lasercutinitpath.tpl"));
+        d.m_strTmplName = "changed";
+        Select(&d, IDC_TMPL_LIST, 0);
+        ExpectSaveFails([&] { Click(&d, IDC_TMPL_OVERWRITE); });
+        Select(&d, IDC_TMPL_LIST, 0);
+        ExpectSaveFails([&] { Click(&d, IDC_TMPL_DELETE); });
+        EXPECT_EQ(Names(d), std::vector<std::string>{"kept"});
+        Click(&d, IDCANCEL);
+    });
+}
+
 } // namespace

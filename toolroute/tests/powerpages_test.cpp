@@ -172,6 +172,26 @@ TEST_F(PowerTableTest, NamedCurvesGoIntoTheRecordFile) {
     EXPECT_EQ(curve.nLevel[1], 31);
 }
 
+TEST_F(PowerTableTest, SavesThatFailKeepTheNamesAndTheFileAndSaySo) {
+    CDlgPowerTable dlg;
+    Run(dlg, [&](CDlgPowerTable& d) {
+        Type(&d, IDC_PTABLE_RECORD, "soft");
+        Click(&d, IDC_PTABLE_SAVENEW);
+        ASSERT_EQ(d.m_comboRecord.GetCount(), 1);
+        Type(&d, IDC_PTABLE_RECORD, "hard");
+        const std::string named = ExpectSaveFails([&] { Click(&d, IDC_PTABLE_SAVENEW); });
+        EXPECT_EQ(CString(named.c_str()), CDlgPowerTable::TableFileName());
+        Select(&d, IDC_PTABLE_RECORD, 0);
+        Type(&d, IDC_PTABLE_RECORD, "renamed");
+        ExpectSaveFails([&] { Click(&d, IDC_PTABLE_SAVE); });
+        ASSERT_EQ(d.m_comboRecord.GetCount(), 1);
+        CString name;
+        d.m_comboRecord.GetLBText(0, name);
+        EXPECT_EQ(name, CString("soft"));
+        Click(&d, IDCANCEL);
+    });
+}
+
 TEST_F(PowerTableTest, ThePlotDrawsAxesTicksLineAndSquares) {
     CDlgPowerTable dlg;
     HDC screen = CreateCompatibleDC(nullptr);

@@ -349,6 +349,23 @@ TEST_F(SheetPathSetTest, ReplaceEndsLikeOkWithTheFlagAndTheButtonsTakeTheirPlace
     }
 }
 
+TEST_F(SheetPathSetTest, DefaultsThatCannotBeSavedKeepTheFileAndTheTemplateAndSaySo) {
+    const std::string file = DefaultsFile("lasercutinitpath.cfg");
+    CPathManager manager;
+    CSheetPathSet sheet("Laser cut");
+    sheet.m_pPathManager = &manager;
+    sheet.SetPathType(DESIGN_PATH_LASER_CUT);
+    OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+        Type(&LaserPage(s), IDC_LASER_SPEED, "44");
+        Click(&s, IDOK);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    const std::string named = ExpectSaveFails([&] { sheet.SavePathSet(); });
+    EXPECT_EQ(winport::NativePath(named.c_str()), file);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FLOAT_EQ(static_cast<CLaserCutPath*>(sheet.m_pTmplPath)->GetLaserSpeed(), 44.0f);
+}
+
 // A kind without saved defaults keeps its constructed ones (no file is made); after SavePathSet the next
 // sheet of the kind starts from the saved values, except the rotary sheet, whose page keeps its own.
 TEST_F(SheetPathSetTest, DefaultsComeFromTheSavedFileAndTheRotarySheetKeepsItsOwn) {

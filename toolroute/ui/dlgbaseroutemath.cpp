@@ -4,6 +4,7 @@
 #include "dlgpara.h"
 #include "pathdlgkit.h"
 #include "recfile.h"
+#include "savereport.h"
 #include "shareduibase.h"
 
 #include <algorithm>
@@ -199,13 +200,14 @@ void CDlgBaseRoutemath::ConfigName(char (&name)[64]) {
     MakeRecordName(text, name);
 }
 
-void CDlgBaseRoutemath::WriteConfig(CFile& file, int index) {
+BOOL CDlgBaseRoutemath::WriteConfig(CFile& file, int index) {
     tagRECPARAHEAD head{};
     head.nIndex = index;
     ConfigName(head.szName);
-    Guarded([&] {
+    return Guarded([&] {
         file.Write(&head, sizeof head);
         WritePara(file);
+        file.Close();
     });
 }
 
@@ -214,13 +216,13 @@ void CDlgBaseRoutemath::OnSaveNewConfig() {
         return;
     CFileRecPara rec;
     SetupConfig(rec);
-    CFile file;
+    CSaveFile file;
     rec.OpenRecParaFile(file);
     const int index = rec.AddNewRec(file);
-    if (index < 0)
+    if (index < 0 || !WriteConfig(file, index)) {
+        ReportSaveFailed(rec.GetRecParaFileName());
         return;
-    WriteConfig(file, index);
-    file.Close();
+    }
     char name[64];
     ConfigName(name);
     const int at = m_comboConfig.AddString(name);
@@ -233,11 +235,11 @@ void CDlgBaseRoutemath::OnChangeConfig() {
     const int index = (int)m_comboConfig.GetItemData(m_nCurConfig);
     CFileRecPara rec;
     SetupConfig(rec);
-    CFile file;
-    if (!rec.OpenRecParaFile(file) || !rec.MoveToCurrRec(file, index))
+    CSaveFile file;
+    if (!rec.OpenRecParaFile(file) || !rec.MoveToCurrRec(file, index) || !WriteConfig(file, index)) {
+        ReportSaveFailed(rec.GetRecParaFileName());
         return;
-    WriteConfig(file, index);
-    file.Close();
+    }
     char name[64];
     ConfigName(name);
     CString text;

@@ -55,7 +55,9 @@ protected:
     void SetupConfig(CFileRecPara& rec);
     // The combo's text as a zeroed 64-byte name (at most 63 characters, cut at a character boundary).
     void ConfigName(char (&name)[64]);
-    void WriteConfig(CFile& file, int index);
+    // Writes the named configuration at the file's position and closes the file, which saves it; FALSE
+    // when a step failed.
+    BOOL WriteConfig(CFile& file, int index);
 
     afx_msg void OnDeltaposPriority(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDeltaposLayer(NMHDR* pNMHDR, LRESULT* pResult);

@@ -4,6 +4,7 @@
 #include "dlgpararecord.h"
 #include "lasermodefile.h"
 #include "pagelasermodeset.h"
+#include "savereport.h"
 #include "shareduibase.h"
 
 #include <climits>
@@ -58,7 +59,11 @@ void CDlgModeExport::OnOK() {
                     this);
     if (dlg.DoModal() == IDOK) {
         KeepChecked(m_listMode, m_arModes);
-        SaveModeInfoToFile(dlg.GetPathName(), m_arModes);
+        // A failed export is shown and the dialog stays open, its choice kept.
+        if (!SaveModeInfoToFile(dlg.GetPathName(), m_arModes)) {
+            ReportSaveFailed(dlg.GetPathName());
+            return;
+        }
     }
     EndDialog(IDOK);
 }
@@ -101,7 +106,11 @@ void CDlgModeImport::OnOK() {
         else
             modes.Add(m_arModes[i]);
     }
-    SaveModeInfoToFile(target, modes);
+    // A failed import is shown and the dialog stays open; the mode file keeps what it held.
+    if (!SaveModeInfoToFile(target, modes)) {
+        ReportSaveFailed(target);
+        return;
+    }
     EndDialog(IDOK);
 }
 

@@ -5,6 +5,7 @@
 #include "dlgbaseroutemath.h"
 #include "pathdlgkit.h"
 #include "recfile.h"
+#include "savereport.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -109,21 +110,23 @@ BOOL CDlgPathTmplList::BuildTemplate(std::vector<BYTE>& record) {
 BOOL CDlgPathTmplList::WriteTemplate(CFile& file, std::vector<BYTE>& record, int index) {
     const int32_t at = index;
     memcpy(record.data() + offsetof(tagRECPARAHEAD, nIndex), &at, sizeof at);
-    if (!Guarded([&] { file.Write(record.data(), (UINT)record.size()); }))
-        return FALSE;
-    file.Close();
-    return TRUE;
+    return Guarded([&] {
+        file.Write(record.data(), (UINT)record.size());
+        file.Close();
+    });
 }
 
 void CDlgPathTmplList::OnSaveNew() {
     CFileRecPara rec;
-    CFile file;
+    CSaveFile file;
     std::vector<BYTE> record;
     if (!SetupTemplates(rec, file) || !BuildTemplate(record))
         return;
     const int index = rec.AddNewRec(file);
-    if (index < 0 || !WriteTemplate(file, record, index))
+    if (index < 0 || !WriteTemplate(file, record, index)) {
+        ReportSaveFailed(rec.GetRecParaFileName());
         return;
+    }
     const int at = m_listTmpl.AddString((LPCSTR)(record.data() + offsetof(tagRECPARAHEAD, szName)));
     m_listTmpl.SetItemData(at, index);
 }
@@ -138,13 +141,17 @@ BOOL CDlgPathTmplList::SetupSelected(CFileRecPara& rec, CFile& file, int& at, in
 
 void CDlgPathTmplList::OnOverwrite() {
     CFileRecPara rec;
-    CFile file;
+    CSaveFile file;
     int at = -1, index = -1;
     if (!SetupSelected(rec, file, at, index))
         return;
     std::vector<BYTE> record;
-    if (!BuildTemplate(record) || !rec.MoveToCurrRec(file, index) || !WriteTemplate(file, record, index))
+    if (!BuildTemplate(record))
         return;
+    if (!rec.MoveToCurrRec(file, index) || !WriteTemplate(file, record, index)) {
+        ReportSaveFailed(rec.GetRecParaFileName());
+        return;
+    }
     m_listTmpl.DeleteString(at);
     m_listTmpl.InsertString(at, (LPCSTR)(record.data() + offsetof(tagRECPARAHEAD, szName)));
     m_listTmpl.SetItemData(at, index);
@@ -153,11 +160,14 @@ void CDlgPathTmplList::OnOverwrite() {
 
 void CDlgPathTmplList::OnDelete() {
     CFileRecPara rec;
-    CFile file;
+    CSaveFile file;
     int at = -1, index = -1;
-    if (!SetupSelected(rec, file, at, index) || !rec.RemoveRec(file, index))
+    if (!SetupSelected(rec, file, at, index))
         return;
-    file.Close();
+    if (!rec.RemoveRec(file, index) || !Guarded([&] { file.Close(); })) {
+        ReportSaveFailed(rec.GetRecParaFileName());
+        return;
+    }
     m_listTmpl.DeleteString(at);
 }
 

@@ -4,6 +4,7 @@
 #include "dlgbaseroutemath.h"
 #include "dlgpararecord.h"
 #include "recfile.h"
+#include "savereport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -182,13 +183,21 @@ void CDlgPowerTable::OnSelchangeRecord() {
 
 namespace {
 
-// Writes a record head with the name (at most 63 characters, zero-padded) and the curve at the position.
-void WriteCurveRecord(CFile& file, int index, const CString& name, const tagLASERPOWERCURVE& curve) {
+// Writes a record head with the name (at most 63 characters, zero-padded) and the curve at the position,
+// and closes the file, which saves it; FALSE when a step failed.
+bool SaveCurveRecord(CFile& file, int index, const CString& name, const tagLASERPOWERCURVE& curve) {
     tagRECPARAHEAD head{};
     head.nIndex = index;
     strncpy(head.szName, name, RECPARA_NAME_LENGTH - 1);
-    file.Write(&head, sizeof head);
-    file.Write(&curve, sizeof curve);
+    try {
+        file.Write(&head, sizeof head);
+        file.Write(&curve, sizeof curve);
+        file.Close();
+        return true;
+    } catch (CException* e) {
+        e->Delete();
+        return false;
+    }
 }
 
 } // namespace
@@ -202,11 +211,12 @@ void CDlgPowerTable::OnBttnSave() {
     CFileRecPara rec;
     rec.SetRecParaFileName(TableFileName());
     rec.SetRecParaLength(sizeof(tagLASERPOWERCURVE));
-    CFile file;
-    if (!rec.OpenRecParaFile(file) || !rec.MoveToCurrRec(file, index))
+    CSaveFile file;
+    if (!rec.OpenRecParaFile(file) || !rec.MoveToCurrRec(file, index) ||
+        !SaveCurveRecord(file, index, name, m_Curve)) {
+        ReportSaveFailed(rec.GetRecParaFileName());
         return;
-    WriteCurveRecord(file, index, name, m_Curve);
-    file.Close();
+    }
     m_comboRecord.DeleteString(m_nRecord);
     m_comboRecord.InsertString(m_nRecord, name.Left(RECPARA_NAME_LENGTH - 1));
     m_comboRecord.SetItemData(m_nRecord, index);
@@ -221,13 +231,13 @@ void CDlgPowerTable::OnBttnSaveNew() {
     CFileRecPara rec;
     rec.SetRecParaFileName(TableFileName());
     rec.SetRecParaLength(sizeof(tagLASERPOWERCURVE));
-    CFile file;
+    CSaveFile file;
     rec.OpenRecParaFile(file);
     const int index = rec.AddNewRec(file);
-    if (index < 0)
+    if (index < 0 || !SaveCurveRecord(file, index, name, m_Curve)) {
+        ReportSaveFailed(rec.GetRecParaFileName());
         return;
-    WriteCurveRecord(file, index, name, m_Curve);
-    file.Close();
+    }
     const int at = m_comboRecord.AddString(name.Left(RECPARA_NAME_LENGTH - 1));
     m_comboRecord.SetItemData(at, index);
 }

@@ -5,6 +5,7 @@
 #include "lasernewpageids.h"
 #include "modepageids.h"
 #include "pagelasermodeset.h"
+#include "savereport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,10 +131,13 @@ bool CPageLaserNewBase::SaveModeByName() {
             m_nCurMode = (int)m_arModes.Add(mode);
         }
     }
-    SaveModeInfoToFile(LaserModeFileName(), m_arModes);
+    // A failed save is shown; the page keeps the list as the user made it.
+    const bool saved = SaveModeInfoToFile(LaserModeFileName(), m_arModes) != FALSE;
+    if (!saved)
+        ReportSaveFailed(LaserModeFileName());
     SetInitModeData();
     SetModified();
-    return true;
+    return saved;
 }
 
 void CPageLaserNewBase::DeleteModeByName() {
@@ -149,7 +153,9 @@ void CPageLaserNewBase::DeleteModeByName() {
             m_arModes.RemoveAt(i);
             break;
         }
-    SaveModeInfoToFile(LaserModeFileName(), m_arModes);
+    // A failed save is shown; the page keeps the list as the user made it.
+    if (!SaveModeInfoToFile(LaserModeFileName(), m_arModes))
+        ReportSaveFailed(LaserModeFileName());
     SetInitModeData();
     SetModified();
 }

@@ -45,7 +45,8 @@ protected:
     bool IsCurrentOwnMode() const;
     // Selects the entry whose item data is index; false when there is none.
     bool SelectModeEntry(int index);
-    // Save by name; false (after its message) when the mode was not stored.
+    // Save by name; false (after its message) when the mode was not stored. A failed save keeps the mode
+    // in the page's list.
     bool SaveModeByName();
     void DeleteModeByName();
     void EnableIds(std::initializer_list<int> ids, BOOL enable);

@@ -5,6 +5,7 @@
 #include "dlgtooledit.h"
 #include "fileoutpages.h"
 #include "recfile.h"
+#include "savereport.h"
 #include "tbarusbdevslct.h"
 #include "usbconfigpages.h"
 
@@ -449,34 +450,38 @@ void CPageOutDevice::OnTypeSettings() {
     m_strTypeName = CutToField(finish.m_strName, RECPARA_NAME_LENGTH);
 
     CComboBox* types = (CComboBox*)GetDlgItem(IDC_OUTDEV_TYPE);
-    CFile file;
-    rec.OpenRecParaFile(file);
-    tagRECPARAHEAD head{};
-    PutText(head.szName, sizeof head.szName, m_strTypeName);
-    // Writes the record at the file's position and shows it as list entry item (-1: a new entry).
-    auto store = [&](int index, int item) {
+    const bool adding = sheet.m_nChoice == 2;
+    const int item = adding ? -1 : types->GetCurSel(); // the entry changed; -1 for a new one
+    if (adding || item >= 0) {
+        // The record goes to a copy of the file that replaces it only when all of it was written.
+        CSaveFile file;
+        rec.OpenRecParaFile(file);
+        const int index = adding ? rec.AddNewRec(file) : (int)types->GetItemData(item);
+        tagRECPARAHEAD head{};
         head.nIndex = index;
-        file.Write(&head, sizeof head);
-        file.Write(&m_TextSet, sizeof m_TextSet);
-        m_nTypeIndex = index;
-        if (item >= 0)
-            types->DeleteString(item);
-        item = types->InsertString(item, m_strTypeName);
-        types->SetItemData(item, index);
-        types->SetCurSel(item);
-    };
-    if (sheet.m_nChoice == 2) {
-        const int index = rec.AddNewRec(file);
-        if (index >= 0)
-            store(index, -1);
-    } else {
-        const int item = types->GetCurSel();
-        const int index = item >= 0 ? (int)types->GetItemData(item) : -1;
-        if (item >= 0 && file.m_hFile != CFile::hFileNull && rec.MoveToCurrRec(file, index))
-            store(index, item);
+        PutText(head.szName, sizeof head.szName, m_strTypeName);
+        bool saved = index >= 0 && (adding || rec.MoveToCurrRec(file, index));
+        try {
+            if (saved) {
+                file.Write(&head, sizeof head);
+                file.Write(&m_TextSet, sizeof m_TextSet);
+                file.Close();
+            }
+        } catch (CException* e) {
+            e->Delete();
+            saved = false;
+        }
+        if (saved) {
+            m_nTypeIndex = index;
+            if (item >= 0)
+                types->DeleteString(item);
+            const int at = types->InsertString(item, m_strTypeName);
+            types->SetItemData(at, index);
+            types->SetCurSel(at);
+        } else {
+            ReportSaveFailed(rec.GetRecParaFileName());
+        }
     }
-    if (file.m_hFile != CFile::hFileNull)
-        file.Close();
     Resuffix();
     UpdateData(FALSE);
 }

@@ -7,6 +7,7 @@
 #include "lasersweeppath.h"
 #include "pagelasermodeset.h"
 #include "pathmanager.h"
+#include "savereport.h"
 #include "sheetlayerinfoset.h"
 
 #include <algorithm>
@@ -84,7 +85,9 @@ void CPageLaserBase::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CPageLaserBase::SaveList() {
-    SaveModeInfoToFile(LaserModeFileName(), m_arModes);
+    // A failed save is shown; the page keeps the list as the user made it.
+    if (!SaveModeInfoToFile(LaserModeFileName(), m_arModes))
+        ReportSaveFailed(LaserModeFileName());
 }
 
 BOOL CPageLaserBase::OnInitDialog() {

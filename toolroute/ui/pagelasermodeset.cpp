@@ -2,6 +2,7 @@
 #include "pagelasermodeset.h"
 
 #include "lasermodefile.h"
+#include "savereport.h"
 #include "shareduibase.h"
 
 #include <algorithm>
@@ -84,7 +85,9 @@ void CPageLaserModeSet::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CPageLaserModeSet::SaveList() {
-    SaveModeInfoToFile(LaserModeFileName(), m_arModes);
+    // A failed save is shown; the page keeps the list as the user made it.
+    if (!SaveModeInfoToFile(LaserModeFileName(), m_arModes))
+        ReportSaveFailed(LaserModeFileName());
 }
 
 BOOL CPageLaserModeSet::OnInitDialog() {

@@ -5,6 +5,7 @@
 #include "pagelasermodeset.h"
 #include "pathkinds.h"
 #include "pathmanager.h"
+#include "savereport.h"
 #include "shareduibase.h"
 
 #include <algorithm>
@@ -146,7 +147,9 @@ void CPageLaserNewSweepAll::FillList() {
 }
 
 void CPageLaserNewSweepAll::SaveToFile() {
-    WriteLaserSweepPara(SweepTableFileName(), m_table);
+    // A failed save is shown; the page keeps the table as the user made it.
+    if (!WriteLaserSweepPara(SweepTableFileName(), m_table))
+        ReportSaveFailed(SweepTableFileName());
 }
 
 int CPageLaserNewSweepAll::SelectedRow() {
@@ -165,12 +168,12 @@ void CPageLaserNewSweepAll::OnBttnadd() {
 
 void CPageLaserNewSweepAll::OnBttnchange() {
     const int row = SelectedRow();
-    if (row < 0)
+    // A refused value leaves the row in the table; the table is saved once.
+    if (row < 0 || row >= m_table.GetSize() || !UpdateData(TRUE))
         return;
-    if (row < m_table.GetSize()) {
-        m_table.RemoveAt(row);
-        OnBttnadd();
-    }
+    m_table.RemoveAt(row);
+    AddLaserSweepPara(m_table, m_row);
+    FillList();
     SaveToFile();
     SetModified();
 }

@@ -7,6 +7,7 @@
 #include "pathmanager.h"
 #include "sheetlayerinfoset.h"
 #include "pathtreepage.h"
+#include "savereport.h"
 
 #include <cstring>
 #include <memory>
@@ -362,4 +363,6 @@ void CPageLaserPathSet::OnPathSaveCurr() {
     CString file = dlg.GetPathName();
     if (SavePathSetToFile(file))
         RememberFile(file);
+    else
+        ReportSaveFailed(file);
 }

@@ -3,6 +3,7 @@
 #include "winport/savefile.h"
 
 #include "pagelasermodeset.h"
+#include "savereport.h"
 #include "shareduibase.h"
 
 #include <algorithm>
@@ -397,8 +398,10 @@ void CSheetLayerInfoSet::OnBttnTmpl() {
     name = CutAtCharBoundary(name, LAYER_TMPL_NAME_BYTES - 1);
     // The change goes to a copy that replaces the file once written: a failed write keeps the templates.
     CSaveFile file;
-    if (!file.OpenCopy(TemplateFileName()))
+    if (!file.OpenCopy(TemplateFileName())) {
+        ReportSaveFailed(TemplateFileName());
         return;
+    }
     try {
         const std::vector<tagLAYERTEMPLATE> all = ReadTemplates(file);
         size_t at = 0;
@@ -419,6 +422,7 @@ void CSheetLayerInfoSet::OnBttnTmpl() {
     } catch (CException* e) {
         e->Delete();
         file.Abort();
+        ReportSaveFailed(TemplateFileName()); // the layers stay on the page as the user set them
     }
 }
 

@@ -8,6 +8,7 @@
 #include "pagelaserbase.h"
 #include "pathmanager.h"
 #include "pathoptionpages.h"
+#include "savereport.h"
 #include "shareduibase.h"
 
 #include <memory>
@@ -145,14 +146,19 @@ void CSheetPathSet::SavePathSet() {
     for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i)
         m_arPages[i]->GetPathPara(m_pTmplPath);
     CSaveFile file;
-    if (!file.Open(DefaultsFileName()))
-        return;
+    bool saved = file.Open(DefaultsFileName()) != FALSE;
     try {
-        m_pTmplPath->SaveDesignToFile(file, PATH_SET_DESIGN_VERSION);
-        file.Close(); // the old defaults stay until the new ones are whole
+        if (saved) {
+            m_pTmplPath->SaveDesignToFile(file, PATH_SET_DESIGN_VERSION);
+            file.Close(); // the old defaults stay until the new ones are whole
+        }
     } catch (CException* e) {
         e->Delete();
+        saved = false;
     }
+    // The template keeps the pages' values either way: the paths are made from it.
+    if (!saved)
+        ReportSaveFailed(DefaultsFileName());
 }
 
 BOOL CSheetPathSet::OnInitDialog() {

@@ -49,7 +49,8 @@ public:
     void LoadPathSet(CBasePath* path);
     // The pages' values into the path; the path name from the first page, else the kind's name and speed.
     void GetPathData(CBasePath* path);
-    // The pages into the template path and the template into its defaults file.
+    // The pages into the template path and the template into its defaults file; a save that fails leaves
+    // the file as it was and is shown to the user.
     void SavePathSet();
 
     BOOL OnInitDialog() override;

@@ -3,18 +3,27 @@
 // field at the position this class gives. Layout in README.md.
 //
 // Use: SetRecParaFileName, SetRecParaLength, OpenRecParaFile into the caller's CFile, then the record
-// calls on that file. Callers test no result:
+// calls on that file.
 //   - a missing file acts as an empty one; AddNewRec creates it;
 //   - a file written with another payload length, or one that is not a record file, reads as empty and is
 //     left untouched: adding to it does nothing;
 //   - a last record cut short is ignored (and dropped when the file is next changed).
+//
+// Saving: a caller that changes the file (AddNewRec, a record written after MoveToCurrRec, RemoveRec)
+// passes a CSaveFile. OpenRecParaFile then opens a copy of the file beside it, every change goes to that
+// copy, and the caller's Close puts the copy in the file's place; a save that fails at any step (the copy,
+// a write, the Close, which throw CFileException*) leaves the file as it was, and a save file closed
+// without Close (Abort, destruction) is thrown away. A plain CFile is changed in place.
+//
 // Where a call cannot give the caller a record to read or write (AddNewRec on such a file, MoveToCurrRec
 // for an index not in the file), the caller's file is left open on a scratch file that is thrown away, so
-// the caller's reads get nothing and its writes change nothing.
+// the caller's reads get nothing and its writes change nothing; a save file is aborted instead (its copy
+// dropped, the file untouched), so writes to it throw and its Close does nothing.
 #pragma once
 
 #include "ingestor_api.h"
 #include "winport.h"
+#include "winport/savefile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +61,8 @@ public:
     int GetRecParaLength() const { return m_nRecLength; }
 
     // Opens the file into file (closing what file held) for reading and writing, or for reading when it
-    // cannot be written. FALSE when it does not exist or cannot be opened: file is then closed.
+    // cannot be written; a CSaveFile gets a copy of the file to change (see above). FALSE when it does not
+    // exist or cannot be opened (or copied): file is then closed.
     BOOL OpenRecParaFile(CFile& file);
     // Every record in file order: its name and its index. Returns the number of records.
     int GetRecNameIndexArray(CFile& file, CStringArray& names, CWordArray& indices);
@@ -62,7 +72,8 @@ public:
     // returns its index: one above the highest in use, or the lowest free one when that would pass
     // RECPARA_MAX_INDEX. -1 when nothing could be added (see above).
     int AddNewRec(CFile& file);
-    // Removes the record with this index; the others keep theirs. FALSE when there is none.
+    // Removes the record with this index; the others keep theirs. FALSE when there is none, or when the
+    // removal failed (a save file is then aborted).
     BOOL RemoveRec(CFile& file, int index);
 
 private:

@@ -7,6 +7,9 @@
 // with the first record. Bytes after the last whole record (a record cut short) are not a record and are
 // cut off when a record is added or removed.
 //
+// A change made through a CSaveFile goes to a copy of the file that the caller's Close puts in its place;
+// every failure on the way aborts the copy, so the file is never left half changed.
+//
 // Indices are kept within 16 bits, as callers hold them in a CWordArray; a record whose index lies
 // outside that range (only a damaged file has one) is not listed and not counted as in use, and is kept.
 #include "recfile.h"
@@ -73,9 +76,16 @@ int64_t FindRecord(CFile& file, const Layout& layout, int index) {
     return -1;
 }
 
-// Leaves file open on an unnamed scratch file: reads get nothing, writes go nowhere.
+CSaveFile* AsSaveFile(CFile& file) {
+    return file.IsKindOf(RUNTIME_CLASS(CSaveFile)) ? static_cast<CSaveFile*>(&file) : nullptr;
+}
+
+// Leaves file open on an unnamed scratch file: reads get nothing, writes go nowhere. A save file is
+// aborted instead: its copy is dropped and the target stays as it was.
 void OpenScratch(CFile& file) {
     CloseQuietly(file);
+    if (AsSaveFile(file))
+        return;
     char folder[MAX_PATH] = {};
     char name[MAX_PATH] = {};
     if (GetTempPath(sizeof folder, folder) == 0 || GetTempFileName(folder, "rec", 0, name) == 0)
@@ -125,6 +135,11 @@ void CFileRecPara::SetRecParaFileName(LPCSTR path) { m_strFileName = path ? path
 void CFileRecPara::SetRecParaLength(int length) { m_nRecLength = length; }
 
 BOOL CFileRecPara::OpenRecParaFile(CFile& file) {
+    if (CSaveFile* save = AsSaveFile(file)) {
+        CloseQuietly(file); // an unfinished copy is dropped
+        // Only an existing file is copied: a missing one is created by AddNewRec.
+        return PathFileExists(m_strFileName) && save->OpenCopy(m_strFileName) ? TRUE : FALSE;
+    }
     if (OpenFile(file, m_strFileName, RECPARA_READ_WRITE))
         return TRUE;
     return OpenFile(file, m_strFileName, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary) ? TRUE : FALSE;
@@ -158,8 +173,14 @@ BOOL CFileRecPara::MoveToCurrRec(CFile& file, int index) {
 int CFileRecPara::AddNewRec(CFile& file) {
     if (!file.IsOpen()) {
         // Only a file that does not exist yet is created; one that exists but would not open is left alone.
-        const UINT create = PathFileExists(m_strFileName) ? 0 : CFile::modeCreate | CFile::modeNoTruncate;
-        OpenFile(file, m_strFileName, RECPARA_READ_WRITE | create);
+        const bool exists = PathFileExists(m_strFileName) != FALSE;
+        if (CSaveFile* save = AsSaveFile(file)) {
+            if (!exists)
+                save->Open(m_strFileName);
+        } else {
+            const UINT create = exists ? 0 : CFile::modeCreate | CFile::modeNoTruncate;
+            OpenFile(file, m_strFileName, RECPARA_READ_WRITE | create);
+        }
     }
     const Layout layout = Inspect(file, m_nRecLength);
     const int index = layout.usable ? NextIndex(file, layout) : -1;
@@ -194,9 +215,12 @@ BOOL CFileRecPara::RemoveRec(CFile& file, int index) {
         return FALSE;
     const uint64_t at = RecordOffset(layout, (uint64_t)n);
     const uint64_t after = RecordOffset(layout, layout.count) - at - layout.recSize;
-    if (!CopyBytes(file, at + layout.recSize, at, after))
-        return FALSE;
-    return SetFileLength(file, RecordOffset(layout, layout.count - 1)) ? TRUE : FALSE;
+    if (CopyBytes(file, at + layout.recSize, at, after) &&
+        SetFileLength(file, RecordOffset(layout, layout.count - 1)))
+        return TRUE;
+    if (AsSaveFile(file))
+        CloseQuietly(file); // the half-made change is not saved
+    return FALSE;
 }
 
 void GetUserRecFileName(CString& name) {

@@ -1,6 +1,8 @@
+#include "filesizelimit.h"
 #include "ingestortest.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -25,13 +27,55 @@ protected:
         return index;
     }
     void WriteRecord(int index, const char* name, BYTE fill, int length = PAYLOAD) {
+        WriteRecordTo(m_file, index, name, fill, length);
+    }
+    static void WriteRecordTo(CFile& file, int index, const char* name, BYTE fill, int length = PAYLOAD) {
         char field[RECPARA_NAME_LENGTH] = {};
         strncpy(field, name, RECPARA_NAME_LENGTH - 1);
         const int32_t index32 = index;
-        m_file.Write(&index32, 4);
-        m_file.Write(field, sizeof field);
+        file.Write(&index32, 4);
+        file.Write(field, sizeof field);
         const std::vector<BYTE> payload((size_t)length, fill);
-        m_file.Write(payload.data(), (UINT)payload.size());
+        file.Write(payload.data(), (UINT)payload.size());
+    }
+    enum class Change { add, overwrite, remove };
+    // One change saved as a dialog saves it: through a copy that Close puts in place. False when a step
+    // failed, by its result or by an exception.
+    bool SaveThroughCopy(Change change, int index, BYTE fill) {
+        CSaveFile file;
+        try {
+            if (!m_rec.OpenRecParaFile(file) && change != Change::add)
+                return false;
+            switch (change) {
+            case Change::add:
+                index = m_rec.AddNewRec(file);
+                if (index < 0)
+                    return false;
+                WriteRecordTo(file, index, "added", fill);
+                break;
+            case Change::overwrite:
+                if (!m_rec.MoveToCurrRec(file, index))
+                    return false;
+                WriteRecordTo(file, index, "changed", fill);
+                break;
+            case Change::remove:
+                if (!m_rec.RemoveRec(file, index))
+                    return false;
+                break;
+            }
+            file.Close();
+            return true;
+        } catch (CFileException* e) {
+            e->Delete();
+            return false;
+        }
+    }
+    // Files in the program folder whose name ends in ".~sav": copies a save left behind.
+    int LeftCopies() const {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_native))
+            n += entry.path().string().ends_with(".~sav");
+        return n;
     }
     // Reads a set back as a dialog recalls it.
     std::vector<BYTE> Recall(int index) {
@@ -158,6 +202,66 @@ TEST_F(RecFileTest, IndicesStayWithinSixteenBits) {
     EXPECT_EQ(Save("next", 2), 2);
     m_file.Close();
     EXPECT_EQ(Bytes("laserpower.cfg").size(), bytes.size() + 2 * (sizeof(tagRECPARAHEAD) + PAYLOAD));
+}
+
+TEST_F(RecFileTest, SavesThroughACopyWriteTheBytesOfAnInPlaceChange) {
+    // The same changes, in place on one file and through copies on another, give the same bytes.
+    for (BYTE fill : {1, 2, 3})
+        Save("added", fill);
+    m_rec.OpenRecParaFile(m_file);
+    ASSERT_TRUE(m_rec.MoveToCurrRec(m_file, 1));
+    WriteRecord(1, "changed", 9);
+    ASSERT_TRUE(m_rec.RemoveRec(m_file, 0));
+    Save("added", 4);
+    m_file.Close();
+
+    Use("copied.cfg", PAYLOAD);
+    m_file.Close();
+    for (BYTE fill : {1, 2, 3})
+        EXPECT_TRUE(SaveThroughCopy(Change::add, -1, fill));
+    EXPECT_TRUE(SaveThroughCopy(Change::overwrite, 1, 9));
+    EXPECT_TRUE(SaveThroughCopy(Change::remove, 0, 0));
+    EXPECT_TRUE(SaveThroughCopy(Change::add, -1, 4));
+    EXPECT_EQ(Bytes("copied.cfg"), Bytes("laserpower.cfg"));
+    EXPECT_EQ(LeftCopies(), 0);
+
+    // What cannot be changed leaves the file alone and says so.
+    const std::vector<BYTE> before = Bytes("copied.cfg");
+    EXPECT_FALSE(SaveThroughCopy(Change::overwrite, 0, 5)); // removed above
+    EXPECT_FALSE(SaveThroughCopy(Change::remove, 0, 0));
+    Use("copied.cfg", PAYLOAD + 4); // another payload length: not ours to add to
+    EXPECT_FALSE(SaveThroughCopy(Change::add, -1, 5));
+    EXPECT_EQ(Bytes("copied.cfg"), before);
+    EXPECT_EQ(LeftCopies(), 0);
+}
+
+TEST_F(RecFileTest, ASaveThatFailsMidwayLeavesTheFileAsItWas) {
+    for (BYTE fill : {1, 2, 3})
+        Save("one", fill);
+    m_file.Close();
+    const std::vector<BYTE> before = Bytes("laserpower.cfg");
+    ASSERT_EQ(before.size(), 16u + 3 * 80u);
+    struct Case {
+        Change change;
+        int index;
+        rlim_t limit; // a full disk: the copy fails below the file's size, the change above it
+    } const cases[] = {
+        {Change::add, -1, 100},   {Change::add, -1, 256 + 40}, {Change::overwrite, 1, 100},
+        {Change::remove, 0, 100}, {Change::overwrite, 2, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "change " << (int)c.change << ", limit " << c.limit);
+        {
+            FileSizeLimit full(c.limit);
+            EXPECT_FALSE(SaveThroughCopy(c.change, c.index, 7));
+        }
+        EXPECT_EQ(Bytes("laserpower.cfg"), before);
+        EXPECT_EQ(LeftCopies(), 0);
+        EXPECT_EQ(List(), L({{"one", 0}, {"one", 1}, {"one", 2}}));
+        m_file.Close();
+    }
+    EXPECT_TRUE(SaveThroughCopy(Change::add, -1, 7)); // with room the same save goes through
+    EXPECT_EQ(List(), L({{"one", 0}, {"one", 1}, {"one", 2}, {"added", 3}}));
 }
 
 TEST_F(RecFileTest, UserRecordFilesLieInTheLanguageFolder) {
