@@ -137,7 +137,7 @@ void ConnectorUpload(benchmark::State& state) {
                     break;
                 }
                 while (connector.GetFileState() >= 0)
-                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                    std::this_thread::sleep_for(std::chrono::microseconds(1000));
                 if (connector.GetFileResult() != 0) {
                     state.SkipWithError("upload failed");
                     break;

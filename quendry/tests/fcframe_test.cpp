@@ -46,7 +46,7 @@ TEST(FcFrame, CrcVectors) {
     std::vector<BYTE> bytes(FC_CRC_MAX_COUNT);
     for (BYTE& b : bytes)
         b = static_cast<BYTE>(random());
-    for (size_t count : {1u, 2u, 7u, 255u, 1024u, 1499u, 1500u})
+    for (size_t count : {1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 255u, 1024u, 1499u, 1500u})
         EXPECT_EQ(FCQ_BF_CRC16(bytes.data(), static_cast<WORD>(count)), ReferenceCrc(bytes.data(), count))
             << count;
 }

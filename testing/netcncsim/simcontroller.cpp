@@ -53,8 +53,10 @@ SimController::SimController(const ControllerIdentity& identity) {
         return;
     }
     m_port = ntohs(local.sin_port);
-    u_long on = 1;
-    ioctlsocket(m_socket, FIONBIO, &on);
+    // The network thread waits in its read, at most this long, so that one call both waits and reads;
+    // sends never wait (MSG_DONTWAIT), as a controller drops what it cannot send.
+    const timeval wait = {0, kWaitMicroseconds};
+    setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     m_session = FCQ_Create(0);
     FCQ_SetResponderMode(m_session, 1);
     FCQ_SetTransmit(m_session, &SimController::Transmit, this);
@@ -189,7 +191,7 @@ void SimController::SendTo(WORD seq, WORD type, const void* payload, size_t leng
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(port);
-    sendto(m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    sendto(m_socket, bytes.data(), bytes.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
 void SimController::Send(const SimDatagram& datagram, WORD port) {
@@ -245,26 +247,19 @@ void SimController::Transmit(void* context, const void* datagram, size_t length,
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(address);
     to.sin_port = htons(port);
-    sendto(self->m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    sendto(self->m_socket, bytes.data(), bytes.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to),
+           sizeof to);
 }
 
 void SimController::Run() {
     BYTE datagram[FC_MAX_DATAGRAM + 64];
     while (!m_stop) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(m_socket, &readable);
-        const timeval wait = {0, kWaitMicroseconds};
-        select(0, &readable, nullptr, nullptr, &wait);
-        for (;;) {
-            sockaddr_in from = {};
-            int fromLength = sizeof from;
-            const ssize_t n = recvfrom(m_socket, datagram, sizeof datagram, 0,
-                                       reinterpret_cast<sockaddr*>(&from), &fromLength);
-            if (n <= 0)
-                break;
+        sockaddr_in from = {};
+        int fromLength = sizeof from;
+        const ssize_t n =
+            recvfrom(m_socket, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n > 0)
             Handle(datagram, static_cast<size_t>(n), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port));
-        }
         FCQ_Poll(m_session);
     }
 }
