@@ -14,6 +14,8 @@
 #include "netcncdriver/fcwhitentable.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdarg>
 #include <cstring>
 
@@ -44,6 +46,17 @@ constexpr std::array<std::array<WORD, 256>, 8> MakeCrcSlices() {
     return slices;
 }
 constexpr std::array<std::array<WORD, 256>, 8> kCrcSlices = MakeCrcSlices();
+
+// Whitening entries i, i+1, i+2, i+3 (modulo 256) as eight bytes in wire order, low byte first.
+constexpr std::array<uint64_t, 256> MakeWhitenRuns() {
+    std::array<uint64_t, 256> runs{};
+    for (unsigned i = 0; i < 256; ++i)
+        for (unsigned k = 0; k < 4; ++k)
+            runs[i] |= static_cast<uint64_t>(FCQ_WhitenTable[(i + k) & 0xFF]) << (16 * k);
+    return runs;
+}
+constexpr std::array<uint64_t, 256> kWhitenRuns = MakeWhitenRuns();
+static_assert(std::endian::native == std::endian::little, "the whitening runs are laid out for little-endian");
 
 constexpr int kLogLineSize = 2048; // with its NUL
 
@@ -99,6 +112,14 @@ bool FCQ_BF_CheckCRC(const void* packet, size_t datagramLength) {
 void FCQ_BF_Whiten(WORD key, void* bytes, size_t count) {
     BYTE* p = static_cast<BYTE*>(bytes);
     unsigned index = (key + count) & 0xFF;
+    // Four words at a step: kWhitenRuns[i] holds entries i..i+3 (wrapping) as they lie in memory.
+    for (; count >= 8; count -= 8, p += 8) {
+        uint64_t run;
+        std::memcpy(&run, p, sizeof run);
+        run ^= kWhitenRuns[index];
+        std::memcpy(p, &run, sizeof run);
+        index = (index + 4) & 0xFF;
+    }
     for (; count >= 2; count -= 2, p += 2) {
         const WORD mask = FCQ_WhitenTable[index];
         p[0] ^= LOBYTE(mask);

@@ -109,6 +109,28 @@ TEST(FcFrame, WhitenTwiceRestoresOddAndEvenLengths) {
     }
 }
 
+// Word k of the run is XORed with entry (key + count + k) & 0xFF, low byte first, whatever the run's
+// length (the long runs are whitened several words at a step, and their index wraps past 255).
+TEST(FcFrame, WhitenMatchesTheWordByWordRule) {
+    std::mt19937 random(11);
+    for (WORD key : {WORD{0}, WORD{7878}, WORD{65535}}) {
+        for (size_t count : {6u, 7u, 8u, 9u, 10u, 15u, 16u, 17u, 511u, 1024u, 1458u}) {
+            std::vector<BYTE> bytes(count);
+            for (BYTE& b : bytes)
+                b = static_cast<BYTE>(random());
+            std::vector<BYTE> expected = bytes;
+            for (size_t k = 0; 2 * k < count; ++k) {
+                const WORD mask = FCQ_WhitenTable[(key + count + k) & 0xFF];
+                expected[2 * k] ^= LOBYTE(mask);
+                if (2 * k + 1 < count)
+                    expected[2 * k + 1] ^= HIBYTE(mask);
+            }
+            FCQ_BF_Whiten(key, bytes.data(), count);
+            EXPECT_EQ(bytes, expected) << "key " << key << " count " << count;
+        }
+    }
+}
+
 TEST(FcFrame, WhitenStartsAtKeyPlusCountAndMasksAnOddByteWithTheLowByte) {
     for (size_t count : {4u, 5u}) {
         std::vector<BYTE> zeros(count, 0);

@@ -1,5 +1,7 @@
 #include "simcontroller.h"
 
+#include "netcncdriver/fcwhitentable.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -232,23 +234,34 @@ void SimController::SendStatus(DWORD xid, DWORD value) {
 // The session's datagrams leave here; its identity answers speak for controller 0, not for the module.
 void SimController::Transmit(void* context, const void* datagram, size_t length, DWORD address, WORD port) {
     SimController* self = static_cast<SimController*>(context);
-    std::vector<BYTE> bytes(static_cast<const BYTE*>(datagram), static_cast<const BYTE*>(datagram) + length);
-    FCQ_WhitenDatagram(port, bytes.data(), bytes.size());
+    // Only the type is read back (the packet goes out as it came unless it is an identity answer).
+    if (length < FC_HEADER_SIZE)
+        return;
+    BYTE head[FC_HEADER_SIZE];
+    std::memcpy(head, datagram, sizeof head);
+    const unsigned first = (port + (length - 2)) & 0xFF; // whitening entry of the word at offset 2
+    for (size_t at = 2; at + 1 < sizeof head; at += 2) {
+        const WORD mask = FCQ_WhitenTable[(first + (at - 2) / 2) & 0xFF];
+        head[at] ^= LOBYTE(mask);
+        head[at + 1] ^= HIBYTE(mask);
+    }
     FC_PACKET_HEADER header;
-    std::memcpy(&header, bytes.data(), sizeof header);
+    std::memcpy(&header, head, sizeof header);
+    std::vector<BYTE> identityAnswer;
+    const void* bytes = datagram;
+    size_t size = length;
     if (header.type == FC_PACKET_TYPE_INIT_ACK || header.type == FC_PACKET_TYPE_BYE_ACK) {
         ControllerIdentity identity = self->Identity(0);
         identity.state = static_cast<DWORD>(self->m_session->state.load());
-        bytes = EncodeTextDatagram(header.seq, header.type, BuildIdentityText(identity), port);
-    } else {
-        FCQ_WhitenDatagram(port, bytes.data(), bytes.size());
+        identityAnswer = EncodeTextDatagram(header.seq, header.type, BuildIdentityText(identity), port);
+        bytes = identityAnswer.data();
+        size = identityAnswer.size();
     }
     sockaddr_in to = {};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(address);
     to.sin_port = htons(port);
-    sendto(self->m_socket, bytes.data(), bytes.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to),
-           sizeof to);
+    sendto(self->m_socket, bytes, size, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
 void SimController::Run() {
@@ -264,22 +277,20 @@ void SimController::Run() {
     }
 }
 
-void SimController::Handle(const BYTE* bytes, size_t length, DWORD address, WORD port) {
-    std::vector<BYTE> datagram(bytes, bytes + length);
-    FCQ_WhitenDatagram(m_port, datagram.data(), datagram.size());
+void SimController::Handle(BYTE* datagram, size_t length, DWORD address, WORD port) {
+    FCQ_WhitenDatagram(m_port, datagram, length);
     m_stationPort = port;
-    if (FCQ_CheckDatagram(datagram.data(), datagram.size()) == FCQ_DATAGRAM_OK) {
+    if (FCQ_CheckDatagram(datagram, length) == FCQ_DATAGRAM_OK) {
         FC_PACKET_HEADER header;
-        std::memcpy(&header, datagram.data(), sizeof header);
-        if (HandleCommand(header.type, header.seq, datagram.data() + FC_HEADER_SIZE, header.len, address,
-                          port))
+        std::memcpy(&header, datagram, sizeof header);
+        if (HandleCommand(header.type, header.seq, datagram + FC_HEADER_SIZE, header.len, address, port))
             return;
         if (m_holdData && LOBYTE(header.type) == FC_PACKET_TYPE_DATA)
             return;
     }
     if (m_holdSession)
         return;
-    FCQ_OnPacket(m_session, datagram.data(), datagram.size(), address, port);
+    FCQ_OnPacket(m_session, datagram, length, address, port);
 }
 
 bool SimController::HandleCommand(WORD type, WORD seq, const BYTE* payload, WORD len, DWORD, WORD port) {
