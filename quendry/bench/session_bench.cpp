@@ -4,6 +4,8 @@
 //   ConnectorUpload: the same 10 MB as a file upload through the station's connector (its own network
 //     thread, the one the station and the device panel use) into the simulated controller's file store;
 //     1024-byte file blocks per second. Argument 1: every core kept busy by spinning threads meanwhile.
+//     The benchmark looks for the end once a millisecond (every look takes the link's locks, which the
+//     network thread needs for each block).
 //   RawStopAndWait: the bare exchange the session is built on, a 1 KiB datagram and a 10-byte answer
 //     between two sockets, one waiting for the other; blocks per second (argument as above). The ratio
 //     of the two is the session's overhead.
@@ -137,7 +139,7 @@ void ConnectorUpload(benchmark::State& state) {
                     break;
                 }
                 while (connector.GetFileState() >= 0)
-                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                    std::this_thread::sleep_for(std::chrono::microseconds(1000));
                 if (connector.GetFileResult() != 0) {
                     state.SkipWithError("upload failed");
                     break;

@@ -36,6 +36,8 @@
 
 namespace {
 
+constexpr size_t kLocalFileBuffer = 64 * 1024;
+
 class Guard {
 public:
     explicit Guard(CRITICAL_SECTION& section) : m_section(section) { EnterCriticalSection(&m_section); }
@@ -356,6 +358,8 @@ int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
         localFile = OpenLocal(local, "rb");
         if (localFile == nullptr)
             return FC_FILE_ERROR_OPEN;
+        // The pump reads one block per packet: a larger buffer reads the file in fewer calls.
+        std::setvbuf(localFile, nullptr, _IOFBF, kLocalFileBuffer);
         long length = -1;
         if (std::fseek(localFile, 0, SEEK_END) == 0)
             length = std::ftell(localFile);

@@ -2,7 +2,7 @@
 //
 // CRC-16/ARC, table form: crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8), starting from 0, over the bytes
 // in order; the table is the reflected polynomial 0xA001 applied to every byte value. "123456789" gives
-// 0xBB3D.
+// 0xBB3D. Runs of eight bytes go through eight derived tables at once (same result, fewer dependent steps).
 //
 // Whitening: the covered run of count bytes is taken as little-endian 16-bit words; word k is XORed with
 // table entry (key + count + k) AND 0xFF, and an odd last byte with the low byte of its entry. Both ends
@@ -14,6 +14,8 @@
 #include "netcncdriver/fcwhitentable.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdarg>
 #include <cstring>
 
@@ -30,6 +32,31 @@ constexpr std::array<WORD, 256> MakeCrcTable() {
     return table;
 }
 constexpr std::array<WORD, 256> kCrcTable = MakeCrcTable();
+
+// The same CRC eight bytes at a step: kCrcSlices[k][b] is the CRC of byte b followed by k zero bytes, so
+// the eight table reads of a step are independent of each other (the byte form waits on each one).
+constexpr std::array<std::array<WORD, 256>, 8> MakeCrcSlices() {
+    std::array<std::array<WORD, 256>, 8> slices{};
+    slices[0] = MakeCrcTable();
+    for (size_t k = 1; k < slices.size(); ++k)
+        for (unsigned value = 0; value < 256; ++value) {
+            const WORD before = slices[k - 1][value];
+            slices[k][value] = static_cast<WORD>((before >> 8) ^ slices[0][before & 0xFF]);
+        }
+    return slices;
+}
+constexpr std::array<std::array<WORD, 256>, 8> kCrcSlices = MakeCrcSlices();
+
+// Whitening entries i, i+1, i+2, i+3 (modulo 256) as eight bytes in wire order, low byte first.
+constexpr std::array<uint64_t, 256> MakeWhitenRuns() {
+    std::array<uint64_t, 256> runs{};
+    for (unsigned i = 0; i < 256; ++i)
+        for (unsigned k = 0; k < 4; ++k)
+            runs[i] |= static_cast<uint64_t>(FCQ_WhitenTable[(i + k) & 0xFF]) << (16 * k);
+    return runs;
+}
+constexpr std::array<uint64_t, 256> kWhitenRuns = MakeWhitenRuns();
+static_assert(std::endian::native == std::endian::little, "the whitening runs are laid out for little-endian");
 
 constexpr int kLogLineSize = 2048; // with its NUL
 
@@ -59,8 +86,15 @@ WORD FCQ_BF_CRC16(const void* data, WORD count) {
         return FC_CRC_OVERLONG;
     const BYTE* bytes = static_cast<const BYTE*>(data);
     WORD crc = 0;
-    for (WORD i = 0; i < count; ++i)
-        crc = static_cast<WORD>(kCrcTable[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8));
+    size_t left = count;
+    for (; left >= 8; left -= 8, bytes += 8) {
+        const unsigned first = crc ^ (bytes[0] | (bytes[1] << 8));
+        crc = static_cast<WORD>(kCrcSlices[7][first & 0xFF] ^ kCrcSlices[6][first >> 8] ^ kCrcSlices[5][bytes[2]] ^
+                                kCrcSlices[4][bytes[3]] ^ kCrcSlices[3][bytes[4]] ^ kCrcSlices[2][bytes[5]] ^
+                                kCrcSlices[1][bytes[6]] ^ kCrcSlices[0][bytes[7]]);
+    }
+    for (; left > 0; --left, ++bytes)
+        crc = static_cast<WORD>(kCrcTable[(crc ^ *bytes) & 0xFF] ^ (crc >> 8));
     return crc;
 }
 
@@ -78,6 +112,14 @@ bool FCQ_BF_CheckCRC(const void* packet, size_t datagramLength) {
 void FCQ_BF_Whiten(WORD key, void* bytes, size_t count) {
     BYTE* p = static_cast<BYTE*>(bytes);
     unsigned index = (key + count) & 0xFF;
+    // Four words at a step: kWhitenRuns[i] holds entries i..i+3 (wrapping) as they lie in memory.
+    for (; count >= 8; count -= 8, p += 8) {
+        uint64_t run;
+        std::memcpy(&run, p, sizeof run);
+        run ^= kWhitenRuns[index];
+        std::memcpy(p, &run, sizeof run);
+        index = (index + 4) & 0xFF;
+    }
     for (; count >= 2; count -= 2, p += 2) {
         const WORD mask = FCQ_WhitenTable[index];
         p[0] ^= LOBYTE(mask);

@@ -46,7 +46,7 @@ TEST(FcFrame, CrcVectors) {
     std::vector<BYTE> bytes(FC_CRC_MAX_COUNT);
     for (BYTE& b : bytes)
         b = static_cast<BYTE>(random());
-    for (size_t count : {1u, 2u, 7u, 255u, 1024u, 1499u, 1500u})
+    for (size_t count : {1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 255u, 1024u, 1499u, 1500u})
         EXPECT_EQ(FCQ_BF_CRC16(bytes.data(), static_cast<WORD>(count)), ReferenceCrc(bytes.data(), count))
             << count;
 }
@@ -105,6 +105,28 @@ TEST(FcFrame, WhitenTwiceRestoresOddAndEvenLengths) {
             }
             FCQ_BF_Whiten(key, bytes.data(), count);
             EXPECT_EQ(bytes, clear) << "key " << key << " count " << count;
+        }
+    }
+}
+
+// Word k of the run is XORed with entry (key + count + k) & 0xFF, low byte first, whatever the run's
+// length (the long runs are whitened several words at a step, and their index wraps past 255).
+TEST(FcFrame, WhitenMatchesTheWordByWordRule) {
+    std::mt19937 random(11);
+    for (WORD key : {WORD{0}, WORD{7878}, WORD{65535}}) {
+        for (size_t count : {6u, 7u, 8u, 9u, 10u, 15u, 16u, 17u, 511u, 1024u, 1458u}) {
+            std::vector<BYTE> bytes(count);
+            for (BYTE& b : bytes)
+                b = static_cast<BYTE>(random());
+            std::vector<BYTE> expected = bytes;
+            for (size_t k = 0; 2 * k < count; ++k) {
+                const WORD mask = FCQ_WhitenTable[(key + count + k) & 0xFF];
+                expected[2 * k] ^= LOBYTE(mask);
+                if (2 * k + 1 < count)
+                    expected[2 * k + 1] ^= HIBYTE(mask);
+            }
+            FCQ_BF_Whiten(key, bytes.data(), count);
+            EXPECT_EQ(bytes, expected) << "key " << key << " count " << count;
         }
     }
 }

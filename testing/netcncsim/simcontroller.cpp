@@ -1,5 +1,7 @@
 #include "simcontroller.h"
 
+#include "netcncdriver/fcwhitentable.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -53,8 +55,10 @@ SimController::SimController(const ControllerIdentity& identity) {
         return;
     }
     m_port = ntohs(local.sin_port);
-    u_long on = 1;
-    ioctlsocket(m_socket, FIONBIO, &on);
+    // The network thread waits in its read, at most this long, so that one call both waits and reads;
+    // sends never wait (MSG_DONTWAIT), as a controller drops what it cannot send.
+    const timeval wait = {0, kWaitMicroseconds};
+    setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     m_session = FCQ_Create(0);
     FCQ_SetResponderMode(m_session, 1);
     FCQ_SetTransmit(m_session, &SimController::Transmit, this);
@@ -189,7 +193,7 @@ void SimController::SendTo(WORD seq, WORD type, const void* payload, size_t leng
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(port);
-    sendto(m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    sendto(m_socket, bytes.data(), bytes.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
 void SimController::Send(const SimDatagram& datagram, WORD port) {
@@ -230,61 +234,63 @@ void SimController::SendStatus(DWORD xid, DWORD value) {
 // The session's datagrams leave here; its identity answers speak for controller 0, not for the module.
 void SimController::Transmit(void* context, const void* datagram, size_t length, DWORD address, WORD port) {
     SimController* self = static_cast<SimController*>(context);
-    std::vector<BYTE> bytes(static_cast<const BYTE*>(datagram), static_cast<const BYTE*>(datagram) + length);
-    FCQ_WhitenDatagram(port, bytes.data(), bytes.size());
+    // Only the type is read back (the packet goes out as it came unless it is an identity answer).
+    if (length < FC_HEADER_SIZE)
+        return;
+    BYTE head[FC_HEADER_SIZE];
+    std::memcpy(head, datagram, sizeof head);
+    const unsigned first = (port + (length - 2)) & 0xFF; // whitening entry of the word at offset 2
+    for (size_t at = 2; at + 1 < sizeof head; at += 2) {
+        const WORD mask = FCQ_WhitenTable[(first + (at - 2) / 2) & 0xFF];
+        head[at] ^= LOBYTE(mask);
+        head[at + 1] ^= HIBYTE(mask);
+    }
     FC_PACKET_HEADER header;
-    std::memcpy(&header, bytes.data(), sizeof header);
+    std::memcpy(&header, head, sizeof header);
+    std::vector<BYTE> identityAnswer;
+    const void* bytes = datagram;
+    size_t size = length;
     if (header.type == FC_PACKET_TYPE_INIT_ACK || header.type == FC_PACKET_TYPE_BYE_ACK) {
         ControllerIdentity identity = self->Identity(0);
         identity.state = static_cast<DWORD>(self->m_session->state.load());
-        bytes = EncodeTextDatagram(header.seq, header.type, BuildIdentityText(identity), port);
-    } else {
-        FCQ_WhitenDatagram(port, bytes.data(), bytes.size());
+        identityAnswer = EncodeTextDatagram(header.seq, header.type, BuildIdentityText(identity), port);
+        bytes = identityAnswer.data();
+        size = identityAnswer.size();
     }
     sockaddr_in to = {};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(address);
     to.sin_port = htons(port);
-    sendto(self->m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    sendto(self->m_socket, bytes, size, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
 void SimController::Run() {
     BYTE datagram[FC_MAX_DATAGRAM + 64];
     while (!m_stop) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(m_socket, &readable);
-        const timeval wait = {0, kWaitMicroseconds};
-        select(0, &readable, nullptr, nullptr, &wait);
-        for (;;) {
-            sockaddr_in from = {};
-            int fromLength = sizeof from;
-            const ssize_t n = recvfrom(m_socket, datagram, sizeof datagram, 0,
-                                       reinterpret_cast<sockaddr*>(&from), &fromLength);
-            if (n <= 0)
-                break;
+        sockaddr_in from = {};
+        int fromLength = sizeof from;
+        const ssize_t n =
+            recvfrom(m_socket, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n > 0)
             Handle(datagram, static_cast<size_t>(n), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port));
-        }
         FCQ_Poll(m_session);
     }
 }
 
-void SimController::Handle(const BYTE* bytes, size_t length, DWORD address, WORD port) {
-    std::vector<BYTE> datagram(bytes, bytes + length);
-    FCQ_WhitenDatagram(m_port, datagram.data(), datagram.size());
+void SimController::Handle(BYTE* datagram, size_t length, DWORD address, WORD port) {
+    FCQ_WhitenDatagram(m_port, datagram, length);
     m_stationPort = port;
-    if (FCQ_CheckDatagram(datagram.data(), datagram.size()) == FCQ_DATAGRAM_OK) {
+    if (FCQ_CheckDatagram(datagram, length) == FCQ_DATAGRAM_OK) {
         FC_PACKET_HEADER header;
-        std::memcpy(&header, datagram.data(), sizeof header);
-        if (HandleCommand(header.type, header.seq, datagram.data() + FC_HEADER_SIZE, header.len, address,
-                          port))
+        std::memcpy(&header, datagram, sizeof header);
+        if (HandleCommand(header.type, header.seq, datagram + FC_HEADER_SIZE, header.len, address, port))
             return;
         if (m_holdData && LOBYTE(header.type) == FC_PACKET_TYPE_DATA)
             return;
     }
     if (m_holdSession)
         return;
-    FCQ_OnPacket(m_session, datagram.data(), datagram.size(), address, port);
+    FCQ_OnPacket(m_session, datagram, length, address, port);
 }
 
 bool SimController::HandleCommand(WORD type, WORD seq, const BYTE* payload, WORD len, DWORD, WORD port) {

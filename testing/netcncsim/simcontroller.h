@@ -99,7 +99,8 @@ private:
         bool silent = false;
     };
     void Run();
-    void Handle(const BYTE* datagram, size_t length, DWORD address, WORD port);
+    // Takes the received datagram in place (it is unwhitened there).
+    void Handle(BYTE* datagram, size_t length, DWORD address, WORD port);
     bool HandleCommand(WORD type, WORD seq, const BYTE* payload, WORD len, DWORD address, WORD port);
     void AnswerBulk(const BYTE* payload, WORD len, WORD port);
     void SendTo(WORD seq, WORD type, const void* payload, size_t length, WORD port, bool badCrc = false);

@@ -86,7 +86,11 @@ FILE* FileStore::OpenFor(const FC_FILE_REQUEST& request) {
         return request.operation == FC_FILE_OP_GET ? std::fopen(path.c_str(), "rb") : nullptr;
     m_finalPath = path;
     m_partPath = path + ".part";
-    return std::fopen(m_partPath.c_str(), "wb");
+    FILE* file = std::fopen(m_partPath.c_str(), "wb");
+    // Blocks arrive one packet at a time: a larger buffer writes them in fewer calls.
+    if (file != nullptr)
+        std::setvbuf(file, nullptr, _IOFBF, 64 * 1024);
+    return file;
 }
 
 int FileStore::CloseWith(FILE* file, int code, DWORD bytesWritten) {

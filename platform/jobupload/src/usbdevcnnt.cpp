@@ -154,6 +154,10 @@ struct __attribute__((visibility("hidden"))) CUSBDevCnnt::Impl {
     NetDevice target;
     std::thread watchThread;
     std::atomic<int> netTransfer{-1}; // -1 idle, 1 running, 0 ended (reported once)
+    // Held while a transfer starts and while the watch thread looks for its end: a look between the
+    // flag going up and the link taking the file would see no transfer and report the new one ended
+    // (as a success, with its start command sent) before a byte went out.
+    std::mutex netStart;
     // The highest figure GetNetFileTransBytes gave for the transfer under way.
     std::atomic<long> netBytesShown{0};
     std::string startName;
@@ -993,6 +997,7 @@ int CUSBDevCnnt::TransDataToDisk(HWND window, const char* path, const char* name
             return 0;
         CString text;
         text.Format("%s|%c:%s", path, d.target.drive, name);
+        std::lock_guard<std::mutex> starting(d.netStart);
         d.startName = name;
         d.startAfter = start != 0;
         m_bTransfer = 1;
@@ -1123,6 +1128,7 @@ void CUSBDevCnnt::Impl::WatchLoop() {
             sysFileUpdate = 1;
             Post(WM_NET_CNC_FILE_CHANGE, NET_FILE_LIST_CHANGED, 0);
         }
+        std::unique_lock<std::mutex> starting(netStart);
         if (netTransfer.load() == 1 && net.FileState() == jobupload_internal::NET_FILE_IDLE) {
             const int result = net.FileResult();
             self.m_bTransfer = 0;
@@ -1144,6 +1150,7 @@ void CUSBDevCnnt::Impl::WatchLoop() {
                     Post(WM_NET_DRCT_RETRY, 0, 0);
             }
         }
+        starting.unlock();
         self.m_bBusy = self.m_bTransfer.load();
         std::this_thread::sleep_for(kWatchStep);
     }
@@ -1235,6 +1242,7 @@ int CUSBDevCnnt::UpdateNetProg(const char* path) {
     Impl& d = *m_impl;
     if (m_nPort != DEV_PORT_NET || !d.session || path == nullptr || !d.Net()->IsConnected())
         return 0;
+    std::lock_guard<std::mutex> starting(d.netStart);
     if (!d.Net()->SendFirmware(path))
         return 0;
     d.startAfter = false;

@@ -73,12 +73,15 @@ protected:
         cnnt.m_pNetSession->SetNotifyWnd(&window);
     }
     // Polls the transfer until it reports its end (0); false when it fails or does not end. The bytes
-    // shown while it runs never go down (they once fell to 1 just before the end).
-    bool TransferEnds(bool& sawBytes) {
+    // shown while it runs never go down (they once fell to 1 just before the end). With a clock step,
+    // the clock moves that far at each poll, for a transfer that must resend what the controller lost.
+    bool TransferEnds(bool& sawBytes, DWORD clockStep = 0) {
         sawBytes = false;
         long shown = 0;
         bool grows = true;
         const bool ended = WaitFor([&] {
+            if (clockStep != 0)
+                clock.Advance(clockStep);
             const long n = cnnt.GetNetFileTransBytes();
             sawBytes = sawBytes || n > 0;
             if (n > 0) {
@@ -343,10 +346,7 @@ TEST_F(NetPort, ACancelledTransferIsNotOfferedForRetry) {
 
 // Regression: a cancel ended the transfer on this side only, and the controller answered every later
 // job on the link with "file in progress" (-17).
-// Disabled: with some lengths of the temporary folder's name the upload sends no block at all ("Read
-// nothing, Send EOF" right after the controller's open answer) and the case waits for bytes in vain; that
-// is being looked into. Run it with --gtest_also_run_disabled_tests.
-TEST_F(NetPort, DISABLED_ACancelClosesTheTransferOnTheControllerAndTheNextUploadSucceeds) {
+TEST_F(NetPort, ACancelClosesTheTransferOnTheControllerAndTheNextUploadSucceeds) {
     OpenAlpha();
     const std::string big = folder.Write("big.dat", jobuploadtest::Pattern(4u << 20, 2));
     ASSERT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(big), "BIG.DAT", 1, 0, 0, 0), 1);
@@ -356,8 +356,10 @@ TEST_F(NetPort, DISABLED_ACancelClosesTheTransferOnTheControllerAndTheNextUpload
     sim.HoldData(true);
     cnnt.m_pNetSession->SendCancel(0);
     sim.HoldData(false);
+    // The clock moves in small steps: enough for the block the controller dropped to be sent again,
+    // never so far at once that a busy machine's slow answer looks like a dead link.
     ASSERT_TRUE(WaitFor([&] {
-        clock.Advance(100);
+        clock.Advance(10);
         return cnnt.m_bTransfer.load() == 0;
     }, std::chrono::seconds(20)));
     EXPECT_EQ(cnnt.m_nErrorKind.load(), -22);
@@ -367,7 +369,9 @@ TEST_F(NetPort, DISABLED_ACancelClosesTheTransferOnTheControllerAndTheNextUpload
     const std::string path = folder.Write("next.dat", job);
     ASSERT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), "NEXT.DAT", 1, 0, 0, 0), 1);
     bool sawBytes = false;
-    ASSERT_TRUE(TransferEnds(sawBytes)) << cnnt.m_nErrorKind.load();
+    // The cancelled transfer's last blocks and its close go out before the new open, and the block
+    // that was in flight while the controller held its input is sent again only once the clock moves.
+    ASSERT_TRUE(TransferEnds(sawBytes, 10)) << cnnt.m_nErrorKind.load();
     EXPECT_EQ(jobuploadtest::ReadAll(sim.Stored("NEXT.DAT")), job);
     EXPECT_TRUE(window.Of(WM_NET_DRCT_RETRY).empty());
 }

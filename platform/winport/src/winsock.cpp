@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -173,12 +174,20 @@ int ioctlsocket(SOCKET s, long command, u_long* argument) {
 namespace winport {
 
 int WinSelect(int, fd_set* read, fd_set* write, fd_set* except, const timeval* timeout) {
+    // The highest socket in the sets, found a word of the set at a time: a network thread waits here
+    // once for every datagram, and testing the sets bit by bit cost microseconds each time.
     int n = 0;
     for (fd_set* set : {read, write, except})
-        if (set)
-            for (int fd = 0; fd < FD_SETSIZE; ++fd)
-                if (FD_ISSET(fd, set))
-                    n = std::max(n, fd + 1);
+        if (set) {
+            __fd_mask words[sizeof(fd_set) / sizeof(__fd_mask)];
+            std::memcpy(words, set, sizeof words);
+            for (int w = static_cast<int>(std::size(words)) - 1; w >= 0; --w)
+                if (words[w] != 0) {
+                    const int top = w * __NFDBITS + (__NFDBITS - 1 - __builtin_clzl(static_cast<unsigned long>(words[w])));
+                    n = std::max(n, top + 1);
+                    break;
+                }
+        }
     if (n == 0) {
         errno = WSAEINVAL; // Windows refuses a select with no sockets
         return SOCKET_ERROR;

@@ -76,6 +76,31 @@ TEST(Winsock, UdpRoundTripOnLoopback) {
     EXPECT_EQ(WSACleanup(), 0);
 }
 
+// The highest socket of the sets bounds the wait, wherever it sits: in a later word of its set, and in
+// another set than the lower ones.
+TEST(Winsock, SelectSeesTheHighestSocketOfEverySet) {
+    sockaddr_in a{}, b{};
+    SOCKET sa = BoundUdp(a), sb = BoundUdp(b);
+    for (const int high : {63, 64, 700, FD_SETSIZE - 1}) {
+        ASSERT_EQ(dup2(sb, high), high);
+        const char msg[] = "x";
+        ASSERT_EQ(sendto(sa, msg, sizeof msg, 0, (sockaddr*)&b, sizeof b), int(sizeof msg));
+        fd_set readable, failed;
+        FD_ZERO(&readable);
+        FD_ZERO(&failed);
+        FD_SET(high, &readable);
+        FD_SET(sa, &failed);
+        timeval wait{5, 0};
+        ASSERT_EQ(select(0, &readable, nullptr, &failed, &wait), 1) << high;
+        EXPECT_TRUE(FD_ISSET(high, &readable)) << high;
+        char buf[16];
+        EXPECT_EQ(recvfrom(high, buf, sizeof buf, 0, NULL, NULL), int(sizeof msg));
+        EXPECT_EQ(close(high), 0);
+    }
+    EXPECT_EQ(closesocket(sa), 0);
+    EXPECT_EQ(closesocket(sb), 0);
+}
+
 TEST(Winsock, NamesAndAddresses) {
     char host[256] = {};
     EXPECT_EQ(gethostname(host, sizeof host), 0);
