@@ -250,7 +250,7 @@ void BM_StorePage(benchmark::State& state) {
         bytes = Store(set, path);
     state.SetBytesProcessed((int64_t)(bytes * state.iterations()));
 }
-BENCHMARK(BM_StorePage)->Arg(40000)->Arg(kElements)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StorePage)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same bytes written with plain write() calls of 1 MB from memory that holds them, the peer of
 // BM_StorePage.
@@ -276,10 +276,10 @@ void BM_WriteSameBytes(benchmark::State& state) {
     state.SetBytesProcessed((int64_t)(bytes.size() * state.iterations()));
     std::filesystem::remove(copy);
 }
-BENCHMARK(BM_WriteSameBytes)->Arg(40000)->Arg(kElements)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSameBytes)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The page loaded into a new set; the resident memory it added, per element and against its figure bytes
-// (of the first load: later ones may reuse what the one before freed). Closing the loaded set is not timed
+// (the most any load added: a later one may reuse what the one before freed). Closing the loaded set is not timed
 // but given as close_ms.
 void BM_LoadPage(benchmark::State& state) {
     const std::string path = StoredPage((int)state.range(0));
@@ -307,7 +307,7 @@ void BM_LoadPage(benchmark::State& state) {
     state.counters["memory_per_figure_byte"] = figures > 0 ? added / figures : 0;
     state.counters["close_ms"] = closeMs / (double)state.iterations();
 }
-BENCHMARK(BM_LoadPage)->Arg(40000)->Arg(kElements)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPage)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same file read with plain read() calls of 1 MB into new memory that holds all of it, as a load must
 // hold what it reads: the peer of BM_LoadPage. Freeing that memory is not timed.
@@ -329,7 +329,7 @@ void BM_ReadSameBytes(benchmark::State& state) {
     }
     state.SetBytesProcessed((int64_t)(total * state.iterations()));
 }
-BENCHMARK(BM_ReadSameBytes)->Arg(40000)->Arg(kElements)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSameBytes)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

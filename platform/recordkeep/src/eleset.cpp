@@ -480,9 +480,11 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<int>& ids) {
                     g.wide.push_back(id);
                     continue;
                 }
+                CDRect normal = r;
+                normal.NormalizeRect();
                 for (int y = y0; y <= y1; ++y)
                     for (int x = x0; x <= x1; ++x)
-                        g.cells[(size_t)y * g.nx + x].push_back(id);
+                        g.cells[(size_t)y * g.nx + x].push_back({id, normal});
             }
         }
         m_seen.assign(m_elements.size(), 0);
@@ -511,16 +513,20 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<int>& ids) {
     const int y1 = std::clamp((int)((area.bottom - g.bounds.top) / g.ch), 0, g.ny - 1);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            for (int id : g.cells[(size_t)y * g.nx + x])
-                if (m_seen[id] != m_stamp) {
-                    m_seen[id] = m_stamp;
-                    ids.push_back(id);
+            for (const GridEntry& e : g.cells[(size_t)y * g.nx + x]) {
+                if (e.rect.right < area.left || e.rect.left > area.right || e.rect.bottom < area.top ||
+                    e.rect.top > area.bottom)
+                    continue;
+                if (m_seen[e.id] != m_stamp) {
+                    m_seen[e.id] = m_stamp;
+                    ids.push_back(e.id);
                 }
+            }
 }
 
 int CEleSet::PickAt(CDPoint point, int page, double tolerance, bool lockedToo) {
     CDRect area(point.x - tolerance, point.y - tolerance, point.x + tolerance, point.y + tolerance);
-    std::vector<int> ids;
+    std::vector<int>& ids = m_pickIds;
     Candidates(page, area, ids);
     int best = -1;
     double bestDist = tolerance;
@@ -529,12 +535,21 @@ int CEleSet::PickAt(CDPoint point, int page, double tolerance, bool lockedToo) {
         const Element* e = Find(id);
         if (!e || (!lockedToo && (e->attr & ELE_ATTR_LOCKED)))
             continue;
-        CDRect r = GetEleRect(id);
+        const CDRect rect = GetEleRect(id);
+        CDRect r = rect;
         r.InflateRect(tolerance, tolerance);
         if (!r.PtInRect(point))
             continue;
         double dist = 0;
         if (e->set == ELESET_GRAPH) {
+            // The outline lies in the rectangle: one whose rectangle is farther than the best so far can
+            // neither beat it nor tie with it, and is not measured.
+            const double dx = std::max({std::min(rect.left, rect.right) - point.x,
+                                        point.x - std::max(rect.left, rect.right), 0.0});
+            const double dy = std::max({std::min(rect.top, rect.bottom) - point.y,
+                                        point.y - std::max(rect.top, rect.bottom), 0.0});
+            if (best >= 0 && dx * dx + dy * dy > (bestDist + GEOM_EPS) * (bestDist + GEOM_EPS))
+                continue;
             CDPoint p = point;
             int ring = -1;
             dist = m_graphSet.GetItem(e->index)->rings.GetMinGraphPtDist(p, ring);
