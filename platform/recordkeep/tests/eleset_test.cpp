@@ -231,6 +231,21 @@ TEST(EleSet, PickingMatchesMeasuringEveryElement) {
         const double x = pos(rng), y = pos(rng);
         ids.push_back(AddSquare(s, x, y, x + size(rng), y + size(rng)));
     }
+    for (int i = 0; i < 60; ++i) { // circles and Bezier rings among the squares
+        const CDPoint c(pos(rng), pos(rng));
+        const double r = size(rng);
+        CRingArray rings;
+        if (i % 2) {
+            rings.AddEllipse(c, r, r / 2, 0.3);
+        } else {
+            CDPointArray controls;
+            for (const CDPoint& d : {CDPoint(0, 0), CDPoint(r, -r), CDPoint(2 * r, r), CDPoint(r, 2 * r),
+                                     CDPoint(0, r), CDPoint(-r, r / 2), CDPoint(0, 0)})
+                controls.Add(CDPoint(c.x + d.x, c.y + d.y));
+            rings.AddBezier(controls);
+        }
+        ids.push_back(AddRings(s, rings));
+    }
     ids.push_back(AddSquare(s, 80, 80, 90, 90)); // the same square twice: the upper one is picked
     ids.push_back(AddSquare(s, 80, 80, 90, 90));
     const double tolerance = 0.7;
