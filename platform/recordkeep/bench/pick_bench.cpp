@@ -246,8 +246,12 @@ void BM_StorePage(benchmark::State& state) {
     CEleSet& set = PageOf((int)state.range(0));
     const std::string path = PagePath((int)state.range(0));
     ULONGLONG bytes = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming(); // both sides write a new file: dropping the old one is not timed
+        std::filesystem::remove(path);
+        state.ResumeTiming();
         bytes = Store(set, path);
+    }
     state.SetBytesProcessed((int64_t)(bytes * state.iterations()));
 }
 BENCHMARK(BM_StorePage)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -264,6 +268,9 @@ void BM_WriteSameBytes(benchmark::State& state) {
     }
     const std::string copy = path + ".copy";
     for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(copy);
+        state.ResumeTiming();
         const int fd = ::open(copy.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
         for (size_t at = 0; at < bytes.size();) {
             const ssize_t n = ::write(fd, bytes.data() + at, std::min<size_t>(1 << 20, bytes.size() - at));
