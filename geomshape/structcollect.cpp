@@ -109,6 +109,28 @@ int CStructCollect::Add(const void* pRecord) {
     return m_nCount++;
 }
 
+int CStructCollect::AddRun(const void* pRecords, int n) {
+    m_nModCount++;
+    if (n < 0 || n > INT_MAX - m_nCount)
+        return STRUCT_COLLECT_FAILED;
+    while ((long long)m_Blocks.GetSize() * m_nRecordsPerBlock < (long long)m_nCount + n) {
+        if (!AllocateBlock())
+            return STRUCT_COLLECT_FAILED;
+    }
+    const int first = m_nCount;
+    const BYTE* from = static_cast<const BYTE*>(pRecords);
+    while (n > 0) {
+        int run = 0;
+        void* to = const_cast<void*>(GetRunAt(m_nCount, run));
+        run = run < n ? run : n;
+        memcpy(to, from, (size_t)run * m_nRecordSize);
+        from += (size_t)run * m_nRecordSize;
+        m_nCount += run;
+        n -= run;
+    }
+    return first;
+}
+
 const void* CStructCollect::GetAt(int i) const {
     return static_cast<const BYTE*>(m_Blocks.GetAt(i / m_nRecordsPerBlock)) +
            (i % m_nRecordsPerBlock) * m_nRecordSize;

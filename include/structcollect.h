@@ -40,6 +40,11 @@ public:
     // Copies one record into the oldest freed slot, else appends it; returns its index, or
     // STRUCT_COLLECT_FAILED when a new block was needed and could not be allocated.
     int Add(const void* pRecord);
+    // Copies n records (n x record size bytes, one after the other) to new indexes at the end, in order:
+    // freed indexes are not used, so the run keeps consecutive indexes. Returns the first index, or
+    // STRUCT_COLLECT_FAILED (nothing added) when n is negative, the count would pass INT_MAX or a block
+    // could not be allocated.
+    int AddRun(const void* pRecords, int n);
     // Address of record i, read only (i below the count; not checked).
     const void* GetAt(int i) const;
     // Writable address of record i (i below the count; not checked); advances the change count. For code
@@ -104,6 +109,7 @@ public:
     explicit CTypedStructCollect(int nBlockBytes) : CStructCollect(sizeof(R), nBlockBytes) {}
 
     int Add(const R& r) { return CStructCollect::Add(&r); }
+    int AddRun(const R* records, int n) { return CStructCollect::AddRun(records, n); }
     int SetAt(const R& r, int i) { return CStructCollect::SetAt(&r, i); }
     R GetAt(int i) const { return *static_cast<const R*>(CStructCollect::GetAt(i)); }
     R operator[](int i) const { return GetAt(i); }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -243,4 +244,32 @@ TEST(StructCollect, FailedGrowthWritesNothingAndIsRetried) {
     EXPECT_EQ(c.Add(Pt(4)), 4);
     EXPECT_EQ(c.Blocks(), 2);
     EXPECT_EQ(c[4].x, 4);
+}
+
+TEST(StructCollect, RunsAreAppendedInOrderAcrossBlocks) {
+    Peek<CFigureArray> a;
+    std::vector<tagFIGURE> run;
+    for (int i = 0; i < 2000; i++)
+        run.push_back(Figure(i));
+    a.Add(Figure(-1));
+    EXPECT_EQ(a.RemoveAt(0), 0);
+    EXPECT_EQ(a.AddRun(run.data(), 900), 1); // the freed index is left for Add
+    EXPECT_EQ(a.AddRun(run.data() + 900, 1100), 901); // crosses into the second and third blocks
+    EXPECT_EQ(a.AddRun(run.data(), 0), 2001);
+    EXPECT_EQ(a.GetSizes(), 2001);
+    EXPECT_EQ(a.Blocks(), 3);
+    for (int i : {0, 899, 900, 934, 935, 936, 1871, 1999})
+        EXPECT_EQ(a[i + 1].flag, i) << i;
+    EXPECT_EQ(a.Add(Figure(7)), 0);
+
+    // A block that cannot be allocated adds nothing; a negative count is refused.
+    Peek<CDPointCollect> c(64); // four points per block
+    const CDPoint pts[6] = {Pt(0), Pt(1), Pt(2), Pt(3), Pt(4), Pt(5)};
+    FailNextAllocation();
+    EXPECT_EQ(c.AddRun(pts, 6), STRUCT_COLLECT_FAILED);
+    EXPECT_EQ(c.GetSizes(), 0);
+    EXPECT_EQ(c.AddRun(pts, -1), STRUCT_COLLECT_FAILED);
+    EXPECT_EQ(c.AddRun(pts, 6), 0);
+    EXPECT_EQ(c[5].x, 5);
+    EXPECT_EQ(c.Blocks(), 2);
 }

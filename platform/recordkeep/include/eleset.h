@@ -380,7 +380,8 @@ private:
     int ReplaceByPieces(int id, CRingArray& pieces, std::vector<int>& made);
     int CutSelByRegion(int page, CRingArray& cutter);
     int Combine(int page, int operation);
-    // Spatial index of the live elements of each page, rebuilt when the set changed.
+    // Spatial index of the live elements of each page, rebuilt when the set changed: the elements whose
+    // rectangles meet area (and those spanning many cells).
     void Candidates(int page, const CDRect& area, std::vector<int>& ids);
     void Touch() { m_indexDirty = true; }
     int PickAt(CDPoint point, int page, double tolerance, bool lockedToo);
@@ -410,11 +411,17 @@ private:
     DWORD m_bodyVersion = ELESET_BODY_VERSION;
     CString m_importMessage; // why the last import refused its file
 
+    // An element in a cell of the grid, with its rectangle, so that a query tests the rectangle without
+    // looking the element up.
+    struct GridEntry {
+        int id;
+        CDRect rect;
+    };
     struct PageGrid {
         CDRect bounds;
         int nx = 1, ny = 1;
         double cw = 1, ch = 1;
-        std::vector<std::vector<int>> cells;
+        std::vector<std::vector<GridEntry>> cells;
         std::vector<int> wide; // elements spanning many cells, tested always
     };
     std::map<int, PageGrid> m_grids;
@@ -422,6 +429,7 @@ private:
     std::vector<unsigned> m_seen; // per id, the query stamp that last reported it
     std::vector<int> m_layerPos;  // per id, its place in m_order
     unsigned m_stamp = 0;
+    std::vector<int> m_pickIds; // the candidates of the last pick, kept for their room
 
     // ---- border records (measure boxes)
 public:

@@ -30,6 +30,8 @@ class RECORDKEEP_API CGraphSet : public CSubSetStore<CGraphItem> {
 public:
     // Copies the rings into a new entry and returns its index. A null attribute gives {0, 0, 0, 0}.
     int AddRingArray(int page, CRingArray& rings, CDRect& rect, tagELEATTRIBUTE* attr, int flag, int kind);
+    // Takes a new entry as it stands and returns its index.
+    int Adopt(std::unique_ptr<CGraphItem> item) { return Append(std::move(item)); }
     // A new entry holding a copy of entry index (its rings, rectangle, attribute and kind); -1 for an index
     // outside the set.
     int Duplicate(int index);

@@ -129,9 +129,14 @@ void CEleSet::Serialize(CArchive& ar) {
                 for (int r = 0; r < g->rings.GetRingNumbers(); ++r) {
                     const int n = g->rings.GetRingFigureNumber(r);
                     ar << n << g->rings.GetRingAttr(r);
-                    for (int i = 0; i < n; ++i) {
-                        const tagFIGURE f = g->rings.GetFigure(r, i);
-                        ar.Write(&f, sizeof f);
+                    // The figures lie one after the other within a block: written a run at a time.
+                    const int first = (int)g->rings.m_RingStart[r];
+                    for (int i = 0; i < n;) {
+                        int run = 0;
+                        const void* at = g->rings.m_FigureArray.GetRunAt(first + i, run);
+                        run = std::min(run, n - i);
+                        ar.Write(at, (UINT)(run * sizeof(tagFIGURE)));
+                        i += run;
                     }
                 }
                 break;
@@ -274,7 +279,6 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
     ar.CheckBytesLeft((ULONGLONG)count * kHeadBytes);
     // Room follows the ids the body really holds; the next id is only remembered.
     m_elements.clear();
-    CFigureArray figures; // reused, so that its blocks are allocated once
     std::vector<tagFIGURE> buffer;
     for (int k = 0; k < count; ++k) {
         int id = 0, set = 0, page = 0;
@@ -298,9 +302,13 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
             UINT used = kGraphFixedBytes;
             if (rings < 0 || (ULONGLONG)rings * 8 > bytes - used)
                 Fail(CArchiveException::badIndex);
-            CRingArray none;
-            index = m_graphSet.AddRingArray(page, none, rect, &at, flag, kind);
-            CRingArray& ra = m_graphSet.GetItem(index)->rings;
+            auto item = std::make_unique<CGraphItem>();
+            item->page = page;
+            item->rect = rect;
+            item->attr = at;
+            item->flag = flag;
+            item->kind = kind;
+            CRingArray& ra = item->rings;
             for (int r = 0; r < rings; ++r) {
                 int n = 0, ringAttr = 0;
                 ar >> n >> ringAttr;
@@ -310,15 +318,18 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
                 buffer.resize((size_t)n);
                 if (ar.Read(buffer.data(), 70u * n) != 70u * n)
                     Fail(CArchiveException::endOfFile);
-                figures.RemoveAll();
-                for (const tagFIGURE& f : buffer)
-                    figures.Add(f);
                 used += 70u * n;
-                ra.AddNewRing(figures);
-                ra.SetRingAttr(ra.GetRingNumbers() - 1, ringAttr);
+                // The ring's figures go into the element's array as one run, as AddNewRing would add them.
+                const int first = ra.m_FigureArray.AddRun(buffer.data(), n);
+                if (first == STRUCT_COLLECT_FAILED)
+                    AfxThrowMemoryException();
+                ra.m_RingStart.Add((DWORD)first);
+                ra.m_FigureNum.Add((WORD)n);
+                ra.m_RingAttr.Add((WORD)ringAttr);
             }
             if (used != bytes)
                 Fail(CArchiveException::badIndex);
+            index = m_graphSet.Adopt(std::move(item));
             break;
         }
         case ELESET_TABLE: {

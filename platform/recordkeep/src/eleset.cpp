@@ -6,6 +6,9 @@
 // grid is rebuilt on the first query after any change.
 #include "eleset.h"
 
+#include "figureparts.h"
+#include "pointdist.h"
+
 #include "basepath.h"
 #include "pathkinds.h"
 #include "pathmanager.h"
@@ -18,6 +21,62 @@
 namespace {
 
 constexpr int kWideCells = 64; // an element meeting more cells than this is kept aside
+
+// Distance from p to the nearest figure of the rings when some figure lies within bound of p, else
+// GEOM_NO_DISTANCE. The figures are read where they lie; a line or Bezier whose box lies beyond the nearest
+// so far (at first the bound) is not measured, and a line is measured by its squared distance.
+double OutlineDistanceWithin(const CRingArray& rings, const CDPoint& p, double bound) {
+    double best = bound, bestSq = bound * bound;
+    bool found = false;
+    for (int r = 0; r < rings.GetRingNumbers(); ++r) {
+        const int n = rings.GetRingFigureNumber(r), first = (int)rings.m_RingStart[r];
+        for (int k = 0; k < n;) {
+            int run = 0;
+            const BYTE* at = static_cast<const BYTE*>(rings.m_FigureArray.GetRunAt(first + k, run));
+            for (const int end = std::min(n, k + run); k < end; ++k, at += sizeof(tagFIGURE)) {
+                const auto* f = reinterpret_cast<const tagFIGURE*>(at);
+                const INT16 type = f->type;
+                if (type == FIG_LINE) {
+                    const CDPoint a = f->pt[0], b = f->pt[3];
+                    const double bx = std::max({std::min(a.x, b.x) - p.x, p.x - std::max(a.x, b.x), 0.0});
+                    const double by = std::max({std::min(a.y, b.y) - p.y, p.y - std::max(a.y, b.y), 0.0});
+                    if (bx * bx + by * by > bestSq)
+                        continue;
+                    const double vx = b.x - a.x, vy = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
+                    const double len2 = vx * vx + vy * vy;
+                    const double t = len2 > 0 ? std::clamp((wx * vx + wy * vy) / len2, 0.0, 1.0) : 0.0;
+                    const double dx = wx - t * vx, dy = wy - t * vy, d2 = dx * dx + dy * dy;
+                    if (d2 <= bestSq) {
+                        best = std::sqrt(d2), bestSq = d2;
+                        found = true;
+                    }
+                    continue;
+                }
+                if (type == FIG_BEZIER) {
+                    CDPoint q = f->pt[3];
+                    double left = q.x, right = q.x, top = q.y, bottom = q.y;
+                    for (int c = 0; c <= 2; ++c) {
+                        q = f->pt[c];
+                        left = std::min(left, q.x), right = std::max(right, q.x);
+                        top = std::min(top, q.y), bottom = std::max(bottom, q.y);
+                    }
+                    const double dx = std::max({left - p.x, p.x - right, 0.0});
+                    const double dy = std::max({top - p.y, p.y - bottom, 0.0});
+                    if (dx * dx + dy * dy > bestSq)
+                        continue;
+                }
+                const tagFIGURE copy = *f;
+                CDPoint foot = copy.pt[0];
+                const double d = GetDistPtToFigure(p, copy, foot);
+                if (d <= best) {
+                    best = d, bestSq = d * d;
+                    found = true;
+                }
+            }
+        }
+    }
+    return found ? best : GEOM_NO_DISTANCE;
+}
 
 } // namespace
 
@@ -480,9 +539,11 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<int>& ids) {
                     g.wide.push_back(id);
                     continue;
                 }
+                CDRect normal = r;
+                normal.NormalizeRect();
                 for (int y = y0; y <= y1; ++y)
                     for (int x = x0; x <= x1; ++x)
-                        g.cells[(size_t)y * g.nx + x].push_back(id);
+                        g.cells[(size_t)y * g.nx + x].push_back({id, normal});
             }
         }
         m_seen.assign(m_elements.size(), 0);
@@ -511,16 +572,20 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<int>& ids) {
     const int y1 = std::clamp((int)((area.bottom - g.bounds.top) / g.ch), 0, g.ny - 1);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            for (int id : g.cells[(size_t)y * g.nx + x])
-                if (m_seen[id] != m_stamp) {
-                    m_seen[id] = m_stamp;
-                    ids.push_back(id);
+            for (const GridEntry& e : g.cells[(size_t)y * g.nx + x]) {
+                if (e.rect.right < area.left || e.rect.left > area.right || e.rect.bottom < area.top ||
+                    e.rect.top > area.bottom)
+                    continue;
+                if (m_seen[e.id] != m_stamp) {
+                    m_seen[e.id] = m_stamp;
+                    ids.push_back(e.id);
                 }
+            }
 }
 
 int CEleSet::PickAt(CDPoint point, int page, double tolerance, bool lockedToo) {
     CDRect area(point.x - tolerance, point.y - tolerance, point.x + tolerance, point.y + tolerance);
-    std::vector<int> ids;
+    std::vector<int>& ids = m_pickIds;
     Candidates(page, area, ids);
     int best = -1;
     double bestDist = tolerance;
@@ -529,15 +594,24 @@ int CEleSet::PickAt(CDPoint point, int page, double tolerance, bool lockedToo) {
         const Element* e = Find(id);
         if (!e || (!lockedToo && (e->attr & ELE_ATTR_LOCKED)))
             continue;
-        CDRect r = GetEleRect(id);
+        const CDRect rect = GetEleRect(id);
+        CDRect r = rect;
         r.InflateRect(tolerance, tolerance);
         if (!r.PtInRect(point))
             continue;
         double dist = 0;
         if (e->set == ELESET_GRAPH) {
-            CDPoint p = point;
-            int ring = -1;
-            dist = m_graphSet.GetItem(e->index)->rings.GetMinGraphPtDist(p, ring);
+            // The outline lies in the rectangle: one whose rectangle is farther than the best so far can
+            // neither beat it nor tie with it, and is not measured.
+            const double dx = std::max({std::min(rect.left, rect.right) - point.x,
+                                        point.x - std::max(rect.left, rect.right), 0.0});
+            const double dy = std::max({std::min(rect.top, rect.bottom) - point.y,
+                                        point.y - std::max(rect.top, rect.bottom), 0.0});
+            if (best >= 0 && dx * dx + dy * dy > (bestDist + GEOM_EPS) * (bestDist + GEOM_EPS))
+                continue;
+            // Only an outline within the tolerance, and within reach of the best so far, can be picked.
+            dist = OutlineDistanceWithin(m_graphSet.GetItem(e->index)->rings, point,
+                                         best >= 0 ? std::min(tolerance, bestDist + GEOM_EPS) : tolerance);
             if (!(dist < tolerance))
                 continue;
         }

@@ -1,5 +1,9 @@
 #include "testutil.h"
 
+#include <algorithm>
+#include <memory>
+#include <random>
+
 using namespace rktest;
 
 namespace {
@@ -213,6 +217,69 @@ TEST(EleSet, QueriesOfRectanglesRingsAndNearElements) {
     EXPECT_EQ(s.GetRadiusCenter(c, centre), 1);
     EXPECT_TRUE(centre == CDPoint(50, 50));
     EXPECT_EQ(s.GetRadiusCenter(a, centre), 0);
+}
+
+// Picking among many overlapping outlines gives what measuring every element gives: the nearest outline
+// within the tolerance, and of equally near ones the upper one; also after elements moved.
+TEST(EleSet, PickingMatchesMeasuringEveryElement) {
+    Doc d;
+    CEleSet& s = d.set;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> pos(0, 60), size(0.5, 8);
+    std::vector<int> ids;
+    for (int i = 0; i < 400; ++i) {
+        const double x = pos(rng), y = pos(rng);
+        ids.push_back(AddSquare(s, x, y, x + size(rng), y + size(rng)));
+    }
+    for (int i = 0; i < 60; ++i) { // circles and Bezier rings among the squares
+        const CDPoint c(pos(rng), pos(rng));
+        const double r = size(rng);
+        CRingArray rings;
+        if (i % 2) {
+            rings.AddEllipse(c, r, r / 2, 0.3);
+        } else {
+            CDPointArray controls;
+            for (const CDPoint& d : {CDPoint(0, 0), CDPoint(r, -r), CDPoint(2 * r, r), CDPoint(r, 2 * r),
+                                     CDPoint(0, r), CDPoint(-r, r / 2), CDPoint(0, 0)})
+                controls.Add(CDPoint(c.x + d.x, c.y + d.y));
+            rings.AddBezier(controls);
+        }
+        ids.push_back(AddRings(s, rings));
+    }
+    ids.push_back(AddSquare(s, 80, 80, 90, 90)); // the same square twice: the upper one is picked
+    ids.push_back(AddSquare(s, 80, 80, 90, 90));
+    const double tolerance = 0.7;
+    std::vector<std::unique_ptr<CRingArray>> outlines;
+    auto measured = [&](CDPoint p) {
+        int best = -1;
+        double bestDist = tolerance;
+        for (size_t k = 0; k < ids.size(); ++k) { // bottom first
+            CDPoint q = p;
+            int ring = -1;
+            const double dist = outlines[k]->GetMinGraphPtDist(q, ring);
+            if (dist < tolerance && (best < 0 || dist <= bestDist + GEOM_EPS))
+                best = ids[k], bestDist = std::min(dist, bestDist);
+        }
+        return best;
+    };
+    EXPECT_EQ(s.GetNearEleGraph(CDPoint(85, 80.2), 0, tolerance), ids.back());
+    for (int round = 0; round < 2; ++round) {
+        outlines.clear();
+        for (int id : ids) {
+            outlines.push_back(std::make_unique<CRingArray>());
+            s.GetRealGraphRing(*outlines.back(), id);
+        }
+        int hits = 0;
+        for (int i = 0; i < 1000; ++i) {
+            const CDPoint p(pos(rng), pos(rng));
+            const int expected = measured(p);
+            hits += expected >= 0;
+            ASSERT_EQ(s.GetNearEleGraph(p, 0, tolerance), expected) << p.x << "," << p.y;
+        }
+        EXPECT_GT(hits, 200);
+        for (int k : {3, 100, 250}) // the index follows moved elements
+            s.MoveEle(ids[k], CDPoint(2.5, -1.5));
+    }
 }
 
 TEST(EleSet, MovesStretchesAndCopiesIntoAnotherSet) {

@@ -40,21 +40,22 @@ bool ShouldFail() {
 }
 
 // Address space for VirtualAlloc: reservations of kReservation bytes (smaller ones when the system refuses
-// that much) that regions are cut from in order; a released region's pages go back to the system at once
-// and the region itself is kept, by its size, for the next request of that size.
+// that much) that regions are cut from in order. A released region is kept, by its size, for the next request
+// of that size once its pages have gone back to the system. Pages go back in batches: giving them back costs a
+// system call and, for written pages, a flush of every processor's address cache, which a page of a hundred
+// thousand elements would otherwise pay once per element when it is closed. Released regions wait until
+// kHeldBack bytes of them are pending (or a request finds no room), then adjacent ones go back together. A
+// waiting region is never handed out, so a region taken always reads as zeros.
 class PageReserve {
 public:
     void* Take(size_t bytes) {
         std::lock_guard<std::mutex> hold(m_lock);
-        auto freed = m_free.find(bytes);
-        if (freed != m_free.end() && !freed->second.empty()) {
-            void* p = freed->second.back();
-            freed->second.pop_back();
-            m_sizes[p] = bytes;
+        if (void* p = TakeReturned(bytes))
             return p;
+        if (bytes > m_left && !Reserve(bytes)) {
+            ReturnPending();
+            return TakeReturned(bytes);
         }
-        if (bytes > m_left && !Reserve(bytes))
-            return nullptr;
         void* p = m_next;
         m_next += bytes;
         m_left -= bytes;
@@ -68,13 +69,44 @@ public:
             return false;
         const size_t bytes = it->second;
         m_sizes.erase(it);
-        madvise(p, bytes, MADV_DONTNEED); // the pages go back; the next touch reads zeros
-        m_free[bytes].push_back(p);
+        m_pending.push_back({static_cast<char*>(p), bytes});
+        m_pendingBytes += bytes;
+        if (m_pendingBytes >= kHeldBack)
+            ReturnPending();
         return true;
     }
 
 private:
     static constexpr size_t kReservation = size_t(1) << 30;
+    static constexpr size_t kHeldBack = size_t(16) << 20;
+    struct Region {
+        char* at;
+        size_t bytes;
+    };
+    void* TakeReturned(size_t bytes) {
+        auto freed = m_free.find(bytes);
+        if (freed == m_free.end() || freed->second.empty())
+            return nullptr;
+        void* p = freed->second.back();
+        freed->second.pop_back();
+        m_sizes[p] = bytes;
+        return p;
+    }
+    // Gives the pages of every pending region back (the next touch reads zeros), adjacent regions in one call.
+    void ReturnPending() {
+        std::sort(m_pending.begin(), m_pending.end(), [](const Region& a, const Region& b) { return a.at < b.at; });
+        for (size_t i = 0; i < m_pending.size();) {
+            char* const start = m_pending[i].at;
+            char* end = start;
+            for (; i < m_pending.size() && m_pending[i].at == end; ++i) {
+                end += m_pending[i].bytes;
+                m_free[m_pending[i].bytes].push_back(m_pending[i].at);
+            }
+            madvise(start, (size_t)(end - start), MADV_DONTNEED);
+        }
+        m_pending.clear();
+        m_pendingBytes = 0;
+    }
     bool Reserve(size_t bytes) {
         for (size_t size = std::max(kReservation, bytes); size >= bytes; size /= 2) {
             void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -92,7 +124,9 @@ private:
     char* m_next = nullptr;
     size_t m_left = 0;
     std::unordered_map<void*, size_t> m_sizes;               // live regions
-    std::unordered_map<size_t, std::vector<void*>> m_free;   // released regions by size
+    std::unordered_map<size_t, std::vector<void*>> m_free;   // returned regions by size
+    std::vector<Region> m_pending;                           // released regions whose pages are still held
+    size_t m_pendingBytes = 0;
 };
 
 PageReserve& Pages() {
