@@ -103,7 +103,9 @@ TEST(EleExchange, PostScriptDrawingsComeInAsGhostscriptDrawsThem) {
 TEST(EleExchange, PostScriptThatIsRefusedAddsNothing) {
     const recordkeep::EpsLimits before = recordkeep::GetEpsLimits();
     recordkeep::EpsLimits limits = before;
-    limits.cpuSeconds = 1;
+    // The interpreter's own start takes about half a processor second here, more when every core is busy:
+    // the limit leaves room for that and still ends the endless loop quickly.
+    limits.cpuSeconds = 3;
     limits.wallSeconds = 60;
     limits.memoryBytes = 64u << 20;
     recordkeep::SetEpsLimits(limits);
