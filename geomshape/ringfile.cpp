@@ -14,7 +14,6 @@
 namespace {
 
 constexpr UINT kFigureBytes = sizeof(tagFIGURE);
-constexpr UINT kOldFigureBytes = sizeof(tagOLDFIGURE);
 constexpr int kMaxArchiveCount = 32767; // int16 counts of the archive head
 constexpr int kMaxFileCount = 65535;    // uint16 counts of the file form
 

@@ -12,8 +12,9 @@
 
 // SANE's test backend sometimes keeps a 64 KB read buffer of a finished scan past the end of the
 // process, depending on when its reader finishes; the leak checker is told to leave that library's
-// allocations alone (the program's own allocations are still checked).
-extern "C" const char* __lsan_default_suppressions() {
+// allocations alone (the program's own allocations are still checked). The program is built with hidden
+// symbols: the checker finds this function only when it is exported.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
     return "leak:libsane-test.so\n";
 }
 

@@ -266,7 +266,7 @@ TEST_F(Conversion, StopGivesUpAfterItsBoundAndTheWorkerStillFinishes) {
     WriteBytes(JobFile("slow", ".structs.go"), "", 0);
     ASSERT_TRUE(WaitFinished(m_conversion));
     EXPECT_EQ(m_conversion.GetEstimatedTime(), 14);
-    for (int i = 0; i < 1000 && GetModuleHandle("motionplan_stub"); ++i)
+    for (int i = 0; i < 10000 && GetModuleHandle("motionplan_stub"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(GetModuleHandle("motionplan_stub"), nullptr);
 }

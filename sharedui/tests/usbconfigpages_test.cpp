@@ -326,7 +326,8 @@ TEST_F(UsbPages, ExtraPageFollowsTheActivePage) {
 }
 
 TEST_F(UsbPages, AddChangeSheetButtonsSetTheChoiceAndEndWithOk) {
-    for (auto [button, choice] : {std::pair{IDC_SHEET_CHANGE, 1}, {IDC_SHEET_ADD, 2}}) {
+    for (const auto& buttonAndChoice : {std::pair{IDC_SHEET_CHANGE, 1}, {IDC_SHEET_ADD, 2}}) {
+        const int button = buttonAndChoice.first, choice = buttonAndChoice.second;
         NamedPage page(31005);
         CSheetAddChange sheet("Templates");
         sheet.AddPage(&page);

@@ -223,7 +223,8 @@ TEST(CarvingObject, CopiesAreIndependent) {
     EXPECT_EQ(assigned.AddLines(C3DDPoint(7, 7, 2), C3DDPoint(7, 7, 2)), 1);
     assigned.EndDraw();
     EXPECT_EQ(assigned.Pixel(70, 70), 255);
-    assigned = assigned;
+    Carver& same = assigned; // assigning the object to itself keeps its picture
+    assigned = same;
     EXPECT_EQ(assigned.Pixel(70, 70), 255);
 
     // A second show rectangle replaces the picture; a kept picture outlives the object.

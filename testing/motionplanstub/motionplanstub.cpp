@@ -6,8 +6,10 @@
 // job's item count (4). It returns 10 plus the number of records as the working time, or 0 when the move
 // file cannot be opened or the data file cannot be created.
 //
-// A job whose first text is "hold <n>" makes the conversion wait before record n until the file
-// "<move file>.go" exists (at most 10 s), so a test can look at a conversion in the middle.
+// A job whose first text is "hold <n>" makes the conversion wait before record n until the test lets it
+// go on: the file "<move file>.go" exists, or the move file is gone (the test has ended and removed its
+// folder). The wait has no time limit of its own, so how busy the machine is never decides when a held
+// conversion ends.
 #include "jobinfo.h"
 #include "netdevicepara.h"
 #include "qntrans.h"
@@ -26,13 +28,11 @@
 namespace {
 
 constexpr int kRecordSize = 118;
-constexpr auto kHoldLimit = std::chrono::seconds(10);
 std::atomic<int32_t> g_progress{0};
 
 void WaitForGo(const CString& moveFile) {
     const CString go = moveFile + ".go";
-    const auto until = std::chrono::steady_clock::now() + kHoldLimit;
-    while (!PathFileExists(go) && std::chrono::steady_clock::now() < until)
+    while (!PathFileExists(go) && PathFileExists(moveFile))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

@@ -115,7 +115,8 @@ protected:
             SCOPED_TRACE(std::string(c.name) + " " + c.typed);
             const Bytes stored = Written(*c.make());
             auto dlg = c.make();
-            winport::user::OnNextModalOfClass(typeid(*dlg), [&](CDialog& d) {
+            const auto& made = *dlg;
+            winport::user::OnNextModalOfClass(typeid(made), [&](CDialog& d) {
                 winport::user::Type(&d, c.edit, c.typed);
                 for (int button : {IDOK, (int)IDC_PATHDLG_REPLACE}) {
                     winport::user::ClearMessageBoxes();

@@ -288,7 +288,8 @@ TEST_F(RouterDialogTest, SpeedSpinsHoldTheirLeastValuesAndHaveNoUpperBound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto dlg = c.make();
-        OnNextModalOfClass(typeid(*dlg), [&](CDialog& d) {
+        const auto& made = *dlg;
+        OnNextModalOfClass(typeid(made), [&](CDialog& d) {
             Type(&d, c.edit, c.typed);
             Spin(d, c.spin, c.delta);
             EXPECT_FLOAT_EQ((float)Number(d, c.edit), c.expected);

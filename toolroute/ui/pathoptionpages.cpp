@@ -14,9 +14,6 @@
 namespace {
 
 // Radio groups: the group's first button and its count.
-constexpr int kCutSideButtons = 3;
-constexpr int kLeadStyleButtons = 3;
-constexpr int kCornerButtons = 3;
 constexpr int kImageModeButtons = 3;
 constexpr int kDitherEntries = 2;
 constexpr double kPrecisionTop = 0.09999; // a precision above this is at the slider's first position

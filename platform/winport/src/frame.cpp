@@ -23,9 +23,10 @@ const char kFrameClass[] = "AfxFrameOrView";
 
 BOOL CreateFrameWindow(CWnd* frame, LPCTSTR className, LPCTSTR title, DWORD style, DWORD exStyle,
                        const RECT& rect, HWND parent, void* context) {
-    int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
-    if (rect.left == CW_USEDEFAULT)
-        x = y = cx = cy = CW_USEDEFAULT;
+    // The default rectangle (CW_USEDEFAULT, ...) has no size to compute: it would overflow.
+    int x = CW_USEDEFAULT, y = CW_USEDEFAULT, cx = CW_USEDEFAULT, cy = CW_USEDEFAULT;
+    if (rect.left != CW_USEDEFAULT)
+        x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
     return frame->CreateEx(exStyle, className ? className : kFrameClass, title, style, x, y, cx, cy, parent,
                            nullptr, context);
 }

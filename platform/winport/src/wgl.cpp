@@ -2,15 +2,24 @@
 // (bottom row first, as OpenGL reads them) sized to the client area of the DC's window. SwapBuffers
 // finishes the frame, copies it top row first into the window's client bitmap, and, when the window has
 // been resized since, binds a back buffer of the new size for the next frame.
+//
+// The renderer is loaded when it is first needed (a rendering context or an OpenGL call), not when a
+// program starts: it pulls in a compiler back end and other large libraries that most programs of the
+// suite never use. The OpenGL entry points that the suite calls are defined here and forward to the
+// renderer's own.
 #include "gdi_internal.h"
 
+#include "winport/lasterror.h"
+#include "winport/trace.h"
 #include "winport/wgl.h"
 #include "winport/windc.h"
 
 #include <GL/gl.h>
 #include <GL/osmesa.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -19,7 +28,70 @@
 
 using namespace winport_gdi;
 
+#ifndef WINPORT_OSMESA_LIBRARY
+#define WINPORT_OSMESA_LIBRARY "libOSMesa.so.8"
+#endif
+
 namespace {
+
+// Mesa's off-screen renderer, opened on first use and kept until the process ends.
+struct Renderer {
+    void* lib = nullptr;
+    decltype(&OSMesaCreateContextExt) createContextExt = nullptr;
+    decltype(&OSMesaMakeCurrent) makeCurrent = nullptr;
+    decltype(&OSMesaDestroyContext) destroyContext = nullptr;
+    decltype(&OSMesaGetProcAddress) getProcAddress = nullptr;
+    std::string error; // why it could not be opened; empty when it was
+};
+
+// Says once per process why OpenGL is not available.
+void ReportMissing(const std::string& why) {
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        OutputDebugString(("OpenGL is not available: " + why + "\n").c_str());
+}
+
+// A symbol the loader found, as the function it is.
+template <typename Fn>
+Fn AsFunction(void* symbol) {
+    return reinterpret_cast<Fn>(reinterpret_cast<intptr_t>(symbol));
+}
+
+Renderer OpenRenderer(const char* file) {
+    Renderer r;
+    r.lib = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    if (!r.lib) {
+        const char* why = dlerror();
+        r.error = std::string("cannot load Mesa's off-screen renderer (") + (why ? why : file) + ")";
+        return r;
+    }
+    r.createContextExt = AsFunction<decltype(r.createContextExt)>(dlsym(r.lib, "OSMesaCreateContextExt"));
+    r.makeCurrent = AsFunction<decltype(r.makeCurrent)>(dlsym(r.lib, "OSMesaMakeCurrent"));
+    r.destroyContext = AsFunction<decltype(r.destroyContext)>(dlsym(r.lib, "OSMesaDestroyContext"));
+    r.getProcAddress = AsFunction<decltype(r.getProcAddress)>(dlsym(r.lib, "OSMesaGetProcAddress"));
+    if (!r.createContextExt || !r.makeCurrent || !r.destroyContext || !r.getProcAddress) {
+        r.error = std::string(file) + " lacks the OSMesa entry points";
+        r.createContextExt = nullptr; // checked by every user
+    }
+    return r;
+}
+
+const Renderer& TheRenderer() {
+    static const Renderer r = OpenRenderer(WINPORT_OSMESA_LIBRARY);
+    return r;
+}
+
+// The renderer's entry point of that name, null (and said once) when the renderer is missing.
+OSMESAproc RendererProc(const char* name) {
+    const Renderer& r = TheRenderer();
+    if (!r.createContextExt) {
+        ReportMissing(r.error);
+        return nullptr;
+    }
+    if (void* fn = dlsym(r.lib, name))
+        return AsFunction<OSMESAproc>(fn);
+    return r.getProcAddress(name);
+}
 
 struct OfferedFormat {
     BYTE depthBits;
@@ -100,7 +172,7 @@ bool Bind(GlContext& c, HDC dc) {
         c.width = w;
         c.height = h;
     }
-    return OSMesaMakeCurrent(c.mesa, c.back.data(), GL_UNSIGNED_BYTE, c.width, c.height) == GL_TRUE;
+    return TheRenderer().makeCurrent(c.mesa, c.back.data(), GL_UNSIGNED_BYTE, c.width, c.height) == GL_TRUE;
 }
 
 void Describe(int format, PIXELFORMATDESCRIPTOR& pfd) {
@@ -185,8 +257,14 @@ HGLRC wglCreateContext(HDC hdc) {
     if (f == G().formats.end())
         return nullptr;
     const OfferedFormat& fmt = kFormats[f->second - 1];
+    const Renderer& r = TheRenderer();
+    if (Fails("OSMesa") || !r.createContextExt) {
+        ReportMissing(r.createContextExt ? "cannot load Mesa's off-screen renderer (refused for a test)" : r.error);
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
     GlContext c;
-    c.mesa = OSMesaCreateContextExt(OSMESA_BGRA, fmt.depthBits, fmt.stencilBits, 0, nullptr);
+    c.mesa = r.createContextExt(OSMESA_BGRA, fmt.depthBits, fmt.stencilBits, 0, nullptr);
     if (!c.mesa)
         return nullptr;
     HGLRC h = (HGLRC)(G().nextContext++);
@@ -203,7 +281,7 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
             auto it = G().contexts.find(tCurrent);
             if (it != G().contexts.end())
                 it->second.dc = nullptr;
-            OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+            TheRenderer().makeCurrent(nullptr, nullptr, 0, 0, 0);
         }
         tCurrent = nullptr;
         tCurrentDc = nullptr;
@@ -242,12 +320,12 @@ BOOL wglDeleteContext(HGLRC hglrc) {
     if (it == G().contexts.end())
         return FALSE;
     if (hglrc == tCurrent) {
-        OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+        TheRenderer().makeCurrent(nullptr, nullptr, 0, 0, 0);
         tCurrent = nullptr;
         tCurrentDc = nullptr;
     } else if (it->second.dc)
         return FALSE; // current on another thread
-    OSMesaDestroyContext(it->second.mesa);
+    TheRenderer().destroyContext(it->second.mesa);
     G().contexts.erase(it);
     return TRUE;
 }
@@ -277,3 +355,58 @@ BOOL SwapBuffers(HDC hdc) {
         Bind(c, hdc);
     return TRUE;
 }
+
+// The OpenGL entry points the suite calls, each looked up in the renderer at its first call. Without the
+// renderer they do nothing (and answer 0), as OpenGL does without a current context. A program that calls
+// one not listed here fails to link: add it below.
+namespace {
+
+template <typename Fn>
+Fn GlEntry(std::atomic<Fn>& slot, const char* name) {
+    Fn fn = slot.load(std::memory_order_acquire);
+    if (!fn) {
+        fn = reinterpret_cast<Fn>(RendererProc(name));
+        slot.store(fn, std::memory_order_release);
+    }
+    return fn;
+}
+
+} // namespace
+
+#define WINPORT_GL_ENTRY(ret, name, params, args)                                                           \
+    extern "C" ret GLAPIENTRY name params {                                                                 \
+        static std::atomic<decltype(&::name)> slot{nullptr};                                                \
+        const auto fn = GlEntry(slot, #name);                                                               \
+        return fn ? fn args : ret();                                                                        \
+    }
+
+WINPORT_GL_ENTRY(void, glBegin, (GLenum mode), (mode))
+WINPORT_GL_ENTRY(void, glEnd, (), ())
+WINPORT_GL_ENTRY(void, glClear, (GLbitfield mask), (mask))
+WINPORT_GL_ENTRY(void, glClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a), (r, g, b, a))
+WINPORT_GL_ENTRY(void, glClearDepth, (GLclampd depth), (depth))
+WINPORT_GL_ENTRY(void, glColor3f, (GLfloat r, GLfloat g, GLfloat b), (r, g, b))
+WINPORT_GL_ENTRY(void, glColorMaterial, (GLenum face, GLenum mode), (face, mode))
+WINPORT_GL_ENTRY(void, glEnable, (GLenum cap), (cap))
+WINPORT_GL_ENTRY(void, glDisable, (GLenum cap), (cap))
+WINPORT_GL_ENTRY(GLboolean, glIsEnabled, (GLenum cap), (cap))
+WINPORT_GL_ENTRY(void, glFinish, (), ())
+WINPORT_GL_ENTRY(void, glFrontFace, (GLenum mode), (mode))
+WINPORT_GL_ENTRY(void, glGetDoublev, (GLenum pname, GLdouble* params), (pname, params))
+WINPORT_GL_ENTRY(void, glGetLightfv, (GLenum light, GLenum pname, GLfloat* params), (light, pname, params))
+WINPORT_GL_ENTRY(void, glLightfv, (GLenum light, GLenum pname, const GLfloat* params), (light, pname, params))
+WINPORT_GL_ENTRY(void, glMaterialf, (GLenum face, GLenum pname, GLfloat param), (face, pname, param))
+WINPORT_GL_ENTRY(void, glMaterialfv, (GLenum face, GLenum pname, const GLfloat* params), (face, pname, params))
+WINPORT_GL_ENTRY(void, glMatrixMode, (GLenum mode), (mode))
+WINPORT_GL_ENTRY(void, glLoadIdentity, (), ())
+WINPORT_GL_ENTRY(void, glPushMatrix, (), ())
+WINPORT_GL_ENTRY(void, glPopMatrix, (), ())
+WINPORT_GL_ENTRY(void, glOrtho, (GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f),
+                 (l, r, b, t, n, f))
+WINPORT_GL_ENTRY(void, glRotatef, (GLfloat angle, GLfloat x, GLfloat y, GLfloat z), (angle, x, y, z))
+WINPORT_GL_ENTRY(void, glTranslatef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))
+WINPORT_GL_ENTRY(void, glRectf, (GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2), (x1, y1, x2, y2))
+WINPORT_GL_ENTRY(void, glNormal3fv, (const GLfloat* v), (v))
+WINPORT_GL_ENTRY(void, glVertex3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))
+WINPORT_GL_ENTRY(void, glVertex3fv, (const GLfloat* v), (v))
+WINPORT_GL_ENTRY(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))

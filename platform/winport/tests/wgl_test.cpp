@@ -87,6 +87,25 @@ TEST_F(GlWindow, RefusedFormatsAndContextsWithoutAFormat) {
     EXPECT_EQ(GetPixelFormat(dc.m_hDC), 0);
 }
 
+// Without the renderer no context is made, the caller learns why, and OpenGL calls do nothing.
+TEST_F(GlWindow, WithoutTheRendererContextsFailAndSaySo) {
+    CClientDC dc(&w);
+    const PIXELFORMATDESCRIPTOR req = WindowFormatRequest();
+    ASSERT_TRUE(SetPixelFormat(dc.m_hDC, ChoosePixelFormat(dc.m_hDC, &req), &req));
+    winport::TraceCapture trace;
+    GlFailCall("OSMesa", 1);
+    SetLastError(0);
+    EXPECT_EQ(wglCreateContext(dc.m_hDC), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_NE(trace.Text().find("OpenGL is not available: cannot load Mesa's off-screen renderer"),
+              std::string::npos)
+        << trace.Text();
+
+    HGLRC rc = wglCreateContext(dc.m_hDC); // the refusal was for one call
+    ASSERT_NE(rc, nullptr);
+    wglDeleteContext(rc);
+}
+
 // A context made current keeps drawing when its window is resized: the frame after the swap has the new size.
 TEST_F(GlWindow, BackBufferFollowsTheWindowSize) {
     CClientDC dc(&w);

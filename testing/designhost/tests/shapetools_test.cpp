@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
-
 class ToolFrame : public CDesignHostFrame {
 public:
     // Makes the tool current; the frame owns it from here on.

@@ -58,6 +58,9 @@ public:
     COleVariant& operator=(const COleVariant& v) { return *this = static_cast<const VARIANT&>(v); }
     bool operator==(const VARIANT& v) const;
     bool operator!=(const VARIANT& v) const { return !(*this == v); }
+    // Two COleVariants compare through these (see CPoint's).
+    bool operator==(const COleVariant& v) const { return *this == static_cast<const VARIANT&>(v); }
+    bool operator!=(const COleVariant& v) const { return !(*this == v); }
     void Clear();
     // Converts in place (numbers and texts both ways); returns FALSE when the text is no number.
     BOOL ChangeType(VARTYPE vartype);

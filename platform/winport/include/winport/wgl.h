@@ -1,8 +1,11 @@
 // Pixel formats and OpenGL rendering contexts of window DCs, headless. The layer renders with Mesa's
 // off-screen renderer: a context draws into a back buffer of its own, the size of the window's client area
 // when it is made current, and SwapBuffers copies the finished frame into the window's client bitmap (the
-// front buffer), where a test reads its pixels or saves it as PNG. The OpenGL 1.1 entry points themselves
-// come from the same renderer (callers include <GL/gl.h> and link it).
+// front buffer), where a test reads its pixels or saves it as PNG. The renderer is loaded when the first
+// context is made or the first OpenGL function is called; without it wglCreateContext fails
+// (ERROR_MOD_NOT_FOUND) and the layer says once, on the trace output, why OpenGL is not available. Callers
+// include <GL/gl.h> and link this layer alone: it serves the OpenGL 1.1 entry points the suite uses from
+// the same renderer.
 //
 // Formats offered: 1 double-buffered RGBA with 24 colour bits, 8 alpha bits and 32 depth bits; 2 the same
 // with 24 depth bits and 8 stencil bits. A window takes one format for its life, as on Windows.
@@ -85,5 +88,6 @@ WINPORT_API BOOL wglDeleteContext(HGLRC hglrc);
 WINPORT_API BOOL SwapBuffers(HDC hdc);
 
 // For tests: the next `times` calls of the named function ("ChoosePixelFormat", "SetPixelFormat",
-// "wglCreateContext", "wglMakeCurrent") fail; -1 fails every call until cleared with 0.
+// "wglCreateContext", "wglMakeCurrent") fail; -1 fails every call until cleared with 0. "OSMesa" makes the
+// next contexts fail as if the renderer could not be loaded.
 WINPORT_API void GlFailCall(LPCSTR name, int times);

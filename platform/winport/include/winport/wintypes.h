@@ -207,6 +207,10 @@ public:
     void SetPoint(int ix, int iy) { x = ix, y = iy; }
     bool operator==(POINT p) const { return x == p.x && y == p.y; }
     bool operator!=(POINT p) const { return !(*this == p); }
+    // Two CPoints compare through these: with the POINT forms alone, C++20's reversed comparison
+    // would make a == b and b == a equally good candidates.
+    bool operator==(const CPoint& p) const { return *this == static_cast<const POINT&>(p); }
+    bool operator!=(const CPoint& p) const { return !(*this == p); }
     void operator+=(SIZE s) { Offset(s); }
     void operator-=(SIZE s) { Offset(-s.cx, -s.cy); }
     void operator+=(POINT p) { Offset(p); }
@@ -227,6 +231,8 @@ public:
     CSize(POINT p) : SIZE{p.x, p.y} {}
     bool operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
     bool operator!=(SIZE s) const { return !(*this == s); }
+    bool operator==(const CSize& s) const { return *this == static_cast<const SIZE&>(s); }
+    bool operator!=(const CSize& s) const { return !(*this == s); }
     void operator+=(SIZE s) { cx += s.cx, cy += s.cy; }
     void operator-=(SIZE s) { cx -= s.cx, cy -= s.cy; }
     CSize operator+(SIZE s) const { return CSize(cx + s.cx, cy + s.cy); }
@@ -290,6 +296,8 @@ public:
     operator LPCRECT() const { return this; }
     bool operator==(const RECT& r) const { return EqualRect(&r); }
     bool operator!=(const RECT& r) const { return !EqualRect(&r); }
+    bool operator==(const CRect& r) const { return EqualRect(&r); }
+    bool operator!=(const CRect& r) const { return !EqualRect(&r); }
     void operator+=(POINT p) { OffsetRect(p); }
     void operator-=(POINT p) { OffsetRect(-p.x, -p.y); }
     void operator+=(SIZE s) { OffsetRect(s); }
