@@ -1100,10 +1100,7 @@ int CEleSet::ProcessDXFFile(const CString& path, int page, CDRect& added, double
             first = id;
             all = rect;
         } else {
-            all.left = std::min(all.left, rect.left);
-            all.top = std::min(all.top, rect.top);
-            all.right = std::max(all.right, rect.right);
-            all.bottom = std::max(all.bottom, rect.bottom);
+            all.UnionRect(all, rect);
         }
     }
     if (first >= 0)
