@@ -334,16 +334,16 @@ void FlattenFigure(const tagFIGURE& figure, double t, bool bothLineEnds, CDPoint
             out.Add(p3);
         break;
     case FIG_ELLIPSE:
-        GetEllipseParas(figure, centre, a, b, angle);
-        GetEllipsePoints(out, centre, a, b, angle, t);
-        break;
     case FIG_EARC:
         GetEllipseParas(figure, centre, a, b, angle);
-        if (figure.flag) {
+        if (figure.type == FIG_ELLIPSE)
+            GetEllipsePoints(out, centre, a, b, angle, t);
+        else if (figure.flag)
             GetEllipseArcPoints(out, centre, a, b, angle, p0, p3, t);
-        } else {
-            // A clockwise arc is the counter-clockwise one from its end, walked backwards.
+        else
             GetEllipseArcPoints(out, centre, a, b, angle, p3, p0, t);
+        // The discretisations run counter-clockwise: a clockwise ellipse or arc is walked backwards.
+        if (!figure.flag) {
             for (INT_PTR i = 0, j = out.GetSize() - 1; i < j; ++i, --j) {
                 const CDPoint keep = out[i];
                 out[i] = out[j];

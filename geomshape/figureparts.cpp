@@ -97,9 +97,12 @@ double GetFigurePara(const tagFIGURE& f, const CDPoint& p) {
         double len = (p3 - p0).GetLength();
         return len > 0 ? Clamp01((p - p0).GetLength() / len) : 0.0;
     }
-    case FIG_ELLIPSE:
+    case FIG_ELLIPSE: {
+        // Measured from the end of the major axis in the ellipse's own direction.
         GetEllipseParas(f, centre, a, b, angle);
-        return Clamp01(GetEllipsePointAngle(p, centre, a, b, angle) / GEOM_TWO_PI);
+        const double v = GetEllipsePointAngle(p, centre, a, b, angle) / GEOM_TWO_PI;
+        return Clamp01(f.flag ? v : 1 - v);
+    }
     case FIG_EARC: {
         GetEllipseParas(f, centre, a, b, angle);
         CDPoint p0 = f.pt[0], p3 = f.pt[3];
@@ -150,11 +153,19 @@ int GetPartFig(tagFIGURE& f, double t1, double t2) {
     case FIG_ELLIPSE: {
         CDPoint centre;
         double a, b, angle;
+        // The parameter runs in the ellipse's own direction (see GetFigurePara); the piece keeps that
+        // direction when t2 > t1 and turns the other way when t2 < t1.
         GetEllipseParas(f, centre, a, b, angle);
-        n0 = EllipsePoint(centre, a, b, angle, GEOM_TWO_PI * t1);
-        n3 = EllipsePoint(centre, a, b, angle, GEOM_TWO_PI * t2);
+        // A full turn lands on the very point of parameter 0, so pieces on either side of it join.
+        const bool ccw = f.flag != 0;
+        auto turn = [ccw](double t) {
+            const double u = ccw ? t : 1 - t;
+            return u >= 1 ? u - 1 : u;
+        };
+        n0 = EllipsePoint(centre, a, b, angle, GEOM_TWO_PI * turn(t1));
+        n3 = EllipsePoint(centre, a, b, angle, GEOM_TWO_PI * turn(t2));
         f.type = FIG_EARC;
-        f.flag = t2 > t1 ? 1 : 0;
+        f.flag = (t2 > t1) == ccw ? 1 : 0;
         break;
     }
     case FIG_EARC: {
@@ -332,6 +343,15 @@ tagFIGURE CFigureArray::GetPrevFirstFigure(const CDPoint& startPoint, int startF
 
 namespace {
 
+// The discretisations run counter-clockwise; a clockwise ellipse or arc is walked the other way.
+void ReversePoints(CDPointArray& pts) {
+    for (int i = 0, j = (int)pts.GetSize() - 1; i < j; i++, j--) {
+        CDPoint tmp = pts[i];
+        pts[i] = pts[j];
+        pts[j] = tmp;
+    }
+}
+
 void AppendFigurePoints(CDPointArray& pts, const tagFIGURE& f, double step) {
     CDPoint centre, start, end, four[4];
     double a, b, angle;
@@ -344,6 +364,8 @@ void AppendFigurePoints(CDPointArray& pts, const tagFIGURE& f, double step) {
     case FIG_ELLIPSE:
         GetEllipseParas(f, centre, a, b, angle);
         GetEllipsePoints(pts, centre, a, b, angle, step);
+        if (!f.flag)
+            ReversePoints(pts);
         break;
     case FIG_EARC: {
         GetEllipseParas(f, centre, a, b, angle);
@@ -352,13 +374,8 @@ void AppendFigurePoints(CDPointArray& pts, const tagFIGURE& f, double step) {
             GetEllipseArcPoints(pts, centre, a, b, angle, start, end, step);
         else
             GetArcPoints(pts, centre, a, start, end, step);
-        if (!f.flag) {
-            for (int i = 0, j = (int)pts.GetSize() - 1; i < j; i++, j--) {
-                CDPoint tmp = pts[i];
-                pts[i] = pts[j];
-                pts[j] = tmp;
-            }
-        }
+        if (!f.flag)
+            ReversePoints(pts);
         break;
     }
     case FIG_BEZIER:

@@ -1,6 +1,7 @@
 // The point buffer of the drawing context: what is collected, and the calls a flush makes.
 #include "drawoutputtestutil.h"
 
+#include <cmath>
 #include <functional>
 
 using namespace drawtest;
@@ -183,6 +184,34 @@ TEST(DrawOutputBuffer, ClockwiseArcRunsFromItsStart) {
         EXPECT_EQ(c->points.back().y, last.y) << flag;
         EXPECT_GT(c->points.size(), 3u);
     }
+}
+
+// A whole ellipse goes out in its own sense: the polylines of a clockwise and a counter-clockwise one
+// sweep areas of opposite sign.
+TEST(DrawOutputBuffer, WholeEllipseRunsInItsOwnSense) {
+    double area[2] = {0, 0};
+    for (int flag : {0, 1}) {
+        Surface s;
+        CDrawOutput out;
+        SetUnitMapping(out, 10.0);
+        out.SetClientOrg(CDPoint(-5, -5));
+        CRingArray one;
+        one.AddEllipse(CDPoint(0, 0), 3, 2, 0);
+        CFigureArray figs;
+        one.GetRing(figs, 0);
+        figs.EditAt(0).flag = flag;
+        CRingArray rings;
+        rings.AddNewRing(figs);
+        out.DrawQuickRing(&s.dc, rings);
+        out.DrawOut(&s.dc);
+        const DcCall* c = Find(s, "Polyline");
+        ASSERT_NE(c, nullptr);
+        ASSERT_GT(c->points.size(), 10u);
+        for (size_t i = 0; i + 1 < c->points.size(); i++)
+            area[flag] += double(c->points[i].x) * c->points[i + 1].y - double(c->points[i + 1].x) * c->points[i].y;
+    }
+    EXPECT_NE(area[0], 0);
+    EXPECT_NEAR(area[0], -area[1], std::fabs(area[1]) * 0.01);
 }
 
 // What of a set lies in the clip rectangle: whole sets, closed cuts when filling, open pieces otherwise.

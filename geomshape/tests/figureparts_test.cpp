@@ -29,6 +29,7 @@ TEST(FigureParts, ParameterOfPointByType) {
         {"segment beyond end", Line({0, 0}, {4, 0}), {6, 0}, 1},
         {"ellipse top", Ellipse(), {0, 1}, 0.25},
         {"ellipse left", Ellipse(0), {-2, 0}, 0.5},
+        {"clockwise ellipse top", Ellipse(0), {0, 1}, 0.75},
         {"arc across angle 0 at 6.0", Arc(OnCircle(5.5), OnCircle(0.5), 1), OnCircle(6.0), 0.5 / 1.2831853},
         {"arc across angle 0 at 0.2", Arc(OnCircle(5.5), OnCircle(0.5), 1), OnCircle(0.2), 0.9831853 / 1.2831853},
         {"clockwise arc at 6.0", Arc(OnCircle(0.5), OnCircle(5.5), 0), OnCircle(6.0), 1 - 0.5 / 1.2831853},
@@ -75,7 +76,9 @@ TEST(FigureParts, PiecesByType) {
         {"segment middle half", Line({0, 0}, {4, 0}), 0.25, 0.75, 1, FIG_LINE, 0, {1, 0}, {3, 0}},
         {"segment backwards", Line({0, 0}, {4, 0}), 0.75, 0.25, 1, FIG_LINE, 0, {3, 0}, {1, 0}},
         {"segment empty", Line({0, 0}, {4, 0}), 0.5, 0.5, 0, FIG_LINE, 0, {2, 0}, {2, 0}},
-        {"ellipse quarter", Ellipse(0), 0, 0.25, 1, FIG_EARC, 1, {2, 0}, {0, 1}},
+        {"ellipse quarter", Ellipse(1), 0, 0.25, 1, FIG_EARC, 1, {2, 0}, {0, 1}},
+        {"clockwise ellipse quarter", Ellipse(0), 0, 0.25, 1, FIG_EARC, 0, {2, 0}, {0, -1}},
+        {"clockwise ellipse quarter backwards", Ellipse(0), 0.5, 0.25, 1, FIG_EARC, 1, {-2, 0}, {0, -1}},
         {"ellipse quarter backwards", Ellipse(1), 0.5, 0.25, 1, FIG_EARC, 0, {-2, 0}, {0, 1}},
         {"arc backwards toggles", Arc({1, 0}, {-1, 0}, 1), 0.6, 0.2, 1, FIG_EARC, 0, OnCircle(0.6 * GEOM_PI),
          OnCircle(0.2 * GEOM_PI)},
@@ -227,6 +230,60 @@ TEST(FigureParts, ChainWalkAcrossAnArc) {
     tagFIGURE fromEnd = d.GetNextFirstFigure(CDPoint(1, 0), 0, 1, CDPoint(0, 1), 1, 0.5);
     EXPECT_EQ(fromEnd.type, FIG_EARC);
     ExpectNear(fromEnd.pt[3], CDPoint(0, 1), 1e-7, "starts on the next figure");
+}
+
+double SignedArea(const CDPointArray& pts) {
+    double area = 0;
+    for (int i = 0; i + 1 < (int)pts.GetSize(); i++)
+        area += pts[i].x * pts[i + 1].y - pts[i + 1].x * pts[i].y;
+    return area / 2;
+}
+
+// A whole ellipse restarted at a point inside it (its two pieces from there round to there), a walk along
+// it and its flattening all keep the ellipse's own direction.
+TEST(FigureParts, WholeEllipseKeepsItsDirection) {
+    for (int flag : {1, 0}) {
+        const double turn = flag ? 1 : -1; // sign of the area a walk in the ellipse's direction sweeps
+        CFigureArray one;
+        one.Add(Ellipse(flag));
+        CDPointArray pts;
+        ASSERT_EQ(GetLinePointArray(pts, one, 0.001, 0), 1);
+        EXPECT_NEAR(SignedArea(pts), turn * 2 * GEOM_PI, 0.01) << "flag " << flag;
+
+        const CDPoint start(2 * std::cos(1.0), std::sin(1.0));
+        const double t = GetFigurePara(one[0], start);
+        tagFIGURE head = one[0], tail = one[0];
+        ASSERT_EQ(GetPartFig(tail, t, 1), 1);
+        ASSERT_EQ(GetPartFig(head, 0, t), 1);
+        CFigureArray round;
+        round.Add(tail);
+        round.Add(head);
+        for (int i = 0; i < 2; i++) {
+            EXPECT_EQ(round[i].type, FIG_EARC) << "flag " << flag;
+            EXPECT_EQ(round[i].flag, flag) << "flag " << flag << " piece " << i;
+        }
+        ExpectNear(round[0].pt[0], start, 1e-9, "starts at the restart point");
+        ExpectNear(round[0].pt[3], round[1].pt[0], 1e-9, "pieces join");
+        ExpectNear(round[1].pt[3], start, 1e-9, "ends at the restart point");
+        pts.SetSize(0);
+        ASSERT_EQ(GetLinePointArray(pts, round, 0.001, 0), 1);
+        EXPECT_NEAR(SignedArea(pts), turn * 2 * GEOM_PI, 0.01) << "flag " << flag;
+
+        // Forwards from the point to the top of the ellipse (across the ellipse's own start when clockwise).
+        const CDPoint top(0, 1);
+        CFigureArray walk;
+        one.CopyPosPartTo(walk, start, 0, t, top, 0, GetFigurePara(one[0], top));
+        ASSERT_GE(walk.GetSizes(), 1) << "flag " << flag;
+        for (int i = 0; i < walk.GetSizes(); i++)
+            EXPECT_EQ(walk[i].flag, flag) << "flag " << flag << " piece " << i;
+        const double sweep = flag ? GEOM_HALF_PI - 1 : 2 * GEOM_PI - (GEOM_HALF_PI - 1);
+        pts.SetSize(0);
+        GetLinePointArray(pts, walk, 0.001, 0);
+        pts.Add(CDPoint(0, 0));
+        pts.Add(pts[0]);
+        // The sector of the ellipse x = 2 cos u, y = sin u over a parameter sweep s has area s.
+        EXPECT_NEAR(SignedArea(pts), turn * sweep, 0.01) << "flag " << flag;
+    }
 }
 
 TEST(FigureParts, FlatteningAndThinning) {

@@ -298,6 +298,32 @@ TEST(EntryExit, LeadOnACircleFollowsItsTangent) {
     EXPECT_NEAR(std::fabs(start.y), 4, 1e-3);
 }
 
+// A circle restarted in the middle of its figure is cut in the sense the rings were given, clockwise too.
+TEST(EntryExit, RestartedCircleKeepsItsSense) {
+    for (int direction : {0, 1}) {
+        CRingArray rings;
+        rings.AddEllipse(CDPoint(3, 2), 20, 20, 0);
+        CWordArray levels;
+        levels.Add(0);
+        SetAdvDrct(rings, levels, direction);
+        CFigureArray figs;
+        rings.GetRing(figs, 0);
+        ASSERT_EQ(figs.GetAdvDirection(), direction);
+        tagENTRYEXITPARA entry = Para(LEAD_LINE, 90, 2), exit = Para(LEAD_LINE, 90, 2);
+        CFigureArray in, out;
+        SetEntryExitDatas(in, out, rings, 1, entry, exit, 0, 1, 1);
+        rings.GetRing(figs, 0);
+        ASSERT_EQ(figs.GetSizes(), 2) << direction;
+        EXPECT_NE(figs[0].pt[0].x, 23) << "restarted away from the circle's own start";
+        for (int i = 0; i < 2; i++) {
+            EXPECT_EQ(figs[i].type, FIG_EARC) << direction;
+            EXPECT_EQ(figs[i].flag, direction) << "piece " << i;
+        }
+        EXPECT_EQ(figs.GetAdvDirection(), direction);
+        EXPECT_NEAR(GetLineLength(figs), 40 * GEOM_PI, 1e-3) << direction;
+    }
+}
+
 TEST(EntryExit, ToolDirectionResets) {
     ToolDirection() = C3DDPoint(0, 1, 0);
     StartLineFlag() = 1;
