@@ -3,7 +3,9 @@
 // Picking runs on a grid per page: the page's live elements are bucketed by their rectangles into
 // about one cell per element (elements spanning many cells are kept aside and tested always); a query
 // visits the cells its area meets, rejects by rectangle and measures the outline only of the rest. The
-// grid is rebuilt on the first query after any change.
+// grid is rebuilt on the first query after any change. An outline is measured through its element's pick
+// summary (the boxes of runs of a few figures, made by the first pick that measures the element): only the
+// runs whose boxes lie within reach are read.
 #include "eleset.h"
 
 #include "figuregeom.h"
