@@ -290,8 +290,10 @@ BENCHMARK(BM_WriteSameBytes)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(be
 void PickEveryElement(CEleSet& set) {
     for (int id = 0; id < set.GetEleNumber(); ++id) {
         const CGraphItem* g = set.GetGraphSet()->GetItem(set.GetEleTypeID(id));
-        if (g && g->rings.GetRingNumbers() && g->rings.GetRingFigureNumber(0))
-            benchmark::DoNotOptimize(set.GetNearEleGraph(CDPoint(g->rings.GetFigure(0, 0).pt[0]), 0, kTolerance));
+        if (g && g->rings.GetRingNumbers() && g->rings.GetRingFigureNumber(0)) {
+            const CDPoint on = g->rings.GetFigure(0, 0).pt[0];
+            benchmark::DoNotOptimize(set.GetNearEleGraph(on, 0, kTolerance));
+        }
     }
 }
 

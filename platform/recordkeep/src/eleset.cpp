@@ -95,11 +95,12 @@ double OutlineDistanceWithin(const CRingArray& rings, const CDPoint& p, double b
     return found ? best : GEOM_NO_DISTANCE;
 }
 
-// A box that holds every point a figure's distance can be measured to: a line's ends, a Bezier's control
-// points, the circle about an ellipse's centre through its far vertices with the arc's ends, a mark
-// point. False for a type that is never within reach (its distance is GEOM_NO_DISTANCE) and for a figure
-// whose points are not numbers (its run is then always measured).
-bool FigureBox(const tagFIGURE& f, double& left, double& top, double& right, double& bottom, bool& always) {
+// Grows the box to hold every point a figure's distance can be measured to: a line's ends, a Bezier's
+// control points, the circle about an ellipse's centre through its far vertices with the arc's ends, a mark
+// point. For a figure of another type, or whose points are not numbers, always is set instead: its run is
+// then measured at every pick, as without a summary.
+void TakeFigureBox(const tagFIGURE& f, double& left, double& top, double& right, double& bottom,
+                   bool& always) {
     auto take = [&](const CDPoint q) {
         if (std::isnan(q.x) || std::isnan(q.y))
             always = true;
@@ -107,16 +108,12 @@ bool FigureBox(const tagFIGURE& f, double& left, double& top, double& right, dou
         top = std::min(top, q.y), bottom = std::max(bottom, q.y);
     };
     switch (f.type) {
-    case FIG_LINE:
-        take(f.pt[0]), take(f.pt[3]);
-        return true;
+    case FIG_LINE: take(f.pt[0]), take(f.pt[3]); break;
     case FIG_BEZIER:
         for (int c = 0; c < 4; ++c)
             take(f.pt[c]);
-        return true;
-    case FIG_POINT:
-        take(f.pt[0]);
-        return true;
+        break;
+    case FIG_POINT: take(f.pt[0]); break;
     case FIG_ELLIPSE:
     case FIG_EARC: {
         CDPoint centre;
@@ -128,9 +125,9 @@ bool FigureBox(const tagFIGURE& f, double& left, double& top, double& right, dou
             always = true;
         take(CDPoint(centre.x - r, centre.y - r)), take(CDPoint(centre.x + r, centre.y + r));
         take(f.pt[0]), take(f.pt[3]);
-        return true;
+        break;
     }
-    default: return false;
+    default: always = true; break;
     }
 }
 
@@ -679,17 +676,16 @@ double CEleSet::OutlineDistance(int id, int index, const CDPoint& point, double 
             for (int k = 0; k < n; k += kPickRun) {
                 const int count = std::min(kPickRun, n - k);
                 double left = inf, top = inf, right = -inf, bottom = -inf;
-                bool any = false, always = false;
+                bool always = false;
                 for (int i = 0; i < count; ++i) {
                     int run = 0;
                     const auto* f = static_cast<const tagFIGURE*>(figures.GetRunAt(start + k + i, run));
-                    any |= FigureBox(*f, left, top, right, bottom, always);
+                    TakeFigureBox(*f, left, top, right, bottom, always);
                 }
                 if (always)
                     left = top = -inf, right = bottom = inf;
-                if (any)
-                    s.runs.push_back({RoundDown(left), RoundDown(top), RoundUp(right), RoundUp(bottom), start + k,
-                                      count});
+                s.runs.push_back(
+                    {RoundDown(left), RoundDown(top), RoundUp(right), RoundUp(bottom), start + k, count});
             }
         }
         s.runs.shrink_to_fit();

@@ -428,7 +428,8 @@ TEST(EleSet, PickingFollowsEveryChangeOfTheRings) {
         kept = LineFigure(mid, end);
         std::vector<CDPoint> along; // beside the moved line, where only it can be near
         for (int k = 0; k <= 20; ++k)
-            along.push_back(CDPoint(mid.x + (end.x - mid.x) * k / 20 + 0.1, mid.y + (end.y - mid.y) * k / 20));
+            along.push_back(
+                CDPoint(mid.x + (end.x - mid.x) * k / 20 + 0.1, mid.y + (end.y - mid.y) * k / 20));
         check("written through the reference", along);
     }
     // A body loaded over the set: the same ids name new rings.
