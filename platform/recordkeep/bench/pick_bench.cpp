@@ -285,13 +285,26 @@ void BM_WriteSameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteSameBytes)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Picks once on the outline of every element of the set, so that picking has made all it keeps (its grid
+// and each element's pick summary).
+void PickEveryElement(CEleSet& set) {
+    for (int id = 0; id < set.GetEleNumber(); ++id) {
+        const CGraphItem* g = set.GetGraphSet()->GetItem(set.GetEleTypeID(id));
+        if (g && g->rings.GetRingNumbers() && g->rings.GetRingFigureNumber(0)) {
+            const CDPoint on = g->rings.GetFigure(0, 0).pt[0];
+            benchmark::DoNotOptimize(set.GetNearEleGraph(on, 0, kTolerance));
+        }
+    }
+}
+
 // The page loaded into a new set; the resident memory it added, per element and against its figure bytes
-// (the most any load added: a later one may reuse what the one before freed). Closing the loaded set is not timed
-// but given as close_ms.
+// (the most any load added: a later one may reuse what the one before freed), and the same once every
+// element was picked (picked_memory_per_figure_byte). Closing the loaded set is not timed but given as
+// close_ms.
 void BM_LoadPage(benchmark::State& state) {
     const std::string path = StoredPage((int)state.range(0));
     ULONGLONG bytes = 0;
-    double added = 0, figures = 0, closeMs = 0;
+    double added = 0, picked = 0, figures = 0, closeMs = 0;
     int elements = 0;
     for (auto _ : state) {
         const double before = ResidentBytes();
@@ -302,6 +315,8 @@ void BM_LoadPage(benchmark::State& state) {
         set->Serialize(ar);
         state.PauseTiming();
         added = std::max(added, ResidentBytes() - before);
+        PickEveryElement(*set);
+        picked = std::max(picked, ResidentBytes() - before);
         elements = set->GetEleNumber();
         figures = FigureBytes(*set);
         const auto start = std::chrono::steady_clock::now();
@@ -312,6 +327,7 @@ void BM_LoadPage(benchmark::State& state) {
     state.SetBytesProcessed((int64_t)(bytes * state.iterations()));
     state.counters["bytes_per_element"] = elements ? added / elements : 0;
     state.counters["memory_per_figure_byte"] = figures > 0 ? added / figures : 0;
+    state.counters["picked_memory_per_figure_byte"] = figures > 0 ? picked / figures : 0;
     state.counters["close_ms"] = closeMs / (double)state.iterations();
 }
 BENCHMARK(BM_LoadPage)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);

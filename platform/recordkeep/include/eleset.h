@@ -380,11 +380,15 @@ private:
     int ReplaceByPieces(int id, CRingArray& pieces, std::vector<int>& made);
     int CutSelByRegion(int page, CRingArray& cutter);
     int Combine(int page, int operation);
+    struct GridEntry;
     // Spatial index of the live elements of each page, rebuilt when the set changed: the elements whose
     // rectangles meet area (and those spanning many cells).
-    void Candidates(int page, const CDRect& area, std::vector<int>& ids);
+    void Candidates(int page, const CDRect& area, std::vector<GridEntry>& found);
     void Touch() { m_indexDirty = true; }
     int PickAt(CDPoint point, int page, double tolerance, bool lockedToo);
+    // Distance from point to the outline of graph element id (entry index) when some figure lies within
+    // bound of it, else GEOM_NO_DISTANCE; measured through the element's pick summary.
+    double OutlineDistance(int id, int index, const CDPoint& point, double bound);
     // The elements after the body's head, as Serialize and SerializeOld read them.
     void LoadElements(CArchive& ar, bool withPaths, bool withBorders = false);
     void LoadPaths(CArchive& ar, int id);
@@ -411,10 +415,12 @@ private:
     DWORD m_bodyVersion = ELESET_BODY_VERSION;
     CString m_importMessage; // why the last import refused its file
 
-    // An element in a cell of the grid, with its rectangle, so that a query tests the rectangle without
-    // looking the element up.
+    // An element in a cell of the grid, with its rectangle (normalised), so that a query tests the
+    // rectangle without looking the element up; flipped when the element's own rectangle is not
+    // normalised (a pick then reads it as it stands).
     struct GridEntry {
         int id;
+        bool flipped;
         CDRect rect;
     };
     struct PageGrid {
@@ -422,14 +428,34 @@ private:
         int nx = 1, ny = 1;
         double cw = 1, ch = 1;
         std::vector<std::vector<GridEntry>> cells;
-        std::vector<int> wide; // elements spanning many cells, tested always
+        std::vector<GridEntry> wide; // elements spanning many cells, tested always
     };
     std::map<int, PageGrid> m_grids;
     bool m_indexDirty = true;
     std::vector<unsigned> m_seen; // per id, the query stamp that last reported it
     std::vector<int> m_layerPos;  // per id, its place in m_order
     unsigned m_stamp = 0;
-    std::vector<int> m_pickIds; // the candidates of the last pick, kept for their room
+    std::vector<GridEntry> m_pickCands; // the candidates of the last pick, kept for their room
+    // What a pick reads of a graph element instead of all its figures: the box of each run of a few
+    // consecutive figures of a ring, so that only the runs within reach of the point are measured. Made by
+    // the first pick that measures the element and trusted only while it describes the element's rings as
+    // they are: the same rings, the figure array's change count and ring count it was made at, no writable
+    // figure reference out, and no change of the set since (every change of the set marks the grid, whose
+    // rebuild advances m_pickGeneration).
+    struct PickRun {
+        float left, top, right, bottom; // rounded outwards
+        int first;                      // index of its first figure in the figure array
+        int count;
+    };
+    struct PickSummary {
+        const CRingArray* rings = nullptr;
+        unsigned long long modCount = 0;
+        unsigned generation = 0;
+        int ringCount = 0;
+        std::vector<PickRun> runs;
+    };
+    std::vector<PickSummary> m_pickSummaries; // by id
+    unsigned m_pickGeneration = 1;
 
     // ---- border records (measure boxes)
 public:

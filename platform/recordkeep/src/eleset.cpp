@@ -3,9 +3,12 @@
 // Picking runs on a grid per page: the page's live elements are bucketed by their rectangles into
 // about one cell per element (elements spanning many cells are kept aside and tested always); a query
 // visits the cells its area meets, rejects by rectangle and measures the outline only of the rest. The
-// grid is rebuilt on the first query after any change.
+// grid is rebuilt on the first query after any change. An outline is measured through its element's pick
+// summary (the boxes of runs of a few figures, made by the first pick that measures the element): only the
+// runs whose boxes lie within reach are read.
 #include "eleset.h"
 
+#include "figuregeom.h"
 #include "figureparts.h"
 #include "pointdist.h"
 
@@ -17,66 +20,127 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr int kWideCells = 64; // an element meeting more cells than this is kept aside
+constexpr int kPickRun = 8;    // figures per run of a pick summary
+// A run is skipped only when its box lies farther than the nearest so far by more than this (mm), so that
+// the rounding of a measured distance can never bring a skipped figure within reach.
+constexpr double kRunSlack = GEOM_EPS;
+
+// Takes figure f into the nearest distance so far (best, bestSq) when it lies within best of p; found is
+// set then. A line or Bezier whose box lies beyond best is not measured, and a line is measured by its
+// squared distance.
+inline void MeasureFigure(const tagFIGURE* f, const CDPoint& p, double& best, double& bestSq, bool& found) {
+    const INT16 type = f->type;
+    if (type == FIG_LINE) {
+        const CDPoint a = f->pt[0], b = f->pt[3];
+        const double bx = std::max({std::min(a.x, b.x) - p.x, p.x - std::max(a.x, b.x), 0.0});
+        const double by = std::max({std::min(a.y, b.y) - p.y, p.y - std::max(a.y, b.y), 0.0});
+        if (bx * bx + by * by > bestSq)
+            return;
+        const double vx = b.x - a.x, vy = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
+        const double len2 = vx * vx + vy * vy;
+        const double t = len2 > 0 ? std::clamp((wx * vx + wy * vy) / len2, 0.0, 1.0) : 0.0;
+        const double dx = wx - t * vx, dy = wy - t * vy, d2 = dx * dx + dy * dy;
+        if (d2 <= bestSq) {
+            best = std::sqrt(d2), bestSq = d2;
+            found = true;
+        }
+        return;
+    }
+    if (type == FIG_BEZIER) {
+        CDPoint q = f->pt[3];
+        double left = q.x, right = q.x, top = q.y, bottom = q.y;
+        for (int c = 0; c <= 2; ++c) {
+            q = f->pt[c];
+            left = std::min(left, q.x), right = std::max(right, q.x);
+            top = std::min(top, q.y), bottom = std::max(bottom, q.y);
+        }
+        const double dx = std::max({left - p.x, p.x - right, 0.0});
+        const double dy = std::max({top - p.y, p.y - bottom, 0.0});
+        if (dx * dx + dy * dy > bestSq)
+            return;
+    }
+    const tagFIGURE copy = *f;
+    CDPoint foot = copy.pt[0];
+    const double d = GetDistPtToFigure(p, copy, foot);
+    if (d <= best) {
+        best = d, bestSq = d * d;
+        found = true;
+    }
+}
+
+// Measures figures first .. first + count - 1 of the array, read where they lie.
+inline void MeasureFigures(const CFigureArray& figures, int first, int count, const CDPoint& p, double& best,
+                           double& bestSq, bool& found) {
+    for (int k = 0; k < count;) {
+        int run = 0;
+        const BYTE* at = static_cast<const BYTE*>(figures.GetRunAt(first + k, run));
+        for (const int end = std::min(count, k + run); k < end; ++k, at += sizeof(tagFIGURE))
+            MeasureFigure(reinterpret_cast<const tagFIGURE*>(at), p, best, bestSq, found);
+    }
+}
 
 // Distance from p to the nearest figure of the rings when some figure lies within bound of p, else
-// GEOM_NO_DISTANCE. The figures are read where they lie; a line or Bezier whose box lies beyond the nearest
-// so far (at first the bound) is not measured, and a line is measured by its squared distance.
+// GEOM_NO_DISTANCE, measuring every figure (for rings whose pick summary cannot be trusted).
 double OutlineDistanceWithin(const CRingArray& rings, const CDPoint& p, double bound) {
     double best = bound, bestSq = bound * bound;
     bool found = false;
-    for (int r = 0; r < rings.GetRingNumbers(); ++r) {
-        const int n = rings.GetRingFigureNumber(r), first = (int)rings.m_RingStart[r];
-        for (int k = 0; k < n;) {
-            int run = 0;
-            const BYTE* at = static_cast<const BYTE*>(rings.m_FigureArray.GetRunAt(first + k, run));
-            for (const int end = std::min(n, k + run); k < end; ++k, at += sizeof(tagFIGURE)) {
-                const auto* f = reinterpret_cast<const tagFIGURE*>(at);
-                const INT16 type = f->type;
-                if (type == FIG_LINE) {
-                    const CDPoint a = f->pt[0], b = f->pt[3];
-                    const double bx = std::max({std::min(a.x, b.x) - p.x, p.x - std::max(a.x, b.x), 0.0});
-                    const double by = std::max({std::min(a.y, b.y) - p.y, p.y - std::max(a.y, b.y), 0.0});
-                    if (bx * bx + by * by > bestSq)
-                        continue;
-                    const double vx = b.x - a.x, vy = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
-                    const double len2 = vx * vx + vy * vy;
-                    const double t = len2 > 0 ? std::clamp((wx * vx + wy * vy) / len2, 0.0, 1.0) : 0.0;
-                    const double dx = wx - t * vx, dy = wy - t * vy, d2 = dx * dx + dy * dy;
-                    if (d2 <= bestSq) {
-                        best = std::sqrt(d2), bestSq = d2;
-                        found = true;
-                    }
-                    continue;
-                }
-                if (type == FIG_BEZIER) {
-                    CDPoint q = f->pt[3];
-                    double left = q.x, right = q.x, top = q.y, bottom = q.y;
-                    for (int c = 0; c <= 2; ++c) {
-                        q = f->pt[c];
-                        left = std::min(left, q.x), right = std::max(right, q.x);
-                        top = std::min(top, q.y), bottom = std::max(bottom, q.y);
-                    }
-                    const double dx = std::max({left - p.x, p.x - right, 0.0});
-                    const double dy = std::max({top - p.y, p.y - bottom, 0.0});
-                    if (dx * dx + dy * dy > bestSq)
-                        continue;
-                }
-                const tagFIGURE copy = *f;
-                CDPoint foot = copy.pt[0];
-                const double d = GetDistPtToFigure(p, copy, foot);
-                if (d <= best) {
-                    best = d, bestSq = d * d;
-                    found = true;
-                }
-            }
-        }
-    }
+    for (int r = 0; r < rings.GetRingNumbers(); ++r)
+        MeasureFigures(rings.m_FigureArray, (int)rings.m_RingStart[r], rings.GetRingFigureNumber(r), p, best,
+                       bestSq, found);
     return found ? best : GEOM_NO_DISTANCE;
 }
+
+// Grows the box to hold every point a figure's distance can be measured to: a line's ends, a Bezier's
+// control points, the circle about an ellipse's centre through its far vertices with the arc's ends, a mark
+// point. For a figure of another type, or whose points are not numbers, always is set instead: its run is
+// then measured at every pick, as without a summary.
+void TakeFigureBox(const tagFIGURE& f, double& left, double& top, double& right, double& bottom,
+                   bool& always) {
+    auto take = [&](const CDPoint q) {
+        if (std::isnan(q.x) || std::isnan(q.y))
+            always = true;
+        left = std::min(left, q.x), right = std::max(right, q.x);
+        top = std::min(top, q.y), bottom = std::max(bottom, q.y);
+    };
+    switch (f.type) {
+    case FIG_LINE: take(f.pt[0]), take(f.pt[3]); break;
+    case FIG_BEZIER:
+        for (int c = 0; c < 4; ++c)
+            take(f.pt[c]);
+        break;
+    case FIG_POINT: take(f.pt[0]); break;
+    case FIG_ELLIPSE:
+    case FIG_EARC: {
+        CDPoint centre;
+        double a = 0, b = 0, angle = 0;
+        GetEllipseParas(f, centre, a, b, angle);
+        // The measured feet are worked out numerically: a margin keeps them inside.
+        const double r = std::max(a, b) * (1 + 1e-9) + GEOM_EPS;
+        if (std::isnan(r))
+            always = true;
+        take(CDPoint(centre.x - r, centre.y - r)), take(CDPoint(centre.x + r, centre.y + r));
+        take(f.pt[0]), take(f.pt[3]);
+        break;
+    }
+    default: always = true; break;
+    }
+}
+
+float RoundDown(double v) {
+    if (!(v < (double)std::numeric_limits<float>::max()))
+        return v != v ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::max();
+    if (v <= -(double)std::numeric_limits<float>::max())
+        return -std::numeric_limits<float>::infinity();
+    float f = (float)v;
+    return (double)f > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
+float RoundUp(double v) { return -RoundDown(-v); }
 
 } // namespace
 
@@ -329,6 +393,7 @@ void CEleSet::RemoveAll() {
     m_borders.clear();
     m_seen.clear();
     m_grids.clear();
+    m_pickSummaries.clear();
     if (m_pathManager->GetAllPathNumber())
         m_pathManager->DeleteAllPath();
     if (m_parkedPaths->GetAllPathNumber())
@@ -510,8 +575,8 @@ int CEleSet::ChangeSlctStatus(CDRect rect, int page, int shift, int ctrl) {
 
 // ---- Picking ----
 
-void CEleSet::Candidates(int page, const CDRect& area, std::vector<int>& ids) {
-    ids.clear();
+void CEleSet::Candidates(int page, const CDRect& area, std::vector<GridEntry>& found) {
+    found.clear();
     if (m_indexDirty) {
         m_grids.clear();
         std::map<int, std::vector<std::pair<int, CDRect>>> byPage;
@@ -531,19 +596,20 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<int>& ids) {
             g.ch = std::max(g.bounds.Height() / g.ny, GEOM_EPS);
             g.cells.assign((size_t)g.nx * g.ny, {});
             for (const auto& [id, r] : list) {
+                CDRect normal = r;
+                normal.NormalizeRect();
+                const GridEntry entry{id, !(normal == r), normal};
                 const int x0 = std::clamp((int)((r.left - g.bounds.left) / g.cw), 0, g.nx - 1);
                 const int x1 = std::clamp((int)((r.right - g.bounds.left) / g.cw), 0, g.nx - 1);
                 const int y0 = std::clamp((int)((r.top - g.bounds.top) / g.ch), 0, g.ny - 1);
                 const int y1 = std::clamp((int)((r.bottom - g.bounds.top) / g.ch), 0, g.ny - 1);
                 if ((x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
-                    g.wide.push_back(id);
+                    g.wide.push_back(entry);
                     continue;
                 }
-                CDRect normal = r;
-                normal.NormalizeRect();
                 for (int y = y0; y <= y1; ++y)
                     for (int x = x0; x <= x1; ++x)
-                        g.cells[(size_t)y * g.nx + x].push_back({id, normal});
+                        g.cells[(size_t)y * g.nx + x].push_back(entry);
             }
         }
         m_seen.assign(m_elements.size(), 0);
@@ -551,6 +617,14 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<int>& ids) {
         for (size_t i = 0; i < m_order.size(); ++i)
             m_layerPos[m_order[i]] = (int)i;
         m_stamp = 0;
+        // Every change of the set passes here before the next pick: no pick summary made before it is
+        // trusted again.
+        if (++m_pickGeneration == 0) {
+            m_pickSummaries.clear();
+            m_pickGeneration = 1;
+        }
+        if (m_pickSummaries.size() < m_elements.size())
+            m_pickSummaries.resize(m_elements.size());
         m_indexDirty = false;
     }
     auto it = m_grids.find(page);
@@ -561,8 +635,8 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<int>& ids) {
         std::fill(m_seen.begin(), m_seen.end(), 0);
         m_stamp = 1;
     }
-    for (int id : g.wide)
-        ids.push_back(id);
+    for (const GridEntry& e : g.wide)
+        found.push_back(e);
     if (area.right < g.bounds.left || area.left > g.bounds.right || area.bottom < g.bounds.top ||
         area.top > g.bounds.bottom)
         return;
@@ -578,23 +652,77 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<int>& ids) {
                     continue;
                 if (m_seen[e.id] != m_stamp) {
                     m_seen[e.id] = m_stamp;
-                    ids.push_back(e.id);
+                    found.push_back(e);
                 }
             }
 }
 
+double CEleSet::OutlineDistance(int id, int index, const CDPoint& point, double bound) {
+    const CRingArray& rings = m_graphSet.GetItem(index)->rings;
+    const CFigureArray& figures = rings.m_FigureArray;
+    if (figures.HasRefsOut() || id >= (int)m_pickSummaries.size())
+        return OutlineDistanceWithin(rings, point, bound);
+    PickSummary& s = m_pickSummaries[id];
+    if (s.rings != &rings || s.generation != m_pickGeneration || s.modCount != figures.GetModCount() ||
+        s.ringCount != rings.GetRingNumbers()) {
+        s.rings = &rings;
+        s.generation = m_pickGeneration;
+        s.modCount = figures.GetModCount();
+        s.ringCount = rings.GetRingNumbers();
+        s.runs.clear();
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        for (int r = 0; r < s.ringCount; ++r) {
+            const int n = rings.GetRingFigureNumber(r), start = (int)rings.m_RingStart[r];
+            for (int k = 0; k < n; k += kPickRun) {
+                const int count = std::min(kPickRun, n - k);
+                double left = inf, top = inf, right = -inf, bottom = -inf;
+                bool always = false;
+                for (int i = 0; i < count; ++i) {
+                    int run = 0;
+                    const auto* f = static_cast<const tagFIGURE*>(figures.GetRunAt(start + k + i, run));
+                    TakeFigureBox(*f, left, top, right, bottom, always);
+                }
+                if (always)
+                    left = top = -inf, right = bottom = inf;
+                s.runs.push_back(
+                    {RoundDown(left), RoundDown(top), RoundUp(right), RoundUp(bottom), start + k, count});
+            }
+        }
+        s.runs.shrink_to_fit();
+    }
+    double best = bound, bestSq = bound * bound;
+    bool found = false;
+    for (const PickRun& run : s.runs) {
+        const double dx = std::max({(double)run.left - point.x, point.x - (double)run.right, 0.0});
+        const double dy = std::max({(double)run.top - point.y, point.y - (double)run.bottom, 0.0});
+        const double reach = best + kRunSlack;
+        if (dx * dx + dy * dy > reach * reach)
+            continue;
+        MeasureFigures(figures, run.first, run.count, point, best, bestSq, found);
+    }
+    return found ? best : GEOM_NO_DISTANCE;
+}
+
 int CEleSet::PickAt(CDPoint point, int page, double tolerance, bool lockedToo) {
     CDRect area(point.x - tolerance, point.y - tolerance, point.x + tolerance, point.y + tolerance);
-    std::vector<int>& ids = m_pickIds;
-    Candidates(page, area, ids);
+    std::vector<GridEntry>& found = m_pickCands;
+    Candidates(page, area, found);
+    // The candidates' records lie far apart: ask for them all before the first is needed.
+    for (const GridEntry& c : found) {
+        __builtin_prefetch(&m_elements[c.id]);
+        __builtin_prefetch(&m_layerPos[c.id]);
+        if (c.id < (int)m_pickSummaries.size())
+            __builtin_prefetch(&m_pickSummaries[c.id]);
+    }
     int best = -1;
     double bestDist = tolerance;
     int bestLayer = -1;
-    for (int id : ids) {
+    for (const GridEntry& c : found) {
+        const int id = c.id;
         const Element* e = Find(id);
         if (!e || (!lockedToo && (e->attr & ELE_ATTR_LOCKED)))
             continue;
-        const CDRect rect = GetEleRect(id);
+        const CDRect rect = c.flipped ? GetEleRect(id) : c.rect;
         CDRect r = rect;
         r.InflateRect(tolerance, tolerance);
         if (!r.PtInRect(point))
@@ -610,8 +738,8 @@ int CEleSet::PickAt(CDPoint point, int page, double tolerance, bool lockedToo) {
             if (best >= 0 && dx * dx + dy * dy > (bestDist + GEOM_EPS) * (bestDist + GEOM_EPS))
                 continue;
             // Only an outline within the tolerance, and within reach of the best so far, can be picked.
-            dist = OutlineDistanceWithin(m_graphSet.GetItem(e->index)->rings, point,
-                                         best >= 0 ? std::min(tolerance, bestDist + GEOM_EPS) : tolerance);
+            dist = OutlineDistance(id, e->index, point,
+                                   best >= 0 ? std::min(tolerance, bestDist + GEOM_EPS) : tolerance);
             if (!(dist < tolerance))
                 continue;
         }

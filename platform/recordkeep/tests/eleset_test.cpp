@@ -282,6 +282,175 @@ TEST(EleSet, PickingMatchesMeasuringEveryElement) {
     }
 }
 
+CDPoint Mid(const CDRect& r) { return CDPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+// The outlines of the live elements of page 0, bottom first, copied, for MeasuredPick.
+std::vector<std::pair<int, std::unique_ptr<CRingArray>>> Outlines(CEleSet& s) {
+    CDWordArray order;
+    s.GetAllEleID(order, 0);
+    std::vector<std::pair<int, std::unique_ptr<CRingArray>>> out;
+    for (INT_PTR k = 0; k < order.GetSize(); ++k) {
+        out.emplace_back((int)order[k], std::make_unique<CRingArray>());
+        s.GetRealGraphRing(*out.back().second, (int)order[k]);
+    }
+    return out;
+}
+
+// The element under p by measuring every outline: the nearest within the tolerance, of equally near ones
+// the upper one.
+int MeasuredPick(const std::vector<std::pair<int, std::unique_ptr<CRingArray>>>& outlines, const CDPoint& p,
+                 double tolerance) {
+    int best = -1;
+    double bestDist = tolerance;
+    for (const auto& [id, outline] : outlines) {
+        CDPoint q = p;
+        int ring = -1;
+        const double dist = outline->GetMinGraphPtDist(q, ring);
+        if (dist < tolerance && (best < 0 || dist <= bestDist + GEOM_EPS))
+            best = id, bestDist = std::min(dist, bestDist);
+    }
+    return best;
+}
+
+// Picking keeps a summary of each measured element's figures between picks; it must follow every way in
+// which an element's rings change: moves, stretches, matrices and their undo and redo, figures and rings
+// changed in place through the graph set, hidden and shown elements, a writable figure reference kept out,
+// and a body loaded over the set. After each, picking gives what measuring every element gives.
+TEST(EleSet, PickingFollowsEveryChangeOfTheRings) {
+    Doc d;
+    CEleSet& s = d.set;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> pos(5, 55), radius(1, 6), jitter(0.7, 1.3), unit(0, 1);
+    std::vector<int> ids;
+    for (int i = 0; i < 150; ++i) {
+        const CDPoint c(pos(rng), pos(rng));
+        const double r = radius(rng);
+        CRingArray rings;
+        if (i % 10 == 7) { // axis-parallel: a stretch keeps it an ellipse inside the stretched rectangle
+            rings.AddEllipse(c, r, r / 2, 0);
+        } else if (i % 10 == 8) {
+            rings.AddRdRect(CDPoint(c.x - r, c.y - r / 2), CDPoint(c.x + r, c.y + r / 2), r / 4, 0.2, 0);
+        } else { // polygons of many lines: several runs of figures each
+            const int n = 12 + (int)(unit(rng) * 100);
+            CDPointArray pts;
+            for (int k = 0; k < n; ++k) {
+                const double a = GEOM_TWO_PI * k / n;
+                pts.Add(CDPoint(c.x + r * jitter(rng) * std::cos(a), c.y + r * jitter(rng) * std::sin(a)));
+            }
+            rings.AddPolygon(pts);
+        }
+        ids.push_back(AddRings(s, rings));
+    }
+    const double tolerance = 0.4;
+    // Random points, points near the figures' ends of random elements, and the points given.
+    auto check = [&](const char* step, const std::vector<CDPoint>& extra = {}) {
+        const auto outlines = Outlines(s);
+        int hits = 0;
+        for (int i = 0; i < 400 + (int)extra.size(); ++i) {
+            CDPoint p(pos(rng), pos(rng));
+            if (i >= 400) {
+                p = extra[i - 400];
+            } else if (i % 2) {
+                const CRingArray& outline = *outlines[(size_t)(unit(rng) * outlines.size())].second;
+                if (outline.GetRingNumbers()) {
+                    const int ring = (int)(unit(rng) * outline.GetRingNumbers());
+                    const int n = outline.GetRingFigureNumber(ring);
+                    const CDPoint at = outline.GetFigure(ring, (int)(unit(rng) * n)).pt[0];
+                    p = CDPoint(at.x + (unit(rng) - 0.5), at.y + (unit(rng) - 0.5));
+                }
+            }
+            const int expected = MeasuredPick(outlines, p, tolerance);
+            hits += expected >= 0;
+            ASSERT_EQ(s.GetNearEleGraph(p, 0, tolerance), expected) << step << " at " << p.x << "," << p.y;
+        }
+        EXPECT_GT(hits, 100) << step;
+    };
+    check("first picks");
+    d.Start();
+    for (int k = 0; k < 150; k += 7) {
+        d.undo.AddMoveUndo(ids[k], 1.5, -2);
+        s.MoveEle(ids[k], CDPoint(1.5, -2));
+    }
+    d.End();
+    check("moved");
+    d.Start();
+    for (int k = 1; k < 150; k += 9) { // mirrored about a point beside the element
+        CDPoint base = Mid(s.GetEleRect(ids[k]));
+        base.x += 1;
+        d.undo.AddStretchUndo(ids[k], base, -1, 1.5);
+        s.StretchEle(ids[k], base, -1, 1.5);
+    }
+    d.End();
+    check("stretched");
+    CMatric turn = GetRotateMatric(CDPoint(30, 30), 0.5);
+    d.Start();
+    for (int k = 2; k < 150; k += 11)
+        s.Trans2DimEle(&turn, ids[k]);
+    d.End();
+    check("turned");
+    ASSERT_TRUE(d.undo.DoUndo());
+    check("turn undone");
+    ASSERT_TRUE(d.undo.DoUndo());
+    check("stretch undone");
+    ASSERT_TRUE(d.undo.DoRedo());
+    check("stretch redone");
+    // Figures and rings changed in place, inside the element's rectangle: one end of a line pulled half way
+    // to the rectangle's middle, and a new small ring.
+    for (int k = 3; k < 150; k += 5) {
+        CGraphItem* g = s.GetGraphSet()->GetItem(s.GetEleTypeID(ids[k]));
+        const CDPoint mid = Mid(g->rect);
+        const int n = g->rings.GetRingFigureNumber(0);
+        tagFIGURE f = g->rings.GetFigure(0, n / 2);
+        if (f.type != FIG_LINE)
+            continue;
+        const CDPoint end = f.pt[3];
+        f = LineFigure(f.pt[0], CDPoint((end.x + mid.x) / 2, (end.y + mid.y) / 2));
+        g->rings.SetFigure(0, n / 2, f);
+        CDPointArray small;
+        for (const CDPoint& q : {CDPoint(-0.6, -0.3), CDPoint(0.6, -0.3), CDPoint(0, 0.6)})
+            small.Add(CDPoint(mid.x + q.x, mid.y + q.y));
+        g->rings.AddPolygon(small);
+    }
+    check("figures changed in place");
+    for (int k = 4; k < 150; k += 6)
+        s.AppendNewSelEleID(ids[k]);
+    s.RemoveAllSlct();
+    check("removed");
+    ASSERT_TRUE(d.undo.DoUndo());
+    check("removal undone");
+    // A writable reference kept out: the summary is not trusted, before and after a write through it.
+    {
+        CGraphItem* g = s.GetGraphSet()->GetItem(s.GetEleTypeID(ids[10]));
+        tagFIGURE& kept = g->rings.m_FigureArray.ElementAt((int)g->rings.m_RingStart[0]);
+        check("reference out");
+        const CDPoint mid = Mid(g->rect), end = kept.pt[3];
+        ASSERT_EQ(kept.type, FIG_LINE);
+        kept = LineFigure(mid, end);
+        std::vector<CDPoint> along; // beside the moved line, where only it can be near
+        for (int k = 0; k <= 20; ++k)
+            along.push_back(
+                CDPoint(mid.x + (end.x - mid.x) * k / 20 + 0.1, mid.y + (end.y - mid.y) * k / 20));
+        check("written through the reference", along);
+    }
+    // A body loaded over the set: the same ids name new rings.
+    {
+        TempFile file("picking.bin");
+        {
+            CFile f(file.path.c_str(), CFile::modeCreate | CFile::modeWrite);
+            CArchive ar(&f, CArchive::store);
+            s.Serialize(ar);
+        }
+        CDPoint base(30, 30);
+        for (int id : ids) // changed after storing, and summarised by the checks
+            s.StretchEle(id, base, 0.8, 0.8);
+        check("shrunk before loading");
+        CFile f(file.path.c_str(), CFile::modeRead);
+        CArchive ar(&f, CArchive::load);
+        s.Serialize(ar);
+    }
+    check("loaded");
+}
+
 TEST(EleSet, MovesStretchesAndCopiesIntoAnotherSet) {
     Doc d;
     CEleSet& s = d.set;
