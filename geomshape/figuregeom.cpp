@@ -338,6 +338,30 @@ int StretchEllipse(CDPoint& centre, double& a, double& b, double& angle, const C
     return 1;
 }
 
+namespace {
+
+// True when an ellipse turned by angle has its axes along x and y, or when the stretch is the same both
+// ways: then scaling its axes gives its image.
+bool AxesFollowStretch(double a, double b, double angle, double sx, double sy) {
+    if (std::fabs(a - b) < GEOM_EPS || std::fabs(std::fabs(sx) - std::fabs(sy)) < GEOM_EPS)
+        return true;
+    const double quarters = angle / GEOM_HALF_PI;
+    return std::fabs(quarters - std::round(quarters)) * GEOM_HALF_PI < GEOM_EPS;
+}
+
+// The image of a turned ellipse under a stretch along x and y: its half axes go to conjugate half
+// diameters of the image, whose own axes follow from them.
+void StretchTurnedEllipse(CDPoint& centre, double& a, double& b, double& angle, const CDPoint& origin, double sx,
+                          double sy) {
+    const CDPoint u = CDPoint(a, 0).GetRotate(angle), v = CDPoint(0, b).GetRotate(angle);
+    double phi;
+    figint::AxesOfConjugates(CDPoint(u.x * sx, u.y * sy), CDPoint(v.x * sx, v.y * sy), a, b, phi);
+    centre = Scale(centre, origin, sx, sy);
+    angle = phi < 0 ? phi + GEOM_TWO_PI : phi;
+}
+
+} // namespace
+
 tagFIGURE Stretch(tagFIGURE f, const CDPoint& origin, double sx, double sy) {
     CDPoint centre;
     double a, b, angle;
@@ -352,7 +376,10 @@ tagFIGURE Stretch(tagFIGURE f, const CDPoint& origin, double sx, double sy) {
         break;
     case FIG_ELLIPSE:
         GetEllipseParas(f, centre, a, b, angle);
-        StretchEllipse(centre, a, b, angle, origin, sx, sy);
+        if (AxesFollowStretch(a, b, angle, sx, sy))
+            StretchEllipse(centre, a, b, angle, origin, sx, sy);
+        else
+            StretchTurnedEllipse(centre, a, b, angle, origin, sx, sy);
         f.pt[0] = f.pt[3] = centre + CDPoint(a, 0).GetRotate(angle);
         f.pt[1] = centre;
         f.pt[2] = GetFocusPoint(centre, a, b, angle);
@@ -361,7 +388,10 @@ tagFIGURE Stretch(tagFIGURE f, const CDPoint& origin, double sx, double sy) {
         GetEllipseParas(f, centre, a, b, angle);
         CDPoint p0 = Scale(f.pt[0], origin, sx, sy), p3 = Scale(f.pt[3], origin, sx, sy);
         if (std::fabs(a - b) >= GEOM_EPS) {
-            StretchEllipse(centre, a, b, angle, origin, sx, sy);
+            if (AxesFollowStretch(a, b, angle, sx, sy))
+                StretchEllipse(centre, a, b, angle, origin, sx, sy);
+            else
+                StretchTurnedEllipse(centre, a, b, angle, origin, sx, sy);
             PlaceArc(f, p0, p3, centre, a, b, angle, sx, sy);
             break;
         }

@@ -9,6 +9,7 @@
 #include "ringarray.h"
 
 #include "figuregeom.h"
+#include "figureinternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,15 +90,13 @@ void MapEllipse(tagFIGURE& f, const CMatric& m) {
     double a, b, angle;
     GetEllipseParas(f, centre, a, b, angle);
     const CDPoint u = Linear(m, CDPoint(a, 0).GetRotate(angle)), v = Linear(m, CDPoint(0, b).GetRotate(angle));
-    const double p = u.x * u.x + v.x * v.x, q = u.x * u.y + v.x * v.y, r = u.y * u.y + v.y * v.y;
-    const double mid = (p + r) / 2, half = std::hypot((p - r) / 2, q);
-    const double major = std::sqrt(mid + half), minor = std::sqrt(std::max(0.0, mid - half));
+    double major, minor, phi;
+    figint::AxesOfConjugates(u, v, major, minor, phi);
     const CDPoint newCentre = centre * m;
     const CDPoint oldFocus = f.pt[2];
     const CDPoint mappedFocus = oldFocus * m;
     CDPoint focus = newCentre;
     if (major - minor > GEOM_EPS) {
-        const double phi = 0.5 * std::atan2(2 * q, p - r);
         const double c = std::sqrt(std::max(0.0, major * major - minor * minor));
         const CDPoint along = CDPoint(c * std::cos(phi), c * std::sin(phi));
         const CDPoint f1 = newCentre + along, f2 = newCentre - along;

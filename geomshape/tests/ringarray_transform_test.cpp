@@ -422,3 +422,56 @@ TEST(RingTransform, MatrixStretchShearAndMirrorTwice) {
     set.Change2Dimision(&mirror);
     ExpectMapped(before, set, [](CDPoint p, int, int) { return p; }, "mirrored twice");
 }
+
+// Stretching along x and y (the selection tool's handles) gives the true image of turned ellipses and
+// elliptic arcs too, as the matrix transform does; the ends of an arc are the stretched ends.
+TEST(RingTransform, StretchGivesTheTrueImageOfTurnedEllipses) {
+    const CDPoint base(2, -1);
+    const struct {
+        double sx, sy;
+    } stretches[] = {{1.4545, 1}, {1, 0.6}, {-1, 1.5}, {-2, -0.5}, {3, 3}, {-1, 1}};
+    const struct {
+        const char* name;
+        tagFIGURE f;
+    } figures[] = {
+        {"ellipse", EllipseAt(FIG_ELLIPSE, CDPoint(30, 20), 5, 2.5, 0.6, 0, 0, 1)},
+        {"ellipse, clockwise", EllipseAt(FIG_ELLIPSE, CDPoint(3, -1), 4, 1.5, 2.2, 0, 0, 0)},
+        {"upright ellipse", EllipseAt(FIG_ELLIPSE, CDPoint(3, -1), 4, 1.5, GEOM_HALF_PI, 0, 0, 1)},
+        {"circle", EllipseAt(FIG_ELLIPSE, CDPoint(-1, 2), 2.5, 2.5, 0, 0, 0, 1)},
+        {"elliptic arc", EllipseAt(FIG_EARC, CDPoint(3, -1), 4, 1.5, 0.5, 0.4, 2.5, 1)},
+        {"elliptic arc, clockwise", EllipseAt(FIG_EARC, CDPoint(3, -1), 4, 1.5, -0.8, 2.0, 6.0, 0)},
+    };
+    for (const auto& s : stretches) {
+        const CMatric m = GetStretchMatric(base, s.sx, s.sy);
+        CMatric back = m;
+        ASSERT_TRUE(back.Reverse());
+        for (const auto& g : figures) {
+            const std::string what =
+                std::string(g.name) + " stretched " + std::to_string(s.sx) + " x " + std::to_string(s.sy);
+            CRingArray set;
+            CFigureArray one;
+            one.Add(g.f);
+            set.AddNewRing(one);
+            set.Stretch(base, s.sx, s.sy);
+            const tagFIGURE image = set.GetFigure(0, 0);
+            ASSERT_EQ(image.type, g.f.type) << what;
+            if (g.f.type == FIG_EARC) {
+                // The stretched ends are put on the image ellipse numerically.
+                ExpectNear(image.pt[0], CDPoint(g.f.pt[0]) * m, 1e-6, what + ", start");
+                ExpectNear(image.pt[3], CDPoint(g.f.pt[3]) * m, 1e-6, what + ", end");
+            }
+            for (CDPoint p : AlongFigure(g.f, 48))
+                EXPECT_LT(GetDistToFigure(p * m, image), 1e-6) << what << ": the image misses a stretched point";
+            for (CDPoint p : AlongFigure(image, 48))
+                EXPECT_LT(GetDistToFigure(p * back, g.f), 1e-6) << what << ": the image holds a point too many";
+            // The figure stays within the set's rectangle, which picking trusts.
+            const CDRect r = set.GetOutRect();
+            for (CDPoint p : AlongFigure(image, 48)) {
+                EXPECT_GE(p.x, std::min(r.left, r.right) - 1e-6) << what;
+                EXPECT_LE(p.x, std::max(r.left, r.right) + 1e-6) << what;
+                EXPECT_GE(p.y, std::min(r.top, r.bottom) - 1e-6) << what;
+                EXPECT_LE(p.y, std::max(r.top, r.bottom) + 1e-6) << what;
+            }
+        }
+    }
+}
