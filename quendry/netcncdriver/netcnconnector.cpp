@@ -52,6 +52,7 @@ namespace {
 
 constexpr DWORD kSessionStepMs = 20;   // longest wait while a session exists
 constexpr DWORD kLongestWaitMs = 1000; // longest wait without any timer
+constexpr DWORD kReceiveTimeOutMinMs = 10; // shorter waits are timed by select
 constexpr size_t kSendBufferBytes = 1600;
 constexpr int kConfigLogMax = 500;
 constexpr int kBulkLogText = 64;
@@ -494,16 +495,19 @@ void CNetCNConnector::RunLoop(SOCKET s) {
 // Reads one datagram into buffer (at most size bytes) and its sender into from, waiting at most waitMs
 // for it; returns its length, or 0 when none came. A wait ends early rather than late: the socket's
 // receive time-out (timeoutSet) is lowered whenever the wait is shorter and raised only when it is
-// clearly longer, so that a turn during a transfer sets no option.
+// clearly longer, so that a turn during a transfer sets no option. (A time-out may still end up to one
+// timer tick of the system late; every timer of the loop allows for that.)
 int CNetCNConnector::ReceiveDatagram(SOCKET s, BYTE* buffer, int size, ULONGLONG waitMs, DWORD& timeoutSet,
                                      sockaddr_in& from) {
-    if (waitMs == 0) {
-        // No wait: only a datagram that is already there.
+    if (waitMs < kReceiveTimeOutMinMs) {
+        // No wait (only a datagram that is already there), or a short one: the socket's time-out counts
+        // in the system's timer ticks, which may be several ms, and a timer due this soon should not be
+        // late by one.
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(s, &readable);
-        timeval none = {0, 0};
-        if (select(0, &readable, nullptr, nullptr, &none) <= 0)
+        timeval wait = {0, static_cast<long>(waitMs) * 1000};
+        if (select(0, &readable, nullptr, nullptr, &wait) <= 0)
             return 0;
     } else {
         const DWORD want = static_cast<DWORD>(std::min<ULONGLONG>(waitMs, kLongestWaitMs));

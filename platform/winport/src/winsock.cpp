@@ -199,6 +199,8 @@ int WinSelect(int, fd_set* read, fd_set* write, fd_set* except, const timeval* t
     return ::select(n, read, write, except, timeout ? &copy : nullptr);
 }
 
+// The system keeps a socket time-out in its timer ticks: what it reads back (and waits) may be rounded up
+// to the next tick.
 int WinSetSockOpt(SOCKET s, int level, int option, const void* value, int length) {
     if (level == SOL_SOCKET && (option == SO_RCVTIMEO || option == SO_SNDTIMEO) && value != nullptr &&
         length == static_cast<int>(sizeof(DWORD))) {
