@@ -842,8 +842,10 @@ void CNetCNConnector::SendBulkRequest(int kind, char drive, const char* pattern,
     const CNC_BULK_REQUEST_HEAD head{static_cast<WORD>(m_bulkKind), m_bulkRequestId};
     std::memcpy(payload, &head, sizeof head);
     std::memcpy(payload + sizeof head, text.data(), text.size());
-    SendCommand(FC_PACKET_TYPE_BLOCK_GET, 0, payload, sizeof head + text.size() + 1, true);
+    // The request's time is taken before it goes out, so that its time-out counts from no later than the
+    // moment the controller can have it.
     m_bulkRequestTime = Now();
+    SendCommand(FC_PACKET_TYPE_BLOCK_GET, 0, payload, sizeof head + text.size() + 1, true);
     FCQ_Log("SendBulkRequest: %08lX\r\n", m_bulkRequestId);
     Wake();
 }
