@@ -31,6 +31,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 
@@ -98,6 +99,8 @@ void CloseLocalFile(FC_FILE_XFER& file) {
         std::fclose(file.localFile);
         file.localFile = nullptr;
     }
+    delete[] file.localBuffer;
+    file.localBuffer = nullptr;
 }
 
 // Ends the transfer: the answering side's close step (when it has not run), the local file, the record.
@@ -305,10 +308,15 @@ void OnOpenRequest(FC_SESSION* session, const char* text, int len) {
     if (file.fileName[0] != '\0') {
         const FileSteps steps = StepsOf(session);
         if (steps.open != nullptr) {
-            const FC_FILE_REQUEST request{file.operation, file.drive,    file.size,      file.flashBase,
-                                          file.flashSize, file.fileName, file.saveAsName};
+            const FC_FILE_REQUEST request{file.operation,  file.drive,      file.size,
+                                          file.flashBase,  file.flashSize,  file.fileName,
+                                          file.saveAsName, &file.localBuffer};
             file.localFile = steps.open(steps.context, request);
             opened = file.localFile != nullptr;
+            if (!opened) {
+                delete[] file.localBuffer;
+                file.localBuffer = nullptr;
+            }
         } else {
             opened = true;
         }
@@ -351,6 +359,7 @@ int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
 
     FC_FILE_XFER& file = session->file;
     FILE* localFile = nullptr;
+    char* localBuffer = nullptr;
     DWORD size = 0;
     if (operation == FC_FILE_OP_PUT) {
         if (!LocalFileExists(local))
@@ -358,18 +367,18 @@ int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
         localFile = OpenLocal(local, "rb");
         if (localFile == nullptr)
             return FC_FILE_ERROR_OPEN;
-        // The pump reads one block per packet: a larger buffer reads the file in fewer calls.
-        std::setvbuf(localFile, nullptr, _IOFBF, kLocalFileBuffer);
+        // The pump reads one block per packet: a larger buffer reads the file in fewer calls. (stdio
+        // takes the size only together with a buffer: without one it keeps its own 4 KB.)
+        localBuffer = new (std::nothrow) char[kLocalFileBuffer];
+        if (localBuffer != nullptr)
+            std::setvbuf(localFile, localBuffer, _IOFBF, kLocalFileBuffer);
         long length = -1;
         if (std::fseek(localFile, 0, SEEK_END) == 0)
             length = std::ftell(localFile);
-        if (length < 0 || static_cast<unsigned long long>(length) > 0xFFFFFFFFull) {
+        if (length < 0 || static_cast<unsigned long long>(length) > 0xFFFFFFFFull || length == 0) {
             std::fclose(localFile);
-            return FC_FILE_ERROR_OPEN;
-        }
-        if (length == 0) {
-            std::fclose(localFile);
-            return FC_FILE_ERROR_EMPTY;
+            delete[] localBuffer;
+            return length == 0 ? FC_FILE_ERROR_EMPTY : FC_FILE_ERROR_OPEN;
         }
         size = static_cast<DWORD>(length);
     } else if (operation == FC_FILE_OP_GET) {
@@ -382,6 +391,7 @@ int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
     file.operation = operation;
     file.state = FC_FILE_STATE_OPENING;
     file.localFile = localFile;
+    file.localBuffer = localBuffer;
     file.size = size;
     file.drive = drive.drive;
     file.flashBase = drive.flashBase;

@@ -100,7 +100,8 @@ struct FC_FILE_XFER {
     DWORD endRead;      // 1 once a read of the local file came up short
     DWORD flashBase;
     DWORD flashSize;
-    FILE* localFile; // null when closed
+    FILE* localFile;   // null when closed
+    char* localBuffer; // stdio buffer of localFile when this side gave it one; freed as it closes
     int drive;
     DWORD deferredCount;
     DWORD deferred[FC_FILE_DEFERRED_MAX]; // oldest first; sub-type in the top byte, signed 16-bit code below
@@ -139,6 +140,9 @@ struct FC_FILE_REQUEST {
     DWORD flashSize;
     const char* fileName;   // the peer's own name of its file
     const char* saveAsName; // the name on this side, as received: never trusted as a path
+    // A step that gives the file a stdio buffer of its own (made with new[]) stores it here: the session
+    // frees it once it has closed the file.
+    char** buffer;
 };
 // Returns the file to read (GET) or write (PUT), positioned where the transfer starts, or null to refuse.
 typedef FILE* (*FCQ_FILE_OPEN_STEP)(void* context, const FC_FILE_REQUEST& request);

@@ -3,6 +3,9 @@
 // CRC-16/ARC, table form: crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8), starting from 0, over the bytes
 // in order; the table is the reflected polynomial 0xA001 applied to every byte value. "123456789" gives
 // 0xBB3D. Runs of eight bytes go through eight derived tables at once (same result, fewer dependent steps).
+// On a processor with carry-less multiplication a long run is first folded 16 bytes at a step into 16
+// bytes that leave the same remainder, which then go through the tables with the rest: no table reads
+// for the bulk, so the check costs the same whether or not the tables are still in the cache.
 //
 // Whitening: the covered run of count bytes is taken as little-endian 16-bit words; word k is XORed with
 // table entry (key + count + k) AND 0xFF, and an odd last byte with the low byte of its entry. Both ends
@@ -15,6 +18,10 @@
 
 #include <array>
 #include <bit>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define FC_CRC_FOLDING 1
+#endif
 #include <cstdint>
 #include <cstdarg>
 #include <cstring>
@@ -46,6 +53,69 @@ constexpr std::array<std::array<WORD, 256>, 8> MakeCrcSlices() {
     return slices;
 }
 constexpr std::array<std::array<WORD, 256>, 8> kCrcSlices = MakeCrcSlices();
+
+// Continues crc over count bytes through the tables.
+WORD TableCrc(WORD crc, const BYTE* bytes, size_t left) {
+    for (; left >= 8; left -= 8, bytes += 8) {
+        const unsigned first = crc ^ (bytes[0] | (bytes[1] << 8));
+        crc = static_cast<WORD>(kCrcSlices[7][first & 0xFF] ^ kCrcSlices[6][first >> 8] ^ kCrcSlices[5][bytes[2]] ^
+                                kCrcSlices[4][bytes[3]] ^ kCrcSlices[3][bytes[4]] ^ kCrcSlices[2][bytes[5]] ^
+                                kCrcSlices[1][bytes[6]] ^ kCrcSlices[0][bytes[7]]);
+    }
+    for (; left > 0; --left, ++bytes)
+        crc = static_cast<WORD>(kCrcTable[(crc ^ *bytes) & 0xFF] ^ (crc >> 8));
+    return crc;
+}
+
+#ifdef FC_CRC_FOLDING
+// Folding. The bytes are the polynomial whose highest term is bit 0 of the first byte (the order in which
+// the table form takes them). 16 bytes loaded into a register hold the terms x^127 (bit 0) down to x^0
+// (bit 127); a 64-bit half holds x^63 at bit 0. A carry-less product of two such halves comes out one
+// term higher than this layout reads (bit r holds x^(126 - r)), so each constant is x^(n - 1) mod G for
+// a shift by x^n. G = x^16 + x^15 + x^2 + 1.
+constexpr uint64_t FoldConstant(unsigned n) {
+    uint32_t remainder = 1;
+    for (unsigned i = 0; i < n; ++i) {
+        remainder <<= 1;
+        if (remainder & 0x10000)
+            remainder ^= 0x18005;
+    }
+    uint64_t half = 0;
+    for (unsigned j = 0; j < 16; ++j)
+        if ((remainder >> j) & 1)
+            half |= uint64_t{1} << (63 - j);
+    return half;
+}
+
+// A register times x^128 (k1: x^191, x^127) or x^512 (k4: x^575, x^511) modulo G, plus the next 16 bytes.
+__attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i a, __m128i k, __m128i next) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_clmulepi64_si128(a, k, 0x11)), next);
+}
+
+__attribute__((target("pclmul,sse2"))) WORD FoldedCrc(const BYTE* bytes, size_t count) {
+    const auto load = [bytes](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)); };
+    const __m128i k1 = _mm_set_epi64x(static_cast<long long>(FoldConstant(127)),
+                                      static_cast<long long>(FoldConstant(191)));
+    const __m128i k4 = _mm_set_epi64x(static_cast<long long>(FoldConstant(511)),
+                                      static_cast<long long>(FoldConstant(575)));
+    // Four registers 64 bytes apart, so that four products are under way at once; then one.
+    __m128i run[4] = {load(0), load(16), load(32), load(48)};
+    size_t at = 64;
+    for (; at + 64 <= count; at += 64)
+        for (int i = 0; i < 4; ++i)
+            run[i] = Fold(run[i], k4, load(at + 16 * static_cast<size_t>(i)));
+    __m128i folded = run[0];
+    for (int i = 1; i < 4; ++i)
+        folded = Fold(folded, k1, run[i]);
+    for (; at + 16 <= count; at += 16)
+        folded = Fold(folded, k1, load(at));
+    BYTE remainderBytes[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(remainderBytes), folded);
+    return TableCrc(TableCrc(0, remainderBytes, sizeof remainderBytes), bytes + at, count - at);
+}
+
+const bool kCanFold = __builtin_cpu_supports("pclmul");
+#endif
 
 // Whitening entries i, i+1, i+2, i+3 (modulo 256) as eight bytes in wire order, low byte first.
 constexpr std::array<uint64_t, 256> MakeWhitenRuns() {
@@ -85,17 +155,11 @@ WORD FCQ_BF_CRC16(const void* data, WORD count) {
     if (count > FC_CRC_MAX_COUNT)
         return FC_CRC_OVERLONG;
     const BYTE* bytes = static_cast<const BYTE*>(data);
-    WORD crc = 0;
-    size_t left = count;
-    for (; left >= 8; left -= 8, bytes += 8) {
-        const unsigned first = crc ^ (bytes[0] | (bytes[1] << 8));
-        crc = static_cast<WORD>(kCrcSlices[7][first & 0xFF] ^ kCrcSlices[6][first >> 8] ^ kCrcSlices[5][bytes[2]] ^
-                                kCrcSlices[4][bytes[3]] ^ kCrcSlices[3][bytes[4]] ^ kCrcSlices[2][bytes[5]] ^
-                                kCrcSlices[1][bytes[6]] ^ kCrcSlices[0][bytes[7]]);
-    }
-    for (; left > 0; --left, ++bytes)
-        crc = static_cast<WORD>(kCrcTable[(crc ^ *bytes) & 0xFF] ^ (crc >> 8));
-    return crc;
+#ifdef FC_CRC_FOLDING
+    if (count >= 64 && kCanFold)
+        return FoldedCrc(bytes, count);
+#endif
+    return TableCrc(0, bytes, count);
 }
 
 bool FCQ_BF_CheckCRC(const void* packet, size_t datagramLength) {

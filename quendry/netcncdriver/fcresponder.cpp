@@ -15,6 +15,7 @@
 #include "netcncdriver/cncprofile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +50,14 @@ std::mutex g_moduleMutex;
 int g_liveSessions = 0;
 FC_MODULE_IDENTITY g_identity;
 BlockRetrieval g_retrieval;
+// Whether g_retrieval holds a retrieval: set under the mutex, read without it by the timer step that
+// every session's network thread runs each turn (nearly always with nothing to do).
+std::atomic<bool> g_retrievalUnderWay{false};
+
+// After any change of g_retrieval; mutex held.
+void NoteRetrievalState() {
+    g_retrievalUnderWay = g_retrieval.state != kRetrieveNone;
+}
 
 void SetDefaultIdentity() {
     g_identity = FC_MODULE_IDENTITY{};
@@ -150,6 +159,7 @@ void StartRetrieval(const BYTE* payload, WORD len) {
     g_retrieval.blockNumber = GetTickCount() & 0xFF;
     if (g_retrieval.blockNumber == 0)
         g_retrieval.blockNumber = 1;
+    NoteRetrievalState();
     FCQ_Log("Block Retrieve Started\r\n");
 }
 
@@ -160,6 +170,7 @@ void OnBlockDataAck(FC_SESSION* session, WORD seq) {
         return;
     if (g_retrieval.state == kRetrieveLast) {
         g_retrieval = BlockRetrieval{};
+        NoteRetrievalState();
         FCQ_Log("Block Retrieve Done\r\n");
         return;
     }
@@ -177,6 +188,7 @@ void FCQ_ModuleAcquire() {
     if (g_liveSessions++ == 0) {
         SetDefaultIdentity();
         g_retrieval = BlockRetrieval{};
+        NoteRetrievalState();
     }
 }
 
@@ -303,6 +315,8 @@ void FCQ_ResponderOnInit(FC_SESSION* session, WORD seq, DWORD address, WORD port
 }
 
 void FCQ_BlockRetrieveStep(FC_SESSION* session) {
+    if (!g_retrievalUnderWay.load())
+        return;
     std::lock_guard<std::mutex> lock(g_moduleMutex);
     if (g_retrieval.state == kRetrieveStarted) {
         SendRetrievalBlock(session, g_retrieval);
@@ -312,6 +326,7 @@ void FCQ_BlockRetrieveStep(FC_SESSION* session) {
     } else if (g_retrieval.state >= kRetrieveSent && TicksSince(g_retrieval.sendTick) > kBlockResendMs) {
         if (++g_retrieval.tries > kBlockTriesLimit) {
             g_retrieval = BlockRetrieval{};
+            NoteRetrievalState();
             FCQ_Log("Block Retrieve Timeout\r\n");
             return;
         }

@@ -4,14 +4,18 @@
 //   1. runs the timers that are due: the probe cycle (discovery mode: expire silent controllers, probe,
 //      ask for settings; connect mode: probe the target), and in connect mode the bulk time-outs, the
 //      resends of pending commands and the next queued key code;
-//   2. waits, with select, for a datagram or until the next of those timers falls due; while the session
-//      exists it wakes at least every kSessionStepMs for the session's own timer step. A file transfer
-//      waits the same way: only while its pump has a packet to queue and the send ring has room does
-//      the loop turn without waiting (one packet a turn, so the ring fills); a full ring empties as the
-//      controller's acknowledgements arrive, and each of them wakes the loop. A second loopback socket
-//      lets other threads wake it (Stop, a new pending command, a file opened or cancelled) so that
-//      nothing has to be polled;
-//   3. reads one datagram, unwhitens it with the local port and dispatches it;
+//   2. waits for a datagram, in one blocking receive on the socket whose receive time-out is the time
+//      until the next of those timers falls due; while the session exists it wakes at least every
+//      kSessionStepMs for the session's own timer step. A file transfer waits the same way: only while
+//      its pump has a packet to queue and the send ring has room does the loop turn without waiting
+//      (one packet a turn, so the ring fills; a datagram already there is still read); a full ring
+//      empties as the controller's acknowledgements arrive, and each of them ends the wait. So a block
+//      of an upload costs what the bare exchange costs: one receive (its ACK) and one send (the next
+//      block). Other threads wake the loop (Stop, a new pending command, a file opened or cancelled) with
+//      a one-byte datagram from a second socket to this socket's own address, at most one a turn, so
+//      that nothing has to be polled;
+//   3. reads one datagram, unwhitens it with the local port and dispatches it (a wake-up datagram is
+//      dropped);
 //   4. runs the session's timer step and reports session state changes to the window.
 //
 // Dispatch: a datagram whose length field or checksum is wrong is handed to the session only (which
@@ -48,6 +52,7 @@ namespace {
 
 constexpr DWORD kSessionStepMs = 20;   // longest wait while a session exists
 constexpr DWORD kLongestWaitMs = 1000; // longest wait without any timer
+constexpr DWORD kReceiveTimeOutMinMs = 10; // shorter waits are timed by select
 constexpr size_t kSendBufferBytes = 1600;
 constexpr int kConfigLogMax = 500;
 constexpr int kBulkLogText = 64;
@@ -290,15 +295,14 @@ int CNetCNConnector::Disconnect() {
 }
 
 void CNetCNConnector::Wake() {
+    // One datagram a turn is enough: the loop looks at everything again once it has read it.
+    if (m_wakePending.exchange(true))
+        return;
     std::lock_guard<std::recursive_mutex> lock(m_deviceLock);
     if (m_wakeSocket == INVALID_SOCKET)
         return;
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(m_wakePort);
     const BYTE signal = 1;
-    sendto(m_wakeSocket, &signal, 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    sendto(m_wakeSocket, &signal, 1, 0, reinterpret_cast<const sockaddr*>(&m_wakeTarget), sizeof m_wakeTarget);
 }
 
 void CNetCNConnector::ThreadMain() {
@@ -331,13 +335,15 @@ void CNetCNConnector::ThreadMain() {
             localPort = ntohs(local.sin_port);
         }
     }
-    // The wake-up socket: other threads send it one byte to end a wait early.
+    // The wake-up socket: other threads send one byte from it to the socket, to end a wait early. It
+    // sits on the address the socket is reached at on this machine (loopback when bound to any).
     SOCKET wake = INVALID_SOCKET;
     if (ok) {
+        const DWORD selfAddress = m_localAddress.load() != 0 ? m_localAddress.load() : INADDR_LOOPBACK;
         wake = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in local = {};
         local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        local.sin_addr.s_addr = htonl(selfAddress);
         int length = sizeof local;
         if (wake == INVALID_SOCKET || bind(wake, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
             getsockname(wake, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
@@ -346,12 +352,18 @@ void CNetCNConnector::ThreadMain() {
         } else {
             std::lock_guard<std::recursive_mutex> lock(m_deviceLock);
             m_wakeSocket = wake;
+            m_wakeAddress = selfAddress;
             m_wakePort = ntohs(local.sin_port);
+            m_wakeTarget = sockaddr_in{};
+            m_wakeTarget.sin_family = AF_INET;
+            m_wakeTarget.sin_addr.s_addr = htonl(selfAddress);
+            m_wakeTarget.sin_port = htons(localPort);
         }
     }
     if (ok) {
+        // The socket stays blocking: the loop waits in its receive (with a time-out). A UDP send does not
+        // wait for the peer. The wake-up socket never waits.
         u_long on = 1;
-        ioctlsocket(s, FIONBIO, &on);
         ioctlsocket(wake, FIONBIO, &on);
         {
             std::lock_guard<std::recursive_mutex> lock(m_deviceLock);
@@ -411,8 +423,12 @@ void CNetCNConnector::RunLoop(SOCKET s) {
         m_lastSessionState = FCQ_UL_GetState(session);
     }
     BYTE buffer[kCncReceiveBufferBytes];
+    DWORD receiveTimeout = 0; // the socket's receive time-out as last set, ms; 0 = none set
 
     while (m_stop.load() == 0) {
+        // From here on a wake-up sends its datagram: whatever it announces is seen in the next turn at
+        // the latest.
+        m_wakePending = false;
         const bool connect = m_connectMode.load() != 0;
         if (TicksSince(m_probeTime) > m_probePeriod) {
             if (!connect)
@@ -430,39 +446,15 @@ void CNetCNConnector::RunLoop(SOCKET s) {
         const bool transferBusy = FCQ_UL_IsTransferBusy(session);
         const DWORD waitMs = transferBusy ? 0 : NextWaitMs();
         const ULONGLONG realWait = winport::RealWaitSlice(winport::DeadlineAfter(waitMs));
-        fd_set readable, failed;
-        FD_ZERO(&readable);
-        FD_ZERO(&failed);
-        FD_SET(s, &readable);
-        FD_SET(m_wakeSocket, &readable);
-        FD_SET(s, &failed);
-        timeval timeout = {static_cast<long>(realWait / 1000), static_cast<long>(realWait % 1000) * 1000};
-        const int ready = select(0, &readable, nullptr, &failed, &timeout);
-        if (ready == SOCKET_ERROR) {
-            FCQ_Log("%s\r\n", "Socket select error");
-        } else if (ready > 0) {
-            if (FD_ISSET(s, &failed))
-                FCQ_Log("%s\r\n", "Socket exeception");
-            if (FD_ISSET(m_wakeSocket, &readable)) {
-                BYTE drain[16];
-                while (recvfrom(m_wakeSocket, drain, sizeof drain, 0, nullptr, static_cast<int*>(nullptr)) >
-                       0) {
-                }
-            }
-            if (FD_ISSET(s, &readable)) {
-                std::memset(buffer, 0, sizeof buffer);
-                sockaddr_in from = {};
-                int fromLength = sizeof from;
-                const ssize_t n = recvfrom(s, buffer, sizeof buffer - 1, 0,
-                                           reinterpret_cast<sockaddr*>(&from), &fromLength);
-                if (n > 0) {
-                    FCQ_WhitenDatagram(m_localPort.load(), buffer, static_cast<size_t>(n));
-                    buffer[n] = 0;
-                    Dispatch(buffer, static_cast<int>(n), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port));
-                } else if (n < 0 && WSAGetLastError() != WSAEWOULDBLOCK) {
-                    FCQ_Log("recvfrom failed, Err: %s\r\n", (LPCSTR)FCQ_SocketErrorString(WSAGetLastError()));
-                }
-            }
+        std::memset(buffer, 0, sizeof buffer);
+        sockaddr_in from = {};
+        const int n = ReceiveDatagram(s, buffer, sizeof buffer - 1, realWait, receiveTimeout, from);
+        const DWORD fromAddress = ntohl(from.sin_addr.s_addr);
+        const WORD fromPort = ntohs(from.sin_port);
+        if (n > 0 && !(fromPort == m_wakePort && fromAddress == m_wakeAddress)) {
+            FCQ_WhitenDatagram(m_localPort.load(), buffer, static_cast<size_t>(n));
+            buffer[n] = 0;
+            Dispatch(buffer, n, fromAddress, fromPort);
         }
 
         if (session != nullptr) {
@@ -498,6 +490,47 @@ void CNetCNConnector::RunLoop(SOCKET s) {
     RemoveDevices(-1);
     ClearAllPending(false);
     FCQ_Log(winport::Utf8ToAcp("CNC 控制已终止\r\n"));
+}
+
+// Reads one datagram into buffer (at most size bytes) and its sender into from, waiting at most waitMs
+// for it; returns its length, or 0 when none came. A wait ends early rather than late: the socket's
+// receive time-out (timeoutSet) is lowered whenever the wait is shorter and raised only when it is
+// clearly longer, so that a turn during a transfer sets no option. (A time-out may still end up to one
+// timer tick of the system late; every timer of the loop allows for that.)
+int CNetCNConnector::ReceiveDatagram(SOCKET s, BYTE* buffer, int size, ULONGLONG waitMs, DWORD& timeoutSet,
+                                     sockaddr_in& from) {
+    if (waitMs < kReceiveTimeOutMinMs) {
+        // No wait (only a datagram that is already there), or a short one: the socket's time-out counts
+        // in the system's timer ticks, which may be several ms, and a timer due this soon should not be
+        // late by one.
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(s, &readable);
+        timeval wait = {0, static_cast<long>(waitMs) * 1000};
+        if (select(0, &readable, nullptr, nullptr, &wait) <= 0)
+            return 0;
+    } else {
+        const DWORD want = static_cast<DWORD>(std::min<ULONGLONG>(waitMs, kLongestWaitMs));
+        if (want < timeoutSet || want > timeoutSet + timeoutSet / 4) {
+            if (setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &want, sizeof want) == 0) {
+                timeoutSet = want;
+            } else {
+                // A receive that cannot be bounded would miss the timers: look without waiting.
+                FCQ_Log("set SO_RCVTIMEO failed, Err: %s\r\n", (LPCSTR)FCQ_SocketErrorString(WSAGetLastError()));
+                timeoutSet = 0;
+                return ReceiveDatagram(s, buffer, size, 0, timeoutSet, from);
+            }
+        }
+    }
+    int fromLength = sizeof from;
+    const ssize_t n = recvfrom(s, buffer, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr*>(&from),
+                               &fromLength);
+    if (n > 0)
+        return static_cast<int>(n);
+    const int error = WSAGetLastError();
+    if (n < 0 && error != WSAEWOULDBLOCK && error != WSAETIMEDOUT && error != WSAEINTR)
+        FCQ_Log("recvfrom failed, Err: %s\r\n", (LPCSTR)FCQ_SocketErrorString(error));
+    return 0;
 }
 
 // Time until the next timer of the loop falls due, in ms.
@@ -809,8 +842,10 @@ void CNetCNConnector::SendBulkRequest(int kind, char drive, const char* pattern,
     const CNC_BULK_REQUEST_HEAD head{static_cast<WORD>(m_bulkKind), m_bulkRequestId};
     std::memcpy(payload, &head, sizeof head);
     std::memcpy(payload + sizeof head, text.data(), text.size());
-    SendCommand(FC_PACKET_TYPE_BLOCK_GET, 0, payload, sizeof head + text.size() + 1, true);
+    // The request's time is taken before it goes out, so that its time-out counts from no later than the
+    // moment the controller can have it.
     m_bulkRequestTime = Now();
+    SendCommand(FC_PACKET_TYPE_BLOCK_GET, 0, payload, sizeof head + text.size() + 1, true);
     FCQ_Log("SendBulkRequest: %08lX\r\n", m_bulkRequestId);
     Wake();
 }

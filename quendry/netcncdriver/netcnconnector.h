@@ -274,6 +274,8 @@ private:
     void ThreadMain();
     void RunLoop(SOCKET socket);
     DWORD NextWaitMs();
+    int ReceiveDatagram(SOCKET s, BYTE* buffer, int size, ULONGLONG waitMs, DWORD& timeoutSet,
+                        sockaddr_in& from);
     void Wake();
     void PostNotify(WPARAM code, LPARAM lParam = 0);
     void WatchSessionState();
@@ -360,10 +362,15 @@ private:
     DWORD m_keySendTime = 0;
     std::deque<DWORD> m_keyQueue;
 
-    // Socket and wake-up socket (written by the thread under the device lock).
+    // Socket and wake-up socket (written by the thread under the device lock). The wake-up socket sends
+    // to the socket's own address (m_wakeTarget); m_wakeAddress:m_wakePort is where such a datagram
+    // comes from. m_wakePending: a wake-up datagram left since the loop's turn began.
     SOCKET m_socket = INVALID_SOCKET;
     SOCKET m_wakeSocket = INVALID_SOCKET;
+    DWORD m_wakeAddress = 0;
     WORD m_wakePort = 0;
+    sockaddr_in m_wakeTarget = {};
+    std::atomic<bool> m_wakePending{false};
     std::atomic<DWORD> m_localAddress{0};
     std::atomic<WORD> m_localPort{0};
 

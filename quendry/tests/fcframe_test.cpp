@@ -43,12 +43,17 @@ TEST(FcFrame, CrcVectors) {
         EXPECT_EQ(FCQ_BF_CRC16(c.data.data(), static_cast<WORD>(c.data.size())), c.crc) << c.data;
 
     std::mt19937 random(42);
-    std::vector<BYTE> bytes(FC_CRC_MAX_COUNT);
+    std::vector<BYTE> bytes(FC_CRC_MAX_COUNT + 3);
     for (BYTE& b : bytes)
         b = static_cast<BYTE>(random());
-    for (size_t count : {1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 255u, 1024u, 1499u, 1500u})
-        EXPECT_EQ(FCQ_BF_CRC16(bytes.data(), static_cast<WORD>(count)), ReferenceCrc(bytes.data(), count))
-            << count;
+    // Short runs, and runs around the steps of 16 and 64 bytes in which long ones are folded, from
+    // starts of any alignment.
+    for (size_t start : {0u, 1u, 3u})
+        for (size_t count : {1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 65u, 79u, 80u, 127u, 128u, 129u, 255u,
+                             1024u, 1030u, 1499u, 1500u})
+            EXPECT_EQ(FCQ_BF_CRC16(bytes.data() + start, static_cast<WORD>(count)),
+                      ReferenceCrc(bytes.data() + start, count))
+                << count << " from " << start;
 }
 
 TEST(FcFrame, CrcAboveLimitReadsNothing) {

@@ -541,6 +541,40 @@ TEST_F(ConnectorLink, AFileIsSentToTheControllersDrive) {
     EXPECT_GE(sink.Count(CNC_NOTIFY_FILE_CLOSED), 1);
 }
 
+// The network thread waits for the controller's answer in its receive. A packet the controller never
+// got is not sent again while the clock stands; once the packet time-out has passed it is, and the
+// upload goes on to the end: at its open and in the middle of its blocks.
+TEST_F(ConnectorLink, APacketLostInAnUploadIsSentAgainAfterThePacketTimeOut) {
+    Upload upload(sim, 2u << 20);
+    ConnectToSim();
+    sim.HoldData(true);
+    ASSERT_EQ(connector.SendFile((upload.local + "|S:job.dat").c_str(), FC_FILE_OP_PUT), 1);
+    ASSERT_TRUE(WaitFor([&] { return sim.Received(FC_PACKET_FILE_OPEN) == 1; }));
+    Settle();
+    EXPECT_EQ(sim.Received(FC_PACKET_FILE_OPEN), 1) << "nothing is resent before the time-out";
+    sim.HoldData(false);
+    ASSERT_TRUE(StepUntil(FC_PACKET_FILE_OPEN, 2, FC_PACKET_TIMEOUT_START_MS + 1));
+
+    ASSERT_TRUE(WaitFor([&] { return connector.GetFileBytesDone() > 8192; }));
+    sim.HoldData(true); // from here the block in flight is dropped, and the upload stalls
+    Settle();
+    const int sent = sim.Received(FC_PACKET_FILE_DATA);
+    Settle();
+    EXPECT_EQ(sim.Received(FC_PACKET_FILE_DATA), sent) << "nothing is resent before the time-out";
+    EXPECT_NE(connector.GetFileState(), -1) << "the upload waits for the dropped block";
+    sim.HoldData(false);
+    // Small steps: the packet time-out follows the round trips measured so far.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            clock.Advance(10);
+            return connector.GetFileState() == -1;
+        },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(connector.GetFileResult(), 0);
+    EXPECT_GT(sim.Received(FC_PACKET_FILE_DATA), 2048) << "2048 blocks, the dropped one twice";
+    EXPECT_EQ(ReadAll(upload.store.PathOf('S', "job.dat")), upload.content);
+}
+
 TEST_F(ConnectorLink, SettingsTextsAndProfileChangesInDiscoveryMode) {
     ASSERT_EQ(connector.StartThread(0), 1);
     ASSERT_TRUE(WaitFor([&] { return connector.GetLocalPort() != 0; }));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 
 namespace netcncsim {
@@ -9,6 +10,7 @@ namespace netcncsim {
 namespace {
 
 constexpr char kStoreDrives[] = "SUKPB";
+constexpr size_t kWriteBufferBytes = 64 * 1024;
 
 // "X:/name" or "X:\name" loses its drive prefix; any other name stays as given.
 std::string WithoutDrivePrefix(const std::string& name) {
@@ -87,9 +89,13 @@ FILE* FileStore::OpenFor(const FC_FILE_REQUEST& request) {
     m_finalPath = path;
     m_partPath = path + ".part";
     FILE* file = std::fopen(m_partPath.c_str(), "wb");
-    // Blocks arrive one packet at a time: a larger buffer writes them in fewer calls.
-    if (file != nullptr)
-        std::setvbuf(file, nullptr, _IOFBF, 64 * 1024);
+    // Blocks arrive one packet at a time: a larger buffer writes them in fewer calls. stdio takes the
+    // size only together with a buffer; the session frees it after closing the file.
+    if (file != nullptr && request.buffer != nullptr && *request.buffer == nullptr) {
+        *request.buffer = new (std::nothrow) char[kWriteBufferBytes];
+        if (*request.buffer != nullptr)
+            std::setvbuf(file, *request.buffer, _IOFBF, kWriteBufferBytes);
+    }
     return file;
 }
 

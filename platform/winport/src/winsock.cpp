@@ -16,6 +16,7 @@
 
 #undef select
 #undef gethostbyname
+#undef setsockopt
 
 namespace {
 
@@ -196,6 +197,23 @@ int WinSelect(int, fd_set* read, fd_set* write, fd_set* except, const timeval* t
     if (timeout)
         copy = *timeout;
     return ::select(n, read, write, except, timeout ? &copy : nullptr);
+}
+
+// The system keeps a socket time-out in its timer ticks: what it reads back (and waits) may be rounded up
+// to the next tick.
+int WinSetSockOpt(SOCKET s, int level, int option, const void* value, int length) {
+    if (level == SOL_SOCKET && (option == SO_RCVTIMEO || option == SO_SNDTIMEO) && value != nullptr &&
+        length == static_cast<int>(sizeof(DWORD))) {
+        DWORD ms = 0;
+        std::memcpy(&ms, value, sizeof ms);
+        const timeval wait = {static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000) * 1000};
+        return ::setsockopt(s, level, option, &wait, sizeof wait);
+    }
+    if (length < 0) {
+        errno = WSAEFAULT;
+        return SOCKET_ERROR;
+    }
+    return ::setsockopt(s, level, option, value, static_cast<socklen_t>(length));
 }
 
 hostent* WinGetHostByName(const char* name) {

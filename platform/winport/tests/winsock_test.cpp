@@ -101,6 +101,41 @@ TEST(Winsock, SelectSeesTheHighestSocketOfEverySet) {
     EXPECT_EQ(closesocket(sb), 0);
 }
 
+// A receive time-out given as Windows code gives it, a DWORD of milliseconds, and as a POSIX timeval.
+TEST(Winsock, ReceiveTimeOutInMilliseconds) {
+    sockaddr_in a{}, b{};
+    SOCKET sa = BoundUdp(a), sb = BoundUdp(b);
+    const DWORD ms = 1250;
+    ASSERT_EQ(setsockopt(sb, SOL_SOCKET, SO_RCVTIMEO, (const char*)&ms, sizeof ms), 0);
+    timeval seen{};
+    int seenLength = sizeof seen;
+    ASSERT_EQ(getsockopt(sb, SOL_SOCKET, SO_RCVTIMEO, &seen, &seenLength), 0);
+    EXPECT_EQ(seen.tv_sec, 1);
+    EXPECT_GE(seen.tv_usec, 250000); // the system may round up to its timer tick
+    EXPECT_LT(seen.tv_usec, 270000);
+
+    const char msg[] = "ack";
+    ASSERT_EQ(sendto(sa, msg, sizeof msg, 0, (sockaddr*)&b, sizeof b), int(sizeof msg));
+    char buf[16];
+    EXPECT_EQ(recvfrom(sb, buf, sizeof buf, 0, NULL, NULL), int(sizeof msg)); // a waiting datagram
+
+    const DWORD shortWait = 5;
+    ASSERT_EQ(setsockopt(sb, SOL_SOCKET, SO_RCVTIMEO, (const char*)&shortWait, sizeof shortWait), 0);
+    EXPECT_EQ(recvfrom(sb, buf, sizeof buf, 0, NULL, NULL), SOCKET_ERROR); // nothing came in time
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+
+    const timeval posix{0, 20000};
+    ASSERT_EQ(setsockopt(sb, SOL_SOCKET, SO_RCVTIMEO, &posix, sizeof posix), 0);
+    ASSERT_EQ(getsockopt(sb, SOL_SOCKET, SO_RCVTIMEO, &seen, &seenLength), 0);
+    EXPECT_EQ(seen.tv_sec, 0);
+    EXPECT_GE(seen.tv_usec, 20000);
+    EXPECT_LT(seen.tv_usec, 40000);
+    const int size = 4096; // other options pass through
+    EXPECT_EQ(setsockopt(sb, SOL_SOCKET, SO_RCVBUF, &size, sizeof size), 0);
+    EXPECT_EQ(closesocket(sa), 0);
+    EXPECT_EQ(closesocket(sb), 0);
+}
+
 TEST(Winsock, NamesAndAddresses) {
     char host[256] = {};
     EXPECT_EQ(gethostname(host, sizeof host), 0);

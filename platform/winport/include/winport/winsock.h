@@ -11,11 +11,14 @@
 //   - select ignores its first argument, as on Windows (the set sizes are worked out from the sets) and
 //     leaves the time-out unchanged;
 //   - recvfrom, getsockname, getpeername, getsockopt and accept also take an int* length;
+//   - setsockopt takes SO_RCVTIMEO and SO_SNDTIMEO as a DWORD of milliseconds (0: no time-out), as on
+//     Windows (a POSIX timeval is still taken as it is);
 //   - WSAGetLastError gives the Windows number (10035 WSAEWOULDBLOCK, 10054 WSAECONNRESET, ...) of the
 //     error of the last failed call of this thread; gethostbyname failures give WSAHOST_NOT_FOUND,
 //     WSANO_DATA, WSATRY_AGAIN or WSANO_RECOVERY.
 // Differences that remain: an unconnected UDP socket does not report a peer's ICMP "port unreachable"
-// as WSAECONNRESET on the next receive, and a datagram longer than the buffer is cut without an error.
+// as WSAECONNRESET on the next receive, a datagram longer than the buffer is cut without an error, and
+// a receive whose SO_RCVTIMEO ran out reports WSAEWOULDBLOCK (Windows: WSAETIMEDOUT).
 // WSAStartup is not required before the other calls.
 //
 // The adapter list (GetAdaptersInfo) is read from getifaddrs: one entry per interface that has an IPv4
@@ -188,9 +191,12 @@ namespace winport {
 WINPORT_API int WinSelect(int ignored, fd_set* read, fd_set* write, fd_set* except, const timeval* timeout);
 // gethostbyname that leaves its failure for WSAGetLastError.
 WINPORT_API hostent* WinGetHostByName(const char* name);
+// setsockopt with the Windows form of the time-outs (see above).
+WINPORT_API int WinSetSockOpt(SOCKET s, int level, int option, const void* value, int length);
 } // namespace winport
 
 #define select(n, r, w, e, t) winport::WinSelect((n), (r), (w), (e), (t))
+#define setsockopt(s, l, o, v, n) winport::WinSetSockOpt((s), (l), (o), (v), static_cast<int>(n))
 #define gethostbyname(name) winport::WinGetHostByName(name)
 
 // ---- adapter list
