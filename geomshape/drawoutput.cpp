@@ -11,6 +11,7 @@
 #include "curvepoints.h"
 #include "curvework.h"
 #include "figuregeom.h"
+#include "figureinternal.h"
 #include "rectclip.h"
 #include "ringarray.h"
 
@@ -342,14 +343,8 @@ void FlattenFigure(const tagFIGURE& figure, double t, bool bothLineEnds, CDPoint
             GetEllipseArcPoints(out, centre, a, b, angle, p0, p3, t);
         else
             GetEllipseArcPoints(out, centre, a, b, angle, p3, p0, t);
-        // The discretisations run counter-clockwise: a clockwise ellipse or arc is walked backwards.
-        if (!figure.flag) {
-            for (INT_PTR i = 0, j = out.GetSize() - 1; i < j; ++i, --j) {
-                const CDPoint keep = out[i];
-                out[i] = out[j];
-                out[j] = keep;
-            }
-        }
+        if (!figure.flag)
+            figint::ReversePoints(out);
         break;
     case FIG_BEZIER: {
         const CDPoint curve[4] = {figure.pt[0], figure.pt[1], figure.pt[2], figure.pt[3]};

@@ -3,6 +3,7 @@
 
 #include "figure.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace figint {
@@ -17,6 +18,11 @@ inline void ArcEnds(const tagFIGURE& f, CDPoint& start, CDPoint& end) {
     CDPoint p0 = f.pt[0], p3 = f.pt[3];
     start = f.flag ? p0 : p3;
     end = f.flag ? p3 : p0;
+}
+
+// The discretisations of ellipses and arcs run counter-clockwise: a clockwise one is walked backwards.
+inline void ReversePoints(CDPointArray& pts) {
+    std::reverse(pts.GetData(), pts.GetData() + pts.GetSize());
 }
 
 // The axes of the ellipse that has u and v as conjugate half diameters (the image of an ellipse's two

@@ -25,6 +25,7 @@
 
 using figint::ArcEnds;
 using figint::EllipsePoint;
+using figint::ReversePoints;
 
 namespace {
 
@@ -342,15 +343,6 @@ tagFIGURE CFigureArray::GetPrevFirstFigure(const CDPoint& startPoint, int startF
 }
 
 namespace {
-
-// The discretisations run counter-clockwise; a clockwise ellipse or arc is walked the other way.
-void ReversePoints(CDPointArray& pts) {
-    for (int i = 0, j = (int)pts.GetSize() - 1; i < j; i++, j--) {
-        CDPoint tmp = pts[i];
-        pts[i] = pts[j];
-        pts[j] = tmp;
-    }
-}
 
 void AppendFigurePoints(CDPointArray& pts, const tagFIGURE& f, double step) {
     CDPoint centre, start, end, four[4];

@@ -17,6 +17,7 @@
 #include "bezier.h"
 #include "curvepoints.h"
 #include "figuregeom.h"
+#include "figureinternal.h"
 
 #include <cmath>
 #include <vector>
@@ -58,14 +59,8 @@ void CurvePoints(CDPointArray& pts, const tagFIGURE& f, double step) {
     default:
         break;
     }
-    // The discretisation runs counter-clockwise; a clockwise ellipse or arc is walked the other way.
-    if ((f.type == FIG_ELLIPSE || f.type == FIG_EARC) && !f.flag) {
-        for (INT_PTR i = 0, j = pts.GetSize() - 1; i < j; i++, j--) {
-            CDPoint tmp = pts[i];
-            pts[i] = pts[j];
-            pts[j] = tmp;
-        }
-    }
+    if ((f.type == FIG_ELLIPSE || f.type == FIG_EARC) && !f.flag)
+        figint::ReversePoints(pts);
 }
 
 tagFIGURE Segment(const CDPoint& a, const CDPoint& b, int source) {
