@@ -535,8 +535,9 @@ void FCQ_UL_SetNotifyWindow(FC_SESSION* session, HWND window, LPARAM lParam, UIN
 int FCQ_UL_GetState(FC_SESSION* session) {
     if (session == nullptr)
         return 0;
-    Guard stateLock(session->stateLock);
-    return session->state;
+    // The state is atomic and changes only under the state lock: a reader needs no lock, and does not
+    // wait while the network thread holds it across a send.
+    return session->state.load();
 }
 
 int FCQ_UL_Connect(FC_SESSION* session, DWORD address, WORD port) {

@@ -43,6 +43,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <new>
 
 CNetCNConnector g_MainConnector;
@@ -564,6 +565,9 @@ DWORD CNetCNConnector::NextWaitMs() {
 }
 
 void CNetCNConnector::WatchSessionState() {
+    // Runs every turn: an unchanged state is seen without taking the device lock.
+    if (FCQ_UL_GetState(m_session.load()) == m_lastSessionState.load())
+        return;
     std::lock_guard<std::recursive_mutex> lock(m_deviceLock);
     const int state = FCQ_UL_GetState(m_session.load());
     if (state == m_lastSessionState)
@@ -903,16 +907,28 @@ void CNetCNConnector::ClearAllPending(bool includeConfigAndNotice) {
 void CNetCNConnector::RunRetries() {
     static constexpr PendingCommand order[] = {kSettingsGet, kSettings, kPause, kResume,
                                                kNotice,      kConfig,   kCancel};
-    for (PendingCommand command : order) {
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_commandLock);
+    // Which commands fall due is settled in one pass under the lock (this runs every turn of the
+    // loop, so once for each block of a transfer); they are sent afterwards, in the same order.
+    PendingCommand due[std::size(order)];
+    size_t dueCount = 0;
+    bool startDue = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_commandLock);
+        const auto take = [this](PendingCommand command) {
             Pending& pending = m_pending[command];
             if (!Due(pending.retries, pending.sendTime, kCncCommandRetryMs))
-                continue;
+                return false;
             --pending.retries;
             pending.sendTime = Now();
-        }
-        switch (command) {
+            return true;
+        };
+        for (PendingCommand command : order)
+            if (take(command))
+                due[dueCount++] = command;
+        startDue = take(kStart);
+    }
+    for (size_t i = 0; i < dueCount; ++i) {
+        switch (due[i]) {
         case kSettingsGet:
             RequestDeviceConfig(TRUE);
             break;
@@ -958,15 +974,8 @@ void CNetCNConnector::RunRetries() {
         SendKeyStored(true);
     if (sendNext)
         SendKey(nextKey, FALSE);
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_commandLock);
-        Pending& pending = m_pending[kStart];
-        if (!Due(pending.retries, pending.sendTime, kCncCommandRetryMs))
-            return;
-        --pending.retries;
-        pending.sendTime = Now();
-    }
-    SendCommandStringStored();
+    if (startDue)
+        SendCommandStringStored();
 }
 
 // ---- bulk transfers

@@ -389,7 +389,7 @@ private:
 
     // Session.
     std::atomic<int> m_connectMode{0};
-    int m_lastSessionState = -1; // device lock
+    std::atomic<int> m_lastSessionState{-1}; // written under the device lock
     std::atomic<FC_SESSION*> m_session{nullptr};
 
     // Status (status lock).
