@@ -343,7 +343,7 @@ void OnOpenRequest(FC_SESSION* session, const char* text, int len) {
 int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
     if (session == nullptr || text == nullptr)
         return FC_FILE_ERROR_NO_SESSION;
-    Guard stateLock(session->stateLock);
+    FC_STATE_GUARD stateLock(session);
     const std::string all(text);
     const size_t bar = all.find('|');
     std::string local = all.substr(0, bar);
@@ -418,7 +418,7 @@ int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
 void FCQ_UL_CancelFile(FC_SESSION* session) {
     if (session == nullptr)
         return;
-    Guard stateLock(session->stateLock);
+    FC_STATE_GUARD stateLock(session);
     if (!HasFileName(session))
         return;
     FC_FILE_XFER& file = session->file;
@@ -446,7 +446,7 @@ void FCQ_UL_CancelFile(FC_SESSION* session) {
 void FCQ_UL_AbortFile(FC_SESSION* session) {
     if (session == nullptr)
         return;
-    Guard stateLock(session->stateLock);
+    FC_STATE_GUARD stateLock(session);
     if (!FCQ_FileIsOpen(session))
         return;
     if (session->lastFileResult >= 0)
@@ -457,7 +457,7 @@ void FCQ_UL_AbortFile(FC_SESSION* session) {
 bool FCQ_UL_IsTransferBusy(FC_SESSION* session) {
     if (session == nullptr)
         return false;
-    Guard stateLock(session->stateLock);
+    FC_STATE_GUARD stateLock(session);
     if (!HasFileName(session))
         return false;
     const FC_FILE_XFER& file = session->file;
@@ -466,25 +466,26 @@ bool FCQ_UL_IsTransferBusy(FC_SESSION* session) {
     return (file.deferredCount > 0 || reads) && FCQ_UL_CanSend(session) == 1;
 }
 
+void FCQ_PublishFileView(FC_SESSION* session) {
+    const bool named = HasFileName(session);
+    session->fileStateSeen.store(named ? session->file.state : -1, std::memory_order_relaxed);
+    session->fileResultSeen.store(session->lastFileResult, std::memory_order_relaxed);
+    session->fileBytesSeen.store(named ? static_cast<long>(session->file.bytesSent) : -1,
+                                 std::memory_order_relaxed);
+}
+
+// The three readers take the view published as the state lock was last released: every change is made
+// under that lock, so a caller sees what the last step of the network thread (or its own call) left.
 int FCQ_UL_GetFileState(FC_SESSION* session) {
-    if (session == nullptr)
-        return -1;
-    Guard stateLock(session->stateLock);
-    return HasFileName(session) ? session->file.state : -1;
+    return session != nullptr ? session->fileStateSeen.load() : -1;
 }
 
 int FCQ_UL_GetFileResult(FC_SESSION* session) {
-    if (session == nullptr)
-        return -1;
-    Guard stateLock(session->stateLock);
-    return session->lastFileResult;
+    return session != nullptr ? session->fileResultSeen.load() : -1;
 }
 
 long FCQ_UL_GetFileBytesSent(FC_SESSION* session) {
-    if (session == nullptr)
-        return -1;
-    Guard stateLock(session->stateLock);
-    return HasFileName(session) ? static_cast<long>(session->file.bytesSent) : -1;
+    return session != nullptr ? session->fileBytesSeen.load() : -1;
 }
 
 void FCQ_SetFileSteps(FC_SESSION* session, FCQ_FILE_OPEN_STEP open, FCQ_FILE_CLOSE_STEP close,
@@ -534,7 +535,7 @@ void FCQ_FileOnLastAcked(FC_SESSION* session) {
 void FCQ_FileOnCancelError(FC_SESSION* session) {
     if (!HasFileName(session))
         return;
-    Guard stateLock(session->stateLock);
+    FC_STATE_GUARD stateLock(session);
     FC_FILE_XFER& file = session->file;
     if (file.state == FC_FILE_STATE_CLOSING)
         return;
@@ -555,7 +556,7 @@ void FCQ_FileOnCancelError(FC_SESSION* session) {
 DWORD FCQ_PumpFile(FC_SESSION* session) {
     if (!HasFileName(session))
         return 0;
-    Guard stateLock(session->stateLock);
+    FC_STATE_GUARD stateLock(session);
     FC_FILE_XFER& file = session->file;
     if (file.activityTick != 0 && TicksSince(file.activityTick) > FC_FILE_TIMEOUT_MS) {
         FCQ_Log(" Timeout: %s\r\n", file.fileName);
@@ -657,7 +658,7 @@ void FCQ_OnFilePacket(FC_SESSION* session, BYTE* packet) {
     BYTE* payload = packet + FC_HEADER_SIZE;
     payload[header.len] = 0; // the session's copy has a spare byte after the payload
     const char* text = reinterpret_cast<const char*>(payload);
-    Guard stateLock(session->stateLock);
+    FC_STATE_GUARD stateLock(session);
     FC_FILE_XFER& file = session->file;
     if (header.type == FC_PACKET_FILE_OPEN) {
         OnOpenRequest(session, text, header.len);

@@ -126,6 +126,8 @@ void FCQ_UL_AbortFile(FC_SESSION* session);
 // the send ring has room for it: the network thread then turns again without waiting. Otherwise the
 // transfer waits on the peer, whose answers wake the thread.
 bool FCQ_UL_IsTransferBusy(FC_SESSION* session);
+// Copies the transfer's state, result and byte count to the session's lock-free view (state lock held).
+void FCQ_PublishFileView(FC_SESSION* session);
 int FCQ_UL_GetFileState(FC_SESSION* session);      // -1 without a transfer
 int FCQ_UL_GetFileResult(FC_SESSION* session);     // last file result; -1 without a session
 long FCQ_UL_GetFileBytesSent(FC_SESSION* session); // -1 without a transfer

@@ -367,6 +367,7 @@ void FCQ_Init(FC_SESSION* session) {
     session->transmit = nullptr;
     session->transmitContext = nullptr;
     std::memset(&session->file, 0, sizeof session->file);
+    FCQ_PublishFileView(session);
     FCQ_Reset(session);
 }
 
@@ -388,7 +389,7 @@ void FCQ_Reset(FC_SESSION* session) {
     if (session == nullptr)
         return;
     {
-        Guard stateLock(session->stateLock);
+        FC_STATE_GUARD stateLock(session);
         Guard sendLock(session->sendLock);
         Guard receiveLock(session->receiveLock);
         session->triesLimit = FC_TRIES_LIMIT;
@@ -424,7 +425,7 @@ void FCQ_Reset(FC_SESSION* session) {
 void FCQ_Close(FC_SESSION* session, int code) {
     if (session == nullptr)
         return;
-    Guard stateLock(session->stateLock);
+    FC_STATE_GUARD stateLock(session);
     FCQ_SendError(session, code);
     if (session->file.fileName[0] != '\0')
         FCQ_FileDrop(session);
@@ -454,7 +455,7 @@ void FCQ_SendError(FC_SESSION* session, int code) {
 void FCQ_SetTransmit(FC_SESSION* session, FCQ_TRANSMIT transmit, void* context) {
     if (session == nullptr)
         return;
-    Guard stateLock(session->stateLock);
+    FC_STATE_GUARD stateLock(session);
     session->transmit = transmit;
     session->transmitContext = context;
     session->sendFunction = FCQ_BF_SendTo;
@@ -463,7 +464,7 @@ void FCQ_SetTransmit(FC_SESSION* session, FCQ_TRANSMIT transmit, void* context) 
 void FCQ_ClearSocket(FC_SESSION* session) {
     if (session == nullptr)
         return;
-    Guard stateLock(session->stateLock);
+    FC_STATE_GUARD stateLock(session);
     session->socket = -1;
     session->transmit = nullptr;
     session->transmitContext = nullptr;
@@ -526,7 +527,7 @@ void FCQ_BF_SendTo(FC_SESSION* session, const void* packet, size_t length, DWORD
 void FCQ_UL_SetNotifyWindow(FC_SESSION* session, HWND window, LPARAM lParam, UINT message) {
     if (session == nullptr)
         return;
-    Guard stateLock(session->stateLock);
+    FC_STATE_GUARD stateLock(session);
     session->notifyWindow = window;
     session->notifyLParam = lParam;
     session->notifyMessage = message;
@@ -543,7 +544,7 @@ int FCQ_UL_GetState(FC_SESSION* session) {
 int FCQ_UL_Connect(FC_SESSION* session, DWORD address, WORD port) {
     if (session == nullptr)
         return 1;
-    Guard stateLock(session->stateLock);
+    FC_STATE_GUARD stateLock(session);
     if (session->state == FC_STATE_CLOSED) {
         session->responderMode = 0;
         session->peerAddress = address;
@@ -561,7 +562,7 @@ int FCQ_UL_Connect(FC_SESSION* session, DWORD address, WORD port) {
 int FCQ_UL_Disconnect(FC_SESSION* session) {
     if (session == nullptr)
         return 1;
-    Guard stateLock(session->stateLock);
+    FC_STATE_GUARD stateLock(session);
     if (session->state == FC_STATE_CONNECTED) {
         FCQ_SendControl(session, FC_PACKET_TYPE_BYE, 0, nullptr, 0);
         session->lastSendTick = StoredTick();
@@ -704,7 +705,7 @@ void FCQ_OnPacket(FC_SESSION* session, const void* datagram, size_t length, DWOR
     const FC_PACKET_HEADER header = HeaderOf(packet);
     const BYTE* payload = packet + FC_HEADER_SIZE;
 
-    Guard stateLock(session->stateLock);
+    FC_STATE_GUARD stateLock(session);
     if (FCQ_ResponderOnPacket(session, header.type, header.seq, payload, header.len, address, port))
         return;
 
@@ -807,7 +808,7 @@ DWORD FCQ_Poll(FC_SESSION* session) {
         return 0;
     bool ok = true;
     {
-        Guard stateLock(session->stateLock);
+        FC_STATE_GUARD stateLock(session);
         const DWORD lastActivity = session->lastActivityTick;
         const DWORD idle = TicksSince(lastActivity);
         const bool sendSilent = session->lastSendTick != 0 &&
@@ -865,7 +866,7 @@ DWORD FCQ_Poll(FC_SESSION* session) {
         FCQ_Close(session, FC_ERROR_OUT_OF_RETRY);
         FCQ_Log("\t\tstatus: out of retry\r\n");
     }
-    Guard stateLock(session->stateLock);
+    FC_STATE_GUARD stateLock(session);
     const DWORD pumped = session->file.pumpedBytes;
     session->file.pumpedBytes = 0;
     return pumped;

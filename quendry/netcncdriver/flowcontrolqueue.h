@@ -168,9 +168,33 @@ struct FC_SESSION {
     LPARAM notifyLParam;
     UINT notifyMessage;
     int lastFileResult;
+    // The transfer as other threads see it without taking the state lock (a progress display that
+    // looks often must not hold up the network thread, which keeps the lock across its sends):
+    // refreshed whenever the state lock is released through FC_STATE_GUARD.
+    std::atomic<int> fileStateSeen;  // FCQ_UL_GetFileState
+    std::atomic<int> fileResultSeen; // FCQ_UL_GetFileResult
+    std::atomic<long> fileBytesSeen; // FCQ_UL_GetFileBytesSent
     FCQ_SEND_FUNCTION sendFunction; // FCQ_BF_SendTo once a transmit hook is installed
     FCQ_TRANSMIT transmit;
     void* transmitContext;
+};
+
+// Holds the session's state lock for a scope; as it lets go, the transfer's state, result and byte count
+// are published for the lock-free readers.
+class FC_STATE_GUARD {
+public:
+    explicit FC_STATE_GUARD(FC_SESSION* session) : m_session(session) {
+        EnterCriticalSection(&session->stateLock);
+    }
+    ~FC_STATE_GUARD() {
+        FCQ_PublishFileView(m_session);
+        LeaveCriticalSection(&m_session->stateLock);
+    }
+    FC_STATE_GUARD(const FC_STATE_GUARD&) = delete;
+    FC_STATE_GUARD& operator=(const FC_STATE_GUARD&) = delete;
+
+private:
+    FC_SESSION* m_session;
 };
 
 // Operations of the connector. All take the session first and do nothing (returning 0 unless said

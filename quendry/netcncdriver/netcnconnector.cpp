@@ -1000,6 +1000,8 @@ void CNetCNConnector::EndBulk() {
 }
 
 void CNetCNConnector::RunBulkTimeouts() {
+    if (m_bulkActive.load() == 0) // every turn: no lock while no bulk transfer runs
+        return;
     bool resend = false;
     {
         std::lock_guard<std::recursive_mutex> lock(m_commandLock);
