@@ -474,18 +474,42 @@ void FCQ_PublishFileView(FC_SESSION* session) {
                                  std::memory_order_relaxed);
 }
 
-// The three readers take the view published as the state lock was last released: every change is made
-// under that lock, so a caller sees what the last step of the network thread (or its own call) left.
+// The three readers never wait for the state lock: while another thread holds it (the network thread
+// keeps it across its sends) they answer from the view published as it was last released, which is
+// what that thread's last step left. Otherwise (the lock is free, or held by the caller itself) they
+// read the transfer as it stands.
+namespace {
+
+template <typename Value, typename Live>
+Value ReadFileView(FC_SESSION* session, const std::atomic<Value>& seen, Live live) {
+    if (!TryEnterCriticalSection(&session->stateLock))
+        return seen.load();
+    const Value value = live();
+    LeaveCriticalSection(&session->stateLock);
+    return value;
+}
+
+} // namespace
+
 int FCQ_UL_GetFileState(FC_SESSION* session) {
-    return session != nullptr ? session->fileStateSeen.load() : -1;
+    if (session == nullptr)
+        return -1;
+    return ReadFileView(session, session->fileStateSeen,
+                        [session] { return HasFileName(session) ? session->file.state : -1; });
 }
 
 int FCQ_UL_GetFileResult(FC_SESSION* session) {
-    return session != nullptr ? session->fileResultSeen.load() : -1;
+    if (session == nullptr)
+        return -1;
+    return ReadFileView(session, session->fileResultSeen, [session] { return session->lastFileResult; });
 }
 
 long FCQ_UL_GetFileBytesSent(FC_SESSION* session) {
-    return session != nullptr ? session->fileBytesSeen.load() : -1;
+    if (session == nullptr)
+        return -1;
+    return ReadFileView(session, session->fileBytesSeen, [session] {
+        return HasFileName(session) ? static_cast<long>(session->file.bytesSent) : -1L;
+    });
 }
 
 void FCQ_SetFileSteps(FC_SESSION* session, FCQ_FILE_OPEN_STEP open, FCQ_FILE_CLOSE_STEP close,

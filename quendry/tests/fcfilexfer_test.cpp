@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using netcncsim::DatagramPipe;
@@ -437,6 +440,46 @@ TEST_F(FileTransfer, CancelSendsThreeErrorsAndBeforeTheOpenLeavesNothing) {
 
 // The network thread turns without waiting only while the pump has a packet to queue and room for it;
 // otherwise the transfer waits on the controller (it once spun for as long as file data was pending).
+// A progress display asks from its own thread while the network thread holds the state lock (it keeps it
+// across each send): the answers come at once, as that thread's last step left them.
+TEST_F(FileTransfer, ReadersDoNotWaitWhileAnotherThreadHoldsTheStateLock) {
+    using namespace std::chrono_literals;
+    Connect();
+    const std::string path = Local("big.dat", Pattern(64 * 1024, 7));
+    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (path + "|S:big.dat").c_str()), 2);
+    ASSERT_GE(RunUntil([&] { return FCQ_UL_GetFileBytesSent(station) > 0; }), 0);
+    const long bytes = FCQ_UL_GetFileBytesSent(station);
+    const int state = FCQ_UL_GetFileState(station);
+    ASSERT_NE(state, -1);
+
+    std::atomic<bool> held{false}, done{false};
+    std::thread holder([&] {
+        EnterCriticalSection(&station->stateLock);
+        held = true;
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!done && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        LeaveCriticalSection(&station->stateLock);
+    });
+    while (!held)
+        std::this_thread::yield();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FCQ_UL_GetState(station), FC_STATE_CONNECTED);
+    EXPECT_EQ(FCQ_UL_GetFileState(station), state);
+    EXPECT_EQ(FCQ_UL_GetFileResult(station), 0);
+    EXPECT_EQ(FCQ_UL_GetFileBytesSent(station), bytes);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    done = true;
+    holder.join();
+    EXPECT_LT(waited, 5s); // the holder lets go after 10 s at the latest
+
+    RunToEnd();
+    EXPECT_EQ(FCQ_UL_GetFileState(station), -1);
+    EXPECT_EQ(FCQ_UL_GetFileBytesSent(station), -1);
+    EXPECT_EQ(FCQ_UL_GetFileResult(station), 0);
+    EXPECT_EQ(ReadFile(store->PathOf('S', "big.dat")).size(), 64u * 1024);
+}
+
 TEST_F(FileTransfer, TransferBusyOnlyWhileThePumpCanQueue) {
     Connect();
     const std::string path = Local("big.dat", Pattern(300 * 1024, 5));
