@@ -102,9 +102,11 @@ __attribute__((target("pclmul,sse2"))) WORD FoldedCrc(const BYTE* bytes, size_t 
     __m128i run[4] = {load(0), load(16), load(32), load(48)};
     size_t at = 64;
     for (; at + 64 <= count; at += 64)
+#pragma GCC unroll 4
         for (int i = 0; i < 4; ++i)
             run[i] = Fold(run[i], k4, load(at + 16 * static_cast<size_t>(i)));
     __m128i folded = run[0];
+#pragma GCC unroll 3
     for (int i = 1; i < 4; ++i)
         folded = Fold(folded, k1, run[i]);
     for (; at + 16 <= count; at += 16)
@@ -127,6 +129,19 @@ constexpr std::array<uint64_t, 256> MakeWhitenRuns() {
 }
 constexpr std::array<uint64_t, 256> kWhitenRuns = MakeWhitenRuns();
 static_assert(std::endian::native == std::endian::little, "the whitening runs are laid out for little-endian");
+
+// Entries i .. i+7 (modulo 256) as sixteen bytes in wire order: a datagram block is whitened sixteen bytes
+// at a step.
+struct alignas(16) WhitenRun16 {
+    uint64_t low, high;
+};
+constexpr std::array<WhitenRun16, 256> MakeWhitenRuns16() {
+    std::array<WhitenRun16, 256> runs{};
+    for (unsigned i = 0; i < 256; ++i)
+        runs[i] = {kWhitenRuns[i], kWhitenRuns[(i + 4) & 0xFF]};
+    return runs;
+}
+constexpr std::array<WhitenRun16, 256> kWhitenRuns16 = MakeWhitenRuns16();
 
 constexpr int kLogLineSize = 2048; // with its NUL
 
@@ -176,7 +191,24 @@ bool FCQ_BF_CheckCRC(const void* packet, size_t datagramLength) {
 void FCQ_BF_Whiten(WORD key, void* bytes, size_t count) {
     BYTE* p = static_cast<BYTE*>(bytes);
     unsigned index = (key + count) & 0xFF;
-    // Four words at a step: kWhitenRuns[i] holds entries i..i+3 (wrapping) as they lie in memory.
+#ifdef __SSE2__
+    for (; count >= 16; count -= 16, p += 16) {
+        const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(&kWhitenRuns16[index]));
+        const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_xor_si128(data, mask));
+        index = (index + 8) & 0xFF;
+    }
+#else
+    for (; count >= 16; count -= 16, p += 16) {
+        uint64_t run[2];
+        std::memcpy(run, p, sizeof run);
+        run[0] ^= kWhitenRuns16[index].low;
+        run[1] ^= kWhitenRuns16[index].high;
+        std::memcpy(p, run, sizeof run);
+        index = (index + 8) & 0xFF;
+    }
+#endif
+    // Then four words at a step: kWhitenRuns[i] holds entries i..i+3 (wrapping) as they lie in memory.
     for (; count >= 8; count -= 8, p += 8) {
         uint64_t run;
         std::memcpy(&run, p, sizeof run);

@@ -119,7 +119,7 @@ TEST(FcFrame, WhitenTwiceRestoresOddAndEvenLengths) {
 TEST(FcFrame, WhitenMatchesTheWordByWordRule) {
     std::mt19937 random(11);
     for (WORD key : {WORD{0}, WORD{7878}, WORD{65535}}) {
-        for (size_t count : {6u, 7u, 8u, 9u, 10u, 15u, 16u, 17u, 511u, 1024u, 1458u}) {
+        for (size_t count : {6u, 7u, 8u, 9u, 10u, 15u, 16u, 17u, 24u, 31u, 32u, 33u, 511u, 1024u, 1458u}) {
             std::vector<BYTE> bytes(count);
             for (BYTE& b : bytes)
                 b = static_cast<BYTE>(random());
