@@ -698,6 +698,14 @@ void FCQ_OnPacket(FC_SESSION* session, const void* datagram, size_t length, DWOR
         FCQ_Log("FCQ_BF_CheckCRC failed\r\n");
         return;
     }
+    FCQ_OnIntactPacket(session, datagram, length, address, port);
+}
+
+void FCQ_OnIntactPacket(FC_SESSION* session, const void* datagram, size_t length, DWORD address, WORD port) {
+    // The checksum is taken as checked; the sizes, which keep the copy below in bounds, are not.
+    if (session == nullptr || datagram == nullptr || length < FC_HEADER_SIZE || length > FC_MAX_DATAGRAM ||
+        HeaderOf(datagram).len > length - FC_HEADER_SIZE)
+        return;
     // A private copy, one byte longer, so that the file code may terminate a text payload in place.
     BYTE packet[FC_MAX_DATAGRAM + 1];
     std::memcpy(packet, datagram, length);

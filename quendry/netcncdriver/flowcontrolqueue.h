@@ -211,6 +211,9 @@ int FCQ_UL_HasData(FC_SESSION* session); // 1 a block waits, 0 none, -1 not conn
 int FCQ_UL_Receive(FC_SESSION* session, void* buffer, int length, DWORD* type, DWORD* parameter,
                    DWORD* address, WORD* port);
 void FCQ_OnPacket(FC_SESSION* session, const void* packet, size_t length, DWORD address, WORD port);
+// The same for a datagram the caller has just found intact (FCQ_CheckDatagram gave FCQ_DATAGRAM_OK), so
+// that its checksum is not computed twice.
+void FCQ_OnIntactPacket(FC_SESSION* session, const void* packet, size_t length, DWORD address, WORD port);
 DWORD FCQ_Poll(FC_SESSION* session);
 
 // Transmission. FCQ_SetSocket stores a UDP socket and installs the UDP transmit hook; FCQ_SetTransmit

@@ -1349,7 +1349,10 @@ void CNetCNConnector::Dispatch(BYTE* datagram, int length, DWORD fromAddress, WO
         if (m_metersReady)
             RateMeterAdd(&m_receiveMeter, static_cast<DWORD>(length));
     }
-    FCQ_OnPacket(session, datagram, static_cast<size_t>(length), fromAddress, fromPort);
+    if (intact)
+        FCQ_OnIntactPacket(session, datagram, static_cast<size_t>(length), fromAddress, fromPort);
+    else
+        FCQ_OnPacket(session, datagram, static_cast<size_t>(length), fromAddress, fromPort);
     if (!intact)
         return;
     CNetCNConnector* listener = m_listener.load();

@@ -670,6 +670,12 @@ TEST_F(SessionLink, MalformedDatagramsAreIgnored) {
         EXPECT_NE(lines.Text().find(c.line), std::string::npos);
         EXPECT_EQ(State(station), FC_STATE_CONNECTED);
     }
+    // A caller that has checked the checksum itself still cannot make the session read past the datagram.
+    std::vector<BYTE> clearLying = lyingLen;
+    FCQ_WhitenDatagram(kStationAt.port, clearLying.data(), clearLying.size()); // its own inverse
+    FCQ_OnIntactPacket(station, clearLying.data(), clearLying.size(), kControllerAt.ip, kControllerAt.port);
+    FCQ_OnIntactPacket(station, overlong.data(), overlong.size(), kControllerAt.ip, kControllerAt.port);
+    EXPECT_EQ(State(station), FC_STATE_CONNECTED);
     pipe.Inject(good, kControllerAt, kStationAt); // the intact BYE does take effect
     pipe.Deliver();
     EXPECT_NE(State(station), FC_STATE_CONNECTED);
@@ -801,6 +807,7 @@ TEST(SessionModule, NullSessionIsHarmless) {
     EXPECT_EQ(FCQ_UL_Receive(nullptr, buffer, 4, nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(FCQ_Poll(nullptr), 0u);
     FCQ_OnPacket(nullptr, buffer, 4, 0, 0);
+    FCQ_OnIntactPacket(nullptr, buffer, 4, 0, 0);
     FCQ_Destroy(nullptr);
 }
 

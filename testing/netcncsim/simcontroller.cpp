@@ -280,7 +280,8 @@ void SimController::Run() {
 void SimController::Handle(BYTE* datagram, size_t length, DWORD address, WORD port) {
     FCQ_WhitenDatagram(m_port, datagram, length);
     m_stationPort = port;
-    if (FCQ_CheckDatagram(datagram, length) == FCQ_DATAGRAM_OK) {
+    const bool intact = FCQ_CheckDatagram(datagram, length) == FCQ_DATAGRAM_OK;
+    if (intact) {
         FC_PACKET_HEADER header;
         std::memcpy(&header, datagram, sizeof header);
         if (HandleCommand(header.type, header.seq, datagram + FC_HEADER_SIZE, header.len, address, port))
@@ -290,7 +291,10 @@ void SimController::Handle(BYTE* datagram, size_t length, DWORD address, WORD po
     }
     if (m_holdSession)
         return;
-    FCQ_OnPacket(m_session, datagram, length, address, port);
+    if (intact)
+        FCQ_OnIntactPacket(m_session, datagram, length, address, port);
+    else
+        FCQ_OnPacket(m_session, datagram, length, address, port);
 }
 
 bool SimController::HandleCommand(WORD type, WORD seq, const BYTE* payload, WORD len, DWORD, WORD port) {
