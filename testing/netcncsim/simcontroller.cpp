@@ -3,6 +3,7 @@
 #include "netcncdriver/fcwhitentable.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -266,14 +267,29 @@ void SimController::Transmit(void* context, const void* datagram, size_t length,
 
 void SimController::Run() {
     BYTE datagram[FC_MAX_DATAGRAM + 64];
+    auto lastStep = std::chrono::steady_clock::now();
     while (!m_stop) {
         sockaddr_in from = {};
         int fromLength = sizeof from;
         const ssize_t n =
             recvfrom(m_socket, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
-        if (n > 0)
+        bool fileData = false;
+        if (n > 0) {
             Handle(datagram, static_cast<size_t>(n), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port));
-        FCQ_Poll(m_session);
+            FC_PACKET_HEADER header;
+            if (static_cast<size_t>(n) >= sizeof header) {
+                std::memcpy(&header, datagram, sizeof header); // in clear once handled
+                fileData = header.type == FC_PACKET_FILE_DATA;
+            }
+        }
+        // A block of file data needs no session step of its own: its answer went out as it was taken. The
+        // step runs after every other datagram and every wait that ran out, whenever the session has a
+        // packet to send, and at least once a millisecond.
+        const auto now = std::chrono::steady_clock::now();
+        if (!fileData || now - lastStep >= std::chrono::milliseconds(1) || FCQ_UL_IsTransferBusy(m_session)) {
+            FCQ_Poll(m_session);
+            lastStep = now;
+        }
     }
 }
 
