@@ -425,6 +425,7 @@ void CNetCNConnector::RunLoop(SOCKET s) {
     }
     BYTE buffer[kCncReceiveBufferBytes];
     DWORD receiveTimeout = 0; // the socket's receive time-out as last set, ms; 0 = none set
+    DWORD stepTick = 0;       // tick of the session's last timer step
 
     while (m_stop.load() == 0) {
         // From here on a wake-up sends its datagram: whatever it announces is seen in the next turn at
@@ -452,17 +453,29 @@ void CNetCNConnector::RunLoop(SOCKET s) {
         const int n = ReceiveDatagram(s, buffer, sizeof buffer - 1, realWait, receiveTimeout, from);
         const DWORD fromAddress = ntohl(from.sin_addr.s_addr);
         const WORD fromPort = ntohs(from.sin_port);
+        bool acknowledgement = false;
         if (n > 0 && !(fromPort == m_wakePort && fromAddress == m_wakeAddress)) {
             FCQ_WhitenDatagram(m_localPort.load(), buffer, static_cast<size_t>(n));
             buffer[n] = 0;
+            FC_PACKET_HEADER header;
+            if (static_cast<size_t>(n) >= sizeof header) {
+                std::memcpy(&header, buffer, sizeof header);
+                acknowledgement = header.type == FC_PACKET_TYPE_ACK;
+            }
             Dispatch(buffer, n, fromAddress, fromPort);
         }
 
         if (session != nullptr) {
-            const DWORD sent = FCQ_Poll(session);
-            if (sent > 0) {
-                std::lock_guard<std::recursive_mutex> lock(m_statusLock);
-                RateMeterAdd(&m_sendMeter, sent);
+            // An acknowledgement has already sent the next block from inside the session. The session's
+            // timer step follows every other datagram and every wait, whenever a packet waits to be sent,
+            // and once a millisecond tick at least; so a transfer does not pay for it with every block.
+            if (!acknowledgement || stepTick != Now() || FCQ_UL_IsTransferBusy(session)) {
+                stepTick = Now();
+                const DWORD sent = FCQ_Poll(session);
+                if (sent > 0) {
+                    std::lock_guard<std::recursive_mutex> lock(m_statusLock);
+                    RateMeterAdd(&m_sendMeter, sent);
+                }
             }
             WatchSessionState();
         }
