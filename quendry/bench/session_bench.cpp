@@ -4,8 +4,8 @@
 //   ConnectorUpload: the same 10 MB as a file upload through the station's connector (its own network
 //     thread, the one the station and the device panel use) into the simulated controller's file store;
 //     1024-byte file blocks per second. Argument 1: every core kept busy by spinning threads meanwhile.
-//     The benchmark looks for the end once a millisecond (every look takes the link's locks, which the
-//     network thread needs for each block).
+//     The benchmark looks for the end once a millisecond, as a progress display would (a look does not
+//     wait for the session's lock, which the network thread holds across each send).
 //   RawStopAndWait: the bare exchange the session is built on, a 1 KiB datagram and a 10-byte answer
 //     between two sockets, one waiting for the other; blocks per second (argument as above). The ratio
 //     of the two is the session's overhead.
