@@ -349,10 +349,14 @@ bool AxesFollowStretch(double a, double b, double angle, double sx, double sy) {
     return std::fabs(quarters - std::round(quarters)) * GEOM_HALF_PI < GEOM_EPS;
 }
 
-// The image of a turned ellipse under a stretch along x and y: its half axes go to conjugate half
+// The image of an ellipse under a stretch along x and y. A turned one's half axes go to conjugate half
 // diameters of the image, whose own axes follow from them.
-void StretchTurnedEllipse(CDPoint& centre, double& a, double& b, double& angle, const CDPoint& origin, double sx,
-                          double sy) {
+void StretchAnyEllipse(CDPoint& centre, double& a, double& b, double& angle, const CDPoint& origin, double sx,
+                       double sy) {
+    if (AxesFollowStretch(a, b, angle, sx, sy)) {
+        StretchEllipse(centre, a, b, angle, origin, sx, sy);
+        return;
+    }
     const CDPoint u = CDPoint(a, 0).GetRotate(angle), v = CDPoint(0, b).GetRotate(angle);
     double phi;
     figint::AxesOfConjugates(CDPoint(u.x * sx, u.y * sy), CDPoint(v.x * sx, v.y * sy), a, b, phi);
@@ -376,10 +380,7 @@ tagFIGURE Stretch(tagFIGURE f, const CDPoint& origin, double sx, double sy) {
         break;
     case FIG_ELLIPSE:
         GetEllipseParas(f, centre, a, b, angle);
-        if (AxesFollowStretch(a, b, angle, sx, sy))
-            StretchEllipse(centre, a, b, angle, origin, sx, sy);
-        else
-            StretchTurnedEllipse(centre, a, b, angle, origin, sx, sy);
+        StretchAnyEllipse(centre, a, b, angle, origin, sx, sy);
         f.pt[0] = f.pt[3] = centre + CDPoint(a, 0).GetRotate(angle);
         f.pt[1] = centre;
         f.pt[2] = GetFocusPoint(centre, a, b, angle);
@@ -388,10 +389,7 @@ tagFIGURE Stretch(tagFIGURE f, const CDPoint& origin, double sx, double sy) {
         GetEllipseParas(f, centre, a, b, angle);
         CDPoint p0 = Scale(f.pt[0], origin, sx, sy), p3 = Scale(f.pt[3], origin, sx, sy);
         if (std::fabs(a - b) >= GEOM_EPS) {
-            if (AxesFollowStretch(a, b, angle, sx, sy))
-                StretchEllipse(centre, a, b, angle, origin, sx, sy);
-            else
-                StretchTurnedEllipse(centre, a, b, angle, origin, sx, sy);
+            StretchAnyEllipse(centre, a, b, angle, origin, sx, sy);
             PlaceArc(f, p0, p3, centre, a, b, angle, sx, sy);
             break;
         }

@@ -313,10 +313,8 @@ void OnOpenRequest(FC_SESSION* session, const char* text, int len) {
                                           file.saveAsName, &file.localBuffer};
             file.localFile = steps.open(steps.context, request);
             opened = file.localFile != nullptr;
-            if (!opened) {
-                delete[] file.localBuffer;
-                file.localBuffer = nullptr;
-            }
+            if (!opened)
+                CloseLocalFile(file); // frees a buffer the step may have made
         } else {
             opened = true;
         }

@@ -130,6 +130,7 @@ constexpr std::array<uint64_t, 256> MakeWhitenRuns() {
 constexpr std::array<uint64_t, 256> kWhitenRuns = MakeWhitenRuns();
 static_assert(std::endian::native == std::endian::little, "the whitening runs are laid out for little-endian");
 
+#ifdef __SSE2__
 // Entries i .. i+7 (modulo 256) as sixteen bytes in wire order: a datagram block is whitened sixteen bytes
 // at a step.
 struct alignas(16) WhitenRun16 {
@@ -142,6 +143,7 @@ constexpr std::array<WhitenRun16, 256> MakeWhitenRuns16() {
     return runs;
 }
 constexpr std::array<WhitenRun16, 256> kWhitenRuns16 = MakeWhitenRuns16();
+#endif
 
 constexpr int kLogLineSize = 2048; // with its NUL
 
@@ -196,15 +198,6 @@ void FCQ_BF_Whiten(WORD key, void* bytes, size_t count) {
         const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(&kWhitenRuns16[index]));
         const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_xor_si128(data, mask));
-        index = (index + 8) & 0xFF;
-    }
-#else
-    for (; count >= 16; count -= 16, p += 16) {
-        uint64_t run[2];
-        std::memcpy(run, p, sizeof run);
-        run[0] ^= kWhitenRuns16[index].low;
-        run[1] ^= kWhitenRuns16[index].high;
-        std::memcpy(p, run, sizeof run);
         index = (index + 8) & 0xFF;
     }
 #endif

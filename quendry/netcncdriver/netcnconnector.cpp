@@ -16,7 +16,9 @@
 //      that nothing has to be polled;
 //   3. reads one datagram, unwhitens it with the local port and dispatches it (a wake-up datagram is
 //      dropped);
-//   4. runs the session's timer step and reports session state changes to the window.
+//   4. runs the session's timer step and reports session state changes to the window. After an
+//      acknowledgement, which has already sent the next block, the step runs only when the tick has moved
+//      on or a packet waits to be sent, so that a stream of blocks does not pay for it with each one.
 //
 // Dispatch: a datagram whose length field or checksum is wrong is handed to the session only (which
 // discards it). Otherwise identity answers, profile changes, settings replies, error texts and BYE answers
@@ -469,8 +471,9 @@ void CNetCNConnector::RunLoop(SOCKET s) {
             // An acknowledgement has already sent the next block from inside the session. The session's
             // timer step follows every other datagram and every wait, whenever a packet waits to be sent,
             // and once a millisecond tick at least; so a transfer does not pay for it with every block.
-            if (!acknowledgement || stepTick != Now() || FCQ_UL_IsTransferBusy(session)) {
-                stepTick = Now();
+            const DWORD now = Now();
+            if (!acknowledgement || stepTick != now || FCQ_UL_IsTransferBusy(session)) {
+                stepTick = now;
                 const DWORD sent = FCQ_Poll(session);
                 if (sent > 0) {
                     std::lock_guard<std::recursive_mutex> lock(m_statusLock);
