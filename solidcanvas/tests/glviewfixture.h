@@ -13,6 +13,10 @@
 #include <filesystem>
 #include <string>
 
+// The off-screen renderer draws in the calling thread in these cases (a value set from outside is kept);
+// solidcanvas/CMakeLists.txt says why. Set before main, so before the renderer's first context reads it.
+inline const bool kRendererDrawsInTheCallingThread = setenv("LP_NUM_THREADS", "0", 0) == 0;
+
 class CTestGLView : public COpenGL3DView {
     DECLARE_DYNCREATE(CTestGLView)
 public:

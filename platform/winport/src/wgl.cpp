@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -34,7 +35,11 @@ using namespace winport_gdi;
 
 namespace {
 
-// Mesa's off-screen renderer, opened on first use and kept until the process ends.
+// Mesa's off-screen renderer, opened on first use and kept until the process ends. Each of its contexts
+// runs worker threads of its own; the contexts still open when the process ends are destroyed by an exit
+// handler that runs before the renderer's own (see EndContextsAtExit), so that those threads are joined
+// and gone before the renderer tears down its screen and before anything that scans every thread at exit
+// (such as a leak checker) runs.
 struct Renderer {
     void* lib = nullptr;
     decltype(&OSMesaCreateContextExt) createContextExt = nullptr;
@@ -122,6 +127,29 @@ GlState& G() {
 
 thread_local HGLRC tCurrent = nullptr;
 thread_local HDC tCurrentDc = nullptr;
+
+// Destroys the contexts that are still open as the process ends. A context current on another thread is
+// left alone: that thread may still be drawing with it.
+void EndContextsAtExit() {
+    std::lock_guard<std::mutex> lock(G().mu);
+    const Renderer& r = TheRenderer();
+    if (tCurrent) {
+        r.makeCurrent(nullptr, nullptr, 0, 0, 0);
+        auto it = G().contexts.find(tCurrent);
+        if (it != G().contexts.end())
+            it->second.dc = nullptr;
+        tCurrent = nullptr;
+        tCurrentDc = nullptr;
+    }
+    for (auto it = G().contexts.begin(); it != G().contexts.end();) {
+        if (it->second.dc) {
+            ++it;
+            continue;
+        }
+        r.destroyContext(it->second.mesa);
+        it = G().contexts.erase(it);
+    }
+}
 
 // Call with G().mu held.
 bool Fails(const char* name) {
@@ -267,6 +295,10 @@ HGLRC wglCreateContext(HDC hdc) {
     c.mesa = r.createContextExt(OSMESA_BGRA, fmt.depthBits, fmt.stencilBits, 0, nullptr);
     if (!c.mesa)
         return nullptr;
+    // Registered after the renderer made its first context, and so after the renderer registered its own
+    // exit handlers: exit handlers run in reverse order, so this one runs first.
+    static const bool endsAtExit = std::atexit(EndContextsAtExit) == 0;
+    (void)endsAtExit;
     HGLRC h = (HGLRC)(G().nextContext++);
     G().contexts.emplace(h, std::move(c));
     return h;
