@@ -68,7 +68,8 @@ TEST(OutputPages, CountAlongBothSides) {
     } cases[] = {
         {250, 150, 100, 100, false, 6},        {300, 100, 100, 100, false, 3}, // a rest of 0 adds no page
         {300.000005, 100, 100, 100, false, 3},                                 // nor one within the margin
-        {300.0001, 100, 100, 100, false, 4},   {250, 150, 100, 200, true, 4},  // turned: H by mw, W by mh
+        {300.00004, 100, 100, 100, false, 3},  // nor both edges' widening of a drawing that fills them
+        {300.001, 100, 100, 100, false, 4},    {250, 150, 100, 200, true, 4},  // turned: H by mw, W by mh
         {250, 150, 200, 100, true, 3},         {250, 150, 0, 100, false, 0},
         {250, 150, 100, 0.00001, false, 0},
     };
