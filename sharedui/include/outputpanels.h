@@ -143,9 +143,13 @@ protected:
     // True when the sheet lengths must lie from CUTSHEET_MIN_MM to CUTSHEET_MAX_MM.
     virtual bool LimitsSheetSize() const { return false; }
     // One sheet length edit; with the limits, a value outside them is refused with a message and value
-    // keeps its last good one (while m_bQuietLimits is set it is only kept, without a message or failure).
+    // keeps its last good one. While m_bSilentRefusal is set the refusal shows no message; while
+    // m_bKeepOnRefusal is set the value is only kept and the exchange goes on.
     void ExchangeSheetLength(CDataExchange* pDX, int nIDC, float& value);
-    bool m_bQuietLimits = false;
+    bool m_bSilentRefusal = false;
+    bool m_bKeepOnRefusal = false;
+    bool m_bRefused = false;      // a sheet length was refused since it was last cleared
+    bool m_bFocusRefused = false; // the edit's focus loss has just shown a refusal: a click does not repeat it
     afx_msg void OnStart();
     afx_msg void OnMaterial();
     afx_msg void OnMore();

@@ -296,17 +296,30 @@ void COutSetPanel::ExchangeSheetLength(CDataExchange* pDX, int nIDC, float& valu
         DDX_TextMetric(pDX, nIDC, value);
         return;
     }
+    // Text that is not a number gets the same answer as a number out of range.
+    CString text;
+    GetDlgItemText(nIDC, text);
+    char* end = nullptr;
+    std::strtod(text, &end);
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
     float typed = value;
-    DDX_TextMetric(pDX, nIDC, typed);
-    if (typed >= CUTSHEET_MIN_MM && typed <= CUTSHEET_MAX_MM) {
-        value = typed;
-        return;
+    if (end != (LPCTSTR)text && end && *end == 0) {
+        DDX_TextMetric(pDX, nIDC, typed);
+        if (typed >= CUTSHEET_MIN_MM && typed <= CUTSHEET_MAX_MM) {
+            value = typed;
+            return;
+        }
+    } else {
+        pDX->PrepareEditCtrl(nIDC);
     }
-    if (m_bQuietLimits)
+    m_bRefused = true;
+    if (m_bKeepOnRefusal)
         return;
+    if (m_bSilentRefusal)
+        pDX->Fail();
     const tagLENGTHUNIT unit = ReadUnitRecord(SYSPARA_LENGTH_UNIT_BLOCK);
     const CString label(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel));
-    CString text;
     text.Format("Please enter a sheet length from %g %s to %g %s.", CUTSHEET_MIN_MM / unit.dFactor,
                 (LPCTSTR)label, CUTSHEET_MAX_MM / unit.dFactor, (LPCTSTR)label);
     AfxMessageBox(text, MB_ICONEXCLAMATION);
@@ -326,8 +339,13 @@ void COutSetPanel::OnCancel() {
 }
 
 void COutSetPanel::OnStart() {
-    // What the panel shows is what is cut: an edit not yet left is read too.
-    if (!UpdateData(TRUE))
+    // What the panel shows is what is cut: an edit not yet left is read too. A click takes the focus
+    // from the edit first; a refusal shown then is not shown twice.
+    m_bSilentRefusal = m_bFocusRefused;
+    m_bFocusRefused = false;
+    const BOOL read = UpdateData(TRUE);
+    m_bSilentRefusal = false;
+    if (!read)
         return;
     StorePanel();
     if (m_pOwner)
@@ -335,11 +353,16 @@ void COutSetPanel::OnStart() {
 }
 
 void COutSetPanel::OnUpdateCheck() {
+    m_bSilentRefusal = m_bFocusRefused;
+    m_bFocusRefused = false;
     UpdatePanel();
+    m_bSilentRefusal = false;
 }
 
 void COutSetPanel::OnKillfocusSize() {
+    m_bRefused = false;
     SizeChanged();
+    m_bFocusRefused = m_bRefused;
 }
 
 BOOL COutSetPanel::PreTranslateMessage(MSG* pMsg) {
@@ -569,9 +592,9 @@ LRESULT CDlg2DOutSet::OnPageNumber(WPARAM wParam, LPARAM) {
 
 void CDlg2DOutSet::OnDestroy() {
     // Closing keeps the last good sheet lengths without asking again.
-    m_bQuietLimits = true;
+    m_bKeepOnRefusal = true;
     UpdateData(TRUE);
-    m_bQuietLimits = false;
+    m_bKeepOnRefusal = false;
     tagCUTOUTSETREC r{m_bCheck1280, m_bCheck1239, m_bOutputAll, m_bRotate,    m_bColor, (int32_t)m_nPageCount,
                       m_fHeight,    m_fWidth,     m_nRadio1233, m_nRadio1273, {}};
     strncpy(r.szPageText, m_strPageText, sizeof r.szPageText - 1);
