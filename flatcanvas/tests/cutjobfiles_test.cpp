@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -382,6 +383,24 @@ std::vector<std::string> TempCutFiles() {
 
 class CutEdgesTest : public CutJobTest {
 protected:
+    // The cut files go to a temporary folder of the test's own, so that the files of other tests running
+    // at the same time are not counted.
+    void SetUp() override {
+        CutJobTest::SetUp();
+        const char* old = std::getenv("TMPDIR");
+        m_oldTemp = old ? old : "";
+        m_hadTemp = old != nullptr;
+        const std::string own = m_native + "/tmp";
+        std::filesystem::create_directories(own);
+        setenv("TMPDIR", own.c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_hadTemp)
+            setenv("TMPDIR", m_oldTemp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        CutJobTest::TearDown();
+    }
     void WriteSheets(float width, float height, const char* pages = "") {
         tagNEW2DCUTOUTPARA para{};
         para.fMaterialWidth = width;
@@ -400,6 +419,9 @@ protected:
             texts.push_back(box.text);
         return texts;
     }
+
+    std::string m_oldTemp;
+    bool m_hadTemp = false;
 };
 
 TEST_F(CutEdgesTest, DrawingsThatFitTheirSheetsExactlyOrNearlyCutEachEdgeOnce) {
