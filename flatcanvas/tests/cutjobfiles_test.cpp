@@ -432,8 +432,8 @@ TEST_F(CutEdgesTest, DrawingsThatFitTheirSheetsExactlyOrNearlyCutEachEdgeOnce) {
         int pages;
         double line;
     } cases[] = {
-        {200, 150, 1, 0},       {400, 150, 2, 0},       {400, 300, 4, 0},       {200.001, 150, 2, 0},
-        {400.001, 150, 3, 0},   {400, 300.001, 6, 0},   {400, 150, 2, 200},
+        {200, 150, 1, 0},     {400, 150, 2, 0},     {400, 300, 4, 0},   {200.001, 150, 2, 0},
+        {400.001, 150, 3, 0}, {400, 300.001, 6, 0}, {400, 150, 2, 200},
     };
     InstallProgram("Drelling2D");
     WriteSheets(200, 150);
@@ -551,8 +551,8 @@ TEST_F(CutEdgesTest, SheetSizesOutOfRangeOrTooManyPagesAreRefusedWithinASecond) 
         float w, h;
         const char* said;
     } cases[] = {
-        {1e-30f, 100, "lies outside"}, {0, 0, "lies outside"},   {0.5f, 100, "lies outside"},
-        {20000, 100, "lies outside"},  {inf, 100, "lies outside"}, {nan, nan, "lies outside"},
+        {1e-30f, 100, "lies outside"},   {0, 0, "lies outside"},     {0.5f, 100, "lies outside"},
+        {20000, 100, "lies outside"},    {inf, 100, "lies outside"}, {nan, nan, "lies outside"},
         {1, 1, "more than 10000 pages"}, // 130 x 130 sheets of 1 mm
     };
     for (const auto& c : cases) {
@@ -639,7 +639,8 @@ protected:
         for (int i = 0; i < bar.m_cmbDevice.GetCount(); ++i)
             if ((int)bar.m_cmbDevice.GetItemData(i) == id) {
                 bar.m_cmbDevice.SetCurSel(i);
-                bar.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DEVICE_LIST, CBN_SELCHANGE), (LPARAM)bar.m_cmbDevice.m_hWnd);
+                bar.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DEVICE_LIST, CBN_SELCHANGE),
+                                (LPARAM)bar.m_cmbDevice.m_hWnd);
                 return;
             }
         ADD_FAILURE() << "machine " << id << " is not in the bar";

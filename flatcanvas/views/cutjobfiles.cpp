@@ -238,15 +238,16 @@ LRESULT CCutGraphView::OnWMPrepareCutData(WPARAM, LPARAM lParam) {
     auto inRange = [](double v) { return v >= CUTSHEET_MIN_MM && v <= CUTSHEET_MAX_MM; };
     if (!inRange(width) || !inRange(height)) {
         CString text;
-        text.Format("The sheet size %g x %g mm lies outside %g mm to %g mm. The cut job was not written.", width,
-                    height, CUTSHEET_MIN_MM, CUTSHEET_MAX_MM);
+        text.Format("The sheet size %g x %g mm lies outside %g mm to %g mm. The cut job was not written.",
+                    width, height, CUTSHEET_MIN_MM, CUTSHEET_MAX_MM);
         AfxMessageBox(text, MB_ICONWARNING);
         return 0;
     }
     if (!m_OutPara.bCheck1280 && CutAutoPageCount(GetRealOutputRect(), GetSteps()) < 0) {
         CString text;
-        text.Format("Sheets of %g x %g mm divide the output into more than %d pages. The cut job was not written.",
-                    width, height, CUTPAGE_MAX_PAGES);
+        text.Format(
+            "Sheets of %g x %g mm divide the output into more than %d pages. The cut job was not written.",
+            width, height, CUTPAGE_MAX_PAGES);
         AfxMessageBox(text, MB_ICONWARNING);
         return 0;
     }

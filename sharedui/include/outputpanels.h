@@ -148,8 +148,9 @@ protected:
     void ExchangeSheetLength(CDataExchange* pDX, int nIDC, float& value);
     bool m_bSilentRefusal = false;
     bool m_bKeepOnRefusal = false;
-    bool m_bRefused = false;      // a sheet length was refused since it was last cleared
-    bool m_bFocusRefused = false; // the edit's focus loss has just shown a refusal: a click does not repeat it
+    bool m_bRefused = false; // a sheet length was refused since it was last cleared
+    bool m_bFocusRefused =
+        false; // the edit's focus loss has just shown a refusal: a click does not repeat it
     afx_msg void OnStart();
     afx_msg void OnMaterial();
     afx_msg void OnMore();

@@ -68,8 +68,8 @@ TEST(OutputPages, CountAlongBothSides) {
     } cases[] = {
         {250, 150, 100, 100, false, 6},        {300, 100, 100, 100, false, 3}, // a rest of 0 adds no page
         {300.000005, 100, 100, 100, false, 3},                                 // nor one within the margin
-        {300.00004, 100, 100, 100, false, 3},  // nor both edges' widening of a drawing that fills them
-        {300.001, 100, 100, 100, false, 4},    {250, 150, 100, 200, true, 4},  // turned: H by mw, W by mh
+        {300.00004, 100, 100, 100, false, 3}, // nor both edges' widening of a drawing that fills them
+        {300.001, 100, 100, 100, false, 4},    {250, 150, 100, 200, true, 4}, // turned: H by mw, W by mh
         {250, 150, 200, 100, true, 3},         {250, 150, 0, 100, false, 0},
         {250, 150, 100, 0.00001, false, 0},
     };
@@ -178,8 +178,8 @@ TEST_F(OutputPanelTest, SheetLengthsOutsideTheRangeAreRefusedWithAMessage) {
         const char* typed;
         bool taken;
     } cases[] = {
-        {"0.5", false}, {"0", false},    {"-5", false},  {"1e-30", false}, {"20000", false}, {"1e40", false},
-        {"nan", false}, {"inf", false},  {"abc", false}, {"1", true},      {"10000", true},  {"200", true},
+        {"0.5", false}, {"0", false},   {"-5", false},  {"1e-30", false}, {"20000", false}, {"1e40", false},
+        {"nan", false}, {"inf", false}, {"abc", false}, {"1", true},      {"10000", true},  {"200", true},
     };
     float good = 200;
     for (const auto& c : cases) {
