@@ -148,9 +148,10 @@ protected:
     void ExchangeSheetLength(CDataExchange* pDX, int nIDC, float& value);
     bool m_bSilentRefusal = false;
     bool m_bKeepOnRefusal = false;
-    bool m_bRefused = false; // a sheet length was refused since it was last cleared
-    bool m_bFocusRefused =
-        false; // the edit's focus loss has just shown a refusal: a click does not repeat it
+    // A sheet length was refused since this was last cleared.
+    bool m_bRefused = false;
+    // The edit's focus loss has just shown a refusal: the click that took the focus does not repeat it.
+    bool m_bFocusRefused = false;
     afx_msg void OnStart();
     afx_msg void OnMaterial();
     afx_msg void OnMore();
