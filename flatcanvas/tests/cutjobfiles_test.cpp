@@ -706,3 +706,18 @@ TEST_F(CutDeviceBarTest, ThePlatformViewTakesItsControllerFromTheBar) {
     EXPECT_EQ(bytes[0], CUTVIEW_DEVICE_USB);
     EXPECT_EQ(memcmp(bytes.data() + 20, "TARNHOLM", 8), 0);
 }
+
+TEST_F(CutEdgesTest, ACutFileThatCannotBeMadeStopsTheJobWithAMessage) {
+    AddSquare(*m_doc, 10, 10, 20, 0);
+    AddSquare(*m_doc, 110, 10, 20, 0);
+    const std::string args = InstallProgram("Drelling2D");
+    WriteSheets(100, 100);
+    CCutGraphView& view = Make<CCutGraphView>();
+    setenv("TMPDIR", (m_native + "/missing").c_str(), 1); // no folder to write the cut files in
+    EXPECT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 0);
+    const std::vector<std::string> shown = Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("page 1 could not be written"), std::string::npos) << shown[0];
+    EXPECT_FALSE(std::filesystem::exists(JobList("CutterJob.txt")));
+    EXPECT_FALSE(std::filesystem::exists(args));
+}
