@@ -2,6 +2,8 @@
 // output programs (a recording stand-in of testing/ in the programs' place).
 #include "cutgraphset.h"
 #include "cutgraphview.h"
+#include "devicebars.h"
+#include "devicelistfile.h"
 #include "edit2ddoc.h"
 #include "flatcanvasres_ids.h"
 #include "outputpanels.h"
@@ -11,10 +13,14 @@
 #include "zoomviewfixture.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -328,4 +334,390 @@ TEST_F(CutJobTest, ThePlatformFileHoldsOneBlockPerColourPointingAtItsTable) {
     EXPECT_EQ(IntAt(bytes, 244 + 8), 0);
     EXPECT_EQ(IntAt(bytes, 244 + 240 + 8), 1);
     EXPECT_EQ(IntAt(bytes, 244 + 208), 7);
+}
+
+// ---- what the cutter cuts: each edge once, on the machine the user chose, or nothing with a message
+
+namespace {
+
+// A frame from the origin, with a vertical line across it at x when x is above 0.
+void AddFrame(CEdit2DDoc& doc, double w, double h, double x = 0) {
+    CRingArray rings;
+    rings.AddRectangle(CDPoint(0, 0), CDPoint(w, h), 0);
+    if (x > 0)
+        rings.AddLine(CDPoint(x, 0), CDPoint(x, h));
+    CDRect rect = rings.GetOutRect();
+    tagELEATTRIBUTE attr;
+    attr.color = 0;
+    const int index = MorGetGraphSet(&doc.m_EleSet)->AddRingArray(0, rings, rect, &attr, 1, 14);
+    doc.m_EleSet.AddAnEle(MorGetGraphSetIndex(&doc.m_EleSet), index, 0, 0);
+}
+
+// The paths of a cut file as its start-point table lists them, in dots.
+std::vector<std::vector<POINT>> ReadPaths(const std::vector<uint8_t>& bytes) {
+    std::vector<std::vector<POINT>> paths;
+    const int32_t table = IntAt(bytes, CUTFILE_PARA_OFFSET + 236);
+    for (size_t at = (size_t)table; table > 0 && at + 28 <= bytes.size(); at += 28) {
+        const int32_t pos = IntAt(bytes, at + 4), count = IntAt(bytes, at + 8);
+        std::vector<POINT> path;
+        for (int32_t i = 0; i < count && pos + 8 * (size_t)i + 8 <= bytes.size(); ++i)
+            path.push_back({IntAt(bytes, pos + 8 * i), IntAt(bytes, pos + 8 * i + 4)});
+        if (!path.empty())
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+// Names of the temporary cut files in the temporary folder.
+std::vector<std::string> TempCutFiles() {
+    char folder[MAX_PATH] = {};
+    GetTempPath(MAX_PATH, folder);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(winport::NativePath(folder)))
+        if (e.path().filename().string().rfind("MOR", 0) == 0)
+            names.push_back(e.path().string());
+    return names;
+}
+
+} // namespace
+
+class CutEdgesTest : public CutJobTest {
+protected:
+    // The cut files go to a temporary folder of the test's own, so that the files of other tests running
+    // at the same time are not counted.
+    void SetUp() override {
+        CutJobTest::SetUp();
+        const char* old = std::getenv("TMPDIR");
+        m_oldTemp = old ? old : "";
+        m_hadTemp = old != nullptr;
+        const std::string own = m_native + "/tmp";
+        std::filesystem::create_directories(own);
+        setenv("TMPDIR", own.c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_hadTemp)
+            setenv("TMPDIR", m_oldTemp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        CutJobTest::TearDown();
+    }
+    void WriteSheets(float width, float height, const char* pages = "") {
+        tagNEW2DCUTOUTPARA para{};
+        para.fMaterialWidth = width;
+        para.fMaterialHeight = height;
+        para.nColorIndex = -1;
+        para.bOutputAll = pages[0] == 0;
+        strncpy(para.szPageText, pages, sizeof para.szPageText - 1);
+        CString file;
+        GetSystemParaFileName(file);
+        ASSERT_TRUE(WriteSystemPara(file, CUTVIEW_PARA_BLOCK, &para));
+    }
+    // The message boxes shown so far, their texts.
+    static std::vector<std::string> Messages() {
+        std::vector<std::string> texts;
+        for (const auto& box : winport::user::MessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    std::string m_oldTemp;
+    bool m_hadTemp = false;
+};
+
+TEST_F(CutEdgesTest, DrawingsThatFitTheirSheetsExactlyOrNearlyCutEachEdgeOnce) {
+    // A frame from the origin on sheets of 200 x 150: page count and millimetres cut along each edge; one
+    // frame has a line on the boundary of its two sheets.
+    const struct {
+        double w, h;
+        int pages;
+        double line;
+    } cases[] = {
+        {200, 150, 1, 0},     {400, 150, 2, 0},     {400, 300, 4, 0},   {200.001, 150, 2, 0},
+        {400.001, 150, 3, 0}, {400, 300.001, 6, 0}, {400, 150, 2, 200},
+    };
+    InstallProgram("Drelling2D");
+    WriteSheets(200, 150);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        m_view.reset();
+        m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+        m_doc->m_PageSet.fSize[0] = 1000;
+        m_doc->m_PageSet.fSize[1] = 1000;
+        AddFrame(*m_doc, c.w, c.h, c.line);
+        CCutGraphView& view = Make<CCutGraphView>();
+        CArray<CDRect, CDRect> pages;
+        CWordArray oversize;
+        ASSERT_EQ(view.GetAllPageSize(pages, oversize), c.pages);
+        ASSERT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 1);
+        const std::vector<std::string> files = ListedFiles(JobList("CutterJob.txt"));
+        ASSERT_EQ(files.size(), (size_t)c.pages); // every page holds a part of the frame
+
+        double top = 0, bottom = 0, left = 0, right = 0, line = 0, elsewhere = 0;
+        const double mm = 25.4 / kDpi;
+        for (size_t f = 0; f < files.size(); ++f) {
+            const CDRect& page = pages[(INT_PTR)f];
+            for (const std::vector<POINT>& path : ReadPaths(ReadNative(files[f]))) {
+                for (size_t i = 1; i < path.size(); ++i) {
+                    const double x0 = page.left + path[i - 1].x * mm, y0 = page.top + path[i - 1].y * mm;
+                    const double x1 = page.left + path[i].x * mm, y1 = page.top + path[i].y * mm;
+                    const double length = std::hypot(x1 - x0, y1 - y0);
+                    auto near = [](double a, double b) { return std::fabs(a - b) < 0.1; };
+                    if (near(x0, x1) && near(x0, 0))
+                        left += length;
+                    else if (near(x0, x1) && near(x0, c.w))
+                        right += length;
+                    else if (near(x0, x1) && c.line > 0 && near(x0, c.line))
+                        line += length;
+                    else if (near(y0, y1) && near(y0, 0))
+                        top += length;
+                    else if (near(y0, y1) && near(y0, c.h))
+                        bottom += length;
+                    else
+                        elsewhere += length;
+                }
+            }
+        }
+        // Within a dot or two of rounding at each page boundary; a recut edge would count twice.
+        EXPECT_NEAR(top, c.w, 0.1);
+        EXPECT_NEAR(bottom, c.w, 0.1);
+        EXPECT_NEAR(left, c.h, 0.1);
+        EXPECT_NEAR(right, c.h, 0.1);
+        EXPECT_NEAR(line, c.line > 0 ? c.h : 0, 0.1);
+        EXPECT_EQ(elsewhere, 0);
+    }
+}
+
+TEST_F(CutEdgesTest, APageWithNothingOnItIsNeverOutput) {
+    // Squares on the first and the last of four tiles.
+    AddSquare(*m_doc, 10, 10, 20, 0);
+    AddSquare(*m_doc, 110, 110, 20, 0);
+    InstallProgram("Drelling2D");
+    WriteSheets(100, 100);
+    {
+        CCutGraphView& view = Make<CCutGraphView>();
+        CArray<CDRect, CDRect> pages;
+        CWordArray oversize;
+        ASSERT_EQ(view.GetAllPageSize(pages, oversize), 4);
+        ASSERT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 1);
+        const std::vector<std::string> files = ListedFiles(JobList("CutterJob.txt"));
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(IntAt(ReadNative(files[1]), CUTFILE_DATA_OFFSET), 394); // page 4's square, 10 mm in
+    }
+    // Only empty pages chosen: nothing is handed over and the user hears why.
+    m_view.reset();
+    std::filesystem::remove(JobList("CutterJob.txt"));
+    WriteSheets(100, 100, "2-3");
+    const std::vector<std::string> before = TempCutFiles();
+    CCutGraphView& view = Make<CCutGraphView>();
+    EXPECT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("nothing to cut"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(JobList("CutterJob.txt")));
+    EXPECT_EQ(TempCutFiles(), before);
+}
+
+TEST_F(CutEdgesTest, AMachineWithoutResolutionIsRefusedAndNothingIsWritten) {
+    AddSquare(*m_doc, 10, 10, 20, 0);
+    const std::string args = InstallProgram("Drelling2D");
+    WriteSheets(100, 100);
+    const struct {
+        uint32_t x, y;
+        const char* shown;
+    } cases[] = {{0, 0, "0 x 0"}, {1000, 0, "1000 x 0"}, {0x80000000u, 1000, "-2147483648 x 1000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        winport::user::Reset();
+        CCutGraphView& view = Make<CCutGraphView>();
+        strcpy(view.GetCutterPara().szDeviceName, "P600");
+        view.GetCutterPara().nCount2 = c.x;
+        view.GetCutterPara().nCount1 = c.y;
+        const std::vector<std::string> before = TempCutFiles();
+        EXPECT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 0);
+        const std::vector<std::string> shown = Messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("\"OWN P600\""), std::string::npos) << shown[0];
+        EXPECT_NE(shown[0].find(c.shown), std::string::npos) << shown[0];
+        EXPECT_EQ(TempCutFiles(), before);
+        EXPECT_FALSE(std::filesystem::exists(JobList("CutterJob.txt")));
+        EXPECT_FALSE(std::filesystem::exists(args));
+    }
+}
+
+TEST_F(CutEdgesTest, SheetSizesOutOfRangeOrTooManyPagesAreRefusedWithinASecond) {
+    AddSquare(*m_doc, 0, 0, 130, 0);
+    InstallProgram("Drelling2D");
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float w, h;
+        const char* said;
+    } cases[] = {
+        {1e-30f, 100, "lies outside"},   {0, 0, "lies outside"},     {0.5f, 100, "lies outside"},
+        {20000, 100, "lies outside"},    {inf, 100, "lies outside"}, {nan, nan, "lies outside"},
+        {1, 1, "more than 10000 pages"}, // 130 x 130 sheets of 1 mm
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        winport::user::Reset();
+        m_view.reset();
+        WriteSheets(c.w, c.h);
+        const std::vector<std::string> before = TempCutFiles();
+        const auto start = std::chrono::steady_clock::now();
+        CCutGraphView& view = Make<CCutGraphView>();
+        // Drawing, the page under the mouse and the job each end at once.
+        CClientDC dc(&view);
+        view.OnDraw(&dc);
+        view.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
+        EXPECT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        const std::vector<std::string> shown = Messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find(c.said), std::string::npos) << shown[0];
+        EXPECT_EQ(TempCutFiles(), before);
+        EXPECT_FALSE(std::filesystem::exists(JobList("CutterJob.txt")));
+    }
+}
+
+// The views' device tool bar over a device list with two plotters and a USB controller.
+class CutDeviceBarTest : public CutJobTest {
+protected:
+    void SetUp() override {
+        CutJobTest::SetUp();
+        GetAllDeviceFileName(m_list);
+        m_p600 = AddPlotter("P600", 600, 2);
+        m_p1200 = AddPlotter("P1200", 1200, 3);
+        tagNEWDEVICEPARA e{};
+        e.nKind = 4;
+        e.nData1Length = sizeof(tagDEVICEPARA);
+        e.nData2Length = sizeof(tagSPEEDPARA);
+        e.nPorts = 0x08;
+        e.nPortItem = 6;
+        e.nUserList = 1;
+        tagDEVICEPARA device{};
+        memset(&device, 0x5A, sizeof device); // no bytes of it may pass for a cutter record
+        strcpy(device.szManufacturer, "USBCO");
+        tagSPEEDPARA speed{};
+        m_usb = AddNewDevice(m_list, e, &device, &speed);
+        ASSERT_GE(m_usb, 0);
+        ASSERT_TRUE(m_frame.Create(nullptr, "frame"));
+        m_app.m_pMainWnd = &m_frame;
+    }
+    void TearDown() override {
+        m_view.reset();
+        m_app.m_pMainWnd = &m_main;
+        m_frame.DestroyWindow();
+        CutJobTest::TearDown();
+    }
+    int AddPlotter(const char* name, uint32_t dpi, int portItem) {
+        tagNEWDEVICEPARA e{};
+        e.nKind = 1;
+        e.nData1Length = sizeof(tagMACHINE2DPARA);
+        e.nData2Length = sizeof(tagCOMMPARA);
+        e.nPorts = 0x01;
+        e.nPortItem = portItem;
+        e.nUserList = 1;
+        tagMACHINE2DPARA m{};
+        strcpy(m.szManufacturer, "ACME");
+        strcpy(m.szDeviceName, name);
+        m.nCount2 = m.nCount1 = dpi;
+        m.nSize1 = 600;
+        tagCOMMPARA comm{};
+        comm.wBaud = 9600;
+        const int id = AddNewDevice(m_list, e, &m, &comm);
+        EXPECT_GE(id, 0);
+        m_records[id] = m;
+        return id;
+    }
+    template <class View> CTBarDeviceSet& MakeWithBar() {
+        View& view = Make<View>();
+        view.CreateAndShowToolBar();
+        auto* bar = dynamic_cast<CTBarDeviceSet*>(view.GetToolWnd(0));
+        EXPECT_NE(bar, nullptr);
+        EXPECT_NE(bar->m_hWnd, nullptr);
+        return *bar;
+    }
+    static void Pick(CTBarDeviceSet& bar, int id) {
+        for (int i = 0; i < bar.m_cmbDevice.GetCount(); ++i)
+            if ((int)bar.m_cmbDevice.GetItemData(i) == id) {
+                bar.m_cmbDevice.SetCurSel(i);
+                bar.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DEVICE_LIST, CBN_SELCHANGE),
+                                (LPARAM)bar.m_cmbDevice.m_hWnd);
+                return;
+            }
+        ADD_FAILURE() << "machine " << id << " is not in the bar";
+    }
+    // The one cut file of the last job.
+    std::vector<uint8_t> CutFile(const char* list) {
+        const std::vector<std::string> files = ListedFiles(JobList(list));
+        EXPECT_EQ(files.size(), 1u);
+        return files.empty() ? std::vector<uint8_t>() : ReadNative(files[0]);
+    }
+
+    CString m_list;
+    int m_p600 = -1, m_p1200 = -1, m_usb = -1;
+    std::map<int, tagMACHINE2DPARA> m_records;
+    CFrameWnd m_frame;
+};
+
+TEST_F(CutDeviceBarTest, ThePlotterPickedInTheBarIsTheMachineTheJobIsMadeFor) {
+    WriteBlock(0, "");
+    AddSquare(*m_doc, 10, 10, 20, 0);
+    InstallProgram("Drelling2D");
+    InstallProgram("Zirevuzo2DORO");
+    CTBarDeviceSet& bar = MakeWithBar<CCutGraphView>();
+    const struct {
+        int id;
+        uint8_t port;
+        int32_t firstX; // the square's corner 10 mm in, at the plotter's resolution
+    } picks[] = {{m_p600, 2, 236}, {m_p1200, 3, 472}, {m_p600, 2, 236}};
+    for (const auto& p : picks) {
+        SCOPED_TRACE(p.id);
+        Pick(bar, p.id);
+        ASSERT_EQ(bar.m_nDeviceId, p.id);
+        ASSERT_EQ(m_view->SendMessage(WM_PREPARECUTDATA, 0, 0), 1);
+        const std::vector<uint8_t> bytes = CutFile("CutterJob.txt");
+        ASSERT_GE(bytes.size(), (size_t)CUTFILE_DATA_OFFSET + 8);
+        EXPECT_EQ(bytes[0], p.port);
+        EXPECT_EQ(memcmp(bytes.data() + 16, &m_records[p.id], sizeof(tagMACHINE2DPARA)), 0);
+        EXPECT_EQ(IntAt(bytes, CUTFILE_DATA_OFFSET), p.firstX);
+    }
+    // The USB controller's blocks (304 and 344 bytes) fit the view's buffers; its port makes the job the
+    // USB cutter's, with that cutter's own record.
+    Pick(bar, m_usb);
+    ASSERT_EQ(bar.m_nDeviceId, m_usb);
+    ASSERT_EQ(m_view->SendMessage(WM_PREPARECUTDATA, 0, 0), 1);
+    const std::vector<uint8_t> bytes = CutFile("CutterJob.txt");
+    ASSERT_GE(bytes.size(), (size_t)CUTFILE_DATA_OFFSET);
+    EXPECT_EQ(bytes[0], CUTVIEW_DEVICE_USB);
+    EXPECT_EQ(memcmp(bytes.data() + 20, "TARNHOLM", 8), 0);
+    EXPECT_EQ(IntAt(bytes, 100), 1625);
+}
+
+TEST_F(CutDeviceBarTest, ThePlatformViewTakesItsControllerFromTheBar) {
+    WriteBlock(0, "");
+    AddSquare(*m_doc, 10, 10, 20, 0);
+    InstallProgram("Ambrel2DUSB");
+    SetActiveNewDeviceID(m_list, m_usb, 4);
+    CTBarDeviceSet& bar = MakeWithBar<CPlatGraphView>();
+    ASSERT_EQ(bar.m_nDeviceId, m_usb);
+    EXPECT_EQ(bar.m_nDeviceKind, 4);
+    ASSERT_EQ(m_view->SendMessage(WM_PREPARECUTDATA, 0, 0), 1);
+    const std::vector<uint8_t> bytes = CutFile("PlatJob.txt");
+    ASSERT_GE(bytes.size(), 244u);
+    EXPECT_EQ(bytes[0], CUTVIEW_DEVICE_USB);
+    EXPECT_EQ(memcmp(bytes.data() + 20, "TARNHOLM", 8), 0);
+}
+
+TEST_F(CutEdgesTest, ACutFileThatCannotBeMadeStopsTheJobWithAMessage) {
+    AddSquare(*m_doc, 10, 10, 20, 0);
+    AddSquare(*m_doc, 110, 10, 20, 0);
+    const std::string args = InstallProgram("Drelling2D");
+    WriteSheets(100, 100);
+    CCutGraphView& view = Make<CCutGraphView>();
+    setenv("TMPDIR", (m_native + "/missing").c_str(), 1); // no folder to write the cut files in
+    EXPECT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 0);
+    const std::vector<std::string> shown = Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("page 1 could not be written"), std::string::npos) << shown[0];
+    EXPECT_FALSE(std::filesystem::exists(JobList("CutterJob.txt")));
+    EXPECT_FALSE(std::filesystem::exists(args));
 }

@@ -186,7 +186,7 @@ void CCutGraphView::DrawManuSplitLine(CDC* pDC, CDRect clip) {
 void CCutGraphView::DrawAutoSplitLine(CDC* pDC, CDRect clip) {
     const CDRect out = GetRealOutputRect();
     const CutSheetSteps steps = GetSteps();
-    if (!steps.Usable())
+    if (CutAutoPageCount(out, steps) <= 0)
         return;
     const double overlap = GetCutOverlap(m_OutPara);
     CPen pen(PS_SOLID, 1, XorColor(CUTVIEW_SPLIT_COLOR));
@@ -233,10 +233,10 @@ void CCutGraphView::DrawAll(CDC* pDC) { DrawOutputEles(pDC, true); }
 CControlBar* CCutGraphView::CreateDeviceBar(int machineType) {
     auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
     auto* bar = new CTBarDeviceSet;
-    bar->m_pBlock1 = &m_CutterPara;
-    bar->m_nBlock1Size = (int)sizeof(m_CutterPara);
-    bar->m_pBlock2 = &m_nDeviceType;
-    bar->m_nBlock2Size = (int)sizeof(m_nDeviceType);
+    bar->m_pBlock1 = m_BarBlock1;
+    bar->m_nBlock1Size = (int)sizeof m_BarBlock1;
+    bar->m_pBlock2 = m_BarBlock2;
+    bar->m_nBlock2Size = (int)sizeof m_BarBlock2;
     bar->SetMachineType(machineType);
     if (frame && bar->CreateOwn(frame)) {
         bar->EnableDocking(CBRS_ALIGN_ANY);

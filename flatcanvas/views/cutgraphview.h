@@ -11,6 +11,7 @@
 #pragma once
 
 #include "cutdrawoutput.h"
+#include "devicebars.h"
 #include "dlgcolorlist.h"
 #include "cutpages.h"
 #include "flatcanvas_api.h"
@@ -29,6 +30,8 @@ class CEdit2DDoc;
 #endif
 // The USB-connected cutter's device type (the device head's first byte).
 inline constexpr BYTE CUTVIEW_DEVICE_USB = 6;
+// The machine kind of a cutting plotter in the device list: its block 1 is the cutter record.
+inline constexpr int CUTVIEW_KIND_PLOTTER = 1;
 #ifndef WM_SHOWDEVICEBAR
 #define WM_SHOWDEVICEBAR 1139 // to the main window: wParam the kind of output view, lParam its device bar
 #endif
@@ -117,16 +120,25 @@ protected:
 
     // cutter and platform job files (cutjobfiles.cpp)
 public:
-    // WM_PREPARECUTDATA (lParam the panel's CProgressCtrl*): one cut file per page to output, the job list
-    // "CutterJob.txt" and the output program told or started. 1 when the job was handed over; 0 when a
-    // page is larger than the media (message 49012, nothing written), when there is no page, or when
-    // the program neither runs nor could be started (a message names it; the files stay).
+    // WM_PREPARECUTDATA (lParam the panel's CProgressCtrl*): takes the machine chosen in the device tool
+    // bar, then writes one cut file per page to output that holds something to cut, the job list
+    // "CutterJob.txt" and tells or starts the output program. 1 when the job was handed over. 0, with
+    // nothing handed over, when a sheet length lies outside CUTSHEET_MIN_MM to CUTSHEET_MAX_MM or the
+    // tiles would be more than CUTPAGE_MAX_PAGES, when a page is larger than the media (message 49012),
+    // when the machine's resolution is not above 0, when a cut file cannot be made (the files of the job
+    // are removed) or the chosen pages hold nothing: in each case a message says so and nothing is
+    // written. 0 also when the program neither runs nor could be started (a message names it; the files
+    // stay).
     afx_msg LRESULT OnWMPrepareCutData(WPARAM wParam, LPARAM lParam);
-    // Writes the cut file of one page into the temporary folder; its path goes to fileName. 0 when the
-    // file could not be made.
+    // Writes the cut file of one page into the temporary folder; its path goes to fileName. 1 when it was
+    // written, -1 when the page holds nothing to cut (no file is kept), 0 when the file could not be made.
     int PrepareCutData(CString& fileName, CDRect& page, CProgressCtrl* progress);
     // The cutter record of the USB cutter (device type 6).
     void FillCutterParabyKey();
+    // Takes the machine chosen in the device tool bar (tool window 0), when there is one: its port item
+    // becomes the device type; a plotter's record becomes the cutter record, and for any other kind the
+    // cutter record is cleared (the USB cutter's is filled in when the job is made).
+    void TakeDeviceBarMachine();
     BYTE GetDeviceType() const { return m_nDeviceType; }
     void SetDeviceType(BYTE type) { m_nDeviceType = type; }
     tagMACHINE2DPARA& GetCutterPara() { return m_CutterPara; }
@@ -138,6 +150,9 @@ protected:
     void SetUpWriter(CCutDrawOutput& writer, CDPoint origin, int sortStartPoints);
     // Creates a temporary "MOR" file and writes the device head and the cutter record; empty on failure.
     CString BeginCutFile(CFile& file);
+    // True when both resolution counts of the cutter record are above 0; otherwise a message names the
+    // machine and its resolution.
+    bool CheckCutterResolution();
     // Writes the job list and tells or starts the output program of that title (see OnWMPrepareCutData).
     int HandOverCutJob(const CStringArray& files, LPCTSTR title, LPCTSTR jobList);
 
@@ -146,5 +161,9 @@ protected:
     tagMACHINE2DPARA m_CutterPara{};
     BYTE m_nDeviceType = 0;
     CHintLineSet m_HintLines;
+    // The device tool bar's buffers, large enough for the blocks of every kind it lists; the bar puts the
+    // chosen port's item into the first byte of block 2.
+    alignas(8) BYTE m_BarBlock1[DEVICE_BLOCK1_MAX]{};
+    alignas(8) BYTE m_BarBlock2[DEVICE_BLOCK2_MAX]{};
 };
 static_assert(sizeof(tagNEW2DCUTOUTPARA) == 240 && sizeof(tagMACHINE2DPARA) == 224);

@@ -2,7 +2,12 @@
 //
 // Cutter cut file, one per page: the 16-byte device head (byte 0 the device type), the 224-byte cutter
 // record, the 240-byte output block (rewritten by the writer at the end), then from offset 480 the page's
-// cut data and its start-point table.
+// cut data and its start-point table. A page's outlines are clipped to the page widened on the output's
+// edges and moved in on the boundaries it shares (CutPageClip), so that every piece is cut on one page;
+// a page left with nothing to cut gets no file.
+//
+// Before anything is written the job is checked at the border: the sheet lengths, the number of tiles
+// and the machine's resolution; a job that fails a check is refused with a message.
 //
 // Platform cut file, one per output: head and cutter record as above, at 240 the int32 number n of output
 // colours, from 244 one output block per colour in output order (zeros until the end, when the kept
@@ -17,6 +22,7 @@
 #include "platgraphview.h"
 
 #include "cutgraphset.h"
+#include "cutsheet.h"
 #include "edit2ddoc.h"
 #include "flatcanvasmodule.h"
 #include "flatcanvasres_ids.h"
@@ -89,9 +95,48 @@ CString LanguageFolderFile(LPCTSTR name) {
     return path;
 }
 
+// A text field of a record, up to its first zero.
+template <size_t N> CString FieldText(const char (&field)[N]) {
+    return CString(field, (int)strnlen(field, N));
+}
+
+// Removes the cut files written so far.
+void RemoveFiles(const CStringArray& files) {
+    for (INT_PTR i = 0; i < files.GetSize(); ++i)
+        ::DeleteFile(files[i]);
+}
+
 } // namespace
 
 // ---- shared by both views
+
+void CCutGraphView::TakeDeviceBarMachine() {
+    auto* bar = GetToolWndCount() > 0 ? dynamic_cast<CTBarDeviceSet*>(GetToolWnd(0)) : nullptr;
+    if (!bar || !bar->m_hWnd)
+        return;
+    m_nDeviceType = m_BarBlock2[0];
+    if (bar->m_nDeviceKind == CUTVIEW_KIND_PLOTTER)
+        memcpy(&m_CutterPara, m_BarBlock1, sizeof m_CutterPara);
+    else
+        m_CutterPara = tagMACHINE2DPARA{};
+}
+
+bool CCutGraphView::CheckCutterResolution() {
+    const int32_t x = (int32_t)m_CutterPara.nCount2, y = (int32_t)m_CutterPara.nCount1;
+    if (x > 0 && y > 0)
+        return true;
+    CString name = FieldText(m_CutterPara.szManufacturer);
+    const CString device = FieldText(m_CutterPara.szDeviceName);
+    if (!name.IsEmpty() && !device.IsEmpty())
+        name += " ";
+    name += device;
+    CString text;
+    text.Format("The resolution of the machine \"%s\" is %d x %d dots per inch; it must be above 0. "
+                "The cut job was not written.",
+                (LPCTSTR)name, (int)x, (int)y);
+    AfxMessageBox(text, MB_ICONWARNING);
+    return false;
+}
 
 void CCutGraphView::GetOutputEleIDs(CDWordArray& ids) {
     ids.RemoveAll();
@@ -185,9 +230,27 @@ LRESULT CCutGraphView::OnWMPrepareCutData(WPARAM, LPARAM lParam) {
     auto* progress = reinterpret_cast<CProgressCtrl*>(lParam);
     if (progress && progress->m_hWnd)
         progress->SetRange(0, 100);
+    TakeDeviceBarMachine();
     const bool usb = m_nDeviceType == CUTVIEW_DEVICE_USB;
     LPCTSTR title = usb ? "Zirevuzo2DORO" : "Drelling2D";
 
+    const double width = m_OutPara.fMaterialWidth, height = m_OutPara.fMaterialHeight;
+    auto inRange = [](double v) { return v >= CUTSHEET_MIN_MM && v <= CUTSHEET_MAX_MM; };
+    if (!inRange(width) || !inRange(height)) {
+        CString text;
+        text.Format("The sheet size %g x %g mm lies outside %g mm to %g mm. The cut job was not written.",
+                    width, height, CUTSHEET_MIN_MM, CUTSHEET_MAX_MM);
+        AfxMessageBox(text, MB_ICONWARNING);
+        return 0;
+    }
+    if (!m_OutPara.bCheck1280 && CutAutoPageCount(GetRealOutputRect(), GetSteps()) < 0) {
+        CString text;
+        text.Format(
+            "Sheets of %g x %g mm divide the output into more than %d pages. The cut job was not written.",
+            width, height, CUTPAGE_MAX_PAGES);
+        AfxMessageBox(text, MB_ICONWARNING);
+        return 0;
+    }
     CArray<CDRect, CDRect> pages;
     CWordArray oversize;
     if (GetAllPageSize(pages, oversize) < 0) {
@@ -201,6 +264,10 @@ LRESULT CCutGraphView::OnWMPrepareCutData(WPARAM, LPARAM lParam) {
         return 0;
     }
     if (pages.GetSize() == 0)
+        return 0;
+    if (usb)
+        FillCutterParabyKey();
+    if (!CheckCutterResolution())
         return 0;
 
     CWordArray chosen;
@@ -219,8 +286,21 @@ LRESULT CCutGraphView::OnWMPrepareCutData(WPARAM, LPARAM lParam) {
     for (INT_PTR i = 0; i < chosen.GetSize(); ++i) {
         CString name;
         CDRect page = pages[chosen[i]];
-        if (PrepareCutData(name, page, progress))
+        const int written = PrepareCutData(name, page, progress);
+        if (written > 0) {
             files.Add(name);
+        } else if (written == 0) {
+            RemoveFiles(files);
+            CString text;
+            text.Format("The cut file of page %d could not be written. The cut job was not written.",
+                        (int)chosen[i] + 1);
+            AfxMessageBox(text, MB_ICONWARNING);
+            return 0;
+        }
+    }
+    if (files.GetSize() == 0) {
+        AfxMessageBox("The chosen pages hold nothing to cut. The cut job was not written.", MB_ICONWARNING);
+        return 0;
     }
     return HandOverCutJob(files, title, "CutterJob.txt");
 }
@@ -247,11 +327,14 @@ int CCutGraphView::PrepareCutData(CString& fileName, CDRect& page, CProgressCtrl
     if (name.IsEmpty())
         return 0;
     file.Write(&m_OutPara, sizeof m_OutPara);
-    const CDRect wide(page.left - kPageWiden, page.top - kPageWiden, page.right + kPageWiden,
-                      page.bottom + kPageWiden);
-    cut.CutPage(progress, file, &writer, wide, 0, m_OutPara.bRotate ? 0 : 1, 1, 0);
+    const CDRect clip = CutPageClip(page, GetRealOutputRect(), kPageWiden);
+    const int paths = cut.CutPage(progress, file, &writer, clip, 0, m_OutPara.bRotate ? 0 : 1, 1, 0);
     writer.CutFinish(file);
     file.Close();
+    if (paths == 0) {
+        ::DeleteFile(name);
+        return -1;
+    }
     fileName = name;
     return 1;
 }
@@ -301,7 +384,12 @@ LRESULT CPlatGraphView::OnWMPrepareCutData(WPARAM, LPARAM lParam) {
         progress->SetRange(0, 100);
         progress->SetPos(0);
     }
+    TakeDeviceBarMachine();
     LPCTSTR title = m_nDeviceType == CUTVIEW_DEVICE_USB ? "Ambrel2DUSB" : "Drelling2D";
+    if (m_nDeviceType == CUTVIEW_DEVICE_USB)
+        FillCutterParabyKey();
+    if (!CheckCutterResolution())
+        return 0;
     CString name;
     CDRect out = GetRealOutputRect();
     if (!PrepareCutData(name, out, progress)) {

@@ -1,6 +1,7 @@
 #include "cutpages.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -19,7 +20,39 @@ double GetCutOverlap(const tagNEW2DCUTOUTPARA& para) {
 }
 
 BOOL CutNeedMorePage(const CDRect& out, const CutSheetSteps& steps) {
-    return out.Width() >= steps.x + CUTPAGE_EPS || out.Height() >= steps.y + CUTPAGE_EPS;
+    return out.Width() > steps.x + CutSheetFitTolerance(steps.x) ||
+           out.Height() > steps.y + CutSheetFitTolerance(steps.y);
+}
+
+int CutTileCount(double length, double step) {
+    if (!std::isfinite(step) || step <= 0 || !std::isfinite(length))
+        return 0;
+    const double need = (length - CutSheetFitTolerance(step)) / step;
+    if (!(need <= CUTPAGE_MAX_PAGES))
+        return 0;
+    return need <= 1 ? 1 : (int)std::ceil(need);
+}
+
+int CutAutoPageCount(const CDRect& out, const CutSheetSteps& steps) {
+    if (!steps.Usable())
+        return 0;
+    if (!CutNeedMorePage(out, steps))
+        return 1;
+    const int columns = CutTileCount(out.Width(), steps.x);
+    const int rows = CutTileCount(out.Height(), steps.y);
+    if (columns == 0 || rows == 0 || (int64_t)columns * rows > CUTPAGE_MAX_PAGES)
+        return -1;
+    return columns * rows;
+}
+
+CDRect CutPageClip(const CDRect& page, const CDRect& out, double margin) {
+    const double tx = CutSheetFitTolerance(page.Width()), ty = CutSheetFitTolerance(page.Height());
+    CDRect clip = page;
+    clip.left -= margin;
+    clip.top -= margin;
+    clip.right += page.right < out.right - tx ? -margin : margin;
+    clip.bottom += page.bottom < out.bottom - ty ? -margin : margin;
+    return clip;
 }
 
 int CutAllPageSize(const CDRect& out, const CutSheetSteps& steps, double overlap, BOOL manual,
@@ -33,9 +66,15 @@ int CutAllPageSize(const CDRect& out, const CutSheetSteps& steps, double overlap
         return 1;
     }
     if (!manual) {
-        for (double y = out.top;;) {
-            for (double x = out.left;;) {
-                CDRect page(x, y, x + steps.x, y + steps.y);
+        if (CutAutoPageCount(out, steps) <= 0)
+            return 0;
+        const int columns = CutTileCount(out.Width(), steps.x);
+        const int rows = CutTileCount(out.Height(), steps.y);
+        // Each edge is computed from its index alone, so a tile's far edge is its neighbour's near one.
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                CDRect page(out.left + c * steps.x, out.top + r * steps.y, out.left + (c + 1) * steps.x,
+                            out.top + (r + 1) * steps.y);
                 if (overlap > CUTPAGE_EPS) {
                     page.right += overlap;
                     page.bottom += overlap;
@@ -43,23 +82,18 @@ int CutAllPageSize(const CDRect& out, const CutSheetSteps& steps, double overlap
                 page.right = std::min(page.right, out.right);
                 page.bottom = std::min(page.bottom, out.bottom);
                 pages.Add(page);
-                x += steps.x;
-                if (!(x < out.right - CUTPAGE_EPS))
-                    break;
             }
-            y += steps.y;
-            if (!(y < out.bottom - CUTPAGE_EPS))
-                break;
         }
         return (int)pages.GetSize();
     }
     CArray<double, double> xs, ys;
     hints.GetSplitPos(out, xs, ys);
+    const double tx = CutSheetFitTolerance(steps.x), ty = CutSheetFitTolerance(steps.y);
     for (INT_PTR r = 0; r + 1 < ys.GetSize(); ++r) {
         for (INT_PTR c = 0; c + 1 < xs.GetSize(); ++c) {
             const CDRect page(xs[c], ys[r], xs[c + 1], ys[r + 1]);
             pages.Add(page);
-            if (page.Width() > steps.x + CUTPAGE_EPS || page.Height() > steps.y + CUTPAGE_EPS)
+            if (page.Width() > steps.x + tx || page.Height() > steps.y + ty)
                 oversize.Add((WORD)pages.GetSize());
         }
     }
@@ -69,31 +103,35 @@ int CutAllPageSize(const CDRect& out, const CutSheetSteps& steps, double overlap
 }
 
 int CutAutoPageAt(const CDRect& out, const CutSheetSteps& steps, CDPoint p) {
-    if (!steps.Usable() || !CutNeedMorePage(out, steps))
+    if (CutAutoPageCount(out, steps) <= 1)
         return 0;
-    const double w = out.Width();
-    const int column = (int)std::trunc((p.x - out.left) / steps.x);
-    const int row = (int)std::trunc((p.y - out.top) / steps.y);
-    int n = (int)std::trunc(w / steps.x);
-    if (w > n * steps.x + CUTPAGE_EPS)
-        ++n;
-    return row * n + column + 1;
+    const double column = std::trunc((p.x - out.left) / steps.x);
+    const double row = std::trunc((p.y - out.top) / steps.y);
+    const double page = row * CutTileCount(out.Width(), steps.x) + column + 1;
+    if (!(page >= INT_MIN && page <= INT_MAX))
+        return 0;
+    return (int)page;
 }
 
 std::vector<double> CutSplitLines(double lo, double hi, double step, double overlap) {
     std::vector<double> lines;
-    if (!std::isfinite(step) || step <= 0 || !std::isfinite(lo) || !std::isfinite(hi))
+    if (!std::isfinite(lo) || !std::isfinite(hi))
         return lines;
-    for (double x = lo;;) {
+    const int tiles = CutTileCount(hi - lo, step);
+    if (tiles == 0)
+        return lines;
+    auto add = [&](double x) {
         lines.push_back(x);
         if (overlap > CUTPAGE_EPS && x - overlap > lo && x + overlap < hi)
             lines.push_back(x - overlap);
-        if (x >= hi - CUTPAGE_EPS)
-            break;
-        x += step;
-        if (x > hi + CUTPAGE_EPS)
-            x = hi;
-    }
+    };
+    add(lo);
+    if (lo >= hi - CutSheetFitTolerance(step))
+        return lines;
+    for (int i = 1; i < tiles; ++i)
+        add(lo + i * step);
+    const double last = lo + tiles * step;
+    add(last > hi + CUTPAGE_EPS ? hi : last);
     return lines;
 }
 

@@ -6,7 +6,8 @@
 // Its choice lives in the device list file: the active machine per kind and the chosen port in the
 // machine's index record. A machine is read only when its stored blocks fit the owner's buffers; otherwise
 // the bar behaves as with no machine: only the fourth family's port (item 6) is offered and item 6 goes
-// into the first byte of the block-2 buffer.
+// into the first byte of the block-2 buffer. An owner whose list holds several kinds gives buffers of
+// DEVICE_BLOCK1_MAX and DEVICE_BLOCK2_MAX bytes and reads m_nDeviceKind to know which form they hold.
 #pragma once
 
 #include "devicepara.h"
@@ -68,8 +69,9 @@ public:
     int m_nBlock2Size = DEVICE_BLOCK2_MAX;
     CComboBox m_cmbDevice, m_cmbPort;
     CFont m_font;
-    // The machine shown, -1 for none.
+    // The machine shown, -1 for none, and the kind of the machine read into the buffers (0: none read).
     int m_nDeviceId = -1;
+    int m_nDeviceKind = 0;
 
 protected:
     // Reads the machine into the owner's buffers; FALSE when it cannot be read or does not fit.

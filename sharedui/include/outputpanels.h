@@ -6,12 +6,18 @@
 // few switches, tells the view of each change (WM_CUTDATAPARACHANGE, the view refreshes m_rcExtent) and
 // asks it to prepare the cut files (WM_PREPARECUTDATA, lParam = the panel's progress control).
 //
-// Page count (cutter): with W x H the extent and mw x mh the material, all compared with a margin of
-// OUTSET_EPS: a drawing that fits is one page; one that fits only turned is one page when the turn is
-// on or may be switched on here; otherwise the pages along each side are the whole material lengths
-// that fit plus one for a rest above OUTSET_EPS, and the count is their product (turned: H by mw and W by
-// mh). A material side of OUTSET_EPS or less gives no pages.
+// Page count (cutter): with W x H the extent and mw x mh the material, each side compared with the
+// material's fit tolerance (CutSheetFitTolerance, cutsheet.h, as the cutter view tiles): a drawing that
+// fits is one page; one that fits only turned is one page when the turn is on or may be switched on here;
+// otherwise the pages along each side are the whole material lengths that fit plus one for a rest above
+// the tolerance, and the count is their product (turned: H by mw and W by mh). A material side of
+// OUTSET_EPS or less gives no pages, and so does a count above CUTPAGE_MAX_PAGES (the view refuses it).
+//
+// The cutter panel takes sheet lengths from CUTSHEET_MIN_MM to CUTSHEET_MAX_MM only: any other typed
+// value (or one that is not a number) is refused with a message, and the panel keeps its last good value.
 #pragma once
+
+#include "cutsheet.h"
 
 #include "cutdrawoutput.h"
 #include "drect.h"
@@ -134,6 +140,18 @@ protected:
     virtual void StorePanel() = 0;
     virtual void UpdatePanel() = 0;
     virtual bool HasJumpAndMorePages() const = 0;
+    // True when the sheet lengths must lie from CUTSHEET_MIN_MM to CUTSHEET_MAX_MM.
+    virtual bool LimitsSheetSize() const { return false; }
+    // One sheet length edit; with the limits, a value outside them is refused with a message and value
+    // keeps its last good one. While m_bSilentRefusal is set the refusal shows no message; while
+    // m_bKeepOnRefusal is set the value is only kept and the exchange goes on.
+    void ExchangeSheetLength(CDataExchange* pDX, int nIDC, float& value);
+    bool m_bSilentRefusal = false;
+    bool m_bKeepOnRefusal = false;
+    // A sheet length was refused since this was last cleared.
+    bool m_bRefused = false;
+    // The edit's focus loss has just shown a refusal: the click that took the focus does not repeat it.
+    bool m_bFocusRefused = false;
     afx_msg void OnStart();
     afx_msg void OnMaterial();
     afx_msg void OnMore();
@@ -168,6 +186,7 @@ protected:
     void StorePanel() override;
     void UpdatePanel() override;
     bool HasJumpAndMorePages() const override { return true; }
+    bool LimitsSheetSize() const override { return true; }
     afx_msg void OnOutputAll();
     afx_msg LRESULT OnPageNumber(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDestroy();

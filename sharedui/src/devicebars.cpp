@@ -91,13 +91,15 @@ int CTBarDeviceSet::CreateOwn(CFrameWnd* pFrame) {
 }
 
 BOOL CTBarDeviceSet::ReadMachine(int id, tagNEWDEVICEPARA& record) {
+    m_nDeviceKind = 0;
     if (!m_pBlock1 || !m_pBlock2)
         return FALSE;
     const CString file = DeviceFile();
     if (!GetNewDeviceSet(file, record, id) || record.nData1Length > m_nBlock1Size ||
-        record.nData2Length > m_nBlock2Size)
+        record.nData2Length > m_nBlock2Size || !GetNewDevicePara(file, id, record, m_pBlock1, m_pBlock2))
         return FALSE;
-    return GetNewDevicePara(file, id, record, m_pBlock1, m_pBlock2);
+    m_nDeviceKind = record.nKind;
+    return TRUE;
 }
 
 void CTBarDeviceSet::SetChosenPort(int item) {

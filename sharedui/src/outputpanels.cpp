@@ -7,7 +7,10 @@
 #include "pagetemplates.h"
 #include "syspara.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -102,9 +105,12 @@ template <class T> void WriteRecord(WORD id, const T& record) {
     sharedui::WriteDlgParaRecord(id, &record, sizeof record);
 }
 
+// The pieces along one side; UINT_MAX for more than CUTPAGE_MAX_PAGES.
 UINT Pieces(double length, double piece) {
     const double whole = std::floor(length / piece);
-    return (UINT)whole + (length - whole * piece > OUTSET_EPS ? 1u : 0u);
+    if (!(whole <= CUTPAGE_MAX_PAGES))
+        return UINT_MAX;
+    return (UINT)std::max(whole, 0.0) + (length - whole * piece > CutSheetFitTolerance(piece) ? 1u : 0u);
 }
 
 // A text used inside a format as plain text: every '%' doubled.
@@ -123,7 +129,11 @@ CString FormatLiteral(const char* text) {
 UINT CountOutputPages(double W, double H, double mw, double mh, bool turned) {
     if (mw <= OUTSET_EPS || mh <= OUTSET_EPS)
         return 0;
-    return turned ? Pieces(H, mw) * Pieces(W, mh) : Pieces(W, mw) * Pieces(H, mh);
+    const UINT a = turned ? Pieces(H, mw) : Pieces(W, mw);
+    const UINT b = turned ? Pieces(W, mh) : Pieces(H, mh);
+    if (a == UINT_MAX || b == UINT_MAX || (uint64_t)a * b > CUTPAGE_MAX_PAGES)
+        return 0;
+    return a * b;
 }
 
 // ---- multiple output page, third page, multiple output dialog
@@ -277,8 +287,43 @@ void COutSetPanel::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_OUT_PROGRESS, m_progress);
     DDX_Control(pDX, IDC_OUT_WIDTH, m_editWidth);
     DDX_Control(pDX, IDC_OUT_HEIGHT, m_editHeight);
-    DDX_TextMetric(pDX, IDC_OUT_HEIGHT, m_fHeight);
-    DDX_TextMetric(pDX, IDC_OUT_WIDTH, m_fWidth);
+    ExchangeSheetLength(pDX, IDC_OUT_HEIGHT, m_fHeight);
+    ExchangeSheetLength(pDX, IDC_OUT_WIDTH, m_fWidth);
+}
+
+void COutSetPanel::ExchangeSheetLength(CDataExchange* pDX, int nIDC, float& value) {
+    if (!pDX->m_bSaveAndValidate || !LimitsSheetSize()) {
+        DDX_TextMetric(pDX, nIDC, value);
+        return;
+    }
+    // Text that is not a number gets the same answer as a number out of range.
+    CString text;
+    GetDlgItemText(nIDC, text);
+    char* end = nullptr;
+    std::strtod(text, &end);
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
+    float typed = value;
+    if (end != (LPCTSTR)text && end && *end == 0) {
+        DDX_TextMetric(pDX, nIDC, typed);
+        if (typed >= CUTSHEET_MIN_MM && typed <= CUTSHEET_MAX_MM) {
+            value = typed;
+            return;
+        }
+    } else {
+        pDX->PrepareEditCtrl(nIDC);
+    }
+    m_bRefused = true;
+    if (m_bKeepOnRefusal)
+        return;
+    if (m_bSilentRefusal)
+        pDX->Fail();
+    const tagLENGTHUNIT unit = ReadUnitRecord(SYSPARA_LENGTH_UNIT_BLOCK);
+    const CString label(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel));
+    text.Format("Please enter a sheet length from %g %s to %g %s.", CUTSHEET_MIN_MM / unit.dFactor,
+                (LPCTSTR)label, CUTSHEET_MAX_MM / unit.dFactor, (LPCTSTR)label);
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    pDX->Fail();
 }
 
 BOOL COutSetPanel::OnInitDialog() {
@@ -294,8 +339,13 @@ void COutSetPanel::OnCancel() {
 }
 
 void COutSetPanel::OnStart() {
-    // What the panel shows is what is cut: an edit not yet left is read too.
-    if (!UpdateData(TRUE))
+    // What the panel shows is what is cut: an edit not yet left is read too. A click takes the focus
+    // from the edit first; a refusal shown then is not shown twice.
+    m_bSilentRefusal = m_bFocusRefused;
+    m_bFocusRefused = false;
+    const BOOL read = UpdateData(TRUE);
+    m_bSilentRefusal = false;
+    if (!read)
         return;
     StorePanel();
     if (m_pOwner)
@@ -303,11 +353,16 @@ void COutSetPanel::OnStart() {
 }
 
 void COutSetPanel::OnUpdateCheck() {
+    m_bSilentRefusal = m_bFocusRefused;
+    m_bFocusRefused = false;
     UpdatePanel();
+    m_bSilentRefusal = false;
 }
 
 void COutSetPanel::OnKillfocusSize() {
+    m_bRefused = false;
     SizeChanged();
+    m_bFocusRefused = m_bRefused;
 }
 
 BOOL COutSetPanel::PreTranslateMessage(MSG* pMsg) {
@@ -465,12 +520,13 @@ BOOL CDlg2DOutSet::OnInitDialog() {
 void CDlg2DOutSet::CountPages(bool allowTurn) {
     const double W = m_rcExtent.Width(), H = m_rcExtent.Height();
     const double mw = m_fWidth, mh = m_fHeight;
+    const double tw = CutSheetFitTolerance(mw), th = CutSheetFitTolerance(mh);
     bool enable = false;
     if (mw <= OUTSET_EPS || mh <= OUTSET_EPS) {
         m_nPageCount = 0; // no material, no pages
-    } else if (W < mw + OUTSET_EPS && H < mh + OUTSET_EPS) {
+    } else if (W <= mw + tw && H <= mh + th) {
         m_nPageCount = 1;
-    } else if (W < mh + OUTSET_EPS && H < mw + OUTSET_EPS && (allowTurn || m_bRotate)) {
+    } else if (W <= mh + th && H <= mw + tw && (allowTurn || m_bRotate)) {
         if (allowTurn) {
             m_bRotate = 1;
             CheckDlgButton(IDC_OUT_ROTATE, BST_CHECKED);
@@ -487,7 +543,8 @@ void CDlg2DOutSet::CountPages(bool allowTurn) {
 }
 
 void CDlg2DOutSet::SizeChanged() {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     CountPages(true);
 }
 
@@ -510,7 +567,8 @@ void CDlg2DOutSet::StorePanel() {
 }
 
 void CDlg2DOutSet::UpdatePanel() {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     CountPages(false);
     StorePanel();
     if (m_pOwner)
@@ -533,7 +591,10 @@ LRESULT CDlg2DOutSet::OnPageNumber(WPARAM wParam, LPARAM) {
 }
 
 void CDlg2DOutSet::OnDestroy() {
+    // Closing keeps the last good sheet lengths without asking again.
+    m_bKeepOnRefusal = true;
     UpdateData(TRUE);
+    m_bKeepOnRefusal = false;
     tagCUTOUTSETREC r{m_bCheck1280, m_bCheck1239, m_bOutputAll, m_bRotate,    m_bColor, (int32_t)m_nPageCount,
                       m_fHeight,    m_fWidth,     m_nRadio1233, m_nRadio1273, {}};
     strncpy(r.szPageText, m_strPageText, sizeof r.szPageText - 1);

@@ -76,6 +76,7 @@ TEST_F(DeviceBars, BarOffersTheChosenMachinesPortsAndStoresAPortChange) {
     EXPECT_EQ(m_bar.m_cmbPort.GetCurSel(), 4);
     EXPECT_EQ(m_block2[0], 6);
     EXPECT_STREQ(((const tagMACHINE2DPARA*)m_block1)->szDeviceName, "Plotter");
+    EXPECT_EQ(m_bar.m_nDeviceKind, 1);
     // The boxes sit on the separators at positions 1 and 4 with their widths.
     UINT nID, style;
     int width;
@@ -125,6 +126,7 @@ TEST_F(DeviceBars, BarRefusesAMachineWhoseBlocksDoNotFit) {
     std::memset(m_block1, 0x5A, sizeof m_block1);
     CreateBar(1);
     EXPECT_EQ(m_bar.m_nDeviceId, -1);
+    EXPECT_EQ(m_bar.m_nDeviceKind, 0);
     EXPECT_EQ(PortItems(), (std::vector<int>{6}));
     EXPECT_EQ(m_block2[0], 6);
     EXPECT_EQ(m_block1[10], 0x5A);

@@ -68,7 +68,8 @@ TEST(OutputPages, CountAlongBothSides) {
     } cases[] = {
         {250, 150, 100, 100, false, 6},        {300, 100, 100, 100, false, 3}, // a rest of 0 adds no page
         {300.000005, 100, 100, 100, false, 3},                                 // nor one within the margin
-        {300.0001, 100, 100, 100, false, 4},   {250, 150, 100, 200, true, 4},  // turned: H by mw, W by mh
+        {300.00004, 100, 100, 100, false, 3}, // nor both edges' widening of a drawing that fills them
+        {300.001, 100, 100, 100, false, 4},    {250, 150, 100, 200, true, 4}, // turned: H by mw, W by mh
         {250, 150, 200, 100, true, 3},         {250, 150, 0, 100, false, 0},
         {250, 150, 100, 0.00001, false, 0},
     };
@@ -165,6 +166,58 @@ TEST_F(OutputPanelTest, CutterFieldsAndMessages) {
     EXPECT_EQ(again.m_strPageText, CString("3,5"));
     EXPECT_EQ(again.m_nRadio1233, 0);
     EXPECT_EQ(again.m_nRadio1273, 1);
+}
+
+TEST_F(OutputPanelTest, SheetLengthsOutsideTheRangeAreRefusedWithAMessage) {
+    m_para.fMaterialWidth = 200;
+    m_para.fMaterialHeight = 150;
+    CutPanel panel;
+    Open(panel, 400, 150);
+    ASSERT_EQ(panel.GetDlgItemInt(IDC_OUT_PAGE_COUNT), 2u);
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {
+        {"0.5", false}, {"0", false},   {"-5", false},  {"1e-30", false}, {"20000", false}, {"1e40", false},
+        {"nan", false}, {"inf", false}, {"abc", false}, {"1", true},      {"10000", true},  {"200", true},
+    };
+    float good = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        winport::user::ClearMessageBoxes();
+        m_view.sent.clear();
+        // Typed and left (the edit reads the size when it loses the focus), then Start.
+        winport::user::Type(&panel, IDC_OUT_WIDTH, c.typed);
+        winport::user::Click(&panel, IDC_OUT_START);
+        const auto boxes = winport::user::MessageBoxes();
+        if (c.taken) {
+            good = (float)atof(c.typed);
+            EXPECT_TRUE(boxes.empty());
+            ASSERT_EQ(m_view.sent.size(), 1u);
+            EXPECT_EQ(m_view.sent[0].msg, (UINT)WM_PREPARECUTDATA);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u); // on leaving the edit; Start does not repeat it
+            EXPECT_TRUE(m_view.sent.empty());
+            if (strcmp(c.typed, "abc") != 0) {
+                EXPECT_EQ(boxes[0].text, "Please enter a sheet length from 1 mm to 10000 mm.");
+            }
+            EXPECT_EQ(panel.GetDlgItemInt(IDC_OUT_PAGE_COUNT), CountOutputPages(400, 150, good, 150, false));
+            // Start once more: the user hears it again.
+            winport::user::Click(&panel, IDC_OUT_START);
+            EXPECT_EQ(winport::user::MessageBoxes().size(), 2u);
+            EXPECT_TRUE(m_view.sent.empty());
+        }
+        EXPECT_FLOAT_EQ(panel.m_fWidth, good);
+        EXPECT_FLOAT_EQ(m_para.fMaterialWidth, good);
+    }
+    // Closing with a refused length keeps the last good one in the record, without asking again.
+    winport::user::Type(&panel, IDC_OUT_WIDTH, "0.001");
+    EXPECT_EQ(winport::user::MessageBoxes().size(), 1u); // typed, then left
+    winport::user::ClearMessageBoxes();
+    panel.DestroyWindow();
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    CDlg2DOutSet again;
+    EXPECT_FLOAT_EQ(again.m_fWidth, good);
 }
 
 TEST_F(OutputPanelTest, PlatformStartStoresItsFixedFields) {
