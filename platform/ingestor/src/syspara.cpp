@@ -20,6 +20,7 @@
 #include "fileio.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 using namespace ingestor_detail;
@@ -91,18 +92,15 @@ size_t NextSoundHead(const std::vector<BYTE>& image, size_t pos) {
 // bytes) is neither: a write puts a sound one in its place.
 ParsedFile ParseRecords(const std::vector<BYTE>& image) {
     ParsedFile parsed;
+    std::unordered_map<int32_t, size_t> firstOf; // block number -> its first record
     size_t pos = sizeof(tagSYSPARAFILEHEAD);
     while (pos < image.size()) {
         tagSYSPARARECHEAD rec;
         if (AcceptedHead(image, pos, rec)) {
-            bool seen = false;
-            for (BlockRecord& r : parsed.records) {
-                if (r.block == rec.nBlock) {
-                    seen = true;
-                    r.single = false;
-                }
-            }
-            parsed.records.push_back({rec.nBlock, pos + sizeof rec, rec.dwSize, !seen, !seen});
+            const auto [first, isNew] = firstOf.emplace(rec.nBlock, parsed.records.size());
+            if (!isNew)
+                parsed.records[first->second].single = false;
+            parsed.records.push_back({rec.nBlock, pos + sizeof rec, rec.dwSize, isNew, isNew});
             parsed.parts.push_back({true, pos, pos + sizeof rec + rec.dwSize});
             pos += sizeof rec + rec.dwSize;
             continue;

@@ -246,6 +246,18 @@ TEST_F(SysParaTest, BytesThatAreNoRecordNeverHideLaterBlocks) {
     EXPECT_TRUE(Contains(after, std::vector<BYTE>(before.begin() + 16 + 8 + 16, before.end())));
 }
 
+// A megabyte of zeros is 131072 empty records of block 0: walked at once, and kept.
+TEST_F(SysParaTest, ManyRecordsAreWalkedAtOnce) {
+    PutRecords({{10, Block(10)}});
+    std::vector<BYTE> bytes = Bytes(SYSPARA_FILE_NAME);
+    bytes.resize(bytes.size() + (1u << 20), 0);
+    Put(SYSPARA_FILE_NAME, bytes);
+    ASSERT_TRUE(WriteSystemPara(m_path, 15, Block(15).data()));
+    EXPECT_TRUE(Holds(10, Block(10)));
+    EXPECT_TRUE(Holds(15, Block(15)));
+    EXPECT_EQ(Bytes(SYSPARA_FILE_NAME).size(), bytes.size() + 8 + 56);
+}
+
 // A file that is there but cannot be read is not replaced by the one block being written.
 TEST_F(SysParaTest, AFileThatCannotBeReadIsNotWritten) {
     std::filesystem::create_directory(Native(SYSPARA_FILE_NAME));
