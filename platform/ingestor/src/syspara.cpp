@@ -6,8 +6,9 @@
 // is then renamed over it (CSaveFile). A damaged header hides nothing: the records behind it are read and
 // kept whenever their own heads parse, and the next write puts a sound header back.
 //
-// A damaged record head (a byte count that passes the end of the file, or one that is not the table's
-// size of a known block) costs that record only: the walk looks for the next place where a sound head of
+// A damaged record head (a byte count that passes the end of the file, one that is not the table's size
+// of a known block, or one of an unknown block whose record is not followed by another head) costs that
+// record only: the walk looks for the next place where a sound head of
 // a known block starts, one whose record is followed by the end of the file or by another block head, and
 // goes on from there. The bytes passed over are kept by every write, wrapped in a record of the kept-bytes
 // block (SYSPARA_KEPT_BLOCK), which nothing reads, so a block that could not be read is never dropped and
@@ -70,19 +71,22 @@ bool AcceptedHead(const std::vector<BYTE>& image, size_t pos, tagSYSPARARECHEAD&
     return size == 0 || rec.dwSize == (uint32_t)size;
 }
 
+// True when a record that ends at after is followed by the end of the file or by another head that names a
+// block: one the walk would take, or one of the table.
+bool FollowedByHead(const std::vector<BYTE>& image, size_t after) {
+    tagSYSPARARECHEAD next;
+    return after == image.size() || AcceptedHead(image, after, next) ||
+           (HeadAt(image, after, next) && GetSystemParaSize(next.nBlock) != 0);
+}
+
 // Where the walk goes on after a damaged head at pos: the first later place where a head of a block of
-// the table starts, of its table size and lying in the file, whose record is followed by the end of the
-// file or by another head naming a block (of the table, or one the walk would take). The end of the image
-// when there is none.
+// the table starts, of its table size and lying in the file, whose record is followed by another head
+// (above). The end of the image when there is none.
 size_t NextSoundHead(const std::vector<BYTE>& image, size_t pos) {
     for (size_t q = pos + 1; q + sizeof(tagSYSPARARECHEAD) <= image.size(); ++q) {
         tagSYSPARARECHEAD rec;
-        if (!AcceptedHead(image, q, rec) || GetSystemParaSize(rec.nBlock) == 0)
-            continue;
-        const size_t after = q + sizeof rec + rec.dwSize;
-        tagSYSPARARECHEAD next;
-        if (after == image.size() || AcceptedHead(image, after, next) ||
-            (HeadAt(image, after, next) && GetSystemParaSize(next.nBlock) != 0))
+        if (AcceptedHead(image, q, rec) && GetSystemParaSize(rec.nBlock) != 0 &&
+            FollowedByHead(image, q + sizeof rec + rec.dwSize))
             return q;
     }
     return image.size();
@@ -96,7 +100,9 @@ ParsedFile ParseRecords(const std::vector<BYTE>& image) {
     size_t pos = sizeof(tagSYSPARAFILEHEAD);
     while (pos < image.size()) {
         tagSYSPARARECHEAD rec;
-        if (AcceptedHead(image, pos, rec)) {
+        // The byte count of a block the table does not know is checked by what follows its record.
+        if (AcceptedHead(image, pos, rec) &&
+            (GetSystemParaSize(rec.nBlock) != 0 || FollowedByHead(image, pos + sizeof rec + rec.dwSize))) {
             const auto [first, isNew] = firstOf.emplace(rec.nBlock, parsed.records.size());
             if (!isNew)
                 parsed.records[first->second].single = false;

@@ -230,6 +230,29 @@ TEST_F(SysParaTest, TwoRecordsOfOneBlockAreNotRead) {
     EXPECT_TRUE(Contains(Bytes(SYSPARA_FILE_NAME), Block(5)));
 }
 
+// The byte count of a block the table does not know (a kept-bytes record of an earlier repair, or a newer
+// block) is checked by the head behind its record: a damaged one hides none of the blocks after it.
+TEST_F(SysParaTest, ADamagedCountOfAnUnknownBlockHidesNoOther) {
+    const std::vector<BYTE> kept(40, 0x11);
+    const struct {
+        size_t at; // in the count
+        int change;
+    } damages[] = {{0, 1}, {0, -1}, {1, 1}};
+    for (const auto& d : damages) {
+        SCOPED_TRACE(testing::Message() << d.at << " " << d.change);
+        PutRecords({{10, Block(10)}, {SYSPARA_KEPT_BLOCK, kept}, {15, Block(15)}, {33, Block(33)}});
+        std::vector<BYTE> bytes = Bytes(SYSPARA_FILE_NAME);
+        const size_t count = 16 + 8 + 16 + 4; // of the kept-bytes record
+        bytes[count + d.at] = (BYTE)(bytes[count + d.at] + d.change);
+        Put(SYSPARA_FILE_NAME, bytes);
+        EXPECT_TRUE(Holds(15, Block(15)));
+        ASSERT_TRUE(WriteSystemPara(m_path, 12, Block(12).data()));
+        for (int block : {10, 15, 33, 12})
+            EXPECT_TRUE(Holds(block, Block(block))) << block;
+        EXPECT_TRUE(Contains(Bytes(SYSPARA_FILE_NAME), kept));
+    }
+}
+
 // Bytes that are no record stay behind the records, where they hide none: later writes, even of blocks
 // long enough to fill a record cut short, keep every block.
 TEST_F(SysParaTest, BytesThatAreNoRecordNeverHideLaterBlocks) {
