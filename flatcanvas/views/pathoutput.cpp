@@ -14,6 +14,7 @@
 #include "pathtables.h"
 #include "progressdlg.h"
 #include "recfile.h"
+#include "savereport.h"
 #include "sheetdeviceset.h"
 #include "tbarusbdevslct.h"
 #include "usbconfigpages.h"
@@ -57,33 +58,45 @@ void WriteHeader(CFile& file, const BYTE* header) {
 
 } // namespace
 
-bool OpenSettings(CFile& file, OutputPages& pages) {
+CString SettingsFileName() {
     CString name = OUTSET_FILE;
     GetUserRecFileName(name);
-    if (name.IsEmpty())
-        return false;
-    if (file.Open(name, CFile::modeReadWrite)) {
-        pages.scope.LoadPara(file);
-        pages.para.LoadPara(file);
-        pages.pos.LoadPara(file);
-        pages.copies.LoadPara(file);
-        pages.device.LoadPara(file);
-        return true;
-    }
-    return file.Open(name, CFile::modeCreate | CFile::modeReadWrite) != FALSE;
+    return name;
 }
 
-void SaveSettings(CFile& file, OutputPages& pages) {
-    if (file.m_hFile == CFile::hFileNull)
-        return;
-    file.SeekToBegin();
-    pages.scope.SavePara(file);
-    pages.para.SavePara(file);
-    pages.pos.SavePara(file);
-    pages.copies.SavePara(file);
-    pages.device.SavePara(file);
-    file.SetLength(file.GetPosition());
-    file.Close();
+bool OpenSettings(OutputPages& pages) {
+    const CString name = SettingsFileName();
+    CFile file;
+    if (name.IsEmpty() || !file.Open(name, CFile::modeRead | CFile::shareDenyWrite))
+        return false;
+    pages.scope.LoadPara(file);
+    pages.para.LoadPara(file);
+    pages.pos.LoadPara(file);
+    pages.copies.LoadPara(file);
+    pages.device.LoadPara(file);
+    return true;
+}
+
+bool SaveSettings(OutputPages& pages) {
+    const CString name = SettingsFileName();
+    if (name.IsEmpty())
+        return false;
+    try {
+        CSaveFile file;
+        if (file.Open(name)) {
+            pages.scope.SavePara(file);
+            pages.para.SavePara(file);
+            pages.pos.SavePara(file);
+            pages.copies.SavePara(file);
+            pages.device.SavePara(file);
+            file.Close();
+            return true;
+        }
+    } catch (CException* e) {
+        e->Delete();
+    }
+    ReportSaveFailed(name);
+    return false;
 }
 
 bool RunSheet(CPropertySheet& sheet, const std::function<int()>& verify) {
@@ -104,8 +117,7 @@ bool RunOutputSheet(OutputPages& pages, const CString& docPath, int outKind, CPa
     pages.device.m_nOutKind = outKind;
     pages.copies.m_pPathManager = manager;
     pages.copies.m_RefRect = pageRect;
-    CFile settings;
-    OpenSettings(settings, pages);
+    OpenSettings(pages);
     if (layers)
         pages.scope.SetInitLayerinfo(*layers);
     CPropertySheet sheet(Text(caption));
@@ -123,7 +135,7 @@ bool RunOutputSheet(OutputPages& pages, const CString& docPath, int outKind, CPa
             return tools && !tools->VerifyData() ? 1 : -1;
         }))
         return false;
-    SaveSettings(settings, pages);
+    SaveSettings(pages); // a failure is shown; the job goes on with the values confirmed
     if (pages.copies.m_nCopyCount > 1)
         pages.pos.m_bOptionA = 1;
     return true;

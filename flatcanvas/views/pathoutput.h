@@ -54,11 +54,14 @@ struct OutputPages {
     float Offset() const { return scope.m_bOption3 ? scope.m_fLength : 0.0f; }
 };
 
-// Opens the settings file (made empty when missing) and lets the pages read their blocks; false (the
-// pages keep their defaults) when it can be neither opened nor made.
-bool OpenSettings(CFile& file, OutputPages& pages);
-// Writes the blocks from the start of the open file and closes it.
-void SaveSettings(CFile& file, OutputPages& pages);
+// Full path of the settings file; empty when it has none.
+CString SettingsFileName();
+// Lets the pages read their blocks from the settings file; false (the pages keep their defaults) when it
+// is missing or cannot be opened.
+bool OpenSettings(OutputPages& pages);
+// Writes the pages' blocks as the whole settings file, through a copy that replaces it only when all of
+// it was written; false, the file as it was and the user told, when that failed.
+bool SaveSettings(OutputPages& pages);
 // Runs the sheet until OK with pages that accept their values (verify: the failing page's index, or
 // -1); false on Cancel.
 bool RunSheet(CPropertySheet& sheet, const std::function<int()>& verify);

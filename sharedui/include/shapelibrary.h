@@ -16,7 +16,10 @@
 //
 // Results are 1 for success and 0 when the file cannot be opened or its head read, for an index outside
 // 0 to n - 1, and for damaged files: an index entry or management record whose record lies outside the
-// file, or a count larger than the file can hold. Nothing is reported to the user.
+// file, a count larger than the file can hold, or a management list with a position or group position
+// that names no place in it (-1 to n - 1). Nothing is reported to the user. A graphic library is changed
+// through a copy that replaces it only when all of it was written (CSaveFile), so a failed or killed save
+// leaves it as it was.
 #pragma once
 
 #include "ringarray.h"

@@ -1,9 +1,12 @@
 // Graphic libraries (layout in shapelibrary.h).
 //
-// Adding or changing a graphic writes its record where the management list begins (cutting the file
-// there), then the whole list behind it and the head last. Should a write fail after the cut, the list and
-// head as they were are written back at their old place, so the library keeps every graphic it listed.
+// Every change is saved through a copy of the library (CSaveFile) that replaces it only when all of it was
+// written: adding or changing a graphic writes its record where the management list begins (cutting the
+// copy there), then the whole list behind it and the head last. A save that fails or is killed at any
+// step leaves the library as it was.
 #include "shapelibrary.h"
+
+#include "winport/savefile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +15,6 @@
 namespace {
 
 constexpr UINT kReadOnly = CFile::modeRead | CFile::shareDenyWrite;
-constexpr UINT kReadWrite = CFile::modeReadWrite | CFile::shareDenyWrite;
 
 // Creates a library with an empty list when no file of that name exists.
 void CreateMissingLibrary(const CString& path) {
@@ -23,15 +25,14 @@ void CreateMissingLibrary(const CString& path) {
     memcpy(fileHead.szMagic, TUKULIB_MAGIC, 4);
     const tagTUKUHEAD head{0, TUKULIB_DATA_OFFSET};
     try {
-        CFile f;
-        if (!f.Open(path, CFile::modeCreate | CFile::modeWrite))
+        CSaveFile f;
+        if (!f.Open(path))
             return;
         f.Write(&fileHead, sizeof fileHead);
         f.Write(&head, sizeof head);
         f.Close();
     } catch (CException* e) {
         e->Delete();
-        DeleteFile(path);
     }
 }
 
@@ -49,6 +50,23 @@ template <class Work> int WithFile(const CString& path, UINT mode, Work work) {
     }
 }
 
+// Runs work on a copy of the library, which replaces it when work gives 1 and all was written; 0, the
+// library as it was, otherwise. A missing library gets no copy.
+template <class Work> int WithCopy(const CString& path, Work work) {
+    if (path.IsEmpty() || GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES)
+        return 0;
+    try {
+        CSaveFile f;
+        if (!f.OpenCopy(path) || !work(f))
+            return 0; // the copy is thrown away
+        f.Close();
+        return 1;
+    } catch (CException* e) {
+        e->Delete();
+        return 0;
+    }
+}
+
 BOOL ReadHeadOf(CFile& f, tagTUKUHEAD& head) {
     f.Seek(TUKULIB_HEAD_OFFSET, CFile::begin);
     return f.Read(&head, sizeof head) == sizeof head;
@@ -58,6 +76,18 @@ BOOL ReadHeadOf(CFile& f, tagTUKUHEAD& head) {
 bool ListFits(CFile& f, const tagTUKUHEAD& head) {
     return head.nCount >= 0 && head.nOffset >= TUKULIB_DATA_OFFSET &&
            (ULONGLONG)head.nOffset + (ULONGLONG)head.nCount * sizeof(tagTUKUMANAGE) <= f.GetLength();
+}
+
+// True when every record's own position and group position names a place in the list (-1: none), so
+// that no insertion can move one past what a position can hold.
+bool PositionsFit(const CTukuManageArray& list) {
+    const INT_PTR n = list.GetSize();
+    for (INT_PTR i = 0; i < n; ++i) {
+        const tagTUKUMANAGE& r = list[i];
+        if (r.nPosition < -1 || r.nPosition >= n || r.nGroupPosition < -1 || r.nGroupPosition >= n)
+            return false;
+    }
+    return true;
 }
 
 // Writes list at offset as the file's end and the head that names it.
@@ -72,45 +102,40 @@ void WriteListAt(CFile& f, CTukuManageArray& list, int32_t offset, tagTUKUHEAD& 
 }
 
 // Writes the rings (when given) where the list begins and points record at them, lets place put the
-// record into list, then writes list and head behind the graphic.
+// record into list, then writes list and head behind the graphic; all of it on a copy of the library
+// that replaces it at the end. On failure list is as it was.
 int WriteGraphicAndList(const CString& file, CTukuManageArray& list, tagTUKUMANAGE& record, CRingArray* rings,
                         tagTUKUHEAD& headOut, const std::function<void()>& place) {
-    return WithFile(file, kReadWrite, [&](CFile& f) {
+    CTukuManageArray before;
+    before.Copy(list);
+    tagTUKUHEAD written{};
+    const int ok = WithCopy(file, [&](CFile& f) {
         tagTUKUHEAD head;
         if (!ReadHeadOf(f, head) || !ListFits(f, head))
             return 0;
-        CTukuManageArray before;
-        before.Copy(list);
-        try {
-            int32_t listOffset = head.nOffset;
-            if (rings) {
-                f.SetLength((ULONGLONG)head.nOffset);
-                f.Seek(head.nOffset, CFile::begin);
-                CArchive ar(&f, CArchive::store);
-                rings->SaveProfTuKu(ar, 1, TUKULIB_MAGIC);
-                ar.Close();
-                const ULONGLONG end = f.GetLength();
-                if (end + (ULONGLONG)(list.GetSize() + 1) * sizeof(tagTUKUMANAGE) > INT32_MAX)
-                    AfxThrowFileException(CFileException::diskFull);
-                record.nDataOffset = head.nOffset;
-                record.nDataLength = (int32_t)(end - (ULONGLONG)head.nOffset);
-                listOffset = (int32_t)end;
-            }
-            place();
-            WriteListAt(f, list, listOffset, headOut);
-            return 1;
-        } catch (CException* e) {
-            e->Delete();
-            list.Copy(before);
-            tagTUKUHEAD restored;
-            try {
-                WriteListAt(f, before, head.nOffset, restored);
-            } catch (CException* again) {
-                again->Delete();
-            }
-            return 0;
+        int32_t listOffset = head.nOffset;
+        if (rings) {
+            f.SetLength((ULONGLONG)head.nOffset);
+            f.Seek(head.nOffset, CFile::begin);
+            CArchive ar(&f, CArchive::store);
+            rings->SaveProfTuKu(ar, 1, TUKULIB_MAGIC);
+            ar.Close();
+            const ULONGLONG end = f.GetLength();
+            if (end + (ULONGLONG)(list.GetSize() + 1) * sizeof(tagTUKUMANAGE) > INT32_MAX)
+                AfxThrowFileException(CFileException::diskFull);
+            record.nDataOffset = head.nOffset;
+            record.nDataLength = (int32_t)(end - (ULONGLONG)head.nOffset);
+            listOffset = (int32_t)end;
         }
+        place();
+        WriteListAt(f, list, listOffset, written);
+        return 1;
     });
+    if (ok)
+        headOut = written;
+    else
+        list.Copy(before);
+    return ok;
 }
 
 } // namespace
@@ -146,7 +171,7 @@ int ReadTukuManage(CTukuManageArray& list, tagTUKUHEAD& head, const CString& fil
         records.SetSize(read.nCount);
         f.Seek(read.nOffset, CFile::begin);
         const UINT bytes = (UINT)read.nCount * sizeof(tagTUKUMANAGE);
-        if (bytes > 0 && f.Read(records.GetData(), bytes) != bytes)
+        if ((bytes > 0 && f.Read(records.GetData(), bytes) != bytes) || !PositionsFit(records))
             return 0;
         list.Append(records);
         head = read;
@@ -155,12 +180,19 @@ int ReadTukuManage(CTukuManageArray& list, tagTUKUHEAD& head, const CString& fil
 }
 
 int WriteTukuManage(CTukuManageArray& list, tagTUKUHEAD& head, const CString& file) {
-    return WithFile(file, kReadWrite, [&](CFile& f) {
-        if (head.nOffset < TUKULIB_DATA_OFFSET || (ULONGLONG)head.nOffset > f.GetLength())
+    tagTUKUHEAD written{};
+    const int32_t offset = head.nOffset;
+    if (!PositionsFit(list))
+        return 0; // a list that reading would refuse
+    const int ok = WithCopy(file, [&](CFile& f) {
+        if (offset < TUKULIB_DATA_OFFSET || (ULONGLONG)offset > f.GetLength())
             return 0;
-        WriteListAt(f, list, head.nOffset, head);
+        WriteListAt(f, list, offset, written);
         return 1;
     });
+    if (ok)
+        head = written;
+    return ok;
 }
 
 int GetTukuData(CRingArray& rings, tagTUKUMANAGE& manage, const CString& file, int flag,
@@ -207,13 +239,15 @@ int ChangeTuku(CTukuManageArray& list, tagTUKUMANAGE& manage, const CString& fil
 
 int InsertNewTuku(CTukuManageArray& list, tagTUKUMANAGE& manage, tagTUKUHEAD& head, const CString& file,
                   CRingArray& rings) {
+    if (!PositionsFit(list))
+        return 0;
     tagTUKUMANAGE record = manage;
     const bool group = record.nGroup == TUKU_GROUP;
     const auto place = [&] {
         // Behind the records of its group; a group goes before the group's first graphic.
         const int g = record.nGroupPosition;
         const int n = (int)list.GetSize();
-        int at = std::clamp(g + 1, 0, n);
+        int at = (int)std::clamp<int64_t>((int64_t)g + 1, 0, n);
         while (at < n && list[at].nGroupPosition == g && !(group && list[at].nGroup != TUKU_GROUP))
             ++at;
         record.nPosition = at;

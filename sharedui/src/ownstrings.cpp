@@ -26,6 +26,8 @@ const Text kTexts[] = {
     {40119, "Option 3", "选项3"},
     {40190,
      "The settings could not be saved; the file keeps what it held before:", "设置未能保存，文件保持原样："},
+    {40191, "The settings file %s could not be read. It was kept as %s, and a new file was started.",
+     "设置文件 %s 无法读取，已保留为 %s，并新建了文件。"},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // Symbol and graphic libraries: new files byte for byte, adding, inserting, deleting, moving and
 // compacting symbols, graphics and groups placed in the management list, changes, and damaged files.
+#include "killedsave.h"
 #include "shareduitestdir.h"
 #include "testvalues.h"
 
@@ -335,6 +336,99 @@ TEST_F(GraphicLibrary, DamagedListsAreRefused) {
     outside.nDataLength = (int32_t)good.size();
     CRingArray back;
     EXPECT_EQ(GetTukuData(back, outside, file, 1, "KVD"), 0);
+}
+
+// A position or group position that names no place in the list refuses it, so that no insertion moves one
+// past what a position can hold; a new record's group position past the list puts it at the end.
+TEST_F(GraphicLibrary, PositionsOutsideTheListRefuseIt) {
+    tagTUKUMANAGE group = Group(-1), graphic = Graphic(0, 10, 10);
+    ASSERT_EQ(InsertNewTuku(m_list, group, m_head, m_file, m_rings), 1);
+    ASSERT_EQ(InsertNewTuku(m_list, graphic, m_head, m_file, m_rings), 1);
+    const Bytes good = Read("g.kvd");
+    const int32_t listAt = m_head.nOffset;
+    const struct {
+        const char* what;
+        size_t field; // offset in the second record
+        int32_t value;
+    } cases[] = {{"own position at the top", 46, INT32_MAX},
+                 {"own position past the list", 46, 2},
+                 {"own position below -1", 46, -2},
+                 {"group position at the top", 50, INT32_MAX},
+                 {"group position past the list", 50, 2},
+                 {"group position below -1", 50, INT32_MIN}};
+    for (const auto& c : cases) {
+        Bytes damaged = good;
+        memcpy(damaged.data() + listAt + 58 + c.field, &c.value, 4);
+        Write("g.kvd", damaged);
+        CTukuManageArray read;
+        tagTUKUHEAD h{};
+        EXPECT_EQ(ReadTukuManage(read, h, m_file), 0) << c.what;
+        EXPECT_EQ(read.GetSize(), 0) << c.what;
+        // A list held in memory with such a position is refused as well.
+        CTukuManageArray held;
+        held.Copy(m_list);
+        memcpy((BYTE*)&held[1] + c.field, &c.value, 4);
+        tagTUKUMANAGE more = Graphic(0, 10, 10);
+        tagTUKUHEAD head = m_head;
+        EXPECT_EQ(InsertNewTuku(held, more, head, m_file, m_rings), 0) << c.what;
+        EXPECT_EQ(WriteTukuManage(held, head, m_file), 0) << c.what;
+        EXPECT_EQ(Read("g.kvd"), damaged) << c.what;
+    }
+    Write("g.kvd", good);
+    tagTUKUMANAGE far = Graphic(INT32_MAX, 10, 10);
+    ASSERT_EQ(InsertNewTuku(m_list, far, m_head, m_file, m_rings), 1);
+    EXPECT_EQ(far.nPosition, 2);
+}
+
+// An insertion or a list write killed half-way leaves the library as it was: every graphic still reads.
+TEST_F(GraphicLibrary, ASaveKilledMidwayLeavesTheLibrary) {
+    for (int i = 0; i < 3; ++i) {
+        tagTUKUMANAGE m = Graphic(-1, 10, 10);
+        ASSERT_EQ(InsertNewTuku(m_list, m, m_head, m_file, m_rings), 1);
+    }
+    const Bytes before = Read("g.kvd");
+    const struct {
+        const char* what;
+        std::function<void()> save;
+    } saves[] = {{"insert",
+                  [&] {
+                      CRingArray big;
+                      Rects(big, 40);
+                      tagTUKUMANAGE m = Graphic(-1, 10, 10);
+                      InsertNewTuku(m_list, m, m_head, m_file, big);
+                  }},
+                 {"change",
+                  [&] {
+                      CRingArray big;
+                      Rects(big, 40);
+                      tagTUKUMANAGE m = m_list[1];
+                      ChangeTuku(m_list, m, m_file, big, 1);
+                  }},
+                 {"list", [&] {
+                      CTukuManageArray more;
+                      more.Copy(m_list);
+                      more.Append(m_list);
+                      for (INT_PTR i = 0; i < more.GetSize(); ++i)
+                          more[i].nPosition = (int32_t)i;
+                      tagTUKUHEAD head = m_head;
+                      WriteTukuManage(more, head, m_file);
+                  }}};
+    for (const auto& s : saves) {
+        ASSERT_TRUE(KilledAtWrite(before.size() + 20, s.save)) << s.what;
+        EXPECT_EQ(Read("g.kvd"), before) << s.what;
+        for (int i = 0; i < 3; ++i) {
+            CRingArray back;
+            EXPECT_EQ(GetTukuData(back, i, m_file, 1, "KVD"), 1) << s.what << " " << i;
+            EXPECT_EQ(back.GetRingNumbers(), 1) << s.what << " " << i;
+        }
+    }
+    // The next save goes through.
+    tagTUKUMANAGE m = Graphic(-1, 10, 10);
+    ASSERT_EQ(InsertNewTuku(m_list, m, m_head, m_file, m_rings), 1);
+    CTukuManageArray read;
+    tagTUKUHEAD h{};
+    ASSERT_EQ(ReadTukuManage(read, h, m_file), 1);
+    EXPECT_EQ(read.GetSize(), 4);
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 // overwriting in place, deleting, one file per kind, long names, a block too big for its record and a
 // kind without a template file.
 #include "dlgpathtmpllist.h"
+#include "killedsave.h"
 #include "lasercutpath.h"
 #include "lasersweeppath.h"
 #include "machinecutpath.h"
 #include "pagetestkit.h"
 #include "recfile.h"
+#include "savereport.h"
 
 #include <cstring>
 #include <filesystem>
@@ -253,6 +255,89 @@ TEST_F(PathTmplListTest, SavesThatFailKeepTheListAndTheFileAndSaySo) {
         EXPECT_EQ(Names(d), std::vector<std::string>{"kept"});
         Click(&d, IDCANCEL);
     });
+}
+
+// A template file whose header is damaged is kept byte for byte under a new name, the user is told, and
+// the new template starts a new file; the next damage takes the next free name.
+TEST_F(PathTmplListTest, ADamagedTemplateFileIsSetAsideAndANewOneStarted) {
+    const std::string file = TemplateFile("blockinit.tpl");
+    const struct {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        const char* keptAs;
+    } cases[] = {{"magic", [](Bytes& b) { b[3] ^= 0x20; }, ".damaged"},
+                 {"payload length", [](Bytes& b) { b[9] ^= 0x01; }, ".damaged2"},
+                 {"header cut short", [](Bytes& b) { b.resize(10); }, ".damaged3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BlockPath path;
+        path.m_init = "blockinit.cfg";
+        std::filesystem::remove(file);
+        Run(path, "old", [](CDlgPathTmplList& d) {
+            Click(&d, IDC_TMPL_SAVENEW);
+            Click(&d, IDCANCEL);
+        });
+        Bytes bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_EQ(bytes.size(), sizeof(tagRECPARAFILEHEAD) + sizeof(tagRECPARAHEAD) + PATH_TMPL_RECORD_LENGTH);
+        c.damage(bytes);
+        std::ofstream((file).c_str(), std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
+
+        winport::user::ClearMessageBoxes();
+        path.m_block.assign(16, 5);
+        Run(path, "new", [](CDlgPathTmplList& d) {
+            EXPECT_EQ(d.m_listTmpl.GetCount(), 0);
+            Click(&d, IDC_TMPL_SAVENEW);
+            EXPECT_EQ(Names(d), std::vector<std::string>{"new"});
+            Click(&d, IDCANCEL);
+        });
+        const auto shown = winport::user::MessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("blockinit.tpl.damaged"), std::string::npos) << shown[0].text;
+        std::ifstream kept(file + c.keptAs, std::ios::binary);
+        EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(kept), {}), bytes);
+
+        BlockPath back;
+        back.m_init = "blockinit.cfg";
+        Run(back, "", [](CDlgPathTmplList& d) {
+            EXPECT_EQ(Names(d), std::vector<std::string>{"new"});
+            Select(&d, IDC_TMPL_LIST, 0);
+            Click(&d, IDOK);
+        });
+        EXPECT_EQ(back.m_block, Bytes(16, 5));
+    }
+}
+
+// Storing a template killed half-way through the new file leaves the file as it was; so does setting a
+// damaged file aside.
+TEST_F(PathTmplListTest, ASaveKilledMidwayLeavesTheFile) {
+    const std::string file = TemplateFile("blockinit.tpl");
+    BlockPath path;
+    path.m_init = "blockinit.cfg";
+    const auto save = [&](const char* name) {
+        Run(path, name, [](CDlgPathTmplList& d) {
+            Click(&d, IDC_TMPL_SAVENEW);
+            Click(&d, IDCANCEL);
+        });
+    };
+    save("one");
+    save("two");
+    const auto before = FolderFiles();
+    const size_t size = std::filesystem::file_size(file);
+    ASSERT_TRUE(KilledAtWrite(size + 100, [&] { save("three"); }));
+    std::filesystem::remove(file + ".~sav");
+    EXPECT_EQ(FolderFiles(), before);
+
+    const Bytes bytes(40, 0x55); // not a template file
+    std::ofstream(file.c_str(), std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
+    const auto damaged = FolderFiles();
+    ASSERT_TRUE(KilledAtWrite(500, [&] { save("four"); })); // after the copy, in the new file
+    std::filesystem::remove(file + ".~sav");
+    std::filesystem::remove(file + ".damaged");
+    EXPECT_EQ(FolderFiles(), damaged);
 }
 
 } // namespace

@@ -116,16 +116,53 @@ BOOL CDlgPathTmplList::WriteTemplate(CFile& file, std::vector<BYTE>& record, int
     });
 }
 
+// A template file that cannot be read (its header damaged) is copied, byte for byte, to the first free
+// name "<file>.damaged", "<file>.damaged2", ...; file is then left on a fresh, empty copy that the new
+// template starts. The name the old file was kept under, or empty when the copy could not be made.
+static CString SetAsideDamaged(CFileRecPara& rec, CSaveFile& file) {
+    const CString name = rec.GetRecParaFileName();
+    for (int n = 1; n <= 100; ++n) {
+        CString aside = name + ".damaged";
+        if (n > 1)
+            aside.AppendFormat("%d", n);
+        if (GetFileAttributes(aside) != INVALID_FILE_ATTRIBUTES)
+            continue;
+        if (!CopyFile(name, aside, TRUE))
+            break;
+        if (!file.Open(name)) { // an empty copy: the old file stays until the new one is complete
+            DeleteFile(aside);
+            break;
+        }
+        return aside;
+    }
+    return CString();
+}
+
 void CDlgPathTmplList::OnSaveNew() {
     CFileRecPara rec;
     CSaveFile file;
     std::vector<BYTE> record;
     if (!SetupTemplates(rec, file) || !BuildTemplate(record))
         return;
+    // A damaged file would refuse every new template: it is set aside and a new one started.
+    CString keptAs;
+    if (file.IsOpen() && !rec.IsRecParaFile(file)) {
+        keptAs = SetAsideDamaged(rec, file);
+        if (keptAs.IsEmpty()) {
+            ReportSaveFailed(rec.GetRecParaFileName());
+            return;
+        }
+    }
     const int index = rec.AddNewRec(file);
     if (index < 0 || !WriteTemplate(file, record, index)) {
+        if (!keptAs.IsEmpty())
+            DeleteFile(keptAs); // the damaged file is still in its place
         ReportSaveFailed(rec.GetRecParaFileName());
         return;
+    }
+    if (!keptAs.IsEmpty()) {
+        ReportFileSetAside(rec.GetRecParaFileName(), keptAs);
+        m_listTmpl.ResetContent();
     }
     const int at = m_listTmpl.AddString((LPCSTR)(record.data() + offsetof(tagRECPARAHEAD, szName)));
     m_listTmpl.SetItemData(at, index);

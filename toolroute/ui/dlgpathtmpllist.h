@@ -7,6 +7,9 @@
 // the user's record folder, payload 1024 bytes. Each record: int32 index, 64-byte NUL-padded name, then
 // the path's design block (SaveDesignToFile, version 100) zero-filled to the payload length. A kind whose
 // defaults file name has no "." has no template file: the list stays empty and nothing is stored.
+// A template file that cannot be read as one (its header damaged) is not lost and does not block new
+// templates: storing a new one copies it to "<file>.damaged" (or "<file>.damaged2", ...), tells the user,
+// and starts a new file with the new template.
 #pragma once
 
 #include "routerdlgids.h"

@@ -64,6 +64,10 @@ public:
     // cannot be written; a CSaveFile gets a copy of the file to change (see above). FALSE when it does not
     // exist or cannot be opened (or copied): file is then closed.
     BOOL OpenRecParaFile(CFile& file);
+    // TRUE when the open file is a record file of the set payload length, or empty: one that the record
+    // calls read and change. FALSE for one without the header or of another length (damaged, or not a
+    // record file), and for a file that is not open or cannot be read.
+    BOOL IsRecParaFile(CFile& file);
     // Every record in file order: its name and its index. Returns the number of records.
     int GetRecNameIndexArray(CFile& file, CStringArray& names, CWordArray& indices);
     // Positions file at the start of the record with this index. FALSE when there is none (see above).

@@ -4,9 +4,9 @@
 //
 // The table below is the one place that says which blocks exist and how long each is. A block is read
 // only whole and only when the file holds it with exactly its table size (a damaged file header hides
-// none); every write goes to a temporary file that is renamed into place, so a failed write leaves the
-// old file as it was. Blocks that
-// the file holds and the table does not know are kept by every write.
+// none, and a damaged record head hides only its own block); every write goes to a temporary file that is
+// renamed into place, so a failed write leaves the old file as it was. Blocks that the file holds and the
+// table does not know, and bytes that cannot be read as a record, are kept by every write.
 #pragma once
 
 #include "ingestor_api.h"
@@ -57,6 +57,12 @@ constexpr int GetSystemParaSize(int block) {
 inline constexpr int SYSPARA_LANGUAGE_BLOCK = 10;
 inline constexpr int SYSPARA_LANGUAGE_OFFSET = 8;
 
+// Block number of the records that keep bytes of a damaged file that could not be read as a block (a
+// record with a damaged head, with everything up to the next sound head, or a second record of a block):
+// kept by every write, read by nothing, for whoever mends the file by hand.
+inline constexpr int32_t SYSPARA_KEPT_BLOCK = -1;
+static_assert(GetSystemParaSize(SYSPARA_KEPT_BLOCK) == 0);
+
 // File header, 16 bytes; block records follow, each a head and the block's bytes.
 struct tagSYSPARAFILEHEAD {
     char szMagic[8];      // "SYSPARA1", offset 0
@@ -78,5 +84,5 @@ INGESTOR_API BOOL GetSystemParaFileName(CString& path);
 // missing or unreadable, the block is not in the table, or the file does not hold it whole.
 INGESTOR_API BOOL ReadSystemPara(const CString& path, int block, void* buffer);
 // Stores block from buffer; the next read gives the same bytes. FALSE, the file unchanged, when the
-// block is not in the table or the file cannot be written.
+// block is not in the table, the file exists but cannot be read, or it cannot be written.
 INGESTOR_API BOOL WriteSystemPara(const CString& path, int block, const void* buffer);

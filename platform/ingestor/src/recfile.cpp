@@ -145,6 +145,8 @@ BOOL CFileRecPara::OpenRecParaFile(CFile& file) {
     return OpenFile(file, m_strFileName, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary) ? TRUE : FALSE;
 }
 
+BOOL CFileRecPara::IsRecParaFile(CFile& file) { return Inspect(file, m_nRecLength).usable ? TRUE : FALSE; }
+
 int CFileRecPara::GetRecNameIndexArray(CFile& file, CStringArray& names, CWordArray& indices) {
     names.RemoveAll();
     indices.RemoveAll();

@@ -1,6 +1,8 @@
 #include "filesizelimit.h"
 #include "ingestortest.h"
+#include "killedsave.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -31,8 +33,32 @@ protected:
         bytes.resize(bytes.size() - cut);
         Put(SYSPARA_FILE_NAME, bytes);
     }
+    // Every block of the table, each written once, in table order.
+    void WriteAllBlocks() {
+        for (const tagSYSPARABLOCKSIZE& b : SYSPARA_BLOCKS)
+            ASSERT_TRUE(WriteSystemPara(m_path, b.nBlock, Block(b.nBlock).data())) << b.nBlock;
+    }
+    // File offset of the record head of a block in a file written by WriteAllBlocks.
+    static size_t HeadOffset(int block) {
+        size_t at = sizeof(tagSYSPARAFILEHEAD);
+        for (const tagSYSPARABLOCKSIZE& b : SYSPARA_BLOCKS) {
+            if (b.nBlock == block)
+                return at;
+            at += sizeof(tagSYSPARARECHEAD) + (size_t)b.nSize;
+        }
+        return 0;
+    }
+    // Whether the block reads back as the given bytes.
+    bool Holds(int block, const std::vector<BYTE>& want) {
+        std::vector<BYTE> read((size_t)GetSystemParaSize(block), 0);
+        return ReadSystemPara(m_path, block, read.data()) && read == want;
+    }
     CString m_path;
 };
+
+bool Contains(const std::vector<BYTE>& bytes, const std::vector<BYTE>& part) {
+    return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
+}
 
 TEST_F(SysParaTest, TheFileLiesInTheProgramFolder) { EXPECT_EQ(m_path, Path("syspara.dat")); }
 
@@ -85,14 +111,14 @@ TEST_F(SysParaTest, ABlockIsReadOnlyWhole) {
 
 TEST_F(SysParaTest, WritesKeepBlocksTheTableDoesNotKnow) {
     const std::vector<BYTE> later = {1, 2, 3, 4, 5};
-    PutRecords({{22, later}, {10, Block(10)}});
+    PutRecords({{23, later}, {10, Block(10)}});
     ASSERT_TRUE(WriteSystemPara(m_path, 10, Block(10, 5).data()));
     ASSERT_TRUE(WriteSystemPara(m_path, 12, Block(12).data()));
     const std::vector<BYTE> bytes = Bytes(SYSPARA_FILE_NAME);
     ASSERT_GE(bytes.size(), 16u + 8 + 5);
     tagSYSPARARECHEAD head;
     memcpy(&head, bytes.data() + 16, sizeof head);
-    EXPECT_EQ(head.nBlock, 22);
+    EXPECT_EQ(head.nBlock, 23);
     EXPECT_EQ(head.dwSize, 5u);
     EXPECT_EQ(std::vector<BYTE>(bytes.begin() + 24, bytes.begin() + 29), later);
     std::vector<BYTE> buffer(16);
@@ -138,6 +164,152 @@ TEST_F(SysParaTest, ADamagedHeaderKeepsEveryBlock) {
         EXPECT_EQ(std::vector<BYTE>(after.begin(), after.begin() + 12),
                   std::vector<BYTE>({'S', 'Y', 'S', 'P', 'A', 'R', 'A', '1', 1, 0, 0, 0}));
     }
+}
+
+// One changed byte in any block's record head hides that block only, and neither the next write of another
+// block nor the write of the damaged block loses any other: the damaged record's bytes stay in the file.
+TEST_F(SysParaTest, ADamagedRecordHeadCostsOnlyItsOwnBlock) {
+    WriteAllBlocks();
+    const std::vector<BYTE> sound = Bytes(SYSPARA_FILE_NAME);
+    const struct {
+        const char* what;
+        size_t at;  // in the head
+        int change; // added to the byte
+    } damages[] = {{"unknown block number", 0, 0x40}, {"negative block number", 3, 0x80},
+                   {"byte count + 1", 4, 1},          {"byte count - 1", 4, -1},
+                   {"byte count + 256", 5, 1},        {"byte count past the end", 7, 0x40}};
+    for (const tagSYSPARABLOCKSIZE& damaged : SYSPARA_BLOCKS) {
+        for (const auto& d : damages) {
+            SCOPED_TRACE(testing::Message() << "block " << damaged.nBlock << ", " << d.what);
+            std::vector<BYTE> bytes = sound;
+            const size_t head = HeadOffset(damaged.nBlock);
+            bytes[head + d.at] = (BYTE)(bytes[head + d.at] + d.change);
+            const std::vector<BYTE> record(bytes.begin() + (std::ptrdiff_t)head,
+                                           bytes.begin() + (std::ptrdiff_t)(head + 8 + (size_t)damaged.nSize));
+            Put(SYSPARA_FILE_NAME, bytes);
+
+            const int other = damaged.nBlock == 10 ? 15 : 10;
+            ASSERT_TRUE(WriteSystemPara(m_path, other, Block(other, 9).data()));
+            for (const tagSYSPARABLOCKSIZE& b : SYSPARA_BLOCKS) {
+                if (b.nBlock != damaged.nBlock) {
+                    EXPECT_TRUE(Holds(b.nBlock, Block(b.nBlock, b.nBlock == other ? 9 : 0))) << b.nBlock;
+                }
+            }
+            EXPECT_FALSE(Holds(damaged.nBlock, Block(damaged.nBlock)));
+            EXPECT_TRUE(Contains(Bytes(SYSPARA_FILE_NAME), record)); // kept for whoever mends the file
+
+            ASSERT_TRUE(WriteSystemPara(m_path, damaged.nBlock, Block(damaged.nBlock, 4).data()));
+            for (const tagSYSPARABLOCKSIZE& b : SYSPARA_BLOCKS) {
+                const int seed = b.nBlock == damaged.nBlock ? 4 : b.nBlock == other ? 9 : 0;
+                EXPECT_TRUE(Holds(b.nBlock, Block(b.nBlock, seed))) << b.nBlock;
+            }
+            EXPECT_TRUE(Contains(Bytes(SYSPARA_FILE_NAME), record));
+        }
+    }
+}
+
+// A block number changed into that of another block of the same size: either record may be the damaged
+// one, so neither block is read; writing each of them gives it back and keeps the other record's bytes.
+TEST_F(SysParaTest, TwoRecordsOfOneBlockAreNotRead) {
+    WriteAllBlocks();
+    std::vector<BYTE> bytes = Bytes(SYSPARA_FILE_NAME);
+    bytes[HeadOffset(6)] = 5; // block 6 (32 bytes) now claims to be block 5 (32 bytes)
+    Put(SYSPARA_FILE_NAME, bytes);
+    EXPECT_FALSE(Holds(5, Block(5)));
+    EXPECT_FALSE(Holds(5, Block(6)));
+    EXPECT_FALSE(Holds(6, Block(6)));
+    ASSERT_TRUE(WriteSystemPara(m_path, 10, Block(10, 1).data()));
+    EXPECT_FALSE(Holds(5, Block(5)));
+    ASSERT_TRUE(WriteSystemPara(m_path, 5, Block(5, 2).data()));
+    ASSERT_TRUE(WriteSystemPara(m_path, 6, Block(6, 3).data()));
+    for (const tagSYSPARABLOCKSIZE& b : SYSPARA_BLOCKS) {
+        const int seed = b.nBlock == 10 ? 1 : b.nBlock == 5 ? 2 : b.nBlock == 6 ? 3 : 0;
+        EXPECT_TRUE(Holds(b.nBlock, Block(b.nBlock, seed))) << b.nBlock;
+    }
+    EXPECT_TRUE(Contains(Bytes(SYSPARA_FILE_NAME), Block(6)));
+    EXPECT_TRUE(Contains(Bytes(SYSPARA_FILE_NAME), Block(5)));
+}
+
+// The byte count of a block the table does not know (a kept-bytes record of an earlier repair, or a newer
+// block) is checked by the head behind its record: a damaged one hides none of the blocks after it.
+TEST_F(SysParaTest, ADamagedCountOfAnUnknownBlockHidesNoOther) {
+    const std::vector<BYTE> kept(40, 0x11);
+    const struct {
+        size_t at; // in the count
+        int change;
+    } damages[] = {{0, 1}, {0, -1}, {1, 1}};
+    for (const auto& d : damages) {
+        SCOPED_TRACE(testing::Message() << d.at << " " << d.change);
+        PutRecords({{10, Block(10)}, {SYSPARA_KEPT_BLOCK, kept}, {15, Block(15)}, {33, Block(33)}});
+        std::vector<BYTE> bytes = Bytes(SYSPARA_FILE_NAME);
+        const size_t count = 16 + 8 + 16 + 4; // of the kept-bytes record
+        bytes[count + d.at] = (BYTE)(bytes[count + d.at] + d.change);
+        Put(SYSPARA_FILE_NAME, bytes);
+        EXPECT_TRUE(Holds(15, Block(15)));
+        ASSERT_TRUE(WriteSystemPara(m_path, 12, Block(12).data()));
+        for (int block : {10, 15, 33, 12})
+            EXPECT_TRUE(Holds(block, Block(block))) << block;
+        EXPECT_TRUE(Contains(Bytes(SYSPARA_FILE_NAME), kept));
+    }
+}
+
+// Bytes that are no record stay behind the records, where they hide none: later writes, even of blocks
+// long enough to fill a record cut short, keep every block.
+TEST_F(SysParaTest, BytesThatAreNoRecordNeverHideLaterBlocks) {
+    std::vector<BYTE> material = Block(19);
+    PutRecords({{10, Block(10)}, {19, material}}, 1000); // block 19 cut short, 792 of its bytes left
+    const std::vector<BYTE> before = Bytes(SYSPARA_FILE_NAME);
+    for (int block : {17, 20, 22, 19, 33}) {
+        ASSERT_TRUE(WriteSystemPara(m_path, block, Block(block, 2).data())) << block;
+        EXPECT_TRUE(Holds(10, Block(10))) << block;
+    }
+    for (int block : {17, 20, 22, 19, 33})
+        EXPECT_TRUE(Holds(block, Block(block, 2))) << block;
+    const std::vector<BYTE> after = Bytes(SYSPARA_FILE_NAME);
+    EXPECT_TRUE(Contains(after, std::vector<BYTE>(before.begin() + 16 + 8 + 16, before.end())));
+}
+
+// A megabyte of zeros is 131072 empty records of block 0: walked at once, and kept.
+TEST_F(SysParaTest, ManyRecordsAreWalkedAtOnce) {
+    PutRecords({{10, Block(10)}});
+    std::vector<BYTE> bytes = Bytes(SYSPARA_FILE_NAME);
+    bytes.resize(bytes.size() + (1u << 20), 0);
+    Put(SYSPARA_FILE_NAME, bytes);
+    ASSERT_TRUE(WriteSystemPara(m_path, 15, Block(15).data()));
+    EXPECT_TRUE(Holds(10, Block(10)));
+    EXPECT_TRUE(Holds(15, Block(15)));
+    EXPECT_EQ(Bytes(SYSPARA_FILE_NAME).size(), bytes.size() + 8 + 56);
+}
+
+// A file that is there but cannot be read is not replaced by the one block being written.
+TEST_F(SysParaTest, AFileThatCannotBeReadIsNotWritten) {
+    std::filesystem::create_directory(Native(SYSPARA_FILE_NAME));
+    EXPECT_FALSE(WriteSystemPara(m_path, 10, Block(10).data()));
+    EXPECT_TRUE(std::filesystem::is_directory(Native(SYSPARA_FILE_NAME)));
+    std::filesystem::remove(Native(SYSPARA_FILE_NAME));
+
+    WriteAllBlocks();
+    const std::vector<BYTE> blocks = Bytes(SYSPARA_FILE_NAME);
+    std::filesystem::resize_file(Native(SYSPARA_FILE_NAME), 16u << 20 | 1); // too long to be read
+    EXPECT_FALSE(WriteSystemPara(m_path, 10, Block(10, 1).data()));
+    EXPECT_EQ(std::filesystem::file_size(Native(SYSPARA_FILE_NAME)), 16u << 20 | 1);
+    std::vector<BYTE> start(blocks.size());
+    std::ifstream(Native(SYSPARA_FILE_NAME), std::ios::binary).read((char*)start.data(), (std::streamsize)start.size());
+    EXPECT_EQ(start, blocks);
+    EXPECT_FALSE(PathFileExists(Path("syspara.dat.~sav")));
+}
+
+// A write killed half-way through the new file leaves the old one whole; the next write goes through.
+TEST_F(SysParaTest, AWriteKilledMidwayLeavesTheOldFile) {
+    WriteAllBlocks();
+    const std::vector<BYTE> before = Bytes(SYSPARA_FILE_NAME);
+    ASSERT_TRUE(KilledAtWrite(before.size() / 2, [&] { WriteSystemPara(m_path, 10, Block(10, 1).data()); }));
+    EXPECT_EQ(Bytes(SYSPARA_FILE_NAME), before);
+    for (const tagSYSPARABLOCKSIZE& b : SYSPARA_BLOCKS)
+        EXPECT_TRUE(Holds(b.nBlock, Block(b.nBlock))) << b.nBlock;
+    ASSERT_TRUE(WriteSystemPara(m_path, 10, Block(10, 1).data()));
+    EXPECT_TRUE(Holds(10, Block(10, 1)));
+    EXPECT_FALSE(PathFileExists(Path("syspara.dat.~sav")));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "dlgmachinepath.h"
 #include "figuregeom.h"
 #include "hostfixture.h"
+#include "killedsave.h"
 #include "lasercutpath.h"
 #include "machinecutpath.h"
 #include "machinedrillpath.h"
@@ -348,6 +349,35 @@ TEST_F(PathOutputTest, SettingsFileWithTwoBackupFoldersIsReadBack) {
     view->OnPathOutToMachine();
     EXPECT_EQ(folders, (std::vector<CString>{"C:\\backup\\one", "C:\\backup\\two"}));
     EXPECT_FLOAT_EQ(x, 7.5f);
+}
+
+// A settings save killed half-way leaves the settings file as it was.
+TEST_F(PathOutputTest, ASettingsSaveKilledMidwayLeavesTheFile) {
+    AddCutSquare(CDPoint(10, 10), 20, 1);
+    SheetAnswer a;
+    a.fileName = "SET.dat";
+    a.backups = {"C:\\backup\\one", "C:\\backup\\two"};
+    a.backupChoice = 1;
+    AnswerSheet(a);
+    view->OnPathOutToMachine();
+    CString name = OUTSET_FILE;
+    GetUserRecFileName(name);
+    const std::string native = winport::NativePath(name);
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::vector<char> before = bytes(native);
+    ASSERT_EQ(before.size(), 72u + 2 * 128u);
+
+    a.backups = {"C:\\backup\\three"};
+    a.xDistance = 9;
+    ASSERT_TRUE(KilledAtWrite(100, [&] {
+        AnswerSheet(a);
+        view->OnPathOutToMachine();
+    }));
+    EXPECT_TRUE(fs::exists(native + ".~sav")); // it ended in the middle of the settings save
+    EXPECT_EQ(bytes(native), before);
 }
 
 TEST_F(PathOutputTest, ScopeTakesThePageOrTheSelection) {
