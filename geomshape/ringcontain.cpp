@@ -34,7 +34,6 @@
 #include "ringcontainindex.h"
 
 #include "bezier.h"
-#include "ellipsectrl.h"
 #include "eqsolve.h"
 #include "figuregeom.h"
 #include "figureparts.h"

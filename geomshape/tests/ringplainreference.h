@@ -5,7 +5,6 @@
 #include "ringarray.h"
 #include "ringcontain.h"
 
-#include "ellipsectrl.h"
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "geomconst.h"
