@@ -3,6 +3,7 @@
 #include "ringarray.h"
 
 #include "figtestutil.h"
+#include "beziersplit.h"
 #include "figuregeom.h"
 #include "figureparts.h"
 
@@ -478,7 +479,14 @@ TEST(RingTransform, WholeEllipseStartsAtTheImageOfItsStart) {
         }
         EXPECT_NEAR(length, GetLineLength(f), 0.01 * GetLineLength(f)) << c.what;
         EXPECT_EQ(turn > 0, c.flag != 0) << c.what;
-        // The flattened ring starts there too.
+        // Its cubics (for export) run round from there, ...
+        CFigureArray curves;
+        ChangeFigToOnlyBezier(curves, f);
+        ASSERT_GT(curves.GetSizes(), 0) << c.what;
+        EXPECT_LT((CDPoint(curves.GetAt(0).pt[0]) - start).GetLength(), 1e-9) << c.what;
+        EXPECT_LT((CDPoint(curves.GetAt(curves.GetSizes() - 1).pt[3]) - start).GetLength(), 1e-9) << c.what;
+        EXPECT_LT(GetDistToFigure(GetMiddlePoint(curves.GetAt(0)), f), 1e-3) << c.what;
+        // ... and the flattened ring starts there too.
         CDPointArray flat;
         ASSERT_GT(GetLineRingPoints(flat, set, 0, 0.01), 0) << c.what;
         EXPECT_LT((flat[0] - start).GetLength(), 1e-9) << c.what;
