@@ -523,11 +523,15 @@ double EllipseParameter(CDPoint p, CDPoint c, double a, double b, CDPoint ex, CD
     return std::atan2(v * a, u * b);
 }
 
+// Half and whole turns for the parameter arithmetic below, exact to the double.
+constexpr double HALF_TURN = 3.14159265358979323846;
+constexpr double WHOLE_TURN = 2 * HALF_TURN;
+
 // The angle t reduced into [from, from + 2 pi).
 double After(double from, double t) {
-    double d = std::fmod(t - from, GEOM_TWO_PI);
+    double d = std::fmod(t - from, WHOLE_TURN);
     if (d < 0)
-        d += GEOM_TWO_PI;
+        d += WHOLE_TURN;
     return from + d;
 }
 
@@ -562,17 +566,17 @@ int GetIntPointofLineEllipseFig(double* xs, double y, const tagFIGURE& f) {
     if (f.type != FIG_EARC || start == end) {
         // A whole ellipse: its two halves between the extreme points.
         ends[m++] = {top, pointAt(top)};
-        ends[m++] = {top + GEOM_PI, pointAt(top + GEOM_PI)};
-        ends[m++] = {top + GEOM_TWO_PI, ends[0].p};
+        ends[m++] = {top + HALF_TURN, pointAt(top + HALF_TURN)};
+        ends[m++] = {top + WHOLE_TURN, ends[0].p};
     } else {
         const double ts = EllipseParameter(start, c, a, b, ex, ey);
         double te = After(ts, EllipseParameter(end, c, a, b, ex, ey));
         if (te == ts)
-            te = ts + GEOM_TWO_PI;
+            te = ts + WHOLE_TURN;
         ends[m++] = {ts, start};
         // Extreme points closer than this (in parameter) to an end are taken as that end.
         constexpr double NEAR_END = 1e-9;
-        const double first = After(ts, top), second = After(ts, top + GEOM_PI);
+        const double first = After(ts, top), second = After(ts, top + HALF_TURN);
         const double lo = std::min(first, second), hi = std::max(first, second);
         for (double t : {lo, hi})
             if (t > ts + NEAR_END && t < te - NEAR_END)
