@@ -14,7 +14,7 @@
 // ellipse can cross four times.
 //
 // Flags: bit 0 the first curve, bit 1 the second, bit 4 a touching point. Points are moved into and out
-// of an ellipse's own frame with the exact quarter-turn rotation of CDPoint::GetRotate.
+// of an ellipse's own frame with the exact quarter-turn rotation of CDPoint::GetRotate and its exact inverse.
 #include "intersect.h"
 #include "eqsolve.h"
 #include "pointdist.h"
@@ -39,6 +39,15 @@ int32_t OnSegment(const CDPoint& p, const CDPoint& a, const CDPoint& b) { return
 CDPoint Turn(const CDPoint& p, double angle) {
     double c = std::cos(angle), s = std::sin(angle);
     return CDPoint(p.x * c - p.y * s, p.x * s + p.y * c);
+}
+
+// Turned back by an angle: the exact inverse of CDPoint::GetRotate (angle), whose matrix it transposes, so
+// that a point taken into an ellipse's own frame and out again is turned by one and the same turn both
+// ways, snapped to a quarter turn or not (GetRotate (-angle) snaps only near some of the quarter turns
+// that GetRotate (angle) snaps near).
+CDPoint TurnBack(const CDPoint& p, double angle) {
+    const CDPoint ex = CDPoint(1, 0).GetRotate(angle), ey = CDPoint(0, 1).GetRotate(angle);
+    return CDPoint(p.x * ex.x + p.y * ex.y, p.x * ey.x + p.y * ey.y);
 }
 
 void AddEnds(CIntersectPointArray& out, std::initializer_list<CDPoint> ends) {
@@ -90,7 +99,7 @@ CDPoint GetCircleRate(const CDPoint& p, const CDPoint& centre, double) {
 }
 
 CDPoint GetEllipseRate(const CDPoint& p, const CDPoint& centre, double a, double b, double angle) {
-    CDPoint q = (p - centre).GetRotate(-angle);
+    CDPoint q = TurnBack(p - centre, angle);
     return CDPoint(q.y * a / b, -(q.x * b / a)).GetRotate(angle);
 }
 
@@ -98,7 +107,7 @@ CDPoint GetEllipseRate(const CDPoint& p, const CDPoint& centre, double a, double
 // ellipse equation; eliminating x leaves a quartic in y. Each root gives two candidate x, kept when they
 // satisfy the first equation.
 int GetPointofNormalEllipse(CDPointArray& out, CDPoint p, CDPoint centre, double a, double b, double angle) {
-    CDPoint q = (p - centre).GetRotate(-angle);
+    CDPoint q = TurnBack(p - centre, angle);
     double X = q.x, Y = q.y, D = a * a - b * b;
     double b2 = b * b, b4 = b2 * b2, a2 = a * a;
     double k4 = D * D, k3 = 2 * D * Y * b2, k2 = (X * X * a2 + Y * Y * b2 - D * D) * b2, k1 = -2 * D * Y * b4,
@@ -208,7 +217,7 @@ int GetPointsofLineEllipseIntersect(CIntersectPointArray& out, const CDPoint& p1
                                     const CDPoint& centre, double a, double b, double angle) {
     if (std::fabs(a - b) < GEOM_EPS)
         return GetPointsofLineCircleIntersect(out, p1, p2, centre, a);
-    CDPoint q1 = (p1 - centre).GetRotate(-angle), q2 = (p2 - centre).GetRotate(-angle);
+    CDPoint q1 = TurnBack(p1 - centre, angle), q2 = TurnBack(p2 - centre, angle);
     double A, B, C;
     GetLineEquation(q1, q2, A, B, C);
     out.SetSize(0, 4);

@@ -128,6 +128,12 @@ void ChangeFigToOnlyBezier(CFigureArray& out, const tagFIGURE& f) {
     case FIG_ELLIPSE:
         GetEllipseParas(f, centre, a, b, angle);
         GetEllipseCtrl(ctrl, centre, a, b, angle);
+        if (ctrl.GetSize() > 0 && !(ctrl[0] == CDPoint(f.pt[0]))) {
+            // A start away from the end of the major axis (a stretched, sheared or turned ellipse): the
+            // curves run the whole way round from the figure's own start.
+            start = f.pt[0];
+            GetEArcCtrl(ctrl, centre, a, b, angle, start, start);
+        }
         AppendGroups(out, ctrl, f.flag == 0);
         break;
     case FIG_EARC:

@@ -337,9 +337,10 @@ void FlattenFigure(const tagFIGURE& figure, double t, bool bothLineEnds, CDPoint
     case FIG_ELLIPSE:
     case FIG_EARC:
         GetEllipseParas(figure, centre, a, b, angle);
-        if (figure.type == FIG_ELLIPSE)
+        if (figure.type == FIG_ELLIPSE) {
             GetEllipsePoints(out, centre, a, b, angle, t);
-        else if (figure.flag)
+            figint::StartEllipsePointsAt(out, p0, centre, a, b, angle);
+        } else if (figure.flag)
             GetEllipseArcPoints(out, centre, a, b, angle, p0, p3, t);
         else
             GetEllipseArcPoints(out, centre, a, b, angle, p3, p0, t);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "figure.h"
+#include "figuregeom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,34 @@ inline void ArcEnds(const tagFIGURE& f, CDPoint& start, CDPoint& end) {
 // The discretisations of ellipses and arcs run counter-clockwise: a clockwise one is walked backwards.
 inline void ReversePoints(CDPointArray& pts) {
     std::reverse(pts.GetData(), pts.GetData() + pts.GetSize());
+}
+
+// Turns the counter-clockwise points of a whole ellipse (as GetEllipsePoints gives them, from the end of
+// its major axis round to it again) so that they start and end at the figure's own start, a point of the
+// ellipse: a stretched, sheared or turned ellipse keeps the start its transform gave it, where its
+// major axis may not end. A list that starts there already is left as it is.
+inline void StartEllipsePointsAt(CDPointArray& pts, CDPoint start, CDPoint centre, double a, double b,
+                                 double angle) {
+    const INT_PTR n = pts.GetSize();
+    if (n < 3 || pts[0] == start)
+        return;
+    const double ts = GetEllipsePointAngle(start, centre, a, b, angle);
+    // The last point before the start along the ellipse; the closing point stands for a full turn.
+    INT_PTR k = 0;
+    while (k + 2 < n && GetEllipsePointAngle(pts[k + 1], centre, a, b, angle) <= ts)
+        k++;
+    CDPointArray turned;
+    turned.SetSize(0, n + 2);
+    turned.Add(start);
+    for (INT_PTR i = k + 1; i < n - 1; i++)
+        if (!(pts[i] == start))
+            turned.Add(pts[i]);
+    for (INT_PTR i = 0; i <= k; i++)
+        if (!(pts[i] == start))
+            turned.Add(pts[i]);
+    if (!(turned[turned.GetSize() - 1] == start))
+        turned.Add(start);
+    pts.Copy(turned);
 }
 
 // The axes of the ellipse that has u and v as conjugate half diameters (the image of an ellipse's two

@@ -26,6 +26,7 @@
 using figint::ArcEnds;
 using figint::EllipsePoint;
 using figint::ReversePoints;
+using figint::StartEllipsePointsAt;
 
 namespace {
 
@@ -356,6 +357,7 @@ void AppendFigurePoints(CDPointArray& pts, const tagFIGURE& f, double step) {
     case FIG_ELLIPSE:
         GetEllipseParas(f, centre, a, b, angle);
         GetEllipsePoints(pts, centre, a, b, angle, step);
+        StartEllipsePointsAt(pts, f.pt[0], centre, a, b, angle);
         if (!f.flag)
             ReversePoints(pts);
         break;

@@ -6,11 +6,11 @@
 // passes through the line counts once and one that only touches it counts twice or not at all:
 //   - a segment counts in the band from its lower end (closed) to its upper end (open); a level segment
 //     counts nothing, and a vertex shared by two segments counts once;
-//   - a circle or circular arc counts the two points at height y that lie on it; where the line touches
-//     it, the single touching point counts only close to an end of an arc (the contour runs on from there
-//     into the next figure), never on a whole circle;
-//   - other ellipses and elliptic arcs count the points of the line-ellipse intersection that lie on the
-//     figure, two points closer than GEOM_EPS being one; a touching point follows the circle's rule;
+//   - an ellipse, circle or arc of either is cut at its highest and lowest points into pieces that run
+//     monotonically in y, and each piece counts its crossing in the same half-open band as a segment, with
+//     the figure's own stored ends as the band ends at its ends; so the joint of an arc with the next
+//     figure counts once where the contour passes the line and twice or not at all where it turns back,
+//     and a line that only touches a whole ellipse at its top counts nothing, at its bottom twice;
 //   - a Bezier is cut at its extreme points into pieces that run monotonically in y, and each piece counts
 //     its crossing in the same half-open band as a segment.
 // A crossing within the boundary tolerance of the point ends the test at once: the point lies on the set.
@@ -34,7 +34,6 @@
 #include "ringcontainindex.h"
 
 #include "bezier.h"
-#include "ellipsectrl.h"
 #include "eqsolve.h"
 #include "figuregeom.h"
 #include "figureparts.h"
@@ -86,76 +85,6 @@ constexpr int LARGE_PIECE_BANDS = 64;
 // Most bands of one axis of the containment index.
 constexpr size_t INDEX_MAX_BANDS = 1 << 24;
 
-// Whether a touching point of a circle or ellipse at (x, y) counts: only near an end of an arc, within
-// half the given radius along the line or across it.
-bool TouchCounts(const tagFIGURE& f, double x, double y, double halfRadius) {
-    if (f.type != FIG_EARC)
-        return false;
-    CDPoint s = f.pt[0], e = f.pt[3];
-    if (s == e)
-        return false;
-    if (std::fabs(y - s.y) < GEOM_EPS)
-        return std::fabs(x - s.x) < halfRadius;
-    if (std::fabs(y - e.y) < GEOM_EPS)
-        return std::fabs(x - e.x) < halfRadius;
-    if (std::fabs(x - s.x) < GEOM_EPS)
-        return std::fabs(y - s.y) < halfRadius;
-    if (std::fabs(x - e.x) < GEOM_EPS)
-        return std::fabs(y - e.y) < halfRadius;
-    return false;
-}
-
-int CircleCrossings(const tagFIGURE& f, double y, CDPoint c, double r, double* xs) {
-    double d = std::fabs(c.y - y);
-    if (d > r + GEOM_EPS)
-        return 0;
-    double h = std::sqrt(std::fabs(r * r - d * d));
-    bool touch = std::fabs(d - r) < GEOM_EPS;
-    double candidates[2] = {c.x - h, c.x + h};
-    CDPoint p0 = f.pt[0], p3 = f.pt[3];
-    int n = 0;
-    for (int k = 0; k < (touch ? 1 : 2); k++) {
-        CDPoint p(candidates[k], y);
-        if (!IsRealInterPointOfEllipseLine(p, c, r, r, 0, p0, p3, f.flag))
-            continue;
-        if (touch && !TouchCounts(f, p.x, y, r / 2))
-            continue;
-        xs[n++] = p.x;
-    }
-    return n;
-}
-
-int EllipseCrossings(const tagFIGURE& f, double y, CDPoint c, double a, double b, double angle, double* xs) {
-    CIntersectPointArray found;
-    GetPointsofLineEllipseIntersect(found, CDPoint(c.x, y), CDPoint(c.x + a, y), c, a, b, angle);
-    // Two results that fall together are one touching point.
-    struct Hit {
-        double x;
-        bool touch;
-    } hits[4];
-    int m = 0;
-    for (INT_PTR i = 0; i < found.GetSize() && m < 4; i++) {
-        double x = found[i].point.x;
-        bool merged = false;
-        for (int k = 0; k < m; k++)
-            if (std::fabs(hits[k].x - x) < GEOM_EPS)
-                hits[k].touch = merged = true;
-        if (!merged)
-            hits[m++] = {x, (found[i].flag & INTERSECT_TOUCH) != 0};
-    }
-    CDPoint p0 = f.pt[0], p3 = f.pt[3];
-    int n = 0;
-    for (int k = 0; k < m; k++) {
-        CDPoint p(hits[k].x, y);
-        if (!IsRealInterPointOfEllipseLine(p, c, a, b, angle, p0, p3, f.flag))
-            continue;
-        if (hits[k].touch && !TouchCounts(f, p.x, y, b / 2))
-            continue;
-        xs[n++] = p.x;
-    }
-    return n;
-}
-
 // The x value where the segment p-q crosses the horizontal line at height y, in the band closed at the
 // lower end and open at the upper end; returns 0 or 1.
 inline int LineCrossing(CDPoint p, CDPoint q, double y, double* xs) {
@@ -171,17 +100,8 @@ inline int LineCrossing(CDPoint p, CDPoint q, double y, double* xs) {
 int CurveCrossings(const tagFIGURE& f, double y, double* xs) {
     switch (f.type) {
     case FIG_ELLIPSE:
-    case FIG_EARC: {
-        CDPoint c;
-        double a, b, angle;
-        GetEllipseParas(f, c, a, b, angle);
-        // No point of the ellipse lies farther than a from its centre.
-        if (std::fabs(c.y - y) > a + GEOM_EPS)
-            return 0;
-        if (std::fabs(a - b) < GEOM_EPS)
-            return CircleCrossings(f, y, c, a, xs);
-        return EllipseCrossings(f, y, c, a, b, angle, xs);
-    }
+    case FIG_EARC:
+        return GetIntPointofLineEllipseFig(xs, y, f);
     case FIG_BEZIER: {
         CDPoint four[4] = {f.pt[0], f.pt[1], f.pt[2], f.pt[3]};
         double lo = four[0].y, hi = four[0].y;
@@ -584,6 +504,102 @@ int GetIntPointofLineSpline(double* xs, double y, const CDPoint* controls) {
         CDPoint piece[4];
         GetSplitSpline(piece, controls, ts[i], ts[i + 1]);
         n += GetIntPointofRealLineSpline(xs + n, y, piece);
+    }
+    return n;
+}
+
+namespace {
+
+// The turn of an ellipse as GetRotate applies it: the images of the two unit directions.
+void TurnColumns(double angle, CDPoint& ex, CDPoint& ey) {
+    ex = CDPoint(1, 0).GetRotate(angle);
+    ey = CDPoint(0, 1).GetRotate(angle);
+}
+
+// The parameter angle of a point of the ellipse c + ex a cos t + ey b sin t.
+double EllipseParameter(CDPoint p, CDPoint c, double a, double b, CDPoint ex, CDPoint ey) {
+    const CDPoint d = p - c;
+    const double u = d.x * ex.x + d.y * ex.y, v = d.x * ey.x + d.y * ey.y;
+    return std::atan2(v * a, u * b);
+}
+
+// Half and whole turns for the parameter arithmetic below, exact to the double.
+constexpr double HALF_TURN = 3.14159265358979323846;
+constexpr double WHOLE_TURN = 2 * HALF_TURN;
+
+// The angle t reduced into [from, from + 2 pi).
+double After(double from, double t) {
+    double d = std::fmod(t - from, WHOLE_TURN);
+    if (d < 0)
+        d += WHOLE_TURN;
+    return from + d;
+}
+
+} // namespace
+
+int GetIntPointofLineEllipseFig(double* xs, double y, const tagFIGURE& f) {
+    CDPoint c;
+    double a, b, angle;
+    GetEllipseParas(f, c, a, b, angle);
+    CDPoint ex, ey;
+    TurnColumns(angle, ex, ey);
+    // y(t) = c.y + amp cos(t - top): the highest point at t = top, the lowest half a turn on.
+    const double ay = a * ex.y, by = b * ey.y;
+    const double amp = std::hypot(ay, by);
+    if (!(amp >= GEOM_EPS / 2) || !std::isfinite(amp))
+        return 0;
+    const double top = std::atan2(by, ay);
+    auto pointAt = [&](double t) { return c + ex * (a * std::cos(t)) + ey * (b * std::sin(t)); };
+
+    // The pieces between the arc's ends and the extreme points within it, each with its end points.
+    struct End {
+        double t;
+        CDPoint p;
+    } ends[4];
+    int m = 0;
+    CDPoint start, end;
+    if (f.type == FIG_EARC) {
+        CDPoint p0 = f.pt[0], p3 = f.pt[3];
+        start = f.flag ? p0 : p3;
+        end = f.flag ? p3 : p0;
+    }
+    if (f.type != FIG_EARC || start == end) {
+        // A whole ellipse: its two halves between the extreme points.
+        ends[m++] = {top, pointAt(top)};
+        ends[m++] = {top + HALF_TURN, pointAt(top + HALF_TURN)};
+        ends[m++] = {top + WHOLE_TURN, ends[0].p};
+    } else {
+        const double ts = EllipseParameter(start, c, a, b, ex, ey);
+        double te = After(ts, EllipseParameter(end, c, a, b, ex, ey));
+        if (te == ts)
+            te = ts + WHOLE_TURN;
+        ends[m++] = {ts, start};
+        // Extreme points closer than this (in parameter) to an end are taken as that end.
+        constexpr double NEAR_END = 1e-9;
+        const double first = After(ts, top), second = After(ts, top + HALF_TURN);
+        const double lo = std::min(first, second), hi = std::max(first, second);
+        for (double t : {lo, hi})
+            if (t > ts + NEAR_END && t < te - NEAR_END)
+                ends[m++] = {t, pointAt(t)};
+        ends[m++] = {te, end};
+    }
+
+    int n = 0;
+    for (int k = 0; k + 1 < m; k++) {
+        CDPoint p = ends[k].p, q = ends[k + 1].p;
+        // The piece runs down from its first end when it lies in the half turn after the highest point.
+        const bool down = std::sin((ends[k].t + ends[k + 1].t) / 2 - top) > 0;
+        if (p.y > q.y)
+            std::swap(p, q);
+        if (std::fabs(p.y - q.y) < GEOM_EPS || y < p.y - GEOM_EPS || y > q.y - GEOM_EPS)
+            continue;
+        if (y <= p.y) {
+            xs[n++] = p.x;
+            continue;
+        }
+        const double v = std::clamp((y - c.y) / amp, -1.0, 1.0);
+        const double t = down ? top + std::acos(v) : top - std::acos(v);
+        xs[n++] = pointAt(t).x;
     }
     return n;
 }

@@ -33,7 +33,7 @@ constexpr int SOURCE_LIST_GROW = 8;
 
 // The points of one curve figure in its own direction; nothing for segments, mark points and unknown
 // types. An elliptic arc always goes through the elliptic discretisation, circles too. A whole ellipse
-// starts at the end of its major axis.
+// starts at its own start point.
 void CurvePoints(CDPointArray& pts, const tagFIGURE& f, double step) {
     CDPoint centre;
     double a, b, angle;
@@ -42,6 +42,7 @@ void CurvePoints(CDPointArray& pts, const tagFIGURE& f, double step) {
     case FIG_ELLIPSE:
         GetEllipseParas(f, centre, a, b, angle);
         GetEllipsePoints(pts, centre, a, b, angle, step);
+        figint::StartEllipsePointsAt(pts, f.pt[0], centre, a, b, angle);
         break;
     case FIG_EARC: {
         GetEllipseParas(f, centre, a, b, angle);

@@ -27,6 +27,7 @@
 #include "ringcontainindex.h"
 
 #include "figuregeom.h"
+#include "figureparts.h"
 #include "geomconst.h"
 
 #include <algorithm>
@@ -252,6 +253,25 @@ std::vector<int> ClassOrder(const std::vector<ringnest::PlaceItem>& items, std::
     return order;
 }
 
+// Whether the set holds ring `ring` of `rings` (1), leaves it outside (-1) or cannot tell (0). The middle
+// points of the ring's figures decide; where every one of them lies on the set's boundary (a ring that
+// touches its holder there), the middle points of the figures' halves, farther along the ring, are tried.
+// Rings that run together all round stay undecided.
+int HoldTest(ringcontain::ContainSet& set, const CRingArray& rings, int ring) {
+    int r = ringcontain::RingFiguresTest(set, rings, ring);
+    if (r != 0)
+        return r;
+    ringcontain::WalkRing(rings, ring, [&](const tagFIGURE& f) {
+        for (double from : {0.0, 0.5}) {
+            tagFIGURE half = f;
+            if (GetPartFig(half, from, from + 0.5) && (r = ringcontain::FigureTest(set, half)) != 0)
+                return false;
+        }
+        return true;
+    });
+    return r;
+}
+
 // Each ring's parent: the last closed ring before it in the order whose rectangle holds its rectangle and
 // whose figure test finds it inside. With classes given, the order within a class is not the selection
 // sort's; false when that order could change a parent (a ring and its parent in one class, or another
@@ -302,7 +322,7 @@ bool FindParents(CRingArray& rings, const std::vector<ringnest::PlaceItem>& item
     // Whether ring outer holds ring inner, by rectangle and figure test; the tests are kept per pair.
     auto holds = [&](int outer, int inner) {
         ringcontain::RingView single(rings, outer, items[outer].rect);
-        return ringcontain::RingFiguresTest(single, rings, inner) == 1;
+        return HoldTest(single, rings, inner) == 1;
     };
     for (int w = 0; w < n; w++) {
         parents[w] = -1;

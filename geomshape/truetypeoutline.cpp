@@ -9,7 +9,8 @@
 // B-spline record holds off-curve points and ends with an on-curve point; between two consecutive
 // off-curve points lies an implied on-curve point at their middle. Each quadratic piece (on, off, on) is
 // raised to the cubic (p0, (p0 + 2q) / 3, (2q + p2) / 3, p2), so a spline of n points with its start
-// gives 1 + 3 (n - 2) cubic control points.
+// gives 1 + 3 (n - 2) cubic control points. A cubic Bezier record (the outlines of fonts with PostScript
+// outlines) holds two control points and an end point per curve and becomes those cubics as they stand.
 //
 // The buffer comes from the font layer, but its counts are trusted no further than its size: a polygon
 // header must fit in what is left of the buffer and announce at least its own size, and a curve record
@@ -120,6 +121,21 @@ void GetSpline(CFigureArray& figures, POINT pen, POINTFX* points, unsigned count
         GetLineRing(p, pen, points, count);
         for (int i = 0; i + 1 < (int)p.GetSize(); ++i) {
             const CDPoint a = p[i], b = p[i + 1];
+            figures.Add(Figure(FIG_LINE, a, (a * 2 + b) / 3, (a + b * 2) / 3, b));
+        }
+        return;
+    }
+    if (type == TT_PRIM_CSPLINE) {
+        // Cubic Beziers as they stand: after the start, two control points and an end point each. Points
+        // left over from a record that is not whole groups of three are joined by lines.
+        CDPointArray p;
+        GetLineRing(p, pen, points, count);
+        const int n = (int)p.GetSize();
+        int k = 0;
+        for (; k + 3 < n; k += 3)
+            figures.Add(Figure(FIG_BEZIER, p[k], p[k + 1], p[k + 2], p[k + 3]));
+        for (; k + 1 < n; ++k) {
+            const CDPoint a = p[k], b = p[k + 1];
             figures.Add(Figure(FIG_LINE, a, (a * 2 + b) / 3, (a + b * 2) / 3, b));
         }
         return;

@@ -56,8 +56,9 @@ GEOMSHAPE_API LONG GetTTFTextBmp(char* buffer, int bufferSize, int& height, int&
 
 // Appends the figures of one curve through count points: curve type TT_PRIM_LINE gives one line per
 // pair of consecutive points (carrying the control points of the equal straight cubic at the thirds);
-// every other type is taken as a quadratic B-spline and gives cubic Beziers. Fewer than two points add
-// nothing.
+// TT_PRIM_CSPLINE gives the cubic Beziers it holds (from the first point, three points per curve, points
+// left over joined by lines); every other type is taken as a quadratic B-spline and gives cubic Beziers.
+// Fewer than two points add nothing.
 GEOMSHAPE_API void GetSpline(CFigureArray& figures, POINT pen, POINTFX* points, unsigned count,
                              unsigned type);
 // out = the cubic control points of the quadratic B-spline through the points: its first point, then three

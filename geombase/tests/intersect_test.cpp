@@ -158,6 +158,49 @@ TEST(Intersect, SegmentWithEllipse) {
     EXPECT_GT(out[out[0].flag == 3 ? 0 : 1].point.x, 0);
 }
 
+// Ellipses turned within a hair of every quarter turn from -2 pi to 2 pi (where the turn into the ellipse's
+// frame and the turn back out may be snapped or not): the crossings of a segment lie on the segment's line
+// to 1e-9 of their distance from the centre, and on the ellipse as turned by GetRotate.
+TEST(Intersect, SegmentWithEllipseTurnedNearQuarterTurns) {
+    std::mt19937 rng(143);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const CDPoint centre(3, -2);
+    for (int k = -4; k <= 4; k++)
+        for (double d : {1e-7, 1e-6, 5e-6, 9.9e-6, 1e-5, 2e-5})
+            for (double sign : {-1.0, 1.0})
+                for (int trial = 0; trial < 4; trial++) {
+                    const double angle = k * 1.5707963267948966 + sign * d;
+                    // A segment through the ellipse at a random height and slope.
+                    const double y = -60 + 120 * unit(rng), slope = -0.5 + unit(rng);
+                    const CDPoint p1 = centre + CDPoint(-300, y - 300 * slope), p2 = centre + CDPoint(300, y + 300 * slope);
+                    CIntersectPointArray out;
+                    const int n = GetPointsofLineEllipseIntersect(out, p1, p2, centre, 200, 100, angle);
+                    const std::string what = "k " + std::to_string(k) + " d " + std::to_string(sign * d) +
+                                             " trial " + std::to_string(trial);
+                    ASSERT_EQ(n, 2) << what;
+                    const CDPoint ex = CDPoint(1, 0).GetRotate(angle), ey = CDPoint(0, 1).GetRotate(angle);
+                    for (int i = 0; i < 2; i++) {
+                        const CDPoint q = out[i].point;
+                        const CDPoint u = p2 - p1, w = q - p1;
+                        const double off = std::fabs(u.x * w.y - u.y * w.x) / u.GetLength();
+                        const double far = (q - centre).GetLength();
+                        EXPECT_LE(off, 1e-9 * far) << what << " point " << i;
+                        const CDPoint r = q - centre;
+                        const double x = r.x * ex.x + r.y * ex.y, yy = r.x * ey.x + r.y * ey.y;
+                        EXPECT_NEAR(x * x / (200.0 * 200) + yy * yy / (100.0 * 100), 1, 1e-9) << what << " point " << i;
+                    }
+                }
+    // The case as reported: turned a hair past a half turn, crossed by the level line y = 50.
+    CIntersectPointArray out;
+    ASSERT_EQ(GetPointsofLineEllipseIntersect(out, CDPoint(-300, 50), CDPoint(300, 50), CDPoint(0, 0), 200, 100,
+                                              3.141597653589793),
+              2);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_NEAR(out[i].point.y, 50, 1e-9);
+        EXPECT_NEAR(std::fabs(out[i].point.x), 173.2051, 2e-3);
+    }
+}
+
 TEST(Intersect, CircleWithCircle) {
     struct Case {
         const char* name;

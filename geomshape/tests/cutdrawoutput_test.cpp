@@ -1,6 +1,7 @@
 // Cutter output: mapping to dots, closing overlaps, the start-point table's order, and the file's bytes
 // for a small job (point data, table, patched parameter block).
 #include "cutdrawoutput.h"
+#include "matric.h"
 #include "ringarray.h"
 
 #include "testhooks.h"
@@ -92,6 +93,26 @@ TEST(CutDrawOutput, ClosingOverlap) {
         EXPECT_EQ(Ints(bytes, CUTFILE_DATA_OFFSET, c.points.size()), c.points) << c.name;
         ASSERT_EQ(out.GetStartPoints().GetSizes(), 1) << c.name;
         EXPECT_EQ(out.GetStartPoints().GetAt(0).nCount, (int)c.points.size() / 2) << c.name;
+    }
+}
+
+// A sheared circle is cut from the image of its start round to it again.
+TEST(CutDrawOutput, ShearedCircleCutFromItsStart) {
+    CCutDrawOutput out;
+    Prepare(out, 0);
+    CRingArray rings;
+    rings.AddEllipse(CDPoint(50, 50), 20, 20, 0.9);
+    const CDPoint start = rings.GetFigure(0, 0).pt[0];
+    const CMatric shear = GetKrewmatric(CDPoint(50, 50), 0.5, 0);
+    rings.Change2Dimision(&shear);
+    const CDPoint image = start * shear;
+    const std::vector<BYTE> bytes = Job([&](CFile& f) { out.CutRing(f, rings); });
+    const size_t ints = (bytes.size() - CUTFILE_DATA_OFFSET) / 4;
+    ASSERT_GE(ints, 8u);
+    const std::vector<INT32> all = Ints(bytes, CUTFILE_DATA_OFFSET, ints);
+    for (size_t at : {(size_t)0, ints - 2}) {
+        EXPECT_NEAR(all[at], image.x * 10, 1) << "point at " << at;
+        EXPECT_NEAR(all[at + 1], image.y * 10, 1) << "point at " << at;
     }
 }
 

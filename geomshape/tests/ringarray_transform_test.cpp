@@ -3,7 +3,9 @@
 #include "ringarray.h"
 
 #include "figtestutil.h"
+#include "beziersplit.h"
 #include "figuregeom.h"
+#include "figureparts.h"
 
 #include <gtest/gtest.h>
 
@@ -421,6 +423,75 @@ TEST(RingTransform, MatrixStretchShearAndMirrorTwice) {
     }
     set.Change2Dimision(&mirror);
     ExpectMapped(before, set, [](CDPoint p, int, int) { return p; }, "mirrored twice");
+}
+
+// A whole ellipse (or circle) stretched unevenly, sheared or turned keeps the image of its old start as its
+// start, and its flattened points (a cut's points) begin and end there, on the same closed outline.
+TEST(RingTransform, WholeEllipseStartsAtTheImageOfItsStart) {
+    const CDPoint centre(12, 7);
+    struct Case {
+        const char* what;
+        double a, b, angle;
+        int flag;
+        std::function<void(CRingArray&)> apply;
+        std::function<CDPoint(CDPoint)> image;
+    };
+    const CMatric stretchY = GetStretchMatric(CDPoint(0, 0), 1, 2.2);
+    const CMatric shear = GetKrewmatric(CDPoint(0, 0), 0, 0.5);
+    const std::vector<Case> cases = {
+        {"ellipse stretched in y", 20, 15, 0, 1, [&](CRingArray& s) { s.Change2Dimision(&stretchY); },
+         [&](CDPoint p) { return p * stretchY; }},
+        {"turned ellipse sheared", 20, 15, 0.4, 1, [&](CRingArray& s) { s.Change2Dimision(&shear); },
+         [&](CDPoint p) { return p * shear; }},
+        {"clockwise circle sheared", 10, 10, 0, 0, [&](CRingArray& s) { s.Change2Dimision(&shear); },
+         [&](CDPoint p) { return p * shear; }},
+        {"turned circle stretched in y", 10, 10, 0.9, 1, [&](CRingArray& s) { s.Change2Dimision(&stretchY); },
+         [&](CDPoint p) { return p * stretchY; }},
+        {"circle turned", 10, 10, 0, 1, [&](CRingArray& s) { s.Rotate(0.7); },
+         [&](CDPoint p) { return p.GetRotate(0.7); }},
+    };
+    for (const Case& c : cases) {
+        CRingArray drawn, set;
+        drawn.AddEllipse(centre, c.a, c.b, c.angle);
+        CFigureArray figs;
+        drawn.GetRing(figs, 0);
+        figs.EditAt(0).flag = c.flag;
+        set.AddNewRing(figs);
+        const CDPoint oldStart = set.GetFigure(0, 0).pt[0];
+        c.apply(set);
+        const tagFIGURE f = set.GetFigure(0, 0);
+        const CDPoint start = f.pt[0];
+        EXPECT_LT((start - c.image(oldStart)).GetLength(), 1e-9) << c.what;
+        CFigureArray ring;
+        set.GetRing(ring, 0);
+        CDPointArray pts;
+        ASSERT_EQ(GetLinePointArray(pts, ring, 0.01, 0), 1) << c.what;
+        ASSERT_GT(pts.GetSize(), 8) << c.what;
+        EXPECT_LT((pts[0] - start).GetLength(), 1e-9) << c.what;
+        EXPECT_LT((pts[pts.GetSize() - 1] - start).GetLength(), 1e-9) << c.what;
+        // Round the whole outline once, in the figure's direction, every point on it.
+        double length = 0, turn = 0;
+        for (INT_PTR i = 1; i < pts.GetSize(); i++) {
+            length += (pts[i] - pts[i - 1]).GetLength();
+            EXPECT_LT(GetDistToFigure(pts[i], f), 0.01) << c.what;
+            const CDPoint u = pts[i - 1] - start, v = pts[i] - start;
+            turn += u.x * v.y - u.y * v.x;
+        }
+        EXPECT_NEAR(length, GetLineLength(f), 0.01 * GetLineLength(f)) << c.what;
+        EXPECT_EQ(turn > 0, c.flag != 0) << c.what;
+        // Its cubics (for export) run round from there, ...
+        CFigureArray curves;
+        ChangeFigToOnlyBezier(curves, f);
+        ASSERT_GT(curves.GetSizes(), 0) << c.what;
+        EXPECT_LT((CDPoint(curves.GetAt(0).pt[0]) - start).GetLength(), 1e-9) << c.what;
+        EXPECT_LT((CDPoint(curves.GetAt(curves.GetSizes() - 1).pt[3]) - start).GetLength(), 1e-9) << c.what;
+        EXPECT_LT(GetDistToFigure(GetMiddlePoint(curves.GetAt(0)), f), 1e-3) << c.what;
+        // ... and the flattened ring starts there too.
+        CDPointArray flat;
+        ASSERT_GT(GetLineRingPoints(flat, set, 0, 0.01), 0) << c.what;
+        EXPECT_LT((flat[0] - start).GetLength(), 1e-9) << c.what;
+        EXPECT_LT((flat[flat.GetSize() - 1] - start).GetLength(), 1e-6) << c.what;
+    }
 }
 
 // Stretching along x and y (the selection tool's handles) gives the true image of turned ellipses and

@@ -6,6 +6,7 @@
 #include "bezier.h"
 #include "figtestutil.h"
 #include "ringcontaintestutil.h"
+#include "shapeoutline.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,43 @@ TEST(RingContain, RingsWithArcsEllipsesAndBeziers) {
                     {"inside high up", {1, 4}, 1, 1, 0},
                 },
                 "D shape");
+}
+
+// Round-cornered plates, rounded out and in: points on and a hair beside the lines through the joints of
+// the corner arcs with the sides, in both frames of the scan. A point of the plate's inside counts its
+// crossings on the far side, where the line passes a joint of an arc with a side once.
+TEST(RingContain, PointsAtTheLevelsOfArcJoints) {
+    struct Plate {
+        const char* name;
+        int corner;
+    };
+    for (const Plate& plate : {Plate{"rounded corners", 0}, Plate{"corners rounded inwards", RDRECT_INVERSE}}) {
+        CRingArray set;
+        set.AddRdRect(CDPoint(10, 10), CDPoint(120, 70), 10, 0, plate.corner);
+        // The joints lie at y = 20 and 60 (on the upright sides) and x = 20 and 110 (on the level ones).
+        for (double level : {20.0, 60.0})
+            for (double dy : {0.0, 1e-9, -1e-9, 1e-7, -1e-7, 1e-6, -1e-6, 3e-6, -3e-6}) {
+                const double y = level + dy;
+                for (double x : {0.0, 9.9, 10.1, 15.0, 50.0, 80.0, 119.9, 120.1, 135.0}) {
+                    const int in = x > 10 && x < 120 ? 1 : 0;
+                    const std::string what = std::string(plate.name) + " at (" + std::to_string(x) + ", " +
+                                             std::to_string(level) + " + " + std::to_string(dy * 1e9) + "e-9)";
+                    EXPECT_EQ(set.IsPointInIt(CDPoint(x, y)), in) << what;
+                    int unsure = -7;
+                    EXPECT_EQ(set.IsPointInIt(CDPoint(x, y), unsure), in ? 1 : -1) << what;
+                    EXPECT_EQ(unsure, 0) << what;
+                }
+            }
+        // Nearly level figures at the joints' x are tested in the turned frame, whose scan lines run upright.
+        for (double level : {20.0, 110.0})
+            for (double dx : {0.0, 1e-7, -1e-7, 1e-6, -1e-6})
+                for (double y : {0.0, 9.9, 10.1, 40.0, 69.9, 70.1, 80.0}) {
+                    const int in = y > 10 && y < 70 ? 1 : -1;
+                    const double x = level + dx;
+                    EXPECT_EQ(set.IsfigInIt(Line(CDPoint(x - 0.01, y), CDPoint(x + 0.01, y))), in)
+                        << plate.name << " at (" << x << ", " << y << ")";
+                }
+    }
 }
 
 TEST(RingContain, BezierScanLineCrossings) {

@@ -82,6 +82,29 @@ TEST(RingNest, LetterShapes) {
          },
          {0, 0},
          {-1, -1}},
+        {"round holes on the lines through the corner arcs' joints",
+         [](CRingArray& s) {
+             s.AddRdRect(CDPoint(10, 10), CDPoint(120, 70), 10, 0, 0);
+             AddCircle(s, 80, 20, 5);
+             AddCircle(s, 40, 60, 5);
+             AddCircle(s, 100, 60, 3);
+         },
+         {0, 1, 1, 1},
+         {-1, 0, 0, 0}},
+        {"a hole whose middle point touches the outline from inside",
+         [](CRingArray& s) {
+             s.AddRdRect(CDPoint(10, 10), CDPoint(120, 70), 10, 0, 0);
+             AddCircle(s, 15, 40, 5);
+         },
+         {0, 1},
+         {-1, 0}},
+        {"a copy of an outline is no hole of it",
+         [](CRingArray& s) {
+             s.AddRdRect(CDPoint(10, 10), CDPoint(120, 70), 10, 0, 0);
+             s.AddRdRect(CDPoint(10, 10), CDPoint(120, 70), 10, 0, 0);
+         },
+         {0, 0},
+         {-1, -1}},
         {"two squares apart, each with a hole",
          [](CRingArray& s) {
              AddBox(s, 0, 0, 10, 10);

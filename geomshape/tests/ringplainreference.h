@@ -5,7 +5,6 @@
 #include "ringarray.h"
 #include "ringcontain.h"
 
-#include "ellipsectrl.h"
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "geomconst.h"
@@ -22,76 +21,6 @@ constexpr int MAX_HALVINGS = 80;
 constexpr int MAX_FIGURE_CROSSINGS = SPLINE_MAX_LINE_CROSSINGS;
 constexpr int WORK_FIGURE_BLOCK = 64 * (int)sizeof(tagFIGURE);
 
-// Whether a touching point of a circle or ellipse at (x, y) counts: only near an end of an arc, within
-// half the given radius along the line or across it.
-inline bool TouchCounts(const tagFIGURE& f, double x, double y, double halfRadius) {
-    if (f.type != FIG_EARC)
-        return false;
-    CDPoint s = f.pt[0], e = f.pt[3];
-    if (s == e)
-        return false;
-    if (std::fabs(y - s.y) < GEOM_EPS)
-        return std::fabs(x - s.x) < halfRadius;
-    if (std::fabs(y - e.y) < GEOM_EPS)
-        return std::fabs(x - e.x) < halfRadius;
-    if (std::fabs(x - s.x) < GEOM_EPS)
-        return std::fabs(y - s.y) < halfRadius;
-    if (std::fabs(x - e.x) < GEOM_EPS)
-        return std::fabs(y - e.y) < halfRadius;
-    return false;
-}
-
-inline int CircleCrossings(const tagFIGURE& f, double y, CDPoint c, double r, double* xs) {
-    double d = std::fabs(c.y - y);
-    if (d > r + GEOM_EPS)
-        return 0;
-    double h = std::sqrt(std::fabs(r * r - d * d));
-    bool touch = std::fabs(d - r) < GEOM_EPS;
-    double candidates[2] = {c.x - h, c.x + h};
-    CDPoint p0 = f.pt[0], p3 = f.pt[3];
-    int n = 0;
-    for (int k = 0; k < (touch ? 1 : 2); k++) {
-        CDPoint p(candidates[k], y);
-        if (!IsRealInterPointOfEllipseLine(p, c, r, r, 0, p0, p3, f.flag))
-            continue;
-        if (touch && !TouchCounts(f, p.x, y, r / 2))
-            continue;
-        xs[n++] = p.x;
-    }
-    return n;
-}
-
-inline int EllipseCrossings(const tagFIGURE& f, double y, CDPoint c, double a, double b, double angle, double* xs) {
-    CIntersectPointArray found;
-    GetPointsofLineEllipseIntersect(found, CDPoint(c.x, y), CDPoint(c.x + a, y), c, a, b, angle);
-    // Two results that fall together are one touching point.
-    struct Hit {
-        double x;
-        bool touch;
-    } hits[4];
-    int m = 0;
-    for (INT_PTR i = 0; i < found.GetSize() && m < 4; i++) {
-        double x = found[i].point.x;
-        bool merged = false;
-        for (int k = 0; k < m; k++)
-            if (std::fabs(hits[k].x - x) < GEOM_EPS)
-                hits[k].touch = merged = true;
-        if (!merged)
-            hits[m++] = {x, (found[i].flag & INTERSECT_TOUCH) != 0};
-    }
-    CDPoint p0 = f.pt[0], p3 = f.pt[3];
-    int n = 0;
-    for (int k = 0; k < m; k++) {
-        CDPoint p(hits[k].x, y);
-        if (!IsRealInterPointOfEllipseLine(p, c, a, b, angle, p0, p3, f.flag))
-            continue;
-        if (hits[k].touch && !TouchCounts(f, p.x, y, b / 2))
-            continue;
-        xs[n++] = p.x;
-    }
-    return n;
-}
-
 // The x values where the horizontal line at height y crosses the figure; returns their number.
 inline int FigureCrossings(const tagFIGURE& f, double y, double* xs) {
     switch (f.type) {
@@ -105,17 +34,8 @@ inline int FigureCrossings(const tagFIGURE& f, double y, double* xs) {
         return 1;
     }
     case FIG_ELLIPSE:
-    case FIG_EARC: {
-        CDPoint c;
-        double a, b, angle;
-        GetEllipseParas(f, c, a, b, angle);
-        // No point of the ellipse lies farther than a from its centre.
-        if (std::fabs(c.y - y) > a + GEOM_EPS)
-            return 0;
-        if (std::fabs(a - b) < GEOM_EPS)
-            return CircleCrossings(f, y, c, a, xs);
-        return EllipseCrossings(f, y, c, a, b, angle, xs);
-    }
+    case FIG_EARC:
+        return GetIntPointofLineEllipseFig(xs, y, f);
     case FIG_BEZIER: {
         CDPoint four[4] = {f.pt[0], f.pt[1], f.pt[2], f.pt[3]};
         double lo = four[0].y, hi = four[0].y;
@@ -306,7 +226,15 @@ inline void GetPropInOut(CRingArray& rings, CWordArray& levels, int* parents) {
             if (!common.IntersectRect(items[inner], items[outer]) || !(common == items[inner]))
                 continue;
             rings.GetRing(figs, inner);
-            if (IsfigArrayInIt(single, figs) == 1)
+            int r = IsfigArrayInIt(single, figs);
+            // Every middle point on the outer ring: the middle points of the figures' halves.
+            for (int k = 0; r == 0 && k < figs.GetSizes(); k++)
+                for (double from : {0.0, 0.5}) {
+                    tagFIGURE half = figs.GetAt(k);
+                    if (GetPartFig(half, from, from + 0.5) && (r = IsfigInIt(single, half)) != 0)
+                        break;
+                }
+            if (r == 1)
                 parents[inner] = outer;
         }
     }

@@ -2,9 +2,12 @@
 // words of installed fonts into closed rings, a glyph that fails half-way, and the raw glyph data.
 #include "truetypering.h"
 
+#include "ringcontain.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,6 +191,26 @@ TEST(TrueTypeOutline, PointsAndControlPoints) {
     ExpectPoint(last.pt[1], 10, 100 - 1.0 / 3, "last piece first control");
     ExpectPoint(last.pt[2], 10 + 1.0 / 3, 100, "last piece second control");
     ExpectPoint(last.pt[3], 11, 100, "last piece end at the start");
+}
+
+// Cubic Bezier records (fonts with PostScript outlines) give their cubics as they stand; points left over
+// from a record that is not whole groups of three are joined by lines.
+TEST(TrueTypeOutline, CubicRecordsGiveTheirCubics) {
+    CRingArray rings;
+    Outline o;
+    o.Polygon(0, 0).Curve(TT_PRIM_CSPLINE, {{1, 2}, {3, 2}, {4, 0}, {2, -1}, {1, -1}, {0, 0}}).End();
+    o.Polygon(0, 0).Curve(TT_PRIM_LINE, {{4, 0}}).Curve(TT_PRIM_CSPLINE, {{4, 4}, {0, 4}, {0, 2}, {0, 1}}).End();
+    GetTrueType(rings, POINT{10, 100}, (ULONG)o.bytes.size(), o.bytes.data());
+    ASSERT_EQ(Shape(rings), "BB|LBLL");
+    const tagFIGURE first = rings.GetFigure(0, 0), second = rings.GetFigure(0, 1);
+    ExpectPoint(first.pt[0], 10, 100, "cubic start");
+    ExpectPoint(first.pt[1], 11, 98, "cubic first control");
+    ExpectPoint(first.pt[2], 13, 98, "cubic second control");
+    ExpectPoint(first.pt[3], 14, 100, "cubic end");
+    ExpectPoint(second.pt[1], 12, 101, "next cubic first control");
+    ExpectPoint(second.pt[3], 10, 100, "next cubic ends at the start: no closing line");
+    ExpectPoint(rings.GetFigure(1, 2).pt[3], 10, 99, "left-over point joined by a line");
+    ExpectPoint(rings.GetFigure(1, 3).pt[3], 10, 100, "closing line");
 }
 
 TEST(TrueTypeOutline, ConversionHelpers) {
@@ -479,6 +502,150 @@ struct FreeTypeFace {
         return n;
     }
 };
+
+// The glyph's outline as FreeType loads it at the pixel size (hinted, as the font layer loads it), as rings
+// in the ring frame (y downwards), read from its points and tags with exact arithmetic: lines, quadratics
+// (their implied on-curve points at the exact middles) raised to cubics, and cubics.
+void FontOutline(CRingArray& rings, FT_Face face, FcChar32 cp, int ppem) {
+    FT_Set_Pixel_Sizes(face, 0, (FT_UInt)ppem);
+    if (FT_Load_Char(face, cp, FT_LOAD_NO_BITMAP) != 0)
+        return;
+    const FT_Outline& o = face->glyph->outline;
+    auto add = [](CFigureArray& figs, int type, CDPoint a, CDPoint b, CDPoint c, CDPoint d) {
+        tagFIGURE f;
+        f.type = (INT16)type;
+        f.pt[0] = a, f.pt[1] = b, f.pt[2] = c, f.pt[3] = d;
+        figs.Add(f);
+    };
+    int first = 0;
+    for (int k = 0; k < o.n_contours; first = o.contours[k] + 1, k++) {
+        const int n = o.contours[k] - first + 1;
+        if (n < 2)
+            continue;
+        auto pt = [&](int i) {
+            const FT_Vector v = o.points[first + (i % n)];
+            return CDPoint(v.x / 64.0, -v.y / 64.0);
+        };
+        auto tag = [&](int i) { return FT_CURVE_TAG(o.tags[first + (i % n)]); };
+        int s = 0;
+        while (s < n && tag(s) != FT_CURVE_TAG_ON)
+            s++;
+        // Only quadratic controls: the contour starts at the middle of the first two.
+        const CDPoint start = s < n ? pt(s) : (pt(0) + pt(1)) / 2;
+        if (s == n)
+            s = 0;
+        CFigureArray figs;
+        CDPoint at = start;
+        for (int i = s + 1; i <= s + n;) {
+            const bool last = i == s + n;
+            if (last || tag(i) == FT_CURVE_TAG_ON) {
+                const CDPoint b = last ? start : pt(i);
+                if (!(b == at))
+                    add(figs, FIG_LINE, at, at, b, b);
+                at = b;
+                i++;
+            } else if (tag(i) == FT_CURVE_TAG_CONIC) {
+                const CDPoint q = pt(i);
+                const bool closes = i + 1 >= s + n;
+                const CDPoint b = closes                                ? start
+                                  : tag(i + 1) == FT_CURVE_TAG_CONIC ? (q + pt(i + 1)) / 2
+                                                                      : pt(i + 1);
+                add(figs, FIG_BEZIER, at, (at + q * 2) / 3, (b + q * 2) / 3, b);
+                at = b;
+                i += (closes || tag(i + 1) == FT_CURVE_TAG_CONIC) ? 1 : 2;
+            } else {
+                const CDPoint c1 = pt(i), c2 = pt(i + 1);
+                const CDPoint b = i + 2 >= s + n ? start : pt(i + 2);
+                add(figs, FIG_BEZIER, at, c1, c2, b);
+                at = b;
+                i += 3;
+            }
+        }
+        rings.AddNewRing(figs);
+    }
+}
+
+// The even-odd inside of a set of lines and Beziers along the level line at height y, as sorted crossings.
+std::vector<double> Crossings(const CRingArray& set, double y) {
+    std::vector<double> out;
+    for (int r = 0; r < set.GetRingNumbers(); r++)
+        for (int k = 0; k < set.GetRingFigureNumber(r); k++) {
+            const tagFIGURE f = set.GetFigure(r, k);
+            const CDPoint four[4] = {f.pt[0], f.pt[1], f.pt[2], f.pt[3]};
+            if (f.type == FIG_BEZIER) {
+                double xs[SPLINE_MAX_LINE_CROSSINGS];
+                const int m = GetIntPointofLineSpline(xs, y, four);
+                out.insert(out.end(), xs, xs + m);
+            } else if (f.type == FIG_LINE) {
+                CDPoint p = four[0], q = four[3];
+                if (p.y > q.y)
+                    std::swap(p, q);
+                if (y >= p.y && y < q.y)
+                    out.push_back(p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y));
+            }
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The share of the union of two sets' insides that both cover, measured along many level lines.
+double Overlap(const CRingArray& a, const CRingArray& b) {
+    CDRect r = a.GetOutRect();
+    r.UnionRect(r, b.GetOutRect());
+    const int lines = 401;
+    double both = 0, either = 0;
+    for (int i = 0; i < lines; i++) {
+        const double y = r.top + (i + 0.5) * r.Height() / lines;
+        const std::vector<double> ca = Crossings(a, y), cb = Crossings(b, y);
+        // Walk the crossings of both in order, keeping the parity of each.
+        std::vector<std::pair<double, int>> all;
+        for (double x : ca)
+            all.push_back({x, 0});
+        for (double x : cb)
+            all.push_back({x, 1});
+        std::sort(all.begin(), all.end());
+        bool in[2] = {false, false};
+        for (size_t k = 0; k + 1 < all.size(); k++) {
+            in[all[k].second] = !in[all[k].second];
+            const double w = all[k + 1].first - all[k].first;
+            both += in[0] && in[1] ? w : 0;
+            either += in[0] || in[1] ? w : 0;
+        }
+    }
+    return either > 0 ? both / either : 0;
+}
+
+// Letters of fonts with cubic (CFF) and with quadratic (TrueType) outlines match the font's own outline.
+TEST(TrueTypeText, LettersMatchTheirFontsOutlines) {
+    struct Case {
+        const char* family;
+        bool cubic;
+    } cases[] = {{"Nimbus Sans", true}, {"URW Bookman", true}, {"DejaVu Sans", false}};
+    const int ppem = 40;
+    for (const Case& c : cases) {
+        FontDc f(-ppem, c.family);
+        for (const char* letter : {"S", "o", "g"}) {
+            const FcChar32 cp = (FcChar32)letter[0];
+            FreeTypeFace ft(c.family, cp);
+            ASSERT_NE(ft.face, nullptr) << c.family;
+            ASSERT_EQ(std::string(ft.face->family_name), c.family);
+            EXPECT_EQ(std::string(FT_Get_Font_Format(ft.face)), c.cubic ? "CFF" : "TrueType") << c.family;
+            CRingArray font;
+            FontOutline(font, ft.face, cp, ppem);
+            ASSERT_GT(font.GetRingNumbers(), 0) << c.family << " " << letter;
+            CRingArray rings;
+            std::vector<unsigned char> text = Bytes(letter);
+            ASSERT_EQ(GetTTFTextBorder(rings, &f.dc, POINT{0, 0}, text.data(), (int)text.size()), 1);
+            ASSERT_EQ(rings.GetRingNumbers(), font.GetRingNumbers()) << c.family << " " << letter;
+            // The font's outline lies at the pen's origin: moved onto the letter by their rectangles.
+            const CDRect mine = rings.GetOutRect(), theirs = font.GetOutRect();
+            font.MoveGraph(mine.left - theirs.left, mine.top - theirs.top, 0);
+            EXPECT_NEAR(mine.Width(), theirs.Width(), 1e-6) << c.family << " " << letter;
+            EXPECT_NEAR(mine.Height(), theirs.Height(), 1e-6) << c.family << " " << letter;
+            EXPECT_GT(Overlap(rings, font), 0.999) << c.family << " " << letter;
+        }
+    }
+}
 
 // Every contour of a letter becomes a ring, also after a one-point contour (a hinting anchor) that
 // outlines nothing: the accents of the pinyin vowels, the parts of Cyrillic and Chinese letters.

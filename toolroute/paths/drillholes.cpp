@@ -29,6 +29,9 @@ void AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int
         }
         if (!(spacing > 0)) // a walk that would never move on
             continue;
+        // On a closed ring both ends are one place: a hole that falls on the start again is not drilled
+        // twice. An open ring keeps a hole at each end.
+        const bool closed = CDPoint(figs[0].pt[0]) == CDPoint(figs[n - 1].pt[3]);
         double length = GetLineLength(figs);
         int figure = 0;
         double used = 0, left = GetLineLength(figs[0]);
@@ -37,6 +40,8 @@ void AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int
         out.Add(point);
         length -= spacing;
         while (length >= -EPS) {
+            if (closed && length <= EPS)
+                break;
             GetWordCenterPos(figs, point, direction, spacing, figure, used, left);
             out.Add(point);
             length -= spacing;

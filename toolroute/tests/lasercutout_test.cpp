@@ -9,6 +9,7 @@
 #include "beamrate.h"
 #include "laserfilejob.h"
 #include "laserjobfile.h"
+#include "matric.h"
 #include "pathtables.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,25 @@ TEST_F(CutJob, TwoRingsGiveHeaderTableTravelAndCutBlocksAndTheEndRecord) {
     EXPECT_NEAR(path.GetWorkDist(), 80 + std::hypot(20.0, 5.0), 1e-9);
     EXPECT_NEAR(pos.x, 70, 1e-9);
     EXPECT_NEAR(pos.y, 75, 1e-9);
+}
+
+// A whole ellipse stretched unevenly and sheared: the job's start is where its cut begins, and the closed
+// cut ends there again.
+TEST_F(CutJob, StretchedAndShearedEllipseStartsWhereItsCutBegins) {
+    CutOut path;
+    path.GetCutRings().AddEllipse(CDPoint(50, 50), 20, 12, 0.3);
+    const CDPoint oldStart = path.GetCutRings().GetFigure(0, 0).pt[0];
+    const CMatric stretch = GetStretchMatric(CDPoint(50, 50), 1, 1.6), shear = GetKrewmatric(CDPoint(50, 50), 0.4, 0);
+    path.GetCutRings().Change2Dimision(&stretch);
+    path.GetCutRings().Change2Dimision(&shear);
+    const CDPoint image = oldStart * stretch * shear;
+    const C3DDPoint start = path.GetStartPoint(job, dev);
+    EXPECT_NEAR(start.x, image.x, 1e-9);
+    EXPECT_NEAR(start.y, job.Height() - image.y, 1e-9);
+    Run(path);
+    // The head ends where the closed cut began: at the job's start.
+    EXPECT_NEAR(pos.x, start.x, 0.01);
+    EXPECT_NEAR(pos.y, start.y, 0.01);
 }
 
 TEST_F(CutJob, HeaderWords) {

@@ -133,6 +133,15 @@ TEST(DrillCalc, PointLineAndRegionHoles) {
     spaced.Calc(1, line);
     ASSERT_EQ(spaced.GetDrillPoints().GetSize(), 11); // both ends of 10 mm
     EXPECT_NEAR(spaced.GetDrillPoints()[10].x, 10, 1e-9);
+    // Round a closed ring both ends are one place, drilled once: 120 mm at 2.5 gives 48 holes.
+    CRingArray rectangle;
+    rectangle.AddRectangle(CDPoint(0, 0), CDPoint(40, 20), 0);
+    spaced.m_fSpacing = 2.5f;
+    spaced.Calc(1, rectangle);
+    ASSERT_EQ(spaced.GetDrillPoints().GetSize(), 48);
+    EXPECT_GT(std::hypot(spaced.GetDrillPoints()[47].x - spaced.GetDrillPoints()[0].x,
+                         spaced.GetDrillPoints()[47].y - spaced.GetDrillPoints()[0].y),
+              2.4);
     spaced.m_fSpacing = 0; // no holes rather than an endless walk
     spaced.Calc(1, line);
     EXPECT_EQ(spaced.GetDrillPoints().GetSize(), 0);

@@ -134,6 +134,42 @@ TEST(MachineCutPath, RegionsAndKeyIdsOfTwoLetters) {
     EXPECT_TRUE(TextOutput(path, 3, kJob).empty());
 }
 
+// A plate with round corners and round holes whose centres (and starts) lie on the lines through the
+// corner arcs' joints with the upright sides: each hole is an island of the plate, cut round its wall.
+TEST(MachineCutPath, HolesOnTheLinesThroughCornerJointsAreIslands) {
+    const CDPoint holes[] = {{80, 20}, {40, 60}, {100, 60}};
+    CRingArray rings;
+    rings.AddRdRect(CDPoint(10, 10), CDPoint(120, 70), 10, 0, 0);
+    for (const CDPoint& c : holes)
+        rings.AddEllipse(c, 5, 5, 0);
+    CMachineCutPath path(1, 1);
+    path.GetToolPara() = FlatTool(3);
+    path.m_nSide = MACHINE_SIDE_INSIDE;
+    path.Calc(1, rings);
+    CRingArray& result = path.GetResultRings();
+    ASSERT_EQ(result.GetRingNumbers(), 4);
+    int islands = 0;
+    for (int r = 0; r < 4; r++) {
+        CFigureArray figs;
+        result.GetRing(figs, r);
+        const CDRect box = figs.GetOutRect();
+        if (box.Width() > 50) {
+            // The plate's contour, a tool radius in from its outline.
+            EXPECT_NEAR(box.left, 11.5, 0.01);
+            EXPECT_NEAR(box.right, 118.5, 0.01);
+            EXPECT_NEAR(box.top, 11.5, 0.01);
+            EXPECT_NEAR(box.bottom, 68.5, 0.01);
+            continue;
+        }
+        // An island's contour, a tool radius out from its wall (as flattened by the offset).
+        islands++;
+        const CDPoint centre((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        EXPECT_NEAR(box.Width(), 13, 0.01) << "island at " << centre.x << ", " << centre.y;
+        EXPECT_NEAR(box.Height(), 13, 0.01) << "island at " << centre.x << ", " << centre.y;
+    }
+    EXPECT_EQ(islands, 3);
+}
+
 TEST(MachineCutPath, OutsideCutAddsTheFrameToACopyOnly) {
     CMachineCutPath path(1, 0);
     path.GetToolPara() = FlatTool(2);

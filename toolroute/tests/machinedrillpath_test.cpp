@@ -142,6 +142,46 @@ TEST(MachineDrillPath, HolesOfEachKind) {
     EXPECT_TRUE(TextOutput(region, 0, kJob).empty());
 }
 
+// At a fixed spacing a closed ring is drilled once at its start, also when its length is a multiple of the
+// spacing; an open polyline keeps a hole at each end.
+TEST(MachineDrillPath, ClosedRingsDrilledOnceAtTheirStart) {
+    struct Case {
+        const char* what;
+        bool closed;
+        float spacing;
+        int holes;
+    } cases[] = {
+        {"40 x 20 rectangle at 2.5 (a multiple)", true, 2.5f, 48},
+        {"40 x 20 rectangle at 7", true, 7, 18},
+        {"three sides of it, open, at 2.5", false, 2.5f, 33},
+    };
+    for (const Case& c : cases) {
+        Keyed<CMachineDrillLinePath> path(1, 0);
+        SetUpDrill(path, 1, 2, 0.2f);
+        path.m_nMode = 0;
+        path.m_fSpacing = c.spacing;
+        CRingArray rings;
+        if (c.closed) {
+            rings.AddRectangle(CDPoint(0, 0), CDPoint(40, 20), 0);
+        } else {
+            CDPointArray pts;
+            for (CDPoint p : {CDPoint(0, 20), CDPoint(0, 0), CDPoint(40, 0), CDPoint(40, 20)})
+                pts.Add(p);
+            rings.AddPolyline(pts);
+        }
+        path.Calc(1, rings);
+        const CArray<CDPoint, CDPoint>& holes = path.GetDrillPoints();
+        ASSERT_EQ(holes.GetSize(), c.holes) << c.what;
+        for (INT_PTR i = 0; i < holes.GetSize(); i++)
+            for (INT_PTR j = i + 1; j < holes.GetSize(); j++)
+                EXPECT_GT(std::hypot(holes[i].x - holes[j].x, holes[i].y - holes[j].y), 1) << c.what;
+        if (!c.closed) {
+            EXPECT_EQ(holes[0], CDPoint(0, 20)) << c.what;
+            EXPECT_EQ(holes[holes.GetSize() - 1], CDPoint(40, 20)) << c.what;
+        }
+    }
+}
+
 TEST(MachineDrillPath, DrawingNeedsAPattern) {
     Keyed<CMachineDrillPointPath> path(1, 0);
     SetUpDrill(path, 1, 4, 0.5f);

@@ -5,6 +5,9 @@
 #include "machinesweeppath.h"
 #include "routertestkit.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace pathtest;
 
 namespace {
@@ -90,6 +93,36 @@ TEST(MachineSweepPath, NarrowRegionGivesNoRunsAndAnEmptyArea) {
     path.Draw(&probe.dc, &probe.out, CDRect(-5, -5, 40, 40), colours, 0, 0);
     EXPECT_GE(probe.StrokesIn(RGB(0, 255, 255)), (int)path.GetCounts().GetSize());
     EXPECT_EQ(probe.Lines(), probe.StrokesIn(RGB(0, 255, 255)));
+}
+
+// Round holes on the lines through a round-cornered plate's arc joints are islands: no run comes nearer
+// to a hole's centre than its radius and the shrink (less the flattening of the offset).
+TEST(MachineSweepPath, RunsKeepOutOfHolesOnTheLinesThroughCornerJoints) {
+    const CDPoint holes[] = {{80, 20}, {40, 60}};
+    Keyed<CMachineSweepPath> path(1, 0);
+    SetUpSweep(path);
+    path.GetToolPara() = FlatTool(3); // shrinks by 2
+    CRingArray rings;
+    rings.AddRdRect(CDPoint(10, 10), CDPoint(120, 70), 10, 0, 0);
+    for (const CDPoint& c : holes)
+        rings.AddEllipse(c, 5, 5, 0);
+    path.Calc(1, rings);
+    ASSERT_GT(path.GetCounts().GetSize(), 0);
+    INT_PTR first = 0;
+    for (INT_PTR k = 0; k < path.GetCounts().GetSize(); first += path.GetCounts()[k], k++)
+        for (INT_PTR i = first + 1; i < first + path.GetCounts()[k]; i++) {
+            const CDPoint a(path.GetPoints()[i - 1].x, path.GetPoints()[i - 1].y);
+            const CDPoint b(path.GetPoints()[i].x, path.GetPoints()[i].y);
+            for (const CDPoint& c : holes) {
+                // The distance from the centre to the run's piece a-b.
+                const CDPoint d = b - a;
+                const double len2 = d.x * d.x + d.y * d.y;
+                double t = len2 > 0 ? ((c.x - a.x) * d.x + (c.y - a.y) * d.y) / len2 : 0;
+                t = std::clamp(t, 0.0, 1.0);
+                const double dist = std::hypot(a.x + d.x * t - c.x, a.y + d.y * t - c.y);
+                EXPECT_GE(dist, 7 - 0.01) << "run " << k << " near the hole at " << c.x << ", " << c.y;
+            }
+        }
 }
 
 TEST(MachineSweepPath, BlockAndArchiveRoundTrip) {

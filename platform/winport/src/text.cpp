@@ -11,8 +11,10 @@
 // Glyph outlines are handed out in the Windows native layout: per contour a polygon header with the
 // start point (an on-curve point), then records of consecutive straight lines (TT_PRIM_LINE) and of
 // quadratic B-splines (TT_PRIM_QSPLINE: off-curve points whose midpoints are implied on-curve points,
-// ending with an explicit on-curve point). A contour that ends with a straight line back to its start
-// leaves that line implicit.
+// ending with an explicit on-curve point); a font with cubic (PostScript) outlines gives cubic Bezier
+// records instead (TT_PRIM_CSPLINE: two control points and an end point per curve), as Windows hands
+// out such outlines natively. A contour that ends with a straight line back to its start leaves that
+// line implicit.
 #include "gdi_internal.h"
 
 #include <ft2build.h>
