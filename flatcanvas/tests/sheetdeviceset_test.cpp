@@ -347,7 +347,7 @@ TEST_F(DeviceSheets, NstFilesKeepTheSweepValueAndTheStationReadsThem) {
     EXPECT_EQ(memcmp(&table, &file.sweepAccPara, sizeof table), 0);
 
     // Slotting form: the slot page gets the block's first 24 bytes; speed record 2 and the rest of the
-    // block are written as zeros.
+    // block, which no page of this form edits, are written as they were read.
     CPageNetDevBaseAttr base3;
     CPageNetCutSpeedParaSet speed3;
     CPageSlotMoreSet slot;
@@ -366,12 +366,10 @@ TEST_F(DeviceSheets, NstFilesKeepTheSweepValueAndTheStationReadsThem) {
     slot.SetNetInitData(want);
     slot.GetNetLastData(expected);
     EXPECT_EQ(memcmp(&slotOut.slotPara, &expected, sizeof expected), 0);
-    const std::vector<BYTE> zeros(36, 0);
-    EXPECT_EQ(std::vector<BYTE>(reinterpret_cast<const BYTE*>(&slotOut.sweepAccPara) + 24,
-                                reinterpret_cast<const BYTE*>(&slotOut.sweepAccPara) + 60),
-              zeros);
-    const tagNETSPEEDPARA noSpeed{};
-    EXPECT_EQ(memcmp(&slotOut.speedPara2, &noSpeed, sizeof noSpeed), 0);
+    EXPECT_EQ(memcmp(reinterpret_cast<const BYTE*>(&slotOut.sweepAccPara) + 24,
+                     reinterpret_cast<const BYTE*>(&file.sweepAccPara) + 24, 36),
+              0);
+    EXPECT_EQ(memcmp(&slotOut.speedPara2, &file.speedPara2, sizeof file.speedPara2), 0);
     EXPECT_EQ(slotOut.speedPara.nTopSpeed, 120);
 }
 

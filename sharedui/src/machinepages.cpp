@@ -536,6 +536,7 @@ CPageSlotMoreSet::CPageSlotMoreSet() : CPropertyPage(IDD_SLOT_MORE_SET) {
 }
 
 void CPageSlotMoreSet::SetInitData(tagDEVICEPARA& device) {
+    m_device = device;
     m_nRadio = device.nOutputMode;
     m_n1396 = device.nPulseWidth;
     m_n1395 = (uint16_t)device.nPulseFreqChoice2;
@@ -545,17 +546,23 @@ void CPageSlotMoreSet::SetInitData(tagDEVICEPARA& device) {
     m_n1393 = (uint16_t)device.nLength2 / 100;
 }
 
+// The values in hundredths are written only when the page changed them, rounded; a value left as it was
+// loaded keeps its stored hundredths (the whole-unit one its remainder too).
 void CPageSlotMoreSet::GetData(tagDEVICEPARA& device) {
+    const tagDEVICEPARA& kept = m_device;
     device.nOutputMode = m_nRadio;
     device.nPulseWidth = m_n1396;
     device.nPulseFreqChoice2 = (int16_t)m_n1395;
     device.nBaseCount = (int16_t)m_n1397;
-    device.nPulseFreqChoice = (int32_t)(m_f1400 * 100);
-    device.nLength1 = (int16_t)(int32_t)(m_f1394 * 100);
-    device.nLength2 = (int16_t)(m_n1393 * 100);
+    device.nPulseFreqChoice = m_f1400 == kept.nPulseFreqChoice / 100.0f ? kept.nPulseFreqChoice
+                                                                        : (int32_t)std::lround(m_f1400 * 100.0);
+    device.nLength1 = m_f1394 == (uint16_t)kept.nLength1 / 100.0f ? kept.nLength1
+                                                                  : (int16_t)std::lround(m_f1394 * 100.0);
+    device.nLength2 = m_n1393 == (uint16_t)kept.nLength2 / 100 ? kept.nLength2 : (int16_t)(m_n1393 * 100);
 }
 
 void CPageSlotMoreSet::SetNetInitData(tagNETSLOTPARA& slot) {
+    m_slot = slot;
     m_nRadio = slot.wMode;
     m_n1396 = slot.wValue1;
     m_n1395 = slot.wValue2;
@@ -567,19 +574,24 @@ void CPageSlotMoreSet::SetNetInitData(tagNETSLOTPARA& slot) {
 }
 
 void CPageSlotMoreSet::GetNetLastData(tagNETSLOTPARA& slot) {
+    const tagNETSLOTPARA& kept = m_slot;
     slot.wMode = (uint16_t)m_nRadio;
     slot.wValue1 = (uint16_t)m_n1396;
     slot.wValue2 = (uint16_t)m_n1395;
     slot.wValue3 = (uint16_t)m_n1397;
-    slot.nGap = (int32_t)(m_f1400 * 100);
-    slot.nCutOff = (int32_t)(m_f1394 * 100);
-    slot.nValue4 = m_n1393 * 100;
-    slot.nCheck = m_bCheck ? 1 : 0;
+    slot.nGap = m_f1400 == kept.nGap / 100.0f ? kept.nGap : (int32_t)std::lround(m_f1400 * 100.0);
+    slot.nCutOff = m_f1394 == kept.nCutOff / 100.0f ? kept.nCutOff : (int32_t)std::lround(m_f1394 * 100.0);
+    slot.nValue4 = m_n1393 == kept.nValue4 / 100 ? kept.nValue4 : m_n1393 * 100;
+    slot.nCheck = (m_bCheck != 0) == (kept.nCheck != 0) ? kept.nCheck : (m_bCheck ? 1 : 0);
 }
 
 void CPageSlotMoreSet::DoDataExchange(CDataExchange* pDX) {
     CPropertyPage::DoDataExchange(pDX);
-    DDX_Radio(pDX, 1398, m_nRadio);
+    // A group without a checked button keeps the stored choice.
+    int radio = m_nRadio;
+    DDX_Radio(pDX, 1398, radio);
+    if (!pDX->m_bSaveAndValidate || radio >= 0)
+        m_nRadio = radio;
     DDX_Text(pDX, 1397, m_n1397);
     DDX_Text(pDX, 1395, m_n1395);
     DDX_Text(pDX, 1396, m_n1396);
