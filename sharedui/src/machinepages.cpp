@@ -3,8 +3,10 @@
 #include "machinepageresources.h"
 #include "devicelistfile.h"
 #include "dlglmtset.h"
+#include "fieldexchange.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -596,7 +598,9 @@ void CPageSlotMoreSet::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, 1395, m_n1395);
     DDX_Text(pDX, 1396, m_n1396);
     DDX_Text(pDX, 1393, m_n1393);
-    DDX_Text(pDX, 1394, m_f1394);
-    DDX_Text(pDX, 1400, m_f1400);
+    // Hundredths shown with their two decimals, so a value left alone keeps its stored hundredths.
+    const sharedui::FieldRule hundredths{INT32_MIN, INT32_MAX, 0.01, 0};
+    sharedui::ExchangeField(pDX, 1394, m_f1394, hundredths);
+    sharedui::ExchangeField(pDX, 1400, m_f1400, hundredths);
     DDX_Check(pDX, 1402, m_bCheck);
 }
