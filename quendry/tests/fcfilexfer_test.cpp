@@ -435,6 +435,7 @@ TEST_F(FileTransfer, CancelSendsThreeErrorsAndBeforeTheOpenLeavesNothing) {
     EXPECT_EQ(Count(FC_NOTIFY_FILE_FAILED), 1);
     RunToEnd();
     EXPECT_EQ(SentFromStation(FC_PACKET_FILE_OPEN), 0);
+    EXPECT_EQ(SentFromStation(FC_PACKET_TYPE_ERR), 0); // nor a report that could end a later transfer
     EXPECT_EQ(FCQ_UL_GetFileState(controller), -1);
 }
 
