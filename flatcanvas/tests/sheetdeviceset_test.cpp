@@ -469,15 +469,23 @@ TEST_F(DeviceSheets, FilesLoadedAndSavedUnchangedComeBackByteForByte) {
     struct Case {
         const char* name;
         bool network, laser;
-    } const cases[] = {
-        {"laser.set", false, true}, {"slot.set", false, false}, {"laser.nst", true, true}, {"slot.nst", true, false}};
+        bool emptySecondProfile = false; // speed record 2 all zero: its page does not take it
+    } const cases[] = {{"laser.set", false, true},
+                       {"slot.set", false, false},
+                       {"unused.set", false, true, true},
+                       {"laser.nst", true, true},
+                       {"slot.nst", true, false}};
     for (const Case& c : cases) {
         winport::user::ClearMessageBoxes();
         const std::string saved = std::string("saved-") + c.name;
-        if (c.network)
+        if (c.network) {
             WriteRecord(Native(c.name), PatternNstFile(c.laser));
-        else
-            WriteRecord(Native(c.name), PatternSetFile(c.laser));
+        } else {
+            tagDEVICESETFILE file = PatternSetFile(c.laser);
+            if (c.emptySecondProfile)
+                file.speed2 = tagSPEEDPARA{};
+            WriteRecord(Native(c.name), file);
+        }
         if (c.network) {
             CPageNetDevBaseAttr base;
             CPageNetCutSpeedParaSet speed1(51005), speed2(51006);

@@ -156,6 +156,11 @@ public:
     int m_nWorkSpeed = 10, m_nWorkAcc = 100, m_nStartFreq = 100, m_nAccLength = 100;
     int m_nFlexible = 1, m_nStable = 1;
     double m_dInToolSpeed = 10;
+    // A record with level 1 unused is not shown (the page keeps its values); GetData gives it back
+    // unchanged as long as the page's values are still those it showed then.
+    BOOL m_bDeclined = FALSE;
+    tagSPEEDPARA m_declined{};
+    tagSPEEDPARA m_shownAtDecline{};
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

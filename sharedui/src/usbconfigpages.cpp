@@ -340,8 +340,14 @@ void CPageUSBDevSpeedPara::SetSpeedType(int type) {
 }
 
 void CPageUSBDevSpeedPara::SetInitData(tagDEVICEPARA& device, tagSPEEDPARA& speed) {
-    if (!speed.level[0].nUsed)
+    if (!speed.level[0].nUsed) {
+        // The page keeps its values; the record is given back as it came unless the user changes them.
+        m_bDeclined = TRUE;
+        m_declined = speed;
+        m_shownAtDecline = StoredRecord();
         return;
+    }
+    m_bDeclined = FALSE;
     m_device = device;
     m_speed = speed;
     m_strName = TextOf(speed.szName, sizeof speed.szName);
@@ -411,6 +417,13 @@ tagSPEEDPARA CPageUSBDevSpeedPara::StoredRecord() const {
 int CPageUSBDevSpeedPara::GetData(tagSPEEDPARA& speed) {
     if (GetSafeHwnd() && !UpdateData(TRUE))
         return 0;
+    if (m_bDeclined) {
+        const tagSPEEDPARA shown = StoredRecord();
+        if (memcmp(&shown, &m_shownAtDecline, sizeof shown) == 0) {
+            speed = m_declined;
+            return 1;
+        }
+    }
     if (const UINT message = CheckValues()) {
         AfxMessageBox(message);
         return 0;
