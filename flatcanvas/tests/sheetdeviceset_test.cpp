@@ -568,6 +568,7 @@ TEST_F(DeviceSheets, TypedValuesBeyondTheirFieldAreRefused) {
         const char* text;
         size_t offset, width; // where an accepted value is stored; width 0: the value is refused
         int64_t stored;
+        bool slotting = false; // the three-page form, the slotting page third
     } const cases[] = {
         // Network sheet: device record at 0, speed record 1 at 148.
         {true, 0, 1091, "70000", 0, 0, 0},     // X pulses, uint16
@@ -595,6 +596,11 @@ TEST_F(DeviceSheets, TypedValuesBeyondTheirFieldAreRefused) {
         {false, 0, 1002, "70000", 0, 0, 0},    // X steps, one controller word
         {false, 0, 1001, "700", 0, 0, 0},      // X travel, hundredths in one word
         {false, 0, 1001, "5.125", 216, 8, 0},  // a double: compared below
+        // Slotting page: 16-bit words, hundredths in a word of the USB record and 32 bits in the network one.
+        {false, 2, 1394, "700", 0, 0, 0, true},
+        {false, 2, 1394, "655.35", 144, 2, 65535, true},
+        {true, 2, 1397, "70000", 0, 0, 0, true},
+        {true, 2, 1394, "700", 224, 4, 70000, true},
     };
     for (const Case& c : cases) {
         winport::user::ClearMessageBoxes();
@@ -607,12 +613,16 @@ TEST_F(DeviceSheets, TypedValuesBeyondTheirFieldAreRefused) {
             winport::user::Type(s.GetPage(c.page), c.control, c.text);
             Press(s, IDC_SHEET_SAVE_CFG, outName);
         };
+        CPageSlotMoreSet slot;
         if (c.network) {
             CPageNetDevBaseAttr base;
             CPageNetCutSpeedParaSet speed1, speed2;
             CPageNetLaserMore laserPage;
             CSheetNetDeviceSet sheet("Network");
-            for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&base, &speed1, &speed2, &laserPage})
+            const std::vector<CPropertyPage*> pages =
+                c.slotting ? std::vector<CPropertyPage*>{&base, &speed1, &slot}
+                           : std::vector<CPropertyPage*>{&base, &speed1, &speed2, &laserPage};
+            for (CPropertyPage* page : pages)
                 sheet.AddPage(page);
             Run<CSheetNetDeviceSet>(sheet, [&](CSheetNetDeviceSet& s) { drive(s); });
         } else {
@@ -620,7 +630,10 @@ TEST_F(DeviceSheets, TypedValuesBeyondTheirFieldAreRefused) {
             CPageUSBDevSpeedPara speed1, speed2;
             CPageUSBDevMoreSet more;
             CSheetDeviceSet sheet("Device");
-            for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&attr, &speed1, &speed2, &more})
+            const std::vector<CPropertyPage*> pages =
+                c.slotting ? std::vector<CPropertyPage*>{&attr, &speed1, &slot}
+                           : std::vector<CPropertyPage*>{&attr, &speed1, &speed2, &more};
+            for (CPropertyPage* page : pages)
                 sheet.AddPage(page);
             Run<CSheetDeviceSet>(sheet, [&](CSheetDeviceSet& s) { drive(s); });
         }
@@ -644,7 +657,7 @@ TEST_F(DeviceSheets, TypedValuesBeyondTheirFieldAreRefused) {
         if (c.width == 2) {
             int16_t v;
             memcpy(&v, out.data() + c.offset, 2);
-            value = c.stored > INT16_MAX ? (uint16_t)v : v;
+            value = c.stored > INT16_MAX ? (int64_t)(uint16_t)v : (int64_t)v;
         } else {
             int32_t v;
             memcpy(&v, out.data() + c.offset, 4);

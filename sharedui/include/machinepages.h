@@ -197,6 +197,7 @@ public:
     // The records given to SetInitData and SetNetInitData: values left as loaded are written from them.
     tagDEVICEPARA m_device{};
     tagNETSLOTPARA m_slot{};
+    BOOL m_bNetForm = FALSE; // loaded with SetNetInitData: the network record's field widths apply
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -538,6 +539,7 @@ CPageSlotMoreSet::CPageSlotMoreSet() : CPropertyPage(IDD_SLOT_MORE_SET) {
 }
 
 void CPageSlotMoreSet::SetInitData(tagDEVICEPARA& device) {
+    m_bNetForm = FALSE;
     m_device = device;
     m_nRadio = device.nOutputMode;
     m_n1396 = device.nPulseWidth;
@@ -564,6 +566,7 @@ void CPageSlotMoreSet::GetData(tagDEVICEPARA& device) {
 }
 
 void CPageSlotMoreSet::SetNetInitData(tagNETSLOTPARA& slot) {
+    m_bNetForm = TRUE;
     m_slot = slot;
     m_nRadio = slot.wMode;
     m_n1396 = slot.wValue1;
@@ -594,13 +597,19 @@ void CPageSlotMoreSet::DoDataExchange(CDataExchange* pDX) {
     DDX_Radio(pDX, 1398, radio);
     if (!pDX->m_bSaveAndValidate || radio >= 0)
         m_nRadio = radio;
-    DDX_Text(pDX, 1397, m_n1397);
-    DDX_Text(pDX, 1395, m_n1395);
-    DDX_Text(pDX, 1396, m_n1396);
-    DDX_Text(pDX, 1393, m_n1393);
+    // The whole numbers are 16-bit words in both records; the values in hundredths are 32-bit in the
+    // network record and 16-bit words (read unsigned) in the USB record, where the whole-unit value of
+    // 1393 also goes in hundredths.
+    using sharedui::ExchangeField;
+    using sharedui::FieldRule;
+    ExchangeField(pDX, 1397, m_n1397, 0, UINT16_MAX);
+    ExchangeField(pDX, 1395, m_n1395, 0, UINT16_MAX);
+    ExchangeField(pDX, 1396, m_n1396, 0, UINT16_MAX);
+    ExchangeField(pDX, 1393, m_n1393, m_bNetForm ? INT32_MIN / 100 : 0, m_bNetForm ? INT32_MAX / 100 : UINT16_MAX / 100);
     // Hundredths shown with their two decimals, so a value left alone keeps its stored hundredths.
-    const sharedui::FieldRule hundredths{INT32_MIN, INT32_MAX, 0.01, 0};
-    sharedui::ExchangeField(pDX, 1394, m_f1394, hundredths);
-    sharedui::ExchangeField(pDX, 1400, m_f1400, hundredths);
+    const FieldRule wide{INT32_MIN, INT32_MAX, 0.01, 0};
+    const FieldRule word{0, UINT16_MAX, 0.01, 0};
+    ExchangeField(pDX, 1394, m_f1394, m_bNetForm ? wide : word);
+    ExchangeField(pDX, 1400, m_f1400, wide);
     DDX_Check(pDX, 1402, m_bCheck);
 }
