@@ -571,31 +571,31 @@ TEST_F(DeviceSheets, TypedValuesBeyondTheirFieldAreRefused) {
         bool slotting = false; // the three-page form, the slotting page third
     } const cases[] = {
         // Network sheet: device record at 0, speed record 1 at 148.
-        {true, 0, 1091, "70000", 0, 0, 0},     // X pulses, uint16
+        {true, 0, 1091, "70000", 0, 0, 0}, // X pulses, uint16
         {true, 0, 1091, "-1", 0, 0, 0},
         {true, 0, 1091, "65535", 36, 2, 65535},
-        {true, 0, 1095, "-5", 0, 0, 0},        // Y travel, uint16 mm
-        {true, 0, 1096, "300000", 0, 0, 0},    // Z lead, int32 of 0.0001 mm
+        {true, 0, 1095, "-5", 0, 0, 0},     // Y travel, uint16 mm
+        {true, 0, 1096, "300000", 0, 0, 0}, // Z lead, int32 of 0.0001 mm
         {true, 0, 1096, "2.50006", 48, 4, 25001},
-        {true, 0, 1100, "700", 0, 0, 0},       // gear, uint16 of 0.01
+        {true, 0, 1100, "700", 0, 0, 0}, // gear, uint16 of 0.01
         {true, 0, 1100, "655.35", 62, 2, 65535},
-        {true, 1, 1079, "40000", 0, 0, 0},     // maximum speed, int16 mm/s
+        {true, 1, 1079, "40000", 0, 0, 0}, // maximum speed, int16 mm/s
         {true, 1, 1079, "32767", 148, 2, 32767},
         {true, 3, IDC_NET_PWM, "40000", 0, 0, 0},
         // USB sheet: device record at 0, speed record 1 at 304.
-        {false, 3, 1343, "150", 0, 0, 0},      // pulse width, 1 to 100
+        {false, 3, 1343, "150", 0, 0, 0}, // pulse width, 1 to 100
         {false, 3, 1343, "0", 0, 0, 0},
         {false, 3, 1343, "100", 136, 4, 100},
-        {false, 3, 1345, "-5", 0, 0, 0},       // machine delay, 0 or more
-        {false, 3, 1369, "0", 0, 0, 0},        // base count, 1 or more
-        {false, 3, 1365, "400", 0, 0, 0},      // first length, int16 of 0.01 mm
+        {false, 3, 1345, "-5", 0, 0, 0},  // machine delay, 0 or more
+        {false, 3, 1369, "0", 0, 0, 0},   // base count, 1 or more
+        {false, 3, 1365, "400", 0, 0, 0}, // first length, int16 of 0.01 mm
         {false, 3, 1365, "0.29", 144, 2, 29},
         {false, 3, 1365, "-327.68", 144, 2, -32768},
-        {false, 1, 1015, "0", 0, 0, 0},        // work speed, 1 or more
-        {false, 1, 1013, "40000", 0, 0, 0},    // start frequency, int16
-        {false, 0, 1002, "70000", 0, 0, 0},    // X steps, one controller word
-        {false, 0, 1001, "700", 0, 0, 0},      // X travel, hundredths in one word
-        {false, 0, 1001, "5.125", 216, 8, 0},  // a double: compared below
+        {false, 1, 1015, "0", 0, 0, 0},       // work speed, 1 or more
+        {false, 1, 1013, "40000", 0, 0, 0},   // start frequency, int16
+        {false, 0, 1002, "70000", 0, 0, 0},   // X steps, one controller word
+        {false, 0, 1001, "700", 0, 0, 0},     // X travel, hundredths in one word
+        {false, 0, 1001, "5.125", 216, 8, 0}, // a double: compared below
         // Slotting page: 16-bit words, hundredths in a word of the USB record and 32 bits in the network one.
         {false, 2, 1394, "700", 0, 0, 0, true},
         {false, 2, 1394, "655.35", 144, 2, 65535, true},
@@ -604,7 +604,8 @@ TEST_F(DeviceSheets, TypedValuesBeyondTheirFieldAreRefused) {
     };
     for (const Case& c : cases) {
         winport::user::ClearMessageBoxes();
-        const std::string label = std::string(c.network ? "nst " : "set ") + std::to_string(c.control) + " " + c.text;
+        const std::string label =
+            std::string(c.network ? "nst " : "set ") + std::to_string(c.control) + " " + c.text;
         const std::string outName = c.network ? "out.nst" : "out.set";
         std::filesystem::remove(Native(outName));
         auto drive = [&](CPropertySheet& s) {

@@ -78,7 +78,8 @@ static void ExchangeReal(CDataExchange* pDX, int nIDC, double& value, const Fiel
     const double res = rule.resolution > 0 ? rule.resolution : 1.0;
     const double count = rule.resolution > 0 ? std::round(v / res) : v;
     if (!std::isfinite(v) || count < rule.lo || count > rule.hi)
-        FailRange(pDX, Shown(rule.lo * res, decimals, unit, digits), Shown(rule.hi * res, decimals, unit, digits));
+        FailRange(pDX, Shown(rule.lo * res, decimals, unit, digits),
+                  Shown(rule.hi * res, decimals, unit, digits));
     value = rule.resolution > 0 ? count * res : v;
 }
 

@@ -558,10 +558,11 @@ void CPageSlotMoreSet::GetData(tagDEVICEPARA& device) {
     device.nPulseWidth = m_n1396;
     device.nPulseFreqChoice2 = (int16_t)m_n1395;
     device.nBaseCount = (int16_t)m_n1397;
-    device.nPulseFreqChoice = m_f1400 == kept.nPulseFreqChoice / 100.0f ? kept.nPulseFreqChoice
-                                                                        : (int32_t)std::lround(m_f1400 * 100.0);
-    device.nLength1 = m_f1394 == (uint16_t)kept.nLength1 / 100.0f ? kept.nLength1
-                                                                  : (int16_t)std::lround(m_f1394 * 100.0);
+    device.nPulseFreqChoice = m_f1400 == kept.nPulseFreqChoice / 100.0f
+                                  ? kept.nPulseFreqChoice
+                                  : (int32_t)std::lround(m_f1400 * 100.0);
+    device.nLength1 =
+        m_f1394 == (uint16_t)kept.nLength1 / 100.0f ? kept.nLength1 : (int16_t)std::lround(m_f1394 * 100.0);
     device.nLength2 = m_n1393 == (uint16_t)kept.nLength2 / 100 ? kept.nLength2 : (int16_t)(m_n1393 * 100);
 }
 
@@ -605,7 +606,8 @@ void CPageSlotMoreSet::DoDataExchange(CDataExchange* pDX) {
     ExchangeField(pDX, 1397, m_n1397, 0, UINT16_MAX);
     ExchangeField(pDX, 1395, m_n1395, 0, UINT16_MAX);
     ExchangeField(pDX, 1396, m_n1396, 0, UINT16_MAX);
-    ExchangeField(pDX, 1393, m_n1393, m_bNetForm ? INT32_MIN / 100 : 0, m_bNetForm ? INT32_MAX / 100 : UINT16_MAX / 100);
+    ExchangeField(pDX, 1393, m_n1393, m_bNetForm ? INT32_MIN / 100 : 0,
+                  m_bNetForm ? INT32_MAX / 100 : UINT16_MAX / 100);
     // Hundredths shown with their two decimals, so a value left alone keeps its stored hundredths.
     const FieldRule wide{INT32_MIN, INT32_MAX, 0.01, 0};
     const FieldRule word{0, UINT16_MAX, 0.01, 0};

@@ -48,7 +48,7 @@ using sharedui::StoredCount;
 // read back as an unsigned value (or as a signed one for the int16 fields).
 constexpr int USB_WORD_MAX = UINT16_MAX;
 constexpr double USB_TRAVEL_MAX = UINT16_MAX / 100.0; // the travel goes out in hundredths of a mm
-constexpr double USB_LENGTH_RESOLUTION = 0.01;         // the lengths are stored in hundredths of a mm
+constexpr double USB_LENGTH_RESOLUTION = 0.01;        // the lengths are stored in hundredths of a mm
 
 } // namespace
 
@@ -117,7 +117,8 @@ void CPageUSBDevAttr::GetData(tagDEVICEPARA& device) {
     int32_t* ranges[3] = {&device.nRangeX, &device.nRangeY, &device.nRangeZ};
     const int32_t keptRanges[3] = {kept.nRangeX, kept.nRangeY, kept.nRangeZ};
     for (int a = 0; a < 3; ++a)
-        *ranges[a] = m_fRange[a] == (float)keptRanges[a] ? keptRanges[a] : (int32_t)StoredCount(m_fRange[a], 1);
+        *ranges[a] =
+            m_fRange[a] == (float)keptRanges[a] ? keptRanges[a] : (int32_t)StoredCount(m_fRange[a], 1);
     device.wInputLevels = (uint16_t)m_nInputLevels;
     device.wInputsInUse = (uint16_t)m_nInputsInUse;
     device.nLimitValue1 = m_nLmtValue1;
@@ -238,10 +239,12 @@ void CPageUSBDevMoreSet::GetData(tagDEVICEPARA& device) {
     device.nMachineDelay = m_nDelay;
     // Hundredths: a length still as loaded keeps its stored value, a changed one is rounded to it.
     const tagDEVICEPARA& kept = m_device;
-    device.nLength1 = m_fLength1 == kept.nLength1 * 0.01f ? kept.nLength1
-                                                          : (int16_t)StoredCount(m_fLength1, USB_LENGTH_RESOLUTION);
-    device.nLength2 = m_fLength2 == kept.nLength2 * 0.01f ? kept.nLength2
-                                                          : (int16_t)StoredCount(m_fLength2, USB_LENGTH_RESOLUTION);
+    device.nLength1 = m_fLength1 == kept.nLength1 * 0.01f
+                          ? kept.nLength1
+                          : (int16_t)StoredCount(m_fLength1, USB_LENGTH_RESOLUTION);
+    device.nLength2 = m_fLength2 == kept.nLength2 * 0.01f
+                          ? kept.nLength2
+                          : (int16_t)StoredCount(m_fLength2, USB_LENGTH_RESOLUTION);
     device.nBaseCount = (int16_t)m_nBaseCount;
 }
 
