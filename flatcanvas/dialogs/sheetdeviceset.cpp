@@ -32,13 +32,17 @@ template <class T> T* PageOf(const CPropertySheet& sheet, int i) {
     return dynamic_cast<T*>(page);
 }
 
-// Takes the values of every page that has a window (TRUE) or shows them (FALSE).
-void UpdatePages(CPropertySheet& sheet, BOOL saveAndValidate) {
+// Takes the values of every page that has a window (TRUE) or shows them (FALSE). FALSE when a page
+// refuses a value (it has shown its message and holds the focus on the control).
+BOOL UpdatePages(CPropertySheet& sheet, BOOL saveAndValidate) {
     for (int i = 0; i < sheet.GetPageCount(); ++i) {
         CPropertyPage* page = sheet.GetPage(i);
-        if (page->GetSafeHwnd())
-            page->UpdateData(saveAndValidate);
+        if (page->GetSafeHwnd() && !page->UpdateData(saveAndValidate)) {
+            sheet.SetActivePage(page);
+            return FALSE;
+        }
     }
+    return TRUE;
 }
 
 // OK, Cancel and Apply one button to the left; Apply (when shown) becomes Load, and Save takes the place
@@ -147,10 +151,18 @@ CSheetDeviceSet::~CSheetDeviceSet() = default;
 BOOL CSheetDeviceSet::OnInitDialog() {
     const BOOL result = CPropertySheet::OnInitDialog();
     MakeLoadSaveButtons(*this, m_btnSave);
+    // Until a file is loaded, the records are those the pages were given.
+    if (auto* attr = PageOf<CPageUSBDevAttr>(*this, 0))
+        m_file.device = attr->m_device;
+    if (auto* speed = PageOf<CPageUSBDevSpeedPara>(*this, 1))
+        m_file.speed1 = m_file.speed2 = speed->m_speed;
+    if (auto* speed2 = PageOf<CPageUSBDevSpeedPara>(*this, 2))
+        m_file.speed2 = speed2->m_speed;
     return result;
 }
 
 void CSheetDeviceSet::SetPagesData(tagDEVICESETFILE& file) {
+    m_file = file;
     if (auto* attr = PageOf<CPageUSBDevAttr>(*this, 0))
         attr->SetInitData(file.device);
     if (auto* speed = PageOf<CPageUSBDevSpeedPara>(*this, 1))
@@ -167,7 +179,8 @@ void CSheetDeviceSet::SetPagesData(tagDEVICESETFILE& file) {
 }
 
 BOOL CSheetDeviceSet::GetPagesData(tagDEVICESETFILE& file) {
-    UpdatePages(*this, TRUE);
+    if (!UpdatePages(*this, TRUE))
+        return FALSE;
     if (auto* attr = PageOf<CPageUSBDevAttr>(*this, 0))
         attr->GetData(file.device);
     auto* speed = PageOf<CPageUSBDevSpeedPara>(*this, 1);
@@ -197,7 +210,7 @@ void CSheetDeviceSet::OnPathLoadCfg() {
 
 void CSheetDeviceSet::OnPathSaveCfg() {
     const CString path = AskFileName(FALSE, "set", kSetFilter, this);
-    tagDEVICESETFILE file{};
+    tagDEVICESETFILE file = m_file;
     if (!path.IsEmpty() && GetPagesData(file))
         WriteSettingFile(path, &file, sizeof file);
 }
@@ -213,10 +226,20 @@ CSheetNetDeviceSet::~CSheetNetDeviceSet() = default;
 BOOL CSheetNetDeviceSet::OnInitDialog() {
     const BOOL result = CPropertySheet::OnInitDialog();
     MakeLoadSaveButtons(*this, m_btnSave);
+    // Until a file is loaded, the records are those the pages were given.
+    if (auto* base = PageOf<CPageNetDevBaseAttr>(*this, 0))
+        m_file.devPara = base->m_device;
+    if (auto* speed = PageOf<CPageNetCutSpeedParaSet>(*this, 1))
+        m_file.speedPara = speed->m_speed;
+    if (auto* speed2 = PageOf<CPageNetCutSpeedParaSet>(*this, 2))
+        m_file.speedPara2 = speed2->m_speed;
+    if (auto* laser = PageOf<CPageNetLaserMore>(*this, 3))
+        m_file.sweepAccPara = laser->m_table;
     return result;
 }
 
 void CSheetNetDeviceSet::SetPagesData(tagNETDEVICESETTINGS& file) {
+    m_file = file;
     if (auto* base = PageOf<CPageNetDevBaseAttr>(*this, 0))
         base->SetInitData(file.devPara);
     if (auto* speed = PageOf<CPageNetCutSpeedParaSet>(*this, 1))
@@ -237,8 +260,9 @@ void CSheetNetDeviceSet::SetPagesData(tagNETDEVICESETTINGS& file) {
     UpdatePages(*this, FALSE);
 }
 
-void CSheetNetDeviceSet::GetPagesData(tagNETDEVICESETTINGS& file) {
-    UpdatePages(*this, TRUE);
+BOOL CSheetNetDeviceSet::GetPagesData(tagNETDEVICESETTINGS& file) {
+    if (!UpdatePages(*this, TRUE))
+        return FALSE;
     if (auto* base = PageOf<CPageNetDevBaseAttr>(*this, 0))
         base->GetLastData(file.devPara);
     if (auto* speed = PageOf<CPageNetCutSpeedParaSet>(*this, 1))
@@ -255,10 +279,12 @@ void CSheetNetDeviceSet::GetPagesData(tagNETDEVICESETTINGS& file) {
             memcpy(reinterpret_cast<BYTE*>(&file.devPara) + NET_DEVICE_SWEEP_PWM_OFFSET, &pwm, sizeof pwm);
         }
     } else if (auto* slot = PageOf<CPageSlotMoreSet>(*this, 2)) {
-        tagNETSLOTPARA slotPara{};
+        tagNETSLOTPARA slotPara;
+        memcpy(&slotPara, &file.slotPara, sizeof slotPara);
         slot->GetNetLastData(slotPara);
         memcpy(&file.slotPara, &slotPara, sizeof slotPara);
     }
+    return TRUE;
 }
 
 void CSheetNetDeviceSet::OnPathLoadCfg() {
@@ -270,9 +296,7 @@ void CSheetNetDeviceSet::OnPathLoadCfg() {
 
 void CSheetNetDeviceSet::OnPathSaveCfg() {
     const CString path = AskFileName(FALSE, "nst", kNstFilter, this);
-    if (path.IsEmpty())
-        return;
-    tagNETDEVICESETTINGS file{};
-    GetPagesData(file);
-    WriteSettingFile(path, &file, sizeof file);
+    tagNETDEVICESETTINGS file = m_file;
+    if (!path.IsEmpty() && GetPagesData(file))
+        WriteSettingFile(path, &file, sizeof file);
 }

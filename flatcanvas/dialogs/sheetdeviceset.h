@@ -12,10 +12,12 @@
 // laser form the 16-bit value at byte 106 of the network device record belongs to the sweep page.
 //
 // Loading reads the whole file first: a file that cannot be opened or is shorter than its layout changes
-// no page and shows why; bytes beyond the layout are ignored. Saving starts from zeroed records, so the
-// parts that no page of the sheet fills (speed record 2 and bytes 24 to 59 of the last block in the
-// network slotting form) are written as zeros; the slotting form of the .set file repeats speed record 1
-// in place of record 2. A speed page that refuses its values stops a .set save before the file is made.
+// no page and shows why; bytes beyond the layout are ignored. The sheet keeps the records it last loaded
+// (before any load, the records its pages were given) and saving starts from them: each page writes only
+// its own fields, so every byte that no page edits, or that the user left alone, is written as it was
+// read. The slotting form of the .set file repeats speed record 1 in place of record 2. A page that
+// refuses a value (out of its field's range, or a speed record that breaks its rules) stops the save
+// before the file is made and shows its message.
 // Pages the sheet does not have, or that are not of the class their place asks for, are skipped.
 #pragma once
 
@@ -53,12 +55,13 @@ public:
     // Load button and puts the Save button where the last of them was. Returns the base's result.
     BOOL OnInitDialog() override;
 
-    // Hands a file's records to the pages and shows them; the records of the pages back (FALSE when a
-    // speed page refuses its values).
+    // Keeps a file's records, hands them to the pages and shows them; the pages write their fields into
+    // file (FALSE, with the page's message, when a page refuses its values).
     void SetPagesData(tagDEVICESETFILE& file);
     BOOL GetPagesData(tagDEVICESETFILE& file);
 
     CButton m_btnSave;
+    tagDEVICESETFILE m_file{}; // the records saving starts from
 
 protected:
     afx_msg void OnPathLoadCfg();
@@ -77,10 +80,12 @@ public:
     // Load button and puts the Save button where the last of them was. Returns the base's result.
     BOOL OnInitDialog() override;
 
+    // As for CSheetDeviceSet.
     void SetPagesData(tagNETDEVICESETTINGS& file);
-    void GetPagesData(tagNETDEVICESETTINGS& file);
+    BOOL GetPagesData(tagNETDEVICESETTINGS& file);
 
     CButton m_btnSave;
+    tagNETDEVICESETTINGS m_file{}; // the records saving starts from
 
 protected:
     afx_msg void OnPathLoadCfg();

@@ -347,7 +347,7 @@ TEST_F(DeviceSheets, NstFilesKeepTheSweepValueAndTheStationReadsThem) {
     EXPECT_EQ(memcmp(&table, &file.sweepAccPara, sizeof table), 0);
 
     // Slotting form: the slot page gets the block's first 24 bytes; speed record 2 and the rest of the
-    // block are written as zeros.
+    // block, which no page of this form edits, are written as they were read.
     CPageNetDevBaseAttr base3;
     CPageNetCutSpeedParaSet speed3;
     CPageSlotMoreSet slot;
@@ -366,13 +366,306 @@ TEST_F(DeviceSheets, NstFilesKeepTheSweepValueAndTheStationReadsThem) {
     slot.SetNetInitData(want);
     slot.GetNetLastData(expected);
     EXPECT_EQ(memcmp(&slotOut.slotPara, &expected, sizeof expected), 0);
-    const std::vector<BYTE> zeros(36, 0);
-    EXPECT_EQ(std::vector<BYTE>(reinterpret_cast<const BYTE*>(&slotOut.sweepAccPara) + 24,
-                                reinterpret_cast<const BYTE*>(&slotOut.sweepAccPara) + 60),
-              zeros);
-    const tagNETSPEEDPARA noSpeed{};
-    EXPECT_EQ(memcmp(&slotOut.speedPara2, &noSpeed, sizeof noSpeed), 0);
+    EXPECT_EQ(memcmp(reinterpret_cast<const BYTE*>(&slotOut.sweepAccPara) + 24,
+                     reinterpret_cast<const BYTE*>(&file.sweepAccPara) + 24, 36),
+              0);
+    EXPECT_EQ(memcmp(&slotOut.speedPara2, &file.speedPara2, sizeof file.speedPara2), 0);
     EXPECT_EQ(slotOut.speedPara.nTopSpeed, 120);
+}
+
+// ---- Records that survive a save
+
+// Every byte a distinct value (seed + 7 i), so that a byte zeroed or moved by a save shows.
+template <typename T> T Pattern(int seed) {
+    T record;
+    auto* bytes = reinterpret_cast<BYTE*>(&record);
+    for (size_t i = 0; i < sizeof record; ++i)
+        bytes[i] = BYTE(seed + 7 * i);
+    return record;
+}
+
+// A name with bytes after its terminator, which a save must leave alone too.
+template <size_t N> void Name(char (&field)[N], const char* text) {
+    memcpy(field, text, strlen(text) + 1);
+}
+
+// A speed record that the speed page accepts as it is: three levels in use (flags other than 1), the
+// fields the page shows as whole numbers not whole, and the four speed fields all different.
+tagSPEEDPARA PatternSpeed(int seed) {
+    tagSPEEDPARA s = Pattern<tagSPEEDPARA>(seed);
+    Name(s.szName, "Profile");
+    const double stops[3] = {20.123456789012345, 55.5, 120.25};
+    for (int i = 0; i < SPEED_ACC_LEVELS; ++i) {
+        s.level[i].nUsed = i < 3 ? 0x0101 * (i + 3) : 0;
+        s.level[i].dSpeed = i < 3 ? stops[i] : 0.1 * i;
+        s.level[i].dAcc = 100.0 / 3 * (i + 1);
+    }
+    s.dSpeed = 99.75;
+    s.dJumpSpeed = 100.125;
+    s.dWorkSpeed = 80.5;
+    s.dSpeedCopy = 100.0625;
+    s.dLiftSpeed = 12.3456789;
+    s.fSlowDownSpeed = 10.75f;
+    s.fFinalAcc = 250.5f;
+    s.fAccLength = 33.25f;
+    s.fCompensation1 = 0.3f;
+    s.fCompensation2 = -0.29f;
+    for (int i = 0; i < SPEED_ACC_LEVELS; ++i) {
+        s.nArcRadius[i] = 5 + i;
+        s.nArcSpeedTable[i] = 100 + seed + i;
+    }
+    s.nArcSpeed = (int16_t)s.nArcSpeedTable[SPEED_ACC_LEVELS - 1];
+    return s;
+}
+
+tagDEVICESETFILE PatternSetFile(bool laser) {
+    tagDEVICESETFILE f;
+    f.device = Pattern<tagDEVICEPARA>(3);
+    Name(f.device.szManufacturer, "Maker");
+    Name(f.device.szDeviceName, "Router");
+    for (int a = 0; a < 4; ++a) {
+        f.device.axis[a].nSteps = 1600 + a;
+        f.device.axis[a].dTravel = 5.1 + a / 3.0; // not a float
+        f.device.axis[a].fTravelRest = 0.125f * a;
+    }
+    f.device.nRangeX = 1300;
+    f.device.nRangeY = 900;
+    f.device.nRangeZ = 80;
+    f.device.nOption = DEVICE_THIRD_AXIS_MARKER;
+    f.device.nPulseFreqChoice = 3001;
+    f.device.nLength1 = 1234; // hundredths that single precision used to lose
+    f.device.nLength2 = 30;
+    f.speed1 = PatternSpeed(11);
+    f.speed2 = laser ? PatternSpeed(13) : f.speed1;
+    return f;
+}
+
+tagNETDEVICESETTINGS PatternNstFile(bool laser) {
+    tagNETDEVICESETTINGS f = Pattern<tagNETDEVICESETTINGS>(5);
+    Name(f.devPara.szMachineName, "Cutter");
+    Name(f.devPara.szManufacturer, "Maker");
+    f.devPara.szMachineName[15] = 0; // the page cuts names to 15 characters
+    f.devPara.szManufacturer[15] = 0;
+    f.devPara.axis[0].nLead = 25001; // 2.50006 mm: more decimals than the length edit shows
+    f.devPara.axis[1].nLead = 12346;
+    f.devPara.axis[2].nLead = 2147483000;
+    f.speedPara.nRampShare = 30; // the page clamps the load factor to 0 to 100
+    f.speedPara2.nRampShare = 100;
+    if (laser) {
+        // Entries with a scan speed are kept; the others are cleared whenever the table is handed on.
+        for (int i = 0; i < 5; ++i)
+            f.sweepAccPara.nSpeed[i] = int16_t(50 * (i + 1));
+    }
+    return f;
+}
+
+// Makes the pages' windows, as a user leafing through the sheet does, and comes back to the first.
+void VisitAll(CPropertySheet& sheet) {
+    for (int i = sheet.GetPageCount() - 1; i >= 0; --i)
+        sheet.SetActivePage(i);
+}
+
+TEST_F(DeviceSheets, FilesLoadedAndSavedUnchangedComeBackByteForByte) {
+    struct Case {
+        const char* name;
+        bool network, laser;
+        bool emptySecondProfile = false; // speed record 2 all zero: its page does not take it
+    } const cases[] = {{"laser.set", false, true},
+                       {"slot.set", false, false},
+                       {"unused.set", false, true, true},
+                       {"laser.nst", true, true},
+                       {"slot.nst", true, false}};
+    for (const Case& c : cases) {
+        winport::user::ClearMessageBoxes();
+        const std::string saved = std::string("saved-") + c.name;
+        if (c.network) {
+            WriteRecord(Native(c.name), PatternNstFile(c.laser));
+        } else {
+            tagDEVICESETFILE file = PatternSetFile(c.laser);
+            if (c.emptySecondProfile)
+                file.speed2 = tagSPEEDPARA{};
+            WriteRecord(Native(c.name), file);
+        }
+        if (c.network) {
+            CPageNetDevBaseAttr base;
+            CPageNetCutSpeedParaSet speed1(51005), speed2(51006);
+            CPageNetLaserMore laserPage;
+            CPageSlotMoreSet slot;
+            CSheetNetDeviceSet sheet("Network");
+            sheet.AddPage(&base);
+            sheet.AddPage(&speed1);
+            if (c.laser) {
+                sheet.AddPage(&speed2);
+                sheet.AddPage(&laserPage);
+            } else {
+                sheet.AddPage(&slot);
+            }
+            Run<CSheetNetDeviceSet>(sheet, [&](CSheetNetDeviceSet& s) {
+                Press(s, IDC_SHEET_LOAD_CFG, c.name);
+                VisitAll(s);
+                Press(s, IDC_SHEET_SAVE_CFG, saved);
+            });
+        } else {
+            CPageUSBDevAttr attr;
+            CPageUSBDevSpeedPara speed1(51005), speed2(51006);
+            speed2.SetSpeedType(1);
+            CPageUSBDevMoreSet more;
+            CPageSlotMoreSet slot;
+            CSheetDeviceSet sheet("Device");
+            sheet.AddPage(&attr);
+            sheet.AddPage(&speed1);
+            if (c.laser) {
+                sheet.AddPage(&speed2);
+                sheet.AddPage(&more);
+            } else {
+                sheet.AddPage(&slot);
+            }
+            Run<CSheetDeviceSet>(sheet, [&](CSheetDeviceSet& s) {
+                Press(s, IDC_SHEET_LOAD_CFG, c.name);
+                VisitAll(s);
+                Press(s, IDC_SHEET_SAVE_CFG, saved);
+            });
+        }
+        EXPECT_TRUE(winport::user::MessageBoxes().empty()) << c.name;
+        const std::vector<BYTE> in = ReadAll(Native(c.name)), out = ReadAll(Native(saved));
+        ASSERT_EQ(out.size(), in.size()) << c.name;
+        for (size_t i = 0; i < in.size(); ++i)
+            EXPECT_EQ(out[i], in[i]) << c.name << " byte " << i;
+    }
+}
+
+// A sheet opened on records the pages were given, without a file, saves those records as given.
+TEST_F(DeviceSheets, SaveWithoutLoadKeepsTheRecordsThePagesWereGiven) {
+    tagDEVICESETFILE file = PatternSetFile(true);
+    const tagDEVICESETFILE given = file;
+    CPageUSBDevAttr attr;
+    CPageUSBDevSpeedPara speed1, speed2;
+    CPageUSBDevMoreSet more;
+    attr.SetInitData(file.device);
+    speed1.SetInitData(file.device, file.speed1);
+    speed2.SetInitData(file.device, file.speed2);
+    more.SetInitData(file.device);
+    CSheetDeviceSet sheet("Device");
+    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&attr, &speed1, &speed2, &more})
+        sheet.AddPage(page);
+    Run<CSheetDeviceSet>(sheet, [&](CSheetDeviceSet& s) {
+        VisitAll(s);
+        Press(s, IDC_SHEET_SAVE_CFG, "given.set");
+    });
+    const std::vector<BYTE> out = ReadAll(Native("given.set"));
+    ASSERT_EQ(out.size(), sizeof given);
+    EXPECT_EQ(memcmp(out.data(), &given, sizeof given), 0);
+}
+
+// Values typed beyond what their field holds are refused with the range message; no file is written.
+// Values at the ends of the range are stored as typed.
+TEST_F(DeviceSheets, TypedValuesBeyondTheirFieldAreRefused) {
+    WriteRecord(Native("in.set"), PatternSetFile(true));
+    WriteRecord(Native("in.nst"), PatternNstFile(true));
+    struct Case {
+        bool network;
+        int page, control;
+        const char* text;
+        size_t offset, width; // where an accepted value is stored; width 0: the value is refused
+        int64_t stored;
+        bool slotting = false; // the three-page form, the slotting page third
+    } const cases[] = {
+        // Network sheet: device record at 0, speed record 1 at 148.
+        {true, 0, 1091, "70000", 0, 0, 0}, // X pulses, uint16
+        {true, 0, 1091, "-1", 0, 0, 0},
+        {true, 0, 1091, "65535", 36, 2, 65535},
+        {true, 0, 1095, "-5", 0, 0, 0},     // Y travel, uint16 mm
+        {true, 0, 1096, "300000", 0, 0, 0}, // Z lead, int32 of 0.0001 mm
+        {true, 0, 1096, "2.50006", 48, 4, 25001},
+        {true, 0, 1100, "700", 0, 0, 0}, // gear, uint16 of 0.01
+        {true, 0, 1100, "655.35", 62, 2, 65535},
+        {true, 1, 1079, "40000", 0, 0, 0}, // maximum speed, int16 mm/s
+        {true, 1, 1079, "32767", 148, 2, 32767},
+        {true, 3, IDC_NET_PWM, "40000", 0, 0, 0},
+        // USB sheet: device record at 0, speed record 1 at 304.
+        {false, 3, 1343, "150", 0, 0, 0}, // pulse width, 1 to 100
+        {false, 3, 1343, "0", 0, 0, 0},
+        {false, 3, 1343, "100", 136, 4, 100},
+        {false, 3, 1345, "-5", 0, 0, 0},  // machine delay, 0 or more
+        {false, 3, 1369, "0", 0, 0, 0},   // base count, 1 or more
+        {false, 3, 1365, "400", 0, 0, 0}, // first length, int16 of 0.01 mm
+        {false, 3, 1365, "0.29", 144, 2, 29},
+        {false, 3, 1365, "-327.68", 144, 2, -32768},
+        {false, 1, 1015, "0", 0, 0, 0},       // work speed, 1 or more
+        {false, 1, 1013, "40000", 0, 0, 0},   // start frequency, int16
+        {false, 0, 1002, "70000", 0, 0, 0},   // X steps, one controller word
+        {false, 0, 1001, "700", 0, 0, 0},     // X travel, hundredths in one word
+        {false, 0, 1001, "5.125", 216, 8, 0}, // a double: compared below
+        // Slotting page: 16-bit words, hundredths in a word of the USB record and 32 bits in the network one.
+        {false, 2, 1394, "700", 0, 0, 0, true},
+        {false, 2, 1394, "655.35", 144, 2, 65535, true},
+        {true, 2, 1397, "70000", 0, 0, 0, true},
+        {true, 2, 1394, "700", 224, 4, 70000, true},
+    };
+    for (const Case& c : cases) {
+        winport::user::ClearMessageBoxes();
+        const std::string label =
+            std::string(c.network ? "nst " : "set ") + std::to_string(c.control) + " " + c.text;
+        const std::string outName = c.network ? "out.nst" : "out.set";
+        std::filesystem::remove(Native(outName));
+        auto drive = [&](CPropertySheet& s) {
+            Press(s, IDC_SHEET_LOAD_CFG, c.network ? "in.nst" : "in.set");
+            s.SetActivePage(c.page);
+            winport::user::Type(s.GetPage(c.page), c.control, c.text);
+            Press(s, IDC_SHEET_SAVE_CFG, outName);
+        };
+        CPageSlotMoreSet slot;
+        if (c.network) {
+            CPageNetDevBaseAttr base;
+            CPageNetCutSpeedParaSet speed1, speed2;
+            CPageNetLaserMore laserPage;
+            CSheetNetDeviceSet sheet("Network");
+            const std::vector<CPropertyPage*> pages =
+                c.slotting ? std::vector<CPropertyPage*>{&base, &speed1, &slot}
+                           : std::vector<CPropertyPage*>{&base, &speed1, &speed2, &laserPage};
+            for (CPropertyPage* page : pages)
+                sheet.AddPage(page);
+            Run<CSheetNetDeviceSet>(sheet, [&](CSheetNetDeviceSet& s) { drive(s); });
+        } else {
+            CPageUSBDevAttr attr;
+            CPageUSBDevSpeedPara speed1, speed2;
+            CPageUSBDevMoreSet more;
+            CSheetDeviceSet sheet("Device");
+            const std::vector<CPropertyPage*> pages =
+                c.slotting ? std::vector<CPropertyPage*>{&attr, &speed1, &slot}
+                           : std::vector<CPropertyPage*>{&attr, &speed1, &speed2, &more};
+            for (CPropertyPage* page : pages)
+                sheet.AddPage(page);
+            Run<CSheetDeviceSet>(sheet, [&](CSheetDeviceSet& s) { drive(s); });
+        }
+        const auto boxes = winport::user::MessageBoxes();
+        if (c.width == 0) {
+            EXPECT_FALSE(std::filesystem::exists(Native(outName))) << label;
+            ASSERT_GE(boxes.size(), 1u) << label;
+            EXPECT_NE(boxes[0].text.find("between"), std::string::npos) << label << ": " << boxes[0].text;
+            continue;
+        }
+        EXPECT_TRUE(boxes.empty()) << label;
+        const std::vector<BYTE> out = ReadAll(Native(outName));
+        ASSERT_GE(out.size(), c.offset + c.width) << label;
+        if (c.width == 8) {
+            double travel = 0;
+            memcpy(&travel, out.data() + c.offset, sizeof travel);
+            EXPECT_EQ(travel, 5.125) << label;
+            continue;
+        }
+        int64_t value = 0;
+        if (c.width == 2) {
+            int16_t v;
+            memcpy(&v, out.data() + c.offset, 2);
+            value = c.stored > INT16_MAX ? (int64_t)(uint16_t)v : (int64_t)v;
+        } else {
+            int32_t v;
+            memcpy(&v, out.data() + c.offset, 4);
+            value = v;
+        }
+        EXPECT_EQ(value, c.stored) << label;
+    }
 }
 
 } // namespace

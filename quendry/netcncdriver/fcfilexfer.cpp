@@ -422,10 +422,13 @@ void FCQ_UL_CancelFile(FC_SESSION* session) {
     FC_FILE_XFER& file = session->file;
     session->lastFileResult = FC_FILE_ERROR_CANCELLED;
     if (file.state == FC_FILE_STATE_OPENING && WithdrawDeferredOpen(file)) {
-        // The peer never heard of it.
+        // The peer never heard of it, so it gets no reports either: on a slow wire one could arrive
+        // after the open of the next transfer and end that one instead.
         PostFailure(session);
         EndTransfer(session, FC_FILE_ERROR_CANCELLED);
-    } else if (file.state != FC_FILE_STATE_CLOSING) {
+        return;
+    }
+    if (file.state != FC_FILE_STATE_CLOSING) {
         if (!file.peerOpened)
             CloseLocalFile(file);
         FCQ_Log("Delay FC_PACKET_FILE_CLOSE\r\n");
@@ -437,6 +440,9 @@ void FCQ_UL_CancelFile(FC_SESSION* session) {
         // leaves that close alone instead of dropping the record the controller still waits on.
         CloseLocalFile(file);
     }
+    // The reports carry this side's next sequence number ("TxNextSeq="), which is past the open of the
+    // transfer they end and not past the open of any later one: the peer drops a report that is older
+    // than the transfer it has open (FCQ_FileOnCancelError).
     for (int i = 0; i < 3; ++i)
         FCQ_SendError(session, FC_FILE_ERROR_CANCELLED);
 }
@@ -554,13 +560,47 @@ void FCQ_FileOnLastAcked(FC_SESSION* session) {
     session->file.state = FC_FILE_STATE_CLOSING;
 }
 
-void FCQ_FileOnCancelError(FC_SESSION* session) {
+namespace {
+
+// The sender's next sequence number in an ERR report ("-22, Error:state=2, TxNextSeq=123, ..."), as
+// every report of this system's sessions carries it; false for a report without one.
+bool ReportedNextSeq(const BYTE* report, WORD length, DWORD& seq) {
+    if (report == nullptr)
+        return false;
+    const char* text = reinterpret_cast<const char*>(report);
+    const std::string body(text, strnlen(text, length));
+    static constexpr char kKey[] = "TxNextSeq=";
+    const size_t at = body.find(kKey);
+    if (at == std::string::npos)
+        return false;
+    const char* begin = body.c_str() + at + sizeof kKey - 1;
+    char* end = nullptr;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin)
+        return false;
+    seq = static_cast<DWORD>(value);
+    return true;
+}
+
+} // namespace
+
+void FCQ_FileOnCancelError(FC_SESSION* session, const BYTE* report, WORD length) {
     if (!HasFileName(session))
         return;
     FC_STATE_GUARD stateLock(session);
     FC_FILE_XFER& file = session->file;
     if (file.state == FC_FILE_STATE_CLOSING)
         return;
+    // A report that names the sender's position (its next sequence number) and is not past the open of
+    // the transfer this side answers was sent before that open: it ends an earlier transfer.
+    DWORD senderNext = 0;
+    if (file.peerOpened && ReportedNextSeq(report, length, senderNext)) {
+        const WORD ahead = static_cast<WORD>(static_cast<WORD>(senderNext) - file.openSeq);
+        if (ahead == 0 || ahead >= 0x8000) {
+            FCQ_Log("Stale cancel report ignored\r\n");
+            return;
+        }
+    }
     // The peer gave up: whatever this side holds is incomplete.
     session->lastFileResult = FC_FILE_ERROR_CANCELLED;
     if (file.state == FC_FILE_STATE_OPENING && WithdrawDeferredOpen(file)) {
@@ -683,7 +723,10 @@ void FCQ_OnFilePacket(FC_SESSION* session, BYTE* packet) {
     FC_STATE_GUARD stateLock(session);
     FC_FILE_XFER& file = session->file;
     if (header.type == FC_PACKET_FILE_OPEN) {
+        const bool busy = HasFileName(session);
         OnOpenRequest(session, text, header.len);
+        if (!busy && HasFileName(session))
+            file.openSeq = header.seq;
         return;
     }
     if (!HasFileName(session))

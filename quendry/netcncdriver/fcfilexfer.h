@@ -110,6 +110,7 @@ struct FC_FILE_XFER {
     int peerOpened;                       // 1: the peer asked for this transfer (controller's side)
     int closeStepDone;                    // 1 once the answering side's close step has run
     int failurePosted;                    // 1 once "File Failed" was posted for this transfer
+    WORD openSeq;                         // sequence number of the peer's FILE_OPEN (controller's side)
 };
 
 struct FC_SESSION;
@@ -118,7 +119,8 @@ struct FC_SESSION;
 // name (drives S and U) or "base[:size]" in hexadecimal (F, K, P; B takes the base alone). Returns 2
 // when the open request waits to be sent, else a negative result code (nothing is left behind).
 int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text);
-// Cancels the current transfer: the peer is told (FILE_CLOSE with -22 and three ERR -22 reports).
+// Cancels the current transfer: the peer is told (FILE_CLOSE with -22 and three ERR -22 reports), unless
+// the open request had not gone out yet.
 void FCQ_UL_CancelFile(FC_SESSION* session);
 // Closes the local file and clears the record without telling the peer.
 void FCQ_UL_AbortFile(FC_SESSION* session);
@@ -158,6 +160,8 @@ bool FCQ_FileIsOpen(const FC_SESSION* session);  // a file name is set and the l
 void FCQ_FileTouch(FC_SESSION* session);         // activity tick = now while a transfer exists
 void FCQ_FileDrop(FC_SESSION* session);          // the session ended: fails a live transfer and clears it
 void FCQ_FileOnLastAcked(FC_SESSION* session);   // the packet marked last was acknowledged
-void FCQ_FileOnCancelError(FC_SESSION* session); // the peer reported a cancelled transfer (ERR -22)
+// The peer reported a cancelled transfer (ERR -22, its text in report): the transfer ends, unless the
+// report names a position of the peer before the open of the transfer this side answers.
+void FCQ_FileOnCancelError(FC_SESSION* session, const BYTE* report = nullptr, WORD length = 0);
 DWORD FCQ_PumpFile(FC_SESSION* session);         // queues file packets; returns the file bytes queued
 void FCQ_OnFilePacket(FC_SESSION* session, BYTE* packet); // an accepted, in-order file sub-type packet

@@ -313,7 +313,7 @@ void OnConnected(FC_SESSION* session, WORD type, WORD seq, const BYTE* payload, 
         break;
     case FC_PACKET_TYPE_ERR:
         if (fromPeer && ErrorCode(payload, len) == FC_ERROR_FILE_CANCELLED)
-            FCQ_FileOnCancelError(session);
+            FCQ_FileOnCancelError(session, payload, len);
         break;
     default:
         break;

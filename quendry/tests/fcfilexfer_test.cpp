@@ -435,7 +435,48 @@ TEST_F(FileTransfer, CancelSendsThreeErrorsAndBeforeTheOpenLeavesNothing) {
     EXPECT_EQ(Count(FC_NOTIFY_FILE_FAILED), 1);
     RunToEnd();
     EXPECT_EQ(SentFromStation(FC_PACKET_FILE_OPEN), 0);
+    EXPECT_EQ(SentFromStation(FC_PACKET_TYPE_ERR), 0); // nor a report that could end a later transfer
     EXPECT_EQ(FCQ_UL_GetFileState(controller), -1);
+}
+
+// Cancel, then upload again, twenty times, over a wire that holds every datagram 5 to 60 ms (the
+// station's error reports 300 ms, so that they come after the next open), loses 3 % and doubles 3 %: the
+// reports of a cancelled transfer never end the upload that follows it. Half the cycles cancel before the
+// open request has gone out (the controller never hears of that transfer), the others once the
+// controller has the file open.
+TEST_F(FileTransfer, CancelReportsNeverEndTheNextUpload) {
+    Connect();
+    std::mt19937 random(20261214);
+    pipe.SetLatencyRule([&](const SentDatagram& d) {
+        const DWORD latency = 5 + random() % 56;
+        return d.from == kStationAt && d.packet.type == FC_PACKET_TYPE_ERR ? 300 : latency;
+    });
+    pipe.SetFaultRule([&](const SentDatagram&) {
+        const unsigned roll = random() % 100;
+        return roll < 3 ? Fault::Drop : roll < 6 ? Fault::Duplicate : Fault::Deliver;
+    });
+    const std::string bytes = Pattern(6 * 1024, 4);
+    const std::string path = Local("job.dat", bytes);
+    const std::string text = path + "|S:job.dat";
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, text.c_str()), 2);
+        if (cycle % 2 == 1) {
+            ASSERT_GE(RunUntil([&] { return FCQ_UL_GetFileState(controller) != -1; }, 5000), 0);
+        }
+        FCQ_UL_CancelFile(station);
+        RunToEnd();
+        EXPECT_EQ(FCQ_UL_GetFileResult(station), -22);
+
+        g_stationNotes.clear();
+        ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, text.c_str()), 2);
+        RunToEnd();
+        EXPECT_EQ(FCQ_UL_GetFileResult(station), 0);
+        EXPECT_EQ(Count(FC_NOTIFY_FILE_FAILED), 0) << ::testing::PrintToString(g_stationNotes);
+        EXPECT_EQ(Hash(ReadFile(store->PathOf('S', "job.dat"))), Hash(bytes));
+        ASSERT_EQ(FCQ_UL_GetState(station), FC_STATE_CONNECTED);
+    }
+    EXPECT_TRUE(Logged("Stale cancel report ignored")); // late reports did reach the next transfer
 }
 
 // The network thread turns without waiting only while the pump has a packet to queue and room for it;

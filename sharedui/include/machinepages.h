@@ -194,6 +194,10 @@ public:
     int m_n1397 = 0, m_n1395 = 0, m_n1396 = 0, m_n1393 = 0; // whole numbers
     float m_f1394 = 0, m_f1400 = SLOT_GAP_DEFAULT;          // two decimals
     BOOL m_bCheck = 0;                                      // 1402
+    // The records given to SetInitData and SetNetInitData: values left as loaded are written from them.
+    tagDEVICEPARA m_device{};
+    tagNETSLOTPARA m_slot{};
+    BOOL m_bNetForm = FALSE; // loaded with SetNetInitData: the network record's field widths apply
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -26,6 +26,8 @@
 #define IDC_USB_CURVE_TYPE 1017
 #define IDC_USB_FREQ_LIST 1340
 #define IDC_USB_FREQ_LIST2 1347
+// The first button of the output mode group of the further-settings page.
+#define IDC_USB_OUTPUT_MODE 1341
 
 #define IDC_SHEET_CHANGE 12322
 #define IDC_SHEET_ADD 12323
@@ -36,6 +38,8 @@
 
 inline constexpr double SPEED_CHECK_TOLERANCE = 0.00001;
 inline constexpr int USB_FREQ_CHOICES = 1024;
+// Buttons of the output mode group; a stored choice beyond them checks none and is kept as it is.
+inline constexpr int USB_OUTPUT_MODES = 2;
 inline constexpr int USB_GRAPH_CLOCK = 16000000;
 // The start frequency is a signed 16-bit field.
 inline constexpr int USB_START_FREQ_MAX = 32767;
@@ -78,6 +82,8 @@ public:
     float m_fRange[3] = {};
     short m_nInputLevels = 0, m_nInputsInUse = 0;
     int m_nLmtValue1 = 100, m_nLmtValue2 = 0, m_nLmtChoice = 0;
+    // The record given to SetInitData: values the user leaves as loaded are written back from it.
+    tagDEVICEPARA m_device{};
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -111,6 +117,8 @@ public:
     int m_nPulseWidth = 80, m_nDelay = 0;
     float m_fLength1 = 0, m_fLength2 = 0; // mm
     int m_nBaseCount = 1;
+    // The record given to SetInitData (lengths left as loaded keep their stored hundredths).
+    tagDEVICEPARA m_device{};
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -148,6 +156,11 @@ public:
     int m_nWorkSpeed = 10, m_nWorkAcc = 100, m_nStartFreq = 100, m_nAccLength = 100;
     int m_nFlexible = 1, m_nStable = 1;
     double m_dInToolSpeed = 10;
+    // A record with level 1 unused is not shown (the page keeps its values); GetData gives it back
+    // unchanged as long as the page's values are still those it showed then.
+    BOOL m_bDeclined = FALSE;
+    tagSPEEDPARA m_declined{};
+    tagSPEEDPARA m_shownAtDecline{};
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -2,6 +2,7 @@
 // Places are in dialog units; controls the templates do not list come into being when first addressed.
 #include "configpageresources.h"
 #include "dlglmtset.h"
+#include "usbconfigpages.h"
 #include "shareduibase.h"
 
 #include <iterator>
@@ -95,11 +96,27 @@ void sharedui::RegisterConfigPageResources() {
     };
     winport::RegisterDialogTemplate(usbSpeed);
 
+    // The further settings: both frequency lists, the output mode group, pulse width, machine delay,
+    // the two lengths and the base count, the whole numbers with their spins.
+    const DWORD edit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+    const DWORD spin = UDS_ALIGNRIGHT | UDS_ARROWKEYS;
     winport::DialogTemplate usbMore = PageTemplate(1237, "More");
     usbMore.items = {
-        {1340, "ComboBox", "", dropList, 8, 8, 100, 120},
+        {1340, "ComboBox", "", dropList | WS_GROUP, 8, 8, 100, 120},
         {1347, "ComboBox", "", dropList, 8, 28, 100, 120},
     };
+    for (int i = 0; i < USB_OUTPUT_MODES; ++i)
+        usbMore.items.push_back({RadioButtonId(1341, i), "Button", "",
+                                 (DWORD)(BS_AUTORADIOBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0)),
+                                 160 + 60 * i, 8, 56, 10});
+    const struct {
+        int edit, spin, y;
+    } fields[] = {{1343, 1344, 48}, {1345, 1346, 64}, {1365, 0, 80}, {1366, 0, 96}, {1369, 1370, 112}};
+    for (const auto& f : fields) {
+        usbMore.items.push_back({f.edit, "Edit", "", edit | WS_GROUP, 100, f.y, 60, 12});
+        if (f.spin)
+            usbMore.items.push_back({f.spin, "msctls_updown32", "", spin, 160, f.y, 10, 12});
+    }
     winport::RegisterDialogTemplate(usbMore);
 
     // The port page: 32 groups of two radio buttons, each group starting a new group.

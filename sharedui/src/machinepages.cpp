@@ -3,9 +3,12 @@
 #include "machinepageresources.h"
 #include "devicelistfile.h"
 #include "dlglmtset.h"
+#include "fieldexchange.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -536,6 +539,8 @@ CPageSlotMoreSet::CPageSlotMoreSet() : CPropertyPage(IDD_SLOT_MORE_SET) {
 }
 
 void CPageSlotMoreSet::SetInitData(tagDEVICEPARA& device) {
+    m_bNetForm = FALSE;
+    m_device = device;
     m_nRadio = device.nOutputMode;
     m_n1396 = device.nPulseWidth;
     m_n1395 = (uint16_t)device.nPulseFreqChoice2;
@@ -545,17 +550,25 @@ void CPageSlotMoreSet::SetInitData(tagDEVICEPARA& device) {
     m_n1393 = (uint16_t)device.nLength2 / 100;
 }
 
+// The values in hundredths are written only when the page changed them, rounded; a value left as it was
+// loaded keeps its stored hundredths (the whole-unit one its remainder too).
 void CPageSlotMoreSet::GetData(tagDEVICEPARA& device) {
+    const tagDEVICEPARA& kept = m_device;
     device.nOutputMode = m_nRadio;
     device.nPulseWidth = m_n1396;
     device.nPulseFreqChoice2 = (int16_t)m_n1395;
     device.nBaseCount = (int16_t)m_n1397;
-    device.nPulseFreqChoice = (int32_t)(m_f1400 * 100);
-    device.nLength1 = (int16_t)(int32_t)(m_f1394 * 100);
-    device.nLength2 = (int16_t)(m_n1393 * 100);
+    device.nPulseFreqChoice = m_f1400 == kept.nPulseFreqChoice / 100.0f
+                                  ? kept.nPulseFreqChoice
+                                  : (int32_t)std::lround(m_f1400 * 100.0);
+    device.nLength1 =
+        m_f1394 == (uint16_t)kept.nLength1 / 100.0f ? kept.nLength1 : (int16_t)std::lround(m_f1394 * 100.0);
+    device.nLength2 = m_n1393 == (uint16_t)kept.nLength2 / 100 ? kept.nLength2 : (int16_t)(m_n1393 * 100);
 }
 
 void CPageSlotMoreSet::SetNetInitData(tagNETSLOTPARA& slot) {
+    m_bNetForm = TRUE;
+    m_slot = slot;
     m_nRadio = slot.wMode;
     m_n1396 = slot.wValue1;
     m_n1395 = slot.wValue2;
@@ -567,24 +580,38 @@ void CPageSlotMoreSet::SetNetInitData(tagNETSLOTPARA& slot) {
 }
 
 void CPageSlotMoreSet::GetNetLastData(tagNETSLOTPARA& slot) {
+    const tagNETSLOTPARA& kept = m_slot;
     slot.wMode = (uint16_t)m_nRadio;
     slot.wValue1 = (uint16_t)m_n1396;
     slot.wValue2 = (uint16_t)m_n1395;
     slot.wValue3 = (uint16_t)m_n1397;
-    slot.nGap = (int32_t)(m_f1400 * 100);
-    slot.nCutOff = (int32_t)(m_f1394 * 100);
-    slot.nValue4 = m_n1393 * 100;
-    slot.nCheck = m_bCheck ? 1 : 0;
+    slot.nGap = m_f1400 == kept.nGap / 100.0f ? kept.nGap : (int32_t)std::lround(m_f1400 * 100.0);
+    slot.nCutOff = m_f1394 == kept.nCutOff / 100.0f ? kept.nCutOff : (int32_t)std::lround(m_f1394 * 100.0);
+    slot.nValue4 = m_n1393 == kept.nValue4 / 100 ? kept.nValue4 : m_n1393 * 100;
+    slot.nCheck = (m_bCheck != 0) == (kept.nCheck != 0) ? kept.nCheck : (m_bCheck ? 1 : 0);
 }
 
 void CPageSlotMoreSet::DoDataExchange(CDataExchange* pDX) {
     CPropertyPage::DoDataExchange(pDX);
-    DDX_Radio(pDX, 1398, m_nRadio);
-    DDX_Text(pDX, 1397, m_n1397);
-    DDX_Text(pDX, 1395, m_n1395);
-    DDX_Text(pDX, 1396, m_n1396);
-    DDX_Text(pDX, 1393, m_n1393);
-    DDX_Text(pDX, 1394, m_f1394);
-    DDX_Text(pDX, 1400, m_f1400);
+    // A group without a checked button keeps the stored choice.
+    int radio = m_nRadio;
+    DDX_Radio(pDX, 1398, radio);
+    if (!pDX->m_bSaveAndValidate || radio >= 0)
+        m_nRadio = radio;
+    // The whole numbers are 16-bit words in both records; the values in hundredths are 32-bit in the
+    // network record and 16-bit words (read unsigned) in the USB record, where the whole-unit value of
+    // 1393 also goes in hundredths.
+    using sharedui::ExchangeField;
+    using sharedui::FieldRule;
+    ExchangeField(pDX, 1397, m_n1397, 0, UINT16_MAX);
+    ExchangeField(pDX, 1395, m_n1395, 0, UINT16_MAX);
+    ExchangeField(pDX, 1396, m_n1396, 0, UINT16_MAX);
+    ExchangeField(pDX, 1393, m_n1393, m_bNetForm ? INT32_MIN / 100 : 0,
+                  m_bNetForm ? INT32_MAX / 100 : UINT16_MAX / 100);
+    // Hundredths shown with their two decimals, so a value left alone keeps its stored hundredths.
+    const FieldRule wide{INT32_MIN, INT32_MAX, 0.01, 0};
+    const FieldRule word{0, UINT16_MAX, 0.01, 0};
+    ExchangeField(pDX, 1394, m_f1394, m_bNetForm ? wide : word);
+    ExchangeField(pDX, 1400, m_f1400, wide);
     DDX_Check(pDX, 1402, m_bCheck);
 }

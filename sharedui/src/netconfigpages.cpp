@@ -2,18 +2,31 @@
 #include "netconfigpages.h"
 #include "configpageresources.h"
 #include "dlglmtset.h"
+#include "fieldexchange.h"
 #include "netsweeptable.h"
 #include "speedgraph.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
-// Whole part of v + 0.5, within the 16- or 32-bit field it goes to.
-int32_t RoundedWhole(double v) {
-    return (int32_t)std::floor(v + 0.5);
+using sharedui::ExchangeField;
+using sharedui::FieldRule;
+using sharedui::StoredCount;
+
+// One stored lead count: 0.0001 mm.
+constexpr double NET_LEAD_RESOLUTION = 0.0001;
+
+// A whole 16-bit speed record value: truncated towards zero when the page changed it, else as kept.
+int16_t SpeedField(float value, int16_t kept) {
+    return value != (float)kept ? (int16_t)(int)value : kept;
+}
+int16_t SpeedField(int value, int16_t kept) {
+    return value != kept ? (int16_t)value : kept;
 }
 
 // A shown value times a scale, truncated towards zero as the record keeps it. A typed 1.234 is the float
@@ -141,20 +154,30 @@ void CPageNetDevBaseAttr::SetInitData(tagNETDEVICEPARA& device) {
 }
 
 void CPageNetDevBaseAttr::GetLastData(tagNETDEVICEPARA& device) {
-    device = m_device;
-    CopyName(device.szManufacturer, m_strManufacturer);
-    CopyName(device.szMachineName, m_strMachine);
-    device.wRotaryGear = (uint16_t)RoundedWhole(m_fGear * 100.0);
-    device.nRotaryValue = TruncateScaled(m_fRotary, 1000.0);
-    device.axis[0].nLead = RoundedWhole(m_fXLead * 10000.0);
-    device.axis[1].nLead = RoundedWhole(m_fYLead * 10000.0);
-    device.axis[2].nLead = RoundedWhole(m_fZLead * 10000.0);
-    device.axis[0].wTravel = (uint16_t)(int)m_fXTravel;
-    device.axis[1].wTravel = (uint16_t)(int)m_fYTravel;
-    device.axis[2].wTravel = (uint16_t)(int)m_fZTravel;
-    device.axis[0].wPulses = (uint16_t)m_nXPulses;
-    device.axis[1].wPulses = (uint16_t)m_nYPulses;
-    device.axis[2].wPulses = (uint16_t)m_nZPulses;
+    // Every field starts as the kept record has it; a value the page shows as it was loaded keeps the
+    // stored bytes, so only what the user changed is converted and written.
+    const tagNETDEVICEPARA& kept = m_device;
+    device = kept;
+    device.szManufacturer[15] = 0;
+    device.szMachineName[15] = 0;
+    if (m_strManufacturer != CString(device.szManufacturer))
+        CopyName(device.szManufacturer, m_strManufacturer);
+    if (m_strMachine != CString(device.szMachineName))
+        CopyName(device.szMachineName, m_strMachine);
+    if (m_fGear != kept.wRotaryGear * 0.01f)
+        device.wRotaryGear = (uint16_t)StoredCount(m_fGear, 0.01);
+    if (m_fRotary != kept.nRotaryValue * 0.001f)
+        device.nRotaryValue = (int32_t)StoredCount(m_fRotary, 0.001);
+    const float leads[3] = {m_fXLead, m_fYLead, m_fZLead};
+    const float travels[3] = {m_fXTravel, m_fYTravel, m_fZTravel};
+    const int pulses[3] = {m_nXPulses, m_nYPulses, m_nZPulses};
+    for (int a = 0; a < 3; ++a) {
+        if (leads[a] != kept.axis[a].nLead * 0.0001f)
+            device.axis[a].nLead = (int32_t)StoredCount(leads[a], NET_LEAD_RESOLUTION);
+        if (travels[a] != (float)kept.axis[a].wTravel)
+            device.axis[a].wTravel = (uint16_t)StoredCount(travels[a], 1.0);
+        device.axis[a].wPulses = (uint16_t)pulses[a];
+    }
     device.wRotaryPulses = (uint16_t)m_nRPulses;
     device.wSettings[0] = (uint16_t)m_nSet1403;
     device.wSettings[1] = (uint16_t)m_nSet1404;
@@ -167,24 +190,28 @@ void CPageNetDevBaseAttr::DoDataExchange(CDataExchange* pDX) {
     static constexpr int kEditIds[6] = {1098, 1096, 1095, 1093, 1092, 1090};
     for (int i = 0; i < 6; ++i)
         DDX_Control(pDX, kEditIds[i], m_edit[i]);
-    DDX_Text(pDX, 1100, m_fGear);
-    DDX_Text(pDX, 1099, m_nRPulses);
-    DDX_TextMetric(pDX, 1090, m_fXLead);
-    DDX_Text(pDX, 1091, m_nXPulses);
-    DDX_TextMetric(pDX, 1093, m_fYLead);
-    DDX_TextMetric(pDX, 1092, m_fXTravel);
-    DDX_TextMetric(pDX, 1095, m_fYTravel);
-    DDX_Text(pDX, 1094, m_nYPulses);
-    DDX_TextMetric(pDX, 1096, m_fZLead);
-    DDX_TextMetric(pDX, 1098, m_fZTravel);
-    DDX_Text(pDX, 1097, m_nZPulses);
+    const FieldRule gear{0, UINT16_MAX, 0.01, 0};
+    const FieldRule lead{INT32_MIN, INT32_MAX, NET_LEAD_RESOLUTION, SYSPARA_LENGTH_UNIT_BLOCK};
+    const FieldRule travel{0, UINT16_MAX, 1.0, SYSPARA_LENGTH_UNIT_BLOCK};
+    const FieldRule rotary{INT32_MIN, INT32_MAX, 0.001, 0};
+    ExchangeField(pDX, 1100, m_fGear, gear);
+    ExchangeField(pDX, 1099, m_nRPulses, 0, UINT16_MAX);
+    ExchangeField(pDX, 1090, m_fXLead, lead);
+    ExchangeField(pDX, 1091, m_nXPulses, 0, UINT16_MAX);
+    ExchangeField(pDX, 1093, m_fYLead, lead);
+    ExchangeField(pDX, 1092, m_fXTravel, travel);
+    ExchangeField(pDX, 1095, m_fYTravel, travel);
+    ExchangeField(pDX, 1094, m_nYPulses, 0, UINT16_MAX);
+    ExchangeField(pDX, 1096, m_fZLead, lead);
+    ExchangeField(pDX, 1098, m_fZTravel, travel);
+    ExchangeField(pDX, 1097, m_nZPulses, 0, UINT16_MAX);
     DDX_Text(pDX, 1113, m_strManufacturer);
     DDX_Text(pDX, 1114, m_strMachine);
-    DDX_Text(pDX, 1104, m_fRotary);
-    DDX_Text(pDX, 1406, m_nSet1406);
-    DDX_Text(pDX, 1403, m_nSet1403);
-    DDX_Text(pDX, 1404, m_nSet1404);
-    DDX_Text(pDX, 1405, m_nSet1405);
+    ExchangeField(pDX, 1104, m_fRotary, rotary);
+    ExchangeField(pDX, 1406, m_nSet1406, 0, UINT16_MAX);
+    ExchangeField(pDX, 1403, m_nSet1403, 0, UINT16_MAX);
+    ExchangeField(pDX, 1404, m_nSet1404, 0, UINT16_MAX);
+    ExchangeField(pDX, 1405, m_nSet1405, 0, UINT16_MAX);
 }
 
 BOOL CPageNetDevBaseAttr::OnInitDialog() {
@@ -265,17 +292,19 @@ tagNETSPEEDPARA CPageNetCutSpeedParaSet::CurrentRecord() const {
 }
 
 void CPageNetCutSpeedParaSet::WriteFields(tagNETSPEEDPARA& speed) const {
-    speed.nTopSpeed = (int16_t)(int)m_fMaxSpeed;
-    speed.nStartSpeed = (int16_t)(int)m_fMinSpeed;
-    speed.nAcc = (int16_t)m_nLineAcc;
-    speed.nCornerAcc = (int16_t)m_nCurveAcc;
-    speed.nRampShare = (int16_t)m_nLoad;
-    speed.nRefRadius = (int16_t)(int)m_fRefRadius;
-    speed.nRefSpeed = (int16_t)(int)m_fRefSpeed;
-    speed.nZSpeed = (int16_t)(int)m_fZSpeed;
-    speed.nZAcc = (int16_t)m_nZAcc;
-    speed.nComplexAcc = (int16_t)m_nComplexAcc;
-    speed.nSweepRampLen = (int16_t)m_nStable;
+    // A value still as it was loaded writes the kept field back; the page writes only what was changed.
+    const tagNETSPEEDPARA& kept = m_speed;
+    speed.nTopSpeed = SpeedField(m_fMaxSpeed, kept.nTopSpeed);
+    speed.nStartSpeed = SpeedField(m_fMinSpeed, kept.nStartSpeed);
+    speed.nAcc = SpeedField(m_nLineAcc, kept.nAcc);
+    speed.nCornerAcc = SpeedField(m_nCurveAcc, kept.nCornerAcc);
+    speed.nRampShare = SpeedField(m_nLoad, kept.nRampShare);
+    speed.nRefRadius = SpeedField(m_fRefRadius, kept.nRefRadius);
+    speed.nRefSpeed = SpeedField(m_fRefSpeed, kept.nRefSpeed);
+    speed.nZSpeed = SpeedField(m_fZSpeed, kept.nZSpeed);
+    speed.nZAcc = SpeedField(m_nZAcc, kept.nZAcc);
+    speed.nComplexAcc = SpeedField(m_nComplexAcc, kept.nComplexAcc);
+    speed.nSweepRampLen = SpeedField(m_nStable, kept.nSweepRampLen);
 }
 
 void CPageNetCutSpeedParaSet::DoDataExchange(CDataExchange* pDX) {
@@ -286,17 +315,20 @@ void CPageNetCutSpeedParaSet::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, 1078, m_editMinSpeed);
     DDX_Control(pDX, 1079, m_editMaxSpeed);
     DDX_CBIndex(pDX, IDC_NET_CURVE_TYPE, m_nCurveType);
-    DDX_Text(pDX, 1081, m_nCurveAcc);
-    DDX_Text(pDX, 1080, m_nLineAcc);
-    DDX_Text(pDX, 1082, m_nLoad);
-    DDX_TextSpeed(pDX, 1079, m_fMaxSpeed);
-    DDX_TextSpeed(pDX, 1078, m_fMinSpeed);
-    DDX_TextMetric(pDX, 1085, m_fRefRadius);
-    DDX_TextSpeed(pDX, 1086, m_fRefSpeed);
-    DDX_TextSpeed(pDX, 1084, m_fZSpeed);
-    DDX_Text(pDX, 1087, m_nZAcc);
-    DDX_Text(pDX, 1089, m_nComplexAcc);
-    DDX_Text(pDX, 1382, m_nStable);
+    // Every value is a signed 16-bit field of the record: speeds and the radius in whole mm/s and mm.
+    const FieldRule speed{INT16_MIN, INT16_MAX, 1.0, SYSPARA_SPEED_UNIT_BLOCK};
+    const FieldRule length{INT16_MIN, INT16_MAX, 1.0, SYSPARA_LENGTH_UNIT_BLOCK};
+    ExchangeField(pDX, 1081, m_nCurveAcc, INT16_MIN, INT16_MAX);
+    ExchangeField(pDX, 1080, m_nLineAcc, INT16_MIN, INT16_MAX);
+    ExchangeField(pDX, 1082, m_nLoad, INT_MIN, INT_MAX); // clamped to 0 to 100 when stored
+    ExchangeField(pDX, 1079, m_fMaxSpeed, speed);
+    ExchangeField(pDX, 1078, m_fMinSpeed, speed);
+    ExchangeField(pDX, 1085, m_fRefRadius, length);
+    ExchangeField(pDX, 1086, m_fRefSpeed, speed);
+    ExchangeField(pDX, 1084, m_fZSpeed, speed);
+    ExchangeField(pDX, 1087, m_nZAcc, INT16_MIN, INT16_MAX);
+    ExchangeField(pDX, 1089, m_nComplexAcc, INT16_MIN, INT16_MAX);
+    ExchangeField(pDX, 1382, m_nStable, INT16_MIN, INT16_MAX);
 }
 
 BOOL CPageNetCutSpeedParaSet::OnInitDialog() {
@@ -383,13 +415,17 @@ void CPageNetLaserMore::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, 29023, m_editBacklash);
     DDX_Control(pDX, 29024, m_editDistance);
     DDX_Control(pDX, IDC_NET_SWEEP_LIST, m_list);
-    DDX_Text(pDX, 29024, m_fDistance);
-    DDX_Text(pDX, 1123, m_fLaserOff);
-    DDX_Text(pDX, 1122, m_fLaserOn);
-    DDX_Text(pDX, IDC_NET_PWM, m_nPwm);
-    DDX_Text(pDX, 29023, m_fBacklash);
-    DDX_Text(pDX, 1118, m_fScanSpeed);
-    DDX_Text(pDX, 1120, m_fYSpeed);
+    // Plain numbers (no unit conversion) for signed 16-bit fields: whole values, and hundredths for the
+    // backlash and the laser times.
+    const FieldRule whole{INT16_MIN, INT16_MAX, 0, 0};
+    const FieldRule hundredths{INT16_MIN / 100.0, INT16_MAX / 100.0, 0, 0};
+    ExchangeField(pDX, 29024, m_fDistance, whole);
+    ExchangeField(pDX, 1123, m_fLaserOff, hundredths);
+    ExchangeField(pDX, 1122, m_fLaserOn, hundredths);
+    ExchangeField(pDX, IDC_NET_PWM, m_nPwm, INT16_MIN, INT16_MAX);
+    ExchangeField(pDX, 29023, m_fBacklash, hundredths);
+    ExchangeField(pDX, 1118, m_fScanSpeed, whole);
+    ExchangeField(pDX, 1120, m_fYSpeed, whole);
 }
 
 BOOL CPageNetLaserMore::OnInitDialog() {

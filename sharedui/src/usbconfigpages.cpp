@@ -4,10 +4,13 @@
 #include "devicelistfile.h"
 #include "dlgarclntset.h"
 #include "dlglmtset.h"
+#include "fieldexchange.h"
 #include "beamrate.h"
 #include "speedgraph.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -20,6 +23,32 @@ void CopyText(char* field, size_t size, const CString& text) {
 CString TextOf(const char* field, size_t size) {
     return CString(field, (int)strnlen(field, size));
 }
+
+// A text field written only when the page's text differs from the kept one, so that the bytes after
+// the terminator of an unchanged name stay as they were.
+void TextField(char* field, const char* kept, size_t size, const CString& text) {
+    if (text == TextOf(kept, size))
+        std::memcpy(field, kept, size);
+    else
+        CopyText(field, size, text);
+}
+
+// A float as the decimal number it shows as, so that a typed 5.1 is stored as the double 5.1.
+double DecimalOf(float value) {
+    char text[32];
+    snprintf(text, sizeof text, "%.7g", value);
+    return strtod(text, nullptr);
+}
+
+using sharedui::ExchangeField;
+using sharedui::FieldRule;
+using sharedui::StoredCount;
+
+// What a 16-bit controller word carries: the USB parameter block sends these fields as one word each,
+// read back as an unsigned value (or as a signed one for the int16 fields).
+constexpr int USB_WORD_MAX = UINT16_MAX;
+constexpr double USB_TRAVEL_MAX = UINT16_MAX / 100.0; // the travel goes out in hundredths of a mm
+constexpr double USB_LENGTH_RESOLUTION = 0.01;        // the lengths are stored in hundredths of a mm
 
 } // namespace
 
@@ -51,6 +80,7 @@ void CPageUSBDevAttr::SetLmtStatus(short& useWord, short& levelWord, int bit, in
 }
 
 void CPageUSBDevAttr::SetInitData(tagDEVICEPARA& device) {
+    m_device = device;
     m_strManufacturer = TextOf(device.szManufacturer, sizeof device.szManufacturer);
     m_strDevice = TextOf(device.szDeviceName, sizeof device.szDeviceName);
     for (int a = 0; a < 3; ++a) {
@@ -71,18 +101,24 @@ void CPageUSBDevAttr::SetInitData(tagDEVICEPARA& device) {
 }
 
 void CPageUSBDevAttr::GetData(tagDEVICEPARA& device) {
-    CopyText(device.szManufacturer, sizeof device.szManufacturer, m_strManufacturer);
-    CopyText(device.szDeviceName, sizeof device.szDeviceName, m_strDevice);
+    // Values still as they were loaded write the kept fields back unchanged.
+    const tagDEVICEPARA& kept = m_device;
+    TextField(device.szManufacturer, kept.szManufacturer, sizeof device.szManufacturer, m_strManufacturer);
+    TextField(device.szDeviceName, kept.szDeviceName, sizeof device.szDeviceName, m_strDevice);
     for (int a = 0; a < 3; ++a) {
         device.axis[a].nSteps = m_nSteps[a];
         device.axis[a].nSubdivide = m_nSubdivide[a];
     }
     device.axis[0].dTravel = m_dTravelX;
-    device.axis[1].dTravel = m_fTravelY;
-    device.axis[2].dTravel = m_fTravelZ;
-    device.nRangeX = (int32_t)m_fRange[0];
-    device.nRangeY = (int32_t)m_fRange[1];
-    device.nRangeZ = (int32_t)m_fRange[2];
+    const float travels[2] = {m_fTravelY, m_fTravelZ};
+    for (int a = 1; a < 3; ++a)
+        device.axis[a].dTravel =
+            travels[a - 1] == (float)kept.axis[a].dTravel ? kept.axis[a].dTravel : DecimalOf(travels[a - 1]);
+    int32_t* ranges[3] = {&device.nRangeX, &device.nRangeY, &device.nRangeZ};
+    const int32_t keptRanges[3] = {kept.nRangeX, kept.nRangeY, kept.nRangeZ};
+    for (int a = 0; a < 3; ++a)
+        *ranges[a] =
+            m_fRange[a] == (float)keptRanges[a] ? keptRanges[a] : (int32_t)StoredCount(m_fRange[a], 1);
     device.wInputLevels = (uint16_t)m_nInputLevels;
     device.wInputsInUse = (uint16_t)m_nInputsInUse;
     device.nLimitValue1 = m_nLmtValue1;
@@ -93,18 +129,22 @@ void CPageUSBDevAttr::GetData(tagDEVICEPARA& device) {
 void CPageUSBDevAttr::DoDataExchange(CDataExchange* pDX) {
     CPropertyPage::DoDataExchange(pDX);
     DDX_Text(pDX, 1300, m_strManufacturer);
+    DDV_MaxChars(pDX, m_strManufacturer, (int)sizeof(tagDEVICEPARA::szManufacturer) - 1);
     DDX_Text(pDX, 1301, m_strDevice);
+    DDV_MaxChars(pDX, m_strDevice, (int)sizeof(tagDEVICEPARA::szDeviceName) - 1);
     static constexpr int kSteps[3] = {1002, 1006, 1009};
     static constexpr int kSubdivide[3] = {1003, 1007, 1011};
     static constexpr int kRange[3] = {1000, 1004, 1008};
+    const FieldRule range{0, USB_WORD_MAX, 1.0, 0};
+    const FieldRule travel{0, USB_TRAVEL_MAX, 0, 0};
     for (int a = 0; a < 3; ++a) {
-        DDX_Text(pDX, kSteps[a], m_nSteps[a]);
-        DDX_Text(pDX, kSubdivide[a], m_nSubdivide[a]);
-        DDX_Text(pDX, kRange[a], m_fRange[a]);
+        ExchangeField(pDX, kSteps[a], m_nSteps[a], 0, USB_WORD_MAX);
+        ExchangeField(pDX, kSubdivide[a], m_nSubdivide[a], 0, USB_WORD_MAX);
+        ExchangeField(pDX, kRange[a], m_fRange[a], range);
     }
-    DDX_Text(pDX, 1001, m_dTravelX);
-    DDX_Text(pDX, 1005, m_fTravelY);
-    DDX_Text(pDX, 1010, m_fTravelZ);
+    ExchangeField(pDX, 1001, m_dTravelX, travel);
+    ExchangeField(pDX, 1005, m_fTravelY, travel);
+    ExchangeField(pDX, 1010, m_fTravelZ, travel);
 }
 
 void CPageUSBDevAttr::OnLimits() {
@@ -180,6 +220,7 @@ CPageUSBDevMoreSet::CPageUSBDevMoreSet() : CPageUnitSet(IDD_USB_DEV_MORE_SET) {
 }
 
 void CPageUSBDevMoreSet::SetInitData(tagDEVICEPARA& device) {
+    m_device = device;
     m_nFreq = device.nPulseFreqChoice;
     m_nFreq2 = device.nPulseFreqChoice2;
     m_nOutputMode = device.nOutputMode;
@@ -196,8 +237,14 @@ void CPageUSBDevMoreSet::GetData(tagDEVICEPARA& device) {
     device.nOutputMode = m_nOutputMode;
     device.nPulseWidth = m_nPulseWidth;
     device.nMachineDelay = m_nDelay;
-    device.nLength1 = (int16_t)(int)(m_fLength1 * 100);
-    device.nLength2 = (int16_t)(int)(m_fLength2 * 100);
+    // Hundredths: a length still as loaded keeps its stored value, a changed one is rounded to it.
+    const tagDEVICEPARA& kept = m_device;
+    device.nLength1 = m_fLength1 == kept.nLength1 * 0.01f
+                          ? kept.nLength1
+                          : (int16_t)StoredCount(m_fLength1, USB_LENGTH_RESOLUTION);
+    device.nLength2 = m_fLength2 == kept.nLength2 * 0.01f
+                          ? kept.nLength2
+                          : (int16_t)StoredCount(m_fLength2, USB_LENGTH_RESOLUTION);
     device.nBaseCount = (int16_t)m_nBaseCount;
 }
 
@@ -205,22 +252,25 @@ void CPageUSBDevMoreSet::DoDataExchange(CDataExchange* pDX) {
     CPageUnitSet::DoDataExchange(pDX);
     DDX_Control(pDX, 1365, m_editLength1);
     DDX_Control(pDX, 1366, m_editLength2);
-    // A list without a choice keeps the stored one.
-    int freq = m_nFreq, freq2 = m_nFreq2;
+    // A list without a choice, or a radio group without a checked button, keeps the stored value.
+    int freq = m_nFreq, freq2 = m_nFreq2, mode = m_nOutputMode;
     DDX_CBIndex(pDX, IDC_USB_FREQ_LIST, freq);
     DDX_CBIndex(pDX, IDC_USB_FREQ_LIST2, freq2);
+    DDX_Radio(pDX, IDC_USB_OUTPUT_MODE, mode);
     if (pDX->m_bSaveAndValidate) {
         if (freq >= 0)
             m_nFreq = freq;
         if (freq2 >= 0)
             m_nFreq2 = freq2;
+        if (mode >= 0)
+            m_nOutputMode = mode;
     }
-    DDX_Radio(pDX, 1341, m_nOutputMode);
-    DDX_Text(pDX, 1343, m_nPulseWidth);
-    DDX_Text(pDX, 1345, m_nDelay);
-    DDX_TextMetric(pDX, 1365, m_fLength1);
-    DDX_TextMetric(pDX, 1366, m_fLength2);
-    DDX_Text(pDX, 1369, m_nBaseCount);
+    const FieldRule length{INT16_MIN, INT16_MAX, USB_LENGTH_RESOLUTION, SYSPARA_LENGTH_UNIT_BLOCK};
+    ExchangeField(pDX, 1343, m_nPulseWidth, 1, 100);
+    ExchangeField(pDX, 1345, m_nDelay, 0, USB_WORD_MAX);
+    ExchangeField(pDX, 1365, m_fLength1, length);
+    ExchangeField(pDX, 1366, m_fLength2, length);
+    ExchangeField(pDX, 1369, m_nBaseCount, 1, INT16_MAX);
 }
 
 BOOL CPageUSBDevMoreSet::OnInitDialog() {
@@ -293,8 +343,14 @@ void CPageUSBDevSpeedPara::SetSpeedType(int type) {
 }
 
 void CPageUSBDevSpeedPara::SetInitData(tagDEVICEPARA& device, tagSPEEDPARA& speed) {
-    if (!speed.level[0].nUsed)
+    if (!speed.level[0].nUsed) {
+        // The page keeps its values; the record is given back as it came unless the user changes them.
+        m_bDeclined = TRUE;
+        m_declined = speed;
+        m_shownAtDecline = StoredRecord();
         return;
+    }
+    m_bDeclined = FALSE;
     m_device = device;
     m_speed = speed;
     m_strName = TextOf(speed.szName, sizeof speed.szName);
@@ -330,19 +386,27 @@ UINT CPageUSBDevSpeedPara::CheckValues() {
 }
 
 tagSPEEDPARA CPageUSBDevSpeedPara::StoredRecord() const {
-    tagSPEEDPARA s = m_speed;
-    CopyText(s.szName, sizeof s.szName, m_strName);
+    // Start from the kept record; a value the page still shows as it was loaded keeps its stored bytes.
+    const tagSPEEDPARA& kept = m_speed;
+    tagSPEEDPARA s = kept;
+    TextField(s.szName, kept.szName, sizeof s.szName, m_strName);
     for (int i = 0; i < SPEED_ACC_LEVELS; ++i) {
-        s.level[i].nUsed = m_bLevel[i] ? 1 : 0;
+        if ((kept.level[i].nUsed != 0) != (m_bLevel[i] != FALSE))
+            s.level[i].nUsed = m_bLevel[i] ? 1 : 0;
         s.level[i].dSpeed = m_dStop[i];
         s.level[i].dAcc = m_dAcc[i];
     }
-    s.dSpeed = s.dJumpSpeed = s.dWorkSpeed = s.dSpeedCopy = m_dUpSpeed;
+    if (m_dUpSpeed != kept.dJumpSpeed)
+        s.dSpeed = s.dJumpSpeed = s.dWorkSpeed = s.dSpeedCopy = m_dUpSpeed;
     s.dLiftSpeed = m_dInToolSpeed;
-    s.fSlowDownSpeed = (float)m_nWorkSpeed;
-    s.fFinalAcc = (float)m_nWorkAcc;
-    s.nStartRate = (int16_t)std::clamp(m_nStartFreq, 1, USB_START_FREQ_MAX);
-    s.fAccLength = (float)m_nAccLength;
+    if (m_nWorkSpeed != (int)kept.fSlowDownSpeed)
+        s.fSlowDownSpeed = (float)m_nWorkSpeed;
+    if (m_nWorkAcc != (int)kept.fFinalAcc)
+        s.fFinalAcc = (float)m_nWorkAcc;
+    if (m_nStartFreq != kept.nStartRate)
+        s.nStartRate = (int16_t)std::clamp(m_nStartFreq, 1, USB_START_FREQ_MAX);
+    if (m_nAccLength != (int)kept.fAccLength)
+        s.fAccLength = (float)m_nAccLength;
     s.nCornerSpeed = (uint16_t)m_nFlexible;
     s.nSweepRampPulses = (int16_t)m_nStable;
     for (int i = SPEED_ACC_LEVELS - 1; i >= 0; --i)
@@ -356,6 +420,13 @@ tagSPEEDPARA CPageUSBDevSpeedPara::StoredRecord() const {
 int CPageUSBDevSpeedPara::GetData(tagSPEEDPARA& speed) {
     if (GetSafeHwnd() && !UpdateData(TRUE))
         return 0;
+    if (m_bDeclined) {
+        const tagSPEEDPARA shown = StoredRecord();
+        if (memcmp(&shown, &m_shownAtDecline, sizeof shown) == 0) {
+            speed = m_declined;
+            return 1;
+        }
+    }
     if (const UINT message = CheckValues()) {
         AfxMessageBox(message);
         return 0;
@@ -367,20 +438,22 @@ int CPageUSBDevSpeedPara::GetData(tagSPEEDPARA& speed) {
 void CPageUSBDevSpeedPara::DoDataExchange(CDataExchange* pDX) {
     CPropertyPage::DoDataExchange(pDX);
     DDX_Text(pDX, 1302, m_strName);
+    DDV_MaxChars(pDX, m_strName, (int)sizeof(tagSPEEDPARA::szName) - 1);
+    // Speeds and accelerations go to the controller truncated into one 16-bit word each.
+    const FieldRule level{0, USB_WORD_MAX, 0, 0};
     for (int i = 0; i < SPEED_ACC_LEVELS; ++i) {
         const SpeedLevelIds& ids = SPEED_LEVEL_IDS[i];
         DDX_Check(pDX, ids.check, m_bLevel[i]);
-        DDX_Text(pDX, ids.accEdit, m_dAcc[i]);
-        DDX_Text(pDX, ids.stopEdit, m_dStop[i]);
+        ExchangeField(pDX, ids.accEdit, m_dAcc[i], level);
+        ExchangeField(pDX, ids.stopEdit, m_dStop[i], level);
     }
-    DDX_Text(pDX, 1032, m_dUpSpeed);
-    DDX_Text(pDX, 1015, m_nWorkSpeed);
-    DDX_Text(pDX, 1018, m_nWorkAcc);
-    DDX_Text(pDX, 1013, m_nStartFreq);
-    DDV_MinMaxInt(pDX, m_nStartFreq, 0, 1000000);
-    DDX_Text(pDX, 1388, m_nAccLength);
-    DDX_Text(pDX, 1380, m_nFlexible);
-    DDX_Text(pDX, 1382, m_nStable);
+    ExchangeField(pDX, 1032, m_dUpSpeed, level);
+    ExchangeField(pDX, 1015, m_nWorkSpeed, 1, USB_WORD_MAX);
+    ExchangeField(pDX, 1018, m_nWorkAcc, 1, USB_WORD_MAX);
+    ExchangeField(pDX, 1013, m_nStartFreq, 0, USB_START_FREQ_MAX);
+    ExchangeField(pDX, 1388, m_nAccLength, 1, USB_WORD_MAX);
+    ExchangeField(pDX, 1380, m_nFlexible, 1, USB_WORD_MAX);
+    ExchangeField(pDX, 1382, m_nStable, 1, INT16_MAX);
     DDX_CBIndex(pDX, IDC_USB_CURVE_TYPE, m_nCurveType);
 }
 

@@ -271,11 +271,14 @@ TEST_F(MachinePages, SlotPageTwoForms) {
     EXPECT_FLOAT_EQ(page.m_f1400, 12.34f);
     EXPECT_EQ(page.m_n1393, 5);
     page.m_bCheck = TRUE;
-    page.m_f1394 = 1.239f; // hundredths truncated
+    page.m_f1394 = 1.239f; // a changed value is rounded to hundredths
     page.GetNetLastData(net);
     EXPECT_EQ(net.nCheck, 1u);
-    EXPECT_EQ(net.nCutOff, 123);
-    EXPECT_EQ(net.nValue4, 500);
+    EXPECT_EQ(net.nCutOff, 124);
+    EXPECT_EQ(net.nValue4, 560); // whole number left as loaded: the stored hundredths stay
+    page.m_n1393 = 7;
+    page.GetNetLastData(net);
+    EXPECT_EQ(net.nValue4, 700);
     EXPECT_EQ(net.nGap, 1234);
     const uint8_t* bytes = (const uint8_t*)&net;
     EXPECT_EQ(bytes[20], 1);

@@ -7,6 +7,8 @@
 #include "dlgarclntset.h"
 #include "dlglmtset.h"
 
+#include <vector>
+
 namespace {
 
 class UsbPages : public DialogFolderTest {
@@ -112,6 +114,40 @@ TEST_F(UsbPages, MorePageListsFrequenciesAndKeepsLengthsInHundredths) {
     EXPECT_EQ(device.nLength1, 1234);
     EXPECT_EQ(device.nPulseFreqChoice2, 1023);
     EXPECT_EQ(device.nPulseWidth, 100);
+}
+
+// Every typed length of 0.01 to 99.99 mm is stored as its own hundredths (single precision used to turn
+// about a fifth of them into one less), and the output mode group stores only a button the user checked.
+TEST_F(UsbPages, MorePageStoresTypedLengthsExactlyAndOnlyAChosenOutputMode) {
+    tagDEVICEPARA device{};
+    device.nOutputMode = 7; // no button of the group: shown unchecked, kept
+    device.nPulseWidth = 80;
+    device.nBaseCount = 1;
+    CPageUSBDevMoreSet page;
+    page.SetInitData(device);
+    std::vector<int> wrong;
+    ASSERT_EQ(RunPage(page,
+                      [&](CPropertySheet&) {
+                          EXPECT_EQ(Checked(page, IDC_USB_OUTPUT_MODE, USB_OUTPUT_MODES), -1);
+                          ASSERT_TRUE(page.UpdateData(TRUE));
+                          tagDEVICEPARA out = device;
+                          page.GetData(out);
+                          EXPECT_EQ(out.nOutputMode, 7);
+                          for (int n = 1; n <= 9999; ++n) {
+                              CString text;
+                              text.Format("%d.%02d", n / 100, n % 100);
+                              winport::user::Type(&page, 1366, text);
+                              ASSERT_TRUE(page.UpdateData(TRUE)) << n;
+                              page.GetData(out);
+                              if (out.nLength2 != n)
+                                  wrong.push_back(n);
+                          }
+                          winport::user::Click(&page, RadioButtonId(IDC_USB_OUTPUT_MODE, 1));
+                      }),
+              IDOK);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " lengths stored wrongly, the first " << wrong.front();
+    page.GetData(device);
+    EXPECT_EQ(device.nOutputMode, 1);
 }
 
 tagDEVICEPARA UsbDevice() {

@@ -1,5 +1,6 @@
 #include "simpipe.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace netcncsim {
@@ -42,15 +43,42 @@ void DatagramPipe::Enqueue(InFlight datagram) {
         m_held.push_back(std::move(datagram));
         return;
     case Fault::Duplicate:
-        m_queue.push_back(datagram);
+        Pass(datagram, record);
         break;
     case Fault::Deliver:
         break;
     }
-    m_queue.push_back(std::move(datagram));
+    Pass(std::move(datagram), record);
     for (InFlight& held : m_held)
         m_queue.push_back(std::move(held));
     m_held.clear();
+}
+
+void DatagramPipe::Pass(InFlight datagram, const SentDatagram& record) {
+    const DWORD latency = m_latency ? m_latency(record) : 0;
+    if (latency == 0)
+        m_queue.push_back(std::move(datagram));
+    else
+        m_timed.push_back(Timed{::GetTickCount(), latency, std::move(datagram)});
+}
+
+void DatagramPipe::ReleaseDue() {
+    const DWORD now = ::GetTickCount();
+    std::vector<Timed> due;
+    for (auto it = m_timed.begin(); it != m_timed.end();) {
+        if (now - it->sentTick >= it->latency) {
+            due.push_back(std::move(*it));
+            it = m_timed.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Earliest due first; datagrams due at the same time in the order they were sent.
+    std::stable_sort(due.begin(), due.end(), [now](const Timed& a, const Timed& b) {
+        return (now - a.sentTick) - a.latency > (now - b.sentTick) - b.latency;
+    });
+    for (Timed& t : due)
+        m_queue.push_back(std::move(t.datagram));
 }
 
 void DatagramPipe::Inject(std::vector<BYTE> datagram, Endpoint from, Endpoint to) {
@@ -63,6 +91,7 @@ void DatagramPipe::InjectPacket(WORD seq, WORD type, const void* payload, size_t
 }
 
 int DatagramPipe::Deliver() {
+    ReleaseDue();
     int delivered = 0;
     while (!m_queue.empty() && delivered < kDeliveryLimit) {
         InFlight datagram = std::move(m_queue.front());

@@ -4,7 +4,10 @@
 // port, unwhitened with that port, exactly as the network thread hands datagrams on.
 //
 // Nothing moves until Deliver() is called; datagrams sent while delivering join the queue, so one call
-// runs an exchange to its end. A fault rule decides the fate of each datagram as it is sent.
+// runs an exchange to its end. A fault rule decides the fate of each datagram as it is sent. A latency
+// rule holds each datagram (each copy of a doubled one on its own) for a time on the tick clock (the
+// fake one in tests): it arrives at the first Deliver() once that time has passed, held datagrams in the
+// order they fell due, so a wire that delays and reorders stays deterministic.
 #pragma once
 
 #include "netcncdriver/flowcontrolqueue.h"
@@ -41,6 +44,7 @@ struct SentDatagram {
 class DatagramPipe {
 public:
     using FaultRule = std::function<Fault(const SentDatagram& datagram)>;
+    using LatencyRule = std::function<DWORD(const SentDatagram& datagram)>; // milliseconds
 
     DatagramPipe() = default;
     DatagramPipe(const DatagramPipe&) = delete;
@@ -52,6 +56,7 @@ public:
     void Detach(FC_SESSION* session);
 
     void SetFaultRule(FaultRule rule) { m_rule = std::move(rule); }
+    void SetLatencyRule(LatencyRule rule) { m_latency = std::move(rule); }
 
     // Queues a datagram as it would arrive on the wire (already whitened for `to`), from any sender.
     void Inject(std::vector<BYTE> datagram, Endpoint from, Endpoint to);
@@ -77,14 +82,24 @@ private:
         Endpoint to;
         std::vector<BYTE> bytes;
     };
+    struct Timed {
+        DWORD sentTick;
+        DWORD latency;
+        InFlight datagram;
+    };
     static void Transmit(void* context, const void* datagram, size_t length, DWORD address, WORD port);
     void Enqueue(InFlight datagram);
+    // Into the queue now, or held by the latency rule.
+    void Pass(InFlight datagram, const SentDatagram& record);
+    void ReleaseDue();
 
     std::list<Attachment> m_attachments;
     std::deque<InFlight> m_queue;
     std::vector<InFlight> m_held;
     std::vector<SentDatagram> m_sent;
+    std::vector<Timed> m_timed; // in the order sent
     FaultRule m_rule;
+    LatencyRule m_latency;
 };
 
 // The controller's end of a session: the session code itself, listening in responder mode.

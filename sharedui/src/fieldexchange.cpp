@@ -1,0 +1,111 @@
+// The checked exchange of record fields (fieldexchange.h).
+#include "fieldexchange.h"
+
+#include "unitedit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace sharedui {
+namespace {
+
+constexpr int kMaxDecimals = 12;
+
+tagLENGTHUNIT UnitOf(int block) {
+    if (block != 0)
+        return ReadUnitRecord(block);
+    tagLENGTHUNIT plain{};
+    plain.dFactor = 1.0;
+    plain.nDecimals = 0;
+    return plain;
+}
+
+// Decimals that show every stored count apart in the unit: one shown step no larger than one count.
+// A negative result means a value without resolution, shown with 15 significant digits.
+int DecimalsOf(const FieldRule& rule, const tagLENGTHUNIT& unit) {
+    if (!(rule.resolution > 0))
+        return -1;
+    const int needed = (int)std::ceil(std::log10(unit.dFactor / rule.resolution) - 1e-9);
+    return std::clamp(std::max(needed, (int)unit.nDecimals), 0, kMaxDecimals);
+}
+
+// A value without resolution shows with the significant digits of its type (15 for a double, 6 for a
+// float), as the class library's exchange shows it.
+CString Shown(double value, int decimals, const tagLENGTHUNIT& unit, int digits) {
+    CString text;
+    if (decimals < 0)
+        text.Format("%.*g", digits, value / unit.dFactor);
+    else
+        text.Format("%.*f", decimals, value / unit.dFactor);
+    return text;
+}
+
+CString TextOf(CDataExchange* pDX, int nIDC) {
+    HWND edit = pDX->PrepareEditCtrl(nIDC);
+    const int length = ::GetWindowTextLength(edit);
+    std::string text(length + 1, '\0');
+    ::GetWindowText(edit, text.data(), length + 1);
+    return CString(text.c_str());
+}
+
+[[noreturn]] void FailRange(CDataExchange* pDX, const CString& lo, const CString& hi) {
+    CString text;
+    text.Format("Please enter a number between %s and %s.", (const char*)lo, (const char*)hi);
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    pDX->Fail();
+}
+
+} // namespace
+
+int64_t StoredCount(double value, double resolution) {
+    return (int64_t)std::llround(value / resolution);
+}
+
+static void ExchangeReal(CDataExchange* pDX, int nIDC, double& value, const FieldRule& rule, int digits) {
+    const tagLENGTHUNIT unit = UnitOf(rule.unitBlock);
+    const int decimals = DecimalsOf(rule, unit);
+    HWND edit = pDX->PrepareEditCtrl(nIDC);
+    if (!pDX->m_bSaveAndValidate) {
+        ::SetWindowText(edit, Shown(value, decimals, unit, digits));
+        return;
+    }
+    if (TextOf(pDX, nIDC) == Shown(value, decimals, unit, digits))
+        return;
+    double typed = 0;
+    DDX_Text(pDX, nIDC, typed);
+    const double v = typed * unit.dFactor;
+    const double res = rule.resolution > 0 ? rule.resolution : 1.0;
+    const double count = rule.resolution > 0 ? std::round(v / res) : v;
+    if (!std::isfinite(v) || count < rule.lo || count > rule.hi)
+        FailRange(pDX, Shown(rule.lo * res, decimals, unit, digits),
+                  Shown(rule.hi * res, decimals, unit, digits));
+    value = rule.resolution > 0 ? count * res : v;
+}
+
+void ExchangeField(CDataExchange* pDX, int nIDC, double& value, const FieldRule& rule) {
+    ExchangeReal(pDX, nIDC, value, rule, 15);
+}
+
+void ExchangeField(CDataExchange* pDX, int nIDC, float& value, const FieldRule& rule) {
+    double v = value;
+    const double before = v;
+    ExchangeReal(pDX, nIDC, v, rule, 6);
+    if (v != before)
+        value = (float)v;
+}
+
+void ExchangeField(CDataExchange* pDX, int nIDC, int& value, int lo, int hi) {
+    if (!pDX->m_bSaveAndValidate) {
+        DDX_Text(pDX, nIDC, value);
+        return;
+    }
+    if (TextOf(pDX, nIDC) == std::to_string(value).c_str())
+        return;
+    int typed = 0;
+    DDX_Text(pDX, nIDC, typed);
+    DDV_MinMaxInt(pDX, typed, lo, hi);
+    value = typed;
+}
+
+} // namespace sharedui
