@@ -186,26 +186,50 @@ void CUpgradeDlg::OnSelectFirmware() {
     UpdateData(FALSE);
 }
 
+void CUpgradeDlg::Refuse(const char* english, const char* chinese) {
+    CString line;
+    line.Format(Text(g_Language == 1, english, chinese), (LPCTSTR)firmwarePath);
+    AfxMessageBox(line, MB_OK | MB_ICONWARNING);
+}
+
 void CUpgradeDlg::OnUpgrade() {
+    // The transfer text ends its local path at the first "," and its path part at a "|": a path holding
+    // one would flash another file than the one confirmed.
+    if (firmwarePath.IsEmpty()) {
+        Refuse("Choose a firmware file first.%s", "请先选择升级文件。%s");
+        return;
+    }
+    if (firmwarePath.FindOneOf(",|") >= 0) {
+        Refuse("The firmware path cannot hold \",\" or \"|\": %s\r\n\r\nRename the file or its folder.",
+               "升级文件路径不能含有 \",\" 或 \"|\"：%s\r\n\r\n请重命名文件或文件夹。");
+        return;
+    }
     CString question;
     question.Format(LoadText(IDS_UPGRADE_CONFIRM), (LPCTSTR)firmwarePath);
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     progress.SetRange(0, kUpgradeProgressSteps);
     CFileStatus status;
-    if (CFile::GetStatus(firmwarePath, status)) {
-        if (status.m_size == 0) {
-            // The transfer refuses an empty file; the user learns why nothing happens.
-            CString line;
-            line.Format(Text(g_Language == 1, "The firmware file is empty: %s", "升级文件为空：%s"),
-                        (LPCTSTR)firmwarePath);
-            AfxMessageBox(line, MB_OK | MB_ICONWARNING);
-            return;
-        }
-        progressDivisor = static_cast<DWORD>(status.m_size / kUpgradeProgressSteps);
-        if (progressDivisor == 0)
-            progressDivisor = 1;
+    CFile probe;
+    if (!CFile::GetStatus(firmwarePath, status) || (status.m_attribute & CFile::directory) ||
+        !probe.Open(firmwarePath, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) {
+        Refuse("The firmware file cannot be read: %s", "无法读取升级文件：%s");
+        return;
     }
+    probe.Close();
+    if (status.m_size == 0) {
+        // The transfer refuses an empty file; the user learns why nothing happens.
+        Refuse("The firmware file is empty: %s", "升级文件为空：%s");
+        return;
+    }
+    if ((ULONGLONG)status.m_size > kFirmwareMaxBytes) {
+        Refuse("The firmware file is larger than the controller's flash can hold: %s",
+               "升级文件超出控制器闪存的容量：%s");
+        return;
+    }
+    progressDivisor = static_cast<DWORD>(status.m_size / kUpgradeProgressSteps);
+    if (progressDivisor == 0)
+        progressDivisor = 1;
     CString text;
     text.Format("%s|F:0x%05X", (LPCTSTR)firmwarePath, (UINT)kFirmwareFlashBase);
     if (transfer.Start(text, FC_FILE_OP_PUT)) {

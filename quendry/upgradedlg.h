@@ -7,7 +7,9 @@
 // "Upgrade Success" is shown only when the transfer's own result says the controller took the whole file;
 // any other end (refused, closed by the controller, the session lost, a time-out) shows the failure. The
 // transfer is started and followed through a transfer watch, so the page never takes the result of another
-// page's transfer for its own.
+// page's transfer for its own. A file the transfer cannot carry is refused with a message before anything is
+// sent: a path holding "," or "|" (the transfer text's separators), an empty or unreadable file, and one
+// larger than the flash above the base can hold.
 #pragma once
 
 #include "common/resizablelayout.h"
@@ -36,6 +38,9 @@ inline constexpr int IDC_CONTROLLER_MODE = 1090;
 inline constexpr int IDC_WAIT_MESSAGE = 1036;
 
 inline constexpr DWORD kFirmwareFlashBase = 0x28000; // where the firmware goes in the controller's flash
+// The most the flash takes above the base: the transfer addresses it, and gives the image's size, in 32
+// bits (the controller reports no smaller capacity).
+inline constexpr ULONGLONG kFirmwareMaxBytes = 0x100000000ull - kFirmwareFlashBase;
 inline constexpr int kUpgradeProgressSteps = 1000;
 inline constexpr UINT_PTR kUpgradeTimer = 1;
 inline constexpr UINT kUpgradePeriodMs = 250;
@@ -92,6 +97,8 @@ protected:
 private:
     void ShowControllerInfo();
     void ShowResult(bool success);
+    // A refusal of the chosen file: the message (its %s the path) in a warning box.
+    void Refuse(const char* english, const char* chinese);
 
     CTransferWatch transfer; // the flash upload, on the page's connector
 };

@@ -592,7 +592,10 @@ TEST_F(ToolDialogTest, RoundedRectangleRadiusIsLimitedToTheRectangle) {
         dlg.m_fRadius = c.radius;
         if (std::isnan(c.radius))
             OnNextModal(IDD_DLGROUNDRECTPARA, [](CDialog& d) {
-                d.SetDlgItemText(IDC_RADIUS, "1e40"); // beyond float: not comparable
+                d.SetDlgItemText(IDC_RADIUS, "1e40"); // beyond a float: refused as no number
+                Click(&d, IDOK);
+                EXPECT_TRUE(::IsWindow(d.GetSafeHwnd()));
+                d.SetDlgItemText(IDC_RADIUS, "3e38"); // twice it is beyond a float: not comparable
                 Click(&d, IDOK);
             });
         ASSERT_EQ(dlg.DoModal(), IDOK);

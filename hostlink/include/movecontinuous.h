@@ -20,34 +20,43 @@ public:
 
     void StartMouse(CWnd* page) {
         m_mouse = 1;
+        m_ownMouse = true;
         page->SetCapture();
     }
     void StartKey(UINT key) { m_key = key; }
     UINT Key() const { return m_key; }
     bool MouseHeld(CWnd* page) const { return m_mouse && CWnd::GetCapture() == page; }
-    bool Held(CWnd* page) const { return MouseHeld(page) || m_key != 0; }
+    // A mouse hold of this page whose capture went without the page hearing of it (the release then
+    // never comes here): it must still end with the stop.
+    bool MouseOrphaned(CWnd* page) const { return m_ownMouse && CWnd::GetCapture() != page; }
+    bool Held(CWnd* page) const { return MouseHeld(page) || m_ownMouse || m_key != 0; }
     // Ends the hold; true when there was one.
     bool End(CWnd* page) {
-        const bool mouse = MouseHeld(page);
+        const bool mouse = m_ownMouse || MouseHeld(page);
         if (!mouse && m_key == 0)
             return false;
         m_key = 0;
         if (mouse) {
+            const bool captured = CWnd::GetCapture() == page;
             m_mouse = 0; // first, so that the WM_CAPTURECHANGED of the release finds no hold
-            ReleaseCapture();
+            m_ownMouse = false;
+            if (captured)
+                ReleaseCapture();
         }
         return true;
     }
     // WM_CAPTURECHANGED of the page: true when a mouse hold ended with the capture.
     bool CaptureLost(CWnd* page, HWND newCapture) {
-        if (!m_mouse || newCapture == page->GetSafeHwnd())
+        if (!m_ownMouse || newCapture == page->GetSafeHwnd())
             return false;
         m_mouse = 0;
+        m_ownMouse = false;
         return true;
     }
-    // True when the page is hidden, another window is active, or a key hold lost the keyboard focus.
+    // True when the page is hidden, another window is active, a mouse hold lost its capture unnoticed, or
+    // a key hold lost the keyboard focus.
     bool Lost(CWnd* page) const {
-        if (!page->IsWindowVisible())
+        if (!page->IsWindowVisible() || MouseOrphaned(page))
             return true;
         CWnd* top = page->GetTopLevelParent();
         const HWND active = ::GetActiveWindow();
@@ -58,6 +67,7 @@ public:
 
 private:
     int& m_mouse;
+    bool m_ownMouse = false; // this hold's mouse press (the shared flag may be another page's)
     UINT m_key = 0;
 };
 

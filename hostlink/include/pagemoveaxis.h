@@ -85,7 +85,11 @@ protected:
 
 private:
     hostlink::ContinuousHold m_hold;
-    void SendMove(int buttonId, bool continuous);
+    // Sends the move of a button; FALSE when a value was refused (message shown) or nothing was sent.
+    BOOL SendMove(int buttonId, bool continuous);
+    // Exchange, speed check and storing of the speed (Enter or focus leaving the speed box).
+    void TakeSpeed();
+    bool m_bTakingSpeed = false; // a refusal's message box takes the focus: no second check meanwhile
     void SaveOrigin();
     void TypedMove(int editId);
     void EndJog();

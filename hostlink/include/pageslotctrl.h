@@ -57,7 +57,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void SendFeed(BYTE direction, bool continuous);
+    // Sends the feed; FALSE when a value was refused (message shown) or nothing was sent.
+    BOOL SendFeed(BYTE direction, bool continuous);
+    // Exchange, speed check and storing of the speed (Enter or focus leaving the speed box).
+    void TakeSpeed();
+    bool m_bTakingSpeed = false;
     void EndFeed();
     void TypedPosition();
     hostlink::ContinuousHold m_hold;

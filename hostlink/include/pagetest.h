@@ -20,6 +20,8 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    // The most revolutions of the chosen axis one command carries.
+    int MaxTurns();
     afx_msg void OnDeltaposSpin(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnStart();
     DECLARE_MESSAGE_MAP()

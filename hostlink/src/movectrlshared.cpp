@@ -1,12 +1,17 @@
 #include "movectrlshared.h"
 
 #include "devcommand.h"
+#include "hostlinkres.h"
 #include "newpalettebar.h"
 #include "sharedui.h"
 #include "unitedit.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace hostlink {
 
@@ -55,30 +60,41 @@ BOOL SelectedMoveDist(CComboBox& box, float& distance) {
 BOOL TakeTypedMoveDist(CComboBox& box, float& distance) {
     char typed[kTypedDistMaxChars + 1] = {};
     box.GetWindowText(typed, sizeof typed);
-    const CString text(typed);
-    if (text.IsEmpty()) {
+    const tagLENGTHUNIT unit = ReadUnitRecord(SYSPARA_LENGTH_UNIT_BLOCK);
+    // The whole text is the number, with blanks and the unit's label allowed after it ("2.5", "2.50mm").
+    const char* start = typed;
+    while (*start == ' ' || *start == '\t')
+        ++start;
+    char* end = nullptr;
+    const double shown = std::strtod(start, &end);
+    bool whole = end != start;
+    if (whole) {
+        while (*end == ' ' || *end == '\t')
+            ++end;
+        const size_t label = strnlen(unit.szLabel, sizeof unit.szLabel);
+        if (label > 0 && std::strncmp(end, unit.szLabel, label) == 0)
+            end += label;
+        while (*end == ' ' || *end == '\t')
+            ++end;
+        whole = *end == '\0';
+    }
+    const double mm = shown * unit.dFactor;
+    const double hundredths = std::round(mm * 100);
+    // An entry keeps its distance in hundredths of a millimetre: a value it cannot hold is refused.
+    if (!whole || !std::isfinite(mm) || !(hundredths >= 1) || hundredths > (double)INT32_MAX) {
         MessageBeep(MB_ICONEXCLAMATION);
         return FALSE;
     }
     for (int i = 0; i < box.GetCount(); ++i) {
-        CString entry;
-        box.GetLBText(i, entry);
-        if (entry.Left(text.GetLength()) == text) {
+        if ((double)box.GetItemData(i) == hundredths) {
             box.SetCurSel(i);
-            return SelectedMoveDist(box, distance);
+            distance = static_cast<float>(mm);
+            return TRUE;
         }
     }
-    char* end = nullptr;
-    const double shown = std::strtod(typed, &end);
-    if (end == typed || !std::isfinite(shown) || shown <= 0) {
-        MessageBeep(MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    const tagLENGTHUNIT unit = ReadUnitRecord(SYSPARA_LENGTH_UNIT_BLOCK);
-    const double mm = shown * unit.dFactor;
     distance = static_cast<float>(mm);
     const int at = box.InsertString(0, DistText(unit, mm));
-    box.SetItemData(at, static_cast<DWORD_PTR>(std::lround(mm * 100)));
+    box.SetItemData(at, static_cast<DWORD_PTR>(hundredths));
     box.SetCurSel(at);
     return TRUE;
 }
@@ -87,16 +103,69 @@ float ReadMoveSpeed(const CString& machineName) {
     CWinApp* app = AfxGetApp();
     const CString text = app ? app->GetProfileString(kMoveSpeedSection, machineName, kMoveSpeedDefault)
                              : CString(kMoveSpeedDefault);
-    return static_cast<float>(std::atof(text));
+    const char* start = text;
+    char* end = nullptr;
+    const double speed = std::strtod(start, &end);
+    while (end != start && (*end == ' ' || *end == '\t'))
+        ++end;
+    // A text that an earlier version stored without a check ("nan", "-30.00") is not a speed to jog at.
+    if (end == start || *end != '\0' || !std::isfinite(speed) || speed <= 0 || speed > FLT_MAX)
+        return static_cast<float>(std::atof(kMoveSpeedDefault));
+    return static_cast<float>(speed);
 }
 
 void WriteMoveSpeed(const CString& machineName, float speed) {
     CWinApp* app = AfxGetApp();
-    if (app == nullptr)
+    if (app == nullptr || !std::isfinite(speed) || speed <= 0)
         return;
     CString text;
     text.Format("%.2f", speed);
     app->WriteProfileString(kMoveSpeedSection, machineName, text);
+}
+
+double MaxJogSpeed(CUSBDevCnnt* connection) {
+    const double carried = INT32_MAX / 100.0;
+    const double machine = connection ? connection->GetMaxSpeed() : 0;
+    return machine > 0 && machine < carried ? machine : carried;
+}
+
+BOOL CheckJogSpeed(CUSBDevCnnt* connection, float speed) {
+    const double most = MaxJogSpeed(connection);
+    // round(speed x 100) is what the command carries: it must be at least 1.
+    if (std::isfinite(speed) && std::round(speed * 100.0) >= 1 && speed <= most)
+        return TRUE;
+    CString format, limit, message;
+    format.LoadString(IDS_MOVE_SPEED_RANGE);
+    limit.Format("%.2f", std::floor(most * 100) / 100);
+    message.Format(format, (LPCTSTR)limit);
+    AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+}
+
+BOOL TakeJogSpeed(CWnd* page, CUSBDevCnnt* connection, const float& speed) {
+    return page->UpdateData(TRUE) && CheckJogSpeed(connection, speed);
+}
+
+BOOL MovePulses(CUSBDevCnnt* connection, double mm, BYTE axis, int32_t& pulses) {
+    pulses = 0;
+    if (connection == nullptr)
+        return FALSE;
+    int count = 0;
+    if (!connection->MM2PulseFits(mm, axis, count)) {
+        AfxMessageBox(IDS_MOVE_OUT_OF_REACH, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    pulses = count;
+    return TRUE;
+}
+
+BOOL CheckedMoveTo(CUSBDevCnnt* connection, double x, double y, double z, int mode) {
+    int32_t pulses[3];
+    const double mm[3] = {x, y, z};
+    for (int axis = 0; axis < 3; ++axis)
+        if (!MovePulses(connection, mm[axis], static_cast<BYTE>(axis), pulses[axis]))
+            return FALSE;
+    return connection->MoveTo(x, y, z, mode) ? TRUE : FALSE;
 }
 
 int SendCommand(CUSBDevCnnt* connection, CWnd* window, tagCMDPARA& command) {
@@ -148,7 +217,8 @@ CRect ItemRect(CWnd* page, int id) {
 }
 
 int32_t SpeedValue(float speed) {
-    return static_cast<int32_t>(std::lround(speed * 100.0));
+    const double value = std::round(speed * 100.0);
+    return std::isfinite(value) && value >= INT32_MIN && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
 }
 
 int PageWorkState(CUSBDevCnnt* connection) {

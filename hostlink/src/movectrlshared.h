@@ -21,22 +21,38 @@ inline constexpr UINT kPollMs = 100;
 // the user's length unit, each with its value as item data; selects the middle one and makes it the
 // distance (mm). Without distances the box stays empty and the distance as it was.
 void FillMoveDistList(CComboBox& box, float& distance);
-// Enter in the distance box: a typed text that begins an entry selects that entry; otherwise a positive
-// number (in the user's unit) becomes the distance and a new entry at the top. FALSE (and a beep) for a
-// text that is no positive number.
+// Enter in the distance box: the typed text, a positive number in the user's unit (its label may follow),
+// is the distance. An entry of the same value is selected; otherwise the value becomes a new entry at the
+// top. FALSE (and a beep) for a text that is no positive number or too large for an entry; the list is
+// picked from only by choosing an entry, never by the start of its text.
 BOOL TakeTypedMoveDist(CComboBox& box, float& distance);
 // The item's distance in mm (its data x 0.01), or FALSE without a selection.
 BOOL SelectedMoveDist(CComboBox& box, float& distance);
 
-// The quick-move speed of a machine type from the host profile ("%.2f" under "MOVESPEED").
+// The quick-move speed of a machine type from the host profile ("%.2f" under "MOVESPEED"); a stored text
+// that is no positive number reads as the default 100. Writing stores only a positive number.
 float ReadMoveSpeed(const CString& machineName);
 void WriteMoveSpeed(const CString& machineName, float speed);
+
+// The highest jog speed (mm/s): the machine's maximum speed, or, while its parameters are unknown, the
+// most a continuous-move command carries.
+double MaxJogSpeed(CUSBDevCnnt* connection);
+// TRUE for a jog speed from 0.01 to MaxJogSpeed; otherwise the range message and FALSE.
+BOOL CheckJogSpeed(CUSBDevCnnt* connection, float speed);
+// The page's exchange followed by the speed check: what starting a continuous move and storing the speed
+// need. FALSE (a message shown) when either refuses.
+BOOL TakeJogSpeed(CWnd* page, CUSBDevCnnt* connection, const float& speed);
+// The pulses of mm on an axis for a move command. FALSE with a message when the count does not fit a
+// command or the axis has no scale; FALSE without one when there is no connection.
+BOOL MovePulses(CUSBDevCnnt* connection, double mm, BYTE axis, int32_t& pulses);
+// The connection's MoveTo after the same check of all three coordinates; FALSE when refused or not sent.
+BOOL CheckedMoveTo(CUSBDevCnnt* connection, double x, double y, double z, int mode);
 
 // Sends a record with the page window; 0 without an open connection.
 int SendCommand(CUSBDevCnnt* connection, CWnd* window, tagCMDPARA& command);
 // The stop {6}.
 void SendStop(CUSBDevCnnt* connection, CWnd* window);
-// The connection's pulses for mm on an axis; 0 without a connection.
+// The connection's pulses for mm on an axis; 0 without a connection or when they do not fit a command.
 int PulsesOf(CUSBDevCnnt* connection, double mm, BYTE axis);
 // What a page with a continuous hold does with its own messages: a lost capture ends a mouse hold with
 // the stop, and hiding the page ends any hold with it.

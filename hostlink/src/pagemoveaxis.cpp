@@ -225,15 +225,22 @@ void CPageMoveAxis::OnHome() {
     SendOwnUSBCommand(cmd);
 }
 
-void CPageMoveAxis::SendMove(int buttonId, bool continuous) {
+BOOL CPageMoveAxis::SendMove(int buttonId, bool continuous) {
     const MoveDirection* move = MoveOfButton(buttonId);
     if (move == nullptr)
-        return;
-    tagCMDPARA cmd =
-        continuous ? MakeCmd(CMD_MOVE, SUB_MOVE_CONTINUOUS, move->axis, move->direction, SpeedValue(m_fSpeed))
-                   : MakeCmd(CMD_MOVE, SUB_MOVE_DIST, move->axis, move->direction,
-                             MM2Pulse(m_fMoveDist, move->axis));
-    SendOwnUSBCommand(cmd);
+        return FALSE;
+    tagCMDPARA cmd;
+    if (continuous) {
+        if (!CheckJogSpeed(m_pUSBCnnt, m_fSpeed))
+            return FALSE;
+        cmd = MakeCmd(CMD_MOVE, SUB_MOVE_CONTINUOUS, move->axis, move->direction, SpeedValue(m_fSpeed));
+    } else {
+        int32_t pulses = 0;
+        if (!MovePulses(m_pUSBCnnt, m_fMoveDist, move->axis, pulses))
+            return FALSE;
+        cmd = MakeCmd(CMD_MOVE, SUB_MOVE_DIST, move->axis, move->direction, pulses);
+    }
+    return SendOwnUSBCommand(cmd) ? TRUE : FALSE;
 }
 
 void CPageMoveAxis::OnMoveButton(UINT nID) {
@@ -325,8 +332,16 @@ void CPageMoveAxis::OnSelMoveDist() {
 }
 
 void CPageMoveAxis::OnKillFocusSpeed() {
-    if (UpdateData(TRUE))
+    TakeSpeed();
+}
+
+void CPageMoveAxis::TakeSpeed() {
+    if (m_bTakingSpeed)
+        return;
+    m_bTakingSpeed = true;
+    if (TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed))
         WriteMoveSpeed(m_strMachineName, m_fSpeed);
+    m_bTakingSpeed = false;
 }
 
 void CPageMoveAxis::OnSelActiveZ() {
@@ -361,8 +376,12 @@ void CPageMoveAxis::OnOrgShift() {
     CDlgCoordinate dlg(this);
     if (dlg.DoModal() != IDOK)
         return;
-    tagCMDPARA cmd = MakeCmd(CMD_MOVE, SUB_MOVE_SHIFT_ORG, 0, 0, MM2Pulse(dlg.m_fFirst, 0),
-                             MM2Pulse(dlg.m_fSecond, 1), MM2Pulse(dlg.m_fThird, 2));
+    int32_t pulses[3] = {};
+    const float mm[3] = {dlg.m_fFirst, dlg.m_fSecond, dlg.m_fThird};
+    for (int axis = 0; axis < 3; ++axis)
+        if (!MovePulses(m_pUSBCnnt, mm[axis], (BYTE)axis, pulses[axis]))
+            return;
+    tagCMDPARA cmd = MakeCmd(CMD_MOVE, SUB_MOVE_SHIFT_ORG, 0, 0, pulses[0], pulses[1], pulses[2]);
     SendOwnUSBCommand(cmd);
 }
 
@@ -378,7 +397,7 @@ void CPageMoveAxis::TypedMove(int editId) {
     if (!UpdateData(TRUE) || m_pUSBCnnt == nullptr)
         return;
     if (KeyDown(VK_CONTROL)) {
-        m_pUSBCnnt->MoveTo(m_fX, m_fY, -m_fZ, m_bAbsCor ? 4 : 5);
+        CheckedMoveTo(m_pUSBCnnt, m_fX, m_fY, -m_fZ, m_bAbsCor ? 4 : 5);
     } else if (KeyDown(VK_SHIFT)) {
         double xyz[3] = {};
         if (!m_pUSBCnnt->GetCurPos(xyz, m_bAbsCor ? 3 : 2))
@@ -386,7 +405,7 @@ void CPageMoveAxis::TypedMove(int editId) {
         double d[3] = {0, 0, 0};
         const int axis = editId - IDC_POS_X;
         d[axis] = axis == 0 ? m_fX - xyz[0] : axis == 1 ? m_fY - xyz[1] : -m_fZ - xyz[2];
-        m_pUSBCnnt->MoveTo(d[0], d[1], d[2], 5);
+        CheckedMoveTo(m_pUSBCnnt, d[0], d[1], d[2], 5);
     }
 }
 
@@ -406,9 +425,12 @@ BOOL CPageMoveAxis::PreTranslateMessage(MSG* pMsg) {
     if (message == WM_LBUTTONDOWN && m_nMoveMode == 1) {
         const int id = ::GetDlgCtrlID(pMsg->hwnd);
         if (::GetParent(pMsg->hwnd) == m_hWnd && MoveOfButton(id) && ::IsWindowEnabled(pMsg->hwnd)) {
-            UpdateData(TRUE);
+            // A refused value starts nothing: no capture is taken, so no release is waited for.
+            if (!TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed))
+                return TRUE;
             m_hold.StartMouse(this);
-            SendMove(id, true);
+            if (!SendMove(id, true))
+                EndJog();
             return TRUE;
         }
     }
@@ -452,7 +474,10 @@ BOOL CPageMoveAxis::PreTranslateMessage(MSG* pMsg) {
         }
         if (plain && move) {
             if (m_nMoveMode == 1) {
-                UpdateData(TRUE);
+                if (!TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed)) {
+                    EndJog(); // a move already running from this key ends
+                    return TRUE;
+                }
                 m_hold.StartKey(key);
             }
             SendMove(move->button, m_nMoveMode == 1);
@@ -463,8 +488,7 @@ BOOL CPageMoveAxis::PreTranslateMessage(MSG* pMsg) {
             CWnd* focus = CWnd::GetFocus();
             if (focus && !IsNotEditCtrl(focus)) {
                 if (id == IDC_MOVE_SPEED) {
-                    if (UpdateData(TRUE))
-                        WriteMoveSpeed(m_strMachineName, m_fSpeed);
+                    TakeSpeed();
                 } else if (id == IDC_MOVE_DIST) {
                     TakeTypedMoveDist(m_cmbMoveDist, m_fMoveDist);
                 } else if (id >= IDC_POS_X && id <= IDC_POS_Z) {

@@ -114,10 +114,19 @@ void CPageSlotCtrl::OnTool(UINT nID) {
     }
 }
 
-void CPageSlotCtrl::SendFeed(BYTE direction, bool continuous) {
-    tagCMDPARA cmd = continuous ? MakeCmd(CMD_MOVE, SUB_MOVE_CONTINUOUS, 0, direction, SpeedValue(m_fSpeed))
-                                : MakeCmd(CMD_MOVE, SUB_MOVE_DIST, 0, direction, MM2Pulse(m_fMoveDist, 0));
-    SendOwnUSBCommand(cmd);
+BOOL CPageSlotCtrl::SendFeed(BYTE direction, bool continuous) {
+    tagCMDPARA cmd;
+    if (continuous) {
+        if (!CheckJogSpeed(m_pUSBCnnt, m_fSpeed))
+            return FALSE;
+        cmd = MakeCmd(CMD_MOVE, SUB_MOVE_CONTINUOUS, 0, direction, SpeedValue(m_fSpeed));
+    } else {
+        int32_t pulses = 0;
+        if (!MovePulses(m_pUSBCnnt, m_fMoveDist, 0, pulses))
+            return FALSE;
+        cmd = MakeCmd(CMD_MOVE, SUB_MOVE_DIST, 0, direction, pulses);
+    }
+    return SendOwnUSBCommand(cmd) ? TRUE : FALSE;
 }
 
 void CPageSlotCtrl::OnFeed(UINT nID) {
@@ -149,19 +158,27 @@ void CPageSlotCtrl::OnSelMoveDist() {
 }
 
 void CPageSlotCtrl::OnKillFocusSpeed() {
-    if (UpdateData(TRUE))
+    TakeSpeed();
+}
+
+void CPageSlotCtrl::TakeSpeed() {
+    if (m_bTakingSpeed)
+        return;
+    m_bTakingSpeed = true;
+    if (TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed))
         WriteMoveSpeed(m_strMachineName, m_fSpeed);
+    m_bTakingSpeed = false;
 }
 
 void CPageSlotCtrl::TypedPosition() {
     if (!UpdateData(TRUE) || m_pUSBCnnt == nullptr)
         return;
     if (KeyDown(VK_CONTROL)) {
-        m_pUSBCnnt->MoveTo(m_fPos, 0, 0, 4);
+        CheckedMoveTo(m_pUSBCnnt, m_fPos, 0, 0, 4);
     } else if (KeyDown(VK_SHIFT)) {
         double xyz[3] = {};
         if (m_pUSBCnnt->GetCurPos(xyz, 3))
-            m_pUSBCnnt->MoveTo(m_fPos - xyz[0], 0, 0, 5);
+            CheckedMoveTo(m_pUSBCnnt, m_fPos - xyz[0], 0, 0, 5);
     }
 }
 
@@ -171,9 +188,12 @@ BOOL CPageSlotCtrl::PreTranslateMessage(MSG* pMsg) {
         ::IsWindowEnabled(pMsg->hwnd)) {
         const int id = ::GetDlgCtrlID(pMsg->hwnd);
         if (id == IDC_SLOT_BACK || id == IDC_SLOT_FORWARD) {
-            UpdateData(TRUE);
+            // A refused value starts nothing: no capture is taken, so no release is waited for.
+            if (!TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed))
+                return TRUE;
             m_hold.StartMouse(this);
-            SendFeed(id == IDC_SLOT_FORWARD ? 1 : 0, true);
+            if (!SendFeed(id == IDC_SLOT_FORWARD ? 1 : 0, true))
+                EndFeed();
             return TRUE;
         }
     }
@@ -197,7 +217,10 @@ BOOL CPageSlotCtrl::PreTranslateMessage(MSG* pMsg) {
     }
     if (feedButton && plain) {
         if (m_nMoveMode == 1) {
-            UpdateData(TRUE);
+            if (!TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed)) {
+                EndFeed(); // a feed already running from this key ends
+                return TRUE;
+            }
             m_hold.StartKey(key);
         }
         SendFeed(key == VK_RIGHT ? 1 : 0, m_nMoveMode == 1);
@@ -219,8 +242,7 @@ BOOL CPageSlotCtrl::PreTranslateMessage(MSG* pMsg) {
         } else if (id == IDC_SLOT_POS) {
             TypedPosition();
         } else if (id == IDC_SLOT_SPEED) {
-            if (UpdateData(TRUE))
-                WriteMoveSpeed(m_strMachineName, m_fSpeed);
+            TakeSpeed();
         }
     }
     return CPageUnitSet::PreTranslateMessage(pMsg);

@@ -3,6 +3,7 @@
 #include "devcommand.h"
 #include "hostlinkres.h"
 
+#include <climits>
 #include <cstdint>
 
 IMPLEMENT_DYNAMIC(CPageTest, CPropertyPage)
@@ -25,6 +26,19 @@ void CPageTest::DoDataExchange(CDataExchange* pDX) {
             axes->AddString(name);
     DDX_CBIndex(pDX, IDC_TEST_AXIS, m_nAxis);
     DDX_Text(pDX, IDC_TEST_TURNS, m_nTurns);
+    // At least one revolution, and no more than a command's pulses can carry.
+    if (pDX->m_bSaveAndValidate && (m_nTurns < 1 || m_nTurns > MaxTurns())) {
+        CString format, message;
+        format.LoadString(IDS_TEST_TURNS_RANGE);
+        message.Format(format, MaxTurns());
+        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+        pDX->Fail();
+    }
+}
+
+int CPageTest::MaxTurns() {
+    const int perTurn = m_pUSBCnnt && m_nAxis >= 0 ? m_pUSBCnnt->GetPulsePerCircle(m_nAxis) : 0;
+    return perTurn > 0 ? INT32_MAX / perTurn : INT32_MAX;
 }
 
 void CPageTest::OnDeltaposSpin(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -41,8 +55,8 @@ void CPageTest::OnStart() {
     if (!UpdateData(TRUE) || m_pUSBCnnt == nullptr || m_nAxis < 0)
         return;
     const int64_t pulses = (int64_t)m_pUSBCnnt->GetPulsePerCircle(m_nAxis) * m_nTurns;
-    if (pulses < INT32_MIN || pulses > INT32_MAX) {
-        MessageBeep(MB_ICONEXCLAMATION); // more pulses than a command carries
+    if (pulses <= 0 || pulses > INT32_MAX) {
+        MessageBeep(MB_ICONEXCLAMATION); // no scale for the axis, or more pulses than a command carries
         return;
     }
     tagCMDPARA cmd = MakeCmd(CMD_MOVE, SUB_MOVE_TEST, (uint8_t)m_nAxis, 0, (int32_t)pulses);

@@ -62,8 +62,16 @@ BOOL CDeviceConfigManagerDlg::OnInitDialog() {
             m_cbModels.SetItemData(at, index);
     }
     m_cbModels.SetCurSel(0);
-    if (m_cbModels.GetCount() > 0)
-        g_ConfigDeviceSet.Load(SettingsNameOf(0));
+    if (m_cbModels.GetCount() > 0) {
+        const CString name = SettingsNameOf(0);
+        if (g_ConfigDeviceSet.Load(name)) {
+            m_nLoaded = 0;
+        } else {
+            // The store keeps its record; with no model chosen, Save cannot put it into this file.
+            m_cbModels.SetCurSel(-1);
+            ReportUnreadable(0);
+        }
+    }
 
     CRect client;
     GetClientRect(&client);
@@ -114,11 +122,43 @@ void CDeviceConfigManagerDlg::OnTimer(UINT_PTR nIDEvent) {
 
 void CDeviceConfigManagerDlg::OnSelChangeModel() {
     const int selected = m_cbModels.GetCurSel();
-    if (selected < 0)
+    if (selected < 0 || selected == m_nLoaded)
         return;
-    g_ConfigDeviceSet.Load(SettingsNameOf(selected));
+    bool edited = false;
+    for (CDeviceSettingPage* page : m_pages)
+        edited = edited || (page && page->HasEdits());
+    if (edited) {
+        const char* question =
+            IsEnglish() ? "The settings shown have changes that are not saved. Discard them and open the other model?"
+                        : "当前参数有未保存的修改。放弃修改并打开另一个型号吗？";
+        if (AfxMessageBox(winport::Utf8ToAcp(question), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            m_cbModels.SetCurSel(m_nLoaded);
+            return;
+        }
+    }
+    if (!g_ConfigDeviceSet.Load(SettingsNameOf(selected))) {
+        // Load has taken the new name: the previous model's name comes back with the record it holds,
+        // so that Save never writes that record into the damaged file.
+        if (m_nLoaded >= 0)
+            g_ConfigDeviceSet.Load(SettingsNameOf(m_nLoaded));
+        m_cbModels.SetCurSel(m_nLoaded);
+        ReportUnreadable(selected);
+        return;
+    }
+    m_nLoaded = selected;
     PostReload();
     UpdateData(FALSE);
+}
+
+void CDeviceConfigManagerDlg::ReportUnreadable(int listIndex) {
+    CString shown, message;
+    m_cbModels.GetLBText(listIndex, shown);
+    if (IsEnglish())
+        message.Format("The settings file %s.nst could not be read completely. It was not opened.",
+                       (LPCTSTR)shown);
+    else
+        message.Format(winport::Utf8ToAcp("设备参数文件【%s.nst】无法完整读取，未打开。"), (LPCTSTR)shown);
+    AfxMessageBox(message, MB_OK | MB_ICONERROR);
 }
 
 void CDeviceConfigManagerDlg::OnSize(UINT nType, int cx, int cy) {
@@ -138,6 +178,13 @@ void CDeviceConfigManagerDlg::OnOK() {
 }
 
 void CDeviceConfigManagerDlg::OnSave() {
+    // Without a model read whole there is no file the pages' record belongs to.
+    if (m_nLoaded < 0 && m_cbModels.GetCount() > 0) {
+        AfxMessageBox(winport::Utf8ToAcp(IsEnglish() ? "Choose a model whose settings file can be read first."
+                                                     : "请先选择一个可以读取的设备型号。"),
+                      MB_OK | MB_ICONWARNING);
+        return;
+    }
     // Every page is checked before any stores, so a refused value leaves the file as it was.
     for (int i = 0; i < kPages; ++i) {
         if (m_pages[i] && m_pages[i]->GetSafeHwnd() && !m_pages[i]->CheckPage()) {

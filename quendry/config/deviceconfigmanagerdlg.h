@@ -1,7 +1,10 @@
 // The device settings manager: a dialog that lists the device settings files of "EDevices" (and of its
 // sub-folders named "*.nst") by model name, loads the chosen one into g_ConfigDeviceSet and edits it in
 // five tabbed pages. "Save" checks every page first and then stores each page, which writes the settings
-// file of the chosen model; a page that refuses a value keeps the dialog open with nothing stored.
+// file of the chosen model; a page that refuses a value keeps the dialog open with nothing stored. A file
+// that cannot be read whole (a short, damaged one) is refused with a message: the previous model stays
+// chosen with its record, so Save never writes one model's record into another's file. Choosing another
+// model while the pages hold unsaved edits asks first.
 // "Cancel" and Escape close it without storing.
 #pragma once
 
@@ -49,7 +52,10 @@ protected:
 
 private:
     void PostReload();
+    // The message that a model's settings file could not be read whole.
+    void ReportUnreadable(int listIndex);
 
     CDeviceSettingPage* m_pages[kPages] = {};
     CString m_strFolder; // "<program folder>EDevices\"
+    int m_nLoaded = -1;  // the list entry whose file the store holds; -1 none
 };

@@ -3,15 +3,20 @@
 #include "traymenustate.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
-// How an edit's text becomes a record value.
+// How an edit's text becomes a record value. The whole text (blanks around it allowed) must be the number.
 enum class Conv {
-    Integer, // leading decimal integer, 0 without digits
+    Integer, // decimal integer
     Real,    // decimal number, truncated toward zero
     Lead,    // decimal number x 10000 + 0.5, truncated (0.0001 mm)
     Hundred, // decimal number x 100, truncated
@@ -27,8 +32,44 @@ BOOL IsEnglish() {
     return g_Language == 1;
 }
 
-// Reads typed values into record fields. The first value that does not fit its field is reported (when
-// report is set) and focused; the reader then stays failed.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The text as a whole decimal integer: no other characters than blanks around it, and within 64 bits.
+bool WholeInteger(const char* text, long long& value) {
+    while (IsBlank(*text))
+        ++text;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE)
+        return false;
+    while (IsBlank(*end))
+        ++end;
+    return *end == '\0';
+}
+
+// The text as a whole decimal number ("1.5", "-2", "1e3"); words, "nan", "inf" and hexadecimal are none.
+bool WholeReal(const char* text, double& value) {
+    while (IsBlank(*text))
+        ++text;
+    const char* digits = text + (*text == '+' || *text == '-' ? 1 : 0);
+    if (!std::isdigit((unsigned char)*digits) && *digits != '.')
+        return false;
+    if (std::strchr(text, 'x') || std::strchr(text, 'X'))
+        return false;
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    if (end == text || !std::isfinite(value))
+        return false;
+    while (IsBlank(*end))
+        ++end;
+    return *end == '\0';
+}
+
+// Reads typed values into record fields. The first value that is no number or does not fit its field is
+// reported (when report is set) and focused; the reader then stays failed.
 class FieldReader {
 public:
     FieldReader(CWnd* page, BOOL report) : m_page(page), m_report(report) {}
@@ -36,23 +77,24 @@ public:
     long long Read(int id, const CString& text, const char* label, Conv conv, long long lo, long long hi) {
         const double scale = conv == Conv::Lead ? 10000.0 : conv == Conv::Hundred ? 100.0 : 1.0;
         double value = 0;
+        bool number;
         if (conv == Conv::Integer) {
-            value = (double)std::strtoll(text, nullptr, 10);
+            long long whole = 0;
+            number = WholeInteger(text, whole);
+            value = (double)whole;
         } else {
-            value = std::strtod(text, nullptr) * scale;
+            number = WholeReal(text, value);
+            value *= scale;
             if (conv == Conv::Lead)
                 value += 0.5;
         }
         value = std::trunc(value);
-        if (std::isfinite(value) && value >= (double)lo && value <= (double)hi)
+        if (number && std::isfinite(value) && value >= (double)lo && value <= (double)hi)
             return (long long)value;
         Refuse(id, text, label, lo / scale, hi / scale);
         return 0;
     }
 
-    bool Ok() const { return m_ok; }
-
-private:
     void Refuse(int id, const CString& text, const char* label, double lo, double hi) {
         if (!m_ok)
             return;
@@ -74,6 +116,9 @@ private:
         }
     }
 
+    bool Ok() const { return m_ok; }
+
+private:
     CWnd* m_page;
     BOOL m_report;
     bool m_ok = true;
@@ -259,6 +304,8 @@ void CDeviceSettingPage::OnReload() {
     SetInitData();
     UpdateData(FALSE);
     AfterReload();
+    m_strShown = ControlState();
+    m_bShown = true;
 }
 
 BOOL CDeviceSettingPage::CheckPage() {
@@ -266,7 +313,39 @@ BOOL CDeviceSettingPage::CheckPage() {
 }
 
 BOOL CDeviceSettingPage::StorePage() {
-    return UpdateData(TRUE) && GetLastData(TRUE);
+    if (!UpdateData(TRUE) || !GetLastData(TRUE))
+        return FALSE;
+    m_strShown = ControlState();
+    m_bShown = true;
+    return TRUE;
+}
+
+BOOL CDeviceSettingPage::HasEdits() {
+    return GetSafeHwnd() != nullptr && m_bShown && ControlState() != m_strShown;
+}
+
+std::string CDeviceSettingPage::ControlState() {
+    std::string state;
+    for (CWnd* child = GetWindow(GW_CHILD); child != nullptr; child = child->GetNextWindow(GW_HWNDNEXT)) {
+        const int id = child->GetDlgCtrlID();
+        if (IsViewControl(id))
+            continue;
+        CString text;
+        child->GetWindowText(text);
+        char kind[32] = "";
+        ::GetClassName(child->GetSafeHwnd(), kind, sizeof kind);
+        long mark = 0;
+        if (strcasecmp(kind, "Button") == 0)
+            mark = (long)child->SendMessage(BM_GETCHECK, 0, 0);
+        else if (strcasecmp(kind, "ComboBox") == 0)
+            mark = (long)child->SendMessage(CB_GETCURSEL, 0, 0);
+        char head[64];
+        snprintf(head, sizeof head, "%d:%ld:", id, mark);
+        state += head;
+        state += (LPCTSTR)text;
+        state += '\n';
+    }
+    return state;
 }
 
 // ---- home page
@@ -418,11 +497,14 @@ BOOL CConfigMotionPage::GetLastData(BOOL commit) {
         const CString lead = CString(kAxis[axis]) + " Lead", pulse = CString(kAxis[axis]) + " Pulse",
                       travel = CString(kAxis[axis]) + " Travel";
         // Three decimals cannot show every lead: one left as shown keeps the value it was loaded with.
+        // A lead or pulse count of 0 turns every position into 0 and every step into nothing: a typed
+        // one is at least 1 (a record loaded with 0 is written back as it was).
         if (m_strLead[axis] != m_strLeadShown[axis] || m_strLeadShown[axis].IsEmpty())
-            para.axis[axis].nLead =
-                (int32_t)reader.Read(id, m_strLead[axis], lead, Conv::Lead, INT32_MIN, INT32_MAX);
+            para.axis[axis].nLead = (int32_t)reader.Read(id, m_strLead[axis], lead, Conv::Lead, 1, INT32_MAX);
         para.axis[axis].wPulses =
             (uint16_t)reader.Read(id + 1, m_strPulse[axis], pulse, Conv::Integer, 0, kU16Max);
+        if (para.axis[axis].wPulses == 0 && m_para.axis[axis].wPulses != 0)
+            reader.Refuse(id + 1, m_strPulse[axis], pulse, 1, kU16Max);
         para.axis[axis].wTravel =
             (uint16_t)reader.Read(id + 2, m_strTravel[axis], travel, Conv::Real, 0, kU16Max);
     }
@@ -495,7 +577,7 @@ const SpeedField kSpeedFields[CConfigSpeedPage::kFields] = {
     {IDC_COMPLEX_ACC, "Complex Acc.", Conv::Integer, offsetof(tagNETSPEEDPARA, nComplexAcc), "400"},
     {IDC_STABLE_FACTOR, "Stable Factor", Conv::Integer, offsetof(tagNETSPEEDPARA, nSweepRampLen), "256"},
 };
-constexpr int kInertiaField = 4;
+constexpr int kMaximumField = 0, kMinimumField = 1, kInertiaField = 4;
 constexpr int kInertiaMax = 100;
 
 int16_t& Word(tagNETSPEEDPARA& profile, size_t offset) {
@@ -557,16 +639,28 @@ BOOL CConfigSpeedPage::BuildProfile(tagNETSPEEDPARA& out, BOOL report) {
             continue;
         Word(out, f.offset) = (int16_t)reader.Read(f.id, m_strField[i], f.label, f.conv, kI16Min, kI16Max);
     }
-    long long inertia = std::strtoll(m_strField[kInertiaField], nullptr, 10);
+    const SpeedField& maximum = kSpeedFields[kMaximumField];
+    const SpeedField& minimum = kSpeedFields[kMinimumField];
+    // The ramp starts at the minimum and rises to the maximum: a minimum typed above it is no profile (a
+    // pair loaded so is written back as it was).
+    const bool typed = Word(out, minimum.offset) != Word(m_speed, minimum.offset) ||
+                       Word(out, maximum.offset) != Word(m_speed, maximum.offset);
+    if (reader.Ok() && typed && Word(out, minimum.offset) > Word(out, maximum.offset))
+        reader.Refuse(minimum.id, m_strField[kMinimumField], minimum.label, kI16Min, Word(out, maximum.offset));
+    const SpeedField& share = kSpeedFields[kInertiaField];
+    long long inertia = 0;
+    if (!WholeInteger(m_strField[kInertiaField], inertia))
+        reader.Refuse(share.id, m_strField[kInertiaField], share.label, 0, kInertiaMax);
     inertia = std::clamp<long long>(inertia, 0, kInertiaMax);
-    Word(out, kSpeedFields[kInertiaField].offset) = (int16_t)inertia;
+    Word(out, share.offset) = (int16_t)inertia;
     return reader.Ok();
 }
 
 BOOL CConfigSpeedPage::GetLastData(BOOL commit) {
-    // The inertia is held to 0..100, and the edit shows the value held.
-    const long long typed = std::strtoll(m_strField[kInertiaField], nullptr, 10);
-    if (typed < 0 || typed >= kInertiaMax) {
+    // The inertia is held to 0..100, and the edit shows the value held; a text that is no number is
+    // refused below.
+    long long typed = 0;
+    if (WholeInteger(m_strField[kInertiaField], typed) && (typed < 0 || typed >= kInertiaMax)) {
         m_strField[kInertiaField] = typed < 0 ? "0" : "100";
         SetDlgItemText(IDC_INERTIA, m_strField[kInertiaField]);
     }

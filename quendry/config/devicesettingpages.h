@@ -4,10 +4,11 @@
 //
 // A page loads its fields from the store on the command "Reload" (1202) and writes them back through one
 // setter of the store when it is confirmed (OnOK); the setter saves the settings file at once. Before
-// anything is stored, every typed value is checked against the field it goes to: a value that does not
-// fit (a 16-bit word, the 32-bit lead) is refused with a message naming the field and its range, the
-// focus goes to its edit and nothing is stored. Texts that are not numbers store 0, the inertia is held
-// to 0..100 and the names to 15 characters, as the controllers expect.
+// anything is stored, every typed value is checked against the field it goes to: a text that is not wholly
+// a number ("4,000", "12abc", words, "nan"), or a value that does not fit (a 16-bit word, the 32-bit lead,
+// a lead or pulse count below 1, a minimum speed above the maximum) is refused with a message naming the
+// field and its range, the focus goes to its edit and nothing is stored. A number typed as the inertia is
+// held to 0..100 and the names to 15 characters, as the controllers expect.
 //
 // The ramp preview builds the pulse periods of an acceleration from the profile in three phases: the
 // acceleration grows (jerk k = a * a * 100 / (Vmax * I)) until the speed reaches Vmax * I / 200, stays at
@@ -24,6 +25,7 @@
 #include "winport.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 inline constexpr long kMaxRampSteps = 1L << 21;
@@ -46,8 +48,13 @@ public:
     BOOL StorePage();
     void OnOK() override { StorePage(); }
     void OnCancel() override {}
+    // TRUE when a control shows something else than the last reload (or store) left in it: edits that
+    // are not in the store yet.
+    BOOL HasEdits();
 
 protected:
+    // Controls whose state is no setting (the speed page's curve type); changing them is no edit.
+    virtual bool IsViewControl(int) const { return false; }
     // Builds the block from the members; with commit set hands it to the store. FALSE when a value was
     // refused.
     virtual BOOL GetLastData(BOOL commit) = 0;
@@ -59,6 +66,12 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnReload();
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The texts, checks and selections of the page's controls.
+    std::string ControlState();
+    std::string m_strShown;
+    bool m_bShown = false;
 };
 
 // Origin corner, power-on mode, origin speed and the limit back-off distances.
@@ -141,6 +154,7 @@ public:
     void DrawPreview(CDC* pDC, CRect rect);
 
 protected:
+    bool IsViewControl(int id) const override { return id == IDC_CURVE_TYPE || id == IDC_PREVIEW; }
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL GetLastData(BOOL commit) override;

@@ -3,9 +3,13 @@
 #include "common/stationhelpers.h"
 #include "traymenustate.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -24,6 +28,42 @@ float TextToReal(const CString& text) {
     if (!(value == value))
         return 0.0f;
     return value > FLT_MAX ? FLT_MAX : value < -FLT_MAX ? -FLT_MAX : float(value);
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The whole text (blanks around it allowed) as a decimal number within a float; "nan", "inf" and words
+// are none.
+bool WholeFloat(const char* text) {
+    while (IsBlank(*text))
+        ++text;
+    const char* digits = text + (*text == '+' || *text == '-' ? 1 : 0);
+    if ((!std::isdigit((unsigned char)*digits) && *digits != '.') || std::strchr(text, 'x') ||
+        std::strchr(text, 'X'))
+        return false;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || !std::isfinite(value) || std::fabs(value) > FLT_MAX)
+        return false;
+    while (IsBlank(*end))
+        ++end;
+    return *end == '\0';
+}
+
+// The whole text as a decimal integer within 32 bits.
+bool WholeInt32(const char* text) {
+    while (IsBlank(*text))
+        ++text;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+        return false;
+    while (IsBlank(*end))
+        ++end;
+    return *end == '\0';
 }
 
 } // namespace
@@ -110,8 +150,51 @@ void CSpeedParamDlg::OnDependentCheck() {
     UpdateEnabledStates();
 }
 
+BOOL CSpeedParamDlg::CheckTexts() {
+    const struct {
+        int id;
+        const CString& text;
+        bool integer;
+    } fields[] = {
+        {IDC_FEED_SPEED, m_strFeedSpeed, false},
+        {IDC_TRAVEL_SPEED, m_strTravelSpeed, false},
+        {IDC_PLUNGE_SPEED, m_strPlungeSpeed, false},
+        {IDC_SMOOTH_ERROR, m_strSmoothError, false},
+        {IDC_IMAGE_START_DISTANCE, m_strImageStartDistance, false},
+        {IDC_IMAGE_SPEED_LIMIT, m_strImageSpeedLimit, false},
+        {IDC_OBJECT_RADIUS, m_strObjectRadius, false},
+        {IDC_STOP_DELAY, m_strStopDelay, true},
+        {IDC_LIFT_HEIGHT, m_strLiftHeight, false},
+        {IDC_SPEED_DOWN_DISTANCE, m_strSpeedDownDistance, false},
+    };
+    for (const auto& f : fields) {
+        CWnd* edit = GetDlgItem(f.id);
+        // A disabled edit cannot be corrected: its text is kept as it was loaded.
+        if (edit && !edit->IsWindowEnabled())
+            continue;
+        if (f.integer ? WholeInt32(f.text) : WholeFloat(f.text))
+            continue;
+        CString message;
+        if (g_Language == 1)
+            message.Format(f.integer ? "The value %s does not fit. Enter a whole number from %d to %d."
+                                     : "The value %s does not fit. Enter a number.",
+                           (LPCTSTR)f.text, INT32_MIN, INT32_MAX);
+        else
+            message.Format(winport::Utf8ToAcp(f.integer ? "数值 %s 超出范围，请输入 %d 至 %d 之间的整数。"
+                                                        : "数值 %s 无效，请输入一个数字。"),
+                           (LPCTSTR)f.text, INT32_MIN, INT32_MAX);
+        AfxMessageBox(message, MB_OK | MB_ICONWARNING);
+        if (edit) {
+            edit->SetFocus();
+            edit->SendMessage(EM_SETSEL, 0, -1);
+        }
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void CSpeedParamDlg::OnOK() {
-    if (!UpdateData(TRUE))
+    if (!UpdateData(TRUE) || !CheckTexts())
         return;
     m_strRotateAxis = "0";
     auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_ROTATE_AXIS));

@@ -2,7 +2,10 @@
 // own INI file and, when saved, writes them both to the file and into the station's global block.
 //
 // Flags are written as "enable" / "disable" and read back with IsEnabledText (the work-parameter loader
-// takes the same two words); the texts of the edits go to the file exactly as typed. The rotary-axis box
+// takes the same two words); the texts of the edits go to the file exactly as typed, once each enabled
+// edit holds wholly a number its field can carry (a float for distances and speeds, a 32-bit integer for
+// the stop delay): any other text is refused with a message, its edit focused, and nothing is saved. The
+// rotary-axis box
 // offers the axis numbers "0" to "3", so the number written is the number shown.
 #pragma once
 
@@ -44,6 +47,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Every enabled edit's text fits its field; otherwise the message, the focus on the edit and FALSE.
+    BOOL CheckTexts();
     void LoadFromIni();
     void SaveToIni();
     void UpdateEnabledStates();

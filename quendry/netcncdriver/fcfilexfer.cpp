@@ -346,8 +346,10 @@ int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
     const size_t bar = all.find('|');
     std::string local = all.substr(0, bar);
     const std::string option = bar == std::string::npos ? std::string() : all.substr(bar);
-    // The local file is the text before its first ",".
-    local = local.substr(0, local.find(','));
+    // The local file is the text before its first ","; a sending whose whole local part names a file
+    // sends that file, so that a name with a comma never sends the file its first part names.
+    if (operation != FC_FILE_OP_PUT || !LocalFileExists(local))
+        local = local.substr(0, local.find(','));
     const std::string remote = option.size() > 3 ? option.substr(3) : LocalFileName(local);
 
     session->lastFileResult = 0;

@@ -30,6 +30,7 @@ Bytes Record(unsigned seed, int16_t topSpeed = 100) {
     strcpy(s.devPara.szMachineName, "Model");
     strcpy(s.devPara.szManufacturer, "Maker");
     s.speedPara.nTopSpeed = topSpeed;
+    s.speedPara.nStartSpeed = 10; // a profile starts below its maximum
     s.speedPara.nRampShare = 30;
     return Bytes(bytes, bytes + sizeof s);
 }
@@ -215,6 +216,106 @@ TEST_F(ManagerDialog, AFileThatCannotBeWrittenIsReported) {
     });
     CDeviceConfigManagerDlg dlg;
     dlg.DoModal();
+}
+
+TEST_F(ManagerDialog, ADamagedFileIsRefusedAndThePreviousModelKept) {
+    for (int size : {0, 100, 271}) {
+        SCOPED_TRACE(size);
+        Write("a.nst", Record(1, 150), 10);
+        const Bytes whole = Record(2, 180);
+        Write("b.nst", Bytes(whole.begin(), whole.begin() + size), 100);
+        winport::user::ClearMessageBoxes();
+        winport::user::OnNextModal<CDeviceConfigManagerDlg>([&](CDeviceConfigManagerDlg& dlg) {
+            FireReload(dlg);
+            const int damaged = size == 0 ? -1 : 1; // an empty file is not listed at all
+            if (damaged < 0) {
+                EXPECT_EQ(dlg.m_cbModels.GetCount(), 1);
+                dlg.EndDialog(IDCANCEL);
+                return;
+            }
+            winport::user::Select(&dlg, IDC_MANAGER_MODELS, damaged);
+            winport::PumpUntilIdle();
+            ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+            EXPECT_EQ(winport::user::MessageBoxes()[0].text,
+                      "The settings file b.nst could not be read completely. It was not opened.");
+            EXPECT_EQ(dlg.m_cbModels.GetCurSel(), 0);
+            EXPECT_EQ(std::string(g_ConfigDeviceSet.GetName()), "a");
+            EXPECT_EQ(Text(dlg.GetSettingPage(kSpeedPage), IDC_SPEED_MAXIMUM), "150");
+            winport::user::Click(&dlg, IDC_MANAGER_SAVE);
+        });
+        CDeviceConfigManagerDlg dlg;
+        dlg.DoModal();
+        // The damaged file is as it was; the previous model's file holds its own record.
+        EXPECT_EQ(Read("b.nst").size(), (size_t)size);
+        tagNETDEVICESETTINGS r;
+        const Bytes a = Read("a.nst");
+        ASSERT_EQ(a.size(), sizeof r);
+        memcpy(&r, a.data(), sizeof r);
+        EXPECT_EQ(r.speedPara.nTopSpeed, 150);
+        EXPECT_EQ(memcmp(a.data() + 148, Record(1, 150).data() + 148, 272 - 148), 0); // profiles, scan table
+    }
+}
+
+TEST_F(ManagerDialog, ADamagedNewestFileLeavesNoModelToSaveInto) {
+    Write("b.nst", Record(1, 150), 100);
+    Write("a.nst", Bytes(120, 7), 10); // the newest, listed first
+    winport::user::OnNextModal<CDeviceConfigManagerDlg>([&](CDeviceConfigManagerDlg& dlg) {
+        ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+        EXPECT_NE(winport::user::MessageBoxes()[0].text.find("a.nst could not be read"), std::string::npos);
+        EXPECT_EQ(dlg.m_cbModels.GetCurSel(), -1);
+        FireReload(dlg);
+        winport::user::Click(&dlg, IDC_MANAGER_SAVE);
+        EXPECT_TRUE(::IsWindow(dlg.m_hWnd));
+        EXPECT_EQ(winport::user::MessageBoxes().size(), 2u);
+        // Choosing the sound model opens it.
+        winport::user::Select(&dlg, IDC_MANAGER_MODELS, 1);
+        winport::PumpUntilIdle();
+        EXPECT_EQ(std::string(g_ConfigDeviceSet.GetName()), "b");
+        EXPECT_EQ(Text(dlg.GetSettingPage(kSpeedPage), IDC_SPEED_MAXIMUM), "150");
+        dlg.EndDialog(IDCANCEL);
+    });
+    CDeviceConfigManagerDlg dlg;
+    dlg.DoModal();
+    EXPECT_EQ(Read("a.nst"), Bytes(120, 7));
+    EXPECT_EQ(Read("b.nst"), Record(1, 150));
+}
+
+TEST_F(ManagerDialog, SwitchingModelWithUnsavedEditsAsksFirst) {
+    Write("a.nst", Record(1, 150), 10);
+    Write("b.nst", Record(2, 180), 100);
+    winport::user::OnNextModal<CDeviceConfigManagerDlg>([&](CDeviceConfigManagerDlg& dlg) {
+        FireReload(dlg);
+        CDeviceSettingPage* speed = dlg.GetSettingPage(kSpeedPage);
+        // Without edits no question.
+        winport::user::Select(&dlg, IDC_MANAGER_MODELS, 1);
+        winport::PumpUntilIdle();
+        EXPECT_TRUE(winport::user::MessageBoxes().empty());
+        EXPECT_EQ(Text(speed, IDC_SPEED_MAXIMUM), "180");
+        winport::user::Select(&dlg, IDC_MANAGER_MODELS, 0);
+        winport::PumpUntilIdle();
+
+        // No keeps the model and the edit; Yes discards the edit and opens the other model.
+        winport::user::Type(speed, IDC_SPEED_MAXIMUM, "175");
+        winport::user::AnswerNextMessageBox(IDNO);
+        winport::user::Select(&dlg, IDC_MANAGER_MODELS, 1);
+        winport::PumpUntilIdle();
+        ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+        EXPECT_EQ(winport::user::MessageBoxes()[0].type & MB_YESNO, UINT(MB_YESNO));
+        EXPECT_EQ(dlg.m_cbModels.GetCurSel(), 0);
+        EXPECT_EQ(std::string(g_ConfigDeviceSet.GetName()), "a");
+        EXPECT_EQ(Text(speed, IDC_SPEED_MAXIMUM), "175");
+        winport::user::AnswerNextMessageBox(IDYES);
+        winport::user::Select(&dlg, IDC_MANAGER_MODELS, 1);
+        winport::PumpUntilIdle();
+        EXPECT_EQ(winport::user::MessageBoxes().size(), 2u);
+        EXPECT_EQ(std::string(g_ConfigDeviceSet.GetName()), "b");
+        EXPECT_EQ(Text(speed, IDC_SPEED_MAXIMUM), "180");
+        dlg.EndDialog(IDCANCEL);
+    });
+    CDeviceConfigManagerDlg dlg;
+    dlg.DoModal();
+    EXPECT_EQ(Read("a.nst"), Record(1, 150));
+    EXPECT_EQ(Read("b.nst"), Record(2, 180));
 }
 
 } // namespace

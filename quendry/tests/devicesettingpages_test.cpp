@@ -229,7 +229,7 @@ TEST_F(SettingPages, AxisPageStoresLeadsTravelsAndNames) {
         {"5.0", "600.9", 50000, 600},
         {"2.71828", "0", 27183, 0},
         {"2.71824", "65535.9", 27182, 65535},
-        {"abc", "12abc", 0, 12}, // not a number stores 0
+        {" 0.0001 ", "1e3", 1, 1000}, // blanks around a number; exponents are numbers too
     };
     Open<CConfigMotionPage>();
     Reload();
@@ -266,6 +266,24 @@ TEST_F(SettingPages, ValuesThatDoNotFitTheirFieldAreRefused) {
         {"limit back-off", 1, IDC_Z_LIMIT_BACK, "-40000", "Z-Limit Backward"},
         {"maximum speed", 2, IDC_SPEED_MAXIMUM, "40000.5", "Maximum"},
         {"stable factor", 2, IDC_STABLE_FACTOR, "99999", "Stable Factor"},
+        // Texts that are not wholly a number: never their leading number, never 0.
+        {"pulses with a thousands comma", 0, IDC_X_LEAD + 1, "4,000", "X Pulse"},
+        {"travel with a word after it", 0, IDC_X_LEAD + 2, "12abc", "X Travel"},
+        {"lead as a word", 0, IDC_X_LEAD, "abc", "X Lead"},
+        {"empty pulses", 0, IDC_X_LEAD + 4, "", "Y Pulse"},
+        {"acceleration with an exponent", 2, IDC_LINE_ACC, "1e6", "Line Acc."},
+        {"integer field with decimals", 2, IDC_Z_ACC, "4.5", "Z Acc."},
+        {"origin speed as a word", 1, IDC_ORIGIN_SPEED, "fast", "Speed to Origin"},
+        {"not a number", 2, IDC_SPEED_MAXIMUM, "nan", "Maximum"},
+        {"infinite", 2, IDC_REF_CIRCLE, "inf", "Ref. Circle"},
+        {"hexadecimal", 1, IDC_X_LIMIT_BACK, "0x10", "X-Limit Backward"},
+        {"inertia as a word", 2, IDC_INERTIA, "x", "Inertia"},
+        // A lead or pulse count of 0 makes every position 0 and every step nothing.
+        {"lead 0", 0, IDC_X_LEAD, "0", "X Lead"},
+        {"negative lead", 0, IDC_X_LEAD + 3, "-5", "Y Lead"},
+        {"pulses 0", 0, IDC_X_LEAD + 7, "0", "Z Pulse"},
+        // The known record's maximum is 200.
+        {"minimum above the maximum", 2, IDC_SPEED_MINIMUM, "250", "Minimum"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,7 +385,7 @@ TEST_F(SettingPages, SpeedPageHoldsInertiaAndStoresTheProfile) {
         const char* typed;
         const char* shown;
         int16_t stored;
-    } cases[] = {{"-5", "0", 0}, {"150", "100", 100}, {"100", "100", 100}, {"55", "55", 55}, {"x", "x", 0}};
+    } cases[] = {{"-5", "0", 0}, {"150", "100", 100}, {"100", "100", 100}, {"55", "55", 55}, {" 7 ", " 7 ", 7}};
     Open<CConfigSpeedPage>();
     Reload();
     for (const auto& c : cases) {

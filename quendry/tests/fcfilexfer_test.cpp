@@ -179,6 +179,20 @@ TEST_F(FileTransfer, OpenRefusalsLeaveNothingBehind) {
     EXPECT_EQ(FCQ_UL_GetFileBytesSent(station), 0);
 }
 
+TEST_F(FileTransfer, ANameWithACommaSendsThatFileNotItsFirstPart) {
+    const std::string first = Local("fw", std::string(100, 'a'));
+    const std::string whole = Local("fw,v2.fw", std::string(200, 'b'));
+    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (whole + "|F:0x28000").c_str()), 2);
+    EXPECT_STREQ(station->file.fileName, whole.c_str());
+    EXPECT_EQ(station->file.size, 200u);
+    FCQ_UL_AbortFile(station);
+    // Without such a file the text after the comma is no part of the name, as before.
+    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (first + ",v3.fw|F:0x28000").c_str()), 2);
+    EXPECT_STREQ(station->file.fileName, first.c_str());
+    EXPECT_EQ(station->file.size, 100u);
+    FCQ_UL_AbortFile(station);
+}
+
 TEST_F(FileTransfer, OpenTextSelectsDriveNameAndFlashFields) {
     const std::string path = Local("a.dat", std::string(300, 'x'));
     std::string slashed = path;

@@ -112,8 +112,8 @@ TEST_F(SpeedParamDialog, SavedValuesSurviveTheWorkParameterLoader) {
         winport::user::Click(&dlg, IDC_SMOOTH_DATA);
         winport::user::Click(&dlg, IDC_USE_R_AXIS);
         winport::user::Type(&dlg, IDC_FEED_SPEED, "12.5");
-        winport::user::Type(&dlg, IDC_SMOOTH_ERROR, "0.05mm"); // written as typed, read as far as a number
-        winport::user::Type(&dlg, IDC_STOP_DELAY, "abc");
+        winport::user::Type(&dlg, IDC_SMOOTH_ERROR, "0.05");
+        winport::user::Type(&dlg, IDC_STOP_DELAY, "7");
         winport::user::Type(&dlg, IDC_OBJECT_RADIUS, "30");
         winport::user::Click(&dlg, IDOK);
     });
@@ -123,8 +123,8 @@ TEST_F(SpeedParamDialog, SavedValuesSurviveTheWorkParameterLoader) {
     EXPECT_EQ(Ini("SmoothData"), "enable");
     EXPECT_EQ(Ini("UseRaxis"), "enable");
     EXPECT_EQ(Ini("UseGSpeed"), "disable");
-    EXPECT_EQ(Ini("SmoothError(mm)"), "0.05mm");
-    EXPECT_EQ(Ini("StopDelay(second)"), "abc");
+    EXPECT_EQ(Ini("SmoothError(mm)"), "0.05");
+    EXPECT_EQ(Ini("StopDelay(second)"), "7");
     EXPECT_EQ(Ini("RotateAxis"), "2");
 
     // The block the dialog stored and the block the loader reads from the file agree.
@@ -142,7 +142,7 @@ TEST_F(SpeedParamDialog, SavedValuesSurviveTheWorkParameterLoader) {
         EXPECT_EQ(p.nIsImage, 0);
         EXPECT_EQ(p.fFeedSpeed, 12.5f);
         EXPECT_EQ(p.fSmoothError, 0.05f);
-        EXPECT_EQ(p.nStopDelay, 0);
+        EXPECT_EQ(p.nStopDelay, 7);
         EXPECT_EQ(p.nRotateAxis, 2);
         EXPECT_EQ(p.fObjectRadius, 30.0f);
         EXPECT_EQ(p.fTravelSpeed, 100.0f);
@@ -161,6 +161,53 @@ TEST_F(SpeedParamDialog, TypedRotaryAxisWithoutSelectionSavesZero) {
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(Ini("RotateAxis"), "0");
     EXPECT_EQ(Block().nRotateAxis, 0);
+}
+
+TEST_F(SpeedParamDialog, TextsTheirFieldsCannotCarryAreRefused) {
+    const struct {
+        int id;
+        const char* text;
+    } cases[] = {
+        {IDC_STOP_DELAY, "99999999999"}, {IDC_STOP_DELAY, "2.5"},  {IDC_STOP_DELAY, "abc"},
+        {IDC_LIFT_HEIGHT, "1e40"},       {IDC_LIFT_HEIGHT, "5mm"}, {IDC_FEED_SPEED, "nan"},
+        {IDC_FEED_SPEED, "inf"},         {IDC_FEED_SPEED, "4,000"}, {IDC_TRAVEL_SPEED, ""},
+        {IDC_PLUNGE_SPEED, "0x10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteIniString(kSection, "StopDelay(second)", "5");
+        WriteIniString(kSection, "LiftHeight(mm)", "5");
+        WriteIniString(kSection, "FeedSpeed(mm/s)", "100");
+        ImportParameters before{};
+        before.fFeedSpeed = 1;
+        ExchangeImportParameters(0, &before);
+        winport::user::ClearMessageBoxes();
+        winport::user::OnNextModal<CSpeedParamDlg>([&](CSpeedParamDlg& dlg) {
+            winport::user::Type(&dlg, c.id, c.text);
+            winport::user::Click(&dlg, IDOK);
+            EXPECT_TRUE(::IsWindow(dlg.GetSafeHwnd())) << "the dialog stays open";
+            ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+            EXPECT_NE(winport::user::MessageBoxes()[0].text.find(c.text), std::string::npos);
+            EXPECT_EQ(::GetFocus(), dlg.GetDlgItem(c.id)->GetSafeHwnd());
+            winport::user::Click(&dlg, IDCANCEL);
+        });
+        CSpeedParamDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(Ini("StopDelay(second)"), "5");
+        EXPECT_EQ(Ini("LiftHeight(mm)"), "5");
+        EXPECT_EQ(Ini("FeedSpeed(mm/s)"), "100");
+        EXPECT_EQ(Block().fFeedSpeed, 1.0f);
+    }
+    // The ends of the fields are taken.
+    winport::user::OnNextModal<CSpeedParamDlg>([](CSpeedParamDlg& dlg) {
+        winport::user::Type(&dlg, IDC_STOP_DELAY, "2147483647");
+        winport::user::Type(&dlg, IDC_LIFT_HEIGHT, "-3.4e38");
+        winport::user::Click(&dlg, IDOK);
+    });
+    CSpeedParamDlg dlg;
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(Block().nStopDelay, 2147483647);
+    EXPECT_EQ(Block().fLiftHeight, -3.4e38f);
 }
 
 TEST_F(SpeedParamDialog, CancelWritesNothing) {

@@ -269,15 +269,17 @@ TEST_F(UpgradePage, RefusedUpgradesShowWhy) {
     EXPECT_EQ(winport::user::MessageBoxes().size(), 1u);
     EXPECT_FALSE(page->transferRunning);
 
-    // A file that is not there: asked, then refused by the connector without a word, divisor kept.
+    // A file that is not there: asked, then refused with a message, divisor kept.
     page->progressDivisor = 77;
-    page->firmwarePath = (m_folder / "missing.fw").string().c_str();
+    const std::string missing = (m_folder / "missing.fw").string();
+    page->firmwarePath = missing.c_str();
     winport::user::AnswerNextMessageBox(IDYES);
     winport::user::Click(page, IDC_UPGRADE);
     EXPECT_FALSE(page->transferRunning);
     EXPECT_EQ(page->progressDivisor, 77u);
     EXPECT_TRUE(Enabled(IDC_UPGRADE));
-    EXPECT_EQ(winport::user::MessageBoxes().size(), 2u);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 3u);
+    EXPECT_EQ(winport::user::MessageBoxes()[2].text, "The firmware file cannot be read: " + missing);
 
     // Another page's transfer still runs: the upgrade is not started and never takes that one's result.
     sim.HoldSession(true);
@@ -290,6 +292,49 @@ TEST_F(UpgradePage, RefusedUpgradesShowWhy) {
     EXPECT_TRUE(Enabled(IDC_UPGRADE));
     other.Cancel();
     sim.HoldSession(false);
+}
+
+TEST_F(UpgradePage, FilesTheTransferCannotCarryAreRefusedBeforeAnythingIsSent) {
+    netcncsim::FileStore store((m_folder / "store/").string());
+    store.Attach(sim.Session());
+    Open();
+    Connect();
+    Connected(true);
+    // "fw,v2.fw" beside "fw": the transfer text would cut the path at the comma and flash "fw".
+    Firmware("fw", Pattern(4000));
+    const std::string comma = Firmware("fw,v2.fw", Pattern(5000));
+    const std::string bar = Firmware("fw|2.fw", Pattern(5000));
+    const std::string folder = (m_folder / "folder.fw").string();
+    fs::create_directory(folder);
+    // Larger than the flash above the base can hold (a sparse file: no space is taken).
+    const std::string huge = Firmware("huge.fw", {});
+    fs::resize_file(huge, 0x100000000ull);
+    const struct {
+        std::string path;
+        bool asked; // the question comes before the refusal
+        std::string message;
+    } cases[] = {
+        {comma, false, "The firmware path cannot hold \",\" or \"|\": " + comma},
+        {bar, false, "The firmware path cannot hold \",\" or \"|\": " + bar},
+        {"", false, "Choose a firmware file first."},
+        {folder, true, "The firmware file cannot be read: " + folder},
+        {huge, true, "The firmware file is larger than the controller's flash can hold: " + huge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        page->firmwarePath = c.path.c_str();
+        winport::user::ClearMessageBoxes();
+        winport::user::AnswerNextMessageBox(IDYES);
+        winport::user::Click(page, IDC_UPGRADE);
+        const auto boxes = winport::user::MessageBoxes();
+        ASSERT_EQ(boxes.size(), c.asked ? 2u : 1u);
+        EXPECT_EQ(boxes.back().text.substr(0, c.message.size()), c.message);
+        EXPECT_FALSE(page->transferRunning);
+        EXPECT_TRUE(Enabled(IDC_UPGRADE));
+    }
+    winport::PumpUntilIdle();
+    EXPECT_FALSE(fs::exists(store.FlashImagePath())) << "nothing was flashed";
+    store.Detach(sim.Session());
 }
 
 TEST_F(UpgradePage, ASmallFileRunsTheBarToItsSize) {

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -46,6 +47,11 @@ constexpr char kRetryName[] = "NetDrct.dat"; // the name under which a direct jo
 // Controller status bits (the identity's CHKBIT word).
 constexpr DWORD kStatusWorking = 0x400;
 constexpr DWORD kStatusPaused = 0x800;
+
+// The up (maximum) speed of the first speed profile in the 120-word block, mm/s.
+constexpr int kUsbUpSpeedWord = 37;
+// The first speed profile in the network settings record (after the 148-byte device record).
+constexpr int kNetSpeedOffset = 148;
 
 WORD WordAt(const BYTE* block, int word) {
     return static_cast<WORD>(block[2 * word] | (block[2 * word + 1] << 8));
@@ -634,10 +640,35 @@ bool CUSBDevCnnt::Impl::PulsesPerMm(int axis, double& perMm, double* perRev) {
 }
 
 int CUSBDevCnnt::MM2Pulse(double mm, BYTE axis) {
+    int pulses = 0;
+    return MM2PulseFits(mm, axis, pulses) ? pulses : 0;
+}
+
+bool CUSBDevCnnt::MM2PulseFits(double mm, BYTE axis, int& pulses) {
+    pulses = 0;
     double perMm = 0;
     if (!m_impl->PulsesPerMm(axis, perMm))
+        return false;
+    const double exact = std::round(mm * perMm);
+    // A command carries 32 signed bits: a count beyond them (or no number at all) would arrive wrapped.
+    if (!std::isfinite(exact) || exact < (double)INT32_MIN || exact > (double)INT32_MAX)
+        return false;
+    pulses = static_cast<int>(exact);
+    return true;
+}
+
+double CUSBDevCnnt::GetMaxSpeed() {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> guard(d.lock);
+    if (!d.hasParaBlock)
         return 0;
-    return static_cast<int>(std::lround(mm * perMm));
+    if (m_nPort == DEV_PORT_NET || m_nPort == DEV_PORT_NET_DRIVE) {
+        // The maximum speed of the first speed profile, after the 148-byte device record.
+        int16_t top;
+        std::memcpy(&top, d.paraBlock + DEV_NET_PARA_HEAD + kNetSpeedOffset, sizeof top);
+        return top > 0 ? top : 0;
+    }
+    return WordAt(d.paraBlock, kUsbUpSpeedWord);
 }
 
 int CUSBDevCnnt::GetPulsePerCircle(int axis) {
@@ -709,9 +740,15 @@ int CUSBDevCnnt::MoveTo(double x, double y, double z, int mode) {
     tagCMDPARA command{};
     command.bCmd = 3;
     command.bSubCmd = static_cast<uint8_t>(mode);
-    command.lX = MM2Pulse(x, 0);
-    command.lY = MM2Pulse(y, 1);
-    command.lZ = MM2Pulse(z, 2);
+    // Every coordinate must have its pulses: a lost one would read as 0, machine zero for mode 4.
+    int pulses[3];
+    const double mm[3] = {x, y, z};
+    for (int axis = 0; axis < 3; ++axis)
+        if (!MM2PulseFits(mm[axis], static_cast<BYTE>(axis), pulses[axis]))
+            return 0;
+    command.lX = pulses[0];
+    command.lY = pulses[1];
+    command.lZ = pulses[2];
     return SendDeviceCommand(static_cast<HWND>(nullptr), command);
 }
 

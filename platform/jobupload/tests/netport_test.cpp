@@ -171,6 +171,7 @@ TEST_F(NetPort, AConnectionReadsAndWritesTheSettingsRecord) {
     EXPECT_STREQ(name, "ALPHA");
     ASSERT_EQ(cnnt.InitDevPara(), 1);
     EXPECT_EQ(cnnt.MM2Pulse(10.0, 0), 2000); // 1000 pulses per 5 mm
+    EXPECT_EQ(cnnt.GetMaxSpeed(), 400.0);    // the first profile's maximum in the controller's record
     EXPECT_EQ(cnnt.GetPulsePerCircle(1), 1000);
 
     DWORD bits = 0;

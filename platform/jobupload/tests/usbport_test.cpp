@@ -3,6 +3,7 @@
 #include "jobuploadtest.h"
 #include "usbdevsim.h"
 
+#include <cmath>
 #include <memory>
 
 using jobuploadtest::Folder;
@@ -124,6 +125,45 @@ TEST_F(UsbPort, ParameterBlockRoundTripAndAxisScale) {
     EXPECT_EQ(cnnt.MM2Pulse(2.5, 1), 200);
     EXPECT_EQ(cnnt.MM2Pulse(-1.0, 2), -100);
     EXPECT_EQ(cnnt.MM2Pulse(1.0, 3), 0); // no fourth axis in the scale
+}
+
+TEST_F(UsbPort, PulsesThatACommandCannotCarryAreNoPulses) {
+    std::vector<BYTE> block = AxisBlock();
+    PutWord(block, 37, 250); // the first profile's up speed
+    sim->SetParaBlock(block);
+    Open();
+    EXPECT_EQ(cnnt.GetMaxSpeed(), 250.0);
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Case {
+        double mm;
+        BYTE axis;
+        bool fits;
+        int pulses;
+    } const cases[] = {
+        {10.0, 0, true, 3200},
+        {6710886.0, 0, true, 2147483520},     // X: 320 pulses a millimetre
+        {6710887.0, 0, false, 0},              // one more would wrap
+        {-6710886.4, 0, true, -2147483648},
+        {-6710887.0, 0, false, 0},
+        {3000000.0, 2, true, 300000000},       // Z: 100 a millimetre
+        {30000000.0, 2, false, 0},
+        {nan, 0, false, 0},
+        {inf, 1, false, 0},
+        {-inf, 1, false, 0},
+        {1.0, 3, false, 0}, // no scale
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mm);
+        int pulses = -1;
+        EXPECT_EQ(cnnt.MM2PulseFits(c.mm, c.axis, pulses), c.fits);
+        EXPECT_EQ(pulses, c.pulses);
+        EXPECT_EQ(cnnt.MM2Pulse(c.mm, c.axis), c.pulses);
+    }
+    // A go-to with a coordinate without its pulses sends nothing (it would read as machine zero).
+    const size_t before = sim->Commands().size();
+    EXPECT_EQ(cnnt.MoveTo(nan, 20.0, 0.0, 4), 0);
+    EXPECT_EQ(cnnt.MoveTo(5.0, 3e7, 0.0, 5), 0);
+    EXPECT_EQ(sim->Commands().size(), before);
 }
 
 TEST_F(UsbPort, CommandRecordsArriveByteForByteAndTheAxisByteComesBack) {

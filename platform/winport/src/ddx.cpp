@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cfloat>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <string>
 
@@ -114,6 +116,9 @@ bool ParseReal(const std::string& s, double& out) {
     double d = strtod(p, &end);
     if (d == 0.0 && first != '0')
         return false;
+    // "nan", "inf" and numbers beyond a double are no values a field can hold.
+    if (!std::isfinite(d))
+        return false;
     while (IsBlank(*end))
         ++end;
     if (*end)
@@ -146,7 +151,8 @@ template <class T> void ExchangeReal(CDataExchange* pDX, int nIDC, T& value, int
     HWND h = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
         double d;
-        if (!ParseReal(TextOf(h), d))
+        // A number beyond the member's type (a float's 3.4e38) is refused as a word is.
+        if (!ParseReal(TextOf(h), d) || std::fabs(d) > (double)std::numeric_limits<T>::max())
             FailWith(pDX, FormatPrompt(AFX_IDP_PARSE_REAL));
         value = (T)d;
     } else {

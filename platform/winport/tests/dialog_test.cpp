@@ -166,19 +166,27 @@ TEST_F(DialogTest, ParseRulesOfNumbers) {
         {".0", false, 0, false, false, 0},
         {"1e3", false, 0, false, true, 1000},
         {"99999999999", true, 2147483647, true, true, 99999999999.0},
+        // No field carries these: they are refused as words are.
+        {"nan", false, 0, false, false, 0},
+        {"inf", false, 0, false, false, 0},
+        {" -inf", false, 0, false, false, 0},
+        {"1e400", false, 0, false, false, 0},
     };
     struct Probe : CDialog {
         int i = 0;
         UINT u = 0;
         double d = 0;
+        float f = 0;
         int which = 0;
         void DoDataExchange(CDataExchange* pDX) override {
             if (which == 0)
                 DDX_Text(pDX, 10, i);
             else if (which == 1)
                 DDX_Text(pDX, 10, u);
-            else
+            else if (which == 2)
                 DDX_Text(pDX, 10, d);
+            else
+                DDX_Text(pDX, 10, f);
         }
     } probe;
     ASSERT_TRUE(probe.Create(999u));
@@ -195,6 +203,21 @@ TEST_F(DialogTest, ParseRulesOfNumbers) {
         EXPECT_EQ(probe.UpdateData(TRUE), c.realOk) << "double " << c.text;
         if (c.realOk) {
             EXPECT_DOUBLE_EQ(probe.d, c.realValue) << c.text;
+        }
+    }
+    // A float takes only what it can hold.
+    const struct {
+        const char* text;
+        bool ok;
+    } floats[] = {{"3.4e38", true}, {"-3.4e38", true}, {"1e40", false}, {"-1e39", false}, {"nan", false}};
+    probe.which = 3;
+    for (const auto& c : floats) {
+        probe.SetDlgItemText(10, c.text);
+        winport::user::ClearMessageBoxes();
+        EXPECT_EQ(probe.UpdateData(TRUE), c.ok) << "float " << c.text;
+        if (!c.ok) {
+            ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+            EXPECT_EQ(winport::user::MessageBoxes()[0].text, "Please enter a number.");
         }
     }
     // Values go out with the class library's formats.

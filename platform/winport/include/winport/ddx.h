@@ -4,8 +4,9 @@
 // Numbers typed into an edit box are read as the class library reads them: blanks and tabs around the
 // number are allowed; an integer is decimal with an optional sign (an unsigned one without '-'); a text
 // that converts to 0 without starting with '0' is no number ("", "+0", ".0", "abc"); anything after the
-// number fails ("12a"). A value beyond the type's range is cut to the range's end, as strtol does on
-// Windows. Integers are written back with %d / %u / %ld / %lu, floats with %.*g and 6 digits, doubles with
+// number fails ("12a"). An integer beyond the type's range is cut to the range's end, as strtol does on
+// Windows. A real number must be finite and within its type: "nan", "inf" and "1e400" (and "1e40" for a
+// float) are no numbers, since no field can carry them. Integers are written back with %d / %u / %ld / %lu, floats with %.*g and 6 digits, doubles with
 // 15. A failed parse or check shows the class library's message ("Please enter an integer." ...) in a
 // message box, puts the focus on the control (selecting its text) and makes UpdateData return FALSE.
 #pragma once
