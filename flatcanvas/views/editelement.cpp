@@ -243,7 +243,11 @@ int CEdit2DView::OnOperCombine(UINT) {
         const int id = AddRingsElement(rings, nullptr);
         if (id < 0)
             return;
-        set.GetPathManager()->ChangePathtoNewEle(ids, id);
+        // The combined element gets copies of the sources' paths as they lie, each on its source's part of
+        // the outline; the sources keep their own, which leave with them and come back with undo.
+        CPathManager* paths = set.GetPathManager();
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+            paths->CopyPathtoDest(paths, ids[i], id);
         set.RemoveAllSlct();
     });
     doc->UpdateAllViews(nullptr);
@@ -275,7 +279,10 @@ int CEdit2DView::OnOperUnCombine(UINT) {
                 one.SetRingAttr(0, rings.GetRingAttr(j));
                 tagELEATTRIBUTE attr;
                 attr.color = rings.GetRingAttr(j);
-                AddRingsElement(one, &attr);
+                // Each piece gets the source's paths, worked out from its own outline.
+                const int piece = AddRingsElement(one, &attr);
+                if (piece >= 0)
+                    set.CarryPaths(id, piece);
             }
         }
         set.RemoveAllSlct();
@@ -303,7 +310,9 @@ void CEdit2DView::SplitText(int ID) {
         return;
     const int page = GetCurrPage();
     if (!textMode) {
-        AddRingsElement(rings, nullptr);
+        const int id = AddRingsElement(rings, nullptr);
+        if (id >= 0)
+            set.CarryPaths(ID, id);
     } else {
         CWordArray blocks;
         if (isText)
@@ -315,8 +324,10 @@ void CEdit2DView::SplitText(int ID) {
             texts->ChangeTextToGraph(MorGetGraphSet(&set), blocks[b], graphs);
             for (INT_PTR g = 0; g < graphs.GetSize(); ++g) {
                 const int id = set.AddAnEle(graphSet, graphs[g], page, 0);
-                if (id >= 0)
+                if (id >= 0) {
                     doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, id, page);
+                    set.CarryPaths(ID, id);
+                }
             }
         }
     }

@@ -376,7 +376,8 @@ private:
                  ElePens* pens = nullptr);
     void RecordAdded(int id);
     void RecordRemoved(int id);
-    // Replaces graph element src by the numbered pieces of result (one element each).
+    // Replaces graph element src by the numbered pieces of result (one element each); each piece gets copies
+    // of src's paths worked out from its own outline, while src keeps its own for undo.
     int ReplaceByPieces(int id, CRingArray& pieces, std::vector<int>& made);
     int CutSelByRegion(int page, CRingArray& cutter);
     int Combine(int page, int operation);
