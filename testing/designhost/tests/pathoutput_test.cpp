@@ -18,6 +18,7 @@
 #include "pathmanager.h"
 #include "recfile.h"
 #include "sheetdeviceset.h"
+#include "textset.h"
 #include "usbconfigpages.h"
 #include "routerdlgids.h"
 #include "tbarusbdevslct.h"
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -706,8 +708,7 @@ TEST_F(PathOutputTest, CutPathsFollowTheirShapesIntoTheJob) {
 // covering it, no path is left to a shape that is not there, and the written job cuts the outlines.
 TEST_F(PathOutputTest, CutPathsSurviveCombiningCuttingAndBreakingApart) {
     tagLASERCUTPARA settings{};
-    const auto addCutShape = [&](CRingArray& rings) {
-        const int id = AddElement(rings);
+    const auto givePath = [&](int id) {
         auto* path = new CLaserCutPath(id, 1);
         path->GetParaBlock(settings);
         settings.nLayer = 1;
@@ -722,6 +723,7 @@ TEST_F(PathOutputTest, CutPathsSurviveCombiningCuttingAndBreakingApart) {
         Paths().AddNewPath(path);
         return id;
     };
+    const auto addCutShape = [&](CRingArray& rings) { return givePath(AddElement(rings)); };
     const auto square = [](CRingArray& rings, double x, double y, double side) {
         rings.AddRectangle(CDPoint(x, y), CDPoint(x + side, y + side), 0);
     };
@@ -746,6 +748,13 @@ TEST_F(PathOutputTest, CutPathsSurviveCombiningCuttingAndBreakingApart) {
              square(rings, 20, 20, 20);
              square(rings, 60, 20, 20);
              return std::vector<int>{addCutShape(rings)};
+         },
+         [&] { view->OnOperUnCombine(0); }, 2},
+        {"break apart a text",
+         [&] {
+             const int text = MorGetTextSet(&Set())->AddNewTextBlock(view, view->GetDrawOutput(), 0, CDPoint(20, 20),
+                                                                     "AB");
+             return std::vector<int>{givePath(text)};
          },
          [&] { view->OnOperUnCombine(0); }, 2},
         {"line cut",
@@ -802,19 +811,22 @@ TEST_F(PathOutputTest, CutPathsSurviveCombiningCuttingAndBreakingApart) {
                 Set().GetRealPureGraphRing(outline, ids[i]);
                 const std::vector<CBasePath*> own = ElementPaths(Paths(), ids[i]);
                 ASSERT_FALSE(own.empty()) << "shape " << ids[i] << " has no path";
-                CRingArray cut;
                 for (CBasePath* path : own) {
                     auto* laser = dynamic_cast<CLaserCutPath*>(path);
                     ASSERT_NE(laser, nullptr);
                     tagLASERCUTPARA now{};
                     laser->GetParaBlock(now);
                     EXPECT_EQ(std::memcmp(&now, &settings, sizeof now), 0) << "the path's settings changed";
-                    cut.Add(laser->GetCutRings());
+                    for (const CDPoint& p : OutlinePoints(laser->GetCutRings(), 1.0))
+                        EXPECT_LT(DistToRings(p, outline), 0.01) << "a path off shape " << ids[i];
                 }
-                for (const CDPoint& p : OutlinePoints(cut, 1.0))
-                    EXPECT_LT(DistToRings(p, outline), 0.01) << "a path off shape " << ids[i];
-                for (const CDPoint& p : OutlinePoints(outline, 1.0))
-                    EXPECT_LT(DistToRings(p, cut), 0.01) << "shape " << ids[i] << " not covered by its paths";
+                // Every point of the outline is cut, and by one path only.
+                for (const CDPoint& p : OutlinePoints(outline, 1.0)) {
+                    const auto cuts = std::count_if(own.begin(), own.end(), [&](CBasePath* path) {
+                        return DistToRings(p, static_cast<CLaserCutPath*>(path)->GetCutRings()) < 0.01;
+                    });
+                    EXPECT_EQ(cuts, 1) << "shape " << ids[i] << " at " << p.x << ", " << p.y;
+                }
             }
             for (int k = 0; k < Paths().GetAllPathNumber(); ++k)
                 EXPECT_TRUE(Set().IsEleValid(Paths().GetPath(k)->GetSrcEleID())) << "a path of a hidden shape";
@@ -831,7 +843,66 @@ TEST_F(PathOutputTest, CutPathsSurviveCombiningCuttingAndBreakingApart) {
         check("redone", edit.shapes);
         view->OnEditUndo();
         check("undone again", sources.size());
+        // What the edit made, stretched: its paths are worked out again from the stretched outlines.
+        view->OnEditRedo();
+        CWordArray made;
+        Set().GetAllEleID(made, 0);
+        CDPoint base(20, 20);
+        for (INT_PTR i = 0; i < made.GetSize(); ++i)
+            view->StretchKey(made[i], base, 1.25, 0.8);
+        check("stretched", edit.shapes);
     }
+}
+
+// Combined shapes whose paths differ: paths of the same settings become one path over the rings of the
+// shapes that had them, another stays on its own shape's rings; undo gives each shape its own path back.
+TEST_F(PathOutputTest, CombiningKeepsPathsOfOtherSettingsApart) {
+    const std::vector<int> sources{AddCutSquare(CDPoint(20, 20), 20, 1), AddCutSquare(CDPoint(60, 20), 20, 2),
+                                   AddCutSquare(CDPoint(100, 20), 20, 1)};
+    std::vector<std::vector<CDPoint>> outlines;
+    for (int id : sources) {
+        CRingArray rings;
+        Set().GetRealPureGraphRing(rings, id);
+        outlines.push_back(OutlinePoints(rings, 1.0));
+    }
+    // Whether the path cuts the whole of each source's outline (1) or none of it (0).
+    const auto cuts = [&](CBasePath* path) {
+        std::string out;
+        for (const auto& points : outlines) {
+            const auto on = std::count_if(points.begin(), points.end(), [&](const CDPoint& p) {
+                return DistToRings(p, static_cast<CLaserCutPath*>(path)->GetCutRings()) < 0.01;
+            });
+            out += on == (long)points.size() ? '1' : on == 0 ? '0' : '?';
+        }
+        return out;
+    };
+    const auto expectCombined = [&](const char* when) {
+        CWordArray ids;
+        Set().GetAllEleID(ids, 0);
+        ASSERT_EQ(ids.GetSize(), 1) << when;
+        const std::vector<CBasePath*> own = ElementPaths(Paths(), ids[0]);
+        ASSERT_EQ(own.size(), 2u) << when;
+        std::set<std::pair<int, std::string>> got;
+        for (CBasePath* path : own)
+            got.emplace(path->GetLayerID(), cuts(path));
+        EXPECT_EQ(got, (std::set<std::pair<int, std::string>>{{1, "101"}, {2, "010"}})) << when;
+        EXPECT_EQ(Paths().GetAllPathNumber(), 2) << when;
+    };
+    for (int id : sources)
+        Set().AppendNewSelEleID(id);
+    view->OnOperCombine(0);
+    expectCombined("combined");
+    view->OnEditUndo();
+    const char* alone[] = {"100", "010", "001"};
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const std::vector<CBasePath*> own = ElementPaths(Paths(), sources[i]);
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(own[0]->GetLayerID(), i == 1 ? 2 : 1);
+        EXPECT_EQ(cuts(own[0]), alone[i]);
+    }
+    EXPECT_EQ(Paths().GetAllPathNumber(), 3);
+    view->OnEditRedo();
+    expectCombined("redone");
 }
 
 TEST_F(PathOutputTest, MachineStandardTextJobGoesToTheChosenFile) {
