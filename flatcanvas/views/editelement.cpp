@@ -6,7 +6,7 @@
 //
 // Paths: a combined element and the pieces of a break apart get copies of their sources' paths, while the
 // removed sources keep their own, so that undo gives them back and redo the new elements' again. A piece's
-// copies are worked out from its own outline; see CopyPathsToCombined for the combined element's.
+// copies are worked out from its own outline; the combined element's are joined (CEleSet::JoinPaths).
 //
 // Even spacing: the selected rectangles sorted by their lower edge (x or y) are slots; the gap is the
 // span from the first slot's lower edge to the last one's upper edge less the slots' sizes, shared
@@ -21,15 +21,12 @@
 #include "opermainframe.h"
 #include "opersdiframe.h"
 #include "operator.h"
-#include "pathkinds.h"
 #include "pathmanager.h"
 #include "platgraphview.h"
 #include "syspara.h"
 #include "textset.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 HBRUSH CEdit2DView::s_hBackground = nullptr;
@@ -43,97 +40,6 @@ constexpr int kNewGraphKind = 14;
 // Sizes below this (mm) are no size: size match leaves such an axis unscaled. Element rectangles carry
 // the element set's small margin, so a flat element is a little above 0.
 constexpr double kNoSize = 0.001;
-
-// Takes what a path writes of its settings, to tell paths of the same settings apart from others.
-class SettingsFile : public CFile {
-public:
-    std::vector<BYTE> bytes;
-    size_t pos = 0;
-
-    void Write(const void* buffer, UINT count) override {
-        if (pos + count > bytes.size())
-            bytes.resize(pos + count);
-        std::memcpy(bytes.data() + pos, buffer, count);
-        pos += count;
-    }
-    UINT Read(void*, UINT) override { return 0; }
-    ULONGLONG Seek(LONGLONG offset, UINT from) override {
-        const LONGLONG base = from == begin ? 0 : from == current ? (LONGLONG)pos : (LONGLONG)bytes.size();
-        pos = (size_t)std::max<LONGLONG>(0, base + offset);
-        return pos;
-    }
-    ULONGLONG GetPosition() const override { return pos; }
-    ULONGLONG GetLength() const override { return bytes.size(); }
-};
-
-std::vector<BYTE> PathSettings(CBasePath* path) {
-    SettingsFile file;
-    path->SaveDesignToFile(file, 0);
-    return file.bytes;
-}
-
-// Gives the combined element newId copies of the paths of the sources, which keep their own. The n-th path
-// of a kind and settings that an earlier source also had as its n-th joins that source's copy, which is
-// worked out again from the rings of all the sources that had it: two such copies would each be worked out
-// over the whole outline by the next stretch or turn, cutting every ring twice. Any other path is copied
-// as it lies, on its source's part of the outline.
-void CopyPathsToCombined(CEleSet& set, const CWordArray& ids, int newId) {
-    CPathManager* paths = set.GetPathManager();
-    struct Copy {
-        CBasePath* path = nullptr;
-        int kind = 0;
-        std::vector<BYTE> settings;
-        int nth = 0;
-        CRingArray rings;
-        bool joined = false;
-    };
-    std::vector<std::unique_ptr<Copy>> copies;
-    for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
-        CRingArray rings;
-        set.GetRealPureGraphRing(rings, ids[i]);
-        std::vector<std::pair<int, std::vector<BYTE>>> seen; // this source's paths so far
-        for (int k = 0; k < paths->GetAllPathNumber(); ++k) {
-            CBasePath* path = paths->GetPath(k);
-            if (!path || path->GetSrcEleID() != (int)ids[i])
-                continue;
-            const int kind = path->GetDesignPathType();
-            std::vector<BYTE> settings = PathSettings(path);
-            const int nth = (int)std::count(seen.begin(), seen.end(), std::make_pair(kind, settings));
-            seen.emplace_back(kind, settings);
-            Copy* join = nullptr;
-            if (kind != DESIGN_PATH_LASER_IMAGE)
-                for (auto& c : copies)
-                    if (c->kind == kind && c->nth == nth && c->settings == settings) {
-                        join = c.get();
-                        break;
-                    }
-            if (join) {
-                join->rings.Add(rings);
-                join->joined = true;
-                continue;
-            }
-            auto copy = std::make_unique<Copy>();
-            copy->path = path;
-            copy->kind = kind;
-            copy->settings = std::move(settings);
-            copy->nth = nth;
-            copy->rings.Add(rings);
-            copies.push_back(std::move(copy));
-        }
-    }
-    for (auto& c : copies) {
-        CBasePath* made = c->path->CreateNew();
-        if (!made)
-            continue;
-        c->path->CopyDataToDst(made);
-        made->ResetEleID(newId);
-        if (c->joined) {
-            made->SetEleDirty(1);
-            made->Calc(newId, c->rings);
-        }
-        paths->AddNewPath(made);
-    }
-}
 
 double Lo(const CDRect& r, bool vertical) {
     return vertical ? std::min(r.top, r.bottom) : std::min(r.left, r.right);
@@ -342,7 +248,8 @@ int CEdit2DView::OnOperCombine(UINT) {
         if (id < 0)
             return;
         // The sources keep their own paths, which leave with them and come back with undo.
-        CopyPathsToCombined(set, ids, id);
+        std::vector<int> sources(ids.GetData(), ids.GetData() + ids.GetSize());
+        set.JoinPaths(sources, id, false);
         set.RemoveAllSlct();
     });
     doc->UpdateAllViews(nullptr);

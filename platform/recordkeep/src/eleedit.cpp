@@ -357,6 +357,8 @@ int CEleSet::Combine(int page, int operation) {
     const int index = m_graphSet.AddRingArray(page, acc, rect, &attr, 1, 14);
     const int newId = AddAnEle(ELESET_GRAPH, index, page, 0);
     RecordAdded(newId);
+    // The result gets the sources' paths, worked out from its outline; the sources keep theirs for undo.
+    JoinPaths(ids, newId, true);
     for (int id : ids) {
         RecordRemoved(id);
         HideEle(id);

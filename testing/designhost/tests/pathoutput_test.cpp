@@ -703,9 +703,10 @@ TEST_F(PathOutputTest, CutPathsFollowTheirShapesIntoTheJob) {
     expectJobCutsTheOutline("delete undone again");
 }
 
-// Shapes with laser cut paths combined, broken apart, cut and split, each edit undone and redone: after every
-// step each shape on the page has paths of the kind and settings it had, lying on its own outline and
-// covering it, no path is left to a shape that is not there, and the written job cuts the outlines.
+// Shapes with laser cut paths combined (as they lie, and by region), broken apart, cut and split, each edit
+// undone, redone and the result stretched: after every step each shape on the page has paths of the kind
+// and settings it had, lying on its own outline and cutting every point of it once, no path is left to a
+// shape that is not there, and the written job cuts the outlines.
 TEST_F(PathOutputTest, CutPathsSurviveCombiningCuttingAndBreakingApart) {
     tagLASERCUTPARA settings{};
     const auto givePath = [&](int id) {
@@ -742,6 +743,22 @@ TEST_F(PathOutputTest, CutPathsSurviveCombiningCuttingAndBreakingApart) {
              return std::vector<int>{addCutShape(a), addCutShape(b)};
          },
          [&] { view->OnOperCombine(0); }, 1},
+        {"union",
+         [&] {
+             CRingArray a, b;
+             square(a, 20, 20, 20);
+             square(b, 30, 30, 20);
+             return std::vector<int>{addCutShape(a), addCutShape(b)};
+         },
+         [&] { view->CombineGraphics(0); }, 1},
+        {"exclusive or",
+         [&] {
+             CRingArray a, b;
+             square(a, 20, 20, 20);
+             square(b, 30, 30, 20);
+             return std::vector<int>{addCutShape(a), addCutShape(b)};
+         },
+         [&] { view->CombineGraphics(3); }, 1},
         {"break apart",
          [&] {
              CRingArray rings;
