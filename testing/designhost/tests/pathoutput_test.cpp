@@ -703,10 +703,10 @@ TEST_F(PathOutputTest, CutPathsFollowTheirShapesIntoTheJob) {
     expectJobCutsTheOutline("delete undone again");
 }
 
-// Shapes with laser cut paths combined (as they lie, and by region), broken apart, cut and split, each edit
-// undone, redone and the result stretched: after every step each shape on the page has paths of the kind
-// and settings it had, lying on its own outline and cutting every point of it once, no path is left to a
-// shape that is not there, and the written job cuts the outlines.
+// Shapes with laser cut paths combined (as they lie, and by region), broken apart, rewritten, cut and split,
+// each edit undone, redone and the result stretched: after every step each shape on the page has paths of
+// the kind and settings it had, lying on its own outline and cutting every point of it once, no path is
+// left to a shape that is not there, and the written job cuts the outlines.
 TEST_F(PathOutputTest, CutPathsSurviveCombiningCuttingAndBreakingApart) {
     tagLASERCUTPARA settings{};
     const auto givePath = [&](int id) {
@@ -774,6 +774,13 @@ TEST_F(PathOutputTest, CutPathsSurviveCombiningCuttingAndBreakingApart) {
              return std::vector<int>{givePath(text)};
          },
          [&] { view->OnOperUnCombine(0); }, 2},
+        {"outline reversed",
+         [&] {
+             CRingArray rings;
+             rings.AddEllipse(CDPoint(40, 40), 20, 15, 0.2);
+             return std::vector<int>{addCutShape(rings)};
+         },
+         [&] { view->OnCombineReverse(); }, 1},
         {"line cut",
          [&] {
              CRingArray rings;
