@@ -4,8 +4,8 @@
 // the screen in exclusive-or, its rings are rewritten one by one, and a new graph element of the kept
 // rings (in ring order, each with the attribute word of the ring it came from, and the old element's
 // colour, measure box and paths) takes its place, drawn in exclusive-or. The old elements are then removed.
-// All of it is one undo group opened with the view's origin and scale. Pictures, tables and texts in the selection stay where
-// they are and stay selected.
+// All of it is one undo group opened with the view's origin and scale. Pictures, tables and texts in the
+// selection stay where they are and stay selected.
 //
 // The outline check rewrites with the region library's check: it fills the document's error list, splits
 // rings that cross themselves, and only an element that changed is erased and drawn; then the main window
