@@ -349,9 +349,11 @@ public:
     void OnUpdateSingleSel(CCmdUI* pCmdUI);
     void OnUpdateSplitOper(CCmdUI* pCmdUI);
     afx_msg void OnDestroy();
-    // The selection becomes one element of all its rings, its paths moved to it; returns 1.
+    // The selection becomes one element of all its rings, with copies of its paths (CEleSet::JoinPaths);
+    // returns 1.
     int OnOperCombine(UINT nID);
-    // Each selected element becomes one element per ring (texts their characters' outlines); returns 1.
+    // Each selected element becomes one element per ring (texts their characters' outlines), each with
+    // copies of the source's paths worked out from its own outline; returns 1.
     int OnOperUnCombine(UINT nID);
     // A text element, or a graph element with related text, into graphics; inside the caller's group.
     void SplitText(int ID);

@@ -4,6 +4,10 @@
 //
 // Every command that changes the drawing marks the document modified and is one undo group.
 //
+// Paths: a combined element and the pieces of a break apart get copies of their sources' paths, while the
+// removed sources keep their own, so that undo gives them back and redo the new elements' again. A piece's
+// copies are worked out from its own outline; the combined element's are joined (CEleSet::JoinPaths).
+//
 // Even spacing: the selected rectangles sorted by their lower edge (x or y) are slots; the gap is the
 // span from the first slot's lower edge to the last one's upper edge less the slots' sizes, shared
 // among the n - 1 gaps. Each element then takes the first free slot whose rectangle equals its own, so
@@ -243,7 +247,9 @@ int CEdit2DView::OnOperCombine(UINT) {
         const int id = AddRingsElement(rings, nullptr);
         if (id < 0)
             return;
-        set.GetPathManager()->ChangePathtoNewEle(ids, id);
+        // The sources keep their own paths, which leave with them and come back with undo.
+        std::vector<int> sources(ids.GetData(), ids.GetData() + ids.GetSize());
+        set.JoinPaths(sources, id, false);
         set.RemoveAllSlct();
     });
     doc->UpdateAllViews(nullptr);
@@ -275,7 +281,10 @@ int CEdit2DView::OnOperUnCombine(UINT) {
                 one.SetRingAttr(0, rings.GetRingAttr(j));
                 tagELEATTRIBUTE attr;
                 attr.color = rings.GetRingAttr(j);
-                AddRingsElement(one, &attr);
+                // Each piece gets the source's paths, worked out from its own outline.
+                const int piece = AddRingsElement(one, &attr);
+                if (piece >= 0)
+                    set.CarryPaths(id, piece);
             }
         }
         set.RemoveAllSlct();
@@ -303,7 +312,9 @@ void CEdit2DView::SplitText(int ID) {
         return;
     const int page = GetCurrPage();
     if (!textMode) {
-        AddRingsElement(rings, nullptr);
+        const int id = AddRingsElement(rings, nullptr);
+        if (id >= 0)
+            set.CarryPaths(ID, id);
     } else {
         CWordArray blocks;
         if (isText)
@@ -315,8 +326,10 @@ void CEdit2DView::SplitText(int ID) {
             texts->ChangeTextToGraph(MorGetGraphSet(&set), blocks[b], graphs);
             for (INT_PTR g = 0; g < graphs.GetSize(); ++g) {
                 const int id = set.AddAnEle(graphSet, graphs[g], page, 0);
-                if (id >= 0)
+                if (id >= 0) {
                     doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, id, page);
+                    set.CarryPaths(ID, id);
+                }
             }
         }
     }

@@ -15,6 +15,7 @@
 #include "opersdiframe.h"
 #include "textset.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -489,7 +490,23 @@ LRESULT CEdit2DView::OnTextBlockSplit(WPARAM, LPARAM) {
                 if (graph >= 0)
                     remove = set.GetEleIDbyTypeID(MorGetGraphSetIndex(&set), graph);
             }
-            if (texts->SpltTextBlock(this, block, dlg.m_nMode) <= 0 || remove < 0)
+            const int blockPage = b ? b->page : page;
+            CDWordArray before, after;
+            set.GetAllEleID(before, blockPage);
+            if (texts->SpltTextBlock(this, block, dlg.m_nMode) <= 0)
+                continue;
+            // The pieces are recorded, so that undo takes them away again, and get the text's paths.
+            set.GetAllEleID(after, blockPage);
+            const DWORD* old = before.GetData();
+            for (INT_PTR k = 0; k < after.GetSize(); ++k) {
+                const int piece = (int)after[k];
+                if (std::find(old, old + before.GetSize(), after[k]) != old + before.GetSize())
+                    continue;
+                doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, piece, blockPage);
+                if (remove >= 0)
+                    set.CarryPaths(remove, piece);
+            }
+            if (remove < 0)
                 continue;
             doc->m_UndoRedo.AddUndo(UNDO_REMOVED, 0, remove, page);
             set.RemoveEle(remove);

@@ -152,6 +152,14 @@ public:
     // outline: an element rewritten as a new one keeps its paths, while the removed one keeps its own for
     // undo. Returns the number of paths given.
     int CarryPaths(int fromId, int toId);
+    // Gives element toId copies of the paths of the sources (live or removed), which keep their own. The
+    // n-th path of a kind and settings that an earlier source also had as its n-th is joined into that
+    // one's copy: toId gets one path where the sources had one each, since two would each be worked out
+    // over the whole outline by the next rework and cut it twice. With rework every copy is worked out from
+    // toId's outline; without, a copy of one source's path keeps its place (on that source's part of the
+    // outline) and a joined one is worked out from the outlines of the sources that had it. Returns the
+    // number of paths given.
+    int JoinPaths(const std::vector<int>& sources, int toId, bool rework);
     CColorManage* GetColorManage() { return &m_palette; }
 
     // ---- Elements ----
@@ -376,7 +384,8 @@ private:
                  ElePens* pens = nullptr);
     void RecordAdded(int id);
     void RecordRemoved(int id);
-    // Replaces graph element src by the numbered pieces of result (one element each).
+    // Replaces graph element src by the numbered pieces of result (one element each); each piece gets copies
+    // of src's paths worked out from its own outline, while src keeps its own for undo.
     int ReplaceByPieces(int id, CRingArray& pieces, std::vector<int>& made);
     int CutSelByRegion(int page, CRingArray& cutter);
     int Combine(int page, int operation);

@@ -221,13 +221,13 @@ int CEleSet::ReplaceByPieces(int id, CRingArray& pieces, std::vector<int>& made)
     tagELEATTRIBUTE attr = m_graphSet.GetItem(e->index)->attr;
     RecordRemoved(id);
     HideEle(id);
-    CWordArray numbers;
     std::vector<int> seen;
     for (int r = 0; r < pieces.GetRingNumbers(); ++r) {
         const int n = pieces.GetRingAttr(r);
         if (std::find(seen.begin(), seen.end(), n) == seen.end())
             seen.push_back(n);
     }
+    int count = 0;
     for (int n : seen) {
         CRingArray piece;
         pieces.GetAttrSmplRing(piece, n);
@@ -235,10 +235,16 @@ int CEleSet::ReplaceByPieces(int id, CRingArray& pieces, std::vector<int>& made)
         CDRect rect = piece.GetOutRect();
         const int index = m_graphSet.AddRingArray(page, piece, rect, &attr, 1, 14);
         const int newId = AddAnEle(ELESET_GRAPH, index, page, 0);
+        if (newId < 0)
+            continue;
         RecordAdded(newId);
+        // The piece gets copies of the source's paths (kept with the hidden source for undo), worked out
+        // again from the piece's own outline.
+        CarryPaths(id, newId);
         made.push_back(newId);
+        ++count;
     }
-    return (int)seen.size();
+    return count;
 }
 
 int CEleSet::CutSelByRegion(int page, CRingArray& cutter) {
@@ -351,6 +357,8 @@ int CEleSet::Combine(int page, int operation) {
     const int index = m_graphSet.AddRingArray(page, acc, rect, &attr, 1, 14);
     const int newId = AddAnEle(ELESET_GRAPH, index, page, 0);
     RecordAdded(newId);
+    // The result gets the sources' paths, worked out from its outline; the sources keep theirs for undo.
+    JoinPaths(ids, newId, true);
     for (int id : ids) {
         RecordRemoved(id);
         HideEle(id);

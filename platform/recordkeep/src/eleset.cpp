@@ -7,6 +7,7 @@
 // summary (the boxes of runs of a few figures, made by the first pick that measures the element): only the
 // runs whose boxes lie within reach are read.
 #include "eleset.h"
+#include "membuffer.h"
 
 #include "figuregeom.h"
 #include "figureparts.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -303,6 +305,80 @@ int CEleSet::CarryPaths(int fromId, int toId) {
     from->CopyPathtoDest(m_pathManager.get(), fromId, toId);
     RecalcElePaths(toId);
     return (int)own.GetSize();
+}
+
+int CEleSet::JoinPaths(const std::vector<int>& sources, int toId, bool rework) {
+    if (!Find(toId))
+        return 0;
+    // What a path writes of its settings tells paths of the same settings apart from others.
+    const auto settingsOf = [](CBasePath* path) {
+        CBodyBuffer file;
+        path->SaveDesignToFile(file, 0);
+        return file.Bytes();
+    };
+    struct Copy {
+        CBasePath* path = nullptr;
+        int kind = 0;
+        std::vector<BYTE> settings;
+        int nth = 0;
+        CRingArray rings; // of the sources that had it
+        bool joined = false;
+    };
+    std::vector<std::unique_ptr<Copy>> copies;
+    for (int source : sources) {
+        if (source == toId)
+            continue;
+        CPathManager* from = Find(source) ? m_pathManager.get() : m_parkedPaths.get();
+        CRingArray rings;
+        if (!rework)
+            GetRealPureGraphRing(rings, source);
+        std::vector<std::pair<int, std::vector<BYTE>>> seen; // this source's paths so far
+        for (int k = 0; k < from->GetAllPathNumber(); ++k) {
+            CBasePath* path = from->GetPath(k);
+            if (!path || path->GetSrcEleID() != source)
+                continue;
+            const int kind = path->GetDesignPathType();
+            std::vector<BYTE> settings = settingsOf(path);
+            const auto key = std::make_pair(kind, settings);
+            const int nth = (int)std::count(seen.begin(), seen.end(), key);
+            seen.push_back(key);
+            Copy* join = nullptr;
+            if (kind != DESIGN_PATH_LASER_IMAGE)
+                for (auto& c : copies)
+                    if (c->kind == kind && c->nth == nth && c->settings == settings) {
+                        join = c.get();
+                        break;
+                    }
+            if (!join) {
+                copies.push_back(std::make_unique<Copy>());
+                join = copies.back().get();
+                join->path = path;
+                join->kind = kind;
+                join->settings = std::move(settings);
+                join->nth = nth;
+            } else {
+                join->joined = true;
+            }
+            join->rings.Add(rings);
+        }
+    }
+    int given = 0;
+    for (auto& c : copies) {
+        CBasePath* made = c->path->CreateNew();
+        if (!made)
+            continue;
+        c->path->CopyDataToDst(made);
+        made->ResetEleID(toId);
+        if (!rework && c->joined) {
+            made->SetEleDirty(1);
+            made->Calc(toId, c->rings);
+        }
+        m_pathManager->AddNewPath(made);
+        ++given;
+    }
+    if (rework && given > 0)
+        RecalcElePaths(toId);
+    return given;
 }
 
 int CEleSet::IsEleValid(int id) const { return Find(id) ? 1 : 0; }

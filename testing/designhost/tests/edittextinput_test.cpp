@@ -2,6 +2,8 @@
 // text set.
 #include "editcmdfixture.h"
 #include "editcmdids.h"
+#include "pathhostkit.h"
+#include "pathkinds.h"
 #include "textset.h"
 
 #include <string>
@@ -165,6 +167,10 @@ TEST_F(EditTextTest, BlockSplitByLinesCharactersAndWords) {
         SCOPED_TRACE(c.mode);
         Set().RemoveAll();
         const int text = AddText(c.text);
+        CPathManager& paths = *Set().GetPathManager();
+        CBasePath* cut = CPathManager::CreateDesignPath(DESIGN_PATH_LASER_CUT);
+        cut->ResetEleID(text);
+        paths.AddNewPath(cut);
         Select({text});
         winport::user::OnNextModal<CDlgTextBlockSplit>([&c](CDlgTextBlockSplit& d) {
             const int buttons[] = {IDC_TEXTSPLIT_MODE0, IDC_TEXTSPLIT_MODE1, IDC_TEXTSPLIT_MODE2};
@@ -175,8 +181,20 @@ TEST_F(EditTextTest, BlockSplitByLinesCharactersAndWords) {
         EXPECT_FALSE(Set().IsEleValid(text));
         EXPECT_EQ(Ids().size(), c.blocks);
         EXPECT_EQ(Set().GetSelEleNumbers(), 0);
+        // Each piece has the text's path, and only the pieces have paths.
+        for (int id : Ids()) {
+            ASSERT_EQ(ElementPaths(paths, id).size(), 1u);
+            EXPECT_EQ(ElementPaths(paths, id)[0]->GetDesignPathType(), DESIGN_PATH_LASER_CUT);
+        }
+        EXPECT_EQ((size_t)paths.GetAllPathNumber(), c.blocks);
         ASSERT_TRUE(doc->m_UndoRedo.DoUndo());
         EXPECT_TRUE(Set().IsEleValid(text));
+        EXPECT_EQ(Ids(), std::vector<int>{text}); // the pieces go again
+        EXPECT_EQ(ElementPaths(paths, text).size(), 1u);
+        EXPECT_EQ(paths.GetAllPathNumber(), 1);
+        ASSERT_TRUE(doc->m_UndoRedo.DoRedo());
+        EXPECT_EQ(Ids().size(), c.blocks);
+        EXPECT_EQ((size_t)paths.GetAllPathNumber(), c.blocks);
     }
 }
 

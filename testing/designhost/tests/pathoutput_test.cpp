@@ -6,6 +6,7 @@
 
 #include "dlgmachinepath.h"
 #include "figuregeom.h"
+#include "figureparts.h"
 #include "hostfixture.h"
 #include "killedsave.h"
 #include "lasercutpath.h"
@@ -18,6 +19,7 @@
 #include "pathmanager.h"
 #include "recfile.h"
 #include "sheetdeviceset.h"
+#include "textset.h"
 #include "usbconfigpages.h"
 #include "routerdlgids.h"
 #include "tbarusbdevslct.h"
@@ -27,10 +29,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -597,6 +602,78 @@ double DistToSegment(CDPoint p, CDPoint a, CDPoint b) {
     return (p - (a + ab * t)).GetLength();
 }
 
+// Points along every ring, no farther than 0.001 mm from it and no more than about step apart.
+std::vector<CDPoint> OutlinePoints(CRingArray& rings, double step) {
+    std::vector<CDPoint> out;
+    for (int r = 0; r < rings.GetRingNumbers(); ++r) {
+        CFigureArray figures;
+        rings.GetRing(figures, r);
+        CDPointArray corners;
+        GetLinePointArray(corners, figures, 0.001, 0);
+        for (INT_PTR k = 0; k < corners.GetSize(); ++k) {
+            out.push_back(corners[k]);
+            if (k + 1 == corners.GetSize())
+                break;
+            const CDPoint a = corners[k], b = corners[k + 1];
+            const int parts = (int)std::ceil((b - a).GetLength() / step);
+            for (int j = 1; j < parts; ++j)
+                out.push_back(a + (b - a) * ((double)j / parts));
+        }
+    }
+    return out;
+}
+
+// Distance from p to the nearest figure of the rings.
+double DistToRings(const CDPoint& p, CRingArray& rings) {
+    double best = 1e9;
+    for (int r = 0; r < rings.GetRingNumbers(); ++r)
+        for (int f = 0; f < rings.GetRingFigureNumber(r); ++f)
+            best = std::min(best, GetDistToFigure(p, rings.GetFigure(r, f)));
+    return best;
+}
+
+// Writes a laser job of layer 1 for the page's elements into the file name: its cut runs must lie on the
+// outlines of the elements as they are now, and cover them.
+void ExpectJobCutsTheOutlines(CEleSet& set, const std::string& name, const CDRect& job, const char* what) {
+    CWordArray ids;
+    set.GetAllEleID(ids, 0);
+    CRingArray outline;
+    for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+        set.GetRealPureGraphRing(outline, ids[i]);
+    CFile file;
+    ASSERT_TRUE(file.Open(winport::WindowsPath(name), CFile::modeCreate | CFile::modeReadWrite));
+    CString layers("1"), header("job"), spare;
+    CWordArray colours;
+    C3DDPoint start;
+    CDRect used, area = job;
+    int maxPower = 0, maxCut = 0, maxSweep = 0;
+    const long result = set.GetPathManager()->OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare,
+                                                             start, area, used, 1, 0, 0.0f, maxPower, maxCut,
+                                                             maxSweep, 0);
+    file.Close();
+    const auto runs = CutRuns(devicetest::FileBytes(name), job, start);
+    if (outline.GetRingNumbers() == 0) {
+        EXPECT_TRUE(runs.empty()) << what;
+        return;
+    }
+    ASSERT_GT(result, 0) << what;
+    ASSERT_FALSE(runs.empty()) << what;
+    std::vector<std::pair<CDPoint, CDPoint>> pieces;
+    for (const auto& run : runs)
+        for (size_t k = 0; k < run.size(); ++k) {
+            EXPECT_LT(DistToRings(run[k], outline), 0.05)
+                << what << ": a cut at " << run[k].x << ", " << run[k].y << " off the outline";
+            if (k > 0)
+                pieces.emplace_back(run[k - 1], run[k]);
+        }
+    for (const CDPoint& p : OutlinePoints(outline, 1.0)) {
+        double best = 1e9;
+        for (const auto& [a, b] : pieces)
+            best = std::min(best, DistToSegment(p, a, b));
+        EXPECT_LT(best, 0.05) << what << ": the outline at " << p.x << ", " << p.y << " is not cut";
+    }
+}
+
 // Elements with laser cut paths edited as the user edits them; after every step a laser job is written
 // for the page and its cut runs must lie on the outline of the element as it is now, and cover it.
 TEST_F(PathOutputTest, CutPathsFollowTheirShapesIntoTheJob) {
@@ -613,53 +690,8 @@ TEST_F(PathOutputTest, CutPathsFollowTheirShapesIntoTheJob) {
     }
     const CDRect job(0, 0, 300, 200);
     int step = 0;
-    // The job's cut runs against the outlines of the page's elements.
     const auto expectJobCutsTheOutline = [&](const char* what) {
-        CWordArray ids;
-        Set().GetAllEleID(ids, 0);
-        CRingArray outline;
-        for (INT_PTR i = 0; i < ids.GetSize(); ++i)
-            Set().GetRealPureGraphRing(outline, ids[i]);
-        const std::string name = m_native + "/follow" + std::to_string(step++) + ".dat";
-        CFile file;
-        ASSERT_TRUE(file.Open(winport::WindowsPath(name), CFile::modeCreate | CFile::modeReadWrite));
-        CString layers("1"), header("job"), spare;
-        CWordArray colours;
-        C3DDPoint start;
-        CDRect used, area = job;
-        int maxPower = 0, maxCut = 0, maxSweep = 0;
-        const long result = Paths().OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start, area,
-                                                   used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
-        file.Close();
-        const auto runs = CutRuns(devicetest::FileBytes(name), job, start);
-        if (outline.GetRingNumbers() == 0) {
-            EXPECT_TRUE(runs.empty()) << what;
-            return;
-        }
-        ASSERT_GT(result, 0) << what;
-        ASSERT_FALSE(runs.empty()) << what;
-        std::vector<std::pair<CDPoint, CDPoint>> pieces;
-        for (const auto& run : runs)
-            for (size_t k = 0; k < run.size(); ++k) {
-                double best = 1e9;
-                for (int r = 0; r < outline.GetRingNumbers(); ++r)
-                    for (int f = 0; f < outline.GetRingFigureNumber(r); ++f)
-                        best = std::min(best, GetDistToFigure(run[k], outline.GetFigure(r, f)));
-                EXPECT_LT(best, 0.05) << what << ": a cut at " << run[k].x << ", " << run[k].y << " off the outline";
-                if (k > 0)
-                    pieces.emplace_back(run[k - 1], run[k]);
-            }
-        for (int r = 0; r < outline.GetRingNumbers(); ++r)
-            for (int f = 0; f < outline.GetRingFigureNumber(r); ++f) {
-                const tagFIGURE fig = outline.GetFigure(r, f);
-                for (int k = 0; k <= 8; ++k) {
-                    const CDPoint p = CDPoint(fig.pt[0]) + (CDPoint(fig.pt[3]) - CDPoint(fig.pt[0])) * (k / 8.0);
-                    double best = 1e9;
-                    for (const auto& [a, b] : pieces)
-                        best = std::min(best, DistToSegment(p, a, b));
-                    EXPECT_LT(best, 0.05) << what << ": the outline at " << p.x << ", " << p.y << " is not cut";
-                }
-            }
+        ExpectJobCutsTheOutlines(Set(), m_native + "/follow" + std::to_string(step++) + ".dat", job, what);
     };
 
     expectJobCutsTheOutline("as made");
@@ -699,6 +731,232 @@ TEST_F(PathOutputTest, CutPathsFollowTheirShapesIntoTheJob) {
     EXPECT_EQ(Paths().GetAllPathNumber(), 0);
     view->OnEditUndo();
     expectJobCutsTheOutline("delete undone again");
+}
+
+// Shapes with laser cut paths combined (as they lie, and by region), broken apart, rewritten, cut and split,
+// each edit undone, redone and the result stretched: after every step each shape on the page has paths of
+// the kind and settings it had, lying on its own outline and cutting every point of it once, no path is
+// left to a shape that is not there, and the written job cuts the outlines.
+TEST_F(PathOutputTest, CutPathsSurviveCombiningCuttingAndBreakingApart) {
+    tagLASERCUTPARA settings{};
+    const auto givePath = [&](int id) {
+        auto* path = new CLaserCutPath(id, 1);
+        path->GetParaBlock(settings);
+        settings.nLayer = 1;
+        settings.fSpeed = 37;
+        settings.nMaxPower = 61;
+        settings.fCurveTol = 0.01f;
+        path->SetParaBlock(settings);
+        path->GetParaBlock(settings);
+        CRingArray outline;
+        Set().GetRealPureGraphRing(outline, id);
+        path->Calc(id, outline);
+        Paths().AddNewPath(path);
+        return id;
+    };
+    const auto addCutShape = [&](CRingArray& rings) { return givePath(AddElement(rings)); };
+    const auto square = [](CRingArray& rings, double x, double y, double side) {
+        rings.AddRectangle(CDPoint(x, y), CDPoint(x + side, y + side), 0);
+    };
+    struct Edit {
+        const char* name;
+        std::function<std::vector<int>(void)> make; // the shapes to edit, selected
+        std::function<void(void)> apply;
+        size_t shapes; // on the page after the edit
+    };
+    const Edit edits[] = {
+        {"combine",
+         [&] {
+             CRingArray a, b;
+             square(a, 20, 20, 20);
+             square(b, 60, 20, 20);
+             return std::vector<int>{addCutShape(a), addCutShape(b)};
+         },
+         [&] { view->OnOperCombine(0); }, 1},
+        {"union",
+         [&] {
+             CRingArray a, b;
+             square(a, 20, 20, 20);
+             square(b, 30, 30, 20);
+             return std::vector<int>{addCutShape(a), addCutShape(b)};
+         },
+         [&] { view->CombineGraphics(0); }, 1},
+        {"exclusive or",
+         [&] {
+             CRingArray a, b;
+             square(a, 20, 20, 20);
+             square(b, 30, 30, 20);
+             return std::vector<int>{addCutShape(a), addCutShape(b)};
+         },
+         [&] { view->CombineGraphics(3); }, 1},
+        {"break apart",
+         [&] {
+             CRingArray rings;
+             square(rings, 20, 20, 20);
+             square(rings, 60, 20, 20);
+             return std::vector<int>{addCutShape(rings)};
+         },
+         [&] { view->OnOperUnCombine(0); }, 2},
+        {"break apart a text",
+         [&] {
+             const int text = MorGetTextSet(&Set())->AddNewTextBlock(view, view->GetDrawOutput(), 0, CDPoint(20, 20),
+                                                                     "AB");
+             return std::vector<int>{givePath(text)};
+         },
+         [&] { view->OnOperUnCombine(0); }, 2},
+        {"outline reversed",
+         [&] {
+             CRingArray rings;
+             rings.AddEllipse(CDPoint(40, 40), 20, 15, 0.2);
+             return std::vector<int>{addCutShape(rings)};
+         },
+         [&] { view->OnCombineReverse(); }, 1},
+        {"line cut",
+         [&] {
+             CRingArray rings;
+             square(rings, 20, 20, 40);
+             return std::vector<int>{addCutShape(rings)};
+         },
+         [&] { view->CutSelByLine(CDPoint(40, 0), CDPoint(35, 100)); }, 2},
+        {"rectangle cut",
+         [&] {
+             CRingArray rings;
+             square(rings, 20, 20, 40);
+             return std::vector<int>{addCutShape(rings)};
+         },
+         [&] { view->CutSelByRect(CDPoint(30, 30), CDPoint(50, 50), 0); }, 2},
+        {"ellipse cut",
+         [&] {
+             CRingArray rings;
+             square(rings, 20, 20, 40);
+             return std::vector<int>{addCutShape(rings)};
+         },
+         [&] { view->CutSelByEllipse(CDPoint(60, 40), 12, 8, 0.3); }, 2},
+        {"split",
+         [&] {
+             CRingArray rings;
+             rings.AddEllipse(CDPoint(40, 40), 20, 15, 0);
+             return std::vector<int>{addCutShape(rings)};
+         },
+         [&] {
+             CRingArray band;
+             band.AddRectangle(CDPoint(35, 0), CDPoint(45, 100), 0);
+             view->SplitSlctEle(band);
+         },
+         3},
+    };
+    const CDRect job(0, 0, 300, 200);
+    int step = 0;
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        Set().RemoveAll();
+        doc->m_UndoRedo.RemoveAll();
+        const std::vector<int> sources = edit.make();
+        Set().ClearSelElements();
+        for (int id : sources)
+            Set().AppendNewSelEleID(id);
+        const auto check = [&](const char* when, size_t shapes) {
+            SCOPED_TRACE(when);
+            CWordArray ids;
+            Set().GetAllEleID(ids, 0);
+            ASSERT_EQ((size_t)ids.GetSize(), shapes);
+            for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
+                CRingArray outline;
+                Set().GetRealPureGraphRing(outline, ids[i]);
+                const std::vector<CBasePath*> own = ElementPaths(Paths(), ids[i]);
+                ASSERT_FALSE(own.empty()) << "shape " << ids[i] << " has no path";
+                for (CBasePath* path : own) {
+                    auto* laser = dynamic_cast<CLaserCutPath*>(path);
+                    ASSERT_NE(laser, nullptr);
+                    tagLASERCUTPARA now{};
+                    laser->GetParaBlock(now);
+                    EXPECT_EQ(std::memcmp(&now, &settings, sizeof now), 0) << "the path's settings changed";
+                    for (const CDPoint& p : OutlinePoints(laser->GetCutRings(), 1.0))
+                        EXPECT_LT(DistToRings(p, outline), 0.01) << "a path off shape " << ids[i];
+                }
+                // Every point of the outline is cut, and by one path only.
+                for (const CDPoint& p : OutlinePoints(outline, 1.0)) {
+                    const auto cuts = std::count_if(own.begin(), own.end(), [&](CBasePath* path) {
+                        return DistToRings(p, static_cast<CLaserCutPath*>(path)->GetCutRings()) < 0.01;
+                    });
+                    EXPECT_EQ(cuts, 1) << "shape " << ids[i] << " at " << p.x << ", " << p.y;
+                }
+            }
+            for (int k = 0; k < Paths().GetAllPathNumber(); ++k)
+                EXPECT_TRUE(Set().IsEleValid(Paths().GetPath(k)->GetSrcEleID())) << "a path of a hidden shape";
+            ExpectJobCutsTheOutlines(Set(), m_native + "/pieces" + std::to_string(step++) + ".dat", job, when);
+        };
+        check("before", sources.size());
+        edit.apply();
+        check("edited", edit.shapes);
+        view->OnEditUndo();
+        check("undone", sources.size());
+        for (int id : sources)
+            EXPECT_TRUE(Set().IsEleValid(id)) << "source " << id << " not back";
+        view->OnEditRedo();
+        check("redone", edit.shapes);
+        view->OnEditUndo();
+        check("undone again", sources.size());
+        // What the edit made, stretched: its paths are worked out again from the stretched outlines.
+        view->OnEditRedo();
+        CWordArray made;
+        Set().GetAllEleID(made, 0);
+        CDPoint base(20, 20);
+        for (INT_PTR i = 0; i < made.GetSize(); ++i)
+            view->StretchKey(made[i], base, 1.25, 0.8);
+        check("stretched", edit.shapes);
+    }
+}
+
+// Combined shapes whose paths differ: paths of the same settings become one path over the rings of the
+// shapes that had them, another stays on its own shape's rings; undo gives each shape its own path back.
+TEST_F(PathOutputTest, CombiningKeepsPathsOfOtherSettingsApart) {
+    const std::vector<int> sources{AddCutSquare(CDPoint(20, 20), 20, 1), AddCutSquare(CDPoint(60, 20), 20, 2),
+                                   AddCutSquare(CDPoint(100, 20), 20, 1)};
+    std::vector<std::vector<CDPoint>> outlines;
+    for (int id : sources) {
+        CRingArray rings;
+        Set().GetRealPureGraphRing(rings, id);
+        outlines.push_back(OutlinePoints(rings, 1.0));
+    }
+    // Whether the path cuts the whole of each source's outline (1) or none of it (0).
+    const auto cuts = [&](CBasePath* path) {
+        std::string out;
+        for (const auto& points : outlines) {
+            const auto on = std::count_if(points.begin(), points.end(), [&](const CDPoint& p) {
+                return DistToRings(p, static_cast<CLaserCutPath*>(path)->GetCutRings()) < 0.01;
+            });
+            out += on == (long)points.size() ? '1' : on == 0 ? '0' : '?';
+        }
+        return out;
+    };
+    const auto expectCombined = [&](const char* when) {
+        CWordArray ids;
+        Set().GetAllEleID(ids, 0);
+        ASSERT_EQ(ids.GetSize(), 1) << when;
+        const std::vector<CBasePath*> own = ElementPaths(Paths(), ids[0]);
+        ASSERT_EQ(own.size(), 2u) << when;
+        std::set<std::pair<int, std::string>> got;
+        for (CBasePath* path : own)
+            got.emplace(path->GetLayerID(), cuts(path));
+        EXPECT_EQ(got, (std::set<std::pair<int, std::string>>{{1, "101"}, {2, "010"}})) << when;
+        EXPECT_EQ(Paths().GetAllPathNumber(), 2) << when;
+    };
+    for (int id : sources)
+        Set().AppendNewSelEleID(id);
+    view->OnOperCombine(0);
+    expectCombined("combined");
+    view->OnEditUndo();
+    const char* alone[] = {"100", "010", "001"};
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const std::vector<CBasePath*> own = ElementPaths(Paths(), sources[i]);
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(own[0]->GetLayerID(), i == 1 ? 2 : 1);
+        EXPECT_EQ(cuts(own[0]), alone[i]);
+    }
+    EXPECT_EQ(Paths().GetAllPathNumber(), 3);
+    view->OnEditRedo();
+    expectCombined("redone");
 }
 
 TEST_F(PathOutputTest, MachineStandardTextJobGoesToTheChosenFile) {
