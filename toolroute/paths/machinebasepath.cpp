@@ -202,6 +202,14 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     C3DDPoint head = pos;
     const double feed = std::isfinite(m_fFeedSpeed) && m_fFeedSpeed > 0 ? (double)m_fFeedSpeed : 0.0;
     TextLine line;
+    // The lines of the polyline go to the file in blocks of up to 8 KB.
+    char block[8192];
+    size_t used = 0;
+    auto flush = [&] {
+        if (used)
+            file.Write(block, (UINT)used);
+        used = 0;
+    };
     auto write = [&](const C3DDPoint& p, int cutting) {
         const bool stateFeed = cutting && feed > 0 && feed != m_dFeedWritten;
         FormatLine(line, m_TextCfg, p, cutting, stateFeed ? feed : 0);
@@ -209,7 +217,15 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
             return;
         if (stateFeed && m_TextCfg.nType == TEXTFILE_GCODE)
             m_dFeedWritten = feed;
-        file.Write(line.Text(), (UINT)line.Size());
+        const size_t size = (size_t)line.Size();
+        if (used + size > sizeof block)
+            flush();
+        if (size > sizeof block) {
+            file.Write(line.Text(), (UINT)size);
+        } else {
+            std::memcpy(block + used, line.Text(), size);
+            used += size;
+        }
         m_dWorkDist += (p - head).GetLength();
         head = p;
     };
@@ -244,6 +260,7 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     }
     pos = C3DDPoint(last.x, last.y, lift);
     write(pos, 0);
+    flush();
 }
 
 void CMachineBasePath::MachineOutputDat(CFile&, C3DDPoint&, CArray<C3DDPoint, C3DDPoint&>&, int) {}
