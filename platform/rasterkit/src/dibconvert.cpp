@@ -50,7 +50,19 @@ public:
         if (m_bits <= 8)
             for (DWORD i = 0; i < l.colorCount && i < 256; ++i)
                 m_table[i] = (BYTE)Luma(l.colors[i].rgbRed, l.colors[i].rgbGreen, l.colors[i].rgbBlue);
+        // An 8-bit picture whose table is the grey ramp holds its levels as they are.
+        m_asStored = m_bits == 8;
+        for (int i = 0; i < 256 && m_asStored; ++i)
+            m_asStored = m_table[i] == i;
         return true;
+    }
+    // Row y counted from the bottom: its levels where the picture holds them as they are, else read into
+    // buffer (width levels).
+    const BYTE* Levels(int y, BYTE* buffer) const {
+        if (m_asStored)
+            return m_l.bits + (size_t)(m_l.topDown ? m_l.height - 1 - y : y) * m_l.rowBytes;
+        Read(y, buffer);
+        return buffer;
     }
     // Row y counted from the bottom, width levels into dst.
     void Read(int y, BYTE* dst) const {
@@ -74,6 +86,7 @@ public:
 private:
     PackedDibLayout m_l{};
     int m_bits = 0;
+    bool m_asStored = false;
     BYTE m_table[256] = {};
 };
 
@@ -243,8 +256,8 @@ HDIB BayerFromRows(HDIB dib, int option, bool& done) {
     if (option == 1) {
         lo = 255, hi = 0;
         for (int y = 0; y < l.height; ++y) {
-            rows.Read(y, row.data());
-            const auto [a, b] = std::minmax_element(row.begin(), row.begin() + l.width);
+            const BYTE* levels = rows.Levels(y, row.data());
+            const auto [a, b] = std::minmax_element(levels, levels + l.width);
             lo = std::min(lo, (int)*a);
             hi = std::max(hi, (int)*b);
         }
@@ -261,11 +274,10 @@ HDIB BayerFromRows(HDIB dib, int option, bool& done) {
     }
     const int full = l.width & ~7;
     for (int y = 0; y < l.height; ++y) {
-        rows.Read(y, row.data());
+        const BYTE* src = rows.Levels(y, row.data());
         int threshold[8];
         for (int k = 0; k < 8; ++k)
             threshold[k] = kBayer8[y & 7][k] * 4 + 2;
-        const BYTE* src = row.data();
         BYTE* dst = bits + (size_t)y * rowBytes;
         for (int x = 0; x < full; x += 8) {
             unsigned byte = 0;
