@@ -441,9 +441,33 @@ void CGraveRingArray::LinkPending() {
         }
         m_nHeightNum = total;
     }
+    // Many pieces start their search from a table of where each stretch of heights begins in the index;
+    // a few from where the last one ended.
+    const int linking = m_nIndexNum - m_nLinkedNum;
+    std::vector<int> starts;
+    double lowest = 0, stretch = 0;
+    if (linking > 64 && m_nHeightNum > 1) {
+        lowest = m_pHeightIndex[0].height;
+        const int stretches = std::min(m_nHeightNum, std::max(linking, 1024));
+        stretch = (m_pHeightIndex[m_nHeightNum - 1].height - lowest) / stretches;
+        if (stretch > 0 && std::isfinite(stretch)) {
+            starts.resize((size_t)stretches + 1);
+            int i = 0;
+            for (int b = 0; b <= stretches; b++) {
+                const double from = lowest + b * stretch;
+                while (i < m_nHeightNum - 1 && m_pHeightIndex[i].height < from)
+                    i++;
+                starts[(size_t)b] = i;
+            }
+        }
+    }
     int near = 0;
     for (int p = m_nLinkedNum; p < m_nIndexNum; p++) {
         tagFIGUREINDEX& piece = m_pFigureIndex[p];
+        if (!starts.empty()) {
+            const double at = (piece.low.y - lowest) / stretch;
+            near = at <= 0 ? 0 : at >= (double)(starts.size() - 1) ? starts.back() : starts[(size_t)at];
+        }
         near = NearestHeightFrom(m_pHeightIndex, m_nHeightNum, piece.low.y, near);
         tagHEIGHTINDEX& h = m_pHeightIndex[near];
         piece.next = h.head;
