@@ -144,4 +144,6 @@ function(qd_bench name)
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${QD_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_LINKS} benchmark::benchmark)
+  # benchpair.h: the project's work and its peer timed in turns within one row.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testing/support)
 endfunction()

@@ -136,6 +136,7 @@ void CGraveRingArray::SetMinMax(double min, double max) {
 // ---- Adding rings ----
 
 void CGraveRingArray::AppendRing(int first, int count) {
+    GrowRingTables();
     m_RingStart.Add((DWORD)first);
     m_FigureNum.Add((WORD)count);
 }
@@ -268,8 +269,12 @@ void CGraveRingArray::StorePiece(tagFIGUREINDEX& piece) {
     piece.next = -1;
     piece.self = m_nIndexNum;
     m_pFigureIndex[m_nIndexNum++] = piece;
-    m_PendingHeights.push_back(piece.high.y);
-    m_PendingHeights.push_back(piece.low.y);
+    // Pieces along a ring share their ends: the heights are noted in the piece's own direction (its start
+    // first), and a height equal to the one just noted, which adds nothing to the index, is not noted again.
+    const bool lowFirst = piece.lowPara <= piece.highPara;
+    for (const double y : {lowFirst ? piece.low.y : piece.high.y, lowFirst ? piece.high.y : piece.low.y})
+        if (m_PendingHeights.empty() || m_PendingHeights.back() != y)
+            m_PendingHeights.push_back(y);
 }
 
 void CGraveRingArray::InsertLine(int ring, int figure, CDPoint a, CDPoint b) {
@@ -362,6 +367,45 @@ int NearestHeight(const tagHEIGHTINDEX* h, int count, double y) {
     return lo;
 }
 
+// NearestHeight, searching outwards from the entry near: pieces added one after the other along a ring
+// start at nearby heights, so the answer lies a few entries from the last one. The same answer as
+// NearestHeight (the same first entry not below y, then the same choice of neighbour).
+int NearestHeightFrom(const tagHEIGHTINDEX* h, int count, double y, int near) {
+    // Bracket the first entry not below y in lo .. hi, widening from near.
+    int lo, hi;
+    if (near < 0 || near >= count)
+        near = 0;
+    if (h[near].height < y) {
+        int step = 1;
+        lo = near + 1;
+        hi = lo + step;
+        while (hi < count && h[hi - 1].height < y)
+            lo = hi, step *= 2, hi = lo + step;
+        if (hi > count)
+            hi = count;
+    } else {
+        int step = 1;
+        hi = near;
+        lo = hi - step;
+        while (lo > 0 && !(h[lo].height < y))
+            hi = lo, step *= 2, lo = hi - step;
+        if (lo < 0)
+            lo = 0;
+    }
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (h[mid].height < y)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == count)
+        return count - 1;
+    if (lo > 0 && y - h[lo - 1].height < h[lo].height - y)
+        return lo - 1;
+    return lo;
+}
+
 } // namespace
 
 void CGraveRingArray::LinkPending() {
@@ -397,9 +441,35 @@ void CGraveRingArray::LinkPending() {
         }
         m_nHeightNum = total;
     }
+    // Many pieces start their search from a table of where each stretch of heights begins in the index;
+    // a few from where the last one ended.
+    const int linking = m_nIndexNum - m_nLinkedNum;
+    std::vector<int> starts;
+    double lowest = 0, stretch = 0;
+    if (linking > 64 && m_nHeightNum > 1) {
+        lowest = m_pHeightIndex[0].height;
+        const int stretches = std::min(m_nHeightNum, std::max(linking, 1024));
+        stretch = (m_pHeightIndex[m_nHeightNum - 1].height - lowest) / stretches;
+        if (stretch > 0 && std::isfinite(stretch)) {
+            starts.resize((size_t)stretches + 1);
+            int i = 0;
+            for (int b = 0; b <= stretches; b++) {
+                const double from = lowest + b * stretch;
+                while (i < m_nHeightNum - 1 && m_pHeightIndex[i].height < from)
+                    i++;
+                starts[(size_t)b] = i;
+            }
+        }
+    }
+    int near = 0;
     for (int p = m_nLinkedNum; p < m_nIndexNum; p++) {
         tagFIGUREINDEX& piece = m_pFigureIndex[p];
-        tagHEIGHTINDEX& h = m_pHeightIndex[NearestHeight(m_pHeightIndex, m_nHeightNum, piece.low.y)];
+        if (!starts.empty()) {
+            const double at = (piece.low.y - lowest) / stretch;
+            near = at <= 0 ? 0 : at >= (double)(starts.size() - 1) ? starts.back() : starts[(size_t)at];
+        }
+        near = NearestHeightFrom(m_pHeightIndex, m_nHeightNum, piece.low.y, near);
+        tagHEIGHTINDEX& h = m_pHeightIndex[near];
         piece.next = h.head;
         h.head = p;
     }

@@ -16,7 +16,9 @@
 #include "hatchinternal.h"
 #include "pointdist.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -92,6 +94,157 @@ int CGraveRingArray::ScanCrossings(CWnd* progress, CDPointArray& crossings, CDWo
     return 1;
 }
 
+namespace {
+
+// One crossing of the bucketed scan: its scan line (counted from the first) and where it lies.
+struct LineCross {
+    long long line;
+    double x;
+};
+
+} // namespace
+
+int CGraveRingArray::BucketCrossings(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0,
+                                     double step) {
+    LinkPending();
+    const double highest = m_pHeightIndex[m_nHeightNum - 1].height;
+    if (!StepUsable(step) || !std::isfinite(y0) || (highest - y0) / step >= GRAVE_MAX_SCAN_LINES)
+        return 0;
+    m_CrossRing.SetSize(0);
+    m_CrossFigure.SetSize(0);
+    auto lineY = [&](long long k) { return y0 + (double)k * step; };
+
+    // The pieces of height h enter the sweep on the first line whose top (the line + GEOM_EPS) passes h,
+    // when they reach above that top; from then on they cross every line whose top lies within their
+    // heights, until their high end falls below a top. First the line each piece enters on (-1: never).
+    std::vector<long long> enters((size_t)m_nIndexNum, -1);
+    {
+        long long k = 0;
+        for (int h = 0; h < m_nHeightNum; h++) {
+            const double height = m_pHeightIndex[h].height;
+            if (!(height < lineY(k) + GEOM_EPS)) {
+                // Jump close below the first line that passes the height, then step onto it.
+                const long long near = (long long)std::floor((height - y0) / step) - 2;
+                if (near > k && !(height < lineY(near) + GEOM_EPS))
+                    k = near;
+                while (!(height < lineY(k) + GEOM_EPS))
+                    k++;
+            }
+            for (int p = m_pHeightIndex[h].head; p >= 0; p = m_pFigureIndex[p].next)
+                if (m_pFigureIndex[p].high.y > lineY(k) + GEOM_EPS)
+                    enters[(size_t)p] = k;
+        }
+    }
+    // Then the crossings, piece after piece in the order of the rings, so that each line receives its
+    // crossings nearly in order along it: the lines each piece crosses, counted per line, then the
+    // crossings placed line by line (all lines lie below highest, so a table of them is bounded; where
+    // the lines are far more than the pieces, the crossings are sorted by line instead).
+    auto crossingsOf = [&](const tagFIGUREINDEX& piece, long long k, auto&& take) {
+        for (long long j = k;; j++) {
+            const double y = lineY(j), top = y + GEOM_EPS;
+            if (piece.high.y < top)
+                break;
+            if (piece.low.y > top)
+                continue;
+            take(j, y);
+        }
+    };
+    auto xOf = [&](const tagFIGUREINDEX& piece, double y) {
+        if (std::fabs(piece.low.y - y) < GEOM_EPS)
+            return piece.low.x;
+        if (piece.word1 != FIG_BEZIER)
+            return piece.low.x + (piece.high.x - piece.low.x) * (y - piece.low.y) / (piece.high.y - piece.low.y);
+        return GetFigIntersect(piece, y);
+    };
+    const long long tableLines = (long long)((highest - y0) / step) + 4;
+    std::vector<double> xs;
+    std::vector<long long> lineOf;
+    std::vector<size_t> bounds;
+    hatch::Progress bar(progress, 2);
+    if (tableLines <= 4 * (long long)m_nIndexNum + 1024) {
+        std::vector<size_t> at((size_t)tableLines + 1, 0);
+        bool inTable = true;
+        for (int p = 0; p < m_nIndexNum && inTable; p++)
+            if (enters[(size_t)p] >= 0)
+                crossingsOf(m_pFigureIndex[p], enters[(size_t)p], [&](long long j, double) {
+                    if (j + 1 < tableLines)
+                        at[(size_t)j + 1]++;
+                    else
+                        inTable = false;
+                });
+        if (inTable) {
+            for (size_t i = 0; i + 1 < at.size(); i++)
+                at[i + 1] += at[i];
+            xs.resize(at.back());
+            for (size_t i = 0; i + 1 < at.size(); i++)
+                if (at[i + 1] > at[i]) {
+                    lineOf.push_back((long long)i);
+                    bounds.push_back(at[i]);
+                }
+            bounds.push_back(xs.size());
+            for (int p = 0; p < m_nIndexNum; p++) {
+                if (enters[(size_t)p] < 0)
+                    continue;
+                const tagFIGUREINDEX& piece = m_pFigureIndex[p];
+                crossingsOf(piece, enters[(size_t)p], [&](long long j, double y) { xs[at[(size_t)j]++] = xOf(piece, y); });
+                bar.Report(p + 1, m_nIndexNum);
+            }
+        } else {
+            lineOf.clear();
+            bounds.clear();
+        }
+    }
+    if (bounds.empty()) {
+        std::vector<LineCross> found;
+        for (int p = 0; p < m_nIndexNum; p++) {
+            if (enters[(size_t)p] < 0)
+                continue;
+            const tagFIGUREINDEX& piece = m_pFigureIndex[p];
+            crossingsOf(piece, enters[(size_t)p], [&](long long j, double y) { found.push_back({j, xOf(piece, y)}); });
+            bar.Report(p + 1, m_nIndexNum);
+        }
+        std::stable_sort(found.begin(), found.end(),
+                         [](const LineCross& a, const LineCross& b) { return a.line < b.line; });
+        xs.resize(found.size());
+        for (size_t i = 0; i < found.size(); i++) {
+            if (i == 0 || found[i].line != found[i - 1].line) {
+                lineOf.push_back(found[i].line);
+                bounds.push_back(i);
+            }
+            xs[i] = found[i].x;
+        }
+        bounds.push_back(found.size());
+    }
+    std::vector<long long>().swap(enters);
+
+    // Per line: sorted, the last crossing of an odd count dropped, lines with no pair left out.
+    size_t total = 0, recorded = 0;
+    for (size_t l = 0; l < lineOf.size(); l++) {
+        const size_t n = (bounds[l + 1] - bounds[l]) & ~size_t(1);
+        if (n >= 2)
+            total += n, recorded++;
+    }
+    const INT_PTR base = crossings.GetSize();
+    crossings.SetSize(base, (INT_PTR)total + 2);
+    crossings.SetSize(base + (INT_PTR)total);
+    lineStarts.SetSize(lineStarts.GetSize(), (INT_PTR)recorded + 2);
+    CDPoint* out = crossings.GetData() + base;
+    for (size_t l = 0; l < lineOf.size(); l++) {
+        double* b = xs.data() + bounds[l];
+        double* e = xs.data() + bounds[l + 1];
+        std::sort(b, e);
+        const size_t n = size_t(e - b) & ~size_t(1);
+        if (n < 2)
+            continue;
+        lineStarts.Add((DWORD)(out - crossings.GetData()));
+        const double y = lineY(lineOf[l]);
+        for (size_t i = 0; i < n; i++)
+            *out++ = CDPoint(b[i], y);
+    }
+    lineStarts.Add((DWORD)crossings.GetSize());
+    return 1;
+}
+
 bool CGraveRingArray::KeepFiniteOutput(CDPointArray& out, INT_PTR first, CWordArray& counts, INT_PTR firstCount) {
     // x - x is 0 for a finite x and NaN otherwise, so the sum is 0 only when every point is finite.
     const CDPoint* p = out.GetData();
@@ -137,7 +290,7 @@ int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray&
     const double y0 = GetScanStart(step);
     CDPointArray crossings;
     CDWordArray lineStarts;
-    if (!ScanCrossings(progress, crossings, lineStarts, y0, step))
+    if (!BucketCrossings(progress, crossings, lineStarts, y0, step))
         return 0;
     const INT_PTR first = out.GetSize(), firstCount = counts.GetSize();
     const int n = (int)crossings.GetSize();
@@ -146,11 +299,20 @@ int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray&
 
     if (mode == 0) {
         hatch::Progress bar(progress, 2);
+        const CDPoint* c = crossings.GetData();
+        int kept = 0;
+        for (int i = 0; i + 1 < n; i += 2)
+            if (GetDistPtToPt(c[i], c[i + 1]) >= GEOM_EPS)
+                kept++;
+        out.SetSize(first + 2 * (INT_PTR)kept);
+        counts.SetSize(firstCount + kept);
+        CDPoint* o = out.GetData() + first;
+        WORD* w = counts.GetData() + firstCount;
         for (int i = 0; i + 1 < n; i += 2) {
-            if (GetDistPtToPt(crossings[i], crossings[i + 1]) >= GEOM_EPS) {
-                out.Add(crossings[i]);
-                out.Add(crossings[i + 1]);
-                counts.Add(2);
+            if (GetDistPtToPt(c[i], c[i + 1]) >= GEOM_EPS) {
+                *o++ = c[i];
+                *o++ = c[i + 1];
+                *w++ = 2;
             }
             bar.Report(i, n);
         }

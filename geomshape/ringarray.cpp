@@ -76,7 +76,18 @@ void CRingArray::SetSizes(int, int grow) {
     m_RingAttr.SetSize(0, grow);
 }
 
+void CRingArray::GrowRingTables() {
+    const INT_PTR n = m_RingStart.GetSize();
+    if (n < RING_TABLE_GROW || (n & (n - 1)) != 0)
+        return;
+    // A new step alone: no table is reallocated or resized here.
+    m_RingStart.SetSize(n, n);
+    m_FigureNum.SetSize(m_FigureNum.GetSize(), n);
+    m_RingAttr.SetSize(m_RingAttr.GetSize(), n);
+}
+
 void CRingArray::AppendRingEntry(int first, int count) {
+    GrowRingTables();
     m_RingStart.Add((DWORD)first);
     m_FigureNum.Add((WORD)count);
     m_RingAttr.Add(0);

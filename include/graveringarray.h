@@ -180,6 +180,10 @@ protected:
     // The crossing list and line starts of a scan from y0 at spacing step (per-line even counts; lines
     // with fewer than two crossings are not recorded); progress bar 2 when a window is given.
     int ScanCrossings(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0, double step);
+    // The same crossings and line starts as ScanCrossings, found piece by piece and sorted along each line
+    // rather than read off the active list; the crossing words (m_CrossRing, m_CrossFigure) are left empty.
+    // For the outputs that use the crossings alone.
+    int BucketCrossings(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0, double step);
     // The first scan height for step: a multiple of step below the lowest height.
     double GetScanStart(double step) const;
     // Turns the points from index first on back by -angle.

@@ -42,7 +42,9 @@ class ContainIndex;
 
 // Largest number of figures one ring can hold (the figure count table holds 16 bits).
 inline constexpr int RING_MAX_FIGURES = 65535;
-// Grow size of the three ring tables after construction and RemoveAll.
+// First grow step of the three ring tables after construction and RemoveAll; from that many rings on, the
+// step doubles whenever the ring count reaches a power of two, so the tables grow geometrically and
+// appending n rings costs time in proportion to n.
 inline constexpr int RING_TABLE_GROW = 32;
 
 class GEOMSHAPE_API CRingArray {
@@ -292,6 +294,9 @@ public:
 protected:
     // Releases the nesting buffer and sets the member to null.
     void FreeNestBuffer();
+    // Called before a ring's entries are appended to the tables: raises their grow step to the ring
+    // count when that count is a power of two from RING_TABLE_GROW on (see RING_TABLE_GROW).
+    void GrowRingTables();
 
 private:
     // Appends the ring bookkeeping for figures already appended to the figure array from first on.

@@ -1,8 +1,11 @@
 // Painting a drawing of 100 000 straight figures (25 000 small squares over a 1000 mm field) the way the
 // edit view paints its element layer, into a memory bitmap of 1200 x 900 pixels, at the scale that fits
 // the field and at 20 times that scale; beside Cairo (antialiasing off, 1 pixel lines) stroking the same
-// polylines, already mapped to pixels, into an image of the same size. Each row also counts the pixels
-// each side paints and those where the two differ, to show that both do the same work.
+// polylines, already mapped to pixels, into an image of the same size, the way a skilled user draws many
+// small shapes: each square's box tested against the image first, each square stroked on its own (one path
+// for all squares makes Cairo's stroker work on one huge path). Before timing the row counts the pixels
+// each side paints and those where the two differ (about 0.5 % of them: the two rasterise line ends a
+// little differently), to show that both do the same work; then the two paint in turns (benchpair.h).
 #include "colormanage.h"
 #include "drawoutput.h"
 #include "eleset.h"
@@ -10,9 +13,13 @@
 #include "pathmanager.h"
 #include "ringarray.h"
 
+#include "benchpair.h"
+
 #include <cairo.h>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <memory>
@@ -112,7 +119,13 @@ public:
             for (const CDPoint& p : square)
                 line.push_back(out.PPtoCP(p));
             line.push_back(line.front());
+            CRect box(line[0].x, line[0].y, line[0].x, line[0].y);
+            for (const CPoint& q : line) {
+                box.left = std::min(box.left, q.x), box.right = std::max(box.right, q.x);
+                box.top = std::min(box.top, q.y), box.bottom = std::max(box.bottom, q.y);
+            }
             m_lines.push_back(line);
+            m_boxes.push_back(box);
         }
         m_surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
         m_cr = cairo_create(m_surface);
@@ -127,12 +140,16 @@ public:
         cairo_set_source_rgb(m_cr, 1, 1, 1);
         cairo_paint(m_cr);
         cairo_set_source_rgb(m_cr, 1, 0, 0);
-        for (const auto& line : m_lines) {
+        for (size_t k = 0; k < m_lines.size(); ++k) {
+            const CRect& b = m_boxes[k];
+            if (b.right < -1 || b.bottom < -1 || b.left > kWidth || b.top > kHeight)
+                continue;
+            const auto& line = m_lines[k];
             cairo_move_to(m_cr, line[0].x + 0.5, line[0].y + 0.5);
             for (size_t i = 1; i < line.size(); ++i)
                 cairo_line_to(m_cr, line[i].x + 0.5, line[i].y + 0.5);
+            cairo_stroke(m_cr);
         }
-        cairo_stroke(m_cr);
         cairo_surface_flush(m_surface);
     }
     std::vector<bool> Painted() {
@@ -149,16 +166,17 @@ public:
 
 private:
     std::vector<std::vector<CPoint>> m_lines;
+    std::vector<CRect> m_boxes; // of each polyline, in pixels
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
 };
 
-// Both sides paint once; the rows show how many pixels each paints and on how many they disagree, so
-// that a difference in work shows beside the times.
-void ComparePixels(benchmark::State& state) {
+// Both sides paint once and their pixels are compared; then they paint in turns.
+void ViewPaint(benchmark::State& state) {
+    Drawing& drawing = TheDrawing();
     ViewPainter view((double)state.range(0));
-    CairoPainter cairo(TheDrawing(), (double)state.range(0));
-    view.Paint(TheDrawing());
+    CairoPainter cairo(drawing, (double)state.range(0));
+    view.Paint(drawing);
     cairo.Paint();
     const std::vector<bool> a = view.Painted(), b = cairo.Painted();
     double onA = 0, onB = 0, differ = 0;
@@ -167,24 +185,13 @@ void ComparePixels(benchmark::State& state) {
     state.counters["view_px"] = onA;
     state.counters["cairo_px"] = onB;
     state.counters["differ_px"] = differ;
+    if (differ > 0.02 * std::max(onA, onB)) {
+        state.SkipWithError("the view and Cairo paint different pixels");
+        return;
+    }
+    benchpair::Run(state, [&] { view.Paint(drawing); }, [&] { cairo.Paint(); });
 }
-
-void BM_ViewPaint(benchmark::State& state) {
-    Drawing& drawing = TheDrawing();
-    ViewPainter view((double)state.range(0));
-    for (auto _ : state)
-        view.Paint(drawing);
-    ComparePixels(state);
-}
-BENCHMARK(BM_ViewPaint)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
-
-void BM_CairoStroke(benchmark::State& state) {
-    CairoPainter cairo(TheDrawing(), (double)state.range(0));
-    for (auto _ : state)
-        cairo.Paint();
-    ComparePixels(state);
-}
-BENCHMARK(BM_CairoStroke)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewPaint)->Arg(1)->Arg(20)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

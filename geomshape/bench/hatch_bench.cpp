@@ -1,52 +1,32 @@
-// Hatch fill speed beside a reference scan-line fill built on the Clipper library.
+// Hatch fill speed beside a plain scan-line fill of the same flattened rings.
 //
-// Inputs, flattened once to rings of segments (0.01 mm) and handed to both fills alike:
-//   text:    1000 letter-like glyphs (50 x 20, 4 x 6 mm cells): ovals with holes, L shapes, and
-//            triangles with triangular holes, as rounded outlines of lines and Beziers;
+// Inputs, flattened once to rings of segments (0.01 mm) that both sides receive alike:
+//   text:    100, 1 000 and 10 000 DejaVu Sans letters 5 mm high, 47 to a row;
 //   picture: 300 overlapping wavy blobs of 400 points each over 100 x 100 mm, as traced bitmaps give.
-// Each run hatches at 0.1 and 0.05 mm. Ours: CGraveRingArray::Add and GetDrawLines (mode 0). Reference:
-// every scan line as an open path clipped by the rings with even-odd filling (Clipper's intersection of open
-// subject paths). Counters: hatch segments per second and the heap in use when the fill is complete (its
-// index and output, or Clipper's result tree), which is the fill's peak.
+// Each row hatches at 0.1 and 0.05 mm (second argument, in 1/100 mm). Ours: CGraveRingArray::Add and
+// GetDrawLines (mode 0) on a ring array of the segments. Peer: the scan-line fill a skilled user writes for
+// segments: every edge's crossings with the scan lines it spans (half-open in y) bucketed per line in one
+// counted array, each line's crossings sorted and paired even-odd. Both scan the same lines (the hatch's
+// first line, a multiple of the spacing below the lowest point). Before timing the two outputs are
+// compared: the numbers of segments and their total lengths agree within 0.25 % (the sides differ only
+// where a scan line passes a vertex within rounding). The project and the peer run in turns (benchpair.h).
 #include "graveringarray.h"
+#include "truetypering.h"
+
+#include "benchpair.h"
 
 #include <benchmark/benchmark.h>
-#include <polyclipping/clipper.hpp>
 
-#include <malloc.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
 
-// Ring sets flattened to points, one vector per ring.
+// Ring sets flattened to points, one vector per ring (closed: the last point repeats the first).
 using Rings = std::vector<std::vector<CDPoint>>;
-
-void AddCurvedLoop(CRingArray& set, double cx, double cy, double rx, double ry) {
-    const double k = 0.5523; // handle length of a quarter ellipse, as a share of the semi-axis
-    CFigureArray figs(16 * (int)sizeof(tagFIGURE));
-    auto bez = [&](CDPoint a, CDPoint b, CDPoint c, CDPoint d) {
-        tagFIGURE f;
-        f.type = FIG_BEZIER;
-        f.pt[0] = a, f.pt[1] = b, f.pt[2] = c, f.pt[3] = d;
-        figs.Add(f);
-    };
-    const CDPoint l(cx - rx, cy), t(cx, cy + ry), r(cx + rx, cy), b(cx, cy - ry);
-    bez(l, CDPoint(cx - rx, cy + k * ry), CDPoint(cx - k * rx, cy + ry), t);
-    bez(t, CDPoint(cx + k * rx, cy + ry), CDPoint(cx + rx, cy + k * ry), r);
-    bez(r, CDPoint(cx + rx, cy - k * ry), CDPoint(cx + k * rx, cy - ry), b);
-    bez(b, CDPoint(cx - k * rx, cy - ry), CDPoint(cx - rx, cy - k * ry), l);
-    set.AddNewRing(figs);
-}
-
-void AddPoly(CRingArray& set, std::initializer_list<CDPoint> pts) {
-    CDPointArray a;
-    for (const CDPoint& p : pts)
-        a.Add(p);
-    set.AddPolygon(a);
-}
 
 Rings Flatten(CRingArray& set) {
     CRingArray lines;
@@ -65,29 +45,31 @@ Rings Flatten(CRingArray& set) {
     return rings;
 }
 
-const Rings& TextRings() {
-    static const Rings rings = [] {
-        CRingArray set;
-        for (int g = 0; g < 1000; g++) {
-            const double x = (g % 50) * 4.0, y = (g / 50) * 6.0;
-            switch (g % 3) {
-            case 0:
-                AddCurvedLoop(set, x + 1.8, y + 2.5, 1.6, 2.4);
-                AddCurvedLoop(set, x + 1.8, y + 2.5, 0.9, 1.6);
-                break;
-            case 1:
-                AddPoly(set, {CDPoint(x, y), CDPoint(x + 3, y), CDPoint(x + 3, y + 0.8), CDPoint(x + 0.8, y + 0.8),
-                              CDPoint(x + 0.8, y + 5), CDPoint(x, y + 5)});
-                break;
-            default:
-                AddPoly(set, {CDPoint(x, y), CDPoint(x + 3.4, y), CDPoint(x + 1.7, y + 5)});
-                AddPoly(set, {CDPoint(x + 1.0, y + 1.0), CDPoint(x + 2.4, y + 1.0), CDPoint(x + 1.7, y + 3.0)});
-                break;
-            }
-        }
-        return Flatten(set);
-    }();
-    return rings;
+// Letters of DejaVu Sans 5 mm high, 47 to a row 7 mm apart, as outlines of lines and Beziers.
+void BuildText(CRingArray& set, int letters) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont font;
+    font.CreateFont(-5, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
+    CFont* old = dc.SelectObject(&font);
+    const std::string line = "Sphinx of black quartz, judge my vow! 0123456789 Quiz";
+    for (int row = 0; letters > 0; row++) {
+        std::string text = line.substr(row % 7, std::min(47, letters));
+        letters -= (int)text.size();
+        GetTTFTextBorder(set, &dc, POINT{0, row * 7}, (unsigned char*)text.data(), (int)text.size());
+    }
+    dc.SelectObject(old);
+}
+
+const Rings& TextRings(int letters) {
+    static std::vector<std::pair<int, Rings>> made;
+    for (auto& m : made)
+        if (m.first == letters)
+            return m.second;
+    CRingArray set;
+    BuildText(set, letters);
+    made.emplace_back(letters, Flatten(set));
+    return made.back().second;
 }
 
 const Rings& PictureRings() {
@@ -113,81 +95,146 @@ const Rings& PictureRings() {
     return rings;
 }
 
-const Rings& Input(int which) { return which == 0 ? TextRings() : PictureRings(); }
+// The hatch's first scan line for step: a multiple of step below the lowest point.
+double ScanStart(double lowest, double step) {
+    if (lowest > GEOM_EPS)
+        return (double)(long long)(lowest / step - 1) * step;
+    if (lowest < -GEOM_EPS)
+        return -((double)(long long)(std::fabs(lowest) / step + 1) * step);
+    return lowest;
+}
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+// The peer: plain scan-line fill. Segment ends go to out, two points per segment, line after line.
+struct PlainScanFill {
+    std::vector<int> first; // per line: index of its first crossing in xs; one more entry for the end
+    std::vector<double> xs;
+    struct Edge {
+        double x, y, slope; // a point and dx/dy
+        int k0, k1;         // scan lines k0 .. k1 - 1 cross it
+    };
+    std::vector<Edge> edges;
 
-void BM_GraveFill(benchmark::State& state) {
-    const Rings& rings = Input((int)state.range(0));
+    void Fill(const Rings& rings, double step, std::vector<CDPoint>& out) {
+        double lo = 1e300, hi = -1e300;
+        for (const auto& r : rings)
+            for (const CDPoint& p : r)
+                lo = std::min(lo, p.y), hi = std::max(hi, p.y);
+        const double y0 = ScanStart(lo, step);
+        const int lines = (int)((hi - y0) / step) + 2;
+        first.assign((size_t)lines + 1, 0);
+        edges.clear();
+        for (const auto& r : rings)
+            for (size_t i = 0; i + 1 < r.size(); i++) {
+                const CDPoint a = r[i], b = r[i + 1];
+                if (a.y == b.y)
+                    continue;
+                const CDPoint& l = a.y < b.y ? a : b;
+                const CDPoint& h = a.y < b.y ? b : a;
+                // Lines y0 + k step with l.y <= y < h.y.
+                int k0 = (int)std::ceil((l.y - y0) / step), k1 = (int)std::ceil((h.y - y0) / step);
+                while (k0 > 0 && y0 + (k0 - 1) * step >= l.y)
+                    k0--;
+                while (y0 + k0 * step < l.y)
+                    k0++;
+                while (k1 > k0 && y0 + (k1 - 1) * step >= h.y)
+                    k1--;
+                while (y0 + k1 * step < h.y)
+                    k1++;
+                if (k1 <= k0)
+                    continue;
+                edges.push_back({l.x, l.y, (h.x - l.x) / (h.y - l.y), k0, k1});
+                for (int k = k0; k < k1; k++)
+                    first[(size_t)k + 1]++;
+            }
+        for (int k = 0; k < lines; k++)
+            first[(size_t)k + 1] += first[(size_t)k];
+        xs.resize((size_t)first[(size_t)lines]);
+        std::vector<int> at(first.begin(), first.end() - 1);
+        for (const Edge& e : edges)
+            for (int k = e.k0; k < e.k1; k++)
+                xs[(size_t)at[(size_t)k]++] = e.x + (y0 + k * step - e.y) * e.slope;
+        out.clear();
+        out.reserve(xs.size());
+        for (int k = 0; k < lines; k++) {
+            double* b = xs.data() + first[(size_t)k];
+            double* e = xs.data() + first[(size_t)k + 1];
+            std::sort(b, e);
+            const double y = y0 + k * step;
+            for (; e - b >= 2; b += 2)
+                if (b[1] - b[0] >= GEOM_EPS) { // a line touching a vertex gives no segment
+                    out.emplace_back(b[0], y);
+                    out.emplace_back(b[1], y);
+                }
+        }
+    }
+};
+
+void ProjectFill(const CRingArray& set, double step, CDPointArray& out, CWordArray& counts) {
+    CGraveRingArray g;
+    g.Add(const_cast<CRingArray&>(set));
+    out.RemoveAll();
+    counts.RemoveAll();
+    g.GetDrawLines(nullptr, out, counts, 0, step, 0, 0);
+}
+
+double TotalLength(const CDPoint* p, size_t points) {
+    double sum = 0;
+    for (size_t i = 0; i + 1 < points; i += 2)
+        sum += std::fabs(p[i + 1].x - p[i].x);
+    return sum;
+}
+
+bool Agree(double a, double b) { return std::fabs(a - b) <= 0.0025 * std::max(std::fabs(a), std::fabs(b)); }
+
+void Row(benchmark::State& state, const Rings& rings) {
     const double step = state.range(1) / 100.0;
     CRingArray set;
+    long long segments = 0;
     for (const auto& r : rings) {
         CDPointArray pts;
         for (const CDPoint& p : r)
             pts.Add(p);
         set.AddPolyline(pts);
+        segments += (long long)r.size() - 1;
     }
-    long long segments = 0;
-    size_t heap = 0;
-    for (auto _ : state) {
-        const size_t before = HeapInUse();
-        CGraveRingArray g;
-        g.Add(set);
-        CDPointArray out;
-        CWordArray counts;
-        g.GetDrawLines(nullptr, out, counts, 0, step, 0, 0);
-        segments += counts.GetSize();
-        heap = HeapInUse() - before;
-        benchmark::DoNotOptimize(out.GetData());
+    CDPointArray ours;
+    CWordArray counts;
+    std::vector<CDPoint> theirs;
+    PlainScanFill peer;
+    ProjectFill(set, step, ours, counts);
+    peer.Fill(rings, step, theirs);
+    const double oursLength = TotalLength(ours.GetData(), (size_t)ours.GetSize());
+    const double theirLength = TotalLength(theirs.data(), theirs.size());
+    state.counters["rings"] = (double)rings.size();
+    state.counters["edges"] = (double)segments;
+    state.counters["hatch_segments"] = (double)counts.GetSize();
+    state.counters["peer_segments"] = (double)(theirs.size() / 2);
+    if (!Agree((double)counts.GetSize(), (double)(theirs.size() / 2)) || !Agree(oursLength, theirLength)) {
+        const std::string why = "the hatch and the scan-line fill differ by more than 0.25 %: " +
+                                std::to_string(counts.GetSize()) + " and " + std::to_string(theirs.size() / 2) +
+                                " segments, " + std::to_string(oursLength) + " and " + std::to_string(theirLength) +
+                                " mm";
+        state.SkipWithError(why.c_str());
+        return;
     }
-    state.counters["segments/s"] = benchmark::Counter((double)segments, benchmark::Counter::kIsRate);
-    state.counters["heap_MB"] = heap / 1e6;
+    benchpair::Run(
+        state, [&] { ProjectFill(set, step, ours, counts); }, [&] { peer.Fill(rings, step, theirs); });
 }
 
-void BM_ClipperScanFill(benchmark::State& state) {
-    using namespace ClipperLib;
-    const Rings& rings = Input((int)state.range(0));
-    const double step = state.range(1) / 100.0, scale = 1e4;
-    double lo = 1e300, hi = -1e300, left = 1e300, right = -1e300;
-    for (const auto& r : rings)
-        for (const CDPoint& p : r)
-            lo = std::min(lo, p.y), hi = std::max(hi, p.y), left = std::min(left, p.x), right = std::max(right, p.x);
-    long long segments = 0;
-    size_t heap = 0;
-    for (auto _ : state) {
-        const size_t before = HeapInUse();
-        Paths clip;
-        clip.reserve(rings.size());
-        for (const auto& r : rings) {
-            Path p;
-            p.reserve(r.size());
-            for (const CDPoint& q : r)
-                p.emplace_back((cInt)std::llround(q.x * scale), (cInt)std::llround(q.y * scale));
-            clip.push_back(std::move(p));
-        }
-        Paths lines;
-        for (double y = std::floor(lo / step) * step; y <= hi; y += step) {
-            const cInt iy = (cInt)std::llround(y * scale);
-            lines.push_back({IntPoint((cInt)((left - 1) * scale), iy), IntPoint((cInt)((right + 1) * scale), iy)});
-        }
-        Clipper c;
-        c.AddPaths(lines, ptSubject, false);
-        c.AddPaths(clip, ptClip, true);
-        PolyTree tree;
-        c.Execute(ctIntersection, tree, pftEvenOdd, pftEvenOdd);
-        Paths result;
-        OpenPathsFromPolyTree(tree, result);
-        segments += (long long)result.size();
-        heap = HeapInUse() - before;
-        benchmark::DoNotOptimize(result.data());
-    }
-    state.counters["segments/s"] = benchmark::Counter((double)segments, benchmark::Counter::kIsRate);
-    state.counters["heap_MB"] = heap / 1e6;
+void HatchText(benchmark::State& state) {
+    Row(state, TextRings((int)state.range(0)));
+}
+void HatchPicture(benchmark::State& state) {
+    Row(state, PictureRings());
 }
 
-// Arguments: input (0 text, 1 picture), spacing in 1/100 mm.
-BENCHMARK(BM_GraveFill)->ArgsProduct({{0, 1}, {10, 5}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClipperScanFill)->ArgsProduct({{0, 1}, {10, 5}})->Unit(benchmark::kMillisecond);
+// Arguments: letters (text only), spacing in 1/100 mm.
+BENCHMARK(HatchText)
+    ->ArgsProduct({{100, 1000, 10000}, {10, 5}})
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(HatchPicture)->ArgsProduct({{0}, {10, 5}})->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,26 +1,33 @@
-// Point containment, outermost rings and nesting beside the Clipper library (libpolyclipping-dev) on the same
-// flattened rings.
+// Point containment, outermost rings and nesting beside plain peers on the same flattened rings.
 //
 // Inputs, flattened once (0.01 mm) to rings of segments that both sides receive alike:
 //   text:  rows of 50 DejaVu Sans letters, 5 mm high, as many rows as the ring count asks for;
 //   plate: a sheet of 20 mm plates in a square grid, each with a round hole and a square hole.
-// Sizes: about 10^3, 10^4 and 10^5 rings. Rows:
-//   IsPointInIt: 1000 points spread over the set (100 at 10^5 rings), the even-odd test over all rings;
-//     Clipper: PointInPolygon on every path, the parity of the paths that hold the point.
-//   IsPointInItAfterChange: the same after a figure of the set was written again, so that the first
-//     call walks every figure and the second one rebuilds the set's index.
-//   GetOutRing: the rings no other ring encloses; Clipper: the top level of the PolyTree of the even-odd union.
-//   GetPropInOut: every ring's enclosing ring and depth; Clipper: the whole PolyTree of the even-odd union.
-// The counters tell the rings and segments of the input and what each side found.
+// Sizes: about 10^3, 10^4 and 10^5 rings. The rows run the project's function and its peer in turns
+// (benchpair.h), after checking that both give the same answers:
+//   PointInSet: 1000 points spread over the set (100 at 10^5 rings), IsPointInIt (its index built
+//     beforehand); peer: each ring's bounding box tested first, the Clipper library's PointInPolygon only
+//     on the rings whose box holds the point, the parity of those that hold it.
+//   OuterRings: GetOutRing; peer: the rings' boxes in a uniform grid; a ring is outer when no other ring
+//     whose box holds its box (found through the grid cell of its first point) holds its first point
+//     (PointInPolygon); the outer rings copied out.
+//   Nesting: GetPropInOut; peer: the same grid and tests, counting every holder: the depth is their
+//     number and the parent the smallest holder (by area).
+// BM_IsPointInItAfterChange times the first calls after a figure was written again (the index rebuilt).
 #include "ringarray.h"
 #include "ringnest.h"
 #include "truetypering.h"
 
+#include "benchpair.h"
+
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +40,8 @@ constexpr int kPerRow = 50;
 struct Input {
     CRingArray rings; // segments only
     ClipperLib::Paths paths;
+    std::vector<ClipperLib::IntRect> boxes; // of each path
+    std::vector<double> areas;              // of each path, absolute
     long long segments = 0;
 };
 
@@ -47,6 +56,16 @@ void Flatten(CRingArray& curves, Input& in) {
             path.emplace_back((ClipperLib::cInt)std::llround(p.x * kScale), (ClipperLib::cInt)std::llround(p.y * kScale));
         }
         in.segments += n;
+        ClipperLib::IntRect box{0, 0, 0, 0};
+        if (!path.empty()) {
+            box = {path[0].X, path[0].Y, path[0].X, path[0].Y};
+            for (const ClipperLib::IntPoint& q : path) {
+                box.left = std::min(box.left, q.X), box.right = std::max(box.right, q.X);
+                box.top = std::min(box.top, q.Y), box.bottom = std::max(box.bottom, q.Y);
+            }
+        }
+        in.boxes.push_back(box);
+        in.areas.push_back(std::fabs(ClipperLib::Area(path)));
         in.paths.push_back(std::move(path));
     }
 }
@@ -119,20 +138,60 @@ std::vector<CDPoint> Probes(const Input& in, int count) {
 
 int ProbeCount(int rings) { return rings >= 100000 ? 100 : 1000; }
 
-void BM_IsPointInIt(benchmark::State& state) {
+bool BoxHolds(const ClipperLib::IntRect& b, const ClipperLib::IntPoint& q) {
+    return q.X >= b.left && q.X <= b.right && q.Y >= b.top && q.Y <= b.bottom;
+}
+
+ClipperLib::IntPoint Scaled(const CDPoint& p) {
+    return ClipperLib::IntPoint((ClipperLib::cInt)std::llround(p.x * kScale), (ClipperLib::cInt)std::llround(p.y * kScale));
+}
+
+// The peer's containment: box test, then PointInPolygon; a point on a boundary counts as inside.
+int PeerInside(const Input& in, const CDPoint& p) {
+    const ClipperLib::IntPoint q = Scaled(p);
+    int parity = 0;
+    for (size_t i = 0; i < in.paths.size(); i++) {
+        if (!BoxHolds(in.boxes[i], q))
+            continue;
+        const int r = ClipperLib::PointInPolygon(q, in.paths[i]);
+        if (r < 0)
+            return 1;
+        parity ^= r;
+    }
+    return parity;
+}
+
+void PointInSet(benchmark::State& state) {
     Input& in = Get((int)state.range(0), (int)state.range(1));
     const std::vector<CDPoint> pts = Probes(in, ProbeCount((int)state.range(1)));
-    // The set's index is built by the second call on the unchanged set (the row below times that).
+    // The set's index is built by the second call on the unchanged set.
     in.rings.IsPointInIt(pts[0]);
     in.rings.IsPointInIt(pts[0]);
-    int inside = 0;
-    for (auto _ : state) {
-        inside = 0;
-        for (const CDPoint& p : pts)
-            inside += in.rings.IsPointInIt(p);
+    int differ = 0, inside = 0;
+    for (const CDPoint& p : pts) {
+        const int ours = in.rings.IsPointInIt(p);
+        differ += ours != PeerInside(in, p);
+        inside += ours;
     }
     Describe(state, in);
     state.counters["inside"] = inside;
+    state.counters["answers_differ"] = differ;
+    if (differ > (int)pts.size() / 100) {
+        state.SkipWithError("the set and the peer disagree on more than 1 % of the points");
+        return;
+    }
+    int sink = 0;
+    benchpair::Run(
+        state,
+        [&] {
+            for (const CDPoint& p : pts)
+                sink += in.rings.IsPointInIt(p);
+        },
+        [&] {
+            for (const CDPoint& p : pts)
+                sink += PeerInside(in, p);
+        });
+    benchmark::DoNotOptimize(sink);
 }
 
 void BM_IsPointInItAfterChange(benchmark::State& state) {
@@ -149,101 +208,132 @@ void BM_IsPointInItAfterChange(benchmark::State& state) {
     state.counters["inside"] = inside;
 }
 
-void BM_ClipperPointInPolygon(benchmark::State& state) {
-    Input& in = Get((int)state.range(0), (int)state.range(1));
-    const std::vector<CDPoint> pts = Probes(in, ProbeCount((int)state.range(1)));
-    int inside = 0;
-    for (auto _ : state) {
-        inside = 0;
-        for (const CDPoint& p : pts) {
-            const ClipperLib::IntPoint q((ClipperLib::cInt)std::llround(p.x * kScale),
-                                         (ClipperLib::cInt)std::llround(p.y * kScale));
-            int parity = 0;
-            for (const ClipperLib::Path& path : in.paths) {
-                int r = ClipperLib::PointInPolygon(q, path);
-                if (r < 0) {
-                    parity = 1;
-                    break;
-                }
-                parity ^= r;
-            }
-            inside += parity;
+// The peer of nesting: ring boxes in a uniform grid of about one ring per cell; each ring's holders are
+// the rings whose box holds its box and whose outline holds its first point. outerOnly stops at the first
+// holder.
+struct GridNesting {
+    std::vector<std::vector<int>> cells;
+    ClipperLib::cInt left = 0, top = 0, size = 1;
+    int across = 1, down = 1;
+
+    void Build(const Input& in) {
+        ClipperLib::cInt right = 0, bottom = 0;
+        left = top = std::numeric_limits<ClipperLib::cInt>::max();
+        right = bottom = std::numeric_limits<ClipperLib::cInt>::min();
+        for (const auto& b : in.boxes) {
+            left = std::min(left, b.left), top = std::min(top, b.top);
+            right = std::max(right, b.right), bottom = std::max(bottom, b.bottom);
+        }
+        const double w = (double)(right - left) + 1, h = (double)(bottom - top) + 1;
+        size = std::max<ClipperLib::cInt>(1, (ClipperLib::cInt)std::sqrt(w * h / std::max<size_t>(1, in.boxes.size())));
+        across = (int)((right - left) / size) + 1;
+        down = (int)((bottom - top) / size) + 1;
+        cells.assign((size_t)across * down, {});
+        for (size_t i = 0; i < in.boxes.size(); i++) {
+            const auto& b = in.boxes[i];
+            for (int y = (int)((b.top - top) / size); y <= (int)((b.bottom - top) / size); y++)
+                for (int x = (int)((b.left - left) / size); x <= (int)((b.right - left) / size); x++)
+                    cells[(size_t)y * across + x].push_back((int)i);
         }
     }
-    Describe(state, in);
-    state.counters["inside"] = inside;
-}
-
-void BM_GetOutRing(benchmark::State& state) {
-    Input& in = Get((int)state.range(0), (int)state.range(1));
-    int found = 0;
-    for (auto _ : state) {
-        CRingArray out;
-        in.rings.GetOutRing(out);
-        found = out.GetRingNumbers();
+    // Depth of ring i and its smallest holder (-1 none); with outerOnly, depth 1 at the first holder.
+    int Holders(const Input& in, int i, bool outerOnly, int& parent) const {
+        parent = -1;
+        if (in.paths[(size_t)i].empty())
+            return 0;
+        const ClipperLib::IntRect& a = in.boxes[(size_t)i];
+        const ClipperLib::IntPoint q = in.paths[(size_t)i][0];
+        const auto& cell = cells[(size_t)((q.Y - top) / size) * across + (size_t)((q.X - left) / size)];
+        int depth = 0;
+        for (int j : cell) {
+            const auto& b = in.boxes[(size_t)j];
+            if (j == i || b.left > a.left || b.right < a.right || b.top > a.top || b.bottom < a.bottom)
+                continue;
+            if (ClipperLib::PointInPolygon(q, in.paths[(size_t)j]) == 0)
+                continue;
+            depth++;
+            if (outerOnly)
+                return depth;
+            if (parent < 0 || in.areas[(size_t)j] < in.areas[(size_t)parent])
+                parent = j;
+        }
+        return depth;
     }
-    Describe(state, in);
-    state.counters["outer"] = found;
-    state.SetComplexityN(in.rings.GetRingNumbers());
-}
+};
 
-void ClipperTree(const Input& in, ClipperLib::PolyTree& tree) {
-    ClipperLib::Clipper c;
-    c.AddPaths(in.paths, ClipperLib::ptSubject, true);
-    c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-}
-
-void BM_ClipperPolyTreeTop(benchmark::State& state) {
+void OuterRings(benchmark::State& state) {
     Input& in = Get((int)state.range(0), (int)state.range(1));
-    int found = 0;
-    for (auto _ : state) {
-        ClipperLib::PolyTree tree;
-        ClipperTree(in, tree);
-        found = tree.ChildCount();
+    GridNesting grid;
+    std::vector<ClipperLib::Path> outer;
+    auto peer = [&] {
+        grid.Build(in);
+        outer.clear();
+        int parent;
+        for (int i = 0; i < (int)in.paths.size(); i++)
+            if (grid.Holders(in, i, true, parent) == 0)
+                outer.push_back(in.paths[(size_t)i]);
+    };
+    CRingArray ours;
+    in.rings.GetOutRing(ours);
+    peer();
+    Describe(state, in);
+    state.counters["outer"] = ours.GetRingNumbers();
+    state.counters["peer_outer"] = (double)outer.size();
+    if ((size_t)ours.GetRingNumbers() != outer.size()) {
+        state.SkipWithError("GetOutRing and the grid found different outer rings");
+        return;
     }
-    Describe(state, in);
-    state.counters["outer"] = found;
-    state.SetComplexityN(in.rings.GetRingNumbers());
+    benchpair::Run(
+        state,
+        [&] {
+            CRingArray out;
+            in.rings.GetOutRing(out);
+            benchmark::DoNotOptimize(out.GetRingNumbers());
+        },
+        peer);
 }
 
-void BM_GetPropInOut(benchmark::State& state) {
+void Nesting(benchmark::State& state) {
     Input& in = Get((int)state.range(0), (int)state.range(1));
-    std::vector<int> parents(in.rings.GetRingNumbers());
-    int nested = 0;
-    for (auto _ : state) {
-        CWordArray levels;
-        GetPropInOut(in.rings, levels, parents.data());
-        nested = 0;
-        for (int p : parents)
-            nested += p >= 0;
+    const int n = in.rings.GetRingNumbers();
+    std::vector<int> parents((size_t)std::max(n, 1)), peerParents((size_t)std::max(n, 1));
+    std::vector<int> depths((size_t)std::max(n, 1));
+    GridNesting grid;
+    auto peer = [&] {
+        grid.Build(in);
+        for (int i = 0; i < n; i++)
+            depths[(size_t)i] = grid.Holders(in, i, false, peerParents[(size_t)i]);
+    };
+    CWordArray levels;
+    GetPropInOut(in.rings, levels, parents.data());
+    peer();
+    int differ = 0, nested = 0;
+    for (int i = 0; i < n; i++) {
+        differ += parents[(size_t)i] != peerParents[(size_t)i] || (int)levels[i] != depths[(size_t)i];
+        nested += parents[(size_t)i] >= 0;
     }
     Describe(state, in);
     state.counters["nested"] = nested;
-    state.SetComplexityN(in.rings.GetRingNumbers());
-}
-
-void BM_ClipperPolyTree(benchmark::State& state) {
-    Input& in = Get((int)state.range(0), (int)state.range(1));
-    int nested = 0;
-    for (auto _ : state) {
-        ClipperLib::PolyTree tree;
-        ClipperTree(in, tree);
-        nested = tree.Total() - tree.ChildCount();
+    state.counters["answers_differ"] = differ;
+    if (differ) {
+        state.SkipWithError("GetPropInOut and the grid nest the rings differently");
+        return;
     }
-    Describe(state, in);
-    state.counters["nested"] = nested;
-    state.SetComplexityN(in.rings.GetRingNumbers());
+    benchpair::Run(
+        state,
+        [&] {
+            CWordArray l;
+            GetPropInOut(in.rings, l, parents.data());
+        },
+        peer);
 }
 
 // Arguments: input (0 text, 1 plate), ring count.
-#define QD_SIZES ArgsProduct({{0, 1}, {1000, 10000, 100000}})->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_IsPointInIt)->QD_SIZES;
-BENCHMARK(BM_IsPointInItAfterChange)->QD_SIZES;
-BENCHMARK(BM_ClipperPointInPolygon)->QD_SIZES;
-BENCHMARK(BM_GetOutRing)->QD_SIZES;
-BENCHMARK(BM_ClipperPolyTreeTop)->QD_SIZES;
-BENCHMARK(BM_GetPropInOut)->QD_SIZES;
-BENCHMARK(BM_ClipperPolyTree)->QD_SIZES;
+#define QD_SIZES ArgsProduct({{0, 1}, {1000, 10000, 100000}})
+BENCHMARK(PointInSet)->QD_SIZES->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsPointInItAfterChange)->QD_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(OuterRings)->QD_SIZES->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(Nesting)->QD_SIZES->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -241,3 +241,83 @@ TEST(HatchOutput, ProgressOnlyToThePassedWindow) {
 }
 
 } // namespace
+
+namespace {
+
+// The two scans of the same set side by side: the sweep's active list (kept for the linking, which
+// needs the crossing words) and the bucketed scan of the hatch output.
+class BothScans : public CGraveRingArray {
+public:
+    using CGraveRingArray::CGraveRingArray;
+    void Compare(double step, const std::string& what) {
+        CDPointArray a, b;
+        CDWordArray sa, sb;
+        // A scan links the pieces added so far into the height index that the scan start reads.
+        CDPointArray unused;
+        GetDrawLines(nullptr, unused, 0, step);
+        const double y0 = GetScanStart(step);
+        ASSERT_EQ(ScanCrossings(nullptr, a, sa, y0, step), 1) << what;
+        ASSERT_EQ(BucketCrossings(nullptr, b, sb, y0, step), 1) << what;
+        ASSERT_EQ(a.GetSize(), b.GetSize()) << what;
+        ASSERT_EQ(sa.GetSize(), sb.GetSize()) << what;
+        for (INT_PTR i = 0; i < sa.GetSize(); i++)
+            ASSERT_EQ(sa[i], sb[i]) << what << " line " << i;
+        for (INT_PTR i = 0; i < a.GetSize(); i++) {
+            ASSERT_EQ(a[i].x, b[i].x) << what << " crossing " << i;
+            ASSERT_EQ(a[i].y, b[i].y) << what << " crossing " << i;
+        }
+    }
+};
+
+} // namespace
+
+// The bucketed scan finds the very crossings of the sweep: curves, holes, rings crossing themselves and
+// each other, vertices and horizontal edges exactly on scan lines, turned hatch frames, far-apart parts.
+TEST(HatchOutput, BucketedScanEqualsTheSweep) {
+    struct Case {
+        const char* name;
+        double angle, step;
+        void (*build)(CRingArray&);
+    };
+    const Case cases[] = {
+        {"boxes on the lines", 0, 1,
+         [](CRingArray& s) {
+             AddBox(s, 0, 4, 10, 0);
+             AddBox(s, 2, 3, 4, 1);
+             AddBox(s, 5, 2, 12, -1);
+         }},
+        {"ellipses and a rounded rectangle", 0, 0.05,
+         [](CRingArray& s) {
+             s.AddEllipse(CDPoint(5, 5), 4, 2, 0.3);
+             s.AddEllipse(CDPoint(5, 5), 1, 1, 0);
+             s.AddRdRect(CDPoint(8, 1), CDPoint(15, 9), 1.5, 0.2, 0);
+         }},
+        {"self-crossing star and overlaps", 0.7, 0.1,
+         [](CRingArray& s) {
+             CDPointArray p;
+             for (int i = 0; i <= 5; i++)
+                 p.Add(CDPoint(10 + 8 * std::cos(i * 4 * 3.14159265358979 / 5), 10 + 8 * std::sin(i * 4 * 3.14159265358979 / 5)));
+             s.AddPolyline(p);
+             AddBox(s, 5, 15, 15, 5);
+         }},
+        {"far apart", 0, 0.25,
+         [](CRingArray& s) {
+             AddBox(s, 0, 1, 1, 0);
+             AddBox(s, 0, 5001, 1, 5000);
+             s.AddEllipse(CDPoint(0, -3000), 2, 1, 0);
+         }},
+        {"arcs turned 45 degrees", 45, 0.2,
+         [](CRingArray& s) {
+             s.AddArc(8, CDPoint(0, 0), 5, 3, 0.4, CDPoint(5, 0), CDPoint(-2, 2.5), 1);
+             s.AddRdRect(CDPoint(-6, -6), CDPoint(6, 6), 2, 0, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        CRingArray drawing;
+        c.build(drawing);
+        BothScans g;
+        g.SetGraveAngle(c.angle);
+        g.Add(drawing);
+        g.Compare(c.step, c.name);
+    }
+}

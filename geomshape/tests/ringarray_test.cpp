@@ -95,6 +95,34 @@ TEST(RingArray, RemoveAllAndSetSizesEmptyEverything) {
     EXPECT_EQ(set.m_FigureArray.GetSizes(), 0);
 }
 
+// The tables grow in steps that double at each power of two: many rings, after RemoveAll and after a
+// step set by SetSizes, keep their starts, counts and attributes.
+TEST(RingArray, ManyRingsKeepTheirTables) {
+    CRingArray set;
+    for (int round = 0; round < 3; round++) {
+        if (round == 1)
+            set.RemoveAll();
+        if (round == 2)
+            set.SetSizes(0, 100);
+        const int n = 5000 + round * 777;
+        for (int i = 0; i < n; i++) {
+            if (i % 3 == 0)
+                set.AddRectangle(CDPoint(i, 0), CDPoint(i + 1, 1), 0);
+            else
+                set.AddLine(CDPoint(i, 0), CDPoint(i, 1));
+            set.SetRingAttr(i, i % 7);
+        }
+        ASSERT_EQ(set.GetRingNumbers(), n);
+        ASSERT_EQ(set.m_RingAttr.GetSize(), n);
+        ExpectConsistent(set);
+        for (int i = 0; i < n; i++) {
+            ASSERT_EQ(set.GetRingFigureNumber(i), i % 3 == 0 ? 4 : 1) << i;
+            ASSERT_EQ(set.GetRingAttr(i), i % 7) << i;
+            ASSERT_EQ(set.GetFigure(i, 0).pt[0].x, i) << i;
+        }
+    }
+}
+
 TEST(RingArray, AddNewRingOfPoints) {
     struct Case {
         const char* name;

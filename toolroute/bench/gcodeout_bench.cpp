@@ -1,11 +1,18 @@
 // Text output of router paths: 10 000 polylines of 24 points written as G-code (about 7 MB) and as HPGL
-// through the path's text writer into a file, beside fprintf writing the same lines into a stdio file.
-// Before timing, each pair's files are compared: the rows only count when both sides write the same bytes.
+// through the path's text writer into a file, beside the plain way of writing the same lines: numbers
+// put with std::to_chars into a 64 KiB buffer that goes to the file with write(). Before timing, each
+// pair's files are compared: the rows only count when both sides write the same bytes.
 #include "machinebasepath.h"
+
+#include "benchpair.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <charconv>
+#include <cstring>
 
 #include <algorithm>
 #include <cmath>
@@ -81,38 +88,95 @@ int Units(double mm) {
     return (int)(kUnitsPerInch * mm / 25.4 + 0.5);
 }
 
+// The peer: the same lines built with std::to_chars into a 64 KiB buffer that goes to the file with
+// write() whenever the next line might not fit.
+class PlainWriter {
+public:
+    explicit PlainWriter(const std::string& name) : m_fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)) {}
+    ~PlainWriter() {
+        Flush();
+        ::close(m_fd);
+    }
+    void Reserve() {
+        if (m_used > sizeof m_buf - 256)
+            Flush();
+    }
+    void Text(const char* s, size_t n) {
+        std::memcpy(m_buf + m_used, s, n);
+        m_used += n;
+    }
+    void Fixed(double v) { m_used = size_t(std::to_chars(m_buf + m_used, m_buf + sizeof m_buf, v, std::chars_format::fixed, 3).ptr - m_buf); }
+    void Int(int v) { m_used = size_t(std::to_chars(m_buf + m_used, m_buf + sizeof m_buf, v).ptr - m_buf); }
+    void Gcode(const char* word, double x, double y, double z, const double* feed) {
+        Reserve();
+        Text(word, 4);
+        Fixed(x);
+        Text("Y", 1);
+        Fixed(y);
+        Text("Z", 1);
+        Fixed(z);
+        if (feed) {
+            Text("F", 1);
+            Fixed(*feed);
+        }
+        Text("\r\n", 2);
+    }
+    void Hpgl(const char* word, int x, int y, int z) {
+        Reserve();
+        Text(word, 2);
+        Int(x);
+        Text(",", 1);
+        Int(y);
+        Text(",", 1);
+        Int(z);
+        Text(";\r\n", 3);
+    }
+    long long Bytes() const { return m_total + (long long)m_used; }
+
+private:
+    void Flush() {
+        size_t done = 0;
+        while (done < m_used) {
+            const ssize_t n = ::write(m_fd, m_buf + done, m_used - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        m_total += (long long)m_used;
+        m_used = 0;
+    }
+    int m_fd;
+    char m_buf[65536];
+    size_t m_used = 0;
+    long long m_total = 0;
+};
+
 // The lines the path writer writes for one polyline cut in one pass: rapid to the start above the work,
 // the cuts, rapid up at the end.
-long WriteWithFprintf(const std::string& name, int type) {
-    FILE* f = std::fopen(name.c_str(), "wb");
+long long WriteWithToChars(const std::string& name, int type) {
+    PlainWriter w(name);
     bool feedStated = false;
+    const double feed = kFeed * 60;
     for (auto& line : Polylines()) {
         const C3DDPoint a = line[0], b = line[line.GetSize() - 1];
         if (type == TEXTFILE_GCODE) {
-            std::fprintf(f, "G00X%.3fY%.3fZ%.3f\r\n", a.x, a.y, -kSafe);
+            w.Gcode("G00X", a.x, a.y, -kSafe, nullptr);
             for (INT_PTR k = 0; k < line.GetSize(); ++k) {
                 const C3DDPoint p = line[k];
-                const double z = std::min(kDepth, p.z);
-                if (feedStated) {
-                    std::fprintf(f, "G01X%.3fY%.3fZ%.3f\r\n", p.x, p.y, z);
-                } else {
-                    std::fprintf(f, "G01X%.3fY%.3fZ%.3fF%.3f\r\n", p.x, p.y, z, kFeed * 60);
-                    feedStated = true;
-                }
+                w.Gcode("G01X", p.x, p.y, std::min(kDepth, p.z), feedStated ? nullptr : &feed);
+                feedStated = true;
             }
-            std::fprintf(f, "G00X%.3fY%.3fZ%.3f\r\n", b.x, b.y, -kSafe);
+            w.Gcode("G00X", b.x, b.y, -kSafe, nullptr);
         } else {
-            std::fprintf(f, "PU%d,%d,%d;\r\n", Units(a.x), Units(a.y), Units(-kSafe));
+            w.Hpgl("PU", Units(a.x), Units(a.y), Units(-kSafe));
             for (INT_PTR k = 0; k < line.GetSize(); ++k) {
                 const C3DDPoint p = line[k];
-                std::fprintf(f, "PD%d,%d,%d;\r\n", Units(p.x), Units(p.y), Units(std::min(kDepth, p.z)));
+                w.Hpgl("PD", Units(p.x), Units(p.y), Units(std::min(kDepth, p.z)));
             }
-            std::fprintf(f, "PU%d,%d,%d;\r\n", Units(b.x), Units(b.y), Units(-kSafe));
+            w.Hpgl("PU", Units(b.x), Units(b.y), Units(-kSafe));
         }
     }
-    const long bytes = std::ftell(f);
-    std::fclose(f);
-    return bytes;
+    return w.Bytes();
 }
 
 std::string Contents(const std::string& name) {
@@ -122,60 +186,37 @@ std::string Contents(const std::string& name) {
 
 // Whether both sides write the same bytes for the dialect (checked once per dialect).
 bool SameOutput(int type) {
-    const std::string a = TempPath("check_path"), b = TempPath("check_fprintf");
+    const std::string a = TempPath("check_path"), b = TempPath("check_peer");
     WriteThroughPath(a, type);
-    WriteWithFprintf(b, type);
+    WriteWithToChars(b, type);
     const bool same = Contents(a) == Contents(b);
     std::filesystem::remove(a);
     std::filesystem::remove(b);
     return same;
 }
 
-bool Checked(benchmark::State& state, int type) {
-    static const bool gcode = SameOutput(TEXTFILE_GCODE), hpgl = SameOutput(TEXTFILE_HPGL_3D);
-    if (type == TEXTFILE_GCODE ? gcode : hpgl)
-        return true;
-    state.SkipWithError("the path writer and fprintf wrote different text");
-    return false;
-}
-
-void BM_ThroughPathWriter(benchmark::State& state, int type) {
-    if (!Checked(state, type))
+// One row: the path writer and the peer in turns, each writing its own file.
+void Row(benchmark::State& state, int type) {
+    if (!SameOutput(type)) {
+        state.SkipWithError("the path writer and the peer wrote different text");
         return;
-    const std::string name = TempPath("path");
+    }
+    const std::string ours = TempPath("path"), theirs = TempPath("peer");
     ULONGLONG bytes = 0;
-    for (auto _ : state)
-        bytes = WriteThroughPath(name, type);
-    state.SetBytesProcessed((int64_t)(bytes * state.iterations()));
-    std::filesystem::remove(name);
+    benchpair::Run(
+        state, [&] { bytes = WriteThroughPath(ours, type); }, [&] { WriteWithToChars(theirs, type); });
+    state.counters["MB"] = (double)bytes / 1e6;
+    std::filesystem::remove(ours);
+    std::filesystem::remove(theirs);
 }
 
-void BM_Fprintf(benchmark::State& state, int type) {
-    if (!Checked(state, type))
-        return;
-    const std::string name = TempPath("fprintf");
-    long bytes = 0;
-    for (auto _ : state)
-        bytes = WriteWithFprintf(name, type);
-    state.SetBytesProcessed((int64_t)bytes * state.iterations());
-    std::filesystem::remove(name);
+void GcodeThroughPathWriter(benchmark::State& state) {
+    Row(state, TEXTFILE_GCODE);
 }
-
-void BM_GcodeThroughPathWriter(benchmark::State& state) {
-    BM_ThroughPathWriter(state, TEXTFILE_GCODE);
+void HpglThroughPathWriter(benchmark::State& state) {
+    Row(state, TEXTFILE_HPGL_3D);
 }
-void BM_GcodeFprintf(benchmark::State& state) {
-    BM_Fprintf(state, TEXTFILE_GCODE);
-}
-void BM_HpglThroughPathWriter(benchmark::State& state) {
-    BM_ThroughPathWriter(state, TEXTFILE_HPGL_3D);
-}
-void BM_HpglFprintf(benchmark::State& state) {
-    BM_Fprintf(state, TEXTFILE_HPGL_3D);
-}
-BENCHMARK(BM_GcodeThroughPathWriter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GcodeFprintf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HpglThroughPathWriter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HpglFprintf)->Unit(benchmark::kMillisecond);
+BENCHMARK(GcodeThroughPathWriter)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(HpglThroughPathWriter)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace

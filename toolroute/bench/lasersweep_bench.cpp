@@ -2,12 +2,26 @@
 // line spacing (about 6000 scan lines). BM_SweepCalc: the scan computation. BM_SweepOutputUsb: the whole
 // plain output into a file, records per second. BM_SweepPlannerOnly: the planner alone on the blocks that
 // output hands it, with the same writing, for comparison (the path's own work is the difference).
+//
+// SweepLetters: CLaserSweepPath::Calc of 1 000 DejaVu Sans letters 5 mm high (their outlines of lines and
+// Beziers) at 0.1 and 0.05 mm, beside the plain way: the outlines flattened (Beziers cut into as many
+// equal steps as keep them within 0.001 mm), mirrored as the sweep mirrors them, and filled by scan lines
+// (every edge's crossings bucketed per line, each line sorted and paired even-odd), the flattening
+// counted in the peer's time. The letters are moved 0.0123 mm off the whole millimetres, where their flat
+// tops and bottoms would lie exactly on scan lines (there the two sides' rules for a vertex within rounding
+// of a line differ). The two outputs' segment counts and lengths agree within 0.25 % (checked before
+// timing); the sides run in turns (benchpair.h).
 #include "beamrate.h"
 #include "laserjobfile.h"
 #include "lasersweeppath.h"
+#include "truetypering.h"
+
+#include "benchpair.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -158,5 +172,171 @@ void BM_SweepPlannerOnly(benchmark::State& state) {
     state.counters["records/s"] = benchmark::Counter((double)records, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SweepPlannerOnly)->Unit(benchmark::kMillisecond);
+
+// ---- 1 000 letters beside a plain scan-line fill ----
+
+void Letters(CRingArray& set, int letters) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont font;
+    font.CreateFont(-5, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
+    CFont* old = dc.SelectObject(&font);
+    const std::string line = "Sphinx of black quartz, judge my vow! 0123456789 Quiz";
+    for (int row = 0; letters > 0; row++) {
+        std::string text = line.substr(row % 7, std::min(47, letters));
+        letters -= (int)text.size();
+        GetTTFTextBorder(set, &dc, POINT{0, row * 7}, (unsigned char*)text.data(), (int)text.size());
+    }
+    dc.SelectObject(old);
+}
+
+// The peer's scan-line fill of flattened rings (see the top of the file); segment ends into out.
+struct PlainSweep {
+    std::vector<std::vector<CDPoint>> rings;
+    std::vector<int> first;
+    std::vector<double> xs;
+    struct Edge {
+        double x, y, slope;
+        int k0, k1;
+    };
+    std::vector<Edge> edges;
+
+    static void Flatten(const tagFIGURE& f, std::vector<CDPoint>& out) {
+        if (f.type != FIG_BEZIER) {
+            out.push_back(f.pt[3]);
+            return;
+        }
+        const CDPoint p0 = f.pt[0], p1 = f.pt[1], p2 = f.pt[2], p3 = f.pt[3];
+        const double m = std::max(std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y),
+                                  std::hypot(p1.x - 2 * p2.x + p3.x, p1.y - 2 * p2.y + p3.y));
+        const int n = std::max(1, (int)std::ceil(std::sqrt(0.75 * m / 0.001)));
+        for (int i = 1; i <= n; i++) {
+            const double t = (double)i / n, u = 1 - t;
+            const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+            out.emplace_back(a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y);
+        }
+    }
+
+    void Fill(const CRingArray& set, double step, std::vector<CDPoint>& out) {
+        // Flattened and mirrored top to bottom within the outline's box, as the sweep does.
+        const CDRect box = set.GetOutRect();
+        const double flip = box.top + box.bottom;
+        rings.resize((size_t)set.GetRingNumbers());
+        double lo = 1e300, hi = -1e300;
+        for (int r = 0; r < set.GetRingNumbers(); r++) {
+            std::vector<CDPoint>& pts = rings[(size_t)r];
+            pts.clear();
+            const int n = set.GetRingFigureNumber(r);
+            if (n)
+                pts.push_back(set.GetFigure(r, 0).pt[0]);
+            for (int i = 0; i < n; i++)
+                Flatten(set.GetFigure(r, i), pts);
+            for (CDPoint& p : pts) {
+                p.y = flip - p.y;
+                lo = std::min(lo, p.y), hi = std::max(hi, p.y);
+            }
+        }
+        double y0 = lo; // the hatch's first line: a multiple of the spacing below the lowest point
+        if (lo > GEOM_EPS)
+            y0 = (double)(long long)(lo / step - 1) * step;
+        else if (lo < -GEOM_EPS)
+            y0 = -((double)(long long)(std::fabs(lo) / step + 1) * step);
+        const int lines = (int)((hi - y0) / step) + 2;
+        first.assign((size_t)lines + 1, 0);
+        edges.clear();
+        for (const auto& r : rings)
+            for (size_t i = 0; i + 1 < r.size(); i++) {
+                const CDPoint a = r[i], b = r[i + 1];
+                if (a.y == b.y)
+                    continue;
+                const CDPoint& l = a.y < b.y ? a : b;
+                const CDPoint& h = a.y < b.y ? b : a;
+                int k0 = std::max(0, (int)std::ceil((l.y - y0) / step) - 1), k1 = k0;
+                while (y0 + k0 * step < l.y)
+                    k0++;
+                k1 = k0;
+                while (k1 < lines && y0 + k1 * step < h.y)
+                    k1++;
+                if (k1 <= k0)
+                    continue;
+                edges.push_back({l.x, l.y, (h.x - l.x) / (h.y - l.y), k0, k1});
+                for (int k = k0; k < k1; k++)
+                    first[(size_t)k + 1]++;
+            }
+        for (int k = 0; k < lines; k++)
+            first[(size_t)k + 1] += first[(size_t)k];
+        xs.resize((size_t)first[(size_t)lines]);
+        std::vector<int> at(first.begin(), first.end() - 1);
+        for (const Edge& e : edges)
+            for (int k = e.k0; k < e.k1; k++)
+                xs[(size_t)at[(size_t)k]++] = e.x + (y0 + k * step - e.y) * e.slope;
+        out.clear();
+        for (int k = 0; k < lines; k++) {
+            double* b = xs.data() + first[(size_t)k];
+            double* e = xs.data() + first[(size_t)k + 1];
+            std::sort(b, e);
+            const double y = flip - (y0 + k * step);
+            for (; e - b >= 2; b += 2)
+                if (b[1] - b[0] >= GEOM_EPS) {
+                    out.emplace_back(b[0], y);
+                    out.emplace_back(b[1], y);
+                }
+        }
+    }
+};
+
+double Lengths(const C3DDPoint* p, size_t n) {
+    double sum = 0;
+    for (size_t i = 0; i + 1 < n; i += 2)
+        sum += std::fabs(p[i + 1].x - p[i].x);
+    return sum;
+}
+
+void SweepLetters(benchmark::State& state) {
+    static CRingArray letters;
+    if (letters.GetRingNumbers() == 0) {
+        Letters(letters, 1000);
+        // Off the scan lines: the letters' flat tops and bottoms lie on whole millimetres, where the sweep
+        // takes a top within rounding above a line as ending below it and a plain half-open test does not.
+        letters.MoveGraph(0, 0.0123, 0);
+    }
+    const float step = (float)(state.range(0) / 100.0);
+    auto ours = [&](CLaserSweepPath& path) {
+        path.MaxPower() = 80;
+        path.m_fLineSpace = step;
+        path.m_nLineMode = 1;
+        path.Calc(1, letters);
+    };
+    PlainSweep peer;
+    std::vector<CDPoint> theirs;
+    {
+        CLaserSweepPath path(1, 0);
+        ours(path);
+        peer.Fill(letters, (double)step, theirs);
+        const double a = (double)path.GetGroupCounts().GetSize(), b = (double)(theirs.size() / 2);
+        double la = Lengths(path.GetScanPoints().GetData(), (size_t)path.GetScanPoints().GetSize()), lb = 0;
+        for (size_t i = 0; i + 1 < theirs.size(); i += 2)
+            lb += std::fabs(theirs[i + 1].x - theirs[i].x);
+        state.counters["segments"] = a;
+        state.counters["peer_segments"] = b;
+        if (std::fabs(a - b) > 0.0025 * b || std::fabs(la - lb) > 0.0025 * lb) {
+            const std::string why = "the sweep and the scan-line fill differ by more than 0.25 %: " +
+                                    std::to_string(a) + " and " + std::to_string(b) + " segments, " +
+                                    std::to_string(la) + " and " + std::to_string(lb) + " mm";
+            state.SkipWithError(why.c_str());
+            return;
+        }
+    }
+    benchpair::Run(
+        state,
+        [&] {
+            CLaserSweepPath path(1, 0);
+            ours(path);
+            benchmark::DoNotOptimize(path.GetScanPoints().GetData());
+        },
+        [&] { peer.Fill(letters, (double)step, theirs); });
+}
+// Argument: line spacing in 1/100 mm.
+BENCHMARK(SweepLetters)->Arg(10)->Arg(5)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace

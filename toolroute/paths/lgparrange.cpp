@@ -62,6 +62,18 @@ void PrepareArrays(CDPointArray& centres, CDPointArray& sizes) {
         sizes.SetSize(0, LGP_GROW_BY);
 }
 
+// Appends one dot. From LGP_GROW_BY dots on, the arrays' grow step is raised to their size whenever that
+// is a power of two, so that they grow geometrically (a plate takes up to LGP_MAX_DOTS dots).
+void AddDot(CDPointArray& centres, CDPointArray& sizes, const CDPoint& c, const CDPoint& size) {
+    const INT_PTR n = centres.GetSize();
+    if (n >= LGP_GROW_BY && (n & (n - 1)) == 0) {
+        centres.SetSize(n, n);
+        sizes.SetSize(sizes.GetSize(), n);
+    }
+    centres.Add(c);
+    sizes.Add(size);
+}
+
 bool RectUsable(const CDRect& r) {
     return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom);
 }
@@ -156,8 +168,7 @@ void GetEdgeArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, in
             if (keep) {
                 if (Full(centres))
                     return;
-                centres.Add(CDPoint(x, y));
-                sizes.Add(CDPoint(g.w, g.h));
+                AddDot(centres, sizes, CDPoint(x, y), CDPoint(g.w, g.h));
             }
             (vertical ? y : x) += g.a;
         }
@@ -211,8 +222,7 @@ void GetPtArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, int 
             if (keep) {
                 if (Full(centres))
                     return;
-                centres.Add(p);
-                sizes.Add(CDPoint(g.w, g.h));
+                AddDot(centres, sizes, p, CDPoint(g.w, g.h));
             }
         }
         if (++places > LGP_MAX_PLACES)

@@ -6,6 +6,7 @@
 #include "toolparafile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -22,7 +23,9 @@ int PlotterUnits(double mm, int unitsPerInch) {
 }
 
 // One output line, formatted once: into a buffer on the stack, or onto the heap when a line is longer
-// (many decimal places of a huge coordinate).
+// (many decimal places of a huge coordinate). The numbers are written with std::to_chars, which gives
+// the same characters as printf's %.*f and %d in the C locale; a line that does not fit the stack buffer
+// is formatted again by vsnprintf.
 class TextLine {
 public:
     TextLine() = default;
@@ -44,6 +47,34 @@ public:
         }
         va_end(again);
     }
+
+    // Building a line piece by piece in the stack buffer: Start, then Text and numbers, then Finish.
+    // Each piece returns false (and leaves the line unusable) when it does not fit.
+    void Start() { m_text = m_small, m_size = 0; }
+    bool Text(const char* s, int n) {
+        if (n > (int)sizeof m_small - 1 - m_size)
+            return false;
+        std::memcpy(m_small + m_size, s, size_t(n));
+        m_size += n;
+        return true;
+    }
+    bool Fixed(double v, int places) {
+        const auto r = std::to_chars(m_small + m_size, m_small + sizeof m_small - 1, v, std::chars_format::fixed,
+                                     places);
+        if (r.ec != std::errc())
+            return false;
+        m_size = int(r.ptr - m_small);
+        return true;
+    }
+    bool Int(int v) {
+        const auto r = std::to_chars(m_small + m_size, m_small + sizeof m_small - 1, v);
+        if (r.ec != std::errc())
+            return false;
+        m_size = int(r.ptr - m_small);
+        return true;
+    }
+    void Finish() { m_small[m_size] = 0; }
+
     const char* Text() const { return m_text; }
     int Size() const { return m_size; }
 
@@ -53,6 +84,34 @@ private:
     const char* m_text = m_small;
     int m_size = 0;
 };
+
+// "G0nX<x>Y<y>Z<z>[F<f>]\r\n" with places decimals; false when it does not fit the stack buffer.
+bool QuickGcode(TextLine& line, const char* word, double x, double y, double z, double f, bool withFeed, int places) {
+    line.Start();
+    bool ok = line.Text(word, 3) && line.Text("X", 1) && line.Fixed(x, places) && line.Text("Y", 1) &&
+              line.Fixed(y, places) && line.Text("Z", 1) && line.Fixed(z, places);
+    if (ok && withFeed)
+        ok = line.Text("F", 1) && line.Fixed(f, places);
+    ok = ok && line.Text("\r\n", 2);
+    if (ok)
+        line.Finish();
+    return ok;
+}
+
+// "<word><x>,<y>[,<z>];\r\n" in plotter units.
+void QuickHpgl(TextLine& line, const char* word, int x, int y, const int* z) {
+    line.Start();
+    line.Text(word, 2);
+    line.Int(x);
+    line.Text(",", 1);
+    line.Int(y);
+    if (z) {
+        line.Text(",", 1);
+        line.Int(*z);
+    }
+    line.Text(";\r\n", 3);
+    line.Finish();
+}
 
 // The line for a point (see machinebasepath.h for the forms); empty for a dialect without lines.
 void FormatLine(TextLine& line, const tagTEXTFILECFGTYPE& cfg, const C3DDPoint& point, int cutting,
@@ -71,8 +130,9 @@ void FormatLine(TextLine& line, const tagTEXTFILECFGTYPE& cfg, const C3DDPoint& 
             double perMinute = feed * 60;
             if (cfg.nInch == 1)
                 perMinute /= MM_PER_INCH;
-            line.Format("G01X%.*fY%.*fZ%.*fF%.*f\r\n", places, x, places, y, places, z, places, perMinute);
-        } else {
+            if (!QuickGcode(line, "G01", x, y, z, perMinute, true, places))
+                line.Format("G01X%.*fY%.*fZ%.*fF%.*f\r\n", places, x, places, y, places, z, places, perMinute);
+        } else if (!QuickGcode(line, cutting ? "G01" : "G00", x, y, z, 0, false, places)) {
             line.Format(cutting ? "G01X%.*fY%.*fZ%.*f\r\n" : "G00X%.*fY%.*fZ%.*f\r\n", places, x, places, y,
                         places, z);
         }
@@ -80,13 +140,13 @@ void FormatLine(TextLine& line, const tagTEXTFILECFGTYPE& cfg, const C3DDPoint& 
     }
     case TEXTFILE_HPGL_3D: {
         const int u = cfg.nHPGLUnits;
-        line.Format(cutting ? "PD%d,%d,%d;\r\n" : "PU%d,%d,%d;\r\n", PlotterUnits(x, u), PlotterUnits(y, u),
-                    PlotterUnits(z, u));
+        const int pz = PlotterUnits(z, u);
+        QuickHpgl(line, cutting ? "PD" : "PU", PlotterUnits(x, u), PlotterUnits(y, u), &pz);
         break;
     }
     case TEXTFILE_HPGL_2D: {
         const int u = cfg.nHPGLUnits;
-        line.Format(cutting ? "PD%d,%d;\r\n" : "PU%d,%d;\r\n", PlotterUnits(x, u), PlotterUnits(y, u));
+        QuickHpgl(line, cutting ? "PD" : "PU", PlotterUnits(x, u), PlotterUnits(y, u), nullptr);
         break;
     }
     default:
@@ -142,6 +202,14 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     C3DDPoint head = pos;
     const double feed = std::isfinite(m_fFeedSpeed) && m_fFeedSpeed > 0 ? (double)m_fFeedSpeed : 0.0;
     TextLine line;
+    // The lines of the polyline go to the file in blocks of up to 8 KB.
+    char block[8192];
+    size_t used = 0;
+    auto flush = [&] {
+        if (used)
+            file.Write(block, (UINT)used);
+        used = 0;
+    };
     auto write = [&](const C3DDPoint& p, int cutting) {
         const bool stateFeed = cutting && feed > 0 && feed != m_dFeedWritten;
         FormatLine(line, m_TextCfg, p, cutting, stateFeed ? feed : 0);
@@ -149,7 +217,15 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
             return;
         if (stateFeed && m_TextCfg.nType == TEXTFILE_GCODE)
             m_dFeedWritten = feed;
-        file.Write(line.Text(), (UINT)line.Size());
+        const size_t size = (size_t)line.Size();
+        if (used + size > sizeof block)
+            flush();
+        if (size > sizeof block) {
+            file.Write(line.Text(), (UINT)size);
+        } else {
+            std::memcpy(block + used, line.Text(), size);
+            used += size;
+        }
         m_dWorkDist += (p - head).GetLength();
         head = p;
     };
@@ -184,6 +260,7 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     }
     pos = C3DDPoint(last.x, last.y, lift);
     write(pos, 0);
+    flush();
 }
 
 void CMachineBasePath::MachineOutputDat(CFile&, C3DDPoint&, CArray<C3DDPoint, C3DDPoint&>&, int) {}

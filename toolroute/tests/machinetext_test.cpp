@@ -161,3 +161,40 @@ TEST(MachineOutputText, LineWidths) {
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << c.what << "\n" << text;
     }
 }
+
+namespace {
+struct LinePath : TestMachinePath {
+    using CMachineBasePath::FormatTextLine;
+};
+} // namespace
+
+// Every line comes out as printf's %.*f and %d would write it, also for halves that round to even, signed
+// zeros, tiny and huge values, and many places.
+TEST(MachineOutputText, NumbersAsPrintfWritesThem) {
+    const double values[] = {0.0005, 0.0015, 2.5, 3.5, -0.0, -0.0004, 1e-300, 123456.7895, 1e15, -98765.4321,
+                             0.1 + 0.2, 4503599627370497.0};
+    for (int decimals : {0, 1, 3, 6, 17}) {
+        for (double v : values) {
+            LinePath path;
+            tagTEXTFILECFGTYPE cfg = Settings(TEXTFILE_GCODE, decimals);
+            path.SetStandardTextPara(cfg, 1);
+            const C3DDPoint p(v, -v, v / 3);
+            char want[512];
+            std::snprintf(want, sizeof want, "G01X%.*fY%.*fZ%.*fF%.*f\r\n", decimals, p.x, decimals, p.y, decimals,
+                          p.z, decimals, 12.5 * 60);
+            EXPECT_EQ(std::string((const char*)path.FormatTextLine(p, 1, 12.5)), want) << v << " " << decimals;
+            std::snprintf(want, sizeof want, "G00X%.*fY%.*fZ%.*f\r\n", decimals, p.x, decimals, p.y, decimals, p.z);
+            EXPECT_EQ(std::string((const char*)path.FormatTextLine(p, 0, 0)), want) << v << " " << decimals;
+        }
+    }
+    for (double v : {0.0, -0.0, 12.7, -12.7, 1e6, 0.01249}) {
+        LinePath path;
+        tagTEXTFILECFGTYPE cfg = Settings(TEXTFILE_HPGL_3D);
+        path.SetStandardTextPara(cfg, 1);
+        const C3DDPoint p(v, 2 * v, -v);
+        auto units = [](double mm) { return (int)(1016 * mm / 25.4 + 0.5); };
+        char want[128];
+        std::snprintf(want, sizeof want, "PD%d,%d,%d;\r\n", units(p.x), units(p.y), units(p.z));
+        EXPECT_EQ(std::string((const char*)path.FormatTextLine(p, 1, 0)), want) << v;
+    }
+}

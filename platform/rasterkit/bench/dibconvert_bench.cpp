@@ -3,12 +3,22 @@
 // path converts it. Beside it, ImageMagick (MagickCore) does the same on the same input: resize
 // (point sampling, or the triangle filter for the bilinear stretch), grey, and the "o8x8" ordered
 // dither. ImageMagick is held to one thread, as the conversion here runs on one.
+//
+// StretchBayer is the figure: StretchDIB and ChangeDIBBayerBW (the intermediate grey picture freed, the
+// result freed) beside the way a skilled user writes the whole conversion: the source's grey levels once
+// (a 2000 x 1500 table), then one pass over the output in which each pixel takes its source level (nearest,
+// or bilinear in 1/256 steps) and its bit against the 8 x 8 matrix, eight pixels to a byte, into an output
+// buffer written before. Before timing the two outputs are compared bit for bit (0 pixels may differ); the
+// sides run in turns (benchpair.h). Argument: 0 nearest, 1 bilinear.
 #include "rasterkit.h"
+
+#include "benchpair.h"
 
 #include <benchmark/benchmark.h>
 
 #include <magick/MagickCore.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -82,6 +92,140 @@ void BM_MagickResizeAndOrderedDither(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (int64_t)kOutW * kOutH);
 }
 BENCHMARK(BM_MagickResizeAndOrderedDither)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- The one-pass peer ----
+
+constexpr unsigned char kBayer8[8][8] = {
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
+};
+
+struct OnePass {
+    std::vector<unsigned char> grey; // source levels, rows bottom-up
+    std::vector<int> col, colFrac, row, rowFrac;
+    std::vector<unsigned char> out; // one-bit rows, bottom-up, each padded to four bytes
+    size_t rowBytes = ((size_t)kOutW + 31) / 32 * 4;
+
+    OnePass() {
+        out.assign(rowBytes * kOutH, 0);
+        grey.resize((size_t)kSrcW * kSrcH);
+    }
+
+    void Convert(HDIB src, bool bilinear) {
+        // The source's grey levels, (30 R + 59 G + 11 B) / 100 rounded.
+        const BYTE* p = static_cast<const BYTE*>(GlobalLock(src));
+        const BITMAPINFOHEADER* h = reinterpret_cast<const BITMAPINFOHEADER*>(p);
+        const BYTE* bits = p + h->biSize;
+        const size_t srcRow = ((size_t)kSrcW * 3 + 3) / 4 * 4;
+        for (int y = 0; y < kSrcH; ++y) {
+            const BYTE* s = bits + (size_t)y * srcRow;
+            unsigned char* g = &grey[(size_t)y * kSrcW];
+            for (int x = 0; x < kSrcW; ++x, s += 3)
+                g[x] = (unsigned char)((s[2] * 30 + s[1] * 59 + s[0] * 11 + 50) / 100);
+        }
+        GlobalUnlock(src);
+        // Where each output column and row samples the source.
+        if (!bilinear) {
+            col.resize(kOutW);
+            for (int x = 0; x < kOutW; ++x)
+                col[x] = (int)std::min<long long>((2LL * x + 1) * kSrcW / (2LL * kOutW), kSrcW - 1);
+        } else {
+            auto axis = [](int n, int in, std::vector<int>& at, std::vector<int>& frac) {
+                at.resize(n);
+                frac.resize(n);
+                for (int i = 0; i < n; ++i) {
+                    const double c = std::clamp((i + 0.5) * in / n - 0.5, 0.0, (double)(in - 1));
+                    at[i] = std::min((int)c, in - 1);
+                    frac[i] = (int)((c - at[i]) * 256.0 + 0.5);
+                }
+            };
+            axis(kOutW, kSrcW, col, colFrac);
+            axis(kOutH, kSrcH, row, rowFrac);
+        }
+        // One pass over the output.
+        for (int y = 0; y < kOutH; ++y) {
+            unsigned char* d = &out[(size_t)y * rowBytes];
+            int threshold[8];
+            for (int k = 0; k < 8; ++k)
+                threshold[k] = kBayer8[y & 7][k] * 4 + 2;
+            if (!bilinear) {
+                const int sy = (int)std::min<long long>((2LL * y + 1) * kSrcH / (2LL * kOutH), kSrcH - 1);
+                const unsigned char* s = &grey[(size_t)sy * kSrcW];
+                for (int x = 0; x < kOutW; x += 8) {
+                    unsigned byte = 0;
+                    for (int k = 0; k < 8; ++k)
+                        byte |= (unsigned)(s[col[x + k]] >= threshold[k]) << (7 - k);
+                    d[x >> 3] = (unsigned char)byte;
+                }
+            } else {
+                const unsigned char* r0 = &grey[(size_t)row[y] * kSrcW];
+                const unsigned char* r1 = &grey[(size_t)std::min(row[y] + 1, kSrcH - 1) * kSrcW];
+                const int wy = rowFrac[y];
+                for (int x = 0; x < kOutW; x += 8) {
+                    unsigned byte = 0;
+                    for (int k = 0; k < 8; ++k) {
+                        const int x0 = col[x + k], x1 = std::min(x0 + 1, kSrcW - 1), wx = colFrac[x + k];
+                        const int top = r0[x0] * (256 - wx) + r0[x1] * wx;
+                        const int bottom = r1[x0] * (256 - wx) + r1[x1] * wx;
+                        const int v = (top * (256 - wy) + bottom * wy + 32768) >> 16;
+                        byte |= (unsigned)(v >= threshold[k]) << (7 - k);
+                    }
+                    d[x >> 3] = (unsigned char)byte;
+                }
+            }
+        }
+    }
+};
+
+// Pixels where the project's one-bit picture and the peer's rows differ.
+long long DifferingPixels(HDIB bw, const OnePass& peer) {
+    const BYTE* p = static_cast<const BYTE*>(GlobalLock(bw));
+    const BYTE* bits = FindDIBBits(const_cast<BYTE*>(p));
+    long long differ = 0;
+    for (int y = 0; y < kOutH; ++y)
+        for (int x = 0; x < kOutW; ++x) {
+            const size_t at = (size_t)y * peer.rowBytes + (size_t)(x >> 3);
+            differ += ((bits[at] ^ peer.out[at]) >> (7 - (x & 7))) & 1;
+        }
+    GlobalUnlock(bw);
+    return differ;
+}
+
+void StretchBayer(benchmark::State& state) {
+    const int option = (int)state.range(0);
+    HDIB src = SourceDib();
+    OnePass peer;
+    {
+        HDIB grey = StretchDIB(src, kOutW, kOutH, option, 0, 0, 0);
+        HDIB bw = ChangeDIBBayerBW(grey, 0);
+        peer.Convert(src, option != 0);
+        const long long differ = DifferingPixels(bw, peer);
+        GlobalFree(grey);
+        GlobalFree(bw);
+        state.counters["pixels_differ"] = (double)differ;
+        if (differ) {
+            state.SkipWithError("the conversion and the one-pass peer differ");
+            GlobalFree(src);
+            return;
+        }
+    }
+    benchpair::Run(
+        state,
+        [&] {
+            HDIB grey = StretchDIB(src, kOutW, kOutH, option, 0, 0, 0);
+            HDIB bw = ChangeDIBBayerBW(grey, 0);
+            benchmark::DoNotOptimize(bw);
+            GlobalFree(grey);
+            GlobalFree(bw);
+        },
+        [&] {
+            peer.Convert(src, option != 0);
+            benchmark::DoNotOptimize(peer.out.data());
+        });
+    GlobalFree(src);
+}
+BENCHMARK(StretchBayer)->Arg(0)->Arg(1)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

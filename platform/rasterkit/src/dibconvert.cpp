@@ -37,39 +37,69 @@ struct Grey {
     const BYTE* Row(int y) const { return px.data() + (size_t)y * (size_t)width; }
 };
 
+// Reads the grey levels of a layout row by row: the forms read from their bytes (1, 4 and 8 bits through
+// their colour table, 24 and 32 bits), one row at a time into a buffer of the caller's.
+class GreyRows {
+public:
+    // False for a form that is not read from its bytes.
+    bool Open(const PackedDibLayout& l) {
+        m_l = l;
+        m_bits = l.header->biBitCount;
+        if (l.header->biCompression != BI_RGB || !(m_bits <= 8 || m_bits == 24 || m_bits == 32))
+            return false;
+        if (m_bits <= 8)
+            for (DWORD i = 0; i < l.colorCount && i < 256; ++i)
+                m_table[i] = (BYTE)Luma(l.colors[i].rgbRed, l.colors[i].rgbGreen, l.colors[i].rgbBlue);
+        // An 8-bit picture whose table is the grey ramp holds its levels as they are.
+        m_asStored = m_bits == 8;
+        for (int i = 0; i < 256 && m_asStored; ++i)
+            m_asStored = m_table[i] == i;
+        return true;
+    }
+    // Row y counted from the bottom: its levels where the picture holds them as they are, else read into
+    // buffer (width levels).
+    const BYTE* Levels(int y, BYTE* buffer) const {
+        if (m_asStored)
+            return m_l.bits + (size_t)(m_l.topDown ? m_l.height - 1 - y : y) * m_l.rowBytes;
+        Read(y, buffer);
+        return buffer;
+    }
+    // Row y counted from the bottom, width levels into dst.
+    void Read(int y, BYTE* dst) const {
+        const BYTE* src = m_l.bits + (size_t)(m_l.topDown ? m_l.height - 1 - y : y) * m_l.rowBytes;
+        if (m_bits == 8) {
+            for (int x = 0; x < m_l.width; ++x)
+                dst[x] = m_table[src[x]];
+        } else if (m_bits < 8) {
+            const int mask = (1 << m_bits) - 1;
+            for (int x = 0; x < m_l.width; ++x) {
+                const int bit = x * m_bits;
+                dst[x] = m_table[(src[bit >> 3] >> (8 - m_bits - (bit & 7))) & mask];
+            }
+        } else {
+            const int step = m_bits / 8;
+            for (int x = 0; x < m_l.width; ++x, src += step)
+                dst[x] = (BYTE)Luma(src[2], src[1], src[0]);
+        }
+    }
+
+private:
+    PackedDibLayout m_l{};
+    int m_bits = 0;
+    bool m_asStored = false;
+    BYTE m_table[256] = {};
+};
+
 bool ReadLayoutGrey(const PackedDibLayout& l, Grey& out) {
-    const WORD bits = l.header->biBitCount;
-    const DWORD compression = l.header->biCompression;
+    GreyRows rows;
+    if (!rows.Open(l))
+        return false;
     out.width = l.width;
     out.height = l.height;
     out.px.assign((size_t)l.width * (size_t)l.height, 0);
-    if (compression == BI_RGB && bits <= 8) {
-        BYTE table[256] = {};
-        for (DWORD i = 0; i < l.colorCount && i < 256; ++i)
-            table[i] = (BYTE)Luma(l.colors[i].rgbRed, l.colors[i].rgbGreen, l.colors[i].rgbBlue);
-        const int mask = (1 << bits) - 1;
-        for (int y = 0; y < l.height; ++y) {
-            const BYTE* src = l.bits + (size_t)(l.topDown ? l.height - 1 - y : y) * l.rowBytes;
-            BYTE* dst = out.Row(y);
-            for (int x = 0; x < l.width; ++x) {
-                const int bit = x * bits;
-                const int index = (src[bit >> 3] >> (8 - bits - (bit & 7))) & mask;
-                dst[x] = table[index];
-            }
-        }
-        return true;
-    }
-    if (compression == BI_RGB && (bits == 24 || bits == 32)) {
-        const int step = bits / 8;
-        for (int y = 0; y < l.height; ++y) {
-            const BYTE* src = l.bits + (size_t)(l.topDown ? l.height - 1 - y : y) * l.rowBytes;
-            BYTE* dst = out.Row(y);
-            for (int x = 0; x < l.width; ++x, src += step)
-                dst[x] = (BYTE)Luma(src[2], src[1], src[0]);
-        }
-        return true;
-    }
-    return false;
+    for (int y = 0; y < l.height; ++y)
+        rows.Read(y, out.Row(y));
+    return true;
 }
 
 // The grey levels of any readable picture; false for a null or unreadable one.
@@ -152,11 +182,17 @@ HDIB StretchDIB(HDIB dib, int width, int height, int stretchOption, int, int, in
         std::vector<int> column((size_t)width);
         for (int x = 0; x < width; ++x)
             column[x] = (int)std::min<long long>(((long long)2 * x + 1) * src.width / (2LL * width), src.width - 1);
+        int lastRow = -1;
         for (int y = 0; y < height; ++y) {
             const int sy = (int)std::min<long long>(((long long)2 * y + 1) * src.height / (2LL * height),
                                                     src.height - 1);
-            const BYTE* s = src.Row(sy);
             BYTE* d = bits + (size_t)y * rowBytes;
+            if (sy == lastRow) { // an enlarged row repeats the one below it
+                std::memcpy(d, d - rowBytes, (size_t)width);
+                continue;
+            }
+            lastRow = sy;
+            const BYTE* s = src.Row(sy);
             for (int x = 0; x < width; ++x)
                 d[x] = s[column[x]];
         }
@@ -197,7 +233,77 @@ HDIB StretchDIB(HDIB dib, int width, int height, int stretchOption, int, int, in
     return h;
 }
 
+namespace {
+
+// The ordered dither of a picture read from its bytes, a row at a time: no copy of the whole picture's
+// levels (the same result as through ReadGrey and ToOneBit). Null when the picture is not such a form.
+HDIB BayerFromRows(HDIB dib, int option, bool& done) {
+    done = false;
+    if (!dib)
+        return nullptr;
+    LPVOID data = GlobalLock(dib);
+    if (!data)
+        return nullptr;
+    PackedDibLayout l{};
+    GreyRows rows;
+    if (!ParsePackedDIB(data, GlobalSize(dib), l) || l.width <= 0 || l.height <= 0 || !rows.Open(l)) {
+        GlobalUnlock(dib);
+        return nullptr;
+    }
+    done = true;
+    std::vector<BYTE> row((size_t)l.width + 8, 0);
+    int lo = 0, hi = 255;
+    if (option == 1) {
+        lo = 255, hi = 0;
+        for (int y = 0; y < l.height; ++y) {
+            const BYTE* levels = rows.Levels(y, row.data());
+            const auto [a, b] = std::minmax_element(levels, levels + l.width);
+            lo = std::min(lo, (int)*a);
+            hi = std::max(hi, (int)*b);
+        }
+    }
+    BYTE map[256];
+    for (int v = 0; v < 256; ++v)
+        map[v] = hi > lo ? (BYTE)std::clamp((v - lo) * 255 / (hi - lo), 0, 255) : (BYTE)v;
+    BYTE* bits = nullptr;
+    DWORD rowBytes = 0;
+    HDIB h = NewDib(l.width, l.height, 1, bits, rowBytes);
+    if (!h) {
+        GlobalUnlock(dib);
+        return nullptr;
+    }
+    const int full = l.width & ~7;
+    for (int y = 0; y < l.height; ++y) {
+        const BYTE* src = rows.Levels(y, row.data());
+        int threshold[8];
+        for (int k = 0; k < 8; ++k)
+            threshold[k] = kBayer8[y & 7][k] * 4 + 2;
+        BYTE* dst = bits + (size_t)y * rowBytes;
+        for (int x = 0; x < full; x += 8) {
+            unsigned byte = 0;
+            for (int k = 0; k < 8; ++k)
+                byte |= (unsigned)(map[src[x + k]] >= threshold[k]) << (7 - k);
+            dst[x >> 3] = (BYTE)byte;
+        }
+        if (full < l.width) {
+            unsigned byte = 0;
+            for (int k = 0; full + k < l.width; ++k)
+                byte |= (unsigned)(map[src[full + k]] >= threshold[k]) << (7 - k);
+            dst[full >> 3] = (BYTE)byte;
+        }
+    }
+    GlobalUnlock(h);
+    GlobalUnlock(dib);
+    return h;
+}
+
+} // namespace
+
 HDIB ChangeDIBBayerBW(HDIB dib, int option) {
+    bool done = false;
+    HDIB fast = BayerFromRows(dib, option, done);
+    if (done)
+        return fast;
     Grey g;
     if (!ReadGrey(dib, g))
         return nullptr;

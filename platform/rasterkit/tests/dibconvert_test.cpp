@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -250,3 +251,65 @@ TEST(DibConvert, SlopeReliefOfATwoColourPicture) {
 }
 
 } // namespace
+
+// Every pixel of the ordered dither by the rule, for pictures of several forms and widths that end in a
+// part byte (the dither reads them a row at a time), and every pixel of an enlarging nearest stretch
+// (where rows repeat).
+TEST(DibConvert, BayerAndNearestStretchPixelByPixel) {
+    static const int kBayer[8][8] = {
+        {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+        {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+        {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
+    };
+    auto level = [](int x, int y) { return 40 + (x * 37 + y * 11) % 180; };
+    for (int w : {8, 13, 21}) {
+        const int h = 11;
+        HDIB rgb = GreyPicture24(w, h, level);
+        HDIB grey = StretchDIB(rgb, w, h, 0, 0, 0, 0); // the same levels as an 8-bit picture
+        HDIB two = TwoColourPicture(w, h, [](int x, int y) { return (x + y) % 3 == 0; });
+        const struct {
+            const char* name;
+            HDIB src;
+            std::function<int(int, int)> level;
+        } sources[] = {
+            {"24 bits", rgb, level},
+            {"8 bits", grey, level},
+            {"1 bit", two, [](int x, int y) { return (x + y) % 3 == 0 ? 0 : 255; }},
+        };
+        for (const auto& s : sources)
+            for (int option : {0, 1}) {
+                int lo = 0, hi = 255;
+                if (option == 1) {
+                    lo = 255, hi = 0;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                            lo = std::min(lo, s.level(x, y)), hi = std::max(hi, s.level(x, y));
+                }
+                HDIB bw = ChangeDIBBayerBW(s.src, option);
+                ASSERT_NE(bw, nullptr);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const int v = s.level(x, y);
+                        const int mapped = hi > lo ? std::clamp((v - lo) * 255 / (hi - lo), 0, 255) : v;
+                        const int bottomRow = h - 1 - y;
+                        ASSERT_EQ(Pixel(bw, x, y), mapped >= kBayer[bottomRow & 7][x & 7] * 4 + 2 ? 1 : 0)
+                            << s.name << " option " << option << " width " << w << " at " << x << "," << y;
+                    }
+                GlobalFree(bw);
+            }
+        HDIB big = StretchDIB(rgb, 3 * w + 1, 4 * h + 3, 0, 0, 0, 0);
+        ASSERT_NE(big, nullptr);
+        for (int y = 0; y < 4 * h + 3; ++y) {
+            const int by = 4 * h + 3 - 1 - y; // the stretch maps rows counted from the bottom
+            const int sy = std::min((2 * by + 1) * h / (2 * (4 * h + 3)), h - 1);
+            for (int x = 0; x < 3 * w + 1; ++x) {
+                const int sx = std::min((2 * x + 1) * w / (2 * (3 * w + 1)), w - 1);
+                ASSERT_EQ(Pixel(big, x, y), level(sx, h - 1 - sy)) << x << "," << y;
+            }
+        }
+        GlobalFree(big);
+        GlobalFree(rgb);
+        GlobalFree(grey);
+        GlobalFree(two);
+    }
+}

@@ -1,8 +1,22 @@
 // Picking on a page of 100 000 elements (closed rings of 50 to 200 lines), beside a Boost.Geometry R-tree
 // over the same bounding rectangles whose candidates within the tolerance are measured exactly on their
-// outlines kept as plain point lists; and storing and loading pages of 40 000 and 100 000 such elements
-// beside write() and read() of the same bytes.
+// outlines kept as plain point lists; and storing and loading pages of 1 000, 10 000 and 100 000 such
+// elements beside write() and read() of the same bytes.
+//
+// The rows that compare (PickFresh, CursorFresh, StorePage, LoadPage) run the project's work and its peer in
+// turns (benchpair.h) and check first that both give the same: the same picked elements, the same bytes.
+//   PickFresh, CursorFresh: each round picks 1 000 points that no pick has seen before (every fourth on an
+//     element's outline, the others anywhere), GetNearEleGraph or GetCursorStatus beside the R-tree pick;
+//     the answers of every round are compared too (answers_differ).
+//   StorePage: the page stored into a new file, beside write() of the same bytes from memory in 1 MB calls.
+//   LoadPage: the stored page loaded into a new set, beside read() of the file in 1 MB calls into memory
+//     that was written before (the peer's buffer is warm; the file is in the page cache for both). Closing
+//     the loaded set is not timed.
+//   LoadedMemory: the resident memory a load adds, per element and per byte of the page's figures, and once
+//     every element was picked.
 #include "recordkeep.h"
+
+#include "benchpair.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/geometry.hpp>
@@ -101,28 +115,6 @@ Page& ThePage() {
     return page;
 }
 
-void BM_GetNearEleGraph(benchmark::State& state) {
-    Page& p = ThePage();
-    size_t i = 0, found = 0;
-    for (auto _ : state) {
-        const int id = p.set.GetNearEleGraph(p.queries[i++ % p.queries.size()], 0, kTolerance);
-        found += id >= 0;
-        benchmark::DoNotOptimize(id);
-    }
-    state.counters["hit%"] = 100.0 * found / state.iterations();
-}
-BENCHMARK(BM_GetNearEleGraph);
-
-void BM_GetCursorStatus(benchmark::State& state) {
-    Page& p = ThePage();
-    size_t i = 0;
-    for (auto _ : state) {
-        int id = -1;
-        benchmark::DoNotOptimize(p.set.GetCursorStatus(p.queries[i++ % p.queries.size()], kTolerance, 0, id));
-    }
-}
-BENCHMARK(BM_GetCursorStatus);
-
 // Distance of q from the polyline, by squared distances to each segment.
 double OutlineDistance(const std::vector<CDPoint>& line, const CDPoint& q) {
     double best = std::numeric_limits<double>::infinity();
@@ -157,23 +149,81 @@ int PeerPick(Page& p, const CDPoint& q, std::vector<BValue>& hits) {
     return best;
 }
 
-void BM_RTreeNearestExact(benchmark::State& state) {
+// Points no pick has seen: every fourth on the outline of an element drawn at random, the others anywhere
+// on the page; the stream goes on from row to row and round to round.
+std::vector<CDPoint> FreshPoints(Page& p, size_t n) {
+    static std::mt19937 rng(777);
+    std::uniform_real_distribution<double> pos(0, kPage);
+    std::uniform_int_distribution<size_t> element(0, p.outlines.size() - 1);
+    static size_t made = 0;
+    std::vector<CDPoint> out;
+    for (size_t i = 0; i < n; ++i, ++made) {
+        if (made % 4 == 0) {
+            const std::vector<CDPoint>& line = p.outlines[element(rng)];
+            out.push_back(line[std::uniform_int_distribution<size_t>(0, line.size() - 1)(rng)]);
+        } else {
+            out.push_back(CDPoint(pos(rng), pos(rng)));
+        }
+    }
+    return out;
+}
+
+// One round of picks at fresh points: the set's (GetNearEleGraph, or the element GetCursorStatus finds)
+// beside the R-tree pick.
+void FreshRow(benchmark::State& state, bool cursor) {
     Page& p = ThePage();
     std::vector<BValue> hits;
-    // Both sides must give the same answers.
-    int differ = 0;
-    for (const CDPoint& q : p.queries)
-        differ += PeerPick(p, q, hits) != p.set.GetNearEleGraph(q, 0, kTolerance);
-    size_t i = 0, found = 0;
-    for (auto _ : state) {
-        const int best = PeerPick(p, p.queries[i++ % p.queries.size()], hits);
-        found += best >= 0;
-        benchmark::DoNotOptimize(best);
+    auto ours = [&](const CDPoint& q) {
+        if (!cursor)
+            return p.set.GetNearEleGraph(q, 0, kTolerance);
+        int id = -1;
+        benchmark::DoNotOptimize(p.set.GetCursorStatus(q, kTolerance, 0, id));
+        return id;
+    };
+    {
+        int differ = 0;
+        for (const CDPoint& q : FreshPoints(p, 1000))
+            differ += PeerPick(p, q, hits) != p.set.GetNearEleGraph(q, 0, kTolerance);
+        if (differ) {
+            state.SkipWithError("the set and the R-tree picked different elements");
+            return;
+        }
     }
-    state.counters["hit%"] = 100.0 * found / state.iterations();
-    state.counters["answers_differ"] = differ;
+    std::vector<CDPoint> points = FreshPoints(p, 1000);
+    std::vector<int> a(1000), b(1000);
+    long long differ = 0, found = 0, picks = 0;
+    benchpair::Run(
+        state,
+        [&] {
+            for (size_t i = 0; i < points.size(); ++i)
+                a[i] = ours(points[i]);
+        },
+        [&] {
+            for (size_t i = 0; i < points.size(); ++i)
+                b[i] = PeerPick(p, points[i], hits);
+        },
+        [&] {
+            if (!cursor)
+                for (size_t i = 0; i < points.size(); ++i)
+                    differ += a[i] != b[i];
+            for (size_t i = 0; i < points.size(); ++i)
+                found += b[i] >= 0;
+            picks += (long long)points.size();
+            points = FreshPoints(p, 1000);
+        });
+    state.counters["picks"] = (double)picks;
+    state.counters["hit%"] = picks ? 100.0 * found / picks : 0;
+    state.counters["answers_differ"] = (double)differ;
 }
-BENCHMARK(BM_RTreeNearestExact);
+
+void PickFresh(benchmark::State& state) {
+    FreshRow(state, false);
+}
+void CursorFresh(benchmark::State& state) {
+    FreshRow(state, true);
+}
+BENCHMARK(PickFresh)->UseManualTime()->Iterations(9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CursorFresh)->UseManualTime()->Iterations(9)->Unit(benchmark::kMicrosecond);
 
 // Files this run stored, removed when it ends.
 std::vector<std::string>& StoredFiles() {
@@ -242,48 +292,58 @@ double FigureBytes(CEleSet& set) {
     return figures * sizeof(tagFIGURE);
 }
 
-void BM_StorePage(benchmark::State& state) {
-    CEleSet& set = PageOf((int)state.range(0));
-    const std::string path = PagePath((int)state.range(0));
-    ULONGLONG bytes = 0;
-    for (auto _ : state) {
-        state.PauseTiming(); // both sides write a new file: dropping the old one is not timed
-        std::filesystem::remove(path);
-        state.ResumeTiming();
-        bytes = Store(set, path);
+bool SameFile(const std::string& a, const std::string& b) {
+    std::vector<char> x, y;
+    for (auto [name, bytes] : {std::pair{&a, &x}, std::pair{&b, &y}}) {
+        CFile f(name->c_str(), CFile::modeRead);
+        bytes->resize((size_t)f.GetLength());
+        f.Read(bytes->data(), (UINT)bytes->size());
     }
-    state.SetBytesProcessed((int64_t)(bytes * state.iterations()));
+    return x == y;
 }
-BENCHMARK(BM_StorePage)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The same bytes written with plain write() calls of 1 MB from memory that holds them, the peer of
-// BM_StorePage.
-void BM_WriteSameBytes(benchmark::State& state) {
-    const std::string path = StoredPage((int)state.range(0));
+void WriteAll(const std::string& path, const std::vector<char>& bytes) {
+    const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    for (size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, std::min<size_t>(1 << 20, bytes.size() - at));
+        if (n <= 0)
+            break;
+        at += (size_t)n;
+    }
+    ::close(fd);
+}
+
+// Both sides write a new file each round (the old one is removed first, on both sides).
+void StorePage(benchmark::State& state) {
+    CEleSet& set = PageOf((int)state.range(0));
+    const std::string path = PagePath((int)state.range(0)) + ".store", copy = path + ".copy";
+    StoredFiles().push_back(path);
+    StoredFiles().push_back(copy);
+    Store(set, path);
     std::vector<char> bytes;
     {
         CFile f(path.c_str(), CFile::modeRead);
         bytes.resize((size_t)f.GetLength());
         f.Read(bytes.data(), (UINT)bytes.size());
     }
-    const std::string copy = path + ".copy";
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove(copy);
-        state.ResumeTiming();
-        const int fd = ::open(copy.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-        for (size_t at = 0; at < bytes.size();) {
-            const ssize_t n = ::write(fd, bytes.data() + at, std::min<size_t>(1 << 20, bytes.size() - at));
-            if (n <= 0)
-                break;
-            at += (size_t)n;
-        }
-        ::close(fd);
+    WriteAll(copy, bytes);
+    if (!SameFile(path, copy)) {
+        state.SkipWithError("the stored page and the written bytes differ");
+        return;
     }
-    state.SetBytesProcessed((int64_t)(bytes.size() * state.iterations()));
-    std::filesystem::remove(copy);
+    benchpair::Run(
+        state,
+        [&] {
+            std::filesystem::remove(path);
+            Store(set, path);
+        },
+        [&] {
+            std::filesystem::remove(copy);
+            WriteAll(copy, bytes);
+        });
+    state.counters["MB"] = (double)bytes.size() / 1e6;
 }
-BENCHMARK(BM_WriteSameBytes)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(StorePage)->Arg(1000)->Arg(10000)->Arg(kElements)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Picks once on the outline of every element of the set, so that picking has made all it keeps (its grid
 // and each element's pick summary).
@@ -297,23 +357,56 @@ void PickEveryElement(CEleSet& set) {
     }
 }
 
-// The page loaded into a new set; the resident memory it added, per element and against its figure bytes
-// (the most any load added: a later one may reuse what the one before freed), and the same once every
-// element was picked (picked_memory_per_figure_byte). Closing the loaded set is not timed but given as
-// close_ms.
-void BM_LoadPage(benchmark::State& state) {
+std::unique_ptr<CEleSet> LoadInto(const std::string& path) {
+    auto set = std::make_unique<CEleSet>(Palette());
+    CFile f(path.c_str(), CFile::modeRead);
+    CArchive ar(&f, CArchive::load, 1 << 20);
+    set->Serialize(ar);
+    return set;
+}
+
+// The loaded set stored again must give the very bytes it was loaded from; then rounds of loading into a
+// new set (closing it is not timed) beside read() into the warm buffer.
+void LoadPage(benchmark::State& state) {
+    const std::string path = StoredPage((int)state.range(0)), again = path + ".again";
+    StoredFiles().push_back(again);
+    const size_t size = (size_t)std::filesystem::file_size(path);
+    {
+        std::unique_ptr<CEleSet> set = LoadInto(path);
+        Store(*set, again);
+        if (!SameFile(path, again)) {
+            state.SkipWithError("the loaded page stored again differs from the file");
+            return;
+        }
+        std::filesystem::remove(again);
+    }
+    std::vector<char> held(size, 1); // written before: the peer reads into memory it already has
+    std::unique_ptr<CEleSet> loaded;
+    benchpair::Run(
+        state, [&] { loaded = LoadInto(path); },
+        [&] {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            size_t total = 0;
+            for (ssize_t n; total < size && (n = ::read(fd, held.data() + total, std::min<size_t>(1 << 20, size - total))) > 0;)
+                total += (size_t)n;
+            ::close(fd);
+            benchmark::DoNotOptimize(held.data());
+        },
+        [&] { loaded.reset(); });
+    state.counters["MB"] = (double)size / 1e6;
+}
+BENCHMARK(LoadPage)->Arg(1000)->Arg(10000)->Arg(kElements)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The resident memory a load adds, per element and against the page's figure bytes (the most any load
+// added: a later one may reuse what the one before freed), and the same once every element was picked
+// (picked_memory_per_figure_byte); close_ms is the time the loaded set takes to close.
+void LoadedMemory(benchmark::State& state) {
     const std::string path = StoredPage((int)state.range(0));
-    ULONGLONG bytes = 0;
     double added = 0, picked = 0, figures = 0, closeMs = 0;
     int elements = 0;
     for (auto _ : state) {
         const double before = ResidentBytes();
-        auto set = std::make_unique<CEleSet>(Palette());
-        CFile f(path.c_str(), CFile::modeRead);
-        bytes = f.GetLength();
-        CArchive ar(&f, CArchive::load, 1 << 20);
-        set->Serialize(ar);
-        state.PauseTiming();
+        std::unique_ptr<CEleSet> set = LoadInto(path);
         added = std::max(added, ResidentBytes() - before);
         PickEveryElement(*set);
         picked = std::max(picked, ResidentBytes() - before);
@@ -322,37 +415,13 @@ void BM_LoadPage(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         set.reset();
         closeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        state.ResumeTiming();
     }
-    state.SetBytesProcessed((int64_t)(bytes * state.iterations()));
     state.counters["bytes_per_element"] = elements ? added / elements : 0;
     state.counters["memory_per_figure_byte"] = figures > 0 ? added / figures : 0;
     state.counters["picked_memory_per_figure_byte"] = figures > 0 ? picked / figures : 0;
     state.counters["close_ms"] = closeMs / (double)state.iterations();
 }
-BENCHMARK(BM_LoadPage)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The same file read with plain read() calls of 1 MB into new memory that holds all of it, as a load must
-// hold what it reads: the peer of BM_LoadPage. Freeing that memory is not timed.
-void BM_ReadSameBytes(benchmark::State& state) {
-    const std::string path = StoredPage((int)state.range(0));
-    const size_t size = (size_t)std::filesystem::file_size(path);
-    size_t total = 0;
-    for (auto _ : state) {
-        std::unique_ptr<char[]> held(new char[size]);
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        total = 0;
-        for (ssize_t n; total < size && (n = ::read(fd, held.get() + total, std::min<size_t>(1 << 20, size - total))) > 0;)
-            total += (size_t)n;
-        ::close(fd);
-        benchmark::DoNotOptimize(held.get());
-        state.PauseTiming();
-        held.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed((int64_t)(total * state.iterations()));
-}
-BENCHMARK(BM_ReadSameBytes)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadedMemory)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
