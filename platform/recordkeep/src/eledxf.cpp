@@ -1163,20 +1163,30 @@ int CEleSet::ProcessDXFFile(const CString& path, int page, CDRect& added, double
     }
     int first = -1;
     CDRect all;
-    for (const auto& rings : layers) {
-        tagELEATTRIBUTE attr;
-        attr.color = GetColorManage()->GetDesignPalette()->nCurrIndex;
-        CDRect rect = rings->GetOutRect();
-        const int index = GetGraphSet()->AddRingArray(page, *rings, rect, &attr, 1, 14);
-        const int id = AddAnEle(MorGetGraphSetIndex(this), index, page, 0);
-        if (id < 0)
-            continue;
-        if (first < 0) {
-            first = id;
-            all = rect;
-        } else {
-            all.UnionRect(all, rect);
+    std::vector<int> ids;
+    try {
+        ids.reserve(layers.size());
+        for (const auto& rings : layers) {
+            tagELEATTRIBUTE attr;
+            attr.color = GetColorManage()->GetDesignPalette()->nCurrIndex;
+            CDRect rect = rings->GetOutRect();
+            const int index = GetGraphSet()->AddRingArray(page, *rings, rect, &attr, 1, 14);
+            const int id = AddAnEle(MorGetGraphSetIndex(this), index, page, 0);
+            if (id < 0)
+                continue;
+            ids.push_back(id);
+            if (first < 0) {
+                first = id;
+                all = rect;
+            } else {
+                all.UnionRect(all, rect);
+            }
         }
+    } catch (const std::bad_alloc&) { // nothing of a drawing that does not come in whole stays
+        for (const int id : ids)
+            RemoveEle(id);
+        m_importMessage = "it needs more memory than there is";
+        return -1;
     }
     if (first >= 0)
         added = all;

@@ -13,8 +13,10 @@
 // nothing. Where the file has set a clip of its own, the clipping path is reported before the painted
 // path, and the painted path is cut by it here: a fill becomes the region both cover (the fill's own
 // curves where the clip cuts nothing of it, the clip's own where it lies wholly inside the fill, else
-// lines), a stroke keeps the pieces of its path within the clip. A path beyond the enlarged page under
-// a clip of the file's own (where the page's edge may have cut the clip) refuses the file.
+// lines), a stroke keeps the pieces of its path within the clip (lines where it cuts). The page's edge
+// is part of every clip: a path under a clip of the file's own that passes it (left of or below the
+// origin, or more than 5000 points above it; the page is no higher, to keep the interpreter's precision
+// near the origin) cannot be cut true and refuses the file.
 //
 // The child sees no file of the user's: the file is read here and fed to the interpreter as a string;
 // the child runs in a fresh private temporary folder of its own (its TMPDIR and the interpreter's
@@ -489,6 +491,19 @@ size_t FigureCount(CRingArray& rings) {
     return n;
 }
 
+// The length of the rings, their curves flattened as the region work flattens them.
+double Length(CRingArray& rings) {
+    double length = 0;
+    CDPointArray points;
+    for (int r = 0; r < rings.GetRingNumbers(); r++) {
+        points.RemoveAll();
+        GetLineRingPoints(points, rings, r, SHAPEMERGE_FLAT_STEP);
+        for (INT_PTR i = 1; i < points.GetSize(); i++)
+            length += (points[i] - points[i - 1]).GetLength();
+    }
+    return length;
+}
+
 double Perimeter(const CDRect& r) { return 2 * (std::fabs(r.Width()) + std::fabs(r.Height())); }
 
 // The rectangle of a ring set that is one rectangle with sides along the axes, else false.
@@ -576,12 +591,15 @@ private:
             m_clipping = true;
             m_clip.RemoveAll();
             m_builder.Start(m_clip);
+            m_clipStart = m_builder.Count();
             m_fill = true;
             break;
         case 'P':
             EndPath();
             m_fill = p[1] == 'f';
             if (m_clipping) {
+                // A clipping path read counts while it is read, and again only where it is used to cut.
+                m_clipRead += m_builder.Count() - m_clipStart;
                 m_path.RemoveAll();
                 m_builder.Start(m_path);
             }
@@ -596,9 +614,11 @@ private:
         case 'h': m_builder.Close(); break;
         default: break;
         }
-        if (m_builder.Count() + m_clipFigures > m_maxFigures && m_status == EpsResult::Read)
+        if (Made() > m_maxFigures && m_status == EpsResult::Read)
             m_status = EpsResult::TooManyFigures;
     }
+    // Figures made: those of the drawing and the work of cutting by clips.
+    size_t Made() const { return m_builder.Count() - m_clipRead + m_clipFigures; }
     // A coordinate pair of the report, points, into the design's frame in millimetres.
     Value Point(const char*& p, const char* end, CDPoint& out) {
         double v[2];
@@ -671,20 +691,21 @@ private:
         }
         // The work of cutting counts as figures made, so that a clip used over and over stays bounded.
         m_clipFigures += FigureCount(m_clip) + FigureCount(m_path);
-        if (m_builder.Count() + m_clipFigures > m_maxFigures) {
+        if (Made() > m_maxFigures) {
             m_status = EpsResult::TooManyFigures;
             return;
         }
         CRingArray seen;
-        if (fill) {
+        // Within two of the work's grid steps along the outline: the same region.
+        const double slackPath = Perimeter(box) * 2 * SHAPEMERGE_UNIT;
+        const double pathArea = fill ? GetRegionArea(m_path) : 0;
+        if (fill && pathArea > slackPath) {
             CombineRegions(seen, m_path, m_clip, SM_INTERSECT);
             const double area = GetRegionArea(seen);
-            // Within two of the work's grid steps along the outline: the same region.
-            const double slackPath = Perimeter(box) * 2 * SHAPEMERGE_UNIT;
             CDRect clipBox = m_clip.GetOutRect();
             clipBox.NormalizeRect();
             const double slackClip = Perimeter(clipBox) * 2 * SHAPEMERGE_UNIT;
-            if (std::fabs(area - GetRegionArea(m_path)) <= slackPath) {
+            if (std::fabs(area - pathArea) <= slackPath) {
                 m_out.Add(m_path);
                 return;
             }
@@ -693,18 +714,19 @@ private:
                 m_clipFigures += FigureCount(m_clip);
                 return;
             }
-        } else {
+        } else { // a stroke, or a fill without area: its outline as the clip lets it through
             CRingArray open, outside;
             OpenChains(m_path, open);
             CutOpenRings(seen, outside, open, m_clip);
-            if (outside.GetRingNumbers() == 0) {
-                m_out.Add(m_path);
+            const double length = Length(open);
+            if (std::fabs(Length(seen) - length) <= slackPath + length * 1e-9) {
+                m_out.Add(m_path); // all of it within the clip
                 return;
             }
         }
         seen.SetInitRingAttr(0);
         m_clipFigures += FigureCount(seen);
-        if (m_builder.Count() + m_clipFigures > m_maxFigures) {
+        if (Made() > m_maxFigures) {
             m_status = EpsResult::TooManyFigures;
             return;
         }
@@ -716,7 +738,8 @@ private:
     CRingArray m_clip, m_path; // the clip in force and the path it cuts
     double m_height;
     size_t m_maxFigures;
-    size_t m_clipFigures = 0;
+    size_t m_clipFigures = 0;       // the work of cutting
+    size_t m_clipStart = 0, m_clipRead = 0; // the figures of clipping paths read
     std::string m_partial;
     bool m_fill = false;
     bool m_clipping = false;

@@ -53,7 +53,9 @@ CString EpsRefusal(recordkeep::EpsResult result) {
         text.Format("it makes more than %s figures", std::to_string(recordkeep::GetEpsLimits().figures).c_str());
         return text;
     }
-    case EpsResult::Clipped: return "it paints through a clipping path beyond the page's edge, which cannot be cut true";
+    case EpsResult::Clipped:
+        return "it clips a drawing that reaches left of or below its origin, or more than 1763 mm above it, "
+               "where the import cannot cut it true";
     case EpsResult::NoMemory: return "it needs more memory than there is";
     default: return "the PostScript interpreter stopped on an error in it";
     }

@@ -143,8 +143,10 @@ TEST(EleExchange, PostScriptThatIsRefusedAddsNothing) {
         {"beyond 10^6 mm", "0 0 moveto 2900000 0 lineto stroke\n", EpsResult::TooLarge, EpsResult::TooLarge},
         {"beyond 10^6 mm below", "0 0 moveto 0 -2900000 lineto stroke\n", EpsResult::TooLarge, EpsResult::TooLarge},
         {"just inside 10^6 mm", "0 0 moveto 2800000 0 lineto stroke\n", EpsResult::Read, EpsResult::Read},
+        {"a clip the page's edge cuts", "-50 0 100 100 rectclip -10 10 moveto 50 50 lineto stroke\n",
+         EpsResult::Clipped, EpsResult::Clipped},
     };
-    bool imported[4] = {}; // through the element set once for each kind of result
+    bool imported[8] = {}; // through the element set once for each kind of result
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CRingArray rings;
@@ -317,6 +319,9 @@ TEST(EleExchange, ForeignFormsOfEpsAndDxf) {
         {"c.eps", "30 20 50 100 rectclip 10 100 moveto 120 100 lineto stroke", 1, CDRect(30 * pt, 44 * pt, 80 * pt, 44 * pt)},
         {"d.eps", "0 0 moveto 144 0 lineto 144 144 lineto clip newpath 20 20 moveto 120 20 lineto 120 120 lineto 20 120 lineto closepath stroke",
          1, CDRect(20 * pt, 24 * pt, 120 * pt, 124 * pt)},
+        // A fill without area paints no more through a clip than a stroke: outside it, nothing.
+        {"e.eps", "0 0 10 10 rectclip 50 50 moveto 90 50 lineto fill 1 1 moveto 5 5 lineto stroke", 1,
+         CDRect(1 * pt, 139 * pt, 5 * pt, 143 * pt)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
