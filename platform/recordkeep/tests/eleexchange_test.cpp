@@ -74,7 +74,8 @@ TEST(EleExchange, WrittenEpsAndDxfReadBackAsOneElementOfTheSameExtent) {
 // whole, so the count is a little above the exact area). The clipping path of clipped.eps and the
 // procedures of prolog.eps's prolog draw nothing of their own; eps2write.eps is Ghostscript's own EPS
 // of a scaled rectangle, a circle and a sheared rectangle. clipdisc.eps, clipcut.eps and type3.eps
-// paint through clips and in a Type 3 font.
+// paint through clips and in a Type 3 font; type3_eps2write.eps is type3.eps written by Ghostscript's
+// pdfwrite and that PDF by its eps2write.
 TEST(EleExchange, PostScriptDrawingsComeInAsGhostscriptDrawsThem) {
     const double pt = 25.4 / 72, height = 297;
     const struct {
@@ -94,6 +95,8 @@ TEST(EleExchange, PostScriptDrawingsComeInAsGhostscriptDrawsThem) {
         {"clipcut.eps", 2, 99.99, 59.994, 340.002, 150.012, 4502.25},
         // Type 3 glyphs (a square, a triangle, the square again), each in its place.
         {"type3.eps", 3, 63.985, 124.002, 176.013, 156.006, 2568.0},
+        // The same through Ghostscript's pdfwrite and then its eps2write.
+        {"type3_eps2write.eps", 3, 63.985, 124.002, 176.013, 156.006, 2568.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
