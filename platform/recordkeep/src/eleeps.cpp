@@ -22,10 +22,11 @@
 // the child runs in a fresh private temporary folder of its own (its TMPDIR and the interpreter's
 // temporary folder), removed after the run, and where the kernel has Landlock it is denied every path
 // but that folder and the read-only ones the interpreter's own files lie in. The safe mode keeps every
-// other file closed to it besides. It runs with a processor time limit (its own resource limit), the
-// interpreter's memory limit, and limits on what it reports (bytes and figures); the clock limit here
-// kills it when the machine is too busy for the processor limit to come first. A child of its own also
-// keeps the interpreter's global state and any fault of it away from the program.
+// other file closed to it besides. It runs with a processor time limit (its own resource limit), a limit
+// on the size of each file it writes in its folder, the interpreter's memory limit, and limits on what it
+// reports (bytes and figures); the clock limit here kills it when the machine is too busy for the
+// processor limit to come first. A child of its own also keeps the interpreter's global state and any
+// fault of it away from the program.
 //
 // The report is read as it comes, so that neither it nor the figures made from it grow beyond the
 // limits; memory that runs out while reading refuses the file.
@@ -296,6 +297,11 @@ int Interpret(const std::string& text, int fd, size_t memoryBytes) {
     ::setrlimit(RLIMIT_CPU, &cpu);
     const rlimit core{0, 0};
     ::setrlimit(RLIMIT_CORE, &core);
+    // What it writes in its folder lands on the user's disk: no file beyond 64 MiB (a write past that
+    // fails, as on a full disk).
+    const rlimit written{rlim_t(64) << 20, rlim_t(64) << 20};
+    ::setrlimit(RLIMIT_FSIZE, &written);
+    ::signal(SIGXFSZ, SIG_IGN);
     // No descriptor of the program's but the report's own.
     if (fd != 3) {
         if (::dup2(fd, 3) != 3)
