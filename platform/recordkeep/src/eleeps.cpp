@@ -401,6 +401,24 @@ tagFIGURE Figure(INT16 type, const CDPoint& a, const CDPoint& b, const CDPoint& 
     return f;
 }
 
+// Adds the figures as a ring of out; a ring the collection could not store whole (its memory ran out)
+// throws std::bad_alloc rather than leave a piece of it.
+void AddRing(CRingArray& out, CFigureArray& figs) {
+    const int rings = out.GetRingNumbers(), n = figs.GetSizes();
+    out.AddNewRing(figs);
+    if (out.GetRingNumbers() != rings + 1 || out.GetRingFigureNumber(rings) != n)
+        throw std::bad_alloc();
+}
+
+void AddRings(CRingArray& out, CRingArray& in) {
+    CFigureArray figs(64 * (int)sizeof(tagFIGURE));
+    for (int r = 0; r < in.GetRingNumbers(); r++) {
+        in.GetRing(figs, r);
+        if (figs.GetSizes() > 0)
+            AddRing(out, figs);
+    }
+}
+
 // The subpaths of a path, each a ring; a subpath longer than a ring holds goes on in the next ring.
 class PathBuilder {
 public:
@@ -420,7 +438,7 @@ public:
             return MoveTo(p);
         if (m_figs.GetSizes() >= RING_MAX_FIGURES)
             MoveTo(m_cur);
-        m_figs.Add(Figure(FIG_LINE, m_cur, CDPoint(), CDPoint(), p));
+        Put(Figure(FIG_LINE, m_cur, CDPoint(), CDPoint(), p));
         m_cur = p;
         m_count++;
     }
@@ -429,7 +447,7 @@ public:
             MoveTo(a);
         if (m_figs.GetSizes() >= RING_MAX_FIGURES)
             MoveTo(m_cur);
-        m_figs.Add(Figure(FIG_BEZIER, m_cur, a, b, c));
+        Put(Figure(FIG_BEZIER, m_cur, a, b, c));
         m_cur = c;
         m_count++;
     }
@@ -442,7 +460,7 @@ public:
     }
     void Flush() {
         if (m_figs.GetSizes() > 0 && m_out)
-            m_out->AddNewRing(m_figs);
+            AddRing(*m_out, m_figs);
         m_figs.RemoveAll();
     }
     // Figures made so far.
@@ -450,6 +468,11 @@ public:
     const CRingArray* Target() const { return m_out; }
 
 private:
+    void Put(const tagFIGURE& f) {
+        if (m_figs.Add(f) < 0)
+            throw std::bad_alloc();
+    }
+
     CRingArray* m_out = nullptr;
     CFigureArray m_figs;
     CDPoint m_start, m_cur;
@@ -536,6 +559,9 @@ class ReportReader {
 public:
     ReportReader(CRingArray& out, double pageHeight, size_t maxFigures)
         : m_out(out), m_height(pageHeight), m_maxFigures(maxFigures) {
+        // The ring table grows in large steps: a drawing of millions of rings is not copied over and
+        // over as it grows.
+        m_out.SetSizes(0, 1 << 16);
         m_builder.Start(out);
     }
 
@@ -692,7 +718,7 @@ private:
         if (IsAxisRectangle(m_clip, clipRect) && box.left >= clipRect.left - GEOM_EPS &&
             box.right <= clipRect.right + GEOM_EPS && box.top >= clipRect.top - GEOM_EPS &&
             box.bottom <= clipRect.bottom + GEOM_EPS) {
-            m_out.Add(m_path); // inside the clip: nothing is cut
+            AddRings(m_out, m_path); // inside the clip: nothing is cut
             return;
         }
         // The work of cutting counts as figures made, so that a clip used over and over stays bounded.
@@ -712,11 +738,11 @@ private:
             clipBox.NormalizeRect();
             const double slackClip = Perimeter(clipBox) * 2 * SHAPEMERGE_UNIT;
             if (std::fabs(area - pathArea) <= slackPath) {
-                m_out.Add(m_path);
+                AddRings(m_out, m_path);
                 return;
             }
             if (std::fabs(area - GetRegionArea(m_clip)) <= slackClip) {
-                m_out.Add(m_clip);
+                AddRings(m_out, m_clip);
                 m_clipFigures += FigureCount(m_clip);
                 return;
             }
@@ -726,7 +752,7 @@ private:
             CutOpenRings(seen, outside, open, m_clip);
             const double length = Length(open);
             if (std::fabs(Length(seen) - length) <= slackPath + length * 1e-9) {
-                m_out.Add(m_path); // all of it within the clip
+                AddRings(m_out, m_path); // all of it within the clip
                 return;
             }
         }
@@ -736,7 +762,7 @@ private:
             m_status = EpsResult::TooManyFigures;
             return;
         }
-        m_out.Add(seen);
+        AddRings(m_out, seen);
     }
 
     CRingArray& m_out;

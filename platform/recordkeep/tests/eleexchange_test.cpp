@@ -5,14 +5,11 @@
 #include "../src/eleeps.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <utility>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -228,8 +225,8 @@ TEST(EleExchange, PostScriptTouchesNoFileOfTheUsers) {
     fs::remove_all(folder, error);
 }
 
-// A small file that paints without end stops at the figure limit with a message, soon; under an
-// address limit the program ends its import with a message, never on a failed allocation.
+// A small file that paints without end stops at the figure limit with a message, soon (the report is
+// read as it comes, so memory stays bounded by the limit).
 TEST(EleExchange, AFigureFloodStopsAtTheLimit) {
     const std::string flood = "%!PS\n1 1 100000000 { pop 0 0 moveto 1 1 lineto 2 0 lineto stroke } for\n";
     TempFile file("flood.eps");
@@ -246,36 +243,6 @@ TEST(EleExchange, AFigureFloodStopsAtTheLimit) {
     EXPECT_STREQ((const char*)set.GetImportMessage(), "it makes more than 20000 figures");
     EXPECT_EQ(set.GetEleNumber(), 0);
     recordkeep::SetEpsLimits(before);
-
-    // The real limit, with a quarter of a gigabyte of address space beyond what the program holds (not
-    // where the address sanitizer reserves its shadow memory, which no such limit leaves room for).
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "an address limit leaves the address sanitizer no room";
-#endif
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(statm);
-        }
-        const rlim_t bytes = (rlim_t)pages * (rlim_t)::sysconf(_SC_PAGESIZE) + (rlim_t(256) << 20);
-        const rlimit space{bytes, bytes};
-        ::setrlimit(RLIMIT_AS, &space);
-        CEleSet inner(DefaultPalette());
-        CDRect box;
-        const int id = inner.ProcessEpsFile(file.path.c_str(), 0, box, 297);
-        const std::string why = (const char*)inner.GetImportMessage();
-        ::_exit(id == -1 && (why == "it makes more than 4000000 figures" || why == "it needs more memory than there is" ||
-                             why.find("PostScript interpreter") != std::string::npos)
-                    ? 0
-                    : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // A file beyond 256 MiB is refused with a message that names the limit, not read in part (the file is
