@@ -53,7 +53,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -136,6 +135,15 @@ EpsLimits g_limits;
 
 // ---- the child: its own temporary folder, and no other
 
+// An entry as getdents64 gives it.
+struct linux_dirent64 {
+    uint64_t d_ino;
+    int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
 // A fresh folder of the program's own, 0700, in the temporary folder; removed with what is in it.
 class PrivateFolder {
 public:
@@ -148,11 +156,33 @@ public:
         if (::mkdtemp(pattern.data()))
             m_path = pattern;
     }
+    // Removes what is in it (PostScript makes no folders: files and links, and links are removed, not
+    // their targets), then the folder. It allocates nothing, so it works when memory has run out.
     ~PrivateFolder() {
         if (m_path.empty())
             return;
-        std::error_code error; // nothing in it is followed out of it: links are removed, not their targets
-        std::filesystem::remove_all(m_path, error);
+        const int dir = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (dir >= 0) {
+            alignas(8) char buffer[8192];
+            for (;;) {
+                const long n = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                bool removed = false;
+                for (long at = 0; at < n;) {
+                    const auto* entry = reinterpret_cast<const linux_dirent64*>(buffer + at);
+                    at += entry->d_reclen;
+                    const char* name = entry->d_name;
+                    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                        continue;
+                    removed = ::unlinkat(dir, name, 0) == 0 || ::unlinkat(dir, name, AT_REMOVEDIR) == 0 || removed;
+                }
+                if (removed) // read the folder again from its start: removing moves what is left
+                    ::lseek(dir, 0, SEEK_SET);
+            }
+            ::close(dir);
+        }
+        ::rmdir(m_path.c_str());
     }
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;

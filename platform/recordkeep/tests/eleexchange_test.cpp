@@ -202,6 +202,7 @@ TEST(EleExchange, PostScriptTouchesNoFileOfTheUsers) {
         "{ (/etc/hostname) (r) file pop 70 mark } stopped pop\n"
         // Its own folder: what it may do there is removed with the folder.
         "{ (own.txt) (w) file dup (x) writestring closefile } stopped pop\n"
+        "{ [ (a) (b) (c) (d) (e) ] { (w) file closefile } forall } stopped pop\n"
         "{ (qd) (w) .tempfile closefile pop } stopped pop\n"
         "{ (*) { pop } 256 string filenameforall } stopped pop\n"
         "showpage\n";
