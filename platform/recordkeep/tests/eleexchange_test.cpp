@@ -290,6 +290,9 @@ TEST(EleExchange, ForeignFormsOfEpsAndDxf) {
         {"c.eps", "30 20 50 100 rectclip 10 100 moveto 120 100 lineto stroke", 1, CDRect(30 * pt, 44 * pt, 80 * pt, 44 * pt)},
         {"d.eps", "0 0 moveto 144 0 lineto 144 144 lineto clip newpath 20 20 moveto 120 20 lineto 120 120 lineto 20 120 lineto closepath stroke",
          1, CDRect(20 * pt, 24 * pt, 120 * pt, 124 * pt)},
+        // Text in a font of the interpreter's own (read from its font files) comes in as nothing.
+        {"f.eps", "/Helvetica findfont 12 scalefont setfont 10 100 moveto (Text) show 1 1 moveto 5 5 lineto stroke", 1,
+         CDRect(1 * pt, 139 * pt, 5 * pt, 143 * pt)},
         // A fill without area paints no more through a clip than a stroke: outside it, nothing.
         {"e.eps", "0 0 10 10 rectclip 50 50 moveto 90 50 lineto fill 1 1 moveto 5 5 lineto stroke", 1,
          CDRect(1 * pt, 139 * pt, 5 * pt, 143 * pt)},
