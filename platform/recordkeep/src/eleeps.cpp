@@ -10,7 +10,8 @@
 // place on the page. The first showpage ends the drawing.
 //
 // Clipping: the page is made larger than any drawing may be, so that the clip the file starts with cuts
-// nothing. Where the file has set a clip of its own, the clipping path is reported before the painted
+// nothing (a paint of the whole page, as "clippath fill" paints a background, is left out: the page
+// here is no size of the file's). Where the file has set a clip of its own, the clipping path is reported before the painted
 // path, and the painted path is cut by it here: a fill becomes the region both cover (the fill's own
 // curves where the clip cuts nothing of it, the clip's own where it lies wholly inside the fill, else
 // lines), a stroke keeps the pieces of its path within the clip (lines where it cuts). The page's edge
@@ -107,10 +108,18 @@ const char kProlog[] = R"PS(
   { QDpage 3 get ne 4 1 roll QDpage 2 get ne 4 1 roll QDpage 1 get ne 4 1 roll QDpage 0 get ne or or or }
   ifelse
 } bind def
+/QDwhole {
+  gsave initmatrix { pathbbox } stopped grestore
+  { false }
+  { QDpage 3 get eq 4 1 roll QDpage 2 get eq 4 1 roll QDpage 1 get eq 4 1 roll QDpage 0 get eq and and and }
+  ifelse
+} bind def
 /QDpaint {
-  QDclipped { (\nK\n) print gsave initmatrix clippath { QDsegs } stopped pop grestore } if
-  (\nP ) print print (\n) print
-  gsave initmatrix { QDsegs } stopped pop grestore (E\n) print newpath
+  QDwhole { pop } {
+    QDclipped { (\nK\n) print gsave initmatrix clippath { QDsegs } stopped pop grestore } if
+    (\nP ) print print (\n) print
+    gsave initmatrix { QDsegs } stopped pop grestore (E\n) print
+  } ifelse newpath
 } bind def
 /QDrect { 4 -2 roll moveto 1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath } bind def
 /QDrects {

@@ -293,6 +293,8 @@ TEST(EleExchange, ForeignFormsOfEpsAndDxf) {
         // Text in a font of the interpreter's own (read from its font files) comes in as nothing.
         {"f.eps", "/Helvetica findfont 12 scalefont setfont 10 100 moveto (Text) show 1 1 moveto 5 5 lineto stroke", 1,
          CDRect(1 * pt, 139 * pt, 5 * pt, 143 * pt)},
+        // A background painted over the whole page ("clippath fill") is no outline.
+        {"g.eps", "1 setgray clippath fill 0 setgray 1 1 moveto 5 5 lineto stroke", 1, CDRect(1 * pt, 139 * pt, 5 * pt, 143 * pt)},
         // A fill without area paints no more through a clip than a stroke: outside it, nothing.
         {"e.eps", "0 0 10 10 rectclip 50 50 moveto 90 50 lineto fill 1 1 moveto 5 5 lineto stroke", 1,
          CDRect(1 * pt, 139 * pt, 5 * pt, 143 * pt)},
