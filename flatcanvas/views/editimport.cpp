@@ -2,9 +2,10 @@
 //
 // Import: the open dialog (with the preview hook) starts in the folder of the last import and on its
 // filter, both kept in block 22 of the system parameter file. Text becomes a text block at (0, 0); EPS
-// and DXF drawings come in through the element set (a DXF drawing's y axis turned to the page's, about
-// the page height) and the page grows to hold them, up to the largest page an import may make
-// (importlimits.h); a DXF file the element set refuses is named with the reason; plot and stitch
+// and DXF drawings come in through the element set (their y axis turned to the page's, about the page
+// height; one taller than the page moved down until its top lies on the page's top edge) and the page
+// grows to hold them, up to the largest page an import may make (importlimits.h); a file the element
+// set refuses is named with the reason, and one it reads in part with what it left out; plot and stitch
 // drawings are mirrored into the design's y direction and placed with their left side on x = 0 and
 // their top on the page's top edge; pictures go to the host, which places them; older design files are
 // read into the document. An import that reads nothing says so, leaves the modified mark alone and does
@@ -248,10 +249,12 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
     case IMPORT_EPS:
     case IMPORT_DXF: {
         CDRect added;
+        CDWordArray before;
+        set.GetAllEleID(before, pageIndex);
         const int id = kind == IMPORT_EPS ? set.ProcessEpsFile(path, pageIndex, added, page.Height())
                                           : set.ProcessDXFFile(path, pageIndex, added, page.Height());
         if (id < 0) {
-            if (kind == IMPORT_DXF && !set.GetImportMessage().IsEmpty()) {
+            if (!set.GetImportMessage().IsEmpty()) {
                 EndWaitCursor();
                 CString text;
                 text.Format("%s was not imported: %s.", (const char*)path, (const char*)set.GetImportMessage());
@@ -261,10 +264,27 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
             break;
         }
         read = true;
+        // A drawing taller than the page goes down to the page's top edge, and the page grows below.
+        const double drop = ImportDropBelowTop(added.top, added.bottom);
+        if (drop > 0) {
+            CDWordArray ids;
+            set.GetAllEleID(ids, pageIndex);
+            for (INT_PTR i = before.GetSize(); i < ids.GetSize(); i++)
+                set.MoveEle((int)ids[i], CDPoint(0, drop));
+            added.top += drop;
+            added.bottom += drop;
+        }
         doc->m_PageSet.fSize[0] = (float)GrowImportPage(doc->m_PageSet.fSize[0], added.right);
         doc->m_PageSet.fSize[1] = (float)GrowImportPage(doc->m_PageSet.fSize[1], added.bottom);
         SetSplcScaleTypePara(1);
         doc->UpdateAllViews(nullptr);
+        if (!set.GetImportMessage().IsEmpty()) { // what the file holds that the import does not read
+            EndWaitCursor();
+            CString text;
+            text.Format("%s was imported, but %s.", (const char*)path, (const char*)set.GetImportMessage());
+            AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+            BeginWaitCursor();
+        }
         break;
     }
     case IMPORT_HPGL:

@@ -335,20 +335,24 @@ public:
     // into or written), so that an export read back into a page of the same size comes back in place.
     //
     // Reads the paths an EPS, PS or (older) AI file paints, as Ghostscript's interpreter runs it (points,
-    // y up; clipping paths, text and images left out) as one new graph element on page, coloured with the
-    // palette's current colour; added receives its rectangle. Returns the new element's id, -1 when the
-    // file cannot be opened or holds nothing that draws (added left alone). The file comes from outside:
-    // what cannot be read is stepped over, never read past. A file that the interpreter stops on (an
-    // error, or beyond its time or memory limit) or with a coordinate beyond 10^6 mm adds nothing and
-    // gives -1.
+    // y up; cut by the file's clipping paths; text other than Type 3 glyphs, and images, left out) as one
+    // new graph element on page, coloured with the palette's current colour; added receives its
+    // rectangle. Returns the new element's id, -1 when the file cannot be opened or holds nothing that
+    // draws (added left alone). The file comes from outside: what cannot be read is stepped over, never
+    // read past, and the interpreter sees none of the user's files. A file that the interpreter stops on
+    // (an error, or beyond its time or memory limit), one larger than 256 MiB, one that makes more than
+    // 4000000 figures or holds a coordinate beyond 10^6 mm, adds nothing and gives -1 (GetImportMessage
+    // then says why).
     int ProcessEpsFile(const CString& path, int page, CDRect& added, double pageHeight);
     // Reads the outlines of a DXF file (its entities and the blocks they insert, in the units its header
     // names) onto page, one new graph element per visible layer, coloured with the palette's current
     // colour. Pieces whose ends meet are joined. added receives the rectangle of all it added. Returns the
     // id of the first new element, -1 when the file cannot be opened, holds nothing that draws, or is
-    // refused (GetImportMessage then says why; nothing is added).
+    // refused (GetImportMessage then says why; nothing is added). Entities of kinds it does not read
+    // (text, hatches and the others) are counted by kind in GetImportMessage.
     int ProcessDXFFile(const CString& path, int page, CDRect& added, double pageHeight);
-    // Why the last ProcessDXFFile refused its file ("it holds ..."), empty when it did not.
+    // Why the last ProcessEpsFile or ProcessDXFFile refused its file ("it holds ..."), or, for a DXF file,
+    // what it left out ("it left out 3 entities ..."); empty when neither.
     const CString& GetImportMessage() const { return m_importMessage; }
     // WriteEps writes a whole EPS file of the page's graph, text and table outlines (pictures are left
     // out): the EPSF-3.0 head with the drawing's bounding box (points, y up, for a page of rect's height),
@@ -422,7 +426,7 @@ private:
     std::vector<int> m_sel;
     std::vector<int> m_locks;
     DWORD m_bodyVersion = ELESET_BODY_VERSION;
-    CString m_importMessage; // why the last import refused its file
+    CString m_importMessage; // why the last import refused its file, or what it left out
 
     // An element in a cell of the grid, with its rectangle (normalised), so that a query tests the
     // rectangle without looking the element up; flipped when the element's own rectangle is not

@@ -37,3 +37,15 @@ inline double GrowImportPage(double current, double extent) {
         return current;
     return extent < IMPORT_PAGE_LIMIT ? extent : (current > IMPORT_PAGE_LIMIT ? current : IMPORT_PAGE_LIMIT);
 }
+
+// How far down an imported drawing is moved (mm, 0 or more), given its top and bottom on the page (y
+// down). A drawing is read y up, turned about the page height, so one taller than the page would reach
+// above the page's top edge: it goes down until its top lies on that edge, and the page then grows below
+// to hold it (as it grows to the right for a wide one). It goes no further than keeps its bottom within
+// IMPORT_COORD_LIMIT.
+inline double ImportDropBelowTop(double top, double bottom) {
+    if (!(top < 0) || !(bottom < IMPORT_COORD_LIMIT))
+        return 0;
+    const double drop = -top < IMPORT_COORD_LIMIT - bottom ? -top : IMPORT_COORD_LIMIT - bottom;
+    return drop > 0 ? drop : 0;
+}

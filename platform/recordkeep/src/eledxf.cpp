@@ -169,6 +169,7 @@ private:
         if (m_record.empty())
             return;
         const std::string_view kind = m_record[0].code == 0 ? m_record[0].value : std::string_view();
+        Note(kind);
         std::vector<std::pair<int, int>> counts; // (code, real count), put first
         if (kind == "LWPOLYLINE")
             counts = {{90, Count(m_record, 10)}};
@@ -202,10 +203,77 @@ private:
         m_record.clear();
     }
 
+    static std::string_view Value(const std::vector<Pair>& r, int code) {
+        for (size_t k = 1; k < r.size(); k++)
+            if (r[k].code == code)
+                return r[k].value;
+        return {};
+    }
+    static bool IsUpper(std::string_view s, std::string_view prefix) {
+        if (s.size() < prefix.size())
+            return false;
+        for (size_t i = 0; i < prefix.size(); i++)
+            if (std::toupper((unsigned char)s[i]) != prefix[i])
+                return false;
+        return true;
+    }
+    // Follows sections and blocks, and counts the entities of the drawing that are not read.
+    void Note(std::string_view kind) {
+        if (kind == "SECTION") {
+            m_section = std::string(Value(m_record, 2));
+            return;
+        }
+        if (kind == "ENDSEC") {
+            m_section.clear();
+            return;
+        }
+        if (m_section == "BLOCKS" && kind == "BLOCK") {
+            m_paperBlock = IsUpper(Value(m_record, 2), "*PAPER_SPACE");
+            return;
+        }
+        if (m_section == "BLOCKS" && kind == "ENDBLK") {
+            m_paperBlock = false;
+            return;
+        }
+        if ((m_section != "ENTITIES" && m_section != "BLOCKS") || m_paperBlock || kind.empty())
+            return;
+        if (Trimmed(Value(m_record, 67)) == "1")
+            return; // paper space: not part of the drawing
+        static constexpr std::string_view kRead[] = {"LINE",   "ARC",    "CIRCLE", "ELLIPSE", "LWPOLYLINE",
+                                                     "POLYLINE", "VERTEX", "SEQEND", "SPLINE",  "INSERT"};
+        std::string name(kind);
+        if (kind == "POLYLINE") {
+            int flags = 0;
+            const std::string_view v = Trimmed(Value(m_record, 70));
+            std::from_chars(v.data(), v.data() + v.size(), flags);
+            if (!(flags & (16 | 64)))
+                return;
+            name = "POLYLINE mesh";
+        } else if (std::find(std::begin(kRead), std::end(kRead), kind) != std::end(kRead)) {
+            return;
+        }
+        for (auto& left : leftOut)
+            if (left.first == name) {
+                left.second++;
+                return;
+            }
+        if (leftOut.size() < 64) // kinds beyond these are too many to name
+            leftOut.push_back({name, 1});
+        else
+            leftOut.back().second++;
+    }
+
     std::string& m_out;
     std::vector<Pair> m_record; // from one code 0 to the next
     size_t m_pairs = 0;
     bool m_lastWasEof = false;
+    std::string m_section;     // the section being read, as the file names it
+    bool m_paperBlock = false; // within the block of a paper space
+
+public:
+    // The kinds of the entities of the model space and the blocks that are not read, in the order first
+    // met, with their numbers.
+    std::vector<std::pair<std::string, size_t>> leftOut;
 };
 
 // ---- Geometry in the file's planes
@@ -1031,11 +1099,14 @@ private:
 // ---- Reading
 
 // The rings of each visible layer with figures, in layer order.
-std::vector<std::unique_ptr<CRingArray>> ReadDxf(const std::string& text, double pageHeight) {
+std::vector<std::unique_ptr<CRingArray>> ReadDxf(const std::string& text, double pageHeight,
+                                                 std::vector<std::pair<std::string, size_t>>& leftOut) {
     std::string prepared;
     prepared.reserve(text.size() + 64);
-    if (!TextPreparer(prepared).Run(text))
+    TextPreparer preparer(prepared);
+    if (!preparer.Run(text))
         return {};
+    leftOut = std::move(preparer.leftOut);
     Collector collector;
     // Room for as many pieces as the text can hold (a LINE takes 40 bytes at least): no copying as
     // the model space grows; memory that is never written is never used.
@@ -1073,12 +1144,16 @@ std::vector<std::unique_ptr<CRingArray>> ReadDxf(const std::string& text, double
 
 int CEleSet::ProcessDXFFile(const CString& path, int page, CDRect& added, double pageHeight) {
     m_importMessage.Empty();
-    std::string text;
-    if (!ReadImportFile(path, text))
-        return -1;
     std::vector<std::unique_ptr<CRingArray>> layers;
+    std::vector<std::pair<std::string, size_t>> leftOut;
     try {
-        layers = ReadDxf(text, pageHeight);
+        std::string text;
+        switch (ReadImportFile(path, text)) {
+        case ImportFileResult::Read: break;
+        case ImportFileResult::TooLarge: m_importMessage = IMPORT_TOO_LARGE_TEXT; return -1;
+        default: return -1;
+        }
+        layers = ReadDxf(text, pageHeight, leftOut);
     } catch (const Refusal& r) {
         m_importMessage = r.text;
         return -1;
@@ -1088,22 +1163,45 @@ int CEleSet::ProcessDXFFile(const CString& path, int page, CDRect& added, double
     }
     int first = -1;
     CDRect all;
-    for (const auto& rings : layers) {
-        tagELEATTRIBUTE attr;
-        attr.color = GetColorManage()->GetDesignPalette()->nCurrIndex;
-        CDRect rect = rings->GetOutRect();
-        const int index = GetGraphSet()->AddRingArray(page, *rings, rect, &attr, 1, 14);
-        const int id = AddAnEle(MorGetGraphSetIndex(this), index, page, 0);
-        if (id < 0)
-            continue;
-        if (first < 0) {
-            first = id;
-            all = rect;
-        } else {
-            all.UnionRect(all, rect);
+    std::vector<int> ids;
+    try {
+        ids.reserve(layers.size());
+        for (const auto& rings : layers) {
+            tagELEATTRIBUTE attr;
+            attr.color = GetColorManage()->GetDesignPalette()->nCurrIndex;
+            CDRect rect = rings->GetOutRect();
+            const int index = GetGraphSet()->AddRingArray(page, *rings, rect, &attr, 1, 14);
+            const int id = AddAnEle(MorGetGraphSetIndex(this), index, page, 0);
+            if (id < 0)
+                continue;
+            ids.push_back(id);
+            if (first < 0) {
+                first = id;
+                all = rect;
+            } else {
+                all.UnionRect(all, rect);
+            }
         }
+    } catch (const std::bad_alloc&) { // nothing of a drawing that does not come in whole stays
+        for (const int id : ids)
+            RemoveEle(id);
+        m_importMessage = "it needs more memory than there is";
+        return -1;
     }
     if (first >= 0)
         added = all;
+    if (!leftOut.empty()) {
+        size_t count = 0;
+        std::string kinds;
+        for (const auto& [name, n] : leftOut) {
+            count += n;
+            kinds += (kinds.empty() ? "" : ", ") + std::to_string(n) + " " + name;
+        }
+        const std::string entities = std::to_string(count) + (count == 1 ? " entity" : " entities");
+        const std::string note = first >= 0 ? "it left out " + entities + " that the import does not read: " + kinds
+                                            : "it holds no outline, only " + entities +
+                                                  " that the import does not read: " + kinds;
+        m_importMessage = note.c_str();
+    }
     return first;
 }

@@ -4,24 +4,47 @@
 // prolog that turns painting into reporting: fill, eofill, stroke, rectfill, rectstroke, ufill, ueofill
 // and ustroke each hand the path they would paint to pathforall under the default matrix (points, y up,
 // the page's lower left corner at the origin) and print it (moveto, lineto, curveto and closepath, each
-// coordinate exactly as the interpreter holds it), then drop it without painting. Clipping paths are
-// never painted, so they never come in; text, images and shadings paint no path and are left out. The
-// first showpage ends the drawing.
+// coordinate exactly as the interpreter holds it), then drop it without painting. Images and shadings
+// paint no path and are left out, and so is text, except the glyphs of Type 3 fonts, whose procedures
+// paint paths like any other drawing: the glyph cache is off, so that each glyph is painted in its
+// place on the page. The first showpage ends the drawing.
 //
-// The child reads nothing but the text it is given: the file is read here and fed to the interpreter as
-// a string, and the safe mode keeps every other file closed to it. It runs with a processor time limit
-// (its own resource limit), the interpreter's memory limit, and a limit on what it reports; the clock
-// limit here kills it when the machine is too busy for the processor limit to come first. A child of its
-// own also keeps the interpreter's global state and any fault of it away from the program.
+// Clipping: the page is made larger than any drawing may be, so that the clip the file starts with cuts
+// nothing (a paint of the whole page, as "clippath fill" paints a background, is left out: the page
+// here is no size of the file's). Where the file has set a clip of its own, the clipping path is reported before the painted
+// path, and the painted path is cut by it here: a fill becomes the region both cover (the fill's own
+// curves where the clip cuts nothing of it, the clip's own where it lies wholly inside the fill, else
+// lines), a stroke keeps the pieces of its path within the clip (lines where it cuts). The page's edge
+// is part of every clip: a path under a clip of the file's own that passes it (left of or below the
+// origin, or more than 5000 points above it; the page is no higher, to keep the interpreter's precision
+// near the origin) cannot be cut true and refuses the file.
+//
+// The child sees no file of the user's: the file is read here and fed to the interpreter as a string;
+// the child runs in a fresh private temporary folder of its own (its TMPDIR and the interpreter's
+// temporary folder), removed after the run, and where the kernel has Landlock it is denied every path
+// but that folder and the read-only ones the interpreter's own files lie in. The safe mode keeps every
+// other file closed to it besides. It runs with a processor time limit (its own resource limit), a limit
+// on the size of each file it writes in its folder, the interpreter's memory limit, and limits on what it
+// reports (bytes and figures); the clock limit here kills it when the machine is too busy for the
+// processor limit to come first. A child of its own also keeps the interpreter's global state and any
+// fault of it away from the program.
+//
+// The report is read as it comes, so that neither it nor the figures made from it grow beyond the
+// limits; memory that runs out while reading refuses the file.
 //
 // Coordinates: Ghostscript holds path points as fixed-point device pixels; at the resolution used here
-// (144 dpi) that is 1/512 of a point (0.0005 mm), and its range (about +-1.48 * 10^6 mm) holds every
-// coordinate an import may have. The interpreter clamps points beyond its range to the range's edge, so
-// such a point, like one beyond IMPORT_MAX_COORD_MM, refuses the file.
+// (144 dpi) that is 1/512 of a point (0.0005 mm), and its range (2^23 pixels either side of the device's
+// origin, about +-1.48 * 10^6 mm across, measured from the page's top edge in y) holds every coordinate
+// an import may have. The interpreter clamps points beyond its range to the range's edge, so such a
+// point, like one beyond IMPORT_MAX_COORD_MM, refuses the file.
 #include "eleeps.h"
+
+#include "shapemerge.h"
 
 #include <ghostscript/iapi.h>
 #include <ghostscript/ierrors.h>
+
+#include <linux/landlock.h>
 
 #include <algorithm>
 #include <cctype>
@@ -31,13 +54,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,26 +78,48 @@ constexpr double kMmPerPoint = 25.4 / 72.0;
 constexpr double kFractionUnits = 16777216.0;
 // The pieces the text is fed to the interpreter in (it takes at most 64 KB a call).
 constexpr size_t kFeedBytes = 32 * 1024;
+// The page, points: wide and high enough that its edge cuts no drawing within the import's limits,
+// and low enough that every coordinate within them stays inside the interpreter's range (whose middle,
+// in y, lies on the page's top edge).
+constexpr double kPageWidthPoints = 2900000;
+constexpr double kPageHeightPoints = 5000;
 
 // Exit codes of the child.
 constexpr int kChildRead = 0;
 constexpr int kChildRefused = 3;
 
 // Each painted path is reported as "P f" (fill: every subpath closed) or "P s" (stroke), its segments
-// as "m x y", "l x y", "c x1 y1 x2 y2 x3 y3" and "h", and "E" after its last one. A coordinate is written
-// as its whole part and its fraction in units of 1/16777216, both integers, so that nothing of the value
-// is lost on the way.
+// as "m x y", "l x y", "c x1 y1 x2 y2 x3 y3" and "h", and "E" after its last one; a clip of the file's
+// own comes before it as "K" and the clipping path's segments. A coordinate is written as its whole part
+// and its fraction in units of 1/16777216, both integers, so that nothing of the value is lost on the way.
 const char kProlog[] = R"PS(
 /QDbuf 40 string def
 /QDn { dup cvi dup QDbuf cvs print ( ) print sub 16777216 mul cvi QDbuf cvs print ( ) print } bind def
+/QDsegs {
+  { (m ) print exch QDn QDn (\n) print }
+  { (l ) print exch QDn QDn (\n) print }
+  { (c ) print 6 array astore { QDn } forall (\n) print }
+  { (h\n) print } pathforall
+} bind def
+/QDpage [ clippath pathbbox ] def newpath
+/QDclipped {
+  gsave initmatrix clippath { pathbbox } stopped grestore
+  { true }
+  { QDpage 3 get ne 4 1 roll QDpage 2 get ne 4 1 roll QDpage 1 get ne 4 1 roll QDpage 0 get ne or or or }
+  ifelse
+} bind def
+/QDwhole {
+  gsave initmatrix { pathbbox } stopped grestore
+  { false }
+  { QDpage 3 get eq 4 1 roll QDpage 2 get eq 4 1 roll QDpage 1 get eq 4 1 roll QDpage 0 get eq and and and }
+  ifelse
+} bind def
 /QDpaint {
-  (\nP ) print print (\n) print
-  gsave initmatrix
-  { { (m ) print exch QDn QDn (\n) print }
-    { (l ) print exch QDn QDn (\n) print }
-    { (c ) print 6 array astore { QDn } forall (\n) print }
-    { (h\n) print } pathforall } stopped pop
-  grestore (E\n) print newpath
+  QDwhole { pop } {
+    QDclipped { (\nK\n) print gsave initmatrix clippath { QDsegs } stopped pop grestore } if
+    (\nP ) print print (\n) print
+    gsave initmatrix { QDsegs } stopped pop grestore (E\n) print
+  } ifelse newpath
 } bind def
 /QDrect { 4 -2 roll moveto 1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath } bind def
 /QDrects {
@@ -91,6 +141,121 @@ const char kProlog[] = R"PS(
 
 std::mutex g_limitsLock;
 EpsLimits g_limits;
+
+// ---- the child: its own temporary folder, and no other
+
+// An entry as getdents64 gives it.
+struct linux_dirent64 {
+    uint64_t d_ino;
+    int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+// A fresh folder of the program's own, 0700, in the temporary folder; removed with what is in it.
+class PrivateFolder {
+public:
+    PrivateFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = base && *base ? base : "/tmp";
+        if (pattern.size() > 1 && pattern.back() == '/')
+            pattern.pop_back();
+        pattern += "/qdeps-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    // Removes what is in it (PostScript makes no folders: files and links, and links are removed, not
+    // their targets), then the folder. It allocates nothing, so it works when memory has run out.
+    ~PrivateFolder() {
+        if (m_path.empty())
+            return;
+        const int dir = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (dir >= 0) {
+            alignas(8) char buffer[8192];
+            for (;;) {
+                const long n = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                bool removed = false;
+                for (long at = 0; at < n;) {
+                    const auto* entry = reinterpret_cast<const linux_dirent64*>(buffer + at);
+                    at += entry->d_reclen;
+                    const char* name = entry->d_name;
+                    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                        continue;
+                    removed = ::unlinkat(dir, name, 0) == 0 || ::unlinkat(dir, name, AT_REMOVEDIR) == 0 || removed;
+                }
+                if (removed) // read the folder again from its start: removing moves what is left
+                    ::lseek(dir, 0, SEEK_SET);
+            }
+            ::close(dir);
+        }
+        ::rmdir(m_path.c_str());
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The rights Landlock knows by its version (the ABI number).
+uint64_t LandlockRights(int abi) {
+    uint64_t rights = (LANDLOCK_ACCESS_FS_MAKE_SYM << 1) - 1; // version 1: execute to make-symlink
+    if (abi >= 2)
+        rights |= LANDLOCK_ACCESS_FS_REFER;
+    if (abi >= 3)
+        rights |= 1ull << 14; // truncate
+    if (abi >= 5)
+        rights |= 1ull << 15; // device ioctl
+    return rights;
+}
+
+bool AllowBeneath(int ruleset, const char* path, uint64_t rights) {
+    const int fd = ::open(path, O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR; // a folder this system does not have
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) // a file takes only the rights of files
+        rights &= LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_READ_FILE |
+                  (1ull << 14);
+    landlock_path_beneath_attr rule{};
+    rule.allowed_access = rights;
+    rule.parent_fd = fd;
+    const long done = ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
+    ::close(fd);
+    return done == 0;
+}
+
+enum class Confinement { Confined, NotAvailable, Failed };
+
+// Denies this process every path but the folder (all rights) and the interpreter's own files (reading).
+Confinement ConfineTo(const std::string& folder) {
+    const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    if (abi < 1)
+        return Confinement::NotAvailable;
+    const uint64_t all = LandlockRights((int)abi);
+    landlock_ruleset_attr attr{};
+    attr.handled_access_fs = all;
+    const long ruleset = ::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0);
+    if (ruleset < 0)
+        return Confinement::Failed;
+    const uint64_t read = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
+    bool ok = AllowBeneath((int)ruleset, folder.c_str(), all);
+    for (const char* system : {"/usr", "/etc/ghostscript", "/etc/fonts", "/etc/papersize", "/var/lib/ghostscript",
+                               "/var/cache/fontconfig"})
+        ok = ok && AllowBeneath((int)ruleset, system, read);
+    ok = ok && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
+    ::close((int)ruleset);
+    return ok ? Confinement::Confined : Confinement::Failed;
+}
 
 // ---- the child: the interpreter
 
@@ -135,9 +300,12 @@ int Interpret(const std::string& text, int fd, size_t memoryBytes) {
         return kChildRefused;
     gsapi_set_stdio(gs, NoInput, Output, Discard);
     gsapi_set_arg_encoding(gs, GS_ARG_ENCODING_UTF8);
-    std::string memory = "-K" + std::to_string(std::max<size_t>(memoryBytes / 1024, 1024));
-    const char* args[] = {"gs",        "-dSAFER",         "-dBATCH", "-dNOPAUSE", "-dQUIET",
-                          "-dNOPROMPT", "-sDEVICE=nullpage", "-r144",  memory.c_str()};
+    const std::string memory = "-K" + std::to_string(std::max<size_t>(memoryBytes / 1024, 1024));
+    const std::string width = "-dDEVICEWIDTHPOINTS=" + std::to_string((long)kPageWidthPoints);
+    const std::string height = "-dDEVICEHEIGHTPOINTS=" + std::to_string((long)kPageHeightPoints);
+    const char* args[] = {"gs",         "-dSAFER",     "-dBATCH",      "-dNOPAUSE",      "-dQUIET",
+                          "-dNOPROMPT", "-dNOCACHE",   "-dFIXEDMEDIA", width.c_str(),    height.c_str(),
+                          "-sDEVICE=nullpage", "-r144", memory.c_str()};
     int code = gsapi_init_with_args(gs, (int)std::size(args), const_cast<char**>(args));
     bool ok = code == 0;
     int exitCode = 0;
@@ -160,32 +328,62 @@ int Interpret(const std::string& text, int fd, size_t memoryBytes) {
     return ok && !sink.failed ? kChildRead : kChildRefused;
 }
 
+// The child's whole life: its limits, its folder, then the interpreter.
+[[noreturn]] void RunInChild(const std::string& text, const EpsLimits& limits, const std::string& folder, int fd) {
+    ::signal(SIGPIPE, SIG_DFL);
+    const rlim_t seconds = (rlim_t)std::max(1.0, std::ceil(limits.cpuSeconds));
+    const rlimit cpu{seconds, seconds + 1};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    const rlimit core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &core);
+    // What it writes in its folder lands on the user's disk: no file beyond 64 MiB (a write past that
+    // fails, as on a full disk).
+    const rlimit written{rlim_t(64) << 20, rlim_t(64) << 20};
+    ::setrlimit(RLIMIT_FSIZE, &written);
+    ::signal(SIGXFSZ, SIG_IGN);
+    // No descriptor of the program's but the report's own.
+    if (fd != 3) {
+        if (::dup2(fd, 3) != 3)
+            ::_exit(kChildRefused);
+        fd = 3;
+    }
+    ::close_range(4, ~0u, 0);
+    if (::chdir(folder.c_str()) != 0)
+        ::_exit(kChildRefused);
+    for (const char* name : {"TMPDIR", "TEMP", "TMP"})
+        ::setenv(name, folder.c_str(), 1);
+    if (ConfineTo(folder) == Confinement::Failed)
+        ::_exit(kChildRefused);
+    ::_exit(Interpret(text, fd, limits.memoryBytes));
+}
+
 // ---- the parent: running the child within its limits
 
-EpsResult RunChild(const std::string& text, const EpsLimits& limits, std::string& out) {
+enum class Run { Read, Refused, TimedOut, Stopped };
+
+// consume takes the report as it comes; false stops the child (Stopped).
+Run RunChild(const std::string& text, const EpsLimits& limits, const std::function<bool(const char*, size_t)>& consume) {
+    PrivateFolder folder;
+    if (folder.Path().empty())
+        return Run::Refused;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return EpsResult::Refused;
+        return Run::Refused;
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
-        return EpsResult::Refused;
+        return Run::Refused;
     }
     if (pid == 0) {
         ::close(fds[0]);
-        ::signal(SIGPIPE, SIG_DFL);
-        const rlim_t seconds = (rlim_t)std::max(1.0, std::ceil(limits.cpuSeconds));
-        const rlimit cpu{seconds, seconds + 1};
-        ::setrlimit(RLIMIT_CPU, &cpu);
-        const rlimit core{0, 0};
-        ::setrlimit(RLIMIT_CORE, &core);
-        ::_exit(Interpret(text, fds[1], limits.memoryBytes));
+        RunInChild(text, limits, folder.Path(), fds[1]);
     }
     ::close(fds[1]);
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds((long long)(limits.wallSeconds * 1000));
-    bool cut = false;
+    bool cut = false, stopped = false;
+    size_t total = 0;
     char buffer[64 * 1024];
     for (;;) {
         const long long left =
@@ -205,26 +403,32 @@ EpsResult RunChild(const std::string& text, const EpsLimits& limits, std::string
             continue;
         if (n <= 0)
             break;
-        if (out.size() + (size_t)n > limits.outputBytes) {
+        total += (size_t)n;
+        if (total > limits.outputBytes) {
             cut = true;
             break;
         }
-        out.append(buffer, (size_t)n);
+        if (!consume(buffer, (size_t)n)) {
+            stopped = true;
+            break;
+        }
     }
     ::close(fds[0]);
-    if (cut)
+    if (cut || stopped)
         ::kill(pid, SIGKILL);
     int status = 0;
     pid_t waited = -1;
     while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    if (stopped)
+        return Run::Stopped;
     if (waited != pid) // the child's end is unknown (a program that reaps its children itself)
-        return EpsResult::Refused;
+        return Run::Refused;
     if (cut || (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)))
-        return EpsResult::TimedOut;
+        return Run::TimedOut;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != kChildRead)
-        return EpsResult::Refused;
-    return EpsResult::Read;
+        return Run::Refused;
+    return Run::Read;
 }
 
 // ---- the report: paths into rings
@@ -236,10 +440,33 @@ tagFIGURE Figure(INT16 type, const CDPoint& a, const CDPoint& b, const CDPoint& 
     return f;
 }
 
-// The subpaths of a drawing, each a ring; a subpath longer than a ring holds goes on in the next ring.
+// Adds the figures as a ring of out; a ring the collection could not store whole (its memory ran out)
+// throws std::bad_alloc rather than leave a piece of it.
+void AddRing(CRingArray& out, CFigureArray& figs) {
+    const int rings = out.GetRingNumbers(), n = figs.GetSizes();
+    out.AddNewRing(figs);
+    if (out.GetRingNumbers() != rings + 1 || out.GetRingFigureNumber(rings) != n)
+        throw std::bad_alloc();
+}
+
+void AddRings(CRingArray& out, CRingArray& in) {
+    CFigureArray figs(64 * (int)sizeof(tagFIGURE));
+    for (int r = 0; r < in.GetRingNumbers(); r++) {
+        in.GetRing(figs, r);
+        if (figs.GetSizes() > 0)
+            AddRing(out, figs);
+    }
+}
+
+// The subpaths of a path, each a ring; a subpath longer than a ring holds goes on in the next ring.
 class PathBuilder {
 public:
-    explicit PathBuilder(CRingArray& out) : m_out(out), m_figs(64 * (int)sizeof(tagFIGURE)) {}
+    PathBuilder() : m_figs(64 * (int)sizeof(tagFIGURE)) {}
+    void Start(CRingArray& out) {
+        m_out = &out;
+        m_hasPoint = false;
+        m_figs.RemoveAll();
+    }
     void MoveTo(const CDPoint& p) {
         Flush();
         m_start = m_cur = p;
@@ -250,16 +477,18 @@ public:
             return MoveTo(p);
         if (m_figs.GetSizes() >= RING_MAX_FIGURES)
             MoveTo(m_cur);
-        m_figs.Add(Figure(FIG_LINE, m_cur, CDPoint(), CDPoint(), p));
+        Put(Figure(FIG_LINE, m_cur, CDPoint(), CDPoint(), p));
         m_cur = p;
+        m_count++;
     }
     void CurveTo(const CDPoint& a, const CDPoint& b, const CDPoint& c) {
         if (!m_hasPoint)
             MoveTo(a);
         if (m_figs.GetSizes() >= RING_MAX_FIGURES)
             MoveTo(m_cur);
-        m_figs.Add(Figure(FIG_BEZIER, m_cur, a, b, c));
+        Put(Figure(FIG_BEZIER, m_cur, a, b, c));
         m_cur = c;
+        m_count++;
     }
     // Closes the subpath with a line back to its start where it does not end there.
     void Close() {
@@ -269,71 +498,198 @@ public:
         m_cur = m_start;
     }
     void Flush() {
-        if (m_figs.GetSizes() > 0)
-            m_out.AddNewRing(m_figs);
+        if (m_figs.GetSizes() > 0 && m_out)
+            AddRing(*m_out, m_figs);
         m_figs.RemoveAll();
     }
+    // Figures made so far.
+    size_t Count() const { return m_count; }
+    const CRingArray* Target() const { return m_out; }
 
 private:
-    CRingArray& m_out;
+    void Put(const tagFIGURE& f) {
+        if (m_figs.Add(f) < 0)
+            throw std::bad_alloc();
+    }
+
+    CRingArray* m_out = nullptr;
     CFigureArray m_figs;
     CDPoint m_start, m_cur;
     bool m_hasPoint = false;
+    size_t m_count = 0;
 };
+
+bool IsClosedRing(CRingArray& rings, int r) {
+    const int n = rings.GetRingFigureNumber(r);
+    return n > 0 && (rings.GetFigure(r, 0).pt[0] - rings.GetFigure(r, n - 1).pt[3]).GetLength() < GEOM_EPS;
+}
+
+// The rings as open chains, for cutting a stroke: a closed ring is split in two.
+void OpenChains(CRingArray& in, CRingArray& out) {
+    CFigureArray figs(64 * (int)sizeof(tagFIGURE));
+    for (int r = 0; r < in.GetRingNumbers(); r++) {
+        const int n = in.GetRingFigureNumber(r);
+        int split = n;
+        if (IsClosedRing(in, r))
+            split = n > 1 ? n - 1 : 0;
+        std::vector<tagFIGURE> all;
+        for (int i = 0; i < n; i++)
+            all.push_back(in.GetFigure(r, i));
+        if (n == 1 && split == 0) { // a closed curve of one figure: its two halves
+            const tagFIGURE f = all[0];
+            const CDPoint a = (f.pt[0] + f.pt[1]) * 0.5, b = (f.pt[1] + f.pt[2]) * 0.5, c = (f.pt[2] + f.pt[3]) * 0.5;
+            const CDPoint ab = (a + b) * 0.5, bc = (b + c) * 0.5, m = (ab + bc) * 0.5;
+            all = {Figure(FIG_BEZIER, f.pt[0], a, ab, m), Figure(FIG_BEZIER, m, bc, c, f.pt[3])};
+            split = 1;
+        }
+        for (const auto& [from, to] : {std::pair<int, int>{0, split}, std::pair<int, int>{split, (int)all.size()}}) {
+            figs.RemoveAll();
+            for (int i = from; i < to; i++)
+                figs.Add(all[(size_t)i]);
+            if (figs.GetSizes() > 0)
+                out.AddNewRing(figs);
+        }
+    }
+}
+
+size_t FigureCount(CRingArray& rings) {
+    size_t n = 0;
+    for (int r = 0; r < rings.GetRingNumbers(); r++)
+        n += (size_t)rings.GetRingFigureNumber(r);
+    return n;
+}
+
+// The length of the rings, their curves flattened as the region work flattens them.
+double Length(CRingArray& rings) {
+    double length = 0;
+    CDPointArray points;
+    for (int r = 0; r < rings.GetRingNumbers(); r++) {
+        points.RemoveAll();
+        GetLineRingPoints(points, rings, r, SHAPEMERGE_FLAT_STEP);
+        for (INT_PTR i = 1; i < points.GetSize(); i++)
+            length += (points[i] - points[i - 1]).GetLength();
+    }
+    return length;
+}
+
+double Perimeter(const CDRect& r) { return 2 * (std::fabs(r.Width()) + std::fabs(r.Height())); }
+
+// The rectangle of a ring set that is one rectangle with sides along the axes, else false.
+bool IsAxisRectangle(CRingArray& rings, CDRect& rect) {
+    if (rings.GetRingNumbers() != 1 || !IsClosedRing(rings, 0))
+        return false;
+    const int n = rings.GetRingFigureNumber(0);
+    int sides = 0;
+    for (int i = 0; i < n; i++) {
+        const tagFIGURE f = rings.GetFigure(0, i);
+        if (f.type != FIG_LINE)
+            return false;
+        const CDPoint d = f.pt[3] - f.pt[0];
+        if (std::fabs(d.x) >= GEOM_EPS && std::fabs(d.y) >= GEOM_EPS)
+            return false;
+        sides += d.GetLength() >= GEOM_EPS;
+    }
+    rect = rings.GetOutRect();
+    rect.NormalizeRect();
+    return sides == 4;
+}
 
 class ReportReader {
 public:
-    ReportReader(CRingArray& out, double pageHeight) : m_path(out), m_height(pageHeight) {}
-
-    // False when a coordinate is out of range. Lines it does not know, or cannot read, are stepped over:
-    // the file's own printing goes the same way as the report.
-    bool Read(const std::string& report) {
-        size_t at = 0;
-        while (at < report.size()) {
-            size_t end = report.find('\n', at);
-            if (end == std::string::npos)
-                end = report.size();
-            if (!Line(report.c_str() + at, report.c_str() + end))
-                return false;
-            at = end + 1;
-        }
-        EndPath();
-        return true;
+    ReportReader(CRingArray& out, double pageHeight, size_t maxFigures)
+        : m_out(out), m_height(pageHeight), m_maxFigures(maxFigures) {
+        // The ring table grows in large steps: a drawing of millions of rings is not copied over and
+        // over as it grows.
+        m_out.SetSizes(0, 1 << 16);
+        m_builder.Start(out);
     }
+
+    // Takes the next piece of the report; false once the report cannot go on (Status says why). Lines it
+    // does not know, or cannot read, are stepped over: the file's own printing goes the same way as the
+    // report.
+    bool Feed(const char* data, size_t n) {
+        size_t at = 0;
+        while (m_status == EpsResult::Read && at < n) {
+            const char* end = static_cast<const char*>(std::memchr(data + at, '\n', n - at));
+            if (!end) {
+                m_partial.append(data + at, n - at);
+                if (m_partial.size() > 4096) // no line of the report is this long
+                    m_partial.clear();
+                break;
+            }
+            if (!m_partial.empty()) {
+                m_partial.append(data + at, (size_t)(end - (data + at)));
+                Line(m_partial.data(), m_partial.data() + m_partial.size());
+                m_partial.clear();
+            } else {
+                Line(data + at, end);
+            }
+            at = (size_t)(end - data) + 1;
+        }
+        return m_status == EpsResult::Read;
+    }
+    // The end of the report.
+    bool Finish() {
+        if (m_status == EpsResult::Read && !m_partial.empty())
+            Line(m_partial.data(), m_partial.data() + m_partial.size());
+        if (m_status == EpsResult::Read)
+            EndPath();
+        return m_status == EpsResult::Read;
+    }
+    EpsResult Status() const { return m_status; }
 
 private:
     enum class Value { Good, Unreadable, OutOfRange };
 
-    bool Line(const char* p, const char* end) {
+    void Line(const char* p, const char* end) {
         if (p == end)
-            return true;
+            return;
         const char op = *p++;
         CDPoint pt[3];
         const int points = op == 'm' || op == 'l' ? 1 : op == 'c' ? 3 : 0;
         for (int i = 0; i < points; i++) {
             const Value v = Point(p, end, pt[i]);
+            if (v == Value::OutOfRange)
+                m_status = EpsResult::TooLarge;
             if (v != Value::Good)
-                return v != Value::OutOfRange;
+                return;
         }
         if (points == 0 && p != end && !(op == 'P' && end - p == 2 && p[0] == ' '))
-            return true;
+            return;
         switch (op) {
+        case 'K':
+            EndPath();
+            m_clipping = true;
+            m_clip.RemoveAll();
+            m_builder.Start(m_clip);
+            m_clipStart = m_builder.Count();
+            m_fill = true;
+            break;
         case 'P':
             EndPath();
             m_fill = p[1] == 'f';
+            if (m_clipping) {
+                // A clipping path read counts while it is read, and again only where it is used to cut.
+                m_clipRead += m_builder.Count() - m_clipStart;
+                m_path.RemoveAll();
+                m_builder.Start(m_path);
+            }
             break;
         case 'E': EndPath(); break;
         case 'm':
             EndSubpath();
-            m_path.MoveTo(pt[0]);
+            m_builder.MoveTo(pt[0]);
             break;
-        case 'l': m_path.LineTo(pt[0]); break;
-        case 'c': m_path.CurveTo(pt[0], pt[1], pt[2]); break;
-        case 'h': m_path.Close(); break;
+        case 'l': m_builder.LineTo(pt[0]); break;
+        case 'c': m_builder.CurveTo(pt[0], pt[1], pt[2]); break;
+        case 'h': m_builder.Close(); break;
         default: break;
         }
-        return true;
+        if (Made() > m_maxFigures && m_status == EpsResult::Read)
+            m_status = EpsResult::TooManyFigures;
     }
+    // Figures made: those of the drawing and the work of cutting by clips.
+    size_t Made() const { return m_builder.Count() - m_clipRead + m_clipFigures; }
     // A coordinate pair of the report, points, into the design's frame in millimetres.
     Value Point(const char*& p, const char* end, CDPoint& out) {
         double v[2];
@@ -363,18 +719,102 @@ private:
     }
     void EndSubpath() {
         if (m_fill)
-            m_path.Close();
+            m_builder.Close();
         else
-            m_path.Flush();
+            m_builder.Flush();
     }
+    // Ends the path (or clipping path) being read; a clipped path is cut now.
     void EndPath() {
         EndSubpath();
+        const bool fill = m_fill;
         m_fill = false;
+        if (!m_clipping)
+            return;
+        if (m_builder.Target() == &m_clip)
+            return; // the clipping path is read; its path follows
+        m_clipping = false;
+        m_builder.Start(m_out);
+        Cut(fill);
+        m_path.RemoveAll();
+        m_clip.RemoveAll();
     }
 
-    PathBuilder m_path;
+    // The painted path as the clip lets it be seen, added to the drawing.
+    void Cut(bool fill) {
+        if (m_path.GetRingNumbers() < 1 || m_status != EpsResult::Read)
+            return;
+        CDRect box = m_path.GetOutRect();
+        box.NormalizeRect();
+        // The page's edge is part of the clip: a path that passes it cannot be cut true.
+        const double left = 0, right = kPageWidthPoints * kMmPerPoint;
+        const double top = m_height - kPageHeightPoints * kMmPerPoint, bottom = m_height;
+        if (box.left < left - GEOM_EPS || box.right > right + GEOM_EPS || box.top < top - GEOM_EPS ||
+            box.bottom > bottom + GEOM_EPS) {
+            m_status = EpsResult::Clipped;
+            return;
+        }
+        CDRect clipRect;
+        if (IsAxisRectangle(m_clip, clipRect) && box.left >= clipRect.left - GEOM_EPS &&
+            box.right <= clipRect.right + GEOM_EPS && box.top >= clipRect.top - GEOM_EPS &&
+            box.bottom <= clipRect.bottom + GEOM_EPS) {
+            AddRings(m_out, m_path); // inside the clip: nothing is cut
+            return;
+        }
+        // The work of cutting counts as figures made, so that a clip used over and over stays bounded.
+        m_clipFigures += FigureCount(m_clip) + FigureCount(m_path);
+        if (Made() > m_maxFigures) {
+            m_status = EpsResult::TooManyFigures;
+            return;
+        }
+        CRingArray seen;
+        // Within two of the work's grid steps along the outline: the same region.
+        const double slackPath = Perimeter(box) * 2 * SHAPEMERGE_UNIT;
+        const double pathArea = fill ? GetRegionArea(m_path) : 0;
+        if (fill && pathArea > slackPath) {
+            CombineRegions(seen, m_path, m_clip, SM_INTERSECT);
+            const double area = GetRegionArea(seen);
+            CDRect clipBox = m_clip.GetOutRect();
+            clipBox.NormalizeRect();
+            const double slackClip = Perimeter(clipBox) * 2 * SHAPEMERGE_UNIT;
+            if (std::fabs(area - pathArea) <= slackPath) {
+                AddRings(m_out, m_path);
+                return;
+            }
+            if (std::fabs(area - GetRegionArea(m_clip)) <= slackClip) {
+                AddRings(m_out, m_clip);
+                m_clipFigures += FigureCount(m_clip);
+                return;
+            }
+        } else { // a stroke, or a fill without area: its outline as the clip lets it through
+            CRingArray open, outside;
+            OpenChains(m_path, open);
+            CutOpenRings(seen, outside, open, m_clip);
+            const double length = Length(open);
+            if (std::fabs(Length(seen) - length) <= slackPath + length * 1e-9) {
+                AddRings(m_out, m_path); // all of it within the clip
+                return;
+            }
+        }
+        seen.SetInitRingAttr(0);
+        m_clipFigures += FigureCount(seen);
+        if (Made() > m_maxFigures) {
+            m_status = EpsResult::TooManyFigures;
+            return;
+        }
+        AddRings(m_out, seen);
+    }
+
+    CRingArray& m_out;
+    PathBuilder m_builder;
+    CRingArray m_clip, m_path; // the clip in force and the path it cuts
     double m_height;
+    size_t m_maxFigures;
+    size_t m_clipFigures = 0;       // the work of cutting
+    size_t m_clipStart = 0, m_clipRead = 0; // the figures of clipping paths read
+    std::string m_partial;
     bool m_fill = false;
+    bool m_clipping = false;
+    EpsResult m_status = EpsResult::Read;
 };
 
 // The PostScript section of a DOS EPS file (a binary head with a preview), else the whole text.
@@ -410,15 +850,35 @@ EpsResult ReadEpsPaths(const std::string& text, double pageHeight, CRingArray& o
     out.RemoveAll();
     if (!std::isfinite(pageHeight) || std::fabs(pageHeight) > IMPORT_MAX_COORD_MM)
         return EpsResult::TooLarge;
-    std::string report;
-    const EpsResult run = RunChild(PostScriptOf(text), GetEpsLimits(), report);
-    if (run != EpsResult::Read)
-        return run;
-    if (!ReportReader(out, pageHeight).Read(report)) {
-        out.RemoveAll();
-        return EpsResult::TooLarge;
+    const EpsLimits limits = GetEpsLimits();
+    EpsResult result = EpsResult::Read;
+    try {
+        ReportReader reader(out, pageHeight, limits.figures);
+        bool memory = false;
+        const Run run = RunChild(PostScriptOf(text), limits, [&](const char* data, size_t n) {
+            try {
+                return reader.Feed(data, n);
+            } catch (const std::bad_alloc&) {
+                memory = true;
+                return false;
+            }
+        });
+        if (memory)
+            result = EpsResult::NoMemory;
+        else if (run == Run::Stopped)
+            result = reader.Status();
+        else if (run == Run::Refused)
+            result = EpsResult::Refused;
+        else if (run == Run::TimedOut)
+            result = EpsResult::TimedOut;
+        else if (!reader.Finish())
+            result = reader.Status();
+    } catch (const std::bad_alloc&) {
+        result = EpsResult::NoMemory;
     }
-    return EpsResult::Read;
+    if (result != EpsResult::Read)
+        out.RemoveAll();
+    return result;
 }
 
 } // namespace recordkeep

@@ -14,13 +14,18 @@ namespace recordkeep {
 // beyond it (or one that is not finite) is refused whole.
 inline constexpr double IMPORT_MAX_COORD_MM = 1e6;
 
+// The most figures one import makes (the DXF reader holds to the same number).
+inline constexpr size_t IMPORT_MAX_FIGURES = 4000000;
+
 // What one run of the interpreter may take: processor time, time by the clock (a backstop when the
-// machine is busy), memory of the interpreter, and bytes of paths it reports.
+// machine is busy), memory of the interpreter, bytes of paths it reports, and figures made of them
+// (the figures of clipping paths, and those cut by them, counted each time a clip is applied).
 struct EpsLimits {
     double cpuSeconds = 30;
     double wallSeconds = 120;
     size_t memoryBytes = size_t(1) << 30;
     size_t outputBytes = size_t(512) << 20;
+    size_t figures = IMPORT_MAX_FIGURES;
 };
 RECORDKEEP_API EpsLimits GetEpsLimits();
 // Replaces the limits of the runs that start after it (the tests shorten them).
@@ -31,11 +36,15 @@ enum class EpsResult {
     Refused,  // the interpreter stopped on an error, or could not be started
     TooLarge, // a coordinate beyond IMPORT_MAX_COORD_MM, or not finite
     TimedOut, // the run passed a limit of time or output
+    TooManyFigures, // the paths make more figures than the limit
+    Clipped,  // a path painted through a clip of the file's own passes the page's edge
+    NoMemory, // memory ran out while reading the report
 };
 
-// Runs the PostScript text and puts every path it painted into out, in millimetres, turned into the
-// design's frame: a point (x, y) of the page (points, y up) becomes (x, pageHeight - y). out is emptied
-// unless the result is Read.
+// Runs the PostScript text and puts every path it painted into out, as the file's clips let it be seen,
+// in millimetres, turned into the design's frame: a point (x, y) of the page (points, y up) becomes
+// (x, pageHeight - y). out is emptied unless the result is Read. The interpreter sees no file of the
+// user's (see eleeps.cpp).
 RECORDKEEP_API EpsResult ReadEpsPaths(const std::string& text, double pageHeight, CRingArray& out);
 
 } // namespace recordkeep

@@ -42,16 +42,49 @@ int AddImported(CEleSet& set, CRingArray& rings, int page, CDRect& added) {
     return id;
 }
 
+// Why an EPS file was refused, after "was not imported: ".
+CString EpsRefusal(recordkeep::EpsResult result) {
+    using recordkeep::EpsResult;
+    switch (result) {
+    case EpsResult::TooLarge: return "it holds a coordinate that is not finite or lies beyond 1000000 mm";
+    case EpsResult::TimedOut: return "the PostScript interpreter ran past its time or output limit on it";
+    case EpsResult::TooManyFigures: {
+        CString text;
+        text.Format("it makes more than %s figures", std::to_string(recordkeep::GetEpsLimits().figures).c_str());
+        return text;
+    }
+    case EpsResult::Clipped:
+        return "it clips a drawing that reaches left of or below its origin, or more than 1763 mm above it, "
+               "where the import cannot cut it true";
+    case EpsResult::NoMemory: return "it needs more memory than there is";
+    default: return "the PostScript interpreter stopped on an error in it";
+    }
+}
+
 } // namespace
 
 int CEleSet::ProcessEpsFile(const CString& path, int page, CDRect& added, double pageHeight) {
-    std::string text;
-    if (!ReadImportFile(path, text))
+    m_importMessage.Empty();
+    try {
+        CRingArray rings;
+        {
+            std::string text;
+            switch (ReadImportFile(path, text)) {
+            case ImportFileResult::Read: break;
+            case ImportFileResult::TooLarge: m_importMessage = IMPORT_TOO_LARGE_TEXT; return -1;
+            default: return -1;
+            }
+            const recordkeep::EpsResult result = recordkeep::ReadEpsPaths(text, pageHeight, rings);
+            if (result != recordkeep::EpsResult::Read) {
+                m_importMessage = EpsRefusal(result);
+                return -1;
+            }
+        }
+        return AddImported(*this, rings, page, added);
+    } catch (const std::bad_alloc&) {
+        m_importMessage = "it needs more memory than there is";
         return -1;
-    CRingArray rings;
-    if (recordkeep::ReadEpsPaths(text, pageHeight, rings) != recordkeep::EpsResult::Read)
-        return -1;
-    return AddImported(*this, rings, page, added);
+    }
 }
 
 // ---- writing

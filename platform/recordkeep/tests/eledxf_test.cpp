@@ -329,6 +329,31 @@ TEST(EleDxf, HostileFilesAreRefusedOrReadSafely) {
     }
 }
 
+// Entities of kinds the import does not read are counted by kind in the message, those of the model
+// space and of blocks; paper space is no part of the drawing and is not counted.
+TEST(EleDxf, EntitiesNotReadAreCountedByKind) {
+    const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n";
+    const std::string text = "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n2\n1\nA\n";
+    const std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n" + text +
+                               "0\nENDBLK\n0\nBLOCK\n2\n*Paper_Space\n10\n0\n20\n0\n" + text +
+                               "0\nVIEWPORT\n10\n0\n20\n0\n0\nENDBLK\n0\nENDSEC\n";
+    const std::string entities = "0\nSECTION\n2\nENTITIES\n" + line + text + "0\nMTEXT\n8\n0\n10\n0\n20\n0\n1\nB\n" +
+                                 "0\nHATCH\n8\n0\n10\n0\n20\n0\n" + "0\nTEXT\n67\n1\n10\n0\n20\n0\n1\nP\n" +
+                                 "0\nINSERT\n2\nB\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    CEleSet set(DefaultPalette());
+    const Read r = ImportText(set, blocks + entities);
+    ASSERT_GE(r.first, 0);
+    EXPECT_STREQ((const char*)r.message, "it left out 4 entities that the import does not read: 2 TEXT, 1 MTEXT, 1 HATCH");
+
+    const Read none = ImportText(set, "0\nSECTION\n2\nENTITIES\n" + text + "0\nENDSEC\n0\nEOF\n");
+    EXPECT_EQ(none.first, -1);
+    EXPECT_STREQ((const char*)none.message, "it holds no outline, only 1 entity that the import does not read: 1 TEXT");
+
+    const Read plain = ImportText(set, "0\nSECTION\n2\nENTITIES\n" + line + "0\nENDSEC\n0\nEOF\n");
+    ASSERT_GE(plain.first, 0);
+    EXPECT_TRUE(plain.message.IsEmpty()) << (const char*)plain.message;
+}
+
 TEST(EleDxf, PageGrowthStopsAtTheLargestPage) {
     const struct {
         double current, extent, grown;

@@ -4,8 +4,13 @@
 
 #include "../src/eleeps.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -65,7 +70,9 @@ TEST(EleExchange, WrittenEpsAndDxfReadBackAsOneElementOfTheSameExtent) {
 // each (points, y up) and the area it paints (pixels at 288 dpi counted once; a touched pixel is painted
 // whole, so the count is a little above the exact area). The clipping path of clipped.eps and the
 // procedures of prolog.eps's prolog draw nothing of their own; eps2write.eps is Ghostscript's own EPS
-// of a scaled rectangle, a circle and a sheared rectangle.
+// of a scaled rectangle, a circle and a sheared rectangle. clipdisc.eps, clipcut.eps and type3.eps
+// paint through clips and in a Type 3 font; type3_eps2write.eps is type3.eps written by Ghostscript's
+// pdfwrite and that PDF by its eps2write.
 TEST(EleExchange, PostScriptDrawingsComeInAsGhostscriptDrawsThem) {
     const double pt = 25.4 / 72, height = 297;
     const struct {
@@ -79,6 +86,14 @@ TEST(EleExchange, PostScriptDrawingsComeInAsGhostscriptDrawsThem) {
         {"clipped.eps", 1, 149.991, 149.994, 250.009, 250.002, 10000.0},
         {"prolog.eps", 3, 99.99, 99.99, 260.01, 330.012, 9230.0},
         {"eps2write.eps", 3, 99.99, 99.99, 400.014, 350.01, 17902.5},
+        // A square seen through a disc within it is the disc (its own curves); a square and a disc each
+        // cut by a clip are the parts the clip lets through.
+        {"clipdisc.eps", 1, 110.304, 110.304, 189.702, 189.702, 4980.25},
+        {"clipcut.eps", 2, 99.99, 59.994, 340.002, 150.012, 4502.25},
+        // Type 3 glyphs (a square, a triangle, the square again), each in its place.
+        {"type3.eps", 3, 63.985, 124.002, 176.013, 156.006, 2568.0},
+        // The same through Ghostscript's pdfwrite and then its eps2write.
+        {"type3_eps2write.eps", 3, 63.985, 124.002, 176.013, 156.006, 2568.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -128,8 +143,10 @@ TEST(EleExchange, PostScriptThatIsRefusedAddsNothing) {
         {"beyond 10^6 mm", "0 0 moveto 2900000 0 lineto stroke\n", EpsResult::TooLarge, EpsResult::TooLarge},
         {"beyond 10^6 mm below", "0 0 moveto 0 -2900000 lineto stroke\n", EpsResult::TooLarge, EpsResult::TooLarge},
         {"just inside 10^6 mm", "0 0 moveto 2800000 0 lineto stroke\n", EpsResult::Read, EpsResult::Read},
+        {"a clip the page's edge cuts", "-50 0 100 100 rectclip -10 10 moveto 50 50 lineto stroke\n",
+         EpsResult::Clipped, EpsResult::Clipped},
     };
-    bool imported[4] = {}; // through the element set once for each kind of result
+    bool imported[8] = {}; // through the element set once for each kind of result
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CRingArray rings;
@@ -156,6 +173,100 @@ TEST(EleExchange, PostScriptThatIsRefusedAddsNothing) {
     recordkeep::SetEpsLimits(before);
 }
 
+// A drawing that tries the user's files: in the temporary folder ($TMPDIR, which Ghostscript's safe mode
+// would allow), it reads a guard file (a line as long as its first byte), lists the folder, writes a
+// file, deletes and renames the guard and sends a page to an output file there; in its own temporary
+// folder it makes, lists and writes files. Each that works draws a line at its own height; only the
+// first line (y 0) may come in, the guard stays as it was, and the folder holds nothing new after.
+TEST(EleExchange, PostScriptTouchesNoFileOfTheUsers) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(TempFile("x").path).parent_path() / "usertmp";
+    fs::create_directories(folder);
+    const std::string guard = (folder / "guard.txt").string(), dir = folder.string();
+    {
+        CFile g(guard.c_str(), CFile::modeCreate | CFile::modeWrite);
+        g.Write("Z secret", 8);
+    }
+    const char* const saved = std::getenv("TMPDIR");
+    const std::string before = saved ? saved : "";
+    ::setenv("TMPDIR", dir.c_str(), 1);
+    const std::string text =
+        "%!PS\n/mark { /y exch def 0 y moveto 1 y lineto stroke } def\n0 mark\n"
+        "{ (" + guard + ") (r) file read pop /n exch def 0 10 moveto n 10 lineto stroke } stopped pop\n"
+        "{ (" + dir + "/*) { pop 20 mark } 256 string filenameforall } stopped pop\n"
+        "{ (" + dir + "/written.txt) (w) file dup (x) writestring closefile 30 mark } stopped pop\n"
+        "{ (" + guard + ") deletefile 40 mark } stopped pop\n"
+        "{ (" + guard + ") (" + dir + "/renamed.txt) renamefile 50 mark } stopped pop\n"
+        "{ << /OutputDevice /pdfwrite /OutputFile (" + dir + "/out.pdf) >> setpagedevice } stopped pop\n"
+        "{ (" + dir + "/../*) { pop 60 mark } 256 string filenameforall } stopped pop\n"
+        "{ (/etc/hostname) (r) file pop 70 mark } stopped pop\n"
+        // Its own folder: what it may do there is removed with the folder.
+        "{ (own.txt) (w) file dup (x) writestring closefile } stopped pop\n"
+        "{ [ (a) (b) (c) (d) (e) ] { (w) file closefile } forall } stopped pop\n"
+        "{ (qd) (w) .tempfile closefile pop } stopped pop\n"
+        "{ (*) { pop } 256 string filenameforall } stopped pop\n"
+        "showpage\n";
+    CRingArray rings;
+    const recordkeep::EpsResult result = recordkeep::ReadEpsPaths(text, 0, rings);
+    if (saved)
+        ::setenv("TMPDIR", before.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(result, recordkeep::EpsResult::Read);
+    ASSERT_EQ(rings.GetRingNumbers(), 1);
+    EXPECT_NEAR(rings.GetOutRect().top, 0, 1e-3);
+    EXPECT_NEAR(rings.GetOutRect().bottom, 0, 1e-3);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"guard.txt"});
+    TempFile kept("usertmp/guard.txt");
+    EXPECT_EQ(Text(kept.Bytes()), "Z secret");
+    std::error_code error;
+    fs::remove_all(folder, error);
+}
+
+// A small file that paints without end stops at the figure limit with a message, soon (the report is
+// read as it comes, so memory stays bounded by the limit).
+TEST(EleExchange, AFigureFloodStopsAtTheLimit) {
+    const std::string flood = "%!PS\n1 1 100000000 { pop 0 0 moveto 1 1 lineto 2 0 lineto stroke } for\n";
+    TempFile file("flood.eps");
+    file.Write(Bytes(flood));
+    const recordkeep::EpsLimits before = recordkeep::GetEpsLimits();
+    recordkeep::EpsLimits limits = before;
+    limits.figures = 20000;
+    recordkeep::SetEpsLimits(limits);
+    CEleSet set(DefaultPalette());
+    CDRect added;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(set.ProcessEpsFile(file.path.c_str(), 0, added, 297), -1);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20);
+    EXPECT_STREQ((const char*)set.GetImportMessage(), "it makes more than 20000 figures");
+    EXPECT_EQ(set.GetEleNumber(), 0);
+    recordkeep::SetEpsLimits(before);
+}
+
+// A file beyond 256 MiB is refused with a message that names the limit, not read in part (the file is
+// sparse: it takes no room).
+TEST(EleExchange, AFileBeyondTheSizeLimitIsRefused) {
+    for (const char* name : {"big.dxf", "big.eps"}) {
+        SCOPED_TRACE(name);
+        TempFile file(name);
+        const std::string head = std::string(name).find(".dxf") != std::string::npos
+                                     ? "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n9\n21\n9\n0\nENDSEC\n"
+                                     : "%!PS\n0 0 moveto 9 9 lineto stroke\n";
+        file.Write(Bytes(head));
+        ASSERT_EQ(::truncate(file.path.c_str(), (off_t)(256 << 20) + 1), 0);
+        CEleSet set(DefaultPalette());
+        CDRect added;
+        const int id = name[4] == 'd' ? set.ProcessDXFFile(file.path.c_str(), 0, added, 297)
+                                      : set.ProcessEpsFile(file.path.c_str(), 0, added, 297);
+        EXPECT_EQ(id, -1);
+        EXPECT_STREQ((const char*)set.GetImportMessage(), "it is larger than 256 MiB, the most an import reads");
+        EXPECT_EQ(set.GetEleNumber(), 0);
+    }
+}
+
 TEST(EleExchange, ForeignFormsOfEpsAndDxf) {
     struct Case {
         const char* name;
@@ -174,6 +285,19 @@ TEST(EleExchange, ForeignFormsOfEpsAndDxf) {
         // A curve's box is its own (10 + 40 / 9 points at the top), a stroke's path is its middle line.
         {"b.eps", "10 134 moveto 20 144 30 134 40 134 curveto 5 setlinewidth stroke", 1,
          CDRect(10 * pt, (10 - 40.0 / 9) * pt, 40 * pt, 10 * pt)},
+        // A stroke through a clip keeps the part within it; a closed one the parts of its outline within (a
+        // square's lower and right sides, inside a triangular clip, as one chain).
+        {"c.eps", "30 20 50 100 rectclip 10 100 moveto 120 100 lineto stroke", 1, CDRect(30 * pt, 44 * pt, 80 * pt, 44 * pt)},
+        {"d.eps", "0 0 moveto 144 0 lineto 144 144 lineto clip newpath 20 20 moveto 120 20 lineto 120 120 lineto 20 120 lineto closepath stroke",
+         1, CDRect(20 * pt, 24 * pt, 120 * pt, 124 * pt)},
+        // Text in a font of the interpreter's own (read from its font files) comes in as nothing.
+        {"f.eps", "/Helvetica findfont 12 scalefont setfont 10 100 moveto (Text) show 1 1 moveto 5 5 lineto stroke", 1,
+         CDRect(1 * pt, 139 * pt, 5 * pt, 143 * pt)},
+        // A background painted over the whole page ("clippath fill") is no outline.
+        {"g.eps", "1 setgray clippath fill 0 setgray 1 1 moveto 5 5 lineto stroke", 1, CDRect(1 * pt, 139 * pt, 5 * pt, 143 * pt)},
+        // A fill without area paints no more through a clip than a stroke: outside it, nothing.
+        {"e.eps", "0 0 10 10 rectclip 50 50 moveto 90 50 lineto fill 1 1 moveto 5 5 lineto stroke", 1,
+         CDRect(1 * pt, 139 * pt, 5 * pt, 143 * pt)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

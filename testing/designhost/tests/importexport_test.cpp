@@ -267,6 +267,72 @@ TEST_F(ImportExportTest, DxfImportsGrowThePageUpToTheLimitOrSayWhyNot) {
     EXPECT_LE(doc->m_PageSet.fSize[1], IMPORT_PAGE_LIMIT);
 }
 
+// A drawing taller than the page (read y up about the page height) goes down until its top lies on the
+// page's top edge and the page grows below to hold it; a wide one grows the page to the right. Other
+// elements stay where they were.
+TEST_F(ImportExportTest, TallAndWideDrawingsGrowThePageToHoldThem) {
+    AddLine(CDPoint(1, 1), CDPoint(9, 9));
+    const struct {
+        const char* name;
+        std::string text;
+        double width, height; // mm, the drawing's
+    } cases[] = {
+        {"tall.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n5\n20\n0\n11\n100\n21\n500\n0\nENDSEC\n0\nEOF\n", 210, 500},
+        {"tall.eps", "%!PS\n14.17 0 moveto 283.46 1417.32 lineto stroke\n", 210, 500.0},
+        {"wide.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n10\n11\n400\n21\n200\n0\nENDSEC\n0\nEOF\n", 400, 297},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->m_PageSet.fSize[0] = 210;
+        doc->m_PageSet.fSize[1] = 297;
+        Put(c.name, c.text);
+        winport::user::ClearMessageBoxes();
+        ASSERT_EQ(view->ImportDrawingFile(Path(c.name), c.name[5] == 'e' ? IMPORT_EPS : IMPORT_DXF), 1);
+        EXPECT_TRUE(winport::user::MessageBoxes().empty());
+        const CDRect r = LastRect();
+        EXPECT_GE(r.top, -kSlack);
+        EXPECT_LE(r.bottom, doc->m_PageSet.fSize[1] + 1e-3);
+        EXPECT_LE(r.right, doc->m_PageSet.fSize[0] + 1e-3);
+        EXPECT_NEAR(doc->m_PageSet.fSize[0], c.width, 0.01);
+        EXPECT_NEAR(doc->m_PageSet.fSize[1], c.height, 0.01);
+        if (c.height > 297) {
+            // The drawing's lowest point (y 0 in the file) lies on the grown page's lower edge.
+            EXPECT_NEAR(r.top, 0, 0.01);
+            EXPECT_NEAR(r.bottom, c.height, 0.01);
+        }
+    }
+    CDWordArray ids;
+    doc->m_EleSet.GetAllEleID(ids, 0);
+    ASSERT_EQ(ids.GetSize(), 4);
+    const CDRect first = doc->m_EleSet.GetEleRect((int)ids[0]);
+    EXPECT_NEAR(first.top, 1, kSlack);
+    EXPECT_NEAR(first.bottom, 9, kSlack);
+}
+
+// A DXF file with text and hatches comes in with a word of what was left out; one with only text says
+// it holds no outline.
+TEST_F(ImportExportTest, DxfEntitiesLeftOutAreNamed) {
+    const std::string text = "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n2\n1\nA\n";
+    Put("t.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n9\n21\n9\n" + text + text +
+                     "0\nHATCH\n8\n0\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n");
+    Put("only.dxf", "0\nSECTION\n2\nENTITIES\n" + text + "0\nENDSEC\n0\nEOF\n");
+    winport::user::ClearMessageBoxes();
+    ASSERT_EQ(view->ImportDrawingFile(Path("t.dxf"), IMPORT_DXF), 1);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_NE(winport::user::MessageBoxes()[0].text.find(
+                  "t.dxf was imported, but it left out 3 entities that the import does not read: 2 TEXT, 1 HATCH."),
+              std::string::npos)
+        << winport::user::MessageBoxes()[0].text;
+    EXPECT_EQ(Elements(), 1);
+    winport::user::ClearMessageBoxes();
+    EXPECT_EQ(view->ImportDrawingFile(Path("only.dxf"), IMPORT_DXF), 0);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("only.dxf was not imported: it holds no outline, only 1 entity"),
+              std::string::npos)
+        << winport::user::MessageBoxes()[0].text;
+    EXPECT_EQ(Elements(), 1);
+}
+
 // A damaged older design file puts the drawing back as it was.
 TEST_F(ImportExportTest, ADamagedOlderDesignFileLosesNothing) {
     AddLine(CDPoint(1, 1), CDPoint(9, 9));
@@ -363,11 +429,18 @@ TEST_F(ImportExportTest, ExportsFrameTheBodyAndReadBackGrowingThePage) {
 TEST_F(ImportExportTest, RefusedPostScriptSaysSoAndAddsNothing) {
     Put("bad.eps", "%!PS-Adobe-3.0 EPSF-3.0\n0 0 moveto 9 9 lineto stroke { unclosed\n");
     Put("far.eps", "%!PS\n0 0 moveto 1e30 0 lineto stroke\n");
-    for (const char* name : {"bad.eps", "far.eps"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {{"bad.eps", "bad.eps was not imported: the PostScript interpreter stopped on an error in it."},
+                 {"far.eps", "far.eps was not imported: it holds a coordinate that is not finite or lies beyond"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         winport::user::ClearMessageBoxes();
-        EXPECT_EQ(view->ImportDrawingFile(Path(name), IMPORT_EPS), 0);
-        EXPECT_EQ(winport::user::MessageBoxes().size(), 1u);
+        EXPECT_EQ(view->ImportDrawingFile(Path(c.name), IMPORT_EPS), 0);
+        ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+        EXPECT_NE(winport::user::MessageBoxes()[0].text.find(c.why), std::string::npos)
+            << winport::user::MessageBoxes()[0].text;
     }
     EXPECT_EQ(Elements(), 0);
     EXPECT_FALSE(doc->IsModified());
