@@ -30,6 +30,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -87,20 +89,24 @@ private:
     bool m_kept = false;
 };
 
-// Rings of figures in one vector, ring after ring: the working sets of a closed cut, which copies every
-// figure several times over and so keeps them in plain memory.
+// Rings of figures in one vector, ring after ring, and rings held where they lie elsewhere: the working
+// sets of a closed cut, which copies figures several times over and so keeps them in plain memory.
 struct FlatRings {
+    struct Entry {
+        const tagFIGURE* held; // the ring's figures when they lie elsewhere, else null
+        size_t start;          // else the index of its first figure in figs
+        int count;
+    };
     std::vector<tagFIGURE> figs;
-    std::vector<size_t> start;
-    std::vector<int> count;
+    std::vector<Entry> rings;
 
     void Clear() {
         figs.clear();
-        start.clear();
-        count.clear();
+        rings.clear();
     }
-    int Rings() const { return (int)start.size(); }
-    const tagFIGURE* Ring(int i) const { return figs.data() + start[i]; }
+    int Rings() const { return (int)rings.size(); }
+    int Count(int i) const { return rings[i].count; }
+    const tagFIGURE* Ring(int i) const { return rings[i].held ? rings[i].held : figs.data() + rings[i].start; }
     // Makes the figures appended from first on one ring; as AddNewRing does, an empty ring or one longer
     // than RING_MAX_FIGURES is not kept.
     void EndRing(size_t first) {
@@ -111,9 +117,10 @@ struct FlatRings {
             figs.resize(first);
             return;
         }
-        start.push_back(first);
-        count.push_back((int)n);
+        rings.push_back({nullptr, first, (int)n});
     }
+    // A ring of count (1 .. RING_MAX_FIGURES) figures that stay where they are.
+    void Hold(const tagFIGURE* f, int count) { rings.push_back({f, 0, count}); }
 };
 
 // A ring of a working set: count figures one after the other.
@@ -224,7 +231,9 @@ struct EndRecord {
 };
 
 // Cuts the rings of in as CutUnCloseRing cuts a set (each ring a chain of pieces that touch) into pieces.
-void CutRings(const std::vector<RingView>& in, FlatRings& pieces, CDRect& rect, CDPointArray& pairs,
+// With hold, a ring of segments that the rectangle leaves as it is (each segment within it, already in the
+// form Segment gives, and each starting where the one before ends) becomes one piece held where it lies.
+void CutRings(const std::vector<RingView>& in, FlatRings& pieces, CDRect& rect, bool hold, CDPointArray& pairs,
               CWordArray& ids) {
     FlatChain chain(pieces);
     // A point beyond no side of the rectangle: a segment between two such points is kept as it is (the
@@ -234,10 +243,29 @@ void CutRings(const std::vector<RingView>& in, FlatRings& pieces, CDRect& rect, 
         return !(p.x - left < -GEOM_EPS) && !(p.y - top < -GEOM_EPS) && !(p.x - right > GEOM_EPS) &&
                !(p.y - bottom > GEOM_EPS);
     };
+    auto unchanged = [&](const tagFIGURE* f, int n) {
+        for (int k = 0; k < n; k++) {
+            if (f[k].type != FIG_LINE)
+                return false;
+            const CDPoint p0 = f[k].pt[0], p3 = f[k].pt[3];
+            if (!within(p0) || !within(p3) || (k > 0 && p0 != CDPoint(f[k - 1].pt[3])))
+                return false;
+            // The form Segment gives: points 1 and 2 all zero bits, flag 0.
+            std::uint64_t middle[4];
+            std::memcpy(middle, &f[k].pt[1], sizeof middle);
+            if ((middle[0] | middle[1] | middle[2] | middle[3]) != 0 || f[k].flag != 0)
+                return false;
+        }
+        return true;
+    };
     for (const RingView& ring : in) {
         chain.Flush();
         const tagFIGURE* f = ring.figs;
         const int n = ring.count;
+        if (hold && unchanged(f, n)) {
+            pieces.Hold(f, n);
+            continue;
+        }
         for (int k = 0; k < n; k++) {
             if (f[k].type == FIG_LINE) {
                 CDPoint p0 = f[k].pt[0], p3 = f[k].pt[3];
@@ -296,7 +324,7 @@ void StitchPieces(const FlatRings& pieces, std::vector<RingView>& dest, FlatRing
     auto onEdge = [&](CDPoint p) { return std::fabs((horizontal ? p.y : p.x) - edge) < GEOM_EPS ? 1 : 0; };
     auto append = [&](const tagFIGURE* f, int count) { chains.figs.insert(chains.figs.end(), f, f + count); };
     for (int i = 0; i < n; i++) {
-        const int count = pieces.count[i];
+        const int count = pieces.Count(i);
         const tagFIGURE* f = pieces.Ring(i);
         CDPoint first = f[0].pt[0], last = f[count - 1].pt[3];
         if (first == last) {
@@ -330,7 +358,7 @@ void StitchPieces(const FlatRings& pieces, std::vector<RingView>& dest, FlatRing
         if (s < 0 || recs[s].visited)
             continue;
         const size_t at = chains.figs.size();
-        append(pieces.Ring(i), pieces.count[i]);
+        append(pieces.Ring(i), pieces.Count(i));
         recs[s].visited = recs[s + 1].visited = 1;
         int cur = recs[s + 1].partner;
         while (cur >= 0) {
@@ -343,7 +371,7 @@ void StitchPieces(const FlatRings& pieces, std::vector<RingView>& dest, FlatRing
                 break;
             const int j = recs[cur].piece;
             const tagFIGURE* f = pieces.Ring(j);
-            const int count = pieces.count[j];
+            const int count = pieces.Count(j);
             if (recs[cur].start) {
                 if (recs[cur].onEdge)
                     bridge(f[0].pt[0]);
@@ -364,7 +392,7 @@ void StitchPieces(const FlatRings& pieces, std::vector<RingView>& dest, FlatRing
         chains.EndRing(at);
     }
     for (int r = 0; r < chains.Rings(); r++)
-        dest.push_back({chains.Ring(r), chains.count[r]});
+        dest.push_back({chains.Ring(r), chains.Count(r)});
 }
 
 } // namespace
@@ -436,12 +464,12 @@ int CRingArray::CutCloseRing(CRingArray& out, CDRect& rect) {
     }
     bounds.InflateRect(CUT_MARGIN, CUT_MARGIN);
     const int before = out.GetRingNumbers();
-    // Pass p cuts the rings of work into pieces[p % 2] and stitches them into work again, the rings it
-    // makes lying in chains[p % 2] (the other two buffers hold what the pass before made).
-    FlatRings pieces[2], chains[2];
+    // Pass p cuts the rings of work into pieces[p] and stitches them into work again, the rings it makes
+    // lying in chains[p]. After the first pass, which puts every segment into the form Segment gives, a
+    // ring that a pass leaves as it is stays where it lies; so all buffers are kept to the end.
+    FlatRings pieces[4], chains[4];
     const size_t figures = (size_t)m_FigureArray.GetSizes();
-    for (FlatRings& p : pieces)
-        p.figs.reserve(figures + figures / 4);
+    pieces[0].figs.reserve(figures + figures / 4);
     std::vector<RingView> next;
     CDPointArray pairs;
     CWordArray ids;
@@ -463,14 +491,11 @@ int CRingArray::CutCloseRing(CRingArray& out, CDRect& rect) {
             cut.right = edge = rect.right;
             break;
         }
-        FlatRings &cutInto = pieces[pass % 2], &stitchInto = chains[pass % 2];
-        cutInto.Clear();
-        stitchInto.Clear();
         // A side beyond the opposite side of the set leaves nothing of it.
         if (cut.left <= cut.right && cut.top <= cut.bottom)
-            CutRings(work, cutInto, cut, pairs, ids);
+            CutRings(work, pieces[pass], cut, pass != TOP, pairs, ids);
         next.clear();
-        StitchPieces(cutInto, next, stitchInto, pass == TOP || pass == BOTTOM, edge);
+        StitchPieces(pieces[pass], next, chains[pass], pass == TOP || pass == BOTTOM, edge);
         work.swap(next);
     }
     CFigureArray ring(WORK_FIGURE_BLOCK);
