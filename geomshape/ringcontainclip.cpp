@@ -280,11 +280,16 @@ void CutRings(const std::vector<RingView>& in, FlatRings& pieces, CDRect& rect, 
 }
 
 // Pairs the end records off the edge (off lists them in record order): each takes the first later record
-// at the same point that is still free. Sorted by x, the records at the same point as one lie next to it.
+// at the same point that is still free. Sorted by x, the records at the same point as one lie next to it
+// (records whose x is not a number, which meet no point, go last).
 void PairOffEdge(std::vector<EndRecord>& recs, std::vector<int>& off) {
     std::vector<int> byX(off);
     std::sort(byX.begin(), byX.end(), [&](int a, int b) {
-        return recs[a].point.x < recs[b].point.x || (recs[a].point.x == recs[b].point.x && a < b);
+        const double xa = recs[a].point.x, xb = recs[b].point.x;
+        const bool na = std::isnan(xa), nb = std::isnan(xb);
+        if (na || nb)
+            return na != nb ? nb : a < b;
+        return xa < xb || (xa == xb && a < b);
     });
     std::vector<int> where(recs.size());
     for (size_t k = 0; k < byX.size(); k++)
