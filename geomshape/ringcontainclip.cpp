@@ -424,10 +424,10 @@ int CRingArray::CutCloseRing(CRingArray& out, CDRect& rect) {
     // bounds of the figures as GetOutRect gives them, found on the way.
     size_t spilled = 0;
     for (int ring = 0; ring < GetRingNumbers(); ring++) {
+        const int n = m_FigureNum[ring];
         int run;
-        m_FigureArray.GetRunAt((int)m_RingStart[ring], run);
-        if (run < m_FigureNum[ring])
-            spilled += m_FigureNum[ring];
+        if (n > 0 && (m_FigureArray.GetRunAt((int)m_RingStart[ring], run), run < n))
+            spilled += n;
     }
     std::vector<tagFIGURE> spill;
     spill.reserve(spilled);

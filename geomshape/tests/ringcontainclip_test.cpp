@@ -395,6 +395,28 @@ TEST(RingClip, ManyRingsAcrossFigureBlocks) {
     }
     const double expected = (rect.right - rect.left) * (rect.bottom - rect.top) - holes;
     EXPECT_NEAR(largest - (sum - largest), expected, 1e-6 * expected);
+
+    // A ring that fills the figure array's first block exactly (936 figures of 70 bytes in 64 KB), then a
+    // ring of no figures, which starts where no block is yet.
+    CRingArray full, fullOut;
+    std::vector<CDPoint> round;
+    CDPointArray roundPts;
+    for (int k = 0; k < 936; k++) {
+        round.push_back(CDPoint(10 * std::cos(2 * GEOM_PI * k / 936), 10 * std::sin(2 * GEOM_PI * k / 936)));
+        roundPts.Add(round.back());
+    }
+    full.AddPolygon(roundPts);
+    CDPointArray still;
+    still.Add(CDPoint(1, 1));
+    still.Add(CDPoint(1, 1));
+    full.AddNewRing(still);
+    ASSERT_EQ(full.GetRingNumbers(), 2);
+    ASSERT_EQ(full.GetRingFigureNumber(0), 936);
+    ASSERT_EQ(full.GetRingFigureNumber(1), 0);
+    r = CDRect(0, -20, 20, 20);
+    EXPECT_EQ(full.CutCloseRing(fullOut, r), 1);
+    ASSERT_EQ(fullOut.GetRingNumbers(), 1);
+    EXPECT_NEAR(RingArea(fullOut, 0), ClippedArea(round, r), 1e-6);
 }
 
 } // namespace
