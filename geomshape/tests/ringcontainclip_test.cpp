@@ -282,4 +282,141 @@ TEST(RingClip, ClosedRingInsideKeptUnchanged) {
     EXPECT_EQ(out2.GetRingNumbers(), 0);
 }
 
+// The area of the convex polygon clipped to the rectangle (one half-plane after the other).
+double ClippedArea(std::vector<CDPoint> poly, const CDRect& r) {
+    auto clip = [&](auto inside, auto cross) {
+        std::vector<CDPoint> kept;
+        for (size_t i = 0; i < poly.size(); i++) {
+            CDPoint a = poly[i], b = poly[(i + 1) % poly.size()];
+            if (inside(a))
+                kept.push_back(a);
+            if (inside(a) != inside(b))
+                kept.push_back(cross(a, b));
+        }
+        poly = kept;
+    };
+    auto atX = [](double x) {
+        return [x](CDPoint a, CDPoint b) { return CDPoint(x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)); };
+    };
+    auto atY = [](double y) {
+        return [y](CDPoint a, CDPoint b) { return CDPoint(a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y); };
+    };
+    clip([&](CDPoint p) { return p.x >= r.left; }, atX(r.left));
+    clip([&](CDPoint p) { return p.x <= r.right; }, atX(r.right));
+    clip([&](CDPoint p) { return p.y >= r.top; }, atY(r.top));
+    clip([&](CDPoint p) { return p.y <= r.bottom; }, atY(r.bottom));
+    double twice = 0;
+    for (size_t i = 0; i < poly.size(); i++) {
+        CDPoint a = poly[i], b = poly[(i + 1) % poly.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(twice) / 2;
+}
+
+TEST(RingClip, ManyRingsAcrossFigureBlocks) {
+    // 300 separate polygons of 48 sides (rings run over the blocks of the figure array, each starting at
+    // another corner, so that many starts lie inside and split their ring) and one of 3000 sides around
+    // them all; the rectangle cuts through the block on all four sides.
+    CRingArray set;
+    std::vector<std::vector<CDPoint>> polys;
+    for (int i = 0; i < 300; i++) {
+        const CDPoint c((i % 20) * 10.0 + 5, (i / 20) * 10.0 + 5);
+        std::vector<CDPoint> poly;
+        for (int k = 0; k < 48; k++) {
+            const double a = 2 * GEOM_PI * (k + i % 48) / 48;
+            poly.push_back(CDPoint(c.x + 4 * std::cos(a), c.y + 4 * std::sin(a)));
+        }
+        polys.push_back(poly);
+    }
+    std::vector<CDPoint> frame;
+    for (int k = 0; k < 3000; k++) {
+        const double a = 2 * GEOM_PI * k / 3000;
+        frame.push_back(CDPoint(100 + 160 * std::cos(a), 75 + 160 * std::sin(a)));
+    }
+    for (const auto& poly : polys) {
+        CDPointArray pts;
+        for (const CDPoint& p : poly)
+            pts.Add(p);
+        set.AddPolygon(pts);
+    }
+    const CDRect rect(33.5, 21.5, 171.5, 126.5);
+    // Inside the frame the polygons are holes: the area is the rectangle's less theirs.
+    double holes = 0;
+    int cut = 0;
+    for (const auto& poly : polys) {
+        const double a = ClippedArea(poly, rect);
+        holes += a;
+        cut += a > 0 ? 1 : 0;
+    }
+    CRingArray withFrame;
+    withFrame.Add(set);
+    CDPointArray pts;
+    for (const CDPoint& p : frame)
+        pts.Add(p);
+    withFrame.AddPolygon(pts);
+
+    CRingArray out;
+    CDRect r = rect;
+    ASSERT_EQ(set.CutCloseRing(out, r), 1);
+    ASSERT_EQ(out.GetRingNumbers(), cut);
+    double area = 0;
+    for (int i = 0; i < out.GetRingNumbers(); i++) {
+        EXPECT_TRUE(RingClosed(out, i)) << i;
+        area += RingArea(out, i);
+    }
+    EXPECT_NEAR(area, holes, 1e-6 * holes);
+
+    // The same cut with the frame, into the set itself: its own rings stay first, the cut rings follow.
+    // The holes that the rectangle's sides cross open into the frame's ring; the others stay rings of
+    // their own.
+    int whole = 0;
+    for (const auto& poly : polys) {
+        bool in = true;
+        for (const CDPoint& p : poly)
+            in = in && rect.PtInRect(p);
+        whole += in ? 1 : 0;
+    }
+    r = rect;
+    const int before = withFrame.GetRingNumbers();
+    ASSERT_EQ(withFrame.CutCloseRing(withFrame, r), 1);
+    ASSERT_EQ(withFrame.GetRingNumbers(), before + 1 + whole);
+    CRingArray cutPart;
+    for (int i = before; i < withFrame.GetRingNumbers(); i++) {
+        CFigureArray figs;
+        withFrame.GetRing(figs, i);
+        cutPart.AddNewRing(figs);
+    }
+    double largest = 0, sum = 0;
+    for (int i = 0; i < cutPart.GetRingNumbers(); i++) {
+        EXPECT_TRUE(RingClosed(cutPart, i)) << i;
+        const double a = RingArea(cutPart, i);
+        largest = std::max(largest, a);
+        sum += a;
+    }
+    const double expected = (rect.right - rect.left) * (rect.bottom - rect.top) - holes;
+    EXPECT_NEAR(largest - (sum - largest), expected, 1e-6 * expected);
+
+    // A ring that fills the figure array's first block exactly (936 figures of 70 bytes in 64 KB), then a
+    // ring of no figures, which starts where no block is yet.
+    CRingArray full, fullOut;
+    std::vector<CDPoint> round;
+    CDPointArray roundPts;
+    for (int k = 0; k < 936; k++) {
+        round.push_back(CDPoint(10 * std::cos(2 * GEOM_PI * k / 936), 10 * std::sin(2 * GEOM_PI * k / 936)));
+        roundPts.Add(round.back());
+    }
+    full.AddPolygon(roundPts);
+    CDPointArray still;
+    still.Add(CDPoint(1, 1));
+    still.Add(CDPoint(1, 1));
+    full.AddNewRing(still);
+    ASSERT_EQ(full.GetRingNumbers(), 2);
+    ASSERT_EQ(full.GetRingFigureNumber(0), 936);
+    ASSERT_EQ(full.GetRingFigureNumber(1), 0);
+    r = CDRect(0, -20, 20, 20);
+    EXPECT_EQ(full.CutCloseRing(fullOut, r), 1);
+    ASSERT_EQ(fullOut.GetRingNumbers(), 1);
+    EXPECT_NEAR(RingArea(fullOut, 0), ClippedArea(round, r), 1e-6);
+}
+
 } // namespace
