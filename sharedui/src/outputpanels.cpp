@@ -8,6 +8,7 @@
 #include "syspara.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -296,15 +297,16 @@ void COutSetPanel::ExchangeSheetLength(CDataExchange* pDX, int nIDC, float& valu
         DDX_TextMetric(pDX, nIDC, value);
         return;
     }
-    // Text that is not a number gets the same answer as a number out of range.
+    // Text that is not a number, or a number no float holds, gets the same answer as a number out of
+    // range (and only that one).
     CString text;
     GetDlgItemText(nIDC, text);
     char* end = nullptr;
-    std::strtod(text, &end);
+    const double number = std::strtod(text, &end);
     while (end && (*end == ' ' || *end == '\t'))
         ++end;
     float typed = value;
-    if (end != (LPCTSTR)text && end && *end == 0) {
+    if (end != (LPCTSTR)text && end && *end == 0 && std::isfinite(number) && std::fabs(number) <= FLT_MAX) {
         DDX_TextMetric(pDX, nIDC, typed);
         if (typed >= CUTSHEET_MIN_MM && typed <= CUTSHEET_MAX_MM) {
             value = typed;
