@@ -739,8 +739,18 @@ double CEleSet::OutlineDistance(int id, int index, const CDPoint& point, double 
     if (figures.HasRefsOut() || id >= (int)m_pickSummaries.size())
         return OutlineDistanceWithin(rings, point, bound);
     PickSummary& s = m_pickSummaries[id];
-    if (s.rings != &rings || s.generation != m_pickGeneration || s.modCount != figures.GetModCount() ||
-        s.ringCount != rings.GetRingNumbers()) {
+    const bool current = s.rings == &rings && s.generation == m_pickGeneration && s.modCount == figures.GetModCount();
+    if (!current) {
+        // The first pick that reaches these figures since they last changed measures them all, as a summary
+        // would cost as much to make; the next one makes the summary (ring count -1: visited, none made).
+        s.rings = &rings;
+        s.generation = m_pickGeneration;
+        s.modCount = figures.GetModCount();
+        s.ringCount = -1;
+        s.runs.clear();
+        return OutlineDistanceWithin(rings, point, bound);
+    }
+    if (s.ringCount != rings.GetRingNumbers()) {
         s.rings = &rings;
         s.generation = m_pickGeneration;
         s.modCount = figures.GetModCount();
