@@ -720,13 +720,17 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<GridEntry>& f
     const int x1 = std::clamp((int)((area.right - g.bounds.left) / g.cw), 0, g.nx - 1);
     const int y0 = std::clamp((int)((area.top - g.bounds.top) / g.ch), 0, g.ny - 1);
     const int y1 = std::clamp((int)((area.bottom - g.bounds.top) / g.ch), 0, g.ny - 1);
+    // An element lies once in each cell it meets: within one cell no element comes twice.
+    const bool oneCell = x0 == x1 && y0 == y1;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             for (const GridEntry& e : g.cells[(size_t)y * g.nx + x]) {
                 if (e.rect.right < area.left || e.rect.left > area.right || e.rect.bottom < area.top ||
                     e.rect.top > area.bottom)
                     continue;
-                if (m_seen[e.id] != m_stamp) {
+                if (oneCell) {
+                    found.push_back(e);
+                } else if (m_seen[e.id] != m_stamp) {
                     m_seen[e.id] = m_stamp;
                     found.push_back(e);
                 }
@@ -821,7 +825,9 @@ int CEleSet::PickAt(CDPoint point, int page, double tolerance, bool lockedToo) {
                                         point.x - std::max(rect.left, rect.right), 0.0});
             const double dy = std::max({std::min(rect.top, rect.bottom) - point.y,
                                         point.y - std::max(rect.top, rect.bottom), 0.0});
-            if (best >= 0 && dx * dx + dy * dy > (bestDist + GEOM_EPS) * (bestDist + GEOM_EPS))
+            // Before any is found, the tolerance is the reach.
+            const double reach = (best >= 0 ? bestDist : tolerance) + GEOM_EPS;
+            if (dx * dx + dy * dy > reach * reach)
                 continue;
             // Only an outline within the tolerance, and within reach of the best so far, can be picked.
             dist = OutlineDistance(id, e->index, point,
