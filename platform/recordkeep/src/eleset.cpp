@@ -31,6 +31,8 @@ constexpr int kPickRun = 8;    // figures per run of a pick summary
 // A run is skipped only when its box lies farther than the nearest so far by more than this (mm), so that
 // the rounding of a measured distance can never bring a skipped figure within reach.
 constexpr double kRunSlack = GEOM_EPS;
+// The most figure bytes a pick that measures every figure of an element asks for ahead.
+constexpr size_t kPrefetchBytes = 32768;
 
 // Takes figure f into the nearest distance so far (best, bestSq) when it lies within best of p; found is
 // set then. A line or Bezier whose box lies beyond best is not measured, and a line is measured by its
@@ -91,6 +93,20 @@ inline void MeasureFigures(const CFigureArray& figures, int first, int count, co
 double OutlineDistanceWithin(const CRingArray& rings, const CDPoint& p, double bound) {
     double best = bound, bestSq = bound * bound;
     bool found = false;
+    // Every figure is read: the memory is asked for ahead, not a line at a time as the measuring reaches it
+    // (the figures of one ring lie together within a block; up to kPrefetchBytes in all).
+    size_t asked = 0;
+    for (int r = 0; r < rings.GetRingNumbers() && asked < kPrefetchBytes; ++r) {
+        if (rings.GetRingFigureNumber(r) <= 0)
+            continue;
+        int run = 0;
+        const BYTE* at = static_cast<const BYTE*>(rings.m_FigureArray.GetRunAt((int)rings.m_RingStart[r], run));
+        const size_t bytes = std::min((size_t)std::min(run, rings.GetRingFigureNumber(r)) * sizeof(tagFIGURE),
+                                      kPrefetchBytes - asked);
+        for (size_t k = 0; k < bytes; k += 64)
+            __builtin_prefetch(at + k);
+        asked += bytes;
+    }
     for (int r = 0; r < rings.GetRingNumbers(); ++r)
         MeasureFigures(rings.m_FigureArray, (int)rings.m_RingStart[r], rings.GetRingFigureNumber(r), p, best,
                        bestSq, found);
