@@ -33,6 +33,8 @@ constexpr int kPickRun = 8;    // figures per run of a pick summary
 constexpr double kRunSlack = GEOM_EPS;
 // The most figure bytes a pick that measures every figure of an element asks for ahead.
 constexpr size_t kPrefetchBytes = 32768;
+// The figure bytes of each candidate of a pick asked for before the first is measured.
+constexpr size_t kCandidatePrefetchBytes = 1024;
 
 // Takes figure f into the nearest distance so far (best, bestSq) when it lies within best of p; found is
 // set then. A line or Bezier whose box lies beyond best is not measured, and a line is measured by its
@@ -100,7 +102,8 @@ double OutlineDistanceWithin(const CRingArray& rings, const CDPoint& p, double b
         if (rings.GetRingFigureNumber(r) <= 0)
             continue;
         int run = 0;
-        const BYTE* at = static_cast<const BYTE*>(rings.m_FigureArray.GetRunAt((int)rings.m_RingStart[r], run));
+        const BYTE* at =
+            static_cast<const BYTE*>(rings.m_FigureArray.GetRunAt((int)rings.m_RingStart[r], run));
         const size_t bytes = std::min((size_t)std::min(run, rings.GetRingFigureNumber(r)) * sizeof(tagFIGURE),
                                       kPrefetchBytes - asked);
         for (size_t k = 0; k < bytes; k += 64)
@@ -759,7 +762,8 @@ double CEleSet::OutlineDistance(int id, int index, const CDPoint& point, double 
     if (figures.HasRefsOut() || id >= (int)m_pickSummaries.size())
         return OutlineDistanceWithin(rings, point, bound);
     PickSummary& s = m_pickSummaries[id];
-    const bool current = s.rings == &rings && s.generation == m_pickGeneration && s.modCount == figures.GetModCount();
+    const bool current =
+        s.rings == &rings && s.generation == m_pickGeneration && s.modCount == figures.GetModCount();
     if (!current) {
         // The first pick that reaches these figures since they last changed measures them all, as a summary
         // would cost as much to make; the next one makes the summary (ring count -1: visited, none made).
@@ -820,6 +824,26 @@ int CEleSet::PickAt(CDPoint point, int page, double tolerance, bool lockedToo) {
         if (c.id < (int)m_pickSummaries.size())
             __builtin_prefetch(&m_pickSummaries[c.id]);
     }
+    // The figures of the candidates that may be measured: their first lines asked for together, not one
+    // candidate after the other.
+    if (found.size() > 1)
+        for (const GridEntry& c : found) {
+            CDRect r = c.rect;
+            r.InflateRect(tolerance, tolerance);
+            if (c.flipped || !r.PtInRect(point))
+                continue;
+            const Element* e = Find(c.id);
+            if (!e || e->set != ELESET_GRAPH)
+                continue;
+            const CRingArray& rings = m_graphSet.GetItem(e->index)->rings;
+            if (rings.GetRingNumbers() <= 0 || rings.GetRingFigureNumber(0) <= 0)
+                continue;
+            int run = 0;
+            const void* at = rings.m_FigureArray.GetRunAt((int)rings.m_RingStart[0], run);
+            const size_t bytes = (size_t)std::min(run, rings.GetRingFigureNumber(0)) * sizeof(tagFIGURE);
+            for (size_t k = 0; k < std::min(bytes, kCandidatePrefetchBytes); k += 64)
+                __builtin_prefetch(static_cast<const BYTE*>(at) + k);
+        }
     int best = -1;
     double bestDist = tolerance;
     int bestLayer = -1;
