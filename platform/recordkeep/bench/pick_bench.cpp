@@ -345,14 +345,15 @@ void StorePage(benchmark::State& state) {
 }
 BENCHMARK(StorePage)->Arg(1000)->Arg(10000)->Arg(kElements)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// Picks once on the outline of every element of the set, so that picking has made all it keeps (its grid
-// and each element's pick summary).
+// Picks twice on the outline of every element of the set, so that picking has made all it keeps (its grid
+// and each element's pick summary, which the second pick that reaches an element makes).
 void PickEveryElement(CEleSet& set) {
     for (int id = 0; id < set.GetEleNumber(); ++id) {
         const CGraphItem* g = set.GetGraphSet()->GetItem(set.GetEleTypeID(id));
         if (g && g->rings.GetRingNumbers() && g->rings.GetRingFigureNumber(0)) {
             const CDPoint on = g->rings.GetFigure(0, 0).pt[0];
-            benchmark::DoNotOptimize(set.GetNearEleGraph(on, 0, kTolerance));
+            for (int twice = 0; twice < 2; ++twice)
+                benchmark::DoNotOptimize(set.GetNearEleGraph(on, 0, kTolerance));
         }
     }
 }

@@ -451,7 +451,8 @@ private:
     std::vector<GridEntry> m_pickCands; // the candidates of the last pick, kept for their room
     // What a pick reads of a graph element instead of all its figures: the box of each run of a few
     // consecutive figures of a ring, so that only the runs within reach of the point are measured. Made by
-    // the first pick that measures the element and trusted only while it describes the element's rings as
+    // the second pick that measures the element (the first measures every figure and notes the visit with
+    // ring count -1) and trusted only while it describes the element's rings as
     // they are: the same rings, the figure array's change count and ring count it was made at, no writable
     // figure reference out, and no change of the set since (every change of the set marks the grid, whose
     // rebuild advances m_pickGeneration).

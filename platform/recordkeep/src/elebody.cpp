@@ -25,6 +25,9 @@ constexpr UINT kGraphFixedBytes = 60; // kind, flag, attribute record, rectangle
 constexpr UINT kTableBytes = 48;
 constexpr UINT kImageFixedBytes = 36;
 constexpr UINT kTextFixedBytes = 388;
+// Buffer of the archives over one element's path record (most records are a few bytes; longer writes and
+// reads go past the buffer).
+constexpr int kPathBufferBytes = 256;
 
 void WriteText(CArchive& ar, const CTextBlock& b, int relatedId) {
     ar << (unsigned)(kTextFixedBytes + b.text.size());
@@ -179,7 +182,7 @@ void CEleSet::Serialize(CArchive& ar) {
             paths.SetLength(0);
             paths.SeekToBegin();
             {
-                CArchive pathAr(&paths, CArchive::store);
+                CArchive pathAr(&paths, CArchive::store, kPathBufferBytes);
                 m_pathManager->WriteEle(pathAr, id);
                 pathAr.Close();
             }
@@ -231,11 +234,20 @@ void CEleSet::LoadPaths(CArchive& ar, int id) {
     unsigned bytes = 0;
     ar >> bytes;
     ar.CheckBytesLeft(bytes);
+    int none = -1;
+    if (bytes == sizeof none) {
+        // Most elements have no paths: their record is the count 0 alone.
+        ar >> none;
+        if (none == 0)
+            return;
+    }
     std::vector<BYTE> record(bytes);
-    if (ar.Read(record.data(), bytes) != bytes)
+    if (bytes == sizeof none)
+        std::memcpy(record.data(), &none, sizeof none);
+    else if (ar.Read(record.data(), bytes) != bytes)
         Fail(CArchiveException::endOfFile);
     CBodyBuffer file(std::move(record));
-    CArchive pathAr(&file, CArchive::load);
+    CArchive pathAr(&file, CArchive::load, kPathBufferBytes);
     m_pathManager->ReadEle(pathAr, id, ELESET_PATH_RECORD_VERSION);
     if (pathAr.Read(&bytes, 1) != 0)
         Fail(CArchiveException::badIndex);

@@ -31,6 +31,10 @@ constexpr int kPickRun = 8;    // figures per run of a pick summary
 // A run is skipped only when its box lies farther than the nearest so far by more than this (mm), so that
 // the rounding of a measured distance can never bring a skipped figure within reach.
 constexpr double kRunSlack = GEOM_EPS;
+// The most figure bytes a pick that measures every figure of an element asks for ahead.
+constexpr size_t kPrefetchBytes = 32768;
+// The figure bytes of each candidate of a pick asked for before the first is measured.
+constexpr size_t kCandidatePrefetchBytes = 1024;
 
 // Takes figure f into the nearest distance so far (best, bestSq) when it lies within best of p; found is
 // set then. A line or Bezier whose box lies beyond best is not measured, and a line is measured by its
@@ -91,6 +95,21 @@ inline void MeasureFigures(const CFigureArray& figures, int first, int count, co
 double OutlineDistanceWithin(const CRingArray& rings, const CDPoint& p, double bound) {
     double best = bound, bestSq = bound * bound;
     bool found = false;
+    // Every figure is read: the memory is asked for ahead, not a line at a time as the measuring reaches it
+    // (the figures of one ring lie together within a block; up to kPrefetchBytes in all).
+    size_t asked = 0;
+    for (int r = 0; r < rings.GetRingNumbers() && asked < kPrefetchBytes; ++r) {
+        if (rings.GetRingFigureNumber(r) <= 0)
+            continue;
+        int run = 0;
+        const BYTE* at =
+            static_cast<const BYTE*>(rings.m_FigureArray.GetRunAt((int)rings.m_RingStart[r], run));
+        const size_t bytes = std::min((size_t)std::min(run, rings.GetRingFigureNumber(r)) * sizeof(tagFIGURE),
+                                      kPrefetchBytes - asked);
+        for (size_t k = 0; k < bytes; k += 64)
+            __builtin_prefetch(at + k);
+        asked += bytes;
+    }
     for (int r = 0; r < rings.GetRingNumbers(); ++r)
         MeasureFigures(rings.m_FigureArray, (int)rings.m_RingStart[r], rings.GetRingFigureNumber(r), p, best,
                        bestSq, found);
@@ -720,13 +739,17 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<GridEntry>& f
     const int x1 = std::clamp((int)((area.right - g.bounds.left) / g.cw), 0, g.nx - 1);
     const int y0 = std::clamp((int)((area.top - g.bounds.top) / g.ch), 0, g.ny - 1);
     const int y1 = std::clamp((int)((area.bottom - g.bounds.top) / g.ch), 0, g.ny - 1);
+    // An element lies once in each cell it meets: within one cell no element comes twice.
+    const bool oneCell = x0 == x1 && y0 == y1;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             for (const GridEntry& e : g.cells[(size_t)y * g.nx + x]) {
                 if (e.rect.right < area.left || e.rect.left > area.right || e.rect.bottom < area.top ||
                     e.rect.top > area.bottom)
                     continue;
-                if (m_seen[e.id] != m_stamp) {
+                if (oneCell) {
+                    found.push_back(e);
+                } else if (m_seen[e.id] != m_stamp) {
                     m_seen[e.id] = m_stamp;
                     found.push_back(e);
                 }
@@ -739,8 +762,19 @@ double CEleSet::OutlineDistance(int id, int index, const CDPoint& point, double 
     if (figures.HasRefsOut() || id >= (int)m_pickSummaries.size())
         return OutlineDistanceWithin(rings, point, bound);
     PickSummary& s = m_pickSummaries[id];
-    if (s.rings != &rings || s.generation != m_pickGeneration || s.modCount != figures.GetModCount() ||
-        s.ringCount != rings.GetRingNumbers()) {
+    const bool current =
+        s.rings == &rings && s.generation == m_pickGeneration && s.modCount == figures.GetModCount();
+    if (!current) {
+        // The first pick that reaches these figures since they last changed measures them all, as a summary
+        // would cost as much to make; the next one makes the summary (ring count -1: visited, none made).
+        s.rings = &rings;
+        s.generation = m_pickGeneration;
+        s.modCount = figures.GetModCount();
+        s.ringCount = -1;
+        s.runs.clear();
+        return OutlineDistanceWithin(rings, point, bound);
+    }
+    if (s.ringCount != rings.GetRingNumbers()) {
         s.rings = &rings;
         s.generation = m_pickGeneration;
         s.modCount = figures.GetModCount();
@@ -790,6 +824,26 @@ int CEleSet::PickAt(CDPoint point, int page, double tolerance, bool lockedToo) {
         if (c.id < (int)m_pickSummaries.size())
             __builtin_prefetch(&m_pickSummaries[c.id]);
     }
+    // The figures of the candidates that may be measured: their first lines asked for together, not one
+    // candidate after the other.
+    if (found.size() > 1)
+        for (const GridEntry& c : found) {
+            CDRect r = c.rect;
+            r.InflateRect(tolerance, tolerance);
+            if (c.flipped || !r.PtInRect(point))
+                continue;
+            const Element* e = Find(c.id);
+            if (!e || e->set != ELESET_GRAPH)
+                continue;
+            const CRingArray& rings = m_graphSet.GetItem(e->index)->rings;
+            if (rings.GetRingNumbers() <= 0 || rings.GetRingFigureNumber(0) <= 0)
+                continue;
+            int run = 0;
+            const void* at = rings.m_FigureArray.GetRunAt((int)rings.m_RingStart[0], run);
+            const size_t bytes = (size_t)std::min(run, rings.GetRingFigureNumber(0)) * sizeof(tagFIGURE);
+            for (size_t k = 0; k < std::min(bytes, kCandidatePrefetchBytes); k += 64)
+                __builtin_prefetch(static_cast<const BYTE*>(at) + k);
+        }
     int best = -1;
     double bestDist = tolerance;
     int bestLayer = -1;
@@ -811,7 +865,9 @@ int CEleSet::PickAt(CDPoint point, int page, double tolerance, bool lockedToo) {
                                         point.x - std::max(rect.left, rect.right), 0.0});
             const double dy = std::max({std::min(rect.top, rect.bottom) - point.y,
                                         point.y - std::max(rect.top, rect.bottom), 0.0});
-            if (best >= 0 && dx * dx + dy * dy > (bestDist + GEOM_EPS) * (bestDist + GEOM_EPS))
+            // Before any is found, the tolerance is the reach.
+            const double reach = (best >= 0 ? bestDist : tolerance) + GEOM_EPS;
+            if (dx * dx + dy * dy > reach * reach)
                 continue;
             // Only an outline within the tolerance, and within reach of the best so far, can be picked.
             dist = OutlineDistance(id, e->index, point,
