@@ -217,7 +217,31 @@ int CRingArray::RegularPage(const CDRect& rect) {
 }
 
 CDRect CRingArray::GetOutRect() const {
-    return UnionOfFigures(*this, [](const tagFIGURE& f) { return ::GetOutRect(f); });
+    CDRect all;
+    bool any = false;
+    ForEachFigure(*this, [&](const tagFIGURE& f) {
+        // A Bezier lies within the box of its four points, and its extremes are found to within far less
+        // than 1e-10 of its size: one whose points lie that far inside the box so far cannot widen it.
+        if (any && f.type == FIG_BEZIER) {
+            double l = f.pt[0].x, r = l, t = f.pt[0].y, b = t, m = 0;
+            for (int k = 0; k < 4; k++) {
+                l = std::min(l, f.pt[k].x), r = std::max(r, f.pt[k].x);
+                t = std::min(t, f.pt[k].y), b = std::max(b, f.pt[k].y);
+                m = std::max({m, std::fabs(f.pt[k].x), std::fabs(f.pt[k].y)});
+            }
+            const double margin = 1e-10 * (1 + m);
+            if (std::isfinite(margin) && l - margin > all.left && r + margin < all.right && t - margin > all.top &&
+                b + margin < all.bottom)
+                return;
+        }
+        const CDRect r = ::GetOutRect(f);
+        if (any)
+            all.UnionRect(all, r);
+        else
+            all = r;
+        any = true;
+    });
+    return all;
 }
 
 CDRect CRingArray::GetQuickOutRect() const {
