@@ -166,23 +166,20 @@ bool CGraveRingArray::FiniteFigure(const tagFIGURE& f) {
 int CGraveRingArray::AddNewRing(CFigureArray& figures) {
     // A ring with a point that is not a finite number is refused whole: it would put such points into the
     // index and the output.
-    for (int i = 0; i < figures.GetSizes(); i++)
-        if (!FiniteFigure(figures.GetAt(i))) {
+    // Ellipses and arcs are filled as their Beziers; the set holds those in their place, so the ring and
+    // figure words of the crossings name figures of this set.
+    bool curved = false;
+    for (int i = 0; i < figures.GetSizes(); i++) {
+        const tagFIGURE& f = figures.GetAt(i);
+        if (!FiniteFigure(f)) {
             m_bRefusedRing = 1;
             return m_FigureArray.GetSizes() - 1;
         }
-    // Ellipses and arcs are filled as their Beziers; the set holds those in their place, so the ring and
-    // figure words of the crossings name figures of this set.
-    CFigureArray curves(16 * (int)sizeof(tagFIGURE));
-    CFigureArray* source = &figures;
-    for (int i = 0; i < figures.GetSizes(); i++) {
-        const int type = figures.GetAt(i).type;
-        if (type == FIG_ELLIPSE || type == FIG_EARC) {
-            source = &curves;
-            break;
-        }
+        curved = curved || f.type == FIG_ELLIPSE || f.type == FIG_EARC;
     }
-    if (source == &curves) {
+    CFigureArray curves(16 * (int)sizeof(tagFIGURE));
+    CFigureArray* source = curved ? &curves : &figures;
+    if (curved) {
         for (int i = 0; i < figures.GetSizes(); i++) {
             const tagFIGURE f = figures.GetAt(i);
             if (f.type == FIG_ELLIPSE || f.type == FIG_EARC)
@@ -652,8 +649,9 @@ bool GoodStep(double step, double from, double to) {
 
 } // namespace
 
-double CGraveRingArray::GetScanStart(double step) const {
-    const double h0 = m_pHeightIndex[0].height;
+double CGraveRingArray::GetScanStart(double step) const { return ScanStartOf(m_pHeightIndex[0].height, step); }
+
+double CGraveRingArray::ScanStartOf(double h0, double step) {
     if (h0 > GEOM_EPS)
         return (double)(long long)(h0 / step - 1) * step;
     if (h0 < -GEOM_EPS)
