@@ -283,14 +283,14 @@ public:
     }
 };
 
-// A comb whose teeth rise from heights 0.9 GEOM_EPS apart from `below` under y = 1 to as far above it,
+// A comb whose teeth rise from heights 0.4 GEOM_EPS apart from `below` under y = 1 to as far above it,
 // so that linking merges them into runs; the teeth reach y = 3.
 void AddComb(CRingArray& s, double below) {
     CDPointArray p;
-    const int teeth = 2 * (int)(below / (0.9 * GEOM_EPS)) + 2;
+    const int teeth = 2 * (int)(below / (0.4 * GEOM_EPS)) + 2;
     p.Add(CDPoint(0, 0));
     for (int i = 0; i < teeth; i++) {
-        p.Add(CDPoint(0.01 * i, 1 - below + 0.9 * GEOM_EPS * i));
+        p.Add(CDPoint(0.01 * i, 1 - below + 0.4 * GEOM_EPS * i));
         p.Add(CDPoint(0.01 * i + 0.005, 3));
     }
     p.Add(CDPoint(0.01 * teeth, 0));
