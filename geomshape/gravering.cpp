@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<tagFIGUREINDEX> && std::is_trivially_copyable_v<tagHEIGHTINDEX>);
@@ -177,15 +178,18 @@ int CGraveRingArray::AddNewRing(CFigureArray& figures) {
         }
         curved = curved || f.type == FIG_ELLIPSE || f.type == FIG_EARC;
     }
-    CFigureArray curves(16 * (int)sizeof(tagFIGURE));
-    CFigureArray* source = curved ? &curves : &figures;
+    // The array of Beziers is made only for a ring that needs it (making one allocates its first block).
+    std::optional<CFigureArray> curves;
+    CFigureArray* source = &figures;
     if (curved) {
+        curves.emplace(16 * (int)sizeof(tagFIGURE));
+        source = &*curves;
         for (int i = 0; i < figures.GetSizes(); i++) {
             const tagFIGURE f = figures.GetAt(i);
             if (f.type == FIG_ELLIPSE || f.type == FIG_EARC)
-                ChangeFigToOnlyBezier(curves, f, GRAVE_CURVE_TOLERANCE);
+                ChangeFigToOnlyBezier(*curves, f, GRAVE_CURVE_TOLERANCE);
             else
-                curves.Add(f);
+                curves->Add(f);
         }
     }
     const int n = source->GetSizes();

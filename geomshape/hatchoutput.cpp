@@ -430,17 +430,20 @@ int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray&
 
     if (mode == 0) {
         hatch::Progress bar(progress, 2);
+        // The two ends of a segment lie on one scan line, so their distance is the difference of their x
+        // (the square root of a square gives back the number).
         const CDPoint* c = crossings.GetData();
+        auto wide = [&](int i) { return std::fabs(c[i + 1].x - c[i].x) >= GEOM_EPS; };
         int kept = 0;
         for (int i = 0; i + 1 < n; i += 2)
-            if (GetDistPtToPt(c[i], c[i + 1]) >= GEOM_EPS)
+            if (wide(i))
                 kept++;
         out.SetSize(first + 2 * (INT_PTR)kept);
         counts.SetSize(firstCount + kept);
         CDPoint* o = out.GetData() + first;
         WORD* w = counts.GetData() + firstCount;
         for (int i = 0; i + 1 < n; i += 2) {
-            if (GetDistPtToPt(c[i], c[i + 1]) >= GEOM_EPS) {
+            if (wide(i)) {
                 *o++ = c[i];
                 *o++ = c[i + 1];
                 *w++ = 2;
