@@ -273,12 +273,23 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
             take(j, y);
         }
     };
-    auto xOf = [&](const tagFIGUREINDEX& piece, double y) {
-        if (std::fabs(piece.low.y - y) < GEOM_EPS)
-            return piece.low.x;
-        if (piece.word1 != FIG_BEZIER)
-            return piece.low.x + (piece.high.x - piece.low.x) * (y - piece.low.y) / (piece.high.y - piece.low.y);
-        return GetFigIntersect(piece, y);
+    // The crossings of one piece in turn; a Bezier piece is cut out of its curve once, not per line.
+    auto piecesCrossings = [&](const tagFIGUREINDEX& piece, long long k, auto&& put) {
+        CDPoint part[4];
+        bool cut = false;
+        crossingsOf(piece, k, [&](long long j, double y) {
+            double x;
+            if (std::fabs(piece.low.y - y) < GEOM_EPS) {
+                x = piece.low.x;
+            } else if (piece.word1 != FIG_BEZIER) {
+                x = piece.low.x + (piece.high.x - piece.low.x) * (y - piece.low.y) / (piece.high.y - piece.low.y);
+            } else {
+                if (!cut)
+                    PieceCurve(piece, part), cut = true;
+                x = PieceCurveCrossing(piece, part, y);
+            }
+            put(j, x);
+        });
     };
     const long long tableLines = (long long)((highest - y0) / step) + 4;
     std::vector<double> xs;
@@ -310,7 +321,7 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
                 if (enters[(size_t)p] < 0)
                     continue;
                 const tagFIGUREINDEX& piece = m_pFigureIndex[p];
-                crossingsOf(piece, enters[(size_t)p], [&](long long j, double y) { xs[at[(size_t)j]++] = xOf(piece, y); });
+                piecesCrossings(piece, enters[(size_t)p], [&](long long j, double x) { xs[at[(size_t)j]++] = x; });
                 bar.Report(p + 1, m_nIndexNum);
             }
         } else {
@@ -324,7 +335,7 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
             if (enters[(size_t)p] < 0)
                 continue;
             const tagFIGUREINDEX& piece = m_pFigureIndex[p];
-            crossingsOf(piece, enters[(size_t)p], [&](long long j, double y) { found.push_back({j, xOf(piece, y)}); });
+            piecesCrossings(piece, enters[(size_t)p], [&](long long j, double x) { found.push_back({j, x}); });
             bar.Report(p + 1, m_nIndexNum);
         }
         std::stable_sort(found.begin(), found.end(),

@@ -240,6 +240,10 @@ private:
     int m_nLinkedNum;
     std::vector<double> m_PendingHeights;
     void LinkPending();
+    // The part of its Bezier that a Bezier piece is, and where the line y crosses that part (part may be
+    // turned to run upwards).
+    void PieceCurve(const tagFIGUREINDEX& piece, CDPoint* part) const;
+    static double PieceCurveCrossing(const tagFIGUREINDEX& piece, CDPoint* part, double y);
     // BucketCrossings from the line each piece enters on (-1: never); highest bounds the lines' table.
     int BucketFromEnters(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0,
                          double step, double highest, std::vector<long long>& enters);
