@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<tagFIGUREINDEX> && std::is_trivially_copyable_v<tagHEIGHTINDEX>);
@@ -166,29 +167,29 @@ bool CGraveRingArray::FiniteFigure(const tagFIGURE& f) {
 int CGraveRingArray::AddNewRing(CFigureArray& figures) {
     // A ring with a point that is not a finite number is refused whole: it would put such points into the
     // index and the output.
-    for (int i = 0; i < figures.GetSizes(); i++)
-        if (!FiniteFigure(figures.GetAt(i))) {
+    // Ellipses and arcs are filled as their Beziers; the set holds those in their place, so the ring and
+    // figure words of the crossings name figures of this set.
+    bool curved = false;
+    for (int i = 0; i < figures.GetSizes(); i++) {
+        const tagFIGURE& f = figures.GetAt(i);
+        if (!FiniteFigure(f)) {
             m_bRefusedRing = 1;
             return m_FigureArray.GetSizes() - 1;
         }
-    // Ellipses and arcs are filled as their Beziers; the set holds those in their place, so the ring and
-    // figure words of the crossings name figures of this set.
-    CFigureArray curves(16 * (int)sizeof(tagFIGURE));
-    CFigureArray* source = &figures;
-    for (int i = 0; i < figures.GetSizes(); i++) {
-        const int type = figures.GetAt(i).type;
-        if (type == FIG_ELLIPSE || type == FIG_EARC) {
-            source = &curves;
-            break;
-        }
+        curved = curved || f.type == FIG_ELLIPSE || f.type == FIG_EARC;
     }
-    if (source == &curves) {
+    // The array of Beziers is made only for a ring that needs it (making one allocates its first block).
+    std::optional<CFigureArray> curves;
+    CFigureArray* source = &figures;
+    if (curved) {
+        curves.emplace(16 * (int)sizeof(tagFIGURE));
+        source = &*curves;
         for (int i = 0; i < figures.GetSizes(); i++) {
             const tagFIGURE f = figures.GetAt(i);
             if (f.type == FIG_ELLIPSE || f.type == FIG_EARC)
-                ChangeFigToOnlyBezier(curves, f, GRAVE_CURVE_TOLERANCE);
+                ChangeFigToOnlyBezier(*curves, f, GRAVE_CURVE_TOLERANCE);
             else
-                curves.Add(f);
+                curves->Add(f);
         }
     }
     const int n = source->GetSizes();
@@ -512,11 +513,21 @@ double CGraveRingArray::GetFigIntersect(const tagFIGUREINDEX& piece, double y) c
     // A line piece holds both ends of its line, so the figure need not be fetched.
     if (piece.word1 != FIG_BEZIER)
         return piece.low.x + (piece.high.x - piece.low.x) * (y - piece.low.y) / (piece.high.y - piece.low.y);
+    CDPoint part[4];
+    PieceCurve(piece, part);
+    return PieceCurveCrossing(piece, part, y);
+}
+
+void CGraveRingArray::PieceCurve(const tagFIGUREINDEX& piece, CDPoint* part) const {
     const tagFIGURE f = m_FigureArray.GetAt((int)m_RingStart[piece.ring] + piece.figure);
-    CDPoint curve[4], part[4];
+    CDPoint curve[4];
     for (int k = 0; k < 4; k++)
         curve[k] = f.pt[k];
     GetSplitSpline(part, curve, std::min(piece.lowPara, piece.highPara), std::max(piece.lowPara, piece.highPara));
+}
+
+double CGraveRingArray::PieceCurveCrossing(const tagFIGUREINDEX& piece, CDPoint* part, double y) {
+    // The crossing turns the part to run upwards once; it gives the same crossings either way round.
     double xs[3];
     if (GetIntPointofRealLineSpline(xs, y, part) > 0)
         return xs[0];
@@ -652,8 +663,9 @@ bool GoodStep(double step, double from, double to) {
 
 } // namespace
 
-double CGraveRingArray::GetScanStart(double step) const {
-    const double h0 = m_pHeightIndex[0].height;
+double CGraveRingArray::GetScanStart(double step) const { return ScanStartOf(m_pHeightIndex[0].height, step); }
+
+double CGraveRingArray::ScanStartOf(double h0, double step) {
     if (h0 > GEOM_EPS)
         return (double)(long long)(h0 / step - 1) * step;
     if (h0 < -GEOM_EPS)

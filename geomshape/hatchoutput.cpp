@@ -112,13 +112,13 @@ int CGraveRingArray::BucketCrossings(CWnd* progress, CDPointArray& crossings, CD
         return 0;
     m_CrossRing.SetSize(0);
     m_CrossFigure.SetSize(0);
-    auto lineY = [&](long long k) { return y0 + (double)k * step; };
 
     // The pieces of height h enter the sweep on the first line whose top (the line + GEOM_EPS) passes h,
     // when they reach above that top; from then on they cross every line whose top lies within their
     // heights, until their high end falls below a top. First the line each piece enters on (-1: never).
     std::vector<long long> enters((size_t)m_nIndexNum, -1);
     {
+        auto lineY = [&](long long k) { return y0 + (double)k * step; };
         long long k = 0;
         for (int h = 0; h < m_nHeightNum; h++) {
             const double height = m_pHeightIndex[h].height;
@@ -135,6 +135,130 @@ int CGraveRingArray::BucketCrossings(CWnd* progress, CDPointArray& crossings, CD
                     enters[(size_t)p] = k;
         }
     }
+    return BucketFromEnters(progress, crossings, lineStarts, y0, step, highest, enters);
+}
+
+int CGraveRingArray::BucketCrossingsUnlinked(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts,
+                                             double step, double& y0) {
+    if (m_nHeightNum != 0 || m_nLinkedNum != 0 || m_PendingHeights.empty() || m_bRefusedRing ||
+        !StepUsable(step))
+        return -1;
+    // Linking would sort the pending heights and keep the first of each run closer than GEOM_EPS to the
+    // one kept before it; the lowest kept is the lowest height, the highest kept lies within GEOM_EPS below
+    // the highest.
+    const auto [lowIt, highIt] = std::minmax_element(m_PendingHeights.begin(), m_PendingHeights.end());
+    const double lowest = *lowIt, highest = *highIt;
+    if (!std::isfinite(lowest) || !std::isfinite(highest) || std::fabs(lowest) / step >= 1e15)
+        return -1;
+    y0 = ScanStartOf(lowest, step);
+    if (!std::isfinite(y0) || (highest - y0) / step >= 0.999 * GRAVE_MAX_SCAN_LINES)
+        return -1;
+    auto top = [&](long long k) { return y0 + (double)k * step + GEOM_EPS; };
+    // The first line whose top lies above v.
+    auto firstAbove = [&](double v) {
+        const double guess = std::floor((v - y0) / step) - 1;
+        long long k = guess > 0 ? (long long)guess : 0;
+        while (k > 0 && v < top(k - 1))
+            k--;
+        while (!(v < top(k)))
+            k++;
+        return k;
+    };
+    // A piece hangs at the kept height nearest to its low end, which lies within GEOM_EPS of it: where no
+    // line top lies within two GEOM_EPS of the low end, that height enters on the same line as the end.
+    std::vector<long long> enters((size_t)m_nIndexNum, -1);
+    std::vector<int> unsure;
+    const double margin = 2 * GEOM_EPS;
+    for (int p = 0; p < m_nIndexNum; p++) {
+        const tagFIGUREINDEX& piece = m_pFigureIndex[p];
+        const double v = piece.low.y;
+        const long long k = firstAbove(v);
+        if (top(k) - v <= margin || (k > 0 && v - top(k - 1) <= margin)) {
+            unsure.push_back(p);
+            continue;
+        }
+        if (piece.high.y > top(k))
+            enters[(size_t)p] = k;
+    }
+    if (!unsure.empty()) {
+        // The others' heights are found as linking would find them, from the heights near the scan lines:
+        // all heights within `reach` of a line, sorted. A run of kept heights starts after a gap of
+        // GEOM_EPS or more, so the heights kept near an end follow from the last such gap below it.
+        const double window = 64 * GEOM_EPS, reach = window + 8 * GEOM_EPS;
+        std::vector<double> near;
+        for (const double h : m_PendingHeights) {
+            const double at = std::floor((h - y0) / step);
+            bool close = false;
+            for (long long j = (long long)at - 1; j <= (long long)at + 2 && !close; j++)
+                close = std::fabs(h - (y0 + (double)j * step)) <= reach;
+            if (close)
+                near.push_back(h);
+        }
+        // An exact repeat of a height changes nothing that linking keeps.
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        double lastEnd = 0, lastHeight = 0;
+        bool haveLast = false;
+        for (const int p : unsure) {
+            const tagFIGUREINDEX& piece = m_pFigureIndex[p];
+            const double v = piece.low.y;
+            if (haveLast && v == lastEnd) {
+                const long long k = firstAbove(lastHeight);
+                if (piece.high.y > top(k))
+                    enters[(size_t)p] = k;
+                continue;
+            }
+            // The last height not above v, then down to the start of its run.
+            long long i = (long long)(std::upper_bound(near.begin(), near.end(), v) - near.begin()) - 1;
+            if (i < 0)
+                return -1;
+            for (;;) {
+                if (near[(size_t)i] < v - window)
+                    return -1; // crowded: no gap within the window
+                if (i == 0 || near[(size_t)i - 1] < v - window - 3 * GEOM_EPS ||
+                    near[(size_t)i] - near[(size_t)i - 1] >= GEOM_EPS)
+                    break;
+                i--;
+            }
+            // The kept heights from there on: the last below v and the first at or above it.
+            double kept = near[(size_t)i], below = 0, above = 0;
+            bool hasBelow = false, hasAbove = false;
+            for (size_t j = (size_t)i;; j++) {
+                if (j > (size_t)i) {
+                    if (j >= near.size() || near[j] > v + 4 * GEOM_EPS)
+                        break;
+                    if (near[j] - kept < GEOM_EPS)
+                        continue;
+                    kept = near[j];
+                }
+                if (kept < v) {
+                    below = kept, hasBelow = true;
+                } else {
+                    above = kept, hasAbove = true;
+                    break;
+                }
+            }
+            double height;
+            if (hasAbove)
+                height = hasBelow && v - below < above - v ? below : above;
+            else if (hasBelow)
+                height = below;
+            else
+                return -1;
+            lastEnd = v, lastHeight = height, haveLast = true;
+            const long long k = firstAbove(height);
+            if (piece.high.y > top(k))
+                enters[(size_t)p] = k;
+        }
+    }
+    m_CrossRing.SetSize(0);
+    m_CrossFigure.SetSize(0);
+    return BucketFromEnters(progress, crossings, lineStarts, y0, step, highest, enters);
+}
+
+int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts,
+                                      double y0, double step, double highest, std::vector<long long>& enters) {
+    auto lineY = [&](long long k) { return y0 + (double)k * step; };
     // Then the crossings, piece after piece in the order of the rings, so that each line receives its
     // crossings nearly in order along it: the lines each piece crosses, counted per line, then the
     // crossings placed line by line (all lines lie below highest, so a table of them is bounded; where
@@ -149,12 +273,23 @@ int CGraveRingArray::BucketCrossings(CWnd* progress, CDPointArray& crossings, CD
             take(j, y);
         }
     };
-    auto xOf = [&](const tagFIGUREINDEX& piece, double y) {
-        if (std::fabs(piece.low.y - y) < GEOM_EPS)
-            return piece.low.x;
-        if (piece.word1 != FIG_BEZIER)
-            return piece.low.x + (piece.high.x - piece.low.x) * (y - piece.low.y) / (piece.high.y - piece.low.y);
-        return GetFigIntersect(piece, y);
+    // The crossings of one piece in turn; a Bezier piece is cut out of its curve once, not per line.
+    auto piecesCrossings = [&](const tagFIGUREINDEX& piece, long long k, auto&& put) {
+        CDPoint part[4];
+        bool cut = false;
+        crossingsOf(piece, k, [&](long long j, double y) {
+            double x;
+            if (std::fabs(piece.low.y - y) < GEOM_EPS) {
+                x = piece.low.x;
+            } else if (piece.word1 != FIG_BEZIER) {
+                x = piece.low.x + (piece.high.x - piece.low.x) * (y - piece.low.y) / (piece.high.y - piece.low.y);
+            } else {
+                if (!cut)
+                    PieceCurve(piece, part), cut = true;
+                x = PieceCurveCrossing(piece, part, y);
+            }
+            put(j, x);
+        });
     };
     const long long tableLines = (long long)((highest - y0) / step) + 4;
     std::vector<double> xs;
@@ -186,7 +321,7 @@ int CGraveRingArray::BucketCrossings(CWnd* progress, CDPointArray& crossings, CD
                 if (enters[(size_t)p] < 0)
                     continue;
                 const tagFIGUREINDEX& piece = m_pFigureIndex[p];
-                crossingsOf(piece, enters[(size_t)p], [&](long long j, double y) { xs[at[(size_t)j]++] = xOf(piece, y); });
+                piecesCrossings(piece, enters[(size_t)p], [&](long long j, double x) { xs[at[(size_t)j]++] = x; });
                 bar.Report(p + 1, m_nIndexNum);
             }
         } else {
@@ -200,7 +335,7 @@ int CGraveRingArray::BucketCrossings(CWnd* progress, CDPointArray& crossings, CD
             if (enters[(size_t)p] < 0)
                 continue;
             const tagFIGUREINDEX& piece = m_pFigureIndex[p];
-            crossingsOf(piece, enters[(size_t)p], [&](long long j, double y) { found.push_back({j, xOf(piece, y)}); });
+            piecesCrossings(piece, enters[(size_t)p], [&](long long j, double x) { found.push_back({j, x}); });
             bar.Report(p + 1, m_nIndexNum);
         }
         std::stable_sort(found.begin(), found.end(),
@@ -282,16 +417,23 @@ int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray&
                                   double step, int, int mode) {
     if (!StepUsable(step) || m_bRefusedRing)
         return 0;
-    LinkPending();
-    if (m_nHeightNum == 0)
-        return 1;
-    if (std::fabs(m_pHeightIndex[0].height) / step >= 1e15)
-        return 0;
-    const double y0 = GetScanStart(step);
     CDPointArray crossings;
     CDWordArray lineStarts;
-    if (!BucketCrossings(progress, crossings, lineStarts, y0, step))
+    // A set filled and hatched once needs no height index.
+    double y0 = 0;
+    const int unlinked = BucketCrossingsUnlinked(progress, crossings, lineStarts, step, y0);
+    if (unlinked == 0)
         return 0;
+    if (unlinked < 0) {
+        LinkPending();
+        if (m_nHeightNum == 0)
+            return 1;
+        if (std::fabs(m_pHeightIndex[0].height) / step >= 1e15)
+            return 0;
+        y0 = GetScanStart(step);
+        if (!BucketCrossings(progress, crossings, lineStarts, y0, step))
+            return 0;
+    }
     const INT_PTR first = out.GetSize(), firstCount = counts.GetSize();
     const int n = (int)crossings.GetSize();
     out.SetSize(first, n > 0 ? n : 1);
@@ -299,17 +441,20 @@ int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray&
 
     if (mode == 0) {
         hatch::Progress bar(progress, 2);
+        // The two ends of a segment lie on one scan line, so their distance is the difference of their x
+        // (the square root of a square gives back the number).
         const CDPoint* c = crossings.GetData();
+        auto wide = [&](int i) { return std::fabs(c[i + 1].x - c[i].x) >= GEOM_EPS; };
         int kept = 0;
         for (int i = 0; i + 1 < n; i += 2)
-            if (GetDistPtToPt(c[i], c[i + 1]) >= GEOM_EPS)
+            if (wide(i))
                 kept++;
         out.SetSize(first + 2 * (INT_PTR)kept);
         counts.SetSize(firstCount + kept);
         CDPoint* o = out.GetData() + first;
         WORD* w = counts.GetData() + firstCount;
         for (int i = 0; i + 1 < n; i += 2) {
-            if (GetDistPtToPt(c[i], c[i + 1]) >= GEOM_EPS) {
+            if (wide(i)) {
                 *o++ = c[i];
                 *o++ = c[i + 1];
                 *w++ = 2;

@@ -13,6 +13,7 @@
 #include "rectclip.h"
 #include "shapeoutline.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -232,9 +233,13 @@ int CRingArray::GetNoPointRing(CFigureArray& out, int ring) const {
             break;
         case FIG_BEZIER: {
             keep = !(p0 == p3 && p1 == p2 && p0 == p1);
-            CDRect r = ::GetOutRect(judged);
-            if (r.Width() < GEOM_EPS || r.Height() < GEOM_EPS)
-                judged.type = FIG_LINE;
+            // The curve's box holds its ends, so ends at least GEOM_EPS apart both ways make it wide and
+            // high enough without finding its extremes.
+            if (!(std::fabs(p3.x - p0.x) >= GEOM_EPS && std::fabs(p3.y - p0.y) >= GEOM_EPS)) {
+                CDRect r = ::GetOutRect(judged);
+                if (r.Width() < GEOM_EPS || r.Height() < GEOM_EPS)
+                    judged.type = FIG_LINE;
+            }
             break;
         }
         default:

@@ -217,7 +217,47 @@ int CRingArray::RegularPage(const CDRect& rect) {
 }
 
 CDRect CRingArray::GetOutRect() const {
-    return UnionOfFigures(*this, [](const tagFIGURE& f) { return ::GetOutRect(f); });
+    // The box holds the ends of every line and Bezier. A Bezier lies within the box of its four points,
+    // and its extremes are found to within far less than 1e-10 of its size: one whose points lie that far
+    // inside the box of the ends cannot widen the box, nor decide any of its sides.
+    CDRect ends;
+    bool anyEnd = false;
+    ForEachFigure(*this, [&](const tagFIGURE& f) {
+        if (f.type != FIG_LINE && f.type != FIG_BEZIER)
+            return;
+        for (const int k : {0, 3}) {
+            const CDPoint p = f.pt[k];
+            if (!anyEnd)
+                ends = CDRect(p.x, p.y, p.x, p.y), anyEnd = true;
+            ends.left = std::min(ends.left, p.x), ends.right = std::max(ends.right, p.x);
+            ends.top = std::min(ends.top, p.y), ends.bottom = std::max(ends.bottom, p.y);
+        }
+    });
+    const bool endsUsable = anyEnd && std::isfinite(ends.left) && std::isfinite(ends.right) &&
+                            std::isfinite(ends.top) && std::isfinite(ends.bottom);
+    CDRect all;
+    bool any = false;
+    ForEachFigure(*this, [&](const tagFIGURE& f) {
+        if (endsUsable && f.type == FIG_BEZIER) {
+            double l = f.pt[0].x, r = l, t = f.pt[0].y, b = t, m = 0;
+            for (int k = 0; k < 4; k++) {
+                l = std::min(l, f.pt[k].x), r = std::max(r, f.pt[k].x);
+                t = std::min(t, f.pt[k].y), b = std::max(b, f.pt[k].y);
+                m = std::max({m, std::fabs(f.pt[k].x), std::fabs(f.pt[k].y)});
+            }
+            const double margin = 1e-10 * (1 + m);
+            if (std::isfinite(margin) && l - margin > ends.left && r + margin < ends.right &&
+                t - margin > ends.top && b + margin < ends.bottom)
+                return;
+        }
+        const CDRect r = ::GetOutRect(f);
+        if (any)
+            all.UnionRect(all, r);
+        else
+            all = r;
+        any = true;
+    });
+    return all;
 }
 
 CDRect CRingArray::GetQuickOutRect() const {

@@ -184,8 +184,16 @@ protected:
     // rather than read off the active list; the crossing words (m_CrossRing, m_CrossFigure) are left empty.
     // For the outputs that use the crossings alone.
     int BucketCrossings(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0, double step);
+    // The bucketed scan from the scan start of step (returned in y0) of a set whose pieces have not been
+    // linked into the height index yet, without linking them: the same crossings and line starts as
+    // BucketCrossings after the linking. -1 (nothing done) where it cannot tell the line a piece enters
+    // on without the index: the set was linked before, or heights crowd a scan line.
+    int BucketCrossingsUnlinked(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double step,
+                                double& y0);
     // The first scan height for step: a multiple of step below the lowest height.
     double GetScanStart(double step) const;
+    // The same from the lowest height.
+    static double ScanStartOf(double lowest, double step);
     // Turns the points from index first on back by -angle.
     void RotateBack(CDPointArray& out, INT_PTR first) const;
 
@@ -232,6 +240,13 @@ private:
     int m_nLinkedNum;
     std::vector<double> m_PendingHeights;
     void LinkPending();
+    // The part of its Bezier that a Bezier piece is, and where the line y crosses that part (part may be
+    // turned to run upwards).
+    void PieceCurve(const tagFIGUREINDEX& piece, CDPoint* part) const;
+    static double PieceCurveCrossing(const tagFIGUREINDEX& piece, CDPoint* part, double y);
+    // BucketCrossings from the line each piece enters on (-1: never); highest bounds the lines' table.
+    int BucketFromEnters(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0,
+                         double step, double highest, std::vector<long long>& enters);
     // The crossings of the current scan line, one per active piece (GetGraveLines), kept between lines.
     std::vector<double> m_LineX;
     // 1 when a ring with a coordinate that is not a finite number was refused since the set was emptied:

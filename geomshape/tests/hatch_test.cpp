@@ -249,9 +249,12 @@ namespace {
 class BothScans : public CGraveRingArray {
 public:
     using CGraveRingArray::CGraveRingArray;
-    void Compare(double step, const std::string& what) {
-        CDPointArray a, b;
-        CDWordArray sa, sb;
+    // unlinked: what the scan of the set before linking must answer (1 done, -1 left to the linked scan).
+    void Compare(double step, const std::string& what, int unlinked = 1) {
+        CDPointArray a, b, c;
+        CDWordArray sa, sb, sc;
+        double y0c = 0;
+        ASSERT_EQ(BucketCrossingsUnlinked(nullptr, c, sc, step, y0c), unlinked) << what;
         // A scan links the pieces added so far into the height index that the scan start reads.
         CDPointArray unused;
         GetDrawLines(nullptr, unused, 0, step);
@@ -266,8 +269,34 @@ public:
             ASSERT_EQ(a[i].x, b[i].x) << what << " crossing " << i;
             ASSERT_EQ(a[i].y, b[i].y) << what << " crossing " << i;
         }
+        if (unlinked != 1)
+            return;
+        ASSERT_EQ(y0c, y0) << what;
+        ASSERT_EQ(sa.GetSize(), sc.GetSize()) << what;
+        for (INT_PTR i = 0; i < sa.GetSize(); i++)
+            ASSERT_EQ(sa[i], sc[i]) << what << " unlinked, line " << i;
+        ASSERT_EQ(a.GetSize(), c.GetSize()) << what;
+        for (INT_PTR i = 0; i < a.GetSize(); i++) {
+            ASSERT_EQ(a[i].x, c[i].x) << what << " unlinked, crossing " << i;
+            ASSERT_EQ(a[i].y, c[i].y) << what << " unlinked, crossing " << i;
+        }
     }
 };
+
+// A comb whose teeth rise from heights 0.4 GEOM_EPS apart from `below` under y = 1 to as far above it,
+// so that linking merges them into runs; the teeth reach y = 3.
+void AddComb(CRingArray& s, double below) {
+    CDPointArray p;
+    const int teeth = 2 * (int)(below / (0.4 * GEOM_EPS)) + 2;
+    p.Add(CDPoint(0, 0));
+    for (int i = 0; i < teeth; i++) {
+        p.Add(CDPoint(0.01 * i, 1 - below + 0.4 * GEOM_EPS * i));
+        p.Add(CDPoint(0.01 * i + 0.005, 3));
+    }
+    p.Add(CDPoint(0.01 * teeth, 0));
+    p.Add(CDPoint(0, 0));
+    s.AddPolyline(p);
+}
 
 } // namespace
 
@@ -278,6 +307,7 @@ TEST(HatchOutput, BucketedScanEqualsTheSweep) {
         const char* name;
         double angle, step;
         void (*build)(CRingArray&);
+        int unlinked = 1; // the scan before linking: 1 done, -1 left to the linked scan
     };
     const Case cases[] = {
         {"boxes on the lines", 0, 1,
@@ -311,6 +341,8 @@ TEST(HatchOutput, BucketedScanEqualsTheSweep) {
              s.AddArc(8, CDPoint(0, 0), 5, 3, 0.4, CDPoint(5, 0), CDPoint(-2, 2.5), 1);
              s.AddRdRect(CDPoint(-6, -6), CDPoint(6, 6), 2, 0, 1);
          }},
+        {"heights merged in runs about a line", 0, 1, [](CRingArray& s) { AddComb(s, 20 * GEOM_EPS); }},
+        {"heights crowding a line", 0, 1, [](CRingArray& s) { AddComb(s, 0.001); }, -1},
     };
     for (const Case& c : cases) {
         CRingArray drawing;
@@ -318,6 +350,21 @@ TEST(HatchOutput, BucketedScanEqualsTheSweep) {
         BothScans g;
         g.SetGraveAngle(c.angle);
         g.Add(drawing);
-        g.Compare(c.step, c.name);
+        g.Compare(c.step, c.name, c.unlinked);
+        // The hatch of a set not scanned before equals the hatch after a scan.
+        BothScans fresh, linked;
+        for (BothScans* h : {&fresh, &linked}) {
+            h->SetGraveAngle(c.angle);
+            h->Add(drawing);
+        }
+        CDPointArray unused, a, b;
+        CWordArray ca, cb;
+        linked.GetDrawLines(nullptr, unused, 0, c.step);
+        ASSERT_EQ(fresh.GetDrawLines(nullptr, a, ca, 0, c.step, 0, 0), 1) << c.name;
+        ASSERT_EQ(linked.GetDrawLines(nullptr, b, cb, 0, c.step, 0, 0), 1) << c.name;
+        ASSERT_EQ(a.GetSize(), b.GetSize()) << c.name;
+        ASSERT_EQ(ca.GetSize(), cb.GetSize()) << c.name;
+        for (INT_PTR i = 0; i < a.GetSize(); i++)
+            ASSERT_TRUE(a[i].x == b[i].x && a[i].y == b[i].y) << c.name << " point " << i;
     }
 }

@@ -108,7 +108,7 @@ void CLaserSweepPath::SetOutFactor(float factor) {
 
 void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
     CBasePath::Calc(srcEleId, rings);
-    const CDRect r = rings.GetOutRect();
+    const CDRect r = m_RealOutRect; // the rings' box, just found
     CRingArray mirrored;
     mirrored.Add(rings);
     mirrored.MoveGraph(0, -r.top, 0);
