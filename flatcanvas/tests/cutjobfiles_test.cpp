@@ -721,3 +721,20 @@ TEST_F(CutEdgesTest, ACutFileThatCannotBeMadeStopsTheJobWithAMessage) {
     EXPECT_FALSE(std::filesystem::exists(JobList("CutterJob.txt")));
     EXPECT_FALSE(std::filesystem::exists(args));
 }
+
+// A settings file that cannot be read is not written over when the view closes, and the user hears that
+// the view's settings were not saved.
+TEST_F(CutEdgesTest, ClosingOverAnUnreadableSettingsFileSaysSoAndKeepsTheFile) {
+    WriteSheets(100, 100);
+    Make<CCutGraphView>();
+    CString file;
+    ASSERT_TRUE(GetSystemParaFileName(file));
+    const std::string native = Native(file);
+    std::filesystem::resize_file(native, 16u << 20 | 1); // too long to be read
+    winport::user::ClearMessageBoxes();
+    m_view.reset();
+    EXPECT_EQ(std::filesystem::file_size(native), 16u << 20 | 1);
+    const std::vector<std::string> shown = Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(std::string(file)), std::string::npos) << shown[0];
+}

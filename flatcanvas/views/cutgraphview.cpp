@@ -7,6 +7,7 @@
 #include "opermainframe.h"
 #include "opersdiframe.h"
 #include "outputpanels.h"
+#include "savereport.h"
 #include "syspara.h"
 
 #include <algorithm>
@@ -55,8 +56,9 @@ CCutGraphView::CCutGraphView() {
 
 CCutGraphView::~CCutGraphView() {
     CString path;
-    if (GetSystemParaFileName(path))
-        WriteSystemPara(path, CUTVIEW_PARA_BLOCK, &m_OutPara);
+    // A file that could not be read is not written over: the settings are lost, and the user is told so.
+    if (GetSystemParaFileName(path) && !WriteSystemPara(path, CUTVIEW_PARA_BLOCK, &m_OutPara))
+        ReportSaveFailed(path);
 }
 
 BOOL CCutGraphView::PreCreateWindow(CREATESTRUCT& cs) {

@@ -7,6 +7,7 @@
 // the selected font that the "CHARSET" table names. Sizes are shown in the user's length unit and kept
 // as item data in hundredths of a millimetre.
 #include "fonttoolbar.h"
+#include "savereport.h"
 
 #include "shareduibase.h"
 #include "syspara.h"
@@ -787,7 +788,9 @@ void CFontToolBar::OnDestroy() {
     choice.fWidth = (float)width;
     CString file;
     GetSystemParaFileName(file);
-    WriteSystemPara(file, SYSPARA_FONT_CHOICE_BLOCK, &choice);
+    // A file that could not be read is not written over: the choice is lost, and the user is told so.
+    if (!WriteSystemPara(file, SYSPARA_FONT_CHOICE_BLOCK, &choice))
+        ReportSaveFailed(file);
     if (m_wndShowFont.m_hWnd)
         m_wndShowFont.DestroyWindow();
     CToolBar::OnDestroy();
