@@ -351,9 +351,9 @@ void CGraveRingArray::ExpandFigureIndex(int n) {
 
 namespace {
 
-// Index of the entry nearest to y in the sorted heights (count > 0).
-int NearestHeight(const tagHEIGHTINDEX* h, int count, double y) {
-    int lo = 0, hi = count;
+// The entry nearest to y, given that the first entry not below y lies in lo .. hi (count > 0): that entry
+// or the one before it, whichever is nearer (the later one on a tie).
+int NearestHeightIn(const tagHEIGHTINDEX* h, int count, double y, int lo, int hi) {
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         if (h[mid].height < y)
@@ -366,6 +366,11 @@ int NearestHeight(const tagHEIGHTINDEX* h, int count, double y) {
     if (lo > 0 && y - h[lo - 1].height < h[lo].height - y)
         return lo - 1;
     return lo;
+}
+
+// Index of the entry nearest to y in the sorted heights (count > 0).
+int NearestHeight(const tagHEIGHTINDEX* h, int count, double y) {
+    return NearestHeightIn(h, count, y, 0, count);
 }
 
 // NearestHeight, searching outwards from the entry near: pieces added one after the other along a ring
@@ -393,18 +398,7 @@ int NearestHeightFrom(const tagHEIGHTINDEX* h, int count, double y, int near) {
         if (lo < 0)
             lo = 0;
     }
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (h[mid].height < y)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (lo == count)
-        return count - 1;
-    if (lo > 0 && y - h[lo - 1].height < h[lo].height - y)
-        return lo - 1;
-    return lo;
+    return NearestHeightIn(h, count, y, lo, hi);
 }
 
 } // namespace
