@@ -13,6 +13,7 @@
 #include "graveringarray.h"
 #include "truetypering.h"
 
+#include "benchfill.h"
 #include "benchpair.h"
 
 #include <benchmark/benchmark.h>
@@ -25,8 +26,7 @@
 
 namespace {
 
-// Ring sets flattened to points, one vector per ring (closed: the last point repeats the first).
-using Rings = std::vector<std::vector<CDPoint>>;
+using benchfill::Rings;
 
 Rings Flatten(CRingArray& set) {
     CRingArray lines;
@@ -45,29 +45,13 @@ Rings Flatten(CRingArray& set) {
     return rings;
 }
 
-// Letters of DejaVu Sans 5 mm high, 47 to a row 7 mm apart, as outlines of lines and Beziers.
-void BuildText(CRingArray& set, int letters) {
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CFont font;
-    font.CreateFont(-5, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
-    CFont* old = dc.SelectObject(&font);
-    const std::string line = "Sphinx of black quartz, judge my vow! 0123456789 Quiz";
-    for (int row = 0; letters > 0; row++) {
-        std::string text = line.substr(row % 7, std::min(47, letters));
-        letters -= (int)text.size();
-        GetTTFTextBorder(set, &dc, POINT{0, row * 7}, (unsigned char*)text.data(), (int)text.size());
-    }
-    dc.SelectObject(old);
-}
-
 const Rings& TextRings(int letters) {
     static std::vector<std::pair<int, Rings>> made;
     for (auto& m : made)
         if (m.first == letters)
             return m.second;
     CRingArray set;
-    BuildText(set, letters);
+    benchfill::Letters(set, letters);
     made.emplace_back(letters, Flatten(set));
     return made.back().second;
 }
@@ -94,80 +78,6 @@ const Rings& PictureRings() {
     }();
     return rings;
 }
-
-// The hatch's first scan line for step: a multiple of step below the lowest point.
-double ScanStart(double lowest, double step) {
-    if (lowest > GEOM_EPS)
-        return (double)(long long)(lowest / step - 1) * step;
-    if (lowest < -GEOM_EPS)
-        return -((double)(long long)(std::fabs(lowest) / step + 1) * step);
-    return lowest;
-}
-
-// The peer: plain scan-line fill. Segment ends go to out, two points per segment, line after line.
-struct PlainScanFill {
-    std::vector<int> first; // per line: index of its first crossing in xs; one more entry for the end
-    std::vector<double> xs;
-    struct Edge {
-        double x, y, slope; // a point and dx/dy
-        int k0, k1;         // scan lines k0 .. k1 - 1 cross it
-    };
-    std::vector<Edge> edges;
-
-    void Fill(const Rings& rings, double step, std::vector<CDPoint>& out) {
-        double lo = 1e300, hi = -1e300;
-        for (const auto& r : rings)
-            for (const CDPoint& p : r)
-                lo = std::min(lo, p.y), hi = std::max(hi, p.y);
-        const double y0 = ScanStart(lo, step);
-        const int lines = (int)((hi - y0) / step) + 2;
-        first.assign((size_t)lines + 1, 0);
-        edges.clear();
-        for (const auto& r : rings)
-            for (size_t i = 0; i + 1 < r.size(); i++) {
-                const CDPoint a = r[i], b = r[i + 1];
-                if (a.y == b.y)
-                    continue;
-                const CDPoint& l = a.y < b.y ? a : b;
-                const CDPoint& h = a.y < b.y ? b : a;
-                // Lines y0 + k step with l.y <= y < h.y.
-                int k0 = (int)std::ceil((l.y - y0) / step), k1 = (int)std::ceil((h.y - y0) / step);
-                while (k0 > 0 && y0 + (k0 - 1) * step >= l.y)
-                    k0--;
-                while (y0 + k0 * step < l.y)
-                    k0++;
-                while (k1 > k0 && y0 + (k1 - 1) * step >= h.y)
-                    k1--;
-                while (y0 + k1 * step < h.y)
-                    k1++;
-                if (k1 <= k0)
-                    continue;
-                edges.push_back({l.x, l.y, (h.x - l.x) / (h.y - l.y), k0, k1});
-                for (int k = k0; k < k1; k++)
-                    first[(size_t)k + 1]++;
-            }
-        for (int k = 0; k < lines; k++)
-            first[(size_t)k + 1] += first[(size_t)k];
-        xs.resize((size_t)first[(size_t)lines]);
-        std::vector<int> at(first.begin(), first.end() - 1);
-        for (const Edge& e : edges)
-            for (int k = e.k0; k < e.k1; k++)
-                xs[(size_t)at[(size_t)k]++] = e.x + (y0 + k * step - e.y) * e.slope;
-        out.clear();
-        out.reserve(xs.size());
-        for (int k = 0; k < lines; k++) {
-            double* b = xs.data() + first[(size_t)k];
-            double* e = xs.data() + first[(size_t)k + 1];
-            std::sort(b, e);
-            const double y = y0 + k * step;
-            for (; e - b >= 2; b += 2)
-                if (b[1] - b[0] >= GEOM_EPS) { // a line touching a vertex gives no segment
-                    out.emplace_back(b[0], y);
-                    out.emplace_back(b[1], y);
-                }
-        }
-    }
-};
 
 void ProjectFill(const CRingArray& set, double step, CDPointArray& out, CWordArray& counts) {
     CGraveRingArray g;
@@ -200,7 +110,7 @@ void Row(benchmark::State& state, const Rings& rings) {
     CDPointArray ours;
     CWordArray counts;
     std::vector<CDPoint> theirs;
-    PlainScanFill peer;
+    benchfill::ScanLineFill peer;
     ProjectFill(set, step, ours, counts);
     peer.Fill(rings, step, theirs);
     const double oursLength = TotalLength(ours.GetData(), (size_t)ours.GetSize());

@@ -1,7 +1,7 @@
 // Point containment, outermost rings and nesting beside plain peers on the same flattened rings.
 //
 // Inputs, flattened once (0.01 mm) to rings of segments that both sides receive alike:
-//   text:  rows of 50 DejaVu Sans letters, 5 mm high, as many rows as the ring count asks for;
+//   text:  rows of 47 DejaVu Sans letters, 5 mm high, as many rows as the ring count asks for;
 //   plate: a sheet of 20 mm plates in a square grid, each with a round hole and a square hole.
 // Sizes: about 10^3, 10^4 and 10^5 rings. The rows run the project's function and its peer in turns
 // (benchpair.h), after checking that both give the same answers:
@@ -18,6 +18,7 @@
 #include "ringnest.h"
 #include "truetypering.h"
 
+#include "benchfill.h"
 #include "benchpair.h"
 
 #include <benchmark/benchmark.h>
@@ -35,7 +36,6 @@
 namespace {
 
 constexpr double kScale = 1e4; // Clipper units per mm
-constexpr int kPerRow = 50;
 
 struct Input {
     CRingArray rings; // segments only
@@ -71,23 +71,16 @@ void Flatten(CRingArray& curves, Input& in) {
 }
 
 void BuildText(CRingArray& set, int rings) {
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CFont font;
-    font.CreateFont(-5, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
-    CFont* old = dc.SelectObject(&font);
-    const std::string line = "Sphinx of black quartz, judge my vow! 0123456789 Quiz";
+    benchfill::TextWriter writer;
     for (int row = 0; set.GetRingNumbers() < rings; row++) {
-        std::string text = line.substr(row % 7, kPerRow - 3);
         CRingArray part;
-        GetTTFTextBorder(part, &dc, POINT{0, row * 7}, (unsigned char*)text.data(), (int)text.size());
+        writer.Row(part, row, benchfill::kLettersPerRow);
         for (int r = 0; r < part.GetRingNumbers() && set.GetRingNumbers() < rings; r++) {
             CFigureArray figs;
             part.GetRing(figs, r);
             set.AddNewRing(figs);
         }
     }
-    dc.SelectObject(old);
 }
 
 void BuildPlates(CRingArray& set, int rings) {

@@ -16,6 +16,7 @@
 #include "lasersweeppath.h"
 #include "truetypering.h"
 
+#include "benchfill.h"
 #include "benchpair.h"
 
 #include <benchmark/benchmark.h>
@@ -175,31 +176,10 @@ BENCHMARK(BM_SweepPlannerOnly)->Unit(benchmark::kMillisecond);
 
 // ---- 1 000 letters beside a plain scan-line fill ----
 
-void Letters(CRingArray& set, int letters) {
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CFont font;
-    font.CreateFont(-5, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
-    CFont* old = dc.SelectObject(&font);
-    const std::string line = "Sphinx of black quartz, judge my vow! 0123456789 Quiz";
-    for (int row = 0; letters > 0; row++) {
-        std::string text = line.substr(row % 7, std::min(47, letters));
-        letters -= (int)text.size();
-        GetTTFTextBorder(set, &dc, POINT{0, row * 7}, (unsigned char*)text.data(), (int)text.size());
-    }
-    dc.SelectObject(old);
-}
-
 // The peer's scan-line fill of flattened rings (see the top of the file); segment ends into out.
 struct PlainSweep {
-    std::vector<std::vector<CDPoint>> rings;
-    std::vector<int> first;
-    std::vector<double> xs;
-    struct Edge {
-        double x, y, slope;
-        int k0, k1;
-    };
-    std::vector<Edge> edges;
+    benchfill::Rings rings;
+    benchfill::ScanLineFill fill;
 
     static void Flatten(const tagFIGURE& f, std::vector<CDPoint>& out) {
         if (f.type != FIG_BEZIER) {
@@ -222,7 +202,6 @@ struct PlainSweep {
         const CDRect box = set.GetOutRect();
         const double flip = box.top + box.bottom;
         rings.resize((size_t)set.GetRingNumbers());
-        double lo = 1e300, hi = -1e300;
         for (int r = 0; r < set.GetRingNumbers(); r++) {
             std::vector<CDPoint>& pts = rings[(size_t)r];
             pts.clear();
@@ -231,57 +210,10 @@ struct PlainSweep {
                 pts.push_back(set.GetFigure(r, 0).pt[0]);
             for (int i = 0; i < n; i++)
                 Flatten(set.GetFigure(r, i), pts);
-            for (CDPoint& p : pts) {
+            for (CDPoint& p : pts)
                 p.y = flip - p.y;
-                lo = std::min(lo, p.y), hi = std::max(hi, p.y);
-            }
         }
-        double y0 = lo; // the hatch's first line: a multiple of the spacing below the lowest point
-        if (lo > GEOM_EPS)
-            y0 = (double)(long long)(lo / step - 1) * step;
-        else if (lo < -GEOM_EPS)
-            y0 = -((double)(long long)(std::fabs(lo) / step + 1) * step);
-        const int lines = (int)((hi - y0) / step) + 2;
-        first.assign((size_t)lines + 1, 0);
-        edges.clear();
-        for (const auto& r : rings)
-            for (size_t i = 0; i + 1 < r.size(); i++) {
-                const CDPoint a = r[i], b = r[i + 1];
-                if (a.y == b.y)
-                    continue;
-                const CDPoint& l = a.y < b.y ? a : b;
-                const CDPoint& h = a.y < b.y ? b : a;
-                int k0 = std::max(0, (int)std::ceil((l.y - y0) / step) - 1), k1 = k0;
-                while (y0 + k0 * step < l.y)
-                    k0++;
-                k1 = k0;
-                while (k1 < lines && y0 + k1 * step < h.y)
-                    k1++;
-                if (k1 <= k0)
-                    continue;
-                edges.push_back({l.x, l.y, (h.x - l.x) / (h.y - l.y), k0, k1});
-                for (int k = k0; k < k1; k++)
-                    first[(size_t)k + 1]++;
-            }
-        for (int k = 0; k < lines; k++)
-            first[(size_t)k + 1] += first[(size_t)k];
-        xs.resize((size_t)first[(size_t)lines]);
-        std::vector<int> at(first.begin(), first.end() - 1);
-        for (const Edge& e : edges)
-            for (int k = e.k0; k < e.k1; k++)
-                xs[(size_t)at[(size_t)k]++] = e.x + (y0 + k * step - e.y) * e.slope;
-        out.clear();
-        for (int k = 0; k < lines; k++) {
-            double* b = xs.data() + first[(size_t)k];
-            double* e = xs.data() + first[(size_t)k + 1];
-            std::sort(b, e);
-            const double y = flip - (y0 + k * step);
-            for (; e - b >= 2; b += 2)
-                if (b[1] - b[0] >= GEOM_EPS) {
-                    out.emplace_back(b[0], y);
-                    out.emplace_back(b[1], y);
-                }
-        }
+        fill.Fill(rings, step, out, [flip](double y) { return flip - y; });
     }
 };
 
@@ -295,7 +227,7 @@ double Lengths(const C3DDPoint* p, size_t n) {
 void SweepLetters(benchmark::State& state) {
     static CRingArray letters;
     if (letters.GetRingNumbers() == 0) {
-        Letters(letters, 1000);
+        benchfill::Letters(letters, 1000);
         // Off the scan lines: the letters' flat tops and bottoms lie on whole millimetres, where the sweep
         // takes a top within rounding above a line as ending below it and a plain half-open test does not.
         letters.MoveGraph(0, 0.0123, 0);
