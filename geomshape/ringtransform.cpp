@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -214,6 +215,77 @@ int CRingArray::RegularPage(const CDRect& rect) {
         f.pt[3] = p3;
     });
     return 1;
+}
+
+int CRingArray::AddMirrored(const CRingArray& other, const CDRect& box) {
+    // The three transforms' arithmetic, figure by figure (each rewrites a figure from that figure alone,
+    // so doing all three on one figure before the next gives what doing each on all figures gives).
+    const double dx = 0, up = -box.top, down = box.bottom;
+    const bool moveUp = !(BelowEps(dx) && BelowEps(up)), moveDown = !(BelowEps(dx) && BelowEps(down));
+    const CDPoint base(box.left, 0);
+    const double sx = 1, sy = -1;
+    auto move = [dx](tagFIGURE& f, double dy) {
+        MapPoints(f, [&](CDPoint p) { return CDPoint(p.x + dx, p.y + dy); });
+    };
+    // Stretch's scaling of a line's ends and a Bezier's points.
+    auto scale = [&](const CDPoint& p) {
+        return CDPoint(base.x + (p.x - base.x) * sx, base.y + (p.y - base.y) * sy);
+    };
+    auto mirror = [&](tagFIGURE& f) {
+        if (moveUp)
+            move(f, up);
+        switch (f.type) {
+        case FIG_LINE:
+            f.pt[0] = scale(f.pt[0]);
+            f.pt[3] = scale(f.pt[3]);
+            break;
+        case FIG_BEZIER:
+            MapPoints(f, scale);
+            break;
+        default:
+            f = ::Stretch(f, base, sx, sy);
+            break;
+        }
+        if (moveDown)
+            move(f, down);
+    };
+
+    constexpr int kBatch = 64;
+    tagFIGURE batch[kBatch];
+    const int rings = other.GetRingNumbers(); // fixed first, so a set added to itself doubles once
+    for (int r = 0; r < rings; r++) {
+        const int first = (int)other.m_RingStart[r], n = other.m_FigureNum[r];
+        if (n == 0)
+            continue;
+        const int start = m_FigureArray.GetSizes();
+        int stored = 0;
+        bool full = false;
+        for (int i = 0; i < n && !full;) {
+            int run = 0;
+            const BYTE* from = static_cast<const BYTE*>(other.m_FigureArray.GetRunAt(first + i, run));
+            const int k = std::min({run, n - i, kBatch});
+            for (int j = 0; j < k; j++) {
+                std::memcpy(&batch[j], from + (size_t)j * sizeof(tagFIGURE), sizeof(tagFIGURE));
+                mirror(batch[j]);
+            }
+            i += k;
+            // Freed slots are filled first, one figure at a time, as Add does.
+            if (m_FigureArray.GetNewPos() == m_FigureArray.GetSizes() && m_FigureArray.AddRun(batch, k) >= 0) {
+                stored += k;
+                continue;
+            }
+            for (int j = 0; j < k; j++) {
+                if (m_FigureArray.Add(batch[j]) < 0) {
+                    full = true;
+                    break;
+                }
+                stored++;
+            }
+        }
+        AppendRingEntry(start, stored);
+        SetRingAttr(GetRingNumbers() - 1, other.GetRingAttr(r));
+    }
+    return GetRingNumbers();
 }
 
 CDRect CRingArray::GetOutRect() const {

@@ -177,6 +177,13 @@ public:
     // Vertical lines run from rect top to rect bottom, horizontal ones from rect left to rect right.
     // Returns 1.
     int RegularPage(const CDRect& rect);
+    // Appends every ring of other mirrored top to bottom within box, each new ring taking its source ring's
+    // attribute; a ring without figures adds nothing. The new rings hold the very same doubles as Add
+    // followed by MoveGraph(0, -box.top, 0), Stretch(CDPoint(box.left, 0), 1, -1) and
+    // MoveGraph(0, box.bottom, 0) would give them, in one pass without the copies; the rings this set held
+    // before stay as they are. The figures are stored as this class's AddNewRing (CFigureArray&) stores
+    // them, not through the table of virtual operations. Returns this set's ring count.
+    int AddMirrored(const CRingArray& other, const CDRect& box);
     // Union of the exact (quick) bounding rectangles of all figures; four zeros without figures.
     CDRect GetOutRect() const;
     CDRect GetQuickOutRect() const;

@@ -167,6 +167,113 @@ TEST(RingTransform, AmountsBelowTheToleranceChangeNothing) {
     }
 }
 
+namespace {
+
+// Two sets alike bit for bit: ring tables, attributes and every figure record.
+void ExpectSameSet(const CRingArray& got, const CRingArray& want, const std::string& what) {
+    ASSERT_EQ(got.GetRingNumbers(), want.GetRingNumbers()) << what;
+    for (int r = 0; r < got.GetRingNumbers(); r++) {
+        EXPECT_EQ(got.m_RingStart[r], want.m_RingStart[r]) << what << " ring " << r;
+        EXPECT_EQ(got.m_FigureNum[r], want.m_FigureNum[r]) << what << " ring " << r;
+        EXPECT_EQ(got.GetRingAttr(r), want.GetRingAttr(r)) << what << " ring " << r;
+    }
+    ASSERT_EQ(got.m_FigureArray.GetSizes(), want.m_FigureArray.GetSizes()) << what;
+    int differ = 0, first = -1;
+    for (int i = 0; i < got.m_FigureArray.GetSizes(); i++) {
+        const tagFIGURE a = got.m_FigureArray.GetAt(i), b = want.m_FigureArray.GetAt(i);
+        if (std::memcmp(&a, &b, sizeof a) != 0 && differ++ == 0)
+            first = i;
+    }
+    EXPECT_EQ(differ, 0) << what << ": first differing figure " << first;
+}
+
+// The rings the mirror is checked on: every figure type, a line whose unused points are set, signed zeros,
+// an empty ring, attributes, and a long ring that runs across the figure array's blocks.
+void FillForMirror(CRingArray& set) {
+    FillMixed(set);
+    CFigureArray figs;
+    tagFIGURE line = Line({-0.0, 0.1}, {0.30000000000000004, -0.0});
+    line.pt[1] = CDPoint(7.7, -1.3);
+    line.pt[2] = CDPoint(-0.0, 1e-300);
+    figs.Add(line);
+    figs.Add(Bezier({0.30000000000000004, -0.0}, {0.7, 1.1}, {-2.2, 3.3}, {-0.0, 0.1}));
+    set.AddNewRing(figs);
+    set.SetRingAttr(set.GetRingNumbers() - 1, 7);
+    figs.RemoveAll();
+    figs.Add(Mark({1, 1}));
+    set.AddNewPureRing(figs); // a ring without figures
+    figs.RemoveAll();
+    figs.Add(EllipseArc(0));
+    figs.Add(Ellipse(1));
+    set.AddNewRing(figs);
+    figs.RemoveAll();
+    unsigned v = 12345;
+    auto next = [&] {
+        v = v * 1103515245u + 12345u;
+        return ((double)(v >> 8) / 16777216.0 - 0.3) * 123.456789;
+    };
+    CDPoint at(next(), next());
+    for (int i = 0; i < 2500; i++) {
+        const CDPoint to(next(), next());
+        figs.Add(i % 3 ? Bezier(at, {next(), next()}, {next(), next()}, to) : Line(at, to));
+        at = to;
+    }
+    set.AddNewRing(figs);
+    set.SetRingAttr(set.GetRingNumbers() - 1, 3);
+}
+
+// The mirror the way it is spelled out: a copy, moved, stretched and moved.
+void MirrorBySteps(CRingArray& out, CRingArray& in, const CDRect& box) {
+    out.Add(in);
+    out.MoveGraph(0, -box.top, 0);
+    out.Stretch(CDPoint(box.left, 0), 1, -1);
+    out.MoveGraph(0, box.bottom, 0);
+}
+
+} // namespace
+
+TEST(RingTransform, MirroredAddGivesTheDoublesOfTheSteps) {
+    CRingArray source;
+    FillForMirror(source);
+    const CDRect own = source.GetOutRect();
+    struct Case {
+        const char* name;
+        CDRect box;
+    } cases[] = {
+        {"own box", own},
+        {"odd box", CDRect(-0.1, -3.3, 0.7, 1e-3)},
+        {"top within the tolerance of 0", CDRect(own.left, 0.000004, own.right, own.bottom)},
+        {"bottom within the tolerance of 0", CDRect(own.left, own.top, own.right, -0.000004)},
+        {"signed zeros", CDRect(-0.0, 0.0, -0.0, 0.0)},
+    };
+    for (const Case& k : cases) {
+        CRingArray want, got;
+        MirrorBySteps(want, source, k.box);
+        EXPECT_EQ(got.AddMirrored(source, k.box), want.GetRingNumbers()) << k.name;
+        ExpectSameSet(got, want, k.name);
+    }
+    // Added behind rings already there, one of whose figure slots was freed: those rings stay, and the
+    // freed slot is filled first as Add fills it.
+    CRingArray steps;
+    MirrorBySteps(steps, source, own);
+    CRingArray want, got;
+    for (CRingArray* s : {&want, &got}) {
+        FillMixed(*s);
+        s->m_FigureArray.RemoveAt(1);
+    }
+    want.Add(steps);
+    got.AddMirrored(source, own);
+    ExpectSameSet(got, want, "after other rings");
+    // A set mirrored into itself gets each ring once more.
+    CRingArray self, selfWant, twice;
+    FillForMirror(self);
+    FillForMirror(twice);
+    MirrorBySteps(selfWant, self, own);
+    twice.Add(selfWant);
+    self.AddMirrored(self, own);
+    ExpectSameSet(self, twice, "into itself");
+}
+
 TEST(RingTransform, MoveByEdgesAndQuarterTurns) {
     CRingArray set;
     set.AddLine(CDPoint(2, 0), CDPoint(2, 5));

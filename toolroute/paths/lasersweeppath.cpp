@@ -109,11 +109,9 @@ void CLaserSweepPath::SetOutFactor(float factor) {
 void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
     CBasePath::Calc(srcEleId, rings);
     const CDRect r = m_RealOutRect; // the rings' box, just found
+    // The rings mirrored top to bottom within their box, copied and transformed in one pass.
     CRingArray mirrored;
-    mirrored.Add(rings);
-    mirrored.MoveGraph(0, -r.top, 0);
-    mirrored.Stretch(CDPoint(r.left, 0), 1, -1);
-    mirrored.MoveGraph(0, r.bottom, 0);
+    mirrored.AddMirrored(rings, r);
 
     m_Counts.RemoveAll();
     m_Counts.SetSize(0, 1024);
@@ -126,21 +124,25 @@ void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
         hatch.GetDrawLines(nullptr, points, m_Counts, 0.0, m_fLineSpace, 0, m_nLineMode);
         m_Points.RemoveAll();
         const double level = m_nMaxPower * 255.0 / 100.0;
-        m_Points.SetSize(points.GetSize());
-        for (INT_PTR i = 0; i < points.GetSize(); ++i)
-            m_Points[i] = C3DDPoint(points[i].x, points[i].y, level);
-    } else {
-        CLaserScopeArray fill;
-        CalcScope(mirrored, fill);
-        fill.SetFillStyle(0, 1.0);
-        fill.SetMinKnifeWidth(m_fLineSpace);
-        fill.GetLaserFillPath(m_Points, m_Counts, m_nLineMode);
-        // The fill takes the relief as straight between the break lines; along curves and at inner
-        // corners it is not.
-        CRingArray outline;
-        SlopeOutline(mirrored, outline);
-        RefineSlopeRelief(m_Points, m_Counts, outline, std::fabs(m_fSlopeWidth), m_fLineSpace);
+        const INT_PTR n = points.GetSize();
+        m_Points.SetSize(n);
+        // Mirrored back as they are stored.
+        const CDPoint* from = points.GetData();
+        C3DDPoint* to = m_Points.GetData();
+        for (INT_PTR i = 0; i < n; ++i)
+            to[i] = C3DDPoint(from[i].x, r.top + (r.bottom - from[i].y), level);
+        return;
     }
+    CLaserScopeArray fill;
+    CalcScope(mirrored, fill);
+    fill.SetFillStyle(0, 1.0);
+    fill.SetMinKnifeWidth(m_fLineSpace);
+    fill.GetLaserFillPath(m_Points, m_Counts, m_nLineMode);
+    // The fill takes the relief as straight between the break lines; along curves and at inner
+    // corners it is not.
+    CRingArray outline;
+    SlopeOutline(mirrored, outline);
+    RefineSlopeRelief(m_Points, m_Counts, outline, std::fabs(m_fSlopeWidth), m_fLineSpace);
     for (INT_PTR i = 0; i < m_Points.GetSize(); ++i)
         m_Points[i].y = r.top + (r.bottom - m_Points[i].y);
 }
