@@ -32,11 +32,17 @@ template <class F> void ForEachFigure(CRingArray& set, F fn) {
     }
 }
 
+// The figures are read where they lie, a run of one block at a time.
 template <class F> void ForEachFigure(const CRingArray& set, F fn) {
     for (int r = 0; r < set.GetRingNumbers(); r++) {
         const int first = (int)set.m_RingStart[r], n = set.m_FigureNum[r];
-        for (int i = 0; i < n; i++)
-            fn(set.m_FigureArray.GetAt(first + i));
+        for (int i = 0; i < n;) {
+            int run = 0;
+            const tagFIGURE* f = static_cast<const tagFIGURE*>(set.m_FigureArray.GetRunAt(first + i, run));
+            const int end = i + std::min(run, n - i);
+            for (; i < end; i++, f++)
+                fn(*f);
+        }
     }
 }
 
@@ -291,7 +297,11 @@ int CRingArray::AddMirrored(const CRingArray& other, const CDRect& box) {
 CDRect CRingArray::GetOutRect() const {
     // The box holds the ends of every line and Bezier. A Bezier lies within the box of its four points,
     // and its extremes are found to within far less than 1e-10 of its size: one whose points lie that far
-    // inside the box of the ends cannot widen the box, nor decide any of its sides.
+    // inside the box of the ends cannot widen the box, nor decide any of its sides. A line's box reaches at
+    // most a few hundred-thousandths of a millimetre beyond its ends (where it is upright or level), so one
+    // whose ends lie more than kLineMargin inside the box of the ends cannot either. The first figure is
+    // always measured: the union starts from it.
+    constexpr double kLineMargin = 0.001;
     CDRect ends;
     bool anyEnd = false;
     ForEachFigure(*this, [&](const tagFIGURE& f) {
@@ -310,7 +320,14 @@ CDRect CRingArray::GetOutRect() const {
     CDRect all;
     bool any = false;
     ForEachFigure(*this, [&](const tagFIGURE& f) {
-        if (endsUsable && f.type == FIG_BEZIER) {
+        if (any && endsUsable && f.type == FIG_LINE) {
+            const double l = std::min(f.pt[0].x, f.pt[3].x), r = std::max(f.pt[0].x, f.pt[3].x);
+            const double t = std::min(f.pt[0].y, f.pt[3].y), b = std::max(f.pt[0].y, f.pt[3].y);
+            if (l - kLineMargin > ends.left && r + kLineMargin < ends.right && t - kLineMargin > ends.top &&
+                b + kLineMargin < ends.bottom)
+                return;
+        }
+        if (any && endsUsable && f.type == FIG_BEZIER) {
             double l = f.pt[0].x, r = l, t = f.pt[0].y, b = t, m = 0;
             for (int k = 0; k < 4; k++) {
                 l = std::min(l, f.pt[k].x), r = std::max(r, f.pt[k].x);

@@ -344,6 +344,93 @@ TEST(RingMeasure, OutRectangles) {
     EXPECT_NEAR(quick.bottom, 4, 1e-9) << "the control points";
 }
 
+namespace {
+
+// The union of every figure's own exact rectangle, in figure order, starting from the first.
+CDRect UnionOfEveryFigure(const CRingArray& set) {
+    CDRect all;
+    bool any = false;
+    for (const tagFIGURE& f : AllFigures(set)) {
+        const CDRect r = GetOutRect(f);
+        if (any)
+            all.UnionRect(all, r);
+        else
+            all = r;
+        any = true;
+    }
+    return all;
+}
+
+} // namespace
+
+// The set's rectangle measures only the figures that can reach its sides, and gives the very doubles of
+// measuring them all: lines and Beziers deep inside, upright and level lines on and near the sides (whose
+// rectangles reach beyond their ends), Beziers bulging past the ends, signed zeros on the sides, and a
+// figure without a finite rectangle behind a first figure that lies inside.
+TEST(RingMeasure, OutRectangleEqualsTheUnionOfEveryFigure) {
+    struct Case {
+        const char* name;
+        std::function<void(CRingArray&)> fill;
+    } cases[] = {
+        {"letters",
+         [](CRingArray& s) {
+             CFigureArray figs;
+             for (int i = 0; i < 300; i++) {
+                 const double x = 0.37 * i, y = 0.11 * (i % 7);
+                 figs.RemoveAll();
+                 figs.Add(Line({x, y}, {x + 0.3, y}));
+                 figs.Add(Bezier({x + 0.3, y}, {x + 0.45, y + 0.1}, {x + 0.45, y + 0.3}, {x + 0.3, y + 0.4}));
+                 figs.Add(Line({x + 0.3, y + 0.4}, {x, y + 0.4}));
+                 figs.Add(Line({x, y + 0.4}, {x, y}));
+                 s.AddNewRing(figs);
+             }
+         }},
+        {"upright and level lines on and near the sides",
+         [](CRingArray& s) {
+             s.AddLine({1, 1}, {2, 2});
+             s.AddLine({0, 0}, {10, 10});
+             s.AddLine({0.00001, 3}, {0.00001, 4}); // upright, its rectangle reaches past the left side
+             s.AddLine({5, 9.99999}, {6, 9.99999}); // level, reaching past the bottom
+             s.AddLine({3, 0.002}, {4, 0.002});     // level, well inside
+             s.AddLine({10, 2}, {10, 5});           // upright on the right side
+         }},
+        {"Beziers bulging past the ends",
+         [](CRingArray& s) {
+             s.AddLine({0, 0}, {10, 10});
+             CFigureArray figs;
+             figs.Add(Bezier({1, 1}, {1, 14}, {2, 14}, {2, 1}));
+             figs.Add(Bezier({2, 1}, {-3, 2}, {-3, 3}, {2, 3}));
+             figs.Add(Bezier({5, 5}, {6, 6}, {7, 5}, {8, 6}));
+             s.AddNewRing(figs);
+         }},
+        {"signed zeros",
+         [](CRingArray& s) {
+             s.AddLine({0.0, 1}, {2, 3});
+             s.AddLine({-0.0, 3}, {2, -0.0});
+             s.AddLine({1, 0.0}, {-0.0, 2});
+         }},
+        {"no finite rectangle after an inside first figure",
+         [](CRingArray& s) {
+             CFigureArray figs;
+             figs.Add(Bezier({4, 4}, {4.5, 5}, {5, 5}, {5, 4}));
+             s.AddNewRing(figs);
+             figs.RemoveAll();
+             const double nan = std::nan("");
+             figs.Add(Fig(FIG_ELLIPSE, {nan, 1}, {nan, 0}, {nan, 0}, {nan, 1}, 1));
+             s.AddNewRing(figs);
+             s.AddLine({0, 0}, {10, 10});
+         }},
+    };
+    for (const Case& k : cases) {
+        CRingArray set;
+        k.fill(set);
+        const CDRect got = set.GetOutRect(), want = UnionOfEveryFigure(set);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+            << k.name << ": " << got.left << " " << got.top << " " << got.right << " " << got.bottom << " against "
+            << want.left << " " << want.top << " " << want.right << " " << want.bottom;
+    }
+}
+
 TEST(RingMeasure, IsClose) {
     struct Case {
         const char* name;
