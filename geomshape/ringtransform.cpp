@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -230,30 +229,41 @@ int CRingArray::AddMirrored(const CRingArray& other, const CDRect& box) {
     const bool moveUp = !(BelowEps(dx) && BelowEps(up)), moveDown = !(BelowEps(dx) && BelowEps(down));
     const CDPoint base(box.left, 0);
     const double sx = 1, sy = -1;
-    auto move = [dx](tagFIGURE& f, double dy) {
-        MapPoints(f, [&](CDPoint p) { return CDPoint(p.x + dx, p.y + dy); });
-    };
     // Stretch's scaling of a line's ends and a Bezier's points.
     auto scale = [&](const CDPoint& p) {
         return CDPoint(base.x + (p.x - base.x) * sx, base.y + (p.y - base.y) * sy);
     };
-    auto mirror = [&](tagFIGURE& f) {
+    // Lines and Beziers are worked out on their points apart from the packed record and written once.
+    auto mirror = [&](const tagFIGURE& from, tagFIGURE& to) {
+        if (from.type != FIG_LINE && from.type != FIG_BEZIER) {
+            to = from;
+            if (moveUp)
+                MapPoints(to, [&](CDPoint p) { return CDPoint(p.x + dx, p.y + up); });
+            to = ::Stretch(to, base, sx, sy);
+            if (moveDown)
+                MapPoints(to, [&](CDPoint p) { return CDPoint(p.x + dx, p.y + down); });
+            return;
+        }
+        CDPoint p[4];
+        for (int k = 0; k < 4; k++)
+            p[k] = from.pt[k];
         if (moveUp)
-            move(f, up);
-        switch (f.type) {
-        case FIG_LINE:
-            f.pt[0] = scale(f.pt[0]);
-            f.pt[3] = scale(f.pt[3]);
-            break;
-        case FIG_BEZIER:
-            MapPoints(f, scale);
-            break;
-        default:
-            f = ::Stretch(f, base, sx, sy);
-            break;
+            for (CDPoint& q : p)
+                q = CDPoint(q.x + dx, q.y + up);
+        if (from.type == FIG_LINE) {
+            p[0] = scale(p[0]);
+            p[3] = scale(p[3]);
+        } else {
+            for (CDPoint& q : p)
+                q = scale(q);
         }
         if (moveDown)
-            move(f, down);
+            for (CDPoint& q : p)
+                q = CDPoint(q.x + dx, q.y + down);
+        to.type = from.type;
+        for (int k = 0; k < 4; k++)
+            to.pt[k] = p[k];
+        to.flag = from.flag;
     };
 
     constexpr int kBatch = 64;
@@ -268,12 +278,10 @@ int CRingArray::AddMirrored(const CRingArray& other, const CDRect& box) {
         bool full = false;
         for (int i = 0; i < n && !full;) {
             int run = 0;
-            const BYTE* from = static_cast<const BYTE*>(other.m_FigureArray.GetRunAt(first + i, run));
+            const tagFIGURE* from = static_cast<const tagFIGURE*>(other.m_FigureArray.GetRunAt(first + i, run));
             const int k = std::min({run, n - i, kBatch});
-            for (int j = 0; j < k; j++) {
-                std::memcpy(&batch[j], from + (size_t)j * sizeof(tagFIGURE), sizeof(tagFIGURE));
-                mirror(batch[j]);
-            }
+            for (int j = 0; j < k; j++)
+                mirror(from[j], batch[j]);
             i += k;
             // Freed slots are filled first, one figure at a time, as Add does.
             if (m_FigureArray.GetNewPos() == m_FigureArray.GetSizes() && m_FigureArray.AddRun(batch, k) >= 0) {
