@@ -54,6 +54,34 @@ double Bisect(const double* c, int degree, double a, double b) {
     return (a + b) / 2;
 }
 
+// True when the polynomial, of degree two at most (its leading coefficients zero), keeps one sign on lo .. hi
+// with a margin far above what rounding in Horner's rule can reach (about 1e-15 of the sum of its terms'
+// sizes). Then every sample of the scan in Finish evaluates to that sign, so the scan could find no sign
+// change and is not run. A quadratic's extremes on the interval lie at its ends and at its vertex.
+bool KeepsSignWithMargin(const double* c, int degree, double lo, double hi) {
+    if (degree < 2 || !(lo <= hi))
+        return false;
+    for (int i = 0; i < degree - 2; i++)
+        if (c[i] != 0)
+            return false;
+    const double qa = c[degree - 2], qb = c[degree - 1], qc = c[degree];
+    const double reach = std::max({1.0, std::fabs(lo), std::fabs(hi)});
+    const double size = (std::fabs(qa) * reach + std::fabs(qb)) * reach + std::fabs(qc);
+    if (!std::isfinite(size) || size == 0)
+        return false;
+    const double margin = 1e-12 * size;
+    const double sign = Horner(c, degree, lo) < 0 ? -1.0 : 1.0;
+    auto clear = [&](double t) { return sign * Horner(c, degree, t) > margin; };
+    if (!clear(lo) || !clear(hi))
+        return false;
+    if (qa != 0) {
+        const double vertex = -qb / (2 * qa);
+        if (vertex > lo && vertex < hi && !clear(vertex))
+            return false;
+    }
+    return true;
+}
+
 int Finish(const double* c, int degree, double* found, int n, double lo, double hi, double* roots) {
     int count = 0;
     for (int i = 0; i < n; i++) {
@@ -71,6 +99,8 @@ int Finish(const double* c, int degree, double* found, int n, double lo, double 
     int rootsAtMost = degree;
     for (int i = 0; i < degree && c[i] == 0; i++)
         rootsAtMost--;
+    if (count == 0 && KeepsSignWithMargin(c, degree, lo, hi))
+        rootsAtMost = 0;
     double a = lo, fa = Horner(c, degree, lo);
     for (int i = 1; i <= SCAN_SAMPLES && count < rootsAtMost; i++) {
         double b = lo + (hi - lo) * i / SCAN_SAMPLES, fb = Horner(c, degree, b);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace cwtest;
 
@@ -185,6 +186,37 @@ TEST(BezierSpecial, ExtremeParametersMatchSampling) {
         EXPECT_NEAR(fromSpecial.right, sampled.right, 1e-6) << i;
         EXPECT_NEAR(fromSpecial.top, sampled.top, 1e-6) << i;
         EXPECT_NEAR(fromSpecial.bottom, sampled.bottom, 1e-6) << i;
+    }
+}
+
+// Curves whose slope in x, q(t) = (t - v)^2 + e, barely stays away from zero or crosses it twice close
+// together: the extremes are the roots of q within the curve. Where q comes within rounding of zero
+// (touch), a stationary point at v may be reported or not, but nothing else.
+TEST(BezierSpecial, ExtremesWhereTheSlopeNearlyVanishes) {
+    struct Case {
+        double v, e;
+        std::vector<double> roots;
+        bool touch = false;
+    };
+    const Case cases[] = {
+        {0.3, 1, {}},           {0.3, 1e-9, {}},          {0.3, 1e-13, {}, true},  {0.3, 1e-15, {}, true},
+        {0.3, -1e-4, {0.29, 0.31}}, {0.3, -1e-2, {0.2, 0.4}}, {-0.2, -1e-2, {}},   {1.05, -1e-2, {0.95}},
+        {0.999, 1e-12, {}, true},     {0.5, -0.25, {}},         {0.5, -0.2025, {0.05, 0.95}},
+    };
+    for (const Case& c : cases) {
+        // x(t) with x' = q, in Bezier points (y = t keeps y monotone).
+        const double A = 1, B = -2 * c.v, C = c.v * c.v + c.e;
+        const double a = A / 3, b = B / 2;
+        const CDPoint p[4] = {{0, 0}, {C / 3, 1.0 / 3}, {2 * C / 3 + b / 3, 2.0 / 3}, {C + b + a, 1}};
+        double out[12];
+        const int n = GetSplineSpecPoint(out, p);
+        if (c.touch && n == 1) {
+            EXPECT_NEAR(out[0], c.v, 1e-5) << "v " << c.v << " e " << c.e;
+            continue;
+        }
+        ASSERT_EQ(n, (int)c.roots.size()) << "v " << c.v << " e " << c.e;
+        for (int k = 0; k < n; k++)
+            EXPECT_NEAR(out[k], c.roots[(size_t)k], 1e-9) << "v " << c.v << " e " << c.e;
     }
 }
 
