@@ -30,10 +30,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <iterator>
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<tagFIGUREINDEX> && std::is_trivially_copyable_v<tagHEIGHTINDEX>);
@@ -144,16 +147,178 @@ void CGraveRingArray::AppendRing(int first, int count) {
 
 int CGraveRingArray::Add(CRingArray& rings) {
     const int n = rings.GetRingNumbers();
-    CFigureArray clean(16 * (int)sizeof(tagFIGURE));
+    // Made only for a ring that the cleaning changes (making one allocates its first block).
+    std::optional<CFigureArray> clean;
+    const bool inPlace = &rings != this && !m_bSetMinMax;
     for (int i = 0; i < n; i++) {
-        if (rings.GetNoPointRing(clean, i) < 1)
+        if (inPlace && AddPlainRing(rings, i))
+            continue;
+        if (!clean)
+            clean.emplace(16 * (int)sizeof(tagFIGURE));
+        if (rings.GetNoPointRing(*clean, i) < 1)
             continue;
         // The rectangle is only needed when a band is set.
-        if (m_bSetMinMax && OutsideBand(clean.GetOutRect(), m_bSetMinMax, m_dMinY, m_dMaxY))
+        if (m_bSetMinMax && OutsideBand(clean->GetOutRect(), m_bSetMinMax, m_dMinY, m_dMaxY))
             continue;
-        AddNewRing(clean);
+        AddNewRing(*clean);
     }
     return GetRingNumbers();
+}
+
+namespace {
+
+// Whether all four points of the figure are finite numbers (the exponent of each coordinate is not all
+// ones); the same answer as FiniteFigure.
+bool FinitePoints(const BYTE* record) {
+    constexpr uint64_t exponent = 0x7ff0000000000000ull;
+    bool finite = true;
+    for (int k = 0; k < 8; k++) {
+        uint64_t bits;
+        std::memcpy(&bits, record + offsetof(tagFIGURE, pt) + 8 * k, 8);
+        finite &= (bits & exponent) != exponent;
+    }
+    return finite;
+}
+
+// CDPoint::GetRotate by a fixed angle, the sine and cosine taken once: the same points bit for bit.
+struct Turn {
+    bool plain; // turned by GetRotate itself (a quarter, half or no turn, which it treats exactly)
+    double angle, c, s;
+    explicit Turn(double t) : angle(t), c(0), s(0) {
+        plain = std::fabs(t - GEOM_HALF_PI) < GEOM_EPS || std::fabs(t - GEOM_PI) < GEOM_EPS ||
+                std::fabs(t - GEOM_THREE_HALF_PI) < GEOM_EPS || std::fabs(t + GEOM_HALF_PI) < GEOM_EPS ||
+                std::fabs(t) < GEOM_EPS || std::fabs((t - GEOM_PI) - GEOM_PI) < GEOM_EPS;
+        if (!plain)
+            c = std::cos(t), s = std::sin(t);
+    }
+    CDPoint operator()(const CDPoint& p) const {
+        if (plain)
+            return p.GetRotate(angle);
+        return CDPoint(p.x * c - p.y * s, p.x * s + p.y * c);
+    }
+};
+
+} // namespace
+
+bool CGraveRingArray::AddPlainRing(const CRingArray& rings, int index) {
+    const int n = rings.m_FigureNum[index];
+    if (n == 0 || m_FigureArray.GetNewPos() != m_FigureArray.GetSizes())
+        return false;
+    const int from = (int)rings.m_RingStart[index];
+    // Read in place: the ring is taken this way only when GetNoPointRing would keep every figure as it is
+    // and AddNewRing would neither refuse the ring nor replace a figure.
+    bool lines = true;
+    for (int i = 0; i < n;) {
+        int run = 0;
+        const BYTE* at = static_cast<const BYTE*>(rings.m_FigureArray.GetRunAt(from + i, run));
+        run = std::min(run, n - i);
+        for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
+            if (!FinitePoints(at))
+                return false;
+            INT16 type;
+            std::memcpy(&type, at, sizeof type);
+            if (type == FIG_LINE) {
+                CDPoint p0, p3;
+                std::memcpy(&p0, at + offsetof(tagFIGURE, pt), sizeof p0);
+                std::memcpy(&p3, at + offsetof(tagFIGURE, pt) + 3 * sizeof(CDPoint), sizeof p3);
+                if (!(p0 != p3))
+                    return false;
+            } else if (type == FIG_BEZIER) {
+                tagFIGURE f;
+                std::memcpy(&f, at, sizeof f);
+                const CDPoint p0 = f.pt[0], p1 = f.pt[1], p2 = f.pt[2], p3 = f.pt[3];
+                if (p0 == p3 && p1 == p2 && p0 == p1)
+                    return false;
+                if (!(std::fabs(p3.x - p0.x) >= GEOM_EPS && std::fabs(p3.y - p0.y) >= GEOM_EPS)) {
+                    const CDRect r = ::GetOutRect(f);
+                    if (r.Width() < GEOM_EPS || r.Height() < GEOM_EPS)
+                        return false;
+                }
+                lines = false;
+            } else if (type == FIG_ELLIPSE || type == FIG_EARC) {
+                return false;
+            } else {
+                // A mark point, or a figure of an unknown type, shares the fate of the figure before it,
+                // which was kept.
+                lines = false;
+            }
+        }
+        i += run;
+    }
+    const int ring = GetRingNumbers(), first = m_FigureArray.GetSizes();
+    const bool turned = std::fabs(m_dGraveAngle) > GEOM_EPS;
+    const Turn turn(m_dGraveAngle);
+    tagFIGURE buffer[64];
+    for (int i = 0; i < n;) {
+        int run = 0;
+        const void* at = rings.m_FigureArray.GetRunAt(from + i, run);
+        run = std::min(run, n - i);
+        if (!turned) {
+            m_FigureArray.AddRun(static_cast<const tagFIGURE*>(at), run);
+            i += run;
+            continue;
+        }
+        run = std::min(run, (int)std::size(buffer));
+        std::memcpy(buffer, at, sizeof(tagFIGURE) * (size_t)run);
+        for (int k = 0; k < run; k++) {
+            tagFIGURE& f = buffer[k];
+            const int last = f.type == FIG_BEZIER ? 3 : 0;
+            for (int j = 0; j < 4; j++)
+                if (j == 0 || j == 3 || last) {
+                    const CDPoint p = f.pt[j];
+                    f.pt[j] = turn(p);
+                }
+        }
+        m_FigureArray.AddRun(buffer, run);
+        i += run;
+    }
+    if (lines)
+        IndexLines(ring, first, n);
+    else
+        for (int i = 0; i < n; i++)
+            InsertFig(ring, i, m_FigureArray.GetAt(first + i));
+    AppendRing(first, n);
+    return true;
+}
+
+void CGraveRingArray::IndexLines(int ring, int first, int n) {
+    // As InsertLine for each, with room made for all the pieces and heights at once.
+    while (m_nIndexNum + n >= m_nIndexSize - 4)
+        ExpandFigureIndex(m_pFigureIndex ? std::max(GRAVE_PIECE_GROW, m_nIndexSize) : GRAVE_INDEX_INIT);
+    if (m_PendingHeights.capacity() < m_PendingHeights.size() + 2 * (size_t)n)
+        m_PendingHeights.reserve(std::max(2 * m_PendingHeights.capacity(), m_PendingHeights.size() + 2 * (size_t)n));
+    for (int i = 0; i < n;) {
+        int run = 0;
+        const BYTE* at = static_cast<const BYTE*>(m_FigureArray.GetRunAt(first + i, run));
+        run = std::min(run, n - i);
+        for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
+            CDPoint a, b;
+            std::memcpy(&a, at + offsetof(tagFIGURE, pt), sizeof a);
+            std::memcpy(&b, at + offsetof(tagFIGURE, pt) + 3 * sizeof(CDPoint), sizeof b);
+            if (std::fabs(a.y - b.y) < GEOM_EPS) {
+                m_PendingHeights.push_back(a.y);
+                continue;
+            }
+            tagFIGUREINDEX& piece = m_pFigureIndex[m_nIndexNum];
+            const bool aLow = a.y < b.y;
+            piece.ring = ring;
+            piece.figure = i + k;
+            piece.low = aLow ? a : b;
+            piece.high = aLow ? b : a;
+            piece.lowPara = aLow ? 0 : 1;
+            piece.highPara = aLow ? 1 : 0;
+            piece.word1 = 0;
+            piece.word2 = 0;
+            piece.next = -1;
+            piece.self = m_nIndexNum++;
+            // The heights in the line's own direction, as StorePiece notes them.
+            if (m_PendingHeights.empty() || m_PendingHeights.back() != a.y)
+                m_PendingHeights.push_back(a.y);
+            if (m_PendingHeights.back() != b.y)
+                m_PendingHeights.push_back(b.y);
+        }
+        i += run;
+    }
 }
 
 bool CGraveRingArray::FiniteFigure(const tagFIGURE& f) {

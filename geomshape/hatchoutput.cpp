@@ -105,7 +105,7 @@ struct LineCross {
 } // namespace
 
 int CGraveRingArray::BucketCrossings(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0,
-                                     double step) {
+                                     double step, Segments* segments) {
     LinkPending();
     const double highest = m_pHeightIndex[m_nHeightNum - 1].height;
     if (!StepUsable(step) || !std::isfinite(y0) || (highest - y0) / step >= GRAVE_MAX_SCAN_LINES)
@@ -135,11 +135,11 @@ int CGraveRingArray::BucketCrossings(CWnd* progress, CDPointArray& crossings, CD
                     enters[(size_t)p] = k;
         }
     }
-    return BucketFromEnters(progress, crossings, lineStarts, y0, step, highest, enters);
+    return BucketFromEnters(progress, crossings, lineStarts, y0, step, highest, enters, segments);
 }
 
 int CGraveRingArray::BucketCrossingsUnlinked(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts,
-                                             double step, double& y0) {
+                                             double step, double& y0, Segments* segments) {
     if (m_nHeightNum != 0 || m_nLinkedNum != 0 || m_PendingHeights.empty() || m_bRefusedRing ||
         !StepUsable(step))
         return -1;
@@ -154,10 +154,11 @@ int CGraveRingArray::BucketCrossingsUnlinked(CWnd* progress, CDPointArray& cross
     if (!std::isfinite(y0) || (highest - y0) / step >= 0.999 * GRAVE_MAX_SCAN_LINES)
         return -1;
     auto top = [&](long long k) { return y0 + (double)k * step + GEOM_EPS; };
-    // The first line whose top lies above v.
+    // The first line whose top lies above v (found from a guess, which only shortens the search).
+    const double inverse = 1 / step;
     auto firstAbove = [&](double v) {
-        const double guess = std::floor((v - y0) / step) - 1;
-        long long k = guess > 0 ? (long long)guess : 0;
+        const double guess = (v - y0 - GEOM_EPS) * inverse;
+        long long k = guess > 0 && guess < 1e15 ? (long long)guess + 1 : 0;
         while (k > 0 && v < top(k - 1))
             k--;
         while (!(v < top(k)))
@@ -186,7 +187,26 @@ int CGraveRingArray::BucketCrossingsUnlinked(CWnd* progress, CDPointArray& cross
         // GEOM_EPS or more, so the heights kept near an end follow from the last such gap below it.
         const double window = 64 * GEOM_EPS, reach = window + 8 * GEOM_EPS;
         std::vector<double> near;
+        // Only the heights from window + 3 GEOM_EPS below an unsure end to 4 GEOM_EPS above it are read
+        // below, so where the lines lie far apart the others are passed over by the line they lie at:
+        // such a height lies on a line next to the unsure end's (marked), a guess off by one included.
+        std::vector<char> marked;
+        const long long lines = (long long)((highest - y0) / step) + 4;
+        if (step > 4 * reach && lines <= 4 * (long long)m_nIndexNum + 1024) {
+            marked.assign((size_t)lines + 2, 0);
+            for (const int p : unsure) {
+                const long long k = firstAbove(m_pFigureIndex[p].low.y);
+                for (long long j = std::max(0LL, k - 2); j <= std::min(lines + 1, k + 1); j++)
+                    marked[(size_t)j] = 1;
+            }
+        }
         for (const double h : m_PendingHeights) {
+            if (!marked.empty()) {
+                // h - y0 is not negative, so the cast rounds down.
+                const double guess = (h - y0) * inverse;
+                if (!(guess >= 0 && guess <= (double)lines) || !marked[(size_t)guess])
+                    continue;
+            }
             const double at = std::floor((h - y0) / step);
             bool close = false;
             for (long long j = (long long)at - 1; j <= (long long)at + 2 && !close; j++)
@@ -253,43 +273,74 @@ int CGraveRingArray::BucketCrossingsUnlinked(CWnd* progress, CDPointArray& cross
     }
     m_CrossRing.SetSize(0);
     m_CrossFigure.SetSize(0);
-    return BucketFromEnters(progress, crossings, lineStarts, y0, step, highest, enters);
+    return BucketFromEnters(progress, crossings, lineStarts, y0, step, highest, enters, segments);
 }
 
 int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts,
-                                      double y0, double step, double highest, std::vector<long long>& enters) {
+                                      double y0, double step, double highest, std::vector<long long>& enters,
+                                      Segments* segments) {
     auto lineY = [&](long long k) { return y0 + (double)k * step; };
+    auto top = [&](long long k) { return lineY(k) + GEOM_EPS; };
+    // A piece that enters on line k crosses every line from k on whose top lies within its heights: the
+    // lines up to the first whose top passes its high end, less those whose top lies below its low end
+    // (only a piece that hangs at a height a little below its low end has any). All tops lie below
+    // highest + a step, so the search from a guess stays short; the guess only shortens it.
+    const double inverse = 1 / step;
+    auto firstTopAbove = [&](double v, long long from) {
+        const double guess = (v - y0 - GEOM_EPS) * inverse;
+        long long k = guess > (double)from && guess < 1e15 ? (long long)guess + 1 : from;
+        while (k > from && v < top(k - 1))
+            k--;
+        while (!(v < top(k)))
+            k++;
+        return k;
+    };
     // Then the crossings, piece after piece in the order of the rings, so that each line receives its
     // crossings nearly in order along it: the lines each piece crosses, counted per line, then the
     // crossings placed line by line (all lines lie below highest, so a table of them is bounded; where
     // the lines are far more than the pieces, the crossings are sorted by line instead).
-    auto crossingsOf = [&](const tagFIGUREINDEX& piece, long long k, auto&& take) {
-        for (long long j = k;; j++) {
-            const double y = lineY(j), top = y + GEOM_EPS;
-            if (piece.high.y < top)
-                break;
-            if (piece.low.y > top)
-                continue;
-            take(j, y);
-        }
+    struct Span {
+        long long first, end;
     };
+    std::vector<Span> spans((size_t)m_nIndexNum);
+    for (int p = 0; p < m_nIndexNum; p++) {
+        const long long k = enters[(size_t)p];
+        if (k < 0) {
+            spans[(size_t)p] = {0, 0};
+            continue;
+        }
+        const tagFIGUREINDEX& piece = m_pFigureIndex[p];
+        const long long end = firstTopAbove(piece.high.y, k);
+        long long first = k;
+        while (first < end && piece.low.y > top(first))
+            first++;
+        spans[(size_t)p] = {first, end};
+    }
+    std::vector<long long>().swap(enters);
     // The crossings of one piece in turn; a Bezier piece is cut out of its curve once, not per line.
-    auto piecesCrossings = [&](const tagFIGUREINDEX& piece, long long k, auto&& put) {
+    auto piecesCrossings = [&](const tagFIGUREINDEX& piece, const Span& span, auto&& put) {
+        if (piece.word1 != FIG_BEZIER) {
+            const double lx = piece.low.x, ly = piece.low.y, dx = piece.high.x - lx, dy = piece.high.y - ly;
+            for (long long j = span.first; j < span.end; j++) {
+                const double y = lineY(j);
+                put(j, std::fabs(ly - y) < GEOM_EPS ? lx : lx + dx * (y - ly) / dy);
+            }
+            return;
+        }
         CDPoint part[4];
         bool cut = false;
-        crossingsOf(piece, k, [&](long long j, double y) {
+        for (long long j = span.first; j < span.end; j++) {
+            const double y = lineY(j);
             double x;
             if (std::fabs(piece.low.y - y) < GEOM_EPS) {
                 x = piece.low.x;
-            } else if (piece.word1 != FIG_BEZIER) {
-                x = piece.low.x + (piece.high.x - piece.low.x) * (y - piece.low.y) / (piece.high.y - piece.low.y);
             } else {
                 if (!cut)
                     PieceCurve(piece, part), cut = true;
                 x = PieceCurveCrossing(piece, part, y);
             }
             put(j, x);
-        });
+        }
     };
     const long long tableLines = (long long)((highest - y0) / step) + 4;
     std::vector<double> xs;
@@ -299,15 +350,21 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
     if (tableLines <= 4 * (long long)m_nIndexNum + 1024) {
         std::vector<size_t> at((size_t)tableLines + 1, 0);
         bool inTable = true;
-        for (int p = 0; p < m_nIndexNum && inTable; p++)
-            if (enters[(size_t)p] >= 0)
-                crossingsOf(m_pFigureIndex[p], enters[(size_t)p], [&](long long j, double) {
-                    if (j + 1 < tableLines)
-                        at[(size_t)j + 1]++;
-                    else
-                        inTable = false;
-                });
+        for (int p = 0; p < m_nIndexNum && inTable; p++) {
+            const Span& span = spans[(size_t)p];
+            if (span.end <= span.first)
+                continue;
+            if (span.end + 1 > tableLines) {
+                inTable = false;
+                break;
+            }
+            // Counted as differences, summed below.
+            at[(size_t)span.first + 1]++;
+            at[(size_t)span.end + 1]--;
+        }
         if (inTable) {
+            for (size_t i = 0; i + 1 < at.size(); i++)
+                at[i + 1] += at[i];
             for (size_t i = 0; i + 1 < at.size(); i++)
                 at[i + 1] += at[i];
             xs.resize(at.back());
@@ -317,25 +374,23 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
                     bounds.push_back(at[i]);
                 }
             bounds.push_back(xs.size());
+            double* place = xs.data();
             for (int p = 0; p < m_nIndexNum; p++) {
-                if (enters[(size_t)p] < 0)
+                const Span& span = spans[(size_t)p];
+                if (span.end <= span.first)
                     continue;
-                const tagFIGUREINDEX& piece = m_pFigureIndex[p];
-                piecesCrossings(piece, enters[(size_t)p], [&](long long j, double x) { xs[at[(size_t)j]++] = x; });
+                piecesCrossings(m_pFigureIndex[p], span, [&](long long j, double x) { place[at[(size_t)j]++] = x; });
                 bar.Report(p + 1, m_nIndexNum);
             }
-        } else {
-            lineOf.clear();
-            bounds.clear();
         }
     }
     if (bounds.empty()) {
         std::vector<LineCross> found;
         for (int p = 0; p < m_nIndexNum; p++) {
-            if (enters[(size_t)p] < 0)
+            const Span& span = spans[(size_t)p];
+            if (span.end <= span.first)
                 continue;
-            const tagFIGUREINDEX& piece = m_pFigureIndex[p];
-            piecesCrossings(piece, enters[(size_t)p], [&](long long j, double x) { found.push_back({j, x}); });
+            piecesCrossings(m_pFigureIndex[p], span, [&](long long j, double x) { found.push_back({j, x}); });
             bar.Report(p + 1, m_nIndexNum);
         }
         std::stable_sort(found.begin(), found.end(),
@@ -350,21 +405,49 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
         }
         bounds.push_back(found.size());
     }
-    std::vector<long long>().swap(enters);
+    std::vector<Span>().swap(spans);
 
     // Per line: sorted, the last crossing of an odd count dropped, lines with no pair left out.
     size_t total = 0, recorded = 0;
-    for (size_t l = 0; l < lineOf.size(); l++) {
+    for (size_t l = 0; l + 1 < bounds.size(); l++) {
         const size_t n = (bounds[l + 1] - bounds[l]) & ~size_t(1);
         if (n >= 2)
             total += n, recorded++;
+    }
+    if (segments) {
+        // Straight to the segments of output mode 0: a pair closer than GEOM_EPS gives none.
+        CDPointArray& out = *segments->out;
+        CWordArray& counts = *segments->counts;
+        const INT_PTR first = out.GetSize(), firstCount = counts.GetSize();
+        out.SetSize(first + (INT_PTR)total);
+        counts.SetSize(firstCount + (INT_PTR)(total / 2));
+        CDPoint* o = out.GetData() + first;
+        WORD* w = counts.GetData() + firstCount;
+        for (size_t l = 0; l + 1 < bounds.size(); l++) {
+            double* b = xs.data() + bounds[l];
+            double* e = xs.data() + bounds[l + 1];
+            std::sort(b, e);
+            const size_t n = size_t(e - b) & ~size_t(1);
+            if (n < 2)
+                continue;
+            const double y = lineY(lineOf[l]);
+            for (size_t i = 0; i < n; i += 2)
+                if (std::fabs(b[i + 1] - b[i]) >= GEOM_EPS) {
+                    *o++ = CDPoint(b[i], y);
+                    *o++ = CDPoint(b[i + 1], y);
+                    *w++ = 2;
+                }
+        }
+        out.SetSize(o - out.GetData());
+        counts.SetSize(w - counts.GetData());
+        return 1;
     }
     const INT_PTR base = crossings.GetSize();
     crossings.SetSize(base, (INT_PTR)total + 2);
     crossings.SetSize(base + (INT_PTR)total);
     lineStarts.SetSize(lineStarts.GetSize(), (INT_PTR)recorded + 2);
     CDPoint* out = crossings.GetData() + base;
-    for (size_t l = 0; l < lineOf.size(); l++) {
+    for (size_t l = 0; l + 1 < bounds.size(); l++) {
         double* b = xs.data() + bounds[l];
         double* e = xs.data() + bounds[l + 1];
         std::sort(b, e);
@@ -419,9 +502,13 @@ int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray&
         return 0;
     CDPointArray crossings;
     CDWordArray lineStarts;
+    const INT_PTR first = out.GetSize(), firstCount = counts.GetSize();
+    // Without a progress window, the scan writes the segments of mode 0 itself.
+    Segments direct{&out, &counts};
+    Segments* segments = mode == 0 && !progress ? &direct : nullptr;
     // A set filled and hatched once needs no height index.
     double y0 = 0;
-    const int unlinked = BucketCrossingsUnlinked(progress, crossings, lineStarts, step, y0);
+    const int unlinked = BucketCrossingsUnlinked(progress, crossings, lineStarts, step, y0, segments);
     if (unlinked == 0)
         return 0;
     if (unlinked < 0) {
@@ -431,10 +518,13 @@ int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray&
         if (std::fabs(m_pHeightIndex[0].height) / step >= 1e15)
             return 0;
         y0 = GetScanStart(step);
-        if (!BucketCrossings(progress, crossings, lineStarts, y0, step))
+        if (!BucketCrossings(progress, crossings, lineStarts, y0, step, segments))
             return 0;
     }
-    const INT_PTR first = out.GetSize(), firstCount = counts.GetSize();
+    if (segments) {
+        RotateBack(out, first);
+        return KeepFiniteOutput(out, first, counts, firstCount) ? 1 : 0;
+    }
     const int n = (int)crossings.GetSize();
     out.SetSize(first, n > 0 ? n : 1);
     counts.SetSize(counts.GetSize(), n / 2 + 2);
