@@ -83,6 +83,7 @@ void CGraveRingArray::Init(int style) {
     m_pFigureIndex = nullptr;
     m_nHeightSize = m_nHeightNum = m_nIndexSize = m_nIndexNum = 0;
     m_nLinkedNum = 0;
+    m_nLazyFirst = m_nLazyEnd = 0;
     m_nPathStart = 0;
     m_bSetMinMax = 0;
     m_bRefusedRing = 0;
@@ -102,6 +103,7 @@ void CGraveRingArray::FreeBuffers() {
     m_nHeightSize = m_nHeightNum = m_nIndexSize = m_nIndexNum = 0;
     m_nLinkedNum = 0;
     m_PendingHeights.clear();
+    m_nLazyFirst = m_nLazyEnd = 0;
 }
 
 void CGraveRingArray::SetInitBufferSize() {
@@ -205,80 +207,123 @@ bool CGraveRingArray::AddPlainRing(const CRingArray& rings, int index) {
     if (n == 0 || m_FigureArray.GetNewPos() != m_FigureArray.GetSizes())
         return false;
     const int from = (int)rings.m_RingStart[index];
-    // Read in place: the ring is taken this way only when GetNoPointRing would keep every figure as it is
-    // and AddNewRing would neither refuse the ring nor replace a figure.
-    bool lines = true;
+    // Read in place, cleaned as GetNoPointRing cleans (kept[i]: 0 dropped, 1 kept, 2 kept as a line):
+    // the ring is taken this way only when AddNewRing would neither refuse what is left nor replace a
+    // figure of it, and when the cleaning leaves a figure of a ring of more than one.
+    std::vector<unsigned char>& kept = m_KeptScratch;
+    kept.resize((size_t)n);
+    bool lines = true, plain = true, keep = true;
+    int count = 0;
     for (int i = 0; i < n;) {
         int run = 0;
         const BYTE* at = static_cast<const BYTE*>(rings.m_FigureArray.GetRunAt(from + i, run));
         run = std::min(run, n - i);
         for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
-            if (!FinitePoints(at))
-                return false;
             INT16 type;
             std::memcpy(&type, at, sizeof type);
-            if (type == FIG_LINE) {
+            bool line = false;
+            if (type == FIG_LINE || type == FIG_EARC) {
                 CDPoint p0, p3;
                 std::memcpy(&p0, at + offsetof(tagFIGURE, pt), sizeof p0);
                 std::memcpy(&p3, at + offsetof(tagFIGURE, pt) + 3 * sizeof(CDPoint), sizeof p3);
-                if (!(p0 != p3))
-                    return false;
+                keep = p0 != p3;
+            } else if (type == FIG_ELLIPSE) {
+                keep = true;
             } else if (type == FIG_BEZIER) {
                 tagFIGURE f;
                 std::memcpy(&f, at, sizeof f);
                 const CDPoint p0 = f.pt[0], p1 = f.pt[1], p2 = f.pt[2], p3 = f.pt[3];
-                if (p0 == p3 && p1 == p2 && p0 == p1)
-                    return false;
+                keep = !(p0 == p3 && p1 == p2 && p0 == p1);
                 if (!(std::fabs(p3.x - p0.x) >= GEOM_EPS && std::fabs(p3.y - p0.y) >= GEOM_EPS)) {
                     const CDRect r = ::GetOutRect(f);
-                    if (r.Width() < GEOM_EPS || r.Height() < GEOM_EPS)
-                        return false;
+                    line = r.Width() < GEOM_EPS || r.Height() < GEOM_EPS;
                 }
-                lines = false;
-            } else if (type == FIG_ELLIPSE || type == FIG_EARC) {
-                return false;
-            } else {
-                // A mark point, or a figure of an unknown type, shares the fate of the figure before it,
-                // which was kept.
-                lines = false;
             }
+            // Any other figure (a mark point) shares the fate of the figure before it.
+            kept[(size_t)(i + k)] = keep ? (line ? 2 : 1) : 0;
+            if (!keep) {
+                plain = false;
+                continue;
+            }
+            if (type == FIG_ELLIPSE || type == FIG_EARC || !FinitePoints(at))
+                return false;
+            if (line)
+                plain = false;
+            else if (type != FIG_LINE)
+                lines = false;
+            count++;
         }
         i += run;
     }
+    if (count == 0)
+        return n != 1; // nothing is added (GetNoPointRing keeps the figure of a ring of one)
     const int ring = GetRingNumbers(), first = m_FigureArray.GetSizes();
     const bool turned = std::fabs(m_dGraveAngle) > GEOM_EPS;
     const Turn turn(m_dGraveAngle);
     tagFIGURE buffer[64];
+    int held = 0;
+    auto flush = [&] {
+        m_FigureArray.AddRun(buffer, held);
+        held = 0;
+    };
     for (int i = 0; i < n;) {
         int run = 0;
         const void* at = rings.m_FigureArray.GetRunAt(from + i, run);
         run = std::min(run, n - i);
-        if (!turned) {
+        if (plain && !turned) {
             m_FigureArray.AddRun(static_cast<const tagFIGURE*>(at), run);
             i += run;
             continue;
         }
-        run = std::min(run, (int)std::size(buffer));
-        std::memcpy(buffer, at, sizeof(tagFIGURE) * (size_t)run);
-        for (int k = 0; k < run; k++) {
-            tagFIGURE& f = buffer[k];
-            const int last = f.type == FIG_BEZIER ? 3 : 0;
-            for (int j = 0; j < 4; j++)
-                if (j == 0 || j == 3 || last) {
-                    const CDPoint p = f.pt[j];
-                    f.pt[j] = turn(p);
-                }
+        const BYTE* record = static_cast<const BYTE*>(at);
+        for (int k = 0; k < run; k++, record += sizeof(tagFIGURE)) {
+            const unsigned char how = kept[(size_t)(i + k)];
+            if (!how)
+                continue;
+            tagFIGURE& f = buffer[held++];
+            std::memcpy(&f, record, sizeof f);
+            if (how == 2)
+                f.type = FIG_LINE;
+            if (turned) {
+                const int last = f.type == FIG_BEZIER ? 3 : 0;
+                for (int j = 0; j < 4; j++)
+                    if (j == 0 || j == 3 || last) {
+                        const CDPoint p = f.pt[j];
+                        f.pt[j] = turn(p);
+                    }
+            }
+            if (held == (int)std::size(buffer))
+                flush();
         }
-        m_FigureArray.AddRun(buffer, run);
+        if (held)
+            flush();
         i += run;
     }
-    if (lines)
-        IndexLines(ring, first, n);
-    else
-        for (int i = 0; i < n; i++)
+    if (lines) {
+        // Indexed when the index is next read or added to.
+        if (m_nLazyEnd > m_nLazyFirst && m_nLazyEnd != ring)
+            IndexLazyRings();
+        if (m_nLazyEnd <= m_nLazyFirst)
+            m_nLazyFirst = ring;
+        m_nLazyEnd = ring + 1;
+    } else {
+        for (int i = 0; i < count; i++)
             InsertFig(ring, i, m_FigureArray.GetAt(first + i));
-    AppendRing(first, n);
+    }
+    AppendRing(first, count);
     return true;
+}
+
+void CGraveRingArray::IndexLazyRings() {
+    if (m_nLazyEnd <= m_nLazyFirst)
+        return;
+    const int from = m_nLazyFirst, to = m_nLazyEnd;
+    m_nLazyFirst = m_nLazyEnd = 0;
+    for (int r = from; r < to && r < GetRingNumbers(); r++) {
+        const int first = (int)m_RingStart[r], n = m_FigureNum[r];
+        if (first <= m_FigureArray.GetSizes() && n <= m_FigureArray.GetSizes() - first)
+            IndexLines(r, first, n);
+    }
 }
 
 void CGraveRingArray::IndexLines(int ring, int first, int n) {
@@ -292,6 +337,14 @@ void CGraveRingArray::IndexLines(int ring, int first, int n) {
         const BYTE* at = static_cast<const BYTE*>(m_FigureArray.GetRunAt(first + i, run));
         run = std::min(run, n - i);
         for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
+            INT16 type;
+            std::memcpy(&type, at, sizeof type);
+            if (type != FIG_LINE) {
+                InsertFig(ring, i + k, m_FigureArray.GetAt(first + i + k));
+                continue;
+            }
+            if (m_nIndexNum >= m_nIndexSize - 4)
+                ExpandFigureIndex(std::max(GRAVE_PIECE_GROW, m_nIndexSize));
             CDPoint a, b;
             std::memcpy(&a, at + offsetof(tagFIGURE, pt), sizeof a);
             std::memcpy(&b, at + offsetof(tagFIGURE, pt) + 3 * sizeof(CDPoint), sizeof b);
@@ -444,6 +497,7 @@ void CGraveRingArray::StorePiece(tagFIGUREINDEX& piece) {
 }
 
 void CGraveRingArray::InsertLine(int ring, int figure, CDPoint a, CDPoint b) {
+    IndexLazyRings();
     if (std::fabs(a.y - b.y) < GEOM_EPS) {
         m_PendingHeights.push_back(a.y);
         return;
@@ -460,6 +514,7 @@ void CGraveRingArray::InsertLine(int ring, int figure, CDPoint a, CDPoint b) {
 }
 
 void CGraveRingArray::InsertBezier(int ring, int figure, const CDPoint* points) {
+    IndexLazyRings();
     CDPoint coef[4], conv[4];
     GetSplinePara(coef, points);
     double t[8], roots[2];
@@ -569,6 +624,7 @@ int NearestHeightFrom(const tagHEIGHTINDEX* h, int count, double y, int near) {
 } // namespace
 
 void CGraveRingArray::LinkPending() {
+    IndexLazyRings();
     if (m_PendingHeights.empty() && m_nLinkedNum == m_nIndexNum)
         return;
     std::vector<double> add;

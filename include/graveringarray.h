@@ -280,8 +280,21 @@ private:
     // the cleaning keeps every figure as it is and the ring holds no ellipse, arc or point that is not
     // finite; false (nothing done) otherwise.
     bool AddPlainRing(const CRingArray& rings, int index);
-    // InsertLine for the n lines of ring `ring` that start at figure `first` of the set.
+    // InsertLine for the n lines of ring `ring` that start at figure `first` of the set (InsertFig for a
+    // figure that is not a line).
     void IndexLines(int ring, int first, int n);
+    // Rings m_nLazyFirst .. m_nLazyEnd - 1, consecutive and all lines, added in place, whose pieces and
+    // heights are not stored yet: every operation that reads or adds to the index stores them first
+    // (IndexLazyRings), so the pieces keep the order of the rings; the scan of a set that holds nothing
+    // else reads them from the figures instead (ScanLazyRings).
+    int m_nLazyFirst, m_nLazyEnd;
+    // What AddPlainRing keeps of each figure of the ring it reads (scratch).
+    std::vector<unsigned char> m_KeptScratch;
+    void IndexLazyRings();
+    // BucketCrossingsUnlinked (without progress) read from the figures of the rings not indexed yet, when
+    // they are the whole index; -1 (nothing done) where it cannot.
+    int ScanLazyRings(CDPointArray& crossings, CDWordArray& lineStarts, double step, double& y0,
+                      Segments* segments);
     void StorePiece(tagFIGUREINDEX& piece);
     // The zigzag walk of a block from its entry segment; see hatchlink.cpp.
     void WalkBlock(CDPointArray& out, const tagCONTHATCHLINE& block, int extra, bool appendEntry,
