@@ -36,7 +36,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <iterator>
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<tagFIGUREINDEX> && std::is_trivially_copyable_v<tagHEIGHTINDEX>);
@@ -169,17 +168,15 @@ int CGraveRingArray::Add(CRingArray& rings) {
 
 namespace {
 
-// Whether all four points of the figure are finite numbers (the exponent of each coordinate is not all
-// ones); the same answer as FiniteFigure.
+// Whether all four points of the figure record are finite numbers; the same answer as FiniteFigure.
 bool FinitePoints(const BYTE* record) {
-    constexpr uint64_t exponent = 0x7ff0000000000000ull;
-    bool finite = true;
-    for (int k = 0; k < 8; k++) {
-        uint64_t bits;
-        std::memcpy(&bits, record + offsetof(tagFIGURE, pt) + 8 * k, 8);
-        finite &= (bits & exponent) != exponent;
-    }
-    return finite;
+    // x - x is 0 for a finite x and NaN otherwise; summed in pairs so that the additions do not wait on
+    // each other.
+    double v[8];
+    std::memcpy(v, record + offsetof(tagFIGURE, pt), sizeof v);
+    const double a = (v[0] - v[0]) + (v[1] - v[1]), b = (v[2] - v[2]) + (v[3] - v[3]);
+    const double c = (v[4] - v[4]) + (v[5] - v[5]), d = (v[6] - v[6]) + (v[7] - v[7]);
+    return (a + b) + (c + d) == 0;
 }
 
 // CDPoint::GetRotate by a fixed angle, the sine and cosine taken once: the same points bit for bit.
@@ -260,10 +257,13 @@ bool CGraveRingArray::AddPlainRing(const CRingArray& rings, int index) {
     const int ring = GetRingNumbers(), first = m_FigureArray.GetSizes();
     const bool turned = std::fabs(m_dGraveAngle) > GEOM_EPS;
     const Turn turn(m_dGraveAngle);
-    tagFIGURE buffer[64];
+    // Records copied byte for byte (a tagFIGURE array would set every record of it first).
+    constexpr int kHeld = 64;
+    alignas(8) BYTE buffer[kHeld * sizeof(tagFIGURE)];
     int held = 0;
+    CStructCollect& figures = m_FigureArray;
     auto flush = [&] {
-        m_FigureArray.AddRun(buffer, held);
+        figures.AddRun(buffer, held);
         held = 0;
     };
     for (int i = 0; i < n;) {
@@ -280,19 +280,26 @@ bool CGraveRingArray::AddPlainRing(const CRingArray& rings, int index) {
             const unsigned char how = kept[(size_t)(i + k)];
             if (!how)
                 continue;
-            tagFIGURE& f = buffer[held++];
-            std::memcpy(&f, record, sizeof f);
-            if (how == 2)
-                f.type = FIG_LINE;
+            BYTE* f = buffer + sizeof(tagFIGURE) * (size_t)held++;
+            std::memcpy(f, record, sizeof(tagFIGURE));
+            INT16 type;
+            std::memcpy(&type, f, sizeof type);
+            if (how == 2) {
+                type = FIG_LINE;
+                std::memcpy(f, &type, sizeof type);
+            }
             if (turned) {
-                const int last = f.type == FIG_BEZIER ? 3 : 0;
+                const bool all = type == FIG_BEZIER;
                 for (int j = 0; j < 4; j++)
-                    if (j == 0 || j == 3 || last) {
-                        const CDPoint p = f.pt[j];
-                        f.pt[j] = turn(p);
+                    if (j == 0 || j == 3 || all) {
+                        BYTE* at = f + offsetof(tagFIGURE, pt) + sizeof(CDPoint) * (size_t)j;
+                        CDPoint p;
+                        std::memcpy(&p, at, sizeof p);
+                        p = turn(p);
+                        std::memcpy(at, &p, sizeof p);
                     }
             }
-            if (held == (int)std::size(buffer))
+            if (held == kHeld)
                 flush();
         }
         if (held)

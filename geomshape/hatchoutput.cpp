@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -194,7 +196,7 @@ bool UnsureHeights(const ScanLines& scan, long long lines, long long linesBound,
     // lies farther than `reach` from every line (the product is off by far less than reach where the
     // step is below 1e4 mm); only the others are tested as linking would.
     const bool roughly = step < 1e4;
-    forEachHeight([&](double h) {
+    forEachHeight([&](double h) [[gnu::always_inline]] {
         if (!near.empty() && near.back() == h)
             return;
         if (!marked.empty()) {
@@ -213,7 +215,36 @@ bool UnsureHeights(const ScanLines& scan, long long lines, long long linesBound,
         if (close)
             near.push_back(h);
     });
-    // An exact repeat of a height changes nothing that linking keeps.
+    // An exact repeat of a height changes nothing that linking keeps: repeats are dropped (by their bits,
+    // through a small open table) before the rest is sorted.
+    if (near.size() > 64) {
+        size_t size = 64;
+        int shift = 58;
+        while (size < 2 * near.size())
+            size *= 2, shift--;
+        std::vector<uint64_t> table(size, 0);
+        std::vector<char> used(size, 0);
+        size_t w = 0;
+        for (const double h : near) {
+            uint64_t bits;
+            std::memcpy(&bits, &h, sizeof bits);
+            size_t at = (size_t)((bits * 0x9E3779B97F4A7C15ull) >> shift);
+            bool seen = false;
+            while (used[at]) {
+                if (table[at] == bits) {
+                    seen = true;
+                    break;
+                }
+                at = (at + 1) & (size - 1);
+            }
+            if (seen)
+                continue;
+            used[at] = 1;
+            table[at] = bits;
+            near[w++] = h;
+        }
+        near.resize(w);
+    }
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
     heights.clear();
@@ -271,7 +302,7 @@ bool UnsureHeights(const ScanLines& scan, long long lines, long long linesBound,
 // line sorted, the last crossing of an odd count dropped, lines with no pair left out: appended to the
 // crossing list and the line starts, or with segments as the segments of output mode 0 (a pair closer
 // than GEOM_EPS gives none).
-void EmitLines(const ScanLines& scan, std::vector<double>& xs, const std::vector<long long>& lineOf,
+void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& lineOf,
                const std::vector<size_t>& bounds, CDPointArray& crossings, CDWordArray& lineStarts,
                CDPointArray* segmentsOut, CWordArray* segmentCounts) {
     size_t total = 0, recorded = 0;
@@ -289,8 +320,8 @@ void EmitLines(const ScanLines& scan, std::vector<double>& xs, const std::vector
         CDPoint* o = out.GetData() + first;
         WORD* w = counts.GetData() + firstCount;
         for (size_t l = 0; l + 1 < bounds.size(); l++) {
-            double* b = xs.data() + bounds[l];
-            double* e = xs.data() + bounds[l + 1];
+            double* b = xs + bounds[l];
+            double* e = xs + bounds[l + 1];
             std::sort(b, e);
             const size_t n = size_t(e - b) & ~size_t(1);
             if (n < 2)
@@ -313,8 +344,8 @@ void EmitLines(const ScanLines& scan, std::vector<double>& xs, const std::vector
     lineStarts.SetSize(lineStarts.GetSize(), (INT_PTR)recorded + 2);
     CDPoint* out = crossings.GetData() + base;
     for (size_t l = 0; l + 1 < bounds.size(); l++) {
-        double* b = xs.data() + bounds[l];
-        double* e = xs.data() + bounds[l + 1];
+        double* b = xs + bounds[l];
+        double* e = xs + bounds[l + 1];
         std::sort(b, e);
         const size_t n = size_t(e - b) & ~size_t(1);
         if (n < 2)
@@ -405,9 +436,13 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     std::vector<double> flats;
     double lowest = 0, highest = 0;
     bool any = false;
+    if (m_nLazyEnd > GetRingNumbers())
+        return -1;
+    size_t figures = 0;
+    for (int r = m_nLazyFirst; r < m_nLazyEnd; r++)
+        figures += m_FigureNum[r];
+    pieces.reserve(figures);
     for (int r = m_nLazyFirst; r < m_nLazyEnd; r++) {
-        if (r >= GetRingNumbers())
-            return -1;
         const int first = (int)m_RingStart[r], n = m_FigureNum[r];
         if (n > m_FigureArray.GetSizes() - first)
             return -1;
@@ -470,6 +505,17 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     };
     std::vector<size_t> unsure;
     bool inTable = true;
+    // The heights that may lie near a line (their distance to the nearest line, found by multiplication,
+    // is at most 2 * 72 GEOM_EPS; it is off by far less than that where the step is below 1e4 mm), the
+    // only ones that can decide the height of a piece with an unsure end (see UnsureHeights).
+    const bool roughly = step < 1e4;
+    const double nearLine = 2 * 72 * GEOM_EPS;
+    std::vector<double> candidates;
+    auto nearALine = [&](double h) {
+        const double guess = (h - y0) * scan.inverse;
+        const double part = guess - (double)(long long)guess;
+        return !(std::min(part, 1 - part) * step > nearLine);
+    };
     for (size_t p = 0; p < (size_t)count; p++) {
         const Line& piece = pieces[p];
         const double v = piece.low.y;
@@ -479,14 +525,25 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             unsure.push_back(p);
         else if (piece.high.y > scan.Top(k))
             inTable = setSpan(p, k) && inTable;
+        if (roughly) {
+            if (nearALine(v) && (candidates.empty() || candidates.back() != v))
+                candidates.push_back(v);
+            if (nearALine(piece.high.y))
+                candidates.push_back(piece.high.y);
+        }
     }
     if (!unsure.empty()) {
         std::vector<double> ends, heights;
         for (const size_t p : unsure)
             ends.push_back(pieces[p].low.y);
         auto forEach = [&](auto&& take) {
-            for (const Line& piece : pieces)
-                take(piece.low.y), take(piece.high.y);
+            if (roughly) {
+                for (const double h : candidates)
+                    take(h);
+            } else {
+                for (const Line& piece : pieces)
+                    take(piece.low.y), take(piece.high.y);
+            }
             for (const double h : flats)
                 take(h);
         };
@@ -504,7 +561,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         at[i + 1] += at[i];
     for (size_t i = 0; i + 1 < at.size(); i++)
         at[i + 1] += at[i];
-    std::vector<double> xs(at.back());
+    // Every crossing is written below, so the array is not cleared first.
+    std::unique_ptr<double[]> xs(new double[at.back()]);
     std::vector<long long> lineOf;
     std::vector<size_t> bounds;
     for (size_t i = 0; i + 1 < at.size(); i++)
@@ -512,8 +570,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             lineOf.push_back((long long)i);
             bounds.push_back(at[i]);
         }
-    bounds.push_back(xs.size());
-    double* place = xs.data();
+    bounds.push_back(at.back());
+    double* place = xs.get();
     for (size_t p = 0; p < (size_t)count; p++) {
         const Span span = spans[p];
         if (span.end <= span.first)
@@ -529,7 +587,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     std::vector<Line>().swap(pieces);
     m_CrossRing.SetSize(0);
     m_CrossFigure.SetSize(0);
-    EmitLines(scan, xs, lineOf, bounds, crossings, lineStarts, segments ? segments->out : nullptr,
+    EmitLines(scan, xs.get(), lineOf, bounds, crossings, lineStarts, segments ? segments->out : nullptr,
               segments ? segments->counts : nullptr);
     return 1;
 }
@@ -665,7 +723,7 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
     }
     std::vector<Span>().swap(spans);
 
-    EmitLines(ScanLines(y0, step), xs, lineOf, bounds, crossings, lineStarts, segments ? segments->out : nullptr,
+    EmitLines(ScanLines(y0, step), xs.data(), lineOf, bounds, crossings, lineStarts, segments ? segments->out : nullptr,
               segments ? segments->counts : nullptr);
     return 1;
 }
@@ -673,10 +731,10 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
 bool CGraveRingArray::KeepFiniteOutput(CDPointArray& out, INT_PTR first, CWordArray& counts, INT_PTR firstCount) {
     // x - x is 0 for a finite x and NaN otherwise, so the sum is 0 only when every point is finite.
     const CDPoint* p = out.GetData();
-    double sum = 0;
+    double sumX = 0, sumY = 0;
     for (INT_PTR i = first; i < out.GetSize(); i++)
-        sum += (p[i].x - p[i].x) + (p[i].y - p[i].y);
-    if (sum == 0)
+        sumX += p[i].x - p[i].x, sumY += p[i].y - p[i].y;
+    if (sumX + sumY == 0)
         return true;
     out.SetSize(first);
     counts.SetSize(firstCount);
