@@ -276,6 +276,34 @@ bool CGraveRingArray::AddPlainRing(const CRingArray& rings, int index) {
             continue;
         }
         const BYTE* record = static_cast<const BYTE*>(at);
+        if (!turned) {
+            // Stretches of figures kept as they are go across at once.
+            for (int k = 0; k < run;) {
+                int e = k;
+                while (e < run && kept[(size_t)(i + e)] == 1)
+                    e++;
+                if (e > k) {
+                    if (held)
+                        flush();
+                    figures.AddRun(record + sizeof(tagFIGURE) * (size_t)k, e - k);
+                    k = e;
+                    continue;
+                }
+                if (kept[(size_t)(i + k)] == 2) {
+                    BYTE* f = buffer + sizeof(tagFIGURE) * (size_t)held++;
+                    std::memcpy(f, record + sizeof(tagFIGURE) * (size_t)k, sizeof(tagFIGURE));
+                    const INT16 type = FIG_LINE;
+                    std::memcpy(f, &type, sizeof type);
+                    if (held == kHeld)
+                        flush();
+                }
+                k++;
+            }
+            if (held)
+                flush();
+            i += run;
+            continue;
+        }
         for (int k = 0; k < run; k++, record += sizeof(tagFIGURE)) {
             const unsigned char how = kept[(size_t)(i + k)];
             if (!how)
