@@ -485,6 +485,8 @@ void CGraveRingArray::AddNewRing(const CDPointArray& points) {
 void CGraveRingArray::InsertRotateLine(int, int, CDPoint a, CDPoint b) {
     if (GetRingNumbers() > 1)
         return;
+    // Ring 0 grows by the line, which is indexed on its own: ring 0 is indexed as it was first.
+    IndexLazyRings();
     a = ToHatch(a, m_dGraveAngle);
     b = ToHatch(b, m_dGraveAngle);
     tagFIGURE f;

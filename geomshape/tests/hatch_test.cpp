@@ -494,4 +494,21 @@ TEST(HatchOutput, FilledRingsAreTheCleanedRings) {
                 }
             }
         }
+    // A line appended to the only ring after the fill is indexed once, as the ring's own lines are.
+    CRingArray one;
+    AddBox(one, 0, 4, 4, 0);
+    CGraveRingArray filled, cleaned;
+    filled.Add(one);
+    CFigureArray clean;
+    one.GetNoPointRing(clean, 0);
+    cleaned.AddNewRing(clean);
+    for (CGraveRingArray* g : {&filled, &cleaned})
+        g->InsertRotateLine(0, 0, CDPoint(1, -1), CDPoint(1, 5));
+    CDPointArray a, b;
+    CWordArray ca, cb;
+    ASSERT_EQ(filled.GetDrawLines(nullptr, a, ca, 0, 0.5, 0, 0), 1);
+    ASSERT_EQ(cleaned.GetDrawLines(nullptr, b, cb, 0, 0.5, 0, 0), 1);
+    ASSERT_EQ(a.GetSize(), b.GetSize());
+    for (INT_PTR i = 0; i < a.GetSize(); i++)
+        EXPECT_TRUE(std::memcmp(&a[i], &b[i], sizeof(CDPoint)) == 0) << i;
 }
