@@ -8,6 +8,13 @@
 // first. Pieces and heights of newly added rings wait in a pending list and are sorted in together before
 // the next read (LinkPending).
 //
+// Adding. Add reads each ring of the source in place and cleans it as GetNoPointRing does (zero-length
+// figures dropped, flat Beziers taken as lines), copying what is left into the set once; a ring that the
+// band, a curve or a point that is not finite concerns goes through GetNoPointRing and AddNewRing as
+// before. Rings of lines added so are not indexed at once: their pieces are stored, in ring order, when
+// the index is next read or added to, and a hatch of a set of such rings alone reads its lines straight
+// from the figures (ScanLazyRings).
+//
 // Sweep. For scan lines y rising, InsertNewFig drops the active pieces that end below y + GEOM_EPS and
 // inserts the pieces of the heights passed that reach above it, each by binary search on its x over the
 // heights it shares with the others. Every active piece is then crossed by the line, left to right; where

@@ -12,6 +12,9 @@
 // two spacings), goes up while it can, then turns down once, and starts a new polyline from the lowest,
 // leftmost unused segment. Each of its polylines opens and closes by running its end segments twice.
 // Polylines longer than GRAVE_MAX_POLYLINE points are cut, each part starting where the last one ended.
+//
+// The hatch output scans bucketed (piece by piece, each line's crossings sorted); without a progress
+// window, output mode 0 takes its segments straight from that scan rather than from a crossing list.
 #include "graveringarray.h"
 #include "hatchinternal.h"
 #include "pointdist.h"

@@ -276,9 +276,10 @@ private:
     void FreeBuffers();
     // Appends the ring bookkeeping of figures already in m_FigureArray (no attribute word).
     void AppendRing(int first, int count);
-    // Adds ring `index` of rings read in place, as Add would through GetNoPointRing and AddNewRing, when
-    // the cleaning keeps every figure as it is and the ring holds no ellipse, arc or point that is not
-    // finite; false (nothing done) otherwise.
+    // Adds ring `index` of rings read in place and cleaned as GetNoPointRing cleans, as Add would through
+    // GetNoPointRing and AddNewRing (true also when the cleaning leaves nothing to add), when what is left
+    // holds no ellipse, arc or point that is not finite, and is not the kept figure of a ring of one;
+    // false (nothing done) otherwise.
     bool AddPlainRing(const CRingArray& rings, int index);
     // InsertLine for the n lines of ring `ring` that start at figure `first` of the set (InsertFig for a
     // figure that is not a line).
