@@ -8,6 +8,13 @@
 // first. Pieces and heights of newly added rings wait in a pending list and are sorted in together before
 // the next read (LinkPending).
 //
+// Adding. Add reads each ring of the source in place and cleans it as GetNoPointRing does (zero-length
+// figures dropped, flat Beziers taken as lines), copying what is left into the set once; a ring that the
+// band, a curve or a point that is not finite concerns goes through GetNoPointRing and AddNewRing as
+// before. Rings of lines added so are not indexed at once: their pieces are stored, in ring order, when
+// the index is next read or added to, and a hatch of a set of such rings alone reads its lines straight
+// from the figures (ScanLazyRings).
+//
 // Sweep. For scan lines y rising, InsertNewFig drops the active pieces that end below y + GEOM_EPS and
 // inserts the pieces of the heights passed that reach above it, each by binary search on its x over the
 // heights it shares with the others. Every active piece is then crossed by the line, left to right; where
@@ -30,6 +37,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -80,6 +89,7 @@ void CGraveRingArray::Init(int style) {
     m_pFigureIndex = nullptr;
     m_nHeightSize = m_nHeightNum = m_nIndexSize = m_nIndexNum = 0;
     m_nLinkedNum = 0;
+    m_nLazyFirst = m_nLazyEnd = 0;
     m_nPathStart = 0;
     m_bSetMinMax = 0;
     m_bRefusedRing = 0;
@@ -99,6 +109,7 @@ void CGraveRingArray::FreeBuffers() {
     m_nHeightSize = m_nHeightNum = m_nIndexSize = m_nIndexNum = 0;
     m_nLinkedNum = 0;
     m_PendingHeights.clear();
+    m_nLazyFirst = m_nLazyEnd = 0;
 }
 
 void CGraveRingArray::SetInitBufferSize() {
@@ -144,16 +155,265 @@ void CGraveRingArray::AppendRing(int first, int count) {
 
 int CGraveRingArray::Add(CRingArray& rings) {
     const int n = rings.GetRingNumbers();
-    CFigureArray clean(16 * (int)sizeof(tagFIGURE));
+    // Made only for a ring that the cleaning changes (making one allocates its first block).
+    std::optional<CFigureArray> clean;
+    const bool inPlace = &rings != this && !m_bSetMinMax;
     for (int i = 0; i < n; i++) {
-        if (rings.GetNoPointRing(clean, i) < 1)
+        if (inPlace && AddPlainRing(rings, i))
+            continue;
+        if (!clean)
+            clean.emplace(16 * (int)sizeof(tagFIGURE));
+        if (rings.GetNoPointRing(*clean, i) < 1)
             continue;
         // The rectangle is only needed when a band is set.
-        if (m_bSetMinMax && OutsideBand(clean.GetOutRect(), m_bSetMinMax, m_dMinY, m_dMaxY))
+        if (m_bSetMinMax && OutsideBand(clean->GetOutRect(), m_bSetMinMax, m_dMinY, m_dMaxY))
             continue;
-        AddNewRing(clean);
+        AddNewRing(*clean);
     }
     return GetRingNumbers();
+}
+
+namespace {
+
+// Whether all four points of the figure record are finite numbers; the same answer as FiniteFigure.
+bool FinitePoints(const BYTE* record) {
+    // x - x is 0 for a finite x and NaN otherwise; summed in pairs so that the additions do not wait on
+    // each other.
+    double v[8];
+    std::memcpy(v, record + offsetof(tagFIGURE, pt), sizeof v);
+    const double a = (v[0] - v[0]) + (v[1] - v[1]), b = (v[2] - v[2]) + (v[3] - v[3]);
+    const double c = (v[4] - v[4]) + (v[5] - v[5]), d = (v[6] - v[6]) + (v[7] - v[7]);
+    return (a + b) + (c + d) == 0;
+}
+
+// CDPoint::GetRotate by a fixed angle, the sine and cosine taken once: the same points bit for bit.
+struct Turn {
+    bool plain; // turned by GetRotate itself (a quarter, half or no turn, which it treats exactly)
+    double angle, c, s;
+    explicit Turn(double t) : angle(t), c(0), s(0) {
+        plain = std::fabs(t - GEOM_HALF_PI) < GEOM_EPS || std::fabs(t - GEOM_PI) < GEOM_EPS ||
+                std::fabs(t - GEOM_THREE_HALF_PI) < GEOM_EPS || std::fabs(t + GEOM_HALF_PI) < GEOM_EPS ||
+                std::fabs(t) < GEOM_EPS || std::fabs((t - GEOM_PI) - GEOM_PI) < GEOM_EPS;
+        if (!plain)
+            c = std::cos(t), s = std::sin(t);
+    }
+    CDPoint operator()(const CDPoint& p) const {
+        if (plain)
+            return p.GetRotate(angle);
+        return CDPoint(p.x * c - p.y * s, p.x * s + p.y * c);
+    }
+};
+
+} // namespace
+
+bool CGraveRingArray::AddPlainRing(const CRingArray& rings, int index) {
+    const int n = rings.m_FigureNum[index];
+    if (n == 0 || m_FigureArray.GetNewPos() != m_FigureArray.GetSizes())
+        return false;
+    const int from = (int)rings.m_RingStart[index];
+    // Read in place, cleaned as GetNoPointRing cleans (kept[i]: 0 dropped, 1 kept, 2 kept as a line):
+    // the ring is taken this way only when AddNewRing would neither refuse what is left nor replace a
+    // figure of it, and when the cleaning leaves a figure of a ring of more than one.
+    std::vector<unsigned char>& kept = m_KeptScratch;
+    kept.resize((size_t)n);
+    bool lines = true, plain = true, keep = true;
+    int count = 0;
+    for (int i = 0; i < n;) {
+        int run = 0;
+        const BYTE* at = static_cast<const BYTE*>(rings.m_FigureArray.GetRunAt(from + i, run));
+        run = std::min(run, n - i);
+        for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
+            INT16 type;
+            std::memcpy(&type, at, sizeof type);
+            bool line = false;
+            if (type == FIG_LINE || type == FIG_EARC) {
+                CDPoint p0, p3;
+                std::memcpy(&p0, at + offsetof(tagFIGURE, pt), sizeof p0);
+                std::memcpy(&p3, at + offsetof(tagFIGURE, pt) + 3 * sizeof(CDPoint), sizeof p3);
+                keep = p0 != p3;
+            } else if (type == FIG_ELLIPSE) {
+                keep = true;
+            } else if (type == FIG_BEZIER) {
+                tagFIGURE f;
+                std::memcpy(&f, at, sizeof f);
+                const CDPoint p0 = f.pt[0], p1 = f.pt[1], p2 = f.pt[2], p3 = f.pt[3];
+                keep = !(p0 == p3 && p1 == p2 && p0 == p1);
+                if (!(std::fabs(p3.x - p0.x) >= GEOM_EPS && std::fabs(p3.y - p0.y) >= GEOM_EPS)) {
+                    const CDRect r = ::GetOutRect(f);
+                    line = r.Width() < GEOM_EPS || r.Height() < GEOM_EPS;
+                }
+            }
+            // Any other figure (a mark point) shares the fate of the figure before it.
+            kept[(size_t)(i + k)] = keep ? (line ? 2 : 1) : 0;
+            if (!keep) {
+                plain = false;
+                continue;
+            }
+            if (type == FIG_ELLIPSE || type == FIG_EARC || !FinitePoints(at))
+                return false;
+            if (line)
+                plain = false;
+            else if (type != FIG_LINE)
+                lines = false;
+            count++;
+        }
+        i += run;
+    }
+    if (count == 0)
+        return n != 1; // nothing is added (GetNoPointRing keeps the figure of a ring of one)
+    const int ring = GetRingNumbers(), first = m_FigureArray.GetSizes();
+    const bool turned = std::fabs(m_dGraveAngle) > GEOM_EPS;
+    const Turn turn(m_dGraveAngle);
+    // Records copied byte for byte (a tagFIGURE array would set every record of it first).
+    constexpr int kHeld = 64;
+    alignas(8) BYTE buffer[kHeld * sizeof(tagFIGURE)];
+    int held = 0;
+    CStructCollect& figures = m_FigureArray;
+    auto flush = [&] {
+        figures.AddRun(buffer, held);
+        held = 0;
+    };
+    for (int i = 0; i < n;) {
+        int run = 0;
+        const void* at = rings.m_FigureArray.GetRunAt(from + i, run);
+        run = std::min(run, n - i);
+        if (plain && !turned) {
+            m_FigureArray.AddRun(static_cast<const tagFIGURE*>(at), run);
+            i += run;
+            continue;
+        }
+        const BYTE* record = static_cast<const BYTE*>(at);
+        if (!turned) {
+            // Stretches of figures kept as they are go across at once.
+            for (int k = 0; k < run;) {
+                int e = k;
+                while (e < run && kept[(size_t)(i + e)] == 1)
+                    e++;
+                if (e > k) {
+                    if (held)
+                        flush();
+                    figures.AddRun(record + sizeof(tagFIGURE) * (size_t)k, e - k);
+                    k = e;
+                    continue;
+                }
+                if (kept[(size_t)(i + k)] == 2) {
+                    BYTE* f = buffer + sizeof(tagFIGURE) * (size_t)held++;
+                    std::memcpy(f, record + sizeof(tagFIGURE) * (size_t)k, sizeof(tagFIGURE));
+                    const INT16 type = FIG_LINE;
+                    std::memcpy(f, &type, sizeof type);
+                    if (held == kHeld)
+                        flush();
+                }
+                k++;
+            }
+            if (held)
+                flush();
+            i += run;
+            continue;
+        }
+        for (int k = 0; k < run; k++, record += sizeof(tagFIGURE)) {
+            const unsigned char how = kept[(size_t)(i + k)];
+            if (!how)
+                continue;
+            BYTE* f = buffer + sizeof(tagFIGURE) * (size_t)held++;
+            std::memcpy(f, record, sizeof(tagFIGURE));
+            INT16 type;
+            std::memcpy(&type, f, sizeof type);
+            if (how == 2) {
+                type = FIG_LINE;
+                std::memcpy(f, &type, sizeof type);
+            }
+            if (turned) {
+                const bool all = type == FIG_BEZIER;
+                for (int j = 0; j < 4; j++)
+                    if (j == 0 || j == 3 || all) {
+                        BYTE* at = f + offsetof(tagFIGURE, pt) + sizeof(CDPoint) * (size_t)j;
+                        CDPoint p;
+                        std::memcpy(&p, at, sizeof p);
+                        p = turn(p);
+                        std::memcpy(at, &p, sizeof p);
+                    }
+            }
+            if (held == kHeld)
+                flush();
+        }
+        if (held)
+            flush();
+        i += run;
+    }
+    if (lines) {
+        // Indexed when the index is next read or added to.
+        if (m_nLazyEnd > m_nLazyFirst && m_nLazyEnd != ring)
+            IndexLazyRings();
+        if (m_nLazyEnd <= m_nLazyFirst)
+            m_nLazyFirst = ring;
+        m_nLazyEnd = ring + 1;
+    } else {
+        for (int i = 0; i < count; i++)
+            InsertFig(ring, i, m_FigureArray.GetAt(first + i));
+    }
+    AppendRing(first, count);
+    return true;
+}
+
+void CGraveRingArray::IndexLazyRings() {
+    if (m_nLazyEnd <= m_nLazyFirst)
+        return;
+    const int from = m_nLazyFirst, to = m_nLazyEnd;
+    m_nLazyFirst = m_nLazyEnd = 0;
+    for (int r = from; r < to && r < GetRingNumbers(); r++) {
+        const int first = (int)m_RingStart[r], n = m_FigureNum[r];
+        if (first <= m_FigureArray.GetSizes() && n <= m_FigureArray.GetSizes() - first)
+            IndexLines(r, first, n);
+    }
+}
+
+void CGraveRingArray::IndexLines(int ring, int first, int n) {
+    // As InsertLine for each, with room made for all the pieces and heights at once.
+    while (m_nIndexNum + n >= m_nIndexSize - 4)
+        ExpandFigureIndex(m_pFigureIndex ? std::max(GRAVE_PIECE_GROW, m_nIndexSize) : GRAVE_INDEX_INIT);
+    if (m_PendingHeights.capacity() < m_PendingHeights.size() + 2 * (size_t)n)
+        m_PendingHeights.reserve(std::max(2 * m_PendingHeights.capacity(), m_PendingHeights.size() + 2 * (size_t)n));
+    for (int i = 0; i < n;) {
+        int run = 0;
+        const BYTE* at = static_cast<const BYTE*>(m_FigureArray.GetRunAt(first + i, run));
+        run = std::min(run, n - i);
+        for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
+            INT16 type;
+            std::memcpy(&type, at, sizeof type);
+            if (type != FIG_LINE) {
+                InsertFig(ring, i + k, m_FigureArray.GetAt(first + i + k));
+                continue;
+            }
+            if (m_nIndexNum >= m_nIndexSize - 4)
+                ExpandFigureIndex(std::max(GRAVE_PIECE_GROW, m_nIndexSize));
+            CDPoint a, b;
+            std::memcpy(&a, at + offsetof(tagFIGURE, pt), sizeof a);
+            std::memcpy(&b, at + offsetof(tagFIGURE, pt) + 3 * sizeof(CDPoint), sizeof b);
+            if (std::fabs(a.y - b.y) < GEOM_EPS) {
+                m_PendingHeights.push_back(a.y);
+                continue;
+            }
+            tagFIGUREINDEX& piece = m_pFigureIndex[m_nIndexNum];
+            const bool aLow = a.y < b.y;
+            piece.ring = ring;
+            piece.figure = i + k;
+            piece.low = aLow ? a : b;
+            piece.high = aLow ? b : a;
+            piece.lowPara = aLow ? 0 : 1;
+            piece.highPara = aLow ? 1 : 0;
+            piece.word1 = 0;
+            piece.word2 = 0;
+            piece.next = -1;
+            piece.self = m_nIndexNum++;
+            // The heights in the line's own direction, as StorePiece notes them.
+            if (m_PendingHeights.empty() || m_PendingHeights.back() != a.y)
+                m_PendingHeights.push_back(a.y);
+            if (m_PendingHeights.back() != b.y)
+                m_PendingHeights.push_back(b.y);
+        }
+        i += run;
+    }
 }
 
 bool CGraveRingArray::FiniteFigure(const tagFIGURE& f) {
@@ -232,6 +492,8 @@ void CGraveRingArray::AddNewRing(const CDPointArray& points) {
 void CGraveRingArray::InsertRotateLine(int, int, CDPoint a, CDPoint b) {
     if (GetRingNumbers() > 1)
         return;
+    // Ring 0 grows by the line, which is indexed on its own: ring 0 is indexed as it was first.
+    IndexLazyRings();
     a = ToHatch(a, m_dGraveAngle);
     b = ToHatch(b, m_dGraveAngle);
     tagFIGURE f;
@@ -279,6 +541,7 @@ void CGraveRingArray::StorePiece(tagFIGUREINDEX& piece) {
 }
 
 void CGraveRingArray::InsertLine(int ring, int figure, CDPoint a, CDPoint b) {
+    IndexLazyRings();
     if (std::fabs(a.y - b.y) < GEOM_EPS) {
         m_PendingHeights.push_back(a.y);
         return;
@@ -295,6 +558,7 @@ void CGraveRingArray::InsertLine(int ring, int figure, CDPoint a, CDPoint b) {
 }
 
 void CGraveRingArray::InsertBezier(int ring, int figure, const CDPoint* points) {
+    IndexLazyRings();
     CDPoint coef[4], conv[4];
     GetSplinePara(coef, points);
     double t[8], roots[2];
@@ -404,6 +668,7 @@ int NearestHeightFrom(const tagHEIGHTINDEX* h, int count, double y, int near) {
 } // namespace
 
 void CGraveRingArray::LinkPending() {
+    IndexLazyRings();
     if (m_PendingHeights.empty() && m_nLinkedNum == m_nIndexNum)
         return;
     std::vector<double> add;

@@ -12,11 +12,18 @@
 // two spacings), goes up while it can, then turns down once, and starts a new polyline from the lowest,
 // leftmost unused segment. Each of its polylines opens and closes by running its end segments twice.
 // Polylines longer than GRAVE_MAX_POLYLINE points are cut, each part starting where the last one ended.
+//
+// The hatch output scans bucketed (piece by piece, each line's crossings sorted); without a progress
+// window, output mode 0 takes its segments straight from that scan rather than from a crossing list.
 #include "graveringarray.h"
 #include "hatchinternal.h"
 #include "pointdist.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -105,7 +112,7 @@ struct LineCross {
 } // namespace
 
 int CGraveRingArray::BucketCrossings(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0,
-                                     double step) {
+                                     double step, Segments* segments) {
     LinkPending();
     const double highest = m_pHeightIndex[m_nHeightNum - 1].height;
     if (!StepUsable(step) || !std::isfinite(y0) || (highest - y0) / step >= GRAVE_MAX_SCAN_LINES)
@@ -135,13 +142,242 @@ int CGraveRingArray::BucketCrossings(CWnd* progress, CDPointArray& crossings, CD
                     enters[(size_t)p] = k;
         }
     }
-    return BucketFromEnters(progress, crossings, lineStarts, y0, step, highest, enters);
+    return BucketFromEnters(progress, crossings, lineStarts, y0, step, highest, enters, segments);
 }
 
+namespace {
+
+// The scan lines y0 + k step and their tops (the line + GEOM_EPS), with the first line whose top lies
+// above a height found from a guess by multiplication (the guess only shortens the search).
+struct ScanLines {
+    double y0, step, inverse;
+    ScanLines(double from, double spacing) : y0(from), step(spacing), inverse(1 / spacing) {}
+    double Line(long long k) const { return y0 + (double)k * step; }
+    double Top(long long k) const { return Line(k) + GEOM_EPS; }
+    // The first line from `from` on whose top lies above v.
+    long long FirstAbove(double v, long long from = 0) const {
+        const double guess = (v - y0 - GEOM_EPS) * inverse;
+        long long k = guess > (double)from && guess < 1e15 ? (long long)guess + 1 : from;
+        while (k > from && v < Top(k - 1))
+            k--;
+        while (!(v < Top(k)))
+            k++;
+        return k;
+    }
+    // Whether linking may hang a piece whose low end is v at a height that enters on another line than v
+    // itself (a line top lies within two GEOM_EPS of v); k is FirstAbove(v).
+    bool Unsure(double v, long long k) const {
+        const double margin = 2 * GEOM_EPS;
+        return Top(k) - v <= margin || (k > 0 && v - Top(k - 1) <= margin);
+    }
+};
+
+// The heights that linking would hang the pieces with the unsure low ends at (in their order), worked out
+// from the heights near the scan lines, which forEachHeight passes to its argument (every pending height,
+// in any order, repeats allowed). False where heights crowd a line so that the answer is not sure.
+template <class ForEachHeight>
+bool UnsureHeights(const ScanLines& scan, long long lines, long long linesBound, const std::vector<double>& ends,
+                   ForEachHeight&& forEachHeight, std::vector<double>& heights) {
+    const double y0 = scan.y0, step = scan.step;
+    // All heights within `reach` of a line, sorted. A run of kept heights starts after a gap of GEOM_EPS
+    // or more, so the heights kept near an end follow from the last such gap below it.
+    const double window = 64 * GEOM_EPS, reach = window + 8 * GEOM_EPS;
+    std::vector<double> near;
+    // Only the heights from window + 3 GEOM_EPS below an unsure end to 4 GEOM_EPS above it are read
+    // below, so where the lines lie far apart the others are passed over by the line they lie at: such a
+    // height lies on a line next to the unsure end's (marked), a guess off by one included.
+    std::vector<char> marked;
+    if (step > 4 * reach && lines <= linesBound) {
+        marked.assign((size_t)lines + 2, 0);
+        for (const double v : ends) {
+            const long long k = scan.FirstAbove(v);
+            for (long long j = std::max(0LL, k - 2); j <= std::min(lines + 1, k + 1); j++)
+                marked[(size_t)j] = 1;
+        }
+    }
+    // A height whose distance to the nearest line, found by multiplication, is more than twice `reach`
+    // lies farther than `reach` from every line (the product is off by far less than reach where the
+    // step is below 1e4 mm); only the others are tested as linking would.
+    const bool roughly = step < 1e4;
+    forEachHeight([&](double h) [[gnu::always_inline]] {
+        if (!near.empty() && near.back() == h)
+            return;
+        if (!marked.empty()) {
+            // h - y0 is not negative, so the cast rounds down.
+            const double guess = (h - y0) * scan.inverse;
+            if (!(guess >= 0 && guess <= (double)lines) || !marked[(size_t)guess])
+                return;
+            const double part = guess - (double)(long long)guess;
+            if (roughly && std::min(part, 1 - part) * step > 2 * reach)
+                return;
+        }
+        const double at = std::floor((h - y0) / step);
+        bool close = false;
+        for (long long j = (long long)at - 1; j <= (long long)at + 2 && !close; j++)
+            close = std::fabs(h - (y0 + (double)j * step)) <= reach;
+        if (close)
+            near.push_back(h);
+    });
+    // An exact repeat of a height changes nothing that linking keeps: repeats are dropped (by their bits,
+    // through a small open table) before the rest is sorted.
+    if (near.size() > 64) {
+        size_t size = 64;
+        int shift = 58;
+        while (size < 2 * near.size())
+            size *= 2, shift--;
+        std::vector<uint64_t> table(size, 0);
+        std::vector<char> used(size, 0);
+        size_t w = 0;
+        for (const double h : near) {
+            uint64_t bits;
+            std::memcpy(&bits, &h, sizeof bits);
+            size_t at = (size_t)((bits * 0x9E3779B97F4A7C15ull) >> shift);
+            bool seen = false;
+            while (used[at]) {
+                if (table[at] == bits) {
+                    seen = true;
+                    break;
+                }
+                at = (at + 1) & (size - 1);
+            }
+            if (seen)
+                continue;
+            used[at] = 1;
+            table[at] = bits;
+            near[w++] = h;
+        }
+        near.resize(w);
+    }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    heights.clear();
+    double lastEnd = 0, lastHeight = 0;
+    bool haveLast = false;
+    for (const double v : ends) {
+        if (haveLast && v == lastEnd) {
+            heights.push_back(lastHeight);
+            continue;
+        }
+        // The last height not above v, then down to the start of its run.
+        long long i = (long long)(std::upper_bound(near.begin(), near.end(), v) - near.begin()) - 1;
+        if (i < 0)
+            return false;
+        for (;;) {
+            if (near[(size_t)i] < v - window)
+                return false; // crowded: no gap within the window
+            if (i == 0 || near[(size_t)i - 1] < v - window - 3 * GEOM_EPS ||
+                near[(size_t)i] - near[(size_t)i - 1] >= GEOM_EPS)
+                break;
+            i--;
+        }
+        // The kept heights from there on: the last below v and the first at or above it.
+        double kept = near[(size_t)i], below = 0, above = 0;
+        bool hasBelow = false, hasAbove = false;
+        for (size_t j = (size_t)i;; j++) {
+            if (j > (size_t)i) {
+                if (j >= near.size() || near[j] > v + 4 * GEOM_EPS)
+                    break;
+                if (near[j] - kept < GEOM_EPS)
+                    continue;
+                kept = near[j];
+            }
+            if (kept < v) {
+                below = kept, hasBelow = true;
+            } else {
+                above = kept, hasAbove = true;
+                break;
+            }
+        }
+        double height;
+        if (hasAbove)
+            height = hasBelow && v - below < above - v ? below : above;
+        else if (hasBelow)
+            height = below;
+        else
+            return false;
+        lastEnd = v, lastHeight = height, haveLast = true;
+        heights.push_back(height);
+    }
+    return true;
+}
+
+// The crossings gathered line by line (line lineOf[l] holds xs[bounds[l]] .. xs[bounds[l + 1]] - 1), each
+// line sorted, the last crossing of an odd count dropped, lines with no pair left out: appended to the
+// crossing list and the line starts, or with segments as the segments of output mode 0 (a pair closer
+// than GEOM_EPS gives none).
+void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& lineOf,
+               const std::vector<size_t>& bounds, CDPointArray& crossings, CDWordArray& lineStarts,
+               CDPointArray* segmentsOut, CWordArray* segmentCounts) {
+    size_t total = 0, recorded = 0;
+    for (size_t l = 0; l + 1 < bounds.size(); l++) {
+        const size_t n = (bounds[l + 1] - bounds[l]) & ~size_t(1);
+        if (n >= 2)
+            total += n, recorded++;
+    }
+    if (segmentsOut) {
+        CDPointArray& out = *segmentsOut;
+        CWordArray& counts = *segmentCounts;
+        const INT_PTR first = out.GetSize(), firstCount = counts.GetSize();
+        out.SetSize(first + (INT_PTR)total);
+        counts.SetSize(firstCount + (INT_PTR)(total / 2));
+        CDPoint* o = out.GetData() + first;
+        WORD* w = counts.GetData() + firstCount;
+        for (size_t l = 0; l + 1 < bounds.size(); l++) {
+            double* b = xs + bounds[l];
+            double* e = xs + bounds[l + 1];
+            std::sort(b, e);
+            const size_t n = size_t(e - b) & ~size_t(1);
+            if (n < 2)
+                continue;
+            const double y = scan.Line(lineOf[l]);
+            for (size_t i = 0; i < n; i += 2)
+                if (std::fabs(b[i + 1] - b[i]) >= GEOM_EPS) {
+                    *o++ = CDPoint(b[i], y);
+                    *o++ = CDPoint(b[i + 1], y);
+                    *w++ = 2;
+                }
+        }
+        out.SetSize(o - out.GetData());
+        counts.SetSize(w - counts.GetData());
+        return;
+    }
+    const INT_PTR base = crossings.GetSize();
+    crossings.SetSize(base, (INT_PTR)total + 2);
+    crossings.SetSize(base + (INT_PTR)total);
+    lineStarts.SetSize(lineStarts.GetSize(), (INT_PTR)recorded + 2);
+    CDPoint* out = crossings.GetData() + base;
+    for (size_t l = 0; l + 1 < bounds.size(); l++) {
+        double* b = xs + bounds[l];
+        double* e = xs + bounds[l + 1];
+        std::sort(b, e);
+        const size_t n = size_t(e - b) & ~size_t(1);
+        if (n < 2)
+            continue;
+        lineStarts.Add((DWORD)(out - crossings.GetData()));
+        const double y = scan.Line(lineOf[l]);
+        for (size_t i = 0; i < n; i++)
+            *out++ = CDPoint(b[i], y);
+    }
+    lineStarts.Add((DWORD)crossings.GetSize());
+}
+
+} // namespace
+
 int CGraveRingArray::BucketCrossingsUnlinked(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts,
-                                             double step, double& y0) {
-    if (m_nHeightNum != 0 || m_nLinkedNum != 0 || m_PendingHeights.empty() || m_bRefusedRing ||
-        !StepUsable(step))
+                                             double step, double& y0, Segments* segments) {
+    if (m_bRefusedRing || !StepUsable(step))
+        return -1;
+    if (m_nLazyEnd > m_nLazyFirst) {
+        // Rings whose lines are not indexed yet are scanned from their figures when they are all the set
+        // has; otherwise they are indexed first.
+        if (!progress && m_nHeightNum == 0 && m_nLinkedNum == 0 && m_nIndexNum == 0 && m_PendingHeights.empty()) {
+            const int done = ScanLazyRings(crossings, lineStarts, step, y0, segments);
+            if (done >= 0)
+                return done;
+        }
+        IndexLazyRings();
+    }
+    if (m_nHeightNum != 0 || m_nLinkedNum != 0 || m_PendingHeights.empty())
         return -1;
     // Linking would sort the pending heights and keep the first of each run closer than GEOM_EPS to the
     // one kept before it; the lowest kept is the lowest height, the highest kept lies within GEOM_EPS below
@@ -153,143 +389,277 @@ int CGraveRingArray::BucketCrossingsUnlinked(CWnd* progress, CDPointArray& cross
     y0 = ScanStartOf(lowest, step);
     if (!std::isfinite(y0) || (highest - y0) / step >= 0.999 * GRAVE_MAX_SCAN_LINES)
         return -1;
-    auto top = [&](long long k) { return y0 + (double)k * step + GEOM_EPS; };
-    // The first line whose top lies above v.
-    auto firstAbove = [&](double v) {
-        const double guess = std::floor((v - y0) / step) - 1;
-        long long k = guess > 0 ? (long long)guess : 0;
-        while (k > 0 && v < top(k - 1))
+    const ScanLines scan(y0, step);
+    // A piece hangs at the kept height nearest to its low end, which lies within GEOM_EPS of it: where no
+    // line top lies within two GEOM_EPS of the low end, that height enters on the same line as the end.
+    std::vector<long long> enters((size_t)m_nIndexNum, -1);
+    std::vector<int> unsure;
+    for (int p = 0; p < m_nIndexNum; p++) {
+        const tagFIGUREINDEX& piece = m_pFigureIndex[p];
+        const double v = piece.low.y;
+        const long long k = scan.FirstAbove(v);
+        if (scan.Unsure(v, k)) {
+            unsure.push_back(p);
+            continue;
+        }
+        if (piece.high.y > scan.Top(k))
+            enters[(size_t)p] = k;
+    }
+    if (!unsure.empty()) {
+        // The others' heights are found as linking would find them.
+        std::vector<double> ends, heights;
+        for (const int p : unsure)
+            ends.push_back(m_pFigureIndex[p].low.y);
+        const long long lines = (long long)((highest - y0) / step) + 4;
+        auto forEach = [&](auto&& take) {
+            for (const double h : m_PendingHeights)
+                take(h);
+        };
+        if (!UnsureHeights(scan, lines, 4 * (long long)m_nIndexNum + 1024, ends, forEach, heights))
+            return -1;
+        for (size_t u = 0; u < unsure.size(); u++) {
+            const long long k = scan.FirstAbove(heights[u]);
+            if (m_pFigureIndex[unsure[u]].high.y > scan.Top(k))
+                enters[(size_t)unsure[u]] = k;
+        }
+    }
+    m_CrossRing.SetSize(0);
+    m_CrossFigure.SetSize(0);
+    return BucketFromEnters(progress, crossings, lineStarts, y0, step, highest, enters, segments);
+}
+
+int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineStarts, double step, double& y0,
+                                   Segments* segments) {
+    // The lines as the index would hold them: pieces from the low end to the high end, the heights of
+    // horizontal lines (their first end) apart.
+    struct Line {
+        CDPoint low, high;
+    };
+    std::vector<Line> pieces;
+    std::vector<double> flats;
+    double lowest = 0, highest = 0;
+    bool any = false;
+    if (m_nLazyEnd > GetRingNumbers())
+        return -1;
+    size_t figures = 0;
+    for (int r = m_nLazyFirst; r < m_nLazyEnd; r++)
+        figures += m_FigureNum[r];
+    pieces.reserve(figures);
+    for (int r = m_nLazyFirst; r < m_nLazyEnd; r++) {
+        const int first = (int)m_RingStart[r], n = m_FigureNum[r];
+        if (n > m_FigureArray.GetSizes() - first)
+            return -1;
+        for (int i = 0; i < n;) {
+            int run = 0;
+            const BYTE* at = static_cast<const BYTE*>(m_FigureArray.GetRunAt(first + i, run));
+            run = std::min(run, n - i);
+            for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
+                INT16 type;
+                std::memcpy(&type, at, sizeof type);
+                if (type != FIG_LINE)
+                    return -1;
+                CDPoint a, b;
+                std::memcpy(&a, at + offsetof(tagFIGURE, pt), sizeof a);
+                std::memcpy(&b, at + offsetof(tagFIGURE, pt) + 3 * sizeof(CDPoint), sizeof b);
+                if (!any)
+                    lowest = highest = a.y, any = true;
+                lowest = std::min(lowest, a.y);
+                highest = std::max(highest, a.y);
+                if (std::fabs(a.y - b.y) < GEOM_EPS) {
+                    flats.push_back(a.y);
+                    continue;
+                }
+                lowest = std::min(lowest, b.y);
+                highest = std::max(highest, b.y);
+                pieces.push_back(a.y < b.y ? Line{a, b} : Line{b, a});
+            }
+            i += run;
+        }
+    }
+    if (!any || !std::isfinite(lowest) || !std::isfinite(highest) || std::fabs(lowest) / step >= 1e15)
+        return -1;
+    y0 = ScanStartOf(lowest, step);
+    if (!std::isfinite(y0) || (highest - y0) / step >= 0.999 * GRAVE_MAX_SCAN_LINES)
+        return -1;
+    const ScanLines scan(y0, step);
+    const long long count = (long long)pieces.size();
+    const long long tableLines = (long long)((highest - y0) / step) + 4;
+    if (tableLines > 4 * count + 1024)
+        return -1;
+    // The lines each piece crosses (as BucketFromEnters finds them from the line it enters on), counted per
+    // line as differences.
+    struct Span {
+        long long first, end;
+    };
+    std::vector<Span> spans((size_t)count);
+    std::vector<size_t> at((size_t)tableLines + 1, 0);
+    auto setSpan = [&](size_t p, long long k) {
+        const Line& piece = pieces[p];
+        const long long end = scan.FirstAbove(piece.high.y, k);
+        long long first = k;
+        while (first < end && piece.low.y > scan.Top(first))
+            first++;
+        spans[p] = {first, end};
+        if (end > first) {
+            at[(size_t)first + 1]++;
+            at[(size_t)end + 1]--;
+        }
+        return end + 1 <= tableLines;
+    };
+    std::vector<size_t> unsure;
+    bool inTable = true;
+    // The heights that may lie near a line (their distance to the nearest line, found by multiplication,
+    // is at most 2 * 72 GEOM_EPS; it is off by far less than that where the step is below 1e4 mm), the
+    // only ones that can decide the height of a piece with an unsure end (see UnsureHeights).
+    const bool roughly = step < 1e4;
+    const double nearLine = 2 * 72 * GEOM_EPS;
+    std::vector<double> candidates;
+    auto nearALine = [&](double h) {
+        const double guess = (h - y0) * scan.inverse;
+        const double part = guess - (double)(long long)guess;
+        return !(std::min(part, 1 - part) * step > nearLine);
+    };
+    for (size_t p = 0; p < (size_t)count; p++) {
+        const Line& piece = pieces[p];
+        const double v = piece.low.y;
+        const long long k = scan.FirstAbove(v);
+        spans[p] = {0, 0};
+        if (scan.Unsure(v, k))
+            unsure.push_back(p);
+        else if (piece.high.y > scan.Top(k))
+            inTable = setSpan(p, k) && inTable;
+        if (roughly) {
+            if (nearALine(v) && (candidates.empty() || candidates.back() != v))
+                candidates.push_back(v);
+            if (nearALine(piece.high.y))
+                candidates.push_back(piece.high.y);
+        }
+    }
+    if (!unsure.empty()) {
+        std::vector<double> ends, heights;
+        for (const size_t p : unsure)
+            ends.push_back(pieces[p].low.y);
+        auto forEach = [&](auto&& take) {
+            if (roughly) {
+                for (const double h : candidates)
+                    take(h);
+            } else {
+                for (const Line& piece : pieces)
+                    take(piece.low.y), take(piece.high.y);
+            }
+            for (const double h : flats)
+                take(h);
+        };
+        if (!UnsureHeights(scan, tableLines, 4 * count + 1024, ends, forEach, heights))
+            return -1;
+        for (size_t u = 0; u < unsure.size(); u++) {
+            const long long k = scan.FirstAbove(heights[u]);
+            if (pieces[unsure[u]].high.y > scan.Top(k))
+                inTable = setSpan(unsure[u], k) && inTable;
+        }
+    }
+    if (!inTable)
+        return -1;
+    for (size_t i = 0; i + 1 < at.size(); i++)
+        at[i + 1] += at[i];
+    for (size_t i = 0; i + 1 < at.size(); i++)
+        at[i + 1] += at[i];
+    // Every crossing is written below, so the array is not cleared first.
+    std::unique_ptr<double[]> xs(new double[at.back()]);
+    std::vector<long long> lineOf;
+    std::vector<size_t> bounds;
+    for (size_t i = 0; i + 1 < at.size(); i++)
+        if (at[i + 1] > at[i]) {
+            lineOf.push_back((long long)i);
+            bounds.push_back(at[i]);
+        }
+    bounds.push_back(at.back());
+    double* place = xs.get();
+    for (size_t p = 0; p < (size_t)count; p++) {
+        const Span span = spans[p];
+        if (span.end <= span.first)
+            continue;
+        const Line& piece = pieces[p];
+        const double lx = piece.low.x, ly = piece.low.y, dx = piece.high.x - lx, dy = piece.high.y - ly;
+        for (long long j = span.first; j < span.end; j++) {
+            const double y = scan.Line(j);
+            place[at[(size_t)j]++] = std::fabs(ly - y) < GEOM_EPS ? lx : lx + dx * (y - ly) / dy;
+        }
+    }
+    std::vector<Span>().swap(spans);
+    std::vector<Line>().swap(pieces);
+    m_CrossRing.SetSize(0);
+    m_CrossFigure.SetSize(0);
+    EmitLines(scan, xs.get(), lineOf, bounds, crossings, lineStarts, segments ? segments->out : nullptr,
+              segments ? segments->counts : nullptr);
+    return 1;
+}
+
+int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts,
+                                      double y0, double step, double highest, std::vector<long long>& enters,
+                                      Segments* segments) {
+    auto lineY = [&](long long k) { return y0 + (double)k * step; };
+    auto top = [&](long long k) { return lineY(k) + GEOM_EPS; };
+    // A piece that enters on line k crosses every line from k on whose top lies within its heights: the
+    // lines up to the first whose top passes its high end, less those whose top lies below its low end
+    // (only a piece that hangs at a height a little below its low end has any). All tops lie below
+    // highest + a step, so the search from a guess stays short; the guess only shortens it.
+    const double inverse = 1 / step;
+    auto firstTopAbove = [&](double v, long long from) {
+        const double guess = (v - y0 - GEOM_EPS) * inverse;
+        long long k = guess > (double)from && guess < 1e15 ? (long long)guess + 1 : from;
+        while (k > from && v < top(k - 1))
             k--;
         while (!(v < top(k)))
             k++;
         return k;
     };
-    // A piece hangs at the kept height nearest to its low end, which lies within GEOM_EPS of it: where no
-    // line top lies within two GEOM_EPS of the low end, that height enters on the same line as the end.
-    std::vector<long long> enters((size_t)m_nIndexNum, -1);
-    std::vector<int> unsure;
-    const double margin = 2 * GEOM_EPS;
-    for (int p = 0; p < m_nIndexNum; p++) {
-        const tagFIGUREINDEX& piece = m_pFigureIndex[p];
-        const double v = piece.low.y;
-        const long long k = firstAbove(v);
-        if (top(k) - v <= margin || (k > 0 && v - top(k - 1) <= margin)) {
-            unsure.push_back(p);
-            continue;
-        }
-        if (piece.high.y > top(k))
-            enters[(size_t)p] = k;
-    }
-    if (!unsure.empty()) {
-        // The others' heights are found as linking would find them, from the heights near the scan lines:
-        // all heights within `reach` of a line, sorted. A run of kept heights starts after a gap of
-        // GEOM_EPS or more, so the heights kept near an end follow from the last such gap below it.
-        const double window = 64 * GEOM_EPS, reach = window + 8 * GEOM_EPS;
-        std::vector<double> near;
-        for (const double h : m_PendingHeights) {
-            const double at = std::floor((h - y0) / step);
-            bool close = false;
-            for (long long j = (long long)at - 1; j <= (long long)at + 2 && !close; j++)
-                close = std::fabs(h - (y0 + (double)j * step)) <= reach;
-            if (close)
-                near.push_back(h);
-        }
-        // An exact repeat of a height changes nothing that linking keeps.
-        std::sort(near.begin(), near.end());
-        near.erase(std::unique(near.begin(), near.end()), near.end());
-        double lastEnd = 0, lastHeight = 0;
-        bool haveLast = false;
-        for (const int p : unsure) {
-            const tagFIGUREINDEX& piece = m_pFigureIndex[p];
-            const double v = piece.low.y;
-            if (haveLast && v == lastEnd) {
-                const long long k = firstAbove(lastHeight);
-                if (piece.high.y > top(k))
-                    enters[(size_t)p] = k;
-                continue;
-            }
-            // The last height not above v, then down to the start of its run.
-            long long i = (long long)(std::upper_bound(near.begin(), near.end(), v) - near.begin()) - 1;
-            if (i < 0)
-                return -1;
-            for (;;) {
-                if (near[(size_t)i] < v - window)
-                    return -1; // crowded: no gap within the window
-                if (i == 0 || near[(size_t)i - 1] < v - window - 3 * GEOM_EPS ||
-                    near[(size_t)i] - near[(size_t)i - 1] >= GEOM_EPS)
-                    break;
-                i--;
-            }
-            // The kept heights from there on: the last below v and the first at or above it.
-            double kept = near[(size_t)i], below = 0, above = 0;
-            bool hasBelow = false, hasAbove = false;
-            for (size_t j = (size_t)i;; j++) {
-                if (j > (size_t)i) {
-                    if (j >= near.size() || near[j] > v + 4 * GEOM_EPS)
-                        break;
-                    if (near[j] - kept < GEOM_EPS)
-                        continue;
-                    kept = near[j];
-                }
-                if (kept < v) {
-                    below = kept, hasBelow = true;
-                } else {
-                    above = kept, hasAbove = true;
-                    break;
-                }
-            }
-            double height;
-            if (hasAbove)
-                height = hasBelow && v - below < above - v ? below : above;
-            else if (hasBelow)
-                height = below;
-            else
-                return -1;
-            lastEnd = v, lastHeight = height, haveLast = true;
-            const long long k = firstAbove(height);
-            if (piece.high.y > top(k))
-                enters[(size_t)p] = k;
-        }
-    }
-    m_CrossRing.SetSize(0);
-    m_CrossFigure.SetSize(0);
-    return BucketFromEnters(progress, crossings, lineStarts, y0, step, highest, enters);
-}
-
-int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts,
-                                      double y0, double step, double highest, std::vector<long long>& enters) {
-    auto lineY = [&](long long k) { return y0 + (double)k * step; };
     // Then the crossings, piece after piece in the order of the rings, so that each line receives its
     // crossings nearly in order along it: the lines each piece crosses, counted per line, then the
     // crossings placed line by line (all lines lie below highest, so a table of them is bounded; where
     // the lines are far more than the pieces, the crossings are sorted by line instead).
-    auto crossingsOf = [&](const tagFIGUREINDEX& piece, long long k, auto&& take) {
-        for (long long j = k;; j++) {
-            const double y = lineY(j), top = y + GEOM_EPS;
-            if (piece.high.y < top)
-                break;
-            if (piece.low.y > top)
-                continue;
-            take(j, y);
-        }
+    struct Span {
+        long long first, end;
     };
+    std::vector<Span> spans((size_t)m_nIndexNum);
+    for (int p = 0; p < m_nIndexNum; p++) {
+        const long long k = enters[(size_t)p];
+        if (k < 0) {
+            spans[(size_t)p] = {0, 0};
+            continue;
+        }
+        const tagFIGUREINDEX& piece = m_pFigureIndex[p];
+        const long long end = firstTopAbove(piece.high.y, k);
+        long long first = k;
+        while (first < end && piece.low.y > top(first))
+            first++;
+        spans[(size_t)p] = {first, end};
+    }
+    std::vector<long long>().swap(enters);
     // The crossings of one piece in turn; a Bezier piece is cut out of its curve once, not per line.
-    auto piecesCrossings = [&](const tagFIGUREINDEX& piece, long long k, auto&& put) {
+    auto piecesCrossings = [&](const tagFIGUREINDEX& piece, const Span& span, auto&& put) {
+        if (piece.word1 != FIG_BEZIER) {
+            const double lx = piece.low.x, ly = piece.low.y, dx = piece.high.x - lx, dy = piece.high.y - ly;
+            for (long long j = span.first; j < span.end; j++) {
+                const double y = lineY(j);
+                put(j, std::fabs(ly - y) < GEOM_EPS ? lx : lx + dx * (y - ly) / dy);
+            }
+            return;
+        }
         CDPoint part[4];
         bool cut = false;
-        crossingsOf(piece, k, [&](long long j, double y) {
+        for (long long j = span.first; j < span.end; j++) {
+            const double y = lineY(j);
             double x;
             if (std::fabs(piece.low.y - y) < GEOM_EPS) {
                 x = piece.low.x;
-            } else if (piece.word1 != FIG_BEZIER) {
-                x = piece.low.x + (piece.high.x - piece.low.x) * (y - piece.low.y) / (piece.high.y - piece.low.y);
             } else {
                 if (!cut)
                     PieceCurve(piece, part), cut = true;
                 x = PieceCurveCrossing(piece, part, y);
             }
             put(j, x);
-        });
+        }
     };
     const long long tableLines = (long long)((highest - y0) / step) + 4;
     std::vector<double> xs;
@@ -299,15 +669,21 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
     if (tableLines <= 4 * (long long)m_nIndexNum + 1024) {
         std::vector<size_t> at((size_t)tableLines + 1, 0);
         bool inTable = true;
-        for (int p = 0; p < m_nIndexNum && inTable; p++)
-            if (enters[(size_t)p] >= 0)
-                crossingsOf(m_pFigureIndex[p], enters[(size_t)p], [&](long long j, double) {
-                    if (j + 1 < tableLines)
-                        at[(size_t)j + 1]++;
-                    else
-                        inTable = false;
-                });
+        for (int p = 0; p < m_nIndexNum && inTable; p++) {
+            const Span& span = spans[(size_t)p];
+            if (span.end <= span.first)
+                continue;
+            if (span.end + 1 > tableLines) {
+                inTable = false;
+                break;
+            }
+            // Counted as differences, summed below.
+            at[(size_t)span.first + 1]++;
+            at[(size_t)span.end + 1]--;
+        }
         if (inTable) {
+            for (size_t i = 0; i + 1 < at.size(); i++)
+                at[i + 1] += at[i];
             for (size_t i = 0; i + 1 < at.size(); i++)
                 at[i + 1] += at[i];
             xs.resize(at.back());
@@ -317,25 +693,23 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
                     bounds.push_back(at[i]);
                 }
             bounds.push_back(xs.size());
+            double* place = xs.data();
             for (int p = 0; p < m_nIndexNum; p++) {
-                if (enters[(size_t)p] < 0)
+                const Span& span = spans[(size_t)p];
+                if (span.end <= span.first)
                     continue;
-                const tagFIGUREINDEX& piece = m_pFigureIndex[p];
-                piecesCrossings(piece, enters[(size_t)p], [&](long long j, double x) { xs[at[(size_t)j]++] = x; });
+                piecesCrossings(m_pFigureIndex[p], span, [&](long long j, double x) { place[at[(size_t)j]++] = x; });
                 bar.Report(p + 1, m_nIndexNum);
             }
-        } else {
-            lineOf.clear();
-            bounds.clear();
         }
     }
     if (bounds.empty()) {
         std::vector<LineCross> found;
         for (int p = 0; p < m_nIndexNum; p++) {
-            if (enters[(size_t)p] < 0)
+            const Span& span = spans[(size_t)p];
+            if (span.end <= span.first)
                 continue;
-            const tagFIGUREINDEX& piece = m_pFigureIndex[p];
-            piecesCrossings(piece, enters[(size_t)p], [&](long long j, double x) { found.push_back({j, x}); });
+            piecesCrossings(m_pFigureIndex[p], span, [&](long long j, double x) { found.push_back({j, x}); });
             bar.Report(p + 1, m_nIndexNum);
         }
         std::stable_sort(found.begin(), found.end(),
@@ -350,43 +724,20 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
         }
         bounds.push_back(found.size());
     }
-    std::vector<long long>().swap(enters);
+    std::vector<Span>().swap(spans);
 
-    // Per line: sorted, the last crossing of an odd count dropped, lines with no pair left out.
-    size_t total = 0, recorded = 0;
-    for (size_t l = 0; l < lineOf.size(); l++) {
-        const size_t n = (bounds[l + 1] - bounds[l]) & ~size_t(1);
-        if (n >= 2)
-            total += n, recorded++;
-    }
-    const INT_PTR base = crossings.GetSize();
-    crossings.SetSize(base, (INT_PTR)total + 2);
-    crossings.SetSize(base + (INT_PTR)total);
-    lineStarts.SetSize(lineStarts.GetSize(), (INT_PTR)recorded + 2);
-    CDPoint* out = crossings.GetData() + base;
-    for (size_t l = 0; l < lineOf.size(); l++) {
-        double* b = xs.data() + bounds[l];
-        double* e = xs.data() + bounds[l + 1];
-        std::sort(b, e);
-        const size_t n = size_t(e - b) & ~size_t(1);
-        if (n < 2)
-            continue;
-        lineStarts.Add((DWORD)(out - crossings.GetData()));
-        const double y = lineY(lineOf[l]);
-        for (size_t i = 0; i < n; i++)
-            *out++ = CDPoint(b[i], y);
-    }
-    lineStarts.Add((DWORD)crossings.GetSize());
+    EmitLines(ScanLines(y0, step), xs.data(), lineOf, bounds, crossings, lineStarts, segments ? segments->out : nullptr,
+              segments ? segments->counts : nullptr);
     return 1;
 }
 
 bool CGraveRingArray::KeepFiniteOutput(CDPointArray& out, INT_PTR first, CWordArray& counts, INT_PTR firstCount) {
     // x - x is 0 for a finite x and NaN otherwise, so the sum is 0 only when every point is finite.
     const CDPoint* p = out.GetData();
-    double sum = 0;
+    double sumX = 0, sumY = 0;
     for (INT_PTR i = first; i < out.GetSize(); i++)
-        sum += (p[i].x - p[i].x) + (p[i].y - p[i].y);
-    if (sum == 0)
+        sumX += p[i].x - p[i].x, sumY += p[i].y - p[i].y;
+    if (sumX + sumY == 0)
         return true;
     out.SetSize(first);
     counts.SetSize(firstCount);
@@ -419,9 +770,13 @@ int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray&
         return 0;
     CDPointArray crossings;
     CDWordArray lineStarts;
+    const INT_PTR first = out.GetSize(), firstCount = counts.GetSize();
+    // Without a progress window, the scan writes the segments of mode 0 itself.
+    Segments direct{&out, &counts};
+    Segments* segments = mode == 0 && !progress ? &direct : nullptr;
     // A set filled and hatched once needs no height index.
     double y0 = 0;
-    const int unlinked = BucketCrossingsUnlinked(progress, crossings, lineStarts, step, y0);
+    const int unlinked = BucketCrossingsUnlinked(progress, crossings, lineStarts, step, y0, segments);
     if (unlinked == 0)
         return 0;
     if (unlinked < 0) {
@@ -431,10 +786,13 @@ int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray&
         if (std::fabs(m_pHeightIndex[0].height) / step >= 1e15)
             return 0;
         y0 = GetScanStart(step);
-        if (!BucketCrossings(progress, crossings, lineStarts, y0, step))
+        if (!BucketCrossings(progress, crossings, lineStarts, y0, step, segments))
             return 0;
     }
-    const INT_PTR first = out.GetSize(), firstCount = counts.GetSize();
+    if (segments) {
+        RotateBack(out, first);
+        return KeepFiniteOutput(out, first, counts, firstCount) ? 1 : 0;
+    }
     const int n = (int)crossings.GetSize();
     out.SetSize(first, n > 0 ? n : 1);
     counts.SetSize(counts.GetSize(), n / 2 + 2);

@@ -183,13 +183,20 @@ protected:
     // The same crossings and line starts as ScanCrossings, found piece by piece and sorted along each line
     // rather than read off the active list; the crossing words (m_CrossRing, m_CrossFigure) are left empty.
     // For the outputs that use the crossings alone.
-    int BucketCrossings(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0, double step);
+    // Where a scan may write the segments of output mode 0 itself (in the hatch frame) instead of the
+    // crossing list and line starts.
+    struct Segments {
+        CDPointArray* out;
+        CWordArray* counts;
+    };
+    int BucketCrossings(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0, double step,
+                        Segments* segments = nullptr);
     // The bucketed scan from the scan start of step (returned in y0) of a set whose pieces have not been
     // linked into the height index yet, without linking them: the same crossings and line starts as
     // BucketCrossings after the linking. -1 (nothing done) where it cannot tell the line a piece enters
     // on without the index: the set was linked before, or heights crowd a scan line.
     int BucketCrossingsUnlinked(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double step,
-                                double& y0);
+                                double& y0, Segments* segments = nullptr);
     // The first scan height for step: a multiple of step below the lowest height.
     double GetScanStart(double step) const;
     // The same from the lowest height.
@@ -245,8 +252,9 @@ private:
     void PieceCurve(const tagFIGUREINDEX& piece, CDPoint* part) const;
     static double PieceCurveCrossing(const tagFIGUREINDEX& piece, CDPoint* part, double y);
     // BucketCrossings from the line each piece enters on (-1: never); highest bounds the lines' table.
+    // With segments, the segments of output mode 0 are appended there instead.
     int BucketFromEnters(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0,
-                         double step, double highest, std::vector<long long>& enters);
+                         double step, double highest, std::vector<long long>& enters, Segments* segments);
     // The crossings of the current scan line, one per active piece (GetGraveLines), kept between lines.
     std::vector<double> m_LineX;
     // 1 when a ring with a coordinate that is not a finite number was refused since the set was emptied:
@@ -268,6 +276,26 @@ private:
     void FreeBuffers();
     // Appends the ring bookkeeping of figures already in m_FigureArray (no attribute word).
     void AppendRing(int first, int count);
+    // Adds ring `index` of rings read in place and cleaned as GetNoPointRing cleans, as Add would through
+    // GetNoPointRing and AddNewRing (true also when the cleaning leaves nothing to add), when what is left
+    // holds no ellipse, arc or point that is not finite, and is not the kept figure of a ring of one;
+    // false (nothing done) otherwise.
+    bool AddPlainRing(const CRingArray& rings, int index);
+    // InsertLine for the n lines of ring `ring` that start at figure `first` of the set (InsertFig for a
+    // figure that is not a line).
+    void IndexLines(int ring, int first, int n);
+    // Rings m_nLazyFirst .. m_nLazyEnd - 1, consecutive and all lines, added in place, whose pieces and
+    // heights are not stored yet: every operation that reads or adds to the index stores them first
+    // (IndexLazyRings), so the pieces keep the order of the rings; the scan of a set that holds nothing
+    // else reads them from the figures instead (ScanLazyRings).
+    int m_nLazyFirst, m_nLazyEnd;
+    // What AddPlainRing keeps of each figure of the ring it reads (scratch).
+    std::vector<unsigned char> m_KeptScratch;
+    void IndexLazyRings();
+    // BucketCrossingsUnlinked (without progress) read from the figures of the rings not indexed yet, when
+    // they are the whole index; -1 (nothing done) where it cannot.
+    int ScanLazyRings(CDPointArray& crossings, CDWordArray& lineStarts, double step, double& y0,
+                      Segments* segments);
     void StorePiece(tagFIGUREINDEX& piece);
     // The zigzag walk of a block from its entry segment; see hatchlink.cpp.
     void WalkBlock(CDPointArray& out, const tagCONTHATCHLINE& block, int extra, bool appendEntry,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -344,6 +345,8 @@ TEST(HatchOutput, BucketedScanEqualsTheSweep) {
         {"heights merged in runs about a line", 0, 1, [](CRingArray& s) { AddComb(s, 20 * GEOM_EPS); }},
         {"heights crowding a line", 0, 1, [](CRingArray& s) { AddComb(s, 0.001); }, -1},
     };
+    ProgressWnd window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "progress", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0));
     for (const Case& c : cases) {
         CRingArray drawing;
         c.build(drawing);
@@ -366,5 +369,146 @@ TEST(HatchOutput, BucketedScanEqualsTheSweep) {
         ASSERT_EQ(ca.GetSize(), cb.GetSize()) << c.name;
         for (INT_PTR i = 0; i < a.GetSize(); i++)
             ASSERT_TRUE(a[i].x == b[i].x && a[i].y == b[i].y) << c.name << " point " << i;
+        // With a progress window the segments come from the crossing list: the same ones.
+        BothScans reported;
+        reported.SetGraveAngle(c.angle);
+        reported.Add(drawing);
+        CDPointArray r;
+        CWordArray cr;
+        ASSERT_EQ(reported.GetDrawLines(&window, r, cr, 0, c.step, 0, 0), 1) << c.name;
+        ASSERT_EQ(r.GetSize(), a.GetSize()) << c.name;
+        ASSERT_EQ(cr.GetSize(), ca.GetSize()) << c.name;
+        for (INT_PTR i = 0; i < a.GetSize(); i++)
+            ASSERT_TRUE(a[i].x == r[i].x && a[i].y == r[i].y) << c.name << " point " << i;
+        for (INT_PTR i = 0; i < ca.GetSize(); i++)
+            ASSERT_EQ(ca[i], cr[i]) << c.name;
     }
+    window.DestroyWindow();
+}
+
+// The fill reads the rings in place and cleans them itself: the same figures, rings and hatch as adding
+// each ring cleaned by GetNoPointRing through AddNewRing, for rings that need no cleaning, lose
+// zero-length figures (and a mark point after one), have a flat Bezier taken as a line, hold curves or
+// points that are not finite (in a dropped figure, or in a kept one, which refuses the ring).
+TEST(HatchOutput, FilledRingsAreTheCleanedRings) {
+    auto line = [](CDPoint a, CDPoint b) {
+        tagFIGURE f;
+        f.type = FIG_LINE;
+        f.pt[0] = f.pt[1] = a;
+        f.pt[2] = f.pt[3] = b;
+        return f;
+    };
+    auto bezier = [](CDPoint a, CDPoint b, CDPoint c, CDPoint d) {
+        tagFIGURE f;
+        f.type = FIG_BEZIER;
+        f.pt[0] = a, f.pt[1] = b, f.pt[2] = c, f.pt[3] = d;
+        return f;
+    };
+    auto mark = [](CDPoint a) {
+        tagFIGURE f;
+        f.type = FIG_POINT;
+        f.pt[0] = f.pt[3] = a;
+        return f;
+    };
+    // A zero-length line whose unused middle points are not finite: dropped, so never looked at.
+    auto withMiddle = [](tagFIGURE f, CDPoint middle) {
+        f.pt[1] = f.pt[2] = middle;
+        return f;
+    };
+    const double nan = std::nan("");
+    using Ring = std::vector<tagFIGURE>;
+    const std::vector<Ring> rings = {
+        {line({0, 0}, {4, 0}), line({4, 0}, {4, 3}), line({4, 3}, {0, 3}), line({0, 3}, {0, 0})},
+        {line({1, 1}, {3, 1}), line({3, 1}, {3, 1}), mark({3, 1}), line({3, 1}, {3, 2.5}), mark({3, 2.5}),
+         line({3, 2.5}, {1, 1})},
+        {line({5, 0}, {9, 0}), bezier({9, 0}, {9, 1}, {9, 2}, {9, 3}), line({9, 3}, {5, 0})},
+        {line({10, 0}, {14, 0}), bezier({14, 0}, {16, 1}, {16, 2}, {14, 3}), line({14, 3}, {10, 0})},
+        {bezier({2, 2}, {2, 2}, {2, 2}, {2, 2})},
+        {line({0, 5}, {0, 5}), line({0, 5}, {0, 5})},
+        {line({20, 0}, {24, 0}), withMiddle(line({24, 0}, {24, 0}), {nan, nan}), line({24, 0}, {24, 0 + 1e-7}),
+         line({24, 0}, {20, 4})},
+        {},
+        {line({30, 0}, {34, 0}), line({34, 0}, {34, 3}), line({34, 3}, {30, 0})},
+    };
+    auto build = [&](CRingArray& s, bool refused) {
+        for (const Ring& r : rings) {
+            CFigureArray figs;
+            for (const tagFIGURE& f : r)
+                figs.Add(f);
+            // An empty ring is stored as one: the builders cannot make it.
+            if (r.empty()) {
+                s.m_RingStart.Add((DWORD)s.m_FigureArray.GetSizes());
+                s.m_FigureNum.Add(0);
+                continue;
+            }
+            s.AddNewRing(figs);
+        }
+        CFigureArray figs;
+        figs.Add(line({40, 0}, {44, 0}));
+        figs.Add(line({44, 0}, {44, 3}));
+        figs.Add(line({44, 3}, {40, 0}));
+        s.AddNewRing(figs);
+        s.AddEllipse(CDPoint(50, 2), 3, 2, 0.3);
+        if (refused) {
+            CFigureArray bad;
+            bad.Add(line({60, 0}, {64, nan}));
+            bad.Add(line({64, nan}, {60, 0}));
+            s.AddNewRing(bad);
+        }
+    };
+    for (const bool refused : {false, true})
+        for (const double angle : {0.0, 30.0, 90.0}) {
+            CRingArray drawing;
+            build(drawing, refused);
+            CGraveRingArray filled, cleaned;
+            filled.SetGraveAngle(angle);
+            cleaned.SetGraveAngle(angle);
+            filled.Add(drawing);
+            CFigureArray clean;
+            for (int i = 0; i < drawing.GetRingNumbers(); i++)
+                if (drawing.GetNoPointRing(clean, i) >= 1)
+                    cleaned.AddNewRing(clean);
+            const std::string what = std::string(refused ? "refused, " : "") + std::to_string(angle);
+            ASSERT_EQ(filled.GetRingNumbers(), cleaned.GetRingNumbers()) << what;
+            ASSERT_EQ(filled.m_FigureArray.GetSizes(), cleaned.m_FigureArray.GetSizes()) << what;
+            for (int r = 0; r < filled.GetRingNumbers(); r++) {
+                ASSERT_EQ(filled.m_RingStart[r], cleaned.m_RingStart[r]) << what;
+                ASSERT_EQ(filled.m_FigureNum[r], cleaned.m_FigureNum[r]) << what;
+            }
+            for (int i = 0; i < filled.m_FigureArray.GetSizes(); i++) {
+                const tagFIGURE a = filled.m_FigureArray.GetAt(i), b = cleaned.m_FigureArray.GetAt(i);
+                ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << what << " figure " << i;
+            }
+            for (const int mode : {0, 1, 2}) {
+                CDPointArray a, b;
+                CWordArray ca, cb;
+                const int ra = filled.GetDrawLines(nullptr, a, ca, 0.3, 0.1, 0, mode);
+                ASSERT_EQ(ra, cleaned.GetDrawLines(nullptr, b, cb, 0.3, 0.1, 0, mode)) << what;
+                ASSERT_EQ(ra, refused ? 0 : 1) << what;
+                ASSERT_EQ(a.GetSize(), b.GetSize()) << what << " mode " << mode;
+                ASSERT_EQ(ca.GetSize(), cb.GetSize()) << what << " mode " << mode;
+                for (INT_PTR i = 0; i < a.GetSize(); i++)
+                    ASSERT_TRUE(std::memcmp(&a[i], &b[i], sizeof(CDPoint)) == 0) << what << " mode " << mode;
+                if (!refused) {
+                    EXPECT_GT(a.GetSize(), 100) << what;
+                }
+            }
+        }
+    // A line appended to the only ring after the fill is indexed once, as the ring's own lines are.
+    CRingArray one;
+    AddBox(one, 0, 4, 4, 0);
+    CGraveRingArray filled, cleaned;
+    filled.Add(one);
+    CFigureArray clean;
+    one.GetNoPointRing(clean, 0);
+    cleaned.AddNewRing(clean);
+    for (CGraveRingArray* g : {&filled, &cleaned})
+        g->InsertRotateLine(0, 0, CDPoint(1, -1), CDPoint(1, 5));
+    CDPointArray a, b;
+    CWordArray ca, cb;
+    ASSERT_EQ(filled.GetDrawLines(nullptr, a, ca, 0, 0.5, 0, 0), 1);
+    ASSERT_EQ(cleaned.GetDrawLines(nullptr, b, cb, 0, 0.5, 0, 0), 1);
+    ASSERT_EQ(a.GetSize(), b.GetSize());
+    for (INT_PTR i = 0; i < a.GetSize(); i++)
+        EXPECT_TRUE(std::memcmp(&a[i], &b[i], sizeof(CDPoint)) == 0) << i;
 }
