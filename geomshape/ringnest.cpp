@@ -32,6 +32,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -162,30 +164,70 @@ void ChainColumn(std::vector<int> rest, bool leftToRight, const std::vector<ring
     }
 }
 
-// Bounding rectangle, start and end point of every ring; a ring without figures gets zeros.
-std::vector<ringnest::PlaceItem> RingItems(CRingArray& rings, int n) {
+// The rectangle of a segment as GetOutRect gives it; the call is left only for a segment with a side
+// shorter than GEOM_EPS, whose rectangle it grows a little.
+inline CDRect LineRect(const tagFIGURE& f) {
+    const CDPoint p = f.pt[0], q = f.pt[3];
+    const CDRect r(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y));
+    if (r.right - r.left < GEOM_EPS || r.bottom - r.top < GEOM_EPS)
+        return GetOutRect(f);
+    return r;
+}
+
+// How far ahead of the scan figure records are fetched (bytes).
+constexpr size_t PREFETCH_BYTES = 4096;
+
+// Bounding rectangle, start and end point of every ring (a ring without figures gets zeros), with its
+// figures read where they lie. The rectangle is folded as CFigureArray::GetOutRect folds a copy of the
+// ring. segments, when given, receives whether each ring has figures and all of them are segments.
+std::vector<ringnest::PlaceItem> RingItems(const CRingArray& rings, int n, std::vector<char>* segments = nullptr) {
     std::vector<ringnest::PlaceItem> items(n);
-    CFigureArray figs(WORK_FIGURE_BLOCK);
+    if (segments)
+        segments->assign((size_t)n, 0);
     for (int i = 0; i < n; i++) {
-        int count = rings.GetRingFigureNumber(i);
+        const int count = rings.m_FigureNum[i];
         if (count == 0)
             continue;
-        rings.GetRing(figs, i);
-        items[i].rect = figs.GetOutRect();
-        items[i].start = rings.GetFigure(i, 0).pt[0];
-        items[i].end = rings.GetFigure(i, count - 1).pt[3];
+        const int first = (int)rings.m_RingStart[i];
+        CDRect all;
+        bool lines = true;
+        for (int at = first, left = count; left > 0;) {
+            int run;
+            const tagFIGURE* f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(at, run));
+            const int k = run < left ? run : left;
+            for (int j = 0; j < k; j++) {
+                __builtin_prefetch(reinterpret_cast<const char*>(f + j) + PREFETCH_BYTES);
+                CDRect r;
+                if (f[j].type == FIG_LINE) {
+                    r = LineRect(f[j]);
+                } else {
+                    r = GetOutRect(f[j]);
+                    lines = false;
+                }
+                if (at == first && j == 0) {
+                    all = r;
+                } else {
+                    all.left = std::min(all.left, r.left);
+                    all.right = std::max(all.right, r.right);
+                    all.top = std::min(all.top, r.top);
+                    all.bottom = std::max(all.bottom, r.bottom);
+                }
+            }
+            at += k, left -= k;
+        }
+        items[i].rect = all;
+        items[i].start = ringcontain::FigureAt(rings, first).pt[0];
+        items[i].end = ringcontain::FigureAt(rings, first + count - 1).pt[3];
+        if (segments)
+            (*segments)[(size_t)i] = lines;
     }
     return items;
 }
 
-bool RingClosed(const CRingArray& rings, int i) {
-    int count = rings.GetRingFigureNumber(i);
-    if (count == 0)
-        return false;
-    CDPoint s = rings.GetFigure(i, 0).pt[0], e = rings.GetFigure(i, count - 1).pt[3];
-    return s == e;
+// Whether a ring with figures ends where it starts.
+bool RingClosed(const CRingArray& rings, const std::vector<ringnest::PlaceItem>& items, int i) {
+    return rings.GetRingFigureNumber(i) != 0 && items[i].start == items[i].end;
 }
-
 
 // Largest first, as a selection sort orders the rings: for each position, any later ring that is wider
 // by GEOM_EPS or more, or as wide within GEOM_EPS and higher, is swapped in and becomes the reference.
@@ -207,24 +249,62 @@ std::vector<int> SelectionOrder(const std::vector<ringnest::PlaceItem>& items) {
     return order;
 }
 
+// Sorts ids (given in some order) stably by their keys, ascending, 11 bits at a time from the lowest;
+// passes on bits that every key shares are left out.
+void SortByKey(std::vector<uint64_t>& keys, std::vector<int>& ids) {
+    constexpr int BITS = 11, DIGITS = 1 << BITS, PASSES = (64 + BITS - 1) / BITS;
+    const size_t n = ids.size();
+    std::vector<uint32_t> count((size_t)PASSES * DIGITS, 0);
+    for (size_t k = 0; k < n; k++)
+        for (int p = 0; p < PASSES; p++)
+            count[(size_t)p * DIGITS + ((keys[k] >> (p * BITS)) & (DIGITS - 1))]++;
+    std::vector<uint64_t> keys2(n);
+    std::vector<int> ids2(n);
+    for (int p = 0; p < PASSES; p++) {
+        uint32_t* c = count.data() + (size_t)p * DIGITS;
+        if (c[(keys[0] >> (p * BITS)) & (DIGITS - 1)] == n)
+            continue;
+        uint32_t sum = 0;
+        for (int d = 0; d < DIGITS; d++) {
+            const uint32_t here = c[d];
+            c[d] = sum, sum += here;
+        }
+        for (size_t k = 0; k < n; k++) {
+            const uint32_t to = c[(keys[k] >> (p * BITS)) & (DIGITS - 1)]++;
+            keys2[to] = keys[k], ids2[to] = ids[k];
+        }
+        keys.swap(keys2), ids.swap(ids2);
+    }
+}
+
+// The bits of a number that is not negative, which order as the numbers do.
+inline uint64_t OrderBits(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
 // The same order by classes. The widths fall into groups, each a run of widths (in ascending order) less
 // than GEOM_EPS apart, and the runs GEOM_EPS or more apart: "larger" ranks the groups by width, so the
 // selection sort puts the groups in that order, each as one block. Within a group narrower than GEOM_EPS
 // "larger" ranks the rings by height, so its classes are its heights; a wider group, where "larger" is not
 // an order, is one class. Within a class the order can differ from the selection sort's; cls receives each
-// ring's class (0 the largest). Empty when a measure is not a number.
+// ring's class (0 the largest). Empty when a measure is not a number. The order is larger group first,
+// within a narrow group higher first, and else lower index first.
 std::vector<int> ClassOrder(const std::vector<ringnest::PlaceItem>& items, std::vector<int>& cls) {
     const int n = (int)items.size();
     std::vector<double> w(n), h(n);
+    std::vector<uint64_t> keys(n);
+    std::vector<int> byWidth(n);
     for (int i = 0; i < n; i++) {
         w[i] = items[i].rect.Width(), h[i] = items[i].rect.Height();
         if (std::isnan(w[i]) || std::isnan(h[i]))
             return {};
-    }
-    std::vector<int> byWidth(n);
-    for (int i = 0; i < n; i++)
+        // Width and Height are never negative (nor a negative zero).
+        keys[i] = OrderBits(w[i]);
         byWidth[i] = i;
-    std::sort(byWidth.begin(), byWidth.end(), [&](int a, int b) { return w[a] < w[b]; });
+    }
+    SortByKey(keys, byWidth);
     std::vector<int> group(n);
     std::vector<char> loose; // per group: as wide as GEOM_EPS or more
     for (int k = 0, first = 0; k < n; k++) {
@@ -237,14 +317,22 @@ std::vector<int> ClassOrder(const std::vector<ringnest::PlaceItem>& items, std::
         group[byWidth[k]] = (int)loose.size() - 1;
     }
     auto byHeight = [&](int a) { return !loose[group[a]]; };
-    std::vector<int> order = byWidth;
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        if (group[a] != group[b])
-            return group[a] > group[b];
-        if (byHeight(a) && h[a] != h[b])
-            return h[a] > h[b];
-        return a < b;
-    });
+    // Higher first within narrow groups (lower index first among equals), then larger group first.
+    std::vector<int> order(n);
+    for (int i = 0; i < n; i++) {
+        keys[i] = byHeight(i) ? ~OrderBits(h[i]) : 0;
+        order[i] = i;
+    }
+    SortByKey(keys, order);
+    const int groups = (int)loose.size();
+    std::vector<int> start(groups + 1, 0), sorted(n);
+    for (int i = 0; i < n; i++)
+        start[groups - group[i]]++;
+    for (int g = 0; g < groups; g++)
+        start[g + 1] += start[g];
+    for (int i : order)
+        sorted[(size_t)start[groups - 1 - group[i]]++] = i;
+    order.swap(sorted);
     cls.assign(n, 0);
     for (int k = 1; k < n; k++) {
         const int a = order[k - 1], b = order[k];
@@ -272,80 +360,245 @@ int HoldTest(ringcontain::ContainSet& set, const CRingArray& rings, int ring) {
     return r;
 }
 
+// The closed rings by their rectangles, widened, in a grid of equal cells over the span of the rectangles:
+// a ring lies in every cell its rectangle touches, or, when that is more than a few cells, in a list that
+// every look-up returns too. All rectangles are known before the first look-up, so the ids of all cells
+// lie in one array.
+class HolderGrid {
+public:
+    HolderGrid(const std::vector<ringnest::PlaceItem>& items, const std::vector<char>& closed);
+    // Calls fn once with every ring whose rectangle may hold the point (x, y) (a finite point).
+    template <class F> void ForEachAt(double x, double y, F fn) const {
+        const size_t c = (size_t)m_y.Slot(y) * (size_t)m_x.Count() + (size_t)m_x.Slot(x);
+        for (int k = m_start[c], e = m_start[c + 1]; k < e; k++)
+            fn(m_ids[(size_t)k]);
+        for (int id : m_large)
+            fn(id);
+    }
+
+private:
+    ringcontain::SlotAxis m_x, m_y;
+    std::vector<int> m_start, m_ids, m_large;
+};
+
+// A box that touches more grid cells than this is kept in the list of large ones.
+constexpr int LARGE_BOX_CELLS = 64;
+
+HolderGrid::HolderGrid(const std::vector<ringnest::PlaceItem>& items, const std::vector<char>& closed) {
+    const int n = (int)items.size();
+    std::vector<double> heights;
+    CDRect span;
+    bool any = false;
+    for (int i = 0; i < n; i++) {
+        const CDRect& r = items[i].rect;
+        if (!closed[i] || !Searchable(r))
+            continue;
+        heights.push_back(r.Height());
+        if (any)
+            span.UnionRect(span, r);
+        else
+            span = r, any = true;
+    }
+    // Cells about as high as the median ring, and no smaller than the share of the span that n of them
+    // cover.
+    double cell = 0;
+    if (!heights.empty()) {
+        std::nth_element(heights.begin(), heights.begin() + (std::ptrdiff_t)heights.size() / 2, heights.end());
+        cell = heights[heights.size() / 2];
+    }
+    const int maxCells = n + 16;
+    const double w = span.right - span.left, h = span.bottom - span.top;
+    if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0)
+        cell = std::max(cell, std::sqrt(w * h / maxCells));
+    m_x.Init(span.left, span.right, cell, maxCells);
+    m_y.Init(span.top, span.bottom, cell, maxCells);
+    while ((long long)m_x.Count() * m_y.Count() > maxCells) {
+        cell *= 1.5;
+        m_x.Init(span.left, span.right, cell, maxCells);
+        m_y.Init(span.top, span.bottom, cell, maxCells);
+    }
+    const int across = m_x.Count();
+    const size_t cells = (size_t)across * (size_t)m_y.Count();
+    struct Box {
+        int id, x0, x1, y0, y1;
+    };
+    std::vector<Box> boxes;
+    boxes.reserve(heights.size());
+    // Each cell's count, then the end of its ids, then (filled from the back) their start.
+    m_start.assign(cells + 1, 0);
+    int* start = m_start.data();
+    for (int i = 0; i < n; i++) {
+        const CDRect& r = items[i].rect;
+        if (!closed[i] || !Searchable(r))
+            continue;
+        const Box b{i, m_x.Slot(r.left - Widen(r.left)), m_x.Slot(r.right + Widen(r.right)),
+                    m_y.Slot(r.top - Widen(r.top)), m_y.Slot(r.bottom + Widen(r.bottom))};
+        if ((long long)(b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1) > LARGE_BOX_CELLS) {
+            m_large.push_back(i);
+            continue;
+        }
+        boxes.push_back(b);
+        for (int y = b.y0; y <= b.y1; y++)
+            for (int x = b.x0, *c = start + (size_t)y * across; x <= b.x1; x++)
+                c[x]++;
+    }
+    for (size_t c = 0; c < cells; c++)
+        start[c + 1] += start[c];
+    m_ids.resize((size_t)start[cells]);
+    int* ids = m_ids.data();
+    for (size_t k = boxes.size(); k-- > 0;) {
+        const Box& b = boxes[k];
+        for (int y = b.y0; y <= b.y1; y++)
+            for (int x = b.x0, *c = start + (size_t)y * across; x <= b.x1; x++)
+                ids[--c[x]] = b.id;
+    }
+}
+
+// One ring of the set as a holder. A ring of segments only turns its rectangle for the turned frame: the
+// rectangle of a turned segment is the segment's rectangle turned, exactly.
+class HolderView : public ringcontain::ContainSet {
+public:
+    HolderView(const CRingArray& rings, int ring, const CDRect& rect, bool lines)
+        : m_view(rings, ring, rect), m_rect(rect), m_lines(lines) {}
+    CDRect Bounds(bool turned) override {
+        if (!turned || !m_lines)
+            return m_view.Bounds(turned);
+        CDRect t;
+        t.left = -m_rect.bottom, t.right = -m_rect.top;
+        t.top = m_rect.left, t.bottom = m_rect.right;
+        return t;
+    }
+    bool Count(CDPoint point, double tol, bool turned, int& right, int& left) override {
+        return m_view.Count(point, tol, turned, right, left);
+    }
+
+private:
+    ringcontain::RingView m_view;
+    const CDRect& m_rect;
+    bool m_lines;
+};
+
+// Whether searchable rectangle outer can hold searchable rectangle inner by RectWithin: where a side of
+// outer lies GEOM_EPS or more inside the same side of inner, their intersection differs from inner by
+// that much.
+inline bool MayHold(const CDRect& inner, const CDRect& outer) {
+    return outer.left - inner.left < GEOM_EPS && inner.right - outer.right < GEOM_EPS &&
+           outer.top - inner.top < GEOM_EPS && inner.bottom - outer.bottom < GEOM_EPS;
+}
+
+// Fetches the cache lines of figures first .. first + count - 1 of the set ahead of their reading, at
+// most about maxBytes of them.
+void PrefetchFigures(const CRingArray& rings, int first, int count, size_t maxBytes) {
+    while (count > 0 && maxBytes > 0) {
+        int run;
+        const char* f = static_cast<const char*>(rings.m_FigureArray.GetRunAt(first, run));
+        const int k = run < count ? run : count;
+        const size_t bytes = std::min(maxBytes, (size_t)k * sizeof(tagFIGURE));
+        for (size_t b = 0; b < bytes; b += 64)
+            __builtin_prefetch(f + b);
+        __builtin_prefetch(f + bytes - 1);
+        first += k, count -= k, maxBytes -= bytes;
+    }
+}
+
+// What the parent search needs of the rings, the same for every order: which are closed and each ring's
+// possible holders by rectangle.
+struct NestRings {
+    NestRings(CRingArray& set, const std::vector<ringnest::PlaceItem>& it, const std::vector<char>& lines)
+        : rings(set), items(it), segments(lines), closed(Closed(set, it)) {
+        const int n = (int)it.size();
+        HolderGrid grid(it, closed);
+        std::vector<int> anywhere;
+        for (int i = 0; i < n; i++)
+            if (closed[i] && !Searchable(items[i].rect))
+                anywhere.push_back(i);
+        start.assign((size_t)n + 1, 0);
+        holders.reserve((size_t)n);
+        for (int w = 0; w < n; w++) {
+            start[(size_t)w] = (int)holders.size();
+            if (rings.GetRingFigureNumber(w) == 0)
+                continue;
+            const CDRect& own = items[w].rect;
+            auto consider = [&](int t) {
+                if (t != w && closed[t] && RectWithin(own, items[t].rect))
+                    holders.push_back(t);
+            };
+            if (Searchable(own)) {
+                // Rings in the grid are closed, with searchable rectangles.
+                grid.ForEachAt(own.left, own.top, [&](int t) {
+                    if (t != w && MayHold(own, items[t].rect) && RectWithin(own, items[t].rect))
+                        holders.push_back(t);
+                });
+                for (int t : anywhere)
+                    consider(t);
+            } else {
+                for (int t = 0; t < n; t++)
+                    consider(t);
+            }
+        }
+        start[(size_t)n] = (int)holders.size();
+    }
+    static std::vector<char> Closed(const CRingArray& set, const std::vector<ringnest::PlaceItem>& it) {
+        std::vector<char> c(it.size());
+        for (size_t i = 0; i < it.size(); i++)
+            c[i] = RingClosed(set, it, (int)i);
+        return c;
+    }
+    // Whether ring outer holds ring inner by the figure test (their rectangles already checked).
+    bool Holds(int outer, int inner) const {
+        HolderView view(rings, outer, items[(size_t)outer].rect, segments[(size_t)outer] != 0);
+        return HoldTest(view, rings, inner) == 1;
+    }
+
+    CRingArray& rings;
+    const std::vector<ringnest::PlaceItem>& items;
+    const std::vector<char>& segments;
+    std::vector<char> closed;
+    // The closed rings whose rectangles hold ring w's: holders[start[w]] .. holders[start[w + 1] - 1].
+    std::vector<int> start, holders;
+};
+
 // Each ring's parent: the last closed ring before it in the order whose rectangle holds its rectangle and
 // whose figure test finds it inside. With classes given, the order within a class is not the selection
 // sort's; false when that order could change a parent (a ring and its parent in one class, or another
-// ring of the parent's or of the ring's own class that holds the ring too).
-bool FindParents(CRingArray& rings, const std::vector<ringnest::PlaceItem>& items, const std::vector<int>& order,
-                 const std::vector<int>* cls, int* parents) {
-    const int n = (int)items.size();
+// ring of the parent's or of the ring's own class that holds the ring too). The figures that a ring a few
+// places on will test are fetched ahead.
+bool FindParents(NestRings& nest, const std::vector<int>& order, const std::vector<int>* cls, int* parents) {
+    constexpr int AHEAD = 4;
+    constexpr size_t AHEAD_BYTES = 4096;
+    const int n = (int)nest.items.size();
     std::vector<int> pos(n);
     for (int k = 0; k < n; k++)
         pos[order[k]] = k;
-    std::vector<char> closed(n);
-    std::vector<double> heights;
-    for (int i = 0; i < n; i++) {
-        closed[i] = RingClosed(rings, i);
-        if (closed[i] && Searchable(items[i].rect))
-            heights.push_back(items[i].rect.Height());
-    }
-    CDRect span;
-    bool any = false;
-    for (int i = 0; i < n; i++)
-        if (closed[i] && Searchable(items[i].rect)) {
-            if (any)
-                span.UnionRect(span, items[i].rect);
-            else
-                span = items[i].rect, any = true;
+    // Each ring's holders, the last in the order first.
+    for (int w = 0; w < n; w++)
+        std::sort(nest.holders.begin() + nest.start[(size_t)w], nest.holders.begin() + nest.start[(size_t)w + 1],
+                  [&](int a, int b) { return pos[a] > pos[b]; });
+    auto fetch = [&](int v) {
+        const int count = nest.rings.m_FigureNum[v];
+        if (count == 0)
+            return;
+        PrefetchFigures(nest.rings, (int)nest.rings.m_RingStart[v], 1, sizeof(tagFIGURE));
+        for (int k = nest.start[(size_t)v]; k < nest.start[(size_t)v + 1]; k++) {
+            const int t = nest.holders[(size_t)k];
+            if (pos[t] < pos[v]) {
+                PrefetchFigures(nest.rings, (int)nest.rings.m_RingStart[t], nest.rings.m_FigureNum[t], AHEAD_BYTES);
+                break;
+            }
         }
-    double band = 0;
-    if (!heights.empty()) {
-        std::nth_element(heights.begin(), heights.begin() + (std::ptrdiff_t)heights.size() / 2, heights.end());
-        band = heights[heights.size() / 2];
-    }
-    // A ring whose rectangle holds another's holds its top left corner.
-    ringcontain::CellIndex holders;
-    holders.Init(span, band, 4 * n + 16);
-    std::vector<int> anywhere;
-    for (int i = 0; i < n; i++) {
-        if (!closed[i])
-            continue;
-        const CDRect& r = items[i].rect;
-        if (Searchable(r))
-            holders.Insert(i, r.left - Widen(r.left), r.right + Widen(r.right), r.top - Widen(r.top),
-                           r.bottom + Widen(r.bottom));
-        else
-            anywhere.push_back(i);
-    }
-
-    std::vector<int> candidates;
-    // Whether ring outer holds ring inner, by rectangle and figure test; the tests are kept per pair.
-    auto holds = [&](int outer, int inner) {
-        ringcontain::RingView single(rings, outer, items[outer].rect);
-        return HoldTest(single, rings, inner) == 1;
     };
+    for (int w = 0; w < AHEAD && w < n; w++)
+        fetch(w);
     for (int w = 0; w < n; w++) {
+        if (w + AHEAD < n)
+            fetch(w + AHEAD);
         parents[w] = -1;
-        if (rings.GetRingFigureNumber(w) == 0)
-            continue;
-        candidates.clear();
-        auto consider = [&](int t) {
-            if (t != w && closed[t] && RectWithin(items[w].rect, items[t].rect))
-                candidates.push_back(t);
-        };
-        if (Searchable(items[w].rect)) {
-            holders.ForEachAt(items[w].rect.left, items[w].rect.top, consider);
-            for (int t : anywhere)
-                consider(t);
-        } else {
-            for (int t = 0; t < n; t++)
-                consider(t);
-        }
-        std::sort(candidates.begin(), candidates.end(), [&](int a, int b) { return pos[a] > pos[b]; });
+        const int* first = nest.holders.data() + nest.start[(size_t)w];
+        const int* last = nest.holders.data() + nest.start[(size_t)w + 1];
         int found = -1;
-        for (int t : candidates)
-            if (pos[t] < pos[w] && holds(t, w)) {
-                found = t;
+        for (const int* t = first; t != last; t++)
+            if (pos[*t] < pos[w] && nest.Holds(*t, w)) {
+                found = *t;
                 break;
             }
         parents[w] = found;
@@ -354,10 +607,10 @@ bool FindParents(CRingArray& rings, const std::vector<ringnest::PlaceItem>& item
         const std::vector<int>& c = *cls;
         if (found >= 0 && c[found] == c[w])
             return false;
-        for (int t : candidates) {
-            const bool sameAsRing = c[t] == c[w] && pos[t] > pos[w];
-            const bool sameAsParent = found >= 0 && t != found && c[t] == c[found] && pos[t] < pos[found];
-            if ((sameAsRing || sameAsParent) && holds(t, w))
+        for (const int* t = first; t != last; t++) {
+            const bool sameAsRing = c[*t] == c[w] && pos[*t] > pos[w];
+            const bool sameAsParent = found >= 0 && *t != found && c[*t] == c[found] && pos[*t] < pos[found];
+            if ((sameAsRing || sameAsParent) && nest.Holds(*t, w))
                 return false;
         }
     }
@@ -415,13 +668,16 @@ void GetPropInOut(CRingArray& rings, CWordArray& levels, int* parents) {
     levels.RemoveAll();
     if (n == 0)
         return;
-    std::vector<ringnest::PlaceItem> items = RingItems(rings, n);
+    std::vector<char> segments;
+    std::vector<ringnest::PlaceItem> items = RingItems(rings, n, &segments);
+    NestRings nest(rings, items, segments);
 
     std::vector<int> cls;
     std::vector<int> order = ClassOrder(items, cls);
-    if (order.empty() || !FindParents(rings, items, order, &cls, parents)) {
+    bool ok = !order.empty() && FindParents(nest, order, &cls, parents);
+    if (!ok) {
         order = SelectionOrder(items);
-        FindParents(rings, items, order, nullptr, parents);
+        FindParents(nest, order, nullptr, parents);
     }
 
     // Parents come before their children in the size order, so each parent's depth is final when used.
