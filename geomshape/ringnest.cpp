@@ -164,14 +164,19 @@ void ChainColumn(std::vector<int> rest, bool leftToRight, const std::vector<ring
     }
 }
 
-// The rectangle of a segment as GetOutRect gives it; the call is left only for a segment with a side
-// shorter than GEOM_EPS, whose rectangle it grows a little.
-inline CDRect LineRect(const tagFIGURE& f) {
-    const CDPoint p = f.pt[0], q = f.pt[3];
-    const CDRect r(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y));
-    if (r.right - r.left < GEOM_EPS || r.bottom - r.top < GEOM_EPS)
-        return GetOutRect(f);
-    return r;
+// The sides of a figure's rectangle as GetOutRect gives them; a segment is measured here, unless a side
+// of its rectangle is shorter than GEOM_EPS (GetOutRect grows that a little). Returns whether the figure is
+// a segment.
+inline bool FigureSides(const tagFIGURE& f, double& l, double& r, double& t, double& b) {
+    if (f.type == FIG_LINE) {
+        const double x0 = f.pt[0].x, y0 = f.pt[0].y, x3 = f.pt[3].x, y3 = f.pt[3].y;
+        l = std::min(x0, x3), r = std::max(x0, x3), t = std::min(y0, y3), b = std::max(y0, y3);
+        if (!(r - l < GEOM_EPS || b - t < GEOM_EPS))
+            return true;
+    }
+    const CDRect q = GetOutRect(f);
+    l = q.left, r = q.right, t = q.top, b = q.bottom;
+    return f.type == FIG_LINE;
 }
 
 // How far ahead of the scan figure records are fetched (bytes).
@@ -179,48 +184,55 @@ constexpr size_t PREFETCH_BYTES = 4096;
 
 // Bounding rectangle, start and end point of every ring (a ring without figures gets zeros), with its
 // figures read where they lie. The rectangle is folded as CFigureArray::GetOutRect folds a copy of the
-// ring. segments, when given, receives whether each ring has figures and all of them are segments.
-std::vector<ringnest::PlaceItem> RingItems(const CRingArray& rings, int n, std::vector<char>* segments = nullptr) {
-    std::vector<ringnest::PlaceItem> items(n);
+// ring. segments, when given, receives whether each ring has figures and all of them are segments. after
+// is called with each ring's index once its entries are made.
+template <class After>
+void ScanRings(const CRingArray& rings, int n, std::vector<ringnest::PlaceItem>& items, std::vector<char>* segments,
+               After after) {
+    items.assign((size_t)n, ringnest::PlaceItem());
     if (segments)
         segments->assign((size_t)n, 0);
     for (int i = 0; i < n; i++) {
         const int count = rings.m_FigureNum[i];
-        if (count == 0)
+        if (count == 0) {
+            after(i);
             continue;
+        }
         const int first = (int)rings.m_RingStart[i];
-        CDRect all;
-        bool lines = true;
-        for (int at = first, left = count; left > 0;) {
+        // Folded as CFigureArray::GetOutRect folds: the first figure's sides, then the least and greatest.
+        double l, r, t, b;
+        bool lines;
+        {
+            int run;
+            const tagFIGURE* f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(first, run));
+            lines = FigureSides(*f, l, r, t, b);
+        }
+        for (int at = first + 1, left = count - 1; left > 0;) {
             int run;
             const tagFIGURE* f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(at, run));
             const int k = run < left ? run : left;
             for (int j = 0; j < k; j++) {
                 __builtin_prefetch(reinterpret_cast<const char*>(f + j) + PREFETCH_BYTES);
-                CDRect r;
-                if (f[j].type == FIG_LINE) {
-                    r = LineRect(f[j]);
-                } else {
-                    r = GetOutRect(f[j]);
-                    lines = false;
-                }
-                if (at == first && j == 0) {
-                    all = r;
-                } else {
-                    all.left = std::min(all.left, r.left);
-                    all.right = std::max(all.right, r.right);
-                    all.top = std::min(all.top, r.top);
-                    all.bottom = std::max(all.bottom, r.bottom);
-                }
+                double fl, fr, ft, fb;
+                lines &= FigureSides(f[j], fl, fr, ft, fb);
+                l = std::min(l, fl), r = std::max(r, fr), t = std::min(t, ft), b = std::max(b, fb);
             }
             at += k, left -= k;
         }
+        CDRect all;
+        all.left = l, all.right = r, all.top = t, all.bottom = b;
         items[i].rect = all;
         items[i].start = ringcontain::FigureAt(rings, first).pt[0];
         items[i].end = ringcontain::FigureAt(rings, first + count - 1).pt[3];
         if (segments)
             (*segments)[(size_t)i] = lines;
+        after(i);
     }
+}
+
+std::vector<ringnest::PlaceItem> RingItems(const CRingArray& rings, int n) {
+    std::vector<ringnest::PlaceItem> items;
+    ScanRings(rings, n, items, nullptr, [](int) {});
     return items;
 }
 
@@ -486,26 +498,58 @@ inline bool MayHold(const CDRect& inner, const CDRect& outer) {
            outer.top - inner.top < GEOM_EPS && inner.bottom - outer.bottom < GEOM_EPS;
 }
 
-// Fetches the cache lines of figures first .. first + count - 1 of the set ahead of their reading, at
-// most about maxBytes of them.
-void PrefetchFigures(const CRingArray& rings, int first, int count, size_t maxBytes) {
-    while (count > 0 && maxBytes > 0) {
-        int run;
-        const char* f = static_cast<const char*>(rings.m_FigureArray.GetRunAt(first, run));
-        const int k = run < count ? run : count;
-        const size_t bytes = std::min(maxBytes, (size_t)k * sizeof(tagFIGURE));
-        for (size_t b = 0; b < bytes; b += 64)
-            __builtin_prefetch(f + b);
-        __builtin_prefetch(f + bytes - 1);
-        first += k, count -= k, maxBytes -= bytes;
-    }
+// Whether ring outer holds ring inner by the figure test (their rectangles already checked).
+bool RingHolds(const CRingArray& rings, const std::vector<ringnest::PlaceItem>& items,
+               const std::vector<char>& segments, int outer, int inner) {
+    HolderView view(rings, outer, items[(size_t)outer].rect, segments[(size_t)outer] != 0);
+    return HoldTest(view, rings, inner) == 1;
 }
+
+// The figure tests of each ring against the rings a few places before and after it in the set whose
+// rectangles hold its own, made during the scan of the rectangles while the figures of both are still at
+// hand (rings drawn together usually lie together: a letter and its counters, a part and its holes). The
+// parent search takes their results instead of reading the figures again.
+class NearTests {
+public:
+    static constexpr int REACH = 4;
+
+    // Tests ring w against its neighbours; called for every ring in turn, once every ring within REACH
+    // of it has its entries made.
+    void Make(const CRingArray& rings, const std::vector<ringnest::PlaceItem>& items,
+              const std::vector<char>& segments, int w) {
+        const CDRect& own = items[(size_t)w].rect;
+        const int n = (int)items.size();
+        if (rings.m_FigureNum[w] != 0 && Searchable(own)) {
+            for (int t = std::max(0, w - REACH), last = std::min(n - 1, w + REACH); t <= last; t++) {
+                const CDRect& r = items[(size_t)t].rect;
+                if (t == w || !RingClosed(rings, items, t) || !Searchable(r) || !MayHold(own, r) || !RectWithin(own, r))
+                    continue;
+                m_outer.push_back(t);
+                m_held.push_back(RingHolds(rings, items, segments, t, w) ? 1 : 0);
+            }
+        }
+        m_start.push_back((int)m_outer.size());
+    }
+    // The result for the pair, or -1 when it was not tested.
+    int Find(int outer, int inner) const {
+        for (int k = m_start[(size_t)inner]; k < m_start[(size_t)inner + 1]; k++)
+            if (m_outer[(size_t)k] == outer)
+                return m_held[(size_t)k];
+        return -1;
+    }
+
+private:
+    // Ring w's tests are entries m_start[w] .. m_start[w + 1] - 1.
+    std::vector<int> m_start = std::vector<int>(1, 0), m_outer;
+    std::vector<char> m_held;
+};
 
 // What the parent search needs of the rings, the same for every order: which are closed and each ring's
 // possible holders by rectangle.
 struct NestRings {
-    NestRings(CRingArray& set, const std::vector<ringnest::PlaceItem>& it, const std::vector<char>& lines)
-        : rings(set), items(it), segments(lines), closed(Closed(set, it)) {
+    NestRings(CRingArray& set, const std::vector<ringnest::PlaceItem>& it, const std::vector<char>& lines,
+              const NearTests& tested)
+        : rings(set), items(it), segments(lines), near(tested), closed(Closed(set, it)) {
         const int n = (int)it.size();
         HolderGrid grid(it, closed);
         std::vector<int> anywhere;
@@ -546,13 +590,16 @@ struct NestRings {
     }
     // Whether ring outer holds ring inner by the figure test (their rectangles already checked).
     bool Holds(int outer, int inner) const {
-        HolderView view(rings, outer, items[(size_t)outer].rect, segments[(size_t)outer] != 0);
-        return HoldTest(view, rings, inner) == 1;
+        const int known = near.Find(outer, inner);
+        if (known >= 0)
+            return known != 0;
+        return RingHolds(rings, items, segments, outer, inner);
     }
 
     CRingArray& rings;
     const std::vector<ringnest::PlaceItem>& items;
     const std::vector<char>& segments;
+    const NearTests& near;
     std::vector<char> closed;
     // The closed rings whose rectangles hold ring w's: holders[start[w]] .. holders[start[w + 1] - 1].
     std::vector<int> start, holders;
@@ -561,11 +608,9 @@ struct NestRings {
 // Each ring's parent: the last closed ring before it in the order whose rectangle holds its rectangle and
 // whose figure test finds it inside. With classes given, the order within a class is not the selection
 // sort's; false when that order could change a parent (a ring and its parent in one class, or another
-// ring of the parent's or of the ring's own class that holds the ring too). The figures that a ring a few
-// places on will test are fetched ahead.
+// ring of the parent's or of the ring's own class that holds the ring too). The figure tests made during the
+// scan are taken from there.
 bool FindParents(NestRings& nest, const std::vector<int>& order, const std::vector<int>* cls, int* parents) {
-    constexpr int AHEAD = 4;
-    constexpr size_t AHEAD_BYTES = 4096;
     const int n = (int)nest.items.size();
     std::vector<int> pos(n);
     for (int k = 0; k < n; k++)
@@ -574,24 +619,7 @@ bool FindParents(NestRings& nest, const std::vector<int>& order, const std::vect
     for (int w = 0; w < n; w++)
         std::sort(nest.holders.begin() + nest.start[(size_t)w], nest.holders.begin() + nest.start[(size_t)w + 1],
                   [&](int a, int b) { return pos[a] > pos[b]; });
-    auto fetch = [&](int v) {
-        const int count = nest.rings.m_FigureNum[v];
-        if (count == 0)
-            return;
-        PrefetchFigures(nest.rings, (int)nest.rings.m_RingStart[v], 1, sizeof(tagFIGURE));
-        for (int k = nest.start[(size_t)v]; k < nest.start[(size_t)v + 1]; k++) {
-            const int t = nest.holders[(size_t)k];
-            if (pos[t] < pos[v]) {
-                PrefetchFigures(nest.rings, (int)nest.rings.m_RingStart[t], nest.rings.m_FigureNum[t], AHEAD_BYTES);
-                break;
-            }
-        }
-    };
-    for (int w = 0; w < AHEAD && w < n; w++)
-        fetch(w);
     for (int w = 0; w < n; w++) {
-        if (w + AHEAD < n)
-            fetch(w + AHEAD);
         parents[w] = -1;
         const int* first = nest.holders.data() + nest.start[(size_t)w];
         const int* last = nest.holders.data() + nest.start[(size_t)w + 1];
@@ -669,8 +697,15 @@ void GetPropInOut(CRingArray& rings, CWordArray& levels, int* parents) {
     if (n == 0)
         return;
     std::vector<char> segments;
-    std::vector<ringnest::PlaceItem> items = RingItems(rings, n, &segments);
-    NestRings nest(rings, items, segments);
+    NearTests near;
+    std::vector<ringnest::PlaceItem> items;
+    ScanRings(rings, n, items, &segments, [&](int i) {
+        if (i >= NearTests::REACH)
+            near.Make(rings, items, segments, i - NearTests::REACH);
+    });
+    for (int w = std::max(0, n - NearTests::REACH); w < n; w++)
+        near.Make(rings, items, segments, w);
+    NestRings nest(rings, items, segments, near);
 
     std::vector<int> cls;
     std::vector<int> order = ClassOrder(items, cls);
