@@ -164,34 +164,59 @@ void ChainColumn(std::vector<int> rest, bool leftToRight, const std::vector<ring
     }
 }
 
-// The sides of a figure's rectangle as GetOutRect gives them; a segment is measured here, unless a side
-// of its rectangle is shorter than GEOM_EPS (GetOutRect grows that a little). Returns whether the figure is
-// a segment.
-inline bool FigureSides(const tagFIGURE& f, double& l, double& r, double& t, double& b) {
+// How much GetOutRect grows each side of a segment's rectangle that is shorter than GEOM_EPS, as it does
+// it: learned from it once, and confirmed at a second place far from the first; 0 when it grows them
+// otherwise (every short segment is then measured by GetOutRect itself).
+double ShortSideGrow() {
+    static const double grow = [] {
+        const double g = GetOutRect(LineFigure(CDPoint(0, 0), CDPoint(1, 0))).bottom;
+        const CDPoint a(-4321.123, 98765.4321), b(-4321.123, 98766.5);
+        const CDRect r = GetOutRect(LineFigure(a, b));
+        const bool same = g > 0 && r.left == a.x - g && r.right == a.x + g && r.top == a.y && r.bottom == b.y;
+        return same ? g : 0.0;
+    }();
+    return grow;
+}
+
+// The sides of a figure's rectangle as GetOutRect gives them, a segment's measured here (grow: from
+// ShortSideGrow). Returns whether the figure is a segment.
+inline bool FigureSides(const tagFIGURE& f, double grow, double& l, double& r, double& t, double& b) {
     if (f.type == FIG_LINE) {
         const double x0 = f.pt[0].x, y0 = f.pt[0].y, x3 = f.pt[3].x, y3 = f.pt[3].y;
         l = std::min(x0, x3), r = std::max(x0, x3), t = std::min(y0, y3), b = std::max(y0, y3);
-        if (!(r - l < GEOM_EPS || b - t < GEOM_EPS))
+        const bool thinX = r - l < GEOM_EPS, thinY = b - t < GEOM_EPS;
+        if (!thinX && !thinY)
             return true;
+        if (grow > 0) {
+            if (thinX)
+                l -= grow, r += grow;
+            if (thinY)
+                t -= grow, b += grow;
+            return true;
+        }
     }
     const CDRect q = GetOutRect(f);
     l = q.left, r = q.right, t = q.top, b = q.bottom;
     return f.type == FIG_LINE;
 }
 
+// What the scan finds of a ring with figures: it ends where it starts; all its figures are segments.
+enum RingFlag : char { RING_CLOSED = 1, RING_SEGMENTS = 2 };
+
 // How far ahead of the scan figure records are fetched (bytes).
 constexpr size_t PREFETCH_BYTES = 4096;
 
 // Bounding rectangle, start and end point of every ring (a ring without figures gets zeros), with its
 // figures read where they lie. The rectangle is folded as CFigureArray::GetOutRect folds a copy of the
-// ring. segments, when given, receives whether each ring has figures and all of them are segments. after
-// is called with each ring's index once its entries are made.
+// ring. flags, when given, receives what else the scan finds of each ring (RingFlag). after is called with
+// each ring's index once its entries are made.
 template <class After>
-void ScanRings(const CRingArray& rings, int n, std::vector<ringnest::PlaceItem>& items, std::vector<char>* segments,
+void ScanRings(const CRingArray& rings, int n, std::vector<ringnest::PlaceItem>& items, std::vector<char>* flags,
                After after) {
     items.assign((size_t)n, ringnest::PlaceItem());
-    if (segments)
-        segments->assign((size_t)n, 0);
+    const double grow = ShortSideGrow();
+    if (flags)
+        flags->assign((size_t)n, 0);
     for (int i = 0; i < n; i++) {
         const int count = rings.m_FigureNum[i];
         if (count == 0) {
@@ -205,7 +230,7 @@ void ScanRings(const CRingArray& rings, int n, std::vector<ringnest::PlaceItem>&
         {
             int run;
             const tagFIGURE* f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(first, run));
-            lines = FigureSides(*f, l, r, t, b);
+            lines = FigureSides(*f, grow, l, r, t, b);
         }
         for (int at = first + 1, left = count - 1; left > 0;) {
             int run;
@@ -214,7 +239,7 @@ void ScanRings(const CRingArray& rings, int n, std::vector<ringnest::PlaceItem>&
             for (int j = 0; j < k; j++) {
                 __builtin_prefetch(reinterpret_cast<const char*>(f + j) + PREFETCH_BYTES);
                 double fl, fr, ft, fb;
-                lines &= FigureSides(f[j], fl, fr, ft, fb);
+                lines &= FigureSides(f[j], grow, fl, fr, ft, fb);
                 l = std::min(l, fl), r = std::max(r, fr), t = std::min(t, ft), b = std::max(b, fb);
             }
             at += k, left -= k;
@@ -224,8 +249,8 @@ void ScanRings(const CRingArray& rings, int n, std::vector<ringnest::PlaceItem>&
         items[i].rect = all;
         items[i].start = ringcontain::FigureAt(rings, first).pt[0];
         items[i].end = ringcontain::FigureAt(rings, first + count - 1).pt[3];
-        if (segments)
-            (*segments)[(size_t)i] = lines;
+        if (flags)
+            (*flags)[(size_t)i] = (char)((lines ? RING_SEGMENTS : 0) | (items[i].start == items[i].end ? RING_CLOSED : 0));
         after(i);
     }
 }
@@ -234,11 +259,6 @@ std::vector<ringnest::PlaceItem> RingItems(const CRingArray& rings, int n) {
     std::vector<ringnest::PlaceItem> items;
     ScanRings(rings, n, items, nullptr, [](int) {});
     return items;
-}
-
-// Whether a ring with figures ends where it starts.
-bool RingClosed(const CRingArray& rings, const std::vector<ringnest::PlaceItem>& items, int i) {
-    return rings.GetRingFigureNumber(i) != 0 && items[i].start == items[i].end;
 }
 
 // Largest first, as a selection sort orders the rings: for each position, any later ring that is wider
@@ -500,8 +520,8 @@ inline bool MayHold(const CDRect& inner, const CDRect& outer) {
 
 // Whether ring outer holds ring inner by the figure test (their rectangles already checked).
 bool RingHolds(const CRingArray& rings, const std::vector<ringnest::PlaceItem>& items,
-               const std::vector<char>& segments, int outer, int inner) {
-    HolderView view(rings, outer, items[(size_t)outer].rect, segments[(size_t)outer] != 0);
+               const std::vector<char>& flags, int outer, int inner) {
+    HolderView view(rings, outer, items[(size_t)outer].rect, (flags[(size_t)outer] & RING_SEGMENTS) != 0);
     return HoldTest(view, rings, inner) == 1;
 }
 
@@ -511,21 +531,22 @@ bool RingHolds(const CRingArray& rings, const std::vector<ringnest::PlaceItem>& 
 // parent search takes their results instead of reading the figures again.
 class NearTests {
 public:
-    static constexpr int REACH = 4;
+    static constexpr int REACH = 3;
 
     // Tests ring w against its neighbours; called for every ring in turn, once every ring within REACH
     // of it has its entries made.
     void Make(const CRingArray& rings, const std::vector<ringnest::PlaceItem>& items,
-              const std::vector<char>& segments, int w) {
+              const std::vector<char>& flags, int w) {
         const CDRect& own = items[(size_t)w].rect;
         const int n = (int)items.size();
         if (rings.m_FigureNum[w] != 0 && Searchable(own)) {
             for (int t = std::max(0, w - REACH), last = std::min(n - 1, w + REACH); t <= last; t++) {
                 const CDRect& r = items[(size_t)t].rect;
-                if (t == w || !RingClosed(rings, items, t) || !Searchable(r) || !MayHold(own, r) || !RectWithin(own, r))
+                if (t == w || !(flags[(size_t)t] & RING_CLOSED) || !Searchable(r) || !MayHold(own, r) ||
+                    !RectWithin(own, r))
                     continue;
                 m_outer.push_back(t);
-                m_held.push_back(RingHolds(rings, items, segments, t, w) ? 1 : 0);
+                m_held.push_back(RingHolds(rings, items, flags, t, w) ? 1 : 0);
             }
         }
         m_start.push_back((int)m_outer.size());
@@ -547,9 +568,11 @@ private:
 // What the parent search needs of the rings, the same for every order: which are closed and each ring's
 // possible holders by rectangle.
 struct NestRings {
-    NestRings(CRingArray& set, const std::vector<ringnest::PlaceItem>& it, const std::vector<char>& lines,
+    NestRings(CRingArray& set, const std::vector<ringnest::PlaceItem>& it, const std::vector<char>& kinds,
               const NearTests& tested)
-        : rings(set), items(it), segments(lines), near(tested), closed(Closed(set, it)) {
+        : rings(set), items(it), flags(kinds), near(tested), closed(it.size()) {
+        for (size_t i = 0; i < it.size(); i++)
+            closed[i] = (kinds[i] & RING_CLOSED) != 0;
         const int n = (int)it.size();
         HolderGrid grid(it, closed);
         std::vector<int> anywhere;
@@ -582,23 +605,17 @@ struct NestRings {
         }
         start[(size_t)n] = (int)holders.size();
     }
-    static std::vector<char> Closed(const CRingArray& set, const std::vector<ringnest::PlaceItem>& it) {
-        std::vector<char> c(it.size());
-        for (size_t i = 0; i < it.size(); i++)
-            c[i] = RingClosed(set, it, (int)i);
-        return c;
-    }
     // Whether ring outer holds ring inner by the figure test (their rectangles already checked).
     bool Holds(int outer, int inner) const {
         const int known = near.Find(outer, inner);
         if (known >= 0)
             return known != 0;
-        return RingHolds(rings, items, segments, outer, inner);
+        return RingHolds(rings, items, flags, outer, inner);
     }
 
     CRingArray& rings;
     const std::vector<ringnest::PlaceItem>& items;
-    const std::vector<char>& segments;
+    const std::vector<char>& flags;
     const NearTests& near;
     std::vector<char> closed;
     // The closed rings whose rectangles hold ring w's: holders[start[w]] .. holders[start[w + 1] - 1].
@@ -696,16 +713,16 @@ void GetPropInOut(CRingArray& rings, CWordArray& levels, int* parents) {
     levels.RemoveAll();
     if (n == 0)
         return;
-    std::vector<char> segments;
+    std::vector<char> flags;
     NearTests near;
     std::vector<ringnest::PlaceItem> items;
-    ScanRings(rings, n, items, &segments, [&](int i) {
+    ScanRings(rings, n, items, &flags, [&](int i) {
         if (i >= NearTests::REACH)
-            near.Make(rings, items, segments, i - NearTests::REACH);
+            near.Make(rings, items, flags, i - NearTests::REACH);
     });
     for (int w = std::max(0, n - NearTests::REACH); w < n; w++)
-        near.Make(rings, items, segments, w);
-    NestRings nest(rings, items, segments, near);
+        near.Make(rings, items, flags, w);
+    NestRings nest(rings, items, flags, near);
 
     std::vector<int> cls;
     std::vector<int> order = ClassOrder(items, cls);
