@@ -164,6 +164,9 @@ void ChainColumn(std::vector<int> rest, bool leftToRight, const std::vector<ring
     }
 }
 
+// How far ahead of the scan figure records are fetched (bytes).
+constexpr size_t PREFETCH_BYTES = 4096;
+
 // How much GetOutRect grows each side of a segment's rectangle that is shorter than GEOM_EPS, as it does
 // it: learned from it once, and confirmed at a second place far from the first; 0 when it grows them
 // otherwise (every short segment is then measured by GetOutRect itself).
@@ -178,33 +181,42 @@ double ShortSideGrow() {
     return grow;
 }
 
-// The sides of a figure's rectangle as GetOutRect gives them, a segment's measured here (grow: from
-// ShortSideGrow). Returns whether the figure is a segment.
-inline bool FigureSides(const tagFIGURE& f, double grow, double& l, double& r, double& t, double& b) {
-    if (f.type == FIG_LINE) {
-        const double x0 = f.pt[0].x, y0 = f.pt[0].y, x3 = f.pt[3].x, y3 = f.pt[3].y;
-        l = std::min(x0, x3), r = std::max(x0, x3), t = std::min(y0, y3), b = std::max(y0, y3);
-        const bool thinX = r - l < GEOM_EPS, thinY = b - t < GEOM_EPS;
-        if (!thinX && !thinY)
-            return true;
-        if (grow > 0) {
-            if (thinX)
-                l -= grow, r += grow;
-            if (thinY)
-                t -= grow, b += grow;
-            return true;
-        }
+// The sides of a segment's rectangle as GetOutRect gives them (grow: from ShortSideGrow, not 0).
+inline void SegmentSides(const tagFIGURE& f, double grow, double& l, double& r, double& t, double& b) {
+    const double x0 = f.pt[0].x, y0 = f.pt[0].y, x3 = f.pt[3].x, y3 = f.pt[3].y;
+    l = std::min(x0, x3), r = std::max(x0, x3), t = std::min(y0, y3), b = std::max(y0, y3);
+    if (r - l < GEOM_EPS)
+        l -= grow, r += grow;
+    if (b - t < GEOM_EPS)
+        t -= grow, b += grow;
+}
+
+// Folds the rectangles of the segments f[j], f[j + 1] .. before k into acc, up to the first figure of
+// another kind; returns where it stopped. The sides are held in registers over the loop.
+inline int FoldSegments(const tagFIGURE* f, int j, int k, double grow, CDRect& acc) {
+    double l = acc.left, r = acc.right, t = acc.top, b = acc.bottom;
+    for (; j < k && f[j].type == FIG_LINE; j++) {
+        __builtin_prefetch(reinterpret_cast<const char*>(f + j) + PREFETCH_BYTES);
+        double fl, fr, ft, fb;
+        SegmentSides(f[j], grow, fl, fr, ft, fb);
+        l = std::min(l, fl), r = std::max(r, fr), t = std::min(t, ft), b = std::max(b, fb);
     }
-    const CDRect q = GetOutRect(f);
-    l = q.left, r = q.right, t = q.top, b = q.bottom;
-    return f.type == FIG_LINE;
+    acc.left = l, acc.right = r, acc.top = t, acc.bottom = b;
+    return j;
+}
+
+// The rectangle of any figure as GetOutRect gives it.
+[[gnu::noinline]] CDRect FigureSides(const tagFIGURE& f, double grow) {
+    if (f.type == FIG_LINE && grow > 0) {
+        CDRect q;
+        SegmentSides(f, grow, q.left, q.right, q.top, q.bottom);
+        return q;
+    }
+    return GetOutRect(f);
 }
 
 // What the scan finds of a ring with figures: it ends where it starts; all its figures are segments.
 enum RingFlag : char { RING_CLOSED = 1, RING_SEGMENTS = 2 };
-
-// How far ahead of the scan figure records are fetched (bytes).
-constexpr size_t PREFETCH_BYTES = 4096;
 
 // Bounding rectangle, start and end point of every ring (a ring without figures gets zeros), with its
 // figures read where they lie. The rectangle is folded as CFigureArray::GetOutRect folds a copy of the
@@ -225,27 +237,31 @@ void ScanRings(const CRingArray& rings, int n, std::vector<ringnest::PlaceItem>&
         }
         const int first = (int)rings.m_RingStart[i];
         // Folded as CFigureArray::GetOutRect folds: the first figure's sides, then the least and greatest.
-        double l, r, t, b;
+        // Segments are measured in a loop of their own, the other figures (and all of them where the grow
+        // is not known) by FigureSides.
+        const bool fast = grow > 0;
+        CDRect all;
         bool lines;
         {
             int run;
             const tagFIGURE* f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(first, run));
-            lines = FigureSides(*f, grow, l, r, t, b);
+            all = FigureSides(*f, grow);
+            lines = f->type == FIG_LINE;
         }
         for (int at = first + 1, left = count - 1; left > 0;) {
             int run;
             const tagFIGURE* f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(at, run));
             const int k = run < left ? run : left;
             for (int j = 0; j < k; j++) {
-                __builtin_prefetch(reinterpret_cast<const char*>(f + j) + PREFETCH_BYTES);
-                double fl, fr, ft, fb;
-                lines &= FigureSides(f[j], grow, fl, fr, ft, fb);
-                l = std::min(l, fl), r = std::max(r, fr), t = std::min(t, ft), b = std::max(b, fb);
+                if (fast && (j = FoldSegments(f, j, k, grow, all)) == k)
+                    break;
+                const CDRect q = FigureSides(f[j], grow);
+                lines &= f[j].type == FIG_LINE;
+                all.left = std::min(all.left, q.left), all.right = std::max(all.right, q.right);
+                all.top = std::min(all.top, q.top), all.bottom = std::max(all.bottom, q.bottom);
             }
             at += k, left -= k;
         }
-        CDRect all;
-        all.left = l, all.right = r, all.top = t, all.bottom = b;
         items[i].rect = all;
         items[i].start = ringcontain::FigureAt(rings, first).pt[0];
         items[i].end = ringcontain::FigureAt(rings, first + count - 1).pt[3];
@@ -286,6 +302,18 @@ std::vector<int> SelectionOrder(const std::vector<ringnest::PlaceItem>& items) {
 void SortByKey(std::vector<uint64_t>& keys, std::vector<int>& ids) {
     constexpr int BITS = 11, DIGITS = 1 << BITS, PASSES = (64 + BITS - 1) / BITS;
     const size_t n = ids.size();
+    if (n < (size_t)DIGITS) {
+        // Few ids: compared as (key, position) pairs, which orders as the stable sort does.
+        std::vector<std::pair<uint64_t, int>> pairs(n);
+        for (size_t k = 0; k < n; k++)
+            pairs[k] = {keys[k], (int)k};
+        std::sort(pairs.begin(), pairs.end());
+        std::vector<int> sorted(n);
+        for (size_t k = 0; k < n; k++)
+            sorted[k] = ids[(size_t)pairs[k].second], keys[k] = pairs[k].first;
+        ids.swap(sorted);
+        return;
+    }
     std::vector<uint32_t> count((size_t)PASSES * DIGITS, 0);
     for (size_t k = 0; k < n; k++)
         for (int p = 0; p < PASSES; p++)
