@@ -42,6 +42,96 @@ using ringcontain::RectWithin;
 using ringcontain::Searchable;
 using ringcontain::Widen;
 
+// The large working arrays of the nesting keep their memory per thread when they are freed, for the next
+// call to reuse (memory only: every call fills what it reads). A call on a large set otherwise spends a
+// good part of its time having fresh memory mapped for it. Blocks under MIN_BYTES come and go as usual,
+// and at most MAX_KEPT_BYTES are kept.
+class BlockCache {
+public:
+    static constexpr size_t MIN_BYTES = 1 << 16;
+    static constexpr size_t MAX_KEPT_BYTES = size_t(64) << 20;
+
+    ~BlockCache() {
+        for (const Block& b : m_kept)
+            ::operator delete(b.p);
+    }
+    void* Get(size_t bytes) {
+        size_t best = m_kept.size();
+        for (size_t k = 0; k < m_kept.size(); k++)
+            if (m_kept[k].bytes >= bytes && (best == m_kept.size() || m_kept[k].bytes < m_kept[best].bytes))
+                best = k;
+        Block b;
+        if (best < m_kept.size()) {
+            b = m_kept[best];
+            m_kept.erase(m_kept.begin() + (std::ptrdiff_t)best);
+            m_keptBytes -= b.bytes;
+        } else {
+            b = {::operator new(bytes), bytes};
+        }
+        m_out.push_back(b);
+        return b.p;
+    }
+    void Put(void* p) {
+        size_t k = 0;
+        while (m_out[k].p != p)
+            k++;
+        const Block b = m_out[k];
+        m_out.erase(m_out.begin() + (std::ptrdiff_t)k);
+        // The largest blocks are the ones worth keeping.
+        while (m_keptBytes + b.bytes > MAX_KEPT_BYTES && !m_kept.empty()) {
+            size_t small = 0;
+            for (size_t j = 1; j < m_kept.size(); j++)
+                if (m_kept[j].bytes < m_kept[small].bytes)
+                    small = j;
+            if (m_kept[small].bytes > b.bytes)
+                break;
+            ::operator delete(m_kept[small].p);
+            m_keptBytes -= m_kept[small].bytes;
+            m_kept.erase(m_kept.begin() + (std::ptrdiff_t)small);
+        }
+        if (m_keptBytes + b.bytes > MAX_KEPT_BYTES) {
+            ::operator delete(b.p);
+            return;
+        }
+        m_kept.push_back(b);
+        m_keptBytes += b.bytes;
+    }
+
+private:
+    struct Block {
+        void* p;
+        size_t bytes;
+    };
+    std::vector<Block> m_kept, m_out;
+    size_t m_keptBytes = 0;
+};
+
+BlockCache& ThreadBlocks() {
+    thread_local BlockCache cache;
+    return cache;
+}
+
+template <class T> struct CachedAllocator {
+    using value_type = T;
+    CachedAllocator() = default;
+    template <class U> CachedAllocator(const CachedAllocator<U>&) {}
+    T* allocate(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        return static_cast<T*>(bytes < BlockCache::MIN_BYTES ? ::operator new(bytes) : ThreadBlocks().Get(bytes));
+    }
+    void deallocate(T* p, size_t n) {
+        if (n * sizeof(T) < BlockCache::MIN_BYTES)
+            ::operator delete(p);
+        else
+            ThreadBlocks().Put(p);
+    }
+    template <class U> bool operator==(const CachedAllocator<U>&) const { return true; }
+    template <class U> bool operator!=(const CachedAllocator<U>&) const { return false; }
+};
+
+// A working array of the nesting.
+template <class T> using Work = std::vector<T, CachedAllocator<T>>;
+
 // Block size of working figure arrays (bytes).
 constexpr int WORK_FIGURE_BLOCK = 64 * (int)sizeof(tagFIGURE);
 
@@ -222,9 +312,8 @@ enum RingFlag : char { RING_CLOSED = 1, RING_SEGMENTS = 2 };
 // figures read where they lie. The rectangle is folded as CFigureArray::GetOutRect folds a copy of the
 // ring. flags, when given, receives what else the scan finds of each ring (RingFlag). after is called with
 // each ring's index once its entries are made.
-template <class After>
-void ScanRings(const CRingArray& rings, int n, std::vector<ringnest::PlaceItem>& items, std::vector<char>* flags,
-               After after) {
+template <class Items, class Flags, class After>
+void ScanRings(const CRingArray& rings, int n, Items& items, Flags* flags, After after) {
     items.assign((size_t)n, ringnest::PlaceItem());
     const double grow = ShortSideGrow();
     if (flags)
@@ -273,18 +362,18 @@ void ScanRings(const CRingArray& rings, int n, std::vector<ringnest::PlaceItem>&
 
 std::vector<ringnest::PlaceItem> RingItems(const CRingArray& rings, int n) {
     std::vector<ringnest::PlaceItem> items;
-    ScanRings(rings, n, items, nullptr, [](int) {});
+    ScanRings(rings, n, items, (std::vector<char>*)nullptr, [](int) {});
     return items;
 }
 
 // Largest first, as a selection sort orders the rings: for each position, any later ring that is wider
 // by GEOM_EPS or more, or as wide within GEOM_EPS and higher, is swapped in and becomes the reference.
-std::vector<int> SelectionOrder(const std::vector<ringnest::PlaceItem>& items) {
+Work<int> SelectionOrder(const Work<ringnest::PlaceItem>& items) {
     const int n = (int)items.size();
-    std::vector<double> w(n), h(n);
+    Work<double> w(n), h(n);
     for (int i = 0; i < n; i++)
         w[i] = items[i].rect.Width(), h[i] = items[i].rect.Height();
-    std::vector<int> order(n);
+    Work<int> order(n);
     for (int i = 0; i < n; i++)
         order[i] = i;
     for (int p = 0; p < n; p++) {
@@ -299,27 +388,27 @@ std::vector<int> SelectionOrder(const std::vector<ringnest::PlaceItem>& items) {
 
 // Sorts ids (given in some order) stably by their keys, ascending, 11 bits at a time from the lowest;
 // passes on bits that every key shares are left out.
-void SortByKey(std::vector<uint64_t>& keys, std::vector<int>& ids) {
+void SortByKey(Work<uint64_t>& keys, Work<int>& ids) {
     constexpr int BITS = 11, DIGITS = 1 << BITS, PASSES = (64 + BITS - 1) / BITS;
     const size_t n = ids.size();
     if (n < (size_t)DIGITS) {
         // Few ids: compared as (key, position) pairs, which orders as the stable sort does.
-        std::vector<std::pair<uint64_t, int>> pairs(n);
+        Work<std::pair<uint64_t, int>> pairs(n);
         for (size_t k = 0; k < n; k++)
             pairs[k] = {keys[k], (int)k};
         std::sort(pairs.begin(), pairs.end());
-        std::vector<int> sorted(n);
+        Work<int> sorted(n);
         for (size_t k = 0; k < n; k++)
             sorted[k] = ids[(size_t)pairs[k].second], keys[k] = pairs[k].first;
         ids.swap(sorted);
         return;
     }
-    std::vector<uint32_t> count((size_t)PASSES * DIGITS, 0);
+    Work<uint32_t> count((size_t)PASSES * DIGITS, 0);
     for (size_t k = 0; k < n; k++)
         for (int p = 0; p < PASSES; p++)
             count[(size_t)p * DIGITS + ((keys[k] >> (p * BITS)) & (DIGITS - 1))]++;
-    std::vector<uint64_t> keys2(n);
-    std::vector<int> ids2(n);
+    Work<uint64_t> keys2(n);
+    Work<int> ids2(n);
     for (int p = 0; p < PASSES; p++) {
         uint32_t* c = count.data() + (size_t)p * DIGITS;
         if (c[(keys[0] >> (p * BITS)) & (DIGITS - 1)] == n)
@@ -351,11 +440,11 @@ inline uint64_t OrderBits(double v) {
 // an order, is one class. Within a class the order can differ from the selection sort's; cls receives each
 // ring's class (0 the largest). Empty when a measure is not a number. The order is larger group first,
 // within a narrow group higher first, and else lower index first.
-std::vector<int> ClassOrder(const std::vector<ringnest::PlaceItem>& items, std::vector<int>& cls) {
+Work<int> ClassOrder(const Work<ringnest::PlaceItem>& items, Work<int>& cls) {
     const int n = (int)items.size();
-    std::vector<double> w(n), h(n);
-    std::vector<uint64_t> keys(n);
-    std::vector<int> byWidth(n);
+    Work<double> w(n), h(n);
+    Work<uint64_t> keys(n);
+    Work<int> byWidth(n);
     for (int i = 0; i < n; i++) {
         w[i] = items[i].rect.Width(), h[i] = items[i].rect.Height();
         if (std::isnan(w[i]) || std::isnan(h[i]))
@@ -365,8 +454,8 @@ std::vector<int> ClassOrder(const std::vector<ringnest::PlaceItem>& items, std::
         byWidth[i] = i;
     }
     SortByKey(keys, byWidth);
-    std::vector<int> group(n);
-    std::vector<char> loose; // per group: as wide as GEOM_EPS or more
+    Work<int> group(n);
+    Work<char> loose; // per group: as wide as GEOM_EPS or more
     for (int k = 0, first = 0; k < n; k++) {
         if (k == 0 || !(w[byWidth[k]] - w[byWidth[k - 1]] < GEOM_EPS)) {
             loose.push_back(0);
@@ -378,14 +467,14 @@ std::vector<int> ClassOrder(const std::vector<ringnest::PlaceItem>& items, std::
     }
     auto byHeight = [&](int a) { return !loose[group[a]]; };
     // Higher first within narrow groups (lower index first among equals), then larger group first.
-    std::vector<int> order(n);
+    Work<int> order(n);
     for (int i = 0; i < n; i++) {
         keys[i] = byHeight(i) ? ~OrderBits(h[i]) : 0;
         order[i] = i;
     }
     SortByKey(keys, order);
     const int groups = (int)loose.size();
-    std::vector<int> start(groups + 1, 0), sorted(n);
+    Work<int> start(groups + 1, 0), sorted(n);
     for (int i = 0; i < n; i++)
         start[groups - group[i]]++;
     for (int g = 0; g < groups; g++)
@@ -426,7 +515,7 @@ int HoldTest(ringcontain::ContainSet& set, const CRingArray& rings, int ring) {
 // lie in one array.
 class HolderGrid {
 public:
-    HolderGrid(const std::vector<ringnest::PlaceItem>& items, const std::vector<char>& closed);
+    HolderGrid(const Work<ringnest::PlaceItem>& items, const Work<char>& closed);
     // Calls fn once with every ring whose rectangle may hold the point (x, y) (a finite point).
     template <class F> void ForEachAt(double x, double y, F fn) const {
         const size_t c = (size_t)m_y.Slot(y) * (size_t)m_x.Count() + (size_t)m_x.Slot(x);
@@ -438,15 +527,15 @@ public:
 
 private:
     ringcontain::SlotAxis m_x, m_y;
-    std::vector<int> m_start, m_ids, m_large;
+    Work<int> m_start, m_ids, m_large;
 };
 
 // A box that touches more grid cells than this is kept in the list of large ones.
 constexpr int LARGE_BOX_CELLS = 64;
 
-HolderGrid::HolderGrid(const std::vector<ringnest::PlaceItem>& items, const std::vector<char>& closed) {
+HolderGrid::HolderGrid(const Work<ringnest::PlaceItem>& items, const Work<char>& closed) {
     const int n = (int)items.size();
-    std::vector<double> heights;
+    Work<double> heights;
     CDRect span;
     bool any = false;
     for (int i = 0; i < n; i++) {
@@ -482,7 +571,7 @@ HolderGrid::HolderGrid(const std::vector<ringnest::PlaceItem>& items, const std:
     struct Box {
         int id, x0, x1, y0, y1;
     };
-    std::vector<Box> boxes;
+    Work<Box> boxes;
     boxes.reserve(heights.size());
     // Each cell's count, then the end of its ids, then (filled from the back) their start.
     m_start.assign(cells + 1, 0);
@@ -547,8 +636,8 @@ inline bool MayHold(const CDRect& inner, const CDRect& outer) {
 }
 
 // Whether ring outer holds ring inner by the figure test (their rectangles already checked).
-bool RingHolds(const CRingArray& rings, const std::vector<ringnest::PlaceItem>& items,
-               const std::vector<char>& flags, int outer, int inner) {
+bool RingHolds(const CRingArray& rings, const Work<ringnest::PlaceItem>& items,
+               const Work<char>& flags, int outer, int inner) {
     HolderView view(rings, outer, items[(size_t)outer].rect, (flags[(size_t)outer] & RING_SEGMENTS) != 0);
     return HoldTest(view, rings, inner) == 1;
 }
@@ -563,8 +652,8 @@ public:
 
     // Tests ring w against its neighbours; called for every ring in turn, once every ring within REACH
     // of it has its entries made.
-    void Make(const CRingArray& rings, const std::vector<ringnest::PlaceItem>& items,
-              const std::vector<char>& flags, int w) {
+    void Make(const CRingArray& rings, const Work<ringnest::PlaceItem>& items,
+              const Work<char>& flags, int w) {
         const CDRect& own = items[(size_t)w].rect;
         const int n = (int)items.size();
         if (rings.m_FigureNum[w] != 0 && Searchable(own)) {
@@ -589,21 +678,21 @@ public:
 
 private:
     // Ring w's tests are entries m_start[w] .. m_start[w + 1] - 1.
-    std::vector<int> m_start = std::vector<int>(1, 0), m_outer;
-    std::vector<char> m_held;
+    Work<int> m_start = Work<int>(1, 0), m_outer;
+    Work<char> m_held;
 };
 
 // What the parent search needs of the rings, the same for every order: which are closed and each ring's
 // possible holders by rectangle.
 struct NestRings {
-    NestRings(CRingArray& set, const std::vector<ringnest::PlaceItem>& it, const std::vector<char>& kinds,
+    NestRings(CRingArray& set, const Work<ringnest::PlaceItem>& it, const Work<char>& kinds,
               const NearTests& tested)
         : rings(set), items(it), flags(kinds), near(tested), closed(it.size()) {
         for (size_t i = 0; i < it.size(); i++)
             closed[i] = (kinds[i] & RING_CLOSED) != 0;
         const int n = (int)it.size();
         HolderGrid grid(it, closed);
-        std::vector<int> anywhere;
+        Work<int> anywhere;
         for (int i = 0; i < n; i++)
             if (closed[i] && !Searchable(items[i].rect))
                 anywhere.push_back(i);
@@ -642,12 +731,12 @@ struct NestRings {
     }
 
     CRingArray& rings;
-    const std::vector<ringnest::PlaceItem>& items;
-    const std::vector<char>& flags;
+    const Work<ringnest::PlaceItem>& items;
+    const Work<char>& flags;
     const NearTests& near;
-    std::vector<char> closed;
+    Work<char> closed;
     // The closed rings whose rectangles hold ring w's: holders[start[w]] .. holders[start[w + 1] - 1].
-    std::vector<int> start, holders;
+    Work<int> start, holders;
 };
 
 // Each ring's parent: the last closed ring before it in the order whose rectangle holds its rectangle and
@@ -655,9 +744,9 @@ struct NestRings {
 // sort's; false when that order could change a parent (a ring and its parent in one class, or another
 // ring of the parent's or of the ring's own class that holds the ring too). The figure tests made during the
 // scan are taken from there.
-bool FindParents(NestRings& nest, const std::vector<int>& order, const std::vector<int>* cls, int* parents) {
+bool FindParents(NestRings& nest, const Work<int>& order, const Work<int>* cls, int* parents) {
     const int n = (int)nest.items.size();
-    std::vector<int> pos(n);
+    Work<int> pos(n);
     for (int k = 0; k < n; k++)
         pos[order[k]] = k;
     // Each ring's holders, the last in the order first.
@@ -677,7 +766,7 @@ bool FindParents(NestRings& nest, const std::vector<int>& order, const std::vect
         parents[w] = found;
         if (!cls)
             continue;
-        const std::vector<int>& c = *cls;
+        const Work<int>& c = *cls;
         if (found >= 0 && c[found] == c[w])
             return false;
         for (const int* t = first; t != last; t++) {
@@ -741,9 +830,9 @@ void GetPropInOut(CRingArray& rings, CWordArray& levels, int* parents) {
     levels.RemoveAll();
     if (n == 0)
         return;
-    std::vector<char> flags;
+    Work<char> flags;
     NearTests near;
-    std::vector<ringnest::PlaceItem> items;
+    Work<ringnest::PlaceItem> items;
     ScanRings(rings, n, items, &flags, [&](int i) {
         if (i >= NearTests::REACH)
             near.Make(rings, items, flags, i - NearTests::REACH);
@@ -752,8 +841,8 @@ void GetPropInOut(CRingArray& rings, CWordArray& levels, int* parents) {
         near.Make(rings, items, flags, w);
     NestRings nest(rings, items, flags, near);
 
-    std::vector<int> cls;
-    std::vector<int> order = ClassOrder(items, cls);
+    Work<int> cls;
+    Work<int> order = ClassOrder(items, cls);
     bool ok = !order.empty() && FindParents(nest, order, &cls, parents);
     if (!ok) {
         order = SelectionOrder(items);
@@ -761,7 +850,7 @@ void GetPropInOut(CRingArray& rings, CWordArray& levels, int* parents) {
     }
 
     // Parents come before their children in the size order, so each parent's depth is final when used.
-    std::vector<int> depth(n, 0);
+    Work<int> depth(n, 0);
     for (int i : order)
         if (parents[i] >= 0)
             depth[i] = depth[parents[i]] + 1;
