@@ -446,10 +446,11 @@ Work<int> ClassOrder(const Work<ringnest::PlaceItem>& items, Work<int>& cls) {
     Work<uint64_t> keys(n);
     Work<int> byWidth(n);
     for (int i = 0; i < n; i++) {
-        w[i] = items[i].rect.Width(), h[i] = items[i].rect.Height();
+        // Width and Height are never negative; a negative zero (0 less 0 with signs) is made a plain zero,
+        // which equals it and has the bits of the least key.
+        w[i] = items[i].rect.Width() + 0.0, h[i] = items[i].rect.Height() + 0.0;
         if (std::isnan(w[i]) || std::isnan(h[i]))
             return {};
-        // Width and Height are never negative (nor a negative zero).
         keys[i] = OrderBits(w[i]);
         byWidth[i] = i;
     }
