@@ -11,6 +11,12 @@
 // whole nesting back to the selection sort's own order. Depths follow in the size order,
 // since a parent always comes first.
 //
+// Every call works from the set as it is: one pass reads each ring's figures where they lie for its
+// rectangle, ends and kind, and while a ring's figures are still at hand it is tested against the rings
+// a few places before and after it whose rectangles hold its own (a letter and its counters, a part and
+// its holes usually lie together); the parent search reads figures again only for holders further away.
+// The size order sorts the widths and heights as keys, a few bits at a time.
+//
 // Inside-before-outside order: the outermost rings are put into travel order; then each ring of the list
 // is replaced by its children in travel order followed by itself, until every ring stands after all rings
 // inside it. Region numbers go to the even-depth rings and their direct children in that order.
