@@ -397,7 +397,7 @@ Work<int> SelectionOrder(const Work<ringnest::PlaceItem>& items) {
 void SortByKey(Work<uint64_t>& keys, Work<int>& ids) {
     constexpr int BITS = 11, DIGITS = 1 << BITS, PASSES = (64 + BITS - 1) / BITS;
     const size_t n = ids.size();
-    if (n < (size_t)DIGITS) {
+    if (n < 256) {
         // Few ids: compared as (key, position) pairs, which orders as the stable sort does.
         Work<std::pair<uint64_t, int>> pairs(n);
         for (size_t k = 0; k < n; k++)
@@ -448,27 +448,35 @@ inline uint64_t OrderBits(double v) {
 // within a narrow group higher first, and else lower index first.
 Work<int> ClassOrder(const Work<ringnest::PlaceItem>& items, Work<int>& cls) {
     const int n = (int)items.size();
-    Work<double> w(n), h(n);
+    Work<double> h(n);
     Work<uint64_t> keys(n);
     Work<int> byWidth(n);
     for (int i = 0; i < n; i++) {
         // Width and Height are never negative; a negative zero (0 less 0 with signs) is made a plain zero,
         // which equals it and has the bits of the least key.
-        w[i] = items[i].rect.Width() + 0.0, h[i] = items[i].rect.Height() + 0.0;
-        if (std::isnan(w[i]) || std::isnan(h[i]))
+        const double w = items[i].rect.Width() + 0.0;
+        h[i] = items[i].rect.Height() + 0.0;
+        if (std::isnan(w) || std::isnan(h[i]))
             return {};
-        keys[i] = OrderBits(w[i]);
+        keys[i] = OrderBits(w);
         byWidth[i] = i;
     }
     SortByKey(keys, byWidth);
     Work<int> group(n);
     Work<char> loose; // per group: as wide as GEOM_EPS or more
+    // The sorted keys are the widths in ascending order.
+    auto width = [&](int k) {
+        double v;
+        std::memcpy(&v, &keys[(size_t)k], sizeof v);
+        return v;
+    };
     for (int k = 0, first = 0; k < n; k++) {
-        if (k == 0 || !(w[byWidth[k]] - w[byWidth[k - 1]] < GEOM_EPS)) {
+        const double wk = width(k);
+        if (k == 0 || !(wk - width(k - 1) < GEOM_EPS)) {
             loose.push_back(0);
             first = k;
         }
-        if (!(w[byWidth[k]] - w[byWidth[first]] < GEOM_EPS))
+        if (!(wk - width(first) < GEOM_EPS))
             loose.back() = 1;
         group[byWidth[k]] = (int)loose.size() - 1;
     }
@@ -542,21 +550,26 @@ constexpr int LARGE_BOX_CELLS = 64;
 
 HolderGrid::HolderGrid(const Work<ringnest::PlaceItem>& items, const Work<char>& closed) {
     const int n = (int)items.size();
-    Work<double> heights;
+    // Heights of about a thousand rings spread over the set, for a typical ring height.
+    const int step = std::max(1, n / 1024);
+    std::vector<double> heights;
     CDRect span;
-    bool any = false;
+    int held = 0;
     for (int i = 0; i < n; i++) {
         const CDRect& r = items[i].rect;
         if (!closed[i] || !Searchable(r))
             continue;
-        heights.push_back(r.Height());
-        if (any)
-            span.UnionRect(span, r);
-        else
-            span = r, any = true;
+        if (i % step == 0)
+            heights.push_back(r.Height());
+        if (held++ == 0) {
+            span = r;
+        } else {
+            span.left = std::min(span.left, r.left), span.top = std::min(span.top, r.top);
+            span.right = std::max(span.right, r.right), span.bottom = std::max(span.bottom, r.bottom);
+        }
     }
-    // Cells about as high as the median ring, and no smaller than the share of the span that n of them
-    // cover.
+    // Cells about as high as the median of those rings, and no smaller than the share of the span that
+    // n of them cover.
     double cell = 0;
     if (!heights.empty()) {
         std::nth_element(heights.begin(), heights.begin() + (std::ptrdiff_t)heights.size() / 2, heights.end());
@@ -579,7 +592,7 @@ HolderGrid::HolderGrid(const Work<ringnest::PlaceItem>& items, const Work<char>&
         int id, x0, x1, y0, y1;
     };
     Work<Box> boxes;
-    boxes.reserve(heights.size());
+    boxes.reserve((size_t)held);
     // Each cell's count, then the end of its ids, then (filled from the back) their start.
     m_start.assign(cells + 1, 0);
     int* start = m_start.data();
