@@ -311,8 +311,9 @@ inline int FoldSegments(const tagFIGURE* f, int j, int k, double grow, CDRect& a
     return GetOutRect(f);
 }
 
-// What the scan finds of a ring with figures: it ends where it starts; all its figures are segments.
-enum RingFlag : char { RING_CLOSED = 1, RING_SEGMENTS = 2 };
+// What the scan finds of a ring with figures: it ends where it starts; all its figures are segments; its
+// rectangle is Searchable.
+enum RingFlag : char { RING_CLOSED = 1, RING_SEGMENTS = 2, RING_SEARCHABLE = 4 };
 
 // Bounding rectangle, start and end point of every ring (a ring without figures gets zeros), with its
 // figures read where they lie. The rectangle is folded as CFigureArray::GetOutRect folds a copy of the
@@ -361,7 +362,8 @@ void ScanRings(const CRingArray& rings, int n, Items& items, Flags* flags, After
         items[i].start = ringcontain::FigureAt(rings, first).pt[0];
         items[i].end = ringcontain::FigureAt(rings, first + count - 1).pt[3];
         if (flags)
-            (*flags)[(size_t)i] = (char)((lines ? RING_SEGMENTS : 0) | (items[i].start == items[i].end ? RING_CLOSED : 0));
+            (*flags)[(size_t)i] = (char)((lines ? RING_SEGMENTS : 0) | (items[i].start == items[i].end ? RING_CLOSED : 0) |
+                                         (Searchable(all) ? RING_SEARCHABLE : 0));
         after(i);
     }
 }
@@ -676,11 +678,11 @@ public:
               const Work<char>& flags, int w) {
         const CDRect& own = items[(size_t)w].rect;
         const int n = (int)items.size();
-        if (rings.m_FigureNum[w] != 0 && Searchable(own)) {
+        if (flags[(size_t)w] & RING_SEARCHABLE) {
             for (int t = std::max(0, w - REACH), last = std::min(n - 1, w + REACH); t <= last; t++) {
                 const CDRect& r = items[(size_t)t].rect;
-                if (t == w || !(flags[(size_t)t] & RING_CLOSED) || !Searchable(r) || !MayHold(own, r) ||
-                    !RectWithin(own, r))
+                constexpr char HOLDER = RING_CLOSED | RING_SEARCHABLE;
+                if (t == w || (flags[(size_t)t] & HOLDER) != HOLDER || !MayHold(own, r) || !RectWithin(own, r))
                     continue;
                 m_outer.push_back(t);
                 m_held.push_back(RingHolds(rings, items, flags, t, w) ? 1 : 0);
