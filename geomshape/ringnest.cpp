@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -316,12 +317,14 @@ inline int FoldSegments(const tagFIGURE* f, int j, int k, double grow, CDRect& a
 enum RingFlag : char { RING_CLOSED = 1, RING_SEGMENTS = 2, RING_SEARCHABLE = 4 };
 
 // Bounding rectangle, start and end point of every ring (a ring without figures gets zeros), with its
-// figures read where they lie. The rectangle is folded as CFigureArray::GetOutRect folds a copy of the
-// ring. flags, when given, receives what else the scan finds of each ring (RingFlag). after is called with
-// each ring's index once its entries are made.
+// figures read where they lie; items holds PlaceItem entries, or CDRect entries for the rectangles
+// alone. The rectangle is folded as CFigureArray::GetOutRect folds a copy of the ring. flags, when given,
+// receives what else the scan finds of each ring (RingFlag). after is called with each ring's index once
+// its entries are made.
 template <class Items, class Flags, class After>
 void ScanRings(const CRingArray& rings, int n, Items& items, Flags* flags, After after) {
-    items.assign((size_t)n, ringnest::PlaceItem());
+    using Item = typename Items::value_type;
+    items.assign((size_t)n, Item());
     const double grow = ShortSideGrow();
     if (flags)
         flags->assign((size_t)n, 0);
@@ -358,11 +361,17 @@ void ScanRings(const CRingArray& rings, int n, Items& items, Flags* flags, After
             }
             at += k, left -= k;
         }
-        items[i].rect = all;
-        items[i].start = ringcontain::FigureAt(rings, first).pt[0];
-        items[i].end = ringcontain::FigureAt(rings, first + count - 1).pt[3];
+        const CDPoint start = ringcontain::FigureAt(rings, first).pt[0];
+        const CDPoint end = ringcontain::FigureAt(rings, first + count - 1).pt[3];
+        if constexpr (std::is_same_v<Item, CDRect>) {
+            items[i] = all;
+        } else {
+            items[i].rect = all;
+            items[i].start = start;
+            items[i].end = end;
+        }
         if (flags)
-            (*flags)[(size_t)i] = (char)((lines ? RING_SEGMENTS : 0) | (items[i].start == items[i].end ? RING_CLOSED : 0) |
+            (*flags)[(size_t)i] = (char)((lines ? RING_SEGMENTS : 0) | (start == end ? RING_CLOSED : 0) |
                                          (Searchable(all) ? RING_SEARCHABLE : 0));
         after(i);
     }
@@ -376,11 +385,11 @@ std::vector<ringnest::PlaceItem> RingItems(const CRingArray& rings, int n) {
 
 // Largest first, as a selection sort orders the rings: for each position, any later ring that is wider
 // by GEOM_EPS or more, or as wide within GEOM_EPS and higher, is swapped in and becomes the reference.
-Work<int> SelectionOrder(const Work<ringnest::PlaceItem>& items) {
-    const int n = (int)items.size();
+Work<int> SelectionOrder(const Work<CDRect>& rects) {
+    const int n = (int)rects.size();
     Work<double> w(n), h(n);
     for (int i = 0; i < n; i++)
-        w[i] = items[i].rect.Width(), h[i] = items[i].rect.Height();
+        w[i] = rects[i].Width(), h[i] = rects[i].Height();
     Work<int> order(n);
     for (int i = 0; i < n; i++)
         order[i] = i;
@@ -448,16 +457,16 @@ inline uint64_t OrderBits(double v) {
 // an order, is one class. Within a class the order can differ from the selection sort's; cls receives each
 // ring's class (0 the largest). Empty when a measure is not a number. The order is larger group first,
 // within a narrow group higher first, and else lower index first.
-Work<int> ClassOrder(const Work<ringnest::PlaceItem>& items, Work<int>& cls) {
-    const int n = (int)items.size();
+Work<int> ClassOrder(const Work<CDRect>& rects, Work<int>& cls) {
+    const int n = (int)rects.size();
     Work<double> h(n);
     Work<uint64_t> keys(n);
     Work<int> byWidth(n);
     for (int i = 0; i < n; i++) {
         // Width and Height are never negative; a negative zero (0 less 0 with signs) is made a plain zero,
         // which equals it and has the bits of the least key.
-        const double w = items[i].rect.Width() + 0.0;
-        h[i] = items[i].rect.Height() + 0.0;
+        const double w = rects[i].Width() + 0.0;
+        h[i] = rects[i].Height() + 0.0;
         if (std::isnan(w) || std::isnan(h[i]))
             return {};
         keys[i] = OrderBits(w);
@@ -532,7 +541,7 @@ int HoldTest(ringcontain::ContainSet& set, const CRingArray& rings, int ring) {
 // lie in one array.
 class HolderGrid {
 public:
-    HolderGrid(const Work<ringnest::PlaceItem>& items, const Work<char>& closed);
+    HolderGrid(const Work<CDRect>& rects, const Work<char>& closed);
     // Calls fn once with every ring whose rectangle may hold the point (x, y) (a finite point).
     template <class F> void ForEachAt(double x, double y, F fn) const {
         const size_t c = (size_t)m_y.Slot(y) * (size_t)m_x.Count() + (size_t)m_x.Slot(x);
@@ -550,15 +559,15 @@ private:
 // A box that touches more grid cells than this is kept in the list of large ones.
 constexpr int LARGE_BOX_CELLS = 64;
 
-HolderGrid::HolderGrid(const Work<ringnest::PlaceItem>& items, const Work<char>& closed) {
-    const int n = (int)items.size();
+HolderGrid::HolderGrid(const Work<CDRect>& rects, const Work<char>& closed) {
+    const int n = (int)rects.size();
     // Heights of about a thousand rings spread over the set, for a typical ring height.
     const int step = std::max(1, n / 1024);
     std::vector<double> heights;
     CDRect span;
     int held = 0;
     for (int i = 0; i < n; i++) {
-        const CDRect& r = items[i].rect;
+        const CDRect& r = rects[i];
         if (!closed[i] || !Searchable(r))
             continue;
         if (i % step == 0)
@@ -599,7 +608,7 @@ HolderGrid::HolderGrid(const Work<ringnest::PlaceItem>& items, const Work<char>&
     m_start.assign(cells + 1, 0);
     int* start = m_start.data();
     for (int i = 0; i < n; i++) {
-        const CDRect& r = items[i].rect;
+        const CDRect& r = rects[i];
         if (!closed[i] || !Searchable(r))
             continue;
         const Box b{i, m_x.Slot(r.left - Widen(r.left)), m_x.Slot(r.right + Widen(r.right)),
@@ -658,9 +667,9 @@ inline bool MayHold(const CDRect& inner, const CDRect& outer) {
 }
 
 // Whether ring outer holds ring inner by the figure test (their rectangles already checked).
-bool RingHolds(const CRingArray& rings, const Work<ringnest::PlaceItem>& items,
+bool RingHolds(const CRingArray& rings, const Work<CDRect>& rects,
                const Work<char>& flags, int outer, int inner) {
-    HolderView view(rings, outer, items[(size_t)outer].rect, (flags[(size_t)outer] & RING_SEGMENTS) != 0);
+    HolderView view(rings, outer, rects[(size_t)outer], (flags[(size_t)outer] & RING_SEGMENTS) != 0);
     return HoldTest(view, rings, inner) == 1;
 }
 
@@ -674,18 +683,18 @@ public:
 
     // Tests ring w against its neighbours; called for every ring in turn, once every ring within REACH
     // of it has its entries made.
-    void Make(const CRingArray& rings, const Work<ringnest::PlaceItem>& items,
+    void Make(const CRingArray& rings, const Work<CDRect>& rects,
               const Work<char>& flags, int w) {
-        const CDRect& own = items[(size_t)w].rect;
-        const int n = (int)items.size();
+        const CDRect& own = rects[(size_t)w];
+        const int n = (int)rects.size();
         if (flags[(size_t)w] & RING_SEARCHABLE) {
             for (int t = std::max(0, w - REACH), last = std::min(n - 1, w + REACH); t <= last; t++) {
-                const CDRect& r = items[(size_t)t].rect;
+                const CDRect& r = rects[(size_t)t];
                 constexpr char HOLDER = RING_CLOSED | RING_SEARCHABLE;
                 if (t == w || (flags[(size_t)t] & HOLDER) != HOLDER || !MayHold(own, r) || !RectWithin(own, r))
                     continue;
                 m_outer.push_back(t);
-                m_held.push_back(RingHolds(rings, items, flags, t, w) ? 1 : 0);
+                m_held.push_back(RingHolds(rings, rects, flags, t, w) ? 1 : 0);
             }
         }
         m_start.push_back((int)m_outer.size());
@@ -707,16 +716,16 @@ private:
 // What the parent search needs of the rings, the same for every order: which are closed and each ring's
 // possible holders by rectangle.
 struct NestRings {
-    NestRings(CRingArray& set, const Work<ringnest::PlaceItem>& it, const Work<char>& kinds,
+    NestRings(CRingArray& set, const Work<CDRect>& it, const Work<char>& kinds,
               const NearTests& tested)
-        : rings(set), items(it), flags(kinds), near(tested), closed(it.size()) {
+        : rings(set), rects(it), flags(kinds), near(tested), closed(it.size()) {
         for (size_t i = 0; i < it.size(); i++)
             closed[i] = (kinds[i] & RING_CLOSED) != 0;
         const int n = (int)it.size();
         HolderGrid grid(it, closed);
         Work<int> anywhere;
         for (int i = 0; i < n; i++)
-            if (closed[i] && !Searchable(items[i].rect))
+            if (closed[i] && !Searchable(rects[i]))
                 anywhere.push_back(i);
         start.assign((size_t)n + 1, 0);
         holders.reserve((size_t)n);
@@ -724,15 +733,15 @@ struct NestRings {
             start[(size_t)w] = (int)holders.size();
             if (rings.GetRingFigureNumber(w) == 0)
                 continue;
-            const CDRect& own = items[w].rect;
+            const CDRect& own = rects[w];
             auto consider = [&](int t) {
-                if (t != w && closed[t] && RectWithin(own, items[t].rect))
+                if (t != w && closed[t] && RectWithin(own, rects[t]))
                     holders.push_back(t);
             };
             if (Searchable(own)) {
                 // Rings in the grid are closed, with searchable rectangles.
                 grid.ForEachAt(own.left, own.top, [&](int t) {
-                    if (t != w && MayHold(own, items[t].rect) && RectWithin(own, items[t].rect))
+                    if (t != w && MayHold(own, rects[t]) && RectWithin(own, rects[t]))
                         holders.push_back(t);
                 });
                 for (int t : anywhere)
@@ -749,11 +758,11 @@ struct NestRings {
         const int known = near.Find(outer, inner);
         if (known >= 0)
             return known != 0;
-        return RingHolds(rings, items, flags, outer, inner);
+        return RingHolds(rings, rects, flags, outer, inner);
     }
 
     CRingArray& rings;
-    const Work<ringnest::PlaceItem>& items;
+    const Work<CDRect>& rects;
     const Work<char>& flags;
     const NearTests& near;
     Work<char> closed;
@@ -767,7 +776,7 @@ struct NestRings {
 // ring of the parent's or of the ring's own class that holds the ring too). The figure tests made during the
 // scan are taken from there.
 bool FindParents(NestRings& nest, const Work<int>& order, const Work<int>* cls, int* parents) {
-    const int n = (int)nest.items.size();
+    const int n = (int)nest.rects.size();
     Work<int> pos(n);
     for (int k = 0; k < n; k++)
         pos[order[k]] = k;
@@ -854,20 +863,20 @@ void GetPropInOut(CRingArray& rings, CWordArray& levels, int* parents) {
         return;
     Work<char> flags;
     NearTests near;
-    Work<ringnest::PlaceItem> items;
-    ScanRings(rings, n, items, &flags, [&](int i) {
+    Work<CDRect> rects;
+    ScanRings(rings, n, rects, &flags, [&](int i) {
         if (i >= NearTests::REACH)
-            near.Make(rings, items, flags, i - NearTests::REACH);
+            near.Make(rings, rects, flags, i - NearTests::REACH);
     });
     for (int w = std::max(0, n - NearTests::REACH); w < n; w++)
-        near.Make(rings, items, flags, w);
-    NestRings nest(rings, items, flags, near);
+        near.Make(rings, rects, flags, w);
+    NestRings nest(rings, rects, flags, near);
 
     Work<int> cls;
-    Work<int> order = ClassOrder(items, cls);
+    Work<int> order = ClassOrder(rects, cls);
     bool ok = !order.empty() && FindParents(nest, order, &cls, parents);
     if (!ok) {
-        order = SelectionOrder(items);
+        order = SelectionOrder(rects);
         FindParents(nest, order, nullptr, parents);
     }
 
