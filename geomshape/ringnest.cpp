@@ -11,6 +11,12 @@
 // whole nesting back to the selection sort's own order. Depths follow in the size order,
 // since a parent always comes first.
 //
+// Every call works from the set as it is: one pass reads each ring's figures where they lie for its
+// rectangle, ends and kind, and while a ring's figures are still at hand it is tested against the rings
+// a few places before and after it whose rectangles hold its own (a letter and its counters, a part and
+// its holes usually lie together); the parent search reads figures again only for holders further away.
+// The size order sorts the widths and heights as keys, a few bits at a time.
+//
 // Inside-before-outside order: the outermost rings are put into travel order; then each ring of the list
 // is replaced by its children in travel order followed by itself, until every ring stands after all rings
 // inside it. Region numbers go to the even-depth rings and their direct children in that order.
@@ -32,13 +38,106 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
 using ringcontain::RectWithin;
 using ringcontain::Searchable;
 using ringcontain::Widen;
+
+// The large working arrays of the nesting keep their memory per thread when they are freed, for the next
+// call to reuse (memory only: every call fills what it reads). A call on a large set otherwise spends a
+// good part of its time having fresh memory mapped for it. Blocks under MIN_BYTES come and go as usual,
+// and at most MAX_KEPT_BYTES are kept.
+class BlockCache {
+public:
+    static constexpr size_t MIN_BYTES = 1 << 16;
+    static constexpr size_t MAX_KEPT_BYTES = size_t(64) << 20;
+
+    ~BlockCache() {
+        for (const Block& b : m_kept)
+            ::operator delete(b.p);
+    }
+    void* Get(size_t bytes) {
+        size_t best = m_kept.size();
+        for (size_t k = 0; k < m_kept.size(); k++)
+            if (m_kept[k].bytes >= bytes && (best == m_kept.size() || m_kept[k].bytes < m_kept[best].bytes))
+                best = k;
+        Block b;
+        if (best < m_kept.size()) {
+            b = m_kept[best];
+            m_kept.erase(m_kept.begin() + (std::ptrdiff_t)best);
+            m_keptBytes -= b.bytes;
+        } else {
+            b = {::operator new(bytes), bytes};
+        }
+        m_out.push_back(b);
+        return b.p;
+    }
+    void Put(void* p) {
+        size_t k = 0;
+        while (m_out[k].p != p)
+            k++;
+        const Block b = m_out[k];
+        m_out.erase(m_out.begin() + (std::ptrdiff_t)k);
+        // The largest blocks are the ones worth keeping.
+        while (m_keptBytes + b.bytes > MAX_KEPT_BYTES && !m_kept.empty()) {
+            size_t small = 0;
+            for (size_t j = 1; j < m_kept.size(); j++)
+                if (m_kept[j].bytes < m_kept[small].bytes)
+                    small = j;
+            if (m_kept[small].bytes > b.bytes)
+                break;
+            ::operator delete(m_kept[small].p);
+            m_keptBytes -= m_kept[small].bytes;
+            m_kept.erase(m_kept.begin() + (std::ptrdiff_t)small);
+        }
+        if (m_keptBytes + b.bytes > MAX_KEPT_BYTES) {
+            ::operator delete(b.p);
+            return;
+        }
+        m_kept.push_back(b);
+        m_keptBytes += b.bytes;
+    }
+
+private:
+    struct Block {
+        void* p;
+        size_t bytes;
+    };
+    std::vector<Block> m_kept, m_out;
+    size_t m_keptBytes = 0;
+};
+
+BlockCache& ThreadBlocks() {
+    thread_local BlockCache cache;
+    return cache;
+}
+
+template <class T> struct CachedAllocator {
+    using value_type = T;
+    CachedAllocator() = default;
+    template <class U> CachedAllocator(const CachedAllocator<U>&) {}
+    T* allocate(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        return static_cast<T*>(bytes < BlockCache::MIN_BYTES ? ::operator new(bytes) : ThreadBlocks().Get(bytes));
+    }
+    void deallocate(T* p, size_t n) {
+        if (n * sizeof(T) < BlockCache::MIN_BYTES)
+            ::operator delete(p);
+        else
+            ThreadBlocks().Put(p);
+    }
+    template <class U> bool operator==(const CachedAllocator<U>&) const { return true; }
+    template <class U> bool operator!=(const CachedAllocator<U>&) const { return false; }
+};
+
+// A working array of the nesting.
+template <class T> using Work = std::vector<T, CachedAllocator<T>>;
 
 // Block size of working figure arrays (bytes).
 constexpr int WORK_FIGURE_BLOCK = 64 * (int)sizeof(tagFIGURE);
@@ -162,39 +261,136 @@ void ChainColumn(std::vector<int> rest, bool leftToRight, const std::vector<ring
     }
 }
 
-// Bounding rectangle, start and end point of every ring; a ring without figures gets zeros.
-std::vector<ringnest::PlaceItem> RingItems(CRingArray& rings, int n) {
-    std::vector<ringnest::PlaceItem> items(n);
-    CFigureArray figs(WORK_FIGURE_BLOCK);
-    for (int i = 0; i < n; i++) {
-        int count = rings.GetRingFigureNumber(i);
-        if (count == 0)
-            continue;
-        rings.GetRing(figs, i);
-        items[i].rect = figs.GetOutRect();
-        items[i].start = rings.GetFigure(i, 0).pt[0];
-        items[i].end = rings.GetFigure(i, count - 1).pt[3];
+// How far ahead of the scan figure records are fetched (bytes).
+constexpr size_t PREFETCH_BYTES = 4096;
+
+// How much GetOutRect grows each side of a segment's rectangle that is shorter than GEOM_EPS, as it does
+// it: learned from it once, and confirmed at a second place far from the first; 0 when it grows them
+// otherwise (every short segment is then measured by GetOutRect itself).
+double ShortSideGrow() {
+    static const double grow = [] {
+        const double g = GetOutRect(LineFigure(CDPoint(0, 0), CDPoint(1, 0))).bottom;
+        const CDPoint a(-4321.123, 98765.4321), b(-4321.123, 98766.5);
+        const CDRect r = GetOutRect(LineFigure(a, b));
+        const bool same = g > 0 && r.left == a.x - g && r.right == a.x + g && r.top == a.y && r.bottom == b.y;
+        return same ? g : 0.0;
+    }();
+    return grow;
+}
+
+// The sides of a segment's rectangle as GetOutRect gives them (grow: from ShortSideGrow, not 0).
+inline void SegmentSides(const tagFIGURE& f, double grow, double& l, double& r, double& t, double& b) {
+    const double x0 = f.pt[0].x, y0 = f.pt[0].y, x3 = f.pt[3].x, y3 = f.pt[3].y;
+    l = std::min(x0, x3), r = std::max(x0, x3), t = std::min(y0, y3), b = std::max(y0, y3);
+    if (r - l < GEOM_EPS)
+        l -= grow, r += grow;
+    if (b - t < GEOM_EPS)
+        t -= grow, b += grow;
+}
+
+// Folds the rectangles of the segments f[j], f[j + 1] .. before k into acc, up to the first figure of
+// another kind; returns where it stopped. The sides are held in registers over the loop.
+inline int FoldSegments(const tagFIGURE* f, int j, int k, double grow, CDRect& acc) {
+    double l = acc.left, r = acc.right, t = acc.top, b = acc.bottom;
+    for (; j < k && f[j].type == FIG_LINE; j++) {
+        __builtin_prefetch(reinterpret_cast<const char*>(f + j) + PREFETCH_BYTES);
+        double fl, fr, ft, fb;
+        SegmentSides(f[j], grow, fl, fr, ft, fb);
+        l = std::min(l, fl), r = std::max(r, fr), t = std::min(t, ft), b = std::max(b, fb);
     }
+    acc.left = l, acc.right = r, acc.top = t, acc.bottom = b;
+    return j;
+}
+
+// The rectangle of any figure as GetOutRect gives it.
+[[gnu::noinline]] CDRect FigureSides(const tagFIGURE& f, double grow) {
+    if (f.type == FIG_LINE && grow > 0) {
+        CDRect q;
+        SegmentSides(f, grow, q.left, q.right, q.top, q.bottom);
+        return q;
+    }
+    return GetOutRect(f);
+}
+
+// What the scan finds of a ring with figures: it ends where it starts; all its figures are segments; its
+// rectangle is Searchable.
+enum RingFlag : char { RING_CLOSED = 1, RING_SEGMENTS = 2, RING_SEARCHABLE = 4 };
+
+// Bounding rectangle, start and end point of every ring (a ring without figures gets zeros), with its
+// figures read where they lie; items holds PlaceItem entries, or CDRect entries for the rectangles
+// alone. The rectangle is folded as CFigureArray::GetOutRect folds a copy of the ring. flags, when given,
+// receives what else the scan finds of each ring (RingFlag). after is called with each ring's index once
+// its entries are made.
+template <class Items, class Flags, class After>
+void ScanRings(const CRingArray& rings, int n, Items& items, Flags* flags, After after) {
+    using Item = typename Items::value_type;
+    items.assign((size_t)n, Item());
+    const double grow = ShortSideGrow();
+    if (flags)
+        flags->assign((size_t)n, 0);
+    for (int i = 0; i < n; i++) {
+        const int count = rings.m_FigureNum[i];
+        if (count == 0) {
+            after(i);
+            continue;
+        }
+        const int first = (int)rings.m_RingStart[i];
+        // Folded as CFigureArray::GetOutRect folds: the first figure's sides, then the least and greatest.
+        // Segments are measured in a loop of their own, the other figures (and all of them where the grow
+        // is not known) by FigureSides.
+        const bool fast = grow > 0;
+        CDRect all;
+        bool lines;
+        {
+            int run;
+            const tagFIGURE* f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(first, run));
+            all = FigureSides(*f, grow);
+            lines = f->type == FIG_LINE;
+        }
+        for (int at = first + 1, left = count - 1; left > 0;) {
+            int run;
+            const tagFIGURE* f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(at, run));
+            const int k = run < left ? run : left;
+            for (int j = 0; j < k; j++) {
+                if (fast && (j = FoldSegments(f, j, k, grow, all)) == k)
+                    break;
+                const CDRect q = FigureSides(f[j], grow);
+                lines &= f[j].type == FIG_LINE;
+                all.left = std::min(all.left, q.left), all.right = std::max(all.right, q.right);
+                all.top = std::min(all.top, q.top), all.bottom = std::max(all.bottom, q.bottom);
+            }
+            at += k, left -= k;
+        }
+        const CDPoint start = ringcontain::FigureAt(rings, first).pt[0];
+        const CDPoint end = ringcontain::FigureAt(rings, first + count - 1).pt[3];
+        if constexpr (std::is_same_v<Item, CDRect>) {
+            items[i] = all;
+        } else {
+            items[i].rect = all;
+            items[i].start = start;
+            items[i].end = end;
+        }
+        if (flags)
+            (*flags)[(size_t)i] = (char)((lines ? RING_SEGMENTS : 0) | (start == end ? RING_CLOSED : 0) |
+                                         (Searchable(all) ? RING_SEARCHABLE : 0));
+        after(i);
+    }
+}
+
+std::vector<ringnest::PlaceItem> RingItems(const CRingArray& rings, int n) {
+    std::vector<ringnest::PlaceItem> items;
+    ScanRings(rings, n, items, (std::vector<char>*)nullptr, [](int) {});
     return items;
 }
 
-bool RingClosed(const CRingArray& rings, int i) {
-    int count = rings.GetRingFigureNumber(i);
-    if (count == 0)
-        return false;
-    CDPoint s = rings.GetFigure(i, 0).pt[0], e = rings.GetFigure(i, count - 1).pt[3];
-    return s == e;
-}
-
-
 // Largest first, as a selection sort orders the rings: for each position, any later ring that is wider
 // by GEOM_EPS or more, or as wide within GEOM_EPS and higher, is swapped in and becomes the reference.
-std::vector<int> SelectionOrder(const std::vector<ringnest::PlaceItem>& items) {
-    const int n = (int)items.size();
-    std::vector<double> w(n), h(n);
+Work<int> SelectionOrder(const Work<CDRect>& rects) {
+    const int n = (int)rects.size();
+    Work<double> w(n), h(n);
     for (int i = 0; i < n; i++)
-        w[i] = items[i].rect.Width(), h[i] = items[i].rect.Height();
-    std::vector<int> order(n);
+        w[i] = rects[i].Width(), h[i] = rects[i].Height();
+    Work<int> order(n);
     for (int i = 0; i < n; i++)
         order[i] = i;
     for (int p = 0; p < n; p++) {
@@ -207,44 +403,111 @@ std::vector<int> SelectionOrder(const std::vector<ringnest::PlaceItem>& items) {
     return order;
 }
 
+// Sorts ids (given in some order) stably by their keys, ascending, 11 bits at a time from the lowest;
+// passes on bits that every key shares are left out.
+void SortByKey(Work<uint64_t>& keys, Work<int>& ids) {
+    constexpr int BITS = 11, DIGITS = 1 << BITS, PASSES = (64 + BITS - 1) / BITS;
+    const size_t n = ids.size();
+    if (n < 256) {
+        // Few ids: compared as (key, position) pairs, which orders as the stable sort does.
+        Work<std::pair<uint64_t, int>> pairs(n);
+        for (size_t k = 0; k < n; k++)
+            pairs[k] = {keys[k], (int)k};
+        std::sort(pairs.begin(), pairs.end());
+        Work<int> sorted(n);
+        for (size_t k = 0; k < n; k++)
+            sorted[k] = ids[(size_t)pairs[k].second], keys[k] = pairs[k].first;
+        ids.swap(sorted);
+        return;
+    }
+    Work<uint32_t> count((size_t)PASSES * DIGITS, 0);
+    for (size_t k = 0; k < n; k++)
+        for (int p = 0; p < PASSES; p++)
+            count[(size_t)p * DIGITS + ((keys[k] >> (p * BITS)) & (DIGITS - 1))]++;
+    Work<uint64_t> keys2(n);
+    Work<int> ids2(n);
+    for (int p = 0; p < PASSES; p++) {
+        uint32_t* c = count.data() + (size_t)p * DIGITS;
+        if (c[(keys[0] >> (p * BITS)) & (DIGITS - 1)] == n)
+            continue;
+        uint32_t sum = 0;
+        for (int d = 0; d < DIGITS; d++) {
+            const uint32_t here = c[d];
+            c[d] = sum, sum += here;
+        }
+        for (size_t k = 0; k < n; k++) {
+            const uint32_t to = c[(keys[k] >> (p * BITS)) & (DIGITS - 1)]++;
+            keys2[to] = keys[k], ids2[to] = ids[k];
+        }
+        keys.swap(keys2), ids.swap(ids2);
+    }
+}
+
+// The bits of a number that is not negative, which order as the numbers do.
+inline uint64_t OrderBits(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
 // The same order by classes. The widths fall into groups, each a run of widths (in ascending order) less
 // than GEOM_EPS apart, and the runs GEOM_EPS or more apart: "larger" ranks the groups by width, so the
 // selection sort puts the groups in that order, each as one block. Within a group narrower than GEOM_EPS
 // "larger" ranks the rings by height, so its classes are its heights; a wider group, where "larger" is not
 // an order, is one class. Within a class the order can differ from the selection sort's; cls receives each
-// ring's class (0 the largest). Empty when a measure is not a number.
-std::vector<int> ClassOrder(const std::vector<ringnest::PlaceItem>& items, std::vector<int>& cls) {
-    const int n = (int)items.size();
-    std::vector<double> w(n), h(n);
+// ring's class (0 the largest). Empty when a measure is not a number. The order is larger group first,
+// within a narrow group higher first, and else lower index first.
+Work<int> ClassOrder(const Work<CDRect>& rects, Work<int>& cls) {
+    const int n = (int)rects.size();
+    Work<double> h(n);
+    Work<uint64_t> keys(n);
+    Work<int> byWidth(n);
     for (int i = 0; i < n; i++) {
-        w[i] = items[i].rect.Width(), h[i] = items[i].rect.Height();
-        if (std::isnan(w[i]) || std::isnan(h[i]))
+        // Width and Height are never negative; a negative zero (0 less 0 with signs) is made a plain zero,
+        // which equals it and has the bits of the least key.
+        const double w = rects[i].Width() + 0.0;
+        h[i] = rects[i].Height() + 0.0;
+        if (std::isnan(w) || std::isnan(h[i]))
             return {};
-    }
-    std::vector<int> byWidth(n);
-    for (int i = 0; i < n; i++)
+        keys[i] = OrderBits(w);
         byWidth[i] = i;
-    std::sort(byWidth.begin(), byWidth.end(), [&](int a, int b) { return w[a] < w[b]; });
-    std::vector<int> group(n);
-    std::vector<char> loose; // per group: as wide as GEOM_EPS or more
+    }
+    SortByKey(keys, byWidth);
+    Work<int> group(n);
+    Work<char> loose; // per group: as wide as GEOM_EPS or more
+    // The sorted keys are the widths in ascending order.
+    auto width = [&](int k) {
+        double v;
+        std::memcpy(&v, &keys[(size_t)k], sizeof v);
+        return v;
+    };
     for (int k = 0, first = 0; k < n; k++) {
-        if (k == 0 || !(w[byWidth[k]] - w[byWidth[k - 1]] < GEOM_EPS)) {
+        const double wk = width(k);
+        if (k == 0 || !(wk - width(k - 1) < GEOM_EPS)) {
             loose.push_back(0);
             first = k;
         }
-        if (!(w[byWidth[k]] - w[byWidth[first]] < GEOM_EPS))
+        if (!(wk - width(first) < GEOM_EPS))
             loose.back() = 1;
         group[byWidth[k]] = (int)loose.size() - 1;
     }
     auto byHeight = [&](int a) { return !loose[group[a]]; };
-    std::vector<int> order = byWidth;
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        if (group[a] != group[b])
-            return group[a] > group[b];
-        if (byHeight(a) && h[a] != h[b])
-            return h[a] > h[b];
-        return a < b;
-    });
+    // Higher first within narrow groups (lower index first among equals), then larger group first.
+    Work<int> order(n);
+    for (int i = 0; i < n; i++) {
+        keys[i] = byHeight(i) ? ~OrderBits(h[i]) : 0;
+        order[i] = i;
+    }
+    SortByKey(keys, order);
+    const int groups = (int)loose.size();
+    Work<int> start(groups + 1, 0), sorted(n);
+    for (int i = 0; i < n; i++)
+        start[groups - group[i]]++;
+    for (int g = 0; g < groups; g++)
+        start[g + 1] += start[g];
+    for (int i : order)
+        sorted[(size_t)start[groups - 1 - group[i]]++] = i;
+    order.swap(sorted);
     cls.assign(n, 0);
     for (int k = 1; k < n; k++) {
         const int a = order[k - 1], b = order[k];
@@ -272,92 +535,275 @@ int HoldTest(ringcontain::ContainSet& set, const CRingArray& rings, int ring) {
     return r;
 }
 
+// The closed rings by their rectangles, widened, in a grid of equal cells over the span of the rectangles:
+// a ring lies in every cell its rectangle touches, or, when that is more than a few cells, in a list that
+// every look-up returns too. All rectangles are known before the first look-up, so the ids of all cells
+// lie in one array.
+class HolderGrid {
+public:
+    HolderGrid(const Work<CDRect>& rects, const Work<char>& closed);
+    // Calls fn once with every ring whose rectangle may hold the point (x, y) (a finite point).
+    template <class F> void ForEachAt(double x, double y, F fn) const {
+        const size_t c = (size_t)m_y.Slot(y) * (size_t)m_x.Count() + (size_t)m_x.Slot(x);
+        for (int k = m_start[c], e = m_start[c + 1]; k < e; k++)
+            fn(m_ids[(size_t)k]);
+        for (int id : m_large)
+            fn(id);
+    }
+
+private:
+    ringcontain::SlotAxis m_x, m_y;
+    Work<int> m_start, m_ids, m_large;
+};
+
+// A box that touches more grid cells than this is kept in the list of large ones.
+constexpr int LARGE_BOX_CELLS = 64;
+
+HolderGrid::HolderGrid(const Work<CDRect>& rects, const Work<char>& closed) {
+    const int n = (int)rects.size();
+    // Heights of about a thousand rings spread over the set, for a typical ring height.
+    const int step = std::max(1, n / 1024);
+    std::vector<double> heights;
+    CDRect span;
+    int held = 0;
+    for (int i = 0; i < n; i++) {
+        const CDRect& r = rects[i];
+        if (!closed[i] || !Searchable(r))
+            continue;
+        if (i % step == 0)
+            heights.push_back(r.Height());
+        if (held++ == 0) {
+            span = r;
+        } else {
+            span.left = std::min(span.left, r.left), span.top = std::min(span.top, r.top);
+            span.right = std::max(span.right, r.right), span.bottom = std::max(span.bottom, r.bottom);
+        }
+    }
+    // Cells about as high as the median of those rings, and no smaller than the share of the span that
+    // n of them cover.
+    double cell = 0;
+    if (!heights.empty()) {
+        std::nth_element(heights.begin(), heights.begin() + (std::ptrdiff_t)heights.size() / 2, heights.end());
+        cell = heights[heights.size() / 2];
+    }
+    const int maxCells = n + 16;
+    const double w = span.right - span.left, h = span.bottom - span.top;
+    if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0)
+        cell = std::max(cell, std::sqrt(w * h / maxCells));
+    m_x.Init(span.left, span.right, cell, maxCells);
+    m_y.Init(span.top, span.bottom, cell, maxCells);
+    while ((long long)m_x.Count() * m_y.Count() > maxCells) {
+        cell *= 1.5;
+        m_x.Init(span.left, span.right, cell, maxCells);
+        m_y.Init(span.top, span.bottom, cell, maxCells);
+    }
+    const int across = m_x.Count();
+    const size_t cells = (size_t)across * (size_t)m_y.Count();
+    struct Box {
+        int id, x0, x1, y0, y1;
+    };
+    Work<Box> boxes;
+    boxes.reserve((size_t)held);
+    // Each cell's count, then the end of its ids, then (filled from the back) their start.
+    m_start.assign(cells + 1, 0);
+    int* start = m_start.data();
+    for (int i = 0; i < n; i++) {
+        const CDRect& r = rects[i];
+        if (!closed[i] || !Searchable(r))
+            continue;
+        const Box b{i, m_x.Slot(r.left - Widen(r.left)), m_x.Slot(r.right + Widen(r.right)),
+                    m_y.Slot(r.top - Widen(r.top)), m_y.Slot(r.bottom + Widen(r.bottom))};
+        if ((long long)(b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1) > LARGE_BOX_CELLS) {
+            m_large.push_back(i);
+            continue;
+        }
+        boxes.push_back(b);
+        for (int y = b.y0; y <= b.y1; y++)
+            for (int x = b.x0, *c = start + (size_t)y * across; x <= b.x1; x++)
+                c[x]++;
+    }
+    for (size_t c = 0; c < cells; c++)
+        start[c + 1] += start[c];
+    m_ids.resize((size_t)start[cells]);
+    int* ids = m_ids.data();
+    for (size_t k = boxes.size(); k-- > 0;) {
+        const Box& b = boxes[k];
+        for (int y = b.y0; y <= b.y1; y++)
+            for (int x = b.x0, *c = start + (size_t)y * across; x <= b.x1; x++)
+                ids[--c[x]] = b.id;
+    }
+}
+
+// One ring of the set as a holder. A ring of segments only turns its rectangle for the turned frame: the
+// rectangle of a turned segment is the segment's rectangle turned, exactly.
+class HolderView : public ringcontain::ContainSet {
+public:
+    HolderView(const CRingArray& rings, int ring, const CDRect& rect, bool lines)
+        : m_view(rings, ring, rect), m_rect(rect), m_lines(lines) {}
+    CDRect Bounds(bool turned) override {
+        if (!turned || !m_lines)
+            return m_view.Bounds(turned);
+        CDRect t;
+        t.left = -m_rect.bottom, t.right = -m_rect.top;
+        t.top = m_rect.left, t.bottom = m_rect.right;
+        return t;
+    }
+    bool Count(CDPoint point, double tol, bool turned, int& right, int& left) override {
+        return m_view.Count(point, tol, turned, right, left);
+    }
+
+private:
+    ringcontain::RingView m_view;
+    const CDRect& m_rect;
+    bool m_lines;
+};
+
+// Whether searchable rectangle outer can hold searchable rectangle inner by RectWithin: where a side of
+// outer lies GEOM_EPS or more inside the same side of inner, their intersection differs from inner by
+// that much.
+inline bool MayHold(const CDRect& inner, const CDRect& outer) {
+    return outer.left - inner.left < GEOM_EPS && inner.right - outer.right < GEOM_EPS &&
+           outer.top - inner.top < GEOM_EPS && inner.bottom - outer.bottom < GEOM_EPS;
+}
+
+// Whether ring outer holds ring inner by the figure test (their rectangles already checked).
+bool RingHolds(const CRingArray& rings, const Work<CDRect>& rects,
+               const Work<char>& flags, int outer, int inner) {
+    HolderView view(rings, outer, rects[(size_t)outer], (flags[(size_t)outer] & RING_SEGMENTS) != 0);
+    return HoldTest(view, rings, inner) == 1;
+}
+
+// The figure tests of each ring against the rings a few places before and after it in the set whose
+// rectangles hold its own, made during the scan of the rectangles while the figures of both are still at
+// hand (rings drawn together usually lie together: a letter and its counters, a part and its holes). The
+// parent search takes their results instead of reading the figures again.
+class NearTests {
+public:
+    static constexpr int REACH = 3;
+
+    // Tests ring w against its neighbours; called for every ring in turn, once every ring within REACH
+    // of it has its entries made.
+    void Make(const CRingArray& rings, const Work<CDRect>& rects,
+              const Work<char>& flags, int w) {
+        const CDRect& own = rects[(size_t)w];
+        const int n = (int)rects.size();
+        if (flags[(size_t)w] & RING_SEARCHABLE) {
+            for (int t = std::max(0, w - REACH), last = std::min(n - 1, w + REACH); t <= last; t++) {
+                const CDRect& r = rects[(size_t)t];
+                constexpr char HOLDER = RING_CLOSED | RING_SEARCHABLE;
+                if (t == w || (flags[(size_t)t] & HOLDER) != HOLDER || !MayHold(own, r) || !RectWithin(own, r))
+                    continue;
+                m_outer.push_back(t);
+                m_held.push_back(RingHolds(rings, rects, flags, t, w) ? 1 : 0);
+            }
+        }
+        m_start.push_back((int)m_outer.size());
+    }
+    // The result for the pair, or -1 when it was not tested.
+    int Find(int outer, int inner) const {
+        for (int k = m_start[(size_t)inner]; k < m_start[(size_t)inner + 1]; k++)
+            if (m_outer[(size_t)k] == outer)
+                return m_held[(size_t)k];
+        return -1;
+    }
+
+private:
+    // Ring w's tests are entries m_start[w] .. m_start[w + 1] - 1.
+    Work<int> m_start = Work<int>(1, 0), m_outer;
+    Work<char> m_held;
+};
+
+// What the parent search needs of the rings, the same for every order: which are closed and each ring's
+// possible holders by rectangle.
+struct NestRings {
+    NestRings(CRingArray& set, const Work<CDRect>& it, const Work<char>& kinds,
+              const NearTests& tested)
+        : rings(set), rects(it), flags(kinds), near(tested), closed(it.size()) {
+        for (size_t i = 0; i < it.size(); i++)
+            closed[i] = (kinds[i] & RING_CLOSED) != 0;
+        const int n = (int)it.size();
+        HolderGrid grid(it, closed);
+        Work<int> anywhere;
+        for (int i = 0; i < n; i++)
+            if (closed[i] && !Searchable(rects[i]))
+                anywhere.push_back(i);
+        start.assign((size_t)n + 1, 0);
+        holders.reserve((size_t)n);
+        for (int w = 0; w < n; w++) {
+            start[(size_t)w] = (int)holders.size();
+            if (rings.GetRingFigureNumber(w) == 0)
+                continue;
+            const CDRect& own = rects[w];
+            auto consider = [&](int t) {
+                if (t != w && closed[t] && RectWithin(own, rects[t]))
+                    holders.push_back(t);
+            };
+            if (Searchable(own)) {
+                // Rings in the grid are closed, with searchable rectangles.
+                grid.ForEachAt(own.left, own.top, [&](int t) {
+                    if (t != w && MayHold(own, rects[t]) && RectWithin(own, rects[t]))
+                        holders.push_back(t);
+                });
+                for (int t : anywhere)
+                    consider(t);
+            } else {
+                for (int t = 0; t < n; t++)
+                    consider(t);
+            }
+        }
+        start[(size_t)n] = (int)holders.size();
+    }
+    // Whether ring outer holds ring inner by the figure test (their rectangles already checked).
+    bool Holds(int outer, int inner) const {
+        const int known = near.Find(outer, inner);
+        if (known >= 0)
+            return known != 0;
+        return RingHolds(rings, rects, flags, outer, inner);
+    }
+
+    CRingArray& rings;
+    const Work<CDRect>& rects;
+    const Work<char>& flags;
+    const NearTests& near;
+    Work<char> closed;
+    // The closed rings whose rectangles hold ring w's: holders[start[w]] .. holders[start[w + 1] - 1].
+    Work<int> start, holders;
+};
+
 // Each ring's parent: the last closed ring before it in the order whose rectangle holds its rectangle and
 // whose figure test finds it inside. With classes given, the order within a class is not the selection
 // sort's; false when that order could change a parent (a ring and its parent in one class, or another
-// ring of the parent's or of the ring's own class that holds the ring too).
-bool FindParents(CRingArray& rings, const std::vector<ringnest::PlaceItem>& items, const std::vector<int>& order,
-                 const std::vector<int>* cls, int* parents) {
-    const int n = (int)items.size();
-    std::vector<int> pos(n);
+// ring of the parent's or of the ring's own class that holds the ring too). The figure tests made during the
+// scan are taken from there.
+bool FindParents(NestRings& nest, const Work<int>& order, const Work<int>* cls, int* parents) {
+    const int n = (int)nest.rects.size();
+    Work<int> pos(n);
     for (int k = 0; k < n; k++)
         pos[order[k]] = k;
-    std::vector<char> closed(n);
-    std::vector<double> heights;
-    for (int i = 0; i < n; i++) {
-        closed[i] = RingClosed(rings, i);
-        if (closed[i] && Searchable(items[i].rect))
-            heights.push_back(items[i].rect.Height());
-    }
-    CDRect span;
-    bool any = false;
-    for (int i = 0; i < n; i++)
-        if (closed[i] && Searchable(items[i].rect)) {
-            if (any)
-                span.UnionRect(span, items[i].rect);
-            else
-                span = items[i].rect, any = true;
-        }
-    double band = 0;
-    if (!heights.empty()) {
-        std::nth_element(heights.begin(), heights.begin() + (std::ptrdiff_t)heights.size() / 2, heights.end());
-        band = heights[heights.size() / 2];
-    }
-    // A ring whose rectangle holds another's holds its top left corner.
-    ringcontain::CellIndex holders;
-    holders.Init(span, band, 4 * n + 16);
-    std::vector<int> anywhere;
-    for (int i = 0; i < n; i++) {
-        if (!closed[i])
-            continue;
-        const CDRect& r = items[i].rect;
-        if (Searchable(r))
-            holders.Insert(i, r.left - Widen(r.left), r.right + Widen(r.right), r.top - Widen(r.top),
-                           r.bottom + Widen(r.bottom));
-        else
-            anywhere.push_back(i);
-    }
-
-    std::vector<int> candidates;
-    // Whether ring outer holds ring inner, by rectangle and figure test; the tests are kept per pair.
-    auto holds = [&](int outer, int inner) {
-        ringcontain::RingView single(rings, outer, items[outer].rect);
-        return HoldTest(single, rings, inner) == 1;
-    };
+    // Each ring's holders, the last in the order first.
+    for (int w = 0; w < n; w++)
+        std::sort(nest.holders.begin() + nest.start[(size_t)w], nest.holders.begin() + nest.start[(size_t)w + 1],
+                  [&](int a, int b) { return pos[a] > pos[b]; });
     for (int w = 0; w < n; w++) {
         parents[w] = -1;
-        if (rings.GetRingFigureNumber(w) == 0)
-            continue;
-        candidates.clear();
-        auto consider = [&](int t) {
-            if (t != w && closed[t] && RectWithin(items[w].rect, items[t].rect))
-                candidates.push_back(t);
-        };
-        if (Searchable(items[w].rect)) {
-            holders.ForEachAt(items[w].rect.left, items[w].rect.top, consider);
-            for (int t : anywhere)
-                consider(t);
-        } else {
-            for (int t = 0; t < n; t++)
-                consider(t);
-        }
-        std::sort(candidates.begin(), candidates.end(), [&](int a, int b) { return pos[a] > pos[b]; });
+        const int* first = nest.holders.data() + nest.start[(size_t)w];
+        const int* last = nest.holders.data() + nest.start[(size_t)w + 1];
         int found = -1;
-        for (int t : candidates)
-            if (pos[t] < pos[w] && holds(t, w)) {
-                found = t;
+        for (const int* t = first; t != last; t++)
+            if (pos[*t] < pos[w] && nest.Holds(*t, w)) {
+                found = *t;
                 break;
             }
         parents[w] = found;
         if (!cls)
             continue;
-        const std::vector<int>& c = *cls;
+        const Work<int>& c = *cls;
         if (found >= 0 && c[found] == c[w])
             return false;
-        for (int t : candidates) {
-            const bool sameAsRing = c[t] == c[w] && pos[t] > pos[w];
-            const bool sameAsParent = found >= 0 && t != found && c[t] == c[found] && pos[t] < pos[found];
-            if ((sameAsRing || sameAsParent) && holds(t, w))
+        for (const int* t = first; t != last; t++) {
+            const bool sameAsRing = c[*t] == c[w] && pos[*t] > pos[w];
+            const bool sameAsParent = found >= 0 && *t != found && c[*t] == c[found] && pos[*t] < pos[found];
+            if ((sameAsRing || sameAsParent) && nest.Holds(*t, w))
                 return false;
         }
     }
@@ -415,17 +861,27 @@ void GetPropInOut(CRingArray& rings, CWordArray& levels, int* parents) {
     levels.RemoveAll();
     if (n == 0)
         return;
-    std::vector<ringnest::PlaceItem> items = RingItems(rings, n);
+    Work<char> flags;
+    NearTests near;
+    Work<CDRect> rects;
+    ScanRings(rings, n, rects, &flags, [&](int i) {
+        if (i >= NearTests::REACH)
+            near.Make(rings, rects, flags, i - NearTests::REACH);
+    });
+    for (int w = std::max(0, n - NearTests::REACH); w < n; w++)
+        near.Make(rings, rects, flags, w);
+    NestRings nest(rings, rects, flags, near);
 
-    std::vector<int> cls;
-    std::vector<int> order = ClassOrder(items, cls);
-    if (order.empty() || !FindParents(rings, items, order, &cls, parents)) {
-        order = SelectionOrder(items);
-        FindParents(rings, items, order, nullptr, parents);
+    Work<int> cls;
+    Work<int> order = ClassOrder(rects, cls);
+    bool ok = !order.empty() && FindParents(nest, order, &cls, parents);
+    if (!ok) {
+        order = SelectionOrder(rects);
+        FindParents(nest, order, nullptr, parents);
     }
 
     // Parents come before their children in the size order, so each parent's depth is final when used.
-    std::vector<int> depth(n, 0);
+    Work<int> depth(n, 0);
     for (int i : order)
         if (parents[i] >= 0)
             depth[i] = depth[parents[i]] + 1;

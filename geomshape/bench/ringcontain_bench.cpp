@@ -12,7 +12,9 @@
 //     whose box holds its box (found through the grid cell of its first point) holds its first point
 //     (PointInPolygon); the outer rings copied out.
 //   Nesting: GetPropInOut; peer: the same grid and tests, counting every holder: the depth is their
-//     number and the parent the smallest holder (by area).
+//     number and the parent the smallest holder (by area). NestingPeerMeasures is the same row with the
+//     peer computing its ring boxes and areas from its points within its timed part, as GetPropInOut
+//     computes the rings' rectangles from their figures within its call.
 // BM_IsPointInItAfterChange times the first calls after a figure was written again (the index rebuilt).
 #include "ringarray.h"
 #include "ringnest.h"
@@ -286,13 +288,35 @@ void OuterRings(benchmark::State& state) {
         peer);
 }
 
-void Nesting(benchmark::State& state) {
+// The peer's ring boxes and areas from the points of its rings, as Flatten computes them; the nesting peer
+// that measures its rings within its timed part writes them over the stored ones (the same values).
+void MeasurePaths(Input& in) {
+    for (size_t r = 0; r < in.paths.size(); r++) {
+        const ClipperLib::Path& path = in.paths[r];
+        ClipperLib::IntRect box{0, 0, 0, 0};
+        if (!path.empty()) {
+            box = {path[0].X, path[0].Y, path[0].X, path[0].Y};
+            for (const ClipperLib::IntPoint& q : path) {
+                box.left = std::min(box.left, q.X), box.right = std::max(box.right, q.X);
+                box.top = std::min(box.top, q.Y), box.bottom = std::max(box.bottom, q.Y);
+            }
+        }
+        in.boxes[r] = box;
+        in.areas[r] = std::fabs(ClipperLib::Area(path));
+    }
+}
+
+// measure: the peer computes its ring boxes and areas from its points within its timed part, as
+// GetPropInOut computes the rings' rectangles from their figures within its call.
+void NestingRow(benchmark::State& state, bool measure) {
     Input& in = Get((int)state.range(0), (int)state.range(1));
     const int n = in.rings.GetRingNumbers();
     std::vector<int> parents((size_t)std::max(n, 1)), peerParents((size_t)std::max(n, 1));
     std::vector<int> depths((size_t)std::max(n, 1));
     GridNesting grid;
     auto peer = [&] {
+        if (measure)
+            MeasurePaths(in);
         grid.Build(in);
         for (int i = 0; i < n; i++)
             depths[(size_t)i] = grid.Holders(in, i, false, peerParents[(size_t)i]);
@@ -321,12 +345,21 @@ void Nesting(benchmark::State& state) {
         peer);
 }
 
+void Nesting(benchmark::State& state) {
+    NestingRow(state, false);
+}
+
+void NestingPeerMeasures(benchmark::State& state) {
+    NestingRow(state, true);
+}
+
 // Arguments: input (0 text, 1 plate), ring count.
 #define QD_SIZES ArgsProduct({{0, 1}, {1000, 10000, 100000}})
 BENCHMARK(PointInSet)->QD_SIZES->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsPointInItAfterChange)->QD_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(OuterRings)->QD_SIZES->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(Nesting)->QD_SIZES->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(NestingPeerMeasures)->QD_SIZES->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,9 +4,12 @@
 
 #include "figtestutil.h"
 #include "ringcontaintestutil.h"
+#include "ringplainreference.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -229,6 +232,70 @@ TEST(RingNest, NearDistOrderOfClosedAndOpenSets) {
     ExpectNear(open.GetFigure(1, 0).pt[3], CDPoint(20, 0), 0, "second reversed");
     EXPECT_EQ(open.GetRingAttr(0), 0);
     EXPECT_EQ(open.GetRingAttr(1), 0);
+}
+
+void ExpectPlainNesting(CRingArray& set) {
+    const int n = set.GetRingNumbers();
+    CWordArray levels, plainLevels;
+    std::vector<int> parents(n, -9), plainParents(n, -9);
+    GetPropInOut(set, levels, parents.data());
+    plainring::GetPropInOut(set, plainLevels, plainParents.data());
+    EXPECT_EQ(parents, plainParents);
+    ASSERT_EQ(levels.GetSize(), plainLevels.GetSize());
+    for (int i = 0; i < n; i++)
+        EXPECT_EQ(levels[i], plainLevels[i]) << "ring " << i;
+}
+
+// Some 2 400 rings, enough for the size order to sort in passes over the bits of the sizes: sizes that
+// are equal, equal within the tolerance and different; holes drawn right after their plates and holes
+// drawn far from them in the set; segment rings with level and upright sides (their rectangles grown),
+// curved holders, and the same set flattened into segments. The nesting is the plain pairwise one.
+TEST(RingNest, ManyRingsNestAsThePlainPairwiseNesting) {
+    uint32_t seed = 97;
+    auto next = [&](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (int)((seed >> 8) % (uint32_t)below);
+    };
+    CRingArray set;
+    std::vector<CDPoint> later;
+    for (int i = 0; i < 900; i++) {
+        const double x = (i % 30) * 14.0, y = (i / 30) * 14.0;
+        const double w = 10 + next(3) * 0.25 + next(2) * 0.6 * GEOM_EPS, h = 10 - next(3) * 0.5;
+        switch (next(4)) {
+        case 0: // a plate with its holes right after it
+            AddBox(set, x, y, x + w, y + h);
+            AddBox(set, x + 1, y + 1, x + 4, y + 4);
+            AddCircle(set, x + 7, y + 6, 1.5);
+            break;
+        case 1: // a plate whose hole comes at the end of the set
+            AddBox(set, x, y, x + w, y + h);
+            later.push_back(CDPoint(x + 2, y + 2));
+            break;
+        case 2: { // a round plate holding a box and a star with level sides
+            AddCircle(set, x + 5, y + 5, 5);
+            AddBox(set, x + 3, y + 3, x + 5, y + 5);
+            CDPointArray p;
+            p.Add(CDPoint(x + 5.5, y + 5.5)), p.Add(CDPoint(x + 7, y + 5.5)), p.Add(CDPoint(x + 7.5, y + 6.5));
+            p.Add(CDPoint(x + 6, y + 7.5)), p.Add(CDPoint(x + 5.5, y + 5.5));
+            set.AddPolygon(p);
+            break;
+        }
+        default: // a plate, a part on it and a hole in the part, all of one size class with their neighbours
+            AddBox(set, x, y, x + 10, y + 10);
+            AddBox(set, x + 2, y + 2, x + 8, y + 8);
+            AddBox(set, x + 4, y + 4, x + 6, y + 6);
+            break;
+        }
+    }
+    for (const CDPoint& p : later)
+        AddBox(set, p.x, p.y, p.x + 3, p.y + 3);
+    ASSERT_GT(set.GetRingNumbers(), 2400);
+    ExpectPlainNesting(set);
+
+    CRingArray flat;
+    CWordArray source;
+    GetLineRing(flat, source, set, 0.05);
+    ExpectPlainNesting(flat);
 }
 
 TEST(RingNest, EmptySetsStayEmpty) {
