@@ -47,6 +47,7 @@
 #include <mutex>
 #include <new>
 #include <shared_mutex>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -59,6 +60,11 @@ using ringcontain::Widen;
 constexpr double UNSURE_BOUNDARY = 0.0001;
 // A figure whose ends differ by less than this in y, and more in x, is tested in the turned frame (mm).
 constexpr double LEVEL_CHORD = 0.00004;
+// Half the width given to a segment's rectangle on each side where it spans less than GEOM_EPS (as
+// GetOutRect gives it).
+constexpr double SEGMENT_RECT_GROW = 0.00002;
+// Width of the bands of level segments in a growing set (mm).
+constexpr double LEVEL_BAND = 4 * GEOM_EPS;
 // Bound on the halvings of a figure whose middle point stays unsure; a piece of a figure of any drawing
 // size has shrunk far below GEOM_EPS long before.
 constexpr int MAX_HALVINGS = 80;
@@ -613,27 +619,70 @@ tagFIGURE QuarterTurned(const tagFIGURE& f) {
     return t;
 }
 
-void RectFold::Add(const tagFIGURE& f, bool turned) {
-    CDRect r = turned ? ::GetOutRect(QuarterTurned(f)) : ::GetOutRect(f);
+void RectFold::AddRect(const CDRect& r) {
     if (m_any)
-        m_rect.UnionRect(m_rect, r);
+        m_rect.SetRect(std::min(m_rect.left, r.left), std::min(m_rect.top, r.top), std::max(m_rect.right, r.right),
+                       std::max(m_rect.bottom, r.bottom));
+    else
+        m_rect = r;
+    m_any = true;
+}
+
+void RectFold::Add(const tagFIGURE& f, bool turned) {
+    CDRect r;
+    if (f.type == FIG_LINE) {
+        // GetOutRect of a segment, worked out here: the rectangle of its ends, a side shorter than
+        // GEOM_EPS grown to either side.
+        CDPoint p = f.pt[0], q = f.pt[3];
+        if (turned)
+            p = Turn(p), q = Turn(q);
+        r.left = std::min(p.x, q.x), r.right = std::max(p.x, q.x);
+        r.top = std::min(p.y, q.y), r.bottom = std::max(p.y, q.y);
+        if (r.right - r.left < GEOM_EPS)
+            r.left -= SEGMENT_RECT_GROW, r.right += SEGMENT_RECT_GROW;
+        if (r.bottom - r.top < GEOM_EPS)
+            r.top -= SEGMENT_RECT_GROW, r.bottom += SEGMENT_RECT_GROW;
+    } else {
+        r = turned ? ::GetOutRect(QuarterTurned(f)) : ::GetOutRect(f);
+    }
+    if (m_any)
+        m_rect.SetRect(std::min(m_rect.left, r.left), std::min(m_rect.top, r.top), std::max(m_rect.right, r.right),
+                       std::max(m_rect.bottom, r.bottom));
     else
         m_rect = r;
     m_any = true;
 }
 
 void RectFold::AddRing(const CRingArray& set, int ring, bool turned) {
-    WalkRing(set, ring, [&](const tagFIGURE& f) {
-        Add(f, turned);
-        return true;
-    });
+    int i = (int)set.m_RingStart[ring], left = set.m_FigureNum[ring];
+    while (left > 0) {
+        int run;
+        const tagFIGURE* f = static_cast<const tagFIGURE*>(set.m_FigureArray.GetRunAt(i, run));
+        const int k = run < left ? run : left;
+        for (int j = 0; j < k; j++) {
+            // The records are fetched a little ahead of the fold (the next ring usually follows).
+            __builtin_prefetch((const void*)((uintptr_t)(f + j) + PREFETCH_BYTES));
+            Add(f[j], turned);
+        }
+        i += k, left -= k;
+    }
 }
 
-int FigureTest(ContainSet& set, const tagFIGURE& figure) {
+// Whether FigureTest tests the figure in the turned frame.
+static bool TestsTurned(const tagFIGURE& figure) {
     CDPoint p0 = figure.pt[0], p3 = figure.pt[3];
     double dx = std::fabs(p3.x - p0.x), dy = std::fabs(p3.y - p0.y);
     // A nearly level figure is tested in the turned frame, where it runs nearly upright.
-    const bool turned = dy < LEVEL_CHORD && dx > dy;
+    return dy < LEVEL_CHORD && dx > dy;
+}
+
+double FirstTestLine(const tagFIGURE& figure, bool& turned) {
+    turned = TestsTurned(figure);
+    return GetMiddlePoint(turned ? QuarterTurned(figure) : figure).y;
+}
+
+int FigureTest(ContainSet& set, const tagFIGURE& figure) {
+    const bool turned = TestsTurned(figure);
     tagFIGURE piece = turned ? QuarterTurned(figure) : figure;
     const CDRect bounds = set.Bounds(turned);
     int r = 0;
@@ -692,13 +741,16 @@ void SlotAxis::Init(double lo, double hi, double size, int maxSlots) {
 
 void BandIndex::Init(double lo, double hi, double band, int maxBands) {
     m_axis.Init(lo, hi, band, maxBands);
-    m_bands.assign(m_axis.Count(), {});
+    m_head.assign((size_t)m_axis.Count(), -1);
+    m_link.clear();
 }
 
 void BandIndex::Insert(int id, double lo, double hi) {
     const int a = m_axis.Slot(lo), b = m_axis.Slot(hi);
-    for (int k = a; k <= b; k++)
-        m_bands[k].push_back(id);
+    for (int k = a; k <= b; k++) {
+        m_link.push_back({id, m_head[(size_t)k]});
+        m_head[(size_t)k] = (int)m_link.size() - 1;
+    }
 }
 
 size_t ValueSet::Hash(double v, size_t mask) {
@@ -773,6 +825,37 @@ void CellIndex::Insert(int id, double xlo, double xhi, double ylo, double yhi) {
             m_cells[(size_t)y * m_x.Count() + x].push_back(id);
 }
 
+void ListCellIndex::Init(const CDRect& span, double cell, int maxCells) {
+    const double w = span.right - span.left, h = span.bottom - span.top;
+    // The cells of CellIndex::Init.
+    if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && maxCells > 0)
+        cell = std::max(cell, std::sqrt(w * h / maxCells));
+    m_x.Init(span.left, span.right, cell, maxCells);
+    m_y.Init(span.top, span.bottom, cell, maxCells);
+    while ((long long)m_x.Count() * m_y.Count() > maxCells) {
+        cell *= 1.5;
+        m_x.Init(span.left, span.right, cell, maxCells);
+        m_y.Init(span.top, span.bottom, cell, maxCells);
+    }
+    m_head.assign((size_t)m_x.Count() * m_y.Count(), -1);
+    m_link.clear();
+    m_large.clear();
+}
+
+void ListCellIndex::Insert(int id, double xlo, double xhi, double ylo, double yhi) {
+    const int x0 = m_x.Slot(xlo), x1 = m_x.Slot(xhi), y0 = m_y.Slot(ylo), y1 = m_y.Slot(yhi);
+    if ((long long)(x1 - x0 + 1) * (y1 - y0 + 1) > LARGE_BOX_CELLS) {
+        m_large.push_back(id);
+        return;
+    }
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) {
+            const size_t c = (size_t)y * m_x.Count() + x;
+            m_link.push_back({id, m_head[c]});
+            m_head[c] = (int)m_link.size() - 1;
+        }
+}
+
 RingReach ReachOf(const CRingArray& set, int ring) {
     return SpanReachOf(set, (int)set.m_RingStart[ring], set.m_FigureNum[ring]);
 }
@@ -829,7 +912,7 @@ RingReach SpanReachOf(const CRingArray& set, int first, int count) {
 }
 
 GrowingSet::GrowingSet(const CRingArray& set, const CDRect& span, double cell, int maxCells)
-    : m_set(set), m_frames(2) {
+    : m_set(set), m_span(span), m_frames(2) {
     m_yBands.Init(span.top, span.bottom, cell, maxCells);
     m_xBands.Init(span.left, span.right, cell, maxCells);
     for (int f = 0; f < 2; f++) {
@@ -837,7 +920,9 @@ GrowingSet::GrowingSet(const CRingArray& set, const CDRect& span, double cell, i
         fr.boxes.Init(span, cell, maxCells);
         // Bands of the line's axis: y for the scan along x, x for the turned scan.
         const double lo = f ? span.left : span.top, hi = f ? span.right : span.bottom;
-        fr.levelBands.Init(lo, hi, cell, maxCells);
+        // Level segments span less than GEOM_EPS on the line's axis: narrow bands keep apart the ones of
+        // neighbouring lines.
+        fr.levelBands.Init(lo, hi, LEVEL_BAND, maxCells);
         fr.cleanBands.Init(lo, hi, cell, maxCells);
     }
 }
@@ -850,7 +935,7 @@ static inline double ScanOf(const CDPoint& p, int f) {
     return f ? p.y : p.x;
 }
 
-bool GrowingSet::AddClean(int ring) {
+bool GrowingSet::CleanReach(int ring, RingReach& reach) const {
     const int n = m_set.m_FigureNum[ring];
     if (n == 0)
         return false;
@@ -859,34 +944,65 @@ bool GrowingSet::AddClean(int ring) {
     CDPoint prev;
     bool first = true, clean = true;
     CDPoint start;
+    RingReach r{0, 0, 0, 0, true, true};
     WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
         CDPoint p = fig.pt[0], q = fig.pt[3];
         if (fig.type != FIG_LINE || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
             !std::isfinite(q.y) || (!first && !(p.x == prev.x && p.y == prev.y)))
             return clean = false;
-        if (first)
+        // The reach as SpanReachOf folds it.
+        const double xlo = std::min(p.x, q.x), xhi = std::max(p.x, q.x), ylo = std::min(p.y, q.y),
+                     yhi = std::max(p.y, q.y);
+        if (first) {
+            r = {ylo, yhi, xlo, xhi, true, false};
             start = p, first = false;
+        } else {
+            r.yLo = std::min(r.yLo, ylo), r.yHi = std::max(r.yHi, yhi);
+            r.xLo = std::min(r.xLo, xlo), r.xHi = std::max(r.xHi, xhi);
+        }
         prev = q;
         return true;
     });
     if (!clean || !(prev.x == start.x && prev.y == start.y))
         return false;
-    for (int f = 0; f < 2; f++) {
-        Frame& fr = m_frames[f];
+    r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
+    if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))
+        r.finite = false;
+    reach = r;
+    return true;
+}
+
+bool GrowingSet::AddClean(int ring) {
+    // Per frame: the span of the crossings on the line's axis and along the scan axis, and the reach of
+    // the level segments' bands on the line's axis.
+    struct Span {
         double lineLo = 0, lineHi = 0, scanLo = 0, scanHi = 0;
         bool any = false;
-        WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
-            const CDPoint p = fig.pt[0], q = fig.pt[3];
+        double levelLo = 0, levelHi = 0;
+        bool anyLevel = false;
+    } spans[2];
+    WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
+        const CDPoint p = fig.pt[0], q = fig.pt[3];
+        for (int f = 0; f < 2; f++) {
+            Frame& fr = m_frames[f];
+            Span& sp = spans[f];
             const double pl = LineOf(p, f), ql = LineOf(q, f);
             // The band end as the crossing test computes it (in the turned frame the line coordinate of a
             // point is its x, exactly).
-            fr.ends.Insert(pl - GEOM_EPS);
+            if (fr.MayBeNamed(pl - GEOM_EPS))
+                fr.ends.Insert(pl - GEOM_EPS);
             const double dl = std::fabs(pl - ql);
             if (dl < GEOM_EPS) {
-                const double a = pl - GEOM_EPS, b = ql - GEOM_EPS;
-                fr.levels.push_back({ring, std::min(a, b), std::max(a, b)});
-                fr.levelBands.Insert((int)fr.levels.size() - 1, std::min(a, b), std::max(a, b));
-                return true;
+                const double a = pl - GEOM_EPS, b = ql - GEOM_EPS, lo = std::min(a, b), hi = std::max(a, b);
+                if (!sp.anyLevel)
+                    sp.levelLo = lo, sp.levelHi = hi, sp.anyLevel = true;
+                else
+                    sp.levelLo = std::min(sp.levelLo, lo), sp.levelHi = std::max(sp.levelHi, hi);
+                if (fr.MayNameWithin(lo, hi)) {
+                    fr.levels.push_back({ring, lo, hi});
+                    fr.levelBands.Insert((int)fr.levels.size() - 1, lo, hi);
+                }
+                continue;
             }
             // A crossing lies within the band GEOM_EPS below the segment's span on the line's axis, and
             // along the scan axis within the segment's span stretched by the share GEOM_EPS of it.
@@ -894,20 +1010,28 @@ bool GrowingSet::AddClean(int ring) {
             const double stretch = std::fabs(ps - qs) * (2 * GEOM_EPS / dl);
             const double l0 = std::min(pl, ql) - GEOM_EPS, l1 = std::max(pl, ql);
             const double s0 = std::min(ps, qs) - stretch, s1 = std::max(ps, qs) + stretch;
-            if (!any)
-                lineLo = l0, lineHi = l1, scanLo = s0, scanHi = s1, any = true;
+            if (!sp.any)
+                sp.lineLo = l0, sp.lineHi = l1, sp.scanLo = s0, sp.scanHi = s1, sp.any = true;
             else
-                lineLo = std::min(lineLo, l0), lineHi = std::max(lineHi, l1), scanLo = std::min(scanLo, s0),
-                scanHi = std::max(scanHi, s1);
-            return true;
-        });
+                sp.lineLo = std::min(sp.lineLo, l0), sp.lineHi = std::max(sp.lineHi, l1),
+                sp.scanLo = std::min(sp.scanLo, s0), sp.scanHi = std::max(sp.scanHi, s1);
+        }
+        return true;
+    });
+    for (int f = 0; f < 2; f++) {
+        Frame& fr = m_frames[f];
+        Span& sp = spans[f];
         if ((int)fr.box.size() <= ring)
             fr.box.resize(ring + 1);
-        if (!any) {
+        if (!sp.any) {
             fr.box[ring] = CDRect(1, 1, -1, -1); // holds no point
+            // A line that was not named walks the ring where its level segments lie.
+            if (sp.anyLevel)
+                fr.cleanBands.Insert(ring, sp.levelLo, sp.levelHi);
             continue;
         }
         // Beyond the boundary tolerances of the point tests, and the rounding of the crossings.
+        double lineLo = sp.lineLo, lineHi = sp.lineHi, scanLo = sp.scanLo, scanHi = sp.scanHi;
         lineLo -= Widen(lineLo), lineHi += Widen(lineHi);
         scanLo -= CLEAN_BOX_MARGIN + Widen(scanLo), scanHi += CLEAN_BOX_MARGIN + Widen(scanHi);
         CDRect& b = fr.box[ring];
@@ -915,27 +1039,73 @@ bool GrowingSet::AddClean(int ring) {
         if (!(std::isfinite(b.left) && std::isfinite(b.right) && std::isfinite(b.top) && std::isfinite(b.bottom)))
             return false;
         fr.boxes.Insert(ring, b.left, b.right, b.top, b.bottom);
-        fr.cleanBands.Insert(ring, lineLo, lineHi);
+        // A line that was not named walks the ring wherever it may meet a band end or a level segment.
+        fr.cleanBands.Insert(ring, sp.anyLevel ? std::min(lineLo, sp.levelLo) : lineLo,
+                             sp.anyLevel ? std::max(lineHi, sp.levelHi) : lineHi);
     }
     return true;
 }
 
+void GrowingSet::ExpectLines(const std::vector<double>& along, const std::vector<double>& turned) {
+    for (int f = 0; f < 2; f++) {
+        Frame& fr = m_frames[f];
+        const std::vector<double>& heights = f ? turned : along;
+        // About 64 slots per height over the span of the rings, so that few band ends fall into a slot
+        // that holds one and need the table.
+        const int slots = (int)std::min<size_t>(std::max<size_t>(4096, 64 * heights.size()), (size_t)1 << 24);
+        const double lo = f ? m_span.left : m_span.top, hi = f ? m_span.right : m_span.bottom;
+        fr.lineSlots.Init(lo, hi, (hi - lo) / slots, slots);
+        fr.lineBits.assign(((size_t)fr.lineSlots.Count() + 63) / 64, 0);
+        fr.lines = ValueSet();
+        for (double v : heights) {
+            fr.lines.Insert(v);
+            const int k = fr.lineSlots.Slot(v);
+            fr.lineBits[(size_t)k >> 6] |= (uint64_t)1 << (k & 63);
+        }
+        fr.sortedLines = heights;
+        std::sort(fr.sortedLines.begin(), fr.sortedLines.end());
+        fr.named = true;
+    }
+}
+
+bool GrowingSet::Frame::MayNameWithin(double lo, double hi) const {
+    if (!named)
+        return true;
+    bool any = false;
+    for (int k = lineSlots.Slot(lo), last = lineSlots.Slot(hi); k <= last && !any; k++)
+        any = SlotNamed(k);
+    if (!any)
+        return false;
+    auto it = std::lower_bound(sortedLines.begin(), sortedLines.end(), lo);
+    return it != sortedLines.end() && *it <= hi;
+}
+
 void GrowingSet::AddRing(int ring) {
+    AddRing(ring, nullptr);
+}
+
+void GrowingSet::AddRing(int ring, const CDRect* rect) {
     if ((int)m_reach.size() <= ring) {
         m_reach.resize(ring + 1, RingReach{0, 0, 0, 0, true, true});
         m_clean.resize(ring + 1, 0);
         m_seen.resize(ring + 1, 0);
     }
-    const RingReach r = ReachOf(m_set, ring);
+    RingReach r;
+    const bool clean = CleanReach(ring, r);
+    if (!clean)
+        r = ReachOf(m_set, ring);
     m_reach[ring] = r;
-    m_bounds.AddRing(m_set, ring, false);
+    if (rect)
+        m_bounds.AddRect(*rect);
+    else
+        m_bounds.AddRing(m_set, ring, false);
     if (r.none)
         return;
     if (!r.finite) {
         m_always.push_back(ring);
         return;
     }
-    if (AddClean(ring)) {
+    if (clean && AddClean(ring)) {
         m_clean[ring] = 1;
         return;
     }
@@ -973,20 +1143,20 @@ bool GrowingSet::Count(CDPoint point, double tol, bool turned, int& right, int& 
         if (fr.box[ring].PtInRect(own))
             walk(ring);
     });
-    if (fr.ends.Holds(v))
-        for (int ring : fr.cleanBands.At(v))
-            walk(ring);
-    for (int k : fr.levelBands.At(v)) {
+    // A line not named may pass through a band end that was not kept.
+    if ((fr.named && !fr.lines.Holds(v)) || fr.ends.Holds(v))
+        fr.cleanBands.ForEachAt(v, walk);
+    fr.levelBands.ForEachAt(v, [&](int k) {
         const Frame::Level& l = fr.levels[k];
         if (v >= l.lo && v <= l.hi)
             walk(l.ring);
-    }
-    for (int ring : turned ? m_xBands.At(v) : m_yBands.At(v)) {
+    });
+    (turned ? m_xBands : m_yBands).ForEachAt(v, [&](int ring) {
         const RingReach& r = m_reach[ring];
         if (turned ? (v < r.xLo || v > r.xHi) : (v < r.yLo || v > r.yHi))
-            continue;
+            return;
         walk(ring);
-    }
+    });
     for (int ring : m_always)
         walk(ring);
     return sure;
@@ -1054,7 +1224,7 @@ void CRingArray::GetOutRing(CRingArray& out) {
     const int maxBands = BANDS_PER_RING * n + BANDS_EXTRA;
 
     // A ring whose rectangle holds another's holds its top left corner.
-    ringcontain::CellIndex holders;
+    ringcontain::ListCellIndex holders;
     std::vector<int> anywhere;
     holders.Init(span, band, maxBands);
     for (int j = 0; j < n; j++) {
@@ -1088,10 +1258,54 @@ void CRingArray::GetOutRing(CRingArray& out) {
             outers.push_back(i);
     }
 
-    // The output as it grows: its own rings first, then every ring copied to it.
+    // The output as it grows: its own rings first, then every ring copied to it. The tests ask first about
+    // the line through the middle of each remaining ring's first figure.
     ringcontain::GrowingSet grown(out, span, band, maxBands);
+    {
+        std::vector<double> lines[2];
+        std::vector<char> outer(n, 0);
+        for (int i : outers)
+            outer[i] = 1;
+        for (int i = 0; i < n; i++) {
+            if (outer[i] || GetRingFigureNumber(i) == 0)
+                continue;
+            bool turned;
+            const double v = ringcontain::FirstTestLine(ringcontain::FigureAt(*this, (int)m_RingStart[i]), turned);
+            lines[turned ? 1 : 0].push_back(v);
+        }
+        grown.ExpectLines(lines[0], lines[1]);
+    }
     int known = 0;
+    // Into a plain set whose figure array has no freed slots, a copy appends the ring's figure records run
+    // by run, as AddNewRing would one by one (a run that does not fit is added one by one, as far as it
+    // goes).
+    const bool direct =
+        typeid(out) == typeid(CRingArray) && out.m_FigureArray.GetNewPos() == out.m_FigureArray.GetSizes();
     auto copy = [&](int i) {
+        if (direct) {
+            const int count = GetRingFigureNumber(i), first = out.m_FigureArray.GetSizes();
+            int stored = 0;
+            for (int from = (int)m_RingStart[i]; stored < count;) {
+                int run;
+                const tagFIGURE* records = static_cast<const tagFIGURE*>(m_FigureArray.GetRunAt(from, run));
+                const int k = std::min(run, count - stored);
+                if (out.m_FigureArray.AddRun(records, k) == STRUCT_COLLECT_FAILED) {
+                    int j = 0;
+                    while (j < k && out.m_FigureArray.Add(records[j]) >= 0)
+                        j++;
+                    stored += j;
+                    break;
+                }
+                from += k, stored += k;
+            }
+            out.AppendRingEntry(first, stored);
+            // The whole copy has the rectangle of its ring.
+            const CDRect* rect = stored == count && Searchable(rects[i]) ? &rects[i] : nullptr;
+            marked[i] = 1;
+            for (; known < out.GetRingNumbers(); known++)
+                grown.AddRing(known, known == out.GetRingNumbers() - 1 ? rect : nullptr);
+            return;
+        }
         GetRing(ring, i);
         out.AddNewRing(ring);
         marked[i] = 1;
