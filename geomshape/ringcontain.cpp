@@ -741,11 +741,14 @@ void SlotAxis::Init(double lo, double hi, double size, int maxSlots) {
 
 void BandIndex::Init(double lo, double hi, double band, int maxBands) {
     m_axis.Init(lo, hi, band, maxBands);
-    m_head.assign((size_t)m_axis.Count(), -1);
+    // The bands are laid out at the first id.
+    m_head.assign(1, -1);
     m_link.clear();
 }
 
 void BandIndex::Insert(int id, double lo, double hi) {
+    if (m_head.size() != (size_t)m_axis.Count())
+        m_head.assign((size_t)m_axis.Count(), -1);
     const int a = m_axis.Slot(lo), b = m_axis.Slot(hi);
     for (int k = a; k <= b; k++) {
         m_link.push_back({id, m_head[(size_t)k]});
@@ -935,18 +938,19 @@ static inline double ScanOf(const CDPoint& p, int f) {
     return f ? p.y : p.x;
 }
 
-bool GrowingSet::CleanReach(int ring, RingReach& reach) const {
+bool GrowingSet::Survey(int ring, RingReach& reach, FrameSpan* spans) {
     const int n = m_set.m_FigureNum[ring];
     if (n == 0)
         return false;
     // Segments only, every coordinate finite, each segment starting exactly where the one before it ends
-    // and the last ending exactly where the first starts.
+    // and the last ending exactly where the first starts. The band ends and level segments of both frames
+    // are filed as the walk goes; those of a ring that proves not to be clean only cost a walk of it.
     CDPoint prev;
     bool first = true, clean = true;
     CDPoint start;
     RingReach r{0, 0, 0, 0, true, true};
     WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
-        CDPoint p = fig.pt[0], q = fig.pt[3];
+        const CDPoint p = fig.pt[0], q = fig.pt[3];
         if (fig.type != FIG_LINE || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
             !std::isfinite(q.y) || (!first && !(p.x == prev.x && p.y == prev.y)))
             return clean = false;
@@ -961,31 +965,9 @@ bool GrowingSet::CleanReach(int ring, RingReach& reach) const {
             r.xLo = std::min(r.xLo, xlo), r.xHi = std::max(r.xHi, xhi);
         }
         prev = q;
-        return true;
-    });
-    if (!clean || !(prev.x == start.x && prev.y == start.y))
-        return false;
-    r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
-    if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))
-        r.finite = false;
-    reach = r;
-    return true;
-}
-
-bool GrowingSet::AddClean(int ring) {
-    // Per frame: the span of the crossings on the line's axis and along the scan axis, and the reach of
-    // the level segments' bands on the line's axis.
-    struct Span {
-        double lineLo = 0, lineHi = 0, scanLo = 0, scanHi = 0;
-        bool any = false;
-        double levelLo = 0, levelHi = 0;
-        bool anyLevel = false;
-    } spans[2];
-    WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
-        const CDPoint p = fig.pt[0], q = fig.pt[3];
         for (int f = 0; f < 2; f++) {
             Frame& fr = m_frames[f];
-            Span& sp = spans[f];
+            FrameSpan& sp = spans[f];
             const double pl = LineOf(p, f), ql = LineOf(q, f);
             // The band end as the crossing test computes it (in the turned frame the line coordinate of a
             // point is its x, exactly).
@@ -1018,9 +1000,19 @@ bool GrowingSet::AddClean(int ring) {
         }
         return true;
     });
+    if (!clean || !(prev.x == start.x && prev.y == start.y))
+        return false;
+    r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
+    if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))
+        r.finite = false;
+    reach = r;
+    return true;
+}
+
+bool GrowingSet::FileClean(int ring, const FrameSpan* spans) {
     for (int f = 0; f < 2; f++) {
         Frame& fr = m_frames[f];
-        Span& sp = spans[f];
+        const FrameSpan& sp = spans[f];
         if ((int)fr.box.size() <= ring)
             fr.box.resize(ring + 1);
         if (!sp.any) {
@@ -1080,6 +1072,14 @@ bool GrowingSet::Frame::MayNameWithin(double lo, double hi) const {
     return it != sortedLines.end() && *it <= hi;
 }
 
+void GrowingSet::Reserve(int rings) {
+    m_reach.reserve((size_t)rings);
+    m_clean.reserve((size_t)rings);
+    m_seen.reserve((size_t)rings);
+    for (Frame& fr : m_frames)
+        fr.box.reserve((size_t)rings);
+}
+
 void GrowingSet::AddRing(int ring) {
     AddRing(ring, nullptr);
 }
@@ -1091,7 +1091,8 @@ void GrowingSet::AddRing(int ring, const CDRect* rect) {
         m_seen.resize(ring + 1, 0);
     }
     RingReach r;
-    const bool clean = CleanReach(ring, r);
+    FrameSpan spans[2];
+    const bool clean = Survey(ring, r, spans);
     if (!clean)
         r = ReachOf(m_set, ring);
     m_reach[ring] = r;
@@ -1105,7 +1106,7 @@ void GrowingSet::AddRing(int ring, const CDRect* rect) {
         m_always.push_back(ring);
         return;
     }
-    if (clean && AddClean(ring)) {
+    if (clean && FileClean(ring, spans)) {
         m_clean[ring] = 1;
         return;
     }
@@ -1274,6 +1275,7 @@ void CRingArray::GetOutRing(CRingArray& out) {
             lines[turned ? 1 : 0].push_back(v);
         }
         grown.ExpectLines(lines[0], lines[1]);
+        grown.Reserve(out.GetRingNumbers() + n - (int)lines[0].size() - (int)lines[1].size());
     }
     int known = 0;
     // Into a plain set whose figure array has no freed slots, a copy appends the ring's figure records run

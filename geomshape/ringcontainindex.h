@@ -150,6 +150,8 @@ public:
     void Insert(int id, double lo, double hi);
     // Calls fn with every id of the band that holds v.
     template <class F> void ForEachAt(double v, F fn) const {
+        if (m_link.empty())
+            return;
         for (int k = m_head[(size_t)m_axis.Slot(v)]; k >= 0; k = m_link[(size_t)k].next)
             fn(m_link[(size_t)k].id);
     }
@@ -247,6 +249,8 @@ class GrowingSet : public ContainSet {
 public:
     // span: where the rings are expected (others fall into the edge cells); cell: a typical ring height.
     GrowingSet(const CRingArray& set, const CDRect& span, double cell, int maxCells);
+    // Room for the entries of rings 0 .. rings - 1, taken at once.
+    void Reserve(int rings);
     void AddRing(int ring);
     // The same for a ring whose rectangle, of finite sides, is known (RectFold of its figures).
     void AddRing(int ring, const CDRect* rect);
@@ -288,10 +292,19 @@ private:
         };
         std::vector<Level> levels;
     };
-    // Whether the ring is clean; its reach (ReachOf) when it is.
-    bool CleanReach(int ring, RingReach& reach) const;
-    // Files a clean ring in both frames; false when its boxes are not finite.
-    bool AddClean(int ring);
+    // Per frame: the span of a clean ring's crossings on the line's axis and along the scan axis, and the
+    // reach of its level segments' bands on the line's axis.
+    struct FrameSpan {
+        double lineLo = 0, lineHi = 0, scanLo = 0, scanHi = 0;
+        bool any = false;
+        double levelLo = 0, levelHi = 0;
+        bool anyLevel = false;
+    };
+    // Whether the ring is clean, in one walk: then its reach (ReachOf) and spans. Files the band ends and
+    // level segments of both frames that lie on named lines.
+    bool Survey(int ring, RingReach& reach, FrameSpan* spans);
+    // Files a clean ring's boxes in both frames; false when they are not finite.
+    bool FileClean(int ring, const FrameSpan* spans);
 
     const CRingArray& m_set;
     CDRect m_span;
