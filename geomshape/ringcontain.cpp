@@ -63,6 +63,10 @@ constexpr double LEVEL_CHORD = 0.00004;
 // Half the width given to a segment's rectangle on each side where it spans less than GEOM_EPS (as
 // GetOutRect gives it).
 constexpr double SEGMENT_RECT_GROW = 0.00002;
+// A segment of a clean ring whose run along the scan axis exceeds this many times its rise on the line's
+// axis is stretched on its own; the others stretch less than SHALLOW_STRETCH (mm).
+constexpr double SHALLOW_SHARE = 64;
+constexpr double SHALLOW_STRETCH = 2 * GEOM_EPS * SHALLOW_SHARE * (1 + 1e-9);
 // Width of the bands of level segments in a growing set (mm).
 constexpr double LEVEL_BAND = 4 * GEOM_EPS;
 // Bound on the halvings of a figure whose middle point stays unsure; a piece of a figure of any drawing
@@ -938,17 +942,21 @@ static inline double ScanOf(const CDPoint& p, int f) {
     return f ? p.y : p.x;
 }
 
-bool GrowingSet::Survey(int ring, RingReach& reach, FrameSpan* spans) {
+bool GrowingSet::Survey(int ring, RingReach& reach, RingSurvey& sv) {
     const int n = m_set.m_FigureNum[ring];
     if (n == 0)
         return false;
     // Segments only, every coordinate finite, each segment starting exactly where the one before it ends
     // and the last ending exactly where the first starts. The band ends and level segments of both frames
-    // are filed as the walk goes; those of a ring that proves not to be clean only cost a walk of it.
+    // on named lines are filed as the walk goes; those of a ring that proves not to be clean only cost a
+    // walk of it.
     CDPoint prev;
     bool first = true, clean = true;
     CDPoint start;
     RingReach r{0, 0, 0, 0, true, true};
+    sv = RingSurvey();
+    Frame& along = m_frames[0];
+    Frame& across = m_frames[1];
     WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
         const CDPoint p = fig.pt[0], q = fig.pt[3];
         if (fig.type != FIG_LINE || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
@@ -965,43 +973,32 @@ bool GrowingSet::Survey(int ring, RingReach& reach, FrameSpan* spans) {
             r.xLo = std::min(r.xLo, xlo), r.xHi = std::max(r.xHi, xhi);
         }
         prev = q;
-        for (int f = 0; f < 2; f++) {
-            Frame& fr = m_frames[f];
-            FrameSpan& sp = spans[f];
-            const double pl = LineOf(p, f), ql = LineOf(q, f);
-            // The band end as the crossing test computes it (in the turned frame the line coordinate of a
-            // point is its x, exactly).
-            if (fr.MayBeNamed(pl - GEOM_EPS))
-                fr.ends.Insert(pl - GEOM_EPS);
-            const double dl = std::fabs(pl - ql);
-            if (dl < GEOM_EPS) {
-                const double a = pl - GEOM_EPS, b = ql - GEOM_EPS, lo = std::min(a, b), hi = std::max(a, b);
-                if (!sp.anyLevel)
-                    sp.levelLo = lo, sp.levelHi = hi, sp.anyLevel = true;
-                else
-                    sp.levelLo = std::min(sp.levelLo, lo), sp.levelHi = std::max(sp.levelHi, hi);
-                if (fr.MayNameWithin(lo, hi)) {
-                    fr.levels.push_back({ring, lo, hi});
-                    fr.levelBands.Insert((int)fr.levels.size() - 1, lo, hi);
-                }
-                continue;
-            }
-            // A crossing lies within the band GEOM_EPS below the segment's span on the line's axis, and
-            // along the scan axis within the segment's span stretched by the share GEOM_EPS of it.
-            const double ps = ScanOf(p, f), qs = ScanOf(q, f);
-            const double stretch = std::fabs(ps - qs) * (2 * GEOM_EPS / dl);
-            const double l0 = std::min(pl, ql) - GEOM_EPS, l1 = std::max(pl, ql);
-            const double s0 = std::min(ps, qs) - stretch, s1 = std::max(ps, qs) + stretch;
-            if (!sp.any)
-                sp.lineLo = l0, sp.lineHi = l1, sp.scanLo = s0, sp.scanHi = s1, sp.any = true;
-            else
-                sp.lineLo = std::min(sp.lineLo, l0), sp.lineHi = std::max(sp.lineHi, l1),
-                sp.scanLo = std::min(sp.scanLo, s0), sp.scanHi = std::max(sp.scanHi, s1);
+        const double dx = std::fabs(p.x - q.x), dy = std::fabs(p.y - q.y);
+        // Frame 0 (the scan along x): the line's axis is y. The band end as the crossing test computes it.
+        if (along.MayBeNamed(p.y - GEOM_EPS))
+            along.ends.Insert(p.y - GEOM_EPS);
+        if (dy < GEOM_EPS) {
+            FileLevel(along, ring, p.y, q.y);
+        } else {
+            sv.any[0] = true;
+            if (dx > SHALLOW_SHARE * dy)
+                sv.Shallow(0, std::min(p.x, q.x), std::max(p.x, q.x), dx * (2 * GEOM_EPS / dy));
+        }
+        // Frame 1 (the turned scan): the line's axis is x (exactly, in the turned frame's y).
+        if (across.MayBeNamed(p.x - GEOM_EPS))
+            across.ends.Insert(p.x - GEOM_EPS);
+        if (dx < GEOM_EPS) {
+            FileLevel(across, ring, p.x, q.x);
+        } else {
+            sv.any[1] = true;
+            if (dy > SHALLOW_SHARE * dx)
+                sv.Shallow(1, std::min(p.y, q.y), std::max(p.y, q.y), dy * (2 * GEOM_EPS / dx));
         }
         return true;
     });
     if (!clean || !(prev.x == start.x && prev.y == start.y))
         return false;
+    sv.xLo = r.xLo, sv.xHi = r.xHi, sv.yLo = r.yLo, sv.yHi = r.yHi;
     r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
     if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))
         r.finite = false;
@@ -1009,22 +1006,38 @@ bool GrowingSet::Survey(int ring, RingReach& reach, FrameSpan* spans) {
     return true;
 }
 
-bool GrowingSet::FileClean(int ring, const FrameSpan* spans) {
+void GrowingSet::FileLevel(Frame& fr, int ring, double pl, double ql) {
+    const double a = pl - GEOM_EPS, b = ql - GEOM_EPS, lo = std::min(a, b), hi = std::max(a, b);
+    if (fr.MayNameWithin(lo, hi)) {
+        fr.levels.push_back({ring, lo, hi});
+        fr.levelBands.Insert((int)fr.levels.size() - 1, lo, hi);
+    }
+}
+
+bool GrowingSet::FileClean(int ring, const RingSurvey& sv) {
     for (int f = 0; f < 2; f++) {
         Frame& fr = m_frames[f];
-        const FrameSpan& sp = spans[f];
+        const double lineMin = f ? sv.xLo : sv.yLo, lineMax = f ? sv.xHi : sv.yHi;
+        const double scanMin = f ? sv.yLo : sv.xLo, scanMax = f ? sv.yHi : sv.xHi;
         if ((int)fr.box.size() <= ring)
             fr.box.resize(ring + 1);
-        if (!sp.any) {
+        // Every band end and level segment's band lies in lineMin - GEOM_EPS .. lineMax.
+        double lineLo = lineMin - GEOM_EPS, lineHi = lineMax;
+        lineLo -= Widen(lineLo), lineHi += Widen(lineHi);
+        if (!sv.any[f]) {
             fr.box[ring] = CDRect(1, 1, -1, -1); // holds no point
             // A line that was not named walks the ring where its level segments lie.
-            if (sp.anyLevel)
-                fr.cleanBands.Insert(ring, sp.levelLo, sp.levelHi);
+            fr.cleanBands.Insert(ring, lineLo, lineHi);
             continue;
         }
+        // A crossing lies within the band GEOM_EPS below a segment's span on the line's axis, and along the
+        // scan axis within the segment's span stretched by its run times 2 GEOM_EPS / its rise: at most
+        // SHALLOW_STRETCH beyond the vertices for a segment that runs at most SHALLOW_SHARE times its rise
+        // (a little more, for the rounding of the share), and as the survey found it for the others.
+        double scanLo = scanMin - SHALLOW_STRETCH, scanHi = scanMax + SHALLOW_STRETCH;
+        if (sv.shallow[f])
+            scanLo = std::min(scanLo, sv.scanLo[f]), scanHi = std::max(scanHi, sv.scanHi[f]);
         // Beyond the boundary tolerances of the point tests, and the rounding of the crossings.
-        double lineLo = sp.lineLo, lineHi = sp.lineHi, scanLo = sp.scanLo, scanHi = sp.scanHi;
-        lineLo -= Widen(lineLo), lineHi += Widen(lineHi);
         scanLo -= CLEAN_BOX_MARGIN + Widen(scanLo), scanHi += CLEAN_BOX_MARGIN + Widen(scanHi);
         CDRect& b = fr.box[ring];
         b = f ? CDRect(lineLo, scanLo, lineHi, scanHi) : CDRect(scanLo, lineLo, scanHi, lineHi);
@@ -1032,8 +1045,7 @@ bool GrowingSet::FileClean(int ring, const FrameSpan* spans) {
             return false;
         fr.boxes.Insert(ring, b.left, b.right, b.top, b.bottom);
         // A line that was not named walks the ring wherever it may meet a band end or a level segment.
-        fr.cleanBands.Insert(ring, sp.anyLevel ? std::min(lineLo, sp.levelLo) : lineLo,
-                             sp.anyLevel ? std::max(lineHi, sp.levelHi) : lineHi);
+        fr.cleanBands.Insert(ring, lineLo, lineHi);
     }
     return true;
 }
@@ -1076,8 +1088,12 @@ void GrowingSet::Reserve(int rings) {
     m_reach.reserve((size_t)rings);
     m_clean.reserve((size_t)rings);
     m_seen.reserve((size_t)rings);
-    for (Frame& fr : m_frames)
+    for (Frame& fr : m_frames) {
         fr.box.reserve((size_t)rings);
+        // A ring of about a cell's size lies in a few cells and bands.
+        fr.boxes.Reserve((size_t)rings * 4);
+        fr.cleanBands.Reserve((size_t)rings * 2);
+    }
 }
 
 void GrowingSet::AddRing(int ring) {
@@ -1091,8 +1107,8 @@ void GrowingSet::AddRing(int ring, const CDRect* rect) {
         m_seen.resize(ring + 1, 0);
     }
     RingReach r;
-    FrameSpan spans[2];
-    const bool clean = Survey(ring, r, spans);
+    RingSurvey sv;
+    const bool clean = Survey(ring, r, sv);
     if (!clean)
         r = ReachOf(m_set, ring);
     m_reach[ring] = r;
@@ -1106,7 +1122,7 @@ void GrowingSet::AddRing(int ring, const CDRect* rect) {
         m_always.push_back(ring);
         return;
     }
-    if (clean && FileClean(ring, spans)) {
+    if (clean && FileClean(ring, sv)) {
         m_clean[ring] = 1;
         return;
     }

@@ -13,6 +13,7 @@
 
 #include "ringarray.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -148,6 +149,8 @@ public:
     void Init(double lo, double hi, double band, int maxBands);
     // lo <= hi, both finite.
     void Insert(int id, double lo, double hi);
+    // Room for this many entries (an id once in each band it lies in), taken at once.
+    void Reserve(size_t entries) { m_link.reserve(entries); }
     // Calls fn with every id of the band that holds v.
     template <class F> void ForEachAt(double v, F fn) const {
         if (m_link.empty())
@@ -193,6 +196,8 @@ public:
     void Init(const CDRect& span, double cell, int maxCells);
     // A finite box, xlo <= xhi and ylo <= yhi.
     void Insert(int id, double xlo, double xhi, double ylo, double yhi);
+    // Room for this many entries (an id once in each cell it lies in), taken at once.
+    void Reserve(size_t entries) { m_link.reserve(entries); }
     // Calls fn once with every id whose box may hold (x, y).
     template <class F> void ForEachAt(double x, double y, F fn) const {
         for (int k = m_head[(size_t)m_y.Slot(y) * m_x.Count() + m_x.Slot(x)]; k >= 0; k = m_link[(size_t)k].next)
@@ -292,19 +297,29 @@ private:
         };
         std::vector<Level> levels;
     };
-    // Per frame: the span of a clean ring's crossings on the line's axis and along the scan axis, and the
-    // reach of its level segments' bands on the line's axis.
-    struct FrameSpan {
-        double lineLo = 0, lineHi = 0, scanLo = 0, scanHi = 0;
-        bool any = false;
-        double levelLo = 0, levelHi = 0;
-        bool anyLevel = false;
+    // What filing a clean ring needs: the span of its vertices, and per frame whether a segment rises by
+    // GEOM_EPS or more on the line's axis, and the span along the scan axis of the nearly level ones among
+    // those, each stretched by its own share.
+    struct RingSurvey {
+        double xLo = 0, xHi = 0, yLo = 0, yHi = 0;
+        bool any[2] = {false, false};
+        bool shallow[2] = {false, false};
+        double scanLo[2] = {0, 0}, scanHi[2] = {0, 0};
+        void Shallow(int f, double lo, double hi, double stretch) {
+            lo -= stretch, hi += stretch;
+            if (!shallow[f])
+                scanLo[f] = lo, scanHi[f] = hi, shallow[f] = true;
+            else
+                scanLo[f] = std::min(scanLo[f], lo), scanHi[f] = std::max(scanHi[f], hi);
+        }
     };
-    // Whether the ring is clean, in one walk: then its reach (ReachOf) and spans. Files the band ends and
+    // Whether the ring is clean, in one walk: then its reach (ReachOf) and survey. Files the band ends and
     // level segments of both frames that lie on named lines.
-    bool Survey(int ring, RingReach& reach, FrameSpan* spans);
+    bool Survey(int ring, RingReach& reach, RingSurvey& sv);
+    // Files a level segment from line height pl to ql when a named line lies in its band.
+    static void FileLevel(Frame& fr, int ring, double pl, double ql);
     // Files a clean ring's boxes in both frames; false when they are not finite.
-    bool FileClean(int ring, const FrameSpan* spans);
+    bool FileClean(int ring, const RingSurvey& sv);
 
     const CRingArray& m_set;
     CDRect m_span;
