@@ -496,4 +496,24 @@ TEST(RingContainSameAnswers, OutermostRingsWhereAHalvedFigureMeetsABandEnd) {
     }
 }
 
+// A ring beside the tested one whose edge rises by just over the tolerance along 10 mm: the scan line through
+// the tested ring's middle point crosses that edge's band 3.3 mm beyond the ring's corner, so the ring has a
+// crossing on each side of the point although all its corners lie on one side. In both frames (the second
+// mirrored about the diagonal, so that the tested figure runs level and is tested turned).
+TEST(RingContainSameAnswers, OutermostRingsBesideANearlyLevelEdge) {
+    for (bool mirrored : {false, true}) {
+        auto at = [&](double x, double y) { return mirrored ? CDPoint(y, x) : CDPoint(x, y); };
+        const double y = -0.5 * GEOM_EPS;
+        CRingArray set;
+        ringtest::AddPolygon(set, {at(-2, -1), at(-1, -1), at(-1, 1), at(-2, 1)});
+        ringtest::AddPolygon(set, {at(0, 0), at(10, 1.5 * GEOM_EPS), at(10, 5)});
+        ringtest::AddPolygon(set, {at(-1.5, y - 0.1), at(-1.5, y + 0.1), at(-1.4, y)});
+        CRingArray out, plainOut;
+        set.GetOutRing(out);
+        plainring::GetOutRing(set, plainOut);
+        EXPECT_EQ(plainOut.GetRingNumbers(), 3) << mirrored;
+        ExpectSameRings(out, plainOut);
+    }
+}
+
 } // namespace
