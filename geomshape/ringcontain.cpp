@@ -1116,6 +1116,12 @@ void GrowingSet::AddRing(int ring, const CDRect* rect) {
         m_bounds.AddRect(*rect);
     else
         m_bounds.AddRing(m_set, ring, false);
+    // The rectangle of a quarter-turned segment is the segment's rectangle turned, exactly (the degenerate
+    // side grows alike); so is the fold of them. Taken in ring order, while no ring before waits to be folded.
+    if (rect && clean && m_turnedUpTo == ring) {
+        m_turnedBounds.AddRect(CDRect(-rect->bottom, rect->left, -rect->top, rect->right));
+        m_turnedUpTo = ring + 1;
+    }
     if (r.none)
         return;
     if (!r.finite) {
