@@ -741,6 +741,7 @@ void SlotAxis::Init(double lo, double hi, double size, int maxSlots) {
         m_count = want >= maxSlots ? maxSlots : std::max(1, (int)want);
         m_scale = m_count / span;
     }
+    m_last = m_count - 1;
 }
 
 void BandIndex::Init(double lo, double hi, double band, int maxBands) {

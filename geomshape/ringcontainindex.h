@@ -131,13 +131,14 @@ public:
         const double t = (v - m_lo) * m_scale;
         if (!(t > 0))
             return 0;
-        if (t >= m_count - 1)
+        if (t >= m_last)
             return m_count - 1;
         return (int)t;
     }
 
 private:
     double m_lo = 0, m_scale = 0;
+    double m_last = 0; // m_count - 1
     int m_count = 1;
 };
 
