@@ -1339,8 +1339,17 @@ void CRingArray::GetOutRing(CRingArray& out) {
     };
     for (; known < out.GetRingNumbers(); known++)
         grown.AddRing(known);
-    for (int i : outers)
-        copy(i);
+    for (size_t k = 0; k < outers.size(); k++) {
+        // The next ring's first records are fetched while this one is copied.
+        if (k + 1 < outers.size()) {
+            int run;
+            const char* next = static_cast<const char*>(m_FigureArray.GetRunAt((int)m_RingStart[outers[k + 1]], run));
+            const int bytes = std::min(run, (int)GetRingFigureNumber(outers[k + 1])) * (int)sizeof(tagFIGURE);
+            for (int b = 0; b < bytes && b < (int)PREFETCH_BYTES; b += 64)
+                __builtin_prefetch(next + b);
+        }
+        copy(outers[k]);
+    }
     for (int i = 0; i < n; i++) {
         if (marked[i] || GetRingFigureNumber(i) == 0)
             continue;
