@@ -1271,7 +1271,14 @@ void CRingArray::GetOutRing(CRingArray& out) {
             continue;
         bool inside = false;
         if (Searchable(rects[i])) {
-            holders.ForEachAt(rects[i].left, rects[i].top, [&](int j) { inside = inside || heldBy(i, j); });
+            // Both rectangles are finite and ordered here: a side of the holder more than GEOM_EPS inside the
+            // ring's cannot give an intersection equal to the ring's rectangle.
+            const CDRect& a = rects[i];
+            holders.ForEachAt(a.left, a.top, [&](int j) {
+                const CDRect& b = rects[j];
+                inside = inside || (b.left - a.left < GEOM_EPS && b.top - a.top < GEOM_EPS &&
+                                    a.right - b.right < GEOM_EPS && a.bottom - b.bottom < GEOM_EPS && heldBy(i, j));
+            });
             for (size_t k = 0; k < anywhere.size() && !inside; k++)
                 inside = heldBy(i, anywhere[k]);
         } else {
