@@ -1225,6 +1225,10 @@ void CRingArray::GetOutRing(CRingArray& out) {
     if (n == 0)
         return;
     std::vector<CDRect> rects(n);
+    // Per ring with figures: the height of the first line its test would ask about, and its frame (read
+    // while the ring's first figure is at hand).
+    std::vector<double> firstLine(n, 0);
+    std::vector<char> firstTurned(n, 0);
     std::vector<double> heights;
     CDRect span;
     bool anySpan = false;
@@ -1232,7 +1236,12 @@ void CRingArray::GetOutRing(CRingArray& out) {
         ringcontain::RectFold fold;
         fold.AddRing(*this, i, false);
         rects[i] = fold.Get();
-        if (GetRingFigureNumber(i) == 0 || !Searchable(rects[i]))
+        if (GetRingFigureNumber(i) == 0)
+            continue;
+        bool turned;
+        firstLine[i] = ringcontain::FirstTestLine(ringcontain::FigureAt(*this, (int)m_RingStart[i]), turned);
+        firstTurned[i] = turned ? 1 : 0;
+        if (!Searchable(rects[i]))
             continue;
         heights.push_back(rects[i].Height());
         if (anySpan)
@@ -1300,9 +1309,7 @@ void CRingArray::GetOutRing(CRingArray& out) {
         for (int i = 0; i < n; i++) {
             if (outer[i] || GetRingFigureNumber(i) == 0)
                 continue;
-            bool turned;
-            const double v = ringcontain::FirstTestLine(ringcontain::FigureAt(*this, (int)m_RingStart[i]), turned);
-            lines[turned ? 1 : 0].push_back(v);
+            lines[firstTurned[i] ? 1 : 0].push_back(firstLine[i]);
         }
         grown.ExpectLines(lines[0], lines[1]);
         grown.Reserve(out.GetRingNumbers() + n - (int)lines[0].size() - (int)lines[1].size());
