@@ -47,6 +47,7 @@
 #include <mutex>
 #include <new>
 #include <shared_mutex>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -59,6 +60,15 @@ using ringcontain::Widen;
 constexpr double UNSURE_BOUNDARY = 0.0001;
 // A figure whose ends differ by less than this in y, and more in x, is tested in the turned frame (mm).
 constexpr double LEVEL_CHORD = 0.00004;
+// Half the width given to a segment's rectangle on each side where it spans less than GEOM_EPS (as
+// GetOutRect gives it).
+constexpr double SEGMENT_RECT_GROW = 0.00002;
+// A segment of a clean ring whose run along the scan axis exceeds this many times its rise on the line's
+// axis is stretched on its own; the others stretch less than SHALLOW_STRETCH (mm).
+constexpr double SHALLOW_SHARE = 64;
+constexpr double SHALLOW_STRETCH = 2 * GEOM_EPS * SHALLOW_SHARE * (1 + 1e-9);
+// Width of the bands of level segments in a growing set (mm).
+constexpr double LEVEL_BAND = 4 * GEOM_EPS;
 // Bound on the halvings of a figure whose middle point stays unsure; a piece of a figure of any drawing
 // size has shrunk far below GEOM_EPS long before.
 constexpr int MAX_HALVINGS = 80;
@@ -613,27 +623,70 @@ tagFIGURE QuarterTurned(const tagFIGURE& f) {
     return t;
 }
 
-void RectFold::Add(const tagFIGURE& f, bool turned) {
-    CDRect r = turned ? ::GetOutRect(QuarterTurned(f)) : ::GetOutRect(f);
+void RectFold::AddRect(const CDRect& r) {
     if (m_any)
-        m_rect.UnionRect(m_rect, r);
+        m_rect.SetRect(std::min(m_rect.left, r.left), std::min(m_rect.top, r.top), std::max(m_rect.right, r.right),
+                       std::max(m_rect.bottom, r.bottom));
+    else
+        m_rect = r;
+    m_any = true;
+}
+
+void RectFold::Add(const tagFIGURE& f, bool turned) {
+    CDRect r;
+    if (f.type == FIG_LINE) {
+        // GetOutRect of a segment, worked out here: the rectangle of its ends, a side shorter than
+        // GEOM_EPS grown to either side.
+        CDPoint p = f.pt[0], q = f.pt[3];
+        if (turned)
+            p = Turn(p), q = Turn(q);
+        r.left = std::min(p.x, q.x), r.right = std::max(p.x, q.x);
+        r.top = std::min(p.y, q.y), r.bottom = std::max(p.y, q.y);
+        if (r.right - r.left < GEOM_EPS)
+            r.left -= SEGMENT_RECT_GROW, r.right += SEGMENT_RECT_GROW;
+        if (r.bottom - r.top < GEOM_EPS)
+            r.top -= SEGMENT_RECT_GROW, r.bottom += SEGMENT_RECT_GROW;
+    } else {
+        r = turned ? ::GetOutRect(QuarterTurned(f)) : ::GetOutRect(f);
+    }
+    if (m_any)
+        m_rect.SetRect(std::min(m_rect.left, r.left), std::min(m_rect.top, r.top), std::max(m_rect.right, r.right),
+                       std::max(m_rect.bottom, r.bottom));
     else
         m_rect = r;
     m_any = true;
 }
 
 void RectFold::AddRing(const CRingArray& set, int ring, bool turned) {
-    WalkRing(set, ring, [&](const tagFIGURE& f) {
-        Add(f, turned);
-        return true;
-    });
+    int i = (int)set.m_RingStart[ring], left = set.m_FigureNum[ring];
+    while (left > 0) {
+        int run;
+        const tagFIGURE* f = static_cast<const tagFIGURE*>(set.m_FigureArray.GetRunAt(i, run));
+        const int k = run < left ? run : left;
+        for (int j = 0; j < k; j++) {
+            // The records are fetched a little ahead of the fold (the next ring usually follows).
+            __builtin_prefetch((const void*)((uintptr_t)(f + j) + PREFETCH_BYTES));
+            Add(f[j], turned);
+        }
+        i += k, left -= k;
+    }
 }
 
-int FigureTest(ContainSet& set, const tagFIGURE& figure) {
+// Whether FigureTest tests the figure in the turned frame.
+static bool TestsTurned(const tagFIGURE& figure) {
     CDPoint p0 = figure.pt[0], p3 = figure.pt[3];
     double dx = std::fabs(p3.x - p0.x), dy = std::fabs(p3.y - p0.y);
     // A nearly level figure is tested in the turned frame, where it runs nearly upright.
-    const bool turned = dy < LEVEL_CHORD && dx > dy;
+    return dy < LEVEL_CHORD && dx > dy;
+}
+
+double FirstTestLine(const tagFIGURE& figure, bool& turned) {
+    turned = TestsTurned(figure);
+    return GetMiddlePoint(turned ? QuarterTurned(figure) : figure).y;
+}
+
+int FigureTest(ContainSet& set, const tagFIGURE& figure) {
+    const bool turned = TestsTurned(figure);
     tagFIGURE piece = turned ? QuarterTurned(figure) : figure;
     const CDRect bounds = set.Bounds(turned);
     int r = 0;
@@ -688,17 +741,24 @@ void SlotAxis::Init(double lo, double hi, double size, int maxSlots) {
         m_count = want >= maxSlots ? maxSlots : std::max(1, (int)want);
         m_scale = m_count / span;
     }
+    m_last = m_count - 1;
 }
 
 void BandIndex::Init(double lo, double hi, double band, int maxBands) {
     m_axis.Init(lo, hi, band, maxBands);
-    m_bands.assign(m_axis.Count(), {});
+    // The bands are laid out at the first id.
+    m_head.assign(1, -1);
+    m_link.clear();
 }
 
 void BandIndex::Insert(int id, double lo, double hi) {
+    if (m_head.size() != (size_t)m_axis.Count())
+        m_head.assign((size_t)m_axis.Count(), -1);
     const int a = m_axis.Slot(lo), b = m_axis.Slot(hi);
-    for (int k = a; k <= b; k++)
-        m_bands[k].push_back(id);
+    for (int k = a; k <= b; k++) {
+        m_link.push_back({id, m_head[(size_t)k]});
+        m_head[(size_t)k] = (int)m_link.size() - 1;
+    }
 }
 
 size_t ValueSet::Hash(double v, size_t mask) {
@@ -773,6 +833,37 @@ void CellIndex::Insert(int id, double xlo, double xhi, double ylo, double yhi) {
             m_cells[(size_t)y * m_x.Count() + x].push_back(id);
 }
 
+void ListCellIndex::Init(const CDRect& span, double cell, int maxCells) {
+    const double w = span.right - span.left, h = span.bottom - span.top;
+    // The cells of CellIndex::Init.
+    if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && maxCells > 0)
+        cell = std::max(cell, std::sqrt(w * h / maxCells));
+    m_x.Init(span.left, span.right, cell, maxCells);
+    m_y.Init(span.top, span.bottom, cell, maxCells);
+    while ((long long)m_x.Count() * m_y.Count() > maxCells) {
+        cell *= 1.5;
+        m_x.Init(span.left, span.right, cell, maxCells);
+        m_y.Init(span.top, span.bottom, cell, maxCells);
+    }
+    m_head.assign((size_t)m_x.Count() * m_y.Count(), -1);
+    m_link.clear();
+    m_large.clear();
+}
+
+void ListCellIndex::Insert(int id, double xlo, double xhi, double ylo, double yhi) {
+    const int x0 = m_x.Slot(xlo), x1 = m_x.Slot(xhi), y0 = m_y.Slot(ylo), y1 = m_y.Slot(yhi);
+    if ((long long)(x1 - x0 + 1) * (y1 - y0 + 1) > LARGE_BOX_CELLS) {
+        m_large.push_back(id);
+        return;
+    }
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) {
+            const size_t c = (size_t)y * m_x.Count() + x;
+            m_link.push_back({id, m_head[c]});
+            m_head[c] = (int)m_link.size() - 1;
+        }
+}
+
 RingReach ReachOf(const CRingArray& set, int ring) {
     return SpanReachOf(set, (int)set.m_RingStart[ring], set.m_FigureNum[ring]);
 }
@@ -829,7 +920,7 @@ RingReach SpanReachOf(const CRingArray& set, int first, int count) {
 }
 
 GrowingSet::GrowingSet(const CRingArray& set, const CDRect& span, double cell, int maxCells)
-    : m_set(set), m_frames(2) {
+    : m_set(set), m_span(span), m_frames(2) {
     m_yBands.Init(span.top, span.bottom, cell, maxCells);
     m_xBands.Init(span.left, span.right, cell, maxCells);
     for (int f = 0; f < 2; f++) {
@@ -837,7 +928,9 @@ GrowingSet::GrowingSet(const CRingArray& set, const CDRect& span, double cell, i
         fr.boxes.Init(span, cell, maxCells);
         // Bands of the line's axis: y for the scan along x, x for the turned scan.
         const double lo = f ? span.left : span.top, hi = f ? span.right : span.bottom;
-        fr.levelBands.Init(lo, hi, cell, maxCells);
+        // Level segments span less than GEOM_EPS on the line's axis: narrow bands keep apart the ones of
+        // neighbouring lines.
+        fr.levelBands.Init(lo, hi, LEVEL_BAND, maxCells);
         fr.cleanBands.Init(lo, hi, cell, maxCells);
     }
 }
@@ -850,92 +943,193 @@ static inline double ScanOf(const CDPoint& p, int f) {
     return f ? p.y : p.x;
 }
 
-bool GrowingSet::AddClean(int ring) {
+bool GrowingSet::Survey(int ring, RingReach& reach, RingSurvey& sv) {
     const int n = m_set.m_FigureNum[ring];
     if (n == 0)
         return false;
     // Segments only, every coordinate finite, each segment starting exactly where the one before it ends
-    // and the last ending exactly where the first starts.
+    // and the last ending exactly where the first starts. The band ends and level segments of both frames
+    // on named lines are filed as the walk goes; those of a ring that proves not to be clean only cost a
+    // walk of it.
     CDPoint prev;
     bool first = true, clean = true;
     CDPoint start;
+    RingReach r{0, 0, 0, 0, true, true};
+    sv = RingSurvey();
+    Frame& along = m_frames[0];
+    Frame& across = m_frames[1];
     WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
-        CDPoint p = fig.pt[0], q = fig.pt[3];
+        const CDPoint p = fig.pt[0], q = fig.pt[3];
         if (fig.type != FIG_LINE || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
             !std::isfinite(q.y) || (!first && !(p.x == prev.x && p.y == prev.y)))
             return clean = false;
-        if (first)
+        // The reach as SpanReachOf folds it.
+        const double xlo = std::min(p.x, q.x), xhi = std::max(p.x, q.x), ylo = std::min(p.y, q.y),
+                     yhi = std::max(p.y, q.y);
+        if (first) {
+            r = {ylo, yhi, xlo, xhi, true, false};
             start = p, first = false;
+        } else {
+            r.yLo = std::min(r.yLo, ylo), r.yHi = std::max(r.yHi, yhi);
+            r.xLo = std::min(r.xLo, xlo), r.xHi = std::max(r.xHi, xhi);
+        }
         prev = q;
+        const double dx = std::fabs(p.x - q.x), dy = std::fabs(p.y - q.y);
+        // Frame 0 (the scan along x): the line's axis is y. The band end as the crossing test computes it.
+        if (along.MayBeNamed(p.y - GEOM_EPS))
+            along.ends.Insert(p.y - GEOM_EPS);
+        if (dy < GEOM_EPS) {
+            FileLevel(along, ring, p.y, q.y);
+        } else {
+            sv.any[0] = true;
+            if (dx > SHALLOW_SHARE * dy)
+                sv.Shallow(0, std::min(p.x, q.x), std::max(p.x, q.x), dx * (2 * GEOM_EPS / dy));
+        }
+        // Frame 1 (the turned scan): the line's axis is x (exactly, in the turned frame's y).
+        if (across.MayBeNamed(p.x - GEOM_EPS))
+            across.ends.Insert(p.x - GEOM_EPS);
+        if (dx < GEOM_EPS) {
+            FileLevel(across, ring, p.x, q.x);
+        } else {
+            sv.any[1] = true;
+            if (dy > SHALLOW_SHARE * dx)
+                sv.Shallow(1, std::min(p.y, q.y), std::max(p.y, q.y), dy * (2 * GEOM_EPS / dx));
+        }
         return true;
     });
     if (!clean || !(prev.x == start.x && prev.y == start.y))
         return false;
+    sv.xLo = r.xLo, sv.xHi = r.xHi, sv.yLo = r.yLo, sv.yHi = r.yHi;
+    r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
+    if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))
+        r.finite = false;
+    reach = r;
+    return true;
+}
+
+void GrowingSet::FileLevel(Frame& fr, int ring, double pl, double ql) {
+    const double a = pl - GEOM_EPS, b = ql - GEOM_EPS, lo = std::min(a, b), hi = std::max(a, b);
+    if (fr.MayNameWithin(lo, hi)) {
+        fr.levels.push_back({ring, lo, hi});
+        fr.levelBands.Insert((int)fr.levels.size() - 1, lo, hi);
+    }
+}
+
+bool GrowingSet::FileClean(int ring, const RingSurvey& sv) {
     for (int f = 0; f < 2; f++) {
         Frame& fr = m_frames[f];
-        double lineLo = 0, lineHi = 0, scanLo = 0, scanHi = 0;
-        bool any = false;
-        WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
-            const CDPoint p = fig.pt[0], q = fig.pt[3];
-            const double pl = LineOf(p, f), ql = LineOf(q, f);
-            // The band end as the crossing test computes it (in the turned frame the line coordinate of a
-            // point is its x, exactly).
-            fr.ends.Insert(pl - GEOM_EPS);
-            const double dl = std::fabs(pl - ql);
-            if (dl < GEOM_EPS) {
-                const double a = pl - GEOM_EPS, b = ql - GEOM_EPS;
-                fr.levels.push_back({ring, std::min(a, b), std::max(a, b)});
-                fr.levelBands.Insert((int)fr.levels.size() - 1, std::min(a, b), std::max(a, b));
-                return true;
-            }
-            // A crossing lies within the band GEOM_EPS below the segment's span on the line's axis, and
-            // along the scan axis within the segment's span stretched by the share GEOM_EPS of it.
-            const double ps = ScanOf(p, f), qs = ScanOf(q, f);
-            const double stretch = std::fabs(ps - qs) * (2 * GEOM_EPS / dl);
-            const double l0 = std::min(pl, ql) - GEOM_EPS, l1 = std::max(pl, ql);
-            const double s0 = std::min(ps, qs) - stretch, s1 = std::max(ps, qs) + stretch;
-            if (!any)
-                lineLo = l0, lineHi = l1, scanLo = s0, scanHi = s1, any = true;
-            else
-                lineLo = std::min(lineLo, l0), lineHi = std::max(lineHi, l1), scanLo = std::min(scanLo, s0),
-                scanHi = std::max(scanHi, s1);
-            return true;
-        });
+        const double lineMin = f ? sv.xLo : sv.yLo, lineMax = f ? sv.xHi : sv.yHi;
+        const double scanMin = f ? sv.yLo : sv.xLo, scanMax = f ? sv.yHi : sv.xHi;
         if ((int)fr.box.size() <= ring)
             fr.box.resize(ring + 1);
-        if (!any) {
+        // Every band end and level segment's band lies in lineMin - GEOM_EPS .. lineMax.
+        double lineLo = lineMin - GEOM_EPS, lineHi = lineMax;
+        lineLo -= Widen(lineLo), lineHi += Widen(lineHi);
+        if (!sv.any[f]) {
             fr.box[ring] = CDRect(1, 1, -1, -1); // holds no point
+            // A line that was not named walks the ring where its level segments lie.
+            fr.cleanBands.Insert(ring, lineLo, lineHi);
             continue;
         }
+        // A crossing lies within the band GEOM_EPS below a segment's span on the line's axis, and along the
+        // scan axis within the segment's span stretched by its run times 2 GEOM_EPS / its rise: at most
+        // SHALLOW_STRETCH beyond the vertices for a segment that runs at most SHALLOW_SHARE times its rise
+        // (a little more, for the rounding of the share), and as the survey found it for the others.
+        double scanLo = scanMin - SHALLOW_STRETCH, scanHi = scanMax + SHALLOW_STRETCH;
+        if (sv.shallow[f])
+            scanLo = std::min(scanLo, sv.scanLo[f]), scanHi = std::max(scanHi, sv.scanHi[f]);
         // Beyond the boundary tolerances of the point tests, and the rounding of the crossings.
-        lineLo -= Widen(lineLo), lineHi += Widen(lineHi);
         scanLo -= CLEAN_BOX_MARGIN + Widen(scanLo), scanHi += CLEAN_BOX_MARGIN + Widen(scanHi);
         CDRect& b = fr.box[ring];
         b = f ? CDRect(lineLo, scanLo, lineHi, scanHi) : CDRect(scanLo, lineLo, scanHi, lineHi);
         if (!(std::isfinite(b.left) && std::isfinite(b.right) && std::isfinite(b.top) && std::isfinite(b.bottom)))
             return false;
         fr.boxes.Insert(ring, b.left, b.right, b.top, b.bottom);
+        // A line that was not named walks the ring wherever it may meet a band end or a level segment.
         fr.cleanBands.Insert(ring, lineLo, lineHi);
     }
     return true;
 }
 
+void GrowingSet::ExpectLines(const std::vector<double>& along, const std::vector<double>& turned) {
+    for (int f = 0; f < 2; f++) {
+        Frame& fr = m_frames[f];
+        const std::vector<double>& heights = f ? turned : along;
+        // About 64 slots per height over the span of the rings, so that few band ends fall into a slot
+        // that holds one and need the table.
+        const int slots = (int)std::min<size_t>(std::max<size_t>(4096, 64 * heights.size()), (size_t)1 << 24);
+        const double lo = f ? m_span.left : m_span.top, hi = f ? m_span.right : m_span.bottom;
+        fr.lineSlots.Init(lo, hi, (hi - lo) / slots, slots);
+        fr.lineBits.assign(((size_t)fr.lineSlots.Count() + 63) / 64, 0);
+        fr.lines = ValueSet();
+        for (double v : heights) {
+            fr.lines.Insert(v);
+            const int k = fr.lineSlots.Slot(v);
+            fr.lineBits[(size_t)k >> 6] |= (uint64_t)1 << (k & 63);
+        }
+        fr.sortedLines = heights;
+        std::sort(fr.sortedLines.begin(), fr.sortedLines.end());
+        fr.named = true;
+    }
+}
+
+bool GrowingSet::Frame::MayNameWithin(double lo, double hi) const {
+    if (!named)
+        return true;
+    bool any = false;
+    for (int k = lineSlots.Slot(lo), last = lineSlots.Slot(hi); k <= last && !any; k++)
+        any = SlotNamed(k);
+    if (!any)
+        return false;
+    auto it = std::lower_bound(sortedLines.begin(), sortedLines.end(), lo);
+    return it != sortedLines.end() && *it <= hi;
+}
+
+void GrowingSet::Reserve(int rings) {
+    m_reach.reserve((size_t)rings);
+    m_clean.reserve((size_t)rings);
+    m_seen.reserve((size_t)rings);
+    for (Frame& fr : m_frames) {
+        fr.box.reserve((size_t)rings);
+        // A ring of about a cell's size lies in a few cells and bands.
+        fr.boxes.Reserve((size_t)rings * 4);
+        fr.cleanBands.Reserve((size_t)rings * 2);
+    }
+}
+
 void GrowingSet::AddRing(int ring) {
+    AddRing(ring, nullptr);
+}
+
+void GrowingSet::AddRing(int ring, const CDRect* rect) {
     if ((int)m_reach.size() <= ring) {
         m_reach.resize(ring + 1, RingReach{0, 0, 0, 0, true, true});
         m_clean.resize(ring + 1, 0);
         m_seen.resize(ring + 1, 0);
     }
-    const RingReach r = ReachOf(m_set, ring);
+    RingReach r;
+    RingSurvey sv;
+    const bool clean = Survey(ring, r, sv);
+    if (!clean)
+        r = ReachOf(m_set, ring);
     m_reach[ring] = r;
-    m_bounds.AddRing(m_set, ring, false);
+    if (rect)
+        m_bounds.AddRect(*rect);
+    else
+        m_bounds.AddRing(m_set, ring, false);
+    // The rectangle of a quarter-turned segment is the segment's rectangle turned, exactly (the degenerate
+    // side grows alike); so is the fold of them. Taken in ring order, while no ring before waits to be folded.
+    if (rect && clean && m_turnedUpTo == ring) {
+        m_turnedBounds.AddRect(CDRect(-rect->bottom, rect->left, -rect->top, rect->right));
+        m_turnedUpTo = ring + 1;
+    }
     if (r.none)
         return;
     if (!r.finite) {
         m_always.push_back(ring);
         return;
     }
-    if (AddClean(ring)) {
+    if (clean && FileClean(ring, sv)) {
         m_clean[ring] = 1;
         return;
     }
@@ -973,20 +1167,20 @@ bool GrowingSet::Count(CDPoint point, double tol, bool turned, int& right, int& 
         if (fr.box[ring].PtInRect(own))
             walk(ring);
     });
-    if (fr.ends.Holds(v))
-        for (int ring : fr.cleanBands.At(v))
-            walk(ring);
-    for (int k : fr.levelBands.At(v)) {
+    // A line not named may pass through a band end that was not kept.
+    if ((fr.named && !fr.lines.Holds(v)) || fr.ends.Holds(v))
+        fr.cleanBands.ForEachAt(v, walk);
+    fr.levelBands.ForEachAt(v, [&](int k) {
         const Frame::Level& l = fr.levels[k];
         if (v >= l.lo && v <= l.hi)
             walk(l.ring);
-    }
-    for (int ring : turned ? m_xBands.At(v) : m_yBands.At(v)) {
+    });
+    (turned ? m_xBands : m_yBands).ForEachAt(v, [&](int ring) {
         const RingReach& r = m_reach[ring];
         if (turned ? (v < r.xLo || v > r.xHi) : (v < r.yLo || v > r.yHi))
-            continue;
+            return;
         walk(ring);
-    }
+    });
     for (int ring : m_always)
         walk(ring);
     return sure;
@@ -1031,6 +1225,10 @@ void CRingArray::GetOutRing(CRingArray& out) {
     if (n == 0)
         return;
     std::vector<CDRect> rects(n);
+    // Per ring with figures: the height of the first line its test would ask about, and its frame (read
+    // while the ring's first figure is at hand).
+    std::vector<double> firstLine(n, 0);
+    std::vector<char> firstTurned(n, 0);
     std::vector<double> heights;
     CDRect span;
     bool anySpan = false;
@@ -1038,7 +1236,12 @@ void CRingArray::GetOutRing(CRingArray& out) {
         ringcontain::RectFold fold;
         fold.AddRing(*this, i, false);
         rects[i] = fold.Get();
-        if (GetRingFigureNumber(i) == 0 || !Searchable(rects[i]))
+        if (GetRingFigureNumber(i) == 0)
+            continue;
+        bool turned;
+        firstLine[i] = ringcontain::FirstTestLine(ringcontain::FigureAt(*this, (int)m_RingStart[i]), turned);
+        firstTurned[i] = turned ? 1 : 0;
+        if (!Searchable(rects[i]))
             continue;
         heights.push_back(rects[i].Height());
         if (anySpan)
@@ -1054,7 +1257,7 @@ void CRingArray::GetOutRing(CRingArray& out) {
     const int maxBands = BANDS_PER_RING * n + BANDS_EXTRA;
 
     // A ring whose rectangle holds another's holds its top left corner.
-    ringcontain::CellIndex holders;
+    ringcontain::ListCellIndex holders;
     std::vector<int> anywhere;
     holders.Init(span, band, maxBands);
     for (int j = 0; j < n; j++) {
@@ -1077,7 +1280,14 @@ void CRingArray::GetOutRing(CRingArray& out) {
             continue;
         bool inside = false;
         if (Searchable(rects[i])) {
-            holders.ForEachAt(rects[i].left, rects[i].top, [&](int j) { inside = inside || heldBy(i, j); });
+            // Both rectangles are finite and ordered here: a side of the holder more than GEOM_EPS inside the
+            // ring's cannot give an intersection equal to the ring's rectangle.
+            const CDRect& a = rects[i];
+            holders.ForEachAt(a.left, a.top, [&](int j) {
+                const CDRect& b = rects[j];
+                inside = inside || (b.left - a.left < GEOM_EPS && b.top - a.top < GEOM_EPS &&
+                                    a.right - b.right < GEOM_EPS && a.bottom - b.bottom < GEOM_EPS && heldBy(i, j));
+            });
             for (size_t k = 0; k < anywhere.size() && !inside; k++)
                 inside = heldBy(i, anywhere[k]);
         } else {
@@ -1088,10 +1298,53 @@ void CRingArray::GetOutRing(CRingArray& out) {
             outers.push_back(i);
     }
 
-    // The output as it grows: its own rings first, then every ring copied to it.
+    // The output as it grows: its own rings first, then every ring copied to it. The tests ask first about
+    // the line through the middle of each remaining ring's first figure.
     ringcontain::GrowingSet grown(out, span, band, maxBands);
+    {
+        std::vector<double> lines[2];
+        std::vector<char> outer(n, 0);
+        for (int i : outers)
+            outer[i] = 1;
+        for (int i = 0; i < n; i++) {
+            if (outer[i] || GetRingFigureNumber(i) == 0)
+                continue;
+            lines[firstTurned[i] ? 1 : 0].push_back(firstLine[i]);
+        }
+        grown.ExpectLines(lines[0], lines[1]);
+        grown.Reserve(out.GetRingNumbers() + n - (int)lines[0].size() - (int)lines[1].size());
+    }
     int known = 0;
+    // Into a plain set whose figure array has no freed slots, a copy appends the ring's figure records run
+    // by run, as AddNewRing would one by one (a run that does not fit is added one by one, as far as it
+    // goes).
+    const bool direct =
+        typeid(out) == typeid(CRingArray) && out.m_FigureArray.GetNewPos() == out.m_FigureArray.GetSizes();
     auto copy = [&](int i) {
+        if (direct) {
+            const int count = GetRingFigureNumber(i), first = out.m_FigureArray.GetSizes();
+            int stored = 0;
+            for (int from = (int)m_RingStart[i]; stored < count;) {
+                int run;
+                const tagFIGURE* records = static_cast<const tagFIGURE*>(m_FigureArray.GetRunAt(from, run));
+                const int k = std::min(run, count - stored);
+                if (out.m_FigureArray.AddRun(records, k) == STRUCT_COLLECT_FAILED) {
+                    int j = 0;
+                    while (j < k && out.m_FigureArray.Add(records[j]) >= 0)
+                        j++;
+                    stored += j;
+                    break;
+                }
+                from += k, stored += k;
+            }
+            out.AppendRingEntry(first, stored);
+            // The whole copy has the rectangle of its ring.
+            const CDRect* rect = stored == count && Searchable(rects[i]) ? &rects[i] : nullptr;
+            marked[i] = 1;
+            for (; known < out.GetRingNumbers(); known++)
+                grown.AddRing(known, known == out.GetRingNumbers() - 1 ? rect : nullptr);
+            return;
+        }
         GetRing(ring, i);
         out.AddNewRing(ring);
         marked[i] = 1;
@@ -1100,8 +1353,17 @@ void CRingArray::GetOutRing(CRingArray& out) {
     };
     for (; known < out.GetRingNumbers(); known++)
         grown.AddRing(known);
-    for (int i : outers)
-        copy(i);
+    for (size_t k = 0; k < outers.size(); k++) {
+        // The next ring's first records are fetched while this one is copied.
+        if (k + 1 < outers.size()) {
+            int run;
+            const char* next = static_cast<const char*>(m_FigureArray.GetRunAt((int)m_RingStart[outers[k + 1]], run));
+            const int bytes = std::min(run, (int)GetRingFigureNumber(outers[k + 1])) * (int)sizeof(tagFIGURE);
+            for (int b = 0; b < bytes && b < (int)PREFETCH_BYTES; b += 64)
+                __builtin_prefetch(next + b);
+        }
+        copy(outers[k]);
+    }
     for (int i = 0; i < n; i++) {
         if (marked[i] || GetRingFigureNumber(i) == 0)
             continue;

@@ -13,8 +13,10 @@
 
 #include "ringarray.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace ringcontain {
@@ -74,6 +76,9 @@ class RectFold {
 public:
     void Add(const tagFIGURE& f, bool turned);
     void AddRing(const CRingArray& set, int ring, bool turned);
+    // Folds in a rectangle folded before (of finite sides: the fold of its figures would give the same
+    // sides, up to the sign of a zero).
+    void AddRect(const CDRect& r);
     const CDRect& Get() const { return m_rect; }
 
 private:
@@ -92,6 +97,9 @@ public:
     virtual bool Count(CDPoint point, double tol, bool turned, int& right, int& left) = 0;
 };
 
+// The height of the first line that FigureTest asks the set about for the figure, in the frame it tests in
+// (turned: the turned frame).
+double FirstTestLine(const tagFIGURE& figure, bool& turned);
 // The figure test of CRingArray::IsfigInIt on any form of set.
 int FigureTest(ContainSet& set, const tagFIGURE& figure);
 // CRingArray::IsfigArrayInIt for the figures of ring `ring` of `owner`, read in place.
@@ -123,28 +131,42 @@ public:
         const double t = (v - m_lo) * m_scale;
         if (!(t > 0))
             return 0;
-        if (t >= m_count - 1)
+        if (t >= m_last)
             return m_count - 1;
         return (int)t;
     }
 
 private:
     double m_lo = 0, m_scale = 0;
+    double m_last = 0; // m_count - 1
     int m_count = 1;
 };
 
 // Ids kept in equal bands of one axis; an id lies in every band that its interval touches, so an interval
-// that holds a value always shares a band with it.
+// that holds a value always shares a band with it. Each band is a chain through two flat arrays (newest
+// first), so that a band costs one word however many stay empty.
 class BandIndex {
 public:
     void Init(double lo, double hi, double band, int maxBands);
     // lo <= hi, both finite.
     void Insert(int id, double lo, double hi);
-    const std::vector<int>& At(double v) const { return m_bands[m_axis.Slot(v)]; }
+    // Room for this many entries (an id once in each band it lies in), taken at once.
+    void Reserve(size_t entries) { m_link.reserve(entries); }
+    // Calls fn with every id of the band that holds v.
+    template <class F> void ForEachAt(double v, F fn) const {
+        if (m_link.empty())
+            return;
+        for (int k = m_head[(size_t)m_axis.Slot(v)]; k >= 0; k = m_link[(size_t)k].next)
+            fn(m_link[(size_t)k].id);
+    }
 
 private:
+    struct Link {
+        int id, next;
+    };
     SlotAxis m_axis;
-    std::vector<std::vector<int>> m_bands = std::vector<std::vector<int>>(1);
+    std::vector<int> m_head = std::vector<int>(1, -1);
+    std::vector<Link> m_link;
 };
 
 // Ids kept in a grid of equal cells over a rectangle; an id lies in every cell that its box touches, or,
@@ -168,14 +190,41 @@ private:
     std::vector<int> m_large;
 };
 
+// The same grid with each cell a chain through two flat arrays (newest first): a look-up returns the same
+// ids, in another order.
+class ListCellIndex {
+public:
+    void Init(const CDRect& span, double cell, int maxCells);
+    // A finite box, xlo <= xhi and ylo <= yhi.
+    void Insert(int id, double xlo, double xhi, double ylo, double yhi);
+    // Room for this many entries (an id once in each cell it lies in), taken at once.
+    void Reserve(size_t entries) { m_link.reserve(entries); }
+    // Calls fn once with every id whose box may hold (x, y).
+    template <class F> void ForEachAt(double x, double y, F fn) const {
+        for (int k = m_head[(size_t)m_y.Slot(y) * m_x.Count() + m_x.Slot(x)]; k >= 0; k = m_link[(size_t)k].next)
+            fn(m_link[(size_t)k].id);
+        for (int id : m_large)
+            fn(id);
+    }
+
+private:
+    struct Link {
+        int id, next;
+    };
+    SlotAxis m_x, m_y;
+    std::vector<int> m_head = std::vector<int>(1, -1);
+    std::vector<Link> m_link;
+    std::vector<int> m_large;
+};
+
 // A set of finite numbers in one open-addressed table (zeros of either sign are one value).
 class ValueSet {
 public:
     void Insert(double v);
     bool Holds(double v) const;
+    static size_t Hash(double v, size_t mask);
 
 private:
-    static size_t Hash(double v, size_t mask);
     std::vector<double> m_slots; // NaN marks a free slot
     size_t m_count = 0;
 };
@@ -206,16 +255,41 @@ class GrowingSet : public ContainSet {
 public:
     // span: where the rings are expected (others fall into the edge cells); cell: a typical ring height.
     GrowingSet(const CRingArray& set, const CDRect& span, double cell, int maxCells);
+    // Room for the entries of rings 0 .. rings - 1, taken at once.
+    void Reserve(int rings);
     void AddRing(int ring);
+    // The same for a ring whose rectangle, of finite sides, is known (RectFold of its figures).
+    void AddRing(int ring, const CDRect* rect);
+    // Names the scan lines the tests will mostly ask about, by their height in each frame (along: the scan
+    // along x; turned: the turned scan), before the first ring is added. The band ends of clean rings'
+    // vertices are then kept only where they equal a named height, and a line that was not named walks
+    // every clean ring that reaches it.
+    void ExpectLines(const std::vector<double>& along, const std::vector<double>& turned);
     CDRect Bounds(bool turned) override;
     bool Count(CDPoint point, double tol, bool turned, int& right, int& left) override;
 
 private:
     // The look-ups of one scan direction (0 along x, 1 along y in the set's own frame).
     struct Frame {
-        CellIndex boxes;                      // clean rings by the box where their crossings can fall
+        ListCellIndex boxes;                  // clean rings by the box where their crossings can fall
         std::vector<CDRect> box;              // per ring: that box in the set's own frame, widened
         ValueSet ends;                        // the lower band ends of clean rings' vertices
+        // With named lines (ExpectLines): their heights, and a bit per narrow slot of the line's axis that
+        // holds one (the band ends of one ring meet few words of it).
+        bool named = false;
+        ValueSet lines;
+        std::vector<double> sortedLines;
+        SlotAxis lineSlots;
+        std::vector<uint64_t> lineBits;
+        bool SlotNamed(int k) const { return lineBits[(size_t)k >> 6] >> (k & 63) & 1; }
+        // Whether v is the height of a named line (always true without named lines).
+        bool MayBeNamed(double v) const {
+            if (!named)
+                return true;
+            return SlotNamed(lineSlots.Slot(v)) && lines.Holds(v);
+        }
+        // Whether a named line may lie in lo .. hi (always without named lines).
+        bool MayNameWithin(double lo, double hi) const;
         BandIndex cleanBands;                 // clean rings by their reach on the line's axis
         BandIndex levelBands;                 // level segments of clean rings, by index into levels
         struct Level {
@@ -224,9 +298,32 @@ private:
         };
         std::vector<Level> levels;
     };
-    bool AddClean(int ring);
+    // What filing a clean ring needs: the span of its vertices, and per frame whether a segment rises by
+    // GEOM_EPS or more on the line's axis, and the span along the scan axis of the nearly level ones among
+    // those, each stretched by its own share.
+    struct RingSurvey {
+        double xLo = 0, xHi = 0, yLo = 0, yHi = 0;
+        bool any[2] = {false, false};
+        bool shallow[2] = {false, false};
+        double scanLo[2] = {0, 0}, scanHi[2] = {0, 0};
+        void Shallow(int f, double lo, double hi, double stretch) {
+            lo -= stretch, hi += stretch;
+            if (!shallow[f])
+                scanLo[f] = lo, scanHi[f] = hi, shallow[f] = true;
+            else
+                scanLo[f] = std::min(scanLo[f], lo), scanHi[f] = std::max(scanHi[f], hi);
+        }
+    };
+    // Whether the ring is clean, in one walk: then its reach (ReachOf) and survey. Files the band ends and
+    // level segments of both frames that lie on named lines.
+    bool Survey(int ring, RingReach& reach, RingSurvey& sv);
+    // Files a level segment from line height pl to ql when a named line lies in its band.
+    static void FileLevel(Frame& fr, int ring, double pl, double ql);
+    // Files a clean ring's boxes in both frames; false when they are not finite.
+    bool FileClean(int ring, const RingSurvey& sv);
 
     const CRingArray& m_set;
+    CDRect m_span;
     std::vector<RingReach> m_reach;
     std::vector<char> m_clean;
     std::vector<int> m_always;

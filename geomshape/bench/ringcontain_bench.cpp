@@ -10,7 +10,9 @@
 //     on the rings whose box holds the point, the parity of those that hold it.
 //   OuterRings: GetOutRing; peer: the rings' boxes in a uniform grid; a ring is outer when no other ring
 //     whose box holds its box (found through the grid cell of its first point) holds its first point
-//     (PointInPolygon); the outer rings copied out.
+//     (PointInPolygon); the outer rings copied out. OuterRingsBoxesTimed: the same, the peer working out
+//     its ring boxes from its points within its timed part too (GetOutRing works out the rings' rectangles
+//     within the call).
 //   Nesting: GetPropInOut; peer: the same grid and tests, counting every holder: the depth is their
 //     number and the parent the smallest holder (by area). NestingPeerMeasures is the same row with the
 //     peer computing its ring boxes and areas from its points within its timed part, as GetPropInOut
@@ -256,11 +258,31 @@ struct GridNesting {
     }
 };
 
-void OuterRings(benchmark::State& state) {
+// The peer's ring boxes worked out again from its points, as Flatten works them out.
+void PeerBoxes(Input& in) {
+    for (size_t i = 0; i < in.paths.size(); i++) {
+        const ClipperLib::Path& path = in.paths[i];
+        ClipperLib::IntRect box{0, 0, 0, 0};
+        if (!path.empty()) {
+            box = {path[0].X, path[0].Y, path[0].X, path[0].Y};
+            for (const ClipperLib::IntPoint& q : path) {
+                box.left = std::min(box.left, q.X), box.right = std::max(box.right, q.X);
+                box.top = std::min(box.top, q.Y), box.bottom = std::max(box.bottom, q.Y);
+            }
+        }
+        in.boxes[i] = box;
+    }
+}
+
+// boxesTimed: the peer works out its ring boxes within its timed part, as GetOutRing works out the rings'
+// rectangles within its own.
+void OuterRingsRow(benchmark::State& state, bool boxesTimed) {
     Input& in = Get((int)state.range(0), (int)state.range(1));
     GridNesting grid;
     std::vector<ClipperLib::Path> outer;
     auto peer = [&] {
+        if (boxesTimed)
+            PeerBoxes(in);
         grid.Build(in);
         outer.clear();
         int parent;
@@ -288,22 +310,20 @@ void OuterRings(benchmark::State& state) {
         peer);
 }
 
+void OuterRings(benchmark::State& state) {
+    OuterRingsRow(state, false);
+}
+
+void OuterRingsBoxesTimed(benchmark::State& state) {
+    OuterRingsRow(state, true);
+}
+
 // The peer's ring boxes and areas from the points of its rings, as Flatten computes them; the nesting peer
 // that measures its rings within its timed part writes them over the stored ones (the same values).
 void MeasurePaths(Input& in) {
-    for (size_t r = 0; r < in.paths.size(); r++) {
-        const ClipperLib::Path& path = in.paths[r];
-        ClipperLib::IntRect box{0, 0, 0, 0};
-        if (!path.empty()) {
-            box = {path[0].X, path[0].Y, path[0].X, path[0].Y};
-            for (const ClipperLib::IntPoint& q : path) {
-                box.left = std::min(box.left, q.X), box.right = std::max(box.right, q.X);
-                box.top = std::min(box.top, q.Y), box.bottom = std::max(box.bottom, q.Y);
-            }
-        }
-        in.boxes[r] = box;
-        in.areas[r] = std::fabs(ClipperLib::Area(path));
-    }
+    PeerBoxes(in);
+    for (size_t r = 0; r < in.paths.size(); r++)
+        in.areas[r] = std::fabs(ClipperLib::Area(in.paths[r]));
 }
 
 // measure: the peer computes its ring boxes and areas from its points within its timed part, as
@@ -358,6 +378,7 @@ void NestingPeerMeasures(benchmark::State& state) {
 BENCHMARK(PointInSet)->QD_SIZES->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsPointInItAfterChange)->QD_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(OuterRings)->QD_SIZES->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(OuterRingsBoxesTimed)->QD_SIZES->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(Nesting)->QD_SIZES->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(NestingPeerMeasures)->QD_SIZES->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,8 @@
 #include "ringarray.h"
 #include "ringnest.h"
 
+#include "figureparts.h"
+#include "figuregeom.h"
 #include "figtestutil.h"
 #include "ringcontaintestutil.h"
 #include "ringplainreference.h"
@@ -442,6 +444,74 @@ TEST(RingContainSameAnswers, OutermostRingsWhereTheScanLineMeetsABandEnd) {
         set.GetOutRing(out);
         plainring::GetOutRing(set, plainOut);
         EXPECT_EQ(plainOut.GetRingNumbers(), 4) << c.name;
+        ExpectSameRings(out, plainOut);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The same rings, where the tested ring's first middle point is unsure (an open segment far to the left
+// crosses only that line), so the test halves its first figure and asks again at a line that no ring's
+// first middle point lies on: exactly at the lower band end of a vertex, and within the band of a nearly
+// level segment, of the rings to the left and right.
+TEST(RingContainSameAnswers, OutermostRingsWhereAHalvedFigureMeetsABandEnd) {
+    struct Case {
+        const char* name;
+        double y;     // the height the second middle point must have
+        CDPoint rise; // the vertex after (10, 0), mirrored on the left
+        CDPoint next; // the vertex after it
+    } cases[] = {
+        {"through a vertex", 5 - GEOM_EPS, CDPoint(11, 5), CDPoint(10, 10)},
+        {"in a level segment's band", 5 - 0.75 * GEOM_EPS, CDPoint(15, 5), CDPoint(16, 5 + 0.5 * GEOM_EPS)},
+    };
+    for (const Case& c : cases) {
+        // A first figure from (0, a) to (0, a + 1) whose half towards its start has its middle exactly at c.y.
+        double a = c.y - 0.25, first = 0;
+        bool found = false;
+        for (int k = 0; k < 64 && !found; k++, a = std::nextafter(a, 0.0)) {
+            tagFIGURE f = LineFigure(CDPoint(0, a), CDPoint(0, a + 1));
+            first = GetMiddlePoint(f).y;
+            ASSERT_TRUE(GetPartFig(f, 0, 0.5));
+            found = GetMiddlePoint(f).y == c.y;
+        }
+        a = std::nextafter(a, 1e9);
+        ASSERT_TRUE(found) << c.name;
+        CRingArray set;
+        auto side = [&](double s) {
+            ringtest::AddPolygon(set, {CDPoint(s * 10, 0), CDPoint(s * c.rise.x, c.rise.y), CDPoint(s * c.next.x, c.next.y),
+                                       CDPoint(s * 10, 10), CDPoint(s * 20, 10), CDPoint(s * 20, 0)});
+        };
+        side(-1);
+        ringtest::AddBox(set, -5, 0, 5, 10);
+        side(1);
+        set.AddLine(CDPoint(-30, first - 0.1), CDPoint(-30, first + 0.1));
+        ringtest::AddPolygon(set, {CDPoint(0, a), CDPoint(0, a + 1), CDPoint(1, a + 0.5)});
+        CRingArray out, plainOut;
+        set.GetOutRing(out);
+        plainring::GetOutRing(set, plainOut);
+        EXPECT_EQ(plainOut.GetRingNumbers(), 5) << c.name;
+        ExpectSameRings(out, plainOut);
+    }
+}
+
+// A ring beside the tested one whose edge rises by just over the tolerance along 10 mm: the scan line through
+// the tested ring's middle point crosses that edge's band 3.3 mm beyond the ring's corner, so the ring has a
+// crossing on each side of the point although all its corners lie on one side. In both frames (the second
+// mirrored about the diagonal, so that the tested figure runs level and is tested turned).
+TEST(RingContainSameAnswers, OutermostRingsBesideANearlyLevelEdge) {
+    for (bool mirrored : {false, true}) {
+        auto at = [&](double x, double y) { return mirrored ? CDPoint(y, x) : CDPoint(x, y); };
+        const double y = -0.5 * GEOM_EPS;
+        CRingArray set;
+        ringtest::AddPolygon(set, {at(-2, -1), at(-1, -1), at(-1, 1), at(-2, 1)});
+        ringtest::AddPolygon(set, {at(0, 0), at(10, 1.5 * GEOM_EPS), at(10, 5)});
+        ringtest::AddPolygon(set, {at(-1.5, y - 0.1), at(-1.5, y + 0.1), at(-1.4, y)});
+        CRingArray out, plainOut;
+        set.GetOutRing(out);
+        plainring::GetOutRing(set, plainOut);
+        EXPECT_EQ(plainOut.GetRingNumbers(), 3) << mirrored;
         ExpectSameRings(out, plainOut);
     }
 }
