@@ -46,6 +46,7 @@
 #include "recordkeep_api.h"
 #include "tableset.h"
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -400,8 +401,12 @@ private:
     void Touch() { m_indexDirty = true; }
     int PickAt(CDPoint point, int page, double tolerance, bool lockedToo);
     // Distance from point to the outline of graph element id (entry index) when some figure lies within
-    // bound of it, else GEOM_NO_DISTANCE; measured through the element's pick summary.
-    double OutlineDistance(int id, int index, const CDPoint& point, double bound);
+    // bound of it, else GEOM_NO_DISTANCE; measured through the element's pick summary. The measuring stops
+    // early, answering the nearest distance so far, once that is below stopBelow and at most stopAtMost
+    // (the outline's distance is then too).
+    double OutlineDistance(int id, int index, const CDPoint& point, double bound,
+                           double stopBelow = -std::numeric_limits<double>::infinity(),
+                           double stopAtMost = std::numeric_limits<double>::infinity());
     // The elements after the body's head, as Serialize and SerializeOld read them.
     void LoadElements(CArchive& ar, bool withPaths, bool withBorders = false);
     void LoadPaths(CArchive& ar, int id);
@@ -440,7 +445,9 @@ private:
         CDRect bounds;
         int nx = 1, ny = 1;
         double cw = 1, ch = 1;
-        std::vector<std::vector<GridEntry>> cells;
+        // Cell k (row after row) holds entries[first[k] .. first[k + 1]).
+        std::vector<size_t> first;
+        std::vector<GridEntry> entries;
         std::vector<GridEntry> wide; // elements spanning many cells, tested always
     };
     std::map<int, PageGrid> m_grids;
