@@ -104,32 +104,39 @@ inline void MeasureFigures(const CFigureArray& figures, int first, int count, co
     }
 }
 
+// Hands figures first .. first + count - 1 of the array to take, one after the other, until take answers
+// false (then false). Their memory is asked for kFigureAhead bytes ahead of take, not a line at a time as
+// take reaches it, nor all at once (which would fetch what an early stop leaves unread).
+template <class Take> bool ForEachFigure(const CFigureArray& figures, int first, int count, Take&& take) {
+    for (int k = 0; k < count;) {
+        int run = 0;
+        const BYTE* at = static_cast<const BYTE*>(figures.GetRunAt(first + k, run));
+        const int m = std::min(run, count - k);
+        const BYTE* const end = at + (size_t)m * sizeof(tagFIGURE);
+        const BYTE* asked = at; // every line below this was asked for
+        for (; at < end; at += sizeof(tagFIGURE)) {
+            for (const BYTE* ahead = end - at > (ptrdiff_t)kFigureAhead ? at + kFigureAhead : end; asked < ahead;
+                 asked += 64)
+                __builtin_prefetch(asked);
+            if (!take(reinterpret_cast<const tagFIGURE*>(at)))
+                return false;
+        }
+        k += m;
+    }
+    return true;
+}
+
 // Distance from p to the nearest figure of the rings when some figure lies within the bound of n, else
 // GEOM_NO_DISTANCE, measuring figure after figure (for rings whose pick summary cannot be trusted) until
-// every figure was read or n has enough. The figure memory is asked for kFigureAhead bytes ahead of the
-// measuring, not a line at a time as the measuring reaches it, nor all at once (which would fetch what an
-// early stop leaves unread).
+// every figure was read or n has enough.
 double OutlineDistanceWithin(const CRingArray& rings, const CDPoint& p, Nearest& n) {
-    const CFigureArray& figures = rings.m_FigureArray;
-    for (int r = 0; r < rings.GetRingNumbers(); ++r) {
-        const int count = rings.GetRingFigureNumber(r), first = (int)rings.m_RingStart[r];
-        for (int k = 0; k < count;) {
-            int run = 0;
-            const BYTE* at = static_cast<const BYTE*>(figures.GetRunAt(first + k, run));
-            const int m = std::min(run, count - k);
-            const BYTE* const end = at + (size_t)m * sizeof(tagFIGURE);
-            const BYTE* asked = at; // every line below this was asked for
-            for (; at < end; at += sizeof(tagFIGURE)) {
-                for (const BYTE* ahead = end - at > (ptrdiff_t)kFigureAhead ? at + kFigureAhead : end; asked < ahead;
-                     asked += 64)
-                    __builtin_prefetch(asked);
-                MeasureFigure(reinterpret_cast<const tagFIGURE*>(at), p, n);
-                if (n.Enough())
-                    return n.best;
-            }
-            k += m;
-        }
-    }
+    for (int r = 0; r < rings.GetRingNumbers(); ++r)
+        if (!ForEachFigure(rings.m_FigureArray, (int)rings.m_RingStart[r], rings.GetRingFigureNumber(r),
+                           [&](const tagFIGURE* f) {
+                               MeasureFigure(f, p, n);
+                               return !n.Enough();
+                           }))
+            return n.best;
     return n.Distance();
 }
 
@@ -811,30 +818,41 @@ double CEleSet::OutlineDistance(int id, int index, const CDPoint& point, double 
         return OutlineDistanceWithin(rings, point, n);
     }
     if (s.ringCount != rings.GetRingNumbers()) {
+        // The summary is made in the same pass that measures every figure (which gives what measuring
+        // through the summary gives: a skipped run holds no figure within reach).
         s.rings = &rings;
         s.generation = m_pickGeneration;
         s.modCount = figures.GetModCount();
         s.ringCount = rings.GetRingNumbers();
+        size_t runCount = 0;
+        for (int r = 0; r < s.ringCount; ++r)
+            runCount += (size_t)(rings.GetRingFigureNumber(r) + kPickRun - 1) / kPickRun;
+        if (s.runs.capacity() != runCount)
+            std::vector<PickRun>().swap(s.runs);
         s.runs.clear();
+        s.runs.reserve(runCount);
         constexpr double inf = std::numeric_limits<double>::infinity();
         for (int r = 0; r < s.ringCount; ++r) {
             const int count = rings.GetRingFigureNumber(r), start = (int)rings.m_RingStart[r];
-            for (int k = 0; k < count; k += kPickRun) {
-                const int m = std::min(kPickRun, count - k);
-                double left = inf, top = inf, right = -inf, bottom = -inf;
-                bool always = false;
-                for (int i = 0; i < m; ++i) {
-                    int run = 0;
-                    const auto* f = static_cast<const tagFIGURE*>(figures.GetRunAt(start + k + i, run));
-                    TakeFigureBox(*f, left, top, right, bottom, always);
+            double left = inf, top = inf, right = -inf, bottom = -inf;
+            bool always = false;
+            int k = 0;
+            ForEachFigure(figures, start, count, [&](const tagFIGURE* f) {
+                TakeFigureBox(*f, left, top, right, bottom, always);
+                MeasureFigure(f, point, n);
+                if (++k % kPickRun == 0 || k == count) {
+                    const int m = (k - 1) % kPickRun + 1;
+                    if (always)
+                        left = top = -inf, right = bottom = inf;
+                    s.runs.push_back(
+                        {RoundDown(left), RoundDown(top), RoundUp(right), RoundUp(bottom), start + k - m, m});
+                    left = top = inf, right = bottom = -inf;
+                    always = false;
                 }
-                if (always)
-                    left = top = -inf, right = bottom = inf;
-                s.runs.push_back(
-                    {RoundDown(left), RoundDown(top), RoundUp(right), RoundUp(bottom), start + k, m});
-            }
+                return true;
+            });
         }
-        s.runs.shrink_to_fit();
+        return n.Distance();
     }
     for (const PickRun& run : s.runs) {
         const double dx = std::max({(double)run.left - point.x, point.x - (double)run.right, 0.0});
