@@ -435,11 +435,16 @@ private:
 
     // An element in a cell of the grid, with its rectangle (normalised), so that a query tests the
     // rectangle without looking the element up; flipped when the element's own rectangle is not
-    // normalised (a pick then reads it as it stands).
+    // normalised (a pick then reads it as it stands). For a graph element, where its entry and its first
+    // figures lay when the grid was made: a pick asks for that memory ahead while it follows the element's
+    // own way to them. These addresses are never read through (one gone stale costs a wasted fetch, never a
+    // wrong answer).
     struct GridEntry {
         int id;
         bool flipped;
         CDRect rect;
+        const void* itemAhead = nullptr;
+        const void* figuresAhead = nullptr;
     };
     struct PageGrid {
         CDRect bounds;

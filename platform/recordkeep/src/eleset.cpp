@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -35,6 +37,8 @@ constexpr double kRunSlack = GEOM_EPS;
 constexpr size_t kFigureAhead = 2048;
 // The figure bytes of each candidate of a pick asked for before the first is measured.
 constexpr size_t kCandidatePrefetchBytes = 1024;
+// The bytes of a candidate's graph entry asked for ahead (its ring tables lie at its start).
+constexpr size_t kItemAheadBytes = 256;
 
 // The nearest distance found so far while one outline is measured, and when the measuring may stop before
 // every figure was read. The nearest so far never grows, so once it is below stopBelow and at most
@@ -104,39 +108,52 @@ inline void MeasureFigures(const CFigureArray& figures, int first, int count, co
     }
 }
 
-// Hands figures first .. first + count - 1 of the array to take, one after the other, until take answers
-// false (then false). Their memory is asked for kFigureAhead bytes ahead of take, not a line at a time as
-// take reaches it, nor all at once (which would fetch what an early stop leaves unread).
-template <class Take> bool ForEachFigure(const CFigureArray& figures, int first, int count, Take&& take) {
-    for (int k = 0; k < count;) {
-        int run = 0;
-        const BYTE* at = static_cast<const BYTE*>(figures.GetRunAt(first + k, run));
-        const int m = std::min(run, count - k);
-        const BYTE* const end = at + (size_t)m * sizeof(tagFIGURE);
-        const BYTE* asked = at; // every line below this was asked for
-        for (; at < end; at += sizeof(tagFIGURE)) {
-            for (const BYTE* ahead = end - at > (ptrdiff_t)kFigureAhead ? at + kFigureAhead : end; asked < ahead;
-                 asked += 64)
-                __builtin_prefetch(asked);
-            if (!take(reinterpret_cast<const tagFIGURE*>(at)))
-                return false;
+// Figures first .. first + count - 1 of the array, one after the other (Next), their memory asked for
+// kFigureAhead bytes ahead of the reader, not a line at a time as the reader reaches it, nor all at once
+// (which would fetch what an early stop leaves unread).
+class FigureWalk {
+public:
+    FigureWalk(const CFigureArray& figures, int first, int count)
+        : m_figures(figures), m_next(first), m_left(count) {}
+    // The next figure; not called more than count times.
+    const tagFIGURE* Next() {
+        if (m_at == m_end) {
+            int run = 0;
+            m_at = static_cast<const BYTE*>(m_figures.GetRunAt(m_next, run));
+            const int m = std::min(run, m_left);
+            m_end = m_at + (size_t)m * sizeof(tagFIGURE);
+            m_asked = m_at;
+            m_next += m, m_left -= m;
         }
-        k += m;
+        for (const BYTE* ahead = m_end - m_at > (ptrdiff_t)kFigureAhead ? m_at + kFigureAhead : m_end;
+             m_asked < ahead; m_asked += 64)
+            __builtin_prefetch(m_asked);
+        const auto* f = reinterpret_cast<const tagFIGURE*>(m_at);
+        m_at += sizeof(tagFIGURE);
+        return f;
     }
-    return true;
-}
+
+private:
+    const CFigureArray& m_figures;
+    int m_next, m_left;               // the first figure after the current block run, and how many follow
+    const BYTE* m_at = nullptr;       // the next figure of the current block run
+    const BYTE* m_end = nullptr;      // the end of the current block run
+    const BYTE* m_asked = nullptr;    // every line of the run below this was asked for
+};
 
 // Distance from p to the nearest figure of the rings when some figure lies within the bound of n, else
 // GEOM_NO_DISTANCE, measuring figure after figure (for rings whose pick summary cannot be trusted) until
 // every figure was read or n has enough.
 double OutlineDistanceWithin(const CRingArray& rings, const CDPoint& p, Nearest& n) {
-    for (int r = 0; r < rings.GetRingNumbers(); ++r)
-        if (!ForEachFigure(rings.m_FigureArray, (int)rings.m_RingStart[r], rings.GetRingFigureNumber(r),
-                           [&](const tagFIGURE* f) {
-                               MeasureFigure(f, p, n);
-                               return !n.Enough();
-                           }))
-            return n.best;
+    for (int r = 0; r < rings.GetRingNumbers(); ++r) {
+        const int count = rings.GetRingFigureNumber(r);
+        FigureWalk walk(rings.m_FigureArray, (int)rings.m_RingStart[r], count);
+        for (int k = 0; k < count; ++k) {
+            MeasureFigure(walk.Next(), p, n);
+            if (n.Enough())
+                return n.best;
+        }
+    }
     return n.Distance();
 }
 
@@ -144,8 +161,15 @@ double OutlineDistanceWithin(const CRingArray& rings, const CDPoint& p, Nearest&
 // control points, the circle about an ellipse's centre through its far vertices with the arc's ends, a mark
 // point. For a figure of another type, or whose points are not numbers, always is set instead: its run is
 // then measured at every pick, as without a summary.
-void TakeFigureBox(const tagFIGURE& f, double& left, double& top, double& right, double& bottom,
-                   bool& always) {
+inline void TakeFigureBox(const tagFIGURE& f, double& left, double& top, double& right, double& bottom,
+                          bool& always) {
+    if (f.type == FIG_LINE) {
+        const CDPoint a = f.pt[0], b = f.pt[3];
+        always |= std::isnan(a.x) | std::isnan(a.y) | std::isnan(b.x) | std::isnan(b.y);
+        left = std::min(left, std::min(a.x, b.x)), right = std::max(right, std::max(a.x, b.x));
+        top = std::min(top, std::min(a.y, b.y)), bottom = std::max(bottom, std::max(a.y, b.y));
+        return;
+    }
     auto take = [&](const CDPoint q) {
         if (std::isnan(q.x) || std::isnan(q.y))
             always = true;
@@ -176,16 +200,26 @@ void TakeFigureBox(const tagFIGURE& f, double& left, double& top, double& right,
     }
 }
 
-float RoundDown(double v) {
+inline float RoundDown(double v) {
     if (!(v < (double)std::numeric_limits<float>::max()))
         return v != v ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::max();
     if (v <= -(double)std::numeric_limits<float>::max())
         return -std::numeric_limits<float>::infinity();
     float f = (float)v;
-    return (double)f > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+    if (!((double)f > v))
+        return f;
+    // The float next below f (f is finite here): one step of its bits away from zero when negative,
+    // towards it when positive.
+    if (f == 0)
+        return -std::numeric_limits<float>::denorm_min();
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    bits = f < 0 ? bits + 1 : bits - 1;
+    std::memcpy(&f, &bits, sizeof bits);
+    return f;
 }
 
-float RoundUp(double v) { return -RoundDown(-v); }
+inline float RoundUp(double v) { return -RoundDown(-v); }
 
 } // namespace
 
@@ -698,11 +732,25 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<GridEntry>& f
     found.clear();
     if (m_indexDirty) {
         m_grids.clear();
-        std::map<int, std::vector<std::pair<int, CDRect>>> byPage;
+        // Each live element's entry, with its rectangle as it stands, by page.
+        std::map<int, std::vector<std::pair<GridEntry, CDRect>>> byPage;
         for (int id : m_order) {
             const Element* e = Find(id);
-            if (e)
-                byPage[e->page].push_back({id, GetEleRect(id)});
+            if (!e)
+                continue;
+            const CDRect r = GetEleRect(id);
+            CDRect normal = r;
+            normal.NormalizeRect();
+            GridEntry entry{id, !(normal == r), normal};
+            if (const CGraphItem* item = e->set == ELESET_GRAPH ? m_graphSet.GetItem(e->index) : nullptr) {
+                entry.itemAhead = item;
+                const CRingArray& rings = item->rings;
+                if (rings.GetRingNumbers() > 0 && rings.GetRingFigureNumber(0) > 0) {
+                    int run = 0;
+                    entry.figuresAhead = rings.m_FigureArray.GetRunAt((int)rings.m_RingStart[0], run);
+                }
+            }
+            byPage[e->page].push_back({entry, r});
         }
         for (auto& [p, list] : byPage) {
             PageGrid& g = m_grids[p];
@@ -725,7 +773,7 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<GridEntry>& f
                 return (x1 - x0 + 1) * (y1 - y0 + 1) <= kWideCells;
             };
             int x0, x1, y0, y1;
-            for (const auto& [id, r] : list)
+            for (const auto& [entry, r] : list)
                 if (span(r, x0, x1, y0, y1))
                     for (int y = y0; y <= y1; ++y)
                         for (int x = x0; x <= x1; ++x)
@@ -734,10 +782,7 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<GridEntry>& f
                 g.first[k + 1] += g.first[k];
             std::vector<size_t> next(g.first.begin(), g.first.end() - 1);
             g.entries.resize(g.first[cellCount]);
-            for (const auto& [id, r] : list) {
-                CDRect normal = r;
-                normal.NormalizeRect();
-                const GridEntry entry{id, !(normal == r), normal};
+            for (const auto& [entry, r] : list) {
                 if (!span(r, x0, x1, y0, y1)) {
                     g.wide.push_back(entry);
                     continue;
@@ -818,8 +863,7 @@ double CEleSet::OutlineDistance(int id, int index, const CDPoint& point, double 
         return OutlineDistanceWithin(rings, point, n);
     }
     if (s.ringCount != rings.GetRingNumbers()) {
-        // The summary is made in the same pass that measures every figure (which gives what measuring
-        // through the summary gives: a skipped run holds no figure within reach).
+        // The figures are read once for the summary; the measuring through it finds them in the cache.
         s.rings = &rings;
         s.generation = m_pickGeneration;
         s.modCount = figures.GetModCount();
@@ -834,25 +878,21 @@ double CEleSet::OutlineDistance(int id, int index, const CDPoint& point, double 
         constexpr double inf = std::numeric_limits<double>::infinity();
         for (int r = 0; r < s.ringCount; ++r) {
             const int count = rings.GetRingFigureNumber(r), start = (int)rings.m_RingStart[r];
-            double left = inf, top = inf, right = -inf, bottom = -inf;
-            bool always = false;
-            int k = 0;
-            ForEachFigure(figures, start, count, [&](const tagFIGURE* f) {
-                TakeFigureBox(*f, left, top, right, bottom, always);
-                MeasureFigure(f, point, n);
-                if (++k % kPickRun == 0 || k == count) {
-                    const int m = (k - 1) % kPickRun + 1;
-                    if (always)
-                        left = top = -inf, right = bottom = inf;
-                    s.runs.push_back(
-                        {RoundDown(left), RoundDown(top), RoundUp(right), RoundUp(bottom), start + k - m, m});
-                    left = top = inf, right = bottom = -inf;
-                    always = false;
+            FigureWalk walk(figures, start, count);
+            for (int k = 0; k < count; k += kPickRun) {
+                const int m = std::min(kPickRun, count - k);
+                double left = inf, top = inf, right = -inf, bottom = -inf;
+                bool always = false;
+                for (int i = 0; i < m; ++i) {
+                    const tagFIGURE* f = walk.Next();
+                    TakeFigureBox(*f, left, top, right, bottom, always);
                 }
-                return true;
-            });
+                if (always)
+                    left = top = -inf, right = bottom = inf;
+                s.runs.push_back(
+                    {RoundDown(left), RoundDown(top), RoundUp(right), RoundUp(bottom), start + k, m});
+            }
         }
-        return n.Distance();
     }
     for (const PickRun& run : s.runs) {
         const double dx = std::max({(double)run.left - point.x, point.x - (double)run.right, 0.0});
@@ -878,6 +918,14 @@ int CEleSet::PickAt(CDPoint point, int page, double tolerance, bool lockedToo) {
     const CRingArray* chain[kChained];
     const int chained = std::min((int)found.size(), kChained);
     for (const GridEntry& c : found) {
+        if (c.itemAhead) {
+            for (size_t k = 0; k < kItemAheadBytes; k += 64)
+                __builtin_prefetch(static_cast<const BYTE*>(c.itemAhead) + k);
+        }
+        if (c.figuresAhead) {
+            for (size_t k = 0; k < kCandidatePrefetchBytes; k += 64)
+                __builtin_prefetch(static_cast<const BYTE*>(c.figuresAhead) + k);
+        }
         __builtin_prefetch(&m_elements[c.id]);
         __builtin_prefetch(&m_layerPos[c.id]);
         if (c.id < (int)m_pickSummaries.size())
