@@ -3,9 +3,11 @@
 // Picking runs on a grid per page: the page's live elements are bucketed by their rectangles into
 // about one cell per element (elements spanning many cells are kept aside and tested always); a query
 // visits the cells its area meets, rejects by rectangle and measures the outline only of the rest. The
-// grid is rebuilt on the first query after any change. An outline is measured through its element's pick
-// summary (the boxes of runs of a few figures, made by the first pick that measures the element): only the
-// runs whose boxes lie within reach are read.
+// grid is rebuilt on the first query after any change. The first pick that reaches an element measures
+// its figures one after the other; from the second on, an outline is measured through its element's pick
+// summary (the boxes of runs of a few figures, made by the second pick): only the runs whose boxes lie
+// within reach are read. The last candidate of a pick stops measuring once it is known to beat the best so
+// far, since its distance is then not needed.
 #include "eleset.h"
 #include "membuffer.h"
 
