@@ -46,6 +46,7 @@
 #include "recordkeep_api.h"
 #include "tableset.h"
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -400,8 +401,12 @@ private:
     void Touch() { m_indexDirty = true; }
     int PickAt(CDPoint point, int page, double tolerance, bool lockedToo);
     // Distance from point to the outline of graph element id (entry index) when some figure lies within
-    // bound of it, else GEOM_NO_DISTANCE; measured through the element's pick summary.
-    double OutlineDistance(int id, int index, const CDPoint& point, double bound);
+    // bound of it, else GEOM_NO_DISTANCE; measured through the element's pick summary. The measuring stops
+    // early, answering the nearest distance so far, once that is below stopBelow and at most stopAtMost
+    // (the outline's distance is then too).
+    double OutlineDistance(int id, int index, const CDPoint& point, double bound,
+                           double stopBelow = -std::numeric_limits<double>::infinity(),
+                           double stopAtMost = std::numeric_limits<double>::infinity());
     // The elements after the body's head, as Serialize and SerializeOld read them.
     void LoadElements(CArchive& ar, bool withPaths, bool withBorders = false);
     void LoadPaths(CArchive& ar, int id);
@@ -430,17 +435,24 @@ private:
 
     // An element in a cell of the grid, with its rectangle (normalised), so that a query tests the
     // rectangle without looking the element up; flipped when the element's own rectangle is not
-    // normalised (a pick then reads it as it stands).
+    // normalised (a pick then reads it as it stands). For a graph element, where its entry and its first
+    // figures lay when the grid was made: a pick asks for that memory ahead while it follows the element's
+    // own way to them. These addresses are never read through (one gone stale costs a wasted fetch, never a
+    // wrong answer).
     struct GridEntry {
         int id;
         bool flipped;
         CDRect rect;
+        const void* itemAhead = nullptr;
+        const void* figuresAhead = nullptr;
     };
     struct PageGrid {
         CDRect bounds;
         int nx = 1, ny = 1;
         double cw = 1, ch = 1;
-        std::vector<std::vector<GridEntry>> cells;
+        // Cell k (row after row) holds entries[first[k] .. first[k + 1]).
+        std::vector<size_t> first;
+        std::vector<GridEntry> entries;
         std::vector<GridEntry> wide; // elements spanning many cells, tested always
     };
     std::map<int, PageGrid> m_grids;

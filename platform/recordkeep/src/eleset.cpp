@@ -3,9 +3,11 @@
 // Picking runs on a grid per page: the page's live elements are bucketed by their rectangles into
 // about one cell per element (elements spanning many cells are kept aside and tested always); a query
 // visits the cells its area meets, rejects by rectangle and measures the outline only of the rest. The
-// grid is rebuilt on the first query after any change. An outline is measured through its element's pick
-// summary (the boxes of runs of a few figures, made by the first pick that measures the element): only the
-// runs whose boxes lie within reach are read.
+// grid is rebuilt on the first query after any change. The first pick that reaches an element measures
+// its figures one after the other; from the second on, an outline is measured through its element's pick
+// summary (the boxes of runs of a few figures, made by the second pick): only the runs whose boxes lie
+// within reach are read. The last candidate of a pick stops measuring once it is known to beat the best so
+// far, since its distance is then not needed.
 #include "eleset.h"
 #include "membuffer.h"
 
@@ -21,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -31,29 +35,46 @@ constexpr int kPickRun = 8;    // figures per run of a pick summary
 // A run is skipped only when its box lies farther than the nearest so far by more than this (mm), so that
 // the rounding of a measured distance can never bring a skipped figure within reach.
 constexpr double kRunSlack = GEOM_EPS;
-// The most figure bytes a pick that measures every figure of an element asks for ahead.
-constexpr size_t kPrefetchBytes = 32768;
+// How far ahead of the measuring a pick that reads every figure of an element asks for the figure memory.
+constexpr size_t kFigureAhead = 2048;
 // The figure bytes of each candidate of a pick asked for before the first is measured.
 constexpr size_t kCandidatePrefetchBytes = 1024;
+// The bytes of a candidate's graph entry asked for ahead (its ring tables lie at its start).
+constexpr size_t kItemAheadBytes = 256;
 
-// Takes figure f into the nearest distance so far (best, bestSq) when it lies within best of p; found is
-// set then. A line or Bezier whose box lies beyond best is not measured, and a line is measured by its
-// squared distance.
-inline void MeasureFigure(const tagFIGURE* f, const CDPoint& p, double& best, double& bestSq, bool& found) {
+// The nearest distance found so far while one outline is measured, and when the measuring may stop before
+// every figure was read. The nearest so far never grows, so once it is below stopBelow and at most
+// stopAtMost the outline's distance is too: a pick that only asks whether the outline passes those bounds
+// (its last candidate) has its answer then.
+struct Nearest {
+    double best, bestSq;
+    bool found = false;
+    double stopBelow = -std::numeric_limits<double>::infinity();
+    double stopAtMost = std::numeric_limits<double>::infinity();
+
+    Nearest(double bound, double below, double atMost)
+        : best(bound), bestSq(bound * bound), stopBelow(below), stopAtMost(atMost) {}
+    bool Enough() const { return found && best < stopBelow && best <= stopAtMost; }
+    double Distance() const { return found ? best : GEOM_NO_DISTANCE; }
+};
+
+// Takes figure f into the nearest distance so far when it lies within it of p. A line or Bezier whose box
+// lies beyond the nearest so far is not measured, and a line is measured by its squared distance.
+inline void MeasureFigure(const tagFIGURE* f, const CDPoint& p, Nearest& n) {
     const INT16 type = f->type;
     if (type == FIG_LINE) {
         const CDPoint a = f->pt[0], b = f->pt[3];
         const double bx = std::max({std::min(a.x, b.x) - p.x, p.x - std::max(a.x, b.x), 0.0});
         const double by = std::max({std::min(a.y, b.y) - p.y, p.y - std::max(a.y, b.y), 0.0});
-        if (bx * bx + by * by > bestSq)
+        if (bx * bx + by * by > n.bestSq)
             return;
         const double vx = b.x - a.x, vy = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
         const double len2 = vx * vx + vy * vy;
         const double t = len2 > 0 ? std::clamp((wx * vx + wy * vy) / len2, 0.0, 1.0) : 0.0;
         const double dx = wx - t * vx, dy = wy - t * vy, d2 = dx * dx + dy * dy;
-        if (d2 <= bestSq) {
-            best = std::sqrt(d2), bestSq = d2;
-            found = true;
+        if (d2 <= n.bestSq) {
+            n.best = std::sqrt(d2), n.bestSq = d2;
+            n.found = true;
         }
         return;
     }
@@ -67,61 +88,90 @@ inline void MeasureFigure(const tagFIGURE* f, const CDPoint& p, double& best, do
         }
         const double dx = std::max({left - p.x, p.x - right, 0.0});
         const double dy = std::max({top - p.y, p.y - bottom, 0.0});
-        if (dx * dx + dy * dy > bestSq)
+        if (dx * dx + dy * dy > n.bestSq)
             return;
     }
     const tagFIGURE copy = *f;
     CDPoint foot = copy.pt[0];
     const double d = GetDistPtToFigure(p, copy, foot);
-    if (d <= best) {
-        best = d, bestSq = d * d;
-        found = true;
+    if (d <= n.best) {
+        n.best = d, n.bestSq = d * d;
+        n.found = true;
     }
 }
 
 // Measures figures first .. first + count - 1 of the array, read where they lie.
-inline void MeasureFigures(const CFigureArray& figures, int first, int count, const CDPoint& p, double& best,
-                           double& bestSq, bool& found) {
+inline void MeasureFigures(const CFigureArray& figures, int first, int count, const CDPoint& p, Nearest& n) {
     for (int k = 0; k < count;) {
         int run = 0;
         const BYTE* at = static_cast<const BYTE*>(figures.GetRunAt(first + k, run));
         for (const int end = std::min(count, k + run); k < end; ++k, at += sizeof(tagFIGURE))
-            MeasureFigure(reinterpret_cast<const tagFIGURE*>(at), p, best, bestSq, found);
+            MeasureFigure(reinterpret_cast<const tagFIGURE*>(at), p, n);
     }
 }
 
-// Distance from p to the nearest figure of the rings when some figure lies within bound of p, else
-// GEOM_NO_DISTANCE, measuring every figure (for rings whose pick summary cannot be trusted).
-double OutlineDistanceWithin(const CRingArray& rings, const CDPoint& p, double bound) {
-    double best = bound, bestSq = bound * bound;
-    bool found = false;
-    // Every figure is read: the memory is asked for ahead, not a line at a time as the measuring reaches it
-    // (the figures of one ring lie together within a block; up to kPrefetchBytes in all).
-    size_t asked = 0;
-    for (int r = 0; r < rings.GetRingNumbers() && asked < kPrefetchBytes; ++r) {
-        if (rings.GetRingFigureNumber(r) <= 0)
-            continue;
-        int run = 0;
-        const BYTE* at =
-            static_cast<const BYTE*>(rings.m_FigureArray.GetRunAt((int)rings.m_RingStart[r], run));
-        const size_t bytes = std::min((size_t)std::min(run, rings.GetRingFigureNumber(r)) * sizeof(tagFIGURE),
-                                      kPrefetchBytes - asked);
-        for (size_t k = 0; k < bytes; k += 64)
-            __builtin_prefetch(at + k);
-        asked += bytes;
+// Figures first .. first + count - 1 of the array, one after the other (Next), their memory asked for
+// kFigureAhead bytes ahead of the reader, not a line at a time as the reader reaches it, nor all at once
+// (which would fetch what an early stop leaves unread).
+class FigureWalk {
+public:
+    FigureWalk(const CFigureArray& figures, int first, int count)
+        : m_figures(figures), m_next(first), m_left(count) {}
+    // The next figure; not called more than count times.
+    const tagFIGURE* Next() {
+        if (m_at == m_end) {
+            int run = 0;
+            m_at = static_cast<const BYTE*>(m_figures.GetRunAt(m_next, run));
+            const int m = std::min(run, m_left);
+            m_end = m_at + (size_t)m * sizeof(tagFIGURE);
+            m_asked = m_at;
+            m_next += m, m_left -= m;
+        }
+        for (const BYTE* ahead = m_end - m_at > (ptrdiff_t)kFigureAhead ? m_at + kFigureAhead : m_end;
+             m_asked < ahead; m_asked += 64)
+            __builtin_prefetch(m_asked);
+        const auto* f = reinterpret_cast<const tagFIGURE*>(m_at);
+        m_at += sizeof(tagFIGURE);
+        return f;
     }
-    for (int r = 0; r < rings.GetRingNumbers(); ++r)
-        MeasureFigures(rings.m_FigureArray, (int)rings.m_RingStart[r], rings.GetRingFigureNumber(r), p, best,
-                       bestSq, found);
-    return found ? best : GEOM_NO_DISTANCE;
+
+private:
+    const CFigureArray& m_figures;
+    int m_next, m_left;               // the first figure after the current block run, and how many follow
+    const BYTE* m_at = nullptr;       // the next figure of the current block run
+    const BYTE* m_end = nullptr;      // the end of the current block run
+    const BYTE* m_asked = nullptr;    // every line of the run below this was asked for
+};
+
+// Distance from p to the nearest figure of the rings when some figure lies within the bound of n, else
+// GEOM_NO_DISTANCE, measuring figure after figure (for rings whose pick summary cannot be trusted) until
+// every figure was read or n has enough.
+double OutlineDistanceWithin(const CRingArray& rings, const CDPoint& p, Nearest& n) {
+    for (int r = 0; r < rings.GetRingNumbers(); ++r) {
+        const int count = rings.GetRingFigureNumber(r);
+        FigureWalk walk(rings.m_FigureArray, (int)rings.m_RingStart[r], count);
+        for (int k = 0; k < count; ++k) {
+            MeasureFigure(walk.Next(), p, n);
+            if (n.Enough())
+                return n.best;
+        }
+    }
+    return n.Distance();
 }
 
 // Grows the box to hold every point a figure's distance can be measured to: a line's ends, a Bezier's
 // control points, the circle about an ellipse's centre through its far vertices with the arc's ends, a mark
 // point. For a figure of another type, or whose points are not numbers, always is set instead: its run is
 // then measured at every pick, as without a summary.
-void TakeFigureBox(const tagFIGURE& f, double& left, double& top, double& right, double& bottom,
-                   bool& always) {
+inline void TakeFigureBox(const tagFIGURE& f, double& left, double& top, double& right, double& bottom,
+                          bool& always) {
+    if (f.type == FIG_LINE) {
+        const CDPoint a = f.pt[0], b = f.pt[3];
+        always |= std::isnan(a.x) | std::isnan(a.y) | std::isnan(b.x) | std::isnan(b.y);
+        left = std::min(left, std::min(a.x, b.x)), right = std::max(right, std::max(a.x, b.x));
+        top = std::min(top, std::min(a.y, b.y)), bottom = std::max(bottom, std::max(a.y, b.y));
+        return;
+    }
     auto take = [&](const CDPoint q) {
         if (std::isnan(q.x) || std::isnan(q.y))
             always = true;
@@ -152,16 +202,26 @@ void TakeFigureBox(const tagFIGURE& f, double& left, double& top, double& right,
     }
 }
 
-float RoundDown(double v) {
+inline float RoundDown(double v) {
     if (!(v < (double)std::numeric_limits<float>::max()))
         return v != v ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::max();
     if (v <= -(double)std::numeric_limits<float>::max())
         return -std::numeric_limits<float>::infinity();
     float f = (float)v;
-    return (double)f > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+    if (!((double)f > v))
+        return f;
+    // The float next below f (f is finite here): one step of its bits away from zero when negative,
+    // towards it when positive.
+    if (f == 0)
+        return -std::numeric_limits<float>::denorm_min();
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    bits = f < 0 ? bits + 1 : bits - 1;
+    std::memcpy(&f, &bits, sizeof bits);
+    return f;
 }
 
-float RoundUp(double v) { return -RoundDown(-v); }
+inline float RoundUp(double v) { return -RoundDown(-v); }
 
 } // namespace
 
@@ -674,11 +734,25 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<GridEntry>& f
     found.clear();
     if (m_indexDirty) {
         m_grids.clear();
-        std::map<int, std::vector<std::pair<int, CDRect>>> byPage;
+        // Each live element's entry, with its rectangle as it stands, by page.
+        std::map<int, std::vector<std::pair<GridEntry, CDRect>>> byPage;
         for (int id : m_order) {
             const Element* e = Find(id);
-            if (e)
-                byPage[e->page].push_back({id, GetEleRect(id)});
+            if (!e)
+                continue;
+            const CDRect r = GetEleRect(id);
+            CDRect normal = r;
+            normal.NormalizeRect();
+            GridEntry entry{id, !(normal == r), normal};
+            if (const CGraphItem* item = e->set == ELESET_GRAPH ? m_graphSet.GetItem(e->index) : nullptr) {
+                entry.itemAhead = item;
+                const CRingArray& rings = item->rings;
+                if (rings.GetRingNumbers() > 0 && rings.GetRingFigureNumber(0) > 0) {
+                    int run = 0;
+                    entry.figuresAhead = rings.m_FigureArray.GetRunAt((int)rings.m_RingStart[0], run);
+                }
+            }
+            byPage[e->page].push_back({entry, r});
         }
         for (auto& [p, list] : byPage) {
             PageGrid& g = m_grids[p];
@@ -689,22 +763,35 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<GridEntry>& f
             g.nx = g.ny = std::max(1, std::min(2048, (int)n));
             g.cw = std::max(g.bounds.Width() / g.nx, GEOM_EPS);
             g.ch = std::max(g.bounds.Height() / g.ny, GEOM_EPS);
-            g.cells.assign((size_t)g.nx * g.ny, {});
-            for (const auto& [id, r] : list) {
-                CDRect normal = r;
-                normal.NormalizeRect();
-                const GridEntry entry{id, !(normal == r), normal};
-                const int x0 = std::clamp((int)((r.left - g.bounds.left) / g.cw), 0, g.nx - 1);
-                const int x1 = std::clamp((int)((r.right - g.bounds.left) / g.cw), 0, g.nx - 1);
-                const int y0 = std::clamp((int)((r.top - g.bounds.top) / g.ch), 0, g.ny - 1);
-                const int y1 = std::clamp((int)((r.bottom - g.bounds.top) / g.ch), 0, g.ny - 1);
-                if ((x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
+            // The cells' entries lie one cell after the other in one array: first the count of each cell,
+            // then each element into its cells, in the set's order (bottom first) within every cell.
+            const size_t cellCount = (size_t)g.nx * g.ny;
+            g.first.assign(cellCount + 1, 0);
+            auto span = [&](const CDRect& r, int& x0, int& x1, int& y0, int& y1) {
+                x0 = std::clamp((int)((r.left - g.bounds.left) / g.cw), 0, g.nx - 1);
+                x1 = std::clamp((int)((r.right - g.bounds.left) / g.cw), 0, g.nx - 1);
+                y0 = std::clamp((int)((r.top - g.bounds.top) / g.ch), 0, g.ny - 1);
+                y1 = std::clamp((int)((r.bottom - g.bounds.top) / g.ch), 0, g.ny - 1);
+                return (x1 - x0 + 1) * (y1 - y0 + 1) <= kWideCells;
+            };
+            int x0, x1, y0, y1;
+            for (const auto& [entry, r] : list)
+                if (span(r, x0, x1, y0, y1))
+                    for (int y = y0; y <= y1; ++y)
+                        for (int x = x0; x <= x1; ++x)
+                            ++g.first[(size_t)y * g.nx + x + 1];
+            for (size_t k = 0; k < cellCount; ++k)
+                g.first[k + 1] += g.first[k];
+            std::vector<size_t> next(g.first.begin(), g.first.end() - 1);
+            g.entries.resize(g.first[cellCount]);
+            for (const auto& [entry, r] : list) {
+                if (!span(r, x0, x1, y0, y1)) {
                     g.wide.push_back(entry);
                     continue;
                 }
                 for (int y = y0; y <= y1; ++y)
                     for (int x = x0; x <= x1; ++x)
-                        g.cells[(size_t)y * g.nx + x].push_back(entry);
+                        g.entries[next[(size_t)y * g.nx + x]++] = entry;
             }
         }
         m_seen.assign(m_elements.size(), 0);
@@ -743,7 +830,8 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<GridEntry>& f
     const bool oneCell = x0 == x1 && y0 == y1;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            for (const GridEntry& e : g.cells[(size_t)y * g.nx + x]) {
+            for (size_t k = g.first[(size_t)y * g.nx + x], end = g.first[(size_t)y * g.nx + x + 1]; k < end; ++k) {
+                const GridEntry& e = g.entries[k];
                 if (e.rect.right < area.left || e.rect.left > area.right || e.rect.bottom < area.top ||
                     e.rect.top > area.bottom)
                     continue;
@@ -756,107 +844,160 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<GridEntry>& f
             }
 }
 
-double CEleSet::OutlineDistance(int id, int index, const CDPoint& point, double bound) {
+double CEleSet::OutlineDistance(int id, int index, const CDPoint& point, double bound, double stopBelow,
+                                double stopAtMost) {
     const CRingArray& rings = m_graphSet.GetItem(index)->rings;
     const CFigureArray& figures = rings.m_FigureArray;
+    Nearest n(bound, stopBelow, stopAtMost);
     if (figures.HasRefsOut() || id >= (int)m_pickSummaries.size())
-        return OutlineDistanceWithin(rings, point, bound);
+        return OutlineDistanceWithin(rings, point, n);
     PickSummary& s = m_pickSummaries[id];
     const bool current =
         s.rings == &rings && s.generation == m_pickGeneration && s.modCount == figures.GetModCount();
     if (!current) {
-        // The first pick that reaches these figures since they last changed measures them all, as a summary
+        // The first pick that reaches these figures since they last changed measures them, as a summary
         // would cost as much to make; the next one makes the summary (ring count -1: visited, none made).
         s.rings = &rings;
         s.generation = m_pickGeneration;
         s.modCount = figures.GetModCount();
         s.ringCount = -1;
         s.runs.clear();
-        return OutlineDistanceWithin(rings, point, bound);
+        return OutlineDistanceWithin(rings, point, n);
     }
     if (s.ringCount != rings.GetRingNumbers()) {
+        // The figures are read once for the summary; the measuring through it finds them in the cache.
         s.rings = &rings;
         s.generation = m_pickGeneration;
         s.modCount = figures.GetModCount();
         s.ringCount = rings.GetRingNumbers();
+        size_t runCount = 0;
+        for (int r = 0; r < s.ringCount; ++r)
+            runCount += (size_t)(rings.GetRingFigureNumber(r) + kPickRun - 1) / kPickRun;
+        if (s.runs.capacity() != runCount)
+            std::vector<PickRun>().swap(s.runs);
         s.runs.clear();
+        s.runs.reserve(runCount);
         constexpr double inf = std::numeric_limits<double>::infinity();
         for (int r = 0; r < s.ringCount; ++r) {
-            const int n = rings.GetRingFigureNumber(r), start = (int)rings.m_RingStart[r];
-            for (int k = 0; k < n; k += kPickRun) {
-                const int count = std::min(kPickRun, n - k);
+            const int count = rings.GetRingFigureNumber(r), start = (int)rings.m_RingStart[r];
+            FigureWalk walk(figures, start, count);
+            for (int k = 0; k < count; k += kPickRun) {
+                const int m = std::min(kPickRun, count - k);
                 double left = inf, top = inf, right = -inf, bottom = -inf;
                 bool always = false;
-                for (int i = 0; i < count; ++i) {
-                    int run = 0;
-                    const auto* f = static_cast<const tagFIGURE*>(figures.GetRunAt(start + k + i, run));
+                for (int i = 0; i < m; ++i) {
+                    const tagFIGURE* f = walk.Next();
                     TakeFigureBox(*f, left, top, right, bottom, always);
                 }
                 if (always)
                     left = top = -inf, right = bottom = inf;
                 s.runs.push_back(
-                    {RoundDown(left), RoundDown(top), RoundUp(right), RoundUp(bottom), start + k, count});
+                    {RoundDown(left), RoundDown(top), RoundUp(right), RoundUp(bottom), start + k, m});
             }
         }
-        s.runs.shrink_to_fit();
     }
-    double best = bound, bestSq = bound * bound;
-    bool found = false;
     for (const PickRun& run : s.runs) {
         const double dx = std::max({(double)run.left - point.x, point.x - (double)run.right, 0.0});
         const double dy = std::max({(double)run.top - point.y, point.y - (double)run.bottom, 0.0});
-        const double reach = best + kRunSlack;
+        const double reach = n.best + kRunSlack;
         if (dx * dx + dy * dy > reach * reach)
             continue;
-        MeasureFigures(figures, run.first, run.count, point, best, bestSq, found);
+        MeasureFigures(figures, run.first, run.count, point, n);
+        if (n.Enough())
+            break;
     }
-    return found ? best : GEOM_NO_DISTANCE;
+    return n.Distance();
 }
 
 int CEleSet::PickAt(CDPoint point, int page, double tolerance, bool lockedToo) {
     CDRect area(point.x - tolerance, point.y - tolerance, point.x + tolerance, point.y + tolerance);
     std::vector<GridEntry>& found = m_pickCands;
     Candidates(page, area, found);
-    // The candidates' records lie far apart: ask for them all before the first is needed.
+    // Each candidate's way to its figures (its element record, graph entry, ring tables, first figure lines)
+    // is followed one step at a time for all of them together, so that their memory is fetched side by
+    // side, not one candidate after the other.
+    constexpr int kChained = 16;
+    const CRingArray* chain[kChained];
+    const int chained = std::min((int)found.size(), kChained);
     for (const GridEntry& c : found) {
+        if (c.itemAhead) {
+            for (size_t k = 0; k < kItemAheadBytes; k += 64)
+                __builtin_prefetch(static_cast<const BYTE*>(c.itemAhead) + k);
+        }
+        if (c.figuresAhead) {
+            for (size_t k = 0; k < kCandidatePrefetchBytes; k += 64)
+                __builtin_prefetch(static_cast<const BYTE*>(c.figuresAhead) + k);
+        }
         __builtin_prefetch(&m_elements[c.id]);
         __builtin_prefetch(&m_layerPos[c.id]);
         if (c.id < (int)m_pickSummaries.size())
             __builtin_prefetch(&m_pickSummaries[c.id]);
     }
-    // The figures of the candidates that may be measured: their first lines asked for together, not one
-    // candidate after the other.
-    if (found.size() > 1)
-        for (const GridEntry& c : found) {
-            CDRect r = c.rect;
-            r.InflateRect(tolerance, tolerance);
-            if (c.flipped || !r.PtInRect(point))
-                continue;
-            const Element* e = Find(c.id);
-            if (!e || e->set != ELESET_GRAPH)
-                continue;
-            const CRingArray& rings = m_graphSet.GetItem(e->index)->rings;
-            if (rings.GetRingNumbers() <= 0 || rings.GetRingFigureNumber(0) <= 0)
-                continue;
-            int run = 0;
-            const void* at = rings.m_FigureArray.GetRunAt((int)rings.m_RingStart[0], run);
-            const size_t bytes = (size_t)std::min(run, rings.GetRingFigureNumber(0)) * sizeof(tagFIGURE);
-            for (size_t k = 0; k < std::min(bytes, kCandidatePrefetchBytes); k += 64)
-                __builtin_prefetch(static_cast<const BYTE*>(at) + k);
+    for (int i = 0; i < chained; ++i) {
+        const Element* e = Find(found[i].id);
+        const CGraphItem* g = e && e->set == ELESET_GRAPH ? m_graphSet.GetItem(e->index) : nullptr;
+        chain[i] = g ? &g->rings : nullptr;
+        if (g)
+            for (size_t k = 0; k < sizeof(CGraphItem); k += 64)
+                __builtin_prefetch(reinterpret_cast<const BYTE*>(g) + k);
+    }
+    for (int i = 0; i < chained; ++i)
+        if (chain[i]) {
+            __builtin_prefetch(chain[i]->m_RingStart.GetData());
+            __builtin_prefetch(chain[i]->m_FigureNum.GetData());
         }
-    int best = -1;
-    double bestDist = tolerance;
-    int bestLayer = -1;
-    for (const GridEntry& c : found) {
-        const int id = c.id;
-        const Element* e = Find(id);
-        if (!e || (!lockedToo && (e->attr & ELE_ATTR_LOCKED)))
+    for (int i = 0; i < chained; ++i) {
+        const CRingArray* rings = chain[i];
+        if (!rings || rings->GetRingNumbers() <= 0 || rings->GetRingFigureNumber(0) <= 0)
             continue;
-        const CDRect rect = c.flipped ? GetEleRect(id) : c.rect;
+        int run = 0;
+        const void* at = rings->m_FigureArray.GetRunAt((int)rings->m_RingStart[0], run);
+        const size_t bytes = (size_t)std::min(run, rings->GetRingFigureNumber(0)) * sizeof(tagFIGURE);
+        for (size_t k = 0; k < std::min(bytes, kCandidatePrefetchBytes); k += 64)
+            __builtin_prefetch(static_cast<const BYTE*>(at) + k);
+    }
+    // The rectangle of a candidate, and whether it may be taken at all: live, not locked (unless locked ones
+    // count too), and within the tolerance of the point (a graph by the Euclidean distance of its rectangle,
+    // plus GEOM_EPS, since its outline lies in its rectangle).
+    auto takeable = [&](const GridEntry& c, const Element*& e, CDRect& rect) {
+        e = Find(c.id);
+        if (!e || (!lockedToo && (e->attr & ELE_ATTR_LOCKED)))
+            return false;
+        rect = c.flipped ? GetEleRect(c.id) : c.rect;
         CDRect r = rect;
         r.InflateRect(tolerance, tolerance);
         if (!r.PtInRect(point))
+            return false;
+        if (e->set != ELESET_GRAPH)
+            return true;
+        const double dx = std::max({std::min(rect.left, rect.right) - point.x,
+                                    point.x - std::max(rect.left, rect.right), 0.0});
+        const double dy = std::max({std::min(rect.top, rect.bottom) - point.y,
+                                    point.y - std::max(rect.top, rect.bottom), 0.0});
+        const double reach = tolerance + GEOM_EPS;
+        return dx * dx + dy * dy <= reach * reach;
+    };
+    // The last candidate that may be taken: when it is measured, only whether it beats the best so far
+    // matters, not its distance, and its measuring stops as soon as that is known.
+    int last = -1;
+    for (int i = (int)found.size() - 1; i >= 0 && last < 0; --i) {
+        const Element* e = nullptr;
+        CDRect rect;
+        if (takeable(found[i], e, rect))
+            last = i;
+    }
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    int best = -1;
+    double bestDist = tolerance;
+    int bestLayer = -1;
+    for (int i = 0; i <= last; ++i) {
+        const GridEntry& c = found[i];
+        const int id = c.id;
+        const Element* e = nullptr;
+        CDRect rect;
+        if (!takeable(c, e, rect))
             continue;
+        const int layer = m_layerPos[id];
         double dist = 0;
         if (e->set == ELESET_GRAPH) {
             // The outline lies in the rectangle: one whose rectangle is farther than the best so far can
@@ -865,18 +1006,27 @@ int CEleSet::PickAt(CDPoint point, int page, double tolerance, bool lockedToo) {
                                         point.x - std::max(rect.left, rect.right), 0.0});
             const double dy = std::max({std::min(rect.top, rect.bottom) - point.y,
                                         point.y - std::max(rect.top, rect.bottom), 0.0});
-            // Before any is found, the tolerance is the reach.
             const double reach = (best >= 0 ? bestDist : tolerance) + GEOM_EPS;
             if (dx * dx + dy * dy > reach * reach)
                 continue;
-            // Only an outline within the tolerance, and within reach of the best so far, can be picked.
+            // Only an outline within the tolerance, and within reach of the best so far, can be picked. The
+            // last one is taken when its distance is below the tolerance and beats the best so far as the
+            // test below asks: below bestDist - GEOM_EPS, or at most bestDist + GEOM_EPS when it lies above.
+            double stopBelow = -inf, stopAtMost = inf;
+            if (i == last) {
+                stopBelow = tolerance;
+                if (best >= 0 && layer > bestLayer)
+                    stopAtMost = bestDist + GEOM_EPS;
+                else if (best >= 0)
+                    stopBelow = std::min(tolerance, bestDist - GEOM_EPS);
+            }
             dist = OutlineDistance(id, e->index, point,
-                                   best >= 0 ? std::min(tolerance, bestDist + GEOM_EPS) : tolerance);
+                                   best >= 0 ? std::min(tolerance, bestDist + GEOM_EPS) : tolerance, stopBelow,
+                                   stopAtMost);
             if (!(dist < tolerance))
                 continue;
         }
         // Of equally near ones the upper wins.
-        const int layer = m_layerPos[id];
         if (best < 0 || dist < bestDist - GEOM_EPS || (dist <= bestDist + GEOM_EPS && layer > bestLayer))
             best = id, bestDist = dist, bestLayer = layer;
     }
@@ -890,12 +1040,18 @@ int CEleSet::GetNearEleGraph(CDPoint point, int page, double tolerance) {
 int CEleSet::GetCursorStatus(CDPoint point, double tolerance, int page, int& id) {
     id = -1;
     const double t = tolerance;
-    std::vector<int> onPage;
+    // The selected elements on the page: how many, the first, and the union of their rectangles (the frame).
+    int onPage = 0, first = -1;
+    CDRect f;
     for (int s : m_sel)
-        if (GetElePage(s) == page)
-            onPage.push_back(s);
-    if (!onPage.empty()) {
-        CDRect f = UnionOfRects(onPage);
+        if (GetElePage(s) == page) {
+            const CDRect r = GetEleRect(s);
+            if (onPage++ == 0)
+                f = r, first = s;
+            else
+                f |= r;
+        }
+    if (onPage > 0) {
         const double xs[3] = {f.left, (f.left + f.right) / 2, f.right};
         const double ys[3] = {f.top, (f.top + f.bottom) / 2, f.bottom};
         // Corner and edge-middle handles first, the move grips and the inside after the rotate request.
@@ -903,12 +1059,12 @@ int CEleSet::GetCursorStatus(CDPoint point, double tolerance, int page, int& id)
         const bool grip = part == 5 || part == 9 || part == 11 || part == 13;
         if (part > 1 && !grip)
             return part;
-        if (onPage.size() == 1 && GetEleSetIndex(onPage[0]) == ELESET_TABLE) {
-            const CTableItem* tb = m_tableSet.GetItem(GetEleTypeID(onPage[0]));
+        if (onPage == 1 && GetEleSetIndex(first) == ELESET_TABLE) {
+            const CTableItem* tb = m_tableSet.GetItem(GetEleTypeID(first));
             const CDRect r = tb->GetRect();
             if (r.PtInRect(point) && point.x > r.left + t && point.x < r.right - t && point.y > r.top + t &&
                 point.y < r.bottom - t) {
-                id = onPage[0];
+                id = first;
                 for (int i = 1; i < tb->rows; ++i)
                     if (std::fabs(point.y - tb->RowY(i)) < t)
                         return 20;

@@ -312,6 +312,49 @@ int MeasuredPick(const std::vector<std::pair<int, std::unique_ptr<CRingArray>>>&
     return best;
 }
 
+// Near ties between overlapping outlines whose nearest figures come last in their rings: the nearer one is
+// picked, of equally near ones the upper one, a locked one never; the same at the first pick that reaches
+// the elements, at the one that makes their pick summaries and at a later one.
+TEST(EleSet, PickingNearTiesWithTheNearestFigureLast) {
+    Doc d;
+    CEleSet& s = d.set;
+    // Three squares whose left edges (the last figure of each ring) lie 0.1 apart, the topmost locked.
+    const int lower = AddSquare(s, 0, 0, 10, 10);
+    const int upper = AddSquare(s, 0.3, 0, 10.3, 10);
+    const int locked = AddSquare(s, 0.2, 0, 10.2, 10);
+    s.SetEleAttr(locked, ELE_ATTR_LOCKED);
+    // A ring whose first figure passes 0.4 from (50, 50) and whose last ones pass about 0.1 from it, above a
+    // square whose edge lies 0.2 from it.
+    const int square = AddSquare(s, 50.2, 45, 55, 55);
+    CDPointArray pts;
+    for (const CDPoint& q : {CDPoint(49.6, 40), CDPoint(49.6, 60), CDPoint(70, 60), CDPoint(50.1, 50)})
+        pts.Add(q);
+    CRingArray rings;
+    rings.AddPolygon(pts);
+    const int ring = AddRings(s, rings);
+    const double tolerance = 0.5;
+    struct Case {
+        CDPoint p;
+        int id;
+    } cases[] = {
+        {{0.14, 5}, lower},    // 0.14 against 0.16
+        {{0.15, 5}, upper},    // equally near: the upper one
+        {{0.16, 5}, upper},    // 0.16 against 0.14
+        {{-0.45, 5}, lower},   // the upper one beyond the tolerance
+        {{0.79, 5}, upper},    // the lower one beyond the tolerance
+        {{5, 5}, -1},          // inside, away from every outline
+        {{0.15, 10.3}, lower}, // beside the lower one's corner, beyond the upper one's
+        {{50, 50}, ring},      // the ring's last figures 0.1 away, the square's edge 0.2
+        {{50, 45.5}, ring},    // the ring's last figure 0.125 away, the square's edge 0.2
+        {{50.3, 46}, square},  // the square's edge 0.1 away, the ring's last figure 0.4
+        {{55.3, 50}, square},  // the square alone
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const Case& k : cases)
+            EXPECT_EQ(s.GetNearEleGraph(k.p, 0, tolerance), k.id) << "round " << round << " at " << k.p.x << ","
+                                                                   << k.p.y;
+}
+
 // Picking keeps a summary of each measured element's figures between picks; it must follow every way in
 // which an element's rings change: moves, stretches, matrices and their undo and redo, figures and rings
 // changed in place through the graph set, hidden and shown elements, a writable figure reference kept out,
