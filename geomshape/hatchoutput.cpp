@@ -304,10 +304,11 @@ bool UnsureHeights(const ScanLines& scan, long long lines, long long linesBound,
 // The crossings gathered line by line (line lineOf[l] holds xs[bounds[l]] .. xs[bounds[l + 1]] - 1), each
 // line sorted, the last crossing of an odd count dropped, lines with no pair left out: appended to the
 // crossing list and the line starts, or with segments as the segments of output mode 0 (a pair closer
-// than GEOM_EPS gives none).
+// than GEOM_EPS gives none) or mode 1 (the same pairs, every other line from the right end, each pair
+// from its end that comes first in the line's direction), as GetDrawLines makes them from the list.
 void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& lineOf,
                const std::vector<size_t>& bounds, CDPointArray& crossings, CDWordArray& lineStarts,
-               CDPointArray* segmentsOut, CWordArray* segmentCounts) {
+               CDPointArray* segmentsOut, CWordArray* segmentCounts, int segmentMode) {
     size_t total = 0, recorded = 0;
     for (size_t l = 0; l + 1 < bounds.size(); l++) {
         const size_t n = (bounds[l + 1] - bounds[l]) & ~size_t(1);
@@ -322,6 +323,8 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
         counts.SetSize(firstCount + (INT_PTR)(total / 2));
         CDPoint* o = out.GetData() + first;
         WORD* w = counts.GetData() + firstCount;
+        const bool alternate = segmentMode == 1;
+        size_t line = 0;
         for (size_t l = 0; l + 1 < bounds.size(); l++) {
             double* b = xs + bounds[l];
             double* e = xs + bounds[l + 1];
@@ -330,12 +333,28 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
             if (n < 2)
                 continue;
             const double y = scan.Line(lineOf[l]);
-            for (size_t i = 0; i < n; i += 2)
-                if (std::fabs(b[i + 1] - b[i]) >= GEOM_EPS) {
-                    *o++ = CDPoint(b[i], y);
-                    *o++ = CDPoint(b[i + 1], y);
-                    *w++ = 2;
-                }
+            if (!alternate) {
+                for (size_t i = 0; i < n; i += 2)
+                    if (std::fabs(b[i + 1] - b[i]) >= GEOM_EPS) {
+                        *o++ = CDPoint(b[i], y);
+                        *o++ = CDPoint(b[i + 1], y);
+                        *w++ = 2;
+                    }
+                continue;
+            }
+            // Mode 1 measures a pair by the distance of its two points (GetDistPtToPt) and orders it by x.
+            const double dy = y - y;
+            const bool ltr = (line++ & 1) == 0;
+            for (size_t j = 0; j + 1 < n; j += 2) {
+                const double xa = ltr ? b[j] : b[n - 1 - j], xb = ltr ? b[j + 1] : b[n - 2 - j];
+                const double dx = xa - xb;
+                if (std::sqrt(dx * dx + dy * dy) < GEOM_EPS)
+                    continue;
+                const bool aFirst = ltr ? xa < xb : xa > xb;
+                *o++ = CDPoint(aFirst ? xa : xb, y);
+                *o++ = CDPoint(aFirst ? xb : xa, y);
+                *w++ = 2;
+            }
         }
         out.SetSize(o - out.GetData());
         counts.SetSize(w - counts.GetData());
@@ -591,7 +610,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     m_CrossRing.SetSize(0);
     m_CrossFigure.SetSize(0);
     EmitLines(scan, xs.get(), lineOf, bounds, crossings, lineStarts, segments ? segments->out : nullptr,
-              segments ? segments->counts : nullptr);
+              segments ? segments->counts : nullptr, segments ? segments->mode : 0);
     return 1;
 }
 
@@ -727,7 +746,7 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
     std::vector<Span>().swap(spans);
 
     EmitLines(ScanLines(y0, step), xs.data(), lineOf, bounds, crossings, lineStarts, segments ? segments->out : nullptr,
-              segments ? segments->counts : nullptr);
+              segments ? segments->counts : nullptr, segments ? segments->mode : 0);
     return 1;
 }
 
@@ -772,8 +791,8 @@ int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray&
     CDWordArray lineStarts;
     const INT_PTR first = out.GetSize(), firstCount = counts.GetSize();
     // Without a progress window, the scan writes the segments of mode 0 itself.
-    Segments direct{&out, &counts};
-    Segments* segments = mode == 0 && !progress ? &direct : nullptr;
+    Segments direct{&out, &counts, mode};
+    Segments* segments = (mode == 0 || mode == 1) && !progress ? &direct : nullptr;
     // A set filled and hatched once needs no height index.
     double y0 = 0;
     const int unlinked = BucketCrossingsUnlinked(progress, crossings, lineStarts, step, y0, segments);

@@ -183,11 +183,12 @@ protected:
     // The same crossings and line starts as ScanCrossings, found piece by piece and sorted along each line
     // rather than read off the active list; the crossing words (m_CrossRing, m_CrossFigure) are left empty.
     // For the outputs that use the crossings alone.
-    // Where a scan may write the segments of output mode 0 itself (in the hatch frame) instead of the
+    // Where a scan may write the segments of output mode 0 or 1 itself (in the hatch frame) instead of the
     // crossing list and line starts.
     struct Segments {
         CDPointArray* out;
         CWordArray* counts;
+        int mode; // 0: all left to right; 1: lines with crossings alternately left to right and back
     };
     int BucketCrossings(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0, double step,
                         Segments* segments = nullptr);

@@ -369,19 +369,28 @@ TEST(HatchOutput, BucketedScanEqualsTheSweep) {
         ASSERT_EQ(ca.GetSize(), cb.GetSize()) << c.name;
         for (INT_PTR i = 0; i < a.GetSize(); i++)
             ASSERT_TRUE(a[i].x == b[i].x && a[i].y == b[i].y) << c.name << " point " << i;
-        // With a progress window the segments come from the crossing list: the same ones.
-        BothScans reported;
-        reported.SetGraveAngle(c.angle);
-        reported.Add(drawing);
-        CDPointArray r;
-        CWordArray cr;
-        ASSERT_EQ(reported.GetDrawLines(&window, r, cr, 0, c.step, 0, 0), 1) << c.name;
-        ASSERT_EQ(r.GetSize(), a.GetSize()) << c.name;
-        ASSERT_EQ(cr.GetSize(), ca.GetSize()) << c.name;
-        for (INT_PTR i = 0; i < a.GetSize(); i++)
-            ASSERT_TRUE(a[i].x == r[i].x && a[i].y == r[i].y) << c.name << " point " << i;
-        for (INT_PTR i = 0; i < ca.GetSize(); i++)
-            ASSERT_EQ(ca[i], cr[i]) << c.name;
+        // With a progress window the segments come from the crossing list: the same ones, in one direction
+        // (mode 0) and alternating (mode 1).
+        for (const int mode : {0, 1}) {
+            BothScans direct, reported;
+            for (BothScans* h : {&direct, &reported}) {
+                h->SetGraveAngle(c.angle);
+                h->Add(drawing);
+            }
+            CDPointArray d, r;
+            CWordArray cd, cr;
+            ASSERT_EQ(direct.GetDrawLines(nullptr, d, cd, 0, c.step, 0, mode), 1) << c.name;
+            ASSERT_EQ(reported.GetDrawLines(&window, r, cr, 0, c.step, 0, mode), 1) << c.name;
+            if (mode == 0) {
+                ASSERT_EQ(d.GetSize(), a.GetSize()) << c.name;
+            }
+            ASSERT_EQ(r.GetSize(), d.GetSize()) << c.name << " mode " << mode;
+            ASSERT_EQ(cr.GetSize(), cd.GetSize()) << c.name << " mode " << mode;
+            for (INT_PTR i = 0; i < d.GetSize(); i++)
+                ASSERT_TRUE(std::memcmp(&d[i], &r[i], sizeof(CDPoint)) == 0) << c.name << " mode " << mode << " point " << i;
+            for (INT_PTR i = 0; i < cd.GetSize(); i++)
+                ASSERT_EQ(cd[i], cr[i]) << c.name << " mode " << mode;
+        }
     }
     window.DestroyWindow();
 }
