@@ -449,12 +449,19 @@ int CGraveRingArray::BucketCrossingsUnlinked(CWnd* progress, CDPointArray& cross
 
 int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineStarts, double step, double& y0,
                                    Segments* segments) {
-    // The lines as the index would hold them: pieces from the low end to the high end, the heights of
-    // horizontal lines (their first end) apart.
+    // The pieces as the index would hold them, in its order: lines from the low end to the high end (the
+    // heights of horizontal lines, their first end, apart), and the parts of Beziers (curve: their entry in
+    // `curves`, the rest of what PieceCurve needs to cut them out; -1 for a line).
     struct Line {
         CDPoint low, high;
+        int curve;
+    };
+    struct Curve {
+        double lowPara, highPara;
+        int ring, figure;
     };
     std::vector<Line> pieces;
+    std::vector<Curve> curves;
     std::vector<double> flats;
     double lowest = 0, highest = 0;
     bool any = false;
@@ -463,7 +470,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     size_t figures = 0;
     for (int r = m_nLazyFirst; r < m_nLazyEnd; r++)
         figures += m_FigureNum[r];
-    pieces.reserve(figures);
+    // A Bezier mostly gives one or two parts.
+    pieces.reserve(figures + figures / 2);
     for (int r = m_nLazyFirst; r < m_nLazyEnd; r++) {
         const int first = (int)m_RingStart[r], n = m_FigureNum[r];
         if (n > m_FigureArray.GetSizes() - first)
@@ -475,8 +483,27 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
                 INT16 type;
                 std::memcpy(&type, at, sizeof type);
+                if (type == FIG_BEZIER) {
+                    CDPoint points[4];
+                    std::memcpy(points, at + offsetof(tagFIGURE, pt), sizeof points);
+                    CurvePart parts[4];
+                    const int made = CutBezier(points, parts);
+                    for (int c = 0; c < made; c++) {
+                        const CurvePart& part = parts[c];
+                        if (!any)
+                            lowest = part.low.y, highest = part.high.y, any = true;
+                        lowest = std::min(lowest, part.low.y);
+                        highest = std::max(highest, part.high.y);
+                        if (curves.empty())
+                            curves.reserve(figures);
+                        pieces.push_back(Line{part.low, part.high, (int)curves.size()});
+                        curves.push_back(Curve{part.lowPara, part.highPara, r, i + k});
+                    }
+                    continue;
+                }
+                // Other figures (mark points) are not indexed.
                 if (type != FIG_LINE)
-                    return -1;
+                    continue;
                 CDPoint a, b;
                 std::memcpy(&a, at + offsetof(tagFIGURE, pt), sizeof a);
                 std::memcpy(&b, at + offsetof(tagFIGURE, pt) + 3 * sizeof(CDPoint), sizeof b);
@@ -490,7 +517,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
                 }
                 lowest = std::min(lowest, b.y);
                 highest = std::max(highest, b.y);
-                pieces.push_back(a.y < b.y ? Line{a, b} : Line{b, a});
+                pieces.push_back(a.y < b.y ? Line{a, b, -1} : Line{b, a, -1});
             }
             i += run;
         }
@@ -599,6 +626,33 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         if (span.end <= span.first)
             continue;
         const Line& piece = pieces[p];
+        if (piece.curve >= 0) {
+            // As BucketFromEnters crosses a Bezier piece: cut out of its curve once.
+            const Curve& from = curves[(size_t)piece.curve];
+            tagFIGUREINDEX curve{};
+            curve.ring = from.ring;
+            curve.figure = from.figure;
+            curve.low = piece.low;
+            curve.high = piece.high;
+            curve.lowPara = from.lowPara;
+            curve.highPara = from.highPara;
+            curve.word1 = FIG_BEZIER;
+            CDPoint part[4];
+            bool cut = false;
+            for (long long j = span.first; j < span.end; j++) {
+                const double y = scan.Line(j);
+                double x;
+                if (std::fabs(curve.low.y - y) < GEOM_EPS) {
+                    x = curve.low.x;
+                } else {
+                    if (!cut)
+                        PieceCurve(curve, part), cut = true;
+                    x = PieceCurveCrossing(curve, part, y);
+                }
+                place[at[(size_t)j]++] = x;
+            }
+            continue;
+        }
         const double lx = piece.low.x, ly = piece.low.y, dx = piece.high.x - lx, dy = piece.high.y - ly;
         for (long long j = span.first; j < span.end; j++) {
             const double y = scan.Line(j);
@@ -607,6 +661,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     }
     std::vector<Span>().swap(spans);
     std::vector<Line>().swap(pieces);
+    std::vector<Curve>().swap(curves);
     m_CrossRing.SetSize(0);
     m_CrossFigure.SetSize(0);
     EmitLines(scan, xs.get(), lineOf, bounds, crossings, lineStarts, segments ? segments->out : nullptr,

@@ -285,7 +285,7 @@ private:
     // InsertLine for the n lines of ring `ring` that start at figure `first` of the set (InsertFig for a
     // figure that is not a line).
     void IndexLines(int ring, int first, int n);
-    // Rings m_nLazyFirst .. m_nLazyEnd - 1, consecutive and all lines, added in place, whose pieces and
+    // Rings m_nLazyFirst .. m_nLazyEnd - 1, consecutive, added in place, whose pieces and
     // heights are not stored yet: every operation that reads or adds to the index stores them first
     // (IndexLazyRings), so the pieces keep the order of the rings; the scan of a set that holds nothing
     // else reads them from the figures instead (ScanLazyRings).
@@ -298,6 +298,14 @@ private:
     int ScanLazyRings(CDPointArray& crossings, CDWordArray& lineStarts, double step, double& y0,
                       Segments* segments);
     void StorePiece(tagFIGUREINDEX& piece);
+    // The y-monotone parts of a Bezier as InsertBezier indexes them, in the order of the curve (parts
+    // less than GEOM_EPS high are left out): their ends, low end first, and curve parameters. Returns their
+    // count (at most 4).
+    struct CurvePart {
+        CDPoint low, high;
+        double lowPara, highPara;
+    };
+    static int CutBezier(const CDPoint* points, CurvePart* parts);
     // The zigzag walk of a block from its entry segment; see hatchlink.cpp.
     void WalkBlock(CDPointArray& out, const tagCONTHATCHLINE& block, int extra, bool appendEntry,
                    const CDPointArray& crossings, const CDWordArray& lineStarts,
