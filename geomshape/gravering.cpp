@@ -97,7 +97,8 @@ void CGraveRingArray::Init(int style) {
     m_dMinY = m_dMaxY = 0;
     m_CrossRing.SetSize(0, 1024);
     m_CrossFigure.SetSize(0, 1024);
-    SetInitBufferSize();
+    // The index buffers are allocated when first written (as after RemoveAll): a set scanned from its
+    // figures never needs them.
 }
 
 CGraveRingArray::~CGraveRingArray() { FreeBuffers(); }

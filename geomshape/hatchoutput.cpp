@@ -380,6 +380,86 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
     lineStarts.Add((DWORD)crossings.GetSize());
 }
 
+// EmitLines for crossings placed in the x of the points dest[base + bounds[l]] .. (line l), where dest is
+// the crossing list, or with segmentCounts the segments' points: each line's crossings are taken out and
+// sorted as EmitLines sorts them, and what EmitLines appends is written from dest[base] on (never past
+// the line being read), the rest cut off.
+void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, const std::vector<long long>& lineOf,
+                const std::vector<size_t>& bounds, CDWordArray& lineStarts, CWordArray* segmentCounts,
+                int segmentMode) {
+    size_t total = 0, recorded = 0, widest = 0;
+    for (size_t l = 0; l + 1 < bounds.size(); l++) {
+        const size_t n = (bounds[l + 1] - bounds[l]) & ~size_t(1);
+        widest = std::max(widest, bounds[l + 1] - bounds[l]);
+        if (n >= 2)
+            total += n, recorded++;
+    }
+    std::vector<double> line(widest);
+    CDPoint* const points = dest.GetData() + base;
+    CDPoint* o = points;
+    // The crossings of line l, sorted, in line[0 .. n) (the last of an odd count left out of n).
+    auto take = [&](size_t l, size_t& n) {
+        const size_t from = bounds[l], count = bounds[l + 1] - from;
+        for (size_t i = 0; i < count; i++)
+            line[i] = points[from + i].x;
+        std::sort(line.data(), line.data() + count);
+        n = count & ~size_t(1);
+    };
+    if (segmentCounts) {
+        CWordArray& counts = *segmentCounts;
+        const INT_PTR firstCount = counts.GetSize();
+        counts.SetSize(firstCount + (INT_PTR)(total / 2));
+        WORD* w = counts.GetData() + firstCount;
+        const bool alternate = segmentMode == 1;
+        size_t recordedLine = 0;
+        for (size_t l = 0; l + 1 < bounds.size(); l++) {
+            size_t n;
+            take(l, n);
+            if (n < 2)
+                continue;
+            const double* b = line.data();
+            const double y = scan.Line(lineOf[l]);
+            if (!alternate) {
+                for (size_t i = 0; i < n; i += 2)
+                    if (std::fabs(b[i + 1] - b[i]) >= GEOM_EPS) {
+                        *o++ = CDPoint(b[i], y);
+                        *o++ = CDPoint(b[i + 1], y);
+                        *w++ = 2;
+                    }
+                continue;
+            }
+            const double dy = y - y;
+            const bool ltr = (recordedLine++ & 1) == 0;
+            for (size_t j = 0; j + 1 < n; j += 2) {
+                const double xa = ltr ? b[j] : b[n - 1 - j], xb = ltr ? b[j + 1] : b[n - 2 - j];
+                const double dx = xa - xb;
+                if (std::sqrt(dx * dx + dy * dy) < GEOM_EPS)
+                    continue;
+                const bool aFirst = ltr ? xa < xb : xa > xb;
+                *o++ = CDPoint(aFirst ? xa : xb, y);
+                *o++ = CDPoint(aFirst ? xb : xa, y);
+                *w++ = 2;
+            }
+        }
+        dest.SetSize(o - dest.GetData());
+        counts.SetSize(w - counts.GetData());
+        return;
+    }
+    lineStarts.SetSize(lineStarts.GetSize(), (INT_PTR)recorded + 2);
+    for (size_t l = 0; l + 1 < bounds.size(); l++) {
+        size_t n;
+        take(l, n);
+        if (n < 2)
+            continue;
+        lineStarts.Add((DWORD)(o - dest.GetData()));
+        const double y = scan.Line(lineOf[l]);
+        for (size_t i = 0; i < n; i++)
+            *o++ = CDPoint(line[i], y);
+    }
+    dest.SetSize(o - dest.GetData(), (INT_PTR)total + 2);
+    lineStarts.Add((DWORD)dest.GetSize());
+}
+
 } // namespace
 
 int CGraveRingArray::BucketCrossingsUnlinked(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts,
@@ -610,8 +690,11 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         at[i + 1] += at[i];
     for (size_t i = 0; i + 1 < at.size(); i++)
         at[i + 1] += at[i];
-    // Every crossing is written below, so the array is not cleared first.
-    std::unique_ptr<double[]> xs(new double[at.back()]);
+    // The crossings are placed in the x of the points they end up in (the segments' or the crossing
+    // list's), which EmitPlaced then sorts and writes line by line.
+    CDPointArray& dest = segments ? *segments->out : crossings;
+    const INT_PTR base = dest.GetSize();
+    dest.SetSize(base + (INT_PTR)at.back());
     std::vector<long long> lineOf;
     std::vector<size_t> bounds;
     for (size_t i = 0; i + 1 < at.size(); i++)
@@ -620,7 +703,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             bounds.push_back(at[i]);
         }
     bounds.push_back(at.back());
-    double* place = xs.get();
+    CDPoint* place = dest.GetData() + base;
     for (size_t p = 0; p < (size_t)count; p++) {
         const Span span = spans[p];
         if (span.end <= span.first)
@@ -649,14 +732,14 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
                         PieceCurve(curve, part), cut = true;
                     x = PieceCurveCrossing(curve, part, y);
                 }
-                place[at[(size_t)j]++] = x;
+                place[at[(size_t)j]++].x = x;
             }
             continue;
         }
         const double lx = piece.low.x, ly = piece.low.y, dx = piece.high.x - lx, dy = piece.high.y - ly;
         for (long long j = span.first; j < span.end; j++) {
             const double y = scan.Line(j);
-            place[at[(size_t)j]++] = std::fabs(ly - y) < GEOM_EPS ? lx : lx + dx * (y - ly) / dy;
+            place[at[(size_t)j]++].x = std::fabs(ly - y) < GEOM_EPS ? lx : lx + dx * (y - ly) / dy;
         }
     }
     std::vector<Span>().swap(spans);
@@ -664,8 +747,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     std::vector<Curve>().swap(curves);
     m_CrossRing.SetSize(0);
     m_CrossFigure.SetSize(0);
-    EmitLines(scan, xs.get(), lineOf, bounds, crossings, lineStarts, segments ? segments->out : nullptr,
-              segments ? segments->counts : nullptr, segments ? segments->mode : 0);
+    EmitPlaced(scan, dest, base, lineOf, bounds, lineStarts, segments ? segments->counts : nullptr,
+               segments ? segments->mode : 0);
     return 1;
 }
 
