@@ -301,6 +301,34 @@ bool UnsureHeights(const ScanLines& scan, long long lines, long long linesBound,
     return true;
 }
 
+// Sorts v[0 .. n) into the order std::sort gives. The crossings of a line mostly arrive nearly in order
+// (piece after piece in the order of the rings), so an insertion sort is tried first; two doubles that
+// compare equal have the same bits unless they are +0 and -0, so without a zero or a NaN every sort gives
+// the same sequence. With one, or where the insertion would move too much, std::sort sorts them.
+void SortLine(double* v, size_t n) {
+    for (size_t i = 0; i < n; i++)
+        if (v[i] == 0 || v[i] != v[i]) {
+            std::sort(v, v + n);
+            return;
+        }
+    const size_t budget = 4 * n + 32;
+    size_t moved = 0;
+    for (size_t i = 1; i < n; i++) {
+        const double x = v[i];
+        size_t j = i;
+        while (j > 0 && x < v[j - 1]) {
+            v[j] = v[j - 1];
+            j--;
+            if (++moved > budget) {
+                v[j] = x;
+                std::sort(v, v + n);
+                return;
+            }
+        }
+        v[j] = x;
+    }
+}
+
 // The crossings gathered line by line (line lineOf[l] holds xs[bounds[l]] .. xs[bounds[l + 1]] - 1), each
 // line sorted, the last crossing of an odd count dropped, lines with no pair left out: appended to the
 // crossing list and the line starts, or with segments as the segments of output mode 0 (a pair closer
@@ -328,7 +356,7 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
         for (size_t l = 0; l + 1 < bounds.size(); l++) {
             double* b = xs + bounds[l];
             double* e = xs + bounds[l + 1];
-            std::sort(b, e);
+            SortLine(b, size_t(e - b));
             const size_t n = size_t(e - b) & ~size_t(1);
             if (n < 2)
                 continue;
@@ -368,7 +396,7 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
     for (size_t l = 0; l + 1 < bounds.size(); l++) {
         double* b = xs + bounds[l];
         double* e = xs + bounds[l + 1];
-        std::sort(b, e);
+        SortLine(b, size_t(e - b));
         const size_t n = size_t(e - b) & ~size_t(1);
         if (n < 2)
             continue;
@@ -402,7 +430,7 @@ void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, const s
         const size_t from = bounds[l], count = bounds[l + 1] - from;
         for (size_t i = 0; i < count; i++)
             line[i] = points[from + i].x;
-        std::sort(line.data(), line.data() + count);
+        SortLine(line.data(), count);
         n = count & ~size_t(1);
     };
     if (segmentCounts) {
