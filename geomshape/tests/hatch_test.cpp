@@ -398,6 +398,11 @@ TEST(HatchOutput, BucketedScanEqualsTheSweep) {
              s.AddRdRect(CDPoint(-6, -6), CDPoint(6, 6), 2, 0, 1);
          }},
         {"heights merged in runs about a line", 0, 1, [](CRingArray& s) { AddComb(s, 20 * GEOM_EPS); }},
+        {"boxes added from right to left (each line's crossings come in reverse order)", 0, 0.25,
+         [](CRingArray& s) {
+             for (int i = 60; i > 0; i--)
+                 AddBox(s, 1.5 * i, 4 + 0.01 * i, 1.5 * i + 1, 0.3);
+         }},
         {"rings of Beziers, ends and turning points on the lines", 0, 1, AddCurveRings},
         {"rings of Beziers", 0, 0.05, AddCurveRings},
         {"rings of Beziers turned 30 degrees", 30, 0.1, AddCurveRings},
