@@ -918,11 +918,17 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
 
 bool CGraveRingArray::KeepFiniteOutput(CDPointArray& out, INT_PTR first, CWordArray& counts, INT_PTR firstCount) {
     // x - x is 0 for a finite x and NaN otherwise, so the sum is 0 only when every point is finite.
+    // Four sums that do not wait on each other; each stays 0 unless a NaN joins it.
     const CDPoint* p = out.GetData();
-    double sumX = 0, sumY = 0;
-    for (INT_PTR i = first; i < out.GetSize(); i++)
-        sumX += p[i].x - p[i].x, sumY += p[i].y - p[i].y;
-    if (sumX + sumY == 0)
+    double sums[4] = {0, 0, 0, 0};
+    INT_PTR i = first;
+    for (; i + 1 < out.GetSize(); i += 2) {
+        sums[0] += p[i].x - p[i].x, sums[1] += p[i].y - p[i].y;
+        sums[2] += p[i + 1].x - p[i + 1].x, sums[3] += p[i + 1].y - p[i + 1].y;
+    }
+    for (; i < out.GetSize(); i++)
+        sums[0] += p[i].x - p[i].x, sums[1] += p[i].y - p[i].y;
+    if ((sums[0] + sums[1]) + (sums[2] + sums[3]) == 0)
         return true;
     out.SetSize(first);
     counts.SetSize(firstCount);
