@@ -311,7 +311,7 @@ void SortLine(double* v, size_t n) {
             std::sort(v, v + n);
             return;
         }
-    const size_t budget = 4 * n + 32;
+    const size_t budget = n + 16;
     size_t moved = 0;
     for (size_t i = 1; i < n; i++) {
         const double x = v[i];
@@ -408,13 +408,15 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
     lineStarts.Add((DWORD)crossings.GetSize());
 }
 
-// EmitLines for crossings placed in the x of the points dest[base + bounds[l]] .. (line l), where dest is
-// the crossing list, or with segmentCounts the segments' points: each line's crossings are taken out and
-// sorted as EmitLines sorts them, and what EmitLines appends is written from dest[base] on (never past
-// the line being read), the rest cut off.
-void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, const std::vector<long long>& lineOf,
-                const std::vector<size_t>& bounds, CDWordArray& lineStarts, CWordArray* segmentCounts,
-                int segmentMode) {
+// EmitLines for the crossings xs (line l: xs[bounds[l]] ..) placed in the second half of the points
+// dest[base] .. dest[base + bounds.back()), where dest is the crossing list, or with segmentCounts the
+// segments' points: each line's crossings are taken out and sorted as EmitLines sorts them, and what
+// EmitLines appends is written from dest[base] on. Point k written covers at most the crossings before
+// 2 k + 2 - bounds.back() of the second half, which lie before the end of the line being written (its
+// crossings were taken out before), so no crossing is overwritten before it is read.
+void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, const double* xs,
+                const std::vector<long long>& lineOf, const std::vector<size_t>& bounds, CDWordArray& lineStarts,
+                CWordArray* segmentCounts, int segmentMode) {
     size_t total = 0, recorded = 0, widest = 0;
     for (size_t l = 0; l + 1 < bounds.size(); l++) {
         const size_t n = (bounds[l + 1] - bounds[l]) & ~size_t(1);
@@ -428,8 +430,7 @@ void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, const s
     // The crossings of line l, sorted, in line[0 .. n) (the last of an odd count left out of n).
     auto take = [&](size_t l, size_t& n) {
         const size_t from = bounds[l], count = bounds[l + 1] - from;
-        for (size_t i = 0; i < count; i++)
-            line[i] = points[from + i].x;
+        std::copy(xs + from, xs + from + count, line.data());
         SortLine(line.data(), count);
         n = count & ~size_t(1);
     };
@@ -718,11 +719,12 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         at[i + 1] += at[i];
     for (size_t i = 0; i + 1 < at.size(); i++)
         at[i + 1] += at[i];
-    // The crossings are placed in the x of the points they end up in (the segments' or the crossing
-    // list's), which EmitPlaced then sorts and writes line by line.
+    // The crossings are placed in the second half of the points they end up in (the segments' or the
+    // crossing list's), which EmitPlaced then sorts and writes line by line from the first.
     CDPointArray& dest = segments ? *segments->out : crossings;
     const INT_PTR base = dest.GetSize();
     dest.SetSize(base + (INT_PTR)at.back());
+    double* const xs = at.back() ? &dest.GetData()[base].x + at.back() : nullptr;
     std::vector<long long> lineOf;
     std::vector<size_t> bounds;
     for (size_t i = 0; i + 1 < at.size(); i++)
@@ -731,7 +733,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             bounds.push_back(at[i]);
         }
     bounds.push_back(at.back());
-    CDPoint* place = dest.GetData() + base;
+    double* place = xs;
     for (size_t p = 0; p < (size_t)count; p++) {
         const Span span = spans[p];
         if (span.end <= span.first)
@@ -760,14 +762,14 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
                         PieceCurve(curve, part), cut = true;
                     x = PieceCurveCrossing(curve, part, y);
                 }
-                place[at[(size_t)j]++].x = x;
+                place[at[(size_t)j]++] = x;
             }
             continue;
         }
         const double lx = piece.low.x, ly = piece.low.y, dx = piece.high.x - lx, dy = piece.high.y - ly;
         for (long long j = span.first; j < span.end; j++) {
             const double y = scan.Line(j);
-            place[at[(size_t)j]++].x = std::fabs(ly - y) < GEOM_EPS ? lx : lx + dx * (y - ly) / dy;
+            place[at[(size_t)j]++] = std::fabs(ly - y) < GEOM_EPS ? lx : lx + dx * (y - ly) / dy;
         }
     }
     std::vector<Span>().swap(spans);
@@ -775,7 +777,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     std::vector<Curve>().swap(curves);
     m_CrossRing.SetSize(0);
     m_CrossFigure.SetSize(0);
-    EmitPlaced(scan, dest, base, lineOf, bounds, lineStarts, segments ? segments->counts : nullptr,
+    EmitPlaced(scan, dest, base, xs, lineOf, bounds, lineStarts, segments ? segments->counts : nullptr,
                segments ? segments->mode : 0);
     return 1;
 }
