@@ -304,30 +304,40 @@ bool UnsureHeights(const ScanLines& scan, long long lines, long long linesBound,
 // Sorts v[0 .. n) into the order std::sort gives. The crossings of a line mostly arrive nearly in order
 // (piece after piece in the order of the rings), so an insertion sort is tried first; two doubles that
 // compare equal have the same bits unless they are +0 and -0, so without a zero or a NaN every sort gives
-// the same sequence. With one, or where the insertion would move too much, std::sort sorts them.
-void SortLine(double* v, size_t n) {
-    for (size_t i = 0; i < n; i++)
-        if (v[i] == 0 || v[i] != v[i]) {
+// the same sequence. With one, or where the insertion would move too much, std::sort sorts them; after
+// the insertion gave up on a line, the next lines of the scan go to std::sort straight away.
+struct LineSorter {
+    int skip = 0;
+    void operator()(double* v, size_t n) {
+        if (skip > 0) {
+            skip--;
             std::sort(v, v + n);
             return;
         }
-    const size_t budget = n + 16;
-    size_t moved = 0;
-    for (size_t i = 1; i < n; i++) {
-        const double x = v[i];
-        size_t j = i;
-        while (j > 0 && x < v[j - 1]) {
-            v[j] = v[j - 1];
-            j--;
-            if (++moved > budget) {
-                v[j] = x;
+        for (size_t i = 0; i < n; i++)
+            if (v[i] == 0 || v[i] != v[i]) {
                 std::sort(v, v + n);
                 return;
             }
+        const size_t budget = n + 16;
+        size_t moved = 0;
+        for (size_t i = 1; i < n; i++) {
+            const double x = v[i];
+            size_t j = i;
+            while (j > 0 && x < v[j - 1]) {
+                v[j] = v[j - 1];
+                j--;
+                if (++moved > budget) {
+                    v[j] = x;
+                    std::sort(v, v + n);
+                    skip = 16;
+                    return;
+                }
+            }
+            v[j] = x;
         }
-        v[j] = x;
     }
-}
+};
 
 // The crossings gathered line by line (line lineOf[l] holds xs[bounds[l]] .. xs[bounds[l + 1]] - 1), each
 // line sorted, the last crossing of an odd count dropped, lines with no pair left out: appended to the
@@ -337,6 +347,7 @@ void SortLine(double* v, size_t n) {
 void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& lineOf,
                const std::vector<size_t>& bounds, CDPointArray& crossings, CDWordArray& lineStarts,
                CDPointArray* segmentsOut, CWordArray* segmentCounts, int segmentMode) {
+    LineSorter sortLine;
     size_t total = 0, recorded = 0;
     for (size_t l = 0; l + 1 < bounds.size(); l++) {
         const size_t n = (bounds[l + 1] - bounds[l]) & ~size_t(1);
@@ -356,7 +367,7 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
         for (size_t l = 0; l + 1 < bounds.size(); l++) {
             double* b = xs + bounds[l];
             double* e = xs + bounds[l + 1];
-            SortLine(b, size_t(e - b));
+            sortLine(b, size_t(e - b));
             const size_t n = size_t(e - b) & ~size_t(1);
             if (n < 2)
                 continue;
@@ -396,7 +407,7 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
     for (size_t l = 0; l + 1 < bounds.size(); l++) {
         double* b = xs + bounds[l];
         double* e = xs + bounds[l + 1];
-        SortLine(b, size_t(e - b));
+        sortLine(b, size_t(e - b));
         const size_t n = size_t(e - b) & ~size_t(1);
         if (n < 2)
             continue;
@@ -417,6 +428,7 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
 void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, const double* xs,
                 const std::vector<long long>& lineOf, const std::vector<size_t>& bounds, CDWordArray& lineStarts,
                 CWordArray* segmentCounts, int segmentMode) {
+    LineSorter sortLine;
     size_t total = 0, recorded = 0, widest = 0;
     for (size_t l = 0; l + 1 < bounds.size(); l++) {
         const size_t n = (bounds[l + 1] - bounds[l]) & ~size_t(1);
@@ -431,7 +443,7 @@ void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, const d
     auto take = [&](size_t l, size_t& n) {
         const size_t from = bounds[l], count = bounds[l + 1] - from;
         std::copy(xs + from, xs + from + count, line.data());
-        SortLine(line.data(), count);
+        sortLine(line.data(), count);
         n = count & ~size_t(1);
     };
     if (segmentCounts) {
@@ -579,8 +591,9 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     size_t figures = 0;
     for (int r = m_nLazyFirst; r < m_nLazyEnd; r++)
         figures += m_FigureNum[r];
-    // A Bezier mostly gives one or two parts.
-    pieces.reserve(figures + figures / 2);
+    // Room for a piece per figure (horizontal lines and mark points give none, a Bezier mostly one or two):
+    // the scratch stays small beside the output.
+    pieces.reserve(figures);
     for (int r = m_nLazyFirst; r < m_nLazyEnd; r++) {
         const int first = (int)m_RingStart[r], n = m_FigureNum[r];
         if (n > m_FigureArray.GetSizes() - first)
@@ -604,7 +617,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
                         lowest = std::min(lowest, part.low.y);
                         highest = std::max(highest, part.high.y);
                         if (curves.empty())
-                            curves.reserve(figures);
+                            curves.reserve(figures / 2 + 16);
                         pieces.push_back(Line{part.low, part.high, (int)curves.size()});
                         curves.push_back(Curve{part.lowPara, part.highPara, r, i + k});
                     }
