@@ -419,12 +419,12 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
     lineStarts.Add((DWORD)crossings.GetSize());
 }
 
-// EmitLines for the crossings xs (line l: xs[bounds[l]] ..) placed in the second half of the points
-// dest[base] .. dest[base + bounds.back()), where dest is the crossing list, or with segmentCounts the
-// segments' points: each line's crossings are taken out and sorted as EmitLines sorts them, and what
-// EmitLines appends is written from dest[base] on. Point k written covers at most the crossings before
-// 2 k + 2 - bounds.back() of the second half, which lie before the end of the line being written (its
-// crossings were taken out before), so no crossing is overwritten before it is read.
+// EmitLines for the crossings xs (line l: xs[bounds[l]] ..), which may lie in the second half of the
+// points dest[base] .. dest[base + bounds.back()) (sized so), where dest is the crossing list, or with
+// segmentCounts the segments' points: each line's crossings are taken out and sorted as EmitLines sorts
+// them, and what EmitLines appends is written from dest[base] on. Point k written covers at most the
+// crossings before 2 k + 2 - bounds.back() of the second half, which lie before the end of the line being
+// written (its crossings were taken out before), so no crossing is overwritten before it is read.
 void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, const double* xs,
                 const std::vector<long long>& lineOf, const std::vector<size_t>& bounds, CDWordArray& lineStarts,
                 CWordArray* segmentCounts, int segmentMode) {
@@ -571,15 +571,16 @@ int CGraveRingArray::BucketCrossingsUnlinked(CWnd* progress, CDPointArray& cross
 int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineStarts, double step, double& y0,
                                    Segments* segments) {
     // The pieces as the index would hold them, in its order: lines from the low end to the high end (the
-    // heights of horizontal lines, their first end, apart), and the parts of Beziers (curve: their entry in
-    // `curves`, the rest of what PieceCurve needs to cut them out; -1 for a line).
+    // heights of horizontal lines, their first end, apart), and the parts of Beziers, for which `curves`
+    // holds, in the same order, which piece they are and the rest of what PieceCurve needs to cut them out
+    // (so that a set of lines needs no more than their ends).
     struct Line {
         CDPoint low, high;
-        int curve;
     };
     struct Curve {
         double lowPara, highPara;
         int ring, figure;
+        size_t piece;
     };
     std::vector<Line> pieces;
     std::vector<Curve> curves;
@@ -618,8 +619,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
                         highest = std::max(highest, part.high.y);
                         if (curves.empty())
                             curves.reserve(figures / 2 + 16);
-                        pieces.push_back(Line{part.low, part.high, (int)curves.size()});
-                        curves.push_back(Curve{part.lowPara, part.highPara, r, i + k});
+                        curves.push_back(Curve{part.lowPara, part.highPara, r, i + k, pieces.size()});
+                        pieces.push_back(Line{part.low, part.high});
                     }
                     continue;
                 }
@@ -639,7 +640,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
                 }
                 lowest = std::min(lowest, b.y);
                 highest = std::max(highest, b.y);
-                pieces.push_back(a.y < b.y ? Line{a, b, -1} : Line{b, a, -1});
+                pieces.push_back(a.y < b.y ? Line{a, b} : Line{b, a});
             }
             i += run;
         }
@@ -732,12 +733,26 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         at[i + 1] += at[i];
     for (size_t i = 0; i + 1 < at.size(); i++)
         at[i + 1] += at[i];
-    // The crossings are placed in the second half of the points they end up in (the segments' or the
-    // crossing list's), which EmitPlaced then sorts and writes line by line from the first.
+    // The crossings are placed in a buffer of their own, which EmitPlaced sorts and writes line by line
+    // into the points they end up in (the segments' or the crossing list's) once the pieces are freed.
+    // Where the points take more room than the pieces, the crossings are placed in the second half of
+    // the points instead, which then are allocated first: either way the memory in use at once stays
+    // at the pieces and the larger of the two.
     CDPointArray& dest = segments ? *segments->out : crossings;
     const INT_PTR base = dest.GetSize();
-    dest.SetSize(base + (INT_PTR)at.back());
-    double* const xs = at.back() ? &dest.GetData()[base].x + at.back() : nullptr;
+    const size_t scratch =
+        pieces.capacity() * sizeof(Line) + spans.capacity() * sizeof(Span) + curves.capacity() * sizeof(Curve);
+    const bool packed = sizeof(CDPoint) * at.back() > scratch;
+    std::unique_ptr<double[]> own;
+    double* xs = nullptr;
+    if (packed) {
+        dest.SetSize(base + (INT_PTR)at.back());
+        xs = at.back() ? &dest.GetData()[base].x + at.back() : nullptr;
+    } else {
+        // Every crossing is written below, so the buffer is not cleared first.
+        own.reset(new double[at.back()]);
+        xs = own.get();
+    }
     std::vector<long long> lineOf;
     std::vector<size_t> bounds;
     for (size_t i = 0; i + 1 < at.size(); i++)
@@ -747,14 +762,18 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         }
     bounds.push_back(at.back());
     double* place = xs;
+    size_t nextCurve = 0;
     for (size_t p = 0; p < (size_t)count; p++) {
+        const bool isCurve = nextCurve < curves.size() && curves[nextCurve].piece == p;
+        if (isCurve)
+            nextCurve++;
         const Span span = spans[p];
         if (span.end <= span.first)
             continue;
         const Line& piece = pieces[p];
-        if (piece.curve >= 0) {
+        if (isCurve) {
             // As BucketFromEnters crosses a Bezier piece: cut out of its curve once.
-            const Curve& from = curves[(size_t)piece.curve];
+            const Curve& from = curves[nextCurve - 1];
             tagFIGUREINDEX curve{};
             curve.ring = from.ring;
             curve.figure = from.figure;
@@ -790,6 +809,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     std::vector<Curve>().swap(curves);
     m_CrossRing.SetSize(0);
     m_CrossFigure.SetSize(0);
+    if (!packed)
+        dest.SetSize(base + (INT_PTR)at.back());
     EmitPlaced(scan, dest, base, xs, lineOf, bounds, lineStarts, segments ? segments->counts : nullptr,
                segments ? segments->mode : 0);
     return 1;
