@@ -10,10 +10,11 @@
 //
 // Adding. Add reads each ring of the source in place and cleans it as GetNoPointRing does (zero-length
 // figures dropped, flat Beziers taken as lines), copying what is left into the set once; a ring that the
-// band, a curve or a point that is not finite concerns goes through GetNoPointRing and AddNewRing as
-// before. Rings of lines added so are not indexed at once: their pieces are stored, in ring order, when
-// the index is next read or added to, and a hatch of a set of such rings alone reads its lines straight
-// from the figures (ScanLazyRings).
+// band, an ellipse or arc or a point that is not finite concerns goes through GetNoPointRing and
+// AddNewRing as before. Rings added so (lines and Beziers) are not indexed at once: their pieces are
+// stored, in ring order, when the index is next read or added to, and a hatch of a set of such rings alone
+// reads its pieces straight from the figures (ScanLazyRings), a Bezier cut into the same parts
+// (CutBezier).
 //
 // Sweep. For scan lines y rising, InsertNewFig drops the active pieces that end below y + GEOM_EPS and
 // inserts the pieces of the heights passed that reach above it, each by binary search on its x over the
@@ -96,7 +97,8 @@ void CGraveRingArray::Init(int style) {
     m_dMinY = m_dMaxY = 0;
     m_CrossRing.SetSize(0, 1024);
     m_CrossFigure.SetSize(0, 1024);
-    SetInitBufferSize();
+    // The index buffers are allocated when first written (as after RemoveAll): a set scanned from its
+    // figures never needs them.
 }
 
 CGraveRingArray::~CGraveRingArray() { FreeBuffers(); }
@@ -216,7 +218,7 @@ bool CGraveRingArray::AddPlainRing(const CRingArray& rings, int index) {
     // figure of it, and when the cleaning leaves a figure of a ring of more than one.
     std::vector<unsigned char>& kept = m_KeptScratch;
     kept.resize((size_t)n);
-    bool lines = true, plain = true, keep = true;
+    bool plain = true, keep = true;
     int count = 0;
     for (int i = 0; i < n;) {
         int run = 0;
@@ -253,8 +255,6 @@ bool CGraveRingArray::AddPlainRing(const CRingArray& rings, int index) {
                 return false;
             if (line)
                 plain = false;
-            else if (type != FIG_LINE)
-                lines = false;
             count++;
         }
         i += run;
@@ -341,17 +341,12 @@ bool CGraveRingArray::AddPlainRing(const CRingArray& rings, int index) {
             flush();
         i += run;
     }
-    if (lines) {
-        // Indexed when the index is next read or added to.
-        if (m_nLazyEnd > m_nLazyFirst && m_nLazyEnd != ring)
-            IndexLazyRings();
-        if (m_nLazyEnd <= m_nLazyFirst)
-            m_nLazyFirst = ring;
-        m_nLazyEnd = ring + 1;
-    } else {
-        for (int i = 0; i < count; i++)
-            InsertFig(ring, i, m_FigureArray.GetAt(first + i));
-    }
+    // Indexed when the index is next read or added to.
+    if (m_nLazyEnd > m_nLazyFirst && m_nLazyEnd != ring)
+        IndexLazyRings();
+    if (m_nLazyEnd <= m_nLazyFirst)
+        m_nLazyFirst = ring;
+    m_nLazyEnd = ring + 1;
     AppendRing(first, count);
     return true;
 }
@@ -559,6 +554,22 @@ void CGraveRingArray::InsertLine(int ring, int figure, CDPoint a, CDPoint b) {
 
 void CGraveRingArray::InsertBezier(int ring, int figure, const CDPoint* points) {
     IndexLazyRings();
+    CurvePart parts[4];
+    const int n = CutBezier(points, parts);
+    for (int i = 0; i < n; i++) {
+        tagFIGUREINDEX piece{};
+        piece.ring = ring;
+        piece.figure = figure;
+        piece.low = parts[i].low;
+        piece.high = parts[i].high;
+        piece.lowPara = parts[i].lowPara;
+        piece.highPara = parts[i].highPara;
+        piece.word1 = FIG_BEZIER;
+        StorePiece(piece);
+    }
+}
+
+int CGraveRingArray::CutBezier(const CDPoint* points, CurvePart* parts) {
     CDPoint coef[4], conv[4];
     GetSplinePara(coef, points);
     double t[8], roots[2];
@@ -568,31 +579,40 @@ void CGraveRingArray::InsertBezier(int ring, int figure, const CDPoint* points) 
         t[k++] = roots[i];
     if (std::fabs(6 * coef[0].y) > GEOM_EPS)
         t[k++] = -2 * coef[1].y / (6 * coef[0].y);
+    // The turning points strictly inside (at most three, all finite), sorted, those within GEOM_EPS of the
+    // one kept before dropped, between the two ends: what SortAndAddEnds makes of them, without its
+    // vector.
+    double inner[3];
     int m = 0;
     for (int i = 0; i < k; i++)
-        if (t[i] > GEOM_EPS && t[i] < 1 - GEOM_EPS)
-            t[m++] = t[i];
-    m = SortAndAddEnds(t, m);
-    if (m < 2)
-        return;
+        if (t[i] > GEOM_EPS && t[i] < 1 - GEOM_EPS) {
+            int j = m++;
+            for (; j > 0 && t[i] < inner[j - 1]; j--)
+                inner[j] = inner[j - 1];
+            inner[j] = t[i];
+        }
+    t[0] = 0;
+    int count = 1;
+    for (int i = 0; i < m; i++)
+        if (inner[i] - t[count - 1] >= GEOM_EPS)
+            t[count++] = inner[i];
+    t[count++] = 1;
     GetSplineCtrlPoints(conv, points);
     CDPoint prev = GetSplinePoint(conv, t[0]);
-    for (int i = 0; i + 1 < m; i++) {
+    int made = 0;
+    for (int i = 0; i + 1 < count; i++) {
         const CDPoint cur = GetSplinePoint(conv, t[i + 1]);
         if (std::fabs(prev.y - cur.y) >= GEOM_EPS) {
-            tagFIGUREINDEX piece{};
-            piece.ring = ring;
-            piece.figure = figure;
+            CurvePart& part = parts[made++];
             const bool firstLow = prev.y < cur.y;
-            piece.low = firstLow ? prev : cur;
-            piece.high = firstLow ? cur : prev;
-            piece.lowPara = firstLow ? t[i] : t[i + 1];
-            piece.highPara = firstLow ? t[i + 1] : t[i];
-            piece.word1 = FIG_BEZIER;
-            StorePiece(piece);
+            part.low = firstLow ? prev : cur;
+            part.high = firstLow ? cur : prev;
+            part.lowPara = firstLow ? t[i] : t[i + 1];
+            part.highPara = firstLow ? t[i + 1] : t[i];
         }
         prev = cur;
     }
+    return made;
 }
 
 // The buffers hold plain records and grow with realloc: a large block is remapped rather than copied, and

@@ -301,13 +301,53 @@ bool UnsureHeights(const ScanLines& scan, long long lines, long long linesBound,
     return true;
 }
 
+// Sorts v[0 .. n) into the order std::sort gives. The crossings of a line mostly arrive nearly in order
+// (piece after piece in the order of the rings), so an insertion sort is tried first; two doubles that
+// compare equal have the same bits unless they are +0 and -0, so without a zero or a NaN every sort gives
+// the same sequence. With one, or where the insertion would move too much, std::sort sorts them; after
+// the insertion gave up on a line, the next lines of the scan go to std::sort straight away.
+struct LineSorter {
+    int skip = 0;
+    void operator()(double* v, size_t n) {
+        if (skip > 0) {
+            skip--;
+            std::sort(v, v + n);
+            return;
+        }
+        for (size_t i = 0; i < n; i++)
+            if (v[i] == 0 || v[i] != v[i]) {
+                std::sort(v, v + n);
+                return;
+            }
+        const size_t budget = n + 16;
+        size_t moved = 0;
+        for (size_t i = 1; i < n; i++) {
+            const double x = v[i];
+            size_t j = i;
+            while (j > 0 && x < v[j - 1]) {
+                v[j] = v[j - 1];
+                j--;
+                if (++moved > budget) {
+                    v[j] = x;
+                    std::sort(v, v + n);
+                    skip = 16;
+                    return;
+                }
+            }
+            v[j] = x;
+        }
+    }
+};
+
 // The crossings gathered line by line (line lineOf[l] holds xs[bounds[l]] .. xs[bounds[l + 1]] - 1), each
 // line sorted, the last crossing of an odd count dropped, lines with no pair left out: appended to the
 // crossing list and the line starts, or with segments as the segments of output mode 0 (a pair closer
-// than GEOM_EPS gives none).
+// than GEOM_EPS gives none) or mode 1 (the same pairs, every other line from the right end, each pair
+// from its end that comes first in the line's direction), as GetDrawLines makes them from the list.
 void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& lineOf,
                const std::vector<size_t>& bounds, CDPointArray& crossings, CDWordArray& lineStarts,
-               CDPointArray* segmentsOut, CWordArray* segmentCounts) {
+               CDPointArray* segmentsOut, CWordArray* segmentCounts, int segmentMode) {
+    LineSorter sortLine;
     size_t total = 0, recorded = 0;
     for (size_t l = 0; l + 1 < bounds.size(); l++) {
         const size_t n = (bounds[l + 1] - bounds[l]) & ~size_t(1);
@@ -322,20 +362,38 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
         counts.SetSize(firstCount + (INT_PTR)(total / 2));
         CDPoint* o = out.GetData() + first;
         WORD* w = counts.GetData() + firstCount;
+        const bool alternate = segmentMode == 1;
+        size_t line = 0;
         for (size_t l = 0; l + 1 < bounds.size(); l++) {
             double* b = xs + bounds[l];
             double* e = xs + bounds[l + 1];
-            std::sort(b, e);
+            sortLine(b, size_t(e - b));
             const size_t n = size_t(e - b) & ~size_t(1);
             if (n < 2)
                 continue;
             const double y = scan.Line(lineOf[l]);
-            for (size_t i = 0; i < n; i += 2)
-                if (std::fabs(b[i + 1] - b[i]) >= GEOM_EPS) {
-                    *o++ = CDPoint(b[i], y);
-                    *o++ = CDPoint(b[i + 1], y);
-                    *w++ = 2;
-                }
+            if (!alternate) {
+                for (size_t i = 0; i < n; i += 2)
+                    if (std::fabs(b[i + 1] - b[i]) >= GEOM_EPS) {
+                        *o++ = CDPoint(b[i], y);
+                        *o++ = CDPoint(b[i + 1], y);
+                        *w++ = 2;
+                    }
+                continue;
+            }
+            // Mode 1 measures a pair by the distance of its two points (GetDistPtToPt) and orders it by x.
+            const double dy = y - y;
+            const bool ltr = (line++ & 1) == 0;
+            for (size_t j = 0; j + 1 < n; j += 2) {
+                const double xa = ltr ? b[j] : b[n - 1 - j], xb = ltr ? b[j + 1] : b[n - 2 - j];
+                const double dx = xa - xb;
+                if (std::sqrt(dx * dx + dy * dy) < GEOM_EPS)
+                    continue;
+                const bool aFirst = ltr ? xa < xb : xa > xb;
+                *o++ = CDPoint(aFirst ? xa : xb, y);
+                *o++ = CDPoint(aFirst ? xb : xa, y);
+                *w++ = 2;
+            }
         }
         out.SetSize(o - out.GetData());
         counts.SetSize(w - counts.GetData());
@@ -349,7 +407,7 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
     for (size_t l = 0; l + 1 < bounds.size(); l++) {
         double* b = xs + bounds[l];
         double* e = xs + bounds[l + 1];
-        std::sort(b, e);
+        sortLine(b, size_t(e - b));
         const size_t n = size_t(e - b) & ~size_t(1);
         if (n < 2)
             continue;
@@ -359,6 +417,88 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
             *out++ = CDPoint(b[i], y);
     }
     lineStarts.Add((DWORD)crossings.GetSize());
+}
+
+// EmitLines for the crossings xs (line l: xs[bounds[l]] ..), which may lie in the second half of the
+// points dest[base] .. dest[base + bounds.back()) (sized so), where dest is the crossing list, or with
+// segmentCounts the segments' points: each line's crossings are taken out and sorted as EmitLines sorts
+// them, and what EmitLines appends is written from dest[base] on. Point k written covers at most the
+// crossings before 2 k + 2 - bounds.back() of the second half, which lie before the end of the line being
+// written (its crossings were taken out before), so no crossing is overwritten before it is read.
+void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, const double* xs,
+                const std::vector<long long>& lineOf, const std::vector<size_t>& bounds, CDWordArray& lineStarts,
+                CWordArray* segmentCounts, int segmentMode) {
+    LineSorter sortLine;
+    size_t total = 0, recorded = 0, widest = 0;
+    for (size_t l = 0; l + 1 < bounds.size(); l++) {
+        const size_t n = (bounds[l + 1] - bounds[l]) & ~size_t(1);
+        widest = std::max(widest, bounds[l + 1] - bounds[l]);
+        if (n >= 2)
+            total += n, recorded++;
+    }
+    std::vector<double> line(widest);
+    CDPoint* const points = dest.GetData() + base;
+    CDPoint* o = points;
+    // The crossings of line l, sorted, in line[0 .. n) (the last of an odd count left out of n).
+    auto take = [&](size_t l, size_t& n) {
+        const size_t from = bounds[l], count = bounds[l + 1] - from;
+        std::copy(xs + from, xs + from + count, line.data());
+        sortLine(line.data(), count);
+        n = count & ~size_t(1);
+    };
+    if (segmentCounts) {
+        CWordArray& counts = *segmentCounts;
+        const INT_PTR firstCount = counts.GetSize();
+        counts.SetSize(firstCount + (INT_PTR)(total / 2));
+        WORD* w = counts.GetData() + firstCount;
+        const bool alternate = segmentMode == 1;
+        size_t recordedLine = 0;
+        for (size_t l = 0; l + 1 < bounds.size(); l++) {
+            size_t n;
+            take(l, n);
+            if (n < 2)
+                continue;
+            const double* b = line.data();
+            const double y = scan.Line(lineOf[l]);
+            if (!alternate) {
+                for (size_t i = 0; i < n; i += 2)
+                    if (std::fabs(b[i + 1] - b[i]) >= GEOM_EPS) {
+                        *o++ = CDPoint(b[i], y);
+                        *o++ = CDPoint(b[i + 1], y);
+                        *w++ = 2;
+                    }
+                continue;
+            }
+            const double dy = y - y;
+            const bool ltr = (recordedLine++ & 1) == 0;
+            for (size_t j = 0; j + 1 < n; j += 2) {
+                const double xa = ltr ? b[j] : b[n - 1 - j], xb = ltr ? b[j + 1] : b[n - 2 - j];
+                const double dx = xa - xb;
+                if (std::sqrt(dx * dx + dy * dy) < GEOM_EPS)
+                    continue;
+                const bool aFirst = ltr ? xa < xb : xa > xb;
+                *o++ = CDPoint(aFirst ? xa : xb, y);
+                *o++ = CDPoint(aFirst ? xb : xa, y);
+                *w++ = 2;
+            }
+        }
+        dest.SetSize(o - dest.GetData());
+        counts.SetSize(w - counts.GetData());
+        return;
+    }
+    lineStarts.SetSize(lineStarts.GetSize(), (INT_PTR)recorded + 2);
+    for (size_t l = 0; l + 1 < bounds.size(); l++) {
+        size_t n;
+        take(l, n);
+        if (n < 2)
+            continue;
+        lineStarts.Add((DWORD)(o - dest.GetData()));
+        const double y = scan.Line(lineOf[l]);
+        for (size_t i = 0; i < n; i++)
+            *o++ = CDPoint(line[i], y);
+    }
+    dest.SetSize(o - dest.GetData(), (INT_PTR)total + 2);
+    lineStarts.Add((DWORD)dest.GetSize());
 }
 
 } // namespace
@@ -430,12 +570,20 @@ int CGraveRingArray::BucketCrossingsUnlinked(CWnd* progress, CDPointArray& cross
 
 int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineStarts, double step, double& y0,
                                    Segments* segments) {
-    // The lines as the index would hold them: pieces from the low end to the high end, the heights of
-    // horizontal lines (their first end) apart.
+    // The pieces as the index would hold them, in its order: lines from the low end to the high end (the
+    // heights of horizontal lines, their first end, apart), and the parts of Beziers, for which `curves`
+    // holds, in the same order, which piece they are and the rest of what PieceCurve needs to cut them out
+    // (so that a set of lines needs no more than their ends).
     struct Line {
         CDPoint low, high;
     };
+    struct Curve {
+        double lowPara, highPara;
+        int ring, figure;
+        size_t piece;
+    };
     std::vector<Line> pieces;
+    std::vector<Curve> curves;
     std::vector<double> flats;
     double lowest = 0, highest = 0;
     bool any = false;
@@ -444,6 +592,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     size_t figures = 0;
     for (int r = m_nLazyFirst; r < m_nLazyEnd; r++)
         figures += m_FigureNum[r];
+    // Room for a piece per figure (horizontal lines and mark points give none, a Bezier mostly one or two):
+    // the scratch stays small beside the output.
     pieces.reserve(figures);
     for (int r = m_nLazyFirst; r < m_nLazyEnd; r++) {
         const int first = (int)m_RingStart[r], n = m_FigureNum[r];
@@ -456,8 +606,27 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
                 INT16 type;
                 std::memcpy(&type, at, sizeof type);
+                if (type == FIG_BEZIER) {
+                    CDPoint points[4];
+                    std::memcpy(points, at + offsetof(tagFIGURE, pt), sizeof points);
+                    CurvePart parts[4];
+                    const int made = CutBezier(points, parts);
+                    for (int c = 0; c < made; c++) {
+                        const CurvePart& part = parts[c];
+                        if (!any)
+                            lowest = part.low.y, highest = part.high.y, any = true;
+                        lowest = std::min(lowest, part.low.y);
+                        highest = std::max(highest, part.high.y);
+                        if (curves.empty())
+                            curves.reserve(figures / 2 + 16);
+                        curves.push_back(Curve{part.lowPara, part.highPara, r, i + k, pieces.size()});
+                        pieces.push_back(Line{part.low, part.high});
+                    }
+                    continue;
+                }
+                // Other figures (mark points) are not indexed.
                 if (type != FIG_LINE)
-                    return -1;
+                    continue;
                 CDPoint a, b;
                 std::memcpy(&a, at + offsetof(tagFIGURE, pt), sizeof a);
                 std::memcpy(&b, at + offsetof(tagFIGURE, pt) + 3 * sizeof(CDPoint), sizeof b);
@@ -564,8 +733,26 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         at[i + 1] += at[i];
     for (size_t i = 0; i + 1 < at.size(); i++)
         at[i + 1] += at[i];
-    // Every crossing is written below, so the array is not cleared first.
-    std::unique_ptr<double[]> xs(new double[at.back()]);
+    // The crossings are placed in a buffer of their own, which EmitPlaced sorts and writes line by line
+    // into the points they end up in (the segments' or the crossing list's) once the pieces are freed.
+    // Where the points take more room than the pieces, the crossings are placed in the second half of
+    // the points instead, which then are allocated first: either way the memory in use at once stays
+    // at the pieces and the larger of the two.
+    CDPointArray& dest = segments ? *segments->out : crossings;
+    const INT_PTR base = dest.GetSize();
+    const size_t scratch =
+        pieces.capacity() * sizeof(Line) + spans.capacity() * sizeof(Span) + curves.capacity() * sizeof(Curve);
+    const bool packed = sizeof(CDPoint) * at.back() > scratch;
+    std::unique_ptr<double[]> own;
+    double* xs = nullptr;
+    if (packed) {
+        dest.SetSize(base + (INT_PTR)at.back());
+        xs = at.back() ? &dest.GetData()[base].x + at.back() : nullptr;
+    } else {
+        // Every crossing is written below, so the buffer is not cleared first.
+        own.reset(new double[at.back()]);
+        xs = own.get();
+    }
     std::vector<long long> lineOf;
     std::vector<size_t> bounds;
     for (size_t i = 0; i + 1 < at.size(); i++)
@@ -574,12 +761,43 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             bounds.push_back(at[i]);
         }
     bounds.push_back(at.back());
-    double* place = xs.get();
+    double* place = xs;
+    size_t nextCurve = 0;
     for (size_t p = 0; p < (size_t)count; p++) {
+        const bool isCurve = nextCurve < curves.size() && curves[nextCurve].piece == p;
+        if (isCurve)
+            nextCurve++;
         const Span span = spans[p];
         if (span.end <= span.first)
             continue;
         const Line& piece = pieces[p];
+        if (isCurve) {
+            // As BucketFromEnters crosses a Bezier piece: cut out of its curve once.
+            const Curve& from = curves[nextCurve - 1];
+            tagFIGUREINDEX curve{};
+            curve.ring = from.ring;
+            curve.figure = from.figure;
+            curve.low = piece.low;
+            curve.high = piece.high;
+            curve.lowPara = from.lowPara;
+            curve.highPara = from.highPara;
+            curve.word1 = FIG_BEZIER;
+            CDPoint part[4];
+            bool cut = false;
+            for (long long j = span.first; j < span.end; j++) {
+                const double y = scan.Line(j);
+                double x;
+                if (std::fabs(curve.low.y - y) < GEOM_EPS) {
+                    x = curve.low.x;
+                } else {
+                    if (!cut)
+                        PieceCurve(curve, part), cut = true;
+                    x = PieceCurveCrossing(curve, part, y);
+                }
+                place[at[(size_t)j]++] = x;
+            }
+            continue;
+        }
         const double lx = piece.low.x, ly = piece.low.y, dx = piece.high.x - lx, dy = piece.high.y - ly;
         for (long long j = span.first; j < span.end; j++) {
             const double y = scan.Line(j);
@@ -588,10 +806,13 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     }
     std::vector<Span>().swap(spans);
     std::vector<Line>().swap(pieces);
+    std::vector<Curve>().swap(curves);
     m_CrossRing.SetSize(0);
     m_CrossFigure.SetSize(0);
-    EmitLines(scan, xs.get(), lineOf, bounds, crossings, lineStarts, segments ? segments->out : nullptr,
-              segments ? segments->counts : nullptr);
+    if (!packed)
+        dest.SetSize(base + (INT_PTR)at.back());
+    EmitPlaced(scan, dest, base, xs, lineOf, bounds, lineStarts, segments ? segments->counts : nullptr,
+               segments ? segments->mode : 0);
     return 1;
 }
 
@@ -727,17 +948,23 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
     std::vector<Span>().swap(spans);
 
     EmitLines(ScanLines(y0, step), xs.data(), lineOf, bounds, crossings, lineStarts, segments ? segments->out : nullptr,
-              segments ? segments->counts : nullptr);
+              segments ? segments->counts : nullptr, segments ? segments->mode : 0);
     return 1;
 }
 
 bool CGraveRingArray::KeepFiniteOutput(CDPointArray& out, INT_PTR first, CWordArray& counts, INT_PTR firstCount) {
     // x - x is 0 for a finite x and NaN otherwise, so the sum is 0 only when every point is finite.
+    // Four sums that do not wait on each other; each stays 0 unless a NaN joins it.
     const CDPoint* p = out.GetData();
-    double sumX = 0, sumY = 0;
-    for (INT_PTR i = first; i < out.GetSize(); i++)
-        sumX += p[i].x - p[i].x, sumY += p[i].y - p[i].y;
-    if (sumX + sumY == 0)
+    double sums[4] = {0, 0, 0, 0};
+    INT_PTR i = first;
+    for (; i + 1 < out.GetSize(); i += 2) {
+        sums[0] += p[i].x - p[i].x, sums[1] += p[i].y - p[i].y;
+        sums[2] += p[i + 1].x - p[i + 1].x, sums[3] += p[i + 1].y - p[i + 1].y;
+    }
+    for (; i < out.GetSize(); i++)
+        sums[0] += p[i].x - p[i].x, sums[1] += p[i].y - p[i].y;
+    if ((sums[0] + sums[1]) + (sums[2] + sums[3]) == 0)
         return true;
     out.SetSize(first);
     counts.SetSize(firstCount);
@@ -772,8 +999,8 @@ int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray&
     CDWordArray lineStarts;
     const INT_PTR first = out.GetSize(), firstCount = counts.GetSize();
     // Without a progress window, the scan writes the segments of mode 0 itself.
-    Segments direct{&out, &counts};
-    Segments* segments = mode == 0 && !progress ? &direct : nullptr;
+    Segments direct{&out, &counts, mode};
+    Segments* segments = (mode == 0 || mode == 1) && !progress ? &direct : nullptr;
     // A set filled and hatched once needs no height index.
     double y0 = 0;
     const int unlinked = BucketCrossingsUnlinked(progress, crossings, lineStarts, step, y0, segments);

@@ -183,11 +183,12 @@ protected:
     // The same crossings and line starts as ScanCrossings, found piece by piece and sorted along each line
     // rather than read off the active list; the crossing words (m_CrossRing, m_CrossFigure) are left empty.
     // For the outputs that use the crossings alone.
-    // Where a scan may write the segments of output mode 0 itself (in the hatch frame) instead of the
+    // Where a scan may write the segments of output mode 0 or 1 itself (in the hatch frame) instead of the
     // crossing list and line starts.
     struct Segments {
         CDPointArray* out;
         CWordArray* counts;
+        int mode; // 0: all left to right; 1: lines with crossings alternately left to right and back
     };
     int BucketCrossings(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0, double step,
                         Segments* segments = nullptr);
@@ -284,7 +285,7 @@ private:
     // InsertLine for the n lines of ring `ring` that start at figure `first` of the set (InsertFig for a
     // figure that is not a line).
     void IndexLines(int ring, int first, int n);
-    // Rings m_nLazyFirst .. m_nLazyEnd - 1, consecutive and all lines, added in place, whose pieces and
+    // Rings m_nLazyFirst .. m_nLazyEnd - 1, consecutive, added in place, whose pieces and
     // heights are not stored yet: every operation that reads or adds to the index stores them first
     // (IndexLazyRings), so the pieces keep the order of the rings; the scan of a set that holds nothing
     // else reads them from the figures instead (ScanLazyRings).
@@ -297,6 +298,14 @@ private:
     int ScanLazyRings(CDPointArray& crossings, CDWordArray& lineStarts, double step, double& y0,
                       Segments* segments);
     void StorePiece(tagFIGUREINDEX& piece);
+    // The y-monotone parts of a Bezier as InsertBezier indexes them, in the order of the curve (parts
+    // less than GEOM_EPS high are left out): their ends, low end first, and curve parameters. Returns their
+    // count (at most 4).
+    struct CurvePart {
+        CDPoint low, high;
+        double lowPara, highPara;
+    };
+    static int CutBezier(const CDPoint* points, CurvePart* parts);
     // The zigzag walk of a block from its entry segment; see hatchlink.cpp.
     void WalkBlock(CDPointArray& out, const tagCONTHATCHLINE& block, int extra, bool appendEntry,
                    const CDPointArray& crossings, const CDWordArray& lineStarts,

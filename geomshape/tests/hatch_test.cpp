@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -301,6 +302,60 @@ void AddComb(CRingArray& s, double below) {
 
 } // namespace
 
+// Letter-like rings of Beziers and lines, added in place by the fill: a round ring whose top, bottom and
+// side points lie on whole millimetres, a hole in it running the other way, an S bend (a turn of its
+// curvature inside), a bump whose ends lie level, a mark point after a Bezier, and a ring of lines.
+void AddCurveRings(CRingArray& s) {
+    auto bezier = [](CDPoint a, CDPoint b, CDPoint c, CDPoint d) {
+        tagFIGURE f;
+        f.type = FIG_BEZIER;
+        f.pt[0] = a, f.pt[1] = b, f.pt[2] = c, f.pt[3] = d;
+        return f;
+    };
+    auto line = [](CDPoint a, CDPoint b) {
+        tagFIGURE f;
+        f.type = FIG_LINE;
+        f.pt[0] = f.pt[1] = a;
+        f.pt[2] = f.pt[3] = b;
+        return f;
+    };
+    auto round = [&](CDPoint c, double r, bool back) {
+        const double k = 0.5522847498 * r;
+        CFigureArray f;
+        std::vector<tagFIGURE> q = {
+            bezier({c.x + r, c.y}, {c.x + r, c.y + k}, {c.x + k, c.y + r}, {c.x, c.y + r}),
+            bezier({c.x, c.y + r}, {c.x - k, c.y + r}, {c.x - r, c.y + k}, {c.x - r, c.y}),
+            bezier({c.x - r, c.y}, {c.x - r, c.y - k}, {c.x - k, c.y - r}, {c.x, c.y - r}),
+            bezier({c.x, c.y - r}, {c.x + k, c.y - r}, {c.x + r, c.y - k}, {c.x + r, c.y}),
+        };
+        if (back) {
+            std::reverse(q.begin(), q.end());
+            for (tagFIGURE& b : q) {
+                std::swap(b.pt[0], b.pt[3]);
+                std::swap(b.pt[1], b.pt[2]);
+            }
+        }
+        for (const tagFIGURE& b : q)
+            f.Add(b);
+        s.AddNewRing(f);
+    };
+    round(CDPoint(5, 5), 2, false);
+    round(CDPoint(5, 5), 1, true);
+    CFigureArray bend;
+    bend.Add(bezier({10, 0.3}, {14, 2}, {8, 4}, {12, 6.2}));
+    tagFIGURE mark;
+    mark.type = FIG_POINT;
+    mark.pt[0] = mark.pt[1] = mark.pt[2] = mark.pt[3] = CDPoint(12, 6.2);
+    bend.Add(mark);
+    bend.Add(line({12, 6.2}, {10, 0.3}));
+    s.AddNewRing(bend);
+    CFigureArray bump;
+    bump.Add(bezier({20, 1}, {21, 3}, {23, 3}, {24, 1}));
+    bump.Add(line({24, 1}, {20, 1}));
+    s.AddNewRing(bump);
+    AddBox(s, 15, 8, 19, 2);
+}
+
 // The bucketed scan finds the very crossings of the sweep: curves, holes, rings crossing themselves and
 // each other, vertices and horizontal edges exactly on scan lines, turned hatch frames, far-apart parts.
 TEST(HatchOutput, BucketedScanEqualsTheSweep) {
@@ -343,6 +398,14 @@ TEST(HatchOutput, BucketedScanEqualsTheSweep) {
              s.AddRdRect(CDPoint(-6, -6), CDPoint(6, 6), 2, 0, 1);
          }},
         {"heights merged in runs about a line", 0, 1, [](CRingArray& s) { AddComb(s, 20 * GEOM_EPS); }},
+        {"boxes added from right to left (each line's crossings come in reverse order)", 0, 0.25,
+         [](CRingArray& s) {
+             for (int i = 60; i > 0; i--)
+                 AddBox(s, 1.5 * i, 4 + 0.01 * i, 1.5 * i + 1, 0.3);
+         }},
+        {"rings of Beziers, ends and turning points on the lines", 0, 1, AddCurveRings},
+        {"rings of Beziers", 0, 0.05, AddCurveRings},
+        {"rings of Beziers turned 30 degrees", 30, 0.1, AddCurveRings},
         {"heights crowding a line", 0, 1, [](CRingArray& s) { AddComb(s, 0.001); }, -1},
     };
     ProgressWnd window;
@@ -369,19 +432,28 @@ TEST(HatchOutput, BucketedScanEqualsTheSweep) {
         ASSERT_EQ(ca.GetSize(), cb.GetSize()) << c.name;
         for (INT_PTR i = 0; i < a.GetSize(); i++)
             ASSERT_TRUE(a[i].x == b[i].x && a[i].y == b[i].y) << c.name << " point " << i;
-        // With a progress window the segments come from the crossing list: the same ones.
-        BothScans reported;
-        reported.SetGraveAngle(c.angle);
-        reported.Add(drawing);
-        CDPointArray r;
-        CWordArray cr;
-        ASSERT_EQ(reported.GetDrawLines(&window, r, cr, 0, c.step, 0, 0), 1) << c.name;
-        ASSERT_EQ(r.GetSize(), a.GetSize()) << c.name;
-        ASSERT_EQ(cr.GetSize(), ca.GetSize()) << c.name;
-        for (INT_PTR i = 0; i < a.GetSize(); i++)
-            ASSERT_TRUE(a[i].x == r[i].x && a[i].y == r[i].y) << c.name << " point " << i;
-        for (INT_PTR i = 0; i < ca.GetSize(); i++)
-            ASSERT_EQ(ca[i], cr[i]) << c.name;
+        // With a progress window the segments come from the crossing list: the same ones, in one direction
+        // (mode 0) and alternating (mode 1).
+        for (const int mode : {0, 1}) {
+            BothScans direct, reported;
+            for (BothScans* h : {&direct, &reported}) {
+                h->SetGraveAngle(c.angle);
+                h->Add(drawing);
+            }
+            CDPointArray d, r;
+            CWordArray cd, cr;
+            ASSERT_EQ(direct.GetDrawLines(nullptr, d, cd, 0, c.step, 0, mode), 1) << c.name;
+            ASSERT_EQ(reported.GetDrawLines(&window, r, cr, 0, c.step, 0, mode), 1) << c.name;
+            if (mode == 0) {
+                ASSERT_EQ(d.GetSize(), a.GetSize()) << c.name;
+            }
+            ASSERT_EQ(r.GetSize(), d.GetSize()) << c.name << " mode " << mode;
+            ASSERT_EQ(cr.GetSize(), cd.GetSize()) << c.name << " mode " << mode;
+            for (INT_PTR i = 0; i < d.GetSize(); i++)
+                ASSERT_TRUE(std::memcmp(&d[i], &r[i], sizeof(CDPoint)) == 0) << c.name << " mode " << mode << " point " << i;
+            for (INT_PTR i = 0; i < cd.GetSize(); i++)
+                ASSERT_EQ(cd[i], cr[i]) << c.name << " mode " << mode;
+        }
     }
     window.DestroyWindow();
 }
@@ -430,8 +502,13 @@ TEST(HatchOutput, FilledRingsAreTheCleanedRings) {
         {},
         {line({30, 0}, {34, 0}), line({34, 0}, {34, 3}), line({34, 3}, {30, 0})},
     };
-    auto build = [&](CRingArray& s, bool refused) {
+    // oldWay: with the rings that go through GetNoPointRing and AddNewRing (the collapsed Bezier alone
+    // and an ellipse), so that the rings added in place are indexed; without them the hatch reads the
+    // rings from their figures.
+    auto build = [&](CRingArray& s, bool refused, bool oldWay) {
         for (const Ring& r : rings) {
+            if (!oldWay && &r == &rings[4])
+                continue;
             CFigureArray figs;
             for (const tagFIGURE& f : r)
                 figs.Add(f);
@@ -448,7 +525,8 @@ TEST(HatchOutput, FilledRingsAreTheCleanedRings) {
         figs.Add(line({44, 0}, {44, 3}));
         figs.Add(line({44, 3}, {40, 0}));
         s.AddNewRing(figs);
-        s.AddEllipse(CDPoint(50, 2), 3, 2, 0.3);
+        if (oldWay)
+            s.AddEllipse(CDPoint(50, 2), 3, 2, 0.3);
         if (refused) {
             CFigureArray bad;
             bad.Add(line({60, 0}, {64, nan}));
@@ -456,10 +534,10 @@ TEST(HatchOutput, FilledRingsAreTheCleanedRings) {
             s.AddNewRing(bad);
         }
     };
-    for (const bool refused : {false, true})
+    for (const auto& [refused, oldWay] : {std::pair{false, false}, std::pair{false, true}, std::pair{true, true}})
         for (const double angle : {0.0, 30.0, 90.0}) {
             CRingArray drawing;
-            build(drawing, refused);
+            build(drawing, refused, oldWay);
             CGraveRingArray filled, cleaned;
             filled.SetGraveAngle(angle);
             cleaned.SetGraveAngle(angle);
@@ -468,7 +546,8 @@ TEST(HatchOutput, FilledRingsAreTheCleanedRings) {
             for (int i = 0; i < drawing.GetRingNumbers(); i++)
                 if (drawing.GetNoPointRing(clean, i) >= 1)
                     cleaned.AddNewRing(clean);
-            const std::string what = std::string(refused ? "refused, " : "") + std::to_string(angle);
+            const std::string what =
+                std::string(refused ? "refused, " : "") + (oldWay ? "" : "in place, ") + std::to_string(angle);
             ASSERT_EQ(filled.GetRingNumbers(), cleaned.GetRingNumbers()) << what;
             ASSERT_EQ(filled.m_FigureArray.GetSizes(), cleaned.m_FigureArray.GetSizes()) << what;
             for (int r = 0; r < filled.GetRingNumbers(); r++) {
