@@ -291,7 +291,6 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
     ar.CheckBytesLeft((ULONGLONG)count * kHeadBytes);
     // Room follows the ids the body really holds; the next id is only remembered.
     m_elements.clear();
-    std::vector<tagFIGURE> buffer;
     for (int k = 0; k < count; ++k) {
         int id = 0, set = 0, page = 0;
         unsigned attr = 0, bytes = 0;
@@ -327,12 +326,16 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
                 used += 8;
                 if (n < 1 || n > RING_MAX_FIGURES || (ULONGLONG)n * 70 > bytes - used)
                     Fail(CArchiveException::badIndex);
-                buffer.resize((size_t)n);
-                if (ar.Read(buffer.data(), 70u * n) != 70u * n)
-                    Fail(CArchiveException::endOfFile);
                 used += 70u * n;
-                // The ring's figures go into the element's array as one run, as AddNewRing would add them.
-                const int first = ra.m_FigureArray.AddRun(buffer.data(), n);
+                // The ring's figures are read straight into the element's array as one run, as AddNewRing
+                // would add them.
+                bool shortRead = false;
+                const int first = ra.m_FigureArray.AddRunFilled(n, [&](void* to, int run) {
+                    shortRead = ar.Read(to, 70u * run) != 70u * run;
+                    return !shortRead;
+                });
+                if (shortRead)
+                    Fail(CArchiveException::endOfFile);
                 if (first == STRUCT_COLLECT_FAILED)
                     AfxThrowMemoryException();
                 ra.m_RingStart.Add((DWORD)first);
