@@ -132,13 +132,14 @@ void CEleSet::Serialize(CArchive& ar) {
                 for (int r = 0; r < g->rings.GetRingNumbers(); ++r) {
                     const int n = g->rings.GetRingFigureNumber(r);
                     ar << n << g->rings.GetRingAttr(r);
-                    // The figures lie one after the other within a block: written a run at a time.
+                    // The figures lie one after the other within a block: written a run at a time, from
+                    // where they lie (the set does not change while it is stored).
                     const int first = (int)g->rings.m_RingStart[r];
                     for (int i = 0; i < n;) {
                         int run = 0;
                         const void* at = g->rings.m_FigureArray.GetRunAt(first + i, run);
                         run = std::min(run, n - i);
-                        ar.Write(at, (UINT)(run * sizeof(tagFIGURE)));
+                        ar.WriteHeld(at, (UINT)(run * sizeof(tagFIGURE)));
                         i += run;
                     }
                 }
@@ -191,6 +192,8 @@ void CEleSet::Serialize(CArchive& ar) {
             if (borders)
                 WriteBorder(ar, id);
         }
+        // The figures written from where they lie go out now, before the caller may change the set.
+        ar.Flush();
         m_bodyVersion = version;
         return;
     }
