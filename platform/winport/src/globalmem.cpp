@@ -1,4 +1,5 @@
 #include "winport/globalmem.h"
+#include "winport/keptpages.h"
 #include "winport/lasterror.h"
 
 #include <fcntl.h>
@@ -99,7 +100,7 @@ public:
 private:
     static constexpr size_t kReservation = size_t(1) << 30;
     static constexpr size_t kHeldBack = size_t(16) << 20;
-    static constexpr size_t kWarmHeld = size_t(256) << 20;
+    static constexpr size_t kWarmHeld = size_t(1) << 30;
     struct Region {
         char* at;
         size_t bytes;
@@ -110,16 +111,19 @@ private:
         std::vector<Region> written;
         size_t writtenBytes = 0;
     };
-    // The most written bytes that released regions may keep: kWarmHeld, at most a 32nd of the machine's memory.
-    static size_t WarmLimit() {
-        static const size_t limit = [] {
+    // The most written bytes that released regions may keep: kWarmHeld, at most a 16th of the machine's memory.
+public:
+    static std::atomic<size_t>& WarmLimit() {
+        static std::atomic<size_t> limit{[] {
             const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
             if (pages <= 0 || page <= 0)
                 return size_t(0);
-            return std::min(kWarmHeld, (size_t)pages / 32 * (size_t)page);
-        }();
+            return std::min(kWarmHeld, (size_t)pages / 16 * (size_t)page);
+        }()};
         return limit;
     }
+
+private:
     // The runs of pages of [at, at + bytes) that were written (present, or swapped out); false when the page
     // map cannot be read.
     static bool WrittenPages(char* at, size_t bytes, std::vector<Region>& runs, size_t& total) {
@@ -150,11 +154,12 @@ private:
         return true;
     }
     bool KeepWarm(char* at, size_t bytes) {
-        if (WarmLimit() == 0 || m_warmBytes >= WarmLimit())
+        const size_t limit = WarmLimit();
+        if (limit == 0 || m_warmBytes >= limit)
             return false;
         Warm warm;
         warm.at = at;
-        if (!WrittenPages(at, bytes, warm.written, warm.writtenBytes) || m_warmBytes + warm.writtenBytes > WarmLimit())
+        if (!WrittenPages(at, bytes, warm.written, warm.writtenBytes) || m_warmBytes + warm.writtenBytes > limit)
             return false;
         m_warmBytes += warm.writtenBytes;
         m_warm[bytes].push_back(std::move(warm));
@@ -241,6 +246,8 @@ Block* FindLocked(HGLOBAL mem) {
 }
 
 } // namespace
+
+size_t winport::SetKeptPageLimit(size_t bytes) { return PageReserve::WarmLimit().exchange(bytes); }
 
 void winport::FailNextGlobalAlloc(int count) { g_failNext = count > 0 ? count : 0; }
 

@@ -1,4 +1,5 @@
 #include "wintestdir.h"
+#include "winport/keptpages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -137,7 +138,7 @@ TEST(GlobalMemory, MoveableBlocksLockAndFailOnRequest) {
 
 // Committed pages read as zeros, cost memory only where written, and a released region handed out again
 // for the same size reads as zeros once more.
-TEST(GlobalMemory, VirtualPagesReadAsZerosAndAreGivenBackOnRelease) {
+TEST(GlobalMemory, VirtualPagesReadAsZerosNewOrKeptAfterRelease) {
     const auto resident = [] {
         long pages = 0, res = 0;
         FILE* f = fopen("/proc/self/statm", "r");
@@ -187,15 +188,17 @@ TEST(GlobalMemory, VirtualPagesReadAsZerosAndAreGivenBackOnRelease) {
     for (BYTE* b : blocks)
         EXPECT_TRUE(VirtualFree(b, 0, MEM_RELEASE));
 
-    // What is written beyond the bound (at most 256 MB) goes back to the system when released.
-    constexpr SIZE_T kLarge = SIZE_T(320) << 20;
+    // What is written beyond the bound goes back to the system when released.
+    const size_t bound = winport::SetKeptPageLimit(8 << 20);
+    constexpr SIZE_T kLarge = SIZE_T(24) << 20;
     BYTE* large = static_cast<BYTE*>(VirtualAlloc(nullptr, kLarge, MEM_COMMIT, PAGE_READWRITE));
     ASSERT_NE(large, nullptr);
     for (SIZE_T at = 0; at < kLarge; at += 4096)
         large[at] = 1;
     const long written = resident();
     EXPECT_TRUE(VirtualFree(large, 0, MEM_RELEASE));
-    EXPECT_GT(written - resident(), long(256) << 20);
+    EXPECT_GT(written - resident(), long(16) << 20);
+    winport::SetKeptPageLimit(bound);
 
     EXPECT_EQ(VirtualAlloc(nullptr, 0, MEM_COMMIT, PAGE_READWRITE), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
