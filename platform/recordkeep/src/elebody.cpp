@@ -116,6 +116,14 @@ void CEleSet::Serialize(CArchive& ar) {
         const DWORD version = borders ? ELESET_BODY_VERSION_BORDERS : ELESET_BODY_VERSION;
         ar << (unsigned)version << std::max((int)m_elements.size(), m_nextIdFloor);
         CBodyBuffer paths;
+        // The elements that have paths (most have none: their record is the count 0 alone).
+        std::vector<bool> withPaths(m_elements.size());
+        for (int i = 0; i < m_pathManager->GetAllPathNumber(); ++i) {
+            const CBasePath* path = m_pathManager->GetPath(i);
+            const int owner = path ? path->GetSrcEleID() : -1;
+            if (owner >= 0 && (size_t)owner < withPaths.size())
+                withPaths[(size_t)owner] = true;
+        }
         ar.Write(m_palette.GetDesignPalette(), sizeof(tagDesignPalette));
         ar << (int)live.size();
         for (int id : live) {
@@ -179,6 +187,12 @@ void CEleSet::Serialize(CArchive& ar) {
                 WriteText(ar, *b, b->info.nAdvDrct == TEXT_ADV_GRAPH ? GetEleIDbyTypeID(ELESET_GRAPH, b->relGraph) : -1);
                 break;
             }
+            }
+            if (!withPaths[(size_t)id]) {
+                ar << (unsigned)sizeof(int) << 0;
+                if (borders)
+                    WriteBorder(ar, id);
+                continue;
             }
             paths.SetLength(0);
             paths.SeekToBegin();
