@@ -126,85 +126,97 @@ void CEleSet::Serialize(CArchive& ar) {
         }
         ar.Write(m_palette.GetDesignPalette(), sizeof(tagDesignPalette));
         ar << (int)live.size();
-        for (int id : live) {
-            const Element& e = m_elements[id];
-            ar << id << e.set << e.page << (unsigned)e.attr;
-            switch (e.set) {
-            case ELESET_GRAPH: {
-                CGraphItem* g = m_graphSet.GetItem(e.index);
-                ar << (unsigned)(kGraphFixedBytes + RingBytes(g->rings) - 4);
-                ar << g->kind << g->flag;
-                ar.Write(&g->attr, sizeof(tagELEATTRIBUTE));
-                WriteRect(ar, g->rect);
-                ar << g->rings.GetRingNumbers();
-                for (int r = 0; r < g->rings.GetRingNumbers(); ++r) {
-                    const int n = g->rings.GetRingFigureNumber(r);
-                    ar << n << g->rings.GetRingAttr(r);
-                    // The figures lie one after the other within a block: written a run at a time, from
-                    // where they lie (the set does not change while it is stored).
-                    const int first = (int)g->rings.m_RingStart[r];
-                    for (int i = 0; i < n;) {
-                        int run = 0;
-                        const void* at = g->rings.m_FigureArray.GetRunAt(first + i, run);
-                        run = std::min(run, n - i);
-                        ar.WriteHeld(at, (UINT)(run * sizeof(tagFIGURE)));
-                        i += run;
+        try {
+            for (int id : live) {
+                const Element& e = m_elements[id];
+                ar << id << e.set << e.page << (unsigned)e.attr;
+                switch (e.set) {
+                case ELESET_GRAPH: {
+                    CGraphItem* g = m_graphSet.GetItem(e.index);
+                    ar << (unsigned)(kGraphFixedBytes + RingBytes(g->rings) - 4);
+                    ar << g->kind << g->flag;
+                    ar.Write(&g->attr, sizeof(tagELEATTRIBUTE));
+                    WriteRect(ar, g->rect);
+                    ar << g->rings.GetRingNumbers();
+                    for (int r = 0; r < g->rings.GetRingNumbers(); ++r) {
+                        const int n = g->rings.GetRingFigureNumber(r);
+                        ar << n << g->rings.GetRingAttr(r);
+                        // The figures lie one after the other within a block: written a run at a time, from
+                        // where they lie (the set does not change while it is stored).
+                        const int first = (int)g->rings.m_RingStart[r];
+                        for (int i = 0; i < n;) {
+                            int run = 0;
+                            const void* at = g->rings.m_FigureArray.GetRunAt(first + i, run);
+                            run = std::min(run, n - i);
+                            ar.WriteHeld(at, (UINT)(run * sizeof(tagFIGURE)));
+                            i += run;
+                        }
                     }
+                    break;
                 }
-                break;
-            }
-            case ELESET_TABLE: {
-                const CTableItem* t = m_tableSet.GetItem(e.index);
-                // Lines that are not evenly spaced follow as fractions: every row line, then every column line.
-                // Merged cells or line widths follow the fractions (then always written).
-                const bool cells = !t->merged.empty() || !t->rowLineWidth.empty();
-                const bool placed = cells || !t->rowAt.empty() || !t->colAt.empty();
-                const UINT lineBytes = placed ? (UINT)(8 * (t->rows - 1 + t->cols - 1)) : 0;
-                ar << kTableBytes + lineBytes + (cells ? TableCellBytes(*t) : 0) << t->origin.x << t->origin.y
-                   << t->size.cx << t->size.cy << t->rows << t->cols << t->lineWidth;
-                if (placed) {
-                    for (int i = 1; i < t->rows; ++i)
-                        ar << (t->rowAt.empty() ? (double)i / t->rows : t->rowAt[(size_t)i - 1]);
-                    for (int j = 1; j < t->cols; ++j)
-                        ar << (t->colAt.empty() ? (double)j / t->cols : t->colAt[(size_t)j - 1]);
+                case ELESET_TABLE: {
+                    const CTableItem* t = m_tableSet.GetItem(e.index);
+                    // Lines that are not evenly spaced follow as fractions: every row line, then every column line.
+                    // Merged cells or line widths follow the fractions (then always written).
+                    const bool cells = !t->merged.empty() || !t->rowLineWidth.empty();
+                    const bool placed = cells || !t->rowAt.empty() || !t->colAt.empty();
+                    const UINT lineBytes = placed ? (UINT)(8 * (t->rows - 1 + t->cols - 1)) : 0;
+                    ar << kTableBytes + lineBytes + (cells ? TableCellBytes(*t) : 0) << t->origin.x << t->origin.y
+                       << t->size.cx << t->size.cy << t->rows << t->cols << t->lineWidth;
+                    if (placed) {
+                        for (int i = 1; i < t->rows; ++i)
+                            ar << (t->rowAt.empty() ? (double)i / t->rows : t->rowAt[(size_t)i - 1]);
+                        for (int j = 1; j < t->cols; ++j)
+                            ar << (t->colAt.empty() ? (double)j / t->cols : t->colAt[(size_t)j - 1]);
+                    }
+                    if (cells)
+                        WriteTableCells(ar, *t);
+                    break;
                 }
-                if (cells)
-                    WriteTableCells(ar, *t);
-                break;
-            }
-            case ELESET_IMAGE: {
-                const CImageItem* im = m_imageSet.GetItem(e.index);
-                const UINT bytes = (UINT)GlobalSize(im->dib);
-                ar << (unsigned)(kImageFixedBytes + bytes);
-                WriteRect(ar, im->rect);
-                ar << bytes;
-                ar.Write(GlobalLock(im->dib), bytes);
-                GlobalUnlock(im->dib);
-                break;
-            }
-            case ELESET_TEXT: {
-                const CTextBlock* b = m_textSet->GetBlock(e.index);
-                WriteText(ar, *b, b->info.nAdvDrct == TEXT_ADV_GRAPH ? GetEleIDbyTypeID(ELESET_GRAPH, b->relGraph) : -1);
-                break;
-            }
-            }
-            if (!withPaths[(size_t)id]) {
-                ar << (unsigned)sizeof(int) << 0;
+                case ELESET_IMAGE: {
+                    const CImageItem* im = m_imageSet.GetItem(e.index);
+                    const UINT bytes = (UINT)GlobalSize(im->dib);
+                    ar << (unsigned)(kImageFixedBytes + bytes);
+                    WriteRect(ar, im->rect);
+                    ar << bytes;
+                    ar.Write(GlobalLock(im->dib), bytes);
+                    GlobalUnlock(im->dib);
+                    break;
+                }
+                case ELESET_TEXT: {
+                    const CTextBlock* b = m_textSet->GetBlock(e.index);
+                    WriteText(ar, *b, b->info.nAdvDrct == TEXT_ADV_GRAPH ? GetEleIDbyTypeID(ELESET_GRAPH, b->relGraph) : -1);
+                    break;
+                }
+                }
+                if (!withPaths[(size_t)id]) {
+                    ar << (unsigned)sizeof(int) << 0;
+                    if (borders)
+                        WriteBorder(ar, id);
+                    continue;
+                }
+                paths.SetLength(0);
+                paths.SeekToBegin();
+                {
+                    CArchive pathAr(&paths, CArchive::store, kPathBufferBytes);
+                    m_pathManager->WriteEle(pathAr, id);
+                    pathAr.Close();
+                }
+                ar << (unsigned)paths.Bytes().size();
+                ar.Write(paths.Bytes().data(), (UINT)paths.Bytes().size());
                 if (borders)
                     WriteBorder(ar, id);
-                continue;
             }
-            paths.SetLength(0);
-            paths.SeekToBegin();
-            {
-                CArchive pathAr(&paths, CArchive::store, kPathBufferBytes);
-                m_pathManager->WriteEle(pathAr, id);
-                pathAr.Close();
+        } catch (...) {
+            // Figures written from where they lie must not wait in the archive for a set that may be gone
+            // by the time the caller's archive is closed: they go out now, or not at all.
+            try {
+                ar.Flush();
+            } catch (CException* e) {
+                e->Delete();
+            } catch (...) {
             }
-            ar << (unsigned)paths.Bytes().size();
-            ar.Write(paths.Bytes().data(), (UINT)paths.Bytes().size());
-            if (borders)
-                WriteBorder(ar, id);
+            throw;
         }
         // The figures written from where they lie go out now, before the caller may change the set.
         ar.Flush();
