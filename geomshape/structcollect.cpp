@@ -131,6 +131,28 @@ int CStructCollect::AddRun(const void* pRecords, int n) {
     return first;
 }
 
+int CStructCollect::AddRunFilled(int n, bool (*fill)(void* to, int records, void* context), void* context) {
+    m_nModCount++;
+    if (n < 0 || n > INT_MAX - m_nCount)
+        return STRUCT_COLLECT_FAILED;
+    while ((long long)m_Blocks.GetSize() * m_nRecordsPerBlock < (long long)m_nCount + n) {
+        if (!AllocateBlock())
+            return STRUCT_COLLECT_FAILED;
+    }
+    for (int at = m_nCount, left = n; left > 0;) {
+        int run = 0;
+        void* to = const_cast<void*>(GetRunAt(at, run));
+        run = run < left ? run : left;
+        if (!fill(to, run, context))
+            return STRUCT_COLLECT_FAILED;
+        at += run;
+        left -= run;
+    }
+    const int first = m_nCount;
+    m_nCount += n;
+    return first;
+}
+
 const void* CStructCollect::GetAt(int i) const {
     return static_cast<const BYTE*>(m_Blocks.GetAt(i / m_nRecordsPerBlock)) +
            (i % m_nRecordsPerBlock) * m_nRecordSize;

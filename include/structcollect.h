@@ -20,6 +20,8 @@
 #include "geomshape_api.h"
 #include "winport.h"
 
+#include <type_traits>
+
 // Result of Add, SetAt and RemoveAt when they refuse or cannot store a record.
 inline constexpr int STRUCT_COLLECT_FAILED = -1;
 
@@ -45,6 +47,17 @@ public:
     // STRUCT_COLLECT_FAILED (nothing added) when n is negative, the count would pass INT_MAX or a block
     // could not be allocated.
     int AddRun(const void* pRecords, int n);
+    // As AddRun, but the n records are written in place by fill(to, records, context), called once for
+    // each stretch of records that lie one after the other in a block (a reader puts them straight where
+    // they stay). When fill returns false nothing is added (the records it wrote lie beyond the count and
+    // are not handed out) and STRUCT_COLLECT_FAILED is returned.
+    int AddRunFilled(int n, bool (*fill)(void* to, int records, void* context), void* context);
+    template <class Fill> int AddRunFilled(int n, Fill&& fill) {
+        using F = std::remove_reference_t<Fill>;
+        return AddRunFilled(
+            n, [](void* to, int records, void* context) { return (bool)(*static_cast<F*>(context))(to, records); },
+            const_cast<void*>(static_cast<const void*>(&fill)));
+    }
     // Address of record i, read only (i below the count; not checked).
     const void* GetAt(int i) const;
     // Writable address of record i (i below the count; not checked); advances the change count. For code

@@ -272,4 +272,26 @@ TEST(StructCollect, RunsAreAppendedInOrderAcrossBlocks) {
     EXPECT_EQ(c.AddRun(pts, 6), 0);
     EXPECT_EQ(c[5].x, 5);
     EXPECT_EQ(c.Blocks(), 2);
+
+    // Filled in place: one call per stretch within a block; a fill that stops adds nothing.
+    std::vector<int> stretches;
+    int next = 6;
+    auto fill = [&](void* to, int n) {
+        stretches.push_back(n);
+        for (int i = 0; i < n; i++)
+            static_cast<CDPoint*>(to)[i] = Pt(next++);
+        return true;
+    };
+    EXPECT_EQ(c.AddRunFilled(7, fill), 6); // 2 fill the second block, 4 the third, 1 the fourth
+    EXPECT_EQ(stretches, (std::vector<int>{2, 4, 1}));
+    for (int i = 0; i < 13; i++)
+        EXPECT_EQ(c[i].x, i) << i;
+    FailNextAllocation();
+    EXPECT_EQ(c.AddRunFilled(5, fill), STRUCT_COLLECT_FAILED);
+    EXPECT_EQ(c.AddRunFilled(5, [](void*, int) { return false; }), STRUCT_COLLECT_FAILED);
+    EXPECT_EQ(c.GetSizes(), 13);
+    EXPECT_EQ(c.AddRunFilled(-1, fill), STRUCT_COLLECT_FAILED);
+    EXPECT_EQ(c.GetSizes(), 13);
+    EXPECT_EQ(c.Add(Pt(13)), 13); // the next record goes where the stopped run would have started
+    EXPECT_EQ(c[13].x, 13);
 }

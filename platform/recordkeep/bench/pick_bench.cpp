@@ -13,7 +13,7 @@
 //     that was written before (the peer's buffer is warm; the file is in the page cache for both). Closing
 //     the loaded set is not timed.
 //   LoadedMemory: the resident memory a load adds, per element and per byte of the page's figures, and once
-//     every element was picked.
+//     every element was picked; each size measured in a new run of the program of its own (below).
 #include "recordkeep.h"
 
 #include "benchpair.h"
@@ -29,6 +29,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <filesystem>
@@ -398,35 +400,70 @@ void LoadPage(benchmark::State& state) {
 }
 BENCHMARK(LoadPage)->Arg(1000)->Arg(10000)->Arg(kElements)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The resident memory a load adds, per element and against the page's figure bytes (the most any load
-// added: a later one may reuse what the one before freed), and the same once every element was picked
-// (picked_memory_per_figure_byte); close_ms is the time the loaded set takes to close.
-void LoadedMemory(benchmark::State& state) {
-    const std::string path = StoredPage((int)state.range(0));
+// The resident memory a load adds, per element and against the page's figure bytes, and the same once every
+// element was picked (picked_memory_per_figure_byte); close_ms is the time the loaded set takes to close.
+// Measured in a new run of this program of its own: figure blocks that a closed set gave back are kept (up
+// to a bound) for the next load, so a load after other rows would find memory already held and add less.
+struct LoadMeasure {
     double added = 0, picked = 0, figures = 0, closeMs = 0;
     int elements = 0;
+};
+
+LoadMeasure MeasureLoad(int elements) {
+    const std::string path = StoredPage(elements);
+    LoadMeasure m;
+    const double before = ResidentBytes();
+    std::unique_ptr<CEleSet> set = LoadInto(path);
+    m.added = ResidentBytes() - before;
+    PickEveryElement(*set);
+    m.picked = ResidentBytes() - before;
+    m.elements = set->GetEleNumber();
+    m.figures = FigureBytes(*set);
+    const auto start = std::chrono::steady_clock::now();
+    set.reset();
+    m.closeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return m;
+}
+
+constexpr const char* kMeasureLoad = "--measure-load=";
+
+std::string& Self() {
+    static std::string self;
+    return self;
+}
+
+void LoadedMemory(benchmark::State& state) {
+    LoadMeasure m;
     for (auto _ : state) {
-        const double before = ResidentBytes();
-        std::unique_ptr<CEleSet> set = LoadInto(path);
-        added = std::max(added, ResidentBytes() - before);
-        PickEveryElement(*set);
-        picked = std::max(picked, ResidentBytes() - before);
-        elements = set->GetEleNumber();
-        figures = FigureBytes(*set);
-        const auto start = std::chrono::steady_clock::now();
-        set.reset();
-        closeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const std::string command = Self() + " " + kMeasureLoad + std::to_string(state.range(0));
+        FILE* child = ::popen(command.c_str(), "r");
+        if (!child || std::fscanf(child, "%lf %lf %lf %lf %d", &m.added, &m.picked, &m.figures, &m.closeMs, &m.elements) != 5) {
+            if (child)
+                ::pclose(child);
+            state.SkipWithError("the measuring run gave no figures");
+            return;
+        }
+        ::pclose(child);
     }
-    state.counters["bytes_per_element"] = elements ? added / elements : 0;
-    state.counters["memory_per_figure_byte"] = figures > 0 ? added / figures : 0;
-    state.counters["picked_memory_per_figure_byte"] = figures > 0 ? picked / figures : 0;
-    state.counters["close_ms"] = closeMs / (double)state.iterations();
+    state.counters["bytes_per_element"] = m.elements ? m.added / m.elements : 0;
+    state.counters["memory_per_figure_byte"] = m.figures > 0 ? m.added / m.figures : 0;
+    state.counters["picked_memory_per_figure_byte"] = m.figures > 0 ? m.picked / m.figures : 0;
+    state.counters["close_ms"] = m.closeMs;
 }
 BENCHMARK(LoadedMemory)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    Self() = std::filesystem::absolute(argv[0]).string();
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first.rfind(kMeasureLoad, 0) == 0) { // one load measured for LoadedMemory
+        const LoadMeasure m = MeasureLoad(std::atoi(first.c_str() + std::strlen(kMeasureLoad)));
+        std::printf("%.0f %.0f %.0f %.3f %d\n", m.added, m.picked, m.figures, m.closeMs, m.elements);
+        for (const std::string& path : StoredFiles())
+            std::filesystem::remove(path);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

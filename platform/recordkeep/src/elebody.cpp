@@ -116,81 +116,110 @@ void CEleSet::Serialize(CArchive& ar) {
         const DWORD version = borders ? ELESET_BODY_VERSION_BORDERS : ELESET_BODY_VERSION;
         ar << (unsigned)version << std::max((int)m_elements.size(), m_nextIdFloor);
         CBodyBuffer paths;
+        // The elements that have paths (most have none: their record is the count 0 alone).
+        std::vector<bool> withPaths(m_elements.size());
+        for (int i = 0; i < m_pathManager->GetAllPathNumber(); ++i) {
+            const CBasePath* path = m_pathManager->GetPath(i);
+            const int owner = path ? path->GetSrcEleID() : -1;
+            if (owner >= 0 && (size_t)owner < withPaths.size())
+                withPaths[(size_t)owner] = true;
+        }
         ar.Write(m_palette.GetDesignPalette(), sizeof(tagDesignPalette));
         ar << (int)live.size();
-        for (int id : live) {
-            const Element& e = m_elements[id];
-            ar << id << e.set << e.page << (unsigned)e.attr;
-            switch (e.set) {
-            case ELESET_GRAPH: {
-                CGraphItem* g = m_graphSet.GetItem(e.index);
-                ar << (unsigned)(kGraphFixedBytes + RingBytes(g->rings) - 4);
-                ar << g->kind << g->flag;
-                ar.Write(&g->attr, sizeof(tagELEATTRIBUTE));
-                WriteRect(ar, g->rect);
-                ar << g->rings.GetRingNumbers();
-                for (int r = 0; r < g->rings.GetRingNumbers(); ++r) {
-                    const int n = g->rings.GetRingFigureNumber(r);
-                    ar << n << g->rings.GetRingAttr(r);
-                    // The figures lie one after the other within a block: written a run at a time.
-                    const int first = (int)g->rings.m_RingStart[r];
-                    for (int i = 0; i < n;) {
-                        int run = 0;
-                        const void* at = g->rings.m_FigureArray.GetRunAt(first + i, run);
-                        run = std::min(run, n - i);
-                        ar.Write(at, (UINT)(run * sizeof(tagFIGURE)));
-                        i += run;
+        try {
+            for (int id : live) {
+                const Element& e = m_elements[id];
+                ar << id << e.set << e.page << (unsigned)e.attr;
+                switch (e.set) {
+                case ELESET_GRAPH: {
+                    CGraphItem* g = m_graphSet.GetItem(e.index);
+                    ar << (unsigned)(kGraphFixedBytes + RingBytes(g->rings) - 4);
+                    ar << g->kind << g->flag;
+                    ar.Write(&g->attr, sizeof(tagELEATTRIBUTE));
+                    WriteRect(ar, g->rect);
+                    ar << g->rings.GetRingNumbers();
+                    for (int r = 0; r < g->rings.GetRingNumbers(); ++r) {
+                        const int n = g->rings.GetRingFigureNumber(r);
+                        ar << n << g->rings.GetRingAttr(r);
+                        // The figures lie one after the other within a block: written a run at a time, from
+                        // where they lie (the set does not change while it is stored).
+                        const int first = (int)g->rings.m_RingStart[r];
+                        for (int i = 0; i < n;) {
+                            int run = 0;
+                            const void* at = g->rings.m_FigureArray.GetRunAt(first + i, run);
+                            run = std::min(run, n - i);
+                            ar.WriteHeld(at, (UINT)(run * sizeof(tagFIGURE)));
+                            i += run;
+                        }
                     }
+                    break;
                 }
-                break;
-            }
-            case ELESET_TABLE: {
-                const CTableItem* t = m_tableSet.GetItem(e.index);
-                // Lines that are not evenly spaced follow as fractions: every row line, then every column line.
-                // Merged cells or line widths follow the fractions (then always written).
-                const bool cells = !t->merged.empty() || !t->rowLineWidth.empty();
-                const bool placed = cells || !t->rowAt.empty() || !t->colAt.empty();
-                const UINT lineBytes = placed ? (UINT)(8 * (t->rows - 1 + t->cols - 1)) : 0;
-                ar << kTableBytes + lineBytes + (cells ? TableCellBytes(*t) : 0) << t->origin.x << t->origin.y
-                   << t->size.cx << t->size.cy << t->rows << t->cols << t->lineWidth;
-                if (placed) {
-                    for (int i = 1; i < t->rows; ++i)
-                        ar << (t->rowAt.empty() ? (double)i / t->rows : t->rowAt[(size_t)i - 1]);
-                    for (int j = 1; j < t->cols; ++j)
-                        ar << (t->colAt.empty() ? (double)j / t->cols : t->colAt[(size_t)j - 1]);
+                case ELESET_TABLE: {
+                    const CTableItem* t = m_tableSet.GetItem(e.index);
+                    // Lines that are not evenly spaced follow as fractions: every row line, then every column line.
+                    // Merged cells or line widths follow the fractions (then always written).
+                    const bool cells = !t->merged.empty() || !t->rowLineWidth.empty();
+                    const bool placed = cells || !t->rowAt.empty() || !t->colAt.empty();
+                    const UINT lineBytes = placed ? (UINT)(8 * (t->rows - 1 + t->cols - 1)) : 0;
+                    ar << kTableBytes + lineBytes + (cells ? TableCellBytes(*t) : 0) << t->origin.x << t->origin.y
+                       << t->size.cx << t->size.cy << t->rows << t->cols << t->lineWidth;
+                    if (placed) {
+                        for (int i = 1; i < t->rows; ++i)
+                            ar << (t->rowAt.empty() ? (double)i / t->rows : t->rowAt[(size_t)i - 1]);
+                        for (int j = 1; j < t->cols; ++j)
+                            ar << (t->colAt.empty() ? (double)j / t->cols : t->colAt[(size_t)j - 1]);
+                    }
+                    if (cells)
+                        WriteTableCells(ar, *t);
+                    break;
                 }
-                if (cells)
-                    WriteTableCells(ar, *t);
-                break;
+                case ELESET_IMAGE: {
+                    const CImageItem* im = m_imageSet.GetItem(e.index);
+                    const UINT bytes = (UINT)GlobalSize(im->dib);
+                    ar << (unsigned)(kImageFixedBytes + bytes);
+                    WriteRect(ar, im->rect);
+                    ar << bytes;
+                    ar.Write(GlobalLock(im->dib), bytes);
+                    GlobalUnlock(im->dib);
+                    break;
+                }
+                case ELESET_TEXT: {
+                    const CTextBlock* b = m_textSet->GetBlock(e.index);
+                    WriteText(ar, *b, b->info.nAdvDrct == TEXT_ADV_GRAPH ? GetEleIDbyTypeID(ELESET_GRAPH, b->relGraph) : -1);
+                    break;
+                }
+                }
+                if (!withPaths[(size_t)id]) {
+                    ar << (unsigned)sizeof(int) << 0;
+                    if (borders)
+                        WriteBorder(ar, id);
+                    continue;
+                }
+                paths.SetLength(0);
+                paths.SeekToBegin();
+                {
+                    CArchive pathAr(&paths, CArchive::store, kPathBufferBytes);
+                    m_pathManager->WriteEle(pathAr, id);
+                    pathAr.Close();
+                }
+                ar << (unsigned)paths.Bytes().size();
+                ar.Write(paths.Bytes().data(), (UINT)paths.Bytes().size());
+                if (borders)
+                    WriteBorder(ar, id);
             }
-            case ELESET_IMAGE: {
-                const CImageItem* im = m_imageSet.GetItem(e.index);
-                const UINT bytes = (UINT)GlobalSize(im->dib);
-                ar << (unsigned)(kImageFixedBytes + bytes);
-                WriteRect(ar, im->rect);
-                ar << bytes;
-                ar.Write(GlobalLock(im->dib), bytes);
-                GlobalUnlock(im->dib);
-                break;
+        } catch (...) {
+            // Figures written from where they lie must not wait in the archive for a set that may be gone
+            // by the time the caller's archive is closed: they go out now, or not at all.
+            try {
+                ar.Flush();
+            } catch (CException* e) {
+                e->Delete();
+            } catch (...) {
             }
-            case ELESET_TEXT: {
-                const CTextBlock* b = m_textSet->GetBlock(e.index);
-                WriteText(ar, *b, b->info.nAdvDrct == TEXT_ADV_GRAPH ? GetEleIDbyTypeID(ELESET_GRAPH, b->relGraph) : -1);
-                break;
-            }
-            }
-            paths.SetLength(0);
-            paths.SeekToBegin();
-            {
-                CArchive pathAr(&paths, CArchive::store, kPathBufferBytes);
-                m_pathManager->WriteEle(pathAr, id);
-                pathAr.Close();
-            }
-            ar << (unsigned)paths.Bytes().size();
-            ar.Write(paths.Bytes().data(), (UINT)paths.Bytes().size());
-            if (borders)
-                WriteBorder(ar, id);
+            throw;
         }
+        // The figures written from where they lie go out now, before the caller may change the set.
+        ar.Flush();
         m_bodyVersion = version;
         return;
     }
@@ -291,7 +320,6 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
     ar.CheckBytesLeft((ULONGLONG)count * kHeadBytes);
     // Room follows the ids the body really holds; the next id is only remembered.
     m_elements.clear();
-    std::vector<tagFIGURE> buffer;
     for (int k = 0; k < count; ++k) {
         int id = 0, set = 0, page = 0;
         unsigned attr = 0, bytes = 0;
@@ -327,12 +355,16 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
                 used += 8;
                 if (n < 1 || n > RING_MAX_FIGURES || (ULONGLONG)n * 70 > bytes - used)
                     Fail(CArchiveException::badIndex);
-                buffer.resize((size_t)n);
-                if (ar.Read(buffer.data(), 70u * n) != 70u * n)
-                    Fail(CArchiveException::endOfFile);
                 used += 70u * n;
-                // The ring's figures go into the element's array as one run, as AddNewRing would add them.
-                const int first = ra.m_FigureArray.AddRun(buffer.data(), n);
+                // The ring's figures are read straight into the element's array as one run, as AddNewRing
+                // would add them.
+                bool shortRead = false;
+                const int first = ra.m_FigureArray.AddRunFilled(n, [&](void* to, int run) {
+                    shortRead = ar.Read(to, 70u * run) != 70u * run;
+                    return !shortRead;
+                });
+                if (shortRead)
+                    Fail(CArchiveException::endOfFile);
                 if (first == STRUCT_COLLECT_FAILED)
                     AfxThrowMemoryException();
                 ra.m_RingStart.Add((DWORD)first);

@@ -2,7 +2,10 @@
 
 #include "pathmanager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 
 using namespace rktest;
 
@@ -184,6 +187,47 @@ TEST(Body, LoadsBackEqualAndKeepsIds) {
     EXPECT_EQ(again.Bytes(), tmp.Bytes());
     // New ids go on after the stored ones.
     EXPECT_EQ(AddSquare(back.set, 0, 0, 1, 1), 5);
+}
+
+// Loading reads figures straight into the elements' figure blocks, which may be blocks a closed set gave
+// back with its figures still in them: a page loaded after a larger one was closed stores the bytes it was
+// loaded from, and a figure added after loading lands on a block that reads as new.
+TEST(Body, APageLoadedIntoReusedBlocksStoresItsOwnBytes) {
+    const auto page = [](int elements, int figures, double shift) {
+        auto d = std::make_unique<Doc>();
+        for (int e = 0; e < elements; ++e) {
+            CDPointArray pts;
+            for (int i = 0; i < figures + e % 7; ++i)
+                pts.Add(CDPoint(shift + e + 0.01 * i, std::sin(i + shift) * 3));
+            CRingArray rings;
+            rings.AddPolygon(pts);
+            AddRings(d->set, rings, e % 5);
+        }
+        return d;
+    };
+    TempFile large("large.bin"), small("small.bin"), again("again.bin");
+    CHintLineSet lines;
+    Store(large.path.c_str(), page(300, 900, 0.5)->set, lines);
+    Store(small.path.c_str(), page(200, 120, 7.25)->set, lines);
+    for (int round = 0; round < 2; ++round) {
+        {
+            Doc big;
+            Load(large.path.c_str(), big.set, lines);
+            EXPECT_EQ(big.set.GetEleNumber(), 300);
+        }
+        Doc back;
+        Load(small.path.c_str(), back.set, lines);
+        Store(again.path.c_str(), back.set, lines);
+        EXPECT_EQ(again.Bytes(), small.Bytes()) << round;
+        CRingArray rings;
+        back.set.GetRealGraphRing(rings, 0);
+        const int figures = rings.GetRingFigureNumber(0);
+        CGraphItem* g = back.set.GetGraphSet()->GetItem(back.set.GetEleTypeID(0));
+        const int added = g->rings.m_FigureArray.Add(g->rings.GetFigure(0, 0));
+        EXPECT_EQ(added, (int)g->rings.m_RingStart[0] + figures);
+        const BYTE* after = static_cast<const BYTE*>(g->rings.m_FigureArray.CStructCollect::GetAt(added + 1));
+        EXPECT_EQ(std::count(after, after + 70 * 10, 0), 700) << round; // past the count: as new
+    }
 }
 
 TEST(Body, ACutAtEveryLengthFailsCleanly) {

@@ -35,6 +35,17 @@ CFile* CArchive::GetFile() {
 void CArchive::Flush() {
     ThrowIfClosed();
     if (IsStoring()) {
+        if (!m_pieces.empty()) {
+            std::vector<CFile::GatherPiece> pieces;
+            pieces.swap(m_pieces); // dropped whether or not the write succeeds, as the buffer's bytes are
+            if (m_cur > m_mark)
+                pieces.push_back({m_buffer.data() + m_mark, m_cur - m_mark});
+            m_cur = m_mark = m_heldBytes = 0;
+            m_pFile->WriteGather(pieces.data(), pieces.size());
+            pieces.clear();
+            m_pieces.swap(pieces); // keeps the list's capacity
+            return;
+        }
         if (m_cur > 0) {
             const size_t n = m_cur;
             m_cur = 0;
@@ -57,6 +68,8 @@ void CArchive::Close() {
 }
 
 void CArchive::Abort() {
+    m_pieces.clear();
+    m_mark = m_heldBytes = 0;
     m_cur = m_end = 0;
     m_closed = true;
 }
@@ -86,6 +99,27 @@ void CArchive::Write(const void* buffer, UINT count) {
         Flush();
     memcpy(m_buffer.data() + m_cur, p, count);
     m_cur += count;
+}
+
+void CArchive::WriteHeld(const void* buffer, UINT count) {
+    // Runs shorter than this are cheaper to copy than to hand over as a piece of their own.
+    constexpr UINT kHeldRun = 1024;
+    // At most this many pieces go to the file in one gathered write (the system's usual limit).
+    constexpr size_t kMostPieces = 1024;
+    if (count < kHeldRun || count >= m_buffer.size()) {
+        Write(buffer, count);
+        return;
+    }
+    ThrowIfClosed();
+    if (IsLoading())
+        AfxThrowArchiveException(CArchiveException::readOnly);
+    if (m_cur > m_mark)
+        m_pieces.push_back({m_buffer.data() + m_mark, m_cur - m_mark});
+    m_mark = m_cur;
+    m_pieces.push_back({buffer, count});
+    m_heldBytes += count;
+    if (m_heldBytes + m_cur >= m_buffer.size() || m_pieces.size() + 2 > kMostPieces)
+        Flush();
 }
 
 void CArchive::FillBuffer() {

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <typeinfo>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
@@ -200,6 +202,53 @@ void CFile::Write(const void* buffer, UINT count) {
         WriteThrough(bytes, count);
     else
         m_pending.insert(m_pending.end(), bytes, bytes + count);
+}
+
+void CFile::WriteGather(const GatherPiece* pieces, size_t count) {
+    if (typeid(*this) != typeid(CFile)) {
+        for (size_t i = 0; i < count; ++i)
+            for (size_t done = 0; done < pieces[i].count;) { // a Write takes a 32-bit count
+                const UINT n = (UINT)std::min<size_t>(pieces[i].count - done, 1u << 30);
+                Write(static_cast<const char*>(pieces[i].bytes) + done, n);
+                done += n;
+            }
+        return;
+    }
+    if (m_fd < 0 || !m_canWrite)
+        ThrowErrno(EBADF);
+    WritePending();
+    constexpr size_t kMostPieces = 1024; // the system's usual limit on pieces per call
+    iovec v[kMostPieces];
+    size_t i = 0, skip = 0; // the next piece, and its bytes already written
+    for (;;) {
+        while (i < count && pieces[i].count == skip)
+            ++i, skip = 0;
+        if (i == count)
+            return;
+        int n = 0;
+        for (size_t k = i; k < count && n < (int)kMostPieces; ++k) {
+            const size_t from = k == i ? skip : 0;
+            if (pieces[k].count == from)
+                continue;
+            v[n].iov_base = const_cast<char*>(static_cast<const char*>(pieces[k].bytes) + from);
+            v[n].iov_len = pieces[k].count - from;
+            ++n;
+        }
+        const ssize_t w = writev(m_fd, v, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            ThrowErrno(w < 0 ? errno : ENOSPC);
+        for (size_t left = (size_t)w; left > 0;) {
+            const size_t rest = pieces[i].count - skip;
+            if (left < rest) {
+                skip += left;
+                break;
+            }
+            left -= rest;
+            ++i, skip = 0;
+        }
+    }
 }
 
 ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {

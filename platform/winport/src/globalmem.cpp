@@ -1,11 +1,14 @@
 #include "winport/globalmem.h"
+#include "winport/keptpages.h"
 #include "winport/lasterror.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -41,26 +44,42 @@ bool ShouldFail() {
 
 // Address space for VirtualAlloc: reservations of kReservation bytes (smaller ones when the system refuses
 // that much) that regions are cut from in order. A released region is kept, by its size, for the next request
-// of that size once its pages have gone back to the system. Pages go back in batches: giving them back costs a
-// system call and, for written pages, a flush of every processor's address cache, which a page of a hundred
-// thousand elements would otherwise pay once per element when it is closed. Released regions wait until
-// kHeldBack bytes of them are pending (or a request finds no room), then adjacent ones go back together. A
-// waiting region is never handed out, so a region taken always reads as zeros.
+// of that size. Up to a bound (kWarmHeld, less on a machine with little memory) released regions keep their
+// written pages: the next request of that size takes one of them and has its written pages cleared, which
+// costs far less than the system giving and zeroing a fresh page on every first write (a closed page of
+// drawing followed by a load of another reuses its figure blocks this way). The written pages are found from
+// the system's page map when the region is released (pages that were swapped out count as written), so the
+// bound counts the memory really held and clearing touches only what was written. Beyond the bound, released
+// regions give their pages back to the system, in batches: giving them back costs a system call and, for
+// written pages, a flush of every processor's address cache, which a page of a hundred thousand elements
+// would otherwise pay once per element when it is closed. Such regions wait until kHeldBack bytes of them are
+// pending (or a request finds no room), then adjacent ones go back together. A waiting region is never handed
+// out, so a region taken always reads as zeros.
 class PageReserve {
 public:
     void* Take(size_t bytes) {
-        std::lock_guard<std::mutex> hold(m_lock);
-        if (void* p = TakeReturned(bytes))
-            return p;
-        if (bytes > m_left && !Reserve(bytes)) {
-            ReturnPending();
-            return TakeReturned(bytes);
+        Warm warm;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (!TakeWarm(bytes, warm)) {
+                if (void* p = TakeReturned(bytes))
+                    return p;
+                if (bytes > m_left && !Reserve(bytes)) {
+                    ReturnWarm();
+                    ReturnPending();
+                    return TakeReturned(bytes);
+                }
+                void* p = m_next;
+                m_next += bytes;
+                m_left -= bytes;
+                m_sizes[p] = bytes;
+                return p;
+            }
         }
-        void* p = m_next;
-        m_next += bytes;
-        m_left -= bytes;
-        m_sizes[p] = bytes;
-        return p;
+        // The region is ours alone now: its written pages are cleared outside the lock.
+        for (const Region& run : warm.written)
+            memset(run.at, 0, run.bytes);
+        return warm.at;
     }
     bool Give(void* p) {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -69,6 +88,8 @@ public:
             return false;
         const size_t bytes = it->second;
         m_sizes.erase(it);
+        if (KeepWarm(static_cast<char*>(p), bytes))
+            return true;
         m_pending.push_back({static_cast<char*>(p), bytes});
         m_pendingBytes += bytes;
         if (m_pendingBytes >= kHeldBack)
@@ -79,10 +100,89 @@ public:
 private:
     static constexpr size_t kReservation = size_t(1) << 30;
     static constexpr size_t kHeldBack = size_t(16) << 20;
+    static constexpr size_t kWarmHeld = size_t(1) << 30;
     struct Region {
         char* at;
         size_t bytes;
     };
+    // A released region that keeps its pages, with the runs of pages written in it.
+    struct Warm {
+        char* at = nullptr;
+        std::vector<Region> written;
+        size_t writtenBytes = 0;
+    };
+    // The most written bytes that released regions may keep: kWarmHeld, at most a 16th of the machine's memory.
+public:
+    static std::atomic<size_t>& WarmLimit() {
+        static std::atomic<size_t> limit{[] {
+            const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+            if (pages <= 0 || page <= 0)
+                return size_t(0);
+            return std::min(kWarmHeld, (size_t)pages / 16 * (size_t)page);
+        }()};
+        return limit;
+    }
+
+private:
+    // The runs of pages of [at, at + bytes) that were written (present, or swapped out); false when the page
+    // map cannot be read.
+    static bool WrittenPages(char* at, size_t bytes, std::vector<Region>& runs, size_t& total) {
+        static const int map = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+        static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+        if (map < 0)
+            return false;
+        constexpr uint64_t kPresent = uint64_t(1) << 63, kSwapped = uint64_t(1) << 62;
+        uint64_t entries[64];
+        const size_t pages = bytes / page;
+        for (size_t done = 0; done < pages;) {
+            const size_t n = std::min(pages - done, sizeof entries / sizeof entries[0]);
+            const off_t where = (off_t)(((uintptr_t)at / page + done) * sizeof(uint64_t));
+            if (pread(map, entries, n * sizeof(uint64_t), where) != (ssize_t)(n * sizeof(uint64_t)))
+                return false;
+            for (size_t i = 0; i < n; ++i) {
+                if (!(entries[i] & (kPresent | kSwapped)))
+                    continue;
+                char* const pageAt = at + (done + i) * page;
+                if (!runs.empty() && runs.back().at + runs.back().bytes == pageAt)
+                    runs.back().bytes += page;
+                else
+                    runs.push_back({pageAt, page});
+                total += page;
+            }
+            done += n;
+        }
+        return true;
+    }
+    bool KeepWarm(char* at, size_t bytes) {
+        const size_t limit = WarmLimit();
+        if (limit == 0 || m_warmBytes >= limit)
+            return false;
+        Warm warm;
+        warm.at = at;
+        if (!WrittenPages(at, bytes, warm.written, warm.writtenBytes) || m_warmBytes + warm.writtenBytes > limit)
+            return false;
+        m_warmBytes += warm.writtenBytes;
+        m_warm[bytes].push_back(std::move(warm));
+        return true;
+    }
+    bool TakeWarm(size_t bytes, Warm& out) {
+        auto kept = m_warm.find(bytes);
+        if (kept == m_warm.end() || kept->second.empty())
+            return false;
+        out = std::move(kept->second.back());
+        kept->second.pop_back();
+        m_warmBytes -= out.writtenBytes;
+        m_sizes[out.at] = bytes;
+        return true;
+    }
+    // Moves every kept region to the pending ones (when a request finds no room).
+    void ReturnWarm() {
+        for (auto& [bytes, regions] : m_warm)
+            for (Warm& w : regions)
+                m_pending.push_back({w.at, bytes});
+        m_warm.clear();
+        m_warmBytes = 0;
+    }
     void* TakeReturned(size_t bytes) {
         auto freed = m_free.find(bytes);
         if (freed == m_free.end() || freed->second.empty())
@@ -126,6 +226,8 @@ private:
     std::unordered_map<void*, size_t> m_sizes;               // live regions
     std::unordered_map<size_t, std::vector<void*>> m_free;   // returned regions by size
     std::vector<Region> m_pending;                           // released regions whose pages are still held
+    std::unordered_map<size_t, std::vector<Warm>> m_warm;   // released regions kept with their pages, by size
+    size_t m_warmBytes = 0;                                  // their written bytes
     size_t m_pendingBytes = 0;
 };
 
@@ -144,6 +246,8 @@ Block* FindLocked(HGLOBAL mem) {
 }
 
 } // namespace
+
+size_t winport::SetKeptPageLimit(size_t bytes) { return PageReserve::WarmLimit().exchange(bytes); }
 
 void winport::FailNextGlobalAlloc(int count) { g_failNext = count > 0 ? count : 0; }
 

@@ -1,6 +1,7 @@
 #include "wintestdir.h"
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -168,4 +169,45 @@ TEST_F(ArchiveTest, DamagedCountsFailWithoutHugeAllocations) {
     CArchive ar(&f, CArchive::load);
     CDWordArray arr;
     EXPECT_TRUE(ThrowsPointer<CArchiveException>([&] { arr.Serialize(ar); }));
+}
+
+// Runs written from where they lie (WriteHeld) come out in order with the buffered bytes around them, in a
+// file of the class itself (gathered writes, more pieces than one call takes, runs past the buffer) and in
+// a derived file (each piece through its Write).
+TEST_F(ArchiveTest, HeldRunsAreWrittenInOrderWithTheBufferedBytes) {
+    std::vector<BYTE> source(300000);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = BYTE(i * 7 + i / 251);
+    const auto write = [&](CFile& f, std::vector<BYTE>& want) {
+        CArchive ar(&f, CArchive::store, 1 << 16);
+        size_t at = 0;
+        const auto held = [&](size_t n) {
+            ar.WriteHeld(source.data() + at, (UINT)n);
+            want.insert(want.end(), source.begin() + (long)at, source.begin() + (long)(at + n));
+            at = (at + n) % (source.size() - 100000);
+        };
+        for (int k = 0; k < 3000; ++k) { // 1 100 bytes each: more than 1 024 pieces before the buffer's worth
+            held(1100);
+            if (k % 3 == 0) {
+                ar << (DWORD)k;
+                want.insert(want.end(), {BYTE(k), BYTE(k >> 8), 0, 0});
+            }
+        }
+        for (size_t n : {size_t(10), size_t(1023), size_t(1024), size_t(40000), size_t(65535), size_t(65536), size_t(99999)}) {
+            held(n);
+            ar << (BYTE)0xEE;
+            want.push_back(0xEE);
+        }
+        held(5000);
+        ar.Close();
+    };
+    for (bool derived : {false, true}) {
+        std::vector<BYTE> want;
+        {
+            std::unique_ptr<CFile> f = derived ? std::make_unique<CStdioFile>() : std::make_unique<CFile>();
+            ASSERT_TRUE(f->Open("T:\\held.bin", CFile::modeCreate | CFile::modeWrite | (derived ? CFile::typeBinary : 0)));
+            write(*f, want);
+        }
+        EXPECT_EQ(ReadBytes(Native("held.bin")), want) << derived;
+    }
 }

@@ -1,6 +1,10 @@
 #include "wintestdir.h"
+#include "winport/keptpages.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <fstream>
 #include <unistd.h>
 #include <sstream>
@@ -132,9 +136,9 @@ TEST(GlobalMemory, MoveableBlocksLockAndFailOnRequest) {
     GlobalFree(again);
 }
 
-// Committed pages read as zeros, cost memory only where written, and a released region's pages are
-// given back: the region handed out again for the same size reads as zeros once more.
-TEST(GlobalMemory, VirtualPagesReadAsZerosAndAreGivenBackOnRelease) {
+// Committed pages read as zeros, cost memory only where written, and a released region handed out again
+// for the same size reads as zeros once more.
+TEST(GlobalMemory, VirtualPagesReadAsZerosNewOrKeptAfterRelease) {
     const auto resident = [] {
         long pages = 0, res = 0;
         FILE* f = fopen("/proc/self/statm", "r");
@@ -157,6 +161,44 @@ TEST(GlobalMemory, VirtualPagesReadAsZerosAndAreGivenBackOnRelease) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again[100], 0);
     EXPECT_TRUE(VirtualFree(again, 0, MEM_RELEASE));
+
+
+    // Released regions keep their written pages (up to a bound) for the next regions of their size, which
+    // are cleared where they were written: written from the start, in the middle, at the end, or not at all.
+    constexpr SIZE_T kBlock = 64 << 10;
+    std::vector<BYTE*> blocks;
+    for (int i = 0; i < 64; ++i) {
+        BYTE* b = static_cast<BYTE*>(VirtualAlloc(nullptr, kBlock, MEM_COMMIT, PAGE_READWRITE));
+        ASSERT_NE(b, nullptr);
+        if (i % 4 == 0)
+            memset(b, 0xA5, 3 * 4096 + 100);
+        else if (i % 4 == 1)
+            b[5 * 4096 + 17] = 1, b[9 * 4096] = 2;
+        else if (i % 4 == 2)
+            b[kBlock - 1] = 3;
+        blocks.push_back(b);
+    }
+    for (BYTE* b : blocks)
+        EXPECT_TRUE(VirtualFree(b, 0, MEM_RELEASE));
+    for (BYTE*& b : blocks) {
+        b = static_cast<BYTE*>(VirtualAlloc(nullptr, kBlock, MEM_COMMIT, PAGE_READWRITE));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(std::count(b, b + kBlock, 0), (long)kBlock);
+    }
+    for (BYTE* b : blocks)
+        EXPECT_TRUE(VirtualFree(b, 0, MEM_RELEASE));
+
+    // What is written beyond the bound goes back to the system when released.
+    const size_t bound = winport::SetKeptPageLimit(8 << 20);
+    constexpr SIZE_T kLarge = SIZE_T(24) << 20;
+    BYTE* large = static_cast<BYTE*>(VirtualAlloc(nullptr, kLarge, MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(large, nullptr);
+    for (SIZE_T at = 0; at < kLarge; at += 4096)
+        large[at] = 1;
+    const long written = resident();
+    EXPECT_TRUE(VirtualFree(large, 0, MEM_RELEASE));
+    EXPECT_GT(written - resident(), long(16) << 20);
+    winport::SetKeptPageLimit(bound);
 
     EXPECT_EQ(VirtualAlloc(nullptr, 0, MEM_COMMIT, PAGE_READWRITE), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);

@@ -38,6 +38,10 @@ public:
 
     UINT Read(void* buffer, UINT count);
     void Write(const void* buffer, UINT count);
+    // As Write, for bytes the caller keeps as they are until the archive is flushed or closed: larger runs
+    // are not copied into the buffer but handed to the file from where they lie, gathered with the buffered
+    // bytes around them (CFile::WriteGather) once the buffer's worth has come together.
+    void WriteHeld(const void* buffer, UINT count);
     void Flush();
     void Close();
     void Abort(); // drops unwritten data and detaches from the file
@@ -108,6 +112,11 @@ private:
     size_t m_cur = 0; // storing: bytes held; loading: next byte to hand out
     size_t m_end = 0; // loading: bytes held
     bool m_closed = false;
+    // Storing with held runs (WriteHeld): the pieces to write in order before the buffer's bytes from
+    // m_mark on, and the bytes of the held runs among them.
+    std::vector<CFile::GatherPiece> m_pieces;
+    size_t m_mark = 0;
+    size_t m_heldBytes = 0;
 };
 
 // Element archiving for the collections: plain records as raw bytes, CStrings in their archive form.

@@ -72,6 +72,15 @@ public:
     virtual BOOL Open(LPCSTR fileName, UINT openFlags, CFileException* error = nullptr);
     virtual UINT Read(void* buffer, UINT count);
     virtual void Write(const void* buffer, UINT count);
+    // One piece of a gathered write.
+    struct GatherPiece {
+        const void* bytes;
+        size_t count;
+    };
+    // Writes the pieces one after the other, as Write of each in turn would: a file of this class hands
+    // them to the system together (a few large writes); a derived file, which may write elsewhere, takes
+    // each through its Write.
+    virtual void WriteGather(const GatherPiece* pieces, size_t count);
     virtual ULONGLONG Seek(LONGLONG offset, UINT from);
     void SeekToBegin() { Seek(0, begin); }
     ULONGLONG SeekToEnd() { return Seek(0, end); }

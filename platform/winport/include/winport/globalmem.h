@@ -36,7 +36,8 @@ WINPORT_API HGLOBAL GlobalHandle(LPCVOID pointer);
 // costs memory only where it has been written (the system gives a page on its first write), so a large
 // block that is filled from its start costs what was written, rounded up to pages. Only the forms the
 // callers use: a new region (address nullptr, MEM_COMMIT with or without MEM_RESERVE, PAGE_READWRITE) and
-// its release (VirtualFree with size 0 and MEM_RELEASE, which returns its pages to the system). Regions are
+// its release (VirtualFree with size 0 and MEM_RELEASE, which returns its pages to the system, or keeps up
+// to a bounded amount of written pages for the next region of that size, cleared when it is taken). Regions are
 // carved out of large reservations of address space, not mapped one by one, so that a hundred thousand of
 // them stay within the system's limit on mappings.
 #define MEM_COMMIT 0x00001000u
