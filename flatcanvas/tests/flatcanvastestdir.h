@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 
 class ProgramFolderTest : public ::testing::Test {
 protected:
@@ -26,7 +29,16 @@ protected:
     void TearDown() override {
         flatcanvas::SetResourceLibrary(nullptr);
         winport::SetProgramFolder(nullptr);
-        std::filesystem::remove_all(m_native);
+        // A cutter program a test started may still be writing its record into the folder (a file that is
+        // renamed while the folder is emptied): the removal is tried again until the folder is gone.
+        std::error_code failed;
+        for (int i = 0; i < 200; ++i) {
+            std::filesystem::remove_all(m_native, failed);
+            if (!failed && !std::filesystem::exists(m_native))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_FALSE(std::filesystem::exists(m_native)) << "the test folder could not be removed: " << m_native;
     }
 
     // Stores the language value (the third 32-bit value of block 10).
