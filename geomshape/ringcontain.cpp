@@ -664,6 +664,9 @@ void RectFold::AddRing(const CRingArray& set, int ring, bool turned) {
         const tagFIGURE* f = static_cast<const tagFIGURE*>(set.m_FigureArray.GetRunAt(i, run));
         const int k = run < left ? run : left;
         for (int j = 0; j < k; j++) {
+            // Runs of segments are folded in a loop of their own once the fold has a rectangle.
+            if (!turned && m_any && (j = FoldSegmentRects<PREFETCH_BYTES>(f, j, k, SEGMENT_RECT_GROW, m_rect)) == k)
+                break;
             // The records are fetched a little ahead of the fold (the next ring usually follows).
             __builtin_prefetch((const void*)((uintptr_t)(f + j) + PREFETCH_BYTES));
             Add(f[j], turned);

@@ -289,17 +289,9 @@ inline void SegmentSides(const tagFIGURE& f, double grow, double& l, double& r, 
 }
 
 // Folds the rectangles of the segments f[j], f[j + 1] .. before k into acc, up to the first figure of
-// another kind; returns where it stopped. The sides are held in registers over the loop.
+// another kind; returns where it stopped.
 inline int FoldSegments(const tagFIGURE* f, int j, int k, double grow, CDRect& acc) {
-    double l = acc.left, r = acc.right, t = acc.top, b = acc.bottom;
-    for (; j < k && f[j].type == FIG_LINE; j++) {
-        __builtin_prefetch(reinterpret_cast<const char*>(f + j) + PREFETCH_BYTES);
-        double fl, fr, ft, fb;
-        SegmentSides(f[j], grow, fl, fr, ft, fb);
-        l = std::min(l, fl), r = std::max(r, fr), t = std::min(t, ft), b = std::max(b, fb);
-    }
-    acc.left = l, acc.right = r, acc.top = t, acc.bottom = b;
-    return j;
+    return ringcontain::FoldSegmentRects<PREFETCH_BYTES>(f, j, k, grow, acc);
 }
 
 // The rectangle of any figure as GetOutRect gives it.
