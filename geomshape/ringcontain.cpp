@@ -683,18 +683,33 @@ static bool TestsTurned(const tagFIGURE& figure) {
     return dy < LEVEL_CHORD && dx > dy;
 }
 
+// The middle point of the figure (turned a quarter turn first when turned), as GetMiddlePoint gives it;
+// a segment's is worked out here, without a turned copy: the mean of its ends.
+static inline CDPoint FirstMiddle(const tagFIGURE& figure, bool turned) {
+    if (figure.type == FIG_LINE) {
+        CDPoint p = figure.pt[0], q = figure.pt[3];
+        if (turned)
+            p = Turn(p), q = Turn(q);
+        return CDPoint((p.x + q.x) / 2.0, (p.y + q.y) / 2.0);
+    }
+    return GetMiddlePoint(turned ? QuarterTurned(figure) : figure);
+}
+
 double FirstTestLine(const tagFIGURE& figure, bool& turned) {
     turned = TestsTurned(figure);
-    return GetMiddlePoint(turned ? QuarterTurned(figure) : figure).y;
+    return FirstMiddle(figure, turned).y;
 }
 
 int FigureTest(ContainSet& set, const tagFIGURE& figure) {
     const bool turned = TestsTurned(figure);
-    tagFIGURE piece = turned ? QuarterTurned(figure) : figure;
     const CDRect bounds = set.Bounds(turned);
+    // The figure is copied (and turned) only when the first middle point leaves the answer unsure.
+    CDPoint m = FirstMiddle(figure, turned);
+    tagFIGURE piece;
     int r = 0;
     for (int step = 0; step < MAX_HALVINGS; step++) {
-        CDPoint m = GetMiddlePoint(piece);
+        if (step > 0)
+            m = GetMiddlePoint(piece);
         if (!bounds.PtInRect(m))
             return -1;
         int right, left;
@@ -703,6 +718,8 @@ int FigureTest(ContainSet& set, const tagFIGURE& figure) {
         r = (right & 1) ? 1 : -1;
         if ((right & 1) == (left & 1))
             return r;
+        if (step == 0)
+            piece = turned ? QuarterTurned(figure) : figure;
         // A piece that has shrunk onto its middle point cannot give another point to try.
         CDPoint s = piece.pt[0], e = piece.pt[3];
         if (m == s || m == e || !GetPartFig(piece, 0, 0.5))
