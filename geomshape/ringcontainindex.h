@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -34,10 +35,25 @@ inline double Widen(double v) {
 }
 
 // Whether rectangle inner lies within outer as the outermost-ring extraction and the nesting decide it:
-// their intersection equals inner.
+// their intersection equals inner. Worked out here as CDRect::IntersectRect and CDRect::EqualRect do it
+// (both rectangles ordered, no intersection where they lie apart, each side then within GEOM_EPS of
+// inner's), since the searches ask it for every pair of rectangles they find.
 inline bool RectWithin(const CDRect& inner, const CDRect& outer) {
-    CDRect common;
-    return common.IntersectRect(inner, outer) && common == inner;
+    double al = inner.left, ar = inner.right, at = inner.top, ab = inner.bottom;
+    double bl = outer.left, br = outer.right, bt = outer.top, bb = outer.bottom;
+    if (al > ar)
+        std::swap(al, ar);
+    if (at > ab)
+        std::swap(at, ab);
+    if (bl > br)
+        std::swap(bl, br);
+    if (bt > bb)
+        std::swap(bt, bb);
+    if (bl - ar > 0 || al - br > 0 || at - bb > 0 || ab - bt < 0)
+        return false;
+    const double l = std::max(al, bl), t = std::max(at, bt), r = std::min(ar, br), b = std::min(ab, bb);
+    return std::fabs(l - inner.left) < GEOM_EPS && std::fabs(r - inner.right) < GEOM_EPS &&
+           std::fabs(t - inner.top) < GEOM_EPS && std::fabs(b - inner.bottom) < GEOM_EPS;
 }
 
 // A rectangle of finite, ordered sides, whose holders can be looked up by its top left corner.
