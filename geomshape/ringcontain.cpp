@@ -175,6 +175,20 @@ inline bool AddRunCrossings(const tagFIGURE* f, int k, CDPoint point, double tol
             const double b = (Turned ? g.pt[3].x : g.pt[3].y) - GEOM_EPS;
             if ((y - a) * (y - b) > 0)
                 continue;
+            // A segment the line may cross is counted here, as AddFigureCrossings counts it.
+            CDPoint p = g.pt[0], q = g.pt[3];
+            if (Turned)
+                p = Turn(p), q = Turn(q);
+            double x;
+            if (LineCrossing(p, q, y, &x)) {
+                if (std::fabs(x - point.x) < tol)
+                    return false;
+                if (x > point.x)
+                    right++;
+                else
+                    left++;
+            }
+            continue;
         }
         if (!AddFigureCrossings<Turned>(g, point, tol, right, left))
             return false;
