@@ -175,6 +175,20 @@ inline bool AddRunCrossings(const tagFIGURE* f, int k, CDPoint point, double tol
             const double b = (Turned ? g.pt[3].x : g.pt[3].y) - GEOM_EPS;
             if ((y - a) * (y - b) > 0)
                 continue;
+            // A segment the line may cross is counted here, as AddFigureCrossings counts it.
+            CDPoint p = g.pt[0], q = g.pt[3];
+            if (Turned)
+                p = Turn(p), q = Turn(q);
+            double x;
+            if (LineCrossing(p, q, y, &x)) {
+                if (std::fabs(x - point.x) < tol)
+                    return false;
+                if (x > point.x)
+                    right++;
+                else
+                    left++;
+            }
+            continue;
         }
         if (!AddFigureCrossings<Turned>(g, point, tol, right, left))
             return false;
@@ -664,6 +678,9 @@ void RectFold::AddRing(const CRingArray& set, int ring, bool turned) {
         const tagFIGURE* f = static_cast<const tagFIGURE*>(set.m_FigureArray.GetRunAt(i, run));
         const int k = run < left ? run : left;
         for (int j = 0; j < k; j++) {
+            // Runs of segments are folded in a loop of their own once the fold has a rectangle.
+            if (!turned && m_any && (j = FoldSegmentRects<PREFETCH_BYTES>(f, j, k, SEGMENT_RECT_GROW, m_rect)) == k)
+                break;
             // The records are fetched a little ahead of the fold (the next ring usually follows).
             __builtin_prefetch((const void*)((uintptr_t)(f + j) + PREFETCH_BYTES));
             Add(f[j], turned);
@@ -680,18 +697,33 @@ static bool TestsTurned(const tagFIGURE& figure) {
     return dy < LEVEL_CHORD && dx > dy;
 }
 
+// The middle point of the figure (turned a quarter turn first when turned), as GetMiddlePoint gives it;
+// a segment's is worked out here, without a turned copy: the mean of its ends.
+static inline CDPoint FirstMiddle(const tagFIGURE& figure, bool turned) {
+    if (figure.type == FIG_LINE) {
+        CDPoint p = figure.pt[0], q = figure.pt[3];
+        if (turned)
+            p = Turn(p), q = Turn(q);
+        return CDPoint((p.x + q.x) / 2.0, (p.y + q.y) / 2.0);
+    }
+    return GetMiddlePoint(turned ? QuarterTurned(figure) : figure);
+}
+
 double FirstTestLine(const tagFIGURE& figure, bool& turned) {
     turned = TestsTurned(figure);
-    return GetMiddlePoint(turned ? QuarterTurned(figure) : figure).y;
+    return FirstMiddle(figure, turned).y;
 }
 
 int FigureTest(ContainSet& set, const tagFIGURE& figure) {
     const bool turned = TestsTurned(figure);
-    tagFIGURE piece = turned ? QuarterTurned(figure) : figure;
     const CDRect bounds = set.Bounds(turned);
+    // The figure is copied (and turned) only when the first middle point leaves the answer unsure.
+    CDPoint m = FirstMiddle(figure, turned);
+    tagFIGURE piece;
     int r = 0;
     for (int step = 0; step < MAX_HALVINGS; step++) {
-        CDPoint m = GetMiddlePoint(piece);
+        if (step > 0)
+            m = GetMiddlePoint(piece);
         if (!bounds.PtInRect(m))
             return -1;
         int right, left;
@@ -700,6 +732,8 @@ int FigureTest(ContainSet& set, const tagFIGURE& figure) {
         r = (right & 1) ? 1 : -1;
         if ((right & 1) == (left & 1))
             return r;
+        if (step == 0)
+            piece = turned ? QuarterTurned(figure) : figure;
         // A piece that has shrunk onto its middle point cannot give another point to try.
         CDPoint s = piece.pt[0], e = piece.pt[3];
         if (m == s || m == e || !GetPartFig(piece, 0, 0.5))

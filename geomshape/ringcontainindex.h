@@ -12,12 +12,18 @@
 #pragma once
 
 #include "ringarray.h"
+#include "geomconst.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ringcontain {
 
@@ -29,10 +35,25 @@ inline double Widen(double v) {
 }
 
 // Whether rectangle inner lies within outer as the outermost-ring extraction and the nesting decide it:
-// their intersection equals inner.
+// their intersection equals inner. Worked out here as CDRect::IntersectRect and CDRect::EqualRect do it
+// (both rectangles ordered, no intersection where they lie apart, each side then within GEOM_EPS of
+// inner's), since the searches ask it for every pair of rectangles they find.
 inline bool RectWithin(const CDRect& inner, const CDRect& outer) {
-    CDRect common;
-    return common.IntersectRect(inner, outer) && common == inner;
+    double al = inner.left, ar = inner.right, at = inner.top, ab = inner.bottom;
+    double bl = outer.left, br = outer.right, bt = outer.top, bb = outer.bottom;
+    if (al > ar)
+        std::swap(al, ar);
+    if (at > ab)
+        std::swap(at, ab);
+    if (bl > br)
+        std::swap(bl, br);
+    if (bt > bb)
+        std::swap(bt, bb);
+    if (bl - ar > 0 || al - br > 0 || at - bb > 0 || ab - bt < 0)
+        return false;
+    const double l = std::max(al, bl), t = std::max(at, bt), r = std::min(ar, br), b = std::min(ab, bb);
+    return std::fabs(l - inner.left) < GEOM_EPS && std::fabs(r - inner.right) < GEOM_EPS &&
+           std::fabs(t - inner.top) < GEOM_EPS && std::fabs(b - inner.bottom) < GEOM_EPS;
 }
 
 // A rectangle of finite, ordered sides, whose holders can be looked up by its top left corner.
@@ -65,6 +86,53 @@ template <class F> inline bool WalkSpan(const CRingArray& set, int first, int co
 // The same for every figure of the ring.
 template <class F> inline bool WalkRing(const CRingArray& set, int ring, F fn) {
     return WalkSpan(set, (int)set.m_RingStart[ring], set.m_FigureNum[ring], fn);
+}
+
+// Folds the rectangles of the segments f[j], f[j + 1] .. before k into acc as GetOutRect measures a segment
+// (the rectangle of its ends, a side shorter than GEOM_EPS grown by `grow` to either side) and the fold of
+// CFigureArray::GetOutRect takes them (std::min and std::max of the sides, in order), up to the first figure
+// of another kind; returns where it stopped. The records are fetched Ahead bytes ahead of the fold.
+//
+// With SSE2 both axes go at once: a lane's min and max pick their operands exactly as std::min and
+// std::max do (equal values and values that are not numbers included), and a side that is not short is
+// moved by a zero that leaves every value as it is (x - +0 and x + -0 keep the sign of a zero). No branch
+// depends on the data, so sides of segments that run level or upright cost no mispredicted jumps.
+template <uintptr_t Ahead> inline int FoldSegmentRects(const tagFIGURE* f, int j, int k, double grow, CDRect& acc) {
+#if defined(__SSE2__)
+    static_assert(offsetof(tagDPOINT, x) == 0 && offsetof(tagDPOINT, y) == sizeof(double) &&
+                  sizeof(CDPoint) == sizeof(tagDPOINT));
+    // Lane 0 the x axis, lane 1 the y axis.
+    __m128d lo = _mm_set_pd(acc.top, acc.left), hi = _mm_set_pd(acc.bottom, acc.right);
+    const __m128d eps = _mm_set1_pd(GEOM_EPS), by = _mm_set1_pd(grow), negZero = _mm_set1_pd(-0.0);
+    for (; j < k && f[j].type == FIG_LINE; j++) {
+        __builtin_prefetch(reinterpret_cast<const char*>(f + j) + Ahead);
+        const __m128d p = _mm_loadu_pd(&f[j].pt[0].x), q = _mm_loadu_pd(&f[j].pt[3].x);
+        // std::min(p, q) is q < p ? q : p, std::max(p, q) is p < q ? q : p, per axis.
+        __m128d a = _mm_min_pd(q, p), b = _mm_max_pd(q, p);
+        const __m128d shortSide = _mm_cmplt_pd(_mm_sub_pd(b, a), eps);
+        const __m128d g = _mm_and_pd(shortSide, by);
+        a = _mm_sub_pd(a, g);
+        b = _mm_add_pd(b, _mm_or_pd(g, _mm_andnot_pd(shortSide, negZero)));
+        // std::min(acc, a) is a < acc ? a : acc; std::max(acc, b) is acc < b ? b : acc.
+        lo = _mm_min_pd(a, lo), hi = _mm_max_pd(b, hi);
+    }
+    _mm_storel_pd(&acc.left, lo), _mm_storeh_pd(&acc.top, lo);
+    _mm_storel_pd(&acc.right, hi), _mm_storeh_pd(&acc.bottom, hi);
+#else
+    double l = acc.left, r = acc.right, t = acc.top, b = acc.bottom;
+    for (; j < k && f[j].type == FIG_LINE; j++) {
+        __builtin_prefetch(reinterpret_cast<const char*>(f + j) + Ahead);
+        const double x0 = f[j].pt[0].x, y0 = f[j].pt[0].y, x3 = f[j].pt[3].x, y3 = f[j].pt[3].y;
+        double fl = std::min(x0, x3), fr = std::max(x0, x3), ft = std::min(y0, y3), fb = std::max(y0, y3);
+        if (fr - fl < GEOM_EPS)
+            fl -= grow, fr += grow;
+        if (fb - ft < GEOM_EPS)
+            ft -= grow, fb += grow;
+        l = std::min(l, fl), r = std::max(r, fr), t = std::min(t, ft), b = std::max(b, fb);
+    }
+    acc.left = l, acc.right = r, acc.top = t, acc.bottom = b;
+#endif
+    return j;
 }
 
 // The figure turned a quarter turn counter-clockwise ((x, y) becomes (-y, x), exactly).

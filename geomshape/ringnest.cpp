@@ -289,17 +289,9 @@ inline void SegmentSides(const tagFIGURE& f, double grow, double& l, double& r, 
 }
 
 // Folds the rectangles of the segments f[j], f[j + 1] .. before k into acc, up to the first figure of
-// another kind; returns where it stopped. The sides are held in registers over the loop.
+// another kind; returns where it stopped.
 inline int FoldSegments(const tagFIGURE* f, int j, int k, double grow, CDRect& acc) {
-    double l = acc.left, r = acc.right, t = acc.top, b = acc.bottom;
-    for (; j < k && f[j].type == FIG_LINE; j++) {
-        __builtin_prefetch(reinterpret_cast<const char*>(f + j) + PREFETCH_BYTES);
-        double fl, fr, ft, fb;
-        SegmentSides(f[j], grow, fl, fr, ft, fb);
-        l = std::min(l, fl), r = std::max(r, fr), t = std::min(t, ft), b = std::max(b, fb);
-    }
-    acc.left = l, acc.right = r, acc.top = t, acc.bottom = b;
-    return j;
+    return ringcontain::FoldSegmentRects<PREFETCH_BYTES>(f, j, k, grow, acc);
 }
 
 // The rectangle of any figure as GetOutRect gives it.
@@ -403,10 +395,38 @@ Work<int> SelectionOrder(const Work<CDRect>& rects) {
     return order;
 }
 
-// Sorts ids (given in some order) stably by their keys, ascending, 11 bits at a time from the lowest;
-// passes on bits that every key shares are left out.
+// Sorts ids stably by their keys, ascending, Bits bits at a time from the lowest; passes on bits that
+// every key shares are left out.
+template <int Bits> void RadixByKey(Work<uint64_t>& keys, Work<int>& ids) {
+    constexpr int DIGITS = 1 << Bits, PASSES = (64 + Bits - 1) / Bits;
+    const size_t n = ids.size();
+    Work<uint32_t> count((size_t)PASSES * DIGITS, 0);
+    for (size_t k = 0; k < n; k++)
+        for (int p = 0; p < PASSES; p++)
+            count[(size_t)p * DIGITS + ((keys[k] >> (p * Bits)) & (DIGITS - 1))]++;
+    Work<uint64_t> keys2(n);
+    Work<int> ids2(n);
+    for (int p = 0; p < PASSES; p++) {
+        uint32_t* c = count.data() + (size_t)p * DIGITS;
+        if (c[(keys[0] >> (p * Bits)) & (DIGITS - 1)] == n)
+            continue;
+        uint32_t sum = 0;
+        for (int d = 0; d < DIGITS; d++) {
+            const uint32_t here = c[d];
+            c[d] = sum, sum += here;
+        }
+        for (size_t k = 0; k < n; k++) {
+            const uint32_t to = c[(keys[k] >> (p * Bits)) & (DIGITS - 1)]++;
+            keys2[to] = keys[k], ids2[to] = ids[k];
+        }
+        keys.swap(keys2), ids.swap(ids2);
+    }
+}
+
+// Sorts ids (given in some order) stably by their keys, ascending. A stable sort by the whole key has one
+// result, whichever way it is made: few ids are compared, more go by digits, wider ones for many ids
+// (where the passes over the ids outweigh the digits' tables).
 void SortByKey(Work<uint64_t>& keys, Work<int>& ids) {
-    constexpr int BITS = 11, DIGITS = 1 << BITS, PASSES = (64 + BITS - 1) / BITS;
     const size_t n = ids.size();
     if (n < 256) {
         // Few ids: compared as (key, position) pairs, which orders as the stable sort does.
@@ -420,27 +440,10 @@ void SortByKey(Work<uint64_t>& keys, Work<int>& ids) {
         ids.swap(sorted);
         return;
     }
-    Work<uint32_t> count((size_t)PASSES * DIGITS, 0);
-    for (size_t k = 0; k < n; k++)
-        for (int p = 0; p < PASSES; p++)
-            count[(size_t)p * DIGITS + ((keys[k] >> (p * BITS)) & (DIGITS - 1))]++;
-    Work<uint64_t> keys2(n);
-    Work<int> ids2(n);
-    for (int p = 0; p < PASSES; p++) {
-        uint32_t* c = count.data() + (size_t)p * DIGITS;
-        if (c[(keys[0] >> (p * BITS)) & (DIGITS - 1)] == n)
-            continue;
-        uint32_t sum = 0;
-        for (int d = 0; d < DIGITS; d++) {
-            const uint32_t here = c[d];
-            c[d] = sum, sum += here;
-        }
-        for (size_t k = 0; k < n; k++) {
-            const uint32_t to = c[(keys[k] >> (p * BITS)) & (DIGITS - 1)]++;
-            keys2[to] = keys[k], ids2[to] = ids[k];
-        }
-        keys.swap(keys2), ids.swap(ids2);
-    }
+    if (n < 4096)
+        RadixByKey<8>(keys, ids);
+    else
+        RadixByKey<11>(keys, ids);
 }
 
 // The bits of a number that is not negative, which order as the numbers do.
