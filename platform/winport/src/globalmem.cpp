@@ -100,7 +100,7 @@ public:
 private:
     static constexpr size_t kReservation = size_t(1) << 30;
     static constexpr size_t kHeldBack = size_t(16) << 20;
-    static constexpr size_t kWarmHeld = size_t(1) << 30;
+    static constexpr size_t kWarmHeld = size_t(256) << 20;
     struct Region {
         char* at;
         size_t bytes;
@@ -111,14 +111,14 @@ private:
         std::vector<Region> written;
         size_t writtenBytes = 0;
     };
-    // The most written bytes that released regions may keep: kWarmHeld, at most a 16th of the machine's memory.
+    // The most written bytes that released regions may keep: kWarmHeld, at most a 32nd of the machine's memory.
 public:
     static std::atomic<size_t>& WarmLimit() {
         static std::atomic<size_t> limit{[] {
             const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
             if (pages <= 0 || page <= 0)
                 return size_t(0);
-            return std::min(kWarmHeld, (size_t)pages / 16 * (size_t)page);
+            return std::min(kWarmHeld, (size_t)pages / 32 * (size_t)page);
         }()};
         return limit;
     }

@@ -1,5 +1,5 @@
 // The bound on the written pages that released VirtualAlloc regions keep for the next regions of their size
-// (see globalmem.h): 1 GB, at most a 16th of the machine's memory.
+// (see globalmem.h): 256 MB, at most a 32nd of the machine's memory.
 #pragma once
 
 #include "winport/wintypes.h"
