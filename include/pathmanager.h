@@ -106,6 +106,9 @@ public:
     // ---- Archive and settings ----
 
     void WriteEle(CArchive& ar, int srcEleId);
+    // Writes the paths at the given places of the path list, in that order, as WriteEle writes an element's
+    // paths (a store that has found every element's paths in one pass writes each element's this way).
+    void WritePaths(CArchive& ar, const int* places, int count);
     void ReadEle(CArchive& ar, int srcEleId, int docVersion);
     int OutputFile(CFile& file, int flag);
     void SetclrBack(COLORREF colour) { m_clrBack = colour; }

@@ -556,15 +556,17 @@ void CPathManager::RestoreBlank(CDRect rect) {
 // ---- Archive and settings ----
 
 void CPathManager::WriteEle(CArchive& ar, int srcEleId) {
-    int count = 0;
+    std::vector<int> places;
     for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
         if (m_PathList[i]->GetSrcEleID() == srcEleId)
-            count++;
+            places.push_back((int)i);
+    WritePaths(ar, places.data(), (int)places.size());
+}
+
+void CPathManager::WritePaths(CArchive& ar, const int* places, int count) {
     ar << count;
-    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
-        CBasePath* path = m_PathList[i];
-        if (path->GetSrcEleID() != srcEleId)
-            continue;
+    for (int k = 0; k < count; k++) {
+        CBasePath* path = m_PathList[places[k]];
         ar << (int)path->GetDesignPathType();
         path->WriteEle(ar);
     }

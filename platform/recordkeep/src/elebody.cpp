@@ -116,13 +116,28 @@ void CEleSet::Serialize(CArchive& ar) {
         const DWORD version = borders ? ELESET_BODY_VERSION_BORDERS : ELESET_BODY_VERSION;
         ar << (unsigned)version << std::max((int)m_elements.size(), m_nextIdFloor);
         CBodyBuffer paths;
-        // The elements that have paths (most have none: their record is the count 0 alone).
-        std::vector<bool> withPaths(m_elements.size());
-        for (int i = 0; i < m_pathManager->GetAllPathNumber(); ++i) {
-            const CBasePath* path = m_pathManager->GetPath(i);
-            const int owner = path ? path->GetSrcEleID() : -1;
-            if (owner >= 0 && (size_t)owner < withPaths.size())
-                withPaths[(size_t)owner] = true;
+        // Each element's paths, found in one pass over the path list: the places of element id's paths, in
+        // the list's order, are placeAt[pathStart[id]] up to placeAt[pathStart[id + 1]] (most elements have
+        // none: their record is the count 0 alone).
+        std::vector<int> pathStart(m_elements.size() + 1, 0), placeAt;
+        {
+            const int pathCount = m_pathManager->GetAllPathNumber();
+            std::vector<int> owners((size_t)std::max(pathCount, 0), -1);
+            for (int i = 0; i < pathCount; ++i) {
+                const CBasePath* path = m_pathManager->GetPath(i);
+                const int owner = path ? path->GetSrcEleID() : -1;
+                if (owner >= 0 && (size_t)owner < m_elements.size()) {
+                    owners[(size_t)i] = owner;
+                    pathStart[(size_t)owner + 1]++;
+                }
+            }
+            for (size_t k = 1; k < pathStart.size(); ++k)
+                pathStart[k] += pathStart[k - 1];
+            placeAt.resize((size_t)pathStart.back());
+            std::vector<int> next(pathStart.begin(), pathStart.end() - 1);
+            for (int i = 0; i < pathCount; ++i)
+                if (owners[(size_t)i] >= 0)
+                    placeAt[(size_t)next[(size_t)owners[(size_t)i]]++] = i;
         }
         ar.Write(m_palette.GetDesignPalette(), sizeof(tagDesignPalette));
         ar << (int)live.size();
@@ -189,7 +204,8 @@ void CEleSet::Serialize(CArchive& ar) {
                     break;
                 }
                 }
-                if (!withPaths[(size_t)id]) {
+                const int pathsOwned = pathStart[(size_t)id + 1] - pathStart[(size_t)id];
+                if (pathsOwned == 0) {
                     ar << (unsigned)sizeof(int) << 0;
                     if (borders)
                         WriteBorder(ar, id);
@@ -199,7 +215,7 @@ void CEleSet::Serialize(CArchive& ar) {
                 paths.SeekToBegin();
                 {
                     CArchive pathAr(&paths, CArchive::store, kPathBufferBytes);
-                    m_pathManager->WriteEle(pathAr, id);
+                    m_pathManager->WritePaths(pathAr, placeAt.data() + pathStart[(size_t)id], pathsOwned);
                     pathAr.Close();
                 }
                 ar << (unsigned)paths.Bytes().size();
