@@ -339,6 +339,35 @@ struct LineSorter {
     }
 };
 
+// The segments of one scan line at height y from its sorted crossings b[0 .. n) (n even), as output modes 0
+// and 1 make them: mode 0 keeps each pair at least GEOM_EPS wide from left to right; mode 1 (alternate)
+// measures a pair by the distance of its two points (GetDistPtToPt), takes every other line (counted by
+// lineNo over the lines with pairs) from the right end, and writes each pair from its end that comes first
+// in the line's direction. Each segment's two points go to o and its count 2 to w.
+void WriteLinePairs(const double* b, size_t n, double y, bool alternate, size_t& lineNo, CDPoint*& o, WORD*& w) {
+    if (!alternate) {
+        for (size_t i = 0; i < n; i += 2)
+            if (std::fabs(b[i + 1] - b[i]) >= GEOM_EPS) {
+                *o++ = CDPoint(b[i], y);
+                *o++ = CDPoint(b[i + 1], y);
+                *w++ = 2;
+            }
+        return;
+    }
+    const double dy = y - y;
+    const bool ltr = (lineNo++ & 1) == 0;
+    for (size_t j = 0; j + 1 < n; j += 2) {
+        const double xa = ltr ? b[j] : b[n - 1 - j], xb = ltr ? b[j + 1] : b[n - 2 - j];
+        const double dx = xa - xb;
+        if (std::sqrt(dx * dx + dy * dy) < GEOM_EPS)
+            continue;
+        const bool aFirst = ltr ? xa < xb : xa > xb;
+        *o++ = CDPoint(aFirst ? xa : xb, y);
+        *o++ = CDPoint(aFirst ? xb : xa, y);
+        *w++ = 2;
+    }
+}
+
 // The crossings gathered line by line (line lineOf[l] holds xs[bounds[l]] .. xs[bounds[l + 1]] - 1), each
 // line sorted, the last crossing of an odd count dropped, lines with no pair left out: appended to the
 // crossing list and the line starts, or with segments as the segments of output mode 0 (a pair closer
@@ -371,29 +400,7 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
             const size_t n = size_t(e - b) & ~size_t(1);
             if (n < 2)
                 continue;
-            const double y = scan.Line(lineOf[l]);
-            if (!alternate) {
-                for (size_t i = 0; i < n; i += 2)
-                    if (std::fabs(b[i + 1] - b[i]) >= GEOM_EPS) {
-                        *o++ = CDPoint(b[i], y);
-                        *o++ = CDPoint(b[i + 1], y);
-                        *w++ = 2;
-                    }
-                continue;
-            }
-            // Mode 1 measures a pair by the distance of its two points (GetDistPtToPt) and orders it by x.
-            const double dy = y - y;
-            const bool ltr = (line++ & 1) == 0;
-            for (size_t j = 0; j + 1 < n; j += 2) {
-                const double xa = ltr ? b[j] : b[n - 1 - j], xb = ltr ? b[j + 1] : b[n - 2 - j];
-                const double dx = xa - xb;
-                if (std::sqrt(dx * dx + dy * dy) < GEOM_EPS)
-                    continue;
-                const bool aFirst = ltr ? xa < xb : xa > xb;
-                *o++ = CDPoint(aFirst ? xa : xb, y);
-                *o++ = CDPoint(aFirst ? xb : xa, y);
-                *w++ = 2;
-            }
+            WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, line, o, w);
         }
         out.SetSize(o - out.GetData());
         counts.SetSize(w - counts.GetData());
@@ -459,28 +466,7 @@ void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, const d
             if (n < 2)
                 continue;
             const double* b = line.data();
-            const double y = scan.Line(lineOf[l]);
-            if (!alternate) {
-                for (size_t i = 0; i < n; i += 2)
-                    if (std::fabs(b[i + 1] - b[i]) >= GEOM_EPS) {
-                        *o++ = CDPoint(b[i], y);
-                        *o++ = CDPoint(b[i + 1], y);
-                        *w++ = 2;
-                    }
-                continue;
-            }
-            const double dy = y - y;
-            const bool ltr = (recordedLine++ & 1) == 0;
-            for (size_t j = 0; j + 1 < n; j += 2) {
-                const double xa = ltr ? b[j] : b[n - 1 - j], xb = ltr ? b[j + 1] : b[n - 2 - j];
-                const double dx = xa - xb;
-                if (std::sqrt(dx * dx + dy * dy) < GEOM_EPS)
-                    continue;
-                const bool aFirst = ltr ? xa < xb : xa > xb;
-                *o++ = CDPoint(aFirst ? xa : xb, y);
-                *o++ = CDPoint(aFirst ? xb : xa, y);
-                *w++ = 2;
-            }
+            WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, recordedLine, o, w);
         }
         dest.SetSize(o - dest.GetData());
         counts.SetSize(w - counts.GetData());

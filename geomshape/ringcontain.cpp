@@ -841,17 +841,7 @@ bool ValueSet::Holds(double v) const {
 }
 
 void CellIndex::Init(const CDRect& span, double cell, int maxCells) {
-    const double w = span.right - span.left, h = span.bottom - span.top;
-    // Cells no smaller than the share of the span that maxCells of them cover.
-    if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && maxCells > 0)
-        cell = std::max(cell, std::sqrt(w * h / maxCells));
-    m_x.Init(span.left, span.right, cell, maxCells);
-    m_y.Init(span.top, span.bottom, cell, maxCells);
-    while ((long long)m_x.Count() * m_y.Count() > maxCells) {
-        cell *= 1.5;
-        m_x.Init(span.left, span.right, cell, maxCells);
-        m_y.Init(span.top, span.bottom, cell, maxCells);
-    }
+    LayCells(m_x, m_y, span, cell, maxCells);
     m_cells.assign((size_t)m_x.Count() * m_y.Count(), {});
     m_large.clear();
 }
@@ -868,17 +858,7 @@ void CellIndex::Insert(int id, double xlo, double xhi, double ylo, double yhi) {
 }
 
 void ListCellIndex::Init(const CDRect& span, double cell, int maxCells) {
-    const double w = span.right - span.left, h = span.bottom - span.top;
-    // The cells of CellIndex::Init.
-    if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && maxCells > 0)
-        cell = std::max(cell, std::sqrt(w * h / maxCells));
-    m_x.Init(span.left, span.right, cell, maxCells);
-    m_y.Init(span.top, span.bottom, cell, maxCells);
-    while ((long long)m_x.Count() * m_y.Count() > maxCells) {
-        cell *= 1.5;
-        m_x.Init(span.left, span.right, cell, maxCells);
-        m_y.Init(span.top, span.bottom, cell, maxCells);
-    }
+    LayCells(m_x, m_y, span, cell, maxCells);
     m_head.assign((size_t)m_x.Count() * m_y.Count(), -1);
     m_link.clear();
     m_large.clear();

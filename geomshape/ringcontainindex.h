@@ -210,6 +210,21 @@ private:
     int m_count = 1;
 };
 
+// Lays two axes over span as a grid of at most maxCells cells: cells of about width `cell`, no smaller than
+// the share of the span that maxCells of them cover, widened by half until no more than maxCells remain.
+inline void LayCells(SlotAxis& x, SlotAxis& y, const CDRect& span, double cell, int maxCells) {
+    const double w = span.right - span.left, h = span.bottom - span.top;
+    if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && maxCells > 0)
+        cell = std::max(cell, std::sqrt(w * h / maxCells));
+    x.Init(span.left, span.right, cell, maxCells);
+    y.Init(span.top, span.bottom, cell, maxCells);
+    while ((long long)x.Count() * y.Count() > maxCells) {
+        cell *= 1.5;
+        x.Init(span.left, span.right, cell, maxCells);
+        y.Init(span.top, span.bottom, cell, maxCells);
+    }
+}
+
 // Ids kept in equal bands of one axis; an id lies in every band that its interval touches, so an interval
 // that holds a value always shares a band with it. Each band is a chain through two flat arrays (newest
 // first), so that a band costs one word however many stay empty.

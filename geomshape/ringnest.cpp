@@ -590,16 +590,7 @@ HolderGrid::HolderGrid(const Work<CDRect>& rects, const Work<char>& closed) {
         cell = heights[heights.size() / 2];
     }
     const int maxCells = n + 16;
-    const double w = span.right - span.left, h = span.bottom - span.top;
-    if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0)
-        cell = std::max(cell, std::sqrt(w * h / maxCells));
-    m_x.Init(span.left, span.right, cell, maxCells);
-    m_y.Init(span.top, span.bottom, cell, maxCells);
-    while ((long long)m_x.Count() * m_y.Count() > maxCells) {
-        cell *= 1.5;
-        m_x.Init(span.left, span.right, cell, maxCells);
-        m_y.Init(span.top, span.bottom, cell, maxCells);
-    }
+    ringcontain::LayCells(m_x, m_y, span, cell, maxCells);
     const int across = m_x.Count();
     const size_t cells = (size_t)across * (size_t)m_y.Count();
     struct Box {

@@ -110,25 +110,13 @@ int CStructCollect::Add(const void* pRecord) {
 }
 
 int CStructCollect::AddRun(const void* pRecords, int n) {
-    m_nModCount++;
-    if (n < 0 || n > INT_MAX - m_nCount)
-        return STRUCT_COLLECT_FAILED;
-    while ((long long)m_Blocks.GetSize() * m_nRecordsPerBlock < (long long)m_nCount + n) {
-        if (!AllocateBlock())
-            return STRUCT_COLLECT_FAILED;
-    }
-    const int first = m_nCount;
     const BYTE* from = static_cast<const BYTE*>(pRecords);
-    while (n > 0) {
-        int run = 0;
-        void* to = const_cast<void*>(GetRunAt(m_nCount, run));
-        run = run < n ? run : n;
-        memcpy(to, from, (size_t)run * m_nRecordSize);
-        from += (size_t)run * m_nRecordSize;
-        m_nCount += run;
-        n -= run;
-    }
-    return first;
+    const size_t size = (size_t)m_nRecordSize;
+    return AddRunFilled(n, [&](void* to, int records) {
+        memcpy(to, from, (size_t)records * size);
+        from += (size_t)records * size;
+        return true;
+    });
 }
 
 int CStructCollect::AddRunFilled(int n, bool (*fill)(void* to, int records, void* context), void* context) {

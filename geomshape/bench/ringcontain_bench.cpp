@@ -49,6 +49,19 @@ struct Input {
     long long segments = 0;
 };
 
+// The box of a path's points (all zero for an empty path).
+ClipperLib::IntRect BoxOf(const ClipperLib::Path& path) {
+    ClipperLib::IntRect box{0, 0, 0, 0};
+    if (!path.empty()) {
+        box = {path[0].X, path[0].Y, path[0].X, path[0].Y};
+        for (const ClipperLib::IntPoint& q : path) {
+            box.left = std::min(box.left, q.X), box.right = std::max(box.right, q.X);
+            box.top = std::min(box.top, q.Y), box.bottom = std::max(box.bottom, q.Y);
+        }
+    }
+    return box;
+}
+
 void Flatten(CRingArray& curves, Input& in) {
     CWordArray source;
     GetLineRing(in.rings, source, curves, 0.01);
@@ -60,15 +73,7 @@ void Flatten(CRingArray& curves, Input& in) {
             path.emplace_back((ClipperLib::cInt)std::llround(p.x * kScale), (ClipperLib::cInt)std::llround(p.y * kScale));
         }
         in.segments += n;
-        ClipperLib::IntRect box{0, 0, 0, 0};
-        if (!path.empty()) {
-            box = {path[0].X, path[0].Y, path[0].X, path[0].Y};
-            for (const ClipperLib::IntPoint& q : path) {
-                box.left = std::min(box.left, q.X), box.right = std::max(box.right, q.X);
-                box.top = std::min(box.top, q.Y), box.bottom = std::max(box.bottom, q.Y);
-            }
-        }
-        in.boxes.push_back(box);
+        in.boxes.push_back(BoxOf(path));
         in.areas.push_back(std::fabs(ClipperLib::Area(path)));
         in.paths.push_back(std::move(path));
     }
@@ -260,18 +265,8 @@ struct GridNesting {
 
 // The peer's ring boxes worked out again from its points, as Flatten works them out.
 void PeerBoxes(Input& in) {
-    for (size_t i = 0; i < in.paths.size(); i++) {
-        const ClipperLib::Path& path = in.paths[i];
-        ClipperLib::IntRect box{0, 0, 0, 0};
-        if (!path.empty()) {
-            box = {path[0].X, path[0].Y, path[0].X, path[0].Y};
-            for (const ClipperLib::IntPoint& q : path) {
-                box.left = std::min(box.left, q.X), box.right = std::max(box.right, q.X);
-                box.top = std::min(box.top, q.Y), box.bottom = std::max(box.bottom, q.Y);
-            }
-        }
-        in.boxes[i] = box;
-    }
+    for (size_t i = 0; i < in.paths.size(); i++)
+        in.boxes[i] = BoxOf(in.paths[i]);
 }
 
 // boxesTimed: the peer works out its ring boxes within its timed part, as GetOutRing works out the rings'
