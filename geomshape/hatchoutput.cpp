@@ -554,6 +554,33 @@ int CGraveRingArray::BucketCrossingsUnlinked(CWnd* progress, CDPointArray& cross
     return BucketFromEnters(progress, crossings, lineStarts, y0, step, highest, enters, segments);
 }
 
+template <class Put>
+void CGraveRingArray::CrossPiece(const CDPoint& low, const CDPoint& high, const tagFIGUREINDEX* curve, double y0,
+                                 double step, long long first, long long end, Put&& put) const {
+    if (!curve) {
+        const double lx = low.x, ly = low.y, dx = high.x - lx, dy = high.y - ly;
+        for (long long j = first; j < end; j++) {
+            const double y = y0 + (double)j * step;
+            put(j, std::fabs(ly - y) < GEOM_EPS ? lx : lx + dx * (y - ly) / dy);
+        }
+        return;
+    }
+    CDPoint part[4];
+    bool cut = false;
+    for (long long j = first; j < end; j++) {
+        const double y = y0 + (double)j * step;
+        double x;
+        if (std::fabs(low.y - y) < GEOM_EPS) {
+            x = low.x;
+        } else {
+            if (!cut)
+                PieceCurve(*curve, part), cut = true;
+            x = PieceCurveCrossing(*curve, part, y);
+        }
+        put(j, x);
+    }
+}
+
 int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineStarts, double step, double& y0,
                                    Segments* segments) {
     // The pieces as the index would hold them, in its order: lines from the low end to the high end (the
@@ -757,8 +784,9 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         if (span.end <= span.first)
             continue;
         const Line& piece = pieces[p];
+        const auto put = [&](long long j, double x) { place[at[(size_t)j]++] = x; };
         if (isCurve) {
-            // As BucketFromEnters crosses a Bezier piece: cut out of its curve once.
+            // As BucketFromEnters crosses a Bezier piece.
             const Curve& from = curves[nextCurve - 1];
             tagFIGUREINDEX curve{};
             curve.ring = from.ring;
@@ -768,26 +796,9 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             curve.lowPara = from.lowPara;
             curve.highPara = from.highPara;
             curve.word1 = FIG_BEZIER;
-            CDPoint part[4];
-            bool cut = false;
-            for (long long j = span.first; j < span.end; j++) {
-                const double y = scan.Line(j);
-                double x;
-                if (std::fabs(curve.low.y - y) < GEOM_EPS) {
-                    x = curve.low.x;
-                } else {
-                    if (!cut)
-                        PieceCurve(curve, part), cut = true;
-                    x = PieceCurveCrossing(curve, part, y);
-                }
-                place[at[(size_t)j]++] = x;
-            }
-            continue;
-        }
-        const double lx = piece.low.x, ly = piece.low.y, dx = piece.high.x - lx, dy = piece.high.y - ly;
-        for (long long j = span.first; j < span.end; j++) {
-            const double y = scan.Line(j);
-            place[at[(size_t)j]++] = std::fabs(ly - y) < GEOM_EPS ? lx : lx + dx * (y - ly) / dy;
+            CrossPiece(piece.low, piece.high, &curve, y0, step, span.first, span.end, put);
+        } else {
+            CrossPiece(piece.low, piece.high, nullptr, y0, step, span.first, span.end, put);
         }
     }
     std::vector<Span>().swap(spans);
@@ -805,22 +816,11 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
 int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts,
                                       double y0, double step, double highest, std::vector<long long>& enters,
                                       Segments* segments) {
-    auto lineY = [&](long long k) { return y0 + (double)k * step; };
-    auto top = [&](long long k) { return lineY(k) + GEOM_EPS; };
     // A piece that enters on line k crosses every line from k on whose top lies within its heights: the
     // lines up to the first whose top passes its high end, less those whose top lies below its low end
     // (only a piece that hangs at a height a little below its low end has any). All tops lie below
-    // highest + a step, so the search from a guess stays short; the guess only shortens it.
-    const double inverse = 1 / step;
-    auto firstTopAbove = [&](double v, long long from) {
-        const double guess = (v - y0 - GEOM_EPS) * inverse;
-        long long k = guess > (double)from && guess < 1e15 ? (long long)guess + 1 : from;
-        while (k > from && v < top(k - 1))
-            k--;
-        while (!(v < top(k)))
-            k++;
-        return k;
-    };
+    // highest + a step, so the search from a guess stays short.
+    const ScanLines scan(y0, step);
     // Then the crossings, piece after piece in the order of the rings, so that each line receives its
     // crossings nearly in order along it: the lines each piece crosses, counted per line, then the
     // crossings placed line by line (all lines lie below highest, so a table of them is bounded; where
@@ -836,37 +836,17 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
             continue;
         }
         const tagFIGUREINDEX& piece = m_pFigureIndex[p];
-        const long long end = firstTopAbove(piece.high.y, k);
+        const long long end = scan.FirstAbove(piece.high.y, k);
         long long first = k;
-        while (first < end && piece.low.y > top(first))
+        while (first < end && piece.low.y > scan.Top(first))
             first++;
         spans[(size_t)p] = {first, end};
     }
     std::vector<long long>().swap(enters);
-    // The crossings of one piece in turn; a Bezier piece is cut out of its curve once, not per line.
+    // The crossings of one piece in turn.
     auto piecesCrossings = [&](const tagFIGUREINDEX& piece, const Span& span, auto&& put) {
-        if (piece.word1 != FIG_BEZIER) {
-            const double lx = piece.low.x, ly = piece.low.y, dx = piece.high.x - lx, dy = piece.high.y - ly;
-            for (long long j = span.first; j < span.end; j++) {
-                const double y = lineY(j);
-                put(j, std::fabs(ly - y) < GEOM_EPS ? lx : lx + dx * (y - ly) / dy);
-            }
-            return;
-        }
-        CDPoint part[4];
-        bool cut = false;
-        for (long long j = span.first; j < span.end; j++) {
-            const double y = lineY(j);
-            double x;
-            if (std::fabs(piece.low.y - y) < GEOM_EPS) {
-                x = piece.low.x;
-            } else {
-                if (!cut)
-                    PieceCurve(piece, part), cut = true;
-                x = PieceCurveCrossing(piece, part, y);
-            }
-            put(j, x);
-        }
+        CrossPiece(piece.low, piece.high, piece.word1 == FIG_BEZIER ? &piece : nullptr, y0, step, span.first,
+                   span.end, put);
     };
     const long long tableLines = (long long)((highest - y0) / step) + 4;
     std::vector<double> xs;

@@ -252,6 +252,12 @@ private:
     // turned to run upwards).
     void PieceCurve(const tagFIGUREINDEX& piece, CDPoint* part) const;
     static double PieceCurveCrossing(const tagFIGUREINDEX& piece, CDPoint* part, double y);
+    // The crossings of a piece from low to high with the scan lines y0 + j step, j = first .. end - 1, each
+    // given to put(j, x): a line by its ends, a Bezier piece (curve, when not null) cut out of its curve once
+    // for all its lines. A line through the low end crosses there.
+    template <class Put>
+    void CrossPiece(const CDPoint& low, const CDPoint& high, const tagFIGUREINDEX* curve, double y0, double step,
+                    long long first, long long end, Put&& put) const;
     // BucketCrossings from the line each piece enters on (-1: never); highest bounds the lines' table.
     // With segments, the segments of output mode 0 are appended there instead.
     int BucketFromEnters(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0,
