@@ -53,18 +53,23 @@ template <class F> void MapPoints(tagFIGURE& f, F fn) {
     }
 }
 
-template <class R> CDRect UnionOfFigures(const CRingArray& set, R rectOf) {
+// The union of rectangles added one by one (empty until the first).
+struct RectUnion {
     CDRect all;
     bool any = false;
-    ForEachFigure(set, [&](const tagFIGURE& f) {
-        CDRect r = rectOf(f);
+    void Add(const CDRect& r) {
         if (any)
             all.UnionRect(all, r);
         else
             all = r;
         any = true;
-    });
-    return all;
+    }
+};
+
+template <class R> CDRect UnionOfFigures(const CRingArray& set, R rectOf) {
+    RectUnion u;
+    ForEachFigure(set, [&](const tagFIGURE& f) { u.Add(rectOf(f)); });
+    return u.all;
 }
 
 
@@ -325,9 +330,9 @@ CDRect CRingArray::GetOutRect() const {
     });
     const bool endsUsable = anyEnd && std::isfinite(ends.left) && std::isfinite(ends.right) &&
                             std::isfinite(ends.top) && std::isfinite(ends.bottom);
-    CDRect all;
-    bool any = false;
+    RectUnion u;
     ForEachFigure(*this, [&](const tagFIGURE& f) {
+        const bool any = u.any;
         if (any && endsUsable && f.type == FIG_LINE) {
             const double l = std::min(f.pt[0].x, f.pt[3].x), r = std::max(f.pt[0].x, f.pt[3].x);
             const double t = std::min(f.pt[0].y, f.pt[3].y), b = std::max(f.pt[0].y, f.pt[3].y);
@@ -347,14 +352,9 @@ CDRect CRingArray::GetOutRect() const {
                 t - margin > ends.top && b + margin < ends.bottom)
                 return;
         }
-        const CDRect r = ::GetOutRect(f);
-        if (any)
-            all.UnionRect(all, r);
-        else
-            all = r;
-        any = true;
+        u.Add(::GetOutRect(f));
     });
-    return all;
+    return u.all;
 }
 
 CDRect CRingArray::GetQuickOutRect() const {
