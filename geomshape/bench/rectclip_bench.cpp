@@ -8,6 +8,7 @@
 // touch differently; both are given). The sides run in turns (benchpair.h).
 #include "ringarray.h"
 
+#include "benchfill.h"
 #include "benchpair.h"
 
 #include <benchmark/benchmark.h>
@@ -21,35 +22,6 @@ namespace {
 
 constexpr double kClipScale = 1e4; // Clipper units per mm
 
-void AddLoop(CRingArray& set, double l, double t, double w, double h, bool flatBottom) {
-    const double k = 0.5523;
-    const double cx = l + w / 2, cy = t + h / 2, rx = w / 2, ry = h / 2;
-    CFigureArray figs(16 * (int)sizeof(tagFIGURE));
-    auto bez = [&](CDPoint a, CDPoint b, CDPoint c, CDPoint d) {
-        tagFIGURE f{};
-        f.type = FIG_BEZIER;
-        f.pt[0] = a, f.pt[1] = b, f.pt[2] = c, f.pt[3] = d;
-        figs.Add(f);
-    };
-    auto line = [&](CDPoint a, CDPoint d) {
-        tagFIGURE f{};
-        f.type = FIG_LINE;
-        f.pt[0] = a, f.pt[3] = d;
-        figs.Add(f);
-    };
-    const CDPoint left(cx - rx, cy), top(cx, cy - ry), right(cx + rx, cy), bottom(cx, cy + ry);
-    bez(left, CDPoint(cx - rx, cy - k * ry), CDPoint(cx - k * rx, cy - ry), top);
-    bez(top, CDPoint(cx + k * rx, cy - ry), CDPoint(cx + rx, cy - k * ry), right);
-    if (flatBottom) {
-        line(right, CDPoint(cx + rx, cy + ry));
-        line(CDPoint(cx + rx, cy + ry), bottom);
-    } else {
-        bez(right, CDPoint(cx + rx, cy + k * ry), CDPoint(cx + k * rx, cy + ry), bottom);
-    }
-    bez(bottom, CDPoint(cx - k * rx, cy + ry), CDPoint(cx - rx, cy + k * ry), left);
-    set.AddNewRing(figs);
-}
-
 struct ClipInput {
     CRingArray rings; // segments
     ClipperLib::Paths paths;
@@ -59,11 +31,7 @@ ClipInput& TheInput() {
     static ClipInput made;
     if (made.rings.GetRingNumbers() == 0) {
         CRingArray curves;
-        for (int i = 0; i < 500; i++) {
-            const double l = (i % 25) * 9.0, t = (i / 25) * 16.0;
-            AddLoop(curves, l, t, 10, 14, true);
-            AddLoop(curves, l + 3, t + 4, 4, 6, false);
-        }
+        benchfill::LoopLetters(curves, 500, 25, 9.0, 16.0);
         CWordArray source;
         GetLineRing(made.rings, source, curves, 0.01);
         for (int r = 0; r < made.rings.GetRingNumbers(); r++) {

@@ -3,6 +3,8 @@
 // benchfill::TextWriter / Letters: rows of DejaVu Sans letters 5 mm high, rows 7 mm apart, up to 47 letters
 // to a row, from one pangram line shifted by the row, as outlines of lines and Beziers.
 //
+// benchfill::AddLoop / LoopLetters: letter-like loops of Beziers and segments, with holes, in lines.
+//
 // benchfill::ScanLineFill: the plain scan-line fill a skilled user writes for rings of segments: every
 // edge's crossings with the scan lines it spans (half-open in y: lines with low <= y < high) bucketed per
 // line in one counted array, each line's crossings sorted and paired even-odd; a pair shorter than
@@ -56,6 +58,48 @@ inline void Letters(CRingArray& set, int letters) {
         const int count = std::min(kLettersPerRow, letters);
         writer.Row(set, row, count);
         letters -= count;
+    }
+}
+
+// Appends one closed loop of four Beziers round the box, from its left middle, with a flat bottom for the
+// outline (two segments) so that the loop mixes kinds as glyph outlines do.
+inline void AddLoop(CRingArray& set, double l, double t, double w, double h, bool flatBottom) {
+    const double k = 0.5523; // Bezier handle length of a quarter ellipse, as a share of the semi-axis
+    const double cx = l + w / 2, cy = t + h / 2, rx = w / 2, ry = h / 2;
+    CFigureArray figs(16 * (int)sizeof(tagFIGURE));
+    auto bez = [&](CDPoint a, CDPoint b, CDPoint c, CDPoint d) {
+        tagFIGURE f{};
+        f.type = FIG_BEZIER;
+        f.pt[0] = a, f.pt[1] = b, f.pt[2] = c, f.pt[3] = d;
+        figs.Add(f);
+    };
+    auto line = [&](CDPoint a, CDPoint d) {
+        tagFIGURE f{};
+        f.type = FIG_LINE;
+        f.pt[0] = a, f.pt[3] = d;
+        figs.Add(f);
+    };
+    const CDPoint left(cx - rx, cy), top(cx, cy - ry), right(cx + rx, cy), bottom(cx, cy + ry);
+    bez(left, CDPoint(cx - rx, cy - k * ry), CDPoint(cx - k * rx, cy - ry), top);
+    bez(top, CDPoint(cx + k * rx, cy - ry), CDPoint(cx + rx, cy - k * ry), right);
+    if (flatBottom) {
+        line(right, CDPoint(cx + rx, cy + ry));
+        line(CDPoint(cx + rx, cy + ry), bottom);
+    } else {
+        bez(right, CDPoint(cx + rx, cy + k * ry), CDPoint(cx + k * rx, cy + ry), bottom);
+    }
+    bez(bottom, CDPoint(cx - k * rx, cy + ry), CDPoint(cx - rx, cy + k * ry), left);
+    set.AddNewRing(figs);
+}
+
+// Letter-like shapes in lines: each an outline of four Beziers and two segments, 10 x 14 mm, with a hole of
+// four Beziers, `perLine` to a line `advance` apart (less than 10 mm makes neighbours overlap), lines
+// `leading` apart.
+inline void LoopLetters(CRingArray& set, int letters, int perLine, double advance, double leading) {
+    for (int i = 0; i < letters; i++) {
+        const double l = (i % perLine) * advance, t = (i / perLine) * leading;
+        AddLoop(set, l, t, 10, 14, true);
+        AddLoop(set, l + 3, t + 4, 4, 6, false);
     }
 }
 
