@@ -177,15 +177,7 @@ void ExpectSameAnswers(CRingArray& set, uint32_t seed) {
     plainring::GetOutRing(set, plainOut);
     ExpectSameRings(out, plainOut);
 
-    const int n = set.GetRingNumbers();
-    CWordArray levels, plainLevels;
-    std::vector<int> parents(n, -9), plainParents(n, -9);
-    GetPropInOut(set, levels, parents.data());
-    plainring::GetPropInOut(set, plainLevels, plainParents.data());
-    EXPECT_EQ(parents, plainParents);
-    ASSERT_EQ(levels.GetSize(), plainLevels.GetSize());
-    for (int i = 0; i < n; i++)
-        EXPECT_EQ(levels[i], plainLevels[i]) << "ring " << i;
+    plainring::ExpectSameNesting(set);
 }
 
 TEST(RingContainSameAnswers, MixedSetsOfEveryFigureKind) {

@@ -234,18 +234,6 @@ TEST(RingNest, NearDistOrderOfClosedAndOpenSets) {
     EXPECT_EQ(open.GetRingAttr(1), 0);
 }
 
-void ExpectPlainNesting(CRingArray& set) {
-    const int n = set.GetRingNumbers();
-    CWordArray levels, plainLevels;
-    std::vector<int> parents(n, -9), plainParents(n, -9);
-    GetPropInOut(set, levels, parents.data());
-    plainring::GetPropInOut(set, plainLevels, plainParents.data());
-    EXPECT_EQ(parents, plainParents);
-    ASSERT_EQ(levels.GetSize(), plainLevels.GetSize());
-    for (int i = 0; i < n; i++)
-        EXPECT_EQ(levels[i], plainLevels[i]) << "ring " << i;
-}
-
 // Some 2 400 rings, enough for the size order to sort in passes over the bits of the sizes: sizes that
 // are equal, equal within the tolerance and different; holes drawn right after their plates and holes
 // drawn far from them in the set; segment rings with level and upright sides (their rectangles grown),
@@ -290,12 +278,12 @@ TEST(RingNest, ManyRingsNestAsThePlainPairwiseNesting) {
     for (const CDPoint& p : later)
         AddBox(set, p.x, p.y, p.x + 3, p.y + 3);
     ASSERT_GT(set.GetRingNumbers(), 2400);
-    ExpectPlainNesting(set);
+    plainring::ExpectSameNesting(set);
 
     CRingArray flat;
     CWordArray source;
     GetLineRing(flat, source, set, 0.05);
-    ExpectPlainNesting(flat);
+    plainring::ExpectSameNesting(flat);
 }
 
 TEST(RingNest, EmptySetsStayEmpty) {

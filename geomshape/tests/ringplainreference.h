@@ -4,10 +4,13 @@
 
 #include "ringarray.h"
 #include "ringcontain.h"
+#include "ringnest.h"
 
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "geomconst.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -246,6 +249,19 @@ inline void GetPropInOut(CRingArray& rings, CWordArray& levels, int* parents) {
     levels.SetSize(n);
     for (int i = 0; i < n; i++)
         levels[i] = (WORD)depth[i];
+}
+
+// Expects the library's nesting of the set (levels and parents) to be the plain pairwise one.
+inline void ExpectSameNesting(CRingArray& set) {
+    const int n = set.GetRingNumbers();
+    CWordArray levels, plainLevels;
+    std::vector<int> parents((size_t)n, -9), plainParents((size_t)n, -9);
+    ::GetPropInOut(set, levels, parents.data());
+    plainring::GetPropInOut(set, plainLevels, plainParents.data());
+    EXPECT_EQ(parents, plainParents);
+    ASSERT_EQ(levels.GetSize(), plainLevels.GetSize());
+    for (int i = 0; i < n; i++)
+        EXPECT_EQ(levels[i], plainLevels[i]) << "ring " << i;
 }
 
 } // namespace plainring
