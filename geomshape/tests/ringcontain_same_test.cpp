@@ -440,10 +440,6 @@ TEST(RingContainSameAnswers, OutermostRingsWhereTheScanLineMeetsABandEnd) {
     }
 }
 
-} // namespace
-
-namespace {
-
 // The same rings, where the tested ring's first middle point is unsure (an open segment far to the left
 // crosses only that line), so the test halves its first figure and asks again at a line that no ring's
 // first middle point lies on: exactly at the lower band end of a vertex, and within the band of a nearly
