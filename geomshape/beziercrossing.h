@@ -4,7 +4,8 @@
 // once for the part. The solver's steps that depend on the line are done as GetRealAnswerOfTwoTimeEquation
 // and GetRealAnswerOfThreeTimeEquation do them, on the same operands in the same order, so every rounding
 // is the same; only the first root that passes the tests is worked out when it passes (the rest are not
-// read).
+// read). CrossTwo does two lines at once with the same operations on two lanes (SSE2: each lane rounds as
+// the scalar operation does) where both take the common way.
 #pragma once
 
 #include "dpoint.h"
@@ -12,14 +13,18 @@
 #include "geomconst.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <utility>
+
+#include <emmintrin.h>
 
 class BezierLineCrossing {
 public:
     // part: the four control points of the part; it is turned to run upwards as the crossing turns it.
     void Set(CDPoint* p) {
         m_bFlat = std::fabs(p[3].y - p[0].y) < GEOM_EPS;
+        m_bTwo = false;
         if (m_bFlat)
             return;
         if (p[0].y > p[3].y) {
@@ -46,6 +51,8 @@ public:
         m_mBC = std::max(std::fabs(m_B), std::fabs(m_C));
         m_bScaled = m_mBC > GEOM_EPS && std::fabs(m_B / m_mBC) > GEOM_EPS;
         Quadratic(m_bScaled ? m_B / m_mBC : m_B, m_bScaled ? m_C / m_mBC : m_C, m_q);
+        m_bTwo = !m_bNone;
+        m_bLinear = std::fabs(m_q.a) < GEOM_EPS;
     }
 
     // The crossing of the line y; false where GetIntPointofRealLineSpline finds none.
@@ -81,6 +88,61 @@ public:
         Coefs q;
         Quadratic(a, b, q);
         return QuadraticRoot(q, c, x);
+    }
+
+    // The crossings of the lines ya and yb, true where both go the common way: the line inside the part,
+    // not within GEOM_EPS of its low end, the scale that of B and C, and (for a quadratic) the first root
+    // of two that lie apart kept. They are then what Cross gives; false (xa, xb not set) otherwise.
+    bool CrossTwo(double ya, double yb, double& xa, double& xb) const {
+        if (!m_bTwo)
+            return false;
+        const __m128d sign = _mm_set1_pd(-0.0);
+        const __m128d eps = _mm_set1_pd(GEOM_EPS);
+        const __m128d y = _mm_set_pd(yb, ya);
+        const __m128d d = _mm_sub_pd(_mm_set1_pd(m_y0), y);
+        const __m128d ad = _mm_andnot_pd(sign, d);
+        // Lines through the low end, outside the part, or with a term larger than B and C (a NaN too).
+        __m128d off = _mm_cmplt_pd(ad, eps);
+        off = _mm_or_pd(off, _mm_cmplt_pd(y, _mm_set1_pd(m_y0 - GEOM_EPS)));
+        off = _mm_or_pd(off, _mm_cmpgt_pd(y, _mm_set1_pd(m_y3 - GEOM_EPS)));
+        off = _mm_or_pd(off, _mm_cmpnle_pd(ad, _mm_set1_pd(m_mBC)));
+        if (_mm_movemask_pd(off))
+            return false;
+        const __m128d c = m_bScaled ? _mm_div_pd(d, _mm_set1_pd(m_mBC)) : d;
+        __m128d t;
+        if (m_bLinear) {
+            t = _mm_div_pd(_mm_xor_pd(c, sign), _mm_set1_pd(m_q.b));
+        } else {
+            const __m128d disc = _mm_sub_pd(_mm_set1_pd(m_q.bb), _mm_mul_pd(_mm_set1_pd(m_q.a4), c));
+            const __m128d r = _mm_sqrt_pd(_mm_andnot_pd(sign, disc));
+            // A negative discriminant or a double root goes the scalar way.
+            if (_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(disc, _mm_set1_pd(-1.0000000000000002e-10)),
+                                          _mm_cmpnlt_pd(eps, r))) != 0)
+                return false;
+            const __m128d b = _mm_set1_pd(m_q.b), a2 = _mm_set1_pd(m_q.a2);
+            if (m_q.b > 0)
+                t = _mm_div_pd(_mm_mul_pd(_mm_set1_pd(-2.0), c), _mm_add_pd(b, r));
+            else if (m_q.b < 0)
+                t = _mm_div_pd(_mm_sub_pd(r, b), a2);
+            else
+                t = _mm_div_pd(r, a2);
+        }
+        // Take: on the part within GEOM_EPS, and not where it runs level inside.
+        const __m128d one = _mm_set1_pd(1.0);
+        __m128d skip = _mm_or_pd(_mm_cmplt_pd(t, _mm_set1_pd(-GEOM_EPS)), _mm_cmpgt_pd(t, _mm_set1_pd(1 + GEOM_EPS)));
+        const __m128d slope = _mm_add_pd(
+            _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(m_A3), t), _mm_set1_pd(m_B2)), t), _mm_set1_pd(m_C));
+        const __m128d atEnd = _mm_or_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, t), eps),
+                                        _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(t, one)), eps));
+        skip = _mm_or_pd(skip, _mm_andnot_pd(atEnd, _mm_cmplt_pd(_mm_andnot_pd(sign, slope), eps)));
+        if (_mm_movemask_pd(skip))
+            return false;
+        __m128d x = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(m_Ax), t), _mm_set1_pd(m_Bx));
+        x = _mm_add_pd(_mm_mul_pd(x, t), _mm_set1_pd(m_Cx));
+        x = _mm_add_pd(_mm_mul_pd(x, t), _mm_set1_pd(m_x0));
+        xa = _mm_cvtsd_f64(x);
+        xb = _mm_cvtsd_f64(_mm_unpackhi_pd(x, x));
+        return true;
     }
 
 private:
@@ -123,7 +185,7 @@ private:
         return true;
     }
 
-    bool m_bFlat = true, m_bCubic = false, m_bNone = false, m_bScaled = false;
+    bool m_bFlat = true, m_bCubic = false, m_bNone = false, m_bScaled = false, m_bTwo = false, m_bLinear = false;
     double m_x0 = 0, m_y0 = 0, m_y3 = 0;
     double m_A = 0, m_B = 0, m_C = 0, m_Ax = 0, m_Bx = 0, m_Cx = 0, m_A3 = 0, m_B2 = 0;
     double m_BA = 0, m_CA = 0, m_mBC = 0;

@@ -576,6 +576,16 @@ void CGraveRingArray::CrossPiece(const CDPoint& low, const CDPoint& high, const 
         } else {
             if (!cut)
                 PieceCurve(*curve, part), cut = true;
+            // Two lines at once where both go the common way (the same crossings).
+            if (j + 1 < end) {
+                const double next = y0 + (double)(j + 1) * step;
+                double x2;
+                if (!(std::fabs(low.y - next) < GEOM_EPS) && part.CrossTwo(y, next, x, x2)) {
+                    put(j, x);
+                    put(++j, x2);
+                    continue;
+                }
+            }
             x = PieceCurveCrossing(*curve, part, y);
         }
         put(j, x);

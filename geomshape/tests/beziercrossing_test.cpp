@@ -1,5 +1,6 @@
 // The crossing of scan lines with a part of a Bezier, worked out once per part, against
-// GetIntPointofRealLineSpline line by line: the same first crossing to the bit, and none where it finds none.
+// GetIntPointofRealLineSpline line by line: the same first crossing to the bit, and none where it finds none;
+// two lines at once give the same crossings as one at a time.
 #include "../beziercrossing.h"
 
 #include "bezier.h"
@@ -96,12 +97,23 @@ double LineFor(const CDPoint* part, int j, std::mt19937_64& rng) {
     }
 }
 
+// CrossTwo either declines or gives what Cross gives for both lines; 1 where it did not decline.
+int SameTwo(const BezierLineCrossing& crossing, double ya, double yb) {
+    double xa = 0, xb = 0, wa = 0, wb = 0;
+    if (!crossing.CrossTwo(ya, yb, xa, xb))
+        return 0;
+    EXPECT_TRUE(crossing.Cross(ya, wa) && crossing.Cross(yb, wb));
+    EXPECT_TRUE(SameBits(xa, wa) && SameBits(xb, wb)) << ya << " " << yb << ": " << xa << " " << wa << ", " << xb
+                                                      << " " << wb;
+    return 1;
+}
+
 TEST(BezierCrossing, FirstCrossingEqualsTheLineByLineSolution) {
     const Kind kinds[] = {Kind::FontQuadratic, Kind::Cubic, Kind::NearlyStraight, Kind::SmallIntegers,
                           Kind::NearlyLevel};
     for (const Kind kind : kinds) {
         std::mt19937_64 rng(17 + (int)kind);
-        int crossed = 0;
+        int crossed = 0, twos = 0;
         for (int i = 0; i < 4000; i++) {
             CDPoint curve[4];
             MakeCurve(kind, rng, curve);
@@ -117,6 +129,7 @@ TEST(BezierCrossing, FirstCrossingEqualsTheLineByLineSolution) {
                 std::memcpy(ready, reference, sizeof ready);
                 BezierLineCrossing crossing;
                 crossing.Set(ready);
+                double before = 0;
                 for (int j = 0; j < 24; j++) {
                     const double y = LineFor(reference, j, rng);
                     double xs[3];
@@ -129,12 +142,23 @@ TEST(BezierCrossing, FirstCrossingEqualsTheLineByLineSolution) {
                             << "kind " << (int)kind << " curve " << i << " line " << j << ": " << x << " " << xs[0];
                         crossed++;
                     }
+                    // Two lines at once: the line before and this one, or none.
+                    if (j > 0)
+                        twos += SameTwo(crossing, before, y);
+                    before = y;
                 }
+                // Two at a time, as the scan crosses a part.
+                const double lo = std::min(reference[0].y, reference[3].y), hi = std::max(reference[0].y, reference[3].y);
+                for (int k = 0; k < 40; k += 2)
+                    twos += SameTwo(crossing, lo + (hi - lo) * k / 40, lo + (hi - lo) * (k + 1) / 40);
                 // The part is turned to run upwards as the line by line solution turns it.
                 ASSERT_EQ(std::memcmp(ready, reference, sizeof ready), 0);
             }
         }
         EXPECT_GT(crossed, 20000) << "kind " << (int)kind;
+        if (kind != Kind::Cubic) {
+            EXPECT_GT(twos, 5000) << "kind " << (int)kind;
+        }
     }
 }
 
