@@ -571,7 +571,8 @@ void CGraveRingArray::InsertBezier(int ring, int figure, const CDPoint* points) 
 }
 
 int CGraveRingArray::CutBezier(const CDPoint* points, CurvePart* parts) {
-    CDPoint coef[4], conv[4];
+    // The power form, for the turning points and the points at them (GetSplineCtrlPoints gives the same).
+    CDPoint coef[4];
     GetSplinePara(coef, points);
     double t[8], roots[2];
     int n = GetRealAnswerOfTwoTimeEquation(3 * coef[0].y, 2 * coef[1].y, coef[2].y, roots);
@@ -598,7 +599,7 @@ int CGraveRingArray::CutBezier(const CDPoint* points, CurvePart* parts) {
         if (inner[i] - t[count - 1] >= GEOM_EPS)
             t[count++] = inner[i];
     t[count++] = 1;
-    GetSplineCtrlPoints(conv, points);
+    const CDPoint* conv = coef;
     CDPoint prev = GetSplinePoint(conv, t[0]);
     int made = 0;
     for (int i = 0; i + 1 < count; i++) {
