@@ -174,15 +174,23 @@ int SexticRoots(const double* c, double lo, double hi, double* roots) {
 void SubCurve(const CDPoint* p, double u, double v, CDPoint* out) {
     // Polar form f(a, b, c): de Casteljau with a different parameter on each level. The part from u to v
     // has the control points f(u, u, u), f(u, u, v), f(u, v, v), f(v, v, v).
-    auto polar = [p](double a, double b, double c) {
-        CDPoint l1[3], l2[2];
+    // The levels that the points share are worked out once (the same operations on the same values).
+    auto level1 = [p](double a, CDPoint* l1) {
         for (int i = 0; i < 3; i++)
             l1[i] = p[i] * (1 - a) + p[i + 1] * a;
+    };
+    auto level2 = [](const CDPoint* l1, double b, CDPoint* l2) {
         for (int i = 0; i < 2; i++)
             l2[i] = l1[i] * (1 - b) + l1[i + 1] * b;
-        return l2[0] * (1 - c) + l2[1] * c;
     };
-    CDPoint r[4] = {polar(u, u, u), polar(u, u, v), polar(u, v, v), polar(v, v, v)};
+    auto last = [](const CDPoint* l2, double c) { return l2[0] * (1 - c) + l2[1] * c; };
+    CDPoint lu[3], lv[3], luu[2], luv[2], lvv[2];
+    level1(u, lu);
+    level1(v, lv);
+    level2(lu, u, luu);
+    level2(lu, v, luv);
+    level2(lv, v, lvv);
+    CDPoint r[4] = {last(luu, u), last(luu, v), last(luv, v), last(lvv, v)};
     for (int i = 0; i < 4; i++)
         out[i] = r[i];
 }
