@@ -166,12 +166,24 @@ void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
         m_Points.RemoveAll();
         const double level = m_nMaxPower * 255.0 / 100.0;
         const INT_PTR n = points.GetSize() - 1;
-        m_Points.SetSize(n);
-        // Mirrored back as they are stored.
+        // Mirrored back as they are stored. The array takes its whole block at once (grown by n from two
+        // elements) and then grows a piece at a time, so that each piece is cleared and written while it
+        // is in the cache; its grow step is the usual one again afterwards.
+        constexpr INT_PTR kPiece = 1024;
+        if (n > kPiece) {
+            m_Points.SetSize(0, n);
+            m_Points.SetSize(1);
+            m_Points.SetSize(2);
+        }
         const CDPoint* from = points.GetData() + 1;
-        C3DDPoint* to = m_Points.GetData();
-        for (INT_PTR i = 0; i < n; ++i)
-            to[i] = C3DDPoint(from[i].x, r.top + (r.bottom - from[i].y), level);
+        for (INT_PTR at = 0; at < n; at += kPiece) {
+            const INT_PTR end = std::min(n, at + kPiece);
+            m_Points.SetSize(end);
+            C3DDPoint* to = m_Points.GetData();
+            for (INT_PTR i = at; i < end; ++i)
+                to[i] = C3DDPoint(from[i].x, r.top + (r.bottom - from[i].y), level);
+        }
+        m_Points.SetSize(n, 0);
         return;
     }
     CLaserScopeArray fill;
