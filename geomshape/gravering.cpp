@@ -800,10 +800,12 @@ double CGraveRingArray::GetFigIntersect(const tagFIGUREINDEX& piece, double y) c
 }
 
 void CGraveRingArray::PieceCurve(const tagFIGUREINDEX& piece, BezierLineCrossing& crossing) const {
-    const tagFIGURE f = m_FigureArray.GetAt((int)m_RingStart[piece.ring] + piece.figure);
+    // The points read where the figure lies (its packed record is not copied whole first).
+    int run = 0;
+    const BYTE* at =
+        static_cast<const BYTE*>(m_FigureArray.GetRunAt((int)m_RingStart[piece.ring] + piece.figure, run));
     CDPoint curve[4], part[4];
-    for (int k = 0; k < 4; k++)
-        curve[k] = f.pt[k];
+    std::memcpy(curve, at + offsetof(tagFIGURE, pt), sizeof curve);
     GetSplitSpline(part, curve, std::min(piece.lowPara, piece.highPara), std::max(piece.lowPara, piece.highPara));
     crossing.Set(part);
 }
