@@ -82,6 +82,23 @@ bool KeepsSignWithMargin(const double* c, int degree, double lo, double hi) {
     return true;
 }
 
+// True when the polynomial (of degree two at most, as above) keeps one sign with that margin on each side of
+// the root r found on lo .. hi, from PARAM_EPS / 2 away from it. Then every sample of the scan in Finish
+// within a side has that side's sign, and a pair of samples whose signs differ either lies on both sides
+// of r or has a sample within PARAM_EPS / 2 of r: r holds the change either way, so the scan could find
+// nothing new and is not run. A side that is empty (r that near an end) needs no test: the samples on that
+// side of r all lie within PARAM_EPS / 2 of it.
+bool OneSignBesideRoot(const double* c, int degree, double lo, double hi, double r) {
+    const double away = PARAM_EPS / 2;
+    if (!(lo <= r && r <= hi))
+        return false;
+    if (r - away > lo && !KeepsSignWithMargin(c, degree, lo, r - away))
+        return false;
+    if (r + away < hi && !KeepsSignWithMargin(c, degree, r + away, hi))
+        return false;
+    return true;
+}
+
 int Finish(const double* c, int degree, double* found, int n, double lo, double hi, double* roots) {
     int count = 0;
     for (int i = 0; i < n; i++) {
@@ -101,6 +118,8 @@ int Finish(const double* c, int degree, double* found, int n, double lo, double 
         rootsAtMost--;
     if (count == 0 && KeepsSignWithMargin(c, degree, lo, hi))
         rootsAtMost = 0;
+    if (count == 1 && rootsAtMost > 1 && OneSignBesideRoot(c, degree, lo, hi, roots[0]))
+        rootsAtMost = 1;
     double a = lo, fa = Horner(c, degree, lo);
     for (int i = 1; i <= SCAN_SAMPLES && count < rootsAtMost; i++) {
         double b = lo + (hi - lo) * i / SCAN_SAMPLES, fb = Horner(c, degree, b);
