@@ -91,8 +91,9 @@ public:
     }
 
     // The crossings of the lines ya and yb, true where both go the common way: the line inside the part,
-    // not within GEOM_EPS of its low end, the scale that of B and C, and (for a quadratic) the first root
-    // of two that lie apart kept. They are then what Cross gives; false (xa, xb not set) otherwise.
+    // not within GEOM_EPS of its low end, both lines with the scale of B and C or both with their own (and
+    // scaled), and (for a quadratic) the first root of two that lie apart kept. They are then what Cross
+    // gives; false (xa, xb not set) otherwise.
     bool CrossTwo(double ya, double yb, double& xa, double& xb) const {
         if (!m_bTwo)
             return false;
@@ -101,31 +102,37 @@ public:
         const __m128d y = _mm_set_pd(yb, ya);
         const __m128d d = _mm_sub_pd(_mm_set1_pd(m_y0), y);
         const __m128d ad = _mm_andnot_pd(sign, d);
-        // Lines through the low end, outside the part, or with a term larger than B and C (a NaN too).
+        // Lines through the low end or outside the part.
         __m128d off = _mm_cmplt_pd(ad, eps);
         off = _mm_or_pd(off, _mm_cmplt_pd(y, _mm_set1_pd(m_y0 - GEOM_EPS)));
         off = _mm_or_pd(off, _mm_cmpgt_pd(y, _mm_set1_pd(m_y3 - GEOM_EPS)));
-        off = _mm_or_pd(off, _mm_cmpnle_pd(ad, _mm_set1_pd(m_mBC)));
         if (_mm_movemask_pd(off))
             return false;
-        const __m128d c = m_bScaled ? _mm_div_pd(d, _mm_set1_pd(m_mBC)) : d;
+        const __m128d mBC = _mm_set1_pd(m_mBC);
         __m128d t;
-        if (m_bLinear) {
-            t = _mm_div_pd(_mm_xor_pd(c, sign), _mm_set1_pd(m_q.b));
-        } else {
-            const __m128d disc = _mm_sub_pd(_mm_set1_pd(m_q.bb), _mm_mul_pd(_mm_set1_pd(m_q.a4), c));
-            const __m128d r = _mm_sqrt_pd(_mm_andnot_pd(sign, disc));
-            // A negative discriminant or a double root goes the scalar way.
-            if (_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(disc, _mm_set1_pd(-1.0000000000000002e-10)),
-                                          _mm_cmpnlt_pd(eps, r))) != 0)
+        if (_mm_movemask_pd(_mm_cmple_pd(ad, mBC)) == 3) {
+            // The scale of B and C: the quadratic is the part's own.
+            const __m128d c = m_bScaled ? _mm_div_pd(d, mBC) : d;
+            if (m_bLinear) {
+                t = _mm_div_pd(_mm_xor_pd(c, sign), _mm_set1_pd(m_q.b));
+            } else if (!QuadraticTwo(_mm_set1_pd(m_q.b), _mm_set1_pd(m_q.bb), _mm_set1_pd(m_q.a4),
+                                     _mm_set1_pd(m_q.a2), c, t)) {
                 return false;
-            const __m128d b = _mm_set1_pd(m_q.b), a2 = _mm_set1_pd(m_q.a2);
-            if (m_q.b > 0)
-                t = _mm_div_pd(_mm_mul_pd(_mm_set1_pd(-2.0), c), _mm_add_pd(b, r));
-            else if (m_q.b < 0)
-                t = _mm_div_pd(_mm_sub_pd(r, b), a2);
-            else
-                t = _mm_div_pd(r, a2);
+            }
+        } else {
+            // Both lines' own terms set the scale (finite, larger than B and C), and both are scaled:
+            // a = B / |d|, b = C / |d|, c = d / |d|.
+            const __m128d big = _mm_and_pd(_mm_cmpgt_pd(ad, mBC), _mm_cmple_pd(ad, _mm_set1_pd(DBL_MAX)));
+            if (_mm_movemask_pd(big) != 3)
+                return false;
+            const __m128d a = _mm_div_pd(_mm_set1_pd(m_B), ad);
+            if (_mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(ad, eps), _mm_cmpgt_pd(_mm_andnot_pd(sign, a), eps))) != 3)
+                return false;
+            const __m128d b = _mm_div_pd(_mm_set1_pd(m_C), ad), c = _mm_div_pd(d, ad);
+            // |a| is above GEOM_EPS: a quadratic.
+            if (!QuadraticTwo(b, _mm_mul_pd(b, b), _mm_mul_pd(_mm_set1_pd(4.0), a), _mm_mul_pd(_mm_set1_pd(2.0), a),
+                              c, t))
+                return false;
         }
         // Take: on the part within GEOM_EPS, and not where it runs level inside.
         const __m128d one = _mm_set1_pd(1.0);
@@ -146,6 +153,29 @@ public:
     }
 
 private:
+    // QuadraticRoot's first root on two lanes (a quadratic of two roots that lie apart, b of one sign on
+    // both lanes); false where a lane goes another way.
+    static bool QuadraticTwo(__m128d b, __m128d bb, __m128d a4, __m128d a2, __m128d c, __m128d& t) {
+        const __m128d sign = _mm_set1_pd(-0.0);
+        const __m128d disc = _mm_sub_pd(bb, _mm_mul_pd(a4, c));
+        const __m128d r = _mm_sqrt_pd(_mm_andnot_pd(sign, disc));
+        // A negative discriminant or a double root goes the scalar way.
+        if (_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(disc, _mm_set1_pd(-1.0000000000000002e-10)),
+                                      _mm_cmpnlt_pd(_mm_set1_pd(GEOM_EPS), r))) != 0)
+            return false;
+        const int positive = _mm_movemask_pd(_mm_cmpgt_pd(b, _mm_setzero_pd()));
+        const int negative = _mm_movemask_pd(_mm_cmplt_pd(b, _mm_setzero_pd()));
+        if (positive == 3)
+            t = _mm_div_pd(_mm_mul_pd(_mm_set1_pd(-2.0), c), _mm_add_pd(b, r));
+        else if (negative == 3)
+            t = _mm_div_pd(_mm_sub_pd(r, b), a2);
+        else if (positive == 0 && negative == 0)
+            t = _mm_div_pd(r, a2);
+        else
+            return false;
+        return true;
+    }
+
     // A quadratic a t^2 + b t + c after scaling, with what does not depend on c.
     struct Coefs {
         double a, b, bb, a4, a2;
