@@ -28,6 +28,7 @@
 // finite number, or that would need more than GRAVE_MAX_SCAN_LINES lines, is refused.
 #include "graveringarray.h"
 
+#include "beziercrossing.h"
 #include "beziersplit.h"
 #include "eqsolve.h"
 #include "figuregeom.h"
@@ -570,7 +571,8 @@ void CGraveRingArray::InsertBezier(int ring, int figure, const CDPoint* points) 
 }
 
 int CGraveRingArray::CutBezier(const CDPoint* points, CurvePart* parts) {
-    CDPoint coef[4], conv[4];
+    // The power form, for the turning points and the points at them (GetSplineCtrlPoints gives the same).
+    CDPoint coef[4];
     GetSplinePara(coef, points);
     double t[8], roots[2];
     int n = GetRealAnswerOfTwoTimeEquation(3 * coef[0].y, 2 * coef[1].y, coef[2].y, roots);
@@ -597,7 +599,7 @@ int CGraveRingArray::CutBezier(const CDPoint* points, CurvePart* parts) {
         if (inner[i] - t[count - 1] >= GEOM_EPS)
             t[count++] = inner[i];
     t[count++] = 1;
-    GetSplineCtrlPoints(conv, points);
+    const CDPoint* conv = coef;
     CDPoint prev = GetSplinePoint(conv, t[0]);
     int made = 0;
     for (int i = 0; i + 1 < count; i++) {
@@ -792,24 +794,27 @@ double CGraveRingArray::GetFigIntersect(const tagFIGUREINDEX& piece, double y) c
     // A line piece holds both ends of its line, so the figure need not be fetched.
     if (piece.word1 != FIG_BEZIER)
         return piece.low.x + (piece.high.x - piece.low.x) * (y - piece.low.y) / (piece.high.y - piece.low.y);
-    CDPoint part[4];
+    BezierLineCrossing part;
     PieceCurve(piece, part);
     return PieceCurveCrossing(piece, part, y);
 }
 
-void CGraveRingArray::PieceCurve(const tagFIGUREINDEX& piece, CDPoint* part) const {
-    const tagFIGURE f = m_FigureArray.GetAt((int)m_RingStart[piece.ring] + piece.figure);
-    CDPoint curve[4];
-    for (int k = 0; k < 4; k++)
-        curve[k] = f.pt[k];
+void CGraveRingArray::PieceCurve(const tagFIGUREINDEX& piece, BezierLineCrossing& crossing) const {
+    // The points read where the figure lies (its packed record is not copied whole first).
+    int run = 0;
+    const BYTE* at =
+        static_cast<const BYTE*>(m_FigureArray.GetRunAt((int)m_RingStart[piece.ring] + piece.figure, run));
+    CDPoint curve[4], part[4];
+    std::memcpy(curve, at + offsetof(tagFIGURE, pt), sizeof curve);
     GetSplitSpline(part, curve, std::min(piece.lowPara, piece.highPara), std::max(piece.lowPara, piece.highPara));
+    crossing.Set(part);
 }
 
-double CGraveRingArray::PieceCurveCrossing(const tagFIGUREINDEX& piece, CDPoint* part, double y) {
-    // The crossing turns the part to run upwards once; it gives the same crossings either way round.
-    double xs[3];
-    if (GetIntPointofRealLineSpline(xs, y, part) > 0)
-        return xs[0];
+double CGraveRingArray::PieceCurveCrossing(const tagFIGUREINDEX& piece, const BezierLineCrossing& part, double y) {
+    // The first crossing GetIntPointofRealLineSpline would give.
+    double x;
+    if (part.Cross(y, x))
+        return x;
     // The line passes an end of the piece within rounding: take the nearer end.
     return std::fabs(y - piece.low.y) < std::fabs(y - piece.high.y) ? piece.low.x : piece.high.x;
 }

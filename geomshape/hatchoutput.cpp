@@ -16,6 +16,7 @@
 // The hatch output scans bucketed (piece by piece, each line's crossings sorted); without a progress
 // window, output mode 0 takes its segments straight from that scan rather than from a crossing list.
 #include "graveringarray.h"
+#include "beziercrossing.h"
 #include "hatchinternal.h"
 #include "pointdist.h"
 
@@ -565,7 +566,7 @@ void CGraveRingArray::CrossPiece(const CDPoint& low, const CDPoint& high, const 
         }
         return;
     }
-    CDPoint part[4];
+    BezierLineCrossing part;
     bool cut = false;
     for (long long j = first; j < end; j++) {
         const double y = y0 + (double)j * step;
@@ -575,6 +576,16 @@ void CGraveRingArray::CrossPiece(const CDPoint& low, const CDPoint& high, const 
         } else {
             if (!cut)
                 PieceCurve(*curve, part), cut = true;
+            // Two lines at once where both go the common way (the same crossings).
+            if (j + 1 < end) {
+                const double next = y0 + (double)(j + 1) * step;
+                double x2;
+                if (!(std::fabs(low.y - next) < GEOM_EPS) && part.CrossTwo(y, next, x, x2)) {
+                    put(j, x);
+                    put(++j, x2);
+                    continue;
+                }
+            }
             x = PieceCurveCrossing(*curve, part, y);
         }
         put(j, x);

@@ -238,7 +238,8 @@ int CRingArray::AddMirrored(const CRingArray& other, const CDRect& box) {
     auto scale = [&](const CDPoint& p) {
         return CDPoint(base.x + (p.x - base.x) * sx, base.y + (p.y - base.y) * sy);
     };
-    // Lines and Beziers are worked out on their points apart from the packed record and written once.
+    // Lines and Beziers are worked out on their points apart from the packed record and written once, into
+    // the set's block where they stay.
     auto mirror = [&](const tagFIGURE& from, tagFIGURE& to) {
         if (from.type != FIG_LINE && from.type != FIG_BEZIER) {
             to = from;
@@ -285,14 +286,25 @@ int CRingArray::AddMirrored(const CRingArray& other, const CDRect& box) {
             int run = 0;
             const tagFIGURE* from = static_cast<const tagFIGURE*>(other.m_FigureArray.GetRunAt(first + i, run));
             const int k = std::min({run, n - i, kBatch});
+            i += k;
+            // Written where they stay, unless freed slots are to be filled first (one figure at a time, as
+            // Add does) or a block cannot be had.
+            if (m_FigureArray.GetNewPos() == m_FigureArray.GetSizes()) {
+                int done = 0;
+                const int added = m_FigureArray.AddRunFilled(k, [&](void* to, int records) {
+                    tagFIGURE* out = static_cast<tagFIGURE*>(to);
+                    for (int j = 0; j < records; j++)
+                        mirror(from[done + j], out[j]);
+                    done += records;
+                    return true;
+                });
+                if (added >= 0) {
+                    stored += k;
+                    continue;
+                }
+            }
             for (int j = 0; j < k; j++)
                 mirror(from[j], batch[j]);
-            i += k;
-            // Freed slots are filled first, one figure at a time, as Add does.
-            if (m_FigureArray.GetNewPos() == m_FigureArray.GetSizes() && m_FigureArray.AddRun(batch, k) >= 0) {
-                stored += k;
-                continue;
-            }
             for (int j = 0; j < k; j++) {
                 if (m_FigureArray.Add(batch[j]) < 0) {
                     full = true;

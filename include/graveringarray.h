@@ -29,6 +29,7 @@
 #define WM_GETPROGRESS (WM_USER + 400)
 #endif
 
+class BezierLineCrossing;
 class CWnd;
 
 // One height of the index.
@@ -248,10 +249,10 @@ private:
     int m_nLinkedNum;
     std::vector<double> m_PendingHeights;
     void LinkPending();
-    // The part of its Bezier that a Bezier piece is, and where the line y crosses that part (part may be
-    // turned to run upwards).
-    void PieceCurve(const tagFIGUREINDEX& piece, CDPoint* part) const;
-    static double PieceCurveCrossing(const tagFIGUREINDEX& piece, CDPoint* part, double y);
+    // The part of its Bezier that a Bezier piece is, made ready for crossing (beziercrossing.h), and where
+    // the line y crosses that part.
+    void PieceCurve(const tagFIGUREINDEX& piece, BezierLineCrossing& part) const;
+    static double PieceCurveCrossing(const tagFIGUREINDEX& piece, const BezierLineCrossing& part, double y);
     // The crossings of a piece from low to high with the scan lines y0 + j step, j = first .. end - 1, each
     // given to put(j, x): a line by its ends, a Bezier piece (curve, when not null) cut out of its curve once
     // for all its lines. A line through the low end crosses there.

@@ -79,6 +79,47 @@ void SlopeOutline(CRingArray& rings, CRingArray& work) {
     }
 }
 
+// The points of a sweep before they are mirrored back: the hatch appends them to an array that the thread
+// keeps for its next sweep, so that their pages are not taken from the system and given back on every
+// call. Only the room is kept (each call reads only what it appended), and only up to kKeptPointBytes. An
+// array of no elements gives its block back, so the kept one holds a place holder in front of the points.
+// A sweep started while the thread's array is in use gets an array of its own.
+constexpr size_t kKeptPointBytes = 64u << 20;
+
+class SweepPointScratch {
+public:
+    SweepPointScratch() : m_pArray(Kept().busy ? &m_Own : &Kept().points) {
+        if (m_pArray != &m_Own)
+            Kept().busy = true;
+        m_pArray->SetSize(1, 10240);
+    }
+    ~SweepPointScratch() {
+        if (m_pArray == &m_Own)
+            return;
+        if ((size_t)m_pArray->GetSize() * sizeof(CDPoint) > kKeptPointBytes)
+            m_pArray->RemoveAll();
+        else
+            m_pArray->SetSize(1);
+        Kept().busy = false;
+    }
+    SweepPointScratch(const SweepPointScratch&) = delete;
+    SweepPointScratch& operator=(const SweepPointScratch&) = delete;
+    // The array, with the place holder at index 0.
+    CDPointArray& Array() { return *m_pArray; }
+
+private:
+    struct Store {
+        CDPointArray points;
+        bool busy = false;
+    };
+    static Store& Kept() {
+        thread_local Store store;
+        return store;
+    }
+    CDPointArray m_Own;
+    CDPointArray* m_pArray;
+};
+
 } // namespace
 
 CLaserSweepPath::CLaserSweepPath() {
@@ -119,18 +160,30 @@ void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
         CGraveRingArray hatch(0);
         hatch.SetGraveAngle(m_fSweepAngle);
         hatch.Add(mirrored);
-        CDPointArray points;
-        points.SetSize(0, 10240);
+        SweepPointScratch scratch;
+        CDPointArray& points = scratch.Array();
         hatch.GetDrawLines(nullptr, points, m_Counts, 0.0, m_fLineSpace, 0, m_nLineMode);
         m_Points.RemoveAll();
         const double level = m_nMaxPower * 255.0 / 100.0;
-        const INT_PTR n = points.GetSize();
-        m_Points.SetSize(n);
-        // Mirrored back as they are stored.
-        const CDPoint* from = points.GetData();
-        C3DDPoint* to = m_Points.GetData();
-        for (INT_PTR i = 0; i < n; ++i)
-            to[i] = C3DDPoint(from[i].x, r.top + (r.bottom - from[i].y), level);
+        const INT_PTR n = points.GetSize() - 1;
+        // Mirrored back as they are stored. The array takes its whole block at once (grown by n from two
+        // elements) and then grows a piece at a time, so that each piece is cleared and written while it
+        // is in the cache; its grow step is the usual one again afterwards.
+        constexpr INT_PTR kPiece = 1024;
+        if (n > kPiece) {
+            m_Points.SetSize(0, n);
+            m_Points.SetSize(1);
+            m_Points.SetSize(2);
+        }
+        const CDPoint* from = points.GetData() + 1;
+        for (INT_PTR at = 0; at < n; at += kPiece) {
+            const INT_PTR end = std::min(n, at + kPiece);
+            m_Points.SetSize(end);
+            C3DDPoint* to = m_Points.GetData();
+            for (INT_PTR i = at; i < end; ++i)
+                to[i] = C3DDPoint(from[i].x, r.top + (r.bottom - from[i].y), level);
+        }
+        m_Points.SetSize(n, 0);
         return;
     }
     CLaserScopeArray fill;

@@ -585,6 +585,65 @@ void Word(CRingArray& rings, const char* text, double height) {
 // Drawn shapes as the drawing tools leave them (circles and ellipses as ellipse figures) through every
 // fill built on the hatch: the laser sweep in both line modes and at an angle, the sloped sweep and the
 // router sweep without shrinking.
+// The sweeps of a thread write their points through one kept array: a sweep gives the same points and
+// counts, bit for bit, whatever sweeps came before it (larger, smaller, none, another line mode), and a
+// sweep with nothing to fill gives no points.
+TEST(LaserSweepPath, SweepsOneAfterAnotherGiveTheirOwnPoints) {
+    struct Job {
+        const char* name;
+        std::function<void(CRingArray&)> build;
+        float spacing;
+        int mode;
+    } jobs[] = {
+        {"word fine", [](CRingArray& r) { Word(r, "Sk", 20); }, 0.05f, 1},
+        {"square", [](CRingArray& r) { Polygon(r, {{0, 0}, {4, 0}, {4, 3}, {0, 3}}); }, 1.0f, 0},
+        {"flat line", [](CRingArray& r) { Polygon(r, {{0, 5}, {9, 5}}); }, 0.5f, 1},
+        {"washer zigzag",
+         [](CRingArray& r) {
+             r.AddEllipse(CDPoint(40, 40), 10, 10, 0);
+             r.AddEllipse(CDPoint(40, 40), 4, 4, 0);
+         },
+         0.2f, 2},
+        {"word coarse", [](CRingArray& r) { Word(r, "Sk", 20); }, 0.5f, 0},
+    };
+    struct Result {
+        std::vector<C3DDPoint> points;
+        std::vector<WORD> counts;
+    };
+    auto sweep = [](const Job& job) {
+        CRingArray rings;
+        job.build(rings);
+        CLaserSweepPath p(1, 0);
+        p.MaxPower() = 70;
+        p.m_fLineSpace = job.spacing;
+        p.m_nLineMode = job.mode;
+        p.Calc(1, rings);
+        Result r;
+        for (INT_PTR i = 0; i < p.GetScanPoints().GetSize(); ++i)
+            r.points.push_back(p.GetScanPoints()[i]);
+        for (INT_PTR i = 0; i < p.GetGroupCounts().GetSize(); ++i)
+            r.counts.push_back(p.GetGroupCounts()[i]);
+        return r;
+    };
+    std::vector<Result> first;
+    for (const Job& job : jobs)
+        first.push_back(sweep(job));
+    EXPECT_GT(first[0].points.size(), 5 * first[4].points.size());
+    EXPECT_TRUE(first[2].points.empty());
+    EXPECT_TRUE(first[2].counts.empty());
+    for (int order : {4, 3, 2, 1, 0, 2, 0, 1}) {
+        SCOPED_TRACE(jobs[order].name);
+        const Result again = sweep(jobs[order]);
+        ASSERT_EQ(again.points.size(), first[(size_t)order].points.size());
+        if (!again.points.empty()) {
+            EXPECT_EQ(std::memcmp(again.points.data(), first[(size_t)order].points.data(),
+                                  again.points.size() * sizeof(C3DDPoint)),
+                      0);
+        }
+        EXPECT_EQ(again.counts, first[(size_t)order].counts);
+    }
+}
+
 TEST(LaserSweepPath, DrawnShapesAreSweptByEveryFill) {
     struct Shape {
         const char* name;

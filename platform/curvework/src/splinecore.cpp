@@ -82,6 +82,23 @@ bool KeepsSignWithMargin(const double* c, int degree, double lo, double hi) {
     return true;
 }
 
+// True when the polynomial (of degree two at most, as above) keeps one sign with that margin on each side of
+// the root r found on lo .. hi, from PARAM_EPS / 2 away from it. Then every sample of the scan in Finish
+// within a side has that side's sign, and a pair of samples whose signs differ either lies on both sides
+// of r or has a sample within PARAM_EPS / 2 of r: r holds the change either way, so the scan could find
+// nothing new and is not run. A side that is empty (r that near an end) needs no test: the samples on that
+// side of r all lie within PARAM_EPS / 2 of it.
+bool OneSignBesideRoot(const double* c, int degree, double lo, double hi, double r) {
+    const double away = PARAM_EPS / 2;
+    if (!(lo <= r && r <= hi))
+        return false;
+    if (r - away > lo && !KeepsSignWithMargin(c, degree, lo, r - away))
+        return false;
+    if (r + away < hi && !KeepsSignWithMargin(c, degree, r + away, hi))
+        return false;
+    return true;
+}
+
 int Finish(const double* c, int degree, double* found, int n, double lo, double hi, double* roots) {
     int count = 0;
     for (int i = 0; i < n; i++) {
@@ -101,6 +118,8 @@ int Finish(const double* c, int degree, double* found, int n, double lo, double 
         rootsAtMost--;
     if (count == 0 && KeepsSignWithMargin(c, degree, lo, hi))
         rootsAtMost = 0;
+    if (count == 1 && rootsAtMost > 1 && OneSignBesideRoot(c, degree, lo, hi, roots[0]))
+        rootsAtMost = 1;
     double a = lo, fa = Horner(c, degree, lo);
     for (int i = 1; i <= SCAN_SAMPLES && count < rootsAtMost; i++) {
         double b = lo + (hi - lo) * i / SCAN_SAMPLES, fb = Horner(c, degree, b);
@@ -174,15 +193,23 @@ int SexticRoots(const double* c, double lo, double hi, double* roots) {
 void SubCurve(const CDPoint* p, double u, double v, CDPoint* out) {
     // Polar form f(a, b, c): de Casteljau with a different parameter on each level. The part from u to v
     // has the control points f(u, u, u), f(u, u, v), f(u, v, v), f(v, v, v).
-    auto polar = [p](double a, double b, double c) {
-        CDPoint l1[3], l2[2];
+    // The levels that the points share are worked out once (the same operations on the same values).
+    auto level1 = [p](double a, CDPoint* l1) {
         for (int i = 0; i < 3; i++)
             l1[i] = p[i] * (1 - a) + p[i + 1] * a;
+    };
+    auto level2 = [](const CDPoint* l1, double b, CDPoint* l2) {
         for (int i = 0; i < 2; i++)
             l2[i] = l1[i] * (1 - b) + l1[i + 1] * b;
-        return l2[0] * (1 - c) + l2[1] * c;
     };
-    CDPoint r[4] = {polar(u, u, u), polar(u, u, v), polar(u, v, v), polar(v, v, v)};
+    auto last = [](const CDPoint* l2, double c) { return l2[0] * (1 - c) + l2[1] * c; };
+    CDPoint lu[3], lv[3], luu[2], luv[2], lvv[2];
+    level1(u, lu);
+    level1(v, lv);
+    level2(lu, u, luu);
+    level2(lu, v, luv);
+    level2(lv, v, lvv);
+    CDPoint r[4] = {last(luu, u), last(luu, v), last(luv, v), last(lvv, v)};
     for (int i = 0; i < 4; i++)
         out[i] = r[i];
 }

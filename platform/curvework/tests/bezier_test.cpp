@@ -220,6 +220,30 @@ TEST(BezierSpecial, ExtremesWhereTheSlopeNearlyVanishes) {
     }
 }
 
+// x' = (t - v)^2 - d^2 with d a few millionths: the quadratic formula gives the one root v (its two roots
+// lie closer than its tolerance), and the scan for sign changes finds the root left of it, v - d, where a
+// sample falls between the two roots and v lies farther than PARAM_EPS from that sample: that root comes
+// first and v, within GEOM_EPS of it, is dropped. Where both sides of the root found keep one sign, nothing
+// is left to find (a plain extreme).
+TEST(BezierSpecial, ARootBesideTheOneTheSolverGivesIsStillFound) {
+    struct Case {
+        double v, d, want;
+    } cases[] = {
+        {0.5 + 1e-6, 4e-6, 0.5 + 1e-6 - 4e-6},
+        {0.3, 0, 0.3},
+        {0.7, 1e-3, 0.7 - 1e-3},
+    };
+    for (const Case& c : cases) {
+        const double A = 1, B = -2 * c.v, C = c.v * c.v - c.d * c.d;
+        const double a = A / 3, b = B / 2;
+        const CDPoint p[4] = {{0, 0}, {C / 3, 1.0 / 3}, {2 * C / 3 + b / 3, 2.0 / 3}, {C + b + a, 1}};
+        double out[12];
+        const int n = GetSplineSpecPoint(out, p);
+        ASSERT_GE(n, 1) << "v " << c.v << " d " << c.d;
+        EXPECT_NEAR(out[0], c.want, 1e-9) << "v " << c.v << " d " << c.d;
+    }
+}
+
 TEST(BezierSpecial, SortAndAddEnds) {
     struct Case {
         std::vector<double> in, out;
