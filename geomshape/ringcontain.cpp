@@ -742,6 +742,20 @@ int FigureTest(ContainSet& set, const tagFIGURE& figure) {
     return r;
 }
 
+int FirstStepTest(const tagFIGURE* run, int count, const CDRect& rect, const tagFIGURE& figure) {
+    const bool turned = TestsTurned(figure);
+    const CDRect bounds = turned ? TurnedSegmentBounds(rect) : rect;
+    const CDPoint m = FirstMiddle(figure, turned);
+    if (!bounds.PtInRect(m))
+        return -1;
+    int right = 0, left = 0;
+    const bool clear = turned ? AddRunCrossings<true>(run, count, m, UNSURE_BOUNDARY, right, left)
+                              : AddRunCrossings<false>(run, count, m, UNSURE_BOUNDARY, right, left);
+    if (!clear || (right & 1) != (left & 1))
+        return 0;
+    return (right & 1) ? 1 : -1;
+}
+
 int RingFiguresTest(ContainSet& set, const CRingArray& owner, int ring) {
     int r = 0;
     WalkRing(owner, ring, [&](const tagFIGURE& f) { return (r = FigureTest(set, f)) == 0; });

@@ -170,6 +170,15 @@ public:
 double FirstTestLine(const tagFIGURE& figure, bool& turned);
 // The figure test of CRingArray::IsfigInIt on any form of set.
 int FigureTest(ContainSet& set, const tagFIGURE& figure);
+// The bounding rectangle, in the frame turned a quarter turn, of segments whose bounding rectangle is r:
+// the rectangle of a turned segment is the segment's rectangle turned, exactly.
+inline CDRect TurnedSegmentBounds(const CDRect& r) {
+    return CDRect(-r.bottom, r.left, -r.top, r.right);
+}
+// The first step of FigureTest against a set that is one run of count segments read in place, rect their
+// bounding rectangle: 1 or -1 where the first middle point of the figure decides, as FigureTest decides it
+// there; 0 where FigureTest would go on (the point lies on the run, or its parities differ).
+int FirstStepTest(const tagFIGURE* run, int count, const CDRect& rect, const tagFIGURE& figure);
 // CRingArray::IsfigArrayInIt for the figures of ring `ring` of `owner`, read in place.
 int RingFiguresTest(ContainSet& set, const CRingArray& owner, int ring);
 

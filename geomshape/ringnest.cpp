@@ -320,6 +320,10 @@ void ScanRings(const CRingArray& rings, int n, Items& items, Flags* flags, After
     const double grow = ShortSideGrow();
     if (flags)
         flags->assign((size_t)n, 0);
+    // Where the last ring's figures ended: rings that follow one another in the figure array are read
+    // on from there, without finding their block again.
+    int next = -1, left = 0;
+    const tagFIGURE* at = nullptr;
     for (int i = 0; i < n; i++) {
         const int count = rings.m_FigureNum[i];
         if (count == 0) {
@@ -327,23 +331,25 @@ void ScanRings(const CRingArray& rings, int n, Items& items, Flags* flags, After
             continue;
         }
         const int first = (int)rings.m_RingStart[i];
+        if (first != next || left == 0)
+            at = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(first, left));
+        next = first + count;
         // Folded as CFigureArray::GetOutRect folds: the first figure's sides, then the least and greatest.
         // Segments are measured in a loop of their own, the other figures (and all of them where the grow
         // is not known) by FigureSides.
         const bool fast = grow > 0;
+        const tagFIGURE* f = at;
+        const CDPoint start = f->pt[0];
         CDRect all;
-        bool lines;
-        {
-            int run;
-            const tagFIGURE* f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(first, run));
+        bool lines = f->type == FIG_LINE;
+        if (lines && fast)
+            SegmentSides(*f, grow, all.left, all.right, all.top, all.bottom);
+        else
             all = FigureSides(*f, grow);
-            lines = f->type == FIG_LINE;
-        }
-        for (int at = first + 1, left = count - 1; left > 0;) {
-            int run;
-            const tagFIGURE* f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(at, run));
-            const int k = run < left ? run : left;
-            for (int j = 0; j < k; j++) {
+        const tagFIGURE* last = f;
+        for (int j = 1, remain = count;;) {
+            const int k = left < remain ? left : remain;
+            for (; j < k; j++) {
                 if (fast && (j = FoldSegments(f, j, k, grow, all)) == k)
                     break;
                 const CDRect q = FigureSides(f[j], grow);
@@ -351,10 +357,17 @@ void ScanRings(const CRingArray& rings, int n, Items& items, Flags* flags, After
                 all.left = std::min(all.left, q.left), all.right = std::max(all.right, q.right);
                 all.top = std::min(all.top, q.top), all.bottom = std::max(all.bottom, q.bottom);
             }
-            at += k, left -= k;
+            last = f + (k - 1);
+            remain -= k, left -= k;
+            if (remain == 0) {
+                at = f + k;
+                break;
+            }
+            // The ring goes on in the next block.
+            f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(first + count - remain, left));
+            j = 0;
         }
-        const CDPoint start = ringcontain::FigureAt(rings, first).pt[0];
-        const CDPoint end = ringcontain::FigureAt(rings, first + count - 1).pt[3];
+        const CDPoint end = last->pt[3];
         if constexpr (std::is_same_v<Item, CDRect>) {
             items[i] = all;
         } else {
@@ -453,70 +466,122 @@ inline uint64_t OrderBits(double v) {
     return bits;
 }
 
-// The same order by classes. The widths fall into groups, each a run of widths (in ascending order) less
-// than GEOM_EPS apart, and the runs GEOM_EPS or more apart: "larger" ranks the groups by width, so the
-// selection sort puts the groups in that order, each as one block. Within a group narrower than GEOM_EPS
-// "larger" ranks the rings by height, so its classes are its heights; a wider group, where "larger" is not
-// an order, is one class. Within a class the order can differ from the selection sort's; cls receives each
-// ring's class (0 the largest). Empty when a measure is not a number. The order is larger group first,
-// within a narrow group higher first, and else lower index first.
-Work<int> ClassOrder(const Work<CDRect>& rects, Work<int>& cls) {
+// The same order by classes, compared pair by pair instead of laid out. The widths fall into groups, each
+// a run of widths (in ascending order) less than GEOM_EPS apart, and the runs GEOM_EPS or more apart:
+// "larger" ranks the groups by width, so the selection sort puts the groups in that order, each as one
+// block. Within a group narrower than GEOM_EPS "larger" ranks the rings by height, so its classes are its
+// heights; a wider group, where "larger" is not an order, is one class. Within a class the order can
+// differ from the selection sort's. The order is larger group first, within a narrow group higher first,
+// and else lower index first.
+class SizeClasses {
+public:
+    // False when a measure is not a number.
+    bool Make(const Work<CDRect>& rects);
+    // Whether ring a comes before ring b in the order.
+    bool Before(int a, int b) const {
+        const int ga = m_group[(size_t)a], gb = m_group[(size_t)b];
+        if (ga != gb)
+            return ga > gb;
+        if (!m_loose[(size_t)ga] && m_h[(size_t)a] != m_h[(size_t)b])
+            return m_h[(size_t)a] > m_h[(size_t)b];
+        return a < b;
+    }
+    // Whether rings a and b are of one class.
+    bool Same(int a, int b) const {
+        const int ga = m_group[(size_t)a];
+        return ga == m_group[(size_t)b] && (m_loose[(size_t)ga] || m_h[(size_t)a] == m_h[(size_t)b]);
+    }
+
+private:
+    // Groups from the widths sorted by a coarse key, a bucket of GEOM_EPS / 2 each; false when a bucket
+    // turns out too wide to chain its widths (then the exact widths are sorted).
+    bool GroupByBuckets(const Work<double>& w);
+    // Groups from the exact widths sorted.
+    void GroupByWidths(const Work<double>& w);
+
+    Work<int> m_group;  // per ring: its group, ascending with the widths
+    Work<char> m_loose; // per group: as wide as GEOM_EPS or more
+    Work<double> m_h;   // per ring: its height
+};
+
+// Widths below this are sorted by their coarse bucket (a key of few bits, exact in a double).
+constexpr double BUCKETED_WIDTH = 1e9;
+
+bool SizeClasses::Make(const Work<CDRect>& rects) {
     const int n = (int)rects.size();
-    Work<double> h(n);
-    Work<uint64_t> keys(n);
-    Work<int> byWidth(n);
+    Work<double> w(n);
+    m_h.resize((size_t)n);
+    bool small = true;
     for (int i = 0; i < n; i++) {
         // Width and Height are never negative; a negative zero (0 less 0 with signs) is made a plain zero,
-        // which equals it and has the bits of the least key.
-        const double w = rects[i].Width() + 0.0;
-        h[i] = rects[i].Height() + 0.0;
-        if (std::isnan(w) || std::isnan(h[i]))
-            return {};
-        keys[i] = OrderBits(w);
-        byWidth[i] = i;
+        // which equals it.
+        w[i] = rects[i].Width() + 0.0;
+        m_h[i] = rects[i].Height() + 0.0;
+        if (std::isnan(w[i]) || std::isnan(m_h[i]))
+            return false;
+        small &= w[i] < BUCKETED_WIDTH;
     }
+    m_group.resize((size_t)n);
+    m_loose.clear();
+    if (!small || !GroupByBuckets(w))
+        GroupByWidths(w);
+    return true;
+}
+
+bool SizeClasses::GroupByBuckets(const Work<double>& w) {
+    const size_t n = w.size();
+    // A bucket's widths differ by less than GEOM_EPS / 2 and a rounding (checked below); widths in a lower
+    // bucket are smaller than every width in a higher one, as the key never falls where the width grows.
+    const double scale = 2 / GEOM_EPS;
+    Work<uint64_t> keys(n);
+    Work<int> ids(n);
+    for (size_t i = 0; i < n; i++)
+        keys[i] = (uint64_t)(w[i] * scale), ids[i] = (int)i;
+    SortByKey(keys, ids);
+    // In ascending order, two neighbours within a bucket lie less than its span apart, and the neighbours
+    // across a bucket boundary are the lower bucket's greatest width and the higher one's least.
+    double groupLeast = 0, lastGreatest = 0;
+    for (size_t k = 0; k < n;) {
+        size_t e = k + 1;
+        double least = w[(size_t)ids[k]], greatest = least;
+        for (; e < n && keys[e] == keys[k]; e++) {
+            const double v = w[(size_t)ids[e]];
+            least = std::min(least, v), greatest = std::max(greatest, v);
+        }
+        if (!(greatest - least < GEOM_EPS))
+            return false;
+        if (k == 0 || !(least - lastGreatest < GEOM_EPS)) {
+            m_loose.push_back(0);
+            groupLeast = least;
+        }
+        if (!(greatest - groupLeast < GEOM_EPS))
+            m_loose.back() = 1;
+        for (size_t j = k; j < e; j++)
+            m_group[(size_t)ids[j]] = (int)m_loose.size() - 1;
+        lastGreatest = greatest;
+        k = e;
+    }
+    return true;
+}
+
+void SizeClasses::GroupByWidths(const Work<double>& w) {
+    const int n = (int)w.size();
+    Work<uint64_t> keys(n);
+    Work<int> byWidth(n);
+    for (int i = 0; i < n; i++)
+        keys[i] = OrderBits(w[i]), byWidth[i] = i;
     SortByKey(keys, byWidth);
-    Work<int> group(n);
-    Work<char> loose; // per group: as wide as GEOM_EPS or more
-    // The sorted keys are the widths in ascending order.
-    auto width = [&](int k) {
-        double v;
-        std::memcpy(&v, &keys[(size_t)k], sizeof v);
-        return v;
-    };
+    m_loose.clear();
     for (int k = 0, first = 0; k < n; k++) {
-        const double wk = width(k);
-        if (k == 0 || !(wk - width(k - 1) < GEOM_EPS)) {
-            loose.push_back(0);
+        const double wk = w[(size_t)byWidth[k]];
+        if (k == 0 || !(wk - w[(size_t)byWidth[k - 1]] < GEOM_EPS)) {
+            m_loose.push_back(0);
             first = k;
         }
-        if (!(wk - width(first) < GEOM_EPS))
-            loose.back() = 1;
-        group[byWidth[k]] = (int)loose.size() - 1;
+        if (!(wk - w[(size_t)byWidth[first]] < GEOM_EPS))
+            m_loose.back() = 1;
+        m_group[(size_t)byWidth[k]] = (int)m_loose.size() - 1;
     }
-    auto byHeight = [&](int a) { return !loose[group[a]]; };
-    // Higher first within narrow groups (lower index first among equals), then larger group first.
-    Work<int> order(n);
-    for (int i = 0; i < n; i++) {
-        keys[i] = byHeight(i) ? ~OrderBits(h[i]) : 0;
-        order[i] = i;
-    }
-    SortByKey(keys, order);
-    const int groups = (int)loose.size();
-    Work<int> start(groups + 1, 0), sorted(n);
-    for (int i = 0; i < n; i++)
-        start[groups - group[i]]++;
-    for (int g = 0; g < groups; g++)
-        start[g + 1] += start[g];
-    for (int i : order)
-        sorted[(size_t)start[groups - 1 - group[i]]++] = i;
-    order.swap(sorted);
-    cls.assign(n, 0);
-    for (int k = 1; k < n; k++) {
-        const int a = order[k - 1], b = order[k];
-        cls[b] = cls[a] + ((group[a] != group[b] || (byHeight(a) && h[a] != h[b])) ? 1 : 0);
-    }
-    return order;
 }
 
 // Whether the set holds ring `ring` of `rings` (1), leaves it outside (-1) or cannot tell (0). The middle
@@ -628,8 +693,7 @@ HolderGrid::HolderGrid(const Work<CDRect>& rects, const Work<char>& closed) {
     }
 }
 
-// One ring of the set as a holder. A ring of segments only turns its rectangle for the turned frame: the
-// rectangle of a turned segment is the segment's rectangle turned, exactly.
+// One ring of the set as a holder. A ring of segments only turns its rectangle for the turned frame.
 class HolderView : public ringcontain::ContainSet {
 public:
     HolderView(const CRingArray& rings, int ring, const CDRect& rect, bool lines)
@@ -637,10 +701,7 @@ public:
     CDRect Bounds(bool turned) override {
         if (!turned || !m_lines)
             return m_view.Bounds(turned);
-        CDRect t;
-        t.left = -m_rect.bottom, t.right = -m_rect.top;
-        t.top = m_rect.left, t.bottom = m_rect.right;
-        return t;
+        return ringcontain::TurnedSegmentBounds(m_rect);
     }
     bool Count(CDPoint point, double tol, bool turned, int& right, int& left) override {
         return m_view.Count(point, tol, turned, right, left);
@@ -663,6 +724,19 @@ inline bool MayHold(const CDRect& inner, const CDRect& outer) {
 // Whether ring outer holds ring inner by the figure test (their rectangles already checked).
 bool RingHolds(const CRingArray& rings, const Work<CDRect>& rects,
                const Work<char>& flags, int outer, int inner) {
+    // A holder of segments that lies in one block run is crossed where it lies; the inner ring's first
+    // figure mostly decides.
+    if ((flags[(size_t)outer] & RING_SEGMENTS) && rings.m_FigureNum[inner] > 0) {
+        int run;
+        const int count = rings.m_FigureNum[outer];
+        const tagFIGURE* f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt((int)rings.m_RingStart[outer], run));
+        if (run >= count) {
+            const int r = ringcontain::FirstStepTest(f, count, rects[(size_t)outer],
+                                                     ringcontain::FigureAt(rings, (int)rings.m_RingStart[inner]));
+            if (r != 0)
+                return r == 1;
+        }
+    }
     HolderView view(rings, outer, rects[(size_t)outer], (flags[(size_t)outer] & RING_SEGMENTS) != 0);
     return HoldTest(view, rings, inner) == 1;
 }
@@ -764,39 +838,34 @@ struct NestRings {
     Work<int> start, holders;
 };
 
-// Each ring's parent: the last closed ring before it in the order whose rectangle holds its rectangle and
-// whose figure test finds it inside. With classes given, the order within a class is not the selection
-// sort's; false when that order could change a parent (a ring and its parent in one class, or another
-// ring of the parent's or of the ring's own class that holds the ring too). The figure tests made during the
-// scan are taken from there.
-bool FindParents(NestRings& nest, const Work<int>& order, const Work<int>* cls, int* parents) {
+// Each ring's parent: the last closed ring before it in the order (before(a, b): ring a comes before ring
+// b) whose rectangle holds its rectangle and whose figure test finds it inside. With classes given, the
+// order within a class is not the selection sort's; false when that order could change a parent (a ring
+// and its parent in one class, or another ring of the parent's or of the ring's own class that holds the
+// ring too). The figure tests made during the scan are taken from there.
+template <class Before>
+bool FindParents(NestRings& nest, Before before, const SizeClasses* cls, int* parents) {
     const int n = (int)nest.rects.size();
-    Work<int> pos(n);
-    for (int k = 0; k < n; k++)
-        pos[order[k]] = k;
-    // Each ring's holders, the last in the order first.
-    for (int w = 0; w < n; w++)
-        std::sort(nest.holders.begin() + nest.start[(size_t)w], nest.holders.begin() + nest.start[(size_t)w + 1],
-                  [&](int a, int b) { return pos[a] > pos[b]; });
     for (int w = 0; w < n; w++) {
         parents[w] = -1;
-        const int* first = nest.holders.data() + nest.start[(size_t)w];
-        const int* last = nest.holders.data() + nest.start[(size_t)w + 1];
+        int* first = nest.holders.data() + nest.start[(size_t)w];
+        int* last = nest.holders.data() + nest.start[(size_t)w + 1];
+        // The holders, the last in the order first.
+        std::sort(first, last, [&](int a, int b) { return before(b, a); });
         int found = -1;
         for (const int* t = first; t != last; t++)
-            if (pos[*t] < pos[w] && nest.Holds(*t, w)) {
+            if (before(*t, w) && nest.Holds(*t, w)) {
                 found = *t;
                 break;
             }
         parents[w] = found;
         if (!cls)
             continue;
-        const Work<int>& c = *cls;
-        if (found >= 0 && c[found] == c[w])
+        if (found >= 0 && cls->Same(found, w))
             return false;
         for (const int* t = first; t != last; t++) {
-            const bool sameAsRing = c[*t] == c[w] && pos[*t] > pos[w];
-            const bool sameAsParent = found >= 0 && *t != found && c[*t] == c[found] && pos[*t] < pos[found];
+            const bool sameAsRing = cls->Same(*t, w) && before(w, *t);
+            const bool sameAsParent = found >= 0 && *t != found && cls->Same(*t, found) && before(*t, found);
             if ((sameAsRing || sameAsParent) && nest.Holds(*t, w))
                 return false;
         }
@@ -866,19 +935,30 @@ void GetPropInOut(CRingArray& rings, CWordArray& levels, int* parents) {
         near.Make(rings, rects, flags, w);
     NestRings nest(rings, rects, flags, near);
 
-    Work<int> cls;
-    Work<int> order = ClassOrder(rects, cls);
-    bool ok = !order.empty() && FindParents(nest, order, &cls, parents);
+    SizeClasses classes;
+    bool ok = classes.Make(rects) &&
+              FindParents(nest, [&](int a, int b) { return classes.Before(a, b); }, &classes, parents);
     if (!ok) {
-        order = SelectionOrder(rects);
-        FindParents(nest, order, nullptr, parents);
+        const Work<int> order = SelectionOrder(rects);
+        Work<int> pos(n);
+        for (int k = 0; k < n; k++)
+            pos[order[k]] = k;
+        FindParents(nest, [&](int a, int b) { return pos[a] < pos[b]; }, (const SizeClasses*)nullptr, parents);
     }
 
-    // Parents come before their children in the size order, so each parent's depth is final when used.
-    Work<int> depth(n, 0);
-    for (int i : order)
-        if (parents[i] >= 0)
-            depth[i] = depth[parents[i]] + 1;
+    // A parent comes before its child in the order, so the chains of parents end; each ring's depth is
+    // found by following its chain up to a ring whose depth is known.
+    Work<int> depth(n, -1);
+    Work<int> chain;
+    for (int i = 0; i < n; i++) {
+        int c = i;
+        while (depth[c] < 0 && parents[c] >= 0)
+            chain.push_back(c), c = parents[c];
+        int d = depth[c] < 0 ? (depth[c] = 0) : depth[c];
+        for (size_t k = chain.size(); k-- > 0;)
+            depth[chain[k]] = ++d;
+        chain.clear();
+    }
     levels.SetSize(n);
     for (int i = 0; i < n; i++)
         levels[i] = (WORD)depth[i];
