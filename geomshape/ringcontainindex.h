@@ -205,11 +205,10 @@ public:
     void Init(double lo, double hi, double size, int maxSlots);
     int Count() const { return m_count; }
     int Slot(double v) const {
-        const double t = (v - m_lo) * m_scale;
-        if (!(t > 0))
-            return 0;
-        if (t >= m_last)
-            return m_count - 1;
+        // Clamped without jumps: t > 0 fails for a value that is not a number too, giving slot 0.
+        double t = (v - m_lo) * m_scale;
+        t = t > 0 ? t : 0.0;
+        t = t < m_last ? t : m_last;
         return (int)t;
     }
 

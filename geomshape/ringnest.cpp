@@ -603,13 +603,17 @@ int HoldTest(ringcontain::ContainSet& set, const CRingArray& rings, int ring) {
     return r;
 }
 
+// What a ring needs to be in the holders' grid.
+constexpr char GRID_HOLDER = RING_CLOSED | RING_SEARCHABLE;
+
 // The closed rings by their rectangles, widened, in a grid of equal cells over the span of the rectangles:
 // a ring lies in every cell its rectangle touches, or, when that is more than a few cells, in a list that
 // every look-up returns too. All rectangles are known before the first look-up, so the ids of all cells
 // lie in one array.
 class HolderGrid {
 public:
-    HolderGrid(const Work<CDRect>& rects, const Work<char>& closed);
+    // flags: the rings' RingFlag entries; the closed rings with searchable rectangles go in.
+    HolderGrid(const Work<CDRect>& rects, const Work<char>& flags);
     // Calls fn once with every ring whose rectangle may hold the point (x, y) (a finite point).
     template <class F> void ForEachAt(double x, double y, F fn) const {
         const size_t c = (size_t)m_y.Slot(y) * (size_t)m_x.Count() + (size_t)m_x.Slot(x);
@@ -627,18 +631,18 @@ private:
 // A box that touches more grid cells than this is kept in the list of large ones.
 constexpr int LARGE_BOX_CELLS = 64;
 
-HolderGrid::HolderGrid(const Work<CDRect>& rects, const Work<char>& closed) {
+HolderGrid::HolderGrid(const Work<CDRect>& rects, const Work<char>& flags) {
     const int n = (int)rects.size();
     // Heights of about a thousand rings spread over the set, for a typical ring height.
     const int step = std::max(1, n / 1024);
     std::vector<double> heights;
     CDRect span;
     int held = 0;
-    for (int i = 0; i < n; i++) {
+    for (int i = 0, sample = 0; i < n; i++, sample = sample + 1 == step ? 0 : sample + 1) {
         const CDRect& r = rects[i];
-        if (!closed[i] || !Searchable(r))
+        if ((flags[(size_t)i] & GRID_HOLDER) != GRID_HOLDER)
             continue;
-        if (i % step == 0)
+        if (sample == 0)
             heights.push_back(r.Height());
         if (held++ == 0) {
             span = r;
@@ -668,7 +672,7 @@ HolderGrid::HolderGrid(const Work<CDRect>& rects, const Work<char>& closed) {
     int* start = m_start.data();
     for (int i = 0; i < n; i++) {
         const CDRect& r = rects[i];
-        if (!closed[i] || !Searchable(r))
+        if ((flags[(size_t)i] & GRID_HOLDER) != GRID_HOLDER)
             continue;
         const Box b{i, m_x.Slot(r.left - Widen(r.left)), m_x.Slot(r.right + Widen(r.right)),
                     m_y.Slot(r.top - Widen(r.top)), m_y.Slot(r.bottom + Widen(r.bottom))};
@@ -717,8 +721,9 @@ private:
 // outer lies GEOM_EPS or more inside the same side of inner, their intersection differs from inner by
 // that much.
 inline bool MayHold(const CDRect& inner, const CDRect& outer) {
-    return outer.left - inner.left < GEOM_EPS && inner.right - outer.right < GEOM_EPS &&
-           outer.top - inner.top < GEOM_EPS && inner.bottom - outer.bottom < GEOM_EPS;
+    // All four compared at once: which way each goes is hard to foretell.
+    return (outer.left - inner.left < GEOM_EPS) & (inner.right - outer.right < GEOM_EPS) &
+           (outer.top - inner.top < GEOM_EPS) & (inner.bottom - outer.bottom < GEOM_EPS);
 }
 
 // Whether ring outer holds ring inner by the figure test (their rectangles already checked).
@@ -790,10 +795,10 @@ struct NestRings {
         for (size_t i = 0; i < it.size(); i++)
             closed[i] = (kinds[i] & RING_CLOSED) != 0;
         const int n = (int)it.size();
-        HolderGrid grid(it, closed);
+        HolderGrid grid(it, kinds);
         Work<int> anywhere;
         for (int i = 0; i < n; i++)
-            if (closed[i] && !Searchable(rects[i]))
+            if ((kinds[(size_t)i] & GRID_HOLDER) == RING_CLOSED)
                 anywhere.push_back(i);
         start.assign((size_t)n + 1, 0);
         holders.reserve((size_t)n);
@@ -806,7 +811,7 @@ struct NestRings {
                 if (t != w && closed[t] && RectWithin(own, rects[t]))
                     holders.push_back(t);
             };
-            if (Searchable(own)) {
+            if (flags[(size_t)w] & RING_SEARCHABLE) {
                 // Rings in the grid are closed, with searchable rectangles.
                 grid.ForEachAt(own.left, own.top, [&](int t) {
                     if (t != w && MayHold(own, rects[t]) && RectWithin(own, rects[t]))
