@@ -742,6 +742,64 @@ int FigureTest(ContainSet& set, const tagFIGURE& figure) {
     return r;
 }
 
+// Adds the crossings of the k segments from f on with the line through the point, as AddRunCrossings
+// counts them, two segments at a time where both lie wholly above or below the line (the same band test,
+// lane by lane); false as soon as one lies within tol of the point or a figure is not a segment.
+template <bool Turned>
+static bool AddSegmentRunCrossings(const tagFIGURE* f, int k, CDPoint point, double tol, int& right, int& left) {
+    const double y = point.y;
+    auto count = [&](const tagFIGURE& g) {
+        if (g.type != FIG_LINE)
+            return false;
+        CDPoint p = g.pt[0], q = g.pt[3];
+        if (Turned)
+            p = Turn(p), q = Turn(q);
+        double x;
+        if (LineCrossing(p, q, y, &x)) {
+            if (std::fabs(x - point.x) < tol)
+                return false;
+            if (x > point.x)
+                right++;
+            else
+                left++;
+        }
+        return true;
+    };
+    int j = 0;
+#if defined(__SSE2__)
+    // The line's axis: y in the set's own frame, x in the turned one (whose y is the set's x).
+    constexpr int AXIS = Turned ? 0 : 1;
+    const __m128d line = _mm_set1_pd(y), eps = _mm_set1_pd(GEOM_EPS), zero = _mm_setzero_pd();
+    for (; j + 1 < k; j += 2) {
+        const tagFIGURE& g = f[j];
+        const tagFIGURE& h = f[j + 1];
+        if ((g.type != FIG_LINE) | (h.type != FIG_LINE))
+            return false;
+        const __m128d a = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(&g.pt[0].x + AXIS), &h.pt[0].x + AXIS), eps);
+        const __m128d b = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(&g.pt[3].x + AXIS), &h.pt[3].x + AXIS), eps);
+        const int apart = _mm_movemask_pd(_mm_cmpgt_pd(_mm_mul_pd(_mm_sub_pd(line, a), _mm_sub_pd(line, b)), zero));
+        if (apart == 3)
+            continue;
+        if (!(apart & 1) && !count(g))
+            return false;
+        if (!(apart & 2) && !count(h))
+            return false;
+    }
+#endif
+    for (; j < k; j++) {
+        const tagFIGURE& g = f[j];
+        if (g.type != FIG_LINE)
+            return false;
+        const double a = (Turned ? g.pt[0].x : g.pt[0].y) - GEOM_EPS;
+        const double b = (Turned ? g.pt[3].x : g.pt[3].y) - GEOM_EPS;
+        if ((y - a) * (y - b) > 0)
+            continue;
+        if (!count(g))
+            return false;
+    }
+    return true;
+}
+
 int FirstStepTest(const tagFIGURE* run, int count, const CDRect& rect, const tagFIGURE& figure) {
     const bool turned = TestsTurned(figure);
     const CDRect bounds = turned ? TurnedSegmentBounds(rect) : rect;
@@ -749,8 +807,8 @@ int FirstStepTest(const tagFIGURE* run, int count, const CDRect& rect, const tag
     if (!bounds.PtInRect(m))
         return -1;
     int right = 0, left = 0;
-    const bool clear = turned ? AddRunCrossings<true>(run, count, m, UNSURE_BOUNDARY, right, left)
-                              : AddRunCrossings<false>(run, count, m, UNSURE_BOUNDARY, right, left);
+    const bool clear = turned ? AddSegmentRunCrossings<true>(run, count, m, UNSURE_BOUNDARY, right, left)
+                              : AddSegmentRunCrossings<false>(run, count, m, UNSURE_BOUNDARY, right, left);
     if (!clear || (right & 1) != (left & 1))
         return 0;
     return (right & 1) ? 1 : -1;
