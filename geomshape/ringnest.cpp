@@ -413,13 +413,20 @@ Work<int> SelectionOrder(const Work<CDRect>& rects) {
 template <int Bits> void RadixByKey(Work<uint64_t>& keys, Work<int>& ids) {
     constexpr int DIGITS = 1 << Bits, PASSES = (64 + Bits - 1) / Bits;
     const size_t n = ids.size();
-    Work<uint32_t> count((size_t)PASSES * DIGITS, 0);
+    // Digits above the highest bit any key sets are zero in every key: they are not counted.
+    uint64_t any = 0;
     for (size_t k = 0; k < n; k++)
-        for (int p = 0; p < PASSES; p++)
+        any |= keys[k];
+    int passes = 1;
+    while (passes < PASSES && (any >> (passes * Bits)) != 0)
+        passes++;
+    Work<uint32_t> count((size_t)passes * DIGITS, 0);
+    for (size_t k = 0; k < n; k++)
+        for (int p = 0; p < passes; p++)
             count[(size_t)p * DIGITS + ((keys[k] >> (p * Bits)) & (DIGITS - 1))]++;
     Work<uint64_t> keys2(n);
     Work<int> ids2(n);
-    for (int p = 0; p < PASSES; p++) {
+    for (int p = 0; p < passes; p++) {
         uint32_t* c = count.data() + (size_t)p * DIGITS;
         if (c[(keys[0] >> (p * Bits)) & (DIGITS - 1)] == n)
             continue;
