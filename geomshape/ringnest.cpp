@@ -4,18 +4,19 @@
 // it in that order whose bounding rectangle holds its own and whose figure test finds it inside; as smaller
 // rings come later, that is the smallest enclosure. The holders of a rectangle are looked up in a grid by
 // its top left corner and tried from the last one back, so each ring costs the few rings around it. The
-// order is the one a selection sort by width (within GEOM_EPS, then by height) gives. It comes from a sort
-// that ranks whole classes as the selection sort does (width groups, and heights within a narrow group);
-// only the order within a class can differ from the selection sort's. A parent that such a difference
-// could change (a ring held by a ring of its own class, or by two rings of its parent's class) sends the
-// whole nesting back to the selection sort's own order. Depths follow in the size order,
-// since a parent always comes first.
+// order is the one a selection sort by width (within GEOM_EPS, then by height) gives. It is an order that
+// ranks whole classes as the selection sort does (width groups, and heights within a narrow group), in
+// which two rings are compared by their group, height and index; only the order within a class can differ
+// from the selection sort's. A parent that such a difference could change (a ring held by a ring of its
+// own class, or by two rings of its parent's class) sends the whole nesting back to the selection sort's
+// own order. A ring's depth is the length of its chain of parents.
 //
 // Every call works from the set as it is: one pass reads each ring's figures where they lie for its
 // rectangle, ends and kind, and while a ring's figures are still at hand it is tested against the rings
 // a few places before and after it whose rectangles hold its own (a letter and its counters, a part and
 // its holes usually lie together); the parent search reads figures again only for holders further away.
-// The size order sorts the widths and heights as keys, a few bits at a time.
+// The width groups come from the widths sorted by a coarse key, a few bits at a time. A holder of segments
+// is crossed where it lies, two segments at a time, for the inner ring's first test point.
 //
 // Inside-before-outside order: the outermost rings are put into travel order; then each ring of the list
 // is replaced by its children in travel order followed by itself, until every ring stands after all rings
