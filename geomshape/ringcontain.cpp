@@ -742,15 +742,13 @@ int FigureTest(ContainSet& set, const tagFIGURE& figure) {
     return r;
 }
 
-// Adds the crossings of the k segments from f on with the line through the point, as AddRunCrossings
-// counts them, two segments at a time where both lie wholly above or below the line (the same band test,
-// lane by lane); false as soon as one lies within tol of the point or a figure is not a segment.
+// Adds the crossings of the k segments from f on (segments only) with the line through the point, as
+// AddRunCrossings counts them, four segments at a time where all lie wholly above or below the line (the
+// same band test, lane by lane); false as soon as one lies within tol of the point.
 template <bool Turned>
 static bool AddSegmentRunCrossings(const tagFIGURE* f, int k, CDPoint point, double tol, int& right, int& left) {
     const double y = point.y;
     auto count = [&](const tagFIGURE& g) {
-        if (g.type != FIG_LINE)
-            return false;
         CDPoint p = g.pt[0], q = g.pt[3];
         if (Turned)
             p = Turn(p), q = Turn(q);
@@ -770,26 +768,23 @@ static bool AddSegmentRunCrossings(const tagFIGURE* f, int k, CDPoint point, dou
     // The line's axis: y in the set's own frame, x in the turned one (whose y is the set's x).
     constexpr int AXIS = Turned ? 0 : 1;
     const __m128d line = _mm_set1_pd(y), eps = _mm_set1_pd(GEOM_EPS), zero = _mm_setzero_pd();
-    for (; j + 1 < k; j += 2) {
-        const tagFIGURE& g = f[j];
-        const tagFIGURE& h = f[j + 1];
-        if ((g.type != FIG_LINE) | (h.type != FIG_LINE))
-            return false;
+    // Bit m of the result is set where segment j + m lies wholly above or below the line.
+    auto apart = [&](const tagFIGURE& g, const tagFIGURE& h) {
         const __m128d a = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(&g.pt[0].x + AXIS), &h.pt[0].x + AXIS), eps);
         const __m128d b = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(&g.pt[3].x + AXIS), &h.pt[3].x + AXIS), eps);
-        const int apart = _mm_movemask_pd(_mm_cmpgt_pd(_mm_mul_pd(_mm_sub_pd(line, a), _mm_sub_pd(line, b)), zero));
-        if (apart == 3)
+        return _mm_movemask_pd(_mm_cmpgt_pd(_mm_mul_pd(_mm_sub_pd(line, a), _mm_sub_pd(line, b)), zero));
+    };
+    for (; j + 3 < k; j += 4) {
+        const int miss = apart(f[j], f[j + 1]) | apart(f[j + 2], f[j + 3]) << 2;
+        if (miss == 15)
             continue;
-        if (!(apart & 1) && !count(g))
-            return false;
-        if (!(apart & 2) && !count(h))
-            return false;
+        for (int m = 0; m < 4; m++)
+            if (!(miss >> m & 1) && !count(f[j + m]))
+                return false;
     }
 #endif
     for (; j < k; j++) {
         const tagFIGURE& g = f[j];
-        if (g.type != FIG_LINE)
-            return false;
         const double a = (Turned ? g.pt[0].x : g.pt[0].y) - GEOM_EPS;
         const double b = (Turned ? g.pt[3].x : g.pt[3].y) - GEOM_EPS;
         if ((y - a) * (y - b) > 0)

@@ -175,10 +175,10 @@ int FigureTest(ContainSet& set, const tagFIGURE& figure);
 inline CDRect TurnedSegmentBounds(const CDRect& r) {
     return CDRect(-r.bottom, r.left, -r.top, r.right);
 }
-// The first step of FigureTest against a set that is one run of count segments read in place, rect their
-// bounding rectangle: 1 or -1 where the first middle point of the figure decides, as FigureTest decides it
-// there; 0 where FigureTest would go on (the point lies on the run, or its parities differ), and where a
-// figure of the run is not a segment.
+// The first step of FigureTest against a set that is one run of count segments read in place (every
+// figure of the run a segment), rect their bounding rectangle: 1 or -1 where the first middle point of the
+// figure decides, as FigureTest decides it there; 0 where FigureTest would go on (the point lies on the
+// run, or its parities differ).
 int FirstStepTest(const tagFIGURE* run, int count, const CDRect& rect, const tagFIGURE& figure);
 // CRingArray::IsfigArrayInIt for the figures of ring `ring` of `owner`, read in place.
 int RingFiguresTest(ContainSet& set, const CRingArray& owner, int ring);
