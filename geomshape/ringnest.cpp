@@ -16,7 +16,7 @@
 // a few places before and after it whose rectangles hold its own (a letter and its counters, a part and
 // its holes usually lie together); the parent search reads figures again only for holders further away.
 // The width groups come from the widths sorted by a coarse key, a few bits at a time. A holder of segments
-// is crossed where it lies, two segments at a time, for the inner ring's first test point.
+// is crossed where it lies, four segments at a time, for the inner ring's first test point.
 //
 // Inside-before-outside order: the outermost rings are put into travel order; then each ring of the list
 // is replaced by its children in travel order followed by itself, until every ring stands after all rings
