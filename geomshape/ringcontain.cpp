@@ -742,6 +742,73 @@ int FigureTest(ContainSet& set, const tagFIGURE& figure) {
     return r;
 }
 
+// Adds the crossings of the k segments from f on (segments only) with the line through the point, as
+// AddRunCrossings counts them, four segments at a time where all lie wholly above or below the line (the
+// same band test, lane by lane); false as soon as one lies within tol of the point.
+template <bool Turned>
+static bool AddSegmentRunCrossings(const tagFIGURE* f, int k, CDPoint point, double tol, int& right, int& left) {
+    const double y = point.y;
+    auto count = [&](const tagFIGURE& g) {
+        CDPoint p = g.pt[0], q = g.pt[3];
+        if (Turned)
+            p = Turn(p), q = Turn(q);
+        double x;
+        if (LineCrossing(p, q, y, &x)) {
+            if (std::fabs(x - point.x) < tol)
+                return false;
+            if (x > point.x)
+                right++;
+            else
+                left++;
+        }
+        return true;
+    };
+    int j = 0;
+#if defined(__SSE2__)
+    // The line's axis: y in the set's own frame, x in the turned one (whose y is the set's x).
+    constexpr int AXIS = Turned ? 0 : 1;
+    const __m128d line = _mm_set1_pd(y), eps = _mm_set1_pd(GEOM_EPS), zero = _mm_setzero_pd();
+    // Bit m of the result is set where segment j + m lies wholly above or below the line.
+    auto apart = [&](const tagFIGURE& g, const tagFIGURE& h) {
+        const __m128d a = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(&g.pt[0].x + AXIS), &h.pt[0].x + AXIS), eps);
+        const __m128d b = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(&g.pt[3].x + AXIS), &h.pt[3].x + AXIS), eps);
+        return _mm_movemask_pd(_mm_cmpgt_pd(_mm_mul_pd(_mm_sub_pd(line, a), _mm_sub_pd(line, b)), zero));
+    };
+    for (; j + 3 < k; j += 4) {
+        const int miss = apart(f[j], f[j + 1]) | apart(f[j + 2], f[j + 3]) << 2;
+        if (miss == 15)
+            continue;
+        for (int m = 0; m < 4; m++)
+            if (!(miss >> m & 1) && !count(f[j + m]))
+                return false;
+    }
+#endif
+    for (; j < k; j++) {
+        const tagFIGURE& g = f[j];
+        const double a = (Turned ? g.pt[0].x : g.pt[0].y) - GEOM_EPS;
+        const double b = (Turned ? g.pt[3].x : g.pt[3].y) - GEOM_EPS;
+        if ((y - a) * (y - b) > 0)
+            continue;
+        if (!count(g))
+            return false;
+    }
+    return true;
+}
+
+int FirstStepTest(const tagFIGURE* run, int count, const CDRect& rect, const tagFIGURE& figure) {
+    const bool turned = TestsTurned(figure);
+    const CDRect bounds = turned ? TurnedSegmentBounds(rect) : rect;
+    const CDPoint m = FirstMiddle(figure, turned);
+    if (!bounds.PtInRect(m))
+        return -1;
+    int right = 0, left = 0;
+    const bool clear = turned ? AddSegmentRunCrossings<true>(run, count, m, UNSURE_BOUNDARY, right, left)
+                              : AddSegmentRunCrossings<false>(run, count, m, UNSURE_BOUNDARY, right, left);
+    if (!clear || (right & 1) != (left & 1))
+        return 0;
+    return (right & 1) ? 1 : -1;
+}
+
 int RingFiguresTest(ContainSet& set, const CRingArray& owner, int ring) {
     int r = 0;
     WalkRing(owner, ring, [&](const tagFIGURE& f) { return (r = FigureTest(set, f)) == 0; });

@@ -170,6 +170,16 @@ public:
 double FirstTestLine(const tagFIGURE& figure, bool& turned);
 // The figure test of CRingArray::IsfigInIt on any form of set.
 int FigureTest(ContainSet& set, const tagFIGURE& figure);
+// The bounding rectangle, in the frame turned a quarter turn, of segments whose bounding rectangle is r:
+// the rectangle of a turned segment is the segment's rectangle turned, exactly.
+inline CDRect TurnedSegmentBounds(const CDRect& r) {
+    return CDRect(-r.bottom, r.left, -r.top, r.right);
+}
+// The first step of FigureTest against a set that is one run of count segments read in place (every
+// figure of the run a segment), rect their bounding rectangle: 1 or -1 where the first middle point of the
+// figure decides, as FigureTest decides it there; 0 where FigureTest would go on (the point lies on the
+// run, or its parities differ).
+int FirstStepTest(const tagFIGURE* run, int count, const CDRect& rect, const tagFIGURE& figure);
 // CRingArray::IsfigArrayInIt for the figures of ring `ring` of `owner`, read in place.
 int RingFiguresTest(ContainSet& set, const CRingArray& owner, int ring);
 
@@ -196,11 +206,10 @@ public:
     void Init(double lo, double hi, double size, int maxSlots);
     int Count() const { return m_count; }
     int Slot(double v) const {
-        const double t = (v - m_lo) * m_scale;
-        if (!(t > 0))
-            return 0;
-        if (t >= m_last)
-            return m_count - 1;
+        // Clamped without jumps: t > 0 fails for a value that is not a number too, giving slot 0.
+        double t = (v - m_lo) * m_scale;
+        t = t > 0 ? t : 0.0;
+        t = t < m_last ? t : m_last;
         return (int)t;
     }
 

@@ -4,18 +4,19 @@
 // it in that order whose bounding rectangle holds its own and whose figure test finds it inside; as smaller
 // rings come later, that is the smallest enclosure. The holders of a rectangle are looked up in a grid by
 // its top left corner and tried from the last one back, so each ring costs the few rings around it. The
-// order is the one a selection sort by width (within GEOM_EPS, then by height) gives. It comes from a sort
-// that ranks whole classes as the selection sort does (width groups, and heights within a narrow group);
-// only the order within a class can differ from the selection sort's. A parent that such a difference
-// could change (a ring held by a ring of its own class, or by two rings of its parent's class) sends the
-// whole nesting back to the selection sort's own order. Depths follow in the size order,
-// since a parent always comes first.
+// order is the one a selection sort by width (within GEOM_EPS, then by height) gives. It is an order that
+// ranks whole classes as the selection sort does (width groups, and heights within a narrow group), in
+// which two rings are compared by their group, height and index; only the order within a class can differ
+// from the selection sort's. A parent that such a difference could change (a ring held by a ring of its
+// own class, or by two rings of its parent's class) sends the whole nesting back to the selection sort's
+// own order. A ring's depth is the length of its chain of parents.
 //
 // Every call works from the set as it is: one pass reads each ring's figures where they lie for its
 // rectangle, ends and kind, and while a ring's figures are still at hand it is tested against the rings
 // a few places before and after it whose rectangles hold its own (a letter and its counters, a part and
 // its holes usually lie together); the parent search reads figures again only for holders further away.
-// The size order sorts the widths and heights as keys, a few bits at a time.
+// The width groups come from the widths sorted by a coarse key, a few bits at a time. A holder of segments
+// is crossed where it lies, four segments at a time, for the inner ring's first test point.
 //
 // Inside-before-outside order: the outermost rings are put into travel order; then each ring of the list
 // is replaced by its children in travel order followed by itself, until every ring stands after all rings
@@ -320,6 +321,10 @@ void ScanRings(const CRingArray& rings, int n, Items& items, Flags* flags, After
     const double grow = ShortSideGrow();
     if (flags)
         flags->assign((size_t)n, 0);
+    // Where the last ring's figures ended: rings that follow one another in the figure array are read
+    // on from there, without finding their block again.
+    int next = -1, left = 0;
+    const tagFIGURE* at = nullptr;
     for (int i = 0; i < n; i++) {
         const int count = rings.m_FigureNum[i];
         if (count == 0) {
@@ -327,23 +332,25 @@ void ScanRings(const CRingArray& rings, int n, Items& items, Flags* flags, After
             continue;
         }
         const int first = (int)rings.m_RingStart[i];
+        if (first != next || left == 0)
+            at = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(first, left));
+        next = first + count;
         // Folded as CFigureArray::GetOutRect folds: the first figure's sides, then the least and greatest.
         // Segments are measured in a loop of their own, the other figures (and all of them where the grow
         // is not known) by FigureSides.
         const bool fast = grow > 0;
+        const tagFIGURE* f = at;
+        const CDPoint start = f->pt[0];
         CDRect all;
-        bool lines;
-        {
-            int run;
-            const tagFIGURE* f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(first, run));
+        bool lines = f->type == FIG_LINE;
+        if (lines && fast)
+            SegmentSides(*f, grow, all.left, all.right, all.top, all.bottom);
+        else
             all = FigureSides(*f, grow);
-            lines = f->type == FIG_LINE;
-        }
-        for (int at = first + 1, left = count - 1; left > 0;) {
-            int run;
-            const tagFIGURE* f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(at, run));
-            const int k = run < left ? run : left;
-            for (int j = 0; j < k; j++) {
+        const tagFIGURE* last = f;
+        for (int j = 1, remain = count;;) {
+            const int k = left < remain ? left : remain;
+            for (; j < k; j++) {
                 if (fast && (j = FoldSegments(f, j, k, grow, all)) == k)
                     break;
                 const CDRect q = FigureSides(f[j], grow);
@@ -351,10 +358,17 @@ void ScanRings(const CRingArray& rings, int n, Items& items, Flags* flags, After
                 all.left = std::min(all.left, q.left), all.right = std::max(all.right, q.right);
                 all.top = std::min(all.top, q.top), all.bottom = std::max(all.bottom, q.bottom);
             }
-            at += k, left -= k;
+            last = f + (k - 1);
+            remain -= k, left -= k;
+            if (remain == 0) {
+                at = f + k;
+                break;
+            }
+            // The ring goes on in the next block.
+            f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt(first + count - remain, left));
+            j = 0;
         }
-        const CDPoint start = ringcontain::FigureAt(rings, first).pt[0];
-        const CDPoint end = ringcontain::FigureAt(rings, first + count - 1).pt[3];
+        const CDPoint end = last->pt[3];
         if constexpr (std::is_same_v<Item, CDRect>) {
             items[i] = all;
         } else {
@@ -400,13 +414,20 @@ Work<int> SelectionOrder(const Work<CDRect>& rects) {
 template <int Bits> void RadixByKey(Work<uint64_t>& keys, Work<int>& ids) {
     constexpr int DIGITS = 1 << Bits, PASSES = (64 + Bits - 1) / Bits;
     const size_t n = ids.size();
-    Work<uint32_t> count((size_t)PASSES * DIGITS, 0);
+    // Digits above the highest bit any key sets are zero in every key: they are not counted.
+    uint64_t any = 0;
     for (size_t k = 0; k < n; k++)
-        for (int p = 0; p < PASSES; p++)
+        any |= keys[k];
+    int passes = 1;
+    while (passes < PASSES && (any >> (passes * Bits)) != 0)
+        passes++;
+    Work<uint32_t> count((size_t)passes * DIGITS, 0);
+    for (size_t k = 0; k < n; k++)
+        for (int p = 0; p < passes; p++)
             count[(size_t)p * DIGITS + ((keys[k] >> (p * Bits)) & (DIGITS - 1))]++;
     Work<uint64_t> keys2(n);
     Work<int> ids2(n);
-    for (int p = 0; p < PASSES; p++) {
+    for (int p = 0; p < passes; p++) {
         uint32_t* c = count.data() + (size_t)p * DIGITS;
         if (c[(keys[0] >> (p * Bits)) & (DIGITS - 1)] == n)
             continue;
@@ -453,70 +474,122 @@ inline uint64_t OrderBits(double v) {
     return bits;
 }
 
-// The same order by classes. The widths fall into groups, each a run of widths (in ascending order) less
-// than GEOM_EPS apart, and the runs GEOM_EPS or more apart: "larger" ranks the groups by width, so the
-// selection sort puts the groups in that order, each as one block. Within a group narrower than GEOM_EPS
-// "larger" ranks the rings by height, so its classes are its heights; a wider group, where "larger" is not
-// an order, is one class. Within a class the order can differ from the selection sort's; cls receives each
-// ring's class (0 the largest). Empty when a measure is not a number. The order is larger group first,
-// within a narrow group higher first, and else lower index first.
-Work<int> ClassOrder(const Work<CDRect>& rects, Work<int>& cls) {
+// The same order by classes, compared pair by pair instead of laid out. The widths fall into groups, each
+// a run of widths (in ascending order) less than GEOM_EPS apart, and the runs GEOM_EPS or more apart:
+// "larger" ranks the groups by width, so the selection sort puts the groups in that order, each as one
+// block. Within a group narrower than GEOM_EPS "larger" ranks the rings by height, so its classes are its
+// heights; a wider group, where "larger" is not an order, is one class. Within a class the order can
+// differ from the selection sort's. The order is larger group first, within a narrow group higher first,
+// and else lower index first.
+class SizeClasses {
+public:
+    // False when a measure is not a number.
+    bool Make(const Work<CDRect>& rects);
+    // Whether ring a comes before ring b in the order.
+    bool Before(int a, int b) const {
+        const int ga = m_group[(size_t)a], gb = m_group[(size_t)b];
+        if (ga != gb)
+            return ga > gb;
+        if (!m_loose[(size_t)ga] && m_h[(size_t)a] != m_h[(size_t)b])
+            return m_h[(size_t)a] > m_h[(size_t)b];
+        return a < b;
+    }
+    // Whether rings a and b are of one class.
+    bool Same(int a, int b) const {
+        const int ga = m_group[(size_t)a];
+        return ga == m_group[(size_t)b] && (m_loose[(size_t)ga] || m_h[(size_t)a] == m_h[(size_t)b]);
+    }
+
+private:
+    // Groups from the widths sorted by a coarse key, a bucket of GEOM_EPS / 2 each; false when a bucket
+    // turns out too wide to chain its widths (then the exact widths are sorted).
+    bool GroupByBuckets(const Work<double>& w);
+    // Groups from the exact widths sorted.
+    void GroupByWidths(const Work<double>& w);
+
+    Work<int> m_group;  // per ring: its group, ascending with the widths
+    Work<char> m_loose; // per group: as wide as GEOM_EPS or more
+    Work<double> m_h;   // per ring: its height
+};
+
+// Widths below this are sorted by their coarse bucket (a key of few bits, exact in a double).
+constexpr double BUCKETED_WIDTH = 1e9;
+
+bool SizeClasses::Make(const Work<CDRect>& rects) {
     const int n = (int)rects.size();
-    Work<double> h(n);
-    Work<uint64_t> keys(n);
-    Work<int> byWidth(n);
+    Work<double> w(n);
+    m_h.resize((size_t)n);
+    bool small = true;
     for (int i = 0; i < n; i++) {
         // Width and Height are never negative; a negative zero (0 less 0 with signs) is made a plain zero,
-        // which equals it and has the bits of the least key.
-        const double w = rects[i].Width() + 0.0;
-        h[i] = rects[i].Height() + 0.0;
-        if (std::isnan(w) || std::isnan(h[i]))
-            return {};
-        keys[i] = OrderBits(w);
-        byWidth[i] = i;
+        // which equals it.
+        w[i] = rects[i].Width() + 0.0;
+        m_h[i] = rects[i].Height() + 0.0;
+        if (std::isnan(w[i]) || std::isnan(m_h[i]))
+            return false;
+        small &= w[i] < BUCKETED_WIDTH;
     }
+    m_group.resize((size_t)n);
+    m_loose.clear();
+    if (!small || !GroupByBuckets(w))
+        GroupByWidths(w);
+    return true;
+}
+
+bool SizeClasses::GroupByBuckets(const Work<double>& w) {
+    const size_t n = w.size();
+    // A bucket's widths differ by less than GEOM_EPS / 2 and a rounding (checked below); widths in a lower
+    // bucket are smaller than every width in a higher one, as the key never falls where the width grows.
+    const double scale = 2 / GEOM_EPS;
+    Work<uint64_t> keys(n);
+    Work<int> ids(n);
+    for (size_t i = 0; i < n; i++)
+        keys[i] = (uint64_t)(w[i] * scale), ids[i] = (int)i;
+    SortByKey(keys, ids);
+    // In ascending order, two neighbours within a bucket lie less than its span apart, and the neighbours
+    // across a bucket boundary are the lower bucket's greatest width and the higher one's least.
+    double groupLeast = 0, lastGreatest = 0;
+    for (size_t k = 0; k < n;) {
+        size_t e = k + 1;
+        double least = w[(size_t)ids[k]], greatest = least;
+        for (; e < n && keys[e] == keys[k]; e++) {
+            const double v = w[(size_t)ids[e]];
+            least = std::min(least, v), greatest = std::max(greatest, v);
+        }
+        if (!(greatest - least < GEOM_EPS))
+            return false;
+        if (k == 0 || !(least - lastGreatest < GEOM_EPS)) {
+            m_loose.push_back(0);
+            groupLeast = least;
+        }
+        if (!(greatest - groupLeast < GEOM_EPS))
+            m_loose.back() = 1;
+        for (size_t j = k; j < e; j++)
+            m_group[(size_t)ids[j]] = (int)m_loose.size() - 1;
+        lastGreatest = greatest;
+        k = e;
+    }
+    return true;
+}
+
+void SizeClasses::GroupByWidths(const Work<double>& w) {
+    const int n = (int)w.size();
+    Work<uint64_t> keys(n);
+    Work<int> byWidth(n);
+    for (int i = 0; i < n; i++)
+        keys[i] = OrderBits(w[i]), byWidth[i] = i;
     SortByKey(keys, byWidth);
-    Work<int> group(n);
-    Work<char> loose; // per group: as wide as GEOM_EPS or more
-    // The sorted keys are the widths in ascending order.
-    auto width = [&](int k) {
-        double v;
-        std::memcpy(&v, &keys[(size_t)k], sizeof v);
-        return v;
-    };
+    m_loose.clear();
     for (int k = 0, first = 0; k < n; k++) {
-        const double wk = width(k);
-        if (k == 0 || !(wk - width(k - 1) < GEOM_EPS)) {
-            loose.push_back(0);
+        const double wk = w[(size_t)byWidth[k]];
+        if (k == 0 || !(wk - w[(size_t)byWidth[k - 1]] < GEOM_EPS)) {
+            m_loose.push_back(0);
             first = k;
         }
-        if (!(wk - width(first) < GEOM_EPS))
-            loose.back() = 1;
-        group[byWidth[k]] = (int)loose.size() - 1;
+        if (!(wk - w[(size_t)byWidth[first]] < GEOM_EPS))
+            m_loose.back() = 1;
+        m_group[(size_t)byWidth[k]] = (int)m_loose.size() - 1;
     }
-    auto byHeight = [&](int a) { return !loose[group[a]]; };
-    // Higher first within narrow groups (lower index first among equals), then larger group first.
-    Work<int> order(n);
-    for (int i = 0; i < n; i++) {
-        keys[i] = byHeight(i) ? ~OrderBits(h[i]) : 0;
-        order[i] = i;
-    }
-    SortByKey(keys, order);
-    const int groups = (int)loose.size();
-    Work<int> start(groups + 1, 0), sorted(n);
-    for (int i = 0; i < n; i++)
-        start[groups - group[i]]++;
-    for (int g = 0; g < groups; g++)
-        start[g + 1] += start[g];
-    for (int i : order)
-        sorted[(size_t)start[groups - 1 - group[i]]++] = i;
-    order.swap(sorted);
-    cls.assign(n, 0);
-    for (int k = 1; k < n; k++) {
-        const int a = order[k - 1], b = order[k];
-        cls[b] = cls[a] + ((group[a] != group[b] || (byHeight(a) && h[a] != h[b])) ? 1 : 0);
-    }
-    return order;
 }
 
 // Whether the set holds ring `ring` of `rings` (1), leaves it outside (-1) or cannot tell (0). The middle
@@ -538,13 +611,17 @@ int HoldTest(ringcontain::ContainSet& set, const CRingArray& rings, int ring) {
     return r;
 }
 
+// What a ring needs to be in the holders' grid.
+constexpr char GRID_HOLDER = RING_CLOSED | RING_SEARCHABLE;
+
 // The closed rings by their rectangles, widened, in a grid of equal cells over the span of the rectangles:
 // a ring lies in every cell its rectangle touches, or, when that is more than a few cells, in a list that
 // every look-up returns too. All rectangles are known before the first look-up, so the ids of all cells
 // lie in one array.
 class HolderGrid {
 public:
-    HolderGrid(const Work<CDRect>& rects, const Work<char>& closed);
+    // flags: the rings' RingFlag entries; the closed rings with searchable rectangles go in.
+    HolderGrid(const Work<CDRect>& rects, const Work<char>& flags);
     // Calls fn once with every ring whose rectangle may hold the point (x, y) (a finite point).
     template <class F> void ForEachAt(double x, double y, F fn) const {
         const size_t c = (size_t)m_y.Slot(y) * (size_t)m_x.Count() + (size_t)m_x.Slot(x);
@@ -562,18 +639,18 @@ private:
 // A box that touches more grid cells than this is kept in the list of large ones.
 constexpr int LARGE_BOX_CELLS = 64;
 
-HolderGrid::HolderGrid(const Work<CDRect>& rects, const Work<char>& closed) {
+HolderGrid::HolderGrid(const Work<CDRect>& rects, const Work<char>& flags) {
     const int n = (int)rects.size();
     // Heights of about a thousand rings spread over the set, for a typical ring height.
     const int step = std::max(1, n / 1024);
     std::vector<double> heights;
     CDRect span;
     int held = 0;
-    for (int i = 0; i < n; i++) {
+    for (int i = 0, sample = 0; i < n; i++, sample = sample + 1 == step ? 0 : sample + 1) {
         const CDRect& r = rects[i];
-        if (!closed[i] || !Searchable(r))
+        if ((flags[(size_t)i] & GRID_HOLDER) != GRID_HOLDER)
             continue;
-        if (i % step == 0)
+        if (sample == 0)
             heights.push_back(r.Height());
         if (held++ == 0) {
             span = r;
@@ -603,7 +680,7 @@ HolderGrid::HolderGrid(const Work<CDRect>& rects, const Work<char>& closed) {
     int* start = m_start.data();
     for (int i = 0; i < n; i++) {
         const CDRect& r = rects[i];
-        if (!closed[i] || !Searchable(r))
+        if ((flags[(size_t)i] & GRID_HOLDER) != GRID_HOLDER)
             continue;
         const Box b{i, m_x.Slot(r.left - Widen(r.left)), m_x.Slot(r.right + Widen(r.right)),
                     m_y.Slot(r.top - Widen(r.top)), m_y.Slot(r.bottom + Widen(r.bottom))};
@@ -628,8 +705,7 @@ HolderGrid::HolderGrid(const Work<CDRect>& rects, const Work<char>& closed) {
     }
 }
 
-// One ring of the set as a holder. A ring of segments only turns its rectangle for the turned frame: the
-// rectangle of a turned segment is the segment's rectangle turned, exactly.
+// One ring of the set as a holder. A ring of segments only turns its rectangle for the turned frame.
 class HolderView : public ringcontain::ContainSet {
 public:
     HolderView(const CRingArray& rings, int ring, const CDRect& rect, bool lines)
@@ -637,10 +713,7 @@ public:
     CDRect Bounds(bool turned) override {
         if (!turned || !m_lines)
             return m_view.Bounds(turned);
-        CDRect t;
-        t.left = -m_rect.bottom, t.right = -m_rect.top;
-        t.top = m_rect.left, t.bottom = m_rect.right;
-        return t;
+        return ringcontain::TurnedSegmentBounds(m_rect);
     }
     bool Count(CDPoint point, double tol, bool turned, int& right, int& left) override {
         return m_view.Count(point, tol, turned, right, left);
@@ -656,13 +729,27 @@ private:
 // outer lies GEOM_EPS or more inside the same side of inner, their intersection differs from inner by
 // that much.
 inline bool MayHold(const CDRect& inner, const CDRect& outer) {
-    return outer.left - inner.left < GEOM_EPS && inner.right - outer.right < GEOM_EPS &&
-           outer.top - inner.top < GEOM_EPS && inner.bottom - outer.bottom < GEOM_EPS;
+    // All four compared at once: which way each goes is hard to foretell.
+    return (outer.left - inner.left < GEOM_EPS) & (inner.right - outer.right < GEOM_EPS) &
+           (outer.top - inner.top < GEOM_EPS) & (inner.bottom - outer.bottom < GEOM_EPS);
 }
 
 // Whether ring outer holds ring inner by the figure test (their rectangles already checked).
 bool RingHolds(const CRingArray& rings, const Work<CDRect>& rects,
                const Work<char>& flags, int outer, int inner) {
+    // A holder of segments that lies in one block run is crossed where it lies; the inner ring's first
+    // figure mostly decides.
+    if ((flags[(size_t)outer] & RING_SEGMENTS) && rings.m_FigureNum[inner] > 0) {
+        int run;
+        const int count = rings.m_FigureNum[outer];
+        const tagFIGURE* f = static_cast<const tagFIGURE*>(rings.m_FigureArray.GetRunAt((int)rings.m_RingStart[outer], run));
+        if (run >= count) {
+            const int r = ringcontain::FirstStepTest(f, count, rects[(size_t)outer],
+                                                     ringcontain::FigureAt(rings, (int)rings.m_RingStart[inner]));
+            if (r != 0)
+                return r == 1;
+        }
+    }
     HolderView view(rings, outer, rects[(size_t)outer], (flags[(size_t)outer] & RING_SEGMENTS) != 0);
     return HoldTest(view, rings, inner) == 1;
 }
@@ -716,10 +803,10 @@ struct NestRings {
         for (size_t i = 0; i < it.size(); i++)
             closed[i] = (kinds[i] & RING_CLOSED) != 0;
         const int n = (int)it.size();
-        HolderGrid grid(it, closed);
+        HolderGrid grid(it, kinds);
         Work<int> anywhere;
         for (int i = 0; i < n; i++)
-            if (closed[i] && !Searchable(rects[i]))
+            if ((kinds[(size_t)i] & GRID_HOLDER) == RING_CLOSED)
                 anywhere.push_back(i);
         start.assign((size_t)n + 1, 0);
         holders.reserve((size_t)n);
@@ -732,7 +819,7 @@ struct NestRings {
                 if (t != w && closed[t] && RectWithin(own, rects[t]))
                     holders.push_back(t);
             };
-            if (Searchable(own)) {
+            if (flags[(size_t)w] & RING_SEARCHABLE) {
                 // Rings in the grid are closed, with searchable rectangles.
                 grid.ForEachAt(own.left, own.top, [&](int t) {
                     if (t != w && MayHold(own, rects[t]) && RectWithin(own, rects[t]))
@@ -764,39 +851,34 @@ struct NestRings {
     Work<int> start, holders;
 };
 
-// Each ring's parent: the last closed ring before it in the order whose rectangle holds its rectangle and
-// whose figure test finds it inside. With classes given, the order within a class is not the selection
-// sort's; false when that order could change a parent (a ring and its parent in one class, or another
-// ring of the parent's or of the ring's own class that holds the ring too). The figure tests made during the
-// scan are taken from there.
-bool FindParents(NestRings& nest, const Work<int>& order, const Work<int>* cls, int* parents) {
+// Each ring's parent: the last closed ring before it in the order (before(a, b): ring a comes before ring
+// b) whose rectangle holds its rectangle and whose figure test finds it inside. With classes given, the
+// order within a class is not the selection sort's; false when that order could change a parent (a ring
+// and its parent in one class, or another ring of the parent's or of the ring's own class that holds the
+// ring too). The figure tests made during the scan are taken from there.
+template <class Before>
+bool FindParents(NestRings& nest, Before before, const SizeClasses* cls, int* parents) {
     const int n = (int)nest.rects.size();
-    Work<int> pos(n);
-    for (int k = 0; k < n; k++)
-        pos[order[k]] = k;
-    // Each ring's holders, the last in the order first.
-    for (int w = 0; w < n; w++)
-        std::sort(nest.holders.begin() + nest.start[(size_t)w], nest.holders.begin() + nest.start[(size_t)w + 1],
-                  [&](int a, int b) { return pos[a] > pos[b]; });
     for (int w = 0; w < n; w++) {
         parents[w] = -1;
-        const int* first = nest.holders.data() + nest.start[(size_t)w];
-        const int* last = nest.holders.data() + nest.start[(size_t)w + 1];
+        int* first = nest.holders.data() + nest.start[(size_t)w];
+        int* last = nest.holders.data() + nest.start[(size_t)w + 1];
+        // The holders, the last in the order first.
+        std::sort(first, last, [&](int a, int b) { return before(b, a); });
         int found = -1;
         for (const int* t = first; t != last; t++)
-            if (pos[*t] < pos[w] && nest.Holds(*t, w)) {
+            if (before(*t, w) && nest.Holds(*t, w)) {
                 found = *t;
                 break;
             }
         parents[w] = found;
         if (!cls)
             continue;
-        const Work<int>& c = *cls;
-        if (found >= 0 && c[found] == c[w])
+        if (found >= 0 && cls->Same(found, w))
             return false;
         for (const int* t = first; t != last; t++) {
-            const bool sameAsRing = c[*t] == c[w] && pos[*t] > pos[w];
-            const bool sameAsParent = found >= 0 && *t != found && c[*t] == c[found] && pos[*t] < pos[found];
+            const bool sameAsRing = cls->Same(*t, w) && before(w, *t);
+            const bool sameAsParent = found >= 0 && *t != found && cls->Same(*t, found) && before(*t, found);
             if ((sameAsRing || sameAsParent) && nest.Holds(*t, w))
                 return false;
         }
@@ -866,19 +948,30 @@ void GetPropInOut(CRingArray& rings, CWordArray& levels, int* parents) {
         near.Make(rings, rects, flags, w);
     NestRings nest(rings, rects, flags, near);
 
-    Work<int> cls;
-    Work<int> order = ClassOrder(rects, cls);
-    bool ok = !order.empty() && FindParents(nest, order, &cls, parents);
+    SizeClasses classes;
+    bool ok = classes.Make(rects) &&
+              FindParents(nest, [&](int a, int b) { return classes.Before(a, b); }, &classes, parents);
     if (!ok) {
-        order = SelectionOrder(rects);
-        FindParents(nest, order, nullptr, parents);
+        const Work<int> order = SelectionOrder(rects);
+        Work<int> pos(n);
+        for (int k = 0; k < n; k++)
+            pos[order[k]] = k;
+        FindParents(nest, [&](int a, int b) { return pos[a] < pos[b]; }, (const SizeClasses*)nullptr, parents);
     }
 
-    // Parents come before their children in the size order, so each parent's depth is final when used.
-    Work<int> depth(n, 0);
-    for (int i : order)
-        if (parents[i] >= 0)
-            depth[i] = depth[parents[i]] + 1;
+    // A parent comes before its child in the order, so the chains of parents end; each ring's depth is
+    // found by following its chain up to a ring whose depth is known.
+    Work<int> depth(n, -1);
+    Work<int> chain;
+    for (int i = 0; i < n; i++) {
+        int c = i;
+        while (depth[c] < 0 && parents[c] >= 0)
+            chain.push_back(c), c = parents[c];
+        int d = depth[c] < 0 ? (depth[c] = 0) : depth[c];
+        for (size_t k = chain.size(); k-- > 0;)
+            depth[chain[k]] = ++d;
+        chain.clear();
+    }
     levels.SetSize(n);
     for (int i = 0; i < n; i++)
         levels[i] = (WORD)depth[i];

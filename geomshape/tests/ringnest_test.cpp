@@ -286,6 +286,47 @@ TEST(RingNest, ManyRingsNestAsThePlainPairwiseNesting) {
     plainring::ExpectSameNesting(flat);
 }
 
+// Random rings of segments with their corners on a coarse grid: holders with level and upright sides, and
+// rings inside, across or beside them whose first segments run level or upright, so that the first test
+// point of a ring often lies on its holder's side or at the height of a holder's corner, where the test
+// goes on beyond the first point. The nesting is the plain pairwise one.
+TEST(RingNest, SnappedRandomRingsNestAsThePlainPairwiseNesting) {
+    uint32_t seed = 2024;
+    auto next = [&](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (int)((seed >> 8) % (uint32_t)below);
+    };
+    auto snap = [](double v) { return std::round(v * 4) / 4; };
+    CRingArray set;
+    for (int cell = 0; cell < 500; cell++) {
+        const double x0 = (cell % 25) * 12.0, y0 = (cell / 25) * 12.0, cx = x0 + 5, cy = y0 + 5;
+        // A holder around the cell's middle: corners at rising angles, on the grid.
+        CDPointArray ring;
+        const int corners = 4 + next(6);
+        for (int k = 0; k < corners; k++) {
+            const double angle = (k + next(50) / 100.0) * 2 * M_PI / corners, radius = 3 + next(9) * 0.25;
+            ring.Add(CDPoint(snap(cx + radius * std::cos(angle)), snap(cy + radius * std::sin(angle))));
+        }
+        ring.Add(ring[0]);
+        set.AddPolygon(ring);
+        // Rings inside, across or beside it, starting with a side of any direction.
+        for (int m = 1 + next(3); m > 0; m--) {
+            const double l = x0 + 1 + next(24) * 0.25, t = y0 + 1 + next(24) * 0.25;
+            const double r = l + 0.25 * (1 + next(12)), b = t + 0.25 * (1 + next(12));
+            CDPointArray box;
+            const CDPoint corner[4] = {CDPoint(l, t), CDPoint(r, t), CDPoint(r, b), CDPoint(l, b)};
+            const int from = next(4);
+            for (int k = 0; k <= 4; k++)
+                box.Add(corner[(from + k) % 4]);
+            if (next(3) == 0)
+                box[2] = CDPoint((l + r) / 2, b); // a triangle-like ring with a slanting side
+            set.AddPolygon(box);
+        }
+    }
+    ASSERT_GT(set.GetRingNumbers(), 1400);
+    plainring::ExpectSameNesting(set);
+}
+
 TEST(RingNest, EmptySetsStayEmpty) {
     CRingArray in, out;
     CWordArray levels, attributes;
