@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <cmath>
 #include <vector>
@@ -343,15 +344,22 @@ struct LineSorter {
 // and 1 make them: mode 0 keeps each pair at least GEOM_EPS wide from left to right; mode 1 (alternate)
 // measures a pair by the distance of its two points (GetDistPtToPt), takes every other line (counted by
 // lineNo over the lines with pairs) from the right end, and writes each pair from its end that comes first
-// in the line's direction. Each segment's two points go to o and its count 2 to w.
-void WriteLinePairs(const double* b, size_t n, double y, bool alternate, size_t& lineNo, CDPoint*& o, WORD*& w) {
+// in the line's direction. Each segment's two points go to o and its count 2 to w; finite gains x - x for
+// each x written and y - y for a line with a segment, so that it stays 0 while every point written is finite.
+void WriteLinePairs(const double* b, size_t n, double y, bool alternate, size_t& lineNo, CDPoint*& o, WORD*& w,
+                    double& finite) {
+    const CDPoint* const from = o;
     if (!alternate) {
+        double sum = 0;
         for (size_t i = 0; i < n; i += 2)
             if (std::fabs(b[i + 1] - b[i]) >= GEOM_EPS) {
                 *o++ = CDPoint(b[i], y);
                 *o++ = CDPoint(b[i + 1], y);
                 *w++ = 2;
+                sum += (b[i] - b[i]) + (b[i + 1] - b[i + 1]);
             }
+        if (o != from)
+            finite += sum + (y - y);
         return;
     }
     const double dy = y - y;
@@ -365,7 +373,10 @@ void WriteLinePairs(const double* b, size_t n, double y, bool alternate, size_t&
         *o++ = CDPoint(aFirst ? xa : xb, y);
         *o++ = CDPoint(aFirst ? xb : xa, y);
         *w++ = 2;
+        finite += (xa - xa) + (xb - xb);
     }
+    if (o != from)
+        finite += y - y;
 }
 
 // The crossings gathered line by line (line lineOf[l] holds xs[bounds[l]] .. xs[bounds[l + 1]] - 1), each
@@ -393,6 +404,7 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
         WORD* w = counts.GetData() + firstCount;
         const bool alternate = segmentMode == 1;
         size_t line = 0;
+        double finite = 0;
         for (size_t l = 0; l + 1 < bounds.size(); l++) {
             double* b = xs + bounds[l];
             double* e = xs + bounds[l + 1];
@@ -400,7 +412,7 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
             const size_t n = size_t(e - b) & ~size_t(1);
             if (n < 2)
                 continue;
-            WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, line, o, w);
+            WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, line, o, w, finite);
         }
         out.SetSize(o - out.GetData());
         counts.SetSize(w - counts.GetData());
@@ -426,16 +438,21 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
     lineStarts.Add((DWORD)crossings.GetSize());
 }
 
-// EmitLines for the crossings xs (line l: xs[bounds[l]] ..), which may lie in the second half of the
-// points dest[base] .. dest[base + bounds.back()) (sized so), where dest is the crossing list, or with
-// segmentCounts the segments' points: each line's crossings are taken out and sorted as EmitLines sorts
-// them, and what EmitLines appends is written from dest[base] on. Point k written covers at most the
-// crossings before 2 k + 2 - bounds.back() of the second half, which lie before the end of the line being
-// written (its crossings were taken out before), so no crossing is overwritten before it is read.
-void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, const double* xs,
+// EmitLines for the crossings xs (line l: xs[bounds[l]] ..). Where `own` is false they lie in the second half
+// of the points dest[base] .. dest[base + bounds.back()) (sized so), where dest is the crossing list, or
+// with segmentCounts the segments' points: each line's crossings are taken out and sorted as EmitLines
+// sorts them, and what EmitLines appends is written from dest[base] on. Point k written covers at most
+// the crossings before 2 k + 2 - bounds.back() of the second half, which lie before the end of the line
+// being written (its crossings were taken out before), so no crossing is overwritten before it is read.
+// Where `own` is true, xs is a buffer of its own, sorted where it lies, and dest holds base points: it
+// grows line by line as the segments are written (so that each part is cleared just before it is
+// written), or to the whole crossing list first. With segmentCounts, finite is set when every point
+// written is a finite number (else it may or may not be).
+void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, double* xs, bool own,
                 const std::vector<long long>& lineOf, const std::vector<size_t>& bounds, CDWordArray& lineStarts,
-                CWordArray* segmentCounts, int segmentMode) {
+                CWordArray* segmentCounts, int segmentMode, bool& finite) {
     LineSorter sortLine;
+    finite = false;
     size_t total = 0, recorded = 0, widest = 0;
     for (size_t l = 0; l + 1 < bounds.size(); l++) {
         const size_t n = (bounds[l + 1] - bounds[l]) & ~size_t(1);
@@ -443,45 +460,76 @@ void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, const d
         if (n >= 2)
             total += n, recorded++;
     }
-    std::vector<double> line(widest);
-    CDPoint* const points = dest.GetData() + base;
-    CDPoint* o = points;
-    // The crossings of line l, sorted, in line[0 .. n) (the last of an odd count left out of n).
-    auto take = [&](size_t l, size_t& n) {
+    std::vector<double> line(own ? 0 : widest);
+    // The crossings of line l, sorted (the last of an odd count left out of n).
+    auto take = [&](size_t l, size_t& n) -> const double* {
         const size_t from = bounds[l], count = bounds[l + 1] - from;
-        std::copy(xs + from, xs + from + count, line.data());
-        sortLine(line.data(), count);
+        double* at = xs + from;
+        if (!own)
+            at = std::copy(xs + from, xs + from + count, line.data()) - count;
+        sortLine(at, count);
         n = count & ~size_t(1);
+        return at;
     };
     if (segmentCounts) {
         CWordArray& counts = *segmentCounts;
         const INT_PTR firstCount = counts.GetSize();
-        counts.SetSize(firstCount + (INT_PTR)(total / 2));
-        WORD* w = counts.GetData() + firstCount;
         const bool alternate = segmentMode == 1;
         size_t recordedLine = 0;
-        for (size_t l = 0; l + 1 < bounds.size(); l++) {
-            size_t n;
-            take(l, n);
-            if (n < 2)
-                continue;
-            const double* b = line.data();
-            WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, recordedLine, o, w);
+        double sum = 0;
+        if (!own) {
+            counts.SetSize(firstCount + (INT_PTR)(total / 2));
+            CDPoint* o = dest.GetData() + base;
+            WORD* w = counts.GetData() + firstCount;
+            for (size_t l = 0; l + 1 < bounds.size(); l++) {
+                size_t n;
+                const double* b = take(l, n);
+                if (n < 2)
+                    continue;
+                WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, recordedLine, o, w, sum);
+            }
+            dest.SetSize(o - dest.GetData());
+            counts.SetSize(w - counts.GetData());
+        } else {
+            // Room for all is made at once (the arrays grow by the rest when first enlarged); each line then
+            // enlarges them by what it may write.
+            if (total) {
+                dest.SetSize(base, (INT_PTR)total + 2);
+                counts.SetSize(firstCount, (INT_PTR)(total / 2) + 2);
+            }
+            INT_PTR points = base, segs = firstCount;
+            for (size_t l = 0; l + 1 < bounds.size(); l++) {
+                size_t n;
+                const double* b = take(l, n);
+                if (n < 2)
+                    continue;
+                dest.SetSize(points + (INT_PTR)n);
+                counts.SetSize(segs + (INT_PTR)(n / 2));
+                CDPoint* o = dest.GetData() + points;
+                WORD* w = counts.GetData() + segs;
+                WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, recordedLine, o, w, sum);
+                points = o - dest.GetData();
+                segs = w - counts.GetData();
+            }
+            dest.SetSize(points);
+            counts.SetSize(segs);
         }
-        dest.SetSize(o - dest.GetData());
-        counts.SetSize(w - counts.GetData());
+        finite = sum == 0;
         return;
     }
+    if (own)
+        dest.SetSize(base + (INT_PTR)total);
+    CDPoint* o = dest.GetData() + base;
     lineStarts.SetSize(lineStarts.GetSize(), (INT_PTR)recorded + 2);
     for (size_t l = 0; l + 1 < bounds.size(); l++) {
         size_t n;
-        take(l, n);
+        const double* b = take(l, n);
         if (n < 2)
             continue;
         lineStarts.Add((DWORD)(o - dest.GetData()));
         const double y = scan.Line(lineOf[l]);
         for (size_t i = 0; i < n; i++)
-            *o++ = CDPoint(line[i], y);
+            *o++ = CDPoint(b[i], y);
     }
     dest.SetSize(o - dest.GetData(), (INT_PTR)total + 2);
     lineStarts.Add((DWORD)dest.GetSize());
@@ -673,7 +721,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     struct Span {
         long long first, end;
     };
-    std::vector<Span> spans((size_t)count);
+    // Every piece's span is set in the pass below, so the array is not cleared first.
+    std::unique_ptr<Span[]> spans(new Span[(size_t)count]);
     std::vector<size_t> at((size_t)tableLines + 1, 0);
     auto setSpan = [&](size_t p, long long k) {
         const Line& piece = pieces[p];
@@ -717,6 +766,48 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
                 candidates.push_back(piece.high.y);
         }
     }
+    if (!unsure.empty() && roughly && step > 1024 * GEOM_EPS) {
+        // Where no height lies a little below an unsure end, linking keeps the end itself as a height (the
+        // last one kept below lies GEOM_EPS or more lower) and hangs the piece there: such ends, mostly
+        // points that lie on a scan line, need no more. A height within 2 GEOM_EPS below an end lies,
+        // with the end, within 4 GEOM_EPS of the same scan line (the end's distance to a line top is
+        // at most 2 GEOM_EPS), so the lowest height near each line (within 16 GEOM_EPS, the product
+        // off by far less) tells: it is the end itself exactly when nothing near lies below it.
+        const double tight = 16 * GEOM_EPS;
+        std::vector<double> lowNear((size_t)tableLines + 1, std::numeric_limits<double>::infinity());
+        auto lineNear = [&](double h) -> long long {
+            const double guess = (h - y0) * scan.inverse;
+            if (!(guess >= 0 && guess < (double)tableLines))
+                return -1;
+            const long long below = (long long)guess;
+            const double part = guess - (double)below;
+            if (std::min(part, 1 - part) * step > tight)
+                return -1;
+            return part < 0.5 ? below : below + 1;
+        };
+        auto note = [&](double h) {
+            const long long k = lineNear(h);
+            if (k >= 0 && h < lowNear[(size_t)k])
+                lowNear[(size_t)k] = h;
+        };
+        for (const double h : candidates)
+            note(h);
+        for (const double h : flats)
+            note(h);
+        size_t hard = 0;
+        for (const size_t p : unsure) {
+            const double v = pieces[p].low.y;
+            const long long k = lineNear(v);
+            if (k < 0 || lowNear[(size_t)k] < v) {
+                unsure[hard++] = p;
+                continue;
+            }
+            const long long enter = scan.FirstAbove(v);
+            if (pieces[p].high.y > scan.Top(enter))
+                inTable = setSpan(p, enter) && inTable;
+        }
+        unsure.resize(hard);
+    }
     if (!unsure.empty()) {
         std::vector<double> ends, heights;
         for (const size_t p : unsure)
@@ -754,7 +845,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     CDPointArray& dest = segments ? *segments->out : crossings;
     const INT_PTR base = dest.GetSize();
     const size_t scratch =
-        pieces.capacity() * sizeof(Line) + spans.capacity() * sizeof(Span) + curves.capacity() * sizeof(Curve);
+        pieces.capacity() * sizeof(Line) + (size_t)count * sizeof(Span) + curves.capacity() * sizeof(Curve);
     const bool packed = sizeof(CDPoint) * at.back() > scratch;
     std::unique_ptr<double[]> own;
     double* xs = nullptr;
@@ -801,15 +892,16 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             CrossPiece(piece.low, piece.high, nullptr, y0, step, span.first, span.end, put);
         }
     }
-    std::vector<Span>().swap(spans);
+    spans.reset();
     std::vector<Line>().swap(pieces);
     std::vector<Curve>().swap(curves);
     m_CrossRing.SetSize(0);
     m_CrossFigure.SetSize(0);
-    if (!packed)
-        dest.SetSize(base + (INT_PTR)at.back());
-    EmitPlaced(scan, dest, base, xs, lineOf, bounds, lineStarts, segments ? segments->counts : nullptr,
-               segments ? segments->mode : 0);
+    bool finite = false;
+    EmitPlaced(scan, dest, base, xs, !packed, lineOf, bounds, lineStarts, segments ? segments->counts : nullptr,
+               segments ? segments->mode : 0, finite);
+    if (segments)
+        segments->finite = finite;
     return 1;
 }
 
@@ -983,6 +1075,9 @@ int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray&
             return 0;
     }
     if (segments) {
+        // Unturned points that the scan saw to be finite need no second look.
+        if (segments->finite && std::fabs(m_dGraveAngle) <= GEOM_EPS)
+            return 1;
         RotateBack(out, first);
         return KeepFiniteOutput(out, first, counts, firstCount) ? 1 : 0;
     }
