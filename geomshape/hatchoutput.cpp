@@ -305,21 +305,27 @@ bool UnsureHeights(const ScanLines& scan, long long lines, long long linesBound,
 // Sorts v[0 .. n) into the order std::sort gives. The crossings of a line mostly arrive nearly in order
 // (piece after piece in the order of the rings), so an insertion sort is tried first; two doubles that
 // compare equal have the same bits unless they are +0 and -0, so without a zero or a NaN every sort gives
-// the same sequence. With one, or where the insertion would move too much, std::sort sorts them; after
-// the insertion gave up on a line, the next lines of the scan go to std::sort straight away.
+// the same sequence. With one, std::sort sorts them; where the insertion would move too much, a merge sort
+// whose steps do not branch on the values (the order of crossings of rings lying side by side is as good
+// as random, and std::sort's branches then guess wrong half of the time); after the insertion gave up on
+// a line, the next lines of the scan go to the merge sort straight away.
 struct LineSorter {
     int skip = 0;
+    std::vector<double> spare;
     void operator()(double* v, size_t n) {
-        if (skip > 0) {
-            skip--;
+        // Counted without a branch per crossing.
+        size_t odd = 0;
+        for (size_t i = 0; i < n; i++)
+            odd += (size_t)(v[i] == 0) | (size_t)(v[i] != v[i]);
+        if (odd) {
             std::sort(v, v + n);
             return;
         }
-        for (size_t i = 0; i < n; i++)
-            if (v[i] == 0 || v[i] != v[i]) {
-                std::sort(v, v + n);
-                return;
-            }
+        if (skip > 0) {
+            skip--;
+            Merge(v, n);
+            return;
+        }
         const size_t budget = n + 16;
         size_t moved = 0;
         for (size_t i = 1; i < n; i++) {
@@ -330,13 +336,68 @@ struct LineSorter {
                 j--;
                 if (++moved > budget) {
                     v[j] = x;
-                    std::sort(v, v + n);
+                    Merge(v, n);
                     skip = 16;
                     return;
                 }
             }
             v[j] = x;
         }
+    }
+    // Sorts runs of four by comparing and exchanging, then merges runs of four, eight, ... through spare.
+    void Merge(double* v, size_t n) {
+        if (n < 8) {
+            for (size_t i = 1; i < n; i++) {
+                const double x = v[i];
+                size_t j = i;
+                for (; j > 0 && x < v[j - 1]; j--)
+                    v[j] = v[j - 1];
+                v[j] = x;
+            }
+            return;
+        }
+        if (spare.size() < n)
+            spare.resize(std::max(n, 2 * spare.size()));
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            double a = v[i], b = v[i + 1], c = v[i + 2], d = v[i + 3], t;
+            t = std::min(a, b), b = std::max(a, b), a = t;
+            t = std::min(c, d), d = std::max(c, d), c = t;
+            t = std::min(a, c), c = std::max(a, c), a = t;
+            t = std::min(b, d), d = std::max(b, d), b = t;
+            t = std::min(b, c), c = std::max(b, c), b = t;
+            v[i] = a, v[i + 1] = b, v[i + 2] = c, v[i + 3] = d;
+        }
+        for (size_t k = i + 1; k < n; k++) {
+            const double x = v[k];
+            size_t j = k;
+            for (; j > i && x < v[j - 1]; j--)
+                v[j] = v[j - 1];
+            v[j] = x;
+        }
+        double* from = v;
+        double* to = spare.data();
+        for (size_t width = 4; width < n; width *= 2) {
+            for (size_t start = 0; start < n; start += 2 * width) {
+                const double* a = from + start;
+                const double* const aEnd = from + std::min(n, start + width);
+                const double* b = aEnd;
+                const double* const bEnd = from + std::min(n, start + 2 * width);
+                double* o = to + start;
+                while (a < aEnd && b < bEnd) {
+                    const double x = *a, y = *b;
+                    const bool second = y < x;
+                    *o++ = std::min(x, y);
+                    b += second;
+                    a += !second;
+                }
+                o = std::copy(a, aEnd, o);
+                std::copy(b, bEnd, o);
+            }
+            std::swap(from, to);
+        }
+        if (from != v)
+            std::copy(from, from + n, v);
     }
 };
 

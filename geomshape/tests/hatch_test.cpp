@@ -427,6 +427,13 @@ TEST(HatchOutput, BucketedScanEqualsTheSweep) {
         {"rings of Beziers", 0, 0.05, AddCurveRings},
         {"rings of Beziers turned 30 degrees", 30, 0.1, AddCurveRings},
         {"heights crowding a line", 0, 1, [](CRingArray& s) { AddComb(s, 0.001); }, -1},
+        {"boxes of many heights in a scrambled order (lines of many crossings in no order)", 0, 0.1,
+         [](CRingArray& s) {
+             for (int i = 0; i < 67; i++) {
+                 const int at = (i * 29) % 67;
+                 AddBox(s, 1.5 * at, 0.3 + 0.37 * (at % 13), 1.5 * at + 1 + 0.01 * (at % 5), 0.05 * (at % 7));
+             }
+         }},
         {"ends on the lines, heights a little below or above them", 0, 1, AddEndsNearLines},
         {"ends on the lines at a finer spacing", 0, 0.25, AddEndsNearLines},
     };
