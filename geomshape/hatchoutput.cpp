@@ -726,6 +726,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             const BYTE* at = static_cast<const BYTE*>(m_FigureArray.GetRunAt(first + i, run));
             run = std::min(run, n - i);
             for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
+                // Records a few ahead are asked for (past the run's end the request only goes unused).
+                __builtin_prefetch(at + 12 * sizeof(tagFIGURE));
                 INT16 type;
                 std::memcpy(&type, at, sizeof type);
                 if (type == FIG_BEZIER) {
