@@ -344,7 +344,10 @@ struct LineSorter {
             v[j] = x;
         }
     }
-    // Sorts runs of four by comparing and exchanging, then merges runs of four, eight, ... through spare.
+    // Sorts runs of eight by comparing and exchanging (the last, shorter run by insertion), then merges runs
+    // of eight, sixteen, ... through spare, each pair of runs from both ends at once: the front takes the
+    // smaller of the two first crossings, the back the larger of the two last ones, until a run is used up
+    // (with both runs sorted, the two ends never take the same crossing).
     void Merge(double* v, size_t n) {
         if (n < 8) {
             for (size_t i = 1; i < n; i++) {
@@ -359,14 +362,20 @@ struct LineSorter {
         if (spare.size() < n)
             spare.resize(std::max(n, 2 * spare.size()));
         size_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            double a = v[i], b = v[i + 1], c = v[i + 2], d = v[i + 3], t;
-            t = std::min(a, b), b = std::max(a, b), a = t;
-            t = std::min(c, d), d = std::max(c, d), c = t;
-            t = std::min(a, c), c = std::max(a, c), a = t;
-            t = std::min(b, d), d = std::max(b, d), b = t;
-            t = std::min(b, c), c = std::max(b, c), b = t;
-            v[i] = a, v[i + 1] = b, v[i + 2] = c, v[i + 3] = d;
+        for (; i + 8 <= n; i += 8) {
+            double* r = v + i;
+            auto order = [r](int a, int b) {
+                const double x = r[a], y = r[b];
+                r[a] = std::min(x, y);
+                r[b] = std::max(x, y);
+            };
+            order(0, 1), order(2, 3), order(4, 5), order(6, 7);
+            order(0, 2), order(1, 3), order(4, 6), order(5, 7);
+            order(1, 2), order(5, 6), order(0, 4), order(3, 7);
+            order(1, 5), order(2, 6);
+            order(1, 4), order(3, 6);
+            order(2, 4), order(3, 5);
+            order(3, 4);
         }
         for (size_t k = i + 1; k < n; k++) {
             const double x = v[k];
@@ -377,22 +386,29 @@ struct LineSorter {
         }
         double* from = v;
         double* to = spare.data();
-        for (size_t width = 4; width < n; width *= 2) {
+        for (size_t width = 8; width < n; width *= 2) {
             for (size_t start = 0; start < n; start += 2 * width) {
+                const size_t middle = std::min(n, start + width), end = std::min(n, start + 2 * width);
                 const double* a = from + start;
-                const double* const aEnd = from + std::min(n, start + width);
-                const double* b = aEnd;
-                const double* const bEnd = from + std::min(n, start + 2 * width);
-                double* o = to + start;
-                while (a < aEnd && b < bEnd) {
+                const double* aLast = from + middle - 1;
+                const double* b = from + middle;
+                const double* bLast = from + end - 1;
+                double* front = to + start;
+                double* back = to + end - 1;
+                while (a <= aLast && b <= bLast) {
                     const double x = *a, y = *b;
                     const bool second = y < x;
-                    *o++ = std::min(x, y);
+                    *front++ = std::min(x, y);
                     b += second;
                     a += !second;
+                    const double xLast = *aLast, yLast = *bLast;
+                    const bool first = yLast < xLast;
+                    *back-- = std::max(xLast, yLast);
+                    aLast -= first;
+                    bLast -= !first;
                 }
-                o = std::copy(a, aEnd, o);
-                std::copy(b, bEnd, o);
+                front = std::copy(a, aLast + 1, front);
+                std::copy(b, bLast + 1, front);
             }
             std::swap(from, to);
         }
