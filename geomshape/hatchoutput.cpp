@@ -824,10 +824,11 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     const bool roughly = step < 1e4;
     const double nearLine = 2 * 72 * GEOM_EPS;
     std::vector<double> candidates;
+    // (0.5 - |part - 0.5| is the smaller of part and 1 - part, found without a branch.)
     auto nearALine = [&](double h) {
         const double guess = (h - y0) * scan.inverse;
         const double part = guess - (double)(long long)guess;
-        return !(std::min(part, 1 - part) * step > nearLine);
+        return !((0.5 - std::fabs(part - 0.5)) * step > nearLine);
     };
     for (size_t p = 0; p < (size_t)count; p++) {
         const Line& piece = pieces[p];
@@ -860,14 +861,16 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
                 return -1;
             const long long below = (long long)guess;
             const double part = guess - (double)below;
-            if (std::min(part, 1 - part) * step > tight)
+            if ((0.5 - std::fabs(part - 0.5)) * step > tight)
                 return -1;
-            return part < 0.5 ? below : below + 1;
+            return below + (long long)(part >= 0.5);
         };
         auto note = [&](double h) {
             const long long k = lineNear(h);
-            if (k >= 0 && h < lowNear[(size_t)k])
-                lowNear[(size_t)k] = h;
+            if (k >= 0) {
+                double& low = lowNear[(size_t)k];
+                low = h < low ? h : low;
+            }
         };
         for (const double h : candidates)
             note(h);
