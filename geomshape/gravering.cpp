@@ -226,6 +226,9 @@ bool CGraveRingArray::AddPlainRing(const CRingArray& rings, int index) {
         const BYTE* at = static_cast<const BYTE*>(rings.m_FigureArray.GetRunAt(from + i, run));
         run = std::min(run, n - i);
         for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
+            // The records lie one after the other: ask for those a few ahead (past the run's end the request
+            // only goes unused).
+            __builtin_prefetch(at + 12 * sizeof(tagFIGURE));
             INT16 type;
             std::memcpy(&type, at, sizeof type);
             bool line = false;

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <cmath>
 #include <vector>
@@ -305,21 +306,27 @@ bool UnsureHeights(const ScanLines& scan, long long lines, long long linesBound,
 // Sorts v[0 .. n) into the order std::sort gives. The crossings of a line mostly arrive nearly in order
 // (piece after piece in the order of the rings), so an insertion sort is tried first; two doubles that
 // compare equal have the same bits unless they are +0 and -0, so without a zero or a NaN every sort gives
-// the same sequence. With one, or where the insertion would move too much, std::sort sorts them; after
-// the insertion gave up on a line, the next lines of the scan go to std::sort straight away.
+// the same sequence. With one, std::sort sorts them; where the insertion would move too much, a merge sort
+// whose steps do not branch on the values (the order of crossings of rings lying side by side is as good
+// as random, and std::sort's branches then guess wrong half of the time); after the insertion gave up on
+// a line, the next lines of the scan go to the merge sort straight away.
 struct LineSorter {
     int skip = 0;
+    std::vector<double> spare;
     void operator()(double* v, size_t n) {
-        if (skip > 0) {
-            skip--;
+        // Counted without a branch per crossing.
+        size_t odd = 0;
+        for (size_t i = 0; i < n; i++)
+            odd += (size_t)(v[i] == 0) | (size_t)(v[i] != v[i]);
+        if (odd) {
             std::sort(v, v + n);
             return;
         }
-        for (size_t i = 0; i < n; i++)
-            if (v[i] == 0 || v[i] != v[i]) {
-                std::sort(v, v + n);
-                return;
-            }
+        if (skip > 0) {
+            skip--;
+            Merge(v, n);
+            return;
+        }
         const size_t budget = n + 16;
         size_t moved = 0;
         for (size_t i = 1; i < n; i++) {
@@ -330,7 +337,7 @@ struct LineSorter {
                 j--;
                 if (++moved > budget) {
                     v[j] = x;
-                    std::sort(v, v + n);
+                    Merge(v, n);
                     skip = 16;
                     return;
                 }
@@ -338,21 +345,99 @@ struct LineSorter {
             v[j] = x;
         }
     }
+    // Sorts runs of eight by comparing and exchanging (the last, shorter run by insertion), then merges runs
+    // of eight, sixteen, ... through spare, each pair of runs from both ends at once: the front takes the
+    // smaller of the two first crossings, the back the larger of the two last ones, until a run is used up
+    // (with both runs sorted, the two ends never take the same crossing).
+    void Merge(double* v, size_t n) {
+        if (n < 8) {
+            for (size_t i = 1; i < n; i++) {
+                const double x = v[i];
+                size_t j = i;
+                for (; j > 0 && x < v[j - 1]; j--)
+                    v[j] = v[j - 1];
+                v[j] = x;
+            }
+            return;
+        }
+        if (spare.size() < n)
+            spare.resize(std::max(n, 2 * spare.size()));
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            double* r = v + i;
+            auto order = [r](int a, int b) {
+                const double x = r[a], y = r[b];
+                r[a] = std::min(x, y);
+                r[b] = std::max(x, y);
+            };
+            order(0, 1), order(2, 3), order(4, 5), order(6, 7);
+            order(0, 2), order(1, 3), order(4, 6), order(5, 7);
+            order(1, 2), order(5, 6), order(0, 4), order(3, 7);
+            order(1, 5), order(2, 6);
+            order(1, 4), order(3, 6);
+            order(2, 4), order(3, 5);
+            order(3, 4);
+        }
+        for (size_t k = i + 1; k < n; k++) {
+            const double x = v[k];
+            size_t j = k;
+            for (; j > i && x < v[j - 1]; j--)
+                v[j] = v[j - 1];
+            v[j] = x;
+        }
+        double* from = v;
+        double* to = spare.data();
+        for (size_t width = 8; width < n; width *= 2) {
+            for (size_t start = 0; start < n; start += 2 * width) {
+                const size_t middle = std::min(n, start + width), end = std::min(n, start + 2 * width);
+                const double* a = from + start;
+                const double* aLast = from + middle - 1;
+                const double* b = from + middle;
+                const double* bLast = from + end - 1;
+                double* front = to + start;
+                double* back = to + end - 1;
+                while (a <= aLast && b <= bLast) {
+                    const double x = *a, y = *b;
+                    const bool second = y < x;
+                    *front++ = std::min(x, y);
+                    b += second;
+                    a += !second;
+                    const double xLast = *aLast, yLast = *bLast;
+                    const bool first = yLast < xLast;
+                    *back-- = std::max(xLast, yLast);
+                    aLast -= first;
+                    bLast -= !first;
+                }
+                front = std::copy(a, aLast + 1, front);
+                std::copy(b, bLast + 1, front);
+            }
+            std::swap(from, to);
+        }
+        if (from != v)
+            std::copy(from, from + n, v);
+    }
 };
 
 // The segments of one scan line at height y from its sorted crossings b[0 .. n) (n even), as output modes 0
 // and 1 make them: mode 0 keeps each pair at least GEOM_EPS wide from left to right; mode 1 (alternate)
 // measures a pair by the distance of its two points (GetDistPtToPt), takes every other line (counted by
 // lineNo over the lines with pairs) from the right end, and writes each pair from its end that comes first
-// in the line's direction. Each segment's two points go to o and its count 2 to w.
-void WriteLinePairs(const double* b, size_t n, double y, bool alternate, size_t& lineNo, CDPoint*& o, WORD*& w) {
+// in the line's direction. Each segment's two points go to o and its count 2 to w; finite gains x - x for
+// each x written and y - y for a line with a segment, so that it stays 0 while every point written is finite.
+void WriteLinePairs(const double* b, size_t n, double y, bool alternate, size_t& lineNo, CDPoint*& o, WORD*& w,
+                    double& finite) {
+    const CDPoint* const from = o;
     if (!alternate) {
+        double sum = 0;
         for (size_t i = 0; i < n; i += 2)
             if (std::fabs(b[i + 1] - b[i]) >= GEOM_EPS) {
                 *o++ = CDPoint(b[i], y);
                 *o++ = CDPoint(b[i + 1], y);
                 *w++ = 2;
+                sum += (b[i] - b[i]) + (b[i + 1] - b[i + 1]);
             }
+        if (o != from)
+            finite += sum + (y - y);
         return;
     }
     const double dy = y - y;
@@ -366,7 +451,10 @@ void WriteLinePairs(const double* b, size_t n, double y, bool alternate, size_t&
         *o++ = CDPoint(aFirst ? xa : xb, y);
         *o++ = CDPoint(aFirst ? xb : xa, y);
         *w++ = 2;
+        finite += (xa - xa) + (xb - xb);
     }
+    if (o != from)
+        finite += y - y;
 }
 
 // The crossings gathered line by line (line lineOf[l] holds xs[bounds[l]] .. xs[bounds[l + 1]] - 1), each
@@ -394,6 +482,7 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
         WORD* w = counts.GetData() + firstCount;
         const bool alternate = segmentMode == 1;
         size_t line = 0;
+        double finite = 0;
         for (size_t l = 0; l + 1 < bounds.size(); l++) {
             double* b = xs + bounds[l];
             double* e = xs + bounds[l + 1];
@@ -401,7 +490,7 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
             const size_t n = size_t(e - b) & ~size_t(1);
             if (n < 2)
                 continue;
-            WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, line, o, w);
+            WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, line, o, w, finite);
         }
         out.SetSize(o - out.GetData());
         counts.SetSize(w - counts.GetData());
@@ -427,16 +516,21 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
     lineStarts.Add((DWORD)crossings.GetSize());
 }
 
-// EmitLines for the crossings xs (line l: xs[bounds[l]] ..), which may lie in the second half of the
-// points dest[base] .. dest[base + bounds.back()) (sized so), where dest is the crossing list, or with
-// segmentCounts the segments' points: each line's crossings are taken out and sorted as EmitLines sorts
-// them, and what EmitLines appends is written from dest[base] on. Point k written covers at most the
-// crossings before 2 k + 2 - bounds.back() of the second half, which lie before the end of the line being
-// written (its crossings were taken out before), so no crossing is overwritten before it is read.
-void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, const double* xs,
+// EmitLines for the crossings xs (line l: xs[bounds[l]] ..). Where `own` is false they lie in the second half
+// of the points dest[base] .. dest[base + bounds.back()) (sized so), where dest is the crossing list, or
+// with segmentCounts the segments' points: each line's crossings are taken out and sorted as EmitLines
+// sorts them, and what EmitLines appends is written from dest[base] on. Point k written covers at most
+// the crossings before 2 k + 2 - bounds.back() of the second half, which lie before the end of the line
+// being written (its crossings were taken out before), so no crossing is overwritten before it is read.
+// Where `own` is true, xs is a buffer of its own, sorted where it lies, and dest holds base points: it
+// grows line by line as the segments are written (so that each part is cleared just before it is
+// written), or to the whole crossing list first. With segmentCounts, finite is set when every point
+// written is a finite number (else it may or may not be).
+void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, double* xs, bool own,
                 const std::vector<long long>& lineOf, const std::vector<size_t>& bounds, CDWordArray& lineStarts,
-                CWordArray* segmentCounts, int segmentMode) {
+                CWordArray* segmentCounts, int segmentMode, bool& finite) {
     LineSorter sortLine;
+    finite = false;
     size_t total = 0, recorded = 0, widest = 0;
     for (size_t l = 0; l + 1 < bounds.size(); l++) {
         const size_t n = (bounds[l + 1] - bounds[l]) & ~size_t(1);
@@ -444,45 +538,76 @@ void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, const d
         if (n >= 2)
             total += n, recorded++;
     }
-    std::vector<double> line(widest);
-    CDPoint* const points = dest.GetData() + base;
-    CDPoint* o = points;
-    // The crossings of line l, sorted, in line[0 .. n) (the last of an odd count left out of n).
-    auto take = [&](size_t l, size_t& n) {
+    std::vector<double> line(own ? 0 : widest);
+    // The crossings of line l, sorted (the last of an odd count left out of n).
+    auto take = [&](size_t l, size_t& n) -> const double* {
         const size_t from = bounds[l], count = bounds[l + 1] - from;
-        std::copy(xs + from, xs + from + count, line.data());
-        sortLine(line.data(), count);
+        double* at = xs + from;
+        if (!own)
+            at = std::copy(xs + from, xs + from + count, line.data()) - count;
+        sortLine(at, count);
         n = count & ~size_t(1);
+        return at;
     };
     if (segmentCounts) {
         CWordArray& counts = *segmentCounts;
         const INT_PTR firstCount = counts.GetSize();
-        counts.SetSize(firstCount + (INT_PTR)(total / 2));
-        WORD* w = counts.GetData() + firstCount;
         const bool alternate = segmentMode == 1;
         size_t recordedLine = 0;
-        for (size_t l = 0; l + 1 < bounds.size(); l++) {
-            size_t n;
-            take(l, n);
-            if (n < 2)
-                continue;
-            const double* b = line.data();
-            WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, recordedLine, o, w);
+        double sum = 0;
+        if (!own) {
+            counts.SetSize(firstCount + (INT_PTR)(total / 2));
+            CDPoint* o = dest.GetData() + base;
+            WORD* w = counts.GetData() + firstCount;
+            for (size_t l = 0; l + 1 < bounds.size(); l++) {
+                size_t n;
+                const double* b = take(l, n);
+                if (n < 2)
+                    continue;
+                WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, recordedLine, o, w, sum);
+            }
+            dest.SetSize(o - dest.GetData());
+            counts.SetSize(w - counts.GetData());
+        } else {
+            // Room for all is made at once (the arrays grow by the rest when first enlarged); each line then
+            // enlarges them by what it may write.
+            if (total) {
+                dest.SetSize(base, (INT_PTR)total + 2);
+                counts.SetSize(firstCount, (INT_PTR)(total / 2) + 2);
+            }
+            INT_PTR points = base, segs = firstCount;
+            for (size_t l = 0; l + 1 < bounds.size(); l++) {
+                size_t n;
+                const double* b = take(l, n);
+                if (n < 2)
+                    continue;
+                dest.SetSize(points + (INT_PTR)n);
+                counts.SetSize(segs + (INT_PTR)(n / 2));
+                CDPoint* o = dest.GetData() + points;
+                WORD* w = counts.GetData() + segs;
+                WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, recordedLine, o, w, sum);
+                points = o - dest.GetData();
+                segs = w - counts.GetData();
+            }
+            dest.SetSize(points);
+            counts.SetSize(segs);
         }
-        dest.SetSize(o - dest.GetData());
-        counts.SetSize(w - counts.GetData());
+        finite = sum == 0;
         return;
     }
+    if (own)
+        dest.SetSize(base + (INT_PTR)total);
+    CDPoint* o = dest.GetData() + base;
     lineStarts.SetSize(lineStarts.GetSize(), (INT_PTR)recorded + 2);
     for (size_t l = 0; l + 1 < bounds.size(); l++) {
         size_t n;
-        take(l, n);
+        const double* b = take(l, n);
         if (n < 2)
             continue;
         lineStarts.Add((DWORD)(o - dest.GetData()));
         const double y = scan.Line(lineOf[l]);
         for (size_t i = 0; i < n; i++)
-            *o++ = CDPoint(line[i], y);
+            *o++ = CDPoint(b[i], y);
     }
     dest.SetSize(o - dest.GetData(), (INT_PTR)total + 2);
     lineStarts.Add((DWORD)dest.GetSize());
@@ -628,6 +753,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             const BYTE* at = static_cast<const BYTE*>(m_FigureArray.GetRunAt(first + i, run));
             run = std::min(run, n - i);
             for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
+                // Records a few ahead are asked for (past the run's end the request only goes unused).
+                __builtin_prefetch(at + 12 * sizeof(tagFIGURE));
                 INT16 type;
                 std::memcpy(&type, at, sizeof type);
                 if (type == FIG_BEZIER) {
@@ -684,7 +811,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     struct Span {
         long long first, end;
     };
-    std::vector<Span> spans((size_t)count);
+    // Every piece's span is set in the pass below, so the array is not cleared first.
+    std::unique_ptr<Span[]> spans(new Span[(size_t)count]);
     std::vector<size_t> at((size_t)tableLines + 1, 0);
     auto setSpan = [&](size_t p, long long k) {
         const Line& piece = pieces[p];
@@ -707,10 +835,11 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     const bool roughly = step < 1e4;
     const double nearLine = 2 * 72 * GEOM_EPS;
     std::vector<double> candidates;
+    // (0.5 - |part - 0.5| is the smaller of part and 1 - part, found without a branch.)
     auto nearALine = [&](double h) {
         const double guess = (h - y0) * scan.inverse;
         const double part = guess - (double)(long long)guess;
-        return !(std::min(part, 1 - part) * step > nearLine);
+        return !((0.5 - std::fabs(part - 0.5)) * step > nearLine);
     };
     for (size_t p = 0; p < (size_t)count; p++) {
         const Line& piece = pieces[p];
@@ -727,6 +856,50 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             if (nearALine(piece.high.y))
                 candidates.push_back(piece.high.y);
         }
+    }
+    if (!unsure.empty() && roughly && step > 1024 * GEOM_EPS) {
+        // Where no height lies a little below an unsure end, linking keeps the end itself as a height (the
+        // last one kept below lies GEOM_EPS or more lower) and hangs the piece there: such ends, mostly
+        // points that lie on a scan line, need no more. A height within 2 GEOM_EPS below an end lies,
+        // with the end, within 4 GEOM_EPS of the same scan line (the end's distance to a line top is
+        // at most 2 GEOM_EPS), so the lowest height near each line (within 16 GEOM_EPS, the product
+        // off by far less) tells: it is the end itself exactly when nothing near lies below it.
+        const double tight = 16 * GEOM_EPS;
+        std::vector<double> lowNear((size_t)tableLines + 1, std::numeric_limits<double>::infinity());
+        auto lineNear = [&](double h) -> long long {
+            const double guess = (h - y0) * scan.inverse;
+            if (!(guess >= 0 && guess < (double)tableLines))
+                return -1;
+            const long long below = (long long)guess;
+            const double part = guess - (double)below;
+            if ((0.5 - std::fabs(part - 0.5)) * step > tight)
+                return -1;
+            return below + (long long)(part >= 0.5);
+        };
+        auto note = [&](double h) {
+            const long long k = lineNear(h);
+            if (k >= 0) {
+                double& low = lowNear[(size_t)k];
+                low = h < low ? h : low;
+            }
+        };
+        for (const double h : candidates)
+            note(h);
+        for (const double h : flats)
+            note(h);
+        size_t hard = 0;
+        for (const size_t p : unsure) {
+            const double v = pieces[p].low.y;
+            const long long k = lineNear(v);
+            if (k < 0 || lowNear[(size_t)k] < v) {
+                unsure[hard++] = p;
+                continue;
+            }
+            const long long enter = scan.FirstAbove(v);
+            if (pieces[p].high.y > scan.Top(enter))
+                inTable = setSpan(p, enter) && inTable;
+        }
+        unsure.resize(hard);
     }
     if (!unsure.empty()) {
         std::vector<double> ends, heights;
@@ -765,7 +938,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     CDPointArray& dest = segments ? *segments->out : crossings;
     const INT_PTR base = dest.GetSize();
     const size_t scratch =
-        pieces.capacity() * sizeof(Line) + spans.capacity() * sizeof(Span) + curves.capacity() * sizeof(Curve);
+        pieces.capacity() * sizeof(Line) + (size_t)count * sizeof(Span) + curves.capacity() * sizeof(Curve);
     const bool packed = sizeof(CDPoint) * at.back() > scratch;
     std::unique_ptr<double[]> own;
     double* xs = nullptr;
@@ -812,15 +985,16 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             CrossPiece(piece.low, piece.high, nullptr, y0, step, span.first, span.end, put);
         }
     }
-    std::vector<Span>().swap(spans);
+    spans.reset();
     std::vector<Line>().swap(pieces);
     std::vector<Curve>().swap(curves);
     m_CrossRing.SetSize(0);
     m_CrossFigure.SetSize(0);
-    if (!packed)
-        dest.SetSize(base + (INT_PTR)at.back());
-    EmitPlaced(scan, dest, base, xs, lineOf, bounds, lineStarts, segments ? segments->counts : nullptr,
-               segments ? segments->mode : 0);
+    bool finite = false;
+    EmitPlaced(scan, dest, base, xs, !packed, lineOf, bounds, lineStarts, segments ? segments->counts : nullptr,
+               segments ? segments->mode : 0, finite);
+    if (segments)
+        segments->finite = finite;
     return 1;
 }
 
@@ -994,6 +1168,9 @@ int CGraveRingArray::GetDrawLines(CWnd* progress, CDPointArray& out, CWordArray&
             return 0;
     }
     if (segments) {
+        // Unturned points that the scan saw to be finite need no second look.
+        if (segments->finite && std::fabs(m_dGraveAngle) <= GEOM_EPS)
+            return 1;
         RotateBack(out, first);
         return KeepFiniteOutput(out, first, counts, firstCount) ? 1 : 0;
     }

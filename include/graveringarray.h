@@ -190,6 +190,7 @@ protected:
         CDPointArray* out;
         CWordArray* counts;
         int mode; // 0: all left to right; 1: lines with crossings alternately left to right and back
+        bool finite = false; // set by the scan when it knows every point it wrote to be a finite number
     };
     int BucketCrossings(CWnd* progress, CDPointArray& crossings, CDWordArray& lineStarts, double y0, double step,
                         Segments* segments = nullptr);

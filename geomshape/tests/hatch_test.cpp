@@ -300,6 +300,26 @@ void AddComb(CRingArray& s, double below) {
     s.AddPolyline(p);
 }
 
+// Triangles whose lowest points lie on, or within a few GEOM_EPS of, the scan lines y = 1, 2, ... (spacing
+// 1), most with a box beside them whose bottom lies a little below or above: alone, such an end is kept as
+// a height of its own; a height within GEOM_EPS below it takes its place (and may enter on the line
+// below), one farther below or above leaves it.
+void AddEndsNearLines(CRingArray& s) {
+    const double e = GEOM_EPS;
+    const struct {
+        double end, beside; // beside 0: none
+    } rows[] = {{1, 0},           {2, 2 - 1.5 * e},     {3, 3 - 0.5 * e},     {3 + 1.2 * e, 3 + 0.5 * e},
+                {4 + 1.5 * e, 4 - 3 * e}, {5 - e, 5 - 3.5 * e}, {6 + 2.5 * e, 6 + 3 * e}, {7 + 0.5 * e, 7 + 0.2 * e},
+                {8 + 1.9 * e, 8 + 1.1 * e}, {9 - 1.5 * e, 9 - 2 * e}, {10, 10}};
+    double x = 0;
+    for (const auto& row : rows) {
+        ringtest::AddPolygon(s, {CDPoint(x, row.end), CDPoint(x + 1, row.end + 2.5), CDPoint(x - 1, row.end + 2.5)});
+        if (row.beside != 0)
+            AddBox(s, x + 0.5, row.beside + 1.5, x + 2, row.beside);
+        x += 5;
+    }
+}
+
 } // namespace
 
 // Letter-like rings of Beziers and lines, added in place by the fill: a round ring whose top, bottom and
@@ -407,6 +427,15 @@ TEST(HatchOutput, BucketedScanEqualsTheSweep) {
         {"rings of Beziers", 0, 0.05, AddCurveRings},
         {"rings of Beziers turned 30 degrees", 30, 0.1, AddCurveRings},
         {"heights crowding a line", 0, 1, [](CRingArray& s) { AddComb(s, 0.001); }, -1},
+        {"boxes of many heights in a scrambled order (lines of many crossings in no order)", 0, 0.1,
+         [](CRingArray& s) {
+             for (int i = 0; i < 67; i++) {
+                 const int at = (i * 29) % 67;
+                 AddBox(s, 1.5 * at, 0.3 + 0.37 * (at % 13), 1.5 * at + 1 + 0.01 * (at % 5), 0.05 * (at % 7));
+             }
+         }},
+        {"ends on the lines, heights a little below or above them", 0, 1, AddEndsNearLines},
+        {"ends on the lines at a finer spacing", 0, 0.25, AddEndsNearLines},
     };
     ProgressWnd window;
     ASSERT_TRUE(window.CreateEx(0, nullptr, "progress", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0));
