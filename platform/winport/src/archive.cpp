@@ -54,6 +54,7 @@ void CArchive::Flush() {
         return;
     }
     // Give the bytes read ahead back, so the file stands where the archive stopped.
+    m_knownLeft = 0; // the caller may move the file
     if (m_end > m_cur)
         m_pFile->Seek(-(LONGLONG)(m_end - m_cur), CFile::current);
     m_cur = m_end = 0;
@@ -125,6 +126,7 @@ void CArchive::WriteHeld(const void* buffer, UINT count) {
 void CArchive::FillBuffer() {
     m_cur = 0;
     m_end = m_pFile->Read(m_buffer.data(), UINT(m_buffer.size()));
+    ReadFromFile(UINT(m_end));
 }
 
 UINT CArchive::Read(void* buffer, UINT count) {
@@ -137,6 +139,7 @@ UINT CArchive::Read(void* buffer, UINT count) {
         if (m_cur == m_end) {
             if (count - done >= m_buffer.size()) {
                 const UINT n = m_pFile->Read(p + done, count - done);
+                ReadFromFile(n);
                 done += n;
                 break;
             }
@@ -152,16 +155,41 @@ UINT CArchive::Read(void* buffer, UINT count) {
     return done;
 }
 
+UINT CArchive::ReadStraight(void* buffer, UINT count) {
+    // Bytes read ahead with a run that comes straight: the values up to the next run, as a rule.
+    constexpr UINT kAhead = 256;
+    // Shorter runs are read through the buffer.
+    constexpr UINT kStraightRun = 1024;
+    ThrowIfClosed();
+    if (IsStoring())
+        AfxThrowArchiveException(CArchiveException::writeOnly);
+    BYTE* p = static_cast<BYTE*>(buffer);
+    const UINT buffered = UINT(std::min<size_t>(m_end - m_cur, count));
+    memcpy(p, m_buffer.data() + m_cur, buffered);
+    m_cur += buffered;
+    const UINT rest = count - buffered;
+    if (rest == 0)
+        return count;
+    if (rest < kStraightRun)
+        return buffered + Read(p + buffered, rest);
+    const UINT got = m_pFile->ReadScatter(p + buffered, rest, m_buffer.data(), UINT(std::min<size_t>(kAhead, m_buffer.size())));
+    ReadFromFile(got);
+    m_cur = 0;
+    m_end = got > rest ? got - rest : 0;
+    return buffered + std::min(got, rest);
+}
+
 void CArchive::CheckBytesLeft(ULONGLONG bytes) {
     ThrowIfClosed();
     if (IsStoring())
         return;
     const ULONGLONG buffered = m_end - m_cur;
-    if (bytes <= buffered)
+    if (bytes <= buffered || bytes - buffered <= m_knownLeft)
         return;
     const ULONGLONG pos = m_pFile->GetPosition(), length = m_pFile->GetLength();
     if (pos > length || bytes - buffered > length - pos)
         AfxThrowArchiveException(CArchiveException::endOfFile, m_pFile->GetFilePath().GetString());
+    m_knownLeft = length - pos;
 }
 
 void CArchive::WriteCount(DWORD_PTR count) {

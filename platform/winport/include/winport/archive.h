@@ -42,6 +42,10 @@ public:
     // are not copied into the buffer but handed to the file from where they lie, gathered with the buffered
     // bytes around them (CFile::WriteGather) once the buffer's worth has come together.
     void WriteHeld(const void* buffer, UINT count);
+    // As Read, for large runs read among small values (figures between their counts): what the buffer does
+    // not hold yet goes from the file straight into buffer, and the archive reads only a little ahead in the
+    // same call, so that the values before the next run are at hand and that run also comes straight.
+    UINT ReadStraight(void* buffer, UINT count);
     void Flush();
     void Close();
     void Abort(); // drops unwritten data and detaches from the file
@@ -117,6 +121,10 @@ private:
     std::vector<CFile::GatherPiece> m_pieces;
     size_t m_mark = 0;
     size_t m_heldBytes = 0;
+    // Loading: bytes the file was found to hold past the buffer's (CheckBytesLeft), less what was read since;
+    // 0 when not known.
+    ULONGLONG m_knownLeft = 0;
+    void ReadFromFile(UINT got) { m_knownLeft = got < m_knownLeft ? m_knownLeft - got : 0; }
 };
 
 // Element archiving for the collections: plain records as raw bytes, CStrings in their archive form.
