@@ -363,7 +363,7 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
             {
                 // The figure blocks are taken without clearing what a closed set left in them: the figures are
                 // read over them, and what they do not cover is cleared when the element is complete.
-                winport::PageOverwrite blocks;
+                winport::PageOverwrite blocks(bytes - used); // about the figures' bytes
                 item = std::make_unique<CGraphItem>();
                 item->page = page;
                 item->rect = rect;

@@ -75,12 +75,12 @@ void CArchive::Abort() {
     m_closed = true;
 }
 
-CArchive& CArchive::Put(const void* p, UINT n) {
+CArchive& CArchive::PutSlow(const void* p, UINT n) {
     Write(p, n);
     return *this;
 }
 
-CArchive& CArchive::Get(void* p, UINT n) {
+CArchive& CArchive::GetSlow(void* p, UINT n) {
     if (Read(p, n) != n)
         AfxThrowArchiveException(CArchiveException::endOfFile, m_pFile ? m_pFile->GetFilePath().GetString() : nullptr);
     return *this;
@@ -124,8 +124,10 @@ void CArchive::WriteHeld(const void* buffer, UINT count) {
 }
 
 void CArchive::FillBuffer() {
+    // Read ahead once straight reads are in use: the values between two runs, as a rule.
+    constexpr size_t kStraightFill = 4096;
     m_cur = 0;
-    m_end = m_pFile->Read(m_buffer.data(), UINT(m_buffer.size()));
+    m_end = m_pFile->Read(m_buffer.data(), UINT(m_straight ? std::min(kStraightFill, m_buffer.size()) : m_buffer.size()));
     ReadFromFile(UINT(m_end));
 }
 
@@ -164,6 +166,16 @@ UINT CArchive::ReadStraight(void* buffer, UINT count) {
     if (IsStoring())
         AfxThrowArchiveException(CArchiveException::writeOnly);
     BYTE* p = static_cast<BYTE*>(buffer);
+    if (!m_straight) {
+        m_straight = true;
+        const size_t keep = size_t(count) + kAhead;
+        if (m_end - m_cur > keep) { // read ahead far: that goes back, and comes straight as it is read
+            const size_t back = m_end - m_cur - keep;
+            m_pFile->Seek(-(LONGLONG)back, CFile::current);
+            m_end -= back;
+            m_knownLeft = m_knownLeft ? m_knownLeft + back : 0;
+        }
+    }
     const UINT buffered = UINT(std::min<size_t>(m_end - m_cur, count));
     memcpy(p, m_buffer.data() + m_cur, buffered);
     m_cur += buffered;

@@ -65,6 +65,7 @@ struct winport::PageOverwriteState {
     std::vector<Taken> taken;
     std::vector<Region> held;
     std::vector<Region> written; // reported written, in the order reported
+    size_t hint = 0;             // bytes a region taken will be written from its start, when known
 };
 
 namespace {
@@ -189,23 +190,48 @@ private:
         if (!WrittenPages(at, bytes, warm.written, warm.writtenBytes) || m_warmBytes + warm.writtenBytes > limit)
             return false;
         m_warmBytes += warm.writtenBytes;
-        m_warm[bytes].push_back(std::move(warm));
+        std::vector<std::vector<Warm>>& bySize = m_warm[bytes];
+        if (bySize.empty())
+            bySize.resize(kWrittenClasses);
+        bySize[WrittenClass(warm.writtenBytes)].push_back(std::move(warm));
         return true;
     }
-    bool TakeWarm(size_t bytes, Warm& out) {
+    // Kept regions of one size are held by their written pages (the last class: that many or more).
+    static constexpr size_t kWrittenClasses = 65;
+    static size_t WrittenClass(size_t writtenBytes) {
+        static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+        return std::min(writtenBytes / page, kWrittenClasses - 1);
+    }
+    // A kept region of the size: with a hint (the bytes its holder will write from its start), one that has
+    // as many written pages or the fewest more (the rest needs new pages), else the most below; without, one
+    // with the most written pages (new pages cost more than clearing written ones).
+    bool TakeWarm(size_t bytes, size_t hint, Warm& out) {
         auto kept = m_warm.find(bytes);
-        if (kept == m_warm.end() || kept->second.empty())
+        if (kept == m_warm.end())
             return false;
-        out = std::move(kept->second.back());
-        kept->second.pop_back();
+        std::vector<std::vector<Warm>>& bySize = kept->second;
+        static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+        const size_t want = hint ? WrittenClass(hint + page - 1) : kWrittenClasses - 1;
+        std::vector<Warm>* from = nullptr;
+        for (size_t c = want; c < kWrittenClasses && !from; ++c)
+            if (!bySize[c].empty())
+                from = &bySize[c];
+        for (size_t c = want; c-- > 0 && !from;)
+            if (!bySize[c].empty())
+                from = &bySize[c];
+        if (!from)
+            return false;
+        out = std::move(from->back());
+        from->pop_back();
         m_warmBytes -= out.writtenBytes;
         return true;
     }
     // Moves every kept region to the pending ones (when a request finds no room).
     void ReturnWarm() {
-        for (auto& [bytes, regions] : m_warm)
-            for (Warm& w : regions)
-                m_pending.push_back({w.at, bytes});
+        for (auto& [bytes, bySize] : m_warm)
+            for (std::vector<Warm>& regions : bySize)
+                for (Warm& w : regions)
+                    m_pending.push_back({w.at, bytes});
         m_warm.clear();
         m_warmBytes = 0;
     }
@@ -266,7 +292,8 @@ private:
     std::unordered_map<void*, Live> m_sizes;                 // live regions
     std::unordered_map<size_t, std::vector<void*>> m_free;   // returned regions by size
     std::vector<Region> m_pending;                           // released regions whose pages are still held
-    std::unordered_map<size_t, std::vector<Warm>> m_warm;   // released regions kept with their pages, by size
+    // Released regions kept with their pages, by size and by written pages (WrittenClass).
+    std::unordered_map<size_t, std::vector<std::vector<Warm>>> m_warm;
     size_t m_warmBytes = 0;                                  // their written bytes
     size_t m_pendingBytes = 0;
 };
@@ -276,7 +303,7 @@ void* PageReserve::Take(size_t bytes, winport::PageOverwriteState* scope) {
     char* p = nullptr;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        if (TakeWarm(bytes, warm)) {
+        if (TakeWarm(bytes, scope ? scope->hint : 0, warm)) {
             p = warm.at;
         } else if (!(p = static_cast<char*>(TakeReturned(bytes)))) {
             if (bytes > m_left && !Reserve(bytes)) {
@@ -341,7 +368,7 @@ Block* FindLocked(HGLOBAL mem) {
 
 size_t winport::SetKeptPageLimit(size_t bytes) { return PageReserve::WarmLimit().exchange(bytes); }
 
-winport::PageOverwrite::PageOverwrite() {
+winport::PageOverwrite::PageOverwrite(size_t expectedBytes) {
     OverwriteScopes& scopes = t_scopes;
     if (scopes.depth == scopes.states.size())
         scopes.states.push_back(std::make_unique<PageOverwriteState>());
@@ -349,6 +376,7 @@ winport::PageOverwrite::PageOverwrite() {
     m_state->taken.clear();
     m_state->held.clear();
     m_state->written.clear();
+    m_state->hint = expectedBytes;
 }
 
 winport::PageOverwrite::~PageOverwrite() {

@@ -23,7 +23,9 @@ struct PageOverwriteState;
 // region belongs to the innermost scope of the thread that took it.
 class WINPORT_API PageOverwrite {
 public:
-    PageOverwrite();
+    // expectedBytes: about how many bytes will be written from the start of a region taken (0: not known),
+    // so that a kept region written about as far is taken.
+    explicit PageOverwrite(size_t expectedBytes = 0);
     ~PageOverwrite();
     PageOverwrite(const PageOverwrite&) = delete;
     PageOverwrite& operator=(const PageOverwrite&) = delete;
