@@ -11,6 +11,7 @@
 #include "textset.h"
 #include "pathmanager.h"
 #include "undoredo.h"
+#include "winport/keptpages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -358,34 +359,43 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
             UINT used = kGraphFixedBytes;
             if (rings < 0 || (ULONGLONG)rings * 8 > bytes - used)
                 Fail(CArchiveException::badIndex);
-            auto item = std::make_unique<CGraphItem>();
-            item->page = page;
-            item->rect = rect;
-            item->attr = at;
-            item->flag = flag;
-            item->kind = kind;
-            CRingArray& ra = item->rings;
-            for (int r = 0; r < rings; ++r) {
-                int n = 0, ringAttr = 0;
-                ar >> n >> ringAttr;
-                used += 8;
-                if (n < 1 || n > RING_MAX_FIGURES || (ULONGLONG)n * 70 > bytes - used)
-                    Fail(CArchiveException::badIndex);
-                used += 70u * n;
-                // The ring's figures are read straight into the element's array as one run, as AddNewRing
-                // would add them.
-                bool shortRead = false;
-                const int first = ra.m_FigureArray.AddRunFilled(n, [&](void* to, int run) {
-                    shortRead = ar.Read(to, 70u * run) != 70u * run;
-                    return !shortRead;
-                });
-                if (shortRead)
-                    Fail(CArchiveException::endOfFile);
-                if (first == STRUCT_COLLECT_FAILED)
-                    AfxThrowMemoryException();
-                ra.m_RingStart.Add((DWORD)first);
-                ra.m_FigureNum.Add((WORD)n);
-                ra.m_RingAttr.Add((WORD)ringAttr);
+            std::unique_ptr<CGraphItem> item;
+            {
+                // The figure blocks are taken without clearing what a closed set left in them: the figures are
+                // read over them, and what they do not cover is cleared when the element is complete.
+                winport::PageOverwrite blocks(bytes - used); // about the figures' bytes
+                item = std::make_unique<CGraphItem>();
+                item->page = page;
+                item->rect = rect;
+                item->attr = at;
+                item->flag = flag;
+                item->kind = kind;
+                CRingArray& ra = item->rings;
+                for (int r = 0; r < rings; ++r) {
+                    int n = 0, ringAttr = 0;
+                    ar >> n >> ringAttr;
+                    used += 8;
+                    if (n < 1 || n > RING_MAX_FIGURES || (ULONGLONG)n * 70 > bytes - used)
+                        Fail(CArchiveException::badIndex);
+                    used += 70u * n;
+                    // The ring's figures are read straight into the element's array as one run, as AddNewRing
+                    // would add them.
+                    bool shortRead = false;
+                    const int first = ra.m_FigureArray.AddRunFilled(n, [&](void* to, int run) {
+                        blocks.Prepare(to, 70u * run);
+                        shortRead = ar.ReadStraight(to, 70u * run) != 70u * run;
+                        if (!shortRead)
+                            blocks.Written(to, 70u * run);
+                        return !shortRead;
+                    });
+                    if (shortRead)
+                        Fail(CArchiveException::endOfFile);
+                    if (first == STRUCT_COLLECT_FAILED)
+                        AfxThrowMemoryException();
+                    ra.m_RingStart.Add((DWORD)first);
+                    ra.m_FigureNum.Add((WORD)n);
+                    ra.m_RingAttr.Add((WORD)ringAttr);
+                }
             }
             if (used != bytes)
                 Fail(CArchiveException::badIndex);

@@ -54,6 +54,7 @@ void CArchive::Flush() {
         return;
     }
     // Give the bytes read ahead back, so the file stands where the archive stopped.
+    m_knownLeft = 0; // the caller may move the file
     if (m_end > m_cur)
         m_pFile->Seek(-(LONGLONG)(m_end - m_cur), CFile::current);
     m_cur = m_end = 0;
@@ -74,12 +75,12 @@ void CArchive::Abort() {
     m_closed = true;
 }
 
-CArchive& CArchive::Put(const void* p, UINT n) {
+CArchive& CArchive::PutSlow(const void* p, UINT n) {
     Write(p, n);
     return *this;
 }
 
-CArchive& CArchive::Get(void* p, UINT n) {
+CArchive& CArchive::GetSlow(void* p, UINT n) {
     if (Read(p, n) != n)
         AfxThrowArchiveException(CArchiveException::endOfFile, m_pFile ? m_pFile->GetFilePath().GetString() : nullptr);
     return *this;
@@ -123,8 +124,11 @@ void CArchive::WriteHeld(const void* buffer, UINT count) {
 }
 
 void CArchive::FillBuffer() {
+    // Read ahead once straight reads are in use: the values between two runs, as a rule.
+    constexpr size_t kStraightFill = 4096;
     m_cur = 0;
-    m_end = m_pFile->Read(m_buffer.data(), UINT(m_buffer.size()));
+    m_end = m_pFile->Read(m_buffer.data(), UINT(m_straight ? std::min(kStraightFill, m_buffer.size()) : m_buffer.size()));
+    ReadFromFile(UINT(m_end));
 }
 
 UINT CArchive::Read(void* buffer, UINT count) {
@@ -137,6 +141,7 @@ UINT CArchive::Read(void* buffer, UINT count) {
         if (m_cur == m_end) {
             if (count - done >= m_buffer.size()) {
                 const UINT n = m_pFile->Read(p + done, count - done);
+                ReadFromFile(n);
                 done += n;
                 break;
             }
@@ -152,16 +157,51 @@ UINT CArchive::Read(void* buffer, UINT count) {
     return done;
 }
 
+UINT CArchive::ReadStraight(void* buffer, UINT count) {
+    // Bytes read ahead with a run that comes straight: the values up to the next run, as a rule.
+    constexpr UINT kAhead = 256;
+    // Shorter runs are read through the buffer.
+    constexpr UINT kStraightRun = 1024;
+    ThrowIfClosed();
+    if (IsStoring())
+        AfxThrowArchiveException(CArchiveException::writeOnly);
+    BYTE* p = static_cast<BYTE*>(buffer);
+    if (!m_straight) {
+        m_straight = true;
+        const size_t keep = size_t(count) + kAhead;
+        if (m_end - m_cur > keep) { // read ahead far: that goes back, and comes straight as it is read
+            const size_t back = m_end - m_cur - keep;
+            m_pFile->Seek(-(LONGLONG)back, CFile::current);
+            m_end -= back;
+            m_knownLeft = m_knownLeft ? m_knownLeft + back : 0;
+        }
+    }
+    const UINT buffered = UINT(std::min<size_t>(m_end - m_cur, count));
+    memcpy(p, m_buffer.data() + m_cur, buffered);
+    m_cur += buffered;
+    const UINT rest = count - buffered;
+    if (rest == 0)
+        return count;
+    if (rest < kStraightRun)
+        return buffered + Read(p + buffered, rest);
+    const UINT got = m_pFile->ReadScatter(p + buffered, rest, m_buffer.data(), UINT(std::min<size_t>(kAhead, m_buffer.size())));
+    ReadFromFile(got);
+    m_cur = 0;
+    m_end = got > rest ? got - rest : 0;
+    return buffered + std::min(got, rest);
+}
+
 void CArchive::CheckBytesLeft(ULONGLONG bytes) {
     ThrowIfClosed();
     if (IsStoring())
         return;
     const ULONGLONG buffered = m_end - m_cur;
-    if (bytes <= buffered)
+    if (bytes <= buffered || bytes - buffered <= m_knownLeft)
         return;
     const ULONGLONG pos = m_pFile->GetPosition(), length = m_pFile->GetLength();
     if (pos > length || bytes - buffered > length - pos)
         AfxThrowArchiveException(CArchiveException::endOfFile, m_pFile->GetFilePath().GetString());
+    m_knownLeft = length - pos;
 }
 
 void CArchive::WriteCount(DWORD_PTR count) {

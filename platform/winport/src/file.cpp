@@ -161,6 +161,28 @@ UINT CFile::Read(void* buffer, UINT count) {
     return done;
 }
 
+UINT CFile::ReadScatter(void* buffer, UINT count, void* ahead, UINT aheadCount) {
+    if (typeid(*this) != typeid(CFile)) {
+        const UINT done = Read(buffer, count);
+        return done < count || aheadCount == 0 ? done : done + Read(ahead, aheadCount);
+    }
+    WritePending();
+    UINT done = 0;
+    while (done < count) {
+        iovec v[2] = {{static_cast<char*>(buffer) + done, count - done}, {ahead, aheadCount}};
+        const ssize_t n = readv(m_fd, v, 2);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno(errno);
+        }
+        done += UINT(n); // past count only with the last call, by what went to ahead
+    }
+    return done;
+}
+
 void CFile::WriteThrough(const char* bytes, size_t count) const {
     size_t done = 0;
     while (done < count) {

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +44,53 @@ bool ShouldFail() {
     return false;
 }
 
+// A stretch of bytes.
+struct Region {
+    char* at;
+    size_t bytes;
+};
+
+} // namespace
+
+// What an overwrite scope (winport::PageOverwrite) knows of the regions taken within it.
+struct winport::PageOverwriteState {
+    // A region taken within the scope: the pages it held from before are held[heldBegin, heldEnd) (kept
+    // regions only, in address order); below `prepared` its pages were asked for already (Prepare).
+    struct Taken {
+        char* at;
+        size_t bytes;
+        size_t heldBegin, heldEnd;
+        char* prepared;
+    };
+    std::vector<Taken> taken;
+    std::vector<Region> held;
+    std::vector<Region> written; // reported written, in the order reported
+    size_t hint = 0;             // bytes a region taken will be written from its start, when known
+};
+
+namespace {
+
+// Overwrite scopes of this thread, innermost last; their states are kept for the next scopes.
+struct OverwriteScopes {
+    std::vector<std::unique_ptr<winport::PageOverwriteState>> states;
+    size_t depth = 0;
+};
+thread_local OverwriteScopes t_scopes;
+
+winport::PageOverwriteState* CurrentScope() { return t_scopes.depth ? t_scopes.states[t_scopes.depth - 1].get() : nullptr; }
+
+// Whether the system gives the pages of a stretch on request (MADV_POPULATE_WRITE, Linux 5.14 on).
+std::atomic<bool> g_populate{true};
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+void Populate(char* at, size_t bytes) {
+    if (madvise(at, bytes, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+        g_populate = false; // the write gives them one by one instead
+}
+
 // Address space for VirtualAlloc: reservations of kReservation bytes (smaller ones when the system refuses
 // that much) that regions are cut from in order. A released region is kept, by its size, for the next request
 // of that size. Up to a bound (kWarmHeld, less on a machine with little memory) released regions keep their
@@ -54,57 +103,36 @@ bool ShouldFail() {
 // written pages, a flush of every processor's address cache, which a page of a hundred thousand elements
 // would otherwise pay once per element when it is closed. Such regions wait until kHeldBack bytes of them are
 // pending (or a request finds no room), then adjacent ones go back together. A waiting region is never handed
-// out, so a region taken always reads as zeros.
+// out, so a region taken always reads as zeros (one taken within an overwrite scope from the scope's end on,
+// see winport/keptpages.h).
 class PageReserve {
 public:
-    void* Take(size_t bytes) {
-        Warm warm;
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            if (!TakeWarm(bytes, warm)) {
-                if (void* p = TakeReturned(bytes))
-                    return p;
-                if (bytes > m_left && !Reserve(bytes)) {
-                    ReturnWarm();
-                    ReturnPending();
-                    return TakeReturned(bytes);
-                }
-                void* p = m_next;
-                m_next += bytes;
-                m_left -= bytes;
-                m_sizes[p] = bytes;
-                return p;
-            }
-        }
-        // The region is ours alone now: its written pages are cleared outside the lock.
-        for (const Region& run : warm.written)
-            memset(run.at, 0, run.bytes);
-        return warm.at;
-    }
+    // A region of bytes (whole pages). Taken within an overwrite scope (scope not null), a kept region is not
+    // cleared: it is recorded in the scope with its written pages, which the scope clears where its holder
+    // did not write them when it ends.
+    void* Take(size_t bytes, winport::PageOverwriteState* scope);
     bool Give(void* p) {
         std::lock_guard<std::mutex> hold(m_lock);
         auto it = m_sizes.find(p);
-        if (it == m_sizes.end())
+        if (it == m_sizes.end() || it->second.released)
             return false;
-        const size_t bytes = it->second;
-        m_sizes.erase(it);
-        if (KeepWarm(static_cast<char*>(p), bytes))
+        if (it->second.scope) { // goes back when its scope ends
+            it->second.released = true;
             return true;
-        m_pending.push_back({static_cast<char*>(p), bytes});
-        m_pendingBytes += bytes;
-        if (m_pendingBytes >= kHeldBack)
-            ReturnPending();
+        }
+        const size_t bytes = it->second.bytes;
+        m_sizes.erase(it);
+        Release(static_cast<char*>(p), bytes);
         return true;
     }
+    // The end of an overwrite scope: its regions become ordinary ones; those released meanwhile go back now and
+    // are marked gone in the scope (size 0), so that the scope clears nothing of them.
+    void EndScope(winport::PageOverwriteState& scope);
 
 private:
     static constexpr size_t kReservation = size_t(1) << 30;
     static constexpr size_t kHeldBack = size_t(16) << 20;
     static constexpr size_t kWarmHeld = size_t(256) << 20;
-    struct Region {
-        char* at;
-        size_t bytes;
-    };
     // A released region that keeps its pages, with the runs of pages written in it.
     struct Warm {
         char* at = nullptr;
@@ -162,24 +190,48 @@ private:
         if (!WrittenPages(at, bytes, warm.written, warm.writtenBytes) || m_warmBytes + warm.writtenBytes > limit)
             return false;
         m_warmBytes += warm.writtenBytes;
-        m_warm[bytes].push_back(std::move(warm));
+        std::vector<std::vector<Warm>>& bySize = m_warm[bytes];
+        if (bySize.empty())
+            bySize.resize(kWrittenClasses);
+        bySize[WrittenClass(warm.writtenBytes)].push_back(std::move(warm));
         return true;
     }
-    bool TakeWarm(size_t bytes, Warm& out) {
+    // Kept regions of one size are held by their written pages (the last class: that many or more).
+    static constexpr size_t kWrittenClasses = 65;
+    static size_t WrittenClass(size_t writtenBytes) {
+        static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+        return std::min(writtenBytes / page, kWrittenClasses - 1);
+    }
+    // A kept region of the size: with a hint (the bytes its holder will write from its start), one that has
+    // as many written pages or the fewest more (the rest needs new pages), else the most below; without, one
+    // with the most written pages (new pages cost more than clearing written ones).
+    bool TakeWarm(size_t bytes, size_t hint, Warm& out) {
         auto kept = m_warm.find(bytes);
-        if (kept == m_warm.end() || kept->second.empty())
+        if (kept == m_warm.end())
             return false;
-        out = std::move(kept->second.back());
-        kept->second.pop_back();
+        std::vector<std::vector<Warm>>& bySize = kept->second;
+        static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+        const size_t want = hint ? WrittenClass(hint + page - 1) : kWrittenClasses - 1;
+        std::vector<Warm>* from = nullptr;
+        for (size_t c = want; c < kWrittenClasses && !from; ++c)
+            if (!bySize[c].empty())
+                from = &bySize[c];
+        for (size_t c = want; c-- > 0 && !from;)
+            if (!bySize[c].empty())
+                from = &bySize[c];
+        if (!from)
+            return false;
+        out = std::move(from->back());
+        from->pop_back();
         m_warmBytes -= out.writtenBytes;
-        m_sizes[out.at] = bytes;
         return true;
     }
     // Moves every kept region to the pending ones (when a request finds no room).
     void ReturnWarm() {
-        for (auto& [bytes, regions] : m_warm)
-            for (Warm& w : regions)
-                m_pending.push_back({w.at, bytes});
+        for (auto& [bytes, bySize] : m_warm)
+            for (std::vector<Warm>& regions : bySize)
+                for (Warm& w : regions)
+                    m_pending.push_back({w.at, bytes});
         m_warm.clear();
         m_warmBytes = 0;
     }
@@ -189,7 +241,6 @@ private:
             return nullptr;
         void* p = freed->second.back();
         freed->second.pop_back();
-        m_sizes[p] = bytes;
         return p;
     }
     // Gives the pages of every pending region back (the next touch reads zeros), adjacent regions in one call.
@@ -223,13 +274,81 @@ private:
     std::mutex m_lock;
     char* m_next = nullptr;
     size_t m_left = 0;
-    std::unordered_map<void*, size_t> m_sizes;               // live regions
+    // A region handed out: its size, and while an overwrite scope holds it, the scope (and whether it was
+    // released meanwhile).
+    struct Live {
+        size_t bytes;
+        winport::PageOverwriteState* scope = nullptr;
+        bool released = false;
+    };
+    void Release(char* at, size_t bytes) {
+        if (KeepWarm(at, bytes))
+            return;
+        m_pending.push_back({at, bytes});
+        m_pendingBytes += bytes;
+        if (m_pendingBytes >= kHeldBack)
+            ReturnPending();
+    }
+    std::unordered_map<void*, Live> m_sizes;                 // live regions
     std::unordered_map<size_t, std::vector<void*>> m_free;   // returned regions by size
     std::vector<Region> m_pending;                           // released regions whose pages are still held
-    std::unordered_map<size_t, std::vector<Warm>> m_warm;   // released regions kept with their pages, by size
+    // Released regions kept with their pages, by size and by written pages (WrittenClass).
+    std::unordered_map<size_t, std::vector<std::vector<Warm>>> m_warm;
     size_t m_warmBytes = 0;                                  // their written bytes
     size_t m_pendingBytes = 0;
 };
+
+void* PageReserve::Take(size_t bytes, winport::PageOverwriteState* scope) {
+    Warm warm;
+    char* p = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (TakeWarm(bytes, scope ? scope->hint : 0, warm)) {
+            p = warm.at;
+        } else if (!(p = static_cast<char*>(TakeReturned(bytes)))) {
+            if (bytes > m_left && !Reserve(bytes)) {
+                ReturnWarm();
+                ReturnPending();
+                p = static_cast<char*>(TakeReturned(bytes));
+                if (!p)
+                    return nullptr;
+            } else {
+                p = m_next;
+                m_next += bytes;
+                m_left -= bytes;
+            }
+        }
+        m_sizes[p] = Live{bytes, scope};
+    }
+    // The region is ours alone now: its written pages are cleared outside the lock, or by the scope.
+    if (scope) {
+        const size_t first = scope->held.size();
+        scope->held.insert(scope->held.end(), warm.written.begin(), warm.written.end());
+        scope->taken.push_back({p, bytes, first, scope->held.size(), p});
+        return p;
+    }
+    for (const Region& run : warm.written)
+        memset(run.at, 0, run.bytes);
+    return p;
+}
+
+void PageReserve::EndScope(winport::PageOverwriteState& scope) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (winport::PageOverwriteState::Taken& t : scope.taken) {
+        auto it = m_sizes.find(t.at);
+        if (it == m_sizes.end() || it->second.scope != &scope) {
+            t.bytes = 0;
+            continue;
+        }
+        if (it->second.released) {
+            m_sizes.erase(it);
+            Release(t.at, t.bytes);
+            t.bytes = 0; // gone: nothing of it is cleared here
+            continue;
+        }
+        it->second.scope = nullptr;
+    }
+}
 
 PageReserve& Pages() {
     static PageReserve* reserve = new PageReserve; // lives as long as the process: regions may outlive statics
@@ -248,6 +367,102 @@ Block* FindLocked(HGLOBAL mem) {
 } // namespace
 
 size_t winport::SetKeptPageLimit(size_t bytes) { return PageReserve::WarmLimit().exchange(bytes); }
+
+winport::PageOverwrite::PageOverwrite(size_t expectedBytes) {
+    OverwriteScopes& scopes = t_scopes;
+    if (scopes.depth == scopes.states.size())
+        scopes.states.push_back(std::make_unique<PageOverwriteState>());
+    m_state = scopes.states[scopes.depth++].get();
+    m_state->taken.clear();
+    m_state->held.clear();
+    m_state->written.clear();
+    m_state->hint = expectedBytes;
+}
+
+winport::PageOverwrite::~PageOverwrite() {
+    PageOverwriteState& s = *m_state;
+    if (!s.taken.empty())
+        Pages().EndScope(s);
+    if (!s.held.empty()) {
+        // What was written, in address order and merged; then each held page is cleared where it was not.
+        std::vector<Region>& w = s.written;
+        std::sort(w.begin(), w.end(), [](const Region& a, const Region& b) { return a.at < b.at; });
+        size_t merged = 0;
+        for (const Region& r : w) {
+            if (merged && w[merged - 1].at + w[merged - 1].bytes >= r.at) {
+                char* const end = std::max(w[merged - 1].at + w[merged - 1].bytes, r.at + r.bytes);
+                w[merged - 1].bytes = (size_t)(end - w[merged - 1].at);
+            } else {
+                w[merged++] = r;
+            }
+        }
+        w.resize(merged);
+        for (const PageOverwriteState::Taken& t : s.taken) {
+            if (t.bytes == 0)
+                continue;
+            for (size_t h = t.heldBegin; h < t.heldEnd; ++h) {
+                char* cursor = s.held[h].at;
+                char* const end = cursor + s.held[h].bytes;
+                auto next = std::upper_bound(w.begin(), w.end(), cursor,
+                                             [](char* at, const Region& r) { return at < r.at + r.bytes; });
+                for (; next != w.end() && next->at < end && cursor < end; ++next) {
+                    if (next->at > cursor)
+                        memset(cursor, 0, (size_t)(next->at - cursor));
+                    cursor = std::max(cursor, next->at + next->bytes);
+                }
+                if (cursor < end)
+                    memset(cursor, 0, (size_t)(end - cursor));
+            }
+        }
+    }
+    --t_scopes.depth;
+}
+
+void winport::PageOverwrite::Prepare(void* at, size_t bytes) {
+    static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    PageOverwriteState& s = *m_state;
+    char* const from = static_cast<char*>(at);
+    PageOverwriteState::Taken* t = nullptr;
+    for (size_t i = s.taken.size(); i-- > 0;)
+        if (s.taken[i].at <= from && from < s.taken[i].at + s.taken[i].bytes) {
+            t = &s.taken[i];
+            break;
+        }
+    if (!t || bytes == 0)
+        return;
+    char* const start = std::max(t->at + (size_t)(from - t->at) / page * page, t->prepared);
+    char* const end = std::min(t->at + ((size_t)(from - t->at) + bytes + page - 1) / page * page, t->at + t->bytes);
+    if (start >= end)
+        return;
+    t->prepared = end;
+    if (!g_populate)
+        return;
+    // The pages between the ones held from before are not there yet.
+    char* cursor = start;
+    for (size_t h = t->heldBegin; h < t->heldEnd && cursor < end; ++h) {
+        const Region& held = s.held[h];
+        if (held.at + held.bytes <= cursor)
+            continue;
+        if (held.at >= end)
+            break;
+        if (held.at > cursor)
+            Populate(cursor, (size_t)(held.at - cursor));
+        cursor = held.at + held.bytes;
+    }
+    if (cursor < end)
+        Populate(cursor, (size_t)(end - cursor));
+}
+
+void winport::PageOverwrite::Written(const void* at, size_t bytes) {
+    if (bytes == 0)
+        return;
+    char* const from = static_cast<char*>(const_cast<void*>(at));
+    std::vector<Region>& w = m_state->written;
+    if (!w.empty() && w.back().at + w.back().bytes == from)
+        w.back().bytes += bytes;
+    else
+        w.push_back({from, bytes});
+}
 
 void winport::FailNextGlobalAlloc(int count) { g_failNext = count > 0 ? count : 0; }
 
@@ -378,7 +593,7 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD pr
         return nullptr;
     }
     static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
-    void* p = Pages().Take((bytes + page - 1) / page * page);
+    void* p = Pages().Take((bytes + page - 1) / page * page, CurrentScope());
     if (!p)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return p;

@@ -1,5 +1,6 @@
 #include "wintestdir.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -209,5 +210,53 @@ TEST_F(ArchiveTest, HeldRunsAreWrittenInOrderWithTheBufferedBytes) {
             write(*f, want);
         }
         EXPECT_EQ(ReadBytes(Native("held.bin")), want) << derived;
+    }
+}
+
+TEST_F(ArchiveTest, StraightReadsGiveTheBytesOfPlainReads) {
+    std::vector<BYTE> source(500000);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = BYTE(i * 13 + i / 241);
+    {
+        std::ofstream out(Native("straight.bin"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(source.data()), (std::streamsize)source.size());
+    }
+    // Runs around the read-ahead (256) and the straight-run threshold (1 024), within and past the buffer
+    // (64 KB), each after a few small values read plainly; the counts of the rest are checked on the way.
+    const size_t runs[] = {10, 255, 256, 257, 1023, 1024, 1025, 5000, 12345, 65535, 65536, 70000};
+    for (bool derived : {false, true}) {
+        std::unique_ptr<CFile> f = derived ? std::make_unique<CStdioFile>() : std::make_unique<CFile>();
+        ASSERT_TRUE(f->Open("T:\\straight.bin", CFile::modeRead | (derived ? CFile::typeBinary : 0)));
+        CArchive ar(f.get(), CArchive::load, 1 << 16);
+        size_t at = 0;
+        std::vector<BYTE> got;
+        for (int round = 0; round < 2; ++round)
+            for (size_t n : runs) {
+                for (int k = 0; k < 3; ++k) {
+                    WORD w = 0;
+                    ar >> w;
+                    ASSERT_EQ(w, WORD(source[at] | source[at + 1] << 8)) << derived << " " << n;
+                    at += 2;
+                }
+                ar.CheckBytesLeft(source.size() - at);
+                got.assign(n, 0);
+                ASSERT_EQ(ar.ReadStraight(got.data(), (UINT)n), n);
+                ASSERT_TRUE(std::equal(got.begin(), got.end(), source.begin() + (long)at)) << derived << " " << n;
+                at += n;
+            }
+        int cause = -1;
+        try {
+            ar.CheckBytesLeft(source.size() - at + 1);
+        } catch (CArchiveException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        }
+        EXPECT_EQ(cause, CArchiveException::endOfFile) << derived;
+        // The file stands where the archive stopped once it gives the bytes read ahead back.
+        EXPECT_EQ(ar.GetFile()->GetPosition(), (ULONGLONG)at) << derived;
+        // Past the end, a straight read gives what is left.
+        got.assign(source.size(), 0);
+        EXPECT_EQ(ar.ReadStraight(got.data(), (UINT)got.size()), source.size() - at) << derived;
+        EXPECT_TRUE(std::equal(source.begin() + (long)at, source.end(), got.begin())) << derived;
     }
 }

@@ -206,3 +206,83 @@ TEST(GlobalMemory, VirtualPagesReadAsZerosNewOrKeptAfterRelease) {
     EXPECT_EQ(VirtualAlloc(nullptr, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
 }
+
+// Regions taken within an overwrite scope hold what their last holder wrote until the scope ends; from then
+// on they read as zeros wherever the new holder did not report writing, taken from kept regions or new.
+TEST(GlobalMemory, RegionsTakenForOverwritingReadAsZerosWhereNotWrittenOnceTheScopeEnds) {
+    constexpr SIZE_T kBlock = 64 << 10;
+    constexpr size_t kPage = 4096;
+    using Stretches = std::vector<std::pair<size_t, size_t>>; // written: from, bytes
+    const std::vector<Stretches> cases = {
+        {},                                  // nothing written
+        {{0, 3 * kPage + 100}},              // from the start, ending inside a page
+        {{0, 70}, {70, 700}, {770, 9000}},   // stretches one after the other
+        {{5 * kPage + 17, 2 * kPage}},       // in the middle
+        {{kBlock - 10, 10}, {0, 5}},         // the last bytes, then the first
+        {{0, kBlock}},                       // everything
+    };
+    const auto take = [] { return static_cast<BYTE*>(VirtualAlloc(nullptr, kBlock, MEM_COMMIT, PAGE_READWRITE)); };
+    const auto write = [](winport::PageOverwrite& scope, BYTE* b, const Stretches& stretches) {
+        for (auto [from, n] : stretches) {
+            scope.Prepare(b + from, n);
+            memset(b + from, 0x3C, n);
+            scope.Written(b + from, n);
+        }
+    };
+    const auto readsAsWritten = [&](const BYTE* b, const Stretches& stretches) {
+        std::vector<BYTE> want(kBlock, 0);
+        for (auto [from, n] : stretches)
+            std::fill_n(want.begin() + (long)from, n, BYTE(0x3C));
+        return std::equal(want.begin(), want.end(), b);
+    };
+    for (bool kept : {true, false}) {
+        const size_t bound = winport::SetKeptPageLimit(kept ? size_t(256) << 20 : 0);
+        { // regions of this size released with every byte written
+            std::vector<BYTE*> old;
+            for (int i = 0; i < 12; ++i) {
+                old.push_back(take());
+                ASSERT_NE(old.back(), nullptr);
+                memset(old.back(), 0xA5, kBlock);
+            }
+            for (BYTE* b : old)
+                EXPECT_TRUE(VirtualFree(b, 0, MEM_RELEASE));
+        }
+        std::vector<BYTE*> taken;
+        {
+            winport::PageOverwrite scope;
+            for (const Stretches& stretches : cases) {
+                taken.push_back(take());
+                ASSERT_NE(taken.back(), nullptr);
+                write(scope, taken.back(), stretches);
+            }
+            // Written but not reported: cleared all the same.
+            memset(taken[0] + 20000, 0x77, 100);
+            // Released within the scope: goes back when it ends, once.
+            BYTE* dropped = take();
+            ASSERT_NE(dropped, nullptr);
+            EXPECT_TRUE(VirtualFree(dropped, 0, MEM_RELEASE));
+            EXPECT_FALSE(VirtualFree(dropped, 0, MEM_RELEASE));
+            // A scope within: its region is complete when it ends, while the outer one goes on.
+            BYTE* inside = nullptr;
+            {
+                winport::PageOverwrite inner;
+                inside = take();
+                ASSERT_NE(inside, nullptr);
+                write(inner, inside, cases[1]);
+            }
+            EXPECT_TRUE(readsAsWritten(inside, cases[1])) << kept;
+            EXPECT_TRUE(VirtualFree(inside, 0, MEM_RELEASE));
+        }
+        for (size_t i = 0; i < cases.size(); ++i) {
+            EXPECT_TRUE(readsAsWritten(taken[i], cases[i])) << kept << " " << i;
+            EXPECT_TRUE(VirtualFree(taken[i], 0, MEM_RELEASE));
+        }
+        for (int i = 0; i < 3; ++i) { // the released ones, taken again outside a scope
+            BYTE* b = take();
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(std::count(b, b + kBlock, 0), (long)kBlock) << kept;
+            EXPECT_TRUE(VirtualFree(b, 0, MEM_RELEASE));
+        }
+        winport::SetKeptPageLimit(bound);
+    }
+}

@@ -21,6 +21,7 @@
 #include "winport/file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 class WINPORT_API CArchive {
@@ -42,6 +43,12 @@ public:
     // are not copied into the buffer but handed to the file from where they lie, gathered with the buffered
     // bytes around them (CFile::WriteGather) once the buffer's worth has come together.
     void WriteHeld(const void* buffer, UINT count);
+    // As Read, for large runs read among small values (figures between their counts): what the buffer does
+    // not hold yet goes from the file straight into buffer, and the archive reads only a little ahead in the
+    // same call, so that the values before the next run are at hand and that run also comes straight. From
+    // the first such read on, the archive reads ahead a few KB at a time, and what it had read ahead beyond
+    // that goes back to the file (read again as it comes).
+    UINT ReadStraight(void* buffer, UINT count);
     void Flush();
     void Close();
     void Abort(); // drops unwritten data and detaches from the file
@@ -101,8 +108,25 @@ public:
     void* m_pDocument = nullptr;
 
 private:
-    CArchive& Put(const void* p, UINT n);
-    CArchive& Get(void* p, UINT n); // throws endOfFile when fewer than n bytes are left
+    // A value that fits in the buffer is copied here; the rest goes through Write and Read.
+    CArchive& Put(const void* p, UINT n) {
+        if (!m_closed && m_pFile && IsStoring() && n <= m_buffer.size() - m_cur && n < m_buffer.size()) {
+            memcpy(m_buffer.data() + m_cur, p, n);
+            m_cur += n;
+            return *this;
+        }
+        return PutSlow(p, n);
+    }
+    CArchive& Get(void* p, UINT n) { // throws endOfFile when fewer than n bytes are left
+        if (!m_closed && n <= m_end - m_cur) { // bytes are held only while loading
+            memcpy(p, m_buffer.data() + m_cur, n);
+            m_cur += n;
+            return *this;
+        }
+        return GetSlow(p, n);
+    }
+    CArchive& PutSlow(const void* p, UINT n);
+    CArchive& GetSlow(void* p, UINT n);
     void FillBuffer();
     void ThrowIfClosed() const;
 
@@ -117,6 +141,12 @@ private:
     std::vector<CFile::GatherPiece> m_pieces;
     size_t m_mark = 0;
     size_t m_heldBytes = 0;
+    // Loading: bytes the file was found to hold past the buffer's (CheckBytesLeft), less what was read since;
+    // 0 when not known.
+    ULONGLONG m_knownLeft = 0;
+    // Loading: straight reads are in use (ReadStraight), and the buffer is refilled a little at a time.
+    bool m_straight = false;
+    void ReadFromFile(UINT got) { m_knownLeft = got < m_knownLeft ? m_knownLeft - got : 0; }
 };
 
 // Element archiving for the collections: plain records as raw bytes, CStrings in their archive form.

@@ -81,6 +81,11 @@ public:
     // them to the system together (a few large writes); a derived file, which may write elsewhere, takes
     // each through its Write.
     virtual void WriteGather(const GatherPiece* pieces, size_t count);
+    // Reads count bytes into buffer (fewer only where the file ends), then up to aheadCount further bytes
+    // into ahead, as Read of the one and then of the other would, except that the second may stop short
+    // anywhere; returns the bytes read in all. A file of this class asks the system once for both where it
+    // can; a derived file takes both through its Read.
+    virtual UINT ReadScatter(void* buffer, UINT count, void* ahead, UINT aheadCount);
     virtual ULONGLONG Seek(LONGLONG offset, UINT from);
     void SeekToBegin() { Seek(0, begin); }
     ULONGLONG SeekToEnd() { return Seek(0, end); }

@@ -1,5 +1,5 @@
 // The bound on the written pages that released VirtualAlloc regions keep for the next regions of their size
-// (see globalmem.h): 256 MB, at most a 32nd of the machine's memory.
+// (see globalmem.h): 256 MB, at most a 32nd of the machine's memory; and regions taken for overwriting.
 #pragma once
 
 #include "winport/wintypes.h"
@@ -9,4 +9,33 @@
 namespace winport {
 // Sets the bound in bytes and returns the one before (tests of the bound). Regions already kept stay kept.
 WINPORT_API size_t SetKeptPageLimit(size_t bytes);
+
+struct PageOverwriteState;
+
+// While a PageOverwrite lives, regions that VirtualAlloc hands out on its thread are not cleared when they
+// are taken: a kept region still holds the bytes its last holder wrote. It is meant for a caller that writes
+// what it takes before anything reads it (a load filling new figure blocks), and that reports each stretch it
+// wrote (Written). When the scope ends, every byte of those regions that was held from before and was not
+// reported written is cleared, so from then on the regions read as VirtualAlloc promises (zeros wherever
+// their holder has not written). Until then nothing may read a byte of them that the caller did not write.
+// A region released before the scope ends goes back when it ends. Prepare has the system give the missing
+// pages of a stretch about to be written in one call, instead of one fault for each page. Scopes nest; a
+// region belongs to the innermost scope of the thread that took it.
+class WINPORT_API PageOverwrite {
+public:
+    // expectedBytes: about how many bytes will be written from the start of a region taken (0: not known),
+    // so that a kept region written about as far is taken.
+    explicit PageOverwrite(size_t expectedBytes = 0);
+    ~PageOverwrite();
+    PageOverwrite(const PageOverwrite&) = delete;
+    PageOverwrite& operator=(const PageOverwrite&) = delete;
+
+    // [at, at + bytes) of a region taken in this scope is about to be written.
+    void Prepare(void* at, size_t bytes);
+    // Every byte of [at, at + bytes) has been written.
+    void Written(const void* at, size_t bytes);
+
+private:
+    PageOverwriteState* m_state;
+};
 } // namespace winport
