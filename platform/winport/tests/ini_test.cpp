@@ -255,8 +255,10 @@ TEST(GlobalMemory, RegionsTakenForOverwritingReadAsZerosWhereNotWrittenOnceTheSc
                 ASSERT_NE(taken.back(), nullptr);
                 write(scope, taken.back(), stretches);
             }
-            // Written but not reported: cleared all the same.
-            memset(taken[0] + 20000, 0x77, 100);
+            // Written over a kept region's old bytes but not reported: cleared all the same. (A new region
+            // holds no old bytes, so the scope leaves what its holder wrote there.)
+            if (kept)
+                memset(taken[0] + 20000, 0x77, 100);
             // Released within the scope: goes back when it ends, once.
             BYTE* dropped = take();
             ASSERT_NE(dropped, nullptr);
