@@ -937,9 +937,9 @@ GrowingSet::GrowingSet(const CRingArray& set, const CDRect& span, double cell, i
     : m_set(set), m_span(span), m_frames(2) {
     m_yBands.Init(span.top, span.bottom, cell, maxCells);
     m_xBands.Init(span.left, span.right, cell, maxCells);
+    m_boxes.Init(span, cell, maxCells);
     for (int f = 0; f < 2; f++) {
         Frame& fr = m_frames[f];
-        fr.boxes.Init(span, cell, maxCells);
         // Bands of the line's axis: y for the scan along x, x for the turned scan.
         const double lo = f ? span.left : span.top, hi = f ? span.right : span.bottom;
         // Level segments span less than GEOM_EPS on the line's axis: narrow bands keep apart the ones of
@@ -1030,19 +1030,19 @@ void GrowingSet::FileLevel(Frame& fr, int ring, double pl, double ql) {
 }
 
 bool GrowingSet::FileClean(int ring, const RingSurvey& sv) {
+    CDRect boxes[2];
+    Frame::Span spans[2];
+    bool any = false;
+    CDRect all;
     for (int f = 0; f < 2; f++) {
-        Frame& fr = m_frames[f];
         const double lineMin = f ? sv.xLo : sv.yLo, lineMax = f ? sv.xHi : sv.yHi;
         const double scanMin = f ? sv.yLo : sv.xLo, scanMax = f ? sv.yHi : sv.xHi;
-        if ((int)fr.box.size() <= ring)
-            fr.box.resize(ring + 1);
         // Every band end and level segment's band lies in lineMin - GEOM_EPS .. lineMax.
         double lineLo = lineMin - GEOM_EPS, lineHi = lineMax;
         lineLo -= Widen(lineLo), lineHi += Widen(lineHi);
+        spans[f] = {lineLo, lineHi};
         if (!sv.any[f]) {
-            fr.box[ring] = CDRect(1, 1, -1, -1); // holds no point
-            // A line that was not named walks the ring where its level segments lie.
-            fr.cleanBands.Insert(ring, lineLo, lineHi);
+            boxes[f] = CDRect(1, 1, -1, -1); // holds no point
             continue;
         }
         // A crossing lies within the band GEOM_EPS below a segment's span on the line's axis, and along the
@@ -1054,15 +1054,36 @@ bool GrowingSet::FileClean(int ring, const RingSurvey& sv) {
             scanLo = std::min(scanLo, sv.scanLo[f]), scanHi = std::max(scanHi, sv.scanHi[f]);
         // Beyond the boundary tolerances of the point tests, and the rounding of the crossings.
         scanLo -= CLEAN_BOX_MARGIN + Widen(scanLo), scanHi += CLEAN_BOX_MARGIN + Widen(scanHi);
-        CDRect& b = fr.box[ring];
+        CDRect& b = boxes[f];
         b = f ? CDRect(lineLo, scanLo, lineHi, scanHi) : CDRect(scanLo, lineLo, scanHi, lineHi);
         if (!(std::isfinite(b.left) && std::isfinite(b.right) && std::isfinite(b.top) && std::isfinite(b.bottom)))
             return false;
-        fr.boxes.Insert(ring, b.left, b.right, b.top, b.bottom);
-        // A line that was not named walks the ring wherever it may meet a band end or a level segment.
-        fr.cleanBands.Insert(ring, lineLo, lineHi);
+        if (any)
+            all.SetRect(std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
+                        std::max(all.bottom, b.bottom));
+        else
+            all = b, any = true;
     }
+    for (int f = 0; f < 2; f++) {
+        Frame& fr = m_frames[f];
+        fr.box[ring] = boxes[f];
+        fr.lineSpan[ring] = spans[f];
+        // A line that was not named walks the ring wherever it may meet a band end or a level segment.
+        if (fr.cleanBandsLaid)
+            fr.cleanBands.Insert(ring, spans[f].lo, spans[f].hi);
+    }
+    if (any)
+        m_boxes.Insert(ring, all.left, all.right, all.top, all.bottom);
     return true;
+}
+
+void GrowingSet::LayCleanBands(Frame& fr) {
+    if (fr.cleanBandsLaid)
+        return;
+    fr.cleanBandsLaid = true;
+    for (int ring = 0; ring < m_rings; ring++)
+        if (m_clean[(size_t)ring])
+            fr.cleanBands.Insert(ring, fr.lineSpan[(size_t)ring].lo, fr.lineSpan[(size_t)ring].hi);
 }
 
 void GrowingSet::ExpectLines(const std::vector<double>& along, const std::vector<double>& turned) {
@@ -1100,14 +1121,22 @@ bool GrowingSet::Frame::MayNameWithin(double lo, double hi) const {
 }
 
 void GrowingSet::Reserve(int rings) {
-    m_reach.reserve((size_t)rings);
-    m_clean.reserve((size_t)rings);
-    m_seen.reserve((size_t)rings);
+    if (rings > 0)
+        Grow(rings - 1);
+    // A ring of about a cell's size lies in a few cells.
+    m_boxes.Reserve((size_t)rings * 4);
+}
+
+void GrowingSet::Grow(int ring) {
+    if ((size_t)ring < m_reach.size())
+        return;
+    const size_t size = std::max((size_t)ring + 1, 2 * m_reach.size());
+    m_reach.resize(size, RingReach{0, 0, 0, 0, true, true});
+    m_clean.resize(size, 0);
+    m_seen.resize(size, 0);
     for (Frame& fr : m_frames) {
-        fr.box.reserve((size_t)rings);
-        // A ring of about a cell's size lies in a few cells and bands.
-        fr.boxes.Reserve((size_t)rings * 4);
-        fr.cleanBands.Reserve((size_t)rings * 2);
+        fr.box.resize(size);
+        fr.lineSpan.resize(size);
     }
 }
 
@@ -1116,11 +1145,8 @@ void GrowingSet::AddRing(int ring) {
 }
 
 void GrowingSet::AddRing(int ring, const CDRect* rect) {
-    if ((int)m_reach.size() <= ring) {
-        m_reach.resize(ring + 1, RingReach{0, 0, 0, 0, true, true});
-        m_clean.resize(ring + 1, 0);
-        m_seen.resize(ring + 1, 0);
-    }
+    Grow(ring);
+    m_rings = std::max(m_rings, ring + 1);
     RingReach r;
     RingSurvey sv;
     const bool clean = Survey(ring, r, sv);
@@ -1154,7 +1180,7 @@ void GrowingSet::AddRing(int ring, const CDRect* rect) {
 CDRect GrowingSet::Bounds(bool turned) {
     if (!turned)
         return m_bounds.Get();
-    for (; m_turnedUpTo < (int)m_reach.size(); m_turnedUpTo++)
+    for (; m_turnedUpTo < m_rings; m_turnedUpTo++)
         m_turnedBounds.AddRing(m_set, m_turnedUpTo, true);
     return m_turnedBounds.Get();
 }
@@ -1176,14 +1202,16 @@ bool GrowingSet::Count(CDPoint point, double tol, bool turned, int& right, int& 
     // x = point.y of the set's own frame.
     const CDPoint own = turned ? CDPoint(point.y, -point.x) : point;
     const double v = point.y;
-    const Frame& fr = m_frames[turned ? 1 : 0];
-    fr.boxes.ForEachAt(own.x, own.y, [&](int ring) {
+    Frame& fr = m_frames[turned ? 1 : 0];
+    m_boxes.ForEachAt(own.x, own.y, [&](int ring) {
         if (fr.box[ring].PtInRect(own))
             walk(ring);
     });
     // A line not named may pass through a band end that was not kept.
-    if ((fr.named && !fr.lines.Holds(v)) || fr.ends.Holds(v))
+    if ((fr.named && !fr.lines.Holds(v)) || fr.ends.Holds(v)) {
+        LayCleanBands(fr);
         fr.cleanBands.ForEachAt(v, walk);
+    }
     fr.levelBands.ForEachAt(v, [&](int k) {
         const Frame::Level& l = fr.levels[k];
         if (v >= l.lo && v <= l.hi)

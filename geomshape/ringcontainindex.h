@@ -354,8 +354,11 @@ public:
 private:
     // The look-ups of one scan direction (0 along x, 1 along y in the set's own frame).
     struct Frame {
-        ListCellIndex boxes;                  // clean rings by the box where their crossings can fall
-        std::vector<CDRect> box;              // per ring: that box in the set's own frame, widened
+        std::vector<CDRect> box;              // per ring: where its crossings can fall, in the set's own frame
+        struct Span {
+            double lo, hi;
+        };
+        std::vector<Span> lineSpan;           // per clean ring: where its band ends and level segments lie
         ValueSet ends;                        // the lower band ends of clean rings' vertices
         // With named lines (ExpectLines): their heights, and a bit per narrow slot of the line's axis that
         // holds one (the band ends of one ring meet few words of it).
@@ -373,7 +376,8 @@ private:
         }
         // Whether a named line may lie in lo .. hi (always without named lines).
         bool MayNameWithin(double lo, double hi) const;
-        BandIndex cleanBands;                 // clean rings by their reach on the line's axis
+        BandIndex cleanBands;                 // clean rings by lineSpan, laid out when first asked
+        bool cleanBandsLaid = false;
         BandIndex levelBands;                 // level segments of clean rings, by index into levels
         struct Level {
             int ring;
@@ -404,6 +408,11 @@ private:
     static void FileLevel(Frame& fr, int ring, double pl, double ql);
     // Files a clean ring's boxes in both frames; false when they are not finite.
     bool FileClean(int ring, const RingSurvey& sv);
+    // Room in the tables of each ring for ring `ring`.
+    void Grow(int ring);
+    // Files every clean ring so far in the frame's clean bands, the first time they are asked for; later
+    // clean rings are filed as they come.
+    void LayCleanBands(Frame& fr);
 
     const CRingArray& m_set;
     CDRect m_span;
@@ -412,6 +421,9 @@ private:
     std::vector<int> m_always;
     BandIndex m_yBands, m_xBands;
     std::vector<Frame> m_frames;
+    // Clean rings by the union of their boxes in both frames (a look-up checks the frame's own box).
+    ListCellIndex m_boxes;
+    int m_rings = 0; // rings added so far
     std::vector<unsigned> m_seen;
     unsigned m_pass = 0;
     RectFold m_bounds, m_turnedBounds;
