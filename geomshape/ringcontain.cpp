@@ -957,76 +957,84 @@ static inline double ScanOf(const CDPoint& p, int f) {
     return f ? p.y : p.x;
 }
 
-bool GrowingSet::Survey(int ring, RingReach& reach, RingSurvey& sv) {
+inline void GrowingSet::FileLevel(Frame& fr, int ring, double pl, double ql) {
+    const double a = pl - GEOM_EPS, b = ql - GEOM_EPS, lo = std::min(a, b), hi = std::max(a, b);
+    if (fr.MayNameWithin(lo, hi)) {
+        fr.levels.push_back({ring, lo, hi});
+        fr.levelBands.Insert((int)fr.levels.size() - 1, lo, hi);
+    }
+}
+
+bool GrowingSet::Survey(int ring, const CDRect* rect, RingReach& reach, RingSurvey& sv) {
     const int n = m_set.m_FigureNum[ring];
     if (n == 0)
         return false;
     // Segments only, every coordinate finite, each segment starting exactly where the one before it ends
     // and the last ending exactly where the first starts. The band ends and level segments of both frames
     // on named lines are filed as the walk goes; those of a ring that proves not to be clean only cost a
-    // walk of it.
-    CDPoint prev;
+    // walk of it. With the ring's rectangle at hand, its sides stand for the span of the vertices (they
+    // hold it).
+    const bool spanned = rect != nullptr;
+    double prevX = 0, prevY = 0, startX = 0, startY = 0;
     bool first = true, clean = true;
-    CDPoint start;
     RingReach r{0, 0, 0, 0, true, true};
     sv = RingSurvey();
     Frame& along = m_frames[0];
     Frame& across = m_frames[1];
     WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
-        const CDPoint p = fig.pt[0], q = fig.pt[3];
-        if (fig.type != FIG_LINE || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
-            !std::isfinite(q.y) || (!first && !(p.x == prev.x && p.y == prev.y)))
+        const double px = fig.pt[0].x, py = fig.pt[0].y, qx = fig.pt[3].x, qy = fig.pt[3].y;
+        // x - x is +0 exactly for every finite x and not a number otherwise.
+        if (fig.type != FIG_LINE || !((px - px) + (py - py) + (qx - qx) + (qy - qy) == 0))
             return clean = false;
-        // The reach as SpanReachOf folds it.
-        const double xlo = std::min(p.x, q.x), xhi = std::max(p.x, q.x), ylo = std::min(p.y, q.y),
-                     yhi = std::max(p.y, q.y);
         if (first) {
-            r = {ylo, yhi, xlo, xhi, true, false};
-            start = p, first = false;
+            startX = px, startY = py, first = false;
+            if (!spanned)
+                r = {std::min(py, qy), std::max(py, qy), std::min(px, qx), std::max(px, qx), true, false};
         } else {
-            r.yLo = std::min(r.yLo, ylo), r.yHi = std::max(r.yHi, yhi);
-            r.xLo = std::min(r.xLo, xlo), r.xHi = std::max(r.xHi, xhi);
+            if (!(px == prevX && py == prevY))
+                return clean = false;
+            // The reach as SpanReachOf folds it.
+            if (!spanned) {
+                r.yLo = std::min(r.yLo, std::min(py, qy)), r.yHi = std::max(r.yHi, std::max(py, qy));
+                r.xLo = std::min(r.xLo, std::min(px, qx)), r.xHi = std::max(r.xHi, std::max(px, qx));
+            }
         }
-        prev = q;
-        const double dx = std::fabs(p.x - q.x), dy = std::fabs(p.y - q.y);
+        prevX = qx, prevY = qy;
+        const double dx = std::fabs(px - qx), dy = std::fabs(py - qy);
         // Frame 0 (the scan along x): the line's axis is y. The band end as the crossing test computes it.
-        if (along.MayBeNamed(p.y - GEOM_EPS))
-            along.ends.Insert(p.y - GEOM_EPS);
+        const double endY = py - GEOM_EPS;
+        if (along.MayBeNamed(endY))
+            along.ends.Insert(endY);
         if (dy < GEOM_EPS) {
-            FileLevel(along, ring, p.y, q.y);
+            FileLevel(along, ring, py, qy);
         } else {
             sv.any[0] = true;
             if (dx > SHALLOW_SHARE * dy)
-                sv.Shallow(0, std::min(p.x, q.x), std::max(p.x, q.x), dx * (2 * GEOM_EPS / dy));
+                sv.Shallow(0, std::min(px, qx), std::max(px, qx), dx * (2 * GEOM_EPS / dy));
         }
         // Frame 1 (the turned scan): the line's axis is x (exactly, in the turned frame's y).
-        if (across.MayBeNamed(p.x - GEOM_EPS))
-            across.ends.Insert(p.x - GEOM_EPS);
+        const double endX = px - GEOM_EPS;
+        if (across.MayBeNamed(endX))
+            across.ends.Insert(endX);
         if (dx < GEOM_EPS) {
-            FileLevel(across, ring, p.x, q.x);
+            FileLevel(across, ring, px, qx);
         } else {
             sv.any[1] = true;
             if (dy > SHALLOW_SHARE * dx)
-                sv.Shallow(1, std::min(p.y, q.y), std::max(p.y, q.y), dy * (2 * GEOM_EPS / dx));
+                sv.Shallow(1, std::min(py, qy), std::max(py, qy), dy * (2 * GEOM_EPS / dx));
         }
         return true;
     });
-    if (!clean || !(prev.x == start.x && prev.y == start.y))
+    if (!clean || !(prevX == startX && prevY == startY))
         return false;
+    if (spanned)
+        r = {rect->top, rect->bottom, rect->left, rect->right, true, false};
     sv.xLo = r.xLo, sv.xHi = r.xHi, sv.yLo = r.yLo, sv.yHi = r.yHi;
     r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
     if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))
         r.finite = false;
     reach = r;
     return true;
-}
-
-void GrowingSet::FileLevel(Frame& fr, int ring, double pl, double ql) {
-    const double a = pl - GEOM_EPS, b = ql - GEOM_EPS, lo = std::min(a, b), hi = std::max(a, b);
-    if (fr.MayNameWithin(lo, hi)) {
-        fr.levels.push_back({ring, lo, hi});
-        fr.levelBands.Insert((int)fr.levels.size() - 1, lo, hi);
-    }
 }
 
 bool GrowingSet::FileClean(int ring, const RingSurvey& sv) {
@@ -1102,22 +1110,31 @@ void GrowingSet::ExpectLines(const std::vector<double>& along, const std::vector
             const int k = fr.lineSlots.Slot(v);
             fr.lineBits[(size_t)k >> 6] |= (uint64_t)1 << (k & 63);
         }
-        fr.sortedLines = heights;
+        // Only finite heights can equal a band end of a clean ring.
+        fr.sortedLines.clear();
+        for (double v : heights)
+            if (std::isfinite(v))
+                fr.sortedLines.push_back(v);
         std::sort(fr.sortedLines.begin(), fr.sortedLines.end());
+        // Per word of slots, the first sorted height in it or after it.
+        const size_t words = fr.lineBits.size();
+        fr.lineFrom.assign(words + 1, (uint32_t)fr.sortedLines.size());
+        size_t i = 0;
+        for (size_t w = 0; w < words; w++) {
+            while (i < fr.sortedLines.size() && (size_t)fr.lineSlots.Slot(fr.sortedLines[i]) < 64 * w)
+                i++;
+            fr.lineFrom[w] = (uint32_t)i;
+        }
         fr.named = true;
     }
 }
 
-bool GrowingSet::Frame::MayNameWithin(double lo, double hi) const {
-    if (!named)
-        return true;
-    bool any = false;
-    for (int k = lineSlots.Slot(lo), last = lineSlots.Slot(hi); k <= last && !any; k++)
-        any = SlotNamed(k);
-    if (!any)
-        return false;
-    auto it = std::lower_bound(sortedLines.begin(), sortedLines.end(), lo);
-    return it != sortedLines.end() && *it <= hi;
+bool GrowingSet::Frame::NamedWithin(int k0, int k1, double lo, double hi) const {
+    // A line at or above lo lies in slot k0 or after it, one at or below hi in slot k1 or before it.
+    const auto from = sortedLines.begin() + lineFrom[(size_t)k0 >> 6];
+    const auto to = sortedLines.begin() + lineFrom[((size_t)k1 >> 6) + 1];
+    const auto it = std::lower_bound(from, to, lo);
+    return it != to && *it <= hi;
 }
 
 void GrowingSet::Reserve(int rings) {
@@ -1149,7 +1166,7 @@ void GrowingSet::AddRing(int ring, const CDRect* rect) {
     m_rings = std::max(m_rings, ring + 1);
     RingReach r;
     RingSurvey sv;
-    const bool clean = Survey(ring, r, sv);
+    const bool clean = Survey(ring, rect, r, sv);
     if (!clean)
         r = ReachOf(m_set, ring);
     m_reach[ring] = r;

@@ -374,8 +374,21 @@ private:
                 return true;
             return SlotNamed(lineSlots.Slot(v)) && lines.Holds(v);
         }
+        // Per word of lineBits (and one past the last): the index in sortedLines of the first height whose
+        // slot lies in that word or after it.
+        std::vector<uint32_t> lineFrom;
         // Whether a named line may lie in lo .. hi (always without named lines).
-        bool MayNameWithin(double lo, double hi) const;
+        bool MayNameWithin(double lo, double hi) const {
+            if (!named)
+                return true;
+            const int k0 = lineSlots.Slot(lo), k1 = lineSlots.Slot(hi);
+            bool any = false;
+            for (int k = k0; k <= k1 && !any; k++)
+                any = SlotNamed(k);
+            return any && NamedWithin(k0, k1, lo, hi);
+        }
+        // Whether a named line lies in lo .. hi, whose slots are k0 .. k1.
+        bool NamedWithin(int k0, int k1, double lo, double hi) const;
         BandIndex cleanBands;                 // clean rings by lineSpan, laid out when first asked
         bool cleanBandsLaid = false;
         BandIndex levelBands;                 // level segments of clean rings, by index into levels
@@ -401,9 +414,9 @@ private:
                 scanLo[f] = std::min(scanLo[f], lo), scanHi[f] = std::max(scanHi[f], hi);
         }
     };
-    // Whether the ring is clean, in one walk: then its reach (ReachOf) and survey. Files the band ends and
-    // level segments of both frames that lie on named lines.
-    bool Survey(int ring, RingReach& reach, RingSurvey& sv);
+    // Whether the ring is clean, in one walk: then its reach (ReachOf, or from rect, the ring's rectangle,
+    // when known) and survey. Files the band ends and level segments of both frames that lie on named lines.
+    bool Survey(int ring, const CDRect* rect, RingReach& reach, RingSurvey& sv);
     // Files a level segment from line height pl to ql when a named line lies in its band.
     static void FileLevel(Frame& fr, int ring, double pl, double ql);
     // Files a clean ring's boxes in both frames; false when they are not finite.
