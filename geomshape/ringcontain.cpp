@@ -981,6 +981,10 @@ bool GrowingSet::Survey(int ring, const CDRect* rect, RingReach& reach, RingSurv
     sv = RingSurvey();
     Frame& along = m_frames[0];
     Frame& across = m_frames[1];
+#if defined(__SSE2__)
+    if (along.named && across.named)
+        return SurveyNamed(ring, rect, reach, sv);
+#endif
     WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
         const double px = fig.pt[0].x, py = fig.pt[0].y, qx = fig.pt[3].x, qy = fig.pt[3].y;
         // x - x is +0 exactly for every finite x and not a number otherwise.
@@ -1036,6 +1040,114 @@ bool GrowingSet::Survey(int ring, const CDRect* rect, RingReach& reach, RingSurv
     reach = r;
     return true;
 }
+
+#if defined(__SSE2__)
+bool GrowingSet::SurveyNamed(int ring, const CDRect* rect, RingReach& reach, RingSurvey& sv) {
+    // Survey with named lines in both frames, both axes at once: lane 0 holds x (the line's axis of the
+    // turned frame), lane 1 y (that of the frame along x). Each step is the scalar one's, lane by lane;
+    // the slot of a band end is SlotAxis::Slot's (the clamps written as max and min).
+    Frame& along = m_frames[0];
+    Frame& across = m_frames[1];
+    const bool spanned = rect != nullptr;
+    const __m128d zero = _mm_setzero_pd(), eps = _mm_set1_pd(GEOM_EPS), share = _mm_set1_pd(SHALLOW_SHARE);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d slotLo = _mm_set_pd(along.lineSlots.Lo(), across.lineSlots.Lo());
+    const __m128d slotScale = _mm_set_pd(along.lineSlots.Scale(), across.lineSlots.Scale());
+    const __m128d slotLast = _mm_set_pd(along.lineSlots.Last(), across.lineSlots.Last());
+    const uint64_t* bitsAlong = along.lineBits.data();
+    const uint64_t* bitsAcross = across.lineBits.data();
+    int at = (int)m_set.m_RingStart[ring], left = m_set.m_FigureNum[ring];
+    int run;
+    const tagFIGURE* f = static_cast<const tagFIGURE*>(m_set.m_FigureArray.GetRunAt(at, run));
+    const __m128d start = _mm_loadu_pd(&f[0].pt[0].x);
+    __m128d prev = start, lo = zero, hi = zero;
+    bool first = true;
+    while (left > 0) {
+        f = static_cast<const tagFIGURE*>(m_set.m_FigureArray.GetRunAt(at, run));
+        const int k = run < left ? run : left;
+        for (int j = 0; j < k; j++) {
+            const tagFIGURE& g = f[j];
+            const __m128d p = _mm_loadu_pd(&g.pt[0].x), q = _mm_loadu_pd(&g.pt[3].x);
+            // x - x is +0 exactly for every finite x and not a number otherwise; the start must equal the
+            // end before it exactly.
+            const __m128d bad = _mm_or_pd(_mm_cmpneq_pd(_mm_add_pd(_mm_sub_pd(p, p), _mm_sub_pd(q, q)), zero),
+                                          _mm_cmpneq_pd(p, prev));
+            if (g.type != FIG_LINE || _mm_movemask_pd(bad) != 0)
+                return false;
+            prev = q;
+            if (!spanned) {
+                // The reach as SpanReachOf folds it (std::min and std::max, lane by lane).
+                const __m128d a = _mm_min_pd(q, p), b = _mm_max_pd(q, p);
+                if (first)
+                    lo = a, hi = b;
+                else
+                    lo = _mm_min_pd(a, lo), hi = _mm_max_pd(b, hi);
+            }
+            first = false;
+            // Band ends on named lines.
+            const __m128d end = _mm_sub_pd(p, eps);
+            __m128d t = _mm_mul_pd(_mm_sub_pd(end, slotLo), slotScale);
+            t = _mm_min_pd(_mm_max_pd(t, zero), slotLast);
+            const __m128i slots = _mm_cvttpd_epi32(t);
+            const int kx = _mm_cvtsi128_si32(slots), ky = _mm_cvtsi128_si32(_mm_shuffle_epi32(slots, 1));
+            if (bitsAlong[(size_t)ky >> 6] >> (ky & 63) & 1) {
+                const double e = _mm_cvtsd_f64(_mm_unpackhi_pd(end, end));
+                if (along.lines.Holds(e))
+                    along.ends.Insert(e);
+            }
+            if (bitsAcross[(size_t)kx >> 6] >> (kx & 63) & 1) {
+                const double e = _mm_cvtsd_f64(end);
+                if (across.lines.Holds(e))
+                    across.ends.Insert(e);
+            }
+            // |p - q| per axis: lane 0 dx, lane 1 dy.
+            const __m128d d = _mm_andnot_pd(sign, _mm_sub_pd(p, q));
+            const __m128d ds = _mm_shuffle_pd(d, d, 1);
+            const int level = _mm_movemask_pd(_mm_cmplt_pd(d, eps));
+            // Shallow: lane 0 dx > share dy with dy not level (frame 0), lane 1 dy > share dx (frame 1).
+            const int shallow =
+                _mm_movemask_pd(_mm_andnot_pd(_mm_cmplt_pd(ds, eps), _mm_cmpgt_pd(d, _mm_mul_pd(share, ds))));
+            if ((level | shallow) == 0) {
+                sv.any[0] = sv.any[1] = true;
+                continue;
+            }
+            const double px = g.pt[0].x, py = g.pt[0].y, qx = g.pt[3].x, qy = g.pt[3].y;
+            const double dx = std::fabs(px - qx), dy = std::fabs(py - qy);
+            if (level & 2) {
+                FileLevel(along, ring, py, qy);
+            } else {
+                sv.any[0] = true;
+                if (shallow & 1)
+                    sv.Shallow(0, std::min(px, qx), std::max(px, qx), dx * (2 * GEOM_EPS / dy));
+            }
+            if (level & 1) {
+                FileLevel(across, ring, px, qx);
+            } else {
+                sv.any[1] = true;
+                if (shallow & 2)
+                    sv.Shallow(1, std::min(py, qy), std::max(py, qy), dy * (2 * GEOM_EPS / dx));
+            }
+        }
+        at += k, left -= k;
+    }
+    if (_mm_movemask_pd(_mm_cmpneq_pd(prev, start)) != 0)
+        return false;
+    RingReach r;
+    if (spanned) {
+        r = {rect->top, rect->bottom, rect->left, rect->right, true, false};
+    } else {
+        double l[2], h[2];
+        _mm_storeu_pd(l, lo), _mm_storeu_pd(h, hi);
+        r = {l[1], h[1], l[0], h[0], true, false};
+    }
+    sv.xLo = r.xLo, sv.xHi = r.xHi, sv.yLo = r.yLo, sv.yHi = r.yHi;
+    r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
+    if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))
+        r.finite = false;
+    reach = r;
+    return true;
+}
+#endif
 
 bool GrowingSet::FileClean(int ring, const RingSurvey& sv) {
     CDRect boxes[2];

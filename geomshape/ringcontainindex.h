@@ -195,6 +195,9 @@ public:
     // not a positive number).
     void Init(double lo, double hi, double size, int maxSlots);
     int Count() const { return m_count; }
+    double Lo() const { return m_lo; }
+    double Scale() const { return m_scale; }
+    double Last() const { return m_last; }
     int Slot(double v) const {
         const double t = (v - m_lo) * m_scale;
         if (!(t > 0))
@@ -417,6 +420,10 @@ private:
     // Whether the ring is clean, in one walk: then its reach (ReachOf, or from rect, the ring's rectangle,
     // when known) and survey. Files the band ends and level segments of both frames that lie on named lines.
     bool Survey(int ring, const CDRect* rect, RingReach& reach, RingSurvey& sv);
+#if defined(__SSE2__)
+    // The same, with named lines in both frames.
+    bool SurveyNamed(int ring, const CDRect* rect, RingReach& reach, RingSurvey& sv);
+#endif
     // Files a level segment from line height pl to ql when a named line lies in its band.
     static void FileLevel(Frame& fr, int ring, double pl, double ql);
     // Files a clean ring's boxes in both frames; false when they are not finite.
