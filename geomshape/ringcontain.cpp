@@ -957,7 +957,7 @@ static inline double ScanOf(const CDPoint& p, int f) {
     return f ? p.y : p.x;
 }
 
-inline void GrowingSet::FileLevel(Frame& fr, int ring, double pl, double ql) {
+[[gnu::always_inline]] inline void GrowingSet::FileLevel(Frame& fr, int ring, double pl, double ql) {
     const double a = pl - GEOM_EPS, b = ql - GEOM_EPS, lo = std::min(a, b), hi = std::max(a, b);
     if (fr.MayNameWithin(lo, hi)) {
         fr.levels.push_back({ring, lo, hi});
@@ -1535,9 +1535,20 @@ void CRingArray::GetOutRing(CRingArray& out) {
         }
         copy(outers[k]);
     }
-    for (int i = 0; i < n; i++) {
-        if (marked[i] || GetRingFigureNumber(i) == 0)
-            continue;
+    // The rings left, in order; the first figure of a ring a few ahead is fetched while one is tested.
+    std::vector<int> rest;
+    for (int i = 0; i < n; i++)
+        if (!marked[i] && GetRingFigureNumber(i) != 0)
+            rest.push_back(i);
+    constexpr size_t TEST_AHEAD = 4;
+    for (size_t k = 0; k < rest.size(); k++) {
+        if (k + TEST_AHEAD < rest.size()) {
+            const char* next = reinterpret_cast<const char*>(
+                &ringcontain::FigureAt(*this, (int)m_RingStart[rest[k + TEST_AHEAD]]));
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + sizeof(tagFIGURE) - 1);
+        }
+        const int i = rest[k];
         if (ringcontain::FigureTest(grown, ringcontain::FigureAt(*this, (int)m_RingStart[i])) != 1)
             copy(i);
     }
