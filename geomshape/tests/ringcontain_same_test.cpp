@@ -440,6 +440,38 @@ TEST(RingContainSameAnswers, OutermostRingsWhereTheScanLineMeetsABandEnd) {
     }
 }
 
+// The same rings mirrored about the diagonal: the tested ring's first figure runs level, so it is tested in
+// the turned frame, whose scan line meets the band end of a vertex, or runs within the band of a segment that
+// moves by less than the tolerance across it, of the rings beside it.
+TEST(RingContainSameAnswers, OutermostRingsWhereTheTurnedScanLineMeetsABandEnd) {
+    const double atVertexEnd = 5 - GEOM_EPS, inLevelBand = 5 - 0.75 * GEOM_EPS;
+    struct Case {
+        const char* name;
+        double x;     // where the tested ring's first middle point lies across
+        CDPoint rise; // the vertex after (0, 10), mirrored below
+        CDPoint next; // the vertex after it
+    } cases[] = {
+        {"through a vertex", atVertexEnd, CDPoint(5, 11), CDPoint(10, 10)},
+        {"in a level segment's band", inLevelBand, CDPoint(5, 15), CDPoint(5 + 0.5 * GEOM_EPS, 16)},
+    };
+    for (const Case& c : cases) {
+        CRingArray set;
+        auto side = [&](double s) {
+            ringtest::AddPolygon(set, {CDPoint(0, s * 10), CDPoint(c.rise.x, s * c.rise.y), CDPoint(c.next.x, s * c.next.y),
+                                       CDPoint(10, s * 10), CDPoint(10, s * 20), CDPoint(0, s * 20)});
+        };
+        side(-1);
+        ringtest::AddBox(set, 0, -5, 10, 5);
+        side(1);
+        ringtest::AddPolygon(set, {CDPoint(c.x - 0.5, 0), CDPoint(c.x + 0.5, 0), CDPoint(c.x, 1)});
+        CRingArray out, plainOut;
+        set.GetOutRing(out);
+        plainring::GetOutRing(set, plainOut);
+        EXPECT_EQ(plainOut.GetRingNumbers(), 4) << c.name;
+        ExpectSameRings(out, plainOut);
+    }
+}
+
 // The same rings, where the tested ring's first middle point is unsure (an open segment far to the left
 // crosses only that line), so the test halves its first figure and asks again at a line that no ring's
 // first middle point lies on: exactly at the lower band end of a vertex, and within the band of a nearly
