@@ -74,6 +74,9 @@ constexpr double LEVEL_BAND = 4 * GEOM_EPS;
 constexpr int MAX_HALVINGS = 80;
 // How far ahead of the scan figure records are fetched (bytes).
 constexpr uintptr_t PREFETCH_BYTES = 1024;
+// How far ahead of the rectangle fold of a ring's segments its records are fetched (bytes): the fold reads
+// whole sets, mostly from memory, and a few pages ahead keep more reads under way.
+constexpr uintptr_t FOLD_PREFETCH_BYTES = 4096;
 // Most crossings one figure gives.
 constexpr int MAX_FIGURE_CROSSINGS = SPLINE_MAX_LINE_CROSSINGS;
 // Block size of working figure arrays (bytes): a ring rarely needs more than one block.
@@ -679,7 +682,7 @@ void RectFold::AddRing(const CRingArray& set, int ring, bool turned) {
         const int k = run < left ? run : left;
         for (int j = 0; j < k; j++) {
             // Runs of segments are folded in a loop of their own once the fold has a rectangle.
-            if (!turned && m_any && (j = FoldSegmentRects<PREFETCH_BYTES>(f, j, k, SEGMENT_RECT_GROW, m_rect)) == k)
+            if (!turned && m_any && (j = FoldSegmentRects<FOLD_PREFETCH_BYTES>(f, j, k, SEGMENT_RECT_GROW, m_rect)) == k)
                 break;
             // The records are fetched a little ahead of the fold (the next ring usually follows).
             __builtin_prefetch((const void*)((uintptr_t)(f + j) + PREFETCH_BYTES));
