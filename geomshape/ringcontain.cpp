@@ -986,7 +986,7 @@ bool GrowingSet::Survey(int ring, const CDRect* rect, RingReach& reach, RingSurv
     Frame& across = m_frames[1];
 #if defined(__SSE2__)
     if (along.named && across.named)
-        return SurveyNamed(ring, rect, reach, sv);
+        return rect ? SurveyNamed<true>(ring, rect, reach, sv) : SurveyNamed<false>(ring, rect, reach, sv);
 #endif
     WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
         const double px = fig.pt[0].x, py = fig.pt[0].y, qx = fig.pt[3].x, qy = fig.pt[3].y;
@@ -1045,13 +1045,13 @@ bool GrowingSet::Survey(int ring, const CDRect* rect, RingReach& reach, RingSurv
 }
 
 #if defined(__SSE2__)
+template <bool spanned>
 bool GrowingSet::SurveyNamed(int ring, const CDRect* rect, RingReach& reach, RingSurvey& sv) {
     // Survey with named lines in both frames, both axes at once: lane 0 holds x (the line's axis of the
     // turned frame), lane 1 y (that of the frame along x). Each step is the scalar one's, lane by lane;
     // the slot of a band end is SlotAxis::Slot's (the clamps written as max and min).
     Frame& along = m_frames[0];
     Frame& across = m_frames[1];
-    const bool spanned = rect != nullptr;
     const __m128d zero = _mm_setzero_pd(), eps = _mm_set1_pd(GEOM_EPS), share = _mm_set1_pd(SHALLOW_SHARE);
     const __m128d sign = _mm_set1_pd(-0.0);
     const __m128d slotLo = _mm_set_pd(along.lineSlots.Lo(), across.lineSlots.Lo());
@@ -1071,10 +1071,12 @@ bool GrowingSet::SurveyNamed(int ring, const CDRect* rect, RingReach& reach, Rin
         for (int j = 0; j < k; j++) {
             const tagFIGURE& g = f[j];
             const __m128d p = _mm_loadu_pd(&g.pt[0].x), q = _mm_loadu_pd(&g.pt[3].x);
-            // x - x is +0 exactly for every finite x and not a number otherwise; the start must equal the
-            // end before it exactly.
-            const __m128d bad = _mm_or_pd(_mm_cmpneq_pd(_mm_add_pd(_mm_sub_pd(p, p), _mm_sub_pd(q, q)), zero),
-                                          _mm_cmpneq_pd(p, prev));
+            // The start must equal the end before it exactly; x - x is +0 exactly for every finite x and not
+            // a number otherwise. With a finite rectangle no coordinate is infinite (the fold keeps an infinite
+            // side), and a coordinate that is not a number fails the first test at one of its two joints.
+            __m128d bad = _mm_cmpneq_pd(p, prev);
+            if (!spanned)
+                bad = _mm_or_pd(bad, _mm_cmpneq_pd(_mm_add_pd(_mm_sub_pd(p, p), _mm_sub_pd(q, q)), zero));
             if (g.type != FIG_LINE || _mm_movemask_pd(bad) != 0)
                 return false;
             prev = q;

@@ -421,8 +421,8 @@ private:
     // when known) and survey. Files the band ends and level segments of both frames that lie on named lines.
     bool Survey(int ring, const CDRect* rect, RingReach& reach, RingSurvey& sv);
 #if defined(__SSE2__)
-    // The same, with named lines in both frames.
-    bool SurveyNamed(int ring, const CDRect* rect, RingReach& reach, RingSurvey& sv);
+    // The same, with named lines in both frames; spanned: with the ring's rectangle (finite).
+    template <bool spanned> bool SurveyNamed(int ring, const CDRect* rect, RingReach& reach, RingSurvey& sv);
 #endif
     // Files a level segment from line height pl to ql when a named line lies in its band.
     static void FileLevel(Frame& fr, int ring, double pl, double ql);
