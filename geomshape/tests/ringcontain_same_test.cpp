@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -469,6 +470,41 @@ TEST(RingContainSameAnswers, OutermostRingsWhereTheTurnedScanLineMeetsABandEnd) 
         plainring::GetOutRing(set, plainOut);
         EXPECT_EQ(plainOut.GetRingNumbers(), 4) << c.name;
         ExpectSameRings(out, plainOut);
+    }
+}
+
+// Rings with a coordinate that is not a finite number among rings of segments: the copies of such rings are
+// not taken as closed rings of segments, and the rings tested after them get the plain answers.
+TEST(RingContainSameAnswers, OutermostRingsBesideRingsWithCoordinatesThatAreNotNumbers) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const CDPoint odd[] = {CDPoint(nan, 3), CDPoint(4, nan), CDPoint(inf, 3), CDPoint(4, -inf)};
+    for (const CDPoint& p : odd) {
+        for (bool closingCorner : {false, true}) {
+            SCOPED_TRACE(testing::Message() << p.x << ", " << p.y << (closingCorner ? " at the start" : ""));
+            CRingArray set;
+            ringtest::AddBox(set, 0, 0, 10, 10);
+            if (closingCorner)
+                ringtest::AddPolygon(set, {p, CDPoint(2, 2), CDPoint(8, 2), CDPoint(8, 8)});
+            else
+                ringtest::AddPolygon(set, {CDPoint(2, 2), CDPoint(8, 2), p, CDPoint(8, 8)});
+            ringtest::AddBox(set, 3, 3, 5, 5);
+            ringtest::AddPolygon(set, {CDPoint(6, 6), CDPoint(7, 6), CDPoint(6.5, 7)});
+            ringtest::AddBox(set, 20, 0, 30, 10);
+            ringtest::AddBox(set, 22, 2, 28, 8);
+            // The same coordinate in a ring that no other ring's rectangle holds (copied before the tests),
+            // to the left of a ring tested on a line through it.
+            const CDPoint q(std::isfinite(p.x) ? 50 : p.x, std::isfinite(p.y) ? 5 : p.y);
+            if (closingCorner)
+                ringtest::AddPolygon(set, {q, CDPoint(40, 10), CDPoint(40, 0), CDPoint(50, 0)});
+            else
+                ringtest::AddPolygon(set, {CDPoint(40, 0), CDPoint(50, 0), q, CDPoint(40, 10)});
+            ringtest::AddBox(set, 60, 0, 70, 10);
+            ringtest::AddPolygon(set, {CDPoint(62, 3), CDPoint(62, 7), CDPoint(66, 5)});
+            CRingArray out, plainOut;
+            set.GetOutRing(out);
+            plainring::GetOutRing(set, plainOut);
+            ExpectSameRings(out, plainOut);
+        }
     }
 }
 
