@@ -74,6 +74,9 @@ constexpr double LEVEL_BAND = 4 * GEOM_EPS;
 constexpr int MAX_HALVINGS = 80;
 // How far ahead of the scan figure records are fetched (bytes).
 constexpr uintptr_t PREFETCH_BYTES = 1024;
+// How far ahead of the rectangle fold of a ring's segments its records are fetched (bytes): the fold reads
+// whole sets, mostly from memory, and a few pages ahead keep more reads under way.
+constexpr uintptr_t FOLD_PREFETCH_BYTES = 4096;
 // Most crossings one figure gives.
 constexpr int MAX_FIGURE_CROSSINGS = SPLINE_MAX_LINE_CROSSINGS;
 // Block size of working figure arrays (bytes): a ring rarely needs more than one block.
@@ -679,7 +682,7 @@ void RectFold::AddRing(const CRingArray& set, int ring, bool turned) {
         const int k = run < left ? run : left;
         for (int j = 0; j < k; j++) {
             // Runs of segments are folded in a loop of their own once the fold has a rectangle.
-            if (!turned && m_any && (j = FoldSegmentRects<PREFETCH_BYTES>(f, j, k, SEGMENT_RECT_GROW, m_rect)) == k)
+            if (!turned && m_any && (j = FoldSegmentRects<FOLD_PREFETCH_BYTES>(f, j, k, SEGMENT_RECT_GROW, m_rect)) == k)
                 break;
             // The records are fetched a little ahead of the fold (the next ring usually follows).
             __builtin_prefetch((const void*)((uintptr_t)(f + j) + PREFETCH_BYTES));
@@ -1004,9 +1007,9 @@ GrowingSet::GrowingSet(const CRingArray& set, const CDRect& span, double cell, i
     : m_set(set), m_span(span), m_frames(2) {
     m_yBands.Init(span.top, span.bottom, cell, maxCells);
     m_xBands.Init(span.left, span.right, cell, maxCells);
+    m_boxes.Init(span, cell, maxCells);
     for (int f = 0; f < 2; f++) {
         Frame& fr = m_frames[f];
-        fr.boxes.Init(span, cell, maxCells);
         // Bands of the line's axis: y for the scan along x, x for the turned scan.
         const double lo = f ? span.left : span.top, hi = f ? span.right : span.bottom;
         // Level segments span less than GEOM_EPS on the line's axis: narrow bands keep apart the ones of
@@ -1024,62 +1027,82 @@ static inline double ScanOf(const CDPoint& p, int f) {
     return f ? p.y : p.x;
 }
 
-bool GrowingSet::Survey(int ring, RingReach& reach, RingSurvey& sv) {
+[[gnu::always_inline]] inline void GrowingSet::FileLevel(Frame& fr, int ring, double pl, double ql) {
+    const double a = pl - GEOM_EPS, b = ql - GEOM_EPS, lo = std::min(a, b), hi = std::max(a, b);
+    if (fr.MayNameWithin(lo, hi)) {
+        fr.levels.push_back({ring, lo, hi});
+        fr.levelBands.Insert((int)fr.levels.size() - 1, lo, hi);
+    }
+}
+
+bool GrowingSet::Survey(int ring, const CDRect* rect, RingReach& reach, RingSurvey& sv) {
     const int n = m_set.m_FigureNum[ring];
     if (n == 0)
         return false;
     // Segments only, every coordinate finite, each segment starting exactly where the one before it ends
     // and the last ending exactly where the first starts. The band ends and level segments of both frames
     // on named lines are filed as the walk goes; those of a ring that proves not to be clean only cost a
-    // walk of it.
-    CDPoint prev;
+    // walk of it. With the ring's rectangle at hand, its sides stand for the span of the vertices (they
+    // hold it).
+    const bool spanned = rect != nullptr;
+    double prevX = 0, prevY = 0, startX = 0, startY = 0;
     bool first = true, clean = true;
-    CDPoint start;
     RingReach r{0, 0, 0, 0, true, true};
     sv = RingSurvey();
     Frame& along = m_frames[0];
     Frame& across = m_frames[1];
+#if defined(__SSE2__)
+    if (along.named && across.named)
+        return rect ? SurveyNamed<true>(ring, rect, reach, sv) : SurveyNamed<false>(ring, rect, reach, sv);
+#endif
     WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
-        const CDPoint p = fig.pt[0], q = fig.pt[3];
-        if (fig.type != FIG_LINE || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
-            !std::isfinite(q.y) || (!first && !(p.x == prev.x && p.y == prev.y)))
+        const double px = fig.pt[0].x, py = fig.pt[0].y, qx = fig.pt[3].x, qy = fig.pt[3].y;
+        // x - x is +0 exactly for every finite x and not a number otherwise.
+        if (fig.type != FIG_LINE || !((px - px) + (py - py) + (qx - qx) + (qy - qy) == 0))
             return clean = false;
-        // The reach as SpanReachOf folds it.
-        const double xlo = std::min(p.x, q.x), xhi = std::max(p.x, q.x), ylo = std::min(p.y, q.y),
-                     yhi = std::max(p.y, q.y);
         if (first) {
-            r = {ylo, yhi, xlo, xhi, true, false};
-            start = p, first = false;
+            startX = px, startY = py, first = false;
+            if (!spanned)
+                r = {std::min(py, qy), std::max(py, qy), std::min(px, qx), std::max(px, qx), true, false};
         } else {
-            r.yLo = std::min(r.yLo, ylo), r.yHi = std::max(r.yHi, yhi);
-            r.xLo = std::min(r.xLo, xlo), r.xHi = std::max(r.xHi, xhi);
+            if (!(px == prevX && py == prevY))
+                return clean = false;
+            // The reach as SpanReachOf folds it.
+            if (!spanned) {
+                r.yLo = std::min(r.yLo, std::min(py, qy)), r.yHi = std::max(r.yHi, std::max(py, qy));
+                r.xLo = std::min(r.xLo, std::min(px, qx)), r.xHi = std::max(r.xHi, std::max(px, qx));
+            }
         }
-        prev = q;
-        const double dx = std::fabs(p.x - q.x), dy = std::fabs(p.y - q.y);
+        prevX = qx, prevY = qy;
+        const double dx = std::fabs(px - qx), dy = std::fabs(py - qy);
         // Frame 0 (the scan along x): the line's axis is y. The band end as the crossing test computes it.
-        if (along.MayBeNamed(p.y - GEOM_EPS))
-            along.ends.Insert(p.y - GEOM_EPS);
+        const double endY = py - GEOM_EPS;
+        if (along.MayBeNamed(endY))
+            along.ends.Insert(endY);
         if (dy < GEOM_EPS) {
-            FileLevel(along, ring, p.y, q.y);
+            FileLevel(along, ring, py, qy);
         } else {
             sv.any[0] = true;
             if (dx > SHALLOW_SHARE * dy)
-                sv.Shallow(0, std::min(p.x, q.x), std::max(p.x, q.x), dx * (2 * GEOM_EPS / dy));
+                sv.Shallow(0, std::min(px, qx), std::max(px, qx), dx * (2 * GEOM_EPS / dy));
         }
         // Frame 1 (the turned scan): the line's axis is x (exactly, in the turned frame's y).
-        if (across.MayBeNamed(p.x - GEOM_EPS))
-            across.ends.Insert(p.x - GEOM_EPS);
+        const double endX = px - GEOM_EPS;
+        if (across.MayBeNamed(endX))
+            across.ends.Insert(endX);
         if (dx < GEOM_EPS) {
-            FileLevel(across, ring, p.x, q.x);
+            FileLevel(across, ring, px, qx);
         } else {
             sv.any[1] = true;
             if (dy > SHALLOW_SHARE * dx)
-                sv.Shallow(1, std::min(p.y, q.y), std::max(p.y, q.y), dy * (2 * GEOM_EPS / dx));
+                sv.Shallow(1, std::min(py, qy), std::max(py, qy), dy * (2 * GEOM_EPS / dx));
         }
         return true;
     });
-    if (!clean || !(prev.x == start.x && prev.y == start.y))
+    if (!clean || !(prevX == startX && prevY == startY))
         return false;
+    if (spanned)
+        r = {rect->top, rect->bottom, rect->left, rect->right, true, false};
     sv.xLo = r.xLo, sv.xHi = r.xHi, sv.yLo = r.yLo, sv.yHi = r.yHi;
     r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
     if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))
@@ -1088,28 +1111,130 @@ bool GrowingSet::Survey(int ring, RingReach& reach, RingSurvey& sv) {
     return true;
 }
 
-void GrowingSet::FileLevel(Frame& fr, int ring, double pl, double ql) {
-    const double a = pl - GEOM_EPS, b = ql - GEOM_EPS, lo = std::min(a, b), hi = std::max(a, b);
-    if (fr.MayNameWithin(lo, hi)) {
-        fr.levels.push_back({ring, lo, hi});
-        fr.levelBands.Insert((int)fr.levels.size() - 1, lo, hi);
+#if defined(__SSE2__)
+template <bool spanned>
+bool GrowingSet::SurveyNamed(int ring, const CDRect* rect, RingReach& reach, RingSurvey& sv) {
+    // Survey with named lines in both frames, both axes at once: lane 0 holds x (the line's axis of the
+    // turned frame), lane 1 y (that of the frame along x). Each step is the scalar one's, lane by lane;
+    // the slot of a band end is SlotAxis::Slot's (the clamps written as max and min).
+    Frame& along = m_frames[0];
+    Frame& across = m_frames[1];
+    const __m128d zero = _mm_setzero_pd(), eps = _mm_set1_pd(GEOM_EPS), share = _mm_set1_pd(SHALLOW_SHARE);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d slotLo = _mm_set_pd(along.lineSlots.Lo(), across.lineSlots.Lo());
+    const __m128d slotScale = _mm_set_pd(along.lineSlots.Scale(), across.lineSlots.Scale());
+    const __m128d slotLast = _mm_set_pd(along.lineSlots.Last(), across.lineSlots.Last());
+    const uint64_t* bitsAlong = along.lineBits.data();
+    const uint64_t* bitsAcross = across.lineBits.data();
+    int at = (int)m_set.m_RingStart[ring], left = m_set.m_FigureNum[ring];
+    int run;
+    const tagFIGURE* f = static_cast<const tagFIGURE*>(m_set.m_FigureArray.GetRunAt(at, run));
+    const __m128d start = _mm_loadu_pd(&f[0].pt[0].x);
+    __m128d prev = start, lo = zero, hi = zero;
+    bool first = true;
+    while (left > 0) {
+        f = static_cast<const tagFIGURE*>(m_set.m_FigureArray.GetRunAt(at, run));
+        const int k = run < left ? run : left;
+        for (int j = 0; j < k; j++) {
+            const tagFIGURE& g = f[j];
+            const __m128d p = _mm_loadu_pd(&g.pt[0].x), q = _mm_loadu_pd(&g.pt[3].x);
+            // The start must equal the end before it exactly; x - x is +0 exactly for every finite x and not
+            // a number otherwise. With a finite rectangle no coordinate is infinite (the fold keeps an infinite
+            // side), and a coordinate that is not a number fails the first test at one of its two joints.
+            __m128d bad = _mm_cmpneq_pd(p, prev);
+            if (!spanned)
+                bad = _mm_or_pd(bad, _mm_cmpneq_pd(_mm_add_pd(_mm_sub_pd(p, p), _mm_sub_pd(q, q)), zero));
+            if (g.type != FIG_LINE || _mm_movemask_pd(bad) != 0)
+                return false;
+            prev = q;
+            if (!spanned) {
+                // The reach as SpanReachOf folds it (std::min and std::max, lane by lane).
+                const __m128d a = _mm_min_pd(q, p), b = _mm_max_pd(q, p);
+                if (first)
+                    lo = a, hi = b;
+                else
+                    lo = _mm_min_pd(a, lo), hi = _mm_max_pd(b, hi);
+            }
+            first = false;
+            // Band ends on named lines.
+            const __m128d end = _mm_sub_pd(p, eps);
+            __m128d t = _mm_mul_pd(_mm_sub_pd(end, slotLo), slotScale);
+            t = _mm_min_pd(_mm_max_pd(t, zero), slotLast);
+            const __m128i slots = _mm_cvttpd_epi32(t);
+            const int kx = _mm_cvtsi128_si32(slots), ky = _mm_cvtsi128_si32(_mm_shuffle_epi32(slots, 1));
+            if (bitsAlong[(size_t)ky >> 6] >> (ky & 63) & 1) {
+                const double e = _mm_cvtsd_f64(_mm_unpackhi_pd(end, end));
+                if (along.lines.Holds(e))
+                    along.ends.Insert(e);
+            }
+            if (bitsAcross[(size_t)kx >> 6] >> (kx & 63) & 1) {
+                const double e = _mm_cvtsd_f64(end);
+                if (across.lines.Holds(e))
+                    across.ends.Insert(e);
+            }
+            // |p - q| per axis: lane 0 dx, lane 1 dy.
+            const __m128d d = _mm_andnot_pd(sign, _mm_sub_pd(p, q));
+            const __m128d ds = _mm_shuffle_pd(d, d, 1);
+            const int level = _mm_movemask_pd(_mm_cmplt_pd(d, eps));
+            // Shallow: lane 0 dx > share dy with dy not level (frame 0), lane 1 dy > share dx (frame 1).
+            const int shallow =
+                _mm_movemask_pd(_mm_andnot_pd(_mm_cmplt_pd(ds, eps), _mm_cmpgt_pd(d, _mm_mul_pd(share, ds))));
+            if ((level | shallow) == 0) {
+                sv.any[0] = sv.any[1] = true;
+                continue;
+            }
+            const double px = g.pt[0].x, py = g.pt[0].y, qx = g.pt[3].x, qy = g.pt[3].y;
+            const double dx = std::fabs(px - qx), dy = std::fabs(py - qy);
+            if (level & 2) {
+                FileLevel(along, ring, py, qy);
+            } else {
+                sv.any[0] = true;
+                if (shallow & 1)
+                    sv.Shallow(0, std::min(px, qx), std::max(px, qx), dx * (2 * GEOM_EPS / dy));
+            }
+            if (level & 1) {
+                FileLevel(across, ring, px, qx);
+            } else {
+                sv.any[1] = true;
+                if (shallow & 2)
+                    sv.Shallow(1, std::min(py, qy), std::max(py, qy), dy * (2 * GEOM_EPS / dx));
+            }
+        }
+        at += k, left -= k;
     }
+    if (_mm_movemask_pd(_mm_cmpneq_pd(prev, start)) != 0)
+        return false;
+    RingReach r;
+    if (spanned) {
+        r = {rect->top, rect->bottom, rect->left, rect->right, true, false};
+    } else {
+        double l[2], h[2];
+        _mm_storeu_pd(l, lo), _mm_storeu_pd(h, hi);
+        r = {l[1], h[1], l[0], h[0], true, false};
+    }
+    sv.xLo = r.xLo, sv.xHi = r.xHi, sv.yLo = r.yLo, sv.yHi = r.yHi;
+    r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
+    if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))
+        r.finite = false;
+    reach = r;
+    return true;
 }
+#endif
 
 bool GrowingSet::FileClean(int ring, const RingSurvey& sv) {
+    CDRect boxes[2];
+    Frame::Span spans[2];
+    bool any = false;
+    CDRect all;
     for (int f = 0; f < 2; f++) {
-        Frame& fr = m_frames[f];
         const double lineMin = f ? sv.xLo : sv.yLo, lineMax = f ? sv.xHi : sv.yHi;
         const double scanMin = f ? sv.yLo : sv.xLo, scanMax = f ? sv.yHi : sv.xHi;
-        if ((int)fr.box.size() <= ring)
-            fr.box.resize(ring + 1);
         // Every band end and level segment's band lies in lineMin - GEOM_EPS .. lineMax.
         double lineLo = lineMin - GEOM_EPS, lineHi = lineMax;
         lineLo -= Widen(lineLo), lineHi += Widen(lineHi);
+        spans[f] = {lineLo, lineHi};
         if (!sv.any[f]) {
-            fr.box[ring] = CDRect(1, 1, -1, -1); // holds no point
-            // A line that was not named walks the ring where its level segments lie.
-            fr.cleanBands.Insert(ring, lineLo, lineHi);
+            boxes[f] = CDRect(1, 1, -1, -1); // holds no point
             continue;
         }
         // A crossing lies within the band GEOM_EPS below a segment's span on the line's axis, and along the
@@ -1121,15 +1246,36 @@ bool GrowingSet::FileClean(int ring, const RingSurvey& sv) {
             scanLo = std::min(scanLo, sv.scanLo[f]), scanHi = std::max(scanHi, sv.scanHi[f]);
         // Beyond the boundary tolerances of the point tests, and the rounding of the crossings.
         scanLo -= CLEAN_BOX_MARGIN + Widen(scanLo), scanHi += CLEAN_BOX_MARGIN + Widen(scanHi);
-        CDRect& b = fr.box[ring];
+        CDRect& b = boxes[f];
         b = f ? CDRect(lineLo, scanLo, lineHi, scanHi) : CDRect(scanLo, lineLo, scanHi, lineHi);
         if (!(std::isfinite(b.left) && std::isfinite(b.right) && std::isfinite(b.top) && std::isfinite(b.bottom)))
             return false;
-        fr.boxes.Insert(ring, b.left, b.right, b.top, b.bottom);
-        // A line that was not named walks the ring wherever it may meet a band end or a level segment.
-        fr.cleanBands.Insert(ring, lineLo, lineHi);
+        if (any)
+            all.SetRect(std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
+                        std::max(all.bottom, b.bottom));
+        else
+            all = b, any = true;
     }
+    for (int f = 0; f < 2; f++) {
+        Frame& fr = m_frames[f];
+        fr.box[ring] = boxes[f];
+        fr.lineSpan[ring] = spans[f];
+        // A line that was not named walks the ring wherever it may meet a band end or a level segment.
+        if (fr.cleanBandsLaid)
+            fr.cleanBands.Insert(ring, spans[f].lo, spans[f].hi);
+    }
+    if (any)
+        m_boxes.Insert(ring, all.left, all.right, all.top, all.bottom);
     return true;
+}
+
+void GrowingSet::LayCleanBands(Frame& fr) {
+    if (fr.cleanBandsLaid)
+        return;
+    fr.cleanBandsLaid = true;
+    for (int ring = 0; ring < m_rings; ring++)
+        if (m_clean[(size_t)ring])
+            fr.cleanBands.Insert(ring, fr.lineSpan[(size_t)ring].lo, fr.lineSpan[(size_t)ring].hi);
 }
 
 void GrowingSet::ExpectLines(const std::vector<double>& along, const std::vector<double>& turned) {
@@ -1148,33 +1294,50 @@ void GrowingSet::ExpectLines(const std::vector<double>& along, const std::vector
             const int k = fr.lineSlots.Slot(v);
             fr.lineBits[(size_t)k >> 6] |= (uint64_t)1 << (k & 63);
         }
-        fr.sortedLines = heights;
+        // Only finite heights can equal a band end of a clean ring.
+        fr.sortedLines.clear();
+        for (double v : heights)
+            if (std::isfinite(v))
+                fr.sortedLines.push_back(v);
         std::sort(fr.sortedLines.begin(), fr.sortedLines.end());
+        // Per word of slots, the first sorted height in it or after it.
+        const size_t words = fr.lineBits.size();
+        fr.lineFrom.assign(words + 1, (uint32_t)fr.sortedLines.size());
+        size_t i = 0;
+        for (size_t w = 0; w < words; w++) {
+            while (i < fr.sortedLines.size() && (size_t)fr.lineSlots.Slot(fr.sortedLines[i]) < 64 * w)
+                i++;
+            fr.lineFrom[w] = (uint32_t)i;
+        }
         fr.named = true;
     }
 }
 
-bool GrowingSet::Frame::MayNameWithin(double lo, double hi) const {
-    if (!named)
-        return true;
-    bool any = false;
-    for (int k = lineSlots.Slot(lo), last = lineSlots.Slot(hi); k <= last && !any; k++)
-        any = SlotNamed(k);
-    if (!any)
-        return false;
-    auto it = std::lower_bound(sortedLines.begin(), sortedLines.end(), lo);
-    return it != sortedLines.end() && *it <= hi;
+bool GrowingSet::Frame::NamedWithin(int k0, int k1, double lo, double hi) const {
+    // A line at or above lo lies in slot k0 or after it, one at or below hi in slot k1 or before it.
+    const auto from = sortedLines.begin() + lineFrom[(size_t)k0 >> 6];
+    const auto to = sortedLines.begin() + lineFrom[((size_t)k1 >> 6) + 1];
+    const auto it = std::lower_bound(from, to, lo);
+    return it != to && *it <= hi;
 }
 
 void GrowingSet::Reserve(int rings) {
-    m_reach.reserve((size_t)rings);
-    m_clean.reserve((size_t)rings);
-    m_seen.reserve((size_t)rings);
+    if (rings > 0)
+        Grow(rings - 1);
+    // A ring of about a cell's size lies in a few cells.
+    m_boxes.Reserve((size_t)rings * 4);
+}
+
+void GrowingSet::Grow(int ring) {
+    if ((size_t)ring < m_reach.size())
+        return;
+    const size_t size = std::max((size_t)ring + 1, 2 * m_reach.size());
+    m_reach.resize(size, RingReach{0, 0, 0, 0, true, true});
+    m_clean.resize(size, 0);
+    m_seen.resize(size, 0);
     for (Frame& fr : m_frames) {
-        fr.box.reserve((size_t)rings);
-        // A ring of about a cell's size lies in a few cells and bands.
-        fr.boxes.Reserve((size_t)rings * 4);
-        fr.cleanBands.Reserve((size_t)rings * 2);
+        fr.box.resize(size);
+        fr.lineSpan.resize(size);
     }
 }
 
@@ -1183,14 +1346,11 @@ void GrowingSet::AddRing(int ring) {
 }
 
 void GrowingSet::AddRing(int ring, const CDRect* rect) {
-    if ((int)m_reach.size() <= ring) {
-        m_reach.resize(ring + 1, RingReach{0, 0, 0, 0, true, true});
-        m_clean.resize(ring + 1, 0);
-        m_seen.resize(ring + 1, 0);
-    }
+    Grow(ring);
+    m_rings = std::max(m_rings, ring + 1);
     RingReach r;
     RingSurvey sv;
-    const bool clean = Survey(ring, r, sv);
+    const bool clean = Survey(ring, rect, r, sv);
     if (!clean)
         r = ReachOf(m_set, ring);
     m_reach[ring] = r;
@@ -1221,7 +1381,7 @@ void GrowingSet::AddRing(int ring, const CDRect* rect) {
 CDRect GrowingSet::Bounds(bool turned) {
     if (!turned)
         return m_bounds.Get();
-    for (; m_turnedUpTo < (int)m_reach.size(); m_turnedUpTo++)
+    for (; m_turnedUpTo < m_rings; m_turnedUpTo++)
         m_turnedBounds.AddRing(m_set, m_turnedUpTo, true);
     return m_turnedBounds.Get();
 }
@@ -1243,14 +1403,16 @@ bool GrowingSet::Count(CDPoint point, double tol, bool turned, int& right, int& 
     // x = point.y of the set's own frame.
     const CDPoint own = turned ? CDPoint(point.y, -point.x) : point;
     const double v = point.y;
-    const Frame& fr = m_frames[turned ? 1 : 0];
-    fr.boxes.ForEachAt(own.x, own.y, [&](int ring) {
+    Frame& fr = m_frames[turned ? 1 : 0];
+    m_boxes.ForEachAt(own.x, own.y, [&](int ring) {
         if (fr.box[ring].PtInRect(own))
             walk(ring);
     });
     // A line not named may pass through a band end that was not kept.
-    if ((fr.named && !fr.lines.Holds(v)) || fr.ends.Holds(v))
+    if ((fr.named && !fr.lines.Holds(v)) || fr.ends.Holds(v)) {
+        LayCleanBands(fr);
         fr.cleanBands.ForEachAt(v, walk);
+    }
     fr.levelBands.ForEachAt(v, [&](int k) {
         const Frame::Level& l = fr.levels[k];
         if (v >= l.lo && v <= l.hi)
@@ -1445,9 +1607,20 @@ void CRingArray::GetOutRing(CRingArray& out) {
         }
         copy(outers[k]);
     }
-    for (int i = 0; i < n; i++) {
-        if (marked[i] || GetRingFigureNumber(i) == 0)
-            continue;
+    // The rings left, in order; the first figure of a ring a few ahead is fetched while one is tested.
+    std::vector<int> rest;
+    for (int i = 0; i < n; i++)
+        if (!marked[i] && GetRingFigureNumber(i) != 0)
+            rest.push_back(i);
+    constexpr size_t TEST_AHEAD = 4;
+    for (size_t k = 0; k < rest.size(); k++) {
+        if (k + TEST_AHEAD < rest.size()) {
+            const char* next = reinterpret_cast<const char*>(
+                &ringcontain::FigureAt(*this, (int)m_RingStart[rest[k + TEST_AHEAD]]));
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + sizeof(tagFIGURE) - 1);
+        }
+        const int i = rest[k];
         if (ringcontain::FigureTest(grown, ringcontain::FigureAt(*this, (int)m_RingStart[i])) != 1)
             copy(i);
     }

@@ -205,6 +205,9 @@ public:
     // not a positive number).
     void Init(double lo, double hi, double size, int maxSlots);
     int Count() const { return m_count; }
+    double Lo() const { return m_lo; }
+    double Scale() const { return m_scale; }
+    double Last() const { return m_last; }
     int Slot(double v) const {
         // Clamped without jumps: t > 0 fails for a value that is not a number too, giving slot 0.
         double t = (v - m_lo) * m_scale;
@@ -363,8 +366,11 @@ public:
 private:
     // The look-ups of one scan direction (0 along x, 1 along y in the set's own frame).
     struct Frame {
-        ListCellIndex boxes;                  // clean rings by the box where their crossings can fall
-        std::vector<CDRect> box;              // per ring: that box in the set's own frame, widened
+        std::vector<CDRect> box;              // per ring: where its crossings can fall, in the set's own frame
+        struct Span {
+            double lo, hi;
+        };
+        std::vector<Span> lineSpan;           // per clean ring: where its band ends and level segments lie
         ValueSet ends;                        // the lower band ends of clean rings' vertices
         // With named lines (ExpectLines): their heights, and a bit per narrow slot of the line's axis that
         // holds one (the band ends of one ring meet few words of it).
@@ -380,9 +386,23 @@ private:
                 return true;
             return SlotNamed(lineSlots.Slot(v)) && lines.Holds(v);
         }
+        // Per word of lineBits (and one past the last): the index in sortedLines of the first height whose
+        // slot lies in that word or after it.
+        std::vector<uint32_t> lineFrom;
         // Whether a named line may lie in lo .. hi (always without named lines).
-        bool MayNameWithin(double lo, double hi) const;
-        BandIndex cleanBands;                 // clean rings by their reach on the line's axis
+        bool MayNameWithin(double lo, double hi) const {
+            if (!named)
+                return true;
+            const int k0 = lineSlots.Slot(lo), k1 = lineSlots.Slot(hi);
+            bool any = false;
+            for (int k = k0; k <= k1 && !any; k++)
+                any = SlotNamed(k);
+            return any && NamedWithin(k0, k1, lo, hi);
+        }
+        // Whether a named line lies in lo .. hi, whose slots are k0 .. k1.
+        bool NamedWithin(int k0, int k1, double lo, double hi) const;
+        BandIndex cleanBands;                 // clean rings by lineSpan, laid out when first asked
+        bool cleanBandsLaid = false;
         BandIndex levelBands;                 // level segments of clean rings, by index into levels
         struct Level {
             int ring;
@@ -406,13 +426,22 @@ private:
                 scanLo[f] = std::min(scanLo[f], lo), scanHi[f] = std::max(scanHi[f], hi);
         }
     };
-    // Whether the ring is clean, in one walk: then its reach (ReachOf) and survey. Files the band ends and
-    // level segments of both frames that lie on named lines.
-    bool Survey(int ring, RingReach& reach, RingSurvey& sv);
+    // Whether the ring is clean, in one walk: then its reach (ReachOf, or from rect, the ring's rectangle,
+    // when known) and survey. Files the band ends and level segments of both frames that lie on named lines.
+    bool Survey(int ring, const CDRect* rect, RingReach& reach, RingSurvey& sv);
+#if defined(__SSE2__)
+    // The same, with named lines in both frames; spanned: with the ring's rectangle (finite).
+    template <bool spanned> bool SurveyNamed(int ring, const CDRect* rect, RingReach& reach, RingSurvey& sv);
+#endif
     // Files a level segment from line height pl to ql when a named line lies in its band.
     static void FileLevel(Frame& fr, int ring, double pl, double ql);
     // Files a clean ring's boxes in both frames; false when they are not finite.
     bool FileClean(int ring, const RingSurvey& sv);
+    // Room in the tables of each ring for ring `ring`.
+    void Grow(int ring);
+    // Files every clean ring so far in the frame's clean bands, the first time they are asked for; later
+    // clean rings are filed as they come.
+    void LayCleanBands(Frame& fr);
 
     const CRingArray& m_set;
     CDRect m_span;
@@ -421,6 +450,9 @@ private:
     std::vector<int> m_always;
     BandIndex m_yBands, m_xBands;
     std::vector<Frame> m_frames;
+    // Clean rings by the union of their boxes in both frames (a look-up checks the frame's own box).
+    ListCellIndex m_boxes;
+    int m_rings = 0; // rings added so far
     std::vector<unsigned> m_seen;
     unsigned m_pass = 0;
     RectFold m_bounds, m_turnedBounds;

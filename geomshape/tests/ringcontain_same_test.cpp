@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -437,6 +438,73 @@ TEST(RingContainSameAnswers, OutermostRingsWhereTheScanLineMeetsABandEnd) {
         plainring::GetOutRing(set, plainOut);
         EXPECT_EQ(plainOut.GetRingNumbers(), 4) << c.name;
         ExpectSameRings(out, plainOut);
+    }
+}
+
+// The same rings mirrored about the diagonal: the tested ring's first figure runs level, so it is tested in
+// the turned frame, whose scan line meets the band end of a vertex, or runs within the band of a segment that
+// moves by less than the tolerance across it, of the rings beside it.
+TEST(RingContainSameAnswers, OutermostRingsWhereTheTurnedScanLineMeetsABandEnd) {
+    const double atVertexEnd = 5 - GEOM_EPS, inLevelBand = 5 - 0.75 * GEOM_EPS;
+    struct Case {
+        const char* name;
+        double x;     // where the tested ring's first middle point lies across
+        CDPoint rise; // the vertex after (0, 10), mirrored below
+        CDPoint next; // the vertex after it
+    } cases[] = {
+        {"through a vertex", atVertexEnd, CDPoint(5, 11), CDPoint(10, 10)},
+        {"in a level segment's band", inLevelBand, CDPoint(5, 15), CDPoint(5 + 0.5 * GEOM_EPS, 16)},
+    };
+    for (const Case& c : cases) {
+        CRingArray set;
+        auto side = [&](double s) {
+            ringtest::AddPolygon(set, {CDPoint(0, s * 10), CDPoint(c.rise.x, s * c.rise.y), CDPoint(c.next.x, s * c.next.y),
+                                       CDPoint(10, s * 10), CDPoint(10, s * 20), CDPoint(0, s * 20)});
+        };
+        side(-1);
+        ringtest::AddBox(set, 0, -5, 10, 5);
+        side(1);
+        ringtest::AddPolygon(set, {CDPoint(c.x - 0.5, 0), CDPoint(c.x + 0.5, 0), CDPoint(c.x, 1)});
+        CRingArray out, plainOut;
+        set.GetOutRing(out);
+        plainring::GetOutRing(set, plainOut);
+        EXPECT_EQ(plainOut.GetRingNumbers(), 4) << c.name;
+        ExpectSameRings(out, plainOut);
+    }
+}
+
+// Rings with a coordinate that is not a finite number among rings of segments: the copies of such rings are
+// not taken as closed rings of segments, and the rings tested after them get the plain answers.
+TEST(RingContainSameAnswers, OutermostRingsBesideRingsWithCoordinatesThatAreNotNumbers) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const CDPoint odd[] = {CDPoint(nan, 3), CDPoint(4, nan), CDPoint(inf, 3), CDPoint(4, -inf)};
+    for (const CDPoint& p : odd) {
+        for (bool closingCorner : {false, true}) {
+            SCOPED_TRACE(testing::Message() << p.x << ", " << p.y << (closingCorner ? " at the start" : ""));
+            CRingArray set;
+            ringtest::AddBox(set, 0, 0, 10, 10);
+            if (closingCorner)
+                ringtest::AddPolygon(set, {p, CDPoint(2, 2), CDPoint(8, 2), CDPoint(8, 8)});
+            else
+                ringtest::AddPolygon(set, {CDPoint(2, 2), CDPoint(8, 2), p, CDPoint(8, 8)});
+            ringtest::AddBox(set, 3, 3, 5, 5);
+            ringtest::AddPolygon(set, {CDPoint(6, 6), CDPoint(7, 6), CDPoint(6.5, 7)});
+            ringtest::AddBox(set, 20, 0, 30, 10);
+            ringtest::AddBox(set, 22, 2, 28, 8);
+            // The same coordinate in a ring that no other ring's rectangle holds (copied before the tests),
+            // to the left of a ring tested on a line through it.
+            const CDPoint q(std::isfinite(p.x) ? 50 : p.x, std::isfinite(p.y) ? 5 : p.y);
+            if (closingCorner)
+                ringtest::AddPolygon(set, {q, CDPoint(40, 10), CDPoint(40, 0), CDPoint(50, 0)});
+            else
+                ringtest::AddPolygon(set, {CDPoint(40, 0), CDPoint(50, 0), q, CDPoint(40, 10)});
+            ringtest::AddBox(set, 60, 0, 70, 10);
+            ringtest::AddPolygon(set, {CDPoint(62, 3), CDPoint(62, 7), CDPoint(66, 5)});
+            CRingArray out, plainOut;
+            set.GetOutRing(out);
+            plainring::GetOutRing(set, plainOut);
+            ExpectSameRings(out, plainOut);
+        }
     }
 }
 
