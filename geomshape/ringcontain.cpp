@@ -167,30 +167,42 @@ template <bool Turned>
 // record (the turned frame's y is x): the differences from both band ends have one sign exactly when the
 // line misses the band, and a product that underflows or is not a number leaves the segment to
 // LineCrossing. The records are fetched a little ahead of the scan, across the pages of a block.
+// True where the segment g lies wholly above or below the line at height y (in the frame Turned names), so
+// it cannot cross it.
+template <bool Turned>
+inline bool SegmentApart(const tagFIGURE& g, double y) {
+    const double a = (Turned ? g.pt[0].x : g.pt[0].y) - GEOM_EPS;
+    const double b = (Turned ? g.pt[3].x : g.pt[3].y) - GEOM_EPS;
+    return (y - a) * (y - b) > 0;
+}
+
+// Counts the segment g's crossing with the line through the point, as AddFigureCrossings counts it; false
+// when the crossing lies within tol of the point.
+template <bool Turned>
+inline bool AddSegmentCrossing(const tagFIGURE& g, CDPoint point, double tol, int& right, int& left) {
+    CDPoint p = g.pt[0], q = g.pt[3];
+    if (Turned)
+        p = Turn(p), q = Turn(q);
+    double x;
+    if (LineCrossing(p, q, point.y, &x)) {
+        if (std::fabs(x - point.x) < tol)
+            return false;
+        if (x > point.x)
+            right++;
+        else
+            left++;
+    }
+    return true;
+}
+
 template <bool Turned>
 inline bool AddRunCrossings(const tagFIGURE* f, int k, CDPoint point, double tol, int& right, int& left) {
-    const double y = point.y;
     for (int j = 0; j < k; j++) {
         __builtin_prefetch((const void*)((uintptr_t)(f + j) + PREFETCH_BYTES));
         const tagFIGURE& g = f[j];
         if (g.type == FIG_LINE) {
-            const double a = (Turned ? g.pt[0].x : g.pt[0].y) - GEOM_EPS;
-            const double b = (Turned ? g.pt[3].x : g.pt[3].y) - GEOM_EPS;
-            if ((y - a) * (y - b) > 0)
-                continue;
-            // A segment the line may cross is counted here, as AddFigureCrossings counts it.
-            CDPoint p = g.pt[0], q = g.pt[3];
-            if (Turned)
-                p = Turn(p), q = Turn(q);
-            double x;
-            if (LineCrossing(p, q, y, &x)) {
-                if (std::fabs(x - point.x) < tol)
-                    return false;
-                if (x > point.x)
-                    right++;
-                else
-                    left++;
-            }
+            if (!SegmentApart<Turned>(g, point.y) && !AddSegmentCrossing<Turned>(g, point, tol, right, left))
+                return false;
             continue;
         }
         if (!AddFigureCrossings<Turned>(g, point, tol, right, left))
@@ -751,21 +763,7 @@ int FigureTest(ContainSet& set, const tagFIGURE& figure) {
 template <bool Turned>
 static bool AddSegmentRunCrossings(const tagFIGURE* f, int k, CDPoint point, double tol, int& right, int& left) {
     const double y = point.y;
-    auto count = [&](const tagFIGURE& g) {
-        CDPoint p = g.pt[0], q = g.pt[3];
-        if (Turned)
-            p = Turn(p), q = Turn(q);
-        double x;
-        if (LineCrossing(p, q, y, &x)) {
-            if (std::fabs(x - point.x) < tol)
-                return false;
-            if (x > point.x)
-                right++;
-            else
-                left++;
-        }
-        return true;
-    };
+    auto count = [&](const tagFIGURE& g) { return AddSegmentCrossing<Turned>(g, point, tol, right, left); };
     int j = 0;
 #if defined(__SSE2__)
     // The line's axis: y in the set's own frame, x in the turned one (whose y is the set's x).
@@ -787,12 +785,7 @@ static bool AddSegmentRunCrossings(const tagFIGURE* f, int k, CDPoint point, dou
     }
 #endif
     for (; j < k; j++) {
-        const tagFIGURE& g = f[j];
-        const double a = (Turned ? g.pt[0].x : g.pt[0].y) - GEOM_EPS;
-        const double b = (Turned ? g.pt[3].x : g.pt[3].y) - GEOM_EPS;
-        if ((y - a) * (y - b) > 0)
-            continue;
-        if (!count(g))
+        if (!SegmentApart<Turned>(f[j], y) && !count(f[j]))
             return false;
     }
     return true;
