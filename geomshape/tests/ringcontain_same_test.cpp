@@ -477,7 +477,9 @@ TEST(RingContainSameAnswers, OutermostRingsWhereTheTurnedScanLineMeetsABandEnd) 
 // not taken as closed rings of segments, and the rings tested after them get the plain answers.
 TEST(RingContainSameAnswers, OutermostRingsBesideRingsWithCoordinatesThatAreNotNumbers) {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
-    const CDPoint odd[] = {CDPoint(nan, 3), CDPoint(4, nan), CDPoint(inf, 3), CDPoint(4, -inf)};
+    // The last two hold an infinite coordinate and a NaN in one point.
+    const CDPoint odd[] = {CDPoint(nan, 3), CDPoint(4, nan), CDPoint(inf, 3),
+                           CDPoint(4, -inf), CDPoint(inf, nan), CDPoint(nan, -inf)};
     for (const CDPoint& p : odd) {
         for (bool closingCorner : {false, true}) {
             SCOPED_TRACE(testing::Message() << p.x << ", " << p.y << (closingCorner ? " at the start" : ""));
