@@ -583,6 +583,12 @@ void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, double*
                     continue;
                 dest.SetSize(points + (INT_PTR)n);
                 counts.SetSize(segs + (INT_PTR)(n / 2));
+                // The points' room about 4 KB ahead (the lines that follow) is asked for while this line is
+                // written, so that their first writes do not wait for it (a request past the room only goes
+                // unused).
+                const uintptr_t ahead = reinterpret_cast<uintptr_t>(dest.GetData()) + sizeof(CDPoint) * (size_t)points;
+                for (size_t k = 4096; k < 4096 + sizeof(CDPoint) * n; k += 64)
+                    __builtin_prefetch(reinterpret_cast<const void*>(ahead + k), 1);
                 CDPoint* o = dest.GetData() + points;
                 WORD* w = counts.GetData() + segs;
                 WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, recordedLine, o, w, sum);
