@@ -761,6 +761,10 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
                 // Records a few ahead are asked for (past the run's end the request only goes unused).
                 __builtin_prefetch(at + 12 * sizeof(tagFIGURE));
+                // And the pieces' room about 4 KB ahead, for writing (a request past the room only goes unused).
+                __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(pieces.data()) +
+                                                                 sizeof(Line) * pieces.size() + 4096),
+                                   1);
                 INT16 type;
                 std::memcpy(&type, at, sizeof type);
                 if (type == FIG_BEZIER) {
