@@ -855,6 +855,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         const Line& piece = pieces[p];
         const double v = piece.low.y;
         const long long k = scan.FirstAbove(v);
+        // The spans' room about 4 KB ahead is asked for, for writing.
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(spans.get() + p) + 4096), 1);
         spans[p] = {0, 0};
         if (scan.Unsure(v, k))
             unsure.push_back(p);
