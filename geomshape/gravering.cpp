@@ -34,6 +34,7 @@
 #include "figuregeom.h"
 #include "ringcontain.h"
 #include "winport.h"
+#include "winport/keptpages.h"
 
 #include "bezier.h"
 
@@ -156,14 +157,50 @@ void CGraveRingArray::AppendRing(int first, int count) {
     m_FigureNum.Add((WORD)count);
 }
 
+namespace {
+
+// While the rings are read in place, the figure blocks the set takes are not cleared first: every record
+// added is written whole before anything reads it. When the scope ends the records added since it began are
+// reported written, so that what lies beyond them in those blocks is cleared (see winport/keptpages.h).
+class FigureBlocksOverwritten {
+public:
+    explicit FigureBlocksOverwritten(CStructCollect& figures)
+        : m_figures(figures), m_first(figures.GetSizes()) {}
+    ~FigureBlocksOverwritten() {
+        const int end = m_figures.GetSizes();
+        for (int i = m_first; i < end;) {
+            int run = 0;
+            const void* at = m_figures.GetRunAt(i, run);
+            run = std::min(run, end - i);
+            m_scope.Written(at, (size_t)run * sizeof(tagFIGURE));
+            i += run;
+        }
+    }
+    FigureBlocksOverwritten(const FigureBlocksOverwritten&) = delete;
+    FigureBlocksOverwritten& operator=(const FigureBlocksOverwritten&) = delete;
+
+private:
+    CStructCollect& m_figures;
+    const int m_first;
+    winport::PageOverwrite m_scope;
+};
+
+} // namespace
+
 int CGraveRingArray::Add(CRingArray& rings) {
     const int n = rings.GetRingNumbers();
     // Made only for a ring that the cleaning changes (making one allocates its first block).
     std::optional<CFigureArray> clean;
     const bool inPlace = &rings != this && !m_bSetMinMax;
+    // Only AddPlainRing writes the set's figures while the scope lasts; it ends before any other way of
+    // adding a ring is taken.
+    std::optional<FigureBlocksOverwritten> blocks;
+    if (inPlace && m_FigureArray.GetNewPos() == m_FigureArray.GetSizes())
+        blocks.emplace(m_FigureArray);
     for (int i = 0; i < n; i++) {
         if (inPlace && AddPlainRing(rings, i))
             continue;
+        blocks.reset();
         if (!clean)
             clean.emplace(16 * (int)sizeof(tagFIGURE));
         if (rings.GetNoPointRing(*clean, i) < 1)
@@ -344,6 +381,14 @@ bool CGraveRingArray::AddPlainRing(const CRingArray& rings, int index) {
         if (held)
             flush();
         i += run;
+    }
+    // The set's room about 4 KB past this ring is asked for, so that the first writes of the rings that follow
+    // do not wait for it (a request past the block only goes unused).
+    if (m_FigureArray.GetSizes() > first) {
+        const uintptr_t end =
+            reinterpret_cast<uintptr_t>(figures.GetAt(figures.GetSizes() - 1)) + sizeof(tagFIGURE);
+        for (size_t k = 4096; k < 4096 + sizeof(tagFIGURE) * (size_t)count; k += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(end + k), 1);
     }
     // Indexed when the index is next read or added to.
     if (m_nLazyEnd > m_nLazyFirst && m_nLazyEnd != ring)

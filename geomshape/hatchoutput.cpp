@@ -583,6 +583,12 @@ void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, double*
                     continue;
                 dest.SetSize(points + (INT_PTR)n);
                 counts.SetSize(segs + (INT_PTR)(n / 2));
+                // The points' room about 4 KB ahead (the lines that follow) is asked for while this line is
+                // written, so that their first writes do not wait for it (a request past the room only goes
+                // unused).
+                const uintptr_t ahead = reinterpret_cast<uintptr_t>(dest.GetData()) + sizeof(CDPoint) * (size_t)points;
+                for (size_t k = 4096; k < 4096 + sizeof(CDPoint) * n; k += 64)
+                    __builtin_prefetch(reinterpret_cast<const void*>(ahead + k), 1);
                 CDPoint* o = dest.GetData() + points;
                 WORD* w = counts.GetData() + segs;
                 WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, recordedLine, o, w, sum);
@@ -755,6 +761,10 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
                 // Records a few ahead are asked for (past the run's end the request only goes unused).
                 __builtin_prefetch(at + 12 * sizeof(tagFIGURE));
+                // And the pieces' room about 4 KB ahead, for writing (a request past the room only goes unused).
+                __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(pieces.data()) +
+                                                                 sizeof(Line) * pieces.size() + 4096),
+                                   1);
                 INT16 type;
                 std::memcpy(&type, at, sizeof type);
                 if (type == FIG_BEZIER) {
@@ -845,6 +855,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         const Line& piece = pieces[p];
         const double v = piece.low.y;
         const long long k = scan.FirstAbove(v);
+        // The spans' room about 4 KB ahead is asked for, for writing.
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(spans.get() + p) + 4096), 1);
         spans[p] = {0, 0};
         if (scan.Unsure(v, k))
             unsure.push_back(p);

@@ -620,3 +620,58 @@ TEST(HatchOutput, FilledRingsAreTheCleanedRings) {
     for (INT_PTR i = 0; i < a.GetSize(); i++)
         EXPECT_TRUE(std::memcmp(&a[i], &b[i], sizeof(CDPoint)) == 0) << i;
 }
+
+// The figure blocks a set takes while it adds rings in place may be regions a closed set wrote before: the
+// figures added are still exactly those the ring-by-ring way adds, and the blocks read as zeros past them,
+// also when a ring in the middle goes the ring-by-ring way.
+TEST(HatchOutput, RingsAddedInPlaceOverOldBlocksAreTheRingByRingFigures) {
+    auto polygon = [](CRingArray& s, double x, double y, int sides, double r) {
+        CDPointArray pts;
+        for (int i = 0; i <= sides; i++) {
+            const double t = 6.283185307179586 * (i % sides) / sides;
+            pts.Add(CDPoint(x + r * std::cos(t), y + r * std::sin(t)));
+        }
+        s.AddPolyline(pts);
+    };
+    for (int round = 0; round < 3; round++) {
+        {
+            // Blocks full of other figures, given back when the set closes.
+            CRingArray big;
+            for (int i = 0; i < 400; i++)
+                polygon(big, i * 3.0 + 0.123, 7.7, 300, 1.3);
+            CGraveRingArray old;
+            old.Add(big);
+            ASSERT_GT(old.m_FigureArray.GetSizes(), 100000);
+        }
+        CRingArray rings;
+        for (int i = 0; i < 40 + 200 * round; i++) {
+            polygon(rings, i * 2.0, 0, 100, 0.9);
+            if (i == 20 && round < 2) {
+                // Cleaned to nothing of its own: added the ring-by-ring way.
+                CFigureArray dot;
+                tagFIGURE f;
+                f.type = FIG_BEZIER;
+                f.pt[0] = f.pt[1] = f.pt[2] = f.pt[3] = CDPoint(5, 5);
+                dot.Add(f);
+                rings.AddNewRing(dot);
+            }
+        }
+        CGraveRingArray inPlace, byRing;
+        byRing.SetMinMax(-1e9, 1e9); // a band: every ring the ring-by-ring way
+        inPlace.Add(rings);
+        byRing.Add(rings);
+        const int count = inPlace.m_FigureArray.GetSizes();
+        ASSERT_EQ(count, byRing.m_FigureArray.GetSizes());
+        ASSERT_EQ(inPlace.GetRingNumbers(), byRing.GetRingNumbers());
+        for (int i = 0; i < count; i++) {
+            int runA = 0, runB = 0;
+            ASSERT_EQ(0, std::memcmp(inPlace.m_FigureArray.GetRunAt(i, runA), byRing.m_FigureArray.GetRunAt(i, runB),
+                                     sizeof(tagFIGURE)))
+                << "round " << round << " figure " << i;
+        }
+        int run = 0;
+        const BYTE* last = static_cast<const BYTE*>(inPlace.m_FigureArray.GetRunAt(count - 1, run));
+        const std::vector<BYTE> zeros((size_t)(run - 1) * sizeof(tagFIGURE), 0);
+        EXPECT_EQ(0, std::memcmp(last + sizeof(tagFIGURE), zeros.data(), zeros.size())) << "round " << round;
+    }
+}
