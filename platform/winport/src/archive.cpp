@@ -3,8 +3,14 @@
 
 #include <algorithm>
 
+namespace {
+// What the first plain fill of a loading archive reads at most.
+constexpr size_t kFirstFill = 16384;
+} // namespace
+
 CArchive::CArchive(CFile* file, UINT mode, int bufferSize, void*)
-    : m_pFile(file), m_nMode(mode), m_buffer(size_t(std::max(bufferSize, 128))) {}
+    : m_pFile(file), m_nMode(mode), m_buffer(size_t(std::max(bufferSize, 128))),
+      m_fill(std::min<size_t>(kFirstFill, m_buffer.size())) {}
 
 CArchive::~CArchive() {
     if (m_closed || !m_pFile)
@@ -127,7 +133,12 @@ void CArchive::FillBuffer() {
     // Read ahead once straight reads are in use: the values between two runs, as a rule.
     constexpr size_t kStraightFill = 4096;
     m_cur = 0;
-    m_end = m_pFile->Read(m_buffer.data(), UINT(m_straight ? std::min(kStraightFill, m_buffer.size()) : m_buffer.size()));
+    size_t want = std::min(kStraightFill, m_buffer.size());
+    if (!m_straight) {
+        want = m_fill;
+        m_fill = std::min(m_fill * 2, m_buffer.size());
+    }
+    m_end = m_pFile->Read(m_buffer.data(), UINT(want));
     ReadFromFile(UINT(m_end));
 }
 

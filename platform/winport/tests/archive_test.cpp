@@ -260,3 +260,43 @@ TEST_F(ArchiveTest, StraightReadsGiveTheBytesOfPlainReads) {
         EXPECT_TRUE(std::equal(source.begin() + (long)at, source.end(), got.begin())) << derived;
     }
 }
+
+TEST_F(ArchiveTest, PlainReadsGiveTheFileInOrderAsTheFillsGrow) {
+    std::vector<BYTE> source(600000);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = BYTE(i * 7 + i / 251);
+    {
+        std::ofstream out(Native("plain.bin"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(source.data()), (std::streamsize)source.size());
+    }
+    // Buffers below, at and above the first fill (16 KB); values and runs of many sizes, the file's position
+    // checked now and then (the bytes read ahead go back) and reading going on after it.
+    for (int bufferSize : {128, 4096, 16384, 1 << 16, 1 << 20}) {
+        CFile f;
+        ASSERT_TRUE(f.Open("T:\\plain.bin", CFile::modeRead));
+        CArchive ar(&f, CArchive::load, bufferSize);
+        const size_t runs[] = {1, 3, 100, 5000, 16383, 16385, 40000, (size_t)bufferSize - 1, (size_t)bufferSize + 5};
+        size_t at = 0;
+        std::vector<BYTE> got;
+        for (int round = 0; at < source.size(); ++round) {
+            DWORD d = 0;
+            if (at + 4 <= source.size()) {
+                ar >> d;
+                ASSERT_EQ(d, DWORD(source[at] | source[at + 1] << 8 | source[at + 2] << 16 | (DWORD)source[at + 3] << 24))
+                    << bufferSize << " " << at;
+                at += 4;
+            }
+            const size_t n = std::min(runs[round % std::size(runs)], source.size() - at);
+            got.assign(n, 0);
+            ASSERT_EQ(ar.Read(got.data(), (UINT)n), n) << bufferSize << " " << at;
+            ASSERT_TRUE(std::equal(got.begin(), got.end(), source.begin() + (long)at)) << bufferSize << " " << at;
+            at += n;
+            if (round % 5 == 4) {
+                ASSERT_EQ(ar.GetFile()->GetPosition(), (ULONGLONG)at) << bufferSize;
+            }
+        }
+        BYTE past = 0;
+        EXPECT_EQ(ar.Read(&past, 1), 0u) << bufferSize;
+        EXPECT_EQ(ar.GetFile()->GetPosition(), (ULONGLONG)source.size()) << bufferSize;
+    }
+}

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 class WINPORT_API CArchive {
@@ -132,7 +133,15 @@ private:
 
     CFile* m_pFile;
     UINT m_nMode;
-    std::vector<BYTE> m_buffer;
+    // The buffer's bytes are not cleared: loading hands out only bytes read into it, storing writes out only
+    // bytes copied into it.
+    struct Buffer {
+        std::unique_ptr<BYTE[]> bytes;
+        size_t n;
+        explicit Buffer(size_t size) : bytes(new BYTE[size]), n(size) {}
+        BYTE* data() const { return bytes.get(); }
+        size_t size() const { return n; }
+    } m_buffer;
     size_t m_cur = 0; // storing: bytes held; loading: next byte to hand out
     size_t m_end = 0; // loading: bytes held
     bool m_closed = false;
@@ -146,6 +155,9 @@ private:
     ULONGLONG m_knownLeft = 0;
     // Loading: straight reads are in use (ReadStraight), and the buffer is refilled a little at a time.
     bool m_straight = false;
+    // Loading: how much the next plain fill reads. It starts small and doubles up to the buffer's size, so an
+    // archive that reads little, or soon turns to straight reads, does not read far ahead for nothing.
+    size_t m_fill;
     void ReadFromFile(UINT got) { m_knownLeft = got < m_knownLeft ? m_knownLeft - got : 0; }
 };
 
