@@ -903,23 +903,6 @@ bool ValueSet::Holds(double v) const {
     }
 }
 
-void CellIndex::Init(const CDRect& span, double cell, int maxCells) {
-    LayCells(m_x, m_y, span, cell, maxCells);
-    m_cells.assign((size_t)m_x.Count() * m_y.Count(), {});
-    m_large.clear();
-}
-
-void CellIndex::Insert(int id, double xlo, double xhi, double ylo, double yhi) {
-    const int x0 = m_x.Slot(xlo), x1 = m_x.Slot(xhi), y0 = m_y.Slot(ylo), y1 = m_y.Slot(yhi);
-    if ((long long)(x1 - x0 + 1) * (y1 - y0 + 1) > LARGE_BOX_CELLS) {
-        m_large.push_back(id);
-        return;
-    }
-    for (int y = y0; y <= y1; y++)
-        for (int x = x0; x <= x1; x++)
-            m_cells[(size_t)y * m_x.Count() + x].push_back(id);
-}
-
 void ListCellIndex::Init(const CDRect& span, double cell, int maxCells) {
     LayCells(m_x, m_y, span, cell, maxCells);
     m_head.assign((size_t)m_x.Count() * m_y.Count(), -1);

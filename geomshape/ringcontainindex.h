@@ -265,28 +265,8 @@ private:
 };
 
 // Ids kept in a grid of equal cells over a rectangle; an id lies in every cell that its box touches, or,
-// when the box touches more than a few cells, in a list of large boxes that every look-up returns too.
-class CellIndex {
-public:
-    void Init(const CDRect& span, double cell, int maxCells);
-    // A finite box, xlo <= xhi and ylo <= yhi.
-    void Insert(int id, double xlo, double xhi, double ylo, double yhi);
-    // Calls fn once with every id whose box may hold (x, y).
-    template <class F> void ForEachAt(double x, double y, F fn) const {
-        for (int id : m_cells[(size_t)m_y.Slot(y) * m_x.Count() + m_x.Slot(x)])
-            fn(id);
-        for (int id : m_large)
-            fn(id);
-    }
-
-private:
-    SlotAxis m_x, m_y;
-    std::vector<std::vector<int>> m_cells = std::vector<std::vector<int>>(1);
-    std::vector<int> m_large;
-};
-
-// The same grid with each cell a chain through two flat arrays (newest first): a look-up returns the same
-// ids, in another order.
+// when the box touches more than a few cells, in a list of large boxes that every look-up returns too. Each
+// cell is a chain through two flat arrays (newest first).
 class ListCellIndex {
 public:
     void Init(const CDRect& span, double cell, int maxCells);
