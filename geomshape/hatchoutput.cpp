@@ -466,6 +466,17 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
                const std::vector<size_t>& bounds, CDPointArray& crossings, CDWordArray& lineStarts,
                CDPointArray* segmentsOut, CWordArray* segmentCounts, int segmentMode) {
     LineSorter sortLine;
+    // Sorts each line's crossings and calls put(l, crossings, n) for a line with n >= 2 in pairs.
+    const auto eachLine = [&](auto put) {
+        for (size_t l = 0; l + 1 < bounds.size(); l++) {
+            double* b = xs + bounds[l];
+            const size_t count = bounds[l + 1] - bounds[l];
+            sortLine(b, count);
+            const size_t n = count & ~size_t(1);
+            if (n >= 2)
+                put(l, b, n);
+        }
+    };
     size_t total = 0, recorded = 0;
     for (size_t l = 0; l + 1 < bounds.size(); l++) {
         const size_t n = (bounds[l + 1] - bounds[l]) & ~size_t(1);
@@ -483,15 +494,9 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
         const bool alternate = segmentMode == 1;
         size_t line = 0;
         double finite = 0;
-        for (size_t l = 0; l + 1 < bounds.size(); l++) {
-            double* b = xs + bounds[l];
-            double* e = xs + bounds[l + 1];
-            sortLine(b, size_t(e - b));
-            const size_t n = size_t(e - b) & ~size_t(1);
-            if (n < 2)
-                continue;
+        eachLine([&](size_t l, const double* b, size_t n) {
             WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, line, o, w, finite);
-        }
+        });
         out.SetSize(o - out.GetData());
         counts.SetSize(w - counts.GetData());
         return;
@@ -501,18 +506,12 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
     crossings.SetSize(base + (INT_PTR)total);
     lineStarts.SetSize(lineStarts.GetSize(), (INT_PTR)recorded + 2);
     CDPoint* out = crossings.GetData() + base;
-    for (size_t l = 0; l + 1 < bounds.size(); l++) {
-        double* b = xs + bounds[l];
-        double* e = xs + bounds[l + 1];
-        sortLine(b, size_t(e - b));
-        const size_t n = size_t(e - b) & ~size_t(1);
-        if (n < 2)
-            continue;
+    eachLine([&](size_t l, const double* b, size_t n) {
         lineStarts.Add((DWORD)(out - crossings.GetData()));
         const double y = scan.Line(lineOf[l]);
         for (size_t i = 0; i < n; i++)
             *out++ = CDPoint(b[i], y);
-    }
+    });
     lineStarts.Add((DWORD)crossings.GetSize());
 }
 
