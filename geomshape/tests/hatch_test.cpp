@@ -246,6 +246,13 @@ TEST(HatchOutput, ProgressOnlyToThePassedWindow) {
 
 namespace {
 
+tagFIGURE BezierFigure(CDPoint a, CDPoint b, CDPoint c, CDPoint d) {
+    tagFIGURE f;
+    f.type = FIG_BEZIER;
+    f.pt[0] = a, f.pt[1] = b, f.pt[2] = c, f.pt[3] = d;
+    return f;
+}
+
 // The two scans of the same set side by side: the sweep's active list (kept for the linking, which
 // needs the crossing words) and the bucketed scan of the hatch output.
 class BothScans : public CGraveRingArray {
@@ -326,19 +333,8 @@ void AddEndsNearLines(CRingArray& s) {
 // side points lie on whole millimetres, a hole in it running the other way, an S bend (a turn of its
 // curvature inside), a bump whose ends lie level, a mark point after a Bezier, and a ring of lines.
 void AddCurveRings(CRingArray& s) {
-    auto bezier = [](CDPoint a, CDPoint b, CDPoint c, CDPoint d) {
-        tagFIGURE f;
-        f.type = FIG_BEZIER;
-        f.pt[0] = a, f.pt[1] = b, f.pt[2] = c, f.pt[3] = d;
-        return f;
-    };
-    auto line = [](CDPoint a, CDPoint b) {
-        tagFIGURE f;
-        f.type = FIG_LINE;
-        f.pt[0] = f.pt[1] = a;
-        f.pt[2] = f.pt[3] = b;
-        return f;
-    };
+    const auto bezier = BezierFigure;
+    const auto line = LineFigure;
     auto round = [&](CDPoint c, double r, bool back) {
         const double k = 0.5522847498 * r;
         CFigureArray f;
@@ -492,19 +488,8 @@ TEST(HatchOutput, BucketedScanEqualsTheSweep) {
 // zero-length figures (and a mark point after one), have a flat Bezier taken as a line, hold curves or
 // points that are not finite (in a dropped figure, or in a kept one, which refuses the ring).
 TEST(HatchOutput, FilledRingsAreTheCleanedRings) {
-    auto line = [](CDPoint a, CDPoint b) {
-        tagFIGURE f;
-        f.type = FIG_LINE;
-        f.pt[0] = f.pt[1] = a;
-        f.pt[2] = f.pt[3] = b;
-        return f;
-    };
-    auto bezier = [](CDPoint a, CDPoint b, CDPoint c, CDPoint d) {
-        tagFIGURE f;
-        f.type = FIG_BEZIER;
-        f.pt[0] = a, f.pt[1] = b, f.pt[2] = c, f.pt[3] = d;
-        return f;
-    };
+    const auto line = LineFigure;
+    const auto bezier = BezierFigure;
     auto mark = [](CDPoint a) {
         tagFIGURE f;
         f.type = FIG_POINT;
