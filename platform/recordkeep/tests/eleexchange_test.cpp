@@ -220,10 +220,13 @@ TEST(EleExchange, PostScriptTouchesNoFileOfTheUsers) {
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"guard.txt"});
-    TempFile kept("usertmp/guard.txt");
-    EXPECT_EQ(Text(kept.Bytes()), "Z secret");
+    {
+        TempFile kept("usertmp/guard.txt");
+        EXPECT_EQ(Text(kept.Bytes()), "Z secret");
+    }
     std::error_code error;
     fs::remove_all(folder, error);
+    fs::remove(folder.parent_path(), error); // the test files' folder, now empty
 }
 
 // A small file that paints without end stops at the figure limit with a message, soon (the report is
