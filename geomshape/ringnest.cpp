@@ -660,13 +660,13 @@ HolderGrid::HolderGrid(const Work<CDRect>& rects, const Work<char>& flags) {
         }
     }
     // Cells about as high as the median of those rings, and no smaller than the share of the span that
-    // n of them cover.
+    // 2n + 16 of them cover.
     double cell = 0;
     if (!heights.empty()) {
         std::nth_element(heights.begin(), heights.begin() + (std::ptrdiff_t)heights.size() / 2, heights.end());
         cell = heights[heights.size() / 2];
     }
-    const int maxCells = n + 16;
+    const int maxCells = 2 * n + 16;
     ringcontain::LayCells(m_x, m_y, span, cell, maxCells);
     const int across = m_x.Count();
     const size_t cells = (size_t)across * (size_t)m_y.Count();
