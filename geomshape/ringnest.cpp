@@ -644,6 +644,7 @@ HolderGrid::HolderGrid(const Work<CDRect>& rects, const Work<char>& flags) {
     // Heights of about a thousand rings spread over the set, for a typical ring height.
     const int step = std::max(1, n / 1024);
     std::vector<double> heights;
+    heights.reserve((size_t)(n / step + 1));
     CDRect span;
     int held = 0;
     for (int i = 0, sample = 0; i < n; i++, sample = sample + 1 == step ? 0 : sample + 1) {
@@ -761,6 +762,13 @@ bool RingHolds(const CRingArray& rings, const Work<CDRect>& rects,
 class NearTests {
 public:
     static constexpr int REACH = 3;
+
+    // Room for the tests of n rings, taken at once: about one test a ring is usual.
+    explicit NearTests(int n) {
+        m_start.reserve((size_t)n + 1);
+        m_outer.reserve((size_t)n);
+        m_held.reserve((size_t)n);
+    }
 
     // Tests ring w against its neighbours; called for every ring in turn, once every ring within REACH
     // of it has its entries made.
@@ -938,7 +946,7 @@ void GetPropInOut(CRingArray& rings, CWordArray& levels, int* parents) {
     if (n == 0)
         return;
     Work<char> flags;
-    NearTests near;
+    NearTests near(n);
     Work<CDRect> rects;
     ScanRings(rings, n, rects, &flags, [&](int i) {
         if (i >= NearTests::REACH)
