@@ -327,6 +327,40 @@ TEST(RingNest, SnappedRandomRingsNestAsThePlainPairwiseNesting) {
     plainring::ExpectSameNesting(set);
 }
 
+// Parts with holes on a sheet, with holders whose rectangles reach over many cells of the holders' grid,
+// added before and after the parts: the sheet's outline and a larger one around it, strips around whole
+// rows of parts, a circle around a cluster of parts, and a U whose rectangle holds a row of parts that lie
+// in its opening, outside it. The nesting is the plain pairwise one, for the set and the set flattened.
+TEST(RingNest, HoldersOverManyCellsNestAsThePlainPairwiseNesting) {
+    CRingArray set;
+    AddBox(set, 0, 0, 600, 400);
+    AddBox(set, 3, 3, 597, 17); // around row 0
+    for (int row = 0; row < 20; row++) {
+        for (int col = 0; col < 30; col++) {
+            const bool cluster = row >= 10 && row <= 13 && col >= 20 && col <= 23;
+            if (!cluster && row >= 9 && row <= 14 && col >= 19 && col <= 24)
+                continue; // room around the cluster
+            if (row == 17)
+                continue; // room under the U
+            const double x = col * 20.0, y = row * 20.0;
+            AddBox(set, x + 6, y + 6, x + 14, y + 14);
+            AddCircle(set, x + 10, y + 10, 2);
+        }
+    }
+    AddBox(set, 3, 103, 597, 117); // around row 5
+    AddCircle(set, 440, 240, 50);  // around the cluster
+    AddPolygon(set, {CDPoint(3, 323), CDPoint(5, 323), CDPoint(5, 337), CDPoint(595, 337), CDPoint(595, 323),
+                     CDPoint(597, 323), CDPoint(597, 339), CDPoint(3, 339)});
+    AddBox(set, -5, -5, 605, 405);
+    ASSERT_GT(set.GetRingNumbers(), 1100);
+    plainring::ExpectSameNesting(set);
+
+    CRingArray flat;
+    CWordArray source;
+    GetLineRing(flat, source, set, 0.05);
+    plainring::ExpectSameNesting(flat);
+}
+
 TEST(RingNest, EmptySetsStayEmpty) {
     CRingArray in, out;
     CWordArray levels, attributes;
