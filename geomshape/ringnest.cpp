@@ -667,7 +667,7 @@ HolderGrid::HolderGrid(const Work<CDRect>& rects, const Work<char>& flags) {
         std::nth_element(heights.begin(), heights.begin() + (std::ptrdiff_t)heights.size() / 2, heights.end());
         cell = heights[heights.size() / 2];
     }
-    const int maxCells = 2 * n + 16;
+    const int maxCells = (int)std::min<long long>(2LL * n + 16, std::numeric_limits<int>::max());
     ringcontain::LayCells(m_x, m_y, span, cell, maxCells);
     const int across = m_x.Count();
     const size_t cells = (size_t)across * (size_t)m_y.Count();
