@@ -42,7 +42,7 @@ public:
     void Write(const void* buffer, UINT count);
     // As Write, for bytes the caller keeps as they are until the archive is flushed or closed: larger runs
     // are not copied into the buffer but handed to the file from where they lie, gathered with the buffered
-    // bytes around them (CFile::WriteGather) once the buffer's worth has come together.
+    // bytes around them once a buffer's worth has come together, as far as an aligned place (WriteGatherTo).
     void WriteHeld(const void* buffer, UINT count);
     // As Read, for large runs read among small values (figures between their counts): what the buffer does
     // not hold yet goes from the file straight into buffer, and the archive reads only a little ahead in the
