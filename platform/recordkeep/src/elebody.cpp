@@ -29,6 +29,9 @@ constexpr UINT kTextFixedBytes = 388;
 // Buffer of the archives over one element's path record (most records are a few bytes; longer writes and
 // reads go past the buffer).
 constexpr int kPathBufferBytes = 256;
+// How many elements ahead storing asks for an element's graph entry, and for the ring tables it points to.
+constexpr size_t kPrefetchEntry = 8;
+constexpr size_t kPrefetchTables = 4;
 
 void WriteText(CArchive& ar, const CTextBlock& b, int relatedId) {
     ar << (unsigned)(kTextFixedBytes + b.text.size());
@@ -142,8 +145,28 @@ void CEleSet::Serialize(CArchive& ar) {
         }
         ar.Write(m_palette.GetDesignPalette(), sizeof(tagDesignPalette));
         ar << (int)live.size();
+        // The graph entry of the element k places on in the order, if there is one.
+        const auto graphAt = [&](size_t k) -> const CGraphItem* {
+            if (k >= live.size())
+                return nullptr;
+            const Element& e = m_elements[(size_t)live[k]];
+            return e.set == ELESET_GRAPH ? m_graphSet.GetItem(e.index) : nullptr;
+        };
         try {
-            for (int id : live) {
+            for (size_t k = 0; k < live.size(); ++k) {
+                // Each element's entry and ring tables lie apart in memory: they are asked into the cache a few
+                // elements ahead (the entry first, then the tables it points to), so that writing an element
+                // seldom waits for them. This changes nothing that is written.
+                if (const CGraphItem* ahead = graphAt(k + kPrefetchEntry)) {
+                    for (size_t line = 0; line < sizeof(CGraphItem); line += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + line);
+                }
+                if (const CGraphItem* ahead = graphAt(k + kPrefetchTables)) {
+                    __builtin_prefetch(ahead->rings.m_RingStart.GetData());
+                    __builtin_prefetch(ahead->rings.m_FigureNum.GetData());
+                    __builtin_prefetch(ahead->rings.m_RingAttr.GetData());
+                }
+                const int id = live[k];
                 const Element& e = m_elements[id];
                 ar << id << e.set << e.page << (unsigned)e.attr;
                 switch (e.set) {

@@ -6,10 +6,19 @@
 namespace {
 // What the first plain fill of a loading archive reads at most.
 constexpr size_t kFirstFill = 16384;
+// The most that gathered writes are aligned to.
+constexpr size_t kMostAlign = size_t(1) << 20;
+
+size_t AlignFor(size_t bufferBytes) {
+    size_t align = kMostAlign;
+    while (align > bufferBytes)
+        align /= 2;
+    return align;
+}
 } // namespace
 
 CArchive::CArchive(CFile* file, UINT mode, int bufferSize, void*)
-    : m_pFile(file), m_nMode(mode), m_buffer(size_t(std::max(bufferSize, 128))),
+    : m_pFile(file), m_nMode(mode), m_buffer(size_t(std::max(bufferSize, 128))), m_align(AlignFor(m_buffer.size())),
       m_fill(std::min<size_t>(kFirstFill, m_buffer.size())) {}
 
 CArchive::~CArchive() {
@@ -126,7 +135,45 @@ void CArchive::WriteHeld(const void* buffer, UINT count) {
     m_pieces.push_back({buffer, count});
     m_heldBytes += count;
     if (m_heldBytes + m_cur >= m_buffer.size() || m_pieces.size() + 2 > kMostPieces)
-        Flush();
+        WriteGatheredPart();
+}
+
+void CArchive::WriteGatheredPart() {
+    if (m_cur > m_mark)
+        m_pieces.push_back({m_buffer.data() + m_mark, m_cur - m_mark});
+    m_mark = m_cur;
+    size_t done = 0;
+    try {
+        done = m_pFile->WriteGatherTo(m_pieces.data(), m_pieces.size(), m_align);
+    } catch (...) {
+        // As Flush: what was gathered is dropped whether or not the write succeeds.
+        m_pieces.clear();
+        m_cur = m_mark = m_heldBytes = 0;
+        throw;
+    }
+    // The rest: held runs stay where they lie; buffered bytes move to the front of the buffer, in order (each
+    // lies beyond all that goes before it, so moving them down overwrites nothing still wanted).
+    BYTE* const buffer = m_buffer.data();
+    size_t kept = 0, buffered = 0;
+    m_heldBytes = 0;
+    for (const CFile::GatherPiece& piece : m_pieces) {
+        size_t skip = std::min(done, piece.count);
+        done -= skip;
+        if (skip == piece.count)
+            continue;
+        const BYTE* from = static_cast<const BYTE*>(piece.bytes) + skip;
+        const size_t n = piece.count - skip;
+        if (from >= buffer && from < buffer + m_buffer.size()) {
+            memmove(buffer + buffered, from, n);
+            m_pieces[kept++] = {buffer + buffered, n};
+            buffered += n;
+        } else {
+            m_pieces[kept++] = {from, n};
+            m_heldBytes += n;
+        }
+    }
+    m_pieces.resize(kept);
+    m_cur = m_mark = buffered;
 }
 
 void CArchive::FillBuffer() {

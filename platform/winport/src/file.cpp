@@ -226,6 +226,38 @@ void CFile::Write(const void* buffer, UINT count) {
         m_pending.insert(m_pending.end(), bytes, bytes + count);
 }
 
+size_t CFile::WriteGatherTo(const GatherPiece* pieces, size_t count, size_t boundary) {
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i)
+        total += pieces[i].count;
+    if (typeid(*this) != typeid(CFile) || boundary == 0) {
+        WriteGather(pieces, count);
+        return total;
+    }
+    if (m_fd < 0 || !m_canWrite)
+        ThrowErrno(EBADF);
+    WritePending();
+    const off_t pos = lseek(m_fd, 0, SEEK_CUR);
+    size_t cut = total;
+    if (pos >= 0) {
+        const unsigned long long end = (unsigned long long)pos + total, last = end / boundary * boundary;
+        if (last > (unsigned long long)pos)
+            cut = (size_t)(last - (unsigned long long)pos);
+    }
+    if (cut == total) {
+        WriteGather(pieces, count);
+        return total;
+    }
+    std::vector<GatherPiece> part;
+    part.reserve(count);
+    for (size_t i = 0, left = cut; i < count && left > 0; ++i) {
+        part.push_back({pieces[i].bytes, std::min(pieces[i].count, left)});
+        left -= part.back().count;
+    }
+    WriteGather(part.data(), part.size());
+    return cut;
+}
+
 void CFile::WriteGather(const GatherPiece* pieces, size_t count) {
     if (typeid(*this) != typeid(CFile)) {
         for (size_t i = 0; i < count; ++i)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -211,6 +212,81 @@ TEST_F(ArchiveTest, HeldRunsAreWrittenInOrderWithTheBufferedBytes) {
         }
         EXPECT_EQ(ReadBytes(Native("held.bin")), want) << derived;
     }
+}
+
+// Past a buffer's worth of held runs, a plain file is handed what reaches the last aligned place in it and the
+// rest waits in the archive, its buffered bytes moved to the front of the buffer. Whatever the file's position
+// when the archive starts, the buffer's size and the mix of runs and values, the file holds every byte in
+// order, and GetFile leaves the file where the bytes so far end.
+TEST_F(ArchiveTest, GatheredWritesCutAtAlignedPlacesKeepTheBytesInOrder) {
+    std::vector<BYTE> source(100000);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = BYTE(i * 11 + i / 253);
+    const size_t runs[] = {1024, 3500, 9800, 14000, 70, 1, 65536, 33333, 1025};
+    for (int bufferBytes : {1 << 20, 1 << 16, 5000})
+        for (size_t head : {size_t(0), size_t(777), size_t(65535)}) {
+            std::vector<BYTE> want(head, 0x5A);
+            {
+                CFile f("T:\\aligned.bin", CFile::modeCreate | CFile::modeWrite);
+                if (head)
+                    f.Write(want.data(), (UINT)head);
+                CArchive ar(&f, CArchive::store, bufferBytes);
+                size_t at = 0;
+                for (int k = 0; k < 120; ++k) {
+                    const size_t n = runs[(size_t)k % std::size(runs)];
+                    ar.WriteHeld(source.data() + at, (UINT)n);
+                    want.insert(want.end(), source.begin() + (long)at, source.begin() + (long)(at + n));
+                    at = (at + n * 7) % (source.size() - 66000);
+                    ar << (DWORD)k;
+                    want.insert(want.end(), {BYTE(k), 0, 0, 0});
+                    if (k == 70) {
+                        CFile* file = ar.GetFile();
+                        ASSERT_EQ(file->GetPosition(), (ULONGLONG)want.size()) << bufferBytes << " " << head;
+                        file->Write("xyz", 3);
+                        want.insert(want.end(), {'x', 'y', 'z'});
+                    }
+                }
+                ar.Close();
+            }
+            EXPECT_EQ(ReadBytes(Native("aligned.bin")), want) << bufferBytes << " " << head;
+        }
+}
+
+// WriteGatherTo: a plain file writes up to the last multiple of the boundary the pieces reach, or all of them
+// when they reach none; a derived file writes all; a file that cannot be written throws.
+TEST_F(ArchiveTest, GatherToABoundaryWritesAsFarAsTheLastAlignedPlace) {
+    std::vector<char> bytes(9000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 5 + 1);
+    const CFile::GatherPiece pieces[] = {{bytes.data(), 3000}, {bytes.data() + 3000, 3000}, {bytes.data() + 6000, 3000}};
+    struct Case {
+        size_t start, boundary, written;
+    } cases[] = {{100, 4096, 8092}, {0, 4096, 8192}, {0, 3000, 9000}, {5000, 65536, 9000}, {8192, 4096, 8192}};
+    for (const Case& c : cases)
+        for (bool derived : {false, true}) {
+            std::unique_ptr<CFile> f = derived ? std::make_unique<CStdioFile>() : std::make_unique<CFile>();
+            ASSERT_TRUE(f->Open("T:\\to.bin", CFile::modeCreate | CFile::modeWrite | (derived ? CFile::typeBinary : 0)));
+            std::vector<char> lead(c.start, 'L');
+            if (!lead.empty())
+                f->Write(lead.data(), (UINT)lead.size());
+            const size_t done = f->WriteGatherTo(pieces, std::size(pieces), c.boundary);
+            EXPECT_EQ(done, derived ? 9000 : c.written) << c.start << " " << c.boundary;
+            f->Close();
+            std::vector<BYTE> want(lead.begin(), lead.end());
+            want.insert(want.end(), bytes.begin(), bytes.begin() + (long)done);
+            EXPECT_EQ(ReadBytes(Native("to.bin")), want) << c.start << " " << c.boundary << " " << derived;
+        }
+    CFile readOnly("T:\\to.bin", CFile::modeRead);
+    EXPECT_THROW(
+        {
+            try {
+                readOnly.WriteGatherTo(pieces, std::size(pieces), 4096);
+            } catch (CFileException* e) {
+                e->Delete();
+                throw 1;
+            }
+        },
+        int);
 }
 
 TEST_F(ArchiveTest, StraightReadsGiveTheBytesOfPlainReads) {

@@ -81,6 +81,12 @@ public:
     // them to the system together (a few large writes); a derived file, which may write elsewhere, takes
     // each through its Write.
     virtual void WriteGather(const GatherPiece* pieces, size_t count);
+    // As WriteGather, except that a file of this class writes only as far as the last multiple of boundary
+    // bytes from the file's start that the pieces reach (all of them when they reach none, or when the file
+    // has no position), so that a writer of many pieces hands the system whole aligned stretches as a writer
+    // of large blocks does. Returns the bytes written; the caller writes the rest later. A derived file
+    // writes everything.
+    virtual size_t WriteGatherTo(const GatherPiece* pieces, size_t count, size_t boundary);
     // Reads count bytes into buffer (fewer only where the file ends), then up to aheadCount further bytes
     // into ahead, as Read of the one and then of the other would, except that the second may stop short
     // anywhere; returns the bytes read in all. A file of this class asks the system once for both where it
