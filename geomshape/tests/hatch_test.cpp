@@ -660,3 +660,30 @@ TEST(HatchOutput, RingsAddedInPlaceOverOldBlocksAreTheRingByRingFigures) {
         EXPECT_EQ(0, std::memcmp(last + sizeof(tagFIGURE), zeros.data(), zeros.size())) << "round " << round;
     }
 }
+
+// Crossings at x = 0 of both signs (vertices on a scan line at -0 and +0) inside a box, on a line long enough
+// that sorting it reorders equal crossings: the signs of the segment ends at 0 are those a sort of the
+// whole line gives (one that keeps equal crossings in their order gives others in the last two rows).
+TEST(HatchOutput, CrossingsAtZeroOfBothSignsEndSegmentsAsTheLineSortGives) {
+    const char* const expected[] = {"-+", "+-", "++", "-+", "+-", "++", "+-", "-+"};
+    for (int variant = 0; variant < 8; variant++) {
+        CRingArray drawing;
+        AddBox(drawing, -5, 4, 5, 0);
+        for (int t = 0; t < 2 + variant; t++) {
+            const double z = (t * 7 + variant) % 3 == 0 ? -0.0 : 0.0;
+            ringtest::AddPolygon(drawing, {CDPoint(z, 1), CDPoint(0.5, 3), CDPoint(-0.5, 3)});
+        }
+        for (int i = 0; i < 8; i++)
+            AddBox(drawing, 10 + 2 * i, 2, 11 + 2 * i, 0.5);
+        CGraveRingArray g;
+        g.Add(drawing);
+        CDPointArray out;
+        CWordArray counts;
+        ASSERT_EQ(g.GetDrawLines(nullptr, out, counts, 0, 1, 0, 0), 1);
+        std::string signs;
+        for (INT_PTR i = 0; i < out.GetSize(); i++)
+            if (out[i].y == 1 && out[i].x == 0)
+                signs += std::signbit(out[i].x) ? '-' : '+';
+        EXPECT_EQ(signs, expected[variant]) << "variant " << variant;
+    }
+}
