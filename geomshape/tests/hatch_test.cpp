@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -604,6 +605,44 @@ TEST(HatchOutput, FilledRingsAreTheCleanedRings) {
     ASSERT_EQ(a.GetSize(), b.GetSize());
     for (INT_PTR i = 0; i < a.GetSize(); i++)
         EXPECT_TRUE(std::memcmp(&a[i], &b[i], sizeof(CDPoint)) == 0) << i;
+}
+
+// A kept figure with any one coordinate of its four points not finite (a line's unused middle points too)
+// refuses its ring when the fill reads the rings in place, as adding the cleaned ring does: the same
+// rings and figures, and no hatch.
+TEST(HatchOutput, AKeptFigureWithAnyCoordinateNotFiniteRefusesItsRing) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const bool curve : {false, true})
+        for (int coordinate = 0; coordinate < 8; coordinate++)
+            for (const double bad : {std::nan(""), -inf}) {
+                tagFIGURE f = curve ? BezierFigure({4, 0}, {5, 1}, {5, 2}, {4, 3}) : LineFigure({4, 0}, {4, 3});
+                if (!curve)
+                    f.pt[1] = CDPoint(4, 1), f.pt[2] = CDPoint(4, 2);
+                double* v = &f.pt[0].x;
+                v[coordinate] = bad;
+                CFigureArray figs;
+                figs.Add(LineFigure({0, 0}, {4, 0}));
+                figs.Add(f);
+                figs.Add(LineFigure({4, 3}, {0, 0}));
+                CRingArray drawing;
+                AddBox(drawing, 10, 4, 14, 0);
+                drawing.AddNewRing(figs);
+                CGraveRingArray filled, cleaned;
+                filled.Add(drawing);
+                CFigureArray clean;
+                for (int i = 0; i < drawing.GetRingNumbers(); i++)
+                    if (drawing.GetNoPointRing(clean, i) >= 1)
+                        cleaned.AddNewRing(clean);
+                const std::string what = std::string(curve ? "Bezier" : "line") + ", coordinate " +
+                                         std::to_string(coordinate) + ", " + std::to_string(bad);
+                ASSERT_EQ(filled.GetRingNumbers(), cleaned.GetRingNumbers()) << what;
+                ASSERT_EQ(filled.m_FigureArray.GetSizes(), cleaned.m_FigureArray.GetSizes()) << what;
+                CDPointArray out;
+                CWordArray counts;
+                EXPECT_EQ(cleaned.GetDrawLines(nullptr, out, counts, 0, 0.5, 0, 0), 0) << what;
+                EXPECT_EQ(filled.GetDrawLines(nullptr, out, counts, 0, 0.5, 0, 0), 0) << what;
+                EXPECT_EQ(out.GetSize(), 0) << what;
+            }
 }
 
 // The figure blocks a set takes while it adds rings in place may be regions a closed set wrote before: the
