@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 #include <new>
 #include <optional>
 #include <type_traits>
@@ -217,13 +218,16 @@ namespace {
 
 // Whether all four points of the figure record are finite numbers; the same answer as FiniteFigure.
 bool FinitePoints(const BYTE* record) {
-    // x - x is 0 for a finite x and NaN otherwise; summed in pairs so that the additions do not wait on
-    // each other.
-    double v[8];
-    std::memcpy(v, record + offsetof(tagFIGURE, pt), sizeof v);
-    const double a = (v[0] - v[0]) + (v[1] - v[1]), b = (v[2] - v[2]) + (v[3] - v[3]);
-    const double c = (v[4] - v[4]) + (v[5] - v[5]), d = (v[6] - v[6]) + (v[7] - v[7]);
-    return (a + b) + (c + d) == 0;
+    // x - x is 0 for a finite x and NaN otherwise; each point's two coordinates at once, the four points
+    // summed in pairs so that the additions do not wait on each other.
+    const BYTE* pt = record + offsetof(tagFIGURE, pt);
+    const __m128d p0 = _mm_loadu_pd(reinterpret_cast<const double*>(pt));
+    const __m128d p1 = _mm_loadu_pd(reinterpret_cast<const double*>(pt + sizeof(CDPoint)));
+    const __m128d p2 = _mm_loadu_pd(reinterpret_cast<const double*>(pt + 2 * sizeof(CDPoint)));
+    const __m128d p3 = _mm_loadu_pd(reinterpret_cast<const double*>(pt + 3 * sizeof(CDPoint)));
+    const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_sub_pd(p0, p0), _mm_sub_pd(p1, p1)),
+                                   _mm_add_pd(_mm_sub_pd(p2, p2), _mm_sub_pd(p3, p3)));
+    return _mm_movemask_pd(_mm_cmpneq_pd(sum, _mm_setzero_pd())) == 0;
 }
 
 // CDPoint::GetRotate by a fixed angle, the sine and cosine taken once: the same points bit for bit.

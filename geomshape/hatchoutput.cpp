@@ -27,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <cmath>
+#include <emmintrin.h>
 #include <vector>
 
 namespace {
@@ -311,14 +312,27 @@ bool UnsureHeights(const ScanLines& scan, long long lines, long long linesBound,
 // as random, and std::sort's branches then guess wrong half of the time); after the insertion gave up on
 // a line, the next lines of the scan go to the merge sort straight away.
 struct LineSorter {
+    // Whether v[0 .. n) holds a zero (of either sign) or a NaN: four crossings a step, without a branch
+    // on their values.
+    static bool ZeroOrNaN(const double* v, size_t n) {
+        const __m128d zero = _mm_setzero_pd();
+        __m128d a = zero, b = zero;
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128d x = _mm_loadu_pd(v + i), y = _mm_loadu_pd(v + i + 2);
+            a = _mm_or_pd(a, _mm_or_pd(_mm_cmpeq_pd(x, zero), _mm_cmpunord_pd(x, x)));
+            b = _mm_or_pd(b, _mm_or_pd(_mm_cmpeq_pd(y, zero), _mm_cmpunord_pd(y, y)));
+        }
+        for (; i < n; i++) {
+            const __m128d x = _mm_load_sd(v + i);
+            a = _mm_or_pd(a, _mm_or_pd(_mm_cmpeq_sd(x, zero), _mm_cmpunord_sd(x, x)));
+        }
+        return _mm_movemask_pd(_mm_or_pd(a, b)) != 0;
+    }
     int skip = 0;
     std::vector<double> spare;
     void operator()(double* v, size_t n) {
-        // Counted without a branch per crossing.
-        size_t odd = 0;
-        for (size_t i = 0; i < n; i++)
-            odd += (size_t)(v[i] == 0) | (size_t)(v[i] != v[i]);
-        if (odd) {
+        if (ZeroOrNaN(v, n)) {
             std::sort(v, v + n);
             return;
         }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -606,6 +607,44 @@ TEST(HatchOutput, FilledRingsAreTheCleanedRings) {
         EXPECT_TRUE(std::memcmp(&a[i], &b[i], sizeof(CDPoint)) == 0) << i;
 }
 
+// A kept figure with any one coordinate of its four points not finite (a line's unused middle points too)
+// refuses its ring when the fill reads the rings in place, as adding the cleaned ring does: the same
+// rings and figures, and no hatch.
+TEST(HatchOutput, AKeptFigureWithAnyCoordinateNotFiniteRefusesItsRing) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const bool curve : {false, true})
+        for (int coordinate = 0; coordinate < 8; coordinate++)
+            for (const double bad : {std::nan(""), -inf}) {
+                tagFIGURE f = curve ? BezierFigure({4, 0}, {5, 1}, {5, 2}, {4, 3}) : LineFigure({4, 0}, {4, 3});
+                if (!curve)
+                    f.pt[1] = CDPoint(4, 1), f.pt[2] = CDPoint(4, 2);
+                double* v = &f.pt[0].x;
+                v[coordinate] = bad;
+                CFigureArray figs;
+                figs.Add(LineFigure({0, 0}, {4, 0}));
+                figs.Add(f);
+                figs.Add(LineFigure({4, 3}, {0, 0}));
+                CRingArray drawing;
+                AddBox(drawing, 10, 4, 14, 0);
+                drawing.AddNewRing(figs);
+                CGraveRingArray filled, cleaned;
+                filled.Add(drawing);
+                CFigureArray clean;
+                for (int i = 0; i < drawing.GetRingNumbers(); i++)
+                    if (drawing.GetNoPointRing(clean, i) >= 1)
+                        cleaned.AddNewRing(clean);
+                const std::string what = std::string(curve ? "Bezier" : "line") + ", coordinate " +
+                                         std::to_string(coordinate) + ", " + std::to_string(bad);
+                ASSERT_EQ(filled.GetRingNumbers(), cleaned.GetRingNumbers()) << what;
+                ASSERT_EQ(filled.m_FigureArray.GetSizes(), cleaned.m_FigureArray.GetSizes()) << what;
+                CDPointArray out;
+                CWordArray counts;
+                EXPECT_EQ(cleaned.GetDrawLines(nullptr, out, counts, 0, 0.5, 0, 0), 0) << what;
+                EXPECT_EQ(filled.GetDrawLines(nullptr, out, counts, 0, 0.5, 0, 0), 0) << what;
+                EXPECT_EQ(out.GetSize(), 0) << what;
+            }
+}
+
 // The figure blocks a set takes while it adds rings in place may be regions a closed set wrote before: the
 // figures added are still exactly those the ring-by-ring way adds, and the blocks read as zeros past them,
 // also when a ring in the middle goes the ring-by-ring way.
@@ -658,5 +697,32 @@ TEST(HatchOutput, RingsAddedInPlaceOverOldBlocksAreTheRingByRingFigures) {
         const BYTE* last = static_cast<const BYTE*>(inPlace.m_FigureArray.GetRunAt(count - 1, run));
         const std::vector<BYTE> zeros((size_t)(run - 1) * sizeof(tagFIGURE), 0);
         EXPECT_EQ(0, std::memcmp(last + sizeof(tagFIGURE), zeros.data(), zeros.size())) << "round " << round;
+    }
+}
+
+// Crossings at x = 0 of both signs (vertices on a scan line at -0 and +0) inside a box, on a line long enough
+// that sorting it reorders equal crossings: the signs of the segment ends at 0 are those a sort of the
+// whole line gives (one that keeps equal crossings in their order gives others in the last two rows).
+TEST(HatchOutput, CrossingsAtZeroOfBothSignsEndSegmentsAsTheLineSortGives) {
+    const char* const expected[] = {"-+", "+-", "++", "-+", "+-", "++", "+-", "-+"};
+    for (int variant = 0; variant < 8; variant++) {
+        CRingArray drawing;
+        AddBox(drawing, -5, 4, 5, 0);
+        for (int t = 0; t < 2 + variant; t++) {
+            const double z = (t * 7 + variant) % 3 == 0 ? -0.0 : 0.0;
+            ringtest::AddPolygon(drawing, {CDPoint(z, 1), CDPoint(0.5, 3), CDPoint(-0.5, 3)});
+        }
+        for (int i = 0; i < 8; i++)
+            AddBox(drawing, 10 + 2 * i, 2, 11 + 2 * i, 0.5);
+        CGraveRingArray g;
+        g.Add(drawing);
+        CDPointArray out;
+        CWordArray counts;
+        ASSERT_EQ(g.GetDrawLines(nullptr, out, counts, 0, 1, 0, 0), 1);
+        std::string signs;
+        for (INT_PTR i = 0; i < out.GetSize(); i++)
+            if (out[i].y == 1 && out[i].x == 0)
+                signs += std::signbit(out[i].x) ? '-' : '+';
+        EXPECT_EQ(signs, expected[variant]) << "variant " << variant;
     }
 }
