@@ -39,9 +39,6 @@
 #include "figureparts.h"
 #include "geomconst.h"
 
-#include "winport.h"
-#include "winport/keptpages.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -49,7 +46,6 @@
 #include <limits>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <shared_mutex>
 #include <typeinfo>
 #include <vector>
@@ -1443,35 +1439,6 @@ int CRingArray::IsfigArrayInIt(CFigureArray& figures) {
     return 0;
 }
 
-namespace {
-
-// While the outer rings are copied, the figure blocks the output takes are not cleared first: each record
-// is written whole before anything reads it. When the scope ends the records added since it began are
-// reported written, so that what lies beyond them in those blocks is cleared (see winport/keptpages.h).
-class CopiedBlocks {
-public:
-    explicit CopiedBlocks(CStructCollect& figures) : m_figures(figures), m_first(figures.GetSizes()) {}
-    ~CopiedBlocks() {
-        const int end = m_figures.GetSizes();
-        for (int i = m_first; i < end;) {
-            int run = 0;
-            const void* at = m_figures.GetRunAt(i, run);
-            run = std::min(run, end - i);
-            m_scope.Written(at, (size_t)run * sizeof(tagFIGURE));
-            i += run;
-        }
-    }
-    CopiedBlocks(const CopiedBlocks&) = delete;
-    CopiedBlocks& operator=(const CopiedBlocks&) = delete;
-
-private:
-    CStructCollect& m_figures;
-    const int m_first;
-    winport::PageOverwrite m_scope;
-};
-
-} // namespace
-
 void CRingArray::GetOutRing(CRingArray& out) {
     const int n = GetRingNumbers();
     if (n == 0)
@@ -1605,11 +1572,6 @@ void CRingArray::GetOutRing(CRingArray& out) {
     };
     for (; known < out.GetRingNumbers(); known++)
         grown.AddRing(known);
-    // Only the copies write the output's figures while the scope lasts, and the tests read only records
-    // written before them.
-    std::optional<CopiedBlocks> blocks;
-    if (direct)
-        blocks.emplace(out.m_FigureArray);
     for (size_t k = 0; k < outers.size(); k++) {
         // The next ring's first records are fetched while this one is copied.
         if (k + 1 < outers.size()) {
