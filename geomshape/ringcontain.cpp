@@ -1108,11 +1108,21 @@ bool GrowingSet::SurveyNamed(int ring, const CDRect* rect, RingReach& reach, Rin
     const __m128d start = _mm_loadu_pd(&f[0].pt[0].x);
     __m128d prev = start, lo = zero, hi = zero;
     bool first = true;
+    // Two lines of what the caller reads next at each segment, spread over the walk so that the fetches
+    // overlap its work.
+    const char* ahead = m_ahead;
+    const char* const aheadEnd = m_aheadEnd;
+    m_ahead = m_aheadEnd = nullptr;
     while (left > 0) {
         f = static_cast<const tagFIGURE*>(m_set.m_FigureArray.GetRunAt(at, run));
         const int k = run < left ? run : left;
         for (int j = 0; j < k; j++) {
             const tagFIGURE& g = f[j];
+            if (ahead < aheadEnd) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+                ahead += 128;
+            }
             const __m128d p = _mm_loadu_pd(&g.pt[0].x), q = _mm_loadu_pd(&g.pt[3].x);
             // The start must equal the end before it exactly; x - x is +0 exactly for every finite x and not
             // a number otherwise. With a finite rectangle no coordinate is infinite (the fold keeps an infinite
@@ -1573,13 +1583,20 @@ void CRingArray::GetOutRing(CRingArray& out) {
     for (; known < out.GetRingNumbers(); known++)
         grown.AddRing(known);
     for (size_t k = 0; k < outers.size(); k++) {
-        // The next ring's first records are fetched while this one is copied.
+        // The next ring's first records are fetched while this one is copied, and the ring after it while
+        // this one is surveyed.
         if (k + 1 < outers.size()) {
             int run;
             const char* next = static_cast<const char*>(m_FigureArray.GetRunAt((int)m_RingStart[outers[k + 1]], run));
             const int bytes = std::min(run, (int)GetRingFigureNumber(outers[k + 1])) * (int)sizeof(tagFIGURE);
             for (int b = 0; b < bytes && b < (int)PREFETCH_BYTES; b += 64)
                 __builtin_prefetch(next + b);
+        }
+        if (k + 2 < outers.size()) {
+            int run;
+            const char* next = static_cast<const char*>(m_FigureArray.GetRunAt((int)m_RingStart[outers[k + 2]], run));
+            const int count = std::min(run, (int)GetRingFigureNumber(outers[k + 2]));
+            grown.FetchAhead(next, (size_t)count * sizeof(tagFIGURE));
         }
         copy(outers[k]);
     }

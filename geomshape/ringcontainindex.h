@@ -342,6 +342,12 @@ public:
     void ExpectLines(const std::vector<double>& along, const std::vector<double>& turned);
     CDRect Bounds(bool turned) override;
     bool Count(CDPoint point, double tol, bool turned, int& right, int& left) override;
+    // Bytes that the caller reads next (the next ring to copy in): the next survey of a ring fetches them into
+    // the cache a line or two at each segment, while it works on the ring in hand.
+    void FetchAhead(const void* at, size_t bytes) {
+        m_ahead = static_cast<const char*>(at);
+        m_aheadEnd = m_ahead + bytes;
+    }
 
 private:
     // The look-ups of one scan direction (0 along x, 1 along y in the set's own frame).
@@ -438,6 +444,9 @@ private:
     RectFold m_bounds, m_turnedBounds;
     // Rings folded into the turned bounds so far; they are folded when first asked for.
     int m_turnedUpTo = 0;
+    // What FetchAhead asked for and is not fetched yet.
+    const char* m_ahead = nullptr;
+    const char* m_aheadEnd = nullptr;
 };
 
 } // namespace ringcontain
