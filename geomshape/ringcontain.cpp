@@ -39,6 +39,9 @@
 #include "figureparts.h"
 #include "geomconst.h"
 
+#include "winport.h"
+#include "winport/keptpages.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -46,6 +49,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <shared_mutex>
 #include <typeinfo>
 #include <vector>
@@ -1112,7 +1116,10 @@ bool GrowingSet::SurveyNamed(int ring, const CDRect* rect, RingReach& reach, Rin
     // overlap its work.
     const char* ahead = m_ahead;
     const char* const aheadEnd = m_aheadEnd;
+    char* toWrite = m_toWrite;
+    char* const toWriteEnd = m_toWriteEnd;
     m_ahead = m_aheadEnd = nullptr;
+    m_toWrite = m_toWriteEnd = nullptr;
     while (left > 0) {
         f = static_cast<const tagFIGURE*>(m_set.m_FigureArray.GetRunAt(at, run));
         const int k = run < left ? run : left;
@@ -1122,6 +1129,11 @@ bool GrowingSet::SurveyNamed(int ring, const CDRect* rect, RingReach& reach, Rin
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + 64);
                 ahead += 128;
+            }
+            if (toWrite < toWriteEnd) {
+                __builtin_prefetch(toWrite, 1);
+                __builtin_prefetch(toWrite + 64, 1);
+                toWrite += 128;
             }
             const __m128d p = _mm_loadu_pd(&g.pt[0].x), q = _mm_loadu_pd(&g.pt[3].x);
             // The start must equal the end before it exactly; x - x is +0 exactly for every finite x and not
@@ -1449,6 +1461,35 @@ int CRingArray::IsfigArrayInIt(CFigureArray& figures) {
     return 0;
 }
 
+namespace {
+
+// While the outer rings are copied, the figure blocks the output takes are not cleared first: each record
+// is written whole before anything reads it. When the scope ends the records added since it began are
+// reported written, so that what lies beyond them in those blocks is cleared (see winport/keptpages.h).
+class CopiedBlocks {
+public:
+    explicit CopiedBlocks(CStructCollect& figures) : m_figures(figures), m_first(figures.GetSizes()) {}
+    ~CopiedBlocks() {
+        const int end = m_figures.GetSizes();
+        for (int i = m_first; i < end;) {
+            int run = 0;
+            const void* at = m_figures.GetRunAt(i, run);
+            run = std::min(run, end - i);
+            m_scope.Written(at, (size_t)run * sizeof(tagFIGURE));
+            i += run;
+        }
+    }
+    CopiedBlocks(const CopiedBlocks&) = delete;
+    CopiedBlocks& operator=(const CopiedBlocks&) = delete;
+
+private:
+    CStructCollect& m_figures;
+    const int m_first;
+    winport::PageOverwrite m_scope;
+};
+
+} // namespace
+
 void CRingArray::GetOutRing(CRingArray& out) {
     const int n = GetRingNumbers();
     if (n == 0)
@@ -1549,7 +1590,8 @@ void CRingArray::GetOutRing(CRingArray& out) {
     // goes).
     const bool direct =
         typeid(out) == typeid(CRingArray) && out.m_FigureArray.GetNewPos() == out.m_FigureArray.GetSizes();
-    auto copy = [&](int i) {
+    // next: the ring copied after this one (-1 not known).
+    auto copy = [&](int i, int next) {
         if (direct) {
             const int count = GetRingFigureNumber(i), first = out.m_FigureArray.GetSizes();
             int stored = 0;
@@ -1567,6 +1609,15 @@ void CRingArray::GetOutRing(CRingArray& out) {
                 from += k, stored += k;
             }
             out.AppendRingEntry(first, stored);
+            // Where the next copy goes, as far as the block in hand reaches.
+            if (next >= 0 && out.m_FigureArray.GetSizes() > 0) {
+                int room;
+                const char* last = static_cast<const char*>(
+                    out.m_FigureArray.GetRunAt(out.m_FigureArray.GetSizes() - 1, room));
+                const int records = std::min(room - 1, (int)GetRingFigureNumber(next));
+                if (records > 0)
+                    grown.FetchToWrite(const_cast<char*>(last) + sizeof(tagFIGURE), (size_t)records * sizeof(tagFIGURE));
+            }
             // The whole copy has the rectangle of its ring.
             const CDRect* rect = stored == count && Searchable(rects[i]) ? &rects[i] : nullptr;
             marked[i] = 1;
@@ -1582,6 +1633,11 @@ void CRingArray::GetOutRing(CRingArray& out) {
     };
     for (; known < out.GetRingNumbers(); known++)
         grown.AddRing(known);
+    // Only the copies write the output's figures while the scope lasts, and the tests read only records
+    // written before them.
+    std::optional<CopiedBlocks> blocks;
+    if (direct)
+        blocks.emplace(out.m_FigureArray);
     for (size_t k = 0; k < outers.size(); k++) {
         // The next ring's first records are fetched while this one is copied, and the ring after it while
         // this one is surveyed.
@@ -1598,7 +1654,7 @@ void CRingArray::GetOutRing(CRingArray& out) {
             const int count = std::min(run, (int)GetRingFigureNumber(outers[k + 2]));
             grown.FetchAhead(next, (size_t)count * sizeof(tagFIGURE));
         }
-        copy(outers[k]);
+        copy(outers[k], k + 1 < outers.size() ? outers[k + 1] : -1);
     }
     // The rings left, in order; the first figure of a ring a few ahead is fetched while one is tested.
     std::vector<int> rest;
@@ -1615,6 +1671,6 @@ void CRingArray::GetOutRing(CRingArray& out) {
         }
         const int i = rest[k];
         if (ringcontain::FigureTest(grown, ringcontain::FigureAt(*this, (int)m_RingStart[i])) != 1)
-            copy(i);
+            copy(i, -1);
     }
 }

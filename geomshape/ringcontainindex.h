@@ -342,11 +342,16 @@ public:
     void ExpectLines(const std::vector<double>& along, const std::vector<double>& turned);
     CDRect Bounds(bool turned) override;
     bool Count(CDPoint point, double tol, bool turned, int& right, int& left) override;
-    // Bytes that the caller reads next (the next ring to copy in): the next survey of a ring fetches them into
-    // the cache a line or two at each segment, while it works on the ring in hand.
+    // Bytes that the caller reads next (the next ring to copy in), and bytes that it writes next (where that
+    // copy goes): the next survey of a ring fetches them into the cache a line or two at each segment, while
+    // it works on the ring in hand.
     void FetchAhead(const void* at, size_t bytes) {
         m_ahead = static_cast<const char*>(at);
         m_aheadEnd = m_ahead + bytes;
+    }
+    void FetchToWrite(void* at, size_t bytes) {
+        m_toWrite = static_cast<char*>(at);
+        m_toWriteEnd = m_toWrite + bytes;
     }
 
 private:
@@ -447,6 +452,8 @@ private:
     // What FetchAhead asked for and is not fetched yet.
     const char* m_ahead = nullptr;
     const char* m_aheadEnd = nullptr;
+    char* m_toWrite = nullptr;
+    char* m_toWriteEnd = nullptr;
 };
 
 } // namespace ringcontain

@@ -574,4 +574,36 @@ TEST(RingContainSameAnswers, OutermostRingsBesideANearlyLevelEdge) {
     }
 }
 
+// Outermost rings written into figure blocks that another output held just before (their old records still
+// in them when they are taken again): the same rings as the plain walk, and every byte of the last block
+// beyond the rings reads as zero.
+TEST(RingContainSameAnswers, OutermostRingsIntoFigureBlocksUsedBefore) {
+    CRingArray text, set;
+    BuildText(text, 96);
+    CWordArray source;
+    GetLineRing(set, source, text, 0.002);
+    CRingArray plainOut;
+    plainring::GetOutRing(set, plainOut);
+    ASSERT_GT(plainOut.m_FigureArray.GetSizes(), 4 * 65536 / (int)sizeof(tagFIGURE));
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        {
+            // Blocks full of other records, given back before the call.
+            CRingArray before;
+            for (int i = 0; i < plainOut.m_FigureArray.GetSizes() / 4 + 1; i++)
+                ringtest::AddBox(before, i, -i, i + 0.5, 7.25 - i);
+        }
+        CRingArray out;
+        set.GetOutRing(out);
+        ExpectSameRings(out, plainOut);
+        const int last = out.m_FigureArray.GetSizes() - 1;
+        int run = 0;
+        const BYTE* tail = static_cast<const BYTE*>(out.m_FigureArray.GetRunAt(last, run)) + sizeof(tagFIGURE);
+        size_t nonZero = 0;
+        for (size_t b = 0; b < (size_t)(run - 1) * sizeof(tagFIGURE); b++)
+            nonZero += tail[b] != 0;
+        EXPECT_EQ(nonZero, 0u);
+    }
+}
+
 } // namespace
