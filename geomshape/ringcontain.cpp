@@ -874,7 +874,7 @@ size_t ValueSet::Hash(double v, size_t mask) {
 void ValueSet::Insert(double v) {
     v += 0.0;
     if (2 * (m_count + 1) > m_slots.size()) {
-        std::vector<double> old;
+        ScratchVector<double> old;
         old.swap(m_slots);
         m_slots.assign(old.empty() ? 64 : old.size() * 2, std::numeric_limits<double>::quiet_NaN());
         m_count = 0;
@@ -905,6 +905,64 @@ bool ValueSet::Holds(double v) const {
         if (std::isnan(m_slots[k]))
             return false;
     }
+}
+
+namespace {
+
+// Blocks of scratch memory: kept from this size on, up to this many bytes per thread.
+constexpr size_t SCRATCH_MIN_BYTES = 64 * 1024;
+constexpr size_t SCRATCH_KEPT_BYTES = 64 * 1024 * 1024;
+
+struct ScratchBlocks {
+    struct Block {
+        void* at;
+        size_t bytes;
+    };
+    std::vector<Block> kept; // oldest first
+    size_t bytes = 0;
+    ~ScratchBlocks();
+};
+thread_local ScratchBlocks t_scratch;
+// Set when the thread's blocks are gone (the thread is ending): blocks given back then are freed at once.
+thread_local bool t_scratchGone = false;
+
+ScratchBlocks::~ScratchBlocks() {
+    for (const Block& b : kept)
+        ::operator delete(b.at);
+    kept.clear();
+    t_scratchGone = true;
+}
+
+} // namespace
+
+void* TakeScratch(size_t bytes) {
+    if (bytes >= SCRATCH_MIN_BYTES && !t_scratchGone) {
+        ScratchBlocks& s = t_scratch;
+        for (size_t i = s.kept.size(); i-- > 0;)
+            if (s.kept[i].bytes == bytes) {
+                void* at = s.kept[i].at;
+                s.kept.erase(s.kept.begin() + (std::ptrdiff_t)i);
+                s.bytes -= bytes;
+                return at;
+            }
+    }
+    return ::operator new(bytes);
+}
+
+void GiveScratch(void* block, size_t bytes) {
+    if (bytes < SCRATCH_MIN_BYTES || bytes > SCRATCH_KEPT_BYTES || t_scratchGone) {
+        ::operator delete(block);
+        return;
+    }
+    ScratchBlocks& s = t_scratch;
+    size_t drop = 0;
+    for (; drop < s.kept.size() && s.bytes + bytes > SCRATCH_KEPT_BYTES; drop++) {
+        ::operator delete(s.kept[drop].at);
+        s.bytes -= s.kept[drop].bytes;
+    }
+    s.kept.erase(s.kept.begin(), s.kept.begin() + (std::ptrdiff_t)drop);
+    s.kept.push_back({block, bytes});
+    s.bytes += bytes;
 }
 
 void ListCellIndex::Init(const CDRect& span, double cell, int maxCells) {
@@ -1276,10 +1334,10 @@ void GrowingSet::LayCleanBands(Frame& fr) {
             fr.cleanBands.Insert(ring, fr.lineSpan[(size_t)ring].lo, fr.lineSpan[(size_t)ring].hi);
 }
 
-void GrowingSet::ExpectLines(const std::vector<double>& along, const std::vector<double>& turned) {
+void GrowingSet::ExpectLines(const ScratchVector<double>& along, const ScratchVector<double>& turned) {
     for (int f = 0; f < 2; f++) {
         Frame& fr = m_frames[f];
-        const std::vector<double>& heights = f ? turned : along;
+        const ScratchVector<double>& heights = f ? turned : along;
         // About 64 slots per height over the span of the rings, so that few band ends fall into a slot
         // that holds one and need the table.
         const int slots = (int)std::min<size_t>(std::max<size_t>(4096, 64 * heights.size()), (size_t)1 << 24);
@@ -1494,12 +1552,12 @@ void CRingArray::GetOutRing(CRingArray& out) {
     const int n = GetRingNumbers();
     if (n == 0)
         return;
-    std::vector<CDRect> rects(n);
+    ringcontain::ScratchVector<CDRect> rects(n);
     // Per ring with figures: the height of the first line its test would ask about, and its frame (read
     // while the ring's first figure is at hand).
-    std::vector<double> firstLine(n, 0);
-    std::vector<char> firstTurned(n, 0);
-    std::vector<double> heights;
+    ringcontain::ScratchVector<double> firstLine(n, 0);
+    ringcontain::ScratchVector<char> firstTurned(n, 0);
+    ringcontain::ScratchVector<double> heights;
     CDRect span;
     bool anySpan = false;
     for (int i = 0; i < n; i++) {
@@ -1528,7 +1586,7 @@ void CRingArray::GetOutRing(CRingArray& out) {
 
     // A ring whose rectangle holds another's holds its top left corner.
     ringcontain::ListCellIndex holders;
-    std::vector<int> anywhere;
+    ringcontain::ScratchVector<int> anywhere;
     holders.Init(span, band, maxBands);
     for (int j = 0; j < n; j++) {
         if (GetRingFigureNumber(j) == 0)
@@ -1543,8 +1601,8 @@ void CRingArray::GetOutRing(CRingArray& out) {
     auto heldBy = [&](int i, int j) { return j != i && GetRingFigureNumber(j) != 0 && RectWithin(rects[i], rects[j]); };
 
     CFigureArray ring(WORK_FIGURE_BLOCK);
-    std::vector<char> marked(n, 0);
-    std::vector<int> outers;
+    ringcontain::ScratchVector<char> marked(n, 0);
+    ringcontain::ScratchVector<int> outers;
     for (int i = 0; i < n; i++) {
         if (GetRingFigureNumber(i) == 0)
             continue;
@@ -1572,8 +1630,8 @@ void CRingArray::GetOutRing(CRingArray& out) {
     // the line through the middle of each remaining ring's first figure.
     ringcontain::GrowingSet grown(out, span, band, maxBands);
     {
-        std::vector<double> lines[2];
-        std::vector<char> outer(n, 0);
+        ringcontain::ScratchVector<double> lines[2];
+        ringcontain::ScratchVector<char> outer(n, 0);
         for (int i : outers)
             outer[i] = 1;
         for (int i = 0; i < n; i++) {
@@ -1657,7 +1715,7 @@ void CRingArray::GetOutRing(CRingArray& out) {
         copy(outers[k], k + 1 < outers.size() ? outers[k + 1] : -1);
     }
     // The rings left, in order; the first figure of a ring a few ahead is fetched while one is tested.
-    std::vector<int> rest;
+    ringcontain::ScratchVector<int> rest;
     for (int i = 0; i < n; i++)
         if (!marked[i] && GetRingFigureNumber(i) != 0)
             rest.push_back(i);

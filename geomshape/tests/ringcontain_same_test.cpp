@@ -606,4 +606,30 @@ TEST(RingContainSameAnswers, OutermostRingsIntoFigureBlocksUsedBefore) {
     }
 }
 
+// Calls one after another on sets large enough that their working tables are handed on from call to call:
+// a set, another of a different layout, then the first again. The first set's outermost rings are its
+// plates (each holds a hole), the second's are checked against the plain walk.
+TEST(RingContainSameAnswers, OutermostRingsOfLargeSetsOneAfterAnother) {
+    CRingArray first, platesOnly, second;
+    for (int i = 0; i < 33 * 33; i++) {
+        const double x = (i % 33) * 5.0, y = (i / 33) * 5.0;
+        ringtest::AddBox(first, x, y, x + 4, y + 3);
+        ringtest::AddBox(first, x + 1, y + 1, x + 2, y + 2);
+        ringtest::AddBox(platesOnly, x, y, x + 4, y + 3);
+    }
+    for (int i = 0; i < 20 * 20; i++) {
+        // Plates that overlap their neighbours, each with a round hole.
+        const double x = (i % 20) * 3.5, y = (i / 20) * 3.5;
+        ringtest::AddBox(second, x, y, x + 4, y + 3);
+        second.AddEllipse(CDPoint(x + 2, y + 1.5), 0.5, 0.5, 0);
+    }
+    CRingArray plainSecond;
+    plainring::GetOutRing(second, plainSecond);
+    for (CRingArray* set : {&first, &second, &first}) {
+        CRingArray out;
+        set->GetOutRing(out);
+        ExpectSameRings(out, set == &first ? platesOnly : plainSecond);
+    }
+}
+
 } // namespace
