@@ -88,6 +88,10 @@ constexpr int WORK_FIGURE_BLOCK = 64 * (int)sizeof(tagFIGURE);
 // Bands and cells of the ring indexes: at most this many per ring, plus a few.
 constexpr int BANDS_PER_RING = 4;
 constexpr int BANDS_EXTRA = 16;
+// Slots of the bit table of named lines per named line (a growing set's ExpectLines), for the scan along x
+// and for the turned scan.
+constexpr size_t LINE_SLOTS_PER_HEIGHT = 256;
+constexpr size_t LINE_SLOTS_PER_HEIGHT_TURNED = 64;
 // A box that touches more grid cells than this is kept in a list of its own.
 constexpr int LARGE_BOX_CELLS = 64;
 // How far beyond the span of its crossings a clean ring's box reaches along the scan line (mm): more than
@@ -1338,9 +1342,12 @@ void GrowingSet::ExpectLines(const ScratchVector<double>& along, const ScratchVe
     for (int f = 0; f < 2; f++) {
         Frame& fr = m_frames[f];
         const ScratchVector<double>& heights = f ? turned : along;
-        // About 64 slots per height over the span of the rings, so that few band ends fall into a slot
-        // that holds one and need the table.
-        const int slots = (int)std::min<size_t>(std::max<size_t>(4096, 64 * heights.size()), (size_t)1 << 24);
+        // Slots over the span of the rings, so that few band ends fall into a slot that holds one and need
+        // the table: for the scan along x more of them, since rows of letters put many vertices at about the
+        // heights of the lines through their neighbours.
+        const size_t perHeight = f ? LINE_SLOTS_PER_HEIGHT_TURNED : LINE_SLOTS_PER_HEIGHT;
+        const int slots =
+            (int)std::min<size_t>(std::max<size_t>(4096, perHeight * heights.size()), (size_t)1 << 24);
         const double lo = f ? m_span.left : m_span.top, hi = f ? m_span.right : m_span.bottom;
         fr.lineSlots.Init(lo, hi, (hi - lo) / slots, slots);
         fr.lineBits.assign(((size_t)fr.lineSlots.Count() + 63) / 64, 0);
