@@ -376,11 +376,11 @@ public:
 private:
     // The look-ups of one scan direction (0 along x, 1 along y in the set's own frame).
     struct Frame {
-        ScratchVector<CDRect> box;              // per ring: where its crossings can fall, in the set's own frame
+        ScratchVector<CDRect> box;            // per ring: where its crossings can fall, in the set's own frame
         struct Span {
             double lo, hi;
         };
-        ScratchVector<Span> lineSpan;           // per clean ring: where its band ends and level segments lie
+        ScratchVector<Span> lineSpan;         // per clean ring: where its band ends and level segments lie
         ValueSet ends;                        // the lower band ends of clean rings' vertices
         // With named lines (ExpectLines): their heights, and a bit per narrow slot of the line's axis that
         // holds one (the band ends of one ring meet few words of it).
