@@ -39,6 +39,9 @@
 #include "figureparts.h"
 #include "geomconst.h"
 
+#include "winport.h"
+#include "winport/keptpages.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -46,6 +49,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <shared_mutex>
 #include <typeinfo>
 #include <vector>
@@ -84,6 +88,10 @@ constexpr int WORK_FIGURE_BLOCK = 64 * (int)sizeof(tagFIGURE);
 // Bands and cells of the ring indexes: at most this many per ring, plus a few.
 constexpr int BANDS_PER_RING = 4;
 constexpr int BANDS_EXTRA = 16;
+// Slots of the bit table of named lines per named line (a growing set's ExpectLines), for the scan along x
+// and for the turned scan.
+constexpr size_t LINE_SLOTS_PER_HEIGHT = 256;
+constexpr size_t LINE_SLOTS_PER_HEIGHT_TURNED = 64;
 // A box that touches more grid cells than this is kept in a list of its own.
 constexpr int LARGE_BOX_CELLS = 64;
 // How far beyond the span of its crossings a clean ring's box reaches along the scan line (mm): more than
@@ -870,7 +878,7 @@ size_t ValueSet::Hash(double v, size_t mask) {
 void ValueSet::Insert(double v) {
     v += 0.0;
     if (2 * (m_count + 1) > m_slots.size()) {
-        std::vector<double> old;
+        ScratchVector<double> old;
         old.swap(m_slots);
         m_slots.assign(old.empty() ? 64 : old.size() * 2, std::numeric_limits<double>::quiet_NaN());
         m_count = 0;
@@ -901,6 +909,64 @@ bool ValueSet::Holds(double v) const {
         if (std::isnan(m_slots[k]))
             return false;
     }
+}
+
+namespace {
+
+// Blocks of scratch memory: kept from this size on, up to this many bytes per thread.
+constexpr size_t SCRATCH_MIN_BYTES = 64 * 1024;
+constexpr size_t SCRATCH_KEPT_BYTES = 64 * 1024 * 1024;
+
+struct ScratchBlocks {
+    struct Block {
+        void* at;
+        size_t bytes;
+    };
+    std::vector<Block> kept; // oldest first
+    size_t bytes = 0;
+    ~ScratchBlocks();
+};
+thread_local ScratchBlocks t_scratch;
+// Set when the thread's blocks are gone (the thread is ending): blocks given back then are freed at once.
+thread_local bool t_scratchGone = false;
+
+ScratchBlocks::~ScratchBlocks() {
+    for (const Block& b : kept)
+        ::operator delete(b.at);
+    kept.clear();
+    t_scratchGone = true;
+}
+
+} // namespace
+
+void* TakeScratch(size_t bytes) {
+    if (bytes >= SCRATCH_MIN_BYTES && !t_scratchGone) {
+        ScratchBlocks& s = t_scratch;
+        for (size_t i = s.kept.size(); i-- > 0;)
+            if (s.kept[i].bytes == bytes) {
+                void* at = s.kept[i].at;
+                s.kept.erase(s.kept.begin() + (std::ptrdiff_t)i);
+                s.bytes -= bytes;
+                return at;
+            }
+    }
+    return ::operator new(bytes);
+}
+
+void GiveScratch(void* block, size_t bytes) {
+    if (bytes < SCRATCH_MIN_BYTES || bytes > SCRATCH_KEPT_BYTES || t_scratchGone) {
+        ::operator delete(block);
+        return;
+    }
+    ScratchBlocks& s = t_scratch;
+    size_t drop = 0;
+    for (; drop < s.kept.size() && s.bytes + bytes > SCRATCH_KEPT_BYTES; drop++) {
+        ::operator delete(s.kept[drop].at);
+        s.bytes -= s.kept[drop].bytes;
+    }
+    s.kept.erase(s.kept.begin(), s.kept.begin() + (std::ptrdiff_t)drop);
+    s.kept.push_back({block, bytes});
+    s.bytes += bytes;
 }
 
 void ListCellIndex::Init(const CDRect& span, double cell, int maxCells) {
@@ -1108,11 +1174,29 @@ bool GrowingSet::SurveyNamed(int ring, const CDRect* rect, RingReach& reach, Rin
     const __m128d start = _mm_loadu_pd(&f[0].pt[0].x);
     __m128d prev = start, lo = zero, hi = zero;
     bool first = true;
+    // Two lines of what the caller reads next at each segment, spread over the walk so that the fetches
+    // overlap its work.
+    const char* ahead = m_ahead;
+    const char* const aheadEnd = m_aheadEnd;
+    char* toWrite = m_toWrite;
+    char* const toWriteEnd = m_toWriteEnd;
+    m_ahead = m_aheadEnd = nullptr;
+    m_toWrite = m_toWriteEnd = nullptr;
     while (left > 0) {
         f = static_cast<const tagFIGURE*>(m_set.m_FigureArray.GetRunAt(at, run));
         const int k = run < left ? run : left;
         for (int j = 0; j < k; j++) {
             const tagFIGURE& g = f[j];
+            if (ahead < aheadEnd) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+                ahead += 128;
+            }
+            if (toWrite < toWriteEnd) {
+                __builtin_prefetch(toWrite, 1);
+                __builtin_prefetch(toWrite + 64, 1);
+                toWrite += 128;
+            }
             const __m128d p = _mm_loadu_pd(&g.pt[0].x), q = _mm_loadu_pd(&g.pt[3].x);
             // The start must equal the end before it exactly; x - x is +0 exactly for every finite x and not
             // a number otherwise. With a finite rectangle no coordinate is infinite (the fold keeps an infinite
@@ -1254,13 +1338,16 @@ void GrowingSet::LayCleanBands(Frame& fr) {
             fr.cleanBands.Insert(ring, fr.lineSpan[(size_t)ring].lo, fr.lineSpan[(size_t)ring].hi);
 }
 
-void GrowingSet::ExpectLines(const std::vector<double>& along, const std::vector<double>& turned) {
+void GrowingSet::ExpectLines(const ScratchVector<double>& along, const ScratchVector<double>& turned) {
     for (int f = 0; f < 2; f++) {
         Frame& fr = m_frames[f];
-        const std::vector<double>& heights = f ? turned : along;
-        // About 64 slots per height over the span of the rings, so that few band ends fall into a slot
-        // that holds one and need the table.
-        const int slots = (int)std::min<size_t>(std::max<size_t>(4096, 64 * heights.size()), (size_t)1 << 24);
+        const ScratchVector<double>& heights = f ? turned : along;
+        // Slots over the span of the rings, so that few band ends fall into a slot that holds one and need
+        // the table: for the scan along x more of them, since rows of letters put many vertices at about the
+        // heights of the lines through their neighbours.
+        const size_t perHeight = f ? LINE_SLOTS_PER_HEIGHT_TURNED : LINE_SLOTS_PER_HEIGHT;
+        const int slots =
+            (int)std::min<size_t>(std::max<size_t>(4096, perHeight * heights.size()), (size_t)1 << 24);
         const double lo = f ? m_span.left : m_span.top, hi = f ? m_span.right : m_span.bottom;
         fr.lineSlots.Init(lo, hi, (hi - lo) / slots, slots);
         fr.lineBits.assign(((size_t)fr.lineSlots.Count() + 63) / 64, 0);
@@ -1439,16 +1526,45 @@ int CRingArray::IsfigArrayInIt(CFigureArray& figures) {
     return 0;
 }
 
+namespace {
+
+// While the outer rings are copied, the figure blocks the output takes are not cleared first: each record
+// is written whole before anything reads it. When the scope ends the records added since it began are
+// reported written, so that what lies beyond them in those blocks is cleared (see winport/keptpages.h).
+class CopiedBlocks {
+public:
+    explicit CopiedBlocks(CStructCollect& figures) : m_figures(figures), m_first(figures.GetSizes()) {}
+    ~CopiedBlocks() {
+        const int end = m_figures.GetSizes();
+        for (int i = m_first; i < end;) {
+            int run = 0;
+            const void* at = m_figures.GetRunAt(i, run);
+            run = std::min(run, end - i);
+            m_scope.Written(at, (size_t)run * sizeof(tagFIGURE));
+            i += run;
+        }
+    }
+    CopiedBlocks(const CopiedBlocks&) = delete;
+    CopiedBlocks& operator=(const CopiedBlocks&) = delete;
+
+private:
+    CStructCollect& m_figures;
+    const int m_first;
+    winport::PageOverwrite m_scope;
+};
+
+} // namespace
+
 void CRingArray::GetOutRing(CRingArray& out) {
     const int n = GetRingNumbers();
     if (n == 0)
         return;
-    std::vector<CDRect> rects(n);
+    ringcontain::ScratchVector<CDRect> rects(n);
     // Per ring with figures: the height of the first line its test would ask about, and its frame (read
     // while the ring's first figure is at hand).
-    std::vector<double> firstLine(n, 0);
-    std::vector<char> firstTurned(n, 0);
-    std::vector<double> heights;
+    ringcontain::ScratchVector<double> firstLine(n, 0);
+    ringcontain::ScratchVector<char> firstTurned(n, 0);
+    ringcontain::ScratchVector<double> heights;
     CDRect span;
     bool anySpan = false;
     for (int i = 0; i < n; i++) {
@@ -1477,7 +1593,7 @@ void CRingArray::GetOutRing(CRingArray& out) {
 
     // A ring whose rectangle holds another's holds its top left corner.
     ringcontain::ListCellIndex holders;
-    std::vector<int> anywhere;
+    ringcontain::ScratchVector<int> anywhere;
     holders.Init(span, band, maxBands);
     for (int j = 0; j < n; j++) {
         if (GetRingFigureNumber(j) == 0)
@@ -1492,8 +1608,8 @@ void CRingArray::GetOutRing(CRingArray& out) {
     auto heldBy = [&](int i, int j) { return j != i && GetRingFigureNumber(j) != 0 && RectWithin(rects[i], rects[j]); };
 
     CFigureArray ring(WORK_FIGURE_BLOCK);
-    std::vector<char> marked(n, 0);
-    std::vector<int> outers;
+    ringcontain::ScratchVector<char> marked(n, 0);
+    ringcontain::ScratchVector<int> outers;
     for (int i = 0; i < n; i++) {
         if (GetRingFigureNumber(i) == 0)
             continue;
@@ -1521,8 +1637,8 @@ void CRingArray::GetOutRing(CRingArray& out) {
     // the line through the middle of each remaining ring's first figure.
     ringcontain::GrowingSet grown(out, span, band, maxBands);
     {
-        std::vector<double> lines[2];
-        std::vector<char> outer(n, 0);
+        ringcontain::ScratchVector<double> lines[2];
+        ringcontain::ScratchVector<char> outer(n, 0);
         for (int i : outers)
             outer[i] = 1;
         for (int i = 0; i < n; i++) {
@@ -1539,7 +1655,8 @@ void CRingArray::GetOutRing(CRingArray& out) {
     // goes).
     const bool direct =
         typeid(out) == typeid(CRingArray) && out.m_FigureArray.GetNewPos() == out.m_FigureArray.GetSizes();
-    auto copy = [&](int i) {
+    // next: the ring copied after this one (-1 not known).
+    auto copy = [&](int i, int next) {
         if (direct) {
             const int count = GetRingFigureNumber(i), first = out.m_FigureArray.GetSizes();
             int stored = 0;
@@ -1557,6 +1674,15 @@ void CRingArray::GetOutRing(CRingArray& out) {
                 from += k, stored += k;
             }
             out.AppendRingEntry(first, stored);
+            // Where the next copy goes, as far as the block in hand reaches.
+            if (next >= 0 && out.m_FigureArray.GetSizes() > 0) {
+                int room;
+                const char* last = static_cast<const char*>(
+                    out.m_FigureArray.GetRunAt(out.m_FigureArray.GetSizes() - 1, room));
+                const int records = std::min(room - 1, (int)GetRingFigureNumber(next));
+                if (records > 0)
+                    grown.FetchToWrite(const_cast<char*>(last) + sizeof(tagFIGURE), (size_t)records * sizeof(tagFIGURE));
+            }
             // The whole copy has the rectangle of its ring.
             const CDRect* rect = stored == count && Searchable(rects[i]) ? &rects[i] : nullptr;
             marked[i] = 1;
@@ -1572,8 +1698,14 @@ void CRingArray::GetOutRing(CRingArray& out) {
     };
     for (; known < out.GetRingNumbers(); known++)
         grown.AddRing(known);
+    // Only the copies write the output's figures while the scope lasts, and the tests read only records
+    // written before them.
+    std::optional<CopiedBlocks> blocks;
+    if (direct)
+        blocks.emplace(out.m_FigureArray);
     for (size_t k = 0; k < outers.size(); k++) {
-        // The next ring's first records are fetched while this one is copied.
+        // The next ring's first records are fetched while this one is copied, and the ring after it while
+        // this one is surveyed.
         if (k + 1 < outers.size()) {
             int run;
             const char* next = static_cast<const char*>(m_FigureArray.GetRunAt((int)m_RingStart[outers[k + 1]], run));
@@ -1581,10 +1713,16 @@ void CRingArray::GetOutRing(CRingArray& out) {
             for (int b = 0; b < bytes && b < (int)PREFETCH_BYTES; b += 64)
                 __builtin_prefetch(next + b);
         }
-        copy(outers[k]);
+        if (k + 2 < outers.size()) {
+            int run;
+            const char* next = static_cast<const char*>(m_FigureArray.GetRunAt((int)m_RingStart[outers[k + 2]], run));
+            const int count = std::min(run, (int)GetRingFigureNumber(outers[k + 2]));
+            grown.FetchAhead(next, (size_t)count * sizeof(tagFIGURE));
+        }
+        copy(outers[k], k + 1 < outers.size() ? outers[k + 1] : -1);
     }
     // The rings left, in order; the first figure of a ring a few ahead is fetched while one is tested.
-    std::vector<int> rest;
+    ringcontain::ScratchVector<int> rest;
     for (int i = 0; i < n; i++)
         if (!marked[i] && GetRingFigureNumber(i) != 0)
             rest.push_back(i);
@@ -1598,6 +1736,6 @@ void CRingArray::GetOutRing(CRingArray& out) {
         }
         const int i = rest[k];
         if (ringcontain::FigureTest(grown, ringcontain::FigureAt(*this, (int)m_RingStart[i])) != 1)
-            copy(i);
+            copy(i, -1);
     }
 }

@@ -27,6 +27,25 @@
 
 namespace ringcontain {
 
+// Memory for the large tables that one call lays out and drops (ring tables, grids, bands): a block given
+// back is kept on its thread for the next request of the same size, so that a call repeated on sets of
+// about the same size reuses its pages instead of having the system clear new ones each time. Only blocks
+// of some size are kept, and no more than a bound per thread; what a block holds is never read before it is
+// written again (the tables are laid out anew by every call).
+void* TakeScratch(size_t bytes);
+void GiveScratch(void* block, size_t bytes);
+
+template <class T> struct ScratchAllocator {
+    using value_type = T;
+    ScratchAllocator() = default;
+    template <class U> ScratchAllocator(const ScratchAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(TakeScratch(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { GiveScratch(p, n * sizeof(T)); }
+    template <class U> bool operator==(const ScratchAllocator<U>&) const { return true; }
+    template <class U> bool operator!=(const ScratchAllocator<U>&) const { return false; }
+};
+template <class T> using ScratchVector = std::vector<T, ScratchAllocator<T>>;
+
 // How far beyond a figure's reach on the scan axis a line is still walked, and beyond a ring's rectangle
 // its possible holdings are looked up (mm, plus a share of the coordinate): more than any tolerance of the
 // crossing and rectangle tests, so that nothing is missed.
@@ -260,8 +279,8 @@ private:
         int id, next;
     };
     SlotAxis m_axis;
-    std::vector<int> m_head = std::vector<int>(1, -1);
-    std::vector<Link> m_link;
+    ScratchVector<int> m_head = ScratchVector<int>(1, -1);
+    ScratchVector<Link> m_link;
 };
 
 // Ids kept in a grid of equal cells over a rectangle; an id lies in every cell that its box touches, or,
@@ -287,9 +306,9 @@ private:
         int id, next;
     };
     SlotAxis m_x, m_y;
-    std::vector<int> m_head = std::vector<int>(1, -1);
-    std::vector<Link> m_link;
-    std::vector<int> m_large;
+    ScratchVector<int> m_head = ScratchVector<int>(1, -1);
+    ScratchVector<Link> m_link;
+    ScratchVector<int> m_large;
 };
 
 // A set of finite numbers in one open-addressed table (zeros of either sign are one value).
@@ -300,7 +319,7 @@ public:
     static size_t Hash(double v, size_t mask);
 
 private:
-    std::vector<double> m_slots; // NaN marks a free slot
+    ScratchVector<double> m_slots; // NaN marks a free slot
     size_t m_count = 0;
 };
 
@@ -339,26 +358,37 @@ public:
     // along x; turned: the turned scan), before the first ring is added. The band ends of clean rings'
     // vertices are then kept only where they equal a named height, and a line that was not named walks
     // every clean ring that reaches it.
-    void ExpectLines(const std::vector<double>& along, const std::vector<double>& turned);
+    void ExpectLines(const ScratchVector<double>& along, const ScratchVector<double>& turned);
     CDRect Bounds(bool turned) override;
     bool Count(CDPoint point, double tol, bool turned, int& right, int& left) override;
+    // Bytes that the caller reads next (the next ring to copy in), and bytes that it writes next (where that
+    // copy goes): the next survey of a ring fetches them into the cache a line or two at each segment, while
+    // it works on the ring in hand.
+    void FetchAhead(const void* at, size_t bytes) {
+        m_ahead = static_cast<const char*>(at);
+        m_aheadEnd = m_ahead + bytes;
+    }
+    void FetchToWrite(void* at, size_t bytes) {
+        m_toWrite = static_cast<char*>(at);
+        m_toWriteEnd = m_toWrite + bytes;
+    }
 
 private:
     // The look-ups of one scan direction (0 along x, 1 along y in the set's own frame).
     struct Frame {
-        std::vector<CDRect> box;              // per ring: where its crossings can fall, in the set's own frame
+        ScratchVector<CDRect> box;            // per ring: where its crossings can fall, in the set's own frame
         struct Span {
             double lo, hi;
         };
-        std::vector<Span> lineSpan;           // per clean ring: where its band ends and level segments lie
+        ScratchVector<Span> lineSpan;         // per clean ring: where its band ends and level segments lie
         ValueSet ends;                        // the lower band ends of clean rings' vertices
         // With named lines (ExpectLines): their heights, and a bit per narrow slot of the line's axis that
         // holds one (the band ends of one ring meet few words of it).
         bool named = false;
         ValueSet lines;
-        std::vector<double> sortedLines;
+        ScratchVector<double> sortedLines;
         SlotAxis lineSlots;
-        std::vector<uint64_t> lineBits;
+        ScratchVector<uint64_t> lineBits;
         bool SlotNamed(int k) const { return lineBits[(size_t)k >> 6] >> (k & 63) & 1; }
         // Whether v is the height of a named line (always true without named lines).
         bool MayBeNamed(double v) const {
@@ -368,7 +398,7 @@ private:
         }
         // Per word of lineBits (and one past the last): the index in sortedLines of the first height whose
         // slot lies in that word or after it.
-        std::vector<uint32_t> lineFrom;
+        ScratchVector<uint32_t> lineFrom;
         // Whether a named line may lie in lo .. hi (always without named lines).
         bool MayNameWithin(double lo, double hi) const {
             if (!named)
@@ -388,7 +418,7 @@ private:
             int ring;
             double lo, hi;
         };
-        std::vector<Level> levels;
+        ScratchVector<Level> levels;
     };
     // What filing a clean ring needs: the span of its vertices, and per frame whether a segment rises by
     // GEOM_EPS or more on the line's axis, and the span along the scan axis of the nearly level ones among
@@ -425,19 +455,24 @@ private:
 
     const CRingArray& m_set;
     CDRect m_span;
-    std::vector<RingReach> m_reach;
-    std::vector<char> m_clean;
-    std::vector<int> m_always;
+    ScratchVector<RingReach> m_reach;
+    ScratchVector<char> m_clean;
+    ScratchVector<int> m_always;
     BandIndex m_yBands, m_xBands;
     std::vector<Frame> m_frames;
     // Clean rings by the union of their boxes in both frames (a look-up checks the frame's own box).
     ListCellIndex m_boxes;
     int m_rings = 0; // rings added so far
-    std::vector<unsigned> m_seen;
+    ScratchVector<unsigned> m_seen;
     unsigned m_pass = 0;
     RectFold m_bounds, m_turnedBounds;
     // Rings folded into the turned bounds so far; they are folded when first asked for.
     int m_turnedUpTo = 0;
+    // What FetchAhead asked for and is not fetched yet.
+    const char* m_ahead = nullptr;
+    const char* m_aheadEnd = nullptr;
+    char* m_toWrite = nullptr;
+    char* m_toWriteEnd = nullptr;
 };
 
 } // namespace ringcontain

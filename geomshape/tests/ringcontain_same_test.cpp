@@ -574,4 +574,62 @@ TEST(RingContainSameAnswers, OutermostRingsBesideANearlyLevelEdge) {
     }
 }
 
+// Outermost rings written into figure blocks that another output held just before (their old records still
+// in them when they are taken again): the same rings as the plain walk, and every byte of the last block
+// beyond the rings reads as zero.
+TEST(RingContainSameAnswers, OutermostRingsIntoFigureBlocksUsedBefore) {
+    CRingArray text, set;
+    BuildText(text, 96);
+    CWordArray source;
+    GetLineRing(set, source, text, 0.002);
+    CRingArray plainOut;
+    plainring::GetOutRing(set, plainOut);
+    ASSERT_GT(plainOut.m_FigureArray.GetSizes(), 4 * 65536 / (int)sizeof(tagFIGURE));
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        {
+            // Blocks full of other records, given back before the call.
+            CRingArray before;
+            for (int i = 0; i < plainOut.m_FigureArray.GetSizes() / 4 + 1; i++)
+                ringtest::AddBox(before, i, -i, i + 0.5, 7.25 - i);
+        }
+        CRingArray out;
+        set.GetOutRing(out);
+        ExpectSameRings(out, plainOut);
+        const int last = out.m_FigureArray.GetSizes() - 1;
+        int run = 0;
+        const BYTE* tail = static_cast<const BYTE*>(out.m_FigureArray.GetRunAt(last, run)) + sizeof(tagFIGURE);
+        size_t nonZero = 0;
+        for (size_t b = 0; b < (size_t)(run - 1) * sizeof(tagFIGURE); b++)
+            nonZero += tail[b] != 0;
+        EXPECT_EQ(nonZero, 0u);
+    }
+}
+
+// Calls one after another on sets large enough that their working tables are handed on from call to call:
+// a set, another of a different layout, then the first again. The first set's outermost rings are its
+// plates (each holds a hole), the second's are checked against the plain walk.
+TEST(RingContainSameAnswers, OutermostRingsOfLargeSetsOneAfterAnother) {
+    CRingArray first, platesOnly, second;
+    for (int i = 0; i < 33 * 33; i++) {
+        const double x = (i % 33) * 5.0, y = (i / 33) * 5.0;
+        ringtest::AddBox(first, x, y, x + 4, y + 3);
+        ringtest::AddBox(first, x + 1, y + 1, x + 2, y + 2);
+        ringtest::AddBox(platesOnly, x, y, x + 4, y + 3);
+    }
+    for (int i = 0; i < 20 * 20; i++) {
+        // Plates that overlap their neighbours, each with a round hole.
+        const double x = (i % 20) * 3.5, y = (i / 20) * 3.5;
+        ringtest::AddBox(second, x, y, x + 4, y + 3);
+        second.AddEllipse(CDPoint(x + 2, y + 1.5), 0.5, 0.5, 0);
+    }
+    CRingArray plainSecond;
+    plainring::GetOutRing(second, plainSecond);
+    for (CRingArray* set : {&first, &second, &first}) {
+        CRingArray out;
+        set->GetOutRing(out);
+        ExpectSameRings(out, set == &first ? platesOnly : plainSecond);
+    }
+}
+
 } // namespace
