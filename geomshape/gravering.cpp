@@ -32,9 +32,9 @@
 #include "beziersplit.h"
 #include "eqsolve.h"
 #include "figuregeom.h"
+#include "figureoverwrite.h"
 #include "ringcontain.h"
 #include "winport.h"
-#include "winport/keptpages.h"
 
 #include "bezier.h"
 
@@ -158,35 +158,7 @@ void CGraveRingArray::AppendRing(int first, int count) {
     m_FigureNum.Add((WORD)count);
 }
 
-namespace {
-
-// While the rings are read in place, the figure blocks the set takes are not cleared first: every record
-// added is written whole before anything reads it. When the scope ends the records added since it began are
-// reported written, so that what lies beyond them in those blocks is cleared (see winport/keptpages.h).
-class FigureBlocksOverwritten {
-public:
-    explicit FigureBlocksOverwritten(CStructCollect& figures)
-        : m_figures(figures), m_first(figures.GetSizes()) {}
-    ~FigureBlocksOverwritten() {
-        const int end = m_figures.GetSizes();
-        for (int i = m_first; i < end;) {
-            int run = 0;
-            const void* at = m_figures.GetRunAt(i, run);
-            run = std::min(run, end - i);
-            m_scope.Written(at, (size_t)run * sizeof(tagFIGURE));
-            i += run;
-        }
-    }
-    FigureBlocksOverwritten(const FigureBlocksOverwritten&) = delete;
-    FigureBlocksOverwritten& operator=(const FigureBlocksOverwritten&) = delete;
-
-private:
-    CStructCollect& m_figures;
-    const int m_first;
-    winport::PageOverwrite m_scope;
-};
-
-} // namespace
+using geomshape_detail::FigureBlocksOverwritten;
 
 int CGraveRingArray::Add(CRingArray& rings) {
     const int n = rings.GetRingNumbers();

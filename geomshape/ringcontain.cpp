@@ -36,11 +36,11 @@
 #include "bezier.h"
 #include "eqsolve.h"
 #include "figuregeom.h"
+#include "figureoverwrite.h"
 #include "figureparts.h"
 #include "geomconst.h"
 
 #include "winport.h"
-#include "winport/keptpages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1526,34 +1526,7 @@ int CRingArray::IsfigArrayInIt(CFigureArray& figures) {
     return 0;
 }
 
-namespace {
-
-// While the outer rings are copied, the figure blocks the output takes are not cleared first: each record
-// is written whole before anything reads it. When the scope ends the records added since it began are
-// reported written, so that what lies beyond them in those blocks is cleared (see winport/keptpages.h).
-class CopiedBlocks {
-public:
-    explicit CopiedBlocks(CStructCollect& figures) : m_figures(figures), m_first(figures.GetSizes()) {}
-    ~CopiedBlocks() {
-        const int end = m_figures.GetSizes();
-        for (int i = m_first; i < end;) {
-            int run = 0;
-            const void* at = m_figures.GetRunAt(i, run);
-            run = std::min(run, end - i);
-            m_scope.Written(at, (size_t)run * sizeof(tagFIGURE));
-            i += run;
-        }
-    }
-    CopiedBlocks(const CopiedBlocks&) = delete;
-    CopiedBlocks& operator=(const CopiedBlocks&) = delete;
-
-private:
-    CStructCollect& m_figures;
-    const int m_first;
-    winport::PageOverwrite m_scope;
-};
-
-} // namespace
+using geomshape_detail::FigureBlocksOverwritten;
 
 void CRingArray::GetOutRing(CRingArray& out) {
     const int n = GetRingNumbers();
@@ -1700,7 +1673,7 @@ void CRingArray::GetOutRing(CRingArray& out) {
         grown.AddRing(known);
     // Only the copies write the output's figures while the scope lasts, and the tests read only records
     // written before them.
-    std::optional<CopiedBlocks> blocks;
+    std::optional<FigureBlocksOverwritten> blocks;
     if (direct)
         blocks.emplace(out.m_FigureArray);
     for (size_t k = 0; k < outers.size(); k++) {

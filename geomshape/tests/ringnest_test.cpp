@@ -41,6 +41,15 @@ std::vector<CDPoint> Corners(CRingArray& set) {
     return v;
 }
 
+// The set nests as the plain pairwise nesting, as it is and once its curves are flattened to segments.
+void ExpectSameNestingAsGivenAndFlattened(CRingArray& set) {
+    plainring::ExpectSameNesting(set);
+    CRingArray flat;
+    CWordArray source;
+    GetLineRing(flat, source, set, 0.05);
+    plainring::ExpectSameNesting(flat);
+}
+
 struct NestCase {
     const char* name;
     void (*build)(CRingArray&);
@@ -278,12 +287,7 @@ TEST(RingNest, ManyRingsNestAsThePlainPairwiseNesting) {
     for (const CDPoint& p : later)
         AddBox(set, p.x, p.y, p.x + 3, p.y + 3);
     ASSERT_GT(set.GetRingNumbers(), 2400);
-    plainring::ExpectSameNesting(set);
-
-    CRingArray flat;
-    CWordArray source;
-    GetLineRing(flat, source, set, 0.05);
-    plainring::ExpectSameNesting(flat);
+    ExpectSameNestingAsGivenAndFlattened(set);
 }
 
 // Random rings of segments with their corners on a coarse grid: holders with level and upright sides, and
@@ -353,12 +357,7 @@ TEST(RingNest, HoldersOverManyCellsNestAsThePlainPairwiseNesting) {
                      CDPoint(597, 323), CDPoint(597, 339), CDPoint(3, 339)});
     AddBox(set, -5, -5, 605, 405);
     ASSERT_GT(set.GetRingNumbers(), 1100);
-    plainring::ExpectSameNesting(set);
-
-    CRingArray flat;
-    CWordArray source;
-    GetLineRing(flat, source, set, 0.05);
-    plainring::ExpectSameNesting(flat);
+    ExpectSameNestingAsGivenAndFlattened(set);
 }
 
 TEST(RingNest, EmptySetsStayEmpty) {
