@@ -358,8 +358,11 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
     if (nextId < 0 || nextId > ELESET_ID_LIMIT || count < 0 || count > nextId)
         Fail(CArchiveException::badIndex);
     ar.CheckBytesLeft((ULONGLONG)count * kHeadBytes);
-    // Room follows the ids the body really holds; the next id is only remembered.
+    // Room follows the ids the body really holds; the next id is only remembered. The count was checked
+    // against the bytes the file still holds, so room for it can be taken at once.
     m_elements.clear();
+    m_elements.reserve((size_t)count);
+    m_order.reserve(m_order.size() + (size_t)count);
     for (int k = 0; k < count; ++k) {
         int id = 0, set = 0, page = 0;
         unsigned attr = 0, bytes = 0;

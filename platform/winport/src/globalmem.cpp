@@ -66,6 +66,7 @@ struct winport::PageOverwriteState {
     std::vector<Region> held;
     std::vector<Region> written; // reported written, in the order reported
     size_t hint = 0;             // bytes a region taken will be written from its start, when known
+    size_t* depth = nullptr;     // the open scopes of the thread that opened this one
 };
 
 namespace {
@@ -121,7 +122,7 @@ public:
             return true;
         }
         const size_t bytes = it->second.bytes;
-        m_sizes.erase(it);
+        Forget(it);
         Release(static_cast<char*>(p), bytes);
         return true;
     }
@@ -289,7 +290,31 @@ private:
         if (m_pendingBytes >= kHeldBack)
             ReturnPending();
     }
-    std::unordered_map<void*, Live> m_sizes;                 // live regions
+    using LiveMap = std::unordered_map<void*, Live>;
+    LiveMap m_sizes; // live regions
+    // Entries of regions given back, kept for the next regions taken (a page of figures takes and gives one
+    // region per element), up to kSpareEntries.
+    static constexpr size_t kSpareEntries = 4096;
+    std::vector<LiveMap::node_type> m_spare;
+    void Forget(LiveMap::iterator it) {
+        if (m_spare.size() < kSpareEntries)
+            m_spare.push_back(m_sizes.extract(it));
+        else
+            m_sizes.erase(it);
+    }
+    void Remember(void* p, const Live& live) {
+        if (m_spare.empty()) {
+            m_sizes[p] = live;
+            return;
+        }
+        LiveMap::node_type entry = std::move(m_spare.back());
+        m_spare.pop_back();
+        entry.key() = p;
+        entry.mapped() = live;
+        auto placed = m_sizes.insert(std::move(entry));
+        if (!placed.inserted)
+            placed.position->second = live;
+    }
     std::unordered_map<size_t, std::vector<void*>> m_free;   // returned regions by size
     std::vector<Region> m_pending;                           // released regions whose pages are still held
     // Released regions kept with their pages, by size and by written pages (WrittenClass).
@@ -318,7 +343,7 @@ void* PageReserve::Take(size_t bytes, winport::PageOverwriteState* scope) {
                 m_left -= bytes;
             }
         }
-        m_sizes[p] = Live{bytes, scope};
+        Remember(p, Live{bytes, scope});
     }
     // The region is ours alone now: its written pages are cleared outside the lock, or by the scope.
     if (scope) {
@@ -341,7 +366,7 @@ void PageReserve::EndScope(winport::PageOverwriteState& scope) {
             continue;
         }
         if (it->second.released) {
-            m_sizes.erase(it);
+            Forget(it);
             Release(t.at, t.bytes);
             t.bytes = 0; // gone: nothing of it is cleared here
             continue;
@@ -377,6 +402,7 @@ winport::PageOverwrite::PageOverwrite(size_t expectedBytes) {
     m_state->held.clear();
     m_state->written.clear();
     m_state->hint = expectedBytes;
+    m_state->depth = &scopes.depth;
 }
 
 winport::PageOverwrite::~PageOverwrite() {
@@ -415,7 +441,7 @@ winport::PageOverwrite::~PageOverwrite() {
             }
         }
     }
-    --t_scopes.depth;
+    --*s.depth;
 }
 
 void winport::PageOverwrite::Prepare(void* at, size_t bytes) {

@@ -288,3 +288,49 @@ TEST(GlobalMemory, RegionsTakenForOverwritingReadAsZerosWhereNotWrittenOnceTheSc
         winport::SetKeptPageLimit(bound);
     }
 }
+
+// The records of released regions serve the regions taken next: every region is released once and only once,
+// an address inside a region or one never handed out is refused, and live regions never share an address;
+// also when more regions are released at once than records are kept, and for regions released in a scope.
+TEST(GlobalMemory, RegionsReleasedAndTakenAgainAreEachReleasedOnce) {
+    std::vector<BYTE*> live;
+    auto take = [&](SIZE_T bytes) {
+        BYTE* p = static_cast<BYTE*>(VirtualAlloc(nullptr, bytes, MEM_COMMIT, PAGE_READWRITE));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(std::find(live.begin(), live.end(), p), live.end());
+        p[0] = 1;
+        live.push_back(p);
+    };
+    auto releaseAll = [&] {
+        for (BYTE* p : live) {
+            EXPECT_FALSE(VirtualFree(p + 4096, 0, MEM_RELEASE)); // inside a region
+            EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+        }
+        for (BYTE* p : live)
+            EXPECT_FALSE(VirtualFree(p, 0, MEM_RELEASE)); // released once
+        live.clear();
+    };
+    for (int count : {10, 5000, 3, 6000}) {
+        for (int i = 0; i < count; ++i)
+            take(i % 3 ? 8192 : 12288);
+        releaseAll();
+    }
+    {
+        winport::PageOverwrite scope(4096);
+        for (int i = 0; i < 50; ++i)
+            take(8192);
+        for (size_t i = 0; i < live.size(); i += 2)
+            EXPECT_TRUE(VirtualFree(live[i], 0, MEM_RELEASE)); // goes back when the scope ends
+        for (size_t i = 0; i < live.size(); i += 2)
+            EXPECT_FALSE(VirtualFree(live[i], 0, MEM_RELEASE));
+        std::vector<BYTE*> kept;
+        for (size_t i = 1; i < live.size(); i += 2)
+            kept.push_back(live[i]);
+        live = kept;
+    }
+    for (int i = 0; i < 40; ++i)
+        take(8192);
+    releaseAll();
+    int stranger = 0;
+    EXPECT_FALSE(VirtualFree(&stranger, 0, MEM_RELEASE));
+}
