@@ -397,6 +397,11 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
                 item->flag = flag;
                 item->kind = kind;
                 CRingArray& ra = item->rings;
+                // The ring count was checked against the element's bytes: the three ring tables get their
+                // room once, exactly, instead of growing ring by ring.
+                ra.m_RingStart.SetSize(rings);
+                ra.m_FigureNum.SetSize(rings);
+                ra.m_RingAttr.SetSize(rings);
                 for (int r = 0; r < rings; ++r) {
                     int n = 0, ringAttr = 0;
                     ar >> n >> ringAttr;
@@ -418,9 +423,9 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
                         Fail(CArchiveException::endOfFile);
                     if (first == STRUCT_COLLECT_FAILED)
                         AfxThrowMemoryException();
-                    ra.m_RingStart.Add((DWORD)first);
-                    ra.m_FigureNum.Add((WORD)n);
-                    ra.m_RingAttr.Add((WORD)ringAttr);
+                    ra.m_RingStart[r] = (DWORD)first;
+                    ra.m_FigureNum[r] = (WORD)n;
+                    ra.m_RingAttr[r] = (WORD)ringAttr;
                 }
             }
             if (used != bytes)

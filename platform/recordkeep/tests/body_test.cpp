@@ -230,6 +230,69 @@ TEST(Body, APageLoadedIntoReusedBlocksStoresItsOwnBytes) {
     }
 }
 
+// An element of thousands of rings (a page of small text set as one outline): its rings come back with their
+// starts, figure counts and attributes, the body stores again byte for byte, and a ring count that does not
+// match the rings the element holds is refused without keeping anything.
+TEST(Body, AnElementOfManyRingsComesBackRingByRing) {
+    constexpr int kRings = 3000;
+    Doc d;
+    CRingArray rings;
+    for (int r = 0; r < kRings; ++r) {
+        CDPointArray pts;
+        for (int i = 0; i < 2 + r % 5; ++i)
+            pts.Add(CDPoint(r * 0.5 + i, std::cos(r + i)));
+        rings.AddPolyline(pts);
+        rings.SetRingAttr(r, r % 7);
+    }
+    ASSERT_EQ(rings.GetRingNumbers(), kRings);
+    const int id = AddRings(d.set, rings, 2);
+    CRingArray holed; // a second element after it, of two rings
+    holed.AddRectangle(CDPoint(0, 0), CDPoint(10, 10), 0);
+    holed.AddRectangle(CDPoint(3, 3), CDPoint(7, 7), 0);
+    holed.SetRingAttr(1, 5);
+    const int second = AddRings(d.set, holed);
+    TempFile tmp("manyrings.bin"), again("manyrings-again.bin");
+    CHintLineSet lines;
+    Store(tmp.path.c_str(), d.set, lines);
+    Doc back;
+    Load(tmp.path.c_str(), back.set, lines);
+    const auto sameRings = [&](int element, const CRingArray& want) {
+        const CRingArray& got = back.set.GetGraphSet()->GetItem(back.set.GetEleTypeID(element))->rings;
+        ASSERT_EQ(got.GetRingNumbers(), want.GetRingNumbers());
+        ASSERT_EQ(got.m_FigureNum.GetSize(), want.GetRingNumbers());
+        ASSERT_EQ(got.m_RingAttr.GetSize(), want.GetRingNumbers());
+        for (int r = 0; r < want.GetRingNumbers(); ++r) {
+            ASSERT_EQ(got.GetRingFigureNumber(r), want.GetRingFigureNumber(r)) << r;
+            ASSERT_EQ(got.GetRingAttr(r), want.GetRingAttr(r)) << r;
+            ASSERT_EQ(got.GetFigure(r, 0).pt[0].x, want.GetFigure(r, 0).pt[0].x) << r;
+        }
+    };
+    sameRings(id, rings);
+    sameRings(second, holed);
+    Store(again.path.c_str(), back.set, lines);
+    EXPECT_EQ(again.Bytes(), tmp.Bytes());
+    // Rings added after loading go on after the loaded ones.
+    CGraphItem* g = back.set.GetGraphSet()->GetItem(back.set.GetEleTypeID(id));
+    g->rings.AddLine(CDPoint(0, 0), CDPoint(1, 1));
+    EXPECT_EQ(g->rings.GetRingNumbers(), kRings + 1);
+    EXPECT_EQ(g->rings.GetRingAttr(kRings - 1), (kRings - 1) % 7);
+    EXPECT_EQ(g->rings.GetRingFigureNumber(kRings), 1);
+
+    // The first element's ring count: one less leaves bytes over, one more reads into the next element.
+    const std::vector<BYTE> good = tmp.Bytes();
+    const size_t ringCount = 1044 + 76;
+    ASSERT_EQ(At<int>(good, ringCount), kRings);
+    for (int count : {kRings - 1, kRings + 1, 1, kRings * 2}) {
+        std::vector<BYTE> b = good;
+        std::memcpy(b.data() + ringCount, &count, 4);
+        tmp.Write(b);
+        Doc target;
+        EXPECT_EQ(ArchiveCause([&] { Load(tmp.path.c_str(), target.set, lines); }), CArchiveException::badIndex)
+            << count;
+        EXPECT_EQ(target.set.GetEleNumber(), 0) << count;
+    }
+}
+
 TEST(Body, ACutAtEveryLengthFailsCleanly) {
     Fixture fx;
     TempFile tmp("cut.bin");
