@@ -990,6 +990,13 @@ void ListCellIndex::Insert(int id, double xlo, double xhi, double ylo, double yh
         }
 }
 
+// Widens a reach by the rounding of its sides; one that is then not finite is marked so.
+static void WidenReach(RingReach& r) {
+    r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
+    if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))
+        r.finite = false;
+}
+
 RingReach ReachOf(const CRingArray& set, int ring) {
     return SpanReachOf(set, (int)set.m_RingStart[ring], set.m_FigureNum[ring]);
 }
@@ -1037,11 +1044,8 @@ RingReach SpanReachOf(const CRingArray& set, int first, int count) {
         }
         return true;
     });
-    if (!r.none) {
-        r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
-        if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))
-            r.finite = false;
-    }
+    if (!r.none)
+        WidenReach(r);
     return r;
 }
 
@@ -1075,6 +1079,26 @@ static inline double ScanOf(const CDPoint& p, int f) {
         fr.levels.push_back({ring, lo, hi});
         fr.levelBands.Insert((int)fr.levels.size() - 1, lo, hi);
     }
+}
+
+[[gnu::always_inline]] inline void GrowingSet::FileSegment(int f, int ring, RingSurvey& sv, bool level, bool shallow,
+                                                          double lineP, double lineQ, double scanP, double scanQ) {
+    if (level) {
+        FileLevel(m_frames[f], ring, lineP, lineQ);
+        return;
+    }
+    sv.any[f] = true;
+    if (shallow)
+        sv.Shallow(f, std::min(scanP, scanQ), std::max(scanP, scanQ),
+                   std::fabs(scanP - scanQ) * (2 * GEOM_EPS / std::fabs(lineP - lineQ)));
+}
+
+void GrowingSet::SetReach(const CDRect* rect, RingReach r, RingSurvey& sv, RingReach& reach) {
+    if (rect)
+        r = {rect->top, rect->bottom, rect->left, rect->right, true, false};
+    sv.xLo = r.xLo, sv.xHi = r.xHi, sv.yLo = r.yLo, sv.yHi = r.yHi;
+    WidenReach(r);
+    reach = r;
 }
 
 bool GrowingSet::Survey(int ring, const CDRect* rect, RingReach& reach, RingSurvey& sv) {
@@ -1121,35 +1145,17 @@ bool GrowingSet::Survey(int ring, const CDRect* rect, RingReach& reach, RingSurv
         const double endY = py - GEOM_EPS;
         if (along.MayBeNamed(endY))
             along.ends.Insert(endY);
-        if (dy < GEOM_EPS) {
-            FileLevel(along, ring, py, qy);
-        } else {
-            sv.any[0] = true;
-            if (dx > SHALLOW_SHARE * dy)
-                sv.Shallow(0, std::min(px, qx), std::max(px, qx), dx * (2 * GEOM_EPS / dy));
-        }
+        FileSegment(0, ring, sv, dy < GEOM_EPS, dx > SHALLOW_SHARE * dy, py, qy, px, qx);
         // Frame 1 (the turned scan): the line's axis is x (exactly, in the turned frame's y).
         const double endX = px - GEOM_EPS;
         if (across.MayBeNamed(endX))
             across.ends.Insert(endX);
-        if (dx < GEOM_EPS) {
-            FileLevel(across, ring, px, qx);
-        } else {
-            sv.any[1] = true;
-            if (dy > SHALLOW_SHARE * dx)
-                sv.Shallow(1, std::min(py, qy), std::max(py, qy), dy * (2 * GEOM_EPS / dx));
-        }
+        FileSegment(1, ring, sv, dx < GEOM_EPS, dy > SHALLOW_SHARE * dx, px, qx, py, qy);
         return true;
     });
     if (!clean || !(prevX == startX && prevY == startY))
         return false;
-    if (spanned)
-        r = {rect->top, rect->bottom, rect->left, rect->right, true, false};
-    sv.xLo = r.xLo, sv.xHi = r.xHi, sv.yLo = r.yLo, sv.yHi = r.yHi;
-    r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
-    if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))
-        r.finite = false;
-    reach = r;
+    SetReach(rect, r, sv, reach);
     return true;
 }
 
@@ -1244,39 +1250,20 @@ bool GrowingSet::SurveyNamed(int ring, const CDRect* rect, RingReach& reach, Rin
                 continue;
             }
             const double px = g.pt[0].x, py = g.pt[0].y, qx = g.pt[3].x, qy = g.pt[3].y;
-            const double dx = std::fabs(px - qx), dy = std::fabs(py - qy);
-            if (level & 2) {
-                FileLevel(along, ring, py, qy);
-            } else {
-                sv.any[0] = true;
-                if (shallow & 1)
-                    sv.Shallow(0, std::min(px, qx), std::max(px, qx), dx * (2 * GEOM_EPS / dy));
-            }
-            if (level & 1) {
-                FileLevel(across, ring, px, qx);
-            } else {
-                sv.any[1] = true;
-                if (shallow & 2)
-                    sv.Shallow(1, std::min(py, qy), std::max(py, qy), dy * (2 * GEOM_EPS / dx));
-            }
+            FileSegment(0, ring, sv, level & 2, shallow & 1, py, qy, px, qx);
+            FileSegment(1, ring, sv, level & 1, shallow & 2, px, qx, py, qy);
         }
         at += k, left -= k;
     }
     if (_mm_movemask_pd(_mm_cmpneq_pd(prev, start)) != 0)
         return false;
-    RingReach r;
-    if (spanned) {
-        r = {rect->top, rect->bottom, rect->left, rect->right, true, false};
-    } else {
+    RingReach r{0, 0, 0, 0, true, false};
+    if (!spanned) {
         double l[2], h[2];
         _mm_storeu_pd(l, lo), _mm_storeu_pd(h, hi);
         r = {l[1], h[1], l[0], h[0], true, false};
     }
-    sv.xLo = r.xLo, sv.xHi = r.xHi, sv.yLo = r.yLo, sv.yHi = r.yHi;
-    r.yLo -= Widen(r.yLo), r.yHi += Widen(r.yHi), r.xLo -= Widen(r.xLo), r.xHi += Widen(r.xHi);
-    if (!(std::isfinite(r.yLo) && std::isfinite(r.yHi) && std::isfinite(r.xLo) && std::isfinite(r.xHi)))
-        r.finite = false;
-    reach = r;
+    SetReach(rect, r, sv, reach);
     return true;
 }
 #endif

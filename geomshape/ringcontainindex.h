@@ -445,6 +445,14 @@ private:
 #endif
     // Files a level segment from line height pl to ql when a named line lies in its band.
     static void FileLevel(Frame& fr, int ring, double pl, double ql);
+    // Files a clean ring's segment from line height lineP to lineQ and scan place scanP to scanQ in frame f:
+    // a level one (level) as FileLevel does; any other marks that the frame's crossings can fall on the ring,
+    // and a nearly level one (shallow) stretches the frame's scan span by its own share.
+    void FileSegment(int f, int ring, RingSurvey& sv, bool level, bool shallow, double lineP, double lineQ,
+                     double scanP, double scanQ);
+    // Ends a clean ring's survey: the span of its vertices is r, or rect where the ring's rectangle is known;
+    // reach is that span widened by the rounding of its sides.
+    static void SetReach(const CDRect* rect, RingReach r, RingSurvey& sv, RingReach& reach);
     // Files a clean ring's boxes in both frames; false when they are not finite.
     bool FileClean(int ring, const RingSurvey& sv);
     // Room in the tables of each ring for ring `ring`.

@@ -411,12 +411,14 @@ TEST(RingContainSameAnswers, OutermostRingsIntoAFilledOutput) {
 // A ring tested at a height where rings of segments to its left and right cross the scan line an odd number
 // of times: exactly at the lower band end of a vertex the line runs through (both sides of the vertex
 // count), and within the band of a segment that rises by less than the tolerance (which counts nowhere).
-// Their crossings decide that the ring lies outside the box around it.
-TEST(RingContainSameAnswers, OutermostRingsWhereTheScanLineMeetsABandEnd) {
+// Their crossings decide that the ring lies outside the box around it. Turned: the same rings mirrored about
+// the diagonal, so that the tested ring's first figure runs level and it is tested in the turned frame.
+void ExpectSameOutermostRingsAtBandEnds(bool turned) {
     const double atVertexEnd = 5 - GEOM_EPS, inLevelBand = 5 - 0.75 * GEOM_EPS;
+    const auto at = [turned](double x, double y) { return turned ? CDPoint(y, x) : CDPoint(x, y); };
     struct Case {
         const char* name;
-        double y;       // height of the tested ring's first middle point
+        double y;       // height of the tested ring's first middle point (before mirroring)
         CDPoint rise;   // the vertex after (10, 0), mirrored on the left
         CDPoint next;   // the vertex after it
     } cases[] = {
@@ -426,13 +428,14 @@ TEST(RingContainSameAnswers, OutermostRingsWhereTheScanLineMeetsABandEnd) {
     for (const Case& c : cases) {
         CRingArray set;
         auto side = [&](double s) {
-            ringtest::AddPolygon(set, {CDPoint(s * 10, 0), CDPoint(s * c.rise.x, c.rise.y), CDPoint(s * c.next.x, c.next.y),
-                                       CDPoint(s * 10, 10), CDPoint(s * 20, 10), CDPoint(s * 20, 0)});
+            ringtest::AddPolygon(set, {at(s * 10, 0), at(s * c.rise.x, c.rise.y), at(s * c.next.x, c.next.y),
+                                       at(s * 10, 10), at(s * 20, 10), at(s * 20, 0)});
         };
         side(-1);
-        ringtest::AddBox(set, -5, 0, 5, 10);
+        const CDPoint boxLo = at(-5, 0), boxHi = at(5, 10);
+        ringtest::AddBox(set, boxLo.x, boxLo.y, boxHi.x, boxHi.y);
         side(1);
-        ringtest::AddPolygon(set, {CDPoint(0, c.y - 0.5), CDPoint(0, c.y + 0.5), CDPoint(1, c.y)});
+        ringtest::AddPolygon(set, {at(0, c.y - 0.5), at(0, c.y + 0.5), at(1, c.y)});
         CRingArray out, plainOut;
         set.GetOutRing(out);
         plainring::GetOutRing(set, plainOut);
@@ -441,36 +444,12 @@ TEST(RingContainSameAnswers, OutermostRingsWhereTheScanLineMeetsABandEnd) {
     }
 }
 
-// The same rings mirrored about the diagonal: the tested ring's first figure runs level, so it is tested in
-// the turned frame, whose scan line meets the band end of a vertex, or runs within the band of a segment that
-// moves by less than the tolerance across it, of the rings beside it.
+TEST(RingContainSameAnswers, OutermostRingsWhereTheScanLineMeetsABandEnd) {
+    ExpectSameOutermostRingsAtBandEnds(false);
+}
+
 TEST(RingContainSameAnswers, OutermostRingsWhereTheTurnedScanLineMeetsABandEnd) {
-    const double atVertexEnd = 5 - GEOM_EPS, inLevelBand = 5 - 0.75 * GEOM_EPS;
-    struct Case {
-        const char* name;
-        double x;     // where the tested ring's first middle point lies across
-        CDPoint rise; // the vertex after (0, 10), mirrored below
-        CDPoint next; // the vertex after it
-    } cases[] = {
-        {"through a vertex", atVertexEnd, CDPoint(5, 11), CDPoint(10, 10)},
-        {"in a level segment's band", inLevelBand, CDPoint(5, 15), CDPoint(5 + 0.5 * GEOM_EPS, 16)},
-    };
-    for (const Case& c : cases) {
-        CRingArray set;
-        auto side = [&](double s) {
-            ringtest::AddPolygon(set, {CDPoint(0, s * 10), CDPoint(c.rise.x, s * c.rise.y), CDPoint(c.next.x, s * c.next.y),
-                                       CDPoint(10, s * 10), CDPoint(10, s * 20), CDPoint(0, s * 20)});
-        };
-        side(-1);
-        ringtest::AddBox(set, 0, -5, 10, 5);
-        side(1);
-        ringtest::AddPolygon(set, {CDPoint(c.x - 0.5, 0), CDPoint(c.x + 0.5, 0), CDPoint(c.x, 1)});
-        CRingArray out, plainOut;
-        set.GetOutRing(out);
-        plainring::GetOutRing(set, plainOut);
-        EXPECT_EQ(plainOut.GetRingNumbers(), 4) << c.name;
-        ExpectSameRings(out, plainOut);
-    }
+    ExpectSameOutermostRingsAtBandEnds(true);
 }
 
 // Rings with a coordinate that is not a finite number among rings of segments: the copies of such rings are

@@ -144,11 +144,10 @@ void CFile::ThrowErrno(int err) const {
     CFileException::ThrowErrno(err, m_strFileName);
 }
 
-UINT CFile::Read(void* buffer, UINT count) {
-    WritePending();
+template <class ReadCall> UINT CFile::ReadUntil(UINT count, ReadCall readFrom) {
     UINT done = 0;
     while (done < count) {
-        const ssize_t n = read(m_fd, static_cast<char*>(buffer) + done, count - done);
+        const ssize_t n = readFrom(done);
         if (n == 0)
             break;
         if (n < 0) {
@@ -161,26 +160,22 @@ UINT CFile::Read(void* buffer, UINT count) {
     return done;
 }
 
+UINT CFile::Read(void* buffer, UINT count) {
+    WritePending();
+    return ReadUntil(count, [&](UINT done) { return read(m_fd, static_cast<char*>(buffer) + done, count - done); });
+}
+
 UINT CFile::ReadScatter(void* buffer, UINT count, void* ahead, UINT aheadCount) {
     if (typeid(*this) != typeid(CFile)) {
         const UINT done = Read(buffer, count);
         return done < count || aheadCount == 0 ? done : done + Read(ahead, aheadCount);
     }
     WritePending();
-    UINT done = 0;
-    while (done < count) {
+    // Past count only with the last call, by what went to ahead.
+    return ReadUntil(count, [&](UINT done) {
         iovec v[2] = {{static_cast<char*>(buffer) + done, count - done}, {ahead, aheadCount}};
-        const ssize_t n = readv(m_fd, v, 2);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowErrno(errno);
-        }
-        done += UINT(n); // past count only with the last call, by what went to ahead
-    }
-    return done;
+        return readv(m_fd, v, 2);
+    });
 }
 
 void CFile::WriteThrough(const char* bytes, size_t count) const {

@@ -21,6 +21,19 @@ std::vector<BYTE> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
 }
+
+void WriteBytes(const std::string& path, const std::vector<BYTE>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+}
+
+// n bytes that repeat only over long stretches, so that a byte out of place shows.
+std::vector<BYTE> Pattern(size_t n, size_t mul, size_t div) {
+    std::vector<BYTE> bytes(n);
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = BYTE(i * mul + i / div);
+    return bytes;
+}
 } // namespace
 
 TEST_F(ArchiveTest, ValuesAndStringsHaveTheirFixedLayout) {
@@ -177,9 +190,7 @@ TEST_F(ArchiveTest, DamagedCountsFailWithoutHugeAllocations) {
 // file of the class itself (gathered writes, more pieces than one call takes, runs past the buffer) and in
 // a derived file (each piece through its Write).
 TEST_F(ArchiveTest, HeldRunsAreWrittenInOrderWithTheBufferedBytes) {
-    std::vector<BYTE> source(300000);
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] = BYTE(i * 7 + i / 251);
+    const std::vector<BYTE> source = Pattern(300000, 7, 251);
     const auto write = [&](CFile& f, std::vector<BYTE>& want) {
         CArchive ar(&f, CArchive::store, 1 << 16);
         size_t at = 0;
@@ -219,9 +230,7 @@ TEST_F(ArchiveTest, HeldRunsAreWrittenInOrderWithTheBufferedBytes) {
 // when the archive starts, the buffer's size and the mix of runs and values, the file holds every byte in
 // order, and GetFile leaves the file where the bytes so far end.
 TEST_F(ArchiveTest, GatheredWritesCutAtAlignedPlacesKeepTheBytesInOrder) {
-    std::vector<BYTE> source(100000);
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] = BYTE(i * 11 + i / 253);
+    const std::vector<BYTE> source = Pattern(100000, 11, 253);
     const size_t runs[] = {1024, 3500, 9800, 14000, 70, 1, 65536, 33333, 1025};
     for (int bufferBytes : {1 << 20, 1 << 16, 5000})
         for (size_t head : {size_t(0), size_t(777), size_t(65535)}) {
@@ -290,13 +299,8 @@ TEST_F(ArchiveTest, GatherToABoundaryWritesAsFarAsTheLastAlignedPlace) {
 }
 
 TEST_F(ArchiveTest, StraightReadsGiveTheBytesOfPlainReads) {
-    std::vector<BYTE> source(500000);
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] = BYTE(i * 13 + i / 241);
-    {
-        std::ofstream out(Native("straight.bin"), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(source.data()), (std::streamsize)source.size());
-    }
+    const std::vector<BYTE> source = Pattern(500000, 13, 241);
+    WriteBytes(Native("straight.bin"), source);
     // Runs around the read-ahead (256) and the straight-run threshold (1 024), within and past the buffer
     // (64 KB), each after a few small values read plainly; the counts of the rest are checked on the way.
     const size_t runs[] = {10, 255, 256, 257, 1023, 1024, 1025, 5000, 12345, 65535, 65536, 70000};
@@ -338,13 +342,8 @@ TEST_F(ArchiveTest, StraightReadsGiveTheBytesOfPlainReads) {
 }
 
 TEST_F(ArchiveTest, PlainReadsGiveTheFileInOrderAsTheFillsGrow) {
-    std::vector<BYTE> source(600000);
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] = BYTE(i * 7 + i / 251);
-    {
-        std::ofstream out(Native("plain.bin"), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(source.data()), (std::streamsize)source.size());
-    }
+    const std::vector<BYTE> source = Pattern(600000, 7, 251);
+    WriteBytes(Native("plain.bin"), source);
     // Buffers below, at and above the first fill (16 KB); values and runs of many sizes, the file's position
     // checked now and then (the bytes read ahead go back) and reading going on after it.
     for (int bufferSize : {128, 4096, 16384, 1 << 16, 1 << 20}) {

@@ -120,6 +120,9 @@ public:
 
 protected:
     [[noreturn]] void ThrowErrno(int err) const;
+    // Calls readFrom(done) (a system read into the caller's memory from done on) until count bytes are in,
+    // the file ends or it fails; a call that a signal broke off is made again. Returns the bytes read.
+    template <class ReadCall> UINT ReadUntil(UINT count, ReadCall readFrom);
     // Hands the pending bytes to the system; throws a CFileException* on failure (the bytes are dropped).
     void WritePending() const;
     int m_fd = -1;
