@@ -103,8 +103,8 @@ void Populate(char* at, size_t bytes) {
 // regions give their pages back to the system, in batches: giving them back costs a system call and, for
 // written pages, a flush of every processor's address cache, which a page of a hundred thousand elements
 // would otherwise pay once per element when it is closed. Such regions wait until kHeldBack bytes of them are
-// pending (or a request finds no room), then adjacent ones go back together. A waiting region is never handed
-// out, so a region taken always reads as zeros (one taken within an overwrite scope from the scope's end on,
+// pending (or a request finds no room), then adjacent ones go back together, those of up to a megabyte lazily
+// (see ReturnPending). A waiting region is never handed out, so a region taken always reads as zeros (one taken within an overwrite scope from the scope's end on,
 // see winport/keptpages.h).
 class PageReserve {
 public:
@@ -134,6 +134,7 @@ private:
     static constexpr size_t kReservation = size_t(1) << 30;
     static constexpr size_t kHeldBack = size_t(16) << 20;
     static constexpr size_t kWarmHeld = size_t(256) << 20;
+    static constexpr size_t kLazyMost = size_t(1) << 20;
     // A released region that keeps its pages, with the runs of pages written in it.
     struct Warm {
         char* at = nullptr;
@@ -161,7 +162,7 @@ private:
         if (map < 0)
             return false;
         constexpr uint64_t kPresent = uint64_t(1) << 63, kSwapped = uint64_t(1) << 62;
-        uint64_t entries[64];
+        uint64_t entries[512];
         const size_t pages = bytes / page;
         for (size_t done = 0; done < pages;) {
             const size_t n = std::min(pages - done, sizeof entries / sizeof entries[0]);
@@ -191,11 +192,15 @@ private:
         if (!WrittenPages(at, bytes, warm.written, warm.writtenBytes) || m_warmBytes + warm.writtenBytes > limit)
             return false;
         m_warmBytes += warm.writtenBytes;
-        std::vector<std::vector<Warm>>& bySize = m_warm[bytes];
+        KeepIn(m_warm, bytes, std::move(warm));
+        return true;
+    }
+    using KeptRegions = std::unordered_map<size_t, std::vector<std::vector<Warm>>>;
+    static void KeepIn(KeptRegions& kept, size_t bytes, Warm&& warm) {
+        std::vector<std::vector<Warm>>& bySize = kept[bytes];
         if (bySize.empty())
             bySize.resize(kWrittenClasses);
         bySize[WrittenClass(warm.writtenBytes)].push_back(std::move(warm));
-        return true;
     }
     // Kept regions of one size are held by their written pages (the last class: that many or more).
     static constexpr size_t kWrittenClasses = 65;
@@ -206,9 +211,9 @@ private:
     // A kept region of the size: with a hint (the bytes its holder will write from its start), one that has
     // as many written pages or the fewest more (the rest needs new pages), else the most below; without, one
     // with the most written pages (new pages cost more than clearing written ones).
-    bool TakeWarm(size_t bytes, size_t hint, Warm& out) {
-        auto kept = m_warm.find(bytes);
-        if (kept == m_warm.end())
+    static bool TakeKept(KeptRegions& regions, size_t bytes, size_t hint, Warm& out) {
+        auto kept = regions.find(bytes);
+        if (kept == regions.end())
             return false;
         std::vector<std::vector<Warm>>& bySize = kept->second;
         static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
@@ -224,8 +229,15 @@ private:
             return false;
         out = std::move(from->back());
         from->pop_back();
-        m_warmBytes -= out.writtenBytes;
         return true;
+    }
+    // A kept region of the size, else one given back lazily.
+    bool TakeWarm(size_t bytes, size_t hint, Warm& out) {
+        if (TakeKept(m_warm, bytes, hint, out)) {
+            m_warmBytes -= out.writtenBytes;
+            return true;
+        }
+        return TakeKept(m_lazy, bytes, hint, out);
     }
     // Moves every kept region to the pending ones (when a request finds no room).
     void ReturnWarm() {
@@ -244,20 +256,58 @@ private:
         freed->second.pop_back();
         return p;
     }
-    // Gives the pages of every pending region back (the next touch reads zeros), adjacent regions in one call.
+    // Gives the pages of every pending region back, adjacent regions in one call. Regions of up to kLazyMost
+    // bytes go back lazily (MADV_FREE): the system takes their pages only when it needs the memory, and until
+    // then a region taken again finds them in place, to be cleared like a kept region's written pages, instead
+    // of a fault and a page zeroed by the system for each (a page of figures beyond the kept bound, closed and
+    // then loaded again). The pages there are read from the page map before they go; a page the system takes
+    // afterwards reads as zeros again, so clearing it is only work spent. Larger regions, which a holder may
+    // use sparsely, and all regions where the system cannot do this, go back at once and read as zeros.
     void ReturnPending() {
         std::sort(m_pending.begin(), m_pending.end(), [](const Region& a, const Region& b) { return a.at < b.at; });
+        std::vector<Region> there;
         for (size_t i = 0; i < m_pending.size();) {
+            const size_t first = i;
+            const bool small = m_pending[i].bytes <= kLazyMost;
             char* const start = m_pending[i].at;
             char* end = start;
-            for (; i < m_pending.size() && m_pending[i].at == end; ++i) {
+            for (; i < m_pending.size() && m_pending[i].at == end && (m_pending[i].bytes <= kLazyMost) == small; ++i)
                 end += m_pending[i].bytes;
-                m_free[m_pending[i].bytes].push_back(m_pending[i].at);
+            there.clear();
+            size_t thereBytes = 0;
+            if (small && m_lazyFree && WrittenPages(start, (size_t)(end - start), there, thereBytes)) {
+                if (madvise(start, (size_t)(end - start), MADV_FREE) == 0) {
+                    FileLazy(m_pending.data() + first, i - first, there);
+                    continue;
+                }
+                m_lazyFree = false;
             }
             madvise(start, (size_t)(end - start), MADV_DONTNEED);
+            for (size_t r = first; r < i; ++r)
+                m_free[m_pending[r].bytes].push_back(m_pending[r].at);
         }
         m_pending.clear();
         m_pendingBytes = 0;
+    }
+    // Files adjacent regions given back lazily, each with its part of the runs of pages there (address order).
+    void FileLazy(const Region* regions, size_t count, const std::vector<Region>& there) {
+        size_t run = 0;
+        for (size_t r = 0; r < count; ++r) {
+            Warm lazy;
+            lazy.at = regions[r].at;
+            char* const end = regions[r].at + regions[r].bytes;
+            for (; run < there.size() && there[run].at < end; ++run) {
+                char* const from = std::max(there[run].at, regions[r].at);
+                char* const to = std::min(there[run].at + there[run].bytes, end);
+                if (from < to) {
+                    lazy.written.push_back({from, (size_t)(to - from)});
+                    lazy.writtenBytes += (size_t)(to - from);
+                }
+                if (there[run].at + there[run].bytes > end)
+                    break; // goes on into the next region
+            }
+            KeepIn(m_lazy, regions[r].bytes, std::move(lazy));
+        }
     }
     bool Reserve(size_t bytes) {
         for (size_t size = std::max(kReservation, bytes); size >= bytes; size /= 2) {
@@ -316,9 +366,11 @@ private:
             placed.position->second = live;
     }
     std::unordered_map<size_t, std::vector<void*>> m_free;   // returned regions by size
+    KeptRegions m_lazy;                                      // regions given back lazily, as m_warm
+    bool m_lazyFree = true;                                  // whether the system takes MADV_FREE
     std::vector<Region> m_pending;                           // released regions whose pages are still held
     // Released regions kept with their pages, by size and by written pages (WrittenClass).
-    std::unordered_map<size_t, std::vector<std::vector<Warm>>> m_warm;
+    KeptRegions m_warm;
     size_t m_warmBytes = 0;                                  // their written bytes
     size_t m_pendingBytes = 0;
 };
@@ -334,8 +386,9 @@ void* PageReserve::Take(size_t bytes, winport::PageOverwriteState* scope) {
             if (bytes > m_left && !Reserve(bytes)) {
                 ReturnWarm();
                 ReturnPending();
-                p = static_cast<char*>(TakeReturned(bytes));
-                if (!p)
+                if (TakeKept(m_lazy, bytes, scope ? scope->hint : 0, warm))
+                    p = warm.at;
+                else if (!(p = static_cast<char*>(TakeReturned(bytes))))
                     return nullptr;
             } else {
                 p = m_next;

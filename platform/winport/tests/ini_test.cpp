@@ -237,16 +237,17 @@ TEST(GlobalMemory, RegionsTakenForOverwritingReadAsZerosWhereNotWrittenOnceTheSc
     };
     for (bool kept : {true, false}) {
         const size_t bound = winport::SetKeptPageLimit(kept ? size_t(256) << 20 : 0);
-        { // regions of this size released with every byte written
-            std::vector<BYTE*> old;
-            for (int i = 0; i < 12; ++i) {
-                old.push_back(take());
-                ASSERT_NE(old.back(), nullptr);
-                memset(old.back(), 0xA5, kBlock);
-            }
-            for (BYTE* b : old)
-                EXPECT_TRUE(VirtualFree(b, 0, MEM_RELEASE));
+        // Regions of this size released with every byte written; without the bound's room, more of them than
+        // wait to go back together (16 MB), so that those taken next are ones given back to the system, whose
+        // pages may still hold the old bytes.
+        std::vector<BYTE*> old;
+        for (int i = 0; i < (kept ? 12 : 320); ++i) {
+            old.push_back(take());
+            ASSERT_NE(old.back(), nullptr);
+            memset(old.back(), 0xA5, kBlock);
         }
+        for (BYTE* b : old)
+            EXPECT_TRUE(VirtualFree(b, 0, MEM_RELEASE));
         std::vector<BYTE*> taken;
         {
             winport::PageOverwrite scope;
@@ -283,6 +284,7 @@ TEST(GlobalMemory, RegionsTakenForOverwritingReadAsZerosWhereNotWrittenOnceTheSc
             BYTE* b = take();
             ASSERT_NE(b, nullptr);
             EXPECT_EQ(std::count(b, b + kBlock, 0), (long)kBlock) << kept;
+            EXPECT_NE(std::find(old.begin(), old.end(), b), old.end()) << kept;
             EXPECT_TRUE(VirtualFree(b, 0, MEM_RELEASE));
         }
         winport::SetKeptPageLimit(bound);
