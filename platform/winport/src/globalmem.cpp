@@ -104,8 +104,8 @@ void Populate(char* at, size_t bytes) {
 // written pages, a flush of every processor's address cache, which a page of a hundred thousand elements
 // would otherwise pay once per element when it is closed. Such regions wait until kHeldBack bytes of them are
 // pending (or a request finds no room), then adjacent ones go back together, those of up to a megabyte lazily
-// (see ReturnPending). A waiting region is never handed out, so a region taken always reads as zeros (one taken within an overwrite scope from the scope's end on,
-// see winport/keptpages.h).
+// (see ReturnPending). A waiting region is never handed out, so a region taken always reads as zeros (one
+// taken within an overwrite scope from the scope's end on, see winport/keptpages.h).
 class PageReserve {
 public:
     // A region of bytes (whole pages). Taken within an overwrite scope (scope not null), a kept region is not
@@ -378,15 +378,16 @@ private:
 void* PageReserve::Take(size_t bytes, winport::PageOverwriteState* scope) {
     Warm warm;
     char* p = nullptr;
+    const size_t hint = scope ? scope->hint : 0;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        if (TakeWarm(bytes, scope ? scope->hint : 0, warm)) {
+        if (TakeWarm(bytes, hint, warm)) {
             p = warm.at;
         } else if (!(p = static_cast<char*>(TakeReturned(bytes)))) {
             if (bytes > m_left && !Reserve(bytes)) {
                 ReturnWarm();
                 ReturnPending();
-                if (TakeKept(m_lazy, bytes, scope ? scope->hint : 0, warm))
+                if (TakeWarm(bytes, hint, warm)) // among the regions just given back
                     p = warm.at;
                 else if (!(p = static_cast<char*>(TakeReturned(bytes))))
                     return nullptr;
