@@ -62,14 +62,16 @@ function(qd_program name)
   endif()
 endfunction()
 
-include(GoogleTest)
-
-# Each test case is a CTest test of its own ("<program>.<Suite>.<Case>", labelled with the program's
-# name), so that `ctest -j` spreads the cases of one program over the cores and every case has its own
-# time limit. The cases are listed when CTest starts, not at build time: a program is listed again once
-# it has been rebuilt. The limit holds for the slowest case (60 hostile files through the PostScript
-# interpreter) with the sanitizers and the machine overbooked three times.
-set(QD_TEST_TIMEOUT 300 CACHE STRING "Time limit of one test case in seconds")
+# The cases of each GoogleTest program are grouped into CTest tests of one suite each (cmake/QdTestGroups.cmake),
+# named "<program>.<Suite>" and labelled with the program's name, so that `ctest -j` spreads the suites
+# over the cores while a process is started per suite, not per case (under the sanitizers the start of a
+# process costs more than most cases). A suite of more cases than QD_TEST_GROUP_CASES is split into
+# shards; GROUP_CASES sets that number for one program, ALONE names the cases ("<Suite>.<Case>", or a
+# suite for all its cases) that are long enough by themselves to run one a process and to start first. The cases are listed when CTest starts, not at build time: a program is listed again
+# once it has been rebuilt. The limit holds for the slowest group with the sanitizers and the machine
+# overbooked three times.
+set(QD_TEST_TIMEOUT 300 CACHE STRING "Time limit of one test (a suite or shard of cases) in seconds")
+set(QD_TEST_GROUP_CASES 40 CACHE STRING "Most cases run in one process before a suite is split into shards")
 # Every test writes its temporary files below one temporary folder of the build's own (TMPDIR), which
 # the test run makes first and removes when its last test has ended (the fixture qd_tmp, see
 # qd_test_fixtures), so a run leaves nothing behind. It lies in the system's temporary folder under a
@@ -80,6 +82,7 @@ string(MD5 QD_TEST_TMP_ID "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${QD_TEST_TMP_ID}" 0 10 QD_TEST_TMP_ID)
 set(QD_TEST_TMP /tmp/qd-${QD_TEST_TMP_ID})
 set(QD_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/testing/lsan.supp)
+set(QD_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QdTestGroups.cmake)
 
 # The tests that make and remove the temporary folder; called once where testing is enabled.
 function(qd_test_fixtures)
@@ -96,17 +99,16 @@ function(qd_test_environment)
                        FIXTURES_REQUIRED qd_tmp)
 endfunction()
 
-# LOCK names a resource that the program's cases take one at a time (CTest's RESOURCE_LOCK): the cases of
+# LOCK names a resource that the program's tests take one at a time (CTest's RESOURCE_LOCK): the cases of
 # the connection library find their simulated controllers by broadcast on the controllers' fixed port, so
 # two of them at once see each other's controllers.
 function(qd_test name)
   if(NOT QD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "LOCK" "SOURCES;LINKS" ${ARGN})
-  set(lock)
-  if(A_LOCK)
-    set(lock RESOURCE_LOCK ${A_LOCK})
+  cmake_parse_arguments(A "" "LOCK;GROUP_CASES" "SOURCES;LINKS;ALONE" ${ARGN})
+  if(NOT A_GROUP_CASES)
+    set(A_GROUP_CASES ${QD_TEST_GROUP_CASES})
   endif()
   add_executable(${name} ${A_SOURCES})
   qd_common(${name})
@@ -114,21 +116,35 @@ function(qd_test name)
   # Fixtures are read from the source tree; tests write only below their own temporary folders.
   target_compile_definitions(${name} PRIVATE QD_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testing/support)
-  # The names of parameterised cases keep their index (a value's printed bytes may differ from one listing
-  # to the next). The properties are passed on one value each: the discovery flattens lists.
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    TEST_PREFIX "${name}."
-    NO_PRETTY_VALUES
-    EXTRA_ARGS --gtest_brief=1
-    PROPERTIES
-      TIMEOUT ${QD_TEST_TIMEOUT}
-      LABELS ${name}
-      ENVIRONMENT "TMPDIR=${QD_TEST_TMP}"
-      ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=string_append::suppressions=${QD_LSAN_SUPPRESSIONS}"
-      FIXTURES_REQUIRED qd_tmp
-      ${lock})
+  # CTest reads the include file when it starts: it lists the program's cases again when the program, the
+  # include file (after a configure) or the grouping script is newer than the list, then reads the list.
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${name}_groups")
+  string(REPLACE ";" " " alone "${A_ALONE}")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT
+"set(QD_GROUP_EXE [==[$<TARGET_FILE:${name}>]==])
+set(QD_GROUP_OUT [==[${base}_tests.cmake]==])
+if(NOT EXISTS \"\${QD_GROUP_EXE}\")
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+  return()
+endif()
+if(NOT EXISTS \"\${QD_GROUP_OUT}\" OR NOT \"\${QD_GROUP_OUT}\" IS_NEWER_THAN \"\${QD_GROUP_EXE}\" OR
+   NOT \"\${QD_GROUP_OUT}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR
+   NOT \"\${QD_GROUP_OUT}\" IS_NEWER_THAN [==[${QD_TEST_GROUPS_SCRIPT}]==])
+  set(QD_GROUP_PROGRAM [==[${name}]==])
+  set(QD_GROUP_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+  set(QD_GROUP_CASES ${A_GROUP_CASES})
+  separate_arguments(QD_GROUP_ALONE UNIX_COMMAND [==[${alone}]==])
+  set(QD_GROUP_TIMEOUT ${QD_TEST_TIMEOUT})
+  set(QD_GROUP_TMP [==[${QD_TEST_TMP}]==])
+  set(QD_GROUP_LSAN [==[${QD_LSAN_SUPPRESSIONS}]==])
+  set(QD_GROUP_LOCK [==[${A_LOCK}]==])
+  set(QD_GROUP_ALONE_COST 1000)
+  set(QD_GROUP_LIST_TIMEOUT 120)
+  include([==[${QD_TEST_GROUPS_SCRIPT}]==])
+endif()
+include(\"\${QD_GROUP_OUT}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # Says at configure time that a benchmark is left out because the peer it compares with is missing.
