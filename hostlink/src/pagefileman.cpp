@@ -484,6 +484,10 @@ void CPageFileman::TransDataToDst(char* src, char* dst, int jobFlag, int, int on
         ::DeleteFile(src);
         return;
     }
+    // A job the network transfer text cannot carry is refused here, with its reason, rather than left at
+    // the head of the queue for the connection to refuse at every tick.
+    if (IsNet() && (!PathFitsTransfer(src) || !PathFitsTransfer(dst)))
+        return;
     m_nNetState = NET_STATE_HANDED;
     if (start != 0) {
         // The design program writes each direct job under one name: the previous job file is the new one

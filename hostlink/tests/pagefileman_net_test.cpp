@@ -167,7 +167,14 @@ TEST_F(NetFilePage, AChosenNameWithACommaIsSentWholeAndOneWithABarIsRefused) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("cannot hold \"|\""), std::string::npos) << boxes[0].text;
     EXPECT_NE(boxes[0].text.find(barred), std::string::npos) << boxes[0].text;
-    // Handed on by the design program, such a path is refused by the connection too.
+    // Handed on by the design program, such a path or name is refused with the message and not queued.
+    winport::user::ClearMessageBoxes();
+    std::string src = barred, dst = "y.dat", goodSrc = job, barredDst = "a|b.dat";
+    m_page.TransDataToDst(src.data(), dst.data(), 0, 0, 1, 0, 0);
+    m_page.TransDataToDst(goodSrc.data(), barredDst.data(), 0, 0, 1, 0, 0);
+    EXPECT_EQ(m_page.m_arySrc.GetSize(), 0);
+    EXPECT_EQ(winport::user::MessageBoxes().size(), 2u);
+    // The connection refuses them too.
     EXPECT_EQ(m_cnnt.TransDataToDisk(m_page.GetSafeHwnd(), barred.c_str(), "y.dat", 0, 1, 1, 0), 0);
     EXPECT_EQ(m_cnnt.TransDataToDisk(m_page.GetSafeHwnd(), job.c_str(), "a|b.dat", 0, 1, 1, 0), 0);
 }
