@@ -269,6 +269,11 @@ bool CMoveControlDlg::PressRecord(int id, CNC_COMMAND_RECORD& record) {
 void CMoveControlDlg::OnButtonPress(int id) {
     if (const char* trace = PressTrace(id))
         TRACE("%s", trace);
+    if (jogButton != 0 && id != IDC_MOVE_PAUSE && id != IDC_MOVE_ESC) {
+        // Another button pressed while a jog is held ends the jog first and does nothing of its own.
+        StopJog();
+        return;
+    }
     CNC_COMMAND_RECORD record{};
     if (!PressRecord(id, record))
         return;
@@ -399,7 +404,11 @@ void CMoveControlDlg::OnDestroy() {
 
 LRESULT CMoveControlDlg::OnUpdateParam(WPARAM wParam, LPARAM) {
     const UINT code = (UINT)wParam;
-    if (code == 201 || code == 202)
+    if (code == 201 || code == 202) {
+        // The link connected anew or closed: a jog held on it ends first (a stop the closed link cannot
+        // carry is reported).
+        StopJog(false);
         stepMode = FALSE;
+    }
     return 0;
 }

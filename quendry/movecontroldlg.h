@@ -9,7 +9,8 @@
 // or hidden, the page loses the focus or is hidden, or the window holding the page is hidden. A stop the
 // session cannot take yet (its send ring is full) is retried every kStopRetryMs until it leaves; a stop
 // with no session to carry it is reported in the station log. No stop record is sent without an active
-// jog.
+// jog. Another button pressed while a jog is held, and the link connecting anew or closing, end the jog
+// with its stop before anything else; the press itself does nothing more.
 //
 // Step sizes come from the controller's settings record: 0.1 mm in motor pulses is
 // 0.1 x 10000 / lead x pulses per revolution, rounded. An axis whose lead or pulse count is 0 (no settings

@@ -2,6 +2,7 @@
 
 #include "common/pagewindowregistry.h"
 #include "common/stationhelpers.h"
+#include "config/workparameters.h"
 #include "jobname.h"
 
 #include <cstdlib>
@@ -267,8 +268,12 @@ UINT CQNDataIF::ConvertWorker() {
     char lift[260] = {};
     GetPrivateProfileString("Device", "ParkingLift(mm)", kDefaultLiftHeight, lift, sizeof lift,
                             GetModuleFolder() + "Parameters.ini");
+    // A lift its field cannot hold ("nan", "1e40", "4,000", a word) is not used: the default is.
+    float liftMm = 0;
+    if (!ParseWholeFloat(lift, liftMm))
+        ParseWholeFloat(kDefaultLiftHeight, liftMm);
     tagSPEEDRULER rule;
-    FillSpeedRule(rule, float(atof(lift)));
+    FillSpeedRule(rule, liftMm);
     g_JobTravelSpeed = rule.fTravelSpeed;
     g_JobPlungeSpeed = rule.fPlungeSpeed;
 

@@ -403,10 +403,19 @@ void CRemoteJobDlg::StartSend(const CString& path) {
         progress.SetRange32(0, ProgressValue(static_cast<long long>(status.m_size)));
         progress.SetPos(0);
     }
+    // The path goes whole into the transfer text: its "|" ends the local path there, so a path holding
+    // one would send another file than the one chosen.
+    if (path.Find('|') >= 0) {
+        CString message;
+        message.Format(
+            g_Language == 1
+                ? "The job path cannot hold \"|\": %s\r\n\r\nRename the file or its folder."
+                : winport::Utf8ToAcp("作业文件路径不能含有 \"|\"：%s\r\n\r\n请重命名文件或文件夹。"),
+            path.GetString());
+        AfxMessageBox(message, MB_OK | MB_ICONWARNING);
+        return;
+    }
     CString text = path;
-    const int comma = text.Find(',');
-    if (comma >= 0)
-        text = text.Left(comma);
     if (drive == 'U')
         text += "|U:";
     else if (drive == 'S')

@@ -1,6 +1,9 @@
 // The hold of a continuous move of the move-control pages: a mouse press on a move button (the page
 // holds the mouse capture) or a move key held down. Whatever ends the hold (the release wherever it
-// lands, the capture lost, the focus or the activation gone, the page hidden or destroyed) ends the move.
+// lands, the capture lost, the focus or the activation gone, the page hidden or destroyed) ends the move,
+// and so does anything else that arrives while it is held (another key or mouse button, a command of the
+// page, a modal window over it): the stop goes out before that event is acted on, and the event starts no
+// move of its own.
 #pragma once
 
 #include "winport.h"
@@ -53,8 +56,9 @@ public:
         m_ownMouse = false;
         return true;
     }
-    // True when the page is hidden, another window is active, a mouse hold lost its capture unnoticed, or
-    // a key hold lost the keyboard focus.
+    // True when the page is hidden, another window is active, the page's window is disabled (a modal
+    // dialog or message box over it), a mouse hold lost its capture unnoticed, or a key hold lost the
+    // keyboard focus.
     bool Lost(CWnd* page) const {
         if (!page->IsWindowVisible() || MouseOrphaned(page))
             return true;
@@ -62,7 +66,29 @@ public:
         const HWND active = ::GetActiveWindow();
         if (active != nullptr && top != nullptr && active != top->GetSafeHwnd())
             return true;
+        if (top != nullptr && !top->IsWindowEnabled())
+            return true;
         return m_key != 0 && !IsInside(page, ::GetFocus());
+    }
+    // True when an input message arriving while a move is held must end the hold before it does anything:
+    // a key pressed (other than the held key's own repeat) or a mouse button pressed.
+    bool InterruptedBy(CWnd* page, UINT message, WPARAM wParam) const {
+        if (!Held(page))
+            return false;
+        switch (message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            return m_key == 0 || (UINT)wParam != m_key;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case 0x0209: // middle double click
+            return true;
+        default:
+            return false;
+        }
     }
 
 private:

@@ -24,7 +24,8 @@ public:
     CPageMoveAxis();
     ~CPageMoveAxis() override;
 
-    void SetActiveUSBCnnt(CUSBDevCnnt* pCnnt) { m_pUSBCnnt = pCnnt; }
+    // A move held on the connection given before ends with its stop first.
+    void SetActiveUSBCnnt(CUSBDevCnnt* pCnnt);
     void SetMachineType(int type);
     int SendOwnUSBCommand(tagCMDPARA& cmd);
     int MM2Pulse(double mm, BYTE axis);
@@ -93,6 +94,8 @@ private:
     void SaveOrigin();
     void TypedMove(int editId);
     void EndJog();
+    // The held key's auto-repeat: the same move again at the speed taken when the key went down.
+    void RepeatJog(int buttonId);
     void ShowPosition();
     CBitmapButton* MoveButtons(int index);
 };

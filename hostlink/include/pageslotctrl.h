@@ -16,7 +16,8 @@ public:
     CPageSlotCtrl();
     ~CPageSlotCtrl() override;
 
-    void SetActiveUSBCnnt(CUSBDevCnnt* pCnnt) { m_pUSBCnnt = pCnnt; }
+    // A feed held on the connection given before ends with its stop first.
+    void SetActiveUSBCnnt(CUSBDevCnnt* pCnnt);
     int SendOwnUSBCommand(tagCMDPARA& cmd);
     int MM2Pulse(double mm, BYTE axis);
     int IsNotEditCtrl(CWnd* pWnd);
@@ -63,6 +64,8 @@ private:
     void TakeSpeed();
     bool m_bTakingSpeed = false;
     void EndFeed();
+    // The held key's auto-repeat: the same feed again at the speed taken when the key went down.
+    void RepeatFeed(BYTE direction);
     void TypedPosition();
     hostlink::ContinuousHold m_hold;
 };

@@ -86,6 +86,7 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_FILE_FW_NOT_NOW, "Firmware cannot be sent in the controller's present state"},
     {IDS_FILE_NET_ERROR, "The network transfer failed"},
     {IDS_FILE_NET_ERROR2, "The network transfer was broken off"},
+    {IDS_FILE_PATH_BAR, "The file's path cannot hold \"|\": %s\r\n\r\nRename the file or its folder."},
     {IDS_DEV_NOT_CONNECTED, "No controller is connected"},
     {IDS_PORT_NET_DRIVE, "Network drive"},
     {IDS_MOVECTRL_CAPTION, "Controller"},

@@ -6,6 +6,7 @@
 #include "sharedui.h"
 #include "unitedit.h"
 
+#include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -35,13 +36,24 @@ void FillMoveDistList(CComboBox& box, float& distance) {
     const tagLENGTHUNIT unit = ReadUnitRecord(SYSPARA_LENGTH_UNIT_BLOCK);
     CString file("MoveCtrl.ini");
     GetINIFileName(file);
-    CWordArray values;
+    CStringArray texts;
     CStringArray keys;
-    GetININameValue(file, kMoveDistSection, values, keys);
+    GetININameString(file, kMoveDistSection, texts, keys);
     box.ResetContent();
-    for (INT_PTR i = 0; i < values.GetSize(); ++i) {
-        const int at = box.AddString(DistText(unit, values[i] * 0.01));
-        box.SetItemData(at, values[i]);
+    for (INT_PTR i = 0; i < texts.GetSize(); ++i) {
+        // An entry is a whole number of hundredths from 1 to 65535; any other text (a word, "4,000", a
+        // negative or larger number, which 16 bits would turn into another distance) is no entry.
+        const char* text = texts[i];
+        while (*text == ' ' || *text == '\t')
+            ++text;
+        char* end = nullptr;
+        const long hundredths = std::isdigit((unsigned char)*text) ? std::strtol(text, &end, 10) : 0;
+        while (end != nullptr && (*end == ' ' || *end == '\t'))
+            ++end;
+        if (end == nullptr || *end != '\0' || hundredths < 1 || hundredths > 65535)
+            continue;
+        const int at = box.AddString(DistText(unit, hundredths * 0.01));
+        box.SetItemData(at, static_cast<DWORD_PTR>(hundredths));
     }
     if (box.GetCount() > 0) {
         box.SetCurSel(box.GetCount() / 2);
@@ -129,11 +141,15 @@ double MaxJogSpeed(CUSBDevCnnt* connection) {
     return machine > 0 && machine < carried ? machine : carried;
 }
 
-BOOL CheckJogSpeed(CUSBDevCnnt* connection, float speed) {
-    const double most = MaxJogSpeed(connection);
+bool JogSpeedFits(CUSBDevCnnt* connection, float speed) {
     // round(speed x 100) is what the command carries: it must be at least 1.
-    if (std::isfinite(speed) && std::round(speed * 100.0) >= 1 && speed <= most)
+    return std::isfinite(speed) && std::round(speed * 100.0) >= 1 && speed <= MaxJogSpeed(connection);
+}
+
+BOOL CheckJogSpeed(CUSBDevCnnt* connection, float speed) {
+    if (JogSpeedFits(connection, speed))
         return TRUE;
+    const double most = MaxJogSpeed(connection);
     CString format, limit, message;
     format.LoadString(IDS_MOVE_SPEED_RANGE);
     limit.Format("%.2f", std::floor(most * 100) / 100);
@@ -183,12 +199,40 @@ int PulsesOf(CUSBDevCnnt* connection, double mm, BYTE axis) {
     return connection ? connection->MM2Pulse(mm, axis) : 0;
 }
 
-void HoldWindowMessage(ContinuousHold& hold, CUSBDevCnnt* connection, CWnd* page, UINT message, WPARAM wParam,
+BOOL HoldWindowMessage(ContinuousHold& hold, CUSBDevCnnt* connection, CWnd* page, UINT message, WPARAM wParam,
                        LPARAM lParam) {
-    if (message == WM_CAPTURECHANGED && hold.CaptureLost(page, reinterpret_cast<HWND>(lParam)))
+    if (message == WM_CAPTURECHANGED) {
+        if (!hold.CaptureLost(page, reinterpret_cast<HWND>(lParam)))
+            return FALSE;
         SendStop(connection, page);
-    else if (message == WM_SHOWWINDOW && !wParam)
-        EndHold(hold, connection, page);
+        return TRUE;
+    }
+    bool ends = false;
+    switch (message) {
+    case WM_SHOWWINDOW:
+        ends = !wParam;
+        break;
+    case WM_LBUTTONUP:
+        // The release of a mouse hold that reached the page past its pre-translation (a modal loop).
+        ends = hold.MouseHeld(page);
+        break;
+    case WM_COMMAND: {
+        // A command of the page's controls: a button, a list's choice, an edit left.
+        const UINT code = HIWORD(wParam);
+        ends = code == BN_CLICKED || code == CBN_SELCHANGE || code == CBN_SELENDOK || code == CBN_DROPDOWN ||
+               code == EN_KILLFOCUS;
+        break;
+    }
+    case WM_NOTIFY:
+        ends = lParam != 0 && reinterpret_cast<const NMHDR*>(lParam)->code == (UINT)UDN_DELTAPOS;
+        break;
+    default:
+        break;
+    }
+    if (!ends || !hold.Held(page))
+        return FALSE;
+    EndHold(hold, connection, page);
+    return TRUE;
 }
 
 void EndHold(ContinuousHold& hold, CUSBDevCnnt* connection, CWnd* page) {

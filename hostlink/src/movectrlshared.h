@@ -18,7 +18,8 @@ inline constexpr UINT kPollTimer = 1;
 inline constexpr UINT kPollMs = 100;
 
 // Fills the box with the distances of "MoveCtrl.ini" (hundredths of a millimetre, in key order) shown in
-// the user's length unit, each with its value as item data; selects the middle one and makes it the
+// the user's length unit, each with its value as item data (a text that is no whole number from 1 to
+// 65535 is left out); selects the middle one and makes it the
 // distance (mm). Without distances the box stays empty and the distance as it was.
 void FillMoveDistList(CComboBox& box, float& distance);
 // Enter in the distance box: the typed text, a positive number in the user's unit (its label may follow),
@@ -37,6 +38,8 @@ void WriteMoveSpeed(const CString& machineName, float speed);
 // The highest jog speed (mm/s): the machine's maximum speed, or, while its parameters are unknown, the
 // most a continuous-move command carries.
 double MaxJogSpeed(CUSBDevCnnt* connection);
+// True for a jog speed from 0.01 to MaxJogSpeed (no message).
+bool JogSpeedFits(CUSBDevCnnt* connection, float speed);
 // TRUE for a jog speed from 0.01 to MaxJogSpeed; otherwise the range message and FALSE.
 BOOL CheckJogSpeed(CUSBDevCnnt* connection, float speed);
 // The page's exchange followed by the speed check: what starting a continuous move and storing the speed
@@ -54,9 +57,11 @@ int SendCommand(CUSBDevCnnt* connection, CWnd* window, tagCMDPARA& command);
 void SendStop(CUSBDevCnnt* connection, CWnd* window);
 // The connection's pulses for mm on an axis; 0 without a connection or when they do not fit a command.
 int PulsesOf(CUSBDevCnnt* connection, double mm, BYTE axis);
-// What a page with a continuous hold does with its own messages: a lost capture ends a mouse hold with
-// the stop, and hiding the page ends any hold with it.
-void HoldWindowMessage(ContinuousHold& hold, CUSBDevCnnt* connection, CWnd* page, UINT message, WPARAM wParam,
+// What a page with a continuous hold does with its own messages, before it handles them: a lost capture
+// ends a mouse hold with the stop; hiding the page, a mouse hold's release reaching the page itself, a
+// command of its controls (button, list choice, edit left) and a spin end any hold with it. TRUE when the
+// message ended a hold: a move button's command must then start nothing.
+BOOL HoldWindowMessage(ContinuousHold& hold, CUSBDevCnnt* connection, CWnd* page, UINT message, WPARAM wParam,
                        LPARAM lParam);
 // Ends a hold with the stop; nothing without a hold.
 void EndHold(ContinuousHold& hold, CUSBDevCnnt* connection, CWnd* page);

@@ -35,6 +35,18 @@ CString LoadText(UINT id) {
     return text;
 }
 
+// A path the network transfer text carries as it is: its "|" would end the path there and send another
+// file than the one chosen. FALSE with a message otherwise.
+bool PathFitsTransfer(const CString& path) {
+    if (path.Find('|') < 0)
+        return true;
+    CString format, message;
+    format.LoadString(IDS_FILE_PATH_BAR);
+    message.Format(format, (LPCTSTR)path);
+    AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 bool CtrlDown() {
     return (GetKeyState(VK_CONTROL) & 0x8000) != 0;
 }
@@ -387,7 +399,7 @@ void CPageFileman::OnTransfer() {
                              (kBitFirmware1 | kBitListBusy | kBitFirmware5)) {
             CFileDialog dlg(TRUE, "fw", "*.fw", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                             " Firmware files(*.fw)|*.fw|All Files(*.*)|*.*||", this);
-            if (dlg.DoModal() == IDOK)
+            if (dlg.DoModal() == IDOK && PathFitsTransfer(dlg.GetPathName()))
                 c.UpdateNetProg(dlg.GetPathName());
         } else {
             AfxMessageBox(IDS_FILE_FW_NOT_NOW);
@@ -408,6 +420,8 @@ void CPageFileman::OnTransfer() {
         if (dlg.DoModal() != IDOK)
             return;
         const CString path = dlg.GetPathName();
+        if (IsNet() && !PathFitsTransfer(path))
+            return;
         m_bReload = 0;
         m_nA = m_nB = 0;
         m_bPending = 1;
@@ -470,6 +484,10 @@ void CPageFileman::TransDataToDst(char* src, char* dst, int jobFlag, int, int on
         ::DeleteFile(src);
         return;
     }
+    // A job the network transfer text cannot carry is refused here, with its reason, rather than left at
+    // the head of the queue for the connection to refuse at every tick.
+    if (IsNet() && (!PathFitsTransfer(src) || !PathFitsTransfer(dst)))
+        return;
     m_nNetState = NET_STATE_HANDED;
     if (start != 0) {
         // The design program writes each direct job under one name: the previous job file is the new one

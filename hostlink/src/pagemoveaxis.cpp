@@ -186,7 +186,14 @@ int CPageMoveAxis::ShowHintMessage(CPoint point) {
     return 0;
 }
 
+void CPageMoveAxis::SetActiveUSBCnnt(CUSBDevCnnt* pCnnt) {
+    if (pCnnt != m_pUSBCnnt)
+        EndJog(); // on the connection that carried the move
+    m_pUSBCnnt = pCnnt;
+}
+
 void CPageMoveAxis::SetMachineType(int type) {
+    EndJog();
     m_strMachineName = GetMachineTypeName(type);
     if (m_hWnd == nullptr) {
         m_fSpeed = ReadMoveSpeed(m_strMachineName);
@@ -215,6 +222,7 @@ void CPageMoveAxis::SetMachineType(int type) {
 }
 
 void CPageMoveAxis::OnMoveMode() {
+    EndJog();
     UpdateData(TRUE);
     m_cmbMoveDist.EnableWindow(m_nMoveMode == 0);
     m_editSpeed.EnableWindow(m_nMoveMode == 1);
@@ -246,8 +254,11 @@ BOOL CPageMoveAxis::SendMove(int buttonId, bool continuous) {
 void CPageMoveAxis::OnMoveButton(UINT nID) {
     if (!MoveOfButton((int)nID))
         return;
+    if (m_hold.Held(this)) {
+        EndJog(); // a click while a move is held ends it and starts nothing
+        return;
+    }
     if (m_nMoveMode == 1) {
-        m_hold.StartKey(0);
         SendStop(m_pUSBCnnt, this);
     } else {
         SendMove((int)nID, false);
@@ -256,6 +267,18 @@ void CPageMoveAxis::OnMoveButton(UINT nID) {
 
 void CPageMoveAxis::EndJog() {
     EndHold(m_hold, m_pUSBCnnt, this);
+}
+
+void CPageMoveAxis::RepeatJog(int buttonId) {
+    // The speed was taken when the key went down: a repeat sends the same move again, or, when the
+    // machine's limit has changed meanwhile, ends the move before saying why.
+    if (!JogSpeedFits(m_pUSBCnnt, m_fSpeed)) {
+        EndJog();
+        CheckJogSpeed(m_pUSBCnnt, m_fSpeed);
+        return;
+    }
+    if (!SendMove(buttonId, true))
+        EndJog();
 }
 
 void CPageMoveAxis::OnSetXYOrg() {
@@ -422,6 +445,16 @@ BOOL CPageMoveAxis::PreTranslateMessage(MSG* pMsg) {
             m_ToolTip.RelayEvent(&relayed);
         ShowHintMessage(at);
     }
+    if (IsInside(this, pMsg->hwnd) && m_hold.InterruptedBy(this, message, pMsg->wParam)) {
+        // Anything pressed while a move is held ends it first; a press that would move starts nothing.
+        EndJog();
+        const bool moveKey =
+            (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && MoveOfKey((UINT)pMsg->wParam) != nullptr;
+        const bool moveButton = message != WM_KEYDOWN && message != WM_SYSKEYDOWN &&
+                                ::GetParent(pMsg->hwnd) == m_hWnd && MoveOfButton(::GetDlgCtrlID(pMsg->hwnd));
+        if (moveKey || moveButton)
+            return TRUE;
+    }
     if (message == WM_LBUTTONDOWN && m_nMoveMode == 1) {
         const int id = ::GetDlgCtrlID(pMsg->hwnd);
         if (::GetParent(pMsg->hwnd) == m_hWnd && MoveOfButton(id) && ::IsWindowEnabled(pMsg->hwnd)) {
@@ -446,8 +479,7 @@ BOOL CPageMoveAxis::PreTranslateMessage(MSG* pMsg) {
         if (message == WM_KEYUP) {
             if (move && key == m_hold.Key()) {
                 // The held key ends its jog wherever the focus went inside the page.
-                SendMessage(WM_COMMAND, MAKEWPARAM(move->button, BN_CLICKED),
-                            (LPARAM)::GetDlgItem(m_hWnd, move->button));
+                EndJog();
                 return TRUE;
             }
             if (move && plain) {
@@ -470,6 +502,10 @@ BOOL CPageMoveAxis::PreTranslateMessage(MSG* pMsg) {
             tagCMDPARA here = MakeCmd(CMD_ORIGIN, SUB_ORG_HERE);
             if (SendOwnUSBCommand(here))
                 m_pUSBCnnt->SetOrg(SUB_ORG_HERE);
+            return TRUE;
+        }
+        if (move && key == m_hold.Key()) {
+            RepeatJog(move->button); // the held key's auto-repeat
             return TRUE;
         }
         if (plain && move) {
@@ -504,7 +540,10 @@ BOOL CPageMoveAxis::PreTranslateMessage(MSG* pMsg) {
 }
 
 LRESULT CPageMoveAxis::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    HoldWindowMessage(m_hold, m_pUSBCnnt, this, message, wParam, lParam);
+    // A move button's command that ended a held move starts nothing.
+    if (HoldWindowMessage(m_hold, m_pUSBCnnt, this, message, wParam, lParam) && message == WM_COMMAND &&
+        HIWORD(wParam) == BN_CLICKED && MoveOfButton(LOWORD(wParam)))
+        return 0;
     return CPropertyPage::WindowProc(message, wParam, lParam);
 }
 

@@ -86,6 +86,12 @@ BOOL CPageSlotCtrl::OnKillActive() {
     return CPageUnitSet::OnKillActive();
 }
 
+void CPageSlotCtrl::SetActiveUSBCnnt(CUSBDevCnnt* pCnnt) {
+    if (pCnnt != m_pUSBCnnt)
+        EndFeed(); // on the connection that carried the feed
+    m_pUSBCnnt = pCnnt;
+}
+
 int CPageSlotCtrl::SendOwnUSBCommand(tagCMDPARA& cmd) {
     return SendCommand(m_pUSBCnnt, this, cmd);
 }
@@ -130,8 +136,11 @@ BOOL CPageSlotCtrl::SendFeed(BYTE direction, bool continuous) {
 }
 
 void CPageSlotCtrl::OnFeed(UINT nID) {
+    if (m_hold.Held(this)) {
+        EndFeed(); // a click while a feed is held ends it and starts nothing
+        return;
+    }
     if (m_nMoveMode == 1) {
-        m_hold.StartKey(0);
         SendStop(m_pUSBCnnt, this);
     } else {
         SendFeed(nID == IDC_SLOT_FORWARD ? 1 : 0, false);
@@ -142,12 +151,25 @@ void CPageSlotCtrl::EndFeed() {
     EndHold(m_hold, m_pUSBCnnt, this);
 }
 
+void CPageSlotCtrl::RepeatFeed(BYTE direction) {
+    // The speed was taken when the key went down: a repeat sends the same feed again, or, when the
+    // machine's limit has changed meanwhile, ends the feed before saying why.
+    if (!JogSpeedFits(m_pUSBCnnt, m_fSpeed)) {
+        EndFeed();
+        CheckJogSpeed(m_pUSBCnnt, m_fSpeed);
+        return;
+    }
+    if (!SendFeed(direction, true))
+        EndFeed();
+}
+
 void CPageSlotCtrl::OnHome() {
     tagCMDPARA cmd = MakeCmd(CMD_MOVE, SUB_MOVE_HOME, 1);
     SendOwnUSBCommand(cmd);
 }
 
 void CPageSlotCtrl::OnMoveMode() {
+    EndFeed();
     UpdateData(TRUE);
     m_cmbMoveDist.EnableWindow(m_nMoveMode == 0);
     m_editSpeed.EnableWindow(m_nMoveMode == 1);
@@ -184,6 +206,18 @@ void CPageSlotCtrl::TypedPosition() {
 
 BOOL CPageSlotCtrl::PreTranslateMessage(MSG* pMsg) {
     const UINT message = pMsg->message;
+    if (IsInside(this, pMsg->hwnd) && m_hold.InterruptedBy(this, message, pMsg->wParam)) {
+        // Anything pressed while a feed is held ends it first; a press that would feed starts nothing.
+        EndFeed();
+        const bool feedKey =
+            (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && FeedButtonOfKey((UINT)pMsg->wParam) != 0;
+        const int id = ::GetDlgCtrlID(pMsg->hwnd);
+        const bool feedButton = message != WM_KEYDOWN && message != WM_SYSKEYDOWN &&
+                                ::GetParent(pMsg->hwnd) == m_hWnd &&
+                                (id == IDC_SLOT_BACK || id == IDC_SLOT_FORWARD);
+        if (feedKey || feedButton)
+            return TRUE;
+    }
     if (message == WM_LBUTTONDOWN && m_nMoveMode == 1 && ::GetParent(pMsg->hwnd) == m_hWnd &&
         ::IsWindowEnabled(pMsg->hwnd)) {
         const int id = ::GetDlgCtrlID(pMsg->hwnd);
@@ -207,13 +241,22 @@ BOOL CPageSlotCtrl::PreTranslateMessage(MSG* pMsg) {
     const bool plain = IsNotEditCtrl(CWnd::FromHandle(pMsg->hwnd)) != 0;
     const int feedButton = FeedButtonOfKey(key);
     if (message == WM_KEYUP) {
-        if (feedButton && (plain || key == m_hold.Key())) {
-            if (m_nMoveMode == 1 || key == m_hold.Key())
+        if (feedButton && key == m_hold.Key()) {
+            // The held key ends its feed wherever the focus went inside the page.
+            EndFeed();
+            return TRUE;
+        }
+        if (feedButton && plain) {
+            if (m_nMoveMode == 1)
                 SendMessage(WM_COMMAND, MAKEWPARAM(feedButton, BN_CLICKED),
                             (LPARAM)::GetDlgItem(m_hWnd, feedButton));
             return TRUE;
         }
         return CPageUnitSet::PreTranslateMessage(pMsg);
+    }
+    if (feedButton && key == m_hold.Key()) {
+        RepeatFeed(key == VK_RIGHT ? 1 : 0); // the held key's auto-repeat
+        return TRUE;
     }
     if (feedButton && plain) {
         if (m_nMoveMode == 1) {
@@ -249,7 +292,11 @@ BOOL CPageSlotCtrl::PreTranslateMessage(MSG* pMsg) {
 }
 
 LRESULT CPageSlotCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    HoldWindowMessage(m_hold, m_pUSBCnnt, this, message, wParam, lParam);
+    // A feed button's command that ended a held feed starts nothing.
+    if (HoldWindowMessage(m_hold, m_pUSBCnnt, this, message, wParam, lParam) && message == WM_COMMAND &&
+        HIWORD(wParam) == BN_CLICKED &&
+        (LOWORD(wParam) == IDC_SLOT_BACK || LOWORD(wParam) == IDC_SLOT_FORWARD))
+        return 0;
     return CPageUnitSet::WindowProc(message, wParam, lParam);
 }
 

@@ -139,6 +139,46 @@ TEST_F(NetFilePage, ListKeepsTheControllersOrder) {
     }
 }
 
+// The file chosen is the file the controller gets: a name with "," goes whole (a file of its first part
+// beside it is not sent), a path with "|" (the transfer text's separator) is refused with a message.
+TEST_F(NetFilePage, AChosenNameWithACommaIsSentWholeAndOneWithABarIsRefused) {
+    WriteJob("part", 300);
+    const std::string job = WriteJob("part,2.dat", 3000);
+    winport::user::FileDialogAnswer answer;
+    answer.paths = {job};
+    winport::user::AnswerNextFileDialog(answer);
+    winport::user::Click(&m_page, IDC_FILE_TRANSFER);
+    ASSERT_TRUE(Wait(
+        [&] {
+            const std::string stored = m_net->Stored("part,2.dat");
+            return m_cnnt.IsJobSendFinish() == 1 && ReadNative(stored).size() == 3000;
+        },
+        100));
+    EXPECT_EQ(ReadNative(m_net->Stored("part,2.dat")), ReadNative(m_native + "/part,2.dat"));
+    EXPECT_FALSE(std::filesystem::exists(m_net->Stored("part")));
+
+    winport::user::ClearMessageBoxes();
+    const std::string barred = WriteJob("x|y.dat", 100);
+    answer.paths = {barred};
+    winport::user::AnswerNextFileDialog(answer);
+    winport::user::Click(&m_page, IDC_FILE_TRANSFER);
+    EXPECT_EQ(m_page.m_arySrc.GetSize(), 0);
+    const auto boxes = winport::user::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("cannot hold \"|\""), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(barred), std::string::npos) << boxes[0].text;
+    // Handed on by the design program, such a path or name is refused with the message and not queued.
+    winport::user::ClearMessageBoxes();
+    std::string src = barred, dst = "y.dat", goodSrc = job, barredDst = "a|b.dat";
+    m_page.TransDataToDst(src.data(), dst.data(), 0, 0, 1, 0, 0);
+    m_page.TransDataToDst(goodSrc.data(), barredDst.data(), 0, 0, 1, 0, 0);
+    EXPECT_EQ(m_page.m_arySrc.GetSize(), 0);
+    EXPECT_EQ(winport::user::MessageBoxes().size(), 2u);
+    // The connection refuses them too.
+    EXPECT_EQ(m_cnnt.TransDataToDisk(m_page.GetSafeHwnd(), barred.c_str(), "y.dat", 0, 1, 1, 0), 0);
+    EXPECT_EQ(m_cnnt.TransDataToDisk(m_page.GetSafeHwnd(), job.c_str(), "a|b.dat", 0, 1, 1, 0), 0);
+}
+
 TEST_F(NetFilePage, RetryMarksTheHeaderAndSendsTheJobAgain) {
     const std::string job = WriteJob("direct.dat", 2000);
     m_page.m_strLastNetJob = job.c_str();

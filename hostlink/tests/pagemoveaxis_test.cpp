@@ -5,6 +5,7 @@
 #include "pagemoveaxis.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -197,6 +198,115 @@ TEST_F(AxisPage, KeyJogStopsWhenTheHoldEndsElsewhere) {
     m_sheet.DestroyWindow();
     EXPECT_EQ(CommandsSince(mark), (std::vector<tagCMDPARA>{run, kStop}));
     other.DestroyWindow();
+}
+
+// Whatever arrives while a continuous move is held ends it with the stop before it does anything else,
+// and nothing it does is a step: each case holds a move (key Up or the mouse on X right), lets the event
+// come, lets the hold go as the user would and ticks; the words are those the controller received.
+TEST_F(AxisPage, EveryEventDuringAHeldMoveEndsItWithTheStopFirst) {
+    WriteText("English/MoveCtrl.ini", "[POINT MOVE DIST]\r\nA=100\r\n");
+    Open();
+    const HWND plain = Item(IDC_MOVE_HOME);
+    const tagCMDPARA kRun = MakeCmd(0xFF); // stands for the hold's own move in the table
+    const tagCMDPARA home = MakeCmd(CMD_MOVE, SUB_MOVE_HOME);
+    const tagCMDPARA here = MakeCmd(CMD_ORIGIN, SUB_ORG_HERE);
+    CUSBDevCnnt other;
+    struct Case {
+        const char* name;
+        bool mouse; // the hold: the mouse on X right, else key Up
+        std::function<void()> event;
+        std::vector<tagCMDPARA> words; // what the event sent
+        bool holdGoesOn = false;       // the event leaves the hold to its release, which stops
+    } const cases[] = {
+        {"the mode switched to by distance", false, [&] { SetMode(0); }, {kStop}},
+        {"the mode switched, mouse", true, [&] { SetMode(0); }, {kStop}},
+        {"the held key's auto-repeat", false, [&] { KeyDownOn(plain, VK_UP); }, {kRun}, true},
+        {"a second move key", false, [&] { KeyDownOn(plain, VK_LEFT); }, {kStop}},
+        {"a move key during a mouse hold", true, [&] { KeyDownOn(plain, VK_LEFT); }, {kStop}},
+        {"the Home and Space keys", false,
+         [&] {
+             KeyDownOn(plain, VK_HOME);
+             KeyDownOn(plain, VK_SPACE);
+         },
+         {kStop, home, here}},
+        {"a move button's click", false, [&] { winport::user::Click(&m_page, IDC_MOVE_XLEFT); }, {kStop}},
+        {"a press on a move button", false, [&] { winport::user::MouseDown(Item(IDC_MOVE_XLEFT), {4, 4}); },
+         {kStop}},
+        {"the home button", false, [&] { winport::user::Click(&m_page, IDC_MOVE_HOME); }, {kStop, home}},
+        {"the home button, mouse", true, [&] { winport::user::Click(&m_page, IDC_MOVE_HOME); }, {kStop, home}},
+        {"the distance list's choice", false,
+         [&] {
+             m_page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MOVE_DIST, CBN_SELCHANGE), (LPARAM)Item(IDC_MOVE_DIST));
+         },
+         {kStop}},
+        {"the right mouse button", true,
+         [&] {
+             MSG msg{Item(IDC_MOVE_XRIGHT), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(4, 4), GetTickCount(), {0, 0}};
+             if (!AfxPreTranslateMessage(&msg))
+                 DispatchMessage(&msg);
+         },
+         {kStop}},
+        {"the release reaching the page past its pre-translation (a modal loop)", true,
+         [&] { m_page.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4, 4)); }, {kStop}},
+        {"a modal dialog over the window, and a tick while it is up", false,
+         [&] {
+             winport::user::OnNextModal<CDlgZAxisFlag>([&](CDlgZAxisFlag&) { Timer(); });
+             CDlgZAxisFlag dlg(&m_sheet);
+             dlg.DoModal();
+         },
+         {kStop}},
+        {"another connection given", false, [&] { m_page.SetActiveUSBCnnt(&other); }, {kStop}},
+        {"the port closed (and opened again)", false,
+         [&] {
+             m_cnnt.CloseUSBDevice();
+             ASSERT_EQ(m_cnnt.OpenUSBDevice(static_cast<HWND>(nullptr), 1), 1);
+             ASSERT_EQ(m_cnnt.InitDevPara(), 1);
+         },
+         {kStop}, true},
+        {"the machine type set", false, [&] { m_page.SetMachineType(0); }, {kStop}},
+        {"the speed typed and left", false, [&] { winport::user::Type(&m_page, IDC_MOVE_SPEED, "50"); },
+         {kStop}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_page.SetActiveUSBCnnt(&m_cnnt);
+        SetMode(1);
+        ::SetFocus(plain);
+        const int32_t speed = (int32_t)std::lround(m_page.m_fSpeed * 100.0);
+        const tagCMDPARA run = c.mouse ? MakeCmd(CMD_MOVE, SUB_MOVE_CONTINUOUS, 0, 1, speed)
+                                       : MakeCmd(CMD_MOVE, SUB_MOVE_CONTINUOUS, 1, 1, speed);
+        const size_t mark = Mark();
+        if (c.mouse)
+            winport::user::MouseDown(Item(IDC_MOVE_XRIGHT), {4, 4});
+        else
+            KeyDownOn(plain, VK_UP);
+        c.event();
+        m_page.SetActiveUSBCnnt(&m_cnnt);
+        std::vector<tagCMDPARA> expected{run};
+        for (const tagCMDPARA& word : c.words)
+            expected.push_back(word == kRun ? run : word);
+        EXPECT_EQ(CommandsSince(mark), expected);
+        // The hold's end: the mouse let go; for a key, the mode switch first (a hold still going ends
+        // there, and the key's release in this mode sends nothing).
+        const size_t released = Mark();
+        if (c.mouse)
+            winport::user::MouseUp(Item(IDC_MOVE_XRIGHT), {4, 4});
+        SetMode(0);
+        ::SetFocus(plain);
+        KeyUpOn(plain, VK_UP);
+        Timer();
+        EXPECT_EQ(CommandsSince(released), c.holdGoesOn ? std::vector<tagCMDPARA>{kStop}
+                                                        : std::vector<tagCMDPARA>{})
+            << "after the release";
+        EXPECT_EQ(CPageMoveAxis::s_bMouseJog, 0);
+        EXPECT_EQ(::GetCapture(), nullptr);
+        winport::user::MouseUp(Item(IDC_MOVE_XLEFT), {4, 4});
+        KeyUpOn(plain, VK_LEFT);
+        KeyUpOn(plain, VK_HOME);
+        KeyUpOn(plain, VK_SPACE);
+        winport::user::ClearMessageBoxes();
+    }
+    AfxGetApp()->WriteProfileString("MOVESPEED", "ENGRAVER", nullptr);
 }
 
 TEST_F(AxisPage, DistanceListFromMoveCtrlIni) {

@@ -30,40 +30,25 @@ float TextToReal(const CString& text) {
     return value > FLT_MAX ? FLT_MAX : value < -FLT_MAX ? -FLT_MAX : float(value);
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// The whole text (blanks around it allowed) as a decimal number within a float; "nan", "inf" and words
-// are none.
+// The whole text as a number its field can carry (see ParseWholeFloat and ParseWholeInt32).
 bool WholeFloat(const char* text) {
-    while (IsBlank(*text))
-        ++text;
-    const char* digits = text + (*text == '+' || *text == '-' ? 1 : 0);
-    if ((!std::isdigit((unsigned char)*digits) && *digits != '.') || std::strchr(text, 'x') ||
-        std::strchr(text, 'X'))
-        return false;
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || !std::isfinite(value) || std::fabs(value) > FLT_MAX)
-        return false;
-    while (IsBlank(*end))
-        ++end;
-    return *end == '\0';
+    float value = 0;
+    return ParseWholeFloat(text, value);
 }
 
-// The whole text as a decimal integer within 32 bits.
 bool WholeInt32(const char* text) {
-    while (IsBlank(*text))
-        ++text;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, 10);
-    if (end == text || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
-        return false;
-    while (IsBlank(*end))
-        ++end;
-    return *end == '\0';
+    int32_t value = 0;
+    return ParseWholeInt32(text, value);
+}
+
+// The text of a key as loaded: a text its field cannot hold is replaced by the field's default, the value
+// the work-parameter loader uses in its place.
+CString LoadedText(const char* key, const char* dialogDefault, bool integer) {
+    const CString text = GetIniString(kSection, key, dialogDefault);
+    if (integer ? WholeInt32(text) : WholeFloat(text))
+        return text;
+    const char* fieldDefault = ImportParameterDefault(key);
+    return fieldDefault != nullptr ? CString(fieldDefault) : CString(dialogDefault);
 }
 
 } // namespace
@@ -120,17 +105,17 @@ void CSpeedParamDlg::LoadFromIni() {
     m_bSmoothData = flag("SmoothData");
     m_bIsImage = flag("IsImage");
     m_bUseRaxis = flag("UseRaxis");
-    m_strFeedSpeed = GetIniString(kSection, "FeedSpeed(mm/s)", "100");
-    m_strTravelSpeed = GetIniString(kSection, "TravelSpeed(mm/s)", "100");
-    m_strPlungeSpeed = GetIniString(kSection, "PlungeSpeed(mm/s)", "10");
-    m_strSmoothError = GetIniString(kSection, "SmoothError(mm)", "0.02");
-    m_strImageStartDistance = GetIniString(kSection, "ImageStartDistance(mm)", "0");
-    m_strImageSpeedLimit = GetIniString(kSection, "ImageSpeedLimit(mm/s)", "0");
-    m_strObjectRadius = GetIniString(kSection, "ObjectRadius(mm)", "0");
-    m_strStopDelay = GetIniString(kSection, "StopDelay(second)", "5");
-    m_strLiftHeight = GetIniString(kSection, "LiftHeight(mm)", "5");
-    m_strSpeedDownDistance = GetIniString(kSection, "SpeedDownDistance(mm)", "0");
-    m_nRotateAxis = TextToInteger(GetIniString(kSection, "RotateAxis", "0"));
+    m_strFeedSpeed = LoadedText("FeedSpeed(mm/s)", "100", false);
+    m_strTravelSpeed = LoadedText("TravelSpeed(mm/s)", "100", false);
+    m_strPlungeSpeed = LoadedText("PlungeSpeed(mm/s)", "10", false);
+    m_strSmoothError = LoadedText("SmoothError(mm)", "0.02", false);
+    m_strImageStartDistance = LoadedText("ImageStartDistance(mm)", "0", false);
+    m_strImageSpeedLimit = LoadedText("ImageSpeedLimit(mm/s)", "0", false);
+    m_strObjectRadius = LoadedText("ObjectRadius(mm)", "0", false);
+    m_strStopDelay = LoadedText("StopDelay(second)", "5", true);
+    m_strLiftHeight = LoadedText("LiftHeight(mm)", "5", false);
+    m_strSpeedDownDistance = LoadedText("SpeedDownDistance(mm)", "0", false);
+    m_nRotateAxis = TextToInteger(LoadedText("RotateAxis", "0", true));
 }
 
 void CSpeedParamDlg::UpdateEnabledStates() {

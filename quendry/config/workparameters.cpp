@@ -2,7 +2,11 @@
 
 #include "common/stationhelpers.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +26,8 @@ WorkData g_work; // zero-initialised: nothing loaded, no origin valid
 constexpr const char* kSection = "ImportParameters";
 
 // A flag is an integer that also takes the words the speed parameter dialog writes ("enable" 1, "disable"
-// 0); any other text reads as an integer.
+// 0). A text that its field cannot hold (not wholly a number, not finite, beyond the field) is not used:
+// the field takes its default, as when the key is absent.
 enum class KeyType { Integer, Flag, Real };
 
 struct KeyOfField {
@@ -52,36 +57,33 @@ constexpr KeyOfField kKeys[] = {
 };
 static_assert(sizeof kKeys / sizeof kKeys[0] == sizeof(ImportParameters) / 4);
 
-// The leading decimal integer with blanks and a sign allowed, as atoi reads it; 0 without digits. Values
-// beyond 32 bits are held at its limits instead of wrapping.
-int32_t ReadInteger(const char* text) {
-    const long long value = std::strtoll(text, nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return int32_t(value);
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
 }
 
-// The leading decimal number narrowed to 32 bits; 0 without one. Values beyond the float range are held
-// at its largest value so that the narrowing stays defined.
-float ReadReal(const char* text) {
-    const double value = std::strtod(text, nullptr);
-    if (value > FLT_MAX)
-        return FLT_MAX;
-    if (value < -FLT_MAX)
-        return -FLT_MAX;
-    return float(value);
+// The field's value from its text: a text its field cannot hold takes the field's default instead.
+int32_t ReadInteger(const char* text, const char* defaultValue) {
+    int32_t value = 0;
+    if (ParseWholeInt32(text, value) || ParseWholeInt32(defaultValue, value))
+        return value;
+    return 0;
 }
 
-int32_t ReadFlag(CString text) {
+float ReadReal(const char* text, const char* defaultValue) {
+    float value = 0;
+    if (ParseWholeFloat(text, value) || ParseWholeFloat(defaultValue, value))
+        return value;
+    return 0;
+}
+
+int32_t ReadFlag(CString text, const char* defaultValue) {
     CString word = text;
     word.Trim();
     if (word.CompareNoCase("enable") == 0)
         return 1;
     if (word.CompareNoCase("disable") == 0)
         return 0;
-    return ReadInteger(text);
+    return ReadInteger(text, defaultValue);
 }
 
 bool IndexInTable(int index) {
@@ -89,6 +91,53 @@ bool IndexInTable(int index) {
 }
 
 } // namespace
+
+bool ParseWholeInt32(const char* text, int32_t& value) {
+    if (text == nullptr)
+        return false;
+    while (IsBlank(*text))
+        ++text;
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE || number < INT32_MIN || number > INT32_MAX)
+        return false;
+    while (IsBlank(*end))
+        ++end;
+    if (*end != '\0')
+        return false;
+    value = int32_t(number);
+    return true;
+}
+
+bool ParseWholeFloat(const char* text, float& value) {
+    if (text == nullptr)
+        return false;
+    while (IsBlank(*text))
+        ++text;
+    const char* digits = text + (*text == '+' || *text == '-' ? 1 : 0);
+    // Digits or a point must open the number: "nan", "inf" and words are none; hex is none either.
+    if ((!std::isdigit((unsigned char)*digits) && *digits != '.') || std::strchr(text, 'x') ||
+        std::strchr(text, 'X'))
+        return false;
+    char* end = nullptr;
+    const double number = std::strtod(text, &end);
+    if (end == text || !std::isfinite(number) || std::fabs(number) > FLT_MAX)
+        return false;
+    while (IsBlank(*end))
+        ++end;
+    if (*end != '\0')
+        return false;
+    value = float(number);
+    return true;
+}
+
+const char* ImportParameterDefault(const char* key) {
+    for (const KeyOfField& field : kKeys)
+        if (key != nullptr && std::strcmp(field.key, key) == 0)
+            return field.defaultValue;
+    return nullptr;
+}
 
 int GetOriginPoint(int index, double& x, double& y, double& z, double& r) {
     if (!IndexInTable(index))
@@ -117,10 +166,11 @@ void LoadImportParameters() {
         const CString text = GetIniString(kSection, field.key, field.defaultValue);
         char* target = reinterpret_cast<char*>(&params) + field.offset;
         if (field.type != KeyType::Real) {
-            const int32_t value = field.type == KeyType::Flag ? ReadFlag(text) : ReadInteger(text);
+            const int32_t value = field.type == KeyType::Flag ? ReadFlag(text, field.defaultValue)
+                                                              : ReadInteger(text, field.defaultValue);
             memcpy(target, &value, sizeof value);
         } else {
-            const float value = ReadReal(text);
+            const float value = ReadReal(text, field.defaultValue);
             memcpy(target, &value, sizeof value);
         }
     }

@@ -55,8 +55,18 @@ int GetOriginPoint(int index, double& x, double& y, double& z, double& r);
 void SetOriginPoint(int index, int valid, double x, double y, double z, double r);
 
 // Fills the import parameters from section "ImportParameters" of the program's own INI file; keys that
-// are missing take their defaults and are written back with them.
+// are missing take their defaults and are written back with them. A text its field cannot hold (not
+// wholly a number, "nan", "inf", beyond a float or a 32-bit integer) takes the field's default too; the
+// flags also take the words "enable" and "disable".
 void LoadImportParameters();
+// The default text of an import parameter's key ("FeedSpeed(mm/s)" gives "50"), or null for no such key.
+const char* ImportParameterDefault(const char* key);
+// The whole text (blanks around it allowed) as a decimal integer within 32 bits; false, value unchanged,
+// for anything else.
+bool ParseWholeInt32(const char* text, int32_t& value);
+// The whole text (blanks around it allowed) as a finite decimal number within a float ("nan", "inf", hex
+// and words are none); false, value unchanged, for anything else.
+bool ParseWholeFloat(const char* text, float& value);
 // Non-zero direction copies the block out into buffer, zero copies buffer into the block (memory only).
 void ExchangeImportParameters(int direction, ImportParameters* buffer);
 

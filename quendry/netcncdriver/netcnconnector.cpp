@@ -1759,10 +1759,14 @@ int CNetCNConnector::SendFile(const char* text, int operation) {
         return 0;
     std::string path(text);
     path = path.substr(0, path.find('|'));
-    path = path.substr(0, path.find(','));
     if (operation == FC_FILE_OP_PUT) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(winport::NativePath(path.c_str()), error))
+        // A local part that names a file is that file, "," and all (the session opens it so too); only
+        // otherwise is the file the text before the first ",".
+        auto isFile = [](const std::string& local) {
+            std::error_code error;
+            return std::filesystem::is_regular_file(winport::NativePath(local.c_str()), error);
+        };
+        if (!isFile(path) && !isFile(path.substr(0, path.find(','))))
             return 0;
     }
     int opened = 0;

@@ -406,6 +406,48 @@ TEST_F(MovePage, AContinuousJogStopsAtOnceWhenAnotherWindowTakesTheCapture) {
     EXPECT_TRUE(host.lines.empty());
 }
 
+// Anything else that arrives while a jog is held ends it with the stop first and does nothing of its own:
+// a press of another button (delivered where the pointer is or to the capture holder), or the link
+// connecting anew or closing.
+TEST_F(MovePage, AnotherPressOrTheLinkDuringAJogEndsItFirst) {
+    Open();
+    Connect();
+    const Record run = Bytes({3, 2, 0, 1, 0x10, 0x27});
+    struct Case {
+        const char* name;
+        std::function<void()> event;
+    } const cases[] = {
+        {"another move button", [&] { Press(IDC_MOVE_Y_PLUS); }},
+        {"the home button, posted to it past the capture",
+         [&] {
+             MSG msg{Button(IDC_MOVE_HOME_XY), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3), 0, {0, 0}};
+             page->PreTranslateMessage(&msg);
+         }},
+        {"a Z step", [&] {
+             MSG msg{Button(IDC_MOVE_Z_STEP_UP), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3), 0, {0, 0}};
+             page->PreTranslateMessage(&msg);
+         }},
+        {"the link connected anew", [&] { page->SendMessage(UM_CNC_UPDATE_PARAM, 201, 0); }},
+        {"the link closing", [&] { page->SendMessage(UM_CNC_UPDATE_PARAM, 202, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->stepMode = FALSE;
+        Press(IDC_MOVE_X_PLUS);
+        ASSERT_EQ(page->jogButton, IDC_MOVE_X_PLUS);
+        c.event();
+        EXPECT_EQ(page->jogButton, 0);
+        EXPECT_FALSE(page->stepMode) << "a press during a jog switches no mode";
+        Release(IDC_MOVE_X_PLUS);
+        Release(IDC_MOVE_Y_PLUS);
+        Tick();
+        EXPECT_EQ(Hex(Received()), Hex({run, kStop}));
+        ReleaseCapture();
+    }
+    winport::PumpUntilIdle();
+    EXPECT_TRUE(host.lines.empty());
+}
+
 TEST_F(MovePage, AStopWithoutASessionIsReported) {
     Open();
     Connect();

@@ -304,6 +304,51 @@ TEST_F(RemoteJobs, SendsAFileAndAsksForTheListAgain) {
     EXPECT_EQ(log.Count("Failed to sending"), 1);
 }
 
+// A chosen file whose name holds "," is the file the controller gets, also with a file of its first part
+// beside it and also without one; a path holding "|" (the transfer text's separator) is refused with a
+// message and nothing is sent.
+TEST_F(RemoteJobs, TheChosenFileIsTheFileSentWhateverItsNameHolds) {
+    ASSERT_TRUE(link.Connect(&sink));
+    link.folder.Write("jobs/part", 300);
+    struct Case {
+        const char* name;
+        size_t size;
+        const char* stored; // the controller's name
+    } const cases[] = {
+        {"part,2.dat", 5000, "part,2.dat"},
+        {"solo,3.dat", 4000, "solo,3.dat"},
+        {"a,b,c", 3000, "a,b,c.dat"},
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string local = link.folder.Write(std::string("jobs/") + c.name, c.size);
+        ChooseFile(local);
+        winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+        ASSERT_EQ(page->transferRunning, 1);
+        ASSERT_TRUE(TickUntilSent());
+        EXPECT_EQ(log.Count("Job was sent successfully"), ++sent);
+        EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', c.stored)), simlink::ReadAll(local));
+    }
+    EXPECT_EQ(log.Count("Failed to send job"), 0);
+
+    for (const char* name : {"jobs/a|b.dat", "jo|bs/job.dat"}) {
+        SCOPED_TRACE(name);
+        const std::string local = link.folder.Write(name, 2000);
+        winport::user::ClearMessageBoxes();
+        ChooseFile(local);
+        winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+        EXPECT_EQ(page->transferRunning, 0);
+        const auto boxes = winport::user::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("cannot hold \"|\""), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(local), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(log.Count("Failed to sending"), 0);
+    }
+    EXPECT_EQ(log.Count("Job was sent successfully"), sent);
+    EXPECT_FALSE(std::filesystem::exists(link.store.PathOf('S', "a|b.dat")));
+}
+
 TEST_F(RemoteJobs, AFailedUploadIsReportedAsAFailure) {
     ASSERT_TRUE(link.Connect(&sink));
     const std::string local = link.folder.Write("job.dat", 200000);

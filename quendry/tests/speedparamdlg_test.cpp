@@ -210,6 +210,44 @@ TEST_F(SpeedParamDialog, TextsTheirFieldsCannotCarryAreRefused) {
     EXPECT_EQ(Block().fLiftHeight, -3.4e38f);
 }
 
+// A text in the INI that its field cannot hold is not shown: the field's default, the value the
+// work-parameter loader uses in its place, is; a fitting text is shown as written.
+TEST_F(SpeedParamDialog, TextsTheirFieldsCannotHoldShowTheFieldsDefault) {
+    const struct {
+        const char* key;
+        int id;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"FeedSpeed(mm/s)", IDC_FEED_SPEED, "nan", "50"},
+        {"TravelSpeed(mm/s)", IDC_TRAVEL_SPEED, "1e40", "100"},
+        {"PlungeSpeed(mm/s)", IDC_PLUNGE_SPEED, "4,000", "10"},
+        {"LiftHeight(mm)", IDC_LIFT_HEIGHT, "inf", "5"},
+        {"StopDelay(second)", IDC_STOP_DELAY, "99999999999", "2"},
+        {"SpeedDownDistance(mm)", IDC_SPEED_DOWN_DISTANCE, "1.5", "1.5"},
+    };
+    for (const auto& c : cases)
+        WriteIniString(kSection, c.key, c.text);
+    winport::user::OnNextModal<CSpeedParamDlg>([&](CSpeedParamDlg& dlg) {
+        for (const auto& c : cases)
+            EXPECT_EQ(Text(dlg, c.id), c.shown) << c.key;
+        winport::user::Click(&dlg, IDOK);
+    });
+    CSpeedParamDlg dlg;
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    // Saved, the shown texts replace the unusable ones, and the block holds what was shown.
+    for (const auto& c : cases)
+        EXPECT_EQ(Ini(c.key), c.shown) << c.key;
+    const ImportParameters p = Block();
+    EXPECT_EQ(p.fFeedSpeed, 50.0f);
+    EXPECT_EQ(p.fTravelSpeed, 100.0f);
+    EXPECT_EQ(p.fPlungeSpeed, 10.0f);
+    EXPECT_EQ(p.fLiftHeight, 5.0f);
+    EXPECT_EQ(p.nStopDelay, 2);
+    EXPECT_EQ(p.fSpeedDownDistance, 1.5f);
+}
+
 TEST_F(SpeedParamDialog, CancelWritesNothing) {
     WriteIniString(kSection, "FeedSpeed(mm/s)", "77");
     ImportParameters before{};

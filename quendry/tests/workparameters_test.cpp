@@ -94,18 +94,20 @@ TEST_F(WorkParameters, ValuesAreConvertedByTheirType) {
         {"FeedSpeed(mm/s)", "12.5", offsetof(ImportParameters, fFeedSpeed), true, 12.5},
         {"UseGSpeed", "1", offsetof(ImportParameters, nUseGSpeed), false, 1},
         {"SmoothData", "yes", offsetof(ImportParameters, nSmoothData), false, 0},
-        {"StopDelay(second)", " -3s", offsetof(ImportParameters, nStopDelay), false, -3},
-        {"RotateAxis", "99999999999", offsetof(ImportParameters, nRotateAxis), false, 2147483647},
+        {"StopDelay(second)", " -3 ", offsetof(ImportParameters, nStopDelay), false, -3},
+        {"TravelSpeed(mm/s)", "2.5e2", offsetof(ImportParameters, fTravelSpeed), true, 250},
+        // Texts their fields cannot hold take the field's default, as an absent key does.
+        {"StopDelay(second)", " -3s", offsetof(ImportParameters, nStopDelay), false, 2},
+        {"RotateAxis", "99999999999", offsetof(ImportParameters, nRotateAxis), false, 0},
         {"ObjectRadius(mm)", "abc", offsetof(ImportParameters, fObjectRadius), true, 0},
-        {"LiftHeight(mm)", "1e300", offsetof(ImportParameters, fLiftHeight), true, 3.4028234663852886e38},
-        {"SmoothError(mm)", "0.05mm", offsetof(ImportParameters, fSmoothError), true, 0.05f},
+        {"LiftHeight(mm)", "1e300", offsetof(ImportParameters, fLiftHeight), true, 5},
+        {"SmoothError(mm)", "0.05mm", offsetof(ImportParameters, fSmoothError), true, 0},
     };
-    for (const auto& c : cases)
-        WriteIniString("ImportParameters", c.key, c.text);
-    LoadImportParameters();
-    const ImportParameters p = Current();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(std::string(c.key) + " = \"" + c.text + "\"");
+        WriteIniString("ImportParameters", c.key, c.text);
+        LoadImportParameters();
+        const ImportParameters p = Current();
         const char* field = reinterpret_cast<const char*>(&p) + c.offset;
         if (c.real) {
             float value;
@@ -117,6 +119,58 @@ TEST_F(WorkParameters, ValuesAreConvertedByTheirType) {
             EXPECT_EQ(value, int32_t(c.expected));
         }
     }
+}
+
+// Texts in the INI that a field cannot hold are not used: the field takes its default, never NaN, a
+// clamped extreme or the leading part of the text.
+TEST_F(WorkParameters, TextsAFieldCannotHoldLoadAsItsDefault) {
+    const struct {
+        const char* key;
+        size_t offset;
+        bool real;
+        double fallback;
+    } fields[] = {
+        {"FeedSpeed(mm/s)", offsetof(ImportParameters, fFeedSpeed), true, 50},
+        {"TravelSpeed(mm/s)", offsetof(ImportParameters, fTravelSpeed), true, 100},
+        {"PlungeSpeed(mm/s)", offsetof(ImportParameters, fPlungeSpeed), true, 10},
+        {"LiftHeight(mm)", offsetof(ImportParameters, fLiftHeight), true, 5},
+        {"ObjectRadius(mm)", offsetof(ImportParameters, fObjectRadius), true, 0},
+        {"StopDelay(second)", offsetof(ImportParameters, nStopDelay), false, 2},
+        {"RotateAxis", offsetof(ImportParameters, nRotateAxis), false, 0},
+        {"UseGSpeed", offsetof(ImportParameters, nUseGSpeed), false, 0},
+    };
+    const char* const texts[] = {"nan", "-nan", "inf", "-inf", "1e40", "-1e39", "4,000", "1e6x", "12abc",
+                                 "0x10", "",    "word", "3000000000", "- 5"};
+    for (const auto& f : fields) {
+        for (const char* text : texts) {
+            // Integers carry "1e40" and "1e6x" as words; reals carry "3000000000" as a number.
+            if (f.real && std::string(text) == "3000000000")
+                continue;
+            SCOPED_TRACE(std::string(f.key) + " = \"" + text + "\"");
+            WriteIniString("ImportParameters", f.key, text);
+            LoadImportParameters();
+            const ImportParameters p = Current();
+            const char* field = reinterpret_cast<const char*>(&p) + f.offset;
+            if (f.real) {
+                float value;
+                memcpy(&value, field, 4);
+                EXPECT_EQ(value, float(f.fallback));
+            } else {
+                int32_t value;
+                memcpy(&value, field, 4);
+                EXPECT_EQ(value, int32_t(f.fallback));
+            }
+        }
+        WriteIniString("ImportParameters", f.key, nullptr);
+    }
+    // Values a field holds are taken as written, at the ends of its range too.
+    WriteIniString("ImportParameters", "FeedSpeed(mm/s)", "3.4e38");
+    WriteIniString("ImportParameters", "StopDelay(second)", "-2147483648");
+    WriteIniString("ImportParameters", "UseGSpeed", " enable ");
+    LoadImportParameters();
+    EXPECT_EQ(Current().fFeedSpeed, 3.4e38f);
+    EXPECT_EQ(Current().nStopDelay, INT32_MIN);
+    EXPECT_EQ(Current().nUseGSpeed, 1);
 }
 
 TEST_F(WorkParameters, ExchangeCopiesTheBlockBothWays) {

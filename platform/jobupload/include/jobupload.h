@@ -191,6 +191,7 @@ public:
     int ResetDevParas(const void* buffer);
 
     // ---- commands
+    // A continuous move sent and not yet followed by a stop is stopped when the connection closes.
     int SendDeviceCommand(HWND window, tagCMDPARA& command);
     int SendDeviceCommand(CWnd* window, tagCMDPARA& command) {
         return SendDeviceCommand(window ? window->GetSafeHwnd() : nullptr, command);
@@ -247,6 +248,7 @@ public:
 
 private:
     struct Impl;
+    int SendOneCommand(HWND window, tagCMDPARA& command);
     std::atomic<DWORD> m_dwParaFlag{0};
     WORD m_netPort = 7878;
     DWORD m_netBroadcast = 0xFFFFFFFF;

@@ -108,11 +108,22 @@ FILE* OpenBeside(const std::string& target, std::string& part) {
     return nullptr;
 }
 
+// The command records the connection watches: a continuous move, and the stop that ends it.
+constexpr BYTE kCmdMove = 3;
+constexpr BYTE kSubMoveContinuous = 2;
+constexpr BYTE kCmdStop = 6;
+
 // A file name as a controller's disk takes it: one path component, no drive or stream.
 bool IsPlainName(const char* name) {
     if (name == nullptr || *name == '\0')
         return false;
     return std::strpbrk(name, "\\/:") == nullptr && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+// A path or name the network transfer text carries as it is: its "|" ends the local path and starts the
+// controller's drive and name, so a "|" inside either would send or store another file.
+bool FitsTransferText(const char* text) {
+    return text != nullptr && std::strchr(text, '|') == nullptr;
 }
 
 } // namespace
@@ -124,6 +135,8 @@ struct __attribute__((visibility("hidden"))) CUSBDevCnnt::Impl {
     std::string path;
     DWORD xid = 0;
     bool open = false;
+    // A continuous move went out and no stop after it: closing the connection sends the stop first.
+    std::atomic<bool> moving{false};
     std::atomic<HWND> window{nullptr};
     HWND netNotify = nullptr;               // the sessions' event window
     CNetCNConnector* netListener = nullptr; // the sessions' discovery connector
@@ -341,6 +354,12 @@ void CUSBDevCnnt::Impl::StopThreads() {
 
 void CUSBDevCnnt::CloseUSBDevice() {
     Impl& d = *m_impl;
+    if (d.open && d.moving.load()) {
+        tagCMDPARA stop{};
+        stop.bCmd = kCmdStop;
+        SendDeviceCommand(static_cast<HWND>(nullptr), stop);
+    }
+    d.moving = false;
     m_bStop = 1;
     d.StopThreads();
     if (d.session) {
@@ -564,6 +583,16 @@ int CUSBDevCnnt::SendDeviceCommand(HWND window, tagCMDPARA& command) {
     Impl& d = *m_impl;
     if (!d.open)
         return 0;
+    const int sent = SendOneCommand(window, command);
+    if (sent > 0 && command.bCmd == kCmdStop)
+        d.moving = false;
+    else if (sent > 0 && command.bCmd == kCmdMove && command.bSubCmd == kSubMoveContinuous)
+        d.moving = true;
+    return sent;
+}
+
+int CUSBDevCnnt::SendOneCommand(HWND window, tagCMDPARA& command) {
+    Impl& d = *m_impl;
     if (window != nullptr)
         d.window = window;
     if (m_nPort == DEV_PORT_NET) {
@@ -1030,7 +1059,8 @@ int CUSBDevCnnt::TransDataToDisk(HWND window, const char* path, const char* name
         return 0;
     if (m_nPort == DEV_PORT_NET) {
         NetLink& net = *d.Net();
-        if (!net.IsConnected() || net.FileState() == jobupload_internal::NET_FILE_RUNNING)
+        if (!net.IsConnected() || net.FileState() == jobupload_internal::NET_FILE_RUNNING ||
+            !FitsTransferText(path) || !FitsTransferText(name))
             return 0;
         CString text;
         text.Format("%s|%c:%s", path, d.target.drive, name);
@@ -1277,7 +1307,7 @@ int CUSBDevCnnt::UpdateCNCList(int) {
 
 int CUSBDevCnnt::UpdateNetProg(const char* path) {
     Impl& d = *m_impl;
-    if (m_nPort != DEV_PORT_NET || !d.session || path == nullptr || !d.Net()->IsConnected())
+    if (m_nPort != DEV_PORT_NET || !d.session || !FitsTransferText(path) || !d.Net()->IsConnected())
         return 0;
     std::lock_guard<std::mutex> starting(d.netStart);
     if (!d.Net()->SendFirmware(path))
