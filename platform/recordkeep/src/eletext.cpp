@@ -118,5 +118,7 @@ int CEleSet::ChangeSelTextToCurve(tagCURVELAYOUTPARA* para) {
     b->SetAdvDrct(TEXT_ADV_GRAPH);
     b->relGraph = graphIndex;
     Touch();
+    // The letters lie elsewhere now: their paths follow them, as the undo's exchange makes them.
+    RecalcElePaths(text);
     return 1;
 }

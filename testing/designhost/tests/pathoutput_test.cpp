@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ class OpenView : public CViewPathDesign {
 public:
     using CViewPathDesign::CollectOutputIds;
     using CViewPathDesign::DeliverToDrive;
+    using CViewPathDesign::OnWMPartFill;
 };
 
 constexpr char kDrive = 'R';
@@ -1075,6 +1077,20 @@ TEST_F(PathOutputTest, EachRingIsCutOnceWithTheSettingsOfTheShapeItCameFrom) {
              view->SplitSlctEle(band);
          }},
         {"outline reversed", {{20, {0}}, {60, {1}}}, true, [&] { view->OnCombineReverse(); }},
+        {"part recoloured", {{20, {0, 3}}, {60, {1}}}, true,
+         [&] {
+             CWordArray ids;
+             Set().GetAllEleID(ids, 0);
+             CDPoint inside(20.3, 30);
+             view->OnWMPartFill(MAKEWPARAM(1, 0), (LPARAM)&inside);
+             EXPECT_FALSE(Set().IsEleValid(ids[0])) << "nothing was recoloured";
+         }},
+        {"offset in place of the source", {{20, {0}}, {60, {1, 3}}, {100, {2}}}, true,
+         [&] {
+             CWordArray ids;
+             Set().GetAllEleID(ids, 0);
+             EXPECT_EQ(Set().ChangeGraphBolder(nullptr, ids[0], 2.0, 1, 1, 0, 1, 0), 1);
+         }},
     };
     const CDRect job(0, 0, 300, 200);
     int step = 0;
@@ -1146,9 +1162,13 @@ TEST_F(PathOutputTest, EachRingIsCutOnceWithTheSettingsOfTheShapeItCameFrom) {
                     if (settings[s].sweep) {
                         auto* sweep = dynamic_cast<CLaserSweepPath*>(path);
                         ASSERT_NE(sweep, nullptr);
+                        // (The block also holds the acceleration length the last output worked out.)
                         tagLASERSWEEPPARA now{};
                         sweep->GetParaBlock(now);
-                        EXPECT_EQ(std::memcmp(&now, &sweepBlock, sizeof now), 0) << "the sweep's settings changed";
+                        EXPECT_EQ(now.fSpeed, sweepBlock.fSpeed);
+                        EXPECT_EQ(now.nMaxPower, sweepBlock.nMaxPower);
+                        EXPECT_EQ(now.fLineSpace, sweepBlock.fLineSpace);
+                        EXPECT_EQ(now.fSweepAngle, sweepBlock.fSweepAngle);
                     } else {
                         auto* cut = dynamic_cast<CLaserCutPath*>(path);
                         ASSERT_NE(cut, nullptr);
@@ -1208,7 +1228,8 @@ TEST_F(PathOutputTest, EachRingIsCutOnceWithTheSettingsOfTheShapeItCameFrom) {
             for (int k = 0; k < Paths().GetAllPathNumber(); ++k)
                 EXPECT_TRUE(Set().IsEleValid(Paths().GetPath(k)->GetSrcEleID())) << "a path of a hidden shape";
             // The written job of the cut layers: each ring is cut once by a run at the speed of each of its
-            // square's cut settings, and by none at any other speed.
+            // square's cut settings, and by none at any other speed (where two pieces share an edge, each
+            // cuts it once).
             const std::string name = m_native + "/rings" + std::to_string(step++) + ".dat";
             CFile file;
             ASSERT_TRUE(file.Open(winport::WindowsPath(name), CFile::modeCreate | CFile::modeReadWrite));
@@ -1224,12 +1245,15 @@ TEST_F(PathOutputTest, EachRingIsCutOnceWithTheSettingsOfTheShapeItCameFrom) {
             for (const auto& run : runs)
                 for (const CDPoint& p : run.second)
                     EXPECT_LT(DistToRings(p, all), 0.05) << "a cut at " << p.x << ", " << p.y << " off the outline";
+            std::vector<std::unique_ptr<CRingArray>> rings;
             for (int r = 0; r < all.GetRingNumbers(); ++r) {
-                CRingArray ring;
                 CFigureArray figures;
                 all.GetRing(figures, r);
-                ring.AddNewRing(figures);
-                for (const CDPoint& p : OutlinePoints(ring, 2.0))
+                rings.push_back(std::make_unique<CRingArray>());
+                rings.back()->AddNewRing(figures);
+            }
+            for (int r = 0; r < all.GetRingNumbers(); ++r)
+                for (const CDPoint& p : OutlinePoints(*rings[(size_t)r], 2.0))
                     for (int s = 0; s < kSettings; ++s) {
                         if (settings[s].sweep)
                             continue;
@@ -1237,10 +1261,12 @@ TEST_F(PathOutputTest, EachRingIsCutOnceWithTheSettingsOfTheShapeItCameFrom) {
                             return run.first == (int)std::lround(settings[s].speed * 10) &&
                                    DistToRun(p, run.second) < 0.05;
                         });
-                        EXPECT_EQ(cuts, has(allSquares[(size_t)r], s) ? 1 : 0)
+                        long rightly = 0;
+                        for (int q = 0; q < all.GetRingNumbers(); ++q)
+                            rightly += has(allSquares[(size_t)q], s) && DistToRings(p, *rings[(size_t)q]) < 0.01;
+                        EXPECT_EQ(cuts, rightly)
                             << "the job at " << p.x << ", " << p.y << " at " << settings[s].speed << " mm/s";
                     }
-            }
         };
         check("before");
         edit.apply();
