@@ -8,6 +8,11 @@
 // extend style int32 (209 and later), order number int32 (215 and later), then the key ids as the class
 // library's word array (its count, then the 16-bit ids). The writer always writes every field; the source
 // element id is not stored. Kinds write their own data behind this record.
+//
+// Ring cover: a path may work on some of its element's rings only (an element combined from shapes whose
+// paths differ holds each shape's paths on that shape's rings). The cover names those rings by their place
+// in the element's outline; an empty cover is the whole outline. The base record does not hold it: the
+// document stores it beside the element's paths.
 #pragma once
 
 #include "3ddpoint.h"
@@ -24,6 +29,8 @@
 #include "textfilecfg.h"
 #include "toolroute_api.h"
 #include "winport.h"
+
+#include <vector>
 
 class CPathManager;
 
@@ -128,6 +135,13 @@ public:
     void SetSafeHeight(double height) { m_dSafeHeight = height; }
     // Copies the text output record and the text output mode into the path.
     void SetStandardTextPara(tagTEXTFILECFGTYPE& cfg, int mode);
+    // The rings of the element the path works on, ascending (see the ring cover above); empty: all.
+    const std::vector<int>& GetRingCover() const { return m_RingCover; }
+    // Sorted, without repeats and negative places.
+    void SetRingCover(std::vector<int> rings);
+    // Calc over the covered rings of the element's outline (rings): all of them for an empty cover; places
+    // beyond the outline name no ring.
+    void CalcOnCover(int srcEleId, CRingArray& rings);
 
 protected:
     // Replaces the key ids with the given list.
@@ -150,6 +164,7 @@ protected:
     CDRect m_RealOutRect;   // bounding rectangle of the source geometry, mm
     int m_nExtendStyle = 0; // edge-extension pair bits
     CDRect m_SegmentRegion; // band rectangle of the current output pass
+    std::vector<int> m_RingCover; // the element's rings the path works on, empty: all
 
     friend class CPathManager;
 };

@@ -353,7 +353,7 @@ public:
     // returns 1.
     int OnOperCombine(UINT nID);
     // Each selected element becomes one element per ring (texts their characters' outlines), each with
-    // copies of the source's paths worked out from its own outline; returns 1.
+    // copies of the source's paths that cut its rings, worked out from them; returns 1.
     int OnOperUnCombine(UINT nID);
     // A text element, or a graph element with related text, into graphics; inside the caller's group.
     void SplitText(int ID);

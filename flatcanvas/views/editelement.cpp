@@ -5,8 +5,9 @@
 // Every command that changes the drawing marks the document modified and is one undo group.
 //
 // Paths: a combined element and the pieces of a break apart get copies of their sources' paths, while the
-// removed sources keep their own, so that undo gives them back and redo the new elements' again. A piece's
-// copies are worked out from its own outline; the combined element's are joined (CEleSet::JoinPaths).
+// removed sources keep their own, so that undo gives them back and redo the new elements' again. Each ring
+// keeps the paths of the shape it came from: a piece gets the paths that cut its ring, worked out from it;
+// the combined element's cover the rings of their sources (CEleSet::JoinPaths).
 //
 // Even spacing: the selected rectangles sorted by their lower edge (x or y) are slots; the gap is the
 // span from the first slot's lower edge to the last one's upper edge less the slots' sizes, shared
@@ -281,10 +282,10 @@ int CEdit2DView::OnOperUnCombine(UINT) {
                 one.SetRingAttr(0, rings.GetRingAttr(j));
                 tagELEATTRIBUTE attr;
                 attr.color = rings.GetRingAttr(j);
-                // Each piece gets the source's paths, worked out from its own outline.
+                // Each piece gets the source's paths that cut its ring, worked out from it.
                 const int piece = AddRingsElement(one, &attr);
                 if (piece >= 0)
-                    set.CarryPaths(id, piece);
+                    set.CarryPaths(id, piece, std::vector<int>{j});
             }
         }
         set.RemoveAllSlct();
@@ -328,7 +329,7 @@ void CEdit2DView::SplitText(int ID) {
                 const int id = set.AddAnEle(graphSet, graphs[g], page, 0);
                 if (id >= 0) {
                     doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, id, page);
-                    set.CarryPaths(ID, id);
+                    set.CarryPaths(ID, id, CEleSet::RingMatch::ByShape);
                 }
             }
         }

@@ -504,7 +504,7 @@ LRESULT CEdit2DView::OnTextBlockSplit(WPARAM, LPARAM) {
                     continue;
                 doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, piece, blockPage);
                 if (remove >= 0)
-                    set.CarryPaths(remove, piece);
+                    set.CarryPaths(remove, piece, CEleSet::RingMatch::ByShape);
             }
             if (remove < 0)
                 continue;

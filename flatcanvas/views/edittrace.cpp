@@ -365,6 +365,9 @@ void CEdit2DView::OnQuickIntersect() {
     const int index = set.GetGraphSet()->AddRingArray(page, rings, outer, &attr, 1, kTraceGraphKind);
     const int newId = set.AddAnEle(MorGetGraphSetIndex(&set), index, page, 0);
     doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, newId, page);
+    // The lines drawn anew get the element's paths, each ring those of the ring it lies nearest to.
+    if (newId >= 0)
+        set.CarryPaths(id, newId, CEleSet::RingMatch::ByShape);
     EndUndo();
     doc->UpdateAllViews(nullptr);
 }

@@ -285,6 +285,9 @@ int CViewPathDesign::AddFillElement(CRingArray& rings, tagELEATTRIBUTE& attr, in
         dc.SetROP2(oldRop);
     }
     doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, id, page);
+    // A recoloured element keeps its paths, ring for ring.
+    if (removedId >= 0 && id >= 0)
+        set.CarryPaths(removedId, id);
     doc->m_UndoRedo.EndANewUndo();
     return id;
 }

@@ -397,7 +397,7 @@ LRESULT CViewPathDesign::OnWMPathChange(WPARAM, LPARAM lParam) {
         } else {
             CRingArray rings;
             set.GetRealPureGraphRing(rings, id);
-            path->Calc(id, rings);
+            path->CalcOnCover(id, rings);
         }
     }
     Invalidate();

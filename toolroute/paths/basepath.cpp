@@ -1,6 +1,8 @@
 // CBasePath: the base behaviours of every path kind and the base archive record.
 #include "basepath.h"
 
+#include <algorithm>
+
 CBasePath::CBasePath() = default;
 
 CBasePath::CBasePath(int srcEleId, int priority) : m_nSrcEleID(srcEleId), m_nPriority(priority) {}
@@ -220,6 +222,32 @@ int CBasePath::GetMaxKeyID() const {
 void CBasePath::SetStandardTextPara(tagTEXTFILECFGTYPE& cfg, int mode) {
     m_TextCfg = cfg;
     m_nTextOutMode = mode;
+}
+
+void CBasePath::SetRingCover(std::vector<int> rings) {
+    rings.erase(std::remove_if(rings.begin(), rings.end(), [](int r) { return r < 0; }), rings.end());
+    std::sort(rings.begin(), rings.end());
+    rings.erase(std::unique(rings.begin(), rings.end()), rings.end());
+    m_RingCover = std::move(rings);
+}
+
+void CBasePath::CalcOnCover(int srcEleId, CRingArray& rings) {
+    if (m_RingCover.empty()) {
+        Calc(srcEleId, rings);
+        return;
+    }
+    CRingArray covered;
+    CFigureArray figures;
+    for (int r : m_RingCover) {
+        if (r >= rings.GetRingNumbers())
+            break;
+        rings.GetRing(figures, r);
+        const int before = covered.GetRingNumbers();
+        covered.AddNewRing(figures);
+        if (covered.GetRingNumbers() > before)
+            covered.SetRingAttr(before, rings.GetRingAttr(r));
+    }
+    Calc(srcEleId, covered);
 }
 
 void CBasePath::CopyDataToDst(CWordArray& keyIds) {

@@ -192,7 +192,7 @@ void CPathManager::SetEleDirty(int srcEleId) {
 void CPathManager::RecalcPath(int srcEleId, CRingArray& rings) {
     for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
         if (m_PathList[i]->GetSrcEleID() == srcEleId)
-            m_PathList[i]->Calc(srcEleId, rings);
+            m_PathList[i]->CalcOnCover(srcEleId, rings);
 }
 
 void CPathManager::ChangePathtoNewEle(CWordArray& oldIds, int newId) {
@@ -219,6 +219,7 @@ void CPathManager::CopyPathtoDest(CPathManager* dest, int srcEleId, int newEleId
         if (!copy)
             continue;
         path->CopyDataToDst(copy);
+        copy->SetRingCover(path->GetRingCover());
         copy->ResetEleID(newEleId);
         dest->AddNewPath(copy);
     }

@@ -86,6 +86,8 @@ inline constexpr DWORD ELESET_OLD_BODY_HINT_LINES = 102;
 inline constexpr int ELESET_ID_LIMIT = 1 << 20;
 // The document version whose path records the body holds (the path model's newest record form).
 inline constexpr int ELESET_PATH_RECORD_VERSION = 219;
+// Leads the ring covers after an element's paths in the body, when any of its paths has one ("RCOV").
+inline constexpr DWORD ELESET_RING_COVER_MARK = 0x564F4352;
 
 class RECORDKEEP_API CEleSet {
 public:
@@ -149,17 +151,26 @@ public:
     // them out again from the element as it now is, and a removed element's paths leave the manager with it
     // and come back when undo shows the element again (the set keeps them meanwhile).
     CPathManager* GetPathManager() { return m_pathManager.get(); }
-    // Gives element toId copies of the paths of element fromId (live or removed), worked out from toId's
-    // outline: an element rewritten as a new one keeps its paths, while the removed one keeps its own for
-    // undo. Returns the number of paths given.
-    int CarryPaths(int fromId, int toId);
-    // Gives element toId copies of the paths of the sources (live or removed), which keep their own. The
-    // n-th path of a kind and settings that an earlier source also had as its n-th is joined into that
-    // one's copy: toId gets one path where the sources had one each, since two would each be worked out
-    // over the whole outline by the next rework and cut it twice. With rework every copy is worked out from
-    // toId's outline; without, a copy of one source's path keeps its place (on that source's part of the
-    // outline) and a joined one is worked out from the outlines of the sources that had it. Returns the
-    // number of paths given.
+    // How the rings of an element made from others are traced to the rings they come from: InPlace, ring
+    // for ring when the counts agree (an outline rewritten ring by ring), else as ByShape; ByShape, each
+    // ring to the source ring most of its length lies on (within kRingOnOutline), or, for a ring drawn
+    // anew, lies nearest to.
+    enum class RingMatch { InPlace, ByShape };
+    // A ring lies on another where its figures' middle points are no farther from it than this (mm).
+    static constexpr double kRingOnOutline = 0.05;
+    // Gives element toId copies of the paths of element fromId (live or removed) that cut the rings toId's
+    // rings come from, each covering just those of toId's rings and worked out from them: an element
+    // rewritten as a new one keeps its paths, each ring the paths of the shape it came from, while the
+    // removed one keeps its own for undo. The second form is told the ring of fromId each ring of toId
+    // comes from (-1: none). Returns the number of paths given.
+    int CarryPaths(int fromId, int toId, RingMatch match = RingMatch::InPlace);
+    int CarryPaths(int fromId, int toId, const std::vector<int>& fromRings);
+    // Gives element toId copies of the paths of the sources (live or removed), which keep their own, as
+    // CarryPaths gives them (rework: rings traced ByShape, else InPlace against the sources' rings one
+    // after the other). The n-th path of a kind and settings that an earlier source also had as its n-th
+    // is joined into that one's copy: toId gets one path where the sources had one each, covering the
+    // rings of all of them. Without rework, a copy of one source's path whose rings keep their order
+    // keeps its place as it lies. Returns the number of paths given.
     int JoinPaths(const std::vector<int>& sources, int toId, bool rework);
     CColorManage* GetColorManage() { return &m_palette; }
 
@@ -410,8 +421,21 @@ private:
     // The elements after the body's head, as Serialize and SerializeOld read them.
     void LoadElements(CArchive& ar, bool withPaths, bool withBorders = false);
     void LoadPaths(CArchive& ar, int id);
+    // The ring covers of the element's paths at those places of the path list, behind their archive:
+    // nothing when none has one, else the mark, int32 entry count, then per covered path its int32 place
+    // among the paths the reader makes, int32 ring count and the int32 rings, ascending.
+    void WriteRingCovers(CArchive& ar, const int* places, int count);
+    // The covers of the paths read from first on; anything out of order or bounds throws.
+    void ReadRingCovers(CArchive& ar, int first, unsigned bytes);
     // The paths that follow an element (see GetPathManager).
     void RecalcElePaths(int id);
+    // The outline (GetRealPureGraphRing) of a live or a hidden element.
+    int OutlineOf(CRingArray& out, int id);
+    // For each ring of made, the ring of from it comes from (RingMatch::ByShape); -1 when from is empty.
+    static std::vector<int> RingOrigins(CRingArray& made, CRingArray& from);
+    // CarryPaths and JoinPaths: fromRings, when given, names the origin of each of toId's rings.
+    int GivePaths(const std::vector<int>& sources, int toId, RingMatch match, const std::vector<int>* fromRings,
+                  bool keepPlace);
     void ParkPaths(int id);
     void UnparkPaths(int id);
 

@@ -240,6 +240,7 @@ void CEleSet::Serialize(CArchive& ar) {
                 {
                     CArchive pathAr(&paths, CArchive::store, kPathBufferBytes);
                     m_pathManager->WritePaths(pathAr, placeAt.data() + pathStart[(size_t)id], pathsOwned);
+                    WriteRingCovers(pathAr, placeAt.data() + pathStart[(size_t)id], pathsOwned);
                     pathAr.Close();
                 }
                 ar << (unsigned)paths.Bytes().size();
@@ -298,7 +299,8 @@ void CEleSet::SerializeOld(CArchive& ar) {
     Touch();
 }
 
-// One element's paths: their length, then the path manager's archive of them, which must fill it exactly.
+// One element's paths: their length, then the path manager's archive of them, then their ring covers when
+// any path has one; nothing else may follow.
 void CEleSet::LoadPaths(CArchive& ar, int id) {
     unsigned bytes = 0;
     ar >> bytes;
@@ -317,7 +319,15 @@ void CEleSet::LoadPaths(CArchive& ar, int id) {
         Fail(CArchiveException::endOfFile);
     CBodyBuffer file(std::move(record));
     CArchive pathAr(&file, CArchive::load, kPathBufferBytes);
+    const int first = m_pathManager->GetAllPathNumber();
     m_pathManager->ReadEle(pathAr, id, ELESET_PATH_RECORD_VERSION);
+    DWORD mark = 0;
+    const UINT got = pathAr.Read(&mark, sizeof mark);
+    if (got == 0)
+        return;
+    if (got != sizeof mark || mark != ELESET_RING_COVER_MARK)
+        Fail(CArchiveException::badIndex);
+    ReadRingCovers(pathAr, first, bytes);
     if (pathAr.Read(&bytes, 1) != 0)
         Fail(CArchiveException::badIndex);
 }

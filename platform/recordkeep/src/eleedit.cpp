@@ -238,9 +238,9 @@ int CEleSet::ReplaceByPieces(int id, CRingArray& pieces, std::vector<int>& made)
         if (newId < 0)
             continue;
         RecordAdded(newId);
-        // The piece gets copies of the source's paths (kept with the hidden source for undo), worked out
-        // again from the piece's own outline.
-        CarryPaths(id, newId);
+        // The piece gets copies of the source's paths (kept with the hidden source for undo) that cut the
+        // rings its own come from, worked out again from them.
+        CarryPaths(id, newId, RingMatch::ByShape);
         made.push_back(newId);
         ++count;
     }
@@ -399,6 +399,9 @@ int CEleSet::ChangeGraphBolder(void*, int id, double distance, int colour, int d
         CDRect rect = out.GetOutRect();
         const int newId = AddAnEle(ELESET_GRAPH, m_graphSet.AddRingArray(page, out, rect, &attr, 1, 14), page, 0);
         RecordAdded(newId);
+        // Offsets that replace their source get its paths, each ring those of the ring it lies nearest to.
+        if (!keepSource)
+            CarryPaths(id, newId, RingMatch::ByShape);
         ++made;
     }
     if (!keepSource && made > 0) {

@@ -343,7 +343,7 @@ void CEleSet::UnparkPaths(int id) {
 }
 
 // Works the element's paths out again from the element as it now is: an image path from the picture and
-// its rectangle, every other kind from the outline.
+// its rectangle, every other kind from the rings it covers of the outline.
 void CEleSet::RecalcElePaths(int id) {
     CWordArray own;
     m_pathManager->GetPathIDArray(own, id);
@@ -353,40 +353,94 @@ void CEleSet::RecalcElePaths(int id) {
     CRingArray rings;
     GetRealPureGraphRing(rings, id);
     CImageItem* image = GetEleSetIndex(id) == ELESET_IMAGE ? m_imageSet.GetItem(GetEleTypeID(id)) : nullptr;
-    bool anyImage = false;
     for (INT_PTR i = 0; i < own.GetSize(); ++i) {
         CBasePath* path = m_pathManager->GetPath(own[i]);
-        if (path && path->GetDesignPathType() == DESIGN_PATH_LASER_IMAGE) {
-            anyImage = true;
-            if (image && image->dib)
-                path->Calc(id, image->dib, image->rect);
+        if (!path)
+            continue;
+        if (path->GetDesignPathType() != DESIGN_PATH_LASER_IMAGE)
+            path->CalcOnCover(id, rings);
+        else if (image && image->dib)
+            path->Calc(id, image->dib, image->rect);
+    }
+}
+
+int CEleSet::OutlineOf(CRingArray& out, int id) {
+    if (Find(id))
+        return GetRealPureGraphRing(out, id);
+    // A hidden element still holds its entry: it is read as if shown.
+    if (id < 0 || id >= (int)m_elements.size() || m_elements[id].set < 0)
+        return 0;
+    m_elements[id].live = true;
+    const int got = GetRealPureGraphRing(out, id);
+    m_elements[id].live = false;
+    return got;
+}
+
+std::vector<int> CEleSet::RingOrigins(CRingArray& made, CRingArray& from) {
+    const int count = from.GetRingNumbers();
+    std::vector<int> origins((size_t)made.GetRingNumbers(), -1);
+    if (count == 0)
+        return origins;
+    std::vector<CDRect> boxes((size_t)count);
+    for (int s = 0; s < count; ++s) {
+        CDRect box(1e300, 1e300, -1e300, -1e300);
+        for (int g = 0; g < from.GetRingFigureNumber(s); ++g) {
+            CDRect r = GetQuickOutRect(from.GetFigure(s, g));
+            r.NormalizeRect();
+            box.left = std::min(box.left, r.left), box.top = std::min(box.top, r.top);
+            box.right = std::max(box.right, r.right), box.bottom = std::max(box.bottom, r.bottom);
+        }
+        boxes[(size_t)s] = box;
+    }
+    const auto boxDistance = [](const CDPoint& p, const CDRect& b) {
+        const double dx = std::max({b.left - p.x, 0.0, p.x - b.right});
+        const double dy = std::max({b.top - p.y, 0.0, p.y - b.bottom});
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    std::vector<double> weight((size_t)count);
+    for (int t = 0; t < made.GetRingNumbers(); ++t) {
+        // Each figure's length counts for the ring it lies on; a ring none of whose figures lies on one (an
+        // outline drawn anew) goes by the rings its figures lie nearest to.
+        for (const double reach : {kRingOnOutline, std::numeric_limits<double>::infinity()}) {
+            std::fill(weight.begin(), weight.end(), 0.0);
+            bool any = false;
+            for (int f = 0; f < made.GetRingFigureNumber(t); ++f) {
+                const tagFIGURE figure = made.GetFigure(t, f);
+                if (figure.type == FIG_POINT)
+                    continue;
+                const CDPoint middle = GetMiddlePoint(figure);
+                int best = -1;
+                double nearest = reach;
+                for (int s = 0; s < count; ++s) {
+                    if (boxDistance(middle, boxes[(size_t)s]) > nearest)
+                        continue;
+                    for (int g = 0; g < from.GetRingFigureNumber(s); ++g) {
+                        const tagFIGURE other = from.GetFigure(s, g);
+                        if (GetDistPtToFigureBox(middle, other) > nearest)
+                            continue;
+                        const double d = GetDistToFigure(middle, other);
+                        if (d <= nearest && (d < nearest || best < 0)) {
+                            nearest = d;
+                            best = s;
+                        }
+                    }
+                }
+                if (best >= 0) {
+                    weight[(size_t)best] += std::max(GetLineLength(figure), GEOM_EPS);
+                    any = true;
+                }
+            }
+            if (any) {
+                origins[(size_t)t] = (int)(std::max_element(weight.begin(), weight.end()) - weight.begin());
+                break;
+            }
         }
     }
-    if (!anyImage) {
-        m_pathManager->RecalcPath(id, rings);
-        return;
-    }
-    for (INT_PTR i = 0; i < own.GetSize(); ++i) {
-        CBasePath* path = m_pathManager->GetPath(own[i]);
-        if (path && path->GetDesignPathType() != DESIGN_PATH_LASER_IMAGE)
-            path->Calc(id, rings);
-    }
+    return origins;
 }
 
-int CEleSet::CarryPaths(int fromId, int toId) {
-    if (fromId == toId || !Find(toId))
-        return 0;
-    CWordArray own;
-    CPathManager* from = Find(fromId) ? m_pathManager.get() : m_parkedPaths.get();
-    from->GetPathIDArray(own, fromId);
-    if (own.GetSize() == 0)
-        return 0;
-    from->CopyPathtoDest(m_pathManager.get(), fromId, toId);
-    RecalcElePaths(toId);
-    return (int)own.GetSize();
-}
-
-int CEleSet::JoinPaths(const std::vector<int>& sources, int toId, bool rework) {
+int CEleSet::GivePaths(const std::vector<int>& sources, int toId, RingMatch match, const std::vector<int>* fromRings,
+                       bool keepPlace) {
     if (!Find(toId))
         return 0;
     // What a path writes of its settings tells paths of the same settings apart from others.
@@ -400,17 +454,27 @@ int CEleSet::JoinPaths(const std::vector<int>& sources, int toId, bool rework) {
         int kind = 0;
         std::vector<BYTE> settings;
         int nth = 0;
-        CRingArray rings; // of the sources that had it
+        std::vector<int> cuts; // the sources' rings it works on, by place in all the sources' rings
         bool joined = false;
     };
+    // Most elements have no paths: their outlines are not read.
+    bool any = false;
+    for (int source : sources) {
+        CPathManager* from = Find(source) ? m_pathManager.get() : m_parkedPaths.get();
+        for (int k = 0; k < from->GetAllPathNumber() && !any && source != toId; ++k)
+            any = from->GetPath(k) && from->GetPath(k)->GetSrcEleID() == source;
+    }
+    if (!any)
+        return 0;
     std::vector<std::unique_ptr<Copy>> copies;
+    CRingArray all; // every source's outline, one after the other
     for (int source : sources) {
         if (source == toId)
             continue;
         CPathManager* from = Find(source) ? m_pathManager.get() : m_parkedPaths.get();
-        CRingArray rings;
-        if (!rework)
-            GetRealPureGraphRing(rings, source);
+        const int first = all.GetRingNumbers();
+        OutlineOf(all, source);
+        const int rings = all.GetRingNumbers() - first;
         std::vector<std::pair<int, std::vector<BYTE>>> seen; // this source's paths so far
         for (int k = 0; k < from->GetAllPathNumber(); ++k) {
             CBasePath* path = from->GetPath(k);
@@ -438,26 +502,124 @@ int CEleSet::JoinPaths(const std::vector<int>& sources, int toId, bool rework) {
             } else {
                 join->joined = true;
             }
-            join->rings.Add(rings);
+            if (path->GetRingCover().empty()) {
+                for (int r = 0; r < rings; ++r)
+                    join->cuts.push_back(first + r);
+            } else {
+                for (int r : path->GetRingCover())
+                    if (r < rings)
+                        join->cuts.push_back(first + r);
+            }
         }
+    }
+    // Where each ring of the new element comes from.
+    CRingArray made;
+    GetRealPureGraphRing(made, toId);
+    const int madeCount = made.GetRingNumbers();
+    std::vector<int> origins;
+    bool inPlace = false;
+    if (fromRings) {
+        origins = *fromRings;
+        origins.resize((size_t)madeCount, -1);
+    } else if (match == RingMatch::InPlace && madeCount == all.GetRingNumbers()) {
+        for (int r = 0; r < madeCount; ++r)
+            origins.push_back(r);
+        inPlace = true;
+    } else {
+        origins = RingOrigins(made, all);
     }
     int given = 0;
     for (auto& c : copies) {
-        CBasePath* made = c->path->CreateNew();
-        if (!made)
-            continue;
-        c->path->CopyDataToDst(made);
-        made->ResetEleID(toId);
-        if (!rework && c->joined) {
-            made->SetEleDirty(1);
-            made->Calc(toId, c->rings);
+        std::vector<int> cover;
+        if (c->kind != DESIGN_PATH_LASER_IMAGE) {
+            std::sort(c->cuts.begin(), c->cuts.end());
+            for (int r = 0; r < madeCount; ++r)
+                if (std::binary_search(c->cuts.begin(), c->cuts.end(), origins[(size_t)r]))
+                    cover.push_back(r);
+            // A path that cuts none of the new element's rings is not its path.
+            if (cover.empty())
+                continue;
+            if ((int)cover.size() == madeCount)
+                cover.clear();
         }
-        m_pathManager->AddNewPath(made);
+        CBasePath* copy = c->path->CreateNew();
+        if (!copy)
+            continue;
+        c->path->CopyDataToDst(copy);
+        copy->ResetEleID(toId);
+        copy->SetRingCover(std::move(cover));
+        m_pathManager->AddNewPath(copy);
         ++given;
+        // A copy of one source's path on that source's rings, in their order, keeps its place as it lies.
+        if (c->kind == DESIGN_PATH_LASER_IMAGE)
+            continue;
+        if (keepPlace && inPlace && !c->joined)
+            continue;
+        copy->SetEleDirty(1);
+        copy->CalcOnCover(toId, made);
     }
-    if (rework && given > 0)
-        RecalcElePaths(toId);
     return given;
+}
+
+int CEleSet::CarryPaths(int fromId, int toId, RingMatch match) {
+    if (fromId == toId)
+        return 0;
+    return GivePaths({fromId}, toId, match, nullptr, false);
+}
+
+int CEleSet::CarryPaths(int fromId, int toId, const std::vector<int>& fromRings) {
+    if (fromId == toId)
+        return 0;
+    return GivePaths({fromId}, toId, RingMatch::InPlace, &fromRings, false);
+}
+
+int CEleSet::JoinPaths(const std::vector<int>& sources, int toId, bool rework) {
+    return GivePaths(sources, toId, rework ? RingMatch::ByShape : RingMatch::InPlace, nullptr, !rework);
+}
+
+void CEleSet::WriteRingCovers(CArchive& ar, const int* places, int count) {
+    // The places are those the reader gives the paths: it makes nothing of an edge-extend entry.
+    std::vector<std::pair<int, const std::vector<int>*>> covered;
+    int place = 0;
+    for (int k = 0; k < count; ++k) {
+        CBasePath* path = m_pathManager->GetPath(places[k]);
+        if (!path || path->GetDesignPathType() == DESIGN_PATH_EDGE_EXTEND)
+            continue;
+        if (!path->GetRingCover().empty())
+            covered.emplace_back(place, &path->GetRingCover());
+        ++place;
+    }
+    if (covered.empty())
+        return;
+    ar << (DWORD)ELESET_RING_COVER_MARK << (int)covered.size();
+    for (const auto& [at, rings] : covered) {
+        ar << at << (int)rings->size();
+        for (int r : *rings)
+            ar << r;
+    }
+}
+
+void CEleSet::ReadRingCovers(CArchive& ar, int first, unsigned bytes) {
+    const int read = m_pathManager->GetAllPathNumber() - first;
+    int entries = 0;
+    ar >> entries;
+    if (entries <= 0 || entries > read)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    int last = -1;
+    for (int k = 0; k < entries; ++k) {
+        int place = 0, count = 0;
+        ar >> place >> count;
+        if (place <= last || place >= read || count <= 0 || (unsigned)count > bytes / sizeof(int))
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        last = place;
+        std::vector<int> rings((size_t)count);
+        for (size_t i = 0; i < rings.size(); ++i) {
+            ar >> rings[i];
+            if (rings[i] < 0 || (i > 0 && rings[i] <= rings[i - 1]))
+                AfxThrowArchiveException(CArchiveException::badIndex);
+        }
+        m_pathManager->GetPath(first + place)->SetRingCover(std::move(rings));
+    }
 }
 
 int CEleSet::IsEleValid(int id) const { return Find(id) ? 1 : 0; }

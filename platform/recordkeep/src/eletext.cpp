@@ -77,6 +77,8 @@ int CEleSet::DelIntersect() {
         CDRect rect = acc.GetOutRect();
         const int newId = AddAnEle(ELESET_GRAPH, m_graphSet.AddRingArray(page, acc, rect, &attr, 1, 14), page, 0);
         RecordAdded(newId);
+        // The outline gets the text's paths, each ring those of the letters' rings it comes from.
+        CarryPaths(id, newId, RingMatch::ByShape);
         RecordRemoved(id);
         HideEle(id);
         AppendNewSelEleID(newId);
@@ -116,5 +118,7 @@ int CEleSet::ChangeSelTextToCurve(tagCURVELAYOUTPARA* para) {
     b->SetAdvDrct(TEXT_ADV_GRAPH);
     b->relGraph = graphIndex;
     Touch();
+    // The letters lie elsewhere now: their paths follow them, as the undo's exchange makes them.
+    RecalcElePaths(text);
     return 1;
 }

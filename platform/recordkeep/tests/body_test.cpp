@@ -146,6 +146,76 @@ TEST(Body, PathsComeBackOnTheirElements) {
     EXPECT_EQ(back.set.GetPathManager()->GetAllPathNumber(), 0);
 }
 
+// Paths that work on some of their element's rings keep those rings through a store and a load; the
+// covers follow the paths they belong to, a body stored again is the same byte for byte, and damaged covers
+// refuse the body.
+TEST(Body, RingCoversComeBackWithTheirPaths) {
+    Fixture fx;
+    CPathManager* m = fx.d.set.GetPathManager();
+    std::vector<CBasePath*> squarePaths;
+    for (int i = 0; i < m->GetAllPathNumber(); ++i)
+        if (m->GetPath(i)->GetSrcEleID() == fx.square)
+            squarePaths.push_back(m->GetPath(i));
+    ASSERT_EQ(squarePaths.size(), 2u);
+    squarePaths[1]->SetRingCover({4, 0, 2, 2});
+    EXPECT_EQ(squarePaths[1]->GetRingCover(), std::vector<int>({0, 2, 4}));
+    TempFile tmp("covers.bin");
+    Store(tmp.path.c_str(), fx.d.set, fx.lines);
+    const std::vector<BYTE> good = tmp.Bytes();
+    Doc back;
+    CHintLineSet lines;
+    Load(tmp.path.c_str(), back.set, lines);
+    std::vector<std::vector<int>> covers;
+    for (int i = 0; i < back.set.GetPathManager()->GetAllPathNumber(); ++i) {
+        CBasePath* path = back.set.GetPathManager()->GetPath(i);
+        if (path->GetSrcEleID() == fx.square)
+            covers.push_back(path->GetRingCover());
+        else
+            EXPECT_TRUE(path->GetRingCover().empty());
+    }
+    EXPECT_EQ(covers, (std::vector<std::vector<int>>{{}, {0, 2, 4}}));
+    TempFile again("covers2.bin");
+    Store(again.path.c_str(), back.set, lines);
+    EXPECT_EQ(again.Bytes(), good);
+
+    // The covers follow the element's paths: mark, one entry, place 1, three rings.
+    const BYTE mark[4] = {'R', 'C', 'O', 'V'};
+    const auto at = std::search(good.begin(), good.end(), mark, mark + 4);
+    ASSERT_NE(at, good.end());
+    const size_t covered = (size_t)(at - good.begin());
+    EXPECT_EQ(At<int>(good, covered + 4), 1);
+    EXPECT_EQ(At<int>(good, covered + 8), 1);
+    EXPECT_EQ(At<int>(good, covered + 12), 3);
+    EXPECT_EQ(At<int>(good, covered + 24), 4);
+    struct Case {
+        const char* what;
+        size_t offset;
+        int value;
+    } cases[] = {
+        {"another mark", covered, 0x564F4353},
+        {"no entries", covered + 4, 0},
+        {"more entries than paths", covered + 4, 3},
+        {"a place beyond the paths", covered + 8, 2},
+        {"a negative place", covered + 8, -1},
+        {"no rings", covered + 12, 0},
+        {"more rings than the record holds", covered + 12, 1 << 20},
+        {"a negative ring", covered + 16, -1},
+        {"rings out of order", covered + 20, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> b = good;
+        std::memcpy(b.data() + c.offset, &c.value, 4);
+        tmp.Write(b);
+        Fixture target;
+        CHintLineSet lines2;
+        const int cause = ArchiveCause([&] { Load(tmp.path.c_str(), target.d.set, lines2); });
+        EXPECT_TRUE(cause == CArchiveException::badIndex || cause == CArchiveException::endOfFile)
+            << c.what << ": " << cause;
+        EXPECT_EQ(target.d.set.GetEleNumber(), 0) << c.what;
+        EXPECT_EQ(target.d.set.GetPathManager()->GetAllPathNumber(), 0) << c.what;
+    }
+}
+
 TEST(Body, Version1BodiesStillLoad) {
     Fixture fx;
     Doc back;

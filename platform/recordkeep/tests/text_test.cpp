@@ -355,6 +355,27 @@ TEST(TextSet, TextAlongACurveAndJoinedOutlines) {
     line.AddLine(CDPoint(0, 50), CDPoint(100, 50));
     const int curve = AddRings(d.set, line);
     const int text = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), "ab");
+    // A cut path on the letters, which follows them (and is carried to what replaces them).
+    const auto givePath = [&](int id) {
+        CBasePath* path = CPathManager::CreateDesignPath(DESIGN_PATH_LASER_CUT);
+        CRingArray outline;
+        d.set.GetRealPureGraphRing(outline, id);
+        path->Calc(id, outline);
+        d.set.GetPathManager()->AddNewPath(path);
+    };
+    const auto expectPathOnOutline = [&](int id, const char* when) {
+        CPathManager* m = d.set.GetPathManager();
+        CRingArray outline;
+        d.set.GetRealPureGraphRing(outline, id);
+        int found = 0;
+        for (int i = 0; i < m->GetAllPathNumber(); ++i)
+            if (m->GetPath(i)->GetSrcEleID() == id) {
+                ++found;
+                EXPECT_TRUE(SameRect(m->GetPath(i)->GetRealOutRect(), outline.GetOutRect())) << when;
+            }
+        EXPECT_EQ(found, 1) << when;
+    };
+    givePath(text);
     d.set.AppendNewSelEleID(text);
     d.set.AppendNewSelEleID(curve);
     tagCURVELAYOUTPARA para{};
@@ -364,6 +385,7 @@ TEST(TextSet, TextAlongACurveAndJoinedOutlines) {
     EXPECT_EQ(d.set.ChangeSelTextToCurve(&para), 1);
     d.End();
     EXPECT_EQ(d.set.ChangeSelTextToCurve(&para), 0);
+    expectPathOnOutline(text, "along the curve");
     CRingArray rings;
     d.set.GetRealGraphRing(rings, text);
     CDRect r = rings.GetOutRect();
@@ -388,6 +410,7 @@ TEST(TextSet, TextAlongACurveAndJoinedOutlines) {
     tight.wCode = WORDATTR_WORDSPACE;
     tight.value.d = -0.12;
     d.texts->ChangeFontInfo(nullptr, d.Block(overlap), &tight, 1);
+    givePath(overlap);
     d.set.ClearSelElements();
     d.set.AppendNewSelEleID(overlap);
     d.Start();
@@ -398,9 +421,11 @@ TEST(TextSet, TextAlongACurveAndJoinedOutlines) {
     CRingArray outline;
     d.set.GetRealGraphRing(outline, joined);
     EXPECT_EQ(outline.GetRingNumbers(), 3); // one outer contour and the two holes
+    expectPathOnOutline(joined, "joined");
     d.undo.DoUndo();
     EXPECT_EQ(d.set.IsEleValid(overlap), 1);
     EXPECT_EQ(d.set.IsEleValid(joined), 0);
+    expectPathOnOutline(overlap, "joining undone");
 }
 
 TEST(TextSet, StretchingAndCopyingTexts) {

@@ -10,6 +10,7 @@
 #include "hostfixture.h"
 #include "killedsave.h"
 #include "lasercutpath.h"
+#include "lasersweeppath.h"
 #include "machinecutpath.h"
 #include "machinedrillpath.h"
 #include "movectrlsheet.h"
@@ -35,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,6 +73,7 @@ class OpenView : public CViewPathDesign {
 public:
     using CViewPathDesign::CollectOutputIds;
     using CViewPathDesign::DeliverToDrive;
+    using CViewPathDesign::OnWMPartFill;
 };
 
 constexpr char kDrive = 'R';
@@ -957,6 +960,353 @@ TEST_F(PathOutputTest, CombiningKeepsPathsOfOtherSettingsApart) {
     EXPECT_EQ(Paths().GetAllPathNumber(), 3);
     view->OnEditRedo();
     expectCombined("redone");
+}
+
+// The cut runs of a finished laser job, each with the speed word of the cut path's head it runs under.
+std::vector<std::pair<int, std::vector<CDPoint>>> CutRunsBySpeed(const std::vector<BYTE>& bytes, const CDRect& job,
+                                                                 C3DDPoint start) {
+    const devicetest::JobWalk walk = devicetest::WalkJob(bytes, CTRL_USB_LASER_START);
+    std::vector<std::pair<int, std::vector<CDPoint>>> runs;
+    double x = start.x, y = start.y;
+    bool inRun = false;
+    int speed = -1;
+    const auto doc = [&] { return CDPoint(x, job.Height() - y); };
+    for (size_t i = 0; i < walk.records.size(); ++i) {
+        const tagNEWMOVELINE& r = walk.records[i];
+        if (r.nX == 0x8007) { // a cut path's head (its speed in tenths at the seventh word) and its power table
+            speed = (uint16_t)r.nSpeedIndex;
+            i += 16;
+            inRun = false;
+            continue;
+        }
+        if (r.nX >= 0x8000) {
+            inRun = false;
+            continue;
+        }
+        const bool cut = (r.byAxis & MOVE_LASER_ON) != 0;
+        if (cut && !inRun)
+            runs.push_back({speed, {doc()}});
+        x += r.nX * 0.01 * ((r.byDir & MOVE_DIR_X) ? 1 : -1);
+        y += r.nY * 0.01 * ((r.byDir & MOVE_DIR_Y) ? 1 : -1);
+        if (cut)
+            runs.back().second.push_back(doc());
+        inRun = cut;
+    }
+    return runs;
+}
+
+double DistToRun(const CDPoint& p, const std::vector<CDPoint>& run) {
+    double best = 1e9;
+    for (size_t k = 1; k < run.size(); ++k)
+        best = std::min(best, DistToSegment(p, run[k - 1], run[k]));
+    return run.size() == 1 ? (p - run[0]).GetLength() : best;
+}
+
+// Squares whose paths differ in kind and settings (cut paths on layers 1-3 at 40, 20 and 10 mm/s, an
+// engraving sweep on layer 4, a square with none), combined, broken apart, cut, split and rewritten, each edit
+// undone, redone, stretched, stored and loaded again: after every step each ring on the page is cut by the
+// paths of the square it came from, once per path, with that square's settings, in the paths and in the
+// written job, and by no other path.
+TEST_F(PathOutputTest, EachRingIsCutOnceWithTheSettingsOfTheShapeItCameFrom) {
+    struct Setting {
+        bool sweep;
+        int layer;
+        float speed;
+    };
+    const Setting settings[] = {{false, 1, 40}, {false, 2, 20}, {false, 3, 10}, {true, 4, 30}};
+    constexpr int kSettings = 4;
+    std::vector<tagLASERCUTPARA> cutBlocks(kSettings);
+    tagLASERSWEEPPARA sweepBlock{};
+    const auto givePath = [&](int id, int s) {
+        CRingArray outline;
+        Set().GetRealPureGraphRing(outline, id);
+        if (settings[s].sweep) {
+            auto* path = new CLaserSweepPath(id, 1);
+            path->GetParaBlock(sweepBlock);
+            sweepBlock.nLayer = settings[s].layer;
+            sweepBlock.fSpeed = settings[s].speed;
+            sweepBlock.fLineSpace = 1.0f;
+            sweepBlock.fSweepAngle = 0;
+            path->SetParaBlock(sweepBlock);
+            path->GetParaBlock(sweepBlock);
+            path->Calc(id, outline);
+            Paths().AddNewPath(path);
+            return;
+        }
+        auto* path = new CLaserCutPath(id, 1);
+        tagLASERCUTPARA& block = cutBlocks[(size_t)s];
+        path->GetParaBlock(block);
+        block.nLayer = settings[s].layer;
+        block.fSpeed = settings[s].speed;
+        block.nMaxPower = 30 + 10 * s;
+        block.fCurveTol = 0.01f;
+        path->SetParaBlock(block);
+        path->GetParaBlock(block);
+        path->Calc(id, outline);
+        Paths().AddNewPath(path);
+    };
+    // The squares of an edit: corner x (y is 20), side 20, and the settings of their paths.
+    struct Square {
+        double x;
+        std::vector<int> paths;
+    };
+    struct Edit {
+        const char* name;
+        std::vector<Square> squares;
+        bool combinedFirst; // the squares are combined into one element before the edit
+        std::function<void(void)> apply;
+    };
+    const Edit edits[] = {
+        {"combine two", {{20, {0}}, {60, {1}}}, false, [&] { view->OnOperCombine(0); }},
+        {"combine three, one without paths", {{20, {0, 3}}, {60, {1}}, {100, {}}}, false,
+         [&] { view->OnOperCombine(0); }},
+        {"union", {{20, {0}}, {60, {1}}}, false, [&] { view->CombineGraphics(0); }},
+        {"exclusive or", {{20, {0}}, {60, {1}}, {100, {2}}}, false, [&] { view->CombineGraphics(3); }},
+        {"break apart", {{20, {0}}, {60, {1}}, {100, {}}}, true, [&] { view->OnOperUnCombine(0); }},
+        {"break apart three settings", {{20, {0}}, {60, {1, 3}}, {100, {2}}}, true,
+         [&] { view->OnOperUnCombine(0); }},
+        {"line cut", {{20, {0}}, {60, {1}}}, true, [&] { view->CutSelByLine(CDPoint(30, 0), CDPoint(32, 100)); }},
+        {"rectangle cut", {{20, {0}}, {60, {1, 3}}}, true,
+         [&] { view->CutSelByRect(CDPoint(30, 25), CDPoint(70, 35), 0); }},
+        {"ellipse cut", {{20, {0}}, {60, {1}}, {100, {2}}}, true,
+         [&] { view->CutSelByEllipse(CDPoint(70, 30), 8, 5, 0.3); }},
+        {"split", {{20, {0}}, {60, {1}}, {100, {}}}, true,
+         [&] {
+             CRingArray band;
+             band.AddRectangle(CDPoint(35, 0), CDPoint(65, 100), 0);
+             view->SplitSlctEle(band);
+         }},
+        {"outline reversed", {{20, {0}}, {60, {1}}}, true, [&] { view->OnCombineReverse(); }},
+        {"part recoloured", {{20, {0, 3}}, {60, {1}}}, true,
+         [&] {
+             CWordArray ids;
+             Set().GetAllEleID(ids, 0);
+             CDPoint inside(20.3, 30);
+             view->OnWMPartFill(MAKEWPARAM(1, 0), (LPARAM)&inside);
+             EXPECT_FALSE(Set().IsEleValid(ids[0])) << "nothing was recoloured";
+         }},
+        {"offset in place of the source", {{20, {0}}, {60, {1, 3}}, {100, {2}}}, true,
+         [&] {
+             CWordArray ids;
+             Set().GetAllEleID(ids, 0);
+             EXPECT_EQ(Set().ChangeGraphBolder(nullptr, ids[0], 2.0, 1, 1, 0, 1, 0), 1);
+         }},
+    };
+    const CDRect job(0, 0, 300, 200);
+    int step = 0;
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        Set().RemoveAll();
+        doc->m_UndoRedo.RemoveAll();
+        // Where each square lies now, and which settings cut it.
+        std::vector<CDRect> boxes;
+        std::vector<int> sources;
+        for (const Square& sq : edit.squares) {
+            CRingArray rings;
+            rings.AddRectangle(CDPoint(sq.x, 20), CDPoint(sq.x + 20, 40), 0);
+            const int id = AddElement(rings);
+            for (int s : sq.paths)
+                givePath(id, s);
+            boxes.emplace_back(sq.x, 20, sq.x + 20, 40);
+            sources.push_back(id);
+        }
+        Set().ClearSelElements();
+        for (int id : sources)
+            Set().AppendNewSelEleID(id);
+        if (edit.combinedFirst) {
+            view->OnOperCombine(0);
+            doc->m_UndoRedo.RemoveAll();
+            CWordArray ids;
+            Set().GetAllEleID(ids, 0);
+            ASSERT_EQ(ids.GetSize(), 1);
+            sources = {(int)ids[0]};
+            Set().ClearSelElements();
+            Set().AppendNewSelEleID(sources[0]);
+        }
+        const auto squareOf = [&](CRingArray& rings, int r) {
+            CDRect box(1e9, 1e9, -1e9, -1e9);
+            for (int f = 0; f < rings.GetRingFigureNumber(r); ++f) {
+                CDRect b = GetOutRect(rings.GetFigure(r, f));
+                b.NormalizeRect();
+                box.left = std::min(box.left, b.left), box.top = std::min(box.top, b.top);
+                box.right = std::max(box.right, b.right), box.bottom = std::max(box.bottom, b.bottom);
+            }
+            for (size_t k = 0; k < boxes.size(); ++k)
+                if (box.left > boxes[k].left - 0.05 && box.right < boxes[k].right + 0.05 &&
+                    box.top > boxes[k].top - 0.05 && box.bottom < boxes[k].bottom + 0.05)
+                    return (int)k;
+            return -1;
+        };
+        const auto has = [&](int square, int s) {
+            const auto& p = edit.squares[(size_t)square].paths;
+            return std::find(p.begin(), p.end(), s) != p.end();
+        };
+        const auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            CWordArray ids;
+            Set().GetAllEleID(ids, 0);
+            CRingArray all;
+            std::vector<int> allSquares;
+            for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
+                CRingArray outline;
+                Set().GetRealPureGraphRing(outline, ids[i]);
+                const std::vector<CBasePath*> own = ElementPaths(Paths(), ids[i]);
+                // Each path carries the settings it was given.
+                std::vector<int> settingOf;
+                for (CBasePath* path : own) {
+                    int s = -1;
+                    for (int k = 0; k < kSettings; ++k)
+                        if (settings[k].layer == path->GetLayerID())
+                            s = k;
+                    ASSERT_GE(s, 0) << "a path on layer " << path->GetLayerID();
+                    if (settings[s].sweep) {
+                        auto* sweep = dynamic_cast<CLaserSweepPath*>(path);
+                        ASSERT_NE(sweep, nullptr);
+                        // (The block also holds the acceleration length the last output worked out.)
+                        tagLASERSWEEPPARA now{};
+                        sweep->GetParaBlock(now);
+                        EXPECT_EQ(now.fSpeed, sweepBlock.fSpeed);
+                        EXPECT_EQ(now.nMaxPower, sweepBlock.nMaxPower);
+                        EXPECT_EQ(now.fLineSpace, sweepBlock.fLineSpace);
+                        EXPECT_EQ(now.fSweepAngle, sweepBlock.fSweepAngle);
+                    } else {
+                        auto* cut = dynamic_cast<CLaserCutPath*>(path);
+                        ASSERT_NE(cut, nullptr);
+                        tagLASERCUTPARA now{};
+                        cut->GetParaBlock(now);
+                        EXPECT_EQ(std::memcmp(&now, &cutBlocks[(size_t)s], sizeof now), 0)
+                            << "the settings of the path on layer " << settings[s].layer << " changed";
+                    }
+                    settingOf.push_back(s);
+                }
+                std::vector<bool> swept(boxes.size(), false); // squares of this element with a ring to sweep
+                for (int r = 0; r < outline.GetRingNumbers(); ++r) {
+                    const int square = squareOf(outline, r);
+                    ASSERT_GE(square, 0) << "ring " << r << " of shape " << ids[i] << " lies in no square";
+                    allSquares.push_back(square);
+                    swept[(size_t)square] = swept[(size_t)square] || has(square, 3);
+                    CRingArray ring;
+                    CFigureArray figures;
+                    outline.GetRing(figures, r);
+                    ring.AddNewRing(figures);
+                    // Each point of the ring is cut by one path of each of its square's cut settings, and by
+                    // no other.
+                    for (const CDPoint& p : OutlinePoints(ring, 2.0))
+                        for (int s = 0; s < kSettings; ++s) {
+                            if (settings[s].sweep)
+                                continue;
+                            int cuts = 0;
+                            for (size_t k = 0; k < own.size(); ++k)
+                                if (settingOf[k] == s &&
+                                    DistToRings(p, static_cast<CLaserCutPath*>(own[k])->GetCutRings()) < 0.01)
+                                    ++cuts;
+                            EXPECT_EQ(cuts, has(square, s) ? 1 : 0)
+                                << "layer " << settings[s].layer << " at " << p.x << ", " << p.y << " of shape "
+                                << ids[i] << " (square " << square << ")";
+                        }
+                }
+                // One sweep where the element holds a ring of the square that had one, and its lines lie
+                // in those squares only.
+                const long sweeps = std::count(settingOf.begin(), settingOf.end(), 3);
+                EXPECT_EQ(sweeps, std::count(swept.begin(), swept.end(), true) > 0 ? 1 : 0) << "shape " << ids[i];
+                for (size_t k = 0; k < own.size(); ++k) {
+                    if (settingOf[k] != 3)
+                        continue;
+                    CSweepPointArray& points = static_cast<CLaserSweepPath*>(own[k])->GetScanPoints();
+                    EXPECT_GT(points.GetSize(), 0);
+                    for (INT_PTR n = 0; n < points.GetSize(); ++n) {
+                        const CDPoint p(points[n].x, points[n].y);
+                        bool inside = false;
+                        for (size_t q = 0; q < boxes.size(); ++q)
+                            inside = inside || (swept[q] && p.x > boxes[q].left - 0.5 && p.x < boxes[q].right + 0.5 &&
+                                                p.y > boxes[q].top - 0.5 && p.y < boxes[q].bottom + 0.5);
+                        EXPECT_TRUE(inside) << "a sweep line at " << p.x << ", " << p.y << " of shape " << ids[i];
+                    }
+                }
+                all.Add(outline);
+            }
+            for (int k = 0; k < Paths().GetAllPathNumber(); ++k)
+                EXPECT_TRUE(Set().IsEleValid(Paths().GetPath(k)->GetSrcEleID())) << "a path of a hidden shape";
+            // The written job of the cut layers: each ring is cut once by a run at the speed of each of its
+            // square's cut settings, and by none at any other speed (where two pieces share an edge, each
+            // cuts it once).
+            const std::string name = m_native + "/rings" + std::to_string(step++) + ".dat";
+            CFile file;
+            ASSERT_TRUE(file.Open(winport::WindowsPath(name), CFile::modeCreate | CFile::modeReadWrite));
+            CString layers("1-3"), header("job"), spare;
+            CWordArray colours;
+            C3DDPoint start;
+            CDRect used, area = job;
+            int maxPower = 0, maxCut = 0, maxSweep = 0;
+            Paths().OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start, area, used, 1, 0, 0.0f,
+                                   maxPower, maxCut, maxSweep, 0);
+            file.Close();
+            const auto runs = CutRunsBySpeed(devicetest::FileBytes(name), job, start);
+            for (const auto& run : runs)
+                for (const CDPoint& p : run.second)
+                    EXPECT_LT(DistToRings(p, all), 0.05) << "a cut at " << p.x << ", " << p.y << " off the outline";
+            std::vector<std::unique_ptr<CRingArray>> rings;
+            for (int r = 0; r < all.GetRingNumbers(); ++r) {
+                CFigureArray figures;
+                all.GetRing(figures, r);
+                rings.push_back(std::make_unique<CRingArray>());
+                rings.back()->AddNewRing(figures);
+            }
+            for (int r = 0; r < all.GetRingNumbers(); ++r)
+                for (const CDPoint& p : OutlinePoints(*rings[(size_t)r], 2.0))
+                    for (int s = 0; s < kSettings; ++s) {
+                        if (settings[s].sweep)
+                            continue;
+                        const auto cuts = std::count_if(runs.begin(), runs.end(), [&](const auto& run) {
+                            return run.first == (int)std::lround(settings[s].speed * 10) &&
+                                   DistToRun(p, run.second) < 0.05;
+                        });
+                        long rightly = 0;
+                        for (int q = 0; q < all.GetRingNumbers(); ++q)
+                            rightly += has(allSquares[(size_t)q], s) && DistToRings(p, *rings[(size_t)q]) < 0.01;
+                        EXPECT_EQ(cuts, rightly)
+                            << "the job at " << p.x << ", " << p.y << " at " << settings[s].speed << " mm/s";
+                    }
+        };
+        check("before");
+        edit.apply();
+        check("edited");
+        view->OnEditUndo();
+        check("undone");
+        for (int id : sources)
+            EXPECT_TRUE(Set().IsEleValid(id)) << "source " << id << " not back";
+        view->OnEditRedo();
+        check("redone");
+        view->OnEditUndo();
+        check("undone again");
+        view->OnEditRedo();
+        CWordArray made;
+        Set().GetAllEleID(made, 0);
+        CDPoint base(20, 20);
+        for (INT_PTR i = 0; i < made.GetSize(); ++i)
+            view->StretchKey(made[i], base, 1.25, 0.8);
+        for (CDRect& box : boxes)
+            box = CDRect(20 + (box.left - 20) * 1.25, 20 + (box.top - 20) * 0.8, 20 + (box.right - 20) * 1.25,
+                         20 + (box.bottom - 20) * 0.8);
+        check("stretched");
+        // Stored and loaded again: the same paths on the same rings, and stored again byte for byte.
+        const std::string stored = m_native + "/rings.body", again = m_native + "/rings2.body";
+        const auto store = [&](const std::string& path) {
+            CFile f(winport::WindowsPath(path), CFile::modeCreate | CFile::modeWrite);
+            CArchive ar(&f, CArchive::store);
+            Set().Serialize(ar);
+        };
+        store(stored);
+        {
+            CFile f(winport::WindowsPath(stored), CFile::modeRead);
+            CArchive ar(&f, CArchive::load);
+            Set().Serialize(ar);
+        }
+        doc->m_UndoRedo.RemoveAll();
+        check("loaded");
+        store(again);
+        EXPECT_EQ(devicetest::FileBytes(again), devicetest::FileBytes(stored));
+    }
 }
 
 TEST_F(PathOutputTest, MachineStandardTextJobGoesToTheChosenFile) {
