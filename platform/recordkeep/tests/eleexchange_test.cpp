@@ -351,7 +351,11 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
 TEST(EleExchange, AKilledImportLeavesNoInterpreterAndTheNextImportRemovesItsFolder) {
     namespace fs = std::filesystem;
     ScratchTemporaryFolder scratch("killtmp");
-    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); // the interpreter, orphaned, comes to this process
+    // The interpreter, orphaned, comes to this process, which learns how it ended; only for this test.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct Reaper {
+        ~Reaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } reaper;
     std::fflush(nullptr);
     const pid_t program = ::fork();
     ASSERT_GE(program, 0);
@@ -378,7 +382,7 @@ TEST(EleExchange, AKilledImportLeavesNoInterpreterAndTheNextImportRemovesItsFold
     ASSERT_EQ(names.size(), 1u);
     const std::string left = names[0];
     EXPECT_EQ(left.rfind(folderStart, 0), 0u) << left;
-    // The interpreter is ended at once, not at its processor limit.
+    // The interpreter ends at once, not at its limits a minute on.
     pid_t ended = 0;
     for (int i = 0; i < 1000 && ended == 0; i++) {
         ended = ::waitpid(interpreters[0], &status, WNOHANG);
@@ -389,9 +393,9 @@ TEST(EleExchange, AKilledImportLeavesNoInterpreterAndTheNextImportRemovesItsFold
         ::kill(interpreters[0], SIGKILL);
         ::waitpid(interpreters[0], nullptr, 0);
     }
-    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    // Killed with its program; or, where the program was killed before that took hold, ended by itself.
     ASSERT_EQ(ended, interpreters[0]);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || WIFEXITED(status)) << status;
     EXPECT_TRUE(fs::is_directory(scratch.path / left));
 
     // A process that has ended, for folders of ended runs.
