@@ -22,12 +22,16 @@
 // The child sees no file of the user's: the file is read here and fed to the interpreter as a string;
 // the child runs in a fresh private temporary folder of its own (its TMPDIR and the interpreter's
 // temporary folder), removed after the run, and where the kernel has Landlock it is denied every path
-// but that folder and the read-only ones the interpreter's own files lie in. The safe mode keeps every
-// other file closed to it besides. It runs with a processor time limit (its own resource limit), a limit
-// on the size of each file it writes in its folder, the interpreter's memory limit, and limits on what it
-// reports (bytes and figures); the clock limit here kills it when the machine is too busy for the
-// processor limit to come first. A child of its own also keeps the interpreter's global state and any
-// fault of it away from the program.
+// but that folder and the ones the interpreter's own files lie in, and those it may only read. The safe
+// mode keeps every other file closed to it besides. It writes nothing to any disk: a system call filter
+// denies it every way of making a file, folder or link (on every kernel), and its file size limit is
+// zero; a drawing that stops on a file it was denied is refused, saying so. It runs with a processor
+// time limit (its own resource limit), the interpreter's memory limit, and limits on what it reports
+// (bytes and figures); the clock limit here kills it when the machine is too busy for the processor
+// limit to come first. It ends with the program: the kernel kills it when the thread that started it
+// (the one that waits for it) ends. A private folder's name holds the process that made it, which holds
+// a lock on it while it lives; a folder that a killed program left is removed by the next import. A
+// child of its own also keeps the interpreter's global state and any fault of it away from the program.
 //
 // The report is read as it comes, so that neither it nor the figures made from it grow beyond the
 // limits; memory that runs out while reading refuses the file.
@@ -45,6 +49,7 @@
 #include <ghostscript/ierrors.h>
 
 #include <linux/landlock.h>
+#include <seccomp.h>
 
 #include <algorithm>
 #include <cctype>
@@ -63,6 +68,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -87,6 +93,7 @@ constexpr double kPageHeightPoints = 5000;
 // Exit codes of the child.
 constexpr int kChildRead = 0;
 constexpr int kChildRefused = 3;
+constexpr int kChildFileAccess = 4; // it stopped on a file it was not let read or write
 
 // Each painted path is reported as "P f" (fill: every subpath closed) or "P s" (stroke), its segments
 // as "m x y", "l x y", "c x1 y1 x2 y2 x3 y3" and "h", and "E" after its last one; a clip of the file's
@@ -153,45 +160,127 @@ struct linux_dirent64 {
     char d_name[];
 };
 
-// A fresh folder of the program's own, 0700, in the temporary folder; removed with what is in it.
+// Calls visit(name) for each entry of the open folder but "." and ".."; when visit returns true (it
+// removed the entry), the folder is read again from its start, since removing moves what is left. It
+// allocates nothing, so it works when memory has run out.
+template <class Visit> void ForEachEntry(int dir, Visit visit) {
+    alignas(8) char buffer[8192];
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        bool removed = false;
+        for (long at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const linux_dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            removed = visit(name) || removed;
+        }
+        if (removed)
+            ::lseek(dir, 0, SEEK_SET);
+    }
+}
+
+// Removes what is in the open folder: files and links (a link is removed, not its target) and empty
+// folders.
+void EmptyFolder(int dir) {
+    ForEachEntry(dir, [dir](const char* name) {
+        return ::unlinkat(dir, name, 0) == 0 || ::unlinkat(dir, name, AT_REMOVEDIR) == 0;
+    });
+}
+
+// The folder the private folders are made in: $TMPDIR, else /tmp.
+std::string TemporaryBase() {
+    const char* base = std::getenv("TMPDIR");
+    std::string path = base && *base ? base : "/tmp";
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// A private folder is named "qdeps-<pid>-XXXXXX": the process that made it, and six characters of
+// mkdtemp's. The process holds a lock on the folder for as long as it uses it.
+constexpr char kFolderPrefix[] = "qdeps-";
+
+// The process that made the folder of this name, or 0 when the name is not one of a private folder.
+pid_t FolderOwner(const char* name) {
+    const size_t prefix = sizeof kFolderPrefix - 1;
+    if (std::strncmp(name, kFolderPrefix, prefix) != 0)
+        return 0;
+    const char* p = name + prefix;
+    if (*p < '1' || *p > '9')
+        return 0;
+    long long pid = 0;
+    for (; std::isdigit((unsigned char)*p); p++) {
+        pid = pid * 10 + (*p - '0');
+        if (pid > INT32_MAX)
+            return 0;
+    }
+    if (*p++ != '-')
+        return 0;
+    for (int i = 0; i < 6; i++, p++)
+        if (!std::isalnum((unsigned char)*p))
+            return 0;
+    return *p == 0 ? (pid_t)pid : 0;
+}
+
+// Removes the private folders that runs of ended processes left in the temporary folder (a process
+// killed during an import cannot remove its own). A folder goes only when its name is a private folder's,
+// it is a folder (not a link to one) of this user's, the process its name holds is gone, and no process
+// holds its lock (a process of another pid namespace that shares the folder still does).
+void RemoveLeftFolders(const std::string& base) {
+    const int parent = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return;
+    ForEachEntry(parent, [parent](const char* name) {
+        const pid_t owner = FolderOwner(name);
+        if (owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH)
+            return false;
+        const int dir = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0)
+            return false;
+        struct stat st {};
+        bool removed = false;
+        if (::fstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(dir, LOCK_EX | LOCK_NB) == 0) {
+            EmptyFolder(dir);
+            removed = ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
+        }
+        ::close(dir);
+        return removed;
+    });
+    ::close(parent);
+}
+
+// A fresh folder of the program's own, 0700, in the temporary folder, locked while it lives; removed
+// with what is in it. Folders that ended runs left are removed first.
 class PrivateFolder {
 public:
     PrivateFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = base && *base ? base : "/tmp";
-        if (pattern.size() > 1 && pattern.back() == '/')
-            pattern.pop_back();
-        pattern += "/qdeps-XXXXXX";
-        if (::mkdtemp(pattern.data()))
+        const std::string base = TemporaryBase();
+        RemoveLeftFolders(base);
+        std::string pattern = base + "/" + kFolderPrefix + std::to_string(::getpid()) + "-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            return;
+        m_fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
             m_path = pattern;
+            return;
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        ::rmdir(pattern.c_str());
     }
-    // Removes what is in it (PostScript makes no folders: files and links, and links are removed, not
-    // their targets), then the folder. It allocates nothing, so it works when memory has run out.
+    // Removes what is in it, then the folder. It allocates nothing, so it works when memory has run out.
     ~PrivateFolder() {
         if (m_path.empty())
             return;
-        const int dir = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-        if (dir >= 0) {
-            alignas(8) char buffer[8192];
-            for (;;) {
-                const long n = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                bool removed = false;
-                for (long at = 0; at < n;) {
-                    const auto* entry = reinterpret_cast<const linux_dirent64*>(buffer + at);
-                    at += entry->d_reclen;
-                    const char* name = entry->d_name;
-                    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-                        continue;
-                    removed = ::unlinkat(dir, name, 0) == 0 || ::unlinkat(dir, name, AT_REMOVEDIR) == 0 || removed;
-                }
-                if (removed) // read the folder again from its start: removing moves what is left
-                    ::lseek(dir, 0, SEEK_SET);
-            }
-            ::close(dir);
-        }
+        EmptyFolder(m_fd);
         ::rmdir(m_path.c_str());
+        ::close(m_fd);
     }
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
@@ -199,6 +288,7 @@ public:
 
 private:
     std::string m_path;
+    int m_fd = -1;
 };
 
 // The rights Landlock knows by its version (the ABI number).
@@ -235,7 +325,8 @@ bool AllowBeneath(int ruleset, const char* path, uint64_t rights) {
 
 enum class Confinement { Confined, NotAvailable, Failed };
 
-// Denies this process every path but the folder (all rights) and the interpreter's own files (reading).
+// Denies this process every path but the folder and the interpreter's own files, and those only for
+// reading.
 Confinement ConfineTo(const std::string& folder) {
     const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
     if (abi < 1)
@@ -247,7 +338,7 @@ Confinement ConfineTo(const std::string& folder) {
     if (ruleset < 0)
         return Confinement::Failed;
     const uint64_t read = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
-    bool ok = AllowBeneath((int)ruleset, folder.c_str(), all);
+    bool ok = AllowBeneath((int)ruleset, folder.c_str(), read);
     for (const char* system : {"/usr", "/etc/ghostscript", "/etc/fonts", "/etc/papersize", "/var/lib/ghostscript",
                                "/var/cache/fontconfig"})
         ok = ok && AllowBeneath((int)ruleset, system, read);
@@ -255,6 +346,44 @@ Confinement ConfineTo(const std::string& folder) {
          ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
     ::close((int)ruleset);
     return ok ? Confinement::Confined : Confinement::Failed;
+}
+
+// Denies this process every way of making a file, a folder, a link or a device node, wherever it is,
+// and io_uring (whose operations the filter does not see): the interpreter writes nothing to any disk.
+// A call denied fails as if permission were refused (EACCES), so that the interpreter reports it as the
+// file access it is. False when the filter could not be set.
+bool DenyMakingFiles() {
+    scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_ALLOW);
+    if (!filter)
+        return false;
+    const uint32_t denied = SCMP_ACT_ERRNO(EACCES);
+    // Flags that make a file on open: O_CREAT, and O_TMPFILE's own bit (it holds O_DIRECTORY besides).
+    const scmp_datum_t makes[] = {O_CREAT, O_TMPFILE & ~O_DIRECTORY};
+    bool ok = true;
+    // A call this processor's kernel does not have (a negative number) needs no rule.
+    auto deny = [&](int call, uint32_t action, unsigned flagsArgument = 6) {
+        if (call < 0)
+            return;
+        if (flagsArgument > 5) {
+            ok = ok && ::seccomp_rule_add(filter, action, call, 0) == 0;
+            return;
+        }
+        for (const scmp_datum_t flag : makes) {
+            const scmp_arg_cmp cmp{flagsArgument, SCMP_CMP_MASKED_EQ, flag, flag};
+            ok = ok && ::seccomp_rule_add_array(filter, action, call, 1, &cmp) == 0;
+        }
+    };
+    deny(SCMP_SYS(open), denied, 1);
+    deny(SCMP_SYS(openat), denied, 2);
+    // openat2 holds its flags where the filter cannot read them: the C library falls back to openat.
+    deny(SCMP_SYS(openat2), SCMP_ACT_ERRNO(ENOSYS));
+    for (const int call : {SCMP_SYS(creat), SCMP_SYS(mknod), SCMP_SYS(mknodat), SCMP_SYS(mkdir), SCMP_SYS(mkdirat),
+                           SCMP_SYS(link), SCMP_SYS(linkat), SCMP_SYS(symlink), SCMP_SYS(symlinkat)})
+        deny(call, denied);
+    deny(SCMP_SYS(io_uring_setup), SCMP_ACT_ERRNO(EPERM));
+    ok = ok && ::seccomp_load(filter) == 0;
+    ::seccomp_release(filter);
+    return ok;
 }
 
 // ---- the child: the interpreter
@@ -319,26 +448,35 @@ int Interpret(const std::string& text, int fd, size_t memoryBytes) {
             code = gsapi_run_string_continue(gs, text.data() + at, (unsigned)n, 0, &exitCode);
             ok = RanThrough(code);
         }
-        if (ok && code != gs_error_Quit)
-            ok = RanThrough(gsapi_run_string_end(gs, 0, &exitCode));
+        if (ok && code != gs_error_Quit) {
+            code = gsapi_run_string_end(gs, 0, &exitCode);
+            ok = RanThrough(code);
+        }
     }
     gsapi_exit(gs);
     gsapi_delete_instance(gs);
     sink.Flush();
-    return ok && !sink.failed ? kChildRead : kChildRefused;
+    if (ok && !sink.failed)
+        return kChildRead;
+    return code == gs_error_invalidfileaccess ? kChildFileAccess : kChildRefused;
 }
 
 // The child's whole life: its limits, its folder, then the interpreter.
-[[noreturn]] void RunInChild(const std::string& text, const EpsLimits& limits, const std::string& folder, int fd) {
+[[noreturn]] void RunInChild(const std::string& text, const EpsLimits& limits, const std::string& folder, int fd,
+                             pid_t parent) {
+    // It ends when the thread that started it ends, which is the one that waits for it, and so with the
+    // program however that ends; a parent already gone before this took hold ends it here.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+        ::_exit(kChildRefused);
     ::signal(SIGPIPE, SIG_DFL);
     const rlim_t seconds = (rlim_t)std::max(1.0, std::ceil(limits.cpuSeconds));
     const rlimit cpu{seconds, seconds + 1};
     ::setrlimit(RLIMIT_CPU, &cpu);
     const rlimit core{0, 0};
     ::setrlimit(RLIMIT_CORE, &core);
-    // What it writes in its folder lands on the user's disk: no file beyond 64 MiB (a write past that
+    // It writes no file (see DenyMakingFiles): not one byte into one that is open to it either (a write
     // fails, as on a full disk).
-    const rlimit written{rlim_t(64) << 20, rlim_t(64) << 20};
+    const rlimit written{0, 0};
     ::setrlimit(RLIMIT_FSIZE, &written);
     ::signal(SIGXFSZ, SIG_IGN);
     // No descriptor of the program's but the report's own.
@@ -352,14 +490,14 @@ int Interpret(const std::string& text, int fd, size_t memoryBytes) {
         ::_exit(kChildRefused);
     for (const char* name : {"TMPDIR", "TEMP", "TMP"})
         ::setenv(name, folder.c_str(), 1);
-    if (ConfineTo(folder) == Confinement::Failed)
+    if (ConfineTo(folder) == Confinement::Failed || !DenyMakingFiles())
         ::_exit(kChildRefused);
     ::_exit(Interpret(text, fd, limits.memoryBytes));
 }
 
 // ---- the parent: running the child within its limits
 
-enum class Run { Read, Refused, TimedOut, Stopped };
+enum class Run { Read, Refused, FileAccess, TimedOut, Stopped };
 
 // consume takes the report as it comes; false stops the child (Stopped).
 Run RunChild(const std::string& text, const EpsLimits& limits, const std::function<bool(const char*, size_t)>& consume) {
@@ -369,6 +507,7 @@ Run RunChild(const std::string& text, const EpsLimits& limits, const std::functi
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return Run::Refused;
+    const pid_t self = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
@@ -377,7 +516,7 @@ Run RunChild(const std::string& text, const EpsLimits& limits, const std::functi
     }
     if (pid == 0) {
         ::close(fds[0]);
-        RunInChild(text, limits, folder.Path(), fds[1]);
+        RunInChild(text, limits, folder.Path(), fds[1], self);
     }
     ::close(fds[1]);
     using Clock = std::chrono::steady_clock;
@@ -426,6 +565,8 @@ Run RunChild(const std::string& text, const EpsLimits& limits, const std::functi
         return Run::Refused;
     if (cut || (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)))
         return Run::TimedOut;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kChildFileAccess)
+        return Run::FileAccess;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != kChildRead)
         return Run::Refused;
     return Run::Read;
@@ -869,6 +1010,8 @@ EpsResult ReadEpsPaths(const std::string& text, double pageHeight, CRingArray& o
             result = reader.Status();
         else if (run == Run::Refused)
             result = EpsResult::Refused;
+        else if (run == Run::FileAccess)
+            result = EpsResult::FileAccess;
         else if (run == Run::TimedOut)
             result = EpsResult::TimedOut;
         else if (!reader.Finish())

@@ -39,6 +39,7 @@ enum class EpsResult {
     TooManyFigures, // the paths make more figures than the limit
     Clipped,  // a path painted through a clip of the file's own passes the page's edge
     NoMemory, // memory ran out while reading the report
+    FileAccess, // the interpreter stopped on a file it may not read or write (it writes none at all)
 };
 
 // Runs the PostScript text and puts every path it painted into out, as the file's clips let it be seen,

@@ -57,6 +57,9 @@ CString EpsRefusal(recordkeep::EpsResult result) {
         return "it clips a drawing that reaches left of or below its origin, or more than 1763 mm above it, "
                "where the import cannot cut it true";
     case EpsResult::NoMemory: return "it needs more memory than there is";
+    case EpsResult::FileAccess:
+        return "it reads or writes files, and an import lets PostScript read only the interpreter's own files "
+               "and write none";
     default: return "the PostScript interpreter stopped on an error in it";
     }
 }

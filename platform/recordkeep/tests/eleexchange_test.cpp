@@ -4,12 +4,22 @@
 
 #include "../src/eleeps.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <thread>
 #include <utility>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -135,7 +145,8 @@ TEST(EleExchange, PostScriptThatIsRefusedAddsNothing) {
     } cases[] = {
         {"unknown operators", "72 72 m 144 72 l S\n", EpsResult::Refused, EpsResult::Refused},
         {"unclosed procedure", "0 0 moveto 9 9 lineto stroke { 1 2\n", EpsResult::Refused, EpsResult::Refused},
-        {"reading another file", "(/etc/passwd) (r) file pop 0 0 moveto 9 9 lineto stroke\n", EpsResult::Refused, EpsResult::Refused},
+        {"reading another file", "(/etc/passwd) (r) file pop 0 0 moveto 9 9 lineto stroke\n", EpsResult::FileAccess,
+         EpsResult::FileAccess},
         {"a loop without end", "0 0 moveto 9 9 lineto stroke { 1 pop } loop\n", EpsResult::TimedOut, EpsResult::TimedOut},
         {"memory without end", "/a 0 def { /a [ a 60000 array ] def } loop\n", EpsResult::Refused, EpsResult::TimedOut},
         {"a number beyond the interpreter's", "0 0 moveto 1e300 1e300 lineto stroke\n", EpsResult::Refused, EpsResult::Refused},
@@ -227,6 +238,205 @@ TEST(EleExchange, PostScriptTouchesNoFileOfTheUsers) {
     std::error_code error;
     fs::remove_all(folder, error);
     fs::remove(folder.parent_path(), error); // the test files' folder, now empty
+}
+
+// $TMPDIR set to a fresh folder of the test's own while it lives; the folder is removed after.
+struct ScratchTemporaryFolder {
+    std::filesystem::path path;
+    std::string saved;
+    bool hadSaved = false;
+    explicit ScratchTemporaryFolder(const char* name) {
+        path = std::filesystem::path(TempFile("x").path).parent_path() / name;
+        std::filesystem::create_directories(path);
+        if (const char* old = std::getenv("TMPDIR")) {
+            saved = old;
+            hadSaved = true;
+        }
+        ::setenv("TMPDIR", path.c_str(), 1);
+    }
+    ~ScratchTemporaryFolder() {
+        if (hadSaved)
+            ::setenv("TMPDIR", saved.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+        std::filesystem::remove(path.parent_path(), error); // the test files' folder, once empty
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// The interpreter writes nothing to any disk. A drawing that writes sixteen files of nearly 64 MiB
+// (sparse, so that the test stays quick where nothing stops it), or a hundred thousand empty ones, in
+// its temporary folder is refused with a message; one that steps over the refusals itself comes in with
+// what it draws. Either way its folder is gone and the temporary folder holds what it held before.
+TEST(EleExchange, PostScriptThatWritesFilesIsRefusedAndWritesNothing) {
+    ScratchTemporaryFolder scratch("writetmp");
+    {
+        CFile g((scratch.path / "guard.txt").c_str(), CFile::modeCreate | CFile::modeWrite);
+        g.Write("Z secret", 8);
+    }
+    using recordkeep::EpsResult;
+    const std::string large = "/s 65536 string def 1 1 16 { pop (qd) (w) .tempfile exch pop "
+                              "dup 67043328 setfileposition dup s writestring closefile } for\n";
+    const std::string many = "1 1 100000 { pop (qd) (w) .tempfile closefile pop } for\n";
+    const std::string line = "0 0 moveto 9 9 lineto stroke\n";
+    const struct {
+        const char* name;
+        std::string text;
+        EpsResult result;
+    } cases[] = {
+        {"large files", large + line, EpsResult::FileAccess},
+        {"many files", many + line, EpsResult::FileAccess},
+        {"a file by name in its folder", "(own.txt) (w) file closefile\n" + line, EpsResult::FileAccess},
+        // A write that worked would draw a second line.
+        {"refusals stepped over", "{ " + large + " 0 50 moveto 9 59 lineto stroke } stopped pop { " + many + " } stopped pop\n" + line,
+         EpsResult::Read},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        CRingArray rings;
+        EXPECT_EQ(recordkeep::ReadEpsPaths(c.text, 297, rings), c.result);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30);
+        EXPECT_EQ(rings.GetRingNumbers(), c.result == EpsResult::Read ? 1 : 0);
+        EXPECT_EQ(scratch.Names(), std::vector<std::string>{"guard.txt"});
+    }
+    TempFile file("writes.eps");
+    file.Write(Bytes(large + line));
+    CEleSet set(DefaultPalette());
+    CDRect added;
+    EXPECT_EQ(set.ProcessEpsFile(file.path.c_str(), 0, added, 297), -1);
+    EXPECT_STREQ((const char*)set.GetImportMessage(),
+                 "it reads or writes files, and an import lets PostScript read only the interpreter's own files "
+                 "and write none");
+    EXPECT_EQ(set.GetEleNumber(), 0);
+    EXPECT_EQ(scratch.Names(), std::vector<std::string>{"guard.txt"});
+    TempFile kept("writetmp/guard.txt");
+    EXPECT_EQ(Text(kept.Bytes()), "Z secret");
+}
+
+// The processes whose parent is pid.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::FILE* stat = std::fopen((entry.path() / "stat").c_str(), "r");
+        if (!stat)
+            continue;
+        char line[512] = {};
+        const size_t n = std::fread(line, 1, sizeof line - 1, stat);
+        std::fclose(stat);
+        const char* close = std::strrchr(line, ')'); // the name may hold blanks and brackets
+        int parent = 0;
+        char state = 0;
+        if (n > 0 && close && std::sscanf(close + 1, " %c %d", &state, &parent) == 2 && parent == pid)
+            children.push_back((pid_t)std::stoi(name));
+    }
+    return children;
+}
+
+// A program killed during an import takes its interpreter with it, and the next import removes the
+// private folder it left. That import removes no other folder, link or file: not a folder whose process
+// lives or that a process still holds, nor one of another user's, nor a name that is not a private
+// folder's.
+TEST(EleExchange, AKilledImportLeavesNoInterpreterAndTheNextImportRemovesItsFolder) {
+    namespace fs = std::filesystem;
+    ScratchTemporaryFolder scratch("killtmp");
+    // The interpreter, orphaned, comes to this process, which learns how it ended; only for this test.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct Reaper {
+        ~Reaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } reaper;
+    std::fflush(nullptr);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        recordkeep::EpsLimits limits = recordkeep::GetEpsLimits();
+        limits.cpuSeconds = limits.wallSeconds = 60;
+        recordkeep::SetEpsLimits(limits);
+        CRingArray rings;
+        recordkeep::ReadEpsPaths("{ 1 pop } loop\n", 297, rings);
+        ::_exit(0);
+    }
+    const std::string folderStart = "qdeps-" + std::to_string(program) + "-";
+    std::vector<pid_t> interpreters;
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000 && (interpreters.empty() || names.empty()); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        interpreters = ChildrenOf(program);
+        names = scratch.Names();
+    }
+    ::kill(program, SIGKILL);
+    int status = 0;
+    EXPECT_EQ(::waitpid(program, &status, 0), program);
+    ASSERT_EQ(interpreters.size(), 1u);
+    ASSERT_EQ(names.size(), 1u);
+    const std::string left = names[0];
+    EXPECT_EQ(left.rfind(folderStart, 0), 0u) << left;
+    // The interpreter ends at once, not at its limits a minute on.
+    pid_t ended = 0;
+    for (int i = 0; i < 1000 && ended == 0; i++) {
+        ended = ::waitpid(interpreters[0], &status, WNOHANG);
+        if (ended == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) { // not ended with its program: end it here
+        ::kill(interpreters[0], SIGKILL);
+        ::waitpid(interpreters[0], nullptr, 0);
+    }
+    // Killed with its program; or, where the program was killed before that took hold, ended by itself.
+    ASSERT_EQ(ended, interpreters[0]);
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || WIFEXITED(status)) << status;
+    EXPECT_TRUE(fs::is_directory(scratch.path / left));
+
+    // A process that has ended, for folders of ended runs.
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, &status, 0), gone);
+    const std::string dead = std::to_string(gone);
+    const auto folder = [&](const std::string& name) {
+        fs::create_directory(scratch.path / name);
+        return scratch.path / name;
+    };
+    std::ofstream(folder("qdeps-" + dead + "-Gone01") / "left.txt") << "x";
+    std::vector<std::string> kept = {"qdeps-" + std::to_string(::getppid()) + "-Alive1", "qdeps-" + dead + "-Five1",
+                                     "qdeps-0" + dead + "-Zero01", "qdeps-" + dead + "-Seven01", "qdeps-Old012",
+                                     "qdeps-" + dead + "-Dot.01", "qdepsx-" + dead + "-Other1"};
+    for (const auto& name : kept)
+        folder(name);
+    const fs::path target = folder("target");
+    std::ofstream(target / "t.txt") << "t";
+    fs::create_directory_symlink(target, scratch.path / ("qdeps-" + dead + "-Link01"));
+    std::ofstream(scratch.path / ("qdeps-" + dead + "-File01")) << "f";
+    const fs::path held = folder("qdeps-" + dead + "-Held01");
+    const int lock = ::open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    if (::geteuid() == 0) { // another user's
+        const fs::path other = folder("qdeps-" + dead + "-Users1");
+        ASSERT_EQ(::chown(other.c_str(), 4242, 4242), 0);
+        kept.push_back(other.filename().string());
+    }
+    for (const char* name : {"target", "-Link01", "-File01", "-Held01"})
+        kept.push_back(name[0] == '-' ? "qdeps-" + dead + name : name);
+    std::sort(kept.begin(), kept.end());
+
+    CRingArray rings;
+    EXPECT_EQ(recordkeep::ReadEpsPaths("0 0 moveto 9 9 lineto stroke\n", 297, rings), recordkeep::EpsResult::Read);
+    EXPECT_EQ(scratch.Names(), kept);
+    EXPECT_TRUE(fs::exists(target / "t.txt"));
+    ::close(lock);
 }
 
 // A small file that paints without end stops at the figure limit with a message, soon (the report is
