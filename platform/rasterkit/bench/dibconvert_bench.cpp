@@ -14,12 +14,13 @@
 // Both sides allocate their output picture in each call, zeroed, from the C heap (the project through
 // GlobalAlloc, the peer a std::vector) and free it after, so both meet memory alike: with the allocator as
 // a program runs by default the heap hands the same pages back call after call; with fresh pages (the
-// third argument 1) the allocator is told to map every block of 1 MB or more anew, so both sides write
-// their 6 MB into pages the system gives and clears in the call. Before timing the two outputs are
-// compared bit for bit (0 pixels may differ); the sides run in turns (benchpair.h). The counters
-// project_faults and peer_faults give the median page faults of one call of each side. Arguments:
-// stretch (0 nearest, 1 bilinear), dither option (0 levels as they stand, 1 spread first), fresh pages.
-// The fresh-page rows come last: they leave the allocator's threshold fixed for the rest of the program.
+// third argument 1) the allocator is told to map every block of 1 MB or more anew and to keep no large
+// free top, so both sides write their 6 MB into pages the system gives and clears in the call. Before
+// timing the two outputs are compared bit for bit (0 pixels may differ), and the one-pass picture with
+// the two steps' byte for byte; the sides run in turns (benchpair.h). The counters project_faults and
+// peer_faults give the median page faults of one call of each side. Arguments: stretch (0 nearest, 1
+// bilinear), dither option (0 levels as they stand, 1 spread first), fresh pages. The fresh-page rows
+// come last: they leave the allocator's thresholds fixed for the rest of the program.
 #include "rasterkit.h"
 
 #include "benchpair.h"
@@ -240,8 +241,13 @@ long Faults() {
 void StretchBayer(benchmark::State& state) {
     const int stretch = (int)state.range(0), dither = (int)state.range(1);
     const bool fresh = state.range(2) != 0;
-    if (fresh)
+    if (fresh) {
+        // Blocks of 1 MB or more mapped anew, and the heap's free top given back, so that no such block
+        // comes from memory the heap holds.
         mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 20);
+        malloc_trim(0);
+    }
     HDIB src = SourceDib();
     OnePass peer;
     {

@@ -333,8 +333,8 @@ std::vector<std::vector<int>> LevelsOf(HDIB dib) {
 
 // The stretch by its rule from the source's levels: pixel centres mapped onto the source, nearest or
 // bilinear in 1/256 steps, the frame black; rows from the bottom.
-std::vector<std::vector<int>> StretchByRule(const std::vector<std::vector<int>>& src, int w, int h, bool bilinear,
-                                            bool border) {
+std::vector<std::vector<int>> StretchByRule(const std::vector<std::vector<int>>& src, int w, int h,
+                                            bool bilinear, bool border) {
     const int sw = (int)src[0].size(), sh = (int)src.size();
     auto place = [](int i, int out, int in, int& at, int& frac) {
         const double c = std::clamp((i + 0.5) * in / out - 0.5, 0.0, (double)(in - 1));
@@ -346,7 +346,8 @@ std::vector<std::vector<int>> StretchByRule(const std::vector<std::vector<int>>&
         for (int x = 0; x < w; ++x) {
             int v;
             if (!bilinear) {
-                v = src[(size_t)std::min((2 * y + 1) * sh / (2 * h), sh - 1)][(size_t)std::min((2 * x + 1) * sw / (2 * w), sw - 1)];
+                v = src[(size_t)std::min((2 * y + 1) * sh / (2 * h), sh - 1)]
+                       [(size_t)std::min((2 * x + 1) * sw / (2 * w), sw - 1)];
             } else {
                 int cx, fx, cy, fy;
                 place(x, w, sw, cx, fx);
@@ -379,7 +380,8 @@ HDIB OddForm(int w, int h, bool sixteen, const std::function<COLORREF(int, int)>
             const COLORREF c = colour(x, y);
             BYTE* at = p + sizeof hdr + (size_t)(sixteen ? h - 1 - y : y) * row + (size_t)x * bits / 8;
             if (sixteen) {
-                const WORD v = (WORD)((GetRValue(c) >> 3) << 10 | (GetGValue(c) >> 3) << 5 | GetBValue(c) >> 3);
+                const WORD v =
+                    (WORD)((GetRValue(c) >> 3) << 10 | (GetGValue(c) >> 3) << 5 | GetBValue(c) >> 3);
                 std::memcpy(at, &v, sizeof v);
             } else {
                 at[0] = GetBValue(c), at[1] = GetGValue(c), at[2] = GetRValue(c);
@@ -421,9 +423,10 @@ TEST(DibConvert, StretchByRuleAndStretchWithDitherAtOnce) {
         {"24 bits top-down", OddForm(sw, sh, false, colour)},
         {"16 bits", OddForm(sw, sh, true, colour)},
         {"8-bit grey ramp",
-         picturefiles::ToGlobal(picturefiles::PackedDib(sw, sh, 8, greyRamp, [](int x, int y) { return (DWORD)(x * 9 + y * 4) % 256; }))},
-        {"4-bit palette",
-         picturefiles::ToGlobal(picturefiles::PackedDib(sw, sh, 4, palette, [](int x, int y) { return (DWORD)(x + 2 * y) % 16; }))},
+         picturefiles::ToGlobal(picturefiles::PackedDib(
+             sw, sh, 8, greyRamp, [](int x, int y) { return (DWORD)(x * 9 + y * 4) % 256; }))},
+        {"4-bit palette", picturefiles::ToGlobal(picturefiles::PackedDib(
+                              sw, sh, 4, palette, [](int x, int y) { return (DWORD)(x + 2 * y) % 16; }))},
         {"1 bit", TwoColourPicture(sw, sh, [](int x, int y) { return (x * y) % 5 == 1; })},
         {"flat", GreyPicture24(sw, sh, [](int, int) { return 77; })},
     };
@@ -435,14 +438,16 @@ TEST(DibConvert, StretchByRuleAndStretchWithDitherAtOnce) {
             for (int stretch : {0, 1})
                 for (int border : {0, 1}) {
                     const int w = size[0], h = size[1];
-                    const std::string what = std::string(s.name) + " to " + std::to_string(w) + "x" + std::to_string(h) +
-                                             " stretch " + std::to_string(stretch) + " border " + std::to_string(border);
+                    const std::string what = std::string(s.name) + " to " + std::to_string(w) + "x" +
+                                             std::to_string(h) + " stretch " + std::to_string(stretch) +
+                                             " border " + std::to_string(border);
                     HDIB grey = StretchDIB(s.dib, w, h, stretch, 0, 0, border);
                     ASSERT_NE(grey, nullptr) << what;
                     const auto expect = StretchByRule(levels, w, h, stretch != 0, border != 0);
                     for (int y = 0; y < h; ++y)
                         for (int x = 0; x < w; ++x)
-                            ASSERT_EQ(Pixel(grey, x, h - 1 - y), expect[(size_t)y][(size_t)x]) << what << " at " << x << "," << y;
+                            ASSERT_EQ(Pixel(grey, x, h - 1 - y), expect[(size_t)y][(size_t)x])
+                                << what << " at " << x << "," << y;
                     for (int option : {0, 1}) {
                         HDIB twoSteps = ChangeDIBBayerBW(grey, option);
                         HDIB atOnce = StretchDIBBayerBW(s.dib, w, h, stretch, border, option);
