@@ -19,6 +19,7 @@
 #include "beziercrossing.h"
 #include "hatchinternal.h"
 #include "pointdist.h"
+#include "ringcontainindex.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <cmath>
 #include <emmintrin.h>
 #include <vector>
@@ -736,6 +738,33 @@ void CGraveRingArray::CrossPiece(const CDPoint& low, const CDPoint& high, const 
     }
 }
 
+namespace {
+
+// An array of n plain values from the thread's kept scratch memory (ringcontain::TakeScratch), not
+// cleared: a hatch repeated on sets of about the same size writes into the pages of the one before
+// instead of having the system clear new ones each time.
+template <class T> class ScratchArray {
+public:
+    explicit ScratchArray(size_t n)
+        : m_at(static_cast<T*>(ringcontain::TakeScratch(n * sizeof(T)))), m_n(n) {}
+    ~ScratchArray() { Release(); }
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+    T* get() const { return m_at; }
+    T& operator[](size_t i) const { return m_at[i]; }
+    void Release() {
+        if (m_at)
+            ringcontain::GiveScratch(m_at, m_n * sizeof(T));
+        m_at = nullptr;
+    }
+
+private:
+    T* m_at;
+    size_t m_n;
+};
+
+} // namespace
+
 int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineStarts, double step, double& y0,
                                    Segments* segments) {
     // The pieces as the index would hold them, in its order: lines from the low end to the high end (the
@@ -750,8 +779,9 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         int ring, figure;
         size_t piece;
     };
-    std::vector<Line> pieces;
-    std::vector<Curve> curves;
+    // The tables of this call are laid out anew in the thread's kept scratch memory.
+    ringcontain::ScratchVector<Line> pieces;
+    ringcontain::ScratchVector<Curve> curves;
     std::vector<double> flats;
     double lowest = 0, highest = 0;
     bool any = false;
@@ -835,8 +865,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         long long first, end;
     };
     // Every piece's span is set in the pass below, so the array is not cleared first.
-    std::unique_ptr<Span[]> spans(new Span[(size_t)count]);
-    std::vector<size_t> at((size_t)tableLines + 1, 0);
+    ScratchArray<Span> spans((size_t)count);
+    ringcontain::ScratchVector<size_t> at((size_t)tableLines + 1, 0);
     auto setSpan = [&](size_t p, long long k) {
         const Line& piece = pieces[p];
         const long long end = scan.FirstAbove(piece.high.y, k);
@@ -965,15 +995,15 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     const size_t scratch =
         pieces.capacity() * sizeof(Line) + (size_t)count * sizeof(Span) + curves.capacity() * sizeof(Curve);
     const bool packed = sizeof(CDPoint) * at.back() > scratch;
-    std::unique_ptr<double[]> own;
+    std::optional<ScratchArray<double>> own;
     double* xs = nullptr;
     if (packed) {
         dest.SetSize(base + (INT_PTR)at.back());
         xs = at.back() ? &dest.GetData()[base].x + at.back() : nullptr;
     } else {
         // Every crossing is written below, so the buffer is not cleared first.
-        own.reset(new double[at.back()]);
-        xs = own.get();
+        own.emplace(at.back());
+        xs = own->get();
     }
     std::vector<long long> lineOf;
     std::vector<size_t> bounds;
@@ -1010,9 +1040,9 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             CrossPiece(piece.low, piece.high, nullptr, y0, step, span.first, span.end, put);
         }
     }
-    spans.reset();
-    std::vector<Line>().swap(pieces);
-    std::vector<Curve>().swap(curves);
+    spans.Release();
+    ringcontain::ScratchVector<Line>().swap(pieces);
+    ringcontain::ScratchVector<Curve>().swap(curves);
     m_CrossRing.SetSize(0);
     m_CrossFigure.SetSize(0);
     bool finite = false;

@@ -10,6 +10,10 @@
 // first line, a multiple of the spacing below the lowest point). Before timing the two outputs are
 // compared: the numbers of segments and their total lengths agree within 0.25 % (the sides differ only
 // where a scan line passes a vertex within rounding). The project and the peer run in turns (benchpair.h).
+// Both sides write their output into a new array in each call (ProjectFill empties the project's arrays,
+// which frees them; the peer's vector is released before its fill): both meet memory alike, the heap's
+// as a program runs by default. The counters project_faults and peer_faults give the median page faults
+// of one call of each side.
 #include "graveringarray.h"
 #include "truetypering.h"
 
@@ -17,6 +21,8 @@
 #include "benchpair.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +100,13 @@ double TotalLength(const CDPoint* p, size_t points) {
     return sum;
 }
 
+// Page faults of this thread so far.
+long Faults() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
 bool Agree(double a, double b) { return std::fabs(a - b) <= 0.0025 * std::max(std::fabs(a), std::fabs(b)); }
 
 void Row(benchmark::State& state, const Rings& rings) {
@@ -127,8 +140,22 @@ void Row(benchmark::State& state, const Rings& rings) {
         state.SkipWithError(why.c_str());
         return;
     }
+    std::vector<double> ourFaults, theirFaults;
     benchpair::Run(
-        state, [&] { ProjectFill(set, step, ours, counts); }, [&] { peer.Fill(rings, step, theirs); });
+        state,
+        [&] {
+            const long f = Faults();
+            ProjectFill(set, step, ours, counts);
+            ourFaults.push_back((double)(Faults() - f));
+        },
+        [&] {
+            const long f = Faults();
+            std::vector<CDPoint>().swap(theirs); // a new output, as the project's caller gives
+            peer.Fill(rings, step, theirs);
+            theirFaults.push_back((double)(Faults() - f));
+        });
+    state.counters["project_faults"] = benchpair::Median(ourFaults);
+    state.counters["peer_faults"] = benchpair::Median(theirFaults);
 }
 
 void HatchText(benchmark::State& state) {

@@ -72,18 +72,19 @@ void CLaserImagePath::Calc(int srcEleId, HDIB source, CDRect rect) {
                           (int)(SlopePower1() * 255 / 100), (int)(GetSlopePower2() * 255 / 100));
         return;
     }
+    if (m_nImageMode == IMAGE_MODE_BAYER || m_nImageMode == IMAGE_MODE_BAYER_RAW) {
+        // The ordered dither straight from the source, a row at a time: the same picture as the stretch
+        // and then the dither, without the grey picture between them.
+        m_hDIB = StretchDIBBayerBW(source, width, height, m_nStretchOption, m_nBorderOption,
+                                   m_nImageMode == IMAGE_MODE_BAYER ? 1 : 0);
+        return;
+    }
     HDIB stretched = StretchDIB(source, width, height, m_nStretchOption, 0, 0, m_nBorderOption);
     if (!stretched)
         return;
     switch (m_nImageMode) {
-    case IMAGE_MODE_BAYER:
-        m_hDIB = ChangeDIBBayerBW(stretched, 1);
-        break;
     case IMAGE_MODE_THRESHOLD:
         m_hDIB = ChangeDIBStretchBW(stretched);
-        break;
-    case IMAGE_MODE_BAYER_RAW:
-        m_hDIB = ChangeDIBBayerBW(stretched, 0);
         break;
     case IMAGE_MODE_DIFFUSION:
         m_hDIB = ChangeDIBBW(stretched, width, height, 4, 8, 4);

@@ -4,12 +4,23 @@
 // (point sampling, or the triangle filter for the bilinear stretch), grey, and the "o8x8" ordered
 // dither. ImageMagick is held to one thread, as the conversion here runs on one.
 //
-// StretchBayer is the figure: StretchDIB and ChangeDIBBayerBW (the intermediate grey picture freed, the
-// result freed) beside the way a skilled user writes the whole conversion: the source's grey levels once
-// (a 2000 x 1500 table), then one pass over the output in which each pixel takes its source level (nearest,
-// or bilinear in 1/256 steps) and its bit against the 8 x 8 matrix, eight pixels to a byte, into an output
-// buffer written before. Before timing the two outputs are compared bit for bit (0 pixels may differ); the
-// sides run in turns (benchpair.h). Argument: 0 nearest, 1 bilinear.
+// StretchBayer is the figure: StretchDIBBayerBW, the one-pass stretch and dither the laser image path
+// uses (the same picture as StretchDIB and then ChangeDIBBayerBW, without the 48 MB grey picture between
+// them), beside the way a skilled user writes the whole conversion: the source's grey levels once (a
+// 2000 x 1500 table kept from call to call), then one pass over the output in which each pixel takes its
+// source level (nearest, or bilinear in 1/256 steps) and its bit against the 8 x 8 matrix, eight pixels
+// to a byte. With the levels spread first (dither option 1, the image path's default mode) the peer runs
+// a first pass over the output for the darkest and lightest level, then the same pass with the level map.
+// Both sides allocate their output picture in each call, zeroed, from the C heap (the project through
+// GlobalAlloc, the peer a std::vector) and free it after, so both meet memory alike: with the allocator as
+// a program runs by default the heap hands the same pages back call after call; with fresh pages (the
+// third argument 1) the allocator is told to map every block of 1 MB or more anew and to keep no large
+// free top, so both sides write their 6 MB into pages the system gives and clears in the call. Before
+// timing the two outputs are compared bit for bit (0 pixels may differ), and the one-pass picture with
+// the two steps' byte for byte; the sides run in turns (benchpair.h). The counters project_faults and
+// peer_faults give the median page faults of one call of each side. Arguments: stretch (0 nearest, 1
+// bilinear), dither option (0 levels as they stand, 1 spread first), fresh pages. The fresh-page rows
+// come last: they leave the allocator's thresholds fixed for the rest of the program.
 #include "rasterkit.h"
 
 #include "benchpair.h"
@@ -17,6 +28,9 @@
 #include <benchmark/benchmark.h>
 
 #include <magick/MagickCore.h>
+
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -104,15 +118,12 @@ constexpr unsigned char kBayer8[8][8] = {
 struct OnePass {
     std::vector<unsigned char> grey; // source levels, rows bottom-up
     std::vector<int> col, colFrac, row, rowFrac;
-    std::vector<unsigned char> out; // one-bit rows, bottom-up, each padded to four bytes
+    std::vector<unsigned char> out; // one-bit rows, bottom-up, each padded to four bytes; made by each call
     size_t rowBytes = ((size_t)kOutW + 31) / 32 * 4;
 
-    OnePass() {
-        out.assign(rowBytes * kOutH, 0);
-        grey.resize((size_t)kSrcW * kSrcH);
-    }
+    OnePass() { grey.resize((size_t)kSrcW * kSrcH); }
 
-    void Convert(HDIB src, bool bilinear) {
+    void Convert(HDIB src, bool bilinear, bool spread) {
         // The source's grey levels, (30 R + 59 G + 11 B) / 100 rounded.
         const BYTE* p = static_cast<const BYTE*>(GlobalLock(src));
         const BITMAPINFOHEADER* h = reinterpret_cast<const BITMAPINFOHEADER*>(p);
@@ -143,7 +154,35 @@ struct OnePass {
             axis(kOutW, kSrcW, col, colFrac);
             axis(kOutH, kSrcH, row, rowFrac);
         }
-        // One pass over the output.
+        // The level map: the darkest .. lightest level spread over 0 .. 255 (a flat picture as it is).
+        unsigned char map[256];
+        int lo = 0, hi = 255;
+        if (spread) {
+            lo = 255, hi = 0;
+            for (int y = 0; y < kOutH; ++y) {
+                if (!bilinear) {
+                    const int sy = (int)std::min<long long>((2LL * y + 1) * kSrcH / (2LL * kOutH), kSrcH - 1);
+                    const unsigned char* s = &grey[(size_t)sy * kSrcW];
+                    for (int x = 0; x < kOutW; ++x)
+                        lo = std::min(lo, (int)s[col[x]]), hi = std::max(hi, (int)s[col[x]]);
+                    continue;
+                }
+                const unsigned char* r0 = &grey[(size_t)row[y] * kSrcW];
+                const unsigned char* r1 = &grey[(size_t)std::min(row[y] + 1, kSrcH - 1) * kSrcW];
+                const int wy = rowFrac[y];
+                for (int x = 0; x < kOutW; ++x) {
+                    const int x0 = col[x], x1 = std::min(x0 + 1, kSrcW - 1), wx = colFrac[x];
+                    const int top = r0[x0] * (256 - wx) + r0[x1] * wx;
+                    const int bottom = r1[x0] * (256 - wx) + r1[x1] * wx;
+                    const int v = (top * (256 - wy) + bottom * wy + 32768) >> 16;
+                    lo = std::min(lo, v), hi = std::max(hi, v);
+                }
+            }
+        }
+        for (int v = 0; v < 256; ++v)
+            map[v] = (unsigned char)(hi > lo ? std::clamp((v - lo) * 255 / (hi - lo), 0, 255) : v);
+        // One pass over the output, into a new picture.
+        out = std::vector<unsigned char>(rowBytes * kOutH);
         for (int y = 0; y < kOutH; ++y) {
             unsigned char* d = &out[(size_t)y * rowBytes];
             int threshold[8];
@@ -155,7 +194,7 @@ struct OnePass {
                 for (int x = 0; x < kOutW; x += 8) {
                     unsigned byte = 0;
                     for (int k = 0; k < 8; ++k)
-                        byte |= (unsigned)(s[col[x + k]] >= threshold[k]) << (7 - k);
+                        byte |= (unsigned)(map[s[col[x + k]]] >= threshold[k]) << (7 - k);
                     d[x >> 3] = (unsigned char)byte;
                 }
             } else {
@@ -169,7 +208,7 @@ struct OnePass {
                         const int top = r0[x0] * (256 - wx) + r0[x1] * wx;
                         const int bottom = r1[x0] * (256 - wx) + r1[x1] * wx;
                         const int v = (top * (256 - wy) + bottom * wy + 32768) >> 16;
-                        byte |= (unsigned)(v >= threshold[k]) << (7 - k);
+                        byte |= (unsigned)(map[v] >= threshold[k]) << (7 - k);
                     }
                     d[x >> 3] = (unsigned char)byte;
                 }
@@ -192,40 +231,74 @@ long long DifferingPixels(HDIB bw, const OnePass& peer) {
     return differ;
 }
 
+// Page faults of this thread so far.
+long Faults() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
 void StretchBayer(benchmark::State& state) {
-    const int option = (int)state.range(0);
+    const int stretch = (int)state.range(0), dither = (int)state.range(1);
+    const bool fresh = state.range(2) != 0;
+    if (fresh) {
+        // Blocks of 1 MB or more mapped anew, and the heap's free top given back, so that no such block
+        // comes from memory the heap holds.
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 20);
+        malloc_trim(0);
+    }
     HDIB src = SourceDib();
     OnePass peer;
     {
-        HDIB grey = StretchDIB(src, kOutW, kOutH, option, 0, 0, 0);
-        HDIB bw = ChangeDIBBayerBW(grey, 0);
-        peer.Convert(src, option != 0);
+        HDIB bw = StretchDIBBayerBW(src, kOutW, kOutH, stretch, 0, dither);
+        HDIB grey = StretchDIB(src, kOutW, kOutH, stretch, 0, 0, 0);
+        HDIB twoSteps = ChangeDIBBayerBW(grey, dither);
+        peer.Convert(src, stretch != 0, dither == 1);
         const long long differ = DifferingPixels(bw, peer);
+        const bool same = GlobalSize(bw) == GlobalSize(twoSteps) &&
+                          std::memcmp(GlobalLock(bw), GlobalLock(twoSteps), GlobalSize(bw)) == 0;
+        GlobalUnlock(bw);
+        GlobalUnlock(twoSteps);
         GlobalFree(grey);
+        GlobalFree(twoSteps);
         GlobalFree(bw);
         state.counters["pixels_differ"] = (double)differ;
-        if (differ) {
-            state.SkipWithError("the conversion and the one-pass peer differ");
+        if (differ || !same) {
+            state.SkipWithError(differ ? "the conversion and the one-pass peer differ"
+                                       : "the one-pass conversion and the two steps differ");
             GlobalFree(src);
             return;
         }
     }
+    std::vector<double> ourFaults, theirFaults;
     benchpair::Run(
         state,
         [&] {
-            HDIB grey = StretchDIB(src, kOutW, kOutH, option, 0, 0, 0);
-            HDIB bw = ChangeDIBBayerBW(grey, 0);
+            const long f = Faults();
+            HDIB bw = StretchDIBBayerBW(src, kOutW, kOutH, stretch, 0, dither);
             benchmark::DoNotOptimize(bw);
-            GlobalFree(grey);
             GlobalFree(bw);
+            ourFaults.push_back((double)(Faults() - f));
         },
         [&] {
-            peer.Convert(src, option != 0);
+            const long f = Faults();
+            peer.Convert(src, stretch != 0, dither == 1);
             benchmark::DoNotOptimize(peer.out.data());
+            peer.out = std::vector<unsigned char>();
+            theirFaults.push_back((double)(Faults() - f));
         });
+    state.counters["project_faults"] = benchpair::Median(ourFaults);
+    state.counters["peer_faults"] = benchpair::Median(theirFaults);
     GlobalFree(src);
 }
-BENCHMARK(StretchBayer)->Arg(0)->Arg(1)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+// Arguments: stretch, dither option, fresh pages (last: see above).
+BENCHMARK(StretchBayer)
+    ->ArgsProduct({{0, 1}, {0, 1}, {0}})
+    ->ArgsProduct({{0, 1}, {0, 1}, {1}})
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -27,6 +27,12 @@ RASTERKIT_API HDIB StretchDIB(HDIB dib, int width, int height, int stretchOption
 // the levels as they stand.
 RASTERKIT_API HDIB ChangeDIBBayerBW(HDIB dib, int option);
 
+// The stretch and the ordered dither at once: the same picture, bit for bit, as
+// ChangeDIBBayerBW(StretchDIB(dib, width, height, stretchOption, 0, 0, borderOption), bayerOption), made
+// a row at a time without the grey picture between them (a 8000 x 6000 stretch would be 48 MB).
+RASTERKIT_API HDIB StretchDIBBayerBW(HDIB dib, int width, int height, int stretchOption, int borderOption,
+                                     int bayerOption);
+
 // One bit a pixel by a threshold halfway between the picture's darkest and lightest level (128 for a
 // flat picture): levels below it are marked.
 RASTERKIT_API HDIB ChangeDIBStretchBW(HDIB dib);

@@ -10,9 +10,14 @@
 #include "rasterconvert.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -166,69 +171,287 @@ void MinMax(const Grey& g, int& lo, int& hi) {
     hi = *b;
 }
 
+// The ordered dither in level terms: a pixel at column k of a row whose matrix row is r stays white when
+// its level is at least cut[r][k], the least level that the level map takes to its threshold (4 m + 2)
+// or above. The map is nondecreasing and reaches 255 (the identity of a flat picture reaches it too),
+// above every threshold, so each cut is a level.
+struct BayerCuts {
+    BYTE cut[8][16]; // each row's eight cuts twice, for sixteen pixels at a time
+    explicit BayerCuts(const BYTE (&map)[256]) {
+        for (int r = 0; r < 8; ++r)
+            for (int k = 0; k < 8; ++k) {
+                const int threshold = kBayer8[r][k] * 4 + 2;
+                int v = 0;
+                while (v < 255 && map[v] < threshold)
+                    ++v;
+                cut[r][k] = cut[r][k + 8] = (BYTE)v;
+            }
+    }
+};
+
+// The level map of the ordered dither: option 1 spreads lo..hi over 0..255 (a flat picture stays as it is).
+void LevelMap(int lo, int hi, BYTE (&map)[256]) {
+    for (int v = 0; v < 256; ++v)
+        map[v] = hi > lo ? (BYTE)std::clamp((v - lo) * 255 / (hi - lo), 0, 255) : (BYTE)v;
+}
+
+// Each byte's bits in the opposite order.
+constexpr std::array<BYTE, 256> kReversed = [] {
+    std::array<BYTE, 256> r{};
+    for (int i = 0; i < 256; ++i)
+        for (int b = 0; b < 8; ++b)
+            if (i & (1 << b))
+                r[(size_t)i] |= (BYTE)(0x80 >> b);
+    return r;
+}();
+
+// One row of width levels dithered against the row's cuts into packed bits, the first pixel in the top bit.
+void DitherRow(const BYTE* levels, int width, const BYTE* cut, BYTE* dst) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cut));
+    for (; x + 16 <= width; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + x));
+        const unsigned keep = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, c), v));
+        dst[x >> 3] = kReversed[keep & 0xFF];
+        dst[(x >> 3) + 1] = kReversed[keep >> 8];
+    }
+#endif
+    for (; x < width; x += 8) {
+        unsigned byte = 0;
+        const int n = std::min(8, width - x);
+        for (int k = 0; k < n; ++k)
+            byte |= (unsigned)(levels[x + k] >= cut[k]) << (7 - k);
+        dst[x >> 3] = (BYTE)byte;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The grey levels of a readable picture a row at a time: read from its bytes where its form allows (no
+// copy of the whole picture), else once through the layer's drawing surface. The picture stays locked
+// while this lives.
+class SourceLevels {
+public:
+    SourceLevels() = default;
+    SourceLevels(const SourceLevels&) = delete;
+    SourceLevels& operator=(const SourceLevels&) = delete;
+    ~SourceLevels() {
+        if (m_dib)
+            GlobalUnlock(m_dib);
+    }
+    // False for a null or unreadable picture.
+    bool Open(HDIB dib) {
+        if (!dib)
+            return false;
+        LPVOID data = GlobalLock(dib);
+        if (!data)
+            return false;
+        m_dib = dib;
+        const SIZE_T size = GlobalSize(dib);
+        PackedDibLayout l{};
+        if (!ParsePackedDIB(data, size, l) || l.width <= 0 || l.height <= 0)
+            return false;
+        m_width = l.width;
+        m_height = l.height;
+        if (m_rows.Open(l))
+            return true;
+        // Other forms (16 bits, masks, run-length) through the layer's drawing surface.
+        std::vector<BYTE> grey;
+        HBITMAP bm = CreateBitmapFromPackedDIB(data, size);
+        bool ok = bm && PackedDIBFromBitmap(bm, 8, grey);
+        if (bm)
+            DeleteObject(bm);
+        PackedDibLayout g{};
+        ok = ok && ParsePackedDIB(grey.data(), grey.size(), g) && ReadLayoutGrey(g, m_whole);
+        m_fromWhole = ok;
+        return ok;
+    }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // Row y counted from the bottom, Width() levels: where the picture holds them, or read into buffer.
+    const BYTE* Row(int y, BYTE* buffer) const { return m_fromWhole ? m_whole.Row(y) : m_rows.Levels(y, buffer); }
+
+private:
+    HDIB m_dib = nullptr;
+    int m_width = 0, m_height = 0;
+    GreyRows m_rows;
+    bool m_fromWhole = false;
+    Grey m_whole;
+};
+
+// The picture stretched to width x height grey levels (StretchDIB's result), made a row at a time from
+// the source's rows, each source row read once while the rows rise.
+class StretchRows {
+public:
+    StretchRows(const SourceLevels& src, int width, int height, int stretchOption, bool border)
+        : m_src(src), m_width(width), m_height(height), m_bilinear(stretchOption != 0), m_border(border),
+          m_out((size_t)width), m_zero(border ? (size_t)width : 0, 0) {
+        const int sw = src.Width(), sh = src.Height();
+        m_colFrac.assign((size_t)width, 0);
+        m_rowFrac.assign((size_t)height, 0);
+        if (!m_bilinear) {
+            // Pixel centres mapped onto the source: column and row of the nearest source pixel.
+            m_col.resize((size_t)width);
+            for (int x = 0; x < width; ++x)
+                m_col[x] = (int)std::min<long long>(((long long)2 * x + 1) * sw / (2LL * width), sw - 1);
+            m_row.resize((size_t)height);
+            for (int y = 0; y < height; ++y)
+                m_row[y] = (int)std::min<long long>(((long long)2 * y + 1) * sh / (2LL * height), sh - 1);
+        } else {
+            // Bilinear: weights in 1/256 steps between the two nearest columns and rows.
+            auto axis = [](int out, int in, std::vector<int>& at, std::vector<int>& frac) {
+                at.resize((size_t)out);
+                frac.resize((size_t)out);
+                for (int i = 0; i < out; ++i) {
+                    const double c = std::clamp((i + 0.5) * in / out - 0.5, 0.0, (double)(in - 1));
+                    at[i] = std::min((int)c, in - 1);
+                    frac[i] = (int)((c - at[i]) * 256.0 + 0.5);
+                }
+            };
+            axis(width, sw, m_col, m_colFrac);
+            axis(height, sh, m_row, m_rowFrac);
+        }
+        for (auto& b : m_buffer)
+            b.resize((size_t)sw);
+    }
+
+    // Row y counted from the bottom, width levels; valid until the next call.
+    const BYTE* Row(int y) {
+        if (m_border && (y == 0 || y == m_height - 1))
+            return m_zero.data();
+        if (m_bilinear || m_row[y] != m_made) { // an enlarged row repeats the one below it
+            Make(y, m_out.data());
+            m_made = m_bilinear ? -1 : m_row[y];
+            if (m_border)
+                m_out[0] = m_out[m_width - 1] = 0;
+        }
+        return m_out.data();
+    }
+
+    // The darkest and lightest level of the whole result. A level is a nondecreasing function of the
+    // column weight among the columns between the same two source columns (and of the row weight among
+    // such rows), so only the columns and rows of the smallest and largest weight of each such run decide
+    // it.
+    void Range(int& lo, int& hi) {
+        const int x0 = m_border ? 1 : 0, x1 = m_border ? m_width - 1 : m_width;
+        const int y0 = m_border ? 1 : 0, y1 = m_border ? m_height - 1 : m_height;
+        lo = 255, hi = 0;
+        if (m_border)
+            lo = hi = 0;
+        const std::vector<int> xs = Deciding(m_col, m_colFrac, x0, x1), ys = Deciding(m_row, m_rowFrac, y0, y1);
+        for (int y : ys) {
+            const BYTE *r0 = nullptr, *r1 = nullptr;
+            Sources(y, r0, r1);
+            for (int x : xs) {
+                const int v = Level(r0, r1, m_rowFrac[y], x);
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        }
+    }
+
+private:
+    // The indexes from..to - 1 where the weight is smallest or largest within each run of the same place.
+    static std::vector<int> Deciding(const std::vector<int>& at, const std::vector<int>& frac, int from, int to) {
+        std::vector<int> out;
+        for (int i = from; i < to;) {
+            int j = i, least = i, most = i;
+            for (; j < to && at[j] == at[i]; ++j) {
+                if (frac[j] < frac[least])
+                    least = j;
+                if (frac[j] > frac[most])
+                    most = j;
+            }
+            out.push_back(least);
+            if (most != least)
+                out.push_back(most);
+            i = j;
+        }
+        return out;
+    }
+
+    // Source row sy's levels, kept in one of two buffers; keep names a buffer not to reuse (-1 none).
+    const BYTE* Source(int sy, int keep, int& slot) {
+        for (slot = 0; slot < 2; ++slot)
+            if (m_held[slot] == sy)
+                return m_heldAt[slot];
+        slot = keep == 0 ? 1 : keep == 1 ? 0 : m_next;
+        m_next = 1 - slot;
+        m_held[slot] = sy;
+        m_heldAt[slot] = m_src.Row(sy, m_buffer[slot].data());
+        return m_heldAt[slot];
+    }
+
+    // The source rows of output row y: r0 the row at or below it, r1 the one above (bilinear only).
+    void Sources(int y, const BYTE*& r0, const BYTE*& r1) {
+        int slot0 = -1, slot1 = -1;
+        if (!m_bilinear) {
+            r0 = r1 = Source(m_row[y], -1, slot0);
+            return;
+        }
+        const int above = std::min(m_row[y] + 1, m_src.Height() - 1);
+        const int aboveHeld = m_held[0] == above ? 0 : m_held[1] == above ? 1 : -1;
+        r0 = Source(m_row[y], aboveHeld, slot0);
+        r1 = Source(above, slot0, slot1);
+    }
+
+    // The level of output column x between the source rows r0 and r1 at row weight wy.
+    BYTE Level(const BYTE* r0, const BYTE* r1, int wy, int x) const {
+        if (!m_bilinear)
+            return r0[m_col[x]];
+        const int c0 = m_col[x], c1 = std::min(c0 + 1, m_src.Width() - 1), wx = m_colFrac[x];
+        const int top = r0[c0] * (256 - wx) + r0[c1] * wx;
+        const int bottom = r1[c0] * (256 - wx) + r1[c1] * wx;
+        return (BYTE)((top * (256 - wy) + bottom * wy + 32768) >> 16);
+    }
+
+    // Levels of row y, all its columns, into d.
+    void Make(int y, BYTE* d) {
+        const BYTE *r0 = nullptr, *r1 = nullptr;
+        Sources(y, r0, r1);
+        if (!m_bilinear) {
+            for (int x = 0; x < m_width; ++x)
+                d[x] = r0[m_col[x]];
+            return;
+        }
+        const int wy = m_rowFrac[y], last = m_src.Width() - 1;
+        for (int x = 0; x < m_width; ++x) {
+            const int c0 = m_col[x], c1 = std::min(c0 + 1, last), wx = m_colFrac[x];
+            const int top = r0[c0] * (256 - wx) + r0[c1] * wx;
+            const int bottom = r1[c0] * (256 - wx) + r1[c1] * wx;
+            d[x] = (BYTE)((top * (256 - wy) + bottom * wy + 32768) >> 16);
+        }
+    }
+
+    const SourceLevels& m_src;
+    const int m_width, m_height;
+    const bool m_bilinear, m_border;
+    std::vector<int> m_col, m_colFrac, m_row, m_rowFrac;
+    std::vector<BYTE> m_out, m_zero;
+    int m_made = -1; // source row m_out was sampled from (nearest)
+    std::vector<BYTE> m_buffer[2];
+    int m_held[2] = {-1, -1};
+    const BYTE* m_heldAt[2] = {nullptr, nullptr};
+    int m_next = 0;
+};
+
 } // namespace
 
 HDIB StretchDIB(HDIB dib, int width, int height, int stretchOption, int, int, int borderOption) {
-    Grey src;
-    if (width < 1 || height < 1 || !ReadGrey(dib, src))
+    SourceLevels src;
+    if (width < 1 || height < 1 || !src.Open(dib))
         return nullptr;
     BYTE* bits = nullptr;
     DWORD rowBytes = 0;
     HDIB h = NewDib(width, height, 8, bits, rowBytes);
     if (!h)
         return nullptr;
-    if (stretchOption == 0) {
-        // Pixel centres mapped onto the source: column and row of the nearest source pixel.
-        std::vector<int> column((size_t)width);
-        for (int x = 0; x < width; ++x)
-            column[x] = (int)std::min<long long>(((long long)2 * x + 1) * src.width / (2LL * width), src.width - 1);
-        int lastRow = -1;
-        for (int y = 0; y < height; ++y) {
-            const int sy = (int)std::min<long long>(((long long)2 * y + 1) * src.height / (2LL * height),
-                                                    src.height - 1);
-            BYTE* d = bits + (size_t)y * rowBytes;
-            if (sy == lastRow) { // an enlarged row repeats the one below it
-                std::memcpy(d, d - rowBytes, (size_t)width);
-                continue;
-            }
-            lastRow = sy;
-            const BYTE* s = src.Row(sy);
-            for (int x = 0; x < width; ++x)
-                d[x] = s[column[x]];
-        }
-    } else {
-        // Bilinear: weights in 1/256 steps between the two nearest columns and rows.
-        auto axis = [](int out, int in, std::vector<int>& at, std::vector<int>& frac) {
-            at.resize((size_t)out);
-            frac.resize((size_t)out);
-            for (int i = 0; i < out; ++i) {
-                const double c = std::clamp((i + 0.5) * in / out - 0.5, 0.0, (double)(in - 1));
-                at[i] = std::min((int)c, in - 1);
-                frac[i] = (int)((c - at[i]) * 256.0 + 0.5);
-            }
-        };
-        std::vector<int> cx, fx, cy, fy;
-        axis(width, src.width, cx, fx);
-        axis(height, src.height, cy, fy);
-        for (int y = 0; y < height; ++y) {
-            const BYTE* r0 = src.Row(cy[y]);
-            const BYTE* r1 = src.Row(std::min(cy[y] + 1, src.height - 1));
-            const int wy = fy[y];
-            BYTE* d = bits + (size_t)y * rowBytes;
-            for (int x = 0; x < width; ++x) {
-                const int x0 = cx[x], x1 = std::min(x0 + 1, src.width - 1), wx = fx[x];
-                const int top = r0[x0] * (256 - wx) + r0[x1] * wx;
-                const int bottom = r1[x0] * (256 - wx) + r1[x1] * wx;
-                d[x] = (BYTE)((top * (256 - wy) + bottom * wy + 32768) >> 16);
-            }
-        }
-    }
-    if (borderOption) {
-        std::memset(bits, 0, (size_t)width);
-        std::memset(bits + (size_t)(height - 1) * rowBytes, 0, (size_t)width);
-        for (int y = 0; y < height; ++y)
-            bits[(size_t)y * rowBytes] = bits[(size_t)y * rowBytes + width - 1] = 0;
-    }
+    StretchRows rows(src, width, height, stretchOption, borderOption != 0);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(bits + (size_t)y * rowBytes, rows.Row(y), (size_t)width);
     GlobalUnlock(h);
     return h;
 }
@@ -263,8 +486,8 @@ HDIB BayerFromRows(HDIB dib, int option, bool& done) {
         }
     }
     BYTE map[256];
-    for (int v = 0; v < 256; ++v)
-        map[v] = hi > lo ? (BYTE)std::clamp((v - lo) * 255 / (hi - lo), 0, 255) : (BYTE)v;
+    LevelMap(lo, hi, map);
+    const BayerCuts cuts(map);
     BYTE* bits = nullptr;
     DWORD rowBytes = 0;
     HDIB h = NewDib(l.width, l.height, 1, bits, rowBytes);
@@ -272,26 +495,8 @@ HDIB BayerFromRows(HDIB dib, int option, bool& done) {
         GlobalUnlock(dib);
         return nullptr;
     }
-    const int full = l.width & ~7;
-    for (int y = 0; y < l.height; ++y) {
-        const BYTE* src = rows.Levels(y, row.data());
-        int threshold[8];
-        for (int k = 0; k < 8; ++k)
-            threshold[k] = kBayer8[y & 7][k] * 4 + 2;
-        BYTE* dst = bits + (size_t)y * rowBytes;
-        for (int x = 0; x < full; x += 8) {
-            unsigned byte = 0;
-            for (int k = 0; k < 8; ++k)
-                byte |= (unsigned)(map[src[x + k]] >= threshold[k]) << (7 - k);
-            dst[x >> 3] = (BYTE)byte;
-        }
-        if (full < l.width) {
-            unsigned byte = 0;
-            for (int k = 0; full + k < l.width; ++k)
-                byte |= (unsigned)(map[src[full + k]] >= threshold[k]) << (7 - k);
-            dst[full >> 3] = (BYTE)byte;
-        }
-    }
+    for (int y = 0; y < l.height; ++y)
+        DitherRow(rows.Levels(y, row.data()), l.width, cuts.cut[y & 7], bits + (size_t)y * rowBytes);
     GlobalUnlock(h);
     GlobalUnlock(dib);
     return h;
@@ -311,9 +516,30 @@ HDIB ChangeDIBBayerBW(HDIB dib, int option) {
     int lo = 0, hi = 255;
     if (option == 1)
         MinMax(g, lo, hi);
-    for (int v = 0; v < 256; ++v)
-        map[v] = hi > lo ? (BYTE)std::clamp((v - lo) * 255 / (hi - lo), 0, 255) : (BYTE)v;
+    LevelMap(lo, hi, map);
     return ToOneBit(g, [&](int x, int y, BYTE v) { return map[v] >= kBayer8[y & 7][x & 7] * 4 + 2; });
+}
+
+HDIB StretchDIBBayerBW(HDIB dib, int width, int height, int stretchOption, int borderOption, int bayerOption) {
+    SourceLevels src;
+    if (width < 1 || height < 1 || !src.Open(dib))
+        return nullptr;
+    StretchRows rows(src, width, height, stretchOption, borderOption != 0);
+    int lo = 0, hi = 255;
+    if (bayerOption == 1)
+        rows.Range(lo, hi);
+    BYTE map[256];
+    LevelMap(lo, hi, map);
+    const BayerCuts cuts(map);
+    BYTE* bits = nullptr;
+    DWORD rowBytes = 0;
+    HDIB h = NewDib(width, height, 1, bits, rowBytes);
+    if (!h)
+        return nullptr;
+    for (int y = 0; y < height; ++y)
+        DitherRow(rows.Row(y), width, cuts.cut[y & 7], bits + (size_t)y * rowBytes);
+    GlobalUnlock(h);
+    return h;
 }
 
 HDIB ChangeDIBStretchBW(HDIB dib) {

@@ -3,11 +3,14 @@
 // that are no picture.
 #include "rasterkit.h"
 
+#include "picturefiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -312,4 +315,157 @@ TEST(DibConvert, BayerAndNearestStretchPixelByPixel) {
         GlobalFree(grey);
         GlobalFree(two);
     }
+}
+
+namespace {
+
+// The grey levels of a picture, rows from the bottom (its stretch to its own size takes every pixel).
+std::vector<std::vector<int>> LevelsOf(HDIB dib) {
+    const Info i = Describe(dib);
+    HDIB same = StretchDIB(dib, i.width, i.height, 0, 0, 0, 0);
+    std::vector<std::vector<int>> rows((size_t)i.height, std::vector<int>((size_t)i.width));
+    for (int y = 0; y < i.height; ++y)
+        for (int x = 0; x < i.width; ++x)
+            rows[(size_t)y][(size_t)x] = Pixel(same, x, i.height - 1 - y);
+    GlobalFree(same);
+    return rows;
+}
+
+// The stretch by its rule from the source's levels: pixel centres mapped onto the source, nearest or
+// bilinear in 1/256 steps, the frame black; rows from the bottom.
+std::vector<std::vector<int>> StretchByRule(const std::vector<std::vector<int>>& src, int w, int h,
+                                            bool bilinear, bool border) {
+    const int sw = (int)src[0].size(), sh = (int)src.size();
+    auto place = [](int i, int out, int in, int& at, int& frac) {
+        const double c = std::clamp((i + 0.5) * in / out - 0.5, 0.0, (double)(in - 1));
+        at = std::min((int)c, in - 1);
+        frac = (int)((c - at) * 256.0 + 0.5);
+    };
+    std::vector<std::vector<int>> out((size_t)h, std::vector<int>((size_t)w));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int v;
+            if (!bilinear) {
+                v = src[(size_t)std::min((2 * y + 1) * sh / (2 * h), sh - 1)]
+                       [(size_t)std::min((2 * x + 1) * sw / (2 * w), sw - 1)];
+            } else {
+                int cx, fx, cy, fy;
+                place(x, w, sw, cx, fx);
+                place(y, h, sh, cy, fy);
+                const auto& r0 = src[(size_t)cy];
+                const auto& r1 = src[(size_t)std::min(cy + 1, sh - 1)];
+                const int cx1 = std::min(cx + 1, sw - 1);
+                const int top = r0[(size_t)cx] * (256 - fx) + r0[(size_t)cx1] * fx;
+                const int bottom = r1[(size_t)cx] * (256 - fx) + r1[(size_t)cx1] * fx;
+                v = (top * (256 - fy) + bottom * fy + 32768) >> 16;
+            }
+            if (border && (x == 0 || y == 0 || x == w - 1 || y == h - 1))
+                v = 0;
+            out[(size_t)y][(size_t)x] = v;
+        }
+    return out;
+}
+
+// A packed DIB of the pixels (COLORREF, y from the top) in one of the forms a picture file holds:
+// 16 bits (5-5-5, read through the layer's drawing surface) or 24 bits stored top-down.
+HDIB OddForm(int w, int h, bool sixteen, const std::function<COLORREF(int, int)>& colour) {
+    const WORD bits = sixteen ? 16 : 24;
+    const DWORD row = DibRowBytes(w, bits);
+    HDIB dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + (size_t)row * h);
+    BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
+    BITMAPINFOHEADER hdr{sizeof hdr, w, sixteen ? h : -h, 1, bits, BI_RGB, row * (DWORD)h, 0, 0, 0, 0};
+    std::memcpy(p, &hdr, sizeof hdr);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = colour(x, y);
+            BYTE* at = p + sizeof hdr + (size_t)(sixteen ? h - 1 - y : y) * row + (size_t)x * bits / 8;
+            if (sixteen) {
+                const WORD v =
+                    (WORD)((GetRValue(c) >> 3) << 10 | (GetGValue(c) >> 3) << 5 | GetBValue(c) >> 3);
+                std::memcpy(at, &v, sizeof v);
+            } else {
+                at[0] = GetBValue(c), at[1] = GetGValue(c), at[2] = GetRValue(c);
+            }
+        }
+    GlobalUnlock(dib);
+    return dib;
+}
+
+bool SameBytes(HDIB a, HDIB b) {
+    if (!a || !b || GlobalSize(a) != GlobalSize(b))
+        return false;
+    const bool same = std::memcmp(GlobalLock(a), GlobalLock(b), GlobalSize(a)) == 0;
+    GlobalUnlock(a);
+    GlobalUnlock(b);
+    return same;
+}
+
+} // namespace
+
+// The stretch gives every pixel by its rule for each source form, size (enlarged, reduced, one pixel
+// wide or high), stretch option and frame; and the stretch and dither at once give the same picture, byte
+// for byte, as the stretch followed by the dither, for both dither options.
+TEST(DibConvert, StretchByRuleAndStretchWithDitherAtOnce) {
+    const int sw = 23, sh = 17;
+    auto colour = [](int x, int y) {
+        return RGB((x * 53 + y * 7) % 256, (x * 11 + y * 29) % 200 + 30, (x * y * 5) % 256);
+    };
+    std::vector<COLORREF> palette, greyRamp;
+    for (int i = 0; i < 16; ++i)
+        palette.push_back(RGB(i * 16, 255 - i * 9, (i * 40) % 256));
+    for (int i = 0; i < 256; ++i)
+        greyRamp.push_back(RGB(i, i, i));
+    const struct {
+        const char* name;
+        HDIB dib;
+    } sources[] = {
+        {"24 bits", GreyPicture24(sw, sh, [](int x, int y) { return 30 + (x * 37 + y * 11) % 190; })},
+        {"24 bits top-down", OddForm(sw, sh, false, colour)},
+        {"16 bits", OddForm(sw, sh, true, colour)},
+        {"8-bit grey ramp",
+         picturefiles::ToGlobal(picturefiles::PackedDib(
+             sw, sh, 8, greyRamp, [](int x, int y) { return (DWORD)(x * 9 + y * 4) % 256; }))},
+        {"4-bit palette", picturefiles::ToGlobal(picturefiles::PackedDib(
+                              sw, sh, 4, palette, [](int x, int y) { return (DWORD)(x + 2 * y) % 16; }))},
+        {"1 bit", TwoColourPicture(sw, sh, [](int x, int y) { return (x * y) % 5 == 1; })},
+        {"flat", GreyPicture24(sw, sh, [](int, int) { return 77; })},
+    };
+    const int sizes[][2] = {{sw, sh}, {61, 45}, {9, 7}, {1, 1}, {1, 5}, {40, 2}, {2, 40}, {100, 3}, {37, 64}};
+    for (const auto& s : sources) {
+        ASSERT_NE(s.dib, nullptr) << s.name;
+        const auto levels = LevelsOf(s.dib);
+        for (const auto& size : sizes)
+            for (int stretch : {0, 1})
+                for (int border : {0, 1}) {
+                    const int w = size[0], h = size[1];
+                    const std::string what = std::string(s.name) + " to " + std::to_string(w) + "x" +
+                                             std::to_string(h) + " stretch " + std::to_string(stretch) +
+                                             " border " + std::to_string(border);
+                    HDIB grey = StretchDIB(s.dib, w, h, stretch, 0, 0, border);
+                    ASSERT_NE(grey, nullptr) << what;
+                    const auto expect = StretchByRule(levels, w, h, stretch != 0, border != 0);
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                            ASSERT_EQ(Pixel(grey, x, h - 1 - y), expect[(size_t)y][(size_t)x])
+                                << what << " at " << x << "," << y;
+                    for (int option : {0, 1}) {
+                        HDIB twoSteps = ChangeDIBBayerBW(grey, option);
+                        HDIB atOnce = StretchDIBBayerBW(s.dib, w, h, stretch, border, option);
+                        EXPECT_TRUE(SameBytes(twoSteps, atOnce)) << what << " dither " << option;
+                        GlobalFree(twoSteps);
+                        GlobalFree(atOnce);
+                    }
+                    GlobalFree(grey);
+                }
+        GlobalFree(s.dib);
+    }
+    // No picture, no size: nothing.
+    HGLOBAL junk = GlobalAlloc(GHND, 16);
+    HDIB src = GreyPicture24(4, 4, [](int, int) { return 0; });
+    EXPECT_EQ(StretchDIBBayerBW(nullptr, 10, 10, 0, 0, 1), nullptr);
+    EXPECT_EQ(StretchDIBBayerBW(junk, 10, 10, 0, 0, 1), nullptr);
+    EXPECT_EQ(StretchDIBBayerBW(src, 0, 10, 0, 0, 1), nullptr);
+    EXPECT_EQ(StretchDIBBayerBW(src, 10, -1, 1, 0, 0), nullptr);
+    GlobalFree(junk);
+    GlobalFree(src);
 }
