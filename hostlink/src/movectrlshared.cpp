@@ -39,6 +39,7 @@ void FillMoveDistList(CComboBox& box, float& distance) {
     CStringArray keys;
     GetININameValue(file, kMoveDistSection, values, keys);
     box.ResetContent();
+    NoteTextUnit(box.m_hWnd, SYSPARA_LENGTH_UNIT_BLOCK, unit);
     for (INT_PTR i = 0; i < values.GetSize(); ++i) {
         const int at = box.AddString(DistText(unit, values[i] * 0.01));
         box.SetItemData(at, values[i]);
@@ -60,7 +61,8 @@ BOOL SelectedMoveDist(CComboBox& box, float& distance) {
 BOOL TakeTypedMoveDist(CComboBox& box, float& distance) {
     char typed[kTypedDistMaxChars + 1] = {};
     box.GetWindowText(typed, sizeof typed);
-    const tagLENGTHUNIT unit = ReadUnitRecord(SYSPARA_LENGTH_UNIT_BLOCK);
+    // Typed beside entries shown in the unit the list was filled in, and read in that unit.
+    const tagLENGTHUNIT unit = TextUnit(box.m_hWnd, SYSPARA_LENGTH_UNIT_BLOCK);
     // The whole text is the number, with blanks and the unit's label allowed after it ("2.5", "2.50mm").
     const char* start = typed;
     while (*start == ' ' || *start == '\t')
