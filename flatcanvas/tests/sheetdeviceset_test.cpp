@@ -746,6 +746,12 @@ TEST_F(DeviceSheets, AChangeOfUnitsWhileTheSheetIsOpenChangesNothingStored) {
                 if (c.leaf)
                     VisitAll(s);
             }
+            if (c.network) {
+                // The X travel's label names the unit its text shows: the new one once the page was shown again.
+                CString label;
+                static_cast<CPageNetDevBaseAttr*>(s.GetPage(0))->m_edit[4].m_label.GetWindowText(label);
+                EXPECT_EQ(label, c.leaf ? c.later.back().szLabel : "mm");
+            }
             for (const Typed& t : c.typedAfter)
                 type(t);
             Press(s, IDC_SHEET_SAVE_CFG, saved);

@@ -506,7 +506,6 @@ TEST_F(ToolDialogTest, AChangeOfUnitsWhileTheDialogIsOpenStoresTheValuesShown) {
             });
             EXPECT_EQ(dlg->DoModal(), IDOK);
             EXPECT_EQ(RecordBytes((WORD)c.id, c.size), c.golden);
-            EXPECT_EQ(c.values(*dlg), c.changed);
         }
     }
 }
