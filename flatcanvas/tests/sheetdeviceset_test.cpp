@@ -668,4 +668,144 @@ TEST_F(DeviceSheets, TypedValuesBeyondTheirFieldAreRefused) {
     }
 }
 
+// The user's units changed in the options while a sheet stays open: its texts are read in the unit they
+// were shown in. A file saved without a change comes back byte for byte, a value typed is stored as typed
+// in the unit it was typed in, and a page shown again (made active once more) shows the new unit.
+TEST_F(DeviceSheets, AChangeOfUnitsWhileTheSheetIsOpenChangesNothingStored) {
+    CString sysFile;
+    GetSystemParaFileName(sysFile);
+    auto unit = [](double factor, int decimals, const char* label) {
+        tagLENGTHUNIT u = MillimetreUnit(SYSPARA_LENGTH_UNIT_BLOCK);
+        u.dFactor = factor;
+        u.nDecimals = decimals;
+        memset(u.szLabel, 0, sizeof u.szLabel);
+        strcpy(u.szLabel, label);
+        return u;
+    };
+    const tagLENGTHUNIT mm = unit(1, 2, "mm"), inch = unit(25.4, 3, "in"), cm = unit(10, 1, "cm");
+    const tagLENGTHUNIT mms = unit(1, 1, "mm/s"), ins = unit(25.4, 2, "in/s");
+    auto setUnits = [&](const tagLENGTHUNIT& length, const tagLENGTHUNIT& speed) {
+        ASSERT_TRUE(WriteSystemPara(sysFile, SYSPARA_LENGTH_UNIT_BLOCK, &length));
+        ASSERT_TRUE(WriteSystemPara(sysFile, SYSPARA_SPEED_UNIT_BLOCK, &speed));
+    };
+    tagNETDEVICESETTINGS nst = PatternNstFile(true);
+    nst.devPara.axis[0].nLead = 51234;
+    nst.devPara.axis[0].wTravel = 610;
+    nst.speedPara.nTopSpeed = 110;
+    WriteRecord(Native("in.nst"), nst);
+    WriteRecord(Native("slot-in.nst"), PatternNstFile(false));
+    WriteRecord(Native("in.set"), PatternSetFile(true));
+    WriteRecord(Native("slot-in.set"), PatternSetFile(false));
+
+    struct Typed {
+        int page, control;
+        const char* text;
+        size_t offset, width; // where it is stored
+        int64_t stored;
+    };
+    struct Case {
+        const char* file;
+        bool network, laser;
+        std::vector<tagLENGTHUNIT> later; // length units stored while the sheet is open (speeds in in/s)
+        bool leaf;                        // the user leafs through the pages between the changes
+        std::vector<Typed> typed;         // typed before the changes, while the pages show mm
+        std::vector<Typed> typedAfter;    // typed after the changes
+    } const cases[] = {
+        {"in.nst", true, true, {inch}, false, {}, {}},
+        {"in.nst", true, true, {inch, cm}, true, {}, {}},
+        {"in.nst", true, true, {inch, mm}, false, {}, {}},
+        {"slot-in.nst", true, false, {inch}, true, {}, {}},
+        {"in.set", false, true, {inch}, false, {}, {}},
+        {"in.set", false, true, {cm, inch}, true, {}, {}},
+        {"slot-in.set", false, false, {inch}, true, {}, {}},
+        // X travel typed as 450 while the page showed mm; the page was then left and shown again in inches.
+        {"in.nst", true, true, {inch}, false, {{0, 1092, "450", 38, 2, 450}, {1, 1079, "120", 148, 2, 120}}, {}},
+        {"in.nst", true, true, {inch}, true, {{0, 1092, "450", 38, 2, 450}}, {{0, 1090, "0.2", 32, 4, 50800}}},
+        {"in.nst", true, true, {inch, cm}, true, {}, {{0, 1092, "45", 38, 2, 450}, {1, 1079, "4", 148, 2, 102}}},
+        {"in.set", false, true, {inch}, false, {{3, 1365, "4.5", 144, 2, 450}}, {}},
+        {"in.set", false, true, {inch}, true, {}, {{3, 1365, "0.5", 144, 2, 1270}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " changes " + std::to_string(c.later.size()) + (c.leaf ? " leafed" : "") +
+                     " typed " + std::to_string(c.typed.size() + c.typedAfter.size()));
+        winport::user::ClearMessageBoxes();
+        setUnits(mm, mms);
+        const std::string saved = std::string("saved-") + c.file;
+        std::filesystem::remove(Native(saved));
+        auto drive = [&](CPropertySheet& s) {
+            Press(s, IDC_SHEET_LOAD_CFG, c.file);
+            VisitAll(s);
+            auto type = [&](const Typed& t) {
+                s.SetActivePage(t.page);
+                winport::user::Type(s.GetPage(t.page), t.control, t.text);
+            };
+            for (const Typed& t : c.typed)
+                type(t);
+            for (const tagLENGTHUNIT& u : c.later) {
+                setUnits(u, ins);
+                if (c.leaf)
+                    VisitAll(s);
+            }
+            if (c.network) {
+                // The X travel's label names the unit its text shows: the new one once the page was shown again.
+                CString label;
+                static_cast<CPageNetDevBaseAttr*>(s.GetPage(0))->m_edit[4].m_label.GetWindowText(label);
+                EXPECT_EQ(label, c.leaf ? c.later.back().szLabel : "mm");
+            }
+            for (const Typed& t : c.typedAfter)
+                type(t);
+            Press(s, IDC_SHEET_SAVE_CFG, saved);
+        };
+        if (c.network) {
+            CPageNetDevBaseAttr base;
+            CPageNetCutSpeedParaSet speed1(51005), speed2(51006);
+            CPageNetLaserMore laserPage;
+            CPageSlotMoreSet slot;
+            CSheetNetDeviceSet sheet("Network");
+            sheet.AddPage(&base);
+            sheet.AddPage(&speed1);
+            if (c.laser) {
+                sheet.AddPage(&speed2);
+                sheet.AddPage(&laserPage);
+            } else {
+                sheet.AddPage(&slot);
+            }
+            Run<CSheetNetDeviceSet>(sheet, [&](CSheetNetDeviceSet& s) { drive(s); });
+        } else {
+            CPageUSBDevAttr attr;
+            CPageUSBDevSpeedPara speed1(51005), speed2(51006);
+            speed2.SetSpeedType(1);
+            CPageUSBDevMoreSet more;
+            CPageSlotMoreSet slot;
+            CSheetDeviceSet sheet("Device");
+            sheet.AddPage(&attr);
+            sheet.AddPage(&speed1);
+            if (c.laser) {
+                sheet.AddPage(&speed2);
+                sheet.AddPage(&more);
+            } else {
+                sheet.AddPage(&slot);
+            }
+            Run<CSheetDeviceSet>(sheet, [&](CSheetDeviceSet& s) { drive(s); });
+        }
+        EXPECT_TRUE(winport::user::MessageBoxes().empty());
+        std::vector<BYTE> expected = ReadAll(Native(c.file));
+        const std::vector<BYTE> out = ReadAll(Native(saved));
+        ASSERT_EQ(out.size(), expected.size());
+        std::vector<Typed> all = c.typed;
+        all.insert(all.end(), c.typedAfter.begin(), c.typedAfter.end());
+        for (const Typed& t : all) {
+            if (t.width == 2) {
+                const uint16_t v = (uint16_t)t.stored;
+                memcpy(expected.data() + t.offset, &v, 2);
+            } else {
+                const int32_t v = (int32_t)t.stored;
+                memcpy(expected.data() + t.offset, &v, 4);
+            }
+        }
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_EQ(out[i], expected[i]) << "byte " << i;
+    }
+}
+
 } // namespace

@@ -470,6 +470,46 @@ TEST_F(ToolDialogTest, RecordsAreStoredOnOkOnlyAndReadBack) {
     EXPECT_GE(FileBytes().size(), (size_t)DLGPARA_FILE_SIZE);
 }
 
+// The options change the user's units while a tool dialog is open (once, or twice and back): OK with no
+// value touched stores the values it was opened with, bit for bit.
+TEST_F(ToolDialogTest, AChangeOfUnitsWhileTheDialogIsOpenStoresTheValuesShown) {
+    CString sysFile;
+    GetSystemParaFileName(sysFile);
+    auto unit = [](int block, double factor, int decimals, const char* label) {
+        tagLENGTHUNIT u = MillimetreUnit(block);
+        u.dFactor = factor;
+        u.nDecimals = decimals;
+        strcpy(u.szLabel, label);
+        return u;
+    };
+    auto store = [&](const tagLENGTHUNIT& length, const tagLENGTHUNIT& speed) {
+        ASSERT_TRUE(WriteSystemPara(sysFile, SYSPARA_LENGTH_UNIT_BLOCK, &length));
+        ASSERT_TRUE(WriteSystemPara(sysFile, SYSPARA_SPEED_UNIT_BLOCK, &speed));
+    };
+    const tagLENGTHUNIT mm = unit(SYSPARA_LENGTH_UNIT_BLOCK, 1, 2, "mm"),
+                        inch = unit(SYSPARA_LENGTH_UNIT_BLOCK, 25.4, 3, "in"),
+                        cm = unit(SYSPARA_LENGTH_UNIT_BLOCK, 10, 1, "cm");
+    const tagLENGTHUNIT mms = unit(SYSPARA_SPEED_UNIT_BLOCK, 1, 1, "mm/s"),
+                        ins = unit(SYSPARA_SPEED_UNIT_BLOCK, 25.4, 2, "in/s");
+    const std::vector<std::vector<tagLENGTHUNIT>> changes = {{inch}, {inch, cm}, {cm, mm}};
+    for (const DialogCase& c : AllDialogs()) {
+        for (const auto& later : changes) {
+            SCOPED_TRACE(std::string(c.name) + ", changes " + std::to_string(later.size()) + " to " +
+                         later.back().szLabel);
+            store(mm, mms);
+            std::unique_ptr<CDialog> dlg = c.make();
+            c.set(*dlg);
+            OnNextModal(c.id, [&](CDialog& d) {
+                for (const tagLENGTHUNIT& u : later)
+                    store(u, ins);
+                Click(&d, IDOK);
+            });
+            EXPECT_EQ(dlg->DoModal(), IDOK);
+            EXPECT_EQ(RecordBytes((WORD)c.id, c.size), c.golden);
+        }
+    }
+}
+
 TEST_F(ToolDialogTest, WithoutTheFileTheDefaultsStayAndNothingIsStored) {
     // A folder in place of the file: it cannot be opened.
     std::filesystem::create_directories(m_native + "/chs/dlgPara.dat");

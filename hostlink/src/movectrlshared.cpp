@@ -40,6 +40,7 @@ void FillMoveDistList(CComboBox& box, float& distance) {
     CStringArray keys;
     GetININameString(file, kMoveDistSection, texts, keys);
     box.ResetContent();
+    NoteTextUnit(box.m_hWnd, SYSPARA_LENGTH_UNIT_BLOCK, unit);
     for (INT_PTR i = 0; i < texts.GetSize(); ++i) {
         // An entry is a whole number of hundredths from 1 to 65535; any other text (a word, "4,000", a
         // negative or larger number, which 16 bits would turn into another distance) is no entry.
@@ -72,7 +73,8 @@ BOOL SelectedMoveDist(CComboBox& box, float& distance) {
 BOOL TakeTypedMoveDist(CComboBox& box, float& distance) {
     char typed[kTypedDistMaxChars + 1] = {};
     box.GetWindowText(typed, sizeof typed);
-    const tagLENGTHUNIT unit = ReadUnitRecord(SYSPARA_LENGTH_UNIT_BLOCK);
+    // Typed beside entries shown in the unit the list was filled in, and read in that unit.
+    const tagLENGTHUNIT unit = TextUnit(box.m_hWnd, SYSPARA_LENGTH_UNIT_BLOCK);
     // The whole text is the number, with blanks and the unit's label allowed after it ("2.5", "2.50mm").
     const char* start = typed;
     while (*start == ' ' || *start == '\t')

@@ -467,6 +467,63 @@ TEST_F(AxisPage, TypedMovesAndThePositionPoll) {
     EXPECT_EQ(CommandsSince(mark), (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, 5, 0, 0, 3000, 0, 0)}));
 }
 
+// The options change the length unit while the page stays open: a target typed over a position shown
+// in millimetres, and a distance typed beside entries shown in millimetres, move by millimetres; the next
+// poll shows the positions in the new unit, and what is typed then is read in it.
+TEST_F(AxisPage, TypedTargetsAndDistancesAreReadInTheUnitTheyWereShownIn) {
+    WriteText("English/MoveCtrl.ini", "[POINT MOVE DIST]\r\nA=50\r\nB=100\r\nC=1000\r\n");
+    Open();
+    SetMode(0);
+    const int32_t machine[3] = {10000, 20000, -3000}, origin[3] = {0, 0, 0};
+    m_sim->SetPosition(machine, origin);
+    m_page.OnSetActive();
+    Timer();
+    CString text;
+    m_page.m_editX.GetWindowText(text);
+    EXPECT_STREQ(text, "10.00");
+
+    CString file;
+    GetSystemParaFileName(file);
+    tagLENGTHUNIT inch = MillimetreUnit(SYSPARA_LENGTH_UNIT_BLOCK);
+    inch.dFactor = 25.4;
+    inch.nDecimals = 3;
+    strcpy(inch.szLabel, "in");
+    ASSERT_TRUE(WriteSystemPara(file, SYSPARA_LENGTH_UNIT_BLOCK, &inch));
+
+    ::SetFocus(Item(IDC_POS_X));
+    ::SetWindowText(Item(IDC_POS_X), "12");
+    size_t mark = Mark();
+    winport::user::SetKeyState(VK_CONTROL, true);
+    KeyDownOn(Item(IDC_POS_X), VK_RETURN);
+    winport::user::SetKeyState(VK_CONTROL, false);
+    EXPECT_EQ(CommandsSince(mark),
+              (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, 4, 0, 0, 12000, 20000, -3000)}));
+
+    ::SetFocus(Item(IDC_MOVE_DIST));
+    ::SetWindowText(Item(IDC_MOVE_DIST), "2.5");
+    KeyDownOn(Item(IDC_MOVE_DIST), VK_RETURN);
+    EXPECT_FLOAT_EQ(m_page.m_fMoveDist, 2.5f);
+    CComboBox& box = m_page.m_cmbMoveDist;
+    box.GetLBText(box.GetCurSel(), text);
+    EXPECT_STREQ(text, "2.50mm");
+
+    // The next poll shows the positions in inches; a target typed now is in inches.
+    m_cnnt.QueryCorPos(3);
+    Timer();
+    m_page.m_editX.GetWindowText(text);
+    EXPECT_STREQ(text, "0.472");
+    m_page.m_editX.m_label.GetWindowText(text);
+    EXPECT_STREQ(text, "in");
+    ::SetFocus(Item(IDC_POS_X));
+    ::SetWindowText(Item(IDC_POS_X), "1");
+    mark = Mark();
+    winport::user::SetKeyState(VK_CONTROL, true);
+    KeyDownOn(Item(IDC_POS_X), VK_RETURN);
+    winport::user::SetKeyState(VK_CONTROL, false);
+    EXPECT_EQ(CommandsSince(mark),
+              (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, 4, 0, 0, 25400, 20000, -3000)}));
+}
+
 TEST_F(AxisPage, SpeedIsKeptInTheProfileWithTwoDecimals) {
     Open();
     m_page.SetMachineType(1);

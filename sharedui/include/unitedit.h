@@ -7,10 +7,15 @@
 // edit they belong to, so that a dialog built on them needs no code of its own for it.
 //
 // Showing a value v (mm): n = v / factor x 10^decimals rounded half away from zero, shown n x 0.1^decimals
-// with that many decimals. Reading: the typed number times the factor. Both read the unit record anew,
-// so a change of units shows at the next exchange; the spin step and the label use the copy an edit took
-// when it was constructed. Stepping: x - delta x step, a result within UNIT_ZERO_TOLERANCE of 0 shows
-// as 0; it is not limited.
+// with that many decimals, in the unit record read anew. Stepping: x - delta x step, a result within
+// UNIT_ZERO_TOLERANCE of 0 shows as 0; it is not limited.
+//
+// A window that stays open while the options change the unit keeps texts in the unit they were shown
+// in: each show notes that unit on the edit (NoteTextUnit), and reading takes the typed number times the
+// factor of the unit the text was shown in, not the unit read anew; the edit's label and spin step follow
+// the noted unit. A text still as it was shown, with the value it was shown for, leaves the value alone:
+// an untouched value is not rounded through its text. The next show (a page made active again, a new
+// value shown) shows the value in the unit read then.
 #pragma once
 
 #include "lengthunit.h"
@@ -31,18 +36,34 @@ SHAREDUI_API tagLENGTHUNIT ReadUnitRecord(int block);
 // The value in millimetres (per second) as shown in that unit: the rounded number, not yet formatted.
 SHAREDUI_API double UnitShownValue(double value, const tagLENGTHUNIT& unit);
 
-// What both unit edits are: the unit record of their block (copied at construction), the spin and the
-// label, made on demand by CreateSpin.
+// The unit the text of a window (an edit, or a list whose entries show lengths) is in: the unit a unit
+// exchange last showed a value of that block in there (SetInitValue, DDX_TextMetric, DDX_TextSpeed, the
+// checked field exchange, or NoteTextUnit), else the unit record read anew.
+SHAREDUI_API tagLENGTHUNIT TextUnit(HWND hWnd, int block);
+// Notes that the window's text shows a value of that block in that unit. A unit edit takes the unit
+// for its label and spin step.
+SHAREDUI_API void NoteTextUnit(HWND hWnd, int block, const tagLENGTHUNIT& unit);
+// The same, and that the text is `text`, shown for `value` (mm or mm/s).
+SHAREDUI_API void NoteTextUnit(HWND hWnd, int block, const tagLENGTHUNIT& unit, double value, const CString& text);
+// The value (mm or mm/s) the window's text was noted for, while the text is still the one noted: the user
+// has not changed it since. False for a changed text or one never noted with a value.
+SHAREDUI_API bool UntouchedValue(HWND hWnd, int block, double& value);
+
+// What both unit edits are: the unit record of their block (copied at construction, then the unit its
+// text was last shown in), the spin and the label, made on demand by CreateSpin.
 class SHAREDUI_API CUnitEdit : public CEdit {
     DECLARE_DYNAMIC(CUnitEdit)
 public:
     // Creates the spin and the label in the edit's parent; once, after the edit is bound to its item.
     void CreateSpin();
     void UpdateSpin(int delta);
-    // Shows a value in mm (or mm/s) in the unit read anew.
+    // Shows a value in mm (or mm/s) in the unit read anew, and notes that unit.
     void SetInitValue(float value);
-    // The shown text as a number (0 for a text that is none) times the factor read anew.
+    // The value shown when the text is still as SetInitValue or an exchange showed it; else the text as
+    // a number (0 for a text that is none) times the factor of the unit the text was shown in.
     float GetLastValue();
+    // Takes the unit a text of the edit's block was shown in for the spin step and the label.
+    void TakeUnit(int block, const tagLENGTHUNIT& unit);
     // Disables the spin with the edit's read-only state; the edit's answer.
     BOOL SetReadOnly(BOOL bReadOnly = TRUE);
     // Shows or hides the spin and the label with the edit; the edit's answer.
@@ -76,8 +97,9 @@ public:
     CEditSpeed();
 };
 
-// Data exchange of a length (mm) or speed (mm/s) through an edit, in the user's unit. A text that is no
-// number fails the exchange with the class library's message.
+// Data exchange of a length (mm) or speed (mm/s) through an edit, in the user's unit: shown in the unit
+// read anew, read back in the unit the text was shown in, a text left as shown leaving the value alone. A
+// text that is no number fails the exchange with the class library's message.
 SHAREDUI_API void DDX_TextMetric(CDataExchange* pDX, int nIDC, float& value);
 SHAREDUI_API void DDX_TextSpeed(CDataExchange* pDX, int nIDC, float& value);
 

@@ -12,9 +12,10 @@ namespace {
 
 constexpr int kMaxDecimals = 12;
 
-tagLENGTHUNIT UnitOf(int block) {
+// The unit a value is shown in (read anew), or read back in (the unit its text was shown in).
+tagLENGTHUNIT UnitOf(int block, HWND edit, bool reading) {
     if (block != 0)
-        return ReadUnitRecord(block);
+        return reading ? TextUnit(edit, block) : ReadUnitRecord(block);
     tagLENGTHUNIT plain{};
     plain.dFactor = 1.0;
     plain.nDecimals = 0;
@@ -63,10 +64,12 @@ int64_t StoredCount(double value, double resolution) {
 }
 
 static void ExchangeReal(CDataExchange* pDX, int nIDC, double& value, const FieldRule& rule, int digits) {
-    const tagLENGTHUNIT unit = UnitOf(rule.unitBlock);
-    const int decimals = DecimalsOf(rule, unit);
     HWND edit = pDX->PrepareEditCtrl(nIDC);
+    const tagLENGTHUNIT unit = UnitOf(rule.unitBlock, edit, pDX->m_bSaveAndValidate);
+    const int decimals = DecimalsOf(rule, unit);
     if (!pDX->m_bSaveAndValidate) {
+        if (rule.unitBlock != 0)
+            NoteTextUnit(edit, rule.unitBlock, unit); // before the text changes, as the unit edits do
         ::SetWindowText(edit, Shown(value, decimals, unit, digits));
         return;
     }

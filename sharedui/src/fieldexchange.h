@@ -3,13 +3,14 @@
 // A field is described by its stored range (in stored counts) and by its resolution: how much of the
 // page's value (mm, mm/s or a plain number) one stored count is. An edit shows the value in the user's
 // length or speed unit (or as a plain number) with as many decimals as the resolution needs in that
-// unit, so that the text read back gives the same count again.
+// unit, so that the text read back gives the same count again. A text is read back in the unit it was
+// shown in (unitedit.h), also when the options changed the unit since.
 //
-// Saving, an edit whose text is still the text the value shows as leaves the value alone: a value the
-// user did not touch is neither rounded through the edit nor checked. Any other text must be a number;
-// it is converted, rounded to the resolution and must lie within the stored range, else the exchange
-// fails with the class library's range message naming the limits in the shown unit (the page stays open
-// and nothing is stored).
+// Saving, an edit whose text is still the text the value shows as in that unit leaves the value alone:
+// a value the user did not touch is neither rounded through the edit nor checked. Any other text must
+// be a number; it is converted, rounded to the resolution and must lie within the stored range, else the
+// exchange fails with the class library's range message naming the limits in the shown unit (the page
+// stays open and nothing is stored).
 #pragma once
 
 #include "winport.h"

@@ -320,7 +320,8 @@ void COutSetPanel::ExchangeSheetLength(CDataExchange* pDX, int nIDC, float& valu
         return;
     if (m_bSilentRefusal)
         pDX->Fail();
-    const tagLENGTHUNIT unit = ReadUnitRecord(SYSPARA_LENGTH_UNIT_BLOCK);
+    // The limits in the unit the refused text was shown in.
+    const tagLENGTHUNIT unit = TextUnit(pDX->m_hWndLastControl, SYSPARA_LENGTH_UNIT_BLOCK);
     const CString label(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel));
     text.Format("Please enter a sheet length from %g %s to %g %s.", CUTSHEET_MIN_MM / unit.dFactor,
                 (LPCTSTR)label, CUTSHEET_MAX_MM / unit.dFactor, (LPCTSTR)label);

@@ -1,5 +1,7 @@
 // The sweep preparation table file and its page.
 #include "pagelaserengravepara.h"
+
+#include <utility>
 #include "winport/savefile.h"
 #include "configpageresources.h"
 #include "savereport.h"
@@ -97,8 +99,14 @@ void CPageLaserEngravePara::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CPageLaserEngravePara::OnInitDialog() {
     CPageUnitSet::OnInitDialog();
-    m_editBacklash.CreateSpin();
-    m_editYSpeed.CreateSpin();
+    // Both edits show plain millimetres (per second): beside another unit of the user's, their labels
+    // and steps are those of millimetres, so that the label names the unit of the number shown.
+    for (auto [edit, block] : {std::pair<CUnitEdit*, int>{&m_editBacklash, SYSPARA_LENGTH_UNIT_BLOCK},
+                               std::pair<CUnitEdit*, int>{&m_editYSpeed, SYSPARA_SPEED_UNIT_BLOCK}}) {
+        const tagLENGTHUNIT unit = ReadUnitRecord(block);
+        NoteTextUnit(edit->m_hWnd, block, unit.dFactor == 1.0 ? unit : MillimetreUnit(block));
+        edit->CreateSpin();
+    }
     static constexpr UINT kHeads[5] = {40104, 40110, 40108, 40106, 40107};
     BuildSweepListColumns(m_list, kHeads, 5, 2);
     m_entries.RemoveAll();

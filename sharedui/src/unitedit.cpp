@@ -3,9 +3,13 @@
 
 #include "syspara.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <strings.h>
 
 namespace {
@@ -35,11 +39,16 @@ void ShowValue(CEdit& edit, int block, float value) {
     const tagLENGTHUNIT unit = ReadUnitRecord(block);
     CString text;
     text.Format(FixedFormat(unit.nDecimals), UnitShownValue(value, unit));
+    // Noted first: a handler of the change the text makes reads it in its new unit.
+    NoteTextUnit(edit.m_hWnd, block, unit, value, text);
     edit.SetWindowText(text);
 }
 
 float ReadValue(const CEdit& edit, int block) {
-    return (float)(EditNumber(edit) * ReadUnitRecord(block).dFactor);
+    double shown = 0;
+    if (UntouchedValue(edit.m_hWnd, block, shown))
+        return (float)shown;
+    return (float)(EditNumber(edit) * TextUnit(edit.m_hWnd, block).dFactor);
 }
 
 void MakeSpin(CEdit& edit, CSpinButtonCtrl& spin, CStatic& label, const tagLENGTHUNIT& unit, int labelWidth) {
@@ -63,15 +72,90 @@ void MakeSpin(CEdit& edit, CSpinButtonCtrl& spin, CStatic& label, const tagLENGT
 }
 
 void ExchangeUnit(CDataExchange* pDX, int nIDC, float& value, int block) {
-    const tagLENGTHUNIT unit = ReadUnitRecord(block);
+    HWND edit = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
+        double shownFor = 0;
+        if (UntouchedValue(edit, block, shownFor) && shownFor == (double)value)
+            return;
+        const tagLENGTHUNIT unit = TextUnit(edit, block);
         float shown = 0.0f;
         DDX_Text(pDX, nIDC, shown);
         value = (float)(shown * unit.dFactor);
     } else {
+        const tagLENGTHUNIT unit = ReadUnitRecord(block);
         float shown = (float)UnitShownValue(value, unit);
+        NoteTextUnit(edit, block, unit); // before the text changes, as in ShowValue
         DDX_Text(pDX, nIDC, shown);
+        CString text;
+        CWnd::FromHandle(edit)->GetWindowText(text);
+        NoteTextUnit(edit, block, unit, value, text);
     }
+}
+
+// ---- the units texts were shown in
+
+// Each noted window carries a property holding the serial number of its note, so that a note outlives
+// neither its window nor a new window given the same handle; notes of windows gone are dropped as more
+// are made.
+constexpr char kNoteProp[] = "sharedui.TextUnit";
+
+struct TextNote {
+    uintptr_t serial;
+    int block;
+    tagLENGTHUNIT unit;
+    bool withValue;
+    double value;
+    CString text;
+};
+
+struct TextNotes {
+    std::mutex lock;
+    std::map<HWND, TextNote> notes;
+    uintptr_t serial = 0;
+    size_t pruneAt = 64;
+};
+
+TextNotes& Notes() {
+    static TextNotes* notes = new TextNotes; // lives to the end of the process, past static destructors
+    return *notes;
+}
+
+// The note of the window for that block, if it has one.
+bool FindNote(HWND hWnd, int block, TextNote& out) {
+    if (!hWnd)
+        return false;
+    const uintptr_t mark = (uintptr_t)::GetProp(hWnd, kNoteProp);
+    TextNotes& all = Notes();
+    std::lock_guard<std::mutex> guard(all.lock);
+    const auto it = all.notes.find(hWnd);
+    if (mark == 0 || it == all.notes.end() || it->second.serial != mark || it->second.block != block)
+        return false;
+    out = it->second;
+    return true;
+}
+
+void Note(HWND hWnd, int block, const tagLENGTHUNIT& unit, bool withValue, double value, const CString& text) {
+    if (!hWnd || !::IsWindow(hWnd))
+        return;
+    TextNotes& all = Notes();
+    uintptr_t serial;
+    {
+        std::lock_guard<std::mutex> guard(all.lock);
+        serial = ++all.serial;
+        all.notes[hWnd] = TextNote{serial, block, unit, withValue, value, text};
+        if (all.notes.size() >= all.pruneAt) {
+            for (auto it = all.notes.begin(); it != all.notes.end();) {
+                if (it->first != hWnd && (uintptr_t)::GetProp(it->first, kNoteProp) != it->second.serial)
+                    it = all.notes.erase(it);
+                else
+                    ++it;
+            }
+            all.pruneAt = std::max<size_t>(64, 2 * all.notes.size());
+        }
+    }
+    ::SetProp(hWnd, kNoteProp, (HANDLE)serial);
+    if (CUnitEdit* edit = DYNAMIC_DOWNCAST(CUnitEdit, CWnd::FromHandlePermanent(hWnd)))
+        edit->TakeUnit(block, unit);
 }
 
 } // namespace
@@ -83,6 +167,31 @@ tagLENGTHUNIT ReadUnitRecord(int block) {
     const bool read = GetSystemParaSize(block) == (int)sizeof unit && ReadSystemPara(file, block, &unit);
     MendLengthUnit(unit, read, block);
     return unit;
+}
+
+tagLENGTHUNIT TextUnit(HWND hWnd, int block) {
+    TextNote note;
+    return FindNote(hWnd, block, note) ? note.unit : ReadUnitRecord(block);
+}
+
+void NoteTextUnit(HWND hWnd, int block, const tagLENGTHUNIT& unit) {
+    Note(hWnd, block, unit, false, 0, CString());
+}
+
+void NoteTextUnit(HWND hWnd, int block, const tagLENGTHUNIT& unit, double value, const CString& text) {
+    Note(hWnd, block, unit, true, value, text);
+}
+
+bool UntouchedValue(HWND hWnd, int block, double& value) {
+    TextNote note;
+    if (!FindNote(hWnd, block, note) || !note.withValue)
+        return false;
+    CString text;
+    CWnd::FromHandle(hWnd)->GetWindowText(text);
+    if (text != note.text)
+        return false;
+    value = note.value;
+    return true;
 }
 
 double UnitShownValue(double value, const tagLENGTHUNIT& unit) {
@@ -120,6 +229,14 @@ void CUnitEdit::SetInitValue(float value) {
 }
 float CUnitEdit::GetLastValue() {
     return ReadValue(*this, m_block);
+}
+
+void CUnitEdit::TakeUnit(int block, const tagLENGTHUNIT& unit) {
+    if (block != m_block)
+        return;
+    m_unit = unit;
+    if (m_label.m_hWnd)
+        m_label.SetWindowText(CString(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel)));
 }
 
 BOOL CUnitEdit::SetReadOnly(BOOL bReadOnly) {

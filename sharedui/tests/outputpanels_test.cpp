@@ -46,6 +46,11 @@ protected:
         ASSERT_TRUE(panel.Create(Panel::IDD_VALUE, &m_view));
     }
     static bool Enabled(CWnd& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    static CString TextOf(CWnd& w) {
+        CString text;
+        w.GetWindowText(text);
+        return text;
+    }
 
     CWinApp m_app;
     RecordingUserFrame m_frame;
@@ -218,6 +223,98 @@ TEST_F(OutputPanelTest, SheetLengthsOutsideTheRangeAreRefusedWithAMessage) {
     EXPECT_TRUE(winport::user::MessageBoxes().empty());
     CDlg2DOutSet again;
     EXPECT_FLOAT_EQ(again.m_fWidth, good);
+}
+
+// The options change the length unit while a panel stays open: Start cuts the sheets the panel showed,
+// a size typed is taken in the unit it was typed in, and the panel's sizes show in the new unit from the
+// next time it shows them (a material chosen from the list).
+TEST_F(OutputPanelTest, AChangeOfUnitsWhileThePanelIsOpenCutsTheSheetsShown) {
+    CString file;
+    GetSystemParaFileName(file);
+    auto storeUnit = [&](double factor, int decimals, const char* label) {
+        tagLENGTHUNIT unit = MillimetreUnit(SYSPARA_LENGTH_UNIT_BLOCK);
+        unit.dFactor = factor;
+        unit.nDecimals = decimals;
+        strcpy(unit.szLabel, label);
+        ASSERT_TRUE(WriteSystemPara(file, SYSPARA_LENGTH_UNIT_BLOCK, &unit));
+    };
+    tagMATERIALSIZELIST sizes{};
+    sizes.entry[0] = {"Small", 100, 50, 1};
+    ASSERT_TRUE(WriteSystemPara(file, SYSPARA_MATERIAL_SIZE_BLOCK, &sizes));
+    struct Case {
+        const char* name;
+        bool plat;
+        const char* typedBefore;        // typed into the width while millimetres show (or nullptr)
+        int changes;                    // 1: inches; 2: inches, then centimetres
+        bool material;                  // after the changes, the material list's entry is chosen
+        const char* typedAfter;         // then typed into the width (or nullptr)
+        float width, height;            // the sheet Start cuts
+        const char* shown, *label;      // the width's text and label at Start
+        const char* refusal;            // the message for "0.01" typed after the changes
+    } const cases[] = {
+        {"untouched", false, nullptr, 1, false, nullptr, 200.125f, 150.0f, "200.13", "mm", nullptr},
+        {"untouched, two changes", false, nullptr, 2, false, nullptr, 200.125f, 150.0f, "200.13", "mm", nullptr},
+        {"platform, untouched", true, nullptr, 2, false, nullptr, 200.125f, 150.0f, "200.13", "mm", nullptr},
+        {"typed before", false, "300", 1, false, nullptr, 300.0f, 150.0f, "300", "mm", nullptr},
+        {"typed after", false, nullptr, 2, false, "30", 30.0f, 150.0f, "30", "mm", nullptr},
+        {"refused after", false, nullptr, 1, false, nullptr, 200.125f, 150.0f, "200.13", "mm",
+         "Please enter a sheet length from 1 mm to 10000 mm."},
+        {"material, then typed", false, nullptr, 1, true, "5", 127.0f, 50.0f, "5", "in", nullptr},
+        {"material, refused", false, nullptr, 2, true, nullptr, 100.0f, 50.0f, "10", "cm",
+         "Please enter a sheet length from 0.1 cm to 1000 cm."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeUnit(1, 2, "mm");
+        winport::user::ClearMessageBoxes();
+        m_view.sent.clear();
+        memset(&m_para, 0, sizeof m_para);
+        m_para.fMaterialWidth = 200.125f;
+        m_para.fMaterialHeight = 150;
+        CutPanel cut;
+        PlatPanel plat;
+        COutSetPanel& panel = c.plat ? (COutSetPanel&)plat : (COutSetPanel&)cut;
+        if (c.plat) {
+            Open(plat, 600, 300);
+        } else {
+            Open(cut, 600, 300);
+            EXPECT_EQ(panel.GetDlgItemInt(IDC_OUT_PAGE_COUNT), 6u);
+        }
+        EXPECT_EQ(TextOf(panel.m_editWidth), CString("200.13"));
+        if (c.typedBefore)
+            winport::user::Type(&panel, IDC_OUT_WIDTH, c.typedBefore);
+        storeUnit(25.4, 3, "in");
+        if (c.changes > 1)
+            storeUnit(10, 1, "cm");
+        if (c.material) {
+            winport::user::OnNextModal<CDlgPopupList>([&](CDlgPopupList& d) {
+                CRect item;
+                d.m_list.GetItemRect(0, &item);
+                winport::user::ClickAt(d.m_list.m_hWnd, item.CenterPoint());
+            });
+            winport::user::Click(&panel, IDC_OUT_MATERIAL);
+        }
+        if (c.typedAfter)
+            winport::user::Type(&panel, IDC_OUT_WIDTH, c.typedAfter);
+        if (c.refusal) {
+            const CString before = TextOf(panel.m_editWidth);
+            winport::user::Type(&panel, IDC_OUT_WIDTH, "0.01");
+            ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+            EXPECT_EQ(winport::user::MessageBoxes()[0].text, c.refusal);
+            winport::user::ClearMessageBoxes();
+            winport::user::Type(&panel, IDC_OUT_WIDTH, before);
+        }
+        EXPECT_EQ(TextOf(panel.m_editWidth), CString(c.shown));
+        EXPECT_EQ(TextOf(panel.m_editWidth.m_label), CString(c.label));
+        m_view.sent.clear();
+        winport::user::Click(&panel, IDC_OUT_START);
+        EXPECT_TRUE(winport::user::MessageBoxes().empty());
+        ASSERT_FALSE(m_view.sent.empty());
+        EXPECT_EQ(m_view.sent.back().msg, (UINT)WM_PREPARECUTDATA);
+        EXPECT_EQ(m_para.fMaterialWidth, c.width);
+        EXPECT_EQ(m_para.fMaterialHeight, c.height);
+        panel.DestroyWindow();
+    }
 }
 
 TEST_F(OutputPanelTest, PlatformStartStoresItsFixedFields) {

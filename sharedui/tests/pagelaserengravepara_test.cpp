@@ -168,4 +168,32 @@ TEST_F(SweepPrepara, PageListsAddsChangesDeletesAndAppliesToTheActiveView) {
     app.m_pMainWnd = nullptr;
 }
 
+// The backlash and Y speed edits show plain millimetres (per second): with inches chosen their labels
+// still name millimetres, and what is typed is stored as typed.
+TEST_F(SweepPrepara, PlainMillimetreEditsAreLabelledSo) {
+    CString file;
+    GetSystemParaFileName(file);
+    for (int block : {SYSPARA_LENGTH_UNIT_BLOCK, SYSPARA_SPEED_UNIT_BLOCK}) {
+        tagLENGTHUNIT inch = MillimetreUnit(block);
+        inch.dFactor = 25.4;
+        strcpy(inch.szLabel, block == SYSPARA_LENGTH_UNIT_BLOCK ? "in" : "in/s");
+        ASSERT_TRUE(WriteSystemPara(file, block, &inch));
+    }
+    CPageLaserEngravePara page;
+    CPropertySheet sheet("Sweep");
+    sheet.AddPage(&page);
+    winport::user::OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+        CString text;
+        page.m_editBacklash.m_label.GetWindowText(text);
+        EXPECT_EQ(text, "mm");
+        page.m_editYSpeed.m_label.GetWindowText(text);
+        EXPECT_EQ(text, "mm/s");
+        winport::user::Type(&page, IDC_SWEEP_YSPEED, "33");
+        EXPECT_TRUE(page.UpdateData(TRUE));
+        EXPECT_EQ(page.m_fYSpeed, 33.0f);
+        winport::user::Click(&s, IDCANCEL);
+    });
+    sheet.DoModal();
+}
+
 } // namespace

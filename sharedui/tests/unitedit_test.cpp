@@ -5,6 +5,8 @@
 #include "unitedit.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -155,17 +157,111 @@ TEST_F(UnitEdits, StepsUseTheEditsOwnUnitAndSnapToZero) {
         edit.UpdateSpin(c.delta);
         EXPECT_EQ(Text(edit), CString(c.after)) << c.before;
     }
-    // A change of units shows in values at once, in the step of an edit made before only in the next one.
+    // A change of units shows at the next value shown, and the step is then the step of the unit that
+    // value is shown in; an edit made later has the new unit from the start.
     Store(SYSPARA_LENGTH_UNIT_BLOCK, Unit(25.4, 3, 0.5, "in"));
+    edit.UpdateSpin(-1);
+    EXPECT_EQ(Text(edit), CString("100000.10"));
     edit.SetInitValue(25.4f);
     EXPECT_EQ(Text(edit), CString("1.000"));
     edit.UpdateSpin(-1);
-    EXPECT_EQ(Text(edit), CString("1.10"));
+    EXPECT_EQ(Text(edit), CString("1.500"));
     CEditMetric later;
     ASSERT_TRUE(later.Create(WS_CHILD, CRect(0, 30, 80, 50), &parent, kSecond));
     later.SetWindowText("1");
     later.UpdateSpin(-1);
     EXPECT_EQ(Text(later), CString("1.500"));
+    parent.DestroyWindow();
+}
+
+// A dialog that stays open while the options change the units reads each text in the unit it was shown
+// in; a text left as shown leaves its value as it was (not rounded through the text); the next show is in
+// the unit of the day, with the label and the step following it.
+TEST_F(UnitEdits, TextsAreReadInTheUnitTheyWereShownIn) {
+    const tagLENGTHUNIT mm = Unit(1.0, 2, 0.1, "mm"), inch = Unit(25.4, 3, 0.5, "in"),
+                        cm = Unit(10.0, 1, 1.0, "cm");
+    const tagLENGTHUNIT mms = Unit(1.0, 1, 1.0, "mm/s"), mmin = Unit(1000.0 / 60.0, 1, 1.0, "m/min");
+    struct Case {
+        const char* name;
+        std::vector<tagLENGTHUNIT> later; // length units the options store while the dialog is open
+        bool showAgain;                   // the dialog shows its values again after the changes
+        const char* typed;                // typed into the first edit before the changes (or nullptr)
+        const char* typedAfter;           // typed into the first edit after the changes (or nullptr)
+        float first;                      // the first length read back
+        const char* shownFirst;           // the first edit's text at the end
+        const char* label;                // its label at the end
+    } const cases[] = {
+        {"untouched across a change", {inch}, false, nullptr, nullptr, 12.345f, "12.35", "mm"},
+        {"untouched across two changes", {inch, cm}, false, nullptr, nullptr, 12.345f, "12.35", "mm"},
+        {"untouched, back to the first unit", {inch, mm}, false, nullptr, nullptr, 12.345f, "12.35", "mm"},
+        {"typed before a change", {inch}, false, "450", nullptr, 450.0f, "450", "mm"},
+        {"typed after a change", {inch, cm}, false, nullptr, "450", 450.0f, "450", "mm"},
+        {"shown again", {inch}, true, nullptr, nullptr, 12.345f, "0.486", "in"},
+        {"typed, then shown again", {cm, inch}, true, "450", nullptr, 450.0f, "17.717", "in"},
+        {"shown again, then typed", {inch}, true, nullptr, "2", 50.8f, "2", "in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store(SYSPARA_LENGTH_UNIT_BLOCK, mm);
+        Store(SYSPARA_SPEED_UNIT_BLOCK, mms);
+        TwoEditsDlg dlg;
+        dlg.m_length1 = 12.345f;
+        dlg.m_length2 = 0.1f + 0.2f;
+        dlg.m_speed = 33.333f;
+        const float second = dlg.m_length2, speed = dlg.m_speed;
+        winport::user::OnNextModal<TwoEditsDlg>([&](TwoEditsDlg& d) {
+            EXPECT_EQ(Text(d.m_first), CString("12.35"));
+            if (c.typed)
+                winport::user::Type(&d, kFirst, c.typed);
+            for (const tagLENGTHUNIT& unit : c.later)
+                Store(SYSPARA_LENGTH_UNIT_BLOCK, unit);
+            Store(SYSPARA_SPEED_UNIT_BLOCK, mmin);
+            if (c.showAgain) {
+                ASSERT_TRUE(d.UpdateData(TRUE));
+                d.UpdateData(FALSE);
+            }
+            if (c.typedAfter)
+                winport::user::Type(&d, kFirst, c.typedAfter);
+            EXPECT_TRUE(d.UpdateData(TRUE));
+            EXPECT_EQ(Text(d.m_first), CString(c.shownFirst));
+            EXPECT_EQ(Text(d.m_first.m_label), CString(c.label));
+            EXPECT_STREQ(d.m_first.m_unit.szLabel, c.label);
+            d.EndDialog(IDOK);
+        });
+        dlg.DoModal();
+        EXPECT_FLOAT_EQ(dlg.m_length1, c.first);
+        if (!c.typed && !c.typedAfter) {
+            EXPECT_EQ(memcmp(&dlg.m_length1, &c.first, sizeof c.first), 0); // bit for bit
+        }
+        EXPECT_EQ(memcmp(&dlg.m_length2, &second, sizeof second), 0);
+        EXPECT_EQ(memcmp(&dlg.m_speed, &speed, sizeof speed), 0);
+    }
+}
+
+// An edit shown with SetInitValue (a tool bar's, which stays open as long as the program): GetLastValue
+// gives the value shown while the text is as shown, and a typed text in the unit it was shown in.
+TEST_F(UnitEdits, LastValueIsReadInTheUnitOfItsText) {
+    Store(SYSPARA_LENGTH_UNIT_BLOCK, Unit(1.0, 2, 0.1, "mm"));
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, "Static", "", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+    CEditMetric edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD, CRect(0, 0, 80, 20), &parent, kFirst));
+    edit.CreateSpin();
+    edit.SetInitValue(1.234f);
+    Store(SYSPARA_LENGTH_UNIT_BLOCK, Unit(25.4, 3, 0.5, "in"));
+    EXPECT_EQ(edit.GetLastValue(), 1.234f);
+    edit.SetWindowText("2");
+    EXPECT_FLOAT_EQ(edit.GetLastValue(), 2.0f);
+    edit.UpdateSpin(-1); // the step of the unit shown: 0.1 mm
+    EXPECT_EQ(Text(edit), CString("2.10"));
+    EXPECT_FLOAT_EQ(edit.GetLastValue(), 2.1f);
+    EXPECT_EQ(Text(edit.m_label), CString("mm"));
+    edit.SetInitValue(25.4f);
+    EXPECT_EQ(Text(edit), CString("1.000"));
+    EXPECT_EQ(Text(edit.m_label), CString("in"));
+    Store(SYSPARA_LENGTH_UNIT_BLOCK, Unit(1.0, 2, 0.1, "mm"));
+    edit.SetWindowText("2");
+    EXPECT_FLOAT_EQ(edit.GetLastValue(), 50.8f);
     parent.DestroyWindow();
 }
 

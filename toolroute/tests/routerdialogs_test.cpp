@@ -73,6 +73,65 @@ TEST_F(RouterDialogTest, RecordsHaveTheirGoldenBytesAndReadBackWhole) {
     }
 }
 
+// The options change the user's units while a path dialog is open: OK with nothing touched keeps every
+// value as shown, bit for bit; values typed while millimetres showed are taken in millimetres.
+TEST_F(RouterDialogTest, AChangeOfUnitsWhileAPathDialogIsOpenKeepsWhatItShowed) {
+    CString sysFile;
+    GetSystemParaFileName(sysFile);
+    auto store = [&](double factor, int decimals) {
+        for (int block : {SYSPARA_LENGTH_UNIT_BLOCK, SYSPARA_SPEED_UNIT_BLOCK}) {
+            tagLENGTHUNIT u = MillimetreUnit(block);
+            u.dFactor = factor;
+            u.nDecimals = decimals;
+            ASSERT_TRUE(WriteSystemPara(sysFile, block, &u));
+        }
+    };
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<CDlgBaseRoutemath>()>>> kinds = {
+        {"laser cut", Make<CDlgLaserCut>()},           {"laser image", Make<CDlgLaserImageSweep>()},
+        {"laser sweep", Make<CDlgLaserSweep>()},       {"laser point", Make<CDlgPointDrill>()},
+        {"laser line", Make<CDlgLineDrill>()},         {"laser region", Make<CDlgRegionDrill>()},
+        {"2.5D cut", Make<CDlgMachine25CutPath>()},    {"router cut", Make<CDlgMachineCut>()},
+        {"router sweep", Make<CDlgMachineSweep>()},    {"router point", Make<CDlgMachinePointDrill>()},
+        {"router line", Make<CDlgMachineLineDrill>()}, {"router region", Make<CDlgMachineRegionDrill>()},
+    };
+    for (const auto& [name, make] : kinds) {
+        for (const std::vector<double>& later : {std::vector<double>{25.4}, {25.4, 10}, {10, 1}}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(later.size()));
+            store(1, 2);
+            auto dlg = make();
+            const Bytes before = Written(*dlg);
+            const auto& made = *dlg;
+            OnNextModalOfClass(typeid(made), [&](CDialog& d) {
+                for (double factor : later)
+                    store(factor, 3);
+                Click(&d, IDOK);
+            });
+            EXPECT_EQ(dlg->DoModal(), IDOK);
+            EXPECT_EQ(Written(*dlg), before);
+        }
+    }
+    for (bool router : {true, false}) {
+        SCOPED_TRACE(router ? "router point" : "laser point");
+        store(1, 2);
+        std::unique_ptr<CDlgBaseRoutemath> dlg = router ? Make<CDlgMachinePointDrill>()() : Make<CDlgPointDrill>()();
+        const auto& made = *dlg;
+        OnNextModalOfClass(typeid(made), [&](CDialog& d) {
+            Type(&d, IDC_PATHDLG_SPEED, "12");
+            Type(&d, IDC_PATHDLG_HOLEDIA, "2");
+            store(25.4, 3);
+            Click(&d, IDOK);
+        });
+        EXPECT_EQ(dlg->DoModal(), IDOK);
+        if (router) {
+            EXPECT_EQ(static_cast<CDlgMachinePointDrill&>(*dlg).m_Para.fSpeed, 12.0f);
+            EXPECT_EQ(static_cast<CDlgMachinePointDrill&>(*dlg).m_Para.fHoleDiameter, 2.0f);
+        } else {
+            EXPECT_EQ(static_cast<CDlgPointDrill&>(*dlg).m_Para.fSpeed, 12.0f);
+            EXPECT_EQ(static_cast<CDlgPointDrill&>(*dlg).m_Para.fHoleDiameter, 2.0f);
+        }
+    }
+}
+
 TEST_F(RouterDialogTest, RouterAndLaserDrillsKeepTheirDefaultsApart) {
     CDlgMachinePointDrill router;
     Run<CDlgMachinePointDrill>(router, [](CDlgMachinePointDrill& d) {
