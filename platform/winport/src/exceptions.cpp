@@ -69,6 +69,7 @@ int CFileException::OsErrorToException(LONG osError) {
     case ERROR_FILE_EXISTS:
         return accessDenied;
     case ERROR_INVALID_HANDLE:
+    case ERROR_BAD_FILE_TYPE:
         return invalidFile;
     case ERROR_DIR_NOT_EMPTY:
         return removeCurrentDir;
@@ -118,6 +119,10 @@ BOOL CFileException::GetErrorMessage(LPSTR text, UINT maxChars, PUINT helpContex
     const char* what = (m_cause >= 0 && m_cause <= endOfFile) ? kWhat[m_cause] : kWhat[genericException];
     const CString name = m_strFileName.IsEmpty() ? CString("an unnamed file") : m_strFileName;
     return CopyMessage(AfxFormat("%s: %s.", name, what), text, maxChars, helpContext);
+}
+
+BOOL CMemoryException::GetErrorMessage(LPSTR text, UINT maxChars, PUINT helpContext) const {
+    return CopyMessage("There is not enough memory for it.", text, maxChars, helpContext);
 }
 
 BOOL CArchiveException::GetErrorMessage(LPSTR text, UINT maxChars, PUINT helpContext) const {
