@@ -1,5 +1,6 @@
 #include "winport/exceptions.h"
 #include "winport/lasterror.h"
+#include "winport/openfile.h"
 #include "winport/scripted_user.h"
 
 #include <cerrno>
@@ -119,10 +120,6 @@ BOOL CFileException::GetErrorMessage(LPSTR text, UINT maxChars, PUINT helpContex
     const char* what = (m_cause >= 0 && m_cause <= endOfFile) ? kWhat[m_cause] : kWhat[genericException];
     const CString name = m_strFileName.IsEmpty() ? CString("an unnamed file") : m_strFileName;
     return CopyMessage(AfxFormat("%s: %s.", name, what), text, maxChars, helpContext);
-}
-
-BOOL CMemoryException::GetErrorMessage(LPSTR text, UINT maxChars, PUINT helpContext) const {
-    return CopyMessage("There is not enough memory for it.", text, maxChars, helpContext);
 }
 
 BOOL CArchiveException::GetErrorMessage(LPSTR text, UINT maxChars, PUINT helpContext) const {

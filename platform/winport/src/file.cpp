@@ -1,4 +1,5 @@
 #include "winport/file.h"
+#include "winport/openfile.h"
 #include "winport/savefile.h"
 #include "winport/codepage.h"
 #include "winport/lasterror.h"
@@ -896,7 +897,23 @@ winport::WholeFile winport::ReadWholeNativeFile(const char* native, std::string&
     close(fd);
     if (result != WholeFile::Read)
         std::string().swap(out);
-    errno = result == WholeFile::Read ? 0 : result == WholeFile::NoMemory ? ENOMEM : result == WholeFile::TooLarge ? EFBIG : err;
+    errno = result == WholeFile::Read       ? 0
+            : result == WholeFile::NoMemory ? ENOMEM
+            : result == WholeFile::TooLarge ? EFBIG
+                                            : err;
+    return result;
+}
+
+winport::WholeFile winport::CheckFileToRead(LPCSTR path, ULONGLONG limit) {
+    const std::string native = path ? NativePath(path) : std::string();
+    const int fd = native.empty() ? -1 : OpenFileDescriptor(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENODEV || errno == EISDIR ? WholeFile::NotAFile : WholeFile::NotOpened;
+    struct stat st;
+    const WholeFile result = fstat(fd, &st) != 0                 ? WholeFile::NotOpened
+                             : (ULONGLONG)st.st_size > limit ? WholeFile::TooLarge
+                                                             : WholeFile::Read;
+    close(fd);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "fileobject.h"
 #include "winport/file.h"
+#include "winport/openfile.h"
 #include "winport/paths.h"
 
 #include <fcntl.h>

@@ -1,5 +1,6 @@
 #include "winport/ini.h"
 #include "winport/file.h"
+#include "winport/openfile.h"
 #include "winport/lasterror.h"
 #include "winport/paths.h"
 

@@ -1,4 +1,5 @@
 #include "winport/lasterror.h"
+#include "winport/openfile.h"
 
 #include <cerrno>
 

@@ -2,6 +2,7 @@
 #include "unusualfiles.h"
 #include "wintestdir.h"
 #include "winport/savefile.h"
+#include "winport/openfile.h"
 
 #include <functional>
 #include <fstream>
@@ -241,6 +242,7 @@ TEST_F(FileTest, PipesDevicesAndFoldersAreRefusedByEveryOpenWithoutWaiting) {
     ASSERT_TRUE(qdtest::MakeFifo(Native("pipe.txt")));
     std::filesystem::create_directory(Native("folder.txt"));
     { std::ofstream(Native("plain.txt"), std::ios::binary) << "[s]\r\nk=v\r\n"; }
+    { std::ofstream(Native("source.txt"), std::ios::binary) << "[s]\r\nk=v\r\n"; }
     const qdtest::HangGuard guard(20);
 
     struct Opener {
@@ -294,6 +296,12 @@ TEST_F(FileTest, PipesDevicesAndFoldersAreRefusedByEveryOpenWithoutWaiting) {
         {"settings write", true, [](const std::string& w, const std::string&) {
              return WritePrivateProfileString("s", "k2", "w", w.c_str()) != FALSE;
          }},
+        {"CopyFile from", false, [](const std::string& w, const std::string&) {
+             return CopyFile(w.c_str(), "T:\\copy.txt", FALSE) != FALSE;
+         }},
+        {"CopyFile to", true, [](const std::string& w, const std::string&) {
+             return CopyFile("T:\\source.txt", w.c_str(), FALSE) != FALSE;
+         }},
     };
     for (const Opener& o : openers) {
         SCOPED_TRACE(o.how);
@@ -304,6 +312,8 @@ TEST_F(FileTest, PipesDevicesAndFoldersAreRefusedByEveryOpenWithoutWaiting) {
             EXPECT_FALSE(o.open("/dev/zero", "/dev/zero"));
         }
     }
+    // Looking at a pipe's attributes does not wait on it either.
+    EXPECT_NE(GetFileAttributes("T:\\pipe.txt"), INVALID_FILE_ATTRIBUTES);
     // The cause a refused pipe gives names what it is.
     CFile f;
     CFileException error;

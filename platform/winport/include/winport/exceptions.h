@@ -71,8 +71,6 @@ public:
 
 class WINPORT_API CMemoryException : public CException {
     DECLARE_DYNAMIC(CMemoryException)
-public:
-    BOOL GetErrorMessage(LPSTR text, UINT maxChars, PUINT helpContext = nullptr) const override;
 };
 
 class WINPORT_API CNotSupportedException : public CException {
