@@ -502,11 +502,20 @@ void DrawFilePreview(CString& path, DRAWITEMSTRUCT* item) {
         DrawImage(path, dc, r.left, r.top, r.right, r.bottom);
         return;
     }
+    // A plot or stitch file is read whole into outlines: none beyond what an import reads, and none that
+    // memory cannot hold, is shown.
+    if ((ext != "DST" && ext != "PLT") ||
+        winport::CheckFileToRead(path, IMPORT_MAX_FILE_BYTES) != winport::WholeFile::Read)
+        return;
     CRingArray rings;
-    if (ext == "DST")
-        GetDst(rings, path);
-    else if (ext == "PLT")
-        GetPlt(rings, path);
+    try {
+        if (ext == "DST")
+            GetDst(rings, path);
+        else
+            GetPlt(rings, path);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     CDRect box = rings.GetOutRect();
     if (rings.GetRingNumbers() < 1 || !(box.Width() > GEOM_EPS && box.Height() > GEOM_EPS))
         return;

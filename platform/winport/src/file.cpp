@@ -873,7 +873,8 @@ winport::WholeFile winport::ReadWholeNativeFile(const char* native, std::string&
                         result = WholeFile::TooLarge;
                         break;
                     }
-                    grow((size_t)std::min<ULONGLONG>((ULONGLONG)out.size() * 2, limit + 1));
+                    const ULONGLONG past = limit < (ULONGLONG)SIZE_MAX ? limit + 1 : (ULONGLONG)SIZE_MAX;
+                    grow((size_t)std::min<ULONGLONG>((ULONGLONG)out.size() * 2, past));
                 }
                 const ssize_t n = read(fd, out.data() + used, std::min<size_t>(out.size() - used, 1u << 30));
                 if (n == 0)
