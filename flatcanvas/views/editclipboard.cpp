@@ -24,6 +24,7 @@
 #include "pathposition.h"
 #include "progressdlg.h"
 #include "textset.h"
+#include "winport/openfile.h"
 
 #include <algorithm>
 #include <climits>
@@ -343,6 +344,11 @@ void CEdit2DView::DupliEleByCircle(CDPoint& reference, CDPoint& centre, int coun
 
 // ---- variable duplication
 
+namespace {
+// The most bytes of a variable duplication table (a count line, then one line per cell).
+constexpr ULONGLONG DUPLI_TABLE_MAX_BYTES = 4ull << 20;
+} // namespace
+
 BOOL CEdit2DView::ReadTableRow(CStdioFile& file, int columns, CStringArray& cells) {
     cells.RemoveAll();
     CString line;
@@ -381,6 +387,16 @@ void CEdit2DView::OnEditDupliVarible() {
     const double width = unit.right - unit.left, height = unit.bottom - unit.top;
     if (dlg.DoModal() != IDOK)
         return;
+    // The table is read line by line into copies: a name that is no file, or a table beyond
+    // DUPLI_TABLE_MAX_BYTES, is refused with the reason before anything changes.
+    if (const winport::WholeFile check = winport::CheckFileToRead(dlg.m_strFilePath, DUPLI_TABLE_MAX_BYTES);
+        check == winport::WholeFile::NotAFile || check == winport::WholeFile::TooLarge) {
+        CString text;
+        text.Format("%s was not read: %s.", (LPCTSTR)dlg.m_strFilePath,
+                    (LPCTSTR)winport::WholeFileRefusal(check, DUPLI_TABLE_MAX_BYTES, "a duplication table"));
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
 
     StartUndo();
     BeginWaitCursor();

@@ -25,6 +25,7 @@
 #include "rasterkit.h"
 #include "syspara.h"
 #include "textset.h"
+#include "winport/openfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,124 +217,165 @@ bool ReadOlderDesign(CEdit2DDoc& doc, const CString& path) {
     return read;
 }
 
+// Why a file that a reader of its kind opens by its own name is refused before it is read: a name that is
+// no file, or a file of more than limit bytes. Empty when it may be read (or cannot be opened at all, which
+// its reader finds).
+CString ImportRefusal(const CString& path, ULONGLONG limit) {
+    const winport::WholeFile check = winport::CheckFileToRead(path, limit);
+    return check == winport::WholeFile::NotOpened ? CString() : winport::WholeFileRefusal(check, limit, "an import");
+}
+
 } // namespace
 
 int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
-    CEdit2DDoc* doc = GetEditDoc();
-    if (!doc)
-        return 0;
-    CWnd* main = AfxGetMainWnd();
-    const int colour = main && main->m_hWnd ? (int)main->SendMessage(WM_IMPORTCOLOR, 0, 0)
-                                            : doc->GetDesignPalette()->nCurrIndex;
-    const CDRect page = GetPageOutRect();
-    const int pageIndex = GetCurrPage();
-    CEleSet& set = doc->m_EleSet;
-    BeginWaitCursor();
-    bool read = false;
-    switch (kind) {
-    case IMPORT_TEXT: {
-        CFile file;
-        if (file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
-            try {
-                std::vector<char> text((size_t)file.GetLength() + 1, 0);
-                text.resize(file.Read(text.data(), (UINT)text.size() - 1) + 1);
-                text.back() = 0;
-                read = set.GetTextSet()->AddNewTextBlock(this, GetDrawOutput(), pageIndex, CDPoint(0, 0),
-                                                         text.data()) >= 0;
-            } catch (CException* e) {
-                e->Delete();
+    // Memory that runs out anywhere in an import refuses the file with a message; the program, and the
+    // user's unsaved work, go on.
+    try {
+        return [&]() -> int {
+            CEdit2DDoc* doc = GetEditDoc();
+            if (!doc)
+                return 0;
+            CWnd* main = AfxGetMainWnd();
+            const int colour = main && main->m_hWnd ? (int)main->SendMessage(WM_IMPORTCOLOR, 0, 0)
+                                                    : doc->GetDesignPalette()->nCurrIndex;
+            const CDRect page = GetPageOutRect();
+            const int pageIndex = GetCurrPage();
+            CEleSet& set = doc->m_EleSet;
+            // The readers of plot and stitch files, pictures and older designs open the file by its name: what
+            // they would refuse without a reason is refused here with one.
+            const bool picture = kind == IMPORT_TIFF || kind == IMPORT_PICTURE;
+            if (kind == IMPORT_HPGL || kind == IMPORT_DST || kind == IMPORT_TV6 || picture) {
+                const CString why = ImportRefusal(path, picture ? IMAGEFILE_MAX_FILE_BYTES : IMPORT_MAX_FILE_BYTES);
+                if (!why.IsEmpty()) {
+                    CString text;
+                    text.Format("%s was not imported: %s.", (const char*)path, (const char*)why);
+                    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+                    return 0;
+                }
             }
-        }
-        break;
-    }
-    case IMPORT_EPS:
-    case IMPORT_DXF: {
-        CDRect added;
-        CDWordArray before;
-        set.GetAllEleID(before, pageIndex);
-        const int id = kind == IMPORT_EPS ? set.ProcessEpsFile(path, pageIndex, added, page.Height())
-                                          : set.ProcessDXFFile(path, pageIndex, added, page.Height());
-        if (id < 0) {
-            if (!set.GetImportMessage().IsEmpty()) {
-                EndWaitCursor();
-                CString text;
-                text.Format("%s was not imported: %s.", (const char*)path, (const char*)set.GetImportMessage());
-                AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            BeginWaitCursor();
+            bool read = false;
+            switch (kind) {
+            case IMPORT_TEXT: {
+                // The whole file becomes one text block: it is held to TEXT_IMPORT_MAX_BYTES, and a file that is
+                // no file, too large or beyond memory is refused with the reason, never read in part.
+                std::string text;
+                winport::WholeFile got = winport::ReadWholeFile(path, text, TEXT_IMPORT_MAX_BYTES);
+                if (got == winport::WholeFile::Read) {
+                    try {
+                        read = set.GetTextSet()->AddNewTextBlock(this, GetDrawOutput(), pageIndex, CDPoint(0, 0),
+                                                                 text.c_str()) >= 0;
+                    } catch (const std::bad_alloc&) {
+                        got = winport::WholeFile::NoMemory;
+                    }
+                }
+                if (got != winport::WholeFile::Read && got != winport::WholeFile::NotOpened) {
+                    EndWaitCursor();
+                    CString message;
+                    message.Format("%s was not imported: %s.", (const char*)path,
+                                   (const char*)winport::WholeFileRefusal(got, TEXT_IMPORT_MAX_BYTES, "a text import"));
+                    AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+                    return 0;
+                }
+                break;
+            }
+            case IMPORT_EPS:
+            case IMPORT_DXF: {
+                CDRect added;
+                CDWordArray before;
+                set.GetAllEleID(before, pageIndex);
+                const int id = kind == IMPORT_EPS ? set.ProcessEpsFile(path, pageIndex, added, page.Height())
+                                                  : set.ProcessDXFFile(path, pageIndex, added, page.Height());
+                if (id < 0) {
+                    if (!set.GetImportMessage().IsEmpty()) {
+                        EndWaitCursor();
+                        CString text;
+                        text.Format("%s was not imported: %s.", (const char*)path, (const char*)set.GetImportMessage());
+                        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+                        return 0;
+                    }
+                    break;
+                }
+                read = true;
+                // A drawing taller than the page goes down to the page's top edge, and the page grows below.
+                const double drop = ImportDropBelowTop(added.top, added.bottom);
+                if (drop > 0) {
+                    CDWordArray ids;
+                    set.GetAllEleID(ids, pageIndex);
+                    for (INT_PTR i = before.GetSize(); i < ids.GetSize(); i++)
+                        set.MoveEle((int)ids[i], CDPoint(0, drop));
+                    added.top += drop;
+                    added.bottom += drop;
+                }
+                doc->m_PageSet.fSize[0] = (float)GrowImportPage(doc->m_PageSet.fSize[0], added.right);
+                doc->m_PageSet.fSize[1] = (float)GrowImportPage(doc->m_PageSet.fSize[1], added.bottom);
+                SetSplcScaleTypePara(1);
+                doc->UpdateAllViews(nullptr);
+                if (!set.GetImportMessage().IsEmpty()) { // what the file holds that the import does not read
+                    EndWaitCursor();
+                    CString text;
+                    text.Format("%s was imported, but %s.", (const char*)path, (const char*)set.GetImportMessage());
+                    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+                    BeginWaitCursor();
+                }
+                break;
+            }
+            case IMPORT_HPGL:
+            case IMPORT_DST: {
+                CRingArray rings;
+                CString file = path;
+                if ((kind == IMPORT_HPGL ? GetPlt(rings, file) : GetDst(rings, file)) < 1)
+                    break;
+                CDRect box = rings.GetOutRect();
+                rings.Stretch(CDPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2), 1, -1);
+                box = rings.GetOutRect();
+                rings.MoveGraph(-box.left, page.Height() - box.Height() - box.top, 0);
+                box = rings.GetOutRect();
+                tagELEATTRIBUTE attr;
+                attr.color = colour;
+                std::copy(std::begin(kPlotAttrData), std::end(kPlotAttrData), attr.data);
+                const int index = MorGetGraphSet(&set)->AddRingArray(pageIndex, rings, box, &attr, 1, kGraphKind);
+                read = set.AddAnEle(MorGetGraphSetIndex(&set), index, pageIndex, 0) >= 0;
+                doc->UpdateAllViews(nullptr);
+                break;
+            }
+            case IMPORT_TIFF:
+            case IMPORT_PICTURE:
+                if (HDIB dib = GetImageDIB(path, 0)) {
+                    if (main && main->m_hWnd) {
+                        main->SendMessage(WM_IMPORTPICTURE, (WPARAM)dib, 0);
+                        read = true;
+                    } else {
+                        GlobalFree(dib);
+                    }
+                }
+                break;
+            case IMPORT_TV6:
+                read = ReadOlderDesign(*doc, path);
+                if (read)
+                    doc->UpdateAllViews(nullptr);
+                break;
+            default: // the older form 5 and the kinds no name gives: nothing reads them
+                break;
+            }
+            EndWaitCursor();
+            if (!read) {
+                Tell("Nothing could be imported from %s.", path);
                 return 0;
             }
-            break;
-        }
-        read = true;
-        // A drawing taller than the page goes down to the page's top edge, and the page grows below.
-        const double drop = ImportDropBelowTop(added.top, added.bottom);
-        if (drop > 0) {
-            CDWordArray ids;
-            set.GetAllEleID(ids, pageIndex);
-            for (INT_PTR i = before.GetSize(); i < ids.GetSize(); i++)
-                set.MoveEle((int)ids[i], CDPoint(0, drop));
-            added.top += drop;
-            added.bottom += drop;
-        }
-        doc->m_PageSet.fSize[0] = (float)GrowImportPage(doc->m_PageSet.fSize[0], added.right);
-        doc->m_PageSet.fSize[1] = (float)GrowImportPage(doc->m_PageSet.fSize[1], added.bottom);
-        SetSplcScaleTypePara(1);
-        doc->UpdateAllViews(nullptr);
-        if (!set.GetImportMessage().IsEmpty()) { // what the file holds that the import does not read
-            EndWaitCursor();
-            CString text;
-            text.Format("%s was imported, but %s.", (const char*)path, (const char*)set.GetImportMessage());
-            AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
-            BeginWaitCursor();
-        }
-        break;
-    }
-    case IMPORT_HPGL:
-    case IMPORT_DST: {
-        CRingArray rings;
-        CString file = path;
-        if ((kind == IMPORT_HPGL ? GetPlt(rings, file) : GetDst(rings, file)) < 1)
-            break;
-        CDRect box = rings.GetOutRect();
-        rings.Stretch(CDPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2), 1, -1);
-        box = rings.GetOutRect();
-        rings.MoveGraph(-box.left, page.Height() - box.Height() - box.top, 0);
-        box = rings.GetOutRect();
-        tagELEATTRIBUTE attr;
-        attr.color = colour;
-        std::copy(std::begin(kPlotAttrData), std::end(kPlotAttrData), attr.data);
-        const int index = MorGetGraphSet(&set)->AddRingArray(pageIndex, rings, box, &attr, 1, kGraphKind);
-        read = set.AddAnEle(MorGetGraphSetIndex(&set), index, pageIndex, 0) >= 0;
-        doc->UpdateAllViews(nullptr);
-        break;
-    }
-    case IMPORT_TIFF:
-    case IMPORT_PICTURE:
-        if (HDIB dib = GetImageDIB(path, 0)) {
-            if (main && main->m_hWnd) {
-                main->SendMessage(WM_IMPORTPICTURE, (WPARAM)dib, 0);
-                read = true;
-            } else {
-                GlobalFree(dib);
-            }
-        }
-        break;
-    case IMPORT_TV6:
-        read = ReadOlderDesign(*doc, path);
-        if (read)
-            doc->UpdateAllViews(nullptr);
-        break;
-    default: // the older form 5 and the kinds no name gives: nothing reads them
-        break;
-    }
-    EndWaitCursor();
-    if (!read) {
-        Tell("Nothing could be imported from %s.", path);
+            doc->SetModifiedFlag();
+            if (main && main->m_hWnd)
+                main->SendMessage(WM_IMPORTDONE, 1, 0);
+            return 1;
+        }();
+    } catch (const std::bad_alloc&) {
+        EndWaitCursor();
+        CString text;
+        text.Format("%s was not imported: %s.", (const char*)path,
+                    (const char*)winport::WholeFileRefusal(winport::WholeFile::NoMemory, 0));
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    doc->SetModifiedFlag();
-    if (main && main->m_hWnd)
-        main->SendMessage(WM_IMPORTDONE, 1, 0);
-    return 1;
 }
 
 void CEdit2DView::OnFileExport() {
@@ -460,11 +502,20 @@ void DrawFilePreview(CString& path, DRAWITEMSTRUCT* item) {
         DrawImage(path, dc, r.left, r.top, r.right, r.bottom);
         return;
     }
+    // A plot or stitch file is read whole into outlines: none beyond what an import reads, and none that
+    // memory cannot hold, is shown.
+    if ((ext != "DST" && ext != "PLT") ||
+        winport::CheckFileToRead(path, IMPORT_MAX_FILE_BYTES) != winport::WholeFile::Read)
+        return;
     CRingArray rings;
-    if (ext == "DST")
-        GetDst(rings, path);
-    else if (ext == "PLT")
-        GetPlt(rings, path);
+    try {
+        if (ext == "DST")
+            GetDst(rings, path);
+        else
+            GetPlt(rings, path);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     CDRect box = rings.GetOutRect();
     if (rings.GetRingNumbers() < 1 || !(box.Width() > GEOM_EPS && box.Height() > GEOM_EPS))
         return;

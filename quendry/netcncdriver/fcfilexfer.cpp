@@ -24,6 +24,7 @@
 #include "common/ticksince.h"
 #include "netcncdriver/fcresponder.h"
 #include "netcncdriver/flowcontrolqueue.h"
+#include "winport/openfile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -254,7 +255,7 @@ DriveChoice ParseDrive(const std::string& text) {
 
 FILE* OpenLocal(const std::string& windowsPath, const char* mode) {
     const std::string native = winport::NativePath(windowsPath.c_str());
-    return native.empty() ? nullptr : std::fopen(native.c_str(), mode);
+    return native.empty() ? nullptr : winport::OpenFileStream(native.c_str(), mode); // no pipe or device
 }
 
 bool LocalFileExists(const std::string& windowsPath) {

@@ -7,6 +7,7 @@
 #include "qdtesttmp.h"
 #include "simfilestore.h"
 #include "simpipe.h"
+#include "unusualfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +363,19 @@ TEST_F(FileTransfer, BusyControllerRefusesASecondOpenAndKeepsItsTransfer) {
     RunToEnd(30000); // until the controller's transfer times out
     EXPECT_FALSE(Exists(store->PathOf('S', "big.dat")));
     EXPECT_FALSE(Exists(store->PathOf('S', "big.dat") + ".part"));
+}
+
+// A named pipe chosen as the local file is refused at the open: one to send is no file (it would never
+// end), and one to fetch into was opened before and blocked the station once the pipe was full.
+TEST_F(FileTransfer, APipeChosenAsTheLocalFileIsRefusedAtOnce) {
+    const std::string pipe = folder + "pipe.fw";
+    ASSERT_TRUE(qdtest::MakeFifo(pipe));
+    Connect();
+    const qdtest::HangGuard guard(30);
+    EXPECT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (Windows(pipe) + "|S:fw.dat").c_str()),
+              FC_FILE_ERROR_NOT_FOUND);
+    EXPECT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_GET, (Windows(pipe) + "|S:fw.dat").c_str()), FC_FILE_ERROR_OPEN);
+    EXPECT_EQ(FCQ_UL_GetFileState(station), -1);
 }
 
 FILE* FullDiskOpen(void*, const FC_FILE_REQUEST&) {

@@ -3,6 +3,7 @@
 #include "syspara.h"
 
 #include <cstring>
+#include <new>
 
 namespace ingestor_detail {
 
@@ -75,7 +76,12 @@ bool ReadWholeFile(LPCSTR path, std::vector<BYTE>& out, ULONGLONG maxBytes) {
     ULONGLONG length = 0;
     if (!FileLength(file, length) || length > maxBytes)
         return false;
-    out.assign((size_t)length, 0);
+    try {
+        out.assign((size_t)length, 0);
+    } catch (const std::bad_alloc&) { // refused like an unreadable file, never the end of the program
+        std::vector<BYTE>().swap(out);
+        return false;
+    }
     const bool ok = ReadExactAt(file, 0, out.data(), (UINT)length);
     CloseQuietly(file);
     return ok;

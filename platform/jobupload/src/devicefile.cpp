@@ -1,4 +1,5 @@
 #include "devicefile.h"
+#include "winport/openfile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,7 @@ bool ReadDeviceFileHead(const char* path, DEVICE_FILE_HEAD& head, bool& network)
     if (extension != "vrg" && extension != "nrg")
         return false;
     network = extension == "nrg";
-    FILE* in = std::fopen(winport::NativePath(full).c_str(), "rb");
+    FILE* in = winport::OpenFileStream(winport::NativePath(full).c_str(), "rb");
     if (in == nullptr)
         return false;
     const size_t got = std::fread(&head, 1, sizeof head, in);

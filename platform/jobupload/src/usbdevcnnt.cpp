@@ -14,6 +14,7 @@
 #include "devicefile.h"
 #include "netlink.h"
 #include "usbtransport.h"
+#include "winport/openfile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -449,7 +450,7 @@ int CUSBDevCnnt::SetUserName(const char* name) {
     if (m_nPort == DEV_PORT_USB)
         return d.Control(USB_REQ_SET_NAME, bytes, sizeof bytes, nullptr, 0) >= 0 ? 1 : 0;
     if (m_nPort == DEV_PORT_DRIVE || m_nPort == DEV_PORT_NET_DRIVE) {
-        FILE* file = std::fopen(winport::NativePath(d.path.c_str()).c_str(), "r+b");
+        FILE* file = winport::OpenFileStream(winport::NativePath(d.path.c_str()).c_str(), "r+b");
         if (file == nullptr)
             return 0;
         const bool ok = std::fseek(file, offsetof(DEVICE_FILE_HEAD, userName), SEEK_SET) == 0 &&
@@ -493,7 +494,7 @@ int CUSBDevCnnt::ReportDevParas(void* buffer) {
         const int bytes = m_nPort == DEV_PORT_DRIVE ? DEV_USB_PARA_BYTES : DEV_NET_PARA_BYTES;
         if (d.driveHead.blockBytes != static_cast<uint32_t>(bytes))
             return 0;
-        FILE* file = std::fopen(winport::NativePath(d.path.c_str()).c_str(), "rb");
+        FILE* file = winport::OpenFileStream(winport::NativePath(d.path.c_str()).c_str(), "rb");
         if (file == nullptr)
             return 0;
         const bool ok = std::fseek(file, kDeviceFileBlockOffset, SEEK_SET) == 0 &&
@@ -538,7 +539,7 @@ int CUSBDevCnnt::ResetDevParas(const void* buffer) {
     case DEV_PORT_DRIVE:
     case DEV_PORT_NET_DRIVE: {
         const int bytes = m_nPort == DEV_PORT_DRIVE ? DEV_USB_PARA_BYTES : DEV_NET_PARA_BYTES;
-        FILE* file = std::fopen(winport::NativePath(d.path.c_str()).c_str(), "r+b");
+        FILE* file = winport::OpenFileStream(winport::NativePath(d.path.c_str()).c_str(), "r+b");
         if (file == nullptr)
             return 0;
         const uint32_t length = static_cast<uint32_t>(bytes);
@@ -996,7 +997,7 @@ int CUSBDevCnnt::FormatDisk(HWND window) {
 
 void CUSBDevCnnt::Impl::TransferToDisk(std::string source, std::string target, USB_FILE_OPEN_RECORD open,
                                        bool toDrive) {
-    FILE* in = std::fopen(source.c_str(), "rb");
+    FILE* in = winport::OpenFileStream(source.c_str(), "rb"); // no pipe or device: the copy must end
     // A drive's copy is written beside the target and takes its place only when whole, so that a failed
     // upload (a full card, a pulled drive) leaves the earlier copy of the name as it was.
     std::string part;

@@ -4,6 +4,7 @@
 // setTIFFDIBData) call.
 #pragma once
 
+#include "imagefile.h"
 #include "rasterdib.h"
 
 #include <limits>
@@ -12,11 +13,11 @@
 
 namespace rasterkit {
 
-// The bytes from the file's position to its end; false for none, more than a read can take, or a short
-// read. Throws what the file throws.
+// The bytes from the file's position to its end; false for none, more than IMAGEFILE_MAX_FILE_BYTES, or a
+// short read. Throws what the file throws.
 inline bool ReadRestOfFile(CFile& file, std::vector<BYTE>& bytes) {
     const ULONGLONG at = file.GetPosition(), length = file.GetLength();
-    if (length <= at || length - at > std::numeric_limits<UINT>::max())
+    if (length <= at || length - at > IMAGEFILE_MAX_FILE_BYTES)
         return false;
     bytes.resize((size_t)(length - at));
     return file.Read(bytes.data(), (UINT)bytes.size()) == bytes.size();

@@ -12,6 +12,10 @@
 
 #include <cmath>
 
+// The most bytes a drawing file may have (DXF, EPS, plot and stitch files, older designs); a larger file is
+// refused whole, with a message, never read in part.
+inline constexpr unsigned long long IMPORT_MAX_FILE_BYTES = 256ull << 20;
+
 // mm, either sign
 inline constexpr double IMPORT_COORD_LIMIT = 1e6;
 // whole turns, either sign

@@ -75,6 +75,7 @@ int CEleSet::ProcessEpsFile(const CString& path, int page, CDRect& added, double
             switch (ReadImportFile(path, text)) {
             case ImportFileResult::Read: break;
             case ImportFileResult::TooLarge: m_importMessage = IMPORT_TOO_LARGE_TEXT; return -1;
+            case ImportFileResult::NotAFile: m_importMessage = IMPORT_NOT_A_FILE_TEXT; return -1;
             default: return -1;
             }
             const recordkeep::EpsResult result = recordkeep::ReadEpsPaths(text, pageHeight, rings);

@@ -1,16 +1,16 @@
 // The text of a drawing file another program wrote, for the element set's readers.
 #pragma once
 
+#include "importlimits.h"
 #include "winport.h"
 
 #include <string>
 
-// The most bytes a drawing file may have; a larger file is refused whole, never read in part.
-inline constexpr ULONGLONG IMPORT_MAX_FILE_BYTES = 256ull << 20;
 
 enum class ImportFileResult {
     Read,      // out holds every byte of the file
     NotOpened, // the file cannot be opened or read
+    NotAFile,  // a folder, a pipe or a device: refused before anything is read
     TooLarge,  // the file has more than the limit's bytes (out is left empty)
 };
 
@@ -20,4 +20,6 @@ ImportFileResult ReadImportFile(const CString& path, std::string& out, ULONGLONG
 
 // The reason a refused file gives, after "was not imported: ", for a file beyond IMPORT_MAX_FILE_BYTES.
 inline constexpr const char IMPORT_TOO_LARGE_TEXT[] = "it is larger than 256 MiB, the most an import reads";
+// The same for a name that is no regular file.
+inline constexpr const char IMPORT_NOT_A_FILE_TEXT[] = "it is not a file but a folder, a pipe or a device";
 

@@ -9,6 +9,7 @@
 #include "winport/scripted_user.h"
 
 #include <algorithm>
+#include <new>
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
@@ -122,6 +123,12 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName) {
         file.Abort();
         DeleteContents();
         ReportSaveLoadException(lpszPathName, e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return FALSE;
+    } catch (const std::bad_alloc&) { // a file beyond memory is refused, never the end of the program
+        file.Abort();
+        DeleteContents();
+        CMemoryException memory;
+        ReportSaveLoadException(lpszPathName, &memory, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
         return FALSE;
     }
     SetModifiedFlag(FALSE);

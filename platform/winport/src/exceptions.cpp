@@ -1,5 +1,6 @@
 #include "winport/exceptions.h"
 #include "winport/lasterror.h"
+#include "winport/openfile.h"
 #include "winport/scripted_user.h"
 
 #include <cerrno>
@@ -69,6 +70,7 @@ int CFileException::OsErrorToException(LONG osError) {
     case ERROR_FILE_EXISTS:
         return accessDenied;
     case ERROR_INVALID_HANDLE:
+    case ERROR_BAD_FILE_TYPE:
         return invalidFile;
     case ERROR_DIR_NOT_EMPTY:
         return removeCurrentDir;

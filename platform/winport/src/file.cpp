@@ -1,10 +1,14 @@
 #include "winport/file.h"
+#include "winport/openfile.h"
 #include "winport/savefile.h"
 #include "winport/codepage.h"
 #include "winport/lasterror.h"
 #include "winport/paths.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
 #include <cerrno>
 #include <dirent.h>
 #include <typeinfo>
@@ -124,14 +128,9 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
     }
     if (openFlags & modeCreate)
         flags |= O_CREAT | ((openFlags & modeNoTruncate) ? 0 : O_TRUNC);
-    const int fd = open(native.c_str(), flags, 0666);
+    const int fd = winport::OpenFileDescriptor(native.c_str(), flags);
     if (fd < 0)
         return fail((LONG)winport::ErrorFromErrno(errno));
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        return fail(ERROR_ACCESS_DENIED);
-    }
     m_fd = fd;
     m_hFile = (HANDLE)(intptr_t)fd;
     m_canWrite = (flags & O_ACCMODE) != O_RDONLY;
@@ -777,3 +776,166 @@ BOOL CFileFind::GetLastWriteTime(__time64_t& time) const {
     time = Current()->mtime;
     return TRUE;
 }
+
+// ---- opening what a user named, and reading a whole file
+
+namespace {
+std::atomic<bool> g_failWholeFileMemory{false};
+} // namespace
+
+int winport::OpenFileDescriptor(const char* native, int flags, unsigned mode) {
+    const int fd = open(native, flags | O_NONBLOCK, (mode_t)mode);
+    if (fd < 0) {
+        if (errno == ENXIO) // a pipe opened for writing that no one reads, or a device without its unit
+            errno = ENODEV;
+        return -1;
+    }
+    struct stat st;
+    int refuse = 0;
+    if (fstat(fd, &st) != 0)
+        refuse = errno;
+    else if (S_ISDIR(st.st_mode))
+        refuse = EISDIR;
+    else if ((flags & O_ACCMODE) == O_RDONLY ? !S_ISREG(st.st_mode) : (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+        refuse = ENODEV;
+    else if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        refuse = errno;
+    if (refuse) {
+        close(fd);
+        errno = refuse;
+        return -1;
+    }
+    return fd;
+}
+
+FILE* winport::OpenFileStream(const char* native, const char* mode) {
+    if (!native || !mode || !*mode) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    int flags = O_CLOEXEC;
+    switch (mode[0]) {
+    case 'r': flags |= plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+    }
+    if (std::strchr(mode, 'x'))
+        flags |= O_EXCL;
+    const int fd = OpenFileDescriptor(native, flags);
+    if (fd < 0)
+        return nullptr;
+    FILE* stream = fdopen(fd, mode);
+    if (!stream) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return stream;
+}
+
+winport::WholeFile winport::ReadWholeFile(LPCSTR path, std::string& out, ULONGLONG limit) {
+    const std::string native = path ? NativePath(path) : std::string();
+    if (native.empty()) {
+        std::string().swap(out);
+        errno = ENOENT;
+        return WholeFile::NotOpened;
+    }
+    return ReadWholeNativeFile(native.c_str(), out, limit);
+}
+
+winport::WholeFile winport::ReadWholeNativeFile(const char* native, std::string& out, ULONGLONG limit) {
+    std::string().swap(out);
+    const int fd = OpenFileDescriptor(native, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENODEV || errno == EISDIR ? WholeFile::NotAFile : WholeFile::NotOpened;
+    WholeFile result = WholeFile::Read;
+    try {
+        struct stat st;
+        if (fstat(fd, &st) != 0) {
+            result = WholeFile::NotOpened;
+        } else if ((ULONGLONG)st.st_size > limit) {
+            errno = EFBIG;
+            result = WholeFile::TooLarge;
+        } else {
+            // Read to the end, whatever the length said: a file that grows meanwhile is held to the limit too.
+            const auto grow = [&](size_t size) {
+                if (g_failWholeFileMemory.load())
+                    throw std::bad_alloc();
+                out.resize(size);
+            };
+            grow((size_t)st.st_size + 1);
+            size_t used = 0;
+            while (result == WholeFile::Read) {
+                if (used == out.size()) {
+                    if (used > limit) {
+                        result = WholeFile::TooLarge;
+                        break;
+                    }
+                    const ULONGLONG past = limit < (ULONGLONG)SIZE_MAX ? limit + 1 : (ULONGLONG)SIZE_MAX;
+                    grow((size_t)std::min<ULONGLONG>((ULONGLONG)out.size() * 2, past));
+                }
+                const ssize_t n = read(fd, out.data() + used, std::min<size_t>(out.size() - used, 1u << 30));
+                if (n == 0)
+                    break;
+                if (n < 0) {
+                    if (errno != EINTR)
+                        result = WholeFile::NotOpened;
+                    continue;
+                }
+                used += (size_t)n;
+            }
+            if (result == WholeFile::Read && used > limit)
+                result = WholeFile::TooLarge;
+            if (result == WholeFile::Read)
+                out.resize(used);
+        }
+    } catch (const std::bad_alloc&) {
+        result = WholeFile::NoMemory;
+    }
+    const int err = errno;
+    close(fd);
+    if (result != WholeFile::Read)
+        std::string().swap(out);
+    errno = result == WholeFile::Read       ? 0
+            : result == WholeFile::NoMemory ? ENOMEM
+            : result == WholeFile::TooLarge ? EFBIG
+                                            : err;
+    return result;
+}
+
+winport::WholeFile winport::CheckFileToRead(LPCSTR path, ULONGLONG limit) {
+    const std::string native = path ? NativePath(path) : std::string();
+    const int fd = native.empty() ? -1 : OpenFileDescriptor(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENODEV || errno == EISDIR ? WholeFile::NotAFile : WholeFile::NotOpened;
+    struct stat st;
+    const WholeFile result = fstat(fd, &st) != 0                 ? WholeFile::NotOpened
+                             : (ULONGLONG)st.st_size > limit ? WholeFile::TooLarge
+                                                             : WholeFile::Read;
+    close(fd);
+    return result;
+}
+
+CString winport::WholeFileRefusal(WholeFile result, ULONGLONG limit, LPCSTR what) {
+    switch (result) {
+    case WholeFile::Read: return CString();
+    case WholeFile::NotOpened: return "it could not be read";
+    case WholeFile::NotAFile: return "it is not a file but a folder, a pipe or a device";
+    case WholeFile::NoMemory: return "it needs more memory than there is";
+    case WholeFile::TooLarge: break;
+    }
+    CString size;
+    if (limit >= (1ull << 30) && limit % (1ull << 30) == 0)
+        size.Format("%I64u GiB", limit >> 30);
+    else if (limit >= (1ull << 20) && limit % (1ull << 20) == 0)
+        size.Format("%I64u MiB", limit >> 20);
+    else if (limit >= (1ull << 10) && limit % (1ull << 10) == 0)
+        size.Format("%I64u KiB", limit >> 10);
+    else
+        size.Format("%I64u bytes", limit);
+    return AfxFormat("it is larger than %s, the most %s reads", (const char*)size, what ? what : "this program");
+}
+
+void winport::FailWholeFileMemoryForTests(bool fail) { g_failWholeFileMemory.store(fail); }

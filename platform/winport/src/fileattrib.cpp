@@ -21,7 +21,8 @@ constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 // The FAT attribute byte of the file; false when the file is not on a FAT volume.
 bool FatAttributes(const std::string& native, uint32_t& bits) {
-    const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits: the name may be a pipe, which the ioctl then refuses like any file off a FAT volume.
+    const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     const bool fat = ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &bits) == 0;
@@ -47,7 +48,7 @@ void winport::detail::WriteDosAttributes(const std::string& native, DWORD attrib
     uint32_t fat = 0;
     if (FatAttributes(native, fat)) {
         fat = (fat & ~kKept) | bits;
-        const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) {
             ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &fat);
             close(fd);

@@ -1,6 +1,8 @@
 #include "winport/filehandle.h"
 
 #include "fileobject.h"
+#include "winport/file.h"
+#include "winport/openfile.h"
 #include "winport/paths.h"
 
 #include <fcntl.h>
@@ -54,7 +56,7 @@ HANDLE CreateFile(LPCSTR windowsPath, DWORD access, DWORD, LPSECURITY_ATTRIBUTES
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    int fd = open(path, oflags, 0666);
+    int fd = winport::OpenFileDescriptor(path, oflags); // refuses pipes and devices without waiting on them
     if (fd < 0) {
         int e = errno;
         SetLastError(e == EEXIST                         ? ERROR_FILE_EXISTS

@@ -1,4 +1,6 @@
 #include "winport/ini.h"
+#include "winport/file.h"
+#include "winport/openfile.h"
 #include "winport/lasterror.h"
 #include "winport/paths.h"
 
@@ -67,16 +69,38 @@ std::string IniPath(LPCSTR fileName) {
     return winport::NativePath(fileName);
 }
 
-std::vector<Line> Load(const std::string& path) {
-    std::vector<Line> lines;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return lines;
+void SplitLines(const std::string& all, std::vector<Line>& lines);
+
+// The most bytes a settings file may have; a larger one is neither read nor written over.
+constexpr ULONGLONG kMaxIniBytes = 4ull << 20;
+
+// The file's lines; a missing file has none. false (with the last error set) when the file is there but
+// cannot be read whole: not readable, a pipe or a device, beyond kMaxIniBytes, or beyond memory.
+bool Load(const std::string& path, std::vector<Line>& lines) {
+    lines.clear();
     std::string all;
-    char buf[8192];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
-        all.append(buf, n);
-    fclose(f);
+    switch (winport::ReadWholeNativeFile(path.c_str(), all, kMaxIniBytes)) {
+    case winport::WholeFile::Read: break;
+    case winport::WholeFile::NotOpened:
+        if (errno == ENOENT)
+            return true;
+        winport::SetLastErrorFromErrno();
+        return false;
+    case winport::WholeFile::NotAFile: SetLastError(ERROR_BAD_FILE_TYPE); return false;
+    case winport::WholeFile::TooLarge: SetLastError(ERROR_FILE_INVALID); return false;
+    case winport::WholeFile::NoMemory: SetLastError(ERROR_NOT_ENOUGH_MEMORY); return false;
+    }
+    try {
+        SplitLines(all, lines);
+    } catch (const std::bad_alloc&) {
+        std::vector<Line>().swap(lines);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+void SplitLines(const std::string& all, std::vector<Line>& lines) {
     size_t pos = 0;
     while (pos < all.size()) {
         const size_t nl = all.find('\n', pos);
@@ -95,7 +119,6 @@ std::vector<Line> Load(const std::string& path) {
         }
         lines.push_back(std::move(line));
     }
-    return lines;
 }
 
 // Writes the lines to a temporary file beside the INI file and puts it in its place, so a failed write
@@ -188,7 +211,8 @@ DWORD CopyValue(const std::string& value, LPSTR buffer, DWORD size) {
 
 // The value of a key, with found telling whether the key is there.
 std::string Lookup(const std::string& path, LPCSTR section, LPCSTR key, bool& found) {
-    const std::vector<Line> lines = Load(path);
+    std::vector<Line> lines;
+    Load(path, lines); // a file that cannot be read has no keys
     size_t first, last, at;
     std::string value;
     found = FindSection(lines, section, first, last) && FindKey(lines, first, last, key, at, value);
@@ -203,7 +227,9 @@ DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, L
         return 0;
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     const std::string path = IniPath(fileName);
-    const std::vector<Line> lines = path.empty() ? std::vector<Line>() : Load(path);
+    std::vector<Line> lines;
+    if (!path.empty())
+        Load(path, lines); // a file that cannot be read has no keys
     std::string name, k, v;
     if (!section) {
         std::vector<std::string> names;
@@ -262,7 +288,9 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    std::vector<Line> lines = Load(path);
+    std::vector<Line> lines;
+    if (!Load(path, lines)) // a file that is there but cannot be read whole is never written over
+        return FALSE;
     size_t first = 0, last = 0, at = 0;
     std::string old;
     const bool haveSection = FindSection(lines, section, first, last);

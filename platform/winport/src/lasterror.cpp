@@ -1,4 +1,5 @@
 #include "winport/lasterror.h"
+#include "winport/openfile.h"
 
 #include <cerrno>
 
@@ -33,6 +34,7 @@ DWORD ErrorFromErrno(int err) {
     case ETIMEDOUT: return ERROR_TIMEOUT;
     case EPIPE: return ERROR_BROKEN_PIPE;
     case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
+    case ENODEV: return ERROR_BAD_FILE_TYPE; // a pipe or device where a file was meant
     case EFAULT: return ERROR_NOACCESS;
     case ENOSYS:
     case EOPNOTSUPP: return ERROR_NOT_SUPPORTED;

@@ -1,4 +1,6 @@
 #include "winport/paths.h"
+#include "winport/file.h"
+#include "winport/openfile.h"
 #include "winport/drives.h"
 #include "fileattrib.h"
 #include "winport/codepage.h"
@@ -427,17 +429,18 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
     std::string a, b;
     if (!Native(from, a) || !Native(to, b))
         return FALSE;
-    const int in = open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    // Neither end may be a pipe or a device (each would block or never end); a folder is refused too.
+    const int in = winport::OpenFileDescriptor(a.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return Fail(errno);
     struct stat st;
-    if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(in, &st) != 0) {
         close(in);
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    const int out = open(b.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0),
-                         st.st_mode & 0777);
+    const int out = winport::OpenFileDescriptor(
+        b.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0), st.st_mode & 0777);
     if (out < 0) {
         const int err = errno;
         close(in);

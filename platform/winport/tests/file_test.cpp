@@ -1,9 +1,13 @@
 #include "filesizelimit.h"
+#include "unusualfiles.h"
 #include "wintestdir.h"
 #include "winport/savefile.h"
+#include "winport/openfile.h"
 
+#include <functional>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <vector>
 
 using FileTest = WinTestDir;
@@ -229,4 +233,148 @@ TEST_F(FileTest, SaveFileReplacesTheTargetOnlyWhenWhollyWritten) {
     CFileException error;
     EXPECT_FALSE(f.Open("T:\\no\\keep.dat", 0, &error));
     EXPECT_STREQ(error.m_strFileName, "T:\\no\\keep.dat");
+}
+
+// A name the user chose may be a named pipe, a device or a folder. Every way the layer opens a file refuses
+// what it cannot read to an end, at once (a pipe with no writer would block a plain open for ever), and a
+// regular file still opens through each.
+TEST_F(FileTest, PipesDevicesAndFoldersAreRefusedByEveryOpenWithoutWaiting) {
+    ASSERT_TRUE(qdtest::MakeFifo(Native("pipe.txt")));
+    std::filesystem::create_directory(Native("folder.txt"));
+    { std::ofstream(Native("plain.txt"), std::ios::binary) << "[s]\r\nk=v\r\n"; }
+    { std::ofstream(Native("source.txt"), std::ios::binary) << "[s]\r\nk=v\r\n"; }
+    const qdtest::HangGuard guard(20);
+
+    struct Opener {
+        const char* how;
+        bool forWriting;
+        std::function<bool(const std::string& windowsPath, const std::string& native)> open; // true: opened
+    };
+    const Opener openers[] = {
+        {"CFile read", false, [](const std::string& w, const std::string&) {
+             CFile f;
+             CFileException error;
+             const bool opened = f.Open(w.c_str(), CFile::modeRead, &error) != FALSE;
+             return opened;
+         }},
+        {"CStdioFile read", false, [](const std::string& w, const std::string&) {
+             CStdioFile f;
+             return f.Open(w.c_str(), CFile::modeRead | CFile::typeText) != FALSE;
+         }},
+        {"CFile write", true, [](const std::string& w, const std::string&) {
+             CFile f;
+             return f.Open(w.c_str(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite) != FALSE;
+         }},
+        {"CreateFile read", false, [](const std::string& w, const std::string&) {
+             HANDLE h = CreateFile(w.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+             const bool opened = h != INVALID_HANDLE_VALUE;
+             if (opened)
+                 CloseHandle(h);
+             return opened;
+         }},
+        {"OpenFileStream rb", false, [](const std::string&, const std::string& n) {
+             FILE* f = winport::OpenFileStream(n.c_str(), "rb");
+             if (f)
+                 fclose(f);
+             return f != nullptr;
+         }},
+        {"OpenFileStream r+b", true, [](const std::string&, const std::string& n) {
+             FILE* f = winport::OpenFileStream(n.c_str(), "r+b");
+             if (f)
+                 fclose(f);
+             return f != nullptr;
+         }},
+        {"ReadWholeFile", false, [](const std::string& w, const std::string&) {
+             std::string bytes;
+             return winport::ReadWholeFile(w.c_str(), bytes, 1 << 20) == winport::WholeFile::Read;
+         }},
+        {"settings read", false, [](const std::string& w, const std::string&) {
+             char value[16] = "";
+             GetPrivateProfileString("s", "k", "none", value, sizeof value, w.c_str());
+             return std::string(value) == "v";
+         }},
+        {"settings write", true, [](const std::string& w, const std::string&) {
+             return WritePrivateProfileString("s", "k2", "w", w.c_str()) != FALSE;
+         }},
+        {"CopyFile from", false, [](const std::string& w, const std::string&) {
+             return CopyFile(w.c_str(), "T:\\copy.txt", FALSE) != FALSE;
+         }},
+        {"CopyFile to", true, [](const std::string& w, const std::string&) {
+             return CopyFile("T:\\source.txt", w.c_str(), FALSE) != FALSE;
+         }},
+    };
+    for (const Opener& o : openers) {
+        SCOPED_TRACE(o.how);
+        EXPECT_TRUE(o.open("T:\\plain.txt", Native("plain.txt")));
+        EXPECT_FALSE(o.open("T:\\pipe.txt", Native("pipe.txt")));
+        EXPECT_FALSE(o.open("T:\\folder.txt", Native("folder.txt")));
+        if (!o.forWriting) { // a device holds no file to read; one may still be written (/dev/null)
+            EXPECT_FALSE(o.open("/dev/zero", "/dev/zero"));
+        }
+    }
+    // Looking at a pipe's attributes does not wait on it either.
+    EXPECT_NE(GetFileAttributes("T:\\pipe.txt"), INVALID_FILE_ATTRIBUTES);
+    // The cause a refused pipe gives names what it is.
+    CFile f;
+    CFileException error;
+    EXPECT_FALSE(f.Open("T:\\pipe.txt", CFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, CFileException::invalidFile);
+    EXPECT_EQ(error.m_lOsError, (LONG)ERROR_BAD_FILE_TYPE);
+    std::string bytes;
+    EXPECT_EQ(winport::ReadWholeFile("T:\\pipe.txt", bytes, 100), winport::WholeFile::NotAFile);
+    EXPECT_EQ(winport::ReadWholeFile("T:\\folder.txt", bytes, 100), winport::WholeFile::NotAFile);
+    EXPECT_EQ(winport::ReadWholeFile("T:\\missing.txt", bytes, 100), winport::WholeFile::NotOpened);
+    // A pipe is still a pipe: nothing was written into it or put in its place.
+    struct stat st {};
+    ASSERT_EQ(stat(Native("pipe.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A whole-file read is held to its limit before any memory is taken (an 8 GiB sparse file costs nothing),
+// keeps nothing of a refused file, and a failed allocation is a refusal, not the end of the program.
+TEST_F(FileTest, WholeFileReadsAreHeldToTheirLimitAndToMemory) {
+    ASSERT_TRUE(qdtest::MakeSparseFile(Native("huge.txt"), off_t(8) << 30));
+    { std::ofstream(Native("ten.txt"), std::ios::binary) << "0123456789"; }
+    std::string bytes = "old";
+    EXPECT_EQ(winport::ReadWholeFile("T:\\huge.txt", bytes, 256ull << 20), winport::WholeFile::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(winport::ReadWholeFile("T:\\ten.txt", bytes, 9), winport::WholeFile::TooLarge);
+    EXPECT_EQ(winport::ReadWholeFile("T:\\ten.txt", bytes, 10), winport::WholeFile::Read);
+    EXPECT_EQ(bytes, "0123456789");
+    winport::FailWholeFileMemoryForTests(true);
+    EXPECT_EQ(winport::ReadWholeFile("T:\\ten.txt", bytes, 10), winport::WholeFile::NoMemory);
+    winport::FailWholeFileMemoryForTests(false);
+    EXPECT_TRUE(bytes.empty());
+
+    const struct {
+        winport::WholeFile result;
+        ULONGLONG limit;
+        const char* text;
+    } messages[] = {
+        {winport::WholeFile::TooLarge, 256ull << 20, "it is larger than 256 MiB, the most a text import reads"},
+        {winport::WholeFile::TooLarge, 1ull << 20, "it is larger than 1 MiB, the most a text import reads"},
+        {winport::WholeFile::TooLarge, 1000, "it is larger than 1000 bytes, the most a text import reads"},
+        {winport::WholeFile::NotAFile, 0, "it is not a file but a folder, a pipe or a device"},
+        {winport::WholeFile::NoMemory, 0, "it needs more memory than there is"},
+        {winport::WholeFile::NotOpened, 0, "it could not be read"},
+        {winport::WholeFile::Read, 0, ""},
+    };
+    for (const auto& m : messages)
+        EXPECT_STREQ((const char*)winport::WholeFileRefusal(m.result, m.limit, "a text import"), m.text);
+}
+
+// A settings file that is there but cannot be read whole (beyond its limit) is neither read nor written
+// over: writing a key would otherwise replace every other key with nothing.
+TEST_F(FileTest, SettingsFilesBeyondTheirLimitAreNotWrittenOver) {
+    ASSERT_TRUE(qdtest::MakeSparseFile(Native("big.ini"), (off_t(4) << 20) + 1));
+    char value[8] = "";
+    EXPECT_EQ(GetPrivateProfileString("s", "k", "d", value, sizeof value, "T:\\big.ini"), 1u);
+    EXPECT_STREQ(value, "d");
+    EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", "T:\\big.ini"));
+    struct stat st {};
+    ASSERT_EQ(stat(Native("big.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, (off_t(4) << 20) + 1);
+    // A missing file is still made by a write.
+    EXPECT_TRUE(WritePrivateProfileString("s", "k", "v", "T:\\new.ini"));
+    EXPECT_EQ(ReadAll(Native("new.ini")), "[s]\r\nk=v\r\n");
 }

@@ -4,6 +4,8 @@
 #include "importlimits.h"
 #include "ingestor.h"
 #include "recordkeep.h"
+#include "unusualfiles.h"
+#include "winport/openfile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -634,3 +637,63 @@ TEST_F(ImportExportTest, ATextPreviewShowsOnlyItsFirst128Bytes) {
 }
 
 } // namespace
+
+// A named pipe or an over-sized file chosen as an import, of every kind: refused at once with the reason,
+// nothing added, the document left unmodified. Before, a pipe blocked the program for ever and an 8 GiB
+// text ended it with an uncaught std::bad_alloc. The large file is sparse (it takes no room on the disk).
+TEST_F(ImportExportTest, PipesAndOversizedFilesOfEveryKindAreRefusedWithTheReason) {
+    ASSERT_TRUE(qdtest::MakeFifo(Native("pipe")));
+    ASSERT_TRUE(qdtest::MakeSparseFile(Native("huge"), off_t(8) << 30));
+    const qdtest::HangGuard guard(60);
+    const std::string pipe = "it is not a file but a folder, a pipe or a device.";
+    const struct {
+        int kind;
+        const char* tooLarge; // the reason the 8 GiB file gives
+    } kinds[] = {
+        {IMPORT_TEXT, "it is larger than 1 MiB, the most a text import reads."},
+        {IMPORT_EPS, "it is larger than 256 MiB, the most an import reads."},
+        {IMPORT_DXF, "it is larger than 256 MiB, the most an import reads."},
+        {IMPORT_HPGL, "it is larger than 256 MiB, the most an import reads."},
+        {IMPORT_DST, "it is larger than 256 MiB, the most an import reads."},
+        {IMPORT_TV6, "it is larger than 256 MiB, the most an import reads."},
+        {IMPORT_TIFF, "it is larger than 1 GiB, the most an import reads."},
+        {IMPORT_PICTURE, "it is larger than 1 GiB, the most an import reads."},
+    };
+    for (const auto& k : kinds) {
+        for (const auto& [name, why] : {std::pair<std::string, std::string>{"pipe", pipe}, {"huge", k.tooLarge}}) {
+            SCOPED_TRACE(std::to_string(k.kind) + " " + name);
+            winport::user::ClearMessageBoxes();
+            EXPECT_EQ(view->ImportDrawingFile(Path(name), k.kind), 0);
+            ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+            EXPECT_EQ(winport::user::MessageBoxes()[0].text,
+                      std::string((const char*)Path(name)) + " was not imported: " + why);
+        }
+    }
+    EXPECT_EQ(Elements(), 0);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(frame->Count(WM_IMPORTDONE), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(Native("pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Text that memory cannot hold is refused with a message, not the end of the program; text at the limit
+// still comes in whole.
+TEST_F(ImportExportTest, TextBeyondMemoryIsRefusedAndTextAtTheLimitComesIn) {
+    Put("short.txt", "ABC");
+    winport::user::ClearMessageBoxes();
+    winport::FailWholeFileMemoryForTests(true);
+    EXPECT_EQ(view->ImportDrawingFile(Path("short.txt"), IMPORT_TEXT), 0);
+    winport::FailWholeFileMemoryForTests(false);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_EQ(winport::user::MessageBoxes()[0].text,
+              std::string((const char*)Path("short.txt")) + " was not imported: it needs more memory than there is.");
+    EXPECT_EQ(Elements(), 0);
+    EXPECT_FALSE(doc->IsModified());
+
+    Put("limit.txt", std::string(TEXT_IMPORT_MAX_BYTES, 'A'));
+    winport::user::ClearMessageBoxes();
+    EXPECT_EQ(view->ImportDrawingFile(Path("limit.txt"), IMPORT_TEXT), 1);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    EXPECT_EQ(Elements(), 1);
+}
