@@ -3,7 +3,7 @@
 // outlines kept as plain point lists; and storing and loading pages of 1 000, 10 000 and 100 000 such
 // elements beside write() and read() of the same bytes.
 //
-// The rows that compare (PickFresh, CursorFresh, StorePage, LoadPage) run the project's work and its peer in
+// The rows that compare (PickFresh, CursorFresh, StorePage, LoadPage, ClosePage) run the project's work and its peer in
 // turns (benchpair.h) and check first that both give the same: the same picked elements, the same bytes.
 //   PickFresh, CursorFresh: each round picks 1 000 points that no pick has seen before (every fourth on an
 //     element's outline, the others anywhere), GetNearEleGraph or GetCursorStatus beside the R-tree pick;
@@ -12,6 +12,10 @@
 //   LoadPage: the stored page loaded into a new set, beside read() of the file in 1 MB calls into memory
 //     that was written before (the peer's buffer is warm; the file is in the page cache for both). Closing
 //     the loaded set is not timed.
+//   ClosePage: a loaded page closed (its set destroyed) beside munmap of one mapping holding as many written
+//     bytes as the page's figure blocks hold (their figures rounded up to whole pages): the plain way to free
+//     that much memory. Each round closes a page loaded after the one before was closed (a user opening
+//     drawings one after another); loading it and making the mapping are not timed.
 //   LoadedMemory: the resident memory a load adds, per element and per byte of the page's figures, and once
 //     every element was picked; each size measured in a new run of the program of its own (below).
 #include "recordkeep.h"
@@ -23,6 +27,7 @@
 #include <boost/geometry/index/rtree.hpp>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -399,6 +404,50 @@ void LoadPage(benchmark::State& state) {
     state.counters["MB"] = (double)size / 1e6;
 }
 BENCHMARK(LoadPage)->Arg(1000)->Arg(10000)->Arg(kElements)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The bytes the figure blocks of the set hold written: each element's figures rounded up to whole pages.
+size_t FigurePageBytes(CEleSet& set) {
+    const size_t page = (size_t)::sysconf(_SC_PAGESIZE);
+    size_t bytes = 0;
+    for (int id = 0; id < set.GetEleNumber(); ++id) {
+        CRingArray rings;
+        set.GetRealGraphRing(rings, id);
+        size_t figures = 0;
+        for (int r = 0; r < rings.GetRingNumbers(); ++r)
+            figures += (size_t)rings.GetRingFigureNumber(r);
+        bytes += (figures * sizeof(tagFIGURE) + page - 1) / page * page;
+    }
+    return bytes;
+}
+
+void ClosePage(benchmark::State& state) {
+    const std::string path = StoredPage((int)state.range(0));
+    std::unique_ptr<CEleSet> loaded = LoadInto(path);
+    const size_t bytes = FigurePageBytes(*loaded);
+    void* plain = MAP_FAILED;
+    const auto map = [&] {
+        plain = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (plain != MAP_FAILED)
+            std::memset(plain, 1, bytes);
+    };
+    loaded.reset(); // the rounds close pages loaded after a close
+    loaded = LoadInto(path);
+    map();
+    if (plain == MAP_FAILED) {
+        state.SkipWithError("no mapping for the peer");
+        return;
+    }
+    benchpair::Run(
+        state, [&] { loaded.reset(); }, [&] { ::munmap(plain, bytes); },
+        [&] {
+            loaded = LoadInto(path);
+            map();
+        });
+    if (plain != MAP_FAILED)
+        ::munmap(plain, bytes);
+    state.counters["MB"] = (double)bytes / 1e6;
+}
+BENCHMARK(ClosePage)->Arg(10000)->Arg(kElements)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The resident memory a load adds, per element and against the page's figure bytes, and the same once every
 // element was picked (picked_memory_per_figure_byte); close_ms is the time the loaded set takes to close.
