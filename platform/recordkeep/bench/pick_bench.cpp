@@ -16,6 +16,8 @@
 //     bytes as the page's figure blocks hold (their figures rounded up to whole pages): the plain way to free
 //     that much memory. Each round closes a page loaded after the one before was closed (a user opening
 //     drawings one after another); loading it and making the mapping are not timed.
+//   LoadPage and ClosePage also count the page faults of the project's side (faults_per_load,
+//   faults_per_close): on a virtual machine a page's first touch can cost more than copying it many times.
 //   LoadedMemory: the resident memory a load adds, per element and per byte of the page's figures, and once
 //     every element was picked; each size measured in a new run of the program of its own (below).
 #include "recordkeep.h"
@@ -28,6 +30,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -365,6 +368,13 @@ void PickEveryElement(CEleSet& set) {
     }
 }
 
+// Page faults of the process so far (minor and major): the system's work for memory it gives on first touch.
+long FaultsSoFar() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
 std::unique_ptr<CEleSet> LoadInto(const std::string& path) {
     auto set = std::make_unique<CEleSet>(Palette());
     CFile f(path.c_str(), CFile::modeRead);
@@ -390,8 +400,14 @@ void LoadPage(benchmark::State& state) {
     }
     std::vector<char> held(size, 1); // written before: the peer reads into memory it already has
     std::unique_ptr<CEleSet> loaded;
+    long faults = 0;
     benchpair::Run(
-        state, [&] { loaded = LoadInto(path); },
+        state,
+        [&] {
+            const long before = FaultsSoFar();
+            loaded = LoadInto(path);
+            faults += FaultsSoFar() - before;
+        },
         [&] {
             const int fd = ::open(path.c_str(), O_RDONLY);
             size_t total = 0;
@@ -402,6 +418,7 @@ void LoadPage(benchmark::State& state) {
         },
         [&] { loaded.reset(); });
     state.counters["MB"] = (double)size / 1e6;
+    state.counters["faults_per_load"] = (double)faults / (double)state.iterations();
 }
 BENCHMARK(LoadPage)->Arg(1000)->Arg(10000)->Arg(kElements)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -437,8 +454,15 @@ void ClosePage(benchmark::State& state) {
         state.SkipWithError("no mapping for the peer");
         return;
     }
+    long faults = 0;
     benchpair::Run(
-        state, [&] { loaded.reset(); }, [&] { ::munmap(plain, bytes); },
+        state,
+        [&] {
+            const long before = FaultsSoFar();
+            loaded.reset();
+            faults += FaultsSoFar() - before;
+        },
+        [&] { ::munmap(plain, bytes); },
         [&] {
             loaded = LoadInto(path);
             map();
@@ -446,6 +470,7 @@ void ClosePage(benchmark::State& state) {
     if (plain != MAP_FAILED)
         ::munmap(plain, bytes);
     state.counters["MB"] = (double)bytes / 1e6;
+    state.counters["faults_per_close"] = (double)faults / (double)state.iterations();
 }
 BENCHMARK(ClosePage)->Arg(10000)->Arg(kElements)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -212,36 +212,41 @@ private:
         static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
         return std::min(writtenBytes / page, kWrittenClasses - 1);
     }
-    // A kept region of the size: with a hint (the bytes its holder will write from its start), one that has
-    // as many written pages or the fewest more (the rest needs new pages), else the most below; without, one
-    // with the most written pages (new pages cost more than clearing written ones).
-    static bool TakeKept(KeptRegions& regions, size_t bytes, size_t hint, Warm& out) {
-        auto kept = regions.find(bytes);
-        if (kept == regions.end())
+    // A region of the size kept with its pages, or given back lazily: with a hint (the bytes its holder will
+    // write from its start), one that has as many written pages or the fewest more (the rest needs new pages),
+    // else the most below; without, one with the most written pages (new pages cost more than clearing
+    // written ones). Of equally fitting ones a kept region goes first; a lazy one of a better fit goes before
+    // a kept one (a page of figures beyond the kept bound, loaded again, finds each element's pages so).
+    bool TakeWarm(size_t bytes, size_t hint, Warm& out) {
+        std::vector<std::vector<Warm>>* pools[2] = {nullptr, nullptr};
+        if (auto kept = m_warm.find(bytes); kept != m_warm.end())
+            pools[0] = &kept->second;
+        if (auto lazy = m_lazy.find(bytes); lazy != m_lazy.end())
+            pools[1] = &lazy->second;
+        if (!pools[0] && !pools[1])
             return false;
-        std::vector<std::vector<Warm>>& bySize = kept->second;
         static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
         const size_t want = hint ? WrittenClass(hint + page - 1) : kWrittenClasses - 1;
-        std::vector<Warm>* from = nullptr;
-        for (size_t c = want; c < kWrittenClasses && !from; ++c)
-            if (!bySize[c].empty())
-                from = &bySize[c];
-        for (size_t c = want; c-- > 0 && !from;)
-            if (!bySize[c].empty())
-                from = &bySize[c];
-        if (!from)
+        const auto takeFrom = [&](size_t c) {
+            for (int pool = 0; pool < 2; ++pool) {
+                if (!pools[pool] || (*pools[pool])[c].empty())
+                    continue;
+                std::vector<Warm>& from = (*pools[pool])[c];
+                out = std::move(from.back());
+                from.pop_back();
+                if (pool == 0)
+                    m_warmBytes -= out.writtenBytes;
+                return true;
+            }
             return false;
-        out = std::move(from->back());
-        from->pop_back();
-        return true;
-    }
-    // A kept region of the size, else one given back lazily.
-    bool TakeWarm(size_t bytes, size_t hint, Warm& out) {
-        if (TakeKept(m_warm, bytes, hint, out)) {
-            m_warmBytes -= out.writtenBytes;
-            return true;
-        }
-        return TakeKept(m_lazy, bytes, hint, out);
+        };
+        for (size_t c = want; c < kWrittenClasses; ++c)
+            if (takeFrom(c))
+                return true;
+        for (size_t c = want; c-- > 0;)
+            if (takeFrom(c))
+                return true;
+        return false;
     }
     // Moves every kept region to the pending ones (when a request finds no room; they go back when settled
     // without keeping).
@@ -408,11 +413,11 @@ void* PageReserve::Take(size_t bytes, winport::PageOverwriteState* scope) {
     const size_t hint = scope ? scope->hint : 0;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        // Regions released since the last settling, outside a release batch, are settled before a request
-        // that finds nothing kept looks further (a load after a close).
-        if (!m_pending.empty() && m_batches == 0 && !TakeWarm(bytes, hint, warm))
+        // Regions released since the last settling, outside a release batch, are settled first, so that the
+        // request may take one of them.
+        if (!m_pending.empty() && m_batches == 0)
             SettlePending(true);
-        if (warm.at || TakeWarm(bytes, hint, warm)) {
+        if (TakeWarm(bytes, hint, warm)) {
             p = warm.at;
         } else if (!(p = static_cast<char*>(TakeReturned(bytes)))) {
             if (bytes > m_left && !Reserve(bytes)) {
