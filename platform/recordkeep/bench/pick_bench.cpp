@@ -3,7 +3,7 @@
 // outlines kept as plain point lists; and storing and loading pages of 1 000, 10 000 and 100 000 such
 // elements beside write() and read() of the same bytes.
 //
-// The rows that compare (PickFresh, CursorFresh, StorePage, LoadPage) run the project's work and its peer in
+// The rows that compare (PickFresh, CursorFresh, StorePage, LoadPage, ClosePage) run the project's work and its peer in
 // turns (benchpair.h) and check first that both give the same: the same picked elements, the same bytes.
 //   PickFresh, CursorFresh: each round picks 1 000 points that no pick has seen before (every fourth on an
 //     element's outline, the others anywhere), GetNearEleGraph or GetCursorStatus beside the R-tree pick;
@@ -12,6 +12,12 @@
 //   LoadPage: the stored page loaded into a new set, beside read() of the file in 1 MB calls into memory
 //     that was written before (the peer's buffer is warm; the file is in the page cache for both). Closing
 //     the loaded set is not timed.
+//   ClosePage: a loaded page closed (its set destroyed) beside munmap of one mapping holding as many written
+//     bytes as the page's figure blocks hold (their figures rounded up to whole pages): the plain way to free
+//     that much memory. Each round closes a page loaded after the one before was closed (a user opening
+//     drawings one after another); loading it and making the mapping are not timed.
+//   LoadPage and ClosePage also count the page faults of the project's side (faults_per_load,
+//   faults_per_close): on a virtual machine a page's first touch can cost more than copying it many times.
 //   LoadedMemory: the resident memory a load adds, per element and per byte of the page's figures, and once
 //     every element was picked; each size measured in a new run of the program of its own (below).
 #include "recordkeep.h"
@@ -23,6 +29,8 @@
 #include <boost/geometry/index/rtree.hpp>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -360,6 +368,13 @@ void PickEveryElement(CEleSet& set) {
     }
 }
 
+// Page faults of the process so far (minor and major): the system's work for memory it gives on first touch.
+long FaultsSoFar() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
 std::unique_ptr<CEleSet> LoadInto(const std::string& path) {
     auto set = std::make_unique<CEleSet>(Palette());
     CFile f(path.c_str(), CFile::modeRead);
@@ -385,8 +400,14 @@ void LoadPage(benchmark::State& state) {
     }
     std::vector<char> held(size, 1); // written before: the peer reads into memory it already has
     std::unique_ptr<CEleSet> loaded;
+    long faults = 0;
     benchpair::Run(
-        state, [&] { loaded = LoadInto(path); },
+        state,
+        [&] {
+            const long before = FaultsSoFar();
+            loaded = LoadInto(path);
+            faults += FaultsSoFar() - before;
+        },
         [&] {
             const int fd = ::open(path.c_str(), O_RDONLY);
             size_t total = 0;
@@ -397,8 +418,61 @@ void LoadPage(benchmark::State& state) {
         },
         [&] { loaded.reset(); });
     state.counters["MB"] = (double)size / 1e6;
+    state.counters["faults_per_load"] = (double)faults / (double)state.iterations();
 }
 BENCHMARK(LoadPage)->Arg(1000)->Arg(10000)->Arg(kElements)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The bytes the figure blocks of the set hold written: each element's figures rounded up to whole pages.
+size_t FigurePageBytes(CEleSet& set) {
+    const size_t page = (size_t)::sysconf(_SC_PAGESIZE);
+    size_t bytes = 0;
+    for (int id = 0; id < set.GetEleNumber(); ++id) {
+        CRingArray rings;
+        set.GetRealGraphRing(rings, id);
+        size_t figures = 0;
+        for (int r = 0; r < rings.GetRingNumbers(); ++r)
+            figures += (size_t)rings.GetRingFigureNumber(r);
+        bytes += (figures * sizeof(tagFIGURE) + page - 1) / page * page;
+    }
+    return bytes;
+}
+
+void ClosePage(benchmark::State& state) {
+    const std::string path = StoredPage((int)state.range(0));
+    std::unique_ptr<CEleSet> loaded = LoadInto(path);
+    const size_t bytes = FigurePageBytes(*loaded);
+    void* plain = MAP_FAILED;
+    const auto map = [&] {
+        plain = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (plain != MAP_FAILED)
+            std::memset(plain, 1, bytes);
+    };
+    loaded.reset(); // the rounds close pages loaded after a close
+    loaded = LoadInto(path);
+    map();
+    if (plain == MAP_FAILED) {
+        state.SkipWithError("no mapping for the peer");
+        return;
+    }
+    long faults = 0;
+    benchpair::Run(
+        state,
+        [&] {
+            const long before = FaultsSoFar();
+            loaded.reset();
+            faults += FaultsSoFar() - before;
+        },
+        [&] { ::munmap(plain, bytes); },
+        [&] {
+            loaded = LoadInto(path);
+            map();
+        });
+    if (plain != MAP_FAILED)
+        ::munmap(plain, bytes);
+    state.counters["MB"] = (double)bytes / 1e6;
+    state.counters["faults_per_close"] = (double)faults / (double)state.iterations();
+}
+BENCHMARK(ClosePage)->Arg(10000)->Arg(kElements)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The resident memory a load adds, per element and against the page's figure bytes, and the same once every
 // element was picked (picked_memory_per_figure_byte); close_ms is the time the loaded set takes to close.

@@ -2,6 +2,8 @@
 // life of the set (entries are never taken out one by one, so element ids stay bound to their entries).
 #pragma once
 
+#include "winport/keptpages.h"
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -9,6 +11,7 @@
 template <class Item> class CSubSetStore {
 public:
     CSubSetStore() = default;
+    ~CSubSetStore() { RemoveAll(); }
     CSubSetStore(const CSubSetStore&) = delete;
     CSubSetStore& operator=(const CSubSetStore&) = delete;
 
@@ -20,8 +23,12 @@ public:
     const Item* GetItem(int index) const {
         return index >= 0 && index < GetSize() ? m_items[index].get() : nullptr;
     }
-    // Empties the set.
-    void RemoveAll() { m_items.clear(); }
+    // Empties the set. The entries' memory blocks go back together, in a few system calls, when the last
+    // one is gone.
+    void RemoveAll() {
+        winport::PageReleaseBatch together;
+        m_items.clear();
+    }
     // Exchanges the contents of two entries (the undo journal's exchange); nothing for an index outside.
     void SwapItems(int a, int b) {
         if (a >= 0 && b >= 0 && a < GetSize() && b < GetSize())

@@ -419,12 +419,13 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
                     if (n < 1 || n > RING_MAX_FIGURES || (ULONGLONG)n * 70 > bytes - used)
                         Fail(CArchiveException::badIndex);
                     used += 70u * n;
-                    // The ring's figures are read straight into the element's array as one run, as AddNewRing
-                    // would add them.
+                    // The ring's figures are read into the element's array as one run, as AddNewRing would add
+                    // them, through the archive's buffer: a read call for each element costs more than copying
+                    // the figures out of large reads.
                     bool shortRead = false;
                     const int first = ra.m_FigureArray.AddRunFilled(n, [&](void* to, int run) {
                         blocks.Prepare(to, 70u * run);
-                        shortRead = ar.ReadStraight(to, 70u * run) != 70u * run;
+                        shortRead = ar.Read(to, 70u * run) != 70u * run;
                         if (!shortRead)
                             blocks.Written(to, 70u * run);
                         return !shortRead;

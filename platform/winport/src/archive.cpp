@@ -6,6 +6,8 @@
 namespace {
 // What the first plain fill of a loading archive reads at most.
 constexpr size_t kFirstFill = 16384;
+// What a plain fill reads at most: the bytes stay in the processor's cache until they are copied out.
+constexpr size_t kMostFill = size_t(256) << 10;
 // The most that gathered writes are aligned to.
 constexpr size_t kMostAlign = size_t(1) << 20;
 
@@ -183,7 +185,7 @@ void CArchive::FillBuffer() {
     size_t want = std::min(kStraightFill, m_buffer.size());
     if (!m_straight) {
         want = m_fill;
-        m_fill = std::min(m_fill * 2, m_buffer.size());
+        m_fill = std::min({m_fill * 2, m_buffer.size(), kMostFill});
     }
     m_end = m_pFile->Read(m_buffer.data(), UINT(want));
     ReadFromFile(UINT(m_end));

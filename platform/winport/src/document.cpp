@@ -62,10 +62,14 @@ BOOL CDocument::OnNewDocument() {
 
 namespace {
 
+// The archive's buffer: large, so that a document of many elements is read and written in large calls
+// (a call for each element costs more than copying its bytes through the buffer).
+constexpr int kArchiveBuffer = 1 << 20;
+
 // Loads or stores the document through an archive over the open file; on failure the archive is dropped
 // and the exception goes on.
 void SerializeThrough(CDocument& doc, CFile& file, UINT mode) {
-    CArchive ar(&file, mode | CArchive::bNoFlushOnDelete);
+    CArchive ar(&file, mode | CArchive::bNoFlushOnDelete, kArchiveBuffer);
     ar.m_pDocument = &doc;
     try {
         doc.Serialize(ar);

@@ -98,13 +98,15 @@ void Populate(char* at, size_t bytes) {
 // written pages: the next request of that size takes one of them and has its written pages cleared, which
 // costs far less than the system giving and zeroing a fresh page on every first write (a closed page of
 // drawing followed by a load of another reuses its figure blocks this way). The written pages are found from
-// the system's page map when the region is released (pages that were swapped out count as written), so the
-// bound counts the memory really held and clearing touches only what was written. Beyond the bound, released
-// regions give their pages back to the system, in batches: giving them back costs a system call and, for
-// written pages, a flush of every processor's address cache, which a page of a hundred thousand elements
-// would otherwise pay once per element when it is closed. Such regions wait until kHeldBack bytes of them are
-// pending (or a request finds no room), then adjacent ones go back together, those of up to a megabyte lazily
-// (see ReturnPending). A waiting region is never handed out, so a region taken always reads as zeros (one
+// the system's page map (pages that were swapped out count as written), so the bound counts the memory really
+// held and clearing touches only what was written. Released regions are settled together, not one by one:
+// they wait until kHeldBack bytes of them are pending, a request finds no room, or the last release batch
+// (winport::PageReleaseBatch, open while a set of many blocks closes) ends. Then they are taken in address
+// order: the page map of adjacent ones is read at once, each is kept while the bound allows, and the rest go
+// back to the system, adjacent ones in one call, those of up to a megabyte lazily (see SettlePending). Giving
+// pages back costs a system call and, for written pages, a flush of every processor's address cache, so a
+// page of a hundred thousand elements, whose figure blocks lie side by side, goes back in a few calls instead
+// of one for each element. A waiting region is never handed out, so a region taken always reads as zeros (one
 // taken within an overwrite scope from the scope's end on, see winport/keptpages.h).
 class PageReserve {
 public:
@@ -129,6 +131,16 @@ public:
     // The end of an overwrite scope: its regions become ordinary ones; those released meanwhile go back now and
     // are marked gone in the scope (size 0), so that the scope clears nothing of them.
     void EndScope(winport::PageOverwriteState& scope);
+    // Release batches: while one is open, released regions only wait; the end of the last one settles them.
+    void OpenBatch() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        ++m_batches;
+    }
+    void CloseBatch() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (--m_batches == 0 && !m_pending.empty())
+            SettlePending(true);
+    }
 
 private:
     static constexpr size_t kReservation = size_t(1) << 30;
@@ -154,18 +166,22 @@ public:
     }
 
 private:
-    // The runs of pages of [at, at + bytes) that were written (present, or swapped out); false when the page
-    // map cannot be read.
-    static bool WrittenPages(char* at, size_t bytes, std::vector<Region>& runs, size_t& total) {
+    // The runs of pages of [at, at + bytes) that were written (present, or swapped out), appended to runs in
+    // address order; false when the page map cannot be read. The map is read in large pieces (a page of
+    // drawing closes with gigabytes of address space behind its figure blocks).
+    bool WrittenPages(char* at, size_t bytes, std::vector<Region>& runs, size_t& total) {
         static const int map = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
         static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+        constexpr size_t kMapPiece = 65536; // entries read at once: 256 MB of address space
         if (map < 0)
             return false;
         constexpr uint64_t kPresent = uint64_t(1) << 63, kSwapped = uint64_t(1) << 62;
-        uint64_t entries[512];
         const size_t pages = bytes / page;
+        if (m_map.size() < std::min(pages, kMapPiece))
+            m_map.resize(std::min(pages, kMapPiece));
+        uint64_t* const entries = m_map.data();
         for (size_t done = 0; done < pages;) {
-            const size_t n = std::min(pages - done, sizeof entries / sizeof entries[0]);
+            const size_t n = std::min(pages - done, kMapPiece);
             const off_t where = (off_t)(((uintptr_t)at / page + done) * sizeof(uint64_t));
             if (pread(map, entries, n * sizeof(uint64_t), where) != (ssize_t)(n * sizeof(uint64_t)))
                 return false;
@@ -183,18 +199,6 @@ private:
         }
         return true;
     }
-    bool KeepWarm(char* at, size_t bytes) {
-        const size_t limit = WarmLimit();
-        if (limit == 0 || m_warmBytes >= limit)
-            return false;
-        Warm warm;
-        warm.at = at;
-        if (!WrittenPages(at, bytes, warm.written, warm.writtenBytes) || m_warmBytes + warm.writtenBytes > limit)
-            return false;
-        m_warmBytes += warm.writtenBytes;
-        KeepIn(m_warm, bytes, std::move(warm));
-        return true;
-    }
     using KeptRegions = std::unordered_map<size_t, std::vector<std::vector<Warm>>>;
     static void KeepIn(KeptRegions& kept, size_t bytes, Warm&& warm) {
         std::vector<std::vector<Warm>>& bySize = kept[bytes];
@@ -208,38 +212,44 @@ private:
         static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
         return std::min(writtenBytes / page, kWrittenClasses - 1);
     }
-    // A kept region of the size: with a hint (the bytes its holder will write from its start), one that has
-    // as many written pages or the fewest more (the rest needs new pages), else the most below; without, one
-    // with the most written pages (new pages cost more than clearing written ones).
-    static bool TakeKept(KeptRegions& regions, size_t bytes, size_t hint, Warm& out) {
-        auto kept = regions.find(bytes);
-        if (kept == regions.end())
+    // A region of the size kept with its pages, or given back lazily: with a hint (the bytes its holder will
+    // write from its start), one that has as many written pages or the fewest more (the rest needs new pages),
+    // else the most below; without, one with the most written pages (new pages cost more than clearing
+    // written ones). Of equally fitting ones a kept region goes first; a lazy one of a better fit goes before
+    // a kept one (a page of figures beyond the kept bound, loaded again, finds each element's pages so).
+    bool TakeWarm(size_t bytes, size_t hint, Warm& out) {
+        std::vector<std::vector<Warm>>* pools[2] = {nullptr, nullptr};
+        if (auto kept = m_warm.find(bytes); kept != m_warm.end())
+            pools[0] = &kept->second;
+        if (auto lazy = m_lazy.find(bytes); lazy != m_lazy.end())
+            pools[1] = &lazy->second;
+        if (!pools[0] && !pools[1])
             return false;
-        std::vector<std::vector<Warm>>& bySize = kept->second;
         static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
         const size_t want = hint ? WrittenClass(hint + page - 1) : kWrittenClasses - 1;
-        std::vector<Warm>* from = nullptr;
-        for (size_t c = want; c < kWrittenClasses && !from; ++c)
-            if (!bySize[c].empty())
-                from = &bySize[c];
-        for (size_t c = want; c-- > 0 && !from;)
-            if (!bySize[c].empty())
-                from = &bySize[c];
-        if (!from)
+        const auto takeFrom = [&](size_t c) {
+            for (int pool = 0; pool < 2; ++pool) {
+                if (!pools[pool] || (*pools[pool])[c].empty())
+                    continue;
+                std::vector<Warm>& from = (*pools[pool])[c];
+                out = std::move(from.back());
+                from.pop_back();
+                if (pool == 0)
+                    m_warmBytes -= out.writtenBytes;
+                return true;
+            }
             return false;
-        out = std::move(from->back());
-        from->pop_back();
-        return true;
+        };
+        for (size_t c = want; c < kWrittenClasses; ++c)
+            if (takeFrom(c))
+                return true;
+        for (size_t c = want; c-- > 0;)
+            if (takeFrom(c))
+                return true;
+        return false;
     }
-    // A kept region of the size, else one given back lazily.
-    bool TakeWarm(size_t bytes, size_t hint, Warm& out) {
-        if (TakeKept(m_warm, bytes, hint, out)) {
-            m_warmBytes -= out.writtenBytes;
-            return true;
-        }
-        return TakeKept(m_lazy, bytes, hint, out);
-    }
-    // Moves every kept region to the pending ones (when a request finds no room).
+    // Moves every kept region to the pending ones (when a request finds no room; they go back when settled
+    // without keeping).
     void ReturnWarm() {
         for (auto& [bytes, bySize] : m_warm)
             for (std::vector<Warm>& regions : bySize)
@@ -256,58 +266,79 @@ private:
         freed->second.pop_back();
         return p;
     }
-    // Gives the pages of every pending region back, adjacent regions in one call. Regions of up to kLazyMost
-    // bytes go back lazily (MADV_FREE): the system takes their pages only when it needs the memory, and until
-    // then a region taken again finds them in place, to be cleared like a kept region's written pages, instead
-    // of a fault and a page zeroed by the system for each (a page of figures beyond the kept bound, closed and
-    // then loaded again). The pages there are read from the page map before they go; a page the system takes
-    // afterwards reads as zeros again, so clearing it is only work spent. Larger regions, which a holder may
-    // use sparsely, and all regions where the system cannot do this, go back at once and read as zeros.
-    void ReturnPending() {
+    // Settles the pending regions, in address order. The page map of each stretch of adjacent ones is read at
+    // once and each region gets its part of the written runs; then, with keep, a region is kept with its
+    // written pages while the bound allows. The others give their pages back, adjacent ones in one call:
+    // regions of up to kLazyMost bytes lazily (MADV_FREE): the system takes their pages only when it needs the
+    // memory, and until then a region taken again finds them in place, to be cleared like a kept region's
+    // written pages, instead of a fault and a page zeroed by the system for each (a page of figures beyond the
+    // kept bound, closed and then loaded again). A page the system takes afterwards reads as zeros again, so
+    // clearing it is only work spent. Larger regions, which a holder may use sparsely, and all regions where the
+    // system cannot do this (or whose page map cannot be read), go back at once and read as zeros.
+    void SettlePending(bool keep) {
         std::sort(m_pending.begin(), m_pending.end(), [](const Region& a, const Region& b) { return a.at < b.at; });
-        std::vector<Region> there;
+        const size_t limit = keep ? WarmLimit().load() : 0;
+        struct Going {
+            Warm region; // with its written runs
+            size_t bytes;
+            bool lazy; // may go back lazily: small, its page map read
+        };
+        std::vector<Going> back; // in address order
         for (size_t i = 0; i < m_pending.size();) {
+            // A stretch of adjacent regions: its page map at once.
             const size_t first = i;
-            const bool small = m_pending[i].bytes <= kLazyMost;
             char* const start = m_pending[i].at;
             char* end = start;
-            for (; i < m_pending.size() && m_pending[i].at == end && (m_pending[i].bytes <= kLazyMost) == small; ++i)
+            for (; i < m_pending.size() && m_pending[i].at == end; ++i)
                 end += m_pending[i].bytes;
-            there.clear();
+            m_there.clear();
             size_t thereBytes = 0;
-            if (small && m_lazyFree && WrittenPages(start, (size_t)(end - start), there, thereBytes)) {
+            const bool known = WrittenPages(start, (size_t)(end - start), m_there, thereBytes);
+            size_t run = 0;
+            for (size_t r = first; r < i; ++r) {
+                Warm w;
+                w.at = m_pending[r].at;
+                char* const regionEnd = w.at + m_pending[r].bytes;
+                for (; known && run < m_there.size() && m_there[run].at < regionEnd; ++run) {
+                    char* const from = std::max(m_there[run].at, w.at);
+                    char* const to = std::min(m_there[run].at + m_there[run].bytes, regionEnd);
+                    if (from < to) {
+                        w.written.push_back({from, (size_t)(to - from)});
+                        w.writtenBytes += (size_t)(to - from);
+                    }
+                    if (m_there[run].at + m_there[run].bytes > regionEnd)
+                        break; // goes on into the next region
+                }
+                if (known && limit && m_warmBytes < limit && m_warmBytes + w.writtenBytes <= limit) {
+                    m_warmBytes += w.writtenBytes;
+                    KeepIn(m_warm, m_pending[r].bytes, std::move(w));
+                    continue;
+                }
+                back.push_back({std::move(w), m_pending[r].bytes, known && m_pending[r].bytes <= kLazyMost});
+            }
+        }
+        // What goes back: adjacent regions of one kind in one call.
+        for (size_t r = 0; r < back.size();) {
+            const size_t first = r;
+            const bool lazy = back[r].lazy;
+            char* const start = back[r].region.at;
+            char* end = start;
+            for (; r < back.size() && back[r].region.at == end && back[r].lazy == lazy; ++r)
+                end += back[r].bytes;
+            if (lazy && m_lazyFree) {
                 if (madvise(start, (size_t)(end - start), MADV_FREE) == 0) {
-                    FileLazy(m_pending.data() + first, i - first, there);
+                    for (size_t k = first; k < r; ++k)
+                        KeepIn(m_lazy, back[k].bytes, std::move(back[k].region));
                     continue;
                 }
                 m_lazyFree = false;
             }
             madvise(start, (size_t)(end - start), MADV_DONTNEED);
-            for (size_t r = first; r < i; ++r)
-                m_free[m_pending[r].bytes].push_back(m_pending[r].at);
+            for (size_t k = first; k < r; ++k)
+                m_free[back[k].bytes].push_back(back[k].region.at);
         }
         m_pending.clear();
         m_pendingBytes = 0;
-    }
-    // Files adjacent regions given back lazily, each with its part of the runs of pages there (address order).
-    void FileLazy(const Region* regions, size_t count, const std::vector<Region>& there) {
-        size_t run = 0;
-        for (size_t r = 0; r < count; ++r) {
-            Warm lazy;
-            lazy.at = regions[r].at;
-            char* const end = regions[r].at + regions[r].bytes;
-            for (; run < there.size() && there[run].at < end; ++run) {
-                char* const from = std::max(there[run].at, regions[r].at);
-                char* const to = std::min(there[run].at + there[run].bytes, end);
-                if (from < to) {
-                    lazy.written.push_back({from, (size_t)(to - from)});
-                    lazy.writtenBytes += (size_t)(to - from);
-                }
-                if (there[run].at + there[run].bytes > end)
-                    break; // goes on into the next region
-            }
-            KeepIn(m_lazy, regions[r].bytes, std::move(lazy));
-        }
     }
     bool Reserve(size_t bytes) {
         for (size_t size = std::max(kReservation, bytes); size >= bytes; size /= 2) {
@@ -333,12 +364,10 @@ private:
         bool released = false;
     };
     void Release(char* at, size_t bytes) {
-        if (KeepWarm(at, bytes))
-            return;
         m_pending.push_back({at, bytes});
         m_pendingBytes += bytes;
-        if (m_pendingBytes >= kHeldBack)
-            ReturnPending();
+        if (m_batches == 0 && m_pendingBytes >= kHeldBack)
+            SettlePending(true);
     }
     using LiveMap = std::unordered_map<void*, Live>;
     LiveMap m_sizes; // live regions
@@ -373,6 +402,9 @@ private:
     KeptRegions m_warm;
     size_t m_warmBytes = 0;                                  // their written bytes
     size_t m_pendingBytes = 0;
+    size_t m_batches = 0;          // release batches open
+    std::vector<uint64_t> m_map;   // page map entries read at once
+    std::vector<Region> m_there;   // written runs of a stretch of pending regions
 };
 
 void* PageReserve::Take(size_t bytes, winport::PageOverwriteState* scope) {
@@ -381,12 +413,16 @@ void* PageReserve::Take(size_t bytes, winport::PageOverwriteState* scope) {
     const size_t hint = scope ? scope->hint : 0;
     {
         std::lock_guard<std::mutex> hold(m_lock);
+        // Regions released since the last settling, outside a release batch, are settled first, so that the
+        // request may take one of them.
+        if (!m_pending.empty() && m_batches == 0)
+            SettlePending(true);
         if (TakeWarm(bytes, hint, warm)) {
             p = warm.at;
         } else if (!(p = static_cast<char*>(TakeReturned(bytes)))) {
             if (bytes > m_left && !Reserve(bytes)) {
                 ReturnWarm();
-                ReturnPending();
+                SettlePending(false);
                 if (TakeWarm(bytes, hint, warm)) // among the regions just given back
                     p = warm.at;
                 else if (!(p = static_cast<char*>(TakeReturned(bytes))))
@@ -446,6 +482,10 @@ Block* FindLocked(HGLOBAL mem) {
 } // namespace
 
 size_t winport::SetKeptPageLimit(size_t bytes) { return PageReserve::WarmLimit().exchange(bytes); }
+
+winport::PageReleaseBatch::PageReleaseBatch() { Pages().OpenBatch(); }
+
+winport::PageReleaseBatch::~PageReleaseBatch() { Pages().CloseBatch(); }
 
 winport::PageOverwrite::PageOverwrite(size_t expectedBytes) {
     OverwriteScopes& scopes = t_scopes;

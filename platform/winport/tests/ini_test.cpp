@@ -291,6 +291,56 @@ TEST(GlobalMemory, RegionsTakenForOverwritingReadAsZerosWhereNotWrittenOnceTheSc
     }
 }
 
+// Regions released within release batches wait until the last batch ends (none is handed out again
+// meanwhile); then those beyond the kept bound give their pages back, side by side ones together, and all of
+// them read as zeros when taken again.
+TEST(GlobalMemory, RegionsReleasedInABatchWaitUntilTheLastBatchEnds) {
+    const auto resident = [] {
+        long pages = 0, res = 0;
+        FILE* f = fopen("/proc/self/statm", "r");
+        if (f && fscanf(f, "%ld %ld", &pages, &res) != 2)
+            res = 0;
+        if (f)
+            fclose(f);
+        return res * sysconf(_SC_PAGESIZE);
+    };
+    constexpr SIZE_T kRegion = SIZE_T(2) << 20; // larger regions go back at once, not lazily
+    const size_t bound = winport::SetKeptPageLimit(8 << 20);
+    std::vector<BYTE*> old;
+    for (int i = 0; i < 16; ++i) {
+        old.push_back(static_cast<BYTE*>(VirtualAlloc(nullptr, kRegion, MEM_COMMIT, PAGE_READWRITE)));
+        ASSERT_NE(old.back(), nullptr);
+        memset(old.back(), 0x5A, kRegion);
+    }
+    const long written = resident();
+    {
+        winport::PageReleaseBatch outer;
+        {
+            winport::PageReleaseBatch inner;
+            for (size_t i = 0; i < old.size(); i += 2) // every other one, then the rest
+                EXPECT_TRUE(VirtualFree(old[i], 0, MEM_RELEASE));
+        }
+        for (size_t i = 1; i < old.size(); i += 2)
+            EXPECT_TRUE(VirtualFree(old[i], 0, MEM_RELEASE));
+        for (BYTE* b : old)
+            EXPECT_FALSE(VirtualFree(b, 0, MEM_RELEASE)); // released once
+        EXPECT_LT(written - resident(), long(4) << 20); // still held
+        BYTE* meanwhile = static_cast<BYTE*>(VirtualAlloc(nullptr, kRegion, MEM_COMMIT, PAGE_READWRITE));
+        ASSERT_NE(meanwhile, nullptr);
+        EXPECT_EQ(std::find(old.begin(), old.end(), meanwhile), old.end());
+        EXPECT_EQ(std::count(meanwhile, meanwhile + kRegion, 0), (long)kRegion);
+        EXPECT_TRUE(VirtualFree(meanwhile, 0, MEM_RELEASE));
+    }
+    EXPECT_GT(written - resident(), long(16) << 20); // all but the bound's 8 MB went back
+    for (int i = 0; i < 16; ++i) {
+        BYTE* b = static_cast<BYTE*>(VirtualAlloc(nullptr, kRegion, MEM_COMMIT, PAGE_READWRITE));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(std::count(b, b + kRegion, 0), (long)kRegion) << i;
+        EXPECT_TRUE(VirtualFree(b, 0, MEM_RELEASE));
+    }
+    winport::SetKeptPageLimit(bound);
+}
+
 // The records of released regions serve the regions taken next: every region is released once and only once,
 // an address inside a region or one never handed out is refused, and live regions never share an address;
 // also when more regions are released at once than records are kept, and for regions released in a scope.

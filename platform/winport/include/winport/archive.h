@@ -162,8 +162,9 @@ private:
     ULONGLONG m_knownLeft = 0;
     // Loading: straight reads are in use (ReadStraight), and the buffer is refilled a little at a time.
     bool m_straight = false;
-    // Loading: how much the next plain fill reads. It starts small and doubles up to the buffer's size, so an
-    // archive that reads little, or soon turns to straight reads, does not read far ahead for nothing.
+    // Loading: how much the next plain fill reads. It starts small and doubles up to the buffer's size or
+    // 256 KB, whichever is less, so an archive that reads little, or soon turns to straight reads, does not
+    // read far ahead for nothing, and what a fill read is still in the processor's cache when it is used.
     size_t m_fill;
     void ReadFromFile(UINT got) { m_knownLeft = got < m_knownLeft ? m_knownLeft - got : 0; }
 };

@@ -1,5 +1,6 @@
 // The bound on the written pages that released VirtualAlloc regions keep for the next regions of their size
-// (see globalmem.h): 256 MB, at most a 32nd of the machine's memory; and regions taken for overwriting.
+// (see globalmem.h): 256 MB, at most a 32nd of the machine's memory; regions taken for overwriting; and
+// release batches.
 #pragma once
 
 #include "winport/wintypes.h"
@@ -37,5 +38,18 @@ public:
 
 private:
     PageOverwriteState* m_state;
+};
+
+// While a PageReleaseBatch lives, regions released with VirtualFree (on any thread) wait; when the last batch
+// ends they are settled together: kept within the bound or given back to the system, regions that lie side
+// by side in one call. Meant for freeing many regions at once (a set of drawing closing), which would
+// otherwise give its pages back a few regions at a time, a system call and a flush of the processors'
+// address caches for each stretch. Regions released within a batch are not handed out again before it ends.
+class WINPORT_API PageReleaseBatch {
+public:
+    PageReleaseBatch();
+    ~PageReleaseBatch();
+    PageReleaseBatch(const PageReleaseBatch&) = delete;
+    PageReleaseBatch& operator=(const PageReleaseBatch&) = delete;
 };
 } // namespace winport
