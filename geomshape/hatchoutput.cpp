@@ -530,23 +530,26 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
         CDPointArray& out = *segmentsOut;
         CWordArray& counts = *segmentCounts;
         const INT_PTR first = out.GetSize(), firstCount = counts.GetSize();
-        out.SetSize(first + (INT_PTR)total);
-        counts.SetSize(firstCount + (INT_PTR)(total / 2));
-        CDPoint* o = out.GetData() + first;
-        WORD* w = counts.GetData() + firstCount;
+        // Room made uncleared: every element up to the size set below is written first.
+        CDPoint* const points = PlainArrayRoom<CDPoint, CDPoint>::Reserve(out, first + (INT_PTR)total);
+        WORD* const segs = PlainArrayRoom<WORD, WORD>::Reserve(counts, firstCount + (INT_PTR)(total / 2));
+        CDPoint* o = points + first;
+        WORD* w = segs + firstCount;
         const bool alternate = segmentMode == 1;
         size_t line = 0;
         double finite = 0;
         eachLine([&](size_t l, const double* b, size_t n) {
             WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, line, o, w, finite);
         });
-        out.SetSize(o - out.GetData());
-        counts.SetSize(w - counts.GetData());
+        PlainArrayRoom<CDPoint, CDPoint>::SetWritten(out, o - points);
+        PlainArrayRoom<WORD, WORD>::SetWritten(counts, w - segs);
         return;
     }
     const INT_PTR base = crossings.GetSize();
     crossings.SetSize(base, (INT_PTR)total + 2);
-    crossings.SetSize(base + (INT_PTR)total);
+    // Every crossing up to the new size is written below, so the room is not cleared.
+    PlainArrayRoom<CDPoint, CDPoint>::Reserve(crossings, base + (INT_PTR)total);
+    PlainArrayRoom<CDPoint, CDPoint>::SetWritten(crossings, base + (INT_PTR)total);
     lineStarts.SetSize(lineStarts.GetSize(), (INT_PTR)recorded + 2);
     CDPoint* out = crossings.GetData() + base;
     eachLine([&](size_t l, const double* b, size_t n) {
