@@ -28,6 +28,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <cmath>
 #include <emmintrin.h>
 #include <vector>
@@ -151,6 +152,32 @@ int CGraveRingArray::BucketCrossings(CWnd* progress, CDPointArray& crossings, CD
 }
 
 namespace {
+
+// Room in an array of plain records that the scan writes itself: CArray::SetSize clears every new element,
+// and the scan overwrites each of them at once, so the output arrays are grown here without clearing (the
+// array's own block management, reached through its protected members) and their size is set once the
+// records are written.
+template <class T, class A> struct PlainArrayRoom : CArray<T, A> {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "only plain records may be left unwritten");
+    // Makes room for `size` elements (the block grows to exactly that when it must grow) and returns the
+    // first; the elements past the array's size are left as they are.
+    static T* Reserve(CArray<T, A>& a, INT_PTR size) {
+        constexpr INT_PTR CArray<T, A>::*max = &PlainArrayRoom::m_nMaxSize;
+        constexpr void (CArray<T, A>::*reallocate)(INT_PTR) = &PlainArrayRoom::Reallocate;
+        if (size > a.*max)
+            (a.*reallocate)(size);
+        return a.GetData();
+    }
+    // Sets the size to `size` elements, all of them written (at most the room made by Reserve).
+    static void SetWritten(CArray<T, A>& a, INT_PTR size) {
+        constexpr INT_PTR CArray<T, A>::*count = &PlainArrayRoom::m_nSize;
+        if (size <= 0)
+            a.RemoveAll();
+        else
+            a.*count = size;
+    }
+};
 
 // The scan lines y0 + k step and their tops (the line + GEOM_EPS), with the first line whose top lies
 // above a height found from a guess by multiplication (the guess only shortens the search).
@@ -503,23 +530,26 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
         CDPointArray& out = *segmentsOut;
         CWordArray& counts = *segmentCounts;
         const INT_PTR first = out.GetSize(), firstCount = counts.GetSize();
-        out.SetSize(first + (INT_PTR)total);
-        counts.SetSize(firstCount + (INT_PTR)(total / 2));
-        CDPoint* o = out.GetData() + first;
-        WORD* w = counts.GetData() + firstCount;
+        // Room made uncleared: every element up to the size set below is written first.
+        CDPoint* const points = PlainArrayRoom<CDPoint, CDPoint>::Reserve(out, first + (INT_PTR)total);
+        WORD* const segs = PlainArrayRoom<WORD, WORD>::Reserve(counts, firstCount + (INT_PTR)(total / 2));
+        CDPoint* o = points + first;
+        WORD* w = segs + firstCount;
         const bool alternate = segmentMode == 1;
         size_t line = 0;
         double finite = 0;
         eachLine([&](size_t l, const double* b, size_t n) {
             WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, line, o, w, finite);
         });
-        out.SetSize(o - out.GetData());
-        counts.SetSize(w - counts.GetData());
+        PlainArrayRoom<CDPoint, CDPoint>::SetWritten(out, o - points);
+        PlainArrayRoom<WORD, WORD>::SetWritten(counts, w - segs);
         return;
     }
     const INT_PTR base = crossings.GetSize();
     crossings.SetSize(base, (INT_PTR)total + 2);
-    crossings.SetSize(base + (INT_PTR)total);
+    // Every crossing up to the new size is written below, so the room is not cleared.
+    PlainArrayRoom<CDPoint, CDPoint>::Reserve(crossings, base + (INT_PTR)total);
+    PlainArrayRoom<CDPoint, CDPoint>::SetWritten(crossings, base + (INT_PTR)total);
     lineStarts.SetSize(lineStarts.GetSize(), (INT_PTR)recorded + 2);
     CDPoint* out = crossings.GetData() + base;
     eachLine([&](size_t l, const double* b, size_t n) {
@@ -537,9 +567,8 @@ void EmitLines(const ScanLines& scan, double* xs, const std::vector<long long>& 
 // sorts them, and what EmitLines appends is written from dest[base] on. Point k written covers at most
 // the crossings before 2 k + 2 - bounds.back() of the second half, which lie before the end of the line
 // being written (its crossings were taken out before), so no crossing is overwritten before it is read.
-// Where `own` is true, xs is a buffer of its own, sorted where it lies, and dest holds base points: it
-// grows line by line as the segments are written (so that each part is cleared just before it is
-// written), or to the whole crossing list first. With segmentCounts, finite is set when every point
+// Where `own` is true, xs is a buffer of its own, sorted where it lies, and dest holds base points: room
+// for all that may be written is made first, uncleared, and the points are written straight into it. With segmentCounts, finite is set when every point
 // written is a finite number (else it may or may not be).
 void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, double* xs, bool own,
                 const std::vector<long long>& lineOf, const std::vector<size_t>& bounds, CDWordArray& lineStarts,
@@ -584,40 +613,33 @@ void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, double*
             dest.SetSize(o - dest.GetData());
             counts.SetSize(w - counts.GetData());
         } else {
-            // Room for all is made at once (the arrays grow by the rest when first enlarged); each line then
-            // enlarges them by what it may write.
+            // Room for all is made at once (the step the arrays grow by later is set as before); the lines
+            // are written straight into it.
+            using PointRoom = PlainArrayRoom<CDPoint, CDPoint>;
+            using CountRoom = PlainArrayRoom<WORD, WORD>;
             if (total) {
                 dest.SetSize(base, (INT_PTR)total + 2);
                 counts.SetSize(firstCount, (INT_PTR)(total / 2) + 2);
             }
-            INT_PTR points = base, segs = firstCount;
+            CDPoint* const points = PointRoom::Reserve(dest, base + (INT_PTR)total);
+            WORD* const segs = CountRoom::Reserve(counts, firstCount + (INT_PTR)(total / 2));
+            CDPoint* o = points + base;
+            WORD* w = segs + firstCount;
             for (size_t l = 0; l + 1 < bounds.size(); l++) {
                 size_t n;
                 const double* b = take(l, n);
                 if (n < 2)
                     continue;
-                dest.SetSize(points + (INT_PTR)n);
-                counts.SetSize(segs + (INT_PTR)(n / 2));
-                // The points' room about 4 KB ahead (the lines that follow) is asked for while this line is
-                // written, so that their first writes do not wait for it (a request past the room only goes
-                // unused).
-                const uintptr_t ahead = reinterpret_cast<uintptr_t>(dest.GetData()) + sizeof(CDPoint) * (size_t)points;
-                for (size_t k = 4096; k < 4096 + sizeof(CDPoint) * n; k += 64)
-                    __builtin_prefetch(reinterpret_cast<const void*>(ahead + k), 1);
-                CDPoint* o = dest.GetData() + points;
-                WORD* w = counts.GetData() + segs;
                 WriteLinePairs(b, n, scan.Line(lineOf[l]), alternate, recordedLine, o, w, sum);
-                points = o - dest.GetData();
-                segs = w - counts.GetData();
             }
-            dest.SetSize(points);
-            counts.SetSize(segs);
+            PointRoom::SetWritten(dest, o - points);
+            CountRoom::SetWritten(counts, w - segs);
         }
         finite = sum == 0;
         return;
     }
     if (own)
-        dest.SetSize(base + (INT_PTR)total);
+        PlainArrayRoom<CDPoint, CDPoint>::Reserve(dest, base + (INT_PTR)total);
     CDPoint* o = dest.GetData() + base;
     lineStarts.SetSize(lineStarts.GetSize(), (INT_PTR)recorded + 2);
     for (size_t l = 0; l + 1 < bounds.size(); l++) {
@@ -630,6 +652,8 @@ void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, double*
         for (size_t i = 0; i < n; i++)
             *o++ = CDPoint(b[i], y);
     }
+    if (own)
+        PlainArrayRoom<CDPoint, CDPoint>::SetWritten(dest, o - dest.GetData());
     dest.SetSize(o - dest.GetData(), (INT_PTR)total + 2);
     lineStarts.Add((DWORD)dest.GetSize());
 }
@@ -860,10 +884,12 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     if (tableLines > 4 * count + 1024)
         return -1;
     // The lines each piece crosses (as BucketFromEnters finds them from the line it enters on), counted per
-    // line as differences.
+    // line as differences. Line numbers lie below tableLines, fewer than GRAVE_MAX_SCAN_LINES: 32 bits hold
+    // them, and the table, written and read once per piece, is half as large.
     struct Span {
-        long long first, end;
+        int32_t first, end;
     };
+    static_assert(GRAVE_MAX_SCAN_LINES + 8 < (double)std::numeric_limits<int32_t>::max());
     // Every piece's span is set in the pass below, so the array is not cleared first.
     ScratchArray<Span> spans((size_t)count);
     ringcontain::ScratchVector<size_t> at((size_t)tableLines + 1, 0);
@@ -873,7 +899,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         long long first = k;
         while (first < end && piece.low.y > scan.Top(first))
             first++;
-        spans[p] = {first, end};
+        spans[p] = {(int32_t)first, (int32_t)end};
         if (end > first) {
             at[(size_t)first + 1]++;
             at[(size_t)end + 1]--;
@@ -998,7 +1024,9 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     std::optional<ScratchArray<double>> own;
     double* xs = nullptr;
     if (packed) {
-        dest.SetSize(base + (INT_PTR)at.back());
+        // Every point up to the new size is written before it is read (EmitPlaced), so it is not cleared.
+        PlainArrayRoom<CDPoint, CDPoint>::Reserve(dest, base + (INT_PTR)at.back());
+        PlainArrayRoom<CDPoint, CDPoint>::SetWritten(dest, base + (INT_PTR)at.back());
         xs = at.back() ? &dest.GetData()[base].x + at.back() : nullptr;
     } else {
         // Every crossing is written below, so the buffer is not cleared first.
