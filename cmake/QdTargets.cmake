@@ -62,16 +62,19 @@ function(qd_program name)
   endif()
 endfunction()
 
-# The cases of each GoogleTest program are grouped into CTest tests of one suite each (cmake/QdTestGroups.cmake),
-# named "<program>.<Suite>" and labelled with the program's name, so that `ctest -j` spreads the suites
-# over the cores while a process is started per suite, not per case (under the sanitizers the start of a
-# process costs more than most cases). A suite of more cases than QD_TEST_GROUP_CASES is split into
-# shards; GROUP_CASES sets that number for one program, ALONE names the cases ("<Suite>.<Case>", or a
-# suite for all its cases) that are long enough by themselves to run one a process and to start first. The cases are listed when CTest starts, not at build time: a program is listed again
-# once it has been rebuilt. The limit holds for the slowest group with the sanitizers and the machine
-# overbooked three times.
+# The cases of each GoogleTest program are grouped into CTest tests (cmake/QdTestGroups.cmake) labelled
+# with the program's name, so that `ctest -j` spreads the groups over the cores while a process is started
+# per group, not per case (under the sanitizers the start of a process costs more than most cases). A
+# group is a suite, "<program>.<Suite>", or small suites listed one after the other gathered up to
+# QD_TEST_GROUP_BUNDLE cases, "<program>.<Suite>+<Suite>+..."; a suite of more cases than
+# QD_TEST_GROUP_CASES is split into shards (GROUP_CASES sets that number for one program); ALONE names the
+# cases ("<Suite>.<Case>", or a suite for all its cases) that are long enough by themselves to run one a
+# process and to start first. The cases are listed when CTest starts, not at build time: a program is
+# listed again once it has been rebuilt. The limit holds for the slowest group with the sanitizers and the
+# machine overbooked three times.
 set(QD_TEST_TIMEOUT 300 CACHE STRING "Time limit of one test (a suite or shard of cases) in seconds")
 set(QD_TEST_GROUP_CASES 40 CACHE STRING "Most cases run in one process before a suite is split into shards")
+set(QD_TEST_GROUP_BUNDLE 16 CACHE STRING "Cases up to which small suites are gathered into one process")
 # Every test writes its temporary files below one temporary folder of the build's own (TMPDIR), which
 # the test run makes first and removes when its last test has ended (the fixture qd_tmp, see
 # qd_test_fixtures), so a run leaves nothing behind. It lies in the system's temporary folder under a
@@ -94,7 +97,8 @@ endfunction()
 
 # Sets the test environment on tests that are not GoogleTest programs (the demonstrations).
 function(qd_test_environment)
-  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "TMPDIR=${QD_TEST_TMP}"
+  # They are long: they start first, with the cases that run alone.
+  set_tests_properties(${ARGN} PROPERTIES COST 1000 ENVIRONMENT "TMPDIR=${QD_TEST_TMP}"
                        ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=string_append::suppressions=${QD_LSAN_SUPPRESSIONS}"
                        FIXTURES_REQUIRED qd_tmp)
 endfunction()
@@ -133,6 +137,7 @@ if(NOT EXISTS \"\${QD_GROUP_OUT}\" OR NOT \"\${QD_GROUP_OUT}\" IS_NEWER_THAN \"\
   set(QD_GROUP_PROGRAM [==[${name}]==])
   set(QD_GROUP_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
   set(QD_GROUP_CASES ${A_GROUP_CASES})
+  set(QD_GROUP_BUNDLE ${QD_TEST_GROUP_BUNDLE})
   separate_arguments(QD_GROUP_ALONE UNIX_COMMAND [==[${alone}]==])
   set(QD_GROUP_TIMEOUT ${QD_TEST_TIMEOUT})
   set(QD_GROUP_TMP [==[${QD_TEST_TMP}]==])

@@ -2,7 +2,9 @@
 # program and writes a CTest file with one test per group of cases, so that a process is started per
 # suite rather than per case.
 #
-# A group is one suite (filter "<Suite>.*"), named "<program>.<Suite>". A suite with more than
+# A group is one suite (filter "<Suite>.*"), named "<program>.<Suite>", or several small suites listed one
+# after the other, gathered until they hold QD_GROUP_BUNDLE cases (at most QD_GROUP_CASES), named
+# "<program>.<Suite>+<Suite>+..." (so that -R <Suite> still finds it). A suite with more than
 # QD_GROUP_CASES cases is split into shards of at most that many, each named "<program>.<Suite>.<k>of<n>"
 # with its cases given by name; the cases go to the shards in turn (the first to shard 1, the second to
 # shard 2, ...), so that neighbouring cases of a table, which tend to cost alike, are spread. A case named
@@ -15,7 +17,7 @@
 # orders the tests by the times it measured.
 #
 # Input variables (-D or set before include): QD_GROUP_EXE, QD_GROUP_PROGRAM, QD_GROUP_WORKDIR,
-# QD_GROUP_OUT, QD_GROUP_CASES, QD_GROUP_ALONE, QD_GROUP_TIMEOUT, QD_GROUP_TMP, QD_GROUP_LSAN,
+# QD_GROUP_OUT, QD_GROUP_CASES, QD_GROUP_BUNDLE, QD_GROUP_ALONE, QD_GROUP_TIMEOUT, QD_GROUP_TMP, QD_GROUP_LSAN,
 # QD_GROUP_LOCK, QD_GROUP_LIST_TIMEOUT.
 
 cmake_policy(PUSH)
@@ -47,6 +49,21 @@ function(qd_group_write_test file name filter count)
     " LABELS ${QD_GROUP_PROGRAM} COST ${count} ENVIRONMENT ${qenv} ENVIRONMENT_MODIFICATION ${qlsan}"
     " FIXTURES_REQUIRED qd_tmp${lock})\n")
 endfunction()
+
+# Writes the bundle of whole suites gathered so far (variables of the caller's scope) and empties it.
+macro(qd_group_flush_bundle)
+  if(NOT bundle_name STREQUAL "")
+    if(NOT bundle_left STREQUAL "")
+      string(SUBSTRING "${bundle_left}" 1 -1 bundle_left)
+      string(APPEND bundle_filter "-${bundle_left}")
+    endif()
+    qd_group_write_test("${out}" "${QD_GROUP_PROGRAM}.${bundle_name}" "${bundle_filter}" ${bundle_count})
+  endif()
+  set(bundle_name "")
+  set(bundle_filter "")
+  set(bundle_left "")
+  set(bundle_count 0)
+endmacro()
 
 function(qd_group_discover)
   execute_process(
@@ -87,6 +104,10 @@ function(qd_group_discover)
   set(out "${QD_GROUP_OUT}.new")
   file(WRITE "${out}" "# Written by QdTestGroups.cmake from ${QD_GROUP_EXE} --gtest_list_tests\n")
   set(total 0)
+  set(bundle_name "")
+  set(bundle_filter "")
+  set(bundle_left "")
+  set(bundle_count 0)
   foreach(i RANGE 1 ${nsuites})
     if(nsuites EQUAL 0)
       break()
@@ -116,14 +137,24 @@ function(qd_group_discover)
     elseif(n EQUAL 1 AND NOT "${cases_${i}}" STREQUAL "${cases}")
       qd_group_write_test("${out}" "${QD_GROUP_PROGRAM}.${suite}.${cases}" "${suite}.${cases}" 1)
     elseif(n LESS_EQUAL QD_GROUP_CASES)
-      # The whole suite but the cases that run alone.
-      if(left STREQUAL "")
-        set(filter "${suite}.*")
-      else()
-        string(SUBSTRING "${left}" 1 -1 left)
-        set(filter "${suite}.*-${left}")
+      # The whole suite but the cases that run alone, gathered with the suites listed before it while
+      # the bundle stays within QD_GROUP_CASES cases.
+      math(EXPR grown "${bundle_count} + ${n}")
+      if(grown GREATER QD_GROUP_CASES)
+        qd_group_flush_bundle()
       endif()
-      qd_group_write_test("${out}" "${QD_GROUP_PROGRAM}.${suite}" "${filter}" ${n})
+      if(bundle_name STREQUAL "")
+        set(bundle_name "${suite}")
+        set(bundle_filter "${suite}.*")
+      else()
+        string(APPEND bundle_name "+${suite}")
+        string(APPEND bundle_filter ":${suite}.*")
+      endif()
+      string(APPEND bundle_left "${left}")
+      math(EXPR bundle_count "${bundle_count} + ${n}")
+      if(bundle_count GREATER_EQUAL QD_GROUP_BUNDLE)
+        qd_group_flush_bundle()
+      endif()
     else()
       math(EXPR shards "(${n} + ${QD_GROUP_CASES} - 1) / ${QD_GROUP_CASES}")
       foreach(k RANGE 1 ${shards})
@@ -145,6 +176,7 @@ function(qd_group_discover)
       endforeach()
     endif()
   endforeach()
+  qd_group_flush_bundle()
   if(total EQUAL 0)
     message(FATAL_ERROR "${QD_GROUP_EXE} lists no cases")
   endif()
