@@ -473,9 +473,18 @@ TEST_F(MovePage, AStopThatFindsTheSessionFullIsRetried) {
 
     sim.HoldSession(true);
     const Record filler = Bytes({0x7F});
+    // The acknowledgement of the jog may still be on its way and free a slot after the ring first looks
+    // full: fill until it has stayed full for a while.
     int queued = 0;
-    while (connector.SendData(1, 1, filler.data(), 16) > 0)
-        ++queued;
+    for (int quiet = 0; quiet < 5;) {
+        if (connector.SendData(1, 1, filler.data(), 16) > 0) {
+            ++queued;
+            quiet = 0;
+            continue;
+        }
+        ++quiet;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ASSERT_GT(queued, 0);
     Release(IDC_MOVE_Z_UP);
     EXPECT_TRUE(page->stopPending);
