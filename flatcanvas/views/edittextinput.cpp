@@ -51,6 +51,25 @@ void KeepBlock(CEdit2DDoc* doc, int block, int page) {
         doc->m_UndoRedo.AddTextArrangeChangeUndo(element, page);
 }
 
+// The text in edit and every selected text change their letters in place: their paths are worked out
+// again over the new outline, so that a job written next cuts where the letters now are.
+void ReworkTextPaths(CEdit2DDoc* doc) {
+    CEleSet& set = doc->m_EleSet;
+    CTextSet* texts = MorGetTextSet(&set);
+    if (texts->IsActive()) {
+        const int element = set.GetTextRelEleID(texts->GetCurrBlock());
+        if (element >= 0)
+            set.RecalcElePaths(element);
+    }
+    CWordArray blocks;
+    set.GetSelTextIDArray(blocks);
+    for (INT_PTR i = 0; i < blocks.GetSize(); ++i) {
+        const int element = set.GetTextRelEleID(blocks[i]);
+        if (element >= 0)
+            set.RecalcElePaths(element);
+    }
+}
+
 } // namespace
 
 // ---- input method and keys
@@ -196,6 +215,7 @@ void CEdit2DView::ChangeCurrentOrSelectedBlocks(const std::function<int()>& curr
     CEleSet& set = doc->m_EleSet;
     if (MorGetTextSet(&set)->IsActive()) {
         if (current()) {
+            ReworkTextPaths(doc);
             RebuildCaret();
             doc->SetModifiedFlag(TRUE);
         }
@@ -210,6 +230,7 @@ void CEdit2DView::ChangeCurrentOrSelectedBlocks(const std::function<int()>& curr
         changed |= each(blocks[i]) != 0;
     }
     if (changed) {
+        ReworkTextPaths(doc);
         doc->SetModifiedFlag(TRUE);
         doc->UpdateAllViews(nullptr);
     }
@@ -319,10 +340,11 @@ LRESULT CEdit2DView::OnTextArrangeChange(WPARAM kind, LPARAM value) {
                 CWordArray own;
                 if (set.GetSelTextIDArray(ele, own) <= 0)
                     continue;
-                undo.AddUndo(UNDO_REMOVED, 0, ele, page);
+                // The blocks' contents kept, so that undo gives the old direction back.
+                for (INT_PTR i = 0; i < own.GetSize(); ++i)
+                    KeepBlock(doc, own[i], page);
                 for (INT_PTR i = 0; i < own.GetSize(); ++i)
                     changed |= texts->SetBlockAdvDrct(ele, own[i], (int)value) != 0;
-                undo.AddUndo(UNDO_ADDED, 0, ele, page);
             }
             break;
         case 2: {
@@ -338,11 +360,10 @@ LRESULT CEdit2DView::OnTextArrangeChange(WPARAM kind, LPARAM value) {
                 const int block = set.GetRelTextID(ele);
                 if (block < 0)
                     continue;
-                undo.AddUndo(UNDO_REMOVED, 0, ele, page);
+                KeepBlock(doc, block, page); // undo gives the old arrangement back
                 int made = ele;
                 changed = texts->SetBlockAdvToArc(block, arc, made) != 0;
                 set.ClearSelElements();
-                undo.AddUndo(UNDO_ADDED, 0, made, page);
                 set.AppendNewSelEleID(made);
                 break;
             }
@@ -384,6 +405,7 @@ LRESULT CEdit2DView::OnTextArrangeChange(WPARAM kind, LPARAM value) {
             break;
         }
         if (changed) {
+            ReworkTextPaths(doc);
             doc->UpdateAllViews(nullptr);
             doc->SetModifiedFlag(TRUE);
         }
@@ -446,6 +468,7 @@ LRESULT CEdit2DView::OnTextQuickInput(WPARAM, LPARAM) {
         if (block >= 0) {
             KeepBlock(doc, block, GetCurrPage());
             texts->ReplaceTextContent(this, block, text, CTextSet::GetWordLength(text) == before ? 1 : 0);
+            ReworkTextPaths(doc);
         } else {
             texts->AddNewTextBlock(this, &m_DrawOutput, GetCurrPage(), CDPoint(0, 0), text);
         }

@@ -311,6 +311,10 @@ public:
     // side (non-zero: the characters hang below the curve), the 32-bit value at byte 28 non-zero runs the
     // text from the curve's end. Recorded as an arrangement change. 1 when something changed.
     int ChangeSelTextToCurve(tagCURVELAYOUTPARA* para);
+    // Works the element's paths out again over its outline as it now is, each over the rings it covers
+    // (an image path from its picture). For a change made in place that moves the outline, such as a
+    // text's layout, font or letters; nothing is recorded (the undo's exchange reworks them likewise).
+    void RecalcElePaths(int id);
 
     // ---- Clipboard and page copies ----
 
@@ -427,8 +431,6 @@ private:
     void WriteRingCovers(CArchive& ar, const int* places, int count);
     // The covers of the paths read from first on; anything out of order or bounds throws.
     void ReadRingCovers(CArchive& ar, int first, unsigned bytes);
-    // The paths that follow an element (see GetPathManager).
-    void RecalcElePaths(int id);
     // The outline (GetRealPureGraphRing) of a live or a hidden element.
     int OutlineOf(CRingArray& out, int id);
     // For each ring of made, the ring of from it comes from (RingMatch::ByShape); -1 when from is empty.

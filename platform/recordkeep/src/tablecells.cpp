@@ -287,6 +287,9 @@ template <class Change> int CTableSet::EditActive(Change change) {
         undo->AddExchangeUndo(id, backup);
         undo->EndANewUndo();
     }
+    // The inner lines moved: the table's paths follow them, as the undo's exchange makes them.
+    if (id >= 0)
+        m_pEleSet->RecalcElePaths(id);
     return 1;
 }
 

@@ -230,6 +230,8 @@ int CTableSet::OnLButtonUp(CWnd* view, CDrawOutput* output, UINT flags, CDPoint*
         undo->AddExchangeUndo(id, backup);
         undo->EndANewUndo();
     }
+    if (id >= 0)
+        m_pEleSet->RecalcElePaths(id); // the moved line's paths follow it
     if (view && view->GetSafeHwnd())
         view->Invalidate();
     return 1;

@@ -21,6 +21,13 @@ constexpr double kPi = 3.14159265358979323846;
 
 bool IsLead(unsigned char c) { return c >= 0x80; }
 
+// The letters of a block changed in place: the paths of its element are worked out again over them.
+void ReworkPaths(CEleSet* set, int block) {
+    const int element = set ? set->GetTextRelEleID(block) : -1;
+    if (element >= 0)
+        set->RecalcElePaths(element);
+}
+
 // Byte length of the character at offset i (a lead byte at the end of the text counts alone).
 int CharBytes(const std::string& s, size_t i) {
     return IsLead((unsigned char)s[i]) && i + 1 < s.size() ? 2 : 1;
@@ -263,6 +270,11 @@ int CTextSet::InputChar(CWnd* view, CDrawOutput*, UINT ch, UINT repeat, UINT, in
     if (repeat == 0)
         repeat = 1;
     const unsigned char c = (unsigned char)ch;
+    // The block's contents kept for undo before a letter goes in or out (a lead byte waits for its trail).
+    if (m_lead || (ch == 8 && b->caret > 0) || ch == 13 || ch > 0xFF || (!IsLead(c) && c >= 0x20)) {
+        RecordActiveBlock(page);
+        b = GetItem(m_active); // recording adds an entry to the store
+    }
     if (m_lead) {
         // The trail byte of a double-byte character: both go in together.
         const char pair[2] = {(char)m_lead, (char)c};
@@ -291,8 +303,10 @@ int CTextSet::InputChar(CWnd* view, CDrawOutput*, UINT ch, UINT repeat, UINT, in
         for (UINT k = 0; k < repeat; ++k)
             changed |= Insert(&one, 1);
     }
-    if (changed)
+    if (changed) {
+        ReworkPaths(m_pEleSet, m_active);
         SendCaret(view);
+    }
     return changed;
 }
 
@@ -315,9 +329,13 @@ int CTextSet::InputString(CWnd* view, CDrawOutput*, const char* text, int bytes,
     }
     m_lead = 0;
     m_selFrom = m_selTo = 0;
+    if (!clean.empty())
+        RecordActiveBlock(page);
     const int changed = Insert(clean.data(), (int)clean.size());
-    if (changed)
+    if (changed) {
+        ReworkPaths(m_pEleSet, m_active);
         SendCaret(view);
+    }
     return changed;
 }
 
@@ -962,6 +980,7 @@ int CTextSet::PasteFrom(CWnd* view, CDrawOutput*, CTextSet* source, int page) {
     m_selFrom = m_selTo = 0;
     m_lead = 0;
     Insert(clean.data(), (int)clean.size());
+    ReworkPaths(m_pEleSet, m_active);
     SendCaret(view);
     return 1;
 }
@@ -986,6 +1005,7 @@ int CTextSet::OnKeyDown(CWnd* view, CDrawOutput*, UINT key, UINT repeat, UINT, i
     }
     m_selFrom = m_selTo = 0;
     m_lead = 0;
+    ReworkPaths(m_pEleSet, m_active);
     SendCaret(view);
     return 1;
 }

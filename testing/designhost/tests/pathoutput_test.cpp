@@ -20,6 +20,8 @@
 #include "pathmanager.h"
 #include "recfile.h"
 #include "sheetdeviceset.h"
+#include "tableset.h"
+#include "textbarmessages.h"
 #include "textset.h"
 #include "usbconfigpages.h"
 #include "routerdlgids.h"
@@ -734,6 +736,139 @@ TEST_F(PathOutputTest, CutPathsFollowTheirShapesIntoTheJob) {
     EXPECT_EQ(Paths().GetAllPathNumber(), 0);
     view->OnEditUndo();
     expectJobCutsTheOutline("delete undone again");
+}
+
+// A text and a table with a laser cut path changed in place as the text bar, the text tool and the table
+// tool change them: the letters (or lines) move, and a job written right after the change, after its
+// undo and after its redo cuts the outline as it then is, and nothing else.
+TEST_F(PathOutputTest, InPlaceLayoutChangesTakeTheCutPathAlong) {
+    CTextSet* texts = MorGetTextSet(&Set());
+    CTableSet* tables = MorGetTableSet(&Set());
+    const auto givePath = [&](int id) {
+        auto* path = new CLaserCutPath(id, 1);
+        path->SetLayerID(1);
+        CRingArray outline;
+        Set().GetRealPureGraphRing(outline, id);
+        path->Calc(id, outline);
+        Paths().AddNewPath(path);
+    };
+    // The outline's extent and ring count.
+    struct Shape {
+        CDRect box;
+        int rings;
+        bool operator==(const Shape& o) const {
+            return rings == o.rings && std::fabs(box.left - o.box.left) < 1e-6 &&
+                   std::fabs(box.top - o.box.top) < 1e-6 && std::fabs(box.right - o.box.right) < 1e-6 &&
+                   std::fabs(box.bottom - o.box.bottom) < 1e-6;
+        }
+    };
+    const auto shape = [&](int id) {
+        CRingArray outline;
+        Set().GetRealPureGraphRing(outline, id);
+        return Shape{outline.GetOutRect(), outline.GetRingNumbers()};
+    };
+    double heightAndWidth = 14, slant = 0.4;
+    tagSTRINGINPUT arc{};
+    arc.dRadius = 40;
+    arc.dStartAngle = 150;
+    arc.ptCentre = CDPoint(150, 100);
+    BYTE sizeRecord[40] = {};
+    const double blockWidth = 6, blockHeight = 16;
+    std::memcpy(sizeRecord + 24, &blockWidth, sizeof blockWidth);
+    std::memcpy(sizeRecord + 32, &blockHeight, sizeof blockHeight);
+    FONTSTRUCT mono{};
+    std::strncpy(mono.szFontName, "DejaVu Sans Mono", FONT_NAME_SIZE - 1);
+    struct Change {
+        const char* name;
+        bool table; // a table of two rows and three columns, else the text "AB" over "WIDE"
+        std::function<void(int id)> apply;
+    };
+    const auto selectCells = [&](CDPoint a, CDPoint b) {
+        tables->OnLButtonDown(nullptr, nullptr, MK_LBUTTON, &a, 0);
+        tables->OnLButtonUp(nullptr, nullptr, 0, &b, 0);
+    };
+    const auto editTable = [&](int id) {
+        tables->SetActiveTypeID(Set().GetEleTypeID(id));
+        tables->SetActive(1);
+    };
+    // The text cases with the text in edit come last: while a block is in edit the bars change it only.
+    const Change changes[] = {
+        {"direction down", false, [&](int) { view->SendMessage(WM_TEXTARRANGECHANGE, 1, TEXT_ADV_DOWN); }},
+        {"laid on an arc", false, [&](int) { view->SendMessage(WM_TEXTARRANGECHANGE, 2, (LPARAM)&arc); }},
+        {"aligned right", false, [&](int) { view->SendMessage(WM_TEXTARRANGECHANGE, 3, 2); }},
+        {"block size", false, [&](int) { view->SendMessage(WM_TEXTARRANGECHANGE, 5, (LPARAM)sizeRecord); }},
+        {"font", false, [&](int) { view->SendMessage(WM_FONTNAMECHANGE, 0, (LPARAM)&mono); }},
+        {"letter height and width", false,
+         [&](int) { view->SendMessage(WM_FONTATTRCHANGE, FONTATTR_HEIGHT_WIDTH, (LPARAM)&heightAndWidth); }},
+        {"slant", false, [&](int) { view->SendMessage(WM_FONTATTRCHANGE, WORDATTR_SLANT, (LPARAM)&slant); }},
+        {"table row added", true,
+         [&](int id) {
+             editTable(id);
+             selectCells(CDPoint(205, 25), CDPoint(205, 25));
+             view->OnTableAddHorz();
+         }},
+        {"table cells combined", true,
+         [&](int id) {
+             editTable(id);
+             selectCells(CDPoint(205, 25), CDPoint(215, 35));
+             view->OnTableCombine();
+         }},
+        {"table column deleted", true,
+         [&](int id) {
+             editTable(id);
+             selectCells(CDPoint(225, 25), CDPoint(225, 25));
+             view->OnTableDelVert();
+         }},
+        {"letters typed in edit", false,
+         [&](int id) {
+             ASSERT_TRUE(texts->SetActiveBlock(Set().GetEleTypeID(id)));
+             view->SendMessage(WM_CHAR, 'M', 3);
+         }},
+        {"direction of the text in edit", false,
+         [&](int) { view->SendMessage(WM_TEXTARRANGECHANGE, 1, TEXT_ADV_DOWN); }},
+    };
+    const CDRect job(0, 0, 300, 200);
+    int step = 0, inEdit = -1;
+    for (const Change& c : changes) {
+        int id = inEdit;
+        if (id >= 0) {
+            // the text in edit, with its path, from the case before
+        } else if (c.table) {
+            tables->SetActive(0);
+            const int index = tables->AddAnTable(CDPoint(200, 20), CDSize(30, 20), 2, 3, 0.2, 0);
+            id = Set().AddAnEle(MorGetTableSetIndex(&Set()), index, 0, 0);
+        } else {
+            id = texts->AddNewTextBlock(view, view->GetDrawOutput(), 0, CDPoint(20, 20), "AB\nWIDE");
+        }
+        ASSERT_GE(id, 0) << c.name;
+        if (id != inEdit)
+            givePath(id);
+        Set().ClearSelElements();
+        Set().AppendNewSelEleID(id);
+        const Shape before = shape(id);
+        const auto expectCut = [&](const std::string& what) {
+            ExpectJobCutsTheOutlines(Set(), m_native + "/inplace" + std::to_string(step++) + ".dat", job,
+                                     what.c_str());
+        };
+        c.apply(id);
+        ASSERT_FALSE(shape(id) == before) << c.name << ": the outline did not change";
+        const Shape after = shape(id);
+        expectCut(std::string(c.name) + ", changed");
+        view->OnEditUndo();
+        EXPECT_TRUE(shape(id) == before) << c.name;
+        expectCut(std::string(c.name) + ", undone");
+        view->OnEditRedo();
+        EXPECT_TRUE(shape(id) == after) << c.name;
+        expectCut(std::string(c.name) + ", redone");
+        // Every element on the page is cut in each job: this one's paths leave with it.
+        Set().ClearSelElements();
+        Set().AppendNewSelEleID(id);
+        if (c.table)
+            tables->SetActive(0);
+        inEdit = !c.table && texts->IsActive() ? id : -1;
+        if (inEdit < 0) // else the next case changes the text in edit
+            view->OnEditDel();
+    }
 }
 
 // Shapes with laser cut paths combined (as they lie, and by region), broken apart, rewritten, cut and split,
