@@ -143,6 +143,41 @@ protected:
         });
         sheet.DoModal();
     }
+    // The full sheet of a network (.nst) or USB (.set) controller, laser or slotting, run with driver.
+    void RunFullSheet(bool network, bool laser, const std::function<void(CPropertySheet&)>& driver) {
+        if (network) {
+            CPageNetDevBaseAttr base;
+            CPageNetCutSpeedParaSet speed1(51005), speed2(51006);
+            CPageNetLaserMore laserPage;
+            CPageSlotMoreSet slot;
+            CSheetNetDeviceSet sheet("Network");
+            sheet.AddPage(&base);
+            sheet.AddPage(&speed1);
+            if (laser) {
+                sheet.AddPage(&speed2);
+                sheet.AddPage(&laserPage);
+            } else {
+                sheet.AddPage(&slot);
+            }
+            Run<CSheetNetDeviceSet>(sheet, [&](CSheetNetDeviceSet& s) { driver(s); });
+        } else {
+            CPageUSBDevAttr attr;
+            CPageUSBDevSpeedPara speed1(51005), speed2(51006);
+            speed2.SetSpeedType(1);
+            CPageUSBDevMoreSet more;
+            CPageSlotMoreSet slot;
+            CSheetDeviceSet sheet("Device");
+            sheet.AddPage(&attr);
+            sheet.AddPage(&speed1);
+            if (laser) {
+                sheet.AddPage(&speed2);
+                sheet.AddPage(&more);
+            } else {
+                sheet.AddPage(&slot);
+            }
+            Run<CSheetDeviceSet>(sheet, [&](CSheetDeviceSet& s) { driver(s); });
+        }
+    }
 };
 
 TEST_F(DeviceSheets, ApplyBecomesLoadAndSaveIsAdded) {
@@ -486,46 +521,11 @@ TEST_F(DeviceSheets, FilesLoadedAndSavedUnchangedComeBackByteForByte) {
                 file.speed2 = tagSPEEDPARA{};
             WriteRecord(Native(c.name), file);
         }
-        if (c.network) {
-            CPageNetDevBaseAttr base;
-            CPageNetCutSpeedParaSet speed1(51005), speed2(51006);
-            CPageNetLaserMore laserPage;
-            CPageSlotMoreSet slot;
-            CSheetNetDeviceSet sheet("Network");
-            sheet.AddPage(&base);
-            sheet.AddPage(&speed1);
-            if (c.laser) {
-                sheet.AddPage(&speed2);
-                sheet.AddPage(&laserPage);
-            } else {
-                sheet.AddPage(&slot);
-            }
-            Run<CSheetNetDeviceSet>(sheet, [&](CSheetNetDeviceSet& s) {
-                Press(s, IDC_SHEET_LOAD_CFG, c.name);
-                VisitAll(s);
-                Press(s, IDC_SHEET_SAVE_CFG, saved);
-            });
-        } else {
-            CPageUSBDevAttr attr;
-            CPageUSBDevSpeedPara speed1(51005), speed2(51006);
-            speed2.SetSpeedType(1);
-            CPageUSBDevMoreSet more;
-            CPageSlotMoreSet slot;
-            CSheetDeviceSet sheet("Device");
-            sheet.AddPage(&attr);
-            sheet.AddPage(&speed1);
-            if (c.laser) {
-                sheet.AddPage(&speed2);
-                sheet.AddPage(&more);
-            } else {
-                sheet.AddPage(&slot);
-            }
-            Run<CSheetDeviceSet>(sheet, [&](CSheetDeviceSet& s) {
-                Press(s, IDC_SHEET_LOAD_CFG, c.name);
-                VisitAll(s);
-                Press(s, IDC_SHEET_SAVE_CFG, saved);
-            });
-        }
+        RunFullSheet(c.network, c.laser, [&](CPropertySheet& s) {
+            Press(s, IDC_SHEET_LOAD_CFG, c.name);
+            VisitAll(s);
+            Press(s, IDC_SHEET_SAVE_CFG, saved);
+        });
         EXPECT_TRUE(winport::user::MessageBoxes().empty()) << c.name;
         const std::vector<BYTE> in = ReadAll(Native(c.name)), out = ReadAll(Native(saved));
         ASSERT_EQ(out.size(), in.size()) << c.name;
@@ -756,38 +756,7 @@ TEST_F(DeviceSheets, AChangeOfUnitsWhileTheSheetIsOpenChangesNothingStored) {
                 type(t);
             Press(s, IDC_SHEET_SAVE_CFG, saved);
         };
-        if (c.network) {
-            CPageNetDevBaseAttr base;
-            CPageNetCutSpeedParaSet speed1(51005), speed2(51006);
-            CPageNetLaserMore laserPage;
-            CPageSlotMoreSet slot;
-            CSheetNetDeviceSet sheet("Network");
-            sheet.AddPage(&base);
-            sheet.AddPage(&speed1);
-            if (c.laser) {
-                sheet.AddPage(&speed2);
-                sheet.AddPage(&laserPage);
-            } else {
-                sheet.AddPage(&slot);
-            }
-            Run<CSheetNetDeviceSet>(sheet, [&](CSheetNetDeviceSet& s) { drive(s); });
-        } else {
-            CPageUSBDevAttr attr;
-            CPageUSBDevSpeedPara speed1(51005), speed2(51006);
-            speed2.SetSpeedType(1);
-            CPageUSBDevMoreSet more;
-            CPageSlotMoreSet slot;
-            CSheetDeviceSet sheet("Device");
-            sheet.AddPage(&attr);
-            sheet.AddPage(&speed1);
-            if (c.laser) {
-                sheet.AddPage(&speed2);
-                sheet.AddPage(&more);
-            } else {
-                sheet.AddPage(&slot);
-            }
-            Run<CSheetDeviceSet>(sheet, [&](CSheetDeviceSet& s) { drive(s); });
-        }
+        RunFullSheet(c.network, c.laser, drive);
         EXPECT_TRUE(winport::user::MessageBoxes().empty());
         std::vector<BYTE> expected = ReadAll(Native(c.file));
         const std::vector<BYTE> out = ReadAll(Native(saved));
