@@ -102,11 +102,13 @@ void Populate(char* at, size_t bytes) {
 // held and clearing touches only what was written. Released regions are settled together, not one by one:
 // they wait until kHeldBack bytes of them are pending, a request finds no room, or the last release batch
 // (winport::PageReleaseBatch, open while a set of many blocks closes) ends. Then they are taken in address
-// order: the page map of adjacent ones is read at once, each is kept while the bound allows, and the rest go
-// back to the system, adjacent ones in one call, those of up to a megabyte lazily (see SettlePending). Giving
+// order: while the bound allows, the page map of adjacent ones is read at once and each is kept; the rest go
+// back to the system at once, adjacent ones in one call, without their page map (see SettlePending). Giving
 // pages back costs a system call and, for written pages, a flush of every processor's address cache, so a
 // page of a hundred thousand elements, whose figure blocks lie side by side, goes back in a few calls instead
-// of one for each element. A waiting region is never handed out, so a region taken always reads as zeros (one
+// of one for each element. (Pages given back lazily, for the system to take only when it needs memory, were
+// not kept: on a virtual machine, writing one again costs nearly what a fresh page does, and giving it back
+// costs twice what unmapping does.) A waiting region is never handed out, so a region taken always reads as zeros (one
 // taken within an overwrite scope from the scope's end on, see winport/keptpages.h).
 class PageReserve {
 public:
@@ -146,7 +148,10 @@ private:
     static constexpr size_t kReservation = size_t(1) << 30;
     static constexpr size_t kHeldBack = size_t(16) << 20;
     static constexpr size_t kWarmHeld = size_t(256) << 20;
-    static constexpr size_t kLazyMost = size_t(1) << 20;
+    // Page map entries read at once (256 MB of address space), and the pieces read for one stretch of pending
+    // regions before the bound is looked at again.
+    static constexpr size_t kMapPiece = 65536;
+    static constexpr size_t kMapPieces = 4;
     // A released region that keeps its pages, with the runs of pages written in it.
     struct Warm {
         char* at = nullptr;
@@ -172,7 +177,6 @@ private:
     bool WrittenPages(char* at, size_t bytes, std::vector<Region>& runs, size_t& total) {
         static const int map = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
         static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
-        constexpr size_t kMapPiece = 65536; // entries read at once: 256 MB of address space
         if (map < 0)
             return false;
         constexpr uint64_t kPresent = uint64_t(1) << 63, kSwapped = uint64_t(1) << 62;
@@ -212,33 +216,23 @@ private:
         static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
         return std::min(writtenBytes / page, kWrittenClasses - 1);
     }
-    // A region of the size kept with its pages, or given back lazily: with a hint (the bytes its holder will
-    // write from its start), one that has as many written pages or the fewest more (the rest needs new pages),
-    // else the most below; without, one with the most written pages (new pages cost more than clearing
-    // written ones). Of equally fitting ones a kept region goes first; a lazy one of a better fit goes before
-    // a kept one (a page of figures beyond the kept bound, loaded again, finds each element's pages so).
+    // A region of the size kept with its pages: with a hint (the bytes its holder will write from its start),
+    // one that has as many written pages or the fewest more (the rest needs new pages), else the most below;
+    // without, one with the most written pages (new pages cost more than clearing written ones).
     bool TakeWarm(size_t bytes, size_t hint, Warm& out) {
-        std::vector<std::vector<Warm>>* pools[2] = {nullptr, nullptr};
-        if (auto kept = m_warm.find(bytes); kept != m_warm.end())
-            pools[0] = &kept->second;
-        if (auto lazy = m_lazy.find(bytes); lazy != m_lazy.end())
-            pools[1] = &lazy->second;
-        if (!pools[0] && !pools[1])
+        auto kept = m_warm.find(bytes);
+        if (kept == m_warm.end())
             return false;
+        std::vector<std::vector<Warm>>& pool = kept->second;
         static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
         const size_t want = hint ? WrittenClass(hint + page - 1) : kWrittenClasses - 1;
         const auto takeFrom = [&](size_t c) {
-            for (int pool = 0; pool < 2; ++pool) {
-                if (!pools[pool] || (*pools[pool])[c].empty())
-                    continue;
-                std::vector<Warm>& from = (*pools[pool])[c];
-                out = std::move(from.back());
-                from.pop_back();
-                if (pool == 0)
-                    m_warmBytes -= out.writtenBytes;
-                return true;
-            }
-            return false;
+            if (pool[c].empty())
+                return false;
+            out = std::move(pool[c].back());
+            pool[c].pop_back();
+            m_warmBytes -= out.writtenBytes;
+            return true;
         };
         for (size_t c = want; c < kWrittenClasses; ++c)
             if (takeFrom(c))
@@ -266,41 +260,54 @@ private:
         freed->second.pop_back();
         return p;
     }
-    // Settles the pending regions, in address order. The page map of each stretch of adjacent ones is read at
-    // once and each region gets its part of the written runs; then, with keep, a region is kept with its
-    // written pages while the bound allows. The others give their pages back, adjacent ones in one call:
-    // regions of up to kLazyMost bytes lazily (MADV_FREE): the system takes their pages only when it needs the
-    // memory, and until then a region taken again finds them in place, to be cleared like a kept region's
-    // written pages, instead of a fault and a page zeroed by the system for each (a page of figures beyond the
-    // kept bound, closed and then loaded again). A page the system takes afterwards reads as zeros again, so
-    // clearing it is only work spent. Larger regions, which a holder may use sparsely, and all regions where the
-    // system cannot do this (or whose page map cannot be read), go back at once and read as zeros.
+    // Settles the pending regions, in address order. With keep, while the bound allows, the page map of each
+    // stretch of adjacent ones is read at once, each region gets its part of the written runs and is kept with
+    // its written pages. The others give their pages back at once, adjacent ones in one call, and read as zeros
+    // when taken again; their page map is not read (a page of figures far beyond the bound goes back in about
+    // the time the system takes to unmap as much).
     void SettlePending(bool keep) {
         std::sort(m_pending.begin(), m_pending.end(), [](const Region& a, const Region& b) { return a.at < b.at; });
         const size_t limit = keep ? WarmLimit().load() : 0;
-        struct Going {
-            Warm region; // with its written runs
-            size_t bytes;
-            bool lazy; // may go back lazily: small, its page map read
+        std::vector<Region>& back = m_back; // in address order, adjacent ones joined
+        back.clear();
+        const auto giveBack = [&](char* at, size_t bytes) {
+            m_free[bytes].push_back(at);
+            if (!back.empty() && back.back().at + back.back().bytes == at)
+                back.back().bytes += bytes;
+            else
+                back.push_back({at, bytes});
         };
-        std::vector<Going> back; // in address order
+        static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
         for (size_t i = 0; i < m_pending.size();) {
-            // A stretch of adjacent regions: its page map at once.
+            if (!limit || m_warmBytes >= limit) {
+                giveBack(m_pending[i].at, m_pending[i].bytes);
+                ++i;
+                continue;
+            }
+            // Adjacent regions whose page map is read at once: as many as kMapPieces pieces of the map cover.
             const size_t first = i;
             char* const start = m_pending[i].at;
             char* end = start;
-            for (; i < m_pending.size() && m_pending[i].at == end; ++i)
+            for (; i < m_pending.size() && m_pending[i].at == end &&
+                   (i == first || (size_t)(end - start) + m_pending[i].bytes <= kMapPieces * kMapPiece * page);
+                 ++i)
                 end += m_pending[i].bytes;
             m_there.clear();
             size_t thereBytes = 0;
             const bool known = WrittenPages(start, (size_t)(end - start), m_there, thereBytes);
             size_t run = 0;
             for (size_t r = first; r < i; ++r) {
+                char* const at = m_pending[r].at;
+                const size_t bytes = m_pending[r].bytes;
+                if (!known || m_warmBytes >= limit) {
+                    giveBack(at, bytes);
+                    continue;
+                }
                 Warm w;
-                w.at = m_pending[r].at;
-                char* const regionEnd = w.at + m_pending[r].bytes;
-                for (; known && run < m_there.size() && m_there[run].at < regionEnd; ++run) {
-                    char* const from = std::max(m_there[run].at, w.at);
+                w.at = at;
+                char* const regionEnd = at + bytes;
+                for (; run < m_there.size() && m_there[run].at < regionEnd; ++run) {
+                    char* const from = std::max(m_there[run].at, at);
                     char* const to = std::min(m_there[run].at + m_there[run].bytes, regionEnd);
                     if (from < to) {
                         w.written.push_back({from, (size_t)(to - from)});
@@ -309,34 +316,16 @@ private:
                     if (m_there[run].at + m_there[run].bytes > regionEnd)
                         break; // goes on into the next region
                 }
-                if (known && limit && m_warmBytes < limit && m_warmBytes + w.writtenBytes <= limit) {
+                if (m_warmBytes + w.writtenBytes <= limit) {
                     m_warmBytes += w.writtenBytes;
-                    KeepIn(m_warm, m_pending[r].bytes, std::move(w));
-                    continue;
+                    KeepIn(m_warm, bytes, std::move(w));
+                } else {
+                    giveBack(at, bytes);
                 }
-                back.push_back({std::move(w), m_pending[r].bytes, known && m_pending[r].bytes <= kLazyMost});
             }
         }
-        // What goes back: adjacent regions of one kind in one call.
-        for (size_t r = 0; r < back.size();) {
-            const size_t first = r;
-            const bool lazy = back[r].lazy;
-            char* const start = back[r].region.at;
-            char* end = start;
-            for (; r < back.size() && back[r].region.at == end && back[r].lazy == lazy; ++r)
-                end += back[r].bytes;
-            if (lazy && m_lazyFree) {
-                if (madvise(start, (size_t)(end - start), MADV_FREE) == 0) {
-                    for (size_t k = first; k < r; ++k)
-                        KeepIn(m_lazy, back[k].bytes, std::move(back[k].region));
-                    continue;
-                }
-                m_lazyFree = false;
-            }
-            madvise(start, (size_t)(end - start), MADV_DONTNEED);
-            for (size_t k = first; k < r; ++k)
-                m_free[back[k].bytes].push_back(back[k].region.at);
-        }
+        for (const Region& r : back)
+            madvise(r.at, r.bytes, MADV_DONTNEED);
         m_pending.clear();
         m_pendingBytes = 0;
     }
@@ -395,8 +384,6 @@ private:
             placed.position->second = live;
     }
     std::unordered_map<size_t, std::vector<void*>> m_free;   // returned regions by size
-    KeptRegions m_lazy;                                      // regions given back lazily, as m_warm
-    bool m_lazyFree = true;                                  // whether the system takes MADV_FREE
     std::vector<Region> m_pending;                           // released regions whose pages are still held
     // Released regions kept with their pages, by size and by written pages (WrittenClass).
     KeptRegions m_warm;
@@ -405,6 +392,7 @@ private:
     size_t m_batches = 0;          // release batches open
     std::vector<uint64_t> m_map;   // page map entries read at once
     std::vector<Region> m_there;   // written runs of a stretch of pending regions
+    std::vector<Region> m_back;    // stretches a settling gives back
 };
 
 void* PageReserve::Take(size_t bytes, winport::PageOverwriteState* scope) {
