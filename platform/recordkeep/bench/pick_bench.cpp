@@ -18,6 +18,12 @@
 //     drawings one after another); loading it and making the mapping are not timed.
 //   LoadPage and ClosePage also count the page faults of the project's side (faults_per_load,
 //   faults_per_close): on a virtual machine a page's first touch can cost more than copying it many times.
+//   MachinePages: what this machine's system charges for memory, beside which the page rows are read (on a
+//     virtual machine a page's first touch can cost as much as copying it a hundred times): per page of
+//     256 MB, the first write (first_touch_us), the system giving it on request (populate_us) and the first
+//     write after that (touch_after_populate_us), a write again (rewrite_us), giving it back (dontneed_us)
+//     and unmapping it (munmap_us); and one madvise(MADV_DONTNEED) of a single written page (madvise_call_us,
+//     the call with its flush of the processors' address caches).
 //   LoadedMemory: the resident memory a load adds, per element and per byte of the page's figures, and once
 //     every element was picked; each size measured in a new run of the program of its own (below).
 #include "recordkeep.h"
@@ -524,6 +530,46 @@ void LoadedMemory(benchmark::State& state) {
     state.counters["picked_memory_per_figure_byte"] = m.figures > 0 ? m.picked / m.figures : 0;
     state.counters["close_ms"] = m.closeMs;
 }
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+void MachinePages(benchmark::State& state) {
+    const size_t bytes = size_t(256) << 20, page = (size_t)::sysconf(_SC_PAGESIZE), pages = bytes / page;
+    const auto us = [](auto&& work) {
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    };
+    const auto touch = [&](char* p, char value) {
+        for (size_t at = 0; at < bytes; at += page)
+            p[at] = value;
+    };
+    std::map<std::string, std::vector<double>> costs;
+    for (auto _ : state) {
+        char* p = static_cast<char*>(::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (p == MAP_FAILED) {
+            state.SkipWithError("no mapping");
+            return;
+        }
+        costs["first_touch_us"].push_back(us([&] { touch(p, 1); }) / (double)pages);
+        costs["rewrite_us"].push_back(us([&] { touch(p, 2); }) / (double)pages);
+        double call = 0;
+        for (int k = 0; k < 64; ++k)
+            call += us([&] { ::madvise(p + (size_t)k * 64 * page, page, MADV_DONTNEED); });
+        costs["madvise_call_us"].push_back(call / 64);
+        costs["dontneed_us"].push_back(us([&] { ::madvise(p, bytes, MADV_DONTNEED); }) / (double)pages);
+        costs["populate_us"].push_back(us([&] { ::madvise(p, bytes, MADV_POPULATE_WRITE); }) / (double)pages);
+        costs["touch_after_populate_us"].push_back(us([&] { touch(p, 3); }) / (double)pages);
+        costs["munmap_us"].push_back(us([&] { ::munmap(p, bytes); }) / (double)pages);
+    }
+    for (auto& [name, values] : costs) {
+        std::sort(values.begin(), values.end());
+        state.counters[name] = values[values.size() / 2];
+    }
+}
+BENCHMARK(MachinePages)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(LoadedMemory)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

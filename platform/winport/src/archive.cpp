@@ -2,6 +2,10 @@
 #include "winport/codepage.h"
 
 #include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // What the first plain fill of a loading archive reads at most.
@@ -10,6 +14,32 @@ constexpr size_t kFirstFill = 16384;
 constexpr size_t kMostFill = size_t(256) << 10;
 // The most that gathered writes are aligned to.
 constexpr size_t kMostAlign = size_t(1) << 20;
+
+// Copies n bytes out of the buffer. Long runs are written past the processor's cache: they go to memory
+// that has not been read lately (a set's blocks filling from a file), and a plain copy would first read
+// every line it writes.
+void CopyOut(BYTE* to, const BYTE* from, size_t n) {
+#if defined(__SSE2__)
+    constexpr size_t kStreamRun = 2048;
+    if (n >= kStreamRun) {
+        const size_t head = (size_t)(-(uintptr_t)to & 15);
+        memcpy(to, from, head);
+        to += head, from += head, n -= head;
+        for (; n >= 64; to += 64, from += 64, n -= 64) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
+        }
+        _mm_sfence();
+    }
+#endif
+    memcpy(to, from, n);
+}
 
 size_t AlignFor(size_t bufferBytes) {
     size_t align = kMostAlign;
@@ -210,7 +240,7 @@ UINT CArchive::Read(void* buffer, UINT count) {
                 break;
         }
         const size_t n = std::min<size_t>(m_end - m_cur, count - done);
-        memcpy(p + done, m_buffer.data() + m_cur, n);
+        CopyOut(p + done, m_buffer.data() + m_cur, n);
         m_cur += n;
         done += UINT(n);
     }

@@ -155,7 +155,25 @@ private:
     // A released region that keeps its pages, with the runs of pages written in it.
     struct Warm {
         char* at = nullptr;
-        std::vector<Region> written;
+        // The runs, in address order: most regions have one, written from their start, held without a heap
+        // block of its own (a page of figures keeps and takes tens of thousands of regions).
+        struct Runs {
+            Region first{nullptr, 0};
+            std::vector<Region> more;
+            void Add(Region r) {
+                if (!first.bytes)
+                    first = r;
+                else
+                    more.push_back(r);
+            }
+            template <class F> void ForEach(F&& f) const {
+                if (!first.bytes)
+                    return;
+                f(first);
+                for (const Region& r : more)
+                    f(r);
+            }
+        } written;
         size_t writtenBytes = 0;
     };
     // The most written bytes that released regions may keep: kWarmHeld, at most a 32nd of the machine's memory.
@@ -266,7 +284,10 @@ private:
     // when taken again; their page map is not read (a page of figures far beyond the bound goes back in about
     // the time the system takes to unmap as much).
     void SettlePending(bool keep) {
-        std::sort(m_pending.begin(), m_pending.end(), [](const Region& a, const Region& b) { return a.at < b.at; });
+        // A closing set releases its blocks in the order they were taken, which is mostly address order.
+        const auto below = [](const Region& a, const Region& b) { return a.at < b.at; };
+        if (!std::is_sorted(m_pending.begin(), m_pending.end(), below))
+            std::sort(m_pending.begin(), m_pending.end(), below);
         const size_t limit = keep ? WarmLimit().load() : 0;
         std::vector<Region>& back = m_back; // in address order, adjacent ones joined
         back.clear();
@@ -310,7 +331,7 @@ private:
                     char* const from = std::max(m_there[run].at, at);
                     char* const to = std::min(m_there[run].at + m_there[run].bytes, regionEnd);
                     if (from < to) {
-                        w.written.push_back({from, (size_t)(to - from)});
+                        w.written.Add({from, (size_t)(to - from)});
                         w.writtenBytes += (size_t)(to - from);
                     }
                     if (m_there[run].at + m_there[run].bytes > regionEnd)
@@ -426,12 +447,11 @@ void* PageReserve::Take(size_t bytes, winport::PageOverwriteState* scope) {
     // The region is ours alone now: its written pages are cleared outside the lock, or by the scope.
     if (scope) {
         const size_t first = scope->held.size();
-        scope->held.insert(scope->held.end(), warm.written.begin(), warm.written.end());
+        warm.written.ForEach([&](const Region& run) { scope->held.push_back(run); });
         scope->taken.push_back({p, bytes, first, scope->held.size(), p});
         return p;
     }
-    for (const Region& run : warm.written)
-        memset(run.at, 0, run.bytes);
+    warm.written.ForEach([](const Region& run) { memset(run.at, 0, run.bytes); });
     return p;
 }
 
