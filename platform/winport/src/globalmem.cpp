@@ -3,6 +3,7 @@
 #include "winport/lasterror.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -50,6 +51,19 @@ struct Region {
     size_t bytes;
 };
 
+// The page map's scan request (Linux 6.7 on; the system headers may predate it): the runs of pages in a
+// range that have any of the asked categories, each run one record.
+struct PageMapRun {
+    uint64_t start, end, categories;
+};
+struct PageMapScan {
+    uint64_t size, flags, start, end, walkEnd, vec, vecLen, maxPages, categoryInverted, categoryMask,
+        categoryAnyOfMask, returnMask;
+};
+static_assert(sizeof(PageMapRun) == 24 && sizeof(PageMapScan) == 96, "the system's layout of the scan request");
+constexpr unsigned long kPageMapScan = _IOWR('f', 16, PageMapScan);
+constexpr uint64_t kPageIsPresent = 1u << 3, kPageIsSwapped = 1u << 4;
+
 } // namespace
 
 // What an overwrite scope (winport::PageOverwrite) knows of the regions taken within it.
@@ -82,6 +96,8 @@ winport::PageOverwriteState* CurrentScope() { return t_scopes.depth ? t_scopes.s
 
 // Whether the system gives the pages of a stretch on request (MADV_POPULATE_WRITE, Linux 5.14 on).
 std::atomic<bool> g_populate{true};
+// Whether the page map's scan may be used (winport::UsePageMapScan).
+std::atomic<bool> g_pageMapScan{true};
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -190,13 +206,53 @@ public:
 
 private:
     // The runs of pages of [at, at + bytes) that were written (present, or swapped out), appended to runs in
-    // address order; false when the page map cannot be read. The map is read in large pieces (a page of
-    // drawing closes with gigabytes of address space behind its figure blocks).
+    // address order; false when the page map cannot be read. Where the system scans its page map on request,
+    // it gives the runs themselves (a page of drawing closes with gigabytes of address space behind its figure
+    // blocks, of which a few pages each are written); else the map is read in large pieces.
     bool WrittenPages(char* at, size_t bytes, std::vector<Region>& runs, size_t& total) {
         static const int map = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
         static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
         if (map < 0)
             return false;
+        const auto add = [&](char* from, size_t n) {
+            if (!runs.empty() && runs.back().at + runs.back().bytes == from)
+                runs.back().bytes += n;
+            else
+                runs.push_back({from, n});
+            total += n;
+        };
+        if (m_scanRuns && g_pageMapScan) {
+            constexpr size_t kRunsAtOnce = 8192;
+            m_scan.resize(kRunsAtOnce);
+            const size_t runsBefore = runs.size(), totalBefore = total;
+            bool scanned = true;
+            for (uint64_t from = (uintptr_t)at, end = (uintptr_t)(at + bytes); from < end;) {
+                PageMapScan scan{};
+                scan.size = sizeof scan;
+                scan.start = from;
+                scan.end = end;
+                scan.vec = (uintptr_t)m_scan.data();
+                scan.vecLen = kRunsAtOnce;
+                scan.categoryAnyOfMask = kPageIsPresent | kPageIsSwapped;
+                const int got = ioctl(map, kPageMapScan, &scan);
+                if (got < 0) {
+                    if (errno == ENOTTY || errno == EINVAL || errno == EOPNOTSUPP)
+                        m_scanRuns = false; // read the map instead, from now on
+                    runs.resize(runsBefore);
+                    total = totalBefore;
+                    scanned = false;
+                    break;
+                }
+                for (int r = 0; r < got; ++r)
+                    add(reinterpret_cast<char*>((uintptr_t)m_scan[r].start), (size_t)(m_scan[r].end - m_scan[r].start));
+                // Fewer runs than room: the range was scanned to its end. Else on after the last run given.
+                if ((size_t)got < kRunsAtOnce)
+                    break;
+                from = m_scan[got - 1].end;
+            }
+            if (scanned || m_scanRuns)
+                return scanned;
+        }
         constexpr uint64_t kPresent = uint64_t(1) << 63, kSwapped = uint64_t(1) << 62;
         const size_t pages = bytes / page;
         if (m_map.size() < std::min(pages, kMapPiece))
@@ -210,12 +266,7 @@ private:
             for (size_t i = 0; i < n; ++i) {
                 if (!(entries[i] & (kPresent | kSwapped)))
                     continue;
-                char* const pageAt = at + (done + i) * page;
-                if (!runs.empty() && runs.back().at + runs.back().bytes == pageAt)
-                    runs.back().bytes += page;
-                else
-                    runs.push_back({pageAt, page});
-                total += page;
+                add(at + (done + i) * page, page);
             }
             done += n;
         }
@@ -412,6 +463,8 @@ private:
     size_t m_pendingBytes = 0;
     size_t m_batches = 0;          // release batches open
     std::vector<uint64_t> m_map;   // page map entries read at once
+    std::vector<PageMapRun> m_scan; // runs the page map scan gives at once
+    bool m_scanRuns = true;         // whether the system scans its page map on request
     std::vector<Region> m_there;   // written runs of a stretch of pending regions
     std::vector<Region> m_back;    // stretches a settling gives back
 };
@@ -490,6 +543,8 @@ Block* FindLocked(HGLOBAL mem) {
 } // namespace
 
 size_t winport::SetKeptPageLimit(size_t bytes) { return PageReserve::WarmLimit().exchange(bytes); }
+
+bool winport::UsePageMapScan(bool use) { return g_pageMapScan.exchange(use); }
 
 winport::PageReleaseBatch::PageReleaseBatch() { Pages().OpenBatch(); }
 

@@ -208,7 +208,8 @@ TEST(GlobalMemory, VirtualPagesReadAsZerosNewOrKeptAfterRelease) {
 }
 
 // Regions taken within an overwrite scope hold what their last holder wrote until the scope ends; from then
-// on they read as zeros wherever the new holder did not report writing, taken from kept regions or new.
+// on they read as zeros wherever the new holder did not report writing, taken from kept regions or new, their
+// written pages found by the system's scan of its page map or by reading the map.
 TEST(GlobalMemory, RegionsTakenForOverwritingReadAsZerosWhereNotWrittenOnceTheScopeEnds) {
     constexpr SIZE_T kBlock = 64 << 10;
     constexpr size_t kPage = 4096;
@@ -235,7 +236,9 @@ TEST(GlobalMemory, RegionsTakenForOverwritingReadAsZerosWhereNotWrittenOnceTheSc
             std::fill_n(want.begin() + (long)from, n, BYTE(0x3C));
         return std::equal(want.begin(), want.end(), b);
     };
-    for (bool kept : {true, false}) {
+    for (int way = 0; way < 3; ++way) {
+        const bool kept = way < 2;
+        const bool scanBefore = winport::UsePageMapScan(way == 0);
         const size_t bound = winport::SetKeptPageLimit(kept ? size_t(256) << 20 : 0);
         // Regions of this size released with every byte written; without the bound's room, more of them than
         // wait to go back together (16 MB), so that those taken next are ones given back to the system, whose
@@ -273,21 +276,22 @@ TEST(GlobalMemory, RegionsTakenForOverwritingReadAsZerosWhereNotWrittenOnceTheSc
                 ASSERT_NE(inside, nullptr);
                 write(inner, inside, cases[1]);
             }
-            EXPECT_TRUE(readsAsWritten(inside, cases[1])) << kept;
+            EXPECT_TRUE(readsAsWritten(inside, cases[1])) << way;
             EXPECT_TRUE(VirtualFree(inside, 0, MEM_RELEASE));
         }
         for (size_t i = 0; i < cases.size(); ++i) {
-            EXPECT_TRUE(readsAsWritten(taken[i], cases[i])) << kept << " " << i;
+            EXPECT_TRUE(readsAsWritten(taken[i], cases[i])) << way << " " << i;
             EXPECT_TRUE(VirtualFree(taken[i], 0, MEM_RELEASE));
         }
         for (int i = 0; i < 3; ++i) { // the released ones, taken again outside a scope
             BYTE* b = take();
             ASSERT_NE(b, nullptr);
-            EXPECT_EQ(std::count(b, b + kBlock, 0), (long)kBlock) << kept;
-            EXPECT_NE(std::find(old.begin(), old.end(), b), old.end()) << kept;
+            EXPECT_EQ(std::count(b, b + kBlock, 0), (long)kBlock) << way;
+            EXPECT_NE(std::find(old.begin(), old.end(), b), old.end()) << way;
             EXPECT_TRUE(VirtualFree(b, 0, MEM_RELEASE));
         }
         winport::SetKeptPageLimit(bound);
+        winport::UsePageMapScan(scanBefore);
     }
 }
 
@@ -304,7 +308,7 @@ TEST(GlobalMemory, RegionsReleasedInABatchWaitUntilTheLastBatchEnds) {
             fclose(f);
         return res * sysconf(_SC_PAGESIZE);
     };
-    constexpr SIZE_T kRegion = SIZE_T(2) << 20; // larger regions go back at once, not lazily
+    constexpr SIZE_T kRegion = SIZE_T(2) << 20;
     const size_t bound = winport::SetKeptPageLimit(8 << 20);
     std::vector<BYTE*> old;
     for (int i = 0; i < 16; ++i) {

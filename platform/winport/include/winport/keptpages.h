@@ -10,6 +10,10 @@
 namespace winport {
 // Sets the bound in bytes and returns the one before (tests of the bound). Regions already kept stay kept.
 WINPORT_API size_t SetKeptPageLimit(size_t bytes);
+// Whether the written pages of released regions are found with the system's scan of its page map where the
+// system has one (the default), or by reading the page map entry by entry (the way of older systems); returns
+// the setting before (tests of both ways).
+WINPORT_API bool UsePageMapScan(bool use);
 
 struct PageOverwriteState;
 
