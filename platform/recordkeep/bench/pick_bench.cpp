@@ -9,7 +9,8 @@
 //     element's outline, the others anywhere), GetNearEleGraph or GetCursorStatus beside the R-tree pick;
 //     the answers of every round are compared too (answers_differ).
 //   StorePage: the page stored into a new file, beside write() of the same bytes from memory in 1 MB calls.
-//   LoadPage: the stored page loaded into a new set, beside read() of the file in 1 MB calls into memory
+//   LoadPage: the stored page loaded into a new set (10^3 to 10^5 elements, 2x10^4 and 4x10^4 on either side
+//     of the kept bound), beside read() of the file in 1 MB calls into memory
 //     that was written before (the peer's buffer is warm; the file is in the page cache for both). Closing
 //     the loaded set is not timed.
 //   ClosePage: a loaded page closed (its set destroyed) beside munmap of one mapping holding as many written
@@ -426,7 +427,7 @@ void LoadPage(benchmark::State& state) {
     state.counters["MB"] = (double)size / 1e6;
     state.counters["faults_per_load"] = (double)faults / (double)state.iterations();
 }
-BENCHMARK(LoadPage)->Arg(1000)->Arg(10000)->Arg(kElements)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadPage)->Arg(1000)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(kElements)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The bytes the figure blocks of the set hold written: each element's figures rounded up to whole pages.
 size_t FigurePageBytes(CEleSet& set) {

@@ -399,7 +399,9 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
             {
                 // The figure blocks are taken without clearing what a closed set left in them: the figures are
                 // read over them, and what they do not cover is cleared when the element is complete.
-                winport::PageOverwrite blocks(bytes - used); // about the figures' bytes
+                // The figures' bytes: the element's bytes after its fixed part, less each ring's count and attribute
+                // (checked above to fit), so that the kept block taken was written as far as they reach.
+                winport::PageOverwrite blocks(bytes - used - 8u * (UINT)rings);
                 item = std::make_unique<CGraphItem>();
                 item->page = page;
                 item->rect = rect;
