@@ -18,6 +18,7 @@
 #include "graveringarray.h"
 #include "beziercrossing.h"
 #include "hatchinternal.h"
+#include "hatchpieces.h"
 #include "pointdist.h"
 #include "ringcontainindex.h"
 
@@ -789,90 +790,102 @@ private:
 
 } // namespace
 
+void CGraveRingArray::LazyPieces::Restart(int ring) {
+    pieces.clear();
+    curves.clear();
+    flats.clear();
+    lowest = highest = 0;
+    any = false;
+    first = end = ring;
+    rings.clear();
+    modCount = 0;
+}
+
+void CGraveRingArray::LazyPieces::AddCurve(const BYTE* at, int ring, int figure, Band& band) {
+    CDPoint points[4];
+    std::memcpy(points, at + offsetof(tagFIGURE, pt), sizeof points);
+    CurvePart parts[4];
+    const int made = CutBezier(points, parts);
+    for (int c = 0; c < made; c++) {
+        const CurvePart& part = parts[c];
+        if (!band.any)
+            band.lowest = part.low.y, band.highest = part.high.y, band.any = true;
+        band.lowest = std::min(band.lowest, part.low.y);
+        band.highest = std::max(band.highest, part.high.y);
+        if (curves.empty())
+            curves.reserve(pieces.capacity() / 2 + 16);
+        curves.push_back(Curve{part.lowPara, part.highPara, ring, figure, pieces.size()});
+        pieces.push_back(Line{part.low, part.high});
+    }
+}
+
+bool CGraveRingArray::LazyPieces::AddRing(const CGraveRingArray& set, int r) {
+    const int from = (int)set.m_RingStart[r], n = set.m_FigureNum[r];
+    if (n > set.m_FigureArray.GetSizes() - from)
+        return false;
+    NoteRing(r, from, n);
+    Band band = GetBand();
+    for (int i = 0; i < n;) {
+        int run = 0;
+        const BYTE* at = static_cast<const BYTE*>(set.m_FigureArray.GetRunAt(from + i, run));
+        run = std::min(run, n - i);
+        for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
+            // Records a few ahead are asked for (past the run's end the request only goes unused).
+            __builtin_prefetch(at + 12 * sizeof(tagFIGURE));
+            AddFigure(at, r, i + k, band);
+        }
+        i += run;
+    }
+    SetBand(band);
+    return true;
+}
+
+bool CGraveRingArray::LazyPieces::Matches(const CGraveRingArray& set) const {
+    if (first != set.m_nLazyFirst || end != set.m_nLazyEnd || end > set.GetRingNumbers() ||
+        modCount != set.m_FigureArray.GetModCount() || rings.size() != (size_t)(end - first))
+        return false;
+    const DWORD* start = set.m_RingStart.GetData() + first;
+    const WORD* count = set.m_FigureNum.GetData() + first;
+    bool same = true;
+    for (size_t r = 0; r < rings.size(); r++)
+        same &= rings[r].start == start[r] && rings[r].count == count[r];
+    return same;
+}
+
+void CGraveRingArray::DropLazyPieces() {
+    delete m_pLazyPieces;
+    m_pLazyPieces = nullptr;
+}
+
 int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineStarts, double step, double& y0,
                                    Segments* segments) {
-    // The pieces as the index would hold them, in its order: lines from the low end to the high end (the
-    // heights of horizontal lines, their first end, apart), and the parts of Beziers, for which `curves`
-    // holds, in the same order, which piece they are and the rest of what PieceCurve needs to cut them out
-    // (so that a set of lines needs no more than their ends).
-    struct Line {
-        CDPoint low, high;
-    };
-    struct Curve {
-        double lowPara, highPara;
-        int ring, figure;
-        size_t piece;
-    };
-    // The tables of this call are laid out anew in the thread's kept scratch memory.
-    ringcontain::ScratchVector<Line> pieces;
-    ringcontain::ScratchVector<Curve> curves;
-    std::vector<double> flats;
-    double lowest = 0, highest = 0;
-    bool any = false;
     if (m_nLazyEnd > GetRingNumbers())
         return -1;
-    size_t figures = 0;
-    for (int r = m_nLazyFirst; r < m_nLazyEnd; r++)
-        figures += m_FigureNum[r];
-    // Room for a piece per figure (horizontal lines and mark points give none, a Bezier mostly one or two):
-    // the scratch stays small beside the output.
-    pieces.reserve(figures);
-    for (int r = m_nLazyFirst; r < m_nLazyEnd; r++) {
-        const int first = (int)m_RingStart[r], n = m_FigureNum[r];
-        if (n > m_FigureArray.GetSizes() - first)
-            return -1;
-        for (int i = 0; i < n;) {
-            int run = 0;
-            const BYTE* at = static_cast<const BYTE*>(m_FigureArray.GetRunAt(first + i, run));
-            run = std::min(run, n - i);
-            for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
-                // Records a few ahead are asked for (past the run's end the request only goes unused).
-                __builtin_prefetch(at + 12 * sizeof(tagFIGURE));
-                // And the pieces' room about 4 KB ahead, for writing (a request past the room only goes unused).
-                __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(pieces.data()) +
-                                                                 sizeof(Line) * pieces.size() + 4096),
-                                   1);
-                INT16 type;
-                std::memcpy(&type, at, sizeof type);
-                if (type == FIG_BEZIER) {
-                    CDPoint points[4];
-                    std::memcpy(points, at + offsetof(tagFIGURE, pt), sizeof points);
-                    CurvePart parts[4];
-                    const int made = CutBezier(points, parts);
-                    for (int c = 0; c < made; c++) {
-                        const CurvePart& part = parts[c];
-                        if (!any)
-                            lowest = part.low.y, highest = part.high.y, any = true;
-                        lowest = std::min(lowest, part.low.y);
-                        highest = std::max(highest, part.high.y);
-                        if (curves.empty())
-                            curves.reserve(figures / 2 + 16);
-                        curves.push_back(Curve{part.lowPara, part.highPara, r, i + k, pieces.size()});
-                        pieces.push_back(Line{part.low, part.high});
-                    }
-                    continue;
-                }
-                // Other figures (mark points) are not indexed.
-                if (type != FIG_LINE)
-                    continue;
-                CDPoint a, b;
-                std::memcpy(&a, at + offsetof(tagFIGURE, pt), sizeof a);
-                std::memcpy(&b, at + offsetof(tagFIGURE, pt) + 3 * sizeof(CDPoint), sizeof b);
-                if (!any)
-                    lowest = highest = a.y, any = true;
-                lowest = std::min(lowest, a.y);
-                highest = std::max(highest, a.y);
-                if (std::fabs(a.y - b.y) < GEOM_EPS) {
-                    flats.push_back(a.y);
-                    continue;
-                }
-                lowest = std::min(lowest, b.y);
-                highest = std::max(highest, b.y);
-                pieces.push_back(a.y < b.y ? Line{a, b} : Line{b, a});
-            }
-            i += run;
-        }
+    // The pieces kept since the rings were added, or else read from the figures now (the tables of this call
+    // are laid out anew in the thread's kept scratch memory).
+    using Line = LazyPieces::Line;
+    using Curve = LazyPieces::Curve;
+    std::optional<LazyPieces> readNow;
+    LazyPieces* made = m_pLazyPieces;
+    if (!made || !made->Matches(*this)) {
+        DropLazyPieces();
+        made = &readNow.emplace();
+        size_t figures = 0;
+        for (int r = m_nLazyFirst; r < m_nLazyEnd; r++)
+            figures += m_FigureNum[r];
+        // Room for a piece per figure (horizontal lines and mark points give none, a Bezier mostly one or two):
+        // the scratch stays small beside the output.
+        made->Restart(m_nLazyFirst);
+        made->pieces.reserve(figures);
+        for (int r = m_nLazyFirst; r < m_nLazyEnd; r++)
+            if (!made->AddRing(*this, r))
+                return -1;
     }
+    ringcontain::ScratchVector<Line>& pieces = made->pieces;
+    ringcontain::ScratchVector<Curve>& curves = made->curves;
+    const ringcontain::ScratchVector<double>& flats = made->flats;
+    const double lowest = made->lowest, highest = made->highest;
+    const bool any = made->any;
     if (!any || !std::isfinite(lowest) || !std::isfinite(highest) || std::fabs(lowest) / step >= 1e15)
         return -1;
     y0 = ScanStartOf(lowest, step);
@@ -893,9 +906,9 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     // Every piece's span is set in the pass below, so the array is not cleared first.
     ScratchArray<Span> spans((size_t)count);
     ringcontain::ScratchVector<size_t> at((size_t)tableLines + 1, 0);
-    auto setSpan = [&](size_t p, long long k) {
-        const Line& piece = pieces[p];
-        const long long end = scan.FirstAbove(piece.high.y, k);
+    // The span of a piece that enters on line k and crosses lines up to end - 1 (the first line whose top
+    // lies above its high end).
+    auto setSpanTo = [&](size_t p, const Line& piece, long long k, long long end) {
         long long first = k;
         while (first < end && piece.low.y > scan.Top(first))
             first++;
@@ -906,14 +919,22 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         }
         return end + 1 <= tableLines;
     };
-    std::vector<size_t> unsure;
+    auto setSpan = [&](size_t p, const Line& piece, long long k) {
+        return setSpanTo(p, piece, k, scan.FirstAbove(piece.high.y, k));
+    };
+    // The pieces with unsure ends, with their ends (read again in their order, not from the pieces).
+    struct Unsure {
+        Line piece;
+        size_t p;
+    };
+    ringcontain::ScratchVector<Unsure> unsure;
     bool inTable = true;
     // The heights that may lie near a line (their distance to the nearest line, found by multiplication,
     // is at most 2 * 72 GEOM_EPS; it is off by far less than that where the step is below 1e4 mm), the
     // only ones that can decide the height of a piece with an unsure end (see UnsureHeights).
     const bool roughly = step < 1e4;
     const double nearLine = 2 * 72 * GEOM_EPS;
-    std::vector<double> candidates;
+    ringcontain::ScratchVector<double> candidates;
     // (0.5 - |part - 0.5| is the smaller of part and 1 - part, found without a branch.)
     auto nearALine = [&](double h) {
         const double guess = (h - y0) * scan.inverse;
@@ -928,9 +949,9 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(spans.get() + p) + 4096), 1);
         spans[p] = {0, 0};
         if (scan.Unsure(v, k))
-            unsure.push_back(p);
+            unsure.push_back(Unsure{piece, p});
         else if (piece.high.y > scan.Top(k))
-            inTable = setSpan(p, k) && inTable;
+            inTable = setSpan(p, piece, k) && inTable;
         if (roughly) {
             if (nearALine(v) && (candidates.empty() || candidates.back() != v))
                 candidates.push_back(v);
@@ -969,23 +990,23 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         for (const double h : flats)
             note(h);
         size_t hard = 0;
-        for (const size_t p : unsure) {
-            const double v = pieces[p].low.y;
+        for (const Unsure& u : unsure) {
+            const double v = u.piece.low.y;
             const long long k = lineNear(v);
             if (k < 0 || lowNear[(size_t)k] < v) {
-                unsure[hard++] = p;
+                unsure[hard++] = u;
                 continue;
             }
             const long long enter = scan.FirstAbove(v);
-            if (pieces[p].high.y > scan.Top(enter))
-                inTable = setSpan(p, enter) && inTable;
+            if (u.piece.high.y > scan.Top(enter))
+                inTable = setSpan(u.p, u.piece, enter) && inTable;
         }
         unsure.resize(hard);
     }
     if (!unsure.empty()) {
         std::vector<double> ends, heights;
-        for (const size_t p : unsure)
-            ends.push_back(pieces[p].low.y);
+        for (const Unsure& u : unsure)
+            ends.push_back(u.piece.low.y);
         auto forEach = [&](auto&& take) {
             if (roughly) {
                 for (const double h : candidates)
@@ -1001,8 +1022,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             return -1;
         for (size_t u = 0; u < unsure.size(); u++) {
             const long long k = scan.FirstAbove(heights[u]);
-            if (pieces[unsure[u]].high.y > scan.Top(k))
-                inTable = setSpan(unsure[u], k) && inTable;
+            if (unsure[u].piece.high.y > scan.Top(k))
+                inTable = setSpan(unsure[u].p, unsure[u].piece, k) && inTable;
         }
     }
     if (!inTable)
@@ -1069,8 +1090,12 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         }
     }
     spans.Release();
-    ringcontain::ScratchVector<Line>().swap(pieces);
-    ringcontain::ScratchVector<Curve>().swap(curves);
+    // The pieces are read: their memory goes back before the points are written (the kept ones are made
+    // again from the figures should the set be scanned once more).
+    if (made == m_pLazyPieces)
+        DropLazyPieces();
+    else
+        readNow.reset();
     m_CrossRing.SetSize(0);
     m_CrossFigure.SetSize(0);
     bool finite = false;
