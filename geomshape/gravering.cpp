@@ -183,6 +183,7 @@ int CGraveRingArray::Add(CRingArray& rings) {
                 v.reserve(std::max(need, 2 * v.capacity()));
         };
         reserve(m_pLazyPieces->pieces, (size_t)rings.m_FigureArray.GetSizes());
+        reserve(m_pLazyPieces->flats, (size_t)rings.m_FigureArray.GetSizes() / 4 + 16);
         reserve(m_pLazyPieces->rings, (size_t)n);
     }
     for (int i = 0; i < n; i++) {

@@ -929,12 +929,17 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     };
     ringcontain::ScratchVector<Unsure> unsure;
     bool inTable = true;
+    // Room for what text and drawings mostly give at once (a fifth of the ends lie within two GEOM_EPS of
+    // a line top, a third near a line), not grown step by step.
+    unsure.reserve((size_t)count / 4 + 16);
     // The heights that may lie near a line (their distance to the nearest line, found by multiplication,
     // is at most 2 * 72 GEOM_EPS; it is off by far less than that where the step is below 1e4 mm), the
     // only ones that can decide the height of a piece with an unsure end (see UnsureHeights).
     const bool roughly = step < 1e4;
     const double nearLine = 2 * 72 * GEOM_EPS;
     ringcontain::ScratchVector<double> candidates;
+    if (roughly)
+        candidates.reserve((size_t)count / 2 + 16);
     // (0.5 - |part - 0.5| is the smaller of part and 1 - part, found without a branch.)
     auto nearALine = [&](double h) {
         const double guess = (h - y0) * scan.inverse;
