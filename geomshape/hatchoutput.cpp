@@ -788,6 +788,49 @@ private:
     size_t m_n;
 };
 
+// A growing array of plain records in the thread's kept scratch memory that is appended to without a branch
+// on what is appended: room for a number of records is made first (Room), then each record is written past
+// the end and counted or not (Put).
+template <class T> class PlainBuffer {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    PlainBuffer() = default;
+    ~PlainBuffer() {
+        if (m_at)
+            ringcontain::GiveScratch(m_at, m_room * sizeof(T));
+    }
+    PlainBuffer(const PlainBuffer&) = delete;
+    PlainBuffer& operator=(const PlainBuffer&) = delete;
+    void Room(size_t more) {
+        if (m_size + more <= m_room)
+            return;
+        const size_t room = std::max(m_size + more, 2 * m_room);
+        T* at = static_cast<T*>(ringcontain::TakeScratch(room * sizeof(T)));
+        if (m_size)
+            std::memcpy(static_cast<void*>(at), m_at, m_size * sizeof(T));
+        if (m_at)
+            ringcontain::GiveScratch(m_at, m_room * sizeof(T));
+        m_at = at, m_room = room;
+    }
+    void Put(const T& v, bool keep) {
+        m_at[m_size] = v;
+        m_size += keep;
+    }
+    const T* Last() const { return m_size ? m_at + m_size - 1 : nullptr; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T& operator[](size_t i) { return m_at[i]; }
+    const T* begin() const { return m_at; }
+    const T* end() const { return m_at + m_size; }
+    // Keeps the first n records (n at most the size).
+    void resize(size_t n) { m_size = n; }
+
+private:
+    T* m_at = nullptr;
+    size_t m_size = 0, m_room = 0;
+};
+
 } // namespace
 
 void CGraveRingArray::LazyPieces::Restart(int ring) {
@@ -909,6 +952,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     // The span of a piece that enters on line k and crosses lines up to end - 1 (the first line whose top
     // lies above its high end).
     auto setSpanTo = [&](size_t p, const Line& piece, long long k, long long end) {
+        if (end + 1 > tableLines)
+            return false;
         long long first = k;
         while (first < end && piece.low.y > scan.Top(first))
             first++;
@@ -917,7 +962,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             at[(size_t)first + 1]++;
             at[(size_t)end + 1]--;
         }
-        return end + 1 <= tableLines;
+        return true;
     };
     auto setSpan = [&](size_t p, const Line& piece, long long k) {
         return setSpanTo(p, piece, k, scan.FirstAbove(piece.high.y, k));
@@ -927,41 +972,57 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         Line piece;
         size_t p;
     };
-    ringcontain::ScratchVector<Unsure> unsure;
+    PlainBuffer<Unsure> unsure;
     bool inTable = true;
-    // Room for what text and drawings mostly give at once (a fifth of the ends lie within two GEOM_EPS of
-    // a line top, a third near a line), not grown step by step.
-    unsure.reserve((size_t)count / 4 + 16);
     // The heights that may lie near a line (their distance to the nearest line, found by multiplication,
     // is at most 2 * 72 GEOM_EPS; it is off by far less than that where the step is below 1e4 mm), the
     // only ones that can decide the height of a piece with an unsure end (see UnsureHeights).
     const bool roughly = step < 1e4;
     const double nearLine = 2 * 72 * GEOM_EPS;
-    ringcontain::ScratchVector<double> candidates;
-    if (roughly)
-        candidates.reserve((size_t)count / 2 + 16);
+    PlainBuffer<double> candidates;
     // (0.5 - |part - 0.5| is the smaller of part and 1 - part, found without a branch.)
     auto nearALine = [&](double h) {
         const double guess = (h - y0) * scan.inverse;
         const double part = guess - (double)(long long)guess;
         return !((0.5 - std::fabs(part - 0.5)) * step > nearLine);
     };
-    for (size_t p = 0; p < (size_t)count; p++) {
-        const Line& piece = pieces[p];
-        const double v = piece.low.y;
-        const long long k = scan.FirstAbove(v);
-        // The spans' room about 4 KB ahead is asked for, for writing.
-        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(spans.get() + p) + 4096), 1);
-        spans[p] = {0, 0};
-        if (scan.Unsure(v, k))
-            unsure.push_back(Unsure{piece, p});
-        else if (piece.high.y > scan.Top(k))
-            inTable = setSpan(p, piece, k) && inTable;
-        if (roughly) {
-            if (nearALine(v) && (candidates.empty() || candidates.back() != v))
-                candidates.push_back(v);
-            if (nearALine(piece.high.y))
-                candidates.push_back(piece.high.y);
+    // Where a piece goes and which of its ends are noted is not branched on (which it is follows the
+    // drawing, not a pattern): every piece writes its span and its entries, counted where they hold.
+    // (Room at once for what text and drawings mostly give: a fifth of the low ends lie within two GEOM_EPS
+    // of a line top, a third of the ends near a line.)
+    constexpr size_t block = 1024;
+    unsure.Room((size_t)count / 4 + block);
+    if (roughly)
+        candidates.Room((size_t)count / 2 + 2 * block);
+    for (size_t from = 0; from < (size_t)count; from += block) {
+        const size_t to = std::min((size_t)count, from + block);
+        unsure.Room(to - from);
+        if (roughly)
+            candidates.Room(2 * (to - from));
+        for (size_t p = from; p < to; p++) {
+            const Line& piece = pieces[p];
+            const double v = piece.low.y, h = piece.high.y;
+            const long long k = scan.FirstAbove(v);
+            // The spans' room about 4 KB ahead is asked for, for writing.
+            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(spans.get() + p) + 4096),
+                               1);
+            const bool unsureLow = scan.Unsure(v, k);
+            unsure.Put(Unsure{piece, p}, unsureLow);
+            // A piece whose low end lies below the top of line k (its first line above) and whose high end
+            // lies above it crosses the lines from k up to the first whose top lies above the high end.
+            const bool crosses = !unsureLow && h > scan.Top(k);
+            const long long end = scan.FirstAbove(h, k);
+            const bool fits = end + 1 <= tableLines;
+            const bool counted = crosses & fits;
+            inTable &= fits | !crosses;
+            spans[p] = {(int32_t)(counted ? k : 0), (int32_t)(counted ? end : 0)};
+            at[(size_t)(counted ? k : 0) + 1] += counted;
+            at[(size_t)(counted ? end : 0) + 1] -= counted;
+            if (roughly) {
+                const double* last = candidates.Last();
+                candidates.Put(v, nearALine(v) && (!last || *last != v));
+                candidates.Put(h, nearALine(h));
+            }
         }
     }
     if (!unsure.empty() && roughly && step > 1024 * GEOM_EPS) {
