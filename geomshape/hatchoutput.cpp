@@ -731,7 +731,19 @@ void CGraveRingArray::CrossPiece(const CDPoint& low, const CDPoint& high, const 
                                  double step, long long first, long long end, Put&& put) const {
     if (!curve) {
         const double lx = low.x, ly = low.y, dx = high.x - lx, dy = high.y - ly;
-        for (long long j = first; j < end; j++) {
+        long long j = first;
+        // Two lines at a time, each lane as the line alone below (the same operations in the same order).
+        const __m128d lowX = _mm_set1_pd(lx), lowY = _mm_set1_pd(ly), wide = _mm_set1_pd(dx),
+                      tall = _mm_set1_pd(dy), eps = _mm_set1_pd(GEOM_EPS), sign = _mm_set1_pd(-0.0);
+        for (; j + 1 < end; j += 2) {
+            const __m128d y = _mm_set_pd(y0 + (double)(j + 1) * step, y0 + (double)j * step);
+            const __m128d x = _mm_add_pd(lowX, _mm_div_pd(_mm_mul_pd(wide, _mm_sub_pd(y, lowY)), tall));
+            const __m128d atLow = _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(lowY, y)), eps);
+            const __m128d both = _mm_or_pd(_mm_and_pd(atLow, lowX), _mm_andnot_pd(atLow, x));
+            put(j, _mm_cvtsd_f64(both));
+            put(j + 1, _mm_cvtsd_f64(_mm_unpackhi_pd(both, both)));
+        }
+        for (; j < end; j++) {
             const double y = y0 + (double)j * step;
             put(j, std::fabs(ly - y) < GEOM_EPS ? lx : lx + dx * (y - ly) / dy);
         }
