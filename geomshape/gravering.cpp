@@ -13,8 +13,9 @@
 // band, an ellipse or arc or a point that is not finite concerns goes through GetNoPointRing and
 // AddNewRing as before. Rings added so (lines and Beziers) are not indexed at once: their pieces are
 // stored, in ring order, when the index is next read or added to, and a hatch of a set of such rings alone
-// reads its pieces straight from the figures (ScanLazyRings), a Bezier cut into the same parts
-// (CutBezier).
+// takes its pieces without the index (ScanLazyRings), a Bezier cut into the same parts (CutBezier): the
+// adding makes them while it reads each ring (hatchpieces.h), and the hatch reads them from the figures
+// only where the set changed since.
 //
 // Sweep. For scan lines y rising, InsertNewFig drops the active pieces that end below y + GEOM_EPS and
 // inserts the pieces of the heights passed that reach above it, each by binary search on its x over the
@@ -33,6 +34,7 @@
 #include "eqsolve.h"
 #include "figuregeom.h"
 #include "figureoverwrite.h"
+#include "hatchpieces.h"
 #include "ringcontain.h"
 #include "winport.h"
 
@@ -94,6 +96,7 @@ void CGraveRingArray::Init(int style) {
     m_nHeightSize = m_nHeightNum = m_nIndexSize = m_nIndexNum = 0;
     m_nLinkedNum = 0;
     m_nLazyFirst = m_nLazyEnd = 0;
+    m_pLazyPieces = nullptr;
     m_nPathStart = 0;
     m_bSetMinMax = 0;
     m_bRefusedRing = 0;
@@ -115,6 +118,7 @@ void CGraveRingArray::FreeBuffers() {
     m_nLinkedNum = 0;
     m_PendingHeights.clear();
     m_nLazyFirst = m_nLazyEnd = 0;
+    DropLazyPieces();
 }
 
 void CGraveRingArray::SetInitBufferSize() {
@@ -168,8 +172,20 @@ int CGraveRingArray::Add(CRingArray& rings) {
     // Only AddPlainRing writes the set's figures while the scope lasts; it ends before any other way of
     // adding a ring is taken.
     std::optional<FigureBlocksOverwritten> blocks;
-    if (inPlace && m_FigureArray.GetNewPos() == m_FigureArray.GetSizes())
+    if (inPlace && m_FigureArray.GetNewPos() == m_FigureArray.GetSizes()) {
         blocks.emplace(m_FigureArray);
+        // Room for the pieces of the rings added in place: about one per figure.
+        if (!m_pLazyPieces)
+            m_pLazyPieces = new LazyPieces;
+        auto reserve = [](auto& v, size_t more) {
+            const size_t need = v.size() + more;
+            if (need > v.capacity())
+                v.reserve(std::max(need, 2 * v.capacity()));
+        };
+        reserve(m_pLazyPieces->pieces, (size_t)rings.m_FigureArray.GetSizes());
+        reserve(m_pLazyPieces->flats, (size_t)rings.m_FigureArray.GetSizes() / 4 + 16);
+        reserve(m_pLazyPieces->rings, (size_t)n);
+    }
     for (int i = 0; i < n; i++) {
         if (inPlace && AddPlainRing(rings, i))
             continue;
@@ -234,6 +250,34 @@ bool CGraveRingArray::AddPlainRing(const CRingArray& rings, int index) {
     kept.resize((size_t)n);
     bool plain = true, keep = true;
     int count = 0;
+    // The kept pieces go on with this ring only when they are those of the lazy rings so far (the ring
+    // tables of the rings before are compared when the pieces are read), or start with it when no ring
+    // waits to be indexed.
+    const int ring = GetRingNumbers();
+    const bool follows = m_nLazyEnd > m_nLazyFirst && m_nLazyEnd == ring;
+    const bool piecesFollow = follows && m_pLazyPieces && m_pLazyPieces->first == m_nLazyFirst &&
+                              m_pLazyPieces->end == ring && m_pLazyPieces->modCount == m_FigureArray.GetModCount();
+    const bool turned = std::fabs(m_dGraveAngle) > GEOM_EPS;
+    // Where the ring is not turned, its pieces are made from the records read here, as the copies will
+    // stand in the set (figures dropped by the cleaning left out, flat Beziers taken as lines); taken back
+    // when the ring is not added so.
+    LazyPieces* early = nullptr;
+    LazyPieces::Mark mark{};
+    LazyPieces::Band band{};
+    if (!turned && (piecesFollow || m_nLazyEnd <= m_nLazyFirst)) {
+        if (!m_pLazyPieces)
+            m_pLazyPieces = new LazyPieces;
+        early = m_pLazyPieces;
+        if (!piecesFollow)
+            early->Restart(ring);
+        mark = early->Here();
+        band = mark.band;
+    }
+    auto takeBack = [&] {
+        if (early)
+            early->Back(mark);
+        early = nullptr;
+    };
     for (int i = 0; i < n;) {
         int run = 0;
         const BYTE* at = static_cast<const BYTE*>(rings.m_FigureArray.GetRunAt(from + i, run));
@@ -268,18 +312,23 @@ bool CGraveRingArray::AddPlainRing(const CRingArray& rings, int index) {
                 plain = false;
                 continue;
             }
-            if (type == FIG_ELLIPSE || type == FIG_EARC || !FinitePoints(at))
+            if (type == FIG_ELLIPSE || type == FIG_EARC || !FinitePoints(at)) {
+                takeBack();
                 return false;
+            }
             if (line)
                 plain = false;
+            if (early)
+                early->AddFigure(at, ring, count, band, line);
             count++;
         }
         i += run;
     }
-    if (count == 0)
+    if (count == 0) {
+        takeBack();
         return n != 1; // nothing is added (GetNoPointRing keeps the figure of a ring of one)
-    const int ring = GetRingNumbers(), first = m_FigureArray.GetSizes();
-    const bool turned = std::fabs(m_dGraveAngle) > GEOM_EPS;
+    }
+    const int first = m_FigureArray.GetSizes();
     const Turn turn(m_dGraveAngle);
     // Records copied byte for byte (a tagFIGURE array would set every record of it first).
     constexpr int kHeld = 64;
@@ -369,10 +418,28 @@ bool CGraveRingArray::AddPlainRing(const CRingArray& rings, int index) {
     // Indexed when the index is next read or added to.
     if (m_nLazyEnd > m_nLazyFirst && m_nLazyEnd != ring)
         IndexLazyRings();
-    if (m_nLazyEnd <= m_nLazyFirst)
+    const bool starts = m_nLazyEnd <= m_nLazyFirst;
+    if (starts)
         m_nLazyFirst = ring;
     m_nLazyEnd = ring + 1;
     AppendRing(first, count);
+    // Its pieces: made above from the records copied, or else (turned) read from the figures just written.
+    if (early) {
+        early->SetBand(band);
+        early->NoteRing(ring, first, count);
+        early->modCount = m_FigureArray.GetModCount();
+    } else if (starts || piecesFollow) {
+        if (!m_pLazyPieces)
+            m_pLazyPieces = new LazyPieces;
+        if (starts)
+            m_pLazyPieces->Restart(ring);
+        if (m_pLazyPieces->AddRing(*this, ring))
+            m_pLazyPieces->modCount = m_FigureArray.GetModCount();
+        else
+            DropLazyPieces();
+    } else {
+        DropLazyPieces();
+    }
     return true;
 }
 
@@ -381,6 +448,7 @@ void CGraveRingArray::IndexLazyRings() {
         return;
     const int from = m_nLazyFirst, to = m_nLazyEnd;
     m_nLazyFirst = m_nLazyEnd = 0;
+    DropLazyPieces();
     for (int r = from; r < to && r < GetRingNumbers(); r++) {
         const int first = (int)m_RingStart[r], n = m_FigureNum[r];
         if (first <= m_FigureArray.GetSizes() && n <= m_FigureArray.GetSizes() - first)

@@ -18,6 +18,7 @@
 #include "graveringarray.h"
 #include "beziercrossing.h"
 #include "hatchinternal.h"
+#include "hatchpieces.h"
 #include "pointdist.h"
 #include "ringcontainindex.h"
 
@@ -730,7 +731,19 @@ void CGraveRingArray::CrossPiece(const CDPoint& low, const CDPoint& high, const 
                                  double step, long long first, long long end, Put&& put) const {
     if (!curve) {
         const double lx = low.x, ly = low.y, dx = high.x - lx, dy = high.y - ly;
-        for (long long j = first; j < end; j++) {
+        long long j = first;
+        // Two lines at a time, each lane as the line alone below (the same operations in the same order).
+        const __m128d lowX = _mm_set1_pd(lx), lowY = _mm_set1_pd(ly), wide = _mm_set1_pd(dx),
+                      tall = _mm_set1_pd(dy), eps = _mm_set1_pd(GEOM_EPS), sign = _mm_set1_pd(-0.0);
+        for (; j + 1 < end; j += 2) {
+            const __m128d y = _mm_set_pd(y0 + (double)(j + 1) * step, y0 + (double)j * step);
+            const __m128d x = _mm_add_pd(lowX, _mm_div_pd(_mm_mul_pd(wide, _mm_sub_pd(y, lowY)), tall));
+            const __m128d atLow = _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(lowY, y)), eps);
+            const __m128d both = _mm_or_pd(_mm_and_pd(atLow, lowX), _mm_andnot_pd(atLow, x));
+            put(j, _mm_cvtsd_f64(both));
+            put(j + 1, _mm_cvtsd_f64(_mm_unpackhi_pd(both, both)));
+        }
+        for (; j < end; j++) {
             const double y = y0 + (double)j * step;
             put(j, std::fabs(ly - y) < GEOM_EPS ? lx : lx + dx * (y - ly) / dy);
         }
@@ -787,92 +800,147 @@ private:
     size_t m_n;
 };
 
+// A growing array of plain records in the thread's kept scratch memory that is appended to without a branch
+// on what is appended: room for a number of records is made first (Room), then each record is written past
+// the end and counted or not (Put).
+template <class T> class PlainBuffer {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    PlainBuffer() = default;
+    ~PlainBuffer() {
+        if (m_at)
+            ringcontain::GiveScratch(m_at, m_room * sizeof(T));
+    }
+    PlainBuffer(const PlainBuffer&) = delete;
+    PlainBuffer& operator=(const PlainBuffer&) = delete;
+    void Room(size_t more) {
+        if (m_size + more <= m_room)
+            return;
+        const size_t room = std::max(m_size + more, 2 * m_room);
+        T* at = static_cast<T*>(ringcontain::TakeScratch(room * sizeof(T)));
+        if (m_size)
+            std::memcpy(static_cast<void*>(at), m_at, m_size * sizeof(T));
+        if (m_at)
+            ringcontain::GiveScratch(m_at, m_room * sizeof(T));
+        m_at = at, m_room = room;
+    }
+    void Put(const T& v, bool keep) {
+        m_at[m_size] = v;
+        m_size += keep;
+    }
+    const T* Last() const { return m_size ? m_at + m_size - 1 : nullptr; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T& operator[](size_t i) { return m_at[i]; }
+    const T* begin() const { return m_at; }
+    const T* end() const { return m_at + m_size; }
+    // Keeps the first n records (n at most the size).
+    void resize(size_t n) { m_size = n; }
+
+private:
+    T* m_at = nullptr;
+    size_t m_size = 0, m_room = 0;
+};
+
 } // namespace
+
+void CGraveRingArray::LazyPieces::Restart(int ring) {
+    pieces.clear();
+    curves.clear();
+    flats.clear();
+    lowest = highest = 0;
+    any = false;
+    first = end = ring;
+    rings.clear();
+    modCount = 0;
+}
+
+void CGraveRingArray::LazyPieces::AddCurve(const BYTE* at, int ring, int figure, Band& band) {
+    CDPoint points[4];
+    std::memcpy(points, at + offsetof(tagFIGURE, pt), sizeof points);
+    CurvePart parts[4];
+    const int made = CutBezier(points, parts);
+    for (int c = 0; c < made; c++) {
+        const CurvePart& part = parts[c];
+        if (!band.any)
+            band.lowest = part.low.y, band.highest = part.high.y, band.any = true;
+        band.lowest = std::min(band.lowest, part.low.y);
+        band.highest = std::max(band.highest, part.high.y);
+        if (curves.empty())
+            curves.reserve(pieces.capacity() / 2 + 16);
+        curves.push_back(Curve{part.lowPara, part.highPara, ring, figure, pieces.size()});
+        pieces.push_back(Line{part.low, part.high});
+    }
+}
+
+bool CGraveRingArray::LazyPieces::AddRing(const CGraveRingArray& set, int r) {
+    const int from = (int)set.m_RingStart[r], n = set.m_FigureNum[r];
+    if (n > set.m_FigureArray.GetSizes() - from)
+        return false;
+    NoteRing(r, from, n);
+    Band band = GetBand();
+    for (int i = 0; i < n;) {
+        int run = 0;
+        const BYTE* at = static_cast<const BYTE*>(set.m_FigureArray.GetRunAt(from + i, run));
+        run = std::min(run, n - i);
+        for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
+            // Records a few ahead are asked for (past the run's end the request only goes unused).
+            __builtin_prefetch(at + 12 * sizeof(tagFIGURE));
+            AddFigure(at, r, i + k, band);
+        }
+        i += run;
+    }
+    SetBand(band);
+    return true;
+}
+
+bool CGraveRingArray::LazyPieces::Matches(const CGraveRingArray& set) const {
+    if (first != set.m_nLazyFirst || end != set.m_nLazyEnd || end > set.GetRingNumbers() ||
+        modCount != set.m_FigureArray.GetModCount() || rings.size() != (size_t)(end - first))
+        return false;
+    const DWORD* start = set.m_RingStart.GetData() + first;
+    const WORD* count = set.m_FigureNum.GetData() + first;
+    bool same = true;
+    for (size_t r = 0; r < rings.size(); r++)
+        same &= rings[r].start == start[r] && rings[r].count == count[r];
+    return same;
+}
+
+void CGraveRingArray::DropLazyPieces() {
+    delete m_pLazyPieces;
+    m_pLazyPieces = nullptr;
+}
 
 int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineStarts, double step, double& y0,
                                    Segments* segments) {
-    // The pieces as the index would hold them, in its order: lines from the low end to the high end (the
-    // heights of horizontal lines, their first end, apart), and the parts of Beziers, for which `curves`
-    // holds, in the same order, which piece they are and the rest of what PieceCurve needs to cut them out
-    // (so that a set of lines needs no more than their ends).
-    struct Line {
-        CDPoint low, high;
-    };
-    struct Curve {
-        double lowPara, highPara;
-        int ring, figure;
-        size_t piece;
-    };
-    // The tables of this call are laid out anew in the thread's kept scratch memory.
-    ringcontain::ScratchVector<Line> pieces;
-    ringcontain::ScratchVector<Curve> curves;
-    std::vector<double> flats;
-    double lowest = 0, highest = 0;
-    bool any = false;
     if (m_nLazyEnd > GetRingNumbers())
         return -1;
-    size_t figures = 0;
-    for (int r = m_nLazyFirst; r < m_nLazyEnd; r++)
-        figures += m_FigureNum[r];
-    // Room for a piece per figure (horizontal lines and mark points give none, a Bezier mostly one or two):
-    // the scratch stays small beside the output.
-    pieces.reserve(figures);
-    for (int r = m_nLazyFirst; r < m_nLazyEnd; r++) {
-        const int first = (int)m_RingStart[r], n = m_FigureNum[r];
-        if (n > m_FigureArray.GetSizes() - first)
-            return -1;
-        for (int i = 0; i < n;) {
-            int run = 0;
-            const BYTE* at = static_cast<const BYTE*>(m_FigureArray.GetRunAt(first + i, run));
-            run = std::min(run, n - i);
-            for (int k = 0; k < run; k++, at += sizeof(tagFIGURE)) {
-                // Records a few ahead are asked for (past the run's end the request only goes unused).
-                __builtin_prefetch(at + 12 * sizeof(tagFIGURE));
-                // And the pieces' room about 4 KB ahead, for writing (a request past the room only goes unused).
-                __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(pieces.data()) +
-                                                                 sizeof(Line) * pieces.size() + 4096),
-                                   1);
-                INT16 type;
-                std::memcpy(&type, at, sizeof type);
-                if (type == FIG_BEZIER) {
-                    CDPoint points[4];
-                    std::memcpy(points, at + offsetof(tagFIGURE, pt), sizeof points);
-                    CurvePart parts[4];
-                    const int made = CutBezier(points, parts);
-                    for (int c = 0; c < made; c++) {
-                        const CurvePart& part = parts[c];
-                        if (!any)
-                            lowest = part.low.y, highest = part.high.y, any = true;
-                        lowest = std::min(lowest, part.low.y);
-                        highest = std::max(highest, part.high.y);
-                        if (curves.empty())
-                            curves.reserve(figures / 2 + 16);
-                        curves.push_back(Curve{part.lowPara, part.highPara, r, i + k, pieces.size()});
-                        pieces.push_back(Line{part.low, part.high});
-                    }
-                    continue;
-                }
-                // Other figures (mark points) are not indexed.
-                if (type != FIG_LINE)
-                    continue;
-                CDPoint a, b;
-                std::memcpy(&a, at + offsetof(tagFIGURE, pt), sizeof a);
-                std::memcpy(&b, at + offsetof(tagFIGURE, pt) + 3 * sizeof(CDPoint), sizeof b);
-                if (!any)
-                    lowest = highest = a.y, any = true;
-                lowest = std::min(lowest, a.y);
-                highest = std::max(highest, a.y);
-                if (std::fabs(a.y - b.y) < GEOM_EPS) {
-                    flats.push_back(a.y);
-                    continue;
-                }
-                lowest = std::min(lowest, b.y);
-                highest = std::max(highest, b.y);
-                pieces.push_back(a.y < b.y ? Line{a, b} : Line{b, a});
-            }
-            i += run;
-        }
+    // The pieces kept since the rings were added, or else read from the figures now (the tables of this call
+    // are laid out anew in the thread's kept scratch memory).
+    using Line = LazyPieces::Line;
+    using Curve = LazyPieces::Curve;
+    std::optional<LazyPieces> readNow;
+    LazyPieces* made = m_pLazyPieces;
+    if (!made || !made->Matches(*this)) {
+        DropLazyPieces();
+        made = &readNow.emplace();
+        size_t figures = 0;
+        for (int r = m_nLazyFirst; r < m_nLazyEnd; r++)
+            figures += m_FigureNum[r];
+        // Room for a piece per figure (horizontal lines and mark points give none, a Bezier mostly one or two):
+        // the scratch stays small beside the output.
+        made->Restart(m_nLazyFirst);
+        made->pieces.reserve(figures);
+        for (int r = m_nLazyFirst; r < m_nLazyEnd; r++)
+            if (!made->AddRing(*this, r))
+                return -1;
     }
+    ringcontain::ScratchVector<Line>& pieces = made->pieces;
+    ringcontain::ScratchVector<Curve>& curves = made->curves;
+    const ringcontain::ScratchVector<double>& flats = made->flats;
+    const double lowest = made->lowest, highest = made->highest;
+    const bool any = made->any;
     if (!any || !std::isfinite(lowest) || !std::isfinite(highest) || std::fabs(lowest) / step >= 1e15)
         return -1;
     y0 = ScanStartOf(lowest, step);
@@ -893,9 +961,11 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     // Every piece's span is set in the pass below, so the array is not cleared first.
     ScratchArray<Span> spans((size_t)count);
     ringcontain::ScratchVector<size_t> at((size_t)tableLines + 1, 0);
-    auto setSpan = [&](size_t p, long long k) {
-        const Line& piece = pieces[p];
-        const long long end = scan.FirstAbove(piece.high.y, k);
+    // The span of a piece that enters on line k and crosses lines up to end - 1 (the first line whose top
+    // lies above its high end).
+    auto setSpanTo = [&](size_t p, const Line& piece, long long k, long long end) {
+        if (end + 1 > tableLines)
+            return false;
         long long first = k;
         while (first < end && piece.low.y > scan.Top(first))
             first++;
@@ -904,38 +974,67 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             at[(size_t)first + 1]++;
             at[(size_t)end + 1]--;
         }
-        return end + 1 <= tableLines;
+        return true;
     };
-    std::vector<size_t> unsure;
+    auto setSpan = [&](size_t p, const Line& piece, long long k) {
+        return setSpanTo(p, piece, k, scan.FirstAbove(piece.high.y, k));
+    };
+    // The pieces with unsure ends, with their ends (read again in their order, not from the pieces).
+    struct Unsure {
+        Line piece;
+        size_t p;
+    };
+    PlainBuffer<Unsure> unsure;
     bool inTable = true;
     // The heights that may lie near a line (their distance to the nearest line, found by multiplication,
     // is at most 2 * 72 GEOM_EPS; it is off by far less than that where the step is below 1e4 mm), the
     // only ones that can decide the height of a piece with an unsure end (see UnsureHeights).
     const bool roughly = step < 1e4;
     const double nearLine = 2 * 72 * GEOM_EPS;
-    std::vector<double> candidates;
+    PlainBuffer<double> candidates;
     // (0.5 - |part - 0.5| is the smaller of part and 1 - part, found without a branch.)
     auto nearALine = [&](double h) {
         const double guess = (h - y0) * scan.inverse;
         const double part = guess - (double)(long long)guess;
         return !((0.5 - std::fabs(part - 0.5)) * step > nearLine);
     };
-    for (size_t p = 0; p < (size_t)count; p++) {
-        const Line& piece = pieces[p];
-        const double v = piece.low.y;
-        const long long k = scan.FirstAbove(v);
-        // The spans' room about 4 KB ahead is asked for, for writing.
-        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(spans.get() + p) + 4096), 1);
-        spans[p] = {0, 0};
-        if (scan.Unsure(v, k))
-            unsure.push_back(p);
-        else if (piece.high.y > scan.Top(k))
-            inTable = setSpan(p, k) && inTable;
-        if (roughly) {
-            if (nearALine(v) && (candidates.empty() || candidates.back() != v))
-                candidates.push_back(v);
-            if (nearALine(piece.high.y))
-                candidates.push_back(piece.high.y);
+    // Where a piece goes and which of its ends are noted is not branched on (which it is follows the
+    // drawing, not a pattern): every piece writes its span and its entries, counted where they hold.
+    // (Room at once for what text and drawings mostly give: a fifth of the low ends lie within two GEOM_EPS
+    // of a line top, a third of the ends near a line.)
+    constexpr size_t block = 1024;
+    unsure.Room((size_t)count / 4 + block);
+    if (roughly)
+        candidates.Room((size_t)count / 2 + 2 * block);
+    for (size_t from = 0; from < (size_t)count; from += block) {
+        const size_t to = std::min((size_t)count, from + block);
+        unsure.Room(to - from);
+        if (roughly)
+            candidates.Room(2 * (to - from));
+        for (size_t p = from; p < to; p++) {
+            const Line& piece = pieces[p];
+            const double v = piece.low.y, h = piece.high.y;
+            const long long k = scan.FirstAbove(v);
+            // The spans' room about 4 KB ahead is asked for, for writing.
+            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(spans.get() + p) + 4096),
+                               1);
+            const bool unsureLow = scan.Unsure(v, k);
+            unsure.Put(Unsure{piece, p}, unsureLow);
+            // A piece whose low end lies below the top of line k (its first line above) and whose high end
+            // lies above it crosses the lines from k up to the first whose top lies above the high end.
+            const bool crosses = !unsureLow && h > scan.Top(k);
+            const long long end = scan.FirstAbove(h, k);
+            const bool fits = end + 1 <= tableLines;
+            const bool counted = crosses & fits;
+            inTable &= fits | !crosses;
+            spans[p] = {(int32_t)(counted ? k : 0), (int32_t)(counted ? end : 0)};
+            at[(size_t)(counted ? k : 0) + 1] += counted;
+            at[(size_t)(counted ? end : 0) + 1] -= counted;
+            if (roughly) {
+                const double* last = candidates.Last();
+                candidates.Put(v, nearALine(v) && (!last || *last != v));
+                candidates.Put(h, nearALine(h));
+            }
         }
     }
     if (!unsure.empty() && roughly && step > 1024 * GEOM_EPS) {
@@ -969,23 +1068,23 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         for (const double h : flats)
             note(h);
         size_t hard = 0;
-        for (const size_t p : unsure) {
-            const double v = pieces[p].low.y;
+        for (const Unsure& u : unsure) {
+            const double v = u.piece.low.y;
             const long long k = lineNear(v);
             if (k < 0 || lowNear[(size_t)k] < v) {
-                unsure[hard++] = p;
+                unsure[hard++] = u;
                 continue;
             }
             const long long enter = scan.FirstAbove(v);
-            if (pieces[p].high.y > scan.Top(enter))
-                inTable = setSpan(p, enter) && inTable;
+            if (u.piece.high.y > scan.Top(enter))
+                inTable = setSpan(u.p, u.piece, enter) && inTable;
         }
         unsure.resize(hard);
     }
     if (!unsure.empty()) {
         std::vector<double> ends, heights;
-        for (const size_t p : unsure)
-            ends.push_back(pieces[p].low.y);
+        for (const Unsure& u : unsure)
+            ends.push_back(u.piece.low.y);
         auto forEach = [&](auto&& take) {
             if (roughly) {
                 for (const double h : candidates)
@@ -1001,8 +1100,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             return -1;
         for (size_t u = 0; u < unsure.size(); u++) {
             const long long k = scan.FirstAbove(heights[u]);
-            if (pieces[unsure[u]].high.y > scan.Top(k))
-                inTable = setSpan(unsure[u], k) && inTable;
+            if (unsure[u].piece.high.y > scan.Top(k))
+                inTable = setSpan(unsure[u].p, unsure[u].piece, k) && inTable;
         }
     }
     if (!inTable)
@@ -1069,8 +1168,12 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         }
     }
     spans.Release();
-    ringcontain::ScratchVector<Line>().swap(pieces);
-    ringcontain::ScratchVector<Curve>().swap(curves);
+    // The pieces are read: their memory goes back before the points are written (the kept ones are made
+    // again from the figures should the set be scanned once more).
+    if (made == m_pLazyPieces)
+        DropLazyPieces();
+    else
+        readNow.reset();
     m_CrossRing.SetSize(0);
     m_CrossFigure.SetSize(0);
     bool finite = false;

@@ -300,6 +300,12 @@ private:
     int m_nLazyFirst, m_nLazyEnd;
     // What AddPlainRing keeps of each figure of the ring it reads (scratch).
     std::vector<unsigned char> m_KeptScratch;
+    // The pieces of the lazy rings as the scan of ScanLazyRings reads them, made by AddPlainRing while each
+    // ring's figures are at hand, so that a set filled and hatched once reads its figures once; with what
+    // they were made from, and used only while that is unchanged (hatchpieces.h). Null when none are kept.
+    struct LazyPieces;
+    LazyPieces* m_pLazyPieces;
+    void DropLazyPieces();
     void IndexLazyRings();
     // BucketCrossingsUnlinked (without progress) read from the figures of the rings not indexed yet, when
     // they are the whole index; -1 (nothing done) where it cannot.

@@ -607,6 +607,78 @@ TEST(HatchOutput, FilledRingsAreTheCleanedRings) {
         EXPECT_TRUE(std::memcmp(&a[i], &b[i], sizeof(CDPoint)) == 0) << i;
 }
 
+// A set filled in place and hatched after a change to what it holds gives the hatch of the rings as they
+// then stand: rings added by a second fill, the fill after a hatch, a figure written in place, a ring's
+// figure count or start changed in the ring tables.
+TEST(HatchOutput, AFilledSetChangedBeforeItsHatchIsHatchedAsItStands) {
+    auto ring = [](CRingArray& s, double x, double y, int sides, double r) {
+        CDPointArray pts;
+        for (int i = 0; i <= sides; i++) {
+            const double t = 6.283185307179586 * (i % sides) / sides;
+            pts.Add(CDPoint(x + r * std::cos(t), y + 0.7 * r * std::sin(t)));
+        }
+        s.AddPolyline(pts);
+    };
+    CRingArray first, second;
+    for (int i = 0; i < 6; i++)
+        ring(first, 3.0 * i, 0, 5 + i, 1.4);
+    for (int i = 0; i < 4; i++)
+        ring(second, 3.0 * i + 1, 2, 7 + i, 1.2);
+    const double step = 0.05;
+    auto hatch = [&](CGraveRingArray& g, CDPointArray& out) {
+        CWordArray counts;
+        out.RemoveAll();
+        ASSERT_EQ(g.GetDrawLines(nullptr, out, counts, 0, step, 0, 0), 1);
+    };
+    const struct Case {
+        const char* name;
+        void (*change)(CGraveRingArray&, CRingArray&, CRingArray&);
+    } cases[] = {
+        {"nothing", [](CGraveRingArray&, CRingArray&, CRingArray&) {}},
+        {"a second fill", [](CGraveRingArray& g, CRingArray&, CRingArray& more) { g.Add(more); }},
+        {"a figure moved",
+         [](CGraveRingArray& g, CRingArray&, CRingArray&) {
+             const int at = (int)g.m_RingStart[2] + 1;
+             g.m_FigureArray[at].pt[3].y += 0.3;
+             g.m_FigureArray[at + 1].pt[0].y += 0.3;
+         }},
+        {"a ring's count lowered",
+         [](CGraveRingArray& g, CRingArray&, CRingArray&) { g.m_FigureNum[3] = (WORD)(g.m_FigureNum[3] - 2); }},
+        {"two rings' places swapped",
+         [](CGraveRingArray& g, CRingArray&, CRingArray&) {
+             std::swap(g.m_RingStart[1], g.m_RingStart[4]);
+             std::swap(g.m_FigureNum[1], g.m_FigureNum[4]);
+         }},
+    };
+    for (const Case& c : cases)
+        for (const bool hatchedBefore : {false, true}) {
+            CGraveRingArray g;
+            g.Add(first);
+            CDPointArray out, want;
+            if (hatchedBefore)
+                hatch(g, out);
+            c.change(g, first, second);
+            hatch(g, out);
+            // The same rings added ring by ring (a band sends every ring that way), indexed as they stand.
+            CRingArray copy;
+            for (int r = 0; r < g.GetRingNumbers(); r++) {
+                CFigureArray figs;
+                for (int i = 0; i < g.GetRingFigureNumber(r); i++)
+                    figs.Add(g.GetFigure(r, i));
+                copy.AddNewRing(figs);
+            }
+            CGraveRingArray byRing;
+            byRing.SetMinMax(-1e9, 1e9);
+            byRing.Add(copy);
+            hatch(byRing, want);
+            const std::string what = std::string(c.name) + (hatchedBefore ? ", hatched before" : "");
+            ASSERT_GT(want.GetSize(), 100) << what;
+            ASSERT_EQ(out.GetSize(), want.GetSize()) << what;
+            for (INT_PTR i = 0; i < out.GetSize(); i++)
+                ASSERT_EQ(std::memcmp(&out[i], &want[i], sizeof(CDPoint)), 0) << what << " point " << i;
+        }
+}
+
 // A kept figure with any one coordinate of its four points not finite (a line's unused middle points too)
 // refuses its ring when the fill reads the rings in place, as adding the cleaned ring does: the same
 // rings and figures, and no hatch.
