@@ -12,8 +12,12 @@ namespace {
 constexpr size_t kFirstFill = 16384;
 // What a plain fill reads at most: the bytes stay in the processor's cache until they are copied out.
 constexpr size_t kMostFill = size_t(256) << 10;
-// The most that gathered writes are aligned to.
-constexpr size_t kMostAlign = size_t(1) << 20;
+// Held runs and the buffered bytes among them are gathered until they come to this much (or to the buffer's
+// size, if larger): the fewer the calls, the less the system spends per call and per stretch of its cache.
+constexpr size_t kHeldGather = size_t(4) << 20;
+// Gathered writes end on multiples of this in the file where they can: the largest stretch the system's
+// page cache keeps in one piece (2 MB), so that each whole stretch is written by one call.
+constexpr size_t kGatherAlign = size_t(2) << 20;
 
 // Copies n bytes out of the buffer. Long runs are written past the processor's cache: they go to memory
 // that has not been read lately (a set's blocks filling from a file), and a plain copy would first read
@@ -40,18 +44,11 @@ void CopyOut(BYTE* to, const BYTE* from, size_t n) {
 #endif
     memcpy(to, from, n);
 }
-
-size_t AlignFor(size_t bufferBytes) {
-    size_t align = kMostAlign;
-    while (align > bufferBytes)
-        align /= 2;
-    return align;
-}
 } // namespace
 
 CArchive::CArchive(CFile* file, UINT mode, int bufferSize, void*)
-    : m_pFile(file), m_nMode(mode), m_buffer(size_t(std::max(bufferSize, 128))), m_align(AlignFor(m_buffer.size())),
-      m_fill(std::min<size_t>(kFirstFill, m_buffer.size())) {}
+    : m_pFile(file), m_nMode(mode), m_buffer(size_t(std::max(bufferSize, 128))),
+      m_gather(std::max(m_buffer.size(), kHeldGather)), m_fill(std::min<size_t>(kFirstFill, m_buffer.size())) {}
 
 CArchive::~CArchive() {
     if (m_closed || !m_pFile)
@@ -166,7 +163,7 @@ void CArchive::WriteHeld(const void* buffer, UINT count) {
     m_mark = m_cur;
     m_pieces.push_back({buffer, count});
     m_heldBytes += count;
-    if (m_heldBytes + m_cur >= m_buffer.size() || m_pieces.size() + 2 > kMostPieces)
+    if (m_heldBytes + m_cur >= m_gather || m_pieces.size() + 2 > kMostPieces)
         WriteGatheredPart();
 }
 
@@ -176,7 +173,7 @@ void CArchive::WriteGatheredPart() {
     m_mark = m_cur;
     size_t done = 0;
     try {
-        done = m_pFile->WriteGatherTo(m_pieces.data(), m_pieces.size(), m_align);
+        done = m_pFile->WriteGatherTo(m_pieces.data(), m_pieces.size(), kGatherAlign);
     } catch (...) {
         // As Flush: what was gathered is dropped whether or not the write succeeds.
         m_pieces.clear();

@@ -80,6 +80,26 @@ bool Matches(const char* pattern, const char* name) {
     return *pattern == '\0';
 }
 
+// Whether writes of this file go to its own descriptor through CFile's own calls, so that pieces can be
+// handed to the system together: a CFile, or a CSaveFile (which writes its temporary file as a CFile does).
+bool WritesItsDescriptor(const CFile& file) {
+    return typeid(file) == typeid(CFile) || typeid(file) == typeid(CSaveFile);
+}
+
+// Asks for the first line of every memory page that the pieces of one gathered write touch, just before
+// the system copies them. Pieces that lie apart (figures in blocks of their own) start on pages the copy
+// would otherwise meet cold one after another, each waiting for its address translation and its first
+// bytes; asked for together, these waits overlap. Changes nothing that is written.
+void AskForPages(const iovec* v, int n) {
+    constexpr uintptr_t kPage = 4096;
+    for (int k = 0; k < n; ++k) {
+        const uintptr_t from = reinterpret_cast<uintptr_t>(v[k].iov_base), to = from + v[k].iov_len;
+        __builtin_prefetch(reinterpret_cast<const void*>(from));
+        for (uintptr_t page = (from | (kPage - 1)) + 1; page < to; page += kPage)
+            __builtin_prefetch(reinterpret_cast<const void*>(page));
+    }
+}
+
 } // namespace
 
 // ---- CFile
@@ -224,7 +244,7 @@ size_t CFile::WriteGatherTo(const GatherPiece* pieces, size_t count, size_t boun
     size_t total = 0;
     for (size_t i = 0; i < count; ++i)
         total += pieces[i].count;
-    if (typeid(*this) != typeid(CFile) || boundary == 0) {
+    if (!WritesItsDescriptor(*this) || boundary == 0) {
         WriteGather(pieces, count);
         return total;
     }
@@ -253,7 +273,7 @@ size_t CFile::WriteGatherTo(const GatherPiece* pieces, size_t count, size_t boun
 }
 
 void CFile::WriteGather(const GatherPiece* pieces, size_t count) {
-    if (typeid(*this) != typeid(CFile)) {
+    if (!WritesItsDescriptor(*this)) {
         for (size_t i = 0; i < count; ++i)
             for (size_t done = 0; done < pieces[i].count;) { // a Write takes a 32-bit count
                 const UINT n = (UINT)std::min<size_t>(pieces[i].count - done, 1u << 30);
@@ -282,6 +302,7 @@ void CFile::WriteGather(const GatherPiece* pieces, size_t count) {
             v[n].iov_len = pieces[k].count - from;
             ++n;
         }
+        AskForPages(v, n);
         const ssize_t w = writev(m_fd, v, n);
         if (w < 0 && errno == EINTR)
             continue;

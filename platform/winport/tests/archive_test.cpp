@@ -1,4 +1,5 @@
 #include "wintestdir.h"
+#include "winport/savefile.h"
 
 #include <algorithm>
 #include <fstream>
@@ -18,8 +19,13 @@ static_assert(Storable<CArchive, const char*> && Loadable<CArchive, CString>);
 
 namespace {
 std::vector<BYTE> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? (std::streamoff)in.tellg() : 0;
+    std::vector<BYTE> bytes((size_t)std::max<std::streamoff>(size, 0));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), (std::streamsize)bytes.size());
+    bytes.resize((size_t)in.gcount());
+    return bytes;
 }
 
 void WriteBytes(const std::string& path, const std::vector<BYTE>& bytes) {
@@ -187,8 +193,8 @@ TEST_F(ArchiveTest, DamagedCountsFailWithoutHugeAllocations) {
 }
 
 // Runs written from where they lie (WriteHeld) come out in order with the buffered bytes around them, in a
-// file of the class itself (gathered writes, more pieces than one call takes, runs past the buffer) and in
-// a derived file (each piece through its Write).
+// file of the class itself and in a CSaveFile (gathered writes, more pieces than one call takes, runs past
+// the buffer) and in another derived file (each piece through its Write).
 TEST_F(ArchiveTest, HeldRunsAreWrittenInOrderWithTheBufferedBytes) {
     const std::vector<BYTE> source = Pattern(300000, 7, 251);
     const auto write = [&](CFile& f, std::vector<BYTE>& want) {
@@ -214,21 +220,25 @@ TEST_F(ArchiveTest, HeldRunsAreWrittenInOrderWithTheBufferedBytes) {
         held(5000);
         ar.Close();
     };
-    for (bool derived : {false, true}) {
+    enum Kind { plain, saved, stdio };
+    for (Kind kind : {plain, saved, stdio}) {
         std::vector<BYTE> want;
         {
-            std::unique_ptr<CFile> f = derived ? std::make_unique<CStdioFile>() : std::make_unique<CFile>();
-            ASSERT_TRUE(f->Open("T:\\held.bin", CFile::modeCreate | CFile::modeWrite | (derived ? CFile::typeBinary : 0)));
+            std::unique_ptr<CFile> f = kind == stdio   ? std::make_unique<CStdioFile>()
+                                       : kind == saved ? std::unique_ptr<CFile>(std::make_unique<CSaveFile>())
+                                                       : std::make_unique<CFile>();
+            ASSERT_TRUE(f->Open("T:\\held.bin", CFile::modeCreate | CFile::modeWrite | (kind == stdio ? CFile::typeBinary : 0)));
             write(*f, want);
+            f->Close(); // a CSaveFile puts its bytes in the target's place only here
         }
-        EXPECT_EQ(ReadBytes(Native("held.bin")), want) << derived;
+        EXPECT_EQ(ReadBytes(Native("held.bin")), want) << kind;
     }
 }
 
-// Past a buffer's worth of held runs, a plain file is handed what reaches the last aligned place in it and the
-// rest waits in the archive, its buffered bytes moved to the front of the buffer. Whatever the file's position
-// when the archive starts, the buffer's size and the mix of runs and values, the file holds every byte in
-// order, and GetFile leaves the file where the bytes so far end.
+// Past a few MB of held runs (or past the piece limit of one call), a plain file is handed what reaches the
+// last aligned place in it and the rest waits in the archive, its buffered bytes moved to the front of the
+// buffer. Whatever the file's position when the archive starts, the buffer's size and the mix of runs and
+// values, the file holds every byte in order, and GetFile leaves the file where the bytes so far end.
 TEST_F(ArchiveTest, GatheredWritesCutAtAlignedPlacesKeepTheBytesInOrder) {
     const std::vector<BYTE> source = Pattern(100000, 11, 253);
     const size_t runs[] = {1024, 3500, 9800, 14000, 70, 1, 65536, 33333, 1025};
@@ -241,14 +251,17 @@ TEST_F(ArchiveTest, GatheredWritesCutAtAlignedPlacesKeepTheBytesInOrder) {
                     f.Write(want.data(), (UINT)head);
                 CArchive ar(&f, CArchive::store, bufferBytes);
                 size_t at = 0;
-                for (int k = 0; k < 120; ++k) {
+                // With the large buffer, about 5.1 MB: past one gathered write of 4 MB. The smaller buffers fill,
+                // or meet a run larger than themselves, long before.
+                const int values = bufferBytes == 1 << 20 ? 360 : 120;
+                for (int k = 0; k < values; ++k) {
                     const size_t n = runs[(size_t)k % std::size(runs)];
                     ar.WriteHeld(source.data() + at, (UINT)n);
                     want.insert(want.end(), source.begin() + (long)at, source.begin() + (long)(at + n));
                     at = (at + n * 7) % (source.size() - 66000);
                     ar << (DWORD)k;
-                    want.insert(want.end(), {BYTE(k), 0, 0, 0});
-                    if (k == 70) {
+                    want.insert(want.end(), {BYTE(k), BYTE(k >> 8), 0, 0});
+                    if (k == 70 || k == 300) {
                         CFile* file = ar.GetFile();
                         ASSERT_EQ(file->GetPosition(), (ULONGLONG)want.size()) << bufferBytes << " " << head;
                         file->Write("xyz", 3);

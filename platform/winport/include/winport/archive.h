@@ -42,7 +42,8 @@ public:
     void Write(const void* buffer, UINT count);
     // As Write, for bytes the caller keeps as they are until the archive is flushed or closed: larger runs
     // are not copied into the buffer but handed to the file from where they lie, gathered with the buffered
-    // bytes around them once a buffer's worth has come together, as far as an aligned place (WriteGatherTo).
+    // bytes around them once a few MB (or a buffer's worth, if more) have come together, as far as an
+    // aligned place (WriteGatherTo).
     void WriteHeld(const void* buffer, UINT count);
     // As Read, for large runs read among small values (figures between their counts): what the buffer does
     // not hold yet goes from the file straight into buffer, and the archive reads only a little ahead in the
@@ -127,9 +128,9 @@ private:
         return GetSlow(p, n);
     }
     CArchive& PutSlow(const void* p, UINT n);
-    // Storing with held runs, once a buffer's worth has gathered: hands the file what reaches the last
-    // aligned place in it (CFile::WriteGatherTo) and keeps the rest gathered, its buffered bytes moved to the
-    // front of the buffer.
+    // Storing with held runs, once enough has gathered: hands the file what reaches the last aligned place
+    // in it (CFile::WriteGatherTo) and keeps the rest gathered, its buffered bytes moved to the front of the
+    // buffer.
     void WriteGatheredPart();
     CArchive& GetSlow(void* p, UINT n);
     void FillBuffer();
@@ -154,9 +155,8 @@ private:
     std::vector<CFile::GatherPiece> m_pieces;
     size_t m_mark = 0;
     size_t m_heldBytes = 0;
-    // The stretch that gathered writes end on in the file where they can: the buffer's size rounded down to a
-    // power of two, at most 1 MB.
-    size_t m_align;
+    // Storing with held runs: how much is gathered before it goes to the file (at least the buffer's size).
+    size_t m_gather;
     // Loading: bytes the file was found to hold past the buffer's (CheckBytesLeft), less what was read since;
     // 0 when not known.
     ULONGLONG m_knownLeft = 0;

@@ -77,15 +77,15 @@ public:
         const void* bytes;
         size_t count;
     };
-    // Writes the pieces one after the other, as Write of each in turn would: a file of this class hands
-    // them to the system together (a few large writes); a derived file, which may write elsewhere, takes
-    // each through its Write.
+    // Writes the pieces one after the other, as Write of each in turn would: a file of this class or a
+    // CSaveFile (which writes its own descriptor as this class does) hands them to the system together (a
+    // few large writes); any other derived file, which may write elsewhere, takes each through its Write.
     virtual void WriteGather(const GatherPiece* pieces, size_t count);
-    // As WriteGather, except that a file of this class writes only as far as the last multiple of boundary
-    // bytes from the file's start that the pieces reach (all of them when they reach none, or when the file
-    // has no position), so that a writer of many pieces hands the system whole aligned stretches as a writer
-    // of large blocks does. Returns the bytes written; the caller writes the rest later. A derived file
-    // writes everything.
+    // As WriteGather, except that a file of this class or a CSaveFile writes only as far as the last
+    // multiple of boundary bytes from the file's start that the pieces reach (all of them when they reach
+    // none, or when the file has no position), so that a writer of many pieces hands the system whole
+    // aligned stretches as a writer of large blocks does. Returns the bytes written; the caller writes the
+    // rest later. Any other derived file writes everything.
     virtual size_t WriteGatherTo(const GatherPiece* pieces, size_t count, size_t boundary);
     // Reads count bytes into buffer (fewer only where the file ends), then up to aheadCount further bytes
     // into ahead, as Read of the one and then of the other would, except that the second may stop short
