@@ -236,8 +236,9 @@ private:
                 scan.categoryAnyOfMask = kPageIsPresent | kPageIsSwapped;
                 const int got = ioctl(map, kPageMapScan, &scan);
                 if (got < 0) {
-                    if (errno == ENOTTY || errno == EINVAL || errno == EOPNOTSUPP)
-                        m_scanRuns = false; // read the map instead, from now on
+                    // A system without the scan, or one that refuses it: the map is read instead, from now on.
+                    if (errno != EINTR)
+                        m_scanRuns = false;
                     runs.resize(runsBefore);
                     total = totalBefore;
                     scanned = false;
