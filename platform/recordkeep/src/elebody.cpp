@@ -427,7 +427,7 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
                     bool shortRead = false;
                     const int first = ra.m_FigureArray.AddRunFilled(n, [&](void* to, int run) {
                         blocks.Prepare(to, 70u * run);
-                        shortRead = ar.Read(to, 70u * run) != 70u * run;
+                        shortRead = ar.ReadUncached(to, 70u * run) != 70u * run;
                         if (!shortRead)
                             blocks.Written(to, 70u * run);
                         return !shortRead;

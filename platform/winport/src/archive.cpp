@@ -19,10 +19,8 @@ constexpr size_t kHeldGather = size_t(4) << 20;
 // page cache keeps in one piece (2 MB), so that each whole stretch is written by one call.
 constexpr size_t kGatherAlign = size_t(2) << 20;
 
-// Copies n bytes out of the buffer. Long runs are written past the processor's cache: they go to memory
-// that has not been read lately (a set's blocks filling from a file), and a plain copy would first read
-// every line it writes.
-void CopyOut(BYTE* to, const BYTE* from, size_t n) {
+// Copies n bytes out of the buffer past the processor's cache where the run is long (ReadUncached).
+void CopyUncached(BYTE* to, const BYTE* from, size_t n) {
 #if defined(__SSE2__)
     constexpr size_t kStreamRun = 2048;
     if (n >= kStreamRun) {
@@ -218,7 +216,11 @@ void CArchive::FillBuffer() {
     ReadFromFile(UINT(m_end));
 }
 
-UINT CArchive::Read(void* buffer, UINT count) {
+UINT CArchive::Read(void* buffer, UINT count) { return ReadCopying(buffer, count, false); }
+
+UINT CArchive::ReadUncached(void* buffer, UINT count) { return ReadCopying(buffer, count, true); }
+
+UINT CArchive::ReadCopying(void* buffer, UINT count, bool uncached) {
     ThrowIfClosed();
     if (IsStoring())
         AfxThrowArchiveException(CArchiveException::writeOnly);
@@ -237,7 +239,10 @@ UINT CArchive::Read(void* buffer, UINT count) {
                 break;
         }
         const size_t n = std::min<size_t>(m_end - m_cur, count - done);
-        CopyOut(p + done, m_buffer.data() + m_cur, n);
+        if (uncached)
+            CopyUncached(p + done, m_buffer.data() + m_cur, n);
+        else
+            memcpy(p + done, m_buffer.data() + m_cur, n);
         m_cur += n;
         done += UINT(n);
     }

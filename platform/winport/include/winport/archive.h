@@ -39,6 +39,9 @@ public:
     CFile* GetFile(); // flushes first, see above
 
     UINT Read(void* buffer, UINT count);
+    // As Read, for memory that is not read again soon (the blocks a load fills): longer runs are copied out of
+    // the buffer past the processor's cache, where a plain copy would first read every line it writes.
+    UINT ReadUncached(void* buffer, UINT count);
     void Write(const void* buffer, UINT count);
     // As Write, for bytes the caller keeps as they are until the archive is flushed or closed: larger runs
     // are not copied into the buffer but handed to the file from where they lie, gathered with the buffered
@@ -134,6 +137,7 @@ private:
     void WriteGatheredPart();
     CArchive& GetSlow(void* p, UINT n);
     void FillBuffer();
+    UINT ReadCopying(void* buffer, UINT count, bool uncached);
     void ThrowIfClosed() const;
 
     CFile* m_pFile;
