@@ -531,6 +531,9 @@ void LoadedMemory(benchmark::State& state) {
     state.counters["picked_memory_per_figure_byte"] = m.figures > 0 ? m.picked / m.figures : 0;
     state.counters["close_ms"] = m.closeMs;
 }
+
+BENCHMARK(LoadedMemory)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
@@ -570,8 +573,6 @@ void MachinePages(benchmark::State& state) {
     }
 }
 BENCHMARK(MachinePages)->Iterations(5)->Unit(benchmark::kMillisecond);
-
-BENCHMARK(LoadedMemory)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

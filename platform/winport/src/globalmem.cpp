@@ -122,10 +122,11 @@ void Populate(char* at, size_t bytes) {
 // back to the system at once, adjacent ones in one call, without their page map (see SettlePending). Giving
 // pages back costs a system call and, for written pages, a flush of every processor's address cache, so a
 // page of a hundred thousand elements, whose figure blocks lie side by side, goes back in a few calls instead
-// of one for each element. (Pages given back lazily, for the system to take only when it needs memory, were
-// not kept: on a virtual machine, writing one again costs nearly what a fresh page does, and giving it back
-// costs twice what unmapping does.) A waiting region is never handed out, so a region taken always reads as zeros (one
-// taken within an overwrite scope from the scope's end on, see winport/keptpages.h).
+// of one for each element. Pages are not given back lazily (for the system to take only when it needs
+// memory): on a virtual machine writing such a page again costs nearly what a fresh page does, giving it back
+// costs two to three times what unmapping does, and until the system takes it the page counts as the
+// program's. A waiting region is never handed out, so a region taken always reads as zeros (one taken
+// within an overwrite scope from the scope's end on, see winport/keptpages.h).
 class PageReserve {
 public:
     // A region of bytes (whole pages). Taken within an overwrite scope (scope not null), a kept region is not
