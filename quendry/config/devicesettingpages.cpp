@@ -1,4 +1,5 @@
 #include "config/devicesettingpages.h"
+#include "config/workparameters.h"
 
 #include "traymenustate.h"
 
@@ -32,42 +33,6 @@ BOOL IsEnglish() {
     return g_Language == 1;
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// The text as a whole decimal integer: no other characters than blanks around it, and within 64 bits.
-bool WholeInteger(const char* text, long long& value) {
-    while (IsBlank(*text))
-        ++text;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoll(text, &end, 10);
-    if (end == text || errno == ERANGE)
-        return false;
-    while (IsBlank(*end))
-        ++end;
-    return *end == '\0';
-}
-
-// The text as a whole decimal number ("1.5", "-2", "1e3"); words, "nan", "inf" and hexadecimal are none.
-bool WholeReal(const char* text, double& value) {
-    while (IsBlank(*text))
-        ++text;
-    const char* digits = text + (*text == '+' || *text == '-' ? 1 : 0);
-    if (!std::isdigit((unsigned char)*digits) && *digits != '.')
-        return false;
-    if (std::strchr(text, 'x') || std::strchr(text, 'X'))
-        return false;
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    if (end == text || !std::isfinite(value))
-        return false;
-    while (IsBlank(*end))
-        ++end;
-    return *end == '\0';
-}
-
 // Reads typed values into record fields. The first value that is no number or does not fit its field is
 // reported (when report is set) and focused; the reader then stays failed.
 class FieldReader {
@@ -80,10 +45,10 @@ public:
         bool number;
         if (conv == Conv::Integer) {
             long long whole = 0;
-            number = WholeInteger(text, whole);
+            number = ParseWholeInteger(text, whole);
             value = (double)whole;
         } else {
-            number = WholeReal(text, value);
+            number = ParseWholeReal(text, value);
             value *= scale;
             if (conv == Conv::Lead)
                 value += 0.5;
@@ -649,7 +614,7 @@ BOOL CConfigSpeedPage::BuildProfile(tagNETSPEEDPARA& out, BOOL report) {
         reader.Refuse(minimum.id, m_strField[kMinimumField], minimum.label, kI16Min, Word(out, maximum.offset));
     const SpeedField& share = kSpeedFields[kInertiaField];
     long long inertia = 0;
-    if (!WholeInteger(m_strField[kInertiaField], inertia))
+    if (!ParseWholeInteger(m_strField[kInertiaField], inertia))
         reader.Refuse(share.id, m_strField[kInertiaField], share.label, 0, kInertiaMax);
     inertia = std::clamp<long long>(inertia, 0, kInertiaMax);
     Word(out, share.offset) = (int16_t)inertia;
@@ -660,7 +625,7 @@ BOOL CConfigSpeedPage::GetLastData(BOOL commit) {
     // The inertia is held to 0..100, and the edit shows the value held; a text that is no number is
     // refused below.
     long long typed = 0;
-    if (WholeInteger(m_strField[kInertiaField], typed) && (typed < 0 || typed >= kInertiaMax)) {
+    if (ParseWholeInteger(m_strField[kInertiaField], typed) && (typed < 0 || typed >= kInertiaMax)) {
         m_strField[kInertiaField] = typed < 0 ? "0" : "100";
         SetDlgItemText(IDC_INERTIA, m_strField[kInertiaField]);
     }

@@ -92,7 +92,7 @@ bool IndexInTable(int index) {
 
 } // namespace
 
-bool ParseWholeInt32(const char* text, int32_t& value) {
+bool ParseWholeInteger(const char* text, long long& value) {
     if (text == nullptr)
         return false;
     while (IsBlank(*text))
@@ -100,17 +100,17 @@ bool ParseWholeInt32(const char* text, int32_t& value) {
     char* end = nullptr;
     errno = 0;
     const long long number = std::strtoll(text, &end, 10);
-    if (end == text || errno == ERANGE || number < INT32_MIN || number > INT32_MAX)
+    if (end == text || errno == ERANGE)
         return false;
     while (IsBlank(*end))
         ++end;
     if (*end != '\0')
         return false;
-    value = int32_t(number);
+    value = number;
     return true;
 }
 
-bool ParseWholeFloat(const char* text, float& value) {
+bool ParseWholeReal(const char* text, double& value) {
     if (text == nullptr)
         return false;
     while (IsBlank(*text))
@@ -122,11 +122,27 @@ bool ParseWholeFloat(const char* text, float& value) {
         return false;
     char* end = nullptr;
     const double number = std::strtod(text, &end);
-    if (end == text || !std::isfinite(number) || std::fabs(number) > FLT_MAX)
+    if (end == text || !std::isfinite(number))
         return false;
     while (IsBlank(*end))
         ++end;
     if (*end != '\0')
+        return false;
+    value = number;
+    return true;
+}
+
+bool ParseWholeInt32(const char* text, int32_t& value) {
+    long long number = 0;
+    if (!ParseWholeInteger(text, number) || number < INT32_MIN || number > INT32_MAX)
+        return false;
+    value = int32_t(number);
+    return true;
+}
+
+bool ParseWholeFloat(const char* text, float& value) {
+    double number = 0;
+    if (!ParseWholeReal(text, number) || std::fabs(number) > FLT_MAX)
         return false;
     value = float(number);
     return true;

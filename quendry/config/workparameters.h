@@ -61,11 +61,15 @@ void SetOriginPoint(int index, int valid, double x, double y, double z, double r
 void LoadImportParameters();
 // The default text of an import parameter's key ("FeedSpeed(mm/s)" gives "50"), or null for no such key.
 const char* ImportParameterDefault(const char* key);
-// The whole text (blanks around it allowed) as a decimal integer within 32 bits; false, value unchanged,
+// The whole text (blanks around it allowed) as a decimal integer within 64 bits; false, value unchanged,
 // for anything else.
+bool ParseWholeInteger(const char* text, long long& value);
+// The whole text (blanks around it allowed) as a finite decimal number ("nan", "inf", hex and words are
+// none); false, value unchanged, for anything else.
+bool ParseWholeReal(const char* text, double& value);
+// As ParseWholeInteger, within 32 bits.
 bool ParseWholeInt32(const char* text, int32_t& value);
-// The whole text (blanks around it allowed) as a finite decimal number within a float ("nan", "inf", hex
-// and words are none); false, value unchanged, for anything else.
+// As ParseWholeReal, within a float.
 bool ParseWholeFloat(const char* text, float& value);
 // Non-zero direction copies the block out into buffer, zero copies buffer into the block (memory only).
 void ExchangeImportParameters(int direction, ImportParameters* buffer);
