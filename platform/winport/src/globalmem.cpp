@@ -3,6 +3,7 @@
 #include "winport/lasterror.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -527,6 +528,31 @@ void PageReserve::EndScope(winport::PageOverwriteState& scope) {
         it->second.scope = nullptr;
     }
 }
+
+// The process heap keeps memory freed at its top, up to a bound, for the next requests, as the platform's
+// heap does, instead of handing it back to the system at every large free: a page of drawing that closes frees
+// its elements' small blocks (items, ring tables, lists), and the next page loaded would otherwise be given
+// all those pages anew, each at the cost of a first write (on a virtual machine 5-15 us a page, a third of a
+// load of 10^4 elements). What the heap keeps is bounded by kHeapKept (at most a 256th of the machine's
+// memory): blocks below kHeapMapped come from the heap and are reused, larger ones are mapped and unmapped on
+// their own. Both are the values the heap would reach by itself, unpredictably, once a block that large was
+// freed; fixed here so that a load does not depend on what happened to be freed before it.
+class HeapPolicy {
+public:
+    static constexpr size_t kHeapKept = size_t(32) << 20;
+    static constexpr size_t kHeapMapped = size_t(32) << 20;
+    HeapPolicy() {
+#if defined(__GLIBC__)
+        const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+        size_t kept = kHeapKept;
+        if (pages > 0 && page > 0)
+            kept = std::min(kept, (size_t)pages / 256 * (size_t)page);
+        mallopt(M_MMAP_THRESHOLD, (int)kHeapMapped);
+        mallopt(M_TRIM_THRESHOLD, (int)kept);
+#endif
+    }
+};
+const HeapPolicy g_heapPolicy;
 
 PageReserve& Pages() {
     static PageReserve* reserve = new PageReserve; // lives as long as the process: regions may outlive statics

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 #include <fstream>
+#include <malloc.h>
 #include <unistd.h>
 #include <sstream>
 
@@ -390,3 +391,24 @@ TEST(GlobalMemory, RegionsReleasedAndTakenAgainAreEachReleasedOnce) {
     int stranger = 0;
     EXPECT_FALSE(VirtualFree(&stranger, 0, MEM_RELEASE));
 }
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// Small blocks freed at the heap's top stay with the program for the next requests (a page of drawing closed
+// and another loaded), up to a bound: beyond it the heap hands the rest back.
+TEST(GlobalMemory, TheHeapKeepsFreedBlocksForTheNextUpToItsBound) {
+    constexpr size_t kBlock = 64 << 10;
+    constexpr size_t kBound = size_t(32) << 20;
+    const auto freedAtTop = [&](size_t bytes) {
+        std::vector<void*> blocks;
+        for (size_t done = 0; done < bytes; done += kBlock) {
+            blocks.push_back(malloc(kBlock));
+            memset(blocks.back(), 1, kBlock);
+        }
+        for (size_t i = blocks.size(); i-- > 0;)
+            free(blocks[i]);
+        return mallinfo2().keepcost; // the free top the heap keeps
+    };
+    EXPECT_GE(freedAtTop(16 << 20), size_t(12) << 20);
+    EXPECT_LE(freedAtTop(96 << 20), kBound + (1 << 20));
+}
+#endif
