@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cerrno>
@@ -136,15 +137,15 @@ public:
     void* Take(size_t bytes, winport::PageOverwriteState* scope);
     bool Give(void* p) {
         std::lock_guard<std::mutex> hold(m_lock);
-        auto it = m_sizes.find(p);
-        if (it == m_sizes.end() || it->second.released)
+        Live* live = m_sizes.Find(p);
+        if (!live || live->released)
             return false;
-        if (it->second.scope) { // goes back when its scope ends
-            it->second.released = true;
+        if (live->scope) { // goes back when its scope ends
+            live->released = true;
             return true;
         }
-        const size_t bytes = it->second.bytes;
-        Forget(it);
+        const size_t bytes = live->bytes;
+        m_sizes.Remove(live);
         Release(static_cast<char*>(p), bytes);
         return true;
     }
@@ -433,31 +434,78 @@ private:
         if (m_batches == 0 && m_pendingBytes >= kHeldBack)
             SettlePending(true);
     }
-    using LiveMap = std::unordered_map<void*, Live>;
-    LiveMap m_sizes; // live regions
-    // Entries of regions given back, kept for the next regions taken (a page of figures takes and gives one
-    // region per element), up to kSpareEntries.
-    static constexpr size_t kSpareEntries = 4096;
-    std::vector<LiveMap::node_type> m_spare;
-    void Forget(LiveMap::iterator it) {
-        if (m_spare.size() < kSpareEntries)
-            m_spare.push_back(m_sizes.extract(it));
-        else
-            m_sizes.erase(it);
-    }
-    void Remember(void* p, const Live& live) {
-        if (m_spare.empty()) {
-            m_sizes[p] = live;
-            return;
+    // The live regions by their start: an open table (linear probing, no markers for removed entries), one
+    // look into memory per region as a rule, where a node-based map takes one for its bucket and one for its
+    // node, and a heap block for each region (a page of figures takes and gives one region per element).
+    class LiveTable {
+    public:
+        Live* Find(void* p) {
+            if (m_count == 0)
+                return nullptr;
+            for (size_t i = Slot(p);; i = (i + 1) & m_mask) {
+                if (m_slots[i].at == p)
+                    return &m_slots[i].live;
+                if (!m_slots[i].at)
+                    return nullptr;
+            }
         }
-        LiveMap::node_type entry = std::move(m_spare.back());
-        m_spare.pop_back();
-        entry.key() = p;
-        entry.mapped() = live;
-        auto placed = m_sizes.insert(std::move(entry));
-        if (!placed.inserted)
-            placed.position->second = live;
-    }
+        void Put(void* p, const Live& live) {
+            if ((m_count + 1) * 2 > m_slots.size())
+                Resize(std::max<size_t>(kLeast, m_slots.size() * 2));
+            size_t i = Slot(p);
+            for (; m_slots[i].at && m_slots[i].at != p; i = (i + 1) & m_mask) {
+            }
+            if (!m_slots[i].at)
+                ++m_count;
+            m_slots[i] = {p, live};
+        }
+        // Removes the entry that Find gave; the entries after it in its run move back into the gap, so that
+        // every entry stays reachable from its home slot.
+        void Remove(Live* found) {
+            Entry* const base = m_slots.data();
+            size_t gap = (size_t)(reinterpret_cast<Entry*>(reinterpret_cast<char*>(found) - offsetof(Entry, live)) - base);
+            for (size_t i = (gap + 1) & m_mask; m_slots[i].at; i = (i + 1) & m_mask) {
+                const size_t home = Slot(m_slots[i].at);
+                // The entry may fill the gap when its home is not within (gap, i], cyclically.
+                if (((i - home) & m_mask) >= ((i - gap) & m_mask)) {
+                    m_slots[gap] = m_slots[i];
+                    gap = i;
+                }
+            }
+            m_slots[gap].at = nullptr;
+            --m_count;
+            // A table that emptied (a page of figures closed) gives back most of its room.
+            if (m_slots.size() > kLeast && m_count * 8 < m_slots.size())
+                Resize(m_slots.size() / 2);
+        }
+
+    private:
+        struct Entry {
+            void* at;
+            Live live;
+        };
+        static constexpr size_t kLeast = 1024;
+        size_t Slot(void* p) const {
+            return (size_t)(((uintptr_t)p >> 12) * UINT64_C(0x9E3779B97F4A7C15) >> m_shift) & m_mask;
+        }
+        void Resize(size_t slots) {
+            std::vector<Entry> old(slots, Entry{nullptr, Live{0}});
+            old.swap(m_slots);
+            m_mask = slots - 1;
+            m_shift = 64;
+            for (size_t n = slots; n > 1; n >>= 1)
+                --m_shift;
+            m_count = 0;
+            for (const Entry& e : old)
+                if (e.at)
+                    Put(e.at, e.live);
+        }
+        std::vector<Entry> m_slots;
+        size_t m_mask = 0;
+        unsigned m_shift = 64;
+        size_t m_count = 0;
+    };
+    LiveTable m_sizes; // live regions
     std::unordered_map<size_t, std::vector<void*>> m_free;   // returned regions by size
     std::vector<Region> m_pending;                           // released regions whose pages are still held
     // Released regions kept with their pages, by size and by written pages (WrittenClass).
@@ -498,7 +546,7 @@ void* PageReserve::Take(size_t bytes, winport::PageOverwriteState* scope) {
                 m_left -= bytes;
             }
         }
-        Remember(p, Live{bytes, scope});
+        m_sizes.Put(p, Live{bytes, scope});
     }
     // The region is ours alone now: its written pages are cleared outside the lock, or by the scope.
     if (scope) {
@@ -514,18 +562,18 @@ void* PageReserve::Take(size_t bytes, winport::PageOverwriteState* scope) {
 void PageReserve::EndScope(winport::PageOverwriteState& scope) {
     std::lock_guard<std::mutex> hold(m_lock);
     for (winport::PageOverwriteState::Taken& t : scope.taken) {
-        auto it = m_sizes.find(t.at);
-        if (it == m_sizes.end() || it->second.scope != &scope) {
+        Live* live = m_sizes.Find(t.at);
+        if (!live || live->scope != &scope) {
             t.bytes = 0;
             continue;
         }
-        if (it->second.released) {
-            Forget(it);
+        if (live->released) {
+            m_sizes.Remove(live);
             Release(t.at, t.bytes);
             t.bytes = 0; // gone: nothing of it is cleared here
             continue;
         }
-        it->second.scope = nullptr;
+        live->scope = nullptr;
     }
 }
 
