@@ -25,6 +25,9 @@
 //     write after that (touch_after_populate_us), a write again (rewrite_us), giving it back (dontneed_us)
 //     and unmapping it (munmap_us); and one madvise(MADV_DONTNEED) of a single written page (madvise_call_us,
 //     the call with its flush of the processors' address caches).
+//   LoadAfterClose: loads and closes of one page one after the other in a new run of the program of its own
+//     (below), each load beside read() into a warm buffer, in turns: project_ms and peer_ms are the medians
+//     of 15 rounds, faults_per_load the page faults of a load.
 //   LoadedMemory: the resident memory a load adds, per element and per byte of the page's figures, and once
 //     every element was picked; each size measured in a new run of the program of its own (below).
 #include "recordkeep.h"
@@ -534,6 +537,86 @@ void LoadedMemory(benchmark::State& state) {
 
 BENCHMARK(LoadedMemory)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Loads and closes, one after the other, in a new run of this program of its own: what the program meets when
+// a user opens drawings one after another and nothing else came before (LoadPage runs after other rows, whose
+// freed memory the heap may still hold). After two loads and closes, each round loads the page (timed, its page
+// faults counted), reads the file into a warm buffer (the peer, in turns with the load) and closes the page. The
+// first load is stored again and must give the very bytes of the file.
+struct CycleMeasure {
+    double projectMs = 0, peerMs = 0, faults = 0;
+    int same = 0;
+};
+
+CycleMeasure MeasureLoadAfterClose(int elements, int rounds) {
+    const std::string path = StoredPage(elements), again = path + ".again";
+    StoredFiles().push_back(again);
+    const size_t size = (size_t)std::filesystem::file_size(path);
+    CycleMeasure m;
+    {
+        std::unique_ptr<CEleSet> set = LoadInto(path);
+        Store(*set, again);
+        m.same = SameFile(path, again) ? 1 : 0;
+        std::filesystem::remove(again);
+    }
+    LoadInto(path).reset();
+    std::vector<char> held(size, 1);
+    std::vector<double> project, peer;
+    long faults = 0;
+    for (int r = 0; r < rounds; ++r) {
+        const auto read = [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            size_t total = 0;
+            for (ssize_t n; total < size && (n = ::read(fd, held.data() + total, std::min<size_t>(1 << 20, size - total))) > 0;)
+                total += (size_t)n;
+            ::close(fd);
+            benchmark::DoNotOptimize(held.data());
+            peer.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        };
+        if (r % 2)
+            read();
+        const long before = FaultsSoFar();
+        const auto t0 = std::chrono::steady_clock::now();
+        std::unique_ptr<CEleSet> set = LoadInto(path);
+        project.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        faults += FaultsSoFar() - before;
+        if (r % 2 == 0)
+            read();
+        set.reset();
+    }
+    m.projectMs = benchpair::Median(project);
+    m.peerMs = benchpair::Median(peer);
+    m.faults = (double)faults / rounds;
+    return m;
+}
+
+constexpr const char* kLoadAfterClose = "--load-after-close=";
+
+void LoadAfterClose(benchmark::State& state) {
+    CycleMeasure m;
+    for (auto _ : state) {
+        const std::string command = Self() + " " + kLoadAfterClose + std::to_string(state.range(0));
+        FILE* child = ::popen(command.c_str(), "r");
+        if (!child || std::fscanf(child, "%lf %lf %lf %d", &m.projectMs, &m.peerMs, &m.faults, &m.same) != 4) {
+            if (child)
+                ::pclose(child);
+            state.SkipWithError("the measuring run gave no figures");
+            return;
+        }
+        ::pclose(child);
+        if (!m.same) {
+            state.SkipWithError("the loaded page stored again differs from the file");
+            return;
+        }
+    }
+    state.counters["project_ms"] = m.projectMs;
+    state.counters["peer_ms"] = m.peerMs;
+    state.counters["ratio"] = m.peerMs > 0 ? m.projectMs / m.peerMs : 0;
+    state.counters["faults_per_load"] = m.faults;
+    state.counters["load"] = benchpair::LoadAverage();
+}
+BENCHMARK(LoadAfterClose)->Arg(1000)->Arg(10000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
@@ -579,6 +662,13 @@ BENCHMARK(MachinePages)->Iterations(5)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     Self() = std::filesystem::absolute(argv[0]).string();
     const std::string first = argc > 1 ? argv[1] : "";
+    if (first.rfind(kLoadAfterClose, 0) == 0) { // loads and closes measured for LoadAfterClose
+        const CycleMeasure m = MeasureLoadAfterClose(std::atoi(first.c_str() + std::strlen(kLoadAfterClose)), 15);
+        std::printf("%.3f %.3f %.1f %d\n", m.projectMs, m.peerMs, m.faults, m.same);
+        for (const std::string& path : StoredFiles())
+            std::filesystem::remove(path);
+        return 0;
+    }
     if (first.rfind(kMeasureLoad, 0) == 0) { // one load measured for LoadedMemory
         const LoadMeasure m = MeasureLoad(std::atoi(first.c_str() + std::strlen(kMeasureLoad)));
         std::printf("%.0f %.0f %.0f %.3f %d\n", m.added, m.picked, m.figures, m.closeMs, m.elements);
