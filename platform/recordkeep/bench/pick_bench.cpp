@@ -393,6 +393,16 @@ std::unique_ptr<CEleSet> LoadInto(const std::string& path) {
     return set;
 }
 
+// The peer of the loads: the file read into memory written before, in 1 MB calls.
+void ReadInto(const std::string& path, std::vector<char>& held) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    size_t total = 0;
+    for (ssize_t n; total < held.size() && (n = ::read(fd, held.data() + total, std::min<size_t>(1 << 20, held.size() - total))) > 0;)
+        total += (size_t)n;
+    ::close(fd);
+    benchmark::DoNotOptimize(held.data());
+}
+
 // The loaded set stored again must give the very bytes it was loaded from; then rounds of loading into a
 // new set (closing it is not timed) beside read() into the warm buffer.
 void LoadPage(benchmark::State& state) {
@@ -418,14 +428,7 @@ void LoadPage(benchmark::State& state) {
             loaded = LoadInto(path);
             faults += FaultsSoFar() - before;
         },
-        [&] {
-            const int fd = ::open(path.c_str(), O_RDONLY);
-            size_t total = 0;
-            for (ssize_t n; total < size && (n = ::read(fd, held.data() + total, std::min<size_t>(1 << 20, size - total))) > 0;)
-                total += (size_t)n;
-            ::close(fd);
-            benchmark::DoNotOptimize(held.data());
-        },
+        [&] { ReadInto(path, held); },
         [&] { loaded.reset(); });
     state.counters["MB"] = (double)size / 1e6;
     state.counters["faults_per_load"] = (double)faults / (double)state.iterations();
@@ -565,12 +568,7 @@ CycleMeasure MeasureLoadAfterClose(int elements, int rounds) {
     for (int r = 0; r < rounds; ++r) {
         const auto read = [&] {
             const auto t0 = std::chrono::steady_clock::now();
-            const int fd = ::open(path.c_str(), O_RDONLY);
-            size_t total = 0;
-            for (ssize_t n; total < size && (n = ::read(fd, held.data() + total, std::min<size_t>(1 << 20, size - total))) > 0;)
-                total += (size_t)n;
-            ::close(fd);
-            benchmark::DoNotOptimize(held.data());
+            ReadInto(path, held);
             peer.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         };
         if (r % 2)
