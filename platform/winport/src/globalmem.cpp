@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cerrno>
@@ -137,15 +137,15 @@ public:
     void* Take(size_t bytes, winport::PageOverwriteState* scope);
     bool Give(void* p) {
         std::lock_guard<std::mutex> hold(m_lock);
-        Live* live = m_sizes.Find(p);
-        if (!live || live->released)
+        LiveTable::Entry* entry = m_sizes.Find(p);
+        if (!entry || entry->live.released)
             return false;
-        if (live->scope) { // goes back when its scope ends
-            live->released = true;
+        if (entry->live.scope) { // goes back when its scope ends
+            entry->live.released = true;
             return true;
         }
-        const size_t bytes = live->bytes;
-        m_sizes.Remove(live);
+        const size_t bytes = entry->live.bytes;
+        m_sizes.Remove(entry);
         Release(static_cast<char*>(p), bytes);
         return true;
     }
@@ -439,12 +439,16 @@ private:
     // node, and a heap block for each region (a page of figures takes and gives one region per element).
     class LiveTable {
     public:
-        Live* Find(void* p) {
+        struct Entry {
+            void* at;
+            Live live;
+        };
+        Entry* Find(void* p) {
             if (m_count == 0)
                 return nullptr;
             for (size_t i = Slot(p);; i = (i + 1) & m_mask) {
                 if (m_slots[i].at == p)
-                    return &m_slots[i].live;
+                    return &m_slots[i];
                 if (!m_slots[i].at)
                     return nullptr;
             }
@@ -461,9 +465,8 @@ private:
         }
         // Removes the entry that Find gave; the entries after it in its run move back into the gap, so that
         // every entry stays reachable from its home slot.
-        void Remove(Live* found) {
-            Entry* const base = m_slots.data();
-            size_t gap = (size_t)(reinterpret_cast<Entry*>(reinterpret_cast<char*>(found) - offsetof(Entry, live)) - base);
+        void Remove(Entry* found) {
+            size_t gap = (size_t)(found - m_slots.data());
             for (size_t i = (gap + 1) & m_mask; m_slots[i].at; i = (i + 1) & m_mask) {
                 const size_t home = Slot(m_slots[i].at);
                 // The entry may fill the gap when its home is not within (gap, i], cyclically.
@@ -480,21 +483,15 @@ private:
         }
 
     private:
-        struct Entry {
-            void* at;
-            Live live;
-        };
-        static constexpr size_t kLeast = 1024;
+        static constexpr size_t kLeast = 1024; // slots: a power of two, as every size after it
         size_t Slot(void* p) const {
             return (size_t)(((uintptr_t)p >> 12) * UINT64_C(0x9E3779B97F4A7C15) >> m_shift) & m_mask;
         }
         void Resize(size_t slots) {
-            std::vector<Entry> old(slots, Entry{nullptr, Live{0}});
+            std::vector<Entry> old(slots); // empty slots: no address
             old.swap(m_slots);
             m_mask = slots - 1;
-            m_shift = 64;
-            for (size_t n = slots; n > 1; n >>= 1)
-                --m_shift;
+            m_shift = 64 - (unsigned)std::countr_zero(slots);
             m_count = 0;
             for (const Entry& e : old)
                 if (e.at)
@@ -562,18 +559,18 @@ void* PageReserve::Take(size_t bytes, winport::PageOverwriteState* scope) {
 void PageReserve::EndScope(winport::PageOverwriteState& scope) {
     std::lock_guard<std::mutex> hold(m_lock);
     for (winport::PageOverwriteState::Taken& t : scope.taken) {
-        Live* live = m_sizes.Find(t.at);
-        if (!live || live->scope != &scope) {
+        LiveTable::Entry* entry = m_sizes.Find(t.at);
+        if (!entry || entry->live.scope != &scope) {
             t.bytes = 0;
             continue;
         }
-        if (live->released) {
-            m_sizes.Remove(live);
+        if (entry->live.released) {
+            m_sizes.Remove(entry);
             Release(t.at, t.bytes);
             t.bytes = 0; // gone: nothing of it is cleared here
             continue;
         }
-        live->scope = nullptr;
+        entry->live.scope = nullptr;
     }
 }
 
