@@ -519,25 +519,36 @@ std::string& Self() {
     return self;
 }
 
+// The first line a new run of this program prints, started with mode followed by the number (empty when it
+// cannot be started or prints nothing). The program's path goes to the shell quoted, whatever it holds.
+std::string ChildLine(const char* mode, long long number) {
+    std::string quoted = "'";
+    for (char c : Self())
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    const std::string command = quoted + "' " + mode + std::to_string(number);
+    FILE* child = ::popen(command.c_str(), "r");
+    if (!child)
+        return {};
+    char line[256] = {};
+    const bool got = std::fgets(line, sizeof line, child) != nullptr;
+    ::pclose(child);
+    return got ? line : "";
+}
+
 void LoadedMemory(benchmark::State& state) {
     LoadMeasure m;
     for (auto _ : state) {
-        const std::string command = Self() + " " + kMeasureLoad + std::to_string(state.range(0));
-        FILE* child = ::popen(command.c_str(), "r");
-        if (!child || std::fscanf(child, "%lf %lf %lf %lf %d", &m.added, &m.picked, &m.figures, &m.closeMs, &m.elements) != 5) {
-            if (child)
-                ::pclose(child);
+        const std::string line = ChildLine(kMeasureLoad, state.range(0));
+        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %d", &m.added, &m.picked, &m.figures, &m.closeMs, &m.elements) != 5) {
             state.SkipWithError("the measuring run gave no figures");
             return;
         }
-        ::pclose(child);
     }
     state.counters["bytes_per_element"] = m.elements ? m.added / m.elements : 0;
     state.counters["memory_per_figure_byte"] = m.figures > 0 ? m.added / m.figures : 0;
     state.counters["picked_memory_per_figure_byte"] = m.figures > 0 ? m.picked / m.figures : 0;
     state.counters["close_ms"] = m.closeMs;
 }
-
 BENCHMARK(LoadedMemory)->Arg(40000)->Arg(kElements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Loads and closes, one after the other, in a new run of this program of its own: what the program meets when
@@ -593,15 +604,11 @@ constexpr const char* kLoadAfterClose = "--load-after-close=";
 void LoadAfterClose(benchmark::State& state) {
     CycleMeasure m;
     for (auto _ : state) {
-        const std::string command = Self() + " " + kLoadAfterClose + std::to_string(state.range(0));
-        FILE* child = ::popen(command.c_str(), "r");
-        if (!child || std::fscanf(child, "%lf %lf %lf %d", &m.projectMs, &m.peerMs, &m.faults, &m.same) != 4) {
-            if (child)
-                ::pclose(child);
+        const std::string line = ChildLine(kLoadAfterClose, state.range(0));
+        if (std::sscanf(line.c_str(), "%lf %lf %lf %d", &m.projectMs, &m.peerMs, &m.faults, &m.same) != 4) {
             state.SkipWithError("the measuring run gave no figures");
             return;
         }
-        ::pclose(child);
         if (!m.same) {
             state.SkipWithError("the loaded page stored again differs from the file");
             return;
