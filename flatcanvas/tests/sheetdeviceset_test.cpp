@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -145,38 +146,33 @@ protected:
     }
     // The full sheet of a network (.nst) or USB (.set) controller, laser or slotting, run with driver.
     void RunFullSheet(bool network, bool laser, const std::function<void(CPropertySheet&)>& driver) {
-        if (network) {
-            CPageNetDevBaseAttr base;
-            CPageNetCutSpeedParaSet speed1(51005), speed2(51006);
-            CPageNetLaserMore laserPage;
-            CPageSlotMoreSet slot;
-            CSheetNetDeviceSet sheet("Network");
-            sheet.AddPage(&base);
-            sheet.AddPage(&speed1);
-            if (laser) {
-                sheet.AddPage(&speed2);
-                sheet.AddPage(&laserPage);
-            } else {
-                sheet.AddPage(&slot);
-            }
-            Run<CSheetNetDeviceSet>(sheet, [&](CSheetNetDeviceSet& s) { driver(s); });
-        } else {
-            CPageUSBDevAttr attr;
-            CPageUSBDevSpeedPara speed1(51005), speed2(51006);
+        if (network)
+            RunSheetOf<CSheetNetDeviceSet, CPageNetDevBaseAttr, CPageNetCutSpeedParaSet, CPageNetLaserMore>(
+                "Network", laser, driver);
+        else
+            RunSheetOf<CSheetDeviceSet, CPageUSBDevAttr, CPageUSBDevSpeedPara, CPageUSBDevMoreSet>("Device", laser,
+                                                                                                  driver);
+    }
+    // The sheet's base page, its first speed page, and for a laser its second speed page and its laser page,
+    // else the slotting page.
+    template <class Sheet, class Base, class Speed, class LaserMore>
+    void RunSheetOf(const char* title, bool laser, const std::function<void(CPropertySheet&)>& driver) {
+        Base base;
+        Speed speed1(51005), speed2(51006);
+        if constexpr (std::is_same_v<Speed, CPageUSBDevSpeedPara>)
             speed2.SetSpeedType(1);
-            CPageUSBDevMoreSet more;
-            CPageSlotMoreSet slot;
-            CSheetDeviceSet sheet("Device");
-            sheet.AddPage(&attr);
-            sheet.AddPage(&speed1);
-            if (laser) {
-                sheet.AddPage(&speed2);
-                sheet.AddPage(&more);
-            } else {
-                sheet.AddPage(&slot);
-            }
-            Run<CSheetDeviceSet>(sheet, [&](CSheetDeviceSet& s) { driver(s); });
+        LaserMore laserPage;
+        CPageSlotMoreSet slot;
+        Sheet sheet(title);
+        sheet.AddPage(&base);
+        sheet.AddPage(&speed1);
+        if (laser) {
+            sheet.AddPage(&speed2);
+            sheet.AddPage(&laserPage);
+        } else {
+            sheet.AddPage(&slot);
         }
+        Run<Sheet>(sheet, [&](Sheet& s) { driver(s); });
     }
 };
 

@@ -783,13 +783,15 @@ TEST_F(PathOutputTest, InPlaceLayoutChangesTakeTheCutPathAlong) {
         bool table; // a table of two rows and three columns, else the text "AB" over "WIDE"
         std::function<void(int id)> apply;
     };
-    const auto selectCells = [&](CDPoint a, CDPoint b) {
-        tables->OnLButtonDown(nullptr, nullptr, MK_LBUTTON, &a, 0);
-        tables->OnLButtonUp(nullptr, nullptr, 0, &b, 0);
-    };
-    const auto editTable = [&](int id) {
-        tables->SetActiveTypeID(Set().GetEleTypeID(id));
-        tables->SetActive(1);
+    // The table in edit, the cells from a to b selected with the mouse, then the view's table command.
+    const auto onCells = [&](CDPoint a, CDPoint b, auto command) {
+        return [&, a, b, command](int id) mutable {
+            tables->SetActiveTypeID(Set().GetEleTypeID(id));
+            tables->SetActive(1);
+            tables->OnLButtonDown(nullptr, nullptr, MK_LBUTTON, &a, 0);
+            tables->OnLButtonUp(nullptr, nullptr, 0, &b, 0);
+            (view->*command)();
+        };
     };
     // The text cases with the text in edit come last: while a block is in edit the bars change it only.
     const Change changes[] = {
@@ -801,24 +803,9 @@ TEST_F(PathOutputTest, InPlaceLayoutChangesTakeTheCutPathAlong) {
         {"letter height and width", false,
          [&](int) { view->SendMessage(WM_FONTATTRCHANGE, FONTATTR_HEIGHT_WIDTH, (LPARAM)&heightAndWidth); }},
         {"slant", false, [&](int) { view->SendMessage(WM_FONTATTRCHANGE, WORDATTR_SLANT, (LPARAM)&slant); }},
-        {"table row added", true,
-         [&](int id) {
-             editTable(id);
-             selectCells(CDPoint(205, 25), CDPoint(205, 25));
-             view->OnTableAddHorz();
-         }},
-        {"table cells combined", true,
-         [&](int id) {
-             editTable(id);
-             selectCells(CDPoint(205, 25), CDPoint(215, 35));
-             view->OnTableCombine();
-         }},
-        {"table column deleted", true,
-         [&](int id) {
-             editTable(id);
-             selectCells(CDPoint(225, 25), CDPoint(225, 25));
-             view->OnTableDelVert();
-         }},
+        {"table row added", true, onCells(CDPoint(205, 25), CDPoint(205, 25), &CEdit2DView::OnTableAddHorz)},
+        {"table cells combined", true, onCells(CDPoint(205, 25), CDPoint(215, 35), &CEdit2DView::OnTableCombine)},
+        {"table column deleted", true, onCells(CDPoint(225, 25), CDPoint(225, 25), &CEdit2DView::OnTableDelVert)},
         {"letters typed in edit", false,
          [&](int id) {
              ASSERT_TRUE(texts->SetActiveBlock(Set().GetEleTypeID(id)));
