@@ -6,6 +6,10 @@
 #include "lasermodeinfo.h"
 
 inline constexpr int LASER_CURVE_POINTS = 16;
+// Mode group of a path whose mode record was not found in the document's mode table when the drawing was
+// opened (a drawing stored before the table was stored with it, or a damaged one): the path has no mode
+// until the user chooses one, and the laser job refuses it rather than burn with a blank record.
+inline constexpr int LASER_MODE_GROUP_LOST = -2;
 
 // The 16-point power curve of a laser path (128 bytes): levels, then percentages.
 struct tagLASERPOWERCURVE {
@@ -28,7 +32,7 @@ public:
     double GetMaxSpeed(int& unit) override;
     // Keeps the mode group index on an entry of the table equal to the path's mode record byte for
     // byte: the current entry when it still matches, else the first equal one, else a new entry
-    // appended for the record.
+    // appended for the record. A lost mode (LASER_MODE_GROUP_LOST) stays lost: no blank entry is added.
     void UpdateModeInfoGroup(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes) override;
     // The first operation added behind the base table: 1 for the kinds that sweep.
     virtual int IsSweepPath();
@@ -38,6 +42,7 @@ public:
     // Copies the 144-byte mode record into the path.
     void SetModeInfoDetail(tagLASERMODEINFO& mode);
     int GetModeGroup() const { return m_nModeGroup; }
+    bool IsModeLost() const { return m_nModeGroup == LASER_MODE_GROUP_LOST; }
     // The values the laser parameter pages exchange with the path.
     float GetLaserSpeed() const { return m_fSpeed; }
     void SetLaserSpeed(float speed) { m_fSpeed = speed; }
@@ -75,3 +80,8 @@ protected:
     int32_t m_nLaserPara5 = 0;     // kind field
     tagLASERMODEINFO m_ModeInfo{}; // copy of the document mode the path uses
 };
+
+// The path as a laser kind, or null for every other kind.
+inline CLaserBasePath* AsLaserPath(CBasePath* path) {
+    return path && path->IsLaserPath() ? dynamic_cast<CLaserBasePath*>(path) : nullptr;
+}

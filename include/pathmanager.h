@@ -128,6 +128,14 @@ public:
     void ReadLaserModeInfo(CArchive& ar, int docVersion);
     void WriteLayerInfo(CArchive& ar);
     void ReadLayerInfo(CArchive& ar);
+    // Before the paths are stored: every laser path's mode group on a table entry equal to its mode
+    // record (entries added as the job output adds them), so that the stored groups and table give the
+    // paths their modes back.
+    void KeepModeGroups();
+    // After the paths and the table were read: every laser path takes its mode from the table entry of its
+    // group; a path whose group names no entry is marked lost (LASER_MODE_GROUP_LOST, blank record).
+    // Returns how many are lost.
+    int RestoreLaserModes();
     // Appends the tool of every machine path that the list does not hold yet; returns the tool count.
     int GetAllToolParas(CArray<tagTOOLPARA, tagTOOLPARA&>& tools);
     // Appends every layer used by a path and not yet listed, then sorts the list ascending.

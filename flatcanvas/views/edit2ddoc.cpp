@@ -1,6 +1,7 @@
 #include "edit2ddoc.h"
 
 #include "operator.h"
+#include "pathmanager.h"
 #include "printdata.h"
 #include "syspara.h"
 #include "zoom2dview.h"
@@ -58,16 +59,31 @@ void CEdit2DDoc::Serialize(CArchive& ar) {
             if (oper && oper->GetView() && oper->GetView()->GetDocument() == this)
                 oper->SaveTempFile();
         }
+        CPathManager* paths = m_EleSet.GetPathManager();
+        const bool tables = HasPathTables();
+        if (tables)
+            paths->KeepModeGroups();
         WriteFileHead(ar);
         m_EleSet.Serialize(ar);
         m_HintLineSet.Serialize(ar);
+        if (tables) {
+            paths->WriteLaserModeInfo(ar);
+            paths->WriteLayerInfo(ar);
+        }
         SetModifiedFlag(FALSE);
         return;
     }
     const int headRead = ReadFileHead(ar);
     if (headRead) {
+        // An unknown version is refused before anything is read: its body may not be this reader's either.
+        if (m_nFileDocVersion != 0 && (m_nFileDocVersion < EDIT2D_DOC_VERSION_OLD_MODES ||
+                                       m_nFileDocVersion > EDIT2D_DOC_VERSION)) {
+            UpdateAllViews(nullptr, 0, nullptr);
+            AfxThrowArchiveException(CArchiveException::badSchema, GetPathName());
+        }
         m_EleSet.Serialize(ar);
         m_HintLineSet.Serialize(ar);
+        ReadPathTables(ar);
     }
     UpdateAllViews(nullptr, 0, nullptr);
     if (!headRead)
@@ -82,12 +98,36 @@ void CEdit2DDoc::SerializeOld(CArchive& ar) {
     m_EleSet.SerializeOld(ar);
     if (m_EleSet.GetBodyVersion() >= ELESET_OLD_BODY_HINT_LINES)
         m_HintLineSet.Serialize(ar);
+    m_nFileDocVersion = 0; // the older form holds no paths: the tables of a drawing open before go
+    ReadPathTables(ar);
+}
+
+bool CEdit2DDoc::HasPathTables() {
+    CPathManager* paths = m_EleSet.GetPathManager();
+    CArray<tagLASERMODEINFO, tagLASERMODEINFO&> modes;
+    CArray<tagLAYERINFO, tagLAYERINFO&> layers;
+    return paths->GetAllPathNumber() > 0 || paths->GetLaserModeInfo(modes) > 0 || paths->GetLayerInfo(layers) > 0;
+}
+
+void CEdit2DDoc::ReadPathTables(CArchive& ar) {
+    CPathManager* paths = m_EleSet.GetPathManager();
+    if (m_nFileDocVersion != 0) {
+        paths->ReadLaserModeInfo(ar, m_nFileDocVersion);
+        paths->ReadLayerInfo(ar);
+    } else {
+        CArray<tagLASERMODEINFO, tagLASERMODEINFO&> noModes;
+        CArray<tagLAYERINFO, tagLAYERINFO&> noLayers;
+        paths->SetLaserModeInfo(noModes);
+        paths->SetLayerInfo(noLayers);
+    }
+    paths->RestoreLaserModes();
 }
 
 int CEdit2DDoc::WriteFileHead(CArchive& ar) {
     tagEDIT2DFILEHEAD head{};
     head.dwTickCount = GetTickCount();
     memcpy(head.szMagic, EDIT2D_FILE_MAGIC, EDIT2D_FILE_MAGIC_LEN);
+    head.nDocVersion = HasPathTables() ? EDIT2D_DOC_VERSION : 0;
     head.userOrigin = m_UserOrigin;
     head.pageSet = m_PageSet;
     ar.Write(&head, sizeof head);
@@ -115,6 +155,7 @@ int CEdit2DDoc::ReadFileHead(CArchive& ar) {
         return 0;
     m_UserOrigin = head.userOrigin;
     m_PageSet = head.pageSet;
+    m_nFileDocVersion = head.nDocVersion;
     return 1;
 }
 

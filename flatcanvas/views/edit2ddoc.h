@@ -6,6 +6,16 @@
 // in the element library's forms. Files of the older form (head of 104 bytes, the old body, from body
 // version 102 on the guide lines) are read only.
 //
+// Path tables: a drawing whose path manager holds paths or a laser mode or layer table stores both
+// tables behind the guide lines (the manager's mode table archive, then its layer table archive) and says
+// so with its document version in the head (offset 42, EDIT2D_DOC_VERSION: 144-byte mode records; 218
+// would be 96-byte ones). A drawing without any of them writes 0 there and nothing behind the guide lines,
+// byte for byte the file it always was. The tables follow the guide lines rather than lead the body so
+// that a reader that does not know them still opens the drawing. Before storing, every laser path's mode
+// group is brought onto a table entry equal to its mode; after loading, every laser path takes its mode
+// from its group's entry, and one whose group names none (every laser path of a file stored before the
+// tables were) is marked lost, which the laser job refuses with the list of those paths.
+//
 // A head whose magic does not match fails the load with CArchiveException (genericException): the framework then
 // reports the file as unreadable instead of keeping an empty drawing under the file's name, which a later
 // save would write over the file.
@@ -33,12 +43,17 @@ inline constexpr int EDIT2D_FILE_MAGIC_LEN = 10;
 inline constexpr char EDIT2D_OLD_FILE_MAGIC[] = "TAVREN6!";
 inline constexpr int EDIT2D_OLD_FILE_MAGIC_LEN = 8;
 
+// Document version of a file whose path tables follow its guide lines (the version of its path records).
+inline constexpr int32_t EDIT2D_DOC_VERSION = 219;
+// The oldest document version whose path tables this reader takes (96-byte mode records).
+inline constexpr int32_t EDIT2D_DOC_VERSION_OLD_MODES = 218;
+
 #pragma pack(push, 1)
 // The design file's head, 1114 bytes; the body follows at offset 1114.
 struct tagEDIT2DFILEHEAD {
     char szMagic[EDIT2D_FILE_MAGIC_LEN]; // "HALVERGATE", no terminator, offset 0
     uint8_t reserved10[32];              // zero, offset 10
-    int32_t nReserved42;                 // zero, offset 42
+    int32_t nDocVersion;                 // 0, or EDIT2D_DOC_VERSION when the path tables follow, offset 42
     uint8_t reserved46[8 * 128];         // zero, offset 46
     uint32_t dwTickCount;                // system ticks (ms) at saving, offset 1070
     tagDEFSIZE2 userOrigin;              // user origin block (system parameter block 12), offset 1074
@@ -46,7 +61,7 @@ struct tagEDIT2DFILEHEAD {
 };
 #pragma pack(pop)
 static_assert(sizeof(tagEDIT2DFILEHEAD) == 1114);
-static_assert(offsetof(tagEDIT2DFILEHEAD, reserved10) == 10 && offsetof(tagEDIT2DFILEHEAD, nReserved42) == 42);
+static_assert(offsetof(tagEDIT2DFILEHEAD, reserved10) == 10 && offsetof(tagEDIT2DFILEHEAD, nDocVersion) == 42);
 static_assert(offsetof(tagEDIT2DFILEHEAD, reserved46) == 46);
 static_assert(offsetof(tagEDIT2DFILEHEAD, dwTickCount) == 1070);
 static_assert(offsetof(tagEDIT2DFILEHEAD, userOrigin) == 1074);
@@ -97,9 +112,11 @@ public:
     // file into the page and user origin blocks (a block that cannot be read keeps its zeros).
     BOOL OnNewDocument() override;
     // Storing: lets the main window's normal operator write its pending edits (when it is bound to a
-    // view of this document), then the head, the body and the guide lines; clears the modified flag.
-    // Loading: the head (wrong magic: CArchiveException), the body, the guide lines; the views are
-    // updated either way.
+    // view of this document), then the head, the body, the guide lines and the path tables when there are
+    // any; clears the modified flag.
+    // Loading: the head (wrong magic, or a document version this reader does not know:
+    // CArchiveException), the body, the guide lines, the path tables the version announces; the laser
+    // paths take their modes from the table. The views are updated either way.
     void Serialize(CArchive& ar) override;
 
     // ---- virtual operations added to those of CDocument, in virtual table order
@@ -112,10 +129,12 @@ public:
     // are not updated.
     virtual void SerializeOld(CArchive& ar);
 
-    // The head of offsets 0 to 1113 with the tick count of the call; returns 1.
+    // The head of offsets 0 to 1113 with the tick count of the call and the document version (0 when the
+    // drawing has no paths and no path tables); returns 1.
     int WriteFileHead(CArchive& ar);
-    // 1 when the head was read (the two blocks replaced), 0 when the magic does not match (nothing
-    // further read). A file that ends inside the head throws CArchiveException (endOfFile).
+    // 1 when the head was read (the two blocks replaced, the document version kept for the rest of the
+    // load), 0 when the magic does not match (nothing further read). A file that ends inside the head
+    // throws CArchiveException (endOfFile).
     int ReadFileHead(CArchive& ar);
     // The same for the older head.
     int ReadFileOldHead(CArchive& ar);
@@ -144,4 +163,12 @@ public:
 
 protected:
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Whether the drawing stores the path tables: it has paths or a mode or layer table.
+    bool HasPathTables();
+    // The path tables of the file being loaded, as its document version announces them; none empties them.
+    void ReadPathTables(CArchive& ar);
+
+    int32_t m_nFileDocVersion = 0; // document version of the head read last
 };

@@ -51,6 +51,8 @@ double CLaserBasePath::GetMaxSpeed(int& unit) {
 }
 
 void CLaserBasePath::UpdateModeInfoGroup(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes) {
+    if (IsModeLost())
+        return;
     const int count = (int)modes.GetSize();
     auto same = [&](int i) { return std::memcmp(&modes[i], &m_ModeInfo, sizeof(tagLASERMODEINFO)) == 0; };
     if (m_nModeGroup >= 0 && m_nModeGroup < count && same(m_nModeGroup))

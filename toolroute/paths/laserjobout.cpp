@@ -35,6 +35,7 @@ constexpr double kLeastAccLength = 1000.0;
 constexpr UINT IDS_OUTPUT_PATH_STATUS = 51066;
 constexpr UINT IDS_WORK_AREA_X = 51020;
 constexpr UINT IDS_WORK_AREA_Y = 51021;
+constexpr UINT IDS_LASER_MODE_LOST = 51199;
 constexpr int kEndPosFirst = 0, kEndPosSecond = 1, kEndPosCentre = 4;
 
 void Put16(BYTE* header, int at, uint16_t v) {
@@ -61,9 +62,30 @@ void FlipY(CDRect& r, double height) {
     r.NormalizeRect();
 }
 
-// A path the laser job writes: a laser base kind.
-CLaserBasePath* AsLaserPath(CBasePath* path) {
-    return path && path->IsLaserPath() ? dynamic_cast<CLaserBasePath*>(path) : nullptr;
+// A job with a laser path whose mode was lost when its drawing was opened is refused, with the list of
+// those paths (kind and element), instead of being written with a blank mode.
+bool RefusedForLostModes(CPathManager& manager, const CWordArray& eleIds) {
+    CString list;
+    for (INT_PTR e = 0; e < eleIds.GetSize(); ++e) {
+        CWordArray ids;
+        manager.GetPathIDArray(ids, eleIds[e]);
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
+            CLaserBasePath* path = AsLaserPath(manager.GetPath(ids[i]));
+            if (path && path->IsModeLost()) {
+                CString line;
+                line.Format("%s, element %d\n", (const char*)path->GetPathName(), (int)eleIds[e]);
+                list += line;
+            }
+        }
+    }
+    if (list.IsEmpty())
+        return false;
+    CString format, text;
+    if (!format.LoadString(IDS_LASER_MODE_LOST)) // without the resource library the list is still named
+        format = "%s";
+    text.Format(format, (const char*)list);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return true;
 }
 
 bool Contains(const CWordArray& list, int value) {
@@ -179,6 +201,9 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
     char check[16] = {};
     int maxSpeedIndex = 0;
     const double height = j.job.Height();
+
+    if (RefusedForLostModes(*this, j.eleIds))
+        return 0;
 
     // Survey.
     CDRect moveRect;

@@ -100,6 +100,28 @@ void CPathManager::ReadLayerInfo(CArchive& ar) {
     ReadTable(ar, m_LayerTable, sizeof(tagLAYERINFO));
 }
 
+void CPathManager::KeepModeGroups() {
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+        if (CLaserBasePath* laser = AsLaserPath(m_PathList[i]))
+            laser->UpdateModeInfoGroup(m_ModeTable);
+}
+
+int CPathManager::RestoreLaserModes() {
+    int lost = 0;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+        CLaserBasePath* laser = AsLaserPath(m_PathList[i]);
+        if (!laser)
+            continue;
+        tagLASERMODEINFO mode{};
+        if (GetLaserModeInfo(mode, laser->GetModeGroup()) < 0) {
+            laser->SetModeGroupIndex(LASER_MODE_GROUP_LOST);
+            ++lost;
+        }
+        laser->SetModeInfoDetail(mode);
+    }
+    return lost;
+}
+
 int CPathManager::GetAllToolParas(CArray<tagTOOLPARA, tagTOOLPARA&>& tools) {
     for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
         if (m_PathList[i]->IsMachinePath() != 1)

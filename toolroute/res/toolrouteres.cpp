@@ -219,6 +219,8 @@ const winport::StringTableEntry kStrings[] = {
     {51022, "Laser point drill"},
     {51023, "Laser line drill"},
     {51024, "Laser region drill"},
+    {51199, "The laser mode of these paths was not stored with the drawing. Choose their modes again on the "
+            "path sheet, then write the job:\n%s"},
 };
 
 // ---- laser mode list page, layer attribute pages, mode import and export, path sequence and path kind
