@@ -329,8 +329,8 @@ protected:
             C3DDPoint start;
             CDRect job = kJob, used;
             int maxPower = 0, maxCut = 0, maxSweep = 0;
-            const long r = paths.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job,
-                                                used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
+            const long r = paths.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start,
+                                                job, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
             if (result)
                 *result = r;
             file.Close();
@@ -346,7 +346,8 @@ protected:
                 CFile file(Path("job.nc"), CFile::modeCreate | CFile::modeWrite);
                 CString layers, a, b;
                 CDRect job = kJob;
-                const long r = paths.OutputUSBMachine(file, eleIds, layers, 100.0f, 2.0f, a, b, job, 1, 0, tools);
+                const long r =
+                    paths.OutputUSBMachine(file, eleIds, layers, 100.0f, 2.0f, a, b, job, 1, 0, tools);
                 if (result)
                     *result = r;
             }
@@ -419,8 +420,9 @@ TEST_F(DocJobRoundTrip, EveryPathKindWritesTheSameJobAfterSavingAndOpening) {
         ASSERT_EQ(paths.GetAllPathNumber(), 1);
         if (CLaserBasePath* laser = AsLaserPath(paths.GetPath(0))) {
             auto* was = AsLaserPath(doc->m_EleSet.GetPathManager()->GetPath(0));
-            EXPECT_EQ(std::memcmp(&laser->GetModeInfoDetail(), &was->GetModeInfoDetail(), sizeof(tagLASERMODEINFO)),
-                      0);
+            EXPECT_EQ(
+                std::memcmp(&laser->GetModeInfoDetail(), &was->GetModeInfoDetail(), sizeof(tagLASERMODEINFO)),
+                0);
             EXPECT_EQ(laser->GetModeInfoDetail().byPower, was->GetModeInfoDetail().byPower);
             EXPECT_NE(laser->GetModeInfoDetail().byPower, 0);
         }
@@ -515,8 +517,8 @@ TEST_F(DocJobRoundTrip, AnOlderDrawingOpensAsBeforeAndItsLaserPathsAreRefusedNot
     C3DDPoint start;
     CDRect job = kJob, used;
     int maxPower = 0, maxCut = 0, maxSweep = 0;
-    result = paths.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job, used, 1, 0,
-                                  0.0f, maxPower, maxCut, maxSweep, 0);
+    result = paths.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job, used, 1,
+                                  0, 0.0f, maxPower, maxCut, maxSweep, 0);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(file.GetLength(), 0u);
     file.Close();

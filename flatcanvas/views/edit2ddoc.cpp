@@ -76,8 +76,8 @@ void CEdit2DDoc::Serialize(CArchive& ar) {
     const int headRead = ReadFileHead(ar);
     if (headRead) {
         // An unknown version is refused before anything is read: its body may not be this reader's either.
-        if (m_nFileDocVersion != 0 && (m_nFileDocVersion < EDIT2D_DOC_VERSION_OLD_MODES ||
-                                       m_nFileDocVersion > EDIT2D_DOC_VERSION)) {
+        if (m_nFileDocVersion != 0 &&
+            (m_nFileDocVersion < EDIT2D_DOC_VERSION_OLD_MODES || m_nFileDocVersion > EDIT2D_DOC_VERSION)) {
             UpdateAllViews(nullptr, 0, nullptr);
             AfxThrowArchiveException(CArchiveException::badSchema, GetPathName());
         }
@@ -106,7 +106,8 @@ bool CEdit2DDoc::HasPathTables() {
     CPathManager* paths = m_EleSet.GetPathManager();
     CArray<tagLASERMODEINFO, tagLASERMODEINFO&> modes;
     CArray<tagLAYERINFO, tagLAYERINFO&> layers;
-    return paths->GetAllPathNumber() > 0 || paths->GetLaserModeInfo(modes) > 0 || paths->GetLayerInfo(layers) > 0;
+    return paths->GetAllPathNumber() > 0 || paths->GetLaserModeInfo(modes) > 0 ||
+           paths->GetLayerInfo(layers) > 0;
 }
 
 void CEdit2DDoc::ReadPathTables(CArchive& ar) {
