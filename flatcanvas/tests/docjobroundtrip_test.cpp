@@ -316,15 +316,22 @@ protected:
     // The job of the drawing's paths, as the kind is written.
     std::vector<BYTE> WriteJob(CEdit2DDoc& doc, Job kind, long* result = nullptr) {
         CPathManager& paths = *doc.m_EleSet.GetPathManager();
+        // Every element that has paths, the page's layers.
         CWordArray eleIds;
-        eleIds.Add(0);
-        eleIds.Add(1);
+        for (int i = 0; i < paths.GetAllPathNumber(); ++i) {
+            const WORD id = (WORD)paths.GetPath(i)->GetSrcEleID();
+            bool listed = false;
+            for (INT_PTR k = 0; k < eleIds.GetSize() && !listed; ++k)
+                listed = eleIds[k] == id;
+            if (!listed)
+                eleIds.Add(id);
+        }
         std::vector<BYTE> out;
         switch (kind) {
         case Job::Laser: {
             CFile file;
             EXPECT_TRUE(file.Open(Path("job.dat"), CFile::modeCreate | CFile::modeReadWrite));
-            CString layers("1-5"), header("job"), spare;
+            CString layers("0-9"), header("job"), spare;
             CWordArray colours;
             C3DDPoint start;
             CDRect job = kJob, used;
@@ -506,22 +513,9 @@ TEST_F(DocJobRoundTrip, AnOlderDrawingOpensAsBeforeAndItsLaserPathsAreRefusedNot
     EXPECT_EQ(paths.GetLaserModeInfo(modes), 0);
 
     // The job names the paths and writes nothing rather than cut with a blank mode.
-    CWordArray eleIds;
-    for (int i = 0; i < 3; ++i)
-        eleIds.Add((WORD)paths.GetPath(i)->GetSrcEleID());
     long result = -1;
-    CFile file;
-    ASSERT_TRUE(file.Open(Path("older.dat"), CFile::modeCreate | CFile::modeReadWrite));
-    CString layers("0-9"), header("job"), spare;
-    CWordArray colours;
-    C3DDPoint start;
-    CDRect job = kJob, used;
-    int maxPower = 0, maxCut = 0, maxSweep = 0;
-    result = paths.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job, used, 1,
-                                  0, 0.0f, maxPower, maxCut, maxSweep, 0);
+    EXPECT_TRUE(WriteJob(*doc, Job::Laser, &result).empty());
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(file.GetLength(), 0u);
-    file.Close();
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
     const std::string shown = winport::user::MessageBoxes()[0].text;
     EXPECT_NE(shown.find(", element " + std::to_string(paths.GetPath(0)->GetSrcEleID())), std::string::npos);

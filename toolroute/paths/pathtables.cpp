@@ -1,6 +1,11 @@
 // The document's laser mode and layer tables with their archives, the tools and layers the paths use,
 // the layer list parser, the power table and the clamps of the power curve dialog.
 //
+// A laser path names its mode by its place in the mode table; its own copy of the record is what it cuts
+// with. Across a store the two must agree: before the paths are written every group is brought onto an
+// entry equal to the path's record (KeepModeGroups), after the table is read every path takes its record
+// from its group's entry (RestoreLaserModes), and a group that names no entry marks the mode lost.
+//
 // Power table: the curve runs from (0, 0) through its points (x ascending, power in percent). Table
 // index i stands for x = i a / 255, a the last point's x; each sloped segment fills the indices from
 // the one nearest its start up to the first beyond its end, interpolating and truncating; a vertical
