@@ -340,6 +340,9 @@ protected:
                                                 job, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
             if (result)
                 *result = r;
+            if (r > 0) { // the controller's simulation runs the job to its end
+                EXPECT_EQ(LaserStimulateOut(file), (ULONG)r);
+            }
             file.Close();
             out = FileBytes(Native("job.dat"));
             break;
