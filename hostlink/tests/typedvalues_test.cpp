@@ -194,6 +194,7 @@ TEST_F(AxisTyped, JogSpeedOutsideTheMachinesRangeIsNeitherSentNorStored) {
     const Case cases[] = {
         {"12.5", 1250}, {"200", 20000}, {"0.01", 1}, {"200.01", 0}, {"0", 0},    {"-50", 0},  {"0.001", 0},
         {"nan", 0},     {"inf", 0},     {"1e30", 0}, {"4,000", 0},  {"fast", 0}, {"1e40", 0},
+        {"0x20", 0},
     };
     AfxGetApp()->WriteProfileString("MOVESPEED", "LASER", "33.00");
     const HWND plain = Item(IDC_MOVE_HOME);
@@ -227,7 +228,7 @@ TEST_F(AxisTyped, JogSpeedOutsideTheMachinesRangeIsNeitherSentNorStored) {
         }
     }
     // A speed stored by an earlier version without a check reads as the default.
-    for (const char* stored : {"nan", "-30.00", "inf", "x"}) {
+    for (const char* stored : {"nan", "-30.00", "inf", "x", "0x20", "0X1p4", " 0x20 "}) {
         AfxGetApp()->WriteProfileString("MOVESPEED", "LASER", stored);
         m_page.SetMachineType(1);
         EXPECT_FLOAT_EQ(m_page.m_fSpeed, 100.0f) << stored;
