@@ -31,6 +31,12 @@ void Trace(const CString& line) {
     OutputDebugString(line);
 }
 
+// The file name of a local path, after its last "\", "/" or ":".
+CString LocalFileName(const CString& path) {
+    const int cut = std::max({path.ReverseFind('\\'), path.ReverseFind('/'), path.ReverseFind(':')});
+    return path.Mid(cut + 1);
+}
+
 } // namespace
 
 // ---- helpers
@@ -409,16 +415,10 @@ void CRemoteJobDlg::SendJob(bool fromButton) {
     StartSend(path);
 }
 
-// The file name of a local path, after its last "\", "/" or ":".
-static CString LocalFileName(const CString& path) {
-    const int cut = std::max({path.ReverseFind('\\'), path.ReverseFind('/'), path.ReverseFind(':')});
-    return path.Mid(cut + 1);
-}
-
 bool CRemoteJobDlg::ConfirmStoredName(const CString& path, const CString& stored) {
-    if (stored == LocalFileName(path))
+    // The drive's names are looked up without regard to case ("JOB1.DAT" is kept as "JOB1.dat").
+    if (stored.CompareNoCase(LocalFileName(path)) == 0)
         return true;
-    // The drive's names are looked up without regard to case.
     bool listed = false;
     for (INT_PTR i = 0; i < fileLines.GetSize() && !listed; ++i) {
         CString name, size, date;
@@ -427,14 +427,14 @@ bool CRemoteJobDlg::ConfirmStoredName(const CString& path, const CString& stored
     if (listKnown && !listed)
         return true;
     const bool english = g_Language == 1;
-    const char* replaced =
+    const CString replaced =
         listed ? (english ? ".\r\n\r\nThe job of that name on the controller will be replaced."
                           : winport::Utf8ToAcp("。\r\n\r\n控制器中同名的作业将被替换。"))
                : (english ? ".\r\n\r\nA job of that name on the controller, if there is one, will be replaced."
                           : winport::Utf8ToAcp("。\r\n\r\n控制器中如有同名的作业，将被替换。"));
     CString question;
     question.Format(LoadText(IDS_CONFIRM_STORED_NAME), LocalFileName(path).GetString(), drive,
-                    stored.GetString(), replaced);
+                    stored.GetString(), replaced.GetString());
     return AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

@@ -376,8 +376,6 @@ void CPageFileman::OnDelete() {
     m_bPending = 0;
     if (pos == nullptr)
         return;
-    if (AfxMessageBox(IDS_FILE_DELETE_ASK, MB_YESNO | MB_ICONQUESTION) == IDNO)
-        return;
     std::vector<int> rows;
     while (pos != nullptr)
         rows.push_back(m_listFile.GetNextSelectedItem(pos));
@@ -389,10 +387,13 @@ void CPageFileman::OnDelete() {
         name.TrimLeft();
         return name;
     };
-    // A name the delete request cannot carry is refused before any file of the choice is deleted.
+    // A name the delete request cannot carry is refused before the question and before any file of the
+    // choice is deleted.
     for (int row : rows)
         if (!NameFitsPort(*m_pUSBCnnt, rowName(row), true))
             return;
+    if (AfxMessageBox(IDS_FILE_DELETE_ASK, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
     bool any = false;
     for (size_t i = 0; i < rows.size(); ++i) {
         const DWORD index = static_cast<DWORD>(m_listFile.GetItemData(rows[i]));

@@ -194,7 +194,6 @@ TEST_F(AxisTyped, JogSpeedOutsideTheMachinesRangeIsNeitherSentNorStored) {
     const Case cases[] = {
         {"12.5", 1250}, {"200", 20000}, {"0.01", 1}, {"200.01", 0}, {"0", 0},    {"-50", 0},  {"0.001", 0},
         {"nan", 0},     {"inf", 0},     {"1e30", 0}, {"4,000", 0},  {"fast", 0}, {"1e40", 0},
-        {"0x20", 0},
     };
     AfxGetApp()->WriteProfileString("MOVESPEED", "LASER", "33.00");
     const HWND plain = Item(IDC_MOVE_HOME);

@@ -590,7 +590,13 @@ TEST_F(RemoteJobs, NamesSharingAStoredNameAskBeforeAJobIsReplaced) {
         return winport::user::MessageBoxes();
     };
 
-    // The list is not known yet: the changed name asks.
+    // A name that is its own stored name but for the case of its letters (the drive ignores case) goes
+    // without a question, even before the list is known.
+    EXPECT_TRUE(send(link.folder.Write("jobs/UPPER.DAT", 2000), 0).empty());
+    EXPECT_TRUE(std::filesystem::exists(link.store.PathOf('S', "UPPER.dat")));
+    page->SendMessage(UM_CNC_UPDATE_PARAM, 202, 0); // the list is not known again
+
+    // The list is not known: the changed name asks.
     auto boxes = send(panel1, IDYES);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "The controller stores the job front panel 1.dat as S:front pa.dat.\r\n\r\nA job of that name "
