@@ -428,10 +428,11 @@ bool CRemoteJobDlg::ConfirmStoredName(const CString& path, const CString& stored
         return true;
     const bool english = g_Language == 1;
     const CString replaced =
-        listed ? (english ? ".\r\n\r\nThe job of that name on the controller will be replaced."
-                          : winport::Utf8ToAcp("。\r\n\r\n控制器中同名的作业将被替换。"))
-               : (english ? ".\r\n\r\nA job of that name on the controller, if there is one, will be replaced."
-                          : winport::Utf8ToAcp("。\r\n\r\n控制器中如有同名的作业，将被替换。"));
+        listed
+            ? (english ? ".\r\n\r\nThe job of that name on the controller will be replaced."
+                       : winport::Utf8ToAcp("。\r\n\r\n控制器中同名的作业将被替换。"))
+            : (english ? ".\r\n\r\nA job of that name on the controller, if there is one, will be replaced."
+                       : winport::Utf8ToAcp("。\r\n\r\n控制器中如有同名的作业，将被替换。"));
     CString question;
     question.Format(LoadText(IDS_CONFIRM_STORED_NAME), LocalFileName(path).GetString(), drive,
                     stored.GetString(), replaced.GetString());

@@ -47,8 +47,8 @@ inline constexpr UINT IDS_CONFIRM_DELETE_JOB = 119;
 inline constexpr UINT IDS_STOP_JOB = 128;
 inline constexpr UINT IDS_START_JOB = 129;
 inline constexpr UINT IDS_TOO_MANY_JOBS = 140;
-inline constexpr UINT IDS_JOB_NAME_TOO_LONG = 141;  // a delete request cannot carry the name
-inline constexpr UINT IDS_FILTER_TOO_LONG = 142;    // a list request cannot carry the filter
+inline constexpr UINT IDS_JOB_NAME_TOO_LONG = 141;   // a delete request cannot carry the name
+inline constexpr UINT IDS_FILTER_TOO_LONG = 142;     // a list request cannot carry the filter
 inline constexpr UINT IDS_CONFIRM_STORED_NAME = 143; // the drive keeps the job under another name
 
 inline constexpr int IDC_REMOTE_JOB_LIST = 1007;

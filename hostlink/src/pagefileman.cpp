@@ -508,7 +508,8 @@ void CPageFileman::TransDataToDst(char* src, char* dst, int jobFlag, int, int on
     }
     // A job the network transfer text cannot carry is refused here, with its reason, rather than left at
     // the head of the queue for the connection to refuse at every tick.
-    if ((IsNet() && (!PathFitsTransfer(src) || !PathFitsTransfer(dst))) || !NameFitsPort(*m_pUSBCnnt, dst, false))
+    if ((IsNet() && (!PathFitsTransfer(src) || !PathFitsTransfer(dst))) ||
+        !NameFitsPort(*m_pUSBCnnt, dst, false))
         return;
     m_nNetState = NET_STATE_HANDED;
     if (start != 0) {

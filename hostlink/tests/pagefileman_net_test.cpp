@@ -196,13 +196,15 @@ TEST_F(NetFilePage, ANameTheControllerCannotTakeWholeIsRefusedWithItsLimit) {
         EXPECT_EQ(m_page.m_arySrc.GetSize(), 0);
         const auto boxes = winport::user::MessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].text.find("at most 124 characters, without \"[\" or \"]\""), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("at most 124 characters, without \"[\" or \"]\""), std::string::npos)
+            << boxes[0].text;
     }
     const std::string fits = std::string(120, 'n') + ".dat";
     answer.paths = {WriteJob(fits, 700)};
     winport::user::AnswerNextFileDialog(answer);
     winport::user::Click(&m_page, IDC_FILE_TRANSFER);
-    ASSERT_TRUE(Wait([&] { return m_cnnt.IsJobSendFinish() == 1 && ReadNative(m_net->Stored(fits)).size() == 700; }, 100));
+    ASSERT_TRUE(Wait(
+        [&] { return m_cnnt.IsJobSendFinish() == 1 && ReadNative(m_net->Stored(fits)).size() == 700; }, 100));
 
     const std::string a62 = std::string(58, 'a') + ".dat", b69 = a62 + "n_2.dat";
     for (const std::string& name : {a62, b69})

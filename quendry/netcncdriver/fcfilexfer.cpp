@@ -368,7 +368,8 @@ int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
     // The controller stores the file under the save-as name: one cut or changed would store it under
     // another job's name and replace that job.
     const bool driveName = drive.drive == FC_DRIVE_S || drive.drive == FC_DRIVE_U;
-    if (driveName ? !FCQ_FitsDriveName(remote.c_str()) : remote.size() > static_cast<size_t>(FC_SAVEAS_NAME_MAX)) {
+    if (driveName ? !FCQ_FitsDriveName(remote.c_str())
+                  : remote.size() > static_cast<size_t>(FC_SAVEAS_NAME_MAX)) {
         FCQ_Log("Open File refused: remote name \"%s\" does not fit the request\r\n", remote.c_str());
         return FC_FILE_ERROR_NAME;
     }

@@ -191,8 +191,9 @@ TEST_F(FileTransfer, ARemoteNameTheRequestCannotCarryWholeIsRefused) {
     ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (path + "|S:" + at).c_str()), 2);
     EXPECT_EQ(station->file.saveAsName, "S:/" + at);
     FCQ_UL_AbortFile(station);
-    for (const std::string& option : {"|S:" + at + "n", "|U:" + std::string(1000, 'n'), std::string("|S:job[1].dat"),
-                                      std::string("|U:job]1.dat"), "|F:0x" + std::string(126, '0')}) {
+    for (const std::string& option :
+         {"|S:" + at + "n", "|U:" + std::string(1000, 'n'), std::string("|S:job[1].dat"),
+          std::string("|U:job]1.dat"), "|F:0x" + std::string(126, '0')}) {
         SCOPED_TRACE(option.substr(0, 20));
         EXPECT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (path + option).c_str()), FC_FILE_ERROR_NAME);
         EXPECT_EQ(FCQ_UL_GetFileState(station), -1);

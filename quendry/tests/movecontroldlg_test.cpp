@@ -327,7 +327,7 @@ TEST_F(MovePage, ALiftOrSpeedItsWordCannotCarryIsRefused) {
         float lift;
         double speed;
         bool sent;
-    } cases[] = {{12.5f, 80, true},   {0, 0, true},  {42949672.0f, 42949672.0, true},
+    } cases[] = {{12.5f, 80, true},    {0, 0, true},    {42949672.0f, 42949672.0, true},
                  {1e30f, 1e30, false}, {-5, -1, false}, {43000000.0f, 43000000.0, false}};
     const auto LinesWith = [&](const char* text) {
         return std::count_if(host.lines.begin(), host.lines.end(),
@@ -348,8 +348,10 @@ TEST_F(MovePage, ALiftOrSpeedItsWordCannotCarryIsRefused) {
         const DWORD lift = static_cast<DWORD>(std::lround(double(c.lift) * 100));
         const DWORD speed = static_cast<DWORD>(std::llround(c.speed * 100));
         const std::vector<Record> expected =
-            c.sent ? std::vector<Record>{Bytes({7, 2, 0, 0, BYTE(lift), BYTE(lift >> 8), BYTE(lift >> 16), BYTE(lift >> 24)}),
-                                         Bytes({3, 2, 0, 1, BYTE(speed), BYTE(speed >> 8), BYTE(speed >> 16), BYTE(speed >> 24)}),
+            c.sent ? std::vector<Record>{Bytes({7, 2, 0, 0, BYTE(lift), BYTE(lift >> 8), BYTE(lift >> 16),
+                                                BYTE(lift >> 24)}),
+                                         Bytes({3, 2, 0, 1, BYTE(speed), BYTE(speed >> 8), BYTE(speed >> 16),
+                                                BYTE(speed >> 24)}),
                                          kStop}
                    : std::vector<Record>{};
         EXPECT_EQ(Hex(Received()), Hex(expected));

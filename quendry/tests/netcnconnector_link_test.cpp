@@ -197,8 +197,10 @@ TEST_F(ConnectorLink, DeleteRemovesTheFileAndReportsIt) {
     sim.SetFiles({{at, 1, 1}, {at + "n_2.dat", 2, 2}});
     for (const std::string& name : {at + "n_2.dat", past, far}) {
         const int requests = sim.Received(FC_PACKET_TYPE_BLOCK_GET);
-        EXPECT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, 'S', name.c_str(), FALSE), 0) << name.size();
-        EXPECT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', name.c_str(), FALSE), 0) << name.size();
+        EXPECT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, 'S', name.c_str(), FALSE), 0)
+            << name.size();
+        EXPECT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', name.c_str(), FALSE), 0)
+            << name.size();
         Settle();
         EXPECT_EQ(sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests) << name.size();
     }

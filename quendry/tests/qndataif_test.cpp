@@ -168,7 +168,8 @@ TEST_F(Conversion, AParkingLiftOutsideItsRangeTakesTheDefault) {
     const struct {
         const char* text;
         float lift;
-    } cases[] = {{"12.5", 12.5f}, {"0", 0.0f}, {"1e30", 50.0f}, {"-5", 50.0f}, {"42949800", 50.0f}, {"0x20", 50.0f}};
+    } cases[] = {{"12.5", 12.5f}, {"0", 0.0f},         {"1e30", 50.0f},
+                 {"-5", 50.0f},   {"42949800", 50.0f}, {"0x20", 50.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const std::string ini = std::string("[Device]\r\nParkingLift(mm)=") + c.text + "\r\n";

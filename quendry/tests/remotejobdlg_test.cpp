@@ -533,7 +533,8 @@ TEST_F(RemoteJobs, ADeleteNamesTheChosenJobWholeOrIsRefused) {
         winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
         const auto boxes = winport::user::MessageBoxes();
         ASSERT_EQ(boxes.size(), 1u) << "no question after the refusal";
-        EXPECT_NE(boxes[0].text.find("S:" + bad + " is longer than 62 characters"), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("S:" + bad + " is longer than 62 characters"), std::string::npos)
+            << boxes[0].text;
         EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests);
         page->list.SetItemState(rowOf(bad), 0, LVIS_SELECTED);
     }
@@ -599,15 +600,17 @@ TEST_F(RemoteJobs, NamesSharingAStoredNameAskBeforeAJobIsReplaced) {
     // The list is not known: the changed name asks.
     auto boxes = send(panel1, IDYES);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "The controller stores the job front panel 1.dat as S:front pa.dat.\r\n\r\nA job of that name "
-                             "on the controller, if there is one, will be replaced.\r\n\r\nSend it?");
+    EXPECT_EQ(boxes[0].text,
+              "The controller stores the job front panel 1.dat as S:front pa.dat.\r\n\r\nA job of that name "
+              "on the controller, if there is one, will be replaced.\r\n\r\nSend it?");
     EXPECT_EQ(boxes[0].type & (MB_YESNO | MB_ICONQUESTION), UINT(MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "front pa.dat")), simlink::ReadAll(panel1));
 
     // The second file shares the stored name, which the list shows: No keeps the first job.
     boxes = send(panel2, IDNO);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find("as S:front pa.dat.\r\n\r\nThe job of that name on the controller will be replaced."),
+    EXPECT_NE(boxes[0].text.find(
+                  "as S:front pa.dat.\r\n\r\nThe job of that name on the controller will be replaced."),
               std::string::npos)
         << boxes[0].text;
     EXPECT_EQ(page->transferRunning, 0);

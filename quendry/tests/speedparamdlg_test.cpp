@@ -168,8 +168,8 @@ TEST_F(SpeedParamDialog, TextsTheirFieldsCannotCarryAreRefused) {
         int id;
         const char* text;
     } cases[] = {
-        {IDC_STOP_DELAY, "99999999999"}, {IDC_STOP_DELAY, "2.5"},  {IDC_STOP_DELAY, "abc"},
-        {IDC_LIFT_HEIGHT, "1e40"},       {IDC_LIFT_HEIGHT, "5mm"}, {IDC_FEED_SPEED, "nan"},
+        {IDC_STOP_DELAY, "99999999999"}, {IDC_STOP_DELAY, "2.5"},   {IDC_STOP_DELAY, "abc"},
+        {IDC_LIFT_HEIGHT, "1e40"},       {IDC_LIFT_HEIGHT, "5mm"},  {IDC_FEED_SPEED, "nan"},
         {IDC_LIFT_HEIGHT, "-3.4e38"},    {IDC_LIFT_HEIGHT, "-0.5"}, {IDC_LIFT_HEIGHT, "1e30"},
         {IDC_FEED_SPEED, "inf"},         {IDC_FEED_SPEED, "4,000"}, {IDC_TRAVEL_SPEED, ""},
         {IDC_PLUNGE_SPEED, "0x10"},

@@ -180,8 +180,8 @@ TEST_F(WorkParameters, ALiftHeightBeyondItsWordLoadsAsTheDefault) {
         const char* text;
         float loaded;
     } cases[] = {
-        {"12.5", 12.5f}, {"0", 0.0f},      {"42949672", 42949672.0f}, {"42949800", 5.0f},
-        {"1e30", 5.0f},  {"-5", 5.0f},     {"-0.01", 5.0f},           {"3.4e38", 5.0f},
+        {"12.5", 12.5f}, {"0", 0.0f},  {"42949672", 42949672.0f}, {"42949800", 5.0f},
+        {"1e30", 5.0f},  {"-5", 5.0f}, {"-0.01", 5.0f},           {"3.4e38", 5.0f},
     };
     for (const auto& c : cases) {
         WriteIniString("ImportParameters", "LiftHeight(mm)", c.text);

@@ -123,7 +123,8 @@ TEST_F(DrivePort, ANameTheListCannotShowIsRefused) {
     folder.Write("0A1B2C3D.vrg", DeviceFile(false, kIdentity, "CARD", 1, DEV_USB_PARA_BYTES));
     ASSERT_EQ(Open(DEV_PORT_DRIVE, "0A1B2C3D.vrg"), 1);
     Folder source;
-    const std::string path = winport::WindowsPath(source.Write("job.dat", jobuploadtest::Pattern(3000, 6))).GetString();
+    const std::string path =
+        winport::WindowsPath(source.Write("job.dat", jobuploadtest::Pattern(3000, 6))).GetString();
     ASSERT_EQ(cnnt.TransDataToDisk(window, path.c_str(), "ABCDEFGHIJK.DAT", 1, 0, 0, 0), 1);
     ASSERT_TRUE(WaitFor([&] { return !window.Of(WM_TRANS_FINISH).empty(); }));
     for (const char* bad : {"ABCDEFGHIJKL.DAT", "A-NAME-OF-FORTY-CHARACTERS-AND-MORE-1.DAT"}) {

@@ -273,8 +273,8 @@ TEST_F(NetPort, ANameTheRequestCannotCarryWholeIsRefusedBeforeAnythingGoesOut) {
     // One past, far past, the name with more after it (it used to be cut back to the first job's name and
     // replace it), and brackets: refused, nothing sent, the first job as it was.
     size_t reports = window.Of(WM_ERROR_REPORT).size();
-    for (const std::string& bad : {name(125), name(600), n124.substr(0, 120) + "ision_2.dat", std::string("JOB[1].DAT"),
-                                   std::string("JOB]1.DAT")}) {
+    for (const std::string& bad : {name(125), name(600), n124.substr(0, 120) + "ision_2.dat",
+                                   std::string("JOB[1].DAT"), std::string("JOB]1.DAT")}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(cnnt.FitsFileName(bad.c_str(), false));
         EXPECT_EQ(cnnt.TransDataToDisk(window, secondPath.c_str(), bad.c_str(), 1, 0, 0, 0), 0);
