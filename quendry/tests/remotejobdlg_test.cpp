@@ -17,10 +17,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -553,13 +555,15 @@ TEST_F(RemoteJobs, ADeleteNamesTheChosenJobWholeOrIsRefused) {
     // The filter's edit is not offered to the user; a filter it holds goes into the request.
     page->SetDlgItemText(IDC_REMOTE_FILTER, filter62.c_str());
     RetrieveList();
-    EXPECT_EQ(link.sim.LastBulkText(), "S," + filter62);
+    // The list the delete asked for may be the one that came back first; the filter's request follows.
+    EXPECT_TRUE(WaitFor([&] { return link.sim.LastBulkText() == "S," + filter62; }));
     winport::user::ClearMessageBoxes();
     page->SetDlgItemText(IDC_REMOTE_FILTER, filter63.c_str());
     const int requests = link.sim.Received(FC_PACKET_TYPE_BLOCK_GET);
     winport::user::Click(page, IDC_REMOTE_RETRIEVE_LIST);
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
     EXPECT_NE(winport::user::MessageBoxes()[0].text.find("longer than 62 characters"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a request sent would have arrived
     EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests);
 }
 
