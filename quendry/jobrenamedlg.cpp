@@ -6,8 +6,9 @@
 
 namespace {
 
-// Characters a controller file name cannot hold; a '\' or ':' would also make it a path.
-constexpr char kForbidden[] = "\\/:*?\"<>|";
+// Characters a controller file name cannot hold; a '\' or ':' would also make it a path, and a "[" or "]"
+// would end the name's field in the transfer's open request.
+constexpr char kForbidden[] = "\\/:*?\"<>|[]";
 
 // Index of the last single-byte ch in text, stepping over double-byte characters; -1 when there is none.
 int ReverseFindSingle(const CString& text, char ch) {

@@ -209,6 +209,16 @@ bool CMoveControlDlg::PressRecord(int id, CNC_COMMAND_RECORD& record) {
         PostLogTextTo(0, line);
         return false;
     };
+    // A speed or a lift outside what its hundredths word carries is refused, never clamped into it.
+    auto wordFits = [&](double value, const char* what) {
+        if (CncHundredthsFit(value))
+            return true;
+        CString line;
+        line.Format(Text(english, "%s refused: %g is outside 0 to %.2f", "%s 无效：%g 超出 0 至 %.2f 的范围"),
+                    what, value, kCncHundredthsMaxValue);
+        PostLogTextTo(0, line);
+        return false;
+    };
     DWORD pulses = 0;
     switch (id) {
     case IDC_MOVE_PAUSE:
@@ -225,6 +235,8 @@ bool CMoveControlDlg::PressRecord(int id, CNC_COMMAND_RECORD& record) {
     case IDC_MOVE_Z_UP:
     case IDC_MOVE_Z_DOWN:
         stepMode = FALSE;
+        if (!wordFits(g_JobPlungeSpeed, Text(english, "Jog speed", "点动速度")))
+            return false;
         record = CncMoveRecord(CNC_AXIS_Z, id == IDC_MOVE_Z_UP ? CNC_DIR_UP : CNC_DIR_DOWN, g_JobPlungeSpeed);
         return true;
     case IDC_MOVE_X_PLUS:
@@ -235,6 +247,8 @@ bool CMoveControlDlg::PressRecord(int id, CNC_COMMAND_RECORD& record) {
         const BYTE direction =
             (id == IDC_MOVE_X_PLUS || id == IDC_MOVE_Y_PLUS) ? CNC_DIR_PLUS : CNC_DIR_MINUS;
         if (!stepMode) {
+            if (!wordFits(g_JobTravelSpeed, Text(english, "Jog speed", "点动速度")))
+                return false;
             record = CncMoveRecord(axis, direction, g_JobTravelSpeed);
             return true;
         }
@@ -252,6 +266,8 @@ bool CMoveControlDlg::PressRecord(int id, CNC_COMMAND_RECORD& record) {
     case IDC_MOVE_HOME_Z: {
         ImportParameters parameters{};
         ExchangeImportParameters(1, &parameters);
+        if (!wordFits(parameters.fLiftHeight, Text(english, "Home Z lift height", "Z轴回零抬刀高度")))
+            return false;
         record = CncHomeZRecord(parameters.fLiftHeight);
         return true;
     }

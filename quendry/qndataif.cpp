@@ -1,9 +1,12 @@
 #include "qndataif.h"
 
+#include "netcncdriver/cnccommandrecord.h"
+
 #include "common/pagewindowregistry.h"
 #include "common/stationhelpers.h"
 #include "config/workparameters.h"
 #include "jobname.h"
+#include "netcncdriver/cnccommandrecord.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -268,9 +271,10 @@ UINT CQNDataIF::ConvertWorker() {
     char lift[260] = {};
     GetPrivateProfileString("Device", "ParkingLift(mm)", kDefaultLiftHeight, lift, sizeof lift,
                             GetModuleFolder() + "Parameters.ini");
-    // A lift its field cannot hold ("nan", "1e40", "4,000", a word) is not used: the default is.
+    // A lift its field cannot hold ("nan", "1e40", "4,000", a word, a negative height or one beyond what
+    // the job's lift word carries) is not used: the default is.
     float liftMm = 0;
-    if (!ParseWholeFloat(lift, liftMm))
+    if (!ParseWholeFloat(lift, liftMm) || !CncHundredthsFit(liftMm))
         ParseWholeFloat(kDefaultLiftHeight, liftMm);
     tagSPEEDRULER rule;
     FillSpeedRule(rule, liftMm);

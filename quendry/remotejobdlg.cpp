@@ -31,6 +31,12 @@ void Trace(const CString& line) {
     OutputDebugString(line);
 }
 
+// The file name of a local path, after its last "\", "/" or ":".
+CString LocalFileName(const CString& path) {
+    const int cut = std::max({path.ReverseFind('\\'), path.ReverseFind('/'), path.ReverseFind(':')});
+    return path.Mid(cut + 1);
+}
+
 } // namespace
 
 // ---- helpers
@@ -54,6 +60,13 @@ CString ControllerShortName(CString path) {
             path.SetAt(kShortNameBytes - 1, '~');
     }
     return path;
+}
+
+CString ControllerStoredName(const CString& path) {
+    CString name = ControllerShortName(path);
+    name.Replace('[', '(');
+    name.Replace(']', ')');
+    return name + ".dat";
 }
 
 CString FileListLine(const char* name, DWORD size, DWORD dateTime) {
@@ -225,6 +238,13 @@ void CRemoteJobDlg::OnRetrieveList() {
 void CRemoteJobDlg::RetrieveList() {
     UpdateData(TRUE);
     list.DeleteAllItems();
+    listKnown = false;
+    if (filter.GetLength() > kCncBulkNameMax) {
+        CString message;
+        message.Format(LoadText(IDS_FILTER_TOO_LONG), filter.GetString(), kCncBulkNameMax);
+        AfxMessageBox(message, MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (m_connector->GetDeviceState() == kDeviceConnected)
         m_connector->SendBulkRequest(BLOCK_TYPE_FILE_LIST, drive,
                                      filter.IsEmpty() ? nullptr : filter.GetString(), FALSE);
@@ -234,9 +254,9 @@ void CRemoteJobDlg::TakeFileList() {
     fileLines.RemoveAll();
     int count = 0;
     DWORD totalSize = 0, freeSpace = 0;
+    // An empty drive gives no entries: its list is empty, not unknown.
     CNC_FILE_ENTRY* head = m_connector->GetFileList(&count, &totalSize, &freeSpace);
-    if (head == nullptr)
-        return;
+    listKnown = true;
     CString line;
     line.Format("Total: FileNum=%lu, TotalSize=%lu bytes, TotalFree=%lu kbytes\r\n",
                 static_cast<DWORD>(count), totalSize, freeSpace);
@@ -395,8 +415,32 @@ void CRemoteJobDlg::SendJob(bool fromButton) {
     StartSend(path);
 }
 
+bool CRemoteJobDlg::ConfirmStoredName(const CString& path, const CString& stored) {
+    // The drive's names are looked up without regard to case ("JOB1.DAT" is kept as "JOB1.dat").
+    if (stored.CompareNoCase(LocalFileName(path)) == 0)
+        return true;
+    bool listed = false;
+    for (INT_PTR i = 0; i < fileLines.GetSize() && !listed; ++i) {
+        CString name, size, date;
+        listed = SplitFileListLine(fileLines[i], name, size, date) && name.CompareNoCase(stored) == 0;
+    }
+    if (listKnown && !listed)
+        return true;
+    const bool english = g_Language == 1;
+    const CString replaced =
+        listed
+            ? (english ? ".\r\n\r\nThe job of that name on the controller will be replaced."
+                       : winport::Utf8ToAcp("。\r\n\r\n控制器中同名的作业将被替换。"))
+            : (english ? ".\r\n\r\nA job of that name on the controller, if there is one, will be replaced."
+                       : winport::Utf8ToAcp("。\r\n\r\n控制器中如有同名的作业，将被替换。"));
+    CString question;
+    question.Format(LoadText(IDS_CONFIRM_STORED_NAME), LocalFileName(path).GetString(), drive,
+                    stored.GetString(), replaced.GetString());
+    return AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 void CRemoteJobDlg::StartSend(const CString& path) {
-    const CString remote = ControllerShortName(path) + ".dat";
+    const CString remote = ControllerStoredName(path);
     progress.SetRange32(0, 1000);
     CFileStatus status;
     if (!path.IsEmpty() && CFile::GetStatus(path, status)) {
@@ -415,13 +459,12 @@ void CRemoteJobDlg::StartSend(const CString& path) {
         AfxMessageBox(message, MB_OK | MB_ICONWARNING);
         return;
     }
-    CString text = path;
-    if (drive == 'U')
-        text += "|U:";
-    else if (drive == 'S')
-        text += "|S:";
-    else
+    if (drive != 'U' && drive != 'S')
         return;
+    if (!path.IsEmpty() && !ConfirmStoredName(path, remote))
+        return;
+    CString text = path;
+    text += drive == 'U' ? "|U:" : "|S:";
     text += remote;
     if (m_watch.Start(text, FC_FILE_OP_PUT))
         transferRunning = 1;
@@ -468,6 +511,12 @@ void CRemoteJobDlg::OnDeleteJob() {
     // Without a job name the controller would take its default pattern and delete every file.
     if (selectedJob.IsEmpty())
         return;
+    if (selectedJob.GetLength() > kCncBulkNameMax) {
+        CString message;
+        message.Format(LoadText(IDS_JOB_NAME_TOO_LONG), drive, selectedJob.GetString(), kCncBulkNameMax);
+        AfxMessageBox(message, MB_OK | MB_ICONWARNING);
+        return;
+    }
     CString question;
     question.Format(LoadText(IDS_CONFIRM_DELETE_JOB), drive, selectedJob.GetString());
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -522,6 +571,7 @@ LRESULT CRemoteJobDlg::OnUpdateParam(WPARAM wParam, LPARAM lParam) {
     case 202:
         fileLines.RemoveAll();
         list.DeleteAllItems();
+        listKnown = false;
         break;
     case 207:
         TakeFileList();

@@ -11,6 +11,12 @@
 // and goes out as soon as the connector is free; it is never dropped for a running send. The Send Job
 // button pressed during a send cancels that send and leaves a waiting converted job where it is.
 //
+// Names. The controller's drive keeps eight-character names, so two files can share a stored name
+// ("front panel 1.dat" and "front panel 2.dat" are both "front pa.dat"). A job whose stored name is not its
+// own is sent only after the user said Yes to a question that shows the stored name, unless the listed
+// jobs of the drive show that no job of that name would be replaced. A name longer than a delete request
+// carries (or a filter longer than a list request carries) is refused with a message, never cut.
+//
 // The file list. The connector's list comes as lines "name,size,date"; the rows follow the lines, and only
 // cells whose text changed are written, so a refresh with the same list leaves the rows and the column
 // widths alone. The size and the date hold no comma, so a line is split at its last two commas and a name
@@ -41,6 +47,9 @@ inline constexpr UINT IDS_CONFIRM_DELETE_JOB = 119;
 inline constexpr UINT IDS_STOP_JOB = 128;
 inline constexpr UINT IDS_START_JOB = 129;
 inline constexpr UINT IDS_TOO_MANY_JOBS = 140;
+inline constexpr UINT IDS_JOB_NAME_TOO_LONG = 141;   // a delete request cannot carry the name
+inline constexpr UINT IDS_FILTER_TOO_LONG = 142;     // a list request cannot carry the filter
+inline constexpr UINT IDS_CONFIRM_STORED_NAME = 143; // the drive keeps the job under another name
 
 inline constexpr int IDC_REMOTE_JOB_LIST = 1007;
 inline constexpr int IDC_REMOTE_DRIVE_SD = 1008;
@@ -76,6 +85,9 @@ void RegisterRemoteJobResources(BOOL english);
 // before its last "." and after its last "\", at most 8 bytes; when those 8 bytes end with the first byte of
 // a double-byte character, the eighth becomes "~".
 CString ControllerShortName(CString path);
+// The name the controller's drive keeps the job of a local path under: its short name with "[" and "]"
+// as "(" and ")" (the transfer's open request cannot carry brackets in a name), and ".dat".
+CString ControllerStoredName(const CString& path);
 // One line of the page's file list: "%s,%lu,%04d-%02d-%02d  %02d:%02d:%02d" from the name, the size and
 // the FAT date (high 16 bits) and time (low 16 bits).
 CString FileListLine(const char* name, DWORD size, DWORD dateTime);
@@ -120,6 +132,8 @@ public:
     CString jobNameText;
     // A converted job waits for the connector to be free (see the top of the file).
     BOOL convertedJobWaiting = FALSE;
+    // Whether fileLines holds the list of `drive` as the controller last sent it.
+    bool listKnown = false;
 
 protected:
     BOOL OnInitDialog() override;
@@ -129,6 +143,7 @@ protected:
 
     void SendJob(bool fromButton);
     void StartSend(const CString& path);
+    bool ConfirmStoredName(const CString& path, const CString& stored);
     void OnSelection(int item);
     CString LoadText(UINT id) const;
 

@@ -21,7 +21,16 @@ void RegisterRemoteJobResources(BOOL english) {
          {IDS_TOO_MANY_JOBS,
           pick("More than 50 files in device storage, so some of them may not be listed, please delete some "
                "unused files",
-               "设备中文件数量达到或超过了50个，下载的文件可能无法列出来，请删除无用的文件，以免影响性能")}});
+               "设备中文件数量达到或超过了50个，下载的文件可能无法列出来，请删除无用的文件，以免影响性能")},
+         {IDS_JOB_NAME_TOO_LONG,
+          pick("The job name %c:%s is longer than %d characters: the controller cannot be asked to delete it "
+               "from here.\r\n\r\nNothing was deleted.",
+               "作业名【%c:%s】超过 %d 个字符，无法从此处删除。\r\n\r\n没有删除任何作业。")},
+         {IDS_FILTER_TOO_LONG,
+          pick("The filter %s is longer than %d characters.\r\n\r\nEnter a shorter filter.",
+               "过滤条件【%s】超过 %d 个字符。\r\n\r\n请输入较短的过滤条件。")},
+         {IDS_CONFIRM_STORED_NAME, pick("The controller stores the job %s as %c:%s%s\r\n\r\nSend it?",
+                                        "作业【%s】在控制器中保存为【%c:%s】%s\r\n\r\n继续发送吗？")}});
 
     auto text = [&pick](const char* en, const char* zh) {
         return std::string(winport::Utf8ToAcp(pick(en, zh)));

@@ -111,6 +111,7 @@
 #define IDS_MOVE_SPEED_RANGE 53102
 #define IDS_TEST_TURNS_RANGE 53103
 #define IDS_FILE_PATH_BAR 53104
+#define IDS_FILE_NAME_UNFIT 53105
 
 // ---- device selection dialog (21005)
 #define IDC_DEV_LIST 1000

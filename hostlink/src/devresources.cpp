@@ -87,6 +87,9 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_FILE_NET_ERROR, "The network transfer failed"},
     {IDS_FILE_NET_ERROR2, "The network transfer was broken off"},
     {IDS_FILE_PATH_BAR, "The file's path cannot hold \"|\": %s\r\n\r\nRename the file or its folder."},
+    {IDS_FILE_NAME_UNFIT,
+     "The controller cannot take the file name %s as it is: at most %d characters%s.\r\n\r\n"
+     "Nothing was sent or deleted. Rename the file."},
     {IDS_DEV_NOT_CONNECTED, "No controller is connected"},
     {IDS_PORT_NET_DRIVE, "Network drive"},
     {IDS_MOVECTRL_CAPTION, "Controller"},

@@ -122,8 +122,10 @@ float ReadMoveSpeed(const CString& machineName) {
     const double speed = std::strtod(start, &end);
     while (end != start && (*end == ' ' || *end == '\t'))
         ++end;
-    // A text that an earlier version stored without a check ("nan", "-30.00") is not a speed to jog at.
-    if (end == start || *end != '\0' || !std::isfinite(speed) || speed <= 0 || speed > FLT_MAX)
+    // A text that an earlier version stored without a check ("nan", "-30.00") is not a speed to jog at, nor
+    // is one in another notation than the decimal one written ("0x20" would read as 32).
+    const bool hex = std::strpbrk(start, "xX") != nullptr;
+    if (end == start || *end != '\0' || hex || !std::isfinite(speed) || speed <= 0 || speed > FLT_MAX)
         return static_cast<float>(std::atof(kMoveSpeedDefault));
     return static_cast<float>(speed);
 }

@@ -47,6 +47,19 @@ bool PathFitsTransfer(const CString& path) {
     return false;
 }
 
+// Whether the connection carries the file name whole for a send or a delete; otherwise the user is told
+// the limit, and nothing goes out: a cut name would store over or delete another job.
+bool NameFitsPort(const CUSBDevCnnt& connection, const CString& name, bool deleting) {
+    if (connection.FitsFileName(name, deleting))
+        return true;
+    CString format, message;
+    format.LoadString(IDS_FILE_NAME_UNFIT);
+    message.Format(format, (LPCTSTR)name, connection.FileNameMax(deleting),
+                   connection.m_nPort == DEV_PORT_NET && !deleting ? ", without \"[\" or \"]\"" : "");
+    AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 bool CtrlDown() {
     return (GetKeyState(VK_CONTROL) & 0x8000) != 0;
 }
@@ -363,19 +376,28 @@ void CPageFileman::OnDelete() {
     m_bPending = 0;
     if (pos == nullptr)
         return;
-    if (AfxMessageBox(IDS_FILE_DELETE_ASK, MB_YESNO | MB_ICONQUESTION) == IDNO)
-        return;
     std::vector<int> rows;
     while (pos != nullptr)
         rows.push_back(m_listFile.GetNextSelectedItem(pos));
-    bool any = false;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const DWORD index = static_cast<DWORD>(m_listFile.GetItemData(rows[i]));
-        CString name = m_listFile.GetItemText(rows[i], 0);
+    // The row shows "<number>. <name>".
+    auto rowName = [this](int row) {
+        CString name = m_listFile.GetItemText(row, 0);
         const int dot = name.Find('.');
         name = dot >= 0 ? name.Mid(dot + 1) : name;
         name.TrimLeft();
-        if (m_pUSBCnnt->DelSlctFile(GetSafeHwnd(), index, i + 1 == rows.size() ? 1 : 0, name))
+        return name;
+    };
+    // A name the delete request cannot carry is refused before the question and before any file of the
+    // choice is deleted.
+    for (int row : rows)
+        if (!NameFitsPort(*m_pUSBCnnt, rowName(row), true))
+            return;
+    if (AfxMessageBox(IDS_FILE_DELETE_ASK, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
+    bool any = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const DWORD index = static_cast<DWORD>(m_listFile.GetItemData(rows[i]));
+        if (m_pUSBCnnt->DelSlctFile(GetSafeHwnd(), index, i + 1 == rows.size() ? 1 : 0, rowName(rows[i])))
             any = true;
     }
     if (any)
@@ -420,7 +442,7 @@ void CPageFileman::OnTransfer() {
         if (dlg.DoModal() != IDOK)
             return;
         const CString path = dlg.GetPathName();
-        if (IsNet() && !PathFitsTransfer(path))
+        if ((IsNet() && !PathFitsTransfer(path)) || !NameFitsPort(c, NameOfPath(path), false))
             return;
         m_bReload = 0;
         m_nA = m_nB = 0;
@@ -486,7 +508,8 @@ void CPageFileman::TransDataToDst(char* src, char* dst, int jobFlag, int, int on
     }
     // A job the network transfer text cannot carry is refused here, with its reason, rather than left at
     // the head of the queue for the connection to refuse at every tick.
-    if (IsNet() && (!PathFitsTransfer(src) || !PathFitsTransfer(dst)))
+    if ((IsNet() && (!PathFitsTransfer(src) || !PathFitsTransfer(dst))) ||
+        !NameFitsPort(*m_pUSBCnnt, dst, false))
         return;
     m_nNetState = NET_STATE_HANDED;
     if (start != 0) {
@@ -658,9 +681,11 @@ void CPageFileman::StartQueued() {
         if (c.TransDataToDisk(GetSafeHwnd(), m_strSrcPath, m_strDstName, m_nJobFlag, m_nA, m_nB, 0) == 1) {
             m_arySrc.RemoveAt(0);
             m_aryDst.RemoveAt(0);
-        } else if (!IsNet() && c.m_bError && c.m_nErrorKind == DEV_ERROR_DEVICE_FILE_NAME) {
-            // A drive never takes a job under its device file's name: the job leaves the queue (its
-            // file stays) so the ones behind it can go, and the error shows as a failed transfer's.
+        } else if (c.m_bError && (c.m_nErrorKind == DEV_ERROR_NAME_UNFIT ||
+                                  (!IsNet() && c.m_nErrorKind == DEV_ERROR_DEVICE_FILE_NAME))) {
+            // A drive never takes a job under its device file's name, and no port a name it cannot carry
+            // whole: the job leaves the queue (its file stays) so the ones behind it can go, and the
+            // error shows as a failed transfer's.
             m_arySrc.RemoveAt(0);
             m_aryDst.RemoveAt(0);
         } else {

@@ -7,6 +7,8 @@
 #include "pagefileman.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <thread>
@@ -177,6 +179,56 @@ TEST_F(NetFilePage, AChosenNameWithACommaIsSentWholeAndOneWithABarIsRefused) {
     // The connection refuses them too.
     EXPECT_EQ(m_cnnt.TransDataToDisk(m_page.GetSafeHwnd(), barred.c_str(), "y.dat", 0, 1, 1, 0), 0);
     EXPECT_EQ(m_cnnt.TransDataToDisk(m_page.GetSafeHwnd(), job.c_str(), "a|b.dat", 0, 1, 1, 0), 0);
+}
+
+// A name the controller's requests cannot carry whole is refused with its limit before anything goes
+// out: a send's name over 124 characters or with a bracket, a delete's over 62 (a cut request once deleted
+// the 62-character neighbour). At the limits the job is stored and deleted as chosen.
+TEST_F(NetFilePage, ANameTheControllerCannotTakeWholeIsRefusedWithItsLimit) {
+    m_net->ListTheStore();
+    winport::user::FileDialogAnswer answer;
+    for (const std::string& name : {std::string(121, 'n') + ".dat", std::string("job[1].dat")}) {
+        SCOPED_TRACE(name);
+        winport::user::ClearMessageBoxes();
+        answer.paths = {WriteJob(name, 500)};
+        winport::user::AnswerNextFileDialog(answer);
+        winport::user::Click(&m_page, IDC_FILE_TRANSFER);
+        EXPECT_EQ(m_page.m_arySrc.GetSize(), 0);
+        const auto boxes = winport::user::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("at most 124 characters, without \"[\" or \"]\""), std::string::npos)
+            << boxes[0].text;
+    }
+    const std::string fits = std::string(120, 'n') + ".dat";
+    answer.paths = {WriteJob(fits, 700)};
+    winport::user::AnswerNextFileDialog(answer);
+    winport::user::Click(&m_page, IDC_FILE_TRANSFER);
+    ASSERT_TRUE(Wait(
+        [&] { return m_cnnt.IsJobSendFinish() == 1 && ReadNative(m_net->Stored(fits)).size() == 700; }, 100));
+
+    const std::string a62 = std::string(58, 'a') + ".dat", b69 = a62 + "n_2.dat";
+    for (const std::string& name : {a62, b69})
+        std::ofstream(m_net->Stored(name), std::ios::binary) << name;
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    ASSERT_TRUE(Wait([&] { return m_page.m_listFile.GetItemCount() == 3; }));
+    const auto rowOf = [&](const std::string& name) {
+        for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r)
+            if (std::string(m_page.m_listFile.GetItemText(r, 0)) == std::to_string(r + 1) + ". " + name)
+                return r;
+        return -1;
+    };
+    winport::user::ClearMessageBoxes();
+    m_page.m_listFile.SetItemState(rowOf(b69), LVIS_SELECTED, LVIS_SELECTED);
+    winport::user::Click(&m_page, IDC_FILE_DELETE);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u) << "the refusal, no question";
+    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("at most 62 characters."), std::string::npos);
+    m_page.m_listFile.SetItemState(rowOf(b69), 0, LVIS_SELECTED);
+    m_page.m_listFile.SetItemState(rowOf(a62), LVIS_SELECTED, LVIS_SELECTED);
+    winport::user::AnswerNextMessageBox(IDYES);
+    winport::user::Click(&m_page, IDC_FILE_DELETE);
+    EXPECT_TRUE(Wait([&] { return !std::filesystem::exists(m_net->Stored(a62)); }));
+    EXPECT_TRUE(std::filesystem::exists(m_net->Stored(b69)));
+    EXPECT_TRUE(std::filesystem::exists(m_net->Stored(fits)));
 }
 
 TEST_F(NetFilePage, RetryMarksTheHeaderAndSendsTheJobAgain) {

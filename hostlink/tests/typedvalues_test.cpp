@@ -227,7 +227,7 @@ TEST_F(AxisTyped, JogSpeedOutsideTheMachinesRangeIsNeitherSentNorStored) {
         }
     }
     // A speed stored by an earlier version without a check reads as the default.
-    for (const char* stored : {"nan", "-30.00", "inf", "x"}) {
+    for (const char* stored : {"nan", "-30.00", "inf", "x", "0x20", "0X1p4", " 0x20 "}) {
         AfxGetApp()->WriteProfileString("MOVESPEED", "LASER", stored);
         m_page.SetMachineType(1);
         EXPECT_FLOAT_EQ(m_page.m_fSpeed, 100.0f) << stored;

@@ -30,22 +30,11 @@ float TextToReal(const CString& text) {
     return value > FLT_MAX ? FLT_MAX : value < -FLT_MAX ? -FLT_MAX : float(value);
 }
 
-// The whole text as a number its field can carry (see ParseWholeFloat and ParseWholeInt32).
-bool WholeFloat(const char* text) {
-    float value = 0;
-    return ParseWholeFloat(text, value);
-}
-
-bool WholeInt32(const char* text) {
-    int32_t value = 0;
-    return ParseWholeInt32(text, value);
-}
-
 // The text of a key as loaded: a text its field cannot hold is replaced by the field's default, the value
 // the work-parameter loader uses in its place.
-CString LoadedText(const char* key, const char* dialogDefault, bool integer) {
+CString LoadedText(const char* key, const char* dialogDefault) {
     const CString text = GetIniString(kSection, key, dialogDefault);
-    if (integer ? WholeInt32(text) : WholeFloat(text))
+    if (ImportParameterFits(key, text))
         return text;
     const char* fieldDefault = ImportParameterDefault(key);
     return fieldDefault != nullptr ? CString(fieldDefault) : CString(dialogDefault);
@@ -105,17 +94,17 @@ void CSpeedParamDlg::LoadFromIni() {
     m_bSmoothData = flag("SmoothData");
     m_bIsImage = flag("IsImage");
     m_bUseRaxis = flag("UseRaxis");
-    m_strFeedSpeed = LoadedText("FeedSpeed(mm/s)", "100", false);
-    m_strTravelSpeed = LoadedText("TravelSpeed(mm/s)", "100", false);
-    m_strPlungeSpeed = LoadedText("PlungeSpeed(mm/s)", "10", false);
-    m_strSmoothError = LoadedText("SmoothError(mm)", "0.02", false);
-    m_strImageStartDistance = LoadedText("ImageStartDistance(mm)", "0", false);
-    m_strImageSpeedLimit = LoadedText("ImageSpeedLimit(mm/s)", "0", false);
-    m_strObjectRadius = LoadedText("ObjectRadius(mm)", "0", false);
-    m_strStopDelay = LoadedText("StopDelay(second)", "5", true);
-    m_strLiftHeight = LoadedText("LiftHeight(mm)", "5", false);
-    m_strSpeedDownDistance = LoadedText("SpeedDownDistance(mm)", "0", false);
-    m_nRotateAxis = TextToInteger(LoadedText("RotateAxis", "0", true));
+    m_strFeedSpeed = LoadedText("FeedSpeed(mm/s)", "100");
+    m_strTravelSpeed = LoadedText("TravelSpeed(mm/s)", "100");
+    m_strPlungeSpeed = LoadedText("PlungeSpeed(mm/s)", "10");
+    m_strSmoothError = LoadedText("SmoothError(mm)", "0.02");
+    m_strImageStartDistance = LoadedText("ImageStartDistance(mm)", "0");
+    m_strImageSpeedLimit = LoadedText("ImageSpeedLimit(mm/s)", "0");
+    m_strObjectRadius = LoadedText("ObjectRadius(mm)", "0");
+    m_strStopDelay = LoadedText("StopDelay(second)", "5");
+    m_strLiftHeight = LoadedText("LiftHeight(mm)", "5");
+    m_strSpeedDownDistance = LoadedText("SpeedDownDistance(mm)", "0");
+    m_nRotateAxis = TextToInteger(LoadedText("RotateAxis", "0"));
 }
 
 void CSpeedParamDlg::UpdateEnabledStates() {
@@ -139,35 +128,48 @@ BOOL CSpeedParamDlg::CheckTexts() {
     const struct {
         int id;
         const CString& text;
+        const char* key;
         bool integer;
     } fields[] = {
-        {IDC_FEED_SPEED, m_strFeedSpeed, false},
-        {IDC_TRAVEL_SPEED, m_strTravelSpeed, false},
-        {IDC_PLUNGE_SPEED, m_strPlungeSpeed, false},
-        {IDC_SMOOTH_ERROR, m_strSmoothError, false},
-        {IDC_IMAGE_START_DISTANCE, m_strImageStartDistance, false},
-        {IDC_IMAGE_SPEED_LIMIT, m_strImageSpeedLimit, false},
-        {IDC_OBJECT_RADIUS, m_strObjectRadius, false},
-        {IDC_STOP_DELAY, m_strStopDelay, true},
-        {IDC_LIFT_HEIGHT, m_strLiftHeight, false},
-        {IDC_SPEED_DOWN_DISTANCE, m_strSpeedDownDistance, false},
+        {IDC_FEED_SPEED, m_strFeedSpeed, "FeedSpeed(mm/s)", false},
+        {IDC_TRAVEL_SPEED, m_strTravelSpeed, "TravelSpeed(mm/s)", false},
+        {IDC_PLUNGE_SPEED, m_strPlungeSpeed, "PlungeSpeed(mm/s)", false},
+        {IDC_SMOOTH_ERROR, m_strSmoothError, "SmoothError(mm)", false},
+        {IDC_IMAGE_START_DISTANCE, m_strImageStartDistance, "ImageStartDistance(mm)", false},
+        {IDC_IMAGE_SPEED_LIMIT, m_strImageSpeedLimit, "ImageSpeedLimit(mm/s)", false},
+        {IDC_OBJECT_RADIUS, m_strObjectRadius, "ObjectRadius(mm)", false},
+        {IDC_STOP_DELAY, m_strStopDelay, "StopDelay(second)", true},
+        {IDC_LIFT_HEIGHT, m_strLiftHeight, "LiftHeight(mm)", false},
+        {IDC_SPEED_DOWN_DISTANCE, m_strSpeedDownDistance, "SpeedDownDistance(mm)", false},
     };
     for (const auto& f : fields) {
         CWnd* edit = GetDlgItem(f.id);
         // A disabled edit cannot be corrected: its text is kept as it was loaded.
         if (edit && !edit->IsWindowEnabled())
             continue;
-        if (f.integer ? WholeInt32(f.text) : WholeFloat(f.text))
+        if (ImportParameterFits(f.key, f.text))
             continue;
+        double minimum = -FLT_MAX, maximum = FLT_MAX;
+        ImportParameterRange(f.key, minimum, maximum);
+        const bool ranged = !f.integer && (minimum > -FLT_MAX || maximum < FLT_MAX);
         CString message;
-        if (g_Language == 1)
-            message.Format(f.integer ? "The value %s does not fit. Enter a whole number from %d to %d."
-                                     : "The value %s does not fit. Enter a number.",
-                           (LPCTSTR)f.text, INT32_MIN, INT32_MAX);
-        else
-            message.Format(winport::Utf8ToAcp(f.integer ? "数值 %s 超出范围，请输入 %d 至 %d 之间的整数。"
-                                                        : "数值 %s 无效，请输入一个数字。"),
-                           (LPCTSTR)f.text, INT32_MIN, INT32_MAX);
+        if (g_Language == 1) {
+            if (ranged)
+                message.Format("The value %s does not fit. Enter a number from %g to %.2f.", (LPCTSTR)f.text,
+                               minimum, maximum);
+            else
+                message.Format(f.integer ? "The value %s does not fit. Enter a whole number from %d to %d."
+                                         : "The value %s does not fit. Enter a number.",
+                               (LPCTSTR)f.text, INT32_MIN, INT32_MAX);
+        } else {
+            if (ranged)
+                message.Format(winport::Utf8ToAcp("数值 %s 超出范围，请输入 %g 至 %.2f 之间的数字。"),
+                               (LPCTSTR)f.text, minimum, maximum);
+            else
+                message.Format(winport::Utf8ToAcp(f.integer ? "数值 %s 超出范围，请输入 %d 至 %d 之间的整数。"
+                                                            : "数值 %s 无效，请输入一个数字。"),
+                               (LPCTSTR)f.text, INT32_MIN, INT32_MAX);
+        }
         AfxMessageBox(message, MB_OK | MB_ICONWARNING);
         if (edit) {
             edit->SetFocus();

@@ -1,6 +1,7 @@
 #include "config/workparameters.h"
 
 #include "common/stationhelpers.h"
+#include "netcncdriver/cnccommandrecord.h"
 
 #include <cctype>
 #include <cerrno>
@@ -35,6 +36,9 @@ struct KeyOfField {
     const char* defaultValue;
     KeyType type;
     size_t offset;
+    // The range of a real field: a value its command word cannot carry is not used.
+    double minimum = -FLT_MAX;
+    double maximum = FLT_MAX;
 };
 
 // In the order the keys are read.
@@ -49,7 +53,8 @@ constexpr KeyOfField kKeys[] = {
     {"FeedSpeed(mm/s)", "50", KeyType::Real, offsetof(ImportParameters, fFeedSpeed)},
     {"TravelSpeed(mm/s)", "100", KeyType::Real, offsetof(ImportParameters, fTravelSpeed)},
     {"PlungeSpeed(mm/s)", "10", KeyType::Real, offsetof(ImportParameters, fPlungeSpeed)},
-    {"LiftHeight(mm)", "5", KeyType::Real, offsetof(ImportParameters, fLiftHeight)},
+    {"LiftHeight(mm)", "5", KeyType::Real, offsetof(ImportParameters, fLiftHeight), 0,
+     kCncHundredthsMaxValue},
     {"SpeedDownDistance(mm)", "0", KeyType::Real, offsetof(ImportParameters, fSpeedDownDistance)},
     {"StopDelay(second)", "2", KeyType::Integer, offsetof(ImportParameters, nStopDelay)},
     {"RotateAxis", "0", KeyType::Integer, offsetof(ImportParameters, nRotateAxis)},
@@ -69,9 +74,24 @@ int32_t ReadInteger(const char* text, const char* defaultValue) {
     return 0;
 }
 
-float ReadReal(const char* text, const char* defaultValue) {
+const KeyOfField* FieldOfKey(const char* key) {
+    for (const KeyOfField& field : kKeys)
+        if (key != nullptr && std::strcmp(field.key, key) == 0)
+            return &field;
+    return nullptr;
+}
+
+bool RealFits(const KeyOfField& field, const char* text, float& value) {
+    float number = 0;
+    if (!ParseWholeFloat(text, number) || number < field.minimum || number > field.maximum)
+        return false;
+    value = number;
+    return true;
+}
+
+float ReadReal(const KeyOfField& field, const char* text) {
     float value = 0;
-    if (ParseWholeFloat(text, value) || ParseWholeFloat(defaultValue, value))
+    if (RealFits(field, text, value) || ParseWholeFloat(field.defaultValue, value))
         return value;
     return 0;
 }
@@ -149,10 +169,29 @@ bool ParseWholeFloat(const char* text, float& value) {
 }
 
 const char* ImportParameterDefault(const char* key) {
-    for (const KeyOfField& field : kKeys)
-        if (key != nullptr && std::strcmp(field.key, key) == 0)
-            return field.defaultValue;
-    return nullptr;
+    const KeyOfField* field = FieldOfKey(key);
+    return field != nullptr ? field->defaultValue : nullptr;
+}
+
+bool ImportParameterFits(const char* key, const char* text) {
+    const KeyOfField* field = FieldOfKey(key);
+    if (field == nullptr)
+        return false;
+    if (field->type != KeyType::Real) {
+        int32_t value = 0;
+        return ParseWholeInt32(text, value);
+    }
+    float value = 0;
+    return RealFits(*field, text, value);
+}
+
+bool ImportParameterRange(const char* key, double& minimum, double& maximum) {
+    const KeyOfField* field = FieldOfKey(key);
+    if (field == nullptr)
+        return false;
+    minimum = field->minimum;
+    maximum = field->maximum;
+    return true;
 }
 
 int GetOriginPoint(int index, double& x, double& y, double& z, double& r) {
@@ -186,7 +225,7 @@ void LoadImportParameters() {
                                                               : ReadInteger(text, field.defaultValue);
             memcpy(target, &value, sizeof value);
         } else {
-            const float value = ReadReal(text, field.defaultValue);
+            const float value = ReadReal(field, text);
             memcpy(target, &value, sizeof value);
         }
     }

@@ -56,11 +56,17 @@ void SetOriginPoint(int index, int valid, double x, double y, double z, double r
 
 // Fills the import parameters from section "ImportParameters" of the program's own INI file; keys that
 // are missing take their defaults and are written back with them. A text its field cannot hold (not
-// wholly a number, "nan", "inf", beyond a float or a 32-bit integer) takes the field's default too; the
-// flags also take the words "enable" and "disable".
+// wholly a number, "nan", "inf", beyond a float, a 32-bit integer or the field's range) takes the field's
+// default too; the flags also take the words "enable" and "disable".
 void LoadImportParameters();
 // The default text of an import parameter's key ("FeedSpeed(mm/s)" gives "50"), or null for no such key.
 const char* ImportParameterDefault(const char* key);
+// Whether text is a value the key's field holds: wholly a number (ParseWholeInt32 for integers,
+// ParseWholeFloat for reals) within the field's range. The lift height ends in the Home Z word, which
+// carries 0 to kCncHundredthsMaxValue mm; the other fields hold whatever their type holds.
+bool ImportParameterFits(const char* key, const char* text);
+// The range of a real key's field ([-FLT_MAX, FLT_MAX] for most); false for no such key.
+bool ImportParameterRange(const char* key, double& minimum, double& maximum);
 // The whole text (blanks around it allowed) as a decimal integer within 64 bits; false, value unchanged,
 // for anything else.
 bool ParseWholeInteger(const char* text, long long& value);

@@ -33,6 +33,10 @@ DWORD CncHundredths(double value) {
     return DWORD(hundredths);
 }
 
+bool CncHundredthsFit(double value) {
+    return value >= 0 && value <= kCncHundredthsMaxValue; // NaN fails both
+}
+
 CNC_COMMAND_RECORD CncSpindleRecord(LONG spindleState) {
     return Record(CNC_KIND_SWITCH, CNC_SUB_SPINDLE, 0, 0, spindleState > 0 ? 1 : 0);
 }

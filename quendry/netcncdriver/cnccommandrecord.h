@@ -98,6 +98,11 @@ CNC_COMMAND_RECORD CncReportOriginsRecord();
 // A value in hundredths, truncated towards 0, as the 32-bit unsigned field carries it: a negative or
 // undefined value gives 0, one beyond the field gives 0xFFFFFFFF.
 DWORD CncHundredths(double value);
+// The largest value (mm or mm/s) a hundredths word carries.
+inline constexpr double kCncHundredthsMaxValue = 42949672.95;
+// Whether value lies within what a hundredths word carries (0 to kCncHundredthsMaxValue, finite): a value
+// outside is not a lift or a speed to clamp into the word, but one to refuse.
+bool CncHundredthsFit(double value);
 
 // ---- records the station reads
 

@@ -164,6 +164,8 @@ void QueueTailSlot(FC_SESSION* session, WORD type, WORD len, int last) {
 }
 
 // Field values go between "[" and "]" in the open text: brackets inside a name would start new fields.
+// Only the local path, which the controller does not store under, is carried so; a remote name holding
+// them is refused before (FCQ_FitsDriveName).
 std::string FieldText(const char* text) {
     std::string out(text);
     std::replace(out.begin(), out.end(), '[', '(');
@@ -339,6 +341,11 @@ void OnOpenRequest(FC_SESSION* session, const char* text, int len) {
 
 // ---- Operations of the connector ----
 
+bool FCQ_FitsDriveName(const char* name) {
+    return name != nullptr && std::strlen(name) <= static_cast<size_t>(FC_DRIVE_NAME_MAX) &&
+           std::strpbrk(name, "[]") == nullptr;
+}
+
 int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
     if (session == nullptr || text == nullptr)
         return FC_FILE_ERROR_NO_SESSION;
@@ -357,6 +364,15 @@ int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
     if (HasFileName(session))
         return FC_FILE_ERROR_NO_SESSION;
     const DriveChoice drive = ParseDrive(all);
+
+    // The controller stores the file under the save-as name: one cut or changed would store it under
+    // another job's name and replace that job.
+    const bool driveName = drive.drive == FC_DRIVE_S || drive.drive == FC_DRIVE_U;
+    if (driveName ? !FCQ_FitsDriveName(remote.c_str())
+                  : remote.size() > static_cast<size_t>(FC_SAVEAS_NAME_MAX)) {
+        FCQ_Log("Open File refused: remote name \"%s\" does not fit the request\r\n", remote.c_str());
+        return FC_FILE_ERROR_NAME;
+    }
 
     FC_FILE_XFER& file = session->file;
     FILE* localFile = nullptr;
@@ -400,7 +416,7 @@ int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
     std::string windowsName = local;
     std::replace(windowsName.begin(), windowsName.end(), '/', '\\');
     CopyName(file.fileName, windowsName);
-    if (drive.drive == FC_DRIVE_S || drive.drive == FC_DRIVE_U)
+    if (driveName)
         CopyName(file.saveAsName, std::string(1, FC_DRIVE_LETTERS[drive.drive]) + ":/" + remote);
     else
         CopyName(file.saveAsName, remote);

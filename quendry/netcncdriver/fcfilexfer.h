@@ -31,6 +31,10 @@ inline constexpr WORD FC_PACKET_FILE_CLOSE_ACK = 0x050C; // int32 code
 
 inline constexpr int FC_FILE_DEFERRED_MAX = 10;
 inline constexpr int FC_FILE_NAME_SIZE = 128;
+// The longest name the controller keeps for a file (the open request's save-as field): a drive's name
+// counts with its "S:/" or "U:/", so a job name on drive S or U holds at most 124 characters.
+inline constexpr int FC_SAVEAS_NAME_MAX = FC_FILE_NAME_SIZE - 1;
+inline constexpr int FC_DRIVE_NAME_MAX = FC_SAVEAS_NAME_MAX - 3;
 inline constexpr DWORD FC_FILE_TIMEOUT_MS = 20000; // no file activity for this long ends a transfer
 inline constexpr DWORD FC_FILE_DATA_MAX = 1024;    // file bytes in one FILE_DATA packet
 
@@ -75,7 +79,12 @@ enum : int {
     FC_FILE_ERROR_CANCELLED = -22,
     FC_FILE_ERROR_TIMEOUT = -23,       // no file activity for FC_FILE_TIMEOUT_MS
     FC_FILE_ERROR_DEFERRED_FULL = -24, // a control entry found the deferred list full
+    FC_FILE_ERROR_NAME = -25,          // the controller's name is longer than its field or holds "[" "]"
 };
+
+// Whether the open request carries `name` (the file's name on drive S or U) whole and as it is: at most
+// FC_DRIVE_NAME_MAX characters, and no "[" or "]", which would end or open the request's fields.
+bool FCQ_FitsDriveName(const char* name);
 
 // Notification codes (wParam of the notify message).
 enum : WPARAM {
@@ -117,7 +126,8 @@ struct FC_SESSION;
 
 // Starts a transfer. text: a local path, optionally followed by "|", a drive letter, ":" and a remote
 // name (drives S and U) or "base[:size]" in hexadecimal (F, K, P; B takes the base alone). Returns 2
-// when the open request waits to be sent, else a negative result code (nothing is left behind).
+// when the open request waits to be sent, else a negative result code (nothing is left behind); a remote
+// name the request cannot carry whole and unchanged (FCQ_FitsDriveName) gives FC_FILE_ERROR_NAME.
 int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text);
 // Cancels the current transfer: the peer is told (FILE_CLOSE with -22 and three ERR -22 reports), unless
 // the open request had not gone out yet.

@@ -827,11 +827,17 @@ int CNetCNConnector::SendCommandText(const char* text, BOOL retry) {
     return 1;
 }
 
-void CNetCNConnector::SendBulkRequest(int kind, char drive, const char* pattern, BOOL retry) {
+int CNetCNConnector::SendBulkRequest(int kind, char drive, const char* pattern, BOOL retry) {
     FCQ_Log("SendBulkRequest called: retry=%d\r\n", retry ? 1 : 0);
     if (IsDeviceBusy(GetCurrentXID())) {
         FCQ_Log("Device is busy, reject to file list\r\n");
-        return;
+        return 0;
+    }
+    // The controller takes the request text as it comes, so a pattern cut to the text's room would name
+    // other files: a delete of "<62 characters>n_2.dat" would delete "<62 characters>".
+    if (!retry && pattern != nullptr && std::strlen(pattern) > static_cast<size_t>(kCncBulkNameMax)) {
+        FCQ_Log("SendBulkRequest: pattern longer than %d characters refused\r\n", kCncBulkNameMax);
+        return 0;
     }
     std::lock_guard<std::recursive_mutex> lock(m_commandLock);
     if (!retry) {
@@ -856,8 +862,6 @@ void CNetCNConnector::SendBulkRequest(int kind, char drive, const char* pattern,
         text = "0,";
     }
     text += m_bulkPattern.empty() ? std::string("*.*") : m_bulkPattern;
-    if (text.size() > static_cast<size_t>(kCncBulkPatternMax))
-        text.resize(kCncBulkPatternMax);
     BYTE payload[sizeof(CNC_BULK_REQUEST_HEAD) + kCncBulkPatternMax + 1] = {};
     const CNC_BULK_REQUEST_HEAD head{static_cast<WORD>(m_bulkKind), m_bulkRequestId};
     std::memcpy(payload, &head, sizeof head);
@@ -868,6 +872,7 @@ void CNetCNConnector::SendBulkRequest(int kind, char drive, const char* pattern,
     SendCommand(FC_PACKET_TYPE_BLOCK_GET, 0, payload, sizeof head + text.size() + 1, true);
     FCQ_Log("SendBulkRequest: %08lX\r\n", m_bulkRequestId);
     Wake();
+    return 1;
 }
 
 void CNetCNConnector::SendBlockAck(WORD seq) {

@@ -101,7 +101,9 @@ inline constexpr int kCncTextPacketBytes = 1024;    // settings texts (3) and co
 inline constexpr int kCncCommandStringMax = kCncPacketBufferBytes - 10; // 502 bytes of command 70
 inline constexpr int kCncPostedTextBytes = 256;                         // the text posted with code 17
 inline constexpr int kCncStatusRecordBytes = 72;
-inline constexpr int kCncBulkPatternMax = 64;
+inline constexpr int kCncBulkPatternMax = 64; // the whole request text: drive letter, ",", pattern
+// The longest pattern or file name a bulk request carries whole, after its drive letter and ",".
+inline constexpr int kCncBulkNameMax = kCncBulkPatternMax - 2;
 inline constexpr int kCncSendDataMax = 1008;  // data bytes of SendData: header and data in one data packet
 inline constexpr DWORD kCncStopWaitMs = 5000; // longest wait of Stop for the network thread (real time)
 inline constexpr int kCncAdapterMax = 64;
@@ -219,7 +221,9 @@ public:
     void SendKey(DWORD code, BOOL retry);
     void QueueKey(DWORD code);
     int SendCommandText(const char* text, BOOL retry); // 1 sent, 0 refused
-    void SendBulkRequest(int kind, char drive, const char* pattern, BOOL retry);
+    // 1 sent; 0 when the target is busy or the pattern is longer than kCncBulkNameMax: a request never
+    // names a shortened pattern, which would list or delete other files than the ones named.
+    int SendBulkRequest(int kind, char drive, const char* pattern, BOOL retry);
     void SendBlockAck(WORD seq);
     void SendBeep(const CNC_PROFILE& profile);
     void SendNetSettings(const CNC_PROFILE& profile, DWORD reset, BOOL withClock);

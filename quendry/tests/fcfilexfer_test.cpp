@@ -23,6 +23,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,8 +54,9 @@ BOOL RecordNotification(HWND, UINT, WPARAM code, LPARAM lParam) {
 
 std::string MakeTempFolder() {
     std::string pattern = qdtest::TempPath("qd-filexfer-XXXXXX");
-    const char* made = ::mkdtemp(pattern.data());
-    return made != nullptr ? std::string(made) + "/" : std::string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("no temporary folder below " + qdtest::TempPath(""));
+    return pattern + "/";
 }
 
 std::string Pattern(size_t size, unsigned seed) {
@@ -178,6 +180,27 @@ TEST_F(FileTransfer, OpenRefusalsLeaveNothingBehind) {
     EXPECT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, some.c_str()), -5);
     EXPECT_EQ(FCQ_UL_GetFileResult(station), 0); // cleared by the second call
     EXPECT_EQ(FCQ_UL_GetFileBytesSent(station), 0);
+}
+
+// The controller keeps a file under its save-as name of at most 127 characters, "S:/" or "U:/" included:
+// a drive name of 124 characters goes whole; a longer one, or one holding a bracket (which would end the
+// request's field), is refused with nothing left behind, never cut or changed into another job's name.
+TEST_F(FileTransfer, ARemoteNameTheRequestCannotCarryWholeIsRefused) {
+    const std::string path = Local("a.dat", "abc");
+    const std::string at(124, 'n');
+    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (path + "|S:" + at).c_str()), 2);
+    EXPECT_EQ(station->file.saveAsName, "S:/" + at);
+    FCQ_UL_AbortFile(station);
+    for (const std::string& option :
+         {"|S:" + at + "n", "|U:" + std::string(1000, 'n'), std::string("|S:job[1].dat"),
+          std::string("|U:job]1.dat"), "|F:0x" + std::string(126, '0')}) {
+        SCOPED_TRACE(option.substr(0, 20));
+        EXPECT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (path + option).c_str()), FC_FILE_ERROR_NAME);
+        EXPECT_EQ(FCQ_UL_GetFileState(station), -1);
+    }
+    EXPECT_TRUE(FCQ_FitsDriveName(at.c_str()));
+    EXPECT_FALSE(FCQ_FitsDriveName((at + "n").c_str()));
+    EXPECT_FALSE(FCQ_FitsDriveName(nullptr));
 }
 
 TEST_F(FileTransfer, ANameWithACommaSendsThatFileNotItsFirstPart) {

@@ -53,6 +53,7 @@ TEST(JobRename, NamesFollowTheControllersEightThreeRule) {
         {"A\\B.DAT", false},    {"A/B.DAT", false},
         {"C:B.DAT", false},     {"A*.DAT", false},
         {"A?.DAT", false},      {"A\x01.DAT", false},
+        {"JOB[1].DAT", false},  {"JOB]1.DAT", false},
         {"\xB1\x5C.DAT", true}, // its 0x5C is a trail byte
     };
     for (const Case& c : cases)

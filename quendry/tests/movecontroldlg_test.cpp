@@ -16,7 +16,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -313,6 +315,51 @@ TEST_F(MovePage, AStepWithoutLeadOrPulsesIsRefused) {
     winport::PumpUntilIdle();
     ASSERT_EQ(host.lines.size(), 2u);
     EXPECT_NE(host.lines[0].find("axis X no lead or no pulse count"), std::string::npos) << host.lines[0];
+}
+
+// Home Z sends the lift in hundredths; a lift or a jog speed its 32-bit word cannot carry (one that did not
+// come through the loader's or the dialog's checks) is refused with a log line, never clamped to
+// 0xFFFFFFFF or 0.
+TEST_F(MovePage, ALiftOrSpeedItsWordCannotCarryIsRefused) {
+    Open();
+    Connect();
+    const struct {
+        float lift;
+        double speed;
+        bool sent;
+    } cases[] = {{12.5f, 80, true},    {0, 0, true},    {42949672.0f, 42949672.0, true},
+                 {1e30f, 1e30, false}, {-5, -1, false}, {43000000.0f, 43000000.0, false}};
+    const auto LinesWith = [&](const char* text) {
+        return std::count_if(host.lines.begin(), host.lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    long refusals = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lift);
+        ImportParameters parameters{};
+        ExchangeImportParameters(1, &parameters);
+        parameters.fLiftHeight = c.lift;
+        ExchangeImportParameters(0, &parameters);
+        g_JobTravelSpeed = c.speed;
+        Press(IDC_MOVE_HOME_Z);
+        Release(IDC_MOVE_HOME_Z);
+        Press(IDC_MOVE_X_PLUS);
+        Release(IDC_MOVE_X_PLUS);
+        const DWORD lift = static_cast<DWORD>(std::lround(double(c.lift) * 100));
+        const DWORD speed = static_cast<DWORD>(std::llround(c.speed * 100));
+        const std::vector<Record> expected =
+            c.sent ? std::vector<Record>{Bytes({7, 2, 0, 0, BYTE(lift), BYTE(lift >> 8), BYTE(lift >> 16),
+                                                BYTE(lift >> 24)}),
+                                         Bytes({3, 2, 0, 1, BYTE(speed), BYTE(speed >> 8), BYTE(speed >> 16),
+                                                BYTE(speed >> 24)}),
+                                         kStop}
+                   : std::vector<Record>{};
+        EXPECT_EQ(Hex(Received()), Hex(expected));
+        winport::PumpUntilIdle();
+        refusals += c.sent ? 0 : 1;
+        EXPECT_EQ(LinesWith("Home Z lift height refused"), refusals);
+        EXPECT_EQ(LinesWith("Jog speed refused"), refusals);
+    }
 }
 
 TEST_F(MovePage, NoStopWithoutAnActiveJog) {

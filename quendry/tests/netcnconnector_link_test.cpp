@@ -21,6 +21,7 @@
 #include <iterator>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,15 +185,34 @@ TEST_F(ConnectorLink, FileListsOfAnySizeArePublishedNewestFirst) {
 TEST_F(ConnectorLink, DeleteRemovesTheFileAndReportsIt) {
     sim.SetFiles({{"keep.dat", 10, 1}, {"job.dat", 20, 2}});
     ConnectToSim();
-    connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, 'S', "job.dat", FALSE);
+    ASSERT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, 'S', "job.dat", FALSE), 1);
     ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_DELETED) > 0; }));
     EXPECT_EQ(sim.LastBulkText(), "S,job.dat");
     ASSERT_EQ(sim.Files().size(), 1u);
     EXPECT_EQ(sim.Files()[0].name, "keep.dat");
 
+    // The request carries 62 characters of name: at the limit it goes whole; one past or far past is
+    // refused, not cut to its first 62 characters (another job's name).
+    const std::string at(62, 'k'), past(63, 'k'), far(500, 'k');
+    sim.SetFiles({{at, 1, 1}, {at + "n_2.dat", 2, 2}});
+    for (const std::string& name : {at + "n_2.dat", past, far}) {
+        const int requests = sim.Received(FC_PACKET_TYPE_BLOCK_GET);
+        EXPECT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, 'S', name.c_str(), FALSE), 0)
+            << name.size();
+        EXPECT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', name.c_str(), FALSE), 0)
+            << name.size();
+        Settle();
+        EXPECT_EQ(sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests) << name.size();
+    }
+    ASSERT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, 'S', at.c_str(), FALSE), 1);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_DELETED) > 1; }));
+    EXPECT_EQ(sim.LastBulkText(), "S," + at);
+    ASSERT_EQ(sim.Files().size(), 1u);
+    EXPECT_EQ(sim.Files()[0].name, at + "n_2.dat");
+
     // A drive that is no letter, and a busy controller, which gets no request at all.
     connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, '9', "x.dat", FALSE);
-    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_DELETED) > 1; }));
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_DELETED) > 2; }));
     EXPECT_EQ(sim.LastBulkText(), "0,x.dat");
     ControllerIdentity busy = sim.Identity();
     busy.status |= CNC_STATUS_WORKING;
@@ -477,7 +497,9 @@ class TempFolder {
 public:
     TempFolder() {
         std::string pattern = qdtest::TempPath("netcnconnector-XXXXXX");
-        path = mkdtemp(pattern.data());
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("no temporary folder below " + qdtest::TempPath(""));
+        path = pattern;
     }
     ~TempFolder() {
         std::error_code error;

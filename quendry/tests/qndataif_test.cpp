@@ -162,6 +162,29 @@ TEST_F(Conversion, WithoutParametersOrSettingsTheDefaultsApply) {
     EXPECT_EQ(data.substr(60, 300), std::string(300, '\0'));
 }
 
+// "ParkingLift(mm)" goes into the converted job's lift: a stored lift outside what the lift word carries
+// (negative, beyond 42949672.95 mm, not wholly a number) takes the default 50 mm.
+TEST_F(Conversion, AParkingLiftOutsideItsRangeTakesTheDefault) {
+    const struct {
+        const char* text;
+        float lift;
+    } cases[] = {{"12.5", 12.5f}, {"0", 0.0f},         {"1e30", 50.0f},
+                 {"-5", 50.0f},   {"42949800", 50.0f}, {"0x20", 50.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string ini = std::string("[Device]\r\nParkingLift(mm)=") + c.text + "\r\n";
+        WriteBytes(m_folder / "Parameters.ini", ini.data(), ini.size());
+        WriteJob("lift", Job(), 0);
+        ASSERT_EQ(m_conversion.StartConvert("Q:/Jobs", "lift", nullptr), 1);
+        ASSERT_TRUE(WaitFinished(m_conversion));
+        const std::string data = ReadBytes(JobFile("lift", ".dat"));
+        ASSERT_GE(data.size(), sizeof(tagSPEEDRULER));
+        tagSPEEDRULER rule;
+        memcpy(&rule, data.data(), sizeof rule);
+        EXPECT_EQ(rule.fLiftHeight, c.lift);
+    }
+}
+
 TEST_F(Conversion, AContextRecordMustBeWhole) {
     struct Case {
         size_t size;

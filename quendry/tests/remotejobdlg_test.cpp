@@ -17,10 +17,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -181,6 +183,8 @@ TEST(RemoteJobText, ShortNamesLinesAndStartTexts) {
     };
     for (const NameCase& c : names)
         EXPECT_EQ(ControllerShortName(c.path), CString(c.name)) << c.path;
+    EXPECT_EQ(ControllerStoredName("C:\\jobs\\job[1].dat"), CString("job(1).dat"));
+    EXPECT_EQ(ControllerStoredName("C:\\jobs\\a]b[c.txt"), CString("a)b(c.dat"));
 
     EXPECT_EQ(FileListLine("JOB1.DAT", 20480, kJob1Time), CString("JOB1.DAT,20480,2013-05-20  14:03:08"));
     struct SplitCase {
@@ -502,6 +506,135 @@ TEST_F(RemoteJobs, DeletesOnlyTheSelectedJobAfterYes) {
     ASSERT_TRUE(WaitFor([&] { return link.sim.Received(FC_PACKET_TYPE_BLOCK_GET) == requests + 2; }))
         << "the delete, then the list again";
     EXPECT_EQ(link.sim.LastBulkText(), "S,*.*");
+}
+
+// Delete and the list filter ask the controller with a text of at most 64 characters: "S," and 62 of
+// the name or filter. A job at the limit is deleted from the controller's drive and nothing else; one past
+// it or far past it (which the cut request once named as its 62-character neighbour, deleting that) is
+// refused with a message giving the limit before the question, and no request goes out.
+TEST_F(RemoteJobs, ADeleteNamesTheChosenJobWholeOrIsRefused) {
+    link.sim.UseStore(&link.store);
+    const std::string a62 = std::string(58, 'a') + ".dat", b69 = a62 + "n_2.dat";
+    const std::string c63 = std::string(59, 'c') + ".dat", far = std::string(200, 'f') + ".dat";
+    for (const std::string& name : {a62, b69, c63, far})
+        std::ofstream(link.store.PathOf('S', name), std::ios::binary) << name;
+    ASSERT_TRUE(link.Connect(&sink));
+    RetrieveList();
+    ASSERT_EQ(page->list.GetItemCount(), 4);
+    const auto rowOf = [&](const std::string& name) {
+        for (int r = 0; r < page->list.GetItemCount(); ++r)
+            if (Row(r)[0] == name)
+                return r;
+        return -1;
+    };
+    for (const std::string& bad : {b69, c63, far}) {
+        SCOPED_TRACE(bad.size());
+        winport::user::ClearMessageBoxes();
+        const int requests = link.sim.Received(FC_PACKET_TYPE_BLOCK_GET);
+        Select(rowOf(bad));
+        winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
+        const auto boxes = winport::user::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << "no question after the refusal";
+        EXPECT_NE(boxes[0].text.find("S:" + bad + " is longer than 62 characters"), std::string::npos)
+            << boxes[0].text;
+        EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests);
+        page->list.SetItemState(rowOf(bad), 0, LVIS_SELECTED);
+    }
+    Select(rowOf(a62));
+    winport::user::ClearMessageBoxes();
+    winport::user::AnswerNextMessageBox(IDYES);
+    winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_EQ(winport::user::MessageBoxes()[0].text, "Job S:" + a62 + " will be deleted\r\n\r\nContinue?");
+    ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(link.store.PathOf('S', a62)); }));
+    for (const std::string& kept : {b69, c63, far})
+        EXPECT_TRUE(std::filesystem::exists(link.store.PathOf('S', kept))) << kept.size();
+
+    // The filter: at the limit it goes whole; one past is refused with its message.
+    const std::string filter62(62, '*'), filter63(63, '*');
+    // The filter's edit is not offered to the user; a filter it holds goes into the request.
+    page->SetDlgItemText(IDC_REMOTE_FILTER, filter62.c_str());
+    RetrieveList();
+    // The list the delete asked for may be the one that came back first; the filter's request follows.
+    EXPECT_TRUE(WaitFor([&] { return link.sim.LastBulkText() == "S," + filter62; }));
+    winport::user::ClearMessageBoxes();
+    page->SetDlgItemText(IDC_REMOTE_FILTER, filter63.c_str());
+    const int requests = link.sim.Received(FC_PACKET_TYPE_BLOCK_GET);
+    winport::user::Click(page, IDC_REMOTE_RETRIEVE_LIST);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("longer than 62 characters"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a request sent would have arrived
+    EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests);
+}
+
+// The drive keeps eight-character names, and brackets become parentheses: two chosen files can share a
+// stored name. A send whose stored name is not the file's own shows the stored name and asks before a job
+// of that name can be replaced; No sends nothing. With the drive's list known and the name not in it, the
+// send goes without a question; a file whose own name is the stored one is sent as before.
+TEST_F(RemoteJobs, NamesSharingAStoredNameAskBeforeAJobIsReplaced) {
+    link.sim.UseStore(&link.store);
+    ASSERT_TRUE(link.Connect(&sink));
+    const std::string panel1 = link.folder.Write("jobs/front panel 1.dat", 3000);
+    const std::string panel2 = link.folder.Write("jobs/front panel 2.dat", 4000);
+    const std::string bracket = link.folder.Write("jobs/job[1].dat", 5000);
+    const std::string paren = link.folder.Write("jobs/job(1).dat", 6000);
+    const std::string other = link.folder.Write("jobs/other long name.dat", 7000);
+    int sent = 0;
+    // Sends a file; answer is the reply to a question (0: none may come). Returns the questions asked.
+    const auto send = [&](const std::string& path, int answer) {
+        winport::user::ClearMessageBoxes();
+        if (answer != 0)
+            winport::user::AnswerNextMessageBox(answer);
+        ChooseFile(path);
+        winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+        if (page->transferRunning) {
+            EXPECT_TRUE(TickUntilSent());
+            EXPECT_EQ(log.Count("Job was sent successfully"), ++sent);
+            RetrieveList();
+        }
+        return winport::user::MessageBoxes();
+    };
+
+    // A name that is its own stored name but for the case of its letters (the drive ignores case) goes
+    // without a question, even before the list is known.
+    EXPECT_TRUE(send(link.folder.Write("jobs/UPPER.DAT", 2000), 0).empty());
+    EXPECT_TRUE(std::filesystem::exists(link.store.PathOf('S', "UPPER.dat")));
+    page->SendMessage(UM_CNC_UPDATE_PARAM, 202, 0); // the list is not known again
+
+    // The list is not known: the changed name asks.
+    auto boxes = send(panel1, IDYES);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "The controller stores the job front panel 1.dat as S:front pa.dat.\r\n\r\nA job of that name "
+              "on the controller, if there is one, will be replaced.\r\n\r\nSend it?");
+    EXPECT_EQ(boxes[0].type & (MB_YESNO | MB_ICONQUESTION), UINT(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "front pa.dat")), simlink::ReadAll(panel1));
+
+    // The second file shares the stored name, which the list shows: No keeps the first job.
+    boxes = send(panel2, IDNO);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(
+                  "as S:front pa.dat.\r\n\r\nThe job of that name on the controller will be replaced."),
+              std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(page->transferRunning, 0);
+    EXPECT_EQ(log.Count("Failed to sending"), 0);
+    EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "front pa.dat")), simlink::ReadAll(panel1));
+    // Yes replaces it, as asked.
+    EXPECT_EQ(send(panel2, IDYES).size(), 1u);
+    EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "front pa.dat")), simlink::ReadAll(panel2));
+
+    // Brackets: "job[1].dat" is stored as "job(1).dat"; the list is known and has no such job, so it goes.
+    EXPECT_TRUE(send(bracket, 0).empty());
+    EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "job(1).dat")), simlink::ReadAll(bracket));
+    EXPECT_FALSE(std::filesystem::exists(link.store.PathOf('S', "job[1].dat")));
+    // "job(1).dat" is its own stored name: the user's own replace, no question.
+    EXPECT_TRUE(send(paren, 0).empty());
+    EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "job(1).dat")), simlink::ReadAll(paren));
+    // A changed name the known list does not hold: no question.
+    EXPECT_TRUE(send(other, 0).empty());
+    EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "other lo.dat")), simlink::ReadAll(other));
+    EXPECT_EQ(log.Count("Failed to send job"), 0);
 }
 
 TEST_F(RemoteJobs, StartsWithTheChosenOptionAndStopsARunningJob) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,8 +56,10 @@ class Folder {
 public:
     Folder() {
         std::string tmpl = qdtest::TempPath("quendry-simlink-XXXXXX");
-        if (mkdtemp(tmpl.data()) != nullptr)
-            path = std::string(tmpl) + "/";
+        // Without a folder of its own a test would write into the working directory (once the source tree).
+        if (mkdtemp(tmpl.data()) == nullptr)
+            throw std::runtime_error("no temporary folder below " + qdtest::TempPath(""));
+        path = std::string(tmpl) + "/";
     }
     ~Folder() {
         std::error_code error;
@@ -89,6 +92,7 @@ public:
     }
     ~Link() {
         sim.HoldSession(false);
+        sim.UseStore(nullptr);
         m_connector.Stop();
         m_connector.SetControllerPort(7878);
         m_connector.SetBroadcastAddress(kCncBroadcastAddress);

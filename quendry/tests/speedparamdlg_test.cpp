@@ -168,8 +168,9 @@ TEST_F(SpeedParamDialog, TextsTheirFieldsCannotCarryAreRefused) {
         int id;
         const char* text;
     } cases[] = {
-        {IDC_STOP_DELAY, "99999999999"}, {IDC_STOP_DELAY, "2.5"},  {IDC_STOP_DELAY, "abc"},
-        {IDC_LIFT_HEIGHT, "1e40"},       {IDC_LIFT_HEIGHT, "5mm"}, {IDC_FEED_SPEED, "nan"},
+        {IDC_STOP_DELAY, "99999999999"}, {IDC_STOP_DELAY, "2.5"},   {IDC_STOP_DELAY, "abc"},
+        {IDC_LIFT_HEIGHT, "1e40"},       {IDC_LIFT_HEIGHT, "5mm"},  {IDC_FEED_SPEED, "nan"},
+        {IDC_LIFT_HEIGHT, "-3.4e38"},    {IDC_LIFT_HEIGHT, "-0.5"}, {IDC_LIFT_HEIGHT, "1e30"},
         {IDC_FEED_SPEED, "inf"},         {IDC_FEED_SPEED, "4,000"}, {IDC_TRAVEL_SPEED, ""},
         {IDC_PLUNGE_SPEED, "0x10"},
     };
@@ -201,13 +202,13 @@ TEST_F(SpeedParamDialog, TextsTheirFieldsCannotCarryAreRefused) {
     // The ends of the fields are taken.
     winport::user::OnNextModal<CSpeedParamDlg>([](CSpeedParamDlg& dlg) {
         winport::user::Type(&dlg, IDC_STOP_DELAY, "2147483647");
-        winport::user::Type(&dlg, IDC_LIFT_HEIGHT, "-3.4e38");
+        winport::user::Type(&dlg, IDC_LIFT_HEIGHT, "42949672.95"); // what the Home Z word carries
         winport::user::Click(&dlg, IDOK);
     });
     CSpeedParamDlg dlg;
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(Block().nStopDelay, 2147483647);
-    EXPECT_EQ(Block().fLiftHeight, -3.4e38f);
+    EXPECT_EQ(Block().fLiftHeight, 42949672.95f);
 }
 
 // A text in the INI that its field cannot hold is not shown: the field's default, the value the
@@ -222,7 +223,7 @@ TEST_F(SpeedParamDialog, TextsTheirFieldsCannotHoldShowTheFieldsDefault) {
         {"FeedSpeed(mm/s)", IDC_FEED_SPEED, "nan", "50"},
         {"TravelSpeed(mm/s)", IDC_TRAVEL_SPEED, "1e40", "100"},
         {"PlungeSpeed(mm/s)", IDC_PLUNGE_SPEED, "4,000", "10"},
-        {"LiftHeight(mm)", IDC_LIFT_HEIGHT, "inf", "5"},
+        {"LiftHeight(mm)", IDC_LIFT_HEIGHT, "1e30", "5"},
         {"StopDelay(second)", IDC_STOP_DELAY, "99999999999", "2"},
         {"SpeedDownDistance(mm)", IDC_SPEED_DOWN_DISTANCE, "1.5", "1.5"},
     };

@@ -173,6 +173,25 @@ TEST_F(WorkParameters, TextsAFieldCannotHoldLoadAsItsDefault) {
     EXPECT_EQ(Current().nUseGSpeed, 1);
 }
 
+// The lift height ends in the Home Z word of hundredths of a millimetre (32 bits): a stored height outside
+// 0 to 42949672.95 mm is not clamped into it but takes the field's default; the ends are taken.
+TEST_F(WorkParameters, ALiftHeightBeyondItsWordLoadsAsTheDefault) {
+    const struct {
+        const char* text;
+        float loaded;
+    } cases[] = {
+        {"12.5", 12.5f}, {"0", 0.0f},  {"42949672", 42949672.0f}, {"42949800", 5.0f},
+        {"1e30", 5.0f},  {"-5", 5.0f}, {"-0.01", 5.0f},           {"3.4e38", 5.0f},
+    };
+    for (const auto& c : cases) {
+        WriteIniString("ImportParameters", "LiftHeight(mm)", c.text);
+        LoadImportParameters();
+        EXPECT_EQ(Current().fLiftHeight, c.loaded) << c.text;
+        EXPECT_EQ(ImportParameterFits("LiftHeight(mm)", c.text), c.loaded != 5.0f) << c.text;
+    }
+    WriteIniString("ImportParameters", "LiftHeight(mm)", nullptr);
+}
+
 TEST_F(WorkParameters, ExchangeCopiesTheBlockBothWays) {
     ImportParameters in{};
     in.fFeedSpeed = 33.25f;

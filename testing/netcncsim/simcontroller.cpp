@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace netcncsim {
 
@@ -16,6 +17,22 @@ constexpr size_t kListPieceBytes = 900;
 constexpr size_t kFirmwarePieceBytes = 1000;
 constexpr DWORD kFreeKb = 123456;
 constexpr WORD kSettingsSizes[4] = {148, 32, 32, 60};
+
+// The files of a drive's folder of the store, by name.
+std::vector<SimFile> StoredFiles(const FileStore& store, char drive) {
+    std::vector<SimFile> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(store.Root() + drive, error)) {
+        std::error_code kind;
+        // A file still arriving (".part") is not one of the drive's files yet.
+        if (!entry.is_regular_file(kind) || entry.path().extension() == ".part")
+            continue;
+        const auto size = entry.file_size(kind);
+        files.push_back({entry.path().filename().string(), static_cast<DWORD>(kind ? 0 : size), 0});
+    }
+    std::sort(files.begin(), files.end(), [](const SimFile& a, const SimFile& b) { return a.name < b.name; });
+    return files;
+}
 
 } // namespace
 
@@ -139,6 +156,11 @@ void SimController::SetFiles(const std::vector<SimFile>& files) {
 std::vector<SimFile> SimController::Files() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_files;
+}
+
+void SimController::UseStore(const FileStore* store) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_store = store;
 }
 
 void SimController::SetFirmware(const std::vector<BYTE>& image) {
@@ -397,16 +419,27 @@ void SimController::AnswerBulk(const BYTE* payload, WORD len, WORD port) {
     const std::string text = m_lastBulkText;
     SendTo(0, FC_PACKET_TYPE_BLOCK_GET_ACK, nullptr, 0, port);
 
+    // The request text is "<drive>,<pattern or name>".
+    const size_t comma = text.find(',');
+    const char drive = comma == 1 ? text[0] : 'S';
+    const std::string name = comma == std::string::npos ? text : text.substr(comma + 1);
+    const bool stored = m_store != nullptr && (drive == 'S' || drive == 'U');
+
     std::vector<std::vector<BYTE>> pieces;
     if (head.kind == BLOCK_TYPE_FILE_LIST) {
-        for (const std::string& piece : FileListPieces(m_files, kFreeKb, kListPieceBytes)) {
+        for (const std::string& piece :
+             FileListPieces(stored ? StoredFiles(*m_store, drive) : m_files, kFreeKb, kListPieceBytes)) {
             std::vector<BYTE> bytes(piece.begin(), piece.end());
             bytes.push_back(0);
             pieces.push_back(bytes);
         }
     } else if (head.kind == BLOCK_TYPE_FILE_DELETE) {
-        const size_t comma = text.find(',');
-        const std::string name = comma == std::string::npos ? text : text.substr(comma + 1);
+        if (stored) {
+            // The name as it came, whole: no other file of the drive is touched.
+            const std::string path = m_store->PathOf(drive, name);
+            if (!path.empty())
+                std::remove(path.c_str());
+        }
         m_files.erase(std::remove_if(m_files.begin(), m_files.end(),
                                      [&](const SimFile& file) { return file.name == name; }),
                       m_files.end());

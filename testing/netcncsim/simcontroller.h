@@ -11,6 +11,7 @@
 
 #include "netcncdriver/netcnconnector.h"
 #include "simcodec.h"
+#include "simfilestore.h"
 #include "simpipe.h"
 
 #include <atomic>
@@ -71,6 +72,9 @@ public:
     // The controller's drive, the firmware image it returns, and what it was told.
     void SetFiles(const std::vector<SimFile>& files);
     std::vector<SimFile> Files() const;
+    // With a store, the file list and the deletes of drives S and U are those of the store's folders (the
+    // files the station sent), instead of the list SetFiles gave. Null goes back to that list.
+    void UseStore(const FileStore* store);
     void SetFirmware(const std::vector<BYTE>& image);
     // Bulk blocks of these numbers (0 = first) are left out of the next transfers.
     void SkipBlocks(const std::set<int>& blocks);
@@ -120,6 +124,7 @@ private:
     std::set<WORD> m_muted;
     std::map<WORD, int> m_received;
     std::vector<SimFile> m_files;
+    const FileStore* m_store = nullptr;
     std::vector<BYTE> m_firmware;
     std::set<int> m_skipBlocks;
     std::vector<BYTE> m_lastSettings;

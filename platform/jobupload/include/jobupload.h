@@ -43,6 +43,7 @@ enum : int { DEV_PORT_USB = 1, DEV_PORT_DRIVE = 2, DEV_PORT_NET = 3, DEV_PORT_NE
 enum : int {
     DEV_ERROR_TRANSFER = 1,         // a transfer to the device's disk failed
     DEV_ERROR_DEVICE_FILE_NAME = 2, // a drive's device file was named as one of its disk's files
+    DEV_ERROR_NAME_UNFIT = 3,       // a file name the port's request or file entry cannot hold as it is
 };
 
 // Work states (CUSBDevCnnt::m_nWorkState).
@@ -226,7 +227,15 @@ public:
     int GetFileName(int index, char* name); // name: at least 16 bytes
     int GetFileLength(int index, DWORD* bytes, DWORD* dateTime, DWORD* fileIndex);
     void FinishFileList();
+    // A name the port cannot carry whole (longer than FileNameMax, or on a network port holding "[" or
+    // "]" for a send) is refused before anything is sent: 0, with DEV_ERROR_NAME_UNFIT as the error.
     int DelSlctFile(HWND window, DWORD fileIndex, int last, const char* name);
+    // The longest file name the current port carries whole: for a send (its file entry or open request)
+    // or for a delete (a network controller's delete request is shorter).
+    int FileNameMax(bool deleting) const;
+    // Whether the current port carries name whole and unchanged for a send or a delete: at most
+    // FileNameMax characters, and for a send to a network controller no "[" or "]".
+    bool FitsFileName(const char* name, bool deleting) const;
     int FormatDisk(HWND window);
     int TransDataToDisk(HWND window, const char* path, const char* name, int jobFlag, int a, int b, int start);
     int IsJobSendFinish();

@@ -321,8 +321,20 @@ HWND RelayHandle(RelayWindow* relay) {
     return relay != nullptr ? relay->GetSafeHwnd() : nullptr;
 }
 
-void NetLink::DeleteFile(char drive, const char* name) {
-    m_station->connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, drive, name, FALSE);
+bool NetLink::DeleteFile(char drive, const char* name) {
+    return m_station->connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, drive, name, FALSE) != 0;
+}
+
+int NetLink::DeleteNameMax() {
+    return kCncBulkNameMax;
+}
+
+bool NetLink::FitsSendName(const char* name) {
+    return FCQ_FitsDriveName(name);
+}
+
+int NetLink::SendNameMax() {
+    return FC_DRIVE_NAME_MAX;
 }
 
 void NetLink::ProbeNow(DWORD timeoutMs) {

@@ -79,7 +79,14 @@ public:
     void RequestFileList(char drive);
     // Reads every data block the controller sent and keeps what its reports say.
     void TakeReports(NetReports& reports);
-    void DeleteFile(char drive, const char* name);
+    // False when nothing was sent: the controller is busy, or the name is longer than its request holds.
+    bool DeleteFile(char drive, const char* name);
+    // The longest name a delete request carries whole.
+    static int DeleteNameMax();
+    // Whether a transfer's open request carries `name` whole and unchanged as the job's name on the
+    // controller's drive (at most SendNameMax characters, no "[" or "]").
+    static bool FitsSendName(const char* name);
+    static int SendNameMax();
     // Waits (at most timeoutMs, real time) until the socket is open, then probes and asks for settings.
     void ProbeNow(DWORD timeoutMs);
     bool IsBulkActive();

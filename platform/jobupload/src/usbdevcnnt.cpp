@@ -206,6 +206,14 @@ struct __attribute__((visibility("hidden"))) CUSBDevCnnt::Impl {
         Post(WM_ERROR_REPORT, DEV_ERROR_DEVICE_FILE_NAME, 0);
         return 0;
     }
+    // A name the port's request or file entry cannot hold whole is not cut to fit: cut, it would name
+    // another job, which a send would replace and a delete would remove.
+    int RefuseName() {
+        self.m_nErrorKind = DEV_ERROR_NAME_UNFIT;
+        self.m_bError = 1;
+        Post(WM_ERROR_REPORT, DEV_ERROR_NAME_UNFIT, 0);
+        return 0;
+    }
     void ReportLoop();
     void WatchLoop();
     void TransferToDisk(std::string source, std::string name, USB_FILE_OPEN_RECORD open, bool toDrive);
@@ -979,11 +987,28 @@ int CUSBDevCnnt::DelSlctFile(HWND window, DWORD fileIndex, int, const char* name
     case DEV_PORT_NET:
         if (!IsPlainName(name) || !d.Net()->IsConnected())
             return 0;
-        d.Net()->DeleteFile(d.target.drive, name);
-        return 1;
+        if (!FitsFileName(name, true))
+            return d.RefuseName();
+        return d.Net()->DeleteFile(d.target.drive, name) ? 1 : 0;
     default:
         return 0;
     }
+}
+
+int CUSBDevCnnt::FileNameMax(bool deleting) const {
+    switch (m_nPort) {
+    case DEV_PORT_NET:
+        return deleting ? NetLink::DeleteNameMax() : NetLink::SendNameMax();
+    default:
+        // A USB controller's file entry; a drive's listing shows only the names such an entry holds.
+        return static_cast<int>(sizeof(USB_FILE_RECORD::name)) - 1;
+    }
+}
+
+bool CUSBDevCnnt::FitsFileName(const char* name, bool deleting) const {
+    if (name == nullptr || std::strlen(name) > static_cast<size_t>(FileNameMax(deleting)))
+        return false;
+    return m_nPort != DEV_PORT_NET || deleting || NetLink::FitsSendName(name);
 }
 
 int CUSBDevCnnt::FormatDisk(HWND window) {
@@ -1054,6 +1079,8 @@ int CUSBDevCnnt::TransDataToDisk(HWND window, const char* path, const char* name
         return 0;
     if (window != nullptr)
         d.window = window;
+    if (!FitsFileName(name, false))
+        return d.RefuseName();
     const std::string source = winport::NativePath(path);
     std::error_code error;
     if (source.empty() || !std::filesystem::is_regular_file(source, error))
@@ -1085,8 +1112,6 @@ int CUSBDevCnnt::TransDataToDisk(HWND window, const char* path, const char* name
     USB_FILE_OPEN_RECORD open{};
     std::string target;
     if (m_nPort == DEV_PORT_USB) {
-        if (std::strlen(name) >= sizeof open.name)
-            return 0;
         std::strncpy(open.name, name, sizeof open.name - 1);
         const auto size = std::filesystem::file_size(source, error);
         if (error || size > 0xFFFFFFFFu)

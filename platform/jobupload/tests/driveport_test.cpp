@@ -117,6 +117,24 @@ TEST_F(DrivePort, AJobIsCopiedIntoTheDriveAndListed) {
     EXPECT_EQ(cnnt.GetFileNumber(), 0);
 }
 
+// A drive lists only the names a device file entry holds (15 characters): a longer name would be stored
+// and never shown, so it is refused as on USB.
+TEST_F(DrivePort, ANameTheListCannotShowIsRefused) {
+    folder.Write("0A1B2C3D.vrg", DeviceFile(false, kIdentity, "CARD", 1, DEV_USB_PARA_BYTES));
+    ASSERT_EQ(Open(DEV_PORT_DRIVE, "0A1B2C3D.vrg"), 1);
+    Folder source;
+    const std::string path =
+        winport::WindowsPath(source.Write("job.dat", jobuploadtest::Pattern(3000, 6))).GetString();
+    ASSERT_EQ(cnnt.TransDataToDisk(window, path.c_str(), "ABCDEFGHIJK.DAT", 1, 0, 0, 0), 1);
+    ASSERT_TRUE(WaitFor([&] { return !window.Of(WM_TRANS_FINISH).empty(); }));
+    for (const char* bad : {"ABCDEFGHIJKL.DAT", "A-NAME-OF-FORTY-CHARACTERS-AND-MORE-1.DAT"}) {
+        EXPECT_EQ(cnnt.TransDataToDisk(window, path.c_str(), bad, 1, 0, 0, 0), 0) << bad;
+        EXPECT_EQ(cnnt.m_nErrorKind.load(), DEV_ERROR_NAME_UNFIT) << bad;
+        EXPECT_FALSE(std::filesystem::exists(folder.path + bad)) << bad;
+    }
+    EXPECT_EQ(cnnt.GetFileNumber(), 1);
+}
+
 // Regression: an upload named like the drive's device file overwrote it and reported success.
 TEST_F(DrivePort, AnUploadUnderTheDeviceFilesNameIsRefusedAsADeleteIs) {
     const std::vector<BYTE> device = DeviceFile(false, kIdentity, "CARD", 1, DEV_USB_PARA_BYTES);

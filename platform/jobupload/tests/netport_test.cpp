@@ -5,6 +5,8 @@
 #include "jobuploadtest.h"
 #include "netsim.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 using jobuploadtest::Folder;
@@ -244,6 +246,60 @@ TEST_F(NetPort, TheFileListUploadsAndStarts) {
 
     for (const char* bad : {"..\\UP.DAT", "A/B.DAT", "S:X.DAT"})
         EXPECT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), bad, 1, 0, 0, 0), 0) << bad;
+}
+
+// The device panel on a network controller: a job name is carried whole, or refused before anything
+// goes out; the controller's drive keeps the chosen job under its own name and no other job is touched.
+// The limits: 124 characters for a send ("S:/" and the name fill the request's 127), none of "[" "]"
+// (they would end the request's field), 62 for a delete ("S," and the name fill its 64).
+TEST_F(NetPort, ANameTheRequestCannotCarryWholeIsRefusedBeforeAnythingGoesOut) {
+    OpenAlpha();
+    sim.ListTheStore();
+    const auto name = [](size_t length) { return std::string(length - 4, 'n') + ".DAT"; };
+    const std::vector<BYTE> first = jobuploadtest::Pattern(3000, 1);
+    const std::vector<BYTE> second = jobuploadtest::Pattern(4000, 2);
+    const std::string firstPath = winport::WindowsPath(folder.Write("first.dat", first)).GetString();
+    const std::string secondPath = winport::WindowsPath(folder.Write("second.dat", second)).GetString();
+
+    // At the limit: stored whole.
+    const std::string n124 = name(124);
+    ASSERT_EQ(cnnt.TransDataToDisk(window, firstPath.c_str(), n124.c_str(), 1, 0, 0, 0), 1);
+    bool sawBytes = false;
+    ASSERT_TRUE(TransferEnds(sawBytes));
+    EXPECT_EQ(jobuploadtest::ReadAll(sim.Stored(n124)), first);
+    EXPECT_EQ(cnnt.FileNameMax(false), 124);
+    EXPECT_EQ(cnnt.FileNameMax(true), 62);
+
+    // One past, far past, the name with more after it (it used to be cut back to the first job's name and
+    // replace it), and brackets: refused, nothing sent, the first job as it was.
+    size_t reports = window.Of(WM_ERROR_REPORT).size();
+    for (const std::string& bad : {name(125), name(600), n124.substr(0, 120) + "ision_2.dat",
+                                   std::string("JOB[1].DAT"), std::string("JOB]1.DAT")}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(cnnt.FitsFileName(bad.c_str(), false));
+        EXPECT_EQ(cnnt.TransDataToDisk(window, secondPath.c_str(), bad.c_str(), 1, 0, 0, 0), 0);
+        EXPECT_EQ(cnnt.m_nErrorKind.load(), DEV_ERROR_NAME_UNFIT);
+        EXPECT_EQ(cnnt.m_bTransfer.load(), 0);
+        ASSERT_EQ(window.Of(WM_ERROR_REPORT).size(), ++reports);
+        EXPECT_EQ(window.Of(WM_ERROR_REPORT).back().wParam, (WPARAM)DEV_ERROR_NAME_UNFIT);
+    }
+    EXPECT_EQ(jobuploadtest::ReadAll(sim.Stored(n124)), first);
+    EXPECT_EQ(sim.Received(Packet::Cancel), 0);
+
+    // Deletes: the 62-character job goes, its 69-character neighbour (which a cut request named as the
+    // first) and a 63-character one are refused and stay.
+    const std::string a62 = name(62), b69 = a62 + "n_2.dat", c63 = name(63);
+    for (const std::string& stored : {a62, b69, c63})
+        std::ofstream(sim.Stored(stored), std::ios::binary) << stored;
+    for (const std::string& bad : {b69, c63}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(cnnt.DelSlctFile(window, 0, 1, bad.c_str()), 0);
+        EXPECT_EQ(cnnt.m_nErrorKind.load(), DEV_ERROR_NAME_UNFIT);
+    }
+    ASSERT_EQ(cnnt.DelSlctFile(window, 0, 1, a62.c_str()), 1);
+    EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(sim.Stored(a62)); }));
+    for (const std::string& kept : {b69, c63, n124})
+        EXPECT_TRUE(std::filesystem::exists(sim.Stored(kept))) << kept;
 }
 
 TEST_F(NetPort, CommandRecordsGoOutWholeAndReportsMoveThePosition) {

@@ -37,6 +37,7 @@ void Controllers::OwnPort(size_t index) {
 
 Controllers::~Controllers() {
     m_sim->controller.HoldSession(false);
+    m_sim->controller.UseStore(nullptr);
     m_sim->store.Detach(m_sim->controller.Session());
 }
 
@@ -70,6 +71,10 @@ void Controllers::HoldSession(bool hold) {
 
 void Controllers::HoldData(bool hold) {
     m_sim->controller.HoldData(hold);
+}
+
+void Controllers::ListTheStore() {
+    m_sim->controller.UseStore(&m_sim->store);
 }
 
 void Controllers::SetFiles(const std::vector<File>& files) {

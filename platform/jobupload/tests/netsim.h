@@ -45,6 +45,8 @@ public:
     // While held, the first controller's session takes no data packets (file blocks among them).
     void HoldData(bool hold);
     void SetFiles(const std::vector<File>& files);
+    // The file list and the deletes of drive S become those of the store: the jobs the station sent.
+    void ListTheStore();
     int Received(Packet packet) const;
     std::vector<BYTE> LastSettingsRecord() const;
     std::string LastCommandString() const;

@@ -342,6 +342,27 @@ TEST_F(UsbPort, ATransferReportsItsSizeThenFinishesOnce) {
     EXPECT_EQ(sim->Files().size(), 1u);
 }
 
+// The disk's file entry holds 15 characters of name: a name at the limit is stored whole; longer ones are
+// refused with the name error before the device hears of them, never cut to another job's name.
+TEST_F(UsbPort, ANameLongerThanTheFileEntryIsRefusedNotCut) {
+    Open();
+    const std::vector<BYTE> job = jobuploadtest::Pattern(5000, 4);
+    const std::string path = winport::WindowsPath(folder.Write("job.dat", job)).GetString();
+    const std::string fits = "ABCDEFGHIJK.DAT"; // 15
+    ASSERT_EQ(cnnt.TransDataToDisk(window, path.c_str(), fits.c_str(), 1, 0, 0, 0), 1);
+    ASSERT_TRUE(WaitFor([&] { return !window.Of(WM_TRANS_FINISH).empty(); }));
+    for (const std::string& bad : {fits + "X", fits + std::string(300, 'X')}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(cnnt.TransDataToDisk(window, path.c_str(), bad.c_str(), 1, 0, 0, 0), 0);
+        EXPECT_EQ(cnnt.m_nErrorKind.load(), DEV_ERROR_NAME_UNFIT);
+        EXPECT_EQ(window.Of(WM_ERROR_REPORT).back().wParam, (WPARAM)DEV_ERROR_NAME_UNFIT);
+    }
+    EXPECT_TRUE(WaitFor([&] { return cnnt.IsJobSendFinish() == 1; }));
+    ASSERT_EQ(sim->Files().size(), 1u);
+    EXPECT_EQ(sim->Files()[0].name, fits);
+    EXPECT_EQ(sim->Files()[0].data, job);
+}
+
 TEST_F(UsbPort, StartWorkAndPauseTheCurrentJob) {
     sim->AddFile("JOB.DAT", jobuploadtest::Pattern(64), 0);
     Open();
