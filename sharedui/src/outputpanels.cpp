@@ -29,6 +29,8 @@ constexpr int kMoreCheck = 1295;
 constexpr int kOutMultiCount = 1330;
 constexpr int kOutMultiSpin = 1332;
 constexpr int kMorePagesControls[] = {IDC_OUT_ALL, IDC_OUT_PAGE_COUNT, IDC_OUT_PAGE_TEXT, 1280};
+// Significant digits of the sheet limits a refusal names (as "%g" showed them).
+constexpr int kLimitDigits = 6;
 
 void AddPanelCommon(winport::DialogTemplate& t) {
     t.items.push_back({IDC_OUT_WIDTH, "Edit", "", kEdit | WS_GROUP, 60, 7, 60, 12});
@@ -320,11 +322,18 @@ void COutSetPanel::ExchangeSheetLength(CDataExchange* pDX, int nIDC, float& valu
         return;
     if (m_bSilentRefusal)
         pDX->Fail();
-    // The limits in the unit the refused text was shown in.
+    // The limits in the unit the refused text was shown in, each a number the panel takes typed back.
     const tagLENGTHUNIT unit = TextUnit(pDX->m_hWndLastControl, SYSPARA_LENGTH_UNIT_BLOCK);
     const CString label(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel));
-    text.Format("Please enter a sheet length from %g %s to %g %s.", CUTSHEET_MIN_MM / unit.dFactor,
-                (LPCTSTR)label, CUTSHEET_MAX_MM / unit.dFactor, (LPCTSTR)label);
+    const auto accepts = [&unit](const CString& limit) {
+        const float mm = TypedUnitValue((float)std::strtod(limit, nullptr), unit);
+        return mm >= CUTSHEET_MIN_MM && mm <= CUTSHEET_MAX_MM;
+    };
+    text.Format("Please enter a sheet length from %s %s to %s %s.",
+                (LPCTSTR)InwardLimitText(CUTSHEET_MIN_MM / unit.dFactor, false, -kLimitDigits, accepts),
+                (LPCTSTR)label,
+                (LPCTSTR)InwardLimitText(CUTSHEET_MAX_MM / unit.dFactor, true, -kLimitDigits, accepts),
+                (LPCTSTR)label);
     AfxMessageBox(text, MB_ICONEXCLAMATION);
     pDX->Fail();
 }

@@ -80,7 +80,7 @@ void ExchangeUnit(CDataExchange* pDX, int nIDC, float& value, int block) {
         const tagLENGTHUNIT unit = TextUnit(edit, block);
         float shown = 0.0f;
         DDX_Text(pDX, nIDC, shown);
-        value = (float)(shown * unit.dFactor);
+        value = TypedUnitValue(shown, unit);
     } else {
         const tagLENGTHUNIT unit = ReadUnitRecord(block);
         float shown = (float)UnitShownValue(value, unit);
@@ -90,6 +90,26 @@ void ExchangeUnit(CDataExchange* pDX, int nIDC, float& value, int block) {
         CWnd::FromHandle(edit)->GetWindowText(text);
         NoteTextUnit(edit, block, unit, value, text);
     }
+}
+
+// A plain number of millimetres (per second) in a unit edit: the class library's float text, noted as
+// millimetres so that the label says so.
+void ExchangePlain(CDataExchange* pDX, int nIDC, float& value, int block) {
+    HWND edit = pDX->PrepareEditCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate) {
+        double shownFor = 0;
+        if (UntouchedValue(edit, block, shownFor) && shownFor == (double)value)
+            return;
+        DDX_Text(pDX, nIDC, value);
+        return;
+    }
+    const tagLENGTHUNIT chosen = ReadUnitRecord(block);
+    const tagLENGTHUNIT mm = chosen.dFactor == 1.0 ? chosen : MillimetreUnit(block);
+    NoteTextUnit(edit, block, mm); // before the text changes, as in ShowValue
+    DDX_Text(pDX, nIDC, value);
+    CString text;
+    CWnd::FromHandle(edit)->GetWindowText(text);
+    NoteTextUnit(edit, block, mm, value, text);
 }
 
 // ---- the units texts were shown in
@@ -194,6 +214,10 @@ bool UntouchedValue(HWND hWnd, int block, double& value) {
     return true;
 }
 
+float TypedUnitValue(float typed, const tagLENGTHUNIT& unit) {
+    return (float)(typed * unit.dFactor);
+}
+
 double UnitShownValue(double value, const tagLENGTHUNIT& unit) {
     double v = value / unit.dFactor;
     for (int i = 0; i < unit.nDecimals; ++i)
@@ -266,6 +290,46 @@ void DDX_TextMetric(CDataExchange* pDX, int nIDC, float& value) {
 }
 void DDX_TextSpeed(CDataExchange* pDX, int nIDC, float& value) {
     ExchangeUnit(pDX, nIDC, value, SYSPARA_SPEED_UNIT_BLOCK);
+}
+void DDX_TextPlainMetric(CDataExchange* pDX, int nIDC, float& value) {
+    ExchangePlain(pDX, nIDC, value, SYSPARA_LENGTH_UNIT_BLOCK);
+}
+void DDX_TextPlainSpeed(CDataExchange* pDX, int nIDC, float& value) {
+    ExchangePlain(pDX, nIDC, value, SYSPARA_SPEED_UNIT_BLOCK);
+}
+
+// ---- limits named by refusals
+
+namespace {
+// Decimals a limit is shown with at most, and how many last digits it may move inward: enough for a
+// field whose range is empty or whose check no text meets to still end with a text.
+constexpr int kLimitMaxDecimals = 12;
+constexpr int kLimitMoves = 16;
+} // namespace
+
+CString InwardLimitText(double limit, bool upper, int decimals,
+                        const std::function<bool(const CString&)>& accepts) {
+    const bool significant = decimals < 0;
+    if (significant) {
+        const int magnitude =
+            limit != 0 && std::isfinite(limit) ? (int)std::floor(std::log10(std::fabs(limit))) : 0;
+        decimals = -decimals - 1 - magnitude;
+    }
+    decimals = std::clamp(decimals, 0, kLimitMaxDecimals);
+    const double scale = std::pow(10.0, decimals);
+    // The nearest shown value first: where the field rounds what it reads, that is often taken already.
+    double n = std::round(limit * scale);
+    CString text;
+    for (int move = 0; move <= kLimitMoves; ++move, n += upper ? -1 : 1) {
+        text.Format("%.*f", decimals, n / scale);
+        if (significant && text.Find('.') >= 0) {
+            text.TrimRight('0');
+            text.TrimRight('.');
+        }
+        if (accepts(text))
+            break;
+    }
+    return text;
 }
 
 void DDV_NonNegativeDouble(CDataExchange*, const double&) {}
