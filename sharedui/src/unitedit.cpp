@@ -71,45 +71,30 @@ void MakeSpin(CEdit& edit, CSpinButtonCtrl& spin, CStatic& label, const tagLENGT
     label.SetWindowText(CString(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel)));
 }
 
-void ExchangeUnit(CDataExchange* pDX, int nIDC, float& value, int block) {
+// The exchange of a unit edit. A plain one holds a number of millimetres (per second) whatever unit the
+// user chose: shown as the class library's float exchange shows it and noted in millimetres, so that the
+// label says so.
+void ExchangeUnit(CDataExchange* pDX, int nIDC, float& value, int block, bool plain) {
     HWND edit = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
         double shownFor = 0;
         if (UntouchedValue(edit, block, shownFor) && shownFor == (double)value)
             return;
-        const tagLENGTHUNIT unit = TextUnit(edit, block);
+        const tagLENGTHUNIT unit = plain ? MillimetreUnit(block) : TextUnit(edit, block);
         float shown = 0.0f;
         DDX_Text(pDX, nIDC, shown);
         value = TypedUnitValue(shown, unit);
     } else {
-        const tagLENGTHUNIT unit = ReadUnitRecord(block);
-        float shown = (float)UnitShownValue(value, unit);
+        tagLENGTHUNIT unit = ReadUnitRecord(block);
+        if (plain && unit.dFactor != 1.0)
+            unit = MillimetreUnit(block); // the user's own millimetre record keeps its step
+        float shown = plain ? value : (float)UnitShownValue(value, unit);
         NoteTextUnit(edit, block, unit); // before the text changes, as in ShowValue
         DDX_Text(pDX, nIDC, shown);
         CString text;
         CWnd::FromHandle(edit)->GetWindowText(text);
         NoteTextUnit(edit, block, unit, value, text);
     }
-}
-
-// A plain number of millimetres (per second) in a unit edit: the class library's float text, noted as
-// millimetres so that the label says so.
-void ExchangePlain(CDataExchange* pDX, int nIDC, float& value, int block) {
-    HWND edit = pDX->PrepareEditCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
-        double shownFor = 0;
-        if (UntouchedValue(edit, block, shownFor) && shownFor == (double)value)
-            return;
-        DDX_Text(pDX, nIDC, value);
-        return;
-    }
-    const tagLENGTHUNIT chosen = ReadUnitRecord(block);
-    const tagLENGTHUNIT mm = chosen.dFactor == 1.0 ? chosen : MillimetreUnit(block);
-    NoteTextUnit(edit, block, mm); // before the text changes, as in ShowValue
-    DDX_Text(pDX, nIDC, value);
-    CString text;
-    CWnd::FromHandle(edit)->GetWindowText(text);
-    NoteTextUnit(edit, block, mm, value, text);
 }
 
 // ---- the units texts were shown in
@@ -286,16 +271,16 @@ CEditSpeed::CEditSpeed() : CUnitEdit(SYSPARA_SPEED_UNIT_BLOCK, UNIT_LABEL_WIDTH_
 // ---- exchange and validation
 
 void DDX_TextMetric(CDataExchange* pDX, int nIDC, float& value) {
-    ExchangeUnit(pDX, nIDC, value, SYSPARA_LENGTH_UNIT_BLOCK);
+    ExchangeUnit(pDX, nIDC, value, SYSPARA_LENGTH_UNIT_BLOCK, false);
 }
 void DDX_TextSpeed(CDataExchange* pDX, int nIDC, float& value) {
-    ExchangeUnit(pDX, nIDC, value, SYSPARA_SPEED_UNIT_BLOCK);
+    ExchangeUnit(pDX, nIDC, value, SYSPARA_SPEED_UNIT_BLOCK, false);
 }
 void DDX_TextPlainMetric(CDataExchange* pDX, int nIDC, float& value) {
-    ExchangePlain(pDX, nIDC, value, SYSPARA_LENGTH_UNIT_BLOCK);
+    ExchangeUnit(pDX, nIDC, value, SYSPARA_LENGTH_UNIT_BLOCK, true);
 }
 void DDX_TextPlainSpeed(CDataExchange* pDX, int nIDC, float& value) {
-    ExchangePlain(pDX, nIDC, value, SYSPARA_SPEED_UNIT_BLOCK);
+    ExchangeUnit(pDX, nIDC, value, SYSPARA_SPEED_UNIT_BLOCK, true);
 }
 
 // ---- limits named by refusals

@@ -599,6 +599,7 @@ TEST_F(PageFolderTest, PlainMillimetreEditsAreLabelledAndReadInMillimetres) {
                 EXPECT_STREQ(label, "mm");
                 EXPECT_TRUE(page->UpdateData(TRUE));
                 EXPECT_TRUE(SameBits(r.value(*page), kUntouched)) << r.value(*page);
+                page->GetDlgItem(r.id)->EnableWindow(TRUE); // as its check would (the border width)
                 Type(page.get(), r.id, "0.3");
                 EXPECT_TRUE(page->UpdateData(TRUE));
                 EXPECT_TRUE(SameBits(r.value(*page), 0.3f)) << r.value(*page);
