@@ -1,5 +1,6 @@
 // The unit edits, their exchange routines and the spin routing of the unit bases (unitedit.h).
 #include "unitedit.h"
+#include "unitrange.h"
 
 #include "syspara.h"
 
@@ -287,34 +288,61 @@ void DDX_TextPlainSpeed(CDataExchange* pDX, int nIDC, float& value) {
 
 namespace {
 // Decimals a limit is shown with at most, and how many last digits it may move inward: enough for a
-// field whose range is empty or whose check no text meets to still end with a text.
+// field whose range is empty or whose check no text meets to still end with a text. Significant digits
+// of the limits of a unit range, as the class library's float exchange shows a float.
 constexpr int kLimitMaxDecimals = 12;
 constexpr int kLimitMoves = 16;
+constexpr int kLimitDigits = 6;
 } // namespace
 
 CString InwardLimitText(double limit, bool upper, int decimals,
                         const std::function<bool(const CString&)>& accepts) {
+    // Significant digits step by the last digit of the limit's magnitude, fixed decimals by their last;
+    // the nearest shown number first: where the field rounds what it reads, that is often taken already.
     const bool significant = decimals < 0;
+    double step;
     if (significant) {
         const int magnitude =
             limit != 0 && std::isfinite(limit) ? (int)std::floor(std::log10(std::fabs(limit))) : 0;
-        decimals = -decimals - 1 - magnitude;
+        step = std::pow(10.0, magnitude + decimals + 1);
+    } else {
+        decimals = std::min(decimals, kLimitMaxDecimals);
+        step = std::pow(10.0, -decimals);
     }
-    decimals = std::clamp(decimals, 0, kLimitMaxDecimals);
-    const double scale = std::pow(10.0, decimals);
-    // The nearest shown value first: where the field rounds what it reads, that is often taken already.
-    double n = std::round(limit * scale);
+    double n = std::round(limit / step);
     CString text;
     for (int move = 0; move <= kLimitMoves; ++move, n += upper ? -1 : 1) {
-        text.Format("%.*f", decimals, n / scale);
-        if (significant && text.Find('.') >= 0) {
-            text.TrimRight('0');
-            text.TrimRight('.');
-        }
+        if (significant)
+            text.Format("%.*g", -decimals, n * step);
+        else
+            text.Format("%.*f", decimals, n * step);
         if (accepts(text))
             break;
     }
     return text;
+}
+
+void DDV_UnitMinMax(CDataExchange* pDX, const float& value, float least, float most) {
+    if (!pDX->m_bSaveAndValidate || (value >= least && value <= most))
+        return;
+    const HWND edit = pDX->m_hWndLastControl;
+    TextNote note;
+    if (!FindNote(edit, SYSPARA_LENGTH_UNIT_BLOCK, note) && !FindNote(edit, SYSPARA_SPEED_UNIT_BLOCK, note)) {
+        DDV_MinMaxFloat(pDX, value, least, most);
+        return;
+    }
+    const tagLENGTHUNIT& unit = note.unit;
+    const auto accepts = [&](const CString& limit) {
+        const float typed = TypedUnitValue((float)std::strtod(limit, nullptr), unit);
+        return typed >= least && typed <= most;
+    };
+    const CString label(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel));
+    CString text;
+    text.Format("Please enter a number between %s %s and %s %s.",
+                (LPCTSTR)InwardLimitText(least / unit.dFactor, false, -kLimitDigits, accepts), (LPCTSTR)label,
+                (LPCTSTR)InwardLimitText(most / unit.dFactor, true, -kLimitDigits, accepts), (LPCTSTR)label);
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    pDX->Fail();
 }
 
 void DDV_NonNegativeDouble(CDataExchange*, const double&) {}
