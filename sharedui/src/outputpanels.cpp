@@ -6,6 +6,7 @@
 #include "dlgpararecord.h"
 #include "pagetemplates.h"
 #include "syspara.h"
+#include "unitrange.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -29,8 +30,6 @@ constexpr int kMoreCheck = 1295;
 constexpr int kOutMultiCount = 1330;
 constexpr int kOutMultiSpin = 1332;
 constexpr int kMorePagesControls[] = {IDC_OUT_ALL, IDC_OUT_PAGE_COUNT, IDC_OUT_PAGE_TEXT, 1280};
-// Significant digits of the sheet limits a refusal names (as "%g" showed them).
-constexpr int kLimitDigits = 6;
 
 void AddPanelCommon(winport::DialogTemplate& t) {
     t.items.push_back({IDC_OUT_WIDTH, "Edit", "", kEdit | WS_GROUP, 60, 7, 60, 12});
@@ -330,9 +329,9 @@ void COutSetPanel::ExchangeSheetLength(CDataExchange* pDX, int nIDC, float& valu
         return mm >= CUTSHEET_MIN_MM && mm <= CUTSHEET_MAX_MM;
     };
     text.Format("Please enter a sheet length from %s %s to %s %s.",
-                (LPCTSTR)InwardLimitText(CUTSHEET_MIN_MM / unit.dFactor, false, -kLimitDigits, accepts),
+                (LPCTSTR)InwardLimitText(CUTSHEET_MIN_MM / unit.dFactor, false, -UNIT_LIMIT_DIGITS, accepts),
                 (LPCTSTR)label,
-                (LPCTSTR)InwardLimitText(CUTSHEET_MAX_MM / unit.dFactor, true, -kLimitDigits, accepts),
+                (LPCTSTR)InwardLimitText(CUTSHEET_MAX_MM / unit.dFactor, true, -UNIT_LIMIT_DIGITS, accepts),
                 (LPCTSTR)label);
     AfxMessageBox(text, MB_ICONEXCLAMATION);
     pDX->Fail();

@@ -288,11 +288,9 @@ void DDX_TextPlainSpeed(CDataExchange* pDX, int nIDC, float& value) {
 
 namespace {
 // Decimals a limit is shown with at most, and how many last digits it may move inward: enough for a
-// field whose range is empty or whose check no text meets to still end with a text. Significant digits
-// of the limits of a unit range, as the class library's float exchange shows a float.
+// field whose range is empty or whose check no text meets to still end with a text.
 constexpr int kLimitMaxDecimals = 12;
 constexpr int kLimitMoves = 16;
-constexpr int kLimitDigits = 6;
 } // namespace
 
 CString InwardLimitText(double limit, bool upper, int decimals,
@@ -338,9 +336,10 @@ void DDV_UnitMinMax(CDataExchange* pDX, const float& value, float least, float m
     };
     const CString label(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel));
     CString text;
-    text.Format("Please enter a number between %s %s and %s %s.",
-                (LPCTSTR)InwardLimitText(least / unit.dFactor, false, -kLimitDigits, accepts), (LPCTSTR)label,
-                (LPCTSTR)InwardLimitText(most / unit.dFactor, true, -kLimitDigits, accepts), (LPCTSTR)label);
+    text.Format(
+        "Please enter a number between %s %s and %s %s.",
+        (LPCTSTR)InwardLimitText(least / unit.dFactor, false, -UNIT_LIMIT_DIGITS, accepts), (LPCTSTR)label,
+        (LPCTSTR)InwardLimitText(most / unit.dFactor, true, -UNIT_LIMIT_DIGITS, accepts), (LPCTSTR)label);
     AfxMessageBox(text, MB_ICONEXCLAMATION);
     pDX->Fail();
 }
