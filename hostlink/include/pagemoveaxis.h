@@ -45,7 +45,8 @@ public:
     CBitmapButton m_btnSetZOrg, m_btnSetXYOrg, m_btnSaveOrg, m_btnZUp, m_btnZDown, m_btnYDown, m_btnXRight,
         m_btnXLeft, m_btnHome, m_btnLoadOrg, m_btnYUp;
     CComboBox m_cmbMoveDist;
-    CEditMetric m_editSpeed, m_editZ, m_editY, m_editX;
+    CEditSpeed m_editSpeed; // a plain number of mm/s, labelled so
+    CEditMetric m_editZ, m_editY, m_editX;
     int m_nMoveMode = 1;                // 0 by distance, 1 continuous
     float m_fX = 0, m_fY = 0, m_fZ = 0; // mm; Z shown with the opposite sign of the device's
     float m_fSpeed = 300;               // mm/s

@@ -6,6 +6,7 @@
 #include "sharedui.h"
 #include "unitedit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <climits>
@@ -17,6 +18,11 @@
 namespace hostlink {
 
 namespace {
+
+// The slowest jog a continuous-move command carries (one hundredth of mm/s), and the decimals its range
+// is named with at least.
+constexpr double kJogSpeedMin = 0.01;
+constexpr int kJogSpeedDecimals = 2;
 
 CString DistFormat(const tagLENGTHUNIT& unit) {
     CString format;
@@ -150,20 +156,29 @@ bool JogSpeedFits(CUSBDevCnnt* connection, float speed) {
     return std::isfinite(speed) && std::round(speed * 100.0) >= 1 && speed <= MaxJogSpeed(connection);
 }
 
-BOOL CheckJogSpeed(CUSBDevCnnt* connection, float speed) {
+BOOL CheckJogSpeed(CUSBDevCnnt* connection, float speed, const CUnitEdit& speedEdit) {
     if (JogSpeedFits(connection, speed))
         return TRUE;
-    const double most = MaxJogSpeed(connection);
-    CString format, limit, message;
+    // The edit is read in the unit of its text (mm/s where its owner exchanges plain numbers); hundredths
+    // of mm/s are what the command carries.
+    const tagLENGTHUNIT unit = TextUnit(speedEdit.m_hWnd, SYSPARA_SPEED_UNIT_BLOCK);
+    const auto accepts = [connection, &unit](const CString& text) {
+        return JogSpeedFits(connection, TypedUnitValue((float)std::strtod(text, nullptr), unit));
+    };
+    const CString label(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel));
+    const int decimals = std::max<int>(unit.nDecimals, kJogSpeedDecimals);
+    CString format, message;
     format.LoadString(IDS_MOVE_SPEED_RANGE);
-    limit.Format("%.2f", std::floor(most * 100) / 100);
-    message.Format(format, (LPCTSTR)limit);
+    message.Format(format, (LPCTSTR)InwardLimitText(kJogSpeedMin / unit.dFactor, false, decimals, accepts),
+                   (LPCTSTR)label,
+                   (LPCTSTR)InwardLimitText(MaxJogSpeed(connection) / unit.dFactor, true, decimals, accepts),
+                   (LPCTSTR)label);
     AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
 }
 
-BOOL TakeJogSpeed(CWnd* page, CUSBDevCnnt* connection, const float& speed) {
-    return page->UpdateData(TRUE) && CheckJogSpeed(connection, speed);
+BOOL TakeJogSpeed(CWnd* page, CUSBDevCnnt* connection, const float& speed, const CUnitEdit& speedEdit) {
+    return page->UpdateData(TRUE) && CheckJogSpeed(connection, speed, speedEdit);
 }
 
 BOOL MovePulses(CUSBDevCnnt* connection, double mm, BYTE axis, int32_t& pulses) {

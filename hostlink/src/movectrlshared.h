@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include "winport.h"
 
+class CUnitEdit;
+
 namespace hostlink {
 
 inline constexpr char kMoveDistSection[] = "POINT MOVE DIST";
@@ -40,11 +42,12 @@ void WriteMoveSpeed(const CString& machineName, float speed);
 double MaxJogSpeed(CUSBDevCnnt* connection);
 // True for a jog speed from 0.01 to MaxJogSpeed (no message).
 bool JogSpeedFits(CUSBDevCnnt* connection, float speed);
-// TRUE for a jog speed from 0.01 to MaxJogSpeed; otherwise the range message and FALSE.
-BOOL CheckJogSpeed(CUSBDevCnnt* connection, float speed);
+// TRUE for a jog speed from 0.01 to MaxJogSpeed; otherwise the range message and FALSE. The message
+// names the range in the unit the speed edit's text is in, each limit a number the edit takes typed back.
+BOOL CheckJogSpeed(CUSBDevCnnt* connection, float speed, const CUnitEdit& speedEdit);
 // The page's exchange followed by the speed check: what starting a continuous move and storing the speed
 // need. FALSE (a message shown) when either refuses.
-BOOL TakeJogSpeed(CWnd* page, CUSBDevCnnt* connection, const float& speed);
+BOOL TakeJogSpeed(CWnd* page, CUSBDevCnnt* connection, const float& speed, const CUnitEdit& speedEdit);
 // The pulses of mm on an axis for a move command. FALSE with a message when the count does not fit a
 // command or the axis has no scale; FALSE without one when there is no connection.
 BOOL MovePulses(CUSBDevCnnt* connection, double mm, BYTE axis, int32_t& pulses);

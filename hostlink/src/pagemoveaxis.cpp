@@ -97,7 +97,7 @@ void CPageMoveAxis::DoDataExchange(CDataExchange* pDX) {
     DDX_TextMetric(pDX, IDC_POS_X, m_fX);
     DDX_TextMetric(pDX, IDC_POS_Y, m_fY);
     DDX_TextMetric(pDX, IDC_POS_Z, m_fZ);
-    DDX_Text(pDX, IDC_MOVE_SPEED, m_fSpeed);
+    DDX_TextPlainSpeed(pDX, IDC_MOVE_SPEED, m_fSpeed);
 }
 
 CBitmapButton* CPageMoveAxis::MoveButtons(int index) {
@@ -239,7 +239,7 @@ BOOL CPageMoveAxis::SendMove(int buttonId, bool continuous) {
         return FALSE;
     tagCMDPARA cmd;
     if (continuous) {
-        if (!CheckJogSpeed(m_pUSBCnnt, m_fSpeed))
+        if (!CheckJogSpeed(m_pUSBCnnt, m_fSpeed, m_editSpeed))
             return FALSE;
         cmd = MakeCmd(CMD_MOVE, SUB_MOVE_CONTINUOUS, move->axis, move->direction, SpeedValue(m_fSpeed));
     } else {
@@ -274,7 +274,7 @@ void CPageMoveAxis::RepeatJog(int buttonId) {
     // machine's limit has changed meanwhile, ends the move before saying why.
     if (!JogSpeedFits(m_pUSBCnnt, m_fSpeed)) {
         EndJog();
-        CheckJogSpeed(m_pUSBCnnt, m_fSpeed);
+        CheckJogSpeed(m_pUSBCnnt, m_fSpeed, m_editSpeed);
         return;
     }
     if (!SendMove(buttonId, true))
@@ -362,7 +362,7 @@ void CPageMoveAxis::TakeSpeed() {
     if (m_bTakingSpeed)
         return;
     m_bTakingSpeed = true;
-    if (TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed))
+    if (TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed, m_editSpeed))
         WriteMoveSpeed(m_strMachineName, m_fSpeed);
     m_bTakingSpeed = false;
 }
@@ -459,7 +459,7 @@ BOOL CPageMoveAxis::PreTranslateMessage(MSG* pMsg) {
         const int id = ::GetDlgCtrlID(pMsg->hwnd);
         if (::GetParent(pMsg->hwnd) == m_hWnd && MoveOfButton(id) && ::IsWindowEnabled(pMsg->hwnd)) {
             // A refused value starts nothing: no capture is taken, so no release is waited for.
-            if (!TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed))
+            if (!TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed, m_editSpeed))
                 return TRUE;
             m_hold.StartMouse(this);
             if (!SendMove(id, true))
@@ -510,7 +510,7 @@ BOOL CPageMoveAxis::PreTranslateMessage(MSG* pMsg) {
         }
         if (plain && move) {
             if (m_nMoveMode == 1) {
-                if (!TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed)) {
+                if (!TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed, m_editSpeed)) {
                     EndJog(); // a move already running from this key ends
                     return TRUE;
                 }

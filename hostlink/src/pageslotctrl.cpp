@@ -123,7 +123,7 @@ void CPageSlotCtrl::OnTool(UINT nID) {
 BOOL CPageSlotCtrl::SendFeed(BYTE direction, bool continuous) {
     tagCMDPARA cmd;
     if (continuous) {
-        if (!CheckJogSpeed(m_pUSBCnnt, m_fSpeed))
+        if (!CheckJogSpeed(m_pUSBCnnt, m_fSpeed, m_editSpeed))
             return FALSE;
         cmd = MakeCmd(CMD_MOVE, SUB_MOVE_CONTINUOUS, 0, direction, SpeedValue(m_fSpeed));
     } else {
@@ -156,7 +156,7 @@ void CPageSlotCtrl::RepeatFeed(BYTE direction) {
     // machine's limit has changed meanwhile, ends the feed before saying why.
     if (!JogSpeedFits(m_pUSBCnnt, m_fSpeed)) {
         EndFeed();
-        CheckJogSpeed(m_pUSBCnnt, m_fSpeed);
+        CheckJogSpeed(m_pUSBCnnt, m_fSpeed, m_editSpeed);
         return;
     }
     if (!SendFeed(direction, true))
@@ -187,7 +187,7 @@ void CPageSlotCtrl::TakeSpeed() {
     if (m_bTakingSpeed)
         return;
     m_bTakingSpeed = true;
-    if (TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed))
+    if (TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed, m_editSpeed))
         WriteMoveSpeed(m_strMachineName, m_fSpeed);
     m_bTakingSpeed = false;
 }
@@ -223,7 +223,7 @@ BOOL CPageSlotCtrl::PreTranslateMessage(MSG* pMsg) {
         const int id = ::GetDlgCtrlID(pMsg->hwnd);
         if (id == IDC_SLOT_BACK || id == IDC_SLOT_FORWARD) {
             // A refused value starts nothing: no capture is taken, so no release is waited for.
-            if (!TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed))
+            if (!TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed, m_editSpeed))
                 return TRUE;
             m_hold.StartMouse(this);
             if (!SendFeed(id == IDC_SLOT_FORWARD ? 1 : 0, true))
@@ -260,7 +260,7 @@ BOOL CPageSlotCtrl::PreTranslateMessage(MSG* pMsg) {
     }
     if (feedButton && plain) {
         if (m_nMoveMode == 1) {
-            if (!TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed)) {
+            if (!TakeJogSpeed(this, m_pUSBCnnt, m_fSpeed, m_editSpeed)) {
                 EndFeed(); // a feed already running from this key ends
                 return TRUE;
             }

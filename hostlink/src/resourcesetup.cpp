@@ -177,7 +177,7 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_PARA_OUT_OF_RANGE, "The value is outside the parameter's range"},
     {IDS_MOVE_OUT_OF_REACH, "The distance or position cannot be sent: its pulse count is beyond what a move "
                             "command carries, or the controller's axis scale is not known."},
-    {IDS_MOVE_SPEED_RANGE, "Please enter a speed between 0.01 and %s."},
+    {IDS_MOVE_SPEED_RANGE, "Please enter a speed between %s %s and %s %s."},
     {IDS_TEST_TURNS_RANGE, "Please enter a number of revolutions between 1 and %d."},
 };
 

@@ -32,6 +32,17 @@ protected:
         ASSERT_EQ(m_cnnt.InitDevPara(), 1);
     }
     static HWND ItemOf(CWnd& page, int id) { return ::GetDlgItem(page.GetSafeHwnd(), id); }
+    // Jogs by key with the speed typed; the continuous move's speed word, or 0 when the speed is refused.
+    int32_t JogAt(CWnd& page, int speedId, int plainId, const char* speed) {
+        ::SetWindowText(ItemOf(page, speedId), speed);
+        const HWND plain = ItemOf(page, plainId);
+        ::SetFocus(plain);
+        const size_t mark = Mark();
+        KeyDownOn(plain, VK_RIGHT);
+        KeyUpOn(plain, VK_RIGHT);
+        const Records sent = CommandsSince(mark);
+        return sent.size() == 2 && sent[0].bCmd == CMD_MOVE ? sent[0].lX : 0;
+    }
     static size_t Boxes() { return winport::user::MessageBoxes().size(); }
     static std::string LastBox() {
         const auto boxes = winport::user::MessageBoxes();
@@ -321,6 +332,68 @@ TEST_F(SlotTyped, FeedPositionAndSpeedAsTyped) {
         EXPECT_EQ(::GetCapture(), nullptr);
         winport::user::MouseUp(Item(IDC_SLOT_BACK), {3, 3});
         EXPECT_TRUE(CommandsSince(mark).empty());
+    }
+}
+
+// The user's length and speed units: inches and inches per second.
+void StoreInches() {
+    CString file;
+    GetSystemParaFileName(file);
+    for (int block : {SYSPARA_LENGTH_UNIT_BLOCK, SYSPARA_SPEED_UNIT_BLOCK}) {
+        tagLENGTHUNIT unit = MillimetreUnit(block);
+        unit.dFactor = 25.4;
+        strcpy(unit.szLabel, block == SYSPARA_SPEED_UNIT_BLOCK ? "in/s" : "in");
+        ASSERT_TRUE(WriteSystemPara(file, block, &unit));
+    }
+}
+
+// The jog speed's refusal names its range in the unit the speed edit reads, each limit a speed the page
+// takes typed back: mm/s on the axis page, whose edit holds a plain number of mm/s (and says so), the
+// user's unit on the slot page.
+TEST_F(TypedValues, JogSpeedLimitsAreNamedInTheEditsUnitAndTakenTypedBack) {
+    StoreInches();
+    SetMaxSpeed(200);
+    CPageMoveAxis axis;
+    axis.SetActiveUSBCnnt(&m_cnnt);
+    Show(axis);
+    axis.SetMachineType(1);
+    winport::user::Click(&axis, IDC_MOVE_CONTINUOUS);
+    CString label;
+    axis.m_editSpeed.m_label.GetWindowText(label);
+    EXPECT_STREQ(label, "mm/s");
+    EXPECT_EQ(JogAt(axis, IDC_MOVE_SPEED, IDC_MOVE_HOME, "2"), 200); // 2 mm/s, not 2 in/s
+
+    CPageSlotCtrl slot;
+    slot.SetActiveUSBCnnt(&m_cnnt);
+    Show(slot);
+    winport::user::Click(&slot, IDC_SLOT_CONTINUOUS);
+    slot.m_editSpeed.m_label.GetWindowText(label);
+    EXPECT_STREQ(label, "in/s");
+
+    const struct {
+        CWnd* page;
+        int speedId, plainId;
+        const char* refusal;
+        double factor;
+    } pages[] = {
+        {&axis, IDC_MOVE_SPEED, IDC_MOVE_HOME, "Please enter a speed between 0.01 mm/s and 200.00 mm/s.", 1},
+        {&slot, IDC_SLOT_SPEED, IDC_SLOT_HOME, "Please enter a speed between 0.01 in/s and 7.87 in/s.", 25.4},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.refusal);
+        winport::user::ClearMessageBoxes();
+        EXPECT_EQ(JogAt(*p.page, p.speedId, p.plainId, "300"), 0);
+        ASSERT_EQ(Boxes(), 1u);
+        EXPECT_EQ(LastBox(), p.refusal);
+        char low[32] = "", high[32] = "";
+        ASSERT_EQ(sscanf(p.refusal, "Please enter a speed between %31s %*s and %31s", low, high), 2);
+        for (const char* limit : {low, high}) {
+            winport::user::ClearMessageBoxes();
+            const float mmPerSecond = (float)((float)atof(limit) * p.factor);
+            EXPECT_EQ(JogAt(*p.page, p.speedId, p.plainId, limit), (int32_t)std::round(mmPerSecond * 100.0))
+                << limit;
+            EXPECT_EQ(Boxes(), 0u) << limit;
+        }
     }
 }
 

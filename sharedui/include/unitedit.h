@@ -22,6 +22,8 @@
 #include "sharedui_api.h"
 #include "winport.h"
 
+#include <functional>
+
 #define IDC_UNIT_SPIN 10000
 #define IDC_UNIT_LABEL 0xFFFF
 
@@ -35,6 +37,10 @@ inline constexpr int UNIT_LABEL_WIDTH_SPEED = 56;
 SHAREDUI_API tagLENGTHUNIT ReadUnitRecord(int block);
 // The value in millimetres (per second) as shown in that unit: the rounded number, not yet formatted.
 SHAREDUI_API double UnitShownValue(double value, const tagLENGTHUNIT& unit);
+
+// The value (mm or mm/s) DDX_TextMetric and DDX_TextSpeed store for a number typed in that unit, as
+// the float exchange reads it.
+SHAREDUI_API float TypedUnitValue(float typed, const tagLENGTHUNIT& unit);
 
 // The unit the text of a window (an edit, or a list whose entries show lengths) is in: the unit a unit
 // exchange last showed a value of that block in there (SetInitValue, DDX_TextMetric, DDX_TextSpeed, the
@@ -102,6 +108,20 @@ public:
 // text that is no number fails the exchange with the class library's message.
 SHAREDUI_API void DDX_TextMetric(CDataExchange* pDX, int nIDC, float& value);
 SHAREDUI_API void DDX_TextSpeed(CDataExchange* pDX, int nIDC, float& value);
+// Data exchange of a unit edit that holds a plain number of millimetres (per second), whatever unit the
+// user chose: shown and read as the class library's float exchange does, the text noted as millimetres
+// (so the edit's label and step are those of millimetres, or of the user's own millimetre record), a
+// text left as shown leaving the value alone.
+SHAREDUI_API void DDX_TextPlainMetric(CDataExchange* pDX, int nIDC, float& value);
+SHAREDUI_API void DDX_TextPlainSpeed(CDataExchange* pDX, int nIDC, float& value);
+
+// The text of a limit that a refusal names, in the unit the field is typed in: `limit` (in that unit)
+// with `decimals` decimals, or for a negative `decimals` that many significant digits without trailing
+// zeros, rounded toward the inside of the range (down for an upper limit, up for a lower one), then
+// moved inward by one last shown digit until `accepts` takes the text as the field would take it typed:
+// a limit the message names is a value the field accepts.
+SHAREDUI_API CString InwardLimitText(double limit, bool upper, int decimals,
+                                     const std::function<bool(const CString&)>& accepts);
 
 // Validators the dialogs list after their exchanges; every value passes.
 SHAREDUI_API void DDV_NonNegativeDouble(CDataExchange* pDX, const double& value);

@@ -164,7 +164,7 @@ void CDlgPlatColorSet::DoDataExchange(CDataExchange* pDX) {
     DDX_Radio(pDX, IDC_PLAT_MODE, m_nMode);
     DDX_TextMetric(pDX, IDC_PLAT_LENGTH1, m_fLength1);
     DDX_TextMetric(pDX, IDC_PLAT_LENGTH2, m_fLength2);
-    DDX_Text(pDX, IDC_PLAT_VALUE, m_fValue);
+    DDX_TextPlainMetric(pDX, IDC_PLAT_VALUE, m_fValue);
     DDX_Radio(pDX, IDC_PLAT_CHOICE, m_nChoice);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace sharedui {
@@ -77,13 +78,25 @@ static void ExchangeReal(CDataExchange* pDX, int nIDC, double& value, const Fiel
         return;
     double typed = 0;
     DDX_Text(pDX, nIDC, typed);
-    const double v = typed * unit.dFactor;
     const double res = rule.resolution > 0 ? rule.resolution : 1.0;
-    const double count = rule.resolution > 0 ? std::round(v / res) : v;
-    if (!std::isfinite(v) || count < rule.lo || count > rule.hi)
-        FailRange(pDX, Shown(rule.lo * res, decimals, unit, digits),
-                  Shown(rule.hi * res, decimals, unit, digits));
-    value = rule.resolution > 0 ? count * res : v;
+    // The stored count of a typed number (the value itself without resolution), if the field holds it.
+    const auto count = [&](double number, double& out) {
+        const double v = number * unit.dFactor;
+        out = rule.resolution > 0 ? std::round(v / res) : v;
+        return std::isfinite(v) && out >= rule.lo && out <= rule.hi;
+    };
+    double stored = 0;
+    if (!count(typed, stored)) {
+        // The limits named are numbers the field takes typed back, shown as the field shows values.
+        const auto accepts = [&](const CString& limit) {
+            double ignored = 0;
+            return count(std::strtod(limit, nullptr), ignored);
+        };
+        const int shown = decimals < 0 ? -digits : decimals;
+        FailRange(pDX, InwardLimitText(rule.lo * res / unit.dFactor, false, shown, accepts),
+                  InwardLimitText(rule.hi * res / unit.dFactor, true, shown, accepts));
+    }
+    value = rule.resolution > 0 ? stored * res : stored;
 }
 
 void ExchangeField(CDataExchange* pDX, int nIDC, double& value, const FieldRule& rule) {

@@ -6,6 +6,7 @@
 #include "dlgpararecord.h"
 #include "pagetemplates.h"
 #include "syspara.h"
+#include "unitrange.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -320,11 +321,18 @@ void COutSetPanel::ExchangeSheetLength(CDataExchange* pDX, int nIDC, float& valu
         return;
     if (m_bSilentRefusal)
         pDX->Fail();
-    // The limits in the unit the refused text was shown in.
+    // The limits in the unit the refused text was shown in, each a number the panel takes typed back.
     const tagLENGTHUNIT unit = TextUnit(pDX->m_hWndLastControl, SYSPARA_LENGTH_UNIT_BLOCK);
     const CString label(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel));
-    text.Format("Please enter a sheet length from %g %s to %g %s.", CUTSHEET_MIN_MM / unit.dFactor,
-                (LPCTSTR)label, CUTSHEET_MAX_MM / unit.dFactor, (LPCTSTR)label);
+    const auto accepts = [&unit](const CString& limit) {
+        const float mm = TypedUnitValue((float)std::strtod(limit, nullptr), unit);
+        return mm >= CUTSHEET_MIN_MM && mm <= CUTSHEET_MAX_MM;
+    };
+    text.Format("Please enter a sheet length from %s %s to %s %s.",
+                (LPCTSTR)InwardLimitText(CUTSHEET_MIN_MM / unit.dFactor, false, -UNIT_LIMIT_DIGITS, accepts),
+                (LPCTSTR)label,
+                (LPCTSTR)InwardLimitText(CUTSHEET_MAX_MM / unit.dFactor, true, -UNIT_LIMIT_DIGITS, accepts),
+                (LPCTSTR)label);
     AfxMessageBox(text, MB_ICONEXCLAMATION);
     pDX->Fail();
 }

@@ -1,7 +1,6 @@
 // The sweep preparation table file and its page.
 #include "pagelaserengravepara.h"
 
-#include <utility>
 #include "winport/savefile.h"
 #include "configpageresources.h"
 #include "savereport.h"
@@ -90,23 +89,17 @@ void CPageLaserEngravePara::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_SWEEP_LIST, m_list);
     DDX_Control(pDX, IDC_SWEEP_BACKLASH, m_editBacklash);
     DDX_Control(pDX, IDC_SWEEP_YSPEED, m_editYSpeed);
-    DDX_Text(pDX, IDC_SWEEP_YSPEED, m_fYSpeed);
+    DDX_TextPlainSpeed(pDX, IDC_SWEEP_YSPEED, m_fYSpeed);
     DDX_Text(pDX, IDC_SWEEP_SPEED, m_fLaserSpeed);
-    DDX_Text(pDX, IDC_SWEEP_BACKLASH, m_fBacklash);
+    DDX_TextPlainMetric(pDX, IDC_SWEEP_BACKLASH, m_fBacklash);
     DDX_Text(pDX, IDC_SWEEP_LAG, m_fLagTime);
     DDX_Text(pDX, IDC_SWEEP_LEAD, m_fLeadTime);
 }
 
 BOOL CPageLaserEngravePara::OnInitDialog() {
     CPageUnitSet::OnInitDialog();
-    // Both edits show plain millimetres (per second): beside another unit of the user's, their labels
-    // and steps are those of millimetres, so that the label names the unit of the number shown.
-    for (auto [edit, block] : {std::pair<CUnitEdit*, int>{&m_editBacklash, SYSPARA_LENGTH_UNIT_BLOCK},
-                               std::pair<CUnitEdit*, int>{&m_editYSpeed, SYSPARA_SPEED_UNIT_BLOCK}}) {
-        const tagLENGTHUNIT unit = ReadUnitRecord(block);
-        NoteTextUnit(edit->m_hWnd, block, unit.dFactor == 1.0 ? unit : MillimetreUnit(block));
-        edit->CreateSpin();
-    }
+    m_editBacklash.CreateSpin();
+    m_editYSpeed.CreateSpin();
     static constexpr UINT kHeads[5] = {40104, 40110, 40108, 40106, 40107};
     BuildSweepListColumns(m_list, kHeads, 5, 2);
     m_entries.RemoveAll();

@@ -1,5 +1,6 @@
 // The unit edits, their exchange routines and the spin routing of the unit bases (unitedit.h).
 #include "unitedit.h"
+#include "unitrange.h"
 
 #include "syspara.h"
 
@@ -71,19 +72,24 @@ void MakeSpin(CEdit& edit, CSpinButtonCtrl& spin, CStatic& label, const tagLENGT
     label.SetWindowText(CString(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel)));
 }
 
-void ExchangeUnit(CDataExchange* pDX, int nIDC, float& value, int block) {
+// The exchange of a unit edit. A plain one holds a number of millimetres (per second) whatever unit the
+// user chose: shown as the class library's float exchange shows it and noted in millimetres, so that the
+// label says so.
+void ExchangeUnit(CDataExchange* pDX, int nIDC, float& value, int block, bool plain) {
     HWND edit = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
         double shownFor = 0;
         if (UntouchedValue(edit, block, shownFor) && shownFor == (double)value)
             return;
-        const tagLENGTHUNIT unit = TextUnit(edit, block);
+        const tagLENGTHUNIT unit = plain ? MillimetreUnit(block) : TextUnit(edit, block);
         float shown = 0.0f;
         DDX_Text(pDX, nIDC, shown);
-        value = (float)(shown * unit.dFactor);
+        value = TypedUnitValue(shown, unit);
     } else {
-        const tagLENGTHUNIT unit = ReadUnitRecord(block);
-        float shown = (float)UnitShownValue(value, unit);
+        tagLENGTHUNIT unit = ReadUnitRecord(block);
+        if (plain && unit.dFactor != 1.0)
+            unit = MillimetreUnit(block); // the user's own millimetre record keeps its step
+        float shown = plain ? value : (float)UnitShownValue(value, unit);
         NoteTextUnit(edit, block, unit); // before the text changes, as in ShowValue
         DDX_Text(pDX, nIDC, shown);
         CString text;
@@ -194,6 +200,10 @@ bool UntouchedValue(HWND hWnd, int block, double& value) {
     return true;
 }
 
+float TypedUnitValue(float typed, const tagLENGTHUNIT& unit) {
+    return (float)(typed * unit.dFactor);
+}
+
 double UnitShownValue(double value, const tagLENGTHUNIT& unit) {
     double v = value / unit.dFactor;
     for (int i = 0; i < unit.nDecimals; ++i)
@@ -262,10 +272,76 @@ CEditSpeed::CEditSpeed() : CUnitEdit(SYSPARA_SPEED_UNIT_BLOCK, UNIT_LABEL_WIDTH_
 // ---- exchange and validation
 
 void DDX_TextMetric(CDataExchange* pDX, int nIDC, float& value) {
-    ExchangeUnit(pDX, nIDC, value, SYSPARA_LENGTH_UNIT_BLOCK);
+    ExchangeUnit(pDX, nIDC, value, SYSPARA_LENGTH_UNIT_BLOCK, false);
 }
 void DDX_TextSpeed(CDataExchange* pDX, int nIDC, float& value) {
-    ExchangeUnit(pDX, nIDC, value, SYSPARA_SPEED_UNIT_BLOCK);
+    ExchangeUnit(pDX, nIDC, value, SYSPARA_SPEED_UNIT_BLOCK, false);
+}
+void DDX_TextPlainMetric(CDataExchange* pDX, int nIDC, float& value) {
+    ExchangeUnit(pDX, nIDC, value, SYSPARA_LENGTH_UNIT_BLOCK, true);
+}
+void DDX_TextPlainSpeed(CDataExchange* pDX, int nIDC, float& value) {
+    ExchangeUnit(pDX, nIDC, value, SYSPARA_SPEED_UNIT_BLOCK, true);
+}
+
+// ---- limits named by refusals
+
+namespace {
+// Decimals a limit is shown with at most, and how many last digits it may move inward: enough for a
+// field whose range is empty or whose check no text meets to still end with a text.
+constexpr int kLimitMaxDecimals = 12;
+constexpr int kLimitMoves = 16;
+} // namespace
+
+CString InwardLimitText(double limit, bool upper, int decimals,
+                        const std::function<bool(const CString&)>& accepts) {
+    // Significant digits step by the last digit of the limit's magnitude, fixed decimals by their last;
+    // the nearest shown number first: where the field rounds what it reads, that is often taken already.
+    const bool significant = decimals < 0;
+    double step;
+    if (significant) {
+        const int magnitude =
+            limit != 0 && std::isfinite(limit) ? (int)std::floor(std::log10(std::fabs(limit))) : 0;
+        step = std::pow(10.0, magnitude + decimals + 1);
+    } else {
+        decimals = std::min(decimals, kLimitMaxDecimals);
+        step = std::pow(10.0, -decimals);
+    }
+    double n = std::round(limit / step);
+    CString text;
+    for (int move = 0; move <= kLimitMoves; ++move, n += upper ? -1 : 1) {
+        if (significant)
+            text.Format("%.*g", -decimals, n * step);
+        else
+            text.Format("%.*f", decimals, n * step);
+        if (accepts(text))
+            break;
+    }
+    return text;
+}
+
+void DDV_UnitMinMax(CDataExchange* pDX, const float& value, float least, float most) {
+    if (!pDX->m_bSaveAndValidate || (value >= least && value <= most))
+        return;
+    const HWND edit = pDX->m_hWndLastControl;
+    TextNote note;
+    if (!FindNote(edit, SYSPARA_LENGTH_UNIT_BLOCK, note) && !FindNote(edit, SYSPARA_SPEED_UNIT_BLOCK, note)) {
+        DDV_MinMaxFloat(pDX, value, least, most);
+        return;
+    }
+    const tagLENGTHUNIT& unit = note.unit;
+    const auto accepts = [&](const CString& limit) {
+        const float typed = TypedUnitValue((float)std::strtod(limit, nullptr), unit);
+        return typed >= least && typed <= most;
+    };
+    const CString label(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel));
+    CString text;
+    text.Format(
+        "Please enter a number between %s %s and %s %s.",
+        (LPCTSTR)InwardLimitText(least / unit.dFactor, false, -UNIT_LIMIT_DIGITS, accepts), (LPCTSTR)label,
+        (LPCTSTR)InwardLimitText(most / unit.dFactor, true, -UNIT_LIMIT_DIGITS, accepts), (LPCTSTR)label);
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    pDX->Fail();
 }
 
 void DDV_NonNegativeDouble(CDataExchange*, const double&) {}

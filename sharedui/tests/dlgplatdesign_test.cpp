@@ -7,6 +7,7 @@
 #include "savereport.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -63,6 +64,56 @@ TEST_F(PlatDesignTest, HalvingAndTheCountLimits) {
     dlg.GetData(e);
     EXPECT_EQ(e.nKind, 0);
     EXPECT_EQ(e.nCount, 7u);
+}
+
+// Each edit is read in the unit its label names: the value of 1335 is a plain number of millimetres,
+// the two lengths are in the user's unit; a value nobody touched comes back bit for bit.
+TEST_F(PlatDesignTest, EachEditIsReadInTheUnitItsLabelNames) {
+    CString file;
+    GetSystemParaFileName(file);
+    const float kUntouched = 1.0f / 30; // "0.0333333" in six digits, another float read back
+    for (double factor : {25.4, 10.0}) {
+        SCOPED_TRACE(factor);
+        tagLENGTHUNIT unit = MillimetreUnit(SYSPARA_LENGTH_UNIT_BLOCK);
+        unit.dFactor = factor;
+        unit.nDecimals = factor == 25.4 ? 3 : 2;
+        strcpy(unit.szLabel, factor == 25.4 ? "in" : "cm");
+        ASSERT_TRUE(WriteSystemPara(file, SYSPARA_LENGTH_UNIT_BLOCK, &unit));
+        CDlgPlatColorSet dlg;
+        tagPlatPara e{};
+        e.nKind = 1;
+        e.nHalving = 1;
+        e.nCount = 4;
+        e.fLength1 = e.fLength2 = e.fValue24 = kUntouched;
+        dlg.SetData(e);
+        const struct {
+            int id;
+            CEditMetric& edit;
+            float& value;
+            const char* label;
+            float typed; // stored for "0.3"
+        } edits[] = {
+            {IDC_PLAT_VALUE, dlg.m_editValue, dlg.m_fValue, "mm", 0.3f},
+            {IDC_PLAT_LENGTH1, dlg.m_editLength1, dlg.m_fLength1, unit.szLabel, TypedUnitValue(0.3f, unit)},
+            {IDC_PLAT_LENGTH2, dlg.m_editLength2, dlg.m_fLength2, unit.szLabel, TypedUnitValue(0.3f, unit)},
+        };
+        winport::user::OnNextModal<CDlgPlatColorSet>([&](CDlgPlatColorSet& d) {
+            ASSERT_TRUE(d.UpdateData(TRUE));
+            for (const auto& x : edits) {
+                CString label;
+                x.edit.m_label.GetWindowText(label);
+                EXPECT_STREQ(label, x.label) << x.id;
+                EXPECT_EQ(std::memcmp(&x.value, &kUntouched, sizeof kUntouched), 0) << x.id;
+                winport::user::Type(&d, x.id, "0.3");
+            }
+            winport::user::Click(&d, IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        for (const auto& x : edits)
+            EXPECT_EQ(x.value, x.typed) << x.id;
+        dlg.GetData(e);
+        EXPECT_EQ(e.fValue24, 0.3f);
+    }
 }
 
 TEST_F(PlatDesignTest, StyleSheetCarriesTheSixValues) {

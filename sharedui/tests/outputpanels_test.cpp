@@ -317,6 +317,57 @@ TEST_F(OutputPanelTest, AChangeOfUnitsWhileThePanelIsOpenCutsTheSheetsShown) {
     }
 }
 
+// The limits a refusal names, in the unit the sizes show, are sizes the panel takes typed back: rounded
+// inward where the nearest shown number lies beyond the range (393.701 in is 10000.005 mm).
+TEST_F(OutputPanelTest, TheLimitsARefusalNamesAreTakenTypedBack) {
+    CString file;
+    GetSystemParaFileName(file);
+    const struct {
+        double factor;
+        int decimals;
+        const char* label;
+        const char* refusal;
+    } units[] = {
+        {1, 2, "mm", "Please enter a sheet length from 1 mm to 10000 mm."},
+        {25.4, 3, "in", "Please enter a sheet length from 0.0393701 in to 393.7 in."},
+        {10, 1, "cm", "Please enter a sheet length from 0.1 cm to 1000 cm."},
+        {304.8, 4, "ft", "Please enter a sheet length from 0.00328084 ft to 32.8084 ft."},
+        {0.0254, 0, "mil", "Please enter a sheet length from 39.3701 mil to 393700 mil."},
+    };
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.label);
+        tagLENGTHUNIT unit = MillimetreUnit(SYSPARA_LENGTH_UNIT_BLOCK);
+        unit.dFactor = u.factor;
+        unit.nDecimals = u.decimals;
+        strcpy(unit.szLabel, u.label);
+        ASSERT_TRUE(WriteSystemPara(file, SYSPARA_LENGTH_UNIT_BLOCK, &unit));
+        m_para.fMaterialWidth = 200;
+        m_para.fMaterialHeight = 150;
+        CutPanel panel;
+        Open(panel, 400, 150);
+        winport::user::ClearMessageBoxes();
+        winport::user::Type(&panel, IDC_OUT_WIDTH, "1e9");
+        ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+        const std::string refusal = winport::user::MessageBoxes()[0].text;
+        EXPECT_EQ(refusal, u.refusal);
+        winport::user::ClearMessageBoxes();
+        // Each number the message names, typed back, is taken: Start cuts sheets of it.
+        char low[32] = "", high[32] = "";
+        ASSERT_EQ(sscanf(refusal.c_str(), "Please enter a sheet length from %31s %*s to %31s", low, high), 2);
+        for (const char* limit : {low, high}) {
+            m_view.sent.clear();
+            winport::user::Type(&panel, IDC_OUT_WIDTH, limit);
+            winport::user::Click(&panel, IDC_OUT_START);
+            EXPECT_TRUE(winport::user::MessageBoxes().empty()) << limit;
+            ASSERT_FALSE(m_view.sent.empty()) << limit;
+            EXPECT_EQ(m_para.fMaterialWidth, TypedUnitValue((float)atof(limit), unit)) << limit;
+            EXPECT_GE(m_para.fMaterialWidth, CUTSHEET_MIN_MM);
+            EXPECT_LE(m_para.fMaterialWidth, CUTSHEET_MAX_MM);
+        }
+        panel.DestroyWindow();
+    }
+}
+
 TEST_F(OutputPanelTest, PlatformStartStoresItsFixedFields) {
     m_para.nColorIndex = 4;
     m_para.nRadio1233 = 1;

@@ -5,6 +5,7 @@
 #include "unitedit.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -371,6 +372,107 @@ TEST_F(UnitEdits, PagesAndBarsRouteTheirSpins) {
     winport::user::SpinClick(edit.m_spin.m_hWnd, +1);
     EXPECT_EQ(Text(edit), CString("3.0"));
     frame.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+constexpr int kPlainLength = 1011, kPlainSpeed = 1012;
+
+// A dialog with a length edit and a speed edit that hold plain millimetres (per second).
+class PlainEditsDlg : public CDlgUnit {
+public:
+    PlainEditsDlg() : CDlgUnit(0x7002) {}
+    BOOL OnInitDialog() override {
+        CDlgUnit::OnInitDialog();
+        m_lengthEdit.CreateSpin();
+        m_speedEdit.CreateSpin();
+        return TRUE;
+    }
+    void DoDataExchange(CDataExchange* pDX) override {
+        CDlgUnit::DoDataExchange(pDX);
+        DDX_Control(pDX, kPlainLength, m_lengthEdit);
+        DDX_Control(pDX, kPlainSpeed, m_speedEdit);
+        DDX_TextPlainMetric(pDX, kPlainLength, m_length);
+        DDX_TextPlainSpeed(pDX, kPlainSpeed, m_speed);
+    }
+    CEditMetric m_lengthEdit;
+    CEditSpeed m_speedEdit;
+    float m_length = 0, m_speed = 0;
+};
+
+// Whatever unit the user chose, a plain edit is labelled and stepped in millimetres (per second), or in
+// the user's own millimetre record; a typed number is stored as typed, and a value nobody touched comes
+// back bit for bit, also one the class library's six digits do not show whole.
+TEST_F(UnitEdits, PlainEditsAreLabelledStoredAndKeptInMillimetres) {
+    const float kUntouched = 1.0f / 30;
+    const struct {
+        const char* name;
+        tagLENGTHUNIT length, speed;
+        const char *lengthLabel, *speedLabel, *stepped;
+    } cases[] = {
+        {"inches", Unit(25.4, 3, 0.1, "in"), Unit(25.4, 3, 0.1, "in/s"), "mm", "mm/s", "3.00"},
+        {"centimetres", Unit(10, 2, 0.1, "cm"), Unit(10, 2, 0.1, "cm/s"), "mm", "mm/s", "3.00"},
+        {"the user's millimetres", Unit(1, 3, 0.5, "mm"), Unit(1, 3, 0.5, "mm/s"), "mm", "mm/s", "2.500"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store(SYSPARA_LENGTH_UNIT_BLOCK, c.length);
+        Store(SYSPARA_SPEED_UNIT_BLOCK, c.speed);
+        PlainEditsDlg dlg;
+        dlg.m_length = dlg.m_speed = kUntouched;
+        winport::user::OnNextModal<PlainEditsDlg>([&](PlainEditsDlg& d) {
+            EXPECT_EQ(Text(d.m_lengthEdit.m_label), CString(c.lengthLabel));
+            EXPECT_EQ(Text(d.m_speedEdit.m_label), CString(c.speedLabel));
+            EXPECT_TRUE(d.UpdateData(TRUE));
+            EXPECT_EQ(std::memcmp(&d.m_length, &kUntouched, sizeof kUntouched), 0);
+            EXPECT_EQ(std::memcmp(&d.m_speed, &kUntouched, sizeof kUntouched), 0);
+            winport::user::Type(&d, kPlainLength, "0.3");
+            winport::user::Type(&d, kPlainSpeed, "2");
+            EXPECT_TRUE(d.UpdateData(TRUE));
+            EXPECT_EQ(d.m_length, 0.3f);
+            EXPECT_EQ(d.m_speed, 2.0f);
+            d.m_speedEdit.UpdateSpin(-1);
+            EXPECT_EQ(Text(d.m_speedEdit), CString(c.stepped));
+            d.EndDialog(IDCANCEL);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+}
+
+// A limit a refusal names is a number its field takes typed back: the nearest shown number where the
+// field takes it, else moved inward by its last shown digit.
+TEST(InwardLimits, NamedLimitsAreNumbersTheFieldTakes) {
+    auto panel = [](double factor) {
+        return [factor](const CString& text) {
+            const float mm = (float)((float)atof(text) * factor);
+            return mm >= 1.0 && mm <= 10000.0;
+        };
+    };
+    auto upTo = [](double most) { return [most](const CString& text) { return (float)atof(text) <= most; }; };
+    const struct {
+        const char* name;
+        double limit;
+        bool upper;
+        int decimals;
+        std::function<bool(const CString&)> accepts;
+        const char* text;
+    } cases[] = {
+        {"inches, upper: 393.701 in is 10000.0054 mm", 10000 / 25.4, true, -6, panel(25.4), "393.7"},
+        {"inches, lower", 1 / 25.4, false, -6, panel(25.4), "0.0393701"},
+        {"centimetres", 10000 / 10.0, true, -6, panel(10), "1000"},
+        {"feet, upper", 10000 / 304.8, true, -6, panel(304.8), "32.8084"},
+        {"feet, lower", 1 / 304.8, false, -6, panel(304.8), "0.00328084"},
+        {"a float beside a two-decimal limit", 1234.56, true, 2, upTo(1234.56), "1234.55"},
+        {"a limit the field takes as shown", 1234.561, true, 2, upTo(1234.561), "1234.56"},
+        {"zero", 0, false, -6, [](const CString& t) { return atof(t) >= 0; }, "0"},
+    };
+    for (const auto& c : cases) {
+        const CString text = InwardLimitText(c.limit, c.upper, c.decimals, c.accepts);
+        EXPECT_EQ(text, CString(c.text)) << c.name;
+        EXPECT_TRUE(c.accepts(text)) << c.name;
+    }
 }
 
 } // namespace

@@ -150,6 +150,49 @@ TEST_F(UsbPages, MorePageStoresTypedLengthsExactlyAndOnlyAChosenOutputMode) {
     EXPECT_EQ(device.nOutputMode, 1);
 }
 
+// A refused length names its range in the unit the field is typed in, and each limit named, typed back,
+// is taken: stored as the count of hundredths at that end of the field.
+TEST_F(UsbPages, TheLimitsARefusalNamesAreTakenTypedBack) {
+    CString file;
+    GetSystemParaFileName(file);
+    for (double factor : {25.4, 10.0, 1.0}) {
+        SCOPED_TRACE(factor);
+        tagLENGTHUNIT unit = MillimetreUnit(SYSPARA_LENGTH_UNIT_BLOCK);
+        unit.dFactor = factor;
+        unit.nDecimals = 3;
+        ASSERT_TRUE(WriteSystemPara(file, SYSPARA_LENGTH_UNIT_BLOCK, &unit));
+        tagDEVICEPARA device{};
+        device.nBaseCount = 1;
+        CPageUSBDevMoreSet page;
+        page.SetInitData(device);
+        ASSERT_EQ(RunPage(page,
+                          [&](CPropertySheet&) {
+                              winport::user::ClearMessageBoxes();
+                              winport::user::Type(&page, 1365, "1e6");
+                              EXPECT_FALSE(page.UpdateData(TRUE));
+                              ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+                              const std::string refusal = winport::user::MessageBoxes()[0].text;
+                              // "Please enter a number between <low> and <high>."
+                              const size_t from = refusal.find(" between ") + 9, to = refusal.find(" and ");
+                              ASSERT_NE(to, std::string::npos) << refusal;
+                              const std::string low = refusal.substr(from, to - from);
+                              const std::string upper = refusal.substr(to + 5, refusal.size() - to - 6);
+                              const struct {
+                                  std::string text;
+                                  int16_t stored;
+                              } ends[] = {{low, INT16_MIN}, {upper, INT16_MAX}};
+                              for (const auto& end : ends) {
+                                  winport::user::Type(&page, 1365, end.text.c_str());
+                                  ASSERT_TRUE(page.UpdateData(TRUE)) << end.text;
+                                  tagDEVICEPARA out = device;
+                                  page.GetData(out);
+                                  EXPECT_EQ(out.nLength1, end.stored) << end.text;
+                              }
+                          }),
+                  IDOK);
+    }
+}
+
 tagDEVICEPARA UsbDevice() {
     tagDEVICEPARA d{};
     for (int a = 0; a < 3; ++a)

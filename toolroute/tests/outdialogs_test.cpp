@@ -9,6 +9,7 @@
 #include "progressdlg.h"
 #include "usbdevreport.h"
 #include "usbdevsim.h"
+#include "unitedit.h"
 #include "usbtransport.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +356,40 @@ TEST_F(OutDialogTest, ControllerDriveSearch) {
     EXPECT_STREQ(root, "S:"); // the first line of the choice
     for (char l : letters)
         winport::RemoveFakeDrive(l);
+}
+
+} // namespace
+
+namespace {
+
+// The second fold value is a plain number of millimetres whatever unit the user chose: labelled "mm",
+// stored as typed, and a value nobody touched comes back bit for bit.
+TEST_F(OutDialogTest, TheSecondFoldValueIsLabelledAndReadInMillimetres) {
+    const float kUntouched = 1.0f / 30; // "0.0333333" in six digits, another float read back
+    for (double factor : {25.4, 10.0}) {
+        SCOPED_TRACE(factor);
+        StoreUserUnit(factor);
+        CDlgFoldOut dlg;
+        dlg.m_fFold2 = kUntouched;
+        dlg.SaveDlgPara(); // what the dialog shows first
+        winport::user::OnNextModal<CDlgFoldOut>([&](CDlgFoldOut& d) {
+            auto* edit = DYNAMIC_DOWNCAST(
+                CUnitEdit, CWnd::FromHandlePermanent(::GetDlgItem(d.m_hWnd, IDC_FOLDOUT_FOLD2)));
+            ASSERT_NE(edit, nullptr);
+            CString label;
+            edit->m_label.GetWindowText(label);
+            EXPECT_STREQ(label, "mm");
+            EXPECT_TRUE(d.UpdateData(TRUE));
+            EXPECT_EQ(std::memcmp(&d.m_fFold2, &kUntouched, sizeof kUntouched), 0) << d.m_fFold2;
+            winport::user::Type(&d, IDC_FOLDOUT_FOLD2, "0.002");
+            d.SendMessage(WM_COMMAND, IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.m_fFold2, 0.002f);
+        tagFOLDOUTRECORD record{};
+        ASSERT_TRUE(sharedui::ReadDlgParaRecord(IDD_DLGFOLDOUT, &record, sizeof record));
+        EXPECT_EQ(record.fFold2, 0.002f);
+    }
 }
 
 } // namespace

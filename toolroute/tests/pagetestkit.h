@@ -5,6 +5,7 @@
 #include "filesizelimit.h"
 #include "qdtesttmp.h"
 #include "savereport.h"
+#include "lengthunit.h"
 #include "syspara.h"
 #include "winport.h"
 
@@ -100,6 +101,21 @@ protected:
         }
         EXPECT_TRUE(shown[0].type & MB_ICONERROR);
         return shown[0].text.substr((size_t)head.GetLength());
+    }
+
+    // The user's length and speed unit: inches (factor 25.4, three decimals) or centimetres (10, two).
+    static void StoreUserUnit(double factor) {
+        CString file;
+        GetSystemParaFileName(file);
+        for (int block : {SYSPARA_LENGTH_UNIT_BLOCK, SYSPARA_SPEED_UNIT_BLOCK}) {
+            tagLENGTHUNIT unit = MillimetreUnit(block);
+            const bool speed = block == SYSPARA_SPEED_UNIT_BLOCK;
+            unit.dFactor = factor;
+            unit.nDecimals = factor == 25.4 ? 3 : 2;
+            unit.dSpinStep = 0.1;
+            strcpy(unit.szLabel, factor == 25.4 ? (speed ? "in/s" : "in") : (speed ? "cm/s" : "cm"));
+            ASSERT_TRUE(WriteSystemPara(file, block, &unit));
+        }
     }
 
     static CString Text(CWnd& w, int id) {

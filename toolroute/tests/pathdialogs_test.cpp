@@ -97,6 +97,39 @@ TEST_F(LaserPathDialogTest, ReplaceStoresTheDefaultsAndOkDoesNot) {
     EXPECT_FLOAT_EQ(CDlgPointDrill().m_Para.fSpeed, 100.0f);
 }
 
+// A speed beyond the laser's range is refused with the range in the unit the speed is typed in, each end
+// a speed the dialog takes typed back (47.2441 in/s would be 1200.0001 mm/s).
+TEST_F(LaserPathDialogTest, TheSpeedRangeIsNamedInTheUnitTypedAndTakenTypedBack) {
+    const struct {
+        double factor;
+        const char* refusal;
+    } units[] = {
+        {25.4, "Please enter a number between 0 in/s and 47.244 in/s."},
+        {10, "Please enter a number between 0 cm/s and 120 cm/s."},
+    };
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.refusal);
+        StoreUserUnit(u.factor);
+        CDlgLaserCut dlg;
+        Run<CDlgLaserCut>(dlg, [&](CDlgLaserCut& d) {
+            winport::user::ClearMessageBoxes();
+            Type(&d, IDC_PATHDLG_SPEED, "1000");
+            EXPECT_FALSE(d.UpdateData(TRUE));
+            ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+            EXPECT_EQ(winport::user::MessageBoxes()[0].text, u.refusal);
+            char low[32] = "", high[32] = "";
+            ASSERT_EQ(sscanf(u.refusal, "Please enter a number between %31s %*s and %31s", low, high), 2);
+            for (const char* limit : {low, high}) {
+                Type(&d, IDC_PATHDLG_SPEED, limit);
+                EXPECT_TRUE(d.UpdateData(TRUE)) << limit;
+                EXPECT_EQ(d.m_Para.fSpeed, (float)((float)atof(limit) * u.factor)) << limit;
+                EXPECT_LE(d.m_Para.fSpeed, LASER_DLG_SPEED_MAX) << limit;
+            }
+            Click(&d, IDOK);
+        });
+    }
+}
+
 TEST_F(LaserPathDialogTest, ConfigurationSavesThatFailKeepTheNamesAndTheFileAndSaySo) {
     CDlgLaserCut dlg;
     Run<CDlgLaserCut>(dlg, [&](CDlgLaserCut& d) {

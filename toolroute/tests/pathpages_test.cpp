@@ -8,8 +8,10 @@
 #include "lasersweeppath.h"
 #include "pagetestkit.h"
 #include "pathoptionpages.h"
+#include "unitedit.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -542,6 +544,73 @@ TEST_F(PageFolderTest, PagesAreMadeFromTheirRunTimeClassesWhichNameThePropertyPa
     }
     CPagePathBase base;
     EXPECT_EQ(base.GetTemplateId(), (UINT)IDD_PAGE_PATHBASE);
+}
+
+// ---- plain millimetres beside the user's unit
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// One unit edit of a page: the page, the edit's id, the member it fills and the edit.
+struct PlainRow {
+    const char* name;
+    std::function<std::unique_ptr<CPropertyPage>()> make;
+    int id;
+    std::function<float&(CPropertyPage&)> value;
+    std::function<CUnitEdit&(CPropertyPage&)> edit;
+};
+template <class Page> PlainRow RowOf(const char* name, int id, float Page::*value, CEditMetric Page::*edit) {
+    return {name, [] { return std::unique_ptr<CPropertyPage>(new Page); }, id,
+            [value](CPropertyPage& p) -> float& { return static_cast<Page&>(p).*value; },
+            [edit](CPropertyPage& p) -> CUnitEdit& { return static_cast<Page&>(p).*edit; }};
+}
+
+// Unit edits whose pages hold plain millimetres, whatever unit the user chose: each is labelled "mm" and
+// steps in millimetres, a number typed is stored as that many millimetres, and a value nobody touched
+// comes back bit for bit (also one the class library's six digits do not show whole).
+TEST_F(PageFolderTest, PlainMillimetreEditsAreLabelledAndReadInMillimetres) {
+    const PlainRow rows[] = {
+        RowOf("cut position: rounding radius", IDC_CUTPOS_ROUNDRADIUS, &CPageCutPos::m_fRoundRadius,
+              &CPageCutPos::m_editRadius),
+        RowOf("cut position: corner loop", IDC_CUTPOS_LOOPLENGTH, &CPageCutPos::m_fLoopLength,
+              &CPageCutPos::m_editLoop),
+        RowOf("image border width", IDC_BORDER_WIDTH, &CPageImageAddBorder::m_fBorderWidth,
+              &CPageImageAddBorder::m_editWidth),
+        RowOf("region drill columns", IDC_REGION_COLSPACING, &CPageRegionDrillStyle::m_fColSpacing,
+              &CPageRegionDrillStyle::m_editCol),
+        RowOf("region drill rows", IDC_REGION_ROWSPACING, &CPageRegionDrillStyle::m_fRowSpacing,
+              &CPageRegionDrillStyle::m_editRow),
+        RowOf("sweep compensation length", IDC_COMP_LENGTH, &CPageSweepCommpensive::m_fLength,
+              &CPageSweepCommpensive::m_editLength),
+        RowOf("turned cut loop length", IDC_ROTATE_LOOPLENGTH, &CPageRoateCut::m_fLoopLength,
+              &CPageRoateCut::m_editLoop),
+    };
+    const float kUntouched = 1.0f / 30; // "0.0333333" in six digits, another float read back
+    for (double factor : {25.4, 10.0}) {
+        StoreUserUnit(factor);
+        for (const PlainRow& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (factor == 25.4 ? " in" : " cm"));
+            auto page = r.make();
+            r.value(*page) = kUntouched;
+            RunSheet({page.get()}, [&](CPropertySheet& s) {
+                CString label;
+                r.edit(*page).m_label.GetWindowText(label);
+                EXPECT_STREQ(label, "mm");
+                EXPECT_TRUE(page->UpdateData(TRUE));
+                EXPECT_TRUE(SameBits(r.value(*page), kUntouched)) << r.value(*page);
+                page->GetDlgItem(r.id)->EnableWindow(TRUE); // as its check would (the border width)
+                Type(page.get(), r.id, "0.3");
+                EXPECT_TRUE(page->UpdateData(TRUE));
+                EXPECT_TRUE(SameBits(r.value(*page), 0.3f)) << r.value(*page);
+                // The spin steps the number shown by a millimetre step.
+                Type(page.get(), r.id, "2");
+                r.edit(*page).UpdateSpin(-1);
+                EXPECT_STREQ(Text(*page, r.id), "3.00");
+                Click(&s, IDCANCEL);
+            });
+        }
+    }
 }
 
 } // namespace

@@ -218,7 +218,7 @@ void CDlgFoldOut::SaveDlgPara() {
 void CDlgFoldOut::DoDataExchange(CDataExchange* pDX) {
     CDlgRingOutBase::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_FOLDOUT_FOLD2, m_editFold2);
-    DDX_Text(pDX, IDC_FOLDOUT_FOLD2, m_fFold2);
+    DDX_TextPlainMetric(pDX, IDC_FOLDOUT_FOLD2, m_fFold2);
     DDX_Text(pDX, IDC_FOLDOUT_FOLDSET, m_strFoldSet);
 }
 

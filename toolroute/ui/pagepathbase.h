@@ -8,6 +8,7 @@
 #include "pathpageids.h"
 #include "toolroute_api.h"
 #include "unitedit.h"
+#include "unitrange.h"
 #include "winport.h"
 
 #include <cfloat>
@@ -40,7 +41,8 @@ inline float PathPageFloor(float value, float least) {
 
 // The check of a typed speed, spacing, depth or count, right after its exchange: 0 (not set) up to most,
 // the largest value the field's spin keeps (none: any). A negative value, one above most or one that is
-// not a number gets the range message and fails the exchange, so nothing typed there is taken.
+// not a number gets the range message and fails the exchange, so nothing typed there is taken; the
+// message names the range in the unit the edit's text is in.
 inline void DDV_PathValue(CDataExchange* pDX, const float& value, float most = FLT_MAX) {
-    DDV_MinMaxFloat(pDX, value, 0.0f, most);
+    DDV_UnitMinMax(pDX, value, 0.0f, most);
 }

@@ -98,9 +98,9 @@ void CPageCutPos::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_CUTPOS_STAMPSECOND, m_fStampSecond);
     DDX_Text(pDX, IDC_CUTPOS_STAMPPERCENT, m_nStampPercent);
     DDX_Check(pDX, IDC_CUTPOS_ROUNDING, m_bRounding);
-    DDX_Text(pDX, IDC_CUTPOS_ROUNDRADIUS, m_fRoundRadius);
+    DDX_TextPlainMetric(pDX, IDC_CUTPOS_ROUNDRADIUS, m_fRoundRadius);
     DDX_Check(pDX, IDC_CUTPOS_CORNERLOOP, m_bCornerLoop);
-    DDX_Text(pDX, IDC_CUTPOS_LOOPLENGTH, m_fLoopLength);
+    DDX_TextPlainMetric(pDX, IDC_CUTPOS_LOOPLENGTH, m_fLoopLength);
     DDX_Text(pDX, IDC_CUTPOS_LOOPANGLE, m_fLoopAngle);
     DDX_Check(pDX, IDC_CUTPOS_OUTCHOICE, m_bOutputChoice);
 }
@@ -381,7 +381,7 @@ void CPageImageAddBorder::DoDataExchange(CDataExchange* pDX) {
     CPagePathBase::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_BORDER_WIDTH, m_editWidth);
     DDX_Check(pDX, IDC_BORDER_CHECK, m_bBorder);
-    DDX_Text(pDX, IDC_BORDER_WIDTH, m_fBorderWidth);
+    DDX_TextPlainMetric(pDX, IDC_BORDER_WIDTH, m_fBorderWidth);
     DDX_Radio(pDX, IDC_BORDER_CHOICE, m_nBorderChoice);
 }
 
@@ -463,9 +463,9 @@ void CPageRegionDrillStyle::DoDataExchange(CDataExchange* pDX) {
     CPagePathBase::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_REGION_COLSPACING, m_editCol);
     DDX_Control(pDX, IDC_REGION_ROWSPACING, m_editRow);
-    DDX_Text(pDX, IDC_REGION_COLSPACING, m_fColSpacing);
+    DDX_TextPlainMetric(pDX, IDC_REGION_COLSPACING, m_fColSpacing);
     DDV_PathValue(pDX, m_fColSpacing);
-    DDX_Text(pDX, IDC_REGION_ROWSPACING, m_fRowSpacing);
+    DDX_TextPlainMetric(pDX, IDC_REGION_ROWSPACING, m_fRowSpacing);
     DDV_PathValue(pDX, m_fRowSpacing);
     DDX_Check(pDX, IDC_REGION_FLAG1, m_bRegion1);
     DDX_Check(pDX, IDC_REGION_FLAG2, m_bRegion2);
@@ -550,7 +550,7 @@ CPageSweepCommpensive::CPageSweepCommpensive() : CPagePathBase(IDD_PAGE_SWEEPCOM
 void CPageSweepCommpensive::DoDataExchange(CDataExchange* pDX) {
     CPagePathBase::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_COMP_LENGTH, m_editLength);
-    DDX_Text(pDX, IDC_COMP_LENGTH, m_fLength);
+    DDX_TextPlainMetric(pDX, IDC_COMP_LENGTH, m_fLength);
     DDX_Text(pDX, IDC_COMP_TIME1, m_fTime1);
     DDX_Text(pDX, IDC_COMP_TIME2, m_fTime2);
 }
@@ -681,7 +681,7 @@ void CPageRoateCut::DoDataExchange(CDataExchange* pDX) {
     DDV_PathValue(pDX, m_fSpeed);
     DDX_TextMetric(pDX, IDC_ROTATE_ROUNDRADIUS, m_fRoundRadius);
     DDX_Text(pDX, IDC_ROTATE_LOOPANGLE, m_fLoopAngle);
-    DDX_Text(pDX, IDC_ROTATE_LOOPLENGTH, m_fLoopLength);
+    DDX_TextPlainMetric(pDX, IDC_ROTATE_LOOPLENGTH, m_fLoopLength);
     DDX_Text(pDX, IDC_ROTATE_STAMPSECOND, m_fStampSecond);
 }
 
