@@ -69,11 +69,11 @@ LONG PelsPerMeter(TIFF* tif, ttag_t tag) {
     return 0;
 }
 
-HDIB FromTiff(TIFF* tif, unsigned long long maxPixels) {
+HDIB FromTiff(TIFF* tif) {
     uint32_t w = 0, h = 0;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
         return nullptr;
-    if (w == 0 || h == 0 || (unsigned long long)w * h > maxPixels || w > 0x7FFFFFFF / 3)
+    if (!DibWithinLimits(w, h, 24))
         return nullptr;
     // Left uninitialised: the reader fills every pixel or fails, and a file that only claims a large
     // picture costs no more than the pages the reader touches.
@@ -83,9 +83,12 @@ HDIB FromTiff(TIFF* tif, unsigned long long maxPixels) {
     const DWORD rowBytes = DibRowBytes((LONG)w, 24);
     const size_t total = sizeof(BITMAPINFOHEADER) + (size_t)rowBytes * h;
     HDIB dib = GlobalAlloc(GHND, total);
-    if (!dib)
+    BYTE* p = dib ? static_cast<BYTE*>(GlobalLock(dib)) : nullptr;
+    if (!p) {
+        if (dib)
+            GlobalFree(dib);
         return nullptr;
-    BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
+    }
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;
     header.biWidth = (LONG)w;
@@ -116,7 +119,7 @@ HDIB FromTiff(TIFF* tif, unsigned long long maxPixels) {
 
 } // namespace
 
-HDIB rasterkit::TiffPicture(const std::vector<BYTE>& bytes, unsigned long long maxPixels) {
+HDIB rasterkit::TiffPicture(const std::vector<BYTE>& bytes) {
     Memory memory{bytes.data(), (toff_t)bytes.size(), 0};
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
                                                                        TIFFOpenOptionsFree);
@@ -124,18 +127,16 @@ HDIB rasterkit::TiffPicture(const std::vector<BYTE>& bytes, unsigned long long m
         return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), (tmsize_t)(maxPixels * 4));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), (tmsize_t)(GetDibLimits().pixels * 4)); // RGBA raster
     TIFF* tif = TIFFClientOpenExt("picture", "rm", &memory, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
                                   MapProc, UnmapProc, options.get());
     if (!tif)
         return nullptr;
-    HDIB dib = FromTiff(tif, maxPixels);
+    HDIB dib = FromTiff(tif);
     TIFFClose(tif);
     return dib;
 }
 
 HDIB setTIFFDIBData(CFile& file) {
-    return rasterkit::ReadPictureFile(file, [](const std::vector<BYTE>& bytes) {
-        return rasterkit::TiffPicture(bytes, DIB_MAX_PIXELS);
-    });
+    return rasterkit::ReadPictureFile(file, rasterkit::TiffPicture);
 }

@@ -68,6 +68,28 @@ TW_UINT16 Control(TW_IDENTITY& app, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data
     return DSM_Entry(&app, nullptr, DG_CONTROL, dat, msg, data);
 }
 
+// A scan keeps to the layer's limit of how large a picture may be: at the limit it is packed, one pixel
+// past it (one more line) there is no picture, at both the depths a scan gives (1 and 8 bits a pixel).
+TEST(PackFrame, FramesUpToThePictureLimitArePackedAndOneLinePastItAreNot) {
+    const ScopedDibLimits limits(DibLimits{40, MachineDibLimits().bytes});
+    const struct {
+        int depth, bytesPerLine;
+    } depths[] = {{1, 1}, {8, 8}};
+    for (const auto& d : depths) {
+        SCOPED_TRACE(d.depth);
+        ScanFrame at{ScanFormat::Gray, d.depth, 8, 5, d.bytesPerLine, 300, std::vector<BYTE>(5 * d.bytesPerLine, 0x55)};
+        const std::vector<BYTE> dib = twaindsm::PackFrame(at);
+        ASSERT_FALSE(dib.empty());
+        PackedDibLayout l{};
+        EXPECT_TRUE(ParsePackedDIB(dib.data(), dib.size(), l));
+        EXPECT_EQ(l.width * l.height, 40);
+        ScanFrame past = at;
+        past.lines = 6;
+        past.data.resize(6 * d.bytesPerLine, 0x55);
+        EXPECT_TRUE(twaindsm::PackFrame(past).empty());
+    }
+}
+
 TEST_F(SourceManager, TheDefaultSourceIsTheOneLastChosen) {
     TW_IDENTITY app{};
     TW_IDENTITY id{};
