@@ -1,5 +1,6 @@
 // Carving simulation: templates, stamps, sweeps, clipping, copies and drawing.
 #include "toolfolder.h"
+#include "winport/diblimits.h"
 
 #include <cmath>
 

@@ -5,6 +5,7 @@
 #include "parablockread.h"
 #include "pathmanager.h"
 #include "rasterconvert.h"
+#include "winport/diblimits.h"
 
 #include <algorithm>
 #include <cmath>

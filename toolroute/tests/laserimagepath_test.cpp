@@ -6,6 +6,7 @@
 #include "laserimagepath.h"
 #include "pathtestkit.h"
 #include "rasterconvert.h"
+#include "winport/diblimits.h"
 
 #include <gtest/gtest.h>
 

@@ -26,9 +26,8 @@ RASTERKIT_API HDIB setBMPDIBData(CFile& file);
 // A new bottom-up picture of width x height pixels with a colour table of `colours` entries (1 to 256;
 // 1, 4 or 8 bits per pixel, the fewest that index them) running evenly from `colour` at entry 0 to white
 // at the last entry, every pixel 0, so the picture shows `colour`. Any other number of colours gives 24
-// bits per pixel, every pixel `colour`. Null for a width or height below 1, a picture beyond the layer's
-// limits (DibWithinLimits: the one rule of how large a picture may be, which every reader keeps too), or
-// no memory; nothing is allocated for a picture beyond the limits.
+// bits per pixel, every pixel `colour`. Null for a width or height below 1, a picture too large for one
+// block, or no memory.
 RASTERKIT_API HDIB CreateNullDIB(int width, int height, int colours, COLORREF colour);
 
 // Fills palette (a palette object not yet created) with the picture's colour table; FALSE and palette

@@ -8,6 +8,7 @@
 // The hot loops (stretch, dithering) work a row at a time with precomputed column tables so that a
 // picture of tens of millions of pixels converts in well under a second.
 #include "rasterconvert.h"
+#include "winport/diblimits.h"
 
 #include <algorithm>
 #include <array>
@@ -156,7 +157,7 @@ HDIB NewDib(int width, int height, WORD bitCount, BYTE*& bits, DWORD& rowBytes) 
         GlobalFree(h);
         return nullptr;
     }
-    rowBytes = DibRowBytes(width, bitCount);
+    rowBytes = (DWORD)DibRowSize(width, bitCount);
     return h;
 }
 

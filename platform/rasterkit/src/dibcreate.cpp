@@ -1,6 +1,7 @@
 // New pictures: read from a bitmap file, or made blank with a colour ramp.
 #include "picturefile.h"
 #include "rasterdib.h"
+#include "winport/diblimits.h"
 
 #include <cstring>
 #include <vector>
@@ -42,7 +43,7 @@ HDIB CreateNullDIB(int width, int height, int colours, COLORREF colour) {
     // The layer's rule: a picture made here is one that every reader of pictures takes.
     if (!DibWithinLimits(width, height, bitCount, headBytes))
         return nullptr;
-    const size_t rowBytes = DibRowBytes(width, bitCount);
+    const size_t rowBytes = DibRowSize(width, bitCount);
     const size_t total = (size_t)PackedDibBytes(width, height, bitCount, headBytes);
     const size_t bitsBytes = total - (size_t)headBytes;
     HDIB h = GlobalAlloc(GHND, total);

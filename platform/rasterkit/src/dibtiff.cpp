@@ -3,6 +3,7 @@
 // file simply gives no picture), and one allocation is bounded by the largest picture the caller allows.
 #include "picturefile.h"
 #include "rasterplanes.h"
+#include "winport/diblimits.h"
 
 #include <tiffio.h>
 
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace {
+
+// The least that one of libtiff's allocations may take (its directory and tag tables), whatever the picture.
+constexpr unsigned long long kTiffLeastAlloc = 1ull << 20;
 
 struct Memory {
     const BYTE* data;
@@ -80,7 +84,7 @@ HDIB FromTiff(TIFF* tif) {
     std::unique_ptr<uint32_t[]> raster(new uint32_t[(size_t)w * h]);
     if (!TIFFReadRGBAImageOriented(tif, w, h, raster.get(), ORIENTATION_BOTLEFT, 1))
         return nullptr;
-    const DWORD rowBytes = DibRowBytes((LONG)w, 24);
+    const DWORD rowBytes = (DWORD)DibRowSize((LONG)w, 24);
     const size_t total = sizeof(BITMAPINFOHEADER) + (size_t)rowBytes * h;
     HDIB dib = GlobalAlloc(GHND, total);
     BYTE* p = dib ? static_cast<BYTE*>(GlobalLock(dib)) : nullptr;
@@ -127,7 +131,9 @@ HDIB rasterkit::TiffPicture(const std::vector<BYTE>& bytes) {
         return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), (tmsize_t)(GetDibLimits().pixels * 4)); // RGBA raster
+    // libtiff's own buffers (strips, tiles) hold at most a picture's samples: up to 16 bits for each of
+    // four channels a pixel.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), (tmsize_t)std::max(GetDibLimits().pixels * 8, kTiffLeastAlloc));
     TIFF* tif = TIFFClientOpenExt("picture", "rm", &memory, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
                                   MapProc, UnmapProc, options.get());
     if (!tif)

@@ -9,6 +9,7 @@
 // done is no picture: libjpeg only warns and fills the rest with grey, which would pass for a picture.
 #include "imagefile.h"
 #include "picturefile.h"
+#include "winport/diblimits.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -31,7 +32,7 @@ template <class Fill> HDIB New24(unsigned width, unsigned height, Fill fill) {
     if (!h)
         return nullptr;
     BYTE* bits = FindDIBBits(GlobalLock(h));
-    const bool ok = bits && fill((size_t)DibRowBytes((LONG)width, 24), bits);
+    const bool ok = bits && fill(DibRowSize((LONG)width, 24), bits);
     GlobalUnlock(h);
     if (!ok) {
         GlobalFree(h);

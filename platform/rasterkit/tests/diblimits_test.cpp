@@ -4,6 +4,7 @@
 // limits are narrowed for the tests, so that "past the limit" costs no gigabytes.
 #include "picturefiles.h"
 #include "rasterkit.h"
+#include "winport/diblimits.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,8 @@ TEST(DibLimits, TheMachinesLimitsHoldTheLargestEngravingAndRefuseWhatCannotBeSta
     EXPECT_LE(machine.bytes, 0x7FFFFFFFull);
     EXPECT_FALSE(DibWithinLimits(70000, 70000, 1, Head(1)));
     EXPECT_FALSE(DibWithinLimits(0x7FFFFFFF, 0x7FFFFFFF, 32));
-    EXPECT_EQ(PackedDibBytes(0x7FFFFFFF, 0x7FFFFFFF, 32, 40), ~0ull); // saturates instead of wrapping
+    EXPECT_GT(PackedDibBytes(0x7FFFFFFF, 0x7FFFFFFF, 32, 40), 1ull << 63);
+    EXPECT_EQ(PackedDibBytes(2, 2, 32, ~0ull - 4), ~0ull); // saturates instead of wrapping
     // The result of a conversion too large is refused before any work: no 4.9 G pixel stretch is tried.
     Made source{GreySource()};
     EXPECT_EQ(StretchDIBBayerBW(source.dib, 70000, 70000, 0, 0, 1), nullptr);
@@ -148,15 +150,16 @@ TEST(DibLimits, StretchesMakeTheirResultAtTheLimitAndRefuseOnePast) {
             EXPECT_EQ(c.stretch((int)kPixels + 1, 1), nullptr);
             EXPECT_EQ(c.stretch(64, 65), nullptr);
         }
-        const unsigned long long exact = PackedDibBytes(333, 7, c.bits, Head(c.bits));
+        // (The source, 1128 bytes, stays within the byte limits.)
+        const unsigned long long exact = PackedDibBytes(333, 30, c.bits, Head(c.bits));
         {
             const ScopedDibLimits limits(DibLimits{kRoomyBytes, exact});
-            Made at{c.stretch(333, 7)};
-            EXPECT_EQ(ShapeOf(at.dib), (Shape{333, 7, c.bits}));
+            Made at{c.stretch(333, 30)};
+            EXPECT_EQ(ShapeOf(at.dib), (Shape{333, 30, c.bits}));
         }
         {
             const ScopedDibLimits limits(DibLimits{kRoomyBytes, exact - 1});
-            EXPECT_EQ(c.stretch(333, 7), nullptr);
+            EXPECT_EQ(c.stretch(333, 30), nullptr);
         }
     }
 }

@@ -3,6 +3,7 @@
 // photo.jpg and photo-progressive.jpg are a 96 x 64 picture of waves in a black frame written by
 // `pnmtojpeg --quality=90` without and with `--progressive`.
 #include "rasterkit.h"
+#include "winport/diblimits.h"
 
 #include <gtest/gtest.h>
 

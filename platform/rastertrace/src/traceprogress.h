@@ -2,6 +2,7 @@
 #pragma once
 
 #include "winport.h"
+#include "winport/diblimits.h"
 
 #include <cstddef>
 

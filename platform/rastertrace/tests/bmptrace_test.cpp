@@ -3,6 +3,7 @@
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "truetypering.h"
+#include "winport/diblimits.h"
 
 #include <gtest/gtest.h>
 

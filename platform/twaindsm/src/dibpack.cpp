@@ -1,4 +1,5 @@
 #include "dibpack.h"
+#include "winport/diblimits.h"
 
 #include <cstring>
 
@@ -36,7 +37,7 @@ std::vector<BYTE> twaindsm::PackFrame(const ScanFrame& f) {
     // The layer's rule of how large a picture may be: a scan beyond it gives no picture.
     if (!DibWithinLimits(f.width, f.lines, bitCount, headerBytes))
         return {};
-    const size_t rowBytes = DibRowBytes(f.width, (WORD)bitCount);
+    const size_t rowBytes = DibRowSize(f.width, (WORD)bitCount);
     std::vector<BYTE> dib(headerBytes + rowBytes * (size_t)f.lines, 0);
 
     BITMAPINFOHEADER h{};

@@ -8,6 +8,7 @@
 // closed). The transfer hands that picture over once; after it nothing is pending.
 #include "dibpack.h"
 #include "twaindsm.h"
+#include "winport/diblimits.h"
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>

@@ -1,6 +1,7 @@
 #include "dibpack.h"
 #include "sanetestdevices.h"
 #include "twaindsm.h"
+#include "winport/diblimits.h"
 
 #include <cstring>
 #include <string>

@@ -14,6 +14,7 @@
 #include "gdi_internal.h"
 
 #include "winport/dib.h"
+#include "winport/diblimits.h"
 #include "winport/globalmem.h"
 #include "winport/paths.h"
 
@@ -176,7 +177,7 @@ bool MakeView(const BITMAPINFO* info, const void* bits, UINT usage, DcObj* dc, D
     v.width = h.biWidth;
     v.height = std::abs(h.biHeight);
     v.topDown = h.biHeight < 0;
-    v.rowBytes = DibRowBytes(h.biWidth, h.biBitCount);
+    v.rowBytes = (DWORD)DibRowSize(h.biWidth, h.biBitCount);
     v.bits = static_cast<const BYTE*>(bits);
     const BYTE* table = reinterpret_cast<const BYTE*>(info) + h.biSize;
     if (h.biCompression == BI_BITFIELDS)
@@ -295,7 +296,7 @@ bool ParsePackedDIB(const void* dib, size_t bytes, PackedDibLayout& out) {
         return false;
     const DWORD colors = ColorCount(*h);
     const size_t tableBytes = TableBytes(*h);
-    const DWORD rowBytes = DibRowBytes(h->biWidth, h->biBitCount);
+    const DWORD rowBytes = (DWORD)DibRowSize(h->biWidth, h->biBitCount);
     const unsigned long long need = (unsigned long long)h->biSize + tableBytes +
                                     (unsigned long long)rowBytes * std::abs((long long)h->biHeight);
     if (need > bytes)
@@ -333,7 +334,7 @@ bool PackedDIBFromBitmap(HBITMAP h, WORD bitCount, std::vector<BYTE>& out) {
     const DWORD colors = bitCount <= 8 ? 1u << bitCount : 0;
     if (!DibWithinLimits(s.width, s.height, bitCount, sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD)))
         return false;
-    const DWORD rowBytes = DibRowBytes(s.width, bitCount);
+    const DWORD rowBytes = (DWORD)DibRowSize(s.width, bitCount);
     out.assign(sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD) + (size_t)rowBytes * s.height, 0);
     BITMAPINFOHEADER hdr{sizeof(BITMAPINFOHEADER),   s.width, s.height, 1,      bitCount, BI_RGB,
                          rowBytes * (DWORD)s.height, 3780,    3780,     colors, 0};
@@ -416,7 +417,7 @@ bool PackedDIBFromCoreBmp(const BYTE* p, size_t bytes, const BITMAPFILEHEADER& f
         return false;
     const DWORD colors = ColorCount(h);
     const size_t tableAt = sizeof(fh) + sizeof(core), tableEnd = tableAt + (size_t)colors * sizeof(RGBTRIPLE);
-    const size_t bitsBytes = (size_t)DibRowBytes(h.biWidth, bc) * (size_t)h.biHeight;
+    const size_t bitsBytes = DibRowSize(h.biWidth, bc) * (size_t)h.biHeight;
     const size_t bitsAt = fh.bfOffBits ? fh.bfOffBits : tableEnd;
     if (tableEnd > bytes || bitsAt < tableAt || bitsAt > bytes || bytes - bitsAt < bitsBytes)
         return false;
@@ -463,7 +464,7 @@ bool PackedDIBFromBmpFile(const void* file, size_t bytes, std::vector<BYTE>& dib
     if (!ValidHeader(plain) || sizeof(fh) + (size_t)h.biSize > bytes)
         return false;
     const size_t headBytes = h.biSize + TableBytes(plain);
-    const DWORD rowBytes = DibRowBytes(h.biWidth, h.biBitCount);
+    const DWORD rowBytes = (DWORD)DibRowSize(h.biWidth, h.biBitCount);
     const size_t bitsBytes = (size_t)rowBytes * (size_t)std::abs((long long)h.biHeight);
     const size_t bitsAt = fh.bfOffBits ? fh.bfOffBits : sizeof(fh) + headBytes;
     if (sizeof(fh) + headBytes > bytes || bitsAt < sizeof(fh) + h.biSize || bitsAt > bytes ||
@@ -595,14 +596,14 @@ int GetDIBits(HDC h, HBITMAP hbm, UINT startScan, UINT scans, LPVOID bits, LPBIT
         if (hdr.biBitCount == 0)
             hdr.biBitCount = (WORD)(s.bitsPixel == 1 ? 1 : 32);
         hdr.biCompression = BI_RGB;
-        hdr.biSizeImage = DibRowBytes(s.width, hdr.biBitCount) * (DWORD)s.height;
+        hdr.biSizeImage = (DWORD)DibRowSize(s.width, hdr.biBitCount) * (DWORD)s.height;
         return s.height;
     }
     const WORD bc = hdr.biBitCount;
     if ((bc != 1 && bc != 8 && bc != 24 && bc != 32) || hdr.biWidth != s.width)
         return 0;
     const bool topDown = hdr.biHeight < 0;
-    const DWORD rowBytes = DibRowBytes(s.width, bc);
+    const DWORD rowBytes = (DWORD)DibRowSize(s.width, bc);
     WriteTable(bc, info->bmiColors);
     BYTE* out = static_cast<BYTE*>(bits);
     int done = 0;

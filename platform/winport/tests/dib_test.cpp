@@ -1,4 +1,5 @@
 #include "winport.h"
+#include "winport/diblimits.h"
 
 #include <gtest/gtest.h>
 

@@ -57,47 +57,10 @@ struct BITMAPINFO {
 static_assert(sizeof(BITMAPINFO) == 44 && offsetof(BITMAPINFO, bmiColors) == 40);
 typedef BITMAPINFO* LPBITMAPINFO;
 
-// Bytes of one row of a DIB: rows are padded to 32 bits. Exact for a picture within DibWithinLimits.
+// Bytes of one row of a DIB: rows are padded to 32 bits.
 inline DWORD DibRowBytes(LONG width, WORD bitCount) {
-    return (DWORD)((((unsigned long long)width * bitCount + 31) / 32) * 4);
+    return (((DWORD)width * bitCount + 31) / 32) * 4;
 }
-
-// How large a picture may be: the one rule that every maker of pictures (the layer's, the picture
-// library's, the scanner source's) and the packed-DIB parser keep to, so that a picture made is a picture
-// every reader takes. A picture may have at most `pixels` pixels, and its packed form (header, colour table
-// and padded rows) at most `bytes` bytes.
-struct DibLimits {
-    unsigned long long pixels;
-    unsigned long long bytes;
-};
-// The machine's limits, from its physical memory: a quarter of it for the work on one picture, in which a
-// conversion may keep DIB_WORK_BYTES_PER_PIXEL bytes for each pixel; the bytes also stay within what the
-// 32-bit size fields of a stored picture can state.
-inline constexpr unsigned DIB_WORK_BYTES_PER_PIXEL = 8;
-WINPORT_API DibLimits MachineDibLimits();
-// The limits in force: the machine's unless SetDibLimits narrowed them (tests do, so that a picture one
-// pixel past the limit costs no gigabytes). Both are held to the machine's and to at least 1.
-WINPORT_API DibLimits GetDibLimits();
-WINPORT_API void SetDibLimits(const DibLimits& limits);
-// Sets the limits while it lives and puts back the ones before it.
-class ScopedDibLimits {
-public:
-    explicit ScopedDibLimits(const DibLimits& limits) : m_before(GetDibLimits()) { SetDibLimits(limits); }
-    ~ScopedDibLimits() { SetDibLimits(m_before); }
-    ScopedDibLimits(const ScopedDibLimits&) = delete;
-    ScopedDibLimits& operator=(const ScopedDibLimits&) = delete;
-
-private:
-    DibLimits m_before;
-};
-// Bytes of the packed picture of width x height pixels (height of either sign) at bitCount bits a pixel
-// with headBytes of header and colour table before its rows; 0 for a width or height below 1 or above
-// 2^31 - 1, or a bit count above 32; the most a 64-bit count holds for a size beyond it.
-WINPORT_API unsigned long long PackedDibBytes(long long width, long long height, int bitCount,
-                                              unsigned long long headBytes);
-// True when that picture keeps to the limits in force.
-WINPORT_API bool DibWithinLimits(long long width, long long height, int bitCount,
-                                 unsigned long long headBytes = sizeof(BITMAPINFOHEADER));
 
 // Where the parts of a packed DIB lie, after checking them against its size; false for a block that is
 // not a readable DIB (unknown header, bit count or compression, sizes beyond the block).
