@@ -46,7 +46,8 @@ void ResultForm(int mode, int& bits, int& colours) {
 bool PictureFits(double widthMm, double heightMm, double spacing, int bits, int colours) {
     const double w = widthMm / spacing + 0.5, h = heightMm / spacing + 0.5;
     return w < (double)INT32_MAX && h < (double)INT32_MAX &&
-           DibWithinLimits((long long)w, (long long)h, bits, sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD));
+           DibWithinLimits((long long)w, (long long)h, bits,
+                           sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD));
 }
 
 // Why the picture of the rectangle is not made at this spacing, and how large it may be: the limits and
@@ -60,10 +61,11 @@ CString TooLargeText(double widthMm, double heightMm, double spacing, int bits, 
     for (int step = 0; step < 1000 && !PictureFits(widthMm, heightMm, finest, bits, colours); ++step)
         finest += 0.0001;
     CString text;
-    text.Format("The picture is too large at a line spacing of %g mm: %.0f x %.0f pixels. A picture may have "
-                "at most %I64u pixels and %I64u MB; for this picture the line spacing must be at least %.4f mm.",
-                spacing, std::floor(widthMm / spacing + 0.5), std::floor(heightMm / spacing + 0.5),
-                (unsigned long long)limits.pixels, (unsigned long long)(limits.bytes >> 20), finest);
+    text.Format(
+        "The picture is too large at a line spacing of %g mm: %.0f x %.0f pixels. A picture may have "
+        "at most %I64u pixels and %I64u MB; for this picture the line spacing must be at least %.4f mm.",
+        spacing, std::floor(widthMm / spacing + 0.5), std::floor(heightMm / spacing + 0.5),
+        (unsigned long long)limits.pixels, (unsigned long long)(limits.bytes >> 20), finest);
     return text;
 }
 

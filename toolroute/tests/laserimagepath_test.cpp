@@ -162,7 +162,8 @@ TEST(LaserImagePath, CalcMakesPicturesUpToTheLimitAndRefusesLargerOnesSayingHowL
         const auto shown = winport::user::MessageBoxes();
         ASSERT_EQ(shown.size(), 1u);
         const std::string& text = shown[0].text;
-        EXPECT_NE(text.find("too large at a line spacing of 0.1 mm: 100 x 50 pixels"), std::string::npos) << text;
+        EXPECT_NE(text.find("too large at a line spacing of 0.1 mm: 100 x 50 pixels"), std::string::npos)
+            << text;
         EXPECT_NE(text.find("at most 4999 pixels and 1 MB"), std::string::npos) << text;
         // The spacing it names is the finest that fits.
         const size_t at = text.find("at least ");
@@ -197,7 +198,8 @@ TEST(LaserImagePath, APhotographAtAFineSpacingIsMadeAndAtATooFineOneRefused) {
     p.Calc(1, source, rect);
     EXPECT_EQ(p.GetConvertedDIB(), nullptr);
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
-    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("too large at a line spacing of 0.001 mm: 200000 x 140200 pixels"),
+    EXPECT_NE(winport::user::MessageBoxes()[0].text.find(
+                  "too large at a line spacing of 0.001 mm: 200000 x 140200 pixels"),
               std::string::npos)
         << winport::user::MessageBoxes()[0].text;
     GlobalFree(source);

@@ -141,7 +141,8 @@ DWORD TableEntries(WORD bitCount) {
 // before any work on a result, so that one too large costs nothing.
 bool ResultFits(int width, int height, WORD bitCount) {
     return width >= 1 && height >= 1 &&
-           DibWithinLimits(width, height, bitCount, sizeof(BITMAPINFOHEADER) + TableEntries(bitCount) * sizeof(RGBQUAD));
+           DibWithinLimits(width, height, bitCount,
+                           sizeof(BITMAPINFOHEADER) + TableEntries(bitCount) * sizeof(RGBQUAD));
 }
 
 // A new blank bottom-up picture of 1 or 8 bits a pixel with its table (black and white, or greys: the

@@ -133,7 +133,8 @@ HDIB rasterkit::TiffPicture(const std::vector<BYTE>& bytes) {
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
     // libtiff's own buffers (strips, tiles) hold at most a picture's samples: up to 16 bits for each of
     // four channels a pixel.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), (tmsize_t)std::max(GetDibLimits().pixels * 8, kTiffLeastAlloc));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(),
+                                        (tmsize_t)std::max(GetDibLimits().pixels * 8, kTiffLeastAlloc));
     TIFF* tif = TIFFClientOpenExt("picture", "rm", &memory, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
                                   MapProc, UnmapProc, options.get());
     if (!tif)

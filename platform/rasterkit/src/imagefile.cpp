@@ -4,9 +4,10 @@
 // bytes: "BM" a Windows bitmap and "II*\0" or "MM\0*" a TIFF file, each read by the library's one reader
 // of that kind (the one setBMPDIBData and setTIFFDIBData use), FF D8 FF a JPEG stream (libjpeg, decoded to
 // RGB). JPEG and TIFF pictures become 24-bit bottom-up pictures. The sizes a JPEG or TIFF file states are
-// checked against the layer's limits (DibWithinLimits) before any pixel memory is taken, and both libraries report errors
-// back here instead of ending the program or printing. A JPEG stream that ends before its last scan is
-// done is no picture: libjpeg only warns and fills the rest with grey, which would pass for a picture.
+// checked against the layer's limits (DibWithinLimits) before any pixel memory is taken, and both libraries
+// report errors back here instead of ending the program or printing. A JPEG stream that ends before its last
+// scan is done is no picture: libjpeg only warns and fills the rest with grey, which would pass for a
+// picture.
 #include "imagefile.h"
 #include "picturefile.h"
 #include "winport/diblimits.h"

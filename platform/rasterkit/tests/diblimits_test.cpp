@@ -44,7 +44,8 @@ Shape ShapeOf(HDIB dib) {
 // A small grey source with levels across it.
 HDIB GreySource() {
     return picturefiles::ToGlobal(picturefiles::PackedDib(
-        8, 8, 8, [] {
+        8, 8, 8,
+        [] {
             std::vector<COLORREF> t;
             for (int i = 0; i < 256; ++i)
                 t.push_back(RGB(i, i, i));
@@ -57,7 +58,8 @@ HDIB GreySource() {
 // beyond the limits would be if something made one.
 HDIB HandMade(int w, int h, WORD bits) {
     const DWORD colours = bits <= 8 ? 1u << bits : 0;
-    const size_t bytes = sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD) + (size_t)DibRowBytes(w, bits) * h;
+    const size_t bytes =
+        sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD) + (size_t)DibRowBytes(w, bits) * h;
     HDIB dib = GlobalAlloc(GHND, bytes);
     auto* p = static_cast<BYTE*>(GlobalLock(dib));
     BITMAPINFOHEADER header{sizeof header, w, h, 1, bits, BI_RGB, 0, 0, 0, colours, 0};
@@ -98,9 +100,7 @@ TEST(DibLimits, TheMachinesLimitsHoldTheLargestEngravingAndRefuseWhatCannotBeSta
 
 // CreateNullDIB at the pixel limit and at the byte limit, and one past each, at every depth it makes.
 TEST(DibLimits, CreateNullDibMakesUpToTheLimitAndNothingPastIt) {
-    const struct {
-        int colours, bits;
-    } depths[] = {{2, 1}, {16, 4}, {256, 8}, {0, 24}};
+    const struct { int colours, bits; } depths[] = {{2, 1}, {16, 4}, {256, 8}, {0, 24}};
     for (const auto& d : depths) {
         SCOPED_TRACE(d.bits);
         {
@@ -113,7 +113,8 @@ TEST(DibLimits, CreateNullDibMakesUpToTheLimitAndNothingPastIt) {
             EXPECT_EQ(CreateNullDIB(65, 64, d.colours, 0), nullptr);
         }
         // The bytes: a 100 x 10 picture whose packed form is exactly the limit, then one byte less.
-        const unsigned long long head = sizeof(BITMAPINFOHEADER) + (d.colours ? d.colours : 0) * sizeof(RGBQUAD);
+        const unsigned long long head =
+            sizeof(BITMAPINFOHEADER) + (d.colours ? d.colours : 0) * sizeof(RGBQUAD);
         const unsigned long long exact = PackedDibBytes(100, 10, d.bits, head);
         {
             const ScopedDibLimits limits(DibLimits{kRoomyBytes, exact});
@@ -173,11 +174,12 @@ TEST(DibLimits, ConversionsTakeSourcesAtTheLimitAndRefuseOnePixelPast) {
         SCOPED_TRACE(bits);
         Made at{CreateNullDIB((int)kPixels, 1, bits == 1 ? 2 : 256, RGB(90, 90, 90))};
         Made past{HandMade((int)kPixels + 1, 1, bits)};
-        for (auto* convert : {+[](HDIB d) { return ChangeDIBBayerBW(d, 1); }, +[](HDIB d) { return ChangeDIBBayerBW(d, 0); },
-                              +[](HDIB d) { return ChangeDIBStretchBW(d); },
-                              +[](HDIB d) { return ChangeDIBBW(d, 0, 0, 4, 8, 4); },
-                              +[](HDIB d) { return StretchDIB(d, 10, 10, 0, 0, 0, 0); },
-                              +[](HDIB d) { return StretchDIBBayerBW(d, 10, 10, 0, 0, 0); }}) {
+        for (auto* convert :
+             {+[](HDIB d) { return ChangeDIBBayerBW(d, 1); }, +[](HDIB d) { return ChangeDIBBayerBW(d, 0); },
+              +[](HDIB d) { return ChangeDIBStretchBW(d); },
+              +[](HDIB d) { return ChangeDIBBW(d, 0, 0, 4, 8, 4); },
+              +[](HDIB d) { return StretchDIB(d, 10, 10, 0, 0, 0, 0); },
+              +[](HDIB d) { return StretchDIBBayerBW(d, 10, 10, 0, 0, 0); }}) {
             Made fromAt{convert(at.dib)};
             EXPECT_NE(ShapeOf(fromAt.dib), Shape{});
             EXPECT_EQ(convert(past.dib), nullptr);
@@ -202,9 +204,10 @@ TEST(DibLimits, ConversionsTakeSourcesAtTheLimitAndRefuseOnePixelPast) {
 // refused at 5, before their pixels are decoded.
 TEST(DibLimits, PictureFilesAreReadUpToTheLimitAndRefusedPastIt) {
     const std::string bmp = ::testing::TempDir() + "rasterkit_limits.bmp";
-    ASSERT_TRUE(picturefiles::WriteBytes(
-        bmp, picturefiles::BmpFile(picturefiles::PackedDib(3, 2, 24, {}, [](int x, int) { return (DWORD)x; }))));
-    const std::string files[] = {bmp, std::string(QD_FIXTURES) + "/six.tif", std::string(QD_FIXTURES) + "/six.jpg"};
+    ASSERT_TRUE(picturefiles::WriteBytes(bmp, picturefiles::BmpFile(picturefiles::PackedDib(
+                                                  3, 2, 24, {}, [](int x, int) { return (DWORD)x; }))));
+    const std::string files[] = {bmp, std::string(QD_FIXTURES) + "/six.tif",
+                                 std::string(QD_FIXTURES) + "/six.jpg"};
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         {

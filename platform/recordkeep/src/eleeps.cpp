@@ -509,8 +509,8 @@ enum class Run { Read, Refused, FileAccess, TimedOut, Stopped, NoFolder, NotStar
 
 // consume takes the report as it comes; false stops the child (Stopped). fault receives what failed for
 // NoFolder and NotStarted.
-Run RunChild(const std::string& text, const EpsLimits& limits, const std::function<bool(const char*, size_t)>& consume,
-             std::string& fault) {
+Run RunChild(const std::string& text, const EpsLimits& limits,
+             const std::function<bool(const char*, size_t)>& consume, std::string& fault) {
     PrivateFolder folder;
     if (folder.Path().empty()) {
         fault = folder.Fault();
@@ -1002,7 +1002,8 @@ void SetEpsLimits(const EpsLimits& limits) {
     g_limits = limits;
 }
 
-EpsResult ReadEpsPaths(const std::string& text, double pageHeight, CRingArray& out, std::string* machineFault) {
+EpsResult ReadEpsPaths(const std::string& text, double pageHeight, CRingArray& out,
+                       std::string* machineFault) {
     out.RemoveAll();
     if (!std::isfinite(pageHeight) || std::fabs(pageHeight) > IMPORT_MAX_COORD_MM)
         return EpsResult::TooLarge;

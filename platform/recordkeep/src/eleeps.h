@@ -32,16 +32,16 @@ RECORDKEEP_API EpsLimits GetEpsLimits();
 RECORDKEEP_API void SetEpsLimits(const EpsLimits& limits);
 
 enum class EpsResult {
-    Read,     // out holds every path the file painted (possibly none)
-    Refused,  // the interpreter stopped on an error in the file
-    TooLarge, // a coordinate beyond IMPORT_MAX_COORD_MM, or not finite
-    TimedOut, // the run passed a limit of time or output
-    TooManyFigures, // the paths make more figures than the limit
-    Clipped,  // a path painted through a clip of the file's own passes the page's edge
-    NoMemory, // memory ran out while reading the report
-    FileAccess, // the interpreter stopped on a file it may not read or write (it writes none at all)
+    Read,              // out holds every path the file painted (possibly none)
+    Refused,           // the interpreter stopped on an error in the file
+    TooLarge,          // a coordinate beyond IMPORT_MAX_COORD_MM, or not finite
+    TimedOut,          // the run passed a limit of time or output
+    TooManyFigures,    // the paths make more figures than the limit
+    Clipped,           // a path painted through a clip of the file's own passes the page's edge
+    NoMemory,          // memory ran out while reading the report
+    FileAccess,        // the interpreter stopped on a file it may not read or write (it writes none at all)
     NoTemporaryFolder, // the machine's temporary folder cannot hold the interpreter's private folder
-    NotStarted, // the machine could not start the interpreter (no process or pipe left)
+    NotStarted,        // the machine could not start the interpreter (no process or pipe left)
 };
 
 // Runs the PostScript text and puts every path it painted into out, as the file's clips let it be seen,

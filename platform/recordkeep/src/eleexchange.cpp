@@ -48,7 +48,8 @@ CString EpsRefusal(recordkeep::EpsResult result, const std::string& machineFault
     using recordkeep::EpsResult;
     switch (result) {
     case EpsResult::NoTemporaryFolder:
-    case EpsResult::NotStarted: return CString("the PostScript interpreter could not be started: ") + machineFault.c_str();
+    case EpsResult::NotStarted:
+        return CString("the PostScript interpreter could not be started: ") + machineFault.c_str();
     case EpsResult::TooLarge: return "it holds a coordinate that is not finite or lies beyond 1000000 mm";
     case EpsResult::TimedOut: return "the PostScript interpreter ran past its time or output limit on it";
     case EpsResult::TooManyFigures: {
@@ -82,7 +83,8 @@ int CEleSet::ProcessEpsFile(const CString& path, int page, CDRect& added, double
             default: return -1;
             }
             std::string machineFault;
-            const recordkeep::EpsResult result = recordkeep::ReadEpsPaths(text, pageHeight, rings, &machineFault);
+            const recordkeep::EpsResult result =
+                recordkeep::ReadEpsPaths(text, pageHeight, rings, &machineFault);
             if (result != recordkeep::EpsResult::Read) {
                 m_importMessage = EpsRefusal(result, machineFault);
                 return -1;

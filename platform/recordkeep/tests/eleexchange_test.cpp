@@ -195,7 +195,8 @@ TEST(EleExchange, PostScriptWithoutATemporaryFolderNamesTheFolder) {
     ::setenv("TMPDIR", missing.c_str(), 1);
     CRingArray rings;
     std::string fault;
-    const recordkeep::EpsResult result = recordkeep::ReadEpsPaths("0 0 moveto 72 72 lineto stroke\n", 297, rings, &fault);
+    const recordkeep::EpsResult result =
+        recordkeep::ReadEpsPaths("0 0 moveto 72 72 lineto stroke\n", 297, rings, &fault);
     CEleSet set(DefaultPalette());
     CDRect added(1, 2, 3, 4);
     const int id = set.ProcessEpsFile(file.path.c_str(), 0, added, 297);

@@ -73,12 +73,16 @@ TW_UINT16 Control(TW_IDENTITY& app, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data
 // past it (one more line) there is no picture, at both the depths a scan gives (1 and 8 bits a pixel).
 TEST(PackFrame, FramesUpToThePictureLimitArePackedAndOneLinePastItAreNot) {
     const ScopedDibLimits limits(DibLimits{40, MachineDibLimits().bytes});
-    const struct {
-        int depth, bytesPerLine;
-    } depths[] = {{1, 1}, {8, 8}};
+    const struct { int depth, bytesPerLine; } depths[] = {{1, 1}, {8, 8}};
     for (const auto& d : depths) {
         SCOPED_TRACE(d.depth);
-        ScanFrame at{ScanFormat::Gray, d.depth, 8, 5, d.bytesPerLine, 300, std::vector<BYTE>(5 * d.bytesPerLine, 0x55)};
+        ScanFrame at{ScanFormat::Gray,
+                     d.depth,
+                     8,
+                     5,
+                     d.bytesPerLine,
+                     300,
+                     std::vector<BYTE>(5 * d.bytesPerLine, 0x55)};
         const std::vector<BYTE> dib = twaindsm::PackFrame(at);
         ASSERT_FALSE(dib.empty());
         PackedDibLayout l{};

@@ -11,6 +11,10 @@
 // sees uncompressed rows. Run-length rows: pairs (count, index) repeat an index, for 4 bits the two
 // nibbles in turn; count 0 is an escape: 0 ends the row, 1 the picture, 2 moves right and up by the next
 // two bytes, 3 or more copies that many indexes (padded to 16 bits). Pixels no run reaches stay index 0.
+//
+// How large a picture may be is decided here once (diblimits.h) and every header is held to it, so that a
+// picture the picture code makes is one this parser takes, and one it would not take is never made: at
+// most GetDibLimits().pixels pixels and .bytes bytes of header, table and rows, sizes counted in 64 bits.
 #include "gdi_internal.h"
 
 #include "winport/dib.h"
@@ -269,9 +273,11 @@ void SetDibLimits(const DibLimits& limits) {
     g_dibBytes = std::clamp<unsigned long long>(limits.bytes, 1, machine.bytes);
 }
 
-unsigned long long PackedDibBytes(long long width, long long height, int bitCount, unsigned long long headBytes) {
+unsigned long long PackedDibBytes(long long width, long long height, int bitCount,
+                                  unsigned long long headBytes) {
     height = height < 0 ? -height : height;
-    if (width < 1 || height < 1 || width > kMaxDibSide || height > kMaxDibSide || bitCount < 1 || bitCount > 32)
+    if (width < 1 || height < 1 || width > kMaxDibSide || height > kMaxDibSide || bitCount < 1 ||
+        bitCount > 32)
         return 0;
     const unsigned long long rowBytes = ((unsigned long long)width * (unsigned)bitCount + 31) / 32 * 4;
     const unsigned long long most = std::numeric_limits<unsigned long long>::max();
