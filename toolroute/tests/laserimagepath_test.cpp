@@ -194,6 +194,15 @@ TEST(LaserImagePath, APhotographAtAFineSpacingIsMadeAndAtATooFineOneRefused) {
     EXPECT_EQ(d.height, 14020);
     EXPECT_EQ(d.bits, 1);
     EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    // Saved with the document and opened again, the picture comes back byte for byte.
+    const auto stored = Stored([&](CArchive& ar) { p.WriteEle(ar); });
+    CLaserImagePath back;
+    Loaded(stored, [&](CArchive& ar) { back.ReadEle(nullptr, ar, 1, 216); });
+    const SIZE_T size = GlobalSize(p.GetConvertedDIB());
+    ASSERT_EQ(GlobalSize(back.GetConvertedDIB()), size);
+    EXPECT_EQ(0, std::memcmp(GlobalLock(back.GetConvertedDIB()), GlobalLock(p.GetConvertedDIB()), size));
+    GlobalUnlock(back.GetConvertedDIB());
+    GlobalUnlock(p.GetConvertedDIB());
     p.m_fLineSpace = 0.001f;
     p.Calc(1, source, rect);
     EXPECT_EQ(p.GetConvertedDIB(), nullptr);
