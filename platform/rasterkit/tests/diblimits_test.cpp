@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -142,10 +143,16 @@ TEST(DibLimits, StretchesMakeTheirResultAtTheLimitAndRefuseOnePast) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bits);
+        Made unbound{c.stretch(64, 64)}; // at the machine's limits
         {
             const ScopedDibLimits limits(DibLimits{kPixels, kRoomyBytes});
             Made at{c.stretch(64, 64)};
             EXPECT_EQ(ShapeOf(at.dib), (Shape{64, 64, c.bits}));
+            // Made right: the same bytes as without the narrowed limit.
+            ASSERT_EQ(GlobalSize(at.dib), GlobalSize(unbound.dib));
+            EXPECT_EQ(0, std::memcmp(GlobalLock(at.dib), GlobalLock(unbound.dib), GlobalSize(at.dib)));
+            GlobalUnlock(at.dib);
+            GlobalUnlock(unbound.dib);
             Made row{c.stretch((int)kPixels, 1)};
             EXPECT_EQ(ShapeOf(row.dib), (Shape{(int)kPixels, 1, c.bits}));
             EXPECT_EQ(c.stretch((int)kPixels + 1, 1), nullptr);
