@@ -95,6 +95,27 @@ TEST(PackFrame, FramesUpToThePictureLimitArePackedAndOneLinePastItAreNot) {
     }
 }
 
+// The pixels of one scan of the open source: the picture handed over, 0 for none, -1 when the source
+// cannot be enabled.
+long long ScanPixels(TW_IDENTITY& app, TW_IDENTITY& source, HWND parent) {
+    TW_USERINTERFACE ui{};
+    ui.hParent = parent;
+    if (DSM_Entry(&app, &source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS)
+        return -1;
+    HGLOBAL picture = nullptr;
+    const TW_UINT16 rc = DSM_Entry(&app, &source, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &picture);
+    TW_PENDINGXFERS pending{};
+    DSM_Entry(&app, &source, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+    DSM_Entry(&app, &source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+    if (rc != TWRC_XFERDONE || !picture)
+        return 0;
+    PackedDibLayout l{};
+    const bool ok = ParsePackedDIB(GlobalLock(picture), GlobalSize(picture), l);
+    GlobalUnlock(picture);
+    GlobalFree(picture);
+    return ok ? (long long)l.width * l.height : 0;
+}
+
 TEST_F(SourceManager, TheDefaultSourceIsTheOneLastChosen) {
     TW_IDENTITY app{};
     TW_IDENTITY id{};
@@ -139,6 +160,20 @@ TEST_F(SourceManager, TheDefaultSourceIsTheOneLastChosen) {
     TW_EVENT event{&foreign, 0x1234};
     EXPECT_EQ(DSM_Entry(&app, &source, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), TWRC_NOTDSEVENT);
     EXPECT_EQ(event.TWMessage, MSG_NULL);
+
+    // A scan (grey, 8 bits) is handed over at the picture limit; with the limit one pixel lower the scan
+    // is stopped and nothing is handed over. (Here rather than in a test of its own: SANE reads its
+    // configuration folder once a process, and each test of this fixture has a folder of its own.)
+    const long long pixels = ScanPixels(app, source, parent);
+    ASSERT_GT(pixels, 1);
+    {
+        const ScopedDibLimits limits(DibLimits{(unsigned long long)pixels, MachineDibLimits().bytes});
+        EXPECT_EQ(ScanPixels(app, source, parent), pixels);
+    }
+    {
+        const ScopedDibLimits limits(DibLimits{(unsigned long long)pixels - 1, MachineDibLimits().bytes});
+        EXPECT_EQ(ScanPixels(app, source, parent), 0);
+    }
     EXPECT_EQ(Control(app, DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);
     EXPECT_EQ(Control(app, DAT_PARENT, MSG_CLOSEDSM, &parent), TWRC_SUCCESS);
 }
