@@ -3,6 +3,7 @@
 #include "edit2ddoc.h"
 #include "filebytes.h"
 #include "flatcanvastestdir.h"
+#include "winport/diblimits.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +133,17 @@ TEST_F(PrintImage, BitmapHeadPaletteRowsAndResolution) {
     memcpy(&info, wide.data(), sizeof info);
     EXPECT_EQ(info.biXPelsPerMeter, 11811);
     EXPECT_EQ(std::vector<BYTE>(wide.begin() + 48, wide.end()), (std::vector<BYTE>{1, 2, 3, 4, 5, 0, 0, 0}));
+}
+
+// The print picture keeps to the layer's limit of how large a picture may be: at the limit it is read,
+// one pixel past it there is no picture (not one that no reader of pictures would take).
+TEST_F(PrintImage, PicturesUpToTheLimitAreReadAndOnePixelPastItAreNot) {
+    const ScopedDibLimits limits(DibLimits{64, MachineDibLimits().bytes});
+    const std::vector<BYTE> at = Read(RasterFile(16, 4, std::vector<BYTE>(8, 0xA5)));
+    ASSERT_EQ(at.size(), 48u + 4 * 4);
+    PackedDibLayout layout{};
+    EXPECT_TRUE(ParsePackedDIB(at.data(), at.size(), layout));
+    EXPECT_TRUE(Read(RasterFile(65, 1, std::vector<BYTE>(9, 0xA5))).empty());
 }
 
 TEST_F(PrintImage, HostileHeadsAndShortFiles) {

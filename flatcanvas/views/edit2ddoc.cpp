@@ -5,6 +5,7 @@
 #include "printdata.h"
 #include "syspara.h"
 #include "zoom2dview.h"
+#include "winport/diblimits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -210,8 +211,9 @@ HDIB CEdit2DDoc::ReadPrintImageData(int dpi, LPCTSTR path) {
     const uint64_t rowBytes = (width + 31) / 32 * 4;
     const uint64_t fileRowBytes = (width + 7) / 8;
     const uint64_t total = rowBytes * height + sizeof(PrintImageHeader);
-    // The bitmap's size must fit its 32-bit size field, and so must every size derived from it.
-    if (total > std::numeric_limits<DWORD>::max())
+    // The layer's rule of how large a picture may be (within a 32-bit size, and within what the machine's
+    // memory allows): a larger one would be a picture no reader takes.
+    if (!DibWithinLimits((long long)width, (long long)height, 1, sizeof(PrintImageHeader)))
         return nullptr;
     // A head that announces more rows than the file holds is no picture of that file: refused before
     // any memory is taken for it, as a cut file would be engraved with black rows it never had.

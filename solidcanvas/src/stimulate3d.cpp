@@ -86,11 +86,20 @@ void CStimulate3D::CopyFrom(const CStimulate3D& other) {
         return;
     const SIZE_T bytes = GlobalSize(other.m_hDIB);
     m_hDIB = GlobalAlloc(GHND, bytes);
-    if (!m_hDIB)
-        return;
-    std::memcpy(GlobalLock(m_hDIB), GlobalLock(other.m_hDIB), bytes);
-    GlobalUnlock(other.m_hDIB);
-    GlobalUnlock(m_hDIB);
+    void* to = m_hDIB ? GlobalLock(m_hDIB) : nullptr;
+    const void* from = to ? GlobalLock(other.m_hDIB) : nullptr;
+    if (from) {
+        std::memcpy(to, from, bytes);
+        GlobalUnlock(other.m_hDIB);
+    }
+    if (to)
+        GlobalUnlock(m_hDIB);
+    if (!from) { // no copy: no picture, as when SetShowRect could not make one
+        if (m_hDIB)
+            GlobalFree(m_hDIB);
+        m_hDIB = nullptr;
+        m_nWidth = m_nHeight = m_nRowBytes = 0;
+    }
 }
 
 void CStimulate3D::FreePicture() {

@@ -1,5 +1,6 @@
 // Carving simulation: templates, stamps, sweeps, clipping, copies and drawing.
 #include "toolfolder.h"
+#include "winport/diblimits.h"
 
 #include <cmath>
 
@@ -241,6 +242,34 @@ TEST(CarvingObject, CopiesAreIndependent) {
     EXPECT_EQ(DIBWidth(GlobalLock(kept)), 100u);
     GlobalUnlock(kept);
     GlobalFree(kept);
+}
+
+// The paint picture keeps to the layer's limit of how large a picture may be: at the limit it is made and
+// carved; one pixel past it there is no picture, and carving, copying and drawing write nothing.
+TEST(CarvingObject, APictureUpToTheLimitIsCarvedAndOnePastItIsNotMade) {
+    CDRect work = Work(10, 5); // 100 x 50 pixels at 0.1 mm
+    tagTOOLPARA flat = MakeTool("flat", TOOL_SHAPE_FLAT, 1);
+    const DibLimits machine = MachineDibLimits();
+    {
+        const ScopedDibLimits limits(DibLimits{5000, machine.bytes});
+        Carver at(0.1, work, flat, 2, 0);
+        ASSERT_NE(at.GetDestDIB(), nullptr);
+        at.StartDraw();
+        EXPECT_EQ(at.AddLines(C3DDPoint(2, 2, 1), C3DDPoint(2, 2, 1)), 1);
+        at.EndDraw();
+        EXPECT_EQ(at.Pixel(20, 20), 128);
+    }
+    const ScopedDibLimits limits(DibLimits{4999, machine.bytes});
+    Carver past(0.1, work, flat, 2, 0);
+    EXPECT_EQ(past.GetDestDIB(), nullptr);
+    past.StartDraw();
+    EXPECT_EQ(past.AddLines(C3DDPoint(2, 2, 1), C3DDPoint(2, 2, 1)), 0);
+    past.EndDraw();
+    Carver copy(past);
+    EXPECT_EQ(copy.GetDestDIB(), nullptr);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    past.Draw(&dc, 0, 0);
 }
 
 TEST(CarvingObject, DrawPaintsThePictureUnscaled) {

@@ -5,7 +5,9 @@
 #include "parablockread.h"
 #include "pathmanager.h"
 #include "rasterconvert.h"
+#include "winport/diblimits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -29,6 +31,42 @@ HDIB CopyBlock(HDIB dib) {
     GlobalUnlock(copy);
     GlobalUnlock(dib);
     return copy;
+}
+
+// The converted picture of a mode: its bits a pixel (the grey picture that the threshold and the error
+// diffusion start from has 8) and its colour table entries.
+void ResultForm(int mode, int& bits, int& colours) {
+    const bool bayer = mode == IMAGE_MODE_BAYER || mode == IMAGE_MODE_BAYER_RAW;
+    bits = bayer ? 1 : 8;
+    colours = bayer ? 2 : 256;
+}
+
+// True when the picture of the rectangle at this spacing keeps to the layer's limits of how large a
+// picture may be.
+bool PictureFits(double widthMm, double heightMm, double spacing, int bits, int colours) {
+    const double w = widthMm / spacing + 0.5, h = heightMm / spacing + 0.5;
+    return w < (double)INT32_MAX && h < (double)INT32_MAX &&
+           DibWithinLimits((long long)w, (long long)h, bits,
+                           sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD));
+}
+
+// Why the picture of the rectangle is not made at this spacing, and how large it may be: the limits and
+// the finest spacing (in 0.0001 mm steps) whose picture keeps to them.
+CString TooLargeText(double widthMm, double heightMm, double spacing, int bits, int colours) {
+    const DibLimits limits = GetDibLimits();
+    const double area = std::max(widthMm, 0.0) * std::max(heightMm, 0.0);
+    const double byPixels = std::sqrt(area / (double)limits.pixels);
+    const double byBytes = std::sqrt(area * bits / 8.0 / (double)limits.bytes);
+    double finest = std::ceil(std::max(byPixels, byBytes) * 10000.0) / 10000.0;
+    for (int step = 0; step < 1000 && !PictureFits(widthMm, heightMm, finest, bits, colours); ++step)
+        finest += 0.0001;
+    CString text;
+    text.Format(
+        "The picture is too large at a line spacing of %g mm: %.0f x %.0f pixels. A picture may have "
+        "at most %I64u pixels and %I64u MB; for this picture the line spacing must be at least %.4f mm.",
+        spacing, std::floor(widthMm / spacing + 0.5), std::floor(heightMm / spacing + 0.5),
+        (unsigned long long)limits.pixels, (unsigned long long)(limits.bytes >> 20), finest);
+    return text;
 }
 
 } // namespace
@@ -60,11 +98,21 @@ void CLaserImagePath::Calc(int srcEleId, HDIB source, CDRect rect) {
     // The sizes are divided by the spacing: without one there is no picture to make.
     if (!(m_fLineSpace > 0))
         return;
-    const int width = (int)(rect.Width() / m_fLineSpace + 0.5);
-    const int height = (int)(rect.Height() / m_fLineSpace + 0.5);
     const bool relief = m_bSlope && colours == 2;
     if (relief)
         m_nImageMode = IMAGE_MODE_GREY;
+    // A picture beyond the layer's limits is refused here, with the reason, before any conversion starts.
+    int bits = 0, tableEntries = 0;
+    ResultForm(m_nImageMode, bits, tableEntries);
+    if (!(rect.Width() / m_fLineSpace + 0.5 >= 1 && rect.Height() / m_fLineSpace + 0.5 >= 1))
+        return; // less than a pixel: no picture
+    if (!PictureFits(rect.Width(), rect.Height(), m_fLineSpace, bits, tableEntries)) {
+        AfxMessageBox(TooLargeText(rect.Width(), rect.Height(), m_fLineSpace, bits, tableEntries),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const int width = (int)(rect.Width() / m_fLineSpace + 0.5);
+    const int height = (int)(rect.Height() / m_fLineSpace + 0.5);
     if (m_nImageMode == IMAGE_MODE_GREY) {
         m_hDIB = StretchDIB(source, width, height, m_nStretchOption, 0, 0, m_nBorderOption);
         if (m_hDIB && relief)

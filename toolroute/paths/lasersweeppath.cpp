@@ -288,7 +288,13 @@ void CLaserSweepPath::DrawDIB(CDC* dc, CDrawOutput* output, CDRect view, CColorM
     if (dib == nullptr)
         return;
     LPVOID locked = GlobalLock(dib);
-    BYTE* bits = FindDIBBits(locked);
+    BYTE* bits = locked ? FindDIBBits(locked) : nullptr;
+    if (!bits) {
+        if (locked)
+            GlobalUnlock(dib);
+        GlobalFree(dib);
+        return;
+    }
     const int stride = (width + 3) / 4 * 4;
     std::memset(bits, 255, (size_t)stride * (size_t)height);
     // A flat relief (greatest level 0) shows as level 0 everywhere it is engraved.

@@ -6,9 +6,11 @@
 #include "laserimagepath.h"
 #include "pathtestkit.h"
 #include "rasterconvert.h"
+#include "winport/diblimits.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -134,6 +136,81 @@ TEST(LaserImagePath, TwoColourPictureWithSlopeBecomesAGreyRelief) {
     EXPECT_EQ(q.m_nImageMode, 3);
     EXPECT_EQ(Describe(q.GetConvertedDIB()).bits, 1);
     GlobalFree(grey);
+    GlobalFree(source);
+}
+
+// A picture beyond the layer's limits is refused with the reason and the finest spacing that fits; at the
+// limit it is made in every mode. The limits are narrowed so that the pictures stay small.
+TEST(LaserImagePath, CalcMakesPicturesUpToTheLimitAndRefusesLargerOnesSayingHowLargeTheyMayBe) {
+    HDIB source = Picture(40, 20, 24, [](int x, int) { return x * 6; });
+    const CDRect rect(0, 0, 10, 5);
+    for (const int mode : {0, 1, 2, 3, 6}) {
+        SCOPED_TRACE(mode);
+        CLaserImagePath p;
+        p.m_nImageMode = mode;
+        p.m_fLineSpace = 0.1f; // 100 x 50 pixels
+        {
+            const ScopedDibLimits limits(DibLimits{5000, 1 << 20});
+            winport::user::ClearMessageBoxes();
+            p.Calc(1, source, rect);
+            EXPECT_EQ(Describe(p.GetConvertedDIB()).width, 100);
+            EXPECT_TRUE(winport::user::MessageBoxes().empty());
+        }
+        const ScopedDibLimits limits(DibLimits{4999, 1 << 20});
+        p.Calc(1, source, rect);
+        EXPECT_EQ(p.GetConvertedDIB(), nullptr);
+        const auto shown = winport::user::MessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string& text = shown[0].text;
+        EXPECT_NE(text.find("too large at a line spacing of 0.1 mm: 100 x 50 pixels"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("at most 4999 pixels and 1 MB"), std::string::npos) << text;
+        // The spacing it names is the finest that fits.
+        const size_t at = text.find("at least ");
+        ASSERT_NE(at, std::string::npos);
+        const double finest = std::atof(text.c_str() + at + 9);
+        p.m_fLineSpace = (float)finest;
+        p.Calc(1, source, rect);
+        EXPECT_NE(p.GetConvertedDIB(), nullptr) << finest;
+        p.m_fLineSpace = (float)(finest - 0.0001);
+        p.Calc(1, source, rect);
+        EXPECT_EQ(p.GetConvertedDIB(), nullptr) << finest;
+    }
+    GlobalFree(source);
+}
+
+// A photograph placed 200 x 140.2 mm and engraved at 0.01 mm: a 1-bit picture of 20000 x 14020 pixels
+// (35 MB), made within the machine's limits; at 0.001 mm (28 G pixels) it is refused before any work.
+TEST(LaserImagePath, APhotographAtAFineSpacingIsMadeAndAtATooFineOneRefused) {
+    HDIB source = Picture(40, 20, 24, [](int x, int r) { return (x * 6 + r * 3) & 255; });
+    const CDRect rect(0, 0, 200, 140.2);
+    CLaserImagePath p;
+    p.m_nImageMode = 0;
+    p.m_fLineSpace = 0.01f;
+    winport::user::ClearMessageBoxes();
+    p.Calc(1, source, rect);
+    const Described d = Describe(p.GetConvertedDIB());
+    EXPECT_EQ(d.width, 20000);
+    EXPECT_EQ(d.height, 14020);
+    EXPECT_EQ(d.bits, 1);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    // Saved with the document and opened again, the picture comes back byte for byte.
+    const auto stored = Stored([&](CArchive& ar) { p.WriteEle(ar); });
+    CLaserImagePath back;
+    Loaded(stored, [&](CArchive& ar) { back.ReadEle(nullptr, ar, 1, 216); });
+    const SIZE_T size = GlobalSize(p.GetConvertedDIB());
+    ASSERT_EQ(GlobalSize(back.GetConvertedDIB()), size);
+    EXPECT_EQ(0, std::memcmp(GlobalLock(back.GetConvertedDIB()), GlobalLock(p.GetConvertedDIB()), size));
+    GlobalUnlock(back.GetConvertedDIB());
+    GlobalUnlock(p.GetConvertedDIB());
+    p.m_fLineSpace = 0.001f;
+    p.Calc(1, source, rect);
+    EXPECT_EQ(p.GetConvertedDIB(), nullptr);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_NE(winport::user::MessageBoxes()[0].text.find(
+                  "too large at a line spacing of 0.001 mm: 200000 x 140200 pixels"),
+              std::string::npos)
+        << winport::user::MessageBoxes()[0].text;
     GlobalFree(source);
 }
 

@@ -6,11 +6,9 @@
 #include "rasterkit_api.h"
 #include "winport.h"
 
-// The largest picture a file may give: pixels of the picture (a larger one is refused before memory is
-// taken for it).
-inline constexpr unsigned long long IMAGEFILE_MAX_PIXELS = 1ull << 26;
-// The most bytes of a picture file that are read: the largest picture any reader takes (DIB_MAX_PIXELS)
-// at 8 bytes a pixel fits with room for its headers, so a larger file is refused unread.
+// The largest picture a file may give is the layer's (DibWithinLimits, at the 24 bits a pixel of a JPEG
+// or TIFF picture): a larger one is refused before memory is taken for its pixels.
+// The most bytes of a picture file that are read; a larger file is refused unread.
 inline constexpr unsigned long long IMAGEFILE_MAX_FILE_BYTES = 1ull << 30;
 
 // The picture of a bitmap, JPEG or TIFF file as a new picture (24 bits a pixel for JPEG and TIFF, the

@@ -37,9 +37,6 @@ RASTERKIT_API BOOL GetBmpData(HGLOBAL cells, HDIB dib, int width, int height, in
 
 // Reads a TIFF file (its first image) from the file's current position to its end into a new bottom-up
 // 24-bit picture, with the file's resolution where it gives one in inches or centimetres; null for bytes
-// that are not a readable TIFF image, an image of more than DIB_MAX_PIXELS pixels, or no memory. The file
-// stays open.
+// that are not a readable TIFF image, an image beyond the layer's limits (DibWithinLimits at 24 bits a
+// pixel), or no memory. The file stays open.
 RASTERKIT_API HDIB setTIFFDIBData(CFile& file);
-
-// The largest picture setTIFFDIBData makes.
-inline constexpr unsigned long long DIB_MAX_PIXELS = 100000000ull;

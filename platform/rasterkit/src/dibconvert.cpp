@@ -8,6 +8,7 @@
 // The hot loops (stretch, dithering) work a row at a time with precomputed column tables so that a
 // picture of tens of millions of pixels converts in well under a second.
 #include "rasterconvert.h"
+#include "winport/diblimits.h"
 
 #include <algorithm>
 #include <array>
@@ -78,8 +79,8 @@ public:
         } else if (m_bits < 8) {
             const int mask = (1 << m_bits) - 1;
             for (int x = 0; x < m_l.width; ++x) {
-                const int bit = x * m_bits;
-                dst[x] = m_table[(src[bit >> 3] >> (8 - m_bits - (bit & 7))) & mask];
+                const size_t bit = (size_t)x * (size_t)m_bits;
+                dst[x] = m_table[(src[bit >> 3] >> (8 - m_bits - (int)(bit & 7))) & mask];
             }
         } else {
             const int step = m_bits / 8;
@@ -131,14 +132,33 @@ bool ReadGrey(HDIB dib, Grey& out) {
     return ok;
 }
 
+// The colour table entries of the pictures made here.
+DWORD TableEntries(WORD bitCount) {
+    return bitCount == 1 ? 2 : 256;
+}
+
+// True when a result of width x height (both 1 or more) at bitCount keeps to the layer's limits: checked
+// before any work on a result, so that one too large costs nothing.
+bool ResultFits(int width, int height, WORD bitCount) {
+    return width >= 1 && height >= 1 &&
+           DibWithinLimits(width, height, bitCount,
+                           sizeof(BITMAPINFOHEADER) + TableEntries(bitCount) * sizeof(RGBQUAD));
+}
+
 // A new blank bottom-up picture of 1 or 8 bits a pixel with its table (black and white, or greys: the
-// blank picture's ramp from black), locked; bits and rowBytes tell where its rows lie.
+// blank picture's ramp from black), locked; bits and rowBytes tell where its rows lie. Null (nothing left
+// locked) when it cannot be made or its bits cannot be found.
 HDIB NewDib(int width, int height, WORD bitCount, BYTE*& bits, DWORD& rowBytes) {
-    HDIB h = CreateNullDIB(width, height, bitCount == 1 ? 2 : 256, RGB(0, 0, 0));
+    HDIB h = CreateNullDIB(width, height, (int)TableEntries(bitCount), RGB(0, 0, 0));
     if (!h)
         return nullptr;
     bits = FindDIBBits(GlobalLock(h));
-    rowBytes = DibRowBytes(width, bitCount);
+    if (!bits) {
+        GlobalUnlock(h);
+        GlobalFree(h);
+        return nullptr;
+    }
+    rowBytes = (DWORD)DibRowSize(width, bitCount);
     return h;
 }
 
@@ -442,7 +462,7 @@ private:
 
 HDIB StretchDIB(HDIB dib, int width, int height, int stretchOption, int, int, int borderOption) {
     SourceLevels src;
-    if (width < 1 || height < 1 || !src.Open(dib))
+    if (!ResultFits(width, height, 8) || !src.Open(dib))
         return nullptr;
     BYTE* bits = nullptr;
     DWORD rowBytes = 0;
@@ -522,7 +542,7 @@ HDIB ChangeDIBBayerBW(HDIB dib, int option) {
 
 HDIB StretchDIBBayerBW(HDIB dib, int width, int height, int stretchOption, int borderOption, int bayerOption) {
     SourceLevels src;
-    if (width < 1 || height < 1 || !src.Open(dib))
+    if (!ResultFits(width, height, 1) || !src.Open(dib))
         return nullptr;
     StretchRows rows(src, width, height, stretchOption, borderOption != 0);
     int lo = 0, hi = 255;
@@ -554,7 +574,7 @@ HDIB ChangeDIBStretchBW(HDIB dib) {
 
 HDIB ChangeDIBBW(HDIB dib, int, int, int right, int below, int belowRight) {
     Grey g;
-    if (!ReadGrey(dib, g))
+    if (!ReadGrey(dib, g) || !ResultFits(g.width, g.height, 1))
         return nullptr;
     const int sum = std::max(0, right) + std::max(0, below) + std::max(0, belowRight);
     // Each row's levels with the error it received, one spare column for the right-hand shares.

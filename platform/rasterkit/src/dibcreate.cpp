@@ -1,9 +1,9 @@
 // New pictures: read from a bitmap file, or made blank with a colour ramp.
 #include "picturefile.h"
 #include "rasterdib.h"
+#include "winport/diblimits.h"
 
 #include <cstring>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -11,9 +11,13 @@ namespace {
 // A moveable block holding these bytes; null when no memory is left.
 HDIB GlobalCopy(const std::vector<BYTE>& bytes) {
     HDIB h = GlobalAlloc(GHND, bytes.size());
-    if (!h)
+    void* p = h ? GlobalLock(h) : nullptr;
+    if (!p) {
+        if (h)
+            GlobalFree(h);
         return nullptr;
-    std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
+    }
+    std::memcpy(p, bytes.data(), bytes.size());
     GlobalUnlock(h);
     return h;
 }
@@ -35,15 +39,21 @@ HDIB CreateNullDIB(int width, int height, int colours, COLORREF colour) {
     const bool indexed = colours >= 1 && colours <= 256;
     const WORD bitCount = !indexed ? 24 : colours <= 2 ? 1 : colours <= 16 ? 4 : 8;
     const DWORD tableEntries = indexed ? (DWORD)colours : 0;
-    const unsigned long long rowBytes = ((unsigned long long)width * bitCount + 31) / 32 * 4;
-    const unsigned long long bitsBytes = rowBytes * (unsigned long long)height;
-    const unsigned long long total = sizeof(BITMAPINFOHEADER) + tableEntries * sizeof(RGBQUAD) + bitsBytes;
-    if (bitsBytes > std::numeric_limits<DWORD>::max() || total > std::numeric_limits<DWORD>::max())
+    const unsigned long long headBytes = sizeof(BITMAPINFOHEADER) + tableEntries * sizeof(RGBQUAD);
+    // The layer's rule: a picture made here is one that every reader of pictures takes.
+    if (!DibWithinLimits(width, height, bitCount, headBytes))
         return nullptr;
-    HDIB h = GlobalAlloc(GHND, (SIZE_T)total);
+    const size_t rowBytes = DibRowSize(width, bitCount);
+    const size_t total = (size_t)PackedDibBytes(width, height, bitCount, headBytes);
+    const size_t bitsBytes = total - (size_t)headBytes;
+    HDIB h = GlobalAlloc(GHND, total);
     if (!h)
         return nullptr;
     BYTE* p = static_cast<BYTE*>(GlobalLock(h));
+    if (!p) {
+        GlobalFree(h);
+        return nullptr;
+    }
     BITMAPINFOHEADER hdr{};
     hdr.biSize = sizeof hdr;
     hdr.biWidth = width;

@@ -59,8 +59,8 @@ public:
         if (bits <= 8) {
             const int mask = (1 << bits) - 1;
             for (int x = 0; x < m_l.width; ++x) {
-                const int bit = x * bits;
-                out[(size_t)x] = (DWORD)((src[bit >> 3] >> (8 - bits - (bit & 7))) & mask);
+                const size_t bit = (size_t)x * bits;
+                out[(size_t)x] = (DWORD)((src[bit >> 3] >> (8 - bits - (int)(bit & 7))) & mask);
             }
             return;
         }

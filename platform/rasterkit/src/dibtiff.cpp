@@ -3,6 +3,7 @@
 // file simply gives no picture), and one allocation is bounded by the largest picture the caller allows.
 #include "picturefile.h"
 #include "rasterplanes.h"
+#include "winport/diblimits.h"
 
 #include <tiffio.h>
 
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace {
+
+// The least that one of libtiff's allocations may take (its directory and tag tables), whatever the picture.
+constexpr unsigned long long kTiffLeastAlloc = 1ull << 20;
 
 struct Memory {
     const BYTE* data;
@@ -69,23 +73,26 @@ LONG PelsPerMeter(TIFF* tif, ttag_t tag) {
     return 0;
 }
 
-HDIB FromTiff(TIFF* tif, unsigned long long maxPixels) {
+HDIB FromTiff(TIFF* tif) {
     uint32_t w = 0, h = 0;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
         return nullptr;
-    if (w == 0 || h == 0 || (unsigned long long)w * h > maxPixels || w > 0x7FFFFFFF / 3)
+    if (!DibWithinLimits(w, h, 24))
         return nullptr;
     // Left uninitialised: the reader fills every pixel or fails, and a file that only claims a large
     // picture costs no more than the pages the reader touches.
     std::unique_ptr<uint32_t[]> raster(new uint32_t[(size_t)w * h]);
     if (!TIFFReadRGBAImageOriented(tif, w, h, raster.get(), ORIENTATION_BOTLEFT, 1))
         return nullptr;
-    const DWORD rowBytes = DibRowBytes((LONG)w, 24);
+    const DWORD rowBytes = (DWORD)DibRowSize((LONG)w, 24);
     const size_t total = sizeof(BITMAPINFOHEADER) + (size_t)rowBytes * h;
     HDIB dib = GlobalAlloc(GHND, total);
-    if (!dib)
+    BYTE* p = dib ? static_cast<BYTE*>(GlobalLock(dib)) : nullptr;
+    if (!p) {
+        if (dib)
+            GlobalFree(dib);
         return nullptr;
-    BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
+    }
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;
     header.biWidth = (LONG)w;
@@ -116,7 +123,7 @@ HDIB FromTiff(TIFF* tif, unsigned long long maxPixels) {
 
 } // namespace
 
-HDIB rasterkit::TiffPicture(const std::vector<BYTE>& bytes, unsigned long long maxPixels) {
+HDIB rasterkit::TiffPicture(const std::vector<BYTE>& bytes) {
     Memory memory{bytes.data(), (toff_t)bytes.size(), 0};
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
                                                                        TIFFOpenOptionsFree);
@@ -124,18 +131,19 @@ HDIB rasterkit::TiffPicture(const std::vector<BYTE>& bytes, unsigned long long m
         return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), (tmsize_t)(maxPixels * 4));
+    // libtiff's own buffers (strips, tiles) hold at most a picture's samples: up to 16 bits for each of
+    // four channels a pixel.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(),
+                                        (tmsize_t)std::max(GetDibLimits().pixels * 8, kTiffLeastAlloc));
     TIFF* tif = TIFFClientOpenExt("picture", "rm", &memory, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
                                   MapProc, UnmapProc, options.get());
     if (!tif)
         return nullptr;
-    HDIB dib = FromTiff(tif, maxPixels);
+    HDIB dib = FromTiff(tif);
     TIFFClose(tif);
     return dib;
 }
 
 HDIB setTIFFDIBData(CFile& file) {
-    return rasterkit::ReadPictureFile(file, [](const std::vector<BYTE>& bytes) {
-        return rasterkit::TiffPicture(bytes, DIB_MAX_PIXELS);
-    });
+    return rasterkit::ReadPictureFile(file, rasterkit::TiffPicture);
 }

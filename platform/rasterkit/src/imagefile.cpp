@@ -4,11 +4,13 @@
 // bytes: "BM" a Windows bitmap and "II*\0" or "MM\0*" a TIFF file, each read by the library's one reader
 // of that kind (the one setBMPDIBData and setTIFFDIBData use), FF D8 FF a JPEG stream (libjpeg, decoded to
 // RGB). JPEG and TIFF pictures become 24-bit bottom-up pictures. The sizes a JPEG or TIFF file states are
-// checked against IMAGEFILE_MAX_PIXELS before any pixel memory is taken, and both libraries report errors
-// back here instead of ending the program or printing. A JPEG stream that ends before its last scan is
-// done is no picture: libjpeg only warns and fills the rest with grey, which would pass for a picture.
+// checked against the layer's limits (DibWithinLimits) before any pixel memory is taken, and both libraries
+// report errors back here instead of ending the program or printing. A JPEG stream that ends before its last
+// scan is done is no picture: libjpeg only warns and fills the rest with grey, which would pass for a
+// picture.
 #include "imagefile.h"
 #include "picturefile.h"
+#include "winport/diblimits.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -24,14 +26,14 @@ namespace {
 
 // A bottom-up 24-bit picture of width x height; fill receives the row stride and the first stored row
 // (the bottom one) and writes the pixels as B, G, R. Null when it is too large or memory is short.
-template <class Fill> HDIB New24(unsigned long long width, unsigned long long height, Fill fill) {
-    if (width < 1 || height < 1 || width * height > IMAGEFILE_MAX_PIXELS)
+template <class Fill> HDIB New24(unsigned width, unsigned height, Fill fill) {
+    if (width > (unsigned)INT32_MAX || height > (unsigned)INT32_MAX)
         return nullptr;
     HDIB h = CreateNullDIB((int)width, (int)height, 0, RGB(0, 0, 0));
     if (!h)
         return nullptr;
-    void* p = GlobalLock(h);
-    const bool ok = fill((size_t)((width * 24 + 31) / 32 * 4), FindDIBBits(p));
+    BYTE* bits = FindDIBBits(GlobalLock(h));
+    const bool ok = bits && fill(DibRowSize((LONG)width, 24), bits);
     GlobalUnlock(h);
     if (!ok) {
         GlobalFree(h);
@@ -78,7 +80,7 @@ bool DecodeJpeg(const std::vector<BYTE>& bytes, std::vector<BYTE>& rgb, unsigned
     jpeg_calc_output_dimensions(&info);
     width = info.output_width;
     height = info.output_height;
-    if (width < 1 || height < 1 || (unsigned long long)width * height > IMAGEFILE_MAX_PIXELS) {
+    if (!DibWithinLimits(width, height, 24)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -125,7 +127,7 @@ HDIB GetImageDIB(LPCTSTR path, int) {
         if (Starts(bytes, "\xFF\xD8\xFF", 3))
             return JpegDIB(bytes);
         if (Starts(bytes, "II*\0", 4) || Starts(bytes, "MM\0*", 4))
-            return rasterkit::TiffPicture(bytes, IMAGEFILE_MAX_PIXELS);
+            return rasterkit::TiffPicture(bytes);
         return nullptr;
     });
 }

@@ -43,7 +43,7 @@ HDIB BmpPicture(const std::vector<BYTE>& bytes);
 // The first image of a TIFF file's bytes as a new bottom-up 24-bit picture with the file's resolution
 // where it gives one in inches or centimetres (libtiff, read from memory, its messages going nowhere and
 // one allocation bounded by the largest picture); null for bytes that are not a readable TIFF image, an
-// image of more than maxPixels pixels, or no memory.
-HDIB TiffPicture(const std::vector<BYTE>& bytes, unsigned long long maxPixels);
+// image beyond the layer's limits, or no memory.
+HDIB TiffPicture(const std::vector<BYTE>& bytes);
 
 } // namespace rasterkit

@@ -3,6 +3,7 @@
 // photo.jpg and photo-progressive.jpg are a 96 x 64 picture of waves in a black frame written by
 // `pnmtojpeg --quality=90` without and with `--progressive`.
 #include "rasterkit.h"
+#include "winport/diblimits.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,8 @@ TEST(ImageFile, CutAndDamagedFilesGiveAPictureOrNothing) {
                 GlobalFree(dib);
             }
         }
+        // A damaged size may claim a large picture: narrowed limits keep such a claim cheap.
+        const ScopedDibLimits limits(DibLimits{1ull << 26, 1ull << 28});
         std::mt19937 random(110);
         for (int round = 0; round < 60; round++) {
             std::vector<BYTE> bytes = whole;
@@ -111,7 +114,7 @@ TEST(ImageFile, CutAndDamagedFilesGiveAPictureOrNothing) {
             Put(path, bytes);
             if (HDIB dib = GetImageDIB(path.c_str(), 0)) {
                 const CSize s = DIBSizes(dib);
-                EXPECT_LE((unsigned long long)s.cx * s.cy, IMAGEFILE_MAX_PIXELS);
+                EXPECT_TRUE(DibWithinLimits(s.cx, s.cy, 24));
                 GlobalFree(dib);
             }
         }

@@ -9,8 +9,9 @@
 //
 // The progress window, when given, receives WM_GETPROGRESS (wParam 0, lParam the percent done) whenever
 // the percentage changes. Each function returns the number of rings it appended, or -1 for a buffer
-// that is missing or smaller than width x height bytes, a size below 3 x 3, or a unit other than 1 (the
-// rings are then left as they were).
+// that is missing or smaller than width x height bytes, a size below 3 x 3, a picture (width - 2 by
+// height - 2) larger than the layer allows a picture of 8 bits a pixel to be (DibWithinLimits), or a unit
+// other than 1 (the rings are then left as they were).
 #pragma once
 
 #include "rastertrace_api.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "winport.h"
+#include "winport/diblimits.h"
 
 #include <cstddef>
 
@@ -11,13 +12,14 @@
 
 namespace rastertrace {
 
-// The buffer locked for reading; bytes stays null for a missing block, a size below 3 x 3 or a block
-// smaller than width x height cells of cellBytes each.
+// The buffer locked for reading; bytes stays null for a missing block, a size below 3 x 3, a picture
+// (the cells less their border) beyond the layer's limits of how large a picture may be (DibWithinLimits,
+// one byte a cell), or a block smaller than width x height cells of cellBytes each.
 struct LockedCells {
     HGLOBAL handle = nullptr;
     const BYTE* bytes = nullptr;
     LockedCells(HGLOBAL cells, int width, int height, size_t cellBytes) {
-        if (!cells || width < 3 || height < 3)
+        if (!cells || width < 3 || height < 3 || !DibWithinLimits(width - 2, height - 2, 8))
             return;
         const size_t need = (size_t)width * (size_t)height * cellBytes;
         if (::GlobalSize(cells) < need)

@@ -3,6 +3,7 @@
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "truetypering.h"
+#include "winport/diblimits.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,21 @@ TEST(BmpTrace, RefusesBuffersThatDoNotHoldTheCells) {
         EXPECT_EQ(BmpThinning(nullptr, rings, c.cells, c.width, c.height, 0, 1, 0, 0, c.unit), -1);
     }
     EXPECT_EQ(rings.GetRingNumbers(), 1);
+}
+
+// The layer's limit of how large a picture may be holds for the cells (less their border) too: at the
+// limit a square traces, one pixel past it nothing is read.
+TEST(BmpTrace, TracesPicturesUpToTheLayersLimitAndRefusesOnePixelPast) {
+    const ScopedDibLimits limits(DibLimits{64, MachineDibLimits().bytes});
+    Cells atLimit(8, 8, [](int x, int y) { return x >= 2 && x < 6 && y >= 2 && y < 6; });
+    Cells past(65, 1, [](int x, int) { return x > 10 && x < 20; });
+    CRingArray rings;
+    EXPECT_EQ(NewBmpTrace(nullptr, rings, atLimit.handle, 10, 10, 0, 1, 1, 1), 1);
+    EXPECT_GE(BmpThinning(nullptr, rings, atLimit.handle, 10, 10, 0, 1, 0, 0, 1), 0);
+    const int before = rings.GetRingNumbers();
+    EXPECT_EQ(NewBmpTrace(nullptr, rings, past.handle, 67, 3, 0, 1, 1, 1), -1);
+    EXPECT_EQ(BmpThinning(nullptr, rings, past.handle, 67, 3, 0, 1, 0, 0, 1), -1);
+    EXPECT_EQ(rings.GetRingNumbers(), before);
 }
 
 TEST(BmpThinning, CentreLinesOfStrokesLoopsAndBranches) {

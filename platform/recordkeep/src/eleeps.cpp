@@ -262,13 +262,18 @@ public:
         const std::string base = TemporaryBase();
         RemoveLeftFolders(base);
         std::string pattern = base + "/" + kFolderPrefix + std::to_string(::getpid()) + "-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
+        if (!::mkdtemp(pattern.data())) {
+            m_fault = "the temporary folder \"" + base + "\" cannot hold the interpreter's folder (" +
+                      std::strerror(errno) + ")";
             return;
+        }
         m_fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
             m_path = pattern;
             return;
         }
+        m_fault = "the interpreter's folder \"" + pattern + "\" cannot be opened and locked (" +
+                  std::strerror(errno) + ")";
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
@@ -285,9 +290,12 @@ public:
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
     const std::string& Path() const { return m_path; }
+    // What failed when there is no folder.
+    const std::string& Fault() const { return m_fault; }
 
 private:
     std::string m_path;
+    std::string m_fault;
     int m_fd = -1;
 };
 
@@ -497,22 +505,29 @@ int Interpret(const std::string& text, int fd, size_t memoryBytes) {
 
 // ---- the parent: running the child within its limits
 
-enum class Run { Read, Refused, FileAccess, TimedOut, Stopped };
+enum class Run { Read, Refused, FileAccess, TimedOut, Stopped, NoFolder, NotStarted };
 
-// consume takes the report as it comes; false stops the child (Stopped).
-Run RunChild(const std::string& text, const EpsLimits& limits, const std::function<bool(const char*, size_t)>& consume) {
+// consume takes the report as it comes; false stops the child (Stopped). fault receives what failed for
+// NoFolder and NotStarted.
+Run RunChild(const std::string& text, const EpsLimits& limits,
+             const std::function<bool(const char*, size_t)>& consume, std::string& fault) {
     PrivateFolder folder;
-    if (folder.Path().empty())
-        return Run::Refused;
+    if (folder.Path().empty()) {
+        fault = folder.Fault();
+        return Run::NoFolder;
+    }
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return Run::Refused;
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        fault = std::string("no pipe to the interpreter could be made (") + std::strerror(errno) + ")";
+        return Run::NotStarted;
+    }
     const pid_t self = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
+        fault = std::string("no process for the interpreter could be started (") + std::strerror(errno) + ")";
         ::close(fds[0]);
         ::close(fds[1]);
-        return Run::Refused;
+        return Run::NotStarted;
     }
     if (pid == 0) {
         ::close(fds[0]);
@@ -987,7 +1002,8 @@ void SetEpsLimits(const EpsLimits& limits) {
     g_limits = limits;
 }
 
-EpsResult ReadEpsPaths(const std::string& text, double pageHeight, CRingArray& out) {
+EpsResult ReadEpsPaths(const std::string& text, double pageHeight, CRingArray& out,
+                       std::string* machineFault) {
     out.RemoveAll();
     if (!std::isfinite(pageHeight) || std::fabs(pageHeight) > IMPORT_MAX_COORD_MM)
         return EpsResult::TooLarge;
@@ -996,14 +1012,20 @@ EpsResult ReadEpsPaths(const std::string& text, double pageHeight, CRingArray& o
     try {
         ReportReader reader(out, pageHeight, limits.figures);
         bool memory = false;
-        const Run run = RunChild(PostScriptOf(text), limits, [&](const char* data, size_t n) {
-            try {
-                return reader.Feed(data, n);
-            } catch (const std::bad_alloc&) {
-                memory = true;
-                return false;
-            }
-        });
+        std::string fault;
+        const Run run = RunChild(
+            PostScriptOf(text), limits,
+            [&](const char* data, size_t n) {
+                try {
+                    return reader.Feed(data, n);
+                } catch (const std::bad_alloc&) {
+                    memory = true;
+                    return false;
+                }
+            },
+            fault);
+        if ((run == Run::NoFolder || run == Run::NotStarted) && machineFault)
+            *machineFault = fault;
         if (memory)
             result = EpsResult::NoMemory;
         else if (run == Run::Stopped)
@@ -1012,6 +1034,10 @@ EpsResult ReadEpsPaths(const std::string& text, double pageHeight, CRingArray& o
             result = EpsResult::Refused;
         else if (run == Run::FileAccess)
             result = EpsResult::FileAccess;
+        else if (run == Run::NoFolder)
+            result = EpsResult::NoTemporaryFolder;
+        else if (run == Run::NotStarted)
+            result = EpsResult::NotStarted;
         else if (run == Run::TimedOut)
             result = EpsResult::TimedOut;
         else if (!reader.Finish())

@@ -32,20 +32,24 @@ RECORDKEEP_API EpsLimits GetEpsLimits();
 RECORDKEEP_API void SetEpsLimits(const EpsLimits& limits);
 
 enum class EpsResult {
-    Read,     // out holds every path the file painted (possibly none)
-    Refused,  // the interpreter stopped on an error, or could not be started
-    TooLarge, // a coordinate beyond IMPORT_MAX_COORD_MM, or not finite
-    TimedOut, // the run passed a limit of time or output
-    TooManyFigures, // the paths make more figures than the limit
-    Clipped,  // a path painted through a clip of the file's own passes the page's edge
-    NoMemory, // memory ran out while reading the report
-    FileAccess, // the interpreter stopped on a file it may not read or write (it writes none at all)
+    Read,              // out holds every path the file painted (possibly none)
+    Refused,           // the interpreter stopped on an error in the file
+    TooLarge,          // a coordinate beyond IMPORT_MAX_COORD_MM, or not finite
+    TimedOut,          // the run passed a limit of time or output
+    TooManyFigures,    // the paths make more figures than the limit
+    Clipped,           // a path painted through a clip of the file's own passes the page's edge
+    NoMemory,          // memory ran out while reading the report
+    FileAccess,        // the interpreter stopped on a file it may not read or write (it writes none at all)
+    NoTemporaryFolder, // the machine's temporary folder cannot hold the interpreter's private folder
+    NotStarted,        // the machine could not start the interpreter (no process or pipe left)
 };
 
 // Runs the PostScript text and puts every path it painted into out, as the file's clips let it be seen,
 // in millimetres, turned into the design's frame: a point (x, y) of the page (points, y up) becomes
 // (x, pageHeight - y). out is emptied unless the result is Read. The interpreter sees no file of the
-// user's (see eleeps.cpp).
-RECORDKEEP_API EpsResult ReadEpsPaths(const std::string& text, double pageHeight, CRingArray& out);
+// user's (see eleeps.cpp). For NoTemporaryFolder and NotStarted, machineFault (when given) receives what
+// failed, naming the folder: those are failures of the machine, not of the file.
+RECORDKEEP_API EpsResult ReadEpsPaths(const std::string& text, double pageHeight, CRingArray& out,
+                                      std::string* machineFault = nullptr);
 
 } // namespace recordkeep

@@ -42,10 +42,15 @@ int AddImported(CEleSet& set, CRingArray& rings, int page, CDRect& added) {
     return id;
 }
 
-// Why an EPS file was refused, after "was not imported: ".
-CString EpsRefusal(recordkeep::EpsResult result) {
+// Why an EPS file was refused, after "was not imported: ". A failure of the machine says what failed
+// (machineFault names the folder), not that the file is at fault.
+CString EpsRefusal(recordkeep::EpsResult result, const std::string& machineFault) {
     using recordkeep::EpsResult;
     switch (result) {
+    case EpsResult::NoTemporaryFolder:
+        return CString("the PostScript interpreter could not be started: ") + machineFault.c_str();
+    case EpsResult::NotStarted:
+        return machineFault.c_str();
     case EpsResult::TooLarge: return "it holds a coordinate that is not finite or lies beyond 1000000 mm";
     case EpsResult::TimedOut: return "the PostScript interpreter ran past its time or output limit on it";
     case EpsResult::TooManyFigures: {
@@ -78,9 +83,11 @@ int CEleSet::ProcessEpsFile(const CString& path, int page, CDRect& added, double
             case ImportFileResult::NotAFile: m_importMessage = IMPORT_NOT_A_FILE_TEXT; return -1;
             default: return -1;
             }
-            const recordkeep::EpsResult result = recordkeep::ReadEpsPaths(text, pageHeight, rings);
+            std::string machineFault;
+            const recordkeep::EpsResult result =
+                recordkeep::ReadEpsPaths(text, pageHeight, rings, &machineFault);
             if (result != recordkeep::EpsResult::Read) {
-                m_importMessage = EpsRefusal(result);
+                m_importMessage = EpsRefusal(result, machineFault);
                 return -1;
             }
         }

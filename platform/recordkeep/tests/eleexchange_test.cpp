@@ -184,6 +184,38 @@ TEST(EleExchange, PostScriptThatIsRefusedAddsNothing) {
     recordkeep::SetEpsLimits(before);
 }
 
+// A temporary folder that does not exist is a fault of the machine, not of the drawing: the refusal names
+// the folder and does not blame the file.
+TEST(EleExchange, PostScriptWithoutATemporaryFolderNamesTheFolder) {
+    TempFile file("good.eps");
+    file.Write(Bytes("0 0 moveto 72 72 lineto stroke\n"));
+    const char* was = std::getenv("TMPDIR");
+    const std::string before = was ? was : "";
+    const std::string missing = ::testing::TempDir() + "no-such-folder-for-eps";
+    ::setenv("TMPDIR", missing.c_str(), 1);
+    CRingArray rings;
+    std::string fault;
+    const recordkeep::EpsResult result =
+        recordkeep::ReadEpsPaths("0 0 moveto 72 72 lineto stroke\n", 297, rings, &fault);
+    CEleSet set(DefaultPalette());
+    CDRect added(1, 2, 3, 4);
+    const int id = set.ProcessEpsFile(file.path.c_str(), 0, added, 297);
+    if (was)
+        ::setenv("TMPDIR", before.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(result, recordkeep::EpsResult::NoTemporaryFolder);
+    EXPECT_NE(fault.find("\"" + missing + "\""), std::string::npos) << fault;
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(set.GetEleNumber(), 0);
+    const std::string message = (const char*)set.GetImportMessage();
+    EXPECT_NE(message.find(missing), std::string::npos) << message;
+    EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+    EXPECT_EQ(message.find("error in it"), std::string::npos) << message;
+    // With the folder back the same file comes in.
+    EXPECT_GE(set.ProcessEpsFile(file.path.c_str(), 0, added, 297), 0);
+}
+
 // A drawing that tries the user's files: in the temporary folder ($TMPDIR, which Ghostscript's safe mode
 // would allow), it reads a guard file (a line as long as its first byte), lists the folder, writes a
 // file, deletes and renames the guard and sends a page to an output file there; in its own temporary

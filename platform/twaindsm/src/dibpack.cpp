@@ -1,4 +1,5 @@
 #include "dibpack.h"
+#include "winport/diblimits.h"
 
 #include <cstring>
 
@@ -6,11 +7,7 @@ namespace {
 
 constexpr double kInchesPerMetre = 10000.0 / 254.0;
 
-int RowBytes(int width, int bitCount) {
-    return ((width * bitCount + 31) / 32) * 4;
-}
-
-BYTE Sample(const BYTE* row, int index, int depth) {
+BYTE Sample(const BYTE* row, size_t index, int depth) {
     if (depth == 16) {
         uint16_t v = 0;
         memcpy(&v, row + index * 2, 2);
@@ -21,20 +18,27 @@ BYTE Sample(const BYTE* row, int index, int depth) {
 
 } // namespace
 
+int twaindsm::PictureBits(const ScanFrame& f) {
+    return f.format == ScanFormat::Rgb ? 24 : f.depth == 1 ? 1 : 8;
+}
+
 std::vector<BYTE> twaindsm::PackFrame(const ScanFrame& f) {
     const bool bw = f.format == ScanFormat::Gray && f.depth == 1;
     if (f.width <= 0 || f.lines <= 0 || f.bytesPerLine <= 0 || (!bw && f.depth != 8 && f.depth != 16) ||
         (f.format == ScanFormat::Rgb && f.depth == 1))
         return {};
     const int samples = f.format == ScanFormat::Rgb ? 3 : 1;
-    if (f.bytesPerLine < (f.width * samples * f.depth + 7) / 8 ||
+    if ((long long)f.bytesPerLine < ((long long)f.width * samples * f.depth + 7) / 8 ||
         f.data.size() < (size_t)f.bytesPerLine * (size_t)f.lines)
         return {};
-    const int bitCount = bw ? 1 : samples == 3 ? 24 : 8;
+    const int bitCount = PictureBits(f);
     const int colours = bw ? 2 : samples == 3 ? 0 : 256;
-    const int rowBytes = RowBytes(f.width, bitCount);
     const size_t headerBytes = sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD);
-    std::vector<BYTE> dib(headerBytes + (size_t)rowBytes * f.lines, 0);
+    // The layer's rule of how large a picture may be: a scan beyond it gives no picture.
+    if (!DibWithinLimits(f.width, f.lines, bitCount, headerBytes))
+        return {};
+    const size_t rowBytes = DibRowSize(f.width, (WORD)bitCount);
+    std::vector<BYTE> dib(headerBytes + rowBytes * (size_t)f.lines, 0);
 
     BITMAPINFOHEADER h{};
     h.biSize = sizeof h;
@@ -43,7 +47,7 @@ std::vector<BYTE> twaindsm::PackFrame(const ScanFrame& f) {
     h.biPlanes = 1;
     h.biBitCount = (WORD)bitCount;
     h.biCompression = BI_RGB;
-    h.biSizeImage = (DWORD)(rowBytes * f.lines);
+    h.biSizeImage = (DWORD)(rowBytes * (size_t)f.lines);
     h.biXPelsPerMeter = h.biYPelsPerMeter = (LONG)(f.dpi * kInchesPerMetre + 0.5);
     h.biClrUsed = (DWORD)colours;
     memcpy(dib.data(), &h, sizeof h);
@@ -64,12 +68,13 @@ std::vector<BYTE> twaindsm::PackFrame(const ScanFrame& f) {
                     dst[x / 8] |= (BYTE)(0x80 >> (x % 8));
         } else if (samples == 1) {
             for (int x = 0; x < f.width; ++x)
-                dst[x] = Sample(src, x, f.depth);
+                dst[x] = Sample(src, (size_t)x, f.depth);
         } else {
             for (int x = 0; x < f.width; ++x) {
-                dst[x * 3 + 0] = Sample(src, x * 3 + 2, f.depth);
-                dst[x * 3 + 1] = Sample(src, x * 3 + 1, f.depth);
-                dst[x * 3 + 2] = Sample(src, x * 3 + 0, f.depth);
+                const size_t at = (size_t)x * 3;
+                dst[at + 0] = Sample(src, at + 2, f.depth);
+                dst[at + 1] = Sample(src, at + 1, f.depth);
+                dst[at + 2] = Sample(src, at + 0, f.depth);
             }
         }
     }

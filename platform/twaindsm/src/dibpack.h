@@ -21,7 +21,10 @@ struct ScanFrame {
 
 // The packed bitmap (header, colour table, bottom-up rows padded to 4 bytes): 1 bit with a black-white
 // table, 8 bits with a grey ramp, 24 bits in blue-green-red order; 16-bit samples keep their high byte.
-// Empty when the frame is not one of these or its data is shorter than its lines.
+// Empty when the frame is not one of these, its data is shorter than its lines, or its picture is beyond
+// the layer's limits of how large a picture may be (DibWithinLimits).
 std::vector<BYTE> PackFrame(const ScanFrame& frame);
+// Bits a pixel of the frame's picture: 1, 8 or 24.
+int PictureBits(const ScanFrame& frame);
 
 } // namespace twaindsm

@@ -8,6 +8,7 @@
 // closed). The transfer hands that picture over once; after it nothing is pending.
 #include "dibpack.h"
 #include "twaindsm.h"
+#include "winport/diblimits.h"
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
@@ -217,7 +218,12 @@ bool ScanOne() {
         sane_cancel(g_dsm.handle);
         return false;
     }
-    std::vector<BYTE>& data = g_dsm.frame.data;
+    twaindsm::ScanFrame& f = g_dsm.frame;
+    f.format = p.format == SANE_FRAME_RGB ? twaindsm::ScanFormat::Rgb : twaindsm::ScanFormat::Gray;
+    f.depth = p.depth;
+    f.width = p.pixels_per_line;
+    f.bytesPerLine = p.bytes_per_line;
+    std::vector<BYTE>& data = f.data;
     std::vector<BYTE> buffer(32768);
     SANE_Status status = SANE_STATUS_GOOD;
     for (;;) {
@@ -226,15 +232,17 @@ bool ScanOne() {
         if (status != SANE_STATUS_GOOD)
             break;
         data.insert(data.end(), buffer.begin(), buffer.begin() + got);
+        // A scan that grows past the largest picture is stopped: it could never be handed over.
+        const long long lines = (long long)(data.size() / (size_t)p.bytes_per_line);
+        if (lines > 0 && !DibWithinLimits(f.width, lines, twaindsm::PictureBits(f))) {
+            sane_cancel(g_dsm.handle);
+            f = twaindsm::ScanFrame{};
+            return false;
+        }
     }
     sane_cancel(g_dsm.handle);
     if (status != SANE_STATUS_EOF)
         return false;
-    twaindsm::ScanFrame& f = g_dsm.frame;
-    f.format = p.format == SANE_FRAME_RGB ? twaindsm::ScanFormat::Rgb : twaindsm::ScanFormat::Gray;
-    f.depth = p.depth;
-    f.width = p.pixels_per_line;
-    f.bytesPerLine = p.bytes_per_line;
     f.lines = (int)(data.size() / (size_t)p.bytes_per_line); // also for devices that do not know it before
     f.dpi = (int)(GetNumber(SANE_NAME_SCAN_RESOLUTION, 0) + 0.5);
     return f.lines > 0;

@@ -1,6 +1,7 @@
 #include "dibpack.h"
 #include "sanetestdevices.h"
 #include "twaindsm.h"
+#include "winport/diblimits.h"
 
 #include <cstring>
 #include <string>
@@ -68,6 +69,53 @@ TW_UINT16 Control(TW_IDENTITY& app, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data
     return DSM_Entry(&app, nullptr, DG_CONTROL, dat, msg, data);
 }
 
+// A scan keeps to the layer's limit of how large a picture may be: at the limit it is packed, one pixel
+// past it (one more line) there is no picture, at both the depths a scan gives (1 and 8 bits a pixel).
+TEST(PackFrame, FramesUpToThePictureLimitArePackedAndOneLinePastItAreNot) {
+    const ScopedDibLimits limits(DibLimits{40, MachineDibLimits().bytes});
+    const struct { int depth, bytesPerLine; } depths[] = {{1, 1}, {8, 8}};
+    for (const auto& d : depths) {
+        SCOPED_TRACE(d.depth);
+        ScanFrame at{ScanFormat::Gray,
+                     d.depth,
+                     8,
+                     5,
+                     d.bytesPerLine,
+                     300,
+                     std::vector<BYTE>(5 * d.bytesPerLine, 0x55)};
+        const std::vector<BYTE> dib = twaindsm::PackFrame(at);
+        ASSERT_FALSE(dib.empty());
+        PackedDibLayout l{};
+        EXPECT_TRUE(ParsePackedDIB(dib.data(), dib.size(), l));
+        EXPECT_EQ(l.width * l.height, 40);
+        ScanFrame past = at;
+        past.lines = 6;
+        past.data.resize(6 * d.bytesPerLine, 0x55);
+        EXPECT_TRUE(twaindsm::PackFrame(past).empty());
+    }
+}
+
+// The pixels of one scan of the open source: the picture handed over, 0 for none, -1 when the source
+// cannot be enabled.
+long long ScanPixels(TW_IDENTITY& app, TW_IDENTITY& source, HWND parent) {
+    TW_USERINTERFACE ui{};
+    ui.hParent = parent;
+    if (DSM_Entry(&app, &source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS)
+        return -1;
+    HGLOBAL picture = nullptr;
+    const TW_UINT16 rc = DSM_Entry(&app, &source, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &picture);
+    TW_PENDINGXFERS pending{};
+    DSM_Entry(&app, &source, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+    DSM_Entry(&app, &source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+    if (rc != TWRC_XFERDONE || !picture)
+        return 0;
+    PackedDibLayout l{};
+    const bool ok = ParsePackedDIB(GlobalLock(picture), GlobalSize(picture), l);
+    GlobalUnlock(picture);
+    GlobalFree(picture);
+    return ok ? (long long)l.width * l.height : 0;
+}
+
 TEST_F(SourceManager, TheDefaultSourceIsTheOneLastChosen) {
     TW_IDENTITY app{};
     TW_IDENTITY id{};
@@ -112,6 +160,20 @@ TEST_F(SourceManager, TheDefaultSourceIsTheOneLastChosen) {
     TW_EVENT event{&foreign, 0x1234};
     EXPECT_EQ(DSM_Entry(&app, &source, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), TWRC_NOTDSEVENT);
     EXPECT_EQ(event.TWMessage, MSG_NULL);
+
+    // A scan (grey, 8 bits) is handed over at the picture limit; with the limit one pixel lower the scan
+    // is stopped and nothing is handed over. (Here rather than in a test of its own: SANE reads its
+    // configuration folder once a process, and each test of this fixture has a folder of its own.)
+    const long long pixels = ScanPixels(app, source, parent);
+    ASSERT_GT(pixels, 1);
+    {
+        const ScopedDibLimits limits(DibLimits{(unsigned long long)pixels, MachineDibLimits().bytes});
+        EXPECT_EQ(ScanPixels(app, source, parent), pixels);
+    }
+    {
+        const ScopedDibLimits limits(DibLimits{(unsigned long long)pixels - 1, MachineDibLimits().bytes});
+        EXPECT_EQ(ScanPixels(app, source, parent), 0);
+    }
     EXPECT_EQ(Control(app, DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);
     EXPECT_EQ(Control(app, DAT_PARENT, MSG_CLOSEDSM, &parent), TWRC_SUCCESS);
 }

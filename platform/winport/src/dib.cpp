@@ -11,16 +11,24 @@
 // sees uncompressed rows. Run-length rows: pairs (count, index) repeat an index, for 4 bits the two
 // nibbles in turn; count 0 is an escape: 0 ends the row, 1 the picture, 2 moves right and up by the next
 // two bytes, 3 or more copies that many indexes (padded to 16 bits). Pixels no run reaches stay index 0.
+//
+// How large a picture may be is decided here once (diblimits.h) and every header is held to it, so that a
+// picture the picture code makes is one this parser takes, and one it would not take is never made: at
+// most GetDibLimits().pixels pixels and .bytes bytes of header, table and rows, sizes counted in 64 bits.
 #include "gdi_internal.h"
 
 #include "winport/dib.h"
+#include "winport/diblimits.h"
 #include "winport/globalmem.h"
 #include "winport/paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <unistd.h>
 
 using namespace winport_gdi;
 
@@ -50,9 +58,20 @@ static_assert(sizeof(RGBTRIPLE) == 3);
 constexpr DWORD kHeaderMasksOffset = 40;
 constexpr DWORD kHeaderWithMasks = 52;
 
-// Largest .bmp file read into memory.
-constexpr size_t kMaxBmpFile = 512u << 20;
-constexpr long long kMaxDibPixels = 1LL << 28;
+// The largest picture's bytes: what a stored picture's 32-bit size field states.
+constexpr unsigned long long kMaxDibBytes = 0x7FFFFFFFull;
+// The largest side: LONG.
+constexpr long long kMaxDibSide = 0x7FFFFFFFll;
+// Limits taken when the machine does not tell its memory.
+constexpr DibLimits kFallbackDibLimits{1ull << 28, 1ull << 30};
+
+std::atomic<unsigned long long> g_dibPixels{0}, g_dibBytes{0}; // 0: the machine's
+
+// A .bmp file is read whole; run-length rows take at most twice the bytes of the plain rows they decode to
+// (a run of one index is two bytes), so a file of the largest picture fits in this.
+unsigned long long MaxBmpFileBytes() {
+    return 2 * GetDibLimits().bytes + sizeof(BITMAPFILEHEADER);
+}
 
 struct DibView {
     const BITMAPINFOHEADER* h = nullptr;
@@ -122,6 +141,8 @@ struct DibView {
     }
 };
 
+size_t TableBytes(const BITMAPINFOHEADER& h);
+
 bool ValidHeader(const BITMAPINFOHEADER& h) {
     const WORD bc = h.biBitCount;
     if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
@@ -130,8 +151,7 @@ bool ValidHeader(const BITMAPINFOHEADER& h) {
         return false;
     if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && (bc == 16 || bc == 32)))
         return false;
-    const long long pixels = (long long)h.biWidth * std::abs((long long)h.biHeight);
-    return pixels <= kMaxDibPixels;
+    return DibWithinLimits(h.biWidth, h.biHeight, bc, (unsigned long long)h.biSize + TableBytes(h));
 }
 
 DWORD ColorCount(const BITMAPINFOHEADER& h) {
@@ -161,7 +181,7 @@ bool MakeView(const BITMAPINFO* info, const void* bits, UINT usage, DcObj* dc, D
     v.width = h.biWidth;
     v.height = std::abs(h.biHeight);
     v.topDown = h.biHeight < 0;
-    v.rowBytes = DibRowBytes(h.biWidth, h.biBitCount);
+    v.rowBytes = (DWORD)DibRowSize(h.biWidth, h.biBitCount);
     v.bits = static_cast<const BYTE*>(bits);
     const BYTE* table = reinterpret_cast<const BYTE*>(info) + h.biSize;
     if (h.biCompression == BI_BITFIELDS)
@@ -229,6 +249,50 @@ void WriteTable(WORD bitCount, RGBQUAD* table) {
 
 } // namespace
 
+DibLimits MachineDibLimits() {
+    static const DibLimits machine = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+        if (pages <= 0 || page <= 0)
+            return kFallbackDibLimits;
+        const unsigned long long budget = (unsigned long long)pages * (unsigned long long)page / 4;
+        return DibLimits{std::clamp<unsigned long long>(budget / DIB_WORK_BYTES_PER_PIXEL, 1, kMaxDibSide),
+                         std::clamp<unsigned long long>(budget, 1, kMaxDibBytes)};
+    }();
+    return machine;
+}
+
+DibLimits GetDibLimits() {
+    const DibLimits machine = MachineDibLimits();
+    const unsigned long long pixels = g_dibPixels.load(), bytes = g_dibBytes.load();
+    return DibLimits{pixels ? pixels : machine.pixels, bytes ? bytes : machine.bytes};
+}
+
+void SetDibLimits(const DibLimits& limits) {
+    const DibLimits machine = MachineDibLimits();
+    g_dibPixels = std::clamp<unsigned long long>(limits.pixels, 1, machine.pixels);
+    g_dibBytes = std::clamp<unsigned long long>(limits.bytes, 1, machine.bytes);
+}
+
+unsigned long long PackedDibBytes(long long width, long long height, int bitCount,
+                                  unsigned long long headBytes) {
+    height = height < 0 ? -height : height;
+    if (width < 1 || height < 1 || width > kMaxDibSide || height > kMaxDibSide || bitCount < 1 ||
+        bitCount > 32)
+        return 0;
+    const unsigned long long rowBytes = ((unsigned long long)width * (unsigned)bitCount + 31) / 32 * 4;
+    const unsigned long long most = std::numeric_limits<unsigned long long>::max();
+    if (rowBytes > (most - headBytes) / (unsigned long long)height)
+        return most;
+    return headBytes + rowBytes * (unsigned long long)height;
+}
+
+bool DibWithinLimits(long long width, long long height, int bitCount, unsigned long long headBytes) {
+    const unsigned long long bytes = PackedDibBytes(width, height, bitCount, headBytes);
+    const DibLimits limits = GetDibLimits();
+    return bytes && bytes <= limits.bytes &&
+           (unsigned long long)width * (unsigned long long)std::abs(height) <= limits.pixels;
+}
+
 bool ParsePackedDIB(const void* dib, size_t bytes, PackedDibLayout& out) {
     if (!dib || bytes < sizeof(BITMAPINFOHEADER))
         return false;
@@ -238,7 +302,7 @@ bool ParsePackedDIB(const void* dib, size_t bytes, PackedDibLayout& out) {
         return false;
     const DWORD colors = ColorCount(*h);
     const size_t tableBytes = TableBytes(*h);
-    const DWORD rowBytes = DibRowBytes(h->biWidth, h->biBitCount);
+    const DWORD rowBytes = (DWORD)DibRowSize(h->biWidth, h->biBitCount);
     const unsigned long long need = (unsigned long long)h->biSize + tableBytes +
                                     (unsigned long long)rowBytes * std::abs((long long)h->biHeight);
     if (need > bytes)
@@ -274,7 +338,9 @@ bool PackedDIBFromBitmap(HBITMAP h, WORD bitCount, std::vector<BYTE>& out) {
         return false;
     const Surface& s = *bm->surf;
     const DWORD colors = bitCount <= 8 ? 1u << bitCount : 0;
-    const DWORD rowBytes = DibRowBytes(s.width, bitCount);
+    if (!DibWithinLimits(s.width, s.height, bitCount, sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD)))
+        return false;
+    const DWORD rowBytes = (DWORD)DibRowSize(s.width, bitCount);
     out.assign(sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD) + (size_t)rowBytes * s.height, 0);
     BITMAPINFOHEADER hdr{sizeof(BITMAPINFOHEADER),   s.width, s.height, 1,      bitCount, BI_RGB,
                          rowBytes * (DWORD)s.height, 3780,    3780,     colors, 0};
@@ -357,7 +423,7 @@ bool PackedDIBFromCoreBmp(const BYTE* p, size_t bytes, const BITMAPFILEHEADER& f
         return false;
     const DWORD colors = ColorCount(h);
     const size_t tableAt = sizeof(fh) + sizeof(core), tableEnd = tableAt + (size_t)colors * sizeof(RGBTRIPLE);
-    const size_t bitsBytes = (size_t)DibRowBytes(h.biWidth, bc) * (size_t)h.biHeight;
+    const size_t bitsBytes = DibRowSize(h.biWidth, bc) * (size_t)h.biHeight;
     const size_t bitsAt = fh.bfOffBits ? fh.bfOffBits : tableEnd;
     if (tableEnd > bytes || bitsAt < tableAt || bitsAt > bytes || bytes - bitsAt < bitsBytes)
         return false;
@@ -404,7 +470,7 @@ bool PackedDIBFromBmpFile(const void* file, size_t bytes, std::vector<BYTE>& dib
     if (!ValidHeader(plain) || sizeof(fh) + (size_t)h.biSize > bytes)
         return false;
     const size_t headBytes = h.biSize + TableBytes(plain);
-    const DWORD rowBytes = DibRowBytes(h.biWidth, h.biBitCount);
+    const DWORD rowBytes = (DWORD)DibRowSize(h.biWidth, h.biBitCount);
     const size_t bitsBytes = (size_t)rowBytes * (size_t)std::abs((long long)h.biHeight);
     const size_t bitsAt = fh.bfOffBits ? fh.bfOffBits : sizeof(fh) + headBytes;
     if (sizeof(fh) + headBytes > bytes || bitsAt < sizeof(fh) + h.biSize || bitsAt > bytes ||
@@ -447,7 +513,7 @@ bool ReadBmpFile(LPCTSTR path, std::vector<BYTE>& dib) {
     if (!in)
         return false;
     const std::streamoff size = in.tellg();
-    if (size <= 0 || (size_t)size > kMaxBmpFile)
+    if (size <= 0 || (unsigned long long)size > MaxBmpFileBytes())
         return false;
     std::vector<BYTE> file((size_t)size);
     in.seekg(0);
@@ -536,14 +602,14 @@ int GetDIBits(HDC h, HBITMAP hbm, UINT startScan, UINT scans, LPVOID bits, LPBIT
         if (hdr.biBitCount == 0)
             hdr.biBitCount = (WORD)(s.bitsPixel == 1 ? 1 : 32);
         hdr.biCompression = BI_RGB;
-        hdr.biSizeImage = DibRowBytes(s.width, hdr.biBitCount) * (DWORD)s.height;
+        hdr.biSizeImage = (DWORD)DibRowSize(s.width, hdr.biBitCount) * (DWORD)s.height;
         return s.height;
     }
     const WORD bc = hdr.biBitCount;
     if ((bc != 1 && bc != 8 && bc != 24 && bc != 32) || hdr.biWidth != s.width)
         return 0;
     const bool topDown = hdr.biHeight < 0;
-    const DWORD rowBytes = DibRowBytes(s.width, bc);
+    const DWORD rowBytes = (DWORD)DibRowSize(s.width, bc);
     WriteTable(bc, info->bmiColors);
     BYTE* out = static_cast<BYTE*>(bits);
     int done = 0;

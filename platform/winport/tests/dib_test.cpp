@@ -1,7 +1,9 @@
 #include "winport.h"
+#include "winport/diblimits.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -87,6 +89,59 @@ TEST(Dib, HostileBmpFilesAreRejected) {
         c.spoil(bad);
         EXPECT_FALSE(PackedDIBFromBmpFile(bad.data(), bad.size(), out)) << c.name;
     }
+}
+
+// The one rule of how large a picture may be, in pixels and in bytes: the parser takes a picture at the
+// limit and refuses one pixel or one byte past it; a picture whose row size overflows 32 bits (the
+// header of a 2^27-pixel row of 32 bits claims rows of 0 bytes when counted in 32 bits) is refused too.
+TEST(Dib, PicturesAreTakenUpToTheLimitsAndRefusedPastThem) {
+    auto header = [](LONG w, LONG h, WORD bits) {
+        std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + (bits <= 8 ? (4u << bits) : 0) +
+                                  (size_t)DibRowBytes(w, bits) * (size_t)std::abs(h),
+                              0);
+        BITMAPINFOHEADER hdr{sizeof hdr, w, h, 1, bits, BI_RGB, 0, 0, 0, 0, 0};
+        std::memcpy(dib.data(), &hdr, sizeof hdr);
+        return dib;
+    };
+    PackedDibLayout l{};
+    for (const WORD bits : {(WORD)1, (WORD)8}) {
+        SCOPED_TRACE(bits);
+        {
+            const ScopedDibLimits limits(DibLimits{100, 1 << 20});
+            for (const LONG h : {10, -10}) {
+                const std::vector<BYTE> at = header(10, h, bits);
+                EXPECT_TRUE(ParsePackedDIB(at.data(), at.size(), l));
+            }
+            const std::vector<BYTE> past = header(101, 1, bits);
+            EXPECT_FALSE(ParsePackedDIB(past.data(), past.size(), l));
+            EXPECT_EQ(CreateBitmapFromPackedDIB(past.data(), past.size()), nullptr);
+            std::vector<BYTE> file;
+            EXPECT_FALSE(BmpFileFromPackedDIB(past.data(), past.size(), file));
+        }
+        const std::vector<BYTE> exact = header(30, 7, bits);
+        EXPECT_EQ(PackedDibBytes(30, 7, bits, sizeof(BITMAPINFOHEADER) + (4u << bits)), exact.size());
+        {
+            const ScopedDibLimits limits(DibLimits{1 << 20, exact.size()});
+            EXPECT_TRUE(ParsePackedDIB(exact.data(), exact.size(), l));
+        }
+        const ScopedDibLimits limits(DibLimits{1 << 20, exact.size() - 1});
+        EXPECT_FALSE(ParsePackedDIB(exact.data(), exact.size(), l));
+    }
+    // A bitmap beyond the limits gives no packed picture.
+    HBITMAP bm = CreateBitmap(20, 20, 1, 32, nullptr);
+    std::vector<BYTE> out;
+    {
+        const ScopedDibLimits limits(DibLimits{399, 1 << 20});
+        EXPECT_FALSE(PackedDIBFromBitmap(bm, 8, out));
+    }
+    EXPECT_TRUE(PackedDIBFromBitmap(bm, 8, out));
+    DeleteObject(bm);
+
+    std::vector<BYTE> wide(sizeof(BITMAPINFOHEADER) + 64, 0);
+    BITMAPINFOHEADER hdr{sizeof hdr, 1 << 27, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::memcpy(wide.data(), &hdr, sizeof hdr);
+    EXPECT_FALSE(ParsePackedDIB(wide.data(), wide.size(), l));
+    EXPECT_EQ(PackedDibBytes(1 << 27, 1, 32, 40), 40ull + (1ull << 29));
 }
 
 TEST(Dib, PalettedDibsDrawThroughStretchDIBits) {
