@@ -9,7 +9,8 @@
 //   TextRepaint/n      a repaint's queries of the unchanged block (its rectangle and its outlines, as the
 //                      element set draws it) against its first layout: the ratio is repaint / first layout.
 //   TextImportLargest  the largest text file the text import accepts, laid out, against the peer; the
-//                      counters give the heap the kept layout holds per letter and at the peak.
+//                      counters give the resident memory the kept layout adds per letter, and at the peak
+//                      of its making.
 #include "importlimits.h"
 #include "textset.h"
 
@@ -19,9 +20,9 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
-#include <malloc.h>
-
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -67,9 +68,26 @@ CTextBlock Block(const std::string& text) {
     return b;
 }
 
-size_t HeapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
+// The process's resident memory now and at its peak since the last ResetPeak, bytes (the figure arrays
+// take their blocks as pages of their own, which the heap's counters do not see).
+size_t Resident(const char* field) {
+    size_t kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const size_t n = std::strlen(field);
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, field, n) == 0)
+                kb = std::strtoull(line + n, nullptr, 10);
+        std::fclose(f);
+    }
+    return kb * 1024;
+}
+
+void ResetPeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
 }
 
 // The peer: FreeType's face sized once; each letter loaded and its outline decomposed into point lists.
@@ -219,19 +237,22 @@ void TextImportLargest(benchmark::State& state) {
     size_t letters = 0;
     for (char c : text)
         letters += c != '\n';
+    // The memory first, before anything of this size was laid out in the process (run the row alone: the
+    // figure arrays keep the pages of sets let go for the next ones).
+    const size_t before = Resident("VmRSS:");
+    ResetPeak();
     std::unique_ptr<CTextSet> set;
     FirstLayout(set, block);
+    const double kept = (double)Resident("VmRSS:") - (double)before, peak = (double)Resident("VmHWM:") - (double)before;
+    const double figures = set->GetKeptTextRings(0)->m_FigureArray.GetSizes();
     if (!SameOutputs(*set, text, state))
         return;
-    set.reset();
-    malloc_trim(0);
-    const size_t before = HeapInUse();
-    FirstLayout(set, block);
-    const size_t kept = HeapInUse() - before;
     benchpair::Run(
         state, [&] { FirstLayout(set, block); }, [&] { ThePeer().Layout(text); }, [&] { set.reset(); });
     state.counters["letters"] = (double)letters;
-    state.counters["kept_bytes_per_letter"] = (double)kept / (double)letters;
+    state.counters["figures_per_letter"] = figures / (double)letters;
+    state.counters["kept_bytes_per_letter"] = kept / (double)letters;
+    state.counters["peak_bytes_per_letter"] = peak / (double)letters;
 }
 
 } // namespace
