@@ -405,6 +405,9 @@ private:
     void BuildLayout(const CTextBlock& b, Kept& kept);
     // The caret's point for a byte offset of the block, before its frame.
     CDPoint GetPlainCaretPoint(int block, int caret);
+    // The same from the block's kept layout; linesBefore, when not -1, is the number of line feeds before
+    // the caret's line (counted here otherwise).
+    static CDPoint PlainCaretPoint(const CTextBlock& block, const Kept& kept, int caret, int linesBefore);
     // Applies one change list entry; 1 when it changed something.
     int ApplyWordInfo(CTextBlock& b, const tagWORDINFO& w);
     int Insert(const char* bytes, int count);

@@ -100,10 +100,12 @@ int CTextSet::OffsetAtPlain(int block, CDPoint q) {
         if (after >= size || b.text[(size_t)after] == '\n')
             consider(after, vertical ? CDPoint(g.cell.x, g.cell.y + g.advance) : CDPoint(g.cell.x + g.advance, g.cell.y));
     }
-    // Empty lines hold only their start.
-    for (int at = 0; at <= size; ++at)
+    // Empty lines hold only their start (the line feeds before them counted on the way).
+    for (int at = 0, lines = 0; at <= size; ++at) {
         if ((at == size || b.text[(size_t)at] == '\n') && (at == 0 || b.text[(size_t)at - 1] == '\n'))
-            consider(at, GetPlainCaretPoint(block, at));
+            consider(at, PlainCaretPoint(b, *k, at, lines));
+        lines += at < size && b.text[(size_t)at] == '\n';
+    }
     return best;
 }
 

@@ -396,10 +396,12 @@ CDPoint CTextSet::GetCaretPoint() {
 
 CDPoint CTextSet::GetPlainCaretPoint(int block, int caret) {
     const Kept* k = KeptLayout(block);
-    if (!k)
-        return CDPoint(0, 0);
-    const CTextBlock* b = GetItem(block);
-    const std::vector<KeptGlyph>& glyphs = k->glyphs;
+    return k ? PlainCaretPoint(*GetItem(block), *k, caret, -1) : CDPoint(0, 0);
+}
+
+CDPoint CTextSet::PlainCaretPoint(const CTextBlock& block, const Kept& k, int caret, int linesBefore) {
+    const CTextBlock* b = &block;
+    const std::vector<KeptGlyph>& glyphs = k.glyphs;
     // The glyphs stand in offset order: the one at the caret, or the last one before it.
     auto at = std::lower_bound(glyphs.begin(), glyphs.end(), caret,
                                [](const KeptGlyph& g, int offset) { return g.offset < offset; });
@@ -411,9 +413,12 @@ CDPoint CTextSet::GetPlainCaretPoint(int block, int caret) {
     const int lineStart = caret == 0 ? 0 : (int)b->text.rfind('\n', (size_t)caret - 1) + 1;
     if (!last || last->offset < lineStart) {
         // An empty line: its place below (or beside) the lines before it.
-        int line = 0;
-        for (int i = 0; i < lineStart; ++i)
-            line += b->text[(size_t)i] == '\n';
+        int line = linesBefore;
+        if (line < 0) {
+            line = 0;
+            for (int i = 0; i < lineStart; ++i)
+                line += b->text[(size_t)i] == '\n';
+        }
         const double pitch = (vertical ? b->info.dCharWidth : b->info.dCharHeight) * (1 + b->info.dLineSpace);
         return vertical ? CDPoint(b->origin.x - line * pitch, b->origin.y) : CDPoint(b->origin.x, b->origin.y + line * pitch);
     }
