@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr double kHeight = 10;          // mm, the em
-constexpr double kEmPixels = 1000;      // the size both sides load the letters at
+constexpr double kHeight = 10;           // mm, the em
+constexpr double kEmPixels = 1000;       // the size both sides load the letters at
 constexpr double kBoundsTolerance = 0.2; // mm
 
 FONTSTRUCT Font() {
@@ -151,7 +151,8 @@ struct Peer {
                 ((Pen*)u)->Add(c1), ((Pen*)u)->Add(c2), ((Pen*)u)->Add(to);
                 return 0;
             },
-            0, 0};
+            0,
+            0};
         const double k = kHeight / kEmPixels / 64;
         const double ascent = face->size->metrics.ascender / 64.0 * kHeight / kEmPixels;
         double x = 0, y = 0;
@@ -184,14 +185,16 @@ bool SameOutputs(CTextSet& set, const std::string& text, benchmark::State& state
     CRingArray* rings = set.GetKeptTextRings(0);
     peer.Layout(text);
     const CDRect a = rings->GetOutRect(), b = peer.bounds;
-    const bool same = rings->GetRingNumbers() == (int)peer.contours.size() &&
-                      std::fabs(a.left - b.left) < kBoundsTolerance && std::fabs(a.right - b.right) < kBoundsTolerance &&
-                      std::fabs(a.top - b.top) < kBoundsTolerance && std::fabs(a.bottom - b.bottom) < kBoundsTolerance;
+    const bool same =
+        rings->GetRingNumbers() == (int)peer.contours.size() &&
+        std::fabs(a.left - b.left) < kBoundsTolerance && std::fabs(a.right - b.right) < kBoundsTolerance &&
+        std::fabs(a.top - b.top) < kBoundsTolerance && std::fabs(a.bottom - b.bottom) < kBoundsTolerance;
     if (!same) {
         char why[256];
-        std::snprintf(why, sizeof why, "outputs differ: %d and %zu contours, bounds %g %g %g %g and %g %g %g %g",
-                      rings->GetRingNumbers(), peer.contours.size(), a.left, a.top, a.right, a.bottom, b.left, b.top,
-                      b.right, b.bottom);
+        std::snprintf(why, sizeof why,
+                      "outputs differ: %d and %zu contours, bounds %g %g %g %g and %g %g %g %g",
+                      rings->GetRingNumbers(), peer.contours.size(), a.left, a.top, a.right, a.bottom, b.left,
+                      b.top, b.right, b.bottom);
         state.SkipWithError(why);
     }
     return same;
@@ -243,7 +246,8 @@ void TextImportLargest(benchmark::State& state) {
     ResetPeak();
     std::unique_ptr<CTextSet> set;
     FirstLayout(set, block);
-    const double kept = (double)Resident("VmRSS:") - (double)before, peak = (double)Resident("VmHWM:") - (double)before;
+    const double kept = (double)Resident("VmRSS:") - (double)before,
+                 peak = (double)Resident("VmHWM:") - (double)before;
     const double figures = set->GetKeptTextRings(0)->m_FigureArray.GetSizes();
     if (!SameOutputs(*set, text, state))
         return;
@@ -257,7 +261,13 @@ void TextImportLargest(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(TextLayout)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextLayout)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(TextRepaint)->Arg(10000)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextImportLargest)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

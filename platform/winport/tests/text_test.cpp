@@ -257,7 +257,6 @@ TEST(Text, GlyphMetricsBitmapAndErrors) {
               GDI_ERROR);
 }
 
-
 // The black box is the inked part of the glyph's 1-bit image: the image cut to it has ink in its first and
 // last row and column, for every size and matrix; the metrics of every kind of request are the same, and a
 // request's result does not depend on what other fonts, sizes or characters were asked for before it.
@@ -272,7 +271,8 @@ TEST(Text, TheBlackBoxIsTheInkedPartForEveryRequestInAnyOrder) {
         bool operator==(const Result& o) const {
             return std::memcmp(&metrics, &o.metrics, sizeof metrics) == 0 &&
                    std::memcmp(&native, &o.native, sizeof native) == 0 &&
-                   std::memcmp(&bitmap, &o.bitmap, sizeof bitmap) == 0 && outline == o.outline && bits == o.bits;
+                   std::memcmp(&bitmap, &o.bitmap, sizeof bitmap) == 0 && outline == o.outline &&
+                   bits == o.bits;
         }
     };
     auto ask = [](CDC& dc, UINT ch, const MAT2& m) {
@@ -301,7 +301,9 @@ TEST(Text, TheBlackBoxIsTheInkedPartForEveryRequestInAnyOrder) {
                 const GLYPHMETRICS& gm = r.metrics;
                 const size_t pitch = ((gm.gmBlackBoxX + 31) / 32) * 4;
                 ASSERT_EQ(r.bits.size(), pitch * gm.gmBlackBoxY);
-                auto inked = [&](UINT x, UINT y) { return (r.bits[y * pitch + x / 8] & (0x80 >> (x % 8))) != 0; };
+                auto inked = [&](UINT x, UINT y) {
+                    return (r.bits[y * pitch + x / 8] & (0x80 >> (x % 8))) != 0;
+                };
                 bool top = false, bottom = false, left = false, right = false;
                 for (UINT x = 0; x < gm.gmBlackBoxX; ++x)
                     top |= inked(x, 0), bottom |= inked(x, gm.gmBlackBoxY - 1);
@@ -317,7 +319,8 @@ TEST(Text, TheBlackBoxIsTheInkedPartForEveryRequestInAnyOrder) {
             for (int mi = 0; mi < 2; ++mi) {
                 CDC& other = pages[(pi + 1) % pages.size()]->dc;
                 ask(other, chars[(ci + 1) % std::size(chars)], identity);
-                EXPECT_TRUE(ask(pages[pi]->dc, chars[ci], mi ? sheared : identity) == alone[k++]) << pi << " " << ci;
+                EXPECT_TRUE(ask(pages[pi]->dc, chars[ci], mi ? sheared : identity) == alone[k++])
+                    << pi << " " << ci;
             }
 }
 
