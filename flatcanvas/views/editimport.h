@@ -8,6 +8,7 @@
 #pragma once
 
 #include "flatcanvas_api.h"
+#include "importlimits.h"
 #include "winport.h"
 
 #include <cstddef>
@@ -24,10 +25,6 @@ inline constexpr int IMPORT_PICTURE = 6;
 inline constexpr int IMPORT_TV5 = 9;  // offered and recognised; nothing reads it
 inline constexpr int IMPORT_TV6 = 10; // older design file
 inline constexpr int IMPORT_DST = 11; // embroidery
-
-// The most bytes a text import reads; the whole file becomes one text block, so a larger file is refused
-// with a message rather than read in part.
-inline constexpr ULONGLONG TEXT_IMPORT_MAX_BYTES = 1ull << 20;
 
 // Export kinds.
 inline constexpr int EXPORT_TEXT = 1;

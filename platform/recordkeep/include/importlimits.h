@@ -16,6 +16,11 @@
 // refused whole, with a message, never read in part.
 inline constexpr unsigned long long IMPORT_MAX_FILE_BYTES = 256ull << 20;
 
+// The most bytes a text import reads. The whole file becomes one text block, laid out and shown at once:
+// the limit is what the text set lays out within seconds, its kept layout a few kilobytes a letter (see the
+// text benchmark). A larger file is refused with a message rather than read in part.
+inline constexpr unsigned long long TEXT_IMPORT_MAX_BYTES = 256ull << 10;
+
 // mm, either sign
 inline constexpr double IMPORT_COORD_LIMIT = 1e6;
 // whole turns, either sign

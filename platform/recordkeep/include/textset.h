@@ -130,29 +130,58 @@ struct CTextBlock {
     }
 };
 
-// The fonts the text set lays out with.
+// The fonts the text set lays out with. Each character's outline and metrics are read from its font once
+// and kept (per font and character code) until the fonts change: AddUserFont and CloseFontFile forget them
+// and step the generation, which tells the text set that its kept layouts are stale.
 class RECORDKEEP_API CTextFontMetric {
 public:
+    // One character of one font: its outline in em units as GetCharOutline gives it, its advance and the
+    // font's ascent; ok 0 when the font has no outline for it.
+    struct CharShape {
+        int ok = 0;
+        CRingArray rings;
+        double advance = 0, ascent = 0;
+    };
     // A program outline font known by display name.
-    void AddUserFont(const CString& name, const CString& file) { m_userFonts[std::string(name)] = file; }
+    void AddUserFont(const CString& name, const CString& file) {
+        m_userFonts[std::string(name)] = file;
+        ForgetShapes();
+    }
     // Forgets the font file heads read so far (they are read again on the next use).
-    void CloseFontFile() { m_heads.clear(); }
+    void CloseFontFile() {
+        m_heads.clear();
+        ForgetShapes();
+    }
     // The outline of one character (1 or 2 bytes) in em units (1000 an em), y downwards from the top of
     // the cell, and its advance; the baseline's depth below the cell top in ascent. 0 when the font has no
     // outline for it (the advance is still given where known).
     int GetCharOutline(const CTextBlock& block, const char* ch, int bytes, CRingArray& out, double& advance,
                        double& ascent);
+    // The kept shape of one character of the block's font (read from the font on first use).
+    const CharShape& GetCharShape(const CTextBlock& block, const char* ch, int bytes);
+    // Steps each time kept shapes are forgotten.
+    unsigned GetGeneration() const { return m_generation; }
 
 private:
     struct FontDc; // a memory DC with an installed font selected
+    struct FontShapes;
+    int ReadCharOutline(const CTextBlock& block, const char* ch, int bytes, CRingArray& out, double& advance,
+                        double& ascent);
+    void ForgetShapes();
     std::map<std::string, std::shared_ptr<FontDc>> m_dcs;
     std::map<std::string, CString> m_userFonts;
     std::map<std::string, std::pair<int, TEXTMETRIC>> m_heads;
+    // Kept shapes by font: the group's user flag, then the name.
+    std::map<std::pair<bool, std::string>, std::shared_ptr<FontShapes>> m_shapes;
+    FontShapes* m_lastShapes = nullptr; // the font of the last lookup, and its key
+    std::pair<bool, std::string> m_lastKey;
+    unsigned m_generation = 0;
 };
 
 class RECORDKEEP_API CTextSet : public CSubSetStore<CTextBlock> {
 public:
     explicit CTextSet(CEleSet* owner) : m_pEleSet(owner) {}
+    ~CTextSet();
 
     // ---- Blocks ----
 
@@ -271,9 +300,18 @@ public:
     int GetRelTextIDs(int graph, CWordArray& blocks);
 
     // ---- Layout ----
+    //
+    // A block's layout is made once and kept: its outlines (framed), its character cells and its
+    // rectangle. Every query compares what the layout was made of (text, font, EDITINFO, origin, arc,
+    // related graph and that graph's curve, the fonts' generation) with the block as it stands and lays it
+    // out again only when one of them differs, so an edit made through any path, the block changed in
+    // place included, is never answered from a stale layout.
 
     // The outlines of the block's characters, in page mm, framed; returns the ring count.
     int GetTextRings(int block, CRingArray& out);
+    // The same outlines without a copy, for drawing: valid until the next call on this set; null for a
+    // block not held.
+    CRingArray* GetKeptTextRings(int block);
     // Per character: its byte offset and its outline, laid out.
     struct Glyph {
         int offset, bytes;
@@ -321,7 +359,7 @@ private:
     // The block's frame as a matrix; false (and the matrix unchanged) for an unframed block.
     static bool GetFrame(const CTextBlock& block, CMatric& frame);
     // The boundary nearest q in the block's unframed layout.
-    int OffsetAtPlain(const CTextBlock& block, CDPoint q);
+    int OffsetAtPlain(int block, CDPoint q);
     // Arrows, Home and End move the caret; 1 when it moved.
     int MoveCaretByKey(CWnd* view, UINT key, int page);
     // The highlight of the selected stretch drawn in XOR on the view's client area.
@@ -337,9 +375,39 @@ private:
 private:
     // Records the current block's contents in the owner's open undo group.
     void RecordActiveBlock(int page);
-    // The layout before the block's frame.
-    void LayoutPlain(const CTextBlock& b, std::vector<Glyph>& glyphs);
-    CDPoint GetPlainCaretPoint(const CTextBlock& b);
+    // One character of a kept layout: its cell before the block's frame, and its rings in the kept set.
+    struct KeptGlyph {
+        int offset, bytes;
+        CDPoint cell;
+        double advance;
+        int firstRing, ringsAdded, ringsCounted;
+    };
+    // What a layout was made of, the layout itself and when it was last used.
+    struct Kept {
+        std::string text;
+        FONTSTRUCT font{};
+        EDITINFO info{};
+        CDPoint origin;
+        tagSTRINGINPUT arc{};
+        int relGraph = -1;
+        std::vector<tagFIGURE> curve; // the related graph's first ring, for text along a graphic
+        unsigned generation = 0;
+        bool made = false;
+
+        std::vector<KeptGlyph> glyphs; // in byte offset order
+        CRingArray rings;              // framed, glyph after glyph
+        int ringCount = 0;             // as GetTextRings counts them
+        CDRect rect;
+        unsigned long long used = 0;
+    };
+    // The block's kept layout, made again when it is stale; null for a block not held.
+    Kept* KeptLayout(int block);
+    void BuildLayout(const CTextBlock& b, Kept& kept);
+    // The caret's point for a byte offset of the block, before its frame.
+    CDPoint GetPlainCaretPoint(int block, int caret);
+    // The same from the block's kept layout; linesBefore, when not -1, is the number of line feeds before
+    // the caret's line (counted here otherwise).
+    static CDPoint PlainCaretPoint(const CTextBlock& block, const Kept& kept, int caret, int linesBefore);
     // Applies one change list entry; 1 when it changed something.
     int ApplyWordInfo(CTextBlock& b, const tagWORDINFO& w);
     int Insert(const char* bytes, int count);
@@ -348,6 +416,9 @@ private:
 
     CEleSet* m_pEleSet;
     CTextFontMetric m_fonts;
+    std::vector<std::unique_ptr<Kept>> m_kept; // by block index
+    long long m_keptFigures = 0;                // figures held by all kept layouts
+    unsigned long long m_keptTick = 0;          // counts uses, for letting the least recent layout go
     CTextBlock m_default;
     int m_active = -1;
     int m_editMode = 0;

@@ -154,9 +154,9 @@ void CEleSet::DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int i
         else
             output->DrawRing(dc, visible, rings);
     } else if (e->set == ELESET_TEXT) {
-        CRingArray rings;
-        m_textSet->GetTextRings(e->index, rings);
-        output->DrawRing(dc, visible, rings);
+        // The block's kept outlines, drawn without a copy.
+        if (CRingArray* rings = m_textSet->GetKeptTextRings(e->index))
+            output->DrawRing(dc, visible, *rings);
     } else {
         CRingArray rings;
         m_tableSet.GetItem(e->index)->GetRings(rings);

@@ -79,9 +79,11 @@ int CTextSet::BlockAt(CDPoint point, int page, double tolerance) {
     return -1;
 }
 
-int CTextSet::OffsetAtPlain(const CTextBlock& b, CDPoint q) {
-    std::vector<Glyph> glyphs;
-    LayoutPlain(b, glyphs);
+int CTextSet::OffsetAtPlain(int block, CDPoint q) {
+    const Kept* k = KeptLayout(block);
+    if (!k)
+        return -1;
+    const CTextBlock& b = *GetItem(block);
     const CDPoint mid = CaretMiddle(b);
     const bool vertical = IsVertical(b);
     int best = 0;
@@ -92,19 +94,18 @@ int CTextSet::OffsetAtPlain(const CTextBlock& b, CDPoint q) {
             best = offset, bestDist = d;
     };
     const int size = (int)b.text.size();
-    for (const Glyph& g : glyphs) {
+    for (const KeptGlyph& g : k->glyphs) {
         consider(g.offset, g.cell);
         const int after = g.offset + g.bytes;
         if (after >= size || b.text[(size_t)after] == '\n')
             consider(after, vertical ? CDPoint(g.cell.x, g.cell.y + g.advance) : CDPoint(g.cell.x + g.advance, g.cell.y));
     }
-    // Empty lines hold only their start.
-    for (int at = 0; at <= size; ++at)
-        if ((at == size || b.text[(size_t)at] == '\n') && (at == 0 || b.text[(size_t)at - 1] == '\n')) {
-            CTextBlock probe = b;
-            probe.caret = at;
-            consider(at, GetPlainCaretPoint(probe));
-        }
+    // Empty lines hold only their start (the line feeds before them counted on the way).
+    for (int at = 0, lines = 0; at <= size; ++at) {
+        if ((at == size || b.text[(size_t)at] == '\n') && (at == 0 || b.text[(size_t)at - 1] == '\n'))
+            consider(at, PlainCaretPoint(b, *k, at, lines));
+        lines += at < size && b.text[(size_t)at] == '\n';
+    }
     return best;
 }
 
@@ -115,7 +116,7 @@ int CTextSet::GetCaretOffsetAt(int block, CDPoint point) {
     CMatric frame;
     if (GetFrame(*b, frame) && frame.Reverse())
         point = point * frame;
-    return OffsetAtPlain(*b, point);
+    return OffsetAtPlain(block, point);
 }
 
 void CTextSet::ToggleHighlight(CWnd* view, int page) {
@@ -221,14 +222,14 @@ int CTextSet::MoveCaretByKey(CWnd* view, UINT key, int page) {
         const bool vertical = IsVertical(*b);
         const double pitch = (vertical ? b->info.dCharWidth : b->info.dCharHeight) * (1 + b->info.dLineSpace);
         const double step = key == VK_UP ? -pitch : pitch;
-        CDPoint q = GetPlainCaretPoint(*b) + CaretMiddle(*b);
+        CDPoint q = GetPlainCaretPoint(m_active, b->caret) + CaretMiddle(*b);
         if (!IsStraightText(*b))
             return 0;
         if (vertical)
             q.x += b->info.nAdvDrct == TEXT_ADV_DOWN ? -step : step; // columns run leftwards, or rightwards
         else
             q.y += step;
-        to = OffsetAtPlain(*b, q);
+        to = OffsetAtPlain(m_active, q);
         break;
     }
     default:
@@ -257,13 +258,12 @@ void CTextSet::DrawSlctRegion(CDC* dc, CWnd* view, CRect, int page) {
         output = m_pOutput;
     if (!output)
         return;
-    std::vector<Glyph> glyphs;
-    LayoutPlain(*b, glyphs);
+    const Kept* kept = KeptLayout(m_active);
     CMatric frame;
     const bool framed = GetFrame(*b, frame);
     const bool vertical = IsVertical(*b);
     const double w = b->info.dCharWidth, h = b->info.dCharHeight;
-    for (const Glyph& g : glyphs) {
+    for (const KeptGlyph& g : kept->glyphs) {
         if (g.offset < m_selFrom || g.offset >= m_selTo)
             continue;
         CDRect cell;

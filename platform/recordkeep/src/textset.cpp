@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -156,8 +157,51 @@ std::string FontKey(const CTextBlock& b) {
 
 // ---- Fonts ----
 
+// The kept shapes of one font: single-byte characters in a table, double-byte ones by code.
+struct CTextFontMetric::FontShapes {
+    std::unique_ptr<CharShape> single[256];
+    std::unordered_map<unsigned, std::unique_ptr<CharShape>> wide;
+};
+
+void CTextFontMetric::ForgetShapes() {
+    m_shapes.clear();
+    m_lastShapes = nullptr;
+    ++m_generation;
+}
+
+const CTextFontMetric::CharShape& CTextFontMetric::GetCharShape(const CTextBlock& b, const char* ch, int bytes) {
+    const bool user = b.font.nGroup == FONT_GROUP_USER;
+    const char* name = b.font.szFontName;
+    const size_t length = strnlen(name, FONT_NAME_SIZE);
+    if (!m_lastShapes || m_lastKey.first != user || m_lastKey.second.compare(0, std::string::npos, name, length) != 0) {
+        m_lastKey = {user, std::string(name, length)};
+        std::shared_ptr<FontShapes>& shapes = m_shapes[m_lastKey];
+        if (!shapes)
+            shapes = std::make_shared<FontShapes>();
+        m_lastShapes = shapes.get();
+    }
+    const unsigned char b0 = (unsigned char)ch[0];
+    std::unique_ptr<CharShape>& slot =
+        bytes > 1 ? m_lastShapes->wide[b0 << 8 | (unsigned char)ch[1]] : m_lastShapes->single[b0];
+    if (!slot) {
+        auto shape = std::make_unique<CharShape>();
+        shape->ok = ReadCharOutline(b, ch, bytes, shape->rings, shape->advance, shape->ascent);
+        slot = std::move(shape);
+    }
+    return *slot;
+}
+
 int CTextFontMetric::GetCharOutline(const CTextBlock& b, const char* ch, int bytes, CRingArray& out,
                                     double& advance, double& ascent) {
+    const CharShape& shape = GetCharShape(b, ch, bytes);
+    out.Add(const_cast<CRingArray&>(shape.rings));
+    advance = shape.advance;
+    ascent = shape.ascent;
+    return shape.ok;
+}
+
+int CTextFontMetric::ReadCharOutline(const CTextBlock& b, const char* ch, int bytes, CRingArray& out,
+                                     double& advance, double& ascent) {
     char name[FONT_NAME_SIZE + 1] = {};
     std::memcpy(name, b.font.szFontName, FONT_NAME_SIZE);
     if (b.font.nGroup == FONT_GROUP_USER) {
@@ -187,9 +231,12 @@ int CTextFontMetric::GetCharOutline(const CTextBlock& b, const char* ch, int byt
         }
         // A user font that is not known, or not readable, falls back to the default face below.
     }
-    std::shared_ptr<FontDc>& f = m_dcs[FontKey(b)];
+    // A user font that fell back has a DC of the default face of its own, apart from an installed face
+    // of the same name.
+    const bool fallback = b.font.nGroup == FONT_GROUP_USER;
+    std::shared_ptr<FontDc>& f = m_dcs[fallback ? std::string() : FontKey(b)];
     if (!f)
-        f = std::make_shared<FontDc>(b.font.nGroup == FONT_GROUP_USER ? "" : name);
+        f = std::make_shared<FontDc>(fallback ? "" : name);
     ascent = f->tm.tmAscent;
     advance = f->dc.GetTextExtent(ch, bytes).cx;
     std::string text(ch, (size_t)bytes);
@@ -343,29 +390,35 @@ CDPoint CTextSet::GetCaretPoint() {
     CTextBlock* b = GetItem(m_active);
     if (!b)
         return CDPoint(0, 0);
-    const CDPoint plain = GetPlainCaretPoint(*b);
+    const CDPoint plain = GetPlainCaretPoint(m_active, b->caret);
     return Framed(*b) ? plain * FrameMatric(*b) : plain;
 }
 
-CDPoint CTextSet::GetPlainCaretPoint(const CTextBlock& block) {
+CDPoint CTextSet::GetPlainCaretPoint(int block, int caret) {
+    const Kept* k = KeptLayout(block);
+    return k ? PlainCaretPoint(*GetItem(block), *k, caret, -1) : CDPoint(0, 0);
+}
+
+CDPoint CTextSet::PlainCaretPoint(const CTextBlock& block, const Kept& k, int caret, int linesBefore) {
     const CTextBlock* b = &block;
-    std::vector<Glyph> glyphs;
-    LayoutPlain(*b, glyphs);
-    for (const Glyph& g : glyphs)
-        if (g.offset == b->caret)
-            return g.cell;
+    const std::vector<KeptGlyph>& glyphs = k.glyphs;
+    // The glyphs stand in offset order: the one at the caret, or the last one before it.
+    auto at = std::lower_bound(glyphs.begin(), glyphs.end(), caret,
+                               [](const KeptGlyph& g, int offset) { return g.offset < offset; });
+    if (at != glyphs.end() && at->offset == caret)
+        return at->cell;
     // At a line end: after the line's last character, or the start of the next line.
     const bool vertical = b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP;
-    const Glyph* last = nullptr;
-    for (const Glyph& g : glyphs)
-        if (g.offset < b->caret)
-            last = &g;
-    const int lineStart = b->caret == 0 ? 0 : (int)b->text.rfind('\n', (size_t)b->caret - 1) + 1;
+    const KeptGlyph* last = at == glyphs.begin() ? nullptr : &*(at - 1);
+    const int lineStart = caret == 0 ? 0 : (int)b->text.rfind('\n', (size_t)caret - 1) + 1;
     if (!last || last->offset < lineStart) {
         // An empty line: its place below (or beside) the lines before it.
-        int line = 0;
-        for (int i = 0; i < lineStart; ++i)
-            line += b->text[(size_t)i] == '\n';
+        int line = linesBefore;
+        if (line < 0) {
+            line = 0;
+            for (int i = 0; i < lineStart; ++i)
+                line += b->text[(size_t)i] == '\n';
+        }
         const double pitch = (vertical ? b->info.dCharWidth : b->info.dCharHeight) * (1 + b->info.dLineSpace);
         return vertical ? CDPoint(b->origin.x - line * pitch, b->origin.y) : CDPoint(b->origin.x, b->origin.y + line * pitch);
     }
@@ -596,23 +649,113 @@ int CTextSet::GetRelTextIDs(int graph, CWordArray& blocks) {
 
 // ---- Layout ----
 
-void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
-    glyphs.clear();
+CTextSet::~CTextSet() = default;
+
+namespace {
+
+// The curve a block along a graphic follows, as its graph entry holds it now.
+void CurveOf(const CTextBlock& b, CEleSet* set, std::vector<tagFIGURE>& out) {
+    out.clear();
+    if (b.info.nAdvDrct != TEXT_ADV_GRAPH || !set)
+        return;
+    CGraphItem* item = set->GetGraphSet()->GetItem(b.relGraph);
+    if (!item || item->rings.GetRingNumbers() == 0)
+        return;
+    CFigureArray ring;
+    item->rings.GetRing(ring, 0);
+    out.reserve((size_t)ring.GetSizes());
+    for (int k = 0; k < ring.GetSizes(); ++k)
+        out.push_back(ring.GetAt(k));
+}
+
+bool SameFigures(const std::vector<tagFIGURE>& a, const std::vector<tagFIGURE>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(tagFIGURE)) == 0);
+}
+
+// The layouts kept together hold at most this many figures (about 290 MB); past it the least recently
+// used layouts are let go and made again when asked for.
+constexpr long long kKeptFiguresBudget = 1LL << 22;
+
+} // namespace
+
+CTextSet::Kept* CTextSet::KeptLayout(int block) {
     const CTextBlock* b = GetItem(block);
     if (!b)
+        return nullptr;
+    if ((size_t)block >= m_kept.size())
+        m_kept.resize((size_t)block + 1);
+    std::unique_ptr<Kept>& slot = m_kept[(size_t)block];
+    std::vector<tagFIGURE> curve;
+    CurveOf(*b, m_pEleSet, curve);
+    // Byte comparisons: a value changed in any way (a -0 for a 0 too) makes the layout again.
+    const bool fresh = slot && slot->made && slot->generation == m_fonts.GetGeneration() && slot->text == b->text &&
+                       std::memcmp(&slot->font, &b->font, sizeof b->font) == 0 &&
+                       std::memcmp(&slot->info, &b->info, sizeof b->info) == 0 &&
+                       std::memcmp(&slot->origin, &b->origin, sizeof b->origin) == 0 &&
+                       std::memcmp(&slot->arc, &b->arc, sizeof b->arc) == 0 && slot->relGraph == b->relGraph &&
+                       SameFigures(slot->curve, curve);
+    if (!fresh) {
+        if (slot)
+            m_keptFigures -= slot->rings.m_FigureArray.GetSizes();
+        slot = std::make_unique<Kept>(); // a new set: the old one's blocks go back at once
+        BuildLayout(*b, *slot);
+        slot->curve = std::move(curve);
+        m_keptFigures += slot->rings.m_FigureArray.GetSizes();
+        // Over the budget, the least recently used other layouts go.
+        while (m_keptFigures > kKeptFiguresBudget) {
+            std::unique_ptr<Kept>* oldest = nullptr;
+            for (std::unique_ptr<Kept>& k : m_kept)
+                if (k && k.get() != slot.get() && (!oldest || k->used < (*oldest)->used))
+                    oldest = &k;
+            if (!oldest)
+                break;
+            m_keptFigures -= (*oldest)->rings.m_FigureArray.GetSizes();
+            oldest->reset();
+        }
+    }
+    slot->used = ++m_keptTick;
+    return slot.get();
+}
+
+void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
+    glyphs.clear();
+    Kept* k = KeptLayout(block);
+    if (!k)
         return;
-    LayoutPlain(*b, glyphs);
-    if (!Framed(*b))
-        return;
-    const CMatric frame = FrameMatric(*b);
-    for (Glyph& g : glyphs) {
-        g.rings->Change2Dimision(&frame);
-        g.cell = g.cell * frame;
+    CMatric frame;
+    const bool framed = GetFrame(*GetItem(block), frame);
+    CFigureArray figures;
+    glyphs.reserve(k->glyphs.size());
+    for (const KeptGlyph& kg : k->glyphs) {
+        Glyph g;
+        g.offset = kg.offset;
+        g.bytes = kg.bytes;
+        g.advance = kg.advance;
+        g.cell = framed ? kg.cell * frame : kg.cell;
+        // The glyph's rings copied out as CRingArray::Add copies a ring.
+        for (int r = kg.firstRing; r < kg.firstRing + kg.ringsAdded; ++r) {
+            k->rings.GetRing(figures, r);
+            const int before = g.rings->GetRingNumbers();
+            g.rings->AddNewRing(figures);
+            if (g.rings->GetRingNumbers() > before)
+                g.rings->SetRingAttr(g.rings->GetRingNumbers() - 1, k->rings.GetRingAttr(r));
+        }
+        glyphs.push_back(std::move(g));
     }
 }
 
-void CTextSet::LayoutPlain(const CTextBlock& b, std::vector<Glyph>& glyphs) {
-    glyphs.clear();
+void CTextSet::BuildLayout(const CTextBlock& b, Kept& k) {
+    k.text = b.text;
+    k.font = b.font;
+    k.info = b.info;
+    k.origin = b.origin;
+    k.arc = b.arc;
+    k.relGraph = b.relGraph;
+    k.generation = m_fonts.GetGeneration();
+    k.made = true;
+    k.glyphs.clear();
+    k.ringCount = 0;
+
     const double s = b.info.dCharHeight / kEm, sx = b.info.dCharWidth / kEm;
     const bool vertical = b.info.nAdvDrct == TEXT_ADV_DOWN || b.info.nAdvDrct == TEXT_ADV_UP;
     const bool curved = b.info.nAdvDrct == TEXT_ADV_ARC || b.info.nAdvDrct == TEXT_ADV_GRAPH;
@@ -622,10 +765,11 @@ void CTextSet::LayoutPlain(const CTextBlock& b, std::vector<Glyph>& glyphs) {
             if (!IsLead((unsigned char)text[i]))
                 text[i] = (char)(b.info.nLetterCase == 1 ? std::toupper((unsigned char)text[i]) : std::tolower((unsigned char)text[i]));
 
-    // Lines of glyphs in em units, with their advances in mm.
+    // Lines of characters with their kept shapes and their advances in mm.
     struct Raw {
-        Glyph g;
-        double ascent;
+        int offset, bytes;
+        const CTextFontMetric::CharShape* shape;
+        double advance;
     };
     std::vector<std::vector<Raw>> lines(1);
     for (size_t i = 0; i < text.size(); i += CharBytes(text, i)) {
@@ -638,19 +782,18 @@ void CTextSet::LayoutPlain(const CTextBlock& b, std::vector<Glyph>& glyphs) {
             }
         }
         Raw r;
-        r.g.offset = (int)i;
-        r.g.bytes = CharBytes(text, i);
-        double adv = 0;
+        r.offset = (int)i;
+        r.bytes = CharBytes(text, i);
         const char* ch = text[i] == '\n' ? " " : text.data() + i;
-        m_fonts.GetCharOutline(b, ch, text[i] == '\n' ? 1 : r.g.bytes, *r.g.rings, adv, r.ascent);
-        r.g.advance = vertical ? b.info.dCharHeight : adv * sx;
-        lines.back().push_back(std::move(r));
+        r.shape = &m_fonts.GetCharShape(b, ch, text[i] == '\n' ? 1 : r.bytes);
+        r.advance = vertical ? b.info.dCharHeight : r.shape->advance * sx;
+        lines.back().push_back(r);
     }
     const double gap = (vertical ? b.info.dCharHeight : b.info.dCharWidth) * b.info.dWordSpace;
     auto lineLength = [&](const std::vector<Raw>& line) {
         double l = 0;
         for (const Raw& r : line)
-            l += r.g.advance;
+            l += r.advance;
         return line.empty() ? 0.0 : l + gap * (double)(line.size() - 1);
     };
     double longest = 0;
@@ -678,6 +821,40 @@ void CTextSet::LayoutPlain(const CTextBlock& b, std::vector<Glyph>& glyphs) {
         else if (b.info.nCurvePlace == 2)
             curveStart = curve.Length() - textLength;
     }
+    // Block alignment: the origin stands at the start, the middle or the end of the longest line.
+    CDPoint alignShift(0, 0);
+    const bool aligned = !curved && (b.info.nBlockAlign == TEXT_ALIGN_CENTRE || b.info.nBlockAlign == TEXT_ALIGN_END);
+    if (aligned) {
+        const double shift = b.info.nBlockAlign == TEXT_ALIGN_CENTRE ? -longest / 2 : -longest;
+        alignShift = vertical ? CDPoint(0, shift) : CDPoint(shift, 0);
+    }
+    CMatric frame;
+    const bool framed = GetFrame(b, frame);
+    const bool straight = IsStraight(b);
+    // The rectangle: the outlines, framed, and the cells of straight text (each cell's four corners
+    // framed); the first cell at the origin for a block without outlines.
+    CDRect rect(0, 0, 0, 0);
+    bool any = false;
+    auto grow = [&](const CDRect& g) {
+        if (!any)
+            rect = g, any = true;
+        else
+            rect = CDRect(std::min(rect.left, g.left), std::min(rect.top, g.top), std::max(rect.right, g.right),
+                          std::max(rect.bottom, g.bottom));
+    };
+    auto growCell = [&](const CDRect& cell) {
+        if (!framed)
+            return grow(cell);
+        const CDPoint corners[4] = {CDPoint(cell.left, cell.top) * frame, CDPoint(cell.right, cell.top) * frame,
+                                    CDPoint(cell.left, cell.bottom) * frame, CDPoint(cell.right, cell.bottom) * frame};
+        for (const CDPoint& p : corners)
+            grow(CDRect(p.x, p.y, p.x, p.y));
+    };
+    size_t count = 0;
+    for (const auto& line : lines)
+        count += line.size();
+    k.glyphs.reserve(count);
+    CRingArray rings; // one character's, reused
     for (size_t li = 0; li < lines.size(); ++li) {
         std::vector<Raw>& line = lines[li];
         const double length = lineLength(line);
@@ -693,24 +870,27 @@ void CTextSet::LayoutPlain(const CTextBlock& b, std::vector<Glyph>& glyphs) {
         }
         double pos = offset;
         for (Raw& r : line) {
-            Glyph& g = r.g;
+            KeptGlyph g{r.offset, r.bytes, CDPoint(0, 0), r.advance, 0, 0, 0};
+            rings.RemoveAll();
+            rings.Add(const_cast<CRingArray&>(r.shape->rings));
+            const double ascent = r.shape->ascent;
             // Into mm with the baseline at y = 0 and the cell's left at x = 0.
-            g.rings->MoveGraph(0, -r.ascent, 0);
-            g.rings->Slop(-b.info.dSlant);
-            g.rings->Stretch(CDPoint(0, 0), vertical ? s * b.info.dCharWidth / b.info.dCharHeight : sx, s);
-            const double ascentMm = r.ascent * s;
+            rings.MoveGraph(0, -ascent, 0);
+            rings.Slop(-b.info.dSlant);
+            rings.Stretch(CDPoint(0, 0), vertical ? s * b.info.dCharWidth / b.info.dCharHeight : sx, s);
+            const double ascentMm = ascent * s;
             const double lift = b.info.dBaseLine * b.info.dCharHeight;
             if (b.info.nAdvDrct == TEXT_ADV_ARC) {
                 const double radius = b.arc.dRadius;
                 const double mid = arcPos + g.advance / 2;
                 const int sign = b.arc.nInside ? 1 : -1; // counter-clockwise inside, clockwise outside
                 const double theta = b.arc.dStartAngle * kPi / 180 + sign * mid / radius;
-                g.rings->MoveGraph(-g.advance / 2, -lift, 0);
+                rings.MoveGraph(-g.advance / 2, -lift, 0);
                 // Upright at the top of the circle (outside) or at its bottom (inside).
                 const double turn = b.arc.nInside ? theta + kPi / 2 : theta - kPi / 2;
-                g.rings->Rotate(-turn);
+                rings.Rotate(-turn);
                 const CDPoint foot(b.arc.ptCentre.x + radius * std::cos(theta), b.arc.ptCentre.y - radius * std::sin(theta));
-                g.rings->MoveGraph(foot.x, foot.y, 0);
+                rings.MoveGraph(foot.x, foot.y, 0);
                 g.cell = foot;
                 arcPos += g.advance + gap;
             } else if (b.info.nAdvDrct == TEXT_ADV_GRAPH) {
@@ -718,9 +898,9 @@ void CTextSet::LayoutPlain(const CTextBlock& b, std::vector<Glyph>& glyphs) {
                 CDPoint at = b.origin, dir(1, 0);
                 if (!curve.Empty())
                     curve.At(curveStart + arcPos + g.advance / 2, at, dir);
-                g.rings->MoveGraph(-g.advance / 2, b.info.nCurveSide ? ascentMm - lift : -lift, 0);
-                g.rings->Rotate(std::atan2(dir.y, dir.x));
-                g.rings->MoveGraph(at.x, at.y, 0);
+                rings.MoveGraph(-g.advance / 2, b.info.nCurveSide ? ascentMm - lift : -lift, 0);
+                rings.Rotate(std::atan2(dir.y, dir.x));
+                rings.MoveGraph(at.x, at.y, 0);
                 g.cell = at;
                 arcPos += g.advance + gap;
             } else if (vertical) {
@@ -728,82 +908,58 @@ void CTextSet::LayoutPlain(const CTextBlock& b, std::vector<Glyph>& glyphs) {
                 const double cellX = b.origin.x + col;
                 const double cellY = b.info.nAdvDrct == TEXT_ADV_DOWN ? b.origin.y + pos : b.origin.y + longest - pos - g.advance;
                 double advX = 0;
-                CDRect box = g.rings->GetOutRect();
-                advX = g.rings->GetRingNumbers() ? box.right - box.left : 0;
-                const double left = g.rings->GetRingNumbers() ? box.left : 0;
-                g.rings->MoveGraph(cellX + (b.info.dCharWidth - advX) / 2 - left, cellY + ascentMm - lift, 0);
+                CDRect box = rings.GetOutRect();
+                advX = rings.GetRingNumbers() ? box.right - box.left : 0;
+                const double left = rings.GetRingNumbers() ? box.left : 0;
+                rings.MoveGraph(cellX + (b.info.dCharWidth - advX) / 2 - left, cellY + ascentMm - lift, 0);
                 g.cell = CDPoint(cellX, cellY);
             } else {
                 const double cellX = b.info.nAdvDrct == TEXT_ADV_LEFT ? b.origin.x + longest - pos - g.advance : b.origin.x + pos;
                 const double cellY = b.origin.y + (double)li * pitch;
-                g.rings->MoveGraph(cellX, cellY + ascentMm - lift, 0);
+                rings.MoveGraph(cellX, cellY + ascentMm - lift, 0);
                 g.cell = CDPoint(cellX, cellY);
             }
             pos += g.advance + gap + extra;
-            glyphs.push_back(std::move(g));
+            if (aligned) {
+                rings.MoveGraph(alignShift.x, alignShift.y, 0);
+                g.cell += alignShift;
+            }
+            if (framed)
+                rings.Change2Dimision(&frame);
+            g.ringsCounted = rings.GetRingNumbers();
+            if (g.ringsCounted)
+                grow(rings.GetOutRect());
+            if (straight)
+                growCell(vertical ? CDRect(g.cell.x, g.cell.y, g.cell.x + b.info.dCharWidth, g.cell.y + g.advance)
+                                  : CDRect(g.cell.x, g.cell.y, g.cell.x + g.advance, g.cell.y + b.info.dCharHeight));
+            g.firstRing = k.rings.GetRingNumbers();
+            k.rings.Add(rings);
+            g.ringsAdded = k.rings.GetRingNumbers() - g.firstRing;
+            k.ringCount += g.ringsCounted;
+            k.glyphs.push_back(g);
         }
     }
-    // Block alignment: the origin stands at the start, the middle or the end of the longest line.
-    if (!curved && (b.info.nBlockAlign == TEXT_ALIGN_CENTRE || b.info.nBlockAlign == TEXT_ALIGN_END)) {
-        const double shift = b.info.nBlockAlign == TEXT_ALIGN_CENTRE ? -longest / 2 : -longest;
-        const CDPoint d = vertical ? CDPoint(0, shift) : CDPoint(shift, 0);
-        for (Glyph& g : glyphs) {
-            g.rings->MoveGraph(d.x, d.y, 0);
-            g.cell += d;
-        }
-    }
+    if (!any)
+        growCell(CDRect(b.origin.x, b.origin.y, b.origin.x + b.info.dCharWidth, b.origin.y + b.info.dCharHeight));
+    k.rect = rect;
 }
 
 int CTextSet::GetTextRings(int block, CRingArray& out) {
-    std::vector<Glyph> glyphs;
-    LayoutBlock(block, glyphs);
-    int count = 0;
-    for (Glyph& g : glyphs) {
-        count += g.rings->GetRingNumbers();
-        out.Add(*g.rings);
-    }
-    return count;
+    Kept* k = KeptLayout(block);
+    if (!k)
+        return 0;
+    out.Add(k->rings);
+    return k->ringCount;
+}
+
+CRingArray* CTextSet::GetKeptTextRings(int block) {
+    Kept* k = KeptLayout(block);
+    return k ? &k->rings : nullptr;
 }
 
 CDRect CTextSet::GetTextRect(int block) {
-    CTextBlock* b = GetItem(block);
-    if (!b)
-        return CDRect(0, 0, 0, 0);
-    std::vector<Glyph> glyphs;
-    LayoutPlain(*b, glyphs);
-    const bool framed = Framed(*b);
-    const CMatric frame = framed ? FrameMatric(*b) : CMatric();
-    CDRect r(0, 0, 0, 0);
-    bool any = false;
-    const bool vertical = b->info.nAdvDrct == TEXT_ADV_DOWN || b->info.nAdvDrct == TEXT_ADV_UP;
-    auto grow = [&](const CDRect& g) {
-        if (!any)
-            r = g, any = true;
-        else
-            r = CDRect(std::min(r.left, g.left), std::min(r.top, g.top), std::max(r.right, g.right), std::max(r.bottom, g.bottom));
-    };
-    // A character cell, framed: the bounds of its four corners.
-    auto growCell = [&](const CDRect& cell) {
-        if (!framed)
-            return grow(cell);
-        const CDPoint corners[4] = {CDPoint(cell.left, cell.top) * frame, CDPoint(cell.right, cell.top) * frame,
-                                    CDPoint(cell.left, cell.bottom) * frame, CDPoint(cell.right, cell.bottom) * frame};
-        for (const CDPoint& p : corners)
-            grow(CDRect(p.x, p.y, p.x, p.y));
-    };
-    for (Glyph& g : glyphs) {
-        if (g.rings->GetRingNumbers()) {
-            if (framed)
-                g.rings->Change2Dimision(&frame);
-            grow(g.rings->GetOutRect());
-        }
-        if (IsStraight(*b))
-            growCell(vertical ? CDRect(g.cell.x, g.cell.y, g.cell.x + b->info.dCharWidth, g.cell.y + g.advance)
-                              : CDRect(g.cell.x, g.cell.y, g.cell.x + g.advance, g.cell.y + b->info.dCharHeight));
-    }
-    if (!any)
-        growCell(CDRect(b->origin.x, b->origin.y, b->origin.x + b->info.dCharWidth, b->origin.y + b->info.dCharHeight));
-    return r;
+    Kept* k = KeptLayout(block);
+    return k ? k->rect : CDRect(0, 0, 0, 0);
 }
 
 void CTextSet::MoveBlock(int block, CDPoint offset) {
@@ -872,8 +1028,10 @@ int CTextSet::SpltTextBlock(CWnd*, int block, int mode) {
     CTextBlock* b = GetItem(block);
     if (!b || mode < 0 || mode > 2 || b->info.nAdvDrct > TEXT_ADV_UP)
         return 0;
-    std::vector<Glyph> glyphs;
-    LayoutBlock(block, glyphs);
+    // The cells alone (no rings copied out), held apart: laying out the new blocks may let the kept layout go.
+    const std::vector<KeptGlyph> glyphs = KeptLayout(block)->glyphs;
+    CMatric frame;
+    const bool framed = GetFrame(*b, frame);
     // Pieces: runs of glyphs with their byte range.
     struct Piece {
         size_t first, last; // glyph indexes
@@ -897,7 +1055,6 @@ int CTextSet::SpltTextBlock(CWnd*, int block, int mode) {
     if (pieces.size() < 2)
         return 0;
     const CTextBlock source = *b; // the store may move while blocks are added
-    const bool vertical = source.info.nAdvDrct == TEXT_ADV_DOWN || source.info.nAdvDrct == TEXT_ADV_UP;
     for (const Piece& p : pieces) {
         CTextBlock nb = source;
         const int from = glyphs[p.first].offset;
@@ -907,8 +1064,8 @@ int CTextSet::SpltTextBlock(CWnd*, int block, int mode) {
         nb.info.nLineAlign = TEXT_ALIGN_START;
         nb.info.nBlockAlign = TEXT_ALIGN_START; // the piece's origin is its first cell, already aligned
         // The piece starts where its first character stood (its last, against the writing direction).
-        const Glyph& lead = source.info.nAdvDrct == TEXT_ADV_LEFT || source.info.nAdvDrct == TEXT_ADV_UP ? glyphs[p.last] : glyphs[p.first];
-        nb.origin = vertical ? CDPoint(lead.cell.x, lead.cell.y) : lead.cell;
+        const KeptGlyph& lead = source.info.nAdvDrct == TEXT_ADV_LEFT || source.info.nAdvDrct == TEXT_ADV_UP ? glyphs[p.last] : glyphs[p.first];
+        nb.origin = framed ? lead.cell * frame : lead.cell;
         NewElement(std::move(nb));
     }
     if (m_active == block)

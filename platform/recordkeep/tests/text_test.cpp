@@ -8,6 +8,7 @@
 #include "../../ingestor/tests/userfontwriter.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace rktest;
 
@@ -805,3 +806,162 @@ TEST(TextSet, TextAlongArcsAndCurvesFollowsThemExactly) {
 }
 
 } // namespace
+
+// ---- The kept layout ----
+
+namespace {
+
+// Everything a block's layout answers, as bytes: its outlines and ring count, its rectangle, its cells and
+// the caret's point at every offset (the block made current for it and left again).
+std::string LayoutBytes(TextDoc& d, int id) {
+    std::string out;
+    auto put = [&](const void* p, size_t n) { out.append((const char*)p, n); };
+    const int block = d.Block(id);
+    CRingArray rings;
+    const int count = d.texts->GetTextRings(block, rings);
+    put(&count, sizeof count);
+    for (int r = 0; r < rings.GetRingNumbers(); ++r)
+        for (int k = 0; k < rings.GetRingFigureNumber(r); ++k) {
+            const tagFIGURE f = rings.GetFigure(r, k);
+            put(&f, sizeof f);
+        }
+    const CDRect rect = d.texts->GetTextRect(block);
+    put(&rect, sizeof rect);
+    std::vector<CTextSet::Glyph> glyphs;
+    d.texts->LayoutBlock(block, glyphs);
+    for (const CTextSet::Glyph& g : glyphs) {
+        put(&g.cell, sizeof g.cell);
+        const int n = g.rings->GetRingNumbers();
+        put(&n, sizeof n);
+    }
+    const int active = d.texts->GetCurrBlock();
+    CTextBlock* b = d.texts->GetBlock(block);
+    const int caret = b->caret;
+    d.texts->SetActiveBlock(block);
+    for (int at = 0; at <= (int)b->text.size(); ++at) {
+        b->caret = at;
+        const CDPoint p = d.texts->GetCaretPoint();
+        put(&p, sizeof p);
+    }
+    const int hit = d.texts->GetCaretOffsetAt(block, CDPoint(12, 7));
+    put(&hit, sizeof hit);
+    b->caret = caret;
+    if (active >= 0)
+        d.texts->SetActiveBlock(active);
+    else
+        d.texts->EndEdit();
+    return out;
+}
+
+} // namespace
+
+// Every way a block or what its layout depends on can change, each made after the block's layout was kept:
+// what the set answers then is what a layout made afresh answers (the fonts closed and read again).
+TEST(TextSet, AKeptLayoutIsMadeAgainAfterEveryChange) {
+    TempFile font("kept.vfn");
+    CRingArray box;
+    box.AddRectangle(CDPoint(100, 0), CDPoint(600, 800), 0);
+    ASSERT_TRUE(WriteUserFontFile(font.path.c_str(), UserFontMetrics(1000, 800), "Mine", "Boxes", {GB2312_CHARSET},
+                                  {{'A', 700, &box}}));
+    TextDoc d;
+    CRingArray line;
+    line.AddLine(CDPoint(0, 50), CDPoint(100, 60));
+    const int curve = AddRings(d.set, line);
+    const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(3, 4), "Ab\nKx");
+    const int block = d.Block(id);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"a letter typed", [&] { d.texts->SetActiveBlock(block), d.texts->InputChar(nullptr, nullptr, 'q', 1, 0, 0); }},
+        {"a double-byte letter typed",
+         [&] {
+             d.texts->SetActiveBlock(block);
+             d.texts->InputString(nullptr, nullptr, kZhong, 2, 0);
+         }},
+        {"backspace", [&] { d.texts->SetActiveBlock(block), d.texts->InputChar(nullptr, nullptr, 8, 1, 0, 0); }},
+        {"Enter", [&] { d.texts->SetActiveBlock(block), d.texts->InputChar(nullptr, nullptr, 13, 1, 0, 0); }},
+        {"delete at the start",
+         [&] {
+             d.texts->SetActiveBlock(block);
+             d.texts->GetBlock(block)->caret = 0;
+             d.texts->OnKeyDown(nullptr, nullptr, VK_DELETE, 1, 0, 0);
+         }},
+        {"pasted",
+         [&] {
+             d.texts->SetActiveBlock(block);
+             d.texts->SetSelText(0, 2);
+             d.texts->CopySelWordTo(d.texts);
+             d.texts->SetSelText(0, 0);
+             d.texts->PasteFrom(nullptr, nullptr, d.texts, 0);
+         }},
+        {"text replaced", [&] { d.texts->ReplaceTextContent(nullptr, block, "Wg y\n7", 1); }},
+        {"font", [&] { d.texts->ChangeFontType(nullptr, Font("WenQuanYi Zen Hei"), block); }},
+        {"size", [&] { d.texts->SetBlockSize(block, 7, 12); }},
+        {"slant", [&] { tagWORDINFO w = Word(WORDATTR_SLANT, 0.2); d.texts->ChangeFontInfo(nullptr, block, &w, 1); }},
+        {"word space", [&] { tagWORDINFO w = Word(WORDATTR_WORDSPACE, 0.3); d.texts->ChangeFontInfo(nullptr, block, &w, 1); }},
+        {"line space", [&] { tagWORDINFO w = Word(WORDATTR_LINESPACE, 0.5); d.texts->ChangeFontInfo(nullptr, block, &w, 1); }},
+        {"baseline", [&] { tagWORDINFO w = Word(WORDATTR_BASELINE, 0.1); d.texts->ChangeFontInfo(nullptr, block, &w, 1); }},
+        {"letter case",
+         [&] {
+             tagWORDINFO w{};
+             w.wCode = WORDATTR_LETTERCASE;
+             w.value.n = 1;
+             d.texts->ChangeFontInfo(nullptr, block, &w, 1);
+         }},
+        {"line alignment",
+         [&] {
+             tagWORDINFO w{};
+             w.wCode = WORDATTR_LINEALIGN;
+             w.value.w = TEXT_ALIGN_CENTRE;
+             d.texts->ChangeFontInfo(nullptr, block, &w, 1);
+         }},
+        {"block alignment", [&] { d.texts->SetBlockAlignStyle(block, TEXT_ALIGN_END); }},
+        {"vertical", [&] { d.texts->SetBlockAdvDrct(0, block, TEXT_ADV_DOWN); }},
+        {"upwards", [&] { d.texts->SetBlockAdvDrct(0, block, TEXT_ADV_UP); }},
+        {"right to left", [&] { d.texts->SetBlockAdvDrct(0, block, TEXT_ADV_LEFT); }},
+        {"moved", [&] { d.set.MoveEle(id, CDPoint(2, -1)); }},
+        {"turned",
+         [&] {
+             CMatric m;
+             m.SetData(0, 0, 0.8), m.SetData(0, 1, 0.6), m.SetData(1, 0, -0.6), m.SetData(1, 1, 0.8);
+             CTextSet::TransformBlock(*d.texts->GetBlock(block), m);
+         }},
+        {"on an arc",
+         [&] {
+             tagSTRINGINPUT arc{};
+             arc.dRadius = 40, arc.dStartAngle = 30, arc.ptCentre = CDPoint(50, 50);
+             int element = 0;
+             d.texts->SetBlockAdvToArc(block, &arc, element);
+         }},
+        {"the arc's radius in place", [&] { d.texts->GetBlock(block)->arc.dRadius = 45; }},
+        {"along the curve", [&] { d.texts->SetBlockAlongGraph(block, d.set.GetEleTypeID(curve)); }},
+        {"the curve moved", [&] { d.set.MoveEle(curve, CDPoint(0, 5)); }},
+        {"placed at the curve's end", [&] { d.texts->GetBlock(block)->info.nCurvePlace = 2; }},
+        {"text in place", [&] { d.texts->GetBlock(block)->text += "Z"; }},
+        {"back to straight text", [&] { d.texts->SetBlockAdvDrct(0, block, TEXT_ADV_RIGHT); }},
+        {"a program font not yet known",
+         [&] {
+             FONTSTRUCT f{};
+             std::strcpy(f.szFontName, "Boxes");
+             f.nGroup = FONT_GROUP_USER;
+             d.texts->ChangeFontType(nullptr, f, block);
+         }},
+        {"that font made known", [&] { d.texts->GetFontmetric()->AddUserFont("Boxes", font.path.c_str()); }},
+        {"the colour (no layout change)", [&] { d.texts->SetActiveBlock(block), d.texts->ChangeColor(nullptr, 3, 0); }},
+    };
+    std::string before = LayoutBytes(d, id);
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const std::string kept = LayoutBytes(d, id);
+        d.texts->GetFontmetric()->CloseFontFile(); // every kept layout and letter made again
+        const std::string fresh = LayoutBytes(d, id);
+        EXPECT_TRUE(kept == fresh);
+        if (std::string(c.name) != "the colour (no layout change)") {
+            EXPECT_FALSE(fresh == before);
+        }
+        before = fresh;
+        d.texts->EndEdit();
+    }
+}

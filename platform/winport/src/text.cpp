@@ -77,6 +77,7 @@ struct Library {
     std::map<std::pair<std::string, int>, FT_Face> faces; // (file, index)
     std::map<std::tuple<std::string, int, int, int>, std::pair<std::string, int>>
         matches; // (name, weight, italic, cjk)
+    std::map<FT_Face, std::pair<FT_UInt, FT_UInt>> sizes; // the pixel size each face was last set to
     std::pair<std::string, int> chinese; // the linked Chinese font, once found
     bool chineseSearched = false;
     Library() {
@@ -211,9 +212,20 @@ struct Font {
     double sx = 1, sy = 1; // device units per logical unit
 };
 
+// A face is sized again only when the size changes: sizing a hinted face makes its next glyph load run
+// the font's size program again, which costs more than loading the glyph (the outlines are the same
+// either way).
 void SizeFace(FT_Face f, int xppem, int ppem) {
-    if (f)
-        FT_Set_Pixel_Sizes(f, (FT_UInt)std::max(1, xppem), (FT_UInt)std::max(1, ppem));
+    if (!f)
+        return;
+    const FT_UInt x = (FT_UInt)std::max(1, xppem), y = (FT_UInt)std::max(1, ppem);
+    std::pair<FT_UInt, FT_UInt>& current = Lib().sizes[f];
+    if (current == std::make_pair(x, y))
+        return;
+    if (FT_Set_Pixel_Sizes(f, x, y) == 0)
+        current = {x, y};
+    else
+        current = {0, 0};
 }
 
 bool Realise(DcObj& dc, Font& out) {
@@ -550,6 +562,44 @@ bool DrawTextLine(DcObj& dc, int x, int y, UINT options, const RECT* r, const ch
     return true;
 }
 
+namespace {
+
+// What a glyph outline request's result depends on besides the kind of result.
+struct GlyphKey {
+    FT_Face face;
+    FT_UInt glyph;
+    FT_Int32 flags;
+    int xppem, ppem;
+    bool embolden, oblique;
+    WORD matrix[8];
+    bool operator==(const GlyphKey&) const = default;
+};
+
+// The last result worked out: its metrics and the data of its kind (none for GGO_METRICS).
+struct LastGlyph {
+    bool valid = false;
+    GlyphKey key{};
+    UINT kind = 0;
+    GLYPHMETRICS metrics{};
+    std::vector<BYTE> data;
+};
+
+DWORD Deliver(const LastGlyph& r, UINT kind, GLYPHMETRICS* gm, DWORD size, void* buffer) {
+    if (gm)
+        *gm = r.metrics;
+    if (kind == GGO_METRICS)
+        return 0;
+    if (!buffer || size == 0)
+        return (DWORD)r.data.size();
+    if (size < r.data.size())
+        return GDI_ERROR;
+    if (!r.data.empty())
+        std::memcpy(buffer, r.data.data(), r.data.size());
+    return (DWORD)r.data.size();
+}
+
+} // namespace
+
 DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size, void* buffer,
                    const MAT2* mat) {
     std::lock_guard<std::recursive_mutex> lock(Mu());
@@ -572,6 +622,20 @@ DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size
     }
     const FT_Int32 flags =
         FT_LOAD_NO_BITMAP | ((format & GGO_UNHINTED) ? FT_LOAD_NO_HINTING : FT_LOAD_DEFAULT);
+    // A size query and the fetch that follows it get the one result worked out for the first.
+    const GlyphKey key{face,
+                       glyph,
+                       flags,
+                       f.xppem,
+                       f.ppem,
+                       face == f.face && f.emboldenPrimary,
+                       face == f.face && f.obliquePrimary,
+                       {mat->eM11.fract, (WORD)mat->eM11.value, mat->eM12.fract, (WORD)mat->eM12.value,
+                        mat->eM21.fract, (WORD)mat->eM21.value, mat->eM22.fract, (WORD)mat->eM22.value}};
+    static LastGlyph last;
+    if (last.valid && last.key == key && (kind == GGO_METRICS || kind == last.kind))
+        return Deliver(last, kind, gm, size, buffer);
+    last.valid = false;
     if (!LoadGlyph(f, face, glyph, flags) || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return GDI_ERROR;
     FT_Outline& outline = face->glyph->outline;
@@ -581,35 +645,56 @@ DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size
     FT_Vector advance = face->glyph->advance;
     FT_Vector_Transform(&advance, &m);
 
-    // The black box is the inked part of the glyph's 1-bit image, as Windows reports it.
+    // The black box is the inked part of the glyph's 1-bit image, as Windows reports it. (The outline's
+    // own bounds would spare the image but do not give the same box: a corner or the tip of a curve that
+    // reaches past the last pixel centre it covers inks no pixel there.)
     FT_BBox box;
     FT_Outline_Get_CBox(&outline, &box);
     const long cx0 = (long)std::floor(box.xMin / 64.0), cx1 = (long)std::ceil(box.xMax / 64.0);
     const long cy0 = (long)std::floor(box.yMin / 64.0), cy1 = (long)std::ceil(box.yMax / 64.0);
-    std::vector<std::vector<bool>> ink; // rows from the top
+    std::vector<BYTE> raw; // rows from the top
+    size_t pitch = 0;
     long minCol = LONG_MAX, maxCol = -1, minRow = LONG_MAX, maxRow = -1;
     if (outline.n_points > 0 && cx1 > cx0 && cy1 > cy0 && (cx1 - cx0) * (cy1 - cy0) <= (1L << 24)) {
-        const int pitch = (int)(((cx1 - cx0) + 31) / 32) * 4;
-        std::vector<BYTE> raw((size_t)pitch * (size_t)(cy1 - cy0), 0);
+        const long width = cx1 - cx0;
+        pitch = (size_t)((width + 31) / 32) * 4;
+        raw.assign(pitch * (size_t)(cy1 - cy0), 0);
         FT_Bitmap bm;
         FT_Bitmap_Init(&bm);
         bm.rows = (unsigned)(cy1 - cy0);
-        bm.width = (unsigned)(cx1 - cx0);
-        bm.pitch = pitch;
+        bm.width = (unsigned)width;
+        bm.pitch = (int)pitch;
         bm.buffer = raw.data();
         bm.pixel_mode = FT_PIXEL_MODE_MONO;
         bm.num_grays = 2;
         FT_Outline_Translate(&outline, -cx0 * 64, -cy0 * 64);
         FT_Outline_Get_Bitmap(Lib().ft, &outline, &bm);
         FT_Outline_Translate(&outline, cx0 * 64, cy0 * 64);
-        ink.assign((size_t)(cy1 - cy0), std::vector<bool>((size_t)(cx1 - cx0), false));
-        for (long y = 0; y < cy1 - cy0; ++y)
-            for (long x = 0; x < cx1 - cx0; ++x)
-                if (raw[(size_t)y * pitch + (size_t)(x >> 3)] & (0x80 >> (x & 7))) {
-                    ink[(size_t)y][(size_t)x] = true;
-                    minCol = std::min(minCol, x), maxCol = std::max(maxCol, x);
-                    minRow = std::min(minRow, y), maxRow = std::max(maxRow, y);
-                }
+        // The inked extent, a byte at a time; bits past the width do not count.
+        const size_t usedBytes = (size_t)((width + 7) / 8);
+        const BYTE lastMask = (BYTE)(0xFF << ((8 - width % 8) % 8));
+        for (long y = 0; y < cy1 - cy0; ++y) {
+            const BYTE* row = raw.data() + (size_t)y * pitch;
+            auto at = [&](size_t i) { return i + 1 == usedBytes ? (BYTE)(row[i] & lastMask) : row[i]; };
+            size_t first = 0;
+            while (first < usedBytes && !at(first))
+                ++first;
+            if (first == usedBytes)
+                continue;
+            size_t last = usedBytes - 1;
+            while (!at(last))
+                --last;
+            const BYTE f = at(first), l = at(last);
+            int lead = 0, trail = 0;
+            while (!(f & (0x80 >> lead)))
+                ++lead;
+            while (!(l & (1 << trail)))
+                ++trail;
+            minCol = std::min(minCol, (long)(first * 8) + lead);
+            maxCol = std::max(maxCol, (long)(last * 8) + 7 - trail);
+            minRow = std::min(minRow, y);
+            maxRow = y;
+        }
     }
     const bool empty = maxCol < 0;
     GLYPHMETRICS metrics{};
@@ -618,22 +703,25 @@ DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size
     metrics.gmptGlyphOrigin = empty ? POINT{0, 0} : POINT{(LONG)(cx0 + minCol), (LONG)(cy1 - minRow)};
     metrics.gmCellIncX = (SHORT)((advance.x + 32) >> 6);
     metrics.gmCellIncY = (SHORT)((advance.y + 32) >> 6);
-    if (gm)
-        *gm = metrics;
-    if (kind == GGO_METRICS)
-        return 0;
-
-    std::vector<BYTE> data;
+    last.key = key;
+    last.metrics = metrics;
+    last.kind = kind;
+    std::vector<BYTE>& data = last.data;
+    data.clear();
     if (kind == GGO_BITMAP) {
-        if (empty)
-            return 0;
-        const size_t pitch = ((metrics.gmBlackBoxX + 31) / 32) * 4;
-        data.assign(pitch * metrics.gmBlackBoxY, 0);
-        for (UINT y = 0; y < metrics.gmBlackBoxY; ++y)
-            for (UINT x = 0; x < metrics.gmBlackBoxX; ++x)
-                if (ink[(size_t)(minRow + y)][(size_t)(minCol + x)])
-                    data[y * pitch + (x >> 3)] |= (BYTE)(0x80 >> (x & 7));
-    } else {
+        if (!empty) {
+            const size_t outPitch = ((metrics.gmBlackBoxX + 31) / 32) * 4;
+            data.assign(outPitch * metrics.gmBlackBoxY, 0);
+            for (UINT y = 0; y < metrics.gmBlackBoxY; ++y) {
+                const BYTE* row = raw.data() + (size_t)(minRow + y) * pitch;
+                for (UINT x = 0; x < metrics.gmBlackBoxX; ++x) {
+                    const size_t col = (size_t)minCol + x;
+                    if (row[col >> 3] & (0x80 >> (col & 7)))
+                        data[y * outPitch + (x >> 3)] |= (BYTE)(0x80 >> (x & 7));
+                }
+            }
+        }
+    } else if (kind == GGO_NATIVE) {
         auto put = [&](const void* p, size_t n) {
             const BYTE* b = (const BYTE*)p;
             data.insert(data.end(), b, b + n);
@@ -648,11 +736,11 @@ DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size
         auto pfx = [&](FT_Vector v) { return POINTFX{fx(v.x), fx(v.y)}; };
         int first = 0;
         for (int k = 0; k < outline.n_contours; ++k) {
-            const int last = outline.contours[k];
-            const int n = last - first + 1;
+            const int lastPoint = outline.contours[k];
+            const int n = lastPoint - first + 1;
             // A contour of one point (a hinting anchor) outlines nothing; the native buffer has none.
             if (n < 2) {
-                first = last + 1;
+                first = lastPoint + 1;
                 continue;
             }
             // The contour from an on-curve start, with the tags 1 on, 0 conic, 2 cubic.
@@ -723,15 +811,11 @@ DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size
             }
             const DWORD cb = (DWORD)(data.size() - headerAt);
             std::memcpy(data.data() + headerAt, &cb, sizeof(cb));
-            first = last + 1;
+            first = lastPoint + 1;
         }
     }
-    if (!buffer || size == 0)
-        return (DWORD)data.size();
-    if (size < data.size())
-        return GDI_ERROR;
-    std::memcpy(buffer, data.data(), data.size());
-    return (DWORD)data.size();
+    last.valid = true;
+    return Deliver(last, kind, gm, size, buffer);
 }
 
 } // namespace winport_gdi

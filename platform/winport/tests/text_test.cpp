@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,73 @@ TEST(Text, GlyphMetricsBitmapAndErrors) {
     EXPECT_EQ(p.dc.GetGlyphOutline('L', GGO_NATIVE, &gm, 0, nullptr, nullptr), GDI_ERROR); // no matrix
     EXPECT_EQ(p.dc.GetGlyphOutline(0xFFFF, GGO_NATIVE | GGO_GLYPH_INDEX, &gm, 0, nullptr, &identity),
               GDI_ERROR);
+}
+
+// The black box is the inked part of the glyph's 1-bit image: the image cut to it has ink in its first and
+// last row and column, for every size and matrix; the metrics of every kind of request are the same, and a
+// request's result does not depend on what other fonts, sizes or characters were asked for before it.
+TEST(Text, TheBlackBoxIsTheInkedPartForEveryRequestInAnyOrder) {
+    MAT2 identity{}, sheared{};
+    identity.eM11.value = identity.eM22.value = 1;
+    sheared = identity;
+    sheared.eM21.fract = 0x4000; // x + y / 4
+    struct Result {
+        GLYPHMETRICS metrics, native, bitmap;
+        std::vector<BYTE> outline, bits;
+        bool operator==(const Result& o) const {
+            return std::memcmp(&metrics, &o.metrics, sizeof metrics) == 0 &&
+                   std::memcmp(&native, &o.native, sizeof native) == 0 &&
+                   std::memcmp(&bitmap, &o.bitmap, sizeof bitmap) == 0 && outline == o.outline &&
+                   bits == o.bits;
+        }
+    };
+    auto ask = [](CDC& dc, UINT ch, const MAT2& m) {
+        Result r{};
+        dc.GetGlyphOutline(ch, GGO_METRICS, &r.metrics, 0, nullptr, &m);
+        r.outline.resize(dc.GetGlyphOutline(ch, GGO_NATIVE, &r.native, 0, nullptr, &m));
+        if (!r.outline.empty())
+            dc.GetGlyphOutline(ch, GGO_NATIVE, &r.native, (DWORD)r.outline.size(), r.outline.data(), &m);
+        r.bits.resize(dc.GetGlyphOutline(ch, GGO_BITMAP, &r.bitmap, 0, nullptr, &m));
+        if (!r.bits.empty())
+            dc.GetGlyphOutline(ch, GGO_BITMAP, &r.bitmap, (DWORD)r.bits.size(), r.bits.data(), &m);
+        return r;
+    };
+    const UINT chars[] = {'K', 'x', '7', 'O', '@', 'g', 'i', '.', 0xD6D0};
+    std::vector<std::unique_ptr<Page>> pages;
+    for (int height : {-8, -12, -37, -100, -1000})
+        pages.push_back(std::make_unique<Page>(4, 4, height));
+    std::vector<Result> alone;
+    for (auto& page : pages)
+        for (UINT ch : chars)
+            for (const MAT2* m : {&identity, &sheared}) {
+                SCOPED_TRACE(std::to_string(ch));
+                const Result r = ask(page->dc, ch, *m);
+                EXPECT_EQ(std::memcmp(&r.metrics, &r.native, sizeof r.metrics), 0);
+                EXPECT_EQ(std::memcmp(&r.metrics, &r.bitmap, sizeof r.metrics), 0);
+                const GLYPHMETRICS& gm = r.metrics;
+                const size_t pitch = ((gm.gmBlackBoxX + 31) / 32) * 4;
+                ASSERT_EQ(r.bits.size(), pitch * gm.gmBlackBoxY);
+                auto inked = [&](UINT x, UINT y) {
+                    return (r.bits[y * pitch + x / 8] & (0x80 >> (x % 8))) != 0;
+                };
+                bool top = false, bottom = false, left = false, right = false;
+                for (UINT x = 0; x < gm.gmBlackBoxX; ++x)
+                    top |= inked(x, 0), bottom |= inked(x, gm.gmBlackBoxY - 1);
+                for (UINT y = 0; y < gm.gmBlackBoxY; ++y)
+                    left |= inked(0, y), right |= inked(gm.gmBlackBoxX - 1, y);
+                EXPECT_TRUE(top && bottom && left && right);
+                alone.push_back(r);
+            }
+    // The same requests again, the sizes taking turns character by character.
+    size_t k = 0;
+    for (size_t pi = 0; pi < pages.size(); ++pi)
+        for (size_t ci = 0; ci < std::size(chars); ++ci)
+            for (int mi = 0; mi < 2; ++mi) {
+                CDC& other = pages[(pi + 1) % pages.size()]->dc;
+                ask(other, chars[(ci + 1) % std::size(chars)], identity);
+                EXPECT_TRUE(ask(pages[pi]->dc, chars[ci], mi ? sheared : identity) == alone[k++])
+                    << pi << " " << ci;
+            }
 }
 
 } // namespace

@@ -650,7 +650,7 @@ TEST_F(ImportExportTest, PipesAndOversizedFilesOfEveryKindAreRefusedWithTheReaso
         int kind;
         const char* tooLarge; // the reason the 8 GiB file gives
     } kinds[] = {
-        {IMPORT_TEXT, "it is larger than 1 MiB, the most a text import reads."},
+        {IMPORT_TEXT, "it is larger than 256 KiB, the most a text import reads."},
         {IMPORT_EPS, "it is larger than 256 MiB, the most an import reads."},
         {IMPORT_DXF, "it is larger than 256 MiB, the most an import reads."},
         {IMPORT_HPGL, "it is larger than 256 MiB, the most an import reads."},

@@ -1,0 +1,273 @@
+// Text layout beside FreeType: a block of n letters of DejaVu Sans, 10 mm high, laid out by the text set
+// (each letter's outline read from the font once, the block's layout kept) against FreeType loading every
+// letter at the same size (1000 pixels an em, hinted, as the text set asks for it) and decomposing its
+// outline into point lists placed along the lines, one thread. Before a row is timed, both sides' outputs
+// are compared: the same number of contours, and outline bounds within kBoundsTolerance (the peer's
+// bounds are those of its control points, which a curve's control point may pass by a little).
+//
+//   TextLayout/n       the first layout of a block in a new text set against the peer.
+//   TextRepaint/n      a repaint's queries of the unchanged block (its rectangle and its outlines, as the
+//                      element set draws it) against its first layout: the ratio is repaint / first layout.
+//   TextImportLargest  the largest text file the text import accepts, laid out, against the peer; the
+//                      counters give the resident memory the kept layout adds per letter, and at the peak
+//                      of its making.
+#include "importlimits.h"
+#include "textset.h"
+
+#include "../../../testing/support/benchpair.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kHeight = 10;           // mm, the em
+constexpr double kEmPixels = 1000;       // the size both sides load the letters at
+constexpr double kBoundsTolerance = 0.2; // mm
+
+FONTSTRUCT Font() {
+    FONTSTRUCT f{};
+    std::strncpy(f.szFontName, "DejaVu Sans", FONT_NAME_SIZE - 1);
+    f.nGroup = FONT_GROUP_SYSTEM;
+    return f;
+}
+
+// Lines of "Kx7 abc" up to bytes bytes, each ended by a line feed.
+std::string Text(size_t bytes) {
+    std::string t;
+    while (t.size() + 8 <= bytes)
+        t += "Kx7 abc\n";
+    return t;
+}
+
+// n letters (line feeds not counted) in lines of "Kx7 abc".
+std::string Letters(int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) {
+        if (i && i % 7 == 0)
+            t += '\n';
+        t += "Kx7 abc"[i % 7];
+    }
+    return t;
+}
+
+CTextBlock Block(const std::string& text) {
+    CTextBlock b;
+    b.font = Font();
+    b.info.dCharWidth = b.info.dCharHeight = kHeight;
+    b.text = text;
+    return b;
+}
+
+// The process's resident memory now and at its peak since the last ResetPeak, bytes (the figure arrays
+// take their blocks as pages of their own, which the heap's counters do not see).
+size_t Resident(const char* field) {
+    size_t kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const size_t n = std::strlen(field);
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, field, n) == 0)
+                kb = std::strtoull(line + n, nullptr, 10);
+        std::fclose(f);
+    }
+    return kb * 1024;
+}
+
+void ResetPeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// The peer: FreeType's face sized once; each letter loaded and its outline decomposed into point lists.
+struct Peer {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    struct Contour {
+        std::vector<CDPoint> points;
+    };
+    std::vector<Contour> contours;
+    CDRect bounds;
+    bool any = false;
+
+    Peer() {
+        char path[1024];
+        FT_Init_FreeType(&lib);
+        if (GetFontFileForFace("DejaVu Sans", FALSE, FALSE, path, (int)sizeof path))
+            FT_New_Face(lib, path, 0, &face);
+        if (face)
+            FT_Set_Pixel_Sizes(face, (FT_UInt)kEmPixels, (FT_UInt)kEmPixels);
+    }
+    ~Peer() {
+        if (face)
+            FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+    }
+
+    struct Pen {
+        Peer* self;
+        double x, y, k; // the letter's origin in mm, mm per 26.6 unit
+        void Add(const FT_Vector* v) {
+            const CDPoint p(x + v->x * k, y - v->y * k);
+            self->contours.back().points.push_back(p);
+            if (!self->any)
+                self->bounds = CDRect(p.x, p.y, p.x, p.y), self->any = true;
+            else
+                self->bounds = CDRect(std::min(self->bounds.left, p.x), std::min(self->bounds.top, p.y),
+                                      std::max(self->bounds.right, p.x), std::max(self->bounds.bottom, p.y));
+        }
+    };
+
+    void Layout(const std::string& text) {
+        contours.clear();
+        any = false;
+        static const FT_Outline_Funcs funcs = {
+            [](const FT_Vector* to, void* u) {
+                Pen* p = (Pen*)u;
+                p->self->contours.emplace_back();
+                p->Add(to);
+                return 0;
+            },
+            [](const FT_Vector* to, void* u) {
+                ((Pen*)u)->Add(to);
+                return 0;
+            },
+            [](const FT_Vector* c, const FT_Vector* to, void* u) {
+                ((Pen*)u)->Add(c), ((Pen*)u)->Add(to);
+                return 0;
+            },
+            [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* u) {
+                ((Pen*)u)->Add(c1), ((Pen*)u)->Add(c2), ((Pen*)u)->Add(to);
+                return 0;
+            },
+            0,
+            0};
+        const double k = kHeight / kEmPixels / 64;
+        const double ascent = face->size->metrics.ascender / 64.0 * kHeight / kEmPixels;
+        double x = 0, y = 0;
+        for (char c : text) {
+            if (c == '\n') {
+                x = 0, y += kHeight;
+                continue;
+            }
+            if (FT_Load_Glyph(face, FT_Get_Char_Index(face, (FT_ULong)(unsigned char)c), FT_LOAD_NO_BITMAP))
+                continue;
+            Pen pen{this, x, y + ascent, k};
+            FT_Outline_Decompose(&face->glyph->outline, &funcs, &pen);
+            x += face->glyph->advance.x * k;
+        }
+    }
+};
+
+Peer& ThePeer() {
+    static Peer peer;
+    return peer;
+}
+
+// The text set's outlines and the peer's agree in contour count and bounds.
+bool SameOutputs(CTextSet& set, const std::string& text, benchmark::State& state) {
+    Peer& peer = ThePeer();
+    if (!peer.face) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return false;
+    }
+    CRingArray* rings = set.GetKeptTextRings(0);
+    peer.Layout(text);
+    const CDRect a = rings->GetOutRect(), b = peer.bounds;
+    const bool same =
+        rings->GetRingNumbers() == (int)peer.contours.size() &&
+        std::fabs(a.left - b.left) < kBoundsTolerance && std::fabs(a.right - b.right) < kBoundsTolerance &&
+        std::fabs(a.top - b.top) < kBoundsTolerance && std::fabs(a.bottom - b.bottom) < kBoundsTolerance;
+    if (!same) {
+        char why[256];
+        std::snprintf(why, sizeof why,
+                      "outputs differ: %d and %zu contours, bounds %g %g %g %g and %g %g %g %g",
+                      rings->GetRingNumbers(), peer.contours.size(), a.left, a.top, a.right, a.bottom, b.left,
+                      b.top, b.right, b.bottom);
+        state.SkipWithError(why);
+    }
+    return same;
+}
+
+// A first layout: a new set, the block laid out and its outlines and rectangle asked for.
+void FirstLayout(std::unique_ptr<CTextSet>& set, const CTextBlock& block) {
+    set = std::make_unique<CTextSet>(nullptr);
+    set->AdoptBlock(block);
+    benchmark::DoNotOptimize(set->GetTextRect(0));
+    benchmark::DoNotOptimize(set->GetKeptTextRings(0));
+}
+
+void TextLayout(benchmark::State& state) {
+    const std::string text = Letters((int)state.range(0));
+    const CTextBlock block = Block(text);
+    std::unique_ptr<CTextSet> set;
+    FirstLayout(set, block);
+    if (!SameOutputs(*set, text, state))
+        return;
+    benchpair::Run(
+        state, [&] { FirstLayout(set, block); }, [&] { ThePeer().Layout(text); }, [&] { set.reset(); });
+    state.counters["letters"] = (double)state.range(0);
+}
+
+void TextRepaint(benchmark::State& state) {
+    const std::string text = Letters((int)state.range(0));
+    const CTextBlock block = Block(text);
+    std::unique_ptr<CTextSet> set, first;
+    FirstLayout(set, block);
+    benchpair::Run(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(set->GetTextRect(0));
+            benchmark::DoNotOptimize(set->GetKeptTextRings(0)->GetRingNumbers());
+        },
+        [&] { FirstLayout(first, block); }, [&] { first.reset(); });
+}
+
+void TextImportLargest(benchmark::State& state) {
+    const std::string text = Text(TEXT_IMPORT_MAX_BYTES);
+    const CTextBlock block = Block(text);
+    size_t letters = 0;
+    for (char c : text)
+        letters += c != '\n';
+    // The memory first, before anything of this size was laid out in the process (run the row alone: the
+    // figure arrays keep the pages of sets let go for the next ones).
+    const size_t before = Resident("VmRSS:");
+    ResetPeak();
+    std::unique_ptr<CTextSet> set;
+    FirstLayout(set, block);
+    const double kept = (double)Resident("VmRSS:") - (double)before,
+                 peak = (double)Resident("VmHWM:") - (double)before;
+    const double figures = set->GetKeptTextRings(0)->m_FigureArray.GetSizes();
+    if (!SameOutputs(*set, text, state))
+        return;
+    benchpair::Run(
+        state, [&] { FirstLayout(set, block); }, [&] { ThePeer().Layout(text); }, [&] { set.reset(); });
+    state.counters["letters"] = (double)letters;
+    state.counters["figures_per_letter"] = figures / (double)letters;
+    state.counters["kept_bytes_per_letter"] = kept / (double)letters;
+    state.counters["peak_bytes_per_letter"] = peak / (double)letters;
+}
+
+} // namespace
+
+BENCHMARK(TextLayout)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(TextRepaint)->Arg(10000)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextImportLargest)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
