@@ -1,7 +1,8 @@
 // Writing planned move records into a controller data file: 128 MiB of records (planned circles, repeated)
 // through WriteMoveLines into a CFile on disk, beside write() of the same bytes from memory in 1 MiB calls,
 // the plainest fast way to put them into a file. The records are handed to the writer either all at once
-// or one planned circle at a time, as the planners hand them; with argument sync both sides then wait
+// or one planned circle at a time, as the planners hand them; for the latter the peer may also gather the
+// circles into a 1 MiB buffer of its own, as a writer of pieces must. With sync both sides then wait
 // for the disk (CFile::Flush, fdatasync) before the file is closed. Before timing, both sides' files are
 // compared: the row only counts when they hold the same bytes. The files go to TMPDIR (else /tmp) and are
 // removed after each pair, untimed, so that every round writes new files.
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -88,19 +90,42 @@ void WriteThroughCFile(const std::string& name, bool perCircle, bool sync) {
     f.Close();
 }
 
-// The peer: write() of the same bytes in 1 MiB calls.
-void WriteWithSystemCalls(const std::string& name, bool sync) {
+bool WriteAll(int fd, const char* bytes, size_t count) {
+    for (size_t done = 0; done < count;) {
+        const ssize_t n = ::write(fd, bytes + done, count - done);
+        if (n <= 0)
+            return false;
+        done += (size_t)n;
+    }
+    return true;
+}
+
+// The peer: write() of the same bytes in 1 MiB calls, straight from memory or, with `gather`, from a
+// 1 MiB buffer that the circles' records are copied into as they come.
+void WriteWithSystemCalls(const std::string& name, bool sync, bool gather = false) {
     const Records& r = PlannedRecords();
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     const char* bytes = reinterpret_cast<const char*>(r.all.data());
     const size_t total = r.all.size() * sizeof(tagNEWMOVELINE);
-    for (size_t done = 0; done < total;) {
-        const ssize_t n = ::write(fd, bytes + done, std::min(kPeerCall, total - done));
-        if (n <= 0)
-            break;
-        done += (size_t)n;
+    if (!gather) {
+        for (size_t done = 0; done < total && WriteAll(fd, bytes + done, std::min(kPeerCall, total - done));)
+            done += std::min(kPeerCall, total - done);
+    } else {
+        static std::vector<char> buffer(kPeerCall);
+        const size_t piece = r.perCircle * sizeof(tagNEWMOVELINE);
+        size_t used = 0;
+        for (size_t done = 0; done < total; done += piece) {
+            const size_t n = std::min(piece, total - done);
+            if (used + n > buffer.size()) {
+                WriteAll(fd, buffer.data(), used);
+                used = 0;
+            }
+            std::memcpy(buffer.data() + used, bytes + done, n);
+            used += n;
+        }
+        WriteAll(fd, buffer.data(), used);
     }
     if (sync)
         ::fdatasync(fd);
@@ -112,12 +137,13 @@ std::string Contents(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Arguments: records handed in at once (0) or a circle at a time (1); without (0) or with (1) the sync.
+// Arguments: records handed in at once (0) or a circle at a time (1); without (0) or with (1) the sync;
+// the peer writing from memory (0) or gathering the circles into its own buffer (1).
 void BM_MoveLinesToFile(benchmark::State& state) {
-    const bool perCircle = state.range(0) != 0, sync = state.range(1) != 0;
+    const bool perCircle = state.range(0) != 0, sync = state.range(1) != 0, gather = state.range(2) != 0;
     const std::string ours = TempPath("project"), theirs = TempPath("peer");
     WriteThroughCFile(ours, perCircle, false);
-    WriteWithSystemCalls(theirs, false);
+    WriteWithSystemCalls(theirs, false, gather);
     const std::string a = Contents(ours);
     const bool same = a.size() == kTotalBytes && a == Contents(theirs);
     const auto tidy = [&] {
@@ -130,15 +156,20 @@ void BM_MoveLinesToFile(benchmark::State& state) {
         return;
     }
     benchpair::Run(
-        state, [&] { WriteThroughCFile(ours, perCircle, sync); }, [&] { WriteWithSystemCalls(theirs, sync); },
-        tidy);
+        state, [&] { WriteThroughCFile(ours, perCircle, sync); },
+        [&] { WriteWithSystemCalls(theirs, sync, gather); }, tidy);
     state.counters["MB"] = (double)kTotalBytes / 1e6;
     state.counters["records_per_piece"] =
         (double)(perCircle ? PlannedRecords().perCircle : PlannedRecords().all.size());
 }
 BENCHMARK(BM_MoveLinesToFile)
-    ->ArgNames({"per_circle", "sync"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"per_circle", "sync", "peer_gathers"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
     ->UseManualTime()
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
