@@ -39,11 +39,12 @@ inline constexpr int LASER_TRAILER_ALIGN = 512;  // USB files: behind zero bytes
 inline constexpr int LASER_LAYER_BLOCK_USB = 1024;
 inline constexpr int LASER_LAYER_BLOCK_NET = 512;
 
-// Records written with one file write at most.
-inline constexpr INT_PTR MOVE_LINE_WRITE_CHUNK = 2000;
+// Records written with one file write at most: the most that a file gathers into one system call (1 MiB).
+inline constexpr INT_PTR MOVE_LINE_WRITE_CHUNK = CFile::kWriteBuffer / sizeof(tagNEWMOVELINE);
 
 // Writes the records at the file's position in writes of at most MOVE_LINE_WRITE_CHUNK records; returns
-// the bytes written (16 a record).
+// the bytes handed to the file (16 a record). A failed write throws a CFileException*, from this call or,
+// for bytes the file still holds, from its next flush, seek, read or close.
 TOOLROUTE_API ULONG WriteRealMoveLine(CFile& file, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines);
 // XORs every record into the 16-byte check and raises maxSpeedIndex to the largest speed-table index.
 TOOLROUTE_API void GetVerifyData(char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines,

@@ -21,9 +21,12 @@ uint32_t PeriodOfRate(int clock, int pulsesPerSecond);
 // a header keeps its bytes: only the end record is written.
 void WriteEndRecordAndPatch(CFile& file, const std::function<void(CtrlHeader&)>& patch);
 
-// Writes the records at the current position in blocks of at most kMoveLineBlock records; returns the
-// bytes written.
-constexpr INT_PTR kMoveLineBlock = 2000;
+// Writes the records at the current position in calls of at most kMoveLineBlock records, the most that a
+// file gathers into one system call (1 MiB): a long array goes to the system in calls of that size straight
+// from the caller's memory, short ones are gathered by the file. Returns the bytes handed to the file. A
+// failed write throws a CFileException*, from this call or, for bytes the file still holds, from its next
+// flush, seek, read or close.
+constexpr INT_PTR kMoveLineBlock = CFile::kWriteBuffer / sizeof(tagNEWMOVELINE);
 ULONG WriteMoveLines(CFile& file, const tagNEWMOVELINE* records, INT_PTR count);
 
 // Folds the records into the 16-byte check and raises `highest` to the largest speed-table index seen.

@@ -31,7 +31,8 @@ constexpr int kSlotNetAnnounced = 1023; // most entries that words 79 to 81 of a
 constexpr char kSlotFileName[] = "test.dat";
 constexpr int kSlotRectSize = 100; // mm, the fixed work square of words 73-76 and 179-182
 constexpr int32_t kSlotAxis2Value = 100;
-constexpr INT_PTR kStripBlock = 2000; // records per write of a long arc
+// Records per write of a long arc: the most that a file gathers into one system call (1 MiB).
+constexpr INT_PTR kStripBlock = CFile::kWriteBuffer / sizeof(tagSLOTFOLDLINE);
 
 // A 1 MHz period as a network slotting table entry: units of 2 microseconds, low 16 bits.
 uint16_t NetSlotTableEntry(uint32_t period) {

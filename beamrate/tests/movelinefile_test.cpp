@@ -1,20 +1,33 @@
-// Writing planned move records in blocks and folding them into the check.
+// Writing planned move records in calls of up to 1 MiB, onto disk and into failing files, and folding them
+// into the check.
 #include "ctrlfileio.h"
+#include "filesizelimit.h"
 #include "memfile.h"
+#include "qdtesttmp.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 using namespace motioncore;
 
-TEST(MoveLines, WrittenInBlocksOfTwoThousand) {
+TEST(MoveLines, WrittenInCallsOfOneMebibyte) {
+    constexpr UINT kCall = 1u << 20;
+    static_assert(kMoveLineBlock * sizeof(tagNEWMOVELINE) == kCall);
     struct Case {
         INT_PTR count;
         std::vector<UINT> writes;
     } cases[] = {
-        {4500, {32000, 32000, 8000}},
-        {2000, {32000}},
+        {2 * kMoveLineBlock + 500, {kCall, kCall, 8000}},
+        {kMoveLineBlock, {kCall}},
+        {kMoveLineBlock - 1, {kCall - 16}},
         {1, {16}},
         {0, {}},
     };
@@ -25,10 +38,131 @@ TEST(MoveLines, WrittenInBlocksOfTwoThousand) {
         MemFile f;
         EXPECT_EQ(WriteMoveLines(f, recs.data(), c.count), (ULONG)(c.count * 16)) << c.count;
         EXPECT_EQ(f.writes, c.writes) << c.count;
-        if (c.count > 2001) {
-            EXPECT_EQ(f.Word(16 * 2001), 2001);
+        if (c.count > kMoveLineBlock + 1) {
+            EXPECT_EQ(f.Word(16 * (kMoveLineBlock + 1)), (uint16_t)(kMoveLineBlock + 1));
         }
     }
+}
+
+namespace {
+
+std::vector<tagNEWMOVELINE> NumberedRecords(size_t count) {
+    std::vector<tagNEWMOVELINE> recs(count);
+    for (size_t i = 0; i < count; ++i) {
+        recs[i].nX = (uint16_t)i;
+        recs[i].nY = (uint16_t)(i >> 16);
+        recs[i].nSpeedIndex = (int16_t)(i % 700);
+    }
+    return recs;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes a 512-byte start and then the records in pieces of `piece` records; the first failure caught.
+struct WriteOutcome {
+    bool failed = false;
+    UINT cause = 0;
+};
+WriteOutcome WritePieces(CFile& f, const std::vector<tagNEWMOVELINE>& recs, INT_PTR piece) {
+    WriteOutcome out;
+    try {
+        const std::string start(512, 'S');
+        f.Write(start.data(), (UINT)start.size());
+        for (INT_PTR done = 0; done < (INT_PTR)recs.size(); done += piece)
+            WriteMoveLines(f, recs.data() + done, std::min(piece, (INT_PTR)recs.size() - done));
+        f.Close();
+    } catch (CFileException* e) {
+        out.failed = true;
+        out.cause = (UINT)e->m_cause;
+        e->Delete();
+        f.Abort();
+    }
+    return out;
+}
+
+} // namespace
+
+// Whatever the pieces the records come in, a file on disk holds the start and then the records, byte for
+// byte, and the check folded from those bytes is the one the writers fold.
+TEST(MoveLines, OnDiskTheBytesAreTheRecordsWhateverThePieces) {
+    const std::vector<tagNEWMOVELINE> recs = NumberedRecords(3 * (size_t)kMoveLineBlock + 123);
+    const std::string want = std::string(512, 'S') + std::string(reinterpret_cast<const char*>(recs.data()),
+                                                                 recs.size() * sizeof(tagNEWMOVELINE));
+    char check[16] = {};
+    int highest = 0;
+    FoldMoveLines(check, recs.data(), (INT_PTR)recs.size(), highest);
+    EXPECT_EQ(highest, 699);
+    const std::string path = qdtest::TempPath("movelines-pieces.dat");
+    for (const INT_PTR piece : {(INT_PTR)1, (INT_PTR)101, (INT_PTR)2000, kMoveLineBlock / 2 - 1,
+                                kMoveLineBlock / 2, kMoveLineBlock + 1, (INT_PTR)recs.size()}) {
+        CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        ASSERT_FALSE(WritePieces(f, recs, piece).failed) << piece;
+        const std::string got = ReadFileBytes(path);
+        ASSERT_EQ(got.size(), want.size()) << piece;
+        EXPECT_TRUE(got == want) << piece;
+        char fileCheck[16] = {};
+        for (size_t at = 512; at < got.size(); at += 16)
+            for (int i = 0; i < 16; ++i)
+                fileCheck[i] ^= got[at + (size_t)i];
+        EXPECT_EQ(std::memcmp(fileCheck, check, sizeof check), 0) << piece;
+    }
+    std::remove(path.c_str());
+}
+
+// A full disk, a file size limit and a descriptor closed under the file: the failure is reported (by the
+// write that met it, or for bytes still gathered by the close), whether the records go out in calls of
+// their own or gathered, and the file holds no byte beyond what the system took.
+TEST(MoveLines, FailedWritesAreReported) {
+    const std::vector<tagNEWMOVELINE> recs = NumberedRecords(3 * (size_t)kMoveLineBlock);
+    const std::string all = std::string(512, 'S') + std::string(reinterpret_cast<const char*>(recs.data()),
+                                                                recs.size() * sizeof(tagNEWMOVELINE));
+    const std::string path = qdtest::TempPath("movelines-failure.dat");
+    enum Kind { DiskFull, SizeLimit, ClosedDescriptor };
+    struct Case {
+        Kind kind;
+        rlim_t limit; // bytes, for SizeLimit
+        INT_PTR piece;
+        const char* name;
+    } cases[] = {
+        {DiskFull, 0, kMoveLineBlock, "disk full, 1 MiB calls"},
+        {DiskFull, 0, 100, "disk full, gathered"},
+        {SizeLimit, 1000, 100, "limit within the first gathered call"},
+        {SizeLimit, 1500000, kMoveLineBlock, "limit within the second 1 MiB call"},
+        {SizeLimit, 2u << 20, 7, "limit at 2 MiB, gathered from 112-byte pieces"},
+        {SizeLimit, 3u << 20, kMoveLineBlock, "limit 512 bytes short of the end"},
+        {ClosedDescriptor, 0, kMoveLineBlock, "closed descriptor, 1 MiB calls"},
+        {ClosedDescriptor, 0, 100, "closed descriptor, gathered"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFile f;
+        WriteOutcome out;
+        if (c.kind == DiskFull) {
+            ASSERT_TRUE(f.Open("/dev/full", CFile::modeWrite));
+            out = WritePieces(f, recs, c.piece);
+            EXPECT_EQ(out.cause, (UINT)CFileException::diskFull);
+        } else if (c.kind == SizeLimit) {
+            ASSERT_TRUE(f.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+            {
+                FileSizeLimit limit(c.limit);
+                out = WritePieces(f, recs, c.piece);
+            }
+            // The system took the bytes up to the limit and no others.
+            const std::string got = ReadFileBytes(path);
+            EXPECT_EQ(got.size(), (size_t)c.limit);
+            EXPECT_TRUE(got == all.substr(0, got.size()));
+        } else {
+            ASSERT_TRUE(f.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+            ::close((int)(intptr_t)f.m_hFile);
+            out = WritePieces(f, recs, c.piece);
+        }
+        EXPECT_TRUE(out.failed);
+        EXPECT_FALSE(f.IsOpen());
+    }
+    std::remove(path.c_str());
 }
 
 TEST(MoveLines, CheckIsTheXorOfAllRecordsAndTheHighestIndexIsKept) {

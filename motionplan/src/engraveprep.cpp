@@ -23,8 +23,7 @@
 // lets the X drive turn the rotary axis (X becomes the angle as a length of X). Each run is planned as
 // above with its own axes, between two mode records that tell the controller which runs.
 //
-// The records of a polyline are written in blocks of kMoveLineBlock; the file length that a tool section
-// keeps counts what is still waiting to be written.
+// The records go to the file as they are planned; the file gathers them into system calls of up to 1 MiB.
 #include "engraveprep.h"
 
 #include "chunkplan.h"
@@ -164,32 +163,25 @@ bool SamePosition(const CV3DDPoint& a, const CV3DDPoint& b) {
     return std::fabs(a.x - b.x) < kEps && std::fabs(a.y - b.y) < kEps && std::fabs(a.z - b.z) < kEps;
 }
 
-// Records written in blocks, folded into the check as they come.
+// Records written and folded into the check as they come.
 class RecordSink {
 public:
-    RecordSink(CFile& file, ULONGLONG length) : m_file(file), m_written(length) {}
+    RecordSink(CFile& file, ULONGLONG length) : m_file(file), m_length(length) {}
 
     void Add(const std::vector<tagNEWMOVELINE>& records) {
         int unused = 0;
         FoldMoveLines(m_check, records.data(), (INT_PTR)records.size(), unused);
-        m_pending.insert(m_pending.end(), records.begin(), records.end());
+        m_length += WriteMoveLines(m_file, records.data(), (INT_PTR)records.size());
         m_records += records.size();
-        if ((INT_PTR)m_pending.size() >= kMoveLineBlock)
-            Flush();
     }
-    void Flush() {
-        m_written += WriteMoveLines(m_file, m_pending.data(), (INT_PTR)m_pending.size());
-        m_pending.clear();
-    }
-    // The file length once everything added is written.
-    ULONGLONG Length() const { return m_written + m_pending.size() * sizeof(tagNEWMOVELINE); }
+    // The file length with everything added.
+    ULONGLONG Length() const { return m_length; }
     const char* Check() const { return m_check; }
     uint64_t Records() const { return m_records; }
 
 private:
     CFile& m_file;
-    ULONGLONG m_written;
-    std::vector<tagNEWMOVELINE> m_pending;
+    ULONGLONG m_length;
     char m_check[CTRL_RECORD_SIZE] = {};
     uint64_t m_records = 0;
 };
@@ -557,7 +549,6 @@ struct StartPulses {
 EngraveStatus FinishFile(CFile& file, RecordSink& sink, PolylinePlanner& planner, const tagSPEEDRULER& rule,
                          const StartPulses& start, const volatile int32_t* stop, uint32_t& seconds) {
     planner.Finish();
-    sink.Flush();
     WriteEndRecordAndPatch(file, [&](CtrlHeader& h) {
         h.SetWord(CTRL_W_WORK_INDEX, planner.Highest());
         h.SetWord(kWordSpindleDelay, rule.nSpindleDelay);

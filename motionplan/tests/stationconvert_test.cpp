@@ -1,6 +1,7 @@
 // The station's job conversion through the two entry points, bound by name from the library loaded as
 // the station loads it: move files written record by record, converted into data files whose header words
 // show how the records were grouped, joined and normalised; failures that leave no data file; the stop flag.
+#include "filesizelimit.h"
 #include "motionplan.h"
 #include "qdtesttmp.h"
 #include "stationjobbuild.h"
@@ -362,6 +363,34 @@ TEST_F(StationConversion, FailuresLeaveNoDataFile) {
     config.settings.speedPara.nTopSpeed = config.settings.speedPara.nStartSpeed - 1;
     EXPECT_EQ(m_entry.convert(&job, nullptr, &config, good.c_str(), &rule, nullptr), 0u);
     EXPECT_FALSE(fs::exists(DataFile()));
+}
+
+// A long job leaves in calls of up to 1 MiB; wherever the disk fills (the file size limit standing in for
+// it), in the first gathered call, in the last one or at the end record and header, the conversion fails
+// and leaves no data file; with room it writes the file whole with its check.
+TEST_F(StationConversion, AFullDiskLeavesNoDataFile) {
+    Moves m;
+    m.Rapid(0, 0, 2).Feed(0, 0, -1);
+    for (int row = 0; row < 70; ++row) // a serpentine of 70 rows of 1000 feeds: 1.1 MB of records
+        for (int i = 0; i < 1000; ++i)
+            m.Feed(0.1 * (row % 2 ? 999 - i : i), 0.1 * row, -1 - 0.2 * (i % 2));
+    m.Rapid(0, 0, 2);
+    const std::string path = WriteMoves(m);
+    ASSERT_GE(Convert(path), 1u);
+    const std::vector<uint8_t> whole = ReadAll(DataFile());
+    ASSERT_GT(whole.size(), (size_t)kStart + (1u << 20));
+    ExpectCheckBoundToTag(whole);
+    for (const size_t limit : {(size_t)kStart + 1000, whole.size() - 40000, whole.size() - 8}) {
+        SCOPED_TRACE(limit);
+        std::ofstream(DataFile()) << "old";
+        uint32_t seconds = 1;
+        {
+            FileSizeLimit full((rlim_t)limit);
+            seconds = Convert(path);
+        }
+        EXPECT_EQ(seconds, 0u);
+        EXPECT_FALSE(fs::exists(DataFile()));
+    }
 }
 
 TEST_F(StationConversion, EmptyAndTruncatedMoveFilesStillConvert) {

@@ -344,11 +344,11 @@ TEST(LaserJobRecords, WritesInChunksAndFoldsTheCheck) {
     CArray<tagNEWMOVELINE, tagNEWMOVELINE&> lines;
     tagNEWMOVELINE r{};
     r.nX = 0x1234, r.nSpeedIndex = 7;
-    for (int i = 0; i < 4500; ++i)
+    for (INT_PTR i = 0; i < 2 * MOVE_LINE_WRITE_CHUNK + 500; ++i)
         lines.Add(r);
     CountingFile file;
-    EXPECT_EQ(WriteRealMoveLine(file, lines), 72000u);
-    EXPECT_EQ(file.writes, (std::vector<UINT>{32000, 32000, 8000}));
+    EXPECT_EQ(WriteRealMoveLine(file, lines), (ULONG)(2 * MOVE_LINE_WRITE_CHUNK + 500) * 16);
+    EXPECT_EQ(file.writes, (std::vector<UINT>{1u << 20, 1u << 20, 8000}));
     lines.RemoveAll();
     file.writes.clear();
     EXPECT_EQ(WriteRealMoveLine(file, lines), 0u);

@@ -227,17 +227,16 @@ void CFile::Write(const void* buffer, UINT count) {
     if (m_fd < 0 || !m_canWrite)
         ThrowErrno(EBADF);
     const char* bytes = static_cast<const char*>(buffer);
-    if (m_pending.size() + count <= kWriteBuffer) {
-        if (m_pending.capacity() == 0)
-            m_pending.reserve(kWriteBuffer);
-        m_pending.insert(m_pending.end(), bytes, bytes + count);
+    if (count >= kWriteBuffer / 2) { // large blocks go straight through, after what is pending
+        WritePending();
+        WriteThrough(bytes, count);
         return;
     }
-    WritePending();
-    if (count >= kWriteBuffer / 2) // large blocks go straight through
-        WriteThrough(bytes, count);
-    else
-        m_pending.insert(m_pending.end(), bytes, bytes + count);
+    if (m_pending.size() + count > kWriteBuffer)
+        WritePending();
+    if (m_pending.capacity() == 0)
+        m_pending.reserve(kWriteBufferStart); // grows by doubling while a writer fills it
+    m_pending.insert(m_pending.end(), bytes, bytes + count);
 }
 
 size_t CFile::WriteGatherTo(const GatherPiece* pieces, size_t count, size_t boundary) {
@@ -333,11 +332,12 @@ ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {
 }
 
 ULONGLONG CFile::GetPosition() const {
-    WritePending();
+    // The pending bytes go to the system at its position, so they need not go first: a writer that asks
+    // for its position after every piece keeps its large calls.
     const off_t pos = lseek(m_fd, 0, SEEK_CUR);
     if (pos < 0)
         ThrowErrno(errno);
-    return (ULONGLONG)pos;
+    return (ULONGLONG)pos + m_pending.size();
 }
 
 ULONGLONG CFile::GetLength() const {

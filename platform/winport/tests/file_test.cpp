@@ -96,15 +96,18 @@ TEST_F(FileTest, FileErrorsThrowPointersWithTheirCause) {
 TEST_F(FileTest, GatheredWritesAreSeenByEveryCallAndFailuresReachClose) {
     CFile f("T:\\lines.txt", CFile::modeCreate | CFile::modeReadWrite);
     std::string expected;
-    for (int i = 0; i < 5000; ++i) { // 5000 short lines: several buffers' worth
+    for (int i = 0; i < 150000; ++i) { // 150 000 short lines: several buffers' worth at the largest size
         const std::string line = "G01 X" + std::to_string(i) + " Y1.000\r\n";
         f.Write(line.data(), (UINT)line.size());
         expected += line;
-        if (i == 10) {
+        if (i == 10) { // the position counts the pending bytes without handing them over; the length does
             EXPECT_EQ(f.GetPosition(), (ULONGLONG)expected.size());
+            EXPECT_EQ(ReadAll(Native("lines.txt")).size(), 0u);
             EXPECT_EQ(f.GetLength(), (ULONGLONG)expected.size());
+            EXPECT_EQ(ReadAll(Native("lines.txt")), expected);
         }
     }
+    EXPECT_EQ(f.GetPosition(), (ULONGLONG)expected.size());
     std::string big(CFile::kWriteBuffer + 7, 'b'); // a block larger than the buffer goes straight through
     f.Write(big.data(), (UINT)big.size());
     expected += big;

@@ -5,11 +5,15 @@
 // the class library does; reading at the end of a file is not a failure (it returns fewer bytes). Share
 // modes are accepted and not enforced.
 //
-// Small writes are gathered in a buffer of the object's own (kWriteBuffer bytes) and handed to the system
-// in one call, so that writers of many short lines (G-code, HPGL, text) cost one system call per buffer
-// rather than per line. Every other operation on the object (Read, Seek, GetPosition, GetLength,
-// SetLength, Flush, Close, GetStatus) first writes what is pending, so the object's view of the file is
-// always the one an unbuffered file gives; a write that fails there throws from that call (Close included).
+// Small writes are gathered in a buffer of the object's own and handed to the system in one call, so that
+// writers of many short lines or records (G-code, HPGL, move records) cost one system call per buffer
+// rather than per piece. The buffer starts at kWriteBufferStart bytes, so that a short file costs no more
+// memory than that, and grows up to kWriteBuffer bytes as a long writer fills it: where a system call is
+// dear (a virtual machine), calls of tens of kilobytes take more than twice as long as calls of 1 MiB.
+// Blocks of half the buffer or more go to the system straight from the caller's memory. Every other
+// operation on the object (Read, Seek, GetLength, SetLength, Flush, Close, GetStatus) first writes what is
+// pending, so the object's view of the file is always the one an unbuffered file gives; a write that fails
+// there throws from that call (Close included). GetPosition counts the pending bytes without writing them.
 // Abort and the destructor write what is pending too but ignore failures. Another object or program sees
 // pending bytes only once one of those calls ran.
 //
@@ -116,7 +120,8 @@ public:
 
     HANDLE m_hFile; // the descriptor as a handle value, hFileNull when closed
 
-    static constexpr UINT kWriteBuffer = 65536; // bytes gathered before they go to the system
+    static constexpr UINT kWriteBuffer = 1u << 20; // the most bytes gathered before they go to the system
+    static constexpr UINT kWriteBufferStart = 1u << 16; // the buffer's first size
 
 protected:
     [[noreturn]] void ThrowErrno(int err) const;
