@@ -1127,6 +1127,51 @@ double DistToRun(const CDPoint& p, const std::vector<CDPoint>& run) {
     return run.size() == 1 ? (p - run[0]).GetLength() : best;
 }
 
+// Writes the laser job of the elements' paths on the layers named into the file; returns the job's start.
+C3DDPoint WriteLaserJob(CPathManager& paths, CWordArray& ids, const char* layerText, const std::string& name,
+                        const CDRect& job) {
+    CFile file;
+    EXPECT_TRUE(file.Open(winport::WindowsPath(name), CFile::modeCreate | CFile::modeReadWrite));
+    CString layers(layerText), header("job"), spare;
+    CWordArray colours;
+    C3DDPoint start;
+    CDRect used, area = job;
+    int maxPower = 0, maxCut = 0, maxSweep = 0;
+    paths.OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start, area, used, 1, 0, 0.0f, maxPower,
+                         maxCut, maxSweep, 0);
+    file.Close();
+    return start;
+}
+
+// Checks the cut runs of a written job ring by ring: every run lies on the outlines (all), and each point of
+// every ring is cut by as many runs at each of the speeds as there are rings within near of it that
+// cutAt(ring, speed) says are cut at that speed (where two pieces share an edge, each cuts it once).
+void ExpectRunsCutEachRing(const std::vector<std::pair<int, std::vector<CDPoint>>>& runs, CRingArray& all,
+                           const std::vector<float>& speeds, const std::function<bool(int, size_t)>& cutAt,
+                           double near) {
+    for (const auto& run : runs)
+        for (const CDPoint& p : run.second)
+            EXPECT_LT(DistToRings(p, all), 0.05) << "a cut at " << p.x << ", " << p.y << " off the outline";
+    std::vector<std::unique_ptr<CRingArray>> rings;
+    for (int r = 0; r < all.GetRingNumbers(); ++r) {
+        CFigureArray figures;
+        all.GetRing(figures, r);
+        rings.push_back(std::make_unique<CRingArray>());
+        rings.back()->AddNewRing(figures);
+    }
+    for (int r = 0; r < all.GetRingNumbers(); ++r)
+        for (const CDPoint& p : OutlinePoints(*rings[(size_t)r], 2.0))
+            for (size_t s = 0; s < speeds.size(); ++s) {
+                const auto cuts = std::count_if(runs.begin(), runs.end(), [&](const auto& run) {
+                    return run.first == (int)std::lround(speeds[s] * 10) && DistToRun(p, run.second) < 0.05;
+                });
+                long rightly = 0;
+                for (int q = 0; q < all.GetRingNumbers(); ++q)
+                    rightly += cutAt(q, s) && DistToRings(p, *rings[(size_t)q]) < near;
+                EXPECT_EQ(cuts, rightly) << "the job at " << p.x << ", " << p.y << " at " << speeds[s] << " mm/s";
+            }
+}
+
 // Squares whose paths differ in kind and settings (cut paths on layers 1-3 at 40, 20 and 10 mm/s, an
 // engraving sweep on layer 4, a square with none), combined, broken apart, cut, split and rewritten, each edit
 // undone, redone, stretched, stored and loaded again: after every step each ring on the page is cut by the
@@ -1356,42 +1401,15 @@ TEST_F(PathOutputTest, EachRingIsCutOnceWithTheSettingsOfTheShapeItCameFrom) {
             // square's cut settings, and by none at any other speed (where two pieces share an edge, each
             // cuts it once).
             const std::string name = m_native + "/rings" + std::to_string(step++) + ".dat";
-            CFile file;
-            ASSERT_TRUE(file.Open(winport::WindowsPath(name), CFile::modeCreate | CFile::modeReadWrite));
-            CString layers("1-3"), header("job"), spare;
-            CWordArray colours;
-            C3DDPoint start;
-            CDRect used, area = job;
-            int maxPower = 0, maxCut = 0, maxSweep = 0;
-            Paths().OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start, area, used, 1, 0, 0.0f,
-                                   maxPower, maxCut, maxSweep, 0);
-            file.Close();
-            const auto runs = CutRunsBySpeed(devicetest::FileBytes(name), job, start);
-            for (const auto& run : runs)
-                for (const CDPoint& p : run.second)
-                    EXPECT_LT(DistToRings(p, all), 0.05) << "a cut at " << p.x << ", " << p.y << " off the outline";
-            std::vector<std::unique_ptr<CRingArray>> rings;
-            for (int r = 0; r < all.GetRingNumbers(); ++r) {
-                CFigureArray figures;
-                all.GetRing(figures, r);
-                rings.push_back(std::make_unique<CRingArray>());
-                rings.back()->AddNewRing(figures);
-            }
-            for (int r = 0; r < all.GetRingNumbers(); ++r)
-                for (const CDPoint& p : OutlinePoints(*rings[(size_t)r], 2.0))
-                    for (int s = 0; s < kSettings; ++s) {
-                        if (settings[s].sweep)
-                            continue;
-                        const auto cuts = std::count_if(runs.begin(), runs.end(), [&](const auto& run) {
-                            return run.first == (int)std::lround(settings[s].speed * 10) &&
-                                   DistToRun(p, run.second) < 0.05;
-                        });
-                        long rightly = 0;
-                        for (int q = 0; q < all.GetRingNumbers(); ++q)
-                            rightly += has(allSquares[(size_t)q], s) && DistToRings(p, *rings[(size_t)q]) < 0.01;
-                        EXPECT_EQ(cuts, rightly)
-                            << "the job at " << p.x << ", " << p.y << " at " << settings[s].speed << " mm/s";
-                    }
+            const C3DDPoint start = WriteLaserJob(Paths(), ids, "1-3", name, job);
+            std::vector<float> speeds;
+            std::vector<int> settingAt; // the setting of each speed
+            for (int s = 0; s < kSettings; ++s)
+                if (!settings[s].sweep)
+                    speeds.push_back(settings[s].speed), settingAt.push_back(s);
+            ExpectRunsCutEachRing(
+                CutRunsBySpeed(devicetest::FileBytes(name), job, start), all, speeds,
+                [&](int ring, size_t speed) { return has(allSquares[(size_t)ring], settingAt[speed]); }, 0.01);
         };
         check("before");
         edit.apply();
@@ -1676,49 +1694,18 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
             // The written jobs: of the cut layers, each ring cut once at the speed of each of its shape's
             // settings, by no run at another (where two pieces share an edge, each cuts it once); of the
             // picture's layer, each picture line once.
-            const auto write = [&](const char* layerText, const std::string& name) {
-                CFile file;
-                EXPECT_TRUE(file.Open(winport::WindowsPath(name), CFile::modeCreate | CFile::modeReadWrite));
-                CString layers(layerText), header("job"), spare;
-                CWordArray colours;
-                C3DDPoint start;
-                CDRect used, area = job;
-                int maxPower = 0, maxCut = 0, maxSweep = 0;
-                Paths().OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start, area, used, 1, 0,
-                                       0.0f, maxPower, maxCut, maxSweep, 0);
-                file.Close();
-                return start;
-            };
             const std::string name = m_native + "/frames" + std::to_string(written++) + ".dat";
-            const C3DDPoint start = write("1-5", name);
-            const auto runs = CutRunsBySpeed(devicetest::FileBytes(name), job, start);
-            for (const auto& run : runs)
-                for (const CDPoint& p : run.second)
-                    EXPECT_LT(DistToRings(p, all), 0.05) << "a cut at " << p.x << ", " << p.y << " off the outline";
-            std::vector<std::unique_ptr<CRingArray>> rings;
-            for (int r = 0; r < all.GetRingNumbers(); ++r) {
-                CFigureArray figures;
-                all.GetRing(figures, r);
-                rings.push_back(std::make_unique<CRingArray>());
-                rings.back()->AddNewRing(figures);
-            }
-            for (int r = 0; r < all.GetRingNumbers(); ++r)
-                for (const CDPoint& p : OutlinePoints(*rings[(size_t)r], 2.0))
-                    for (int s = 0; s < kSettings; ++s) {
-                        const auto cuts = std::count_if(runs.begin(), runs.end(), [&](const auto& run) {
-                            return run.first == (int)std::lround(settings[s].speed * 10) &&
-                                   DistToRun(p, run.second) < 0.05;
-                        });
-                        // (Where a cut crossed an arc, the pieces' rings meet within the cut's tolerance.)
-                        long rightly = 0;
-                        for (int q = 0; q < all.GetRingNumbers(); ++q)
-                            rightly += has(allShapes[(size_t)q], s) && DistToRings(p, *rings[(size_t)q]) < 0.05;
-                        EXPECT_EQ(cuts, rightly)
-                            << "the job at " << p.x << ", " << p.y << " at " << settings[s].speed << " mm/s";
-                    }
+            const C3DDPoint start = WriteLaserJob(Paths(), ids, "1-5", name, job);
+            std::vector<float> speeds;
+            for (const Setting& setting : settings)
+                speeds.push_back(setting.speed);
+            // (Where a cut crossed an arc, the pieces' rings meet within the cut's tolerance.)
+            ExpectRunsCutEachRing(
+                CutRunsBySpeed(devicetest::FileBytes(name), job, start), all, speeds,
+                [&](int ring, size_t s) { return has(allShapes[(size_t)ring], (int)s); }, 0.05);
             g_engravedLines = 0;
             SetSweepOutputProbe(&CountEngravedLines);
-            write("6", m_native + "/pictures" + std::to_string(written) + ".dat");
+            WriteLaserJob(Paths(), ids, "6", m_native + "/pictures" + std::to_string(written) + ".dat", job);
             SetSweepOutputProbe(nullptr);
             EXPECT_EQ(g_engravedLines, pictures * kPictureLines);
         };
