@@ -146,16 +146,21 @@ TEST(Body, PathsComeBackOnTheirElements) {
     EXPECT_EQ(back.set.GetPathManager()->GetAllPathNumber(), 0);
 }
 
+// One element of count 10 x 10 squares in a row from (100, 10), 20 mm apart.
+int AddSquareRow(CEleSet& set, int count) {
+    CRingArray rings;
+    for (int k = 0; k < count; ++k)
+        rings.AddRectangle(CDPoint(100 + 20 * k, 10), CDPoint(110 + 20 * k, 20), 0);
+    return AddRings(set, rings);
+}
+
 // Paths that work on some of their element's rings keep those rings through a store and a load; the
 // covers follow the paths they belong to, a body stored again is the same byte for byte, and damaged covers
 // refuse the body.
 TEST(Body, RingCoversComeBackWithTheirPaths) {
     Fixture fx;
     // Five squares in one element, with two paths, the second on three of them.
-    CRingArray five;
-    for (int k = 0; k < 5; ++k)
-        five.AddRectangle(CDPoint(100 + 20 * k, 10), CDPoint(110 + 20 * k, 20), 0);
-    const int squares = AddRings(fx.d.set, five);
+    const int squares = AddSquareRow(fx.d.set, 5);
     AddPath(fx.d.set, squares, 7);
     AddPath(fx.d.set, squares, 8);
     CPathManager* m = fx.d.set.GetPathManager();
@@ -230,10 +235,7 @@ TEST(Body, RingCoversComeBackWithTheirPaths) {
 // writes loads again.
 TEST(Body, ACoverBeyondTheOutlineIsNeitherWorkedNorStored) {
     Fixture fx;
-    CRingArray three;
-    for (int k = 0; k < 3; ++k)
-        three.AddRectangle(CDPoint(100 + 20 * k, 10), CDPoint(110 + 20 * k, 20), 0);
-    const int squares = AddRings(fx.d.set, three);
+    const int squares = AddSquareRow(fx.d.set, 3);
     CBasePath* path = CPathManager::CreateDesignPath(DESIGN_PATH_LASER_CUT);
     CRingArray outline;
     fx.d.set.GetRealPureGraphRing(outline, squares);

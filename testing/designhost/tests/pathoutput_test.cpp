@@ -1143,6 +1143,18 @@ C3DDPoint WriteLaserJob(CPathManager& paths, CWordArray& ids, const char* layerT
     return start;
 }
 
+// The set's body stored into the file, and loaded back from one.
+void StoreBody(CEleSet& set, const std::string& path) {
+    CFile f(winport::WindowsPath(path), CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&f, CArchive::store);
+    set.Serialize(ar);
+}
+void LoadBody(CEleSet& set, const std::string& path) {
+    CFile f(winport::WindowsPath(path), CFile::modeRead);
+    CArchive ar(&f, CArchive::load);
+    set.Serialize(ar);
+}
+
 // Checks the cut runs of a written job ring by ring: every run lies on the outlines (all), and each point of
 // every ring is cut by as many runs at each of the speeds as there are rings within near of it that
 // cutAt(ring, speed) says are cut at that speed (where two pieces share an edge, each cuts it once).
@@ -1434,20 +1446,11 @@ TEST_F(PathOutputTest, EachRingIsCutOnceWithTheSettingsOfTheShapeItCameFrom) {
         check("stretched");
         // Stored and loaded again: the same paths on the same rings, and stored again byte for byte.
         const std::string stored = m_native + "/rings.body", again = m_native + "/rings2.body";
-        const auto store = [&](const std::string& path) {
-            CFile f(winport::WindowsPath(path), CFile::modeCreate | CFile::modeWrite);
-            CArchive ar(&f, CArchive::store);
-            Set().Serialize(ar);
-        };
-        store(stored);
-        {
-            CFile f(winport::WindowsPath(stored), CFile::modeRead);
-            CArchive ar(&f, CArchive::load);
-            Set().Serialize(ar);
-        }
+        StoreBody(Set(), stored);
+        LoadBody(Set(), stored);
         doc->m_UndoRedo.RemoveAll();
         check("loaded");
-        store(again);
+        StoreBody(Set(), again);
         EXPECT_EQ(devicetest::FileBytes(again), devicetest::FileBytes(stored));
     }
 }
@@ -1730,20 +1733,11 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
         // Stored and loaded again: the same paths on the same rings, and stored again byte for byte.
         const bool offset = !chain.steps.empty() && chain.steps.back().offset;
         const std::string stored = m_native + "/frames.body", again = m_native + "/frames2.body";
-        const auto store = [&](const std::string& path) {
-            CFile f(winport::WindowsPath(path), CFile::modeCreate | CFile::modeWrite);
-            CArchive ar(&f, CArchive::store);
-            Set().Serialize(ar);
-        };
-        store(stored);
-        {
-            CFile f(winport::WindowsPath(stored), CFile::modeRead);
-            CArchive ar(&f, CArchive::load);
-            Set().Serialize(ar);
-        }
+        StoreBody(Set(), stored);
+        LoadBody(Set(), stored);
         doc->m_UndoRedo.RemoveAll();
         check("loaded", offset);
-        store(again);
+        StoreBody(Set(), again);
         EXPECT_EQ(devicetest::FileBytes(again), devicetest::FileBytes(stored));
     }
 }
