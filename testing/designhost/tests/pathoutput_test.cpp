@@ -1143,6 +1143,23 @@ C3DDPoint WriteLaserJob(CPathManager& paths, CWordArray& ids, const char* layerT
     return start;
 }
 
+// Gives the element a laser cut path on the layer at the speed and power (curve tolerance 0.01 mm), worked
+// out from its outline; block receives the path's settings.
+void AddLaserCut(CEleSet& set, int id, int layer, float speed, int power, tagLASERCUTPARA& block) {
+    CRingArray outline;
+    set.GetRealPureGraphRing(outline, id);
+    auto* path = new CLaserCutPath(id, 1);
+    path->GetParaBlock(block);
+    block.nLayer = layer;
+    block.fSpeed = speed;
+    block.nMaxPower = power;
+    block.fCurveTol = 0.01f;
+    path->SetParaBlock(block);
+    path->GetParaBlock(block);
+    path->Calc(id, outline);
+    set.GetPathManager()->AddNewPath(path);
+}
+
 // The set's body stored into the file, and loaded back from one.
 void StoreBody(CEleSet& set, const std::string& path) {
     CFile f(winport::WindowsPath(path), CFile::modeCreate | CFile::modeWrite);
@@ -1215,17 +1232,7 @@ TEST_F(PathOutputTest, EachRingIsCutOnceWithTheSettingsOfTheShapeItCameFrom) {
             Paths().AddNewPath(path);
             return;
         }
-        auto* path = new CLaserCutPath(id, 1);
-        tagLASERCUTPARA& block = cutBlocks[(size_t)s];
-        path->GetParaBlock(block);
-        block.nLayer = settings[s].layer;
-        block.fSpeed = settings[s].speed;
-        block.nMaxPower = 30 + 10 * s;
-        block.fCurveTol = 0.01f;
-        path->SetParaBlock(block);
-        path->GetParaBlock(block);
-        path->Calc(id, outline);
-        Paths().AddNewPath(path);
+        AddLaserCut(Set(), id, settings[s].layer, settings[s].speed, 30 + 10 * s, cutBlocks[(size_t)s]);
     };
     // The squares of an edit: corner x (y is 20), side 20, and the settings of their paths.
     struct Square {
@@ -1579,21 +1586,8 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
                 rings.AddRectangle(shape.box.TopLeft(), shape.box.BottomRight(), 0);
                 id = AddElement(rings);
             }
-            for (int s : shape.cuts) {
-                CRingArray outline;
-                Set().GetRealPureGraphRing(outline, id);
-                auto* path = new CLaserCutPath(id, 1);
-                tagLASERCUTPARA& block = blocks[(size_t)s];
-                path->GetParaBlock(block);
-                block.nLayer = settings[s].layer;
-                block.fSpeed = settings[s].speed;
-                block.nMaxPower = 30 + 10 * s;
-                block.fCurveTol = 0.01f;
-                path->SetParaBlock(block);
-                path->GetParaBlock(block);
-                path->Calc(id, outline);
-                Paths().AddNewPath(path);
-            }
+            for (int s : shape.cuts)
+                AddLaserCut(Set(), id, settings[s].layer, settings[s].speed, 30 + 10 * s, blocks[(size_t)s]);
         }
         const auto has = [&](int shape, int s) {
             const auto& c = shapes[(size_t)shape].cuts;
