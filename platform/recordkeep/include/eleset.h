@@ -451,8 +451,9 @@ private:
     static std::vector<int> RingOrigins(CRingArray& made, CRingArray& from, RingMatch match);
     // CarryPaths and JoinPaths: fromRings, when given, names the origin of each of toId's rings; pieces,
     // when given, the elements cut from the same source as toId, toId among them.
-    int GivePaths(const std::vector<int>& sources, int toId, RingMatch match, const std::vector<int>* fromRings,
-                  bool keepPlace, const std::vector<int>* pieces = nullptr);
+    int GivePaths(const std::vector<int>& sources, int toId, RingMatch match,
+                  const std::vector<int>* fromRings, bool keepPlace,
+                  const std::vector<int>* pieces = nullptr);
     void ParkPaths(int id);
     void UnparkPaths(int id);
 

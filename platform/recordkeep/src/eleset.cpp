@@ -486,8 +486,8 @@ std::vector<int> CEleSet::RingOrigins(CRingArray& made, CRingArray& from, RingMa
     return origins;
 }
 
-int CEleSet::GivePaths(const std::vector<int>& sources, int toId, RingMatch match, const std::vector<int>* fromRings,
-                       bool keepPlace, const std::vector<int>* pieces) {
+int CEleSet::GivePaths(const std::vector<int>& sources, int toId, RingMatch match,
+                       const std::vector<int>* fromRings, bool keepPlace, const std::vector<int>* pieces) {
     if (!Find(toId))
         return 0;
     // What a path writes of its settings tells paths of the same settings apart from others.
@@ -572,7 +572,8 @@ int CEleSet::GivePaths(const std::vector<int>& sources, int toId, RingMatch matc
                 origins.push_back(r);
             *inPlace = true;
         } else {
-            origins = RingOrigins(made, all, match == RingMatch::Nearest ? RingMatch::Nearest : RingMatch::ByShape);
+            origins =
+                RingOrigins(made, all, match == RingMatch::Nearest ? RingMatch::Nearest : RingMatch::ByShape);
         }
         return origins;
     };
@@ -721,8 +722,9 @@ void CEleSet::WriteRingCovers(CArchive& ar, const int* places, int count) {
     const int rings = outline.GetRingNumbers();
     for (auto& [at, cover] : covered)
         cover.erase(std::lower_bound(cover.begin(), cover.end(), rings), cover.end());
-    covered.erase(std::remove_if(covered.begin(), covered.end(), [](const auto& c) { return c.second.empty(); }),
-                  covered.end());
+    covered.erase(
+        std::remove_if(covered.begin(), covered.end(), [](const auto& c) { return c.second.empty(); }),
+        covered.end());
     if (covered.empty())
         return;
     ar << (DWORD)ELESET_RING_COVER_MARK << (int)covered.size();

@@ -1137,8 +1137,8 @@ C3DDPoint WriteLaserJob(CPathManager& paths, CWordArray& ids, const char* layerT
     C3DDPoint start;
     CDRect used, area = job;
     int maxPower = 0, maxCut = 0, maxSweep = 0;
-    paths.OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start, area, used, 1, 0, 0.0f, maxPower,
-                         maxCut, maxSweep, 0);
+    paths.OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start, area, used, 1, 0, 0.0f,
+                         maxPower, maxCut, maxSweep, 0);
     file.Close();
     return start;
 }
@@ -1197,7 +1197,8 @@ void ExpectRunsCutEachRing(const std::vector<std::pair<int, std::vector<CDPoint>
                 long rightly = 0;
                 for (int q = 0; q < all.GetRingNumbers(); ++q)
                     rightly += cutAt(q, s) && DistToRings(p, *rings[(size_t)q]) < near;
-                EXPECT_EQ(cuts, rightly) << "the job at " << p.x << ", " << p.y << " at " << speeds[s] << " mm/s";
+                EXPECT_EQ(cuts, rightly)
+                    << "the job at " << p.x << ", " << p.y << " at " << speeds[s] << " mm/s";
             }
 }
 
@@ -1428,7 +1429,8 @@ TEST_F(PathOutputTest, EachRingIsCutOnceWithTheSettingsOfTheShapeItCameFrom) {
                     speeds.push_back(settings[s].speed), settingAt.push_back(s);
             ExpectRunsCutEachRing(
                 CutRunsBySpeed(devicetest::FileBytes(name), job, start), all, speeds,
-                [&](int ring, size_t speed) { return has(allSquares[(size_t)ring], settingAt[speed]); }, 0.01);
+                [&](int ring, size_t speed) { return has(allSquares[(size_t)ring], settingAt[speed]); },
+                0.01);
         };
         check("before");
         edit.apply();
@@ -1464,19 +1466,19 @@ TEST_F(PathOutputTest, EachRingIsCutOnceWithTheSettingsOfTheShapeItCameFrom) {
 
 // The picture lines handed to a job's writer, counted by the output's seam.
 int g_engravedLines = 0;
-void CountEngravedLines(int kind, int, const CSweepPointArray&, const CWordArray&, const tagSWEEPPARARECORD* records,
-                        int count) {
+void CountEngravedLines(int kind, int, const CSweepPointArray&, const CWordArray&,
+                        const tagSWEEPPARARECORD* records, int count) {
     if (kind == SWEEP_PROBE_RECORDS && count > 0 && records[0].wCode == 0x8003)
         ++g_engravedLines;
 }
 
 // Chains of edits over frames with a hole and an island in it (and a hole in that), and over a picture among
-// squares and in a frame's hole: combined, broken apart, cut out of a frame's material beside its hole, out of
-// an island, out of the picture and across all, offset in place of the frame, stretched, each step undone and
-// redone, stored and loaded at the end. After every step each ring is cut by the paths of the shape it came
-// from (the one whose outline it lies on, else the innermost whose region it was cut out of; for offsets the
-// one it was drawn beside), once per setting, with that shape's settings, and by none other, in the paths and
-// in the written job; the picture is engraved by one path over its own rectangle, each line once.
+// squares and in a frame's hole: combined, broken apart, cut out of a frame's material beside its hole, out
+// of an island, out of the picture and across all, offset in place of the frame, stretched, each step undone
+// and redone, stored and loaded at the end. After every step each ring is cut by the paths of the shape it
+// came from (the one whose outline it lies on, else the innermost whose region it was cut out of; for offsets
+// the one it was drawn beside), once per setting, with that shape's settings, and by none other, in the paths
+// and in the written job; the picture is engraved by one path over its own rectangle, each line once.
 TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPaths) {
     struct Setting {
         int layer;
@@ -1532,8 +1534,10 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
           {CDRect(56, 56, 64, 64), {3, 1}}},
          {{"combined", [&] { view->OnOperCombine(0); }},
           // The circle lies 2 mm from the hole, in the frame's material: the frame's outer ring's.
-          {"circle cut out of the frame beside its hole", [&] { view->CutSelByEllipse(CDPoint(33, 60), 5, 5, 0); }},
-          {"circle cut out of the island beside its hole", [&] { view->CutSelByEllipse(CDPoint(53, 60), 2, 2, 0); }},
+          {"circle cut out of the frame beside its hole",
+           [&] { view->CutSelByEllipse(CDPoint(33, 60), 5, 5, 0); }},
+          {"circle cut out of the island beside its hole",
+           [&] { view->CutSelByEllipse(CDPoint(53, 60), 2, 2, 0); }},
           {"line cut across everything", [&] { view->CutSelByLine(CDPoint(0, 61), CDPoint(200, 61.5)); }},
           {"broken apart", [&] { view->OnOperUnCombine(0); }},
           {"stretched", [&] { stretchAll(1.25, 0.8); }, false, false, 1.25, 0.8}}},
@@ -1553,7 +1557,8 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
           {"circle cut out of the picture", [&] { view->CutSelByEllipse(CDPoint(170, 35), 3, 3, 0); }},
           {"rectangle cut across the picture and its frame",
            [&] { view->CutSelByRect(CDPoint(145, 30.8), CDPoint(185, 33.3), 0); }},
-          {"line cut through the first picture", [&] { view->CutSelByLine(CDPoint(25, 0), CDPoint(25.5, 100)); }},
+          {"line cut through the first picture",
+           [&] { view->CutSelByLine(CDPoint(25, 0), CDPoint(25.5, 100)); }},
           {"broken apart again", [&] { view->OnOperUnCombine(0); }}}},
     };
     const CDRect job(0, 0, 300, 200);
@@ -1593,9 +1598,9 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
             const auto& c = shapes[(size_t)shape].cuts;
             return std::find(c.begin(), c.end(), s) != c.end();
         };
-        // The shape a ring comes from, by a vote of points 0.5 mm apart along it: a point on a shape's rectangle
-        // votes for that shape, else (but for offsets) for the innermost shape whose rectangle holds it, else
-        // for the shape whose rectangle lies nearest.
+        // The shape a ring comes from, by a vote of points 0.5 mm apart along it: a point on a shape's
+        // rectangle votes for that shape, else (but for offsets) for the innermost shape whose rectangle
+        // holds it, else for the shape whose rectangle lies nearest.
         const auto shapeOf = [&](CRingArray& ring, bool offset) {
             std::vector<int> votes(shapes.size(), 0);
             for (const CDPoint& p : OutlinePoints(ring, 0.5)) {
@@ -1606,12 +1611,14 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
                     const bool in = p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom;
                     const double dx = std::max({r.left - p.x, 0.0, p.x - r.right});
                     const double dy = std::max({r.top - p.y, 0.0, p.y - r.bottom});
-                    const double dist = in ? std::min({p.x - r.left, r.right - p.x, p.y - r.top, r.bottom - p.y})
-                                           : std::hypot(dx, dy);
+                    const double dist =
+                        in ? std::min({p.x - r.left, r.right - p.x, p.y - r.top, r.bottom - p.y})
+                           : std::hypot(dx, dy);
                     if (dist < 0.05 && onIt < 0)
                         onIt = (int)k;
-                    if (in && (inside < 0 || r.Width() * r.Height() < shapes[(size_t)inside].box.Width() *
-                                                                          shapes[(size_t)inside].box.Height()))
+                    if (in &&
+                        (inside < 0 || r.Width() * r.Height() < shapes[(size_t)inside].box.Width() *
+                                                                    shapes[(size_t)inside].box.Height()))
                         inside = (int)k;
                     if (dist < nearestDist)
                         nearestDist = dist, nearest = (int)k;
@@ -1642,10 +1649,11 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
                         at.NormalizeRect();
                         bool onAPicture = false;
                         for (const Shape& shape : shapes)
-                            onAPicture = onAPicture || (shape.picture && std::fabs(at.left - shape.box.left) < 0.05 &&
-                                                        std::fabs(at.right - shape.box.right) < 0.05 &&
-                                                        std::fabs(at.top - shape.box.top) < 0.05 &&
-                                                        std::fabs(at.bottom - shape.box.bottom) < 0.05);
+                            onAPicture =
+                                onAPicture || (shape.picture && std::fabs(at.left - shape.box.left) < 0.05 &&
+                                               std::fabs(at.right - shape.box.right) < 0.05 &&
+                                               std::fabs(at.top - shape.box.top) < 0.05 &&
+                                               std::fabs(at.bottom - shape.box.bottom) < 0.05);
                         EXPECT_TRUE(onAPicture) << "an engraving at " << at.left << ", " << at.top;
                         continue;
                     }
@@ -1678,8 +1686,8 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
                                     DistToRings(p, static_cast<CLaserCutPath*>(own[k])->GetCutRings()) < 0.01)
                                     ++cuts;
                             EXPECT_EQ(cuts, has(shape, s) ? 1 : 0)
-                                << "layer " << settings[s].layer << " at " << p.x << ", " << p.y << " of element "
-                                << ids[i] << " (shape " << shape << ")";
+                                << "layer " << settings[s].layer << " at " << p.x << ", " << p.y
+                                << " of element " << ids[i] << " (shape " << shape << ")";
                         }
                 }
                 EXPECT_TRUE(!engraved || holdsPicture) << "an engraving on element " << ids[i];
@@ -1687,7 +1695,8 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
             }
             EXPECT_EQ(engravings, pictures);
             for (int k = 0; k < Paths().GetAllPathNumber(); ++k)
-                EXPECT_TRUE(Set().IsEleValid(Paths().GetPath(k)->GetSrcEleID())) << "a path of a hidden shape";
+                EXPECT_TRUE(Set().IsEleValid(Paths().GetPath(k)->GetSrcEleID()))
+                    << "a path of a hidden shape";
             // The written jobs: of the cut layers, each ring cut once at the speed of each of its shape's
             // settings, by no run at another (where two pieces share an edge, each cuts it once); of the
             // picture's layer, each picture line once.
@@ -1712,8 +1721,9 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
             selectAll();
             step.apply();
             for (Shape& shape : shapes)
-                shape.box = CDRect(20 + (shape.box.left - 20) * step.sx, 20 + (shape.box.top - 20) * step.sy,
-                                   20 + (shape.box.right - 20) * step.sx, 20 + (shape.box.bottom - 20) * step.sy);
+                shape.box =
+                    CDRect(20 + (shape.box.left - 20) * step.sx, 20 + (shape.box.top - 20) * step.sy,
+                           20 + (shape.box.right - 20) * step.sx, 20 + (shape.box.bottom - 20) * step.sy);
             check("edited", step.offset);
             if (!step.undone)
                 continue;
