@@ -139,9 +139,9 @@ public:
     const std::vector<int>& GetRingCover() const { return m_RingCover; }
     // Sorted, without repeats and negative places.
     void SetRingCover(std::vector<int> rings);
-    // Calc over the covered rings of the element's outline (rings): all of them for an empty cover; places
-    // beyond the outline name no ring.
-    void CalcOnCover(int srcEleId, CRingArray& rings);
+    // Calc over the covered rings of the element's outline (rings): all of them for an empty cover. False,
+    // and the path left as it was, when the cover names a place beyond the outline.
+    bool CalcOnCover(int srcEleId, CRingArray& rings);
 
 protected:
     // Replaces the key ids with the given list.

@@ -7,7 +7,9 @@
 // Paths: a combined element and the pieces of a break apart get copies of their sources' paths, while the
 // removed sources keep their own, so that undo gives them back and redo the new elements' again. Each ring
 // keeps the paths of the shape it came from: a piece gets the paths that cut its ring, worked out from it;
-// the combined element's cover the rings of their sources (CEleSet::JoinPaths).
+// the combined element's cover the rings of their sources (CEleSet::JoinPaths). A picture's engraving
+// covers the picture's outline ring in the combined element, so that breaking it apart gives the engraving
+// to that ring's piece alone.
 //
 // Even spacing: the selected rectangles sorted by their lower edge (x or y) are slots; the gap is the
 // span from the first slot's lower edge to the last one's upper edge less the slots' sizes, shared
@@ -322,6 +324,7 @@ void CEdit2DView::SplitText(int ID) {
             blocks.Add((WORD)set.GetEleTypeID(ID));
         else
             set.GetRelBaseSet()->GetRelTextIDs(set.GetEleTypeID(ID), blocks);
+        std::vector<int> pieces;
         for (INT_PTR b = 0; b < blocks.GetSize(); ++b) {
             CWordArray graphs;
             texts->ChangeTextToGraph(MorGetGraphSet(&set), blocks[b], graphs);
@@ -329,10 +332,11 @@ void CEdit2DView::SplitText(int ID) {
                 const int id = set.AddAnEle(graphSet, graphs[g], page, 0);
                 if (id >= 0) {
                     doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, id, page);
-                    set.CarryPaths(ID, id, CEleSet::RingMatch::ByShape);
+                    pieces.push_back(id);
                 }
             }
         }
+        set.CarryPaths(ID, pieces, CEleSet::RingMatch::ByShape);
     }
     doc->m_UndoRedo.AddUndo(UNDO_REMOVED, 0, ID, page);
     set.RemoveEle(ID);

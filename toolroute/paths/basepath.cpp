@@ -231,16 +231,18 @@ void CBasePath::SetRingCover(std::vector<int> rings) {
     m_RingCover = std::move(rings);
 }
 
-void CBasePath::CalcOnCover(int srcEleId, CRingArray& rings) {
+bool CBasePath::CalcOnCover(int srcEleId, CRingArray& rings) {
     if (m_RingCover.empty()) {
         Calc(srcEleId, rings);
-        return;
+        return true;
     }
+    // A place beyond the outline names a ring the element does not have: working the path over the rest
+    // would drop that ring's cut without a word, so the path stays as it is and the caller is told.
+    if (m_RingCover.back() >= rings.GetRingNumbers())
+        return false;
     CRingArray covered;
     CFigureArray figures;
     for (int r : m_RingCover) {
-        if (r >= rings.GetRingNumbers())
-            break;
         rings.GetRing(figures, r);
         const int before = covered.GetRingNumbers();
         covered.AddNewRing(figures);
@@ -248,6 +250,7 @@ void CBasePath::CalcOnCover(int srcEleId, CRingArray& rings) {
             covered.SetRingAttr(before, rings.GetRingAttr(r));
     }
     Calc(srcEleId, covered);
+    return true;
 }
 
 void CBasePath::CopyDataToDst(CWordArray& keyIds) {

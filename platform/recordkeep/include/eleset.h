@@ -151,11 +151,13 @@ public:
     // them out again from the element as it now is, and a removed element's paths leave the manager with it
     // and come back when undo shows the element again (the set keeps them meanwhile).
     CPathManager* GetPathManager() { return m_pathManager.get(); }
-    // How the rings of an element made from others are traced to the rings they come from: InPlace, ring
-    // for ring when the counts agree (an outline rewritten ring by ring), else as ByShape; ByShape, each
-    // ring to the source ring most of its length lies on (within kRingOnOutline), or, for a ring drawn
-    // anew, lies nearest to.
-    enum class RingMatch { InPlace, ByShape };
+    // How the rings of an element made from others are traced to the rings they come from (RingOrigins):
+    // InPlace, ring for ring when the counts agree (an outline rewritten ring by ring), else as ByShape;
+    // ByShape, each ring to the source ring most of its length belongs to: a piece lying on a source ring
+    // (within kRingOnOutline) to that ring, one lying on none to the innermost source ring whose region
+    // holds it, one outside every region to the nearest ring; Nearest, as ByShape without the region rule
+    // (offsets, each ring drawn beside the ring it comes from).
+    enum class RingMatch { InPlace, ByShape, Nearest };
     // A ring lies on another where its figures' middle points are no farther from it than this (mm).
     static constexpr double kRingOnOutline = 0.05;
     // Gives element toId copies of the paths of element fromId (live or removed) that cut the rings toId's
@@ -165,6 +167,10 @@ public:
     // comes from (-1: none). Returns the number of paths given.
     int CarryPaths(int fromId, int toId, RingMatch match = RingMatch::InPlace);
     int CarryPaths(int fromId, int toId, const std::vector<int>& fromRings);
+    // Gives each of the pieces cut from element fromId its paths as CarryPaths does, except that a path
+    // along no rings of its own (a picture's engraving) goes whole to one piece only: the one holding most
+    // of the rings it came with.
+    int CarryPaths(int fromId, const std::vector<int>& pieces, RingMatch match);
     // Gives element toId copies of the paths of the sources (live or removed), which keep their own, as
     // CarryPaths gives them (rework: rings traced ByShape, else InPlace against the sources' rings one
     // after the other). The n-th path of a kind and settings that an earlier source also had as its n-th
@@ -314,7 +320,8 @@ public:
     // Works the element's paths out again over its outline as it now is, each over the rings it covers
     // (an image path from its picture). For a change made in place that moves the outline, such as a
     // text's layout, font or letters; nothing is recorded (the undo's exchange reworks them likewise).
-    void RecalcElePaths(int id);
+    // Returns the number of paths left as they were because their cover names a ring the outline lacks.
+    int RecalcElePaths(int id);
 
     // ---- Clipboard and page copies ----
 
@@ -424,20 +431,29 @@ private:
                            double stopAtMost = std::numeric_limits<double>::infinity());
     // The elements after the body's head, as Serialize and SerializeOld read them.
     void LoadElements(CArchive& ar, bool withPaths, bool withBorders = false);
-    void LoadPaths(CArchive& ar, int id);
+    // Returns the highest ring place a cover of the element's paths names, -1 for none.
+    int LoadPaths(CArchive& ar, int id);
     // The ring covers of the element's paths at those places of the path list, behind their archive:
     // nothing when none has one, else the mark, int32 entry count, then per covered path its int32 place
     // among the paths the reader makes, int32 ring count and the int32 rings, ascending.
     void WriteRingCovers(CArchive& ar, const int* places, int count);
-    // The covers of the paths read from first on; anything out of order or bounds throws.
-    void ReadRingCovers(CArchive& ar, int first, unsigned bytes);
+    // The covers of the paths read from first on; anything out of order or bounds throws. Returns the
+    // highest ring place named.
+    int ReadRingCovers(CArchive& ar, int first, unsigned bytes);
+    // Throws when a ring place a cover names lies beyond its element's outline: per element id, the
+    // highest place named. Called once the body's elements are all read (a text along a graphic is laid
+    // out along its graph only then).
+    void CheckRingCovers(const std::vector<std::pair<int, int>>& highest);
     // The outline (GetRealPureGraphRing) of a live or a hidden element.
     int OutlineOf(CRingArray& out, int id);
-    // For each ring of made, the ring of from it comes from (RingMatch::ByShape); -1 when from is empty.
-    static std::vector<int> RingOrigins(CRingArray& made, CRingArray& from);
-    // CarryPaths and JoinPaths: fromRings, when given, names the origin of each of toId's rings.
-    int GivePaths(const std::vector<int>& sources, int toId, RingMatch match, const std::vector<int>* fromRings,
-                  bool keepPlace);
+    // For each ring of made, the ring of from it comes from (match ByShape or Nearest); -1 when from is
+    // empty.
+    static std::vector<int> RingOrigins(CRingArray& made, CRingArray& from, RingMatch match);
+    // CarryPaths and JoinPaths: fromRings, when given, names the origin of each of toId's rings; pieces,
+    // when given, the elements cut from the same source as toId, toId among them.
+    int GivePaths(const std::vector<int>& sources, int toId, RingMatch match,
+                  const std::vector<int>* fromRings, bool keepPlace,
+                  const std::vector<int>* pieces = nullptr);
     void ParkPaths(int id);
     void UnparkPaths(int id);
 

@@ -301,7 +301,7 @@ void CEleSet::SerializeOld(CArchive& ar) {
 
 // One element's paths: their length, then the path manager's archive of them, then their ring covers when
 // any path has one; nothing else may follow.
-void CEleSet::LoadPaths(CArchive& ar, int id) {
+int CEleSet::LoadPaths(CArchive& ar, int id) {
     unsigned bytes = 0;
     ar >> bytes;
     ar.CheckBytesLeft(bytes);
@@ -310,7 +310,7 @@ void CEleSet::LoadPaths(CArchive& ar, int id) {
         // Most elements have no paths: their record is the count 0 alone.
         ar >> none;
         if (none == 0)
-            return;
+            return -1;
     }
     std::vector<BYTE> record(bytes);
     if (bytes == sizeof none)
@@ -324,12 +324,13 @@ void CEleSet::LoadPaths(CArchive& ar, int id) {
     DWORD mark = 0;
     const UINT got = pathAr.Read(&mark, sizeof mark);
     if (got == 0)
-        return;
+        return -1;
     if (got != sizeof mark || mark != ELESET_RING_COVER_MARK)
         Fail(CArchiveException::badIndex);
-    ReadRingCovers(pathAr, first, bytes);
+    const int highest = ReadRingCovers(pathAr, first, bytes);
     if (pathAr.Read(&bytes, 1) != 0)
         Fail(CArchiveException::badIndex);
+    return highest;
 }
 
 void CEleSet::WriteBorder(CArchive& ar, int id) {
@@ -373,6 +374,7 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
     m_elements.clear();
     m_elements.reserve((size_t)count);
     m_order.reserve(m_order.size() + (size_t)count);
+    std::vector<std::pair<int, int>> covered; // per element with ring covers, the highest ring they name
     for (int k = 0; k < count; ++k) {
         int id = 0, set = 0, page = 0;
         unsigned attr = 0, bytes = 0;
@@ -542,7 +544,8 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
         if (attr & ELE_ATTR_LOCKED)
             m_locks.push_back(id);
         if (withPaths)
-            LoadPaths(ar, id);
+            if (const int ring = LoadPaths(ar, id); ring >= 0)
+                covered.emplace_back(id, ring);
         if (withBorders)
             LoadBorder(ar, id);
     }
@@ -556,6 +559,7 @@ void CEleSet::LoadElements(CArchive& ar, bool withPaths, bool withBorders) {
             Fail(CArchiveException::badIndex);
         b->relGraph = g->index;
     }
+    CheckRingCovers(covered);
     *m_palette.GetDesignPalette() = palette;
     m_nextIdFloor = nextId;
 }

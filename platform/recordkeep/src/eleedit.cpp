@@ -227,7 +227,7 @@ int CEleSet::ReplaceByPieces(int id, CRingArray& pieces, std::vector<int>& made)
         if (std::find(seen.begin(), seen.end(), n) == seen.end())
             seen.push_back(n);
     }
-    int count = 0;
+    std::vector<int> ours;
     for (int n : seen) {
         CRingArray piece;
         pieces.GetAttrSmplRing(piece, n);
@@ -238,13 +238,13 @@ int CEleSet::ReplaceByPieces(int id, CRingArray& pieces, std::vector<int>& made)
         if (newId < 0)
             continue;
         RecordAdded(newId);
-        // The piece gets copies of the source's paths (kept with the hidden source for undo) that cut the
-        // rings its own come from, worked out again from them.
-        CarryPaths(id, newId, RingMatch::ByShape);
-        made.push_back(newId);
-        ++count;
+        ours.push_back(newId);
     }
-    return count;
+    // Each piece gets copies of the source's paths (kept with the hidden source for undo) that cut the rings
+    // its own come from, worked out again from them; an engraving goes to one piece.
+    CarryPaths(id, ours, RingMatch::ByShape);
+    made.insert(made.end(), ours.begin(), ours.end());
+    return (int)ours.size();
 }
 
 int CEleSet::CutSelByRegion(int page, CRingArray& cutter) {
@@ -386,7 +386,7 @@ int CEleSet::ChangeGraphBolder(void*, int id, double distance, int colour, int d
     CRingArray source;
     source.Add(m_graphSet.GetItem(e->index)->rings);
     UndoScope scope(m_pUndo);
-    int made = 0;
+    std::vector<int> made;
     for (int k = 1; k <= count; ++k) {
         CRingArray out;
         const double d = std::fabs(distance) * k;
@@ -399,16 +399,16 @@ int CEleSet::ChangeGraphBolder(void*, int id, double distance, int colour, int d
         CDRect rect = out.GetOutRect();
         const int newId = AddAnEle(ELESET_GRAPH, m_graphSet.AddRingArray(page, out, rect, &attr, 1, 14), page, 0);
         RecordAdded(newId);
-        // Offsets that replace their source get its paths, each ring those of the ring it lies nearest to.
-        if (!keepSource)
-            CarryPaths(id, newId, RingMatch::ByShape);
-        ++made;
+        made.push_back(newId);
     }
-    if (!keepSource && made > 0) {
+    // Offsets that replace their source get its paths, each ring those of the ring it lies nearest to, an
+    // engraving the first offset alone.
+    if (!keepSource && !made.empty()) {
+        CarryPaths(id, made, RingMatch::Nearest);
         RecordRemoved(id);
         HideEle(id);
     }
-    return made;
+    return (int)made.size();
 }
 
 int CEleSet::ChangeEleBold(int id, double width, int colour, int, int outerOnly, int style) {

@@ -344,11 +344,12 @@ void CEleSet::UnparkPaths(int id) {
 
 // Works the element's paths out again from the element as it now is: an image path from the picture and
 // its rectangle, every other kind from the rings it covers of the outline.
-void CEleSet::RecalcElePaths(int id) {
+int CEleSet::RecalcElePaths(int id) {
     CWordArray own;
     m_pathManager->GetPathIDArray(own, id);
     if (own.GetSize() == 0 || !Find(id))
-        return;
+        return 0;
+    int unworked = 0;
     m_pathManager->SetEleDirty(id);
     CRingArray rings;
     GetRealPureGraphRing(rings, id);
@@ -357,11 +358,14 @@ void CEleSet::RecalcElePaths(int id) {
         CBasePath* path = m_pathManager->GetPath(own[i]);
         if (!path)
             continue;
+        // An engraving keeps the picture it holds: worked out again from the picture it belongs to, as it
+        // now lies; one carried onto another element (a picture combined with shapes) stays as it is.
         if (path->GetDesignPathType() != DESIGN_PATH_LASER_IMAGE)
-            path->CalcOnCover(id, rings);
+            unworked += path->CalcOnCover(id, rings) ? 0 : 1;
         else if (image && image->dib)
             path->Calc(id, image->dib, image->rect);
     }
+    return unworked;
 }
 
 int CEleSet::OutlineOf(CRingArray& out, int id) {
@@ -376,7 +380,17 @@ int CEleSet::OutlineOf(CRingArray& out, int id) {
     return got;
 }
 
-std::vector<int> CEleSet::RingOrigins(CRingArray& made, CRingArray& from) {
+// Where each new ring comes from. Each figure of the ring votes with its length for one source ring, and the
+// ring goes to the source ring with the most votes. A figure votes
+//   1. for the source ring its middle point lies on (within kRingOnOutline), the nearest of those: a cut or
+//      a join keeps most of a ring where it lay;
+//   2. else (ByShape) for the innermost closed source ring whose region holds its middle point (of those
+//      holding it, the one of least area): what a cut draws anew across a frame's material belongs to the
+//      frame's outer ring, across an island in its hole to the island, whatever ring lies nearer;
+//   3. else for the source ring nearest to its middle point: an outline drawn anew outside every region (an
+//      offset grown outwards). Nearest goes from rule 1 straight to this one, as an offset of a hole belongs
+//      to the hole though it lies in the frame's material.
+std::vector<int> CEleSet::RingOrigins(CRingArray& made, CRingArray& from, RingMatch match) {
     const int count = from.GetRingNumbers();
     std::vector<int> origins((size_t)made.GetRingNumbers(), -1);
     if (count == 0)
@@ -397,50 +411,83 @@ std::vector<int> CEleSet::RingOrigins(CRingArray& made, CRingArray& from) {
         const double dy = std::max({b.top - p.y, 0.0, p.y - b.bottom});
         return std::sqrt(dx * dx + dy * dy);
     };
-    std::vector<double> weight((size_t)count);
-    for (int t = 0; t < made.GetRingNumbers(); ++t) {
-        // Each figure's length counts for the ring it lies on; a ring none of whose figures lies on one (an
-        // outline drawn anew) goes by the rings its figures lie nearest to.
-        for (const double reach : {kRingOnOutline, std::numeric_limits<double>::infinity()}) {
-            std::fill(weight.begin(), weight.end(), 0.0);
-            bool any = false;
-            for (int f = 0; f < made.GetRingFigureNumber(t); ++f) {
-                const tagFIGURE figure = made.GetFigure(t, f);
-                if (figure.type == FIG_POINT)
+    // The closed source rings alone, each with its area, made once the region rule is first needed.
+    std::vector<std::unique_ptr<CRingArray>> regions;
+    std::vector<double> areas;
+    const auto makeRegions = [&] {
+        if (!regions.empty())
+            return;
+        for (int s = 0; s < count; ++s) {
+            CFigureArray figures;
+            from.GetRing(figures, s);
+            auto ring = std::make_unique<CRingArray>();
+            ring->AddNewRing(figures);
+            const bool closed = ring->GetRingNumbers() == 1 && ring->IsClose();
+            areas.push_back(closed ? std::fabs(ring->CalcArea()) : 0.0);
+            regions.push_back(closed && areas.back() > 0 ? std::move(ring) : nullptr);
+        }
+    };
+    const auto nearestRing = [&](const CDPoint& middle, double reach) {
+        int best = -1;
+        double nearest = reach;
+        for (int s = 0; s < count; ++s) {
+            if (boxDistance(middle, boxes[(size_t)s]) > nearest)
+                continue;
+            for (int g = 0; g < from.GetRingFigureNumber(s); ++g) {
+                const tagFIGURE other = from.GetFigure(s, g);
+                if (GetDistPtToFigureBox(middle, other) > nearest)
                     continue;
-                const CDPoint middle = GetMiddlePoint(figure);
-                int best = -1;
-                double nearest = reach;
-                for (int s = 0; s < count; ++s) {
-                    if (boxDistance(middle, boxes[(size_t)s]) > nearest)
-                        continue;
-                    for (int g = 0; g < from.GetRingFigureNumber(s); ++g) {
-                        const tagFIGURE other = from.GetFigure(s, g);
-                        if (GetDistPtToFigureBox(middle, other) > nearest)
-                            continue;
-                        const double d = GetDistToFigure(middle, other);
-                        if (d <= nearest && (d < nearest || best < 0)) {
-                            nearest = d;
-                            best = s;
-                        }
-                    }
+                const double d = GetDistToFigure(middle, other);
+                if (d <= nearest && (d < nearest || best < 0)) {
+                    nearest = d;
+                    best = s;
                 }
-                if (best >= 0) {
-                    weight[(size_t)best] += std::max(GetLineLength(figure), GEOM_EPS);
-                    any = true;
-                }
-            }
-            if (any) {
-                origins[(size_t)t] = (int)(std::max_element(weight.begin(), weight.end()) - weight.begin());
-                break;
             }
         }
+        return best;
+    };
+    const auto innermostRegion = [&](const CDPoint& middle) {
+        makeRegions();
+        int best = -1;
+        for (int s = 0; s < count; ++s) {
+            const CDRect& b = boxes[(size_t)s];
+            if (!regions[(size_t)s] || middle.x < b.left || middle.x > b.right || middle.y < b.top ||
+                middle.y > b.bottom)
+                continue;
+            int unsure = 0;
+            if (regions[(size_t)s]->IsPointInIt(middle, unsure) > 0 && !unsure &&
+                (best < 0 || areas[(size_t)s] < areas[(size_t)best]))
+                best = s;
+        }
+        return best;
+    };
+    std::vector<double> weight((size_t)count);
+    for (int t = 0; t < made.GetRingNumbers(); ++t) {
+        std::fill(weight.begin(), weight.end(), 0.0);
+        bool any = false;
+        for (int f = 0; f < made.GetRingFigureNumber(t); ++f) {
+            const tagFIGURE figure = made.GetFigure(t, f);
+            if (figure.type == FIG_POINT)
+                continue;
+            const CDPoint middle = GetMiddlePoint(figure);
+            int best = nearestRing(middle, kRingOnOutline);
+            if (best < 0 && match == RingMatch::ByShape)
+                best = innermostRegion(middle);
+            if (best < 0)
+                best = nearestRing(middle, std::numeric_limits<double>::infinity());
+            if (best >= 0) {
+                weight[(size_t)best] += std::max(GetLineLength(figure), GEOM_EPS);
+                any = true;
+            }
+        }
+        if (any)
+            origins[(size_t)t] = (int)(std::max_element(weight.begin(), weight.end()) - weight.begin());
     }
     return origins;
 }
 
-int CEleSet::GivePaths(const std::vector<int>& sources, int toId, RingMatch match, const std::vector<int>* fromRings,
-                       bool keepPlace) {
+int CEleSet::GivePaths(const std::vector<int>& sources, int toId, RingMatch match,
+                       const std::vector<int>* fromRings, bool keepPlace, const std::vector<int>* pieces) {
     if (!Find(toId))
         return 0;
     // What a path writes of its settings tells paths of the same settings apart from others.
@@ -502,6 +549,7 @@ int CEleSet::GivePaths(const std::vector<int>& sources, int toId, RingMatch matc
             } else {
                 join->joined = true;
             }
+            // A cover names rings within the outline (the body reader and every edit see to it).
             if (path->GetRingCover().empty()) {
                 for (int r = 0; r < rings; ++r)
                     join->cuts.push_back(first + r);
@@ -512,36 +560,101 @@ int CEleSet::GivePaths(const std::vector<int>& sources, int toId, RingMatch matc
             }
         }
     }
-    // Where each ring of the new element comes from.
+    // Where each ring of an element made from the sources comes from.
+    const auto originsOf = [&](CRingArray& made, bool* inPlace) {
+        const int madeCount = made.GetRingNumbers();
+        std::vector<int> origins;
+        if (fromRings) {
+            origins = *fromRings;
+            origins.resize((size_t)madeCount, -1);
+        } else if (match == RingMatch::InPlace && madeCount == all.GetRingNumbers()) {
+            for (int r = 0; r < madeCount; ++r)
+                origins.push_back(r);
+            *inPlace = true;
+        } else {
+            origins =
+                RingOrigins(made, all, match == RingMatch::Nearest ? RingMatch::Nearest : RingMatch::ByShape);
+        }
+        return origins;
+    };
     CRingArray made;
     GetRealPureGraphRing(made, toId);
     const int madeCount = made.GetRingNumbers();
-    std::vector<int> origins;
     bool inPlace = false;
-    if (fromRings) {
-        origins = *fromRings;
-        origins.resize((size_t)madeCount, -1);
-    } else if (match == RingMatch::InPlace && madeCount == all.GetRingNumbers()) {
-        for (int r = 0; r < madeCount; ++r)
-            origins.push_back(r);
-        inPlace = true;
-    } else {
-        origins = RingOrigins(made, all);
-    }
+    const std::vector<int> origins = originsOf(made, &inPlace);
+    // A picture's engraving is no path along rings that a cut can share out: of the pieces cut from one
+    // source, it goes whole to the one that holds most of the picture's outline (the first of equals, or
+    // the first traced to it where none holds any), and to no other piece.
+    struct Piece {
+        int id = -1;
+        CRingArray rings;
+        std::vector<int> origins;
+    };
+    std::vector<std::unique_ptr<Piece>> siblings;
+    // The length of the rings' figures traced to the cut rings that lies on them; -1 when none is traced.
+    const auto heldOf = [&](CRingArray& rings, const std::vector<int>& from, const std::vector<int>& cuts) {
+        double held = 0;
+        bool traced = false;
+        for (int r = 0; r < rings.GetRingNumbers(); ++r) {
+            const int s = from[(size_t)r];
+            if (!std::binary_search(cuts.begin(), cuts.end(), s))
+                continue;
+            traced = true;
+            for (int f = 0; f < rings.GetRingFigureNumber(r); ++f) {
+                const tagFIGURE figure = rings.GetFigure(r, f);
+                const CDPoint middle = GetMiddlePoint(figure);
+                for (int g = 0; g < all.GetRingFigureNumber(s); ++g)
+                    if (GetDistToFigure(middle, all.GetFigure(s, g)) <= kRingOnOutline) {
+                        held += std::max(GetLineLength(figure), GEOM_EPS);
+                        break;
+                    }
+            }
+        }
+        return traced ? held : -1.0;
+    };
+    const auto takesWhole = [&](const std::vector<int>& cuts) {
+        if (!pieces)
+            return true;
+        if (siblings.empty())
+            for (int piece : *pieces) {
+                if (piece == toId)
+                    continue;
+                auto p = std::make_unique<Piece>();
+                p->id = piece;
+                bool unused = false;
+                GetRealPureGraphRing(p->rings, piece);
+                p->origins = originsOf(p->rings, &unused);
+                siblings.push_back(std::move(p));
+            }
+        const double own = heldOf(made, origins, cuts);
+        bool earlier = true;
+        for (int piece : *pieces) {
+            if (piece == toId) {
+                earlier = false;
+                continue;
+            }
+            const auto it = std::find_if(siblings.begin(), siblings.end(),
+                                         [piece](const std::unique_ptr<Piece>& p) { return p->id == piece; });
+            const double other = heldOf((*it)->rings, (*it)->origins, cuts);
+            if (earlier ? other >= own : other > own)
+                return false;
+        }
+        return true;
+    };
     int given = 0;
     for (auto& c : copies) {
         std::vector<int> cover;
-        if (c->kind != DESIGN_PATH_LASER_IMAGE) {
-            std::sort(c->cuts.begin(), c->cuts.end());
-            for (int r = 0; r < madeCount; ++r)
-                if (std::binary_search(c->cuts.begin(), c->cuts.end(), origins[(size_t)r]))
-                    cover.push_back(r);
-            // A path that cuts none of the new element's rings is not its path.
-            if (cover.empty())
-                continue;
-            if ((int)cover.size() == madeCount)
-                cover.clear();
-        }
+        std::sort(c->cuts.begin(), c->cuts.end());
+        for (int r = 0; r < madeCount; ++r)
+            if (std::binary_search(c->cuts.begin(), c->cuts.end(), origins[(size_t)r]))
+                cover.push_back(r);
+        // A path that cuts none of the new element's rings is not its path.
+        if (cover.empty())
+            continue;
+        if (c->kind == DESIGN_PATH_LASER_IMAGE && !takesWhole(c->cuts))
+            continue;
+        if ((int)cover.size() == madeCount)
+            cover.clear();
         CBasePath* copy = c->path->CreateNew();
         if (!copy)
             continue;
@@ -550,13 +663,14 @@ int CEleSet::GivePaths(const std::vector<int>& sources, int toId, RingMatch matc
         copy->SetRingCover(std::move(cover));
         m_pathManager->AddNewPath(copy);
         ++given;
-        // A copy of one source's path on that source's rings, in their order, keeps its place as it lies.
+        // A copy of one source's path on that source's rings, in their order, keeps its place as it lies;
+        // an engraving keeps the picture it holds (RecalcElePaths).
         if (c->kind == DESIGN_PATH_LASER_IMAGE)
             continue;
         if (keepPlace && inPlace && !c->joined)
             continue;
         copy->SetEleDirty(1);
-        copy->CalcOnCover(toId, made);
+        (void)copy->CalcOnCover(toId, made);
     }
     return given;
 }
@@ -573,39 +687,61 @@ int CEleSet::CarryPaths(int fromId, int toId, const std::vector<int>& fromRings)
     return GivePaths({fromId}, toId, RingMatch::InPlace, &fromRings, false);
 }
 
+int CEleSet::CarryPaths(int fromId, const std::vector<int>& pieces, RingMatch match) {
+    int given = 0;
+    for (int piece : pieces)
+        if (piece != fromId)
+            given += GivePaths({fromId}, piece, match, nullptr, false, &pieces);
+    return given;
+}
+
 int CEleSet::JoinPaths(const std::vector<int>& sources, int toId, bool rework) {
     return GivePaths(sources, toId, rework ? RingMatch::ByShape : RingMatch::InPlace, nullptr, !rework);
 }
 
 void CEleSet::WriteRingCovers(CArchive& ar, const int* places, int count) {
     // The places are those the reader gives the paths: it makes nothing of an edge-extend entry.
-    std::vector<std::pair<int, const std::vector<int>*>> covered;
-    int place = 0;
+    std::vector<std::pair<int, std::vector<int>>> covered;
+    int place = 0, element = -1;
     for (int k = 0; k < count; ++k) {
         CBasePath* path = m_pathManager->GetPath(places[k]);
         if (!path || path->GetDesignPathType() == DESIGN_PATH_EDGE_EXTEND)
             continue;
-        if (!path->GetRingCover().empty())
-            covered.emplace_back(place, &path->GetRingCover());
+        if (!path->GetRingCover().empty()) {
+            covered.emplace_back(place, path->GetRingCover());
+            element = path->GetSrcEleID();
+        }
         ++place;
     }
     if (covered.empty())
         return;
+    // The reader refuses a ring place beyond the element's outline, so none is written: every edit keeps its
+    // covers within the outline, and a place beyond it would name no ring anyway.
+    CRingArray outline;
+    OutlineOf(outline, element);
+    const int rings = outline.GetRingNumbers();
+    for (auto& [at, cover] : covered)
+        cover.erase(std::lower_bound(cover.begin(), cover.end(), rings), cover.end());
+    covered.erase(
+        std::remove_if(covered.begin(), covered.end(), [](const auto& c) { return c.second.empty(); }),
+        covered.end());
+    if (covered.empty())
+        return;
     ar << (DWORD)ELESET_RING_COVER_MARK << (int)covered.size();
-    for (const auto& [at, rings] : covered) {
-        ar << at << (int)rings->size();
-        for (int r : *rings)
+    for (const auto& [at, cover] : covered) {
+        ar << at << (int)cover.size();
+        for (int r : cover)
             ar << r;
     }
 }
 
-void CEleSet::ReadRingCovers(CArchive& ar, int first, unsigned bytes) {
+int CEleSet::ReadRingCovers(CArchive& ar, int first, unsigned bytes) {
     const int read = m_pathManager->GetAllPathNumber() - first;
     int entries = 0;
     ar >> entries;
     if (entries <= 0 || entries > read)
         AfxThrowArchiveException(CArchiveException::badIndex);
-    int last = -1;
+    int last = -1, highest = -1;
     for (int k = 0; k < entries; ++k) {
         int place = 0, count = 0;
         ar >> place >> count;
@@ -618,7 +754,17 @@ void CEleSet::ReadRingCovers(CArchive& ar, int first, unsigned bytes) {
             if (rings[i] < 0 || (i > 0 && rings[i] <= rings[i - 1]))
                 AfxThrowArchiveException(CArchiveException::badIndex);
         }
+        highest = std::max(highest, rings.back());
         m_pathManager->GetPath(first + place)->SetRingCover(std::move(rings));
+    }
+    return highest;
+}
+
+void CEleSet::CheckRingCovers(const std::vector<std::pair<int, int>>& highest) {
+    for (const auto& [id, ring] : highest) {
+        CRingArray outline;
+        if (!GetRealPureGraphRing(outline, id) || ring >= outline.GetRingNumbers())
+            AfxThrowArchiveException(CArchiveException::badIndex);
     }
 }
 

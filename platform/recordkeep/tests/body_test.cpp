@@ -146,15 +146,27 @@ TEST(Body, PathsComeBackOnTheirElements) {
     EXPECT_EQ(back.set.GetPathManager()->GetAllPathNumber(), 0);
 }
 
+// One element of count 10 x 10 squares in a row from (100, 10), 20 mm apart.
+int AddSquareRow(CEleSet& set, int count) {
+    CRingArray rings;
+    for (int k = 0; k < count; ++k)
+        rings.AddRectangle(CDPoint(100 + 20 * k, 10), CDPoint(110 + 20 * k, 20), 0);
+    return AddRings(set, rings);
+}
+
 // Paths that work on some of their element's rings keep those rings through a store and a load; the
 // covers follow the paths they belong to, a body stored again is the same byte for byte, and damaged covers
 // refuse the body.
 TEST(Body, RingCoversComeBackWithTheirPaths) {
     Fixture fx;
+    // Five squares in one element, with two paths, the second on three of them.
+    const int squares = AddSquareRow(fx.d.set, 5);
+    AddPath(fx.d.set, squares, 7);
+    AddPath(fx.d.set, squares, 8);
     CPathManager* m = fx.d.set.GetPathManager();
     std::vector<CBasePath*> squarePaths;
     for (int i = 0; i < m->GetAllPathNumber(); ++i)
-        if (m->GetPath(i)->GetSrcEleID() == fx.square)
+        if (m->GetPath(i)->GetSrcEleID() == squares)
             squarePaths.push_back(m->GetPath(i));
     ASSERT_EQ(squarePaths.size(), 2u);
     squarePaths[1]->SetRingCover({4, 0, 2, 2});
@@ -168,7 +180,7 @@ TEST(Body, RingCoversComeBackWithTheirPaths) {
     std::vector<std::vector<int>> covers;
     for (int i = 0; i < back.set.GetPathManager()->GetAllPathNumber(); ++i) {
         CBasePath* path = back.set.GetPathManager()->GetPath(i);
-        if (path->GetSrcEleID() == fx.square)
+        if (path->GetSrcEleID() == squares)
             covers.push_back(path->GetRingCover());
         else
             EXPECT_TRUE(path->GetRingCover().empty());
@@ -201,6 +213,8 @@ TEST(Body, RingCoversComeBackWithTheirPaths) {
         {"more rings than the record holds", covered + 12, 1 << 20},
         {"a negative ring", covered + 16, -1},
         {"rings out of order", covered + 20, 0},
+        {"a ring just beyond the outline", covered + 24, 5},
+        {"a ring far beyond the outline", covered + 24, 7},
     };
     for (const Case& c : cases) {
         std::vector<BYTE> b = good;
@@ -214,6 +228,40 @@ TEST(Body, RingCoversComeBackWithTheirPaths) {
         EXPECT_EQ(target.d.set.GetEleNumber(), 0) << c.what;
         EXPECT_EQ(target.d.set.GetPathManager()->GetAllPathNumber(), 0) << c.what;
     }
+}
+
+// A cover naming rings the element lacks: the element's paths are not worked over part of it (the path stays
+// as it was, and the caller is told), and a store writes only the places that name rings, so that what it
+// writes loads again.
+TEST(Body, ACoverBeyondTheOutlineIsNeitherWorkedNorStored) {
+    Fixture fx;
+    const int squares = AddSquareRow(fx.d.set, 3);
+    CBasePath* path = CPathManager::CreateDesignPath(DESIGN_PATH_LASER_CUT);
+    CRingArray outline;
+    fx.d.set.GetRealPureGraphRing(outline, squares);
+    path->Calc(squares, outline);
+    fx.d.set.GetPathManager()->AddNewPath(path);
+    const CDRect worked = path->GetRealOutRect();
+    path->SetRingCover({0, 7});
+    CDPoint base(100, 10);
+    fx.d.set.StretchEle(squares, base, 2.0, 1.0);
+    EXPECT_TRUE(SameRect(path->GetRealOutRect(), worked)) << "worked over part of its cover";
+    EXPECT_EQ(fx.d.set.RecalcElePaths(squares), 1);
+    path->SetRingCover({1, 2});
+    EXPECT_EQ(fx.d.set.RecalcElePaths(squares), 0);
+    EXPECT_TRUE(SameRect(path->GetRealOutRect(), CDRect(140, 10, 200, 20)));
+
+    path->SetRingCover({1, 3, 7});
+    TempFile tmp("beyond.bin");
+    Store(tmp.path.c_str(), fx.d.set, fx.lines);
+    Doc back;
+    CHintLineSet lines;
+    Load(tmp.path.c_str(), back.set, lines);
+    std::vector<std::vector<int>> covers;
+    for (int i = 0; i < back.set.GetPathManager()->GetAllPathNumber(); ++i)
+        if (back.set.GetPathManager()->GetPath(i)->GetSrcEleID() == squares)
+            covers.push_back(back.set.GetPathManager()->GetPath(i)->GetRingCover());
+    EXPECT_EQ(covers, (std::vector<std::vector<int>>{{1}}));
 }
 
 TEST(Body, Version1BodiesStillLoad) {

@@ -9,7 +9,9 @@
 #include "figureparts.h"
 #include "hostfixture.h"
 #include "killedsave.h"
+#include "imageset.h"
 #include "lasercutpath.h"
+#include "laserimagepath.h"
 #include "lasersweeppath.h"
 #include "machinecutpath.h"
 #include "machinedrillpath.h"
@@ -18,6 +20,7 @@
 #include "pagecopyadjustdist.h"
 #include "pathhostkit.h"
 #include "pathmanager.h"
+#include "rasterdib.h"
 #include "recfile.h"
 #include "sheetdeviceset.h"
 #include "tableset.h"
@@ -1124,6 +1127,81 @@ double DistToRun(const CDPoint& p, const std::vector<CDPoint>& run) {
     return run.size() == 1 ? (p - run[0]).GetLength() : best;
 }
 
+// Writes the laser job of the elements' paths on the layers named into the file; returns the job's start.
+C3DDPoint WriteLaserJob(CPathManager& paths, CWordArray& ids, const char* layerText, const std::string& name,
+                        const CDRect& job) {
+    CFile file;
+    EXPECT_TRUE(file.Open(winport::WindowsPath(name), CFile::modeCreate | CFile::modeReadWrite));
+    CString layers(layerText), header("job"), spare;
+    CWordArray colours;
+    C3DDPoint start;
+    CDRect used, area = job;
+    int maxPower = 0, maxCut = 0, maxSweep = 0;
+    paths.OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start, area, used, 1, 0, 0.0f,
+                         maxPower, maxCut, maxSweep, 0);
+    file.Close();
+    return start;
+}
+
+// Gives the element a laser cut path on the layer at the speed and power (curve tolerance 0.01 mm), worked
+// out from its outline; block receives the path's settings.
+void AddLaserCut(CEleSet& set, int id, int layer, float speed, int power, tagLASERCUTPARA& block) {
+    CRingArray outline;
+    set.GetRealPureGraphRing(outline, id);
+    auto* path = new CLaserCutPath(id, 1);
+    path->GetParaBlock(block);
+    block.nLayer = layer;
+    block.fSpeed = speed;
+    block.nMaxPower = power;
+    block.fCurveTol = 0.01f;
+    path->SetParaBlock(block);
+    path->GetParaBlock(block);
+    path->Calc(id, outline);
+    set.GetPathManager()->AddNewPath(path);
+}
+
+// The set's body stored into the file, and loaded back from one.
+void StoreBody(CEleSet& set, const std::string& path) {
+    CFile f(winport::WindowsPath(path), CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&f, CArchive::store);
+    set.Serialize(ar);
+}
+void LoadBody(CEleSet& set, const std::string& path) {
+    CFile f(winport::WindowsPath(path), CFile::modeRead);
+    CArchive ar(&f, CArchive::load);
+    set.Serialize(ar);
+}
+
+// Checks the cut runs of a written job ring by ring: every run lies on the outlines (all), and each point of
+// every ring is cut by as many runs at each of the speeds as there are rings within near of it that
+// cutAt(ring, speed) says are cut at that speed (where two pieces share an edge, each cuts it once).
+void ExpectRunsCutEachRing(const std::vector<std::pair<int, std::vector<CDPoint>>>& runs, CRingArray& all,
+                           const std::vector<float>& speeds, const std::function<bool(int, size_t)>& cutAt,
+                           double near) {
+    for (const auto& run : runs)
+        for (const CDPoint& p : run.second)
+            EXPECT_LT(DistToRings(p, all), 0.05) << "a cut at " << p.x << ", " << p.y << " off the outline";
+    std::vector<std::unique_ptr<CRingArray>> rings;
+    for (int r = 0; r < all.GetRingNumbers(); ++r) {
+        CFigureArray figures;
+        all.GetRing(figures, r);
+        rings.push_back(std::make_unique<CRingArray>());
+        rings.back()->AddNewRing(figures);
+    }
+    for (int r = 0; r < all.GetRingNumbers(); ++r)
+        for (const CDPoint& p : OutlinePoints(*rings[(size_t)r], 2.0))
+            for (size_t s = 0; s < speeds.size(); ++s) {
+                const auto cuts = std::count_if(runs.begin(), runs.end(), [&](const auto& run) {
+                    return run.first == (int)std::lround(speeds[s] * 10) && DistToRun(p, run.second) < 0.05;
+                });
+                long rightly = 0;
+                for (int q = 0; q < all.GetRingNumbers(); ++q)
+                    rightly += cutAt(q, s) && DistToRings(p, *rings[(size_t)q]) < near;
+                EXPECT_EQ(cuts, rightly)
+                    << "the job at " << p.x << ", " << p.y << " at " << speeds[s] << " mm/s";
+            }
+}
+
 // Squares whose paths differ in kind and settings (cut paths on layers 1-3 at 40, 20 and 10 mm/s, an
 // engraving sweep on layer 4, a square with none), combined, broken apart, cut, split and rewritten, each edit
 // undone, redone, stretched, stored and loaded again: after every step each ring on the page is cut by the
@@ -1155,17 +1233,7 @@ TEST_F(PathOutputTest, EachRingIsCutOnceWithTheSettingsOfTheShapeItCameFrom) {
             Paths().AddNewPath(path);
             return;
         }
-        auto* path = new CLaserCutPath(id, 1);
-        tagLASERCUTPARA& block = cutBlocks[(size_t)s];
-        path->GetParaBlock(block);
-        block.nLayer = settings[s].layer;
-        block.fSpeed = settings[s].speed;
-        block.nMaxPower = 30 + 10 * s;
-        block.fCurveTol = 0.01f;
-        path->SetParaBlock(block);
-        path->GetParaBlock(block);
-        path->Calc(id, outline);
-        Paths().AddNewPath(path);
+        AddLaserCut(Set(), id, settings[s].layer, settings[s].speed, 30 + 10 * s, cutBlocks[(size_t)s]);
     };
     // The squares of an edit: corner x (y is 20), side 20, and the settings of their paths.
     struct Square {
@@ -1353,42 +1421,16 @@ TEST_F(PathOutputTest, EachRingIsCutOnceWithTheSettingsOfTheShapeItCameFrom) {
             // square's cut settings, and by none at any other speed (where two pieces share an edge, each
             // cuts it once).
             const std::string name = m_native + "/rings" + std::to_string(step++) + ".dat";
-            CFile file;
-            ASSERT_TRUE(file.Open(winport::WindowsPath(name), CFile::modeCreate | CFile::modeReadWrite));
-            CString layers("1-3"), header("job"), spare;
-            CWordArray colours;
-            C3DDPoint start;
-            CDRect used, area = job;
-            int maxPower = 0, maxCut = 0, maxSweep = 0;
-            Paths().OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start, area, used, 1, 0, 0.0f,
-                                   maxPower, maxCut, maxSweep, 0);
-            file.Close();
-            const auto runs = CutRunsBySpeed(devicetest::FileBytes(name), job, start);
-            for (const auto& run : runs)
-                for (const CDPoint& p : run.second)
-                    EXPECT_LT(DistToRings(p, all), 0.05) << "a cut at " << p.x << ", " << p.y << " off the outline";
-            std::vector<std::unique_ptr<CRingArray>> rings;
-            for (int r = 0; r < all.GetRingNumbers(); ++r) {
-                CFigureArray figures;
-                all.GetRing(figures, r);
-                rings.push_back(std::make_unique<CRingArray>());
-                rings.back()->AddNewRing(figures);
-            }
-            for (int r = 0; r < all.GetRingNumbers(); ++r)
-                for (const CDPoint& p : OutlinePoints(*rings[(size_t)r], 2.0))
-                    for (int s = 0; s < kSettings; ++s) {
-                        if (settings[s].sweep)
-                            continue;
-                        const auto cuts = std::count_if(runs.begin(), runs.end(), [&](const auto& run) {
-                            return run.first == (int)std::lround(settings[s].speed * 10) &&
-                                   DistToRun(p, run.second) < 0.05;
-                        });
-                        long rightly = 0;
-                        for (int q = 0; q < all.GetRingNumbers(); ++q)
-                            rightly += has(allSquares[(size_t)q], s) && DistToRings(p, *rings[(size_t)q]) < 0.01;
-                        EXPECT_EQ(cuts, rightly)
-                            << "the job at " << p.x << ", " << p.y << " at " << settings[s].speed << " mm/s";
-                    }
+            const C3DDPoint start = WriteLaserJob(Paths(), ids, "1-3", name, job);
+            std::vector<float> speeds;
+            std::vector<int> settingAt; // the setting of each speed
+            for (int s = 0; s < kSettings; ++s)
+                if (!settings[s].sweep)
+                    speeds.push_back(settings[s].speed), settingAt.push_back(s);
+            ExpectRunsCutEachRing(
+                CutRunsBySpeed(devicetest::FileBytes(name), job, start), all, speeds,
+                [&](int ring, size_t speed) { return has(allSquares[(size_t)ring], settingAt[speed]); },
+                0.01);
         };
         check("before");
         edit.apply();
@@ -1413,20 +1455,293 @@ TEST_F(PathOutputTest, EachRingIsCutOnceWithTheSettingsOfTheShapeItCameFrom) {
         check("stretched");
         // Stored and loaded again: the same paths on the same rings, and stored again byte for byte.
         const std::string stored = m_native + "/rings.body", again = m_native + "/rings2.body";
-        const auto store = [&](const std::string& path) {
-            CFile f(winport::WindowsPath(path), CFile::modeCreate | CFile::modeWrite);
-            CArchive ar(&f, CArchive::store);
-            Set().Serialize(ar);
-        };
-        store(stored);
-        {
-            CFile f(winport::WindowsPath(stored), CFile::modeRead);
-            CArchive ar(&f, CArchive::load);
-            Set().Serialize(ar);
-        }
+        StoreBody(Set(), stored);
+        LoadBody(Set(), stored);
         doc->m_UndoRedo.RemoveAll();
         check("loaded");
-        store(again);
+        StoreBody(Set(), again);
+        EXPECT_EQ(devicetest::FileBytes(again), devicetest::FileBytes(stored));
+    }
+}
+
+// The picture lines handed to a job's writer, counted by the output's seam.
+int g_engravedLines = 0;
+void CountEngravedLines(int kind, int, const CSweepPointArray&, const CWordArray&,
+                        const tagSWEEPPARARECORD* records, int count) {
+    if (kind == SWEEP_PROBE_RECORDS && count > 0 && records[0].wCode == 0x8003)
+        ++g_engravedLines;
+}
+
+// Chains of edits over frames with a hole and an island in it (and a hole in that), and over a picture among
+// squares and in a frame's hole: combined, broken apart, cut out of a frame's material beside its hole, out
+// of an island, out of the picture and across all, offset in place of the frame, stretched, each step undone
+// and redone, stored and loaded at the end. After every step each ring is cut by the paths of the shape it
+// came from (the one whose outline it lies on, else the innermost whose region it was cut out of; for offsets
+// the one it was drawn beside), once per setting, with that shape's settings, and by none other, in the paths
+// and in the written job; the picture is engraved by one path over its own rectangle, each line once.
+TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPaths) {
+    struct Setting {
+        int layer;
+        float speed;
+    };
+    const Setting settings[] = {{1, 40}, {2, 20}, {3, 10}, {5, 30}};
+    constexpr int kSettings = 4;
+    constexpr int kPictureLayer = 6;
+    constexpr int kPictureLines = 20; // a picture 10 mm high at 0.5 mm
+    std::vector<tagLASERCUTPARA> blocks(kSettings);
+    struct Shape {
+        CDRect box;
+        std::vector<int> cuts; // the settings of its cut paths
+        bool picture = false;
+    };
+    struct Step {
+        const char* name;
+        std::function<void(void)> apply;
+        bool undone = true;    // undone and redone, checked after each
+        bool offset = false;   // rings drawn beside the ones they come from
+        double sx = 1, sy = 1; // a stretch about (20, 20)
+    };
+    struct Chain {
+        const char* name;
+        std::vector<Shape> shapes;
+        std::vector<Step> steps;
+    };
+    const auto selectAll = [&] {
+        CWordArray ids;
+        Set().GetAllEleID(ids, 0);
+        Set().ClearSelElements();
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+            Set().AppendNewSelEleID(ids[i]);
+    };
+    const auto stretchAll = [&](double sx, double sy) {
+        CWordArray ids;
+        Set().GetAllEleID(ids, 0);
+        CDPoint base(20, 20);
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+            view->StretchKey(ids[i], base, sx, sy);
+    };
+    const auto frameOffset = [&] {
+        CWordArray ids;
+        Set().GetAllEleID(ids, 0);
+        ASSERT_EQ(ids.GetSize(), 1);
+        EXPECT_EQ(Set().ChangeGraphBolder(nullptr, ids[0], 1.0, 1, 1, 0, 1, 0), 1);
+    };
+    const Chain chains[] = {
+        {"a frame with a hole, an island in it and a hole in that",
+         {{CDRect(20, 20, 100, 100), {0}},
+          {CDRect(40, 40, 80, 80), {1}},
+          {CDRect(50, 50, 70, 70), {2}},
+          {CDRect(56, 56, 64, 64), {3, 1}}},
+         {{"combined", [&] { view->OnOperCombine(0); }},
+          // The circle lies 2 mm from the hole, in the frame's material: the frame's outer ring's.
+          {"circle cut out of the frame beside its hole",
+           [&] { view->CutSelByEllipse(CDPoint(33, 60), 5, 5, 0); }},
+          {"circle cut out of the island beside its hole",
+           [&] { view->CutSelByEllipse(CDPoint(53, 60), 2, 2, 0); }},
+          {"line cut across everything", [&] { view->CutSelByLine(CDPoint(0, 61), CDPoint(200, 61.5)); }},
+          {"broken apart", [&] { view->OnOperUnCombine(0); }},
+          {"stretched", [&] { stretchAll(1.25, 0.8); }, false, false, 1.25, 0.8}}},
+        {"a frame offset in place",
+         {{CDRect(20, 20, 100, 100), {0}}, {CDRect(40, 40, 80, 80), {1}}, {CDRect(50, 50, 70, 70), {2, 3}}},
+         {{"combined", [&] { view->OnOperCombine(0); }}, {"offset", frameOffset, true, true}}},
+        {"a picture among squares and in a frame's hole",
+         {{CDRect(20, 20, 40, 30), {}, true},
+          {CDRect(60, 20, 80, 40), {0}},
+          {CDRect(100, 20, 120, 40), {1, 2}},
+          {CDRect(140, 10, 200, 70), {2}},
+          {CDRect(150, 20, 190, 60), {3}},
+          {CDRect(160, 30, 180, 40), {}, true}},
+         {{"combined", [&] { view->OnOperCombine(0); }},
+          {"broken apart", [&] { view->OnOperUnCombine(0); }},
+          {"combined again", [&] { view->OnOperCombine(0); }},
+          {"circle cut out of the picture", [&] { view->CutSelByEllipse(CDPoint(170, 35), 3, 3, 0); }},
+          {"rectangle cut across the picture and its frame",
+           [&] { view->CutSelByRect(CDPoint(145, 30.8), CDPoint(185, 33.3), 0); }},
+          {"line cut through the first picture",
+           [&] { view->CutSelByLine(CDPoint(25, 0), CDPoint(25.5, 100)); }},
+          {"broken apart again", [&] { view->OnOperUnCombine(0); }}}},
+    };
+    const CDRect job(0, 0, 300, 200);
+    int written = 0;
+    for (const Chain& chain : chains) {
+        SCOPED_TRACE(chain.name);
+        Set().RemoveAll();
+        doc->m_UndoRedo.RemoveAll();
+        std::vector<Shape> shapes = chain.shapes;
+        int pictures = 0;
+        for (const Shape& shape : shapes) {
+            int id = -1;
+            if (shape.picture) {
+                HDIB dib = CreateNullDIB(20, 10, 2, RGB(0, 0, 0));
+                ASSERT_NE(dib, nullptr);
+                const int index = Set().GetImageSet()->AddAnImage(dib, shape.box, 0);
+                ::GlobalFree(dib);
+                id = Set().AddAnEle(MorGetImageSetIndex(&Set()), index, 0, 0);
+                auto* path = new CLaserImagePath(id, 1);
+                tagLASERIMAGEPARA block{};
+                path->GetParaBlock(block);
+                block.nLayer = kPictureLayer;
+                block.fLineSpace = 0.5f;
+                path->SetParaBlock(block);
+                path->Calc(id, Set().GetImageSet()->GetItem(index)->dib, shape.box);
+                Paths().AddNewPath(path);
+                ++pictures;
+            } else {
+                CRingArray rings;
+                rings.AddRectangle(shape.box.TopLeft(), shape.box.BottomRight(), 0);
+                id = AddElement(rings);
+            }
+            for (int s : shape.cuts)
+                AddLaserCut(Set(), id, settings[s].layer, settings[s].speed, 30 + 10 * s, blocks[(size_t)s]);
+        }
+        const auto has = [&](int shape, int s) {
+            const auto& c = shapes[(size_t)shape].cuts;
+            return std::find(c.begin(), c.end(), s) != c.end();
+        };
+        // The shape a ring comes from, by a vote of points 0.5 mm apart along it: a point on a shape's
+        // rectangle votes for that shape, else (but for offsets) for the innermost shape whose rectangle
+        // holds it, else for the shape whose rectangle lies nearest.
+        const auto shapeOf = [&](CRingArray& ring, bool offset) {
+            std::vector<int> votes(shapes.size(), 0);
+            for (const CDPoint& p : OutlinePoints(ring, 0.5)) {
+                int onIt = -1, inside = -1, nearest = -1;
+                double nearestDist = 1e300;
+                for (size_t k = 0; k < shapes.size(); ++k) {
+                    const CDRect& r = shapes[k].box;
+                    const bool in = p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom;
+                    const double dx = std::max({r.left - p.x, 0.0, p.x - r.right});
+                    const double dy = std::max({r.top - p.y, 0.0, p.y - r.bottom});
+                    const double dist =
+                        in ? std::min({p.x - r.left, r.right - p.x, p.y - r.top, r.bottom - p.y})
+                           : std::hypot(dx, dy);
+                    if (dist < 0.05 && onIt < 0)
+                        onIt = (int)k;
+                    if (in &&
+                        (inside < 0 || r.Width() * r.Height() < shapes[(size_t)inside].box.Width() *
+                                                                    shapes[(size_t)inside].box.Height()))
+                        inside = (int)k;
+                    if (dist < nearestDist)
+                        nearestDist = dist, nearest = (int)k;
+                }
+                ++votes[(size_t)(onIt >= 0 ? onIt : !offset && inside >= 0 ? inside : nearest)];
+            }
+            return (int)(std::max_element(votes.begin(), votes.end()) - votes.begin());
+        };
+        const auto check = [&](const char* when, bool offset) {
+            SCOPED_TRACE(when);
+            CWordArray ids;
+            Set().GetAllEleID(ids, 0);
+            CRingArray all;
+            std::vector<int> allShapes;
+            int engravings = 0;
+            for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
+                CRingArray outline;
+                Set().GetRealPureGraphRing(outline, ids[i]);
+                const std::vector<CBasePath*> own = ElementPaths(Paths(), ids[i]);
+                std::vector<int> settingOf; // -1: the engraving
+                bool engraved = false, holdsPicture = false;
+                for (CBasePath* path : own) {
+                    if (auto* image = dynamic_cast<CLaserImagePath*>(path)) {
+                        ++engravings;
+                        engraved = true;
+                        settingOf.push_back(-1);
+                        CDRect at = image->GetImageRect();
+                        at.NormalizeRect();
+                        bool onAPicture = false;
+                        for (const Shape& shape : shapes)
+                            onAPicture =
+                                onAPicture || (shape.picture && std::fabs(at.left - shape.box.left) < 0.05 &&
+                                               std::fabs(at.right - shape.box.right) < 0.05 &&
+                                               std::fabs(at.top - shape.box.top) < 0.05 &&
+                                               std::fabs(at.bottom - shape.box.bottom) < 0.05);
+                        EXPECT_TRUE(onAPicture) << "an engraving at " << at.left << ", " << at.top;
+                        continue;
+                    }
+                    int s = -1;
+                    for (int k = 0; k < kSettings; ++k)
+                        if (settings[k].layer == path->GetLayerID())
+                            s = k;
+                    ASSERT_GE(s, 0) << "a path on layer " << path->GetLayerID();
+                    auto* cut = dynamic_cast<CLaserCutPath*>(path);
+                    ASSERT_NE(cut, nullptr);
+                    tagLASERCUTPARA now{};
+                    cut->GetParaBlock(now);
+                    EXPECT_EQ(std::memcmp(&now, &blocks[(size_t)s], sizeof now), 0)
+                        << "the settings of the path on layer " << settings[s].layer << " changed";
+                    settingOf.push_back(s);
+                }
+                for (int r = 0; r < outline.GetRingNumbers(); ++r) {
+                    CRingArray ring;
+                    CFigureArray figures;
+                    outline.GetRing(figures, r);
+                    ring.AddNewRing(figures);
+                    const int shape = shapeOf(ring, offset);
+                    allShapes.push_back(shape);
+                    holdsPicture = holdsPicture || shapes[(size_t)shape].picture;
+                    for (const CDPoint& p : OutlinePoints(ring, 2.0))
+                        for (int s = 0; s < kSettings; ++s) {
+                            int cuts = 0;
+                            for (size_t k = 0; k < own.size(); ++k)
+                                if (settingOf[k] == s &&
+                                    DistToRings(p, static_cast<CLaserCutPath*>(own[k])->GetCutRings()) < 0.01)
+                                    ++cuts;
+                            EXPECT_EQ(cuts, has(shape, s) ? 1 : 0)
+                                << "layer " << settings[s].layer << " at " << p.x << ", " << p.y
+                                << " of element " << ids[i] << " (shape " << shape << ")";
+                        }
+                }
+                EXPECT_TRUE(!engraved || holdsPicture) << "an engraving on element " << ids[i];
+                all.Add(outline);
+            }
+            EXPECT_EQ(engravings, pictures);
+            for (int k = 0; k < Paths().GetAllPathNumber(); ++k)
+                EXPECT_TRUE(Set().IsEleValid(Paths().GetPath(k)->GetSrcEleID()))
+                    << "a path of a hidden shape";
+            // The written jobs: of the cut layers, each ring cut once at the speed of each of its shape's
+            // settings, by no run at another (where two pieces share an edge, each cuts it once); of the
+            // picture's layer, each picture line once.
+            const std::string name = m_native + "/frames" + std::to_string(written++) + ".dat";
+            const C3DDPoint start = WriteLaserJob(Paths(), ids, "1-5", name, job);
+            std::vector<float> speeds;
+            for (const Setting& setting : settings)
+                speeds.push_back(setting.speed);
+            // (Where a cut crossed an arc, the pieces' rings meet within the cut's tolerance.)
+            ExpectRunsCutEachRing(
+                CutRunsBySpeed(devicetest::FileBytes(name), job, start), all, speeds,
+                [&](int ring, size_t s) { return has(allShapes[(size_t)ring], (int)s); }, 0.05);
+            g_engravedLines = 0;
+            SetSweepOutputProbe(&CountEngravedLines);
+            WriteLaserJob(Paths(), ids, "6", m_native + "/pictures" + std::to_string(written) + ".dat", job);
+            SetSweepOutputProbe(nullptr);
+            EXPECT_EQ(g_engravedLines, pictures * kPictureLines);
+        };
+        check("made", false);
+        for (const Step& step : chain.steps) {
+            SCOPED_TRACE(step.name);
+            selectAll();
+            step.apply();
+            for (Shape& shape : shapes)
+                shape.box =
+                    CDRect(20 + (shape.box.left - 20) * step.sx, 20 + (shape.box.top - 20) * step.sy,
+                           20 + (shape.box.right - 20) * step.sx, 20 + (shape.box.bottom - 20) * step.sy);
+            check("edited", step.offset);
+            if (!step.undone)
+                continue;
+            view->OnEditUndo();
+            check("undone", false);
+            view->OnEditRedo();
+            check("redone", step.offset);
+            if (step.offset)
+                break; // the offset rings are not the shapes' own: the chain ends there
+        }
+        // Stored and loaded again: the same paths on the same rings, and stored again byte for byte.
+        const bool offset = !chain.steps.empty() && chain.steps.back().offset;
+        const std::string stored = m_native + "/frames.body", again = m_native + "/frames2.body";
+        StoreBody(Set(), stored);
+        LoadBody(Set(), stored);
+        doc->m_UndoRedo.RemoveAll();
+        check("loaded", offset);
+        StoreBody(Set(), again);
         EXPECT_EQ(devicetest::FileBytes(again), devicetest::FileBytes(stored));
     }
 }
