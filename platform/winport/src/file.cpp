@@ -320,6 +320,13 @@ void CFile::WriteGather(const GatherPiece* pieces, size_t count) {
 }
 
 ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {
+    // A writer that goes back to the end before each piece (the cutter output) is already there while
+    // bytes are pending: they need not go first, so its pieces still gather into large calls.
+    if (from == end && offset == 0 && !m_pending.empty()) {
+        const ULONGLONG pendingEnd = GetPosition();
+        if (pendingEnd >= SystemLength())
+            return pendingEnd;
+    }
     WritePending();
     const int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
     const off_t pos = lseek(m_fd, (off_t)offset, whence);
@@ -340,12 +347,18 @@ ULONGLONG CFile::GetPosition() const {
     return (ULONGLONG)pos + m_pending.size();
 }
 
-ULONGLONG CFile::GetLength() const {
-    WritePending();
+ULONGLONG CFile::SystemLength() const {
     struct stat st;
     if (fstat(m_fd, &st) != 0)
         ThrowErrno(errno);
     return (ULONGLONG)st.st_size;
+}
+
+ULONGLONG CFile::GetLength() const {
+    // The pending bytes go at the system's position: the file's length is whichever end lies further.
+    if (m_pending.empty())
+        return SystemLength();
+    return std::max(SystemLength(), GetPosition());
 }
 
 void CFile::SetLength(ULONGLONG length) {

@@ -100,11 +100,11 @@ TEST_F(FileTest, GatheredWritesAreSeenByEveryCallAndFailuresReachClose) {
         const std::string line = "G01 X" + std::to_string(i) + " Y1.000\r\n";
         f.Write(line.data(), (UINT)line.size());
         expected += line;
-        if (i == 10) { // the position counts the pending bytes without handing them over; the length does
+        if (i == 10) { // position, length and a seek to the end count the pending bytes without handing them over
             EXPECT_EQ(f.GetPosition(), (ULONGLONG)expected.size());
-            EXPECT_EQ(ReadAll(Native("lines.txt")).size(), 0u);
             EXPECT_EQ(f.GetLength(), (ULONGLONG)expected.size());
-            EXPECT_EQ(ReadAll(Native("lines.txt")), expected);
+            EXPECT_EQ(f.SeekToEnd(), (ULONGLONG)expected.size());
+            EXPECT_EQ(ReadAll(Native("lines.txt")).size(), 0u);
         }
     }
     EXPECT_EQ(f.GetPosition(), (ULONGLONG)expected.size());
@@ -121,6 +121,14 @@ TEST_F(FileTest, GatheredWritesAreSeenByEveryCallAndFailuresReachClose) {
     f.SeekToEnd();
     f.Write("!", 1);
     expected += "!";
+    // Bytes pending inside a longer file: the length and the end are the system's, reached after them.
+    f.Seek(3, CFile::begin);
+    f.Write("02", 2);
+    expected.replace(3, 2, "02");
+    EXPECT_EQ(f.GetLength(), (ULONGLONG)expected.size());
+    EXPECT_EQ(f.SeekToEnd(), (ULONGLONG)expected.size());
+    f.Write("?", 1);
+    expected += "?";
     f.Close();
     EXPECT_EQ(ReadAll(Native("lines.txt")), expected);
 

@@ -135,6 +135,7 @@ protected:
 
 private:
     void WriteThrough(const char* bytes, size_t count) const;
+    ULONGLONG SystemLength() const; // the length the system knows, pending bytes not counted
     mutable std::vector<char> m_pending; // written by Write, not yet handed to the system
     bool m_canWrite = false;             // opened for writing (a write to a read-only file fails at once)
 };
