@@ -7,11 +7,9 @@
 // compared: the row only counts when they hold the same bytes. The files go to TMPDIR (else /tmp) and are
 // removed after each pair, untimed, so that every round writes new files.
 #include "ctrlfileio.h"
-#include "moveplan.h"
-#include "pulsetable.h"
+#include "laserplaninput.h"
 
 #include "benchpair.h"
-#include "testdevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,14 +40,8 @@ struct Records {
 // One planned circle with a jump to the next, repeated until the records fill kTotalBytes.
 const Records& PlannedRecords() {
     static const Records records = [] {
-        tagSPEEDPARA sp = TestLaserSpeed();
         PulseTable t;
-        BuildRampTable(t, sp, RampKind::Laser, kPlanClock, 0.01);
-        LaserPlanInput in;
-        in.table = {t.periods.data(), t.counts.data(), t.Size()};
-        in.device = TestUsbDevice();
-        in.speed = sp;
-        in.rampPulseLimit = 50;
+        const LaserPlanInput in = BenchLaserPlanInput(t);
         std::vector<C3DDPoint> pts;
         std::vector<uint16_t> flags;
         for (int k = 0; k <= kCirclePoints; ++k) {

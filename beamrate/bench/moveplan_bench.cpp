@@ -2,6 +2,7 @@
 // 10^6 points (circles of cuts with jumps between them), and records simulated per second on a 100 MB file.
 #include "ctrlfileio.h"
 #include "ctrlsimulate.h"
+#include "laserplaninput.h"
 #include "moveplan.h"
 #include "pulsetable.h"
 
@@ -32,14 +33,8 @@ void Polyline(size_t n, std::vector<C3DDPoint>& pts, std::vector<uint16_t>& flag
 }
 
 void BM_PlanUsbLaserMoves(benchmark::State& state) {
-    tagSPEEDPARA sp = TestLaserSpeed();
     PulseTable t;
-    BuildRampTable(t, sp, RampKind::Laser, kPlanClock, 0.01);
-    LaserPlanInput in;
-    in.table = {t.periods.data(), t.counts.data(), t.Size()};
-    in.device = TestUsbDevice();
-    in.speed = sp;
-    in.rampPulseLimit = 50;
+    const LaserPlanInput in = BenchLaserPlanInput(t);
     std::vector<C3DDPoint> source, pts;
     std::vector<uint16_t> sourceFlags, flags;
     Polyline((size_t)state.range(0), source, sourceFlags);
