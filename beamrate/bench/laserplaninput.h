@@ -9,7 +9,7 @@
 
 inline motioncore::LaserPlanInput BenchLaserPlanInput(motioncore::PulseTable& table) {
     using namespace motioncore;
-    const tagSPEEDPARA sp = TestLaserSpeed();
+    tagSPEEDPARA sp = TestLaserSpeed(); // the ramp build may update the record
     BuildRampTable(table, sp, RampKind::Laser, kPlanClock, 0.01);
     LaserPlanInput in;
     in.table = {table.periods.data(), table.counts.data(), table.Size()};
