@@ -1,12 +1,19 @@
 // SANE's test backend as the only scanner: a configuration folder of the test's own (named by
 // SANE_CONFIG_DIR) enabling the "test" backend with two devices and a small solid black page, and a
 // temporary program folder for the application profile.
+//
+// The backend's reader thread may be cancelled before it frees its 64 KB read buffer, depending on when
+// it runs on a busy machine. The leak checker leaves that library's allocations alone (testing/lsan.supp),
+// which it can only do while the library is still loaded when the process ends: the fixture holds it
+// loaded, as SANE unloads its backends on exit.
 #pragma once
 
 #include "qdtesttmp.h"
 #include "winport.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +23,8 @@
 class SaneTestDevices : public ::testing::Test {
 protected:
     void SetUp() override {
+        static void* const keepBackend = dlopen(SANE_TEST_BACKEND, RTLD_NOW | RTLD_NODELETE);
+        ASSERT_NE(keepBackend, nullptr) << dlerror();
         std::string tmpl = qdtest::TempPath("twaindsm-test-XXXXXX");
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_folder = tmpl;
