@@ -123,6 +123,8 @@ public:
 
     HDIB GetConvertedDIB() const { return m_hDIB; }
     CDRect GetImageRect() const { return m_ImageRect; }
+    // Places the converted picture it holds on another rectangle (the output samples it to its size).
+    void SetImageRect(const CDRect& rect) { m_ImageRect = rect; }
 
     // The parameters, for the parameter pages and the tests.
     int m_nImageMode = IMAGE_MODE_BAYER;

@@ -75,23 +75,33 @@ void SetUpSpeed(tagNETSPEEDPARA& speed, float mmps) {
     speed.nJumpSpeed = Whole<int16_t>(mmps);
 }
 
-// The converted picture, locked while the output reads it.
+// The converted picture, locked while the output reads it, as lines of `cols` pixels: the picture's own
+// rows where it has that many pixels, else each row sampled to that many (the nearest pixel to the left of
+// each column's place), as the lines sample the rows.
 class Picture {
 public:
-    explicit Picture(HDIB dib) : m_dib(dib) {
+    Picture(HDIB dib, int cols) : m_dib(dib) {
         LPVOID data = dib ? GlobalLock(dib) : nullptr;
         if (!data)
             return;
         PackedDibLayout l{};
         const WORD colours = DIBNumColors(data);
-        if (ParsePackedDIB(data, GlobalSize(dib), l) && colours > 0 && l.width > 0) {
+        if (ParsePackedDIB(data, GlobalSize(dib), l) && colours > 0 && l.width > 0 && cols > 0) {
             bits = colours <= 2 ? 1 : colours <= 16 ? 4 : 8;
-            width = l.width;
+            m_srcWidth = l.width;
+            m_srcRowBytes = RowBytes(bits, l.width);
+            width = cols;
             height = l.height;
-            rowBytes = ((bits * width + 31) / 8) / 4 * 4;
+            rowBytes = RowBytes(bits, cols);
             data_ = l.bits;
             topDown = l.topDown;
             ok = bits == l.header->biBitCount;
+            if (cols != m_srcWidth) {
+                m_sampled.assign((size_t)rowBytes, 0);
+                m_from.resize((size_t)cols);
+                for (int c = 0; c < cols; ++c)
+                    m_from[(size_t)c] = (int)((long long)c * m_srcWidth / cols);
+            }
         }
     }
     ~Picture() {
@@ -101,9 +111,34 @@ public:
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
-    // Row r counted from the bottom line.
-    const BYTE* Row(int r) const { return data_ + (size_t)(topDown ? height - 1 - r : r) * rowBytes; }
-    // A one-bit row holds a marked (0) pixel among its first width pixels; deeper rows always count.
+    // Line r counted from the bottom line; a sampled line stays valid until the next call.
+    const BYTE* Row(int r) const {
+        const BYTE* src = data_ + (size_t)(topDown ? height - 1 - r : r) * m_srcRowBytes;
+        if (m_from.empty())
+            return src;
+        BYTE* out = m_sampled.data();
+        for (int c = 0; c < width; ++c) {
+            const int x = m_from[(size_t)c];
+            switch (bits) {
+            case 1: {
+                const BYTE bit = (BYTE)(0x80 >> (c & 7));
+                if ((src[x >> 3] >> (7 - (x & 7))) & 1)
+                    out[c >> 3] |= bit;
+                else
+                    out[c >> 3] &= (BYTE)~bit;
+                break;
+            }
+            case 4: {
+                const int v = (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
+                out[c >> 1] = (BYTE)((c & 1) ? (out[c >> 1] & 0xF0) | v : (out[c >> 1] & 0x0F) | (v << 4));
+                break;
+            }
+            default: out[c] = src[x]; break;
+            }
+        }
+        return out;
+    }
+    // A one-bit line holds a marked (0) pixel among its first width pixels; deeper lines always count.
     bool HasContent(int r) const {
         if (bits != 1)
             return true;
@@ -115,12 +150,17 @@ public:
     }
 
     bool ok = false;
-    int bits = 0, width = 0, height = 0, rowBytes = 0;
+    int bits = 0, width = 0, height = 0, rowBytes = 0; // of the lines sent
     bool topDown = false;
 
 private:
+    static int RowBytes(int bits, int pixels) { return (int)((((long long)bits * pixels + 31) / 8) / 4 * 4); }
+
     HDIB m_dib;
     const BYTE* data_ = nullptr;
+    int m_srcWidth = 0, m_srcRowBytes = 0;
+    std::vector<int> m_from;            // the picture's column of each line pixel, when sampled
+    mutable std::vector<BYTE> m_sampled; // the sampled line
 };
 
 // The line data records of one line: the buffer collects 16 bytes and each record carries their
@@ -196,14 +236,26 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
     if (m_SegmentRegion.Height() > kEps && (base <= m_SegmentRegion.top || base >= m_SegmentRegion.bottom - kEps))
         return 0;
     const double acc = AccLength(*this, device);
-    Picture pic(m_hDIB);
     const double spacing = m_fLineSpace;
-    // Without a readable picture or a line spacing there are no lines to send.
-    if (!pic.ok || !(spacing > 0))
+    // Without a line spacing there are no lines to send.
+    if (!(spacing > 0))
         return 1;
-    // As many lines as the converted picture has rows: rounded as Calc rounds its height, since the stored
-    // single-precision spacing leaves a whole number of spacings a hair short of it.
+    const double left = m_ImageRect.left, right = m_ImageRect.right;
+    const int widthPulses = XPulses(m_ImageRect.Width(), device);
+    // One line and one pixel a line spacing, counted as Calc counts the converted picture's rows and
+    // columns (the stored single-precision spacing leaves a whole number of spacings a hair short): for a
+    // picture made for its rectangle, its own rows and pixels. A picture whose rectangle has changed since
+    // (an engraving that follows the shape it was combined with) is sampled to them. The line record holds
+    // the pixel count and the pulses a pixel in 16 bits: at most 65535 pixels, and no more than the line
+    // has pulses, so that each pixel has at least one.
     const int lines = (int)(m_ImageRect.Height() / spacing + 0.5);
+    long long cols = (long long)(m_ImageRect.Width() / spacing + 0.5);
+    if (widthPulses > 0)
+        cols = std::min<long long>(cols, widthPulses);
+    cols = std::clamp<long long>(cols, 1, UINT16_MAX);
+    Picture pic(m_hDIB, (int)cols);
+    if (!pic.ok)
+        return 1;
     auto rowOf = [&](int i) { return (int)((long long)i * pic.height / std::max(lines, 1)); };
     auto nextLine = [&](int from) {
         int i = from;
@@ -211,8 +263,6 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
             ++i;
         return i;
     };
-    const double left = m_ImageRect.left, right = m_ImageRect.right;
-    const int widthPulses = XPulses(m_ImageRect.Width(), device);
 
     CSweepWriter<DevRec, SpeedRec> w(file, device, speed, pulses, counts, m_SweepPulses, m_SweepCounts, check,
                                maxSpeedIndex);

@@ -473,6 +473,54 @@ TEST(LaserImageOutput, LongOneBitLinesRepackedInRecordsOf128Pixels) {
     GlobalFree(pic);
 }
 
+// A picture whose rectangle has changed since it was made (an engraving that follows the shape it was
+// combined with) is sent at one pixel a line spacing of its rectangle, each pixel the picture's nearest one
+// to the left; the line record's 16-bit pixel count and pulses a pixel are kept to (at most 65535 pixels,
+// at least one pulse a pixel). One line each, 100 pulses a mm; value 1 is a blank pixel.
+TEST(LaserImageOutput, PicturesAreSentAtOnePixelALineSpacingOfTheirRectangle) {
+    const struct {
+        const char* name;
+        int width;                  // of the picture
+        std::function<int(int)> bit; // of pixel x
+        double rectWidth;            // mm
+        float spacing;
+        int pixels, pitch, rest; // of the line record
+        int firstByte;           // of the data sent (the complement), -1: not checked
+    } cases[] = {
+        {"its own size", 4, [](int x) { return x == 1; }, 2, 0.5f, 4, 50, 0, 0xBF},
+        {"stretched twice as wide", 4, [](int x) { return x == 1; }, 4, 0.5f, 8, 50, 0, 0xCF},
+        {"shrunk to half", 8, [](int x) { return x % 4 == 2; }, 2, 0.5f, 4, 50, 0, 0xAF},
+        {"wider than a line record holds", 8, [](int) { return 0; }, 700, 0.01f, 65535, 1, 70000 - 65535, 0xFF},
+        {"pixels finer than a pulse", 8, [](int) { return 0; }, 2, 0.005f, 200, 1, 0, 0xFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HDIB pic = Picture(c.width, 1, 1, [&](int x, int) { return c.bit(x); });
+        CLaserImagePath p;
+        p.m_fLineSpace = c.spacing;
+        p.m_nImageMode = 0;
+        CDRect rect(10, 10, 10 + c.rectWidth, 10 + c.spacing);
+        p.CopyDataFromSrc(pic, rect);
+        C3DDPoint pos(0, 0, 0);
+        ULONGLONG length = 0;
+        ASSERT_EQ(RunImage(p, false, pos, length), 1);
+        std::vector<std::vector<tagSWEEPPARARECORD>> lines;
+        for (const Event& e : g_events)
+            if (e.kind == SWEEP_PROBE_RECORDS && e.records[0].wCode == 0x8003)
+                lines.push_back(e.records);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0][0].wPower, c.pixels);
+        EXPECT_EQ(lines[0][0].wTables, c.pitch);
+        EXPECT_EQ(lines[0][0].wBacklash, c.rest);
+        // The data records: as many as the line's pixels take (rows padded to 32 bits, 16 bytes a record).
+        const std::vector<BYTE> data = DataBytes(lines[0]);
+        EXPECT_EQ(data.size(), ((size_t)(c.pixels + 31) / 32 * 4 + 15) / 16 * 16);
+        ASSERT_FALSE(data.empty());
+        EXPECT_EQ(data[0], c.firstByte);
+        GlobalFree(pic);
+    }
+}
+
 TEST(LaserImageOutput, OutsideTheBandOrWithoutPictureWritesNothing) {
     HDIB pic = Picture(8, 8, 1, [](int, int) { return 0; });
     CLaserImagePath p;

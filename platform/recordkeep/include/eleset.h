@@ -54,6 +54,7 @@
 class CUndoRedo;
 class CTextSet;
 class CPathManager;
+class CLaserImagePath;
 class ElePens;
 
 // Set numbers.
@@ -456,6 +457,11 @@ private:
                   const std::vector<int>* pieces = nullptr);
     void ParkPaths(int id);
     void UnparkPaths(int id);
+    // The engravings carried onto element id from a picture combined with it (none on a picture element,
+    // whose engraving is made again from its picture). A stretch or turn of the element places them as the
+    // picture would be placed; an undo of a turn puts back where they lay (CarriedPlaces).
+    std::vector<CLaserImagePath*> CarriedEngravings(int id);
+    void KeepCarriedPlaces(int id, int set, int backup);
 
     CColorManage m_palette;
     CGraphSet m_graphSet;
@@ -464,6 +470,13 @@ private:
     std::unique_ptr<CTextSet> m_textSet;
     std::unique_ptr<CPathManager> m_pathManager;
     std::unique_ptr<CPathManager> m_parkedPaths; // the paths of removed elements, kept for undo
+    // Where an element's carried engravings lay when its entry was kept for an exchange (a turn's undo):
+    // by the kept entry's set and index, with the element's rectangle then, which tells a stale record.
+    struct CarriedPlaces {
+        CDRect elementRect;
+        std::vector<CDRect> rects;
+    };
+    std::map<std::pair<int, int>, CarriedPlaces> m_carriedPlaces;
     CUndoRedo* m_pUndo = nullptr;
     std::vector<Element> m_elements; // by id, up to the highest id held
     // The next id the loaded body named; ids between the highest held one and it belong to elements removed

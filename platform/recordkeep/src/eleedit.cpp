@@ -7,6 +7,8 @@
 // ids. Transforms and recolouring keep a copy of the element's old contents in its sub-set and record the
 // exchange of the two.
 #include "eleset.h"
+#include "laserimagepath.h"
+#include "pathkinds.h"
 #include "pathmanager.h"
 #include "undoscope.h"
 #include "textset.h"
@@ -24,6 +26,13 @@ CDRect StretchRect(const CDRect& r, const CDPoint& base, double sx, double sy) {
                base.y + (r.bottom - base.y) * sy);
     out.NormalizeRect();
     return out;
+}
+
+// Rectangles equal within a hair (a stored entry's rectangle against one worked out again).
+bool SameRect(const CDRect& a, const CDRect& b) {
+    constexpr double kHair = 1e-9;
+    return std::fabs(a.left - b.left) < kHair && std::fabs(a.top - b.top) < kHair &&
+           std::fabs(a.right - b.right) < kHair && std::fabs(a.bottom - b.bottom) < kHair;
 }
 
 bool IsRingClosed(CRingArray& set, int ring) {
@@ -60,6 +69,13 @@ int CEleSet::ExchangeEle(int id, int other) {
     Element* e = Find(id);
     if (!e)
         return 0;
+    // The carried engravings go back to where they lay with the entry swapped in, and where they lie now
+    // is kept with the entry swapped out (for the redo).
+    const std::vector<CLaserImagePath*> carried = CarriedEngravings(id);
+    const std::pair<int, int> key(e->set, other);
+    CarriedPlaces now{GetEleRect(id), {}};
+    for (CLaserImagePath* path : carried)
+        now.rects.push_back(path->GetImageRect());
     switch (e->set) {
     case ELESET_GRAPH: m_graphSet.SwapItems(e->index, other); break;
     case ELESET_TABLE: m_tableSet.SwapItems(e->index, other); break;
@@ -67,9 +83,44 @@ int CEleSet::ExchangeEle(int id, int other) {
     case ELESET_TEXT: m_textSet->SwapItems(e->index, other); break;
     default: return 0;
     }
+    const auto kept = m_carriedPlaces.find(key);
+    if (kept != m_carriedPlaces.end() && kept->second.rects.size() == carried.size() &&
+        SameRect(kept->second.elementRect, GetEleRect(id)))
+        for (size_t k = 0; k < carried.size(); ++k)
+            carried[k]->SetImageRect(kept->second.rects[k]);
+    if (carried.empty())
+        m_carriedPlaces.erase(key);
+    else
+        m_carriedPlaces[key] = std::move(now);
     Touch();
     RecalcElePaths(id);
     return 1;
+}
+
+std::vector<CLaserImagePath*> CEleSet::CarriedEngravings(int id) {
+    std::vector<CLaserImagePath*> out;
+    if (GetEleSetIndex(id) == ELESET_IMAGE)
+        return out;
+    CWordArray own;
+    m_pathManager->GetPathIDArray(own, id);
+    for (INT_PTR i = 0; i < own.GetSize(); ++i) {
+        CBasePath* path = m_pathManager->GetPath(own[i]);
+        if (path && path->GetDesignPathType() == DESIGN_PATH_LASER_IMAGE)
+            if (auto* image = dynamic_cast<CLaserImagePath*>(path))
+                out.push_back(image);
+    }
+    return out;
+}
+
+void CEleSet::KeepCarriedPlaces(int id, int set, int backup) {
+    const std::pair<int, int> key(set, backup);
+    CarriedPlaces now{GetEleRect(id), {}};
+    for (CLaserImagePath* path : CarriedEngravings(id))
+        now.rects.push_back(path->GetImageRect());
+    if (now.rects.empty())
+        m_carriedPlaces.erase(key);
+    else
+        m_carriedPlaces[key] = std::move(now);
 }
 
 int CEleSet::MoveEle(int id, CDPoint offset) {
@@ -133,6 +184,9 @@ int CEleSet::StretchEle(int id, CDPoint& base, double sx, double sy) {
     }
     default: return 0;
     }
+    // An engraving carried onto the element is stretched as its picture would be.
+    for (CLaserImagePath* path : CarriedEngravings(id))
+        path->SetImageRect(StretchRect(path->GetImageRect(), base, sx, sy));
     Touch();
     RecalcElePaths(id);
     return 1;
@@ -149,6 +203,7 @@ int CEleSet::Trans2DimEle(CMatric* matrix, int id) {
     const int backup = DuplicateEntry(e->set, e->index);
     if (backup < 0)
         return 0;
+    KeepCarriedPlaces(id, e->set, backup);
     switch (e->set) {
     case ELESET_TEXT: *m_textSet->GetBlock(e->index) = text; break;
     case ELESET_GRAPH: {
@@ -167,6 +222,13 @@ int CEleSet::Trans2DimEle(CMatric* matrix, int id) {
     }
     case ELESET_IMAGE: m_imageSet.GetItem(e->index)->rect *= *matrix; break;
     default: return 0;
+    }
+    // An engraving carried onto the element is placed on the bounding rectangle of its turned or mirrored
+    // picture, as the picture would be.
+    for (CLaserImagePath* path : CarriedEngravings(id)) {
+        CDRect rect = path->GetImageRect();
+        rect *= *matrix;
+        path->SetImageRect(rect);
     }
     UndoScope scope(m_pUndo);
     if (m_pUndo)

@@ -359,7 +359,8 @@ int CEleSet::RecalcElePaths(int id) {
         if (!path)
             continue;
         // An engraving keeps the picture it holds: worked out again from the picture it belongs to, as it
-        // now lies; one carried onto another element (a picture combined with shapes) stays as it is.
+        // now lies; one carried onto another element (a picture combined with shapes) is placed by the edit
+        // that moves it (StretchEle, Trans2DimEle, ExchangeEle) and otherwise stays as it is.
         if (path->GetDesignPathType() != DESIGN_PATH_LASER_IMAGE)
             unworked += path->CalcOnCover(id, rings) ? 0 : 1;
         else if (image && image->dib)
@@ -843,6 +844,7 @@ int CEleSet::GetEleColorIndex(int id) {
 }
 
 void CEleSet::RemoveAll() {
+    m_carriedPlaces.clear();
     m_graphSet.RemoveAll();
     m_tableSet.RemoveAll();
     m_imageSet.RemoveAll();

@@ -42,6 +42,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -1487,7 +1488,6 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
     const Setting settings[] = {{1, 40}, {2, 20}, {3, 10}, {5, 30}};
     constexpr int kSettings = 4;
     constexpr int kPictureLayer = 6;
-    constexpr int kPictureLines = 20; // a picture 10 mm high at 0.5 mm
     std::vector<tagLASERCUTPARA> blocks(kSettings);
     struct Shape {
         CDRect box;
@@ -1500,6 +1500,7 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
         bool undone = true;    // undone and redone, checked after each
         bool offset = false;   // rings drawn beside the ones they come from
         double sx = 1, sy = 1; // a stretch about (20, 20)
+        std::optional<CMatric> turn = std::nullopt; // a turn or mirror of every shape
     };
     struct Chain {
         const char* name;
@@ -1520,6 +1521,17 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
         for (INT_PTR i = 0; i < ids.GetSize(); ++i)
             view->StretchKey(ids[i], base, sx, sy);
     };
+    const auto transformAll = [&](CMatric m) { // one undo step
+        CWordArray ids;
+        Set().GetAllEleID(ids, 0);
+        CDPoint origin;
+        doc->m_UndoRedo.StartANewUndo(origin, 1.0);
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+            view->TransEle2D(ids[i], m);
+        doc->m_UndoRedo.EndANewUndo();
+    };
+    const CMatric quarterTurn = GetRotateMatric(CDPoint(110, 100), M_PI / 2);
+    const CMatric mirror = GetMirrorMatric(CDPoint(150, 0), CDPoint(150, 1));
     const auto frameOffset = [&] {
         CWordArray ids;
         Set().GetAllEleID(ids, 0);
@@ -1560,6 +1572,21 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
           {"line cut through the first picture",
            [&] { view->CutSelByLine(CDPoint(25, 0), CDPoint(25.5, 100)); }},
           {"broken apart again", [&] { view->OnOperUnCombine(0); }}}},
+        // The engravings lie on shapes that are not pictures (the combined shape, then a piece of a picture
+        // cut in two, then the pieces broken apart): turned, mirrored and stretched, each undone and redone,
+        // they lie where the pictures would.
+        {"pictures combined with squares, turned, mirrored and stretched",
+         {{CDRect(20, 20, 40, 30), {}, true},
+          {CDRect(60, 20, 80, 40), {0}},
+          {CDRect(100, 20, 120, 40), {1, 2}},
+          {CDRect(160, 30, 180, 40), {}, true}},
+         {{"combined", [&] { view->OnOperCombine(0); }},
+          {"turned", [&] { transformAll(quarterTurn); }, true, false, 1, 1, quarterTurn},
+          {"mirrored", [&] { transformAll(mirror); }, true, false, 1, 1, mirror},
+          {"stretched", [&] { stretchAll(1.25, 0.9); }, true, false, 1.25, 0.9},
+          {"broken apart", [&] { view->OnOperUnCombine(0); }},
+          {"turned in pieces", [&] { transformAll(quarterTurn); }, true, false, 1, 1, quarterTurn},
+          {"mirrored in pieces", [&] { transformAll(mirror); }, true, false, 1, 1, mirror}}},
     };
     const CDRect job(0, 0, 300, 200);
     int written = 0;
@@ -1713,22 +1740,31 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
             SetSweepOutputProbe(&CountEngravedLines);
             WriteLaserJob(Paths(), ids, "6", m_native + "/pictures" + std::to_string(written) + ".dat", job);
             SetSweepOutputProbe(nullptr);
-            EXPECT_EQ(g_engravedLines, pictures * kPictureLines);
+            int pictureLines = 0; // a line each 0.5 mm of each picture's height
+            for (const Shape& shape : shapes)
+                pictureLines += shape.picture ? (int)std::lround(shape.box.Height() / 0.5) : 0;
+            EXPECT_EQ(g_engravedLines, pictureLines);
         };
         check("made", false);
         for (const Step& step : chain.steps) {
             SCOPED_TRACE(step.name);
             selectAll();
             step.apply();
-            for (Shape& shape : shapes)
+            std::vector<Shape> unmoved = shapes;
+            for (Shape& shape : shapes) {
                 shape.box =
                     CDRect(20 + (shape.box.left - 20) * step.sx, 20 + (shape.box.top - 20) * step.sy,
                            20 + (shape.box.right - 20) * step.sx, 20 + (shape.box.bottom - 20) * step.sy);
+                if (step.turn)
+                    shape.box *= *step.turn;
+            }
             check("edited", step.offset);
             if (!step.undone)
                 continue;
             view->OnEditUndo();
+            std::swap(shapes, unmoved);
             check("undone", false);
+            std::swap(shapes, unmoved);
             view->OnEditRedo();
             check("redone", step.offset);
             if (step.offset)
@@ -1736,11 +1772,20 @@ TEST_F(PathOutputTest, RingsCutOutOfFramesIslandsAndPicturesKeepTheirOwnShapesPa
         }
         // Stored and loaded again: the same paths on the same rings, and stored again byte for byte.
         const bool offset = !chain.steps.empty() && chain.steps.back().offset;
+        // The job of every layer written after the loading is the one written before, byte for byte.
         const std::string stored = m_native + "/frames.body", again = m_native + "/frames2.body";
+        const auto wholeJob = [&](const std::string& name) {
+            CWordArray ids;
+            Set().GetAllEleID(ids, 0);
+            WriteLaserJob(Paths(), ids, "1-6", name, job);
+            return devicetest::FileBytes(name);
+        };
+        const auto before = wholeJob(m_native + "/before.dat");
         StoreBody(Set(), stored);
         LoadBody(Set(), stored);
         doc->m_UndoRedo.RemoveAll();
         check("loaded", offset);
+        EXPECT_TRUE(wholeJob(m_native + "/after.dat") == before) << "the job changed with the loading";
         StoreBody(Set(), again);
         EXPECT_EQ(devicetest::FileBytes(again), devicetest::FileBytes(stored));
     }
