@@ -260,6 +260,31 @@ int RunImage(CLaserImagePath& p, bool net, C3DDPoint& pos, ULONGLONG& length) {
     return result;
 }
 
+// The records of each engraved line of the last run: its start record, its data records, its end record.
+std::vector<std::vector<tagSWEEPPARARECORD>> LineLists() {
+    std::vector<std::vector<tagSWEEPPARARECORD>> lines;
+    for (const Event& e : g_events)
+        if (e.kind == SWEEP_PROBE_RECORDS && e.records[0].wCode == 0x8003)
+            lines.push_back(e.records);
+    return lines;
+}
+
+// Engraves the picture (a copy) in rect at the spacing and mode on the USB device, from (0, 0); the lines'
+// records, and where the head ends in `end`.
+std::vector<std::vector<tagSWEEPPARARECORD>> EngraveOnUsb(HDIB pic, float spacing, int mode, CDRect rect,
+                                                          C3DDPoint* end = nullptr) {
+    CLaserImagePath p;
+    p.m_fLineSpace = spacing;
+    p.m_nImageMode = mode;
+    p.CopyDataFromSrc(pic, rect);
+    C3DDPoint pos(0, 0, 0);
+    ULONGLONG length = 0;
+    EXPECT_EQ(RunImage(p, false, pos, length), 1);
+    if (end)
+        *end = pos;
+    return LineLists();
+}
+
 std::vector<BYTE> DataBytes(const std::vector<tagSWEEPPARARECORD>& list) {
     std::vector<BYTE> out;
     for (size_t i = 1; i + 1 < list.size(); ++i) {
@@ -397,10 +422,7 @@ TEST(LaserImageOutput, WholeNumberOfSpacingsEngravesTheTopRow) {
     C3DDPoint pos(0, 0, 0);
     ULONGLONG length = 0;
     ASSERT_EQ(RunImage(p, false, pos, length), 1);
-    std::vector<std::vector<tagSWEEPPARARECORD>> lines;
-    for (const Event& e : g_events)
-        if (e.kind == SWEEP_PROBE_RECORDS && e.records[0].wCode == 0x8003)
-            lines.push_back(e.records);
+    const std::vector<std::vector<tagSWEEPPARARECORD>> lines = LineLists();
     ASSERT_EQ(lines.size(), (size_t)h);
     // Both edges marked in every pixel (sent as ones); a middle line only at its two ends.
     std::vector<BYTE> edge(16, 0xFF);
@@ -413,18 +435,9 @@ TEST(LaserImageOutput, WholeNumberOfSpacingsEngravesTheTopRow) {
 // Grey levels: every line is engraved; odd lines send the row's first W bytes reversed.
 TEST(LaserImageOutput, GreyLinesReversedBytewise) {
     HDIB pic = Picture(20, 4, 8, [](int x, int r) { return r * 50 + x; });
-    CLaserImagePath p;
-    p.m_fLineSpace = 0.5f;
-    p.m_nImageMode = 1;
-    CDRect rect(10, 10, 20, 12);
-    p.CopyDataFromSrc(pic, rect);
-    C3DDPoint pos(0, 0, 0);
-    ULONGLONG length = 0;
-    ASSERT_EQ(RunImage(p, false, pos, length), 1);
-    std::vector<std::vector<tagSWEEPPARARECORD>> lines;
-    for (const Event& e : g_events)
-        if (e.kind == SWEEP_PROBE_RECORDS && e.records[0].wCode == 0x8003)
-            lines.push_back(e.records);
+    C3DDPoint pos;
+    const std::vector<std::vector<tagSWEEPPARARECORD>> lines =
+        EngraveOnUsb(pic, 0.5f, 1, CDRect(10, 10, 20, 12), &pos);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0][0].wReserved, 0x0800);
     std::vector<BYTE> even(32, 0xFF), odd(32, 0xFF);
@@ -442,18 +455,7 @@ TEST(LaserImageOutput, GreyLinesReversedBytewise) {
 // second sent as 1; an even line sends its 28 stored bytes (padding zero) in two records.
 TEST(LaserImageOutput, LongOneBitLinesRepackedInRecordsOf128Pixels) {
     HDIB pic = Picture(200, 2, 1, [](int x, int) { return x == 0 || x == 199 ? 0 : 1; });
-    CLaserImagePath p;
-    p.m_fLineSpace = 0.5f;
-    p.m_nImageMode = 0;
-    CDRect rect(10, 10, 110, 11);
-    p.CopyDataFromSrc(pic, rect);
-    C3DDPoint pos(0, 0, 0);
-    ULONGLONG length = 0;
-    ASSERT_EQ(RunImage(p, false, pos, length), 1);
-    std::vector<std::vector<tagSWEEPPARARECORD>> lines;
-    for (const Event& e : g_events)
-        if (e.kind == SWEEP_PROBE_RECORDS && e.records[0].wCode == 0x8003)
-            lines.push_back(e.records);
+    const std::vector<std::vector<tagSWEEPPARARECORD>> lines = EngraveOnUsb(pic, 0.5f, 0, CDRect(10, 10, 110, 11));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0][0].wPower, 200);
     EXPECT_EQ(lines[0][0].wTables, 50); // 10000 pulses over 200 pixels
@@ -485,7 +487,7 @@ TEST(LaserImageOutput, PicturesAreSentAtOnePixelALineSpacingOfTheirRectangle) {
         double rectWidth;            // mm
         float spacing;
         int pixels, pitch, rest; // of the line record
-        int firstByte;           // of the data sent (the complement), -1: not checked
+        int firstByte;           // of the data sent (the complement)
     } cases[] = {
         {"its own size", 4, [](int x) { return x == 1; }, 2, 0.5f, 4, 50, 0, 0xBF},
         {"stretched twice as wide", 4, [](int x) { return x == 1; }, 4, 0.5f, 8, 50, 0, 0xCF},
@@ -496,18 +498,7 @@ TEST(LaserImageOutput, PicturesAreSentAtOnePixelALineSpacingOfTheirRectangle) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HDIB pic = Picture(c.width, 1, 1, [&](int x, int) { return c.bit(x); });
-        CLaserImagePath p;
-        p.m_fLineSpace = c.spacing;
-        p.m_nImageMode = 0;
-        CDRect rect(10, 10, 10 + c.rectWidth, 10 + c.spacing);
-        p.CopyDataFromSrc(pic, rect);
-        C3DDPoint pos(0, 0, 0);
-        ULONGLONG length = 0;
-        ASSERT_EQ(RunImage(p, false, pos, length), 1);
-        std::vector<std::vector<tagSWEEPPARARECORD>> lines;
-        for (const Event& e : g_events)
-            if (e.kind == SWEEP_PROBE_RECORDS && e.records[0].wCode == 0x8003)
-                lines.push_back(e.records);
+        const std::vector<std::vector<tagSWEEPPARARECORD>> lines = EngraveOnUsb(pic, c.spacing, 0, CDRect(10, 10, 10 + c.rectWidth, 10 + c.spacing));
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0][0].wPower, c.pixels);
         EXPECT_EQ(lines[0][0].wTables, c.pitch);
