@@ -133,7 +133,9 @@ public:
                 out[c >> 1] = (BYTE)((c & 1) ? (out[c >> 1] & 0xF0) | v : (out[c >> 1] & 0x0F) | (v << 4));
                 break;
             }
-            default: out[c] = src[x]; break;
+            default:
+                out[c] = src[x];
+                break;
             }
         }
         return out;
@@ -159,7 +161,7 @@ private:
     HDIB m_dib;
     const BYTE* data_ = nullptr;
     int m_srcWidth = 0, m_srcRowBytes = 0;
-    std::vector<int> m_from;            // the picture's column of each line pixel, when sampled
+    std::vector<int> m_from;             // the picture's column of each line pixel, when sampled
     mutable std::vector<BYTE> m_sampled; // the sampled line
 };
 

@@ -455,7 +455,8 @@ TEST(LaserImageOutput, GreyLinesReversedBytewise) {
 // second sent as 1; an even line sends its 28 stored bytes (padding zero) in two records.
 TEST(LaserImageOutput, LongOneBitLinesRepackedInRecordsOf128Pixels) {
     HDIB pic = Picture(200, 2, 1, [](int x, int) { return x == 0 || x == 199 ? 0 : 1; });
-    const std::vector<std::vector<tagSWEEPPARARECORD>> lines = EngraveOnUsb(pic, 0.5f, 0, CDRect(10, 10, 110, 11));
+    const std::vector<std::vector<tagSWEEPPARARECORD>> lines =
+        EngraveOnUsb(pic, 0.5f, 0, CDRect(10, 10, 110, 11));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0][0].wPower, 200);
     EXPECT_EQ(lines[0][0].wTables, 50); // 10000 pulses over 200 pixels
@@ -482,7 +483,7 @@ TEST(LaserImageOutput, LongOneBitLinesRepackedInRecordsOf128Pixels) {
 TEST(LaserImageOutput, PicturesAreSentAtOnePixelALineSpacingOfTheirRectangle) {
     const struct {
         const char* name;
-        int width;                  // of the picture
+        int width;                   // of the picture
         std::function<int(int)> bit; // of pixel x
         double rectWidth;            // mm
         float spacing;
@@ -492,13 +493,15 @@ TEST(LaserImageOutput, PicturesAreSentAtOnePixelALineSpacingOfTheirRectangle) {
         {"its own size", 4, [](int x) { return x == 1; }, 2, 0.5f, 4, 50, 0, 0xBF},
         {"stretched twice as wide", 4, [](int x) { return x == 1; }, 4, 0.5f, 8, 50, 0, 0xCF},
         {"shrunk to half", 8, [](int x) { return x % 4 == 2; }, 2, 0.5f, 4, 50, 0, 0xAF},
-        {"wider than a line record holds", 8, [](int) { return 0; }, 700, 0.01f, 65535, 1, 70000 - 65535, 0xFF},
+        {"wider than a line record holds", 8, [](int) { return 0; }, 700, 0.01f, 65535, 1, 70000 - 65535,
+         0xFF},
         {"pixels finer than a pulse", 8, [](int) { return 0; }, 2, 0.005f, 200, 1, 0, 0xFF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HDIB pic = Picture(c.width, 1, 1, [&](int x, int) { return c.bit(x); });
-        const std::vector<std::vector<tagSWEEPPARARECORD>> lines = EngraveOnUsb(pic, c.spacing, 0, CDRect(10, 10, 10 + c.rectWidth, 10 + c.spacing));
+        const std::vector<std::vector<tagSWEEPPARARECORD>> lines =
+            EngraveOnUsb(pic, c.spacing, 0, CDRect(10, 10, 10 + c.rectWidth, 10 + c.spacing));
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0][0].wPower, c.pixels);
         EXPECT_EQ(lines[0][0].wTables, c.pitch);
