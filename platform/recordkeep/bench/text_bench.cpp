@@ -11,6 +11,12 @@
 //   TextImportLargest  the largest text file the text import accepts, laid out, against the peer; the
 //                      counters give the resident memory the kept layout adds per letter, and at the peak
 //                      of its making.
+//   TextImportShown/v  the largest text file added to a drawing as the import adds it and painted once into
+//                      a 1920 x 1080 picture, as the view's first paint after the import: v = 0 with the
+//                      page in view (300 x 200 mm, the top of the block), v = 1 with the whole block in view
+//                      (every letter drawn); against the peer's layout alone (it draws nothing): the time is
+//                      the figure, the ratio only a scale.
+#include "eleset.h"
 #include "importlimits.h"
 #include "textset.h"
 
@@ -259,6 +265,52 @@ void TextImportLargest(benchmark::State& state) {
     state.counters["peak_bytes_per_letter"] = peak / (double)letters;
 }
 
+void TextImportShown(benchmark::State& state) {
+    const std::string text = Text(TEXT_IMPORT_MAX_BYTES);
+    const bool whole = state.range(0) != 0;
+    constexpr int kWide = 1920, kHigh = 1080; // pixels
+    tagCOLORSET colours;
+    tagDesignPalette palette;
+    CColorManage::GetDefaultColorSet(colours);
+    CColorManage::GetDefaultPalette(palette);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(kWide, kHigh, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    std::unique_ptr<CEleSet> set;
+    int id = -1;
+    size_t inked = 0;
+    const auto importAndPaint = [&] {
+        set = std::make_unique<CEleSet>(CColorManage(colours, palette));
+        set->GetTextSet()->SetDefaultFont(Font());
+        set->GetTextSet()->SetDefaultSize(kHeight, kHeight);
+        id = set->GetTextSet()->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), text.c_str());
+        CDRect visible = whole ? set->GetEleRect(id) : CDRect(0, 0, 300, 200);
+        visible.NormalizeRect();
+        CDrawOutput output;
+        output.SetDeviceRes(100, 100);
+        output.SetShowScale(std::min(kWide / visible.Width(), kHigh / visible.Height()));
+        output.SetYAxisDrct(1);
+        output.SetClientOrg(CDPoint(visible.left, visible.top));
+        dc.FillSolidRect(0, 0, kWide, kHigh, RGB(255, 255, 255));
+        set->DrawAllEle(&dc, &output, visible, 0, 1);
+    };
+    importAndPaint();
+    // Something was drawn, all of it inside the block's part in view.
+    for (int y = 0; y < kHigh; y += 3)
+        for (int x = 0; x < kWide; x += 3)
+            inked += dc.GetPixel(x, y) != RGB(255, 255, 255);
+    if (id < 0 || inked == 0) {
+        state.SkipWithError("the block was not drawn");
+        dc.SelectObject(old);
+        return;
+    }
+    benchpair::Run(state, importAndPaint, [&] { ThePeer().Layout(text); }, [&] { set.reset(); });
+    state.counters["inked_samples"] = (double)inked;
+    dc.SelectObject(old);
+}
+
 } // namespace
 
 BENCHMARK(TextLayout)
@@ -270,4 +322,5 @@ BENCHMARK(TextLayout)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(TextRepaint)->Arg(10000)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextImportLargest)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextImportShown)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
