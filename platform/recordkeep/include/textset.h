@@ -312,6 +312,11 @@ public:
     // The same outlines without a copy, for drawing: valid until the next call on this set; null for a
     // block not held.
     CRingArray* GetKeptTextRings(int block);
+    // The outlines to draw within visible (page mm): the kept outlines themselves when the block lies wholly
+    // inside it, else copies of the outlines of the characters that reach into it, put into scratch (a
+    // paint of a part of a long text draws what is in view, not every letter clipped away); null for a
+    // block not held. Valid as GetKeptTextRings.
+    CRingArray* GetKeptTextRingsIn(int block, const CDRect& visible, CRingArray& scratch);
     // Per character: its byte offset and its outline, laid out.
     struct Glyph {
         int offset, bytes;
@@ -381,6 +386,7 @@ private:
         CDPoint cell;
         double advance;
         int firstRing, ringsAdded, ringsCounted;
+        CDRect box = CDRect(0, 0, 0, 0); // of its outlines, laid out; for a character without any, none
     };
     // What a layout was made of, the layout itself and when it was last used.
     struct Kept {

@@ -154,8 +154,10 @@ void CEleSet::DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int i
         else
             output->DrawRing(dc, visible, rings);
     } else if (e->set == ELESET_TEXT) {
-        // The block's kept outlines, drawn without a copy.
-        if (CRingArray* rings = m_textSet->GetKeptTextRings(e->index))
+        // The block's kept outlines, drawn without a copy when the block is wholly in view; else the
+        // letters that reach into the view.
+        CRingArray inView;
+        if (CRingArray* rings = m_textSet->GetKeptTextRingsIn(e->index, visible, inView))
             output->DrawRing(dc, visible, *rings);
     } else {
         CRingArray rings;

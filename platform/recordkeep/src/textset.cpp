@@ -717,6 +717,22 @@ CTextSet::Kept* CTextSet::KeptLayout(int block) {
     return slot.get();
 }
 
+namespace {
+
+// Copies count rings of from, the first at first, onto the end of to with their attributes, as
+// CRingArray::Add copies a ring (a ring without figures is not copied).
+void CopyRings(CRingArray& from, int first, int count, CRingArray& to, CFigureArray& figures) {
+    for (int r = first; r < first + count; ++r) {
+        from.GetRing(figures, r);
+        const int before = to.GetRingNumbers();
+        to.AddNewRing(figures);
+        if (to.GetRingNumbers() > before)
+            to.SetRingAttr(before, from.GetRingAttr(r));
+    }
+}
+
+} // namespace
+
 void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
     glyphs.clear();
     Kept* k = KeptLayout(block);
@@ -732,14 +748,7 @@ void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
         g.bytes = kg.bytes;
         g.advance = kg.advance;
         g.cell = framed ? kg.cell * frame : kg.cell;
-        // The glyph's rings copied out as CRingArray::Add copies a ring.
-        for (int r = kg.firstRing; r < kg.firstRing + kg.ringsAdded; ++r) {
-            k->rings.GetRing(figures, r);
-            const int before = g.rings->GetRingNumbers();
-            g.rings->AddNewRing(figures);
-            if (g.rings->GetRingNumbers() > before)
-                g.rings->SetRingAttr(g.rings->GetRingNumbers() - 1, k->rings.GetRingAttr(r));
-        }
+        CopyRings(k->rings, kg.firstRing, kg.ringsAdded, *g.rings, figures);
         glyphs.push_back(std::move(g));
     }
 }
@@ -927,8 +936,10 @@ void CTextSet::BuildLayout(const CTextBlock& b, Kept& k) {
             if (framed)
                 rings.Change2Dimision(&frame);
             g.ringsCounted = rings.GetRingNumbers();
-            if (g.ringsCounted)
-                grow(rings.GetOutRect());
+            if (g.ringsCounted) {
+                g.box = rings.GetOutRect();
+                grow(g.box);
+            }
             if (straight)
                 growCell(vertical ? CDRect(g.cell.x, g.cell.y, g.cell.x + b.info.dCharWidth, g.cell.y + g.advance)
                                   : CDRect(g.cell.x, g.cell.y, g.cell.x + g.advance, g.cell.y + b.info.dCharHeight));
@@ -955,6 +966,26 @@ int CTextSet::GetTextRings(int block, CRingArray& out) {
 CRingArray* CTextSet::GetKeptTextRings(int block) {
     Kept* k = KeptLayout(block);
     return k ? &k->rings : nullptr;
+}
+
+CRingArray* CTextSet::GetKeptTextRingsIn(int block, const CDRect& visible, CRingArray& scratch) {
+    Kept* k = KeptLayout(block);
+    if (!k)
+        return nullptr;
+    CDRect view = visible, rect = k->rect;
+    view.NormalizeRect();
+    rect.NormalizeRect();
+    if (rect.left >= view.left && rect.right <= view.right && rect.top >= view.top && rect.bottom <= view.bottom)
+        return &k->rings;
+    scratch.RemoveAll();
+    CFigureArray figures;
+    for (const KeptGlyph& g : k->glyphs) {
+        if (g.ringsAdded == 0 || g.box.right < view.left || g.box.left > view.right || g.box.bottom < view.top ||
+            g.box.top > view.bottom)
+            continue;
+        CopyRings(k->rings, g.firstRing, g.ringsAdded, scratch, figures);
+    }
+    return &scratch;
 }
 
 CDRect CTextSet::GetTextRect(int block) {

@@ -534,6 +534,77 @@ TEST(TextSet, ABlockDrawnIntoAPicture) {
     ::DeleteObject(loaded);
 }
 
+// A paint of a part of a long block draws the letters in view: the same pixels as every letter clipped to
+// the view, for views over a corner, a middle band, beside the block and over a turned block; a block
+// wholly in view is drawn from its kept outlines without a copy.
+TEST(TextSet, APaintOfAPartOfALongBlockDrawsWhatIsInViewAsEveryLetterClipped) {
+    TextDoc d;
+    std::string text;
+    for (int line = 0; line < 40; ++line)
+        text += "Kx7 abc WqgM\n";
+    const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(2, 2), text.c_str());
+    ASSERT_GE(id, 0);
+    const int block = d.Block(id);
+    const auto paint = [&](const CDRect& visible, bool everyLetter) {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap bitmap;
+        bitmap.CreateBitmap(200, 150, 1, 32, nullptr);
+        CBitmap* old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, 200, 150, RGB(255, 255, 255));
+        CDrawOutput output;
+        output.SetDeviceRes(100, 100);
+        output.SetShowScale(std::min(200 / visible.Width(), 150 / visible.Height()));
+        output.SetYAxisDrct(1);
+        output.SetClientOrg(visible.TopLeft());
+        CDRect clip = visible;
+        if (everyLetter) {
+            output.DrawRing(&dc, clip, *d.texts->GetKeptTextRings(block));
+            output.DrawOut(&dc);
+        } else {
+            d.set.DrawEle(&dc, &output, clip, id);
+        }
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x)
+                pixels.push_back(dc.GetPixel(x, y));
+        dc.SelectObject(old);
+        return pixels;
+    };
+    const auto inked = [](const std::vector<COLORREF>& p) {
+        return std::count_if(p.begin(), p.end(), [](COLORREF c) { return c != RGB(255, 255, 255); });
+    };
+    const struct {
+        const char* name;
+        CDRect visible;
+        bool turned;
+    } views[] = {{"the top left corner", CDRect(0, 0, 40, 30), false},
+                 {"a band in the middle", CDRect(27, 183, 127, 258), false},
+                 {"beside the block", CDRect(500, 0, 540, 30), false},
+                 {"the middle of the block turned", CDRect(), true}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        CDRect visible = v.visible;
+        if (v.turned) {
+            CMatric turn = GetRotateMatric(CDPoint(2, 2), 0.5);
+            ASSERT_EQ(d.set.Trans2DimEle(&turn, id), 1);
+            const CDRect r = d.set.GetEleRect(id);
+            const CDPoint mid((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            visible = CDRect(mid.x - 30, mid.y - 20, mid.x + 30, mid.y + 20);
+        }
+        const std::vector<COLORREF> drawn = paint(visible, false);
+        EXPECT_TRUE(drawn == paint(visible, true));
+        EXPECT_EQ(inked(drawn) > 0, visible.left < 400) << inked(drawn);
+        CRingArray scratch;
+        CRingArray* inView = d.texts->GetKeptTextRingsIn(block, visible, scratch);
+        EXPECT_EQ(inView, &scratch);
+        EXPECT_LT(scratch.GetRingNumbers(), d.texts->GetKeptTextRings(block)->GetRingNumbers() / 4);
+    }
+    CRingArray scratch;
+    EXPECT_EQ(d.texts->GetKeptTextRingsIn(block, CDRect(-1000, -1000, 1000, 1000), scratch),
+              d.texts->GetKeptTextRings(block));
+}
+
 // The largest distance between corresponding points of two outlines of the same figures; infinity when
 // their figures do not correspond.
 double OutlineGap(CRingArray& a, CRingArray& b) {
