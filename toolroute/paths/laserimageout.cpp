@@ -92,7 +92,7 @@ public:
             m_srcRowBytes = RowBytes(bits, l.width);
             width = cols;
             height = l.height;
-            rowBytes = RowBytes(bits, cols);
+            rowBytes = (int)RowBytes(bits, cols); // at most 65 535 pixels
             data_ = l.bits;
             topDown = l.topDown;
             ok = bits == l.header->biBitCount;
@@ -113,7 +113,7 @@ public:
 
     // Line r counted from the bottom line; a sampled line stays valid until the next call.
     const BYTE* Row(int r) const {
-        const BYTE* src = data_ + (size_t)(topDown ? height - 1 - r : r) * m_srcRowBytes;
+        const BYTE* src = data_ + (size_t)(topDown ? height - 1 - r : r) * (size_t)m_srcRowBytes;
         if (m_from.empty())
             return src;
         BYTE* out = m_sampled.data();
@@ -156,11 +156,12 @@ public:
     bool topDown = false;
 
 private:
-    static int RowBytes(int bits, int pixels) { return (int)((((long long)bits * pixels + 31) / 8) / 4 * 4); }
+    static long long RowBytes(int bits, int pixels) { return (((long long)bits * pixels + 31) / 8) / 4 * 4; }
 
     HDIB m_dib;
     const BYTE* data_ = nullptr;
-    int m_srcWidth = 0, m_srcRowBytes = 0;
+    int m_srcWidth = 0;
+    long long m_srcRowBytes = 0;
     std::vector<int> m_from;             // the picture's column of each line pixel, when sampled
     mutable std::vector<BYTE> m_sampled; // the sampled line
 };

@@ -975,13 +975,14 @@ CRingArray* CTextSet::GetKeptTextRingsIn(int block, const CDRect& visible, CRing
     CDRect view = visible, rect = k->rect;
     view.NormalizeRect();
     rect.NormalizeRect();
-    if (rect.left >= view.left && rect.right <= view.right && rect.top >= view.top && rect.bottom <= view.bottom)
+    if (rect.left >= view.left && rect.right <= view.right && rect.top >= view.top &&
+        rect.bottom <= view.bottom)
         return &k->rings;
     scratch.RemoveAll();
     CFigureArray figures;
     for (const KeptGlyph& g : k->glyphs) {
-        if (g.ringsAdded == 0 || g.box.right < view.left || g.box.left > view.right || g.box.bottom < view.top ||
-            g.box.top > view.bottom)
+        if (g.ringsAdded == 0 || g.box.right < view.left || g.box.left > view.right ||
+            g.box.bottom < view.top || g.box.top > view.bottom)
             continue;
         CopyRings(k->rings, g.firstRing, g.ringsAdded, scratch, figures);
     }
