@@ -493,26 +493,37 @@ TEST(TextSet, TextsAndPathsInTheBody) {
     }
 }
 
+// A white picture of w x h pixels in a memory DC, and the output that draws a document rectangle into it
+// (y down, one document mm scale pixels).
+struct Picture {
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+    CDrawOutput output;
+    Picture(int w, int h, CDPoint origin, double scale) {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(w, h, 1, 32, nullptr);
+        old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
+        output.SetDeviceRes(100, 100);
+        output.SetShowScale(scale);
+        output.SetYAxisDrct(1);
+        output.SetClientOrg(origin);
+    }
+    ~Picture() { dc.SelectObject(old); }
+};
+
 TEST(TextSet, ABlockDrawnIntoAPicture) {
     TextDoc d;
     const int id = d.texts->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(2, 2), "Hi");
     // One mm a pixel at a display scale of 4.
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    bitmap.CreateBitmap(120, 60, 1, 32, nullptr);
-    CBitmap* old = dc.SelectObject(&bitmap);
-    dc.FillSolidRect(0, 0, 120, 60, RGB(255, 255, 255));
-    CDrawOutput output;
-    output.SetDeviceRes(100, 100);
-    output.SetShowScale(4.0);
-    output.SetYAxisDrct(1);
-    output.SetClientOrg(CDPoint(0, 0));
-    CDRect visible(0, 0, 30, 15);
-    d.set.DrawEle(&dc, &output, visible, id);
     TempFile png("text.png");
-    ASSERT_TRUE(SaveDCPng(dc.m_hDC, png.path.c_str()));
-    dc.SelectObject(old);
+    {
+        Picture picture(120, 60, CDPoint(0, 0), 4.0);
+        CDRect visible(0, 0, 30, 15);
+        d.set.DrawEle(&picture.dc, &picture.output, visible, id);
+        ASSERT_TRUE(SaveDCPng(picture.dc.m_hDC, png.path.c_str()));
+    }
     HBITMAP loaded = LoadBitmapPng(png.path.c_str());
     ASSERT_NE(loaded, nullptr);
     CDC back;
@@ -546,29 +557,18 @@ TEST(TextSet, APaintOfAPartOfALongBlockDrawsWhatIsInViewAsEveryLetterClipped) {
     ASSERT_GE(id, 0);
     const int block = d.Block(id);
     const auto paint = [&](const CDRect& visible, bool everyLetter) {
-        CDC dc;
-        dc.CreateCompatibleDC(nullptr);
-        CBitmap bitmap;
-        bitmap.CreateBitmap(200, 150, 1, 32, nullptr);
-        CBitmap* old = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, 200, 150, RGB(255, 255, 255));
-        CDrawOutput output;
-        output.SetDeviceRes(100, 100);
-        output.SetShowScale(std::min(200 / visible.Width(), 150 / visible.Height()));
-        output.SetYAxisDrct(1);
-        output.SetClientOrg(visible.TopLeft());
+        Picture picture(200, 150, visible.TopLeft(), std::min(200 / visible.Width(), 150 / visible.Height()));
         CDRect clip = visible;
         if (everyLetter) {
-            output.DrawRing(&dc, clip, *d.texts->GetKeptTextRings(block));
-            output.DrawOut(&dc);
+            picture.output.DrawRing(&picture.dc, clip, *d.texts->GetKeptTextRings(block));
+            picture.output.DrawOut(&picture.dc);
         } else {
-            d.set.DrawEle(&dc, &output, clip, id);
+            d.set.DrawEle(&picture.dc, &picture.output, clip, id);
         }
         std::vector<COLORREF> pixels;
         for (int y = 0; y < 150; ++y)
             for (int x = 0; x < 200; ++x)
-                pixels.push_back(dc.GetPixel(x, y));
-        dc.SelectObject(old);
+                pixels.push_back(picture.dc.GetPixel(x, y));
         return pixels;
     };
     const auto inked = [](const std::vector<COLORREF>& p) {
