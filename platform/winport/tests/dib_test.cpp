@@ -42,6 +42,27 @@ std::vector<COLORREF> Read(HBITMAP bm, int w, int h) {
     return v;
 }
 
+// Rows are padded to 32 bits, and counted beyond 32 bits: a 32-bit row of 2^27 pixels (within the picture
+// limits) holds 2^32 bits, which a 32-bit count wrapped to none.
+TEST(Dib, RowBytesArePaddedAndNeverWrap) {
+    const struct {
+        LONG width;
+        WORD bits;
+        unsigned long long bytes;
+    } rows[] = {{1, 1, 4},
+                {32, 1, 4},
+                {33, 1, 8},
+                {5, 24, 16},
+                {3, 8, 4},
+                {7, 4, 4},
+                {9, 4, 8},
+                {1 << 27, 32, 1ULL << 29},
+                {(1 << 27) + 1, 32, (1ULL << 29) + 4},
+                {0x7FFFFFFF, 32, 0x1FFFFFFFCULL}};
+    for (const auto& r : rows)
+        EXPECT_EQ(DibRowBytes(r.width, r.bits), r.bytes) << r.width << " x " << r.bits;
+}
+
 TEST(Dib, PackedDibAndBmpFileRoundTrip) {
     HBITMAP bm = Picture();
     const auto original = Read(bm, 5, 3);

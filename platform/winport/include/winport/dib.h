@@ -57,9 +57,10 @@ struct BITMAPINFO {
 static_assert(sizeof(BITMAPINFO) == 44 && offsetof(BITMAPINFO, bmiColors) == 40);
 typedef BITMAPINFO* LPBITMAPINFO;
 
-// Bytes of one row of a DIB: rows are padded to 32 bits.
-inline DWORD DibRowBytes(LONG width, WORD bitCount) {
-    return (((DWORD)width * bitCount + 31) / 32) * 4;
+// Bytes of one row of a DIB: rows are padded to 32 bits. Counted in 64 bits: a row of 2^32 bits or more
+// (a 32-bit row of 2^27 pixels) may lie within the picture limits.
+inline size_t DibRowBytes(LONG width, WORD bitCount) {
+    return (size_t)(((unsigned long long)(DWORD)width * bitCount + 31) / 32 * 4);
 }
 
 // Where the parts of a packed DIB lie, after checking them against its size; false for a block that is

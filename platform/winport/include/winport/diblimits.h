@@ -41,8 +41,8 @@ WINPORT_API unsigned long long PackedDibBytes(long long width, long long height,
 WINPORT_API bool DibWithinLimits(long long width, long long height, int bitCount,
                                  unsigned long long headBytes = sizeof(BITMAPINFOHEADER));
 
-// Bytes of one row (padded to 32 bits), counted in 64 bits: DibRowBytes counts in 32 bits and wraps for a
-// row of 2^32 bits or more, which the limits allow (a 32-bit row of 2^27 pixels).
+// Bytes of one row (padded to 32 bits), counted in 64 bits, for a width given in 64 bits (DibRowBytes takes
+// a header's LONG width).
 inline size_t DibRowSize(long long width, int bitCount) {
     return (size_t)(((unsigned long long)width * (unsigned)bitCount + 31) / 32 * 4);
 }
