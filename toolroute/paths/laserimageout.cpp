@@ -18,6 +18,7 @@
 #include "pathtables.h"
 #include "rasterconvert.h"
 #include "sweepwriter.h"
+#include "winport/diblimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,10 +90,10 @@ public:
         if (ParsePackedDIB(data, GlobalSize(dib), l) && colours > 0 && l.width > 0 && cols > 0) {
             bits = colours <= 2 ? 1 : colours <= 16 ? 4 : 8;
             m_srcWidth = l.width;
-            m_srcRowBytes = RowBytes(bits, l.width);
+            m_srcRowBytes = DibRowSize(l.width, bits);
             width = cols;
             height = l.height;
-            rowBytes = (int)RowBytes(bits, cols); // at most 65 535 pixels
+            rowBytes = (int)DibRowSize(cols, bits); // at most 65 535 pixels
             data_ = l.bits;
             topDown = l.topDown;
             ok = bits == l.header->biBitCount;
@@ -113,7 +114,7 @@ public:
 
     // Line r counted from the bottom line; a sampled line stays valid until the next call.
     const BYTE* Row(int r) const {
-        const BYTE* src = data_ + (size_t)(topDown ? height - 1 - r : r) * (size_t)m_srcRowBytes;
+        const BYTE* src = data_ + (size_t)(topDown ? height - 1 - r : r) * m_srcRowBytes;
         if (m_from.empty())
             return src;
         BYTE* out = m_sampled.data();
@@ -156,12 +157,10 @@ public:
     bool topDown = false;
 
 private:
-    static long long RowBytes(int bits, int pixels) { return (((long long)bits * pixels + 31) / 8) / 4 * 4; }
-
     HDIB m_dib;
     const BYTE* data_ = nullptr;
     int m_srcWidth = 0;
-    long long m_srcRowBytes = 0;
+    size_t m_srcRowBytes = 0;
     std::vector<int> m_from;             // the picture's column of each line pixel, when sampled
     mutable std::vector<BYTE> m_sampled; // the sampled line
 };
