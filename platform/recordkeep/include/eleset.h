@@ -461,7 +461,6 @@ private:
     // whose engraving is made again from its picture). A stretch or turn of the element places them as the
     // picture would be placed; an undo of a turn puts back where they lay (CarriedPlaces).
     std::vector<CLaserImagePath*> CarriedEngravings(int id);
-    void KeepCarriedPlaces(int id, int set, int backup);
 
     CColorManage m_palette;
     CGraphSet m_graphSet;
@@ -477,6 +476,10 @@ private:
         std::vector<CDRect> rects;
     };
     std::map<std::pair<int, int>, CarriedPlaces> m_carriedPlaces;
+    // Where the carried engravings lie now, with the element's rectangle; nothing when there are none.
+    CarriedPlaces PlacesOf(int id, const std::vector<CLaserImagePath*>& carried);
+    // Keeps the places with the entry (set, index) kept for an exchange; none kept forgets what was.
+    void KeepCarriedPlaces(std::pair<int, int> entry, CarriedPlaces places);
     CUndoRedo* m_pUndo = nullptr;
     std::vector<Element> m_elements; // by id, up to the highest id held
     // The next id the loaded body named; ids between the highest held one and it belong to elements removed

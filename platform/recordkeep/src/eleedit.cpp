@@ -73,9 +73,7 @@ int CEleSet::ExchangeEle(int id, int other) {
     // is kept with the entry swapped out (for the redo).
     const std::vector<CLaserImagePath*> carried = CarriedEngravings(id);
     const std::pair<int, int> key(e->set, other);
-    CarriedPlaces now{GetEleRect(id), {}};
-    for (CLaserImagePath* path : carried)
-        now.rects.push_back(path->GetImageRect());
+    CarriedPlaces now = PlacesOf(id, carried);
     switch (e->set) {
     case ELESET_GRAPH: m_graphSet.SwapItems(e->index, other); break;
     case ELESET_TABLE: m_tableSet.SwapItems(e->index, other); break;
@@ -83,15 +81,12 @@ int CEleSet::ExchangeEle(int id, int other) {
     case ELESET_TEXT: m_textSet->SwapItems(e->index, other); break;
     default: return 0;
     }
-    const auto kept = m_carriedPlaces.find(key);
+    const auto kept = carried.empty() ? m_carriedPlaces.end() : m_carriedPlaces.find(key);
     if (kept != m_carriedPlaces.end() && kept->second.rects.size() == carried.size() &&
         SameRect(kept->second.elementRect, GetEleRect(id)))
         for (size_t k = 0; k < carried.size(); ++k)
             carried[k]->SetImageRect(kept->second.rects[k]);
-    if (carried.empty())
-        m_carriedPlaces.erase(key);
-    else
-        m_carriedPlaces[key] = std::move(now);
+    KeepCarriedPlaces(key, std::move(now));
     Touch();
     RecalcElePaths(id);
     return 1;
@@ -112,15 +107,21 @@ std::vector<CLaserImagePath*> CEleSet::CarriedEngravings(int id) {
     return out;
 }
 
-void CEleSet::KeepCarriedPlaces(int id, int set, int backup) {
-    const std::pair<int, int> key(set, backup);
-    CarriedPlaces now{GetEleRect(id), {}};
-    for (CLaserImagePath* path : CarriedEngravings(id))
-        now.rects.push_back(path->GetImageRect());
-    if (now.rects.empty())
-        m_carriedPlaces.erase(key);
+CEleSet::CarriedPlaces CEleSet::PlacesOf(int id, const std::vector<CLaserImagePath*>& carried) {
+    CarriedPlaces places;
+    if (carried.empty())
+        return places;
+    places.elementRect = GetEleRect(id);
+    for (CLaserImagePath* path : carried)
+        places.rects.push_back(path->GetImageRect());
+    return places;
+}
+
+void CEleSet::KeepCarriedPlaces(std::pair<int, int> entry, CarriedPlaces places) {
+    if (places.rects.empty())
+        m_carriedPlaces.erase(entry);
     else
-        m_carriedPlaces[key] = std::move(now);
+        m_carriedPlaces[entry] = std::move(places);
 }
 
 int CEleSet::MoveEle(int id, CDPoint offset) {
@@ -203,7 +204,7 @@ int CEleSet::Trans2DimEle(CMatric* matrix, int id) {
     const int backup = DuplicateEntry(e->set, e->index);
     if (backup < 0)
         return 0;
-    KeepCarriedPlaces(id, e->set, backup);
+    KeepCarriedPlaces({e->set, backup}, PlacesOf(id, CarriedEngravings(id)));
     switch (e->set) {
     case ELESET_TEXT: *m_textSet->GetBlock(e->index) = text; break;
     case ELESET_GRAPH: {
