@@ -10,10 +10,11 @@
 // rather than per piece. The buffer starts at kWriteBufferStart bytes, so that a short file costs no more
 // memory than that, and grows up to kWriteBuffer bytes as a long writer fills it: where a system call is
 // dear (a virtual machine), calls of tens of kilobytes take more than twice as long as calls of 1 MiB.
-// Blocks of half the buffer or more go to the system straight from the caller's memory. Every other
-// operation on the object (Read, Seek, GetLength, SetLength, Flush, Close, GetStatus) first writes what is
-// pending, so the object's view of the file is always the one an unbuffered file gives; a write that fails
-// there throws from that call (Close included). GetPosition counts the pending bytes without writing them.
+// Blocks of half the buffer or more go to the system straight from the caller's memory. GetPosition,
+// GetLength and a seek to the end (where the pending bytes reach the end) count the pending bytes without
+// writing them; every other operation on the object (Read, other seeks, SetLength, Flush, Close, GetStatus)
+// first writes what is pending. Either way the object's view of the file is the one an unbuffered file
+// gives; a write that fails throws from the call that writes it (Close included).
 // Abort and the destructor write what is pending too but ignore failures. Another object or program sees
 // pending bytes only once one of those calls ran.
 //
