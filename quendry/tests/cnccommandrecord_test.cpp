@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,6 +70,22 @@ TEST(CncCommandRecord, Hundredths) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(CncHundredths(c.value), c.hundredths) << c.value;
+}
+
+// The hundredths of the stored decimal, not of its binary float: every lift of 0.00 to 200.00 mm as the
+// work parameters hold it (a float) and as a double, against the typed digits (0.29 mm went out as 28).
+TEST(CncCommandRecord, HundredthsOfEveryStoredValue) {
+    for (long long n = 0; n <= 20000; ++n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%lld.%02lld", n / 100, n % 100);
+        ASSERT_EQ(CncHundredths(std::strtof(text, nullptr)), (DWORD)n) << text;
+        ASSERT_EQ(CncHundredths(std::strtod(text, nullptr)), (DWORD)n) << text;
+        // three decimals: the third is dropped
+        std::snprintf(text, sizeof text, "%lld.%02lld9", n / 100, n % 100);
+        ASSERT_EQ(CncHundredths(std::strtod(text, nullptr)), (DWORD)n) << text;
+    }
+    const CNC_COMMAND_RECORD lift = CncHomeZRecord(0.29f);
+    EXPECT_EQ(DWORD(lift.value), 29u);
 }
 
 // Builds a received record from its 16 bytes.
