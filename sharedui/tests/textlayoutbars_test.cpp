@@ -300,7 +300,7 @@ TEST_F(FontAttrBarTest, TogglesTypedValuesAndTheTextRecord) {
 // Values read from a record and given back untouched come back as they were, ten rounds over: every
 // percent of -300 to 300 and every degree of slant of -89 to 89 (29 % and 15 degrees went to 28 and 14
 // and lower at each round).
-TEST_F(TextLayoutBarsTest, UntouchedValuesGoRoundUnchanged) {
+TEST_F(FontAttrBarTest, UntouchedValuesGoRoundUnchanged) {
     for (int n = -300; n <= 300; ++n) {
         EDITINFO info{};
         info.dLineSpace = n * 0.01;
