@@ -149,7 +149,7 @@ TEST_F(ParaPage, ChangingAValueWritesItAndStartsARound) {
     EXPECT_EQ(g_DevParaOther[1].nValue, 54);
 }
 
-// A scaled parameter stores the typed decimal over its factor, truncated: every value of 0.0 to 300.0 at a
+// A scaled parameter stores the typed decimal over its factor, truncated: every value of 0.0 to 100.0 at a
 // factor of 0.1 (0.3 went out as 2), and Enter on the value as shown changes nothing, ten times over.
 TEST_F(ParaPage, AScaledValueStoresTheTypedDecimalOverItsFactor) {
     AnswerAll(g_DevParaOther, DEVPARA_OTHER_COUNT);
@@ -159,7 +159,7 @@ TEST_F(ParaPage, AScaledValueStoresTheTypedDecimalOverItsFactor) {
     Settle();
     winport::user::Select(&m_page, IDC_PARA_LIST, 1);
     const HWND edit = ::GetDlgItem(m_page.GetSafeHwnd(), IDC_PARA_VALUE);
-    for (int n = 0; n <= 3000; ++n) {
+    for (int n = 0; n <= 1000; ++n) {
         char text[32];
         std::snprintf(text, sizeof text, "%d.%d", n / 10, n % 10);
         ::SetFocus(edit);

@@ -17,6 +17,7 @@
 namespace {
 
 // How an edit's text becomes a record value. The whole text (blanks around it allowed) must be the number.
+// The scaled kinds work on the typed digits, not on their binary double (decimalword.h).
 enum class Conv {
     Integer, // decimal integer
     Real,    // decimal number, truncated toward zero

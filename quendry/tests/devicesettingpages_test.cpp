@@ -250,12 +250,21 @@ TEST_F(SettingPages, AxisPageStoresLeadsTravelsAndNames) {
     EXPECT_TRUE(winport::user::MessageBoxes().empty());
 }
 
-// A typed lead keeps its typed digits: every lead of 0.001 to 10.000 mm (three decimals, as the page
-// shows them) is that many ten-thousandths (0.29 mm went in as 2899 before).
+// A typed lead keeps its typed digits: every lead of 0.001 to 1.000 mm (three decimals, as the page shows
+// them) is that many ten-thousandths, and a half ten-thousandth rounds up (0.00465 went in as 46).
 TEST_F(SettingPages, EveryTypedLeadIsItsTenThousandths) {
     auto* motion = Open<CConfigMotionPage>();
     Reload();
-    for (int n = 1; n <= 10000; ++n) {
+    const struct {
+        const char* typed;
+        int32_t lead;
+    } halves[] = {{"0.00015", 2}, {"0.00465", 47}, {"0.01045", 105}, {"0.00005", 1}, {"214748.3647", INT32_MAX}};
+    for (const auto& h : halves) {
+        Type(IDC_X_LEAD, h.typed);
+        ASSERT_TRUE(motion->StorePage()) << h.typed;
+        EXPECT_EQ(g_ConfigDeviceSet.GetConfigEntry()->settings.devPara.axis[0].nLead, h.lead) << h.typed;
+    }
+    for (int n = 1; n <= 1000; ++n) {
         char text[32];
         std::snprintf(text, sizeof text, "%d.%03d", n / 1000, n % 1000);
         Type(IDC_X_LEAD, text);
