@@ -11,11 +11,14 @@
 //   shortest decimal that reads back as that float (38.1 for 38.0999985);
 // - any other double: its value to DECIMAL_DOUBLE_DIGITS significant digits (every decimal of up to 15
 //   digits reads back so, and the last-bit errors of a unit conversion such as 0.3 x 50 / 3 fall away).
-// That decimal is then scaled with integer arithmetic, x num / den, and the field's rule applies to the
-// exact quotient: DECIMAL_TRUNCATE drops the fraction (toward zero), DECIMAL_ROUND rounds half away from
-// zero. The result is a double holding a whole number, so that each caller keeps its own limits and
-// casts. A value that is not finite is returned as it is; a magnitude from DECIMAL_PLAIN_FROM on, where a
-// double holds no fraction worth keeping, is scaled in plain double arithmetic.
+// That decimal is then scaled, x times / per (the factors read as decimals the same way), and the field's
+// rule applies to the exact quotient: DECIMAL_TRUNCATE drops the fraction (toward zero), DECIMAL_ROUND
+// rounds half away from zero, DECIMAL_ROUND_UP and DECIMAL_FLOOR below. Only a quotient within
+// DECIMAL_BOUNDARY of the rule's boundary is worked out in integers (128 bits); anywhere else the binary
+// quotient lies on the same side, and plain arithmetic gives the same word at the cost of a multiply.
+// The result is a double holding a whole number, so that each caller keeps its own limits and casts. A
+// value that is not finite is returned as it is; a magnitude from DECIMAL_PLAIN_FROM on, where a double
+// holds no fraction worth keeping, is scaled in plain double arithmetic.
 #pragma once
 
 #include <charconv>
