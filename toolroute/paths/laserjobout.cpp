@@ -95,6 +95,39 @@ bool Contains(const CWordArray& list, int value) {
     return false;
 }
 
+// A job with a path that would be written but whose output data was not made (an engraving without its
+// converted picture) is refused before anything is written, with each such path, its element and why:
+// a job never counts a path as written that sent nothing.
+bool RefusedForMissingOutput(CPathManager& manager, const CWordArray& eleIds, const CString& layerText,
+                             const CWordArray& colours) {
+    CWordArray layers;
+    GetLayerID(layers, layerText);
+    CString list;
+    for (INT_PTR e = 0; e < eleIds.GetSize(); ++e) {
+        CWordArray ids;
+        manager.GetPathIDArray(ids, eleIds[e]);
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
+            CLaserBasePath* path = AsLaserPath(manager.GetPath(ids[i]));
+            if (path == nullptr || !Contains(layers, path->GetLayerID()) ||
+                (colours.GetSize() > 0 && !Contains(colours, path->GetCalcTypeSlctColor())))
+                continue;
+            const CString why = path->MissingOutput();
+            if (why.IsEmpty())
+                continue;
+            CString line;
+            line.Format("%s, element %d: %s\n", (const char*)path->GetPathName(), (int)eleIds[e],
+                        (const char*)why);
+            list += line;
+        }
+    }
+    if (list.IsEmpty())
+        return false;
+    CString text;
+    text.Format("The job was not written: these paths have nothing to send.\n%s", (const char*)list);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return true;
+}
+
 void ShowStatus(const CString& format, int count) {
     auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
     if (frame == nullptr || format.IsEmpty())
@@ -202,7 +235,7 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
     int maxSpeedIndex = 0;
     const double height = j.job.Height();
 
-    if (RefusedForLostModes(*this, j.eleIds))
+    if (RefusedForLostModes(*this, j.eleIds) || RefusedForMissingOutput(*this, j.eleIds, j.layerText, j.colours))
         return 0;
 
     // Survey.

@@ -10,8 +10,8 @@
 // or TIFF picture, a bitmap's own form): a larger one is refused before memory is taken for its pixels.
 // The most bytes of a picture file that are read; a larger file is refused unread. It follows the limits
 // in force: twice the bytes a picture may have (a bitmap's run-length rows take at most twice its plain
-// rows; other files hold no more than their pixels) and 1 MiB for headers and tags, so that no file of a
-// picture within the limits is refused for its length.
+// rows; other files hold no more than their pixels) and 1 MiB for headers and tags, in whole MiB, so that no
+// file of a picture within the limits is refused for its length.
 RASTERKIT_API unsigned long long ImageFileMaxBytes();
 
 // The picture of a bitmap, JPEG or TIFF file as a new picture (24 bits a pixel for JPEG and TIFF, the

@@ -134,7 +134,8 @@ void rasterkit::ClearTooLarge() {
 }
 
 unsigned long long ImageFileMaxBytes() {
-    return 2 * GetDibLimits().bytes + (1ull << 20);
+    constexpr unsigned long long kMiB = 1ull << 20;
+    return (2 * GetDibLimits().bytes + kMiB + kMiB - 1) / kMiB * kMiB; // whole MiB, as messages name it
 }
 
 CString PictureFileTooLarge() {
@@ -142,9 +143,10 @@ CString PictureFileTooLarge() {
     if (t_tooLarge.bitCount == 0)
         return text;
     const DibLimits limits = GetDibLimits();
-    text.Format("its picture is %lld x %lld pixels at %d bits a pixel; a picture may have at most %llu pixels "
+    text.Format("its picture is %lld x %lld pixels at %d bit%s a pixel; a picture may have at most %llu pixels "
                 "and %llu MB",
-                t_tooLarge.width, t_tooLarge.height, t_tooLarge.bitCount, (unsigned long long)limits.pixels,
+                t_tooLarge.width, t_tooLarge.height, t_tooLarge.bitCount, t_tooLarge.bitCount == 1 ? "" : "s",
+                (unsigned long long)limits.pixels,
                 (unsigned long long)(limits.bytes >> 20));
     return text;
 }
