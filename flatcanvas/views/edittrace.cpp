@@ -218,7 +218,7 @@ int CEdit2DView::TracePlanes(HDIB dib, CDRect rect, size_t cellBytes, const CStr
     CWordArray planes;
     const int planeCount = GetTrueColorIndex(colours, counts, planes, dib);
     if (planeCount <= 0)
-        return tell("its pixels cannot be read");
+        return tell("its pixels cannot be read, or there is not enough memory to read them");
     HGLOBAL cells = ZeroCells((long long)w + 2, (long long)h + 2, cellBytes);
     if (!cells)
         return tell("there is not enough memory to trace it");
@@ -236,7 +236,7 @@ int CEdit2DView::TracePlanes(HDIB dib, CDRect rect, size_t cellBytes, const CStr
         if ((colours[i] & 0xFFFFFF) == 0xFFFFFF)
             continue;
         if (!GetBmpData(cells, dib, w, h, planes[i], 1)) {
-            failed = "its pixels cannot be read";
+            failed = "its pixels cannot be read, or there is not enough memory to read them";
             break;
         }
         rings.RemoveAll();

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -137,6 +138,16 @@ bool ReadGrey(HDIB dib, Grey& out) {
     const bool ok = ParsePackedDIB(data, GlobalSize(dib), l) && ReadLayoutGrey(l, out);
     GlobalUnlock(dib);
     return ok;
+}
+
+// Runs a conversion; memory that runs out in its working copies gives its "nothing made" result instead of
+// an exception through the caller (each conversion takes its result block after its working copies).
+template <typename Convert> auto Guarded(Convert convert) -> decltype(convert()) {
+    try {
+        return convert();
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 // The colour table entries of the pictures made here.
@@ -453,109 +464,119 @@ private:
 } // namespace
 
 HDIB StretchDIB(HDIB dib, int width, int height, int stretchOption, int, int, int borderOption) {
-    SourceLevels src;
-    if (!ResultFits(width, height, 8) || !src.Open(dib))
-        return nullptr;
-    BYTE* bits = nullptr;
-    DWORD rowBytes = 0;
-    HDIB h = NewDib(width, height, 8, bits, rowBytes);
-    if (!h)
-        return nullptr;
-    StretchRows rows(src, width, height, stretchOption, borderOption != 0);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(bits + (size_t)y * rowBytes, rows.Row(y), (size_t)width);
-    GlobalUnlock(h);
-    return h;
+    return Guarded([&]() -> HDIB {
+        SourceLevels src;
+        if (!ResultFits(width, height, 8) || !src.Open(dib))
+            return nullptr;
+        StretchRows rows(src, width, height, stretchOption, borderOption != 0);
+        BYTE* bits = nullptr;
+        DWORD rowBytes = 0;
+        HDIB h = NewDib(width, height, 8, bits, rowBytes);
+        if (!h)
+            return nullptr;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(bits + (size_t)y * rowBytes, rows.Row(y), (size_t)width);
+        GlobalUnlock(h);
+        return h;
+    });
 }
 
 HDIB ChangeDIBBayerBW(HDIB dib, int option) {
-    // A row at a time from the picture's bytes: no copy of the whole picture's levels.
-    SourceLevels src;
-    if (!src.Open(dib))
-        return nullptr;
-    const int width = src.Width(), height = src.Height();
-    std::vector<BYTE> row((size_t)width + 8, 0);
-    int lo = 0, hi = 255;
-    if (option == 1) {
-        lo = 255, hi = 0;
-        for (int y = 0; y < height; ++y) {
-            const BYTE* levels = src.Row(y, row.data());
-            const auto [a, b] = std::minmax_element(levels, levels + width);
-            lo = std::min(lo, (int)*a);
-            hi = std::max(hi, (int)*b);
+    return Guarded([&]() -> HDIB {
+        // A row at a time from the picture's bytes: no copy of the whole picture's levels.
+        SourceLevels src;
+        if (!src.Open(dib))
+            return nullptr;
+        const int width = src.Width(), height = src.Height();
+        std::vector<BYTE> row((size_t)width + 8, 0);
+        int lo = 0, hi = 255;
+        if (option == 1) {
+            lo = 255, hi = 0;
+            for (int y = 0; y < height; ++y) {
+                const BYTE* levels = src.Row(y, row.data());
+                const auto [a, b] = std::minmax_element(levels, levels + width);
+                lo = std::min(lo, (int)*a);
+                hi = std::max(hi, (int)*b);
+            }
         }
-    }
-    BYTE map[256];
-    LevelMap(lo, hi, map);
-    const BayerCuts cuts(map);
-    BYTE* bits = nullptr;
-    DWORD rowBytes = 0;
-    HDIB h = NewDib(width, height, 1, bits, rowBytes);
-    if (!h)
-        return nullptr;
-    for (int y = 0; y < height; ++y)
-        DitherRow(src.Row(y, row.data()), width, cuts.cut[y & 7], bits + (size_t)y * rowBytes);
-    GlobalUnlock(h);
-    return h;
+        BYTE map[256];
+        LevelMap(lo, hi, map);
+        const BayerCuts cuts(map);
+        BYTE* bits = nullptr;
+        DWORD rowBytes = 0;
+        HDIB h = NewDib(width, height, 1, bits, rowBytes);
+        if (!h)
+            return nullptr;
+        for (int y = 0; y < height; ++y)
+            DitherRow(src.Row(y, row.data()), width, cuts.cut[y & 7], bits + (size_t)y * rowBytes);
+        GlobalUnlock(h);
+        return h;
+    });
 }
 
 HDIB StretchDIBBayerBW(HDIB dib, int width, int height, int stretchOption, int borderOption, int bayerOption) {
-    SourceLevels src;
-    if (!ResultFits(width, height, 1) || !src.Open(dib))
-        return nullptr;
-    StretchRows rows(src, width, height, stretchOption, borderOption != 0);
-    int lo = 0, hi = 255;
-    if (bayerOption == 1)
-        rows.Range(lo, hi);
-    BYTE map[256];
-    LevelMap(lo, hi, map);
-    const BayerCuts cuts(map);
-    BYTE* bits = nullptr;
-    DWORD rowBytes = 0;
-    HDIB h = NewDib(width, height, 1, bits, rowBytes);
-    if (!h)
-        return nullptr;
-    for (int y = 0; y < height; ++y)
-        DitherRow(rows.Row(y), width, cuts.cut[y & 7], bits + (size_t)y * rowBytes);
-    GlobalUnlock(h);
-    return h;
+    return Guarded([&]() -> HDIB {
+        SourceLevels src;
+        if (!ResultFits(width, height, 1) || !src.Open(dib))
+            return nullptr;
+        StretchRows rows(src, width, height, stretchOption, borderOption != 0);
+        int lo = 0, hi = 255;
+        if (bayerOption == 1)
+            rows.Range(lo, hi);
+        BYTE map[256];
+        LevelMap(lo, hi, map);
+        const BayerCuts cuts(map);
+        BYTE* bits = nullptr;
+        DWORD rowBytes = 0;
+        HDIB h = NewDib(width, height, 1, bits, rowBytes);
+        if (!h)
+            return nullptr;
+        for (int y = 0; y < height; ++y)
+            DitherRow(rows.Row(y), width, cuts.cut[y & 7], bits + (size_t)y * rowBytes);
+        GlobalUnlock(h);
+        return h;
+    });
 }
 
 HDIB ChangeDIBStretchBW(HDIB dib) {
-    Grey g;
-    if (!ReadGrey(dib, g))
-        return nullptr;
-    int lo = 0, hi = 0;
-    MinMax(g, lo, hi);
-    const int threshold = hi > lo ? (lo + hi + 1) / 2 : kMid;
-    return ToOneBit(g, [&](int, int, BYTE v) { return v >= threshold; });
+    return Guarded([&]() -> HDIB {
+        Grey g;
+        if (!ReadGrey(dib, g))
+            return nullptr;
+        int lo = 0, hi = 0;
+        MinMax(g, lo, hi);
+        const int threshold = hi > lo ? (lo + hi + 1) / 2 : kMid;
+        return ToOneBit(g, [&](int, int, BYTE v) { return v >= threshold; });
+    });
 }
 
 HDIB ChangeDIBBW(HDIB dib, int, int, int right, int below, int belowRight) {
-    Grey g;
-    if (!ReadGrey(dib, g) || !ResultFits(g.width, g.height, 1))
-        return nullptr;
-    const int sum = std::max(0, right) + std::max(0, below) + std::max(0, belowRight);
-    // Each row's levels with the error it received, one spare column for the right-hand shares.
-    std::vector<int> cur((size_t)g.width + 1), next((size_t)g.width + 2, 0);
-    std::vector<BYTE> white((size_t)g.width * (size_t)g.height);
-    for (int y = g.height - 1; y >= 0; --y) {
-        const BYTE* row = g.Row(y);
-        for (int x = 0; x < g.width; ++x)
-            cur[x] = row[x] + next[x];
-        std::fill(next.begin(), next.end(), 0);
-        for (int x = 0; x < g.width; ++x) {
-            const bool keep = cur[x] >= kMid;
-            white[(size_t)y * g.width + x] = keep;
-            if (sum == 0)
-                continue;
-            const int error = cur[x] - (keep ? 255 : 0);
-            cur[x + 1] += error * std::max(0, right) / sum;
-            next[x] += error * std::max(0, below) / sum;
-            next[x + 1] += error * std::max(0, belowRight) / sum;
+    return Guarded([&]() -> HDIB {
+        Grey g;
+        if (!ReadGrey(dib, g) || !ResultFits(g.width, g.height, 1))
+            return nullptr;
+        const int sum = std::max(0, right) + std::max(0, below) + std::max(0, belowRight);
+        // Each row's levels with the error it received, one spare column for the right-hand shares.
+        std::vector<int> cur((size_t)g.width + 1), next((size_t)g.width + 2, 0);
+        std::vector<BYTE> white((size_t)g.width * (size_t)g.height);
+        for (int y = g.height - 1; y >= 0; --y) {
+            const BYTE* row = g.Row(y);
+            for (int x = 0; x < g.width; ++x)
+                cur[x] = row[x] + next[x];
+            std::fill(next.begin(), next.end(), 0);
+            for (int x = 0; x < g.width; ++x) {
+                const bool keep = cur[x] >= kMid;
+                white[(size_t)y * g.width + x] = keep;
+                if (sum == 0)
+                    continue;
+                const int error = cur[x] - (keep ? 255 : 0);
+                cur[x + 1] += error * std::max(0, right) / sum;
+                next[x] += error * std::max(0, below) / sum;
+                next[x + 1] += error * std::max(0, belowRight) / sum;
+            }
         }
-    }
-    return ToOneBit(g, [&](int x, int y, BYTE) { return white[(size_t)y * g.width + x] != 0; });
+        return ToOneBit(g, [&](int x, int y, BYTE) { return white[(size_t)y * g.width + x] != 0; });
+    });
 }
 
 BOOL ChangeDIBSlop(HDIB dib, int, int, int edge, int highLevel, int lowLevel) {
@@ -576,7 +597,13 @@ BOOL ChangeDIBSlop(HDIB dib, int, int, int edge, int highLevel, int lowLevel) {
     // Chamfer distances (3 along an axis, 4 diagonally) of the dark pixels from the nearest light pixel
     // or the border, in two passes; 3 is a distance of one pixel.
     const int far = std::numeric_limits<int>::max() / 2;
-    std::vector<int> dist((size_t)w * (size_t)h);
+    std::vector<int> dist;
+    try {
+        dist.resize((size_t)w * (size_t)h);
+    } catch (const std::bad_alloc&) {
+        GlobalUnlock(dib);
+        return FALSE;
+    }
     auto d = [&](int x, int y) -> int& { return dist[(size_t)y * w + x]; };
     auto get = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0 : d(x, y); };
     for (int y = 0; y < h; ++y)

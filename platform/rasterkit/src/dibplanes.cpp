@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -146,7 +147,35 @@ BOOL GetPicRect(HDIB dib, CRect& rect, int& xPelsPerMeter, int& yPelsPerMeter) {
     return ok ? TRUE : FALSE;
 }
 
+namespace {
+int ListPlanes(CDWordArray& colours, CDWordArray& counts, CWordArray& planes, HDIB dib);
+BOOL MarkPlane(HGLOBAL cells, HDIB dib, int width, int height, int plane, int mark);
+} // namespace
+
+// Memory that runs out while the planes are counted or marked gives none, not an exception through the
+// caller.
 int GetTrueColorIndex(CDWordArray& colours, CDWordArray& counts, CWordArray& planes, HDIB dib) {
+    try {
+        return ListPlanes(colours, counts, planes, dib);
+    } catch (const std::bad_alloc&) {
+        colours.RemoveAll();
+        counts.RemoveAll();
+        planes.RemoveAll();
+        return 0;
+    }
+}
+
+BOOL GetBmpData(HGLOBAL cells, HDIB dib, int width, int height, int plane, int mark) {
+    try {
+        return MarkPlane(cells, dib, width, height, plane, mark);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+}
+
+namespace {
+
+int ListPlanes(CDWordArray& colours, CDWordArray& counts, CWordArray& planes, HDIB dib) {
     colours.RemoveAll();
     counts.RemoveAll();
     planes.RemoveAll();
@@ -183,7 +212,7 @@ int GetTrueColorIndex(CDWordArray& colours, CDWordArray& counts, CWordArray& pla
     return (int)colours.GetSize();
 }
 
-BOOL GetBmpData(HGLOBAL cells, HDIB dib, int width, int height, int plane, int mark) {
+BOOL MarkPlane(HGLOBAL cells, HDIB dib, int width, int height, int plane, int mark) {
     if (!cells || mark == 0 || width < 1 || height < 1 || plane < 0)
         return FALSE;
     PixelReader r(dib);
@@ -205,10 +234,10 @@ BOOL GetBmpData(HGLOBAL cells, HDIB dib, int width, int height, int plane, int m
             return false;
         });
     }
+    std::vector<DWORD> row((size_t)width);
     BYTE* out = static_cast<BYTE*>(GlobalLock(cells));
     if (!out)
         return FALSE;
-    std::vector<DWORD> row;
     for (int y = 0; y < height; ++y) {
         r.Row(y, row);
         BYTE* dst = out + (size_t)(y + 1) * stride + 1;
@@ -218,3 +247,5 @@ BOOL GetBmpData(HGLOBAL cells, HDIB dib, int width, int height, int plane, int m
     GlobalUnlock(cells);
     return TRUE;
 }
+
+} // namespace
