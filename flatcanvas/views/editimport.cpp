@@ -245,7 +245,8 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
             // they would refuse without a reason is refused here with one.
             const bool picture = kind == IMPORT_TIFF || kind == IMPORT_PICTURE;
             if (kind == IMPORT_HPGL || kind == IMPORT_DST || kind == IMPORT_TV6 || picture) {
-                const CString why = ImportRefusal(path, picture ? ImageFileMaxBytes() : IMPORT_MAX_FILE_BYTES);
+                const CString why =
+                    ImportRefusal(path, picture ? ImageFileMaxBytes() : IMPORT_MAX_FILE_BYTES);
                 if (!why.IsEmpty()) {
                     CString text;
                     text.Format("%s was not imported: %s.", (const char*)path, (const char*)why);

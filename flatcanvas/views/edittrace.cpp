@@ -187,16 +187,18 @@ void CEdit2DView::RunTraceCommand(bool thinning) {
 }
 
 int CEdit2DView::TraceDIB(HDIB dib, int flag, float first, float second, CDRect rect, const CString& name) {
-    return TracePlanes(dib, rect, 1, name, [&](CWnd* progress, CRingArray& rings, HGLOBAL cells, int w, int h) {
-        return NewBmpTrace(progress, rings, cells, w, h, second, first, flag, TRACE_UNIT_PIXEL);
-    });
+    return TracePlanes(
+        dib, rect, 1, name, [&](CWnd* progress, CRingArray& rings, HGLOBAL cells, int w, int h) {
+            return NewBmpTrace(progress, rings, cells, w, h, second, first, flag, TRACE_UNIT_PIXEL);
+        });
 }
 
 int CEdit2DView::ThinningDIB(HDIB dib, int flag, float first, float second, int count, CDRect rect,
                              const CString& name) {
-    return TracePlanes(dib, rect, 2, name, [&](CWnd* progress, CRingArray& rings, HGLOBAL cells, int w, int h) {
-        return BmpThinning(progress, rings, cells, w, h, second, first, flag, count, TRACE_UNIT_PIXEL);
-    });
+    return TracePlanes(
+        dib, rect, 2, name, [&](CWnd* progress, CRingArray& rings, HGLOBAL cells, int w, int h) {
+            return BmpThinning(progress, rings, cells, w, h, second, first, flag, count, TRACE_UNIT_PIXEL);
+        });
 }
 
 int CEdit2DView::TracePlanes(HDIB dib, CDRect rect, size_t cellBytes, const CString& name,

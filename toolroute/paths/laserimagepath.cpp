@@ -107,7 +107,8 @@ CString UnreadableText(HDIB source) {
         const DibLimits limits = GetDibLimits();
         text.Format("its picture of %lld x %lld pixels is larger than a picture may be (at most %I64u pixels "
                     "and %I64u MB)",
-                    width, height, (unsigned long long)limits.pixels, (unsigned long long)(limits.bytes >> 20));
+                    width, height, (unsigned long long)limits.pixels,
+                    (unsigned long long)(limits.bytes >> 20));
     }
     return text;
 }
@@ -195,7 +196,8 @@ void CLaserImagePath::Calc(int srcEleId, HDIB source, CDRect rect) {
     if (!PictureReadable(source))
         m_NoPicture = UnreadableText(source);
     else
-        m_NoPicture.Format("there was not enough memory to make its picture of %d x %d pixels", width, height);
+        m_NoPicture.Format("there was not enough memory to make its picture of %d x %d pixels", width,
+                           height);
     CString text;
     text.Format("The picture of element %d could not be converted for engraving: %s. The engraving has no "
                 "picture, and a job with it is not written.",

@@ -235,7 +235,8 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
     int maxSpeedIndex = 0;
     const double height = j.job.Height();
 
-    if (RefusedForLostModes(*this, j.eleIds) || RefusedForMissingOutput(*this, j.eleIds, j.layerText, j.colours))
+    if (RefusedForLostModes(*this, j.eleIds) ||
+        RefusedForMissingOutput(*this, j.eleIds, j.layerText, j.colours))
         return 0;
 
     // Survey.

@@ -919,9 +919,10 @@ TEST_F(ImageJob, EveryFormIsEngravedAtTheLimitAndAJobWithAPictureOnePastIsRefuse
                 EXPECT_EQ(result, 0);
                 EXPECT_TRUE(bytes.empty());
                 ASSERT_EQ(shown.size(), 2u);
-                EXPECT_NE(shown[0].text.find("The picture of element 1 could not be converted for engraving: its "
-                                             "picture of 65 x 64 pixels is larger than a picture may be"),
-                          std::string::npos)
+                EXPECT_NE(
+                    shown[0].text.find("The picture of element 1 could not be converted for engraving: its "
+                                       "picture of 65 x 64 pixels is larger than a picture may be"),
+                    std::string::npos)
                     << shown[0].text;
                 EXPECT_NE(shown[1].text.find("The job was not written"), std::string::npos) << shown[1].text;
                 EXPECT_NE(shown[1].text.find("element 1: its picture of 65 x 64 pixels"), std::string::npos)
@@ -984,7 +985,8 @@ TEST_F(ImageJob, AConversionThatFailsIsToldAndItsJobRefusedWithNothingWritten) {
     EXPECT_EQ(Write(false), 0);
     EXPECT_TRUE(bytes.empty());
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
-    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("its line spacing is not above 0"), std::string::npos);
+    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("its line spacing is not above 0"),
+              std::string::npos);
     GlobalFree(source);
 }
 

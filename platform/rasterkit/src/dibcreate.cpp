@@ -44,7 +44,8 @@ void NoteBmpTooLarge(const std::vector<BYTE>& bytes) {
         width = h.biWidth, height = h.biHeight < 0 ? -(long long)h.biHeight : h.biHeight, bits = h.biBitCount;
         head = h.biSize;
     }
-    if (width < 1 || height < 1 || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
+    if (width < 1 || height < 1 ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
         return;
     head += bits <= 8 ? (1ull << bits) * sizeof(RGBQUAD) : 0;
     if (!DibWithinLimits(width, height, bits, head))

@@ -143,11 +143,11 @@ CString PictureFileTooLarge() {
     if (t_tooLarge.bitCount == 0)
         return text;
     const DibLimits limits = GetDibLimits();
-    text.Format("its picture is %lld x %lld pixels at %d bit%s a pixel; a picture may have at most %llu pixels "
-                "and %llu MB",
-                t_tooLarge.width, t_tooLarge.height, t_tooLarge.bitCount, t_tooLarge.bitCount == 1 ? "" : "s",
-                (unsigned long long)limits.pixels,
-                (unsigned long long)(limits.bytes >> 20));
+    text.Format(
+        "its picture is %lld x %lld pixels at %d bit%s a pixel; a picture may have at most %llu pixels "
+        "and %llu MB",
+        t_tooLarge.width, t_tooLarge.height, t_tooLarge.bitCount, t_tooLarge.bitCount == 1 ? "" : "s",
+        (unsigned long long)limits.pixels, (unsigned long long)(limits.bytes >> 20));
     return text;
 }
 

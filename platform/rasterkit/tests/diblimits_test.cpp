@@ -258,7 +258,8 @@ TEST(DibLimits, EveryFormIsReadUpToTheLimitAndRefusedOnePixelPast) {
         };
         for (auto* convert :
              {+[](HDIB d) { return ChangeDIBBayerBW(d, 1); }, +[](HDIB d) { return ChangeDIBBayerBW(d, 0); },
-              +[](HDIB d) { return ChangeDIBStretchBW(d); }, +[](HDIB d) { return ChangeDIBBW(d, 0, 0, 4, 8, 4); },
+              +[](HDIB d) { return ChangeDIBStretchBW(d); },
+              +[](HDIB d) { return ChangeDIBBW(d, 0, 0, 4, 8, 4); },
               +[](HDIB d) { return StretchDIBBayerBW(d, 64, 64, 0, 0, 0); }}) {
             Made fromAt{convert(at.dib)};
             EXPECT_TRUE(halves(fromAt.dib));

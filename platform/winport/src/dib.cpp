@@ -343,7 +343,8 @@ DibRowReader::DibRowReader(const PackedDibLayout& layout) : m_l(layout) {
         return;
     }
     if (h.biCompression == BI_BITFIELDS) {
-        const BYTE* at = reinterpret_cast<const BYTE*>(&h) + (MasksInHeader(h) ? kHeaderMasksOffset : h.biSize);
+        const BYTE* at =
+            reinterpret_cast<const BYTE*>(&h) + (MasksInHeader(h) ? kHeaderMasksOffset : h.biSize);
         std::memcpy(m_masks, at, sizeof(m_masks));
     } else if (bits == 16) {
         std::copy(std::begin(kMasks555), std::end(kMasks555), m_masks);

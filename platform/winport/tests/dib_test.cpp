@@ -516,7 +516,9 @@ TEST(Dib, RowReaderReadsEveryValueAsTheSurfaceDoes) {
             for (int x = 0; x < w; ++x) {
                 // 16 bits: every value once; 32 bits: spread values, the ends among them.
                 seed = seed * 1103515245u + 12345u;
-                const uint32_t v = c.bits == 16 ? (uint32_t)(y * w + x) : y == 0 && x < 2 ? (x ? ~0u : 0u) : seed;
+                const uint32_t v = c.bits == 16      ? (uint32_t)(y * w + x)
+                                   : y == 0 && x < 2 ? (x ? ~0u : 0u)
+                                                     : seed;
                 std::memcpy(bits + (size_t)y * rowBytes + (size_t)x * (c.bits / 8), &v, c.bits / 8);
             }
         PackedDibLayout l;

@@ -160,13 +160,15 @@ TEST_F(TraceCommandTest, ASixteenBitPictureIsTracedFromItsRows) {
 // narrowed here), adds nothing and says so, naming the picture and why.
 TEST_F(TraceCommandTest, APictureThatGivesNothingIsToldAndAddsNothing) {
     const int white = [&] {
-        HDIB dib = ToGlobal(BlackWhite(40, 40, [](int, int) { return false; }, 0));
+        HDIB dib = ToGlobal(BlackWhite(
+            40, 40, [](int, int) { return false; }, 0));
         const int index = Set().GetImageSet()->AddAnImage(dib, CDRect(0, 0, 40, 40), 0);
         GlobalFree(dib);
         return Set().AddAnEle(MorGetImageSetIndex(&Set()), index, 0, 0);
     }();
     const int square = [&] {
-        HDIB dib = ToGlobal(BlackWhite(40, 40, [](int x, int y) { return x < 20 && y < 20; }, 0));
+        HDIB dib = ToGlobal(BlackWhite(
+            40, 40, [](int x, int y) { return x < 20 && y < 20; }, 0));
         const int index = Set().GetImageSet()->AddAnImage(dib, CDRect(50, 0, 90, 40), 0);
         GlobalFree(dib);
         return Set().AddAnEle(MorGetImageSetIndex(&Set()), index, 0, 0);
@@ -191,8 +193,8 @@ TEST_F(TraceCommandTest, APictureThatGivesNothingIsToldAndAddsNothing) {
         }
         EXPECT_EQ(Ids().size(), 2u);
         ASSERT_EQ(MessageBoxes().size(), 1u);
-        EXPECT_EQ(MessageBoxes()[0].text,
-                  "The picture of element " + std::to_string(c.id) + " (40 x 40 pixels) was not traced: " + c.why);
+        EXPECT_EQ(MessageBoxes()[0].text, "The picture of element " + std::to_string(c.id) +
+                                              " (40 x 40 pixels) was not traced: " + c.why);
     }
 }
 

@@ -387,10 +387,11 @@ TEST_F(ImportExportTest, PicturesGoToTheHost) {
     }
     EXPECT_EQ(frame->Count(WM_IMPORTPICTURE), 1);
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
-    EXPECT_EQ(winport::user::MessageBoxes()[0].text,
-              std::string((const char*)Path("p.bmp")) +
-                  " was not imported: its picture is 4 x 3 pixels at 1 bit a pixel; a picture may have at most "
-                  "11 pixels and 1 MB.");
+    EXPECT_EQ(
+        winport::user::MessageBoxes()[0].text,
+        std::string((const char*)Path("p.bmp")) +
+            " was not imported: its picture is 4 x 3 pixels at 1 bit a pixel; a picture may have at most "
+            "11 pixels and 1 MB.");
     EXPECT_EQ(frame->Count(WM_IMPORTDONE), 1);
 }
 
@@ -663,8 +664,9 @@ TEST_F(ImportExportTest, PipesAndOversizedFilesOfEveryKindAreRefusedWithTheReaso
     const std::string pipe = "it is not a file but a folder, a pipe or a device.";
     // A picture file may hold twice the bytes a picture may have (about 4 GiB here).
     ASSERT_LT(ImageFileMaxBytes(), 8ull << 30);
-    const std::string pictureTooLarge =
-        std::string(winport::WholeFileRefusal(winport::WholeFile::TooLarge, ImageFileMaxBytes(), "an import")) + ".";
+    const std::string pictureTooLarge = std::string(winport::WholeFileRefusal(
+                                            winport::WholeFile::TooLarge, ImageFileMaxBytes(), "an import")) +
+                                        ".";
     const struct {
         int kind;
         const char* tooLarge; // the reason the 8 GiB file gives
