@@ -222,13 +222,35 @@ TEST(DibLimits, PictureFilesAreReadUpToTheLimitAndRefusedPastIt) {
             Made read{GetImageDIB(file.c_str(), 0)};
             EXPECT_EQ(ShapeOf(read.dib), (Shape{3, 2, 24}));
         }
+        EXPECT_EQ(PictureFileTooLarge(), "");
         const ScopedDibLimits limits(DibLimits{5, kRoomyBytes});
         EXPECT_EQ(GetImageDIB(file.c_str(), 0), nullptr);
+        // The refusal names the picture's size and the limits.
+        const std::string why = "its picture is 3 x 2 pixels at 24 bits a pixel; a picture may have at most 5 "
+                                "pixels and 1 MB";
+        EXPECT_EQ(std::string(PictureFileTooLarge()), why);
+        EXPECT_EQ(GetImageDIB((file + ".none").c_str(), 0), nullptr);
+        EXPECT_EQ(PictureFileTooLarge(), ""); // another reason: none named
         if (file.ends_with(".jpg"))
             continue;
         CFile open;
         ASSERT_TRUE(open.Open(file.c_str(), CFile::modeRead));
         EXPECT_EQ(file.ends_with(".tif") ? setTIFFDIBData(open) : setBMPDIBData(open), nullptr);
+        EXPECT_EQ(std::string(PictureFileTooLarge()), why);
+    }
+    // A picture file may hold twice the picture bytes the limits allow and 1 MiB (here 3 MiB): a bitmap
+    // file padded to that is read, one byte more is not.
+    {
+        const ScopedDibLimits limits(DibLimits{kPixels, 1 << 20});
+        ASSERT_EQ(ImageFileMaxBytes(), 3ull << 20);
+        std::vector<BYTE> padded = picturefiles::BmpFile(picturefiles::PackedDib(3, 2, 24, {}, [](int, int) { return 0u; }));
+        padded.resize(3u << 20, 0);
+        ASSERT_TRUE(picturefiles::WriteBytes(bmp, padded));
+        Made read{GetImageDIB(bmp.c_str(), 0)};
+        EXPECT_EQ(ShapeOf(read.dib), (Shape{3, 2, 24}));
+        padded.push_back(0);
+        ASSERT_TRUE(picturefiles::WriteBytes(bmp, padded));
+        EXPECT_EQ(GetImageDIB(bmp.c_str(), 0), nullptr);
     }
     std::remove(bmp.c_str());
 }
