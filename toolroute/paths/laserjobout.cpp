@@ -62,22 +62,29 @@ void FlipY(CDRect& r, double height) {
     r.NormalizeRect();
 }
 
-// A job with a laser path whose mode was lost when its drawing was opened is refused, with the list of
-// those paths (kind and element), instead of being written with a blank mode.
-bool RefusedForLostModes(CPathManager& manager, const CWordArray& eleIds) {
+// The lines that line(path, element id) gives for the laser paths of the elements, in their order; an empty
+// line adds nothing.
+template <typename Line> CString PathLines(CPathManager& manager, const CWordArray& eleIds, Line line) {
     CString list;
     for (INT_PTR e = 0; e < eleIds.GetSize(); ++e) {
         CWordArray ids;
         manager.GetPathIDArray(ids, eleIds[e]);
-        for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
-            CLaserBasePath* path = AsLaserPath(manager.GetPath(ids[i]));
-            if (path && path->IsModeLost()) {
-                CString line;
-                line.Format("%s, element %d\n", (const char*)path->GetPathName(), (int)eleIds[e]);
-                list += line;
-            }
-        }
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+            if (CLaserBasePath* path = AsLaserPath(manager.GetPath(ids[i])))
+                list += line(*path, (int)eleIds[e]);
     }
+    return list;
+}
+
+// A job with a laser path whose mode was lost when its drawing was opened is refused, with the list of
+// those paths (kind and element), instead of being written with a blank mode.
+bool RefusedForLostModes(CPathManager& manager, const CWordArray& eleIds) {
+    const CString list = PathLines(manager, eleIds, [](CLaserBasePath& path, int id) {
+        CString line;
+        if (path.IsModeLost())
+            line.Format("%s, element %d\n", (const char*)path.GetPathName(), id);
+        return line;
+    });
     if (list.IsEmpty())
         return false;
     CString format, text;
@@ -102,24 +109,16 @@ bool RefusedForMissingOutput(CPathManager& manager, const CWordArray& eleIds, co
                              const CWordArray& colours) {
     CWordArray layers;
     GetLayerID(layers, layerText);
-    CString list;
-    for (INT_PTR e = 0; e < eleIds.GetSize(); ++e) {
-        CWordArray ids;
-        manager.GetPathIDArray(ids, eleIds[e]);
-        for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
-            CLaserBasePath* path = AsLaserPath(manager.GetPath(ids[i]));
-            if (path == nullptr || !Contains(layers, path->GetLayerID()) ||
-                (colours.GetSize() > 0 && !Contains(colours, path->GetCalcTypeSlctColor())))
-                continue;
-            const CString why = path->MissingOutput();
-            if (why.IsEmpty())
-                continue;
-            CString line;
-            line.Format("%s, element %d: %s\n", (const char*)path->GetPathName(), (int)eleIds[e],
-                        (const char*)why);
-            list += line;
-        }
-    }
+    const CString list = PathLines(manager, eleIds, [&](CLaserBasePath& path, int id) {
+        CString line;
+        if (!Contains(layers, path.GetLayerID()) ||
+            (colours.GetSize() > 0 && !Contains(colours, path.GetCalcTypeSlctColor())))
+            return line;
+        const CString why = path.MissingOutput();
+        if (!why.IsEmpty())
+            line.Format("%s, element %d: %s\n", (const char*)path.GetPathName(), id, (const char*)why);
+        return line;
+    });
     if (list.IsEmpty())
         return false;
     CString text;

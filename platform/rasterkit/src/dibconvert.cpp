@@ -461,6 +461,23 @@ private:
     int m_next = 0;
 };
 
+// The ordered dither of width x height levels, row y (from the bottom) given by levels(y), the levels
+// lo..hi spread over 0..255 first: a new one-bit picture, made a row at a time; null when it cannot be made.
+template <typename Levels> HDIB Dithered(int width, int height, int lo, int hi, Levels levels) {
+    BYTE map[256];
+    LevelMap(lo, hi, map);
+    const BayerCuts cuts(map);
+    BYTE* bits = nullptr;
+    DWORD rowBytes = 0;
+    HDIB h = NewDib(width, height, 1, bits, rowBytes);
+    if (!h)
+        return nullptr;
+    for (int y = 0; y < height; ++y)
+        DitherRow(levels(y), width, cuts.cut[y & 7], bits + (size_t)y * rowBytes);
+    GlobalUnlock(h);
+    return h;
+}
+
 } // namespace
 
 HDIB StretchDIB(HDIB dib, int width, int height, int stretchOption, int, int, int borderOption) {
@@ -499,18 +516,7 @@ HDIB ChangeDIBBayerBW(HDIB dib, int option) {
                 hi = std::max(hi, (int)*b);
             }
         }
-        BYTE map[256];
-        LevelMap(lo, hi, map);
-        const BayerCuts cuts(map);
-        BYTE* bits = nullptr;
-        DWORD rowBytes = 0;
-        HDIB h = NewDib(width, height, 1, bits, rowBytes);
-        if (!h)
-            return nullptr;
-        for (int y = 0; y < height; ++y)
-            DitherRow(src.Row(y, row.data()), width, cuts.cut[y & 7], bits + (size_t)y * rowBytes);
-        GlobalUnlock(h);
-        return h;
+        return Dithered(width, height, lo, hi, [&](int y) { return src.Row(y, row.data()); });
     });
 }
 
@@ -523,18 +529,7 @@ HDIB StretchDIBBayerBW(HDIB dib, int width, int height, int stretchOption, int b
         int lo = 0, hi = 255;
         if (bayerOption == 1)
             rows.Range(lo, hi);
-        BYTE map[256];
-        LevelMap(lo, hi, map);
-        const BayerCuts cuts(map);
-        BYTE* bits = nullptr;
-        DWORD rowBytes = 0;
-        HDIB h = NewDib(width, height, 1, bits, rowBytes);
-        if (!h)
-            return nullptr;
-        for (int y = 0; y < height; ++y)
-            DitherRow(rows.Row(y), width, cuts.cut[y & 7], bits + (size_t)y * rowBytes);
-        GlobalUnlock(h);
-        return h;
+        return Dithered(width, height, lo, hi, [&](int y) { return rows.Row(y); });
     });
 }
 

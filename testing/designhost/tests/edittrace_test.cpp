@@ -38,6 +38,12 @@ protected:
         });
     }
     bool IsPicture(int id) { return Set().GetEleSetIndex(id) == MorGetImageSetIndex(&Set()); }
+    // A picture element of a copy of the picture, placed in place (the block is freed); its id.
+    int AddPicture(HDIB dib, const CDRect& place) {
+        const int index = Set().GetImageSet()->AddAnImage(dib, place, 0);
+        GlobalFree(dib);
+        return Set().AddAnEle(MorGetImageSetIndex(&Set()), index, 0, 0);
+    }
     CDRect Rect(int id) {
         CDRect r = Set().GetEleRect(id);
         r.NormalizeRect();
@@ -113,11 +119,9 @@ TEST_F(TraceCommandTest, ThinningAddsCentreLinesThenThePictureInOneStep) {
 }
 
 TEST_F(TraceCommandTest, ASelectedPictureIsTracedWhereItLies) {
-    HDIB dib = ToGlobal(BlackWhite(40, 40, [](int x, int y) { return x < 20 && y < 20; }, 0));
-    CDRect place(100, 50, 140, 90);
-    const int index = Set().GetImageSet()->AddAnImage(dib, place, 0);
-    GlobalFree(dib);
-    const int picture = Set().AddAnEle(MorGetImageSetIndex(&Set()), index, 0, 0);
+    const int picture = AddPicture(ToGlobal(BlackWhite(
+                                       40, 40, [](int x, int y) { return x < 20 && y < 20; }, 0)),
+                                   CDRect(100, 50, 140, 90));
     Select({picture});
     RunWizard();
     view->OnFileVectoarize();
@@ -140,10 +144,7 @@ TEST_F(TraceCommandTest, ASixteenBitPictureIsTracedFromItsRows) {
     HDIB dib = BlankPicture(40, 40, f);
     for (int y = 0; y < 40; ++y)
         WhiteRun(dib, f, y, y < 20 ? 20 : 0, 40);
-    CDRect place(100, 50, 140, 90);
-    const int index = Set().GetImageSet()->AddAnImage(dib, place, 0);
-    GlobalFree(dib);
-    const int picture = Set().AddAnEle(MorGetImageSetIndex(&Set()), index, 0, 0);
+    const int picture = AddPicture(dib, CDRect(100, 50, 140, 90));
     Select({picture});
     RunWizard();
     view->OnFileVectoarize();
@@ -159,20 +160,12 @@ TEST_F(TraceCommandTest, ASixteenBitPictureIsTracedFromItsRows) {
 // A picture tracing finds nothing in, or one a plane of which cannot be traced (its cells beyond the limits,
 // narrowed here), adds nothing and says so, naming the picture and why.
 TEST_F(TraceCommandTest, APictureThatGivesNothingIsToldAndAddsNothing) {
-    const int white = [&] {
-        HDIB dib = ToGlobal(BlackWhite(
-            40, 40, [](int, int) { return false; }, 0));
-        const int index = Set().GetImageSet()->AddAnImage(dib, CDRect(0, 0, 40, 40), 0);
-        GlobalFree(dib);
-        return Set().AddAnEle(MorGetImageSetIndex(&Set()), index, 0, 0);
-    }();
-    const int square = [&] {
-        HDIB dib = ToGlobal(BlackWhite(
-            40, 40, [](int x, int y) { return x < 20 && y < 20; }, 0));
-        const int index = Set().GetImageSet()->AddAnImage(dib, CDRect(50, 0, 90, 40), 0);
-        GlobalFree(dib);
-        return Set().AddAnEle(MorGetImageSetIndex(&Set()), index, 0, 0);
-    }();
+    const int white = AddPicture(ToGlobal(BlackWhite(
+                                     40, 40, [](int, int) { return false; }, 0)),
+                                 CDRect(0, 0, 40, 40));
+    const int square = AddPicture(ToGlobal(BlackWhite(
+                                      40, 40, [](int x, int y) { return x < 20 && y < 20; }, 0)),
+                                  CDRect(50, 0, 90, 40));
     const struct {
         int id;
         unsigned long long bytes; // of the limits in force while it is traced
