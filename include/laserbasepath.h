@@ -36,6 +36,10 @@ public:
     void UpdateModeInfoGroup(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes) override;
     // The first operation added behind the base table: 1 for the kinds that sweep.
     virtual int IsSweepPath();
+    // Why the path cannot go into a job: the data its output sends was not made (an engraving without
+    // its converted picture); empty when it can. A job with such a path is refused before anything is
+    // written, so that no job counts a path as written that sent nothing.
+    virtual CString MissingOutput();
 
     // Replaces both tables with copies.
     void SetSweepAcctable(CDWordArray& pulses, CWordArray& counts);

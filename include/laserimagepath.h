@@ -84,11 +84,16 @@ public:
 
     using CLaserSweepPath::Calc;
     // Converts the source picture for the rectangle; the source stays the caller's. A line spacing of 0
-    // or less, or a mode without a converter, leaves the path without a converted picture.
+    // or less, a mode without a converter, or a rectangle smaller than one line spacing leaves the path
+    // without a converted picture; so does a picture beyond the layer's limits and a conversion that
+    // fails (an unreadable source, no memory), each with a message naming the element and the reason.
     void Calc(int srcEleId, HDIB source, CDRect rect) override;
+    // Why the path has no converted picture to engrave (empty when it has one): a job with it is refused.
+    CString MissingOutput() override;
     void Draw(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors, DWORD backColour,
               int showOrder) override;
-    // Both return 1, or 0 (nothing written) when the image lies outside the current band.
+    // Both return 1, or 0 (nothing written) when the image lies outside the current band or the path has
+    // no converted picture (MissingOutput).
     int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed, CDWordArray& pulses,
                   CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job) override;
     int NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed,
@@ -145,5 +150,6 @@ private:
     void FreeDIB();
 
     HDIB m_hDIB = nullptr; // the converted picture, owned
+    CString m_NoPicture;   // why the last Calc made none (empty: it made one, or none was asked for yet)
     CDRect m_ImageRect;    // mm, document coordinates
 };

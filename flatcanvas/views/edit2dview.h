@@ -260,9 +260,13 @@ public:
     void OnFileThinning();
     // Every colour plane of the picture but white traced into one graphic element whose colour index is
     // the plane's entry, placed in rect with the picture's top row at rect's y max; each element is
-    // recorded as added in the undo group the caller opened. Return 1.
-    int TraceDIB(HDIB dib, int flag, float first, float second, CDRect rect);
-    int ThinningDIB(HDIB dib, int flag, float first, float second, int count, CDRect rect);
+    // recorded as added in the undo group the caller opened. Return 1 when an element was added; 0 when
+    // none was, with a message that names the picture (name: how the user knows it, e.g. "of element 3"
+    // or a file's name in quotes) and why: it cannot be read, a plane could not be traced (too large
+    // for tracing or no memory), or tracing found no outline.
+    int TraceDIB(HDIB dib, int flag, float first, float second, CDRect rect, const CString& name = CString());
+    int ThinningDIB(HDIB dib, int flag, float first, float second, int count, CDRect rect,
+                    const CString& name = CString());
     // The first selected element replaced (one undo group) by the smoothed centre lines of its outline
     // drawn at 600 dots per inch with a 3-pixel pen; other selected elements stay. An outline whose
     // drawing has no pixel in a direction, or more than QUICKINTERSECT_MAX_CELLS pixels, is refused.
@@ -276,7 +280,7 @@ private:
     void RunTraceCommand(bool thinning);
     // Marks each plane in a zero-filled buffer of (w + 2) x (h + 2) cells of cellBytes bytes, traces it
     // with trace (progress window, rings, cells, w + 2, h + 2) and adds the placed rings.
-    int TracePlanes(HDIB dib, CDRect rect, size_t cellBytes,
+    int TracePlanes(HDIB dib, CDRect rect, size_t cellBytes, const CString& name,
                     const std::function<int(CWnd*, CRingArray&, HGLOBAL, int, int)>& trace);
 
     // contour rewriting, the outline check, the measure box and symbol libraries (bound by the host's

@@ -245,7 +245,8 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
             // they would refuse without a reason is refused here with one.
             const bool picture = kind == IMPORT_TIFF || kind == IMPORT_PICTURE;
             if (kind == IMPORT_HPGL || kind == IMPORT_DST || kind == IMPORT_TV6 || picture) {
-                const CString why = ImportRefusal(path, picture ? IMAGEFILE_MAX_FILE_BYTES : IMPORT_MAX_FILE_BYTES);
+                const CString why =
+                    ImportRefusal(path, picture ? ImageFileMaxBytes() : IMPORT_MAX_FILE_BYTES);
                 if (!why.IsEmpty()) {
                     CString text;
                     text.Format("%s was not imported: %s.", (const char*)path, (const char*)why);
@@ -348,6 +349,13 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
                     } else {
                         GlobalFree(dib);
                     }
+                } else if (const CString why = PictureFileTooLarge(); !why.IsEmpty()) {
+                    // A picture beyond the limits is named with its size and the limits.
+                    EndWaitCursor();
+                    CString text;
+                    text.Format("%s was not imported: %s.", (const char*)path, (const char*)why);
+                    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+                    return 0;
                 }
                 break;
             case IMPORT_TV6:

@@ -69,13 +69,18 @@ HDIB LoadPictureFile(const CString& path) {
         return nullptr;
     CFile file;
     HDIB dib = nullptr;
-    if (file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
+    const bool opened = file.Open(path, CFile::modeRead | CFile::shareDenyWrite) != FALSE;
+    if (opened) {
         dib = tiff ? setTIFFDIBData(file) : setBMPDIBData(file);
         file.Close();
     }
     if (!dib) {
         CString message;
-        message.Format("The picture \"%s\" cannot be read.", (LPCTSTR)path);
+        const CString tooLarge = opened ? PictureFileTooLarge() : CString();
+        if (tooLarge.IsEmpty())
+            message.Format("The picture \"%s\" cannot be read.", (LPCTSTR)path);
+        else
+            message.Format("The picture \"%s\" cannot be read: %s.", (LPCTSTR)path, (LPCTSTR)tooLarge);
         AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     }
     return dib;
@@ -99,19 +104,23 @@ void CEdit2DView::RunTraceCommand(bool thinning) {
     HDIB dib = nullptr;
     CDRect rect;
     bool fromFile = false;
+    int pictureElement = -1;
+    CString pictureFile;
     if (set.GetSelEleNumbers() > 0) {
         const int id = set.GetSelEleID(0);
         if (set.GetEleSetIndex(id) == MorGetImageSetIndex(&set)) {
             if (CImageItem* item = set.GetImageSet()->GetItem(set.GetEleTypeID(id)))
                 dib = item->dib;
             rect = set.GetEleRect(id);
+            pictureElement = id;
         }
     }
     if (!dib) {
         CFileDialog dialog(TRUE, "bmp", "*.bmp;*.tif", OFN_HIDEREADONLY, kPictureFilter, this);
         if (dialog.DoModal() != IDOK)
             return;
-        dib = LoadPictureFile(dialog.GetPathName());
+        pictureFile = dialog.GetPathName();
+        dib = LoadPictureFile(pictureFile);
         CRect pixels;
         int xPelsPerMeter = 0, yPelsPerMeter = 0;
         if (!dib)
@@ -154,10 +163,15 @@ void CEdit2DView::RunTraceCommand(bool thinning) {
     parameters.SaveDlgPara();
     doc->SetModifiedFlag(TRUE);
     StartUndo();
-    if (thinning)
-        ThinningDIB(dib, thin.m_bCheck, thin.m_fValue1, thin.m_fValue2, thin.m_nCount, rect);
+    CString name;
+    if (fromFile)
+        name.Format("\"%s\"", (const char*)pictureFile);
     else
-        TraceDIB(dib, curve.m_bCheck, curve.m_fValue1, curve.m_fValue2, rect);
+        name.Format("of element %d", pictureElement);
+    if (thinning)
+        ThinningDIB(dib, thin.m_bCheck, thin.m_fValue1, thin.m_fValue2, thin.m_nCount, rect, name);
+    else
+        TraceDIB(dib, curve.m_bCheck, curve.m_fValue1, curve.m_fValue2, rect, name);
     if (fromFile) {
         // The image set keeps a copy; the loaded picture is the command's to free.
         const int page = GetCurrPage();
@@ -172,34 +186,44 @@ void CEdit2DView::RunTraceCommand(bool thinning) {
     doc->UpdateAllViews(nullptr);
 }
 
-int CEdit2DView::TraceDIB(HDIB dib, int flag, float first, float second, CDRect rect) {
-    return TracePlanes(dib, rect, 1, [&](CWnd* progress, CRingArray& rings, HGLOBAL cells, int w, int h) {
-        return NewBmpTrace(progress, rings, cells, w, h, second, first, flag, TRACE_UNIT_PIXEL);
-    });
+int CEdit2DView::TraceDIB(HDIB dib, int flag, float first, float second, CDRect rect, const CString& name) {
+    return TracePlanes(
+        dib, rect, 1, name, [&](CWnd* progress, CRingArray& rings, HGLOBAL cells, int w, int h) {
+            return NewBmpTrace(progress, rings, cells, w, h, second, first, flag, TRACE_UNIT_PIXEL);
+        });
 }
 
-int CEdit2DView::ThinningDIB(HDIB dib, int flag, float first, float second, int count, CDRect rect) {
-    return TracePlanes(dib, rect, 2, [&](CWnd* progress, CRingArray& rings, HGLOBAL cells, int w, int h) {
-        return BmpThinning(progress, rings, cells, w, h, second, first, flag, count, TRACE_UNIT_PIXEL);
-    });
+int CEdit2DView::ThinningDIB(HDIB dib, int flag, float first, float second, int count, CDRect rect,
+                             const CString& name) {
+    return TracePlanes(
+        dib, rect, 2, name, [&](CWnd* progress, CRingArray& rings, HGLOBAL cells, int w, int h) {
+            return BmpThinning(progress, rings, cells, w, h, second, first, flag, count, TRACE_UNIT_PIXEL);
+        });
 }
 
-int CEdit2DView::TracePlanes(HDIB dib, CDRect rect, size_t cellBytes,
+int CEdit2DView::TracePlanes(HDIB dib, CDRect rect, size_t cellBytes, const CString& name,
                              const std::function<int(CWnd*, CRingArray&, HGLOBAL, int, int)>& trace) {
     CEdit2DDoc* doc = GetEditDoc();
     if (!doc)
-        return 1;
+        return 0;
+    const CSize size = DIBSizes(dib);
+    const int w = (int)size.cx, h = (int)size.cy;
+    // Why nothing was traced, told once with the picture's name and size.
+    auto tell = [&](const CString& why) {
+        CString text;
+        text.Format("The picture%s%s (%d x %d pixels) was not traced: %s.", name.IsEmpty() ? "" : " ",
+                    (const char*)name, w, h, (const char*)why);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    };
     CDWordArray colours, counts;
     CWordArray planes;
     const int planeCount = GetTrueColorIndex(colours, counts, planes, dib);
-    const CSize size = DIBSizes(dib);
-    const int w = (int)size.cx, h = (int)size.cy;
-    HGLOBAL cells = planeCount > 0 ? ZeroCells((long long)w + 2, (long long)h + 2, cellBytes) : nullptr;
-    if (!cells) {
-        if (planeCount > 0)
-            AfxMessageBox("There is not enough memory to trace the picture.", MB_OK | MB_ICONEXCLAMATION);
-        return 1;
-    }
+    if (planeCount <= 0)
+        return tell("its pixels cannot be read, or there is not enough memory to read them");
+    HGLOBAL cells = ZeroCells((long long)w + 2, (long long)h + 2, cellBytes);
+    if (!cells)
+        return tell("there is not enough memory to trace it");
     BeginWaitCursor();
     auto progress = ShowProgress(this);
 
@@ -208,13 +232,20 @@ int CEdit2DView::TracePlanes(HDIB dib, CDRect rect, size_t cellBytes,
     const double left = std::min(rect.left, rect.right), top = std::min(rect.top, rect.bottom);
     const double sx = rect.Width() / w, sy = rect.Height() / h;
     CRingArray rings;
-    for (int i = 0; i < planeCount; ++i) {
+    const char* failed = nullptr;
+    int added = 0;
+    for (int i = 0; i < planeCount && !failed; ++i) {
         if ((colours[i] & 0xFFFFFF) == 0xFFFFFF)
             continue;
-        if (!GetBmpData(cells, dib, w, h, planes[i], 1))
-            continue;
+        if (!GetBmpData(cells, dib, w, h, planes[i], 1)) {
+            failed = "its pixels cannot be read, or there is not enough memory to read them";
+            break;
+        }
         rings.RemoveAll();
-        trace(progress.get(), rings, cells, w + 2, h + 2);
+        if (trace(progress.get(), rings, cells, w + 2, h + 2) < 0) {
+            failed = "it is larger than tracing can take, or there is not enough memory to trace it";
+            break;
+        }
         if (rings.GetRingNumbers() == 0)
             continue;
         rings.Stretch(CDPoint(0, 0), sx, -sy);
@@ -226,11 +257,20 @@ int CEdit2DView::TracePlanes(HDIB dib, CDRect rect, size_t cellBytes,
         const int index = set.GetGraphSet()->AddRingArray(page, rings, outer, &attr, 1, kTraceGraphKind);
         const int id = set.AddAnEle(MorGetGraphSetIndex(&set), index, page, 0);
         doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, id, page);
+        ++added;
     }
 
     CloseProgress(progress);
     EndWaitCursor();
     ::GlobalFree(cells);
+    if (failed) {
+        CString why = failed;
+        if (added)
+            why += "; the planes before it were traced";
+        return tell(why);
+    }
+    if (added == 0)
+        return tell("tracing found no outline in it");
     return 1;
 }
 

@@ -71,6 +71,10 @@ int CLaserBasePath::IsSweepPath() {
     return 1;
 }
 
+CString CLaserBasePath::MissingOutput() {
+    return CString();
+}
+
 void CLaserBasePath::SetSweepAcctable(CDWordArray& pulses, CWordArray& counts) {
     m_SweepPulses.Copy(pulses);
     m_SweepCounts.Copy(counts);

@@ -239,9 +239,10 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
         return 0;
     const double acc = AccLength(*this, device);
     const double spacing = m_fLineSpace;
-    // Without a line spacing there are no lines to send.
+    // Without a line spacing there are no lines to send: nothing is written (the job refuses such a path
+    // before it writes anything, MissingOutput).
     if (!(spacing > 0))
-        return 1;
+        return 0;
     const double left = m_ImageRect.left, right = m_ImageRect.right;
     const int widthPulses = XPulses(m_ImageRect.Width(), device);
     // One line and one pixel a line spacing, counted as Calc counts the converted picture's rows and
@@ -257,7 +258,7 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
     cols = std::clamp<long long>(cols, 1, UINT16_MAX);
     Picture pic(m_hDIB, (int)cols);
     if (!pic.ok)
-        return 1;
+        return 0; // no picture: nothing written, and not counted as written
     auto rowOf = [&](int i) { return (int)((long long)i * pic.height / std::max(lines, 1)); };
     auto nextLine = [&](int from) {
         int i = from;

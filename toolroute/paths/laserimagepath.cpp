@@ -17,7 +17,8 @@ namespace {
 constexpr char kInitFile[] = "laserimageinitpath.cfg";
 constexpr int kOldCurveBytes = 24;
 
-// A new movable, zero-initialised block holding a copy of the block's bytes; null for a null block.
+// A new movable block holding a copy of the block's bytes; null for a null block, one that cannot be
+// locked, or no memory.
 HDIB CopyBlock(HDIB dib) {
     if (!dib)
         return nullptr;
@@ -27,9 +28,16 @@ HDIB CopyBlock(HDIB dib) {
         return nullptr;
     const void* from = GlobalLock(dib);
     void* to = GlobalLock(copy);
-    std::memcpy(to, from, size);
-    GlobalUnlock(copy);
-    GlobalUnlock(dib);
+    if (from && to)
+        std::memcpy(to, from, size);
+    if (to)
+        GlobalUnlock(copy);
+    if (from)
+        GlobalUnlock(dib);
+    if (!from || !to) {
+        GlobalFree(copy);
+        return nullptr;
+    }
     return copy;
 }
 
@@ -69,6 +77,42 @@ CString TooLargeText(double widthMm, double heightMm, double spacing, int bits, 
     return text;
 }
 
+// True when the block holds a picture the layer's parser takes.
+bool PictureReadable(HDIB dib) {
+    LPVOID data = dib ? GlobalLock(dib) : nullptr;
+    if (!data)
+        return false;
+    PackedDibLayout l{};
+    const bool ok = ParsePackedDIB(data, GlobalSize(dib), l) && l.width > 0 && l.height > 0;
+    GlobalUnlock(dib);
+    return ok;
+}
+
+// Why a source picture cannot be read: its header states a picture beyond the layer's limits (its size and
+// the limits named), or it is no picture at all.
+CString UnreadableText(HDIB source) {
+    CString text = "its picture cannot be read";
+    const BYTE* data = source ? static_cast<const BYTE*>(GlobalLock(source)) : nullptr;
+    if (!data)
+        return text;
+    BITMAPINFOHEADER h{};
+    if (GlobalSize(source) >= sizeof h)
+        std::memcpy(&h, data, sizeof h);
+    GlobalUnlock(source);
+    const long long width = h.biWidth, height = h.biHeight < 0 ? -(long long)h.biHeight : h.biHeight;
+    const int bits = h.biBitCount;
+    const unsigned long long head = (unsigned long long)h.biSize + (bits <= 8 ? (4ull << bits) : 0);
+    if (h.biSize >= sizeof h && width > 0 && height > 0 && bits >= 1 && bits <= 32 &&
+        !DibWithinLimits(width, height, bits, head)) {
+        const DibLimits limits = GetDibLimits();
+        text.Format("its picture of %lld x %lld pixels is larger than a picture may be (at most %I64u pixels "
+                    "and %I64u MB)",
+                    width, height, (unsigned long long)limits.pixels,
+                    (unsigned long long)(limits.bytes >> 20));
+    }
+    return text;
+}
+
 } // namespace
 
 CLaserImagePath::CLaserImagePath() = default;
@@ -91,56 +135,85 @@ void CLaserImagePath::Calc(int srcEleId, HDIB source, CDRect rect) {
     m_ImageRect = rect;
     CBasePath::Calc(srcEleId, source, rect);
     FreeDIB();
-    if (!source)
+    m_NoPicture.Empty();
+    if (!source) {
+        m_NoPicture = "it has no picture to convert";
         return;
+    }
     const WORD colours = DIBNumColors(GlobalLock(source));
     GlobalUnlock(source);
     // The sizes are divided by the spacing: without one there is no picture to make.
-    if (!(m_fLineSpace > 0))
+    if (!(m_fLineSpace > 0)) {
+        m_NoPicture = "its line spacing is not above 0";
         return;
+    }
     const bool relief = m_bSlope && colours == 2;
     if (relief)
         m_nImageMode = IMAGE_MODE_GREY;
     // A picture beyond the layer's limits is refused here, with the reason, before any conversion starts.
     int bits = 0, tableEntries = 0;
     ResultForm(m_nImageMode, bits, tableEntries);
-    if (!(rect.Width() / m_fLineSpace + 0.5 >= 1 && rect.Height() / m_fLineSpace + 0.5 >= 1))
-        return; // less than a pixel: no picture
+    if (!(rect.Width() / m_fLineSpace + 0.5 >= 1 && rect.Height() / m_fLineSpace + 0.5 >= 1)) {
+        m_NoPicture.Format("its rectangle is smaller than one line spacing of %g mm", (double)m_fLineSpace);
+        return; // less than a pixel: no picture, and nothing to tell while it is drawn
+    }
     if (!PictureFits(rect.Width(), rect.Height(), m_fLineSpace, bits, tableEntries)) {
-        AfxMessageBox(TooLargeText(rect.Width(), rect.Height(), m_fLineSpace, bits, tableEntries),
-                      MB_OK | MB_ICONEXCLAMATION);
+        m_NoPicture = TooLargeText(rect.Width(), rect.Height(), m_fLineSpace, bits, tableEntries);
+        AfxMessageBox(m_NoPicture, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     const int width = (int)(rect.Width() / m_fLineSpace + 0.5);
     const int height = (int)(rect.Height() / m_fLineSpace + 0.5);
-    if (m_nImageMode == IMAGE_MODE_GREY) {
+    switch (m_nImageMode) {
+    case IMAGE_MODE_GREY:
         m_hDIB = StretchDIB(source, width, height, m_nStretchOption, 0, 0, m_nBorderOption);
         if (m_hDIB && relief)
             ChangeDIBSlop(m_hDIB, width, height, (int)(m_fSlopeWidth / m_fLineSpace),
                           (int)(SlopePower1() * 255 / 100), (int)(GetSlopePower2() * 255 / 100));
-        return;
-    }
-    if (m_nImageMode == IMAGE_MODE_BAYER || m_nImageMode == IMAGE_MODE_BAYER_RAW) {
+        break;
+    case IMAGE_MODE_BAYER:
+    case IMAGE_MODE_BAYER_RAW:
         // The ordered dither straight from the source, a row at a time: the same picture as the stretch
         // and then the dither, without the grey picture between them.
         m_hDIB = StretchDIBBayerBW(source, width, height, m_nStretchOption, m_nBorderOption,
                                    m_nImageMode == IMAGE_MODE_BAYER ? 1 : 0);
-        return;
-    }
-    HDIB stretched = StretchDIB(source, width, height, m_nStretchOption, 0, 0, m_nBorderOption);
-    if (!stretched)
-        return;
-    switch (m_nImageMode) {
-    case IMAGE_MODE_THRESHOLD:
-        m_hDIB = ChangeDIBStretchBW(stretched);
         break;
+    case IMAGE_MODE_THRESHOLD:
     case IMAGE_MODE_DIFFUSION:
-        m_hDIB = ChangeDIBBW(stretched, width, height, 4, 8, 4);
+        if (HDIB stretched = StretchDIB(source, width, height, m_nStretchOption, 0, 0, m_nBorderOption)) {
+            m_hDIB = m_nImageMode == IMAGE_MODE_THRESHOLD ? ChangeDIBStretchBW(stretched)
+                                                          : ChangeDIBBW(stretched, width, height, 4, 8, 4);
+            GlobalFree(stretched);
+        }
         break;
     default:
-        break;
+        m_NoPicture.Format("its image mode %d makes no picture", m_nImageMode);
+        return;
     }
-    GlobalFree(stretched);
+    if (m_hDIB)
+        return;
+    // The picture passed the limits and still was not made: the user hears which and why.
+    if (!PictureReadable(source))
+        m_NoPicture = UnreadableText(source);
+    else
+        m_NoPicture.Format("there was not enough memory to make its picture of %d x %d pixels", width,
+                           height);
+    CString text;
+    text.Format("The picture of element %d could not be converted for engraving: %s. The engraving has no "
+                "picture, and a job with it is not written.",
+                srcEleId, (const char*)m_NoPicture);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+CString CLaserImagePath::MissingOutput() {
+    if (!(m_fLineSpace > 0))
+        return CString("its line spacing is not above 0");
+    if (PictureReadable(m_hDIB))
+        return CString();
+    if (!m_NoPicture.IsEmpty())
+        return m_NoPicture;
+    return m_hDIB ? CString("its converted picture cannot be read")
+                  : CString("it has no converted picture; calculate the path again");
 }
 
 // ---- Drawing, ranges and simple queries ----
@@ -221,8 +294,10 @@ CBasePath* CLaserImagePath::CreateNew() {
 
 void CLaserImagePath::CopyDataToDst(CBasePath* dst) {
     CBasePath::CopyDataToDst(dst);
-    if (auto* image = dynamic_cast<CLaserImagePath*>(dst))
+    if (auto* image = dynamic_cast<CLaserImagePath*>(dst)) {
         image->CopyDataFromSrc(m_hDIB, m_ImageRect);
+        image->m_NoPicture = m_NoPicture;
+    }
 }
 
 void CLaserImagePath::CopyDataFromSrc(HDIB dib, CDRect& rect) {
@@ -230,6 +305,9 @@ void CLaserImagePath::CopyDataFromSrc(HDIB dib, CDRect& rect) {
     HDIB copy = CopyBlock(dib);
     FreeDIB();
     m_hDIB = copy;
+    m_NoPicture.Empty();
+    if (dib && !copy)
+        m_NoPicture = "there was not enough memory to copy its picture";
 }
 
 // ---- Parameter block ----

@@ -63,22 +63,29 @@ void FlipY(CDRect& r, double height) {
     r.NormalizeRect();
 }
 
-// A job with a laser path whose mode was lost when its drawing was opened is refused, with the list of
-// those paths (kind and element), instead of being written with a blank mode.
-bool RefusedForLostModes(CPathManager& manager, const CWordArray& eleIds) {
+// The lines that line(path, element id) gives for the laser paths of the elements, in their order; an empty
+// line adds nothing.
+template <typename Line> CString PathLines(CPathManager& manager, const CWordArray& eleIds, Line line) {
     CString list;
     for (INT_PTR e = 0; e < eleIds.GetSize(); ++e) {
         CWordArray ids;
         manager.GetPathIDArray(ids, eleIds[e]);
-        for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
-            CLaserBasePath* path = AsLaserPath(manager.GetPath(ids[i]));
-            if (path && path->IsModeLost()) {
-                CString line;
-                line.Format("%s, element %d\n", (const char*)path->GetPathName(), (int)eleIds[e]);
-                list += line;
-            }
-        }
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+            if (CLaserBasePath* path = AsLaserPath(manager.GetPath(ids[i])))
+                list += line(*path, (int)eleIds[e]);
     }
+    return list;
+}
+
+// A job with a laser path whose mode was lost when its drawing was opened is refused, with the list of
+// those paths (kind and element), instead of being written with a blank mode.
+bool RefusedForLostModes(CPathManager& manager, const CWordArray& eleIds) {
+    const CString list = PathLines(manager, eleIds, [](CLaserBasePath& path, int id) {
+        CString line;
+        if (path.IsModeLost())
+            line.Format("%s, element %d\n", (const char*)path.GetPathName(), id);
+        return line;
+    });
     if (list.IsEmpty())
         return false;
     CString format, text;
@@ -94,6 +101,31 @@ bool Contains(const CWordArray& list, int value) {
         if (list[i] == value)
             return true;
     return false;
+}
+
+// A job with a path that would be written but whose output data was not made (an engraving without its
+// converted picture) is refused before anything is written, with each such path, its element and why:
+// a job never counts a path as written that sent nothing.
+bool RefusedForMissingOutput(CPathManager& manager, const CWordArray& eleIds, const CString& layerText,
+                             const CWordArray& colours) {
+    CWordArray layers;
+    GetLayerID(layers, layerText);
+    const CString list = PathLines(manager, eleIds, [&](CLaserBasePath& path, int id) {
+        CString line;
+        if (!Contains(layers, path.GetLayerID()) ||
+            (colours.GetSize() > 0 && !Contains(colours, path.GetCalcTypeSlctColor())))
+            return line;
+        const CString why = path.MissingOutput();
+        if (!why.IsEmpty())
+            line.Format("%s, element %d: %s\n", (const char*)path.GetPathName(), id, (const char*)why);
+        return line;
+    });
+    if (list.IsEmpty())
+        return false;
+    CString text;
+    text.Format("The job was not written: these paths have nothing to send.\n%s", (const char*)list);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return true;
 }
 
 void ShowStatus(const CString& format, int count) {
@@ -203,7 +235,8 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
     int maxSpeedIndex = 0;
     const double height = j.job.Height();
 
-    if (RefusedForLostModes(*this, j.eleIds))
+    if (RefusedForLostModes(*this, j.eleIds) ||
+        RefusedForMissingOutput(*this, j.eleIds, j.layerText, j.colours))
         return 0;
 
     // Survey.

@@ -2,6 +2,7 @@
 // pictures), the line walk of the output on both devices (blank lines skipped, short gaps stepped, long
 // gaps closing the block, reversed lines, complemented pixels), the band, copies, the parameter block and
 // the archive with its picture (older documents, damaged sizes).
+#include "../../platform/rasterkit/tests/picturefiles.h"
 #include "devicetestkit.h"
 #include "laserimagepath.h"
 #include "pathtestkit.h"
@@ -534,9 +535,12 @@ TEST(LaserImageOutput, OutsideTheBandOrWithoutPictureWritesNothing) {
     p.SetSegmentRegion(band);
     EXPECT_EQ(RunImage(p, false, pos, length), 1);
     EXPECT_GT(length, 0u);
+    // Without a picture nothing is written, and that is not reported as written.
     CLaserImagePath empty;
-    EXPECT_EQ(RunImage(empty, false, pos, length), 1);
+    empty.m_fLineSpace = 0.5f;
+    EXPECT_EQ(RunImage(empty, false, pos, length), 0);
     EXPECT_EQ(length, 0u);
+    EXPECT_EQ(empty.MissingOutput(), "it has no converted picture; calculate the path again");
     GlobalFree(pic);
 }
 
@@ -791,15 +795,24 @@ protected:
         // A picture whose every line has marked pixels, some of them white runs of 16 pixels that the
         // complement turns into data starting with 0xFFFF.
         HDIB pic = Picture(64, 40, 1, [](int x, int r) { return (x / 16 + r) % 3 == 0 ? 0 : 1; });
-        auto* p = new CLaserImagePath(1, 0);
-        p->SetLayerID(1);
-        p->Speed() = 200;
-        p->MaxPower() = 60;
-        p->m_fLineSpace = 0.25f;
+        auto* p = NewPath(0.25f);
         CDRect rect(20, 20, 36, 30);
         p->CopyDataFromSrc(pic, rect);
         GlobalFree(pic);
         manager.AddNewPath(p);
+        return Write(network);
+    }
+    // An image path of element 1 on layer 1, not yet in the manager.
+    static CLaserImagePath* NewPath(float spacing) {
+        auto* p = new CLaserImagePath(1, 0);
+        p->SetLayerID(1);
+        p->Speed() = 200;
+        p->MaxPower() = 60;
+        p->m_fLineSpace = spacing;
+        return p;
+    }
+    // The job of element 1's paths on layer 1, its bytes in `bytes`.
+    long Write(bool network) {
         const std::string path = m_folder + "/image.dat";
         CFile file;
         EXPECT_TRUE(file.Open(winport::WindowsPath(path), CFile::modeCreate | CFile::modeReadWrite));
@@ -838,6 +851,143 @@ TEST_F(ImageJob, WholeJobsOnBothControllersWalkToTheirEnd) {
         EXPECT_EQ(data, 40) << network;
         manager.DeleteAllPath();
     }
+}
+
+// The pictures of the report, 16385 x 16384 pixels (beyond the 2^28 pixels of the layer's drawing surfaces,
+// within the machine's limits), in every form, engraved at 100 x 100 mm and 1 mm in mode 3: each picture
+// made whole from its rows and written as a whole job, 100 lines. The sources are zero-filled blocks
+// written only in the rows the nearest stretch samples (left halves white).
+TEST_F(ImageJob, PicturesPastTheDrawingSurfacesBoundAreEngravedWhole) {
+    constexpr int w = 16385, h = 16384, lines = 100;
+    OpenUsb();
+    for (const picturefiles::Form& f : picturefiles::Forms()) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(DibWithinLimits(w, h, f.bits, picturefiles::FormHead(f)));
+        HDIB source = picturefiles::BlankPicture(w, h, f);
+        ASSERT_NE(source, nullptr);
+        for (int y = 0; y < lines; ++y)
+            picturefiles::WhiteRun(source, f, h - 1 - (int)((2LL * y + 1) * h / (2 * lines)), 0, w / 2);
+        auto* p = NewPath(1.0f);
+        p->m_nImageMode = IMAGE_MODE_BAYER_RAW;
+        winport::user::ClearMessageBoxes();
+        p->Calc(1, source, CDRect(20, 20, 120, 120));
+        GlobalFree(source);
+        EXPECT_TRUE(winport::user::MessageBoxes().empty());
+        const Described d = Describe(p->GetConvertedDIB());
+        EXPECT_EQ(d.width, lines);
+        EXPECT_EQ(d.height, lines);
+        EXPECT_TRUE(p->MissingOutput().IsEmpty());
+        manager.AddNewPath(p);
+        EXPECT_GT(Write(false), 0);
+        int written = 0, data = 0;
+        EXPECT_TRUE(ImageJobWalks(bytes, CTRL_USB_LASER_START, written, data));
+        EXPECT_EQ(written, lines);
+        EXPECT_TRUE(winport::user::MessageBoxes().empty());
+        manager.DeleteAllPath();
+    }
+}
+
+// Every form at the layer's limit (narrowed to 64 x 64 pixels) is converted and engraved, 64 lines; one pixel
+// past it the conversion makes nothing and says which picture and why; the engraving then writes nothing and
+// a job with it is refused, its file left empty, with a message that names the path and the reason.
+TEST_F(ImageJob, EveryFormIsEngravedAtTheLimitAndAJobWithAPictureOnePastIsRefused) {
+    OpenUsb();
+    for (const picturefiles::Form& f : picturefiles::Forms()) {
+        SCOPED_TRACE(f.name);
+        const ScopedDibLimits limits(DibLimits{64 * 64, 1 << 20});
+        for (const int width : {64, 65}) {
+            HDIB source = picturefiles::BlankPicture(width, 64, f);
+            for (int y = 0; y < 64; ++y)
+                picturefiles::WhiteRun(source, f, y, 0, 32);
+            auto* p = NewPath(1.0f);
+            p->m_nImageMode = IMAGE_MODE_BAYER_RAW;
+            winport::user::ClearMessageBoxes();
+            p->Calc(1, source, CDRect(20, 20, 84, 84));
+            GlobalFree(source);
+            manager.AddNewPath(p);
+            const long result = Write(false);
+            const auto shown = winport::user::MessageBoxes();
+            if (width == 64) {
+                EXPECT_EQ(Describe(p->GetConvertedDIB()).width, 64);
+                EXPECT_GT(result, 0);
+                int written = 0, data = 0;
+                EXPECT_TRUE(ImageJobWalks(bytes, CTRL_USB_LASER_START, written, data));
+                EXPECT_EQ(written, 64);
+                EXPECT_TRUE(shown.empty());
+            } else {
+                EXPECT_EQ(p->GetConvertedDIB(), nullptr);
+                EXPECT_EQ(result, 0);
+                EXPECT_TRUE(bytes.empty());
+                ASSERT_EQ(shown.size(), 2u);
+                EXPECT_NE(
+                    shown[0].text.find("The picture of element 1 could not be converted for engraving: its "
+                                       "picture of 65 x 64 pixels is larger than a picture may be"),
+                    std::string::npos)
+                    << shown[0].text;
+                EXPECT_NE(shown[1].text.find("The job was not written"), std::string::npos) << shown[1].text;
+                EXPECT_NE(shown[1].text.find("element 1: its picture of 65 x 64 pixels"), std::string::npos)
+                    << shown[1].text;
+                ULONGLONG length = 1;
+                C3DDPoint pos(0, 0, 0);
+                EXPECT_EQ(RunImage(*p, false, pos, length), 0);
+                EXPECT_EQ(length, 0u);
+            }
+            manager.DeleteAllPath();
+        }
+    }
+}
+
+// A conversion that fails for want of memory is told (the element and the picture's size), the path keeps
+// no picture, and a job with it is refused with nothing written, on both controllers; a path copied from it
+// carries the reason. A path whose line spacing was set to 0 after its picture was made is refused too.
+TEST_F(ImageJob, AConversionThatFailsIsToldAndItsJobRefusedWithNothingWritten) {
+    HDIB source = Picture(40, 20, 24, [](int x, int) { return x * 6; });
+    for (const int mode : {0, 1, 2, 3, 6}) {
+        SCOPED_TRACE(mode);
+        auto* p = NewPath(0.5f);
+        p->m_nImageMode = mode;
+        winport::user::ClearMessageBoxes();
+        winport::FailNextGlobalAlloc(1);
+        p->Calc(1, source, CDRect(0, 0, 20, 10));
+        winport::FailNextGlobalAlloc(0);
+        EXPECT_EQ(p->GetConvertedDIB(), nullptr);
+        ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+        EXPECT_NE(winport::user::MessageBoxes()[0].text.find(
+                      "The picture of element 1 could not be converted for engraving: there was not enough "
+                      "memory to make its picture of 40 x 20 pixels"),
+                  std::string::npos)
+            << winport::user::MessageBoxes()[0].text;
+        manager.AddNewPath(p);
+        std::unique_ptr<CBasePath> copy(p->CreateNew());
+        p->CopyDataToDst(copy.get());
+        EXPECT_EQ(static_cast<CLaserImagePath*>(copy.get())->MissingOutput(), p->MissingOutput());
+        for (bool network : {false, true}) {
+            if (network)
+                OpenNetFile(devicetest::NetSettings());
+            else
+                OpenUsb();
+            winport::user::ClearMessageBoxes();
+            EXPECT_EQ(Write(network), 0) << network;
+            EXPECT_TRUE(bytes.empty()) << network;
+            ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+            EXPECT_NE(winport::user::MessageBoxes()[0].text.find("element 1: there was not enough memory"),
+                      std::string::npos);
+        }
+        manager.DeleteAllPath();
+    }
+    auto* p = NewPath(0.5f);
+    p->Calc(1, source, CDRect(0, 0, 20, 10));
+    ASSERT_NE(p->GetConvertedDIB(), nullptr);
+    p->m_fLineSpace = 0;
+    manager.AddNewPath(p);
+    OpenUsb();
+    winport::user::ClearMessageBoxes();
+    EXPECT_EQ(Write(false), 0);
+    EXPECT_TRUE(bytes.empty());
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("its line spacing is not above 0"),
+              std::string::npos);
+    GlobalFree(source);
 }
 
 } // namespace

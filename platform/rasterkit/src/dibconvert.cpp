@@ -2,8 +2,9 @@
 //
 // Every conversion first reads its source as grey levels, one byte a pixel, rows in stored order (bottom
 // row first), through the layer's checked packed-DIB parser: 1, 4 and 8-bit pictures through their colour
-// table, 24 and 32-bit ones from their bytes, any other readable form through the layer's GDI. The luma
-// is (30 R + 59 G + 11 B) / 100, rounded, as the layer's own grey conversion computes it.
+// table, 24 and 32-bit ones from their bytes, 16-bit and masked ones through the layer's row reader; never
+// through a drawing surface, so any picture the parser takes is read. The luma is (30 R + 59 G + 11 B) /
+// 100, rounded, as the layer's own grey conversion computes it.
 //
 // The hot loops (stretch, dithering) work a row at a time with precomputed column tables so that a
 // picture of tens of millions of pixels converts in well under a second.
@@ -14,6 +15,8 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -43,16 +46,22 @@ struct Grey {
     const BYTE* Row(int y) const { return px.data() + (size_t)y * (size_t)width; }
 };
 
-// Reads the grey levels of a layout row by row: the forms read from their bytes (1, 4 and 8 bits through
-// their colour table, 24 and 32 bits), one row at a time into a buffer of the caller's.
+// Reads the grey levels of a layout row by row, one row at a time into a buffer of the caller's, for every
+// form the parser takes: 1, 4 and 8 bits through their colour table, 24 and 32 bits from their bytes, 16
+// bits and masks through the layer's row reader (no drawing surface, so no bound but the picture's own).
 class GreyRows {
 public:
-    // False for a form that is not read from its bytes.
+    // False for a layout without pixels.
     bool Open(const PackedDibLayout& l) {
+        if (l.width <= 0 || l.height <= 0)
+            return false;
         m_l = l;
         m_bits = l.header->biBitCount;
-        if (l.header->biCompression != BI_RGB || !(m_bits <= 8 || m_bits == 24 || m_bits == 32))
-            return false;
+        m_colours.reset();
+        if (m_bits == 16 || l.header->biCompression == BI_BITFIELDS) {
+            m_colours.emplace(l);
+            m_row.resize((size_t)l.width);
+        }
         if (m_bits <= 8)
             for (DWORD i = 0; i < l.colorCount && i < 256; ++i)
                 m_table[i] = (BYTE)Luma(l.colors[i].rgbRed, l.colors[i].rgbGreen, l.colors[i].rgbBlue);
@@ -72,6 +81,14 @@ public:
     }
     // Row y counted from the bottom, width levels into dst.
     void Read(int y, BYTE* dst) const {
+        if (m_colours) {
+            m_colours->Row(m_l.height - 1 - y, m_row.data());
+            for (int x = 0; x < m_l.width; ++x) {
+                const DWORD c = m_row[(size_t)x];
+                dst[x] = (BYTE)Luma((int)(c >> 16) & 0xFF, (int)(c >> 8) & 0xFF, (int)c & 0xFF);
+            }
+            return;
+        }
         const BYTE* src = m_l.bits + (size_t)(m_l.topDown ? m_l.height - 1 - y : y) * m_l.rowBytes;
         if (m_bits == 8) {
             for (int x = 0; x < m_l.width; ++x)
@@ -94,6 +111,8 @@ private:
     int m_bits = 0;
     bool m_asStored = false;
     BYTE m_table[256] = {};
+    std::optional<DibRowReader> m_colours; // 16 bits and masks
+    mutable std::vector<DWORD> m_row;
 };
 
 bool ReadLayoutGrey(const PackedDibLayout& l, Grey& out) {
@@ -115,21 +134,20 @@ bool ReadGrey(HDIB dib, Grey& out) {
     LPVOID data = GlobalLock(dib);
     if (!data)
         return false;
-    const SIZE_T size = GlobalSize(dib);
     PackedDibLayout l{};
-    bool ok = ParsePackedDIB(data, size, l) && l.width > 0 && l.height > 0;
-    if (ok && !ReadLayoutGrey(l, out)) {
-        // Other forms (16 bits, masks, run-length) through the layer's drawing surface.
-        std::vector<BYTE> grey;
-        HBITMAP bm = CreateBitmapFromPackedDIB(data, size);
-        ok = bm && PackedDIBFromBitmap(bm, 8, grey);
-        if (bm)
-            DeleteObject(bm);
-        PackedDibLayout g{};
-        ok = ok && ParsePackedDIB(grey.data(), grey.size(), g) && ReadLayoutGrey(g, out);
-    }
+    const bool ok = ParsePackedDIB(data, GlobalSize(dib), l) && ReadLayoutGrey(l, out);
     GlobalUnlock(dib);
     return ok;
+}
+
+// Runs a conversion; memory that runs out in its working copies gives its "nothing made" result instead of
+// an exception through the caller (each conversion takes its result block after its working copies).
+template <typename Convert> auto Guarded(Convert convert) -> decltype(convert()) {
+    try {
+        return convert();
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 // The colour table entries of the pictures made here.
@@ -250,9 +268,8 @@ void DitherRow(const BYTE* levels, int width, const BYTE* cut, BYTE* dst) {
 
 namespace {
 
-// The grey levels of a readable picture a row at a time: read from its bytes where its form allows (no
-// copy of the whole picture), else once through the layer's drawing surface. The picture stays locked
-// while this lives.
+// The grey levels of a readable picture a row at a time, read from its bytes (no copy of the whole
+// picture). The picture stays locked while this lives.
 class SourceLevels {
 public:
     SourceLevels() = default;
@@ -270,36 +287,22 @@ public:
         if (!data)
             return false;
         m_dib = dib;
-        const SIZE_T size = GlobalSize(dib);
         PackedDibLayout l{};
-        if (!ParsePackedDIB(data, size, l) || l.width <= 0 || l.height <= 0)
+        if (!ParsePackedDIB(data, GlobalSize(dib), l) || !m_rows.Open(l))
             return false;
         m_width = l.width;
         m_height = l.height;
-        if (m_rows.Open(l))
-            return true;
-        // Other forms (16 bits, masks, run-length) through the layer's drawing surface.
-        std::vector<BYTE> grey;
-        HBITMAP bm = CreateBitmapFromPackedDIB(data, size);
-        bool ok = bm && PackedDIBFromBitmap(bm, 8, grey);
-        if (bm)
-            DeleteObject(bm);
-        PackedDibLayout g{};
-        ok = ok && ParsePackedDIB(grey.data(), grey.size(), g) && ReadLayoutGrey(g, m_whole);
-        m_fromWhole = ok;
-        return ok;
+        return true;
     }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     // Row y counted from the bottom, Width() levels: where the picture holds them, or read into buffer.
-    const BYTE* Row(int y, BYTE* buffer) const { return m_fromWhole ? m_whole.Row(y) : m_rows.Levels(y, buffer); }
+    const BYTE* Row(int y, BYTE* buffer) const { return m_rows.Levels(y, buffer); }
 
 private:
     HDIB m_dib = nullptr;
     int m_width = 0, m_height = 0;
     GreyRows m_rows;
-    bool m_fromWhole = false;
-    Grey m_whole;
 };
 
 // The picture stretched to width x height grey levels (StretchDIB's result), made a row at a time from
@@ -458,96 +461,9 @@ private:
     int m_next = 0;
 };
 
-} // namespace
-
-HDIB StretchDIB(HDIB dib, int width, int height, int stretchOption, int, int, int borderOption) {
-    SourceLevels src;
-    if (!ResultFits(width, height, 8) || !src.Open(dib))
-        return nullptr;
-    BYTE* bits = nullptr;
-    DWORD rowBytes = 0;
-    HDIB h = NewDib(width, height, 8, bits, rowBytes);
-    if (!h)
-        return nullptr;
-    StretchRows rows(src, width, height, stretchOption, borderOption != 0);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(bits + (size_t)y * rowBytes, rows.Row(y), (size_t)width);
-    GlobalUnlock(h);
-    return h;
-}
-
-namespace {
-
-// The ordered dither of a picture read from its bytes, a row at a time: no copy of the whole picture's
-// levels (the same result as through ReadGrey and ToOneBit). Null when the picture is not such a form.
-HDIB BayerFromRows(HDIB dib, int option, bool& done) {
-    done = false;
-    if (!dib)
-        return nullptr;
-    LPVOID data = GlobalLock(dib);
-    if (!data)
-        return nullptr;
-    PackedDibLayout l{};
-    GreyRows rows;
-    if (!ParsePackedDIB(data, GlobalSize(dib), l) || l.width <= 0 || l.height <= 0 || !rows.Open(l)) {
-        GlobalUnlock(dib);
-        return nullptr;
-    }
-    done = true;
-    std::vector<BYTE> row((size_t)l.width + 8, 0);
-    int lo = 0, hi = 255;
-    if (option == 1) {
-        lo = 255, hi = 0;
-        for (int y = 0; y < l.height; ++y) {
-            const BYTE* levels = rows.Levels(y, row.data());
-            const auto [a, b] = std::minmax_element(levels, levels + l.width);
-            lo = std::min(lo, (int)*a);
-            hi = std::max(hi, (int)*b);
-        }
-    }
-    BYTE map[256];
-    LevelMap(lo, hi, map);
-    const BayerCuts cuts(map);
-    BYTE* bits = nullptr;
-    DWORD rowBytes = 0;
-    HDIB h = NewDib(l.width, l.height, 1, bits, rowBytes);
-    if (!h) {
-        GlobalUnlock(dib);
-        return nullptr;
-    }
-    for (int y = 0; y < l.height; ++y)
-        DitherRow(rows.Levels(y, row.data()), l.width, cuts.cut[y & 7], bits + (size_t)y * rowBytes);
-    GlobalUnlock(h);
-    GlobalUnlock(dib);
-    return h;
-}
-
-} // namespace
-
-HDIB ChangeDIBBayerBW(HDIB dib, int option) {
-    bool done = false;
-    HDIB fast = BayerFromRows(dib, option, done);
-    if (done)
-        return fast;
-    Grey g;
-    if (!ReadGrey(dib, g))
-        return nullptr;
-    BYTE map[256];
-    int lo = 0, hi = 255;
-    if (option == 1)
-        MinMax(g, lo, hi);
-    LevelMap(lo, hi, map);
-    return ToOneBit(g, [&](int x, int y, BYTE v) { return map[v] >= kBayer8[y & 7][x & 7] * 4 + 2; });
-}
-
-HDIB StretchDIBBayerBW(HDIB dib, int width, int height, int stretchOption, int borderOption, int bayerOption) {
-    SourceLevels src;
-    if (!ResultFits(width, height, 1) || !src.Open(dib))
-        return nullptr;
-    StretchRows rows(src, width, height, stretchOption, borderOption != 0);
-    int lo = 0, hi = 255;
-    if (bayerOption == 1)
-        rows.Range(lo, hi);
+// The ordered dither of width x height levels, row y (from the bottom) given by levels(y), the levels
+// lo..hi spread over 0..255 first: a new one-bit picture, made a row at a time; null when it cannot be made.
+template <typename Levels> HDIB Dithered(int width, int height, int lo, int hi, Levels levels) {
     BYTE map[256];
     LevelMap(lo, hi, map);
     const BayerCuts cuts(map);
@@ -557,46 +473,105 @@ HDIB StretchDIBBayerBW(HDIB dib, int width, int height, int stretchOption, int b
     if (!h)
         return nullptr;
     for (int y = 0; y < height; ++y)
-        DitherRow(rows.Row(y), width, cuts.cut[y & 7], bits + (size_t)y * rowBytes);
+        DitherRow(levels(y), width, cuts.cut[y & 7], bits + (size_t)y * rowBytes);
     GlobalUnlock(h);
     return h;
 }
 
+} // namespace
+
+HDIB StretchDIB(HDIB dib, int width, int height, int stretchOption, int, int, int borderOption) {
+    return Guarded([&]() -> HDIB {
+        SourceLevels src;
+        if (!ResultFits(width, height, 8) || !src.Open(dib))
+            return nullptr;
+        StretchRows rows(src, width, height, stretchOption, borderOption != 0);
+        BYTE* bits = nullptr;
+        DWORD rowBytes = 0;
+        HDIB h = NewDib(width, height, 8, bits, rowBytes);
+        if (!h)
+            return nullptr;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(bits + (size_t)y * rowBytes, rows.Row(y), (size_t)width);
+        GlobalUnlock(h);
+        return h;
+    });
+}
+
+HDIB ChangeDIBBayerBW(HDIB dib, int option) {
+    return Guarded([&]() -> HDIB {
+        // A row at a time from the picture's bytes: no copy of the whole picture's levels.
+        SourceLevels src;
+        if (!src.Open(dib))
+            return nullptr;
+        const int width = src.Width(), height = src.Height();
+        std::vector<BYTE> row((size_t)width + 8, 0);
+        int lo = 0, hi = 255;
+        if (option == 1) {
+            lo = 255, hi = 0;
+            for (int y = 0; y < height; ++y) {
+                const BYTE* levels = src.Row(y, row.data());
+                const auto [a, b] = std::minmax_element(levels, levels + width);
+                lo = std::min(lo, (int)*a);
+                hi = std::max(hi, (int)*b);
+            }
+        }
+        return Dithered(width, height, lo, hi, [&](int y) { return src.Row(y, row.data()); });
+    });
+}
+
+HDIB StretchDIBBayerBW(HDIB dib, int width, int height, int stretchOption, int borderOption, int bayerOption) {
+    return Guarded([&]() -> HDIB {
+        SourceLevels src;
+        if (!ResultFits(width, height, 1) || !src.Open(dib))
+            return nullptr;
+        StretchRows rows(src, width, height, stretchOption, borderOption != 0);
+        int lo = 0, hi = 255;
+        if (bayerOption == 1)
+            rows.Range(lo, hi);
+        return Dithered(width, height, lo, hi, [&](int y) { return rows.Row(y); });
+    });
+}
+
 HDIB ChangeDIBStretchBW(HDIB dib) {
-    Grey g;
-    if (!ReadGrey(dib, g))
-        return nullptr;
-    int lo = 0, hi = 0;
-    MinMax(g, lo, hi);
-    const int threshold = hi > lo ? (lo + hi + 1) / 2 : kMid;
-    return ToOneBit(g, [&](int, int, BYTE v) { return v >= threshold; });
+    return Guarded([&]() -> HDIB {
+        Grey g;
+        if (!ReadGrey(dib, g))
+            return nullptr;
+        int lo = 0, hi = 0;
+        MinMax(g, lo, hi);
+        const int threshold = hi > lo ? (lo + hi + 1) / 2 : kMid;
+        return ToOneBit(g, [&](int, int, BYTE v) { return v >= threshold; });
+    });
 }
 
 HDIB ChangeDIBBW(HDIB dib, int, int, int right, int below, int belowRight) {
-    Grey g;
-    if (!ReadGrey(dib, g) || !ResultFits(g.width, g.height, 1))
-        return nullptr;
-    const int sum = std::max(0, right) + std::max(0, below) + std::max(0, belowRight);
-    // Each row's levels with the error it received, one spare column for the right-hand shares.
-    std::vector<int> cur((size_t)g.width + 1), next((size_t)g.width + 2, 0);
-    std::vector<BYTE> white((size_t)g.width * (size_t)g.height);
-    for (int y = g.height - 1; y >= 0; --y) {
-        const BYTE* row = g.Row(y);
-        for (int x = 0; x < g.width; ++x)
-            cur[x] = row[x] + next[x];
-        std::fill(next.begin(), next.end(), 0);
-        for (int x = 0; x < g.width; ++x) {
-            const bool keep = cur[x] >= kMid;
-            white[(size_t)y * g.width + x] = keep;
-            if (sum == 0)
-                continue;
-            const int error = cur[x] - (keep ? 255 : 0);
-            cur[x + 1] += error * std::max(0, right) / sum;
-            next[x] += error * std::max(0, below) / sum;
-            next[x + 1] += error * std::max(0, belowRight) / sum;
+    return Guarded([&]() -> HDIB {
+        Grey g;
+        if (!ReadGrey(dib, g) || !ResultFits(g.width, g.height, 1))
+            return nullptr;
+        const int sum = std::max(0, right) + std::max(0, below) + std::max(0, belowRight);
+        // Each row's levels with the error it received, one spare column for the right-hand shares.
+        std::vector<int> cur((size_t)g.width + 1), next((size_t)g.width + 2, 0);
+        std::vector<BYTE> white((size_t)g.width * (size_t)g.height);
+        for (int y = g.height - 1; y >= 0; --y) {
+            const BYTE* row = g.Row(y);
+            for (int x = 0; x < g.width; ++x)
+                cur[x] = row[x] + next[x];
+            std::fill(next.begin(), next.end(), 0);
+            for (int x = 0; x < g.width; ++x) {
+                const bool keep = cur[x] >= kMid;
+                white[(size_t)y * g.width + x] = keep;
+                if (sum == 0)
+                    continue;
+                const int error = cur[x] - (keep ? 255 : 0);
+                cur[x + 1] += error * std::max(0, right) / sum;
+                next[x] += error * std::max(0, below) / sum;
+                next[x + 1] += error * std::max(0, belowRight) / sum;
+            }
         }
-    }
-    return ToOneBit(g, [&](int x, int y, BYTE) { return white[(size_t)y * g.width + x] != 0; });
+        return ToOneBit(g, [&](int x, int y, BYTE) { return white[(size_t)y * g.width + x] != 0; });
+    });
 }
 
 BOOL ChangeDIBSlop(HDIB dib, int, int, int edge, int highLevel, int lowLevel) {
@@ -617,7 +592,13 @@ BOOL ChangeDIBSlop(HDIB dib, int, int, int edge, int highLevel, int lowLevel) {
     // Chamfer distances (3 along an axis, 4 diagonally) of the dark pixels from the nearest light pixel
     // or the border, in two passes; 3 is a distance of one pixel.
     const int far = std::numeric_limits<int>::max() / 2;
-    std::vector<int> dist((size_t)w * (size_t)h);
+    std::vector<int> dist;
+    try {
+        dist.resize((size_t)w * (size_t)h);
+    } catch (const std::bad_alloc&) {
+        GlobalUnlock(dib);
+        return FALSE;
+    }
     auto d = [&](int x, int y) -> int& { return dist[(size_t)y * w + x]; };
     auto get = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0 : d(x, y); };
     for (int y = 0; y < h; ++y)

@@ -22,11 +22,44 @@ HDIB GlobalCopy(const std::vector<BYTE>& bytes) {
     return h;
 }
 
+// A bitmap file the layer refused: when the size its header states is beyond the limits, that is noted.
+void NoteBmpTooLarge(const std::vector<BYTE>& bytes) {
+    const size_t at = sizeof(BITMAPFILEHEADER);
+    DWORD headSize = 0;
+    if (bytes.size() < at + sizeof headSize)
+        return;
+    std::memcpy(&headSize, bytes.data() + at, sizeof headSize);
+    long long width = 0, height = 0;
+    int bits = 0;
+    unsigned long long head = 0;
+    if (headSize == 12 && bytes.size() >= at + 12) { // the OS/2 form: 16-bit sizes
+        WORD w = 0, h = 0, b = 0;
+        std::memcpy(&w, bytes.data() + at + 4, 2);
+        std::memcpy(&h, bytes.data() + at + 6, 2);
+        std::memcpy(&b, bytes.data() + at + 10, 2);
+        width = w, height = h, bits = b, head = sizeof(BITMAPINFOHEADER);
+    } else if (headSize >= sizeof(BITMAPINFOHEADER) && bytes.size() >= at + sizeof(BITMAPINFOHEADER)) {
+        BITMAPINFOHEADER h;
+        std::memcpy(&h, bytes.data() + at, sizeof h);
+        width = h.biWidth, height = h.biHeight < 0 ? -(long long)h.biHeight : h.biHeight, bits = h.biBitCount;
+        head = h.biSize;
+    }
+    if (width < 1 || height < 1 ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
+        return;
+    head += bits <= 8 ? (1ull << bits) * sizeof(RGBQUAD) : 0;
+    if (!DibWithinLimits(width, height, bits, head))
+        rasterkit::NoteTooLarge(width, height, bits);
+}
+
 } // namespace
 
 HDIB rasterkit::BmpPicture(const std::vector<BYTE>& bytes) {
     std::vector<BYTE> dib;
-    return PackedDIBFromBmpFile(bytes.data(), bytes.size(), dib) ? GlobalCopy(dib) : nullptr;
+    if (PackedDIBFromBmpFile(bytes.data(), bytes.size(), dib))
+        return GlobalCopy(dib);
+    NoteBmpTooLarge(bytes);
+    return nullptr;
 }
 
 HDIB setBMPDIBData(CFile& file) {

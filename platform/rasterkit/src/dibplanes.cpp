@@ -1,12 +1,14 @@
 // Resolution, place and colour planes of pictures.
 //
-// Pixels are read through the layer's checked packed-DIB parser: pictures with a colour table and 24 or
-// 32-bit pictures from their own bytes, any other readable form (16 bits, masks, run-length) after the
-// layer's GDI turned it into a 24-bit picture.
+// Pixels are read through the layer's checked packed-DIB parser, a row at a time: pictures with a colour
+// table and 24 or 32-bit pictures from their own bytes, 16-bit and masked ones through the layer's row
+// reader (no drawing surface: every picture the parser takes is read).
 #include "rasterplanes.h"
 
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -27,15 +29,9 @@ public:
         if (!ParsePackedDIB(m_data, size, m_l) || m_l.width <= 0 || m_l.height <= 0)
             return;
         const WORD bits = m_l.header->biBitCount;
-        if (m_l.header->biCompression == BI_RGB && (bits <= 8 || bits == 24 || bits == 32)) {
-            m_ok = true;
-            return;
-        }
-        HBITMAP bm = CreateBitmapFromPackedDIB(m_data, size);
-        m_ok = bm && PackedDIBFromBitmap(bm, 24, m_converted) &&
-               ParsePackedDIB(m_converted.data(), m_converted.size(), m_l);
-        if (bm)
-            DeleteObject(bm);
+        if (bits == 16 || m_l.header->biCompression == BI_BITFIELDS)
+            m_colours.emplace(m_l);
+        m_ok = true;
     }
     ~PixelReader() {
         if (m_data)
@@ -54,6 +50,12 @@ public:
     // The row's values, row 0 the top one.
     void Row(int y, std::vector<DWORD>& out) const {
         out.resize((size_t)m_l.width);
+        if (m_colours) {
+            m_colours->Row(y, out.data());
+            for (DWORD& c : out)
+                c = RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+            return;
+        }
         const BYTE* src = m_l.bits + (size_t)(m_l.topDown ? y : m_l.height - 1 - y) * m_l.rowBytes;
         const WORD bits = m_l.header->biBitCount;
         if (bits <= 8) {
@@ -73,7 +75,7 @@ private:
     HDIB m_dib;
     LPVOID m_data = nullptr;
     PackedDibLayout m_l{};
-    std::vector<BYTE> m_converted;
+    std::optional<DibRowReader> m_colours; // 16 bits and masks
     bool m_ok = false;
 };
 
@@ -145,7 +147,35 @@ BOOL GetPicRect(HDIB dib, CRect& rect, int& xPelsPerMeter, int& yPelsPerMeter) {
     return ok ? TRUE : FALSE;
 }
 
+namespace {
+int ListPlanes(CDWordArray& colours, CDWordArray& counts, CWordArray& planes, HDIB dib);
+BOOL MarkPlane(HGLOBAL cells, HDIB dib, int width, int height, int plane, int mark);
+} // namespace
+
+// Memory that runs out while the planes are counted or marked gives none, not an exception through the
+// caller.
 int GetTrueColorIndex(CDWordArray& colours, CDWordArray& counts, CWordArray& planes, HDIB dib) {
+    try {
+        return ListPlanes(colours, counts, planes, dib);
+    } catch (const std::bad_alloc&) {
+        colours.RemoveAll();
+        counts.RemoveAll();
+        planes.RemoveAll();
+        return 0;
+    }
+}
+
+BOOL GetBmpData(HGLOBAL cells, HDIB dib, int width, int height, int plane, int mark) {
+    try {
+        return MarkPlane(cells, dib, width, height, plane, mark);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+}
+
+namespace {
+
+int ListPlanes(CDWordArray& colours, CDWordArray& counts, CWordArray& planes, HDIB dib) {
     colours.RemoveAll();
     counts.RemoveAll();
     planes.RemoveAll();
@@ -182,7 +212,7 @@ int GetTrueColorIndex(CDWordArray& colours, CDWordArray& counts, CWordArray& pla
     return (int)colours.GetSize();
 }
 
-BOOL GetBmpData(HGLOBAL cells, HDIB dib, int width, int height, int plane, int mark) {
+BOOL MarkPlane(HGLOBAL cells, HDIB dib, int width, int height, int plane, int mark) {
     if (!cells || mark == 0 || width < 1 || height < 1 || plane < 0)
         return FALSE;
     PixelReader r(dib);
@@ -204,10 +234,10 @@ BOOL GetBmpData(HGLOBAL cells, HDIB dib, int width, int height, int plane, int m
             return false;
         });
     }
+    std::vector<DWORD> row((size_t)width);
     BYTE* out = static_cast<BYTE*>(GlobalLock(cells));
     if (!out)
         return FALSE;
-    std::vector<DWORD> row;
     for (int y = 0; y < height; ++y) {
         r.Row(y, row);
         BYTE* dst = out + (size_t)(y + 1) * stride + 1;
@@ -217,3 +247,5 @@ BOOL GetBmpData(HGLOBAL cells, HDIB dib, int width, int height, int plane, int m
     GlobalUnlock(cells);
     return TRUE;
 }
+
+} // namespace

@@ -77,8 +77,10 @@ HDIB FromTiff(TIFF* tif) {
     uint32_t w = 0, h = 0;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
         return nullptr;
-    if (!DibWithinLimits(w, h, 24))
+    if (!DibWithinLimits(w, h, 24)) {
+        rasterkit::NoteTooLarge(w, h, 24);
         return nullptr;
+    }
     // Left uninitialised: the reader fills every pixel or fails, and a file that only claims a large
     // picture costs no more than the pages the reader touches.
     std::unique_ptr<uint32_t[]> raster(new uint32_t[(size_t)w * h]);

@@ -81,6 +81,7 @@ bool DecodeJpeg(const std::vector<BYTE>& bytes, std::vector<BYTE>& rgb, unsigned
     width = info.output_width;
     height = info.output_height;
     if (!DibWithinLimits(width, height, 24)) {
+        rasterkit::NoteTooLarge(width, height, 24);
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -115,9 +116,43 @@ bool Starts(const std::vector<BYTE>& b, const char* magic, size_t n) {
     return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
 }
 
+// The size noted for the last file read on this thread that was refused as beyond the limits.
+struct TooLarge {
+    long long width = 0, height = 0;
+    int bitCount = 0;
+};
+thread_local TooLarge t_tooLarge;
+
 } // namespace
 
+void rasterkit::NoteTooLarge(long long width, long long height, int bitCount) {
+    t_tooLarge = TooLarge{width, height < 0 ? -height : height, bitCount};
+}
+
+void rasterkit::ClearTooLarge() {
+    t_tooLarge = TooLarge{};
+}
+
+unsigned long long ImageFileMaxBytes() {
+    constexpr unsigned long long kMiB = 1ull << 20;
+    return (2 * GetDibLimits().bytes + kMiB + kMiB - 1) / kMiB * kMiB; // whole MiB, as messages name it
+}
+
+CString PictureFileTooLarge() {
+    CString text;
+    if (t_tooLarge.bitCount == 0)
+        return text;
+    const DibLimits limits = GetDibLimits();
+    text.Format(
+        "its picture is %lld x %lld pixels at %d bit%s a pixel; a picture may have at most %llu pixels "
+        "and %llu MB",
+        t_tooLarge.width, t_tooLarge.height, t_tooLarge.bitCount, t_tooLarge.bitCount == 1 ? "" : "s",
+        (unsigned long long)limits.pixels, (unsigned long long)(limits.bytes >> 20));
+    return text;
+}
+
 HDIB GetImageDIB(LPCTSTR path, int) {
+    rasterkit::ClearTooLarge();
     CFile file;
     if (!path || !file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
         return nullptr;

@@ -7,24 +7,38 @@
 #include "imagefile.h"
 #include "rasterdib.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <vector>
 
 namespace rasterkit {
 
-// The bytes from the file's position to its end; false for none, more than IMAGEFILE_MAX_FILE_BYTES, or a
-// short read. Throws what the file throws.
+// The bytes from the file's position to its end; false for none, more than ImageFileMaxBytes(), or a
+// short read. Read in pieces, so that no count is cut to 32 bits. Throws what the file throws.
 inline bool ReadRestOfFile(CFile& file, std::vector<BYTE>& bytes) {
     const ULONGLONG at = file.GetPosition(), length = file.GetLength();
-    if (length <= at || length - at > IMAGEFILE_MAX_FILE_BYTES)
+    if (length <= at || length - at > ImageFileMaxBytes())
         return false;
     bytes.resize((size_t)(length - at));
-    return file.Read(bytes.data(), (UINT)bytes.size()) == bytes.size();
+    constexpr size_t kPiece = 1u << 30;
+    for (size_t done = 0; done < bytes.size();) {
+        const UINT piece = (UINT)std::min(kPiece, bytes.size() - done);
+        if (file.Read(bytes.data() + done, piece) != piece)
+            return false;
+        done += piece;
+    }
+    return true;
 }
+
+// The readers note here the size a file states for a picture they refuse as beyond the limits, so that
+// PictureFileTooLarge can say so; each read starts with no note.
+void NoteTooLarge(long long width, long long height, int bitCount);
+void ClearTooLarge();
 
 // make(bytes) on the file's rest; null when it cannot be read or throws.
 template <typename Make> HDIB ReadPictureFile(CFile& file, Make make) {
+    ClearTooLarge();
     try {
         std::vector<BYTE> bytes;
         return ReadRestOfFile(file, bytes) ? make(bytes) : nullptr;

@@ -222,15 +222,136 @@ TEST(DibLimits, PictureFilesAreReadUpToTheLimitAndRefusedPastIt) {
             Made read{GetImageDIB(file.c_str(), 0)};
             EXPECT_EQ(ShapeOf(read.dib), (Shape{3, 2, 24}));
         }
+        EXPECT_EQ(PictureFileTooLarge(), "");
         const ScopedDibLimits limits(DibLimits{5, kRoomyBytes});
         EXPECT_EQ(GetImageDIB(file.c_str(), 0), nullptr);
+        // The refusal names the picture's size and the limits.
+        const std::string why = "its picture is 3 x 2 pixels at 24 bits a pixel; a picture may have at most 5 "
+                                "pixels and 1 MB";
+        EXPECT_EQ(std::string(PictureFileTooLarge()), why);
+        EXPECT_EQ(GetImageDIB((file + ".none").c_str(), 0), nullptr);
+        EXPECT_EQ(PictureFileTooLarge(), ""); // another reason: none named
         if (file.ends_with(".jpg"))
             continue;
         CFile open;
         ASSERT_TRUE(open.Open(file.c_str(), CFile::modeRead));
         EXPECT_EQ(file.ends_with(".tif") ? setTIFFDIBData(open) : setBMPDIBData(open), nullptr);
+        EXPECT_EQ(std::string(PictureFileTooLarge()), why);
+    }
+    // A picture file may hold twice the picture bytes the limits allow and 1 MiB (here 3 MiB): a bitmap
+    // file padded to that is read, one byte more is not.
+    {
+        const ScopedDibLimits limits(DibLimits{kPixels, 1 << 20});
+        ASSERT_EQ(ImageFileMaxBytes(), 3ull << 20);
+        std::vector<BYTE> padded = picturefiles::BmpFile(picturefiles::PackedDib(3, 2, 24, {}, [](int, int) { return 0u; }));
+        padded.resize(3u << 20, 0);
+        ASSERT_TRUE(picturefiles::WriteBytes(bmp, padded));
+        Made read{GetImageDIB(bmp.c_str(), 0)};
+        EXPECT_EQ(ShapeOf(read.dib), (Shape{3, 2, 24}));
+        padded.push_back(0);
+        ASSERT_TRUE(picturefiles::WriteBytes(bmp, padded));
+        EXPECT_EQ(GetImageDIB(bmp.c_str(), 0), nullptr);
     }
     std::remove(bmp.c_str());
+}
+
+// Every form a picture's pixels are stored in (1, 4, 8 bits; 16 bits 5-5-5 and 5-6-5; 24; 32 bits plain
+// and masked) is read by every conversion and by the planes at the limit, the same pixels in each, and
+// refused one pixel past it.
+TEST(DibLimits, EveryFormIsReadUpToTheLimitAndRefusedOnePixelPast) {
+    const ScopedDibLimits limits(DibLimits{kPixels, kRoomyBytes});
+    for (const picturefiles::Form& f : picturefiles::Forms()) {
+        SCOPED_TRACE(f.name);
+        Made at{picturefiles::BlankPicture(64, 64, f)};
+        for (int y = 0; y < 64; ++y)
+            picturefiles::WhiteRun(at.dib, f, y, 0, 32); // the left half white
+        Made past{picturefiles::BlankPicture(65, 64, f)};
+        // Each 1-bit result: the left half white (1), the right half black.
+        auto halves = [](HDIB dib) {
+            if (ShapeOf(dib) != (Shape{64, 64, 1}))
+                return false;
+            const BYTE* bits = FindDIBBits(GlobalLock(dib));
+            bool ok = true;
+            for (int y = 0; y < 64; ++y)
+                for (int b = 0; b < 8; ++b)
+                    ok = ok && bits[y * 8 + b] == (b < 4 ? 0xFF : 0x00);
+            GlobalUnlock(dib);
+            return ok;
+        };
+        for (auto* convert :
+             {+[](HDIB d) { return ChangeDIBBayerBW(d, 1); }, +[](HDIB d) { return ChangeDIBBayerBW(d, 0); },
+              +[](HDIB d) { return ChangeDIBStretchBW(d); },
+              +[](HDIB d) { return ChangeDIBBW(d, 0, 0, 4, 8, 4); },
+              +[](HDIB d) { return StretchDIBBayerBW(d, 64, 64, 0, 0, 0); }}) {
+            Made fromAt{convert(at.dib)};
+            EXPECT_TRUE(halves(fromAt.dib));
+            EXPECT_EQ(convert(past.dib), nullptr);
+        }
+        Made grey{StretchDIB(at.dib, 64, 64, 0, 0, 0, 0)};
+        ASSERT_EQ(ShapeOf(grey.dib), (Shape{64, 64, 8}));
+        const BYTE* levels = FindDIBBits(GlobalLock(grey.dib));
+        EXPECT_EQ(levels[0], 255);
+        EXPECT_EQ(levels[63], 0);
+        GlobalUnlock(grey.dib);
+        EXPECT_EQ(StretchDIB(past.dib, 64, 64, 0, 0, 0, 0), nullptr);
+
+        CDWordArray colours, counts;
+        CWordArray planes;
+        ASSERT_EQ(GetTrueColorIndex(colours, counts, planes, at.dib), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(counts[i], 2048u);
+        HGLOBAL cells = GlobalAlloc(GHND, 66 * 66);
+        const int whitePlane = (colours[0] & 0xFFFFFF) == 0xFFFFFF ? 0 : 1;
+        ASSERT_TRUE(GetBmpData(cells, at.dib, 64, 64, planes[whitePlane], 7));
+        const BYTE* marked = static_cast<const BYTE*>(GlobalLock(cells));
+        EXPECT_EQ(marked[66 + 1], 7);
+        EXPECT_EQ(marked[66 + 1 + 32], 0);
+        GlobalUnlock(cells);
+        EXPECT_FALSE(GetBmpData(cells, past.dib, 65, 64, 0, 7));
+        GlobalFree(cells);
+        EXPECT_EQ(GetTrueColorIndex(colours, counts, planes, past.dib), 0);
+    }
+}
+
+// The pictures of the report: 16385 x 16384 pixels (2^28 + 16384, beyond the 2^28 pixels of the layer's
+// drawing surfaces) in every form, within the machine's limits, are stretched and dithered for an engraving
+// and their planes counted, read a row at a time from their own bytes. The blocks are zero-filled and
+// written only in the rows the stretch samples, so they cost no more memory than those rows.
+TEST(DibLimits, PicturesPastTheDrawingSurfacesBoundAreReadRowByRow) {
+    constexpr int w = 16385, h = 16384, out = 100;
+    static_assert((long long)w * h > (1LL << 28));
+    for (const picturefiles::Form& f : picturefiles::Forms()) {
+        SCOPED_TRACE(f.name);
+        if (!DibWithinLimits(w, h, f.bits, picturefiles::FormHead(f))) {
+            ADD_FAILURE() << "this machine's limits hold no such picture";
+            continue;
+        }
+        Made source{picturefiles::BlankPicture(w, h, f)};
+        ASSERT_NE(source.dib, nullptr);
+        // The nearest stretch samples the source row under each result row's centre (counted from the
+        // bottom): those rows' left halves white.
+        for (int y = 0; y < out; ++y)
+            picturefiles::WhiteRun(source.dib, f, h - 1 - (int)((2LL * y + 1) * h / (2 * out)), 0, w / 2);
+        Made engraving{StretchDIBBayerBW(source.dib, out, out, 0, 0, 0)};
+        ASSERT_EQ(ShapeOf(engraving.dib), (Shape{out, out, 1}));
+        const BYTE* bits = FindDIBBits(GlobalLock(engraving.dib));
+        const size_t rowBytes = DibRowBytes(out, 1);
+        int wrong = 0;
+        for (int y = 0; y < out; ++y)
+            for (int x = 0; x < out; ++x)
+                wrong += (int)((bits[y * rowBytes + x / 8] >> (7 - x % 8)) & 1) != (x < 50 ? 1 : 0);
+        GlobalUnlock(engraving.dib);
+        EXPECT_EQ(wrong, 0);
+        if (f.bits == 16 || f.compression == BI_BITFIELDS) {
+            // The forms that went through a drawing surface before: every pixel read.
+            CDWordArray colours, counts;
+            CWordArray planes;
+            ASSERT_EQ(GetTrueColorIndex(colours, counts, planes, source.dib), 2);
+            EXPECT_EQ(colours[0], 0u);
+            EXPECT_EQ(counts[0], (DWORD)((long long)w * h - out * (w / 2)));
+            EXPECT_EQ(counts[1], (DWORD)(out * (w / 2)));
+        }
+    }
 }
 
 } // namespace

@@ -107,4 +107,74 @@ inline std::vector<BYTE> GreyTiff(int w, int h, const std::function<BYTE(int, in
     return out;
 }
 
+// The forms pixels are stored in, for tests that go through each: bits a pixel, compression, the masks of
+// BI_BITFIELDS (behind a 40-byte header), and the stored value of white. Pictures of 1 to 8 bits have a
+// table from black (entry 0) to white (the last entry).
+struct Form {
+    const char* name;
+    WORD bits;
+    DWORD compression;
+    DWORD masks[3];
+    DWORD white;
+};
+inline const std::vector<Form>& Forms() {
+    static const std::vector<Form> forms = {
+        {"1 bit", 1, BI_RGB, {}, 1},
+        {"4 bits", 4, BI_RGB, {}, 15},
+        {"8 bits", 8, BI_RGB, {}, 255},
+        {"16 bits 5-5-5", 16, BI_RGB, {}, 0x7FFF},
+        {"16 bits 5-6-5 masks", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, 0xFFFF},
+        {"24 bits", 24, BI_RGB, {}, 0xFFFFFF},
+        {"32 bits", 32, BI_RGB, {}, 0xFFFFFF},
+        {"32 bits 10-10-10 masks", 32, BI_BITFIELDS, {0x3FF00000, 0x000FFC00, 0x000003FF}, 0x3FFFFFFF},
+    };
+    return forms;
+}
+
+// Bytes of the header and table (or masks) of a picture in that form.
+inline size_t FormHead(const Form& f) {
+    return sizeof(BITMAPINFOHEADER) + (f.bits <= 8 ? ((size_t)1 << f.bits) * sizeof(RGBQUAD) : 0) +
+           (f.compression == BI_BITFIELDS ? sizeof f.masks : 0);
+}
+
+// A black bottom-up picture of w x h pixels in that form, its rows left as the zero-filled block gives them:
+// the pages of a large picture cost nothing until something is written in them. Null when no block is
+// given.
+inline HDIB BlankPicture(long long w, long long h, const Form& f) {
+    const size_t rowBytes = (size_t)((w * f.bits + 31) / 32 * 4);
+    HDIB dib = GlobalAlloc(GHND, FormHead(f) + rowBytes * (size_t)h);
+    BYTE* p = dib ? static_cast<BYTE*>(GlobalLock(dib)) : nullptr;
+    if (!p)
+        return dib;
+    const DWORD colours = f.bits <= 8 ? 1u << f.bits : 0;
+    BITMAPINFOHEADER header{sizeof header, (LONG)w, (LONG)h, 1, f.bits, f.compression, 0, 0, 0, colours, 0};
+    std::memcpy(p, &header, sizeof header);
+    for (DWORD i = 0; i < colours; ++i) {
+        const BYTE v = (BYTE)(i * 255 / (colours - 1));
+        const RGBQUAD q{v, v, v, 0};
+        std::memcpy(p + sizeof header + i * sizeof q, &q, sizeof q);
+    }
+    if (f.compression == BI_BITFIELDS)
+        std::memcpy(p + sizeof header, f.masks, sizeof f.masks);
+    GlobalUnlock(dib);
+    return dib;
+}
+
+// Pixels x0 .. x1 - 1 of row y (counted from the top) of such a picture made white.
+inline void WhiteRun(HDIB dib, const Form& f, int y, int x0, int x1) {
+    BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(p);
+    const size_t rowBytes = DibRowBytes(header->biWidth, f.bits);
+    BYTE* row = p + FormHead(f) + (size_t)(header->biHeight - 1 - y) * rowBytes;
+    for (int x = x0; x < x1; ++x) {
+        if (f.bits < 8) {
+            const size_t bit = (size_t)x * f.bits;
+            row[bit / 8] |= (BYTE)(f.white << (8 - f.bits - bit % 8));
+        } else {
+            std::memcpy(row + (size_t)x * (f.bits / 8), &f.white, f.bits / 8);
+        }
+    }
+    GlobalUnlock(dib);
+}
+
 } // namespace picturefiles

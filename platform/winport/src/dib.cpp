@@ -73,6 +73,29 @@ unsigned long long MaxBmpFileBytes() {
     return 2 * GetDibLimits().bytes + sizeof(BITMAPFILEHEADER);
 }
 
+// A value to 0..255 over 0..max (0 for a max of 0); 64 bits, so that masks of up to 32 bits never wrap.
+uint32_t Scale(DWORD v, DWORD max) {
+    return max ? (uint32_t)(((unsigned long long)v * 255 + max / 2) / max) : 0;
+}
+
+// One channel of a BI_BITFIELDS mask: its bits moved down to bit 0 and scaled to 0..255.
+struct MaskChannel {
+    DWORD mask = 0, max = 0;
+    int shift = 0;
+    MaskChannel() = default;
+    explicit MaskChannel(DWORD m) : mask(m) {
+        if (!m)
+            return;
+        while (!((m >> shift) & 1))
+            ++shift;
+        max = m >> shift;
+    }
+    uint32_t Of(DWORD v) const { return mask ? Scale((v & mask) >> shift, max) : 0; }
+};
+
+// The masks of a 16-bit picture without BI_BITFIELDS: 5 bits each, red highest.
+constexpr DWORD kMasks555[3] = {0x7C00, 0x03E0, 0x001F};
+
 struct DibView {
     const BITMAPINFOHEADER* h = nullptr;
     const RGBQUAD* colors = nullptr;
@@ -104,7 +127,7 @@ struct DibView {
             const DWORD v = p[2 * x] | (p[2 * x + 1] << 8);
             if (h->biCompression == BI_BITFIELDS)
                 return Masked(v);
-            return Scale((v >> 10) & 31, 31) << 16 | Scale((v >> 5) & 31, 31) << 8 | Scale(v & 31, 31);
+            return Channel(v, kMasks555[0]) << 16 | Channel(v, kMasks555[1]) << 8 | Channel(v, kMasks555[2]);
         }
         case 24:
             return (uint32_t)p[3 * x + 2] << 16 | (uint32_t)p[3 * x + 1] << 8 | p[3 * x];
@@ -126,16 +149,7 @@ struct DibView {
         return (uint32_t)q.rgbRed << 16 | (uint32_t)q.rgbGreen << 8 | q.rgbBlue;
     }
 
-    static uint32_t Scale(DWORD v, DWORD max) { return max ? (v * 255 + max / 2) / max : 0; }
-    static uint32_t Channel(DWORD v, DWORD mask) {
-        if (!mask)
-            return 0;
-        int shift = 0;
-        while (!((mask >> shift) & 1))
-            ++shift;
-        const DWORD m = mask >> shift;
-        return Scale((v & mask) >> shift, m);
-    }
+    static uint32_t Channel(DWORD v, DWORD mask) { return MaskChannel(mask).Of(v); }
     uint32_t Masked(DWORD v) const {
         return Channel(v, masks[0]) << 16 | Channel(v, masks[1]) << 8 | Channel(v, masks[2]);
     }
@@ -316,6 +330,71 @@ bool ParsePackedDIB(const void* dib, size_t bytes, PackedDibLayout& out) {
     out.height = std::abs(h->biHeight);
     out.topDown = h->biHeight < 0;
     return true;
+}
+
+DibRowReader::DibRowReader(const PackedDibLayout& layout) : m_l(layout) {
+    const BITMAPINFOHEADER& h = *m_l.header;
+    const WORD bits = h.biBitCount;
+    if (bits <= 8) {
+        for (DWORD i = 0; i < 256; ++i) {
+            const RGBQUAD q = i < m_l.colorCount ? m_l.colors[i] : RGBQUAD{0, 0, 0, 0};
+            m_table[i] = (DWORD)q.rgbRed << 16 | (DWORD)q.rgbGreen << 8 | q.rgbBlue;
+        }
+        return;
+    }
+    if (h.biCompression == BI_BITFIELDS) {
+        const BYTE* at =
+            reinterpret_cast<const BYTE*>(&h) + (MasksInHeader(h) ? kHeaderMasksOffset : h.biSize);
+        std::memcpy(m_masks, at, sizeof(m_masks));
+    } else if (bits == 16) {
+        std::copy(std::begin(kMasks555), std::end(kMasks555), m_masks);
+    }
+    if (bits == 16) {
+        // Every value's colour once: a pixel is then one look-up.
+        const MaskChannel r(m_masks[0]), g(m_masks[1]), b(m_masks[2]);
+        m_wide.resize(65536);
+        for (DWORD v = 0; v < 65536; ++v)
+            m_wide[v] = r.Of(v) << 16 | g.Of(v) << 8 | b.Of(v);
+    }
+}
+
+void DibRowReader::Row(int y, DWORD* out) const {
+    const BYTE* p = m_l.bits + (size_t)(m_l.topDown ? y : m_l.height - 1 - y) * m_l.rowBytes;
+    const int width = m_l.width;
+    switch (m_l.header->biBitCount) {
+    case 1:
+        for (int x = 0; x < width; ++x)
+            out[x] = m_table[(p[x >> 3] >> (7 - (x & 7))) & 1];
+        break;
+    case 4:
+        for (int x = 0; x < width; ++x)
+            out[x] = m_table[(x & 1) ? p[x >> 1] & 15 : p[x >> 1] >> 4];
+        break;
+    case 8:
+        for (int x = 0; x < width; ++x)
+            out[x] = m_table[p[x]];
+        break;
+    case 16:
+        for (int x = 0; x < width; ++x, p += 2)
+            out[x] = m_wide[(size_t)(p[0] | p[1] << 8)];
+        break;
+    case 24:
+        for (int x = 0; x < width; ++x, p += 3)
+            out[x] = (DWORD)p[2] << 16 | (DWORD)p[1] << 8 | p[0];
+        break;
+    default: // 32
+        if (m_l.header->biCompression != BI_BITFIELDS) {
+            for (int x = 0; x < width; ++x, p += 4)
+                out[x] = (DWORD)p[2] << 16 | (DWORD)p[1] << 8 | p[0];
+            break;
+        }
+        const MaskChannel r(m_masks[0]), g(m_masks[1]), b(m_masks[2]);
+        for (int x = 0; x < width; ++x, p += 4) {
+            const DWORD v = p[0] | p[1] << 8 | p[2] << 16 | (DWORD)p[3] << 24;
+            out[x] = r.Of(v) << 16 | g.Of(v) << 8 | b.Of(v);
+        }
+        break;
+    }
 }
 
 HBITMAP CreateBitmapFromPackedDIB(const void* dib, size_t bytes) {

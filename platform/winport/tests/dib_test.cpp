@@ -424,6 +424,16 @@ TEST(Dib, BmpHeaderFormsAndRunLengthRowsDecodeAlike) {
 
         PackedDibLayout l;
         ASSERT_TRUE(ParsePackedDIB(dib.data(), dib.size(), l)) << f.name;
+        // The row reader, with no surface, reads the same colours.
+        const DibRowReader rows(l);
+        std::vector<COLORREF> read;
+        std::vector<DWORD> row((size_t)kFormW);
+        for (int y = 0; y < kFormH; ++y) {
+            rows.Row(y, row.data());
+            for (DWORD c : row)
+                read.push_back(RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+        }
+        EXPECT_EQ(read, want) << f.name << " read by rows";
         HDC dc = CreateCompatibleDC(nullptr);
         HBITMAP canvas = CreateBitmap(kFormW, kFormH, 1, 32, nullptr);
         HGDIOBJ old = SelectObject(dc, canvas);
@@ -472,5 +482,74 @@ TEST(Dib, HostileRunLengthRowsAreRefused) {
     for (size_t cut = 1; cut <= kRle8.size() - 2; ++cut) {
         std::vector<BYTE> file(good.begin(), good.end() - (long)cut), dib;
         EXPECT_FALSE(PackedDIBFromBmpFile(file.data(), file.size(), dib)) << "cut " << cut;
+    }
+}
+
+// The row reader reads every 16-bit value (5-5-5, and 5-6-5 masks) and 32-bit values under masks of other
+// widths as the drawing layer's surface does, top-down rows as well as bottom-up ones; a channel of up to
+// 32 bits is scaled to 0..255 without wrapping.
+TEST(Dib, RowReaderReadsEveryValueAsTheSurfaceDoes) {
+    constexpr int w = 256, h = 256;
+    struct Case {
+        const char* name;
+        WORD bits;
+        DWORD compression;
+        DWORD masks[3];
+        bool topDown;
+    } cases[] = {
+        {"16 bits 5-5-5", 16, BI_RGB, {}, false},
+        {"16 bits 5-6-5 masks", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, true},
+        {"16 bits 4-4-4 masks", 16, BI_BITFIELDS, {0x0F00, 0x00F0, 0x000F}, false},
+        {"32 bits 10-10-10 masks", 32, BI_BITFIELDS, {0x3FF00000, 0x000FFC00, 0x000003FF}, false},
+        {"32 bits one 32-bit channel", 32, BI_BITFIELDS, {0xFFFFFFFF, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        const size_t rowBytes = DibRowBytes(w, c.bits);
+        const size_t masks = c.compression == BI_BITFIELDS ? 12 : 0;
+        std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + masks + rowBytes * h, 0);
+        BITMAPINFOHEADER hdr{sizeof hdr, w, c.topDown ? -h : h, 1, c.bits, c.compression, 0, 0, 0, 0, 0};
+        std::memcpy(dib.data(), &hdr, sizeof hdr);
+        std::memcpy(dib.data() + sizeof hdr, c.masks, masks);
+        BYTE* bits = dib.data() + sizeof hdr + masks;
+        uint32_t seed = 12345;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                // 16 bits: every value once; 32 bits: spread values, the ends among them.
+                seed = seed * 1103515245u + 12345u;
+                const uint32_t v = c.bits == 16      ? (uint32_t)(y * w + x)
+                                   : y == 0 && x < 2 ? (x ? ~0u : 0u)
+                                                     : seed;
+                std::memcpy(bits + (size_t)y * rowBytes + (size_t)x * (c.bits / 8), &v, c.bits / 8);
+            }
+        PackedDibLayout l;
+        ASSERT_TRUE(ParsePackedDIB(dib.data(), dib.size(), l)) << c.name;
+        HBITMAP bm = CreateBitmapFromPackedDIB(dib.data(), dib.size());
+        ASSERT_NE(bm, nullptr) << c.name;
+        const std::vector<COLORREF> surface = Read(bm, w, h);
+        DeleteObject(bm);
+        const DibRowReader rows(l);
+        ASSERT_EQ(rows.Width(), w);
+        ASSERT_EQ(rows.Height(), h);
+        std::vector<DWORD> row((size_t)w);
+        int differ = 0;
+        for (int y = 0; y < h; ++y) {
+            rows.Row(y, row.data());
+            for (int x = 0; x < w; ++x) {
+                const DWORD v = row[(size_t)x];
+                differ += RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF) != surface[(size_t)y * w + x];
+            }
+        }
+        EXPECT_EQ(differ, 0) << c.name;
+        if (c.masks[0] == 0xFFFFFFFF) {
+            // The stored first row is the top one for a top-down picture: 0, then all ones.
+            rows.Row(0, row.data());
+            EXPECT_EQ(row[0], 0u);
+            EXPECT_EQ(row[1], 0xFF0000u);
+        }
+        if (c.bits == 16 && c.compression == BI_RGB) {
+            rows.Row(h - 1, row.data()); // the stored first row: values 0..255
+            EXPECT_EQ(row[0x1F], 0x0000FFu);
+            EXPECT_EQ(row[0x10], 0x000084u); // 16 of 31: (16 * 255 + 15) / 31
+        }
     }
 }

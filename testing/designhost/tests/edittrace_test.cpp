@@ -5,6 +5,7 @@
 #include "figuregeom.h"
 #include "rasterkit.h"
 #include "tracesheet.h"
+#include "winport/diblimits.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,12 @@ protected:
         });
     }
     bool IsPicture(int id) { return Set().GetEleSetIndex(id) == MorGetImageSetIndex(&Set()); }
+    // A picture element of a copy of the picture, placed in place (the block is freed); its id.
+    int AddPicture(HDIB dib, const CDRect& place) {
+        const int index = Set().GetImageSet()->AddAnImage(dib, place, 0);
+        GlobalFree(dib);
+        return Set().AddAnEle(MorGetImageSetIndex(&Set()), index, 0, 0);
+    }
     CDRect Rect(int id) {
         CDRect r = Set().GetEleRect(id);
         r.NormalizeRect();
@@ -112,11 +119,9 @@ TEST_F(TraceCommandTest, ThinningAddsCentreLinesThenThePictureInOneStep) {
 }
 
 TEST_F(TraceCommandTest, ASelectedPictureIsTracedWhereItLies) {
-    HDIB dib = ToGlobal(BlackWhite(40, 40, [](int x, int y) { return x < 20 && y < 20; }, 0));
-    CDRect place(100, 50, 140, 90);
-    const int index = Set().GetImageSet()->AddAnImage(dib, place, 0);
-    GlobalFree(dib);
-    const int picture = Set().AddAnEle(MorGetImageSetIndex(&Set()), index, 0, 0);
+    const int picture = AddPicture(ToGlobal(BlackWhite(
+                                       40, 40, [](int x, int y) { return x < 20 && y < 20; }, 0)),
+                                   CDRect(100, 50, 140, 90));
     Select({picture});
     RunWizard();
     view->OnFileVectoarize();
@@ -129,6 +134,61 @@ TEST_F(TraceCommandTest, ASelectedPictureIsTracedWhereItLies) {
     EXPECT_NEAR(square.right, placed.left + placed.Width() / 2, 1e-3);
     EXPECT_NEAR(square.bottom, placed.bottom, 1e-3);
     EXPECT_TRUE(CommonDialogs().empty());
+}
+
+// A selected picture of 16 bits a pixel (5-6-5 masks) is traced from its own rows: a black square in its top
+// left quarter becomes one element there.
+TEST_F(TraceCommandTest, ASixteenBitPictureIsTracedFromItsRows) {
+    const picturefiles::Form& f = picturefiles::Forms()[4];
+    ASSERT_EQ(f.compression, (DWORD)BI_BITFIELDS);
+    HDIB dib = BlankPicture(40, 40, f);
+    for (int y = 0; y < 40; ++y)
+        WhiteRun(dib, f, y, y < 20 ? 20 : 0, 40);
+    const int picture = AddPicture(dib, CDRect(100, 50, 140, 90));
+    Select({picture});
+    RunWizard();
+    view->OnFileVectoarize();
+    EXPECT_TRUE(MessageBoxes().empty());
+    const std::vector<int> ids = Ids();
+    ASSERT_EQ(ids.size(), 2u);
+    const CDRect square = Rect(ids[1]), placed = Rect(picture);
+    EXPECT_NEAR(square.left, placed.left, 1e-3);
+    EXPECT_NEAR(square.right, placed.left + placed.Width() / 2, 1e-3);
+    EXPECT_NEAR(square.bottom, placed.bottom, 1e-3);
+}
+
+// A picture tracing finds nothing in, or one a plane of which cannot be traced (its cells beyond the limits,
+// narrowed here), adds nothing and says so, naming the picture and why.
+TEST_F(TraceCommandTest, APictureThatGivesNothingIsToldAndAddsNothing) {
+    const int white = AddPicture(ToGlobal(BlackWhite(
+                                     40, 40, [](int, int) { return false; }, 0)),
+                                 CDRect(0, 0, 40, 40));
+    const int square = AddPicture(ToGlobal(BlackWhite(
+                                      40, 40, [](int x, int y) { return x < 20 && y < 20; }, 0)),
+                                  CDRect(50, 0, 90, 40));
+    const struct {
+        int id;
+        unsigned long long bytes; // of the limits in force while it is traced
+        std::string why;
+    } cases[] = {
+        {white, 1 << 20, "tracing found no outline in it."},
+        // The 1-bit picture (248 bytes) is within 1000 bytes, its cells of one byte a pixel are not.
+        {square, 1000, "it is larger than tracing can take, or there is not enough memory to trace it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        Select({c.id});
+        RunWizard();
+        ClearMessageBoxes();
+        {
+            const ScopedDibLimits limits(DibLimits{1 << 20, c.bytes});
+            view->OnFileVectoarize();
+        }
+        EXPECT_EQ(Ids().size(), 2u);
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_EQ(MessageBoxes()[0].text, "The picture of element " + std::to_string(c.id) +
+                                              " (40 x 40 pixels) was not traced: " + c.why);
+    }
 }
 
 TEST_F(TraceCommandTest, CancelOtherNamesAndDamagedFilesChangeNothing) {

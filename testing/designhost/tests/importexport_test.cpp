@@ -3,8 +3,10 @@
 #include "hostfixture.h"
 #include "importlimits.h"
 #include "ingestor.h"
+#include "rasterkit.h"
 #include "recordkeep.h"
 #include "unusualfiles.h"
+#include "winport/diblimits.h"
 #include "winport/openfile.h"
 
 #include <gtest/gtest.h>
@@ -377,6 +379,20 @@ TEST_F(ImportExportTest, PicturesGoToTheHost) {
     Put("bad.jpg", "\xFF\xD8\xFF\xE0 cut short");
     EXPECT_EQ(view->ImportDrawingFile(Path("bad.jpg"), IMPORT_PICTURE), 0);
     EXPECT_EQ(frame->Count(WM_IMPORTPICTURE), 1);
+    // A picture beyond the limits (narrowed to 11 pixels here) is refused with its size and the limits.
+    winport::user::ClearMessageBoxes();
+    {
+        const ScopedDibLimits limits(DibLimits{11, 1 << 20});
+        EXPECT_EQ(view->ImportDrawingFile(Path("p.bmp"), IMPORT_PICTURE), 0);
+    }
+    EXPECT_EQ(frame->Count(WM_IMPORTPICTURE), 1);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_EQ(
+        winport::user::MessageBoxes()[0].text,
+        std::string((const char*)Path("p.bmp")) +
+            " was not imported: its picture is 4 x 3 pixels at 1 bit a pixel; a picture may have at most "
+            "11 pixels and 1 MB.");
+    EXPECT_EQ(frame->Count(WM_IMPORTDONE), 1);
 }
 
 TEST_F(ImportExportTest, TextComesInAsOneBlockAtTheOrigin) {
@@ -646,6 +662,11 @@ TEST_F(ImportExportTest, PipesAndOversizedFilesOfEveryKindAreRefusedWithTheReaso
     ASSERT_TRUE(qdtest::MakeSparseFile(Native("huge"), off_t(8) << 30));
     const qdtest::HangGuard guard(60);
     const std::string pipe = "it is not a file but a folder, a pipe or a device.";
+    // A picture file may hold twice the bytes a picture may have (about 4 GiB here).
+    ASSERT_LT(ImageFileMaxBytes(), 8ull << 30);
+    const std::string pictureTooLarge = std::string(winport::WholeFileRefusal(
+                                            winport::WholeFile::TooLarge, ImageFileMaxBytes(), "an import")) +
+                                        ".";
     const struct {
         int kind;
         const char* tooLarge; // the reason the 8 GiB file gives
@@ -656,8 +677,8 @@ TEST_F(ImportExportTest, PipesAndOversizedFilesOfEveryKindAreRefusedWithTheReaso
         {IMPORT_HPGL, "it is larger than 256 MiB, the most an import reads."},
         {IMPORT_DST, "it is larger than 256 MiB, the most an import reads."},
         {IMPORT_TV6, "it is larger than 256 MiB, the most an import reads."},
-        {IMPORT_TIFF, "it is larger than 1 GiB, the most an import reads."},
-        {IMPORT_PICTURE, "it is larger than 1 GiB, the most an import reads."},
+        {IMPORT_TIFF, pictureTooLarge.c_str()},
+        {IMPORT_PICTURE, pictureTooLarge.c_str()},
     };
     for (const auto& k : kinds) {
         for (const auto& [name, why] : {std::pair<std::string, std::string>{"pipe", pipe}, {"huge", k.tooLarge}}) {

@@ -77,6 +77,28 @@ struct PackedDibLayout {
 };
 WINPORT_API bool ParsePackedDIB(const void* dib, size_t bytes, PackedDibLayout& out);
 
+// The pixels of a parsed packed DIB as colours, a row at a time, for every form the parser takes: 1, 4 and
+// 8 bits through the colour table (an index beyond it reads black), 16 bits (5-5-5, or the three masks of
+// BI_BITFIELDS), 24 bits, 32 bits (the low three bytes, or the masks). Only the picture's own bytes are
+// read and no drawing surface is made, so that every picture within the limits (diblimits.h) is read at
+// the cost of one row. The colours are 0x00RRGGBB (red in bits 16 to 23, as the layer's surfaces hold
+// them); a channel of a mask is scaled to 0..255 from its own width. The layout's block must stay readable
+// while the reader is used.
+class WINPORT_API DibRowReader {
+public:
+    explicit DibRowReader(const PackedDibLayout& layout);
+    int Width() const { return m_l.width; }
+    int Height() const { return m_l.height; }
+    // Row y counted from the top row: Width() colours into out.
+    void Row(int y, DWORD* out) const;
+
+private:
+    PackedDibLayout m_l;
+    DWORD m_table[256] = {};      // 1 to 8 bits: the colour of each index
+    DWORD m_masks[3] = {0, 0, 0}; // 16 and 32 bits: red, green, blue
+    std::vector<DWORD> m_wide;    // 16 bits: the colour of each value
+};
+
 WINPORT_API int SetDIBitsToDevice(HDC dc, int x, int y, DWORD w, DWORD h, int sx, int sy, UINT startScan,
                                   UINT scans, const void* bits, const BITMAPINFO* info, UINT usage);
 WINPORT_API int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
