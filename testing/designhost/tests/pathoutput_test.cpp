@@ -7,6 +7,7 @@
 #include "dlgmachinepath.h"
 #include "figuregeom.h"
 #include "figureparts.h"
+#include "filesizelimit.h"
 #include "hostfixture.h"
 #include "killedsave.h"
 #include "imageset.h"
@@ -40,6 +41,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -1824,6 +1826,59 @@ TEST_F(PathOutputTest, TemporaryFolderTooLongEndsTheOutput) {
     EXPECT_EQ(Texts(), std::vector<std::string>{"The job file could not be made."});
     EXPECT_TRUE(fs::is_empty(deep));
     EXPECT_FALSE(fs::exists(DrivePath("LONG.dat")));
+}
+
+// Every job output on a disk that takes only part of the job: the user is told the job file could not be
+// written and why, the command returns with the drawing as it was, no job reaches the controller's drive,
+// no temporary file is left, and a standard text file the user had under that name stays whole.
+TEST_F(PathOutputTest, AFullDiskIsToldAndLeavesNoJob) {
+    AddCutSquare(CDPoint(10, 10), 20, 1);
+    AddMachineCutSquare();
+    const std::string text = m_native + "/out/job.nc", old = "G0 X0 Y0 the user's own program\r\n";
+    fs::create_directories(m_native + "/out");
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        int stdText;
+        bool byLayer;
+    } outputs[] = {
+        {"laser job", [&] { view->OnPathOutToMachine(); }, 0, false},
+        {"two-in-one job", [&] { view->OnPathOutTo2In1Machine(); }, 0, true},
+        {"machine job", [&] { view->OnMachineOutput(); }, 0, false},
+        {"machine standard text", [&] { view->OnMachineOutput(); }, 1, false},
+    };
+    const CDRect drawn = Set().GetAllOutRect(view->GetCurrPage());
+    for (const rlim_t disk : {rlim_t(0), rlim_t(300), rlim_t(520)}) {
+        for (const auto& o : outputs) {
+            std::ofstream(text, std::ios::binary) << old;
+            winport::user::ClearMessageBoxes();
+            SheetAnswer a;
+            a.fileName = o.stdText ? CString(winport::WindowsPath(text)) : CString("FULL.dat");
+            a.stdText = o.stdText;
+            a.copies = 2;
+            if (o.byLayer) { // so that the two-in-one writer times the job
+                a.scope = 2;
+                a.layers = "1";
+            }
+            AnswerSheet(a);
+            {
+                FileSizeLimit limit(disk);
+                o.run();
+            }
+            EXPECT_TRUE(Shown("The job file could not be written."))
+                << o.what << " " << disk << ::testing::PrintToString(Texts());
+            EXPECT_TRUE(Shown("the disk is full")) << o.what << " " << disk;
+            EXPECT_FALSE(Shown("Estimated work time")) << o.what << " " << disk;
+            EXPECT_FALSE(fs::exists(DrivePath("FULL.dat"))) << o.what << " " << disk;
+            EXPECT_TRUE(TempFiles().empty()) << o.what << " " << disk;
+            std::ifstream in(text, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old) << o.what << " " << disk;
+            EXPECT_FALSE(fs::exists(text + ".~sav")) << o.what << " " << disk;
+            const CDRect now = Set().GetAllOutRect(view->GetCurrPage());
+            EXPECT_EQ(now.left, drawn.left) << o.what;
+            EXPECT_EQ(now.top, drawn.top) << o.what;
+        }
+    }
 }
 
 class DeviceSheetTest : public PathOutputTest {
