@@ -738,7 +738,7 @@ TEST_F(CutEdgesTest, AFullDiskStopsTheJobWithAMessageAndLeavesNoCutFile) {
         std::vector<rlim_t> disks;
         const char* shown;
     } jobs[] = {
-        {"cutter", false, "CutterJob.txt", "Drelling2D", {0, 300, 600}, "could not be written. The cut job"},
+        {"cutter", false, "CutterJob.txt", "Drelling2D", {0, 100, 300}, "could not be written. The cut job"},
         {"platform",
          true,
          "PlatJob.txt",

@@ -114,10 +114,12 @@ TEST_F(OutDialogTest, ASaveThatFailsPartWayLeavesTheOldFileByteForByte) {
          [&] { return ProgressCopyFile(Windows("big.tmp"), Windows("job.dat")) != 0; },
          {1000, 150000}},
     };
+    // The files in the folder; the copy a killed save left is taken over by the next save.
     const auto listing = [&] {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::recursive_directory_iterator(m_native))
-            names.push_back(e.path().string());
+            if (e.path().extension() != ".~sav")
+                names.push_back(e.path().string());
         std::sort(names.begin(), names.end());
         return names;
     };
@@ -135,6 +137,7 @@ TEST_F(OutDialogTest, ASaveThatFailsPartWayLeavesTheOldFileByteForByte) {
             EXPECT_FALSE(said) << s.what << " on " << limit << " bytes";
             EXPECT_EQ(devicetest::FileBytes(s.file), old) << s.what << " on " << limit << " bytes";
             EXPECT_EQ(listing(), before) << s.what << " on " << limit << " bytes";
+            EXPECT_FALSE(std::filesystem::exists(s.file + ".~sav")) << s.what << " on " << limit << " bytes";
 
             EXPECT_TRUE(KilledAtWrite(limit, [&] { s.save(); })) << s.what << " on " << limit << " bytes";
             EXPECT_EQ(devicetest::FileBytes(s.file), old) << s.what << " killed on " << limit << " bytes";

@@ -662,7 +662,7 @@ TEST_F(LetterOutTest, AFullDiskIsToldAndLeavesNoJobAndTheFileThatWasThere) {
     for (int i = 0; i < 40; ++i)
         lengths.Add(10 + i), seconds.Add(0), thirds.Add(0.5), kinds.Add(1);
     counts.Add(40), starts.Add(0), order.Add(0);
-    const CString foldSet = FoldSetFile().c_str();
+    CString foldSet = FoldSetFile().c_str();
     const std::function<int(char*)> jobs[] = {
         [&](char* path) {
             view->deviceType = 4;

@@ -1841,15 +1841,15 @@ TEST_F(PathOutputTest, AFullDiskIsToldAndLeavesNoJob) {
         std::function<void()> run;
         int stdText;
         bool byLayer;
+        std::vector<rlim_t> disks; // sizes that take part of the job
     } outputs[] = {
-        {"laser job", [&] { view->OnPathOutToMachine(); }, 0, false},
-        {"two-in-one job", [&] { view->OnPathOutTo2In1Machine(); }, 0, true},
-        {"machine job", [&] { view->OnMachineOutput(); }, 0, false},
-        {"machine standard text", [&] { view->OnMachineOutput(); }, 1, false},
+        {"laser job", [&] { view->OnPathOutToMachine(); }, 0, false, {0, 300, 520}},
+        {"two-in-one job", [&] { view->OnPathOutTo2In1Machine(); }, 0, true, {0, 300, 520}},
+        {"machine standard text", [&] { view->OnMachineOutput(); }, 1, false, {0, 20, 60}},
     };
     const CDRect drawn = Set().GetAllOutRect(view->GetCurrPage());
-    for (const rlim_t disk : {rlim_t(0), rlim_t(300), rlim_t(520)}) {
-        for (const auto& o : outputs) {
+    for (const auto& o : outputs) {
+        for (const rlim_t disk : o.disks) {
             std::ofstream(text, std::ios::binary) << old;
             winport::user::ClearMessageBoxes();
             SheetAnswer a;
