@@ -34,9 +34,9 @@ void CViewPathDesign::OnLaserLGPDesign() {
     sheet.AddPage(&arrange);
     sheet.SetWizardMode();
 
-    // The settings of the last run; without a file the pages keep their defaults. On Finish the settings
-    // replace the file whole: a save that fails keeps the file that was there and says so, and the dots
-    // are still made from the settings confirmed.
+    // The settings of the last run; a missing file is made empty and the pages keep their defaults. On
+    // Finish the settings replace the file whole: a save that fails keeps the file that was there and says
+    // so, and the dots are still made from the settings confirmed.
     CString name = LGPSET_FILE;
     GetUserRecFileName(name);
     if (!name.IsEmpty()) {
@@ -45,6 +45,8 @@ void CViewPathDesign::OnLaserLGPDesign() {
             source.LoadPara(file);
             graph.LoadPara(file);
             arrange.LoadPara(file);
+        } else if (!PathFileExists(name)) {
+            file.Open(name, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
         }
     }
     if (sheet.DoModal() != ID_WIZFINISH)

@@ -1943,7 +1943,7 @@ TEST_F(DeviceSheetTest, MachineSheetStoresTheFirstSpeedRecordTwice) {
 namespace {
 
 // The writer has no controller form of router paths: it says so once and leaves the file empty, which
-// is neither patched nor delivered; the temporary file stays where the writer left it.
+// is neither patched nor delivered, and removed.
 TEST_F(PathOutputTest, RefusedMachineControllerJobIsNotDelivered) {
     AddMachineCutSquare();
     ASSERT_EQ(Paths().GetAllPathNumber(), 1);
@@ -1956,10 +1956,7 @@ TEST_F(PathOutputTest, RefusedMachineControllerJobIsNotDelivered) {
     EXPECT_EQ(Texts().size(), 1u) << ::testing::PrintToString(Texts());
     EXPECT_FALSE(Shown("Estimated work time"));
     EXPECT_FALSE(fs::exists(DrivePath("MACH.dat")));
-    const auto temps = TempFiles();
-    ASSERT_EQ(temps.size(), 1u);
-    EXPECT_EQ(temps[0].filename().string().substr(0, 3), "mch");
-    EXPECT_EQ(fs::file_size(temps[0]), 0u);
+    EXPECT_TRUE(TempFiles().empty());
 }
 
 } // namespace
