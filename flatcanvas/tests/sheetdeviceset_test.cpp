@@ -559,8 +559,7 @@ TEST_F(DeviceSheets, ASaveThatFailsPartWayLeavesTheFileThatWasThere) {
             EXPECT_FALSE(std::filesystem::exists(Native(theirs) + ".~sav")) << c.name << " " << disk;
             const auto boxes = winport::user::MessageBoxes();
             ASSERT_EQ(boxes.size(), 1u) << c.name << " " << disk;
-            EXPECT_NE(boxes[0].text.find(theirs), std::string::npos) << boxes[0].text;
-            EXPECT_NE(boxes[0].text.find("the disk is full"), std::string::npos) << boxes[0].text;
+            EXPECT_NE(boxes[0].text.find(theirs + ": the disk is full."), std::string::npos) << boxes[0].text;
         }
     }
 }
