@@ -279,7 +279,9 @@ TEST_F(Profiles, ResetInitListsAndBackup) {
 // was byte for byte: every key is written into a copy that replaces the file only when all were written.
 TEST_F(Profiles, AProfileSaveThatFailsPartWayLeavesTheOldProfile) {
     const std::string old = kIdLine + "[Device]\r\nName=Router\r\nDescription=the user's own\r\n";
-    const auto files = [&] { return std::distance(std::filesystem::directory_iterator(m_folder + "Devices"), {}); };
+    const auto files = [&] {
+        return std::distance(std::filesystem::directory_iterator(m_folder + "Devices"), {});
+    };
     for (const rlim_t limit : {rlim_t(0), rlim_t(40), rlim_t(300)}) {
         WritePam("Router", old);
         CDevice a;
