@@ -1,5 +1,6 @@
 // The variable duplication dialog (dlgduplivariable.h).
 #include "dlgduplivariable.h"
+#include "winport/savefile.h"
 
 #include <algorithm>
 
@@ -27,21 +28,22 @@ void StepGridCount(CDialog& dlg, NMHDR* pNMHDR, LRESULT* pResult, UINT& count) {
 BOOL WriteDupliTableFile(const CListCtrl& table, LPCTSTR path) {
     const int rows = table.GetItemCount();
     const int columns = table.GetHeaderCtrl()->GetItemCount();
+    // A text file (each "\n" written as CR LF) that takes the file's place only when all of it was written.
+    CString text;
+    text.Format("%d\n", rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            text += table.GetItemText(r, c) + "\n";
+    text.Replace("\n", "\r\n");
+    CSaveFile file;
     try {
-        CStdioFile file;
-        if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeText))
+        if (!file.Open(path))
             return FALSE;
-        CString line;
-        line.Format("%d\n", rows);
-        file.WriteString(line);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                line.Format("%s\n", (LPCTSTR)table.GetItemText(r, c));
-                file.WriteString(line);
-            }
+        file.Write((LPCTSTR)text, (UINT)text.GetLength());
         file.Close();
     } catch (CFileException* e) {
         e->Delete();
+        file.Abort();
         return FALSE;
     }
     return TRUE;

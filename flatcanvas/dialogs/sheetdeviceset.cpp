@@ -4,6 +4,7 @@
 #include "machinepages.h"
 #include "netconfigpages.h"
 #include "usbconfigpages.h"
+#include "winport/savefile.h"
 
 #include <cstring>
 #include <vector>
@@ -118,11 +119,12 @@ BOOL ReadSettingFile(const CString& path, void* record, UINT bytes) {
     return TRUE;
 }
 
-// Creates or truncates the file and writes record; a failure is reported.
+// Writes record as the whole file, in its place only once all of it was written; a failure is reported
+// and leaves the file that was there.
 BOOL WriteSettingFile(const CString& path, const void* record, UINT bytes) {
     CFileException error;
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite, &error)) {
+    CSaveFile file;
+    if (!file.Open(path, 0, &error)) {
         error.ReportError();
         return FALSE;
     }

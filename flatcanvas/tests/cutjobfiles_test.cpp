@@ -5,6 +5,7 @@
 #include "devicebars.h"
 #include "devicelistfile.h"
 #include "edit2ddoc.h"
+#include "filesizelimit.h"
 #include "flatcanvasres_ids.h"
 #include "outputpanels.h"
 #include "platgraphview.h"
@@ -720,6 +721,56 @@ TEST_F(CutEdgesTest, ACutFileThatCannotBeMadeStopsTheJobWithAMessage) {
     EXPECT_NE(shown[0].find("page 1 could not be written"), std::string::npos) << shown[0];
     EXPECT_FALSE(std::filesystem::exists(JobList("CutterJob.txt")));
     EXPECT_FALSE(std::filesystem::exists(args));
+}
+
+// On a disk that takes only part of the cut files, the cutter and the platform jobs stop with a message
+// that says what failed and why; no cut file is left, the job list of the last job stays as it was and no
+// program is started.
+TEST_F(CutEdgesTest, AFullDiskStopsTheJobWithAMessageAndLeavesNoCutFile) {
+    AddSquare(*m_doc, 10, 10, 20, 0);
+    AddSquare(*m_doc, 110, 10, 20, 0);
+    WriteSheets(100, 100);
+    const struct {
+        const char* what;
+        bool platform;
+        const char* list;
+        const char* program;
+        std::vector<rlim_t> disks;
+        const char* shown;
+    } jobs[] = {
+        {"cutter", false, "CutterJob.txt", "Drelling2D", {0, 100, 300}, "could not be written. The cut job"},
+        {"platform",
+         true,
+         "PlatJob.txt",
+         "Drelling2D",
+         {0, 100},
+         "The platform cut file could not be written."},
+    };
+    for (const auto& j : jobs) {
+        const std::string args = InstallProgram(j.program);
+        CCutGraphView& view = j.platform ? Make<CPlatGraphView>() : Make<CCutGraphView>();
+        const std::string list = JobList(j.list), old = "1 the last job's file";
+        std::filesystem::create_directories(std::filesystem::path(list).parent_path());
+        for (const rlim_t disk : j.disks) {
+            std::ofstream(list, std::ios::binary) << old;
+            winport::user::ClearMessageBoxes();
+            LRESULT result = -1;
+            {
+                FileSizeLimit limit(disk);
+                result = view.SendMessage(WM_PREPARECUTDATA, 0, 0);
+            }
+            EXPECT_EQ(result, 0) << j.what << " " << disk;
+            const std::vector<std::string> shown = Messages();
+            ASSERT_EQ(shown.size(), 1u) << j.what << " " << disk;
+            EXPECT_NE(shown[0].find(j.shown), std::string::npos) << shown[0];
+            EXPECT_NE(shown[0].find("the disk is full"), std::string::npos) << shown[0];
+            EXPECT_TRUE(std::filesystem::is_empty(m_native + "/tmp")) << j.what << " " << disk;
+            const std::vector<uint8_t> bytes = ReadNative(list);
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old) << j.what << " " << disk;
+            EXPECT_FALSE(std::filesystem::exists(args)) << j.what << " " << disk;
+        }
+        m_view.reset();
+    }
 }
 
 // A settings file that cannot be read is not written over when the view closes, and the user hears that

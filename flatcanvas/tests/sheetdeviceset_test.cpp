@@ -2,6 +2,7 @@
 // and a .nst file read back by the station's settings store.
 #include "config/configdeviceset.h"
 #include "filebytes.h"
+#include "filesizelimit.h"
 #include "flatcanvastestdir.h"
 #include "machinepages.h"
 #include "netconfigpages.h"
@@ -527,6 +528,39 @@ TEST_F(DeviceSheets, FilesLoadedAndSavedUnchangedComeBackByteForByte) {
         ASSERT_EQ(out.size(), in.size()) << c.name;
         for (size_t i = 0; i < in.size(); ++i)
             EXPECT_EQ(out[i], in[i]) << c.name << " byte " << i;
+    }
+}
+
+// A save over a file the user has, on a disk that takes only part of the record: the message names the
+// file and the cause, and the file stays byte for byte; both sheets, both kinds.
+TEST_F(DeviceSheets, ASaveThatFailsPartWayLeavesTheFileThatWasThere) {
+    const struct {
+        const char* name;
+        bool network, laser;
+    } cases[] = {{"laser.set", false, true}, {"slot.set", false, false}, {"laser.nst", true, true}};
+    for (const auto& c : cases) {
+        const std::string theirs = std::string("theirs-") + c.name;
+        if (c.network)
+            WriteRecord(Native(c.name), PatternNstFile(c.laser));
+        else
+            WriteRecord(Native(c.name), PatternSetFile(c.laser));
+        const std::vector<BYTE> loaded = ReadAll(Native(c.name));
+        for (const rlim_t disk : {rlim_t(0), rlim_t(loaded.size() / 2), rlim_t(loaded.size() - 1)}) {
+            const std::vector<BYTE> old(loaded.size() / 3, 0x3C);
+            std::ofstream(Native(theirs), std::ios::binary)
+                .write(reinterpret_cast<const char*>(old.data()), (std::streamsize)old.size());
+            winport::user::ClearMessageBoxes();
+            RunFullSheet(c.network, c.laser, [&](CPropertySheet& s) {
+                Press(s, IDC_SHEET_LOAD_CFG, c.name);
+                FileSizeLimit limit(disk);
+                Press(s, IDC_SHEET_SAVE_CFG, theirs);
+            });
+            EXPECT_EQ(ReadAll(Native(theirs)), old) << c.name << " " << disk;
+            EXPECT_FALSE(std::filesystem::exists(Native(theirs) + ".~sav")) << c.name << " " << disk;
+            const auto boxes = winport::user::MessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u) << c.name << " " << disk;
+            EXPECT_NE(boxes[0].text.find(theirs + ": the disk is full."), std::string::npos) << boxes[0].text;
+        }
     }
 }
 

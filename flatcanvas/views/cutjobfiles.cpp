@@ -26,8 +26,10 @@
 #include "edit2ddoc.h"
 #include "flatcanvasmodule.h"
 #include "flatcanvasres_ids.h"
+#include "jobwrite.h"
 #include "outputpanels.h"
 #include "shareduibase.h"
+#include "winport/savefile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,16 +160,30 @@ void CCutGraphView::SetUpWriter(CCutDrawOutput& writer, CDPoint origin, int sort
     writer.SetClientOrg(origin);
 }
 
+// A cut file whose writing failed: closed and removed, so that no part of it is handed over.
+static void DropCutFile(CFile& file, const CString& name) {
+    file.Abort();
+    if (!name.IsEmpty())
+        ::DeleteFile(name);
+}
+
 CString CCutGraphView::BeginCutFile(CFile& file) {
     char folder[MAX_PATH] = {};
     char name[MAX_PATH] = {};
     if (!GetTempPath(MAX_PATH, folder) || !GetTempFileName(folder, "MOR", 0, name))
         return CString();
-    if (!file.Open(name, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary))
+    if (!file.Open(name, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) {
+        ::DeleteFile(name);
         return CString();
-    BYTE head[kDeviceHeadSize] = {m_nDeviceType};
-    file.Write(head, sizeof head);
-    file.Write(&m_CutterPara, sizeof m_CutterPara);
+    }
+    try {
+        BYTE head[kDeviceHeadSize] = {m_nDeviceType};
+        file.Write(head, sizeof head);
+        file.Write(&m_CutterPara, sizeof m_CutterPara);
+    } catch (CException*) {
+        DropCutFile(file, name);
+        throw;
+    }
     return CString(name);
 }
 
@@ -194,13 +210,27 @@ int CCutGraphView::HandOverCutJob(const CStringArray& files, LPCTSTR title, LPCT
     text.Format("%d", (int)files.GetSize());
     for (INT_PTR i = 0; i < files.GetSize(); ++i)
         text += " " + files[i];
-    CFile list;
-    if (!list.Open(LanguageFolderFile(jobList), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
-        AfxMessageBox(CString("The job list ") + jobList + " could not be written.", MB_ICONWARNING);
+    // The list replaces the one of the last job only when written whole; the cut files are not handed
+    // over without it.
+    CSaveFile list;
+    CString cause;
+    bool listed = false;
+    if (list.Open(LanguageFolderFile(jobList))) {
+        try {
+            list.Write((LPCTSTR)text, (UINT)text.GetLength());
+            list.Close();
+            listed = true;
+        } catch (CException* e) {
+            cause = jobwrite::FailureText("", e);
+            e->Delete();
+            list.Abort();
+        }
+    }
+    if (!listed) {
+        RemoveFiles(files);
+        AfxMessageBox(CString("The job list ") + jobList + " could not be written." + cause, MB_ICONWARNING);
         return 0;
     }
-    list.Write((LPCTSTR)text, (UINT)text.GetLength());
-    list.Close();
 
     if (HWND running = ::FindWindow(nullptr, title)) {
         ::SetWindowPos(running, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -286,7 +316,14 @@ LRESULT CCutGraphView::OnWMPrepareCutData(WPARAM, LPARAM lParam) {
     for (INT_PTR i = 0; i < chosen.GetSize(); ++i) {
         CString name;
         CDRect page = pages[chosen[i]];
-        const int written = PrepareCutData(name, page, progress);
+        int written = 0;
+        CString cause; // why the file could not be written, when a write failed
+        try {
+            written = PrepareCutData(name, page, progress);
+        } catch (CException* e) {
+            cause = jobwrite::FailureText("", e);
+            e->Delete();
+        }
         if (written > 0) {
             files.Add(name);
         } else if (written == 0) {
@@ -294,7 +331,7 @@ LRESULT CCutGraphView::OnWMPrepareCutData(WPARAM, LPARAM lParam) {
             CString text;
             text.Format("The cut file of page %d could not be written. The cut job was not written.",
                         (int)chosen[i] + 1);
-            AfxMessageBox(text, MB_ICONWARNING);
+            AfxMessageBox(text + cause, MB_ICONWARNING);
             return 0;
         }
     }
@@ -323,14 +360,21 @@ int CCutGraphView::PrepareCutData(CString& fileName, CDRect& page, CProgressCtrl
     SetUpWriter(writer, CDPoint(page.left, page.top), 1);
 
     CFile file;
-    const CString name = BeginCutFile(file);
-    if (name.IsEmpty())
-        return 0;
-    file.Write(&m_OutPara, sizeof m_OutPara);
-    const CDRect clip = CutPageClip(page, GetRealOutputRect(), kPageWiden);
-    const int paths = cut.CutPage(progress, file, &writer, clip, 0, m_OutPara.bRotate ? 0 : 1, 1, 0);
-    writer.CutFinish(file);
-    file.Close();
+    CString name;
+    int paths = 0;
+    try {
+        name = BeginCutFile(file);
+        if (name.IsEmpty())
+            return 0;
+        file.Write(&m_OutPara, sizeof m_OutPara);
+        const CDRect clip = CutPageClip(page, GetRealOutputRect(), kPageWiden);
+        paths = cut.CutPage(progress, file, &writer, clip, 0, m_OutPara.bRotate ? 0 : 1, 1, 0);
+        writer.CutFinish(file);
+        file.Close();
+    } catch (CException*) {
+        DropCutFile(file, name);
+        throw;
+    }
     if (paths == 0) {
         ::DeleteFile(name);
         return -1;
@@ -392,8 +436,16 @@ LRESULT CPlatGraphView::OnWMPrepareCutData(WPARAM, LPARAM lParam) {
         return 0;
     CString name;
     CDRect out = GetRealOutputRect();
-    if (!PrepareCutData(name, out, progress)) {
-        AfxMessageBox("The platform cut file could not be written.", MB_ICONWARNING);
+    int written = 0;
+    CString cause; // why the file could not be written, when a write failed
+    try {
+        written = PrepareCutData(name, out, progress);
+    } catch (CException* e) {
+        cause = jobwrite::FailureText("", e);
+        e->Delete();
+    }
+    if (!written) {
+        AfxMessageBox(CString("The platform cut file could not be written.") + cause, MB_ICONWARNING);
         return 0;
     }
     CStringArray files;
@@ -410,48 +462,54 @@ int CPlatGraphView::PrepareCutData(CString& fileName, CDRect& rect, CProgressCtr
     if (m_nDeviceType == CUTVIEW_DEVICE_USB)
         FillCutterParabyKey();
     CFile file;
-    const CString name = BeginCutFile(file);
-    if (name.IsEmpty())
-        return 0;
-    CWordArray colours;
-    const int n = GetAllRealOutColor(colours, palette);
-    const int32_t count = n;
-    file.Write(&count, sizeof count);
-    std::vector<tagNEW2DCUTOUTPARA> blocks((size_t)n);
-    for (const tagNEW2DCUTOUTPARA& block : blocks)
-        file.Write(&block, sizeof block);
+    CString name;
+    try {
+        name = BeginCutFile(file);
+        if (name.IsEmpty())
+            return 0;
+        CWordArray colours;
+        const int n = GetAllRealOutColor(colours, palette);
+        const int32_t count = n;
+        file.Write(&count, sizeof count);
+        std::vector<tagNEW2DCUTOUTPARA> blocks((size_t)n);
+        for (const tagNEW2DCUTOUTPARA& block : blocks)
+            file.Write(&block, sizeof block);
 
-    CCutDrawOutput writer;
-    writer.SetClientOrg(CDPoint(rect.left, rect.top));
-    CDWordArray ids;
-    GetOutputEleIDs(ids);
-    tagCUTOUTPARA request = CutRequest(m_OutPara, GetCurrPage());
-    for (int i = 0; i < n; ++i) {
-        const int c = colours[i];
-        const tagPlatPara& r = m_pColorRecords[c];
-        cut.ClearMyself();
-        request.nColorIndex = c;
-        for (INT_PTR k = 0; k < ids.GetSize(); ++k)
-            cut.PrepareCutData(nullptr, (int)ids[k], &request);
-        m_OutPara.nRadio1233 = r.nKind != 1 ? 1 : 0;
-        m_OutPara.nRadio1273 = r.nHalving != 0 ? 1 : 0;
-        // The lengths travel as their bit patterns.
-        PutRawInt(m_OutPara, 176, RawInt(r, 12));
-        PutRawInt(m_OutPara, 180, RawInt(r, 16));
-        PutRawInt(m_OutPara, 204, RawInt(r, 8));
-        PutRawInt(m_OutPara, 208, (int32_t)r.fValue24);
-        m_OutPara.bExtentValid = 0;
-        SetUpWriter(writer, CDPoint(rect.left, rect.top), 0);
-        cut.SetEntryExitPara(&r);
-        cut.CutPage(progress, file, &writer, rect, 0, m_OutPara.bRotate ? 0 : 1, 0, 1);
-        const LONG table = writer.CutTempFinish(file);
-        writer.GetCutOutPara(&blocks[(size_t)i]);
-        blocks[(size_t)i].nStartPointPos = (INT32)table;
+        CCutDrawOutput writer;
+        writer.SetClientOrg(CDPoint(rect.left, rect.top));
+        CDWordArray ids;
+        GetOutputEleIDs(ids);
+        tagCUTOUTPARA request = CutRequest(m_OutPara, GetCurrPage());
+        for (int i = 0; i < n; ++i) {
+            const int c = colours[i];
+            const tagPlatPara& r = m_pColorRecords[c];
+            cut.ClearMyself();
+            request.nColorIndex = c;
+            for (INT_PTR k = 0; k < ids.GetSize(); ++k)
+                cut.PrepareCutData(nullptr, (int)ids[k], &request);
+            m_OutPara.nRadio1233 = r.nKind != 1 ? 1 : 0;
+            m_OutPara.nRadio1273 = r.nHalving != 0 ? 1 : 0;
+            // The lengths travel as their bit patterns.
+            PutRawInt(m_OutPara, 176, RawInt(r, 12));
+            PutRawInt(m_OutPara, 180, RawInt(r, 16));
+            PutRawInt(m_OutPara, 204, RawInt(r, 8));
+            PutRawInt(m_OutPara, 208, (int32_t)r.fValue24);
+            m_OutPara.bExtentValid = 0;
+            SetUpWriter(writer, CDPoint(rect.left, rect.top), 0);
+            cut.SetEntryExitPara(&r);
+            cut.CutPage(progress, file, &writer, rect, 0, m_OutPara.bRotate ? 0 : 1, 0, 1);
+            const LONG table = writer.CutTempFinish(file);
+            writer.GetCutOutPara(&blocks[(size_t)i]);
+            blocks[(size_t)i].nStartPointPos = (INT32)table;
+        }
+        file.Seek(kPlatBlocksOffset, CFile::begin);
+        for (const tagNEW2DCUTOUTPARA& block : blocks)
+            file.Write(&block, sizeof block);
+        file.Close();
+    } catch (CException*) {
+        DropCutFile(file, name);
+        throw;
     }
-    file.Seek(kPlatBlocksOffset, CFile::begin);
-    for (const tagNEW2DCUTOUTPARA& block : blocks)
-        file.Write(&block, sizeof block);
-    file.Close();
     fileName = name;
     static_assert(kPlatBlocksOffset == kPlatCountOffset + (int)sizeof(int32_t));
     static_assert(kPlatCountOffset == kDeviceHeadSize + (int)sizeof(tagMACHINE2DPARA));

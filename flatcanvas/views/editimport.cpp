@@ -26,6 +26,7 @@
 #include "syspara.h"
 #include "textset.h"
 #include "winport/openfile.h"
+#include "winport/savefile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -403,9 +404,8 @@ int CEdit2DView::ExportDrawingFile(const CString& path) {
     BeginWaitCursor();
     const int kind = GetExportKind(path);
     bool written = false;
-    CFile file;
-    const UINT mode = CFile::modeCreate | (kind == EXPORT_EPS ? CFile::modeWrite : CFile::modeReadWrite);
-    if (file.Open(path, mode)) {
+    CSaveFile file; // a file of that name is replaced only by a whole export
+    if (file.Open(path)) {
         try {
             switch (kind) {
             case EXPORT_TEXT: set.GetTextSet()->WriteToTxt(file); break;
@@ -425,6 +425,7 @@ int CEdit2DView::ExportDrawingFile(const CString& path) {
             written = true;
         } catch (CException* e) {
             e->Delete();
+            file.Abort();
         }
     }
     EndWaitCursor();

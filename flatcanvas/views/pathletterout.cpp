@@ -14,6 +14,7 @@
 #include "edit2ddoc.h"
 #include "eleset.h"
 #include "foldout.h"
+#include "jobwrite.h"
 #include "machinecutpath.h"
 #include "machinepages.h"
 #include "netconfigpages.h"
@@ -26,6 +27,7 @@
 #include "sheetdeviceset.h"
 #include "tbarusbdevslct.h"
 #include "usbconfigpages.h"
+#include "winport/savefile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +51,7 @@ constexpr const char* MSG_DEVICE_RECORDS = "The settings of the controller could
 constexpr const char* MSG_TEMP_FILE = "The temporary job file could not be made.";
 constexpr const char* MSG_FOLD_VALUES = "The fold values or the fold-set tables cannot be used for the job.";
 constexpr const char* MSG_DXF_FILE = "The file could not be created:\n";
+constexpr const char* MSG_DXF_WRITE = "The file could not be written:\n";
 
 bool IsNetDevice(int type) {
     return type == 3 || type == 4;
@@ -448,27 +451,30 @@ void CViewPathDesign::OnCutWordSendDXF() {
     if (dlg.DoModal() != IDOK)
         return;
     const CString name = dlg.GetPathName();
-    CFile file;
-    if (!file.Open(name, CFile::modeCreate | CFile::modeReadWrite)) {
+    CSaveFile file; // a file of that name is replaced only by a whole drawing
+    if (!file.Open(name)) {
         AfxMessageBox(CString(MSG_DXF_FILE) + name, MB_OK | MB_ICONWARNING);
         return;
     }
     static const char head[] = "0\r\nSECTION\r\n2\r\nENTITIES\r\n";
     static const char tail[] = "0\r\nENDSEC\r\n0\r\nEOF\r\n";
-    file.Write(head, sizeof head - 1);
-    CDWordArray ids;
-    doc->m_EleSet.GetAllEleID(ids, GetCurrPage());
-    // y up, as DXF has it: the page's point (x, y) is written as (x, H - y).
-    const double height = GetPageOutRect().Height();
-    int handle = DXF_FIRST_HANDLE;
-    for (CSetWordCutPosPath* path : CutWordPaths(*manager, ids)) {
-        CRingArray rings;
-        path->GetLastRing(rings);
-        rings.Stretch(CDPoint(0, height / 2), 1, -1);
-        rings.WriteDXF(file, handle);
-    }
-    file.Write(tail, sizeof tail - 1);
-    file.Close();
+    const CString failed = CString(MSG_DXF_WRITE) + name;
+    jobwrite::Guarded(failed, [&] {
+        file.Write(head, sizeof head - 1);
+        CDWordArray ids;
+        doc->m_EleSet.GetAllEleID(ids, GetCurrPage());
+        // y up, as DXF has it: the page's point (x, y) is written as (x, H - y).
+        const double height = GetPageOutRect().Height();
+        int handle = DXF_FIRST_HANDLE;
+        for (CSetWordCutPosPath* path : CutWordPaths(*manager, ids)) {
+            CRingArray rings;
+            path->GetLastRing(rings);
+            rings.Stretch(CDPoint(0, height / 2), 1, -1);
+            rings.WriteDXF(file, handle);
+        }
+        file.Write(tail, sizeof tail - 1);
+        file.Close();
+    });
 }
 
 // ---- the controller and the hand-over
@@ -560,36 +566,44 @@ int CViewPathDesign::WriteFoldData(char* path, CWordArray& order, CArray<double,
     FillFoldCosTable(angles);
     CArray<double, double> table1, table2;
     LoadFoldParameters(foldSet, table1, table2);
-    char check[16] = {};
-    CDWordArray periods;
-    CWordArray repeats;
-    NetFoldWriteStartOutFile(file, device, first, periods, repeats);
-    const INT_PTR segments =
-        std::min({lengths.GetSize(), seconds.GetSize(), thirds.GetSize(), kinds.GetSize()});
     BOOL ok = TRUE;
-    for (INT_PTR i = 0; ok && i < order.GetSize(); ++i) {
-        if (order[i] >= counts.GetSize())
-            continue; // not a ring of this job
-        INT_PTR j, end;
-        RingRun(order[i], starts, counts, segments, j, end);
-        for (; ok && j < end; ++j) {
-            if (kinds[j] == 1)
-                ok = NetFoldWriteLineInfo(file, check, lengths[j], thirds[j], device, angles, table1, table2);
-            else
-                ok = NetFoldWriteClockArcInfo(file, check, lengths[j], thirds[j], seconds[j],
-                                              kinds[j] == 2 ? 1 : 0, factor, tolerance, device, angles,
-                                              table1, table2);
-        }
-        if (ok)
-            NetFoldWriteCutInfo(file, check);
+    jobwrite::UnfinishedJob unfinished(file, path);
+    if (!jobwrite::Guarded(jobwrite::kJobNotWritten, [&] {
+            char check[16] = {};
+            CDWordArray periods;
+            CWordArray repeats;
+            NetFoldWriteStartOutFile(file, device, first, periods, repeats);
+            const INT_PTR segments =
+                std::min({lengths.GetSize(), seconds.GetSize(), thirds.GetSize(), kinds.GetSize()});
+            for (INT_PTR i = 0; ok && i < order.GetSize(); ++i) {
+                if (order[i] >= counts.GetSize())
+                    continue; // not a ring of this job
+                INT_PTR j, end;
+                RingRun(order[i], starts, counts, segments, j, end);
+                for (; ok && j < end; ++j) {
+                    if (kinds[j] == 1)
+                        ok = NetFoldWriteLineInfo(file, check, lengths[j], thirds[j], device, angles, table1,
+                                                  table2);
+                    else
+                        ok = NetFoldWriteClockArcInfo(file, check, lengths[j], thirds[j], seconds[j],
+                                                      kinds[j] == 2 ? 1 : 0, factor, tolerance, device,
+                                                      angles, table1, table2);
+                }
+                if (ok)
+                    NetFoldWriteCutInfo(file, check);
+            }
+            if (ok)
+                NetFoldWriteEndOutFile(file, check, (int)speed);
+            file.Close();
+        })) {
+        std::memset(path, 0, MAX_PATH);
+        return 0;
     }
-    if (ok)
-        NetFoldWriteEndOutFile(file, check, (int)speed);
-    file.Close();
     if (!ok) {
         DropJob(path, MSG_FOLD_VALUES);
         return 0;
     }
+    unfinished.Keep();
     return 1;
 }
 
@@ -675,27 +689,34 @@ int CViewPathDesign::WriteSlotData(char* path, CWordArray& order, CArray<double,
         DropJob(path, MSG_TEMP_FILE);
         return 0;
     }
-    const std::vector<letterout::SlotStep> steps =
-        letterout::PlanSlotJob(order, lengths, kinds, starts, counts, mode, gap, cutOff, allowance);
-    char check[16] = {};
-    CDWordArray periods;
-    CWordArray repeats;
-    if (net)
-        NetSlotWriteStartOutFile(file, netDevice, netFirst, periods, repeats);
-    else
-        SlotWriteStartOutFile(file, device, first, periods, repeats);
-    for (const letterout::SlotStep& s : steps) {
-        if (net && s.cutOff)
-            NetSlotWriteAdvCutInfo(file, check, s.length, netDevice, netFirst);
-        else if (net)
-            NetSlotWriteNormalNewLine(file, check, s.length, (short)s.mark, netDevice, netFirst);
-        else if (s.cutOff)
-            SlotWriteAdvCutInfo(file, check, s.length, device, first);
-        else
-            SlotWriteNormalNewLine(file, check, s.length, (short)s.mark, device, first);
+    jobwrite::UnfinishedJob unfinished(file, path);
+    if (!jobwrite::Guarded(jobwrite::kJobNotWritten, [&] {
+            const std::vector<letterout::SlotStep> steps =
+                letterout::PlanSlotJob(order, lengths, kinds, starts, counts, mode, gap, cutOff, allowance);
+            char check[16] = {};
+            CDWordArray periods;
+            CWordArray repeats;
+            if (net)
+                NetSlotWriteStartOutFile(file, netDevice, netFirst, periods, repeats);
+            else
+                SlotWriteStartOutFile(file, device, first, periods, repeats);
+            for (const letterout::SlotStep& s : steps) {
+                if (net && s.cutOff)
+                    NetSlotWriteAdvCutInfo(file, check, s.length, netDevice, netFirst);
+                else if (net)
+                    NetSlotWriteNormalNewLine(file, check, s.length, (short)s.mark, netDevice, netFirst);
+                else if (s.cutOff)
+                    SlotWriteAdvCutInfo(file, check, s.length, device, first);
+                else
+                    SlotWriteNormalNewLine(file, check, s.length, (short)s.mark, device, first);
+            }
+            SlotWriteEndOutFile(file, check, (int)speed1, (int)speed2, (int)third);
+            file.Close();
+        })) {
+        std::memset(path, 0, MAX_PATH);
+        return 0;
     }
-    SlotWriteEndOutFile(file, check, (int)speed1, (int)speed2, (int)third);
-    file.Close();
+    unfinished.Keep();
     return 1;
 }
 

@@ -10,7 +10,9 @@
 #include "lgpset.h"
 #include "recfile.h"
 #include "recordcollects.h"
+#include "savereport.h"
 #include "undoredo.h"
+#include "winport/savefile.h"
 
 namespace {
 
@@ -32,29 +34,37 @@ void CViewPathDesign::OnLaserLGPDesign() {
     sheet.AddPage(&arrange);
     sheet.SetWizardMode();
 
-    // The settings of the last run; a missing file is made empty and the pages keep their defaults.
+    // The settings of the last run; a missing file is made empty and the pages keep their defaults. On
+    // Finish the settings replace the file whole: a save that fails keeps the file that was there and says
+    // so, and the dots are still made from the settings confirmed.
     CString name = LGPSET_FILE;
     GetUserRecFileName(name);
-    CFile file;
-    bool opened = false;
     if (!name.IsEmpty()) {
-        opened = file.Open(name, CFile::modeReadWrite | CFile::typeBinary) != FALSE;
-        if (opened) {
+        CFile file;
+        if (file.Open(name, CFile::modeRead | CFile::typeBinary)) {
             source.LoadPara(file);
             graph.LoadPara(file);
             arrange.LoadPara(file);
-        } else {
-            opened = file.Open(name, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary) != FALSE;
+        } else if (!PathFileExists(name)) {
+            file.Open(name, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
         }
     }
     if (sheet.DoModal() != ID_WIZFINISH)
         return;
-    if (opened) {
-        file.SeekToBegin();
-        source.SavePara(file);
-        graph.SavePara(file);
-        arrange.SavePara(file);
-        file.Close();
+    if (!name.IsEmpty()) {
+        CSaveFile file;
+        try {
+            if (!file.Open(name))
+                AfxThrowFileException(CFileException::accessDenied, -1, name);
+            source.SavePara(file);
+            graph.SavePara(file);
+            arrange.SavePara(file);
+            file.Close();
+        } catch (CException* e) {
+            e->Delete();
+            file.Abort();
+            ReportSaveFailed(name);
+        }
     }
 
     tahLGPSET settings;

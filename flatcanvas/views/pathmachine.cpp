@@ -6,6 +6,7 @@
 #include "dlgmachinepath.h"
 #include "edit2ddoc.h"
 #include "eleset.h"
+#include "jobwrite.h"
 #include "machinecutpath.h"
 #include "machinedrillpath.h"
 #include "machinesweeppath.h"
@@ -14,9 +15,11 @@
 #include "sheetdeviceset.h"
 #include "usbconfigpages.h"
 #include "viewpathdesign.h"
+#include "winport/savefile.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace pathoutput;
@@ -98,35 +101,56 @@ void CViewPathDesign::OnMachineOutput() {
 
     const bool standardText = pages.device.m_bStdTextOut != 0;
     char tempName[MAX_PATH] = {};
-    CFile file;
-    const bool opened = standardText
-                            ? file.Open(pages.device.m_strFileName, CFile::modeCreate | CFile::modeReadWrite) != FALSE
-                            : MakeTempFile("mchn", tempName) &&
-                                  file.Open(tempName, CFile::modeCreate | CFile::modeReadWrite) != FALSE;
+    // A standard text job goes to the file the user named, which it replaces only once written whole; a
+    // controller job goes to a new temporary file.
+    std::unique_ptr<CFile> opened;
+    if (standardText) {
+        auto text = std::make_unique<CSaveFile>();
+        if (text->Open(pages.device.m_strFileName))
+            opened = std::move(text);
+    } else if (MakeTempFile("mchn", tempName)) {
+        auto temp = std::make_unique<CFile>();
+        if (temp->Open(tempName, CFile::modeCreate | CFile::modeReadWrite))
+            opened = std::move(temp);
+    }
     if (!opened) {
         if (tempName[0])
             ::DeleteFile(tempName);
         Message(IDS_OUT_NO_TEMP_FILE, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    CFile& file = *opened;
     tagTEXTFILECFGTYPE textCfg = pages.device.GetTextCfg();
     manager->SetStandardTextPara(textCfg, pages.device.m_bStdTextOut);
     CDRect work, moved;
     const bool move = pages.pos.m_bOptionA != 0;
     if (move)
         moved = manager->MoveBlank(pageRect, pages.pos.m_bOptionA, pages.pos.m_nChoiceB, work);
-    const long written = manager->OutputUSBMachine(file, ids, layerText, pages.para.m_fUpSpeed, pages.Autofocus(),
-                                                   pages.device.m_strFileName, pages.device.m_strDevice, pageRect,
-                                                   pages.copies.m_nCopyCount, pages.pos.m_nChoiceA, tools);
+    long written = 0;
+    jobwrite::UnfinishedJob unfinished(file, tempName); // a write that fails throws; the file goes with it
+    // The blank goes back whether or not the job could be written.
+    const bool wrote = jobwrite::Guarded(jobwrite::kJobNotWritten, [&] {
+        written = manager->OutputUSBMachine(file, ids, layerText, pages.para.m_fUpSpeed, pages.Autofocus(),
+                                            pages.device.m_strFileName, pages.device.m_strDevice, pageRect,
+                                            pages.copies.m_nCopyCount, pages.pos.m_nChoiceA, tools);
+    });
     if (move)
         manager->RestoreBlank(moved);
     Invalidate();
+    if (!wrote)
+        return;
     const unsigned long seconds = written > 0 ? (unsigned long)written : 0;
-    const ULONGLONG length = file.GetLength();
-    // A refused job leaves the file without a header: nothing to patch.
-    if (!standardText)
-        PatchPageCopies(file, pages, doc->m_EleSet.GetAllOutRect(GetCurrPage()));
-    file.Close();
+    ULONGLONG length = 0;
+    if (!jobwrite::Guarded(jobwrite::kJobNotWritten, [&] {
+            length = file.GetLength();
+            // A refused job leaves the file without a header: nothing to patch.
+            if (!standardText)
+                PatchPageCopies(file, pages, doc->m_EleSet.GetAllOutRect(GetCurrPage()));
+            file.Close();
+        }))
+        return;
+    if (standardText || seconds > 0)
+        unfinished.Keep(); // a refused controller job is not kept
     if (standardText || seconds == 0)
         return;
     ShowWorkTime(seconds);

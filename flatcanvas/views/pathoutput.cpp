@@ -8,6 +8,7 @@
 #include "eleset.h"
 #include "entryexit.h"
 #include "flatcanvasmodule.h"
+#include "jobwrite.h"
 #include "laserout.h"
 #include "netconfigpages.h"
 #include "pathmanager.h"
@@ -319,12 +320,16 @@ void CViewPathDesign::PathOutToMachine(CWordArray& colours) {
     work = CDRect();
     char tempName[MAX_PATH] = {};
     int maxPower = 0, maxSpeed1 = 0, maxSpeed2 = 0;
-    const unsigned long seconds = OutputDatLaser(
-        pages.device.m_nDeviceKind, tempName, layers, ids, colours, work, pages.para.m_fUpSpeed,
-        pages.device.m_strFileName, pages.device.m_strDevice, pageRect, pages.copies.m_nCopyCount,
-        pages.copies.m_fXSpacing, pages.copies.m_fYSpacing, pages.pos.m_nChoiceB, pages.pos.m_bOptionB,
-        pages.pos.m_nChoiceA, pages.Autofocus(), maxPower, maxSpeed1, maxSpeed2, pages.device.m_bSendOption,
-        pages.scope.m_bOption2, pages.Offset());
+    unsigned long seconds = 0;
+    // A job that cannot be written whole is gone and the user told why; the blank goes back either way.
+    jobwrite::Guarded(jobwrite::kJobNotWritten, [&] {
+        seconds = OutputDatLaser(pages.device.m_nDeviceKind, tempName, layers, ids, colours, work,
+                                 pages.para.m_fUpSpeed, pages.device.m_strFileName, pages.device.m_strDevice,
+                                 pageRect, pages.copies.m_nCopyCount, pages.copies.m_fXSpacing,
+                                 pages.copies.m_fYSpacing, pages.pos.m_nChoiceB, pages.pos.m_bOptionB,
+                                 pages.pos.m_nChoiceA, pages.Autofocus(), maxPower, maxSpeed1, maxSpeed2,
+                                 pages.device.m_bSendOption, pages.scope.m_bOption2, pages.Offset());
+    });
     manager->RestoreBlank(moved);
     Invalidate();
     if (!tempName[0])
@@ -366,6 +371,7 @@ unsigned long CViewPathDesign::OutputDatLaser(int, char* tempName, CWordArray& l
     CFile file;
     if (!CreateTempJob("las", made, file))
         return 0;
+    jobwrite::UnfinishedJob unfinished(file, made); // a write that fails throws; the file goes with it
     C3DDPoint start;
     const int type = GetActiveDeviceType();
     const long written =
@@ -403,6 +409,7 @@ unsigned long CViewPathDesign::OutputDatLaser(int, char* tempName, CWordArray& l
     SetWord(header, 255, 1);
     WriteHeader(file, header);
     file.Close();
+    unfinished.Keep();
     std::strcpy(tempName, made);
     return seconds;
 }
@@ -437,22 +444,34 @@ void CViewPathDesign::PathOutTo2In1Machine(CWordArray& colours) {
         moved = manager->MoveBlank(pageRect, pages.pos.m_bOptionA, pages.pos.m_nChoiceB, work);
     C3DDPoint start;
     int maxPower = 0, maxSpeed1 = 0, maxSpeed2 = 0;
-    const long written = manager->OutputUSBLaser(
-        file, ids, layerText, colours, pages.para.m_fUpSpeed, pages.device.m_strFileName, pages.device.m_strDevice,
-        start, pageRect, work, pages.copies.m_nCopyCount, pages.pos.m_nChoiceA, pages.Autofocus(), maxPower,
-        maxSpeed1, maxSpeed2, pages.Offset());
+    long written = 0;
+    jobwrite::UnfinishedJob unfinished(file, tempName); // a write that fails throws; the file goes with it
+    // The blank goes back whether or not the job could be written.
+    const bool wrote = jobwrite::Guarded(jobwrite::kJobNotWritten, [&] {
+        written = manager->OutputUSBLaser(file, ids, layerText, colours, pages.para.m_fUpSpeed,
+                                          pages.device.m_strFileName, pages.device.m_strDevice, start,
+                                          pageRect, work, pages.copies.m_nCopyCount, pages.pos.m_nChoiceA,
+                                          pages.Autofocus(), maxPower, maxSpeed1, maxSpeed2, pages.Offset());
+    });
     if (move)
         manager->RestoreBlank(moved);
     Invalidate();
     const unsigned long seconds = written > 0 ? (unsigned long)written : 0;
 
-    if (!HasWrittenHeader(file, tempName))
+    ULONGLONG length = 0;
+    bool whole = false;
+    if (!wrote || !jobwrite::Guarded(jobwrite::kJobNotWritten, [&] {
+            if (!HasWrittenHeader(file, tempName))
+                return;
+            PatchPageCopies(file, pages, doc->m_EleSet.GetAllOutRect(GetCurrPage()));
+            length = file.GetLength();
+            file.Close();
+            whole = true;
+        }))
         return;
-    PatchPageCopies(file, pages, doc->m_EleSet.GetAllOutRect(GetCurrPage()));
-    const ULONGLONG length = file.GetLength();
-    file.Close();
-    if (seconds == 0)
-        return;
+    if (!whole || seconds == 0)
+        return; // a job without work time is not kept
+    unfinished.Keep();
     ShowWorkTime(seconds);
 
     const CString destName = NameAfterBackslash(pages.device.m_strFileName);

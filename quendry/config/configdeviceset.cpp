@@ -1,6 +1,7 @@
 #include "config/configdeviceset.h"
 
 #include "common/stationhelpers.h"
+#include "winport/savefile.h"
 
 #include <cstring>
 
@@ -76,8 +77,8 @@ int CConfigDeviceSet::Save(CString name) {
         return 0;
 
     CSingleLock hold(&m_mutex, TRUE);
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::shareDenyNone))
+    CSaveFile file; // the settings that were there stay until these are written whole
+    if (!file.Open(path))
         return 0;
     const tagNETDEVICESETTINGS& record = m_entry.settings;
     try {

@@ -159,9 +159,9 @@ CString CDevice::ReadProfileKey(const CString& section, const CString& key, cons
     return CString(buffer);
 }
 
-void CDevice::WriteProfileKey(const CString& section, const CString& key, const CString& value) {
-    if (m_szFilePath[0] != '\0')
-        WritePrivateProfileString(section, key, value, m_szFilePath);
+BOOL CDevice::WriteProfileKey(const CString& file, const CString& section, const CString& key,
+                              const CString& value) {
+    return !file.IsEmpty() && WritePrivateProfileString(section, key, value, file);
 }
 
 int CDevice::LoadProfile(CString name) {
@@ -217,34 +217,43 @@ int CDevice::LoadProfile(CString name) {
 }
 
 void CDevice::SaveProfile() {
-    if (!SetPathOf(m_szName))
+    if (!SetPathOf(m_szName) || m_szFilePath[0] == '\0')
         return;
-    WriteProfileKey("File", "ID", kProfileId);
-    WriteProfileKey("Device", "Name", m_szName);
-    WriteProfileKey("Device", "ControllerModel", m_szControllerModel);
-    WriteProfileKey("Device", "Description", m_szDescription);
-    WriteProfileKey("Device", "InitialString", m_szInitialString);
-    WriteProfileKey("Device", "EndString", m_szEndString);
+    const CString target(m_szFilePath);
+    const CString work = target + ".~sav";
+    DeleteFile(work);
+    if (PathFileExists(target) && !CopyFile(target, work, FALSE))
+        return;
+    bool ok = true;
+    ok = ok && WriteProfileKey(work, "File", "ID", kProfileId);
+    ok = ok && WriteProfileKey(work, "Device", "Name", m_szName);
+    ok = ok && WriteProfileKey(work, "Device", "ControllerModel", m_szControllerModel);
+    ok = ok && WriteProfileKey(work, "Device", "Description", m_szDescription);
+    ok = ok && WriteProfileKey(work, "Device", "InitialString", m_szInitialString);
+    ok = ok && WriteProfileKey(work, "Device", "EndString", m_szEndString);
     if (m_nCommandSet == DEVICE_COMMANDS_G)
-        WriteProfileKey("Device", "CommandSet", "G");
+        ok = ok && WriteProfileKey(work, "Device", "CommandSet", "G");
     else if (m_nCommandSet == DEVICE_COMMANDS_HPGL)
-        WriteProfileKey("Device", "CommandSet", "HPGL");
+        ok = ok && WriteProfileKey(work, "Device", "CommandSet", "HPGL");
     for (const Word& home : kHomeWords)
         if (m_nHomeCorner == home.value)
-            WriteProfileKey("Device", "XYHome", home.text);
-    WriteProfileKey("Device", "ZDir", m_nZDir == 1 ? "Up" : "Down");
-    WriteProfileKey("Device", "ArcSupport", FormatInt(m_nArcSupport));
+            ok = ok && WriteProfileKey(work, "Device", "XYHome", home.text);
+    ok = ok && WriteProfileKey(work, "Device", "ZDir", m_nZDir == 1 ? "Up" : "Down");
+    ok = ok && WriteProfileKey(work, "Device", "ArcSupport", FormatInt(m_nArcSupport));
     for (const NumberKey& number : kNumberKeys)
-        WriteProfileKey(number.section, number.key, FormatNumber(number.format, this->*number.member));
-    WriteProfileKey("Device", "Spindles", FormatInt(m_nSpindles));
-    WriteProfileKey("Device", "2D_3D_type", m_n2D3DType == 1 ? "2D" : "3D");
+        ok = ok && WriteProfileKey(work, number.section, number.key,
+                                   FormatNumber(number.format, this->*number.member));
+    ok = ok && WriteProfileKey(work, "Device", "Spindles", FormatInt(m_nSpindles));
+    ok = ok && WriteProfileKey(work, "Device", "2D_3D_type", m_n2D3DType == 1 ? "2D" : "3D");
     const char* model = "Other";
     for (const Word& word : kModelWords)
         if (m_nModel == word.value)
             model = word.text;
-    WriteProfileKey("Device", kModelKey, model);
-    WriteProfileKey("LogEngraving", "RotateAxis", m_nRotateAxis == 1 ? "Y" : "X");
-    WriteProfileKey("LogEngraving", "PCR", FormatNumber("%.3f", m_dPCR));
+    ok = ok && WriteProfileKey(work, "Device", kModelKey, model);
+    ok = ok && WriteProfileKey(work, "LogEngraving", "RotateAxis", m_nRotateAxis == 1 ? "Y" : "X");
+    ok = ok && WriteProfileKey(work, "LogEngraving", "PCR", FormatNumber("%.3f", m_dPCR));
+    if (!ok || !MoveFileEx(work, target, MOVEFILE_REPLACE_EXISTING))
+        DeleteFile(work);
 }
 
 void CDevice::ResetProfile() {

@@ -49,11 +49,14 @@ public:
     // Loads "<name>.pam"; 1 when loaded, 0 when the file is not a profile (nothing but the file path then
     // changes). A profile without a name takes the argument as its name and is rewritten whole.
     int LoadProfile(CString name);
-    // Writes every key to the file of the name field. The caller holds g_DevicesMutex.
+    // Writes every key to the file of the name field, through a copy that replaces the file only when
+    // every key was written (a failed save leaves the profile as it was). The caller holds g_DevicesMutex.
     void SaveProfile();
     // One value of the profile file (at most 259 characters), or the default.
     CString ReadProfileKey(const CString& section, const CString& key, const CString& defaultValue);
-    void WriteProfileKey(const CString& section, const CString& key, const CString& value);
+    // One value into the profile file `file`; FALSE when it could not be written.
+    BOOL WriteProfileKey(const CString& file, const CString& section, const CString& key,
+                         const CString& value);
 
     // Empties the texts and sets every value to its reset state (spindles 1, PCR 20000).
     void ResetProfile();

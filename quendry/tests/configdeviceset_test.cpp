@@ -1,4 +1,6 @@
 #include "config/configdeviceset.h"
+#include "filesizelimit.h"
+#include "killedsave.h"
 #include "qdtesttmp.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +211,27 @@ TEST(FileSort, ComparesTimesAsUnsignedNumbers) {
     EXPECT_TRUE(late > old);
     EXPECT_FALSE(old > late);
     EXPECT_FALSE(old < old);
+}
+
+// Settings saved over the user's on a disk that takes only part of the 272 bytes, or by a program killed
+// at that write: the file stays byte for byte and the save says it failed.
+TEST_F(SettingsFiles, ASaveThatFailsPartWayLeavesTheOldSettings) {
+    const Bytes old = Pattern(272, 3), changed = Pattern(272, 9);
+    WriteNst("A", changed);
+    ASSERT_EQ(m_store.Load("A"), 1);
+    for (const rlim_t limit : {rlim_t(0), rlim_t(1), rlim_t(100), rlim_t(271)}) {
+        WriteNst("A", old);
+        {
+            FileSizeLimit disk(limit);
+            EXPECT_EQ(m_store.Save("A"), 0) << limit;
+        }
+        EXPECT_EQ(ReadNst("A"), old) << limit;
+        EXPECT_FALSE(std::filesystem::exists(NstPath("A") + ".~sav")) << limit;
+        EXPECT_TRUE(KilledAtWrite(limit, [&] { m_store.Save("A"); })) << limit;
+        EXPECT_EQ(ReadNst("A"), old) << limit;
+    }
+    ASSERT_EQ(m_store.Save("A"), 1);
+    EXPECT_EQ(ReadNst("A"), changed);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "config/device.h"
+#include "filesizelimit.h"
+#include "killedsave.h"
 #include "qdtesttmp.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +273,37 @@ TEST_F(Profiles, ResetInitListsAndBackup) {
     device.BackupProfile();
     EXPECT_FALSE(std::filesystem::exists(PamPath("Fresh")));
     EXPECT_NE(ReadNative(backup).find("List="), std::string::npos);
+}
+
+// A profile saved on a disk that takes only part of it, or by a program killed at that write, stays as it
+// was byte for byte: every key is written into a copy that replaces the file only when all were written.
+TEST_F(Profiles, AProfileSaveThatFailsPartWayLeavesTheOldProfile) {
+    const std::string old = kIdLine + "[Device]\r\nName=Router\r\nDescription=the user's own\r\n";
+    const auto files = [&] {
+        return std::distance(std::filesystem::directory_iterator(m_folder + "Devices"), {});
+    };
+    for (const rlim_t limit : {rlim_t(0), rlim_t(40), rlim_t(300)}) {
+        WritePam("Router", old);
+        CDevice a;
+        ASSERT_EQ(a.LoadProfile("Router"), 1);
+        strcpy(a.m_szDescription, "a new description that makes the file longer than the disk");
+        const auto before = files(); // with what a killed save left
+        {
+            FileSizeLimit disk(limit);
+            a.SaveProfile();
+        }
+        EXPECT_EQ(ReadNative(PamPath("Router")), old) << limit;
+        EXPECT_EQ(files(), before) << limit;
+        EXPECT_TRUE(KilledAtWrite(limit, [&] { a.SaveProfile(); })) << limit;
+        EXPECT_EQ(ReadNative(PamPath("Router")), old) << limit;
+    }
+    CDevice a;
+    ASSERT_EQ(a.LoadProfile("Router"), 1);
+    strcpy(a.m_szDescription, "saved");
+    a.SaveProfile();
+    CDevice b;
+    ASSERT_EQ(b.LoadProfile("Router"), 1);
+    EXPECT_STREQ(b.m_szDescription, "saved");
 }
 
 } // namespace

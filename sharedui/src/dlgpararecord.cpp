@@ -2,6 +2,7 @@
 
 #include "dlgpara.h"
 #include "shareduibase.h"
+#include "winport/savefile.h"
 
 #include <cstring>
 #include <vector>
@@ -40,17 +41,27 @@ BOOL ReadDlgParaRecord(WORD id, void* record, WORD size) {
     return TRUE;
 }
 
+// The record is written into a copy of the file that takes its place only when all of it was written, so
+// a write that fails leaves every record as it was.
 BOOL WriteDlgParaRecord(WORD id, const void* record, WORD size) {
-    CFile file;
-    DWORD offset = 0;
-    int stored = 0;
-    if (!OpenSlot(file, id, size, offset, stored))
+    CString path;
+    GetDlgParaFileName(path);
+    CSaveFile file;
+    if (!PathFileExists(path) || !file.OpenCopy(path))
         return FALSE;
     try {
+        DWORD offset = 0;
+        GetDlgParaOffsetAndSize(file, id, offset, size);
+        if (offset == 0) { // no room: the file is not one of ours
+            file.Abort();
+            return FALSE;
+        }
         file.Seek(offset, CFile::begin);
         file.Write(record, size);
+        file.Close();
     } catch (CException* e) {
         e->Delete();
+        file.Abort();
         return FALSE;
     }
     return TRUE;

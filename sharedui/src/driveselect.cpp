@@ -2,6 +2,7 @@
 // label, which is the text of the hidden file "device.id" in its root (its first 128 bytes, up to a zero).
 // The user may write a new label for the chosen drive.
 #include "ownstrings.h"
+#include "winport/savefile.h"
 #include "progressdlg.h"
 
 #include <vector>
@@ -43,8 +44,8 @@ BOOL WriteLabel(int drive, const CString& text) {
         SetFileAttributes(path, FILE_ATTRIBUTE_NORMAL);
     BOOL written = FALSE;
     try {
-        CFile f;
-        if (f.Open(path, CFile::modeCreate | CFile::modeWrite)) {
+        CSaveFile f; // the label stays as it was unless the new one is written whole
+        if (f.Open(path)) {
             f.Write(text.GetString(), (UINT)text.GetLength());
             f.Close();
             written = TRUE;

@@ -1,5 +1,6 @@
 // The program and language folders, and the creation of a missing settings file.
 #include "folders.h"
+#include "winport/savefile.h"
 #include "shareduibase.h"
 
 #include <vector>
@@ -32,8 +33,8 @@ CString sharedui::LanguageFile(const char* name) {
 void sharedui::CreateMissingFile(const CString& path, const void* bytes, UINT size) {
     if (GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES)
         return;
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite))
+    CSaveFile file; // made whole or not at all, even when the program is ended halfway
+    if (!file.Open(path))
         return;
     try {
         file.Write(bytes, size);
@@ -41,6 +42,5 @@ void sharedui::CreateMissingFile(const CString& path, const void* bytes, UINT si
     } catch (CException* e) {
         e->Delete();
         file.Abort();
-        DeleteFile(path);
     }
 }

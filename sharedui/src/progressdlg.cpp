@@ -4,6 +4,7 @@
 // thread to its window. It never waits for a message: a copy must not stall until the user moves the
 // mouse. Copy and comparison report after every block but the last, percentages worked out in 64 bits.
 #include "ownstrings.h"
+#include "winport/savefile.h"
 #include "progressdlg.h"
 
 #include <algorithm>
@@ -97,10 +98,11 @@ UINT ReadFull(CFile& file, BYTE* buffer, UINT count) {
 } // namespace
 
 int ProgressCopyFile(const CString& source, const CString& destination) {
-    CFile in, out;
+    CFile in;
+    CSaveFile out; // a file of that name stays as it was unless the copy is made whole
     if (!in.Open(source, CFile::modeRead | CFile::shareDenyWrite))
         return 0;
-    if (!out.Open(destination, CFile::modeCreate | CFile::modeWrite))
+    if (!out.Open(destination))
         return 0;
     bool copied = false;
     try {
@@ -118,15 +120,15 @@ int ProgressCopyFile(const CString& source, const CString& destination) {
             if (done < length)
                 progress.Report(done, length);
         }
-        out.Close();
-        copied = done == length;
+        if (done == length) {
+            out.Close();
+            copied = true;
+        }
     } catch (CException* e) {
         e->Delete();
     }
-    if (!copied) {
+    if (!copied)
         out.Abort();
-        DeleteFile(destination);
-    }
     return copied ? 1 : 0;
 }
 

@@ -1,12 +1,14 @@
 // Symbol libraries (layout in shapelibrary.h).
 //
 // An operation reads the head and the whole 16 KB index, checks them against the file, changes the index
-// in memory and writes it back with the head. A new record is written before the index that lists it, so a
-// write that fails leaves the library as it was, with at most an unlisted record at its end.
+// in memory and writes it back with the head. A change is made on a copy of the library that replaces it
+// only when all of it was written, so a change that fails or is cut off leaves the library as it was.
 #include "folders.h"
 #include "shapelibrary.h"
+#include "winport/savefile.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -15,14 +17,22 @@ constexpr double kSymbolBox = 100.0; // symbols are read fitted into 100 x 100
 
 class SymbolLib {
 public:
+    // A change is made on a copy that takes the library's place only when all of it was written, so a
+    // change that fails or is cut off leaves the library as it was.
     BOOL Open(const CString& path, UINT mode) {
-        if (!m_file.Open(path, mode))
+        if (mode & (CFile::modeWrite | CFile::modeReadWrite)) {
+            auto copy = std::make_unique<CSaveFile>();
+            if (!copy->OpenCopy(path))
+                return FALSE;
+            m_file = std::move(copy);
+        } else if (!m_file->Open(path, mode)) {
             return FALSE;
-        if (m_file.Read(&m_head, sizeof m_head) != sizeof m_head)
+        }
+        if (m_file->Read(&m_head, sizeof m_head) != sizeof m_head)
             return FALSE;
         m_index.resize(SYMBOLLIB_MAX_SYMBOLS);
         const UINT bytes = SYMBOLLIB_MAX_SYMBOLS * sizeof(tagSYMBOLINDEX);
-        if (m_file.Read(m_index.data(), bytes) != bytes)
+        if (m_file->Read(m_index.data(), bytes) != bytes)
             return FALSE;
         return m_head.nCount >= 0 && m_head.nCount <= SYMBOLLIB_MAX_SYMBOLS;
     }
@@ -33,39 +43,41 @@ public:
 
     // Writes the rings behind everything in the file; the entry that will list them.
     BOOL AppendRecord(CRingArray& rings, tagSYMBOLINDEX& entry) {
-        const ULONGLONG start = std::max<ULONGLONG>(m_file.GetLength(), SYMBOLLIB_DATA_OFFSET);
+        const ULONGLONG start = std::max<ULONGLONG>(m_file->GetLength(), SYMBOLLIB_DATA_OFFSET);
         if (start > INT32_MAX)
             return FALSE;
-        m_file.Seek((LONGLONG)start, CFile::begin);
-        CArchive ar(&m_file, CArchive::store);
+        m_file->Seek((LONGLONG)start, CFile::begin);
+        CArchive ar(m_file.get(), CArchive::store);
         rings.SaveTuKu(ar);
         ar.Close();
-        const ULONGLONG end = m_file.GetLength();
+        const ULONGLONG end = m_file->GetLength();
         if (end > INT32_MAX)
             return FALSE;
         entry = tagSYMBOLINDEX{(int32_t)start, (int32_t)(end - start), {0, 0}};
         return TRUE;
     }
+    // Throws when the bytes do not reach the file, so the change is not reported as made.
     void WriteHeadAndIndex(int count) {
         m_head.nCount = count;
-        m_file.SeekToBegin();
-        m_file.Write(&m_head, sizeof m_head);
-        m_file.Write(m_index.data(), SYMBOLLIB_MAX_SYMBOLS * sizeof(tagSYMBOLINDEX));
+        m_file->SeekToBegin();
+        m_file->Write(&m_head, sizeof m_head);
+        m_file->Write(m_index.data(), SYMBOLLIB_MAX_SYMBOLS * sizeof(tagSYMBOLINDEX));
+        m_file->Close();
     }
     // Appends the rings of symbol index; FALSE when its record lies outside the file.
     BOOL ReadSymbol(int index, CRingArray& rings) {
         const tagSYMBOLINDEX& e = m_index[(size_t)index];
         if (e.nOffset < SYMBOLLIB_DATA_OFFSET || e.nLength <= 0 ||
-            (ULONGLONG)e.nOffset + (ULONGLONG)e.nLength > m_file.GetLength())
+            (ULONGLONG)e.nOffset + (ULONGLONG)e.nLength > m_file->GetLength())
             return FALSE;
-        m_file.Seek(e.nOffset, CFile::begin);
-        CArchive ar(&m_file, CArchive::load);
+        m_file->Seek(e.nOffset, CFile::begin);
+        CArchive ar(m_file.get(), CArchive::load);
         rings.LoadTuKu(ar, kSymbolBox, kSymbolBox);
         return TRUE;
     }
 
 private:
-    CFile m_file;
+    std::unique_ptr<CFile> m_file = std::make_unique<CFile>();
     tagSymbolManageHead m_head{};
     std::vector<tagSYMBOLINDEX> m_index;
 };
@@ -124,8 +136,8 @@ int CreateNewSymbolmanage(const CString& folder, CString& name, const CString& t
     std::vector<BYTE> bytes(SYMBOLLIB_DATA_OFFSET, 0);
     memcpy(bytes.data(), &head, sizeof head);
     try {
-        CFile f;
-        if (!f.Open(path, CFile::modeCreate | CFile::modeWrite))
+        CSaveFile f; // a library of that name stays whole unless the new one is written whole
+        if (!f.Open(path))
             return 0;
         f.Write(bytes.data(), (UINT)bytes.size());
         f.Close();

@@ -1,8 +1,11 @@
 // Symbol and graphic libraries: new files byte for byte, adding, inserting, deleting, moving and
 // compacting symbols, graphics and groups placed in the management list, changes, and damaged files.
+#include "filesizelimit.h"
 #include "killedsave.h"
 #include "shareduitestdir.h"
 #include "testvalues.h"
+
+#include <functional>
 
 namespace {
 
@@ -127,6 +130,47 @@ TEST_F(SymbolLibrary, PackedCopyHoldsOnlyTheListedRecords) {
     AddSymbols(1);
     EXPECT_EQ(PackSymbol(m_file), 0);
     EXPECT_EQ(Listed(m_file), (std::vector<int>{1}));
+}
+
+// Each change of a symbol library on a disk that takes only part of it, or in a program killed at that
+// write: the library stays byte for byte, the change says it failed, and the symbols all read.
+TEST_F(SymbolLibrary, AChangeThatFailsPartWayLeavesTheLibraryByteForByte) {
+    AddSymbols(3);
+    const Bytes before = Read("lib.smb");
+    CRingArray four;
+    Rects(four, 4);
+    const struct {
+        const char* what;
+        std::function<int()> change;
+    } changes[] = {
+        {"add", [&] { return AddNewSymbolManage(m_file, four); }},
+        {"insert", [&] { return InsertNewSymbolManage(m_file, 0, four); }},
+        {"delete", [&] { return DelSymbolManage(m_file, 1); }},
+        {"move", [&] { return MoveSymbol(m_file, 0, 2); }},
+        {"a new library over it",
+         [&] {
+             CString name = "lib.smb";
+             return CreateNewSymbolmanage(Folder(), name, "Other");
+         }},
+    };
+    for (const auto& c : changes) {
+        for (const rlim_t disk : {rlim_t(0), rlim_t(before.size() / 2), rlim_t(before.size())}) {
+            if (disk == before.size() && std::string(c.what) != "add" && std::string(c.what) != "insert")
+                continue; // a change that does not grow the library fits a disk of its size
+            int result = -1;
+            {
+                FileSizeLimit limit(disk);
+                result = c.change();
+            }
+            EXPECT_EQ(result, 0) << c.what << " " << disk;
+            EXPECT_EQ(Read("lib.smb"), before) << c.what << " " << disk;
+            EXPECT_TRUE(KilledAtWrite(disk, [&] { c.change(); })) << c.what << " " << disk;
+            EXPECT_EQ(Read("lib.smb"), before) << c.what << " killed at " << disk;
+        }
+        EXPECT_EQ(Listed(m_file), (std::vector<int>{1, 2, 3})) << c.what;
+    }
+    EXPECT_EQ(InsertNewSymbolManage(m_file, 0, four), 1);
+    EXPECT_EQ(Listed(m_file), (std::vector<int>{4, 1, 2, 3}));
 }
 
 TEST_F(SymbolLibrary, DamagedIndexAndFullLibraryAreRefused) {

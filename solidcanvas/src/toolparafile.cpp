@@ -118,8 +118,9 @@ int ToolSlotOfId(int id) {
 int GetToolParaFile(CString& path) {
     path = solidcanvas::ProgramFolderFile("ToolPara.dat");
     if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES) {
-        CFile file;
-        if (file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
+        // Made whole or not at all: a file cut short would pass for a library with a damaged count.
+        CSaveFile file;
+        if (file.Open(path)) {
             const BYTE empty[kFirstRecord] = {};
             try {
                 file.Write(empty, sizeof empty);
@@ -127,7 +128,6 @@ int GetToolParaFile(CString& path) {
             } catch (CException* e) {
                 e->Delete();
                 file.Abort();
-                DeleteFile(path); // a file cut short would pass for a library with a damaged count
             }
         }
     }

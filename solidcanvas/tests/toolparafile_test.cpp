@@ -1,6 +1,7 @@
 // The tool library file: creation, reading by tool number, changing, adding, deleting and reusing slots,
 // and damaged counts.
 #include "filesizelimit.h"
+#include "killedsave.h"
 #include "toolfolder.h"
 
 namespace {
@@ -209,6 +210,28 @@ TEST_F(ToolLibrary, FailedChangesLeaveTheLibraryAsItWas) {
     }
     EXPECT_EQ(Read(), before);
     EXPECT_FALSE(std::filesystem::exists(Native("ToolPara.dat.~sav")));
+}
+
+// The new library is made whole or not at all: made on a full disk or by a program killed at its write,
+// no file cut short is left to pass for a library; the next call makes it.
+TEST_F(ToolLibrary, ANewLibraryCutShortIsNeverLeft) {
+    for (const rlim_t disk : {rlim_t(0), rlim_t(50)}) {
+        std::filesystem::remove(Native("ToolPara.dat"));
+        {
+            FileSizeLimit full(disk);
+            CString path;
+            GetToolParaFile(path);
+        }
+        EXPECT_FALSE(std::filesystem::exists(Native("ToolPara.dat"))) << disk;
+        EXPECT_TRUE(KilledAtWrite(disk, [] {
+            CString path;
+            GetToolParaFile(path);
+        })) << disk;
+        EXPECT_FALSE(std::filesystem::exists(Native("ToolPara.dat"))) << disk;
+    }
+    CString path;
+    GetToolParaFile(path);
+    EXPECT_EQ(Read(), Bytes(116, 0));
 }
 
 TEST_F(ToolLibrary, AFileThatCannotBeOpenedChangesNothing) {

@@ -199,9 +199,16 @@ long LaserDrctOutPath(CUSBDevCnnt* cnnt, HWND window, CArray<CDPoint, CDPoint>& 
         for (tagSPEEDPARA* s : {&first, &second})
             if (speedLimit < s->dJumpSpeed)
                 s->dJumpSpeed = speedLimit;
-        if (!WriteDirectJob(file, dev, first, second, points, counts, power))
+        // A job that cannot be written whole (a full disk) is not sent: the caller learns it from the 0.
+        try {
+            if (!WriteDirectJob(file, dev, first, second, points, counts, power))
+                return 0;
+            file.Close();
+        } catch (CException* e) {
+            e->Delete();
+            file.Abort();
             return 0;
-        file.Close();
+        }
     }
 
     const DWORD offered = GetTickCount();

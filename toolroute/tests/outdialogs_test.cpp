@@ -1,6 +1,8 @@
 // The output dialogs: fold-set files and the rebound test, the fold and slot dialogs with their records,
 // the laser output dialog's file name rule and record, and the search for the controller's drive.
 #include "dlgpararecord.h"
+#include "filesizelimit.h"
+#include "killedsave.h"
 #include "foldout.h"
 #include "laserout.h"
 #include "outdlgids.h"
@@ -14,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +72,88 @@ TEST_F(OutDialogTest, FoldSetFileRoundTripAndLayout) {
     LoadFoldParameters(Windows("a.fst"), b, r);
     EXPECT_EQ(Values(b), Values(bends));
     EXPECT_EQ(Values(r), Values(rebounds));
+}
+
+// ---- saves that fail part way
+
+// Each save of a file the user has, on a disk that takes only part of the new bytes (a write past the limit
+// fails) and in a program killed at that write: the file that was there stays byte for byte, nothing is
+// left beside it, and the next save on a roomy disk replaces it whole.
+TEST_F(OutDialogTest, ASaveThatFailsPartWayLeavesTheOldFileByteForByte) {
+    CString dlgPara;
+    GetDlgParaFileName(dlgPara); // made on first use
+    std::vector<BYTE> record(200);
+    for (size_t i = 0; i < record.size(); ++i)
+        record[i] = (BYTE)(i * 7 + 1);
+    const Table twelve = TableOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    Table forty, reboundForty;
+    for (int i = 0; i < 40; ++i)
+        forty.Add(i * 1.5), reboundForty.Add(-i * 0.25);
+    std::vector<BYTE> bigJob(300000, 0x5A);
+    std::ofstream(Native("big.tmp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bigJob.data()), (std::streamsize)bigJob.size());
+    const rlim_t dlgParaSize = (rlim_t)std::filesystem::file_size(winport::NativePath(dlgPara));
+    const struct {
+        const char* what;
+        std::string file;              // the file the save writes over
+        std::function<void()> makeOld; // writes the file the user had
+        std::function<bool()> save;    // true when the save said it was done
+        std::vector<rlim_t> limits;    // disk sizes that take part of the new bytes
+    } saves[] = {
+        {"fold-set table (12 rows, then 40)",
+         Native("fold.fst"),
+         [&] { ASSERT_TRUE(SaveFoldParameters(Windows("fold.fst"), twelve, twelve)); },
+         [&] { return SaveFoldParameters(Windows("fold.fst"), forty, reboundForty) != FALSE; },
+         {0, 1, 104, 200, 400, 743}},
+        {"dialog record in a new slot",
+         winport::NativePath(dlgPara),
+         [&] { ASSERT_TRUE(sharedui::WriteDlgParaRecord(20080, record.data(), 64)); },
+         [&] { return sharedui::WriteDlgParaRecord(20081, record.data(), (WORD)record.size()) != FALSE; },
+         {0, 100, dlgParaSize / 2}},
+        {"job copied over one of the same name",
+         Native("job.dat"),
+         [&] { std::ofstream(Native("job.dat"), std::ios::binary) << "the older job"; },
+         [&] { return ProgressCopyFile(Windows("big.tmp"), Windows("job.dat")) != 0; },
+         {1000, 150000}},
+    };
+    // The files in the folder; the copy a killed save left is taken over by the next save.
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(m_native))
+            if (e.path().extension() != ".~sav")
+                names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const auto& s : saves) {
+        for (const rlim_t limit : s.limits) {
+            s.makeOld();
+            const std::vector<BYTE> old = devicetest::FileBytes(s.file);
+            ASSERT_FALSE(old.empty()) << s.what;
+            const std::vector<std::string> before = listing();
+            bool said = true;
+            {
+                FileSizeLimit disk(limit);
+                said = s.save();
+            }
+            EXPECT_FALSE(said) << s.what << " on " << limit << " bytes";
+            EXPECT_EQ(devicetest::FileBytes(s.file), old) << s.what << " on " << limit << " bytes";
+            EXPECT_EQ(listing(), before) << s.what << " on " << limit << " bytes";
+            EXPECT_FALSE(std::filesystem::exists(s.file + ".~sav")) << s.what << " on " << limit << " bytes";
+
+            EXPECT_TRUE(KilledAtWrite(limit, [&] { s.save(); })) << s.what << " on " << limit << " bytes";
+            EXPECT_EQ(devicetest::FileBytes(s.file), old) << s.what << " killed on " << limit << " bytes";
+        }
+        EXPECT_TRUE(s.save()) << s.what;
+    }
+    Table b, r;
+    LoadFoldParameters(Windows("fold.fst"), b, r);
+    EXPECT_EQ(Values(b), Values(forty));
+    EXPECT_EQ(Values(r), Values(reboundForty));
+    std::vector<BYTE> back(record.size());
+    ASSERT_TRUE(sharedui::ReadDlgParaRecord(20081, back.data(), (WORD)back.size()));
+    EXPECT_EQ(back, record);
+    EXPECT_EQ(devicetest::FileBytes(Native("job.dat")), bigJob);
 }
 
 TEST_F(OutDialogTest, FoldSetFileShortOrMissingKeepsWhatItCan) {

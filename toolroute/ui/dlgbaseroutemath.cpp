@@ -6,6 +6,7 @@
 #include "recfile.h"
 #include "savereport.h"
 #include "shareduibase.h"
+#include "winport/savefile.h"
 
 #include <algorithm>
 #include <climits>
@@ -100,16 +101,24 @@ int CDlgBaseRoutemath::LoadDlgPara(unsigned id) {
     return done;
 }
 
+// The record goes into a copy of the file that takes its place only when all of it was written, so a save
+// that fails leaves every record as it was.
 void CDlgBaseRoutemath::SaveDlgPara(unsigned id) {
-    CFile file;
-    if (!OpenDlgParaFile(file))
+    CString path;
+    GetDlgParaFileName(path);
+    CSaveFile file;
+    if (!PathFileExists(path) || !file.OpenCopy(path))
         return;
-    DWORD offset = 0;
-    GetDlgParaOffsetAndSize(file, (WORD)id, offset, GetDlgParaSize());
-    Guarded([&] {
-        file.Seek(offset, CFile::begin);
-        WritePara(file);
-    });
+    if (!Guarded([&] {
+            DWORD offset = 0;
+            GetDlgParaOffsetAndSize(file, (WORD)id, offset, GetDlgParaSize());
+            if (offset == 0)
+                return; // no room: the file is not one of ours
+            file.Seek(offset, CFile::begin);
+            WritePara(file);
+            file.Close();
+        }))
+        file.Abort();
 }
 
 void CDlgBaseRoutemath::DoDataExchange(CDataExchange* pDX) {

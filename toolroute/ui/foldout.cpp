@@ -4,6 +4,7 @@
 
 #include "dlgpararecord.h"
 #include "outdlgids.h"
+#include "winport/savefile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -55,11 +56,13 @@ void LoadFoldParameters(const char* path, CArray<double, double>& bends, CArray<
     }
 }
 
-void SaveFoldParameters(const char* path, const CArray<double, double>& bends,
+// The table is written beside the file and put in its place only when all of it was written: a save that
+// fails leaves the table that was there, and nothing is said (the tables on the page stay as they are).
+BOOL SaveFoldParameters(const char* path, const CArray<double, double>& bends,
                         const CArray<double, double>& rebounds) {
-    CFile file;
-    if (!path || !*path || !file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
-        return;
+    CSaveFile file;
+    if (!path || !*path || !file.Open(path))
+        return FALSE;
     try {
         tagFOLDSETHEAD head{};
         head.nVersion = 100;
@@ -69,9 +72,13 @@ void SaveFoldParameters(const char* path, const CArray<double, double>& bends,
             const double row[2] = {bends[i], i < rebounds.GetSize() ? rebounds[i] : 0.0};
             file.Write(row, sizeof row);
         }
+        file.Close();
     } catch (CFileException* e) {
         e->Delete();
+        file.Abort();
+        return FALSE;
     }
+    return TRUE;
 }
 
 // ---- ring output base

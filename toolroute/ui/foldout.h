@@ -25,7 +25,8 @@ static_assert(offsetof(tagFOLDSETHEAD, nRows) == 4);
 // A file that cannot be opened or is shorter than its head leaves the tables as they were.
 TOOLROUTE_API void LoadFoldParameters(const char* path, CArray<double, double>& bends,
                                       CArray<double, double>& rebounds);
-TOOLROUTE_API void SaveFoldParameters(const char* path, const CArray<double, double>& bends,
+// Replaces the file whole; FALSE (the file as it was) when the table could not be written.
+TOOLROUTE_API BOOL SaveFoldParameters(const char* path, const CArray<double, double>& bends,
                                       const CArray<double, double>& rebounds);
 
 // Record 20080 of the dialog-parameter file.

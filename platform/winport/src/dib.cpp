@@ -21,6 +21,7 @@
 #include "winport/diblimits.h"
 #include "winport/globalmem.h"
 #include "winport/paths.h"
+#include "winport/savefile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -605,9 +606,17 @@ bool WriteBmpFile(LPCTSTR path, const void* dib, size_t bytes) {
     std::vector<BYTE> file;
     if (!path || !BmpFileFromPackedDIB(dib, bytes, file))
         return false;
-    std::ofstream out(winport::NativePath(path), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), (std::streamsize)file.size());
-    return (bool)out;
+    try {
+        CSaveFile out; // a picture that was there stays whole when this one cannot be written
+        if (!out.Open(path))
+            return false;
+        out.Write(file.data(), (UINT)file.size());
+        out.Close();
+        return true;
+    } catch (CException* e) {
+        e->Delete();
+        return false;
+    }
 }
 
 int SetDIBitsToDevice(HDC h, int x, int y, DWORD w, DWORD hh, int sx, int sy, UINT startScan, UINT scans,

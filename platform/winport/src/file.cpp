@@ -473,6 +473,8 @@ BOOL CSaveFile::Open(LPCSTR target, UINT, CFileException* error) {
         return FALSE;
     }
     m_temp = temp;
+    // The file is the target to the caller and the user: a failed write names it, not the copy.
+    m_strFileName = m_strFileName.Left(m_strFileName.GetLength() - 5);
     return TRUE;
 }
 

@@ -425,6 +425,8 @@ BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
 
 BOOL MoveFile(LPCSTR from, LPCSTR to) { return MoveFileEx(from, to, MOVEFILE_COPY_ALLOWED); }
 
+// The copy is written beside the destination and renamed over it only when all of it was written, so a
+// copy that fails (a full disk, a source that cannot be read) leaves a destination that was there as it was.
 BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
     std::string a, b;
     if (!Native(from, a) || !Native(to, b))
@@ -439,17 +441,25 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    const int out = winport::OpenFileDescriptor(
-        b.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0), st.st_mode & 0777);
+    struct stat old;
+    if (stat(b.c_str(), &old) == 0) {
+        if (failIfExists || !S_ISREG(old.st_mode)) {
+            close(in);
+            if (failIfExists) {
+                SetLastError(ERROR_FILE_EXISTS);
+                return FALSE;
+            }
+            return Fail(S_ISDIR(old.st_mode) ? EISDIR : EACCES);
+        }
+    }
+    std::string temp = b + ".~cpyXXXXXX";
+    const int out = mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0) {
         const int err = errno;
         close(in);
-        if (err == EEXIST) {
-            SetLastError(ERROR_FILE_EXISTS);
-            return FALSE;
-        }
         return Fail(err);
     }
+    fchmod(out, st.st_mode & 0777);
     char buf[65536];
     int err = 0;
     for (;;) {
@@ -476,10 +486,25 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
             break;
     }
     close(in);
+    if (!err && fdatasync(out) != 0 && errno != EINVAL && errno != EROFS)
+        err = errno;
     if (close(out) != 0 && !err)
         err = errno;
+    if (!err) {
+        const int moved = failIfExists
+                              ? renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE)
+                              : rename(temp.c_str(), b.c_str());
+        if (moved != 0 && failIfExists && (errno == EINVAL || errno == ENOSYS))
+            err = Exists(b) ? EEXIST : (rename(temp.c_str(), b.c_str()) == 0 ? 0 : errno);
+        else if (moved != 0)
+            err = errno;
+    }
     if (err) {
-        unlink(b.c_str()); // a half copy is not left behind
+        unlink(temp.c_str()); // a half copy is not left behind, and the destination is as it was
+        if (err == EEXIST) {
+            SetLastError(ERROR_FILE_EXISTS);
+            return FALSE;
+        }
         return Fail(err);
     }
     return TRUE;

@@ -1,10 +1,13 @@
 // CWnd: the object side of a window. Messages arrive in WindowProc, go through the message maps
 // (OnWndMsg, with commands and notifications reflected to the child that sent them first) and end in
 // DefWindowProc.
+#include "winport/exceptions.h"
 #include "winport/msgqueue.h"
+#include "winport/scripted_user.h"
 #include "window_internal.h"
 
 #include <algorithm>
+#include <new>
 
 using namespace winport::detail;
 
@@ -15,10 +18,39 @@ thread_local MSG t_current{};
 }
 thread_local HWND t_lockoutNotify = nullptr;
 
+namespace {
+
+// What a message whose handler ended in an exception answers: a window being created is refused (-1 to
+// WM_CREATE, 0 to WM_NCCREATE), any other message answers 0.
+LRESULT AnswerAfterException(UINT msg) {
+    return msg == WM_CREATE ? -1 : 0;
+}
+
+constexpr const char* kNoMemory = "There is not enough memory to finish the operation.";
+
+} // namespace
+
+// The class library's exceptions end at the window that ran the handler: the user is told what failed (a
+// user exception was told already by whoever threw it) and the program goes on with the next message, as
+// it does under the class library. A failed command thus never leaves the window layer for the program
+// that hosts it. Running out of memory is reported the same way.
 LRESULT CallWindowObject(CWnd* wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    MSG saved = t_current;
+    const MSG saved = t_current;
     t_current = MSG{wnd->m_hWnd, msg, wParam, lParam, 0, {0, 0}};
-    LRESULT r = wnd->WindowProc(msg, wParam, lParam);
+    LRESULT r = 0;
+    try {
+        r = wnd->WindowProc(msg, wParam, lParam);
+    } catch (CException* e) {
+        winport::CatchGuard guard(e);
+        if (e->IsKindOf(RUNTIME_CLASS(CMemoryException)))
+            AfxMessageBox(kNoMemory, MB_ICONEXCLAMATION);
+        else if (!e->IsKindOf(RUNTIME_CLASS(CUserException)))
+            e->ReportError(MB_ICONEXCLAMATION);
+        r = AnswerAfterException(msg);
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(kNoMemory, MB_ICONEXCLAMATION);
+        r = AnswerAfterException(msg);
+    }
     t_current = saved;
     return r;
 }

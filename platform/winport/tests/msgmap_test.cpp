@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -229,6 +231,113 @@ TEST(Windows, RelativesRectanglesAndDestructionOrder) {
     top.DestroyWindow();
     EXPECT_EQ(order, "destroy-top;destroy-child;destroy-grand;nc-grand;nc-child;nc-top;");
     EXPECT_EQ(child.m_hWnd, nullptr);
+}
+
+// ---- exceptions escaping a handler
+
+#define UM_THROW (WM_APP + 3)
+
+// Throws what it is told from a command, a message, a notification, a timer or its creation.
+class ThrowingWnd : public CWnd {
+public:
+    std::function<void()> thrower;
+    int calls = 0;
+    afx_msg void OnSave() { ++calls, thrower(); }
+    afx_msg LRESULT OnThrow(WPARAM, LPARAM) {
+        ++calls, thrower();
+        return 7;
+    }
+    afx_msg void OnChanged(NMHDR*, LRESULT*) { ++calls, thrower(); }
+    afx_msg void OnTimer(UINT_PTR) { ++calls, thrower(); }
+    afx_msg int OnCreate(LPCREATESTRUCT) {
+        if (thrower && createThrows)
+            thrower();
+        return 0;
+    }
+    afx_msg void OnPlain() { g_log += "plain;"; }
+    bool createThrows = false;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ThrowingWnd, CWnd)
+ON_COMMAND(300, &ThrowingWnd::OnSave)
+ON_COMMAND(301, &ThrowingWnd::OnPlain)
+ON_MESSAGE(UM_THROW, &ThrowingWnd::OnThrow)
+ON_NOTIFY(NM_CLICK, 302, &ThrowingWnd::OnChanged)
+ON_WM_TIMER()
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+// A class-library exception that leaves a command, a message, a notification or a timer ends at the window
+// layer: the user sees what failed in a message box (nothing for a user exception, which its thrower told
+// already), the sender gets 0 and the program goes on with the next message. A window whose creation
+// throws is not created.
+TEST(MessageDispatch, AnExceptionLeavingAHandlerIsReportedAndTheProgramGoesOn) {
+    const struct {
+        const char* name;
+        std::function<void()> thrower;
+        const char* shown; // empty: no message box
+    } throwers[] = {
+        {"disk full", [] { throw new CFileException(CFileException::diskFull, -1, "R:\\JOB.dat"); },
+         "R:\\JOB.dat: the disk is full."},
+        {"archive", [] { AfxThrowArchiveException(CArchiveException::badSchema, "a.tv6"); },
+         "a.tv6: holds an object of an unexpected version."},
+        {"memory", [] { AfxThrowMemoryException(); }, "There is not enough memory to finish the operation."},
+        {"user", [] { AfxThrowUserException(); }, ""},
+        {"out of memory", [] { throw std::bad_alloc(); },
+         "There is not enough memory to finish the operation."},
+    };
+    winport::FakeClock clock(1000);
+    for (const auto& t : throwers) {
+        ThrowingWnd w;
+        w.thrower = t.thrower;
+        ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0)) << t.name;
+        NMHDR hdr{w.m_hWnd, 302, (UINT)NM_CLICK};
+        const std::function<LRESULT()> sends[] = {
+            [&] { return w.SendMessage(WM_COMMAND, 300); },
+            [&] { return w.SendMessage(UM_THROW, 1, 2); },
+            [&] { return w.SendMessage(WM_NOTIFY, 302, (LPARAM)&hdr); },
+            [&] {
+                w.PostMessage(WM_COMMAND, 300);
+                return (LRESULT)winport::PumpUntilIdle() - 1; // one message ran
+            },
+            [&] {
+                w.SetTimer(1, 10, nullptr);
+                winport::PumpFor(10);
+                w.KillTimer(1);
+                return (LRESULT)0;
+            },
+        };
+        int k = 0;
+        for (const auto& send : sends) {
+            winport::user::ClearMessageBoxes();
+            const int before = w.calls;
+            EXPECT_EQ(send(), 0) << t.name << " " << k;
+            EXPECT_EQ(w.calls, before + 1) << t.name << " " << k;
+            const auto boxes = winport::user::MessageBoxes();
+            if (*t.shown) {
+                ASSERT_EQ(boxes.size(), 1u) << t.name << " " << k;
+                EXPECT_EQ(boxes[0].text, t.shown) << t.name << " " << k;
+                EXPECT_TRUE(boxes[0].type & MB_ICONEXCLAMATION) << t.name << " " << k;
+            } else {
+                EXPECT_TRUE(boxes.empty()) << t.name << " " << k;
+            }
+            // The window and the program go on.
+            g_log.clear();
+            EXPECT_NE(w.SendMessage(WM_COMMAND, 301), 0);
+            EXPECT_EQ(g_log, "plain;") << t.name << " " << k;
+            ++k;
+        }
+        w.DestroyWindow();
+
+        ThrowingWnd refused;
+        refused.thrower = t.thrower;
+        refused.createThrows = true;
+        EXPECT_FALSE(refused.CreateEx(0, nullptr, "r", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0))
+            << t.name;
+        EXPECT_EQ(refused.m_hWnd, nullptr) << t.name;
+    }
+    winport::user::ClearMessageBoxes();
 }
 
 } // namespace

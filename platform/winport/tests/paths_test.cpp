@@ -1,6 +1,9 @@
+#include "filesizelimit.h"
 #include "wintestdir.h"
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using PathsTest = WinTestDir;
 
@@ -96,4 +99,42 @@ TEST_F(PathsTest, ProgramFolderTempNamesAndFileCalls) {
     EXPECT_FALSE(DeleteFile("T:\\Out\\c.txt"));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(GetFileAttributes("T:\\Out\\c.txt"), INVALID_FILE_ATTRIBUTES);
+}
+
+// A copy that fails part way (a full disk) leaves the file that was at the destination byte for byte and
+// nothing beside it; one that succeeds replaces it whole, with the source's bytes.
+TEST_F(PathsTest, ACopyThatFailsLeavesTheDestinationAsItWas) {
+    const std::string big(200000, 'n');
+    std::ofstream(Native("new.dat"), std::ios::binary) << big;
+    const std::string old = "the job the user had\r\n";
+    for (const bool shellCopy : {false, true}) {
+        std::ofstream(Native("job.dat"), std::ios::binary) << old;
+        {
+            FileSizeLimit disk(100000);
+            if (shellCopy) {
+                const char from[] = "T:\\new.dat\0", to[] = "T:\\job.dat\0";
+                SHFILEOPSTRUCT op{};
+                op.wFunc = FO_COPY;
+                op.pFrom = from;
+                op.pTo = to;
+                op.fFlags = FOF_NOCONFIRMATION;
+                EXPECT_NE(SHFileOperation(&op), 0);
+            } else {
+                EXPECT_FALSE(CopyFile("T:\\new.dat", "T:\\job.dat", FALSE));
+            }
+        }
+        std::ifstream in(Native("job.dat"), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old) << shellCopy;
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_native)) {
+            (void)entry;
+            ++files;
+        }
+        EXPECT_EQ(files, 2u) << shellCopy; // no half copy beside them
+    }
+    EXPECT_TRUE(CopyFile("T:\\new.dat", "T:\\job.dat", FALSE));
+    std::ifstream in(Native("job.dat"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), big);
+    EXPECT_FALSE(CopyFile("T:\\new.dat", "T:\\job.dat", TRUE));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_EXISTS);
 }

@@ -1,5 +1,6 @@
 // Import and export of drawings through the edit view, and the open dialog with its preview.
 #include "editimport.h"
+#include "filesizelimit.h"
 #include "hostfixture.h"
 #include "importlimits.h"
 #include "ingestor.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -403,6 +405,35 @@ TEST_F(ImportExportTest, TextComesInAsOneBlockAtTheOrigin) {
     EXPECT_NE(std::string((const char*)text).find("second"), std::string::npos);
     ASSERT_EQ(view->ExportDrawingFile(Path("t2.txt")), 1);
     EXPECT_EQ(Read("t2.txt").substr(0, 10), "first line");
+}
+
+// An export over a file the user has, on a disk that takes only part of it: every kind says the file could
+// not be written and leaves the file that was there byte for byte, with nothing beside it.
+TEST_F(ImportExportTest, AnExportThatFailsPartWayLeavesTheFileThatWasThere) {
+    for (int i = 0; i < 20; ++i)
+        AddLine(CDPoint(10 + i, 20), CDPoint(300, 400 - i));
+    Put("t.txt", "first line\r\n" + std::string(200, 'x'));
+    ASSERT_EQ(view->ImportDrawingFile(Path("t.txt"), IMPORT_TEXT), 1);
+    const std::string old = "the user's own file";
+    for (const char* name : {"mine.txt", "mine.ai", "mine.plt", "mine.dxf"}) {
+        for (const rlim_t disk : {rlim_t(0), rlim_t(40)}) {
+            Put(name, old);
+            winport::user::ClearMessageBoxes();
+            int written = -1;
+            {
+                FileSizeLimit limit(disk);
+                written = view->ExportDrawingFile(Path(name));
+            }
+            EXPECT_EQ(written, 0) << name << " " << disk;
+            EXPECT_EQ(Read(name), old) << name << " " << disk;
+            EXPECT_FALSE(std::filesystem::exists(Native(name) + ".~sav")) << name << " " << disk;
+            const auto boxes = winport::user::MessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u) << name << " " << disk;
+            EXPECT_NE(boxes[0].text.find("could not be written"), std::string::npos) << boxes[0].text;
+        }
+        ASSERT_EQ(view->ExportDrawingFile(Path(name)), 1) << name;
+        EXPECT_NE(Read(name), old) << name;
+    }
 }
 
 // Heads and trails, and a drawing written as EPS or DXF that comes back in grows the page and fits it.

@@ -3,6 +3,7 @@
 #include "dlglaserpath.h"
 #include "dlgmodeport.h"
 #include "edgeextendpath.h"
+#include "filesizelimit.h"
 #include "hostfixture.h"
 #include "imageset.h"
 #include "lasercutpath.h"
@@ -27,6 +28,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 using namespace winport::user;
@@ -429,6 +432,35 @@ TEST_F(LgpPatternTest, FinishingTwiceAddsTwoEqualElementsUndoneOneByOne) {
     EXPECT_FALSE(Set().IsEleValid(ids[1]));
     doc->m_UndoRedo.DoUndo();
     EXPECT_FALSE(Set().IsEleValid(ids[0]));
+}
+
+// Settings saved on Finish over the user's on a disk that takes only part of them: the file stays byte for
+// byte, the user hears it was not saved, and the dots are made from the settings confirmed.
+TEST_F(LgpPatternTest, ASettingsSaveThatFailsPartWayKeepsTheFileAndStillMakesTheDots) {
+    OnNextModal<CPropertySheet>([](CPropertySheet& s) { FinishLitFromLeft(s, "20"); });
+    Command(45068);
+    ASSERT_EQ(std::filesystem::file_size(SettingsFile()), 68u);
+    std::ifstream in(SettingsFile(), std::ios::binary);
+    const std::string old(std::istreambuf_iterator<char>(in), {});
+    for (const rlim_t disk : {rlim_t(0), rlim_t(67)}) {
+        winport::user::ClearMessageBoxes();
+        const size_t before = Ids().size();
+        OnNextModal<CPropertySheet>([](CPropertySheet& s) { // the stored settings, smaller dots
+            s.SetActivePage(2);
+            for (int id : {IDC_LIGHT_ARRLEN1, IDC_LIGHT_ARRLEN2, IDC_LIGHT_ARRLEN3, IDC_LIGHT_ARRLEN4})
+                Type(s.GetPage(2), id, "10");
+            s.PressButton(PSBTN_FINISH);
+        });
+        {
+            FileSizeLimit limit(disk);
+            Command(45068);
+        }
+        std::ifstream again(SettingsFile(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), old) << disk;
+        EXPECT_FALSE(std::filesystem::exists(SettingsFile() + ".~sav")) << disk;
+        EXPECT_EQ(winport::user::MessageBoxes().size(), 1u) << disk;
+        EXPECT_EQ(Ids().size(), before + 1) << disk;
+    }
 }
 
 TEST_F(LgpPatternTest, CancelWritesNothingAndAnEmptyPatternAddsNoElement) {

@@ -4,6 +4,7 @@
 // device calls; the tool bar is the real one.
 #include "ctrldatafile.h"
 #include "editcmdfixture.h"
+#include "filesizelimit.h"
 #include "foldout.h"
 #include "dlgmachinepath.h"
 #include "hostfixture.h"
@@ -26,6 +27,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -648,6 +651,65 @@ TEST_F(LetterOutTest, DxfOfTheCutOutlines) {
     // A file that cannot be created is reported.
     exportTo(m_native + "/no/such/folder/x.dxf");
     EXPECT_TRUE(Said("could not be created"));
+}
+
+// On a full disk the fold and slot jobs and the outline drawing are refused with a message naming the
+// cause; no job file is left to be handed over, and a drawing the user had under that name stays whole.
+TEST_F(LetterOutTest, AFullDiskIsToldAndLeavesNoJobAndTheFileThatWasThere) {
+    CArray<double, double> lengths, seconds, thirds;
+    CWordArray kinds, counts, order;
+    CDWordArray starts;
+    for (int i = 0; i < 40; ++i)
+        lengths.Add(10 + i), seconds.Add(0), thirds.Add(0.5), kinds.Add(1);
+    counts.Add(40), starts.Add(0), order.Add(0);
+    CString foldSet = FoldSetFile().c_str();
+    const std::function<int(char*)> jobs[] = {
+        [&](char* path) {
+            view->deviceType = 4;
+            return view->WriteFoldData(path, order, lengths, seconds, thirds, kinds, starts, counts, 100, 1,
+                                       0.0254, foldSet);
+        },
+        [&](char* path) {
+            view->deviceType = 1;
+            return view->WriteSlotData(path, order, lengths, kinds, starts, counts, 100, 50, 50, 0);
+        },
+    };
+    for (const rlim_t disk : {rlim_t(0), rlim_t(600), rlim_t(1000)}) {
+        int k = 0;
+        for (const auto& job : jobs) {
+            winport::user::ClearMessageBoxes();
+            char path[MAX_PATH] = "x";
+            int written = -1;
+            {
+                FileSizeLimit limit(disk);
+                written = job(path);
+            }
+            EXPECT_EQ(written, 0) << disk << " " << k;
+            EXPECT_EQ(path[0], 0) << disk << " " << k;
+            EXPECT_TRUE(TempFiles().empty()) << disk << " " << k;
+            EXPECT_TRUE(Said("The job file could not be written.")) << disk << " " << k;
+            EXPECT_TRUE(Said("the disk is full")) << disk << " " << k;
+            ++k;
+        }
+    }
+
+    const int square = AddSquare(CDPoint(0, 0), 30);
+    AddCutWordPath(square);
+    const std::string file = m_native + "/mine.dxf", old = "the user's own drawing";
+    std::ofstream(file, std::ios::binary) << old;
+    winport::user::ClearMessageBoxes();
+    winport::user::FileDialogAnswer answer;
+    answer.paths = {file};
+    winport::user::AnswerNextFileDialog(answer);
+    {
+        FileSizeLimit limit(60);
+        view->OnCutWordSendDXF();
+    }
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    EXPECT_TRUE(Said("The file could not be written:"));
+    EXPECT_TRUE(Said("the disk is full"));
+    EXPECT_FALSE(std::filesystem::exists(file + ".~sav"));
 }
 
 // ---- slotting settings

@@ -7,6 +7,7 @@
 #include "dlgmachinepath.h"
 #include "figuregeom.h"
 #include "figureparts.h"
+#include "filesizelimit.h"
 #include "hostfixture.h"
 #include "killedsave.h"
 #include "imageset.h"
@@ -40,6 +41,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -1826,6 +1828,59 @@ TEST_F(PathOutputTest, TemporaryFolderTooLongEndsTheOutput) {
     EXPECT_FALSE(fs::exists(DrivePath("LONG.dat")));
 }
 
+// Every job output on a disk that takes only part of the job: the user is told the job file could not be
+// written and why, the command returns with the drawing as it was, no job reaches the controller's drive,
+// no temporary file is left, and a standard text file the user had under that name stays whole.
+TEST_F(PathOutputTest, AFullDiskIsToldAndLeavesNoJob) {
+    AddCutSquare(CDPoint(10, 10), 20, 1);
+    AddMachineCutSquare();
+    const std::string text = m_native + "/out/job.nc", old = "G0 X0 Y0 the user's own program\r\n";
+    fs::create_directories(m_native + "/out");
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        int stdText;
+        bool byLayer;
+        std::vector<rlim_t> disks; // sizes that take part of the job
+    } outputs[] = {
+        {"laser job", [&] { view->OnPathOutToMachine(); }, 0, false, {0, 300, 520}},
+        {"two-in-one job", [&] { view->OnPathOutTo2In1Machine(); }, 0, true, {0, 300, 520}},
+        {"machine standard text", [&] { view->OnMachineOutput(); }, 1, false, {0, 20, 60}},
+    };
+    const CDRect drawn = Set().GetAllOutRect(view->GetCurrPage());
+    for (const auto& o : outputs) {
+        for (const rlim_t disk : o.disks) {
+            std::ofstream(text, std::ios::binary) << old;
+            winport::user::ClearMessageBoxes();
+            SheetAnswer a;
+            a.fileName = o.stdText ? CString(winport::WindowsPath(text)) : CString("FULL.dat");
+            a.stdText = o.stdText;
+            a.copies = 2;
+            if (o.byLayer) { // so that the two-in-one writer times the job
+                a.scope = 2;
+                a.layers = "1";
+            }
+            AnswerSheet(a);
+            {
+                FileSizeLimit limit(disk);
+                o.run();
+            }
+            EXPECT_TRUE(Shown("The job file could not be written."))
+                << o.what << " " << disk << ::testing::PrintToString(Texts());
+            EXPECT_TRUE(Shown("the disk is full")) << o.what << " " << disk;
+            EXPECT_FALSE(Shown("Estimated work time")) << o.what << " " << disk;
+            EXPECT_FALSE(fs::exists(DrivePath("FULL.dat"))) << o.what << " " << disk;
+            EXPECT_TRUE(TempFiles().empty()) << o.what << " " << disk;
+            std::ifstream in(text, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old) << o.what << " " << disk;
+            EXPECT_FALSE(fs::exists(text + ".~sav")) << o.what << " " << disk;
+            const CDRect now = Set().GetAllOutRect(view->GetCurrPage());
+            EXPECT_EQ(now.left, drawn.left) << o.what;
+            EXPECT_EQ(now.top, drawn.top) << o.what;
+        }
+    }
+}
+
 class DeviceSheetTest : public PathOutputTest {
 protected:
     void SetUp() override {
@@ -1888,7 +1943,7 @@ TEST_F(DeviceSheetTest, MachineSheetStoresTheFirstSpeedRecordTwice) {
 namespace {
 
 // The writer has no controller form of router paths: it says so once and leaves the file empty, which
-// is neither patched nor delivered; the temporary file stays where the writer left it.
+// is neither patched nor delivered, and removed.
 TEST_F(PathOutputTest, RefusedMachineControllerJobIsNotDelivered) {
     AddMachineCutSquare();
     ASSERT_EQ(Paths().GetAllPathNumber(), 1);
@@ -1901,10 +1956,7 @@ TEST_F(PathOutputTest, RefusedMachineControllerJobIsNotDelivered) {
     EXPECT_EQ(Texts().size(), 1u) << ::testing::PrintToString(Texts());
     EXPECT_FALSE(Shown("Estimated work time"));
     EXPECT_FALSE(fs::exists(DrivePath("MACH.dat")));
-    const auto temps = TempFiles();
-    ASSERT_EQ(temps.size(), 1u);
-    EXPECT_EQ(temps[0].filename().string().substr(0, 3), "mch");
-    EXPECT_EQ(fs::file_size(temps[0]), 0u);
+    EXPECT_TRUE(TempFiles().empty());
 }
 
 } // namespace

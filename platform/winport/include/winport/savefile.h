@@ -8,7 +8,8 @@
 // creates "<target>.~sav" for reading and writing (the open flags are not used), Close flushes it and
 // renames it over the target (throwing CFileException* when any step fails, the temporary file removed),
 // and Abort or destruction without Close removes it. Either way a failed save leaves the old target as
-// it was, and the caller learns of it from the exception of Write or Close.
+// it was, and the caller learns of it from the exception of Write or Close. GetFilePath and the exceptions
+// name the target.
 class WINPORT_API CSaveFile : public CFile {
     DECLARE_DYNAMIC(CSaveFile)
 public:
