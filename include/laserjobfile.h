@@ -46,9 +46,15 @@ inline constexpr INT_PTR MOVE_LINE_WRITE_CHUNK = CFile::kWriteBuffer / sizeof(ta
 // the bytes handed to the file (16 a record). A failed write throws a CFileException*, from this call or,
 // for bytes the file still holds, from its next flush, seek, read or close.
 TOOLROUTE_API ULONG WriteRealMoveLine(CFile& file, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines);
-// XORs every record into the 16-byte check and raises maxSpeedIndex to the largest speed-table index.
+// XORs every record into the 16-byte check and raises maxSpeedIndex to the largest speed-table index
+// (checkfold.h: at memory speed).
 TOOLROUTE_API void GetVerifyData(char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines,
                                  int& maxSpeedIndex);
+// WriteRealMoveLine and GetVerifyData in one pass: each write's records are folded just before they are
+// handed to the file, so that the copy into the file reads them from the processor's cache, not from
+// memory a second time. The same bytes, check and maxSpeedIndex as the two calls.
+TOOLROUTE_API ULONG WriteFoldedMoveLines(CFile& file, char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines,
+                                         int& maxSpeedIndex);
 
 // Direct output to a USB controller: the polylines (counts gives the points of each, one after the other
 // in points) are written into a temporary job file, copied onto the controller's disk as "test1.dat" and

@@ -1,5 +1,7 @@
 #include "ctrlfileio.h"
 
+#include "checkfold.h"
+
 #include <climits>
 #include <cstring>
 
@@ -34,11 +36,18 @@ ULONG WriteMoveLines(CFile& file, const tagNEWMOVELINE* records, INT_PTR count) 
 }
 
 void FoldMoveLines(char* check, const tagNEWMOVELINE* records, INT_PTR count, int& highest) {
-    for (INT_PTR i = 0; i < count; ++i) {
-        FoldCheck(check, &records[i], sizeof(tagNEWMOVELINE));
-        if (records[i].nSpeedIndex > highest)
-            highest = records[i].nSpeedIndex;
+    if (count > 0)
+        FoldMoveRecords(check, records, (size_t)count, highest);
+}
+
+ULONG WriteFoldedMoveLines(CFile& file, char* check, const tagNEWMOVELINE* records, INT_PTR count, int& highest) {
+    for (INT_PTR done = 0; done < count;) {
+        const INT_PTR n = count - done < kMoveLineBlock ? count - done : kMoveLineBlock;
+        FoldMoveRecords(check, records + done, (size_t)n, highest);
+        file.Write(records + done, (UINT)(n * sizeof(tagNEWMOVELINE)));
+        done += n;
     }
+    return (ULONG)(count * sizeof(tagNEWMOVELINE));
 }
 
 ULONG WriteRealMoveLine(CFile& file, CMoveLineArray& lines) {

@@ -29,8 +29,14 @@ void WriteEndRecordAndPatch(CFile& file, const std::function<void(CtrlHeader&)>&
 constexpr INT_PTR kMoveLineBlock = CFile::kWriteBuffer / sizeof(tagNEWMOVELINE);
 ULONG WriteMoveLines(CFile& file, const tagNEWMOVELINE* records, INT_PTR count);
 
-// Folds the records into the 16-byte check and raises `highest` to the largest speed-table index seen.
+// Folds the records into the 16-byte check and raises `highest` to the largest speed-table index seen
+// (checkfold.h: at memory speed, the same check as a byte at a time).
 void FoldMoveLines(char* check, const tagNEWMOVELINE* records, INT_PTR count, int& highest);
+// WriteMoveLines and FoldMoveLines in one pass: each block of kMoveLineBlock records is folded just before
+// it is handed to the file, so that the file's copy (or the system's) reads it from the processor's cache
+// rather than from memory a second time. The same bytes, check and `highest` as the two calls one after the
+// other; failures as WriteMoveLines (the check then holds the blocks folded so far).
+ULONG WriteFoldedMoveLines(CFile& file, char* check, const tagNEWMOVELINE* records, INT_PTR count, int& highest);
 
 // The array forms under the names the planners use (the tool-path library exports its own).
 typedef CArray<tagNEWMOVELINE, tagNEWMOVELINE&> CMoveLineArray;

@@ -1,5 +1,6 @@
 #include "ctrlframe.h"
 
+#include "checkfold.h"
 #include "pulseconv.h"
 
 #include <cstring>
@@ -91,10 +92,6 @@ int PutTableBlocks(uint8_t* dst, int maxEntries, const uint32_t* periods, const 
     return n;
 }
 
-void FoldCheck(char* check, const void* records, size_t size) {
-    const uint8_t* p = static_cast<const uint8_t*>(records);
-    for (size_t i = 0; i < size; ++i)
-        check[i % 16] ^= (char)p[i];
-}
+void FoldCheck(char* check, const void* records, size_t size) { FoldCheckBytes(check, records, size); }
 
 } // namespace motioncore

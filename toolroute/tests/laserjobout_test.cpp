@@ -5,7 +5,10 @@
 #include "laserjobfile.h"
 #include "pathtestkit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 
 using namespace devicetest;
 
@@ -367,6 +370,63 @@ TEST(LaserJobRecords, WritesInChunksAndFoldsTheCheck) {
     lines.Add(r);
     GetVerifyData(check, lines, maxIndex);
     EXPECT_EQ(maxIndex, 7);
+}
+
+// A file that keeps its bytes and the size of each write.
+class KeepingFile : public CFile {
+public:
+    void Write(const void* data, UINT count) override {
+        writes.push_back(count);
+        bytes.insert(bytes.end(), (const char*)data, (const char*)data + count);
+    }
+    std::vector<UINT> writes;
+    std::vector<char> bytes;
+};
+
+// The check folded 16 bytes at a time equals the byte-at-a-time fold on random records of every count,
+// and writing with the fold in one pass gives the bytes, calls, check and highest index of the two calls.
+TEST(LaserJobRecords, TheFastFoldEqualsTheByteFoldAndTheOnePassWriterTheTwoCalls) {
+    std::mt19937 random(181);
+    const auto randomRecord = [&] {
+        uint16_t words[8];
+        for (uint16_t& w : words)
+            w = (uint16_t)random();
+        tagNEWMOVELINE r;
+        std::memcpy(&r, words, sizeof r);
+        return r;
+    };
+    CArray<tagNEWMOVELINE, tagNEWMOVELINE&> lines;
+    for (int count = 0; count <= 260; ++count) {
+        char ours[16], theirs[16];
+        for (int k = 0; k < 16; ++k)
+            ours[k] = theirs[k] = (char)random();
+        int a = -20000, b = -20000;
+        GetVerifyData(ours, lines, a);
+        for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+            const auto* bytes = reinterpret_cast<const char*>(&lines[i]);
+            for (int k = 0; k < 16; ++k)
+                theirs[k] ^= bytes[k];
+            b = std::max(b, (int)lines[i].nSpeedIndex);
+        }
+        ASSERT_EQ(std::memcmp(ours, theirs, 16), 0) << count << " records";
+        ASSERT_EQ(a, b) << count << " records";
+        tagNEWMOVELINE r = randomRecord();
+        lines.Add(r);
+    }
+    for (INT_PTR i = lines.GetSize(); i < MOVE_LINE_WRITE_CHUNK + 3; ++i) {
+        tagNEWMOVELINE r = randomRecord();
+        lines.Add(r);
+    }
+    KeepingFile one, two;
+    char a[16] = {}, b[16] = {};
+    int ha = 0, hb = 0;
+    EXPECT_EQ(WriteFoldedMoveLines(one, a, lines, ha), (ULONG)lines.GetSize() * 16);
+    WriteRealMoveLine(two, lines);
+    GetVerifyData(b, lines, hb);
+    EXPECT_EQ(one.bytes, two.bytes);
+    EXPECT_EQ(one.writes, two.writes);
+    EXPECT_EQ(std::memcmp(a, b, 16), 0);
+    EXPECT_EQ(ha, hb);
 }
 
 } // namespace

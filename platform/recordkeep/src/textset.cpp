@@ -678,7 +678,7 @@ constexpr long long kKeptFiguresBudget = 1LL << 22;
 
 } // namespace
 
-CTextSet::Kept* CTextSet::KeptLayout(int block) {
+CTextSet::Kept* CTextSet::KeptLayout(int block, Outline want) {
     const CTextBlock* b = GetItem(block);
     if (!b)
         return nullptr;
@@ -696,25 +696,54 @@ CTextSet::Kept* CTextSet::KeptLayout(int block) {
                        SameFigures(slot->curve, curve);
     if (!fresh) {
         if (slot)
-            m_keptFigures -= slot->rings.m_FigureArray.GetSizes();
+            m_keptFigures -= slot->Figures();
         slot = std::make_unique<Kept>(); // a new set: the old one's blocks go back at once
-        BuildLayout(*b, *slot);
+        BuildLayout(*b, *slot, want == Outline::Rings, want == Outline::Pure);
         slot->curve = std::move(curve);
-        m_keptFigures += slot->rings.m_FigureArray.GetSizes();
-        // Over the budget, the least recently used other layouts go.
-        while (m_keptFigures > kKeptFiguresBudget) {
-            std::unique_ptr<Kept>* oldest = nullptr;
-            for (std::unique_ptr<Kept>& k : m_kept)
-                if (k && k.get() != slot.get() && (!oldest || k->used < (*oldest)->used))
-                    oldest = &k;
-            if (!oldest)
-                break;
-            m_keptFigures -= (*oldest)->rings.m_FigureArray.GetSizes();
-            oldest->reset();
+        m_keptFigures += slot->Figures();
+        KeepWithinBudget(slot.get());
+    } else if (want == Outline::Rings && !slot->ringsMade) {
+        // Laid out for its output outline alone: laid out again, the same figures, now kept too.
+        m_keptFigures -= slot->Figures();
+        BuildLayout(*b, *slot, true, false);
+        m_keptFigures += slot->Figures();
+        KeepWithinBudget(slot.get());
+    } else if (want == Outline::Pure && !slot->pure) {
+        // The output outline made from the kept outlines, ring by ring as the layout makes it.
+        slot->pure = std::make_unique<CRingArray>();
+        slot->pureColour = b->colour;
+        CFigureArray figures;
+        for (int r = 0; r < slot->rings.GetRingNumbers(); ++r) {
+            slot->rings.GetRing(figures, r);
+            const int before = slot->pure->GetRingNumbers();
+            slot->pure->AddNewPureRing(figures);
+            if (slot->pure->GetRingNumbers() > before)
+                slot->pure->SetRingAttr(before, b->colour);
         }
+        m_keptFigures += slot->pure->m_FigureArray.GetSizes();
+        KeepWithinBudget(slot.get());
+    }
+    if (want == Outline::Pure && slot->pureColour != b->colour) {
+        // The colour is no part of the layout: only the attributes change.
+        slot->pure->SetInitRingAttr(b->colour);
+        slot->pureColour = b->colour;
     }
     slot->used = ++m_keptTick;
     return slot.get();
+}
+
+void CTextSet::KeepWithinBudget(const Kept* keep) {
+    // Over the budget, the least recently used other layouts go.
+    while (m_keptFigures > kKeptFiguresBudget) {
+        std::unique_ptr<Kept>* oldest = nullptr;
+        for (std::unique_ptr<Kept>& k : m_kept)
+            if (k && k.get() != keep && (!oldest || k->used < (*oldest)->used))
+                oldest = &k;
+        if (!oldest)
+            break;
+        m_keptFigures -= (*oldest)->Figures();
+        oldest->reset();
+    }
 }
 
 namespace {
@@ -753,7 +782,7 @@ void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
     }
 }
 
-void CTextSet::BuildLayout(const CTextBlock& b, Kept& k) {
+void CTextSet::BuildLayout(const CTextBlock& b, Kept& k, bool keepRings, bool keepPure) {
     k.text = b.text;
     k.font = b.font;
     k.info = b.info;
@@ -764,6 +793,13 @@ void CTextSet::BuildLayout(const CTextBlock& b, Kept& k) {
     k.made = true;
     k.glyphs.clear();
     k.ringCount = 0;
+    k.rings.RemoveAll();
+    k.ringsMade = keepRings;
+    if (keepPure) {
+        k.pure = std::make_unique<CRingArray>();
+        k.pureColour = b.colour;
+    }
+    CFigureArray figures; // one ring's, for the output outline
 
     const double s = b.info.dCharHeight / kEm, sx = b.info.dCharWidth / kEm;
     const bool vertical = b.info.nAdvDrct == TEXT_ADV_DOWN || b.info.nAdvDrct == TEXT_ADV_UP;
@@ -943,9 +979,21 @@ void CTextSet::BuildLayout(const CTextBlock& b, Kept& k) {
             if (straight)
                 growCell(vertical ? CDRect(g.cell.x, g.cell.y, g.cell.x + b.info.dCharWidth, g.cell.y + g.advance)
                                   : CDRect(g.cell.x, g.cell.y, g.cell.x + g.advance, g.cell.y + b.info.dCharHeight));
-            g.firstRing = k.rings.GetRingNumbers();
-            k.rings.Add(rings);
-            g.ringsAdded = k.rings.GetRingNumbers() - g.firstRing;
+            if (keepRings) {
+                g.firstRing = k.rings.GetRingNumbers();
+                k.rings.Add(rings);
+                g.ringsAdded = k.rings.GetRingNumbers() - g.firstRing;
+            }
+            if (keepPure) {
+                // Ring by ring as CRingArray::AddPure makes it from the kept outlines (which hold the same rings).
+                for (int r = 0; r < rings.GetRingNumbers(); ++r) {
+                    rings.GetRing(figures, r);
+                    const int before = k.pure->GetRingNumbers();
+                    k.pure->AddNewPureRing(figures);
+                    if (k.pure->GetRingNumbers() > before)
+                        k.pure->SetRingAttr(before, b.colour);
+                }
+            }
             k.ringCount += g.ringsCounted;
             k.glyphs.push_back(g);
         }
@@ -966,6 +1014,11 @@ int CTextSet::GetTextRings(int block, CRingArray& out) {
 CRingArray* CTextSet::GetKeptTextRings(int block) {
     Kept* k = KeptLayout(block);
     return k ? &k->rings : nullptr;
+}
+
+CRingArray* CTextSet::GetKeptPureTextRings(int block) {
+    Kept* k = KeptLayout(block, Outline::Pure);
+    return k ? k->pure.get() : nullptr;
 }
 
 CRingArray* CTextSet::GetKeptTextRingsIn(int block, const CDRect& visible, CRingArray& scratch) {
