@@ -489,8 +489,8 @@ double GetSplinePara(const CDPoint* curve, CDPoint p) {
 namespace {
 
 // Whether the curve runs one way along an axis from end to end, by a margin no rounding reaches: the steps
-// between its control points (p1 - p0, p2 - p1, p3 - p2) keep one sign, the middle one clearly (1e-7 of
-// the coordinates and of the steps; the outer ones may be 0, where the curve starts or ends level, as a
+// between its control points (p1 - p0, p2 - p1, p3 - p2) keep one sign, the middle one clearly (2e-7 of
+// the largest coordinate; the outer ones may be 0, where the curve starts or ends level, as a
 // letter's curves do at their extremes). The speed along the axis is 3 ((1 - t)^2 a + 2 t (1 - t) b + t^2 c)
 // for those steps a, b, c, so it keeps that sign inside the curve, and at least 6 b t (1 - t) of it, far
 // above what rounding in the root finder's polynomial reaches within GEOM_EPS .. 1 - GEOM_EPS: its roots
@@ -498,12 +498,11 @@ namespace {
 // 1 - GEOM_EPS and so not inside). The root finder is not asked.
 bool RunsOneWay(double p0, double p1, double p2, double p3) {
     const double a = p1 - p0, b = p2 - p1, c = p3 - p2;
-    const double size = std::max({std::fabs(p0), std::fabs(p1), std::fabs(p2), std::fabs(p3), std::fabs(a),
-                                  std::fabs(b), std::fabs(c)});
-    if (!std::isfinite(size))
+    if (!((a >= 0 && b > 0 && c >= 0) || (a <= 0 && b < 0 && c <= 0)))
         return false;
-    const double margin = 1e-7 * size;
-    return (a >= 0 && b > margin && c >= 0) || (a <= 0 && b < -margin && c <= 0);
+    // The steps are at most twice the largest coordinate, which the margin is taken of then.
+    const double size = std::fmax(std::fmax(std::fabs(p0), std::fabs(p1)), std::fmax(std::fabs(p2), std::fabs(p3)));
+    return std::isfinite(size) && std::isfinite(b) && std::fabs(b) > 2e-7 * size;
 }
 
 } // namespace

@@ -428,3 +428,18 @@ BENCHMARK(TextRepaint)->Arg(10000)->UseManualTime()->Iterations(9)->Unit(benchma
 BENCHMARK(TextImportLargest)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextImportShown)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
+// PROBE (temporary)
+static void ProbeLoop(benchmark::State& state) {
+    const std::string text = Letters(10000);
+    for (auto _ : state) {
+        CTextSet set(nullptr);
+        set.AdoptBlock(Block(text));
+        benchmark::DoNotOptimize(set.GetKeptPureTextRings(0));
+    }
+}
+BENCHMARK(ProbeLoop)->Unit(benchmark::kMillisecond);
+static void ProbePeer(benchmark::State& state) {
+    const std::string text = Letters(10000);
+    for (auto _ : state) ThePeer().Layout(text);
+}
+BENCHMARK(ProbePeer)->Unit(benchmark::kMillisecond);

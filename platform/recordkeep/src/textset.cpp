@@ -899,7 +899,55 @@ void CTextSet::BuildLayout(const CTextBlock& b, Kept& k, bool keepRings, bool ke
     for (const auto& line : lines)
         count += line.size();
     k.glyphs.reserve(count);
-    CRingArray rings; // one character's, reused
+    // Each character's outline sized for the block (moved onto its baseline, slanted and stretched: the
+    // same for every time the character stands in the block) is made once, and every time it stands it is
+    // copied over a working set of its own, which the steps that place it then change: the same figures as
+    // when each letter's outline is copied and sized anew, without making the set again each time. Kept
+    // for up to kSizedShapes characters; others are copied and sized each time.
+    struct Sized {
+        CRingArray sized, work;
+    };
+    constexpr size_t kSizedShapes = 64;
+    std::unordered_map<const CTextFontMetric::CharShape*, std::unique_ptr<Sized>> sizedShapes;
+    CRingArray own; // a letter's outline when its character is not kept sized
+    const double stretchX = vertical ? s * b.info.dCharWidth / b.info.dCharHeight : sx;
+    const auto sizeInto = [&](CRingArray& rings, const CTextFontMetric::CharShape& shape) {
+        rings.RemoveAll();
+        rings.Add(const_cast<CRingArray&>(shape.rings));
+        // Into mm with the baseline at y = 0 and the cell's left at x = 0.
+        rings.MoveGraph(0, -shape.ascent, 0);
+        rings.Slop(-b.info.dSlant);
+        rings.Stretch(CDPoint(0, 0), stretchX, s);
+    };
+    const auto letterOutline = [&](const CTextFontMetric::CharShape& shape) -> CRingArray& {
+        auto found = sizedShapes.find(&shape);
+        if (found == sizedShapes.end()) {
+            if (sizedShapes.size() >= kSizedShapes) {
+                sizeInto(own, shape);
+                return own;
+            }
+            auto made = std::make_unique<Sized>();
+            sizeInto(made->sized, shape);
+            made->work.Add(made->sized);
+            found = sizedShapes.emplace(&shape, std::move(made)).first;
+            return found->second->work;
+        }
+        // The working set has the sized set's rings (the placing steps change figures, never rings): its
+        // figures are put back.
+        Sized& kept = *found->second;
+        const int figures = kept.sized.m_FigureArray.GetSizes();
+        for (int i = 0; i < figures;) {
+            int run = 0;
+            const void* from = kept.sized.m_FigureArray.GetRunAt(i, run);
+            run = std::min(run, figures - i);
+            int room = 0;
+            kept.work.m_FigureArray.GetRunAt(i, room);
+            run = std::min(run, room);
+            std::memcpy(&kept.work.m_FigureArray.EditAt(i), from, (size_t)run * sizeof(tagFIGURE));
+            i += run;
+        }
+        return kept.work;
+    };
     for (size_t li = 0; li < lines.size(); ++li) {
         std::vector<Raw>& line = lines[li];
         const double length = lineLength(line);
@@ -916,13 +964,8 @@ void CTextSet::BuildLayout(const CTextBlock& b, Kept& k, bool keepRings, bool ke
         double pos = offset;
         for (Raw& r : line) {
             KeptGlyph g{r.offset, r.bytes, CDPoint(0, 0), r.advance, 0, 0, 0};
-            rings.RemoveAll();
-            rings.Add(const_cast<CRingArray&>(r.shape->rings));
+            CRingArray& rings = letterOutline(*r.shape);
             const double ascent = r.shape->ascent;
-            // Into mm with the baseline at y = 0 and the cell's left at x = 0.
-            rings.MoveGraph(0, -ascent, 0);
-            rings.Slop(-b.info.dSlant);
-            rings.Stretch(CDPoint(0, 0), vertical ? s * b.info.dCharWidth / b.info.dCharHeight : sx, s);
             const double ascentMm = ascent * s;
             const double lift = b.info.dBaseLine * b.info.dCharHeight;
             if (b.info.nAdvDrct == TEXT_ADV_ARC) {
