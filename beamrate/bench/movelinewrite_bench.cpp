@@ -171,7 +171,9 @@ BENCHMARK(BM_MoveLinesToFile)
 //
 // CheckFold: the check and the highest speed index of the 128 MiB of records folded by FoldMoveLines,
 // beside the fold as it was before (a byte at a time into check[i mod 16], then the speed index record by
-// record); first both must give the same check and index. The counters give both sides' speed in GB/s.
+// record; first both must give the same check and index), or (peer_memchr) beside memchr reading the same
+// bytes for one that is not there, the C library's fastest read of memory. The counters give both sides'
+// speed in GB/s.
 // MoveLinesWithCheck: the job's road, each block of records folded and handed to the file
 // (WriteFoldedMoveLines), all at once or a circle at a time, beside write() of the same bytes in 1 MiB
 // calls without any check; first the files must hold the same bytes and the check equal the byte-at-a-time
@@ -187,14 +189,24 @@ void FoldByteAtATime(char* check, const std::vector<tagNEWMOVELINE>& records, in
             highest = r.nSpeedIndex;
 }
 
+// Reading the same bytes as fast as the C library reads memory: memchr for a byte that is not there.
+const void* ReadAtMemorySpeed(const std::vector<tagNEWMOVELINE>& records) {
+    return std::memchr(records.data(), 0xA5, records.size() * sizeof(tagNEWMOVELINE));
+}
+
 void BM_CheckFold(benchmark::State& state) {
     const Records& r = PlannedRecords();
+    const bool memorySpeed = state.range(0) != 0;
     char ours[16] = {}, theirs[16] = {};
     int ourTop = 0, theirTop = 0;
     FoldMoveLines(ours, r.all.data(), (INT_PTR)r.all.size(), ourTop);
     FoldByteAtATime(theirs, r.all, theirTop);
     if (std::memcmp(ours, theirs, 16) != 0 || ourTop != theirTop) {
         state.SkipWithError("the folds differ");
+        return;
+    }
+    if (memorySpeed && ReadAtMemorySpeed(r.all) != nullptr) {
+        state.SkipWithError("the records hold the byte the read looks for");
         return;
     }
     benchpair::Run(
@@ -204,14 +216,24 @@ void BM_CheckFold(benchmark::State& state) {
             benchmark::DoNotOptimize(ours);
         },
         [&] {
-            FoldByteAtATime(theirs, r.all, theirTop);
-            benchmark::DoNotOptimize(theirs);
+            if (memorySpeed) {
+                benchmark::DoNotOptimize(ReadAtMemorySpeed(r.all));
+            } else {
+                FoldByteAtATime(theirs, r.all, theirTop);
+                benchmark::DoNotOptimize(theirs);
+            }
         });
     const double gb = (double)kTotalBytes / 1e9;
     state.counters["project_GBps"] = gb / (state.counters["project_ms"] / 1e3);
     state.counters["peer_GBps"] = gb / (state.counters["peer_ms"] / 1e3);
 }
-BENCHMARK(BM_CheckFold)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckFold)
+    ->ArgNames({"peer_memchr"})
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
 
 // The job's road: the records folded and written block by block, all at once or a circle at a time.
 void WriteFoldedThroughCFile(const std::string& name, bool perCircle, bool sync, char* check) {

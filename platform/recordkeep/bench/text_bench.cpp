@@ -5,6 +5,11 @@
 // are compared: the same number of contours, and outline bounds within kBoundsTolerance (the peer's
 // bounds are those of its control points, which a curve's control point may pass by a little).
 //
+//   TextOutline/n/c    the outline the job, hatch, sweep and letter-cut outputs take of a text element never
+//                      laid out before (c = 0: read where the layout keeps it, CEleSet::ReadPureGraphRing, as
+//                      those outputs read it; c = 1: the caller's own copy, GetRealPureGraphRing), each round
+//                      in a process of its own, whose memory is fresh; the counters give the memory it holds
+//                      and its peak per letter, measured in a process of their own.
 //   TextLayout/n       the first layout of a block in a new text set against the peer.
 //   TextRepaint/n      a repaint's queries of the unchanged block (its rectangle and its outlines, as the
 //                      element set draws it) against its first layout: the ratio is repaint / first layout.
@@ -28,9 +33,7 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
-#include <random>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -428,18 +431,3 @@ BENCHMARK(TextRepaint)->Arg(10000)->UseManualTime()->Iterations(9)->Unit(benchma
 BENCHMARK(TextImportLargest)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextImportShown)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
-// PROBE (temporary)
-static void ProbeLoop(benchmark::State& state) {
-    const std::string text = Letters(10000);
-    for (auto _ : state) {
-        CTextSet set(nullptr);
-        set.AdoptBlock(Block(text));
-        benchmark::DoNotOptimize(set.GetKeptPureTextRings(0));
-    }
-}
-BENCHMARK(ProbeLoop)->Unit(benchmark::kMillisecond);
-static void ProbePeer(benchmark::State& state) {
-    const std::string text = Letters(10000);
-    for (auto _ : state) ThePeer().Layout(text);
-}
-BENCHMARK(ProbePeer)->Unit(benchmark::kMillisecond);
