@@ -395,9 +395,9 @@ private:
         int firstRing, ringsAdded, ringsCounted;
         CDRect box = CDRect(0, 0, 0, 0); // of its outlines, laid out; for a character without any, none
     };
-    // What a layout is asked for beyond its cells and rectangle: its outlines (Rings), or only the outline
-    // the outputs take (Pure).
-    enum class Outline { Rings, Pure };
+    // What a layout is asked for beyond its cells and rectangle: nothing more (Cells: a layout not made yet
+    // is made with its outlines), its outlines (Rings), or the outline the outputs take (Pure).
+    enum class Outline { Cells, Rings, Pure };
     // What a layout was made of, the layout itself and when it was last used.
     struct Kept {
         std::string text;
@@ -425,7 +425,7 @@ private:
     };
     // The block's kept layout, made again when it is stale, with the outline asked for; null for a block
     // not held.
-    Kept* KeptLayout(int block, Outline want = Outline::Rings);
+    Kept* KeptLayout(int block, Outline want);
     // Lays the block out into kept: its cells and rectangle, with its outlines when rings is set and its
     // output outline when pure is set (a kept output outline stays when pure is not set).
     void BuildLayout(const CTextBlock& b, Kept& kept, bool rings, bool pure);

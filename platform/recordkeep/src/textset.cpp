@@ -395,7 +395,7 @@ CDPoint CTextSet::GetCaretPoint() {
 }
 
 CDPoint CTextSet::GetPlainCaretPoint(int block, int caret) {
-    const Kept* k = KeptLayout(block);
+    const Kept* k = KeptLayout(block, Outline::Cells);
     return k ? PlainCaretPoint(*GetItem(block), *k, caret, -1) : CDPoint(0, 0);
 }
 
@@ -698,7 +698,7 @@ CTextSet::Kept* CTextSet::KeptLayout(int block, Outline want) {
         if (slot)
             m_keptFigures -= slot->Figures();
         slot = std::make_unique<Kept>(); // a new set: the old one's blocks go back at once
-        BuildLayout(*b, *slot, want == Outline::Rings, want == Outline::Pure);
+        BuildLayout(*b, *slot, want != Outline::Pure, want == Outline::Pure);
         slot->curve = std::move(curve);
         m_keptFigures += slot->Figures();
         KeepWithinBudget(slot.get());
@@ -764,7 +764,7 @@ void CopyRings(CRingArray& from, int first, int count, CRingArray& to, CFigureAr
 
 void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
     glyphs.clear();
-    Kept* k = KeptLayout(block);
+    Kept* k = KeptLayout(block, Outline::Rings);
     if (!k)
         return;
     CMatric frame;
@@ -1047,7 +1047,7 @@ void CTextSet::BuildLayout(const CTextBlock& b, Kept& k, bool keepRings, bool ke
 }
 
 int CTextSet::GetTextRings(int block, CRingArray& out) {
-    Kept* k = KeptLayout(block);
+    Kept* k = KeptLayout(block, Outline::Rings);
     if (!k)
         return 0;
     out.Add(k->rings);
@@ -1055,7 +1055,7 @@ int CTextSet::GetTextRings(int block, CRingArray& out) {
 }
 
 CRingArray* CTextSet::GetKeptTextRings(int block) {
-    Kept* k = KeptLayout(block);
+    Kept* k = KeptLayout(block, Outline::Rings);
     return k ? &k->rings : nullptr;
 }
 
@@ -1065,7 +1065,7 @@ CRingArray* CTextSet::GetKeptPureTextRings(int block) {
 }
 
 CRingArray* CTextSet::GetKeptTextRingsIn(int block, const CDRect& visible, CRingArray& scratch) {
-    Kept* k = KeptLayout(block);
+    Kept* k = KeptLayout(block, Outline::Rings);
     if (!k)
         return nullptr;
     CDRect view = visible, rect = k->rect;
@@ -1086,7 +1086,7 @@ CRingArray* CTextSet::GetKeptTextRingsIn(int block, const CDRect& visible, CRing
 }
 
 CDRect CTextSet::GetTextRect(int block) {
-    Kept* k = KeptLayout(block);
+    Kept* k = KeptLayout(block, Outline::Cells);
     return k ? k->rect : CDRect(0, 0, 0, 0);
 }
 
@@ -1157,7 +1157,7 @@ int CTextSet::SpltTextBlock(CWnd*, int block, int mode) {
     if (!b || mode < 0 || mode > 2 || b->info.nAdvDrct > TEXT_ADV_UP)
         return 0;
     // The cells alone (no rings copied out), held apart: laying out the new blocks may let the kept layout go.
-    const std::vector<KeptGlyph> glyphs = KeptLayout(block)->glyphs;
+    const std::vector<KeptGlyph> glyphs = KeptLayout(block, Outline::Cells)->glyphs;
     CMatric frame;
     const bool framed = GetFrame(*b, frame);
     // Pieces: runs of glyphs with their byte range.
