@@ -389,20 +389,23 @@ void TextOutline(benchmark::State& state) {
     }
     // The memory the outline takes, in a process of its own: what stays (the kept layout and the caller's
     // outline) and the peak of its making, per letter.
-    double memory[2] = {};
+    // The peer's too (its point lists), likewise.
+    double memory[4] = {-1, -1, -1, -1};
     int fds[2];
     if (::pipe(fds) == 0) {
-        benchpair::InFreshProcess([&] {
-            setup();
-            const size_t before = Resident("VmRSS:");
-            ResetPeak();
-            project();
-            const double m[2] = {((double)Resident("VmRSS:") - (double)before) / letters,
-                                 ((double)Resident("VmHWM:") - (double)before) / letters};
-            return ::write(fds[1], m, sizeof m) == (ssize_t)sizeof m;
-        });
-        if (::read(fds[0], memory, sizeof memory) != (ssize_t)sizeof memory)
-            memory[0] = memory[1] = -1;
+        for (int side = 0; side < 2; ++side) {
+            benchpair::InFreshProcess([&] {
+                setup();
+                const size_t before = Resident("VmRSS:");
+                ResetPeak();
+                side == 0 ? project() : peer();
+                const double m[2] = {((double)Resident("VmRSS:") - (double)before) / letters,
+                                     ((double)Resident("VmHWM:") - (double)before) / letters};
+                return ::write(fds[1], m, sizeof m) == (ssize_t)sizeof m;
+            });
+            if (::read(fds[0], memory + 2 * side, 2 * sizeof(double)) != (ssize_t)(2 * sizeof(double)))
+                memory[2 * side] = memory[2 * side + 1] = -1;
+        }
         ::close(fds[0]);
         ::close(fds[1]);
     }
@@ -410,6 +413,8 @@ void TextOutline(benchmark::State& state) {
     state.counters["letters"] = letters;
     state.counters["kept_bytes_per_letter"] = memory[0];
     state.counters["peak_bytes_per_letter"] = memory[1];
+    state.counters["peer_kept_bytes_per_letter"] = memory[2];
+    state.counters["peer_peak_bytes_per_letter"] = memory[3];
 }
 
 } // namespace
