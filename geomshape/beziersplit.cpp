@@ -95,7 +95,9 @@ void AddSingleBezier(CFigureArray& out, const CDPoint* controls, double toleranc
             acceptedMore.push_back(t);
         ++accepted;
     };
-    const auto acceptedAt = [&](size_t i) { return i < kAcceptedHere ? acceptedHere[i] : acceptedMore[i - kAcceptedHere]; };
+    const auto acceptedAt = [&](size_t i) {
+        return i < kAcceptedHere ? acceptedHere[i] : acceptedMore[i - kAcceptedHere];
+    };
     double t0 = values[next++];
     double t1 = values[next];
     accept(t0);

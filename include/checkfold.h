@@ -23,7 +23,9 @@
 namespace checkfold_detail {
 
 #if defined(__SSE2__)
-inline __m128i Load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Load(const unsigned char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 
 inline void XorInto(char* check, __m128i folded) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(check));

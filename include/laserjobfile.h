@@ -53,8 +53,8 @@ TOOLROUTE_API void GetVerifyData(char* check, CArray<tagNEWMOVELINE, tagNEWMOVEL
 // WriteRealMoveLine and GetVerifyData in one pass: each write's records are folded just before they are
 // handed to the file, so that the copy into the file reads them from the processor's cache, not from
 // memory a second time. The same bytes, check and maxSpeedIndex as the two calls.
-TOOLROUTE_API ULONG WriteFoldedMoveLines(CFile& file, char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines,
-                                         int& maxSpeedIndex);
+TOOLROUTE_API ULONG WriteFoldedMoveLines(CFile& file, char* check,
+                                         CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines, int& maxSpeedIndex);
 
 // Direct output to a USB controller: the polylines (counts gives the points of each, one after the other
 // in points) are written into a temporary job file, copied onto the controller's disk as "test1.dat" and

@@ -166,7 +166,6 @@ BENCHMARK(BM_MoveLinesToFile)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
-
 // ---- The job's check ----
 //
 // CheckFold: the check and the highest speed index of the 128 MiB of records folded by FoldMoveLines,
@@ -258,7 +257,8 @@ void BM_MoveLinesWithCheck(benchmark::State& state) {
     WriteWithSystemCalls(theirs, false);
     FoldByteAtATime(expected, PlannedRecords().all, top);
     const std::string a = Contents(ours);
-    const bool same = a.size() == kTotalBytes && a == Contents(theirs) && std::memcmp(check, expected, 16) == 0;
+    const bool same =
+        a.size() == kTotalBytes && a == Contents(theirs) && std::memcmp(check, expected, 16) == 0;
     const auto tidy = [&] {
         ::unlink(ours.c_str());
         ::unlink(theirs.c_str());

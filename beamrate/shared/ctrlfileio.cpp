@@ -40,7 +40,8 @@ void FoldMoveLines(char* check, const tagNEWMOVELINE* records, INT_PTR count, in
         FoldMoveRecords(check, records, (size_t)count, highest);
 }
 
-ULONG WriteFoldedMoveLines(CFile& file, char* check, const tagNEWMOVELINE* records, INT_PTR count, int& highest) {
+ULONG WriteFoldedMoveLines(CFile& file, char* check, const tagNEWMOVELINE* records, INT_PTR count,
+                           int& highest) {
     for (INT_PTR done = 0; done < count;) {
         const INT_PTR n = count - done < kMoveLineBlock ? count - done : kMoveLineBlock;
         FoldMoveRecords(check, records + done, (size_t)n, highest);

@@ -36,7 +36,8 @@ void FoldMoveLines(char* check, const tagNEWMOVELINE* records, INT_PTR count, in
 // it is handed to the file, so that the file's copy (or the system's) reads it from the processor's cache
 // rather than from memory a second time. The same bytes, check and `highest` as the two calls one after the
 // other; failures as WriteMoveLines (the check then holds the blocks folded so far).
-ULONG WriteFoldedMoveLines(CFile& file, char* check, const tagNEWMOVELINE* records, INT_PTR count, int& highest);
+ULONG WriteFoldedMoveLines(CFile& file, char* check, const tagNEWMOVELINE* records, INT_PTR count,
+                           int& highest);
 
 // The array forms under the names the planners use (the tool-path library exports its own).
 typedef CArray<tagNEWMOVELINE, tagNEWMOVELINE&> CMoveLineArray;

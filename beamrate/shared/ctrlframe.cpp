@@ -92,6 +92,8 @@ int PutTableBlocks(uint8_t* dst, int maxEntries, const uint32_t* periods, const 
     return n;
 }
 
-void FoldCheck(char* check, const void* records, size_t size) { FoldCheckBytes(check, records, size); }
+void FoldCheck(char* check, const void* records, size_t size) {
+    FoldCheckBytes(check, records, size);
+}
 
 } // namespace motioncore

@@ -290,8 +290,8 @@ void CViewPathDesign::OnCutWordSetPoint() {
         manager->DeletePath(id);
         auto* path = new CSetWordCutPosPath(id, 1);
         CRingArray scratch;
-        path->Calc(id, *set.ReadPureGraphRing(id, scratch), dlg.m_Para.fLowerLength, dlg.m_Para.fUpperLength, dlg.m_Para.fLineAngle,
-                   dlg.m_Para.fStartTol);
+        path->Calc(id, *set.ReadPureGraphRing(id, scratch), dlg.m_Para.fLowerLength, dlg.m_Para.fUpperLength,
+                   dlg.m_Para.fLineAngle, dlg.m_Para.fStartTol);
         return path;
     });
 }

@@ -81,9 +81,7 @@ template <typename Dev, typename Speed> struct CSweepWriter {
         block.RemoveAll();
         flags.RemoveAll();
     }
-    void WriteMoves(CMoveLines& moves) {
-        WriteFoldedMoveLines(file, check, moves, maxSpeedIndex);
-    }
+    void WriteMoves(CMoveLines& moves) { WriteFoldedMoveLines(file, check, moves, maxSpeedIndex); }
     // Plans the block and writes and folds the moves.
     void Flush(bool sweepTable, int mode, int a, int b, int c) {
         CMoveLines moves;

@@ -501,7 +501,8 @@ bool RunsOneWay(double p0, double p1, double p2, double p3) {
     if (!((a >= 0 && b > 0 && c >= 0) || (a <= 0 && b < 0 && c <= 0)))
         return false;
     // The steps are at most twice the largest coordinate, which the margin is taken of then.
-    const double size = std::fmax(std::fmax(std::fabs(p0), std::fabs(p1)), std::fmax(std::fabs(p2), std::fabs(p3)));
+    const double size =
+        std::fmax(std::fmax(std::fabs(p0), std::fabs(p1)), std::fmax(std::fabs(p2), std::fabs(p3)));
     return std::isfinite(size) && std::isfinite(b) && std::fabs(b) > 2e-7 * size;
 }
 

@@ -161,7 +161,8 @@ TEST(BezierSpecial, ACurveRunningOneWayHasNoExtremeOnThatAxis) {
     std::mt19937_64 random(181);
     std::uniform_real_distribution<double> u(0, 1);
     for (int i = 0; i < 20000; i++) {
-        const double scale = std::pow(10.0, (int)(random() % 7) - 3), at = std::pow(10.0, (int)(random() % 6) - 1);
+        const double scale = std::pow(10.0, (int)(random() % 7) - 3),
+                     at = std::pow(10.0, (int)(random() % 6) - 1);
         double xs[4], ys[4];
         for (int k = 0; k < 4; k++)
             xs[k] = at + scale * u(random), ys[k] = scale * u(random);
@@ -169,10 +170,17 @@ TEST(BezierSpecial, ACurveRunningOneWayHasNoExtremeOnThatAxis) {
         if (random() % 2)
             std::reverse(xs, xs + 4);
         switch (random() % 4) {
-        case 0: xs[1] = xs[0]; break;                              // level start
-        case 1: xs[2] = xs[3]; break;                              // level end
-        case 2: xs[1] = std::nextafter(xs[0], xs[1]); break;       // a step of one ulp
-        default: break;
+        case 0:
+            xs[1] = xs[0];
+            break; // level start
+        case 1:
+            xs[2] = xs[3];
+            break; // level end
+        case 2:
+            xs[1] = std::nextafter(xs[0], xs[1]);
+            break; // a step of one ulp
+        default:
+            break;
         }
         // y arched: up and back down, an extreme inside.
         const bool arched = random() % 2 == 0;
@@ -187,7 +195,8 @@ TEST(BezierSpecial, ACurveRunningOneWayHasNoExtremeOnThatAxis) {
             // y may or may not run one way: whatever is found is a y extreme, never an x one.
             for (int k = 0; k < n; k++) {
                 const double t = out[k], s = 1 - t;
-                const double dy = s * s * (ys[1] - ys[0]) + 2 * t * s * (ys[2] - ys[1]) + t * t * (ys[3] - ys[2]);
+                const double dy =
+                    s * s * (ys[1] - ys[0]) + 2 * t * s * (ys[2] - ys[1]) + t * t * (ys[3] - ys[2]);
                 EXPECT_NEAR(dy, 0, 1e-6 * scale) << i;
             }
             continue;

@@ -1028,7 +1028,7 @@ void CTextSet::BuildLayout(const CTextBlock& b, Kept& k, bool keepRings, bool ke
                 g.ringsAdded = k.rings.GetRingNumbers() - g.firstRing;
             }
             if (keepPure) {
-                // Ring by ring as CRingArray::AddPure makes it from the kept outlines (which hold the same rings).
+                // Ring by ring as CRingArray::AddPure makes it from the kept outlines (the same rings).
                 for (int r = 0; r < rings.GetRingNumbers(); ++r) {
                     rings.GetRing(figures, r);
                     const int before = k.pure->GetRingNumbers();
