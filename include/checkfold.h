@@ -12,9 +12,11 @@
 
 #include "movestruct.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -112,6 +114,43 @@ inline void FoldMoveRecords(char* check, const tagNEWMOVELINE* records, size_t c
         if (records[i].nSpeedIndex > top)
             top = records[i].nSpeedIndex;
 #endif
+    if (top > highest)
+        highest = top;
+}
+
+// Records from this many bytes on are folded on a thread of their own while the caller writes them
+// (FoldMoveRecordsAlongside): the check then costs the job no time of its own where memory can serve two
+// readers at once. Below it, starting the thread would cost more than it saves.
+inline constexpr size_t kFoldAlongsideBytes = size_t(4) << 20;
+
+// Folds the records into the check and raises highest, as FoldMoveRecords, while work() runs on the calling
+// thread; returns when both are done (an exception from work is passed on once the fold has ended). Long
+// runs are folded on a thread of their own, short ones (or where no thread can be started) first, here.
+template <class Work>
+void FoldMoveRecordsAlongside(char* check, const tagNEWMOVELINE* records, size_t count, int& highest, Work&& work) {
+    if (count * sizeof(tagNEWMOVELINE) < kFoldAlongsideBytes) {
+        FoldMoveRecords(check, records, count, highest);
+        work();
+        return;
+    }
+    char folded[16] = {};
+    int top = INT_MIN;
+    std::thread folder;
+    try {
+        folder = std::thread([&] { FoldMoveRecords(folded, records, count, top); });
+    } catch (...) {
+        FoldMoveRecords(check, records, count, highest);
+        work();
+        return;
+    }
+    try {
+        work();
+    } catch (...) {
+        folder.join();
+        throw;
+    }
+    folder.join();
+    FoldCheckBytes(check, folded, sizeof folded);
     if (top > highest)
         highest = top;
 }

@@ -50,9 +50,9 @@ TOOLROUTE_API ULONG WriteRealMoveLine(CFile& file, CArray<tagNEWMOVELINE, tagNEW
 // (checkfold.h: at memory speed).
 TOOLROUTE_API void GetVerifyData(char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines,
                                  int& maxSpeedIndex);
-// WriteRealMoveLine and GetVerifyData in one pass: each write's records are folded just before they are
-// handed to the file, so that the copy into the file reads them from the processor's cache, not from
-// memory a second time. The same bytes, check and maxSpeedIndex as the two calls.
+// WriteRealMoveLine and GetVerifyData together: the same bytes, check and maxSpeedIndex as the two calls.
+// Records from kFoldAlongsideBytes (checkfold.h) on are folded on a thread of their own while they are
+// written, so that the check costs the job no time of its own; shorter ones are folded first.
 TOOLROUTE_API ULONG WriteFoldedMoveLines(CFile& file, char* check,
                                          CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines, int& maxSpeedIndex);
 

@@ -42,12 +42,10 @@ void FoldMoveLines(char* check, const tagNEWMOVELINE* records, INT_PTR count, in
 
 ULONG WriteFoldedMoveLines(CFile& file, char* check, const tagNEWMOVELINE* records, INT_PTR count,
                            int& highest) {
-    for (INT_PTR done = 0; done < count;) {
-        const INT_PTR n = count - done < kMoveLineBlock ? count - done : kMoveLineBlock;
-        FoldMoveRecords(check, records + done, (size_t)n, highest);
-        file.Write(records + done, (UINT)(n * sizeof(tagNEWMOVELINE)));
-        done += n;
-    }
+    if (count <= 0)
+        return 0;
+    FoldMoveRecordsAlongside(check, records, (size_t)count, highest,
+                             [&] { WriteMoveLines(file, records, count); });
     return (ULONG)(count * sizeof(tagNEWMOVELINE));
 }
 

@@ -32,10 +32,10 @@ ULONG WriteMoveLines(CFile& file, const tagNEWMOVELINE* records, INT_PTR count);
 // Folds the records into the 16-byte check and raises `highest` to the largest speed-table index seen
 // (checkfold.h: at memory speed, the same check as a byte at a time).
 void FoldMoveLines(char* check, const tagNEWMOVELINE* records, INT_PTR count, int& highest);
-// WriteMoveLines and FoldMoveLines in one pass: each block of kMoveLineBlock records is folded just before
-// it is handed to the file, so that the file's copy (or the system's) reads it from the processor's cache
-// rather than from memory a second time. The same bytes, check and `highest` as the two calls one after the
-// other; failures as WriteMoveLines (the check then holds the blocks folded so far).
+// WriteMoveLines and FoldMoveLines together: the same bytes, check and `highest` as the two calls one after
+// the other. Records from kFoldAlongsideBytes (checkfold.h) on are folded on a thread of their own while they
+// are written, so that the check costs the job no time of its own; shorter ones are folded first. Failures
+// as WriteMoveLines, once the fold has ended.
 ULONG WriteFoldedMoveLines(CFile& file, char* check, const tagNEWMOVELINE* records, INT_PTR count,
                            int& highest);
 

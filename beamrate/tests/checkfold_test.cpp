@@ -97,7 +97,9 @@ TEST(CheckFold, RecordsOfEveryCountGiveTheSameCheckAndHighestIndex) {
 
 TEST(CheckFold, WrittenAndFoldedInOnePassAsInTwo) {
     std::mt19937 random(7);
-    for (INT_PTR count : {INT_PTR(0), INT_PTR(1), INT_PTR(3), kMoveLineBlock - 1, kMoveLineBlock + 5}) {
+    const INT_PTR alongside = (INT_PTR)(kFoldAlongsideBytes / sizeof(tagNEWMOVELINE));
+    for (INT_PTR count : {INT_PTR(0), INT_PTR(1), INT_PTR(3), kMoveLineBlock - 1, kMoveLineBlock + 5, alongside - 1,
+                          alongside, alongside + 3}) {
         std::vector<tagNEWMOVELINE> records((size_t)count);
         for (tagNEWMOVELINE& r : records) {
             r.nX = (uint16_t)random();
@@ -113,5 +115,27 @@ TEST(CheckFold, WrittenAndFoldedInOnePassAsInTwo) {
         EXPECT_EQ(one.writes, two.writes) << count;
         EXPECT_EQ(std::memcmp(a, b, 16), 0) << count;
         EXPECT_EQ(ha, hb) << count;
+    }
+}
+
+// A write that fails while the records are folded alongside is reported, after the fold has ended, and a
+// short run's failure likewise.
+TEST(CheckFold, AFailedWriteIsReportedWhetherTheFoldRunsAlongsideOrNot) {
+    struct FailingFile : MemFile {
+        void Write(const void*, UINT) override { AfxThrowFileException(CFileException::diskFull); }
+    };
+    for (size_t count : {size_t(10), kFoldAlongsideBytes / sizeof(tagNEWMOVELINE) + 1}) {
+        std::vector<tagNEWMOVELINE> records(count);
+        FailingFile file;
+        char check[16] = {};
+        int highest = 0;
+        bool reported = false;
+        try {
+            WriteFoldedMoveLines(file, check, records.data(), (INT_PTR)count, highest);
+        } catch (CFileException* e) {
+            reported = e->m_cause == CFileException::diskFull;
+            e->Delete();
+        }
+        EXPECT_TRUE(reported) << count;
     }
 }

@@ -132,11 +132,10 @@ void GetVerifyData(char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines, 
 ULONG WriteFoldedMoveLines(CFile& file, char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines,
                            int& maxSpeedIndex) {
     const INT_PTR count = lines.GetSize();
-    for (INT_PTR done = 0; done < count; done += MOVE_LINE_WRITE_CHUNK) {
-        const INT_PTR n = std::min(count - done, MOVE_LINE_WRITE_CHUNK);
-        FoldMoveRecords(check, lines.GetData() + done, (size_t)n, maxSpeedIndex);
-        file.Write(lines.GetData() + done, (UINT)(n * sizeof(tagNEWMOVELINE)));
-    }
+    if (count <= 0)
+        return 0;
+    FoldMoveRecordsAlongside(check, lines.GetData(), (size_t)count, maxSpeedIndex,
+                             [&] { WriteRealMoveLine(file, lines); });
     return (ULONG)(count * sizeof(tagNEWMOVELINE));
 }
 

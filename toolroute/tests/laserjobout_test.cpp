@@ -1,6 +1,7 @@
 // Laser job output against a simulated controller: the header fields, the trailer, bands, the closing
 // move and the work area question; the record writer and the check. Every job written is replayed by the
 // simulation and walked record by record with the check recomputed.
+#include "checkfold.h"
 #include "devicetestkit.h"
 #include "laserjobfile.h"
 #include "pathtestkit.h"
@@ -417,16 +418,23 @@ TEST(LaserJobRecords, TheFastFoldEqualsTheByteFoldAndTheOnePassWriterTheTwoCalls
         tagNEWMOVELINE r = randomRecord();
         lines.Add(r);
     }
-    KeepingFile one, two;
-    char a[16] = {}, b[16] = {};
-    int ha = 0, hb = 0;
-    EXPECT_EQ(WriteFoldedMoveLines(one, a, lines, ha), (ULONG)lines.GetSize() * 16);
-    WriteRealMoveLine(two, lines);
-    GetVerifyData(b, lines, hb);
-    EXPECT_EQ(one.bytes, two.bytes);
-    EXPECT_EQ(one.writes, two.writes);
-    EXPECT_EQ(std::memcmp(a, b, 16), 0);
-    EXPECT_EQ(ha, hb);
+    // A block and a bit, folded before the writes; and past kFoldAlongsideBytes, folded alongside them.
+    for (const INT_PTR count : {MOVE_LINE_WRITE_CHUNK + 3, (INT_PTR)(kFoldAlongsideBytes / 16) + 3}) {
+        for (INT_PTR i = lines.GetSize(); i < count; ++i) {
+            tagNEWMOVELINE r = randomRecord();
+            lines.Add(r);
+        }
+        KeepingFile one, two;
+        char a[16] = {}, b[16] = {};
+        int ha = 0, hb = 0;
+        EXPECT_EQ(WriteFoldedMoveLines(one, a, lines, ha), (ULONG)lines.GetSize() * 16);
+        WriteRealMoveLine(two, lines);
+        GetVerifyData(b, lines, hb);
+        EXPECT_TRUE(one.bytes == two.bytes) << count;
+        EXPECT_EQ(one.writes, two.writes) << count;
+        EXPECT_EQ(std::memcmp(a, b, 16), 0) << count;
+        EXPECT_EQ(ha, hb) << count;
+    }
 }
 
 } // namespace
