@@ -7,7 +7,8 @@
 // same as the plain byte loop for every length and alignment.
 //
 // FoldMoveRecords also raises highest to the largest speed-table index (the signed word at offset 12) of
-// the records, in the same pass.
+// the records, in the same pass. FoldMoveRecordsAlongside folds long runs on a thread of their own while the
+// caller writes them.
 #pragma once
 
 #include "movestruct.h"
@@ -127,7 +128,8 @@ inline constexpr size_t kFoldAlongsideBytes = size_t(4) << 20;
 // thread; returns when both are done (an exception from work is passed on once the fold has ended). Long
 // runs are folded on a thread of their own, short ones (or where no thread can be started) first, here.
 template <class Work>
-void FoldMoveRecordsAlongside(char* check, const tagNEWMOVELINE* records, size_t count, int& highest, Work&& work) {
+void FoldMoveRecordsAlongside(char* check, const tagNEWMOVELINE* records, size_t count, int& highest,
+                              Work&& work) {
     if (count * sizeof(tagNEWMOVELINE) < kFoldAlongsideBytes) {
         FoldMoveRecords(check, records, count, highest);
         work();

@@ -98,8 +98,8 @@ TEST(CheckFold, RecordsOfEveryCountGiveTheSameCheckAndHighestIndex) {
 TEST(CheckFold, WrittenAndFoldedInOnePassAsInTwo) {
     std::mt19937 random(7);
     const INT_PTR alongside = (INT_PTR)(kFoldAlongsideBytes / sizeof(tagNEWMOVELINE));
-    for (INT_PTR count : {INT_PTR(0), INT_PTR(1), INT_PTR(3), kMoveLineBlock - 1, kMoveLineBlock + 5, alongside - 1,
-                          alongside, alongside + 3}) {
+    for (INT_PTR count : {INT_PTR(0), INT_PTR(1), INT_PTR(3), kMoveLineBlock - 1, kMoveLineBlock + 5,
+                          alongside - 1, alongside, alongside + 3}) {
         std::vector<tagNEWMOVELINE> records((size_t)count);
         for (tagNEWMOVELINE& r : records) {
             r.nX = (uint16_t)random();
