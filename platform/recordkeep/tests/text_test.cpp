@@ -1074,8 +1074,15 @@ TEST(TextSet, AKeptLayoutIsMadeAgainAfterEveryChange) {
     for (const auto& c : changes) {
         SCOPED_TRACE(c.name);
         c.change();
-        // The output outline first (the block laid out for it alone), then everything else.
+        // The output outline first (the block laid out for it alone), then a paint of the whole block (laid
+        // out again with its outlines), then everything else.
         const std::string output = OutputOutline(d, id);
+        CRingArray scratch, copied;
+        CRingArray* drawn = d.texts->GetKeptTextRingsIn(block, CDRect(-1e6, -1e6, 1e6, 1e6), scratch);
+        ASSERT_TRUE(drawn != nullptr);
+        const std::string painted = RingBytes(*drawn);
+        d.texts->GetTextRings(block, copied);
+        EXPECT_TRUE(painted == RingBytes(copied));
         const std::string kept = LayoutBytes(d, id);
         EXPECT_TRUE(output == OutputOutlineAsBefore(d, id));
         EXPECT_TRUE(OutputOutline(d, id) == output);
