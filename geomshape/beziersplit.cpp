@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <vector>
 
 namespace {
@@ -80,14 +79,28 @@ void AddSingleBezier(CFigureArray& out, const CDPoint* controls, double toleranc
     double values[SPECIAL_POINTS];
     int n = GetSplineSpecPoint(values, controls);
     n = SortAndAddEnds(values, n);
-    std::deque<double> queue(values, values + n);
-    if (queue.size() < 2)
+    if (n < 2)
         return;
-    std::vector<double> accepted;
-    double t0 = queue.front();
-    queue.pop_front();
-    double t1 = queue.front();
-    accepted.push_back(t0);
+    // The parameters still to reach are values[next..n), in order; the accepted ones are few as a rule (the
+    // ends and the extreme points), held here without a heap block, the rest of a long halving after them.
+    int next = 0;
+    constexpr size_t kAcceptedHere = 32;
+    double acceptedHere[kAcceptedHere];
+    std::vector<double> acceptedMore;
+    size_t accepted = 0;
+    const auto accept = [&](double t) {
+        if (accepted < kAcceptedHere)
+            acceptedHere[accepted] = t;
+        else
+            acceptedMore.push_back(t);
+        ++accepted;
+    };
+    const auto acceptedAt = [&](size_t i) {
+        return i < kAcceptedHere ? acceptedHere[i] : acceptedMore[i - kAcceptedHere];
+    };
+    double t0 = values[next++];
+    double t1 = values[next];
+    accept(t0);
     CDPoint piece[4];
     for (;;) {
         if (tolerance >= 0 && t1 - t0 >= MIN_PIECE_SPAN) {
@@ -98,16 +111,16 @@ void AddSingleBezier(CFigureArray& out, const CDPoint* controls, double toleranc
                 continue;
             }
         }
-        accepted.push_back(t1);
-        if (std::fabs(t1 - queue.front()) < GEOM_EPS)
-            queue.pop_front();
-        if (queue.empty())
+        accept(t1);
+        if (std::fabs(t1 - values[next]) < GEOM_EPS)
+            ++next;
+        if (next == n)
             break;
         t0 = t1;
-        t1 = queue.front();
+        t1 = values[next];
     }
-    for (size_t i = 0; i + 1 < accepted.size(); i++) {
-        GetSplitSpline(piece, controls, accepted[i], accepted[i + 1]);
+    for (size_t i = 0; i + 1 < accepted; i++) {
+        GetSplitSpline(piece, controls, acceptedAt(i), acceptedAt(i + 1));
         if (piece[0] == piece[3])
             continue;
         bool straight = SplineIsLine(piece) || piece[0] == piece[1] || piece[2] == piece[3];

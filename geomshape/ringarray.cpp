@@ -135,7 +135,10 @@ int CRingArray::AddNewRing(CFigureArray& figures) {
 }
 
 int CRingArray::AddNewPureRing(CFigureArray& figures) {
-    CFigureArray pure(LOCAL_FIGURE_BLOCK);
+    // The ring's new figures gather here first; one array per thread, kept from ring to ring (a text's
+    // outline converts ten thousand rings in a call).
+    static thread_local CFigureArray pure(LOCAL_FIGURE_BLOCK);
+    pure.RemoveAll();
     for (int i = 0; i < figures.GetSizes(); i++) {
         tagFIGURE f = figures.GetAt(i);
         switch (f.type) {

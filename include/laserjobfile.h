@@ -46,9 +46,15 @@ inline constexpr INT_PTR MOVE_LINE_WRITE_CHUNK = CFile::kWriteBuffer / sizeof(ta
 // the bytes handed to the file (16 a record). A failed write throws a CFileException*, from this call or,
 // for bytes the file still holds, from its next flush, seek, read or close.
 TOOLROUTE_API ULONG WriteRealMoveLine(CFile& file, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines);
-// XORs every record into the 16-byte check and raises maxSpeedIndex to the largest speed-table index.
+// XORs every record into the 16-byte check and raises maxSpeedIndex to the largest speed-table index
+// (checkfold.h: at memory speed).
 TOOLROUTE_API void GetVerifyData(char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines,
                                  int& maxSpeedIndex);
+// WriteRealMoveLine and GetVerifyData together: the same bytes, check and maxSpeedIndex as the two calls.
+// Records from kFoldAlongsideBytes (checkfold.h) on are folded on a thread of their own while they are
+// written, so that the check costs the job no time of its own; shorter ones are folded first.
+TOOLROUTE_API ULONG WriteFoldedMoveLines(CFile& file, char* check,
+                                         CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines, int& maxSpeedIndex);
 
 // Direct output to a USB controller: the polylines (counts gives the points of each, one after the other
 // in points) are written into a temporary job file, copied onto the controller's disk as "test1.dat" and

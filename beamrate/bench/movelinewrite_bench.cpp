@@ -166,4 +166,126 @@ BENCHMARK(BM_MoveLinesToFile)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
+// ---- The job's check ----
+//
+// CheckFold: the check and the highest speed index of the 128 MiB of records folded by FoldMoveLines,
+// beside the fold as it was before (a byte at a time into check[i mod 16], then the speed index record by
+// record; first both must give the same check and index), or (peer_memchr) beside memchr reading the same
+// bytes for one that is not there, the C library's fastest read of memory. The counters give both sides'
+// speed in GB/s.
+// MoveLinesWithCheck: the job's road, each block of records folded and handed to the file
+// (WriteFoldedMoveLines), all at once or a circle at a time, beside write() of the same bytes in 1 MiB
+// calls without any check; first the files must hold the same bytes and the check equal the byte-at-a-time
+// fold of them.
+
+void FoldByteAtATime(char* check, const std::vector<tagNEWMOVELINE>& records, int& highest) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(records.data());
+    const size_t size = records.size() * sizeof(tagNEWMOVELINE);
+    for (size_t i = 0; i < size; ++i)
+        check[i % 16] ^= (char)p[i];
+    for (const tagNEWMOVELINE& r : records)
+        if (r.nSpeedIndex > highest)
+            highest = r.nSpeedIndex;
+}
+
+// Reading the same bytes as fast as the C library reads memory: memchr for a byte that is not there.
+const void* ReadAtMemorySpeed(const std::vector<tagNEWMOVELINE>& records) {
+    return std::memchr(records.data(), 0xA5, records.size() * sizeof(tagNEWMOVELINE));
+}
+
+void BM_CheckFold(benchmark::State& state) {
+    const Records& r = PlannedRecords();
+    const bool memorySpeed = state.range(0) != 0;
+    char ours[16] = {}, theirs[16] = {};
+    int ourTop = 0, theirTop = 0;
+    FoldMoveLines(ours, r.all.data(), (INT_PTR)r.all.size(), ourTop);
+    FoldByteAtATime(theirs, r.all, theirTop);
+    if (std::memcmp(ours, theirs, 16) != 0 || ourTop != theirTop) {
+        state.SkipWithError("the folds differ");
+        return;
+    }
+    if (memorySpeed && ReadAtMemorySpeed(r.all) != nullptr) {
+        state.SkipWithError("the records hold the byte the read looks for");
+        return;
+    }
+    benchpair::Run(
+        state,
+        [&] {
+            FoldMoveLines(ours, r.all.data(), (INT_PTR)r.all.size(), ourTop);
+            benchmark::DoNotOptimize(ours);
+        },
+        [&] {
+            if (memorySpeed) {
+                benchmark::DoNotOptimize(ReadAtMemorySpeed(r.all));
+            } else {
+                FoldByteAtATime(theirs, r.all, theirTop);
+                benchmark::DoNotOptimize(theirs);
+            }
+        });
+    const double gb = (double)kTotalBytes / 1e9;
+    state.counters["project_GBps"] = gb / (state.counters["project_ms"] / 1e3);
+    state.counters["peer_GBps"] = gb / (state.counters["peer_ms"] / 1e3);
+}
+BENCHMARK(BM_CheckFold)
+    ->ArgNames({"peer_memchr"})
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+
+// The job's road: the records folded and written block by block, all at once or a circle at a time.
+void WriteFoldedThroughCFile(const std::string& name, bool perCircle, bool sync, char* check) {
+    const Records& r = PlannedRecords();
+    CFile f(name.c_str(), CFile::modeCreate | CFile::modeWrite);
+    const INT_PTR count = (INT_PTR)r.all.size();
+    const INT_PTR piece = perCircle ? (INT_PTR)r.perCircle : count;
+    int highest = 0;
+    for (INT_PTR done = 0; done < count; done += piece)
+        WriteFoldedMoveLines(f, check, r.all.data() + done, std::min(piece, count - done), highest);
+    if (sync)
+        f.Flush();
+    f.Close();
+}
+
+void BM_MoveLinesWithCheck(benchmark::State& state) {
+    const bool perCircle = state.range(0) != 0, sync = state.range(1) != 0;
+    const std::string ours = TempPath("project"), theirs = TempPath("peer");
+    char check[16] = {}, expected[16] = {};
+    int top = 0;
+    WriteFoldedThroughCFile(ours, perCircle, false, check);
+    WriteWithSystemCalls(theirs, false);
+    FoldByteAtATime(expected, PlannedRecords().all, top);
+    const std::string a = Contents(ours);
+    const bool same =
+        a.size() == kTotalBytes && a == Contents(theirs) && std::memcmp(check, expected, 16) == 0;
+    const auto tidy = [&] {
+        ::unlink(ours.c_str());
+        ::unlink(theirs.c_str());
+    };
+    tidy();
+    if (!same) {
+        state.SkipWithError("the job and the peer wrote different bytes, or the check differs");
+        return;
+    }
+    benchpair::Run(
+        state,
+        [&] {
+            char c[16] = {};
+            WriteFoldedThroughCFile(ours, perCircle, sync, c);
+            benchmark::DoNotOptimize(c);
+        },
+        [&] { WriteWithSystemCalls(theirs, sync); }, tidy);
+    state.counters["MB"] = (double)kTotalBytes / 1e6;
+}
+BENCHMARK(BM_MoveLinesWithCheck)
+    ->ArgNames({"per_circle", "sync"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace

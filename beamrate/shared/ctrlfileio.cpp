@@ -1,5 +1,7 @@
 #include "ctrlfileio.h"
 
+#include "checkfold.h"
+
 #include <climits>
 #include <cstring>
 
@@ -34,11 +36,17 @@ ULONG WriteMoveLines(CFile& file, const tagNEWMOVELINE* records, INT_PTR count) 
 }
 
 void FoldMoveLines(char* check, const tagNEWMOVELINE* records, INT_PTR count, int& highest) {
-    for (INT_PTR i = 0; i < count; ++i) {
-        FoldCheck(check, &records[i], sizeof(tagNEWMOVELINE));
-        if (records[i].nSpeedIndex > highest)
-            highest = records[i].nSpeedIndex;
-    }
+    if (count > 0)
+        FoldMoveRecords(check, records, (size_t)count, highest);
+}
+
+ULONG WriteFoldedMoveLines(CFile& file, char* check, const tagNEWMOVELINE* records, INT_PTR count,
+                           int& highest) {
+    if (count <= 0)
+        return 0;
+    FoldMoveRecordsAlongside(check, records, (size_t)count, highest,
+                             [&] { WriteMoveLines(file, records, count); });
+    return (ULONG)(count * sizeof(tagNEWMOVELINE));
 }
 
 ULONG WriteRealMoveLine(CFile& file, CMoveLineArray& lines) {

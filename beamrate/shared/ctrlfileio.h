@@ -29,8 +29,15 @@ void WriteEndRecordAndPatch(CFile& file, const std::function<void(CtrlHeader&)>&
 constexpr INT_PTR kMoveLineBlock = CFile::kWriteBuffer / sizeof(tagNEWMOVELINE);
 ULONG WriteMoveLines(CFile& file, const tagNEWMOVELINE* records, INT_PTR count);
 
-// Folds the records into the 16-byte check and raises `highest` to the largest speed-table index seen.
+// Folds the records into the 16-byte check and raises `highest` to the largest speed-table index seen
+// (checkfold.h: at memory speed, the same check as a byte at a time).
 void FoldMoveLines(char* check, const tagNEWMOVELINE* records, INT_PTR count, int& highest);
+// WriteMoveLines and FoldMoveLines together: the same bytes, check and `highest` as the two calls one after
+// the other. Records from kFoldAlongsideBytes (checkfold.h) on are folded on a thread of their own while they
+// are written, so that the check costs the job no time of its own; shorter ones are folded first. Failures
+// as WriteMoveLines, once the fold has ended.
+ULONG WriteFoldedMoveLines(CFile& file, char* check, const tagNEWMOVELINE* records, INT_PTR count,
+                           int& highest);
 
 // The array forms under the names the planners use (the tool-path library exports its own).
 typedef CArray<tagNEWMOVELINE, tagNEWMOVELINE&> CMoveLineArray;

@@ -1,6 +1,7 @@
 #include "ctrlframe.h"
 #include "decimalword.h"
 
+#include "checkfold.h"
 #include "pulseconv.h"
 
 #include <cstring>
@@ -97,9 +98,7 @@ int PutTableBlocks(uint8_t* dst, int maxEntries, const uint32_t* periods, const 
 }
 
 void FoldCheck(char* check, const void* records, size_t size) {
-    const uint8_t* p = static_cast<const uint8_t*>(records);
-    for (size_t i = 0; i < size; ++i)
-        check[i % 16] ^= (char)p[i];
+    FoldCheckBytes(check, records, size);
 }
 
 } // namespace motioncore

@@ -53,7 +53,8 @@ uint16_t NetTableEntry(uint32_t period);
 int PutTableBlocks(uint8_t* dst, int maxEntries, const uint32_t* periods, const uint16_t* counts, int count,
                    uint16_t (*entry)(uint32_t));
 
-// Byte-wise XOR of `size` bytes into the 16-byte check, 16 bytes at a time.
+// XOR of `size` bytes into the 16-byte check: byte i of the call into check[i mod 16] (checkfold.h, folded
+// 16 bytes at a time at memory speed).
 void FoldCheck(char* check, const void* records, size_t size);
 
 } // namespace motioncore

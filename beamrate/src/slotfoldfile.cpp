@@ -68,8 +68,8 @@ void NetSlotStart(CFile& file, tagNETDEVICEPARA& dev, tagNETSPEEDPARA& speed, CD
 }
 
 void WriteStrip(CFile& file, char* check, const tagSLOTFOLDLINE& r) {
-    file.Write(&r, sizeof r);
     FoldCheck(check, &r, sizeof r);
+    file.Write(&r, sizeof r);
 }
 
 void WriteSlot(CFile& file, char* check, int feed, uint16_t mark, uint16_t action) {
@@ -189,8 +189,8 @@ BOOL NetFoldWriteClockArcInfo(CFile& file, char* check, double length, double en
     std::vector<tagSLOTFOLDLINE> block((size_t)std::min<int64_t>(n - 1, kStripBlock), pieceRec);
     for (int64_t left = n - 1; left > 0;) {
         const INT_PTR k = (INT_PTR)std::min<int64_t>(left, kStripBlock);
-        file.Write(block.data(), (UINT)(k * sizeof(tagSLOTFOLDLINE)));
         FoldCheck(check, block.data(), (size_t)k * sizeof(tagSLOTFOLDLINE));
+        file.Write(block.data(), (UINT)(k * sizeof(tagSLOTFOLDLINE)));
         left -= k;
     }
     const int endBend = FoldBendPulses(tables.Map(endAngle), Axis2Pulses(dev));

@@ -204,12 +204,12 @@ void CEdit2DView::OnEditPasteByLine() {
     if (!doc || !clip || clip->GetSelEleNumbers() == 0 || doc->m_EleSet.GetSelEleNumbers() == 0)
         return;
     CEleSet& set = doc->m_EleSet;
-    CRingArray rings;
-    set.GetRealPureGraphRing(rings, set.GetSelEleID(0));
+    CRingArray scratch;
+    const CRingArray& rings = *set.ReadPureGraphRing(set.GetSelEleID(0), scratch);
     if (rings.GetRingNumbers() == 0)
         return;
     CFigureArray path;
-    rings.GetRing(path, 0);
+    rings.GetRing(path, 0); // the outline is not read after this: the set changes below
     const int source = clip->GetSelEleID(0);
     const CDRect box = clip->GetEleRect(source);
     const CDPoint centre((box.left + box.right) / 2, (box.top + box.bottom) / 2);

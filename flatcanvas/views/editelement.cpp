@@ -240,9 +240,8 @@ int CEdit2DView::OnOperCombine(UINT) {
     InUndoGroup(ids.GetSize() > 0, [&] {
         CRingArray rings;
         for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
-            CRingArray own;
-            set.GetRealPureGraphRing(own, ids[i]);
-            rings.Add(own);
+            CRingArray scratch;
+            rings.Add(*set.ReadPureGraphRing(ids[i], scratch));
         }
         // Without any ring nothing can hold the sources: they stay as they are.
         if (rings.GetRingNumbers() == 0)

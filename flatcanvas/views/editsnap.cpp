@@ -333,8 +333,8 @@ CDPoint CEdit2DView::GetSnapIntersectionPt(CDPoint p) {
         // The element's rectangle holds its outline: only elements whose rectangle meets are read.
         if (id == near || !common.IntersectRect(set.GetEleRect(id), around))
             continue;
-        CRingArray other;
-        set.GetRealPureGraphRing(other, id);
+        CRingArray scratch;
+        CRingArray& other = *set.ReadPureGraphRing(id, scratch);
         if (other.GetRingNumbers() > 0 && common.IntersectRect(other.GetOutRect(), around))
             others.Add(other);
     }

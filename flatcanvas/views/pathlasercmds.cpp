@@ -91,9 +91,8 @@ void RunLaserSheet(CViewPathDesign& view, const LaserSheetRow& row) {
             if (!path)
                 continue;
             path->ResetEleID(id);
-            CRingArray rings;
-            set.GetRealPureGraphRing(rings, id);
-            path->Calc(id, rings);
+            CRingArray scratch;
+            path->Calc(id, *set.ReadPureGraphRing(id, scratch));
             AddElementPath(view, *manager, path, id, sheet.m_nReplace, row.drawn);
         }
     }
@@ -114,9 +113,8 @@ template <class Dlg, class Path> void RunPathDialog(CViewPathDesign& view, CPath
         const int id = set.GetSelEleID(i);
         auto* path = new Path(id, dlg.m_nPriority);
         dlg.SetLastPara(path);
-        CRingArray rings;
-        set.GetRealPureGraphRing(rings, id);
-        path->Calc(id, rings);
+        CRingArray scratch;
+        path->Calc(id, *set.ReadPureGraphRing(id, scratch));
         AddElementPath(view, manager, path, id, dlg.m_nReplace, true);
     }
 }
@@ -208,9 +206,8 @@ void CViewPathDesign::OnPathEdgeExtend() {
     for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
         const int id = set.GetSelEleID(i);
         auto* path = new CEdgeExtendPath(id, 0);
-        CRingArray rings;
-        set.GetRealPureGraphRing(rings, id);
-        path->Calc(id, rings);
+        CRingArray scratch;
+        path->Calc(id, *set.ReadPureGraphRing(id, scratch));
         AddElementPath(*this, *manager, path, id, 1, true);
     }
 }

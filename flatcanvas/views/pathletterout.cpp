@@ -292,10 +292,9 @@ void CViewPathDesign::OnCutWordSetPoint() {
     MakeSelectedPaths(set, *manager, dc, GetDrawOutput(), GetClientPageRect(), [&](int id) -> CBasePath* {
         manager->DeletePath(id);
         auto* path = new CSetWordCutPosPath(id, 1);
-        CRingArray rings;
-        set.GetRealPureGraphRing(rings, id);
-        path->Calc(id, rings, dlg.m_Para.fLowerLength, dlg.m_Para.fUpperLength, dlg.m_Para.fLineAngle,
-                   dlg.m_Para.fStartTol);
+        CRingArray scratch;
+        path->Calc(id, *set.ReadPureGraphRing(id, scratch), dlg.m_Para.fLowerLength, dlg.m_Para.fUpperLength,
+                   dlg.m_Para.fLineAngle, dlg.m_Para.fStartTol);
         return path;
     });
 }
@@ -323,9 +322,8 @@ void CViewPathDesign::OnScissorTop() {
     MakeSelectedPaths(set, *manager, dc, GetDrawOutput(), GetClientPageRect(), [&](int id) -> CBasePath* {
         manager->DeletePath(id);
         CMachineCutPath* path = NewFacePath(dlg, id, 1);
-        CRingArray rings;
-        set.GetRealPureGraphRing(rings, id);
-        path->Calc(id, rings);
+        CRingArray scratch;
+        path->Calc(id, *set.ReadPureGraphRing(id, scratch));
         return path;
     });
 }

@@ -41,9 +41,8 @@ template <class Dialog, class Path> void CViewPathDesign::AddMachinePaths() {
             manager->DeletePath(id);
         auto* path = new Path(id, dialog.m_nPriority);
         dialog.SetLastPara(path);
-        CRingArray rings;
-        set.GetRealPureGraphRing(rings, id);
-        path->Calc(id, rings);
+        CRingArray scratch;
+        path->Calc(id, *set.ReadPureGraphRing(id, scratch));
         manager->AddNewPath(path);
     }
     Invalidate();

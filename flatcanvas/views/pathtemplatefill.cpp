@@ -92,9 +92,8 @@ void CViewPathDesign::GroupPathApply() {
     for (int t = 0; t < count; ++t)
         for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
             const int id = set.GetSelEleID(i);
-            CRingArray rings;
-            set.GetRealPureGraphRing(rings, id);
-            AddPathFromTemplate(answer.pPaths[t], id, rings, -1, nullptr);
+            CRingArray scratch;
+            AddPathFromTemplate(answer.pPaths[t], id, *set.ReadPureGraphRing(id, scratch), -1, nullptr);
         }
 }
 

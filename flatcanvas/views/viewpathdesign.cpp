@@ -395,9 +395,8 @@ LRESULT CViewPathDesign::OnWMPathChange(WPARAM, LPARAM lParam) {
             if (image && image->dib)
                 path->Calc(id, image->dib, set.GetEleRect(id));
         } else {
-            CRingArray rings;
-            set.GetRealPureGraphRing(rings, id);
-            path->CalcOnCover(id, rings);
+            CRingArray scratch;
+            path->CalcOnCover(id, *set.ReadPureGraphRing(id, scratch));
         }
     }
     Invalidate();

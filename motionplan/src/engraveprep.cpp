@@ -170,8 +170,7 @@ public:
 
     void Add(const std::vector<tagNEWMOVELINE>& records) {
         int unused = 0;
-        FoldMoveLines(m_check, records.data(), (INT_PTR)records.size(), unused);
-        m_length += WriteMoveLines(m_file, records.data(), (INT_PTR)records.size());
+        m_length += WriteFoldedMoveLines(m_file, m_check, records.data(), (INT_PTR)records.size(), unused);
         m_records += records.size();
     }
     // The file length with everything added.

@@ -22,6 +22,9 @@
 #include <ctime>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace benchpair {
 
 struct Took {
@@ -92,6 +95,72 @@ void Run(benchmark::State& state, Project&& project, Peer&& peer, Tidy&& tidy) {
 
 template <class Project, class Peer> void Run(benchmark::State& state, Project&& project, Peer&& peer) {
     Run(state, project, peer, [] {});
+}
+
+// Each round in a process of its own, forked for it, so that both sides meet memory as a program that has
+// just started does: every page either side writes is new to the process (nothing freed by an earlier round
+// waits in the heap or in a page reserve). The child sets up (untimed), runs the two sides in the round's
+// order, and hands its times back through a pipe; the counters are Run's. The parent must not have run
+// either side (its memory would be inherited).
+template <class Setup, class Project, class Peer>
+void RunFresh(benchmark::State& state, Setup&& setup, Project&& project, Peer&& peer) {
+    std::vector<double> ours, theirs, ratios, cpuRatios;
+    for (auto _ : state) {
+        const bool projectFirst = ratios.size() % 2 == 0;
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            setup();
+            Took t[2];
+            if (projectFirst) {
+                t[0] = Seconds(project);
+                t[1] = Seconds(peer);
+            } else {
+                t[1] = Seconds(peer);
+                t[0] = Seconds(project);
+            }
+            const bool sent = ::write(fds[1], t, sizeof t) == (ssize_t)sizeof t;
+            ::_exit(sent ? 0 : 1);
+        }
+        ::close(fds[1]);
+        Took t[2] = {};
+        const bool got = child > 0 && ::read(fds[0], t, sizeof t) == (ssize_t)sizeof t;
+        ::close(fds[0]);
+        int status = 0;
+        if (child > 0)
+            ::waitpid(child, &status, 0);
+        if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("a round's process failed");
+            return;
+        }
+        ours.push_back(t[0].wall);
+        theirs.push_back(t[1].wall);
+        ratios.push_back(t[1].wall > 0 ? t[0].wall / t[1].wall : 0);
+        cpuRatios.push_back(t[1].cpu > 0 ? t[0].cpu / t[1].cpu : 0);
+        state.SetIterationTime(t[0].wall);
+    }
+    state.counters["project_ms"] = Median(ours) * 1e3;
+    state.counters["peer_ms"] = Median(theirs) * 1e3;
+    state.counters["ratio"] = Median(ratios);
+    state.counters["ratio_min"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    state.counters["ratio_cpu"] = Median(cpuRatios);
+    state.counters["load"] = LoadAverage();
+}
+
+// Runs f in a process of its own (forked); true when it returned true there.
+template <class F> bool InFreshProcess(F&& f) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(f() ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 } // namespace benchpair

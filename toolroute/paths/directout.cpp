@@ -73,8 +73,7 @@ tagNEWMOVELINE PathRecord(WORD mark, float power) {
 
 // Writes the records and folds them into the check; the speed index of special records is not one.
 void WriteRecords(CFile& file, char* check, MoveLines& records, int& maxSpeedIndex) {
-    WriteRealMoveLine(file, records);
-    GetVerifyData(check, records, maxSpeedIndex);
+    WriteFoldedMoveLines(file, check, records, maxSpeedIndex);
 }
 
 // The job file; false when it cannot be written.

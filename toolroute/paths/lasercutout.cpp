@@ -79,8 +79,7 @@ namespace {} // namespace
 
 void WriteFoldedRecords(CFile& file, char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& records) {
     int ownMax = 0;
-    WriteRealMoveLine(file, records);
-    GetVerifyData(check, records, ownMax);
+    WriteFoldedMoveLines(file, check, records, ownMax);
 }
 
 void CorrectCutVectors(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves, float pulseX, float pulseY) {
@@ -243,8 +242,7 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
             cutPlanned = true;
             CorrectCutVectors(moves, form.PulseX(), form.PulseY());
         }
-        WriteRealMoveLine(file, moves);
-        GetVerifyData(check, moves, maxSpeedIndex);
+        WriteFoldedMoveLines(file, check, moves, maxSpeedIndex);
     };
 
     int lastPercent = 0;
@@ -468,14 +466,12 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
         WriteSpecial(file, check, toolOff);
         GetNetLaserRealNewMoveLineArray(moves, travel, travelCodes, periods, counts, 0, device, speed, 0, 0,
                                         0);
-        WriteRealMoveLine(file, moves);
-        GetVerifyData(check, moves, maxSpeedIndex);
+        WriteFoldedMoveLines(file, check, moves, maxSpeedIndex);
         WriteSpecial(file, check, toolOn);
         moves.RemoveAll();
         SplitRotateRuns(pos, moves, cut, cutCodes, periods, counts, device, speed, ToolDirection(),
                         m_fTrailLength, m_fSwivelAngle, m_fCornerRadius);
-        WriteRealMoveLine(file, moves);
-        GetVerifyData(check, moves, maxSpeedIndex);
+        WriteFoldedMoveLines(file, check, moves, maxSpeedIndex);
     }
     WriteSpecial(file, check, toolOff);
     return 0;

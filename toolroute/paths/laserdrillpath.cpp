@@ -459,8 +459,7 @@ template <typename Args> int CLaserDrillPointPath::Output(Args& args) {
             last = moves[moves.GetSize() - 1];
             CorrectCutVectors(moves, 1.0f, 1.0f); // raw pulse counts
         }
-        WriteRealMoveLine(file, moves);
-        GetVerifyData(check, moves, maxSpeedIndex);
+        WriteFoldedMoveLines(file, check, moves, maxSpeedIndex);
     };
 
     if (m_nOnTheFly) {

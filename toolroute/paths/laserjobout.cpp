@@ -18,6 +18,7 @@
 #include "activedevice.h"
 #include "decimalword.h"
 #include "beamrate.h"
+#include "checkfold.h"
 #include "laserbasepath.h"
 #include "laserjobfile.h"
 #include "pathmanager.h"
@@ -157,13 +158,18 @@ ULONG WriteRealMoveLine(CFile& file, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& li
 }
 
 void GetVerifyData(char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines, int& maxSpeedIndex) {
-    for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
-        const auto* bytes = reinterpret_cast<const char*>(&lines[i]);
-        for (int b = 0; b < (int)sizeof(tagNEWMOVELINE); ++b)
-            check[b] ^= bytes[b];
-        if (lines[i].nSpeedIndex > maxSpeedIndex)
-            maxSpeedIndex = lines[i].nSpeedIndex;
-    }
+    if (lines.GetSize() > 0)
+        FoldMoveRecords(check, lines.GetData(), (size_t)lines.GetSize(), maxSpeedIndex);
+}
+
+ULONG WriteFoldedMoveLines(CFile& file, char* check, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines,
+                           int& maxSpeedIndex) {
+    const INT_PTR count = lines.GetSize();
+    if (count <= 0)
+        return 0;
+    FoldMoveRecordsAlongside(check, lines.GetData(), (size_t)count, maxSpeedIndex,
+                             [&] { WriteRealMoveLine(file, lines); });
+    return (ULONG)(count * sizeof(tagNEWMOVELINE));
 }
 
 // The arguments of one job and the controller's records.
@@ -422,8 +428,7 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
                                             0);
         else
             GetLaserRealNewMoveLineArray(moves, line, flags, pulses1, counts1, 0, j.dev, j.first, 0, 0, 0);
-        WriteRealMoveLine(j.file, moves);
-        GetVerifyData(check, moves, maxSpeedIndex);
+        WriteFoldedMoveLines(j.file, check, moves, maxSpeedIndex);
     }
     LaserWriteEndOutFile(j.file, check, maxSpeedIndex, j.maxPower, j.maxCutSpeed, j.maxSweepSpeed, laserRange,
                          j.endPos);

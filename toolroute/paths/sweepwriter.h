@@ -82,10 +82,7 @@ template <typename Dev, typename Speed> struct CSweepWriter {
         block.RemoveAll();
         flags.RemoveAll();
     }
-    void WriteMoves(CMoveLines& moves) {
-        WriteRealMoveLine(file, moves);
-        GetVerifyData(check, moves, maxSpeedIndex);
-    }
+    void WriteMoves(CMoveLines& moves) { WriteFoldedMoveLines(file, check, moves, maxSpeedIndex); }
     // Plans the block and writes and folds the moves.
     void Flush(bool sweepTable, int mode, int a, int b, int c) {
         CMoveLines moves;
@@ -101,9 +98,8 @@ template <typename Dev, typename Speed> struct CSweepWriter {
         CMoveLines lines;
         lines.SetSize(n);
         std::memcpy(lines.GetData(), data, (size_t)n * sizeof(tagNEWMOVELINE));
-        WriteRealMoveLine(file, lines);
         int ownMax = 0;
-        GetVerifyData(check, lines, ownMax);
+        WriteFoldedMoveLines(file, check, lines, ownMax);
     }
     void Write(uint16_t code) {
         record.wCode = code;

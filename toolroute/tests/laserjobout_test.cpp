@@ -1,11 +1,15 @@
 // Laser job output against a simulated controller: the header fields, the trailer, bands, the closing
 // move and the work area question; the record writer and the check. Every job written is replayed by the
 // simulation and walked record by record with the check recomputed.
+#include "checkfold.h"
 #include "devicetestkit.h"
 #include "laserjobfile.h"
 #include "pathtestkit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 
 using namespace devicetest;
 
@@ -367,6 +371,70 @@ TEST(LaserJobRecords, WritesInChunksAndFoldsTheCheck) {
     lines.Add(r);
     GetVerifyData(check, lines, maxIndex);
     EXPECT_EQ(maxIndex, 7);
+}
+
+// A file that keeps its bytes and the size of each write.
+class KeepingFile : public CFile {
+public:
+    void Write(const void* data, UINT count) override {
+        writes.push_back(count);
+        bytes.insert(bytes.end(), (const char*)data, (const char*)data + count);
+    }
+    std::vector<UINT> writes;
+    std::vector<char> bytes;
+};
+
+// The check folded 16 bytes at a time equals the byte-at-a-time fold on random records of every count,
+// and writing with the fold in one pass gives the bytes, calls, check and highest index of the two calls.
+TEST(LaserJobRecords, TheFastFoldEqualsTheByteFoldAndTheOnePassWriterTheTwoCalls) {
+    std::mt19937 random(181);
+    const auto randomRecord = [&] {
+        uint16_t words[8];
+        for (uint16_t& w : words)
+            w = (uint16_t)random();
+        tagNEWMOVELINE r;
+        std::memcpy(&r, words, sizeof r);
+        return r;
+    };
+    CArray<tagNEWMOVELINE, tagNEWMOVELINE&> lines;
+    for (int count = 0; count <= 260; ++count) {
+        char ours[16], theirs[16];
+        for (int k = 0; k < 16; ++k)
+            ours[k] = theirs[k] = (char)random();
+        int a = -20000, b = -20000;
+        GetVerifyData(ours, lines, a);
+        for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+            const auto* bytes = reinterpret_cast<const char*>(&lines[i]);
+            for (int k = 0; k < 16; ++k)
+                theirs[k] ^= bytes[k];
+            b = std::max(b, (int)lines[i].nSpeedIndex);
+        }
+        ASSERT_EQ(std::memcmp(ours, theirs, 16), 0) << count << " records";
+        ASSERT_EQ(a, b) << count << " records";
+        tagNEWMOVELINE r = randomRecord();
+        lines.Add(r);
+    }
+    for (INT_PTR i = lines.GetSize(); i < MOVE_LINE_WRITE_CHUNK + 3; ++i) {
+        tagNEWMOVELINE r = randomRecord();
+        lines.Add(r);
+    }
+    // A block and a bit, folded before the writes; and past kFoldAlongsideBytes, folded alongside them.
+    for (const INT_PTR count : {MOVE_LINE_WRITE_CHUNK + 3, (INT_PTR)(kFoldAlongsideBytes / 16) + 3}) {
+        for (INT_PTR i = lines.GetSize(); i < count; ++i) {
+            tagNEWMOVELINE r = randomRecord();
+            lines.Add(r);
+        }
+        KeepingFile one, two;
+        char a[16] = {}, b[16] = {};
+        int ha = 0, hb = 0;
+        EXPECT_EQ(WriteFoldedMoveLines(one, a, lines, ha), (ULONG)lines.GetSize() * 16);
+        WriteRealMoveLine(two, lines);
+        GetVerifyData(b, lines, hb);
+        EXPECT_TRUE(one.bytes == two.bytes) << count;
+        EXPECT_EQ(one.writes, two.writes) << count;
+        EXPECT_EQ(std::memcmp(a, b, 16), 0) << count;
+        EXPECT_EQ(ha, hb) << count;
+    }
 }
 
 } // namespace

@@ -486,10 +486,35 @@ double GetSplinePara(const CDPoint* curve, CDPoint p) {
     return NearestParam(curve, p);
 }
 
+namespace {
+
+// Whether the curve runs one way along an axis from end to end, by a margin no rounding reaches: the steps
+// between its control points (p1 - p0, p2 - p1, p3 - p2) keep one sign, the middle one clearly (2e-7 of
+// the largest coordinate; the outer ones may be 0, where the curve starts or ends level, as a
+// letter's curves do at their extremes). The speed along the axis is 3 ((1 - t)^2 a + 2 t (1 - t) b + t^2 c)
+// for those steps a, b, c, so it keeps that sign inside the curve, and at least 6 b t (1 - t) of it, far
+// above what rounding in the root finder's polynomial reaches within GEOM_EPS .. 1 - GEOM_EPS: its roots
+// there are none, and the roots of the quadratic lie outside, or at an end (clamped to GEOM_EPS or
+// 1 - GEOM_EPS and so not inside). The root finder is not asked.
+bool RunsOneWay(double p0, double p1, double p2, double p3) {
+    const double a = p1 - p0, b = p2 - p1, c = p3 - p2;
+    if (!((a >= 0 && b > 0 && c >= 0) || (a <= 0 && b < 0 && c <= 0)))
+        return false;
+    // The steps are at most twice the largest coordinate, which the margin is taken of then.
+    const double size =
+        std::fmax(std::fmax(std::fabs(p0), std::fabs(p1)), std::fmax(std::fabs(p2), std::fabs(p3)));
+    return std::isfinite(size) && std::isfinite(b) && std::fabs(b) > 2e-7 * size;
+}
+
+} // namespace
+
 int GetSplineSpecPoint(double* out, const CDPoint* curve) {
     double found[4];
     int n = 0;
     for (int axis = 0; axis < 2; axis++) {
+        if (axis == 0 ? RunsOneWay(curve[0].x, curve[1].x, curve[2].x, curve[3].x)
+                      : RunsOneWay(curve[0].y, curve[1].y, curve[2].y, curve[3].y))
+            continue;
         double c[4];
         if (axis == 0)
             CubicCoefs(curve[0].x, curve[1].x, curve[2].x, curve[3].x, c);
@@ -515,13 +540,31 @@ int GetSplineSpecPoint(double* out, const CDPoint* curve) {
 }
 
 int SortAndAddEnds(double* list, int n) {
-    std::vector<double> v(list, list + std::max(n, 0));
-    std::sort(v.begin(), v.end());
+    n = std::max(n, 0);
+    // A curve's few values are sorted here (an insertion sort: see GetSplineSpecPoint), more on the heap.
+    constexpr int kHere = 16;
+    double here[kHere];
+    std::vector<double> more;
+    const double* v = here;
+    if (n <= kHere) {
+        for (int i = 0; i < n; i++) {
+            int j = i;
+            for (; j > 0 && list[i] < here[j - 1]; j--)
+                here[j] = here[j - 1];
+            here[j] = list[i];
+        }
+    } else {
+        more.assign(list, list + n);
+        std::sort(more.begin(), more.end());
+        v = more.data();
+    }
     int count = 0;
     list[count++] = 0;
-    for (double t : v)
+    for (int i = 0; i < n; i++) {
+        const double t = v[i];
         if (t > GEOM_EPS && t < 1 - GEOM_EPS && t - list[count - 1] >= GEOM_EPS)
             list[count++] = t;
+    }
     list[count++] = 1;
     return count;
 }

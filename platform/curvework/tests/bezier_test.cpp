@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 using namespace cwtest;
@@ -149,6 +151,58 @@ TEST(BezierNearest, PointOnTheCurveGivesItsParameter) {
         for (int i = 0; i < 4; i++)
             rel[i] = kQuarter[i] - q; // the way figures ask: the curve taken relative to the point
         EXPECT_NEAR(GetSplinePara(rel, CDPoint(0, 0)), t, 1e-7);
+    }
+}
+
+// A curve whose control points step one way along an axis has no extreme there, whatever its size, its
+// place, level ends (a letter's curves start and end level at their extremes) or steps of a few ulps at
+// its ends; an extreme on the other axis is still found where sampling finds it.
+TEST(BezierSpecial, ACurveRunningOneWayHasNoExtremeOnThatAxis) {
+    std::mt19937_64 random(181);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int i = 0; i < 20000; i++) {
+        const double scale = std::pow(10.0, (int)(random() % 7) - 3),
+                     at = std::pow(10.0, (int)(random() % 6) - 1);
+        double xs[4], ys[4];
+        for (int k = 0; k < 4; k++)
+            xs[k] = at + scale * u(random), ys[k] = scale * u(random);
+        std::sort(xs, xs + 4);
+        if (random() % 2)
+            std::reverse(xs, xs + 4);
+        switch (random() % 4) {
+        case 0:
+            xs[1] = xs[0];
+            break; // level start
+        case 1:
+            xs[2] = xs[3];
+            break; // level end
+        case 2:
+            xs[1] = std::nextafter(xs[0], xs[1]);
+            break; // a step of one ulp
+        default:
+            break;
+        }
+        // y arched: up and back down, an extreme inside.
+        const bool arched = random() % 2 == 0;
+        if (arched)
+            ys[1] = ys[2] = ys[0] + scale, ys[3] = ys[0];
+        CDPoint p[4];
+        for (int k = 0; k < 4; k++)
+            p[k] = CDPoint(xs[k], ys[k]);
+        double out[12];
+        const int n = GetSplineSpecPoint(out, p);
+        if (!arched) {
+            // y may or may not run one way: whatever is found is a y extreme, never an x one.
+            for (int k = 0; k < n; k++) {
+                const double t = out[k], s = 1 - t;
+                const double dy =
+                    s * s * (ys[1] - ys[0]) + 2 * t * s * (ys[2] - ys[1]) + t * t * (ys[3] - ys[2]);
+                EXPECT_NEAR(dy, 0, 1e-6 * scale) << i;
+            }
+            continue;
+        }
+        ASSERT_EQ(n, 1) << i;
+        EXPECT_NEAR(out[0], 0.5, 1e-9) << i;
     }
 }
 

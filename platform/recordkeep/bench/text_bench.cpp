@@ -5,6 +5,11 @@
 // are compared: the same number of contours, and outline bounds within kBoundsTolerance (the peer's
 // bounds are those of its control points, which a curve's control point may pass by a little).
 //
+//   TextOutline/n/c    the outline the job, hatch, sweep and letter-cut outputs take of a text element never
+//                      laid out before (c = 0: read where the layout keeps it, CEleSet::ReadPureGraphRing, as
+//                      those outputs read it; c = 1: the caller's own copy, GetRealPureGraphRing), each round
+//                      in a process of its own, whose memory is fresh; the counters give the memory it holds
+//                      and its peak per letter, measured in a process of their own.
 //   TextLayout/n       the first layout of a block in a new text set against the peer.
 //   TextRepaint/n      a repaint's queries of the unchanged block (its rectangle and its outlines, as the
 //                      element set draws it) against its first layout: the ratio is repaint / first layout.
@@ -26,6 +31,9 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -311,8 +319,112 @@ void TextImportShown(benchmark::State& state) {
     dc.SelectObject(old);
 }
 
+// The outline as the job, hatch, sweep and letter-cut outputs take it (CEleSet::GetRealPureGraphRing) of a
+// text element never laid out before, in a process whose memory is fresh: each round runs in a process of
+// its own (benchpair::RunFresh), made with the set, the element and the peer's face (and the fonts read
+// once for another set, as a program that has shown text before); the outputs are compared first, and the
+// memory measured, each in a process of its own too.
+std::unique_ptr<CEleSet> NewSetWithText(const std::string& text, int& id) {
+    tagCOLORSET colours;
+    tagDesignPalette palette;
+    CColorManage::GetDefaultColorSet(colours);
+    CColorManage::GetDefaultPalette(palette);
+    auto set = std::make_unique<CEleSet>(CColorManage(colours, palette));
+    set->GetTextSet()->SetDefaultFont(Font());
+    set->GetTextSet()->SetDefaultSize(kHeight, kHeight);
+    {
+        CTextSet other(nullptr);
+        other.AdoptBlock(Block("Kx7 abc"));
+        benchmark::DoNotOptimize(other.GetTextRect(0));
+    }
+    id = set->GetTextSet()->AddNewTextBlock(nullptr, nullptr, 0, CDPoint(0, 0), text.c_str());
+    ThePeer();
+    return set;
+}
+
+// Outline bounds and contour count against the peer's, as SameOutputs.
+bool SameAsPeer(CRingArray& rings, char* why, size_t room) {
+    Peer& peer = ThePeer();
+    const CDRect a = rings.GetOutRect(), b = peer.bounds;
+    const bool same =
+        rings.GetRingNumbers() == (int)peer.contours.size() &&
+        std::fabs(a.left - b.left) < kBoundsTolerance && std::fabs(a.right - b.right) < kBoundsTolerance &&
+        std::fabs(a.top - b.top) < kBoundsTolerance && std::fabs(a.bottom - b.bottom) < kBoundsTolerance;
+    if (!same)
+        std::snprintf(why, room, "outputs differ: %d and %zu contours", rings.GetRingNumbers(),
+                      peer.contours.size());
+    return same;
+}
+
+void TextOutline(benchmark::State& state) {
+    const int letters = (int)state.range(0);
+    const std::string text = Letters(letters);
+    std::unique_ptr<CEleSet> set;
+    std::unique_ptr<CRingArray> out;
+    int id = -1;
+    const auto setup = [&] { set = NewSetWithText(text, id); };
+    const bool copy = state.range(1) != 0;
+    CRingArray* read = nullptr;
+    const auto project = [&] {
+        out = std::make_unique<CRingArray>();
+        if (copy)
+            set->GetRealPureGraphRing(*out, id);
+        else
+            read = set->ReadPureGraphRing(id, *out);
+        benchmark::DoNotOptimize(read);
+        benchmark::DoNotOptimize(out->GetRingNumbers());
+    };
+    const auto peer = [&] { ThePeer().Layout(text); };
+    char why[256] = "the outline or the peer could not be made";
+    if (!benchpair::InFreshProcess([&] {
+            setup();
+            if (!ThePeer().face)
+                return false;
+            project();
+            peer();
+            return SameAsPeer(copy ? *out : *read, why, sizeof why);
+        })) {
+        state.SkipWithError(why);
+        return;
+    }
+    // The memory the outline takes, in a process of its own: what stays (the kept layout and the caller's
+    // outline) and the peak of its making, per letter.
+    // The peer's too (its point lists), likewise.
+    double memory[4] = {-1, -1, -1, -1};
+    int fds[2];
+    if (::pipe(fds) == 0) {
+        for (int side = 0; side < 2; ++side) {
+            benchpair::InFreshProcess([&] {
+                setup();
+                const size_t before = Resident("VmRSS:");
+                ResetPeak();
+                side == 0 ? project() : peer();
+                const double m[2] = {((double)Resident("VmRSS:") - (double)before) / letters,
+                                     ((double)Resident("VmHWM:") - (double)before) / letters};
+                return ::write(fds[1], m, sizeof m) == (ssize_t)sizeof m;
+            });
+            if (::read(fds[0], memory + 2 * side, 2 * sizeof(double)) != (ssize_t)(2 * sizeof(double)))
+                memory[2 * side] = memory[2 * side + 1] = -1;
+        }
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    benchpair::RunFresh(state, setup, project, peer);
+    state.counters["letters"] = letters;
+    state.counters["kept_bytes_per_letter"] = memory[0];
+    state.counters["peak_bytes_per_letter"] = memory[1];
+    state.counters["peer_kept_bytes_per_letter"] = memory[2];
+    state.counters["peer_peak_bytes_per_letter"] = memory[3];
+}
+
 } // namespace
 
+BENCHMARK(TextOutline)
+    ->ArgNames({"letters", "copy"})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(TextLayout)
     ->Arg(1000)
     ->Arg(10000)

@@ -246,8 +246,13 @@ public:
     // ---- Queries ----
 
     // The outline rings with every ring's attribute word set to the element's colour index, curves as
-    // lines and Beziers.
+    // lines and Beziers, appended to out (the caller's own copy, to change). A text's is the one its layout
+    // keeps (CTextSet::GetKeptPureTextRings), copied.
     int GetRealPureGraphRing(CRingArray& out, int id);
+    // The same outline for a caller that only reads it: a text's kept outline itself, no copy; any other
+    // element's made into scratch (emptied first), and scratch emptied for an id the set does not hold.
+    // Never null. Read only: valid until the next call on the set (another text's layout may let it go).
+    CRingArray* ReadPureGraphRing(int id, CRingArray& scratch);
     // The centre of an element of graph kind 6 to 9 (its first ellipse or arc figure); 1 when it has one.
     int GetRadiusCenter(int id, CDPoint& centre);
 
@@ -447,6 +452,8 @@ private:
     void CheckRingCovers(const std::vector<std::pair<int, int>>& highest);
     // The outline (GetRealPureGraphRing) of a live or a hidden element.
     int OutlineOf(CRingArray& out, int id);
+    // The same to read (ReadPureGraphRing).
+    CRingArray* ReadOutlineOf(int id, CRingArray& scratch);
     // For each ring of made, the ring of from it comes from (match ByShape or Nearest); -1 when from is
     // empty.
     static std::vector<int> RingOrigins(CRingArray& made, CRingArray& from, RingMatch match);

@@ -309,6 +309,13 @@ public:
 
     // The outlines of the block's characters, in page mm, framed; returns the ring count.
     int GetTextRings(int block, CRingArray& out);
+    // The block's outline as the outputs take it (CEleSet::GetRealPureGraphRing): the outlines above as
+    // lines and Beziers, each ring as CRingArray::AddNewPureRing makes it from them, every ring's attribute
+    // the block's colour. Kept with the layout and handed out without a copy, for reading only: made from
+    // the kept outlines when the block has them, else while the block is laid out for it alone (a block
+    // laid out only for its output keeps this outline and not the other; asked for the other, it is laid
+    // out again and keeps both). Valid as GetKeptTextRings; null for a block not held.
+    CRingArray* GetKeptPureTextRings(int block);
     // The same outlines without a copy, for drawing: valid until the next call on this set; null for a
     // block not held.
     CRingArray* GetKeptTextRings(int block);
@@ -388,6 +395,9 @@ private:
         int firstRing, ringsAdded, ringsCounted;
         CDRect box = CDRect(0, 0, 0, 0); // of its outlines, laid out; for a character without any, none
     };
+    // What a layout is asked for beyond its cells and rectangle: nothing more (Cells: a layout not made yet
+    // is made with its outlines), its outlines (Rings), or the outline the outputs take (Pure).
+    enum class Outline { Cells, Rings, Pure };
     // What a layout was made of, the layout itself and when it was last used.
     struct Kept {
         std::string text;
@@ -401,14 +411,26 @@ private:
         bool made = false;
 
         std::vector<KeptGlyph> glyphs; // in byte offset order
-        CRingArray rings;              // framed, glyph after glyph
-        int ringCount = 0;             // as GetTextRings counts them
+        CRingArray rings;              // framed, glyph after glyph, when ringsMade (else empty and the
+                                       // glyphs' ring ranges are not set)
+        bool ringsMade = false;
+        std::unique_ptr<CRingArray> pure; // the output outline (GetKeptPureTextRings), once asked for
+        int pureColour = 0;               // the colour its ring attributes hold
+        int ringCount = 0;                // as GetTextRings counts them
         CDRect rect;
         unsigned long long used = 0;
+        long long Figures() const {
+            return rings.m_FigureArray.GetSizes() + (pure ? pure->m_FigureArray.GetSizes() : 0);
+        }
     };
-    // The block's kept layout, made again when it is stale; null for a block not held.
-    Kept* KeptLayout(int block);
-    void BuildLayout(const CTextBlock& b, Kept& kept);
+    // The block's kept layout, made again when it is stale, with the outline asked for; null for a block
+    // not held.
+    Kept* KeptLayout(int block, Outline want);
+    // Lays the block out into kept: its cells and rectangle, with its outlines when rings is set and its
+    // output outline when pure is set (a kept output outline stays when pure is not set).
+    void BuildLayout(const CTextBlock& b, Kept& kept, bool rings, bool pure);
+    // Lets the least recently used layouts other than keep go while the kept figures pass their budget.
+    void KeepWithinBudget(const Kept* keep);
     // The caret's point for a byte offset of the block, before its frame.
     CDPoint GetPlainCaretPoint(int block, int caret);
     // The same from the block's kept layout; linesBefore, when not -1, is the number of line feeds before

@@ -351,8 +351,8 @@ int CEleSet::RecalcElePaths(int id) {
         return 0;
     int unworked = 0;
     m_pathManager->SetEleDirty(id);
-    CRingArray rings;
-    GetRealPureGraphRing(rings, id);
+    CRingArray scratch;
+    CRingArray& rings = *ReadPureGraphRing(id, scratch); // read only, as every path's calculation reads it
     CImageItem* image = GetEleSetIndex(id) == ELESET_IMAGE ? m_imageSet.GetItem(GetEleTypeID(id)) : nullptr;
     for (INT_PTR i = 0; i < own.GetSize(); ++i) {
         CBasePath* path = m_pathManager->GetPath(own[i]);
@@ -718,9 +718,8 @@ void CEleSet::WriteRingCovers(CArchive& ar, const int* places, int count) {
         return;
     // The reader refuses a ring place beyond the element's outline, so none is written: every edit keeps its
     // covers within the outline, and a place beyond it would name no ring anyway.
-    CRingArray outline;
-    OutlineOf(outline, element);
-    const int rings = outline.GetRingNumbers();
+    CRingArray scratch;
+    const int rings = ReadOutlineOf(element, scratch)->GetRingNumbers();
     for (auto& [at, cover] : covered)
         cover.erase(std::lower_bound(cover.begin(), cover.end(), rings), cover.end());
     covered.erase(
@@ -763,8 +762,8 @@ int CEleSet::ReadRingCovers(CArchive& ar, int first, unsigned bytes) {
 
 void CEleSet::CheckRingCovers(const std::vector<std::pair<int, int>>& highest) {
     for (const auto& [id, ring] : highest) {
-        CRingArray outline;
-        if (!GetRealPureGraphRing(outline, id) || ring >= outline.GetRingNumbers())
+        CRingArray scratch;
+        if (!Find(id) || ring >= ReadPureGraphRing(id, scratch)->GetRingNumbers())
             AfxThrowArchiveException(CArchiveException::badIndex);
     }
 }
@@ -1464,6 +1463,24 @@ int CEleSet::GetRealGraphRing(CRingArray& out, int id) {
 }
 
 int CEleSet::GetRealPureGraphRing(CRingArray& out, int id) {
+    const Element* e = Find(id);
+    if (e && e->set == ELESET_TEXT) {
+        // A text keeps this outline with its layout: one copy of it, ring by ring (an empty ring too).
+        if (CRingArray* pure = m_textSet->GetKeptPureTextRings(e->index)) {
+            CFigureArray figures;
+            for (int r = 0; r < pure->GetRingNumbers(); ++r) {
+                pure->GetRing(figures, r);
+                const int before = out.GetRingNumbers();
+                if (figures.GetSizes() > 0)
+                    out.AddNewRing(figures);
+                else
+                    out.AddNewPureRing(figures);
+                if (out.GetRingNumbers() > before)
+                    out.SetRingAttr(before, pure->GetRingAttr(r));
+            }
+        }
+        return 1;
+    }
     CRingArray rings;
     if (!GetRealGraphRing(rings, id))
         return 0;
@@ -1473,6 +1490,26 @@ int CEleSet::GetRealPureGraphRing(CRingArray& out, int id) {
     for (int r = first; r < out.GetRingNumbers(); ++r)
         out.SetRingAttr(r, colour);
     return 1;
+}
+
+CRingArray* CEleSet::ReadPureGraphRing(int id, CRingArray& scratch) {
+    const Element* e = Find(id);
+    if (e && e->set == ELESET_TEXT)
+        if (CRingArray* pure = m_textSet->GetKeptPureTextRings(e->index))
+            return pure;
+    scratch.RemoveAll();
+    GetRealPureGraphRing(scratch, id);
+    return &scratch;
+}
+
+CRingArray* CEleSet::ReadOutlineOf(int id, CRingArray& scratch) {
+    if (Find(id) || id < 0 || id >= (int)m_elements.size() || m_elements[id].set < 0)
+        return ReadPureGraphRing(id, scratch);
+    // A hidden element is read as if shown (its kept outline stays valid while it is hidden).
+    m_elements[id].live = true;
+    CRingArray* got = ReadPureGraphRing(id, scratch);
+    m_elements[id].live = false;
+    return got;
 }
 
 int CEleSet::GetRadiusCenter(int id, CDPoint& centre) {

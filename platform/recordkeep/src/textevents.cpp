@@ -80,7 +80,7 @@ int CTextSet::BlockAt(CDPoint point, int page, double tolerance) {
 }
 
 int CTextSet::OffsetAtPlain(int block, CDPoint q) {
-    const Kept* k = KeptLayout(block);
+    const Kept* k = KeptLayout(block, Outline::Cells);
     if (!k)
         return -1;
     const CTextBlock& b = *GetItem(block);
@@ -258,7 +258,7 @@ void CTextSet::DrawSlctRegion(CDC* dc, CWnd* view, CRect, int page) {
         output = m_pOutput;
     if (!output)
         return;
-    const Kept* kept = KeptLayout(m_active);
+    const Kept* kept = KeptLayout(m_active, Outline::Cells);
     CMatric frame;
     const bool framed = GetFrame(*b, frame);
     const bool vertical = IsVertical(*b);

@@ -395,7 +395,7 @@ CDPoint CTextSet::GetCaretPoint() {
 }
 
 CDPoint CTextSet::GetPlainCaretPoint(int block, int caret) {
-    const Kept* k = KeptLayout(block);
+    const Kept* k = KeptLayout(block, Outline::Cells);
     return k ? PlainCaretPoint(*GetItem(block), *k, caret, -1) : CDPoint(0, 0);
 }
 
@@ -678,7 +678,7 @@ constexpr long long kKeptFiguresBudget = 1LL << 22;
 
 } // namespace
 
-CTextSet::Kept* CTextSet::KeptLayout(int block) {
+CTextSet::Kept* CTextSet::KeptLayout(int block, Outline want) {
     const CTextBlock* b = GetItem(block);
     if (!b)
         return nullptr;
@@ -696,25 +696,54 @@ CTextSet::Kept* CTextSet::KeptLayout(int block) {
                        SameFigures(slot->curve, curve);
     if (!fresh) {
         if (slot)
-            m_keptFigures -= slot->rings.m_FigureArray.GetSizes();
+            m_keptFigures -= slot->Figures();
         slot = std::make_unique<Kept>(); // a new set: the old one's blocks go back at once
-        BuildLayout(*b, *slot);
+        BuildLayout(*b, *slot, want != Outline::Pure, want == Outline::Pure);
         slot->curve = std::move(curve);
-        m_keptFigures += slot->rings.m_FigureArray.GetSizes();
-        // Over the budget, the least recently used other layouts go.
-        while (m_keptFigures > kKeptFiguresBudget) {
-            std::unique_ptr<Kept>* oldest = nullptr;
-            for (std::unique_ptr<Kept>& k : m_kept)
-                if (k && k.get() != slot.get() && (!oldest || k->used < (*oldest)->used))
-                    oldest = &k;
-            if (!oldest)
-                break;
-            m_keptFigures -= (*oldest)->rings.m_FigureArray.GetSizes();
-            oldest->reset();
+        m_keptFigures += slot->Figures();
+        KeepWithinBudget(slot.get());
+    } else if (want == Outline::Rings && !slot->ringsMade) {
+        // Laid out for its output outline alone: laid out again, the same figures, now kept too.
+        m_keptFigures -= slot->Figures();
+        BuildLayout(*b, *slot, true, false);
+        m_keptFigures += slot->Figures();
+        KeepWithinBudget(slot.get());
+    } else if (want == Outline::Pure && !slot->pure) {
+        // The output outline made from the kept outlines, ring by ring as the layout makes it.
+        slot->pure = std::make_unique<CRingArray>();
+        slot->pureColour = b->colour;
+        CFigureArray figures;
+        for (int r = 0; r < slot->rings.GetRingNumbers(); ++r) {
+            slot->rings.GetRing(figures, r);
+            const int before = slot->pure->GetRingNumbers();
+            slot->pure->AddNewPureRing(figures);
+            if (slot->pure->GetRingNumbers() > before)
+                slot->pure->SetRingAttr(before, b->colour);
         }
+        m_keptFigures += slot->pure->m_FigureArray.GetSizes();
+        KeepWithinBudget(slot.get());
+    }
+    if (want == Outline::Pure && slot->pureColour != b->colour) {
+        // The colour is no part of the layout: only the attributes change.
+        slot->pure->SetInitRingAttr(b->colour);
+        slot->pureColour = b->colour;
     }
     slot->used = ++m_keptTick;
     return slot.get();
+}
+
+void CTextSet::KeepWithinBudget(const Kept* keep) {
+    // Over the budget, the least recently used other layouts go.
+    while (m_keptFigures > kKeptFiguresBudget) {
+        std::unique_ptr<Kept>* oldest = nullptr;
+        for (std::unique_ptr<Kept>& k : m_kept)
+            if (k && k.get() != keep && (!oldest || k->used < (*oldest)->used))
+                oldest = &k;
+        if (!oldest)
+            break;
+        m_keptFigures -= (*oldest)->Figures();
+        oldest->reset();
+    }
 }
 
 namespace {
@@ -735,7 +764,7 @@ void CopyRings(CRingArray& from, int first, int count, CRingArray& to, CFigureAr
 
 void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
     glyphs.clear();
-    Kept* k = KeptLayout(block);
+    Kept* k = KeptLayout(block, Outline::Rings);
     if (!k)
         return;
     CMatric frame;
@@ -753,7 +782,7 @@ void CTextSet::LayoutBlock(int block, std::vector<Glyph>& glyphs) {
     }
 }
 
-void CTextSet::BuildLayout(const CTextBlock& b, Kept& k) {
+void CTextSet::BuildLayout(const CTextBlock& b, Kept& k, bool keepRings, bool keepPure) {
     k.text = b.text;
     k.font = b.font;
     k.info = b.info;
@@ -764,6 +793,13 @@ void CTextSet::BuildLayout(const CTextBlock& b, Kept& k) {
     k.made = true;
     k.glyphs.clear();
     k.ringCount = 0;
+    k.rings.RemoveAll();
+    k.ringsMade = keepRings;
+    if (keepPure) {
+        k.pure = std::make_unique<CRingArray>();
+        k.pureColour = b.colour;
+    }
+    CFigureArray figures; // one ring's, for the output outline
 
     const double s = b.info.dCharHeight / kEm, sx = b.info.dCharWidth / kEm;
     const bool vertical = b.info.nAdvDrct == TEXT_ADV_DOWN || b.info.nAdvDrct == TEXT_ADV_UP;
@@ -863,7 +899,55 @@ void CTextSet::BuildLayout(const CTextBlock& b, Kept& k) {
     for (const auto& line : lines)
         count += line.size();
     k.glyphs.reserve(count);
-    CRingArray rings; // one character's, reused
+    // Each character's outline sized for the block (moved onto its baseline, slanted and stretched: the
+    // same for every time the character stands in the block) is made once, and every time it stands it is
+    // copied over a working set of its own, which the steps that place it then change: the same figures as
+    // when each letter's outline is copied and sized anew, without making the set again each time. Kept
+    // for up to kSizedShapes characters; others are copied and sized each time.
+    struct Sized {
+        CRingArray sized, work;
+    };
+    constexpr size_t kSizedShapes = 64;
+    std::unordered_map<const CTextFontMetric::CharShape*, std::unique_ptr<Sized>> sizedShapes;
+    CRingArray own; // a letter's outline when its character is not kept sized
+    const double stretchX = vertical ? s * b.info.dCharWidth / b.info.dCharHeight : sx;
+    const auto sizeInto = [&](CRingArray& rings, const CTextFontMetric::CharShape& shape) {
+        rings.RemoveAll();
+        rings.Add(const_cast<CRingArray&>(shape.rings));
+        // Into mm with the baseline at y = 0 and the cell's left at x = 0.
+        rings.MoveGraph(0, -shape.ascent, 0);
+        rings.Slop(-b.info.dSlant);
+        rings.Stretch(CDPoint(0, 0), stretchX, s);
+    };
+    const auto letterOutline = [&](const CTextFontMetric::CharShape& shape) -> CRingArray& {
+        auto found = sizedShapes.find(&shape);
+        if (found == sizedShapes.end()) {
+            if (sizedShapes.size() >= kSizedShapes) {
+                sizeInto(own, shape);
+                return own;
+            }
+            auto made = std::make_unique<Sized>();
+            sizeInto(made->sized, shape);
+            made->work.Add(made->sized);
+            found = sizedShapes.emplace(&shape, std::move(made)).first;
+            return found->second->work;
+        }
+        // The working set has the sized set's rings (the placing steps change figures, never rings): its
+        // figures are put back.
+        Sized& kept = *found->second;
+        const int figures = kept.sized.m_FigureArray.GetSizes();
+        for (int i = 0; i < figures;) {
+            int run = 0;
+            const void* from = kept.sized.m_FigureArray.GetRunAt(i, run);
+            run = std::min(run, figures - i);
+            int room = 0;
+            kept.work.m_FigureArray.GetRunAt(i, room);
+            run = std::min(run, room);
+            std::memcpy(&kept.work.m_FigureArray.EditAt(i), from, (size_t)run * sizeof(tagFIGURE));
+            i += run;
+        }
+        return kept.work;
+    };
     for (size_t li = 0; li < lines.size(); ++li) {
         std::vector<Raw>& line = lines[li];
         const double length = lineLength(line);
@@ -880,13 +964,8 @@ void CTextSet::BuildLayout(const CTextBlock& b, Kept& k) {
         double pos = offset;
         for (Raw& r : line) {
             KeptGlyph g{r.offset, r.bytes, CDPoint(0, 0), r.advance, 0, 0, 0};
-            rings.RemoveAll();
-            rings.Add(const_cast<CRingArray&>(r.shape->rings));
+            CRingArray& rings = letterOutline(*r.shape);
             const double ascent = r.shape->ascent;
-            // Into mm with the baseline at y = 0 and the cell's left at x = 0.
-            rings.MoveGraph(0, -ascent, 0);
-            rings.Slop(-b.info.dSlant);
-            rings.Stretch(CDPoint(0, 0), vertical ? s * b.info.dCharWidth / b.info.dCharHeight : sx, s);
             const double ascentMm = ascent * s;
             const double lift = b.info.dBaseLine * b.info.dCharHeight;
             if (b.info.nAdvDrct == TEXT_ADV_ARC) {
@@ -943,9 +1022,21 @@ void CTextSet::BuildLayout(const CTextBlock& b, Kept& k) {
             if (straight)
                 growCell(vertical ? CDRect(g.cell.x, g.cell.y, g.cell.x + b.info.dCharWidth, g.cell.y + g.advance)
                                   : CDRect(g.cell.x, g.cell.y, g.cell.x + g.advance, g.cell.y + b.info.dCharHeight));
-            g.firstRing = k.rings.GetRingNumbers();
-            k.rings.Add(rings);
-            g.ringsAdded = k.rings.GetRingNumbers() - g.firstRing;
+            if (keepRings) {
+                g.firstRing = k.rings.GetRingNumbers();
+                k.rings.Add(rings);
+                g.ringsAdded = k.rings.GetRingNumbers() - g.firstRing;
+            }
+            if (keepPure) {
+                // Ring by ring as CRingArray::AddPure makes it from the kept outlines (the same rings).
+                for (int r = 0; r < rings.GetRingNumbers(); ++r) {
+                    rings.GetRing(figures, r);
+                    const int before = k.pure->GetRingNumbers();
+                    k.pure->AddNewPureRing(figures);
+                    if (k.pure->GetRingNumbers() > before)
+                        k.pure->SetRingAttr(before, b.colour);
+                }
+            }
             k.ringCount += g.ringsCounted;
             k.glyphs.push_back(g);
         }
@@ -956,7 +1047,7 @@ void CTextSet::BuildLayout(const CTextBlock& b, Kept& k) {
 }
 
 int CTextSet::GetTextRings(int block, CRingArray& out) {
-    Kept* k = KeptLayout(block);
+    Kept* k = KeptLayout(block, Outline::Rings);
     if (!k)
         return 0;
     out.Add(k->rings);
@@ -964,12 +1055,17 @@ int CTextSet::GetTextRings(int block, CRingArray& out) {
 }
 
 CRingArray* CTextSet::GetKeptTextRings(int block) {
-    Kept* k = KeptLayout(block);
+    Kept* k = KeptLayout(block, Outline::Rings);
     return k ? &k->rings : nullptr;
 }
 
+CRingArray* CTextSet::GetKeptPureTextRings(int block) {
+    Kept* k = KeptLayout(block, Outline::Pure);
+    return k ? k->pure.get() : nullptr;
+}
+
 CRingArray* CTextSet::GetKeptTextRingsIn(int block, const CDRect& visible, CRingArray& scratch) {
-    Kept* k = KeptLayout(block);
+    Kept* k = KeptLayout(block, Outline::Rings);
     if (!k)
         return nullptr;
     CDRect view = visible, rect = k->rect;
@@ -990,7 +1086,7 @@ CRingArray* CTextSet::GetKeptTextRingsIn(int block, const CDRect& visible, CRing
 }
 
 CDRect CTextSet::GetTextRect(int block) {
-    Kept* k = KeptLayout(block);
+    Kept* k = KeptLayout(block, Outline::Cells);
     return k ? k->rect : CDRect(0, 0, 0, 0);
 }
 
@@ -1061,7 +1157,7 @@ int CTextSet::SpltTextBlock(CWnd*, int block, int mode) {
     if (!b || mode < 0 || mode > 2 || b->info.nAdvDrct > TEXT_ADV_UP)
         return 0;
     // The cells alone (no rings copied out), held apart: laying out the new blocks may let the kept layout go.
-    const std::vector<KeptGlyph> glyphs = KeptLayout(block)->glyphs;
+    const std::vector<KeptGlyph> glyphs = KeptLayout(block, Outline::Cells)->glyphs;
     CMatric frame;
     const bool framed = GetFrame(*b, frame);
     // Pieces: runs of glyphs with their byte range.

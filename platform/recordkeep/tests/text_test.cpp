@@ -924,6 +924,55 @@ std::string LayoutBytes(TextDoc& d, int id) {
     return out;
 }
 
+// A ring set as bytes: per ring its figure count, attribute and figures.
+std::string RingBytes(const CRingArray& rings) {
+    std::string out;
+    auto put = [&](const void* p, size_t n) { out.append((const char*)p, n); };
+    const int count = rings.GetRingNumbers();
+    put(&count, sizeof count);
+    for (int r = 0; r < count; ++r) {
+        const int n = rings.GetRingFigureNumber(r), attr = rings.GetRingAttr(r);
+        put(&n, sizeof n);
+        put(&attr, sizeof attr);
+        for (int k = 0; k < n; ++k) {
+            const tagFIGURE f = rings.GetFigure(r, k);
+            put(&f, sizeof f);
+        }
+    }
+    return out;
+}
+
+// The outline the outputs take, as it was made before the layout kept it: the text's outlines copied, made
+// lines and Beziers by AddPure, every ring given the element's colour.
+std::string OutputOutlineAsBefore(TextDoc& d, int id) {
+    CRingArray rings, out;
+    d.texts->GetTextRings(d.Block(id), rings);
+    out.AddPure(rings);
+    for (int r = 0; r < out.GetRingNumbers(); ++r)
+        out.SetRingAttr(r, d.set.GetEleColorIndex(id));
+    return RingBytes(out);
+}
+
+// The outline the outputs take as the set gives it, a copy (GetRealPureGraphRing, behind a ring already
+// there) and to read (ReadPureGraphRing); both must agree.
+std::string OutputOutline(TextDoc& d, int id) {
+    CRingArray copy, scratch;
+    copy.AddLine(CDPoint(0, 0), CDPoint(1, 1));
+    EXPECT_EQ(d.set.GetRealPureGraphRing(copy, id), 1);
+    CRingArray* read = d.set.ReadPureGraphRing(id, scratch);
+    EXPECT_TRUE(read && read != &scratch); // a text's kept outline, not a copy
+    CRingArray copied;
+    for (int r = 1; r < copy.GetRingNumbers(); ++r) {
+        CFigureArray figures;
+        copy.GetRing(figures, r);
+        copied.AddNewRing(figures);
+        copied.SetRingAttr(r - 1, copy.GetRingAttr(r));
+    }
+    const std::string bytes = RingBytes(copied);
+    EXPECT_TRUE(read && RingBytes(*read) == bytes);
+    return bytes;
+}
+
 } // namespace
 
 // Every way a block or what its layout depends on can change, each made after the block's layout was kept:
@@ -1025,10 +1074,23 @@ TEST(TextSet, AKeptLayoutIsMadeAgainAfterEveryChange) {
     for (const auto& c : changes) {
         SCOPED_TRACE(c.name);
         c.change();
+        // The output outline first (the block laid out for it alone), then a paint of the whole block (laid
+        // out again with its outlines), then everything else.
+        const std::string output = OutputOutline(d, id);
+        CRingArray scratch, copied;
+        CRingArray* drawn = d.texts->GetKeptTextRingsIn(block, CDRect(-1e6, -1e6, 1e6, 1e6), scratch);
+        ASSERT_TRUE(drawn != nullptr);
+        const std::string painted = RingBytes(*drawn);
+        d.texts->GetTextRings(block, copied);
+        EXPECT_TRUE(painted == RingBytes(copied));
         const std::string kept = LayoutBytes(d, id);
+        EXPECT_TRUE(output == OutputOutlineAsBefore(d, id));
+        EXPECT_TRUE(OutputOutline(d, id) == output);
         d.texts->GetFontmetric()->CloseFontFile(); // every kept layout and letter made again
         const std::string fresh = LayoutBytes(d, id);
         EXPECT_TRUE(kept == fresh);
+        // Made from the kept outlines now: the same.
+        EXPECT_TRUE(OutputOutline(d, id) == output);
         if (std::string(c.name) != "the colour (no layout change)") {
             EXPECT_FALSE(fresh == before);
         }
