@@ -511,6 +511,12 @@ bool PointsUsable(std::span<const CV3DDPoint> pts, const Unification& u, double 
     return true;
 }
 
+// The lift goes into the header's 32-bit signed word in pulses: a lift that rounds beyond it is refused,
+// never held to the word's end.
+bool LiftUsable(double mm, double ppm) {
+    return std::isfinite(mm) && std::trunc(std::fabs(mm * ppm) + 0.5) <= (double)INT_MAX;
+}
+
 // Speeds that end up in the points must be numbers (the others are saturated where they are used).
 bool SlowStartUsable(const tagSPEEDRULER& rule) {
     return !rule.nSlowStart || (std::isfinite(rule.fSlowStartDist) && std::isfinite(rule.fSlowStartSpeed));
@@ -677,7 +683,7 @@ EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJo
     if (!UnifyAxes(dev, u))
         return EngraveStatus::BadInput;
     const double ppm = NetPulsesPerMM(dev, 0);
-    if (!PointsUsable(job.points, u, ppm))
+    if (!PointsUsable(job.points, u, ppm) || !LiftUsable(lift * u.scale[2], ppm))
         return EngraveStatus::BadInput;
     PutJobSpeeds(speed1, rule);
     PutJobSpeeds(speed2, rule);
@@ -728,6 +734,8 @@ EngraveStatus PrepareABC3DEngrave(CFile& file, const CString& name, const Engrav
         if (!std::isfinite(p.u1))
             return EngraveStatus::BadInput;
     const tagNETDEVICEPARA passed = records.device;
+    if (!LiftUsable(lift, NetPulsesPerMM(passed, 2)))
+        return EngraveStatus::BadInput;
     tagNETDEVICEPARA unifiedPassed = passed;
     Unification first;
     if (!UnifyAxes(unifiedPassed, first))
