@@ -54,8 +54,11 @@ bool NameFitsPort(const CUSBDevCnnt& connection, const CString& name, bool delet
         return true;
     CString format, message;
     format.LoadString(IDS_FILE_NAME_UNFIT);
+    const bool net = connection.m_nPort == DEV_PORT_NET;
     message.Format(format, (LPCTSTR)name, connection.FileNameMax(deleting),
-                   connection.m_nPort == DEV_PORT_NET && !deleting ? ", without \"[\" or \"]\"" : "");
+                   !net ? ""
+                   : deleting ? ", without \"*\" or \"?\" and not blanks alone"
+                              : ", without \"[\" or \"]\"");
     AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
@@ -379,13 +382,14 @@ void CPageFileman::OnDelete() {
     std::vector<int> rows;
     while (pos != nullptr)
         rows.push_back(m_listFile.GetNextSelectedItem(pos));
-    // The row shows "<number>. <name>".
+    // The row shows "<number>. <name>"; the name is taken whole after that prefix: " lead.dat" and
+    // "lead.dat" are two jobs of the controller.
     auto rowName = [this](int row) {
-        CString name = m_listFile.GetItemText(row, 0);
-        const int dot = name.Find('.');
-        name = dot >= 0 ? name.Mid(dot + 1) : name;
-        name.TrimLeft();
-        return name;
+        const CString text = m_listFile.GetItemText(row, 0);
+        int at = 0;
+        while (at < text.GetLength() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        return at > 0 && text.Mid(at, 2) == ". " ? text.Mid(at + 2) : text;
     };
     // A name the delete request cannot carry is refused before the question and before any file of the
     // choice is deleted.

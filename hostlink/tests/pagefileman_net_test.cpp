@@ -221,7 +221,9 @@ TEST_F(NetFilePage, ANameTheControllerCannotTakeWholeIsRefusedWithItsLimit) {
     m_page.m_listFile.SetItemState(rowOf(b69), LVIS_SELECTED, LVIS_SELECTED);
     winport::user::Click(&m_page, IDC_FILE_DELETE);
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u) << "the refusal, no question";
-    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("at most 62 characters."), std::string::npos);
+    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("at most 62 characters, without \"*\" or \"?\" and "
+                                                         "not blanks alone."),
+              std::string::npos);
     m_page.m_listFile.SetItemState(rowOf(b69), 0, LVIS_SELECTED);
     m_page.m_listFile.SetItemState(rowOf(a62), LVIS_SELECTED, LVIS_SELECTED);
     winport::user::AnswerNextMessageBox(IDYES);
@@ -229,6 +231,53 @@ TEST_F(NetFilePage, ANameTheControllerCannotTakeWholeIsRefusedWithItsLimit) {
     EXPECT_TRUE(Wait([&] { return !std::filesystem::exists(m_net->Stored(a62)); }));
     EXPECT_TRUE(std::filesystem::exists(m_net->Stored(b69)));
     EXPECT_TRUE(std::filesystem::exists(m_net->Stored(fits)));
+}
+
+// The row "<n>. <name>" deletes the job of its whole name: " lead.dat" (a leading blank) beside
+// "lead.dat" and "lead.dat " each go alone, after the question; a name of blanks alone, which the delete
+// request may read as none (every job), is refused with its message before the question. The drive ends
+// with exactly the jobs the user kept.
+TEST_F(NetFilePage, ADeleteTakesTheListedNameWhole) {
+    m_net->ListTheStore();
+    for (const std::string& name : {std::string(" lead.dat"), std::string("lead.dat"), std::string("lead.dat "),
+                                    std::string("   ")})
+        std::ofstream(m_net->Stored(name), std::ios::binary) << name;
+    const auto load = [&](int rows) {
+        winport::user::Click(&m_page, IDC_FILE_LOAD);
+        return Wait([&] { return m_page.m_listFile.GetItemCount() == rows; });
+    };
+    const auto rowOf = [&](const std::string& name) {
+        for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r)
+            if (std::string(m_page.m_listFile.GetItemText(r, 0)) == std::to_string(r + 1) + ". " + name)
+                return r;
+        return -1;
+    };
+    const auto choose = [&](int row) {
+        for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r)
+            m_page.m_listFile.SetItemState(r, r == row ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    };
+    ASSERT_TRUE(load(4));
+
+    winport::user::ClearMessageBoxes();
+    choose(rowOf("   "));
+    winport::user::Click(&m_page, IDC_FILE_DELETE);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u) << "the refusal, no question";
+    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("without \"*\" or \"?\" and not blanks alone"),
+              std::string::npos);
+
+    int rows = 4;
+    for (const std::string& name : {std::string(" lead.dat"), std::string("lead.dat ")}) {
+        SCOPED_TRACE(name);
+        choose(rowOf(name));
+        winport::user::ClearMessageBoxes();
+        winport::user::AnswerNextMessageBox(IDYES);
+        winport::user::Click(&m_page, IDC_FILE_DELETE);
+        EXPECT_EQ(winport::user::MessageBoxes().size(), 1u);
+        ASSERT_TRUE(Wait([&] { return !std::filesystem::exists(m_net->Stored(name)); }));
+        ASSERT_TRUE(load(--rows));
+    }
+    EXPECT_TRUE(std::filesystem::exists(m_net->Stored("lead.dat")));
+    EXPECT_TRUE(std::filesystem::exists(m_net->Stored("   ")));
 }
 
 TEST_F(NetFilePage, RetryMarksTheHeaderAndSendsTheJobAgain) {
