@@ -41,14 +41,14 @@ bool LiftFitsItsWord(double mm, const tagNETAXISPARA& zAxis) {
 CString JobWordsUnfit(const tagSPEEDRULER& rule, const tagNETAXISPARA& zAxis) {
     CString why;
     if (!LiftFitsItsWord(rule.fLiftHeight, zAxis)) {
-        why.Format("lift %g mm is beyond its word (0 to %d Z pulses at %g pulses/mm)", double(rule.fLiftHeight),
-                   INT_MAX, PulsesPerMM(zAxis));
+        why.Format("lift %g mm is beyond its word (0 to %d Z pulses at %g pulses/mm)",
+                   double(rule.fLiftHeight), INT_MAX, PulsesPerMM(zAxis));
         return why;
     }
     // The slow-down distance in whole Z pulses, truncated as the conversion does.
-    const double slowDown = zAxis.nLead > 0 ? std::trunc(double(rule.fSlowDownDist) * zAxis.wPulses * 10000.0 /
-                                                         zAxis.nLead)
-                                            : 0.0;
+    const double slowDown =
+        zAxis.nLead > 0 ? std::trunc(double(rule.fSlowDownDist) * zAxis.wPulses * 10000.0 / zAxis.nLead)
+                        : 0.0;
     if (!std::isfinite(rule.fSlowDownDist) || !(slowDown >= 0 && slowDown <= 65535)) {
         why.Format("slow-down distance %g mm is beyond its word (0 to 65535 Z pulses at %g pulses/mm)",
                    double(rule.fSlowDownDist), PulsesPerMM(zAxis));

@@ -471,12 +471,14 @@ bool CRemoteJobDlg::ConfirmStoredName(const CString& path, const CString& stored
     if (line >= 0) {
         CString name, size, date;
         SplitFileListLine(fileLines[line], name, size, date);
-        replaced.Format(english ? ".\r\n\r\nThe job %c:%s now on the controller (%s bytes, %s) will be replaced."
-                                : winport::Utf8ToAcp("。\r\n\r\n控制器中现有的作业【%c:%s】（%s 字节，%s）将被替换。"),
-                        drive, name.GetString(), size.GetString(), date.GetString());
+        replaced.Format(
+            english ? ".\r\n\r\nThe job %c:%s now on the controller (%s bytes, %s) will be replaced."
+                    : winport::Utf8ToAcp("。\r\n\r\n控制器中现有的作业【%c:%s】（%s 字节，%s）将被替换。"),
+            drive, name.GetString(), size.GetString(), date.GetString());
     } else {
-        replaced = english ? ".\r\n\r\nA job of that name on the controller, if there is one, will be replaced."
-                           : winport::Utf8ToAcp("。\r\n\r\n控制器中如有同名的作业，将被替换。");
+        replaced = english
+                       ? ".\r\n\r\nA job of that name on the controller, if there is one, will be replaced."
+                       : winport::Utf8ToAcp("。\r\n\r\n控制器中如有同名的作业，将被替换。");
         if (listKnown)
             replaced += english ? " The drive holds too many jobs to list them all."
                                 : winport::Utf8ToAcp("控制器中的作业太多，无法全部列出。");
@@ -496,12 +498,14 @@ bool CRemoteJobDlg::ChooseConvertedName(const CString& path, CString& stored) {
         CString reason;
         if (listKnown)
             reason.Format(english ? "drive %c holds %d jobs or more, so its list may leave out a job named %s"
-                                  : winport::Utf8ToAcp("控制器 %c 盘中的作业达到 %d 个或更多，列表中可能缺少同名作业【%s】"),
+                                  : winport::Utf8ToAcp(
+                                        "控制器 %c 盘中的作业达到 %d 个或更多，列表中可能缺少同名作业【%s】"),
                           drive, kRemoteJobWarnRows, stored.GetString());
         else
-            reason.Format(english ? "the list of drive %c could not be read, so a job named %s may be there"
-                                  : winport::Utf8ToAcp("无法读取控制器 %c 盘的作业列表，其中可能有同名作业【%s】"),
-                          drive, stored.GetString());
+            reason.Format(
+                english ? "the list of drive %c could not be read, so a job named %s may be there"
+                        : winport::Utf8ToAcp("无法读取控制器 %c 盘的作业列表，其中可能有同名作业【%s】"),
+                drive, stored.GetString());
         RefuseConvertedJob(path, reason);
         return false;
     }
@@ -522,9 +526,10 @@ bool CRemoteJobDlg::ChooseConvertedName(const CString& path, CString& stored) {
     if (name.CompareNoCase(own) != 0) {
         CString text;
         if (name != stored)
-            text.Format(english ? "Job %s is stored on the controller as %c:%s: %c:%s holds another job"
-                                : winport::Utf8ToAcp("作业【%s】在控制器中保存为【%c:%s】：【%c:%s】是另一个作业"),
-                        own.GetString(), drive, name.GetString(), drive, stored.GetString());
+            text.Format(
+                english ? "Job %s is stored on the controller as %c:%s: %c:%s holds another job"
+                        : winport::Utf8ToAcp("作业【%s】在控制器中保存为【%c:%s】：【%c:%s】是另一个作业"),
+                own.GetString(), drive, name.GetString(), drive, stored.GetString());
         else
             text.Format(english ? "Job %s is stored on the controller as %c:%s"
                                 : winport::Utf8ToAcp("作业【%s】在控制器中保存为【%c:%s】"),

@@ -34,7 +34,8 @@ void RegisterRemoteJobResources(BOOL english) {
          {IDS_JOB_NAME_PATTERN,
           pick("The job name %c:%s holds \"*\" or \"?\" or only blanks: the controller would read it as a "
                "pattern of other jobs.\r\n\r\nNothing was deleted.",
-               "作业名【%c:%s】含有 \"*\"、\"?\" 或只有空格：控制器会把它当作其他作业的匹配条件。\r\n\r\n没有删除任何作业。")}});
+               "作业名【%c:%s】含有 \"*\"、\"?\" "
+               "或只有空格：控制器会把它当作其他作业的匹配条件。\r\n\r\n没有删除任何作业。")}});
 
     auto text = [&pick](const char* en, const char* zh) {
         return std::string(winport::Utf8ToAcp(pick(en, zh)));

@@ -56,7 +56,7 @@ bool NameFitsPort(const CUSBDevCnnt& connection, const CString& name, bool delet
     format.LoadString(IDS_FILE_NAME_UNFIT);
     const bool net = connection.m_nPort == DEV_PORT_NET;
     message.Format(format, (LPCTSTR)name, connection.FileNameMax(deleting),
-                   !net ? ""
+                   !net       ? ""
                    : deleting ? ", without \"*\" or \"?\" and not blanks alone"
                               : ", without \"[\" or \"]\"");
     AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);

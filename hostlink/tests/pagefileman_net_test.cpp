@@ -239,8 +239,8 @@ TEST_F(NetFilePage, ANameTheControllerCannotTakeWholeIsRefusedWithItsLimit) {
 // with exactly the jobs the user kept.
 TEST_F(NetFilePage, ADeleteTakesTheListedNameWhole) {
     m_net->ListTheStore();
-    for (const std::string& name : {std::string(" lead.dat"), std::string("lead.dat"), std::string("lead.dat "),
-                                    std::string("   ")})
+    for (const std::string& name :
+         {std::string(" lead.dat"), std::string("lead.dat"), std::string("lead.dat "), std::string("   ")})
         std::ofstream(m_net->Stored(name), std::ios::binary) << name;
     const auto load = [&](int rows) {
         winport::user::Click(&m_page, IDC_FILE_LOAD);

@@ -175,9 +175,15 @@ TEST_F(Conversion, AParkingLiftBeyondItsWordInZPulsesTakesTheDefault) {
         const char* text;
         float lift;
         bool settings;
-    } cases[] = {{"12.5", 12.5f, true},        {"0", 0.0f, true},           {"2147483.5", 2147483.5f, true},
-                 {"2147483.75", 50.0f, true},  {"42949672.95", 50.0f, true}, {"1e30", 50.0f, true},
-                 {"-5", 50.0f, true},          {"0x20", 50.0f, true},        {"42949672.95", 42949672.95f, false}};
+    } cases[] = {{"12.5", 12.5f, true},
+                 {"0", 0.0f, true},
+                 {"2147483.5", 2147483.5f, true},
+                 {"2147483.75", 50.0f, true},
+                 {"42949672.95", 50.0f, true},
+                 {"1e30", 50.0f, true},
+                 {"-5", 50.0f, true},
+                 {"0x20", 50.0f, true},
+                 {"42949672.95", 42949672.95f, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + (c.settings ? "" : " without settings"));
         const std::string ini = std::string("[Device]\r\nParkingLift(mm)=") + c.text + "\r\n";
@@ -218,12 +224,14 @@ TEST_F(Conversion, AJobNumberBeyondItsWordIsRefused) {
         const char* unfit; // "" when every word takes its number
     } cases[] = {
         {rule(50, 65.535f, 32767.9f, -32768, 0), ""},
-        {rule(50, 65.536f, 10, 10, 10), "slow-down distance 65.536 mm is beyond its word (0 to 65535 Z pulses"},
+        {rule(50, 65.536f, 10, 10, 10),
+         "slow-down distance 65.536 mm is beyond its word (0 to 65535 Z pulses"},
         {rule(50, -1, 10, 10, 10), "slow-down distance -1 mm"},
         {rule(50, 2, 32768, 10, 10), "cut speed 32768 mm/s is beyond its word (-32768 to 32767 mm/s)"},
         {rule(50, 2, 10, -32769, 10), "travel speed -32769 mm/s"},
         {rule(50, 2, 10, 10, NAN), "plunge speed nan mm/s"},
-        {rule(2147483.75f, 2, 10, 10, 10), "lift 2.14748e+06 mm is beyond its word (0 to 2147483647 Z pulses"},
+        {rule(2147483.75f, 2, 10, 10, 10),
+         "lift 2.14748e+06 mm is beyond its word (0 to 2147483647 Z pulses"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.unfit);

@@ -492,8 +492,8 @@ TEST_F(RemoteJobs, SendJobDuringASendCancelsItAndKeepsAWaitingConvertedJob) {
         sink.fileListPage = page; // a waiting converted job asks for the list when it goes
         ASSERT_TRUE(link.ResendUntil(clock, [&] {
             winport::PumpUntilIdle();
-            return connector.GetFileState() <= 0 && page->transferRunning == 0 && page->waitingPath.IsEmpty() &&
-                   !page->convertedJobWaiting;
+            return connector.GetFileState() <= 0 && page->transferRunning == 0 &&
+                   page->waitingPath.IsEmpty() && !page->convertedJobWaiting;
         }));
         EXPECT_FALSE(std::filesystem::exists(link.store.PathOf('S', "first.dat")));
         EXPECT_EQ(log.Count("Failed to send job"), 0) << "a cancel is not a failure";
@@ -632,7 +632,9 @@ TEST_F(RemoteJobs, ASendReplacesAJobOnlyAfterYesToAQuestionNamingBoth) {
         }
         return winport::user::MessageBoxes();
     };
-    const auto stored = [&](const std::string& name) { return simlink::ReadAll(link.store.PathOf('S', name)); };
+    const auto stored = [&](const std::string& name) {
+        return simlink::ReadAll(link.store.PathOf('S', name));
+    };
 
     // Its own name but for the case of its letters (the drive ignores case), free: no question, no line.
     EXPECT_TRUE(send(link.folder.Write("jobs/UPPER.DAT", 2000), 0).empty());
@@ -688,10 +690,11 @@ TEST_F(RemoteJobs, ASendReplacesAJobOnlyAfterYesToAQuestionNamingBoth) {
     boxes = winport::user::MessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].text.find("More than 50 files"), std::string::npos);
-    EXPECT_NE(boxes[1].text.find("The controller stores the job fresh.dat as S:fresh.dat.\r\n\r\nA job of that "
-                                 "name on the controller, if there is one, will be replaced. The drive holds "
-                                 "too many jobs to list them all."),
-              std::string::npos)
+    EXPECT_NE(
+        boxes[1].text.find("The controller stores the job fresh.dat as S:fresh.dat.\r\n\r\nA job of that "
+                           "name on the controller, if there is one, will be replaced. The drive holds "
+                           "too many jobs to list them all."),
+        std::string::npos)
         << boxes[1].text;
     EXPECT_FALSE(std::filesystem::exists(link.store.PathOf('S', "fresh.dat")));
     for (int i = 0; i < 47; ++i)
@@ -709,9 +712,10 @@ TEST_F(RemoteJobs, ASendReplacesAJobOnlyAfterYesToAQuestionNamingBoth) {
     clock.Advance(kSendListWaitMs);
     Tick();
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
-    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("if there is one, will be replaced. The drive's list "
-                                                         "could not be read."),
-              std::string::npos);
+    EXPECT_NE(
+        winport::user::MessageBoxes()[0].text.find("if there is one, will be replaced. The drive's list "
+                                                   "could not be read."),
+        std::string::npos);
     EXPECT_EQ(page->transferRunning, 0);
     link.sim.Mute(FC_PACKET_TYPE_BLOCK_GET, false);
 
@@ -743,7 +747,9 @@ TEST_F(RemoteJobs, TheConvertedJobNeverReplacesAnotherJob) {
         }
         EXPECT_EQ(g_ConvertedJobReady, 0);
     };
-    const auto stored = [&](const std::string& name) { return simlink::ReadAll(link.store.PathOf('S', name)); };
+    const auto stored = [&](const std::string& name) {
+        return simlink::ReadAll(link.store.PathOf('S', name));
+    };
 
     convert(job1);
     EXPECT_EQ(stored("front pa.dat"), simlink::ReadAll(job1));
@@ -767,8 +773,9 @@ TEST_F(RemoteJobs, TheConvertedJobNeverReplacesAnotherJob) {
     const std::string job4 = link.folder.Write("Jobs/front panel 4/front panel 4.dat", 6000);
     convert(job4);
     EXPECT_EQ(page->transferRunning, 0);
-    const std::string refused = "Job front panel 4.dat was not sent: drive S holds 50 jobs or more, so its list "
-                                "may leave out a job named front pa.dat";
+    const std::string refused =
+        "Job front panel 4.dat was not sent: drive S holds 50 jobs or more, so its list "
+        "may leave out a job named front pa.dat";
     EXPECT_EQ(log.Count(refused), 1);
     EXPECT_EQ(log.Updates(kParamConvertedJobRefused), (std::vector<std::string>{refused}));
     for (int i = 0; i < 47; ++i)
@@ -802,8 +809,8 @@ TEST_F(RemoteJobs, TheConvertedJobNeverReplacesAnotherJob) {
 TEST_F(RemoteJobs, DeleteAndStartActOnTheListedNameWhole) {
     link.sim.UseStore(&link.store);
     const std::string dbcs = winport::Utf8ToAcpString("作业一.dat");
-    for (const std::string& name : {std::string(" lead.dat"), std::string("lead.dat"), std::string("lead.dat "),
-                                    std::string("   "), dbcs})
+    for (const std::string& name : {std::string(" lead.dat"), std::string("lead.dat"),
+                                    std::string("lead.dat "), std::string("   "), dbcs})
         std::ofstream(link.store.PathOf('S', name)) << name;
     ASSERT_TRUE(link.Connect(&sink));
     RetrieveList();
@@ -839,8 +846,9 @@ TEST_F(RemoteJobs, DeleteAndStartActOnTheListedNameWhole) {
         Select(rowOf(name));
         winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
         ASSERT_EQ(winport::user::MessageBoxes().size(), 1u) << "refused before the question";
-        EXPECT_NE(winport::user::MessageBoxes()[0].text.find("S:" + name + " holds \"*\" or \"?\" or only blanks"),
-                  std::string::npos);
+        EXPECT_NE(
+            winport::user::MessageBoxes()[0].text.find("S:" + name + " holds \"*\" or \"?\" or only blanks"),
+            std::string::npos);
         EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests);
         page->list.SetItemState(rowOf(name), 0, LVIS_SELECTED);
     }
@@ -859,7 +867,8 @@ TEST_F(RemoteJobs, DeleteAndStartActOnTheListedNameWhole) {
         winport::user::AnswerNextMessageBox(IDYES);
         winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
         ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
-        EXPECT_EQ(winport::user::MessageBoxes()[0].text, "Job S:" + name + " will be deleted\r\n\r\nContinue?");
+        EXPECT_EQ(winport::user::MessageBoxes()[0].text,
+                  "Job S:" + name + " will be deleted\r\n\r\nContinue?");
         ASSERT_TRUE(WaitFor([&] { return drive() == expected; }));
     }
     EXPECT_EQ(drive(), (std::set<std::string>{"lead.dat", "   "}));
@@ -1014,8 +1023,9 @@ TEST(RemoteJobsInTheTray, TheConvertedJobGoesToTheConnectedController) {
         // The drive's list first (the stored name is free), the send, then the list again, shown.
         ASSERT_TRUE(WaitFor([&] {
             clock.Advance(10);
-            return logged() && page->transferRunning == 0 && link.sim.Received(FC_PACKET_TYPE_BLOCK_GET) >= 2 &&
-                   page->listKnown && page->list.GetItemCount() == 1;
+            return logged() && page->transferRunning == 0 &&
+                   link.sim.Received(FC_PACKET_TYPE_BLOCK_GET) >= 2 && page->listKnown &&
+                   page->list.GetItemCount() == 1;
         })) << "sent, then the list asked for again and shown";
         EXPECT_EQ(page->list.GetItemText(0, 0), CString("CONV.DAT"));
         EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', job.substr(0, 8) + ".dat")),
