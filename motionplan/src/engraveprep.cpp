@@ -517,6 +517,17 @@ bool LiftUsable(double mm, double ppm) {
     return std::isfinite(mm) && std::trunc(std::fabs(mm * ppm) + 0.5) <= (double)INT_MAX;
 }
 
+// The job's speeds go in whole mm/s into the speed records' 16-bit signed words: one beyond them is
+// refused, never held to the word's end.
+bool JobSpeedsFit(const tagSPEEDRULER& rule) {
+    for (const float speed : {rule.fCutSpeed, rule.fTravelSpeed, rule.fPlungeSpeed}) {
+        const double whole = std::trunc((double)speed);
+        if (!std::isfinite(whole) || whole < INT16_MIN || whole > INT16_MAX)
+            return false;
+    }
+    return true;
+}
+
 // Speeds that end up in the points must be numbers (the others are saturated where they are used).
 bool SlowStartUsable(const tagSPEEDRULER& rule) {
     return !rule.nSlowStart || (std::isfinite(rule.fSlowStartDist) && std::isfinite(rule.fSlowStartSpeed));
@@ -667,7 +678,7 @@ EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJo
                                const tagSPEEDRULER& rule, double lift, const EngraveRecords& records,
                                const volatile int32_t* stop, uint32_t& seconds) {
     seconds = 0;
-    if (!CountsMatch(job) || !SlowStartUsable(rule))
+    if (!CountsMatch(job) || !SlowStartUsable(rule) || !JobSpeedsFit(rule))
         return EngraveStatus::BadInput;
     tagNETDEVICEPARA dev = records.device;
     tagNETSPEEDPARA speed1 = records.speed1, speed2 = records.speed2;
@@ -728,7 +739,7 @@ EngraveStatus PrepareABC3DEngrave(CFile& file, const CString& name, const Engrav
                                   tagSPEEDRULER& rule, double lift, const EngraveRecords& records,
                                   const volatile int32_t* stop, uint32_t& seconds) {
     seconds = 0;
-    if (!CountsMatch(job) || !SlowStartUsable(rule))
+    if (!CountsMatch(job) || !SlowStartUsable(rule) || !JobSpeedsFit(rule))
         return EngraveStatus::BadInput;
     for (const CV3DDPoint& p : job.points)
         if (!std::isfinite(p.u1))

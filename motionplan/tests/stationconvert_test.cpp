@@ -388,6 +388,16 @@ TEST_F(StationConversion, ALiftOrSlowDownBeyondItsWordIsRefusedNotHeldToItsEnd) 
         {"a slow-down one past it", 10, 65.536f, false, 0, 0},
         {"a negative slow-down", 10, -1, false, 0, 0},
     };
+    // The speeds go in whole mm/s into 16-bit signed words: past them the job is refused too.
+    for (const float speed : {32768.0f, -32769.0f, NAN}) {
+        SCOPED_TRACE(speed);
+        CNC_CONFIG_ENTRY config = Config();
+        tagSPEEDRULER rule = Rule();
+        rule.fTravelSpeed = speed;
+        const JOB_INFO job = Job();
+        EXPECT_EQ(m_entry.convert(&job, nullptr, &config, path.c_str(), &rule, nullptr), 0u);
+        EXPECT_FALSE(fs::exists(DataFile()));
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CNC_CONFIG_ENTRY config = Config();

@@ -220,6 +220,21 @@ TEST(RemoteJobText, ShortNamesLinesAndStartTexts) {
         EXPECT_EQ(ControllerShortName(c.path), CString(c.name)) << c.path;
     EXPECT_EQ(ControllerStoredName("C:\\jobs\\job[1].dat"), CString("job(1).dat"));
     EXPECT_EQ(ControllerStoredName("C:\\jobs\\a]b[c.txt"), CString("a)b(c.dat"));
+    // Numbered names for a converted job whose stored name is taken: within the drive's eight bytes, never
+    // half a double-byte character.
+    struct NumberCase {
+        const char* stored;
+        int n;
+        const char* name;
+    } numbers[] = {
+        {"front pa.dat", 1, "front ~1.dat"},
+        {"front pa.dat", 12, "front~12.dat"},
+        {"R1.dat", 3, "R1~3.dat"},
+        {"12345\xB0\xA1~.dat", 1, "12345~1.dat"}, // byte 6 would open a double-byte character
+        {"1234\xB0\xA1xy.dat", 1, "1234\xB0\xA1~1.dat"},
+    };
+    for (const NumberCase& c : numbers)
+        EXPECT_EQ(NumberedStoredName(c.stored, c.n), CString(c.name)) << c.stored << " " << c.n;
 
     EXPECT_EQ(FileListLine("JOB1.DAT", 20480, kJob1Time), CString("JOB1.DAT,20480,2013-05-20  14:03:08"));
     struct SplitCase {
