@@ -527,8 +527,9 @@ bool CRemoteJobDlg::ChooseConvertedName(const CString& path, CString& stored) {
         CString text;
         if (name != stored)
             text.Format(
-                english ? "Job %s is stored on the controller as %c:%s: %c:%s holds another job"
-                        : winport::Utf8ToAcp("作业【%s】在控制器中保存为【%c:%s】：【%c:%s】是另一个作业"),
+                english
+                    ? "Job %s is stored on the controller as %c:%s: the drive holds a job %c:%s already"
+                    : winport::Utf8ToAcp("作业【%s】在控制器中保存为【%c:%s】：控制器中已有作业【%c:%s】"),
                 own.GetString(), drive, name.GetString(), drive, stored.GetString());
         else
             text.Format(english ? "Job %s is stored on the controller as %c:%s"

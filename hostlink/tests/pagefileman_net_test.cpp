@@ -242,9 +242,16 @@ TEST_F(NetFilePage, ADeleteTakesTheListedNameWhole) {
     for (const std::string& name :
          {std::string(" lead.dat"), std::string("lead.dat"), std::string("lead.dat "), std::string("   ")})
         std::ofstream(m_net->Stored(name), std::ios::binary) << name;
+    // Asks for the list until it shows rows rows (a list asked for before a delete may come after it).
     const auto load = [&](int rows) {
-        winport::user::Click(&m_page, IDC_FILE_LOAD);
-        return Wait([&] { return m_page.m_listFile.GetItemCount() == rows; });
+        return Wait(
+            [&] {
+                if (m_page.m_listFile.GetItemCount() == rows)
+                    return true;
+                winport::user::Click(&m_page, IDC_FILE_LOAD);
+                return false;
+            },
+            100);
     };
     const auto rowOf = [&](const std::string& name) {
         for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r)

@@ -773,9 +773,10 @@ TEST_F(RemoteJobs, TheConvertedJobNeverReplacesAnotherJob) {
     convert(job2);
     EXPECT_EQ(stored("front pa.dat"), simlink::ReadAll(job1)) << "job 1 stays";
     EXPECT_EQ(stored("front ~1.dat"), simlink::ReadAll(job2));
-    EXPECT_EQ(log.Count("Job front panel 2.dat is stored on the controller as S:front ~1.dat: S:front pa.dat "
-                        "holds another job"),
-              1);
+    EXPECT_EQ(
+        log.Count("Job front panel 2.dat is stored on the controller as S:front ~1.dat: the drive holds a "
+                  "job S:front pa.dat already"),
+        1);
     convert(job3);
     EXPECT_EQ(stored("front ~2.dat"), simlink::ReadAll(job3));
     EXPECT_EQ(log.Updates(kParamConvertedJobStored),
@@ -785,6 +786,11 @@ TEST_F(RemoteJobs, TheConvertedJobNeverReplacesAnotherJob) {
     // A list that may leave jobs out: refused, nothing sent.
     for (int i = 0; i < 47; ++i)
         std::ofstream(link.store.PathOf('S', "fill" + std::to_string(i) + ".dat")) << i;
+    // Lists asked for before (the one after each send) have all come.
+    ASSERT_TRUE(WaitFor([&] {
+        RetrieveList();
+        return page->list.GetItemCount() == 50;
+    }));
     const std::string job4 = link.folder.Write("Jobs/front panel 4/front panel 4.dat", 6000);
     convert(job4);
     EXPECT_EQ(page->transferRunning, 0);

@@ -251,7 +251,7 @@ TEST_F(StationRoad, TwoJobsSharingAStoredNameBothStayOnTheController) {
             }));
             if (job == "front panel 2") {
                 EXPECT_TRUE(Logged(d, "Job front panel 2.dat is stored on the controller as S:front ~1.dat: "
-                                      "S:front pa.dat holds another job"));
+                                      "the drive holds a job S:front pa.dat already"));
             }
             EXPECT_FALSE(Logged(d, "was not sent"));
             SHM_QUEUE_HEADER header;
