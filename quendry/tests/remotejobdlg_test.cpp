@@ -735,11 +735,28 @@ TEST_F(RemoteJobs, ASendReplacesAJobOnlyAfterYesToAQuestionNamingBoth) {
     link.sim.Mute(FC_PACKET_TYPE_BLOCK_GET, false);
 
     // The drive holds exactly the jobs sent, each with the bytes the user chose last for its name.
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(link.store.Root() + "S"))
-        names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"UPPER.dat", "job(1).dat", "front pa.dat"}));
+    const auto drive = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(link.store.Root() + "S"))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    EXPECT_EQ(drive(), (std::set<std::string>{"UPPER.dat", "job(1).dat", "front pa.dat"}));
     EXPECT_EQ(log.Count("Failed to send job"), 0);
+    // Listed and deleted: only the chosen job goes.
+    ASSERT_TRUE(WaitFor([&] {
+        RetrieveList();
+        return page->list.GetItemCount() == 3;
+    }));
+    for (int r = 0; r < page->list.GetItemCount(); ++r)
+        if (Row(r)[0] == "UPPER.dat")
+            Select(r);
+    winport::user::AnswerNextMessageBox(IDYES);
+    winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
+    ASSERT_TRUE(WaitFor([&] { return drive().size() == 2; }));
+    EXPECT_EQ(drive(), (std::set<std::string>{"job(1).dat", "front pa.dat"}));
+    EXPECT_EQ(stored("job(1).dat"), simlink::ReadAll(paren));
+    EXPECT_EQ(stored("front pa.dat"), simlink::ReadAll(panel2));
 }
 
 // The converted job, which nobody is there to answer for: never sent over another job. A free stored name
