@@ -90,6 +90,13 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_FILE_NAME_UNFIT,
      "The controller cannot take the file name %s as it is: at most %d characters%s.\r\n\r\n"
      "Nothing was sent or deleted. Rename the file."},
+    {IDS_FILE_REPLACE_ASK, "The controller stores the job %s as %s.\r\n\r\n%s\r\n\r\nSend it?"},
+    {IDS_FILE_REPLACE_LISTED, "The job %s now on the controller (%u bytes, %s) will be replaced."},
+    {IDS_FILE_REPLACE_MAYBE, "A job of that name on the controller, if there is one, will be replaced."},
+    {IDS_FILE_LIST_PARTIAL, " The controller holds too many jobs to list them all."},
+    {IDS_FILE_LIST_UNREAD, " The controller's list could not be read."},
+    {IDS_FILE_NOT_SENT, "%s was not sent: the controller keeps its job %s"},
+    {IDS_FILE_NOT_ASKED, "%s was not sent: the controller may hold a job %s, and nobody could be asked to replace it"},
     {IDS_DEV_NOT_CONNECTED, "No controller is connected"},
     {IDS_PORT_NET_DRIVE, "Network drive"},
     {IDS_MOVECTRL_CAPTION, "Controller"},
