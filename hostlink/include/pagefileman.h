@@ -118,7 +118,8 @@ private:
     DiskList NetDiskJobs(std::vector<DiskJob>& jobs) const;
     // 1: the queued job may go; 0: its disk's list is still awaited; -1: it does not go.
     int ClearQueuedUpload();
-    bool ConfirmUpload(const CString& path, const CString& name, DiskList kind, const std::vector<DiskJob>& jobs);
+    bool ConfirmUpload(const CString& path, const CString& name, DiskList kind,
+                       const std::vector<DiskJob>& jobs);
     bool IsNet() const;
     bool NetBusy() const;
     void ShowText(const CString& text, bool statusBar);

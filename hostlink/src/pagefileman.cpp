@@ -30,7 +30,7 @@ constexpr int kHintInset = 3;
 constexpr char kNetJobName[] = "NetDrct.dat";
 constexpr int kHeaderBytes = 512;
 constexpr int kRetryWordOffset = 510; // header word 255
-constexpr size_t kWholeListRows = 50;    // from this many jobs on, a network controller may leave some out
+constexpr size_t kWholeListRows = 50; // from this many jobs on, a network controller may leave some out
 constexpr DWORD kUploadListWaitMs = 10000; // a queued job waits this long for a network controller's list
 
 // Network status bits the page reads.
@@ -349,8 +349,9 @@ void CPageFileman::ShowNetFileList() {
     m_bNetListKnown = true;
     int row = 0;
     for (tagFileInfo* node = list; node != nullptr; node = node->pNext, ++row) {
-        m_netJobs.push_back({CString(node->szName, static_cast<int>(strnlen(node->szName, sizeof node->szName))),
-                             node->dwSize, node->dwDateTime});
+        m_netJobs.push_back(
+            {CString(node->szName, static_cast<int>(strnlen(node->szName, sizeof node->szName))),
+             node->dwSize, node->dwDateTime});
         CStringArray texts;
         CString first;
         first.Format("%d. ", row + 1);

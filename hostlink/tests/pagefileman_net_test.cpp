@@ -346,10 +346,11 @@ TEST_F(NetFilePage, AnUploadReplacesAJobOnlyAfterYesToAQuestionNamingBoth) {
         std::ofstream(m_net->Stored("j" + std::to_string(i) + ".dat"), std::ios::binary) << i;
     const std::string third = WriteJob("c.dat", 100);
     ASSERT_TRUE(send(third, IDNO));
-    EXPECT_NE(question().find("The controller stores the job c.dat as c.dat.\r\n\r\nA job of that name on the "
-                              "controller, if there is one, will be replaced. The controller holds too many "
-                              "jobs to list them all.\r\n\r\nSend it?"),
-              std::string::npos)
+    EXPECT_NE(
+        question().find("The controller stores the job c.dat as c.dat.\r\n\r\nA job of that name on the "
+                        "controller, if there is one, will be replaced. The controller holds too many "
+                        "jobs to list them all.\r\n\r\nSend it?"),
+        std::string::npos)
         << question();
     winport::PumpFor(2000);
     EXPECT_FALSE(std::filesystem::exists(m_net->Stored("c.dat")));

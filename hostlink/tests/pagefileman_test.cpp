@@ -177,8 +177,7 @@ TEST_F(FilePage, AnUploadReplacesAJobOnlyAfterYesToAQuestionNamingBoth) {
         } else {
             std::ofstream(m_native + "/card/0A1B2C3D.vrg", std::ios::binary)
                 << std::string("\x0A\x1B\x2C\x3D", 4) + std::string(60, '\0');
-            std::ofstream(m_native + "/card/A.DAT", std::ios::binary)
-                << std::string(old.begin(), old.end());
+            std::ofstream(m_native + "/card/A.DAT", std::ios::binary) << std::string(old.begin(), old.end());
             m_cnnt.CloseUSBDevice();
             m_cnnt.SetCurrentPortType(DEV_PORT_DRIVE);
             m_cnnt.SetNewDeviceName(WinPath("card/0A1B2C3D.vrg").c_str(), 0);
@@ -197,7 +196,8 @@ TEST_F(FilePage, AnUploadReplacesAJobOnlyAfterYesToAQuestionNamingBoth) {
                       std::string::npos)
                 << boxes[0].text;
             if (port == DEV_PORT_USB) {
-                EXPECT_NE(boxes[0].text.find("(5000 bytes, 2020-01-02 03:04) will be replaced."), std::string::npos);
+                EXPECT_NE(boxes[0].text.find("(5000 bytes, 2020-01-02 03:04) will be replaced."),
+                          std::string::npos);
             }
             EXPECT_EQ(std::string(Status()), "a.dat was not sent: the controller keeps its job A.DAT");
             winport::PumpFor(1000);
