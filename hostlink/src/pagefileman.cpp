@@ -624,7 +624,9 @@ bool CPageFileman::ConfirmUpload(const CString& path, const CString& name, DiskL
         }
     if (listed == nullptr && kind == DiskList::Whole)
         return true;
-    const CString own = NameOfPath(path);
+    // The file sent by its name, or by its whole path where the job takes another name (a job the design
+    // program handed over is sent from a file of its own).
+    const CString own = NameOfPath(path).CompareNoCase(name) == 0 ? NameOfPath(path) : path;
     CString replaced;
     if (listed != nullptr) {
         replaced.Format(LoadText(IDS_FILE_REPLACE_LISTED), listed->name.GetString(),

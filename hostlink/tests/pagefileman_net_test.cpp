@@ -368,7 +368,9 @@ TEST_F(NetFilePage, AJobToRunAtOnceAsksBeforeItReplacesAListedJob) {
     m_page.TransDataToDst(job.data(), const_cast<char*>("new.dat"), 1, 0, 1, 1, 0);
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
     EXPECT_NE(winport::user::MessageBoxes()[0].text.find(
-                  "if there is one, will be replaced. The controller's list could not be read."),
+                  "The controller stores the job " + job +
+                  " as new.dat.\r\n\r\nA job of that name on the controller, if there is one, will be "
+                  "replaced. The controller's list could not be read.\r\n\r\nSend it?"),
               std::string::npos)
         << winport::user::MessageBoxes()[0].text;
     EXPECT_EQ(m_page.m_nNetState, NET_STATE_HANDED);
@@ -380,7 +382,8 @@ TEST_F(NetFilePage, AJobToRunAtOnceAsksBeforeItReplacesAListedJob) {
     m_page.TransDataToDst(job.data(), const_cast<char*>("RUN.DAT"), 1, 0, 1, 1, 0);
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
     EXPECT_NE(winport::user::MessageBoxes()[0].text.find(
-                  "as RUN.DAT.\r\n\r\nThe job run.dat now on the controller (900 bytes, "),
+                  "The controller stores the job run.dat as RUN.DAT.\r\n\r\nThe job run.dat now on the "
+                  "controller (900 bytes, "),
               std::string::npos)
         << winport::user::MessageBoxes()[0].text;
     EXPECT_EQ(m_page.m_nNetState, NET_STATE_HANDED);
