@@ -8,6 +8,8 @@
 #include "jobname.h"
 #include "netcncdriver/cnccommandrecord.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,7 +27,47 @@ CString NormalisePath(CString text) {
     return text;
 }
 
+// Pulses per mm of an axis group; 0 without settings.
+double PulsesPerMM(const tagNETAXISPARA& axis) {
+    return axis.wPulses == 0 || axis.nLead <= 0 ? 0.0 : axis.wPulses * 10000.0 / axis.nLead;
+}
+
 } // namespace
+
+bool LiftFitsItsWord(double mm, const tagNETAXISPARA& zAxis) {
+    return std::isfinite(mm) && mm >= 0 && std::trunc(mm * PulsesPerMM(zAxis) + 0.5) <= double(INT_MAX);
+}
+
+CString JobWordsUnfit(const tagSPEEDRULER& rule, const tagNETAXISPARA& zAxis) {
+    CString why;
+    if (!LiftFitsItsWord(rule.fLiftHeight, zAxis)) {
+        why.Format("lift %g mm is beyond its word (0 to %d Z pulses at %g pulses/mm)",
+                   double(rule.fLiftHeight), INT_MAX, PulsesPerMM(zAxis));
+        return why;
+    }
+    // The slow-down distance in whole Z pulses, truncated as the conversion does.
+    const double slowDown =
+        zAxis.nLead > 0 ? std::trunc(double(rule.fSlowDownDist) * zAxis.wPulses * 10000.0 / zAxis.nLead)
+                        : 0.0;
+    if (!std::isfinite(rule.fSlowDownDist) || !(slowDown >= 0 && slowDown <= 65535)) {
+        why.Format("slow-down distance %g mm is beyond its word (0 to 65535 Z pulses at %g pulses/mm)",
+                   double(rule.fSlowDownDist), PulsesPerMM(zAxis));
+        return why;
+    }
+    const struct {
+        const char* name;
+        float value;
+    } speeds[] = {{"cut", rule.fCutSpeed}, {"travel", rule.fTravelSpeed}, {"plunge", rule.fPlungeSpeed}};
+    for (const auto& speed : speeds) {
+        const double whole = std::trunc(double(speed.value));
+        if (!std::isfinite(whole) || whole < SHRT_MIN || whole > SHRT_MAX) {
+            why.Format("%s speed %g mm/s is beyond its word (%d to %d mm/s)", speed.name, double(speed.value),
+                       SHRT_MIN, SHRT_MAX);
+            return why;
+        }
+    }
+    return why;
+}
 
 CQNDataIF::CQNDataIF() {
     memset(&m_jobInfo, 0, sizeof m_jobInfo);
@@ -262,20 +304,27 @@ void CQNDataIF::FillSpeedRule(tagSPEEDRULER& rule, float liftHeight) const {
 
 UINT CQNDataIF::ConvertWorker() {
     CloseMoveFile();
-    CString moveFile;
+    CString moveFile, jobName;
     {
         CSingleLock lock(&m_lock, TRUE);
         moveFile.Format("%s%s\\%s.structs", m_jobsFolder, m_jobName, m_jobName);
+        jobName = m_jobName;
     }
 
     char lift[260] = {};
     GetPrivateProfileString("Device", "ParkingLift(mm)", kDefaultLiftHeight, lift, sizeof lift,
                             GetModuleFolder() + "Parameters.ini");
     // A lift its field cannot hold ("nan", "1e40", "4,000", a word, a negative height or one beyond what
-    // the job's lift word carries) is not used: the default is.
+    // the job's lift word carries in Z pulses) is not used: the default is, and the log says so.
     float liftMm = 0;
-    if (!ParseWholeFloat(lift, liftMm) || !CncHundredthsFit(liftMm))
+    const tagNETAXISPARA& zAxis = m_configEntry.settings.devPara.axis[2];
+    if (!ParseWholeFloat(lift, liftMm) || !LiftFitsItsWord(liftMm, zAxis)) {
         ParseWholeFloat(kDefaultLiftHeight, liftMm);
+        CString line;
+        line.Format("ParkingLift(mm)=%s is not used: the lift word takes 0 to %d Z pulses; %s mm is", lift,
+                    INT_MAX, kDefaultLiftHeight);
+        PostLogTextTo(0, line);
+    }
     tagSPEEDRULER rule;
     FillSpeedRule(rule, liftMm);
     g_JobTravelSpeed = rule.fTravelSpeed;
@@ -289,7 +338,15 @@ UINT CQNDataIF::ConvertWorker() {
                 double(rule.fSlowDownDist), double(rule.fLiftHeight), rule.nSpindleDelay);
     PostLogTextTo(0, line);
 
-    if (m_transData) {
+    // A number of the job that its word cannot take refuses the job (no data file, the station reports the
+    // conversion failed).
+    const CString unfit = JobWordsUnfit(rule, zAxis);
+    if (!unfit.IsEmpty()) {
+        line.Format("Job %s is not converted: its %s", jobName.GetString(), unfit.GetString());
+        PostLogTextTo(0, line);
+        CSingleLock lock(&m_lock, TRUE);
+        m_result = 0;
+    } else if (m_transData) {
         const uint32_t seconds = m_transData(&m_jobInfo, reinterpret_cast<const uint32_t*>(m_deviceId),
                                              &m_configEntry, LPCSTR(moveFile), &rule,
                                              reinterpret_cast<volatile int32_t*>(&m_stop));

@@ -28,6 +28,16 @@ inline constexpr DWORD kConvertStopWait = 30000;      // ms StopConvert waits fo
 inline constexpr double kSmoothingOnAbove = 1e-8;     // mm; a smaller tolerance means smoothing off
 inline constexpr const char* kDefaultLiftHeight = "50"; // mm, "ParkingLift(mm)" when not set
 
+// The words of the converted job that take numbers of the station and of the job, each checked in the
+// unit it is written in, after the conversion's own rounding; a number beyond its word is never held to
+// the word's end. The lift goes in Z pulses into a 32-bit signed word (rounded to the nearest pulse); with
+// no Z settings (no pulses or lead) a finite, non-negative lift fits (the conversion refuses the job then).
+bool LiftFitsItsWord(double mm, const tagNETAXISPARA& zAxis);
+// The job's own numbers: the slow-down distance in whole Z pulses into a 16-bit word (0 to 65535), the cut,
+// travel and plunge speeds in whole mm/s into 16-bit signed words, and the lift as above. Empty when all
+// fit, else the first that does not, with its value and its word's range.
+CString JobWordsUnfit(const tagSPEEDRULER& rule, const tagNETAXISPARA& zAxis);
+
 // The job's travel and plunge speeds (mm/s) of the last conversion that reached its worker, for the move
 // control page. Written by the worker, read without a lock.
 extern double g_JobTravelSpeed;

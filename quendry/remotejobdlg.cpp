@@ -1,6 +1,7 @@
 #include "remotejobdlg.h"
 
 #include "common/pagewindowregistry.h"
+#include "common/ticksince.h"
 #include "netcncdriver/cnccommandrecord.h"
 #include "netcncdriver/netcnconnector.h"
 #include "traymenustate.h"
@@ -21,6 +22,7 @@ constexpr int kColumnPadding = 20; // beside every column but the last
 constexpr int kLastColumnGap = 5;  // between the last column and the list's edge
 constexpr int kShortNameBytes = 8; // names on the controller's drive
 constexpr const char* kSendRefusedText = "Failed to sending";
+constexpr int kMaxNameNumber = 99; // "~1" to "~99" for a converted job whose stored name is taken
 
 // A byte count as a progress bar position (the bar counts in int).
 int ProgressValue(long long bytes) {
@@ -67,6 +69,22 @@ CString ControllerStoredName(const CString& path) {
     name.Replace('[', '(');
     name.Replace(']', ')');
     return name + ".dat";
+}
+
+CString NumberedStoredName(const CString& stored, int n) {
+    CString base = stored;
+    if (base.Right(4).CompareNoCase(".dat") == 0)
+        base = base.Left(base.GetLength() - 4);
+    CString suffix;
+    suffix.Format("~%d", n);
+    int keep = std::min(base.GetLength(), kShortNameBytes - suffix.GetLength());
+    // Never the first byte of a double-byte character without its second.
+    bool open = false;
+    for (int i = 0; i < keep; ++i)
+        open = (static_cast<unsigned char>(base[i]) & 0x80) != 0 ? !open : false;
+    if (open)
+        --keep;
+    return base.Left(keep) + suffix + ".dat";
 }
 
 CString FileListLine(const char* name, DWORD size, DWORD dateTime) {
@@ -235,7 +253,7 @@ void CRemoteJobDlg::OnRetrieveList() {
     RetrieveList();
 }
 
-void CRemoteJobDlg::RetrieveList() {
+bool CRemoteJobDlg::RetrieveList() {
     UpdateData(TRUE);
     list.DeleteAllItems();
     listKnown = false;
@@ -243,11 +261,11 @@ void CRemoteJobDlg::RetrieveList() {
         CString message;
         message.Format(LoadText(IDS_FILTER_TOO_LONG), filter.GetString(), kCncBulkNameMax);
         AfxMessageBox(message, MB_OK | MB_ICONWARNING);
-        return;
+        return false;
     }
-    if (m_connector->GetDeviceState() == kDeviceConnected)
-        m_connector->SendBulkRequest(BLOCK_TYPE_FILE_LIST, drive,
-                                     filter.IsEmpty() ? nullptr : filter.GetString(), FALSE);
+    return m_connector->GetDeviceState() == kDeviceConnected &&
+           m_connector->SendBulkRequest(BLOCK_TYPE_FILE_LIST, drive,
+                                        filter.IsEmpty() ? nullptr : filter.GetString(), FALSE) != 0;
 }
 
 void CRemoteJobDlg::TakeFileList() {
@@ -270,6 +288,8 @@ void CRemoteJobDlg::TakeFileList() {
     }
     CNetCNConnector::FreeFileList(head);
     RefreshList();
+    if (!waitingPath.IsEmpty())
+        EndListWait(true);
 }
 
 void CRemoteJobDlg::RefreshList() {
@@ -360,10 +380,10 @@ void CRemoteJobDlg::OnSelection(int item) {
         progress.SetPos(0);
         return;
     }
-    // A row just deselected names itself; the job is then the row that is selected now.
+    // A row just deselected names itself; the job is then the row that is selected now. The name is
+    // taken whole: " lead.dat" and "lead.dat" are two jobs of the drive.
     const int row = (list.GetItemState(item, LVIS_SELECTED) & LVIS_SELECTED) != 0 ? item : selected;
     selectedJob = list.GetItemText(row, 0);
-    selectedJob.Trim();
     jobNameText = selectedJob;
     UpdateData(FALSE);
 }
@@ -379,7 +399,7 @@ void CRemoteJobDlg::OnSendJob() {
 void CRemoteJobDlg::SendJob(bool fromButton) {
     UpdateData(TRUE);
     const bool convertedJob = g_ConvertedJobReady != 0;
-    if (transferRunning) {
+    if (transferRunning || !waitingPath.IsEmpty()) {
         if (convertedJob && !fromButton) {
             // The converted job waits for the running send instead of cancelling it.
             convertedJobWaiting = TRUE;
@@ -392,6 +412,8 @@ void CRemoteJobDlg::SendJob(bool fromButton) {
                                "All Files (*.dat)|*.dat||", AfxGetMainWnd());
             dialog.DoModal();
         }
+        // A send still waiting for the drive's list ends here too, with nothing sent.
+        waitingPath.Empty();
         m_watch.Cancel();
         transferRunning = 0;
         return;
@@ -412,35 +434,125 @@ void CRemoteJobDlg::SendJob(bool fromButton) {
         if (dialog.DoModal() == IDOK)
             path = dialog.GetPathName();
     }
-    StartSend(path);
+    StartSend(path, convertedJob);
+}
+
+int CRemoteJobDlg::ListedLine(const CString& name) const {
+    // The drive's names are looked up without regard to case ("JOB1.DAT" is kept as "JOB1.dat").
+    for (INT_PTR i = 0; i < fileLines.GetSize(); ++i) {
+        CString listed, size, date;
+        if (SplitFileListLine(fileLines[i], listed, size, date) && listed.CompareNoCase(name) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool CRemoteJobDlg::ListIsWhole() const {
+    // From kRemoteJobWarnRows files on, the controller may leave some out of its list.
+    return listKnown && fileLines.GetSize() < kRemoteJobWarnRows;
 }
 
 bool CRemoteJobDlg::ConfirmStoredName(const CString& path, const CString& stored) {
-    // The drive's names are looked up without regard to case ("JOB1.DAT" is kept as "JOB1.dat").
-    if (stored.CompareNoCase(LocalFileName(path)) == 0)
-        return true;
-    bool listed = false;
-    for (INT_PTR i = 0; i < fileLines.GetSize() && !listed; ++i) {
-        CString name, size, date;
-        listed = SplitFileListLine(fileLines[i], name, size, date) && name.CompareNoCase(stored) == 0;
-    }
-    if (listKnown && !listed)
-        return true;
     const bool english = g_Language == 1;
-    const CString replaced =
-        listed
-            ? (english ? ".\r\n\r\nThe job of that name on the controller will be replaced."
-                       : winport::Utf8ToAcp("。\r\n\r\n控制器中同名的作业将被替换。"))
-            : (english ? ".\r\n\r\nA job of that name on the controller, if there is one, will be replaced."
-                       : winport::Utf8ToAcp("。\r\n\r\n控制器中如有同名的作业，将被替换。"));
+    const CString own = LocalFileName(path);
+    const int line = ListedLine(stored);
+    if (line < 0 && ListIsWhole()) {
+        // Nothing is replaced; a name other than the file's own is said, so the user knows the job by it.
+        if (stored.CompareNoCase(own) != 0) {
+            CString text;
+            text.Format(english ? "Job %s is stored on the controller as %c:%s"
+                                : winport::Utf8ToAcp("作业【%s】在控制器中保存为【%c:%s】"),
+                        own.GetString(), drive, stored.GetString());
+            PostLogTextTo(0, text);
+        }
+        return true;
+    }
+    CString replaced;
+    if (line >= 0) {
+        CString name, size, date;
+        SplitFileListLine(fileLines[line], name, size, date);
+        replaced.Format(
+            english ? ".\r\n\r\nThe job %c:%s now on the controller (%s bytes, %s) will be replaced."
+                    : winport::Utf8ToAcp("。\r\n\r\n控制器中现有的作业【%c:%s】（%s 字节，%s）将被替换。"),
+            drive, name.GetString(), size.GetString(), date.GetString());
+    } else {
+        replaced = english
+                       ? ".\r\n\r\nA job of that name on the controller, if there is one, will be replaced."
+                       : winport::Utf8ToAcp("。\r\n\r\n控制器中如有同名的作业，将被替换。");
+        if (listKnown)
+            replaced += english ? " The drive holds too many jobs to list them all."
+                                : winport::Utf8ToAcp("控制器中的作业太多，无法全部列出。");
+        else
+            replaced += english ? " The drive's list could not be read."
+                                : winport::Utf8ToAcp("无法读取控制器的作业列表。");
+    }
     CString question;
-    question.Format(LoadText(IDS_CONFIRM_STORED_NAME), LocalFileName(path).GetString(), drive,
-                    stored.GetString(), replaced.GetString());
+    question.Format(LoadText(IDS_CONFIRM_STORED_NAME), own.GetString(), drive, stored.GetString(),
+                    replaced.GetString());
     return AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void CRemoteJobDlg::StartSend(const CString& path) {
-    const CString remote = ControllerStoredName(path);
+bool CRemoteJobDlg::ChooseConvertedName(const CString& path, CString& stored) {
+    const bool english = g_Language == 1;
+    if (!ListIsWhole()) {
+        CString reason;
+        if (listKnown)
+            reason.Format(english ? "drive %c holds %d jobs or more, so its list may leave out a job named %s"
+                                  : winport::Utf8ToAcp(
+                                        "控制器 %c 盘中的作业达到 %d 个或更多，列表中可能缺少同名作业【%s】"),
+                          drive, kRemoteJobWarnRows, stored.GetString());
+        else
+            reason.Format(
+                english ? "the list of drive %c could not be read, so a job named %s may be there"
+                        : winport::Utf8ToAcp("无法读取控制器 %c 盘的作业列表，其中可能有同名作业【%s】"),
+                drive, stored.GetString());
+        RefuseConvertedJob(path, reason);
+        return false;
+    }
+    const CString own = LocalFileName(path);
+    CString name = stored;
+    for (int n = 1; ListedLine(name) >= 0; ++n) {
+        if (n > kMaxNameNumber) {
+            CString reason;
+            reason.Format(english ? "drive %c holds %s and every name %s to %s"
+                                  : winport::Utf8ToAcp("控制器 %c 盘中已有【%s】及【%s】至【%s】的全部名称"),
+                          drive, stored.GetString(), NumberedStoredName(stored, 1).GetString(),
+                          NumberedStoredName(stored, kMaxNameNumber).GetString());
+            RefuseConvertedJob(path, reason);
+            return false;
+        }
+        name = NumberedStoredName(stored, n);
+    }
+    if (name.CompareNoCase(own) != 0) {
+        CString text;
+        if (name != stored)
+            text.Format(
+                english
+                    ? "Job %s is stored on the controller as %c:%s: the drive holds a job %c:%s already"
+                    : winport::Utf8ToAcp("作业【%s】在控制器中保存为【%c:%s】：控制器中已有作业【%c:%s】"),
+                own.GetString(), drive, name.GetString(), drive, stored.GetString());
+        else
+            text.Format(english ? "Job %s is stored on the controller as %c:%s"
+                                : winport::Utf8ToAcp("作业【%s】在控制器中保存为【%c:%s】"),
+                        own.GetString(), drive, name.GetString());
+        PostLogTextTo(0, text);
+    }
+    CString where;
+    where.Format("%c:%s", drive, name.GetString());
+    PostParamUpdate(0, kParamConvertedJobStored, where);
+    stored = name;
+    return true;
+}
+
+void CRemoteJobDlg::RefuseConvertedJob(const CString& path, const CString& reason) {
+    CString text;
+    text.Format(g_Language == 1 ? "Job %s was not sent: %s" : winport::Utf8ToAcp("作业【%s】没有发送：%s"),
+                LocalFileName(path).GetString(), reason.GetString());
+    PostLogTextTo(0, text);
+    PostParamUpdate(0, kParamConvertedJobRefused, text);
+}
+
+void CRemoteJobDlg::StartSend(const CString& path, bool converted) {
     progress.SetRange32(0, 1000);
     CFileStatus status;
     if (!path.IsEmpty() && CFile::GetStatus(path, status)) {
@@ -461,8 +573,34 @@ void CRemoteJobDlg::StartSend(const CString& path) {
     }
     if (drive != 'U' && drive != 'S')
         return;
-    if (!path.IsEmpty() && !ConfirmStoredName(path, remote))
+    // The job goes only once the drive's list says what its name would replace (see the header).
+    if (!path.IsEmpty() && m_connector->GetDeviceState() == kDeviceConnected) {
+        waitingPath = path;
+        waitingConverted = converted;
+        waitingSince = StoredTick();
+        if (!RetrieveList())
+            EndListWait(false);
         return;
+    }
+    FinishSend(path, converted);
+}
+
+void CRemoteJobDlg::EndListWait(bool listCame) {
+    const CString path = waitingPath;
+    const bool converted = waitingConverted;
+    waitingPath.Empty();
+    waitingSince = 0;
+    if (!listCame)
+        listKnown = false;
+    FinishSend(path, converted);
+}
+
+void CRemoteJobDlg::FinishSend(const CString& path, bool converted) {
+    CString remote = ControllerStoredName(path);
+    if (!path.IsEmpty() && m_connector->GetDeviceState() == kDeviceConnected) {
+        if (converted ? !ChooseConvertedName(path, remote) : !ConfirmStoredName(path, remote))
+            return;
+    }
     CString text = path;
     text += drive == 'U' ? "|U:" : "|S:";
     text += remote;
@@ -475,6 +613,8 @@ void CRemoteJobDlg::StartSend(const CString& path) {
 void CRemoteJobDlg::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent != kRemoteJobTimerId)
         return;
+    if (!waitingPath.IsEmpty() && TicksSince(waitingSince) >= kSendListWaitMs)
+        EndListWait(false);
     if (transferRunning) {
         const TransferWatchStep step = m_watch.Poll();
         switch (step.event) {
@@ -497,7 +637,7 @@ void CRemoteJobDlg::OnTimer(UINT_PTR nIDEvent) {
             break;
         }
     }
-    if (convertedJobWaiting && !transferRunning && !m_watch.IsConnectorBusy()) {
+    if (convertedJobWaiting && !transferRunning && waitingPath.IsEmpty() && !m_watch.IsConnectorBusy()) {
         convertedJobWaiting = FALSE;
         if (g_ConvertedJobReady)
             SendJob(false);
@@ -517,6 +657,16 @@ void CRemoteJobDlg::OnDeleteJob() {
         AfxMessageBox(message, MB_OK | MB_ICONWARNING);
         return;
     }
+    // The request's name is a pattern to the controller: "*" or "?" would name other jobs too, and a name
+    // of blanks alone may be read as none, which names every job.
+    CString trimmed = selectedJob;
+    trimmed.Trim();
+    if (selectedJob.FindOneOf("*?") >= 0 || trimmed.IsEmpty()) {
+        CString message;
+        message.Format(LoadText(IDS_JOB_NAME_PATTERN), drive, selectedJob.GetString());
+        AfxMessageBox(message, MB_OK | MB_ICONWARNING);
+        return;
+    }
     CString question;
     question.Format(LoadText(IDS_CONFIRM_DELETE_JOB), drive, selectedJob.GetString());
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -531,13 +681,11 @@ void CRemoteJobDlg::OnDeleteJob() {
 void CRemoteJobDlg::OnStartJob() {
     if (selectedJob.IsEmpty())
         return;
+    // The row of the selected job, by its whole name: a blank more or less is another job.
     int row = -1;
-    for (int r = 0; r < list.GetItemCount() && row < 0; ++r) {
-        CString name = list.GetItemText(r, 0);
-        name.Trim();
-        if (name == selectedJob)
+    for (int r = 0; r < list.GetItemCount() && row < 0; ++r)
+        if (list.GetItemText(r, 0) == selectedJob)
             row = r;
-    }
     if (row < 0)
         return;
     if (g_AxesMoving != 0) {
@@ -572,6 +720,8 @@ LRESULT CRemoteJobDlg::OnUpdateParam(WPARAM wParam, LPARAM lParam) {
         fileLines.RemoveAll();
         list.DeleteAllItems();
         listKnown = false;
+        if (!waitingPath.IsEmpty())
+            EndListWait(false);
         break;
     case 207:
         TakeFileList();

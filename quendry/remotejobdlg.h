@@ -12,19 +12,29 @@
 // button pressed during a send cancels that send and leaves a waiting converted job where it is.
 //
 // Names. The controller's drive keeps eight-character names, so two files can share a stored name
-// ("front panel 1.dat" and "front panel 2.dat" are both "front pa.dat"). A job whose stored name is not its
-// own is sent only after the user said Yes to a question that shows the stored name, unless the listed
-// jobs of the drive show that no job of that name would be replaced. A name longer than a delete request
-// carries (or a filter longer than a list request carries) is refused with a message, never cut.
+// ("front panel 1.dat" and "front panel 2.dat" are both "front pa.dat"). Before every send to a connected
+// controller the page asks for the drive's list again and decides on that list only:
+// - the list is whole (fewer than kRemoteJobWarnRows rows; from there on the controller may leave jobs
+//   out) and holds no job of the stored name: the job goes, and a stored name that is not the file's own
+//   is written to the station log;
+// - otherwise a job of that name is or may be on the drive. Send Job asks a question that names the file
+//   and the job it would replace (its size and date when listed) and sends only after Yes. The converted
+//   job, which nobody is there to answer for, is never sent over another job: it takes the first free
+//   name "<name>~N.dat" of the whole list, said in the log and given to the panel (its text X); without a
+//   whole list (none came, or it may leave jobs out) it is not sent, and the log and the panel say why.
+// A name longer than a delete request carries (or a filter longer than a list request carries) is refused
+// with a message, never cut.
 //
 // The file list. The connector's list comes as lines "name,size,date"; the rows follow the lines, and only
 // cells whose text changed are written, so a refresh with the same list leaves the rows and the column
 // widths alone. The size and the date hold no comma, so a line is split at its last two commas and a name
 // may hold commas of its own.
 //
-// Selection. The job name follows the selected row. The list also reports a change for every cell text
-// that a refresh writes; such reports leave the job name alone, so Delete and Start never act on a row that
-// is not the selected one.
+// Selection. The job name follows the selected row and is its name whole, blanks included: the drive can
+// hold " lead.dat" beside "lead.dat", and a trimmed name would delete or start the other job. The list also
+// reports a change for every cell text that a refresh writes; such reports leave the job name alone, so
+// Delete and Start never act on a row that is not the selected one. Delete refuses, with a message, a name
+// the request would read as a pattern of other jobs ("*", "?") or as no name (blanks only).
 #pragma once
 
 #include "common/resizablelayout.h"
@@ -50,6 +60,7 @@ inline constexpr UINT IDS_TOO_MANY_JOBS = 140;
 inline constexpr UINT IDS_JOB_NAME_TOO_LONG = 141;   // a delete request cannot carry the name
 inline constexpr UINT IDS_FILTER_TOO_LONG = 142;     // a list request cannot carry the filter
 inline constexpr UINT IDS_CONFIRM_STORED_NAME = 143; // the drive keeps the job under another name
+inline constexpr UINT IDS_JOB_NAME_PATTERN = 144;    // a delete request would read the name as a pattern
 
 inline constexpr int IDC_REMOTE_JOB_LIST = 1007;
 inline constexpr int IDC_REMOTE_DRIVE_SD = 1008;
@@ -76,6 +87,11 @@ inline constexpr UINT kRemoteJobTimerId = 1;
 inline constexpr UINT kRemoteJobTimerMs = 50;
 inline constexpr int kRemoteJobWarnRows = 50; // from this many rows on, the warning box on every refresh
 inline constexpr int kStartCommandBufferBytes = 128; // the start text holds at most 127 characters
+inline constexpr DWORD kSendListWaitMs = 10000;      // a send waits this long for the drive's list
+// Codes the page posts to the tray dialog (index 0) with a text, for the panel: the name the converted job
+// is stored under ("S:name.dat"), and why the converted job was not sent.
+inline constexpr UINT kParamConvertedJobStored = 212;
+inline constexpr UINT kParamConvertedJobRefused = 213;
 
 // Registers the page's template 144, the start-option template 191 and their strings, English (english set)
 // or Chinese.
@@ -88,6 +104,9 @@ CString ControllerShortName(CString path);
 // The name the controller's drive keeps the job of a local path under: its short name with "[" and "]"
 // as "(" and ")" (the transfer's open request cannot carry brackets in a name), and ".dat".
 CString ControllerStoredName(const CString& path);
+// The stored name with the number n: the stored name's first bytes (never half a double-byte character),
+// "~n" and ".dat", within the drive's eight bytes ("front pa.dat", 1 gives "front ~1.dat").
+CString NumberedStoredName(const CString& stored, int n);
 // One line of the page's file list: "%s,%lu,%04d-%02d-%02d  %02d:%02d:%02d" from the name, the size and
 // the FAT date (high 16 bits) and time (low 16 bits).
 CString FileListLine(const char* name, DWORD size, DWORD dateTime);
@@ -117,7 +136,7 @@ public:
     explicit CRemoteJobDlg(CNetCNConnector* connector = nullptr);
 
     void UpdateButtons();
-    void RetrieveList();
+    bool RetrieveList(); // false when no list request went out
     void TakeFileList();
     void RefreshList();
     void FitColumns();
@@ -134,6 +153,11 @@ public:
     BOOL convertedJobWaiting = FALSE;
     // Whether fileLines holds the list of `drive` as the controller last sent it.
     bool listKnown = false;
+    // A send waiting for the drive's list (see Names at the top of the file): its local path, whether it
+    // is the converted job, and the tick its list was asked for.
+    CString waitingPath;
+    bool waitingConverted = false;
+    DWORD waitingSince = 0;
 
 protected:
     BOOL OnInitDialog() override;
@@ -142,8 +166,14 @@ protected:
     CWnd* GetLayoutWnd() override { return this; }
 
     void SendJob(bool fromButton);
-    void StartSend(const CString& path);
+    void StartSend(const CString& path, bool converted);
+    void FinishSend(const CString& path, bool converted);
+    void EndListWait(bool listCame);
     bool ConfirmStoredName(const CString& path, const CString& stored);
+    bool ChooseConvertedName(const CString& path, CString& stored);
+    void RefuseConvertedJob(const CString& path, const CString& reason);
+    int ListedLine(const CString& name) const; // the line of fileLines naming it (any case), or -1
+    bool ListIsWhole() const;
     void OnSelection(int item);
     CString LoadText(UINT id) const;
 

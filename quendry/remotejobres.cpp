@@ -30,7 +30,12 @@ void RegisterRemoteJobResources(BOOL english) {
           pick("The filter %s is longer than %d characters.\r\n\r\nEnter a shorter filter.",
                "过滤条件【%s】超过 %d 个字符。\r\n\r\n请输入较短的过滤条件。")},
          {IDS_CONFIRM_STORED_NAME, pick("The controller stores the job %s as %c:%s%s\r\n\r\nSend it?",
-                                        "作业【%s】在控制器中保存为【%c:%s】%s\r\n\r\n继续发送吗？")}});
+                                        "作业【%s】在控制器中保存为【%c:%s】%s\r\n\r\n继续发送吗？")},
+         {IDS_JOB_NAME_PATTERN,
+          pick("The job name %c:%s holds \"*\" or \"?\" or only blanks: the controller would read it as a "
+               "pattern of other jobs.\r\n\r\nNothing was deleted.",
+               "作业名【%c:%s】含有 \"*\"、\"?\" "
+               "或只有空格：控制器会把它当作其他作业的匹配条件。\r\n\r\n没有删除任何作业。")}});
 
     auto text = [&pick](const char* en, const char* zh) {
         return std::string(winport::Utf8ToAcp(pick(en, zh)));

@@ -315,11 +315,24 @@ LRESULT CTrayMenuDlg::OnCncNotify(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT CTrayMenuDlg::OnCncUpdateParam(WPARAM wParam, LPARAM) {
-    if (wParam == kParamDisableConnect)
+LRESULT CTrayMenuDlg::OnCncUpdateParam(WPARAM wParam, LPARAM lParam) {
+    // Posted to this dialog with a text, which belongs to it, or with none (lParam 0).
+    const CString text = TakePostedText(lParam);
+    if (wParam == kParamDisableConnect) {
         GetDlgItem(IDC_CONNECT)->EnableWindow(FALSE);
-    else if (wParam == kParamEnableConnect)
+    } else if (wParam == kParamEnableConnect) {
         GetDlgItem(IDC_CONNECT)->EnableWindow(TRUE);
+    } else if (wParam == kParamConvertedJobStored) {
+        // The panel learns the name the controller keeps the converted job under.
+        if (m_pReplyQueue)
+            m_pReplyQueue->SetTextX(text);
+    } else if (wParam == kParamConvertedJobRefused) {
+        // The converted job was not sent; the remote-jobs page logged why. The panel hears it as an error.
+        if (m_pReplyQueue) {
+            m_pReplyQueue->SetState("ERROR");
+            m_pReplyQueue->SetErrorText(text);
+        }
+    }
     return 0;
 }
 

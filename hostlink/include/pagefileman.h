@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // One controller file while a USB listing is shown.
 #pragma pack(push, 1)
@@ -82,6 +83,9 @@ public:
     int m_nNetState = NET_STATE_HANDED;
     int m_nFileNum = 0;
     CUSBDevCnnt* m_pUSBCnnt = nullptr;
+    // The job at the head of the queue may go: the disk's list holds no job of its name, or the user said
+    // Yes to replacing it.
+    int m_bUploadCleared = 0;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -101,6 +105,21 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // A job of the controller's disk as a list read from it says.
+    struct DiskJob {
+        CString name;
+        DWORD bytes = 0;
+        DWORD dateTime = 0;
+    };
+    // Whether a list of the disk holds every job on it: a network controller's list of
+    // kWholeListRows jobs or more may leave some out.
+    enum class DiskList { Whole, Partial, Unread };
+    DiskList ReadDiskJobs(std::vector<DiskJob>& jobs);
+    DiskList NetDiskJobs(std::vector<DiskJob>& jobs) const;
+    // 1: the queued job may go; 0: its disk's list is still awaited; -1: it does not go.
+    int ClearQueuedUpload();
+    bool ConfirmUpload(const CString& path, const CString& name, DiskList kind,
+                       const std::vector<DiskJob>& jobs);
     bool IsNet() const;
     bool NetBusy() const;
     void ShowText(const CString& text, bool statusBar);
@@ -108,4 +127,15 @@ private:
     void TimerStep();
     void StartQueued();
     int SendNetJob(const CString& path);
+
+    // The network controller's list as last shown, and the lists shown so far since the link came up.
+    std::vector<DiskJob> m_netJobs;
+    int m_nNetLists = 0;
+    bool m_bNetListKnown = false;
+    // A queued job's wait for the network controller's list: since when, whether the list was asked for,
+    // and the lists shown before.
+    bool m_bListWait = false;
+    bool m_bListAsked = false;
+    DWORD m_dwListWaitSince = 0;
+    int m_nListsBefore = 0;
 };

@@ -3,6 +3,12 @@
 // or 20 s pass without progress. A network controller sends its list whole and the sheet passes it on
 // (ShowNetFileList). Job files wait in a queue until the controller is idle; a job sent to a network
 // controller directly can be paused, which disconnects, reconnects and lets Start resume it.
+//
+// A job replaces another one on the controller only when the user said so: before a job goes, the disk's
+// list is read (a queued job waits for a network controller's list, at most 10 s; a USB or drive disk is
+// read at once; a job handed over to run at once is checked against the network list as last shown). When
+// the list holds a job of the same name (in any case), or may leave one out (50 rows or more, or no list),
+// a question names the job sent and the job it would replace; No sends nothing and says so.
 #include "pagefileman.h"
 
 #include "hostdialogs.h"
@@ -24,6 +30,8 @@ constexpr int kHintInset = 3;
 constexpr char kNetJobName[] = "NetDrct.dat";
 constexpr int kHeaderBytes = 512;
 constexpr int kRetryWordOffset = 510; // header word 255
+constexpr size_t kWholeListRows = 50; // from this many jobs on, a network controller may leave some out
+constexpr DWORD kUploadListWaitMs = 10000; // a queued job waits this long for a network controller's list
 
 // Network status bits the page reads.
 constexpr DWORD kBitFirmware1 = 1u << 1, kBitListBusy = 1u << 3, kBitFirmware5 = 1u << 5;
@@ -54,8 +62,11 @@ bool NameFitsPort(const CUSBDevCnnt& connection, const CString& name, bool delet
         return true;
     CString format, message;
     format.LoadString(IDS_FILE_NAME_UNFIT);
+    const bool net = connection.m_nPort == DEV_PORT_NET;
     message.Format(format, (LPCTSTR)name, connection.FileNameMax(deleting),
-                   connection.m_nPort == DEV_PORT_NET && !deleting ? ", without \"[\" or \"]\"" : "");
+                   !net       ? ""
+                   : deleting ? ", without \"*\" or \"?\" and not blanks alone"
+                              : ", without \"[\" or \"]\"");
     AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
@@ -201,7 +212,8 @@ bool CPageFileman::NetBusy() const {
 }
 
 void CPageFileman::ShowText(const CString& text, bool statusBar) {
-    SetDlgItemText(IDC_FILE_STATUS, text);
+    if (GetSafeHwnd() != nullptr)
+        SetDlgItemText(IDC_FILE_STATUS, text);
     if (!statusBar)
         return;
     if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
@@ -332,8 +344,14 @@ void CPageFileman::ShowNetFileList() {
     tagFileInfo* list = m_pUSBCnnt->m_pNetSession->GetFileList();
     m_listFile.DeleteAllItems();
     m_pUSBCnnt->SetSysFileUpdate(0);
+    m_netJobs.clear();
+    ++m_nNetLists;
+    m_bNetListKnown = true;
     int row = 0;
     for (tagFileInfo* node = list; node != nullptr; node = node->pNext, ++row) {
+        m_netJobs.push_back(
+            {CString(node->szName, static_cast<int>(strnlen(node->szName, sizeof node->szName))),
+             node->dwSize, node->dwDateTime});
         CStringArray texts;
         CString first;
         first.Format("%d. ", row + 1);
@@ -379,13 +397,14 @@ void CPageFileman::OnDelete() {
     std::vector<int> rows;
     while (pos != nullptr)
         rows.push_back(m_listFile.GetNextSelectedItem(pos));
-    // The row shows "<number>. <name>".
+    // The row shows "<number>. <name>"; the name is taken whole after that prefix: " lead.dat" and
+    // "lead.dat" are two jobs of the controller.
     auto rowName = [this](int row) {
-        CString name = m_listFile.GetItemText(row, 0);
-        const int dot = name.Find('.');
-        name = dot >= 0 ? name.Mid(dot + 1) : name;
-        name.TrimLeft();
-        return name;
+        const CString text = m_listFile.GetItemText(row, 0);
+        int at = 0;
+        while (at < text.GetLength() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        return at > 0 && text.Mid(at, 2) == ". " ? text.Mid(at + 2) : text;
     };
     // A name the delete request cannot carry is refused before the question and before any file of the
     // choice is deleted.
@@ -511,6 +530,12 @@ void CPageFileman::TransDataToDst(char* src, char* dst, int jobFlag, int, int on
     if ((IsNet() && (!PathFitsTransfer(src) || !PathFitsTransfer(dst))) ||
         !NameFitsPort(*m_pUSBCnnt, dst, false))
         return;
+    if (start != 0) {
+        std::vector<DiskJob> jobs;
+        const DiskList kind = IsNet() ? NetDiskJobs(jobs) : ReadDiskJobs(jobs);
+        if (!ConfirmUpload(src, dst, kind, jobs))
+            return;
+    }
     m_nNetState = NET_STATE_HANDED;
     if (start != 0) {
         // The design program writes each direct job under one name: the previous job file is the new one
@@ -530,6 +555,101 @@ void CPageFileman::TransDataToDst(char* src, char* dst, int jobFlag, int, int on
     m_nB = one;
     m_nJobFlag = jobFlag;
     m_bPending = 1;
+}
+
+// ---- what an upload would replace
+
+CPageFileman::DiskList CPageFileman::ReadDiskJobs(std::vector<DiskJob>& jobs) {
+    jobs.clear();
+    CUSBDevCnnt& c = *m_pUSBCnnt;
+    const int count = c.GetFileNumber();
+    if (count < 0 || !c.ReadFileList(count))
+        return DiskList::Unread;
+    bool whole = true;
+    for (int i = 0; i < count && whole; ++i) {
+        char name[32] = {};
+        DWORD length = 0, dateTime = 0, index = 0;
+        whole = c.GetFileName(i, name) && c.GetFileLength(i, &length, &dateTime, &index);
+        if (whole)
+            jobs.push_back({CString(name, static_cast<int>(strnlen(name, sizeof name))), length, dateTime});
+    }
+    // A listing the page has yet to show takes these records, read just now, instead.
+    if (m_bListReady)
+        m_nFileNum = static_cast<int>(jobs.size());
+    else
+        c.FinishFileList();
+    return whole ? DiskList::Whole : DiskList::Unread;
+}
+
+CPageFileman::DiskList CPageFileman::NetDiskJobs(std::vector<DiskJob>& jobs) const {
+    jobs = m_netJobs;
+    if (!m_bNetListKnown)
+        return DiskList::Unread;
+    return jobs.size() >= kWholeListRows ? DiskList::Partial : DiskList::Whole;
+}
+
+int CPageFileman::ClearQueuedUpload() {
+    CUSBDevCnnt& c = *m_pUSBCnnt;
+    std::vector<DiskJob> jobs;
+    if (!IsNet()) {
+        const DiskList kind = ReadDiskJobs(jobs);
+        return ConfirmUpload(m_arySrc[0], m_aryDst[0], kind, jobs) ? 1 : -1;
+    }
+    // The list asked for now, not one shown before: another station may have stored a job since.
+    if (!m_bListWait) {
+        m_bListWait = true;
+        m_dwListWaitSince = GetTickCount();
+        m_bListAsked = false;
+    }
+    if (!m_bListAsked) {
+        m_nListsBefore = m_nNetLists;
+        m_bListAsked = c.UpdateCNCList(1) != 0; // refused while another list is being read: asked again
+    }
+    const bool came = m_bListAsked && m_nNetLists != m_nListsBefore;
+    if (!came && GetTickCount() - m_dwListWaitSince < kUploadListWaitMs)
+        return 0;
+    m_bListWait = false;
+    const DiskList kind = came ? NetDiskJobs(jobs) : DiskList::Unread;
+    return ConfirmUpload(m_arySrc[0], m_aryDst[0], kind, jobs) ? 1 : -1;
+}
+
+bool CPageFileman::ConfirmUpload(const CString& path, const CString& name, DiskList kind,
+                                 const std::vector<DiskJob>& jobs) {
+    // The disk ignores case: "A.DAT" is the job "a.dat".
+    const DiskJob* listed = nullptr;
+    for (const DiskJob& job : jobs)
+        if (job.name.CompareNoCase(name) == 0) {
+            listed = &job;
+            break;
+        }
+    if (listed == nullptr && kind == DiskList::Whole)
+        return true;
+    // The file sent by its name, or by its whole path where the job takes another name (a job the design
+    // program handed over is sent from a file of its own).
+    const CString own = NameOfPath(path).CompareNoCase(name) == 0 ? NameOfPath(path) : path;
+    CString replaced;
+    if (listed != nullptr) {
+        replaced.Format(LoadText(IDS_FILE_REPLACE_LISTED), listed->name.GetString(),
+                        static_cast<unsigned>(listed->bytes), ChangeToDate(listed->dateTime).GetString());
+    } else {
+        replaced = LoadText(IDS_FILE_REPLACE_MAYBE) +
+                   LoadText(kind == DiskList::Partial ? IDS_FILE_LIST_PARTIAL : IDS_FILE_LIST_UNREAD);
+    }
+    const CString job = listed != nullptr ? listed->name : name;
+    CString text;
+    if (GetSafeHwnd() == nullptr) {
+        // Without the page nobody is there to answer: nothing is replaced, and the status bar says why.
+        text.Format(LoadText(IDS_FILE_NOT_ASKED), own.GetString(), job.GetString());
+        ShowText(text, true);
+        return false;
+    }
+    CString question;
+    question.Format(LoadText(IDS_FILE_REPLACE_ASK), own.GetString(), name.GetString(), replaced.GetString());
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        return true;
+    text.Format(LoadText(IDS_FILE_NOT_SENT), own.GetString(), job.GetString());
+    ShowText(text, true);
+    return false;
 }
 
 // ---- messages of the connection
@@ -634,6 +754,8 @@ void CPageFileman::TimerStep() {
             else {
                 text = LoadText(IDS_DEV_NOT_CONNECTED);
                 m_listFile.DeleteAllItems();
+                m_netJobs.clear();
+                m_bNetListKnown = false;
                 m_bReload = 1;
             }
             CString shown;
@@ -676,11 +798,20 @@ void CPageFileman::StartQueued() {
     m_strSrcPath = m_arySrc[0];
     m_strDstName = m_aryDst[0];
     m_bStartGuard = 1;
-    if (c.IsJobSendFinish()) {
+    if (c.IsJobSendFinish() && !m_bUploadCleared) {
+        const int cleared = ClearQueuedUpload();
+        if (cleared < 0) {
+            m_arySrc.RemoveAt(0);
+            m_aryDst.RemoveAt(0);
+        }
+        m_bUploadCleared = cleared > 0 ? 1 : 0;
+    }
+    if (c.IsJobSendFinish() && m_bUploadCleared) {
         m_nNetState = NET_STATE_HANDED;
         if (c.TransDataToDisk(GetSafeHwnd(), m_strSrcPath, m_strDstName, m_nJobFlag, m_nA, m_nB, 0) == 1) {
             m_arySrc.RemoveAt(0);
             m_aryDst.RemoveAt(0);
+            m_bUploadCleared = 0;
         } else if (c.m_bError && (c.m_nErrorKind == DEV_ERROR_NAME_UNFIT ||
                                   (!IsNet() && c.m_nErrorKind == DEV_ERROR_DEVICE_FILE_NAME))) {
             // A drive never takes a job under its device file's name, and no port a name it cannot carry
@@ -688,6 +819,7 @@ void CPageFileman::StartQueued() {
             // error shows as a failed transfer's.
             m_arySrc.RemoveAt(0);
             m_aryDst.RemoveAt(0);
+            m_bUploadCleared = 0;
         } else {
             if (!c.m_bLinked || (IsNet() && !c.IsNetDeviceCnnt()))
                 ShowText(IDS_DEV_NOT_CONNECTED, true);

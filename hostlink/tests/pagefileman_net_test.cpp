@@ -221,7 +221,9 @@ TEST_F(NetFilePage, ANameTheControllerCannotTakeWholeIsRefusedWithItsLimit) {
     m_page.m_listFile.SetItemState(rowOf(b69), LVIS_SELECTED, LVIS_SELECTED);
     winport::user::Click(&m_page, IDC_FILE_DELETE);
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u) << "the refusal, no question";
-    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("at most 62 characters."), std::string::npos);
+    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("at most 62 characters, without \"*\" or \"?\" and "
+                                                         "not blanks alone."),
+              std::string::npos);
     m_page.m_listFile.SetItemState(rowOf(b69), 0, LVIS_SELECTED);
     m_page.m_listFile.SetItemState(rowOf(a62), LVIS_SELECTED, LVIS_SELECTED);
     winport::user::AnswerNextMessageBox(IDYES);
@@ -229,6 +231,171 @@ TEST_F(NetFilePage, ANameTheControllerCannotTakeWholeIsRefusedWithItsLimit) {
     EXPECT_TRUE(Wait([&] { return !std::filesystem::exists(m_net->Stored(a62)); }));
     EXPECT_TRUE(std::filesystem::exists(m_net->Stored(b69)));
     EXPECT_TRUE(std::filesystem::exists(m_net->Stored(fits)));
+}
+
+// The row "<n>. <name>" deletes the job of its whole name: " lead.dat" (a leading blank) beside
+// "lead.dat" and "lead.dat " each go alone, after the question; a name of blanks alone, which the delete
+// request may read as none (every job), is refused with its message before the question. The drive ends
+// with exactly the jobs the user kept.
+TEST_F(NetFilePage, ADeleteTakesTheListedNameWhole) {
+    m_net->ListTheStore();
+    for (const std::string& name :
+         {std::string(" lead.dat"), std::string("lead.dat"), std::string("lead.dat "), std::string("   ")})
+        std::ofstream(m_net->Stored(name), std::ios::binary) << name;
+    // Asks for the list until it shows rows rows (a list asked for before a delete may come after it).
+    const auto load = [&](int rows) {
+        return Wait(
+            [&] {
+                if (m_page.m_listFile.GetItemCount() == rows)
+                    return true;
+                winport::user::Click(&m_page, IDC_FILE_LOAD);
+                return false;
+            },
+            100);
+    };
+    const auto rowOf = [&](const std::string& name) {
+        for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r)
+            if (std::string(m_page.m_listFile.GetItemText(r, 0)) == std::to_string(r + 1) + ". " + name)
+                return r;
+        return -1;
+    };
+    const auto choose = [&](int row) {
+        for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r)
+            m_page.m_listFile.SetItemState(r, r == row ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    };
+    ASSERT_TRUE(load(4));
+
+    winport::user::ClearMessageBoxes();
+    choose(rowOf("   "));
+    winport::user::Click(&m_page, IDC_FILE_DELETE);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u) << "the refusal, no question";
+    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("without \"*\" or \"?\" and not blanks alone"),
+              std::string::npos);
+
+    int rows = 4;
+    for (const std::string& name : {std::string(" lead.dat"), std::string("lead.dat ")}) {
+        SCOPED_TRACE(name);
+        choose(rowOf(name));
+        winport::user::ClearMessageBoxes();
+        winport::user::AnswerNextMessageBox(IDYES);
+        winport::user::Click(&m_page, IDC_FILE_DELETE);
+        EXPECT_EQ(winport::user::MessageBoxes().size(), 1u);
+        ASSERT_TRUE(Wait([&] { return !std::filesystem::exists(m_net->Stored(name)); }));
+        ASSERT_TRUE(load(--rows));
+    }
+    EXPECT_TRUE(std::filesystem::exists(m_net->Stored("lead.dat")));
+    EXPECT_TRUE(std::filesystem::exists(m_net->Stored("   ")));
+}
+
+// An upload replaces a job of the controller only after Yes to a question naming both: the list is read
+// before the job goes; "a.dat" onto a drive holding "a.dat" (or "A.DAT", the drive ignores case) asks, No
+// leaves the old job byte for byte, Yes replaces it; a new name goes without a question. A list of 50 jobs
+// may leave one out, and a job handed over to run at once before any list was read cannot be checked:
+// both ask "if there is one".
+TEST_F(NetFilePage, AnUploadReplacesAJobOnlyAfterYesToAQuestionNamingBoth) {
+    m_net->ListTheStore();
+    const std::string old(5000, 'o');
+    std::ofstream(m_net->Stored("a.dat"), std::ios::binary) << old;
+    const std::string fresh = WriteJob("a.dat", 3000), upper = WriteJob("A.DAT", 200);
+    const auto send = [&](const std::string& path, int answer) {
+        winport::user::ClearMessageBoxes();
+        winport::user::AnswerNextMessageBox(answer);
+        winport::user::FileDialogAnswer chosen;
+        chosen.paths = {path};
+        winport::user::AnswerNextFileDialog(chosen);
+        winport::user::Click(&m_page, IDC_FILE_TRANSFER);
+        return Wait([&] { return m_page.m_arySrc.GetSize() == 0 && m_cnnt.IsJobSendFinish() == 1; }, 20);
+    };
+    const auto stored = [&](const std::string& name) {
+        const std::vector<BYTE> bytes = ReadNative(m_net->Stored(name));
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const auto question = [&] {
+        const auto boxes = winport::user::MessageBoxes();
+        return boxes.size() == 1 ? boxes[0].text : "boxes: " + std::to_string(boxes.size());
+    };
+    for (const std::string& path : {fresh, upper}) {
+        const std::string own = path == fresh ? "a.dat" : "A.DAT";
+        SCOPED_TRACE(own);
+        ASSERT_TRUE(send(path, IDNO));
+        EXPECT_NE(question().find("The controller stores the job " + own + " as " + own +
+                                  ".\r\n\r\nThe job a.dat now on the controller (5000 bytes, "),
+                  std::string::npos)
+            << question();
+        EXPECT_NE(question().find(") will be replaced.\r\n\r\nSend it?"), std::string::npos) << question();
+        EXPECT_EQ(winport::user::MessageBoxes()[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+        EXPECT_EQ(std::string(Status()), own + " was not sent: the controller keeps its job a.dat");
+        winport::PumpFor(2000);
+        EXPECT_EQ(stored("a.dat"), old);
+        const auto drive = std::filesystem::path(m_net->Stored("a.dat")).parent_path();
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive), {}), 1) << drive;
+    }
+    ASSERT_TRUE(send(fresh, IDYES));
+    EXPECT_NE(question().find("The job a.dat now on the controller (5000 bytes"), std::string::npos);
+    ASSERT_TRUE(Wait([&] { return stored("a.dat").size() == 3000; }, 100));
+    EXPECT_EQ(ReadNative(m_net->Stored("a.dat")), ReadNative(m_native + "/a.dat"));
+
+    const std::string other = WriteJob("b.dat", 700);
+    ASSERT_TRUE(send(other, IDNO));
+    ASSERT_TRUE(Wait([&] { return stored("b.dat").size() == 700; }, 100));
+    EXPECT_TRUE(winport::user::MessageBoxes().empty()) << question();
+    EXPECT_EQ(stored("a.dat").size(), 3000u);
+
+    // 50 jobs: the list may leave out a job named c.dat.
+    for (int i = 0; i < 48; ++i)
+        std::ofstream(m_net->Stored("j" + std::to_string(i) + ".dat"), std::ios::binary) << i;
+    const std::string third = WriteJob("c.dat", 100);
+    ASSERT_TRUE(send(third, IDNO));
+    EXPECT_NE(
+        question().find("The controller stores the job c.dat as c.dat.\r\n\r\nA job of that name on the "
+                        "controller, if there is one, will be replaced. The controller holds too many "
+                        "jobs to list them all.\r\n\r\nSend it?"),
+        std::string::npos)
+        << question();
+    winport::PumpFor(2000);
+    EXPECT_FALSE(std::filesystem::exists(m_net->Stored("c.dat")));
+    EXPECT_EQ(stored("a.dat").size(), 3000u);
+}
+
+// A job handed over to run at once is checked against the list the page shows: a listed name asks, and
+// No sends and starts nothing; before any list was shown the page cannot tell, and asks "if there is one".
+TEST_F(NetFilePage, AJobToRunAtOnceAsksBeforeItReplacesAListedJob) {
+    m_net->ListTheStore();
+    std::ofstream(m_net->Stored("run.dat"), std::ios::binary) << std::string(900, 'r');
+    std::string job = WriteJob("run.dat", 400);
+    winport::user::ClearMessageBoxes();
+    winport::user::AnswerNextMessageBox(IDNO);
+    m_page.TransDataToDst(job.data(), const_cast<char*>("new.dat"), 1, 0, 1, 1, 0);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_NE(winport::user::MessageBoxes()[0].text.find(
+                  "The controller stores the job " + job +
+                  " as new.dat.\r\n\r\nA job of that name on the controller, if there is one, will be "
+                  "replaced. The controller's list could not be read.\r\n\r\nSend it?"),
+              std::string::npos)
+        << winport::user::MessageBoxes()[0].text;
+    EXPECT_EQ(m_page.m_nNetState, NET_STATE_HANDED);
+
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    ASSERT_TRUE(Wait([&] { return m_page.m_listFile.GetItemCount() == 1; }, 100));
+    winport::user::ClearMessageBoxes();
+    winport::user::AnswerNextMessageBox(IDNO);
+    m_page.TransDataToDst(job.data(), const_cast<char*>("RUN.DAT"), 1, 0, 1, 1, 0);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_NE(winport::user::MessageBoxes()[0].text.find(
+                  "The controller stores the job run.dat as RUN.DAT.\r\n\r\nThe job run.dat now on the "
+                  "controller (900 bytes, "),
+              std::string::npos)
+        << winport::user::MessageBoxes()[0].text;
+    EXPECT_EQ(m_page.m_nNetState, NET_STATE_HANDED);
+    EXPECT_EQ(m_cnnt.IsJobSendFinish(), 1);
+    winport::PumpFor(2000);
+    EXPECT_EQ(ReadNative(m_net->Stored("run.dat")).size(), 900u);
+    // A name the list does not hold goes and starts without a question.
+    winport::user::ClearMessageBoxes();
+    m_page.TransDataToDst(job.data(), const_cast<char*>("new.dat"), 1, 0, 1, 1, 0);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    EXPECT_EQ(m_page.m_nNetState, NET_STATE_STARTED);
+    ASSERT_TRUE(Wait([&] { return ReadNative(m_net->Stored("new.dat")).size() == 400; }, 100));
 }
 
 TEST_F(NetFilePage, RetryMarksTheHeaderAndSendsTheJobAgain) {

@@ -155,6 +155,97 @@ TEST_F(FilePage, ADriveJobNamedLikeTheDeviceFileLeavesTheQueue) {
     EXPECT_TRUE(std::filesystem::exists(m_native + "/bad.dat"));
 }
 
+// On a USB controller and on a drive an upload replaces a job of the same name (in any case) only after
+// Yes to a question naming both, asked on the disk's list read just then: No leaves the old job byte for
+// byte (and drops the job from the queue, its file kept), Yes replaces it, a new name goes without a
+// question. A job to run at once asks the same before anything is sent or started.
+TEST_F(FilePage, AnUploadReplacesAJobOnlyAfterYesToAQuestionNamingBoth) {
+    const std::vector<BYTE> old(5000, 'o');
+    for (const int port : {DEV_PORT_USB, DEV_PORT_DRIVE}) {
+        SCOPED_TRACE(port);
+        winport::user::Reset();
+        std::filesystem::create_directory(m_native + "/card");
+        const auto oldJob = [&] {
+            if (port == DEV_PORT_USB)
+                return m_sim->Files().at(0).data;
+            std::ifstream in(m_native + "/card/A.DAT", std::ios::binary);
+            return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+        };
+        if (port == DEV_PORT_USB) {
+            m_sim->AddFile("A.DAT", old, Packed(2020, 1, 2, 3, 4));
+            Open();
+        } else {
+            std::ofstream(m_native + "/card/0A1B2C3D.vrg", std::ios::binary)
+                << std::string("\x0A\x1B\x2C\x3D", 4) + std::string(60, '\0');
+            std::ofstream(m_native + "/card/A.DAT", std::ios::binary) << std::string(old.begin(), old.end());
+            m_cnnt.CloseUSBDevice();
+            m_cnnt.SetCurrentPortType(DEV_PORT_DRIVE);
+            m_cnnt.SetNewDeviceName(WinPath("card/0A1B2C3D.vrg").c_str(), 0);
+            ASSERT_EQ(m_cnnt.OpenUSBDevice(static_cast<HWND>(nullptr), 1), 1);
+        }
+        std::string job = Job("a.dat", 300);
+        for (const char* name : {"A.DAT", "a.dat"}) {
+            winport::user::ClearMessageBoxes();
+            winport::user::AnswerNextMessageBox(IDNO);
+            m_page.TransDataToDst(job.data(), const_cast<char*>(name), 0, 0, 1, 0, 0);
+            ASSERT_TRUE(TickUntil([&] { return m_page.m_arySrc.GetSize() == 0; }));
+            const auto boxes = winport::user::MessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find(std::string("The controller stores the job a.dat as ") + name +
+                                         ".\r\n\r\nThe job A.DAT now on the controller (5000 bytes, "),
+                      std::string::npos)
+                << boxes[0].text;
+            if (port == DEV_PORT_USB) {
+                EXPECT_NE(boxes[0].text.find("(5000 bytes, 2020-01-02 03:04) will be replaced."),
+                          std::string::npos);
+            }
+            EXPECT_EQ(std::string(Status()), "a.dat was not sent: the controller keeps its job A.DAT");
+            winport::PumpFor(1000);
+            EXPECT_EQ(oldJob(), old);
+            EXPECT_TRUE(std::filesystem::exists(m_native + "/a.dat"));
+        }
+        // To run at once: asked before anything is sent or started.
+        winport::user::ClearMessageBoxes();
+        winport::user::AnswerNextMessageBox(IDNO);
+        m_page.TransDataToDst(job.data(), const_cast<char*>("A.DAT"), 1, 0, 1, 1, 0);
+        EXPECT_EQ(winport::user::MessageBoxes().size(), 1u);
+        EXPECT_EQ(m_cnnt.IsJobSendFinish(), 1);
+        EXPECT_EQ(m_sim->WorkState(), 0);
+        EXPECT_EQ(oldJob(), old);
+
+        winport::user::ClearMessageBoxes();
+        winport::user::AnswerNextMessageBox(IDYES);
+        m_page.TransDataToDst(job.data(), const_cast<char*>("A.DAT"), 0, 0, 1, 0, 0);
+        ASSERT_TRUE(TickUntil([&] { return oldJob().size() == 300; }));
+        EXPECT_EQ(winport::user::MessageBoxes().size(), 1u);
+        EXPECT_EQ(oldJob(), std::vector<BYTE>(300, 'J'));
+
+        winport::user::ClearMessageBoxes();
+        m_page.TransDataToDst(job.data(), const_cast<char*>("B.DAT"), 0, 0, 1, 0, 0);
+        ASSERT_TRUE(TickUntil([&] {
+            return port == DEV_PORT_USB ? m_sim->Files().size() == 2
+                                        : std::filesystem::exists(m_native + "/card/B.DAT");
+        }));
+        ASSERT_TRUE(TickUntil([&] { return m_cnnt.IsJobSendFinish() == 1; }));
+        EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    }
+}
+
+// A page that was never shown cannot ask: a job to run at once that would replace one is not sent.
+TEST_F(FilePage, WithoutThePageNobodyIsAskedAndNothingIsReplaced) {
+    m_sim->AddFile("A.DAT", std::vector<BYTE>(50, 'o'), 0);
+    CPageFileman hidden;
+    hidden.SetActiveUSBCnnt(&m_cnnt);
+    std::string job = Job("a.dat", 300);
+    hidden.TransDataToDst(job.data(), const_cast<char*>("a.dat"), 1, 0, 1, 1, 0);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    EXPECT_EQ(m_cnnt.IsJobSendFinish(), 1);
+    winport::PumpFor(1000);
+    ASSERT_EQ(m_sim->Files().size(), 1u);
+    EXPECT_EQ(m_sim->Files()[0].data, std::vector<BYTE>(50, 'o'));
+    EXPECT_EQ(m_sim->WorkState(), 0);
+}
+
 TEST_F(FilePage, JobWithoutLinkIsReportedAndDeleted) {
     Open();
     std::string job = Job("orphan.dat", 10);

@@ -510,6 +510,23 @@ bool PointsUsable(std::span<const CV3DDPoint> pts, const Unification& u, double 
     return true;
 }
 
+// The lift goes into the header's 32-bit signed word in pulses: a lift that rounds beyond it is refused,
+// never held to the word's end.
+bool LiftUsable(double mm, double ppm) {
+    return std::isfinite(mm) && std::trunc(std::fabs(mm * ppm) + 0.5) <= (double)INT_MAX;
+}
+
+// The job's speeds go in whole mm/s into the speed records' 16-bit signed words: one beyond them is
+// refused, never held to the word's end.
+bool JobSpeedsFit(const tagSPEEDRULER& rule) {
+    for (const float speed : {rule.fCutSpeed, rule.fTravelSpeed, rule.fPlungeSpeed}) {
+        const double whole = std::trunc((double)speed);
+        if (!std::isfinite(whole) || whole < INT16_MIN || whole > INT16_MAX)
+            return false;
+    }
+    return true;
+}
+
 // Speeds that end up in the points must be numbers (the others are saturated where they are used).
 bool SlowStartUsable(const tagSPEEDRULER& rule) {
     return !rule.nSlowStart || (std::isfinite(rule.fSlowStartDist) && std::isfinite(rule.fSlowStartSpeed));
@@ -660,7 +677,7 @@ EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJo
                                const tagSPEEDRULER& rule, double lift, const EngraveRecords& records,
                                const volatile int32_t* stop, uint32_t& seconds) {
     seconds = 0;
-    if (!CountsMatch(job) || !SlowStartUsable(rule))
+    if (!CountsMatch(job) || !SlowStartUsable(rule) || !JobSpeedsFit(rule))
         return EngraveStatus::BadInput;
     tagNETDEVICEPARA dev = records.device;
     tagNETSPEEDPARA speed1 = records.speed1, speed2 = records.speed2;
@@ -676,7 +693,7 @@ EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJo
     if (!UnifyAxes(dev, u))
         return EngraveStatus::BadInput;
     const double ppm = NetPulsesPerMM(dev, 0);
-    if (!PointsUsable(job.points, u, ppm))
+    if (!PointsUsable(job.points, u, ppm) || !LiftUsable(lift * u.scale[2], ppm))
         return EngraveStatus::BadInput;
     PutJobSpeeds(speed1, rule);
     PutJobSpeeds(speed2, rule);
@@ -721,12 +738,14 @@ EngraveStatus PrepareABC3DEngrave(CFile& file, const CString& name, const Engrav
                                   tagSPEEDRULER& rule, double lift, const EngraveRecords& records,
                                   const volatile int32_t* stop, uint32_t& seconds) {
     seconds = 0;
-    if (!CountsMatch(job) || !SlowStartUsable(rule))
+    if (!CountsMatch(job) || !SlowStartUsable(rule) || !JobSpeedsFit(rule))
         return EngraveStatus::BadInput;
     for (const CV3DDPoint& p : job.points)
         if (!std::isfinite(p.u1))
             return EngraveStatus::BadInput;
     const tagNETDEVICEPARA passed = records.device;
+    if (!LiftUsable(lift, NetPulsesPerMM(passed, 2)))
+        return EngraveStatus::BadInput;
     tagNETDEVICEPARA unifiedPassed = passed;
     Unification first;
     if (!UnifyAxes(unifiedPassed, first))

@@ -59,6 +59,9 @@ uint32_t Convert(CFile& in, CFile& out, const CString& jobName, const JOB_INFO& 
     values.surfaceOffset = surfaceOffset;
     values.slowDown = rule.fSlowDownDist;
     values.zAxis = settings.devPara.axis[2]; // before the preparation unifies the axes
+    // The slow-down goes into a 16-bit word of Z pulses: beyond it the job is refused, never wrapped.
+    if (!SlowDownFitsItsWord(values.slowDown, values.zAxis))
+        return 0;
 
     const EngraveJob engrave{job.points, job.counts, job.ctrls};
     uint32_t seconds = 0;

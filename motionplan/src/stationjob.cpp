@@ -284,6 +284,15 @@ double NormaliseHeights(StationJob& job, const DepthRange& range) {
     return travelBelow ? m - b : m + a;
 }
 
+bool SlowDownFitsItsWord(double mm, const tagNETAXISPARA& zAxis) {
+    if (!std::isfinite(mm))
+        return false;
+    if (zAxis.nLead <= 0)
+        return true; // no pulses: the word takes 0
+    const double pulses = std::trunc(mm * zAxis.wPulses * 10000.0 / zAxis.nLead);
+    return pulses >= 0 && pulses <= 65535;
+}
+
 void CompleteStationHeader(CtrlHeader& h, const StationJob& job, const StationHeaderValues& v) {
     double minX = 0, maxX = kNoPointsWidth, minY = 0, maxY = kNoPointsHeight, minZ = 0, maxZ = 0;
     if (!job.points.empty()) {

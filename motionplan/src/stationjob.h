@@ -51,6 +51,10 @@ struct StationHeaderValues {
     ULONGLONG fileLength = 0; // bytes of the finished data file
 };
 
+// Whether the slow-down distance (mm) fits its header word: whole Z pulses (truncated, as the header
+// takes them) from 0 to 65535.
+bool SlowDownFitsItsWord(double mm, const tagNETAXISPARA& zAxis);
+
 // Sets the job's extent, lengths, record count, running time and machine values in the header.
 void CompleteStationHeader(motioncore::CtrlHeader& h, const StationJob& job, const StationHeaderValues& v);
 

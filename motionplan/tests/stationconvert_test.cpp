@@ -365,6 +365,58 @@ TEST_F(StationConversion, FailuresLeaveNoDataFile) {
     EXPECT_FALSE(fs::exists(DataFile()));
 }
 
+// The lift goes into its header word (88, 32-bit signed) in pulses and the slow-down distance into its
+// 16-bit word (177) in Z pulses: at their words' ends they are written as they are; past them the job is
+// refused and no data file is left, never a number held to the word's end or cut to its low bits. At 1000
+// pulses a millimetre the largest lift (a float) that fits is 2147483.5 mm, 2147483500 pulses; the next
+// one, 2147483.75 mm, is past the end; the lift that the Home Z word takes at most (42949672.95 mm in
+// hundredths) is far past it.
+TEST_F(StationConversion, ALiftOrSlowDownBeyondItsWordIsRefusedNotHeldToItsEnd) {
+    const std::string path = WriteMoves(Moves().Square(0, 0, -1));
+    const struct Case {
+        const char* name;
+        float lift, slowDown;
+        bool converts;
+        int32_t liftWord;
+        uint16_t slowDownWord;
+    } cases[] = {
+        {"a lift at the word's end", 2147483.5f, 2, true, 2147483500, 2000},
+        {"a lift past it", 2147483.75f, 2, false, 0, 0},
+        {"the Home Z word's largest lift", 42949672.95f, 2, false, 0, 0},
+        {"a lift beyond any word", 1e30f, 2, false, 0, 0},
+        {"a slow-down at its word's end (65535 pulses)", 10, 65.535f, true, 10000, 65535},
+        {"a slow-down one past it", 10, 65.536f, false, 0, 0},
+        {"a negative slow-down", 10, -1, false, 0, 0},
+    };
+    // The speeds go in whole mm/s into 16-bit signed words: past them the job is refused too.
+    for (const float speed : {32768.0f, -32769.0f, NAN}) {
+        SCOPED_TRACE(speed);
+        CNC_CONFIG_ENTRY config = Config();
+        tagSPEEDRULER rule = Rule();
+        rule.fTravelSpeed = speed;
+        const JOB_INFO job = Job();
+        EXPECT_EQ(m_entry.convert(&job, nullptr, &config, path.c_str(), &rule, nullptr), 0u);
+        EXPECT_FALSE(fs::exists(DataFile()));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNC_CONFIG_ENTRY config = Config();
+        tagSPEEDRULER rule = Rule();
+        rule.fLiftHeight = c.lift;
+        rule.fSlowDownDist = c.slowDown;
+        const JOB_INFO job = Job();
+        const uint32_t seconds = m_entry.convert(&job, nullptr, &config, path.c_str(), &rule, nullptr);
+        EXPECT_EQ(seconds > 0, c.converts);
+        EXPECT_EQ(fs::exists(DataFile()), c.converts);
+        if (!c.converts)
+            continue;
+        const std::vector<uint8_t> d = ReadAll(DataFile());
+        ASSERT_GE(d.size(), (size_t)kStart);
+        EXPECT_EQ(Long(d, 88), c.liftWord);
+        EXPECT_EQ(Word(d, 177), c.slowDownWord);
+    }
+}
+
 // A long job leaves in calls of up to 1 MiB; wherever the disk fills (the file size limit standing in for
 // it), in the first gathered call, in the last one or at the end record and header, the conversion fails
 // and leaves no data file; with room it writes the file whole with its check.

@@ -30,6 +30,8 @@ public:
     std::vector<WPARAM> codes;
     std::vector<std::string> texts;
     std::vector<LPARAM> senders;
+    // When set, a file list that arrived is handed to this page as the tray dialog does (update code 207).
+    CWnd* fileListPage = nullptr;
 
 protected:
     LRESULT OnNotify(WPARAM code, LPARAM lParam) {
@@ -38,6 +40,8 @@ protected:
             texts.emplace_back(static_cast<const char*>(TakePostedText(lParam)));
         else
             senders.push_back(lParam);
+        if (code == CNC_NOTIFY_FILE_LIST && fileListPage != nullptr)
+            fileListPage->PostMessage(UM_CNC_UPDATE_PARAM, 207, 0);
         return 0;
     }
     DECLARE_MESSAGE_MAP()

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -162,20 +163,33 @@ TEST_F(Conversion, WithoutParametersOrSettingsTheDefaultsApply) {
     EXPECT_EQ(data.substr(60, 300), std::string(300, '\0'));
 }
 
-// "ParkingLift(mm)" goes into the converted job's lift: a stored lift outside what the lift word carries
-// (negative, beyond 42949672.95 mm, not wholly a number) takes the default 50 mm.
-TEST_F(Conversion, AParkingLiftOutsideItsRangeTakesTheDefault) {
+// "ParkingLift(mm)" goes into the converted job's lift word in Z pulses (32-bit signed): at 1000 pulses a
+// millimetre the largest lift (a float) that fits is 2147483.5 mm; the next one, the Home Z word's largest
+// lift and anything not a non-negative number take the default 50 mm. Without Z settings no pulses can be
+// counted (the conversion itself refuses such a job): a finite, non-negative lift is passed on.
+TEST_F(Conversion, AParkingLiftBeyondItsWordInZPulsesTakesTheDefault) {
+    CNC_CONFIG_ENTRY entry;
+    memset(&entry, 0, sizeof entry);
+    entry.settings.devPara.axis[2] = {50000, 5000, 1000}; // 1000 pulses a millimetre
     const struct {
         const char* text;
         float lift;
-    } cases[] = {{"12.5", 12.5f}, {"0", 0.0f},         {"1e30", 50.0f},
-                 {"-5", 50.0f},   {"42949800", 50.0f}, {"0x20", 50.0f}};
+        bool settings;
+    } cases[] = {{"12.5", 12.5f, true},
+                 {"0", 0.0f, true},
+                 {"2147483.5", 2147483.5f, true},
+                 {"2147483.75", 50.0f, true},
+                 {"42949672.95", 50.0f, true},
+                 {"1e30", 50.0f, true},
+                 {"-5", 50.0f, true},
+                 {"0x20", 50.0f, true},
+                 {"42949672.95", 42949672.95f, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(std::string(c.text) + (c.settings ? "" : " without settings"));
         const std::string ini = std::string("[Device]\r\nParkingLift(mm)=") + c.text + "\r\n";
         WriteBytes(m_folder / "Parameters.ini", ini.data(), ini.size());
         WriteJob("lift", Job(), 0);
-        ASSERT_EQ(m_conversion.StartConvert("Q:/Jobs", "lift", nullptr), 1);
+        ASSERT_EQ(m_conversion.StartConvert("Q:/Jobs", "lift", c.settings ? &entry : nullptr), 1);
         ASSERT_TRUE(WaitFinished(m_conversion));
         const std::string data = ReadBytes(JobFile("lift", ".dat"));
         ASSERT_GE(data.size(), sizeof(tagSPEEDRULER));
@@ -183,6 +197,62 @@ TEST_F(Conversion, AParkingLiftOutsideItsRangeTakesTheDefault) {
         memcpy(&rule, data.data(), sizeof rule);
         EXPECT_EQ(rule.fLiftHeight, c.lift);
     }
+}
+
+// Each number checked in the unit and range of the word it ends in, after the conversion's rounding: the
+// lift in Z pulses rounded to the nearest (to 2147483647), the slow-down in whole Z pulses (to 65535), the
+// speeds in whole mm/s (16-bit signed). A job whose own number does not fit is not converted at all.
+TEST_F(Conversion, AJobNumberBeyondItsWordIsRefused) {
+    tagNETAXISPARA perMillimetre{10000, 1, 0}, thousand{50000, 5000, 0};
+    EXPECT_TRUE(LiftFitsItsWord(2147483647.0, perMillimetre));
+    EXPECT_TRUE(LiftFitsItsWord(2147483647.49, perMillimetre));
+    EXPECT_FALSE(LiftFitsItsWord(2147483647.5, perMillimetre)) << "rounds to one past the word";
+    EXPECT_FALSE(LiftFitsItsWord(-0.01, perMillimetre));
+    EXPECT_FALSE(LiftFitsItsWord(NAN, perMillimetre));
+
+    const auto rule = [](float lift, float slowDown, float cut, float travel, float plunge) {
+        tagSPEEDRULER r{};
+        r.fLiftHeight = lift;
+        r.fSlowDownDist = slowDown;
+        r.fCutSpeed = cut;
+        r.fTravelSpeed = travel;
+        r.fPlungeSpeed = plunge;
+        return r;
+    };
+    const struct {
+        tagSPEEDRULER rule;
+        const char* unfit; // "" when every word takes its number
+    } cases[] = {
+        {rule(50, 65.535f, 32767.9f, -32768, 0), ""},
+        {rule(50, 65.536f, 10, 10, 10),
+         "slow-down distance 65.536 mm is beyond its word (0 to 65535 Z pulses"},
+        {rule(50, -1, 10, 10, 10), "slow-down distance -1 mm"},
+        {rule(50, 2, 32768, 10, 10), "cut speed 32768 mm/s is beyond its word (-32768 to 32767 mm/s)"},
+        {rule(50, 2, 10, -32769, 10), "travel speed -32769 mm/s"},
+        {rule(50, 2, 10, 10, NAN), "plunge speed nan mm/s"},
+        {rule(2147483.75f, 2, 10, 10, 10),
+         "lift 2.14748e+06 mm is beyond its word (0 to 2147483647 Z pulses"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unfit);
+        const std::string why = JobWordsUnfit(c.rule, thousand).GetString();
+        if (*c.unfit == '\0')
+            EXPECT_EQ(why, "");
+        else
+            EXPECT_EQ(why.find(c.unfit), 0u) << why;
+    }
+
+    // Through the conversion: a slow-down of 100 mm (100000 Z pulses) leaves no data file and no time.
+    CNC_CONFIG_ENTRY entry;
+    memset(&entry, 0, sizeof entry);
+    entry.settings.devPara.axis[2] = thousand;
+    JOB_INFO info = Job();
+    info.dSpeedDownDist = 100;
+    WriteJob("slow", info, 0);
+    ASSERT_EQ(m_conversion.StartConvert("Q:/Jobs", "slow", &entry), 1);
+    ASSERT_TRUE(WaitFinished(m_conversion));
+    EXPECT_EQ(m_conversion.GetEstimatedTime(), 0);
+    EXPECT_FALSE(fs::exists(JobFile("slow", ".dat")));
 }
 
 TEST_F(Conversion, AContextRecordMustBeWhole) {

@@ -20,7 +20,9 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,17 +48,32 @@ public:
                    line.compare(line.size() - text.size(), text.size(), text) == 0;
         }));
     }
+    // The texts the page posted to the tray dialog with code.
+    std::vector<std::string> Updates(UINT code) {
+        winport::PumpUntilIdle();
+        std::vector<std::string> texts;
+        for (const auto& [c, text] : updates)
+            if (c == code)
+                texts.push_back(text);
+        return texts;
+    }
     std::vector<std::string> lines;
+    std::vector<std::pair<UINT, std::string>> updates;
 
 protected:
     LRESULT OnLogText(WPARAM, LPARAM lParam) {
         lines.emplace_back(static_cast<const char*>(TakePostedText(lParam)));
         return 0;
     }
+    LRESULT OnUpdateParam(WPARAM code, LPARAM lParam) {
+        updates.emplace_back(UINT(code), static_cast<const char*>(TakePostedText(lParam)));
+        return 0;
+    }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(LogSink, CWnd)
 ON_MESSAGE(UM_CNC_LOG_TEXT, &LogSink::OnLogText)
+ON_MESSAGE(UM_CNC_UPDATE_PARAM, &LogSink::OnUpdateParam)
 END_MESSAGE_MAP()
 
 // The page, counting the cell texts its list reports written.
@@ -97,6 +114,7 @@ protected:
         RegisterStationWindow(1, page);
     }
     void TearDown() override {
+        sink.fileListPage = nullptr;
         if (page)
             page->DestroyWindow(); // deletes itself
         host.DestroyWindow();
@@ -127,6 +145,21 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_LIST) > lists; }));
         page->SendMessage(UM_CNC_UPDATE_PARAM, 207, 0);
     }
+    // Presses Send Job. Before a send the page asks for the drive's list; the test hands it over as the
+    // tray dialog does, after beforeTheList (which may hold the controller for the transfer to come).
+    void PressSend(const std::function<void()>& beforeTheList = {}) {
+        const int lists = sink.Count(CNC_NOTIFY_FILE_LIST);
+        winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+        HandOverList(lists, beforeTheList);
+    }
+    void HandOverList(int listsBefore, const std::function<void()>& beforeTheList = {}) {
+        if (page->waitingPath.IsEmpty())
+            return;
+        ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_LIST) > listsBefore; }));
+        if (beforeTheList)
+            beforeTheList();
+        page->SendMessage(UM_CNC_UPDATE_PARAM, 207, 0);
+    }
     std::vector<std::string> Row(int row) {
         std::vector<std::string> cells;
         for (int c = 0; c < 3; ++c)
@@ -145,12 +178,14 @@ protected:
         answer.paths = {path};
         winport::user::AnswerNextFileDialog(answer);
     }
-    // The tray dialog's command after a finished conversion.
+    // The tray dialog's command after a finished conversion; the list the page asks for is handed over.
     void PostConvertedJob(const std::string& path) {
+        const int lists = sink.Count(CNC_NOTIFY_FILE_LIST);
         g_ConvertedJobPath = path.c_str();
         g_ConvertedJobReady = 1;
         page->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_REMOTE_SEND_JOB, BN_CLICKED), 0);
         winport::PumpUntilIdle();
+        HandOverList(lists);
     }
     size_t OpenDialogs() {
         const auto dialogs = winport::user::CommonDialogs();
@@ -185,6 +220,21 @@ TEST(RemoteJobText, ShortNamesLinesAndStartTexts) {
         EXPECT_EQ(ControllerShortName(c.path), CString(c.name)) << c.path;
     EXPECT_EQ(ControllerStoredName("C:\\jobs\\job[1].dat"), CString("job(1).dat"));
     EXPECT_EQ(ControllerStoredName("C:\\jobs\\a]b[c.txt"), CString("a)b(c.dat"));
+    // Numbered names for a converted job whose stored name is taken: within the drive's eight bytes, never
+    // half a double-byte character.
+    struct NumberCase {
+        const char* stored;
+        int n;
+        const char* name;
+    } numbers[] = {
+        {"front pa.dat", 1, "front ~1.dat"},
+        {"front pa.dat", 12, "front~12.dat"},
+        {"R1.dat", 3, "R1~3.dat"},
+        {"12345\xB0\xA1~.dat", 1, "12345~1.dat"}, // byte 6 would open a double-byte character
+        {"1234\xB0\xA1xy.dat", 1, "1234\xB0\xA1~1.dat"},
+    };
+    for (const NumberCase& c : numbers)
+        EXPECT_EQ(NumberedStoredName(c.stored, c.n), CString(c.name)) << c.stored << " " << c.n;
 
     EXPECT_EQ(FileListLine("JOB1.DAT", 20480, kJob1Time), CString("JOB1.DAT,20480,2013-05-20  14:03:08"));
     struct SplitCase {
@@ -287,7 +337,7 @@ TEST_F(RemoteJobs, SendsAFileAndAsksForTheListAgain) {
     const std::string local = link.folder.Write("jobs/VeryLongName.dat", 1000000);
     ASSERT_TRUE(link.Connect(&sink));
     ChooseFile(local);
-    winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+    PressSend();
     EXPECT_EQ(OpenDialogs(), 1u) << "no conversion finished: the file dialog";
     ASSERT_EQ(page->transferRunning, 1);
     int low = -1, high = -1;
@@ -328,7 +378,7 @@ TEST_F(RemoteJobs, TheChosenFileIsTheFileSentWhateverItsNameHolds) {
         SCOPED_TRACE(c.name);
         const std::string local = link.folder.Write(std::string("jobs/") + c.name, c.size);
         ChooseFile(local);
-        winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+        PressSend();
         ASSERT_EQ(page->transferRunning, 1);
         ASSERT_TRUE(TickUntilSent());
         EXPECT_EQ(log.Count("Job was sent successfully"), ++sent);
@@ -370,11 +420,12 @@ TEST_F(RemoteJobs, AFailedUploadIsReportedAsAFailure) {
         SCOPED_TRACE(c.name);
         if (c.trouble == kRefusedOpen)
             std::filesystem::remove_all(link.store.Root() + "S");
-        else
-            link.sim.HoldSession(true);
         ChooseFile(local);
+        PressSend([&] {
+            if (c.trouble != kRefusedOpen)
+                link.sim.HoldSession(true);
+        });
         const int requests = link.sim.Received(FC_PACKET_TYPE_BLOCK_GET);
-        winport::user::Click(page, IDC_REMOTE_SEND_JOB);
         ASSERT_EQ(page->transferRunning, 1);
         if (c.trouble == kControllerError) {
             link.sim.SendText(FC_PACKET_TYPE_ERR, "-7, FAILED: test");
@@ -405,9 +456,8 @@ TEST_F(RemoteJobs, AConvertedJobArrivingDuringASendWaitsForIt) {
     const std::string first = link.folder.Write("first.dat", 50000);
     const std::string converted = link.folder.Write("Jobs/conv/conv.dat", 60000);
     ASSERT_TRUE(link.Connect(&sink));
-    link.sim.HoldSession(true);
     ChooseFile(first);
-    winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+    PressSend([&] { link.sim.HoldSession(true); });
     ASSERT_EQ(page->transferRunning, 1);
 
     PostConvertedJob(converted);
@@ -417,6 +467,7 @@ TEST_F(RemoteJobs, AConvertedJobArrivingDuringASendWaitsForIt) {
     EXPECT_EQ(OpenDialogs(), 1u);
 
     link.sim.HoldSession(false);
+    sink.fileListPage = page; // the converted job's list, asked for when the first send is done
     ASSERT_TRUE(link.ResendUntil(clock, [&] {
         winport::PumpUntilIdle();
         return log.Count("Job was sent successfully") == 2;
@@ -440,9 +491,9 @@ TEST_F(RemoteJobs, SendJobDuringASendCancelsItAndKeepsAWaitingConvertedJob) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(link.store.PathOf('S', "first.dat"));
-        link.sim.HoldSession(true);
+        sink.fileListPage = nullptr;
         ChooseFile(first);
-        winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+        PressSend([&] { link.sim.HoldSession(true); });
         ASSERT_EQ(page->transferRunning, 1);
         if (c.convertedWaits)
             PostConvertedJob(converted);
@@ -453,9 +504,11 @@ TEST_F(RemoteJobs, SendJobDuringASendCancelsItAndKeepsAWaitingConvertedJob) {
         EXPECT_EQ(OpenDialogs(), dialogs + (c.convertedWaits ? 0u : 1u));
         EXPECT_EQ(g_ConvertedJobReady, c.convertedWaits ? 1 : 0);
         link.sim.HoldSession(false);
+        sink.fileListPage = page; // a waiting converted job asks for the list when it goes
         ASSERT_TRUE(link.ResendUntil(clock, [&] {
             winport::PumpUntilIdle();
-            return connector.GetFileState() <= 0 && page->transferRunning == 0 && !page->convertedJobWaiting;
+            return connector.GetFileState() <= 0 && page->transferRunning == 0 &&
+                   page->waitingPath.IsEmpty() && !page->convertedJobWaiting;
         }));
         EXPECT_FALSE(std::filesystem::exists(link.store.PathOf('S', "first.dat")));
         EXPECT_EQ(log.Count("Failed to send job"), 0) << "a cancel is not a failure";
@@ -568,73 +621,295 @@ TEST_F(RemoteJobs, ADeleteNamesTheChosenJobWholeOrIsRefused) {
 }
 
 // The drive keeps eight-character names, and brackets become parentheses: two chosen files can share a
-// stored name. A send whose stored name is not the file's own shows the stored name and asks before a job
-// of that name can be replaced; No sends nothing. With the drive's list known and the name not in it, the
-// send goes without a question; a file whose own name is the stored one is sent as before.
-TEST_F(RemoteJobs, NamesSharingAStoredNameAskBeforeAJobIsReplaced) {
+// stored name, and a file can carry the name another file was stored under. Before every send the page
+// reads the drive's list again. A job is replaced only after Yes to a question naming the file sent and
+// the job replaced (its size and date); No sends nothing. Where the whole list shows the stored name free
+// the send goes without a question, and a stored name other than the file's own goes to the log. A list
+// of 50 jobs or more may leave jobs out, and one that never came says nothing: both ask "if there is one".
+TEST_F(RemoteJobs, ASendReplacesAJobOnlyAfterYesToAQuestionNamingBoth) {
     link.sim.UseStore(&link.store);
     ASSERT_TRUE(link.Connect(&sink));
     const std::string panel1 = link.folder.Write("jobs/front panel 1.dat", 3000);
     const std::string panel2 = link.folder.Write("jobs/front panel 2.dat", 4000);
     const std::string bracket = link.folder.Write("jobs/job[1].dat", 5000);
     const std::string paren = link.folder.Write("jobs/job(1).dat", 6000);
-    const std::string other = link.folder.Write("jobs/other long name.dat", 7000);
     int sent = 0;
-    // Sends a file; answer is the reply to a question (0: none may come). Returns the questions asked.
+    // Sends a file; answer is the reply to a question (0: none may come). Returns the boxes shown.
     const auto send = [&](const std::string& path, int answer) {
         winport::user::ClearMessageBoxes();
         if (answer != 0)
             winport::user::AnswerNextMessageBox(answer);
         ChooseFile(path);
-        winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+        PressSend();
         if (page->transferRunning) {
             EXPECT_TRUE(TickUntilSent());
             EXPECT_EQ(log.Count("Job was sent successfully"), ++sent);
-            RetrieveList();
         }
         return winport::user::MessageBoxes();
     };
+    const auto stored = [&](const std::string& name) {
+        return simlink::ReadAll(link.store.PathOf('S', name));
+    };
 
-    // A name that is its own stored name but for the case of its letters (the drive ignores case) goes
-    // without a question, even before the list is known.
+    // Its own name but for the case of its letters (the drive ignores case), free: no question, no line.
     EXPECT_TRUE(send(link.folder.Write("jobs/UPPER.DAT", 2000), 0).empty());
     EXPECT_TRUE(std::filesystem::exists(link.store.PathOf('S', "UPPER.dat")));
-    page->SendMessage(UM_CNC_UPDATE_PARAM, 202, 0); // the list is not known again
+    EXPECT_EQ(log.Count("is stored on the controller as S:UPPER.dat"), 0);
 
-    // The list is not known: the changed name asks.
-    auto boxes = send(panel1, IDYES);
+    // "job[1].dat" goes as "job(1).dat", free: no question, and the log shows the name it took.
+    EXPECT_TRUE(send(bracket, 0).empty());
+    EXPECT_EQ(stored("job(1).dat"), simlink::ReadAll(bracket));
+    EXPECT_EQ(log.Count("Job job[1].dat is stored on the controller as S:job(1).dat"), 1);
+    // "job(1).dat" is its own stored name, but that job is job[1]'s: the question names both.
+    auto boxes = send(paren, IDNO);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text,
-              "The controller stores the job front panel 1.dat as S:front pa.dat.\r\n\r\nA job of that name "
-              "on the controller, if there is one, will be replaced.\r\n\r\nSend it?");
+    EXPECT_EQ(boxes[0].text.find("The controller stores the job job(1).dat as S:job(1).dat.\r\n\r\nThe job "
+                                 "S:job(1).dat now on the controller (5000 bytes, "),
+              0u)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(") will be replaced.\r\n\r\nSend it?"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(boxes[0].type & (MB_YESNO | MB_ICONQUESTION), UINT(MB_YESNO | MB_ICONQUESTION));
-    EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "front pa.dat")), simlink::ReadAll(panel1));
+    EXPECT_EQ(page->transferRunning, 0);
+    EXPECT_EQ(stored("job(1).dat"), simlink::ReadAll(bracket)) << "No keeps job[1]";
+    EXPECT_EQ(send(paren, IDYES).size(), 1u);
+    EXPECT_EQ(stored("job(1).dat"), simlink::ReadAll(paren)) << "Yes replaces it, as asked";
 
-    // The second file shares the stored name, which the list shows: No keeps the first job.
+    // Two files sharing a short name: the first goes (its name logged), the second asks, No keeps the first.
+    EXPECT_TRUE(send(panel1, 0).empty());
+    EXPECT_EQ(log.Count("Job front panel 1.dat is stored on the controller as S:front pa.dat"), 1);
     boxes = send(panel2, IDNO);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find(
-                  "as S:front pa.dat.\r\n\r\nThe job of that name on the controller will be replaced."),
+    EXPECT_NE(boxes[0].text.find("The controller stores the job front panel 2.dat as S:front pa.dat.\r\n\r\n"
+                                 "The job S:front pa.dat now on the controller (3000 bytes, "),
               std::string::npos)
         << boxes[0].text;
-    EXPECT_EQ(page->transferRunning, 0);
-    EXPECT_EQ(log.Count("Failed to sending"), 0);
-    EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "front pa.dat")), simlink::ReadAll(panel1));
-    // Yes replaces it, as asked.
+    EXPECT_EQ(stored("front pa.dat"), simlink::ReadAll(panel1));
     EXPECT_EQ(send(panel2, IDYES).size(), 1u);
-    EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "front pa.dat")), simlink::ReadAll(panel2));
+    EXPECT_EQ(stored("front pa.dat"), simlink::ReadAll(panel2));
 
-    // Brackets: "job[1].dat" is stored as "job(1).dat"; the list is known and has no such job, so it goes.
-    EXPECT_TRUE(send(bracket, 0).empty());
-    EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "job(1).dat")), simlink::ReadAll(bracket));
-    EXPECT_FALSE(std::filesystem::exists(link.store.PathOf('S', "job[1].dat")));
-    // "job(1).dat" is its own stored name: the user's own replace, no question.
-    EXPECT_TRUE(send(paren, 0).empty());
-    EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "job(1).dat")), simlink::ReadAll(paren));
-    // A changed name the known list does not hold: no question.
-    EXPECT_TRUE(send(other, 0).empty());
-    EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', "other lo.dat")), simlink::ReadAll(other));
+    // 50 jobs on the drive: the list may leave jobs out, so even a name it does not show asks, after the
+    // page's warning; No sends nothing.
+    for (int i = 0; i < 47; ++i)
+        std::ofstream(link.store.PathOf('S', "fill" + std::to_string(i) + ".dat")) << i;
+    // Lists asked for before (the one after each send) have all come.
+    ASSERT_TRUE(WaitFor([&] {
+        RetrieveList();
+        return page->list.GetItemCount() == 50;
+    }));
+    const std::string fresh = link.folder.Write("jobs/fresh.dat", 700);
+    winport::user::ClearMessageBoxes();
+    winport::user::AnswerNextMessageBox(IDOK); // the warning
+    winport::user::AnswerNextMessageBox(IDNO); // the question
+    ChooseFile(fresh);
+    PressSend();
+    boxes = winport::user::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("More than 50 files"), std::string::npos);
+    EXPECT_NE(
+        boxes[1].text.find("The controller stores the job fresh.dat as S:fresh.dat.\r\n\r\nA job of that "
+                           "name on the controller, if there is one, will be replaced. The drive holds "
+                           "too many jobs to list them all."),
+        std::string::npos)
+        << boxes[1].text;
+    EXPECT_FALSE(std::filesystem::exists(link.store.PathOf('S', "fresh.dat")));
+    for (int i = 0; i < 47; ++i)
+        std::filesystem::remove(link.store.PathOf('S', "fill" + std::to_string(i) + ".dat"));
+
+    // A list that never comes (the controller leaves the request unanswered): after the wait, the same
+    // question "if there is one".
+    link.sim.Mute(FC_PACKET_TYPE_BLOCK_GET);
+    winport::user::ClearMessageBoxes();
+    winport::user::AnswerNextMessageBox(IDNO);
+    ChooseFile(fresh);
+    winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+    EXPECT_FALSE(page->waitingPath.IsEmpty());
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    clock.Advance(kSendListWaitMs);
+    Tick();
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_NE(
+        winport::user::MessageBoxes()[0].text.find("if there is one, will be replaced. The drive's list "
+                                                   "could not be read."),
+        std::string::npos);
+    EXPECT_EQ(page->transferRunning, 0);
+    link.sim.Mute(FC_PACKET_TYPE_BLOCK_GET, false);
+
+    // The drive holds exactly the jobs sent, each with the bytes the user chose last for its name.
+    const auto drive = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(link.store.Root() + "S"))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    EXPECT_EQ(drive(), (std::set<std::string>{"UPPER.dat", "job(1).dat", "front pa.dat"}));
     EXPECT_EQ(log.Count("Failed to send job"), 0);
+    // Listed and deleted: only the chosen job goes.
+    ASSERT_TRUE(WaitFor([&] {
+        RetrieveList();
+        return page->list.GetItemCount() == 3;
+    }));
+    for (int r = 0; r < page->list.GetItemCount(); ++r)
+        if (Row(r)[0] == "UPPER.dat")
+            Select(r);
+    winport::user::AnswerNextMessageBox(IDYES);
+    winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
+    ASSERT_TRUE(WaitFor([&] { return drive().size() == 2; }));
+    EXPECT_EQ(drive(), (std::set<std::string>{"job(1).dat", "front pa.dat"}));
+    EXPECT_EQ(stored("job(1).dat"), simlink::ReadAll(paren));
+    EXPECT_EQ(stored("front pa.dat"), simlink::ReadAll(panel2));
+}
+
+// The converted job, which nobody is there to answer for: never sent over another job. A free stored name
+// is used (said in the log when it is not the file's own, and given to the panel through the tray dialog);
+// a taken one makes it take the first free "~N" name; a list that may leave jobs out, or none at all,
+// refuses it with the reason in the log and for the panel. No question is ever shown.
+TEST_F(RemoteJobs, TheConvertedJobNeverReplacesAnotherJob) {
+    link.sim.UseStore(&link.store);
+    ASSERT_TRUE(link.Connect(&sink));
+    const std::string job1 = link.folder.Write("Jobs/front panel 1/front panel 1.dat", 3000);
+    const std::string job2 = link.folder.Write("Jobs/front panel 2/front panel 2.dat", 4000);
+    const std::string job3 = link.folder.Write("Jobs/front panel 3/front panel 3.dat", 5000);
+    int sent = 0;
+    const auto convert = [&](const std::string& path) {
+        winport::user::ClearMessageBoxes();
+        PostConvertedJob(path);
+        if (page->transferRunning) {
+            EXPECT_TRUE(TickUntilSent());
+            EXPECT_EQ(log.Count("Job was sent successfully"), ++sent);
+        }
+        EXPECT_EQ(g_ConvertedJobReady, 0);
+    };
+    const auto stored = [&](const std::string& name) {
+        return simlink::ReadAll(link.store.PathOf('S', name));
+    };
+
+    convert(job1);
+    EXPECT_EQ(stored("front pa.dat"), simlink::ReadAll(job1));
+    EXPECT_EQ(log.Count("Job front panel 1.dat is stored on the controller as S:front pa.dat"), 1);
+    EXPECT_EQ(log.Updates(kParamConvertedJobStored), (std::vector<std::string>{"S:front pa.dat"}));
+    convert(job2);
+    EXPECT_EQ(stored("front pa.dat"), simlink::ReadAll(job1)) << "job 1 stays";
+    EXPECT_EQ(stored("front ~1.dat"), simlink::ReadAll(job2));
+    EXPECT_EQ(
+        log.Count("Job front panel 2.dat is stored on the controller as S:front ~1.dat: the drive holds a "
+                  "job S:front pa.dat already"),
+        1);
+    convert(job3);
+    EXPECT_EQ(stored("front ~2.dat"), simlink::ReadAll(job3));
+    EXPECT_EQ(log.Updates(kParamConvertedJobStored),
+              (std::vector<std::string>{"S:front pa.dat", "S:front ~1.dat", "S:front ~2.dat"}));
+    EXPECT_TRUE(winport::user::MessageBoxes().empty()) << "nobody is asked";
+
+    // A list that may leave jobs out: refused, nothing sent.
+    for (int i = 0; i < 47; ++i)
+        std::ofstream(link.store.PathOf('S', "fill" + std::to_string(i) + ".dat")) << i;
+    // Lists asked for before (the one after each send) have all come.
+    ASSERT_TRUE(WaitFor([&] {
+        RetrieveList();
+        return page->list.GetItemCount() == 50;
+    }));
+    const std::string job4 = link.folder.Write("Jobs/front panel 4/front panel 4.dat", 6000);
+    convert(job4);
+    EXPECT_EQ(page->transferRunning, 0);
+    const std::string refused =
+        "Job front panel 4.dat was not sent: drive S holds 50 jobs or more, so its list "
+        "may leave out a job named front pa.dat";
+    EXPECT_EQ(log.Count(refused), 1);
+    EXPECT_EQ(log.Updates(kParamConvertedJobRefused), (std::vector<std::string>{refused}));
+    for (int i = 0; i < 47; ++i)
+        std::filesystem::remove(link.store.PathOf('S', "fill" + std::to_string(i) + ".dat"));
+
+    // No list at all: refused after the wait.
+    link.sim.Mute(FC_PACKET_TYPE_BLOCK_GET);
+    g_ConvertedJobPath = job4.c_str();
+    g_ConvertedJobReady = 1;
+    page->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_REMOTE_SEND_JOB, BN_CLICKED), 0);
+    winport::PumpUntilIdle();
+    clock.Advance(kSendListWaitMs);
+    Tick();
+    EXPECT_EQ(log.Count("Job front panel 4.dat was not sent: the list of drive S could not be read, so a job "
+                        "named front pa.dat may be there"),
+              1);
+    EXPECT_EQ(log.Updates(kParamConvertedJobRefused).size(), 2u);
+    link.sim.Mute(FC_PACKET_TYPE_BLOCK_GET, false);
+
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(link.store.Root() + "S"))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"front pa.dat", "front ~1.dat", "front ~2.dat"}));
+    EXPECT_TRUE(winport::user::MessageBoxes().size() <= 1u) << "at most the page's own 50-row warning";
+}
+
+// The listed name is the job: " lead.dat" (a leading blank, as the device panel stores it) beside
+// "lead.dat" and "lead.dat " is deleted and started whole; a name the delete request would read as a
+// pattern of other jobs, or as none, is refused with a message. The drive ends with exactly the jobs the
+// user kept.
+TEST_F(RemoteJobs, DeleteAndStartActOnTheListedNameWhole) {
+    link.sim.UseStore(&link.store);
+    const std::string dbcs = winport::Utf8ToAcpString("作业一.dat");
+    for (const std::string& name : {std::string(" lead.dat"), std::string("lead.dat"),
+                                    std::string("lead.dat "), std::string("   "), dbcs})
+        std::ofstream(link.store.PathOf('S', name)) << name;
+    ASSERT_TRUE(link.Connect(&sink));
+    RetrieveList();
+    ASSERT_EQ(page->list.GetItemCount(), 5);
+    // A name with a pattern character (the drive itself takes none; another controller's list may).
+    page->fileLines.Add("a?.dat,1,2013-05-20  14:03:08");
+    page->RefreshList();
+    const auto rowOf = [&](const std::string& name) {
+        for (int r = 0; r < page->list.GetItemCount(); ++r)
+            if (Row(r)[0] == name)
+                return r;
+        return -1;
+    };
+    const auto drive = [&] { // in the station's code page
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(link.store.Root() + "S"))
+            names.insert(winport::Utf8ToAcpString(entry.path().filename().string()));
+        return names;
+    };
+
+    Select(rowOf(" lead.dat"));
+    EXPECT_EQ(page->selectedJob, CString(" lead.dat"));
+    EXPECT_EQ(Text(IDC_REMOTE_JOB_NAME), " lead.dat");
+    winport::user::OnNextModal<CJobStartOptionDlg>([](CJobStartOptionDlg& d) { d.EndDialog(IDOK); });
+    winport::user::Click(page, IDC_REMOTE_START_JOB);
+    ASSERT_TRUE(WaitFor([&] { return link.sim.Received(FC_PACKET_TYPE_START) == 1; }));
+    EXPECT_EQ(link.sim.LastCommandString(), "0 S:/ lead.dat");
+
+    for (const std::string& name : {std::string("a?.dat"), std::string("   ")}) {
+        SCOPED_TRACE(name);
+        winport::user::ClearMessageBoxes();
+        const int requests = link.sim.Received(FC_PACKET_TYPE_BLOCK_GET);
+        Select(rowOf(name));
+        winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
+        ASSERT_EQ(winport::user::MessageBoxes().size(), 1u) << "refused before the question";
+        EXPECT_NE(
+            winport::user::MessageBoxes()[0].text.find("S:" + name + " holds \"*\" or \"?\" or only blanks"),
+            std::string::npos);
+        EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests);
+        page->list.SetItemState(rowOf(name), 0, LVIS_SELECTED);
+    }
+
+    for (const std::string& name : {std::string(" lead.dat"), std::string("lead.dat "), dbcs}) {
+        SCOPED_TRACE(name);
+        auto expected = drive();
+        expected.erase(name);
+        // The list as the drive holds it now (the page asks for it after each delete too).
+        ASSERT_TRUE(WaitFor([&] {
+            RetrieveList();
+            return page->list.GetItemCount() == static_cast<int>(expected.size()) + 1;
+        }));
+        Select(rowOf(name));
+        winport::user::ClearMessageBoxes();
+        winport::user::AnswerNextMessageBox(IDYES);
+        winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
+        ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+        EXPECT_EQ(winport::user::MessageBoxes()[0].text,
+                  "Job S:" + name + " will be deleted\r\n\r\nContinue?");
+        ASSERT_TRUE(WaitFor([&] { return drive() == expected; }));
+    }
+    EXPECT_EQ(drive(), (std::set<std::string>{"lead.dat", "   "}));
 }
 
 TEST_F(RemoteJobs, StartsWithTheChosenOptionAndStopsARunningJob) {
@@ -774,20 +1049,25 @@ TEST(RemoteJobsInTheTray, TheConvertedJobGoesToTheConnectedController) {
         g_ConvertedJobPath = converted.c_str();
         g_ConvertedJobReady = 1;
         page->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_REMOTE_SEND_JOB, BN_CLICKED), 0);
+        const auto logged = [&] {
+            for (int i = 0; i < d.m_cbLog.GetCount(); ++i) {
+                CString line;
+                d.m_cbLog.GetLBText(i, line);
+                if (line.Find("Job was sent successfully") >= 0)
+                    return true;
+            }
+            return false;
+        };
+        // The drive's list first (the stored name is free), the send, then the list again, shown.
         ASSERT_TRUE(WaitFor([&] {
             clock.Advance(10);
-            return page->list.GetItemCount() == 1;
+            return logged() && page->transferRunning == 0 &&
+                   link.sim.Received(FC_PACKET_TYPE_BLOCK_GET) >= 2 && page->listKnown &&
+                   page->list.GetItemCount() == 1;
         })) << "sent, then the list asked for again and shown";
         EXPECT_EQ(page->list.GetItemText(0, 0), CString("CONV.DAT"));
         EXPECT_EQ(simlink::ReadAll(link.store.PathOf('S', job.substr(0, 8) + ".dat")),
                   simlink::ReadAll(converted));
-        bool logged = false;
-        for (int i = 0; i < d.m_cbLog.GetCount(); ++i) {
-            CString line;
-            d.m_cbLog.GetLBText(i, line);
-            logged = logged || line.Find("Job was sent successfully") >= 0;
-        }
-        EXPECT_TRUE(logged);
         sent = true;
         d.SendMessage(WM_COMMAND, IDCANCEL);
     });

@@ -147,9 +147,17 @@ protected:
         ASSERT_EQ(FCQ_SendBlocks(sim.Session(), 1, 1, &status, sizeof status), int(sizeof status));
         ASSERT_TRUE(Until([&] { return g_JobStartState == 2 && !d.m_bConverting && !d.m_strElapsed.IsEmpty(); }));
         EXPECT_GT(g_QNDataIF.GetEstimatedTime(), 0);
-        CString line;
-        d.m_cbLog.GetLBText(0, line);
-        EXPECT_GE(line.Find("Post-processing is done for the job " + CString(m_job.c_str())), 0) << line;
+        EXPECT_TRUE(Logged(d, "Post-processing is done for the job " + m_job));
+    }
+    // Whether the station's log list holds a line with text.
+    static bool Logged(CTrayMenuDlg& d, const std::string& text) {
+        for (int i = 0; i < d.m_cbLog.GetCount(); ++i) {
+            CString line;
+            d.m_cbLog.GetLBText(i, line);
+            if (line.Find(text.c_str()) >= 0)
+                return true;
+        }
+        return false;
     }
     // The whole road: conversion, then the data file on the controller's SD drive, byte for byte, under
     // the name the station gives it there (the job name cut to 8 bytes).
@@ -217,6 +225,56 @@ TEST_F(StationRoad, ALostLinkDuringTheUploadEndsWithAnErrorForThePanel) {
     const std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(lines.find("Failed to send job"), std::string::npos) << lines;
     EXPECT_NE(lines.find("Link to the controller lost"), std::string::npos) << lines;
+}
+
+} // namespace
+
+namespace {
+
+// Two panel jobs whose names share the drive's eight-byte name ("front pa.dat") walk panel, station,
+// conversion and send to one controller, each in its own run of the station. Nobody answers a question
+// there: the second job takes a name no other job has, the log says which and why, and the panel's text X
+// holds it. The controller ends with both jobs, each byte for byte.
+TEST_F(StationRoad, TwoJobsSharingAStoredNameBothStayOnTheController) {
+    sim.UseStore(store.get()); // the controller lists and deletes the jobs it stored
+    std::vector<std::vector<char>> converted;
+    std::vector<std::string> panelNames;
+    for (const std::string job : {"front panel 1", "front panel 2"}) {
+        SCOPED_TRACE(job);
+        WriteSampleJob(job);
+        g_JobStartState = -1;
+        g_ConvertedJobReady = 0;
+        RunStation([&](CTrayMenuDlg& d) {
+            Convert(d);
+            ASSERT_TRUE(Until([&] {
+                return Logged(d, "Job was sent successfully") && g_MainConnector.GetFileState() <= 0;
+            }));
+            if (job == "front panel 2") {
+                EXPECT_TRUE(Logged(d, "Job front panel 2.dat is stored on the controller as S:front ~1.dat: "
+                                      "the drive holds a job S:front pa.dat already"));
+            }
+            EXPECT_FALSE(Logged(d, "was not sent"));
+            SHM_QUEUE_HEADER header;
+            ASSERT_EQ(rx.GetHeader(&header), 1);
+            panelNames.emplace_back(header.textX);
+            d.SendMessage(WM_COMMAND, IDCANCEL);
+        });
+        rx.Close();
+        states.clear();
+        // The station's link ends with its run (the controller takes the next station's link).
+        g_MainConnector.Disconnect();
+        ASSERT_TRUE(Until([&] { return sim.Session()->state != FC_STATE_CONNECTED; }));
+        g_MainConnector.Stop();
+        converted.push_back(ReadAll(m_folder / "Jobs" / job / (job + ".dat")));
+        EXPECT_TRUE(winport::user::MessageBoxes().empty()) << "nobody was asked";
+    }
+    EXPECT_EQ(panelNames, (std::vector<std::string>{"S:front pa.dat", "S:front ~1.dat"}));
+    const auto stored = StoredFiles();
+    ASSERT_EQ(stored.size(), 2u);
+    ASSERT_NE(converted[0], converted[1]);
+    EXPECT_EQ(ReadAll(store->PathOf('S', "front pa.dat")), converted[0]);
+    EXPECT_EQ(ReadAll(store->PathOf('S', "front ~1.dat")), converted[1]);
+    sim.UseStore(nullptr);
 }
 
 } // namespace

@@ -28,7 +28,9 @@ std::vector<SimFile> StoredFiles(const FileStore& store, char drive) {
         if (!entry.is_regular_file(kind) || entry.path().extension() == ".part")
             continue;
         const auto size = entry.file_size(kind);
-        files.push_back({entry.path().filename().string(), static_cast<DWORD>(kind ? 0 : size), 0});
+        // Listed in the station's code page, as the station named it (the folder holds it in UTF-8).
+        files.push_back({winport::Utf8ToAcpString(entry.path().filename().string()),
+                         static_cast<DWORD>(kind ? 0 : size), 0});
     }
     std::sort(files.begin(), files.end(), [](const SimFile& a, const SimFile& b) { return a.name < b.name; });
     return files;

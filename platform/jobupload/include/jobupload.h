@@ -234,7 +234,8 @@ public:
     // or for a delete (a network controller's delete request is shorter).
     int FileNameMax(bool deleting) const;
     // Whether the current port carries name whole and unchanged for a send or a delete: at most
-    // FileNameMax characters, and for a send to a network controller no "[" or "]".
+    // FileNameMax characters; for a send to a network controller no "[" or "]", for a delete there no "*"
+    // or "?" (its request names a pattern) and not blanks alone.
     bool FitsFileName(const char* name, bool deleting) const;
     int FormatDisk(HWND window);
     int TransDataToDisk(HWND window, const char* path, const char* name, int jobFlag, int a, int b, int start);

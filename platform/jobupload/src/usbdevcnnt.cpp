@@ -1008,7 +1008,13 @@ int CUSBDevCnnt::FileNameMax(bool deleting) const {
 bool CUSBDevCnnt::FitsFileName(const char* name, bool deleting) const {
     if (name == nullptr || std::strlen(name) > static_cast<size_t>(FileNameMax(deleting)))
         return false;
-    return m_nPort != DEV_PORT_NET || deleting || NetLink::FitsSendName(name);
+    if (m_nPort != DEV_PORT_NET)
+        return true;
+    if (!deleting)
+        return NetLink::FitsSendName(name);
+    // A network controller's delete request names a pattern: "*" or "?" would name other jobs too, and a
+    // name of blanks alone may be read as none, which names every job.
+    return std::strpbrk(name, "*?") == nullptr && std::strspn(name, " ") != std::strlen(name);
 }
 
 int CUSBDevCnnt::FormatDisk(HWND window) {

@@ -300,6 +300,20 @@ TEST_F(NetPort, ANameTheRequestCannotCarryWholeIsRefusedBeforeAnythingGoesOut) {
     EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(sim.Stored(a62)); }));
     for (const std::string& kept : {b69, c63, n124})
         EXPECT_TRUE(std::filesystem::exists(sim.Stored(kept))) << kept;
+
+    // The delete request names a pattern: a name with "*" or "?" would name other jobs too, blanks alone
+    // may name every job. Refused before anything goes out; a name with blanks around it goes whole.
+    for (const char* pattern : {"*.dat", "job?.dat", "   ", " "}) {
+        SCOPED_TRACE(pattern);
+        EXPECT_FALSE(cnnt.FitsFileName(pattern, true));
+        EXPECT_EQ(cnnt.DelSlctFile(window, 0, 1, pattern), 0);
+        EXPECT_EQ(cnnt.m_nErrorKind.load(), DEV_ERROR_NAME_UNFIT);
+    }
+    for (const std::string& stored : {std::string(" lead.dat"), std::string("lead.dat")})
+        std::ofstream(sim.Stored(stored), std::ios::binary) << stored;
+    ASSERT_EQ(cnnt.DelSlctFile(window, 0, 1, " lead.dat"), 1);
+    EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(sim.Stored(" lead.dat")); }));
+    EXPECT_TRUE(std::filesystem::exists(sim.Stored("lead.dat")));
 }
 
 TEST_F(NetPort, CommandRecordsGoOutWholeAndReportsMoveThePosition) {
