@@ -6,6 +6,8 @@
 #include "colorlistbox.h"
 #include "dlgpathtmpllist.h"
 #include "laserdrillpath.h"
+#include "lasermodefile.h"
+#include "pagelasermodeset.h"
 #include "lasercutpath.h"
 #include "lasersweeppath.h"
 #include "pagelasernewcutall.h"
@@ -398,7 +400,8 @@ TEST_F(ColorFillTest, KindSwitchKeepsAFittingBasePage) {
     shown.DoModal();
 }
 
-// Add hands the base page's mode list to the path manager as the document's table.
+// The base page lists the user's mode file (not the document's table); Add hands its list to the path
+// manager as the document's table.
 TEST_F(ColorFillTest, AddingGivesTheBasePagesModesToThePathManager) {
     CPathManager manager;
     ModeList modes;
@@ -407,7 +410,12 @@ TEST_F(ColorFillTest, AddingGivesTheBasePagesModesToThePathManager) {
         memcpy(m.szName, name, 2);
         modes.Add(m);
     }
-    manager.SetLaserModeInfo(modes);
+    SaveModeInfoToFile(LaserModeFileName(), modes);
+    ModeList drawing;
+    tagLASERMODEINFO other{};
+    memcpy(other.szName, "d1", 2);
+    drawing.Add(other);
+    manager.SetLaserModeInfo(drawing);
     PartSheet sheet("Colours");
     sheet.m_pPathManager = &manager;
     Prepare(sheet, {1});
