@@ -31,8 +31,10 @@ static_assert(kLeadOffset == 96);
 // Whether the lead pages hold the leads of the shown mode: the lengths and angles as the pages keep them.
 bool SameLeads(const tagLASERMODEINFO& a, const tagLASERMODEINFO& b) {
     return a.nLeadInStyle == b.nLeadInStyle && a.nLeadOutStyle == b.nLeadOutStyle &&
-           (float)a.dLeadInLength == (float)b.dLeadInLength && (float)a.dLeadInAngle == (float)b.dLeadInAngle &&
-           (float)a.dLeadOutLength == (float)b.dLeadOutLength && (float)a.dLeadOutAngle == (float)b.dLeadOutAngle;
+           (float)a.dLeadInLength == (float)b.dLeadInLength &&
+           (float)a.dLeadInAngle == (float)b.dLeadInAngle &&
+           (float)a.dLeadOutLength == (float)b.dLeadOutLength &&
+           (float)a.dLeadOutAngle == (float)b.dLeadOutAngle;
 }
 
 int16_t Word(int value) {
@@ -221,8 +223,8 @@ void CPageLaserBase::ShowMode(int index) {
 void CPageLaserBase::BuildMode(tagLASERMODEINFO& mode, const tagLASERMODEINFO* leads) {
     mode = tagLASERMODEINFO{};
     if (leads) // what the lead pages that were never opened do not fill
-        memcpy(reinterpret_cast<BYTE*>(&mode) + kLeadOffset, reinterpret_cast<const BYTE*>(leads) + kLeadOffset,
-               sizeof mode - kLeadOffset);
+        memcpy(reinterpret_cast<BYTE*>(&mode) + kLeadOffset,
+               reinterpret_cast<const BYTE*>(leads) + kLeadOffset, sizeof mode - kLeadOffset);
     CString name;
     if (m_comboMode.GetSafeHwnd())
         m_comboMode.GetWindowText(name);

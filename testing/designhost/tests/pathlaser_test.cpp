@@ -377,7 +377,8 @@ TEST_F(LaserPathTest, TheUsersModesAndEachPathsOwnModeSurviveTheRoad) {
     for (int k = 0; k < 2; ++k) {
         const auto paths = PathsOf(k == 0 ? first : second);
         ASSERT_EQ(paths.size(), 1u);
-        EXPECT_EQ(memcmp(&AsLaserPath(paths[0])->GetModeInfoDetail(), &modes[(size_t)k], sizeof modes[0]), 0) << k;
+        EXPECT_EQ(memcmp(&AsLaserPath(paths[0])->GetModeInfoDetail(), &modes[(size_t)k], sizeof modes[0]), 0)
+            << k;
     }
 
     // The drawing opened again (its table: the list it was saved with), one new path through the sheet.
