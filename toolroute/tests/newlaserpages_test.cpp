@@ -124,6 +124,49 @@ TEST_F(NewCutPageTest, ShowsAndWritesAPathAsTheTableSays) {
     }
 }
 
+// A path (or an assignment of the colour template) shows its own mode after the user's list changed: the
+// entry holding its record, else the one of its name, never the user's mode at its group's place.
+TEST_F(NewCutPageTest, APathShowsItsOwnModeNotTheOneAtItsGroupsPlace) {
+    WriteModes({Mode("wood", 0, 30), Mode("thin", 1, 60), Mode("steel", 0, 80)});
+    const struct Case {
+        const char* what;
+        tagLASERMODEINFO own;
+        int group;
+        int shown;
+    } cases[] = {
+        {"its record at another place", Mode("steel", 0, 80), 0, 2},
+        {"its name, changed since", Mode("steel", 0, 95), 0, 2},
+        {"a mode the list no longer has", Mode("oak", 0, 20), 1, 1},
+        {"no mode of its own", tagLASERMODEINFO{}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLaserCutPath path;
+        tagLASERCUTPARA b;
+        path.GetParaBlock(b);
+        b.nModeGroup = c.group;
+        b.mode = c.own;
+        path.SetParaBlock(b);
+        CPageLaserNewCutAll page;
+        RunSheet({&page}, [&](CPropertySheet& s) {
+            page.SetLaserPathData(&path);
+            EXPECT_EQ(page.m_nCurMode, c.shown);
+            Click(&s, IDCANCEL);
+        });
+    }
+    CLaserSweepPath sweep;
+    tagLASERMODEINFO fill = Mode("fill", 2, 40);
+    WriteModes({Mode("wood", 0, 30), Mode("deep", 3, 70), fill});
+    sweep.SetModeInfoDetail(fill);
+    sweep.SetModeGroup(1);
+    CPageLaserNewSweepAll page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        page.SetLaserSweepData(&sweep);
+        EXPECT_EQ(page.m_nCurMode, 2);
+        Click(&s, IDCANCEL);
+    });
+}
+
 TEST_F(NewCutPageTest, EntryStyleEnablesTheLeadInFieldsAndTheModeShowsItsValues) {
     tagLASERMODEINFO m = Mode("cut", 0, 60);
     m.nSpeed = 124;

@@ -171,6 +171,23 @@ bool CPageLaserNewBase::IsCurrentOwnMode() const {
     return m_nCurMode >= 0 && m_nCurMode < m_arModes.GetSize() && IsOwnKind(m_arModes[m_nCurMode]);
 }
 
+int CPageLaserNewBase::OwnModeEntry(int group, const tagLASERMODEINFO& own) const {
+    static const tagLASERMODEINFO blank{};
+    if (memcmp(&own, &blank, sizeof own) == 0)
+        return group;
+    const int count = (int)m_arModes.GetSize();
+    const auto same = [&](int i) { return memcmp(&m_arModes[i], &own, sizeof own) == 0; };
+    if (group >= 0 && group < count && same(group))
+        return group;
+    for (int i = 0; i < count; ++i)
+        if (IsOwnKind(m_arModes[i]) && same(i))
+            return i;
+    for (int i = 0; i < count; ++i)
+        if (IsOwnKind(m_arModes[i]) && LaserModeName(m_arModes[i]) == LaserModeName(own))
+            return i;
+    return group;
+}
+
 void CPageLaserNewBase::CopyCurrentMode(int32_t& modeGroup, tagLASERMODEINFO& detail) const {
     if (!IsCurrentOwnMode())
         return;

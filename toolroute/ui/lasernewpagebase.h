@@ -45,6 +45,11 @@ protected:
     bool IsCurrentOwnMode() const;
     // Selects the entry whose item data is index; false when there is none.
     bool SelectModeEntry(int index);
+    // The list index of a path's own mode (group and record): its group's entry when that holds the record,
+    // else the first mode of the page's kinds holding it, else the first of the page's kinds with its name
+    // (the page keeps modes by name), else the group as it stands (the page lists the user's modes alone).
+    // A blank record (no mode of its own) keeps the group.
+    int OwnModeEntry(int group, const tagLASERMODEINFO& own) const;
     // Save by name; false (after its message) when the mode was not stored. A failed save keeps the mode
     // in the page's list.
     bool SaveModeByName();

@@ -266,7 +266,7 @@ void CPageLaserNewCutAll::SetLaserPathData(CLaserBasePath* path) {
     m_nPower = b.nMaxPower;
     m_fSpeed = b.fSpeed;
     m_nCutSide = b.nCutPos;
-    m_nCurMode = b.nModeGroup;
+    m_nCurMode = OwnModeEntry(b.nModeGroup, b.mode);
     m_fExtraLength = b.fLengthWord;
     m_fStampFirst = b.fDashLength;
     m_fStampSecond = b.fGapLength;

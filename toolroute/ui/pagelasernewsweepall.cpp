@@ -268,7 +268,7 @@ void CPageLaserNewSweepAll::SetLaserSweepData(CBasePath* path) {
     m_fLineSpace = sweep->m_fLineSpace;
     m_nSweepKind = sweep->m_bSlope;
     m_nDirection = sweep->m_nLineMode;
-    m_nCurMode = sweep->GetModeGroup();
+    m_nCurMode = OwnModeEntry(sweep->GetModeGroup(), sweep->GetModeInfoDetail());
     SelectModeEntry(m_nCurMode);
 }
 
