@@ -335,7 +335,8 @@ tagLASERMODEINFO Powered(const char* name, uint8_t power) {
 // it) and the user's list is [wood, steel, thin]: OK on a laser sheet with the mode untouched leaves the
 // user's file byte for byte, for a new path and for a path edited on its sheet; the edited path keeps its
 // own mode (the user's equal entry, or its own offered beside the list), never the user's mode at its
-// group's place. A mode edited on the laser page is saved as edited, the others unchanged.
+// group's place; an offered mode edited changes the path alone. A mode of the user's edited on the laser
+// page is saved as edited, the others unchanged.
 TEST_F(SheetPathSetTest, TheUsersModeFileChangesOnlyByTheUsersChangesAndPathsKeepTheirOwnModes) {
     ModeList users;
     for (tagLASERMODEINFO m : {Powered("wood", 30), Powered("steel", 80), Powered("thin", 60)})
@@ -384,6 +385,21 @@ TEST_F(SheetPathSetTest, TheUsersModeFileChangesOnlyByTheUsersChangesAndPathsKee
         EXPECT_EQ(listed, c.listed);
         EXPECT_EQ(chosen, c.chosen);
         EXPECT_EQ(memcmp(&path.GetModeInfoDetail(), &c.own, sizeof c.own), 0);
+        EXPECT_EQ(ModeFileBytes(), before);
+    }
+    // The offered mode edited on the page: the path takes the edit, the user's file stays as it was.
+    {
+        CLaserCutPath path(3, 0);
+        tagLASERMODEINFO own = Powered("steel", 90);
+        path.SetModeInfoDetail(own);
+        path.SetModeGroupIndex(0);
+        CString name = "square";
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            Type(&LaserPage(s), IDC_MODE_POWER, "85");
+            Click(&s, IDOK);
+        });
+        ASSERT_EQ(path.EditPara(name, &manager), 1);
+        EXPECT_EQ(path.GetModeInfoDetail().byPower, 85);
         EXPECT_EQ(ModeFileBytes(), before);
     }
     // The power of "thin" changed on the laser page: saved, and the path takes it.
