@@ -1,4 +1,5 @@
 #include "movecontroldlg.h"
+#include "decimalword.h"
 
 #include "common/pagewindowregistry.h"
 #include "config/workparameters.h"
@@ -104,7 +105,9 @@ CString Text(BOOL english, const char* en, const char* zh) {
 bool JogStepPulses(const tagNETAXISPARA& axis, DWORD& pulses) {
     if (axis.nLead <= 0 || axis.wPulses == 0)
         return false;
-    pulses = static_cast<DWORD>(kJogStepMm * 10000 / axis.nLead * axis.wPulses + 0.5);
+    // step x pulses x 10000 / lead (lead in 0.0001 mm), rounded on the decimals: a half is a pulse
+    pulses =
+        static_cast<DWORD>(DecimalRatio(kJogStepMm, 10000.0 * axis.wPulses, axis.nLead, DECIMAL_ROUND_UP));
     return true;
 }
 

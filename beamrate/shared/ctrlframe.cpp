@@ -1,4 +1,5 @@
 #include "ctrlframe.h"
+#include "decimalword.h"
 
 #include "pulseconv.h"
 
@@ -32,7 +33,11 @@ void CtrlHeader::SetRounded(int w, double value) {
 }
 
 void CtrlHeader::SetHundredths(int w, double value) {
-    SetWord(w, TruncToInt(value * 100 + 50));
+    // trunc(x + 50) of x = value x 100 on the value's decimal (decimalword.h): floor(x) + 50 from -50 on,
+    // ceil(x) + 50 below; 0.29 gives 79, not the 78 of 28.999... + 50.
+    const double x =
+        value * 100 >= -50 ? DecimalWord(value, 2, DECIMAL_FLOOR) : -DecimalWord(-value, 2, DECIMAL_FLOOR);
+    SetWord(w, TruncToInt(x + 50));
 }
 
 void CtrlHeader::SetRect(int w, double left, double right, double top, double bottom) {

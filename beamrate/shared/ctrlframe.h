@@ -26,7 +26,7 @@ public:
     int32_t Long(int w) const;
     // value + 0.5 truncated toward zero, in word w.
     void SetRounded(int w, double value);
-    // value x 100 + 50 truncated toward zero, in word w.
+    // value x 100 + 50 truncated toward zero, in word w; the hundredths of the value's decimal.
     void SetHundredths(int w, double value);
     // Words 73 to 76 (or 179 to 182): left, right, top, bottom, each rounded.
     void SetRect(int w, double left, double right, double top, double bottom);

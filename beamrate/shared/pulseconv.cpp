@@ -1,4 +1,5 @@
 #include "pulseconv.h"
+#include "decimalword.h"
 
 #include <climits>
 #include <cmath>
@@ -51,7 +52,7 @@ double NetDistPerPulse(const tagNETDEVICEPARA& dev, int axis) {
 }
 
 int MMToPulses(double mm, double pulsesPerMM) {
-    double r = std::trunc(std::fabs(mm * pulsesPerMM) + 0.5);
+    double r = std::fabs(DecimalTimes(mm, pulsesPerMM, DECIMAL_ROUND)); // a half of the decimals rounds up
     if (!std::isfinite(r))
         return 0;
     int n = r >= (double)INT_MAX ? INT_MAX : (int)r;

@@ -24,7 +24,8 @@ double NetPulsesPerMM(const tagNETDEVICEPARA& dev, int axis);
 double UsbDistPerPulse(const tagDEVICEPARA& dev, int axis);
 double NetDistPerPulse(const tagNETDEVICEPARA& dev, int axis);
 
-// round(|mm x pulsesPerMM|) with the sign of mm. A result that is not finite (an axis without travel)
+// round(|mm x pulsesPerMM|) with the sign of mm, on the decimals the two stand for (decimalword.h: a
+// stored 0.005 mm at 100 pulses is 1 pulse). A result that is not finite (an axis without travel)
 // gives 0; one beyond the 32-bit range saturates.
 int MMToPulses(double mm, double pulsesPerMM);
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 using namespace motioncore;
@@ -58,6 +60,21 @@ std::vector<C3DDPoint> Circle(double cx, double cy, double radius, int n) {
 }
 
 } // namespace
+
+// Pulses of a stored length round on its decimal: every length of 0.0000 to 10.0000 mm (and its
+// negative) at whole pulses per millimetre, against integer arithmetic (0.5005 mm at 1000 gave 500).
+TEST(PulseConvert, PulsesOfEveryStoredLengthRoundOnItsDecimal) {
+    for (const int ppm : {1000, 800, 640, 3}) {
+        for (long long n = 0; n <= 100000; ++n) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%lld.%04lld", n / 10000, n % 10000);
+            const double mm = std::strtod(text, nullptr);
+            const long long pulses = (n * ppm * 2 + 10000) / 20000; // n x ppm / 10^4, a half up
+            ASSERT_EQ(MMToPulses(mm, ppm), pulses) << text << " at " << ppm;
+            ASSERT_EQ(MMToPulses(-mm, ppm), -pulses) << text << " at " << ppm;
+        }
+    }
+}
 
 TEST(MovePlan, ClosedAndOpenShapesReturnExactlyToTheirPulsePositions) {
     struct Case {

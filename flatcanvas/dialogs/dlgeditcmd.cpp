@@ -1,5 +1,6 @@
 // The edit command dialogs (dlgeditcmd.h).
 #include "dlgeditcmd.h"
+#include "decimalword.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +108,8 @@ int CopiesToFill(double length, double size, double gap) {
     const double step = size + gap;
     if (!(step > 0))
         return 1;
-    return (int)std::floor((length + gap) / step);
+    // On the decimals (decimalword.h): 0.9 mm of copies of 0.1 mm with gaps of 0.1 mm holds 5 of them.
+    return (int)DecimalRatio(length + gap, 1.0, step, DECIMAL_FLOOR);
 }
 
 IMPLEMENT_DYNAMIC(CDlgMultiCopy, CDlgUnit)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -28,6 +29,19 @@ void Spin(CWnd& dlg, int id, int delta) {
 }
 
 // ---- multiple copy
+
+// Copies that fill a length exactly are all counted: every length of 0.1 to 1000.0 mm (tenths) with
+// copies and gaps of a few tenths, against integer arithmetic on the tenths (0.9 with 0.1 and 0.1 gave 4).
+TEST(MultipleCopy, CopiesThatFillTheLengthExactlyAreCounted) {
+    const int pairs[][2] = {{1, 1}, {3, 2}, {7, 0}, {12, 3}, {25, 5}};
+    for (const auto& p : pairs)
+        for (int l = 1; l <= 10000; ++l) {
+            const double length =
+                std::strtod((std::to_string(l / 10) + "." + std::to_string(l % 10)).c_str(), nullptr);
+            const double size = p[0] / 10.0, gap = p[1] / 10.0;
+            ASSERT_EQ(CopiesToFill(length, size, gap), (l + p[1]) / (p[0] + p[1])) << length << " " << size;
+        }
+}
 
 TEST_F(ToolDialogTest, MultipleCopyFillsThePageAndOpensWithTheFillBoxesClear) {
     EXPECT_EQ(CopiesToFill(100, 30, 5), 3);

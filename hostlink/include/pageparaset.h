@@ -76,6 +76,7 @@ public:
     CListBox m_listPara;
     CBitmapButton m_btnMinus, m_btnPlus;
     float m_fEditValue = 0;
+    CString m_strShownValue; // the edit's text as ShowSelected put it: Enter on it changes nothing
     int m_nSelRow = 0;
     int m_bPlusHeld = 0, m_bMinusHeld = 0;
     int m_nMachineType = 0;

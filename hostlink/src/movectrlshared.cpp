@@ -1,4 +1,5 @@
 #include "movectrlshared.h"
+#include "decimalword.h"
 
 #include "devcommand.h"
 #include "hostlinkres.h"
@@ -99,7 +100,8 @@ BOOL TakeTypedMoveDist(CComboBox& box, float& distance) {
         whole = *end == '\0';
     }
     const double mm = shown * unit.dFactor;
-    const double hundredths = std::round(mm * 100);
+    const double hundredths =
+        DecimalRatio(shown, unit.dFactor * 100, 1.0, DECIMAL_ROUND); // of the typed digits
     // An entry keeps its distance in hundredths of a millimetre: a value it cannot hold is refused.
     if (!whole || !std::isfinite(mm) || !(hundredths >= 1) || hundredths > (double)INT32_MAX) {
         MessageBeep(MB_ICONEXCLAMATION);
@@ -153,7 +155,8 @@ double MaxJogSpeed(CUSBDevCnnt* connection) {
 
 bool JogSpeedFits(CUSBDevCnnt* connection, float speed) {
     // round(speed x 100) is what the command carries: it must be at least 1.
-    return std::isfinite(speed) && std::round(speed * 100.0) >= 1 && speed <= MaxJogSpeed(connection);
+    return std::isfinite(speed) && DecimalWord(speed, 2, DECIMAL_ROUND) >= 1 &&
+           speed <= MaxJogSpeed(connection);
 }
 
 BOOL CheckJogSpeed(CUSBDevCnnt* connection, float speed, const CUnitEdit& speedEdit) {
@@ -163,7 +166,7 @@ BOOL CheckJogSpeed(CUSBDevCnnt* connection, float speed, const CUnitEdit& speedE
     // of mm/s are what the command carries.
     const tagLENGTHUNIT unit = TextUnit(speedEdit.m_hWnd, SYSPARA_SPEED_UNIT_BLOCK);
     const auto accepts = [connection, &unit](const CString& text) {
-        return JogSpeedFits(connection, TypedUnitValue((float)std::strtod(text, nullptr), unit));
+        return JogSpeedFits(connection, TypedUnitValue(std::strtod(text, nullptr), unit));
     };
     const CString label(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel));
     const int decimals = std::max<int>(unit.nDecimals, kJogSpeedDecimals);
@@ -280,7 +283,7 @@ CRect ItemRect(CWnd* page, int id) {
 }
 
 int32_t SpeedValue(float speed) {
-    const double value = std::round(speed * 100.0);
+    const double value = DecimalWord(speed, 2, DECIMAL_ROUND);
     return std::isfinite(value) && value >= INT32_MIN && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
 }
 

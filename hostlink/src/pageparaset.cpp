@@ -1,5 +1,6 @@
 #include "pageparaset.h"
 
+#include "decimalword.h"
 #include "devcommand.h"
 #include "hostlinkres.h"
 #include "movectrlshared.h"
@@ -220,6 +221,7 @@ void CPageparaSet::ShowSelected() {
     if (entry.nKind != PARA_KIND_CHOICE) {
         m_fEditValue = entry.nKind == PARA_KIND_SCALED ? entry.nValue * entry.fFactor : (float)entry.nValue;
         UpdateData(FALSE);
+        GetDlgItemText(IDC_PARA_VALUE, m_strShownValue);
     }
     Invalidate();
 }
@@ -362,8 +364,17 @@ BOOL CPageparaSet::PreTranslateMessage(MSG* pMsg) {
             MessageBeep(MB_ICONEXCLAMATION);
             return TRUE;
         }
-        // The controller keeps a 32-bit integer: a value that does not fit is refused, not sent wrapped.
-        const double raw = std::trunc(entry.nKind == PARA_KIND_SCALED ? typed / entry.fFactor : typed);
+        // The text as shown keeps the value: its six digits may not carry every digit of the raw value.
+        if (m_strShownValue == text) {
+            ShowSelected();
+            return TRUE;
+        }
+        // The raw value of the typed decimal, truncated: 0.3 at a factor of 0.1 is 3 (not the 2 of
+        // 0.3 / 0.1f in binary). The controller keeps a 32-bit integer: a value that does not fit is
+        // refused, not sent wrapped.
+        const double raw = entry.nKind == PARA_KIND_SCALED
+                               ? DecimalRatio(typed, 1.0, entry.fFactor, DECIMAL_TRUNCATE)
+                               : DecimalWord(typed, 0, DECIMAL_TRUNCATE);
         if (!std::isfinite(raw) || raw < (double)INT32_MIN || raw > (double)INT32_MAX) {
             AfxMessageBox(IDS_PARA_OUT_OF_RANGE, MB_OK | MB_ICONEXCLAMATION);
             ShowSelected();

@@ -4,6 +4,7 @@
 #include "pageparaset.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -146,6 +147,34 @@ TEST_F(ParaPage, ChangingAValueWritesItAndStartsARound) {
     m_page.SendMessage(WM_NOTIFY, IDC_PARA_SPIN, (LPARAM)&nm);
     ASSERT_TRUE(WaitRoundEnd());
     EXPECT_EQ(g_DevParaOther[1].nValue, 54);
+}
+
+// A scaled parameter stores the typed decimal over its factor, truncated: every value of 0.0 to 100.0 at a
+// factor of 0.1 (0.3 went out as 2), and Enter on the value as shown changes nothing, ten times over.
+TEST_F(ParaPage, AScaledValueStoresTheTypedDecimalOverItsFactor) {
+    AnswerAll(g_DevParaOther, DEVPARA_OTHER_COUNT);
+    g_DevParaOther[1].nKind = PARA_KIND_SCALED;
+    g_DevParaOther[1].fFactor = 0.1f;
+    Open(1);
+    Settle();
+    winport::user::Select(&m_page, IDC_PARA_LIST, 1);
+    const HWND edit = ::GetDlgItem(m_page.GetSafeHwnd(), IDC_PARA_VALUE);
+    for (int n = 0; n <= 1000; ++n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d.%d", n / 10, n % 10);
+        ::SetFocus(edit);
+        ::SetWindowText(edit, text);
+        KeyDownOn(edit, VK_RETURN);
+        ASSERT_EQ(g_DevParaOther[1].nValue, n) << text;
+        if (n % 101 != 3)
+            continue;
+        for (int round = 0; round < 10; ++round) {
+            ::SetFocus(edit);
+            KeyDownOn(edit, VK_RETURN);
+        }
+        ASSERT_EQ(g_DevParaOther[1].nValue, n) << text;
+    }
+    ASSERT_TRUE(WaitRoundEnd());
 }
 
 // Regression: "3000000000" or "1e12" was converted past the integer's range and sent as -2147483648.

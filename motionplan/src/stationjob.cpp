@@ -15,6 +15,7 @@
 // range (or up from its bottom, when the travel plane lies below the cut), so 0 is the work surface and
 // positive values lie in the material.
 #include "stationjob.h"
+#include "decimalword.h"
 
 #include "engraveprep.h"
 #include "pulseconv.h"
@@ -57,11 +58,12 @@ bool SameXY(const CV3DDPoint& a, const CV3DDPoint& b) {
     return std::fabs(a.x - b.x) < kEps && std::fabs(a.y - b.y) < kEps;
 }
 
-// Pulses of a length on an axis group, truncated: length x pulses x 10000 / lead (lead in 0.0001 mm).
+// Pulses of a length on an axis group, truncated: length x pulses x 10000 / lead (lead in 0.0001 mm), on
+// the length's decimal (a stored slow-down of 0.29 mm is not 0.28999... of it).
 int32_t AxisPulses(double mm, const tagNETAXISPARA& axis) {
     if (axis.nLead <= 0)
         return 0;
-    return TruncToInt(mm * axis.wPulses * 10000.0 / axis.nLead);
+    return TruncToInt(DecimalRatio(mm, axis.wPulses * 10000.0, axis.nLead, DECIMAL_TRUNCATE));
 }
 
 int32_t RoundedLong(double v) {

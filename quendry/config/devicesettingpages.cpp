@@ -1,4 +1,5 @@
 #include "config/devicesettingpages.h"
+#include "decimalword.h"
 #include "config/workparameters.h"
 
 #include "traymenustate.h"
@@ -16,6 +17,7 @@
 namespace {
 
 // How an edit's text becomes a record value. The whole text (blanks around it allowed) must be the number.
+// The scaled kinds work on the typed digits, not on their binary double (decimalword.h).
 enum class Conv {
     Integer, // decimal integer
     Real,    // decimal number, truncated toward zero
@@ -49,11 +51,10 @@ public:
             value = (double)whole;
         } else {
             number = ParseWholeReal(text, value);
-            value *= scale;
-            if (conv == Conv::Lead)
-                value += 0.5;
+            // On the typed digits (decimalword.h): a lead of 0.29 is 2900, a backlash of 0.29 is 29.
+            const int decimals = conv == Conv::Lead ? 4 : conv == Conv::Hundred ? 2 : 0;
+            value = DecimalWord(value, decimals, conv == Conv::Lead ? DECIMAL_ROUND_UP : DECIMAL_TRUNCATE);
         }
-        value = std::trunc(value);
         if (number && std::isfinite(value) && value >= (double)lo && value <= (double)hi)
             return (long long)value;
         Refuse(id, text, label, lo / scale, hi / scale);

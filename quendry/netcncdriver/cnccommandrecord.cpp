@@ -1,5 +1,7 @@
 #include "netcncdriver/cnccommandrecord.h"
 
+#include "decimalword.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -25,7 +27,7 @@ LONG SignedAt(const CNC_COMMAND_RECORD& record, size_t offset) {
 } // namespace
 
 DWORD CncHundredths(double value) {
-    const double hundredths = std::trunc(value * 100.0);
+    const double hundredths = DecimalWord(value, 2, DECIMAL_TRUNCATE); // 0.29 mm is 29, not 28
     if (!(hundredths > 0)) // also NaN
         return 0;
     if (hundredths >= 4294967295.0)

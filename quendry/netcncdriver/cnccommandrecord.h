@@ -96,7 +96,8 @@ CNC_COMMAND_RECORD CncHomeZRecord(double liftMm);
 CNC_COMMAND_RECORD CncReportOriginsRecord();
 
 // A value in hundredths, truncated towards 0, as the 32-bit unsigned field carries it: a negative or
-// undefined value gives 0, one beyond the field gives 0xFFFFFFFF.
+// undefined value gives 0, one beyond the field gives 0xFFFFFFFF. The hundredths are those of the decimal
+// the value stands for (a stored 0.29 mm is 29), not of its binary approximation (decimalword.h).
 DWORD CncHundredths(double value);
 // The largest value (mm or mm/s) a hundredths word carries.
 inline constexpr double kCncHundredthsMaxValue = 42949672.95;

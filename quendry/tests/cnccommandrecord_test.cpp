@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,8 +40,10 @@ TEST(CncCommandRecord, SentRecordsByteForByte) {
          "03 01 00 01 C8 00 00 00 FF 00 00 00 00 00 00 00"},
         {"move Y minus at 25.5 mm/s", CncMoveRecord(CNC_AXIS_Y, CNC_DIR_MINUS, 25.5),
          "03 02 01 00 F6 09 00 00 00 00 00 00 00 00 00 00"},
-        {"move Z up at 1.15 mm/s, truncated", CncMoveRecord(CNC_AXIS_Z, CNC_DIR_UP, 1.15),
-         "03 02 02 00 72 00 00 00 00 00 00 00 00 00 00 00"},
+        {"move Z up at 1.15 mm/s: 115 hundredths, not the 114 of 1.15 x 100 in binary",
+         CncMoveRecord(CNC_AXIS_Z, CNC_DIR_UP, 1.15), "03 02 02 00 73 00 00 00 00 00 00 00 00 00 00 00"},
+        {"move Z up at 1.159 mm/s, truncated", CncMoveRecord(CNC_AXIS_Z, CNC_DIR_UP, 1.159),
+         "03 02 02 00 73 00 00 00 00 00 00 00 00 00 00 00"},
         {"move at a negative speed sends 0", CncMoveRecord(CNC_AXIS_X, CNC_DIR_PLUS, -5),
          "03 02 00 01 00 00 00 00 00 00 00 00 00 00 00 00"},
         {"move to the origin", CncMoveToOriginRecord(), "03 03 01 00 00 00 00 00 00 00 00 00 00 00 00 00"},
@@ -68,6 +72,22 @@ TEST(CncCommandRecord, Hundredths) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(CncHundredths(c.value), c.hundredths) << c.value;
+}
+
+// The hundredths of the stored decimal, not of its binary float: every lift of 0.00 to 200.00 mm as the
+// work parameters hold it (a float) and as a double, against the typed digits (0.29 mm went out as 28).
+TEST(CncCommandRecord, HundredthsOfEveryStoredValue) {
+    for (long long n = 0; n <= 20000; ++n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%lld.%02lld", n / 100, n % 100);
+        ASSERT_EQ(CncHundredths(std::strtof(text, nullptr)), (DWORD)n) << text;
+        ASSERT_EQ(CncHundredths(std::strtod(text, nullptr)), (DWORD)n) << text;
+        // three decimals: the third is dropped
+        std::snprintf(text, sizeof text, "%lld.%02lld9", n / 100, n % 100);
+        ASSERT_EQ(CncHundredths(std::strtod(text, nullptr)), (DWORD)n) << text;
+    }
+    const CNC_COMMAND_RECORD lift = CncHomeZRecord(0.29f);
+    EXPECT_EQ(DWORD(lift.value), 29u);
 }
 
 // Builds a received record from its 16 bytes.

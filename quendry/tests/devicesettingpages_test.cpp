@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -247,6 +248,29 @@ TEST_F(SettingPages, AxisPageStoresLeadsTravelsAndNames) {
         EXPECT_EQ(r.devPara.axis[1].nLead, 27183); // untouched, shown as 2.718
     }
     EXPECT_TRUE(winport::user::MessageBoxes().empty());
+}
+
+// A typed lead keeps its typed digits: every lead of 0.001 to 1.000 mm (three decimals, as the page shows
+// them) is that many ten-thousandths, and a half ten-thousandth rounds up (0.00465 went in as 46).
+TEST_F(SettingPages, EveryTypedLeadIsItsTenThousandths) {
+    auto* motion = Open<CConfigMotionPage>();
+    Reload();
+    const struct {
+        const char* typed;
+        int32_t lead;
+    } halves[] = {{"0.00015", 2}, {"0.00465", 47}, {"0.01045", 105}, {"0.00005", 1}, {"214748.3647", INT32_MAX}};
+    for (const auto& h : halves) {
+        Type(IDC_X_LEAD, h.typed);
+        ASSERT_TRUE(motion->StorePage()) << h.typed;
+        EXPECT_EQ(g_ConfigDeviceSet.GetConfigEntry()->settings.devPara.axis[0].nLead, h.lead) << h.typed;
+    }
+    for (int n = 1; n <= 1000; ++n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d.%03d", n / 1000, n % 1000);
+        Type(IDC_X_LEAD, text);
+        ASSERT_TRUE(motion->StorePage()) << text;
+        ASSERT_EQ(g_ConfigDeviceSet.GetConfigEntry()->settings.devPara.axis[0].nLead, n * 10) << text;
+    }
 }
 
 TEST_F(SettingPages, ValuesThatDoNotFitTheirFieldAreRefused) {
@@ -530,6 +554,35 @@ TEST_F(SettingPages, PreviewDrawsOnlyAfterTheFirstReload) {
 }
 
 // ---- the scan table
+
+// Hundredths of the typed decimal: every backlash and laser time of 0.00 to 40.00 typed into the level
+// editor is stored as its hundredths (0.29 went in as 28), and a level chosen and modified untouched
+// stays as it is, ten times over.
+TEST_F(SettingPages, ScanPageStoresTheHundredthsOfTheTypedValues) {
+    auto* scan = Open<CConfigLaserScanPage>();
+    Reload();
+    winport::user::ClickListItem(scan->m_list.m_hWnd, 0);
+    const tagNETSWEEPACCPARA& t = scan->m_table;
+    for (int n = 0; n <= 4000; ++n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d.%02d", n / 100, n % 100);
+        Type(IDC_SCAN_BACKLASH_EDIT, text);
+        Type(IDC_SCAN_LASER_ON_EDIT, text);
+        winport::user::Click(page, IDC_SCAN_MODIFY);
+        ASSERT_EQ(t.nSpeed[0], 100) << text; // the selected level is replaced
+        ASSERT_EQ(t.nBacklash[0], n) << text;
+        ASSERT_EQ(t.nLaserOn[0], n) << text;
+        if (n % 97 != 29)
+            continue;
+        for (int round = 0; round < 10; ++round) {
+            winport::user::ClickListItem(scan->m_list.m_hWnd, 0);
+            winport::user::Click(page, IDC_SCAN_MODIFY);
+        }
+        ASSERT_EQ(t.nBacklash[0], n) << text;
+        ASSERT_EQ(t.nLaserOn[0], n) << text;
+    }
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+}
 
 TEST_F(SettingPages, ScanPageEditsTheLevelTable) {
     auto* scan = Open<CConfigLaserScanPage>();

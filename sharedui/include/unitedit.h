@@ -38,9 +38,9 @@ SHAREDUI_API tagLENGTHUNIT ReadUnitRecord(int block);
 // The value in millimetres (per second) as shown in that unit: the rounded number, not yet formatted.
 SHAREDUI_API double UnitShownValue(double value, const tagLENGTHUNIT& unit);
 
-// The value (mm or mm/s) DDX_TextMetric and DDX_TextSpeed store for a number typed in that unit, as
-// the float exchange reads it.
-SHAREDUI_API float TypedUnitValue(float typed, const tagLENGTHUNIT& unit);
+// The value (mm or mm/s) DDX_TextMetric and DDX_TextSpeed store for a number typed in that unit: the
+// typed number times the factor in double, stored as the float nearest it.
+SHAREDUI_API float TypedUnitValue(double typed, const tagLENGTHUNIT& unit);
 
 // The unit the text of a window (an edit, or a list whose entries show lengths) is in: the unit a unit
 // exchange last showed a value of that block in there (SetInitValue, DDX_TextMetric, DDX_TextSpeed, the

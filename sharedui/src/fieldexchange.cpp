@@ -3,6 +3,8 @@
 
 #include "unitedit.h"
 
+#include "decimalword.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +14,8 @@ namespace sharedui {
 namespace {
 
 constexpr int kMaxDecimals = 12;
+// Counts from this magnitude on are beyond a 64-bit word.
+constexpr double kCountLimit = 9.2e18;
 
 // The unit a value is shown in (read anew), or read back in (the unit its text was shown in).
 tagLENGTHUNIT UnitOf(int block, HWND edit, bool reading) {
@@ -61,7 +65,9 @@ CString TextOf(CDataExchange* pDX, int nIDC) {
 } // namespace
 
 int64_t StoredCount(double value, double resolution) {
-    return (int64_t)std::llround(value / resolution);
+    // On the decimal the value stands for: 0.35 at 0.1 is 4, not the 3 of 0.35 / 0.1 in binary.
+    const double count = DecimalTimes(value, 1.0 / resolution, DECIMAL_ROUND);
+    return std::fabs(count) < kCountLimit ? (int64_t)count : (int64_t)std::llround(value / resolution);
 }
 
 static void ExchangeReal(CDataExchange* pDX, int nIDC, double& value, const FieldRule& rule, int digits) {
@@ -82,7 +88,7 @@ static void ExchangeReal(CDataExchange* pDX, int nIDC, double& value, const Fiel
     // The stored count of a typed number (the value itself without resolution), if the field holds it.
     const auto count = [&](double number, double& out) {
         const double v = number * unit.dFactor;
-        out = rule.resolution > 0 ? std::round(v / res) : v;
+        out = rule.resolution > 0 ? DecimalTimes(number, unit.dFactor / res, DECIMAL_ROUND) : v;
         return std::isfinite(v) && out >= rule.lo && out <= rule.hi;
     };
     double stored = 0;

@@ -7,6 +7,7 @@
 // the selected font that the "CHARSET" table names. Sizes are shown in the user's length unit and kept
 // as item data in hundredths of a millimetre.
 #include "fonttoolbar.h"
+#include "decimalword.h"
 #include "savereport.h"
 
 #include "shareduibase.h"
@@ -30,6 +31,12 @@ constexpr COLORREF kPreviewBack = 0x80FFFF;
 constexpr COLORREF kPreviewInk = 0x0000FF;
 constexpr int kPreviewWidth = 240, kPreviewHeight = 80;
 constexpr int kSampleFontHeight = -512;
+// The item data of a size entry: the size in hundredths of a millimetre, rounded on its decimal, so that
+// an entry chosen gives back the size it was made for.
+DWORD_PTR SizeData(double mm) {
+    return (DWORD_PTR)(LONG)DecimalWord(mm, 2, DECIMAL_ROUND);
+}
+
 #ifndef CLIP_TT_ALWAYS
 constexpr BYTE CLIP_TT_ALWAYS = 2 << 4;
 #endif
@@ -531,7 +538,7 @@ void CFontToolBar::ResetFontWH() {
         int i = list.FindString(-1, text);
         if (i < 0) {
             i = list.InsertString(0, text);
-            list.SetItemData(i, (DWORD_PTR)(LONG)(m_dSize[k] * 100));
+            list.SetItemData(i, SizeData(m_dSize[k]));
         }
         list.SetCurSel(i);
     }
@@ -745,7 +752,7 @@ void CFontToolBar::TypedSize(bool heightList) {
                 return false;
             size = typedMm;
             i = list.InsertString(0, SizeText(size));
-            list.SetItemData(i, (DWORD_PTR)std::lround(size * 100));
+            list.SetItemData(i, SizeData(size));
         }
         list.SetCurSel(i);
         list.SetWindowText(typed);
@@ -762,7 +769,7 @@ void CFontToolBar::TypedSize(bool heightList) {
             m_cmbFontWidth.SetCurSel(i);
         } else {
             m_cmbFontWidth.InsertString(0, SizeText(m_dSize[1]));
-            m_cmbFontWidth.SetItemData(0, (DWORD_PTR)std::lround(m_dSize[1] * 100));
+            m_cmbFontWidth.SetItemData(0, SizeData(m_dSize[1]));
             m_cmbFontWidth.SetCurSel(0);
         }
         m_cmbFontWidth.SetWindowText(typed);

@@ -1,5 +1,6 @@
 // The machine pages of a two-dimensional machine, the USB compensation page and the slotting-machine page.
 #include "machinepages.h"
+#include "decimalword.h"
 #include "machinepageresources.h"
 #include "devicelistfile.h"
 #include "dlglmtset.h"
@@ -560,9 +561,10 @@ void CPageSlotMoreSet::GetData(tagDEVICEPARA& device) {
     device.nBaseCount = (int16_t)m_n1397;
     device.nPulseFreqChoice = m_f1400 == kept.nPulseFreqChoice / 100.0f
                                   ? kept.nPulseFreqChoice
-                                  : (int32_t)std::lround(m_f1400 * 100.0);
-    device.nLength1 =
-        m_f1394 == (uint16_t)kept.nLength1 / 100.0f ? kept.nLength1 : (int16_t)std::lround(m_f1394 * 100.0);
+                                  : (int32_t)DecimalWord(m_f1400, 2, DECIMAL_ROUND);
+    device.nLength1 = m_f1394 == (uint16_t)kept.nLength1 / 100.0f
+                          ? kept.nLength1
+                          : (int16_t)DecimalWord(m_f1394, 2, DECIMAL_ROUND);
     device.nLength2 = m_n1393 == (uint16_t)kept.nLength2 / 100 ? kept.nLength2 : (int16_t)(m_n1393 * 100);
 }
 
@@ -585,8 +587,9 @@ void CPageSlotMoreSet::GetNetLastData(tagNETSLOTPARA& slot) {
     slot.wValue1 = (uint16_t)m_n1396;
     slot.wValue2 = (uint16_t)m_n1395;
     slot.wValue3 = (uint16_t)m_n1397;
-    slot.nGap = m_f1400 == kept.nGap / 100.0f ? kept.nGap : (int32_t)std::lround(m_f1400 * 100.0);
-    slot.nCutOff = m_f1394 == kept.nCutOff / 100.0f ? kept.nCutOff : (int32_t)std::lround(m_f1394 * 100.0);
+    slot.nGap = m_f1400 == kept.nGap / 100.0f ? kept.nGap : (int32_t)DecimalWord(m_f1400, 2, DECIMAL_ROUND);
+    slot.nCutOff =
+        m_f1394 == kept.nCutOff / 100.0f ? kept.nCutOff : (int32_t)DecimalWord(m_f1394, 2, DECIMAL_ROUND);
     slot.nValue4 = m_n1393 == kept.nValue4 / 100 ? kept.nValue4 : m_n1393 * 100;
     slot.nCheck = (m_bCheck != 0) == (kept.nCheck != 0) ? kept.nCheck : (m_bCheck ? 1 : 0);
 }

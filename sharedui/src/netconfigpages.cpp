@@ -1,5 +1,6 @@
 // The three configuration pages of a network controller's settings.
 #include "netconfigpages.h"
+#include "decimalword.h"
 #include "configpageresources.h"
 #include "dlglmtset.h"
 #include "fieldexchange.h"
@@ -29,11 +30,10 @@ int16_t SpeedField(int value, int16_t kept) {
     return value != kept ? (int16_t)value : kept;
 }
 
-// A shown value times a scale, truncated towards zero as the record keeps it. A typed 1.234 is the float
-// 1.2339999..., so the product is nudged by a millionth of the scale first: 1.234 keeps 1234 thousandths.
+// A shown value times a scale, truncated towards zero as the record keeps it, on the typed decimal: a typed
+// 1.234 is the float 1.2339999..., and keeps 1234 thousandths (decimalword.h).
 int32_t TruncateScaled(double value, double scale) {
-    const double v = value * scale;
-    return (int32_t)(v + (v < 0 ? -1e-6 : 1e-6) * scale);
+    return (int32_t)DecimalRatio(value, scale, 1.0, DECIMAL_TRUNCATE);
 }
 
 void CopyName(char (&field)[16], const CString& text) {

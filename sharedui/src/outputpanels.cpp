@@ -325,7 +325,7 @@ void COutSetPanel::ExchangeSheetLength(CDataExchange* pDX, int nIDC, float& valu
     const tagLENGTHUNIT unit = TextUnit(pDX->m_hWndLastControl, SYSPARA_LENGTH_UNIT_BLOCK);
     const CString label(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel));
     const auto accepts = [&unit](const CString& limit) {
-        const float mm = TypedUnitValue((float)std::strtod(limit, nullptr), unit);
+        const float mm = TypedUnitValue(std::strtod(limit, nullptr), unit);
         return mm >= CUTSHEET_MIN_MM && mm <= CUTSHEET_MAX_MM;
     };
     text.Format("Please enter a sheet length from %s %s to %s %s.",

@@ -9,6 +9,8 @@
 // pressed in the edit.
 #include "textlayoutbars.h"
 
+#include "decimalword.h"
+
 #include "shareduibase.h"
 #include "textbarres.h"
 
@@ -452,13 +454,16 @@ void CFontAttrBar::OnUpdateAlwaysChecked(CCmdUI* pCmdUI) {
 }
 
 void CFontAttrBar::SetFontAttr(const EDITINFO* pInfo) {
-    m_nRowDist = (int)(pInfo->dLineSpace * 100);
-    m_nWordDist = (int)(pInfo->dWordSpace * 100);
-    m_nBaseLine = (int)(pInfo->dBaseLine * 100);
+    // Percent and degrees of the decimals stored (GetFontAttr's n x 0.01 and n x the radians of a degree),
+    // truncated: 0.29 is 29 %, 15 degrees stored is 15 again, however often the values go round.
+    m_nRowDist = (int)DecimalWord(pInfo->dLineSpace, 2, DECIMAL_TRUNCATE);
+    m_nWordDist = (int)DecimalWord(pInfo->dWordSpace, 2, DECIMAL_TRUNCATE);
+    m_nBaseLine = (int)DecimalWord(pInfo->dBaseLine, 2, DECIMAL_TRUNCATE);
     m_bBorder = pInfo->dBorder > TEXT_ATTR_TOLERANCE;
-    m_nBorder = m_bBorder ? (int)(pInfo->dBorder * 100) : 100;
+    m_nBorder = m_bBorder ? (int)DecimalWord(pInfo->dBorder, 2, DECIMAL_TRUNCATE) : 100;
     m_bItalic = std::fabs(pInfo->dSlant) > TEXT_ATTR_TOLERANCE;
-    m_nItalic = m_bItalic ? (int)(pInfo->dSlant * SLANT_DEGREES_PER_RADIAN) : 0;
+    m_nItalic =
+        m_bItalic ? (int)DecimalRatio(pInfo->dSlant, 1.0, SLANT_RADIANS_PER_DEGREE, DECIMAL_TRUNCATE) : 0;
     m_nCase = pInfo->nLetterCase;
     ShowValues();
 }

@@ -49,7 +49,7 @@ float ReadValue(const CEdit& edit, int block) {
     double shown = 0;
     if (UntouchedValue(edit.m_hWnd, block, shown))
         return (float)shown;
-    return (float)(EditNumber(edit) * TextUnit(edit.m_hWnd, block).dFactor);
+    return TypedUnitValue(EditNumber(edit), TextUnit(edit.m_hWnd, block));
 }
 
 void MakeSpin(CEdit& edit, CSpinButtonCtrl& spin, CStatic& label, const tagLENGTHUNIT& unit, int labelWidth) {
@@ -83,8 +83,12 @@ void ExchangeUnit(CDataExchange* pDX, int nIDC, float& value, int block, bool pl
             return;
         const tagLENGTHUNIT unit = plain ? MillimetreUnit(block) : TextUnit(edit, block);
         float shown = 0.0f;
-        DDX_Text(pDX, nIDC, shown);
-        value = TypedUnitValue(shown, unit);
+        DDX_Text(pDX, nIDC, shown); // refuses what is no number or beyond a float
+        // The typed digits go through the unit's factor in double, so that the float stored is the one
+        // nearest the typed number in millimetres and reads back as its decimal (decimalword.h).
+        double typed = 0.0;
+        DDX_Text(pDX, nIDC, typed);
+        value = TypedUnitValue(typed, unit);
     } else {
         tagLENGTHUNIT unit = ReadUnitRecord(block);
         if (plain && unit.dFactor != 1.0)
@@ -200,7 +204,7 @@ bool UntouchedValue(HWND hWnd, int block, double& value) {
     return true;
 }
 
-float TypedUnitValue(float typed, const tagLENGTHUNIT& unit) {
+float TypedUnitValue(double typed, const tagLENGTHUNIT& unit) {
     return (float)(typed * unit.dFactor);
 }
 
@@ -331,7 +335,7 @@ void DDV_UnitMinMax(CDataExchange* pDX, const float& value, float least, float m
     }
     const tagLENGTHUNIT& unit = note.unit;
     const auto accepts = [&](const CString& limit) {
-        const float typed = TypedUnitValue((float)std::strtod(limit, nullptr), unit);
+        const float typed = TypedUnitValue(std::strtod(limit, nullptr), unit);
         return typed >= least && typed <= most;
     };
     const CString label(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel));

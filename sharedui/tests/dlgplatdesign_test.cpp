@@ -94,8 +94,8 @@ TEST_F(PlatDesignTest, EachEditIsReadInTheUnitItsLabelNames) {
             float typed; // stored for "0.3"
         } edits[] = {
             {IDC_PLAT_VALUE, dlg.m_editValue, dlg.m_fValue, "mm", 0.3f},
-            {IDC_PLAT_LENGTH1, dlg.m_editLength1, dlg.m_fLength1, unit.szLabel, TypedUnitValue(0.3f, unit)},
-            {IDC_PLAT_LENGTH2, dlg.m_editLength2, dlg.m_fLength2, unit.szLabel, TypedUnitValue(0.3f, unit)},
+            {IDC_PLAT_LENGTH1, dlg.m_editLength1, dlg.m_fLength1, unit.szLabel, TypedUnitValue(0.3, unit)},
+            {IDC_PLAT_LENGTH2, dlg.m_editLength2, dlg.m_fLength2, unit.szLabel, TypedUnitValue(0.3, unit)},
         };
         winport::user::OnNextModal<CDlgPlatColorSet>([&](CDlgPlatColorSet& d) {
             ASSERT_TRUE(d.UpdateData(TRUE));

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 namespace {
@@ -249,6 +250,33 @@ TEST(NetSweepTable, StoringKeepsUsedEntriesSortedAndClearsEmptyOnes) {
         const NetSweepEntry e = GetNetSweepEntry(t, i);
         EXPECT_EQ(e.speed | e.distance | e.backlash | e.ySpeed | e.laserOn | e.laserOff, 0) << i;
     }
+}
+
+// The sweep entry keeps the hundredths of the typed backlash and laser times: every value of 0.00 to
+// 100.00 (millimetres and milliseconds as typed), against integer arithmetic on the digits.
+TEST_F(NetPages, LaserPageKeepsTheHundredthsOfTheTypedValues) {
+    tagNETSWEEPACCPARA table = Table({100});
+    CPageNetLaserMore page;
+    page.SetInitData(table, 1000);
+    CPropertySheet sheet("Laser");
+    sheet.AddPage(&page);
+    winport::user::OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+        winport::user::Type(&page, 1118, "100");
+        for (int n = 0; n <= 10000; ++n) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%d.%02d", n / 100, n % 100);
+            for (int id : {29023, 1122, 1123})
+                winport::user::Type(&page, id, text);
+            page.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+            winport::user::Click(&page, IDC_NET_SWEEP_CHANGE);
+            ASSERT_EQ(page.m_table.nSpeed[0], 100) << text;
+            ASSERT_EQ(page.m_table.nBacklash[0], n) << text;
+            ASSERT_EQ(page.m_table.nLaserOn[0], n) << text;
+            ASSERT_EQ(page.m_table.nLaserOff[0], n) << text;
+        }
+        winport::user::Click(&s, IDCANCEL);
+    });
+    sheet.DoModal();
 }
 
 TEST_F(NetPages, LaserPageChangesDeletesAndClearsEmptyEntries) {

@@ -360,7 +360,7 @@ TEST_F(OutputPanelTest, TheLimitsARefusalNamesAreTakenTypedBack) {
             winport::user::Click(&panel, IDC_OUT_START);
             EXPECT_TRUE(winport::user::MessageBoxes().empty()) << limit;
             ASSERT_FALSE(m_view.sent.empty()) << limit;
-            EXPECT_EQ(m_para.fMaterialWidth, TypedUnitValue((float)atof(limit), unit)) << limit;
+            EXPECT_EQ(m_para.fMaterialWidth, TypedUnitValue(atof(limit), unit)) << limit;
             EXPECT_GE(m_para.fMaterialWidth, CUTSHEET_MIN_MM);
             EXPECT_LE(m_para.fMaterialWidth, CUTSHEET_MAX_MM);
         }

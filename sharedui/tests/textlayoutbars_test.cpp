@@ -297,6 +297,30 @@ TEST_F(FontAttrBarTest, TogglesTypedValuesAndTheTextRecord) {
     EXPECT_EQ(out.dSlant, 0);
 }
 
+// Values read from a record and given back untouched come back as they were, ten rounds over: every
+// percent of -300 to 300 and every degree of slant of -89 to 89 (29 % and 15 degrees went to 28 and 14
+// and lower at each round).
+TEST_F(FontAttrBarTest, UntouchedValuesGoRoundUnchanged) {
+    for (int n = -300; n <= 300; ++n) {
+        EDITINFO info{};
+        info.dLineSpace = n * 0.01;
+        info.dWordSpace = n * 0.01;
+        info.dBaseLine = n * 0.01;
+        info.dBorder = n > 0 ? n * 0.01 : 0;
+        info.dSlant = n >= -89 && n <= 89 ? n * SLANT_RADIANS_PER_DEGREE : 0;
+        const EDITINFO first = info;
+        for (int round = 0; round < 10; ++round) {
+            m_bar.SetFontAttr(&info);
+            m_bar.GetFontAttr(&info);
+        }
+        ASSERT_EQ(info.dLineSpace, first.dLineSpace) << n;
+        ASSERT_EQ(info.dWordSpace, first.dWordSpace) << n;
+        ASSERT_EQ(info.dBaseLine, first.dBaseLine) << n;
+        ASSERT_EQ(info.dBorder, first.dBorder) << n;
+        ASSERT_EQ(info.dSlant, first.dSlant) << n;
+    }
+}
+
 TEST_F(TextLayoutBarsTest, ManagementModeGoesToTheMainWindow) {
     CFontManageBar bar;
     ASSERT_EQ(bar.CreateOwn(&m_frame), 1);

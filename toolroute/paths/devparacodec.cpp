@@ -9,6 +9,7 @@
 // encodes to the word it came from (the name up to its first zero byte, the second record's arc speed as
 // derived on decoding).
 #include "activedevice.h"
+#include "decimalword.h"
 
 #include <climits>
 #include <cmath>
@@ -34,8 +35,9 @@ long ToLong(double v) {
 WORD Trunc(double v) {
     return (WORD)ToLong(v);
 }
-WORD RoundHalfUp(double v) {
-    return (WORD)ToLong(std::floor(v + 0.5));
+// value x 10^decimals, a half rounded up, on the decimal the value stands for (decimalword.h).
+WORD RoundHalfUp(double value, int decimals) {
+    return (WORD)ToLong(DecimalWord(value, decimals, DECIMAL_ROUND_UP));
 }
 
 // X, Y, Z: steps, remainder, travel, subdivision. A travel finer than hundredths carries its own
@@ -46,7 +48,7 @@ void PutAxis(WORD* w, const tagDEVICEAXISPARA& axis) {
     long travel = ToLong(std::floor(t + 0.5));
     long rest = 0;
     if (std::fabs(t - (double)travel) < kWholeHundredthEps) {
-        rest = ToLong(std::floor(axis.fTravelRest * 1000.0 + 0.5));
+        rest = RoundHalfUp(axis.fTravelRest, 3);
     } else {
         rest = ToLong(std::floor((t - (double)travel) * 1000.0 + 0.5));
         if (rest < 0) { // the rest word is unsigned: take one hundredth off the travel instead
@@ -76,8 +78,8 @@ void PutSpeed(WORD* w, const tagSPEEDPARA& s) {
     w[5] = Trunc(s.dSpeedCopy);
     w[6] = Trunc(s.dLiftSpeed);
     // Stored in hundredths: rounded, since a decoded 28.07f is 2806.99... hundredths.
-    w[7] = RoundHalfUp(s.fCompensation1 * 100.0);
-    w[8] = RoundHalfUp(s.fCompensation2 * 100.0);
+    w[7] = RoundHalfUp(s.fCompensation1, 2);
+    w[8] = RoundHalfUp(s.fCompensation2, 2);
     w[9] = (WORD)s.nCompensation3;
     w[10] = s.nCornerSpeed;
     w[11] = (WORD)s.nSweepRampPulses;
@@ -137,8 +139,8 @@ long FillDevPara(WORD* w, tagDEVICEPARA& d, tagSPEEDPARA& s1, tagSPEEDPARA& s2) 
     w[28] = d.wInputLevels;
     w[29] = d.wInputsInUse;
     w[30] = (WORD)d.axis[3].nSteps;
-    w[31] = RoundHalfUp(d.axis[3].fTravelRest * 1000.0);
-    w[32] = RoundHalfUp(d.axis[3].dTravel * 100.0);
+    w[31] = RoundHalfUp(d.axis[3].fTravelRest, 3);
+    w[32] = RoundHalfUp(d.axis[3].dTravel, 2);
     w[33] = (WORD)d.axis[3].nSubdivide;
     w[34] = (WORD)d.nLength1;
     w[35] = (WORD)d.nLength2;

@@ -8,6 +8,7 @@
 // the transfer and the running job by the link (a lost link or device ends them with 0). Messages of the
 // calling thread are dispatched one at a time while it waits.
 #include "activedevice.h"
+#include "decimalword.h"
 #include "beamrate.h"
 #include "jobupload.h"
 #include "laserjobfile.h"
@@ -61,7 +62,9 @@ using MoveLines = CArray<tagNEWMOVELINE, tagNEWMOVELINE&>;
 
 // The opening or closing path record: mark, 200, 16, 0, 0, 0, power x 10, 1.
 tagNEWMOVELINE PathRecord(WORD mark, float power) {
-    const double tenths = std::isfinite(power) ? std::fmin(std::fmax(power * 10.0, 0.0), 65535.0) : 0.0;
+    const double tenths = std::isfinite(power)
+                              ? std::fmin(std::fmax(DecimalWord(power, 1, DECIMAL_TRUNCATE), 0.0), 65535.0)
+                              : 0.0;
     const WORD words[8] = {mark, kPathWord1, kPathWord2, 0, 0, 0, (WORD)tenths, 1};
     tagNEWMOVELINE record;
     std::memcpy(&record, words, sizeof record);

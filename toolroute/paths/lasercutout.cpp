@@ -2,6 +2,7 @@
 // a travel block and a cut block per ring, the end record; the dash split, the trailing-tool offset and
 // the rotate cut.
 #include "lasercutout.h"
+#include "decimalword.h"
 
 #include "beamrate.h"
 #include "cornerround.h"
@@ -385,9 +386,9 @@ void CLaserCutPath::WriteHeader(CFile& file, char* check) {
     const uint16_t words[7] = {(uint16_t)beam,
                                16,
                                (uint16_t)(gap | ((m_nHeaderOption == 0 ? 2 : 1) << 8)),
-                               (uint16_t)(int)(GetLengthWord() * 10),
+                               (uint16_t)(int)DecimalWord(GetLengthWord(), 1, DECIMAL_TRUNCATE),
                                (uint16_t)m_nModeGroup,
-                               (uint16_t)(int)(m_fSpeed * 10),
+                               (uint16_t)(int)DecimalWord(m_fSpeed, 1, DECIMAL_TRUNCATE),
                                (uint16_t)m_nLaserPara1};
     m_Header = Record(0x8007, words);
     CMoves records;
@@ -436,7 +437,9 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
         return 0;
     CString status;
     status.LoadString(IDS_CUT_OUTPUT_STATUS);
-    const uint16_t head[7] = {0, 0, 0, (uint16_t)(int)(m_fGapLength * 100), 0, (uint16_t)(int)(m_fSpeed * 10),
+    const uint16_t head[7] = {0, 0,
+                              0, (uint16_t)(int)DecimalWord(m_fGapLength, 2, DECIMAL_TRUNCATE),
+                              0, (uint16_t)(int)DecimalWord(m_fSpeed, 1, DECIMAL_TRUNCATE),
                               0};
     const uint16_t none[7] = {};
     const tagNEWMOVELINE toolOff = Record(0x800A, none), toolOn = Record(0x8009, none);

@@ -1,6 +1,7 @@
 // The laser drill paths: hole centres from a marked point, along contours or on a grid, their drawing,
 // parameter block, archive record and output.
 #include "laserdrillpath.h"
+#include "decimalword.h"
 
 #include "colormanage.h"
 #include "drillholes.h"
@@ -429,7 +430,7 @@ template <typename Args> int CLaserDrillPointPath::Output(Args& args) {
                                (uint16_t)beam,
                                16,
                                (uint16_t)(0 | (LASER_DRILL_HEADER_BYTE7 << 8)),
-                               (uint16_t)(int)(GetLengthWord() * 10),
+                               (uint16_t)(int)DecimalWord(GetLengthWord(), 1, DECIMAL_TRUNCATE),
                                (uint16_t)m_nModeGroup,
                                (uint16_t)(PowerCurveEnd(m_ModeInfo) * 10),
                                (uint16_t)m_nLaserPara1};

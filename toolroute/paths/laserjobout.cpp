@@ -16,6 +16,7 @@
 // Only the laser base kinds take part: a path that reports a laser code without being one (the
 // edge-extend kind) has no mode, no sweep tables and no output, and is passed over.
 #include "activedevice.h"
+#include "decimalword.h"
 #include "beamrate.h"
 #include "laserbasepath.h"
 #include "laserjobfile.h"
@@ -224,7 +225,7 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
                 continue;
             j.maxPower = std::max(j.maxPower, path->GetMaxPowerOut());
             int unit = 0;
-            const int speed = (int)(path->GetMaxSpeed(unit) * 10.0);
+            const int speed = (int)DecimalWord(path->GetMaxSpeed(unit), 1, DECIMAL_TRUNCATE);
             if (unit == 1)
                 j.maxCutSpeed = std::max(j.maxCutSpeed, speed);
             else if (unit == 2)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "beamrate.h"
+#include "decimalword.h"
 #include "laserjobfile.h"
 #include "lasersweeppath.h"
 
@@ -119,7 +120,7 @@ template <typename Dev> tagSWEEPPARARECORD StartRecord(CLaserSweepPath& p, Dev& 
     r.wPower = (uint16_t)(int)(p.MaxPower() * 255 / 100.0);
     r.wTables = (uint16_t)tables;
     r.wReserved = 0;
-    r.wFactor = (uint16_t)Whole<int32_t>(p.GetOutFactor() * 10.0);
+    r.wFactor = (uint16_t)Whole<int32_t>(DecimalWord(p.GetOutFactor(), 1, DECIMAL_TRUNCATE));
     r.wModeGroup = (uint16_t)p.GetModeGroup();
     const int y = Pulses(1, ySpeed, dev);
     r.wYSpeed = (uint16_t)(y > 0 ? 1000000 / y : 0);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -120,6 +121,22 @@ TEST_F(CutJob, HeaderWords) {
         EXPECT_EQ(HeaderWord(5), 3);
         EXPECT_EQ(HeaderWord(6), 400);
         EXPECT_EQ(HeaderWord(7), 1);
+    }
+}
+
+// The job's speed word is the tenths of the mm/s the path holds, as typed: 38.1 is 381 (380 in binary).
+TEST_F(CutJob, TheSpeedWordIsTheTenthsOfTheTypedSpeed) {
+    const struct {
+        const char* speed;
+        uint16_t word;
+    } cases[] = {{"38.1", 381}, {"4.1", 41}, {"25.4", 254}, {"12.7", 127}, {"0.3", 3}, {"1199.9", 11999}};
+    for (const auto& c : cases) {
+        SetUp();
+        CutOut path;
+        path.m_fSpeed = std::strtof(c.speed, nullptr);
+        Polyline(path.GetCutRings(), {{10, 10}, {20, 10}}, false);
+        Run(path);
+        EXPECT_EQ(HeaderWord(6), c.word) << c.speed;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "pagelasernewsweepall.h"
 #include "pagetestkit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -257,6 +258,136 @@ TEST_F(NewCutPageTest, ModeSavesThatFailKeepTheFileAndSaySo) {
         Click(&s, IDCANCEL);
     });
     EXPECT_EQ(Names(ReadModes()), std::vector<std::string>{"a"});
+}
+
+// ---- speeds to tenths of a mm/s, in every unit
+
+struct SpeedUnit {
+    const char* label;
+    double factor;      // mm/s per unit
+    int decimals;       // shown and typed
+    long long num, den; // the factor as a ratio
+    long long last;     // the last typed count (of 10^-decimals), at or below 1200 mm/s
+};
+const SpeedUnit kSpeedUnits[] = {
+    {"mm/s", 1.0, 1, 1, 1, 12000},               // 0.0 to 1200.0 mm/s
+    {"in/s", 25.4, 2, 254, 10, 4724},            // 0.00 to 47.24 in/s
+    {"m/min", 1000.0 / 60.0, 2, 1000, 60, 7200}, // 0.00 to 72.00 m/min
+};
+
+void StoreSpeedUnit(const SpeedUnit& u) {
+    CString file;
+    GetSystemParaFileName(file);
+    tagLENGTHUNIT unit = MillimetreUnit(SYSPARA_SPEED_UNIT_BLOCK);
+    unit.dFactor = u.factor;
+    unit.nDecimals = u.decimals;
+    strcpy(unit.szLabel, u.label);
+    ASSERT_TRUE(WriteSystemPara(file, SYSPARA_SPEED_UNIT_BLOCK, &unit));
+}
+
+std::string TypedCount(long long n, int decimals) {
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    std::string frac = std::to_string(n % scale);
+    return std::to_string(n / scale) + "." + std::string((size_t)decimals - frac.size(), '0') + frac;
+}
+
+// Every speed the field shows from 0 to 1200 mm/s, typed in mm/s, in/s and m/min, stores the tenths of the
+// typed number in mm/s with the fraction dropped, as integer arithmetic on the typed digits gives them
+// (38.1 mm/s is 381, 1 in/s 254, 0.5 in/s 127; binary arithmetic gave 380, 253 and 126).
+TEST_F(NewCutPageTest, ATypedSpeedStoresTheTenthsOfTheTypedNumberInEveryUnit) {
+    for (const SpeedUnit& u : kSpeedUnits) {
+        SCOPED_TRACE(u.label);
+        StoreSpeedUnit(u);
+        CPageLaserNewCutAll page;
+        RunSheet({&page}, [&](CPropertySheet& s) {
+            long long scale = 1;
+            for (int i = 0; i < u.decimals; ++i)
+                scale *= 10;
+            for (long long n = 0; n <= u.last; ++n) {
+                const std::string typed = TypedCount(n, u.decimals);
+                Type(&page, IDC_NEW_SPEED, typed.c_str());
+                ASSERT_TRUE(page.UpdateData(TRUE));
+                tagLASERMODEINFO m{};
+                page.GetModePara(m);
+                ASSERT_EQ((uint16_t)m.nSpeed, n * u.num * 10 / (scale * u.den)) << typed << " " << u.label;
+            }
+            Click(&s, IDCANCEL);
+        });
+    }
+}
+
+// A stored speed chosen and saved again without typing stays what it was, in every unit: every seventh word
+// of 0 to 1200 mm/s once (DecimalWord's own test takes every word through ten rounds), and ten open /
+// choose / save rounds of the reported ones, the file byte for byte.
+TEST_F(NewCutPageTest, AStoredSpeedChosenAndSavedAgainStaysAsItIs) {
+    for (const SpeedUnit& u : kSpeedUnits) {
+        SCOPED_TRACE(u.label);
+        StoreSpeedUnit(u);
+        WriteModes({Mode("a", 0)});
+        CPageLaserNewCutAll page;
+        RunSheet({&page}, [&](CPropertySheet& s) {
+            for (int w = 0; w <= 12000; w += 7) {
+                tagLASERMODEINFO m = Mode("a", 0);
+                m.nSpeed = (int16_t)w;
+                page.m_arModes.SetAt(0, m);
+                page.SetModeInfo(0);
+                ASSERT_TRUE(page.UpdateData(TRUE));
+                tagLASERMODEINFO out{};
+                page.GetModePara(out);
+                ASSERT_EQ(out.nSpeed, w) << u.label;
+            }
+            Click(&s, IDCANCEL);
+        });
+        for (int w : {41, 381, 127}) {
+            tagLASERMODEINFO m = Mode("a", 0);
+            m.nSpeed = (int16_t)w;
+            WriteModes({m});
+            std::vector<BYTE> first;
+            for (int round = 0; round < 10; ++round) {
+                CPageLaserNewCutAll again;
+                RunSheet({&again}, [&](CPropertySheet& s) {
+                    Select(&again, IDC_NEW_MODELIST, 0);
+                    Click(&again, IDC_NEW_SAVEMODE);
+                    Click(&s, IDOK);
+                });
+                const ModeList modes = ReadModes();
+                ASSERT_EQ(modes.GetSize(), 1);
+                ASSERT_EQ(modes[0].nSpeed, w) << "round " << round;
+                if (round == 0)
+                    first = FileBytes(LaserModeFileName());
+                else
+                    ASSERT_EQ(FileBytes(LaserModeFileName()), first) << "round " << round;
+            }
+        }
+    }
+}
+
+// The sweep page rounds: a speed typed in mm/s to the nearest tenth, a line spacing typed in the user's
+// length unit to the nearest hundredth of a millimetre, on the typed digits (in millimetres and inches).
+TEST_F(NewSweepPageTest, TypedSpeedsAndSpacingsRoundOnTheTypedDigits) {
+    for (const bool inches : {false, true}) {
+        if (inches)
+            StoreUserUnit(25.4);
+        CPageLaserNewSweepAll page;
+        RunSheet({&page}, [&](CPropertySheet& s) {
+            for (long long n = 0; n <= 20000; ++n) {
+                const std::string speed = TypedCount(n, 2); // 0.00 to 200.00 mm/s
+                const std::string space =
+                    TypedCount(n, inches ? 3 : 2); // 0.000 to 20.000 in, 0.00 to 200.00 mm
+                Type(&page, IDC_NEW_SPEED, speed.c_str());
+                Type(&page, IDC_NEWSWEEP_LINESPACE, space.c_str());
+                ASSERT_TRUE(page.UpdateData(TRUE));
+                tagLASERMODEINFO m{};
+                page.GetModePara(m);
+                ASSERT_EQ((uint16_t)m.nSpeed, (n + 5) / 10) << speed;
+                const long long hundredths = inches ? (n * 254 + 50) / 100 : n;
+                ASSERT_EQ((uint16_t)m.nSweepLength, std::min(hundredths, 65535LL)) << space;
+            }
+            Click(&s, IDCANCEL);
+        });
+    }
 }
 
 TEST_F(NewSweepPageTest, ModeFieldsRoundTheSpeedAndSpacingAndATenCharacterNameSavesAgain) {

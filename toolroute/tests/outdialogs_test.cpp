@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +174,16 @@ TEST_F(OutDialogTest, ReboundTestCommandReachesTheController) {
     EXPECT_EQ(m1.lX, 250);
     EXPECT_EQ(m1.lY, 628);
     EXPECT_EQ(m1.lZ, 8);
+    // The hundredths of the typed angle: every angle of -180.00 to 180.00 (0.29 went out as 28).
+    dlg.m_nMode = 0;
+    for (int n = -18000; n <= 18000; ++n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%d.%02d", n < 0 ? "-" : "", std::abs(n) / 100, std::abs(n) % 100);
+        dlg.m_dBend = std::strtod(text, nullptr);
+        const tagCMDPARA m = dlg.MakeTestCommand();
+        ASSERT_EQ(m.lX, std::abs(n)) << text;
+        ASSERT_EQ(m.bAxis, n >= 0 ? 1 : 0) << text;
+    }
     cnnt.CloseUSBDevice();
     RegisterUsbDevice(path, nullptr);
 }

@@ -1,5 +1,6 @@
 // Fold and slot output dialogs, the fold-set file and the rebound test.
 #include "foldout.h"
+#include "decimalword.h"
 
 #include "dlgpararecord.h"
 #include "outdlgids.h"
@@ -375,9 +376,9 @@ tagCMDPARA CDlgReboundTest::MakeTestCommand() const {
     cmd.bSubCmd = 6;
     cmd.bAxis = m_dBend >= 0 ? 1 : 0;
     cmd.nStyle = (uint8_t)m_nMode;
-    cmd.lX = (int32_t)std::fabs(m_dBend * 100.0);
+    cmd.lX = (int32_t)DecimalWord(std::fabs(m_dBend), 2, DECIMAL_TRUNCATE); // hundredths of the typed angle
     if (m_nMode == 1) {
-        cmd.lY = (int32_t)std::fabs(m_dArc * 628.31853);
+        cmd.lY = (int32_t)DecimalTimes(std::fabs(m_dArc), 628.31853, DECIMAL_TRUNCATE);
         cmd.lZ = m_nCount;
     }
     return cmd;

@@ -8,6 +8,7 @@
 // entry's mode lies beyond the reloaded list.
 #pragma once
 
+#include "decimalword.h"
 #include "lasermodeinfo.h"
 #include "toolroute_api.h"
 #include "unitedit.h"
@@ -16,7 +17,9 @@
 #include <cstdint>
 #include <initializer_list>
 
-// A value for a 16-bit field of the mode record, held at 0 and 65535 instead of wrapping.
+// A value for a 16-bit field of the mode record, held at 0 and 65535 instead of wrapping; a fraction is
+// dropped. A decimal field (tenths of a mm/s) comes here through DecimalWord, which scales the typed
+// digits rather than their binary approximation.
 TOOLROUTE_API int16_t ModeWord(double value);
 // The fixed 16-point power ramp both pages write into a mode.
 TOOLROUTE_API void SetModeRamp(tagLASERMODEINFO& mode);

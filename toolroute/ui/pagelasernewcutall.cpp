@@ -216,7 +216,7 @@ void CPageLaserNewCutAll::GetModePara(tagLASERMODEINFO& mode) {
     mode.nPulseFreq = ModeWord(m_nPulseFreq);
     mode.nStartTime = ModeWord(m_nStartTime);
     mode.nScale = kPercentMax;
-    mode.nSpeed = ModeWord((double)m_fSpeed * 10);
+    mode.nSpeed = ModeWord(DecimalWord(m_fSpeed, 1, DECIMAL_TRUNCATE)); // tenths of the typed mm/s
     mode.nSelector = m_nOption == 0             ? 0
                      : m_nOption == kOptionLast ? (int16_t)kOptionLastValue
                                                 : ModeWord(m_nOptionNumber);

@@ -235,8 +235,8 @@ void CPageLaserNewSweepAll::GetModePara(tagLASERMODEINFO& mode) {
     }
     SetModeRamp(mode);
     mode.nScale = kPercentMax;
-    mode.nSpeed = ModeWord((double)m_fSpeed * 10 + 0.5);
-    mode.nSweepLength = ModeWord((double)m_fLineSpace * 100 + 0.5);
+    mode.nSpeed = ModeWord(DecimalWord(m_fSpeed, 1, DECIMAL_ROUND));
+    mode.nSweepLength = ModeWord(DecimalWord(m_fLineSpace, 2, DECIMAL_ROUND));
     mode.nSelector = m_bOption ? (int16_t)kOptionOn : 0;
     mode.byOnOff = 0;
 }
