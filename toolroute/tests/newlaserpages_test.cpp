@@ -1,6 +1,7 @@
 // The all-in-one laser cut and sweep pages: the page-path-mode mapping, Save and Delete of a mode by
 // name, and the sweep preparation table editor.
 #include "lasercutpath.h"
+#include "laserfilejob.h"
 #include "lasermodefile.h"
 #include "lasersweeppath.h"
 #include "pagelasermodeset.h"
@@ -71,6 +72,28 @@ void WriteBytes(const CString& path, const std::vector<BYTE>& bytes) {
 template <class T> void Put(std::vector<BYTE>& bytes, T value) {
     const BYTE* p = reinterpret_cast<const BYTE*>(&value);
     bytes.insert(bytes.end(), p, p + sizeof value);
+}
+
+// The power table of the job a cut path writes: the sixteen records after the path's header.
+struct PathJob : LaserFileJob {
+    void TestBody() override {}
+    std::vector<uint8_t> PowerTable(CLaserCutPath& path) {
+        SetUp();
+        CDPointArray square;
+        for (const CDPoint& p : {CDPoint(10, 10), CDPoint(30, 10), CDPoint(30, 30), CDPoint(10, 30)})
+            square.Add(p);
+        path.GetCutRings().AddPolygon(square);
+        Run(path);
+        if (written.size() < 16 + POWER_TABLE_SIZE)
+            return {};
+        return {written.begin() + 16, written.begin() + 16 + POWER_TABLE_SIZE};
+    }
+};
+
+std::vector<uint8_t> PowerTableOf(const tagLASERMODEINFO& mode) {
+    BYTE table[POWER_TABLE_SIZE];
+    BuildPowerTable(table, mode);
+    return {table, table + POWER_TABLE_SIZE};
 }
 
 using NewCutPageTest = PageFolderTest;
@@ -218,6 +241,11 @@ TEST_F(NewCutPageTest, AnUnchangedModeLeavesTheUsersFileAndThePathKeepsTheDrawin
             page.GetLaserPathData(&out);
             EXPECT_EQ(FileBytes(file), before) << round;
             EXPECT_TRUE(Same(drawings, modeOf(out))) << round;
+            if (round == 0) { // its job cuts with the drawing's "steel"
+                const std::vector<uint8_t> table = PathJob().PowerTable(out);
+                EXPECT_EQ(table, PowerTableOf(drawings));
+                EXPECT_NE(table, PowerTableOf(users));
+            }
             page.SetLaserPathData(own.get());
             EXPECT_EQ(page.m_comboMode.GetCount(), 3); // no longer offered
             ASSERT_TRUE(page.UpdateData(TRUE));
