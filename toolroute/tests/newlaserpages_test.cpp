@@ -316,6 +316,21 @@ TEST_F(NewSweepPageTest, AnUnchangedModeLeavesTheUsersFileAndThePathKeepsTheDraw
     });
 }
 
+// Picking another mode shows its fields and keeps the path's values typed just before.
+TEST_F(NewCutPageTest, PickingAModeKeepsWhatWasTypedForThePath) {
+    WriteModes({Mode("wood", 0, 30), Mode("steel", 0, 80)});
+    CPageLaserNewCutAll page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        Type(&page, IDC_NEW_LAYER, "7");
+        Type(&page, IDC_NEWCUT_PRECISION, "0.25");
+        Select(&page, IDC_NEW_MODELIST, 1);
+        EXPECT_EQ(Text(page, IDC_NEW_POWER), CString("80"));
+        EXPECT_EQ(Text(page, IDC_NEW_LAYER), CString("7"));
+        EXPECT_NEAR(Number(page, IDC_NEWCUT_PRECISION), 0.25, 1e-6);
+        Click(&s, IDCANCEL);
+    });
+}
+
 TEST_F(NewCutPageTest, EntryStyleEnablesTheLeadInFieldsAndTheModeShowsItsValues) {
     tagLASERMODEINFO m = Mode("cut", 0, 60);
     m.nSpeed = 124;

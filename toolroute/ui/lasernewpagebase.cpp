@@ -132,6 +132,8 @@ void CPageLaserNewBase::OnSelchangeCmbmodeslct() {
     const int sel = m_comboMode.GetCurSel();
     if (sel < 0)
         return;
+    // What was typed on the page is read first: showing the picked mode shows every member again.
+    UpdateData(TRUE);
     m_nCurMode = (int)m_comboMode.GetItemData(sel);
     SetModeInfo(m_nCurMode);
 }
