@@ -538,6 +538,92 @@ TEST_F(DocJobRoundTrip, AnOlderDrawingOpensAsBeforeAndItsLaserPathsAreRefusedNot
     EXPECT_FALSE(first->IsModeLost());
 }
 
+// The user's mode list changed on the mode page: the view reloads it into the document's table, so that
+// the paths' groups now name other modes (or none) of the table.
+void UserListChanged(CEdit2DDoc& doc, int step) {
+    CArray<tagLASERMODEINFO, tagLASERMODEINFO&> modes;
+    const tagLASERMODEINFO lists[][3] = {
+        {Mode("wood", 30, 0), Mode("steel", 80, 0), Mode("thin", 60, 0)},
+        {Mode("thin", 60, 2), Mode("wood", 30, 3), Mode("steel", 70, 1)},
+    };
+    for (tagLASERMODEINFO m : lists[step % 2])
+        modes.Add(m);
+    doc.m_EleSet.GetPathManager()->SetLaserModeInfo(modes);
+}
+
+// Every road that writes and reads the drawing's body apart from the save, taken with the user's mode list
+// changed before and again after the last job (the paths' groups then name other modes of the table): the
+// older-design import of a file it cannot read (a drawing of this program's own form, and an older file
+// damaged part way) and the scratch copy the import keeps of the drawing. A twin drawing takes the same
+// steps without the road: each path kind's job of the two is the same, byte for byte. The failed import
+// also keeps the undo journal.
+TEST_F(DocJobRoundTrip, EveryRoadOfTheBodyKeepsEachPathsOwnMode) {
+    OpenUsb();
+    winport::FakeClock clock(0x1000);
+    {
+        std::ofstream damaged(Native("damaged.tv6"), std::ios::binary);
+        damaged.write(EDIT2D_OLD_FILE_MAGIC, EDIT2D_OLD_FILE_MAGIC_LEN);
+        damaged.write("\1\2\3", 3); // the head ends part way
+    }
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        auto doc = Drawing(kind), twin = Drawing(kind);
+        ASSERT_TRUE(twin->OnSaveDocument(Path("drawing.dsn")));
+        // An element added and undone: the journal holds a step to redo.
+        CRingArray more;
+        SquareRings(more, 120, 10, 5);
+        CDPoint origin(0, 0);
+        doc->m_UndoRedo.StartANewUndo(origin, 1.0);
+        const int added = AddElement(*doc, more);
+        doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, added, 0);
+        doc->m_UndoRedo.EndANewUndo();
+        ASSERT_EQ(doc->m_UndoRedo.DoUndo(), 1);
+        int step = 0;
+        const auto listChanged = [&] {
+            UserListChanged(*doc, step);
+            UserListChanged(*twin, step++);
+        };
+        const auto sameJobs = [&] {
+            long result = 0;
+            const std::vector<BYTE> job = WriteJob(*twin, kind.job, &result);
+            EXPECT_GT(result, 0);
+            EXPECT_EQ(WriteJob(*doc, kind.job), job);
+        };
+        for (const char* unreadable : {"drawing.dsn", "damaged.tv6"}) {
+            SCOPED_TRACE(unreadable);
+            listChanged();
+            sameJobs();
+            listChanged();
+            EXPECT_FALSE(doc->ReadOlderDesign(Path(unreadable)));
+            sameJobs();
+            EXPECT_EQ(doc->m_UndoRedo.CanBeRedo(), 1);
+            EXPECT_EQ(doc->m_EleSet.GetEleNumber(), 2);
+        }
+        // The scratch copy, read back after the list changed again.
+        listChanged();
+        sameJobs();
+        CFile file(Path("scratch.bin"), CFile::modeCreate | CFile::modeReadWrite);
+        int32_t version = 0;
+        {
+            CArchive ar(&file, CArchive::store);
+            version = doc->StoreBody(ar);
+        }
+        EXPECT_EQ(version, EDIT2D_DOC_VERSION);
+        listChanged();
+        file.SeekToBegin();
+        {
+            CArchive ar(&file, CArchive::load);
+            doc->LoadBody(ar, version);
+        }
+        // What the copy holds is the table the paths were kept on; the twin's is the changed list.
+        CArray<tagLASERMODEINFO, tagLASERMODEINFO&> kept;
+        doc->m_EleSet.GetPathManager()->GetLaserModeInfo(kept);
+        twin->m_EleSet.GetPathManager()->SetLaserModeInfo(kept);
+        sameJobs();
+    }
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+}
+
 TEST_F(DocJobRoundTrip, UnknownDocumentVersionsAndCutTablesAreRefused) {
     auto doc = Drawing(kKinds[0]);
     ASSERT_TRUE(doc->OnSaveDocument(Path("drawing.dsn")));

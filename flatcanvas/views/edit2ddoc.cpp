@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -60,17 +61,8 @@ void CEdit2DDoc::Serialize(CArchive& ar) {
             if (oper && oper->GetView() && oper->GetView()->GetDocument() == this)
                 oper->SaveTempFile();
         }
-        CPathManager* paths = m_EleSet.GetPathManager();
-        const bool tables = HasPathTables();
-        if (tables)
-            paths->KeepModeGroups();
         WriteFileHead(ar);
-        m_EleSet.Serialize(ar);
-        m_HintLineSet.Serialize(ar);
-        if (tables) {
-            paths->WriteLaserModeInfo(ar);
-            paths->WriteLayerInfo(ar);
-        }
+        StoreBody(ar);
         SetModifiedFlag(FALSE);
         return;
     }
@@ -82,9 +74,7 @@ void CEdit2DDoc::Serialize(CArchive& ar) {
             UpdateAllViews(nullptr, 0, nullptr);
             AfxThrowArchiveException(CArchiveException::badSchema, GetPathName());
         }
-        m_EleSet.Serialize(ar);
-        m_HintLineSet.Serialize(ar);
-        ReadPathTables(ar);
+        LoadBody(ar, m_nFileDocVersion);
     }
     UpdateAllViews(nullptr, 0, nullptr);
     if (!headRead)
@@ -101,6 +91,76 @@ void CEdit2DDoc::SerializeOld(CArchive& ar) {
         m_HintLineSet.Serialize(ar);
     m_nFileDocVersion = 0; // the older form holds no paths: the tables of a drawing open before go
     ReadPathTables(ar);
+}
+
+int32_t CEdit2DDoc::StoreBody(CArchive& ar) {
+    CPathManager* paths = m_EleSet.GetPathManager();
+    const bool tables = HasPathTables();
+    if (tables)
+        paths->KeepModeGroups();
+    m_EleSet.Serialize(ar);
+    m_HintLineSet.Serialize(ar);
+    if (tables) {
+        paths->WriteLaserModeInfo(ar);
+        paths->WriteLayerInfo(ar);
+    }
+    return tables ? EDIT2D_DOC_VERSION : 0;
+}
+
+void CEdit2DDoc::LoadBody(CArchive& ar, int32_t docVersion) {
+    m_nFileDocVersion = docVersion;
+    m_EleSet.Serialize(ar);
+    m_HintLineSet.Serialize(ar);
+    ReadPathTables(ar);
+}
+
+bool CEdit2DDoc::ReadOlderDesign(const CString& path) {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+        return false;
+    try {
+        std::unique_ptr<CObject> made(GetRuntimeClass()->CreateObject());
+        auto* trial = dynamic_cast<CEdit2DDoc*>(made.get());
+        if (!trial)
+            return false;
+        CArchive ar(&file, CArchive::load, 4096);
+        trial->SerializeOld(ar);
+    } catch (CException* e) {
+        e->Delete();
+        return false;
+    }
+    char folder[MAX_PATH] = "", scratch[MAX_PATH] = "";
+    GetTempPath(sizeof folder, folder);
+    if (!GetTempFileName(folder, "imp", 0, scratch))
+        return false;
+    bool read = false;
+    const tagDEFSIZE pageSet = m_PageSet;
+    const tagDEFSIZE2 origin = m_UserOrigin;
+    try {
+        file.SeekToBegin();
+        CFile backup(scratch, CFile::modeCreate | CFile::modeReadWrite);
+        int32_t version = 0;
+        {
+            CArchive ar(&backup, CArchive::store);
+            version = StoreBody(ar);
+        }
+        try {
+            CArchive ar(&file, CArchive::load, 4096);
+            SerializeOld(ar);
+            read = true;
+        } catch (CException* e) {
+            e->Delete();
+            backup.SeekToBegin();
+            CArchive ar(&backup, CArchive::load);
+            LoadBody(ar, version);
+            m_PageSet = pageSet;
+            m_UserOrigin = origin;
+        }
+    } catch (CException* e) {
+        e->Delete();
+    }
+    DeleteFile(scratch);
+    return read;
 }
 
 bool CEdit2DDoc::HasPathTables() {

@@ -129,6 +129,25 @@ public:
     // are not updated.
     virtual void SerializeOld(CArchive& ar);
 
+    // What follows the head: the body, the guide lines and, when the drawing has paths or path tables, the
+    // mode and layer tables, every laser path's group first brought onto a table entry equal to its mode.
+    // Returns the document version the head announces for it (EDIT2D_DOC_VERSION or 0). Serialize stores
+    // this; a scratch copy of the drawing written so and read back with LoadBody gives every path its own
+    // mode again.
+    int32_t StoreBody(CArchive& ar);
+    // Reads what StoreBody wrote (or a file of that document version wrote behind its head): the body, the
+    // guide lines, the tables the version announces (none empties them); then every laser path takes its
+    // mode from its group's entry, a group naming none marks it lost.
+    void LoadBody(CArchive& ar, int32_t docVersion);
+
+    // Reads an older design file into the document (the older-design import). The file is read into a
+    // scratch document of the same class first: a file that proves damaged part way leaves the drawing as
+    // it was, its paths with their own modes, the mode and layer tables and the undo journal untouched.
+    // Only a file read whole there is read into the document; should that read still fail, the drawing
+    // comes back whole from a scratch copy written by StoreBody (every laser path with its own mode), the
+    // undo journal gone. True when the file was read.
+    bool ReadOlderDesign(const CString& path);
+
     // The head of offsets 0 to 1113 with the tick count of the call and the document version (0 when the
     // drawing has no paths and no path tables); returns 1.
     int WriteFileHead(CArchive& ar);

@@ -178,46 +178,6 @@ void CEdit2DView::OnFileImport() {
 
 namespace {
 
-// Reads an older design file into the document; the drawing as it was comes back when the file proves
-// damaged part way, so a failed import loses nothing.
-bool ReadOlderDesign(CEdit2DDoc& doc, const CString& path) {
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
-        return false;
-    char folder[MAX_PATH] = "", scratch[MAX_PATH] = "";
-    GetTempPath(sizeof folder, folder);
-    if (!GetTempFileName(folder, "imp", 0, scratch))
-        return false;
-    bool read = false;
-    const tagDEFSIZE pageSet = doc.m_PageSet;
-    const tagDEFSIZE2 origin = doc.m_UserOrigin;
-    try {
-        CFile backup(scratch, CFile::modeCreate | CFile::modeReadWrite);
-        {
-            CArchive ar(&backup, CArchive::store);
-            doc.m_EleSet.Serialize(ar);
-            doc.m_HintLineSet.Serialize(ar);
-        }
-        try {
-            CArchive ar(&file, CArchive::load, 4096);
-            doc.SerializeOld(ar);
-            read = true;
-        } catch (CException* e) {
-            e->Delete();
-            backup.SeekToBegin();
-            CArchive ar(&backup, CArchive::load);
-            doc.m_EleSet.Serialize(ar);
-            doc.m_HintLineSet.Serialize(ar);
-            doc.m_PageSet = pageSet;
-            doc.m_UserOrigin = origin;
-        }
-    } catch (CException* e) {
-        e->Delete();
-    }
-    DeleteFile(scratch);
-    return read;
-}
-
 // Why a file that a reader of its kind opens by its own name is refused before it is read: a name that is
 // no file, or a file of more than limit bytes. Empty when it may be read (or cannot be opened at all, which
 // its reader finds).
@@ -360,7 +320,7 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
                 }
                 break;
             case IMPORT_TV6:
-                read = ReadOlderDesign(*doc, path);
+                read = doc->ReadOlderDesign(path);
                 if (read)
                     doc->UpdateAllViews(nullptr);
                 break;

@@ -1,6 +1,6 @@
 // The path design view's laser tables: the engraving parameters with the laser mode table, the layer
 // table, the mode reload the mode page asks for, and mode import and export. The sheets work on copies
-// that go back to the path manager only on OK.
+// that go back to the path manager only on OK; the mode page works on the user's mode file alone.
 #include "viewpathdesign.h"
 
 #include "dlgmodeport.h"
@@ -48,7 +48,8 @@ void CViewPathDesign::OnLaserRoutemathPara() {
     CPageLaserModeSet modes;
     sheet.AddPage(&engrave);
     sheet.AddPage(&modes);
-    manager->GetLaserModeInfo(modes.m_arModes);
+    // The mode page lists the user's mode file, which it writes on every change: the document's table (a
+    // drawing's modes, kept by its paths) is never handed to it.
     if (sheet.DoModal() != IDOK)
         return;
     engrave.SaveToFile();

@@ -6,6 +6,8 @@
 #include "colorlistbox.h"
 #include "dlgpathtmpllist.h"
 #include "laserdrillpath.h"
+#include "lasermodefile.h"
+#include "pagelasermodeset.h"
 #include "lasercutpath.h"
 #include "lasersweeppath.h"
 #include "pagelasernewcutall.h"
@@ -398,7 +400,8 @@ TEST_F(ColorFillTest, KindSwitchKeepsAFittingBasePage) {
     shown.DoModal();
 }
 
-// Add hands the base page's mode list to the path manager as the document's table.
+// The base page lists the user's mode file (not the document's table); Add hands its list to the path
+// manager as the document's table.
 TEST_F(ColorFillTest, AddingGivesTheBasePagesModesToThePathManager) {
     CPathManager manager;
     ModeList modes;
@@ -407,7 +410,12 @@ TEST_F(ColorFillTest, AddingGivesTheBasePagesModesToThePathManager) {
         memcpy(m.szName, name, 2);
         modes.Add(m);
     }
-    manager.SetLaserModeInfo(modes);
+    SaveModeInfoToFile(LaserModeFileName(), modes);
+    ModeList drawing;
+    tagLASERMODEINFO other{};
+    memcpy(other.szName, "d1", 2);
+    drawing.Add(other);
+    manager.SetLaserModeInfo(drawing);
     PartSheet sheet("Colours");
     sheet.m_pPathManager = &manager;
     Prepare(sheet, {1});
@@ -487,6 +495,62 @@ TEST_F(ColorFillTest, NewPartSheetAddsTheActivePagesKind) {
         Click(&s, IDCANCEL);
     });
     sheet.DoModal();
+}
+
+// On the new-part sheet, an assignment carrying a drawing's "steel" that differs from the user's: shown,
+// changed with the page untouched and the sheet closed with OK, the user's mode file stays byte for byte and
+// the assignment (what the paths are made from) keeps the drawing's mode; a cut assignment and a sweep one.
+TEST_F(ColorFillTest, NewPartSheetChangeWithTheModeUntouchedLeavesTheUsersModeFile) {
+    auto named = [](const char* name, int kind, int power) {
+        tagLASERMODEINFO m{};
+        strcpy(m.szName, name);
+        m.byKind = (uint8_t)kind;
+        m.byPower = (uint8_t)power;
+        m.nSpeed = 200;
+        return m;
+    };
+    ModeList users;
+    for (tagLASERMODEINFO m : {named("wood", 0, 30), named("steel", 0, 80), named("fill", 2, 40)})
+        users.Add(m);
+    ASSERT_TRUE(SaveModeInfoToFile(LaserModeFileName(), users));
+    const std::string file = winport::NativePath(LaserModeFileName());
+    auto bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::vector<char> before = bytes();
+    const tagLASERMODEINFO steel = named("steel", 0, 95), fill = named("fill", 2, 70);
+    for (const int type : {DESIGN_PATH_LASER_CUT, DESIGN_PATH_LASER_SWEEP}) {
+        SCOPED_TRACE(type);
+        tagLASERMODEINFO drawings = type == DESIGN_PATH_LASER_CUT ? steel : fill;
+        {
+            CSheetPartColorFill writer("Colours");
+            CBasePath* path = MakePath(type, 3, 1, 20.0f);
+            auto* laser = static_cast<CLaserBasePath*>(path);
+            laser->SetModeGroupIndex(1);
+            laser->SetModeInfoDetail(drawings);
+            writer.m_arPaths.Add(path);
+            writer.m_arItemText.Add("Drawn");
+            ASSERT_TRUE(writer.SaveTmplToFile());
+        }
+        CPageLaserNewCutAll cut;
+        CPageLaserNewSweepAll sweep;
+        NewSheet sheet("Colours");
+        sheet.AddPage(&cut);
+        sheet.AddPage(&sweep);
+        Prepare(sheet, {3});
+        OnNextModal<NewSheet>([&](NewSheet& s) {
+            Select(&s, IDC_CLRFILL_COLORLIST, 0);
+            Click(&s, IDC_CLRFILL_CHANGE);
+            Click(&s, IDOK);
+        });
+        ASSERT_EQ(sheet.DoModal(), IDOK);
+        EXPECT_EQ(bytes(), before);
+        ASSERT_EQ(sheet.m_arPaths.GetSize(), 1);
+        ASSERT_EQ(sheet.m_arPaths[0]->GetDesignPathType(), type);
+        const tagLASERMODEINFO& kept = static_cast<CLaserBasePath*>(sheet.m_arPaths[0])->GetModeInfoDetail();
+        EXPECT_EQ(memcmp(&kept, &drawings, sizeof kept), 0);
+    }
 }
 
 // The template button stores the pages' values under the name before its first blank and loads a

@@ -190,14 +190,15 @@ TEST_F(ModePageTest, AddAndChangeWriteTheWholeFileWithTheKindRulesAndTheFixedRam
     });
 }
 
-TEST_F(ModePageTest, TheCallersListReplacesTheFileAndAddInsertsBeforeTheSelectedEntry) {
+// Opening the page writes nothing; the caller's list goes to the file with the first change.
+TEST_F(ModePageTest, TheCallersListGoesToTheFileWithAnAddThatInsertsBeforeTheSelectedEntry) {
     ModeList old = Modes({Mode("old")});
     SaveModeInfoToFile(LaserModeFileName(), old);
     CPageLaserModeSet page;
     page.m_arModes.Copy(Modes({Mode("m0"), Mode("m1"), Mode("m2"), Mode("m3")}));
     page.m_nCurMode = 2;
     RunSheet({&page}, [&](CPropertySheet& s) {
-        EXPECT_EQ(Names(ReadModes(LaserModeFileName())), (std::vector<std::string>{"m0", "m1", "m2", "m3"}));
+        EXPECT_EQ(Names(ReadModes(LaserModeFileName())), (std::vector<std::string>{"old"}));
         EXPECT_EQ(page.m_comboName.GetCurSel(), 2);
         Select(&page, IDC_MODE_NAME, 3);
         Fill(page, "new", IDC_MODE_KIND, "20");
@@ -208,6 +209,38 @@ TEST_F(ModePageTest, TheCallersListReplacesTheFileAndAddInsertsBeforeTheSelected
         EXPECT_EQ(page.m_comboName.GetCurSel(), 3);
         Click(&s, IDCANCEL);
     });
+}
+
+// OK on the page with nothing changed leaves the user's file byte for byte (a mode made on another page,
+// with its own power table, is not rewritten with the page's ramp); a mode edited on the page is saved as
+// edited, the bytes the page does not show kept.
+TEST_F(ModePageTest, OkWritesOnlyWhatTheUserChanged) {
+    const CString file = LaserModeFileName();
+    tagLASERMODEINFO steel = Mode("steel", 0, 80), thin = Mode("thin", 2, 60);
+    steel.nPowerPoints = 2;
+    steel.nPowerX[1] = 100, steel.nPowerY[1] = 100;
+    steel.nStartPower = 25;
+    steel.dLeadInLength = 1.5;
+    ModeList users = Modes({steel, thin});
+    SaveModeInfoToFile(file, users);
+    const std::vector<BYTE> before = FileBytes(file);
+    for (int chosen : {0, 1}) {
+        CPageLaserModeSet page;
+        page.m_nCurMode = chosen;
+        RunSheet({&page}, [&](CPropertySheet& s) { s.PressButton(PSBTN_OK); });
+        EXPECT_EQ(FileBytes(file), before) << chosen;
+    }
+    CPageLaserModeSet page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        Type(&page, IDC_MODE_POWER, "65");
+        s.PressButton(PSBTN_OK);
+    });
+    ModeList after = ReadModes(file);
+    ASSERT_EQ(after.GetSize(), 2);
+    EXPECT_EQ(after[0].byPower, 65);
+    EXPECT_EQ(after[0].nStartPower, 25);
+    EXPECT_EQ(after[0].dLeadInLength, 1.5);
+    EXPECT_EQ(memcmp(&after[1], &thin, sizeof thin), 0);
 }
 
 TEST_F(ModePageTest, RefusedAddsLeaveTheListAndChangeAcceptsAnotherModesName) {
@@ -233,7 +266,7 @@ TEST_F(ModePageTest, RefusedAddsLeaveTheListAndChangeAcceptsAnotherModesName) {
             Click(&page, IDC_MODE_ADD);
             ASSERT_EQ(MessageBoxes().size(), 1u);
             EXPECT_EQ(MessageBoxes()[0].text, MessageText(c.message));
-            EXPECT_EQ(ReadModes(LaserModeFileName()).GetSize(), c.modes);
+            EXPECT_EQ(ReadModes(LaserModeFileName()).GetSize(), 0); // neither opening nor the Add wrote
             Click(&s, IDCANCEL);
         });
     }

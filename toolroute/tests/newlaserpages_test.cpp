@@ -1,6 +1,7 @@
 // The all-in-one laser cut and sweep pages: the page-path-mode mapping, Save and Delete of a mode by
 // name, and the sweep preparation table editor.
 #include "lasercutpath.h"
+#include "laserfilejob.h"
 #include "lasermodefile.h"
 #include "lasersweeppath.h"
 #include "pagelasermodeset.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,10 @@ tagLASERMODEINFO Mode(const char* name, int kind, int power = 50) {
     m.byPower = (uint8_t)power;
     m.nSpeed = 200;
     return m;
+}
+
+bool Same(const tagLASERMODEINFO& a, const tagLASERMODEINFO& b) {
+    return memcmp(&a, &b, sizeof a) == 0;
 }
 
 void WriteModes(std::initializer_list<tagLASERMODEINFO> modes) {
@@ -66,6 +72,28 @@ void WriteBytes(const CString& path, const std::vector<BYTE>& bytes) {
 template <class T> void Put(std::vector<BYTE>& bytes, T value) {
     const BYTE* p = reinterpret_cast<const BYTE*>(&value);
     bytes.insert(bytes.end(), p, p + sizeof value);
+}
+
+// The power table of the job a cut path writes: the sixteen records after the path's header.
+struct PathJob : LaserFileJob {
+    void TestBody() override {}
+    std::vector<uint8_t> PowerTable(CLaserCutPath& path) {
+        SetUp();
+        CDPointArray square;
+        for (const CDPoint& p : {CDPoint(10, 10), CDPoint(30, 10), CDPoint(30, 30), CDPoint(10, 30)})
+            square.Add(p);
+        path.GetCutRings().AddPolygon(square);
+        Run(path);
+        if (written.size() < 16 + POWER_TABLE_SIZE)
+            return {};
+        return {written.begin() + 16, written.begin() + 16 + POWER_TABLE_SIZE};
+    }
+};
+
+std::vector<uint8_t> PowerTableOf(const tagLASERMODEINFO& mode) {
+    BYTE table[POWER_TABLE_SIZE];
+    BuildPowerTable(table, mode);
+    return {table, table + POWER_TABLE_SIZE};
 }
 
 using NewCutPageTest = PageFolderTest;
@@ -123,6 +151,184 @@ TEST_F(NewCutPageTest, ShowsAndWritesAPathAsTheTableSays) {
             Click(&s, IDCANCEL);
         });
     }
+}
+
+// A path (or an assignment of the colour template) shows its own mode after the user's list changed: the
+// entry holding its record, else its record offered behind the user's list, never the user's mode at its
+// group's place nor the user's mode of its name.
+TEST_F(NewCutPageTest, APathShowsItsOwnModeNotTheOneAtItsGroupsPlace) {
+    WriteModes({Mode("wood", 0, 30), Mode("thin", 1, 60), Mode("steel", 0, 80)});
+    const struct Case {
+        const char* what;
+        tagLASERMODEINFO own;
+        int group;
+        int shown;
+    } cases[] = {
+        {"its record at another place", Mode("steel", 0, 80), 0, 2},
+        {"its name, changed since", Mode("steel", 0, 95), 0, 3},
+        {"a mode the list no longer has", Mode("oak", 0, 20), 1, 3},
+        {"no mode of its own", tagLASERMODEINFO{}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLaserCutPath path;
+        tagLASERCUTPARA b;
+        path.GetParaBlock(b);
+        b.nModeGroup = c.group;
+        b.mode = c.own;
+        path.SetParaBlock(b);
+        CPageLaserNewCutAll page;
+        RunSheet({&page}, [&](CPropertySheet& s) {
+            page.SetLaserPathData(&path);
+            EXPECT_EQ(page.m_nCurMode, c.shown);
+            ASSERT_LT(c.shown, page.m_arModes.GetSize());
+            EXPECT_EQ(LaserModeName(page.m_arModes[c.shown]),
+                      LaserModeName(c.group == c.shown ? page.m_arModes[c.shown] : c.own));
+            Click(&s, IDCANCEL);
+        });
+    }
+    CLaserSweepPath sweep;
+    tagLASERMODEINFO fill = Mode("fill", 2, 40);
+    WriteModes({Mode("wood", 0, 30), Mode("deep", 3, 70), fill});
+    sweep.SetModeInfoDetail(fill);
+    sweep.SetModeGroup(1);
+    CPageLaserNewSweepAll page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        page.SetLaserSweepData(&sweep);
+        EXPECT_EQ(page.m_nCurMode, 2);
+        Click(&s, IDCANCEL);
+    });
+}
+
+// A drawing's "steel" differs from the user's: the page shows the path's own "steel" beside the user's list.
+// Written unchanged, the path keeps the drawing's mode record (what its job cuts with) and the user's file
+// stays byte for byte; so does a path of the user's own "steel", written twice, and Delete of the offered
+// entry. The speed edited on the page and written: the user's "steel" is saved as edited, the others
+// unchanged. The same on the sweep page.
+TEST_F(NewCutPageTest, AnUnchangedModeLeavesTheUsersFileAndThePathKeepsTheDrawingsMode) {
+    const tagLASERMODEINFO users = Mode("steel", 0, 80);
+    tagLASERMODEINFO drawings = Mode("steel", 0, 95);
+    drawings.nSpeed = 123;
+    drawings.nPowerPoints = 2; // a ramp of its own, not the page's
+    drawings.nPowerY[1] = 90;
+    WriteModes({Mode("wood", 0, 30), users, Mode("thin", 1, 60)});
+    const CString file = LaserModeFileName();
+    const std::vector<BYTE> before = FileBytes(file);
+    const ModeList kept = ReadModes();
+    auto pathOf = [](const tagLASERMODEINFO& mode, int group) {
+        auto* path = new CLaserCutPath;
+        tagLASERCUTPARA b;
+        path->GetParaBlock(b);
+        b.nModeGroup = group;
+        b.mode = mode;
+        path->SetParaBlock(b);
+        return path;
+    };
+    auto modeOf = [](CLaserCutPath& path) {
+        tagLASERCUTPARA b;
+        path.GetParaBlock(b);
+        return b.mode;
+    };
+    CPageLaserNewCutAll page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        std::unique_ptr<CLaserCutPath> drawn(pathOf(drawings, 1)), own(pathOf(users, 0));
+        for (int round = 0; round < 2; ++round) {
+            page.SetLaserPathData(drawn.get());
+            ASSERT_EQ(page.m_comboMode.GetCount(), 4) << round; // the drawing's "steel" offered
+            EXPECT_EQ(Text(page, IDC_NEW_POWER), CString("95"));
+            ASSERT_TRUE(page.UpdateData(TRUE));
+            CLaserCutPath out;
+            page.GetLaserPathData(&out);
+            EXPECT_EQ(FileBytes(file), before) << round;
+            EXPECT_TRUE(Same(drawings, modeOf(out))) << round;
+            if (round == 0) { // its job cuts with the drawing's "steel"
+                const std::vector<uint8_t> table = PathJob().PowerTable(out);
+                EXPECT_EQ(table, PowerTableOf(drawings));
+                EXPECT_NE(table, PowerTableOf(users));
+            }
+            page.SetLaserPathData(own.get());
+            EXPECT_EQ(page.m_comboMode.GetCount(), 3); // no longer offered
+            ASSERT_TRUE(page.UpdateData(TRUE));
+            page.GetLaserPathData(&out);
+            EXPECT_EQ(FileBytes(file), before) << round;
+            EXPECT_TRUE(Same(users, modeOf(out))) << round;
+        }
+        // Delete of the offered entry: no longer offered, nothing written.
+        page.SetLaserPathData(drawn.get());
+        Click(&page, IDC_NEWCUT_DELMODE);
+        EXPECT_EQ(page.m_comboMode.GetCount(), 3);
+        EXPECT_EQ(FileBytes(file), before);
+
+        // The drawing's "steel" with its speed edited on the page: saved by name as edited.
+        page.SetLaserPathData(drawn.get());
+        Type(&page, IDC_NEW_SPEED, "33");
+        ASSERT_TRUE(page.UpdateData(TRUE));
+        CLaserCutPath out;
+        page.GetLaserPathData(&out);
+        const ModeList modes = ReadModes();
+        ASSERT_EQ(Names(modes), (std::vector<std::string>{"wood", "steel", "thin"}));
+        EXPECT_EQ(modes[1].byPower, 95);
+        EXPECT_EQ(modes[1].nSpeed, 330);
+        EXPECT_TRUE(Same(modes[1], modeOf(out)));
+        for (int i : {0, 2})
+            EXPECT_TRUE(Same(modes[i], kept[i])) << i;
+        Click(&s, IDCANCEL);
+    });
+}
+
+TEST_F(NewSweepPageTest, AnUnchangedModeLeavesTheUsersFileAndThePathKeepsTheDrawingsMode) {
+    tagLASERMODEINFO users = Mode("fill", 2, 40);
+    users.nSweepLength = 10;
+    tagLASERMODEINFO drawings = users;
+    drawings.byPower = 70;
+    drawings.nSpeed = 500;
+    WriteModes({Mode("wood", 0, 30), users});
+    const CString file = LaserModeFileName();
+    const std::vector<BYTE> before = FileBytes(file);
+    const ModeList kept = ReadModes();
+    CLaserSweepPath drawn;
+    drawn.SetModeInfoDetail(drawings);
+    drawn.SetModeGroup(1);
+    drawn.Speed() = 50;
+    drawn.MaxPower() = 70;
+    CPageLaserNewSweepAll page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        page.SetLaserSweepData(&drawn);
+        ASSERT_EQ(page.m_comboMode.GetCount(), 2); // the user's "fill" and the drawing's
+        ASSERT_TRUE(page.UpdateData(TRUE));
+        CLaserSweepPath out;
+        page.GetLaserSweepData(&out);
+        EXPECT_EQ(FileBytes(file), before);
+        EXPECT_EQ(memcmp(&drawings, &out.GetModeInfoDetail(), sizeof drawings), 0);
+        EXPECT_EQ(out.MaxPower(), 70);
+
+        page.SetLaserSweepData(&drawn);
+        Type(&page, IDC_NEW_SPEED, "33");
+        ASSERT_TRUE(page.UpdateData(TRUE));
+        page.GetLaserSweepData(&out);
+        const ModeList modes = ReadModes();
+        ASSERT_EQ(Names(modes), (std::vector<std::string>{"wood", "fill"}));
+        EXPECT_EQ(modes[1].nSpeed, 330);
+        EXPECT_EQ(modes[1].byPower, 70);
+        EXPECT_EQ(memcmp(&modes[1], &out.GetModeInfoDetail(), sizeof users), 0);
+        EXPECT_TRUE(Same(modes[0], kept[0]));
+        Click(&s, IDCANCEL);
+    });
+}
+
+// Picking another mode shows its fields and keeps the path's values typed just before.
+TEST_F(NewCutPageTest, PickingAModeKeepsWhatWasTypedForThePath) {
+    WriteModes({Mode("wood", 0, 30), Mode("steel", 0, 80)});
+    CPageLaserNewCutAll page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        Type(&page, IDC_NEW_LAYER, "7");
+        Type(&page, IDC_NEWCUT_PRECISION, "0.25");
+        Select(&page, IDC_NEW_MODELIST, 1);
+        EXPECT_EQ(Text(page, IDC_NEW_POWER), CString("80"));
+        EXPECT_EQ(Text(page, IDC_NEW_LAYER), CString("7"));
+        EXPECT_NEAR(Number(page, IDC_NEWCUT_PRECISION), 0.25, 1e-6);
+        Click(&s, IDCANCEL);
+    });
 }
 
 TEST_F(NewCutPageTest, EntryStyleEnablesTheLeadInFieldsAndTheModeShowsItsValues) {

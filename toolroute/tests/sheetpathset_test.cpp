@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,6 +109,8 @@ TEST_F(SheetPathSetTest, EachDesignTypeHasItsPagesAndTemplate) {
     CPathManager manager;
     ModeList modes = Modes({"doc1", "doc2"});
     manager.SetLaserModeInfo(modes);
+    ModeList users = Modes({"user1", "user2"});
+    SaveModeInfoToFile(LaserModeFileName(), users);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         CSheetPathSet sheet("Paths");
@@ -120,7 +124,8 @@ TEST_F(SheetPathSetTest, EachDesignTypeHasItsPagesAndTemplate) {
         }
         if (!c.pages.empty() && sheet.GetPage(0)->IsKindOf(RUNTIME_CLASS(CPageLaserBase))) {
             EXPECT_EQ(LaserPage(sheet).m_pPathManager, &manager);
-            EXPECT_EQ(Names(LaserPage(sheet).m_arModes), (std::vector<std::string>{"doc1", "doc2"}));
+            // The user's modes, which the page's OK may write: never the document's table.
+            EXPECT_EQ(Names(LaserPage(sheet).m_arModes), (std::vector<std::string>{"user1", "user2"}));
         }
         if (c.templateType == 0)
             EXPECT_EQ(sheet.m_pTmplPath, nullptr);
@@ -183,7 +188,7 @@ TEST_F(SheetPathSetTest, APickedModeKeepsWhatWasTypedOnTheLaserPage) {
         ModeList modes = Modes({"first", "second"});
         for (int i = 0; i < modes.GetSize(); ++i)
             modes[i].byKind = (uint8_t)c.modeKind;
-        manager.SetLaserModeInfo(modes);
+        SaveModeInfoToFile(LaserModeFileName(), modes);
         std::unique_ptr<CLaserBasePath> path = c.make();
         path->SetLaserSpeed(40);
         path->SetLayerID(0);
@@ -281,8 +286,9 @@ TEST_F(SheetPathSetTest, TypedValuesOutOfRangeAreRefusedOnEveryPage) {
     }
 }
 
-// The point drill sheet lists the manager's modes, not the file's, and Cancel keeps the table byte for byte.
-TEST_F(SheetPathSetTest, PointDrillSheetListsTheManagersModesAndCancelKeepsThem) {
+// The point drill sheet lists the user's modes of the file, not the document's table (a drawing's modes),
+// and Cancel keeps the table byte for byte.
+TEST_F(SheetPathSetTest, PointDrillSheetListsTheUsersModesAndCancelKeepsTheTable) {
     ModeList fileModes = Modes({"f0"});
     SaveModeInfoToFile(LaserModeFileName(), fileModes);
     CPathManager manager;
@@ -301,13 +307,118 @@ TEST_F(SheetPathSetTest, PointDrillSheetListsTheManagersModesAndCancelKeepsThem)
         Click(&s, IDCANCEL);
     });
     EXPECT_EQ(path.EditPara(name, &manager), 0);
-    EXPECT_EQ(listed, (std::vector<std::string>{"doc1", "doc2"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"f0"}));
     ModeList after;
     manager.GetLaserModeInfo(after);
     ASSERT_EQ(after.GetSize(), 2);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(memcmp(&after[i], &docModes[i], sizeof(tagLASERMODEINFO)), 0);
     EXPECT_EQ(name, CString("holes"));
+}
+
+std::vector<char> ModeFileBytes() {
+    std::ifstream in(winport::NativePath(LaserModeFileName()), std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+tagLASERMODEINFO Powered(const char* name, uint8_t power) {
+    tagLASERMODEINFO m = Mode(name);
+    m.byPower = power;
+    m.nStartPower = 20;
+    m.nPulseFreq = 1000;
+    m.nPowerPoints = 2; // a table of its own, not the page's ramp
+    m.nPowerX[1] = 100, m.nPowerY[1] = 100;
+    return m;
+}
+
+// After a drawing saved while the user's list was [steel, thin] was opened (the document's table holds
+// it) and the user's list is [wood, steel, thin]: OK on a laser sheet with the mode untouched leaves the
+// user's file byte for byte, for a new path and for a path edited on its sheet; the edited path keeps its
+// own mode (the user's equal entry, or its own offered beside the list), never the user's mode at its
+// group's place; an offered mode edited changes the path alone. A mode of the user's edited on the laser
+// page is saved as edited, the others unchanged.
+TEST_F(SheetPathSetTest, TheUsersModeFileChangesOnlyByTheUsersChangesAndPathsKeepTheirOwnModes) {
+    ModeList users;
+    for (tagLASERMODEINFO m : {Powered("wood", 30), Powered("steel", 80), Powered("thin", 60)})
+        users.Add(m);
+    SaveModeInfoToFile(LaserModeFileName(), users);
+    const std::vector<char> before = ModeFileBytes();
+    CPathManager manager;
+    ModeList drawing;
+    for (tagLASERMODEINFO m : {Powered("steel", 80), Powered("thin", 60)})
+        drawing.Add(m);
+    manager.SetLaserModeInfo(drawing);
+
+    // A new path through the sheet.
+    {
+        CSheetPathSet sheet("Laser cut");
+        sheet.m_pPathManager = &manager;
+        sheet.SetPathType(DESIGN_PATH_LASER_CUT);
+        OnNextModal<CSheetPathSet>([](CSheetPathSet& s) { Click(&s, IDOK); });
+        ASSERT_EQ(sheet.DoModal(), IDOK);
+        EXPECT_EQ(ModeFileBytes(), before);
+    }
+    // Paths of the drawing edited on their sheets, the mode untouched.
+    const struct Case {
+        const char* what;
+        tagLASERMODEINFO own;
+        int listed; // entries in the mode combo
+        int chosen; // the list entry shown
+    } cases[] = {
+        {"a mode the user has at another place", Powered("steel", 80), 3, 1},
+        {"a mode the user no longer has", Powered("steel", 90), 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLaserCutPath path(3, 0);
+        tagLASERMODEINFO own = c.own;
+        path.SetModeInfoDetail(own);
+        path.SetModeGroupIndex(0); // "steel" in the drawing's table, "wood" in the user's list
+        CString name = "square";
+        int listed = 0, chosen = -1;
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            listed = LaserPage(s).m_comboMode.GetCount();
+            chosen = LaserPage(s).m_nCurMode;
+            Click(&s, IDOK);
+        });
+        ASSERT_EQ(path.EditPara(name, &manager), 1);
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(memcmp(&path.GetModeInfoDetail(), &c.own, sizeof c.own), 0);
+        EXPECT_EQ(ModeFileBytes(), before);
+    }
+    // The offered mode edited on the page: the path takes the edit, the user's file stays as it was.
+    {
+        CLaserCutPath path(3, 0);
+        tagLASERMODEINFO own = Powered("steel", 90);
+        path.SetModeInfoDetail(own);
+        path.SetModeGroupIndex(0);
+        CString name = "square";
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            Type(&LaserPage(s), IDC_MODE_POWER, "85");
+            Click(&s, IDOK);
+        });
+        ASSERT_EQ(path.EditPara(name, &manager), 1);
+        EXPECT_EQ(path.GetModeInfoDetail().byPower, 85);
+        EXPECT_EQ(ModeFileBytes(), before);
+    }
+    // The power of "thin" changed on the laser page: saved, and the path takes it.
+    CLaserCutPath path(3, 0);
+    CString name = "square";
+    OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+        Select(&LaserPage(s), IDC_LASER_MODE, 2);
+        Type(&LaserPage(s), IDC_MODE_POWER, "65");
+        Click(&s, IDOK);
+    });
+    ASSERT_EQ(path.EditPara(name, &manager), 1);
+    ModeList after;
+    LoadModeInfoFromFile(LaserModeFileName(), after);
+    ASSERT_EQ(after.GetSize(), 3);
+    EXPECT_EQ(memcmp(&after[0], &users[0], sizeof(tagLASERMODEINFO)), 0);
+    EXPECT_EQ(memcmp(&after[1], &users[1], sizeof(tagLASERMODEINFO)), 0);
+    EXPECT_EQ(LaserModeName(after[2]), CString("thin"));
+    EXPECT_EQ(after[2].byPower, 65);
+    EXPECT_EQ(path.GetModeInfoDetail().byPower, 65);
 }
 
 TEST_F(SheetPathSetTest, ReplaceEndsLikeOkWithTheFlagAndTheButtonsTakeTheirPlaces) {
@@ -493,8 +604,8 @@ TEST_F(SheetPathSetTest, LeadValuesOfAModeGoBetweenTheLaserPageAndTheLeadPages) 
     mode.dLeadOutAngle = 30;
     ModeList modes;
     modes.Add(mode);
+    SaveModeInfoToFile(LaserModeFileName(), modes);
     CPathManager manager;
-    manager.SetLaserModeInfo(modes);
     CSheetPathSet sheet("Laser cut");
     sheet.m_pPathManager = &manager;
     sheet.SetPathType(DESIGN_PATH_LASER_CUT);

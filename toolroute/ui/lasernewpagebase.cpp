@@ -65,18 +65,30 @@ bool CPageLaserNewBase::SelectModeEntry(int index) {
     return false;
 }
 
-void CPageLaserNewBase::SetInitModeData() {
-    if (m_arModes.GetSize() == 0)
-        LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
+int CPageLaserNewBase::FillModeList() {
+    int first = -1;
+    if (!m_comboMode.GetSafeHwnd())
+        return first;
     m_comboMode.ResetContent();
     for (int i = 0; i < m_arModes.GetSize(); ++i) {
         if (!IsOwnKind(m_arModes[i]))
             continue;
         const int at = m_comboMode.AddString(LaserModeName(m_arModes[i]));
         m_comboMode.SetItemData(at, (DWORD_PTR)i);
-        if (m_nCurMode < 0)
-            m_nCurMode = i;
+        if (first < 0)
+            first = i;
     }
+    return first;
+}
+
+void CPageLaserNewBase::SetInitModeData() {
+    if (m_arModes.GetSize() == 0) {
+        m_nPathModes = 0;
+        LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
+    }
+    const int first = FillModeList();
+    if (m_nCurMode < 0)
+        m_nCurMode = first;
     if (!SelectModeEntry(m_nCurMode) && m_comboMode.GetCount() > 0) {
         m_comboMode.SetCurSel(0);
         m_nCurMode = (int)m_comboMode.GetItemData(0);
@@ -87,10 +99,41 @@ void CPageLaserNewBase::SetInitModeData() {
         SetModeInfo(m_nCurMode);
 }
 
+CString CPageLaserNewBase::ShownFields() {
+    CString fields;
+    for (int id : ModeFieldIds()) {
+        CWnd* item = GetDlgItem(id);
+        if (!item)
+            continue;
+        CString text;
+        item->GetWindowText(text);
+        fields += text;
+        fields += IsDlgButtonChecked(id) ? "\n1\n" : "\n0\n";
+    }
+    return fields;
+}
+
+void CPageLaserNewBase::NoteShownMode() {
+    if (GetSafeHwnd())
+        m_strShown = ShownFields();
+}
+
+bool CPageLaserNewBase::ModeFieldsChanged() {
+    return GetSafeHwnd() && ShownFields() != m_strShown;
+}
+
+void CPageLaserNewBase::SaveModeIfChanged() {
+    if (IsCurrentOwnMode() && !ModeFieldsChanged())
+        return;
+    SaveModeByName();
+}
+
 void CPageLaserNewBase::OnSelchangeCmbmodeslct() {
     const int sel = m_comboMode.GetCurSel();
     if (sel < 0)
         return;
+    // What was typed on the page is read first: showing the picked mode shows every member again.
+    UpdateData(TRUE);
     m_nCurMode = (int)m_comboMode.GetItemData(sel);
     SetModeInfo(m_nCurMode);
 }
@@ -105,6 +148,7 @@ bool CPageLaserNewBase::SaveModeByName() {
         return false;
     }
     m_arModes.RemoveAll();
+    m_nPathModes = 0;
     LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
     int found = -1;
     for (int i = 0; i < m_arModes.GetSize(); ++i)
@@ -142,11 +186,22 @@ bool CPageLaserNewBase::SaveModeByName() {
 
 void CPageLaserNewBase::DeleteModeByName() {
     const int sel = m_comboMode.GetCurSel();
-    if (sel < 0 || sel >= m_arModes.GetSize())
+    if (sel < 0 || sel >= m_comboMode.GetCount())
         return;
+    const int index = (int)m_comboMode.GetItemData(sel);
+    if (index >= UserModeCount() && index < m_arModes.GetSize()) {
+        // An offered path's mode: the file holds none of it.
+        m_arModes.RemoveAt(index);
+        --m_nPathModes;
+        m_nCurMode = -1;
+        SetInitModeData();
+        SetModified();
+        return;
+    }
     CString name;
     m_comboMode.GetLBText(sel, name);
     m_arModes.RemoveAll();
+    m_nPathModes = 0;
     LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
     for (int i = 0; i < m_arModes.GetSize(); ++i)
         if (IsOwnKind(m_arModes[i]) && LaserModeName(m_arModes[i]) == name) {
@@ -169,6 +224,26 @@ void CPageLaserNewBase::SetModeName(tagLASERMODEINFO& mode) {
 
 bool CPageLaserNewBase::IsCurrentOwnMode() const {
     return m_nCurMode >= 0 && m_nCurMode < m_arModes.GetSize() && IsOwnKind(m_arModes[m_nCurMode]);
+}
+
+int CPageLaserNewBase::OwnModeEntry(int group, const tagLASERMODEINFO& own) {
+    m_arModes.SetSize(UserModeCount()); // an earlier path's offered mode goes
+    m_nPathModes = 0;
+    if (m_arModes.GetSize() == 0)
+        LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
+    static const tagLASERMODEINFO blank{};
+    if (memcmp(&own, &blank, sizeof own) == 0 || !IsOwnKind(own))
+        return group;
+    const int count = (int)m_arModes.GetSize();
+    const auto same = [&](int i) { return memcmp(&m_arModes[i], &own, sizeof own) == 0; };
+    if (group >= 0 && group < count && same(group))
+        return group;
+    for (int i = 0; i < count; ++i)
+        if (IsOwnKind(m_arModes[i]) && same(i))
+            return i;
+    tagLASERMODEINFO offered = own;
+    m_nPathModes = 1;
+    return (int)m_arModes.Add(offered);
 }
 
 void CPageLaserNewBase::CopyCurrentMode(int32_t& modeGroup, tagLASERMODEINFO& detail) const {

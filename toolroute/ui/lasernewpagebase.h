@@ -2,6 +2,11 @@
 // lists the modes of the page's own kinds from the laser mode file, and Save and Delete of a mode by its
 // name.
 //
+// A path (or colour assignment) whose own mode the user's list does not hold byte for byte has that mode
+// offered behind the user's list, never written to the file unless the user saves it. Writing a path
+// saves the page's mode by name only when the user changed the mode's fields since the page showed it;
+// a mode shown unchanged goes into the path as it is and the file is not written.
+//
 // Save and Delete look only at modes of the page's own kinds, so that a cut page never replaces or
 // deletes a sweep mode of the same name and the other way round. A mode saved under a new name goes
 // before the mode of the selected entry, or at the end when there is no selection or the selected
@@ -16,6 +21,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 // A value for a 16-bit field of the mode record, held at 0 and 65535 instead of wrapping; a fraction is
 // dropped. A decimal field (tenths of a mm/s) comes here through DecimalWord, which scales the typed
@@ -31,6 +37,7 @@ public:
 
     CArray<tagLASERMODEINFO, tagLASERMODEINFO&> m_arModes; // the page's copy of the mode file
     int m_nCurMode = 0;                                    // index into m_arModes
+    int m_nPathModes = 0; // entries at the end of m_arModes offered for a path's own mode, never saved
     CComboBox m_comboMode;
 
     // Fills the mode list with the modes of the page's kinds and shows the current one.
@@ -41,16 +48,36 @@ public:
     virtual void GetModePara(tagLASERMODEINFO& mode) = 0;
 
 protected:
+    int UserModeCount() const { return (int)m_arModes.GetSize() - m_nPathModes; }
     bool IsOwnKind(const tagLASERMODEINFO& mode) const;
+    // Lists the modes of the page's kinds; returns the index of the first, or -1.
+    int FillModeList();
+    // The controls of the page's mode fields (name, kind, powers, speed and the rest the mode holds).
+    virtual std::vector<int> ModeFieldIds() const = 0;
+    // Remembers the mode fields as shown, once the page has put them into its controls.
+    void NoteShownMode();
+    // The user changed a mode field since the page last showed a mode.
+    bool ModeFieldsChanged();
     // The text of the mode list cut to the record's name field, zero-terminated only when shorter.
     void SetModeName(tagLASERMODEINFO& mode);
     // The current index names a mode of the page's kinds.
     bool IsCurrentOwnMode() const;
     // Selects the entry whose item data is index; false when there is none.
     bool SelectModeEntry(int index);
+    // The list index of a path's own mode (group and record): its group's entry when that holds the record,
+    // else the first mode of the page's kinds holding it, else the record offered behind the user's list
+    // (replacing an earlier path's). A blank record (no mode of its own) or one of another page's kinds
+    // keeps the group.
+    int OwnModeEntry(int group, const tagLASERMODEINFO& own);
     // Save by name; false (after its message) when the mode was not stored. A failed save keeps the mode
-    // in the page's list.
+    // in the page's list. The list is read from the file again: an offered mode is no longer offered.
     bool SaveModeByName();
+    // On writing a path: saves by name when the user changed the mode's fields, or when no mode of the
+    // page's kinds is shown (the fields make a mode of the typed name); a mode shown unchanged is left as
+    // it is, in the page's list and in the file.
+    void SaveModeIfChanged();
+    // Deletes the user's mode of the selected entry's name; the selected offered mode is only no longer
+    // offered, the file is not written.
     void DeleteModeByName();
     void EnableIds(std::initializer_list<int> ids, BOOL enable);
     // Puts the current mode's index and record into a path's fields when it is one of the page's modes.
@@ -60,6 +87,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    CString ShownFields();
+
     int m_nKindFirst;
     int m_nKindLast;
+    CString m_strShown; // ShownFields() when the page last showed a mode
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -23,6 +24,18 @@ constexpr int kPercentMax = 100;
 constexpr int kWordMax = 0xFFFF;
 constexpr float kSpeedLeast = 0.1f;
 constexpr float kDepthDefault = 1.0f;
+// The lead-in and lead-out part of a mode record, which the lead pages fill.
+constexpr size_t kLeadOffset = offsetof(tagLASERMODEINFO, nLeadInStyle);
+static_assert(kLeadOffset == 96);
+
+// Whether the lead pages hold the leads of the shown mode: the lengths and angles as the pages keep them.
+bool SameLeads(const tagLASERMODEINFO& a, const tagLASERMODEINFO& b) {
+    return a.nLeadInStyle == b.nLeadInStyle && a.nLeadOutStyle == b.nLeadOutStyle &&
+           (float)a.dLeadInLength == (float)b.dLeadInLength &&
+           (float)a.dLeadInAngle == (float)b.dLeadInAngle &&
+           (float)a.dLeadOutLength == (float)b.dLeadOutLength &&
+           (float)a.dLeadOutAngle == (float)b.dLeadOutAngle;
+}
 
 int16_t Word(int value) {
     return (int16_t)(uint16_t)std::clamp(value, 0, kWordMax);
@@ -85,9 +98,37 @@ void CPageLaserBase::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CPageLaserBase::SaveList() {
+    CArray<tagLASERMODEINFO, tagLASERMODEINFO&> user; // the offered paths' modes stay out of the file
+    for (int i = 0; i < UserModeCount(); ++i)
+        user.Add(m_arModes[i]);
     // A failed save is shown; the page keeps the list as the user made it.
-    if (!SaveModeInfoToFile(LaserModeFileName(), m_arModes))
+    if (!SaveModeInfoToFile(LaserModeFileName(), user))
         ReportSaveFailed(LaserModeFileName());
+}
+
+void CPageLaserBase::LoadUserModes() {
+    m_arModes.RemoveAll();
+    m_nPathModes = 0;
+    LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
+}
+
+int CPageLaserBase::OwnModeEntry(const CLaserBasePath& laser) {
+    m_arModes.SetSize(UserModeCount());
+    m_nPathModes = 0;
+    const int group = laser.GetModeGroup();
+    const tagLASERMODEINFO& own = laser.GetModeInfoDetail();
+    static const tagLASERMODEINFO blank{};
+    if (group < 0 || memcmp(&own, &blank, sizeof own) == 0)
+        return group; // no mode of its own (a new path's): the group's entry, as chosen before
+    const auto same = [&](int i) { return memcmp(&m_arModes[i], &own, sizeof own) == 0; };
+    if (group < m_arModes.GetSize() && same(group))
+        return group;
+    for (int i = 0; i < m_arModes.GetSize(); ++i)
+        if (same(i))
+            return i;
+    tagLASERMODEINFO offered = own;
+    m_nPathModes = 1;
+    return (int)m_arModes.Add(offered);
 }
 
 BOOL CPageLaserBase::OnInitDialog() {
@@ -179,8 +220,11 @@ void CPageLaserBase::ShowMode(int index) {
     }
 }
 
-void CPageLaserBase::BuildMode(tagLASERMODEINFO& mode) {
+void CPageLaserBase::BuildMode(tagLASERMODEINFO& mode, const tagLASERMODEINFO* leads) {
     mode = tagLASERMODEINFO{};
+    if (leads) // what the lead pages that were never opened do not fill
+        memcpy(reinterpret_cast<BYTE*>(&mode) + kLeadOffset,
+               reinterpret_cast<const BYTE*>(leads) + kLeadOffset, sizeof mode - kLeadOffset);
     CString name;
     if (m_comboMode.GetSafeHwnd())
         m_comboMode.GetWindowText(name);
@@ -232,20 +276,16 @@ void CPageLaserBase::OnBttnAdd() {
             AfxMessageBox(IDS_MODE_NAME_TAKEN);
             return;
         }
-    if (m_arModes.GetSize() >= LASERMODE_LIST_MAX) {
+    if (UserModeCount() >= LASERMODE_LIST_MAX) {
         AfxMessageBox(IDS_MODE_LIST_FULL);
         return;
     }
     tagLASERMODEINFO mode;
     BuildMode(mode);
+    // A new mode is the user's: it goes into the user's list, ahead of an offered path's mode.
     const int sel = m_comboMode.GetCurSel();
-    int at;
-    if (sel >= 0) {
-        at = (int)m_comboMode.GetItemData(sel);
-        m_arModes.InsertAt(at, mode);
-    } else {
-        at = (int)m_arModes.Add(mode);
-    }
+    const int at = sel >= 0 ? std::min((int)m_comboMode.GetItemData(sel), UserModeCount()) : UserModeCount();
+    m_arModes.InsertAt(at, mode);
     SaveList();
     m_nCurMode = at;
     FillModes();
@@ -261,15 +301,19 @@ bool CPageLaserBase::ChangeCurrent() {
         AfxMessageBox(IDS_MODE_NAME_LONG);
         return true;
     }
+    // Only a change of the chosen mode is written: fields that still show it leave the mode, and the
+    // file, byte for byte as they were.
+    if (m_nCurMode < 0 || m_nCurMode >= m_arModes.GetSize())
+        return true;
     tagLASERMODEINFO mode;
-    BuildMode(mode);
-    if (m_nCurMode >= 0 && m_nCurMode < m_arModes.GetSize())
-        m_arModes[m_nCurMode] = mode;
-    if (m_nCurMode >= 0) {
+    BuildMode(mode, &m_arModes[m_nCurMode]);
+    if (SameShownMode(mode, m_arModes[m_nCurMode]) && SameLeads(mode, m_arModes[m_nCurMode]))
+        return true;
+    m_arModes[m_nCurMode] = mode;
+    if (m_nCurMode < UserModeCount()) // an offered path's mode changes for the path alone
         SaveList();
-        FillModes();
-        SetModified();
-    }
+    FillModes();
+    SetModified();
     return true;
 }
 
@@ -284,8 +328,12 @@ void CPageLaserBase::OnBttnDel() {
     const int index = (int)m_comboMode.GetItemData(sel);
     if (index < 0 || index >= m_arModes.GetSize())
         return;
+    const bool offered = index >= UserModeCount();
     m_arModes.RemoveAt(index);
-    SaveList();
+    if (offered)
+        --m_nPathModes; // no longer offered; the file holds none of it
+    else
+        SaveList();
     m_nCurMode = -1;
     FillModes();
     if (sel >= m_comboMode.GetCount())
@@ -318,7 +366,18 @@ int RunLaserModeTable(CWnd* parent, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>&
 }
 
 void CPageLaserBase::OnBttnModeTable() {
-    m_nCurMode = RunLaserModeTable(this, m_arModes, m_nCurMode);
+    // The mode table works on the user's list alone; an offered path's mode stays offered behind it.
+    const int users = UserModeCount();
+    CArray<tagLASERMODEINFO, tagLASERMODEINFO&> offered;
+    for (int i = users; i < m_arModes.GetSize(); ++i)
+        offered.Add(m_arModes[i]);
+    m_arModes.SetSize(users);
+    const bool ownChosen = m_nCurMode >= users;
+    const int chosen = RunLaserModeTable(this, m_arModes, ownChosen ? -1 : m_nCurMode);
+    const int reloaded = (int)m_arModes.GetSize();
+    m_arModes.Append(offered);
+    m_nPathModes = (int)offered.GetSize();
+    m_nCurMode = chosen < 0 && ownChosen ? reloaded + (m_nCurMode - users) : chosen;
     FillModes();
 }
 
@@ -392,9 +451,12 @@ void CPageLaserBase::SetPathPara(CBasePath* path) {
     m_fSpeed = laser->GetLaserSpeed();
     m_nLayer = laser->GetLayerID();
     m_nPriority = laser->GetPriority();
-    m_nCurMode = laser->GetModeGroup();
+    m_nCurMode = OwnModeEntry(*laser);
     m_fExtraLength = laser->GetLaserExtraLength();
     if (m_comboMode.GetSafeHwnd()) {
+        const int chosen = m_nCurMode;
+        FillModes(); // the offered mode among the entries
+        m_nCurMode = chosen;
         m_comboMode.SetCurSel(-1);
         for (int i = 0; i < m_comboMode.GetCount(); ++i)
             if ((int)m_comboMode.GetItemData(i) == m_nCurMode)

@@ -1,7 +1,12 @@
 // The laser parameter pages: the first page of the path set sheet for the laser path kinds. The page sets
 // the path's speed, layer, priority and laser mode, and keeps the user's list of laser modes (the mode file
-// of the mode list page): Add, Change and Delete write the whole list; the mode table and layer table
-// buttons open their sheets. The drill, image and sweep variants add one or two values of their kind.
+// of the mode list page): Add, Delete and a Change (or Apply) that changed the chosen mode write the whole
+// list; the mode table and layer table buttons open their sheets. The drill, image and sweep variants add
+// one or two values of their kind.
+//
+// A path shown on the page (SetPathPara) keeps its own mode: the entry equal to it is chosen, and a mode
+// that is none of the user's (one of a drawing opened since, or a mode changed on the mode page since) is
+// offered behind the user's list. Such an offered entry is never written to the mode file.
 #pragma once
 
 #include "laserpageids.h"
@@ -10,6 +15,7 @@
 #include "toolroute_api.h"
 #include "winport.h"
 
+class CLaserBasePath;
 class CPathManager;
 
 // The fixed power ramp of a built mode record: x = 20 i, y = 100 i / 16.
@@ -28,6 +34,7 @@ public:
 
     CPathManager* m_pPathManager = nullptr;
     CArray<tagLASERMODEINFO, tagLASERMODEINFO&> m_arModes;
+    int m_nPathModes = 0; // entries at the end of m_arModes offered for a path's own mode, never saved
     CString m_strPathName;
     float m_fSpeed = 30.0f;
     int m_nLayer = 1;
@@ -59,16 +66,25 @@ public:
     bool PassesFilter(int kind) const { return m_nFilter == 1 ? kind < 2 : kind > 1; }
     // Shows mode index; nothing for an index outside the list.
     void ShowMode(int index);
-    // Builds a mode record from the page values and the combo text; the sheet's lead pages fill the lead
-    // part. Bytes no step sets are zero.
-    void BuildMode(tagLASERMODEINFO& mode);
+    // Builds a mode record from the page values and the combo text; the sheet's lead pages that were opened
+    // fill the lead part, the others leave it as in leads when given. Bytes no step sets are zero.
+    void BuildMode(tagLASERMODEINFO& mode, const tagLASERMODEINFO* leads = nullptr);
     // Fills the mode combo with the listed modes and selects the chosen one (or the first).
     void FillModes();
+    // The user's list from the mode file, nothing offered behind it.
+    void LoadUserModes();
+    // The number of the user's modes: the list less the offered entries.
+    int UserModeCount() const { return (int)m_arModes.GetSize() - m_nPathModes; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     bool ChangeCurrent();
+    // Writes the user's modes (the offered entries left out) to the mode file.
     void SaveList();
+    // The list entry holding the path's mode: the entry of its group when equal byte for byte, else the
+    // first equal entry, else its mode offered behind the user's list (in place of one offered before).
+    // A path without a mode of its own (a negative group, or a blank record: a new path's) gets its group.
+    int OwnModeEntry(const CLaserBasePath& laser);
     void SelectCurMode();
     void EnableIds(std::initializer_list<int> ids, BOOL enable);
 

@@ -30,6 +30,21 @@ CString LaserModeName(const tagLASERMODEINFO& mode) {
     return CString(mode.szName, (int)strnlen(mode.szName, LASERMODE_NAME_LEN));
 }
 
+bool SameShownMode(const tagLASERMODEINFO& a, const tagLASERMODEINFO& b) {
+    if (LaserModeName(a) != LaserModeName(b) || a.nSelector != b.nSelector || a.byKind != b.byKind ||
+        a.byOnOff != b.byOnOff || a.nStartTime != b.nStartTime || a.nPulseFreq != b.nPulseFreq ||
+        a.byMinPower != b.byMinPower)
+        return false;
+    switch (a.byKind) {
+    case 0:
+        return a.byPower == b.byPower && a.nStartPower == b.nStartPower;
+    case 1:
+        return a.byPower == b.byPower;
+    default:
+        return a.nStartPower == b.nStartPower;
+    }
+}
+
 CString LaserModeFileName() {
     CString file = LASERMODE_FILE_NAME;
     GetDlgParaFileName(file);
@@ -92,10 +107,9 @@ void CPageLaserModeSet::SaveList() {
 
 BOOL CPageLaserModeSet::OnInitDialog() {
     CPageUnitSet::OnInitDialog();
-    // The caller's list goes to the file; without one the file's list comes to the page.
-    if (m_arModes.GetSize() > 0)
-        SaveList();
-    else
+    // Without a list from the caller the file's list comes to the page. Opening writes nothing: the file
+    // changes only by what the user changes on the page.
+    if (m_arModes.GetSize() == 0)
         LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
     for (int i = 0; i < kOptionEntries; ++i) {
         CString entry;
@@ -246,15 +260,14 @@ bool CPageLaserModeSet::ChangeCurrent() {
         AfxMessageBox(IDS_MODE_NAME_LONG);
         return true;
     }
-    if (m_nCurMode < 0)
+    // Without a chosen entry nothing is replaced, and nothing written.
+    if (m_nCurMode < 0 || m_nCurMode >= m_arModes.GetSize())
         return true;
-    const bool inside = m_nCurMode < m_arModes.GetSize();
-    tagLASERMODEINFO mode{};
-    if (inside)
-        mode = m_arModes[m_nCurMode]; // the bytes the page does not own stay as they were
+    tagLASERMODEINFO mode = m_arModes[m_nCurMode]; // the bytes the page does not own stay as they were
     GetModePara(mode);
-    if (inside)
-        m_arModes[m_nCurMode] = mode;
+    if (SameShownMode(mode, m_arModes[m_nCurMode]))
+        return true; // the fields still show the mode: nothing to write
+    m_arModes[m_nCurMode] = mode;
     SaveList();
     FillNames();
     m_comboName.SetCurSel(m_nCurMode);

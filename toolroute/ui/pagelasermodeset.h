@@ -1,6 +1,7 @@
 // The laser mode list page: the user's list of at most LASERMODE_LIST_MAX named laser modes, kept in the
-// laser mode file ("lasermodeset.cfg" in the dialog-parameter folder). Every Add, Change and Delete writes
-// the whole list to the file; Apply also tells the active view to reload it (WM_LASERMODECHANGE).
+// laser mode file ("lasermodeset.cfg" in the dialog-parameter folder). Every Add and Delete, and a Change
+// (or Apply) that changed the chosen mode, writes the whole list to the file; opening the page writes
+// nothing. Apply also tells the active view to reload the file (WM_LASERMODECHANGE).
 #pragma once
 
 #include "lasermodeinfo.h"
@@ -14,6 +15,12 @@ inline constexpr const char* LASERMODE_FILE_NAME = "lasermodeset.cfg";
 
 // The name of a mode record: its first LASERMODE_NAME_LEN bytes, ended at the first zero byte.
 TOOLROUTE_API CString LaserModeName(const tagLASERMODEINFO& mode);
+// Whether two mode records agree in what the mode pages show of them: the name, the option, the kind, the
+// check, the start time, the pulse frequency, the minimum power and the powers the kind shows (kinds 0 and
+// 1: byte 14, kind 0 also the start power; kinds 2 and 3: the start power field). The power table and the
+// other bytes no page shows are not looked at. A page whose fields still show the mode it showed has
+// nothing to write: the mode stays as it is, byte for byte.
+TOOLROUTE_API bool SameShownMode(const tagLASERMODEINFO& a, const tagLASERMODEINFO& b);
 // The full path of the laser mode file.
 TOOLROUTE_API CString LaserModeFileName();
 // The body of a spin handler: exchange in, the value less the spin's delta held to least..most, exchange

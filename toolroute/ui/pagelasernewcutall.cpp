@@ -143,6 +143,7 @@ BOOL CPageLaserNewCutAll::OnInitDialog() {
     FillStrings(m_comboOption, IDS_NEW_OPTION_FIRST, kOptionEntries);
     m_comboOption.SetCurSel(m_nOption);
     UpdateData(FALSE);
+    NoteShownMode();
     return TRUE;
 }
 
@@ -202,6 +203,15 @@ void CPageLaserNewCutAll::SetModeInfo(int index) {
     EnableExitBttns(m_nExitStyle);
     EnableModeButtons();
     UpdateData(FALSE);
+    NoteShownMode();
+}
+
+std::vector<int> CPageLaserNewCutAll::ModeFieldIds() const {
+    return {IDC_NEW_MODELIST,      IDC_NEWCUT_KIND,        IDC_NEWCUT_KIND2,        IDC_NEW_POWER,
+            IDC_NEW_MINPOWER,      IDC_NEWCUT_STARTPOWER,  IDC_NEWCUT_STARTTIME,    IDC_NEWCUT_PULSEFREQ,
+            IDC_NEW_SPEED,         IDC_NEWCUT_OPTION,      IDC_NEWCUT_OPTIONNUMBER, IDC_NEWCUT_FLAG,
+            IDC_NEWCUT_ENTRYSTYLE, IDC_NEWCUT_ENTRYLENGTH, IDC_NEWCUT_ENTRYANGLE,   IDC_NEWCUT_EXITSTYLE,
+            IDC_NEWCUT_EXITLENGTH, IDC_NEWCUT_EXITANGLE};
 }
 
 void CPageLaserNewCutAll::GetModePara(tagLASERMODEINFO& mode) {
@@ -266,11 +276,12 @@ void CPageLaserNewCutAll::SetLaserPathData(CLaserBasePath* path) {
     m_nPower = b.nMaxPower;
     m_fSpeed = b.fSpeed;
     m_nCutSide = b.nCutPos;
-    m_nCurMode = b.nModeGroup;
+    m_nCurMode = OwnModeEntry(b.nModeGroup, b.mode);
     m_fExtraLength = b.fLengthWord;
     m_fStampFirst = b.fDashLength;
     m_fStampSecond = b.fGapLength;
     m_nVirtualPower = b.nGapPower;
+    FillModeList(); // an offered mode among the entries
     if (SelectModeEntry(m_nCurMode))
         OnSelchangeCmbmodeslct();
 }
@@ -278,7 +289,7 @@ void CPageLaserNewCutAll::SetLaserPathData(CLaserBasePath* path) {
 void CPageLaserNewCutAll::GetLaserPathData(CLaserBasePath* path) {
     if (!path)
         return;
-    SaveModeByName();
+    SaveModeIfChanged();
     auto* cut = static_cast<CLaserCutPath*>(path);
     tagLASERCUTPARA b;
     cut->GetParaBlock(b);

@@ -17,6 +17,7 @@ public:
     void GetLaserPathData(CLaserBasePath* path);
     void SetModeInfo(int index) override;
     void GetModePara(tagLASERMODEINFO& mode) override;
+    std::vector<int> ModeFieldIds() const override;
 
     // Mode values.
     int m_nModeKind = -1;

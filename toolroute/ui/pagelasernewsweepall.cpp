@@ -92,6 +92,7 @@ BOOL CPageLaserNewSweepAll::OnInitDialog() {
     ReadLaserSweepPara(SweepTableFileName(), m_table);
     FillList();
     UpdateData(FALSE);
+    NoteShownMode();
     return TRUE;
 }
 
@@ -219,6 +220,12 @@ void CPageLaserNewSweepAll::SetModeInfo(int index) {
         return;
     EnableModeButtons();
     UpdateData(FALSE);
+    NoteShownMode();
+}
+
+std::vector<int> CPageLaserNewSweepAll::ModeFieldIds() const {
+    return {IDC_NEW_MODELIST, IDC_NEWSWEEP_KIND, IDC_NEWSWEEP_KIND2,     IDC_NEW_POWER,
+            IDC_NEW_MINPOWER, IDC_NEW_SPEED,     IDC_NEWSWEEP_LINESPACE, IDC_NEWSWEEP_OPTION};
 }
 
 void CPageLaserNewSweepAll::GetModePara(tagLASERMODEINFO& mode) {
@@ -268,15 +275,21 @@ void CPageLaserNewSweepAll::SetLaserSweepData(CBasePath* path) {
     m_fLineSpace = sweep->m_fLineSpace;
     m_nSweepKind = sweep->m_bSlope;
     m_nDirection = sweep->m_nLineMode;
-    m_nCurMode = sweep->GetModeGroup();
+    m_nCurMode = OwnModeEntry(sweep->GetModeGroup(), sweep->GetModeInfoDetail());
+    FillModeList(); // an offered mode among the entries
     SelectModeEntry(m_nCurMode);
+    // The page shows the path's own values beside its mode; they are what an unchanged page writes.
+    if (GetSafeHwnd()) {
+        UpdateData(FALSE);
+        NoteShownMode();
+    }
 }
 
 void CPageLaserNewSweepAll::GetLaserSweepData(CBasePath* path) {
     auto* sweep = dynamic_cast<CLaserSweepPath*>(path);
     if (!sweep)
         return;
-    SaveModeByName();
+    SaveModeIfChanged();
     sweep->m_nSweepOption = m_bSweepFlag;
     sweep->m_fLagTime = m_row.fLagTime;
     sweep->m_fLeadTime = m_row.fLeadTime;

@@ -18,6 +18,7 @@ public:
     void GetLaserSweepData(CBasePath* path);
     void SetModeInfo(int index) override;
     void GetModePara(tagLASERMODEINFO& mode) override;
+    std::vector<int> ModeFieldIds() const override;
 
     int m_nSweepKind = -1; // mode kind less 2
     int m_nPower = 0;

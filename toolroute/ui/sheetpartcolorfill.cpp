@@ -531,11 +531,10 @@ void CSheetPartColorFill::SwitchPages(int kind) {
     const bool keep = old > 0 && GetPage(0) == pages[0];
     auto* base = static_cast<CPageLaserBase*>(pages[0]);
     base->m_pPathManager = m_pPathManager;
-    if (m_pPathManager) {
-        m_pPathManager->GetLaserModeInfo(base->m_arModes);
-        if (base->GetSafeHwnd())
-            base->FillModes();
-    }
+    // The user's modes from the mode file, which the page's OK may write; never the document's table.
+    base->LoadUserModes();
+    if (base->GetSafeHwnd())
+        base->FillModes();
     if (!keep)
         AddPage(base);
     for (size_t i = 1; i < pages.size(); ++i)
@@ -559,12 +558,11 @@ void CSheetPartColorFill::SetKindData(int kind, CBasePath* path) {
     if (pages.empty() || !path)
         return;
     auto* base = static_cast<CPageLaserBase*>(pages[0]);
+    // The user's modes, then the path's: its own mode is chosen, offered beside them when none of them.
+    base->LoadUserModes();
     base->SetPathPara(path);
-    if (m_pPathManager) {
-        m_pPathManager->GetLaserModeInfo(base->m_arModes);
-        if (base->GetSafeHwnd())
-            base->FillModes();
-    }
+    if (base->GetSafeHwnd())
+        base->FillModes();
     for (size_t i = 1; i < pages.size(); ++i)
         pages[i]->SetPathPara(path);
 }

@@ -75,10 +75,12 @@ CString CSheetPathSet::DefaultsFileName() const {
 }
 
 void CSheetPathSet::AddPathPage(CPagePathBase* page) {
+    // The laser page lists the user's modes from the mode file, which its OK may write: never the
+    // document's table, whose modes (those of a drawing opened) would replace the user's. A path's own mode
+    // that is none of them is offered beside them when the path is loaded.
     if (auto* laser = dynamic_cast<CPageLaserBase*>(page)) {
         laser->m_pPathManager = m_pPathManager;
-        if (m_pPathManager)
-            m_pPathManager->GetLaserModeInfo(laser->m_arModes);
+        laser->LoadUserModes();
     }
     AddPage(page);
     m_arPages.Add(page);

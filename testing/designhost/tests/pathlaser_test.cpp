@@ -3,9 +3,11 @@
 #include "dlglaserpath.h"
 #include "dlgmodeport.h"
 #include "edgeextendpath.h"
+#include "editimport.h"
 #include "filesizelimit.h"
 #include "hostfixture.h"
 #include "imageset.h"
+#include "laserbasepath.h"
 #include "lasercutpath.h"
 #include "lasermodefile.h"
 #include "lgppages.h"
@@ -325,6 +327,70 @@ TEST_F(LaserPathTest, PathSetTreeAddsTemplatesThroughTheKindsDialog) {
     EXPECT_EQ(tree->GetCount(), before + 1);
 }
 
+// ---- the user's modes and the drawing's
+
+std::vector<char> Bytes(const std::string& native) {
+    std::ifstream in(native, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The user's list changes between the steps, as on the mode page (the view reloads it). A path given
+// "steel" through the sheet keeps it when the list moves "steel" to another place and when it drops it; an
+// older-design import of a file it cannot read (a drawing of this program's own form) keeps every path's
+// own mode record and the undo journal; opening a drawing and pressing OK on a path sheet leaves the
+// user's mode file byte for byte.
+TEST_F(LaserPathTest, TheUsersModesAndEachPathsOwnModeSurviveTheRoad) {
+    WriteModes({"steel", "thin"});
+    view->SendMessage(WM_LASERMODECHANGE, 0, 0);
+    const int first = AddSquare(0);
+    Select({first});
+    AnswerSheet(IDOK);
+    Command(45001);
+    WriteModes({"wood", "steel", "thin"});
+    view->SendMessage(WM_LASERMODECHANGE, 0, 0);
+    const int second = AddSquare(40);
+    Select({second});
+    AnswerSheet(IDOK);
+    Command(45001);
+    WriteModes({"thin", "wood"});
+    view->SendMessage(WM_LASERMODECHANGE, 0, 0);
+    std::vector<tagLASERMODEINFO> modes;
+    for (int id : {first, second}) {
+        const auto paths = PathsOf(id);
+        ASSERT_EQ(paths.size(), 1u);
+        modes.push_back(AsLaserPath(paths[0])->GetModeInfoDetail());
+        EXPECT_EQ(LaserModeName(modes.back()), CString("steel")) << id;
+    }
+    // An undone step for the redo.
+    CDPoint origin(0, 0);
+    doc->m_UndoRedo.StartANewUndo(origin, 1.0);
+    const int third = AddSquare(80);
+    doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, third, 0);
+    doc->m_UndoRedo.EndANewUndo();
+    ASSERT_EQ(doc->m_UndoRedo.DoUndo(), 1);
+
+    const CString drawing = winport::WindowsPath(m_native + "/drawing.dsn");
+    ASSERT_TRUE(doc->OnSaveDocument(drawing));
+    WriteModes({"wood", "thin"});
+    view->SendMessage(WM_LASERMODECHANGE, 0, 0);
+    EXPECT_EQ(view->ImportDrawingFile(drawing, IMPORT_TV6), 0);
+    EXPECT_EQ(doc->m_UndoRedo.CanBeRedo(), 1);
+    for (int k = 0; k < 2; ++k) {
+        const auto paths = PathsOf(k == 0 ? first : second);
+        ASSERT_EQ(paths.size(), 1u);
+        EXPECT_EQ(memcmp(&AsLaserPath(paths[0])->GetModeInfoDetail(), &modes[(size_t)k], sizeof modes[0]), 0)
+            << k;
+    }
+
+    // The drawing opened again (its table: the list it was saved with), one new path through the sheet.
+    const std::vector<char> users = Bytes(winport::NativePath(LaserModeFileName()));
+    ASSERT_TRUE(doc->OnOpenDocument(drawing));
+    Select({first});
+    AnswerSheet(IDOK);
+    Command(45001);
+    EXPECT_EQ(Bytes(winport::NativePath(LaserModeFileName())), users);
+}
+
 // ---- the laser tables
 
 TEST_F(LaserPathTest, EngravingSheetHandsTheModeTableBackOnlyOnOk) {
@@ -335,6 +401,8 @@ TEST_F(LaserPathTest, EngravingSheetHandsTheModeTableBackOnlyOnOk) {
 
     for (int button : {PSBTN_CANCEL, PSBTN_OK}) {
         SCOPED_TRACE(button);
+        // The mode page lists the user's file (its Delete is written at once), never the document's table.
+        WriteModes({"first", "second"});
         OnNextModal<CPropertySheet>([button](CPropertySheet& s) {
             s.SetActivePage(1);
             CPropertyPage* page = s.GetPage(1);
