@@ -175,7 +175,8 @@ BENCHMARK(BM_MoveLinesToFile)
 // speed in GB/s.
 // MoveLinesWithCheck: the job's road, each block of records folded and handed to the file
 // (WriteFoldedMoveLines), all at once or a circle at a time, beside write() of the same bytes in 1 MiB
-// calls without any check; first the files must hold the same bytes and the check equal the byte-at-a-time
+// calls without any check, straight from memory or (peer_gathers) copying the circles into a 1 MiB buffer
+// of its own as they come; first the files must hold the same bytes and the check equal the byte-at-a-time
 // fold of them.
 
 void FoldByteAtATime(char* check, const std::vector<tagNEWMOVELINE>& records, int& highest) {
@@ -249,12 +250,12 @@ void WriteFoldedThroughCFile(const std::string& name, bool perCircle, bool sync,
 }
 
 void BM_MoveLinesWithCheck(benchmark::State& state) {
-    const bool perCircle = state.range(0) != 0, sync = state.range(1) != 0;
+    const bool perCircle = state.range(0) != 0, sync = state.range(1) != 0, gather = state.range(2) != 0;
     const std::string ours = TempPath("project"), theirs = TempPath("peer");
     char check[16] = {}, expected[16] = {};
     int top = 0;
     WriteFoldedThroughCFile(ours, perCircle, false, check);
-    WriteWithSystemCalls(theirs, false);
+    WriteWithSystemCalls(theirs, false, gather);
     FoldByteAtATime(expected, PlannedRecords().all, top);
     const std::string a = Contents(ours);
     const bool same =
@@ -275,15 +276,17 @@ void BM_MoveLinesWithCheck(benchmark::State& state) {
             WriteFoldedThroughCFile(ours, perCircle, sync, c);
             benchmark::DoNotOptimize(c);
         },
-        [&] { WriteWithSystemCalls(theirs, sync); }, tidy);
+        [&] { WriteWithSystemCalls(theirs, sync, gather); }, tidy);
     state.counters["MB"] = (double)kTotalBytes / 1e6;
 }
 BENCHMARK(BM_MoveLinesWithCheck)
-    ->ArgNames({"per_circle", "sync"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgNames({"per_circle", "sync", "peer_gathers"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
     ->UseManualTime()
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
