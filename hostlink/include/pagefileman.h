@@ -46,6 +46,9 @@ public:
     int LoadFileList();
     int ReshowFileList();
     void ShowNetFileList();
+    // Whether a network controller's list has been shown since the link came up: a job handed over to run
+    // at once is checked against that list.
+    bool NetListShown() const { return m_bNetListKnown; }
     void TransDataToDst(char* src, char* dst, int jobFlag, int unused, int one, int start, int c);
     void SetColumns(CStringArray& titles);
     void FormatInsert(int row, CStringArray& texts);

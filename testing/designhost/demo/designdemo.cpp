@@ -22,6 +22,7 @@
 #include "edit2ddoc.h"
 #include "eleset.h"
 #include "flatcanvasmodule.h"
+#include "movectrlsheet.h"
 #include "outdlgids.h"
 #include "outsetpages.h"
 #include "pathmanager.h"
@@ -465,6 +466,16 @@ int Run(const std::string& program, const std::string& address, int port, const 
     if (!GetActiveNetDeviceParas(dev, cutSpeed, sweepSpeed, sweepAcc))
         Fail("connect", "the controller reported no settings");
     Pump();
+    // As a user sees the controller's jobs on the device panel before sending another one: a job to run at
+    // once is checked against that list, and asks first while none has come.
+    const auto listShown = [&] {
+        Pump();
+        CMoveCtrlPropSheetFrame* panel = bar->m_pMoveCtrlFrame;
+        return panel && panel->m_pModelessPropSheet &&
+               panel->m_pModelessPropSheet->m_pageFileman.NetListShown();
+    };
+    if (!WaitFor(listShown, 15))
+        Fail("connect", "the device panel never showed the controller's list of jobs");
     CheckUnexpected("connect");
     Say("connected: the tool bar's controller at %s:%d, machine \"%.16s\"", address.c_str(), port,
         dev.szMachineName);
