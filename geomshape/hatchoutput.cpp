@@ -34,6 +34,14 @@
 #include <emmintrin.h>
 #include <vector>
 
+// The height pass is inlined into the scan by GCC; clang takes the attribute as one on the lambda's type
+// and ignores it, so it is given to GCC alone.
+#if defined(__clang__)
+#define HATCH_LAMBDA_INLINE
+#else
+#define HATCH_LAMBDA_INLINE [[gnu::always_inline]]
+#endif
+
 namespace {
 
 bool StepUsable(double step) { return std::isfinite(step) && step > 0; }
@@ -232,7 +240,7 @@ bool UnsureHeights(const ScanLines& scan, long long lines, long long linesBound,
     // lies farther than `reach` from every line (the product is off by far less than reach where the
     // step is below 1e4 mm); only the others are tested as linking would.
     const bool roughly = step < 1e4;
-    forEachHeight([&](double h) [[gnu::always_inline]] {
+    forEachHeight([&](double h) HATCH_LAMBDA_INLINE {
         if (!near.empty() && near.back() == h)
             return;
         if (!marked.empty()) {

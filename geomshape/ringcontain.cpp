@@ -1065,14 +1065,6 @@ GrowingSet::GrowingSet(const CRingArray& set, const CDRect& span, double cell, i
     }
 }
 
-// The line's coordinate and the scan coordinate of a point of the set in the scan direction of frame f.
-static inline double LineOf(const CDPoint& p, int f) {
-    return f ? p.x : p.y;
-}
-static inline double ScanOf(const CDPoint& p, int f) {
-    return f ? p.y : p.x;
-}
-
 [[gnu::always_inline]] inline void GrowingSet::FileLevel(Frame& fr, int ring, double pl, double ql) {
     const double a = pl - GEOM_EPS, b = ql - GEOM_EPS, lo = std::min(a, b), hi = std::max(a, b);
     if (fr.MayNameWithin(lo, hi)) {

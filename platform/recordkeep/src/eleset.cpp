@@ -167,7 +167,7 @@ inline void TakeFigureBox(const tagFIGURE& f, double& left, double& top, double&
                           bool& always) {
     if (f.type == FIG_LINE) {
         const CDPoint a = f.pt[0], b = f.pt[3];
-        always |= std::isnan(a.x) | std::isnan(a.y) | std::isnan(b.x) | std::isnan(b.y);
+        always |= (int)std::isnan(a.x) | (int)std::isnan(a.y) | (int)std::isnan(b.x) | (int)std::isnan(b.y);
         left = std::min(left, std::min(a.x, b.x)), right = std::max(right, std::max(a.x, b.x));
         top = std::min(top, std::min(a.y, b.y)), bottom = std::max(bottom, std::max(a.y, b.y));
         return;
