@@ -316,14 +316,8 @@ LRESULT CCutGraphView::OnWMPrepareCutData(WPARAM, LPARAM lParam) {
     for (INT_PTR i = 0; i < chosen.GetSize(); ++i) {
         CString name;
         CDRect page = pages[chosen[i]];
-        int written = 0;
         CString cause; // why the file could not be written, when a write failed
-        try {
-            written = PrepareCutData(name, page, progress);
-        } catch (CException* e) {
-            cause = jobwrite::FailureText("", e);
-            e->Delete();
-        }
+        const int written = jobwrite::Attempt([&] { return PrepareCutData(name, page, progress); }, 0, cause);
         if (written > 0) {
             files.Add(name);
         } else if (written == 0) {
@@ -436,14 +430,8 @@ LRESULT CPlatGraphView::OnWMPrepareCutData(WPARAM, LPARAM lParam) {
         return 0;
     CString name;
     CDRect out = GetRealOutputRect();
-    int written = 0;
     CString cause; // why the file could not be written, when a write failed
-    try {
-        written = PrepareCutData(name, out, progress);
-    } catch (CException* e) {
-        cause = jobwrite::FailureText("", e);
-        e->Delete();
-    }
+    const int written = jobwrite::Attempt([&] { return PrepareCutData(name, out, progress); }, 0, cause);
     if (!written) {
         AfxMessageBox(CString("The platform cut file could not be written.") + cause, MB_ICONWARNING);
         return 0;

@@ -21,6 +21,18 @@ inline CString FailureText(const char* what, CException* e) {
     return text;
 }
 
+// Runs make() and gives its result; when it throws, `cause` takes the reason (on a line of its own, to
+// follow a message) and `failed` is given instead.
+template <class Make, class Result> Result Attempt(Make make, Result failed, CString& cause) {
+    try {
+        return make();
+    } catch (CException* e) {
+        cause = FailureText("", e);
+        e->Delete();
+        return failed;
+    }
+}
+
 // Runs write(); when it throws, the user is shown `what` with the cause and false is returned.
 template <class Write> bool Guarded(const char* what, Write write) {
     try {

@@ -64,33 +64,46 @@ inline double LoadAverage() {
     return load;
 }
 
+// The rounds' times of both sides, and the row's counters made from them.
+struct Rounds {
+    std::vector<double> ours, theirs, ratios, cpuRatios;
+
+    bool ProjectFirst() const { return ratios.size() % 2 == 0; }
+    void Add(benchmark::State& state, const Took& project, const Took& peer) {
+        ours.push_back(project.wall);
+        theirs.push_back(peer.wall);
+        ratios.push_back(peer.wall > 0 ? project.wall / peer.wall : 0);
+        cpuRatios.push_back(peer.cpu > 0 ? project.cpu / peer.cpu : 0);
+        state.SetIterationTime(project.wall);
+    }
+    void SetCounters(benchmark::State& state) const {
+        state.counters["project_ms"] = Median(ours) * 1e3;
+        state.counters["peer_ms"] = Median(theirs) * 1e3;
+        state.counters["ratio"] = Median(ratios);
+        state.counters["ratio_min"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
+        state.counters["ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+        state.counters["ratio_cpu"] = Median(cpuRatios);
+        state.counters["load"] = LoadAverage();
+    }
+};
+
 // tidy runs after each pair, untimed (dropping what a side made, such as a loaded page).
 template <class Project, class Peer, class Tidy>
 void Run(benchmark::State& state, Project&& project, Peer&& peer, Tidy&& tidy) {
-    std::vector<double> ours, theirs, ratios, cpuRatios;
+    Rounds rounds;
     for (auto _ : state) {
         Took a, b;
-        if (ratios.size() % 2 == 0) {
+        if (rounds.ProjectFirst()) {
             a = Seconds(project);
             b = Seconds(peer);
         } else {
             b = Seconds(peer);
             a = Seconds(project);
         }
-        ours.push_back(a.wall);
-        theirs.push_back(b.wall);
-        ratios.push_back(b.wall > 0 ? a.wall / b.wall : 0);
-        cpuRatios.push_back(b.cpu > 0 ? a.cpu / b.cpu : 0);
-        state.SetIterationTime(a.wall);
+        rounds.Add(state, a, b);
         tidy();
     }
-    state.counters["project_ms"] = Median(ours) * 1e3;
-    state.counters["peer_ms"] = Median(theirs) * 1e3;
-    state.counters["ratio"] = Median(ratios);
-    state.counters["ratio_min"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
-    state.counters["ratio_cpu"] = Median(cpuRatios);
-    state.counters["load"] = LoadAverage();
+    rounds.SetCounters(state);
 }
 
 template <class Project, class Peer> void Run(benchmark::State& state, Project&& project, Peer&& peer) {
@@ -104,9 +117,9 @@ template <class Project, class Peer> void Run(benchmark::State& state, Project&&
 // either side (its memory would be inherited).
 template <class Setup, class Project, class Peer>
 void RunFresh(benchmark::State& state, Setup&& setup, Project&& project, Peer&& peer) {
-    std::vector<double> ours, theirs, ratios, cpuRatios;
+    Rounds rounds;
     for (auto _ : state) {
-        const bool projectFirst = ratios.size() % 2 == 0;
+        const bool projectFirst = rounds.ProjectFirst();
         int fds[2];
         if (::pipe(fds) != 0) {
             state.SkipWithError("no pipe");
@@ -138,19 +151,9 @@ void RunFresh(benchmark::State& state, Setup&& setup, Project&& project, Peer&& 
             state.SkipWithError("a round's process failed");
             return;
         }
-        ours.push_back(t[0].wall);
-        theirs.push_back(t[1].wall);
-        ratios.push_back(t[1].wall > 0 ? t[0].wall / t[1].wall : 0);
-        cpuRatios.push_back(t[1].cpu > 0 ? t[0].cpu / t[1].cpu : 0);
-        state.SetIterationTime(t[0].wall);
+        rounds.Add(state, t[0], t[1]);
     }
-    state.counters["project_ms"] = Median(ours) * 1e3;
-    state.counters["peer_ms"] = Median(theirs) * 1e3;
-    state.counters["ratio"] = Median(ratios);
-    state.counters["ratio_min"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
-    state.counters["ratio_cpu"] = Median(cpuRatios);
-    state.counters["load"] = LoadAverage();
+    rounds.SetCounters(state);
 }
 
 // Runs f in a process of its own (forked); true when it returned true there.
