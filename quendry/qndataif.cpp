@@ -5,6 +5,7 @@
 #include "common/pagewindowregistry.h"
 #include "common/stationhelpers.h"
 #include "config/workparameters.h"
+#include "decimalword.h"
 #include "jobname.h"
 #include "netcncdriver/cnccommandrecord.h"
 
@@ -35,7 +36,8 @@ double PulsesPerMM(const tagNETAXISPARA& axis) {
 } // namespace
 
 bool LiftFitsItsWord(double mm, const tagNETAXISPARA& zAxis) {
-    return std::isfinite(mm) && mm >= 0 && std::trunc(mm * PulsesPerMM(zAxis) + 0.5) <= double(INT_MAX);
+    // Counted as the conversion counts the word (MMToPulses), on the length's decimal.
+    return std::isfinite(mm) && mm >= 0 && DecimalTimes(mm, PulsesPerMM(zAxis), DECIMAL_ROUND) <= double(INT_MAX);
 }
 
 CString JobWordsUnfit(const tagSPEEDRULER& rule, const tagNETAXISPARA& zAxis) {
@@ -45,10 +47,11 @@ CString JobWordsUnfit(const tagSPEEDRULER& rule, const tagNETAXISPARA& zAxis) {
                    double(rule.fLiftHeight), INT_MAX, PulsesPerMM(zAxis));
         return why;
     }
-    // The slow-down distance in whole Z pulses, truncated as the conversion does.
+    // The slow-down distance in whole Z pulses, truncated on its decimal as the conversion does.
     const double slowDown =
-        zAxis.nLead > 0 ? std::trunc(double(rule.fSlowDownDist) * zAxis.wPulses * 10000.0 / zAxis.nLead)
-                        : 0.0;
+        zAxis.nLead > 0
+            ? DecimalRatio(rule.fSlowDownDist, zAxis.wPulses * 10000.0, zAxis.nLead, DECIMAL_TRUNCATE)
+            : 0.0;
     if (!std::isfinite(rule.fSlowDownDist) || !(slowDown >= 0 && slowDown <= 65535)) {
         why.Format("slow-down distance %g mm is beyond its word (0 to 65535 Z pulses at %g pulses/mm)",
                    double(rule.fSlowDownDist), PulsesPerMM(zAxis));

@@ -578,6 +578,7 @@ void CRemoteJobDlg::StartSend(const CString& path, bool converted) {
         waitingPath = path;
         waitingConverted = converted;
         waitingSince = StoredTick();
+        waitingDrive = drive;
         if (!RetrieveList())
             EndListWait(false);
         return;
@@ -590,7 +591,8 @@ void CRemoteJobDlg::EndListWait(bool listCame) {
     const bool converted = waitingConverted;
     waitingPath.Empty();
     waitingSince = 0;
-    if (!listCame)
+    // A list of another drive (the drive was changed while the send waited) says nothing of this one.
+    if (!listCame || drive != waitingDrive)
         listKnown = false;
     FinishSend(path, converted);
 }

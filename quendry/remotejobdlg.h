@@ -158,6 +158,7 @@ public:
     CString waitingPath;
     bool waitingConverted = false;
     DWORD waitingSince = 0;
+    char waitingDrive = 0; // the drive whose list the waiting send asked for
 
 protected:
     BOOL OnInitDialog() override;

@@ -29,6 +29,7 @@
 #include "chunkplan.h"
 #include "ctrlfileio.h"
 #include "ctrlframe.h"
+#include "decimalword.h"
 #include "machinecontext.h"
 #include "pulseconv.h"
 #include "pulsetable.h"
@@ -513,7 +514,8 @@ bool PointsUsable(std::span<const CV3DDPoint> pts, const Unification& u, double 
 // The lift goes into the header's 32-bit signed word in pulses: a lift that rounds beyond it is refused,
 // never held to the word's end.
 bool LiftUsable(double mm, double ppm) {
-    return std::isfinite(mm) && std::trunc(std::fabs(mm * ppm) + 0.5) <= (double)INT_MAX;
+    // Counted as MMToPulses counts the word, on the length's decimal.
+    return std::isfinite(mm) && std::fabs(DecimalTimes(mm, ppm, DECIMAL_ROUND)) <= (double)INT_MAX;
 }
 
 // The job's speeds go in whole mm/s into the speed records' 16-bit signed words: one beyond them is

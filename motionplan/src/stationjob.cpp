@@ -289,7 +289,8 @@ bool SlowDownFitsItsWord(double mm, const tagNETAXISPARA& zAxis) {
         return false;
     if (zAxis.nLead <= 0)
         return true; // no pulses: the word takes 0
-    const double pulses = std::trunc(mm * zAxis.wPulses * 10000.0 / zAxis.nLead);
+    // Counted as the header's word is (AxisPulses), on the length's decimal.
+    const double pulses = DecimalRatio(mm, zAxis.wPulses * 10000.0, zAxis.nLead, DECIMAL_TRUNCATE);
     return pulses >= 0 && pulses <= 65535;
 }
 

@@ -379,6 +379,8 @@ TEST_F(StationConversion, ALiftOrSlowDownBeyondItsWordIsRefusedNotHeldToItsEnd) 
         bool converts;
         int32_t liftWord;
         uint16_t slowDownWord;
+        int32_t zLead = 50000; // the Z axis: 0.0001 mm a revolution, pulses a revolution
+        uint16_t zPulses = 5000;
     } cases[] = {
         {"a lift at the word's end", 2147483.5f, 2, true, 2147483500, 2000},
         {"a lift past it", 2147483.75f, 2, false, 0, 0},
@@ -387,6 +389,9 @@ TEST_F(StationConversion, ALiftOrSlowDownBeyondItsWordIsRefusedNotHeldToItsEnd) 
         {"a slow-down at its word's end (65535 pulses)", 10, 65.535f, true, 10000, 65535},
         {"a slow-down one past it", 10, 65.536f, false, 0, 0},
         {"a negative slow-down", 10, -1, false, 0, 0},
+        // 10.24 mm at 6400 pulses/mm is 65536 pulses; its float lies just below the decimal, so a count on
+        // the binary value would pass it and the 16-bit word would take 0.
+        {"a slow-down one past its word whose float lies below it", 10, 10.24f, false, 0, 0, 5000, 3200},
     };
     // The speeds go in whole mm/s into 16-bit signed words: past them the job is refused too.
     for (const float speed : {32768.0f, -32769.0f, NAN}) {
@@ -401,6 +406,8 @@ TEST_F(StationConversion, ALiftOrSlowDownBeyondItsWordIsRefusedNotHeldToItsEnd) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CNC_CONFIG_ENTRY config = Config();
+        config.settings.devPara.axis[2].nLead = c.zLead;
+        config.settings.devPara.axis[2].wPulses = c.zPulses;
         tagSPEEDRULER rule = Rule();
         rule.fLiftHeight = c.lift;
         rule.fSlowDownDist = c.slowDown;

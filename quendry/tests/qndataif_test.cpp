@@ -241,6 +241,11 @@ TEST_F(Conversion, AJobNumberBeyondItsWordIsRefused) {
         else
             EXPECT_EQ(why.find(c.unfit), 0u) << why;
     }
+    // 10.24 mm at 6400 Z pulses/mm is 65536 pulses, counted on the decimal as the header's word is; the
+    // float's binary value lies just below it and would pass as 65535.
+    const tagNETAXISPARA fine{5000, 3200, 0};
+    EXPECT_EQ(JobWordsUnfit(rule(50, 10.24f, 10, 10, 10), fine).Find("slow-down distance 10.24 mm"), 0);
+    EXPECT_EQ(JobWordsUnfit(rule(50, 10.2398f, 10, 10, 10), fine), "");
 
     // Through the conversion: a slow-down of 100 mm (100000 Z pulses) leaves no data file and no time.
     CNC_CONFIG_ENTRY entry;

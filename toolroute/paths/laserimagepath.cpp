@@ -167,9 +167,14 @@ void CLaserImagePath::Calc(int srcEleId, HDIB source, CDRect rect) {
     switch (m_nImageMode) {
     case IMAGE_MODE_GREY:
         m_hDIB = StretchDIB(source, width, height, m_nStretchOption, 0, 0, m_nBorderOption);
-        if (m_hDIB && relief)
-            ChangeDIBSlop(m_hDIB, width, height, (int)(m_fSlopeWidth / m_fLineSpace),
-                          (int)(SlopePower1() * 255 / 100), (int)(GetSlopePower2() * 255 / 100));
+        if (m_hDIB && relief) {
+            // A slope narrower than a line leaves the grey as it is; one that cannot be made (no memory for
+            // its distances) leaves no picture, so the relief is never engraved flat without a word.
+            const int edge = (int)(m_fSlopeWidth / m_fLineSpace);
+            if (edge >= 1 && !ChangeDIBSlop(m_hDIB, width, height, edge, (int)(SlopePower1() * 255 / 100),
+                                            (int)(GetSlopePower2() * 255 / 100)))
+                FreeDIB();
+        }
         break;
     case IMAGE_MODE_BAYER:
     case IMAGE_MODE_BAYER_RAW:
@@ -296,7 +301,8 @@ void CLaserImagePath::CopyDataToDst(CBasePath* dst) {
     CBasePath::CopyDataToDst(dst);
     if (auto* image = dynamic_cast<CLaserImagePath*>(dst)) {
         image->CopyDataFromSrc(m_hDIB, m_ImageRect);
-        image->m_NoPicture = m_NoPicture;
+        if (image->m_NoPicture.IsEmpty()) // a copy that failed keeps its own reason
+            image->m_NoPicture = m_NoPicture;
     }
 }
 

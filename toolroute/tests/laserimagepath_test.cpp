@@ -978,6 +978,15 @@ TEST_F(ImageJob, AConversionThatFailsIsToldAndItsJobRefusedWithNothingWritten) {
     auto* p = NewPath(0.5f);
     p->Calc(1, source, CDRect(0, 0, 20, 10));
     ASSERT_NE(p->GetConvertedDIB(), nullptr);
+    {
+        // A copy that cannot take the picture says so, not the whole source's reason (none).
+        std::unique_ptr<CBasePath> copy(p->CreateNew());
+        winport::FailNextGlobalAlloc(1);
+        p->CopyDataToDst(copy.get());
+        winport::FailNextGlobalAlloc(0);
+        EXPECT_EQ(static_cast<CLaserImagePath*>(copy.get())->MissingOutput(),
+                  CString("there was not enough memory to copy its picture"));
+    }
     p->m_fLineSpace = 0;
     manager.AddNewPath(p);
     OpenUsb();

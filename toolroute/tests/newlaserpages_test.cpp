@@ -331,6 +331,30 @@ TEST_F(NewCutPageTest, PickingAModeKeepsWhatWasTypedForThePath) {
     });
 }
 
+// A path shown on an open page keeps every value it holds: showing its mode must not read the controls,
+// which still show the values before it, back over them.
+TEST_F(NewCutPageTest, APathShownOnAnOpenPageKeepsAllItsValues) {
+    WriteModes({Mode("wood", 0, 30), Mode("steel", 0, 80)});
+    CLaserCutPath path;
+    tagLASERCUTPARA b;
+    path.GetParaBlock(b);
+    b.nLayer = 9;
+    b.fCurveTol = 0.7f;
+    b.fLengthWord = 3.5f;
+    b.nModeGroup = 1;
+    path.SetParaBlock(b);
+    CPageLaserNewCutAll page;
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        page.SetLaserPathData(&path);
+        EXPECT_EQ(page.m_nLayer, 9);
+        EXPECT_FLOAT_EQ(page.m_fPrecision, 0.7f);
+        EXPECT_FLOAT_EQ(page.m_fExtraLength, 3.5f);
+        page.UpdateData(FALSE);
+        EXPECT_EQ(Text(page, IDC_NEW_LAYER), CString("9"));
+        Click(&s, IDCANCEL);
+    });
+}
+
 TEST_F(NewCutPageTest, EntryStyleEnablesTheLeadInFieldsAndTheModeShowsItsValues) {
     tagLASERMODEINFO m = Mode("cut", 0, 60);
     m.nSpeed = 124;

@@ -132,8 +132,12 @@ void CPageLaserNewBase::OnSelchangeCmbmodeslct() {
     const int sel = m_comboMode.GetCurSel();
     if (sel < 0)
         return;
-    // What was typed on the page is read first: showing the picked mode shows every member again.
-    UpdateData(TRUE);
+    // What was typed on the page is read first: showing the picked mode shows every member again. A value
+    // the page refuses keeps the mode shown, so the user can mend it.
+    if (!UpdateData(TRUE)) {
+        SelectModeEntry(m_nCurMode);
+        return;
+    }
     m_nCurMode = (int)m_comboMode.GetItemData(sel);
     SetModeInfo(m_nCurMode);
 }

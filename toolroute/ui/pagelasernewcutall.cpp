@@ -282,8 +282,9 @@ void CPageLaserNewCutAll::SetLaserPathData(CLaserBasePath* path) {
     m_fStampSecond = b.fGapLength;
     m_nVirtualPower = b.nGapPower;
     FillModeList(); // an offered mode among the entries
+    // The path's values are the page's now: the mode is shown without reading the controls back.
     if (SelectModeEntry(m_nCurMode))
-        OnSelchangeCmbmodeslct();
+        SetModeInfo(m_nCurMode);
 }
 
 void CPageLaserNewCutAll::GetLaserPathData(CLaserBasePath* path) {

@@ -135,7 +135,13 @@ bool ReadGrey(HDIB dib, Grey& out) {
     if (!data)
         return false;
     PackedDibLayout l{};
-    const bool ok = ParsePackedDIB(data, GlobalSize(dib), l) && ReadLayoutGrey(l, out);
+    bool ok = false;
+    try {
+        ok = ParsePackedDIB(data, GlobalSize(dib), l) && ReadLayoutGrey(l, out);
+    } catch (...) {
+        GlobalUnlock(dib); // memory that ran out leaves the source as it found it
+        throw;
+    }
     GlobalUnlock(dib);
     return ok;
 }

@@ -29,8 +29,14 @@ public:
         if (!ParsePackedDIB(m_data, size, m_l) || m_l.width <= 0 || m_l.height <= 0)
             return;
         const WORD bits = m_l.header->biBitCount;
-        if (bits == 16 || m_l.header->biCompression == BI_BITFIELDS)
-            m_colours.emplace(m_l);
+        if (bits == 16 || m_l.header->biCompression == BI_BITFIELDS) {
+            try {
+                m_colours.emplace(m_l);
+            } catch (...) {
+                GlobalUnlock(dib); // no destructor runs for a constructor that throws
+                throw;
+            }
+        }
         m_ok = true;
     }
     ~PixelReader() {

@@ -442,7 +442,8 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
         return FALSE;
     }
     struct stat old;
-    if (stat(b.c_str(), &old) == 0) {
+    const bool replacing = stat(b.c_str(), &old) == 0;
+    if (replacing) {
         if (failIfExists || !S_ISREG(old.st_mode)) {
             close(in);
             if (failIfExists) {
@@ -450,6 +451,16 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
                 return FALSE;
             }
             return Fail(S_ISDIR(old.st_mode) ? EISDIR : EACCES);
+        }
+        // A read-only destination is refused, as the system this layer stands in for refuses it.
+        if (!(old.st_mode & S_IWUSR)) {
+            close(in);
+            return Fail(EACCES);
+        }
+        // A link is written through: the file it names is replaced, the link stays.
+        if (char* real = realpath(b.c_str(), nullptr)) {
+            b = real;
+            free(real);
         }
     }
     std::string temp = b + ".~cpyXXXXXX";
@@ -459,7 +470,7 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
         close(in);
         return Fail(err);
     }
-    fchmod(out, st.st_mode & 0777);
+    fchmod(out, (replacing ? old.st_mode : st.st_mode) & 0777); // a replaced file keeps its own rights
     char buf[65536];
     int err = 0;
     for (;;) {

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using PathsTest = WinTestDir;
 
 TEST_F(PathsTest, WindowsPathsMapToNativeOnesWithCaseFallback) {
@@ -137,4 +140,30 @@ TEST_F(PathsTest, ACopyThatFailsLeavesTheDestinationAsItWas) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), big);
     EXPECT_FALSE(CopyFile("T:\\new.dat", "T:\\job.dat", TRUE));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_EXISTS);
+}
+
+// A copy over a file the user had keeps that file's rights, refuses a read-only one, and writes through a
+// link to the file it names.
+TEST_F(PathsTest, ACopyOverAFileKeepsItsRightsRefusesReadOnlyAndFollowsLinks) {
+    std::ofstream(Native("new.dat"), std::ios::binary) << "new";
+    std::ofstream(Native("job.dat"), std::ios::binary) << "old";
+    ASSERT_EQ(::chmod(Native("job.dat").c_str(), 0640), 0);
+    EXPECT_TRUE(CopyFile("T:\\new.dat", "T:\\job.dat", FALSE));
+    struct stat st {};
+    ASSERT_EQ(::stat(Native("job.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    std::ofstream(Native("kept.dat"), std::ios::binary) << "kept";
+    ASSERT_EQ(::chmod(Native("kept.dat").c_str(), 0444), 0);
+    EXPECT_FALSE(CopyFile("T:\\new.dat", "T:\\kept.dat", FALSE));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    std::ifstream kept(Native("kept.dat"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+
+    std::ofstream(Native("target.dat"), std::ios::binary) << "old";
+    ASSERT_EQ(::symlink(Native("target.dat").c_str(), Native("link.dat").c_str()), 0);
+    EXPECT_TRUE(CopyFile("T:\\new.dat", "T:\\link.dat", FALSE));
+    EXPECT_TRUE(std::filesystem::is_symlink(Native("link.dat")));
+    std::ifstream target(Native("target.dat"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "new");
 }
