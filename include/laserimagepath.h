@@ -90,6 +90,10 @@ public:
     void Calc(int srcEleId, HDIB source, CDRect rect) override;
     // Why the path has no converted picture to engrave (empty when it has one): a job with it is refused.
     CString MissingOutput() override;
+    // Why the converted picture it keeps cannot be held on this machine: a sound picture read from a drawing
+    // made where there was more memory, past this machine's limits; empty when there is none such. The
+    // path keeps the stored bytes unread (not drawn, not engraved) and writes them back unchanged.
+    CString PictureNotHeld() const;
     void Draw(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors, DWORD backColour,
               int showOrder) override;
     // Both return 1, or 0 (nothing written) when the image lies outside the current band or the path has
@@ -115,8 +119,9 @@ public:
     void CopyDataToDst(CBasePath* dst) override;
     double GetCurrAccLength() override;
     void WriteEle(CArchive& ar) override;
-    // A stored picture size beyond the archive's remaining bytes, or stored bytes that are no readable
-    // picture, throw the archive's exception before the path keeps anything of it.
+    // A stored picture size beyond the archive's remaining bytes, or stored bytes that are no sound picture
+    // (a header of no form read here, sizes beyond its bytes), throw the archive's exception before the path
+    // keeps anything of it; a sound picture past this machine's limits is kept (PictureNotHeld).
     void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;
     void MoveEle(double dx, double dy) override;
 

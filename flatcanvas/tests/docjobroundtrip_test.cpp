@@ -19,6 +19,7 @@
 #include "machinesweeppath.h"
 #include "pathmanager.h"
 #include "setwordcutpospath.h"
+#include "winport/diblimits.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,7 @@ tagLASERMODEINFO Mode(const char* name, uint8_t power, uint8_t kind) {
     return m;
 }
 
-HDIB Picture() {
-    constexpr int w = 32, h = 16;
+HDIB Picture(int w = 32, int h = 16) {
     const DWORD row = DibRowBytes(w, 1);
     HDIB dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + 8 + row * h);
     BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
@@ -313,12 +313,14 @@ protected:
         return doc.m_EleSet.AddAnEle(MorGetGraphSetIndex(&doc.m_EleSet), index, 0, 0);
     }
 
-    // The job of the drawing's paths, as the kind is written.
-    std::vector<BYTE> WriteJob(CEdit2DDoc& doc, Job kind, long* result = nullptr) {
+    // The job of the drawing's paths, as the kind is written (the paths of element skipId left out).
+    std::vector<BYTE> WriteJob(CEdit2DDoc& doc, Job kind, long* result = nullptr, int skipId = -1) {
         CPathManager& paths = *doc.m_EleSet.GetPathManager();
         // Every element that has paths, the page's layers.
         CWordArray eleIds;
         for (int i = 0; i < paths.GetAllPathNumber(); ++i) {
+            if (paths.GetPath(i)->GetSrcEleID() == skipId)
+                continue;
             const WORD id = (WORD)paths.GetPath(i)->GetSrcEleID();
             bool listed = false;
             for (INT_PTR k = 0; k < eleIds.GetSize() && !listed; ++k)
@@ -449,6 +451,88 @@ TEST_F(DocJobRoundTrip, EveryPathKindWritesTheSameJobAfterSavingAndOpening) {
         EXPECT_EQ(FileBytes(Native("again.dsn")), saved);
     }
     EXPECT_TRUE(winport::user::MessageBoxes().empty());
+}
+
+// A drawing made on a machine with more memory, opened on one whose picture limit is one pixel below its
+// largest engraving and its picture element: it opens, those two are kept as stored and named once, the
+// engraving's job is refused with the reason, everything else reads and writes its job as before; saved
+// there and opened with room again, the file and the job are the original's, byte for byte.
+TEST_F(DocJobRoundTrip, APicturePastThisMachinesLimitIsKeptAndToldAndOnlyItsJobRefused) {
+    OpenUsb();
+    winport::FakeClock clock(0x1000);
+    auto doc = Drawing(kKinds[0]); // two squares, a laser cut on the first, the tables, a guide line
+    CPathManager& paths = *doc->m_EleSet.GetPathManager();
+    CRingArray a, b;
+    SquareRings(a, 100, 10, 20);
+    SquareRings(b, 130, 10, 20);
+    const int bigId = AddElement(*doc, a), smallId = AddElement(*doc, b);
+    const auto engraving = [&](int id, HDIB pic, CDRect rect) {
+        CBasePath* p = LaserImage(id, a);
+        static_cast<CLaserImagePath*>(p)->CopyDataFromSrc(pic, rect);
+        GlobalFree(pic);
+        paths.AddNewPath(p);
+    };
+    engraving(bigId, Picture(400, 400), CDRect(100, 10, 120, 30));
+    engraving(smallId, Picture(), CDRect(130, 10, 146, 18));
+    HDIB photo = Picture(400, 400);
+    const int pictureIndex = doc->m_EleSet.GetImageSet()->AddAnImage(photo, CDRect(60, 40, 80, 60), 0);
+    GlobalFree(photo);
+    const int pictureId = doc->m_EleSet.AddAnEle(MorGetImageSetIndex(&doc->m_EleSet), pictureIndex, 0, 0);
+    ASSERT_GE(pictureId, 0);
+
+    long before = 0;
+    const std::vector<BYTE> job = WriteJob(*doc, Job::Laser, &before);
+    ASSERT_GT(before, 0);
+    const std::vector<BYTE> others = WriteJob(*doc, Job::Laser, nullptr, bigId);
+    ASSERT_FALSE(others.empty());
+    ASSERT_TRUE(doc->OnSaveDocument(Path("drawing.dsn")));
+    const std::vector<BYTE> original = FileBytes(Native("drawing.dsn"));
+    ASSERT_TRUE(winport::user::MessageBoxes().empty());
+
+    {
+        ScopedDibLimits smaller({400 * 400 - 1, GetDibLimits().bytes});
+        auto opened = MakeDoc();
+        ASSERT_TRUE(opened->OnOpenDocument(Path("drawing.dsn")));
+        ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+        const std::string told = winport::user::MessageBoxes()[0].text;
+        winport::user::ClearMessageBoxes();
+        EXPECT_NE(told.find("this machine has too little memory for some of its pictures"), std::string::npos) << told;
+        const std::string past = "of 400 x 400 pixels (160000 pixels, ";
+        EXPECT_NE(told.find(", element " + std::to_string(bigId) + ": its converted picture " + past),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find("Picture, element " + std::to_string(pictureId) + ": its picture " + past),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find("past this machine's limit of 159999 pixels"), std::string::npos) << told;
+        EXPECT_EQ(told.find("element " + std::to_string(smallId) + ":"), std::string::npos) << told;
+        EXPECT_EQ(opened->m_EleSet.GetEleNumber(), doc->m_EleSet.GetEleNumber());
+        CPathManager& back = *opened->m_EleSet.GetPathManager();
+        ASSERT_EQ(back.GetAllPathNumber(), 3);
+
+        // Everything else writes its job as before; a job with the engraving is refused, naming it.
+        EXPECT_EQ(WriteJob(*opened, Job::Laser, nullptr, bigId), others);
+        long refused = -1;
+        EXPECT_TRUE(WriteJob(*opened, Job::Laser, &refused).empty());
+        EXPECT_EQ(refused, 0);
+        ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+        const std::string why = winport::user::MessageBoxes()[0].text;
+        winport::user::ClearMessageBoxes();
+        EXPECT_NE(why.find("The job was not written"), std::string::npos) << why;
+        EXPECT_NE(why.find(", element " + std::to_string(bigId) + ": its converted picture " + past), std::string::npos)
+            << why;
+
+        // Saved on this machine, the drawing is the original, byte for byte.
+        ASSERT_TRUE(opened->OnSaveDocument(Path("there.dsn")));
+        EXPECT_EQ(FileBytes(Native("there.dsn")), original);
+    }
+    // Opened again where there is room: nothing to tell, and the job is the original's.
+    auto roomy = MakeDoc();
+    ASSERT_TRUE(roomy->OnOpenDocument(Path("there.dsn")));
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    long after = 0;
+    EXPECT_EQ(WriteJob(*roomy, Job::Laser, &after), job);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(DocJobRoundTrip, ModesGivenAfterTheLastJobAreStoredToo) {

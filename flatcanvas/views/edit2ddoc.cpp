@@ -1,6 +1,7 @@
 #include "edit2ddoc.h"
 
 #include "operator.h"
+#include "laserimagepath.h"
 #include "pathmanager.h"
 #include "printdata.h"
 #include "syspara.h"
@@ -79,6 +80,53 @@ void CEdit2DDoc::Serialize(CArchive& ar) {
     UpdateAllViews(nullptr, 0, nullptr);
     if (!headRead)
         AfxThrowArchiveException(CArchiveException::genericException, GetPathName());
+    TellPicturesNotHeld();
+}
+
+CString CEdit2DDoc::PicturesNotHeld() {
+    CString list;
+    CPathManager* paths = m_EleSet.GetPathManager();
+    for (int i = 0; i < paths->GetAllPathNumber(); ++i) {
+        auto* image = dynamic_cast<CLaserImagePath*>(paths->GetPath(i));
+        const CString why = image ? image->PictureNotHeld() : CString();
+        if (why.IsEmpty())
+            continue;
+        CString line;
+        line.Format("%s, element %d: %s\n", (const char*)image->GetPathName(), image->GetSrcEleID(),
+                    (const char*)why);
+        list += line;
+    }
+    CImageSet* images = m_EleSet.GetImageSet();
+    for (int i = 0; i < images->GetSize(); ++i) {
+        const CImageItem* item = images->GetItem(i);
+        const int id = m_EleSet.GetEleIDbyTypeID(ELESET_IMAGE, i);
+        const void* data = item && item->dib && id >= 0 ? GlobalLock(item->dib) : nullptr;
+        if (!data)
+            continue;
+        StoredDibSize size;
+        const bool past = ClassifyStoredDib(data, GlobalSize(item->dib), &size) == StoredDib::PastLimits;
+        GlobalUnlock(item->dib);
+        if (!past)
+            continue;
+        CString line;
+        line.Format("Picture, element %d: its picture of %s: it is kept as stored, but not shown or converted "
+                    "here\n",
+                    id, (const char*)StoredDibPastLimitsText(size));
+        list += line;
+    }
+    return list;
+}
+
+void CEdit2DDoc::TellPicturesNotHeld() {
+    const CString list = PicturesNotHeld();
+    if (list.IsEmpty())
+        return;
+    CString text;
+    text.Format("The drawing is open, but this machine has too little memory for some of its pictures. They "
+                "stay in the drawing as they were stored and are saved unchanged; a machine with more memory "
+                "uses them again.\n%s",
+                (const char*)list);
+    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
 }
 
 void CEdit2DDoc::SerializeOld(CArchive& ar) {
@@ -148,6 +196,7 @@ bool CEdit2DDoc::ReadOlderDesign(const CString& path) {
             CArchive ar(&file, CArchive::load, 4096);
             SerializeOld(ar);
             read = true;
+            TellPicturesNotHeld();
         } catch (CException* e) {
             e->Delete();
             backup.SeekToBegin();

@@ -140,6 +140,12 @@ public:
     // mode from its group's entry, a group naming none marks it lost.
     void LoadBody(CArchive& ar, int32_t docVersion);
 
+    // The pictures of the drawing that this machine cannot hold (made on a machine with more memory, past
+    // this one's picture limits), a line each: "<path kind>, element N: its converted picture of ..." for a
+    // laser image path, "Picture, element N: its picture of ..." for a picture element. Both are kept as
+    // stored and saved unchanged. Empty when there are none.
+    CString PicturesNotHeld();
+
     // Reads an older design file into the document (the older-design import). The file is read into a
     // scratch document of the same class first: a file that proves damaged part way leaves the drawing as
     // it was, its paths with their own modes, the mode and layer tables and the undo journal untouched.
@@ -188,6 +194,8 @@ private:
     bool HasPathTables();
     // The path tables of the file being loaded, as its document version announces them; none empties them.
     void ReadPathTables(CArchive& ar);
+    // Tells the user once, after a drawing was read, which of its pictures this machine cannot hold.
+    void TellPicturesNotHeld();
 
     int32_t m_nFileDocVersion = 0; // document version of the head read last
 };

@@ -210,11 +210,27 @@ void CLaserImagePath::Calc(int srcEleId, HDIB source, CDRect rect) {
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+CString CLaserImagePath::PictureNotHeld() const {
+    CString text;
+    const void* data = m_hDIB ? GlobalLock(m_hDIB) : nullptr;
+    if (!data)
+        return text;
+    StoredDibSize size;
+    const bool past = ClassifyStoredDib(data, GlobalSize(m_hDIB), &size) == StoredDib::PastLimits;
+    GlobalUnlock(m_hDIB);
+    if (past)
+        text.Format("its converted picture of %s: it is kept as stored, but not calculated or engraved here",
+                    (const char*)StoredDibPastLimitsText(size));
+    return text;
+}
+
 CString CLaserImagePath::MissingOutput() {
     if (!(m_fLineSpace > 0))
         return CString("its line spacing is not above 0");
     if (PictureReadable(m_hDIB))
         return CString();
+    if (CString past = PictureNotHeld(); !past.IsEmpty())
+        return past;
     if (!m_NoPicture.IsEmpty())
         return m_NoPicture;
     return m_hDIB ? CString("its converted picture cannot be read")
@@ -436,7 +452,9 @@ void CLaserImagePath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId,
     int32_t size = 0;
     ar >> size;
     // The stored size asks for an allocation: it must fit in what the archive still holds, and the bytes
-    // must be a picture, before the path keeps them.
+    // must be a sound picture, before the path keeps them. A sound picture past this machine's limits
+    // (made where there was more memory) is kept as its stored bytes: the drawing opens, the path says
+    // why it cannot be engraved here (MissingOutput), and saving writes the bytes back unchanged.
     if (size < 0)
         AfxThrowArchiveException(CArchiveException::badIndex);
     HDIB dib = nullptr;
@@ -446,14 +464,14 @@ void CLaserImagePath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId,
         if (!dib)
             AfxThrowMemoryException();
         BYTE* bytes = static_cast<BYTE*>(GlobalLock(dib));
-        bool ok = true;
+        bool ok = bytes != nullptr;
         for (int32_t done = 0; ok && done < size; done += LASER_IMAGE_ARCHIVE_PIECE) {
             const UINT piece = (UINT)std::min<int32_t>(LASER_IMAGE_ARCHIVE_PIECE, size - done);
             ok = ar.Read(bytes + done, piece) == piece;
         }
-        PackedDibLayout layout{};
-        ok = ok && ParsePackedDIB(bytes, (size_t)size, layout);
-        GlobalUnlock(dib);
+        ok = ok && ClassifyStoredDib(bytes, (size_t)size) != StoredDib::Damaged;
+        if (bytes)
+            GlobalUnlock(dib);
         if (!ok) {
             GlobalFree(dib);
             AfxThrowArchiveException(CArchiveException::badIndex);

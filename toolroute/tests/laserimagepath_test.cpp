@@ -748,6 +748,82 @@ TEST(LaserImagePath, ArchiveRoundTripOlderDocumentsAndDamagedSizes) {
     GlobalFree(pic);
 }
 
+TEST(LaserImagePath, AStoredPicturePastThisMachinesLimitIsKeptAsStoredAndDamageIsStillRefused) {
+    // A drawing made on a machine with more memory: its converted picture is past this machine's limit.
+    CLaserImagePath p(5, 9);
+    Configure(p);
+    HDIB pic = Picture(200, 300, 1, [](int x, int r) { return (x * r) % 3 == 0; });
+    CDRect rect(1, 2, 21, 32);
+    p.CopyDataFromSrc(pic, rect);
+    const SIZE_T size = GlobalSize(pic);
+    const auto bytes = Stored([&](CArchive& ar) { p.WriteEle(ar); });
+    const size_t sizeAt = bytes.size() - 8 - size - 4, headAt = sizeAt + 4;
+    GlobalFree(pic);
+    const DibLimits machine = GetDibLimits();
+    struct Limit {
+        const char* name;
+        DibLimits limits;
+    };
+    const Limit limits[] = {
+        {"pixels", {200 * 300 - 1, machine.bytes}},
+        {"bytes", {machine.pixels, size - 1}},
+    };
+    for (const Limit& l : limits) {
+        SCOPED_TRACE(l.name);
+        ScopedDibLimits narrow(l.limits);
+        CLaserImagePath back;
+        Loaded(bytes, [&](CArchive& ar) { back.ReadEle(nullptr, ar, 5, 216); });
+        // Kept as stored, told, refused as a job; everything after it read as before.
+        EXPECT_EQ(back.GetModeGroup(), 2);
+        EXPECT_EQ(back.GetImageRect(), rect);
+        const CString why = back.PictureNotHeld();
+        EXPECT_NE(std::string(why).find("its converted picture of 200 x 300 pixels (60000 pixels, "),
+                  std::string::npos)
+            << why;
+        EXPECT_NE(std::string(why).find("is past this machine's limit of"), std::string::npos) << why;
+        EXPECT_EQ(back.MissingOutput(), why);
+        EXPECT_EQ(Stored([&](CArchive& ar) { back.WriteEle(ar); }), bytes);
+        // A copy keeps the stored picture too.
+        std::unique_ptr<CBasePath> copy(back.CreateNew());
+        back.CopyDataToDst(copy.get());
+        EXPECT_EQ(Stored([&](CArchive& ar) { copy->WriteEle(ar); }), bytes);
+
+        // Damage is still damage, whatever the limits: sizes beyond the stored bytes, a form not read here.
+        struct Damage {
+            const char* name;
+            size_t at;
+            int32_t value;
+        };
+        const Damage damages[] = {
+            {"taller than its bytes", headAt + offsetof(BITMAPINFOHEADER, biHeight), 301},
+            {"wider than its bytes", headAt + offsetof(BITMAPINFOHEADER, biWidth), 4000},
+            {"unknown bit count", headAt + offsetof(BITMAPINFOHEADER, biBitCount), 3},
+            {"header size", headAt, 7},
+        };
+        for (const Damage& d : damages) {
+            std::vector<unsigned char> damaged = bytes;
+            if (d.at == headAt + offsetof(BITMAPINFOHEADER, biBitCount))
+                std::memcpy(damaged.data() + d.at, &d.value, 2);
+            else
+                std::memcpy(damaged.data() + d.at, &d.value, 4);
+            CLaserImagePath q;
+            bool thrown = false;
+            try {
+                Loaded(damaged, [&](CArchive& ar) { q.ReadEle(nullptr, ar, 5, 216); });
+            } catch (CArchiveException* e) {
+                thrown = true;
+                e->Delete();
+            }
+            EXPECT_TRUE(thrown) << d.name;
+        }
+    }
+    // With room again the same bytes are a picture the path engraves.
+    CLaserImagePath roomy;
+    Loaded(bytes, [&](CArchive& ar) { roomy.ReadEle(nullptr, ar, 5, 216); });
+    EXPECT_EQ(roomy.PictureNotHeld(), "");
+    EXPECT_EQ(roomy.MissingOutput(), "");
+}
+
 TEST(LaserImagePath, FactoryCodeThreeAndItsNames) {
     std::unique_ptr<CBasePath> p(CPathManager::CreateDesignPath(DESIGN_PATH_LASER_IMAGE));
     ASSERT_NE(dynamic_cast<CLaserImagePath*>(p.get()), nullptr);

@@ -20,8 +20,11 @@ RASTERKIT_API unsigned long long ImageFileMaxBytes();
 RASTERKIT_API HDIB GetImageDIB(LPCTSTR path, int unused);
 // Why the last picture file read on this thread (GetImageDIB, setBMPDIBData, setTIFFDIBData) gave no
 // picture when that was its size, to follow "was not read: " or the like: "its picture is 30000 x 30000
-// pixels at 24 bits a pixel; a picture may have at most N pixels and M MB". Empty when that read gave a
-// picture or failed for another reason (no file, damaged, another kind).
+// pixels at 24 bits a pixel; a picture may have at most N pixels and M MB"; or when memory ran out while
+// it was read: "there was not enough memory to read its picture of 30000 x 30000 pixels at 24 bits a
+// pixel (2575 MB); a smaller picture or more free memory helps" (the file's size where the picture's was
+// not known yet). Empty when that read gave a picture or failed for another reason (no file, damaged,
+// another kind).
 RASTERKIT_API CString PictureFileTooLarge();
 // Draws the picture of the file into the pixel rectangle of the DC, as large as fits with its proportions
 // kept, centred. FALSE when the file gives no picture or nothing could be drawn.

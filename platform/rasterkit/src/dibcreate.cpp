@@ -4,6 +4,7 @@
 #include "winport/diblimits.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -22,8 +23,9 @@ HDIB GlobalCopy(const std::vector<BYTE>& bytes) {
     return h;
 }
 
-// A bitmap file the layer refused: when the size its header states is beyond the limits, that is noted.
-void NoteBmpTooLarge(const std::vector<BYTE>& bytes) {
+// A bitmap file the layer refused or that memory ran out for: when the size its header states is beyond
+// the limits, that is noted; when memory ran out, the size it states.
+void NoteBmpTooLarge(const std::vector<BYTE>& bytes, bool noMemory = false) {
     const size_t at = sizeof(BITMAPFILEHEADER);
     DWORD headSize = 0;
     if (bytes.size() < at + sizeof headSize)
@@ -50,14 +52,27 @@ void NoteBmpTooLarge(const std::vector<BYTE>& bytes) {
     head += bits <= 8 ? (1ull << bits) * sizeof(RGBQUAD) : 0;
     if (!DibWithinLimits(width, height, bits, head))
         rasterkit::NoteTooLarge(width, height, bits);
+    else if (noMemory)
+        rasterkit::NoteNoMemory(width, height, bits);
 }
 
 } // namespace
 
 HDIB rasterkit::BmpPicture(const std::vector<BYTE>& bytes) {
     std::vector<BYTE> dib;
-    if (PackedDIBFromBmpFile(bytes.data(), bytes.size(), dib))
-        return GlobalCopy(dib);
+    bool made = false;
+    try {
+        made = PackedDIBFromBmpFile(bytes.data(), bytes.size(), dib);
+    } catch (const std::bad_alloc&) {
+        NoteBmpTooLarge(bytes, true);
+        return nullptr;
+    }
+    if (made) {
+        HDIB copy = GlobalCopy(dib);
+        if (!copy)
+            NoteBmpTooLarge(bytes, true);
+        return copy;
+    }
     NoteBmpTooLarge(bytes);
     return nullptr;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -83,7 +84,11 @@ HDIB FromTiff(TIFF* tif) {
     }
     // Left uninitialised: the reader fills every pixel or fails, and a file that only claims a large
     // picture costs no more than the pages the reader touches.
-    std::unique_ptr<uint32_t[]> raster(new uint32_t[(size_t)w * h]);
+    std::unique_ptr<uint32_t[]> raster(new (std::nothrow) uint32_t[(size_t)w * h]);
+    if (!raster) {
+        rasterkit::NoteNoMemory(w, h, 24);
+        return nullptr;
+    }
     if (!TIFFReadRGBAImageOriented(tif, w, h, raster.get(), ORIENTATION_BOTLEFT, 1))
         return nullptr;
     const DWORD rowBytes = (DWORD)DibRowSize((LONG)w, 24);
@@ -93,6 +98,7 @@ HDIB FromTiff(TIFF* tif) {
     if (!p) {
         if (dib)
             GlobalFree(dib);
+        rasterkit::NoteNoMemory(w, h, 24);
         return nullptr;
     }
     BITMAPINFOHEADER header{};

@@ -85,7 +85,17 @@ bool DecodeJpeg(const std::vector<BYTE>& bytes, std::vector<BYTE>& rgb, unsigned
         jpeg_destroy_decompress(&info);
         return false;
     }
-    rgb.resize((size_t)width * height * 3);
+    bool room = true;
+    try {
+        rgb.resize((size_t)width * height * 3);
+    } catch (const std::bad_alloc&) {
+        room = false;
+    }
+    if (!room) {
+        rasterkit::NoteNoMemory(width, height, 24);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = rgb.data() + (size_t)info.output_scanline * width * 3;
@@ -101,7 +111,7 @@ HDIB JpegDIB(const std::vector<BYTE>& bytes) {
     unsigned width = 0, height = 0;
     if (!DecodeJpeg(bytes, rgb, width, height))
         return nullptr;
-    return New24(width, height, [&](size_t stride, BYTE* bits) {
+    HDIB dib = New24(width, height, [&](size_t stride, BYTE* bits) {
         for (unsigned y = 0; y < height; y++) {
             const BYTE* src = rgb.data() + (size_t)(height - 1 - y) * width * 3;
             BYTE* dst = bits + y * stride;
@@ -110,23 +120,38 @@ HDIB JpegDIB(const std::vector<BYTE>& bytes) {
         }
         return true;
     });
+    if (!dib) // the size was within the limits: the picture's memory could not be had
+        rasterkit::NoteNoMemory(width, height, 24);
+    return dib;
 }
 
 bool Starts(const std::vector<BYTE>& b, const char* magic, size_t n) {
     return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
 }
 
-// The size noted for the last file read on this thread that was refused as beyond the limits.
+// The size noted for the last file read on this thread that was refused as beyond the limits, or that
+// memory ran out for (a picture's size, or only the file's bytes).
 struct TooLarge {
     long long width = 0, height = 0;
     int bitCount = 0;
+    bool noMemory = false;
+    unsigned long long fileBytes = 0;
 };
 thread_local TooLarge t_tooLarge;
 
 } // namespace
 
 void rasterkit::NoteTooLarge(long long width, long long height, int bitCount) {
-    t_tooLarge = TooLarge{width, height < 0 ? -height : height, bitCount};
+    t_tooLarge = TooLarge{width, height < 0 ? -height : height, bitCount, false, 0};
+}
+
+void rasterkit::NoteNoMemory(long long width, long long height, int bitCount) {
+    t_tooLarge = TooLarge{width, height < 0 ? -height : height, bitCount, true, 0};
+}
+
+void rasterkit::NoteFileNoMemory(unsigned long long fileBytes) {
+    if (t_tooLarge.bitCount == 0 && !t_tooLarge.noMemory)
+        t_tooLarge = TooLarge{0, 0, 0, true, fileBytes};
 }
 
 void rasterkit::ClearTooLarge() {
@@ -140,6 +165,21 @@ unsigned long long ImageFileMaxBytes() {
 
 CString PictureFileTooLarge() {
     CString text;
+    if (t_tooLarge.noMemory) {
+        if (t_tooLarge.bitCount == 0) {
+            text.Format("there was not enough memory to read it (the file has %I64u MB); a smaller picture or "
+                        "more free memory helps",
+                        (t_tooLarge.fileBytes + (1ull << 20) - 1) >> 20);
+            return text;
+        }
+        const unsigned long long bytes =
+            PackedDibBytes(t_tooLarge.width, t_tooLarge.height, t_tooLarge.bitCount, sizeof(BITMAPINFOHEADER));
+        text.Format("there was not enough memory to read its picture of %I64d x %I64d pixels at %d bit%s a pixel "
+                    "(%I64u MB); a smaller picture or more free memory helps",
+                    t_tooLarge.width, t_tooLarge.height, t_tooLarge.bitCount, t_tooLarge.bitCount == 1 ? "" : "s",
+                    (bytes + (1ull << 20) - 1) >> 20);
+        return text;
+    }
     if (t_tooLarge.bitCount == 0)
         return text;
     const DibLimits limits = GetDibLimits();

@@ -31,21 +31,31 @@ inline bool ReadRestOfFile(CFile& file, std::vector<BYTE>& bytes) {
     return true;
 }
 
-// The readers note here the size a file states for a picture they refuse as beyond the limits, so that
-// PictureFileTooLarge can say so; each read starts with no note.
+// The readers note here the size a file states for a picture they refuse as beyond the limits, or that
+// memory ran out for, so that PictureFileTooLarge can say so; each read starts with no note.
 void NoteTooLarge(long long width, long long height, int bitCount);
+void NoteNoMemory(long long width, long long height, int bitCount);
+// Memory ran out before the picture's size was known: the file's bytes are named (when nothing else was
+// noted).
+void NoteFileNoMemory(unsigned long long fileBytes);
 void ClearTooLarge();
 
 // make(bytes) on the file's rest; null when it cannot be read or throws.
 template <typename Make> HDIB ReadPictureFile(CFile& file, Make make) {
     ClearTooLarge();
+    ULONGLONG rest = 0;
     try {
+        const ULONGLONG at = file.GetPosition(), length = file.GetLength();
+        rest = length > at ? length - at : 0;
         std::vector<BYTE> bytes;
         return ReadRestOfFile(file, bytes) ? make(bytes) : nullptr;
     } catch (CException* e) {
+        if (e->IsKindOf(RUNTIME_CLASS(CMemoryException)))
+            NoteFileNoMemory(rest);
         e->Delete();
         return nullptr;
     } catch (const std::bad_alloc&) {
+        NoteFileNoMemory(rest);
         return nullptr;
     }
 }

@@ -5,6 +5,7 @@
 #include "picturefiles.h"
 #include "rasterkit.h"
 #include "winport/diblimits.h"
+#include "winport/globalmem.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,16 @@ TEST(DibLimits, PictureFilesAreReadUpToTheLimitAndRefusedPastIt) {
             EXPECT_EQ(ShapeOf(read.dib), (Shape{3, 2, 24}));
         }
         EXPECT_EQ(PictureFileTooLarge(), "");
+        {
+            // Within the limits, but the picture's memory cannot be had: that is said, with its size.
+            const ScopedDibLimits limits(DibLimits{6, kRoomyBytes});
+            winport::FailNextGlobalAlloc(1);
+            EXPECT_EQ(GetImageDIB(file.c_str(), 0), nullptr);
+            winport::FailNextGlobalAlloc(0);
+            EXPECT_EQ(std::string(PictureFileTooLarge()),
+                      "there was not enough memory to read its picture of 3 x 2 pixels at 24 bits a pixel (1 MB); "
+                      "a smaller picture or more free memory helps");
+        }
         const ScopedDibLimits limits(DibLimits{5, kRoomyBytes});
         EXPECT_EQ(GetImageDIB(file.c_str(), 0), nullptr);
         // The refusal names the picture's size and the limits.

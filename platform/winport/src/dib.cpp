@@ -158,15 +158,19 @@ struct DibView {
 
 size_t TableBytes(const BITMAPINFOHEADER& h);
 
-bool ValidHeader(const BITMAPINFOHEADER& h) {
+// A header of a form the layer reads, whatever its size.
+bool ValidForm(const BITMAPINFOHEADER& h) {
     const WORD bc = h.biBitCount;
     if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
         return false;
     if (bc != 1 && bc != 4 && bc != 8 && bc != 16 && bc != 24 && bc != 32)
         return false;
-    if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && (bc == 16 || bc == 32)))
-        return false;
-    return DibWithinLimits(h.biWidth, h.biHeight, bc, (unsigned long long)h.biSize + TableBytes(h));
+    return h.biCompression == BI_RGB || (h.biCompression == BI_BITFIELDS && (bc == 16 || bc == 32));
+}
+
+bool ValidHeader(const BITMAPINFOHEADER& h) {
+    return ValidForm(h) &&
+           DibWithinLimits(h.biWidth, h.biHeight, h.biBitCount, (unsigned long long)h.biSize + TableBytes(h));
 }
 
 DWORD ColorCount(const BITMAPINFOHEADER& h) {
@@ -331,6 +335,35 @@ bool ParsePackedDIB(const void* dib, size_t bytes, PackedDibLayout& out) {
     out.height = std::abs(h->biHeight);
     out.topDown = h->biHeight < 0;
     return true;
+}
+
+StoredDib ClassifyStoredDib(const void* dib, size_t bytes, StoredDibSize* size) {
+    if (size)
+        *size = StoredDibSize{};
+    if (!dib || bytes < sizeof(BITMAPINFOHEADER))
+        return StoredDib::Damaged;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, dib, sizeof h);
+    if (!ValidForm(h) || h.biSize > bytes)
+        return StoredDib::Damaged;
+    const unsigned long long head = (unsigned long long)h.biSize + TableBytes(h);
+    const unsigned long long need = PackedDibBytes(h.biWidth, h.biHeight, h.biBitCount, head);
+    if (need == 0 || need > bytes)
+        return StoredDib::Damaged;
+    if (size)
+        *size = StoredDibSize{h.biWidth, std::abs((long long)h.biHeight), h.biBitCount, need};
+    return DibWithinLimits(h.biWidth, h.biHeight, h.biBitCount, head) ? StoredDib::Readable
+                                                                       : StoredDib::PastLimits;
+}
+
+CString StoredDibPastLimitsText(const StoredDibSize& size) {
+    const DibLimits limits = GetDibLimits();
+    CString text;
+    text.Format("%I64d x %I64d pixels (%I64u pixels, %I64u bytes) is past this machine's limit of %I64u pixels "
+                "and %I64u MB",
+                size.width, size.height, (unsigned long long)size.width * (unsigned long long)size.height,
+                size.bytes, limits.pixels, limits.bytes >> 20);
+    return text;
 }
 
 DibRowReader::DibRowReader(const PackedDibLayout& layout) : m_l(layout) {

@@ -41,6 +41,24 @@ WINPORT_API unsigned long long PackedDibBytes(long long width, long long height,
 WINPORT_API bool DibWithinLimits(long long width, long long height, int bitCount,
                                  unsigned long long headBytes = sizeof(BITMAPINFOHEADER));
 
+// What a stored packed picture (a block kept in a file, read back on this or another machine) is here:
+// one the layer reads; one whose header and sizes are sound and fit its bytes but that is past the limits
+// in force (made on a machine with more memory: its bytes can be kept and written back, not read); or
+// damaged (a header of no form the layer reads, or sizes beyond the bytes it has).
+enum class StoredDib { Readable, PastLimits, Damaged };
+// The size the header of a sound block states: width, height (positive), bits a pixel, and the bytes of
+// header, table and rows.
+struct StoredDibSize {
+    long long width = 0;
+    long long height = 0;
+    int bitCount = 0;
+    unsigned long long bytes = 0;
+};
+WINPORT_API StoredDib ClassifyStoredDib(const void* dib, size_t bytes, StoredDibSize* size = nullptr);
+// How large such a picture is against the limits in force, to follow "its picture of ": "20000 x 15000
+// pixels (300000000 pixels, 37500062 bytes) is past this machine's limit of 268435456 pixels and 2048 MB".
+WINPORT_API CString StoredDibPastLimitsText(const StoredDibSize& size);
+
 // Bytes of one row (padded to 32 bits), counted in 64 bits, for a width given in 64 bits (DibRowBytes takes
 // a header's LONG width).
 inline size_t DibRowSize(long long width, int bitCount) {
