@@ -57,6 +57,7 @@ TEST_F(PowerPageTest, AModeSetsConstantPowerButOnlyTheCheckChangesTheEnabling) {
     modes.Add(pulse);
     CPageLaserPower page;
     page.m_arModes.Copy(modes);
+    page.m_nCurMode = 0; // the owner's mode: its values are taken
     page.m_bConstant = 0;
     RunSheet({&page}, [&](CPropertySheet& s) {
         EXPECT_EQ(page.m_bConstant, 1);

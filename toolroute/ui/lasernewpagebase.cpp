@@ -86,15 +86,21 @@ void CPageLaserNewBase::SetInitModeData() {
         m_nPathModes = 0;
         LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
     }
-    const int first = FillModeList();
-    if (m_nCurMode < 0)
-        m_nCurMode = first;
-    if (!SelectModeEntry(m_nCurMode) && m_comboMode.GetCount() > 0) {
-        m_comboMode.SetCurSel(0);
-        m_nCurMode = (int)m_comboMode.GetItemData(0);
+    ChooseMode(m_nCurMode);
+}
+
+void CPageLaserNewBase::ChooseMode(int index) {
+    m_nCurMode = index;
+    if (m_comboMode.GetSafeHwnd()) {
+        const int first = FillModeList();
+        if (!SelectModeEntry(m_nCurMode)) {
+            m_nCurMode = first;
+            if (!SelectModeEntry(first))
+                m_comboMode.SetCurSel(-1);
+        }
     }
-    // An index left pointing at a mode of the other page's kinds (a path's index with none of this
-    // page's modes in the file) shows nothing rather than a mode this page cannot hold.
+    // An index left pointing at a mode of the other page's kinds (a path's index on a page not yet open)
+    // shows nothing rather than a mode this page cannot hold.
     if (IsCurrentOwnMode())
         SetModeInfo(m_nCurMode);
 }
@@ -138,8 +144,7 @@ void CPageLaserNewBase::OnSelchangeCmbmodeslct() {
         SelectModeEntry(m_nCurMode);
         return;
     }
-    m_nCurMode = (int)m_comboMode.GetItemData(sel);
-    SetModeInfo(m_nCurMode);
+    ChooseMode((int)m_comboMode.GetItemData(sel));
 }
 
 bool CPageLaserNewBase::SaveModeByName() {
@@ -239,15 +244,23 @@ int CPageLaserNewBase::OwnModeEntry(int group, const tagLASERMODEINFO& own) {
     if (memcmp(&own, &blank, sizeof own) == 0 || !IsOwnKind(own))
         return group;
     const int count = (int)m_arModes.GetSize();
-    const auto same = [&](int i) { return memcmp(&m_arModes[i], &own, sizeof own) == 0; };
-    if (group >= 0 && group < count && same(group))
-        return group;
-    for (int i = 0; i < count; ++i)
-        if (IsOwnKind(m_arModes[i]) && same(i))
-            return i;
+    const auto ownKind = [this](const tagLASERMODEINFO& m) { return IsOwnKind(m); };
+    if (m_bDefaults) {
+        // The defaults remember a mode of the user's, which may have been edited since: the user's mode of
+        // that name as it stands now.
+        const int named = ModeEntryOfName(m_arModes, count, own, group, ownKind);
+        return named >= 0 ? named : group;
+    }
+    const int equal = ModeEntryOfRecord(m_arModes, count, own, group, ownKind);
+    if (equal >= 0)
+        return equal;
     tagLASERMODEINFO offered = own;
     m_nPathModes = 1;
     return (int)m_arModes.Add(offered);
+}
+
+bool CPageLaserNewBase::CurrentHolds(const tagLASERMODEINFO& own) const {
+    return IsCurrentOwnMode() && memcmp(&m_arModes[m_nCurMode], &own, sizeof own) == 0;
 }
 
 void CPageLaserNewBase::CopyCurrentMode(int32_t& modeGroup, tagLASERMODEINFO& detail) const {

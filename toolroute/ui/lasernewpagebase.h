@@ -3,9 +3,15 @@
 // name.
 //
 // A path (or colour assignment) whose own mode the user's list does not hold byte for byte has that mode
-// offered behind the user's list, never written to the file unless the user saves it. Writing a path
+// offered behind the user's list, never written to the file unless the user saves it. The new-path
+// defaults the page opens with remember which of the user's modes was used last: the page takes the
+// user's mode of that name as the list holds it now, never the defaults' copy of it. Writing a path
 // saves the page's mode by name only when the user changed the mode's fields since the page showed it;
 // a mode shown unchanged goes into the path as it is and the file is not written.
+//
+// Whatever chooses the page's mode (a path, the defaults, a pick in the list, Save, Delete) chooses it
+// through ChooseMode, which selects its entry and shows its values at once: the fields never hold another
+// mode's values under the chosen mode's name.
 //
 // Save and Delete look only at modes of the page's own kinds, so that a cut page never replaces or
 // deletes a sweep mode of the same name and the other way round. A mode saved under a new name goes
@@ -42,6 +48,10 @@ public:
 
     // Fills the mode list with the modes of the page's kinds and shows the current one.
     void SetInitModeData();
+    // Makes index the chosen mode and shows it: its entry selected (the first entry, whose mode is then
+    // the chosen one, when the list has none for it; none when the list is empty) and, when it is one of
+    // the page's kinds, its values shown.
+    void ChooseMode(int index);
     // Shows the mode at index; nothing for an index outside the list.
     virtual void SetModeInfo(int index) = 0;
     // Writes the page's mode fields into mode; the bytes the page does not own are left as they are.
@@ -67,8 +77,10 @@ protected:
     // The list index of a path's own mode (group and record): its group's entry when that holds the record,
     // else the first mode of the page's kinds holding it, else the record offered behind the user's list
     // (replacing an earlier path's). A blank record (no mode of its own) or one of another page's kinds
-    // keeps the group.
+    // keeps the group. For the defaults (m_bDefaults): the user's mode of the record's name, else the group.
     int OwnModeEntry(int group, const tagLASERMODEINFO& own);
+    // The current entry holds the record byte for byte.
+    bool CurrentHolds(const tagLASERMODEINFO& own) const;
     // Save by name; false (after its message) when the mode was not stored. A failed save keeps the mode
     // in the page's list. The list is read from the file again: an offered mode is no longer offered.
     bool SaveModeByName();
@@ -85,6 +97,8 @@ protected:
 
     afx_msg void OnSelchangeCmbmodeslct();
     DECLARE_MESSAGE_MAP()
+
+    bool m_bDefaults = false; // a path is being shown as the page's new-path defaults
 
 private:
     CString ShownFields();

@@ -112,7 +112,7 @@ void CPageLaserBase::LoadUserModes() {
     LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
 }
 
-int CPageLaserBase::OwnModeEntry(const CLaserBasePath& laser) {
+int CPageLaserBase::OwnModeEntry(const CLaserBasePath& laser, bool byName) {
     m_arModes.SetSize(UserModeCount());
     m_nPathModes = 0;
     const int group = laser.GetModeGroup();
@@ -120,29 +120,65 @@ int CPageLaserBase::OwnModeEntry(const CLaserBasePath& laser) {
     static const tagLASERMODEINFO blank{};
     if (group < 0 || memcmp(&own, &blank, sizeof own) == 0)
         return group; // no mode of its own (a new path's): the group's entry, as chosen before
-    const auto same = [&](int i) { return memcmp(&m_arModes[i], &own, sizeof own) == 0; };
-    if (group < m_arModes.GetSize() && same(group))
-        return group;
-    for (int i = 0; i < m_arModes.GetSize(); ++i)
-        if (same(i))
-            return i;
+    const int count = (int)m_arModes.GetSize();
+    if (byName) {
+        // The defaults remember a mode of the user's, which may have been edited since: the user's mode of
+        // that name as it stands now.
+        const int named = ModeEntryOfName(m_arModes, count, own, group, [this](const tagLASERMODEINFO& m) {
+            return PassesFilter(m.byKind);
+        });
+        return named >= 0 ? named : group;
+    }
+    const int equal =
+        ModeEntryOfRecord(m_arModes, count, own, group, [](const tagLASERMODEINFO&) { return true; });
+    if (equal >= 0)
+        return equal;
     tagLASERMODEINFO offered = own;
     m_nPathModes = 1;
     return (int)m_arModes.Add(offered);
+}
+
+void CPageLaserBase::ChooseMode(int index) {
+    m_nCurMode = index;
+    FillModes(); // its entry selected, or the first, whose mode is then the chosen one
+    ShowMode(m_nCurMode);
+}
+
+void CPageLaserBase::ReloadUserModes() {
+    const int place = m_nCurMode;
+    const bool had = place >= 0 && place < m_arModes.GetSize();
+    const tagLASERMODEINFO chosen = had ? m_arModes[place] : tagLASERMODEINFO{};
+    const bool offered = had && place >= UserModeCount();
+    LoadUserModes();
+    int at = place;
+    if (had) {
+        const int count = (int)m_arModes.GetSize();
+        at = ModeEntryOfRecord(m_arModes, count, chosen, place, [](const tagLASERMODEINFO&) { return true; });
+        if (at < 0 && offered) {
+            tagLASERMODEINFO again = chosen;
+            m_nPathModes = 1;
+            at = (int)m_arModes.Add(again);
+        } else if (at < 0) {
+            at = ModeEntryOfName(m_arModes, count, chosen, place,
+                                 [this](const tagLASERMODEINFO& m) { return PassesFilter(m.byKind); });
+            if (at < 0)
+                at = place;
+        }
+    }
+    ChooseMode(at);
 }
 
 BOOL CPageLaserBase::OnInitDialog() {
     CPagePathBase::OnInitDialog();
     if (m_arModes.GetSize() == 0)
         LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
-    FillModes();
     for (int i = 0; i < kOptionEntries; ++i) {
         CString entry;
         entry.LoadString(IDS_MODE_OPTION_FIRST + i);
         m_comboOption.AddString(entry);
     }
     m_comboOption.SetCurSel(m_nOption);
-    ShowMode(m_nCurMode);
+    ChooseMode(m_nCurMode);
     UpdateData(FALSE);
     return TRUE;
 }
@@ -164,7 +200,9 @@ void CPageLaserBase::SelectCurMode() {
         m_comboMode.SetCurSel(0);
         m_nCurMode = (int)m_comboMode.GetItemData(0);
     } else {
+        // No mode of the page's kinds: none is chosen, rather than a mode the list does not show.
         m_comboMode.SetCurSel(-1);
+        m_nCurMode = -1;
     }
 }
 
@@ -258,8 +296,7 @@ void CPageLaserBase::OnSelchangeMode() {
         return;
     // What was typed on the page is read first: showing the picked mode shows every member again.
     UpdateData(TRUE);
-    m_nCurMode = (int)m_comboMode.GetItemData(sel);
-    ShowMode(m_nCurMode);
+    ChooseMode((int)m_comboMode.GetItemData(sel));
 }
 
 void CPageLaserBase::OnBttnAdd() {
@@ -287,8 +324,7 @@ void CPageLaserBase::OnBttnAdd() {
     const int at = sel >= 0 ? std::min((int)m_comboMode.GetItemData(sel), UserModeCount()) : UserModeCount();
     m_arModes.InsertAt(at, mode);
     SaveList();
-    m_nCurMode = at;
-    FillModes();
+    ChooseMode(at);
     SetModified();
 }
 
@@ -312,7 +348,7 @@ bool CPageLaserBase::ChangeCurrent() {
     m_arModes[m_nCurMode] = mode;
     if (m_nCurMode < UserModeCount()) // an offered path's mode changes for the path alone
         SaveList();
-    FillModes();
+    ChooseMode(m_nCurMode);
     SetModified();
     return true;
 }
@@ -336,11 +372,10 @@ void CPageLaserBase::OnBttnDel() {
         SaveList();
     m_nCurMode = -1;
     FillModes();
+    // The entry now at the deleted one's place, or the last, is chosen and shown.
     if (sel >= m_comboMode.GetCount())
         sel = m_comboMode.GetCount() - 1;
-    m_comboMode.SetCurSel(sel);
-    m_nCurMode = sel >= 0 ? (int)m_comboMode.GetItemData(sel) : -1;
-    ShowMode(m_nCurMode);
+    ChooseMode(sel >= 0 ? (int)m_comboMode.GetItemData(sel) : -1);
     SetModified();
 }
 
@@ -362,23 +397,47 @@ int RunLaserModeTable(CWnd* parent, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>&
     const INT_PTR result = sheet.DoModal();
     modes.RemoveAll();
     LoadModeInfoFromFile(LaserModeFileName(), modes);
-    return result == IDOK ? page.m_nCurMode : curMode;
+    // The table shows its first entry when it was given none; OK chooses it only when the user did.
+    const int at = page.m_nCurMode;
+    if (result != IDOK || !page.m_bModeChosen || at < 0 || at >= page.m_arModes.GetSize())
+        return -1;
+    // The table wrote each change as it was made: its entry is found in the file as the table holds it.
+    return ModeEntryOfRecord(modes, (int)modes.GetSize(), page.m_arModes[at], at,
+                             [](const tagLASERMODEINFO&) { return true; });
 }
 
 void CPageLaserBase::OnBttnModeTable() {
     // The mode table works on the user's list alone; an offered path's mode stays offered behind it.
     const int users = UserModeCount();
+    const int place = m_nCurMode;
+    const bool had = place >= 0 && place < m_arModes.GetSize();
+    const bool ownChosen = had && place >= users;
+    const tagLASERMODEINFO chosen = had ? m_arModes[place] : tagLASERMODEINFO{};
     CArray<tagLASERMODEINFO, tagLASERMODEINFO&> offered;
     for (int i = users; i < m_arModes.GetSize(); ++i)
         offered.Add(m_arModes[i]);
     m_arModes.SetSize(users);
-    const bool ownChosen = m_nCurMode >= users;
-    const int chosen = RunLaserModeTable(this, m_arModes, ownChosen ? -1 : m_nCurMode);
+    const int picked = RunLaserModeTable(this, m_arModes, had && !ownChosen ? place : -1);
     const int reloaded = (int)m_arModes.GetSize();
     m_arModes.Append(offered);
     m_nPathModes = (int)offered.GetSize();
-    m_nCurMode = chosen < 0 && ownChosen ? reloaded + (m_nCurMode - users) : chosen;
-    FillModes();
+    int at = picked;
+    if (at < 0 && ownChosen) {
+        at = reloaded + (place - users);
+    } else if (at < 0 && had) {
+        // Nothing chosen in the table: the page keeps its mode, which the table may have changed or
+        // deleted in the file; then it is offered as it was.
+        at = ModeEntryOfRecord(m_arModes, reloaded, chosen, place,
+                               [](const tagLASERMODEINFO&) { return true; });
+        if (at < 0) {
+            tagLASERMODEINFO kept = chosen;
+            ++m_nPathModes;
+            at = (int)m_arModes.Add(kept);
+        }
+    } else if (at < 0) {
+        at = place;
+    }
+    ChooseMode(at);
 }
 
 void CPageLaserBase::OnRadioKind() {
@@ -451,17 +510,16 @@ void CPageLaserBase::SetPathPara(CBasePath* path) {
     m_fSpeed = laser->GetLaserSpeed();
     m_nLayer = laser->GetLayerID();
     m_nPriority = laser->GetPriority();
-    m_nCurMode = OwnModeEntry(*laser);
     m_fExtraLength = laser->GetLaserExtraLength();
-    if (m_comboMode.GetSafeHwnd()) {
-        const int chosen = m_nCurMode;
-        FillModes(); // the offered mode among the entries
-        m_nCurMode = chosen;
-        m_comboMode.SetCurSel(-1);
-        for (int i = 0; i < m_comboMode.GetCount(); ++i)
-            if ((int)m_comboMode.GetItemData(i) == m_nCurMode)
-                m_comboMode.SetCurSel(i);
-    }
+    // The path's mode (an offered one among the entries) is chosen and shown at once, also on a page that
+    // is open: its fields never keep the mode shown before.
+    ChooseMode(OwnModeEntry(*laser, m_bDefaults));
+}
+
+void CPageLaserBase::SetDefaultsPara(CBasePath* path) {
+    m_bDefaults = true;
+    SetPathPara(path);
+    m_bDefaults = false;
 }
 
 // ---- drill
@@ -540,14 +598,13 @@ void CPageLaserSweepBase::EnableDepth() {
 void CPageLaserSweepBase::SelectMode(int index) {
     if (GetSafeHwnd())
         UpdateData(TRUE);
-    m_nCurMode = index;
     if (index >= 0 && index < m_arModes.GetSize()) {
         m_bDepthOn = m_arModes[index].byKind == 3 ? 1 : 0;
         if (m_bDepthOn && m_fDepth < PATH_PAGE_FLOOR_EPS)
             m_fDepth = kDepthDefault;
     }
     EnableDepth();
-    ShowMode(index);
+    ChooseMode(index);
 }
 
 void CPageLaserSweepBase::OnSelchangeSweepMode() {

@@ -6,7 +6,14 @@
 //
 // A path shown on the page (SetPathPara) keeps its own mode: the entry equal to it is chosen, and a mode
 // that is none of the user's (one of a drawing opened since, or a mode changed on the mode page since) is
-// offered behind the user's list. Such an offered entry is never written to the mode file.
+// offered behind the user's list. Such an offered entry is never written to the mode file. The new-path
+// defaults (SetDefaultsPara) remember which of the user's modes was used last: they choose the user's mode
+// of that name as the list holds it now.
+//
+// Whatever chooses the page's mode (a path, a template, the defaults, the mode table, a pick in the list,
+// Add, Change, Delete) chooses it through ChooseMode, which selects its entry and shows its values at once:
+// the fields never hold another mode's values, so that a Change (or Apply, or OK) with nothing typed finds
+// nothing changed and writes nothing.
 #pragma once
 
 #include "laserpageids.h"
@@ -21,8 +28,11 @@ class CPathManager;
 // The fixed power ramp of a built mode record: x = 20 i, y = 100 i / 16.
 inline constexpr int LASERPAGE_RAMP_STEP = 20;
 
-// Runs the mode table sheet on a copy of the list, then reloads the list from the mode file. Returns the
-// mode table's selection after OK, else curMode.
+// Runs the mode table sheet on a copy of the list (curMode the entry it opens on, -1 none), then reloads the
+// list from the mode file. Returns the index in the reloaded list of the entry chosen in the table after OK:
+// the one the user picked there, or curMode's when the user picked none. -1 after Cancel, after OK with
+// nothing chosen (curMode -1 and no pick), or when the file does not hold the chosen entry (its save
+// failed): the caller keeps the mode it had.
 TOOLROUTE_API int RunLaserModeTable(CWnd* parent, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes,
                                     int curMode);
 
@@ -61,11 +71,22 @@ public:
     BOOL OnApply() override;
     void GetPathPara(CBasePath* path) override;
     void SetPathPara(CBasePath* path) override;
+    // The new-path defaults: SetPathPara, but the mode is the user's mode of the name the defaults hold
+    // (that of their group's place when it has the name), not their copy of it; their group's place when
+    // the user's list has no mode of that name.
+    void SetDefaultsPara(CBasePath* path);
 
     // True when the kind is one the page lists.
     bool PassesFilter(int kind) const { return m_nFilter == 1 ? kind < 2 : kind > 1; }
     // Shows mode index; nothing for an index outside the list.
     void ShowMode(int index);
+    // Makes index the chosen mode and shows it: its entry is selected in the mode combo (the first entry,
+    // whose mode is then the chosen one, when the combo has none for it) and its values are shown.
+    void ChooseMode(int index);
+    // Reads the user's list again (another page may have written the file) and keeps the chosen mode: the
+    // entry holding its record, else (a path's offered mode) offered again, else the user's mode of its
+    // name, else its place. Shown.
+    void ReloadUserModes();
     // Builds a mode record from the page values and the combo text; the sheet's lead pages that were opened
     // fill the lead part, the others leave it as in leads when given. Bytes no step sets are zero.
     void BuildMode(tagLASERMODEINFO& mode, const tagLASERMODEINFO* leads = nullptr);
@@ -84,7 +105,8 @@ protected:
     // The list entry holding the path's mode: the entry of its group when equal byte for byte, else the
     // first equal entry, else its mode offered behind the user's list (in place of one offered before).
     // A path without a mode of its own (a negative group, or a blank record: a new path's) gets its group.
-    int OwnModeEntry(const CLaserBasePath& laser);
+    // byName (the defaults): the user's mode of the record's name instead, never an offered one.
+    int OwnModeEntry(const CLaserBasePath& laser, bool byName = false);
     void SelectCurMode();
     void EnableIds(std::initializer_list<int> ids, BOOL enable);
 
@@ -103,6 +125,9 @@ protected:
     afx_msg void OnDeltaposStartPower(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDeltaposStartTime(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
+
+private:
+    bool m_bDefaults = false; // SetPathPara runs for SetDefaultsPara
 };
 
 class TOOLROUTE_API CPageLaserDrillBase : public CPageLaserBase {

@@ -45,6 +45,33 @@ bool SameShownMode(const tagLASERMODEINFO& a, const tagLASERMODEINFO& b) {
     }
 }
 
+int ModeEntryOfRecord(const CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes, int count,
+                      const tagLASERMODEINFO& mode, int prefer,
+                      const std::function<bool(const tagLASERMODEINFO&)>& fits) {
+    count = std::min(count, (int)modes.GetSize());
+    const auto holds = [&](int i) { return memcmp(&modes[i], &mode, sizeof mode) == 0 && fits(modes[i]); };
+    if (prefer >= 0 && prefer < count && holds(prefer))
+        return prefer;
+    for (int i = 0; i < count; ++i)
+        if (holds(i))
+            return i;
+    return -1;
+}
+
+int ModeEntryOfName(const CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes, int count,
+                    const tagLASERMODEINFO& mode, int prefer,
+                    const std::function<bool(const tagLASERMODEINFO&)>& fits) {
+    count = std::min(count, (int)modes.GetSize());
+    const CString name = LaserModeName(mode);
+    const auto named = [&](int i) { return LaserModeName(modes[i]) == name && fits(modes[i]); };
+    if (prefer >= 0 && prefer < count && named(prefer))
+        return prefer;
+    for (int i = 0; i < count; ++i)
+        if (named(i))
+            return i;
+    return -1;
+}
+
 CString LaserModeFileName() {
     CString file = LASERMODE_FILE_NAME;
     GetDlgParaFileName(file);
@@ -118,7 +145,10 @@ BOOL CPageLaserModeSet::OnInitDialog() {
     }
     m_comboOption.SetCurSel(m_nOption);
     FillNames();
-    if (m_nCurMode < 0 || m_nCurMode >= m_arModes.GetSize())
+    // Without an entry from the caller the first is shown, for Change, but not chosen until the user
+    // picks it (or another).
+    m_bModeChosen = m_nCurMode >= 0 && m_nCurMode < m_arModes.GetSize();
+    if (!m_bModeChosen)
         m_nCurMode = 0;
     if (m_arModes.GetSize() > 0) {
         m_comboName.SetCurSel(m_nCurMode);
@@ -216,6 +246,7 @@ void CPageLaserModeSet::OnSelchangeCmbmodename() {
     if (sel < 0 || sel >= m_arModes.GetSize())
         return;
     m_nCurMode = sel;
+    m_bModeChosen = true;
     ResetModePara(sel);
 }
 
@@ -248,6 +279,7 @@ void CPageLaserModeSet::OnBttnadd() {
     FillNames();
     m_comboName.SetCurSel(at);
     m_nCurMode = at;
+    m_bModeChosen = true;
     SetModified();
 }
 
@@ -268,6 +300,7 @@ bool CPageLaserModeSet::ChangeCurrent() {
     if (SameShownMode(mode, m_arModes[m_nCurMode]))
         return true; // the fields still show the mode: nothing to write
     m_arModes[m_nCurMode] = mode;
+    m_bModeChosen = true;
     SaveList();
     FillNames();
     m_comboName.SetCurSel(m_nCurMode);
@@ -291,6 +324,7 @@ void CPageLaserModeSet::OnBttndel() {
     m_comboName.SetCurSel(sel);
     ResetModePara(sel);
     m_nCurMode = sel;
+    m_bModeChosen = sel >= 0;
     UpdateData(FALSE);
     SetModified();
 }

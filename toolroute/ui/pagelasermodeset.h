@@ -10,6 +10,8 @@
 #include "unitedit.h"
 #include "winport.h"
 
+#include <functional>
+
 inline constexpr int LASERMODE_LIST_MAX = 16;
 inline constexpr const char* LASERMODE_FILE_NAME = "lasermodeset.cfg";
 
@@ -21,6 +23,16 @@ TOOLROUTE_API CString LaserModeName(const tagLASERMODEINFO& mode);
 // other bytes no page shows are not looked at. A page whose fields still show the mode it showed has
 // nothing to write: the mode stays as it is, byte for byte.
 TOOLROUTE_API bool SameShownMode(const tagLASERMODEINFO& a, const tagLASERMODEINFO& b);
+// The list entry among the first count ones that holds mode byte for byte and passes fits: prefer when it
+// does, else the first; -1 when none.
+TOOLROUTE_API int ModeEntryOfRecord(const CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes, int count,
+                                    const tagLASERMODEINFO& mode, int prefer,
+                                    const std::function<bool(const tagLASERMODEINFO&)>& fits);
+// The list entry among the first count ones named as mode that passes fits: prefer when it does, else the
+// first; -1 when none.
+TOOLROUTE_API int ModeEntryOfName(const CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes, int count,
+                                  const tagLASERMODEINFO& mode, int prefer,
+                                  const std::function<bool(const tagLASERMODEINFO&)>& fits);
 // The full path of the laser mode file.
 TOOLROUTE_API CString LaserModeFileName();
 // The body of a spin handler: exchange in, the value less the spin's delta held to least..most, exchange
@@ -34,6 +46,10 @@ public:
 
     CArray<tagLASERMODEINFO, tagLASERMODEINFO&> m_arModes;
     int m_nCurMode = 0; // the mode Change writes to; set before and read after the sheet
+    // The entry of m_nCurMode was chosen: given by the caller, or picked, added, changed or left shown by a
+    // delete on the page. A caller that gave none (-1) finds it false after a sheet where the user chose
+    // nothing, although the page shows (and Change writes) its first entry.
+    bool m_bModeChosen = false;
 
     // Field values (the option entry is 0 to 2; entry 1 stores the option number).
     int m_nStartTime = 0;

@@ -162,7 +162,9 @@ void CPageLaserNewCutAll::LoadDefaultPathParas() {
         }
         in.Close();
     }
+    m_bDefaults = true;
     SetLaserPathData(static_cast<CLaserBasePath*>(path));
+    m_bDefaults = false;
     delete path;
 }
 
@@ -276,15 +278,17 @@ void CPageLaserNewCutAll::SetLaserPathData(CLaserBasePath* path) {
     m_nPower = b.nMaxPower;
     m_fSpeed = b.fSpeed;
     m_nCutSide = b.nCutPos;
-    m_nCurMode = OwnModeEntry(b.nModeGroup, b.mode);
     m_fExtraLength = b.fLengthWord;
     m_fStampFirst = b.fDashLength;
     m_fStampSecond = b.fGapLength;
     m_nVirtualPower = b.nGapPower;
-    FillModeList(); // an offered mode among the entries
-    // The path's values are the page's now: the mode is shown without reading the controls back.
-    if (SelectModeEntry(m_nCurMode))
-        SetModeInfo(m_nCurMode);
+    // The path's values are the page's now: its mode (an offered one among the entries) is chosen and
+    // shown without reading the controls back.
+    ChooseMode(OwnModeEntry(b.nModeGroup, b.mode));
+    if (GetSafeHwnd() && !IsCurrentOwnMode()) { // no mode to show: the path's values are
+        UpdateData(FALSE);
+        NoteShownMode();
+    }
 }
 
 void CPageLaserNewCutAll::GetLaserPathData(CLaserBasePath* path) {

@@ -111,7 +111,9 @@ void CPageLaserNewSweepAll::LoadDefaultPathParas() {
         }
         in.Close();
     }
+    m_bDefaults = true;
     SetLaserSweepData(path);
+    m_bDefaults = false;
     delete path;
 }
 
@@ -276,10 +278,22 @@ void CPageLaserNewSweepAll::SetLaserSweepData(CBasePath* path) {
     m_nSweepKind = sweep->m_bSlope;
     m_nDirection = sweep->m_nLineMode;
     m_nCurMode = OwnModeEntry(sweep->GetModeGroup(), sweep->GetModeInfoDetail());
-    FillModeList(); // an offered mode among the entries
-    SelectModeEntry(m_nCurMode);
-    // The page shows the path's own values beside its mode; they are what an unchanged page writes.
-    if (GetSafeHwnd()) {
+    const bool window = GetSafeHwnd() != nullptr;
+    if (!m_bDefaults && CurrentHolds(sweep->GetModeInfoDetail())) {
+        // The path's own mode (an offered one among the entries): the page shows the path's own values
+        // beside it; they are what an unchanged page writes.
+        FillModeList();
+        SelectModeEntry(m_nCurMode);
+        if (window) {
+            UpdateData(FALSE);
+            NoteShownMode();
+        }
+        return;
+    }
+    // Another mode (the defaults' mode of the user's as it stands now, or a new path's group's): chosen
+    // and shown with its values; with none of the page's kinds, the path's values are shown.
+    ChooseMode(m_nCurMode);
+    if (window && !IsCurrentOwnMode()) {
         UpdateData(FALSE);
         NoteShownMode();
     }

@@ -8,6 +8,7 @@
 #include "pagelasermodeset.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -65,7 +66,16 @@ BOOL CPagePowerBase::OnInitDialog() {
     if (m_arModes.GetSize() == 0)
         LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
     FillModes();
-    ShowCurMode();
+    if (m_bPathMode) {
+        // A path's values stay; its mode's entry is selected when the list holds it.
+        m_bPathMode = false;
+        m_nCurMode = ModeEntryOfRecord(m_arModes, (int)m_arModes.GetSize(), m_PathMode, -1,
+                                       [](const tagLASERMODEINFO&) { return true; });
+        SelectCurMode();
+        UpdateData(FALSE);
+    } else {
+        ChooseMode(m_nCurMode); // the owner's mode; none: the owner's values
+    }
     return TRUE;
 }
 
@@ -75,24 +85,49 @@ void CPagePowerBase::FillModes() {
         m_comboMode.AddString(LaserModeName(m_arModes[i]));
 }
 
-void CPagePowerBase::ShowCurMode() {
-    if (m_nCurMode >= 0 && m_nCurMode < m_comboMode.GetCount()) {
-        m_comboMode.SetCurSel(m_nCurMode);
-    } else if (m_comboMode.GetCount() > 0) {
-        m_comboMode.SetCurSel(0);
-        m_nCurMode = 0;
-    }
-    if (m_nCurMode >= 0 && m_nCurMode < m_arModes.GetSize())
+void CPagePowerBase::SelectCurMode() {
+    if (m_nCurMode < 0 || m_nCurMode >= m_arModes.GetSize())
+        m_nCurMode = -1;
+    if (m_comboMode.GetSafeHwnd())
+        m_comboMode.SetCurSel(m_nCurMode < m_comboMode.GetCount() ? m_nCurMode : -1);
+}
+
+void CPagePowerBase::ChooseMode(int index) {
+    m_nCurMode = index;
+    SelectCurMode();
+    if (m_nCurMode >= 0)
         TakeMode(m_arModes[m_nCurMode]);
-    UpdateData(FALSE);
+    if (GetSafeHwnd())
+        UpdateData(FALSE);
+}
+
+void CPagePowerBase::NotePathMode(const CLaserBasePath& laser) {
+    static const tagLASERMODEINFO blank{};
+    m_nCurMode = -1;
+    m_PathMode = laser.GetModeInfoDetail();
+    m_bPathMode = memcmp(&m_PathMode, &blank, sizeof blank) != 0;
+    if (m_bPathMode && GetSafeHwnd()) { // the list is there already
+        m_bPathMode = false;
+        m_nCurMode = ModeEntryOfRecord(m_arModes, (int)m_arModes.GetSize(), m_PathMode, -1,
+                                       [](const tagLASERMODEINFO&) { return true; });
+    }
+    SelectCurMode();
+}
+
+void CPagePowerBase::PutMode(CLaserBasePath& laser) const {
+    if (m_nCurMode < 0 || m_nCurMode >= m_arModes.GetSize())
+        return;
+    tagLASERMODEINFO mode = m_arModes[m_nCurMode];
+    if (memcmp(&mode, &laser.GetModeInfoDetail(), sizeof mode) == 0)
+        return; // the path's own mode: it stays as it is, group and all
+    laser.SetModeGroupIndex(m_nCurMode);
+    laser.SetModeInfoDetail(mode);
 }
 
 void CPagePowerBase::OnSelchangeMode() {
-    m_nCurMode = m_comboMode.GetCurSel();
-    if (m_nCurMode >= 0 && m_nCurMode < m_arModes.GetSize()) {
-        TakeMode(m_arModes[m_nCurMode]);
-        UpdateData(FALSE);
-    }
+    const int sel = m_comboMode.GetCurSel();
+    if (sel >= 0 && sel < m_arModes.GetSize())
+        ChooseMode(sel);
 }
 
 void CPagePowerBase::OnBttnCurve() {
@@ -103,9 +138,20 @@ void CPagePowerBase::OnBttnCurve() {
 }
 
 void CPagePowerBase::OnBttnModeTable() {
-    m_nCurMode = RunLaserModeTable(this, m_arModes, m_nCurMode);
+    const int place = m_nCurMode;
+    const bool had = place >= 0 && place < m_arModes.GetSize();
+    const tagLASERMODEINFO chosen = had ? m_arModes[place] : tagLASERMODEINFO{};
+    const int picked = RunLaserModeTable(this, m_arModes, had ? place : -1);
     FillModes();
-    ShowCurMode();
+    if (picked >= 0) {
+        ChooseMode(picked);
+        return;
+    }
+    // Nothing chosen in the table: the page keeps its values and its mode where the list still holds it.
+    m_nCurMode = had ? ModeEntryOfRecord(m_arModes, (int)m_arModes.GetSize(), chosen, place,
+                                         [](const tagLASERMODEINFO&) { return true; })
+                     : -1;
+    SelectCurMode();
 }
 
 // ---- cut page
@@ -167,7 +213,7 @@ void CPageLaserPower::GetPathPara(CBasePath* path) {
     laser->SetConstantPower(m_bConstant);
     laser->SetMinPower(m_fMinPower);
     laser->SetPowerCurve(m_PowerCurve);
-    laser->SetModeGroupIndex(m_nCurMode);
+    PutMode(*laser);
 }
 
 void CPageLaserPower::SetPathPara(CBasePath* path) {
@@ -178,7 +224,7 @@ void CPageLaserPower::SetPathPara(CBasePath* path) {
     m_bConstant = laser->GetConstantPower();
     m_fMinPower = laser->GetMinPower();
     m_PowerCurve = laser->GetPowerCurve();
-    m_nCurMode = laser->GetModeGroup();
+    NotePathMode(*laser);
     MendPowerCurve(m_PowerCurve);
 }
 
@@ -235,7 +281,7 @@ void CPageSweepLaserPower::GetPathPara(CBasePath* path) {
     laser->SetFirstPower(m_fFirstPower);
     laser->SetMinPower(m_fMinPower);
     laser->SetPowerCurve(m_PowerCurve);
-    laser->SetModeGroupIndex(m_nCurMode);
+    PutMode(*laser);
 }
 
 void CPageSweepLaserPower::SetPathPara(CBasePath* path) {
@@ -250,6 +296,6 @@ void CPageSweepLaserPower::SetPathPara(CBasePath* path) {
     m_fFirstPower = laser->GetFirstPower();
     m_fMinPower = laser->GetMinPower();
     m_PowerCurve = laser->GetPowerCurve();
-    m_nCurMode = laser->GetModeGroup();
+    NotePathMode(*laser);
     MendPowerCurve(m_PowerCurve);
 }

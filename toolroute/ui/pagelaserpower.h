@@ -18,13 +18,18 @@ TOOLROUTE_API void SetPowerRamp(tagLASERPOWERCURVE& curve);
 TOOLROUTE_API bool MendPowerCurve(tagLASERPOWERCURVE& curve);
 
 // What the two power pages share: the mode list, its combo and the mode table.
+//
+// The page takes a mode's values only when a mode is chosen for it: by the owner (m_nCurMode set before the
+// page opens), by a pick in the list or in the mode table. Otherwise it shows the values it was given: a
+// path's own (SetPathPara selects the entry holding the path's mode record, none when the list holds none)
+// or a dialog's (no mode chosen, none selected). No mode of the list replaces them unasked.
 class TOOLROUTE_API CPagePowerBase : public CPagePathBase {
     DECLARE_DYNAMIC(CPagePowerBase)
 public:
     explicit CPagePowerBase(UINT nIDTemplate);
 
     CArray<tagLASERMODEINFO, tagLASERMODEINFO&> m_arModes;
-    int m_nCurMode = 0;
+    int m_nCurMode = -1; // list index of the chosen mode, -1 none
     tagLASERPOWERCURVE m_PowerCurve{};
     CComboBox m_comboMode;
 
@@ -35,12 +40,24 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void FillModes();
-    // Selects the chosen mode (or the first) and takes its values.
-    void ShowCurMode();
+    // Makes index the chosen mode: its entry selected and its values taken and shown. An index outside the
+    // list chooses none and leaves the values.
+    void ChooseMode(int index);
+    // Selects the entry of the chosen mode (none for -1) without taking its values.
+    void SelectCurMode();
+    // SetPathPara: the path's own mode record, found in the list once it is loaded.
+    void NotePathMode(const CLaserBasePath& laser);
+    // The chosen mode into the path (group and record) when it is another than the path's; a page without
+    // one leaves the path's mode.
+    void PutMode(CLaserBasePath& laser) const;
     afx_msg void OnSelchangeMode();
     afx_msg void OnBttnCurve();
     afx_msg void OnBttnModeTable();
     DECLARE_MESSAGE_MAP()
+
+private:
+    bool m_bPathMode = false; // a path's own mode waits for the list (m_PathMode)
+    tagLASERMODEINFO m_PathMode{};
 };
 
 class TOOLROUTE_API CPageLaserPower : public CPagePowerBase {

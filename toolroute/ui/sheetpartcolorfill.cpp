@@ -531,10 +531,9 @@ void CSheetPartColorFill::SwitchPages(int kind) {
     const bool keep = old > 0 && GetPage(0) == pages[0];
     auto* base = static_cast<CPageLaserBase*>(pages[0]);
     base->m_pPathManager = m_pPathManager;
-    // The user's modes from the mode file, which the page's OK may write; never the document's table.
-    base->LoadUserModes();
-    if (base->GetSafeHwnd())
-        base->FillModes();
+    // The user's modes from the mode file, which the page's OK may write (another base page of the sheet
+    // may have written it since); never the document's table. The page keeps its mode and shows it.
+    base->ReloadUserModes();
     if (!keep)
         AddPage(base);
     for (size_t i = 1; i < pages.size(); ++i)
@@ -553,16 +552,18 @@ void CSheetPartColorFill::GetKindData(int kind, CBasePath* path) {
         m_pPathManager->SetLaserModeInfo(static_cast<CPageLaserBase*>(pages[0])->m_arModes);
 }
 
-void CSheetPartColorFill::SetKindData(int kind, CBasePath* path) {
+void CSheetPartColorFill::SetKindData(int kind, CBasePath* path, bool defaults) {
     const std::vector<CPagePathBase*> pages = KindPages(kind);
     if (pages.empty() || !path)
         return;
     auto* base = static_cast<CPageLaserBase*>(pages[0]);
-    // The user's modes, then the path's: its own mode is chosen, offered beside them when none of them.
+    // The user's modes, then the path's: its own mode is chosen, offered beside them when none of them,
+    // and shown at once on an open page.
     base->LoadUserModes();
-    base->SetPathPara(path);
-    if (base->GetSafeHwnd())
-        base->FillModes();
+    if (defaults)
+        base->SetDefaultsPara(path);
+    else
+        base->SetPathPara(path);
     for (size_t i = 1; i < pages.size(); ++i)
         pages[i]->SetPathPara(path);
 }
@@ -596,7 +597,7 @@ void CSheetPartColorFill::LoadDefaultPageParas() {
             }
             file.Close();
         }
-        SetKindData(kind, path);
+        SetKindData(kind, path, true);
         delete path;
     }
 }
@@ -689,8 +690,9 @@ void CSheetPartColorFill::ShowAssignment(int line) {
     CBasePath* path = m_arPaths[line];
     int kind = DesignTypeKind(path->GetDesignPathType());
     if (kind >= 0) {
-        SetKindData(kind, path);
+        // The kind's pages first (the base page reads the user's list again), then the path into them.
         SwitchPages(kind);
+        SetKindData(kind, path);
     } else {
         kind = 0;
     }
@@ -721,8 +723,8 @@ void CSheetPartColorFill::OnBttnTmpl() {
     if (dlg.DoModal() == IDOK) {
         const int kind = DesignTypeKind(path->GetDesignPathType());
         if (kind >= 0) {
-            SetKindData(kind, path);
             SwitchPages(kind);
+            SetKindData(kind, path);
             m_comboPathType.SetCurSel(kind);
             SetBaseName(dlg.m_strTmplName);
         }

@@ -187,7 +187,9 @@ protected:
     // The kind's pages, base page first; empty for no kind.
     std::vector<CPagePathBase*> KindPages(int kind);
     void GetKindData(int kind, CBasePath* path);
-    void SetKindData(int kind, CBasePath* path);
+    // The path into the kind's pages; its base page chooses the path's own mode, or for the kind's
+    // defaults (defaults set) the user's mode of the name they hold, and shows it.
+    void SetKindData(int kind, CBasePath* path, bool defaults = false);
     // A new path of the selected kind filled from the pages, and its name; null without a kind.
     CBasePath* PathFromPages(CString& name);
     // Every page that has a window reads its controls (save TRUE) or shows its values.

@@ -105,7 +105,7 @@ void CSheetPathSet::SetPathType(int type) {
     for (CPagePathBase* page : MakePages(type))
         AddPathPage(page);
     if (read && type != DESIGN_PATH_EDGE_EXTEND)
-        LoadPathSet(m_pTmplPath);
+        LoadPathSet(m_pTmplPath, true);
 }
 
 bool CSheetPathSet::ExchangePages(BOOL save) {
@@ -115,10 +115,14 @@ bool CSheetPathSet::ExchangePages(BOOL save) {
     return true;
 }
 
-void CSheetPathSet::LoadPathSet(CBasePath* path) {
+void CSheetPathSet::LoadPathSet(CBasePath* path, bool defaults) {
     for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i) {
         CPagePathBase* page = m_arPages[i];
-        page->SetPathPara(path);
+        auto* laser = dynamic_cast<CPageLaserBase*>(page);
+        if (laser && defaults)
+            laser->SetDefaultsPara(path);
+        else
+            page->SetPathPara(path);
         if (page->IsKindOf(RUNTIME_CLASS(CPageLaserImageBase)) && m_dSweepDist > 0)
             static_cast<CPageLaserImageBase*>(page)->m_fLineSpace = (float)m_dSweepDist;
     }

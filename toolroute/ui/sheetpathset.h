@@ -45,8 +45,10 @@ public:
     // Makes the template path of the type, reads its defaults and adds the type's pages. Called once.
     void SetPathType(int type);
     void SetImageSweepDist(double dist) { m_dSweepDist = dist; }
-    // The path's values and the sheet's path name into the pages.
-    void LoadPathSet(CBasePath* path);
+    // The path's values and the sheet's path name into the pages; an open page shows them at once. The
+    // laser page chooses the path's own mode; for the kind's defaults (defaults set) the user's mode of the
+    // name they hold.
+    void LoadPathSet(CBasePath* path, bool defaults = false);
     // The pages' values into the path; the path name from the first page, else the kind's name and speed.
     void GetPathData(CBasePath* path);
     // The pages into the template path and the template into its defaults file; a save that fails leaves

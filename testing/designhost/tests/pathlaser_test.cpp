@@ -9,6 +9,7 @@
 #include "imageset.h"
 #include "laserbasepath.h"
 #include "lasercutpath.h"
+#include "laserpageids.h"
 #include "lasermodefile.h"
 #include "lgppages.h"
 #include "modepageids.h"
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 using namespace winport::user;
@@ -389,6 +391,65 @@ TEST_F(LaserPathTest, TheUsersModesAndEachPathsOwnModeSurviveTheRoad) {
     AnswerSheet(IDOK);
     Command(45001);
     EXPECT_EQ(Bytes(winport::NativePath(LaserModeFileName())), users);
+}
+
+// The new-path defaults remember the user's mode used last. After the user edits that mode on the mode
+// page, the next path made by the laser cut command takes it as it stands now (not the defaults' copy),
+// the mode file stays as edited, and the drawing saved and opened again keeps the path's mode.
+TEST_F(LaserPathTest, ANewPathTakesTheDefaultsModeAsTheUserEditedItSince) {
+    CArray<tagLASERMODEINFO, tagLASERMODEINFO&> users;
+    for (const auto& [name, power] : {std::pair{"wood", 30}, std::pair{"steel", 80}, std::pair{"thin", 60}}) {
+        tagLASERMODEINFO mode{};
+        std::strncpy(mode.szName, name, sizeof mode.szName - 1);
+        mode.byPower = (uint8_t)power;
+        mode.nPulseFreq = 1000;
+        mode.nScale = 100;
+        mode.nPowerPoints = 3; // a table of its own
+        mode.nPowerX[1] = 100, mode.nPowerY[1] = 50;
+        users.Add(mode);
+    }
+    SaveModeInfoToFile(LaserModeFileName(), users);
+    view->SendMessage(WM_LASERMODECHANGE, 0, 0);
+    const int first = AddSquare(0);
+    Select({first});
+    OnNextModal<CSheetPathSet>([](CSheetPathSet& s) {
+        winport::user::Select(s.GetPage(0), IDC_LASER_MODE, 1);
+        s.PressButton(PSBTN_OK);
+    });
+    Command(45001);
+    OnNextModal<CPropertySheet>([](CPropertySheet& s) {
+        s.SetActivePage(1);
+        CPropertyPage* page = s.GetPage(1);
+        winport::user::Select(page, IDC_MODE_NAME, 1);
+        Type(page, IDC_MODE_POWER, "70");
+        s.PressButton(PSBTN_OK);
+    });
+    Command(45059);
+    const std::string file = winport::NativePath(LaserModeFileName());
+    const std::vector<char> edited = Bytes(file);
+    CArray<tagLASERMODEINFO, tagLASERMODEINFO&> now;
+    LoadModeInfoFromFile(LaserModeFileName(), now);
+    ASSERT_EQ(now.GetSize(), 3);
+    ASSERT_EQ(now[1].byPower, 70);
+
+    const int second = AddSquare(40);
+    Select({second});
+    AnswerSheet(IDOK);
+    Command(45001);
+    EXPECT_EQ(Bytes(file), edited);
+    auto paths = PathsOf(second);
+    ASSERT_EQ(paths.size(), 1u);
+    const tagLASERMODEINFO made = AsLaserPath(paths[0])->GetModeInfoDetail();
+    EXPECT_EQ(memcmp(&made, &now[1], sizeof made), 0)
+        << (LPCTSTR)LaserModeName(made) << " " << (int)made.byPower;
+
+    const CString drawing = winport::WindowsPath(m_native + "/steel.dsn");
+    ASSERT_TRUE(doc->OnSaveDocument(drawing));
+    ASSERT_TRUE(doc->OnOpenDocument(drawing));
+    paths = PathsOf(second);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(memcmp(&AsLaserPath(paths[0])->GetModeInfoDetail(), &made, sizeof made), 0);
+    EXPECT_EQ(Bytes(file), edited);
 }
 
 // ---- the laser tables
