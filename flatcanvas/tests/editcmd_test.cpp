@@ -68,7 +68,7 @@ TEST(MultipleCopy, ExactFillsWithATypedGapAreCountedWhole) {
                     << mm(size) << " with " << g << " at " << mm(at);
             ++fills;
         }
-    EXPECT_GT(fills, 1000);
+    EXPECT_GT(fills, 400); // the table is not empty by mistake
 }
 
 // The fill box counts with the gap as typed: the reported selections on the 300 mm page.

@@ -173,9 +173,10 @@ TEST(LaserImagePath, TheSlopeHasTheTypedWidthOverTheTypedSpacingInWholeLines) {
             const int lines = width / spacingHundredths;
             HDIB expected = StretchDIB(source, kSide, kSide, p.m_nStretchOption, 0, 0, p.m_nBorderOption);
             ASSERT_NE(expected, nullptr);
-            if (lines >= 1)
+            if (lines >= 1) {
                 ASSERT_TRUE(ChangeDIBSlop(expected, kSide, kSide, lines, (int)(p.SlopePower1() * 255 / 100),
                                           (int)(p.GetSlopePower2() * 255 / 100)));
+            }
             ASSERT_EQ(bytes(p.GetConvertedDIB()), bytes(expected))
                 << widthText << " mm at " << spacingText << " mm: " << lines << " lines";
             GlobalFree(expected);
