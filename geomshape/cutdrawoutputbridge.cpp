@@ -13,6 +13,7 @@
 // back and forth, closed ones always forwards.
 #include "cutdrawoutput.h"
 
+#include "decimalword.h"
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "ringarray.h"
@@ -63,7 +64,9 @@ bool BridgeLengths(double total, tagGRAVEKNIFESTYLE& style, double& cut, double&
         const double step = (double)style.fBridgeSpace + bridge;
         if (!(step > 0))
             return false;
-        const double n = std::trunc(total / step);
+        // Bridges in the contour: its length over space + bridge, the two typed values each on its own
+        // decimal (a float space and bridge added in binary can fall a hair short of their sum).
+        const double n = DecimalSumRatio({total}, {(double)style.fBridgeSpace, bridge}, DECIMAL_TRUNCATE);
         const double rest = total - n * bridge;
         if (n == 0 || bridge > rest)
             return false;

@@ -11,6 +11,9 @@
 //   shortest decimal that reads back as that float (38.1 for 38.0999985);
 // - any other double: its value to DECIMAL_DOUBLE_DIGITS significant digits (every decimal of up to 15
 //   digits reads back so, and the last-bit errors of a unit conversion such as 0.3 x 50 / 3 fall away).
+// Each typed number and each factor goes in as its own operand, never a sum, product or quotient already
+// worked in binary: a ratio as its numerator and denominator (DecimalRatio), sums as their terms
+// (DecimalSumRatio), since 1000 / 12 pulses per mm or 300 + 0.1f is no longer any number's decimal.
 // That decimal is then scaled, x times / per (the factors read as decimals the same way), and the field's
 // rule applies to the exact quotient: DECIMAL_TRUNCATE drops the fraction (toward zero), DECIMAL_ROUND
 // rounds half away from zero, DECIMAL_ROUND_UP and DECIMAL_FLOOR below. Only a quotient within
@@ -21,9 +24,11 @@
 // holds no fraction worth keeping, is scaled in plain double arithmetic.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <system_error>
 
 // DECIMAL_ROUND_UP rounds a half toward plus infinity (floor(x + 0.5)); it differs from DECIMAL_ROUND only
@@ -102,6 +107,21 @@ inline Wide Pow10(int n) {
     return p;
 }
 
+// N / D (D not 0) under the rule, exactly.
+inline double RuleQuotient(Wide N, Wide D, DecimalRule rule) {
+    Wide q = N / D;
+    const Wide r = N % D;
+    const Wide twice = 2 * (r < 0 ? -r : r), whole = D < 0 ? -D : D;
+    const bool negative = (N < 0) != (D < 0);
+    if (rule == DECIMAL_ROUND && twice >= whole)
+        q += negative ? -1 : 1;
+    else if (rule == DECIMAL_ROUND_UP && (negative ? twice > whole : twice >= whole))
+        q += negative ? -1 : 1;
+    else if (rule == DECIMAL_FLOOR && negative && r != 0)
+        q -= 1;
+    return (double)q;
+}
+
 // M x 10^E / den under the rule (|M| below 10^34, den not 0 and below 10^17); `estimate` is the same in
 // double arithmetic, within 1e-14 of it.
 inline double Quotient(Wide M, int E, int64_t den, double estimate, DecimalRule rule) {
@@ -115,17 +135,7 @@ inline double Quotient(Wide M, int E, int64_t den, double estimate, DecimalRule 
         N *= Pow10(E); // |N| stays below 1e15 x den x 4
     else
         D *= Pow10(-E); // D <= 4 |M| since the quotient is at least 0.25
-    Wide q = N / D;
-    const Wide r = N % D;
-    const Wide twice = 2 * (r < 0 ? -r : r), whole = D < 0 ? -D : D;
-    const bool negative = (N < 0) != (D < 0);
-    if (rule == DECIMAL_ROUND && twice >= whole)
-        q += negative ? -1 : 1;
-    else if (rule == DECIMAL_ROUND_UP && (negative ? twice > whole : twice >= whole))
-        q += negative ? -1 : 1;
-    else if (rule == DECIMAL_FLOOR && negative && r != 0)
-        q -= 1;
-    return (double)q;
+    return RuleQuotient(N, D, rule);
 }
 
 } // namespace decimalword_detail
@@ -167,6 +177,89 @@ inline double DecimalRatio(double value, double times, double per, DecimalRule r
         return estimate;
     return decimalword_detail::Quotient((decimalword_detail::Wide)a.nDigits * b.nDigits,
                                         a.nExponent + b.nExponent - c.nExponent, c.nDigits, estimate, rule);
+}
+
+// (sum of num) / (sum of den) on the decimals each term stands for, under the rule (the den terms not summing
+// to 0): how many pieces of a size with their gaps fit a space, (space + gap) / (size + gap); a difference
+// as a negative term. Each term is read as its own decimal, so a float gap added to a double length is not
+// read as the sum's binary digits (300 + 0.1f is 300.1000000015 in a double). Near the rule's boundary
+// the terms' decimals are aligned and summed in integers; terms more than DECIMAL_SUM_SPREAD decimal
+// places apart, or sums too wide for the integers, fall back to the binary quotient.
+inline constexpr int DECIMAL_SUM_SPREAD = 18;
+
+namespace decimalword_detail {
+
+// The terms' decimals summed at the finest exponent among them: sum x 10^exponent. False when a term is
+// not finite or the terms lie too far apart for the integers.
+inline bool SumOf(std::initializer_list<double> terms, Wide& sum, int& exponent) {
+    tagDECIMAL d[16];
+    int n = 0, lowest = 0, highest = 0;
+    bool any = false;
+    if (terms.size() > 16)
+        return false;
+    for (const double t : terms) {
+        if (!DecimalOf(t, d[n]))
+            return false;
+        if (d[n].nDigits != 0) {
+            lowest = any ? std::min(lowest, d[n].nExponent) : d[n].nExponent;
+            highest = any ? std::max(highest, d[n].nExponent) : d[n].nExponent;
+            any = true;
+        }
+        ++n;
+    }
+    if (highest - lowest > DECIMAL_SUM_SPREAD)
+        return false;
+    sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += (Wide)d[i].nDigits * Pow10(d[i].nDigits == 0 ? 0 : d[i].nExponent - lowest);
+    exponent = lowest;
+    return true;
+}
+
+// |x| times 10 while it stays within the integers' safe range; false past it.
+inline bool TimesTen(Wide& x, int times) {
+    const Wide limit = Pow10(36);
+    for (; times > 0; --times) {
+        if (x >= limit || -x >= limit)
+            return false;
+        x *= 10;
+    }
+    return true;
+}
+
+} // namespace decimalword_detail
+
+inline double DecimalSumRatio(std::initializer_list<double> num, std::initializer_list<double> den,
+                              DecimalRule rule) {
+    double top = 0, bottom = 0, spreadTop = 0, spreadBottom = 0;
+    for (const double t : num) {
+        top += t;
+        spreadTop += std::fabs(t);
+    }
+    for (const double t : den) {
+        bottom += t;
+        spreadBottom += std::fabs(t);
+    }
+    const double estimate = top / bottom;
+    if (!std::isfinite(estimate) || std::fabs(estimate) >= DECIMAL_PLAIN_FROM)
+        return std::isfinite(estimate) ? decimalword_detail::Plain(estimate, rule) : estimate;
+    // A sum that cancels carries its terms' errors at a larger share of itself: the margin grows with it.
+    const double spread = (top == 0 ? 1 : spreadTop / std::fabs(top)) + spreadBottom / std::fabs(bottom);
+    const double offset = rule == DECIMAL_TRUNCATE || rule == DECIMAL_FLOOR ? 0.0 : 0.5;
+    const double from = std::fabs(estimate) - offset;
+    if (std::fabs(from - std::round(from)) >
+            DECIMAL_BOUNDARY * spread * std::fmax(std::fabs(estimate), 1.0) &&
+        DECIMAL_BOUNDARY * spread < 0.01)
+        return decimalword_detail::Plain(estimate, rule);
+    decimalword_detail::Wide N, D;
+    int eN, eD;
+    if (!decimalword_detail::SumOf(num, N, eN) || !decimalword_detail::SumOf(den, D, eD) || D == 0)
+        return decimalword_detail::Plain(estimate, rule);
+    if (N == 0)
+        return 0.0;
+    if (!decimalword_detail::TimesTen(N, eN - eD) || !decimalword_detail::TimesTen(D, eD - eN))
+        return decimalword_detail::Plain(estimate, rule);
+    return decimalword_detail::RuleQuotient(N, D, rule);
 }
 
 // value x num / den for whole num and den (not 0).

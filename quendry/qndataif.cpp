@@ -36,8 +36,12 @@ double PulsesPerMM(const tagNETAXISPARA& axis) {
 } // namespace
 
 bool LiftFitsItsWord(double mm, const tagNETAXISPARA& zAxis) {
-    // Counted as the conversion counts the word (MMToPulses), on the length's decimal.
-    return std::isfinite(mm) && mm >= 0 && DecimalTimes(mm, PulsesPerMM(zAxis), DECIMAL_ROUND) <= double(INT_MAX);
+    // Counted as the conversion counts the word (MMToPulses): on the decimals of the length, of the pulses
+    // and of the lead, not on their binary quotient.
+    if (!std::isfinite(mm) || mm < 0)
+        return false;
+    return zAxis.wPulses == 0 || zAxis.nLead <= 0 ||
+           DecimalRatio(mm, zAxis.wPulses * 10000.0, zAxis.nLead, DECIMAL_ROUND) <= double(INT_MAX);
 }
 
 CString JobWordsUnfit(const tagSPEEDRULER& rule, const tagNETAXISPARA& zAxis) {

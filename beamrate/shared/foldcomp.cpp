@@ -1,5 +1,6 @@
 #include "foldcomp.h"
 
+#include "decimalword.h"
 #include "pulseconv.h"
 
 #include <climits>
@@ -71,7 +72,7 @@ tagSLOTFOLDLINE SlotRecord(int feedPulses, uint16_t mark, uint16_t action) {
 int64_t FoldArcPieces(double length, double arcRad, double stepRad, double smallest) {
     double n = std::trunc((std::fabs(arcRad) + stepRad / 2) / stepRad);
     if (n * smallest > length)
-        n = std::trunc((length + smallest / 2) / smallest);
+        n = DecimalRatio(length, 1.0, smallest, DECIMAL_ROUND_UP); // pieces of the typed length, a half up
     if (!(n >= 1))
         n = 1; // also a count that is not a number
     if (n > (double)INT_MAX)

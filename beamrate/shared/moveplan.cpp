@@ -29,7 +29,8 @@ private:
     tagDEVICEPARA m_dev{};
     bool m_third = false;
     double m_s0 = 1, m_s1 = 1;
-    double m_ppm[3] = {}, m_dpp[3] = {};
+    PulseRatio m_ppm[3];
+    double m_dpp[3] = {};
     std::vector<PointAttr> m_attrs;
     bool m_useArcs = false;
 

@@ -32,7 +32,8 @@ private:
     const bool m_direct;
     const std::vector<uint32_t> m_shares;
     double m_s[3] = {1, 1, 1};
-    double m_ppm[3] = {}, m_dpp[3] = {};
+    PulseRatio m_ppm[3];
+    double m_dpp[3] = {};
     std::vector<PointAttr> m_attrs;
     bool m_useArcs = false;
 
@@ -310,7 +311,7 @@ std::vector<uint32_t> RampShares(const PlanTable& t, int rampPulseLimit) {
     return k;
 }
 
-SegmentDrive MajorAxisDrive(const C3DDPoint& d, const double ppm[3], const double dpp[3],
+SegmentDrive MajorAxisDrive(const C3DDPoint& d, const PulseRatio ppm[3], const double dpp[3],
                             const std::function<double(const C3DDPoint&, int)>& rateFactor) {
     const int cx = std::abs(MMToPulses(d.x, ppm[0])), cy = std::abs(MMToPulses(d.y, ppm[1])),
               cz = std::abs(MMToPulses(d.z, ppm[2]));
@@ -321,7 +322,7 @@ SegmentDrive MajorAxisDrive(const C3DDPoint& d, const double ppm[3], const doubl
         major = 2, s.count = cz;
     s.factor = rateFactor(d, major);
     s.dpp = dpp[major];
-    const double axisPpm = ppm[major];
+    const PulseRatio axisPpm = ppm[major];
     s.pulses = [axisPpm](double mm) { return MMToPulses(mm, axisPpm); };
     return s;
 }

@@ -22,6 +22,7 @@
 
 #include "moveplan.h"
 #include "netdevicepara.h"
+#include "pulseconv.h"
 
 #include <cstdint>
 #include <vector>
@@ -60,7 +61,7 @@ double WrapRotary(double dz, double circumference);
 // How a segment vector d (mm) drives its major axis for reachability: y leads over x only on a larger
 // count, z over both; count, distance per pulse and pulse conversion are that axis' own (pulses per mm
 // ppm, mm per pulse dpp). `rateFactor(d, major)` gives the planner's rate factor of that axis.
-SegmentDrive MajorAxisDrive(const C3DDPoint& d, const double ppm[3], const double dpp[3],
+SegmentDrive MajorAxisDrive(const C3DDPoint& d, const PulseRatio ppm[3], const double dpp[3],
                             const std::function<double(const C3DDPoint&, int)>& rateFactor);
 
 // Cumulative repeat counts of entries 1..i, scaled down so that the last is at most the ramp pulse limit.

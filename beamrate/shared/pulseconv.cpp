@@ -19,23 +19,29 @@ int32_t StepProduct(const tagDEVICEAXISPARA& g) {
 
 } // namespace
 
-double UsbPulsesPerMM(const tagDEVICEPARA& dev, int axis) {
+PulseRatio UsbPulsesPerMM(const tagDEVICEPARA& dev, int axis) {
     if (!ValidAxis(axis) || dev.axis[axis].dTravel == 0)
-        return 0;
+        return PulseRatio();
     const tagDEVICEAXISPARA& g = dev.axis[axis];
-    return (double)g.nSteps * (double)g.nSubdivide / g.dTravel;
+    return PulseRatio((double)g.nSteps * (double)g.nSubdivide, g.dTravel);
 }
 
-double MachinePulsesPerMM(const tagDEVICEPARA& dev, int axis) {
+PulseRatio MachinePulsesPerMM(const tagDEVICEPARA& dev, int axis) {
     if (!ValidAxis(axis) || dev.axis[axis].dTravel == 0)
-        return 0;
-    return StepProduct(dev.axis[axis]) / dev.axis[axis].dTravel;
+        return PulseRatio();
+    return PulseRatio(StepProduct(dev.axis[axis]), dev.axis[axis].dTravel);
 }
 
-double NetPulsesPerMM(const tagNETDEVICEPARA& dev, int axis) {
-    if (!ValidAxis(axis) || dev.axis[axis].nLead == 0)
-        return 0;
-    return dev.axis[axis].wPulses * 10000.0 / dev.axis[axis].nLead;
+PulseRatio NetPulsesPerMM(const tagNETDEVICEPARA& dev, int axis) {
+    if (!ValidAxis(axis))
+        return PulseRatio();
+    return NetAxisPulsesPerMM(dev.axis[axis]);
+}
+
+PulseRatio NetAxisPulsesPerMM(const tagNETAXISPARA& axis) {
+    if (axis.nLead == 0)
+        return PulseRatio();
+    return PulseRatio(axis.wPulses * 10000.0, axis.nLead);
 }
 
 double UsbDistPerPulse(const tagDEVICEPARA& dev, int axis) {
@@ -51,12 +57,21 @@ double NetDistPerPulse(const tagNETDEVICEPARA& dev, int axis) {
     return dev.axis[axis].nLead / (dev.axis[axis].wPulses * 10000.0);
 }
 
-int MMToPulses(double mm, double pulsesPerMM) {
-    double r = std::fabs(DecimalTimes(mm, pulsesPerMM, DECIMAL_ROUND)); // a half of the decimals rounds up
+int MMToPulses(double mm, const PulseRatio& ratio) {
+    if (ratio.per == 0)
+        return 0;
+    // A half of the decimals rounds up.
+    const double r = std::fabs(DecimalRatio(mm, ratio.pulses, ratio.per, DECIMAL_ROUND));
     if (!std::isfinite(r))
         return 0;
     int n = r >= (double)INT_MAX ? INT_MAX : (int)r;
     return mm < 0 ? -n : n;
+}
+
+int MMToWholePulses(double mm, const PulseRatio& ratio) {
+    if (ratio.per == 0)
+        return 0;
+    return TruncToInt(DecimalRatio(mm, ratio.pulses, ratio.per, DECIMAL_TRUNCATE));
 }
 
 int TruncToInt(double v) {

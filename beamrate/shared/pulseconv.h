@@ -14,20 +14,42 @@ namespace motioncore {
 // The one tolerance of speed and period comparisons.
 constexpr double kEps = 0.00001;
 
+// Pulses per millimetre as the device gives them: pulses per revolution over the travel of a revolution.
+// Lengths become pulses on the two (MMToPulses): 1000 pulses on a 12 mm lead are 83.333... a millimetre,
+// which no decimal of the quotient holds, so a length at an exact half pulse (0.21 mm) would round down.
+// As a number it is the quotient, pulses / per, as the planners' rate arithmetic takes it.
+struct PulseRatio {
+    double pulses = 0; // pulses of `per` millimetres (a whole number or a device's product of them)
+    double per = 1;    // millimetres
+    constexpr PulseRatio() = default;
+    constexpr PulseRatio(double p, double mm) : pulses(p), per(mm) {}
+    // Whole pulses per millimetre.
+    explicit constexpr PulseRatio(double perMM) : pulses(perMM), per(1) {}
+    operator double() const { return pulses / per; }
+};
+
 // Pulses per millimetre of axis 0, 1 or 2; 0 for another axis or an axis without travel.
-double UsbPulsesPerMM(const tagDEVICEPARA& dev, int axis);
-double MachinePulsesPerMM(const tagDEVICEPARA& dev, int axis);
-double NetPulsesPerMM(const tagNETDEVICEPARA& dev, int axis);
+PulseRatio UsbPulsesPerMM(const tagDEVICEPARA& dev, int axis);
+PulseRatio MachinePulsesPerMM(const tagDEVICEPARA& dev, int axis);
+PulseRatio NetPulsesPerMM(const tagNETDEVICEPARA& dev, int axis);
+// Of one network axis group: pulses per revolution x 10000 over its lead (0.0001 mm); 0 without a lead.
+PulseRatio NetAxisPulsesPerMM(const tagNETAXISPARA& axis);
 
 // Millimetres per pulse of axis 0, 1 or 2 (USB and machine tool: travel / integer product A x B);
 // 0 when the axis has no pulses per revolution.
 double UsbDistPerPulse(const tagDEVICEPARA& dev, int axis);
 double NetDistPerPulse(const tagNETDEVICEPARA& dev, int axis);
 
-// round(|mm x pulsesPerMM|) with the sign of mm, on the decimals the two stand for (decimalword.h: a
-// stored 0.005 mm at 100 pulses is 1 pulse). A result that is not finite (an axis without travel)
-// gives 0; one beyond the 32-bit range saturates.
-int MMToPulses(double mm, double pulsesPerMM);
+// round(|mm x pulses / per|) with the sign of mm, on the decimals of the length and of the ratio's two
+// numbers (decimalword.h: a stored 0.005 mm at 100 pulses is 1 pulse; 0.21 mm at 1000 pulses on 12 mm is
+// 17.5, so 18). A result that is not finite (an axis without travel) gives 0; one beyond the 32-bit range
+// saturates.
+int MMToPulses(double mm, const PulseRatio& ratio);
+
+// trunc(mm x pulses / per) on the same decimals, as the header words that count a length in whole pulses
+// take it (a station job's slow-down and surface offset): where MMToPulses rounds, this drops the
+// fraction, both of the same exact quotient. Not finite gives 0; beyond the 32-bit range saturates.
+int MMToWholePulses(double mm, const PulseRatio& ratio);
 
 // Saturating conversion of a finite double to int32 by truncation toward zero; 0 when not finite.
 int TruncToInt(double v);

@@ -182,7 +182,9 @@ BOOL NetFoldWriteClockArcInfo(CFile& file, char* check, double length, double en
     const int64_t n = FoldArcPieces(length, theta, largestPieceDeg * kFoldPi / 180, smallestPiece);
     if (n < 1)
         return FALSE;
-    const int feed = NetLaserMM2PulseNumber(0, length / (double)n, dev);
+    // A piece's feed: length x pulses / (lead x n) on the typed length's decimal, not on length / n.
+    const PulseRatio perMM = NetPulsesPerMM(dev, 0);
+    const int feed = MMToPulses(length, PulseRatio(perMM.pulses, perMM.per * (double)n));
     const double piece = direction ? -std::fabs(theta) / (double)n : std::fabs(theta) / (double)n;
     const tagSLOTFOLDLINE pieceRec =
         FoldRecord(feed, FoldBendPulses(tables.Map(piece), Axis2Pulses(dev)), direction == 0);

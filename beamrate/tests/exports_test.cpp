@@ -1,8 +1,11 @@
 // The exported builders and conversions of the laser library, through their array interfaces.
 #include "beamrate.h"
+#include "pulseconv.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 TEST(LaserExports, CreatePulseSepTableReplacesTheArrays) {
@@ -60,4 +63,73 @@ TEST(LaserExports, MillimetresToPulsesAndStepLength) {
     EXPECT_EQ(NetLaserMM2PulseNumber(2, 0.00025, net), 1);
     EXPECT_EQ(NetLaserMM2PulseNumber(2, -0.00025, net), -1);
     EXPECT_EQ(NetLaserMM2PulseNumber(0, 3, net), 0);
+}
+
+namespace {
+
+// The text of n hundredths of a millimetre, as typed ("-0.21").
+double Hundredths(long long n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%lld.%02lld", n < 0 ? "-" : "", std::llabs(n) / 100,
+                  std::llabs(n) % 100);
+    return std::strtod(text, nullptr);
+}
+
+// num / den (den > 0) with the sign of num: rounded half away from zero, or truncated.
+long long RoundedOf(long long num, long long den) {
+    const long long q = (2 * std::llabs(num) / den + 1) / 2;
+    return num < 0 ? -q : q;
+}
+long long TruncatedOf(long long num, long long den) {
+    const long long q = std::llabs(num) / den;
+    return num < 0 ? -q : q;
+}
+
+} // namespace
+
+// Every length of -30.00 to 30.00 mm in hundredths, on devices whose pulses per millimetre end as no
+// decimal (1000 pulses on a 12 mm lead: 83.333..., 200 x 2 steps on 48 mm: 8.333...) and on decimal ones,
+// against exact fractions: the pulses round half away from zero, and the truncated count the station's
+// header words take (slow-down, surface offset) is the same quotient without its fraction, so the two
+// differ only by the half that rounds. 0.21 mm on the 12 mm lead (17.5) gave 17, 0.30 mm on 48 mm (2.5) 2.
+TEST(LaserExports, PulsesOfEveryLengthAreTheExactFractionRounded) {
+    const struct {
+        int32_t lead; // 0.0001 mm a revolution
+        uint16_t pulses;
+    } nets[] = {{120000, 1000}, {1200000, 1000}, {50000, 1000}, {25400, 4000}, {70000, 3}};
+    for (const auto& n : nets) {
+        tagNETDEVICEPARA dev;
+        std::memset(&dev, 0, sizeof dev);
+        dev.axis[0] = {n.lead, n.pulses, 0};
+        const motioncore::PulseRatio perMM = motioncore::NetAxisPulsesPerMM(dev.axis[0]);
+        if (n.lead == 120000) {
+            EXPECT_EQ(NetLaserMM2PulseNumber(0, 0.21, dev), 18);
+        }
+        for (long long h = -3000; h <= 3000; ++h) {
+            const double mm = Hundredths(h);
+            const long long num = h * n.pulses * 10000, den = 100LL * n.lead; // h/100 x pulses x 10^4 / lead
+            ASSERT_EQ(NetLaserMM2PulseNumber(0, mm, dev), RoundedOf(num, den))
+                << mm << " mm, lead " << n.lead;
+            ASSERT_EQ(motioncore::MMToWholePulses(mm, perMM), TruncatedOf(num, den))
+                << mm << " mm, lead " << n.lead;
+        }
+    }
+    const struct {
+        int32_t steps, subdivide;
+        int travelTenths; // mm x 10 a revolution
+    } usbs[] = {{1000, 1, 120}, {200, 2, 480}, {200, 8, 25}, {400, 16, 50}, {3, 1, 7}};
+    for (const auto& u : usbs) {
+        tagDEVICEPARA dev;
+        std::memset(&dev, 0, sizeof dev);
+        dev.axis[0] = {u.steps, 0, u.travelTenths / 10.0, u.subdivide, {}}; // the nearest double, as typed
+        if (u.steps == 200 && u.subdivide == 2) {
+            EXPECT_EQ(LaserMM2PulseNumber(0, 0.30, dev), 3);
+        }
+        for (long long h = -3000; h <= 3000; ++h) {
+            const double mm = Hundredths(h);
+            const long long num = h * u.steps * u.subdivide * 10, den = 100LL * u.travelTenths;
+            ASSERT_EQ(LaserMM2PulseNumber(0, mm, dev), RoundedOf(num, den))
+                << mm << " mm, travel " << u.travelTenths;
+        }
+    }
 }

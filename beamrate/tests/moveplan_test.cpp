@@ -18,6 +18,7 @@ using namespace motioncore;
 namespace {
 
 constexpr double kPulsesPerMM = 100; // every axis of the test device
+constexpr PulseRatio kPerMM{kPulsesPerMM, 1};
 
 struct Planner {
     PulseTable table;
@@ -70,8 +71,8 @@ TEST(PulseConvert, PulsesOfEveryStoredLengthRoundOnItsDecimal) {
             std::snprintf(text, sizeof text, "%lld.%04lld", n / 10000, n % 10000);
             const double mm = std::strtod(text, nullptr);
             const long long pulses = (n * ppm * 2 + 10000) / 20000; // n x ppm / 10^4, a half up
-            ASSERT_EQ(MMToPulses(mm, ppm), pulses) << text << " at " << ppm;
-            ASSERT_EQ(MMToPulses(-mm, ppm), -pulses) << text << " at " << ppm;
+            ASSERT_EQ(MMToPulses(mm, PulseRatio(ppm)), pulses) << text << " at " << ppm;
+            ASSERT_EQ(MMToPulses(-mm, PulseRatio(ppm)), -pulses) << text << " at " << ppm;
         }
     }
 }
@@ -104,9 +105,9 @@ TEST(MovePlan, ClosedAndOpenShapesReturnExactlyToTheirPulsePositions) {
         ASSERT_GT(p.Plan(c.pts, c.flags), 0u) << c.name;
         int64_t x, y, z;
         SumPulses(p.out, x, y, z);
-        EXPECT_EQ(x, MMToPulses(last.x, kPulsesPerMM) - MMToPulses(first.x, kPulsesPerMM)) << c.name;
-        EXPECT_EQ(y, MMToPulses(last.y, kPulsesPerMM) - MMToPulses(first.y, kPulsesPerMM)) << c.name;
-        EXPECT_EQ(z, MMToPulses(last.z, kPulsesPerMM) - MMToPulses(first.z, kPulsesPerMM)) << c.name;
+        EXPECT_EQ(x, MMToPulses(last.x, kPerMM) - MMToPulses(first.x, kPerMM)) << c.name;
+        EXPECT_EQ(y, MMToPulses(last.y, kPerMM) - MMToPulses(first.y, kPerMM)) << c.name;
+        EXPECT_EQ(z, MMToPulses(last.z, kPerMM) - MMToPulses(first.z, kPerMM)) << c.name;
         for (const auto& r : p.out)
             if (r.nX == 0 && r.nY == 0) {
                 EXPECT_EQ(r.byAxis & 0x0F, 2) << c.name;
@@ -311,10 +312,10 @@ TEST(MovePlan, ManyMovesNeverDrift) {
         ASSERT_GT(p.Plan(pts, flags), 4000u);
         int64_t x, y, z;
         SumPulses(p.out, x, y, z);
-        EXPECT_EQ(x, MMToPulses(last.x, kPulsesPerMM) - MMToPulses(first.x, kPulsesPerMM));
-        EXPECT_EQ(y, MMToPulses(last.y, kPulsesPerMM) - MMToPulses(first.y, kPulsesPerMM));
+        EXPECT_EQ(x, MMToPulses(last.x, kPerMM) - MMToPulses(first.x, kPerMM));
+        EXPECT_EQ(y, MMToPulses(last.y, kPerMM) - MMToPulses(first.y, kPerMM));
         if (third) { // the Z count is in pulses
-            EXPECT_EQ(z, MMToPulses(last.z, kPulsesPerMM) - MMToPulses(first.z, kPulsesPerMM));
+            EXPECT_EQ(z, MMToPulses(last.z, kPerMM) - MMToPulses(first.z, kPerMM));
         }
         int diagonal = 0;
         for (const auto& r : p.out) {

@@ -62,7 +62,7 @@ TEST(PulseConversion, RoundsHalfAwayFromZeroWithTheSign) {
         {0.49 / 80, 80, 0}, {1e12, 1e3, INT_MAX}, {1, HUGE_VAL, 0},    {1, NAN, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MMToPulses(c.mm, c.perMM), c.pulses) << c.mm << " mm at " << c.perMM;
+        EXPECT_EQ(MMToPulses(c.mm, PulseRatio(c.perMM)), c.pulses) << c.mm << " mm at " << c.perMM;
 }
 
 TEST(PulseConversion, AxisFactorsOfTheThreeFamilies) {

@@ -3,6 +3,7 @@
 #include "decimalword.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 using namespace flatcanvas;
@@ -104,12 +105,22 @@ void CDlgMoveDist::OnOK() {
 
 // ---- multiple copy
 
-int CopiesToFill(double length, double size, double gap) {
-    const double step = size + gap;
+int CopiesBetween(double from, double to, double selFrom, double selTo, double gap) {
+    const double step = (selTo - selFrom) + gap;
     if (!(step > 0))
         return 1;
-    // On the decimals (decimalword.h): 0.9 mm of copies of 0.1 mm with gaps of 0.1 mm holds 5 of them.
-    return (int)DecimalRatio(length + gap, 1.0, step, DECIMAL_FLOOR);
+    // (space + gap) / (size + gap) on the decimals of each coordinate and of the gap (decimalword.h), never
+    // on their binary sums: 300 mm of copies of 59.92 mm with a gap typed as 0.1 holds 5 of them, where
+    // 300 + 0.1f is 300.1000000015 in a double; a span between two coordinates a metre from the origin
+    // (1240.45 to 1300.37) has no digits to spare either.
+    const double copies = DecimalSumRatio({to, -from, gap}, {selTo, -selFrom, gap}, DECIMAL_FLOOR);
+    if (!(copies >= 0))
+        return 0;
+    return copies >= (double)INT_MAX ? INT_MAX : (int)copies;
+}
+
+int CopiesToFill(double length, double size, double gap) {
+    return CopiesBetween(0, length, 0, size, gap);
 }
 
 IMPLEMENT_DYNAMIC(CDlgMultiCopy, CDlgUnit)
@@ -201,7 +212,8 @@ void CDlgMultiCopy::OnFillX() {
     Enable(*this, IDC_MULTICOPY_COUNTX, !m_bFillX);
     Enable(*this, IDC_SPINMULTICOPYX, !m_bFillX);
     if (m_bFillX)
-        m_nCountX = CopiesToFill(m_rectPage.right - m_rectPage.left, m_rectSelect.right - m_rectSelect.left, m_fGapX);
+        m_nCountX =
+            CopiesBetween(m_rectPage.left, m_rectPage.right, m_rectSelect.left, m_rectSelect.right, m_fGapX);
     UpdateData(FALSE);
 }
 
@@ -211,7 +223,8 @@ void CDlgMultiCopy::OnFillY() {
     Enable(*this, IDC_MULTICOPY_COUNTY, !m_bFillY);
     Enable(*this, IDC_SPINMULTICOPYY, !m_bFillY);
     if (m_bFillY)
-        m_nCountY = CopiesToFill(m_rectPage.bottom - m_rectPage.top, m_rectSelect.bottom - m_rectSelect.top, m_fGapY);
+        m_nCountY =
+            CopiesBetween(m_rectPage.top, m_rectPage.bottom, m_rectSelect.top, m_rectSelect.bottom, m_fGapY);
     UpdateData(FALSE);
 }
 

@@ -43,6 +43,56 @@ TEST(MultipleCopy, CopiesThatFillTheLengthExactlyAreCounted) {
         }
 }
 
+// Copies that fill the page exactly, with the gap as the dialog holds it (a float) and the page and the
+// selection as their edges: every fill of 300.00 mm by n copies of a size in hundredths and n - 1 gaps of
+// 0.01 to 1.00 mm, also with page and selection metres from the origin, against integer arithmetic
+// (59.92 mm with a 0.1 mm gap gave 4 copies, not 5; 149.9 with 0.2 gave 1, not 2).
+TEST(MultipleCopy, ExactFillsWithATypedGapAreCountedWhole) {
+    const auto mm = [](long long hundredths) {
+        return std::strtod((std::to_string(hundredths / 100) + "." + (hundredths % 100 < 10 ? "0" : "") +
+                            std::to_string(hundredths % 100))
+                               .c_str(),
+                           nullptr);
+    };
+    int fills = 0;
+    for (long long gap = 1; gap <= 100; ++gap)
+        for (long long n = 1; n <= 60; ++n) {
+            const long long rest = 30000 - (n - 1) * gap;
+            if (rest <= 0 || rest % n != 0)
+                continue;
+            const long long size = rest / n;
+            const float g = std::strtof(std::to_string(gap / 100.0).c_str(), nullptr);
+            ASSERT_EQ(CopiesToFill(300, mm(size), g), n) << mm(size) << " with " << g;
+            for (const long long at : {0LL, 1237LL, 94045LL, 594045LL}) // the page's left edge, hundredths
+                ASSERT_EQ(CopiesBetween(mm(at), mm(at + 30000), mm(at + 311), mm(at + 311 + size), g), n)
+                    << mm(size) << " with " << g << " at " << mm(at);
+            ++fills;
+        }
+    EXPECT_GT(fills, 400); // the table is not empty by mistake
+}
+
+// The fill box counts with the gap as typed: the reported selections on the 300 mm page.
+TEST_F(ToolDialogTest, MultipleCopyFillCountsWithTheTypedGap) {
+    const struct {
+        double left, right; // the selection, mm
+        const char* gap;
+        int copies;
+    } cases[] = {{12.37, 72.29, "0.1", 5}, {12.37, 42.28, "0.1", 10}, {12.37, 162.27, "0.2", 2}};
+    for (const auto& c : cases) {
+        CDlgMultiCopy dlg;
+        dlg.m_rectPage = CDRect(0, 0, 300, 200);
+        dlg.m_rectSelect = CDRect(c.left, 10, c.right, 30);
+        OnNextModal(IDD_DLGMULTICOPY, [&](CDialog& d) {
+            Type(&d, IDC_MULTICOPY_GAPX, c.gap);
+            Click(&d, IDC_MULTICOPY_FILLX);
+            EXPECT_EQ(Number(d, IDC_MULTICOPY_COUNTX), c.copies) << c.right - c.left;
+            Click(&d, IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.m_nCountX, c.copies) << c.right - c.left;
+    }
+}
+
 TEST_F(ToolDialogTest, MultipleCopyFillsThePageAndOpensWithTheFillBoxesClear) {
     EXPECT_EQ(CopiesToFill(100, 30, 5), 3);
     EXPECT_EQ(CopiesToFill(100, 0, 0), 1);   // nothing to divide by

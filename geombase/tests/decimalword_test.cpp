@@ -140,3 +140,59 @@ TEST(DecimalWord, SignsEdgesAndValuesBeyondTheDecimals) {
     EXPECT_EQ(DecimalWord(std::numeric_limits<double>::infinity(), 1, DECIMAL_ROUND),
               std::numeric_limits<double>::infinity());
 }
+
+// A ratio handed over as its numerator and denominator: lengths of -30.00 to 30.00 mm at 1000 pulses on a
+// 12 mm lead (83.333... a mm), where the quotient's 15 digits put an exact half a hair below itself.
+TEST(DecimalWord, ARatioOfTwoNumbersIsExactAtItsHalves) {
+    EXPECT_EQ(DecimalTimes(0.21, 1000.0 / 12, DECIMAL_ROUND), 17); // the quotient read as 83.3333333333333
+    EXPECT_EQ(DecimalRatio(0.21, 1000, 12, DECIMAL_ROUND), 18);
+    for (const long long lead : {12LL, 120LL, 7LL, 3LL})
+        for (long long n = -3000; n <= 3000; ++n) {
+            const double mm = std::strtod(Typed(n, 2), nullptr);
+            const long long twice = 2 * std::llabs(n) * 1000, whole = 100 * lead; // |n| x 1000 / lead / 100
+            const long long rounded = (twice / whole + 1) / 2 * (n < 0 ? -1 : 1);
+            ASSERT_EQ(DecimalRatio(mm, 1000, (double)lead, DECIMAL_ROUND), (double)rounded)
+                << mm << " " << lead;
+            ASSERT_EQ(DecimalRatio(mm, 1000, (double)lead, DECIMAL_TRUNCATE),
+                      (double)(std::llabs(n) * 1000 / (100 * lead) * (n < 0 ? -1 : 1)))
+                << mm << " " << lead;
+        }
+}
+
+// Sums as their terms: what fits a space, (space + gap) / (size + gap), with the gap a float as a dialog
+// holds it, against integer arithmetic on hundredths; a difference of two coordinates as its two ends.
+TEST(DecimalWord, SumsAreTakenTermByTerm) {
+    EXPECT_EQ(std::floor((300.0 + 0.1f) / (59.92 + 0.1f)), 4); // the float's error read as digits
+    EXPECT_EQ(DecimalSumRatio({300.0, 0.1f}, {59.92, 0.1f}, DECIMAL_FLOOR), 5);
+    for (long long gap = 0; gap <= 100; gap += 5) // 0.00 to 1.00 mm
+        for (long long size = 1; size <= 3000; size += 7) {
+            const long long space = 30000; // 300.00 mm
+            const float g = std::strtof(Typed(gap, 2), nullptr);
+            const double s = std::strtod(Typed(size, 2), nullptr);
+            ASSERT_EQ(DecimalSumRatio({300.0, g}, {s, g}, DECIMAL_FLOOR),
+                      (double)((space + gap) / (size + gap)))
+                << Typed(size, 2) << " " << Typed(gap, 2);
+        }
+    // Exact fills: n copies and n - 1 gaps make the space to the hundredth.
+    for (long long gap = 1; gap <= 50; ++gap)
+        for (long long n = 1; n <= 40; ++n) {
+            const long long rest = 30000 - (n - 1) * gap;
+            if (rest <= 0 || rest % n != 0)
+                continue;
+            const float g = std::strtof(Typed(gap, 2), nullptr);
+            const double s = std::strtod(Typed(rest / n, 2), nullptr);
+            ASSERT_EQ(DecimalSumRatio({300.0, g}, {s, g}, DECIMAL_FLOOR), (double)n) << s << " " << g;
+        }
+    // 5970.36 - 5940.45 is 29.909999999999854 in binary, whose 15 digits are 29.9099999999999: the
+    // span between two coordinates goes in as its two ends.
+    EXPECT_EQ(DecimalSumRatio({6240.45, -5940.45, 0.1f}, {5970.36, -5940.45, 0.1f}, DECIMAL_FLOOR), 10);
+    EXPECT_EQ(DecimalSumRatio({-0.3}, {0.1}, DECIMAL_FLOOR), -3);
+    EXPECT_EQ(DecimalSumRatio({-0.31}, {0.1}, DECIMAL_FLOOR), -4);
+    EXPECT_EQ(DecimalSumRatio({0.25, 0.05f}, {0.1}, DECIMAL_TRUNCATE), 3);
+    EXPECT_EQ(DecimalSumRatio({0.15}, {0.1}, DECIMAL_ROUND), 2);
+    EXPECT_EQ(DecimalSumRatio({0.3, -0.3}, {0.1}, DECIMAL_FLOOR), 0);
+    EXPECT_EQ(DecimalSumRatio({0.1, 0.2}, {0.3}, DECIMAL_FLOOR), 1); // 0.30000000000000004 / 0.3 alike
+    EXPECT_EQ(DecimalSumRatio({1e20, 1e-20}, {1e5}, DECIMAL_TRUNCATE), 1e15); // terms too far apart: binary
+    EXPECT_TRUE(std::isnan(DecimalSumRatio({std::numeric_limits<double>::quiet_NaN()}, {1}, DECIMAL_FLOOR)));
+    EXPECT_TRUE(std::isinf(DecimalSumRatio({1}, {0.1, -0.1}, DECIMAL_FLOOR)));
+}

@@ -101,7 +101,7 @@ BOOL TakeTypedMoveDist(CComboBox& box, float& distance) {
     }
     const double mm = shown * unit.dFactor;
     const double hundredths =
-        DecimalRatio(shown, unit.dFactor * 100, 1.0, DECIMAL_ROUND); // of the typed digits
+        DecimalRatio(shown, unit.dFactor, 0.01, DECIMAL_ROUND); // of the typed digits and the unit's factor
     // An entry keeps its distance in hundredths of a millimetre: a value it cannot hold is refused.
     if (!whole || !std::isfinite(mm) || !(hundredths >= 1) || hundredths > (double)INT32_MAX) {
         MessageBeep(MB_ICONEXCLAMATION);

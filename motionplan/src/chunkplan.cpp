@@ -66,7 +66,7 @@ constexpr double kFlattenStep = 0.005;   // mm: flattening of smoothed runs
 constexpr int kMaxIndexField = INT16_MAX;
 constexpr int kMaxCountField = UINT16_MAX;
 
-int64_t ToPulses(double mm, double ppm) {
+int64_t ToPulses(double mm, const PulseRatio& ppm) {
     return MMToPulses(mm, ppm);
 }
 
@@ -84,7 +84,8 @@ public:
 private:
     const ChunkPlanInput& m_in;
     const tagNETSPEEDPARA& m_sp;
-    double m_ppm[3] = {}, m_dpp[3] = {};
+    PulseRatio m_ppm[3];
+    double m_dpp[3] = {};
     ChunkClass m_class = kChunkContour;
     std::vector<uint32_t> m_shares;
     std::vector<tagPTLINECURVEATTR> m_attrs; // contours: one per point

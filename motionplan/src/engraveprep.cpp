@@ -193,7 +193,7 @@ public:
     PolylinePlanner(RecordSink& sink, const volatile int32_t* stop) : m_sink(sink), m_stop(stop) {}
 
     // The axes, speeds and table that the following runs are planned with.
-    void SetGeometry(const ChunkPlanInput& input, double ppm) {
+    void SetGeometry(const ChunkPlanInput& input, const PulseRatio& ppm) {
         m_in = input;
         m_ppm = ppm;
         m_jobSpeeds = input.job.nUseJobSpeeds;
@@ -410,7 +410,7 @@ private:
     RecordSink& m_sink;
     const volatile int32_t* m_stop;
     ChunkPlanInput m_in;
-    double m_ppm = 1;
+    PulseRatio m_ppm{1, 1};
     int32_t m_jobSpeeds = 0;
     PlanProgress m_progress;
     CV3DDPoint m_pos; // where the tool is, scaled
@@ -513,9 +513,10 @@ bool PointsUsable(std::span<const CV3DDPoint> pts, const Unification& u, double 
 
 // The lift goes into the header's 32-bit signed word in pulses: a lift that rounds beyond it is refused,
 // never held to the word's end.
-bool LiftUsable(double mm, double ppm) {
-    // Counted as MMToPulses counts the word, on the length's decimal.
-    return std::isfinite(mm) && std::fabs(DecimalTimes(mm, ppm, DECIMAL_ROUND)) <= (double)INT_MAX;
+bool LiftUsable(double mm, const PulseRatio& ppm) {
+    // Counted as MMToPulses counts the word, on the decimals of the length and of the ratio's two numbers.
+    return std::isfinite(mm) && ppm.per != 0 &&
+           std::fabs(DecimalRatio(mm, ppm.pulses, ppm.per, DECIMAL_ROUND)) <= (double)INT_MAX;
 }
 
 // The job's speeds go in whole mm/s into the speed records' 16-bit signed words: one beyond them is
@@ -605,7 +606,7 @@ struct AxisRun {
     uint32_t open = 0; // points of the job's current polyline in the run
     size_t owner = 0;  // that polyline
     ChunkPlanInput input;
-    double ppm = 1;
+    PulseRatio ppm{1, 1};
 };
 
 // Cuts the job into linear and rotary runs. A point that leaves a linear run while also moving in X, Y or
@@ -691,11 +692,14 @@ EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJo
                     reinterpret_cast<const uint8_t*>(&dev) + offsetof(tagNETDEVICEPARA, nRotaryValue),
                     sizeof(tagNETAXISPARA));
     }
+    // The lift in Z pulses: lift x Z's factor x the coarsest axis' pulses is the lift at Z's own pulses,
+    // taken on Z's own ratio so that a lift at an exact half pulse rounds as it is.
+    const PulseRatio zPpm = NetPulsesPerMM(dev, 2);
     Unification u;
     if (!UnifyAxes(dev, u))
         return EngraveStatus::BadInput;
-    const double ppm = NetPulsesPerMM(dev, 0);
-    if (!PointsUsable(job.points, u, ppm) || !LiftUsable(lift * u.scale[2], ppm))
+    const PulseRatio ppm = NetPulsesPerMM(dev, 0);
+    if (!PointsUsable(job.points, u, ppm) || !LiftUsable(lift, zPpm))
         return EngraveStatus::BadInput;
     PutJobSpeeds(speed1, rule);
     PutJobSpeeds(speed2, rule);
@@ -721,7 +725,7 @@ EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJo
     PolylinePlanner planner(sink, stop);
     planner.SetGeometry(input, ppm);
     StartPulses start;
-    start.lift = MMToPulses(lift * u.scale[2], ppm);
+    start.lift = MMToPulses(lift, zPpm);
     if (job.points.size() >= 2) {
         SendToOwnMainWindow(WM_SETPROCESSSTART, 0);
         CV3DDPoint tool = job.points[0];
@@ -808,7 +812,7 @@ EngraveStatus PrepareABC3DEngrave(CFile& file, const CString& name, const Engrav
     records.speed2 = speed2;
     SurfaceModeOff surfaceOff;
     const PlanTable fileTable = FileTable(table);
-    const double firstPpm = NetPulsesPerMM(unifiedPassed, 0);
+    const PulseRatio firstPpm = NetPulsesPerMM(unifiedPassed, 0);
     WriteFileStart(file, name, fileTable, speed1, firstPpm);
     SetPlanningContext(unifiedPassed, speed1);
 

@@ -57,7 +57,8 @@ private:
     const MachinePlanInput& m_in;
     const PlanTable& m_t;
     tagDEVICEPARA m_dev{};
-    double m_ppm = 0, m_dpp = 0; // equal on every axis after equalisation
+    PulseRatio m_ppm; // equal on every axis after equalisation
+    double m_dpp = 0;
     int m_cornerLimit[3] = {};
 
     int Pulses(double mm) const { return MMToPulses(mm, m_ppm); }

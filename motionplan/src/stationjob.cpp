@@ -63,7 +63,7 @@ bool SameXY(const CV3DDPoint& a, const CV3DDPoint& b) {
 int32_t AxisPulses(double mm, const tagNETAXISPARA& axis) {
     if (axis.nLead <= 0)
         return 0;
-    return TruncToInt(DecimalRatio(mm, axis.wPulses * 10000.0, axis.nLead, DECIMAL_TRUNCATE));
+    return MMToWholePulses(mm, NetAxisPulsesPerMM(axis)); // the exact quotient MMToPulses rounds
 }
 
 int32_t RoundedLong(double v) {
@@ -290,7 +290,8 @@ bool SlowDownFitsItsWord(double mm, const tagNETAXISPARA& zAxis) {
     if (zAxis.nLead <= 0)
         return true; // no pulses: the word takes 0
     // Counted as the header's word is (AxisPulses), on the length's decimal.
-    const double pulses = DecimalRatio(mm, zAxis.wPulses * 10000.0, zAxis.nLead, DECIMAL_TRUNCATE);
+    const PulseRatio perMM = NetAxisPulsesPerMM(zAxis);
+    const double pulses = DecimalRatio(mm, perMM.pulses, perMM.per, DECIMAL_TRUNCATE);
     return pulses >= 0 && pulses <= 65535;
 }
 

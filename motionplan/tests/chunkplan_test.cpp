@@ -25,6 +25,7 @@ using motionplan_detail::PlanChunkMoves;
 
 constexpr double kPpm = 100; // pulses per millimetre on every axis
 constexpr double kDpp = 1 / kPpm;
+constexpr motioncore::PulseRatio kThousand{1000, 1};
 constexpr double kPi = 3.14159265358979;
 
 tagNETSPEEDPARA Speed() {
@@ -66,10 +67,11 @@ struct Chunk {
         pts = points;
         return PlanChunkMoves(out, pts, in);
     }
+    int Pulses(double mm) const { return motioncore::MMToPulses(mm, motioncore::PulseRatio(ppm)); }
     // Table index of a path speed (mm/s) along a record's direction.
     int IndexOfSpeed(const tagNEWMOVELINE& r, double speed) const {
         const double len = std::sqrt((double)r.nX * r.nX + (double)r.nY * r.nY + (double)r.nZ * r.nZ);
-        const double rate = motioncore::MMToPulses(speed * Major(r) / len, ppm);
+        const double rate = Pulses(speed * Major(r) / len);
         return in.table.Index(motioncore::PlanPeriodOfRate(in.table, 1000000, rate));
     }
     // Replays the records: every record runs through the table, the piece starts and ends at rest, and
@@ -84,9 +86,9 @@ struct Chunk {
         int64_t x, y, z;
         SumPulses(out, x, y, z);
         const CV3DDPoint &a = given.front(), &b = given.back();
-        EXPECT_EQ(x, motioncore::MMToPulses(b.x, ppm) - motioncore::MMToPulses(a.x, ppm));
-        EXPECT_EQ(y, motioncore::MMToPulses(b.y, ppm) - motioncore::MMToPulses(a.y, ppm));
-        EXPECT_EQ(z, motioncore::MMToPulses(b.z, ppm) - motioncore::MMToPulses(a.z, ppm));
+        EXPECT_EQ(x, Pulses(b.x) - Pulses(a.x));
+        EXPECT_EQ(y, Pulses(b.y) - Pulses(a.y));
+        EXPECT_EQ(z, Pulses(b.z) - Pulses(a.z));
     }
     // The z speed limit and the corner limits on every record: record r runs from point r to point r + 1
     // of the planned points; no record runs its z axis above the highest z speed, and none leaves or
@@ -117,7 +119,7 @@ struct Chunk {
 };
 
 double OnGrid(double mm) {
-    return motioncore::MMToPulses(mm, kPpm) * kDpp;
+    return motioncore::MMToPulses(mm, motioncore::PulseRatio{kPpm, 1}) * kDpp;
 }
 
 // A helix on the pulse grid: a contour's corners are judged before its points are snapped, so points
@@ -374,9 +376,9 @@ TEST(ChunkPlan, MergingAndSplitting) {
         fine.Replay(run.pts);
         // The machine's positions after each record, in millimetres.
         const CV3DDPoint& a = run.pts.front();
-        std::vector<C3DDPoint> path = {C3DDPoint(motioncore::MMToPulses(a.x, 1000) / 1000.0,
-                                                 motioncore::MMToPulses(a.y, 1000) / 1000.0,
-                                                 motioncore::MMToPulses(a.z, 1000) / 1000.0)};
+        std::vector<C3DDPoint> path = {C3DDPoint(motioncore::MMToPulses(a.x, kThousand) / 1000.0,
+                                                 motioncore::MMToPulses(a.y, kThousand) / 1000.0,
+                                                 motioncore::MMToPulses(a.z, kThousand) / 1000.0)};
         for (const auto& r : fine.out)
             path.push_back(path.back() + C3DDPoint((r.byDir & MOVE_DIR_X ? 1 : -1) * r.nX / 1000.0,
                                                    (r.byDir & MOVE_DIR_Y ? 1 : -1) * r.nY / 1000.0,

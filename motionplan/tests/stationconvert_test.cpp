@@ -392,6 +392,12 @@ TEST_F(StationConversion, ALiftOrSlowDownBeyondItsWordIsRefusedNotHeldToItsEnd) 
         // 10.24 mm at 6400 pulses/mm is 65536 pulses; its float lies just below the decimal, so a count on
         // the binary value would pass it and the 16-bit word would take 0.
         {"a slow-down one past its word whose float lies below it", 10, 10.24f, false, 0, 0, 5000, 3200},
+        // 1000 pulses on a 12 mm lead (83.333... a mm, the coarsest axis): 0.21 mm is 17.5 pulses, a lift
+        // rounds it up, the slow-down word drops the half; on the quotient's 15 digits the lift gave 17.
+        {"a lift and a slow-down at an exact half pulse", 0.21f, 0.21f, true, 18, 17, 120000, 1000},
+        // Z finer than X: the lift on Z's own 1000 pulses on 0.12 mm (0.00018 mm is 1.5 pulses), not on the
+        // lift scaled to the coarsest axis in binary; the slow-down word as well (0.3 mm: 2500).
+        {"a lift at a half pulse of a Z axis finer than X", 0.00018f, 0.3f, true, 2, 2500, 1200, 1000},
     };
     // The speeds go in whole mm/s into 16-bit signed words: past them the job is refused too.
     for (const float speed : {32768.0f, -32769.0f, NAN}) {

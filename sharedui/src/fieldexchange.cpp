@@ -66,7 +66,7 @@ CString TextOf(CDataExchange* pDX, int nIDC) {
 
 int64_t StoredCount(double value, double resolution) {
     // On the decimal the value stands for: 0.35 at 0.1 is 4, not the 3 of 0.35 / 0.1 in binary.
-    const double count = DecimalTimes(value, 1.0 / resolution, DECIMAL_ROUND);
+    const double count = DecimalRatio(value, 1.0, resolution, DECIMAL_ROUND);
     return std::fabs(count) < kCountLimit ? (int64_t)count : (int64_t)std::llround(value / resolution);
 }
 
@@ -88,7 +88,7 @@ static void ExchangeReal(CDataExchange* pDX, int nIDC, double& value, const Fiel
     // The stored count of a typed number (the value itself without resolution), if the field holds it.
     const auto count = [&](double number, double& out) {
         const double v = number * unit.dFactor;
-        out = rule.resolution > 0 ? DecimalTimes(number, unit.dFactor / res, DECIMAL_ROUND) : v;
+        out = rule.resolution > 0 ? DecimalRatio(number, unit.dFactor, res, DECIMAL_ROUND) : v;
         return std::isfinite(v) && out >= rule.lo && out <= rule.hi;
     };
     double stored = 0;

@@ -2,12 +2,14 @@
 // archive. The output lives in laserimageout.cpp.
 #include "laserimagepath.h"
 
+#include "decimalword.h"
 #include "parablockread.h"
 #include "pathmanager.h"
 #include "rasterconvert.h"
 #include "winport/diblimits.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -170,7 +172,10 @@ void CLaserImagePath::Calc(int srcEleId, HDIB source, CDRect rect) {
         if (m_hDIB && relief) {
             // A slope narrower than a line leaves the grey as it is; one that cannot be made (no memory for
             // its distances) leaves no picture, so the relief is never engraved flat without a word.
-            const int edge = (int)(m_fSlopeWidth / m_fLineSpace);
+            // Lines of the slope: the typed width over the typed spacing on their decimals (1.3 mm at 0.1 mm
+            // is 13 lines, where the two floats' binary quotient is 12.99...).
+            const double lines = DecimalRatio(m_fSlopeWidth, 1.0, m_fLineSpace, DECIMAL_TRUNCATE);
+            const int edge = lines >= (double)INT_MAX ? INT_MAX : lines >= 1 ? (int)lines : 0;
             if (edge >= 1 && !ChangeDIBSlop(m_hDIB, width, height, edge, (int)(SlopePower1() * 255 / 100),
                                             (int)(GetSlopePower2() * 255 / 100)))
                 FreeDIB();

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -137,6 +138,50 @@ TEST(LaserImagePath, TwoColourPictureWithSlopeBecomesAGreyRelief) {
     EXPECT_EQ(q.m_nImageMode, 3);
     EXPECT_EQ(Describe(q.GetConvertedDIB()).bits, 1);
     GlobalFree(grey);
+    GlobalFree(source);
+}
+
+// The slope of a relief is the typed width over the typed line spacing in whole lines, on the two numbers'
+// decimals: every width of 0.01 mm up to twelve spacings at 0.05, 0.1, 0.15 and 0.3 mm gives the relief
+// made with that count (1.3 mm at 0.1 mm made 12 lines, 0.45 at 0.15 made 2: the floats' quotient lies
+// below the whole number).
+TEST(LaserImagePath, TheSlopeHasTheTypedWidthOverTheTypedSpacingInWholeLines) {
+    constexpr int kSide = 40; // pixels; the black square is 16 deep from its edge
+    HDIB source =
+        Picture(kSide, kSide, 1, [](int x, int r) { return x >= 4 && x < 36 && r >= 4 && r < 36 ? 0 : 1; });
+    const auto bytes = [](HDIB dib) {
+        const BYTE* p = static_cast<const BYTE*>(GlobalLock(dib));
+        std::vector<BYTE> v(p, p + GlobalSize(dib));
+        GlobalUnlock(dib);
+        return v;
+    };
+    for (const int spacingHundredths : {5, 10, 15, 30}) {
+        const std::string spacingText =
+            "0." + std::string(spacingHundredths < 10 ? "0" : "") + std::to_string(spacingHundredths);
+        const float spacing = std::strtof(spacingText.c_str(), nullptr);
+        const CDRect rect(0, 0, kSide * spacingHundredths / 100.0, kSide * spacingHundredths / 100.0);
+        for (int width = 1; width <= 12 * spacingHundredths; ++width) {
+            const std::string widthText = std::to_string(width / 100) + "." + (width % 100 < 10 ? "0" : "") +
+                                          std::to_string(width % 100);
+            CLaserImagePath p;
+            p.m_fLineSpace = spacing;
+            p.m_nImageMode = 1;
+            p.m_bSlope = 1;
+            p.m_fSlopeWidth = std::strtof(widthText.c_str(), nullptr);
+            p.Calc(1, source, rect);
+            ASSERT_EQ(Describe(p.GetConvertedDIB()).width, kSide) << spacingText;
+            const int lines = width / spacingHundredths;
+            HDIB expected = StretchDIB(source, kSide, kSide, p.m_nStretchOption, 0, 0, p.m_nBorderOption);
+            ASSERT_NE(expected, nullptr);
+            if (lines >= 1) {
+                ASSERT_TRUE(ChangeDIBSlop(expected, kSide, kSide, lines, (int)(p.SlopePower1() * 255 / 100),
+                                          (int)(p.GetSlopePower2() * 255 / 100)));
+            }
+            ASSERT_EQ(bytes(p.GetConvertedDIB()), bytes(expected))
+                << widthText << " mm at " << spacingText << " mm: " << lines << " lines";
+            GlobalFree(expected);
+        }
+    }
     GlobalFree(source);
 }
 

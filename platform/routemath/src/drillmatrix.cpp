@@ -1,6 +1,8 @@
 // The hole grid of the drill paths.
 #include "drillmatrix.h"
 
+#include "decimalword.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,8 +17,10 @@ int GetDrillMatrix(CDPointArray& out, CRingArray& area, double xSpacing, double 
         return 0;
     // One position per whole spacing, at least one, the grid centred so that no row or column lies on
     // the bounding rectangle.
-    const double cols = std::max(1.0, std::floor(width / xSpacing)),
-                 rows = std::max(1.0, std::floor(height / ySpacing));
+    // Whole spacings counted on the decimals of the box's edges and of the spacing: a 0.3 mm box at a
+    // 0.1 mm spacing holds 3, where 0.3 / 0.1 in binary is 2.99...
+    const double cols = std::max(1.0, DecimalSumRatio({box.right, -box.left}, {xSpacing}, DECIMAL_FLOOR)),
+                 rows = std::max(1.0, DecimalSumRatio({box.bottom, -box.top}, {ySpacing}, DECIMAL_FLOOR));
     if (cols * rows > DRILL_GRID_MAX_POSITIONS)
         return 0;
     const double x0 = box.left + (width - (cols - 1) * xSpacing) / 2;

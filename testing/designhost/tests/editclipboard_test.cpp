@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -313,6 +314,36 @@ TEST_F(ClipboardTest, MultipleCopyToThePageEdgesMovesTheSourceFirst) {
     ASSERT_EQ(doc->m_UndoRedo.GetStepNumber(), 1);
     doc->m_UndoRedo.DoUndo();
     EXPECT_EQ(Set().GetEleRect(source), before);
+}
+
+// Filling the page's width: five copies of a selection (n x size + (n - 1) x gap is the width exactly) are
+// made with the gap typed as 0.1, the last ending on the page's right edge (four were made).
+TEST_F(ClipboardTest, MultipleCopyFillsThePageExactlyWithTheTypedGap) {
+    const CDRect page = view->GetPageOutRect();
+    const double width = page.right - page.left;
+    ASSERT_EQ(width, std::round(width)) << "a page of whole millimetres";
+    // 5 x size + 4 x 0.1 = width, in hundredths: size = (100 width - 40) / 5.
+    const long long size = ((long long)width * 100 - 40) / 5;
+    const long long end = 1210 + size; // the line from 12.10 mm, hundredths
+    const double right = std::strtod(
+        (std::to_string(end / 100) + "." + (end % 100 < 10 ? "0" : "") + std::to_string(end % 100)).c_str(),
+        nullptr);
+    const int source = AddLine(CDPoint(12.10, 30), CDPoint(right, 30));
+    Select({source});
+    OnNextModal(IDD_DLGMULTICOPY, [](CDialog& d) {
+        Type(&d, IDC_MULTICOPY_GAPX, "0.1");
+        Click(&d, IDC_MULTICOPY_FILLX);
+        EXPECT_EQ(d.GetDlgItemInt(IDC_MULTICOPY_COUNTX), 5u);
+        Type(&d, IDC_MULTICOPY_COUNTY, "1");
+        Click(&d, IDOK);
+    });
+    view->OnEditMulticopy();
+    const std::vector<int> ids = Ids();
+    ASSERT_EQ(ids.size(), 5u);
+    double last = -1e9;
+    for (int id : ids)
+        last = std::max(last, Set().GetEleRect(id).right);
+    EXPECT_NEAR(last, page.right, 1e-6);
 }
 
 // ---- circular duplication
