@@ -2,8 +2,13 @@
 
 #include "common/stationhelpers.h"
 
+#include "winport/openfile.h"
+#include "winport/savefile.h"
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 CDevice g_Devices[kMaxDevices];
 int g_nDevices = 0;
@@ -12,6 +17,8 @@ CMutex g_DevicesMutex;
 namespace {
 
 constexpr double kPcrDefault = 20000;
+// The most bytes of a profile a save carries over (as many as a settings file may have).
+constexpr ULONGLONG kProfileMaxBytes = 4ull << 20;
 
 // The number keys, in the order they are both read and written.
 struct NumberKey {
@@ -219,11 +226,27 @@ int CDevice::LoadProfile(CString name) {
 void CDevice::SaveProfile() {
     if (!SetPathOf(m_szName) || m_szFilePath[0] == '\0')
         return;
-    const CString target(m_szFilePath);
-    const CString work = target + ".~sav";
-    DeleteFile(work);
-    if (PathFileExists(target) && !CopyFile(target, work, FALSE))
+    // The keys go to a copy of the profile beside it, of its own name, that replaces the profile (the file
+    // a link names) only once every key is written; a read-only profile is kept, a kept one keeps its rights.
+    winport::FileReplacement copy;
+    const std::string native = winport::NativePath(m_szFilePath);
+    if (native.empty() || copy.Begin(native) != 0)
         return;
+    if (copy.Replaces()) {
+        std::string old;
+        if (winport::ReadWholeNativeFile(copy.TargetPath().c_str(), old, kProfileMaxBytes) != winport::WholeFile::Read)
+            return;
+        for (size_t done = 0; done < old.size();) {
+            const ssize_t n = write(copy.Descriptor(), old.data() + done, old.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            done += size_t(n);
+        }
+    }
+    close(copy.TakeDescriptor());
+    const CString work = winport::WindowsPath(copy.CopyPath());
     bool ok = true;
     ok = ok && WriteProfileKey(work, "File", "ID", kProfileId);
     ok = ok && WriteProfileKey(work, "Device", "Name", m_szName);
@@ -252,8 +275,8 @@ void CDevice::SaveProfile() {
     ok = ok && WriteProfileKey(work, "Device", kModelKey, model);
     ok = ok && WriteProfileKey(work, "LogEngraving", "RotateAxis", m_nRotateAxis == 1 ? "Y" : "X");
     ok = ok && WriteProfileKey(work, "LogEngraving", "PCR", FormatNumber("%.3f", m_dPCR));
-    if (!ok || !MoveFileEx(work, target, MOVEFILE_REPLACE_EXISTING))
-        DeleteFile(work);
+    if (ok)
+        copy.Commit(); // else the copy goes with it
 }
 
 void CDevice::ResetProfile() {
