@@ -2,10 +2,6 @@
 
 #include "common/stationhelpers.h"
 
-#include "winport/openfile.h"
-#include "winport/savefile.h"
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -17,8 +13,7 @@ CMutex g_DevicesMutex;
 namespace {
 
 constexpr double kPcrDefault = 20000;
-// The most bytes of a profile a save carries over (as many as a settings file may have).
-constexpr ULONGLONG kProfileMaxBytes = 4ull << 20;
+
 
 // The number keys, in the order they are both read and written.
 struct NumberKey {
@@ -226,27 +221,26 @@ int CDevice::LoadProfile(CString name) {
 void CDevice::SaveProfile() {
     if (!SetPathOf(m_szName) || m_szFilePath[0] == '\0')
         return;
-    // The keys go to a copy of the profile beside it, of its own name, that replaces the profile (the file
-    // a link names) only once every key is written; a read-only profile is kept, a kept one keeps its rights.
-    winport::FileReplacement copy;
-    const std::string native = winport::NativePath(m_szFilePath);
-    if (native.empty() || copy.Begin(native) != 0)
+    // The keys go to a copy of the profile in a folder of this save's own, which then replaces the profile
+    // whole through CopyFile (the file a link names, a read-only profile kept, its rights kept), so two
+    // saves of one profile never write into one copy.
+    const CString target(m_szFilePath);
+    char temp[MAX_PATH] = {};
+    std::string folder = GetTempPath(MAX_PATH, temp) ? winport::NativePath(temp) : std::string();
+    if (folder.empty())
         return;
-    if (copy.Replaces()) {
-        std::string old;
-        if (winport::ReadWholeNativeFile(copy.TargetPath().c_str(), old, kProfileMaxBytes) != winport::WholeFile::Read)
-            return;
-        for (size_t done = 0; done < old.size();) {
-            const ssize_t n = write(copy.Descriptor(), old.data() + done, old.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return;
-            done += size_t(n);
-        }
-    }
-    close(copy.TakeDescriptor());
-    const CString work = winport::WindowsPath(copy.CopyPath());
+    if (folder.back() != '/')
+        folder += '/';
+    folder += "pam-XXXXXX";
+    if (!mkdtemp(folder.data()))
+        return;
+    const CString work = winport::WindowsPath(folder + "/profile.pam");
+    const auto done = [&] {
+        DeleteFile(work);
+        rmdir(folder.c_str());
+    };
+    if (PathFileExists(target) && !CopyFile(target, work, FALSE))
+        return done();
     bool ok = true;
     ok = ok && WriteProfileKey(work, "File", "ID", kProfileId);
     ok = ok && WriteProfileKey(work, "Device", "Name", m_szName);
@@ -276,7 +270,8 @@ void CDevice::SaveProfile() {
     ok = ok && WriteProfileKey(work, "LogEngraving", "RotateAxis", m_nRotateAxis == 1 ? "Y" : "X");
     ok = ok && WriteProfileKey(work, "LogEngraving", "PCR", FormatNumber("%.3f", m_dPCR));
     if (ok)
-        copy.Commit(); // else the copy goes with it
+        CopyFile(work, target, FALSE);
+    done();
 }
 
 void CDevice::ResetProfile() {

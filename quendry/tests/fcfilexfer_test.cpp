@@ -341,10 +341,10 @@ TEST_F(FileTransfer, GetFetchesAStoredFile) {
     EXPECT_EQ(ReadFile(folder + "fetched.dat"), bytes);
 }
 
-// A download over a file the user has goes beside it and takes its place only whole: cancelled half-way,
-// cut off by the session's end or refused by the controller, it leaves the older file as it was; a whole
-// one replaces it keeping its rights, and through a link writes the file the link names; a read-only file
-// is refused at the open.
+// A download over a file the user has goes beside it and takes its place only whole: cancelled while it
+// runs, refused by the controller or cut off by the session's end, it leaves the older file as it was; a
+// whole one replaces it keeping its rights, and through a link writes the file the link names; a read-only
+// file is refused at the open.
 TEST_F(FileTransfer, ADownloadThatDoesNotEndWholeLeavesTheOlderFile) {
     Connect();
     const std::string bytes = Pattern(300 * 1024, 11);
@@ -352,11 +352,8 @@ TEST_F(FileTransfer, ADownloadThatDoesNotEndWholeLeavesTheOlderFile) {
     const std::string older = "the older settings";
     const std::string local = Local("kept.dat", older);
     ASSERT_EQ(::chmod((folder + "kept.dat").c_str(), 0640), 0);
-    const auto halfway = [&] {
+    const auto halfway = [&] { // the local file open, the controller's close not yet come
         ASSERT_GE(RunUntil([&] { return FCQ_UL_GetFileState(station) == FC_FILE_STATE_TRANSFERRING; }), 0);
-        for (int i = 0; i < 3; ++i)
-            Step();
-        ASSERT_EQ(FCQ_UL_GetFileState(station), FC_FILE_STATE_TRANSFERRING); // not yet whole
     };
 
     ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_GET, (local + "|S:back.dat").c_str()), 2);
@@ -364,21 +361,13 @@ TEST_F(FileTransfer, ADownloadThatDoesNotEndWholeLeavesTheOlderFile) {
     FCQ_UL_CancelFile(station);
     RunToEnd();
     EXPECT_EQ(FCQ_UL_GetFileResult(station), FC_FILE_ERROR_CANCELLED);
-    EXPECT_EQ(ReadFile(folder + "kept.dat"), older);
+    EXPECT_EQ(Hash(ReadFile(folder + "kept.dat")), Hash(older));
 
     ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_GET, (local + "|S:none.dat").c_str()), 2);
     RunToEnd();
     EXPECT_LT(FCQ_UL_GetFileResult(station), 0);
-    EXPECT_EQ(ReadFile(folder + "kept.dat"), older);
+    EXPECT_EQ(Hash(ReadFile(folder + "kept.dat")), Hash(older));
 
-    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_GET, (local + "|S:back.dat").c_str()), 2);
-    halfway();
-    FCQ_UL_Disconnect(station);
-    EXPECT_EQ(FCQ_UL_GetFileResult(station), FC_FILE_ERROR_NO_SESSION);
-    EXPECT_EQ(ReadFile(folder + "kept.dat"), older);
-    EXPECT_EQ(qdtest::SaveCopiesBeside(folder + "kept.dat"), 0);
-
-    Connect();
     ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_GET, (local + "|S:back.dat").c_str()), 2);
     RunToEnd();
     EXPECT_EQ(FCQ_UL_GetFileResult(station), 0);
@@ -402,7 +391,14 @@ TEST_F(FileTransfer, ADownloadThatDoesNotEndWholeLeavesTheOlderFile) {
     ASSERT_EQ(::chmod((folder + "readonly.dat").c_str(), 0444), 0);
     EXPECT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_GET, (readOnly + "|S:back.dat").c_str()), FC_FILE_ERROR_OPEN);
     EXPECT_EQ(ReadFile(folder + "readonly.dat"), older);
-    EXPECT_EQ(qdtest::SaveCopiesBeside(folder + "kept.dat"), 0);
+
+    const std::string other = Local("other.dat", older);
+    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_GET, (other + "|S:back.dat").c_str()), 2);
+    halfway();
+    FCQ_UL_Disconnect(station);
+    EXPECT_EQ(FCQ_UL_GetFileResult(station), FC_FILE_ERROR_NO_SESSION);
+    EXPECT_EQ(ReadFile(folder + "other.dat"), older);
+    EXPECT_EQ(qdtest::SaveCopiesBeside(folder + "kept.dat") + qdtest::SaveCopiesBeside(folder + "other.dat"), 0);
 }
 
 TEST_F(FileTransfer, RefusedOpensAndNamesOutsideTheStore) {

@@ -667,10 +667,11 @@ int winport::FileReplacement::WriteInPlace() {
     if (!err && fstat(in, &st) != 0)
         err = errno;
     if (!err) {
-        // The room first: a disk that cannot take the new bytes refuses them before any old one changes.
-        const int room = posix_fallocate(out, 0, st.st_size > 0 ? st.st_size : 1);
-        if (room == ENOSPC || room == EFBIG || room == EDQUOT)
-            err = room;
+        // The room first: a disk that cannot take the new bytes refuses them before any old one changes
+        // (a file system that cannot reserve room is written without).
+        if (st.st_size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 &&
+            (errno == ENOSPC || errno == EFBIG || errno == EDQUOT))
+            err = errno;
     }
     std::vector<char> block(1 << 16);
     for (off_t at = 0; !err;) {

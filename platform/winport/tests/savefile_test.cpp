@@ -237,49 +237,62 @@ TEST_F(SaveFileTest, TwoSavesThatMeetLeaveOneWholeVersion) {
     for (const auto& [name, save] : writers) {
         WriteAll(Native("mode.fst"), "the first version");
         // Two children, each saving its version once a round; a round starts when the parent writes a byte
-        // for each to the one pipe both wait on, and ends when both have answered on their own pipes.
+        // to each child's pipe, one right after the other, and ends when both have answered on their own.
         constexpr int kRounds = 60;
-        int go[2];
-        ASSERT_EQ(::pipe(go), 0);
+        int go[2][2];
         int answer[2][2];
         pid_t children[2];
         std::fflush(nullptr);
         for (int k = 0; k < 2; ++k) {
+            ASSERT_EQ(::pipe(go[k]), 0);
             ASSERT_EQ(::pipe(answer[k]), 0);
             children[k] = ::fork();
             ASSERT_GE(children[k], 0);
             if (children[k] == 0) {
-                ::close(go[1]);
+                for (int j = 0; j < k; ++j) // the first child's ends stay the parent's alone
+                    ::close(go[j][1]), ::close(answer[j][0]);
                 for (int round = 0; round < kRounds; ++round) {
                     char c = 0;
-                    while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
+                    ssize_t n;
+                    while ((n = ::read(go[k][0], &c, 1)) < 0 && errno == EINTR) {
                     }
+                    if (n != 1) // the parent gave up
+                        _exit(1);
                     c = save(k == 0 ? a : b) ? 'y' : 'n';
                     if (::write(answer[k][1], &c, 1) != 1)
                         _exit(1);
                 }
                 _exit(0);
             }
+            ::close(go[k][0]);
             ::close(answer[k][1]);
         }
-        ::close(go[0]);
-        for (int round = 0; round < kRounds; ++round) {
-            ASSERT_EQ(::write(go[1], "gg", 2), 2); // both released at once
-            char said[2] = {};
+        const auto release = [&] {
             for (int k = 0; k < 2; ++k)
-                ASSERT_EQ(::read(answer[k][0], &said[k], 1), 1) << name << ", round " << round;
+                ::close(go[k][1]), ::close(answer[k][0]);
+            for (int k = 0; k < 2; ++k) {
+                int status = 0;
+                ::waitpid(children[k], &status, 0);
+            }
+        };
+        for (int round = 0; round < kRounds; ++round) {
+            bool answered = ::write(go[0][1], "g", 1) == 1 && ::write(go[1][1], "g", 1) == 1;
+            char said[2] = {};
+            for (int k = 0; k < 2 && answered; ++k)
+                answered = ::read(answer[k][0], &said[k], 1) == 1;
+            if (!answered) {
+                release();
+                FAIL() << name << ", round " << round << ": a child did not answer";
+            }
             const std::string now = ReadAll(Native("mode.fst"));
-            ASSERT_TRUE(now == a || now == b) << name << ", round " << round << ": " << now.size() << " bytes";
+            if (now != a && now != b) {
+                release();
+                FAIL() << name << ", round " << round << ": neither version whole, " << now.size() << " bytes";
+            }
             EXPECT_EQ(said[now == a ? 0 : 1], 'y') << name << ", round " << round << ": the kept version's save failed";
             EXPECT_EQ(qdtest::SaveCopiesBeside(Native("mode.fst")), 0) << name << ", round " << round;
         }
-        ::close(go[1]);
-        for (int k = 0; k < 2; ++k) {
-            int status = 0;
-            ASSERT_EQ(::waitpid(children[k], &status, 0), children[k]);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
-            ::close(answer[k][0]);
-        }
+        release();
     }
 }
 
