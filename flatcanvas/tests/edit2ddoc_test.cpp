@@ -1,5 +1,6 @@
 // The design document: its file head, the round trip through the framework's open and save, the older
 // form, the operator's pending edits before a save, and the two print-data imports.
+#include "savecopies.h"
 #include "edit2ddoc.h"
 #include "filebytes.h"
 #include "flatcanvastestdir.h"
@@ -233,7 +234,7 @@ TEST_F(DesignDocument, AFailedSaveLeavesTheOldFile) {
     EXPECT_EQ(ReadAll(Native("keep.dsn")), before);
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
     EXPECT_NE(winport::user::MessageBoxes()[0].text.find("keep.dsn"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(Native("keep.dsn.~sav")));
+    EXPECT_EQ(qdtest::SaveCopiesBeside(Native("keep.dsn")), 0);
     doc->RemoveView(view);
     delete view;
 }

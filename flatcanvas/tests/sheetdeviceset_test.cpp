@@ -1,5 +1,6 @@
 // The device setting sheets: their Load and Save buttons and the .set and .nst files in both page forms,
 // and a .nst file read back by the station's settings store.
+#include "savecopies.h"
 #include "config/configdeviceset.h"
 #include "filebytes.h"
 #include "filesizelimit.h"
@@ -556,7 +557,7 @@ TEST_F(DeviceSheets, ASaveThatFailsPartWayLeavesTheFileThatWasThere) {
                 Press(s, IDC_SHEET_SAVE_CFG, theirs);
             });
             EXPECT_EQ(ReadAll(Native(theirs)), old) << c.name << " " << disk;
-            EXPECT_FALSE(std::filesystem::exists(Native(theirs) + ".~sav")) << c.name << " " << disk;
+            EXPECT_EQ(qdtest::SaveCopiesBeside(Native(theirs)), 0) << c.name << " " << disk;
             const auto boxes = winport::user::MessageBoxes();
             ASSERT_EQ(boxes.size(), 1u) << c.name << " " << disk;
             EXPECT_NE(boxes[0].text.find(theirs + ": the disk is full."), std::string::npos) << boxes[0].text;

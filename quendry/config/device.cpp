@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 CDevice g_Devices[kMaxDevices];
 int g_nDevices = 0;
@@ -12,6 +13,7 @@ CMutex g_DevicesMutex;
 namespace {
 
 constexpr double kPcrDefault = 20000;
+
 
 // The number keys, in the order they are both read and written.
 struct NumberKey {
@@ -219,11 +221,26 @@ int CDevice::LoadProfile(CString name) {
 void CDevice::SaveProfile() {
     if (!SetPathOf(m_szName) || m_szFilePath[0] == '\0')
         return;
+    // The keys go to a copy of the profile in a folder of this save's own, which then replaces the profile
+    // whole through CopyFile (the file a link names, a read-only profile kept, its rights kept), so two
+    // saves of one profile never write into one copy.
     const CString target(m_szFilePath);
-    const CString work = target + ".~sav";
-    DeleteFile(work);
-    if (PathFileExists(target) && !CopyFile(target, work, FALSE))
+    char temp[MAX_PATH] = {};
+    std::string folder = GetTempPath(MAX_PATH, temp) ? winport::NativePath(temp) : std::string();
+    if (folder.empty())
         return;
+    if (folder.back() != '/')
+        folder += '/';
+    folder += "pam-XXXXXX";
+    if (!mkdtemp(folder.data()))
+        return;
+    const CString work = winport::WindowsPath(folder + "/profile.pam");
+    const auto done = [&] {
+        DeleteFile(work);
+        rmdir(folder.c_str());
+    };
+    if (PathFileExists(target) && !CopyFile(target, work, FALSE))
+        return done();
     bool ok = true;
     ok = ok && WriteProfileKey(work, "File", "ID", kProfileId);
     ok = ok && WriteProfileKey(work, "Device", "Name", m_szName);
@@ -252,8 +269,9 @@ void CDevice::SaveProfile() {
     ok = ok && WriteProfileKey(work, "Device", kModelKey, model);
     ok = ok && WriteProfileKey(work, "LogEngraving", "RotateAxis", m_nRotateAxis == 1 ? "Y" : "X");
     ok = ok && WriteProfileKey(work, "LogEngraving", "PCR", FormatNumber("%.3f", m_dPCR));
-    if (!ok || !MoveFileEx(work, target, MOVEFILE_REPLACE_EXISTING))
-        DeleteFile(work);
+    if (ok)
+        CopyFile(work, target, FALSE);
+    done();
 }
 
 void CDevice::ResetProfile() {

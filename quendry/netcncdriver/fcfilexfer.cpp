@@ -25,6 +25,7 @@
 #include "netcncdriver/fcresponder.h"
 #include "netcncdriver/flowcontrolqueue.h"
 #include "winport/openfile.h"
+#include "winport/savefile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -95,6 +96,7 @@ void PostFailure(FC_SESSION* session) {
     FCQ_PostNotify(session, FC_NOTIFY_FILE_FAILED);
 }
 
+// Closes the local file; a fetched file's copy is removed, so the file that was there stays.
 void CloseLocalFile(FC_FILE_XFER& file) {
     if (file.localFile != nullptr) {
         std::fclose(file.localFile);
@@ -102,6 +104,22 @@ void CloseLocalFile(FC_FILE_XFER& file) {
     }
     delete[] file.localBuffer;
     file.localBuffer = nullptr;
+    delete file.localCopy; // discards the copy
+    file.localCopy = nullptr;
+}
+
+// Puts a fetched file's copy, now whole, in the local file's place; false (the copy removed, the file as it
+// was) when the last bytes cannot be written or the copy cannot take its place.
+bool KeepFetchedFile(FC_FILE_XFER& file) {
+    bool kept = file.localFile != nullptr;
+    if (file.localFile != nullptr) {
+        kept = std::fflush(file.localFile) == 0 && !std::ferror(file.localFile);
+        kept = std::fclose(file.localFile) == 0 && kept;
+        file.localFile = nullptr;
+    }
+    kept = kept && file.localCopy != nullptr && file.localCopy->Commit() == 0;
+    CloseLocalFile(file);
+    return kept;
 }
 
 // Ends the transfer: the answering side's close step (when it has not run), the local file, the record.
@@ -377,6 +395,7 @@ int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
     FC_FILE_XFER& file = session->file;
     FILE* localFile = nullptr;
     char* localBuffer = nullptr;
+    winport::FileReplacement* localCopy = nullptr;
     DWORD size = 0;
     if (operation == FC_FILE_OP_PUT) {
         if (!LocalFileExists(local))
@@ -399,9 +418,16 @@ int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
         }
         size = static_cast<DWORD>(length);
     } else if (operation == FC_FILE_OP_GET) {
-        localFile = OpenLocal(local, "w+b");
-        if (localFile == nullptr)
+        // Written beside the local file (a link's file; a read-only one refused) and put in its place only
+        // whole: a download that fails or is cancelled leaves the file that was there.
+        localCopy = new (std::nothrow) winport::FileReplacement;
+        const std::string native = winport::NativePath(local.c_str());
+        if (localCopy == nullptr || native.empty() || localCopy->Begin(native) != 0 ||
+            (localFile = ::fdopen(localCopy->Descriptor(), "w+b")) == nullptr) {
+            delete localCopy;
             return FC_FILE_ERROR_OPEN;
+        }
+        localCopy->TakeDescriptor(); // the stream closes it
     }
 
     std::memset(&file, 0, sizeof file);
@@ -409,6 +435,7 @@ int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
     file.state = FC_FILE_STATE_OPENING;
     file.localFile = localFile;
     file.localBuffer = localBuffer;
+    file.localCopy = localCopy;
     file.size = size;
     file.drive = drive.drive;
     file.flashBase = drive.flashBase;
@@ -770,6 +797,13 @@ void FCQ_OnFilePacket(FC_SESSION* session, BYTE* packet) {
         int code = static_cast<int>(std::strtol(text, nullptr, 10));
         FCQ_Log("Received FC_PACKET_FILE_CLOSE: code=%d\r\n", code);
         file.activityTick = StoredTick();
+        if (file.localCopy != nullptr) { // a file fetched here: kept only when it came whole
+            if (code >= 0 && file.result >= 0 && session->lastFileResult >= 0 && !KeepFetchedFile(file)) {
+                FCQ_Log("Write error: %s\r\n", file.fileName);
+                code = FC_FILE_ERROR_WRITE;
+            }
+            CloseLocalFile(file);
+        }
         if (file.peerOpened && !file.closeStepDone) {
             const FileSteps steps = StepsOf(session);
             if (steps.close != nullptr)

@@ -97,6 +97,10 @@ enum : WPARAM {
 };
 
 // The file transfer of a session; all zero means no transfer (no file name).
+namespace winport {
+class FileReplacement;
+}
+
 struct FC_FILE_XFER {
     int operation;      // 1 GET, 2 PUT, 0 none
     int state;          // 0 none, 1 open requested, 2 opened, 3 transferring, 5 closing
@@ -111,6 +115,10 @@ struct FC_FILE_XFER {
     DWORD flashSize;
     FILE* localFile;   // null when closed
     char* localBuffer; // stdio buffer of localFile when this side gave it one; freed as it closes
+    // A file fetched here (GET this side asked for) is written to a copy beside the local file, which
+    // takes the file's place only once the controller closed the transfer without an error; any other end
+    // removes it and leaves the file that was there. Null for other transfers.
+    winport::FileReplacement* localCopy;
     int drive;
     DWORD deferredCount;
     DWORD deferred[FC_FILE_DEFERRED_MAX]; // oldest first; sub-type in the top byte, signed 16-bit code below

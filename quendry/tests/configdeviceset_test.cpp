@@ -2,6 +2,7 @@
 #include "filesizelimit.h"
 #include "killedsave.h"
 #include "qdtesttmp.h"
+#include "savecopies.h"
 
 #include <gtest/gtest.h>
 
@@ -226,7 +227,7 @@ TEST_F(SettingsFiles, ASaveThatFailsPartWayLeavesTheOldSettings) {
             EXPECT_EQ(m_store.Save("A"), 0) << limit;
         }
         EXPECT_EQ(ReadNst("A"), old) << limit;
-        EXPECT_FALSE(std::filesystem::exists(NstPath("A") + ".~sav")) << limit;
+        EXPECT_EQ(qdtest::SaveCopiesBeside(NstPath("A")), 0) << limit;
         EXPECT_TRUE(KilledAtWrite(limit, [&] { m_store.Save("A"); })) << limit;
         EXPECT_EQ(ReadNst("A"), old) << limit;
     }

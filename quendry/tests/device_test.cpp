@@ -2,8 +2,11 @@
 #include "filesizelimit.h"
 #include "killedsave.h"
 #include "qdtesttmp.h"
+#include "savecopies.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -279,21 +282,17 @@ TEST_F(Profiles, ResetInitListsAndBackup) {
 // was byte for byte: every key is written into a copy that replaces the file only when all were written.
 TEST_F(Profiles, AProfileSaveThatFailsPartWayLeavesTheOldProfile) {
     const std::string old = kIdLine + "[Device]\r\nName=Router\r\nDescription=the user's own\r\n";
-    const auto files = [&] {
-        return std::distance(std::filesystem::directory_iterator(m_folder + "Devices"), {});
-    };
     for (const rlim_t limit : {rlim_t(0), rlim_t(40), rlim_t(300)}) {
         WritePam("Router", old);
         CDevice a;
         ASSERT_EQ(a.LoadProfile("Router"), 1);
         strcpy(a.m_szDescription, "a new description that makes the file longer than the disk");
-        const auto before = files(); // with what a killed save left
         {
             FileSizeLimit disk(limit);
             a.SaveProfile();
         }
         EXPECT_EQ(ReadNative(PamPath("Router")), old) << limit;
-        EXPECT_EQ(files(), before) << limit;
+        EXPECT_EQ(qdtest::SaveCopiesBeside(PamPath("Router")), 0) << limit; // nor what a killed save left
         EXPECT_TRUE(KilledAtWrite(limit, [&] { a.SaveProfile(); })) << limit;
         EXPECT_EQ(ReadNative(PamPath("Router")), old) << limit;
     }
@@ -304,6 +303,35 @@ TEST_F(Profiles, AProfileSaveThatFailsPartWayLeavesTheOldProfile) {
     CDevice b;
     ASSERT_EQ(b.LoadProfile("Router"), 1);
     EXPECT_STREQ(b.m_szDescription, "saved");
+}
+
+// A profile saved over the user's keeps its rights, stays a link to the file kept elsewhere (which is
+// written), and one made read-only is kept as it is.
+TEST_F(Profiles, ASavedProfileKeepsItsRightsItsLinkAndItsReadOnlyMark) {
+    const std::string old = kIdLine + "[Device]\r\nName=Router\r\nDescription=the user's own\r\n";
+    WritePam("Router", old);
+    ASSERT_EQ(::chmod(PamPath("Router").c_str(), 0640), 0);
+    std::filesystem::create_directories(m_folder + "elsewhere");
+    std::ofstream(m_folder + "elsewhere/laser.pam", std::ios::binary) << kIdLine << "[Device]\r\nName=Laser\r\n";
+    std::filesystem::create_symlink(m_folder + "elsewhere/laser.pam", PamPath("Laser"));
+    WritePam("Plotter", kIdLine + "[Device]\r\nName=Plotter\r\n");
+    ASSERT_EQ(::chmod(PamPath("Plotter").c_str(), 0444), 0);
+    const std::string plotter = ReadNative(PamPath("Plotter"));
+
+    for (const char* name : {"Router", "Laser", "Plotter"}) {
+        CDevice d;
+        ASSERT_EQ(d.LoadProfile(name), 1) << name;
+        strcpy(d.m_szDescription, "changed");
+        d.SaveProfile();
+        EXPECT_EQ(qdtest::SaveCopiesBeside(PamPath(name)), 0) << name;
+    }
+    EXPECT_NE(ReadNative(PamPath("Router")).find("Description=changed\r\n"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(PamPath("Router")).permissions(),
+              std::filesystem::perms(0640));
+    EXPECT_TRUE(std::filesystem::is_symlink(PamPath("Laser")));
+    EXPECT_NE(ReadNative(m_folder + "elsewhere/laser.pam").find("Description=changed\r\n"), std::string::npos);
+    EXPECT_EQ(ReadNative(PamPath("Plotter")), plotter);
+    EXPECT_EQ(std::filesystem::status(PamPath("Plotter")).permissions(), std::filesystem::perms(0444));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "netcncdriver/fcresponder.h"
 #include "netcncdriver/flowcontrolqueue.h"
 #include "qdtesttmp.h"
+#include "savecopies.h"
 #include "simfilestore.h"
 #include "simpipe.h"
 #include "unusualfiles.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -337,6 +339,66 @@ TEST_F(FileTransfer, GetFetchesAStoredFile) {
     EXPECT_EQ(FCQ_UL_GetFileResult(station), 0);
     EXPECT_EQ(Count(FC_NOTIFY_FILE_CLOSED), 1);
     EXPECT_EQ(ReadFile(folder + "fetched.dat"), bytes);
+}
+
+// A download over a file the user has goes beside it and takes its place only whole: cancelled while it
+// runs, refused by the controller or cut off by the session's end, it leaves the older file as it was; a
+// whole one replaces it keeping its rights, and through a link writes the file the link names; a read-only
+// file is refused at the open.
+TEST_F(FileTransfer, ADownloadThatDoesNotEndWholeLeavesTheOlderFile) {
+    Connect();
+    const std::string bytes = Pattern(300 * 1024, 11);
+    WriteFile(store->PathOf('S', "back.dat"), bytes);
+    const std::string older = "the older settings";
+    const std::string local = Local("kept.dat", older);
+    ASSERT_EQ(::chmod((folder + "kept.dat").c_str(), 0640), 0);
+    const auto halfway = [&] { // the local file open, the controller's close not yet come
+        ASSERT_GE(RunUntil([&] { return FCQ_UL_GetFileState(station) == FC_FILE_STATE_TRANSFERRING; }), 0);
+    };
+
+    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_GET, (local + "|S:back.dat").c_str()), 2);
+    halfway();
+    FCQ_UL_CancelFile(station);
+    RunToEnd();
+    EXPECT_EQ(FCQ_UL_GetFileResult(station), FC_FILE_ERROR_CANCELLED);
+    EXPECT_EQ(Hash(ReadFile(folder + "kept.dat")), Hash(older));
+
+    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_GET, (local + "|S:none.dat").c_str()), 2);
+    RunToEnd();
+    EXPECT_LT(FCQ_UL_GetFileResult(station), 0);
+    EXPECT_EQ(Hash(ReadFile(folder + "kept.dat")), Hash(older));
+
+    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_GET, (local + "|S:back.dat").c_str()), 2);
+    RunToEnd();
+    EXPECT_EQ(FCQ_UL_GetFileResult(station), 0);
+    EXPECT_EQ(Hash(ReadFile(folder + "kept.dat")), Hash(bytes));
+    struct stat st {};
+    ASSERT_EQ(::stat((folder + "kept.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    ::mkdir((folder + "elsewhere").c_str(), 0755);
+    WriteFile(folder + "elsewhere/real.dat", older);
+    ASSERT_EQ(::symlink((folder + "elsewhere/real.dat").c_str(), (folder + "link.dat").c_str()), 0);
+    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_GET, (Windows(folder + "link.dat") + "|S:back.dat").c_str()), 2);
+    RunToEnd();
+    EXPECT_EQ(FCQ_UL_GetFileResult(station), 0);
+    struct stat link {};
+    ASSERT_EQ(::lstat((folder + "link.dat").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(Hash(ReadFile(folder + "elsewhere/real.dat")), Hash(bytes));
+
+    const std::string readOnly = Local("readonly.dat", older);
+    ASSERT_EQ(::chmod((folder + "readonly.dat").c_str(), 0444), 0);
+    EXPECT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_GET, (readOnly + "|S:back.dat").c_str()), FC_FILE_ERROR_OPEN);
+    EXPECT_EQ(ReadFile(folder + "readonly.dat"), older);
+
+    const std::string other = Local("other.dat", older);
+    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_GET, (other + "|S:back.dat").c_str()), 2);
+    halfway();
+    FCQ_UL_Disconnect(station);
+    EXPECT_EQ(FCQ_UL_GetFileResult(station), FC_FILE_ERROR_NO_SESSION);
+    EXPECT_EQ(ReadFile(folder + "other.dat"), older);
+    EXPECT_EQ(qdtest::SaveCopiesBeside(folder + "kept.dat") + qdtest::SaveCopiesBeside(folder + "other.dat"), 0);
 }
 
 TEST_F(FileTransfer, RefusedOpensAndNamesOutsideTheStore) {

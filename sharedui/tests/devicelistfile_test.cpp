@@ -1,5 +1,6 @@
 // The device list file: a new file byte for byte, slots and appended blocks, changes and removal, active
 // ids per kind, listings by kind mask, damaged records, the full record area, and the command-text codec.
+#include "savecopies.h"
 #include "devicepara.h"
 #include "testvalues.h"
 #include "machine2dpara.h"
@@ -303,7 +304,7 @@ TEST_F(DeviceList, FailedWritesLeaveTheListAsItWas) {
         EXPECT_EQ(ChangeNewDevice(m_file, 0, e, &m, &c), 0);
     }
     EXPECT_EQ(Read("devall.cfg"), before);
-    EXPECT_FALSE(Exists("devall.cfg.~sav"));
+    EXPECT_EQ(qdtest::SaveCopiesBeside(Native("devall.cfg")), 0);
 }
 
 TEST(CommandWords, EditableAndStoredFormsBothWays) {

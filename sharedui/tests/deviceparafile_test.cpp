@@ -1,5 +1,6 @@
 // Device and speed parameter files: names and creation, slots byte for byte, free slots, the active
 // slot, listings, damaged heads.
+#include "savecopies.h"
 #include "filesizelimit.h"
 #include "shareduitestdir.h"
 
@@ -253,7 +254,7 @@ TEST_F(DeviceFile, FailedWritesLeaveTheFileAsItWas) {
         SetActiveDeviceID(m_file, 2);
     }
     EXPECT_EQ(Read("deviceset.cfg"), before);
-    EXPECT_FALSE(Exists("deviceset.cfg.~sav"));
+    EXPECT_EQ(qdtest::SaveCopiesBeside(Native("deviceset.cfg")), 0);
 }
 
 TEST_F(DeviceFile, MissingOrHeadlessFileFails) {

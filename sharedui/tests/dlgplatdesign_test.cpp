@@ -1,5 +1,6 @@
 // The platform design panel (tables, colour lines, editing an entry) and the colour parameter dialog
 // (enabling, halving, the count limits, the style sheet).
+#include "savecopies.h"
 #include "dialogtestdir.h"
 #include "dlgplatdesign.h"
 #include "filesizelimit.h"
@@ -218,7 +219,7 @@ TEST_F(PlatDesignTest, TableSavesThatFailKeepTheFileAndTheNamesAndSaySo) {
             winport::user::Click(&panel, button);
         }
         EXPECT_EQ(Read("platpara.dat"), before);
-        EXPECT_FALSE(Exists("platpara.dat.~sav"));
+        EXPECT_EQ(qdtest::SaveCopiesBeside(Native("platpara.dat")), 0);
         EXPECT_EQ(panel.m_comboTable.GetCount(), 1);
         const auto shown = winport::user::MessageBoxes();
         ASSERT_EQ(shown.size(), 1u);

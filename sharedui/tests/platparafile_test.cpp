@@ -1,5 +1,6 @@
 // Platform design tables: the file byte for byte, adding and changing tables, the active index, reading
 // entries, long names, and the entry described in words.
+#include "savecopies.h"
 #include "testvalues.h"
 #include "filesizelimit.h"
 #include "shareduitestdir.h"
@@ -78,7 +79,7 @@ TEST_F(PlatTables, FailedWritesLeaveTheFileAsItWas) {
         EXPECT_EQ(SetPlatDesignActive(0), 0);
     }
     EXPECT_EQ(Read("platpara.dat"), before);
-    EXPECT_FALSE(Exists("platpara.dat.~sav"));
+    EXPECT_EQ(qdtest::SaveCopiesBeside(Native("platpara.dat")), 0);
 }
 
 TEST_F(PlatTables, ReadingIsLimitedToTheTableAndItsIndex) {

@@ -1,5 +1,6 @@
 // The tool library file: creation, reading by tool number, changing, adding, deleting and reusing slots,
 // and damaged counts.
+#include "savecopies.h"
 #include "filesizelimit.h"
 #include "killedsave.h"
 #include "toolfolder.h"
@@ -209,7 +210,7 @@ TEST_F(ToolLibrary, FailedChangesLeaveTheLibraryAsItWas) {
         SetActiveToolPara(t);
     }
     EXPECT_EQ(Read(), before);
-    EXPECT_FALSE(std::filesystem::exists(Native("ToolPara.dat.~sav")));
+    EXPECT_EQ(qdtest::SaveCopiesBeside(Native("ToolPara.dat")), 0);
 }
 
 // The new library is made whole or not at all: made on a full disk or by a program killed at its write,

@@ -1,5 +1,6 @@
 // The output dialogs: fold-set files and the rebound test, the fold and slot dialogs with their records,
 // the laser output dialog's file name rule and record, and the search for the controller's drive.
+#include "savecopies.h"
 #include "dlgpararecord.h"
 #include "filesizelimit.h"
 #include "killedsave.h"
@@ -139,7 +140,7 @@ TEST_F(OutDialogTest, ASaveThatFailsPartWayLeavesTheOldFileByteForByte) {
             EXPECT_FALSE(said) << s.what << " on " << limit << " bytes";
             EXPECT_EQ(devicetest::FileBytes(s.file), old) << s.what << " on " << limit << " bytes";
             EXPECT_EQ(listing(), before) << s.what << " on " << limit << " bytes";
-            EXPECT_FALSE(std::filesystem::exists(s.file + ".~sav")) << s.what << " on " << limit << " bytes";
+            EXPECT_EQ(qdtest::SaveCopiesBeside(s.file), 0) << s.what << " on " << limit << " bytes";
 
             EXPECT_TRUE(KilledAtWrite(limit, [&] { s.save(); })) << s.what << " on " << limit << " bytes";
             EXPECT_EQ(devicetest::FileBytes(s.file), old) << s.what << " killed on " << limit << " bytes";

@@ -8,6 +8,7 @@
 #include "pagetestkit.h"
 #include "pathmanager.h"
 #include "qdtesttmp.h"
+#include "savecopies.h"
 #include "sheetroutemath.h"
 #include "shareduibase.h"
 
@@ -343,7 +344,7 @@ TEST_F(PathTreeSheet, FailedSaveKeepsTheOldFile) {
         EXPECT_FALSE(m_set->SavePathSetToFile(name));
     }
     EXPECT_EQ(ReadAll(File("kept.pds")), before);
-    EXPECT_TRUE(ReadAll(File("kept.pds.~sav")).empty());
+    EXPECT_EQ(qdtest::SaveCopiesBeside(File("kept.pds")), 0);
 }
 
 TEST_F(PathTreeSheet, TemplatesGoToTheSelectionsGroupAndTheViewGetsAtMostSixteen) {

@@ -1,6 +1,7 @@
 // The path template list over real path blocks in a real template file: storing, listing, picking back,
 // overwriting in place, deleting, one file per kind, long names, a block too big for its record and a
 // kind without a template file.
+#include "savecopies.h"
 #include "dlgpathtmpllist.h"
 #include "killedsave.h"
 #include "lasercutpath.h"
@@ -328,14 +329,14 @@ TEST_F(PathTmplListTest, ASaveKilledMidwayLeavesTheFile) {
     const auto before = FolderFiles();
     const size_t size = std::filesystem::file_size(file);
     ASSERT_TRUE(KilledAtWrite(size + 100, [&] { save("three"); }));
-    std::filesystem::remove(file + ".~sav");
+    qdtest::SaveCopiesBeside(file, true);
     EXPECT_EQ(FolderFiles(), before);
 
     const Bytes bytes(40, 0x55); // not a template file
     std::ofstream(file.c_str(), std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
     const auto damaged = FolderFiles();
     ASSERT_TRUE(KilledAtWrite(500, [&] { save("four"); })); // after the copy, in the new file
-    std::filesystem::remove(file + ".~sav");
+    qdtest::SaveCopiesBeside(file, true);
     std::filesystem::remove(file + ".damaged");
     EXPECT_EQ(FolderFiles(), damaged);
 }

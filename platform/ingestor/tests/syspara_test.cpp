@@ -1,3 +1,4 @@
+#include "savecopies.h"
 #include "filesizelimit.h"
 #include "ingestortest.h"
 #include "killedsave.h"
@@ -129,12 +130,13 @@ TEST_F(SysParaTest, WritesKeepBlocksTheTableDoesNotKnow) {
 TEST_F(SysParaTest, AFailedWriteLeavesTheOldFile) {
     ASSERT_TRUE(WriteSystemPara(m_path, 10, Block(10).data()));
     const std::vector<BYTE> before = Bytes(SYSPARA_FILE_NAME);
-    std::filesystem::create_directory(Native("syspara.dat.~sav")); // the temporary file cannot be made
+    std::filesystem::permissions(Native(SYSPARA_FILE_NAME), std::filesystem::perms::owner_read); // read-only
     EXPECT_FALSE(WriteSystemPara(m_path, 15, Block(15).data()));
     EXPECT_EQ(Bytes(SYSPARA_FILE_NAME), before);
     std::vector<BYTE> buffer(56);
     EXPECT_FALSE(ReadSystemPara(m_path, 15, buffer.data()));
-    std::filesystem::remove(Native("syspara.dat.~sav"));
+    std::filesystem::permissions(Native(SYSPARA_FILE_NAME), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_write);
     // A full disk half-way through the new file.
     {
         FileSizeLimit full(before.size() + 20);
@@ -296,7 +298,7 @@ TEST_F(SysParaTest, AFileThatCannotBeReadIsNotWritten) {
     std::vector<BYTE> start(blocks.size());
     std::ifstream(Native(SYSPARA_FILE_NAME), std::ios::binary).read((char*)start.data(), (std::streamsize)start.size());
     EXPECT_EQ(start, blocks);
-    EXPECT_FALSE(PathFileExists(Path("syspara.dat.~sav")));
+    EXPECT_EQ(qdtest::SaveCopiesBeside(Native(SYSPARA_FILE_NAME)), 0);
 }
 
 // A write killed half-way through the new file leaves the old one whole; the next write goes through.
@@ -309,7 +311,7 @@ TEST_F(SysParaTest, AWriteKilledMidwayLeavesTheOldFile) {
         EXPECT_TRUE(Holds(b.nBlock, Block(b.nBlock))) << b.nBlock;
     ASSERT_TRUE(WriteSystemPara(m_path, 10, Block(10, 1).data()));
     EXPECT_TRUE(Holds(10, Block(10, 1)));
-    EXPECT_FALSE(PathFileExists(Path("syspara.dat.~sav")));
+    EXPECT_EQ(qdtest::SaveCopiesBeside(Native(SYSPARA_FILE_NAME)), 0);
 }
 
 } // namespace

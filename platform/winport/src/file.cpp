@@ -5,6 +5,8 @@
 #include "winport/lasterror.h"
 #include "winport/paths.h"
 
+#include "fileattrib.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -13,8 +15,12 @@
 #include <dirent.h>
 #include <typeinfo>
 #include <fcntl.h>
+#include <climits>
+#include <ctime>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
@@ -450,6 +456,301 @@ CString CFile::GetFileName() const { return m_strFileName.Mid(NameStart(m_strFil
 
 CString CFile::GetFileTitle() const { return TitleOf(GetFileName()); }
 
+// ---- replacing a file whole
+
+namespace {
+
+// Six letters or digits that no other copy made now is likely to share; the exclusive create decides.
+std::string CopyTag() {
+    static std::atomic<uint64_t> counter{0};
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t x = (uint64_t)now.tv_nsec ^ ((uint64_t)now.tv_sec << 30) ^ ((uint64_t)getpid() << 16) ^
+                 (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull; // mixed, so that near values give unlike names
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string tag(6, 'a');
+    for (char& c : tag) {
+        c = kLetters[x % 62];
+        x /= 62;
+    }
+    return tag;
+}
+
+// The file a chain of symbolic links ends at (a dangling link: the name it holds); the path itself when it
+// is no link. 0 or an errno value.
+int FollowLinks(std::string& path) {
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return 0;
+        if (hops == 40)
+            return ELOOP;
+        char to[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), to, sizeof to - 1);
+        if (n < 0)
+            return errno;
+        const size_t slash = path.rfind('/');
+        if (to[0] == '/' || slash == std::string::npos)
+            path.assign(to, (size_t)n);
+        else
+            path = path.substr(0, slash + 1) + std::string(to, (size_t)n);
+    }
+}
+
+// Extended attributes (access lists, the hidden and system marks, a user's own) of one file onto the
+// copy; those the process may not set are left.
+void CopyExtendedAttributes(const std::string& from, int to) {
+    ssize_t size = listxattr(from.c_str(), nullptr, 0);
+    if (size <= 0)
+        return;
+    std::vector<char> names((size_t)size);
+    size = listxattr(from.c_str(), names.data(), names.size());
+    std::vector<char> value;
+    for (ssize_t at = 0; at < size; at += (ssize_t)strlen(names.data() + at) + 1) {
+        const char* name = names.data() + at;
+        const ssize_t n = getxattr(from.c_str(), name, nullptr, 0);
+        if (n < 0)
+            continue;
+        value.resize((size_t)n + 1);
+        const ssize_t got = getxattr(from.c_str(), name, value.data(), (size_t)n);
+        if (got >= 0)
+            fsetxattr(to, name, value.data(), (size_t)got, 0);
+    }
+}
+
+// Removes the copies that saves of this file left when they were ended half-way ("<name>.<6>.~sav" beside
+// it): a copy still being written is locked by its save and stays.
+void RemoveLeftCopies(const std::string& folder, const std::string& name) {
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    constexpr size_t kTagged = sizeof ".abcdef.~sav" - 1;
+    while (const dirent* e = readdir(dir)) {
+        // "<name>.<6>.~sav", or a copy of such a copy that a save of it left ("<name>.<6>.~sav.<6>.~sav")
+        const size_t length = strlen(e->d_name);
+        if (length < name.size() + kTagged || name.compare(0, name.size(), e->d_name, name.size()) != 0 ||
+            e->d_name[name.size()] != '.' || strncmp(e->d_name + name.size() + 7, ".~sav", 5) != 0 ||
+            strcmp(e->d_name + length - 5, ".~sav") != 0)
+            continue;
+        const std::string path = folder + e->d_name;
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(path.c_str());
+        close(fd);
+    }
+    closedir(dir);
+}
+
+int WriteAll(int fd, const char* bytes, size_t count, off_t at) {
+    for (size_t done = 0; done < count;) {
+        const ssize_t n = pwrite(fd, bytes + done, count - done, at + (off_t)done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += (size_t)n;
+    }
+    return 0;
+}
+
+} // namespace
+
+int winport::FileReplacement::Begin(const std::string& native, unsigned newMode) {
+    Discard();
+    m_existed = m_inPlace = false;
+    if (native.empty())
+        return ENOENT;
+    m_target = native;
+    if (const int err = FollowLinks(m_target))
+        return err;
+    struct stat st;
+    m_existed = stat(m_target.c_str(), &st) == 0;
+    if (!m_existed && errno != ENOENT)
+        return errno;
+    if (m_existed) {
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        if (!S_ISREG(st.st_mode))
+            return ENODEV;
+        // The read-only mark holds for every writer, the administrator too, as the system this layer
+        // stands in for holds it; a file the process may not write is not replaced under its owner.
+        if (!(st.st_mode & S_IWUSR) || faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
+            return EACCES;
+        // A rename would give another user's file to this process, or cut a file from its other names.
+        m_inPlace = (st.st_uid != geteuid() && geteuid() != 0) || st.st_nlink > 1;
+    }
+    const size_t slash = m_target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    constexpr size_t kTagged = sizeof ".abcdef.~sav" - 1;
+    if (name.size() + kTagged > NAME_MAX) { // cut on a character, not inside one
+        size_t cut = NAME_MAX - kTagged;
+        while (cut > 0 && ((unsigned char)name[cut] & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    RemoveLeftCopies(folder, name);
+    const auto make = [&](const std::string& where, mode_t mode) {
+        for (int tries = 0; tries < 100; ++tries) {
+            m_copy = where + name + "." + CopyTag() + ".~sav";
+            m_fd = open(m_copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (m_fd >= 0 || errno != EEXIST)
+                break;
+        }
+        if (m_fd < 0) {
+            m_copy.clear();
+            return errno;
+        }
+        // Locked while this save lives (through a descriptor of its own, as the caller may close the
+        // other), so that another save of the file does not take it for one left behind.
+        m_lockFd = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        if (m_lockFd >= 0)
+            flock(m_lockFd, LOCK_EX);
+        return 0;
+    };
+    int err = make(folder, m_existed ? 0600 : (mode_t)newMode);
+    if (err && m_existed && (err == EACCES || err == EPERM)) {
+        // A file the process may write in a folder it may not: the copy waits in the temporary folder and
+        // its bytes go into the file itself.
+        const char* tmp = getenv("TMPDIR");
+        std::string temp = tmp && *tmp ? tmp : "/tmp";
+        if (temp.back() != '/')
+            temp += '/';
+        m_inPlace = true;
+        err = make(temp, 0600);
+    }
+    if (err)
+        return err;
+    if (m_existed && !m_inPlace) {
+        if (fchown(m_fd, st.st_uid, st.st_gid) != 0) // the group alone, where the owner cannot be given
+            (void)!fchown(m_fd, (uid_t)-1, st.st_gid);
+        CopyExtendedAttributes(m_target, m_fd);
+        winport::detail::WriteDosAttributes(m_copy, winport::detail::ReadDosAttributes(m_target));
+        struct stat now;
+        mode_t mode = st.st_mode & 07777;
+        if (fstat(m_fd, &now) == 0 && now.st_gid != st.st_gid) // no group rights for a group that changed
+            mode = (mode & 07707) | ((mode & 07) << 3);
+        fchmod(m_fd, mode);
+    }
+    return 0;
+}
+
+int winport::FileReplacement::TakeDescriptor() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+int winport::FileReplacement::WriteInPlace() {
+    const int in = open(m_copy.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    const int out = winport::OpenFileDescriptor(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (out < 0) {
+        const int err = errno;
+        close(in);
+        return err;
+    }
+    int err = 0;
+    while (flock(out, LOCK_EX) != 0)
+        if (errno != EINTR) {
+            err = errno;
+            break;
+        }
+    struct stat st;
+    if (!err && fstat(in, &st) != 0)
+        err = errno;
+    if (!err) {
+        // The room first: a disk that cannot take the new bytes refuses them before any old one changes
+        // (a file system that cannot reserve room is written without).
+        if (st.st_size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 &&
+            (errno == ENOSPC || errno == EFBIG || errno == EDQUOT))
+            err = errno;
+    }
+    std::vector<char> block(1 << 16);
+    for (off_t at = 0; !err;) {
+        const ssize_t n = read(in, block.data(), block.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            err = errno;
+        if (n <= 0)
+            break;
+        err = WriteAll(out, block.data(), (size_t)n, at);
+        at += n;
+    }
+    if (!err && ftruncate(out, st.st_size) != 0)
+        err = errno;
+    if (!err && fdatasync(out) != 0 && errno != EINVAL && errno != EROFS)
+        err = errno;
+    if (close(out) != 0 && !err && errno != EINTR)
+        err = errno;
+    close(in);
+    return err;
+}
+
+int winport::FileReplacement::Commit(bool noReplace) {
+    if (m_copy.empty())
+        return EBADF;
+    int err = 0;
+    if (m_fd >= 0) {
+        if (fdatasync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+            err = errno;
+        if (close(m_fd) != 0 && !err && errno != EINTR)
+            err = errno;
+        m_fd = -1;
+    }
+    if (!err && m_inPlace) {
+        err = WriteInPlace();
+    } else if (!err && noReplace) {
+        if (renameat2(AT_FDCWD, m_copy.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) != 0) {
+            err = errno;
+            if (err == EINVAL || err == ENOSYS) { // a file system without the no-replace rename
+                struct stat st;
+                err = lstat(m_target.c_str(), &st) == 0                  ? EEXIST
+                      : rename(m_copy.c_str(), m_target.c_str()) == 0 ? 0
+                                                                       : errno;
+            }
+        }
+    } else if (!err && rename(m_copy.c_str(), m_target.c_str()) != 0) {
+        err = errno;
+    }
+    if (err || m_inPlace)
+        unlink(m_copy.c_str());
+    m_copy.clear();
+    if (m_lockFd >= 0)
+        close(m_lockFd);
+    m_lockFd = -1;
+    return err;
+}
+
+void winport::FileReplacement::Discard() {
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+    if (!m_copy.empty())
+        unlink(m_copy.c_str());
+    m_copy.clear();
+    if (m_lockFd >= 0)
+        close(m_lockFd);
+    m_lockFd = -1;
+}
+
+int winport::ReplaceFileWith(const std::string& native, const void* bytes, size_t count, unsigned newMode) {
+    FileReplacement replacement;
+    if (const int err = replacement.Begin(native, newMode))
+        return err;
+    if (const int err = WriteAll(replacement.Descriptor(), static_cast<const char*>(bytes), count, 0))
+        return err;
+    return replacement.Commit();
+}
+
 // ---- CSaveFile
 
 CSaveFile::~CSaveFile() { Abort(); }
@@ -457,24 +758,29 @@ CSaveFile::~CSaveFile() { Abort(); }
 BOOL CSaveFile::Open(LPCSTR target, UINT, CFileException* error) {
     Abort();
     m_target = target ? target : "";
-    if (m_target.IsEmpty()) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
+    const std::string native = m_target.IsEmpty() ? std::string() : winport::NativePath(m_target);
+    const int err = native.empty() ? ENOENT : m_replace.Begin(native);
+    if (err) {
+        const LONG osError = native.empty() ? (LONG)ERROR_PATH_NOT_FOUND : (LONG)winport::ErrorFromErrno(err);
+        SetLastError((DWORD)osError);
         if (error) {
-            error->m_cause = CFileException::badPath;
-            error->m_lOsError = ERROR_PATH_NOT_FOUND;
+            error->m_cause = native.empty() ? CFileException::badPath : CFileException::OsErrorToException(osError);
+            error->m_lOsError = osError;
             error->m_strFileName = m_target;
         }
         return FALSE;
     }
-    const CString temp = m_target + ".~sav";
-    if (!CFile::Open(temp, modeCreate | modeReadWrite, error)) {
+    const int made = m_replace.TakeDescriptor();
+    const BOOL opened = CFile::Open(winport::WindowsPath(m_replace.CopyPath()), modeReadWrite, error);
+    close(made);
+    if (!opened) {
+        m_replace.Discard();
         if (error)
             error->m_strFileName = m_target;
         return FALSE;
     }
-    m_temp = temp;
     // The file is the target to the caller and the user: a failed write names it, not the copy.
-    m_strFileName = m_strFileName.Left(m_strFileName.GetLength() - 5);
+    m_strFileName = IsAbsolute(m_target) ? m_target : CurrentFolder() + m_target;
     return TRUE;
 }
 
@@ -512,31 +818,24 @@ BOOL CSaveFile::OpenCopy(LPCSTR target, CFileException* error) {
     return TRUE;
 }
 
-void CSaveFile::RemoveTemp() {
-    if (!m_temp.IsEmpty())
-        DeleteFile(m_temp);
-    m_temp.Empty();
-}
-
 void CSaveFile::Close() {
     if (m_fd < 0)
         return;
     try {
         Flush();
         CFile::Close();
-        if (!MoveFileEx(m_temp, m_target, MOVEFILE_REPLACE_EXISTING))
-            CFileException::ThrowOsError((LONG)GetLastError(), m_target);
+        if (const int err = m_replace.Commit())
+            CFileException::ThrowErrno(err, m_target);
     } catch (CException*) {
         CFile::Abort();
-        RemoveTemp();
+        m_replace.Discard();
         throw;
     }
-    m_temp.Empty();
 }
 
 void CSaveFile::Abort() {
     CFile::Abort();
-    RemoveTemp();
+    m_replace.Discard();
 }
 
 // ---- CStdioFile

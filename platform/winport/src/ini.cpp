@@ -1,5 +1,6 @@
 #include "winport/ini.h"
 #include "winport/file.h"
+#include "winport/savefile.h"
 #include "winport/openfile.h"
 #include "winport/lasterror.h"
 #include "winport/paths.h"
@@ -121,35 +122,14 @@ void SplitLines(const std::string& all, std::vector<Line>& lines) {
     }
 }
 
-// Writes the lines to a temporary file beside the INI file and puts it in its place, so a failed write
-// never leaves a half file behind.
+// Puts the lines in the INI file's place whole (winport::FileReplacement): a failed write never leaves a
+// half file behind, a link is written through, a read-only file is refused and kept, its rights are kept.
 BOOL Save(const std::string& path, const std::vector<Line>& lines) {
-    std::string tmpl = path + ".XXXXXX";
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) {
-        winport::SetLastErrorFromErrno();
-        return FALSE;
-    }
-    struct stat st;
-    fchmod(fd, stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644);
     std::string all;
     for (const Line& l : lines)
         all += l.text + l.end;
-    size_t done = 0;
-    while (done < all.size()) {
-        const ssize_t n = write(fd, all.data() + done, all.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    const bool ok = done == all.size() && close(fd) == 0;
-    if (!ok || rename(tmpl.c_str(), path.c_str()) != 0) {
-        if (!ok && errno == 0)
-            errno = ENOSPC;
-        winport::SetLastErrorFromErrno();
-        unlink(tmpl.c_str());
+    if (const int err = winport::ReplaceFileWith(path, all.data(), all.size())) {
+        SetLastError(winport::ErrorFromErrno(err));
         return FALSE;
     }
     return TRUE;

@@ -1,5 +1,6 @@
 #include "winport/paths.h"
 #include "winport/file.h"
+#include "winport/savefile.h"
 #include "winport/openfile.h"
 #include "winport/drives.h"
 #include "fileattrib.h"
@@ -404,6 +405,13 @@ BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
+    // A read-only file is not replaced, as the system this layer stands in for refuses it.
+    struct stat old;
+    if ((flags & MOVEFILE_REPLACE_EXISTING) && lstat(b.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        !(old.st_mode & S_IWUSR)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
         if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0)
             return TRUE;
@@ -425,8 +433,11 @@ BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
 
 BOOL MoveFile(LPCSTR from, LPCSTR to) { return MoveFileEx(from, to, MOVEFILE_COPY_ALLOWED); }
 
-// The copy is written beside the destination and renamed over it only when all of it was written, so a
-// copy that fails (a full disk, a source that cannot be read) leaves a destination that was there as it was.
+// The copy is written beside the destination and put in its place only when all of it was written
+// (winport::FileReplacement), so a copy that fails (a full disk, a source that cannot be read) leaves a
+// destination that was there as it was. A destination that exists keeps its rights, owner and group; a
+// read-only one is refused (ERROR_ACCESS_DENIED), as the system this layer stands in for refuses it; a link
+// is written through, the file it names replaced. A new file takes the source's rights.
 BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
     std::string a, b;
     if (!Native(from, a) || !Native(to, b))
@@ -442,37 +453,20 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
         return FALSE;
     }
     struct stat old;
-    const bool replacing = stat(b.c_str(), &old) == 0;
-    if (replacing) {
-        if (failIfExists || !S_ISREG(old.st_mode)) {
-            close(in);
-            if (failIfExists) {
-                SetLastError(ERROR_FILE_EXISTS);
-                return FALSE;
-            }
-            return Fail(S_ISDIR(old.st_mode) ? EISDIR : EACCES);
-        }
-        // A read-only destination is refused, as the system this layer stands in for refuses it.
-        if (!(old.st_mode & S_IWUSR)) {
-            close(in);
-            return Fail(EACCES);
-        }
-        // A link is written through: the file it names is replaced, the link stays.
-        if (char* real = realpath(b.c_str(), nullptr)) {
-            b = real;
-            free(real);
-        }
+    if (failIfExists && stat(b.c_str(), &old) == 0) {
+        close(in);
+        SetLastError(ERROR_FILE_EXISTS);
+        return FALSE;
     }
-    std::string temp = b + ".~cpyXXXXXX";
-    const int out = mkostemp(temp.data(), O_CLOEXEC);
-    if (out < 0) {
-        const int err = errno;
+    winport::FileReplacement copy;
+    int err = copy.Begin(b);
+    if (err) {
         close(in);
         return Fail(err);
     }
-    fchmod(out, (replacing ? old.st_mode : st.st_mode) & 0777); // a replaced file keeps its own rights
+    if (!copy.Replaces())
+        fchmod(copy.Descriptor(), st.st_mode & 0777);
     char buf[65536];
-    int err = 0;
     for (;;) {
         const ssize_t n = read(in, buf, sizeof buf);
         if (n == 0)
@@ -484,7 +478,7 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
             break;
         }
         for (ssize_t done = 0; done < n;) {
-            const ssize_t w = write(out, buf + done, size_t(n - done));
+            const ssize_t w = write(copy.Descriptor(), buf + done, size_t(n - done));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0) {
@@ -497,21 +491,9 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
             break;
     }
     close(in);
-    if (!err && fdatasync(out) != 0 && errno != EINVAL && errno != EROFS)
-        err = errno;
-    if (close(out) != 0 && !err)
-        err = errno;
-    if (!err) {
-        const int moved = failIfExists
-                              ? renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE)
-                              : rename(temp.c_str(), b.c_str());
-        if (moved != 0 && failIfExists && (errno == EINVAL || errno == ENOSYS))
-            err = Exists(b) ? EEXIST : (rename(temp.c_str(), b.c_str()) == 0 ? 0 : errno);
-        else if (moved != 0)
-            err = errno;
-    }
-    if (err) {
-        unlink(temp.c_str()); // a half copy is not left behind, and the destination is as it was
+    if (!err)
+        err = copy.Commit(failIfExists);
+    if (err) { // the copy is gone and the destination as it was
         if (err == EEXIST) {
             SetLastError(ERROR_FILE_EXISTS);
             return FALSE;

@@ -167,3 +167,17 @@ TEST_F(PathsTest, ACopyOverAFileKeepsItsRightsRefusesReadOnlyAndFollowsLinks) {
     std::ifstream target(Native("target.dat"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "new");
 }
+
+// A move that would replace a read-only file is refused and the file kept, as a copy over it is.
+TEST_F(PathsTest, AMoveOverAReadOnlyFileIsRefused) {
+    std::ofstream(Native("new.dat"), std::ios::binary) << "new";
+    std::ofstream(Native("kept.dat"), std::ios::binary) << "kept";
+    ASSERT_EQ(::chmod(Native("kept.dat").c_str(), 0444), 0);
+    EXPECT_FALSE(MoveFileEx("T:\\new.dat", "T:\\kept.dat", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    std::ifstream kept(Native("kept.dat"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    EXPECT_TRUE(std::filesystem::exists(Native("new.dat")));
+    ASSERT_EQ(::chmod(Native("kept.dat").c_str(), 0644), 0);
+    EXPECT_TRUE(MoveFileEx("T:\\new.dat", "T:\\kept.dat", MOVEFILE_REPLACE_EXISTING));
+}

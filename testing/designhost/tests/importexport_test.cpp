@@ -1,4 +1,5 @@
 // Import and export of drawings through the edit view, and the open dialog with its preview.
+#include "savecopies.h"
 #include "editimport.h"
 #include "filesizelimit.h"
 #include "hostfixture.h"
@@ -426,7 +427,7 @@ TEST_F(ImportExportTest, AnExportThatFailsPartWayLeavesTheFileThatWasThere) {
             }
             EXPECT_EQ(written, 0) << name << " " << disk;
             EXPECT_EQ(Read(name), old) << name << " " << disk;
-            EXPECT_FALSE(std::filesystem::exists(Native(name) + ".~sav")) << name << " " << disk;
+            EXPECT_EQ(qdtest::SaveCopiesBeside(Native(name)), 0) << name << " " << disk;
             const auto boxes = winport::user::MessageBoxes();
             ASSERT_EQ(boxes.size(), 1u) << name << " " << disk;
             EXPECT_NE(boxes[0].text.find("could not be written"), std::string::npos) << boxes[0].text;

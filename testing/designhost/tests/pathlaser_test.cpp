@@ -1,5 +1,6 @@
 // The path design view's laser path commands, its laser tables and the light-guide-plate pattern, with
 // the document's real path manager and paths, the sheets and dialogs driven by the scripted user.
+#include "savecopies.h"
 #include "dlglaserpath.h"
 #include "dlgmodeport.h"
 #include "edgeextendpath.h"
@@ -586,7 +587,7 @@ TEST_F(LgpPatternTest, ASettingsSaveThatFailsPartWayKeepsTheFileAndStillMakesThe
         }
         std::ifstream again(SettingsFile(), std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), old) << disk;
-        EXPECT_FALSE(std::filesystem::exists(SettingsFile() + ".~sav")) << disk;
+        EXPECT_EQ(qdtest::SaveCopiesBeside(SettingsFile()), 0) << disk;
         EXPECT_EQ(winport::user::MessageBoxes().size(), 1u) << disk;
         EXPECT_EQ(Ids().size(), before + 1) << disk;
     }

@@ -2,6 +2,7 @@
 // paths, the DXF of the cut outlines, the fold and slot job files (read back record by record) with their
 // hand-over to the device tool bar, and the slotting settings. The controller is a fake of the view's own
 // device calls; the tool bar is the real one.
+#include "savecopies.h"
 #include "ctrldatafile.h"
 #include "editcmdfixture.h"
 #include "filesizelimit.h"
@@ -709,7 +710,7 @@ TEST_F(LetterOutTest, AFullDiskIsToldAndLeavesNoJobAndTheFileThatWasThere) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
     EXPECT_TRUE(Said("The file could not be written:"));
     EXPECT_TRUE(Said("the disk is full"));
-    EXPECT_FALSE(std::filesystem::exists(file + ".~sav"));
+    EXPECT_EQ(qdtest::SaveCopiesBeside(file), 0);
 }
 
 // ---- slotting settings

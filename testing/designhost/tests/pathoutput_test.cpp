@@ -2,6 +2,7 @@
 // settings file and its delivery (device tool bar or the controller's removable drive), the machine
 // paths and the machine job, and the device sheets, with the document's real path manager, the real
 // writers and a simulated USB controller.
+#include "savecopies.h"
 #include "../../../toolroute/tests/devicetestkit.h" // before the host: it declares the host messages
 
 #include "dlgmachinepath.h"
@@ -392,7 +393,7 @@ TEST_F(PathOutputTest, ASettingsSaveKilledMidwayLeavesTheFile) {
         AnswerSheet(a);
         view->OnPathOutToMachine();
     }));
-    EXPECT_TRUE(fs::exists(native + ".~sav")); // it ended in the middle of the settings save
+    EXPECT_EQ(qdtest::SaveCopiesBeside(native), 1); // it ended in the middle of the settings save
     EXPECT_EQ(bytes(native), before);
 }
 
@@ -1873,7 +1874,7 @@ TEST_F(PathOutputTest, AFullDiskIsToldAndLeavesNoJob) {
             EXPECT_TRUE(TempFiles().empty()) << o.what << " " << disk;
             std::ifstream in(text, std::ios::binary);
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old) << o.what << " " << disk;
-            EXPECT_FALSE(fs::exists(text + ".~sav")) << o.what << " " << disk;
+            EXPECT_EQ(qdtest::SaveCopiesBeside(text), 0) << o.what << " " << disk;
             const CDRect now = Set().GetAllOutRect(view->GetCurrPage());
             EXPECT_EQ(now.left, drawn.left) << o.what;
             EXPECT_EQ(now.top, drawn.top) << o.what;

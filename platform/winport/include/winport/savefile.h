@@ -1,15 +1,82 @@
 // CSaveFile: the way every settings file and document is saved, so that a failed save never costs the
-// file that was there.
+// file that was there. winport::FileReplacement: the one way the layer replaces a file whole, which
+// CSaveFile, CopyFile, the settings files and the downloads share.
 #pragma once
 
 #include "winport/file.h"
 
+#include <string>
+
+namespace winport {
+
+// Replaces a file whole, as a careful editor saves, keeping what its user set on it.
+//
+// Begin looks at the target (a native path) and makes the copy the new bytes go to:
+// - a symbolic link is followed to the file it names (a dangling one: to the name it holds): that file is
+//   replaced, the link stays;
+// - a target that exists must be a regular file the process may write: one marked read-only (no owner's
+//   write right, the layer's read-only attribute) or that the process may not write is refused with
+//   EACCES, a folder with EISDIR, a pipe, device or socket with ENODEV, and it is kept as it is;
+// - the copy lies in the target's folder under a name of its own, "<name>.<6 letters>.~sav" (the name cut
+//   so that the copy's name stays within the system's limit of 255 bytes), made with an exclusive create,
+//   so two saves of one file never share a copy;
+// - a file that existed gives the copy its rights, owner, group and extended attributes (its hidden and
+//   system marks and access lists) before it takes its place; where the process may not give the copy
+//   the file's group, the group's rights become those of everyone else, so no one gains access; a new
+//   file gets newMode less the process's mask.
+// Commit writes the copy to disk and renames it over the file, so readers see the old bytes or the new,
+// never a mix, and of two saves that meet the file ends as one of them whole. Where a rename would change
+// who owns the file (the process writes another user's file through its group rights) or would cut it
+// from its other hard links, or the folder does not let the process make the copy beside it, Commit
+// instead writes the copy's bytes into the file itself under an exclusive lock, after reserving the room
+// they need: the file keeps its owner and links, and two such saves still leave one of them whole.
+// Discard and destruction remove the copy and leave the target as it was. A copy that a save ended
+// half-way (a killed program) left is removed by the next save of the file. Every call returns 0 or an
+// errno value.
+class WINPORT_API FileReplacement {
+public:
+    FileReplacement() = default;
+    ~FileReplacement() { Discard(); }
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    int Begin(const std::string& native, unsigned newMode = 0666);
+    // The copy's descriptor (read and write), -1 when none is open.
+    int Descriptor() const { return m_fd; }
+    // Hands the descriptor to the caller, who closes it before Commit.
+    int TakeDescriptor();
+    // The file that is replaced (a link's file) and whether it existed at Begin.
+    const std::string& TargetPath() const { return m_target; }
+    bool Replaces() const { return m_existed; }
+    // The copy's native path, for a writer that changes it by name before Commit; empty when none is left.
+    const std::string& CopyPath() const { return m_copy; }
+    // noReplace: refuse with EEXIST when a file of the target's name has come into being meanwhile.
+    // The copy is gone afterwards, whether or not the commit succeeded.
+    int Commit(bool noReplace = false);
+    void Discard();
+
+private:
+    int WriteInPlace();
+    std::string m_target;
+    std::string m_copy; // empty when there is no copy
+    int m_fd = -1;
+    int m_lockFd = -1; // holds the copy's lock until it is renamed or removed
+    bool m_existed = false;
+    bool m_inPlace = false;
+};
+
+// The whole of bytes as the file at native, through a FileReplacement. 0 or an errno value.
+WINPORT_API int ReplaceFileWith(const std::string& native, const void* bytes, size_t count, unsigned newMode = 0666);
+
+} // namespace winport
+
 // A file written beside its target and put in the target's place only when all of it was written: Open
-// creates "<target>.~sav" for reading and writing (the open flags are not used), Close flushes it and
-// renames it over the target (throwing CFileException* when any step fails, the temporary file removed),
-// and Abort or destruction without Close removes it. Either way a failed save leaves the old target as
-// it was, and the caller learns of it from the exception of Write or Close. GetFilePath and the exceptions
-// name the target.
+// makes the copy (winport::FileReplacement: a link is written through, a read-only target is refused, the
+// target's rights are kept) for reading and writing (the open flags are not used), Close flushes it and puts
+// it in the target's place (throwing CFileException* when any step fails, the copy removed), and Abort or
+// destruction without Close removes it. Either way a failed save leaves the old target as it was, and the
+// caller learns of it from the exception of Open, Write or Close. GetFilePath and the exceptions name the
+// target.
 class WINPORT_API CSaveFile : public CFile {
     DECLARE_DYNAMIC(CSaveFile)
 public:
@@ -25,7 +92,6 @@ public:
     CString GetTargetPath() const { return m_target; }
 
 private:
-    void RemoveTemp();
     CString m_target;
-    CString m_temp; // empty when no temporary file is left to remove
+    winport::FileReplacement m_replace;
 };
