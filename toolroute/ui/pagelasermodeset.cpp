@@ -45,31 +45,34 @@ bool SameShownMode(const tagLASERMODEINFO& a, const tagLASERMODEINFO& b) {
     }
 }
 
+namespace {
+
+// The entry at `prefer` when it matches, else the first that matches; -1 when none does.
+int PreferredEntry(int count, int prefer, const std::function<bool(int)>& matches) {
+    if (prefer >= 0 && prefer < count && matches(prefer))
+        return prefer;
+    for (int i = 0; i < count; ++i)
+        if (matches(i))
+            return i;
+    return -1;
+}
+
+} // namespace
+
 int ModeEntryOfRecord(const CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes, int count,
                       const tagLASERMODEINFO& mode, int prefer,
                       const std::function<bool(const tagLASERMODEINFO&)>& fits) {
-    count = std::min(count, (int)modes.GetSize());
-    const auto holds = [&](int i) { return memcmp(&modes[i], &mode, sizeof mode) == 0 && fits(modes[i]); };
-    if (prefer >= 0 && prefer < count && holds(prefer))
-        return prefer;
-    for (int i = 0; i < count; ++i)
-        if (holds(i))
-            return i;
-    return -1;
+    return PreferredEntry(std::min(count, (int)modes.GetSize()), prefer, [&](int i) {
+        return memcmp(&modes[i], &mode, sizeof mode) == 0 && fits(modes[i]);
+    });
 }
 
 int ModeEntryOfName(const CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes, int count,
                     const tagLASERMODEINFO& mode, int prefer,
                     const std::function<bool(const tagLASERMODEINFO&)>& fits) {
-    count = std::min(count, (int)modes.GetSize());
     const CString name = LaserModeName(mode);
-    const auto named = [&](int i) { return LaserModeName(modes[i]) == name && fits(modes[i]); };
-    if (prefer >= 0 && prefer < count && named(prefer))
-        return prefer;
-    for (int i = 0; i < count; ++i)
-        if (named(i))
-            return i;
-    return -1;
+    return PreferredEntry(std::min(count, (int)modes.GetSize()), prefer,
+                          [&](int i) { return LaserModeName(modes[i]) == name && fits(modes[i]); });
 }
 
 CString LaserModeFileName() {
