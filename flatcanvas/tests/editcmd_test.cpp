@@ -71,16 +71,30 @@ TEST(MultipleCopy, ExactFillsWithATypedGapAreCountedWhole) {
     EXPECT_GT(fills, 400); // the table is not empty by mistake
 }
 
-// The fill box counts with the gap as typed: the reported selections on the 300 mm page.
+// The fill box counts with the gap as typed: the reported selections on the 300 mm page; in inches, a gap
+// of 0.1 or 0.05 in between selections that fill a 12 in page exactly.
 TEST_F(ToolDialogTest, MultipleCopyFillCountsWithTheTypedGap) {
     const struct {
-        double left, right; // the selection, mm
+        double page, left, right; // the page's width and the selection, mm
         const char* gap;
+        bool inches;
         int copies;
-    } cases[] = {{12.37, 72.29, "0.1", 5}, {12.37, 42.28, "0.1", 10}, {12.37, 162.27, "0.2", 2}};
+    } cases[] = {{300, 12.37, 72.29, "0.1", false, 5},     {300, 12.37, 42.28, "0.1", false, 10},
+                 {300, 12.37, 162.27, "0.2", false, 2},    {304.8, 12.7, 86.995, "0.1", true, 4},
+                 {304.8, 12.7, 71.628, "0.1", true, 5},    {304.8, 12.7, 72.644, "0.05", true, 5},
+                 {304.8, 12.7, 72.645, "0.05", true, 4}};
+    CString sysFile;
+    GetSystemParaFileName(sysFile);
     for (const auto& c : cases) {
+        tagLENGTHUNIT unit = MillimetreUnit(SYSPARA_LENGTH_UNIT_BLOCK);
+        if (c.inches) {
+            unit.dFactor = 25.4;
+            unit.nDecimals = 3;
+            strcpy(unit.szLabel, "in");
+        }
+        ASSERT_TRUE(WriteSystemPara(sysFile, SYSPARA_LENGTH_UNIT_BLOCK, &unit));
         CDlgMultiCopy dlg;
-        dlg.m_rectPage = CDRect(0, 0, 300, 200);
+        dlg.m_rectPage = CDRect(0, 0, c.page, 200);
         dlg.m_rectSelect = CDRect(c.left, 10, c.right, 30);
         OnNextModal(IDD_DLGMULTICOPY, [&](CDialog& d) {
             Type(&d, IDC_MULTICOPY_GAPX, c.gap);
@@ -90,6 +104,7 @@ TEST_F(ToolDialogTest, MultipleCopyFillCountsWithTheTypedGap) {
         });
         ASSERT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(dlg.m_nCountX, c.copies) << c.right - c.left;
+        EXPECT_EQ(dlg.m_fGapX, TypedUnitValue(std::strtod(c.gap, nullptr), unit)) << c.gap;
     }
 }
 
