@@ -6,6 +6,7 @@
 #include "dlgpathtmpllist.h"
 #include "lasercutpath.h"
 #include "laserfilejob.h"
+#include "laserimagepath.h"
 #include "lasermodefile.h"
 #include "lasernewpageids.h"
 #include "lasersweeppath.h"
@@ -16,6 +17,7 @@
 #include "pagelaserpower.h"
 #include "pagetestkit.h"
 #include "pathmanager.h"
+#include "pathtestkit.h"
 #include "sheetpartcolorfill.h"
 #include "sheetpathset.h"
 
@@ -73,6 +75,16 @@ struct CutPathJob : LaserFileJob {
         path.GetCutRings().AddPolygon(square);
         Run(path);
         return written.size() >= 16 ? HeaderWord(1) : -1;
+    }
+};
+
+// The whole job a laser path writes, from the start of its output to its end record.
+struct PathJob : LaserFileJob {
+    void TestBody() override {}
+    std::vector<uint8_t> Of(CBasePath& path) {
+        SetUp();
+        Run(path, false);
+        return written;
     }
 };
 
@@ -594,6 +606,97 @@ TEST_F(ModeChoiceTest, ThePowerPagesKeepTheirValuesUntilAModeIsPicked) {
         page.GetPathPara(&path);
         EXPECT_EQ(path.GetMaxPower(), c.power);
         EXPECT_TRUE(Same(path.GetModeInfoDetail(), c.mode ? FileMode(c.mode) : own));
+        EXPECT_EQ(FileBytes(), before);
+    }
+}
+
+
+// A mode picked on the cut or sweep page, the sheet closed with OK or with its Replace (which applies the
+// pages): the path's job is the same byte for byte after the drawing's paths and mode table are stored
+// and read back (as a drawing's save and open do), and the user's mode file is untouched (nothing was
+// typed).
+TEST_F(ModeChoiceTest, APickedModesJobIsTheSameAfterSaveAndOpen) {
+    constexpr int kDrawingVersion = 219; // the path records and tables a drawing is saved with now
+    SaveUsers({kWood, kSteel, kThin, kFill, kDeep});
+    before = FileBytes();
+    const struct Case {
+        const char* what;
+        int type, pick, button;
+        const char* mode;
+    } cases[] = {
+        {"cut page, thin, OK", DESIGN_PATH_LASER_CUT, 2, IDOK, "thin"},
+        {"cut page, steel, Replace", DESIGN_PATH_LASER_CUT, 1, IDC_SHEETPATHSET_REPLACE, "steel"},
+        {"sweep page, deep, OK", DESIGN_PATH_LASER_SWEEP, 1, IDOK, "deep"},
+        {"sweep page, fill, Replace", DESIGN_PATH_LASER_SWEEP, 0, IDC_SHEETPATHSET_REPLACE, "fill"},
+        {"engraving page, deep, OK", DESIGN_PATH_LASER_IMAGE, 1, IDOK, "deep"},
+        {"engraving page, fill, Replace", DESIGN_PATH_LASER_IMAGE, 0, IDC_SHEETPATHSET_REPLACE, "fill"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPathManager drawing;
+        CBasePath* path = CPathManager::CreateDesignPath(c.type);
+        ASSERT_TRUE(path);
+        path->ResetEleID(7);
+        drawing.AddNewPath(path);
+        CString name = "square";
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            Select(&LaserPage(s), IDC_LASER_MODE, c.pick);
+            Click(&s, c.button);
+        });
+        ASSERT_EQ(path->EditPara(name, &drawing), 1);
+        EXPECT_EQ(FileBytes(), before);
+        const auto* laser = static_cast<CLaserBasePath*>(path);
+        EXPECT_TRUE(Same(laser->GetModeInfoDetail(), FileMode(c.mode)))
+            << (LPCTSTR)LaserModeName(laser->GetModeInfoDetail());
+
+        if (auto* cut = dynamic_cast<CLaserCutPath*>(path)) {
+            CDPointArray square;
+            for (const CDPoint& p : {CDPoint(10, 10), CDPoint(30, 10), CDPoint(30, 30), CDPoint(10, 30)})
+                square.Add(p);
+            cut->GetCutRings().AddPolygon(square);
+        } else if (auto* image = dynamic_cast<CLaserImagePath*>(path)) {
+            // A grey picture of 8 x 8 pixels, darker to the right, engraved on 4 x 4 mm.
+            const DWORD row = DibRowBytes(8, 24);
+            HDIB dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + (size_t)row * 8);
+            BYTE* bits = static_cast<BYTE*>(GlobalLock(dib));
+            const BITMAPINFOHEADER head{sizeof head, 8, 8, 1, 24, BI_RGB, row * 8, 0, 0, 0, 0};
+            std::memcpy(bits, &head, sizeof head);
+            for (int r = 0; r < 8; ++r)
+                for (int x = 0; x < 24; ++x)
+                    bits[sizeof head + (size_t)r * row + x] = (BYTE)(255 - x * 10);
+            GlobalUnlock(dib);
+            image->m_fLineSpace = 0.5f;
+            image->Calc(7, dib, CDRect(10, 10, 14, 14));
+            GlobalFree(dib);
+        } else if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path)) {
+            CSweepPointArray pts;
+            CWordArray counts;
+            for (double y : {10.0, 10.2, 10.4}) {
+                C3DDPoint a(10, y, 0), b(30, y, 0);
+                pts.Add(a);
+                pts.Add(b);
+                counts.Add(2);
+            }
+            sweep->CopyDataFromSrc(pts, counts);
+        }
+        const std::vector<uint8_t> job = PathJob().Of(*path);
+        ASSERT_FALSE(job.empty());
+        drawing.KeepModeGroups();
+        const std::vector<unsigned char> stored = pathtest::Stored([&](CArchive& ar) {
+            drawing.WriteEle(ar, 7);
+            drawing.WriteLaserModeInfo(ar);
+        });
+
+        CPathManager opened;
+        pathtest::Loaded(stored, [&](CArchive& ar) {
+            opened.ReadEle(ar, 7, kDrawingVersion);
+            opened.ReadLaserModeInfo(ar, kDrawingVersion);
+        });
+        EXPECT_EQ(opened.RestoreLaserModes(), 0);
+        ASSERT_EQ(opened.GetAllPathNumber(), 1);
+        CBasePath* back = opened.GetPath(0);
+        EXPECT_TRUE(Same(static_cast<CLaserBasePath*>(back)->GetModeInfoDetail(), laser->GetModeInfoDetail()));
+        EXPECT_EQ(PathJob().Of(*back), job);
         EXPECT_EQ(FileBytes(), before);
     }
 }
