@@ -79,9 +79,9 @@ TEST_F(ToolDialogTest, MultipleCopyFillCountsWithTheTypedGap) {
         const char* gap;
         bool inches;
         int copies;
-    } cases[] = {{300, 12.37, 72.29, "0.1", false, 5},     {300, 12.37, 42.28, "0.1", false, 10},
-                 {300, 12.37, 162.27, "0.2", false, 2},    {304.8, 12.7, 86.995, "0.1", true, 4},
-                 {304.8, 12.7, 71.628, "0.1", true, 5},    {304.8, 12.7, 72.644, "0.05", true, 5},
+    } cases[] = {{300, 12.37, 72.29, "0.1", false, 5},  {300, 12.37, 42.28, "0.1", false, 10},
+                 {300, 12.37, 162.27, "0.2", false, 2}, {304.8, 12.7, 86.995, "0.1", true, 4},
+                 {304.8, 12.7, 71.628, "0.1", true, 5}, {304.8, 12.7, 72.644, "0.05", true, 5},
                  {304.8, 12.7, 72.645, "0.05", true, 4}};
     CString sysFile;
     GetSystemParaFileName(sysFile);

@@ -144,7 +144,8 @@ TEST(LaserImagePath, TwoColourPictureWithSlopeBecomesAGreyRelief) {
 // The slope of a relief is the typed width over the typed line spacing in whole lines, on the two numbers'
 // decimals: every width of 0.01 mm up to twelve spacings at 0.05, 0.1, 0.15 and 0.3 mm gives the relief
 // made with that count (1.3 mm at 0.1 mm made 12 lines, 0.45 at 0.15 made 2: the floats' quotient lies
-// below the whole number).
+// below the whole number). A spacing typed in inches (0.002, 0.005, 0.007 in) arrives as the float of the
+// typed number times 25.4, as the unit exchange stores it: the same whole lines.
 TEST(LaserImagePath, TheSlopeHasTheTypedWidthOverTheTypedSpacingInWholeLines) {
     constexpr int kSide = 40; // pixels; the black square is 16 deep from its edge
     HDIB source =
@@ -155,11 +156,21 @@ TEST(LaserImagePath, TheSlopeHasTheTypedWidthOverTheTypedSpacingInWholeLines) {
         GlobalUnlock(dib);
         return v;
     };
-    for (const int spacingHundredths : {5, 10, 15, 30}) {
+    // The spacing: hundredths of a millimetre, or thousandths of an inch. Lines of a width in hundredths of
+    // a millimetre: width / hundredths, or width x 100 / (thousandths x 254).
+    const struct {
+        int typed;
+        bool inches;
+    } spacings[] = {{5, false}, {10, false}, {15, false}, {30, false}, {2, true}, {5, true}, {7, true}};
+    for (const auto& sp : spacings) {
+        const int spacingHundredths = sp.inches ? sp.typed * 254 / 100 : sp.typed;
         const std::string spacingText =
-            "0." + std::string(spacingHundredths < 10 ? "0" : "") + std::to_string(spacingHundredths);
-        const float spacing = std::strtof(spacingText.c_str(), nullptr);
-        const CDRect rect(0, 0, kSide * spacingHundredths / 100.0, kSide * spacingHundredths / 100.0);
+            sp.inches ? "0.00" + std::to_string(sp.typed) + " in"
+                      : "0." + std::string(sp.typed < 10 ? "0" : "") + std::to_string(sp.typed);
+        const float spacing =
+            sp.inches ? (float)(sp.typed / 1000.0 * 25.4) : std::strtof(spacingText.c_str(), nullptr);
+        const double side = sp.inches ? kSide * (double)spacing : kSide * sp.typed / 100.0;
+        const CDRect rect(0, 0, side, side);
         for (int width = 1; width <= 12 * spacingHundredths; ++width) {
             const std::string widthText = std::to_string(width / 100) + "." + (width % 100 < 10 ? "0" : "") +
                                           std::to_string(width % 100);
@@ -170,7 +181,7 @@ TEST(LaserImagePath, TheSlopeHasTheTypedWidthOverTheTypedSpacingInWholeLines) {
             p.m_fSlopeWidth = std::strtof(widthText.c_str(), nullptr);
             p.Calc(1, source, rect);
             ASSERT_EQ(Describe(p.GetConvertedDIB()).width, kSide) << spacingText;
-            const int lines = width / spacingHundredths;
+            const int lines = sp.inches ? width * 100 / (sp.typed * 254) : width / sp.typed;
             HDIB expected = StretchDIB(source, kSide, kSide, p.m_nStretchOption, 0, 0, p.m_nBorderOption);
             ASSERT_NE(expected, nullptr);
             if (lines >= 1) {

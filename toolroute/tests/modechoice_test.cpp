@@ -610,11 +610,10 @@ TEST_F(ModeChoiceTest, ThePowerPagesKeepTheirValuesUntilAModeIsPicked) {
     }
 }
 
-
-// A mode picked on the cut or sweep page, the sheet closed with OK or with its Replace (which applies the
-// pages): the path's job is the same byte for byte after the drawing's paths and mode table are stored
-// and read back (as a drawing's save and open do), and the user's mode file is untouched (nothing was
-// typed).
+// A mode picked on the cut, sweep or engraving page, the sheet closed with OK or with its Replace (which
+// applies the pages): the path's job is the same byte for byte after the drawing's paths and mode table
+// are stored and read back (as a drawing's save and open do), and the user's mode file is untouched
+// (nothing was typed).
 TEST_F(ModeChoiceTest, APickedModesJobIsTheSameAfterSaveAndOpen) {
     constexpr int kDrawingVersion = 219; // the path records and tables a drawing is saved with now
     SaveUsers({kWood, kSteel, kThin, kFill, kDeep});
@@ -695,7 +694,8 @@ TEST_F(ModeChoiceTest, APickedModesJobIsTheSameAfterSaveAndOpen) {
         EXPECT_EQ(opened.RestoreLaserModes(), 0);
         ASSERT_EQ(opened.GetAllPathNumber(), 1);
         CBasePath* back = opened.GetPath(0);
-        EXPECT_TRUE(Same(static_cast<CLaserBasePath*>(back)->GetModeInfoDetail(), laser->GetModeInfoDetail()));
+        EXPECT_TRUE(
+            Same(static_cast<CLaserBasePath*>(back)->GetModeInfoDetail(), laser->GetModeInfoDetail()));
         EXPECT_EQ(PathJob().Of(*back), job);
         EXPECT_EQ(FileBytes(), before);
     }
