@@ -87,6 +87,8 @@ public:
     // or less, a mode without a converter, or a rectangle smaller than one line spacing leaves the path
     // without a converted picture; so does a picture beyond the layer's limits and a conversion that
     // fails (an unreadable source, no memory), each with a message naming the element and the reason.
+    // A picture kept as stored (PictureNotHeld) is only replaced by a new one: when none can be made, the
+    // path keeps that picture and its rectangle, so a save still writes them back, and the message says so.
     void Calc(int srcEleId, HDIB source, CDRect rect) override;
     // Why the path has no converted picture to engrave (empty when it has one): a job with it is refused.
     CString MissingOutput() override;
@@ -153,8 +155,11 @@ private:
     int WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, SpeedRec& speed, CDWordArray& pulses,
                    CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job);
     void FreeDIB();
+    // Calc's conversion; `tell` shows the reason a picture was not made.
+    void Convert(int srcEleId, HDIB source, CDRect rect, bool tell);
 
     HDIB m_hDIB = nullptr; // the converted picture, owned
+    bool m_bStoredPicture = false; // m_hDIB holds the bytes read from the drawing (or a copy of them)
     CString m_NoPicture;   // why the last Calc made none (empty: it made one, or none was asked for yet)
     CDRect m_ImageRect;    // mm, document coordinates
 };

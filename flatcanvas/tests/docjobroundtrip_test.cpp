@@ -535,6 +535,44 @@ TEST_F(DocJobRoundTrip, APicturePastThisMachinesLimitIsKeptAndToldAndOnlyItsJobR
     EXPECT_EQ(after, before);
 }
 
+// Stretched and stretched back on a machine that cannot hold the pictures (the picture element's own picture
+// is past the limit too, so no new engraving can be made there): the engraving keeps its stored picture, the
+// user is told each time, and the drawing saved there is the original, byte for byte.
+TEST_F(DocJobRoundTrip, AnEngravingRecalculatedWhereItsPictureCannotBeHeldKeepsIt) {
+    OpenUsb();
+    winport::FakeClock clock(0x1000);
+    auto doc = Drawing(kKinds[0]);
+    CDRect rect(60, 40, 80, 60);
+    HDIB photo = Picture(400, 400);
+    const int pictureIndex = doc->m_EleSet.GetImageSet()->AddAnImage(photo, rect, 0);
+    GlobalFree(photo);
+    const int pictureId = doc->m_EleSet.AddAnEle(MorGetImageSetIndex(&doc->m_EleSet), pictureIndex, 0, 0);
+    ASSERT_GE(pictureId, 0);
+    CRingArray none;
+    auto* engraving = static_cast<CLaserImagePath*>(LaserImage(pictureId, none));
+    HDIB pic = Picture(400, 400);
+    engraving->CopyDataFromSrc(pic, rect);
+    GlobalFree(pic);
+    doc->m_EleSet.GetPathManager()->AddNewPath(engraving);
+    ASSERT_TRUE(doc->OnSaveDocument(Path("drawing.dsn")));
+    const std::vector<BYTE> original = FileBytes(Native("drawing.dsn"));
+
+    ScopedDibLimits smaller({400 * 400 - 1, GetDibLimits().bytes});
+    auto opened = MakeDoc();
+    ASSERT_TRUE(opened->OnOpenDocument(Path("drawing.dsn")));
+    winport::user::ClearMessageBoxes();
+    CDPoint base(60, 40);
+    ASSERT_EQ(opened->m_EleSet.StretchEle(pictureId, base, 2, 2), 1);
+    ASSERT_EQ(opened->m_EleSet.StretchEle(pictureId, base, 0.5, 0.5), 1);
+    const auto shown = winport::user::MessageBoxes();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& box : shown)
+        EXPECT_NE(box.text.find("It keeps the picture stored with the drawing"), std::string::npos) << box.text;
+    winport::user::ClearMessageBoxes();
+    ASSERT_TRUE(opened->OnSaveDocument(Path("there.dsn")));
+    EXPECT_EQ(FileBytes(Native("there.dsn")), original);
+}
+
 TEST_F(DocJobRoundTrip, ModesGivenAfterTheLastJobAreStoredToo) {
     // The path's mode was chosen again after a job and the sheet reloaded the user's mode file: the group
     // it keeps names another mode of the table. Saving brings the group onto the path's mode.

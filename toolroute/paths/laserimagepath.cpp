@@ -134,7 +134,38 @@ void CLaserImagePath::FreeDIB() {
 // ---- Conversion ----
 
 void CLaserImagePath::Calc(int srcEleId, HDIB source, CDRect rect) {
+    if (!m_bStoredPicture || PictureNotHeld().IsEmpty()) {
+        Convert(srcEleId, source, rect, true);
+        return;
+    }
+    // The stored picture this machine cannot hold is set aside while the new one is made; it is the only
+    // copy of it, so it stays (with the rectangle it was made for) unless the new one replaces it.
+    HDIB kept = m_hDIB;
+    const CDRect keptRect = m_ImageRect;
+    m_hDIB = nullptr;
+    Convert(srcEleId, source, rect, false);
+    if (m_hDIB) {
+        GlobalFree(kept);
+        return;
+    }
+    m_hDIB = kept;
+    m_bStoredPicture = true;
+    m_ImageRect = keptRect;
+    CString why = m_NoPicture.IsEmpty() ? CString("no picture was made") : m_NoPicture;
+    why.TrimRight();
+    if (why.Right(1) != ".")
+        why += ".";
+    CString text;
+    text.Format("The engraving of element %d was not calculated again: %s It keeps the picture stored with the "
+                "drawing, where it was, as this machine cannot hold it: it is saved unchanged, but not engraved "
+                "here.",
+                srcEleId, (const char*)why);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CLaserImagePath::Convert(int srcEleId, HDIB source, CDRect rect, bool tell) {
     m_ImageRect = rect;
+    m_bStoredPicture = false;
     CBasePath::Calc(srcEleId, source, rect);
     FreeDIB();
     m_NoPicture.Empty();
@@ -161,7 +192,8 @@ void CLaserImagePath::Calc(int srcEleId, HDIB source, CDRect rect) {
     }
     if (!PictureFits(rect.Width(), rect.Height(), m_fLineSpace, bits, tableEntries)) {
         m_NoPicture = TooLargeText(rect.Width(), rect.Height(), m_fLineSpace, bits, tableEntries);
-        AfxMessageBox(m_NoPicture, MB_OK | MB_ICONEXCLAMATION);
+        if (tell)
+            AfxMessageBox(m_NoPicture, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     const int width = (int)(rect.Width() / m_fLineSpace + 0.5);
@@ -212,7 +244,8 @@ void CLaserImagePath::Calc(int srcEleId, HDIB source, CDRect rect) {
     text.Format("The picture of element %d could not be converted for engraving: %s. The engraving has no "
                 "picture, and a job with it is not written.",
                 srcEleId, (const char*)m_NoPicture);
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    if (tell)
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 CString CLaserImagePath::PictureNotHeld() const {
@@ -322,6 +355,7 @@ void CLaserImagePath::CopyDataToDst(CBasePath* dst) {
     CBasePath::CopyDataToDst(dst);
     if (auto* image = dynamic_cast<CLaserImagePath*>(dst)) {
         image->CopyDataFromSrc(m_hDIB, m_ImageRect);
+        image->m_bStoredPicture = m_bStoredPicture && image->m_hDIB;
         if (image->m_NoPicture.IsEmpty()) // a copy that failed keeps its own reason
             image->m_NoPicture = m_NoPicture;
     }
@@ -332,6 +366,7 @@ void CLaserImagePath::CopyDataFromSrc(HDIB dib, CDRect& rect) {
     HDIB copy = CopyBlock(dib);
     FreeDIB();
     m_hDIB = copy;
+    m_bStoredPicture = false;
     m_NoPicture.Empty();
     if (dib && !copy)
         m_NoPicture = "there was not enough memory to copy its picture";
@@ -484,5 +519,6 @@ void CLaserImagePath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId,
     }
     FreeDIB();
     m_hDIB = dib;
+    m_bStoredPicture = dib != nullptr;
     ReadModeGroupAndFactor(manager, ar, docVersion);
 }

@@ -880,6 +880,70 @@ TEST(LaserImagePath, AStoredPicturePastThisMachinesLimitIsKeptAsStoredAndDamageI
     EXPECT_EQ(roomy.MissingOutput(), "");
 }
 
+// Recalculated on the machine that cannot hold it (its element stretched, turned, or an edit undone), the
+// stored picture stays until a new one replaces it: a save still writes it back, and the user is told.
+TEST(LaserImagePath, ARecalculationThatMakesNoPictureKeepsTheStoredOneAndSaysSo) {
+    CLaserImagePath made(5, 9);
+    Configure(made);
+    HDIB pic = Picture(200, 300, 1, [](int x, int r) { return (x * r) % 3 == 0; });
+    CDRect rect(1, 2, 21, 32);
+    made.CopyDataFromSrc(pic, rect);
+    GlobalFree(pic);
+    const auto bytes = Stored([&](CArchive& ar) { made.WriteEle(ar); });
+    HDIB source = Picture(40, 60, 24, [](int x, int r) { return (x * 5 + r * 3) % 256; });
+    const ScopedDibLimits narrow(DibLimits{200 * 300 - 1, GetDibLimits().bytes});
+    struct Case {
+        const char* name;
+        HDIB source;
+        CDRect rect;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"the same place: too large", source, rect, "too large at a line spacing of 0.1 mm: 200 x 300 pixels"},
+        {"stretched: too large", source, CDRect(0, 0, 30, 40), "too large at a line spacing of 0.1 mm: 300 x 400"},
+        {"no source picture", nullptr, rect, "it has no picture to convert."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLaserImagePath p;
+        Loaded(bytes, [&](CArchive& ar) { p.ReadEle(nullptr, ar, 5, 216); });
+        const CString held = p.PictureNotHeld();
+        ASSERT_FALSE(held.IsEmpty());
+        winport::user::ClearMessageBoxes();
+        p.Calc(5, c.source, c.rect);
+        const auto shown = winport::user::MessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("The engraving of element 5 was not calculated again: "), std::string::npos)
+            << shown[0].text;
+        EXPECT_NE(shown[0].text.find(c.why), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find("It keeps the picture stored with the drawing"), std::string::npos);
+        EXPECT_EQ(p.PictureNotHeld(), held);
+        EXPECT_EQ(p.MissingOutput(), held);
+        EXPECT_EQ(p.GetImageRect(), rect);
+        EXPECT_EQ(Stored([&](CArchive& ar) { p.WriteEle(ar); }), bytes);
+        // Again (an undo after the edit), and on a copy of the path.
+        p.Calc(5, c.source, c.rect);
+        std::unique_ptr<CBasePath> copy(p.CreateNew());
+        p.CopyDataToDst(copy.get());
+        copy->Calc(5, c.source, c.rect);
+        EXPECT_EQ(winport::user::MessageBoxes().size(), 3u);
+        EXPECT_EQ(Stored([&](CArchive& ar) { p.WriteEle(ar); }), bytes);
+        EXPECT_EQ(Stored([&](CArchive& ar) { copy->WriteEle(ar); }), bytes);
+    }
+    // A new picture this machine can hold replaces the stored one, without a word.
+    CLaserImagePath p;
+    Loaded(bytes, [&](CArchive& ar) { p.ReadEle(nullptr, ar, 5, 216); });
+    winport::user::ClearMessageBoxes();
+    const CDRect small(1, 2, 5, 8);
+    p.Calc(5, source, small);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    EXPECT_EQ(Describe(p.GetConvertedDIB()).width, 40);
+    EXPECT_EQ(p.PictureNotHeld(), "");
+    EXPECT_EQ(p.MissingOutput(), "");
+    EXPECT_EQ(p.GetImageRect(), small);
+    GlobalFree(source);
+}
+
 TEST(LaserImagePath, FactoryCodeThreeAndItsNames) {
     std::unique_ptr<CBasePath> p(CPathManager::CreateDesignPath(DESIGN_PATH_LASER_IMAGE));
     ASSERT_NE(dynamic_cast<CLaserImagePath*>(p.get()), nullptr);
