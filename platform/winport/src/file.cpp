@@ -163,6 +163,12 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
     return TRUE;
 }
 
+void CFile::AttachDescriptor(int fd, bool canWrite) {
+    m_fd = fd;
+    m_hFile = (HANDLE)(intptr_t)fd;
+    m_canWrite = canWrite;
+}
+
 void CFile::ThrowErrno(int err) const {
     if (err == EBADF && m_fd >= 0) // reading a file opened for writing only, or the other way round
         CFileException::ThrowOsError((LONG)ERROR_ACCESS_DENIED, m_strFileName);
@@ -770,15 +776,9 @@ BOOL CSaveFile::Open(LPCSTR target, UINT, CFileException* error) {
         }
         return FALSE;
     }
-    const int made = m_replace.TakeDescriptor();
-    const BOOL opened = CFile::Open(winport::WindowsPath(m_replace.CopyPath()), modeReadWrite, error);
-    close(made);
-    if (!opened) {
-        m_replace.Discard();
-        if (error)
-            error->m_strFileName = m_target;
-        return FALSE;
-    }
+    // The copy's own descriptor: its path need not be one the system code page can spell (a link may lead
+    // to any name).
+    AttachDescriptor(m_replace.TakeDescriptor(), true);
     // The file is the target to the caller and the user: a failed write names it, not the copy.
     m_strFileName = IsAbsolute(m_target) ? m_target : CurrentFolder() + m_target;
     return TRUE;

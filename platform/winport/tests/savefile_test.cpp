@@ -310,3 +310,56 @@ TEST_F(SaveFileTest, ACopyLeftByAKilledSaveGoesWithTheNextSave) {
     EXPECT_EQ(ReadAll(Native("table.fst")), "newest");
     EXPECT_EQ(qdtest::SaveCopiesBeside(Native("table.fst")), 0);
 }
+
+
+// A link is written through wherever it leads: from a folder that is itself a link, by a relative path, and
+// to a file whose name the system code page cannot spell (the copy is never reopened by a name in it).
+TEST_F(SaveFileTest, ALinkIsWrittenThroughWhereverItLeads) {
+    ASSERT_EQ(::mkdir(Native("real").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(Native("other").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("real", Native("via").c_str()), 0);
+    Make("source.ini", 0644, ::geteuid(), ::getegid(), kNew);
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(m_native.c_str()), 0);
+    struct Road {
+        const char* what;
+        std::string file;  // the file the link names, below the test folder
+        std::string link;  // the link, below the test folder
+        std::string to;    // what the link holds
+        std::string saved; // the name the writer is given
+    };
+    std::string found;
+    for (size_t w = 0; w < Writers().size(); ++w) {
+        const std::string tag = std::to_string(w);
+        const std::vector<Road> roads = {
+            {"a file in a linked folder", "real/a" + tag + ".ini", "", "", "T:\\via\\a" + tag + ".ini"},
+            {"a relative link in a linked folder", "other/b" + tag + ".ini", "real/b" + tag + ".ini",
+             "../other/b" + tag + ".ini", "T:\\via\\b" + tag + ".ini"},
+            {"a relative path through a relative link", "other/c" + tag + ".ini", "real/c" + tag + ".ini",
+             "../other/c" + tag + ".ini", "real\\c" + tag + ".ini"},
+            {"a link to a name outside the code page", "other/\xED\x95\x9C" + tag + ".ini", "d" + tag + ".ini",
+             "other/\xED\x95\x9C" + tag + ".ini", "T:\\d" + tag + ".ini"},
+        };
+        for (const Road& r : roads) {
+            Make(r.file, 0640, ::geteuid(), ::getegid());
+            if (!r.link.empty()) {
+                ASSERT_EQ(::symlink(r.to.c_str(), Native(r.link).c_str()), 0) << r.link;
+            }
+            const std::string where = std::string(Writers()[w].name) + ", " + r.what + ": ";
+            if (!Writers()[w].save(r.saved.c_str()))
+                found += where + "the save failed\n";
+            if (ReadAll(Native(r.file)) != kNew)
+                found += where + "the file holds the old bytes\n";
+            struct stat st {};
+            if (::stat(Native(r.file).c_str(), &st) != 0 || (st.st_mode & 07777) != 0640)
+                found += where + "the rights changed\n";
+            if (!r.link.empty() && (::lstat(Native(r.link).c_str(), &st) != 0 || !S_ISLNK(st.st_mode)))
+                found += where + "the link was replaced\n";
+            if (qdtest::SaveCopiesBeside(Native(r.file)) != 0)
+                found += where + "a copy was left\n";
+        }
+    }
+    ASSERT_EQ(::chdir(cwd), 0);
+    EXPECT_EQ(found, "");
+}

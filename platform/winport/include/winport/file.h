@@ -131,6 +131,8 @@ protected:
     template <class ReadCall> UINT ReadUntil(UINT count, ReadCall readFrom);
     // Hands the pending bytes to the system; throws a CFileException* on failure (the bytes are dropped).
     void WritePending() const;
+    // Takes a descriptor the caller opened (read and write when canWrite) as this closed file's own.
+    void AttachDescriptor(int fd, bool canWrite);
     int m_fd = -1;
     CString m_strFileName;
 
