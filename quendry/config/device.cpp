@@ -14,7 +14,6 @@ namespace {
 
 constexpr double kPcrDefault = 20000;
 
-
 // The number keys, in the order they are both read and written.
 struct NumberKey {
     const char* section;
