@@ -54,8 +54,9 @@ CString JobWordsUnfit(const tagSPEEDRULER& rule, const tagNETAXISPARA& zAxis) {
     }
     // The slow-down distance in whole Z pulses, truncated on its decimal as the conversion does.
     const double slowDown =
-        zAxis.nLead > 0 ? motioncore::MMToWholePulses(rule.fSlowDownDist, motioncore::NetAxisPulsesPerMM(zAxis))
-                        : 0;
+        zAxis.nLead > 0
+            ? motioncore::MMToWholePulses(rule.fSlowDownDist, motioncore::NetAxisPulsesPerMM(zAxis))
+            : 0;
     if (!std::isfinite(rule.fSlowDownDist) || !(slowDown >= 0 && slowDown <= 65535)) {
         why.Format("slow-down distance %g mm is beyond its word (0 to 65535 Z pulses at %g pulses/mm)",
                    double(rule.fSlowDownDist), PulsesPerMM(zAxis));

@@ -184,10 +184,12 @@ protected:
         for (const Typed& t : TypedLengths(inch)) {
             SCOPED_TRACE(t.text + (inch ? " in" : " mm"));
             int32_t want[3];
-            const double held = TypedUnitValue(std::strtod(t.text.c_str(), nullptr), unit); // the page's float
+            const double held =
+                TypedUnitValue(std::strtod(t.text.c_str(), nullptr), unit); // the page's float
             for (int a = 0; a < 3; ++a) {
                 want[a] = Exact(t, kAxes[a]);
-                ASSERT_EQ(m_net ? NetLaserMM2PulseNumber(a, held, net.devPara) : LaserMM2PulseNumber(a, held, usb),
+                ASSERT_EQ(m_net ? NetLaserMM2PulseNumber(a, held, net.devPara)
+                                : LaserMM2PulseNumber(a, held, usb),
                           want[a])
                     << "the job's pulses, axis " << a;
             }
@@ -196,7 +198,8 @@ protected:
             for (int id : {IDC_POS_Y, IDC_POS_Z})
                 ::SetWindowText(item(id), t.text.c_str());
             keyed(IDC_POS_X, t.text, VK_CONTROL);
-            ASSERT_EQ(Sent(mark, 1), (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, 4, 0, 0, want[0], want[1], -want[2])}));
+            ASSERT_EQ(Sent(mark, 1),
+                      (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, 4, 0, 0, want[0], want[1], -want[2])}));
             // The origin shift by the typed distances.
             winport::user::OnNextModal<CDlgCoordinate>([&](CDlgCoordinate& dlg) {
                 for (int id : {IDC_COR_FIRST, IDC_COR_SECOND, IDC_COR_THIRD})
@@ -205,17 +208,18 @@ protected:
             });
             mark = Mark();
             winport::user::Click(&page, IDC_ORG_SHIFT);
-            ASSERT_EQ(Sent(mark, 1),
-                      (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, SUB_MOVE_SHIFT_ORG, 0, 0, want[0], want[1], want[2])}));
-            // By the distance typed into the list (a distance is at least a hundredth): X right, Y up, Z down.
+            ASSERT_EQ(Sent(mark, 1), (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, SUB_MOVE_SHIFT_ORG, 0, 0,
+                                                                      want[0], want[1], want[2])}));
+            // By the distance typed into the list (at least a hundredth): X right, Y up, Z down.
             if (t.num > 0) {
                 keyed(IDC_MOVE_DIST, t.text, 0);
                 mark = Mark();
                 for (int id : {IDC_MOVE_XRIGHT, IDC_MOVE_YUP, IDC_MOVE_ZDOWN})
                     winport::user::Click(&page, id);
-                ASSERT_EQ(Sent(mark, 3), (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, SUB_MOVE_DIST, 0, 1, want[0]),
-                                                                  MakeCmd(CMD_MOVE, SUB_MOVE_DIST, 1, 1, want[1]),
-                                                                  MakeCmd(CMD_MOVE, SUB_MOVE_DIST, 2, 1, want[2])}));
+                ASSERT_EQ(Sent(mark, 3),
+                          (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, SUB_MOVE_DIST, 0, 1, want[0]),
+                                                   MakeCmd(CMD_MOVE, SUB_MOVE_DIST, 1, 1, want[1]),
+                                                   MakeCmd(CMD_MOVE, SUB_MOVE_DIST, 2, 1, want[2])}));
             }
             // Shift: one axis alone, by its pulses to the typed coordinate less those where it stands.
             for (int a = 0; a < 3; ++a) {
@@ -226,7 +230,8 @@ protected:
                 keyed(IDC_POS_X + a, t.text, VK_SHIFT);
                 int32_t by[3] = {0, 0, 0};
                 by[a] = (a == 2 ? -want[a] : want[a]) - oneAxisFrom[a];
-                ASSERT_EQ(Sent(mark, 1), (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, 5, 0, 0, by[0], by[1], by[2])}))
+                ASSERT_EQ(Sent(mark, 1),
+                          (std::vector<tagCMDPARA>{MakeCmd(CMD_MOVE, 5, 0, 0, by[0], by[1], by[2])}))
                     << "axis " << a;
             }
         }
