@@ -1,5 +1,5 @@
 #include "movecontroldlg.h"
-#include "decimalword.h"
+#include "pulseconv.h"
 
 #include "common/pagewindowregistry.h"
 #include "config/workparameters.h"
@@ -106,8 +106,7 @@ bool JogStepPulses(const tagNETAXISPARA& axis, DWORD& pulses) {
     if (axis.nLead <= 0 || axis.wPulses == 0)
         return false;
     // step x pulses x 10000 / lead (lead in 0.0001 mm), rounded on the decimals: a half is a pulse
-    pulses =
-        static_cast<DWORD>(DecimalRatio(kJogStepMm, 10000.0 * axis.wPulses, axis.nLead, DECIMAL_ROUND_UP));
+    pulses = static_cast<DWORD>(motioncore::MMToPulses(kJogStepMm, motioncore::NetAxisPulsesPerMM(axis)));
     return true;
 }
 

@@ -5,8 +5,8 @@
 #include "common/pagewindowregistry.h"
 #include "common/stationhelpers.h"
 #include "config/workparameters.h"
-#include "decimalword.h"
 #include "jobname.h"
+#include "pulseconv.h"
 #include "netcncdriver/cnccommandrecord.h"
 
 #include <climits>
@@ -40,8 +40,9 @@ bool LiftFitsItsWord(double mm, const tagNETAXISPARA& zAxis) {
     // and of the lead, not on their binary quotient.
     if (!std::isfinite(mm) || mm < 0)
         return false;
+    int pulses = 0;
     return zAxis.wPulses == 0 || zAxis.nLead <= 0 ||
-           DecimalRatio(mm, zAxis.wPulses * 10000.0, zAxis.nLead, DECIMAL_ROUND) <= double(INT_MAX);
+           motioncore::MMToPulsesFit(mm, motioncore::NetAxisPulsesPerMM(zAxis), pulses);
 }
 
 CString JobWordsUnfit(const tagSPEEDRULER& rule, const tagNETAXISPARA& zAxis) {
@@ -54,8 +55,8 @@ CString JobWordsUnfit(const tagSPEEDRULER& rule, const tagNETAXISPARA& zAxis) {
     // The slow-down distance in whole Z pulses, truncated on its decimal as the conversion does.
     const double slowDown =
         zAxis.nLead > 0
-            ? DecimalRatio(rule.fSlowDownDist, zAxis.wPulses * 10000.0, zAxis.nLead, DECIMAL_TRUNCATE)
-            : 0.0;
+            ? motioncore::MMToWholePulses(rule.fSlowDownDist, motioncore::NetAxisPulsesPerMM(zAxis))
+            : 0;
     if (!std::isfinite(rule.fSlowDownDist) || !(slowDown >= 0 && slowDown <= 65535)) {
         why.Format("slow-down distance %g mm is beyond its word (0 to 65535 Z pulses at %g pulses/mm)",
                    double(rule.fSlowDownDist), PulsesPerMM(zAxis));

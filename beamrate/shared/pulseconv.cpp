@@ -84,4 +84,16 @@ int TruncToInt(double v) {
     return (int)v;
 }
 
+bool MMToPulsesFit(double mm, const PulseRatio& ratio, int& pulses) {
+    pulses = 0;
+    if (ratio.per == 0 || !std::isfinite(mm))
+        return false;
+    // The same rounded quotient as MMToPulses (a half away from zero), before any saturation.
+    const double r = DecimalRatio(mm, ratio.pulses, ratio.per, DECIMAL_ROUND);
+    if (!std::isfinite(r) || r < (double)INT_MIN || r > (double)INT_MAX)
+        return false;
+    pulses = (int)r;
+    return true;
+}
+
 } // namespace motioncore

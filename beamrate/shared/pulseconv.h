@@ -54,4 +54,9 @@ int MMToWholePulses(double mm, const PulseRatio& ratio);
 // Saturating conversion of a finite double to int32 by truncation toward zero; 0 when not finite.
 int TruncToInt(double v);
 
+// MMToPulses for a count that a 32-bit signed word carries whole (a move command to a controller): false,
+// with pulses 0, for a length that is not a number, an axis without travel, or a count beyond the word's
+// range, where MMToPulses would saturate.
+bool MMToPulsesFit(double mm, const PulseRatio& ratio, int& pulses);
+
 } // namespace motioncore

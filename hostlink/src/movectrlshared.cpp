@@ -24,6 +24,8 @@ namespace {
 // is named with at least.
 constexpr double kJogSpeedMin = 0.01;
 constexpr int kJogSpeedDecimals = 2;
+// The move command's form that moves by pulses from the current position (MoveTo's mode 5).
+constexpr uint8_t kSubMoveBy = 5;
 
 CString DistFormat(const tagLENGTHUNIT& unit) {
     CString format;
@@ -204,6 +206,26 @@ BOOL CheckedMoveTo(CUSBDevCnnt* connection, double x, double y, double z, int mo
         if (!MovePulses(connection, mm[axis], static_cast<BYTE>(axis), pulses[axis]))
             return FALSE;
     return connection->MoveTo(x, y, z, mode) ? TRUE : FALSE;
+}
+
+BOOL CheckedMoveAxisTo(CUSBDevCnnt* connection, BYTE axis, double mm, int positionMode) {
+    double xyz[3] = {};
+    if (connection == nullptr || axis > 2 || !connection->GetCurPos(xyz, positionMode))
+        return FALSE;
+    // Both ends in pulses, the target's of its typed digits and the position's read back whole: a
+    // difference taken in millimetres would be a binary one, no longer the digits typed.
+    int32_t to = 0, from = 0;
+    if (!MovePulses(connection, mm, axis, to) || !MovePulses(connection, xyz[axis], axis, from))
+        return FALSE;
+    const int64_t by = (int64_t)to - from;
+    if (by < INT32_MIN || by > INT32_MAX) {
+        AfxMessageBox(IDS_MOVE_OUT_OF_REACH, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    int32_t pulses[3] = {0, 0, 0};
+    pulses[axis] = (int32_t)by;
+    tagCMDPARA command = MakeCmd(CMD_MOVE, kSubMoveBy, 0, 0, pulses[0], pulses[1], pulses[2]);
+    return connection->SendDeviceCommand(static_cast<HWND>(nullptr), command) ? TRUE : FALSE;
 }
 
 int SendCommand(CUSBDevCnnt* connection, CWnd* window, tagCMDPARA& command) {

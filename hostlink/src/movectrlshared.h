@@ -53,6 +53,10 @@ BOOL TakeJogSpeed(CWnd* page, CUSBDevCnnt* connection, const float& speed, const
 BOOL MovePulses(CUSBDevCnnt* connection, double mm, BYTE axis, int32_t& pulses);
 // The connection's MoveTo after the same check of all three coordinates; FALSE when refused or not sent.
 BOOL CheckedMoveTo(CUSBDevCnnt* connection, double x, double y, double z, int mode);
+// Moves one axis alone to the coordinate mm (position mode 3 machine, 2 from the origin) by a move of
+// mode 5: the pulses of mm less those of the current position, so that it lands where MoveTo of mm
+// lands. FALSE when the position is unknown, refused (a message, as MovePulses) or not sent.
+BOOL CheckedMoveAxisTo(CUSBDevCnnt* connection, BYTE axis, double mm, int positionMode);
 
 // Sends a record with the page window; 0 without an open connection.
 int SendCommand(CUSBDevCnnt* connection, CWnd* window, tagCMDPARA& command);

@@ -422,13 +422,9 @@ void CPageMoveAxis::TypedMove(int editId) {
     if (KeyDown(VK_CONTROL)) {
         CheckedMoveTo(m_pUSBCnnt, m_fX, m_fY, -m_fZ, m_bAbsCor ? 4 : 5);
     } else if (KeyDown(VK_SHIFT)) {
-        double xyz[3] = {};
-        if (!m_pUSBCnnt->GetCurPos(xyz, m_bAbsCor ? 3 : 2))
-            return;
-        double d[3] = {0, 0, 0};
         const int axis = editId - IDC_POS_X;
-        d[axis] = axis == 0 ? m_fX - xyz[0] : axis == 1 ? m_fY - xyz[1] : -m_fZ - xyz[2];
-        CheckedMoveTo(m_pUSBCnnt, d[0], d[1], d[2], 5);
+        const float to = axis == 0 ? m_fX : axis == 1 ? m_fY : -m_fZ;
+        CheckedMoveAxisTo(m_pUSBCnnt, (BYTE)axis, to, m_bAbsCor ? 3 : 2);
     }
 }
 

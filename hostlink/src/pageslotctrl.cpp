@@ -198,9 +198,7 @@ void CPageSlotCtrl::TypedPosition() {
     if (KeyDown(VK_CONTROL)) {
         CheckedMoveTo(m_pUSBCnnt, m_fPos, 0, 0, 4);
     } else if (KeyDown(VK_SHIFT)) {
-        double xyz[3] = {};
-        if (m_pUSBCnnt->GetCurPos(xyz, 3))
-            CheckedMoveTo(m_pUSBCnnt, m_fPos - xyz[0], 0, 0, 5);
+        CheckedMoveAxisTo(m_pUSBCnnt, 0, m_fPos, 3);
     }
 }
 

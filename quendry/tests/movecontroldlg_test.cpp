@@ -165,9 +165,11 @@ TEST(JogStep, PulsesOfATenthOfAMillimetre) {
         bool ok;
         DWORD expected;
     } cases[] = {
-        {50000, 1600, true, 32},    {40000, 1000, true, 25}, {30000, 1000, true, 33}, // 33.33 rounds down
-        {60000, 1000, true, 17},                                                      // 16.67 rounds up
-        {1, 65535, true, 65535000}, {0, 1600, false, 0},     {50000, 0, false, 0},
+        {50000, 1600, true, 32},    {40000, 1000, true, 25},  {30000, 1000, true, 33}, // 33.33 rounds down
+        {60000, 1000, true, 17},                                                       // 16.67 rounds up
+        {120000, 1000, true, 8},    {1200000, 1000, true, 1}, {40000, 200, true, 5},   // 8.33, 0.833, 5
+        {400000, 1000, true, 3},    {2000000, 1000, true, 1}, // exact halves, 2.5 and 0.5, are a pulse
+        {1, 65535, true, 65535000}, {0, 1600, false, 0},      {50000, 0, false, 0},
         {-50000, 1600, false, 0},
     };
     for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 
 #include "devicefile.h"
 #include "netlink.h"
+#include "pulseconv.h"
 #include "usbtransport.h"
 #include "winport/openfile.h"
 
@@ -58,29 +59,31 @@ WORD WordAt(const BYTE* block, int word) {
     return static_cast<WORD>(block[2 * word] | (block[2 * word + 1] << 8));
 }
 
-// Pulses per motor revolution and mm per revolution of an axis of the 120-word block (X words 12-15,
-// Y 18-21, Z 24-27): steps x subdivision, and travel word / 100 plus its remainder word / 100000.
-bool UsbAxis(const BYTE* block, int axis, double& pulsesPerRev, double& mmPerRev) {
+// The travel words of the 120-word block count hundredths of a millimetre and a remainder in thousandths of
+// a hundredth: together, units of 0.00001 mm.
+constexpr double kUsbTravelUnitsPerMm = 100000.0;
+
+// Pulses per motor revolution and the travel of a revolution of an axis of the 120-word block (X words
+// 12-15, Y 18-21, Z 24-27), in the device's integers: steps x subdivision (a subdivision of 0 counts as
+// 1), and travel word x 1000 plus its remainder word, in 0.00001 mm.
+bool UsbAxis(const BYTE* block, int axis, double& pulsesPerRev, double& travelUnits) {
     if (axis < 0 || axis > 2)
         return false;
     const int base = 12 + 6 * axis;
     const double steps = WordAt(block, base);
     const double sub = WordAt(block, base + 3) != 0 ? WordAt(block, base + 3) : 1;
     pulsesPerRev = steps * sub;
-    mmPerRev = WordAt(block, base + 2) / 100.0 + WordAt(block, base + 1) / 100000.0;
-    return pulsesPerRev > 0 && mmPerRev > 0;
+    travelUnits = WordAt(block, base + 2) * 1000.0 + WordAt(block, base + 1);
+    return pulsesPerRev > 0 && travelUnits > 0;
 }
 
-// The same from the network settings record: pulses and lead (0.0001 mm) of the device record's axis.
-bool NetAxis(const BYTE* entry, int axis, double& pulsesPerRev, double& mmPerRev) {
+// The device record's axis group from the network settings record: lead (0.0001 mm) and pulses.
+bool NetAxis(const BYTE* entry, int axis, tagNETAXISPARA& group) {
     if (axis < 0 || axis > 2)
         return false;
-    const BYTE* record = entry + DEV_NET_PARA_HEAD + 32 + 8 * axis;
-    int32_t lead;
-    std::memcpy(&lead, record, 4);
-    pulsesPerRev = static_cast<WORD>(record[4] | (record[5] << 8));
-    mmPerRev = lead / 10000.0;
-    return pulsesPerRev > 0 && mmPerRev > 0;
+    std::memcpy(&group, entry + DEV_NET_PARA_HEAD + offsetof(tagNETDEVICEPARA, axis) + sizeof group * axis,
+                sizeof group);
+    return group.wPulses > 0 && group.nLead > 0;
 }
 
 // A new file beside `target` (same folder, a name no device file entry holds: 16 characters or more),
@@ -217,7 +220,7 @@ struct __attribute__((visibility("hidden"))) CUSBDevCnnt::Impl {
     void ReportLoop();
     void WatchLoop();
     void TransferToDisk(std::string source, std::string name, USB_FILE_OPEN_RECORD open, bool toDrive);
-    bool PulsesPerMm(int axis, double& perMm, double* perRev = nullptr);
+    bool AxisRatio(int axis, motioncore::PulseRatio& ratio, double* perRev = nullptr);
     void StopThreads();
 };
 
@@ -661,17 +664,25 @@ int CUSBDevCnnt::SetPara(int id, int* value) {
     return 1;
 }
 
-bool CUSBDevCnnt::Impl::PulsesPerMm(int axis, double& perMm, double* perRev) {
+// The axis' pulses of a revolution over its travel, both as the device holds them: a length becomes pulses
+// on the two (MMToPulses), not on their binary quotient, as a job's conversion makes them.
+bool CUSBDevCnnt::Impl::AxisRatio(int axis, motioncore::PulseRatio& ratio, double* perRev) {
     std::lock_guard<std::mutex> guard(lock);
     if (!hasParaBlock)
         return false;
-    double pulses = 0, mm = 0;
-    const bool ok = self.m_nPort == DEV_PORT_NET || self.m_nPort == DEV_PORT_NET_DRIVE
-                        ? NetAxis(paraBlock, axis, pulses, mm)
-                        : UsbAxis(paraBlock, axis, pulses, mm);
-    if (!ok)
-        return false;
-    perMm = pulses / mm;
+    double pulses = 0;
+    if (self.m_nPort == DEV_PORT_NET || self.m_nPort == DEV_PORT_NET_DRIVE) {
+        tagNETAXISPARA group;
+        if (!NetAxis(paraBlock, axis, group))
+            return false;
+        ratio = motioncore::NetAxisPulsesPerMM(group);
+        pulses = group.wPulses;
+    } else {
+        double travelUnits = 0;
+        if (!UsbAxis(paraBlock, axis, pulses, travelUnits))
+            return false;
+        ratio = motioncore::PulseRatio(pulses * kUsbTravelUnitsPerMm, travelUnits);
+    }
     if (perRev != nullptr)
         *perRev = pulses;
     return true;
@@ -684,15 +695,11 @@ int CUSBDevCnnt::MM2Pulse(double mm, BYTE axis) {
 
 bool CUSBDevCnnt::MM2PulseFits(double mm, BYTE axis, int& pulses) {
     pulses = 0;
-    double perMm = 0;
-    if (!m_impl->PulsesPerMm(axis, perMm))
+    motioncore::PulseRatio ratio;
+    if (!m_impl->AxisRatio(axis, ratio))
         return false;
-    const double exact = std::round(mm * perMm);
     // A command carries 32 signed bits: a count beyond them (or no number at all) would arrive wrapped.
-    if (!std::isfinite(exact) || exact < (double)INT32_MIN || exact > (double)INT32_MAX)
-        return false;
-    pulses = static_cast<int>(exact);
-    return true;
+    return motioncore::MMToPulsesFit(mm, ratio, pulses);
 }
 
 double CUSBDevCnnt::GetMaxSpeed() {
@@ -710,8 +717,9 @@ double CUSBDevCnnt::GetMaxSpeed() {
 }
 
 int CUSBDevCnnt::GetPulsePerCircle(int axis) {
-    double perMm = 0, perRev = 0;
-    if (!m_impl->PulsesPerMm(axis, perMm, &perRev))
+    motioncore::PulseRatio ratio;
+    double perRev = 0;
+    if (!m_impl->AxisRatio(axis, ratio, &perRev))
         return 0;
     return static_cast<int>(perRev);
 }
@@ -763,11 +771,11 @@ int CUSBDevCnnt::GetCurPos(double* xyz, int mode) {
         d.positionChanged = false;
     }
     for (int axis = 0; axis < 3; ++axis) {
-        double perMm = 0;
-        if (!d.PulsesPerMm(axis, perMm))
+        motioncore::PulseRatio ratio;
+        if (!d.AxisRatio(axis, ratio))
             return 0;
         const double pulses = mode == 3 ? position.machine[axis] : double(position.machine[axis]) - position.origin[axis];
-        xyz[axis] = pulses / perMm;
+        xyz[axis] = pulses * ratio.per / ratio.pulses;
     }
     return 1;
 }
@@ -814,8 +822,8 @@ int CUSBDevCnnt::GetOrgString(CStringArray& origins) {
     for (int i = 0; i < USB_ORIGIN_COUNT; ++i) {
         double mm[3] = {};
         for (int axis = 0; axis < 3; ++axis) {
-            double perMm = 0;
-            mm[axis] = d.PulsesPerMm(axis, perMm) ? table[i][axis] / perMm : 0.0;
+            motioncore::PulseRatio ratio;
+            mm[axis] = d.AxisRatio(axis, ratio) ? table[i][axis] * ratio.per / ratio.pulses : 0.0;
         }
         CString text;
         text.Format("%d: X%.2f Y%.2f Z%.2f", i + 1, mm[0], mm[1], mm[2]);

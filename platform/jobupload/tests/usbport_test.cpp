@@ -166,6 +166,40 @@ TEST_F(UsbPort, PulsesThatACommandCannotCarryAreNoPulses) {
     EXPECT_EQ(sim->Commands().size(), before);
 }
 
+// The pulses of a length come from the axis' own words: steps x subdivision (0 counting as 1) over the
+// travel word in hundredths with its remainder in thousandths of a hundredth. Every length of -30.00 to
+// 30.00 mm against the exact fraction, rounded half away from zero; and a position read back in
+// millimetres turns into its own pulses again, as a go-to of one axis takes it.
+TEST_F(UsbPort, PulsesOfALengthAreTheExactFractionOfTheAxisWords) {
+    std::vector<BYTE> block = AxisBlock();
+    // 1000 pulses on 12.005 mm, 1000 on 12 mm (0.21 mm is 17.5: it was 17), 3000 on 11.99999 mm.
+    const WORD axes[3][4] = {{1000, 500, 1200, 0}, {1000, 0, 1200, 1}, {1000, 999, 1199, 3}};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int w = 0; w < 4; ++w)
+            PutWord(block, 12 + 6 * axis + w, axes[axis][w]);
+    sim->SetParaBlock(block);
+    Open();
+    for (int axis = 0; axis < 3; ++axis) {
+        const long long pulses = axes[axis][0] * (axes[axis][3] ? axes[axis][3] : 1);
+        const long long travel = axes[axis][2] * 1000LL + axes[axis][1]; // 0.00001 mm
+        for (long long h = -3000; h <= 3000; ++h) {
+            const long long num = h * pulses * 1000, den = travel; // h / 100 mm x pulses x 100000 / travel
+            const long long q = (2 * std::llabs(num) / den + 1) / 2;
+            int sent = 0;
+            ASSERT_TRUE(cnnt.MM2PulseFits(h / 100.0, (BYTE)axis, sent));
+            ASSERT_EQ(sent, h < 0 ? -q : q) << h << " hundredths, axis " << axis;
+        }
+        for (const int32_t at : {1, -1, 7, 12345, -987654, 2147483000, -2147483000}) {
+            const int32_t machine[3] = {at, at, at}, origin[3] = {0, 0, 0};
+            sim->SetPosition(machine, origin);
+            ASSERT_EQ(cnnt.QueryCorPos(3), 1);
+            double xyz[3] = {};
+            ASSERT_EQ(cnnt.GetCurPos(xyz, 3), 1);
+            EXPECT_EQ(cnnt.MM2Pulse(xyz[axis], (BYTE)axis), at) << at << ", axis " << axis;
+        }
+    }
+}
+
 TEST_F(UsbPort, CommandRecordsArriveByteForByteAndTheAxisByteComesBack) {
     USB_IDENTITY_RECORD identity = sim->Identity();
     identity.zAxisCount = 2;
