@@ -68,6 +68,15 @@ int MMToPulses(double mm, const PulseRatio& ratio) {
     return mm < 0 ? -n : n;
 }
 
+int SpanToPulses(double from, double to, const PulseRatio& ratio) {
+    if (ratio.per == 0)
+        return 0;
+    const double r = DecimalSumTimes({to, -from}, ratio.pulses, ratio.per, DECIMAL_ROUND);
+    if (!std::isfinite(r))
+        return 0;
+    return TruncToInt(r);
+}
+
 int MMToWholePulses(double mm, const PulseRatio& ratio) {
     if (ratio.per == 0)
         return 0;
