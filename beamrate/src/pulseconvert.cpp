@@ -10,12 +10,12 @@ int NetLaserMM2PulseNumber(int axis, double mm, tagNETDEVICEPARA& dev) {
     return motioncore::MMToPulses(mm, motioncore::NetPulsesPerMM(dev, axis));
 }
 
-int LaserSpan2PulseNumber(int axis, double from, double to, tagDEVICEPARA& dev) {
-    return motioncore::SpanToPulses(from, to, motioncore::UsbPulsesPerMM(dev, axis));
+int LaserSpan2WholePulses(int axis, double from, double to, tagDEVICEPARA& dev) {
+    return motioncore::SpanToWholePulses(from, to, motioncore::UsbPulsesPerMM(dev, axis));
 }
 
-int NetLaserSpan2PulseNumber(int axis, double from, double to, tagNETDEVICEPARA& dev) {
-    return motioncore::SpanToPulses(from, to, motioncore::NetPulsesPerMM(dev, axis));
+int NetLaserSpan2WholePulses(int axis, double from, double to, tagNETDEVICEPARA& dev) {
+    return motioncore::SpanToWholePulses(from, to, motioncore::NetPulsesPerMM(dev, axis));
 }
 
 double GetLaserAdvDist(tagDEVICEPARA& dev) {

@@ -32,16 +32,14 @@ namespace {
 constexpr double kEps = 0.00001;
 constexpr int kGapLines = 2; // a longer run of blank lines closes the image block
 
-// X pulses of the width from the left edge to the right, counted as the job's moves count a length (the
-// nearest whole pulse) on the device's own pulses and travel, each edge read as its own decimal: a 6 mm
-// picture at 12.37 mm is 500 pulses at 1000 pulses on 12 mm, not the 499.99... of the edges' binary
-// difference, and a picture at one pixel a pulse keeps all its columns. 0 for a device record without a
-// travel.
+// Whole X pulses of the width from the left edge to the right (the fraction dropped) on the device's own
+// pulses and travel, each edge read as its own decimal: a 6 mm picture at 12.37 mm is 500 pulses at 1000
+// pulses on 12 mm, not the 499 of the edges' binary difference. 0 for a device record without a travel.
 int XPulses(double left, double right, tagDEVICEPARA& d) {
-    return d.axis[0].dTravel > 0 ? LaserSpan2PulseNumber(0, left, right, d) : 0;
+    return d.axis[0].dTravel > 0 ? LaserSpan2WholePulses(0, left, right, d) : 0;
 }
 int XPulses(double left, double right, tagNETDEVICEPARA& d) {
-    return NetLaserSpan2PulseNumber(0, left, right, d);
+    return NetLaserSpan2WholePulses(0, left, right, d);
 }
 // The length of one Y pulse in mm; 0 for a device record without pulses.
 double YPulseLength(tagDEVICEPARA& d) {

@@ -671,9 +671,9 @@ std::vector<std::vector<tagSWEEPPARARECORD>> EngraveOn(CLaserImagePath& p, Dev d
 }
 
 // The pulses of a picture's line are the exact pulses of its width typed in hundredths, taken between its
-// edges (a rectangle away from the origin holds its width only as a binary difference), rounded as the
-// job's moves count the same length on the same axis; at one pixel a pulse (0.12 mm spacing on the coarse
-// USB axis) every column of the picture is sent. The edges' difference, truncated, gave 499 pulses for 6 mm
+// edges (a rectangle away from the origin holds its width only as a binary difference), the fraction
+// dropped; the job's moves round the same exact fraction. At one pixel a pulse (0.12 mm spacing on the
+// coarse USB axis) every column that has its pulse is sent. The edges' difference, truncated, gave 499 pulses for 6 mm
 // at 12.37 mm on the lead, 49 on the USB axis (a column lost), and 334 for 4.02 mm at 0.
 TEST(LaserImageOutput, TheLinesPulsesAreThoseOfTheTypedWidthBetweenItsEdgesOnBothAxisKinds) {
     const long long lefts[] = {0, 1237, 94045};                          // hundredths of a mm
@@ -693,18 +693,19 @@ TEST(LaserImageOutput, TheLinesPulsesAreThoseOfTheTypedWidthBetweenItsEdgesOnBot
                 ASSERT_GT(columns, 0);
                 tagDEVICEPARA usb = CoarseUsb();
                 tagNETDEVICESETTINGS lead = LeadNet();
-                // w / 100 x 400 / 48, or w / 100 x 1000 x 10000 / 120000, rounded half up.
+                // w / 100 x 400 / 48, or w / 100 x 1000 x 10000 / 120000: truncated for the line, rounded
+                // half up for the job's moves.
                 const long long num = net ? w * 1000 * 10000 : w * 400, den = net ? 100LL * 120000 : 100LL * 48;
-                const long long exact = (2 * num / den + 1) / 2;
+                const long long exact = num / den;
                 const int job = net ? NetLaserMM2PulseNumber(0, width, lead.devPara) : LaserMM2PulseNumber(0, width, usb);
-                EXPECT_EQ(job, exact);
+                EXPECT_EQ(job, (2 * num / den + 1) / 2);
                 const auto lines = net ? EngraveOn(p, lead.devPara, tagNETSPEEDPARA{}) : EngraveOn(p, usb, tagSPEEDPARA{});
                 ASSERT_EQ(lines.size(), 1u);
                 const tagSWEEPPARARECORD& r = lines[0][0];
                 ASSERT_GT(r.wPower, 0);
                 EXPECT_EQ((long long)r.wTables * r.wPower + r.wBacklash, exact);
-                // Every column of the picture while there is a pulse for each.
-                EXPECT_EQ(r.wPower, std::min<long long>(columns, exact));
+                // Every column of the picture while there is a pulse for each (one pixel at the least).
+                EXPECT_EQ(r.wPower, std::max<long long>(1, std::min<long long>(columns, exact)));
             }
     GlobalFree(source);
 }
