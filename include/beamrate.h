@@ -18,6 +18,10 @@
 // Pulses of a distance on axis 0, 1 or 2: round(|mm x pulses per mm|) with the sign of mm.
 BEAMRATE_API int LaserMM2PulseNumber(int axis, double mm, tagDEVICEPARA& dev);
 BEAMRATE_API int NetLaserMM2PulseNumber(int axis, double mm, tagNETDEVICEPARA& dev);
+// Whole pulses of the span from one coordinate to another on axis 0, 1 or 2 (the fraction dropped toward
+// zero), each coordinate read as its own decimal: a picture's width between its edges.
+BEAMRATE_API int LaserSpan2WholePulses(int axis, double from, double to, tagDEVICEPARA& dev);
+BEAMRATE_API int NetLaserSpan2WholePulses(int axis, double from, double to, tagNETDEVICEPARA& dev);
 
 // The larger of the axis-0 and axis-1 distances per pulse, millimetres.
 BEAMRATE_API double GetLaserAdvDist(tagDEVICEPARA& dev);

@@ -262,6 +262,45 @@ inline double DecimalSumRatio(std::initializer_list<double> num, std::initialize
     return decimalword_detail::RuleQuotient(N, D, rule);
 }
 
+// (sum of terms) x times / per on the decimals each number stands for, under the rule (per not 0): a span
+// between two coordinates by a device's pulses per lead, (right - left) x pulses / lead, with each edge read
+// as its own decimal (a right edge of 946.45 and a left edge of 940.45 are 6 mm apart, their binary
+// difference a hair less). Near the rule's boundary the terms are summed as DecimalSumRatio sums them and
+// the product is worked out in integers; terms too far apart or too wide fall back to the binary quotient.
+inline double DecimalSumTimes(std::initializer_list<double> terms, double times, double per, DecimalRule rule) {
+    double sum = 0, spread = 0;
+    for (const double t : terms) {
+        sum += t;
+        spread += std::fabs(t);
+    }
+    const double estimate = sum * times / per;
+    if (!std::isfinite(estimate) || std::fabs(estimate) >= DECIMAL_PLAIN_FROM)
+        return std::isfinite(estimate) ? decimalword_detail::Plain(estimate, rule) : estimate;
+    // A sum that cancels carries its terms' errors at a larger share of itself; the two factors their own.
+    const double share = (sum == 0 ? 1 : spread / std::fabs(sum)) + 1;
+    const double offset = rule == DECIMAL_TRUNCATE || rule == DECIMAL_FLOOR ? 0.0 : 0.5;
+    const double from = std::fabs(estimate) - offset;
+    if (std::fabs(from - std::round(from)) > DECIMAL_BOUNDARY * share * std::fmax(std::fabs(estimate), 1.0) &&
+        DECIMAL_BOUNDARY * share < 0.01)
+        return decimalword_detail::Plain(estimate, rule);
+    decimalword_detail::Wide N;
+    int eN;
+    tagDECIMAL b, c;
+    if (!decimalword_detail::SumOf(terms, N, eN) || !DecimalOf(times, b) || !DecimalOf(per, c) || c.nDigits == 0)
+        return decimalword_detail::Plain(estimate, rule);
+    if (N == 0 || b.nDigits == 0)
+        return 0.0;
+    // Below 10^19 x 10^17 the product stays within the integers.
+    const decimalword_detail::Wide limitN = decimalword_detail::Pow10(19), limitB = decimalword_detail::Pow10(17);
+    if (N >= limitN || -N >= limitN || b.nDigits >= limitB || -b.nDigits >= limitB)
+        return decimalword_detail::Plain(estimate, rule);
+    decimalword_detail::Wide top = N * b.nDigits, bottom = c.nDigits;
+    const int e = eN + b.nExponent - c.nExponent;
+    if (!decimalword_detail::TimesTen(top, e) || !decimalword_detail::TimesTen(bottom, -e))
+        return decimalword_detail::Plain(estimate, rule);
+    return decimalword_detail::RuleQuotient(top, bottom, rule);
+}
+
 // value x num / den for whole num and den (not 0).
 inline double DecimalScaled(double value, int64_t num, int64_t den, DecimalRule rule) {
     return DecimalRatio(value, (double)num, (double)den, rule);

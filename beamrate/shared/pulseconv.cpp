@@ -1,6 +1,7 @@
 #include "pulseconv.h"
 #include "decimalword.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -66,6 +67,26 @@ int MMToPulses(double mm, const PulseRatio& ratio) {
         return 0;
     int n = r >= (double)INT_MAX ? INT_MAX : (int)r;
     return mm < 0 ? -n : n;
+}
+
+int SpanToWholePulses(double from, double to, const PulseRatio& ratio) {
+    if (ratio.per == 0)
+        return 0;
+    const double whole = DecimalSumTimes({to, -from}, ratio.pulses, ratio.per, DECIMAL_TRUNCATE);
+    if (!std::isfinite(whole))
+        return 0;
+    // An edge that was worked out (a right edge at left + width) carries its sum's last-place error, which
+    // no reading of it as a decimal takes back once the two edges cancel (-12.37 + 12.29 holds
+    // -0.0800000000000000711): a span a few units in the edges' last place short of a whole pulse is that
+    // pulse. A span typed in decimals lies a whole digit's share of a pulse from the next one, far beyond.
+    const double nearest = DecimalSumTimes({to, -from}, ratio.pulses, ratio.per, DECIMAL_ROUND);
+    if (nearest != whole && std::isfinite(nearest)) {
+        const double scale = std::fabs(ratio.pulses / ratio.per);
+        const double slack = 8 * DBL_EPSILON * (std::fabs(from) + std::fabs(to)) * scale;
+        if (std::fabs((to - from) * scale - nearest) <= slack)
+            return TruncToInt(nearest);
+    }
+    return TruncToInt(whole);
 }
 
 int MMToWholePulses(double mm, const PulseRatio& ratio) {

@@ -46,6 +46,13 @@ double NetDistPerPulse(const tagNETDEVICEPARA& dev, int axis);
 // saturates.
 int MMToPulses(double mm, const PulseRatio& ratio);
 
+// The whole pulses of the span from one coordinate to another, as MMToWholePulses counts a length (the
+// fraction dropped toward zero, the sign of to - from), with the two coordinates read as their own
+// decimals: the width of a picture between its edges at 940.45 and 946.45 mm is 6 mm, 500 pulses at 1000
+// pulses on 12 mm, where the edges' binary difference is a hair less and would be 499. Not finite gives 0;
+// beyond the 32-bit range saturates.
+int SpanToWholePulses(double from, double to, const PulseRatio& ratio);
+
 // trunc(mm x pulses / per) on the same decimals, as the header words that count a length in whole pulses
 // take it (a station job's slow-down and surface offset): where MMToPulses rounds, this drops the
 // fraction, both of the same exact quotient. Not finite gives 0; beyond the 32-bit range saturates.

@@ -340,7 +340,7 @@ namespace {
 
 // Sweep limit over five levels; `net` selects the network rule for a level distance of 0 or less.
 void LimitSweep(PulseTable& t, const double speed[5], const double dist[5], double clock, double dpp,
-                bool net) {
+                const PulseRatio& perMM, bool net) {
     const int n = t.Size();
     if (n == 0 || !PositiveFinite(dpp))
         return;
@@ -356,7 +356,7 @@ void LimitSweep(PulseTable& t, const double speed[5], const double dist[5], doub
                 break;
             }
         }
-        budget[i] = std::trunc(dist[i] / dpp);
+        budget[i] = MMToWholePulses(dist[i], perMM);
     }
     for (int i = 4; i >= 1; --i)
         if (budget[i] > budget[i - 1])
@@ -387,22 +387,22 @@ void LimitSweep(PulseTable& t, const double speed[5], const double dist[5], doub
 
 } // namespace
 
-void LimitUsbSweep(PulseTable& t, const tagSPEEDPARA& sweep, int clock, double dpp) {
+void LimitUsbSweep(PulseTable& t, const tagSPEEDPARA& sweep, int clock, double dpp, const PulseRatio& perMM) {
     double speed[5], dist[5];
     for (int i = 0; i < 5; ++i) {
         speed[i] = sweep.nArcRadius[i];
         dist[i] = sweep.nArcSpeedTable[i];
     }
-    LimitSweep(t, speed, dist, clock, dpp, false);
+    LimitSweep(t, speed, dist, clock, dpp, perMM, false);
 }
 
-void LimitNetSweep(PulseTable& t, const tagNETSWEEPACCPARA& sweep, double dpp) {
+void LimitNetSweep(PulseTable& t, const tagNETSWEEPACCPARA& sweep, double dpp, const PulseRatio& perMM) {
     double speed[5], dist[5];
     for (int i = 0; i < 5; ++i) {
         speed[i] = sweep.nSpeed[i];
         dist[i] = sweep.nDistance[i];
     }
-    LimitSweep(t, speed, dist, 1000000, dpp, true);
+    LimitSweep(t, speed, dist, 1000000, dpp, perMM, true);
 }
 
 int NearestEntry(const uint32_t* periods, int count, uint32_t wanted) {

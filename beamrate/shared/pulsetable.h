@@ -13,6 +13,7 @@
 
 #include "devicepara.h"
 #include "netdevicepara.h"
+#include "pulseconv.h"
 
 #include <cstdint>
 #include <vector>
@@ -73,9 +74,11 @@ bool Build3DTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp);
 
 // Limits the repeat counts of a sweep table by five sweep levels (speed mm/s, distance mm): the pulses
 // spent below each level's speed are held within its distance. USB levels come from the sweep speed
-// record (offsets 268 and 288), network levels from rows 0 and 1 of the sweep acceleration table.
-void LimitUsbSweep(PulseTable& t, const tagSPEEDPARA& sweep, int clock, double dpp);
-void LimitNetSweep(PulseTable& t, const tagNETSWEEPACCPARA& sweep, double dpp);
+// record (offsets 268 and 288), network levels from rows 0 and 1 of the sweep acceleration table. A level's
+// speed becomes a pulse rate on the distance per pulse; its distance becomes whole pulses on the axis' own
+// pulses and travel (MMToWholePulses), so that 3 mm at 1000 pulses on 12 mm are the 250 pulses they are.
+void LimitUsbSweep(PulseTable& t, const tagSPEEDPARA& sweep, int clock, double dpp, const PulseRatio& perMM);
+void LimitNetSweep(PulseTable& t, const tagNETSWEEPACCPARA& sweep, double dpp, const PulseRatio& perMM);
 
 // Index of the entry whose period is nearest to `wanted` in a table of descending periods; 0 for a
 // wanted period longer than entry 0, for a table of one entry and for an empty table; a tie gives the

@@ -63,7 +63,7 @@ ULONG LaserWriteStartOutFile(CFile& file, tagDEVICEPARA& dev, tagSPEEDPARA& cut,
         CopyTable(PulseTable(), periods2, counts2);
         return 0;
     }
-    LimitUsbSweep(t2, sweep, CTRL_USB_CLOCK, dpp);
+    LimitUsbSweep(t2, sweep, CTRL_USB_CLOCK, dpp, UsbPulsesPerMM(dev, 0));
     CutToBlocks(t1, t2, CTRL_USB_TABLE_ENTRIES);
     beamrate_detail::g_nRampPulseLimit = cut.nSweepRampPulses;
     CopyTable(t1, periods1, counts1);
@@ -101,7 +101,7 @@ ULONG NetLaserWriteStartOutFile(CFile& file, tagNETDEVICEPARA& dev, tagNETSPEEDP
         CopyTable(PulseTable(), periods2, counts2);
         return 0;
     }
-    LimitNetSweep(t2, sweepAcc, dpp);
+    LimitNetSweep(t2, sweepAcc, dpp, NetPulsesPerMM(dev, 0));
     CutToBlocks(t1, t2, CTRL_NET_TABLE_ENTRIES);
     beamrate_detail::g_nRampPulseLimit = NetRampPulseLimit(dev, cut);
     beamrate_detail::g_dRampLengthLimit = beamrate_detail::g_nRampPulseLimit / 100.0;

@@ -10,6 +10,14 @@ int NetLaserMM2PulseNumber(int axis, double mm, tagNETDEVICEPARA& dev) {
     return motioncore::MMToPulses(mm, motioncore::NetPulsesPerMM(dev, axis));
 }
 
+int LaserSpan2WholePulses(int axis, double from, double to, tagDEVICEPARA& dev) {
+    return motioncore::SpanToWholePulses(from, to, motioncore::UsbPulsesPerMM(dev, axis));
+}
+
+int NetLaserSpan2WholePulses(int axis, double from, double to, tagNETDEVICEPARA& dev) {
+    return motioncore::SpanToWholePulses(from, to, motioncore::NetPulsesPerMM(dev, axis));
+}
+
 double GetLaserAdvDist(tagDEVICEPARA& dev) {
     double d0 = motioncore::UsbDistPerPulse(dev, 0);
     double d1 = motioncore::UsbDistPerPulse(dev, 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,4 +133,79 @@ TEST(LaserExports, PulsesOfEveryLengthAreTheExactFractionRounded) {
                 << mm << " mm, travel " << u.travelTenths;
         }
     }
+}
+
+// A span between two coordinates: every width of 0.00 to 30.00 mm typed in hundredths, from left edges
+// away from the origin, its right edge as the rectangle holds it (left + width in binary) and as typed,
+// on the two axis kinds whose pulses per millimetre end as no decimal (1000 pulses on a 12 mm lead; 200 x 2
+// steps on 48 mm, 8.333...) and on decimal and odd ones, against exact fractions truncated (the whole
+// pulses a picture's line takes); the job's moves round the same typed width's exact fraction. The edges'
+// binary difference gave 499 for the 500 pulses of 12.37 to 18.37 mm at 1000 on 12 mm.
+TEST(LaserExports, PulsesOfASpanAreTheExactFractionOfItsTypedEdgesTruncated) {
+    const long long lefts[] = {0, 1237, 94045, -1237}; // hundredths
+    const struct {
+        int32_t lead;
+        uint16_t pulses;
+    } nets[] = {{120000, 1000}, {50000, 1000}, {70000, 3}};
+    for (const auto& n : nets) {
+        tagNETDEVICEPARA dev;
+        std::memset(&dev, 0, sizeof dev);
+        dev.axis[0] = {n.lead, n.pulses, 0};
+        if (n.lead == 120000) {
+            EXPECT_EQ(NetLaserSpan2WholePulses(0, 12.37, 12.37 + 6.0, dev), 500);
+            EXPECT_EQ(NetLaserSpan2WholePulses(0, 940.45, 940.45 + 6.0, dev), 500);
+            EXPECT_EQ(NetLaserSpan2WholePulses(0, 0, 4.02, dev), 335);
+            EXPECT_EQ(NetLaserSpan2WholePulses(0, 18.37, 12.37, dev), -500);
+        }
+        for (const long long l : lefts)
+            for (long long h = 0; h <= 3000; ++h) {
+                const double left = Hundredths(l), width = Hundredths(h);
+                const long long want = TruncatedOf(h * n.pulses * 10000, 100LL * n.lead);
+                ASSERT_EQ(NetLaserSpan2WholePulses(0, left, left + width, dev), want)
+                    << left << " + " << width << " mm, lead " << n.lead;
+                ASSERT_EQ(NetLaserSpan2WholePulses(0, left, Hundredths(l + h), dev), want)
+                    << left << " to " << Hundredths(l + h) << " mm, lead " << n.lead;
+                ASSERT_EQ(NetLaserMM2PulseNumber(0, width, dev), RoundedOf(h * n.pulses * 10000, 100LL * n.lead))
+                    << width << " mm, lead " << n.lead;
+            }
+    }
+    const struct {
+        int32_t steps, subdivide;
+        int travelTenths;
+    } usbs[] = {{200, 2, 480}, {1000, 1, 120}, {3, 1, 7}};
+    for (const auto& u : usbs) {
+        tagDEVICEPARA dev;
+        std::memset(&dev, 0, sizeof dev);
+        dev.axis[0] = {u.steps, 0, u.travelTenths / 10.0, u.subdivide, {}};
+        if (u.steps == 200) {
+            EXPECT_EQ(LaserSpan2WholePulses(0, 12.37, 12.37 + 6.0, dev), 50);
+            EXPECT_EQ(LaserSpan2WholePulses(0, 0, 4.02, dev), 33); // 33.5
+        }
+        for (const long long l : lefts)
+            for (long long h = 0; h <= 3000; ++h) {
+                const double left = Hundredths(l), width = Hundredths(h);
+                const long long num = h * u.steps * u.subdivide * 10, den = 100LL * u.travelTenths;
+                const long long want = TruncatedOf(num, den);
+                ASSERT_EQ(LaserSpan2WholePulses(0, left, left + width, dev), want)
+                    << left << " + " << width << " mm, travel " << u.travelTenths;
+                ASSERT_EQ(LaserSpan2WholePulses(0, left, Hundredths(l + h), dev), want)
+                    << left << " to " << Hundredths(l + h) << " mm, travel " << u.travelTenths;
+                ASSERT_EQ(LaserMM2PulseNumber(0, width, dev), RoundedOf(num, den))
+                    << width << " mm, travel " << u.travelTenths;
+            }
+    }
+    // Float edges (a rectangle kept in single precision) are read as the decimals they hold.
+    tagNETDEVICEPARA net;
+    std::memset(&net, 0, sizeof net);
+    net.axis[0] = {120000, 1000, 0};
+    EXPECT_EQ(NetLaserSpan2WholePulses(0, (double)940.45f, (double)946.45f, net), 500);
+    // An axis without a lead or travel gives 0; a span past the 32-bit range saturates.
+    net.axis[0].nLead = 0;
+    EXPECT_EQ(NetLaserSpan2WholePulses(0, 0, 6, net), 0);
+    tagDEVICEPARA usb;
+    std::memset(&usb, 0, sizeof usb);
+    EXPECT_EQ(LaserSpan2WholePulses(0, 0, 6, usb), 0);
+    usb.axis[0] = {1000, 0, 0.001, 1000, {}};
+    EXPECT_EQ(LaserSpan2WholePulses(0, -1e9, 1e9, usb), INT32_MAX);
+    EXPECT_EQ(LaserSpan2WholePulses(0, 1e9, -1e9, usb), INT32_MIN);
 }

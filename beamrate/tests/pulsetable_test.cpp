@@ -351,13 +351,13 @@ TEST(SweepLimit, CountsStayWithinTheLevelDistances) {
             std::memset(&s, 0, sizeof s);
             for (int i = 0; i < 5; ++i)
                 s.nSpeed[i] = (int16_t)c.speed[i], s.nDistance[i] = (int16_t)c.dist[i];
-            LimitNetSweep(t, s, 1.0);
+            LimitNetSweep(t, s, 1.0, PulseRatio(1));
         } else {
             tagSPEEDPARA s;
             std::memset(&s, 0, sizeof s);
             for (int i = 0; i < 5; ++i)
                 s.nArcRadius[i] = c.speed[i], s.nArcSpeedTable[i] = c.dist[i];
-            LimitUsbSweep(t, s, 1000000, 1.0);
+            LimitUsbSweep(t, s, 1000000, 1.0, PulseRatio(1));
         }
         EXPECT_EQ(t.counts, c.after) << c.what;
     }
@@ -367,6 +367,42 @@ TEST(SweepLimit, EmptyTableIsLeftAlone) {
     PulseTable t;
     tagSPEEDPARA s;
     std::memset(&s, 0, sizeof s);
-    LimitUsbSweep(t, s, 16000000, 0.01);
+    LimitUsbSweep(t, s, 16000000, 0.01, PulseRatio(100));
     EXPECT_EQ(t.Size(), 0);
 }
+
+namespace {
+
+// A level's distance is its whole pulses on the axis' own pulses and travel: 7 mm on a 7 mm lead of 200
+// pulses (or 200 steps on 7 mm) are 200 pulses, where 7 over the binary distance per pulse is 199.99....
+// One entry slower than the level's speed, 500 pulses: they are cut to the level's distance.
+TEST(SweepLimit, ALevelsDistanceIsItsExactWholePulses) {
+    const struct {
+        int dist;
+        uint16_t after;
+    } cases[] = {{7, 200}, {14, 400}, {3, 85}}; // 3 mm: 85.71... pulses
+    for (const auto& c : cases) {
+        PulseTable t;
+        t.periods = {1000000};
+        t.counts = {500};
+        tagNETSWEEPACCPARA net;
+        std::memset(&net, 0, sizeof net);
+        net.nSpeed[0] = 1, net.nDistance[0] = (int16_t)c.dist;
+        tagNETAXISPARA axis{70000, 200, 0};
+        LimitNetSweep(t, net, NetAxisPulsesPerMM(axis).per / NetAxisPulsesPerMM(axis).pulses,
+                      NetAxisPulsesPerMM(axis));
+        EXPECT_EQ(t.counts[0], c.after) << "network, " << c.dist << " mm";
+
+        t.counts = {500};
+        tagSPEEDPARA usb;
+        std::memset(&usb, 0, sizeof usb);
+        usb.nArcRadius[0] = 1, usb.nArcSpeedTable[0] = c.dist;
+        tagDEVICEPARA dev;
+        std::memset(&dev, 0, sizeof dev);
+        dev.axis[0] = {200, 0, 7.0, 1, {}};
+        LimitUsbSweep(t, usb, 16000000, UsbDistPerPulse(dev, 0), UsbPulsesPerMM(dev, 0));
+        EXPECT_EQ(t.counts[0], c.after) << "USB, " << c.dist << " mm";
+    }
+}
+
+} // namespace

@@ -196,3 +196,30 @@ TEST(DecimalWord, SumsAreTakenTermByTerm) {
     EXPECT_TRUE(std::isnan(DecimalSumRatio({std::numeric_limits<double>::quiet_NaN()}, {1}, DECIMAL_FLOOR)));
     EXPECT_TRUE(std::isinf(DecimalSumRatio({1}, {0.1, -0.1}, DECIMAL_FLOOR)));
 }
+
+// A sum of terms scaled by a ratio, each number read as its own decimal: the span between two coordinates
+// by a device's pulses over its lead, under every rule, against integer arithmetic on hundredths; the
+// integers' limits fall back to the binary quotient.
+TEST(DecimalWord, ASumScaledByARatioIsTakenTermByTerm) {
+    // 941.65 - 940.45 is 1.1999999999999318 in binary: x 1000 / 12 truncated, 99.
+    EXPECT_EQ(std::trunc((941.65 - 940.45) * 1000 / 12), 99);
+    EXPECT_EQ(DecimalSumTimes({941.65, -940.45}, 1000, 12, DECIMAL_TRUNCATE), 100);
+    for (const long long left : {-94045LL, 0LL, 1237LL, 94045LL})
+        for (long long width = -1500; width <= 1500; ++width) {
+            const double l = std::strtod(Typed(left, 2), nullptr), r = std::strtod(Typed(left + width, 2), nullptr);
+            const long long num = width * 1000, den = 100 * 12; // width / 100 x 1000 / 12
+            const long long whole = num / den, rest = num % den;
+            ASSERT_EQ(DecimalSumTimes({r, -l}, 1000, 12, DECIMAL_TRUNCATE), (double)whole) << l << " " << r;
+            ASSERT_EQ(DecimalSumTimes({r, -l}, 1000, 12, DECIMAL_FLOOR), (double)(whole - (rest < 0)))
+                << l << " " << r;
+            const long long twice = 2 * std::llabs(rest) >= den ? (num < 0 ? -1 : 1) : 0;
+            ASSERT_EQ(DecimalSumTimes({r, -l}, 1000, 12, DECIMAL_ROUND), (double)(whole + twice)) << l << " " << r;
+        }
+    EXPECT_EQ(DecimalSumTimes({946.45f, -940.45f}, 1e7, 120000, DECIMAL_TRUNCATE), 500); // float edges
+    EXPECT_EQ(DecimalSumTimes({0.3, -0.1}, 10, 1, DECIMAL_TRUNCATE), 2);
+    EXPECT_EQ(DecimalSumTimes({0.3, -0.3}, 10, 1, DECIMAL_FLOOR), 0);
+    EXPECT_EQ(DecimalSumTimes({0.3}, 0, 1, DECIMAL_FLOOR), 0);
+    EXPECT_EQ(DecimalSumTimes({1e20, 1e-20}, 1, 1e5, DECIMAL_TRUNCATE), 1e15); // terms too far apart: binary
+    EXPECT_TRUE(std::isnan(DecimalSumTimes({std::numeric_limits<double>::quiet_NaN()}, 1, 1, DECIMAL_ROUND)));
+    EXPECT_TRUE(std::isinf(DecimalSumTimes({1}, 1, 0, DECIMAL_ROUND)));
+}

@@ -32,14 +32,14 @@ namespace {
 constexpr double kEps = 0.00001;
 constexpr int kGapLines = 2; // a longer run of blank lines closes the image block
 
-// X pulses of a width in mm, truncated; 0 for a device record without a travel.
-int XPulses(double mm, tagDEVICEPARA& d) {
-    const tagDEVICEAXISPARA& x = d.axis[0];
-    return x.dTravel > 0 ? Whole<int32_t>((double)x.nSteps * (double)x.nSubdivide * mm / x.dTravel) : 0;
+// Whole X pulses of the width from the left edge to the right (the fraction dropped) on the device's own
+// pulses and travel, each edge read as its own decimal: a 6 mm picture at 12.37 mm is 500 pulses at 1000
+// pulses on 12 mm, not the 499 of the edges' binary difference. 0 for a device record without a travel.
+int XPulses(double left, double right, tagDEVICEPARA& d) {
+    return d.axis[0].dTravel > 0 ? LaserSpan2WholePulses(0, left, right, d) : 0;
 }
-int XPulses(double mm, tagNETDEVICEPARA& d) {
-    const tagNETAXISPARA& x = d.axis[0];
-    return x.nLead != 0 ? Whole<int32_t>((double)x.wPulses * mm * 10000.0 / (double)x.nLead) : 0;
+int XPulses(double left, double right, tagNETDEVICEPARA& d) {
+    return NetLaserSpan2WholePulses(0, left, right, d);
 }
 // The length of one Y pulse in mm; 0 for a device record without pulses.
 double YPulseLength(tagDEVICEPARA& d) {
@@ -244,7 +244,7 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
     if (!(spacing > 0))
         return 0;
     const double left = m_ImageRect.left, right = m_ImageRect.right;
-    const int widthPulses = XPulses(m_ImageRect.Width(), device);
+    const int widthPulses = XPulses(left, right, device);
     // One line and one pixel a line spacing, counted as Calc counts the converted picture's rows and
     // columns (the stored single-precision spacing leaves a whole number of spacings a hair short): for a
     // picture made for its rectangle, its own rows and pixels. A picture whose rectangle has changed since

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -629,6 +630,86 @@ TEST(LaserImageOutput, StartPointAndFirstLineRoundedToPulses) {
     GlobalFree(pic);
 }
 
+// The two axis kinds whose pulses per millimetre end as no decimal: 200 x 2 steps on a 48 mm travel
+// (8.333... pulses a mm, 0.12 mm a pulse) and 1000 pulses on a 12 mm lead (83.333...). Y keeps 100 a mm.
+tagDEVICEPARA CoarseUsb() {
+    tagDEVICEPARA dev = devicetest::LaserDevice();
+    dev.axis[0] = {200, 0, 48.0, 2, {}};
+    return dev;
+}
+tagNETDEVICESETTINGS LeadNet() {
+    tagNETDEVICESETTINGS s = devicetest::NetSettings();
+    s.devPara.axis[0].nLead = 120000;
+    s.devPara.axis[0].wPulses = 1000;
+    return s;
+}
+
+// Runs the output of a path made with Calc (one pixel a line spacing) on the device; the lines' records.
+template <typename Dev, typename Speed>
+std::vector<std::vector<tagSWEEPPARARECORD>> EngraveOn(CLaserImagePath& p, Dev dev, Speed speed) {
+    pathtest::ScratchFile scratch("width.bin");
+    CFile file(scratch.Path(), CFile::modeCreate | CFile::modeReadWrite);
+    CDWordArray periods, sweepPeriods;
+    CWordArray counts, sweepCounts;
+    sweepPeriods.Add(4000);
+    sweepCounts.Add(200);
+    p.SetSweepAcctable(sweepPeriods, sweepCounts);
+    CDRect job(0, 0, 1000, 100);
+    char check[16] = {};
+    int maxIndex = 0;
+    C3DDPoint pos(0, 0, 0);
+    g_events.clear();
+    SetSweepOutputProbe(&Probe);
+    int result = 0;
+    if constexpr (std::is_same_v<Dev, tagDEVICEPARA>)
+        result = p.OutputUSB(file, pos, dev, speed, periods, counts, check, maxIndex, job);
+    else
+        result = p.NetOutput(file, pos, dev, speed, periods, counts, check, maxIndex, job);
+    SetSweepOutputProbe(nullptr);
+    EXPECT_EQ(result, 1);
+    return LineLists();
+}
+
+// The pulses of a picture's line are the exact pulses of its width typed in hundredths, taken between its
+// edges (a rectangle away from the origin holds its width only as a binary difference), the fraction
+// dropped; the job's moves round the same exact fraction. At one pixel a pulse (0.12 mm spacing on the
+// coarse USB axis) every column that has its pulse is sent. The edges' difference, truncated, gave 499 pulses for 6 mm
+// at 12.37 mm on the lead, 49 on the USB axis (a column lost), and 334 for 4.02 mm at 0.
+TEST(LaserImageOutput, TheLinesPulsesAreThoseOfTheTypedWidthBetweenItsEdgesOnBothAxisKinds) {
+    const long long lefts[] = {0, 1237, 94045};                          // hundredths of a mm
+    const long long widths[] = {600, 402, 21, 147, 6, 13, 1200, 2345, 10001}; // hundredths of a mm
+    HDIB source = Picture(8, 1, 1, [](int x, int) { return x % 2; });
+    for (const long long l : lefts)
+        for (const long long w : widths)
+            for (const bool net : {false, true}) {
+                const double left = (double)l / 100, width = (double)w / 100;
+                SCOPED_TRACE(std::string(net ? "network " : "USB ") + std::to_string(left) + " + " +
+                             std::to_string(width));
+                CLaserImagePath p;
+                p.m_fLineSpace = 0.12f;
+                p.m_nImageMode = 2;
+                p.Calc(1, source, CDRect(left, 10, left + width, 10.12));
+                const int columns = Describe(p.GetConvertedDIB()).width;
+                ASSERT_GT(columns, 0);
+                tagDEVICEPARA usb = CoarseUsb();
+                tagNETDEVICESETTINGS lead = LeadNet();
+                // w / 100 x 400 / 48, or w / 100 x 1000 x 10000 / 120000: truncated for the line, rounded
+                // half up for the job's moves.
+                const long long num = net ? w * 1000 * 10000 : w * 400, den = net ? 100LL * 120000 : 100LL * 48;
+                const long long exact = num / den;
+                const int job = net ? NetLaserMM2PulseNumber(0, width, lead.devPara) : LaserMM2PulseNumber(0, width, usb);
+                EXPECT_EQ(job, (2 * num / den + 1) / 2);
+                const auto lines = net ? EngraveOn(p, lead.devPara, tagNETSPEEDPARA{}) : EngraveOn(p, usb, tagSPEEDPARA{});
+                ASSERT_EQ(lines.size(), 1u);
+                const tagSWEEPPARARECORD& r = lines[0][0];
+                ASSERT_GT(r.wPower, 0);
+                EXPECT_EQ((long long)r.wTables * r.wPower + r.wBacklash, exact);
+                // Every column of the picture while there is a pulse for each (one pixel at the least).
+                EXPECT_EQ(r.wPower, std::max<long long>(1, std::min<long long>(columns, exact)));
+            }
+    GlobalFree(source);
+}
+
 // ---- Copies, parameter block and archive ----
 
 void Configure(CLaserImagePath& p) {
@@ -1047,6 +1128,61 @@ TEST_F(ImageJob, WholeJobsOnBothControllersWalkToTheirEnd) {
         EXPECT_EQ(data, 40) << network;
         manager.DeleteAllPath();
     }
+}
+
+// The line records of a job (0x8003), stepping over their data records.
+std::vector<tagSWEEPPARARECORD> ImageLineRecords(const std::vector<BYTE>& bytes, size_t head) {
+    std::vector<tagSWEEPPARARECORD> out;
+    uint32_t left = 0;
+    for (size_t at = head; at + 16 <= bytes.size(); at += 16) {
+        tagSWEEPPARARECORD r;
+        std::memcpy(&r, bytes.data() + at, 16);
+        if (left > 0) {
+            --left;
+        } else if (r.wCode == 0xFFFF) {
+            break;
+        } else if (r.wCode == 0x8003) {
+            out.push_back(r);
+            left = (r.wPower * (r.wReserved >> 8) + 127) / 128;
+        }
+    }
+    return out;
+}
+
+// A job written with a 6 mm picture at x = 12.37 mm and read back: its lines are 500 pulses on the network
+// axis of 1000 pulses on 12 mm and 50 on the USB axis of 8.333... pulses a mm (all 50 columns at a 0.12 mm
+// spacing), the pulses the job's moves give 6 mm on the same axis.
+TEST_F(ImageJob, AJobsLinesHaveThePulsesOfTheTypedWidth) {
+    HDIB source = Picture(50, 4, 1, [](int x, int r) { return (x + r) % 2; });
+    for (bool network : {false, true}) {
+        SCOPED_TRACE(network ? "network" : "USB");
+        tagDEVICEPARA usb = CoarseUsb();
+        tagNETDEVICESETTINGS lead = LeadNet();
+        if (network) {
+            OpenNetFile(lead);
+        } else {
+            tagSPEEDPARA first = devicetest::LaserSpeed(), second = devicetest::LaserSpeed();
+            SetUsbRecords(usb, first, second);
+            OpenUsb();
+        }
+        auto* p = NewPath(0.12f);
+        p->m_nImageMode = 2;
+        p->Calc(1, source, CDRect(12.37, 20, 12.37 + 6, 20.48));
+        ASSERT_EQ(Describe(p->GetConvertedDIB()).width, 50);
+        manager.AddNewPath(p);
+        ASSERT_GT(Write(network), 0);
+        const std::vector<tagSWEEPPARARECORD> lines =
+            ImageLineRecords(bytes, network ? CTRL_NET_LASER_START : CTRL_USB_LASER_START);
+        ASSERT_EQ(lines.size(), 4u);
+        const int pulses = network ? NetLaserMM2PulseNumber(0, 6.0, lead.devPara) : LaserMM2PulseNumber(0, 6.0, usb);
+        EXPECT_EQ(pulses, network ? 500 : 50);
+        for (const tagSWEEPPARARECORD& r : lines) {
+            EXPECT_EQ(r.wPower, 50);
+            EXPECT_EQ(r.wTables * r.wPower + r.wBacklash, pulses);
+        }
+        manager.DeleteAllPath();
+    }
+    GlobalFree(source);
 }
 
 // The pictures of the report, 16385 x 16384 pixels (beyond the 2^28 pixels of the layer's drawing surfaces,
