@@ -274,10 +274,18 @@ private:
         return p;
     }
 
-    // From the tool position to the entry point; a travel that starts where it ends rises a little first.
+    // Whole pulses of a rise of kLiftStep on Z: the step's pulses rounded up, so that the snapped rise is
+    // never shorter than the step (a binary product within 1e-9 of a whole pulse counts as that pulse).
+    int64_t LiftPulses() const {
+        return (int64_t)std::ceil(kLiftStep * m_in.scale[2] * m_ppm - 1e-9);
+    }
+
+    // From the tool position to the entry point; a travel that starts where it ends rises a little first,
+    // at least kLiftStep above where it starts on the pulse grid.
     bool Travel(const CV3DDPoint& entry, bool surface) {
         std::vector<CV3DDPoint> pts{m_pos};
-        if (SamePosition(m_pos, entry)) {
+        const bool rises = SamePosition(m_pos, entry);
+        if (rises) {
             CV3DDPoint up = m_pos;
             up.z -= kLiftStep * m_in.scale[2];
             pts.push_back(up);
@@ -285,6 +293,11 @@ private:
         pts.push_back(entry);
         for (CV3DDPoint& p : pts)
             p = Snap(p);
+        if (rises) {
+            const int64_t from = MMToPulses(m_pos.z, m_ppm), lift = LiftPulses();
+            if (from - MMToPulses(pts[1].z, m_ppm) < lift)
+                pts[1].z = (double)(from - lift) / m_ppm;
+        }
         const double dx = pts[1].x - pts[0].x, dy = pts[1].y - pts[0].y;
         const double ax = std::fabs(dx), ay = std::fabs(dy);
         if (ax > kEps && ay > kEps && std::fabs(ax - ay) > kEps) {
