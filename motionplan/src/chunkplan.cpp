@@ -235,8 +235,8 @@ void ChunkPlanner::Merge(std::vector<CV3DDPoint>& pts) const {
     // Pulses of the axis that moves most from the kept point to a point at pulse position q.
     int64_t keptPos[3] = {};
     auto reachOf = [&keptPos](const int64_t q[3]) -> int64_t {
-        return std::max({std::llabs(q[0] - keptPos[0]), std::llabs(q[1] - keptPos[1]),
-                         std::llabs(q[2] - keptPos[2])});
+        return std::max(
+            {std::llabs(q[0] - keptPos[0]), std::llabs(q[1] - keptPos[1]), std::llabs(q[2] - keptPos[2])});
     };
     if (!pts.empty())
         PulsePos(pts[0], keptPos);

@@ -96,9 +96,10 @@ constexpr char kAxisNames[3] = {'X', 'Y', 'Z'};
 void ReportAxisWithoutPulses(const tagNETDEVICEPARA& dev) {
     for (int k = 0; k < 3; ++k)
         if (dev.axis[k].wPulses == 0 || dev.axis[k].nLead <= 0)
-            SetTransFailure(FailureWords("the %c axis has no pulses per revolution or no lead in the controller's "
-                                  "settings (%u pulses on a lead of %.4f mm)",
-                                  kAxisNames[k], (unsigned)dev.axis[k].wPulses, dev.axis[k].nLead / 10000.0));
+            SetTransFailure(
+                FailureWords("the %c axis has no pulses per revolution or no lead in the controller's "
+                             "settings (%u pulses on a lead of %.4f mm)",
+                             kAxisNames[k], (unsigned)dev.axis[k].wPulses, dev.axis[k].nLead / 10000.0));
 }
 
 // Percent of the planning pass, sent when it changes.
@@ -288,9 +289,7 @@ private:
 
     // Whole pulses of a rise of kLiftStep on Z: the step's pulses rounded up, so that the snapped rise is
     // never shorter than the step (a binary product within 1e-9 of a whole pulse counts as that pulse).
-    int64_t LiftPulses() const {
-        return (int64_t)std::ceil(kLiftStep * m_in.scale[2] * m_ppm - 1e-9);
-    }
+    int64_t LiftPulses() const { return (int64_t)std::ceil(kLiftStep * m_in.scale[2] * m_ppm - 1e-9); }
 
     // From the tool position to the entry point; a travel that starts where it ends rises a little first,
     // at least kLiftStep above where it starts on the pulse grid.
@@ -422,7 +421,8 @@ private:
         size_t at = 0;
         int64_t most = -1;
         for (size_t i = 0; i + 1 < pts.size(); ++i) {
-            const double a[3] = {pts[i].x, pts[i].y, pts[i].z}, b[3] = {pts[i + 1].x, pts[i + 1].y, pts[i + 1].z};
+            const double a[3] = {pts[i].x, pts[i].y, pts[i].z},
+                         b[3] = {pts[i + 1].x, pts[i + 1].y, pts[i + 1].z};
             for (int k = 0; k < 3; ++k) {
                 const int64_t n = std::llabs((int64_t)MMToPulses(b[k], m_ppm) - MMToPulses(a[k], m_ppm));
                 if (n > most)
@@ -431,10 +431,11 @@ private:
         }
         const double real = most / m_ppm / m_in.scale[axis];
         const CV3DDPoint& p = pts[at];
-        SetTransFailure(FailureWords("a move of %.4f mm along %c (%lld pulses) from X %.3f, Y %.3f, Z %.3f mm cannot be "
-                              "written into the controller's move records with these speed settings",
-                              real, kAxisNames[axis], (long long)most, p.x / m_in.scale[0], p.y / m_in.scale[1],
-                              p.z / m_in.scale[2]));
+        SetTransFailure(
+            FailureWords("a move of %.4f mm along %c (%lld pulses) from X %.3f, Y %.3f, Z %.3f mm cannot be "
+                         "written into the controller's move records with these speed settings",
+                         real, kAxisNames[axis], (long long)most, p.x / m_in.scale[0], p.y / m_in.scale[1],
+                         p.z / m_in.scale[2]));
     }
 
     // A piece that moves but cannot be planned would leave a gap in the file: the machine would be
@@ -559,10 +560,11 @@ bool PointsUsable(std::span<const CV3DDPoint> pts, const Unification& u, double 
                 return false;
             }
             if (std::fabs(v[k] * u.scale[k] * ppm) > kMaxPulsePosition) {
-                SetTransFailure(FailureWords("a point lies at %c %.4g mm, beyond the %.0f pulses of %.6g mm that the "
-                                      "controller counts on %c (%.4g mm)",
-                                      kAxisNames[k], v[k], kMaxPulsePosition, u.dpp / u.scale[k], kAxisNames[k],
-                                      kMaxPulsePosition * u.dpp / u.scale[k]));
+                SetTransFailure(
+                    FailureWords("a point lies at %c %.4g mm, beyond the %.0f pulses of %.6g mm that the "
+                                 "controller counts on %c (%.4g mm)",
+                                 kAxisNames[k], v[k], kMaxPulsePosition, u.dpp / u.scale[k], kAxisNames[k],
+                                 kMaxPulsePosition * u.dpp / u.scale[k]));
                 return false;
             }
         }
@@ -765,15 +767,17 @@ EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJo
     if (!PointsUsable(job.points, u, ppm))
         return EngraveStatus::BadInput;
     if (!LiftUsable(lift, zPpm)) {
-        SetTransFailure(FailureWords("the lift of %.4g mm is beyond the %d Z pulses its word holds", lift, INT_MAX));
+        SetTransFailure(
+            FailureWords("the lift of %.4g mm is beyond the %d Z pulses its word holds", lift, INT_MAX));
         return EngraveStatus::BadInput;
     }
     PutJobSpeeds(speed1, rule);
     PutJobSpeeds(speed2, rule);
     PulseTable table;
     if (!Build3DTable(table, speed1, u.dpp)) {
-        SetTransFailure(FailureWords("the controller's speed settings (start %d mm/s, top %d mm/s) build no pulse table",
-                              (int)speed1.nStartSpeed, (int)speed1.nTopSpeed));
+        SetTransFailure(
+            FailureWords("the controller's speed settings (start %d mm/s, top %d mm/s) build no pulse table",
+                         (int)speed1.nStartSpeed, (int)speed1.nTopSpeed));
         return EngraveStatus::BadInput;
     }
     records.device = dev;

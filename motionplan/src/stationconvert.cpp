@@ -23,7 +23,6 @@ using namespace motionplan_detail;
 
 namespace {
 
-
 bool Stopped(const volatile int32_t* stop) {
     return stop && *stop != 0;
 }
@@ -69,7 +68,7 @@ uint32_t Convert(CFile& in, CFile& out, const CString& jobName, const JOB_INFO& 
     // The slow-down goes into a 16-bit word of Z pulses: beyond it the job is refused, never wrapped.
     if (!SlowDownFitsItsWord(values.slowDown, values.zAxis)) {
         SetTransFailure(FailureWords("the slow-down of %.4g mm is beyond the 65535 Z pulses its word holds",
-                              values.slowDown));
+                                     values.slowDown));
         return 0;
     }
 
@@ -146,7 +145,7 @@ extern "C" uint32_t QNTransData(const JOB_INFO* job, const uint32_t* /*deviceId*
     } catch (CException* e) {
         e->Delete();
         SetTransFailure(FailureWords("the data file %s cannot be written (is the disk full?)",
-                              paths.dataFile.GetString()));
+                                     paths.dataFile.GetString()));
         seconds = 0;
     } catch (const std::bad_alloc&) {
         SetTransFailure("there is not enough memory for the job");

@@ -423,8 +423,9 @@ TEST(ChunkPlan, AMoveOfAPulseIsNeverMergedAway) {
         for (const int axis : {0, 2})
             for (const int pulses : {1, 2, 3})
                 for (const bool onwards : {false, true}) {
-                    SCOPED_TRACE(::testing::Message() << ppm << " pulses a mm, axis " << axis << ", " << pulses
-                                                      << " pulses out and back" << (onwards ? ", then on" : ""));
+                    SCOPED_TRACE(::testing::Message()
+                                 << ppm << " pulses a mm, axis " << axis << ", " << pulses
+                                 << " pulses out and back" << (onwards ? ", then on" : ""));
                     const CV3DDPoint start(1, 1, 1);
                     CV3DDPoint out = start;
                     (axis == 0 ? out.x : out.z) -= pulses * dpp;

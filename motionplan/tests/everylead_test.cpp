@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kStart = 5120; // bytes before the first move record
+constexpr int kStart = 5120;   // bytes before the first move record
 constexpr float kLift = 10;    // mm
 constexpr float kSlowDown = 2; // mm
 
@@ -69,12 +69,15 @@ public:
         s_convert = reinterpret_cast<QNTransDataProc>(GetProcAddress(s_library, "QNTransData"));
         ASSERT_NE(s_convert, nullptr);
         s_jobs = new std::vector<GridJob>(GridJobs());
-        for (const GridJob& job : *s_jobs) {
-            fs::create_directories(*s_root / job.name);
-            std::ofstream out(*s_root / job.name / "job.structs", std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(job.moves.data()),
-                      (std::streamsize)(job.moves.size() * sizeof(tagMOVESTRUCT)));
-        }
+        for (const GridJob& job : *s_jobs)
+            Write(job);
+    }
+    // Writes the job's move file <root>/<name>/job.structs.
+    static void Write(const GridJob& job) {
+        fs::create_directories(*s_root / job.name);
+        std::ofstream out(*s_root / job.name / "job.structs", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(job.moves.data()),
+                  (std::streamsize)(job.moves.size() * sizeof(tagMOVESTRUCT)));
     }
     static void TearDownTestSuite() {
         if (s_library)
@@ -183,8 +186,8 @@ void ExpectConverted(const GridJob& job, const Machine& m, const std::vector<uin
     const GridPoint& last = job.corners.back();
     double end[3];
     want(last.x, last.y, 0, end);
-    EXPECT_TRUE(within(at.back(), end)) << "the tool ends where the job ends: " << at.back()[0] << " "
-                                        << at.back()[1] << " " << at.back()[2];
+    EXPECT_TRUE(within(at.back(), end))
+        << "the tool ends where the job ends: " << at.back()[0] << " " << at.back()[1] << " " << at.back()[2];
 }
 
 Machine Uniform(int64_t lead, int64_t pulses = 1000) {
@@ -246,7 +249,81 @@ TEST_F(EveryLead, OtherRatios) {
                 else
                     m.axis[2] = {r.lead, r.pulses};
                 SCOPED_TRACE(job.name + ": " + std::to_string(r.pulses) + " pulses on " +
-                             std::to_string(r.lead / 10000.0) + " mm" + (allAxes ? " on every axis" : " on Z"));
+                             std::to_string(r.lead / 10000.0) + " mm" +
+                             (allAxes ? " on every axis" : " on Z"));
                 ExpectConverted(job, m, Convert(job, m));
             }
+}
+
+// A job that cannot be converted says why, naming the axis and the length where one is the cause; a job
+// that converts leaves no reason behind.
+TEST_F(EveryLead, AJobThatCannotBeConvertedSaysWhy) {
+    auto reasonFn = reinterpret_cast<QNTransGetErrorProc>(GetProcAddress(s_library, "QNTransGetError"));
+    ASSERT_NE(reasonFn, nullptr);
+    auto reason = [&] {
+        const uint32_t n = reasonFn(nullptr, 0);
+        std::string text(n + 1, 'x');
+        EXPECT_EQ(reasonFn(text.data(), (uint32_t)text.size()), n);
+        EXPECT_EQ(text[n], '\0');
+        text.resize(n);
+        char shortBuffer[8] = "???????";
+        reasonFn(shortBuffer, 4);
+        EXPECT_EQ(std::string(shortBuffer), text.substr(0, 3)) << "cut to the buffer, terminated";
+        return text;
+    };
+    const GridJob& square = s_jobs->front();
+    auto moved = [&](double x, double y) {
+        GridJob job = square;
+        job.name = "moved";
+        job.moves[2].dX = x;
+        job.moves[2].dY = y;
+        return job;
+    };
+    const struct Case {
+        const char* name;
+        GridJob job;
+        Machine machine;
+        const char* says;
+    } cases[] = {
+        {"a Y axis without pulses", square,
+         [] {
+             Machine m = Uniform(50000, 5000);
+             m.axis[1].pulses = 0;
+             return m;
+         }(),
+         "the Y axis has no pulses per revolution or no lead in the controller's settings (0 pulses on a "
+         "lead "
+         "of 5.0000 mm)"},
+        {"a Z axis without a lead", square,
+         [] {
+             Machine m = Uniform(50000, 5000);
+             m.axis[2].lead = 0;
+             return m;
+         }(),
+         "the Z axis has no pulses per revolution or no lead in the controller's settings (5000 pulses on a "
+         "lead of 0.0000 mm)"},
+        {"a point beyond the pulses X counts", moved(3e6, 0), Uniform(50000, 5000),
+         "a point lies at X 3e+06 mm, beyond the 2000000000 pulses of 0.001 mm that the controller counts on "
+         "X "
+         "(2e+06 mm)"},
+        {"a point beyond the pulses Y counts on a coarse Y", moved(0, -2e7),
+         [] {
+             Machine m = Uniform(50000, 5000);
+             m.axis[1] = {80000, 1000};
+             return m;
+         }(),
+         "a point lies at Y -2e+07 mm, beyond the 2000000000 pulses of 0.008 mm that the controller counts "
+         "on Y "
+         "(1.6e+07 mm)"},
+        {"a coordinate that is not a number", moved(NAN, 0), Uniform(50000, 5000),
+         "a move of the job's move file has a coordinate that is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.job);
+        EXPECT_TRUE(Convert(c.job, c.machine).empty());
+        EXPECT_EQ(reason(), c.says);
+    }
+    EXPECT_FALSE(Convert(square, Uniform(80000, 1000)).empty());
+    EXPECT_EQ(reason(), "");
 }

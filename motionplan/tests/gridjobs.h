@@ -36,7 +36,7 @@ struct GridJob {
 };
 
 inline std::vector<std::pair<double, double>> GridArc(double cx, double cy, double r, double from, double to,
-                                                       int chords) {
+                                                      int chords) {
     std::vector<std::pair<double, double>> pts;
     for (int i = 0; i <= chords; ++i) {
         const double a = from + (to - from) * i / chords;
