@@ -414,8 +414,8 @@ private:
         return false;
     }
 
-    // Names the longest move of a refused piece on one axis: the axis, its length and pulses, where it
-    // starts (millimetres of the job).
+    // Names the longest move of a refused piece on one axis: the axis, its length and pulses, and where
+    // it starts (millimetres; the depth below the work surface).
     void ReportRefusedPiece(const std::vector<CV3DDPoint>& pts) const {
         int axis = 0;
         size_t at = 0;
@@ -431,11 +431,11 @@ private:
         }
         const double real = most / m_ppm / m_in.scale[axis];
         const CV3DDPoint& p = pts[at];
-        SetTransFailure(
-            FailureWords("a move of %.4f mm along %c (%lld pulses) from X %.3f, Y %.3f, Z %.3f mm cannot be "
-                         "written into the controller's move records with these speed settings",
-                         real, kAxisNames[axis], (long long)most, p.x / m_in.scale[0], p.y / m_in.scale[1],
-                         p.z / m_in.scale[2]));
+        SetTransFailure(FailureWords(
+            "a move of %.4f mm along %c (%lld pulses) from X %.3f, Y %.3f mm at a depth of %.3f mm "
+            "cannot be written into the controller's move records with these speed settings",
+            real, kAxisNames[axis], (long long)most, p.x / m_in.scale[0], p.y / m_in.scale[1],
+            p.z / m_in.scale[2]));
     }
 
     // A piece that moves but cannot be planned would leave a gap in the file: the machine would be

@@ -155,6 +155,7 @@ extern "C" uint32_t QNTransData(const JOB_INFO* job, const uint32_t* /*deviceId*
     if (!seconds && Stopped(stop))
         SetTransFailure("the conversion was stopped");
     if (!seconds) {
+        SetTransFailure(FailureWords("the data file %s could not be completed", paths.dataFile.GetString()));
         out.Abort();
         RemoveQuietly(paths.dataFile);
     }

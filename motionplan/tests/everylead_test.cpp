@@ -324,6 +324,10 @@ TEST_F(EveryLead, AJobThatCannotBeConvertedSaysWhy) {
         EXPECT_TRUE(Convert(c.job, c.machine).empty());
         EXPECT_EQ(reason(), c.says);
     }
+    GridJob absent = square;
+    absent.name = "absent";
+    EXPECT_TRUE(Convert(absent, Uniform(50000, 5000)).empty());
+    EXPECT_EQ(reason(), "the move file Q:\\absent\\job.structs cannot be opened");
     EXPECT_FALSE(Convert(square, Uniform(80000, 1000)).empty());
     EXPECT_EQ(reason(), "");
 }
