@@ -100,19 +100,19 @@ void MachinePlanner::Equalise(std::vector<C3DDPoint>& pts) {
     m_dpp = UsbDistPerPulse(m_dev, 0);
 }
 
-// A segment is dropped only when its end lies on the pulse position of its start (the positions the
-// encoding runs through): one shorter than a pulse that crosses from one pulse to the next is a move of a
-// pulse and is kept, so the last pulse of a piece is never lost.
+// A segment shorter than half a pulse is dropped only when its end also lies on the pulse position of its
+// start (the positions the encoding runs through): one that crosses from one pulse to the next is a move
+// of a pulse and is kept, so the last pulse of a piece is never lost.
 void MachinePlanner::CleanAndSplit(std::vector<C3DDPoint>& pts) const {
     std::vector<C3DDPoint> out;
     out.reserve(pts.size());
     out.push_back(pts[0]);
     for (size_t i = 1; i < pts.size(); ++i) {
         const C3DDPoint from = out.back(), d = pts[i] - from;
-        if (Pulses(pts[i].x) == Pulses(from.x) && Pulses(pts[i].y) == Pulses(from.y) &&
+        const int m = std::max({std::abs(Pulses(d.x)), std::abs(Pulses(d.y)), std::abs(Pulses(d.z))});
+        if (m == 0 && Pulses(pts[i].x) == Pulses(from.x) && Pulses(pts[i].y) == Pulses(from.y) &&
             Pulses(pts[i].z) == Pulses(from.z))
             continue;
-        const int m = std::max({std::abs(Pulses(d.x)), std::abs(Pulses(d.y)), std::abs(Pulses(d.z))});
         if (m > kMaxSegmentPulses) {
             const int n = (m + kMaxSegmentPulses - 1) / kMaxSegmentPulses;
             for (int j = 1; j < n; ++j)
