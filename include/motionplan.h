@@ -72,10 +72,11 @@ MOTIONPLAN_API int MachineGetRealNewMoveLineArray(CArray<tagNEWMOVELINE, tagNEWM
                                                   CWordArray& counts, tagDEVICEPARA& device,
                                                   tagSPEEDPARA& speed, int feed);
 
-// The station's job conversion (qntrans.h has the contract of both).
+// The station's job conversion (qntrans.h has the contract of each).
 MOTIONPLAN_API int32_t QNTransGetFinished(void);
 MOTIONPLAN_API uint32_t QNTransData(const JOB_INFO* job, const uint32_t* deviceId, CNC_CONFIG_ENTRY* config,
                                     const char* moveFile, tagSPEEDRULER* rule, volatile int32_t* stop);
+MOTIONPLAN_API uint32_t QNTransGetError(char* text, uint32_t size);
 
 // Adds the library to the resource and class chain of the calling module.
 MOTIONPLAN_API void InitMotionplanDLL(void);

@@ -24,6 +24,12 @@
 //                set. No data file is left behind (a partial one is removed).
 //     1 or more  success: the data file is complete; the value is the estimated working time in whole
 //                seconds, at least 1 (a job shorter than one second, or without moves, still gives 1).
+//
+//   QNTransGetError (optional: a library without it gives no reason): why the last QNTransData of the
+//   loaded library failed, as one line the user can act on (an axis and a length where one is the cause,
+//   "the X axis has no pulses per revolution ..."); empty after a success. Copies at most size - 1 bytes
+//   and a terminating zero into text (nothing with a null text or size 0) and returns the reason's whole
+//   length in bytes. Call it on the thread that ran QNTransData, before the library is released.
 #pragma once
 
 #include <stdint.h>
@@ -33,6 +39,7 @@ struct CNC_CONFIG_ENTRY;
 struct tagSPEEDRULER;
 
 typedef int32_t (*QNTransGetFinishedProc)(void);
+typedef uint32_t (*QNTransGetErrorProc)(char* text, uint32_t size);
 typedef uint32_t (*QNTransDataProc)(const struct JOB_INFO* job, const uint32_t* deviceId,
                                     struct CNC_CONFIG_ENTRY* config, const char* moveFile,
                                     struct tagSPEEDRULER* rule, volatile int32_t* stop);

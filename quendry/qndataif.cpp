@@ -101,6 +101,7 @@ void CQNDataIF::ReleaseLibraryLocked() {
     m_library = nullptr;
     m_getFinished = nullptr;
     m_transData = nullptr;
+    m_transError = nullptr;
 }
 
 void CQNDataIF::CloseMoveFile() {
@@ -113,6 +114,10 @@ int CQNDataIF::StartConvert(CString jobsFolder, CString jobName, const CNC_CONFI
     // A conversion that is still running keeps the library and this object's records in use.
     if (m_finished == 0)
         return 0;
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        m_failureReason.Empty();
+    }
     memset(&m_configEntry, 0, sizeof m_configEntry);
     if (entry)
         memcpy(&m_configEntry, entry, sizeof m_configEntry);
@@ -156,6 +161,7 @@ int CQNDataIF::StartConvert(CString jobsFolder, CString jobName, const CNC_CONFI
         m_library = library;
         m_getFinished = getFinished;
         m_transData = transData;
+        m_transError = reinterpret_cast<QNTransGetErrorProc>(GetProcAddress(library, "QNTransGetError"));
     }
 
     m_worker = AfxBeginThread(ConvertThreadProc, this);
@@ -199,6 +205,11 @@ int CQNDataIF::GetProgress() {
 int CQNDataIF::GetEstimatedTime() {
     CSingleLock lock(&m_lock, TRUE);
     return m_result;
+}
+
+CString CQNDataIF::GetFailureReason() {
+    CSingleLock lock(&m_lock, TRUE);
+    return m_failureReason;
 }
 
 int CQNDataIF::GetTotalCount() {
@@ -354,12 +365,22 @@ UINT CQNDataIF::ConvertWorker() {
         PostLogTextTo(0, line);
         CSingleLock lock(&m_lock, TRUE);
         m_result = 0;
+        m_failureReason = "its " + unfit;
     } else if (m_transData) {
         const uint32_t seconds = m_transData(&m_jobInfo, reinterpret_cast<const uint32_t*>(m_deviceId),
                                              &m_configEntry, LPCSTR(moveFile), &rule,
                                              reinterpret_cast<volatile int32_t*>(&m_stop));
+        // The library's reason for a failure (one line), taken on this thread before the library is
+        // released; the station reports it with the failure.
+        CString reason;
+        if (!seconds && m_transError) {
+            char text[1024] = {};
+            m_transError(text, sizeof text);
+            reason = text;
+        }
         CSingleLock lock(&m_lock, TRUE);
         m_result = int32_t(seconds);
+        m_failureReason = reason;
     }
     InterlockedExchange(&m_finished, 1);
     {

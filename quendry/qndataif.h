@@ -62,6 +62,10 @@ public:
     bool IsFinished() const;
     int GetProgress();          // percent, 0 to 100
     int GetEstimatedTime();     // seconds, result of the last conversion
+    // Why the last conversion that reached its worker failed, in words the user can act on: a number of
+    // the job its word cannot take, or the library's reason (an axis and a length where one is the
+    // cause); empty after a success, for a failed start and when the library gives none.
+    CString GetFailureReason();
     int GetTotalCount();        // the job's item count times its copy counts
     CString GetDataFilePath() const;
 
@@ -86,6 +90,8 @@ private:
     HMODULE m_library = nullptr;
     QNTransGetFinishedProc m_getFinished = nullptr;
     QNTransDataProc m_transData = nullptr;
+    QNTransGetErrorProc m_transError = nullptr; // optional
+    CString m_failureReason;
     CMutex m_lock;
     CString m_jobsFolder;
     CString m_jobName;

@@ -189,14 +189,19 @@ void CTrayMenuDlg::OnStartConvert() {
 }
 
 void CTrayMenuDlg::ReportConversionFailed() {
-    // No estimate is shown and no file is offered for sending; the panel hears it as an error.
+    // No estimate is shown and no file is offered for sending; the panel hears it as an error, with the
+    // reason where the conversion gave one.
+    const CString reason = g_QNDataIF.GetFailureReason();
     CString line;
     line.Format("[SYS] Conversion of job %s failed", m_strJobName.GetString());
+    if (!reason.IsEmpty())
+        line += ": " + reason;
     PostLogTextTo(0, line);
     WriteLogFile("cnc", line);
     if (m_pReplyQueue) {
         m_pReplyQueue->SetState("ERROR");
-        m_pReplyQueue->SetErrorText(kConvertFailedText);
+        m_pReplyQueue->SetErrorText(reason.IsEmpty() ? CString(kConvertFailedText)
+                                                     : CString(kConvertFailedText) + ": " + reason);
     }
 }
 

@@ -12,7 +12,8 @@
 //     feed.
 //  4. Merging: a point between two segments of one 3D direction, or next to a segment shorter than
 //     kShortSegment, is dropped, as long as the move that replaces the dropped points passes within
-//     kMergeDeviation of each of them. Contours get their arc attributes.
+//     kMergeDeviation of each of them and reaches, in pulses, at least as far from the point before them
+//     as each of them does. Contours get their arc attributes.
 //  5. Splitting: a segment without pulses is dropped, a longer one than kMaxSegmentPulses is cut into
 //     equal pieces. Pulses are counted between the points' pulse positions, the same positions the
 //     encoding runs through, so a dropped point never moves the machine's end position. Raster pieces
@@ -217,6 +218,13 @@ void ChunkPlanner::Merge(std::vector<CV3DDPoint>& pts) const {
     // every point dropped since the kept one, so a run of short segments never becomes a straight move
     // that leaves the path. The dropped points still lie in their own slots, from `run` on.
     //
+    // The millimetre limits alone would also take whole pulses away where a pulse is about as long as
+    // they are: a rise of one pulse and the way back would become no move at all. So a point is dropped
+    // only while the move that replaces the dropped ones reaches, in pulses of the axis that moves most,
+    // at least as far from the kept point as each of them (`reach`): the pulses a merge removes lie on
+    // the way of the move that takes their place, and a path that leaves its start by a pulse keeps a
+    // move that does.
+    //
     // `worst` bounds their distance from the current move. When the move's end advances from e to e',
     // every point of the old move lies within dist(e, new move) of the new one, so the bound grows by that
     // much (the point just dropped was e itself); only when the bound exceeds the deviation are the
@@ -224,28 +232,44 @@ void ChunkPlanner::Merge(std::vector<CV3DDPoint>& pts) const {
     auto vec = [](const CV3DDPoint& a, const CV3DDPoint& b) {
         return C3DDPoint(b.x - a.x, b.y - a.y, b.z - a.z);
     };
+    // Pulses of the axis that moves most from the kept point to a point at pulse position q.
+    int64_t keptPos[3] = {};
+    auto reachOf = [&keptPos](const int64_t q[3]) -> int64_t {
+        return std::max(
+            {std::llabs(q[0] - keptPos[0]), std::llabs(q[1] - keptPos[1]), std::llabs(q[2] - keptPos[2])});
+    };
+    if (!pts.empty())
+        PulsePos(pts[0], keptPos);
     size_t kept = 0, run = 1;
     double worst = 0;
+    int64_t reach = 0; // the farthest reach of the points dropped since the kept one
     for (size_t i = 1; i < pts.size(); ++i) {
         if (i + 1 < pts.size()) {
             const C3DDPoint a = vec(pts[kept], pts[i]), b = vec(pts[i], pts[i + 1]);
             if (VectorLength(a) < kShortSegment || VectorLength(b) < kShortSegment ||
                 VectorLength(Unit(a) - Unit(b)) < kCollinearTol) {
+                int64_t here[3], next[3];
+                PulsePos(pts[i], here);
+                PulsePos(pts[i + 1], next);
+                const int64_t runReach = std::max(reach, reachOf(here));
                 double bound = worst + RealDistance(pts[i], pts[kept], pts[i + 1]);
                 if (bound > kMergeDeviation) {
                     bound = 0;
                     for (size_t k = run; k <= i && bound <= kMergeDeviation; ++k)
                         bound = std::max(bound, RealDistance(pts[k], pts[kept], pts[i + 1]));
                 }
-                if (bound <= kMergeDeviation) {
+                if (bound <= kMergeDeviation && runReach <= reachOf(next)) {
                     worst = bound;
+                    reach = runReach;
                     continue;
                 }
             }
         }
         pts[++kept] = pts[i];
+        PulsePos(pts[kept], keptPos);
         run = i + 1;
         worst = 0;
+        reach = 0;
     }
     pts.resize(kept + 1);
 }

@@ -38,9 +38,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstddef>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace motioncore;
@@ -87,6 +89,17 @@ bool Stopped(const volatile int32_t* stop) {
 // conversion thread.
 void ReportRotaryParasError() {
     OutputDebugString(CString(kRotaryParasError) + "\r\n");
+}
+
+constexpr char kAxisNames[3] = {'X', 'Y', 'Z'};
+
+void ReportAxisWithoutPulses(const tagNETDEVICEPARA& dev) {
+    for (int k = 0; k < 3; ++k)
+        if (dev.axis[k].wPulses == 0 || dev.axis[k].nLead <= 0)
+            SetTransFailure(
+                FailureWords("the %c axis has no pulses per revolution or no lead in the controller's "
+                             "settings (%u pulses on a lead of %.4f mm)",
+                             kAxisNames[k], (unsigned)dev.axis[k].wPulses, dev.axis[k].nLead / 10000.0));
 }
 
 // Percent of the planning pass, sent when it changes.
@@ -274,10 +287,16 @@ private:
         return p;
     }
 
-    // From the tool position to the entry point; a travel that starts where it ends rises a little first.
+    // Whole pulses of a rise of kLiftStep on Z: the step's pulses rounded up, so that the snapped rise is
+    // never shorter than the step (a binary product within 1e-9 of a whole pulse counts as that pulse).
+    int64_t LiftPulses() const { return (int64_t)std::ceil(kLiftStep * m_in.scale[2] * m_ppm - 1e-9); }
+
+    // From the tool position to the entry point; a travel that starts where it ends rises a little first,
+    // at least kLiftStep above where it starts on the pulse grid.
     bool Travel(const CV3DDPoint& entry, bool surface) {
         std::vector<CV3DDPoint> pts{m_pos};
-        if (SamePosition(m_pos, entry)) {
+        const bool rises = SamePosition(m_pos, entry);
+        if (rises) {
             CV3DDPoint up = m_pos;
             up.z -= kLiftStep * m_in.scale[2];
             pts.push_back(up);
@@ -285,6 +304,11 @@ private:
         pts.push_back(entry);
         for (CV3DDPoint& p : pts)
             p = Snap(p);
+        if (rises) {
+            const int64_t from = MMToPulses(m_pos.z, m_ppm), lift = LiftPulses();
+            if (from - MMToPulses(pts[1].z, m_ppm) < lift)
+                pts[1].z = (double)(from - lift) / m_ppm;
+        }
         const double dx = pts[1].x - pts[0].x, dy = pts[1].y - pts[0].y;
         const double ax = std::fabs(dx), ay = std::fabs(dy);
         if (ax > kEps && ay > kEps && std::fabs(ax - ay) > kEps) {
@@ -390,13 +414,39 @@ private:
         return false;
     }
 
+    // Names the longest move of a refused piece on one axis: the axis, its length and pulses, and where
+    // it starts (millimetres; the depth below the work surface).
+    void ReportRefusedPiece(const std::vector<CV3DDPoint>& pts) const {
+        int axis = 0;
+        size_t at = 0;
+        int64_t most = -1;
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            const double a[3] = {pts[i].x, pts[i].y, pts[i].z},
+                         b[3] = {pts[i + 1].x, pts[i + 1].y, pts[i + 1].z};
+            for (int k = 0; k < 3; ++k) {
+                const int64_t n = std::llabs((int64_t)MMToPulses(b[k], m_ppm) - MMToPulses(a[k], m_ppm));
+                if (n > most)
+                    most = n, axis = k, at = i;
+            }
+        }
+        const double real = most / m_ppm / m_in.scale[axis];
+        const CV3DDPoint& p = pts[at];
+        SetTransFailure(FailureWords(
+            "a move of %.4f mm along %c (%lld pulses) from X %.3f, Y %.3f mm at a depth of %.3f mm "
+            "cannot be written into the controller's move records with these speed settings",
+            real, kAxisNames[axis], (long long)most, p.x / m_in.scale[0], p.y / m_in.scale[1],
+            p.z / m_in.scale[2]));
+    }
+
     // A piece that moves but cannot be planned would leave a gap in the file: the machine would be
     // somewhere else than every later record assumes. The file is then refused as a whole.
     bool PlanPiece(std::vector<CV3DDPoint> pts, bool cut) {
         if (pts.size() < 2)
             return true;
         const bool moves = MovesAPulse(pts);
+        const std::vector<CV3DDPoint> given = pts;
         if (!CheckChunkPlanInput(m_in, pts) || (PlanChunkMoves(m_records, pts, m_in) == 0 && moves)) {
+            ReportRefusedPiece(given);
             m_refused = true;
             return false;
         }
@@ -504,9 +554,20 @@ void WriteSectionTables(CFile& file, const PolylinePlanner& plan) {
 bool PointsUsable(std::span<const CV3DDPoint> pts, const Unification& u, double ppm) {
     for (const CV3DDPoint& p : pts) {
         const double v[3] = {p.x, p.y, p.z};
-        for (int k = 0; k < 3; ++k)
-            if (!std::isfinite(v[k]) || std::fabs(v[k] * u.scale[k] * ppm) > kMaxPulsePosition)
+        for (int k = 0; k < 3; ++k) {
+            if (!std::isfinite(v[k])) {
+                SetTransFailure(FailureWords("a point of the job has no number for %c", kAxisNames[k]));
                 return false;
+            }
+            if (std::fabs(v[k] * u.scale[k] * ppm) > kMaxPulsePosition) {
+                SetTransFailure(
+                    FailureWords("a point lies at %c %.4g mm, beyond the %.0f pulses of %.6g mm that the "
+                                 "controller counts on %c (%.4g mm)",
+                                 kAxisNames[k], v[k], kMaxPulsePosition, u.dpp / u.scale[k], kAxisNames[k],
+                                 kMaxPulsePosition * u.dpp / u.scale[k]));
+                return false;
+            }
+        }
     }
     return true;
 }
@@ -582,8 +643,10 @@ EngraveStatus FinishFile(CFile& file, RecordSink& sink, PolylinePlanner& planner
         return EngraveStatus::Stopped;
     const int simulated = MachineStimulateOut(file);
     seconds = (uint32_t)std::max(simulated, 0);
-    if (seconds == 0 && sink.Records() > 0)
+    if (seconds == 0 && sink.Records() > 0) {
+        SetTransFailure("the converted file does not replay to a running time");
         return EngraveStatus::Failed;
+    }
     return EngraveStatus::Ok;
 }
 
@@ -696,16 +759,27 @@ EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJo
     // taken on Z's own ratio so that a lift at an exact half pulse rounds as it is.
     const PulseRatio zPpm = NetPulsesPerMM(dev, 2);
     Unification u;
-    if (!UnifyAxes(dev, u))
+    if (!UnifyAxes(dev, u)) {
+        ReportAxisWithoutPulses(dev);
         return EngraveStatus::BadInput;
+    }
     const PulseRatio ppm = NetPulsesPerMM(dev, 0);
-    if (!PointsUsable(job.points, u, ppm) || !LiftUsable(lift, zPpm))
+    if (!PointsUsable(job.points, u, ppm))
         return EngraveStatus::BadInput;
+    if (!LiftUsable(lift, zPpm)) {
+        SetTransFailure(
+            FailureWords("the lift of %.4g mm is beyond the %d Z pulses its word holds", lift, INT_MAX));
+        return EngraveStatus::BadInput;
+    }
     PutJobSpeeds(speed1, rule);
     PutJobSpeeds(speed2, rule);
     PulseTable table;
-    if (!Build3DTable(table, speed1, u.dpp))
+    if (!Build3DTable(table, speed1, u.dpp)) {
+        SetTransFailure(
+            FailureWords("the controller's speed settings (start %d mm/s, top %d mm/s) build no pulse table",
+                         (int)speed1.nStartSpeed, (int)speed1.nTopSpeed));
         return EngraveStatus::BadInput;
+    }
     records.device = dev;
     records.speed1 = speed1;
     records.speed2 = speed2;
@@ -754,8 +828,10 @@ EngraveStatus PrepareABC3DEngrave(CFile& file, const CString& name, const Engrav
         return EngraveStatus::BadInput;
     tagNETDEVICEPARA unifiedPassed = passed;
     Unification first;
-    if (!UnifyAxes(unifiedPassed, first))
+    if (!UnifyAxes(unifiedPassed, first)) {
+        ReportAxisWithoutPulses(unifiedPassed);
         return EngraveStatus::BadInput;
+    }
 
     // One turn of the rotary axis as a length of X.
     const uint32_t turnPulses = (uint32_t)passed.wRotaryPulses * passed.wRotaryGear / 100;
@@ -788,8 +864,10 @@ EngraveStatus PrepareABC3DEngrave(CFile& file, const CString& name, const Engrav
             dev = passed;
         }
         Unification u;
-        if (!UnifyAxes(dev, u))
+        if (!UnifyAxes(dev, u)) {
+            ReportAxisWithoutPulses(dev);
             return EngraveStatus::BadInput;
+        }
         run.ppm = NetPulsesPerMM(dev, 0);
         if (!PointsUsable(run.points, u, run.ppm))
             return EngraveStatus::BadInput;

@@ -100,6 +100,9 @@ void MachinePlanner::Equalise(std::vector<C3DDPoint>& pts) {
     m_dpp = UsbDistPerPulse(m_dev, 0);
 }
 
+// A segment shorter than half a pulse is dropped only when its end also lies on the pulse position of its
+// start (the positions the encoding runs through): one that crosses from one pulse to the next is a move
+// of a pulse and is kept, so the last pulse of a piece is never lost.
 void MachinePlanner::CleanAndSplit(std::vector<C3DDPoint>& pts) const {
     std::vector<C3DDPoint> out;
     out.reserve(pts.size());
@@ -107,7 +110,8 @@ void MachinePlanner::CleanAndSplit(std::vector<C3DDPoint>& pts) const {
     for (size_t i = 1; i < pts.size(); ++i) {
         const C3DDPoint from = out.back(), d = pts[i] - from;
         const int m = std::max({std::abs(Pulses(d.x)), std::abs(Pulses(d.y)), std::abs(Pulses(d.z))});
-        if (m == 0)
+        if (m == 0 && Pulses(pts[i].x) == Pulses(from.x) && Pulses(pts[i].y) == Pulses(from.y) &&
+            Pulses(pts[i].z) == Pulses(from.z))
             continue;
         if (m > kMaxSegmentPulses) {
             const int n = (m + kMaxSegmentPulses - 1) / kMaxSegmentPulses;

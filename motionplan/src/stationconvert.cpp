@@ -14,7 +14,10 @@
 #include "transprogress.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <new>
+#include <string>
 
 using namespace motionplan_detail;
 
@@ -49,7 +52,10 @@ void RemoveQuietly(const CString& path) {
 uint32_t Convert(CFile& in, CFile& out, const CString& jobName, const JOB_INFO& info,
                  CNC_CONFIG_ENTRY& config, tagSPEEDRULER& rule, const volatile int32_t* stop) {
     StationJob job;
-    if (ReadMoveFile(in, info, stop, job) != ReadStatus::Ok)
+    const ReadStatus read = ReadMoveFile(in, info, stop, job);
+    if (read == ReadStatus::NotFinite)
+        SetTransFailure("a move of the job's move file has a coordinate that is not a number");
+    if (read != ReadStatus::Ok)
         return 0;
     JoinVerticalJoints(job);
     const double surfaceOffset = NormaliseHeights(job, FindDepthRange(job));
@@ -60,8 +66,11 @@ uint32_t Convert(CFile& in, CFile& out, const CString& jobName, const JOB_INFO& 
     values.slowDown = rule.fSlowDownDist;
     values.zAxis = settings.devPara.axis[2]; // before the preparation unifies the axes
     // The slow-down goes into a 16-bit word of Z pulses: beyond it the job is refused, never wrapped.
-    if (!SlowDownFitsItsWord(values.slowDown, values.zAxis))
+    if (!SlowDownFitsItsWord(values.slowDown, values.zAxis)) {
+        SetTransFailure(FailureWords("the slow-down of %.4g mm is beyond the 65535 Z pulses its word holds",
+                                     values.slowDown));
         return 0;
+    }
 
     const EngraveJob engrave{job.points, job.counts, job.ctrls};
     uint32_t seconds = 0;
@@ -91,23 +100,42 @@ extern "C" int32_t QNTransGetFinished(void) {
     return GetTransProgress();
 }
 
+extern "C" uint32_t QNTransGetError(char* text, uint32_t size) {
+    const std::string reason = GetTransFailure();
+    if (text && size > 0) {
+        const size_t n = std::min<size_t>(reason.size(), size - 1);
+        std::memcpy(text, reason.data(), n);
+        text[n] = '\0';
+    }
+    return (uint32_t)reason.size();
+}
+
 extern "C" uint32_t QNTransData(const JOB_INFO* job, const uint32_t* /*deviceId*/, CNC_CONFIG_ENTRY* config,
                                 const char* moveFile, tagSPEEDRULER* rule, volatile int32_t* stop) {
     SetTransProgress(0);
-    if (!job || !config || !moveFile || !*moveFile || !rule)
+    ClearTransFailure();
+    if (!job || !config || !moveFile || !*moveFile || !rule) {
+        SetTransFailure("the station gave no job, settings or move file");
         return 0;
+    }
     const CString movePath(moveFile);
     const ConversionPaths paths = SplitMovePath(movePath);
     // A move file named like its data file would be emptied by creating the data file.
-    if (paths.dataFile.CompareNoCase(movePath) == 0)
+    if (paths.dataFile.CompareNoCase(movePath) == 0) {
+        SetTransFailure(FailureWords("the move file %s has the name of its data file", moveFile));
         return 0;
+    }
 
     CFile in;
-    if (!in.Open(movePath, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone))
+    if (!in.Open(movePath, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) {
+        SetTransFailure(FailureWords("the move file %s cannot be opened", moveFile));
         return 0;
+    }
     CFile out;
-    if (!out.Open(paths.dataFile, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary))
+    if (!out.Open(paths.dataFile, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) {
+        SetTransFailure(FailureWords("the data file %s cannot be created", paths.dataFile.GetString()));
         return 0;
+    }
 
     uint32_t seconds = 0;
     try {
@@ -116,12 +144,18 @@ extern "C" uint32_t QNTransData(const JOB_INFO* job, const uint32_t* /*deviceId*
             out.Close();
     } catch (CException* e) {
         e->Delete();
+        SetTransFailure(FailureWords("the data file %s cannot be written (is the disk full?)",
+                                     paths.dataFile.GetString()));
         seconds = 0;
     } catch (const std::bad_alloc&) {
+        SetTransFailure("there is not enough memory for the job");
         seconds = 0;
     }
     in.Abort();
+    if (!seconds && Stopped(stop))
+        SetTransFailure("the conversion was stopped");
     if (!seconds) {
+        SetTransFailure(FailureWords("the data file %s could not be completed", paths.dataFile.GetString()));
         out.Abort();
         RemoveQuietly(paths.dataFile);
     }

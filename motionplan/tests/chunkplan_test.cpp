@@ -412,6 +412,40 @@ TEST(ChunkPlan, MergingAndSplitting) {
     EXPECT_TRUE(k.out.empty());
 }
 
+// A move of a pulse is never merged away, whatever a pulse's length: a rise of one to three pulses on Z
+// (or a step aside on X) and the way back, alone or followed by a long move, on grids from 0.001 to 0.1 mm
+// a pulse (0.008 mm: one pulse is shorter than the merging limits of 0.01 mm). The machine goes out as far
+// as the piece does and ends where it ends.
+TEST(ChunkPlan, AMoveOfAPulseIsNeverMergedAway) {
+    for (const uint16_t ppm : {1000, 200, 150, 125, 101, 10}) {
+        Chunk k(ppm);
+        const double dpp = 1.0 / ppm;
+        for (const int axis : {0, 2})
+            for (const int pulses : {1, 2, 3})
+                for (const bool onwards : {false, true}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << ppm << " pulses a mm, axis " << axis << ", " << pulses
+                                 << " pulses out and back" << (onwards ? ", then on" : ""));
+                    const CV3DDPoint start(1, 1, 1);
+                    CV3DDPoint out = start;
+                    (axis == 0 ? out.x : out.z) -= pulses * dpp;
+                    std::vector<CV3DDPoint> p = {start, out, start};
+                    if (onwards)
+                        p.emplace_back(start.x, start.y + 100 * dpp, start.z);
+                    ASSERT_GE(k.Plan(p), 2u);
+                    k.Replay(p);
+                    int64_t at = 0, farthest = 0;
+                    for (const auto& r : k.out) {
+                        const int n = axis == 0 ? r.nX : r.nZ;
+                        const bool up = r.byDir & (axis == 0 ? MOVE_DIR_X : MOVE_DIR_Z);
+                        at += up ? n : -n;
+                        farthest = std::min(farthest, at);
+                    }
+                    EXPECT_EQ(farthest, -pulses);
+                }
+    }
+}
+
 TEST(ChunkPlan, JobFeedsHoldEveryRecord) {
     Chunk k;
     k.in.job.nUseJobSpeeds = 1;

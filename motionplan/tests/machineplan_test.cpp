@@ -311,3 +311,70 @@ TEST(MachinePlan, InputThatCannotBePlannedGivesNoRecords) {
         EXPECT_EQ(p.out.GetSize(), 0) << c.name;
     }
 }
+
+// The USB ratios of machine tools whose pulse is about as long as the smallest moves (A x B over T: 1000
+// pulses on 7 to 9 mm, 5000 on 40 mm) and finer and coarser ones: a square, a circle, the ring of a
+// letter, a rise of one pulse and back, and a move shorter than a pulse that crosses to the next pulse,
+// each planned; the records pass every point within one pulse of its exact fraction and end on the last
+// point's pulse.
+TEST(MachinePlan, EveryShapeIsPlannedOnEveryUsbRatio) {
+    const struct {
+        int steps, subdivide;
+        double travel;
+    } ratios[] = {{200, 5, 7},  {200, 5, 7.5}, {200, 5, 8},  {200, 5, 9},   {200, 25, 40},
+                  {200, 5, 5},  {200, 5, 6},   {200, 5, 12}, {200, 16, 5},  {400, 1, 3},
+                  {200, 2, 10}, {200, 1, 20},  {200, 5, 20}, {200, 10, 100}};
+    for (const auto& r : ratios) {
+        const double perMM = r.steps * r.subdivide / r.travel, dpp = 1 / perMM;
+        SCOPED_TRACE(std::to_string(r.steps) + " x " + std::to_string(r.subdivide) + " over " +
+                     std::to_string(r.travel) + " mm");
+        std::vector<std::vector<C3DDPoint>> shapes = {
+            {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}},
+            {},
+            {},
+            {{1, 1, 0}, {1, 1, -dpp}, {1, 1, 0}},
+            {{0.45 * dpp, 0, 0}, {0.9 * dpp, 0, 0}},
+        };
+        for (int i = 0; i <= 72; ++i)
+            shapes[1].emplace_back(20 + 5 * std::cos(i * M_PI / 36), 5 + 5 * std::sin(i * M_PI / 36), 0);
+        for (int i = 0; i <= 126; ++i)
+            shapes[2].emplace_back(5 + 2 * std::cos(i * M_PI / 63), 3 + 2 * std::sin(i * M_PI / 63), 0);
+        for (size_t k = 0; k < shapes.size(); ++k) {
+            SCOPED_TRACE("shape " + std::to_string(k));
+            Planner p;
+            for (auto& a : p.dev.axis)
+                a = {r.steps, 0, r.travel, r.subdivide, {}};
+            p.periods.RemoveAll();
+            p.counts.RemoveAll();
+            ASSERT_GT(CreatePulseSepTable(p.periods, p.counts, p.sp, (int)kClock, dpp), 10);
+            const std::vector<C3DDPoint>& pts = shapes[k];
+            ASSERT_GT(p.Plan(pts, 1), 0);
+            auto exact = [&](const C3DDPoint& q) {
+                return C3DDPoint((q.x - pts[0].x) * perMM, (q.y - pts[0].y) * perMM, (q.z - pts[0].z) * perMM);
+            };
+            std::vector<C3DDPoint> at = {C3DDPoint(0, 0, 0)};
+            for (INT_PTR i = 0; i < p.out.GetSize(); ++i) {
+                const tagNEWMOVELINE& rec = p.out[i];
+                at.push_back(at.back() + C3DDPoint((rec.byDir & MOVE_DIR_X) ? rec.nX : -rec.nX,
+                                                   (rec.byDir & MOVE_DIR_Y) ? rec.nY : -rec.nY,
+                                                   (rec.byDir & MOVE_DIR_Z) ? rec.nZ : -rec.nZ));
+            }
+            auto within = [](const C3DDPoint& a, const C3DDPoint& b) {
+                return std::fabs(a.x - b.x) <= 1 + 1e-9 && std::fabs(a.y - b.y) <= 1 + 1e-9 &&
+                       std::fabs(a.z - b.z) <= 1 + 1e-9;
+            };
+            size_t from = 0;
+            for (const C3DDPoint& q : pts) {
+                const C3DDPoint want = exact(q);
+                while (from < at.size() && !within(at[from], want))
+                    ++from;
+                ASSERT_LT(from, at.size()) << "point " << q.x << " " << q.y << " " << q.z;
+            }
+            const Sum s = SumPulses(p.out);
+            const C3DDPoint &a = pts.front(), &b = pts.back();
+            EXPECT_EQ(s.x, std::llround(b.x * perMM) - std::llround(a.x * perMM));
+            EXPECT_EQ(s.y, std::llround(b.y * perMM) - std::llround(a.y * perMM));
+            EXPECT_EQ(s.z, std::llround(b.z * perMM) - std::llround(a.z * perMM));
+        }
+    }
+}

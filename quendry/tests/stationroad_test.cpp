@@ -4,6 +4,7 @@
 // the machine at rest, and sends the data file to the controller's SD drive, which stores it. The panel's
 // reply queue shows the state words in the order the road gives them.
 #include "common/stationhelpers.h"
+#include "ctrlfilecheck.h"
 #include "netcncdriver/cnccommandrecord.h"
 #include "netcncdriver/fcresponder.h"
 #include "netcncdriver/netcnconnector.h"
@@ -275,6 +276,71 @@ TEST_F(StationRoad, TwoJobsSharingAStoredNameBothStayOnTheController) {
     EXPECT_EQ(ReadAll(store->PathOf('S', "front pa.dat")), converted[0]);
     EXPECT_EQ(ReadAll(store->PathOf('S', "front ~1.dat")), converted[1]);
     sim.UseStore(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Machines whose pulse is about as long as the conversion's smallest moves (1000 pulses on a 7 to 9 mm
+// lead, 5000 on a 40 mm pulley: 0.007 to 0.009 mm): the job walks the whole road, and the file the
+// controller stores reads back whole.
+TEST_F(StationRoad, AJobOnACoarsePulseGridWalksTheWholeRoad) {
+    const struct {
+        int32_t lead;
+        uint16_t pulses;
+        bool everyAxis;
+    } machines[] = {{80000, 1000, true}, {400000, 5000, false}};
+    for (const auto& m : machines) {
+        SCOPED_TRACE(m.lead);
+        tagNETDEVICESETTINGS settings = netcncsim::WorkingMachineSettings();
+        for (int a = m.everyAxis ? 0 : 2; a < 3; ++a) {
+            settings.devPara.axis[a].nLead = m.lead;
+            settings.devPara.axis[a].wPulses = m.pulses;
+        }
+        if (!m.everyAxis)
+            settings.devPara.axis[0].wPulses = 1000; // the road's own check of the settings taken
+        sim.SetSettings(0, settings);
+        WriteSampleJob("coarse" + std::to_string(m.lead));
+        g_JobStartState = -1;
+        g_ConvertedJobReady = 0;
+        states.clear();
+        WalkTheRoad();
+        const auto stored = StoredFiles();
+        ASSERT_EQ(stored.size(), 1u);
+        const ctrlcheck::Verdict verdict = ctrlcheck::CheckDataFile(stored[0].string());
+        EXPECT_TRUE(verdict.ok) << verdict.text;
+        EXPECT_GT(verdict.records, 10u);
+        rx.Close();
+        g_MainConnector.Disconnect();
+        ASSERT_TRUE(Until([&] { return sim.Session()->state != FC_STATE_CONNECTED; }));
+        g_MainConnector.Stop();
+        fs::remove(stored[0]);
+    }
+}
+
+// A job that cannot be converted says why, in the log and to the panel: here the controller's Y axis has
+// no pulses.
+TEST_F(StationRoad, AJobThatCannotBeConvertedTellsThePanelWhy) {
+    tagNETDEVICESETTINGS settings = netcncsim::WorkingMachineSettings();
+    settings.devPara.axis[1].wPulses = 0;
+    sim.SetSettings(0, settings);
+    const char* why = "the Y axis has no pulses per revolution or no lead in the controller's settings (0 pulses "
+                      "on a lead of 5.0000 mm)";
+    RunStation([&](CTrayMenuDlg& d) {
+        ASSERT_TRUE(Until([&] { return g_JobStartState == 1; })) << "connected and the settings taken";
+        CNC_COMMAND_RECORD status{};
+        status.kind = CNC_KIND_STATUS;
+        status.sub = 1;
+        status.arg1 = CNC_STATUS_ONLINE_BIT;
+        ASSERT_EQ(FCQ_SendBlocks(sim.Session(), 1, 1, &status, sizeof status), int(sizeof status));
+        ASSERT_TRUE(Until([&] { return g_JobStartState == 2 && !d.m_bConverting && rx.GetState() == "ERROR"; }));
+        EXPECT_EQ(g_QNDataIF.GetEstimatedTime(), 0);
+        EXPECT_TRUE(Logged(d, "[SYS] Conversion of job " + m_job + " failed: " + why));
+        d.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_EQ(rx.GetErrorText(), CString((std::string("Failed to convert job: ") + why).c_str()));
+    EXPECT_TRUE(StoredFiles().empty()) << "nothing reached the controller";
 }
 
 } // namespace
