@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -118,21 +117,6 @@ ContourLength MeasureContour(const Piece& figures) {
         }
     }
     return c;
-}
-
-// The double nearest the decimal a held number stands for (decimalword.h): 2.413 for the float 2.413f,
-// which in binary is 2.41300010681.
-double DecimalValue(double value) {
-    tagDECIMAL d;
-    if (!DecimalOf(value, d))
-        return value;
-    char text[48];
-    std::to_chars_result end = std::to_chars(text, text + sizeof text, d.nDigits);
-    *end.ptr++ = 'e';
-    end = std::to_chars(end.ptr, text + sizeof text, d.nExponent);
-    double out = value;
-    std::from_chars(text, end.ptr, out);
-    return out;
 }
 
 // Whole steps of a + b (two typed lengths, b may be 0) in the contour; negative or not finite for a step
