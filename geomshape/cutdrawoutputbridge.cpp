@@ -4,9 +4,16 @@
 // bridge pieces of length w (the style's bridge length), a cut piece first. Mode 1 spreads n bridges (at
 // least 1) evenly: P = (L - n w) / n; mode 2 fits as many (spacing + w) steps as the length allows and
 // spreads the rest: n = trunc(L / (spacing + w)), P = (L - n w) / n. When the bridges would not leave
-// room to cut (w above L - n w, or n = 0) the contour stays one cut piece. A figure that crosses a piece's
-// end is cut at the point at that distance along it; the piece that is left over goes on into the next
-// piece.
+// room to cut (w above L - n w, that is (n + 1) w above L, or n = 0) the contour stays one cut piece. A
+// figure that crosses a piece's end is cut at the point at that distance along it; the piece that is left
+// over goes on into the next piece.
+//
+// Both counts (steps of spacing + w, and of w for the room) are whole steps in the length, taken as the
+// user's numbers would give them: the spacing and the bridge on the decimals they stand for, the length
+// of a straight span along an axis on its ends' coordinates (0.2 in from 12.37 in holds two steps of
+// 0.095 + 0.005 in, where the coordinates' difference in binary is a hair short of 5.08 mm), and any
+// other length, summed in binary from its figures, with its sum's rounding: a count it falls short of by
+// no more than a few units in the last place of the coordinates it was worked from is reached.
 //
 // Knife engraving writes depth passes of the first contour: the cut pieces at the cutting depth, bridges
 // at the bridge depth, each pass limited to (pass + 1) x step and the whole depth; open contours are cut
@@ -19,6 +26,7 @@
 #include "ringarray.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -47,43 +55,116 @@ struct BridgeSplit {
     std::vector<Piece> cuts, bridges;
 };
 
+// A contour's length as the counts take it: the binary sum of its figures' lengths with that sum's
+// rounding, and for a straight span along an axis its ends' coordinates (length = to - from).
+struct ContourLength {
+    double total = 0;
+    double rounding = 0; // mm
+    bool span = false;
+    double from = 0, to = 0;
+};
+
+// Units in the last place allowed per figure, of its largest coordinate and of its length: each end's
+// coordinate holds its decimal to half a unit, the difference, the root or the arc's angle and the sum
+// add a few more.
+constexpr double kRoundingUnits = 8;
+
+ContourLength MeasureContour(const Piece& figures) {
+    ContourLength c;
+    double scale = 0;
+    for (const tagFIGURE& f : figures) {
+        const double length = GetLineLength(f);
+        c.total += length;
+        double largest = 0;
+        for (int k = 0; k < 4; k++) {
+            if (f.type == FIG_LINE && (k == 1 || k == 2))
+                continue; // a line's middle points are not its geometry
+            const CDPoint p = f.pt[k];
+            largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
+        }
+        scale += largest + length;
+    }
+    c.rounding = kRoundingUnits * DBL_EPSILON * scale;
+
+    // A straight span: lines, each starting where the last ended, all on one horizontal (or vertical)
+    // and all running the same way.
+    if (figures.empty())
+        return c;
+    for (int axis = 0; axis < 2 && !c.span; axis++) {
+        auto along = [axis](const CDPoint& p) { return axis == 0 ? p.x : p.y; };
+        auto across = [axis](const CDPoint& p) { return axis == 0 ? p.y : p.x; };
+        const CDPoint first = figures.front().pt[0];
+        const double line = across(first);
+        int way = 0;
+        bool straight = true;
+        CDPoint at = first;
+        for (const tagFIGURE& f : figures) {
+            const CDPoint a = f.pt[0], b = f.pt[3];
+            const int step = along(b) > along(a) ? 1 : (along(b) < along(a) ? -1 : 0);
+            if (f.type != FIG_LINE || a.x != at.x || a.y != at.y || across(a) != line || across(b) != line ||
+                (step != 0 && way != 0 && step != way)) {
+                straight = false;
+                break;
+            }
+            if (step != 0)
+                way = step;
+            at = b;
+        }
+        if (straight) {
+            c.span = true;
+            c.from = way < 0 ? along(at) : along(first);
+            c.to = way < 0 ? along(first) : along(at);
+        }
+    }
+    return c;
+}
+
+// Whole steps of a + b (two typed lengths, b may be 0) in the contour; negative or not finite for a step
+// that is not above 0.
+double StepsIn(const ContourLength& c, double a, double b) {
+    if (c.span)
+        return DecimalSumRatio({c.to, -c.from}, {a, b}, DECIMAL_TRUNCATE);
+    double n = DecimalSumRatio({c.total}, {a, b}, DECIMAL_TRUNCATE);
+    const double step = DecimalValue(a) + DecimalValue(b);
+    if (std::isfinite(n) && step > 0 && (n + 1) * step - c.total <= c.rounding)
+        n += 1; // the sum a few units short of a further whole step
+    return n;
+}
+
 // The bridge count and cut length for the style; false when the contour stays whole.
-bool BridgeLengths(double total, tagGRAVEKNIFESTYLE& style, double& cut, double& bridge) {
+bool BridgeLengths(const ContourLength& length, tagGRAVEKNIFESTYLE& style, double& cut, double& bridge) {
     bridge = style.fBridgeLen;
+    const double total = length.total;
+    double n = 0;
     if (style.nBridgeMode == 1) {
         if (style.nBridgeNum < 1)
             style.nBridgeNum = 1;
-        const int n = style.nBridgeNum;
-        const double rest = total - n * bridge;
-        if (bridge > rest)
-            return false;
-        cut = rest / n;
-        return cut > 0;
-    }
-    if (style.nBridgeMode == 2) {
+        n = style.nBridgeNum;
+    } else if (style.nBridgeMode == 2) {
         const double step = (double)style.fBridgeSpace + bridge;
         if (!(step > 0))
             return false;
         // Bridges in the contour: its length over space + bridge, the two typed values each on its own
         // decimal (a float space and bridge added in binary can fall a hair short of their sum).
-        const double n = DecimalSumRatio({total}, {(double)style.fBridgeSpace, bridge}, DECIMAL_TRUNCATE);
-        const double rest = total - n * bridge;
-        if (n == 0 || bridge > rest)
+        n = StepsIn(length, (double)style.fBridgeSpace, bridge);
+        if (!(n >= 1))
             return false;
-        cut = rest / n;
-        return cut > 0;
+    } else {
+        return false;
     }
-    return false;
+    // Room to cut: n + 1 bridge lengths within the contour (a bridge no longer than the rest).
+    if (!(bridge > 0) || !(StepsIn(length, bridge, 0) >= n + 1))
+        return false;
+    cut = (total - n * bridge) / n;
+    return cut > 0;
 }
 
 // Splits the figures (emptied) into cut and bridge pieces, a cut piece first.
 BridgeSplit SplitBridges(Piece& figures, tagGRAVEKNIFESTYLE& style) {
     BridgeSplit out;
-    double total = 0;
-    for (const tagFIGURE& f : figures)
-        total += GetLineLength(f);
     double cut = 0, bridge = 0;
-    if (style.nBridgeMode == 0 || !BridgeLengths(total, style, cut, bridge) || !(bridge > 0)) {
+    if (style.nBridgeMode == 0 || !BridgeLengths(MeasureContour(figures), style, cut, bridge) ||
+        !(bridge > 0)) {
         out.cuts.push_back(figures);
         figures.clear();
         return out;

@@ -160,6 +160,21 @@ inline bool DecimalOf(double value, tagDECIMAL& out) {
     return end.ec == std::errc() && decimalword_detail::ParseScientific(text, end.ptr, out);
 }
 
+// The double nearest the decimal a held number stands for: 2.413 for the float 2.413f (2.41300010681 in
+// binary), 0.55 for the float 0.55f; a value that is not finite as it is.
+inline double DecimalValue(double value) {
+    tagDECIMAL d;
+    if (!DecimalOf(value, d))
+        return value;
+    char text[48];
+    std::to_chars_result end = std::to_chars(text, text + sizeof text, d.nDigits);
+    *end.ptr++ = 'e';
+    end = std::to_chars(end.ptr, text + sizeof text, d.nExponent);
+    double out = value;
+    std::from_chars(text, end.ptr, out);
+    return out;
+}
+
 // value x times / per on the decimals the three stand for, under the rule (per not 0): a length by a
 // device's pulses per lead, a speed by a unit's factor. Integer factors below 2^53 are themselves.
 inline double DecimalRatio(double value, double times, double per, DecimalRule rule) {

@@ -3,21 +3,80 @@
 
 #include "dlgarcpara.h"
 
+#include "decimalword.h"
+
 #include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 using namespace flatcanvas;
 
 namespace flatcanvas {
 
-int PrintSheets(double printed, double page) {
-    if (!(page > 0) || !std::isfinite(printed / page))
+float PrintScaleOf(float percent) {
+    tagDECIMAL d;
+    if (!(percent > 0) || !DecimalOf(percent, d))
+        return percent * 0.01f;
+    char text[48];
+    std::to_chars_result end = std::to_chars(text, text + sizeof text, d.nDigits);
+    *end.ptr++ = 'e';
+    end = std::to_chars(end.ptr, text + sizeof text, d.nExponent - 2);
+    float scale = percent * 0.01f;
+    std::from_chars(text, end.ptr, scale);
+    return scale;
+}
+
+int PrintSheets(double length, float scale, double sheet) {
+    const double estimate = length * scale / sheet;
+    if (!(sheet > 0) || !std::isfinite(estimate) || !(estimate > 0))
         return 0;
-    const int n = (int)(printed / page);
-    return n * page > printed - 0.00001 ? n : n + 1;
+    // ceil(length x scale / sheet) = -floor(-length x scale / sheet), on the three decimals.
+    const double sheets = -DecimalRatio(-length, scale, sheet, DECIMAL_FLOOR);
+    return sheets >= (double)INT_MAX ? INT_MAX : (int)sheets;
+}
+
+int PrintSheets(double printed, double page) {
+    return PrintSheets(printed, 1.0f, page);
 }
 
 } // namespace flatcanvas
+
+namespace {
+
+// The scale field shows its float to FLT_DIG significant digits, and what it shows is what is read back.
+constexpr int kShownDigits = FLT_DIG;
+// Steps of the last shown digit the fitted percentage is tried at, down from just above the ratio.
+constexpr int kFitSteps = 8;
+
+// The largest percentage of kShownDigits significant digits at most a few steps below `ratio` that
+// `fits`: the page fitted to the paper shows a percentage that prints on one sheet, where the ratio
+// rounded to the shown digits can lie above it. The ratio itself (in floats) if none does.
+float FitPercent(double ratio, const std::function<bool(float)>& fits) {
+    const int exponent = (int)std::floor(std::log10(ratio)) - (kShownDigits - 1);
+    const double unit = std::pow(10.0, exponent);
+    for (long long digits = (long long)std::ceil(ratio / unit) + 1, step = 0; step < kFitSteps && digits > 0;
+         digits--, step++) {
+        char text[48];
+        std::to_chars_result end = std::to_chars(text, text + sizeof text, digits);
+        *end.ptr++ = 'e';
+        end = std::to_chars(end.ptr, text + sizeof text, exponent);
+        float percent = 0;
+        if (std::from_chars(text, end.ptr, percent).ec != std::errc() || !(percent > 0))
+            continue;
+        char shown[48];
+        std::snprintf(shown, sizeof shown, "%.*g", kShownDigits, (double)percent);
+        if (std::strtof(shown, nullptr) == percent && fits(percent))
+            return percent;
+    }
+    return (float)ratio;
+}
+
+} // namespace
 
 IMPLEMENT_DYNAMIC(CDlgPrintPara, CDlgUnit)
 
@@ -100,12 +159,20 @@ BOOL CDlgPrintPara::OnInitDialog() {
     return TRUE;
 }
 
+void CDlgPrintPara::CountSheets() {
+    // On the page and paper as given (the shown sizes are their floats in the user's unit) and on the
+    // scale printing takes for the percentage: the view lays the sheets out on the same three.
+    const float scale = PrintScaleOf(m_fScale);
+    m_nSheets = PrintSheets(m_rcDraw.Height(), scale, m_rcPage.Height()) *
+                PrintSheets(m_rcDraw.Width(), scale, m_rcPage.Width());
+}
+
 void CDlgPrintPara::Recompute() {
     if (!UpdateData(TRUE))
         return;
     m_fOutHeight = m_fDrawHeight * m_fScale * 0.01f;
     m_fOutWidth = m_fDrawWidth * m_fScale * 0.01f;
-    m_nSheets = PrintSheets(m_fOutHeight, m_fPageHeight) * PrintSheets(m_fOutWidth, m_fPageWidth);
+    CountSheets();
     UpdateData(FALSE);
 }
 
@@ -117,6 +184,7 @@ void CDlgPrintPara::TakeColor() {
 void CDlgPrintPara::OnOK() {
     if (!EndOkExchange(*this))
         return;
+    CountSheets(); // for the scale as it was typed last, not as it stood at the last recount
     if (m_bUseColor)
         TakeColor();
     SaveDlgPara();
@@ -126,8 +194,13 @@ void CDlgPrintPara::OnFitClicked() {
     if (!UpdateData(TRUE) || !m_bFit)
         return;
     // A drawing or page of no size gives no scale: the scale stays.
-    if (m_fDrawWidth > 0 && m_fDrawHeight > 0 && m_fPageWidth > 0 && m_fPageHeight > 0) {
-        m_fScale = 100 * std::min(m_fPageWidth / m_fDrawWidth, m_fPageHeight / m_fDrawHeight);
+    const double dw = m_rcDraw.Width(), dh = m_rcDraw.Height(), pw = m_rcPage.Width(), ph = m_rcPage.Height();
+    const double ratio = 100 * std::min(pw / dw, ph / dh);
+    if (dw > 0 && dh > 0 && pw > 0 && ph > 0 && std::isfinite(ratio) && ratio > 0) {
+        m_fScale = FitPercent(ratio, [&](float percent) {
+            const float s = PrintScaleOf(percent);
+            return PrintSheets(dw, s, pw) <= 1 && PrintSheets(dh, s, ph) <= 1;
+        });
         UpdateData(FALSE);
     }
     Recompute();

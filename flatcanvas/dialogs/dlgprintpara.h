@@ -31,8 +31,15 @@ static_assert(offsetof(tagDLGPRINTPARA, fScale) == 24);
 static_assert(offsetof(tagDLGPRINTPARA, nChoice) == 28);
 
 namespace flatcanvas {
-// Sheets of a page size that a printed length takes: whole pages, one more for a remainder above
-// 0.00001. 0 for a page of no size.
+// The print scale of a percentage: the float nearest percent / 100 taken on the percentage's decimal, so
+// that it reads back as that decimal (55 % gives the float that reads 0.55). Printing draws at it and
+// its sheets are counted on it.
+FLATCANVAS_API float PrintScaleOf(float percent);
+// Sheets of `sheet` mm that `length` mm printed at `scale` takes: ceil(length x scale / sheet), worked
+// out on the decimals the three stand for (decimalword.h): 4000 mm at 0.55 on 200 mm sheets takes 11.
+// 0 for a sheet of no size or nothing to print.
+FLATCANVAS_API int PrintSheets(double length, float scale, double sheet);
+// Sheets of a page size that a printed length takes: ceil(printed / page), as above.
 FLATCANVAS_API int PrintSheets(double printed, double page);
 } // namespace flatcanvas
 
@@ -67,6 +74,8 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void Recompute();
+    // The sheet count for the page, the paper and the scale as they stand.
+    void CountSheets();
     void TakeColor();
     afx_msg void OnDeltaposScale(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDeltaposNumber(NMHDR* pNMHDR, LRESULT* pResult);

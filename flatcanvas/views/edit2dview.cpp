@@ -1,5 +1,6 @@
 // The edit view: the element interface through which the tools change the design document.
 #include "edit2dview.h"
+#include "decimalword.h"
 #include "flatcanvasmodule.h"
 #include "hintlineset.h"
 #include "opermainframe.h"
@@ -734,7 +735,7 @@ void CEdit2DView::DrawAll(CDC* pDC) {
     }
     CDrawOutput print;
     print.SetDrawStatus(1);
-    print.SetShowScale(m_fPrintScale);
+    print.SetShowScale(DecimalValue(m_fPrintScale)); // the scale the sheets are laid out on
     print.SetFillOut(m_bPrintFill);
     print.SetDeviceRes(pDC->GetDeviceCaps(HORZSIZE), pDC->GetDeviceCaps(HORZRES));
     print.SetLineWidth(m_nPrintLineWidth);

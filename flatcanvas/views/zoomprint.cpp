@@ -6,11 +6,19 @@
 // ny = ceil(h / H) down, at least one each way, so that no part of the page falls beside the grid. The
 // drawing is centred on the grid, offset by ox = floor((W nx - w) / 2) and oy = floor((H ny - h) / 2)
 // (whole millimetres, never more than the grid leaves); on a single sheet the placement (0 to 8, row by
-// row on a 3 x 3 grid) puts it against the chosen edges instead (W - w and H - h from the far edges). Sheet i (from the first page) lies
-// in row i / nx and column i % nx, and shows the page rectangle from ((W c - ox) / s, (H r - oy) / s), W / s
-// wide and H / s high. A printer that reports no printable size prints nothing.
+// row on a 3 x 3 grid) puts it against the chosen edges instead (W - w and H - h from the far edges).
+// Sheet i (from the first page) lies in row i / nx and column i % nx, and shows the page rectangle from
+// ((W c - ox) / s, (H r - oy) / s), W / s wide and H / s high. A printer that reports no printable size
+// prints nothing.
+//
+// The counts and the offsets are worked out on the decimals of the page size and of the scale (the print
+// dialog's count, PrintSheets): a 4000 mm page at 55 % fills 11 sheets of 200 mm exactly, with no offset,
+// where 4000 x 0.55f is 2200.00005 in binary. floor((W nx - w) / 2) is floor((W nx - ceil(w)) / 2), so
+// the offsets take w rounded up to whole millimetres, on the same decimals; the sheets' rectangles take
+// the scale's decimal as a double (0.55, not 0.55f), as the edit view's print drawing does.
 #include "zoom2dview.h"
 
+#include "decimalword.h"
 #include "dlgprintpara.h"
 #include "sdizoomview.h"
 
@@ -20,9 +28,15 @@
 
 namespace {
 
-// Sheets of size that a length needs: ceil(length / size), at least 1 (the print dialog's count).
-int SheetsFor(double length, int size) {
-    return std::max(1, flatcanvas::PrintSheets(length, size));
+// Sheets of size that a length printed at the scale needs: ceil(length x scale / size), at least 1 (the
+// print dialog's count).
+int SheetsFor(double length, float scale, int size) {
+    return std::max(1, flatcanvas::PrintSheets(length, scale, size));
+}
+
+// The length printed at the scale in whole millimetres, rounded up.
+int PrintedMillimetres(double length, float scale) {
+    return flatcanvas::PrintSheets(length, scale, 1.0);
 }
 
 } // namespace
@@ -41,7 +55,7 @@ int CZoom2DView::SetPrintPara(CDRect paper) {
     m_nPrintPlace = std::clamp(dlg.m_nChoice, 0, 8);
     m_nPrintLineWidth = std::max(dlg.m_nNumber, 0);
     m_bPrintFill = dlg.m_bFlag1;
-    m_fPrintScale = dlg.m_fScale * 0.01f;
+    m_fPrintScale = flatcanvas::PrintScaleOf(dlg.m_fScale);
     m_bPrintOneColor = dlg.m_bUseColor;
     m_nPrintColor = dlg.m_nColor;
     m_nPrintPages = std::max(dlg.m_nSheets, 1);
@@ -83,7 +97,8 @@ void CZoom2DView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
     if (!pDC || !pDC->IsPrinting() || !pInfo || pInfo->GetMaxPage() == 0)
         return;
     const int W = pDC->GetDeviceCaps(HORZSIZE), H = pDC->GetDeviceCaps(VERTSIZE);
-    const double s = m_fPrintScale;
+    // The scale's decimal (0.55 for the float 0.55f), on which the sheets are counted too.
+    const double s = DecimalValue(m_fPrintScale);
     if (W <= 0 || H <= 0 || !(s > 0)) {
         pInfo->m_bContinuePrinting = FALSE;
         return;
@@ -91,9 +106,11 @@ void CZoom2DView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
     const int sheet = std::abs((int)pInfo->m_nCurPage - (int)pInfo->GetMinPage());
     const CDRect page = GetPageOutRect();
     const double w = page.Width() * s, h = page.Height() * s;
-    const int nx = SheetsFor(w, W), ny = SheetsFor(h, H);
-    double ox = std::max(0.0, std::floor(((double)W * nx - w) / 2));
-    double oy = std::max(0.0, std::floor(((double)H * ny - h) / 2));
+    const int nx = SheetsFor(page.Width(), m_fPrintScale, W), ny = SheetsFor(page.Height(), m_fPrintScale, H);
+    const double wUp = PrintedMillimetres(page.Width(), m_fPrintScale),
+                 hUp = PrintedMillimetres(page.Height(), m_fPrintScale);
+    double ox = std::max(0.0, std::floor(((double)W * nx - wUp) / 2));
+    double oy = std::max(0.0, std::floor(((double)H * ny - hUp) / 2));
     if (nx == 1 && ny == 1) {
         if (m_nPrintPlace < 3)
             oy = 0;
