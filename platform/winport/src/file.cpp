@@ -640,6 +640,13 @@ void RemoveLeftCopies(const std::string& folder, const std::string& name) {
     closedir(dir);
 }
 
+// The name still names the file open at fd (another save may have removed it as a left copy).
+bool StillNamed(int fd, const std::string& name) {
+    struct stat open, named;
+    return fstat(fd, &open) == 0 && lstat(name.c_str(), &named) == 0 && open.st_ino == named.st_ino &&
+           open.st_dev == named.st_dev;
+}
+
 int WriteAll(int fd, const char* bytes, size_t count, off_t at) {
     for (size_t done = 0; done < count;) {
         const ssize_t n = pwrite(fd, bytes + done, count - done, at + (off_t)done);
@@ -823,7 +830,7 @@ int KeepAside(int fd, const std::string& target, const struct stat& st, std::str
     std::string folder, name;
     int out = -1, lock = -1, err = 0;
     std::string temp;
-    const auto make = [&](const std::string& where, const std::string& base) {
+    const auto makeOnce = [&](const std::string& where, const std::string& base) {
         for (int tries = 0; tries < 100; ++tries) {
             temp = where + base + "." + CopyTag() + ".~sav";
             out = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -833,9 +840,19 @@ int KeepAside(int fd, const std::string& target, const struct stat& st, std::str
         if (out < 0)
             return errno;
         lock = fcntl(out, F_DUPFD_CLOEXEC, 0); // a save beside does not take it for a left copy
+        if (lock >= 0 && flock(lock, LOCK_EX) == 0 && StillNamed(out, temp))
+            return 0;
         if (lock >= 0)
-            flock(lock, LOCK_EX);
-        return 0;
+            close(lock);
+        close(out);
+        lock = out = -1;
+        return EEXIST; // taken for a left copy before it was locked: another is made
+    };
+    const auto make = [&](const std::string& where, const std::string& base) {
+        int made = EEXIST;
+        for (int tries = 0; tries < 100 && made == EEXIST; ++tries)
+            made = makeOnce(where, base);
+        return made;
     };
     err = EACCES;
     if (st.st_nlink == 1) { // a file with other names is found by its inode, whatever name opens it
@@ -931,7 +948,7 @@ int winport::FileReplacement::Begin(const std::string& native, unsigned newMode)
     std::string folder, name;
     SplitForCopy(m_target, sizeof ".abcdef.~sav" - 1, folder, name);
     RemoveLeftCopies(folder, name);
-    const auto make = [&](const std::string& where, mode_t mode) {
+    const auto makeOnce = [&](const std::string& where, mode_t mode) {
         for (int tries = 0; tries < 100; ++tries) {
             m_copy = where + name + "." + CopyTag() + ".~sav";
             m_fd = open(m_copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -943,11 +960,25 @@ int winport::FileReplacement::Begin(const std::string& native, unsigned newMode)
             return errno;
         }
         // Locked while this save lives (through a descriptor of its own, as the caller may close the
-        // other), so that another save of the file does not take it for one left behind.
+        // other), so that another save of the file does not take it for one left behind; one that did so
+        // before the lock was taken has removed it, and another is made.
         m_lockFd = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
-        if (m_lockFd >= 0)
-            flock(m_lockFd, LOCK_EX);
+        if (m_lockFd < 0 || flock(m_lockFd, LOCK_EX) != 0 || !StillNamed(m_fd, m_copy)) {
+            if (m_lockFd >= 0)
+                close(m_lockFd);
+            close(m_fd);
+            m_lockFd = m_fd = -1;
+            m_copy.clear();
+            errno = EEXIST;
+            return errno;
+        }
         return 0;
+    };
+    const auto make = [&](const std::string& where, mode_t mode) {
+        int err = EEXIST;
+        for (int tries = 0; tries < 100 && err == EEXIST; ++tries)
+            err = makeOnce(where, mode);
+        return err;
     };
     int err = make(folder, m_existed ? 0600 : (mode_t)newMode);
     if (err && m_existed && (err == EACCES || err == EPERM)) {
