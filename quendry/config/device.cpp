@@ -225,7 +225,8 @@ void TellUnsavedProfile(const CString& file, DWORD error) {
     const bool english = g_Language == 1;
     CString cause;
     if (error == ERROR_ACCESS_DENIED)
-        cause = english ? "it is read-only or may not be written" : winport::Utf8ToAcp("文件只读或不允许写入");
+        cause =
+            english ? "it is read-only or may not be written" : winport::Utf8ToAcp("文件只读或不允许写入");
     else if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
         cause = english ? "the disk is full" : winport::Utf8ToAcp("磁盘已满");
     else

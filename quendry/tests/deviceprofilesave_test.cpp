@@ -53,7 +53,8 @@ protected:
 } // namespace
 
 TEST_F(ProfileSaveReport, AProfileThatCannotBeSavedIsToldWithItsCause) {
-    const std::string old = "[File]\r\nID=Parameters for Corvanel Tolvane\r\n[Device]\r\nName=Router\r\nDescription=the user's own\r\n";
+    const std::string old = "[File]\r\nID=Parameters for Corvanel Tolvane\r\n"
+                            "[Device]\r\nName=Router\r\nDescription=the user's own\r\n";
     struct Case {
         const char* what;
         int16_t language;
@@ -97,7 +98,8 @@ TEST_F(ProfileSaveReport, AProfileThatCannotBeSavedIsToldWithItsCause) {
         EXPECT_NE(boxes[0].text.find("Router.pam"), std::string::npos) << boxes[0].text;
     }
     // Every profile of the table saved: FALSE when one was not, each told.
-    std::ofstream(PamPath("Laser"), std::ios::binary) << "[File]\r\nID=Parameters for Corvanel Tolvane\r\n[Device]\r\nName=Laser\r\n";
+    std::ofstream(PamPath("Laser"), std::ios::binary)
+        << "[File]\r\nID=Parameters for Corvanel Tolvane\r\n[Device]\r\nName=Laser\r\n";
     ASSERT_EQ(::chmod(PamPath("Router").c_str(), 0444), 0);
     LoadDeviceProfiles();
     ASSERT_EQ(g_nDevices, 2);

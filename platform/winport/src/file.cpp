@@ -472,9 +472,10 @@ CString CFile::GetFileTitle() const { return TitleOf(GetFileName()); }
 // would give the file to this process or cut it from its other names, or the folder may not be written):
 // the file itself is overwritten, and while it is, a whole version always exists where it can be found:
 //   1. under the file's exclusive lock, a cut write of an earlier save is put right first (below);
-//   2. the file's present bytes are copied aside, synced, and only then given their name, "<name>.<inode>.~old"
-//      beside the file, or "<device>-<inode>.~old" in a folder of the user's own (AsideFolders) when the
-//      folder may not be written or the file has other names, whose opener then finds it by its inode;
+//   2. the file's present bytes are copied aside, synced, and only then given their name:
+//      "<name>.<inode>.~old" beside the file, or "<device>-<inode>.~old" in a folder of the user's own
+//      (AsideFolders) when the folder may not be written or the file has other names, whose opener then
+//      finds it by its inode;
 //   3. the new bytes are written into the file, which is cut to their length and synced;
 //   4. the aside copy is removed and its removal synced; only now does the save say it succeeded.
 // A save that fails at 3 writes the old bytes back and removes the aside copy; where even that fails, the
@@ -491,7 +492,9 @@ std::function<int(const char*)>& StepHook() {
 }
 
 // 0, or the errno value a test makes this step fail with.
-int Step(const char* what) { return StepHook() ? StepHook()(what) : 0; }
+int Step(const char* what) {
+    return StepHook() ? StepHook()(what) : 0;
+}
 
 // The longest a lock is waited for: a reader that keeps the file open in this very process (or a stuck
 // one) would otherwise hold a writer for ever.
@@ -593,7 +596,8 @@ void CopyExtendedAttributes(const std::string& from, int to) {
     own = flistxattr(to, ownNames.data(), ownNames.size());
     for (ssize_t at = 0; at < own; at += (ssize_t)strlen(ownNames.data() + at) + 1) {
         const char* name = ownNames.data() + at;
-        if (strncmp(name, "system.", 7) == 0 && getxattr(from.c_str(), name, nullptr, 0) < 0 && errno == ENODATA)
+        if (strncmp(name, "system.", 7) == 0 && getxattr(from.c_str(), name, nullptr, 0) < 0 &&
+            errno == ENODATA)
             fremovexattr(to, name);
     }
 }
@@ -601,7 +605,8 @@ void CopyExtendedAttributes(const std::string& from, int to) {
 // Gives the copy at fd (native path copy) what the file `from` (as st) has: owner, group, extended
 // attributes and access list, the hidden and system marks, and the rights in keep; where the process may
 // not give the copy the file's group, the group's rights become those of everyone else.
-void GiveAccess(int fd, const std::string& copy, const std::string& from, const struct stat& st, mode_t keep) {
+void GiveAccess(int fd, const std::string& copy, const std::string& from, const struct stat& st,
+                mode_t keep) {
     if (fchown(fd, st.st_uid, st.st_gid) != 0) // the group alone, where the owner cannot be given
         (void)!fchown(fd, (uid_t)-1, st.st_gid);
     CopyExtendedAttributes(from, fd);
@@ -659,7 +664,9 @@ int WriteAll(int fd, const char* bytes, size_t count, off_t at) {
     return 0;
 }
 
-int SyncFile(int fd) { return fsync(fd) != 0 && errno != EINVAL && errno != EROFS ? errno : 0; }
+int SyncFile(int fd) {
+    return fsync(fd) != 0 && errno != EINVAL && errno != EROFS ? errno : 0;
+}
 
 int SyncFolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -720,7 +727,8 @@ std::vector<std::string> AsideFolders() {
 // The folder is this user's alone: a real folder, theirs, that no one else may enter.
 bool OwnFolder(const std::string& folder) {
     struct stat st;
-    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && !(st.st_mode & 077);
+    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           !(st.st_mode & 077);
 }
 
 // Makes folder and the folders above it that are missing, each of them 0700.
@@ -745,7 +753,8 @@ std::string AsideBeside(const std::string& target, const struct stat& st) {
 }
 
 std::string AsideName(const struct stat& st) {
-    return std::to_string((unsigned long long)st.st_dev) + "-" + std::to_string((unsigned long long)st.st_ino);
+    return std::to_string((unsigned long long)st.st_dev) + "-" +
+           std::to_string((unsigned long long)st.st_ino);
 }
 
 // The old bytes a cut write in place of this file (native path, links followed; st its status) left
@@ -757,7 +766,8 @@ std::string FindAside(const std::string& target, const struct stat& st) {
         return path;
     for (const std::string& folder : AsideFolders()) {
         path = folder + "/" + AsideName(st) + ".~old";
-        if (lstat(path.c_str(), &at) == 0 && S_ISREG(at.st_mode) && at.st_uid == geteuid() && OwnFolder(folder))
+        if (lstat(path.c_str(), &at) == 0 && S_ISREG(at.st_mode) && at.st_uid == geteuid() &&
+            OwnFolder(folder))
             return path;
     }
     return std::string();
@@ -765,10 +775,11 @@ std::string FindAside(const std::string& target, const struct stat& st) {
 
 void TellKeptAside(const std::string& target, const std::string& aside, int err, bool cutEarlier) {
     const CString file = winport::WindowsPath(target), kept = winport::WindowsPath(aside);
-    AfxMessageBox(AfxFormat(cutEarlier ? "%s was left half-written by a save that did not end, and its earlier "
-                                         "version could not be written back (%s). That version is kept whole as %s."
-                                       : "%s could not be saved (%s), and its earlier version could not be "
-                                         "written back. That version is kept whole as %s.",
+    AfxMessageBox(AfxFormat(cutEarlier
+                                ? "%s was left half-written by a save that did not end, and its earlier "
+                                  "version could not be written back (%s). That version is kept whole as %s."
+                                : "%s could not be saved (%s), and its earlier version could not be "
+                                  "written back. That version is kept whole as %s.",
                             (const char*)file, strerror(err), (const char*)kept),
                   MB_OK | MB_ICONEXCLAMATION);
 }
@@ -862,8 +873,8 @@ int KeepAside(int fd, const std::string& target, const struct stat& st, std::str
     }
     if (err == EACCES || err == EPERM || err == EROFS) {
         for (const std::string& own : AsideFolders()) {
-            err = ENOENT;
-            for (int tries = 0; tries < 3 && err == ENOENT; ++tries) // another save may remove an empty folder
+            err = ENOENT; // another save may remove an empty folder between its making and the copy's
+            for (int tries = 0; tries < 3 && err == ENOENT; ++tries)
                 err = MakeOwnFolder(own) ? make(own + "/", AsideName(st)) : EACCES;
             if (!err) {
                 aside = own + "/" + AsideName(st) + ".~old";
@@ -911,7 +922,9 @@ int DropAside(const std::string& aside) {
 
 } // namespace
 
-void winport::SetSaveStepHookForTests(std::function<int(const char* step)> hook) { StepHook() = std::move(hook); }
+void winport::SetSaveStepHookForTests(std::function<int(const char* step)> hook) {
+    StepHook() = std::move(hook);
+}
 
 int winport::FileReplacement::Begin(const std::string& native, unsigned newMode) {
     Discard();

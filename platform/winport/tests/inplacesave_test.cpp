@@ -53,8 +53,8 @@ std::string Settings(const std::string& value, size_t rows) {
     return text + "[end]\r\nz=1\r\n";
 }
 
-const std::string kOld = Settings("old", 2500);                        // about 120 KiB: two blocks
-const std::string kNew = Settings(std::string(20000, 'n'), 3000);      // about 165 KiB: three blocks
+const std::string kOld = Settings("old", 2500);                   // about 120 KiB: two blocks
+const std::string kNew = Settings(std::string(20000, 'n'), 3000); // about 165 KiB: three blocks
 
 // The ways the layer saves over a file; each writes its new version of kOld and says whether it did.
 struct Writer {
@@ -113,8 +113,10 @@ std::string NewVersion(size_t writer) {
         bytes.replace(7, 3, "new");
         return bytes + "q=2\r\n";
     }
-    case 3: return Settings(std::string(20000, 'n'), 2500);
-    default: return kNew;
+    case 3:
+        return Settings(std::string(20000, 'n'), 2500);
+    default:
+        return kNew;
     }
 }
 
@@ -126,7 +128,8 @@ std::vector<std::string> AsideCopies(const std::string& native, const std::strin
         return found;
     const std::filesystem::path file(native);
     const std::string beside = native + "." + std::to_string(st.st_ino) + ".~old";
-    const std::string own = state + "/quendry/aside/" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".~old";
+    const std::string own =
+        state + "/quendry/aside/" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".~old";
     for (const std::string& path : {beside, own})
         if (::access(path.c_str(), F_OK) == 0)
             found.push_back(path);
@@ -188,7 +191,8 @@ protected:
         winport::SetDriveRoot('T', m_native.c_str());
         setenv("XDG_STATE_HOME", Native("state").c_str(), 1);
     }
-    void Make(const std::string& name, mode_t mode, uid_t owner, gid_t group, const std::string& bytes = kOld) {
+    void Make(const std::string& name, mode_t mode, uid_t owner, gid_t group,
+              const std::string& bytes = kOld) {
         ASSERT_TRUE(Overwrite(Native(name), bytes)) << name;
         ASSERT_EQ(::chown(Native(name).c_str(), owner, group), 0) << name;
         ASSERT_EQ(::chmod(Native(name).c_str(), mode), 0) << name;
@@ -255,7 +259,8 @@ TEST_F(InPlaceSaveTest, AWriteInPlaceCutAnywhereLeavesAWholeVersionThatTheNextSa
                 if (!writer.save(windows))
                     found += where + after + ": the next save failed\n";
                 else if (ReadRaw(file) != fresh)
-                    found += where + after + ": the next save left " + std::to_string(ReadRaw(file).size()) + " bytes\n";
+                    found += where + after + ": the next save left " + std::to_string(ReadRaw(file).size()) +
+                             " bytes\n";
                 if (!AsideCopies(file, Native("state")).empty() || qdtest::SaveCopiesBeside(file) != 0)
                     found += where + after + ": something was left after the next save\n";
                 Overwrite(file, kOld);
@@ -269,7 +274,8 @@ TEST_F(InPlaceSaveTest, AWriteInPlaceCutAnywhereLeavesAWholeVersionThatTheNextSa
                 const std::vector<std::string> aside = AsideCopies(file, Native("state"));
                 if (now != kOld && now != fresh && (aside.size() != 1 || ReadRaw(aside[0]) != kOld))
                     found += where + "killed at " + at + ": no whole version is left\n";
-                if (step % 2 == 0) { // opened before it is saved again: the old version, or the finished new one
+                if (step % 2 ==
+                    0) { // opened before it is saved again: the old version, or the finished new one
                     std::string opened;
                     if (winport::ReadWholeFile(windows, opened, 1 << 20) != winport::WholeFile::Read ||
                         (opened != kOld && opened != fresh))
@@ -285,12 +291,14 @@ TEST_F(InPlaceSaveTest, AWriteInPlaceCutAnywhereLeavesAWholeVersionThatTheNextSa
                 const bool said = writer.save(windows);
                 winport::SetSaveStepHookForTests(nullptr);
                 if (said != (seen < step))
-                    found += where + "an error at " + at + (said ? " was not told\n" : " failed a save that did not meet it\n");
+                    found += where + "an error at " + at +
+                             (said ? " was not told\n" : " failed a save that did not meet it\n");
                 if (!said && (ReadRaw(file) != kOld || !AsideCopies(file, Native("state")).empty() ||
                               qdtest::SaveCopiesBeside(file) != 0 || !winport::user::MessageBoxes().empty()))
                     found += where + "an error at " + at + ": the old version was not left whole alone\n";
                 saveAgain("an error at " + at);
-                // Failing at the step and every one after it: the old version stays whole aside, the user told where.
+                // Failing at the step and every one after it: the old version stays whole aside, the user
+                // told where.
                 seen = 0;
                 winport::SetSaveStepHookForTests([&](const char*) { return ++seen >= step ? EIO : 0; });
                 winport::user::ClearMessageBoxes();
@@ -301,7 +309,8 @@ TEST_F(InPlaceSaveTest, AWriteInPlaceCutAnywhereLeavesAWholeVersionThatTheNextSa
                     const auto boxes = winport::user::MessageBoxes();
                     if (kept.size() != 1 || ReadRaw(kept[0]) != kOld || boxes.size() != 1 ||
                         boxes[0].text.find(winport::WindowsPath(kept[0]).GetString()) == std::string::npos)
-                        found += where + "errors from " + at + ": the user was not told where the old version is\n";
+                        found += where + "errors from " + at +
+                                 ": the user was not told where the old version is\n";
                 }
                 saveAgain("errors from " + at);
             }
@@ -320,8 +329,8 @@ TEST_F(InPlaceSaveTest, AWriteInPlaceCutAnywhereLeavesAWholeVersionThatTheNextSa
 }
 
 // Four programs save one settings file that has a second name (so each save writes into the file itself,
-// pausing between its blocks) and read it between their saves, 25 rounds each: every read finds one version whole (its value one of
-// the five and its last section there), and the file ends as one version.
+// pausing between its blocks) and read it between their saves, 25 rounds each: every read finds one version
+// whole (its value one of the five and its last section there), and the file ends as one version.
 TEST_F(InPlaceSaveTest, ReadersOfASettingsFileFourProgramsSaveReadOneVersion) {
     // Each program's value is of its own length and spans several blocks, so a mix of two shows.
     const auto length = [](char c) { return c == 'x' ? size_t(50000) : size_t(70000 + 20000 * (c - 'a')); };
@@ -355,8 +364,10 @@ TEST_F(InPlaceSaveTest, ReadersOfASettingsFileFourProgramsSaveReadOneVersion) {
             for (int round = 0; round < 25; ++round) {
                 if (!WritePrivateProfileString("s", "k", mine.c_str(), "T:\\shared.ini"))
                     _exit(3);
-                const DWORD n = GetPrivateProfileString("s", "k", "", value.data(), (DWORD)value.size(), "T:\\shared.ini");
-                if (n == 0 || n != length(value[0]) || std::string(n, value[0]) != std::string(value.data(), n) ||
+                const DWORD n = GetPrivateProfileString("s", "k", "", value.data(), (DWORD)value.size(),
+                                                        "T:\\shared.ini");
+                if (n == 0 || n != length(value[0]) ||
+                    std::string(n, value[0]) != std::string(value.data(), n) ||
                     GetPrivateProfileInt("end", "z", 0, "T:\\shared.ini") != 1)
                     _exit(4);
                 std::string whole;
@@ -414,23 +425,35 @@ std::string AccessListOf(const std::string& path) {
 TEST_F(InPlaceSaveTest, ASaveGivesTheFileExactlyItsOwnAccessList) {
     const uint32_t other = 4321;
     ASSERT_EQ(::mkdir(Native("shared").c_str(), 0755), 0);
-    const std::string folderList =
-        AccessList({{kUserObj, 6, kNoId}, {kUser, 6, other}, {kGroupObj, 4, kNoId}, {kMask, 6, kNoId}, {kOther, 0, kNoId}});
-    if (::setxattr(Native("shared").c_str(), "system.posix_acl_default", folderList.data(), folderList.size(), 0) != 0)
+    const std::string folderList = AccessList({{kUserObj, 6, kNoId},
+                                               {kUser, 6, other},
+                                               {kGroupObj, 4, kNoId},
+                                               {kMask, 6, kNoId},
+                                               {kOther, 0, kNoId}});
+    if (::setxattr(Native("shared").c_str(), "system.posix_acl_default", folderList.data(), folderList.size(),
+                   0) != 0)
         GTEST_SKIP() << "this file system keeps no access lists: " << std::strerror(errno);
-    const std::string ownList =
-        AccessList({{kUserObj, 6, kNoId}, {kUser, 4, other + 1}, {kGroupObj, 4, kNoId}, {kMask, 4, kNoId}, {kOther, 0, kNoId}});
+    const std::string ownList = AccessList({{kUserObj, 6, kNoId},
+                                            {kUser, 4, other + 1},
+                                            {kGroupObj, 4, kNoId},
+                                            {kMask, 4, kNoId},
+                                            {kOther, 0, kNoId}});
     ASSERT_TRUE(Overwrite(Native("source.ini"), kNew));
     std::string found;
     for (size_t w = 0; w < Writers().size(); ++w) {
         for (const bool own : {false, true}) {
             for (const bool linked : {false, true}) {
-                const std::string name = "shared/w" + std::to_string(w) + (own ? "-own" : "-none") + (linked ? "-linked" : "") + ".ini";
+                const std::string name = "shared/w" + std::to_string(w) + (own ? "-own" : "-none") +
+                                         (linked ? "-linked" : "") + ".ini";
                 ASSERT_TRUE(Overwrite(Native(name), kOld));
-                ASSERT_EQ(::removexattr(Native(name).c_str(), "system.posix_acl_access") == 0 || errno == ENODATA, true);
+                ASSERT_EQ(::removexattr(Native(name).c_str(), "system.posix_acl_access") == 0 ||
+                              errno == ENODATA,
+                          true);
                 ASSERT_EQ(::chmod(Native(name).c_str(), 0640), 0);
                 if (own) {
-                    ASSERT_EQ(::setxattr(Native(name).c_str(), "system.posix_acl_access", ownList.data(), ownList.size(), 0), 0);
+                    ASSERT_EQ(::setxattr(Native(name).c_str(), "system.posix_acl_access", ownList.data(),
+                                         ownList.size(), 0),
+                              0);
                 }
                 if (linked) {
                     ASSERT_EQ(::link(Native(name).c_str(), Native(name + ".second").c_str()), 0);
@@ -483,7 +506,8 @@ TEST_F(InPlaceSaveTest, SetIdAndStickyBitsStayThroughASave) {
             if ((st.st_mode & 07777) != cases[i].mode)
                 continue; // this system would not let the owner set them
             if (!writer.save(winport::WindowsPath(Native(cases[i].file))))
-                found += std::string(who) + ", " + writer.name + " on " + cases[i].file + ": the save failed\n";
+                found +=
+                    std::string(who) + ", " + writer.name + " on " + cases[i].file + ": the save failed\n";
             ::stat(Native(cases[i].file).c_str(), &st);
             if ((st.st_mode & 07777) != cases[i].mode)
                 found += std::string(who) + ", " + writer.name + " on " + cases[i].file + ": rights " +
