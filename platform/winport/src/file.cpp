@@ -757,17 +757,28 @@ std::string AsideName(const struct stat& st) {
            std::to_string((unsigned long long)st.st_ino);
 }
 
+// The file was there before the aside copy's last byte was written: old bytes kept aside by a save of a
+// file that was removed since are never taken for those of a new file that got its inode. Where the file
+// system keeps no birth times, the inode alone decides.
+bool BornBefore(const std::string& target, const struct stat& aside) {
+    struct statx born {};
+    if (statx(AT_FDCWD, target.c_str(), 0, STATX_BTIME, &born) != 0 || !(born.stx_mask & STATX_BTIME))
+        return true;
+    return born.stx_btime.tv_sec < aside.st_mtim.tv_sec ||
+           (born.stx_btime.tv_sec == aside.st_mtim.tv_sec && born.stx_btime.tv_nsec <= aside.st_mtim.tv_nsec);
+}
+
 // The old bytes a cut write in place of this file (native path, links followed; st its status) left
 // aside; empty when there are none.
 std::string FindAside(const std::string& target, const struct stat& st) {
     struct stat at;
     std::string path = AsideBeside(target, st);
-    if (lstat(path.c_str(), &at) == 0 && S_ISREG(at.st_mode))
+    if (lstat(path.c_str(), &at) == 0 && S_ISREG(at.st_mode) && BornBefore(target, at))
         return path;
     for (const std::string& folder : AsideFolders()) {
         path = folder + "/" + AsideName(st) + ".~old";
         if (lstat(path.c_str(), &at) == 0 && S_ISREG(at.st_mode) && at.st_uid == geteuid() &&
-            OwnFolder(folder))
+            OwnFolder(folder) && BornBefore(target, at))
             return path;
     }
     return std::string();

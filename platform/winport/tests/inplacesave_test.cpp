@@ -551,3 +551,37 @@ TEST_F(InPlaceSaveTest, ANewCopyTakesTheSourcesRightsLessTheMask) {
     ::umask(before);
     EXPECT_EQ(found, "");
 }
+
+// Old bytes kept aside by a cut save of a file that was removed since are never written over a new file
+// that took its inode (beside it under its name, or in the user's own folder): the new file is opened and
+// saved as it is, and the old bytes stay where they were.
+TEST_F(InPlaceSaveTest, OldBytesOfARemovedFileNeverGoIntoANewOneOfItsInode) {
+    ASSERT_TRUE(Overwrite(Native("new.ini"), kNew));
+    struct stat st {};
+    ASSERT_EQ(::stat(Native("new.ini").c_str(), &st), 0);
+    struct statx born {};
+    if (::statx(AT_FDCWD, Native("new.ini").c_str(), 0, STATX_BTIME, &born) != 0 ||
+        !(born.stx_mask & STATX_BTIME))
+        GTEST_SKIP() << "this file system keeps no birth times";
+    ASSERT_EQ(::mkdir(Native("state").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(Native("state/quendry").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(Native("state/quendry/aside").c_str(), 0700), 0);
+    const std::string asides[] = {
+        Native("new.ini." + std::to_string(st.st_ino) + ".~old"),
+        Native("state/quendry/aside/" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) +
+               ".~old"),
+    };
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const std::string& aside : asides) {
+        ASSERT_TRUE(Overwrite(aside, kOld));
+        ASSERT_EQ(::chmod(aside.c_str(), 0600), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, aside.c_str(), anHourAgo, 0), 0); // written before the file was made
+        std::string opened;
+        ASSERT_EQ(winport::ReadWholeFile("T:\\new.ini", opened, 1 << 20), winport::WholeFile::Read);
+        EXPECT_EQ(opened, kNew) << aside;
+        EXPECT_TRUE(Writers()[0].save("T:\\new.ini")) << aside;
+        EXPECT_EQ(ReadRaw(Native("new.ini")), kNew) << aside;
+        EXPECT_EQ(ReadRaw(aside), kOld) << aside;
+        ::unlink(aside.c_str());
+    }
+}
