@@ -1,6 +1,7 @@
 #include "config/device.h"
 
 #include "common/stationhelpers.h"
+#include "traymenustate.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -217,29 +218,68 @@ int CDevice::LoadProfile(CString name) {
     return 1;
 }
 
-void CDevice::SaveProfile() {
+namespace {
+
+// Tells the user that the profile file could not be saved, with the cause GetLastError gives.
+void TellUnsavedProfile(const CString& file, DWORD error) {
+    const bool english = g_Language == 1;
+    CString cause;
+    if (error == ERROR_ACCESS_DENIED)
+        cause =
+            english ? "it is read-only or may not be written" : winport::Utf8ToAcp("文件只读或不允许写入");
+    else if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
+        cause = english ? "the disk is full" : winport::Utf8ToAcp("磁盘已满");
+    else
+        cause.Format(english ? "error %lu" : winport::Utf8ToAcp("错误 %lu"), error);
+    CString message;
+    message.Format(english ? "The device profile %s could not be saved: %s. It was left as it was."
+                           : winport::Utf8ToAcp("设备配置文件【%s】无法保存：%s。文件保持原样。"),
+                   (LPCTSTR)file, (LPCTSTR)cause);
+    AfxMessageBox(message, MB_OK | MB_ICONERROR);
+}
+
+} // namespace
+
+BOOL CDevice::SaveProfile() {
     if (!SetPathOf(m_szName) || m_szFilePath[0] == '\0')
-        return;
+        return FALSE;
+    const CString target(m_szFilePath);
+    if (SaveProfileTo(target))
+        return TRUE;
+    const DWORD error = GetLastError();
+    TellUnsavedProfile(target, error);
+    SetLastError(error);
+    return FALSE;
+}
+
+BOOL CDevice::SaveProfileTo(const CString& target) {
     // The keys go to a copy of the profile in a folder of this save's own, which then replaces the profile
     // whole through CopyFile (the file a link names, a read-only profile kept, its rights kept), so two
     // saves of one profile never write into one copy.
-    const CString target(m_szFilePath);
     char temp[MAX_PATH] = {};
     std::string folder = GetTempPath(MAX_PATH, temp) ? winport::NativePath(temp) : std::string();
-    if (folder.empty())
-        return;
+    if (folder.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
     if (folder.back() != '/')
         folder += '/';
     folder += "pam-XXXXXX";
-    if (!mkdtemp(folder.data()))
-        return;
+    if (!mkdtemp(folder.data())) {
+        winport::SetLastErrorFromErrno();
+        return FALSE;
+    }
     const CString work = winport::WindowsPath(folder + "/profile.pam");
-    const auto done = [&] {
+    // Clears the work copy away, keeping the last error of the save.
+    const auto done = [&](BOOL saved) {
+        const DWORD error = GetLastError();
         DeleteFile(work);
         rmdir(folder.c_str());
+        SetLastError(error);
+        return saved;
     };
     if (PathFileExists(target) && !CopyFile(target, work, FALSE))
-        return done();
+        return done(FALSE);
     bool ok = true;
     ok = ok && WriteProfileKey(work, "File", "ID", kProfileId);
     ok = ok && WriteProfileKey(work, "Device", "Name", m_szName);
@@ -268,9 +308,7 @@ void CDevice::SaveProfile() {
     ok = ok && WriteProfileKey(work, "Device", kModelKey, model);
     ok = ok && WriteProfileKey(work, "LogEngraving", "RotateAxis", m_nRotateAxis == 1 ? "Y" : "X");
     ok = ok && WriteProfileKey(work, "LogEngraving", "PCR", FormatNumber("%.3f", m_dPCR));
-    if (ok)
-        CopyFile(work, target, FALSE);
-    done();
+    return done(ok && CopyFile(work, target, FALSE));
 }
 
 void CDevice::ResetProfile() {
@@ -382,10 +420,12 @@ int FindDeviceProfile(CString name, CDevice& device) {
     return 0;
 }
 
-void SaveDeviceProfiles() {
+BOOL SaveDeviceProfiles() {
     CSingleLock hold(&g_DevicesMutex, TRUE);
+    BOOL all = TRUE;
     for (int i = 0; i < g_nDevices; ++i)
-        g_Devices[i].SaveProfile();
+        all = g_Devices[i].SaveProfile() && all;
+    return all;
 }
 
 int IsDeviceProfileName(CString text) {

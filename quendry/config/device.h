@@ -51,7 +51,9 @@ public:
     int LoadProfile(CString name);
     // Writes every key to the file of the name field, through a copy that replaces the file only when
     // every key was written (a failed save leaves the profile as it was). The caller holds g_DevicesMutex.
-    void SaveProfile();
+    // TRUE when saved; a save that failed (a read-only profile, a full disk) is told to the user, naming
+    // the file and the cause, and gives FALSE with the last error set.
+    BOOL SaveProfile();
     // One value of the profile file (at most 259 characters), or the default.
     CString ReadProfileKey(const CString& section, const CString& key, const CString& defaultValue);
     // One value into the profile file `file`; FALSE when it could not be written.
@@ -100,6 +102,8 @@ private:
     // Stores the file path of a profile name; an empty path when the name would leave the Devices folder
     // or the path does not fit.
     bool SetPathOf(const CString& name);
+    // The save itself, with no word to the user; FALSE with the last error set.
+    BOOL SaveProfileTo(const CString& target);
 };
 
 extern CDevice g_Devices[kMaxDevices];
@@ -110,6 +114,7 @@ extern CMutex g_DevicesMutex;
 void LoadDeviceProfiles();
 // Copies the first loaded profile of that name (without regard to case) into device; 0 when none has it.
 int FindDeviceProfile(CString name, CDevice& device);
-void SaveDeviceProfiles();
+// TRUE when every profile was saved; each that was not is told to the user.
+BOOL SaveDeviceProfiles();
 // 1 when a loaded profile has the name before the first '@' of text.
 int IsDeviceProfileName(CString text);

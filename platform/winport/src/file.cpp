@@ -4,6 +4,7 @@
 #include "winport/codepage.h"
 #include "winport/lasterror.h"
 #include "winport/paths.h"
+#include "winport/scripted_user.h"
 
 #include "fileattrib.h"
 
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <climits>
 #include <ctime>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -463,8 +465,57 @@ CString CFile::GetFileName() const { return m_strFileName.Mid(NameStart(m_strFil
 CString CFile::GetFileTitle() const { return TitleOf(GetFileName()); }
 
 // ---- replacing a file whole
+//
+// Two roads. The rename road: the new bytes go to a copy beside the file, which takes the file's owner,
+// group, access list and rights after its last byte (the system drops set-ID bits when a process writes
+// a file, so the rights come last), is synced and renamed over the file. The in-place road (a rename
+// would give the file to this process or cut it from its other names, or the folder may not be written):
+// the file itself is overwritten, and while it is, a whole version always exists where it can be found:
+//   1. under the file's exclusive lock, a cut write of an earlier save is put right first (below);
+//   2. the file's present bytes are copied aside, synced, and only then given their name:
+//      "<name>.<inode>.~old" beside the file, or "<device>-<inode>.~old" in a folder of the user's own
+//      (AsideFolders) when the folder may not be written or the file has other names, whose opener then
+//      finds it by its inode;
+//   3. the new bytes are written into the file, which is cut to their length and synced;
+//   4. the aside copy is removed and its removal synced; only now does the save say it succeeded.
+// A save that fails at 3 writes the old bytes back and removes the aside copy; where even that fails, the
+// aside copy stays and the user is told where it is. A save killed at 3 leaves the aside copy: the next
+// save of the file, and the next open of it for reading, write it back (under the file's lock) before
+// anything else, so the file is whole again as it was before the cut save. Readers (every open for reading
+// through OpenFileDescriptor) hold a shared lock on the file, so they never see a write in place half-done.
 
 namespace {
+
+std::function<int(const char*)>& StepHook() {
+    static std::function<int(const char*)> hook;
+    return hook;
+}
+
+// 0, or the errno value a test makes this step fail with.
+int Step(const char* what) {
+    return StepHook() ? StepHook()(what) : 0;
+}
+
+// The longest a lock is waited for: a reader that keeps the file open in this very process (or a stuck
+// one) would otherwise hold a writer for ever.
+constexpr int kLockWaitMs = 20000;
+
+// flock within kLockWaitMs; EBUSY when the file stayed locked. A file system without locks is used unlocked.
+int LockWithin(int fd, int op) {
+    for (int waited = 0, pause = 1;;) {
+        if (flock(fd, op | LOCK_NB) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP ? 0 : errno;
+        if (waited >= kLockWaitMs)
+            return EBUSY;
+        usleep((useconds_t)pause * 1000);
+        waited += pause;
+        pause = std::min(pause * 2, 10);
+    }
+}
 
 // Six letters or digits that no other copy made now is likely to share; the exclusive create decides.
 std::string CopyTag() {
@@ -506,15 +557,28 @@ int FollowLinks(std::string& path) {
     }
 }
 
+// The folder part of a native path ("" or ending in '/') and the name, cut on a character so that the
+// name followed by `tagged` more bytes stays within the system's limit of 255 bytes.
+void SplitForCopy(const std::string& target, size_t tagged, std::string& folder, std::string& name) {
+    const size_t slash = target.rfind('/');
+    folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.size() + tagged > NAME_MAX) {
+        size_t cut = NAME_MAX - tagged;
+        while (cut > 0 && ((unsigned char)name[cut] & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+}
+
 // Extended attributes (access lists, the hidden and system marks, a user's own) of one file onto the
-// copy; those the process may not set are left.
+// copy; those the process may not set are left. An access list the copy took from its folder and the file
+// does not have is removed: the copy is reached by no one the file was not.
 void CopyExtendedAttributes(const std::string& from, int to) {
-    ssize_t size = listxattr(from.c_str(), nullptr, 0);
-    if (size <= 0)
-        return;
-    std::vector<char> names((size_t)size);
-    size = listxattr(from.c_str(), names.data(), names.size());
     std::vector<char> value;
+    ssize_t size = listxattr(from.c_str(), nullptr, 0);
+    std::vector<char> names((size_t)std::max<ssize_t>(size, 0));
+    size = size > 0 ? listxattr(from.c_str(), names.data(), names.size()) : 0;
     for (ssize_t at = 0; at < size; at += (ssize_t)strlen(names.data() + at) + 1) {
         const char* name = names.data() + at;
         const ssize_t n = getxattr(from.c_str(), name, nullptr, 0);
@@ -525,10 +589,38 @@ void CopyExtendedAttributes(const std::string& from, int to) {
         if (got >= 0)
             fsetxattr(to, name, value.data(), (size_t)got, 0);
     }
+    ssize_t own = flistxattr(to, nullptr, 0);
+    if (own <= 0)
+        return;
+    std::vector<char> ownNames((size_t)own);
+    own = flistxattr(to, ownNames.data(), ownNames.size());
+    for (ssize_t at = 0; at < own; at += (ssize_t)strlen(ownNames.data() + at) + 1) {
+        const char* name = ownNames.data() + at;
+        if (strncmp(name, "system.", 7) == 0 && getxattr(from.c_str(), name, nullptr, 0) < 0 &&
+            errno == ENODATA)
+            fremovexattr(to, name);
+    }
+}
+
+// Gives the copy at fd (native path copy) what the file `from` (as st) has: owner, group, extended
+// attributes and access list, the hidden and system marks, and the rights in keep; where the process may
+// not give the copy the file's group, the group's rights become those of everyone else.
+void GiveAccess(int fd, const std::string& copy, const std::string& from, const struct stat& st,
+                mode_t keep) {
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) // the group alone, where the owner cannot be given
+        (void)!fchown(fd, (uid_t)-1, st.st_gid);
+    CopyExtendedAttributes(from, fd);
+    winport::detail::WriteDosAttributes(copy, winport::detail::ReadDosAttributes(from));
+    struct stat now;
+    mode_t mode = st.st_mode & keep;
+    if (fstat(fd, &now) == 0 && now.st_gid != st.st_gid) // no group rights for a group that changed
+        mode = (mode & 07707) | ((mode & 07) << 3);
+    fchmod(fd, mode);
 }
 
 // Removes the copies that saves of this file left when they were ended half-way ("<name>.<6>.~sav" beside
-// it): a copy still being written is locked by its save and stays.
+// it): a copy still being written is locked by its save and stays. Old bytes kept aside ("~old") are
+// never taken for such a copy.
 void RemoveLeftCopies(const std::string& folder, const std::string& name) {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
@@ -553,6 +645,13 @@ void RemoveLeftCopies(const std::string& folder, const std::string& name) {
     closedir(dir);
 }
 
+// The name still names the file open at fd (another save may have removed it as a left copy).
+bool StillNamed(int fd, const std::string& name) {
+    struct stat open, named;
+    return fstat(fd, &open) == 0 && lstat(name.c_str(), &named) == 0 && open.st_ino == named.st_ino &&
+           open.st_dev == named.st_dev;
+}
+
 int WriteAll(int fd, const char* bytes, size_t count, off_t at) {
     for (size_t done = 0; done < count;) {
         const ssize_t n = pwrite(fd, bytes + done, count - done, at + (off_t)done);
@@ -565,7 +664,278 @@ int WriteAll(int fd, const char* bytes, size_t count, off_t at) {
     return 0;
 }
 
+int SyncFile(int fd) {
+    return fsync(fd) != 0 && errno != EINVAL && errno != EROFS ? errno : 0;
+}
+
+int SyncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int err = SyncFile(fd);
+    close(fd);
+    return err;
+}
+
+// The bytes of in (all of it) written over out from offset 0, out cut to their length and synced; each write
+// is a step ("what") a test may fail. 0 or an errno value.
+int CopyOver(int in, int out, const std::string& what) {
+    struct stat st;
+    if (fstat(in, &st) != 0)
+        return errno;
+    std::vector<char> block(1 << 16);
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(in, block.data(), block.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        if (const int err = Step(what.c_str()))
+            return err;
+        if (const int err = WriteAll(out, block.data(), (size_t)n, at))
+            return err;
+        at += n;
+    }
+    if (ftruncate(out, st.st_size) != 0)
+        return errno;
+    if (const int err = Step((what + " synced").c_str()))
+        return err;
+    return SyncFile(out);
+}
+
+// The folders of this user's own where old bytes wait when they cannot wait beside their file, in the
+// order they are tried: "quendry/aside" in the user's state folder ($XDG_STATE_HOME, else ~/.local/state),
+// then "quendry-aside-<uid>" in the temporary folder (TMPDIR, else /tmp).
+std::vector<std::string> AsideFolders() {
+    std::vector<std::string> folders;
+    const char* state = getenv("XDG_STATE_HOME");
+    const char* home = getenv("HOME");
+    if (state && state[0] == '/')
+        folders.push_back(std::string(state) + "/quendry/aside");
+    else if (home && home[0] == '/')
+        folders.push_back(std::string(home) + "/.local/state/quendry/aside");
+    const char* tmp = getenv("TMPDIR");
+    folders.push_back(std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/quendry-aside-" +
+                      std::to_string(geteuid()));
+    return folders;
+}
+
+// The folder is this user's alone: a real folder, theirs, that no one else may enter.
+bool OwnFolder(const std::string& folder) {
+    struct stat st;
+    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           !(st.st_mode & 077);
+}
+
+// Makes folder and the folders above it that are missing, each of them 0700.
+bool MakeOwnFolder(const std::string& folder) {
+    if (OwnFolder(folder))
+        return true;
+    for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+        const std::string part = folder.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (at == std::string::npos)
+            break;
+    }
+    return OwnFolder(folder);
+}
+
+std::string AsideBeside(const std::string& target, const struct stat& st) {
+    const std::string tag = "." + std::to_string((unsigned long long)st.st_ino) + ".~old";
+    std::string folder, name;
+    SplitForCopy(target, tag.size(), folder, name);
+    return folder + name + tag;
+}
+
+std::string AsideName(const struct stat& st) {
+    return std::to_string((unsigned long long)st.st_dev) + "-" +
+           std::to_string((unsigned long long)st.st_ino);
+}
+
+// The file was there before the aside copy's last byte was written: old bytes kept aside by a save of a
+// file that was removed since are never taken for those of a new file that got its inode. Where the file
+// system keeps no birth times, the inode alone decides.
+bool BornBefore(const std::string& target, const struct stat& aside) {
+    struct statx born {};
+    if (statx(AT_FDCWD, target.c_str(), 0, STATX_BTIME, &born) != 0 || !(born.stx_mask & STATX_BTIME))
+        return true;
+    return born.stx_btime.tv_sec < aside.st_mtim.tv_sec ||
+           (born.stx_btime.tv_sec == aside.st_mtim.tv_sec && born.stx_btime.tv_nsec <= aside.st_mtim.tv_nsec);
+}
+
+// The old bytes a cut write in place of this file (native path, links followed; st its status) left
+// aside; empty when there are none.
+std::string FindAside(const std::string& target, const struct stat& st) {
+    struct stat at;
+    std::string path = AsideBeside(target, st);
+    if (lstat(path.c_str(), &at) == 0 && S_ISREG(at.st_mode) && BornBefore(target, at))
+        return path;
+    for (const std::string& folder : AsideFolders()) {
+        path = folder + "/" + AsideName(st) + ".~old";
+        if (lstat(path.c_str(), &at) == 0 && S_ISREG(at.st_mode) && at.st_uid == geteuid() &&
+            OwnFolder(folder) && BornBefore(target, at))
+            return path;
+    }
+    return std::string();
+}
+
+void TellKeptAside(const std::string& target, const std::string& aside, int err, bool cutEarlier) {
+    const CString file = winport::WindowsPath(target), kept = winport::WindowsPath(aside);
+    AfxMessageBox(AfxFormat(cutEarlier
+                                ? "%s was left half-written by a save that did not end, and its earlier "
+                                  "version could not be written back (%s). That version is kept whole as %s."
+                                : "%s could not be saved (%s), and its earlier version could not be "
+                                  "written back. That version is kept whole as %s.",
+                            (const char*)file, strerror(err), (const char*)kept),
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Gives a file the rights it had where writing it made the system drop its set-ID bits (the owner and the
+// administrator may give them back).
+void GiveModeBack(int fd, mode_t mode) {
+    struct stat now;
+    if (fstat(fd, &now) == 0 && (now.st_mode & 07777) != (mode & 07777) &&
+        (geteuid() == 0 || geteuid() == now.st_uid))
+        fchmod(fd, mode & 07777);
+}
+
+// Writes the old bytes at aside back into the file (fd: read and write, exclusively locked), syncs it and
+// then removes aside, syncing that too. 0 or an errno value; aside stays when the file was not made whole.
+int PutBack(int fd, const std::string& aside, mode_t mode) {
+    const int in = open(aside.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (in < 0)
+        return errno;
+    int err = CopyOver(in, fd, "write back");
+    close(in);
+    if (err)
+        return err;
+    GiveModeBack(fd, mode);
+    if (unlink(aside.c_str()) != 0)
+        return errno;
+    return SyncFolderOf(aside);
+}
+
+// Puts right a cut write in place of the file at target (links followed), if one left its old bytes
+// aside: they are written back under the file's exclusive lock. 0 when the file is whole (or there was
+// nothing to do); else an errno value, the user told where the old bytes are.
+int MendCutWrite(const std::string& target) {
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || FindAside(target, st).empty())
+        return 0;
+    const int fd = open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    int err = fd < 0 ? errno : LockWithin(fd, LOCK_EX);
+    std::string aside;
+    if (!err && fstat(fd, &st) != 0)
+        err = errno;
+    if (!err && !(aside = FindAside(target, st)).empty()) // another process may have mended it meanwhile
+        err = PutBack(fd, aside, st.st_mode);
+    if (fd >= 0)
+        close(fd);
+    if (err) {
+        if (aside.empty())
+            aside = FindAside(target, st);
+        TellKeptAside(target, aside, err, true);
+    }
+    return err;
+}
+
+// Copies the file's present bytes (fd, status st) aside, whole and synced before they get their name
+// (FindAside finds them by it); the aside copy takes the file's group, access list and rights (without
+// set-ID bits), so no one reads the old bytes there who could not read them in the file. 0 or an errno
+// value; aside is the copy's name.
+int KeepAside(int fd, const std::string& target, const struct stat& st, std::string& aside) {
+    std::string folder, name;
+    int out = -1, lock = -1, err = 0;
+    std::string temp;
+    const auto makeOnce = [&](const std::string& where, const std::string& base) {
+        for (int tries = 0; tries < 100; ++tries) {
+            temp = where + base + "." + CopyTag() + ".~sav";
+            out = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (out >= 0 || errno != EEXIST)
+                break;
+        }
+        if (out < 0)
+            return errno;
+        lock = fcntl(out, F_DUPFD_CLOEXEC, 0); // a save beside does not take it for a left copy
+        if (lock >= 0 && flock(lock, LOCK_EX) == 0 && StillNamed(out, temp))
+            return 0;
+        if (lock >= 0)
+            close(lock);
+        close(out);
+        lock = out = -1;
+        return EEXIST; // taken for a left copy before it was locked: another is made
+    };
+    const auto make = [&](const std::string& where, const std::string& base) {
+        int made = EEXIST;
+        for (int tries = 0; tries < 100 && made == EEXIST; ++tries)
+            made = makeOnce(where, base);
+        return made;
+    };
+    err = EACCES;
+    if (st.st_nlink == 1) { // a file with other names is found by its inode, whatever name opens it
+        aside = AsideBeside(target, st);
+        SplitForCopy(target, sizeof ".abcdef.~sav" - 1, folder, name); // made as a save's copy is
+        err = make(folder, name);
+    }
+    if (err == EACCES || err == EPERM || err == EROFS) {
+        for (const std::string& own : AsideFolders()) {
+            err = ENOENT; // another save may remove an empty folder between its making and the copy's
+            for (int tries = 0; tries < 3 && err == ENOENT; ++tries)
+                err = MakeOwnFolder(own) ? make(own + "/", AsideName(st)) : EACCES;
+            if (!err) {
+                aside = own + "/" + AsideName(st) + ".~old";
+                break;
+            }
+        }
+    }
+    if (!err)
+        err = CopyOver(fd, out, "aside");
+    if (!err) {
+        GiveAccess(out, temp, target, st, 0777);
+        err = SyncFile(out);
+    }
+    if (!err && !(err = Step("aside named")) && rename(temp.c_str(), aside.c_str()) != 0)
+        err = errno;
+    if (!err)
+        err = SyncFolderOf(aside);
+    if (err && !temp.empty()) {
+        unlink(temp.c_str());
+        unlink(aside.c_str());
+    }
+    if (out >= 0)
+        close(out);
+    if (lock >= 0)
+        close(lock);
+    if (err)
+        aside.clear();
+    return err;
+}
+
+// Removes what a successful save kept aside, and a folder of the user's own that is now empty. An error
+// when the old bytes are still there.
+int DropAside(const std::string& aside) {
+    if (const int err = Step("aside removed"))
+        return err;
+    if (unlink(aside.c_str()) != 0)
+        return errno;
+    SyncFolderOf(aside); // the file is whole and new either way
+    const size_t slash = aside.rfind('/');
+    for (const std::string& own : AsideFolders())
+        if (slash == own.size() && aside.compare(0, slash, own) == 0)
+            rmdir(own.c_str());
+    return 0;
+}
+
 } // namespace
+
+void winport::SetSaveStepHookForTests(std::function<int(const char* step)> hook) {
+    StepHook() = std::move(hook);
+}
 
 int winport::FileReplacement::Begin(const std::string& native, unsigned newMode) {
     Discard();
@@ -588,21 +958,21 @@ int winport::FileReplacement::Begin(const std::string& native, unsigned newMode)
         // stands in for holds it; a file the process may not write is not replaced under its owner.
         if (!(st.st_mode & S_IWUSR) || faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
             return EACCES;
+        // A write in place of an earlier save that was cut off is put right before this save starts.
+        if (const int err = MendCutWrite(m_target))
+            return err;
+        if (stat(m_target.c_str(), &st) != 0)
+            return errno;
         // A rename would give another user's file to this process, or cut a file from its other names.
         m_inPlace = (st.st_uid != geteuid() && geteuid() != 0) || st.st_nlink > 1;
+        m_status = st;
+        for (const std::string& own : AsideFolders()) // aside copies that a killed save was still making
+            RemoveLeftCopies(own + "/", AsideName(st));
     }
-    const size_t slash = m_target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
-    constexpr size_t kTagged = sizeof ".abcdef.~sav" - 1;
-    if (name.size() + kTagged > NAME_MAX) { // cut on a character, not inside one
-        size_t cut = NAME_MAX - kTagged;
-        while (cut > 0 && ((unsigned char)name[cut] & 0xC0) == 0x80)
-            --cut;
-        name.resize(cut);
-    }
+    std::string folder, name;
+    SplitForCopy(m_target, sizeof ".abcdef.~sav" - 1, folder, name);
     RemoveLeftCopies(folder, name);
-    const auto make = [&](const std::string& where, mode_t mode) {
+    const auto makeOnce = [&](const std::string& where, mode_t mode) {
         for (int tries = 0; tries < 100; ++tries) {
             m_copy = where + name + "." + CopyTag() + ".~sav";
             m_fd = open(m_copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -614,11 +984,25 @@ int winport::FileReplacement::Begin(const std::string& native, unsigned newMode)
             return errno;
         }
         // Locked while this save lives (through a descriptor of its own, as the caller may close the
-        // other), so that another save of the file does not take it for one left behind.
+        // other), so that another save of the file does not take it for one left behind; one that did so
+        // before the lock was taken has removed it, and another is made.
         m_lockFd = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
-        if (m_lockFd >= 0)
-            flock(m_lockFd, LOCK_EX);
+        if (m_lockFd < 0 || flock(m_lockFd, LOCK_EX) != 0 || !StillNamed(m_fd, m_copy)) {
+            if (m_lockFd >= 0)
+                close(m_lockFd);
+            close(m_fd);
+            m_lockFd = m_fd = -1;
+            m_copy.clear();
+            errno = EEXIST;
+            return errno;
+        }
         return 0;
+    };
+    const auto make = [&](const std::string& where, mode_t mode) {
+        int err = EEXIST;
+        for (int tries = 0; tries < 100 && err == EEXIST; ++tries)
+            err = makeOnce(where, mode);
+        return err;
     };
     int err = make(folder, m_existed ? 0600 : (mode_t)newMode);
     if (err && m_existed && (err == EACCES || err == EPERM)) {
@@ -631,20 +1015,7 @@ int winport::FileReplacement::Begin(const std::string& native, unsigned newMode)
         m_inPlace = true;
         err = make(temp, 0600);
     }
-    if (err)
-        return err;
-    if (m_existed && !m_inPlace) {
-        if (fchown(m_fd, st.st_uid, st.st_gid) != 0) // the group alone, where the owner cannot be given
-            (void)!fchown(m_fd, (uid_t)-1, st.st_gid);
-        CopyExtendedAttributes(m_target, m_fd);
-        winport::detail::WriteDosAttributes(m_copy, winport::detail::ReadDosAttributes(m_target));
-        struct stat now;
-        mode_t mode = st.st_mode & 07777;
-        if (fstat(m_fd, &now) == 0 && now.st_gid != st.st_gid) // no group rights for a group that changed
-            mode = (mode & 07707) | ((mode & 07) << 3);
-        fchmod(m_fd, mode);
-    }
-    return 0;
+    return err;
 }
 
 int winport::FileReplacement::TakeDescriptor() {
@@ -657,44 +1028,42 @@ int winport::FileReplacement::WriteInPlace() {
     const int in = open(m_copy.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
-    const int out = winport::OpenFileDescriptor(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+    const int out = winport::OpenFileDescriptor(m_target.c_str(), O_RDWR | O_CLOEXEC);
     if (out < 0) {
         const int err = errno;
         close(in);
         return err;
     }
-    int err = 0;
-    while (flock(out, LOCK_EX) != 0)
-        if (errno != EINTR) {
-            err = errno;
-            break;
-        }
-    struct stat st;
-    if (!err && fstat(in, &st) != 0)
+    int err = LockWithin(out, LOCK_EX);
+    struct stat st, copy;
+    if (!err && (fstat(out, &st) != 0 || fstat(in, &copy) != 0))
         err = errno;
+    std::string aside;
+    if (!err && !(aside = FindAside(m_target, st)).empty()) { // another save of it was cut off meanwhile
+        if ((err = PutBack(out, aside, st.st_mode)) != 0)
+            TellKeptAside(m_target, aside, err, true);
+        else if (fstat(out, &st) != 0)
+            err = errno;
+        aside.clear();
+    }
+    // The room first: a disk that cannot take the new bytes refuses them before any old one changes (a file
+    // system that cannot reserve room is written without).
+    if (!err && copy.st_size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, copy.st_size) != 0 &&
+        (errno == ENOSPC || errno == EFBIG || errno == EDQUOT))
+        err = errno;
+    if (!err)
+        err = KeepAside(out, m_target, st, aside);
     if (!err) {
-        // The room first: a disk that cannot take the new bytes refuses them before any old one changes
-        // (a file system that cannot reserve room is written without).
-        if (st.st_size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 &&
-            (errno == ENOSPC || errno == EFBIG || errno == EDQUOT))
-            err = errno;
+        err = CopyOver(in, out, "write");
+        if (!err) {
+            GiveModeBack(out, m_status.st_mode);
+            err = DropAside(aside);
+        }
+        if (err) { // the old bytes back, whole; where that fails too, the user learns where they are
+            if (const int back = PutBack(out, aside, m_status.st_mode))
+                TellKeptAside(m_target, aside, back, false);
+        }
     }
-    std::vector<char> block(1 << 16);
-    for (off_t at = 0; !err;) {
-        const ssize_t n = read(in, block.data(), block.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            err = errno;
-        if (n <= 0)
-            break;
-        err = WriteAll(out, block.data(), (size_t)n, at);
-        at += n;
-    }
-    if (!err && ftruncate(out, st.st_size) != 0)
-        err = errno;
-    if (!err && fdatasync(out) != 0 && errno != EINVAL && errno != EROFS)
-        err = errno;
     if (close(out) != 0 && !err && errno != EINTR)
         err = errno;
     close(in);
@@ -706,12 +1075,18 @@ int winport::FileReplacement::Commit(bool noReplace) {
         return EBADF;
     int err = 0;
     if (m_fd >= 0) {
-        if (fdatasync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
-            err = errno;
-        if (close(m_fd) != 0 && !err && errno != EINTR)
+        if (close(m_fd) != 0 && errno != EINTR)
             err = errno;
         m_fd = -1;
     }
+    // The copy's own rights after its last byte; then it is synced with them.
+    const int fd = m_lockFd >= 0 ? m_lockFd : open(m_copy.c_str(), O_RDWR | O_CLOEXEC);
+    if (!err && m_existed && !m_inPlace && fd >= 0)
+        GiveAccess(fd, m_copy, m_target, m_status, 07777);
+    if (!err && (err = Step("copy synced")) == 0)
+        err = fd < 0 ? errno : SyncFile(fd);
+    if (fd >= 0 && fd != m_lockFd)
+        close(fd);
     if (!err && m_inPlace) {
         err = WriteInPlace();
     } else if (!err && noReplace) {
@@ -727,6 +1102,7 @@ int winport::FileReplacement::Commit(bool noReplace) {
     } else if (!err && rename(m_copy.c_str(), m_target.c_str()) != 0) {
         err = errno;
     }
+    // On the in-place road the copy holds the new bytes only: a whole version is in the file or aside.
     if (err || m_inPlace)
         unlink(m_copy.c_str());
     m_copy.clear();
@@ -1116,6 +1492,22 @@ BOOL CFileFind::GetLastWriteTime(__time64_t& time) const {
 
 namespace {
 std::atomic<bool> g_failWholeFileMemory{false};
+
+// A reader holds a shared lock on the file while it has it open, so a write in place (which holds the
+// exclusive one) is whole to it; a write in place that a killed save cut off is put right first. 0 or an
+// errno value (the user told where the file's whole version is when it cannot be put right).
+int WaitUntilWhole(int fd, const char* native) {
+    if (const int err = LockWithin(fd, LOCK_SH))
+        return err;
+    struct stat st;
+    std::string target = native;
+    if (fstat(fd, &st) != 0 || FollowLinks(target) != 0 || FindAside(target, st).empty())
+        return 0;
+    flock(fd, LOCK_UN);
+    if (const int err = MendCutWrite(target))
+        return err;
+    return LockWithin(fd, LOCK_SH);
+}
 } // namespace
 
 int winport::OpenFileDescriptor(const char* native, int flags, unsigned mode) {
@@ -1135,6 +1527,8 @@ int winport::OpenFileDescriptor(const char* native, int flags, unsigned mode) {
         refuse = ENODEV;
     else if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         refuse = errno;
+    else if ((flags & O_ACCMODE) == O_RDONLY)
+        refuse = WaitUntilWhole(fd, native);
     if (refuse) {
         close(fd);
         errno = refuse;

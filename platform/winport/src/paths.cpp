@@ -433,11 +433,35 @@ BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
 
 BOOL MoveFile(LPCSTR from, LPCSTR to) { return MoveFileEx(from, to, MOVEFILE_COPY_ALLOWED); }
 
+namespace {
+
+// The process's file mode mask, read without changing it (umask(2) sets it, which another thread could see).
+mode_t ProcessMask() {
+    if (FILE* status = fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && fgets(line, sizeof line, status))
+            found = sscanf(line, "Umask: %o", &mask) == 1;
+        fclose(status);
+        if (found)
+            return (mode_t)mask & 0777;
+    }
+    static std::mutex guard;
+    std::lock_guard<std::mutex> hold(guard);
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+} // namespace
+
 // The copy is written beside the destination and put in its place only when all of it was written
 // (winport::FileReplacement), so a copy that fails (a full disk, a source that cannot be read) leaves a
 // destination that was there as it was. A destination that exists keeps its rights, owner and group; a
 // read-only one is refused (ERROR_ACCESS_DENIED), as the system this layer stands in for refuses it; a link
-// is written through, the file it names replaced. A new file takes the source's rights.
+// is written through, the file it names replaced. A new file takes the source's rights less the process's
+// mask.
 BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
     std::string a, b;
     if (!Native(from, a) || !Native(to, b))
@@ -464,8 +488,8 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
         close(in);
         return Fail(err);
     }
-    if (!copy.Replaces())
-        fchmod(copy.Descriptor(), st.st_mode & 0777);
+    if (!copy.Replaces()) // as a copy made on this system: the source's rights less the process's mask
+        fchmod(copy.Descriptor(), st.st_mode & 0777 & ~ProcessMask());
     char buf[65536];
     for (;;) {
         const ssize_t n = read(in, buf, sizeof buf);

@@ -5,7 +5,9 @@
 
 #include "winport/file.h"
 
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 
 namespace winport {
 
@@ -20,19 +22,27 @@ namespace winport {
 // - the copy lies in the target's folder under a name of its own, "<name>.<6 letters>.~sav" (the name cut
 //   so that the copy's name stays within the system's limit of 255 bytes), made with an exclusive create,
 //   so two saves of one file never share a copy;
-// - a file that existed gives the copy its rights, owner, group and extended attributes (its hidden and
-//   system marks and access lists) before it takes its place; where the process may not give the copy
-//   the file's group, the group's rights become those of everyone else, so no one gains access; a new
+// - a file that existed gives the copy its owner, group, extended attributes (its hidden and system marks
+//   and access list: exactly the file's, none when it has none, whatever the folder would give a new file)
+//   and then its rights, set-ID bits too, after the copy's last byte; where the process may not give the
+//   copy the file's group, the group's rights become those of everyone else, so no one gains access; a new
 //   file gets newMode less the process's mask.
 // Commit writes the copy to disk and renames it over the file, so readers see the old bytes or the new,
 // never a mix, and of two saves that meet the file ends as one of them whole. Where a rename would change
 // who owns the file (the process writes another user's file through its group rights) or would cut it
 // from its other hard links, or the folder does not let the process make the copy beside it, Commit
 // instead writes the copy's bytes into the file itself under an exclusive lock, after reserving the room
-// they need: the file keeps its owner and links, and two such saves still leave one of them whole.
+// they need and keeping the file's present bytes aside, synced ("<name>.<inode>.~old" beside the file, or
+// "<device>-<inode>.~old" in the user's own folder "quendry/aside" of $XDG_STATE_HOME or ~/.local/state,
+// else "quendry-aside-<uid>" in the temporary folder); the aside copy goes only once the file is whole
+// and synced. A failed write puts the old bytes back; a save killed half-way leaves them aside, and the
+// next save of the file or open of it for reading (OpenFileDescriptor) writes them back first; where
+// either cannot, the user is told where the old version is kept, and it stays there. Readers hold a shared
+// lock, so they never see a write in place half-done. The file keeps its owner and links, and two such
+// saves still leave one of them whole.
 // Discard and destruction remove the copy and leave the target as it was. A copy that a save ended
-// half-way (a killed program) left is removed by the next save of the file. Every call returns 0 or an
-// errno value.
+// half-way (a killed program) left is removed by the next save of the file; old bytes kept aside never
+// are. Every call returns 0 or an errno value.
 class WINPORT_API FileReplacement {
 public:
     FileReplacement() = default;
@@ -61,12 +71,18 @@ private:
     std::string m_copy; // empty when there is no copy
     int m_fd = -1;
     int m_lockFd = -1; // holds the copy's lock until it is renamed or removed
+    struct stat m_status {}; // the file's, at Begin
     bool m_existed = false;
     bool m_inPlace = false;
 };
 
 // The whole of bytes as the file at native, through a FileReplacement. 0 or an errno value.
 WINPORT_API int ReplaceFileWith(const std::string& native, const void* bytes, size_t count, unsigned newMode = 0666);
+
+// For tests: hook is called at each step of a save where a failure or a killed program matters (every
+// write of a block into the file or its aside copy, every sync, the naming and removal of the aside copy);
+// a non-zero errno value it returns fails that step as the system would. An empty hook ends it.
+WINPORT_API void SetSaveStepHookForTests(std::function<int(const char* step)> hook);
 
 } // namespace winport
 
