@@ -79,7 +79,9 @@ set(QD_TEST_GROUP_BUNDLE 16 CACHE STRING "Cases up to which small suites are gat
 # the test run makes first and removes when its last test has ended (the fixture qd_tmp, see
 # qd_test_fixtures), so a run leaves nothing behind. It lies in the system's temporary folder under a
 # short name taken from the build folder: several stored records hold folder names in fields of a fixed
-# width, so the tests' program folders must not grow with the depth of the checkout. The leak checker
+# width, so the tests' program folders must not grow with the depth of the checkout. The user's state
+# folder (XDG_STATE_HOME, where a save written into a file keeps the old bytes it cannot keep beside the
+# file) lies in the same folder, so that no test writes into the home folder. The leak checker
 # takes the suppressions of the outside libraries from one file.
 string(MD5 QD_TEST_TMP_ID "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${QD_TEST_TMP_ID}" 0 10 QD_TEST_TMP_ID)
@@ -98,7 +100,7 @@ endfunction()
 # Sets the test environment on tests that are not GoogleTest programs (the demonstrations).
 function(qd_test_environment)
   # They are long: they start first, with the cases that run alone.
-  set_tests_properties(${ARGN} PROPERTIES COST 1000 ENVIRONMENT "TMPDIR=${QD_TEST_TMP}"
+  set_tests_properties(${ARGN} PROPERTIES COST 1000 ENVIRONMENT "TMPDIR=${QD_TEST_TMP};XDG_STATE_HOME=${QD_TEST_TMP}/state"
                        ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=string_append::suppressions=${QD_LSAN_SUPPRESSIONS}"
                        FIXTURES_REQUIRED qd_tmp)
 endfunction()
