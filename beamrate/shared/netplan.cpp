@@ -41,7 +41,9 @@ private:
     // Pulses of a length in the equalised space (differences, speeds).
     int Pulses(int axis, double mm) const { return MMToPulses(mm, m_ppm[axis]); }
     // The pulse position of a coordinate of the equalised space: on its axis' own ratio.
-    int Position(int axis, double mm) const { return ScaledMMToPulses(mm, m_s[axis], m_own[axis], m_ppm[axis]); }
+    int Position(int axis, double mm) const {
+        return ScaledMMToPulses(mm, m_s[axis], m_own[axis], m_ppm[axis]);
+    }
     bool SamePosition(const C3DDPoint& a, const C3DDPoint& b) const {
         return Position(0, a.x) == Position(0, b.x) && Position(1, a.y) == Position(1, b.y) &&
                Position(2, a.z) == Position(2, b.z);

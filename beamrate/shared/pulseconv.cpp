@@ -22,8 +22,8 @@ int32_t StepProduct(const tagDEVICEAXISPARA& g) {
 // remainder in thousandths of a hundredth. A record decoded from a block keeps the first as dTravel and
 // the second as fTravelRest (in hundredths), and the block written from a record whose travel is in whole
 // hundredths carries that stored remainder back to the controller; a finer travel carries its own.
-constexpr double kTravelUnitsPerMM = 100000;     // the block's travel units: 0.00001 mm
-constexpr double kWholeHundredthEps = 1e-6;      // a travel this close to whole hundredths is whole
+constexpr double kTravelUnitsPerMM = 100000; // the block's travel units: 0.00001 mm
+constexpr double kWholeHundredthEps = 1e-6;  // a travel this close to whole hundredths is whole
 constexpr double kMaxTravelWord = 65535;
 
 // The travel the block gives the controller, in its units, where the record's remainder is part of it

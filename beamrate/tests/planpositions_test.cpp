@@ -34,14 +34,16 @@ struct ExactAxis {
         return thousandths < 0 ? -r : r;
     }
     // True when the coordinate lies exactly half-way between two pulses.
-    bool AtHalf(int64_t thousandths) const { return (2 * std::llabs(thousandths) * num) % (2000 * den) == 1000 * den; }
+    bool AtHalf(int64_t thousandths) const {
+        return (2 * std::llabs(thousandths) * num) % (2000 * den) == 1000 * den;
+    }
 };
 
 // The number the user typed, read as the program reads it.
 double Typed(int64_t thousandths) {
     char text[40];
-    std::snprintf(text, sizeof text, "%s%lld.%03lld", thousandths < 0 ? "-" : "", std::llabs(thousandths) / 1000,
-                  std::llabs(thousandths) % 1000);
+    std::snprintf(text, sizeof text, "%s%lld.%03lld", thousandths < 0 ? "-" : "",
+                  std::llabs(thousandths) / 1000, std::llabs(thousandths) % 1000);
     return std::strtod(text, nullptr);
 }
 
@@ -49,7 +51,9 @@ double Typed(int64_t thousandths) {
 // hundredth), travel (hundredths), subdivision.
 struct UsbWords {
     int steps, rest, travel, subdivide;
-    tagDEVICEAXISPARA Record() const { return {steps, (float)(rest / 1000.0), travel / 100.0, subdivide, {}}; }
+    tagDEVICEAXISPARA Record() const {
+        return {steps, (float)(rest / 1000.0), travel / 100.0, subdivide, {}};
+    }
     ExactAxis Exact() const { return {(int64_t)steps * subdivide * 100000, (int64_t)travel * 1000 + rest}; }
 };
 
@@ -200,7 +204,8 @@ TEST(PlanPositions, AListEndingInAMoveShorterThanHalfAPulseThatCrossesKeepsItsPu
                 {"along X", {{{0, 0, 0}, {kx, 0, 0}, {kx, 2000, 0}, {kx + 1, 2000, 0}}}},
                 {"along Y", {{{0, 0, 0}, {0, ky, 0}, {2000, ky, 0}, {2000, ky + 1, 0}}}},
                 {"both", {{{0, 0, 0}, {kx, ky, 0}, {kx + 1, ky + 1, 0}}}},
-                {"from 1 mm, 1 mm, along X", {{{1000, 1000, 0}, {kx, 0, 0}, {kx, 2000, 0}, {kx + 1, 2000, 0}}}},
+                {"from 1 mm, 1 mm, along X",
+                 {{{1000, 1000, 0}, {kx, 0, 0}, {kx, 2000, 0}, {kx + 1, 2000, 0}}}},
                 // Within one pulse position: dropped, the list ends where it stood.
                 {"staying", {{{0, 0, 0}, {kx, 0, 0}, {kx, 2000, 0}, {kx - 1, 2000, 0}}}},
             };
@@ -208,7 +213,8 @@ TEST(PlanPositions, AListEndingInAMoveShorterThanHalfAPulseThatCrossesKeepsItsPu
                 for (const bool keep : {false, true}) {
                     SCOPED_TRACE(std::string(g.name) + (net ? ", network, " : ", USB, ") + c.name +
                                  (keep ? ", points kept" : ""));
-                    const auto recs = net ? PlanNet(g.Net(), c.list, keep) : PlanUsb(g.Usb(false), c.list, keep);
+                    const auto recs =
+                        net ? PlanNet(g.Net(), c.list, keep) : PlanUsb(g.Usb(false), c.list, keep);
                     ASSERT_FALSE(recs.empty());
                     const Position start = c.list.Exact(0, axes, net);
                     const auto path = RecordPositions(recs, start);
@@ -230,7 +236,9 @@ TEST(PlanPositions, PointsOnDifferentlyGearedAxesLieOnTheExactPulsesOfTheirOwnAx
     const Gearing gearings[] = {
         {"X 3000 on 40 mm, Y 1000 on 12 mm", {kUsb40, kUsb12, kUsb100}, {kNet40, kNet12, kNet100}},
         {"X 1000 on 12 mm, Y 3000 on 40 mm", {kUsb12, kUsb40, kUsb12}, {kNet12, kNet40, kNet12}},
-        {"X 8.333 a mm, Y 1000 on 12 mm, Z 3000 on 40 mm", {kUsb120, kUsb12, kUsb40}, {kNet120, kNet12, kNet40}},
+        {"X 8.333 a mm, Y 1000 on 12 mm, Z 3000 on 40 mm",
+         {kUsb120, kUsb12, kUsb40},
+         {kNet120, kNet12, kNet40}},
         {"X 100 a mm, Y 1000 on 12 mm", {kUsb100, kUsb12, kUsb100}, {kNet100, kNet12, kNet100}},
         {"alike, 1000 on 12 mm", {kUsb12, kUsb12, kUsb12}, {kNet12, kNet12, kNet12}},
     };
@@ -261,7 +269,10 @@ TEST(PlanPositions, PointsOnDifferentlyGearedAxesLieOnTheExactPulsesOfTheirOwnAx
             }
             ASSERT_GT(halves, 20);
             for (const bool keep : {true, false}) {
-                SCOPED_TRACE(std::string(g.name) + (kind == 0 ? ", USB" : kind == 1 ? ", USB with Z" : ", network") +
+                SCOPED_TRACE(std::string(g.name) +
+                             (kind == 0   ? ", USB"
+                              : kind == 1 ? ", USB with Z"
+                                          : ", network") +
                              (keep ? ", points kept" : ""));
                 tagDEVICEPARA usb = g.Usb(withZ);
                 const auto recs = net ? PlanNet(g.Net(), stairs, keep) : PlanUsb(usb, stairs, keep);
@@ -274,8 +285,8 @@ TEST(PlanPositions, PointsOnDifferentlyGearedAxesLieOnTheExactPulsesOfTheirOwnAx
                 for (const Position& p : path) {
                     while (at < exact.size() && exact[at] != p)
                         ++at;
-                    ASSERT_LT(at, exact.size()) << "a record ends off the points' pulses: " << p[0] << ", " << p[1]
-                                                << ", " << p[2];
+                    ASSERT_LT(at, exact.size())
+                        << "a record ends off the points' pulses: " << p[0] << ", " << p[1] << ", " << p[2];
                 }
                 EXPECT_EQ(path.back(), stairs.Exact(stairs.pts.size() - 1, axes, withZ));
                 if (keep) {
@@ -300,11 +311,11 @@ TEST(PlanPositions, PointsOnDifferentlyGearedAxesLieOnTheExactPulsesOfTheirOwnAx
 // its own travel (the block carries its own remainder); a remainder of 0 leaves the ratio as it was.
 TEST(PlanPositions, AUsbAxisWithATravelRemainderCountsTheTravelTheControllerHas) {
     const UsbWords axes[] = {
-        {1000, 400, 250, 1},    // 2.504 mm
-        {1000, 500, 1200, 1},   // 12.005 mm
-        {200, 999, 1199, 2},    // 11.99999 mm
-        {3000, 1, 4000, 1},     // 40.00001 mm
-        {250, 300, 12000, 4},   // 120.003 mm
+        {1000, 400, 250, 1},  // 2.504 mm
+        {1000, 500, 1200, 1}, // 12.005 mm
+        {200, 999, 1199, 2},  // 11.99999 mm
+        {3000, 1, 4000, 1},   // 40.00001 mm
+        {250, 300, 12000, 4}, // 120.003 mm
     };
     for (const UsbWords& w : axes) {
         SCOPED_TRACE(std::to_string(w.travel) + " hundredths + " + std::to_string(w.rest));
@@ -315,7 +326,8 @@ TEST(PlanPositions, AUsbAxisWithATravelRemainderCountsTheTravelTheControllerHas)
         EXPECT_DOUBLE_EQ(LaserAxisTravel(0, dev), (w.travel * 1000 + w.rest) / 100000.0);
         for (int64_t h = 0; h <= 3000; ++h)
             for (int a = 0; a < 3; ++a) {
-                ASSERT_EQ(LaserMM2PulseNumber(a, Typed(10 * h), dev), exact.Pulses(10 * h)) << h << " axis " << a;
+                ASSERT_EQ(LaserMM2PulseNumber(a, Typed(10 * h), dev), exact.Pulses(10 * h))
+                    << h << " axis " << a;
                 ASSERT_EQ(LaserMM2PulseNumber(a, -Typed(10 * h), dev), -exact.Pulses(10 * h)) << h;
             }
         // A planned staircase over hundredths.

@@ -43,8 +43,8 @@ struct ExactAxis {
 
 double Typed(int64_t thousandths) {
     char text[40];
-    std::snprintf(text, sizeof text, "%s%lld.%03lld", thousandths < 0 ? "-" : "", std::llabs(thousandths) / 1000,
-                  std::llabs(thousandths) % 1000);
+    std::snprintf(text, sizeof text, "%s%lld.%03lld", thousandths < 0 ? "-" : "",
+                  std::llabs(thousandths) / 1000, std::llabs(thousandths) % 1000);
     return std::strtod(text, nullptr);
 }
 
@@ -66,7 +66,8 @@ std::vector<std::array<int64_t, 2>> Stairs(const ExactAxis& x, const ExactAxis& 
     std::vector<std::array<int64_t, 2>> pts;
     for (size_t i = 0; i < steps; ++i) {
         // Shifted by whole pulses of every axis here (9 and 12 mm), so that a half stays a half.
-        const int64_t px = xs[i % xs.size()] + (i % 2 ? 9000 : 0), py = ys[i % ys.size()] + 12000 * (int64_t)i;
+        const int64_t px = xs[i % xs.size()] + (i % 2 ? 9000 : 0),
+                      py = ys[i % ys.size()] + 12000 * (int64_t)i;
         if (!pts.empty())
             pts.push_back({px, pts.back()[1]});
         pts.push_back({px, py});
@@ -88,13 +89,15 @@ std::vector<Position> Walk(const tagNEWMOVELINE* recs, size_t n, Position at) {
 }
 
 // True when the walk passes the positions in order.
-::testing::AssertionResult PassesInOrder(const std::vector<Position>& walk, const std::vector<Position>& want) {
+::testing::AssertionResult PassesInOrder(const std::vector<Position>& walk,
+                                         const std::vector<Position>& want) {
     size_t from = 0;
     for (const Position& p : want) {
         while (from < walk.size() && walk[from] != p)
             ++from;
         if (from == walk.size())
-            return ::testing::AssertionFailure() << "no record ends on " << p[0] << ", " << p[1] << ", " << p[2];
+            return ::testing::AssertionFailure()
+                   << "no record ends on " << p[0] << ", " << p[1] << ", " << p[2];
     }
     return ::testing::AssertionSuccess();
 }
@@ -200,8 +203,8 @@ TEST_F(GearedAxes, AStationJobsCornersLieOnTheExactPulsesOfTheirOwnAxis) {
         const auto walk = Walk(reinterpret_cast<const tagNEWMOVELINE*>(d.data() + kStart), n, {0, 0, 0});
         std::vector<Position> corners;
         for (const auto& p : stairs)
-            corners.push_back({x.Pulses(p[0]) - x.Pulses(stairs[0][0]), y.Pulses(p[1]) - y.Pulses(stairs[0][1]),
-                               z.Pulses(kDepth)});
+            corners.push_back({x.Pulses(p[0]) - x.Pulses(stairs[0][0]),
+                               y.Pulses(p[1]) - y.Pulses(stairs[0][1]), z.Pulses(kDepth)});
         EXPECT_TRUE(PassesInOrder(walk, corners));
         const Position end{corners.back()[0], corners.back()[1], 0};
         EXPECT_EQ(walk.back(), end);
@@ -214,7 +217,9 @@ namespace {
 // travel (hundredths), subdivision.
 struct UsbWords {
     int steps, rest, travel, subdivide;
-    tagDEVICEAXISPARA Record() const { return {steps, (float)(rest / 1000.0), travel / 100.0, subdivide, {}}; }
+    tagDEVICEAXISPARA Record() const {
+        return {steps, (float)(rest / 1000.0), travel / 100.0, subdivide, {}};
+    }
     ExactAxis Exact() const { return {(int64_t)steps * subdivide * 100000, (int64_t)travel * 1000 + rest}; }
 };
 
@@ -248,7 +253,8 @@ struct Machine {
         }
         // A list that moves no pulse has no records.
         MachineGetRealNewMoveLineArray(out, pts, periods, counts, dev, sp, 1);
-        const Position start{axes[0].Pulses(typed[0][0]), axes[1].Pulses(typed[0][1]), axes[2].Pulses(typed[0][2])};
+        const Position start{axes[0].Pulses(typed[0][0]), axes[1].Pulses(typed[0][1]),
+                             axes[2].Pulses(typed[0][2])};
         return Walk(out.GetData(), (size_t)out.GetSize(), start);
     }
 };

@@ -61,8 +61,7 @@ int YPulsesOverHalf(std::initializer_list<double> terms, tagNETDEVICEPARA& d) {
 // The y of the sum of the terms on a whole number of Y pulses: truncated, one more when the rest exceeds
 // half a pulse, on the exact pulses of the terms each read as its own decimal (the device's pulses and
 // travel, not a pulse length in binary), so that a y at exactly half a pulse stays down.
-template <typename DevRec>
-double RoundToPulses(std::initializer_list<double> terms, DevRec& d) {
+template <typename DevRec> double RoundToPulses(std::initializer_list<double> terms, DevRec& d) {
     const double pulse = YPulseLength(d);
     double y = 0;
     for (const double t : terms)

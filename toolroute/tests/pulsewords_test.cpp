@@ -20,8 +20,8 @@ namespace {
 // The number the user typed (thousandths of a mm), read as the program reads it.
 double Typed(int64_t thousandths) {
     char text[40];
-    std::snprintf(text, sizeof text, "%s%lld.%03lld", thousandths < 0 ? "-" : "", std::llabs(thousandths) / 1000,
-                  std::llabs(thousandths) % 1000);
+    std::snprintf(text, sizeof text, "%s%lld.%03lld", thousandths < 0 ? "-" : "",
+                  std::llabs(thousandths) / 1000, std::llabs(thousandths) % 1000);
     return std::strtod(text, nullptr);
 }
 
@@ -46,7 +46,8 @@ TEST_F(TravelRemainder, TheJobAndThePanelMakeThePulsesOfTheWords) {
     tagDEVICEPARA start = devicetest::LaserDevice();
     tagSPEEDPARA first = devicetest::LaserSpeed(), second = devicetest::LaserSpeed();
     FillDevPara(words, start, first, second);
-    std::vector<BYTE> block(reinterpret_cast<const BYTE*>(words), reinterpret_cast<const BYTE*>(words) + sizeof words);
+    std::vector<BYTE> block(reinterpret_cast<const BYTE*>(words),
+                            reinterpret_cast<const BYTE*>(words) + sizeof words);
     for (int a = 0; a < 3; ++a) {
         PutWord(block, 12 + 6 * a, axes[a].steps);
         PutWord(block, 13 + 6 * a, axes[a].rest);
@@ -109,8 +110,7 @@ HDIB PictureFrom(int first) {
 }
 
 // The y (mm) the output sends the head to for the picture's first line.
-template <typename Dev>
-double FirstLineY(CLaserImagePath& p, Dev dev) {
+template <typename Dev> double FirstLineY(CLaserImagePath& p, Dev dev) {
     pathtest::ScratchFile scratch("firstline.bin");
     CFile file(scratch.Path(), CFile::modeCreate | CFile::modeReadWrite);
     CDWordArray periods;
@@ -163,7 +163,7 @@ TEST(ImageFirstLine, LiesOnTheExactYPulsesOfItsTermsAnExactHalfStayingDown) {
         int halves = 0, wholes = 0;
         for (const int s : spacings)
             for (const int first : {0, 3})
-                for (int64_t b = 1000; b < 1120; ++b) { // hundredths
+                for (int64_t b = 1000; b < 1120; ++b) {            // hundredths
                     const int64_t y = 100000 - 10 * b + first * s; // thousandths
                     const int64_t n = y * num, d = 1000 * den;
                     int64_t exact = n / d;
@@ -171,8 +171,9 @@ TEST(ImageFirstLine, LiesOnTheExactYPulsesOfItsTermsAnExactHalfStayingDown) {
                         ++exact;
                     halves += 2 * (n % d) == d;
                     wholes += n % d == 0;
-                    SCOPED_TRACE(std::string(ax.name) + ": bottom " + std::to_string(b) + " hundredths, line " +
-                                 std::to_string(first) + " at " + std::to_string(s) + " thousandths");
+                    SCOPED_TRACE(std::string(ax.name) + ": bottom " + std::to_string(b) +
+                                 " hundredths, line " + std::to_string(first) + " at " + std::to_string(s) +
+                                 " thousandths");
                     CLaserImagePath p;
                     p.m_fLineSpace = (float)Typed(s);
                     const double bottom = Typed(10 * b), height = Typed(8 * s);
@@ -180,7 +181,8 @@ TEST(ImageFirstLine, LiesOnTheExactYPulsesOfItsTermsAnExactHalfStayingDown) {
                     CDRect rect(10, bottom - height, 10 + height, bottom);
                     p.CopyDataFromSrc(pic, rect);
                     const double at = ax.net ? FirstLineY(p, net.devPara) : FirstLineY(p, usb);
-                    const int sent = ax.net ? NetLaserMM2PulseNumber(1, at, net.devPara) : LaserMM2PulseNumber(1, at, usb);
+                    const int sent =
+                        ax.net ? NetLaserMM2PulseNumber(1, at, net.devPara) : LaserMM2PulseNumber(1, at, usb);
                     GlobalFree(pic);
                     ASSERT_EQ(sent, exact);
                 }
