@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -352,4 +353,40 @@ TEST(PlanPositions, AUsbAxisWithATravelRemainderCountsTheTravelTheControllerHas)
     EXPECT_EQ(UsbPulsesPerMM(plain, 0).pulses, 1000);
     EXPECT_EQ(UsbPulsesPerMM(plain, 0).per, 12.0);
     EXPECT_EQ(UsbDistPerPulse(plain, 0), 12.0 / 1000);
+}
+
+// A coordinate given as its terms goes to whole pulses, one more only past a half, on the exact sum of
+// the terms' decimals: at 1000 pulses on 12 mm, 87.63 mm (100 - 12.37) is 7302.5 pulses and stays 7302,
+// 87.631 is 7302.58 and goes up, 87.624 (on a pulse) is 7302. A negative sum keeps its whole pulses (its
+// rest is never above half); a sum that is not a number and an axis without travel give 0.
+TEST(PlanPositions, ASumOfTermsGoesUpOnlyPastAHalfPulse) {
+    const PulseRatio lead(1000, 12);
+    const struct {
+        std::vector<double> terms;
+        int pulses;
+    } cases[] = {
+        {{100, -12.37}, 7302},
+        {{100, -12.369}, 7303},
+        {{100, -12.376}, 7302},
+        {{100, -12.37, 0.3}, 7327},   // 7327.5
+        {{100, -12.37, 0.306}, 7328}, // 7328
+        {{0.006}, 0},                 // 0.5
+        {{0.0061}, 1},
+        {{-0.006}, 0},
+        {{-0.018}, -1},  // -1.5
+        {{-0.0234}, -1}, // -1.95
+        {{12.37, -12.37}, 0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<double>& t = c.terms;
+        const int pulses = t.size() == 1   ? SumToPulsesOverHalf({t[0]}, lead)
+                           : t.size() == 2 ? SumToPulsesOverHalf({t[0], t[1]}, lead)
+                                           : SumToPulsesOverHalf({t[0], t[1], t[2]}, lead);
+        EXPECT_EQ(pulses, c.pulses) << t[0] << " " << t.back();
+    }
+    EXPECT_EQ(SumToPulsesOverHalf({std::nan("")}, lead), 0);
+    EXPECT_EQ(SumToPulsesOverHalf({1.0}, PulseRatio()), 0);
+    // Three thousand steps on 40 mm: 0.02 mm is 1.5 pulses.
+    EXPECT_EQ(SumToPulsesOverHalf({10, -9.98}, PulseRatio(3000, 40)), 1);
+    EXPECT_EQ(SumToPulsesOverHalf({10, -9.9799}, PulseRatio(3000, 40)), 2);
 }
