@@ -13,6 +13,8 @@
 #include "processmsg.h"
 #include "slotfoldline.h"
 
+#include <initializer_list>
+
 #define BEAMRATE_API __attribute__((visibility("default")))
 
 // Pulses of a distance on axis 0, 1 or 2: round(|mm x pulses per mm|) with the sign of mm.
@@ -22,6 +24,16 @@ BEAMRATE_API int NetLaserMM2PulseNumber(int axis, double mm, tagNETDEVICEPARA& d
 // zero), each coordinate read as its own decimal: a picture's width between its edges.
 BEAMRATE_API int LaserSpan2WholePulses(int axis, double from, double to, tagDEVICEPARA& dev);
 BEAMRATE_API int NetLaserSpan2WholePulses(int axis, double from, double to, tagNETDEVICEPARA& dev);
+
+// Pulses of a coordinate given as the sum of its terms on axis 0, 1 or 2, each term read as its own
+// decimal: the whole pulses toward zero, one more when the rest exceeds half a pulse (an exact half stays).
+BEAMRATE_API int LaserSum2PulsesOverHalf(int axis, std::initializer_list<double> terms, tagDEVICEPARA& dev);
+BEAMRATE_API int NetLaserSum2PulsesOverHalf(int axis, std::initializer_list<double> terms,
+                                            tagNETDEVICEPARA& dev);
+// The travel of a revolution of axis 0, 1 or 2 as the controller counts it, millimetres: dTravel, with the
+// remainder that a record decoded from the controller's parameter block keeps apart where the block
+// written from the record carries it (the travel the pulses of the functions above are counted on).
+BEAMRATE_API double LaserAxisTravel(int axis, tagDEVICEPARA& dev);
 
 // The larger of the axis-0 and axis-1 distances per pulse, millimetres.
 BEAMRATE_API double GetLaserAdvDist(tagDEVICEPARA& dev);

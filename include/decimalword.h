@@ -316,6 +316,28 @@ inline double DecimalSumTimes(std::initializer_list<double> terms, double times,
     return decimalword_detail::RuleQuotient(top, bottom, rule);
 }
 
+// n x value on the decimal the value stands for, as the double nearest to that decimal (which reads back
+// as it): the 3rd line at a spacing of 0.1f lies at 0.3, where 3 x 0.1f in binary is 0.300000004470348.
+// The binary product where that decimal has more digits than a double reads back, or for a value that is
+// not finite.
+inline double DecimalMultiple(double value, int64_t n) {
+    tagDECIMAL d;
+    if (!DecimalOf(value, d))
+        return value * (double)n;
+    const decimalword_detail::Wide product = (decimalword_detail::Wide)d.nDigits * n;
+    const decimalword_detail::Wide limit = decimalword_detail::Pow10(DECIMAL_DOUBLE_DIGITS);
+    if (product >= limit || -product >= limit)
+        return value * (double)n;
+    char text[48];
+    const std::to_chars_result digits = std::to_chars(text, text + sizeof text - 8, (long long)product);
+    char* end = digits.ptr;
+    *end++ = 'e';
+    end = std::to_chars(end, text + sizeof text, d.nExponent).ptr;
+    double result = value * (double)n;
+    std::from_chars(text, end, result);
+    return result;
+}
+
 // value x num / den for whole num and den (not 0).
 inline double DecimalScaled(double value, int64_t num, int64_t den, DecimalRule rule) {
     return DecimalRatio(value, (double)num, (double)den, rule);

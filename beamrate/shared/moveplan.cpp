@@ -30,11 +30,21 @@ private:
     bool m_third = false;
     double m_s0 = 1, m_s1 = 1;
     PulseRatio m_ppm[3];
+    PulseRatio m_own[3]; // each axis' own ratio, before equalisation
     double m_dpp[3] = {};
     std::vector<PointAttr> m_attrs;
     bool m_useArcs = false;
 
+    // Pulses of a length in the equalised plane (differences, speeds).
     int Pulses(int axis, double mm) const { return MMToPulses(mm, m_ppm[axis]); }
+    // The pulse position of a coordinate of the equalised plane: on its axis' own ratio.
+    int Position(int axis, double mm) const {
+        return ScaledMMToPulses(mm, axis == 0 ? m_s0 : axis == 1 ? m_s1 : 1, m_own[axis], m_ppm[axis]);
+    }
+    bool SamePosition(const C3DDPoint& a, const C3DDPoint& b) const {
+        return Position(0, a.x) == Position(0, b.x) && Position(1, a.y) == Position(1, b.y) &&
+               (!m_third || Position(2, a.z) == Position(2, b.z));
+    }
     C3DDPoint Direction(const C3DDPoint& from, const C3DDPoint& to) const {
         C3DDPoint d = to - from;
         if (!m_third)
@@ -73,6 +83,8 @@ void UsbLaserPlanner::Equalise(std::vector<C3DDPoint>& pts) {
     }
     m_s0 = dk / d0;
     m_s1 = dk / d1;
+    for (int i = 0; i < 3; ++i)
+        m_own[i] = UsbPulsesPerMM(m_dev, i);
     for (auto& p : pts)
         p.x *= m_s0, p.y *= m_s1;
     // Both plane axes take the coarsest axis' group, so that the scaled coordinates convert to the
@@ -107,10 +119,13 @@ void UsbLaserPlanner::FindArcs(const std::vector<C3DDPoint>& pts, std::vector<ui
 }
 
 void UsbLaserPlanner::CleanAndSplit(std::vector<C3DDPoint>& pts, std::vector<uint16_t>& flags) {
-    CleanAndSplitPoints(pts, flags, m_useArcs ? &m_attrs : nullptr, [this](const C3DDPoint& d) {
-        const int m = std::max(std::abs(Pulses(0, d.x)), std::abs(Pulses(1, d.y)));
-        return m_third ? std::max(m, std::abs(Pulses(2, d.z))) : m;
-    });
+    CleanAndSplitPoints(
+        pts, flags, m_useArcs ? &m_attrs : nullptr,
+        [this](const C3DDPoint& d) {
+            const int m = std::max(std::abs(Pulses(0, d.x)), std::abs(Pulses(1, d.y)));
+            return m_third ? std::max(m, std::abs(Pulses(2, d.z))) : m;
+        },
+        [this](const C3DDPoint& a, const C3DDPoint& b) { return SamePosition(a, b); });
 }
 
 double CornerSpeedOf(const C3DDPoint& u1, const C3DDPoint& u2, double cornerSpeed, double limit) {
@@ -187,12 +202,13 @@ void UsbLaserPlanner::MakeReachable(const std::vector<C3DDPoint>& pts, std::vect
     });
 }
 
+// Each point onto the pulse positions of its axes; the equalised plane counts them as they are.
 void UsbLaserPlanner::Snap(std::vector<C3DDPoint>& pts) const {
     for (auto& p : pts) {
-        p.x = Pulses(0, p.x) * m_dpp[0];
-        p.y = Pulses(1, p.y) * m_dpp[1];
+        p.x = Position(0, p.x) * m_dpp[0];
+        p.y = Position(1, p.y) * m_dpp[1];
         if (m_third)
-            p.z = Pulses(2, p.z) * m_dpp[2];
+            p.z = Position(2, p.z) * m_dpp[2];
     }
 }
 
@@ -271,7 +287,8 @@ void MergeCollinearPoints(
 
 void CleanAndSplitPoints(std::vector<C3DDPoint>& pts, std::vector<uint16_t>& flags,
                          std::vector<PointAttr>* attrs,
-                         const std::function<int(const C3DDPoint&)>& majorPulses) {
+                         const std::function<int(const C3DDPoint&)>& majorPulses,
+                         const std::function<bool(const C3DDPoint&, const C3DDPoint&)>& samePosition) {
     std::vector<C3DDPoint> outPts;
     std::vector<uint16_t> outFlags;
     std::vector<PointAttr> outAttrs;
@@ -289,7 +306,9 @@ void CleanAndSplitPoints(std::vector<C3DDPoint>& pts, std::vector<uint16_t>& fla
     for (size_t i = 1; i < pts.size(); ++i) {
         const C3DDPoint from = outPts.back(), d = pts[i] - from;
         const int m = majorPulses(d);
-        if (m == 0) {
+        // A segment without pulses of its own that still crosses to the next pulse position is a move of
+        // that pulse: where it ends the list, dropping it would lose the pulse.
+        if (m == 0 && samePosition(from, pts[i])) {
             // The point is dropped, but the segment that leaves it keeps its flag: the kept point now
             // starts that segment (a cut that begins where a jump ended stays a cut).
             outFlags.back() = flags[i];

@@ -133,12 +133,15 @@ void MergeCollinearPoints(
     const std::function<bool(const C3DDPoint&, const C3DDPoint&, const C3DDPoint&)>& collinear);
 
 // Cleaning and splitting: `majorPulses` of a segment vector gives its largest axis count; a segment without
-// pulses is dropped (the kept point takes the flag of the segment that left the dropped one), a longer one
-// than kMaxSegmentPulses is cut into equal pieces that copy its flag and its end point's attribute. `attrs`
-// (may be null) stays index-aligned with the points.
+// pulses whose end lies on its start's pulse position (`samePosition`, the positions the encoding runs
+// through) is dropped (the kept point takes the flag of the segment that left the dropped one); one without
+// pulses that crosses to the next pulse position is kept, so the last pulse of a list is never lost. A
+// longer one than kMaxSegmentPulses is cut into equal pieces that copy its flag and its end point's
+// attribute. `attrs` (may be null) stays index-aligned with the points.
 void CleanAndSplitPoints(std::vector<C3DDPoint>& pts, std::vector<uint16_t>& flags,
                          std::vector<PointAttr>* attrs,
-                         const std::function<int(const C3DDPoint&)>& majorPulses);
+                         const std::function<int(const C3DDPoint&)>& majorPulses,
+                         const std::function<bool(const C3DDPoint&, const C3DDPoint&)>& samePosition);
 
 // How a segment is driven: `count` pulses on its major axis, whose pulses per second are
 // pulses(factor x path speed); `dpp` is that axis' millimetres per pulse. `factor` 0 leaves the segment

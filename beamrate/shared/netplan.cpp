@@ -33,11 +33,21 @@ private:
     const std::vector<uint32_t> m_shares;
     double m_s[3] = {1, 1, 1};
     PulseRatio m_ppm[3];
+    PulseRatio m_own[3]; // each axis' own ratio, before equalisation
     double m_dpp[3] = {};
     std::vector<PointAttr> m_attrs;
     bool m_useArcs = false;
 
+    // Pulses of a length in the equalised space (differences, speeds).
     int Pulses(int axis, double mm) const { return MMToPulses(mm, m_ppm[axis]); }
+    // The pulse position of a coordinate of the equalised space: on its axis' own ratio.
+    int Position(int axis, double mm) const {
+        return ScaledMMToPulses(mm, m_s[axis], m_own[axis], m_ppm[axis]);
+    }
+    bool SamePosition(const C3DDPoint& a, const C3DDPoint& b) const {
+        return Position(0, a.x) == Position(0, b.x) && Position(1, a.y) == Position(1, b.y) &&
+               Position(2, a.z) == Position(2, b.z);
+    }
     bool Collinear(const C3DDPoint& a, const C3DDPoint& b, const C3DDPoint& c) const {
         const C3DDPoint u1 = Unit(b - a), u2 = Unit(c - b);
         return VectorLength(u1 - u2) < kCollinearTol;
@@ -85,8 +95,10 @@ void NetLaserPlanner::Equalise(std::vector<C3DDPoint>& pts) {
         k = 1;
     if (d[2] > d[k])
         k = 2;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         m_s[i] = d[k] / d[i];
+        m_own[i] = NetPulsesPerMM(dev, i);
+    }
     for (auto& p : pts)
         p.x *= m_s[0], p.y *= m_s[1], p.z *= m_s[2];
     for (int i = 0; i < 3; ++i)
@@ -133,9 +145,12 @@ void NetLaserPlanner::FindArcs(const std::vector<C3DDPoint>& pts, std::vector<ui
 }
 
 void NetLaserPlanner::CleanAndSplit(std::vector<C3DDPoint>& pts, std::vector<uint16_t>& flags) {
-    CleanAndSplitPoints(pts, flags, m_useArcs ? &m_attrs : nullptr, [this](const C3DDPoint& d) {
-        return std::max({std::abs(Pulses(0, d.x)), std::abs(Pulses(1, d.y)), std::abs(Pulses(2, d.z))});
-    });
+    CleanAndSplitPoints(
+        pts, flags, m_useArcs ? &m_attrs : nullptr,
+        [this](const C3DDPoint& d) {
+            return std::max({std::abs(Pulses(0, d.x)), std::abs(Pulses(1, d.y)), std::abs(Pulses(2, d.z))});
+        },
+        [this](const C3DDPoint& a, const C3DDPoint& b) { return SamePosition(a, b); });
 }
 
 std::vector<double> NetLaserPlanner::JunctionSpeeds(const std::vector<C3DDPoint>& pts,
@@ -169,11 +184,12 @@ void NetLaserPlanner::MakeReachable(const std::vector<C3DDPoint>& pts, std::vect
     });
 }
 
+// Each point onto the pulse positions of its axes; the equalised space counts them as they are.
 void NetLaserPlanner::Snap(std::vector<C3DDPoint>& pts) const {
     for (auto& p : pts) {
-        p.x = Pulses(0, p.x) * m_dpp[0];
-        p.y = Pulses(1, p.y) * m_dpp[1];
-        p.z = Pulses(2, p.z) * m_dpp[2];
+        p.x = Position(0, p.x) * m_dpp[0];
+        p.y = Position(1, p.y) * m_dpp[1];
+        p.z = Position(2, p.z) * m_dpp[2];
     }
 }
 

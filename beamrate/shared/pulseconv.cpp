@@ -18,19 +18,61 @@ int32_t StepProduct(const tagDEVICEAXISPARA& g) {
     return (int32_t)((uint32_t)g.nSteps * (uint32_t)g.nSubdivide);
 }
 
+// The parameter block counts the travel of a revolution in two words: hundredths of a millimetre and the
+// remainder in thousandths of a hundredth. A record decoded from a block keeps the first as dTravel and
+// the second as fTravelRest (in hundredths), and the block written from a record whose travel is in whole
+// hundredths carries that stored remainder back to the controller; a finer travel carries its own.
+constexpr double kTravelUnitsPerMM = 100000; // the block's travel units: 0.00001 mm
+constexpr double kWholeHundredthEps = 1e-6;  // a travel this close to whole hundredths is whole
+constexpr double kMaxTravelWord = 65535;
+
+// The travel the block gives the controller, in its units, where the record's remainder is part of it
+// (a travel in whole hundredths that a 16-bit word holds, and a remainder word that is not 0); false
+// where the travel is dTravel alone.
+bool TravelWithRest(const tagDEVICEAXISPARA& g, double& units) {
+    const double t = g.dTravel * 100.0;
+    if (!std::isfinite(t))
+        return false;
+    const double hundredths = std::floor(t + 0.5);
+    if (!(std::fabs(t - hundredths) < kWholeHundredthEps) || hundredths < 0 || hundredths > kMaxTravelWord)
+        return false;
+    // The remainder word as the codec writes it: the stored remainder in thousandths, a half up.
+    const uint16_t rest = (uint16_t)TruncToInt(DecimalWord(g.fTravelRest, 3, DECIMAL_ROUND_UP));
+    if (rest == 0)
+        return false;
+    units = hundredths * 1000 + rest;
+    return true;
+}
+
 } // namespace
 
+double UsbAxisTravel(const tagDEVICEAXISPARA& g) {
+    double units = 0;
+    return TravelWithRest(g, units) ? units / kTravelUnitsPerMM : g.dTravel;
+}
+
 PulseRatio UsbPulsesPerMM(const tagDEVICEPARA& dev, int axis) {
-    if (!ValidAxis(axis) || dev.axis[axis].dTravel == 0)
+    if (!ValidAxis(axis))
         return PulseRatio();
     const tagDEVICEAXISPARA& g = dev.axis[axis];
+    double units = 0;
+    if (TravelWithRest(g, units))
+        return PulseRatio((double)g.nSteps * (double)g.nSubdivide * kTravelUnitsPerMM, units);
+    if (g.dTravel == 0)
+        return PulseRatio();
     return PulseRatio((double)g.nSteps * (double)g.nSubdivide, g.dTravel);
 }
 
 PulseRatio MachinePulsesPerMM(const tagDEVICEPARA& dev, int axis) {
-    if (!ValidAxis(axis) || dev.axis[axis].dTravel == 0)
+    if (!ValidAxis(axis))
         return PulseRatio();
-    return PulseRatio(StepProduct(dev.axis[axis]), dev.axis[axis].dTravel);
+    const tagDEVICEAXISPARA& g = dev.axis[axis];
+    double units = 0;
+    if (TravelWithRest(g, units))
+        return PulseRatio(StepProduct(g) * kTravelUnitsPerMM, units);
+    if (g.dTravel == 0)
+        return PulseRatio();
+    return PulseRatio(StepProduct(g), g.dTravel);
 }
 
 PulseRatio NetPulsesPerMM(const tagNETDEVICEPARA& dev, int axis) {
@@ -49,7 +91,7 @@ double UsbDistPerPulse(const tagDEVICEPARA& dev, int axis) {
     if (!ValidAxis(axis))
         return 0;
     int32_t product = StepProduct(dev.axis[axis]);
-    return product == 0 ? 0 : dev.axis[axis].dTravel / product;
+    return product == 0 ? 0 : UsbAxisTravel(dev.axis[axis]) / product;
 }
 
 double NetDistPerPulse(const tagNETDEVICEPARA& dev, int axis) {
@@ -67,6 +109,12 @@ int MMToPulses(double mm, const PulseRatio& ratio) {
         return 0;
     int n = r >= (double)INT_MAX ? INT_MAX : (int)r;
     return mm < 0 ? -n : n;
+}
+
+int ScaledMMToPulses(double scaled, double scale, const PulseRatio& own, const PulseRatio& coarse) {
+    if (scale == 1)
+        return MMToPulses(scaled, coarse);
+    return MMToPulses(scaled / scale, own);
 }
 
 int SpanToWholePulses(double from, double to, const PulseRatio& ratio) {
@@ -87,6 +135,18 @@ int SpanToWholePulses(double from, double to, const PulseRatio& ratio) {
             return TruncToInt(nearest);
     }
     return TruncToInt(whole);
+}
+
+int SumToPulsesOverHalf(std::initializer_list<double> terms, const PulseRatio& ratio) {
+    if (ratio.per == 0)
+        return 0;
+    double sum = 0;
+    for (const double t : terms)
+        sum += t;
+    if (!(sum >= 0))
+        return TruncToInt(DecimalSumTimes(terms, ratio.pulses, ratio.per, DECIMAL_TRUNCATE));
+    // Up only past a half: ceil(x - 1/2) = -floor(-x + 1/2), the negated quotient rounded with a half up.
+    return TruncToInt(-DecimalSumTimes(terms, -ratio.pulses, ratio.per, DECIMAL_ROUND_UP));
 }
 
 int MMToWholePulses(double mm, const PulseRatio& ratio) {

@@ -9,6 +9,8 @@
 #include "devicepara.h"
 #include "netdevicepara.h"
 
+#include <initializer_list>
+
 namespace motioncore {
 
 // The one tolerance of speed and period comparisons.
@@ -35,6 +37,13 @@ PulseRatio NetPulsesPerMM(const tagNETDEVICEPARA& dev, int axis);
 // Of one network axis group: pulses per revolution x 10000 over its lead (0.0001 mm); 0 without a lead.
 PulseRatio NetAxisPulsesPerMM(const tagNETAXISPARA& axis);
 
+// The travel of a revolution of a USB axis as the controller counts it: dTravel, with the remainder that
+// a record decoded from the controller's parameter block keeps apart (fTravelRest, in hundredths) where
+// the block written from the record carries it, i.e. where dTravel is in whole hundredths (2.50 mm and a
+// remainder of 0.4 hundredths are 2.504 mm). The USB ratios below count on it: as integers, pulses x
+// 100000 over the travel in 0.00001 mm, where a remainder is part of it, and on dTravel otherwise.
+double UsbAxisTravel(const tagDEVICEAXISPARA& axis);
+
 // Millimetres per pulse of axis 0, 1 or 2 (USB and machine tool: travel / integer product A x B);
 // 0 when the axis has no pulses per revolution.
 double UsbDistPerPulse(const tagDEVICEPARA& dev, int axis);
@@ -46,12 +55,27 @@ double NetDistPerPulse(const tagNETDEVICEPARA& dev, int axis);
 // saturates.
 int MMToPulses(double mm, const PulseRatio& ratio);
 
+// The pulses of a position in a planner's plane. The planners make one pulse one length on every axis by
+// scaling each axis' coordinates by `scale` (the coarsest axis' distance per pulse over the axis' own) and
+// count the plane on the coarsest axis' ratio (`coarse`). A coordinate of an axis so scaled is counted on
+// its own axis' ratio (`own`) from its value before the scaling, read back as the decimal it stands for:
+// 0.03 mm on 1000 pulses over 12 mm is 2.5 pulses and rounds to 3, wherever the scaled binary value lies
+// against the coarsest axis' pulses. An axis of scale 1 is counted on `coarse` as it stands.
+int ScaledMMToPulses(double scaled, double scale, const PulseRatio& own, const PulseRatio& coarse);
+
 // The whole pulses of the span from one coordinate to another, as MMToWholePulses counts a length (the
 // fraction dropped toward zero, the sign of to - from), with the two coordinates read as their own
 // decimals: the width of a picture between its edges at 940.45 and 946.45 mm is 6 mm, 500 pulses at 1000
 // pulses on 12 mm, where the edges' binary difference is a hair less and would be 499. Not finite gives 0;
 // beyond the 32-bit range saturates.
 int SpanToWholePulses(double from, double to, const PulseRatio& ratio);
+
+// The pulses of a coordinate given as the sum of its terms, each read as its own decimal (a picture's
+// bottom edge below the top of its job, and its lines' spacings), under the rule of the line records: the
+// whole pulses toward zero, one more when the rest exceeds half a pulse (an exact half stays; a negative
+// sum, whose rest is never above half, keeps its whole pulses). Not finite gives 0; beyond the 32-bit range
+// saturates.
+int SumToPulsesOverHalf(std::initializer_list<double> terms, const PulseRatio& ratio);
 
 // trunc(mm x pulses / per) on the same decimals, as the header words that count a length in whole pulses
 // take it (a station job's slow-down and surface offset): where MMToPulses rounds, this drops the

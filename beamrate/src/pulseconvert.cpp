@@ -18,6 +18,18 @@ int NetLaserSpan2WholePulses(int axis, double from, double to, tagNETDEVICEPARA&
     return motioncore::SpanToWholePulses(from, to, motioncore::NetPulsesPerMM(dev, axis));
 }
 
+int LaserSum2PulsesOverHalf(int axis, std::initializer_list<double> terms, tagDEVICEPARA& dev) {
+    return motioncore::SumToPulsesOverHalf(terms, motioncore::UsbPulsesPerMM(dev, axis));
+}
+
+int NetLaserSum2PulsesOverHalf(int axis, std::initializer_list<double> terms, tagNETDEVICEPARA& dev) {
+    return motioncore::SumToPulsesOverHalf(terms, motioncore::NetPulsesPerMM(dev, axis));
+}
+
+double LaserAxisTravel(int axis, tagDEVICEPARA& dev) {
+    return axis >= 0 && axis <= 2 ? motioncore::UsbAxisTravel(dev.axis[axis]) : 0;
+}
+
 double GetLaserAdvDist(tagDEVICEPARA& dev) {
     double d0 = motioncore::UsbDistPerPulse(dev, 0);
     double d1 = motioncore::UsbDistPerPulse(dev, 1);

@@ -67,10 +67,6 @@ constexpr double kFlattenStep = 0.005;   // mm: flattening of smoothed runs
 constexpr int kMaxIndexField = INT16_MAX;
 constexpr int kMaxCountField = UINT16_MAX;
 
-int64_t ToPulses(double mm, const PulseRatio& ppm) {
-    return MMToPulses(mm, ppm);
-}
-
 class ChunkPlanner {
 public:
     explicit ChunkPlanner(const ChunkPlanInput& in) : m_in(in), m_sp(in.speed) {
@@ -92,11 +88,17 @@ private:
     std::vector<tagPTLINECURVEATTR> m_attrs; // contours: one per point
     bool m_useAttrs = false;
 
+    // The pulse position of a scaled coordinate: on its axis' own ratio where the input gives it.
+    int64_t Position(int axis, double mm) const {
+        if (m_in.own[axis].pulses == 0)
+            return MMToPulses(mm, m_ppm[axis]);
+        return ScaledMMToPulses(mm, m_in.scale[axis], m_in.own[axis], m_ppm[axis]);
+    }
     // A point's position in pulses on each axis.
     void PulsePos(const CV3DDPoint& p, int64_t out[3]) const {
-        out[0] = ToPulses(p.x, m_ppm[0]);
-        out[1] = ToPulses(p.y, m_ppm[1]);
-        out[2] = ToPulses(p.z, m_ppm[2]);
+        out[0] = Position(0, p.x);
+        out[1] = Position(1, p.y);
+        out[2] = Position(2, p.z);
     }
     // Signed pulses of the move from a to b.
     void PulseMoveOf(const CV3DDPoint& a, const CV3DDPoint& b, int64_t d[3]) const {
@@ -319,11 +321,12 @@ void ChunkPlanner::CleanAndSplit(std::vector<CV3DDPoint>& pts) {
     m_attrs.swap(outAttrs);
 }
 
+// Each point onto the pulse positions of its axes; the unified device counts them as they are.
 void ChunkPlanner::Snap(std::vector<CV3DDPoint>& pts) const {
     for (auto& p : pts) {
-        p.x = ToPulses(p.x, m_ppm[0]) * m_dpp[0];
-        p.y = ToPulses(p.y, m_ppm[1]) * m_dpp[1];
-        p.z = ToPulses(p.z, m_ppm[2]) * m_dpp[2];
+        p.x = Position(0, p.x) * m_dpp[0];
+        p.y = Position(1, p.y) * m_dpp[1];
+        p.z = Position(2, p.z) * m_dpp[2];
     }
 }
 

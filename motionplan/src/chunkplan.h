@@ -8,6 +8,7 @@
 #include "moveplan.h"
 #include "movestruct.h"
 #include "netdevicepara.h"
+#include "pulseconv.h"
 
 #include <cstddef>
 #include <vector>
@@ -19,6 +20,8 @@ struct ChunkPlanInput {
     tagNETSPEEDPARA speed{};     // the first speed record
     tagSPEEDRULER job{};         // the job speeds
     double scale[3] = {1, 1, 1}; // the scale factors of X, Y and Z that made one pulse one length
+    motioncore::PulseRatio own[3]; // each axis' own ratio before unification: a scaled coordinate's pulse
+                                   // position is counted on it (on the unified device where it has none)
     motioncore::PlanTable table; // the 1 MHz period table and its repeat counts
     bool cutting = true;         // cut chunks, and travel pieces when surface mode is off
 };

@@ -120,6 +120,7 @@ private:
 struct Unification {
     double scale[3] = {1, 1, 1}; // factor of each axis that makes one pulse one length
     double dpp = 0;              // mm per pulse of the coarsest axis
+    PulseRatio own[3];           // each axis' own ratio, on which a scaled coordinate's position is counted
 };
 
 // Gives every axis group the travel and pulses of the coarsest axis. False when an axis has no pulses
@@ -136,6 +137,8 @@ bool UnifyAxes(tagNETDEVICEPARA& dev, Unification& u) {
         c = 1;
     if (dist[2] > dist[c])
         c = 2;
+    for (int k = 0; k < 3; ++k)
+        u.own[k] = NetPulsesPerMM(dev, k);
     for (int k = 0; k < 3; ++k) {
         u.scale[k] = dist[c] / dist[k];
         if (k != c) {
@@ -280,10 +283,14 @@ private:
         return planned;
     }
 
+    // The pulse position of a scaled coordinate: on its axis' own ratio.
+    int Position(int axis, double mm) const {
+        return ScaledMMToPulses(mm, m_in.scale[axis], m_in.own[axis], m_ppm);
+    }
     CV3DDPoint Snap(CV3DDPoint p) const {
-        p.x = MMToPulses(p.x, m_ppm) / m_ppm;
-        p.y = MMToPulses(p.y, m_ppm) / m_ppm;
-        p.z = MMToPulses(p.z, m_ppm) / m_ppm;
+        p.x = Position(0, p.x) / m_ppm;
+        p.y = Position(1, p.y) / m_ppm;
+        p.z = Position(2, p.z) / m_ppm;
         return p;
     }
 
@@ -305,7 +312,7 @@ private:
         for (CV3DDPoint& p : pts)
             p = Snap(p);
         if (rises) {
-            const int64_t from = MMToPulses(m_pos.z, m_ppm), lift = LiftPulses();
+            const int64_t from = Position(2, m_pos.z), lift = LiftPulses();
             if (from - MMToPulses(pts[1].z, m_ppm) < lift)
                 pts[1].z = (double)(from - lift) / m_ppm;
         }
@@ -407,9 +414,8 @@ private:
     // True when some point of the piece lies at least one pulse away from its first point.
     bool MovesAPulse(const std::vector<CV3DDPoint>& pts) const {
         for (const CV3DDPoint& p : pts)
-            if (MMToPulses(p.x, m_ppm) != MMToPulses(pts[0].x, m_ppm) ||
-                MMToPulses(p.y, m_ppm) != MMToPulses(pts[0].y, m_ppm) ||
-                MMToPulses(p.z, m_ppm) != MMToPulses(pts[0].z, m_ppm))
+            if (Position(0, p.x) != Position(0, pts[0].x) || Position(1, p.y) != Position(1, pts[0].y) ||
+                Position(2, p.z) != Position(2, pts[0].z))
                 return true;
         return false;
     }
@@ -424,7 +430,7 @@ private:
             const double a[3] = {pts[i].x, pts[i].y, pts[i].z},
                          b[3] = {pts[i + 1].x, pts[i + 1].y, pts[i + 1].z};
             for (int k = 0; k < 3; ++k) {
-                const int64_t n = std::llabs((int64_t)MMToPulses(b[k], m_ppm) - MMToPulses(a[k], m_ppm));
+                const int64_t n = std::llabs((int64_t)Position(k, b[k]) - Position(k, a[k]));
                 if (n > most)
                     most = n, axis = k, at = i;
             }
@@ -789,6 +795,7 @@ EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJo
     input.speed = speed1;
     input.job = rule;
     std::copy(u.scale, u.scale + 3, input.scale);
+    std::copy(u.own, u.own + 3, input.own);
     input.table = FileTable(table);
 
     ScaledPoints scaled(job.points, u.scale);
@@ -808,8 +815,8 @@ EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJo
             return planner.Refused() ? EngraveStatus::Failed : EngraveStatus::Stopped;
     }
     if (!job.points.empty()) {
-        start.x = MMToPulses(job.points[0].x, ppm);
-        start.y = MMToPulses(job.points[0].y, ppm);
+        start.x = ScaledMMToPulses(job.points[0].x, u.scale[0], u.own[0], ppm);
+        start.y = ScaledMMToPulses(job.points[0].y, u.scale[1], u.own[1], ppm);
     }
     return FinishFile(file, sink, planner, rule, start, stop, seconds);
 }
@@ -880,6 +887,7 @@ EngraveStatus PrepareABC3DEngrave(CFile& file, const CString& name, const Engrav
         run.input.speed = speed1;
         run.input.job = jobRule;
         std::copy(u.scale, u.scale + 3, run.input.scale);
+        std::copy(u.own, u.own + 3, run.input.own);
         run.input.table = FileTable(table);
     }
 

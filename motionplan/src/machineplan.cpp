@@ -59,9 +59,14 @@ private:
     tagDEVICEPARA m_dev{};
     PulseRatio m_ppm; // equal on every axis after equalisation
     double m_dpp = 0;
+    double m_s[3] = {1, 1, 1};
+    PulseRatio m_own[3]; // each axis' own ratio, before equalisation
     int m_cornerLimit[3] = {};
 
+    // Pulses of a length in the equalised space (differences, speeds).
     int Pulses(double mm) const { return MMToPulses(mm, m_ppm); }
+    // The pulse position of a coordinate of the equalised space: on its axis' own ratio.
+    int Position(int axis, double mm) const { return ScaledMMToPulses(mm, m_s[axis], m_own[axis], m_ppm); }
     C3DDPoint PulseDelta(const C3DDPoint& from, const C3DDPoint& to) const {
         return C3DDPoint(Pulses(to.x - from.x), Pulses(to.y - from.y), Pulses(to.z - from.z));
     }
@@ -87,7 +92,11 @@ void MachinePlanner::Equalise(std::vector<C3DDPoint>& pts) {
         if (d[a] > d[k])
             k = a;
     }
-    const double s[3] = {d[k] / d[0], d[k] / d[1], d[k] / d[2]};
+    for (int a = 0; a < 3; ++a) {
+        m_s[a] = d[k] / d[a];
+        m_own[a] = MachinePulsesPerMM(m_dev, a);
+    }
+    const double* s = m_s;
     for (auto& p : pts)
         p.x *= s[0], p.y *= s[1], p.z *= s[2];
     // Each axis keeps its own corner limit; the groups' resolution becomes the coarsest axis'.
@@ -110,8 +119,8 @@ void MachinePlanner::CleanAndSplit(std::vector<C3DDPoint>& pts) const {
     for (size_t i = 1; i < pts.size(); ++i) {
         const C3DDPoint from = out.back(), d = pts[i] - from;
         const int m = std::max({std::abs(Pulses(d.x)), std::abs(Pulses(d.y)), std::abs(Pulses(d.z))});
-        if (m == 0 && Pulses(pts[i].x) == Pulses(from.x) && Pulses(pts[i].y) == Pulses(from.y) &&
-            Pulses(pts[i].z) == Pulses(from.z))
+        if (m == 0 && Position(0, pts[i].x) == Position(0, from.x) &&
+            Position(1, pts[i].y) == Position(1, from.y) && Position(2, pts[i].z) == Position(2, from.z))
             continue;
         if (m > kMaxSegmentPulses) {
             const int n = (m + kMaxSegmentPulses - 1) / kMaxSegmentPulses;
@@ -208,11 +217,12 @@ void MachinePlanner::MakeReachable(const std::vector<C3DDPoint>& pts, std::vecto
     }
 }
 
+// Each point onto the pulse positions of its axes; the equalised space counts them as they are.
 void MachinePlanner::Snap(std::vector<C3DDPoint>& pts) const {
     for (auto& p : pts) {
-        p.x = Pulses(p.x) * m_dpp;
-        p.y = Pulses(p.y) * m_dpp;
-        p.z = Pulses(p.z) * m_dpp;
+        p.x = Position(0, p.x) * m_dpp;
+        p.y = Position(1, p.y) * m_dpp;
+        p.z = Position(2, p.z) * m_dpp;
     }
 }
 

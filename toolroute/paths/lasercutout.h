@@ -38,11 +38,13 @@ struct UsbLaserForm {
               CWordArray& codes, CDWordArray& periods, CWordArray& counts, int direct = 0) {
         GetLaserRealNewMoveLineArray(moves, pts, codes, periods, counts, direct, device, speed, 0, 0, 0);
     }
-    float PulseX() const { return AxisPulse(device.axis[0]); }
-    float PulseY() const { return AxisPulse(device.axis[1]); }
-    static float AxisPulse(const tagDEVICEAXISPARA& a) {
+    float PulseX() const { return AxisPulse(0); }
+    float PulseY() const { return AxisPulse(1); }
+    // On the travel the controller counts (with the parameter block's remainder where it carries one).
+    float AxisPulse(int axis) const {
+        const tagDEVICEAXISPARA& a = device.axis[axis];
         const double d = (double)a.nSteps * a.nSubdivide;
-        return d != 0 ? (float)(a.dTravel / d) : 0.0f;
+        return d != 0 ? (float)(LaserAxisTravel(axis, device) / d) : 0.0f;
     }
 };
 

@@ -41,24 +41,34 @@ int XPulses(double left, double right, tagDEVICEPARA& d) {
 int XPulses(double left, double right, tagNETDEVICEPARA& d) {
     return NetLaserSpan2WholePulses(0, left, right, d);
 }
-// The length of one Y pulse in mm; 0 for a device record without pulses.
+// The length of one Y pulse in mm (on the travel the controller counts); 0 for a device record without
+// pulses.
 double YPulseLength(tagDEVICEPARA& d) {
     const tagDEVICEAXISPARA& y = d.axis[1];
     const double n = (double)y.nSteps * (double)y.nSubdivide;
-    return n > 0 ? y.dTravel / n : 0;
+    return n > 0 ? LaserAxisTravel(1, d) / n : 0;
 }
 double YPulseLength(tagNETDEVICEPARA& d) {
     const tagNETAXISPARA& y = d.axis[1];
     return y.wPulses != 0 ? (double)y.nLead / ((double)y.wPulses * 10000.0) : 0;
 }
-// y on a whole number of pulses: truncated, one more when the rest exceeds half a pulse.
-double RoundToPulses(double y, double pulse) {
-    if (!(pulse > 0))
+int YPulsesOverHalf(std::initializer_list<double> terms, tagDEVICEPARA& d) {
+    return LaserSum2PulsesOverHalf(1, terms, d);
+}
+int YPulsesOverHalf(std::initializer_list<double> terms, tagNETDEVICEPARA& d) {
+    return NetLaserSum2PulsesOverHalf(1, terms, d);
+}
+// The y of the sum of the terms on a whole number of Y pulses: truncated, one more when the rest exceeds
+// half a pulse, on the exact pulses of the terms each read as its own decimal (the device's pulses and
+// travel, not a pulse length in binary), so that a y at exactly half a pulse stays down.
+template <typename DevRec> double RoundToPulses(std::initializer_list<double> terms, DevRec& d) {
+    const double pulse = YPulseLength(d);
+    double y = 0;
+    for (const double t : terms)
+        y += t;
+    if (!(pulse > 0) || !std::isfinite(y))
         return y;
-    double n = std::trunc(y / pulse);
-    if (y - n * pulse > pulse / 2)
-        n += 1;
-    return n * pulse;
+    return YPulsesOverHalf(terms, d) * pulse;
 }
 
 double AccLength(CLaserSweepPath& p, tagDEVICEPARA& d) {
@@ -273,7 +283,7 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
     int f = nextLine(0);
     CDPoint position(pos.x, pos.y);
     {
-        const double y = RoundToPulses(base + f * spacing, YPulseLength(device));
+        const double y = RoundToPulses({jobH, -m_ImageRect.bottom, DecimalMultiple(spacing, f)}, device);
         w.Open(position);
         position = CDPoint(acc > kEps ? left - acc : left, y);
         w.Add(position, 0);

@@ -2,6 +2,7 @@
 // The output lives in lasersweepout.cpp.
 #include "lasersweeppath.h"
 
+#include "beamrate.h"
 #include "bevelrings.h"
 #include "figuregeom.h"
 #include "figureparts.h"
@@ -613,15 +614,17 @@ void CLaserSweepPath::SetSweepAccPara(tagNETSWEEPACCPARA& t) {
 double CLaserSweepPath::CalcAccLength(tagDEVICEPARA& d) {
     const tagDEVICEAXISPARA& x = d.axis[0];
     const double steps = (double)x.nSteps * (double)x.nSubdivide;
+    // The travel the controller counts (with the parameter block's remainder where it carries one).
+    const double travel = LaserAxisTravel(0, d);
     m_fAccLength = 0;
-    if (!(steps > 0) || !(x.dTravel > 0) || !(m_fSpeed > 0))
+    if (!(steps > 0) || !(travel > 0) || !(m_fSpeed > 0))
         return 0;
-    const double perMm = steps / x.dTravel;
+    const double perMm = steps / travel;
     const double target = 16000000.0 / (perMm * m_fSpeed);
     if (!std::isfinite(target))
         return 0;
     const int64_t sum = SweepCountsFrom(m_SweepPulses, m_SweepCounts, target);
-    m_fAccLength = (float)((double)sum * x.dTravel / steps);
+    m_fAccLength = (float)((double)sum * travel / steps);
     return m_fAccLength;
 }
 
