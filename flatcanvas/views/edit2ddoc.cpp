@@ -94,8 +94,9 @@ CString CEdit2DDoc::RenewMismatchedPictures() {
             continue;
         // An engraving of a picture element is made from that picture for its rectangle; one carried onto
         // a shape holds its picture alone.
-        CImageItem* item =
-            m_EleSet.GetEleSetIndex(id) == ELESET_IMAGE ? images->GetItem(m_EleSet.GetEleTypeID(id)) : nullptr;
+        CImageItem* item = m_EleSet.GetEleSetIndex(id) == ELESET_IMAGE
+                               ? images->GetItem(m_EleSet.GetEleTypeID(id))
+                               : nullptr;
         const CDRect place = item ? item->rect : CDRect();
         CString why = image->PictureMismatch(item ? &place : nullptr);
         if (why.IsEmpty())
@@ -160,10 +161,11 @@ void CEdit2DDoc::TellPicturesNotHeld(const CString& mismatched) {
         return;
     CString text;
     if (!list.IsEmpty())
-        text.Format("The drawing is open, but this machine has too little memory for some of its pictures. They "
-                    "stay in the drawing as they were stored and are saved unchanged; a machine with more memory "
-                    "uses them again.\n%s",
-                    (const char*)list);
+        text.Format(
+            "The drawing is open, but this machine has too little memory for some of its pictures. They "
+            "stay in the drawing as they were stored and are saved unchanged; a machine with more memory "
+            "uses them again.\n%s",
+            (const char*)list);
     if (!mismatched.IsEmpty()) {
         CString more;
         more.Format("%sSome engravings hold a picture made for another place or other settings than they now "

@@ -217,7 +217,8 @@ CString LineRecordMismatch(const Picture& pic, long long pixels, int bits) {
     if (!pic.ok || pic.height < 1)
         why = "its converted picture cannot be read";
     else if (pic.bits != bits)
-        why.Format("its converted picture has %d bits a pixel, where its line records state %d", pic.bits, bits);
+        why.Format("its converted picture has %d bits a pixel, where its line records state %d", pic.bits,
+                   bits);
     else if (pic.width != pixels || sent != records)
         why.Format("its lines of %d pixels give %lld data records, where its line records state %lld pixels "
                    "(%lld records)",

@@ -223,10 +223,11 @@ CString CLaserImagePath::KeepWhenNoneMade(int srcEleId, HDIB kept, const CDRect&
         if (kept)
             m_Aside = Aside{kept, keptRect, keptMade};
         m_Mismatch.Empty();
-        text.Format("The engraving of element %d was not calculated again: %s It takes back the picture stored "
-                    "with the drawing for this place, as this machine cannot hold it: it is saved unchanged, but "
-                    "not engraved here.",
-                    srcEleId, (const char*)why);
+        text.Format(
+            "The engraving of element %d was not calculated again: %s It takes back the picture stored "
+            "with the drawing for this place, as this machine cannot hold it: it is saved unchanged, but "
+            "not engraved here.",
+            srcEleId, (const char*)why);
         return text;
     }
     m_hDIB = kept;
@@ -235,18 +236,20 @@ CString CLaserImagePath::KeepWhenNoneMade(int srcEleId, HDIB kept, const CDRect&
     if (Settings() != keptMade) {
         const PictureSettings asked = Settings();
         ApplySettings(keptMade);
-        settings.Format(" Its picture settings stay those the picture was made with (line spacing %g mm, image "
-                        "mode %d), not the line spacing of %g mm and image mode %d asked for.",
-                        (double)keptMade.lineSpace, keptMade.mode, (double)asked.lineSpace, asked.mode);
+        settings.Format(
+            " Its picture settings stay those the picture was made with (line spacing %g mm, image "
+            "mode %d), not the line spacing of %g mm and image mode %d asked for.",
+            (double)keptMade.lineSpace, keptMade.mode, (double)asked.lineSpace, asked.mode);
     }
     m_Made = keptMade;
     // Kept where a calculation for another rectangle made none: the path says so until a new picture is made.
     m_Mismatch.Empty();
     m_Mismatch = PictureMismatch(&rect);
-    text.Format("The engraving of element %d was not calculated again: %s It keeps the picture stored with the "
-                "drawing, where it was, as this machine cannot hold it: it is saved unchanged, but not engraved "
-                "here.%s",
-                srcEleId, (const char*)why, (const char*)settings);
+    text.Format(
+        "The engraving of element %d was not calculated again: %s It keeps the picture stored with the "
+        "drawing, where it was, as this machine cannot hold it: it is saved unchanged, but not engraved "
+        "here.%s",
+        srcEleId, (const char*)why, (const char*)settings);
     return text;
 }
 
@@ -280,11 +283,12 @@ bool CLaserImagePath::KeepPictureSettings() {
     const PictureSettings asked = Settings();
     ApplySettings(m_Made);
     CString text;
-    text.Format("The picture settings of the engraving of element %d were not changed: its picture cannot be "
-                "made again (the engraving was carried onto a shape, without the picture it was made from). It "
-                "keeps the line spacing of %g mm and image mode %d its picture was made with, not the line "
-                "spacing of %g mm and image mode %d asked for; its other parameters are changed.",
-                GetSrcEleID(), (double)m_Made.lineSpace, m_Made.mode, (double)asked.lineSpace, asked.mode);
+    text.Format(
+        "The picture settings of the engraving of element %d were not changed: its picture cannot be "
+        "made again (the engraving was carried onto a shape, without the picture it was made from). It "
+        "keeps the line spacing of %g mm and image mode %d its picture was made with, not the line "
+        "spacing of %g mm and image mode %d asked for; its other parameters are changed.",
+        GetSrcEleID(), (double)m_Made.lineSpace, m_Made.mode, (double)asked.lineSpace, asked.mode);
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return true;
 }
@@ -309,17 +313,19 @@ CString CLaserImagePath::PictureMismatch(const CDRect* elementRect) {
         if (!SameRect(r, m_ImageRect)) {
             text.Format("its converted picture was made for (%g, %g)-(%g, %g) mm, where its picture now lies "
                         "at (%g, %g)-(%g, %g) mm",
-                        m_ImageRect.left, m_ImageRect.top, m_ImageRect.right, m_ImageRect.bottom, r.left, r.top,
-                        r.right, r.bottom);
+                        m_ImageRect.left, m_ImageRect.top, m_ImageRect.right, m_ImageRect.bottom, r.left,
+                        r.top, r.right, r.bottom);
             return text;
         }
         if (m_fLineSpace > 0) {
-            const double w = m_ImageRect.Width() / m_fLineSpace + 0.5, h = m_ImageRect.Height() / m_fLineSpace + 0.5;
+            const double w = m_ImageRect.Width() / m_fLineSpace + 0.5,
+                         h = m_ImageRect.Height() / m_fLineSpace + 0.5;
             if (w < (double)INT32_MAX && h < (double)INT32_MAX &&
                 (size.width != (long long)w || size.height != (long long)h)) {
-                text.Format("its converted picture of %lld x %lld pixels was not made at its line spacing of %g "
-                            "mm, which gives %lld x %lld",
-                            size.width, size.height, (double)m_fLineSpace, (long long)w, (long long)h);
+                text.Format(
+                    "its converted picture of %lld x %lld pixels was not made at its line spacing of %g "
+                    "mm, which gives %lld x %lld",
+                    size.width, size.height, (double)m_fLineSpace, (long long)w, (long long)h);
                 return text;
             }
         }

@@ -66,8 +66,8 @@ int Output(CLaserImagePath& p, bool net, ULONGLONG& length) {
     int maxIndex = 0;
     const int result = net ? p.NetOutput(file, pos, devicetest::NetSettings().devPara, tagNETSPEEDPARA{},
                                          periods, counts, check, maxIndex, job)
-                           : p.OutputUSB(file, pos, devicetest::LaserDevice(), tagSPEEDPARA{}, periods, counts,
-                                         check, maxIndex, job);
+                           : p.OutputUSB(file, pos, devicetest::LaserDevice(), tagSPEEDPARA{}, periods,
+                                         counts, check, maxIndex, job);
     length = file.GetLength();
     return result;
 }
@@ -79,14 +79,14 @@ TEST(KeptPicture, TheOutputRefusesAPictureWhoseBitsAreNotThoseOfItsLineRecords) 
         bool written;
     };
     const Case cases[] = {
-        {IMAGE_MODE_BAYER, 1, true},       {IMAGE_MODE_GREY, 8, true},       {IMAGE_MODE_DIFFUSION, 1, true},
-        {IMAGE_MODE_GREY, 1, false},       {IMAGE_MODE_BAYER, 8, false},     {IMAGE_MODE_THRESHOLD, 8, false},
+        {IMAGE_MODE_BAYER, 1, true},       {IMAGE_MODE_GREY, 8, true},   {IMAGE_MODE_DIFFUSION, 1, true},
+        {IMAGE_MODE_GREY, 1, false},       {IMAGE_MODE_BAYER, 8, false}, {IMAGE_MODE_THRESHOLD, 8, false},
         {IMAGE_MODE_BAYER_RAW, 24, false},
     };
     for (const Case& c : cases) {
         for (bool net : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.bits << " bits, "
-                                            << (net ? "net" : "usb"));
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << c.mode << ", " << c.bits << " bits, " << (net ? "net" : "usb"));
             // 400 pixels a line at 0.05 mm: 4 records of one bit, 25 of eight.
             HDIB pic = Picture(400, 6, c.bits, [](int x, int r) { return (x + r) % 2 ? 0 : 200; });
             CLaserImagePath p(7, 0);
@@ -146,17 +146,17 @@ TEST(KeptPicture, AStoredPictureComesBackForItsPlaceAndSettingsItCannotBeMadeWit
         const char* name;
         std::function<void()> change; // of the path's settings before the calculation
         CDRect rect;
-        const char* told;      // in the message (null: none)
-        bool asStored;         // the path is the stored one again, byte for byte
-        const char* mismatch;  // in PictureMismatch for the rectangle asked (null: none)
+        const char* told;     // in the message (null: none)
+        bool asStored;        // the path is the stored one again, byte for byte
+        const char* mismatch; // in PictureMismatch for the rectangle asked (null: none)
     };
     const Step steps[] = {
         {"stretched to half: a picture that fits replaces it", [] {}, half, nullptr, false, nullptr},
         {"the undo: too large here, the stored picture comes back", [] {}, place,
          "It takes back the picture stored with the drawing for this place", true, nullptr},
         {"grey levels: too large here, the mode stays", [&] { p.m_nImageMode = IMAGE_MODE_GREY; }, place,
-         "Its picture settings stay those the picture was made with (line spacing 0.1 mm, image mode 0)", true,
-         nullptr},
+         "Its picture settings stay those the picture was made with (line spacing 0.1 mm, image mode 0)",
+         true, nullptr},
         {"a finer spacing: too large here, the spacing stays", [&] { p.m_fLineSpace = 0.05f; }, place,
          "not the line spacing of 0.05 mm", true, nullptr},
         {"stretched wider: kept where it was", [] {}, wider, "It keeps the picture stored with the drawing",

@@ -88,7 +88,8 @@ std::vector<BYTE> Bytes(HDIB dib) {
 
 // The records of each line of the job last written: its line record, its data records, its end record.
 std::vector<std::vector<tagSWEEPPARARECORD>> g_lines;
-void Probe(int kind, int, const CSweepPointArray&, const CWordArray&, const tagSWEEPPARARECORD* records, int count) {
+void Probe(int kind, int, const CSweepPointArray&, const CWordArray&, const tagSWEEPPARARECORD* records,
+           int count) {
     if (kind == SWEEP_PROBE_RECORDS && count > 0 && records[0].wCode == IMAGE_REC_LINE_START)
         g_lines.emplace_back(records, records + count);
 }
@@ -138,8 +139,8 @@ protected:
 
     // A document opened through the template (null: a new one), made the fixture's document and view.
     bool Open(const char* name) {
-        auto* opened = DYNAMIC_DOWNCAST(CEdit2DDoc,
-                                        m_app.GetDesignTemplate()->OpenDocumentFile(name ? (LPCTSTR)File(name) : nullptr));
+        auto* opened = DYNAMIC_DOWNCAST(
+            CEdit2DDoc, m_app.GetDesignTemplate()->OpenDocumentFile(name ? (LPCTSTR)File(name) : nullptr));
         if (!opened)
             return false;
         doc = opened;
@@ -295,14 +296,9 @@ TEST_F(KeptPictureTest, EveryEditWhereThePictureCannotBeHeldEndsInTheJobOfWhatTh
          },
          false, "Its picture settings stay those the picture was made with"},
         {"line spacing 0.5 mm (a picture that fits replaces the stored one)",
-         [&] {
-             EditOnSheet([](CSheetPathSet& s) { Type(s.GetPage(0), IDC_LASER_LINESPACE, "0.5"); });
-         },
+         [&] { EditOnSheet([](CSheetPathSet& s) { Type(s.GetPage(0), IDC_LASER_LINESPACE, "0.5"); }); },
          false, nullptr},
-        {"power 70",
-         [&] {
-             EditOnSheet([](CSheetPathSet& s) { Type(s.GetPage(0), IDC_MODE_POWER, "70"); });
-         },
+        {"power 70", [&] { EditOnSheet([](CSheetPathSet& s) { Type(s.GetPage(0), IDC_MODE_POWER, "70"); }); },
          false, nullptr},
     };
     for (const Edit& e : edits) {
@@ -333,7 +329,8 @@ TEST_F(KeptPictureTest, EveryEditWhereThePictureCannotBeHeldEndsInTheJobOfWhatTh
                 bool said = false;
                 for (const auto& box : MessageBoxes())
                     said = said || box.text.find(e.told) != std::string::npos;
-                EXPECT_TRUE(said) << (MessageBoxes().empty() ? std::string("nothing told") : MessageBoxes()[0].text);
+                EXPECT_TRUE(said) << (MessageBoxes().empty() ? std::string("nothing told")
+                                                             : MessageBoxes()[0].text);
             }
             ClearMessageBoxes();
             const std::vector<BYTE> edited = Record(*Engraving());
@@ -448,7 +445,7 @@ TEST_F(KeptPictureTest, AnEngravingCarriedOntoAShapeKeepsItsPictureThroughAnEdit
         if (e.told) {
             ASSERT_EQ(MessageBoxes().size(), 1u);
             EXPECT_NE(MessageBoxes()[0].text.find("The picture settings of the engraving of element " +
-                                                   std::to_string(square) + " were not changed"),
+                                                  std::to_string(square) + " were not changed"),
                       std::string::npos)
                 << MessageBoxes()[0].text;
             EXPECT_NE(MessageBoxes()[0].text.find(e.told), std::string::npos) << MessageBoxes()[0].text;
