@@ -77,10 +77,12 @@ void CEdit2DDoc::Serialize(CArchive& ar) {
         }
         LoadBody(ar, m_nFileDocVersion);
     }
+    // Engravings calculated again are drawn as they now are.
+    const CString mismatched = headRead ? RenewMismatchedPictures() : CString();
     UpdateAllViews(nullptr, 0, nullptr);
     if (!headRead)
         AfxThrowArchiveException(CArchiveException::genericException, GetPathName());
-    TellPicturesNotHeld(RenewMismatchedPictures());
+    TellPicturesNotHeld(mismatched);
 }
 
 CString CEdit2DDoc::RenewMismatchedPictures() {

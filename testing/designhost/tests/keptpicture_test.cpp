@@ -352,6 +352,11 @@ TEST_F(KeptPictureTest, EveryEditWhereThePictureCannotBeHeldEndsInTheJobOfWhatTh
             }
             ClearMessageBoxes();
             ASSERT_TRUE(doc->OnSaveDocument(File("there.dsn")));
+            // Opened there again: told once when it holds a picture this machine cannot hold, else not.
+            const size_t tellings = Engraving()->PictureNotHeld().IsEmpty() ? 0 : 1;
+            ASSERT_TRUE(Open("there.dsn"));
+            EXPECT_EQ(MessageBoxes().size(), tellings);
+            ClearMessageBoxes();
         }
 
         // Opened with room: nothing to tell; the job engraves what the drawing shows, with the path's
